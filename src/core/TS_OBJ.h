@@ -1,0 +1,417 @@
+// The persistent object base: objects as ordered lists of items (typed
+// properties and child objects) addressed by one-byte idents, built through
+// factories and read schema-on-read from a stored tree.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/EStavixError.h"
+#include "core/TS_Property.h"
+#include "core/Variant.h"
+
+namespace stavix {
+
+class TS_Stavix;
+class TS_StavixLoaded;
+class TCollectionOptions;
+
+// The class reference of a persistent class: exact name, parent class and
+// the bare constructor. The registry adds the class identifier.
+struct TS_ClassInfo {
+  String Name;
+  const TS_ClassInfo* Parent = nullptr;
+  TS_Stavix* (*Construct)() = nullptr;
+  mutable uint16_t RegisteredId = 0;  // 0 until registered
+  bool InheritsFrom(const TS_ClassInfo& other) const {
+    for (const TS_ClassInfo* c = this; c; c = c->Parent)
+      if (c == &other) return true;
+    return false;
+  }
+};
+using TS_StavixClass = const TS_ClassInfo*;
+
+// Frees a persistent object the way its destroy does: run-time fields, items, itself.
+struct StavixDeleter {
+  void operator()(TS_Stavix* p) const;
+};
+template <class T>
+using StavixPtr = std::unique_ptr<T, StavixDeleter>;
+
+// Declares the class reference of a persistent class.
+#define STAVIX_CLASS(Cls, Base)                              \
+ public:                                                     \
+  using inherited = Base;                                    \
+  static const ::stavix::TS_ClassInfo& StaticClassInfo();   \
+                                                             \
+ private:
+
+// Defines it, in the class's source file.
+#define STAVIX_IMPLEMENT_CLASS(Cls, Base)                                                              \
+  const ::stavix::TS_ClassInfo& Cls::StaticClassInfo() {                                              \
+    static const ::stavix::TS_ClassInfo info{u## #Cls, &Base::StaticClassInfo(),                      \
+                                             []() -> ::stavix::TS_Stavix* { return new Cls(); }, 0}; \
+    return info;                                                                                      \
+  }
+
+// Interim answers of services that later parts of the system register.
+struct TS_ObjectModelHooks {
+  // Replaces the program-data placeholder in a stored path and back.
+  // PENDING(service): the main configuration registers the real folder.
+  std::function<String(const String&)> ExpandPath;
+  std::function<String(const String&)> CollapsePath;
+  // Whether an item repeats an earlier one of its collection.
+  // PENDING(core comparison): object comparison registers the real test; interim: never.
+  std::function<bool(TS_Stavix& collection, TS_Stavix& item)> IsDuplicateCollectionItem;
+};
+TS_ObjectModelHooks& ObjectModelHooks();
+
+// Binary values of the settings store, through which objects are kept there.
+struct TS_BinarySettingsHooks {
+  std::function<bool(const String& path, const String& section, const String& ident, Bytes& data)> Read;
+  std::function<void(const String& path, const String& section, const String& ident, const Bytes& data)> Write;
+};
+TS_BinarySettingsHooks& BinarySettingsHooks();
+
+class TS_Stavix : public TS_Object {
+ public:
+  static const TS_ClassInfo& StaticClassInfo();
+  using inherited = TS_Object;
+  ~TS_Stavix() override;
+  TS_Stavix(const TS_Stavix&) = delete;
+  TS_Stavix& operator=(const TS_Stavix&) = delete;
+
+  // --- construction (every object is made through these) ---
+  static StavixPtr<TS_Stavix> Create(const TS_ClassInfo& cls);
+  static StavixPtr<TS_Stavix> CreateRoot(const TS_ClassInfo& cls);
+  static StavixPtr<TS_Stavix> CreateRuntime(const TS_ClassInfo& cls, TS_Stavix* parent);
+  static StavixPtr<TS_Stavix> CreateWithParent(const TS_ClassInfo& cls, TS_Stavix* parent);
+  static StavixPtr<TS_Stavix> CreateBare(const TS_ClassInfo& cls, TS_Stavix* parent);
+  static StavixPtr<TS_Stavix> CreateFromLoaded(const TS_ClassInfo& cls, TS_StavixLoaded* stored, TS_Stavix* parent);
+  // Root object of the class registered under the id; 3208 when there is none.
+  static StavixPtr<TS_Stavix> CreateStavixClassByID(uint16_t classId);
+  template <class T> static StavixPtr<T> Create() { return Cast<T>(Create(T::StaticClassInfo())); }
+  template <class T> static StavixPtr<T> CreateRoot() { return Cast<T>(CreateRoot(T::StaticClassInfo())); }
+  template <class T> static StavixPtr<T> CreateLocal() { return CreateRoot<T>(); }
+  template <class T> static StavixPtr<T> CreateGlobal() { return CreateRoot<T>(); }
+  template <class T> static StavixPtr<T> CreateRuntime(TS_Stavix* parent) {
+    return Cast<T>(CreateRuntime(T::StaticClassInfo(), parent));
+  }
+
+  const TS_ClassInfo& ClassInfo() const { return *classInfo_; }
+  const String& ClassName() const { return classInfo_->Name; }
+  bool InheritsFrom(const TS_ClassInfo& cls) const { return classInfo_->InheritsFrom(cls); }
+  template <class T> bool Is() const { return InheritsFrom(T::StaticClassInfo()); }
+  template <class T> T* As() { return Is<T>() ? static_cast<T*>(this) : nullptr; }
+  // The class identifier the registry holds for the class name (3208 when none).
+  uint16_t StavixClassRegGUID() const;
+
+  // --- fields ---
+  int32_t SortID = 0;
+  int32_t StateIndex = -1;
+  TS_Stavix* ParentStavix = nullptr;
+  int32_t HelpClassID() const { return helpClassId_; }
+  void SetHelpClassID(int32_t id) { helpClassId_ = id; }
+  TS_StavixLoaded* LoadedStavix() const { return loaded_; }
+  void* FTreeViewHandler = nullptr;
+  void* FTreeNodeUI = nullptr;
+  void* FListViewHandler = nullptr;
+  void* FListItemUI = nullptr;
+
+  // --- item list ---
+  int Count() const { return int(items_.size()); }
+  TS_Object* At(int index) const { return items_.at(size_t(index)); }
+  TS_Stavix* ObjectAt(int index) const;  // nullptr when the item is a property
+  int IndexOf(const TS_Object* item) const;
+  void Insert(TS_Object* item) { items_.push_back(item); }
+  void AtInsert(int index, TS_Object* item);
+  TS_Object* AtDelete(int index);  // unlinks; the caller owns the item
+  void Delete(TS_Object* item);
+  void DeleteAll() { items_.clear(); }
+  void AtFree(int index);
+  void FreeI(TS_Object* item);
+  void FreeAll();
+  void Clear() { FreeAll(); }
+  void FreeMySelf();
+  void Exchange(int i1, int i2);
+  void MoveItem(int curIndex, int newIndex);
+  bool ExchangeList(int destIndex, const std::vector<int>& moveList, int& movedIdx);
+  const std::vector<TS_Object*>& Items() const { return items_; }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+  void ReserveItems(size_t n) { items_.reserve(n); }
+
+  // --- declaration (inside InitProperties) ---
+  bool InitProperty(TS_PropertyClass cls, uint8_t ident);
+  template <class P> bool InitProperty(uint8_t ident) { return InitProperty(P::Tag, ident); }
+  bool InitStavixClass(const TS_ClassInfo& cls, uint8_t ident, int32_t sortId = -1);
+  template <class T> bool InitStavixClass(uint8_t ident, int32_t sortId = -1) {
+    return InitStavixClass(T::StaticClassInfo(), ident, sortId);
+  }
+  TS_Stavix* InitVariantStavixClass(uint8_t ident);
+  bool LoaderHasClass(uint8_t ident) const;
+
+  // --- access by ident ---
+  TS_Object* GetObject(uint8_t ident) const;
+  TS_Stavix* GetChild(uint8_t ident) const;  // the item when it is an object
+  template <class T> T* GetChild(uint8_t ident) const {
+    TS_Stavix* c = GetChild(ident);
+    return c && c->Is<T>() ? static_cast<T*>(c) : nullptr;
+  }
+  TS_Property* GetProperty(uint8_t ident) const;
+  void FreeObject(uint8_t ident);
+  void SetObject(uint8_t ident, TS_Object* newObject);  // takes ownership
+  TS_Stavix* ResetStavixClass(const TS_ClassInfo& cls, uint8_t ident);
+  void ResetProperties();
+  Variant GetPropertyValueVariant(uint8_t ident) const;
+  // The value, or the byte 0 when the ident is absent.
+  Variant GetPropertyValueOrZero(uint8_t ident) const;
+  void SetPropertyValue(uint8_t ident, const Variant& value);
+  String GetPVString(uint8_t ident) const;
+  uint8_t GetPVByte(uint8_t ident) const;
+  bool GetPVBoolean(uint8_t ident) const;
+  uint16_t GetPVWord16(uint8_t ident) const;
+  uint32_t GetPVWord32(uint8_t ident) const;
+  int16_t GetPVInt16(uint8_t ident) const;
+  int32_t GetPVInt32(uint8_t ident) const;
+  double GetPVReal(uint8_t ident) const;
+  double GetPVTDateTime(uint8_t ident) const;
+  double GetPVTTime(uint8_t ident) const;
+  Variant GetPropertyValueEnum(uint8_t ident) const;
+  void SetPVString(uint8_t ident, const String& v);
+  void SetPVByte(uint8_t ident, uint8_t v);
+  void SetPVBoolean(uint8_t ident, bool v);
+  void SetPVWord16(uint8_t ident, uint16_t v);
+  void SetPVWord32(uint8_t ident, uint32_t v);
+  void SetPVInt16(uint8_t ident, int16_t v);
+  void SetPVInt32(uint8_t ident, int32_t v);
+  void SetPVReal(uint8_t ident, double v);
+  void SetPVTDateTime(uint8_t ident, double v);
+  void SetPVTTime(uint8_t ident, double v);
+  void SetPropertyValueEnum(uint8_t ident, uint8_t v);
+  String GetPVPathString(uint8_t ident) const;
+  void SetPVPathString(uint8_t ident, const String& v);
+  TStavixStream* GetStreamProperty(uint8_t ident) const;
+  // The property holds the stream from now on; the stream it held before is handed back.
+  std::unique_ptr<TStavixStream> SetStreamProperty(uint8_t ident, std::unique_ptr<TStavixStream> value);
+  void PrepareStreamProperty(uint8_t ident);
+  void PropertyValue2Cyrillic(uint8_t ident);
+
+  // --- assignment ---
+  void AssignClass(const TS_Stavix* source);
+  void AssignProperties(const TS_Stavix* source);
+  void CheckAssignRuntimeClass(const TS_Stavix* sourceClass, StavixPtr<TS_Stavix>& destinationClass);
+
+  // --- comparison ---
+  bool Compare_ClassIdenticalWith(TS_Stavix* checkClass);
+  bool Compare_ClassPropertiesDifferent(const TS_Stavix* checkClass, std::vector<String>& properties) const;
+  static bool IsIdenticalOneWay(TS_Stavix* a, TS_Stavix* b);
+  static bool PropertiesEqualOneWay(const TS_Stavix* a, const TS_Stavix* b);
+
+  // --- sorting and search (collections of objects) ---
+  void SortUp(bool ignoreCase);
+  void SortDown(bool ignoreCase);
+  void SortUpByValue(uint8_t propertyId, bool ignoreCase);
+  void SortDownByValue(uint8_t propertyId, bool ignoreCase);
+  void SetSortIDsByOrder();
+  bool Search(const Variant& key, int& index, bool ignoreCase) const;
+
+  // --- persistence ---
+  void WriteItem(TSWriter& w) override;
+  // Stream identifier of the class (default: the table entry of the class name).
+  virtual TSTMIdf GetStmIdf(int16_t& oldStreamClassId) const;
+  void SaveStavixClassToStream(TStream& s);
+  virtual void LoadStavixClassFromStream(TStream& s);
+  void SaveStavixClassToFile(const std::string& fileName);
+  virtual void LoadStavixClassFromFile(const std::string& fileName, bool checkHeader = true);
+  void LoadAbstractStavixClassFromStream(TStream& s, uint16_t streamClassId, uint8_t minVHi, uint8_t minVLo);
+  void LoadAbstractStavixClassFromFile(const std::string& fileName, uint16_t streamClassId, uint8_t minVHi,
+                                       uint8_t minVLo);
+  void SaveStavixClassToStreamRegistry(const String& path, const String& section, const String& ident);
+  bool LoadStavixClassFromStreamRegistry(const String& path, const String& section, const String& ident);
+  // Reads the stored tree of a record (after its tag) and rebuilds the object from it.
+  void RebuildFromLoaded(TS_StavixLoaded& stored);
+
+  // --- virtual operations ---
+  virtual void InitProperties() {}
+  virtual void InitRuntimeFields() {}
+  virtual void FreeRuntimeFields() {}
+  virtual void SetDefaults() {}
+  virtual void AssignRuntime(const TS_Stavix* source) { (void)source; }
+  virtual void InitHelpClassID() {}
+  virtual void BeforeTSStore() {}
+  virtual void AfterTSStore() {}
+  virtual String GetClassFileName() const { return String(); }
+  virtual void SetClassFileName(const String& name) { (void)name; }
+  virtual String GetUserClassName() const { return String(); }
+  virtual void SetUserClassName(const String& name) { (void)name; }
+  virtual String GetDetails() const { return String(); }
+  virtual String GetClipboardName() const { return GetUserClassName(); }
+  virtual int32_t GetClassImageIndex() const { return -1; }
+  virtual int32_t GetLanguageID() const { return 0; }
+  virtual String GetUniqueCollectionItemName() const { return GetUserClassName(); }
+  virtual void SetUniqueCollectionItemName(const String& name) { (void)name; }
+  virtual String GetCollectionItemListBoxText() const { return GetUserClassName(); }
+  virtual String GetObjectPathCollectionItemIdentifier() const { return GetUserClassName(); }
+  virtual bool GetObjectPathCaseSensitiveIdentifier() const { return false; }
+  virtual uint16_t GetClassChangeMsg() const { return 0; }
+  virtual void BeforeCompare() {}
+  virtual void AfterCompare() {}
+  virtual bool ImportStavixClass() { return false; }
+  virtual bool ExportStavixClass() { return false; }
+  virtual void BeforeExportStavixClass() {}
+  virtual void AfterExportStavixClass() {}
+  virtual String GetDocumentType() const { return String(); }
+  virtual void SObjectClassData_AfterLoad() {}
+  virtual void SObjectClassData_AfterCreate(bool createCopy) { (void)createCopy; }
+  virtual void SObjectClassData_SetName(const String& newName) { (void)newName; }
+  virtual String SObjectClassData_GetVersion() const { return String(); }
+  virtual void SObjectClassData_SetVersion() {}
+  virtual void SObjectClassData_PrepareForGraphic() {}
+  virtual Variant GetSortValue() const { return Variant::FromInt32(SortID); }
+  virtual void GetCollectionClassInfo(TCollectionOptions& options) const;
+  virtual TS_Stavix* NamedCollectionItems() const { return GetChild(2); }
+  virtual TS_Stavix* ImportCollectionClass() { return nullptr; }
+  virtual void CollectionItemToRecord(void* record) { (void)record; }
+  virtual void CollectionItemFromRecord(void* record) { (void)record; }
+  virtual bool BeforeUserAddCollectionItem() { return true; }
+  virtual bool BeforeUserDuplicateCollectionItem(TS_Stavix* item) { (void)item; return true; }
+  virtual void AfterAddCollectionItem() {}
+  virtual void AfterUserAddCollectionItem() {}
+  virtual void AfterUserDuplicateCollectionItem() {}
+  virtual bool BeforeUserDeleteCollectionItem(TS_Stavix* item) { (void)item; return true; }
+  virtual void AfterUserDeleteCollectionItem() {}
+  virtual bool DoUserDlgNewCollectionItems() { return false; }
+
+  // --- collection operations ---
+  void LoadClassCollection(const TS_ClassInfo& itemClass);
+  template <class T> void LoadClassCollection() { LoadClassCollection(T::StaticClassInfo()); }
+  void InitPropertyCollection(TS_PropertyClass cls);
+  const TS_ClassInfo* CollectionClassType() const;
+  TS_PropertyClass CollectionPropertyClass() const;
+  bool CollectionOrderImportant() const;
+  String CollectionClassUserClassName() const;
+  TS_Stavix* AddClassToCollection(const TS_ClassInfo& cls);
+  TS_Stavix* InsertClassToCollection(int index, const TS_ClassInfo& cls);
+  TS_Stavix* AddClassCopyToCollection(const TS_Stavix& source);
+  TS_Stavix* InsertClassCopyToCollection(int index, const TS_Stavix& source);
+  bool AddImportClassToCollection() { return ImportStavixClass(); }
+  void AddCollectionClassItems(const TS_Stavix& other);
+  void AddCollectionClassItemsNoDuplicateByProperty(const TS_Stavix& other, uint8_t ident);
+  void InsertCollectionClassItems(const TS_Stavix& other);
+  void MoveCollectionClassItems(TS_Stavix& other);
+  void MoveCollectionItems(TS_Stavix& source);
+  void MoveCollectionItemFrom(TS_Stavix& source, TS_Object* item);
+  void MoveCollectionItemFrom(TS_Stavix& source, int index);
+  void RemoveFromCollection();
+  void FreeCollectionItem(TS_Object* item);
+  void RemoveCollectionClassItemByValue(uint8_t ident, const Variant& value);
+  void RemoveDuplicateCollectionItems();
+  StavixPtr<TS_Stavix> CreateCopy() const;
+  TS_Object* CollectionItemClass(int index) const;
+  TS_Object* GetLastCollectionItem() const;
+  int CollectionIndex() const;
+  bool IsLastCollectionItem() const;
+  TS_Object* NextElement() const;
+  String CollectionItemName(int index) const;
+  int CountChildClasses(const TS_ClassInfo& cls) const;
+  void GetCollectionItemNames(std::vector<std::pair<String, TS_Stavix*>>& list) const;
+  void GetCollectionItemNamesAndObjects(std::vector<std::pair<String, TS_Stavix*>>& list, int descIdent, int checkBit,
+                                        int checkIdent) const;
+  void GetCollectionItemIDList(uint8_t ident, std::vector<String>& list) const;
+  void GetCollectionPropertyNames(uint8_t ident, std::vector<std::pair<String, TS_Stavix*>>& list,
+                                  bool withObjects) const;
+  String UserClassNameWithDesc(uint8_t ident) const;
+  bool GetItemOption(uint8_t ident, int bit) const;
+  void SetItemOption(uint8_t ident, int bit, bool on);
+  int CollectionItemIndexByName(StringView name, bool ignoreCase) const;
+  TS_Stavix* CollectionClassItemByName(StringView name, bool ignoreCase) const;
+  int CollectionItemCountByName(StringView name, bool ignoreCase) const;
+  TS_Stavix* CollectionClassItemBestMatch(StringView searchText, bool ignoreCase) const;
+  int CollectionClassItemIndexByValue(uint8_t ident, const Variant& value) const;
+  TS_Stavix* CollectionClassItemByValue(uint8_t ident, const Variant& value) const;
+  String CollectionClassItemUserClassnameByValue(uint8_t ident, const Variant& value) const;
+  enum class TStringSearchType { stst_CaseSensitive, stst_IgnoreCase };
+  int CollectionClassItemIndexByStringValue(uint8_t ident, StringView text, TStringSearchType t) const;
+  TS_Stavix* CollectionClassItemByStringValue(uint8_t ident, StringView text, TStringSearchType t) const;
+  TS_Stavix* CollectionClassItemByClassType(const TS_ClassInfo& cls) const;
+  TS_Stavix* CollectionClassItemByClassGUID(uint16_t classId) const;
+  void CollectionGetCollectionByValue(uint8_t ident, const Variant& value, std::vector<TS_Stavix*>& list) const;
+  void CollectionGetCollectionByValue(uint8_t ident, const Variant& value, TS_Stavix& collection) const;
+  bool CollectionItemNameDuplicate(uint8_t ident, String& duplicate, bool ignoreCase) const;
+  bool CollectionItemNameDuplicate(uint8_t ident, bool ignoreCase) const {
+    String d;
+    return CollectionItemNameDuplicate(ident, d, ignoreCase);
+  }
+  bool CollectionItemsHasDuplicateName(uint8_t ident, String& name, bool ignoreCase) const;
+  void NeedUniqueCollectionItemNames();
+  int32_t NeedUniqueCollectionItemID(uint8_t ident) const;
+  int32_t NeedNextFreeCollectionItemID(uint8_t ident) const;
+  bool CheckCollectionItemIDs(uint8_t ident, StringView idsText) const;
+  String CheckUniqueStringProperty(uint8_t ident) const;
+  void AfterNewUserCollectionItem();
+
+  // Sort-key comparison: numbers by value, texts code unit by code unit
+  // (ASCII letters without case when asked); other key types raise.
+  static int CompareSortValues(const Variant& key1, const Variant& key2, bool ignoreCase);
+
+ protected:
+  TS_Stavix() : TS_Object(kTagObject) {}
+  // Declares the items, creates run-time fields and completes the object.
+  void InitializeClass(bool withRuntimeFields);
+  // Empties the item list and declares it again from the stored tree.
+  void RebuildProperties();
+
+ private:
+  friend struct StavixDeleter;
+  friend class TS_StavixLoaded;
+  template <class T> static StavixPtr<T> Cast(StavixPtr<TS_Stavix> p) {
+    return StavixPtr<T>(static_cast<T*>(p.release()));
+  }
+  static TS_Stavix* NewBare(const TS_ClassInfo& cls);
+  void DestroyContents();
+  void AppendItem(TS_Object* item) { items_.push_back(item); }
+  void SortByKeys(std::vector<Variant>& keys, bool ignoreCase, bool descending);
+  static void CopyItems(TS_Stavix& dest, const TS_Stavix& source);
+
+  std::vector<TS_Object*> items_;
+  const TS_ClassInfo* classInfo_ = nullptr;
+  TS_StavixLoaded* loaded_ = nullptr;
+  int32_t helpClassId_ = -1;
+  bool destroyed_ = false;
+
+ public:
+  // Owned comparison information (object comparison).
+  struct CompareInfo {
+    virtual ~CompareInfo() = default;
+    int State = 0;
+    TS_Stavix* Result = nullptr;
+  };
+  std::unique_ptr<CompareInfo> FStavixCompare;
+  bool Compare_HasCompareInfo() const { return FStavixCompare != nullptr; }
+  static void PairCompareTrees(TS_Stavix* a, TS_Stavix* b, int state);
+};
+
+// An object of a registered class whose implementation is not part of this
+// program: it keeps every stored item (and a stored header) as it was read,
+// so that writing it again reproduces the stored bytes.
+class TS_StavixGeneric : public TS_Stavix {
+  STAVIX_CLASS(TS_StavixGeneric, TS_Stavix)
+ public:
+  void InitProperties() override;
+  TSTMIdf GetStmIdf(int16_t& oldStreamClassId) const override;
+  void LoadStavixClassFromStream(TStream& s) override;
+  bool HasStoredHeader() const { return hasHeader_; }
+
+ private:
+  bool hasHeader_ = false;
+  int16_t oldStreamClassId_ = 0;
+  TSTMIdf storedHeader_;
+};
+
+// Creates the class-info of a class without implementation (owned by the registry).
+const TS_ClassInfo& GenericClassInfo(const String& name, uint16_t id);
+
+}  // namespace stavix
