@@ -25,11 +25,12 @@ size_t TMemoryStream::Read(void* buf, size_t n) {
 
 void TMemoryStream::Write(const void* buf, size_t n) {
   if (n == 0) return;
-  if (pos_ + n > data_.size()) {
-    if (pos_ + n > data_.capacity()) data_.reserve(std::max<size_t>(pos_ + n, data_.capacity() * 2));
-    data_.resize(pos_ + n);
-  }
-  std::memcpy(data_.data() + pos_, buf, n);
+  const auto* p = static_cast<const uint8_t*>(buf);
+  if (pos_ > data_.size()) data_.resize(size_t(pos_));
+  // Overwrite what lies under the position, append the rest (no zero-fill first).
+  size_t over = std::min<size_t>(n, data_.size() - size_t(pos_));
+  if (over) std::memcpy(data_.data() + pos_, p, over);
+  if (n > over) data_.insert(data_.end(), p + over, p + n);
   pos_ += n;
 }
 
@@ -217,6 +218,18 @@ bool StreamClassRegistered(uint16_t typeId) { return FindStreamClass(typeId) != 
 void ClearStreamClassRegistry() {
   std::lock_guard<std::mutex> lock(gStreamClassMutex);
   StreamClasses().clear();
+}
+
+std::vector<void (*)()>& LegacyRegistrations() {
+  static std::vector<void (*)()> v;
+  return v;
+}
+
+void AddLegacyStreamClassRegistration(void (*routine)()) { LegacyRegistrations().push_back(routine); }
+
+void RegisterLegacyStreamClasses() {
+  // PENDING(legacy): the legacy import area adds its 15 registration routines; until then none run.
+  for (auto* r : LegacyRegistrations()) r();
 }
 
 // ---------------------------------------------------------------- writer

@@ -127,6 +127,10 @@ using TSObjectFactory = std::unique_ptr<TSObject> (*)();
 void RegisterStreamClass(const String& className, uint16_t typeId, TSObjectFactory factory);
 bool StreamClassRegistered(uint16_t typeId);
 void ClearStreamClassRegistry();
+// The registration routines of the previous generation's stream classes, in
+// the order they are added; RegisterLegacyStreamClasses runs each once.
+void AddLegacyStreamClassRegistration(void (*routine)());
+void RegisterLegacyStreamClasses();
 
 class TSWriter {
  public:

@@ -46,7 +46,29 @@ static void WriteHeader(TSWriter& w, int16_t oldId, const TSTMIdf& idf) {
   w.WriteByte(idf.STM_SVLo);
 }
 
+// Bytes the record of an item takes; a hint to size a memory stream once.
+static size_t RecordSize(const TS_Object* item) {
+  switch (item->Tag()) {
+    case kTagObject: {
+      size_t n = 8;
+      for (const TS_Object* o : static_cast<const TS_Stavix*>(item)->Items()) n += RecordSize(o);
+      return n;
+    }
+    case kTagString: return 6 + 2 * static_cast<const TS_PropertyString*>(item)->Value.size();
+    case kTagMemo: return 6 + 2 * static_cast<const TS_PropertyMemo*>(item)->Value.size();
+    case kTagStream: {
+      const auto& d = static_cast<const TS_PropertyStream*>(item)->FData;
+      return 6 + (d ? size_t(d->Size()) : 0);
+    }
+    case kTagByte: return 3;
+    case kTagInt16: case kTagWord16: return 4;
+    case kTagInt32: case kTagWord32: return 6;
+    default: return 10;
+  }
+}
+
 void TS_Stavix::SaveStavixClassToStream(TStream& s) {
+  if (auto* ms = dynamic_cast<TMemoryStream*>(&s)) ms->Data().reserve(size_t(ms->Position()) + RecordSize(this) + 64);
   TSWriter w(s);
   int16_t oldId = 0;
   TSTMIdf idf = GetStmIdf(oldId);
