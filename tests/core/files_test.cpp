@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "core/EStavixError.h"
@@ -45,6 +45,15 @@ class FilesTest : public ::testing::Test {
 std::string Slurp(const String& f) {
   std::ifstream in(ToUtf8(f), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// folder + "/STAVIX_" + 32 upper-case hex digits + suffix
+bool UniqueNameForm(const std::string& name, const std::string& folder, const std::string& suffix) {
+  std::string head = folder + "/STAVIX_";
+  if (name.size() != head.size() + 32 + suffix.size() || name.compare(0, head.size(), head) != 0) return false;
+  for (size_t i = head.size(); i < head.size() + 32; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i])) && !(name[i] >= 'A' && name[i] <= 'F')) return false;
+  return name.compare(head.size() + 32, std::string::npos, suffix) == 0;
 }
 
 }  // namespace
@@ -183,11 +192,10 @@ TEST_F(FilesTest, TemporaryFilesAndTheirList) {
   EXPECT_EQ(ExtractFilePath(t), GetTempPath());
 
   String a = GetUniqueFileName(Path(""), u"txt"), b = GetUniqueFileName(Path(""), u".txt");
-  std::regex form(dir_ + "/STAVIX_[0-9A-F]{32}\\.txt");
-  EXPECT_TRUE(std::regex_match(ToUtf8(a), form)) << ToUtf8(a);
-  EXPECT_TRUE(std::regex_match(ToUtf8(b), form)) << ToUtf8(b);
+  EXPECT_TRUE(UniqueNameForm(ToUtf8(a), dir_, ".txt")) << ToUtf8(a);
+  EXPECT_TRUE(UniqueNameForm(ToUtf8(b), dir_, ".txt")) << ToUtf8(b);
   EXPECT_NE(a, b);
-  EXPECT_TRUE(std::regex_match(ToUtf8(GetUniqueFileName(Path(""), u"")), std::regex(dir_ + "/STAVIX_[0-9A-F]{32}")));
+  EXPECT_TRUE(UniqueNameForm(ToUtf8(GetUniqueFileName(Path(""), u"")), dir_, ""));
 
   CreateTempFileList();
   AddTempFile(t);
