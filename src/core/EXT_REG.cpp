@@ -379,14 +379,4 @@ int32_t GetDIN4022DepthDecimals() {
   return (v < 0 || v > 5) ? 2 : v;
 }
 
-void InstallSettingsStoreHooks() {
-  auto& h = BinarySettingsHooks();
-  h.Read = [](const String& path, const String& section, const String& ident, Bytes& data) {
-    return ReadRegBinary(path, section, ident, data) > 0;
-  };
-  h.Write = [](const String& path, const String& section, const String& ident, const Bytes& data) {
-    WriteRegBinary(path, section, ident, data);
-  };
-}
-
 }  // namespace stavix

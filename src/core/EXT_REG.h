@@ -69,8 +69,5 @@ int32_t GetDIN4022FontSize();
 // DepthDecimals of section "DIN4022": default 2, a value outside 0..5 gives 2.
 int32_t GetDIN4022DepthDecimals();
 
-// Makes persistent objects keep their settings values in this store
-// (SaveStavixClassToStreamRegistry / LoadStavixClassFromStreamRegistry).
-void InstallSettingsStoreHooks();
 
 }  // namespace stavix

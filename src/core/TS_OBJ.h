@@ -68,12 +68,6 @@ struct TS_ObjectModelHooks {
 };
 TS_ObjectModelHooks& ObjectModelHooks();
 
-// Binary values of the settings store, through which objects are kept there.
-struct TS_BinarySettingsHooks {
-  std::function<bool(const String& path, const String& section, const String& ident, Bytes& data)> Read;
-  std::function<void(const String& path, const String& section, const String& ident, const Bytes& data)> Write;
-};
-TS_BinarySettingsHooks& BinarySettingsHooks();
 
 class TS_Stavix : public TS_Object {
  public:

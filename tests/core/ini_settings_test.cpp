@@ -274,7 +274,6 @@ TEST_F(SettingsStore, BinaryValuesAndObjectsRoundTrip) {
   EXPECT_EQ(untouched.Data(), (Bytes{9, 9}));
 
   EnsureMessageTablesLoaded();
-  InstallSettingsStoreHooks();
   auto obj = TS_Stavix::CreateRoot<TSClass_StringResourceEntry>();
   obj->SetPVWord32(1, 4711);
   obj->SetPVString(3, u"English text");
