@@ -128,6 +128,37 @@ TEST(ObjectModelStreamRecords, TimeAndDateTimeTagsReadLikeAnyProperty) {
   EXPECT_EQ(stored->LoadedStavixClassID, 731);
 }
 
+TEST(ObjectModelStreamRecords, LegacyTextModeAppliesToOneReading) {
+  EnsureTestClasses();
+  // 8-bit texts with an unsigned 16-bit length; 0xE9 is e-acute in the ANSI code page
+  // and the Cyrillic short i in code page 1251.
+  const Bytes rec = ObjRec(0, kIdItem, {Cat({{2, 1}, U16(2), {'a', 0xE9}})});
+  StavixPtr<TTestItem> o;
+  {
+    TextModeScope mode(0);
+    o = LoadAs<TTestItem>(rec);
+  }
+  EXPECT_EQ(PendingTextMode(), 3);
+  EXPECT_EQ(o->GetPVString(1), u"a\u00E9");
+  auto* p = static_cast<TS_PropertyString*>(o->GetProperty(1));
+  EXPECT_EQ(p->AnsiValue(), std::string("a\xE9"));
+  o->PropertyValue2Cyrillic(1);
+  EXPECT_EQ(o->GetPVString(1), u"a\u0439");
+  {
+    TextModeScope mode(1);
+    o = LoadAs<TTestItem>(rec);
+  }
+  EXPECT_EQ(o->GetPVString(1), u"a\u0439");
+  // A failed reading leaves the current mode as well.
+  {
+    TextModeScope mode(0);
+    EXPECT_THROW(LoadAs<TTestItem>(Bytes{1, 0}), EReadError);
+    EXPECT_EQ(PendingTextMode(), 3);
+  }
+  // The next reading is in the current mode again.
+  EXPECT_THROW(LoadAs<TTestItem>(rec), EReadError);
+}
+
 // ---------------------------------------------------------------- generic trees
 
 Bytes EveryKindOfItem() {
@@ -324,7 +355,7 @@ TEST(ObjectModelFiles, LoaderErrorChains) {
   }
 }
 
-TEST(ObjectModelFiles, AbstractLoading) {
+TEST(ObjectModelFiles, AbstractLoadingComparesTheVersionAsAPair) {
   EnsureTestClasses();
   struct Case {
     const char* name;
