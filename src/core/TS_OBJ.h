@@ -397,6 +397,8 @@ class TS_StavixGeneric : public TS_Stavix {
   void InitProperties() override;
   TSTMIdf GetStmIdf(int16_t& oldStreamClassId) const override;
   void LoadStavixClassFromStream(TStream& s) override;
+  // A copy keeps the stored header, so that it writes the same bytes.
+  void AssignRuntime(const TS_Stavix* source) override;
   bool HasStoredHeader() const { return hasHeader_; }
 
  private:

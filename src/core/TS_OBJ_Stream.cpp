@@ -217,6 +217,15 @@ TSTMIdf TS_StavixGeneric::GetStmIdf(int16_t& oldStreamClassId) const {
   return TS_Stavix::GetStmIdf(oldStreamClassId);
 }
 
+void TS_StavixGeneric::AssignRuntime(const TS_Stavix* source) {
+  inherited::AssignRuntime(source);
+  if (!source || !source->InheritsFrom(TS_StavixGeneric::StaticClassInfo())) return;
+  const auto* g = static_cast<const TS_StavixGeneric*>(source);
+  hasHeader_ = g->hasHeader_;
+  oldStreamClassId_ = g->oldStreamClassId_;
+  storedHeader_ = g->storedHeader_;
+}
+
 void TS_StavixGeneric::LoadStavixClassFromStream(TStream& s) {
   int16_t oldId;
   hasHeader_ = false;
