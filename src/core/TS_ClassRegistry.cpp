@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/TS_StringResources.h"
+#include "core/TS_TranslationType.h"
 
 namespace stavix {
 
@@ -165,6 +166,7 @@ void RegisterAllClassTables() {
   static std::once_flag once;
   std::call_once(once, [] {
     AddCoreObjectModelClasses();
+    AddCoreHelperClasses();
     RegisterCoreClasses();
     RegisterDomainClasses();
     RegisterEGISClasses();
