@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "core/TS_ObjectPath.h"
 #include "core/TS_StringResources.h"
 
 namespace stavix {
@@ -111,6 +112,12 @@ uint16_t TS_ClassRegistry::GetStavixClassGUID(StringView className) const {
   throw EStavixError::CreateResFmt(3208, {String(className)});
 }
 
+String ClassXMLNameOf(StringView className) {
+  for (const auto& a : kAliases)
+    if (SameText(a.CurrentClassName, className)) return a.XMLClassName;
+  return String(className);
+}
+
 void AddImplementedClass(const TS_ClassInfo& cls) {
   std::lock_guard<std::mutex> lock(gImplMutex);
   Implemented()[cls.Name] = &cls;
@@ -165,6 +172,7 @@ void RegisterAllClassTables() {
   static std::once_flag once;
   std::call_once(once, [] {
     AddCoreObjectModelClasses();
+    AddCoreTreeAndPathClasses();
     RegisterCoreClasses();
     RegisterDomainClasses();
     RegisterEGISClasses();
