@@ -194,15 +194,17 @@ int LenientPart(const std::string& part) {
 }  // namespace
 
 String ClassXMLFloatToStr(double v) {
-  String g = FloatToStrGeneral(v, 12);
+  const String g = FloatToStrGeneral(v, 12);
   if (g.find(u'E') == String::npos) return g;
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.18f", v);
+  // The text is read back and written in fixed notation; a value too large
+  // for the fixed form (18 digits before the point) keeps the exponent.
+  double x;
+  if (!TryStrToFloat(g, x) || std::fabs(x) >= 1e18) return g;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.18f", x);
   std::string f(buf);
-  if (f.find('.') != std::string::npos) {
-    while (!f.empty() && f.back() == '0') f.pop_back();
-    if (!f.empty() && f.back() == '.') f.pop_back();
-  }
+  while (!f.empty() && f.back() == '0') f.pop_back();
+  if (!f.empty() && f.back() == '.') f.pop_back();
   if (f == "-0") f = "0";
   return FromUtf8(f);
 }

@@ -24,7 +24,7 @@ class EXMLParseError : public std::runtime_error {
 // Value texts (locale-independent, a point as decimal separator).
 // Real: general form with up to 12 significant digits; a text with an
 // exponent is written in fixed notation with 18 decimals, trailing zeros and
-// a trailing point removed.
+// a trailing point removed (values of 1E18 and more keep the exponent).
 String ClassXMLFloatToStr(double v);
 // Blanks trimmed, a comma read as a point; empty or invalid text gives 0.
 double ClassXMLStrToFloat(StringView text);
