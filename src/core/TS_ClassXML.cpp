@@ -477,7 +477,10 @@ class RecordBuilder {
 // The first element, depth-first in document order, whose name is the wanted one (ASCII case ignored).
 const xmlNode* FindElement(const xmlNode* n, StringView name) {
   for (; n; n = n->next) {
-    if (n->type == XML_ELEMENT_NODE && SameText(XmlNodeName(n), name)) return n;
+    // Only elements are entered: the children of entity references and
+    // document-type nodes are entity contents (never expanded, and cyclic).
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (SameText(XmlNodeName(n), name)) return n;
     if (const xmlNode* f = FindElement(n->children, name)) return f;
   }
   return nullptr;

@@ -228,9 +228,8 @@ namespace {
 
 void AddXmlNodes(TSClass_StavixTreeNodes& top, const xmlNode* first, TSClass_StavixTreeNode* parent) {
   for (const xmlNode* n = first; n; n = n->next) {
-    TSClass_StavixTreeNode* current = parent;
     if (n->type == XML_ELEMENT_NODE) {
-      current = top.AddChild(parent, XmlNodeName(n));
+      TSClass_StavixTreeNode* current = top.AddChild(parent, XmlNodeName(n));
       if (!current) return;
       String text;
       if (XmlIsTextElement(n, text)) current->AttributesNeeded().push_back(u"Text=" + text);
@@ -239,10 +238,11 @@ void AddXmlNodes(TSClass_StavixTreeNodes& top, const xmlNode* first, TSClass_Sta
         for (const xmlAttr* a = n->properties; a; a = a->next)
           lines.push_back(FromUtf8(reinterpret_cast<const char*>(a->name)) + u"=" + XmlAttrText(a));
       }
-    } else if (n->type == XML_ENTITY_REF_NODE || n->type == XML_DTD_NODE || n->type == XML_ENTITY_DECL) {
-      continue;  // entities are not expanded
+      AddXmlNodes(top, n->children, current);
     }
-    AddXmlNodes(top, n->children, current);
+    // Other nodes add nothing. Text, comments and instructions have no child
+    // nodes; the children of entity references and document-type nodes are
+    // entity contents, which are not expanded.
   }
 }
 
