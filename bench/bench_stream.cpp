@@ -110,6 +110,21 @@ void BM_WriteStream(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteStream)->Unit(benchmark::kMillisecond);
 
+// The same into a stream whose memory is kept from one write to the next.
+void BM_WriteStreamReused(benchmark::State& state) {
+  auto root = MakeRoot();
+  TStavixStream s;
+  root->SaveStavixClassToStream(s);
+  const size_t bytes = s.Size();
+  for (auto _ : state) {
+    s.Clear();
+    root->SaveStavixClassToStream(s);
+    benchmark::DoNotOptimize(s.Memory());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+BENCHMARK(BM_WriteStreamReused)->Unit(benchmark::kMillisecond);
+
 void BM_ReadStream(benchmark::State& state) {
   TStavixStream s;
   MakeRoot()->SaveStavixClassToStream(s);

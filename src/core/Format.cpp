@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 namespace stavix {
 
@@ -27,11 +29,37 @@ String GroupThousands(const String& digits, char16_t sep) {
   return out;
 }
 
+// Fixed notation with prec decimals; a value exactly halfway rounds away
+// from zero, as the run-time library's formatter does (printf rounds such
+// a tie to even). The exact decimal expansion of the double decides.
+std::string RoundedFixed(double v, int prec) {
+  if (std::isnan(v)) return "NAN";
+  if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+  std::vector<char> buf(1500);
+  int n = std::snprintf(buf.data(), buf.size(), "%.1075f", v);
+  std::string s(buf.data(), size_t(std::min<int>(n, int(buf.size()) - 1)));
+  const bool neg = !s.empty() && s[0] == '-';
+  if (neg) s.erase(0, 1);
+  const size_t dot = s.find('.');
+  std::string digits = s.substr(0, dot) + s.substr(dot + 1, size_t(prec));
+  if (s[dot + 1 + size_t(prec)] >= '5') {
+    size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0)
+      digits.insert(0, "1");
+    else
+      ++digits[i - 1];
+  }
+  const size_t intLen = digits.size() - size_t(prec);
+  std::string r = (neg ? "-" : "") + digits.substr(0, intLen);
+  if (prec > 0) r += "." + digits.substr(intLen);
+  return r;
+}
+
 String FixedText(double v, int prec, const FormatSettings& fs, bool thousands) {
-  char buf[512];
   if (prec > 18) prec = 18;
-  std::snprintf(buf, sizeof buf, "%.*f", prec, v);
-  std::string s(buf);
+  std::string s = RoundedFixed(v, prec);
+  if (!std::isfinite(v)) return Ascii(s);
   if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   auto dot = s.find('.');
   String ip = Ascii(dot == std::string::npos ? s : s.substr(0, dot));
@@ -116,14 +144,16 @@ String Format(StringView fmt, const FormatArgs& args, const FormatSettings& fs) 
       }
       return any;
     };
-    int num = 0;
-    size_t save = i;
-    bool hasNum = readNumber(num);
-    if (hasNum && i < n && fmt[i] == u':') {
-      argIndex = size_t(num);
-      ++i;
-    } else {
-      i = save;
+    // An index is digits followed by ":" ("*" takes no argument here).
+    size_t j = i;
+    size_t index = 0;
+    while (j < n && fmt[j] >= u'0' && fmt[j] <= u'9') {
+      if (index < 100000) index = index * 10 + size_t(fmt[j] - u'0');
+      ++j;
+    }
+    if (j > i && j < n && fmt[j] == u':') {
+      argIndex = index;
+      i = j + 1;
     }
     bool left = false;
     if (i < n && fmt[i] == u'-') {

@@ -33,9 +33,9 @@ std::map<String, const TS_ClassInfo*, CaseLess>& Implemented() {
 
 // Class infos of classes without implementation, kept for the process.
 std::mutex gGenericMutex;
-std::vector<std::unique_ptr<TS_ClassInfo>>& GenericInfos() {
-  static std::vector<std::unique_ptr<TS_ClassInfo>> v;
-  return v;
+std::map<std::pair<uint16_t, String>, std::unique_ptr<TS_ClassInfo>>& GenericInfos() {
+  static std::map<std::pair<uint16_t, String>, std::unique_ptr<TS_ClassInfo>> m;
+  return m;
 }
 
 }  // namespace
@@ -131,15 +131,15 @@ const TS_ClassInfo* FindImplementedClass(StringView name) {
 
 const TS_ClassInfo& GenericClassInfo(const String& name, uint16_t id) {
   std::lock_guard<std::mutex> lock(gGenericMutex);
-  for (const auto& g : GenericInfos())
-    if (g->RegisteredId == id && g->Name == name) return *g;
-  auto info = std::make_unique<TS_ClassInfo>();
-  info->Name = name;
-  info->Parent = &TS_StavixGeneric::StaticClassInfo();
-  info->Construct = TS_StavixGeneric::StaticClassInfo().Construct;
-  info->RegisteredId = id;
-  GenericInfos().push_back(std::move(info));
-  return *GenericInfos().back();
+  auto& slot = GenericInfos()[{id, name}];
+  if (!slot) {
+    slot = std::make_unique<TS_ClassInfo>();
+    slot->Name = name;
+    slot->Parent = &TS_StavixGeneric::StaticClassInfo();
+    slot->Construct = TS_StavixGeneric::StaticClassInfo().Construct;
+    slot->RegisteredId = id;
+  }
+  return *slot;
 }
 
 const std::vector<TClassIdRow>& ClassIdTable(TClassTable table) {

@@ -77,12 +77,6 @@ struct TS_ObjectModelHooks {
 };
 TS_ObjectModelHooks& ObjectModelHooks();
 
-// Binary values of the settings store, through which objects are kept there.
-struct TS_BinarySettingsHooks {
-  std::function<bool(const String& path, const String& section, const String& ident, Bytes& data)> Read;
-  std::function<void(const String& path, const String& section, const String& ident, const Bytes& data)> Write;
-};
-TS_BinarySettingsHooks& BinarySettingsHooks();
 
 class TS_Stavix : public TS_Object {
  public:
@@ -457,6 +451,8 @@ class TS_StavixGeneric : public TS_Stavix {
   void InitProperties() override;
   TSTMIdf GetStmIdf(int16_t& oldStreamClassId) const override;
   void LoadStavixClassFromStream(TStream& s) override;
+  // A copy keeps the stored header, so that it writes the same bytes.
+  void AssignRuntime(const TS_Stavix* source) override;
   bool HasStoredHeader() const { return hasHeader_; }
 
  private:

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/AtomicFile.h"
+#include "core/EXT_REG.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_OBJ.h"
 #include "core/TS_StavixLoaded.h"
@@ -192,23 +193,15 @@ void TS_Stavix::LoadAbstractStavixClassFromFile(const std::string& fileName, uin
   }
 }
 
-TS_BinarySettingsHooks& BinarySettingsHooks() {
-  static TS_BinarySettingsHooks hooks;
-  return hooks;
-}
-
 void TS_Stavix::SaveStavixClassToStreamRegistry(const String& path, const String& section, const String& ident) {
   TStavixStream s;
   SaveStavixClassToStream(s);
-  auto& h = BinarySettingsHooks();
-  // PENDING(core settings store): the settings store registers the writer; until then nothing is kept.
-  if (h.Write) h.Write(path, section, ident, s.Data());
+  WriteRegBinary(path, section, ident, s.Data());
 }
 
 bool TS_Stavix::LoadStavixClassFromStreamRegistry(const String& path, const String& section, const String& ident) {
-  auto& h = BinarySettingsHooks();
   Bytes data;
-  if (!h.Read || !h.Read(path, section, ident, data) || data.empty()) return false;
+  if (ReadRegBinary(path, section, ident, data) <= 0 || data.empty()) return false;
   TStavixStream s(std::move(data));
   LoadStavixClassFromStream(s);
   return true;
@@ -222,6 +215,15 @@ TSTMIdf TS_StavixGeneric::GetStmIdf(int16_t& oldStreamClassId) const {
     return storedHeader_;
   }
   return TS_Stavix::GetStmIdf(oldStreamClassId);
+}
+
+void TS_StavixGeneric::AssignRuntime(const TS_Stavix* source) {
+  inherited::AssignRuntime(source);
+  if (!source || !source->InheritsFrom(TS_StavixGeneric::StaticClassInfo())) return;
+  const auto* g = static_cast<const TS_StavixGeneric*>(source);
+  hasHeader_ = g->hasHeader_;
+  oldStreamClassId_ = g->oldStreamClassId_;
+  storedHeader_ = g->storedHeader_;
 }
 
 void TS_StavixGeneric::LoadStavixClassFromStream(TStream& s) {

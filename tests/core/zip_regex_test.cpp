@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "core/EStavixError.h"
+#include "core/EXT_RegExSearch.h"
+#include "core/SDAction.h"
+#include "core/StavixIOUtils.h"
+#include "core/StavixMessages.h"
+#include "core/StavixZip.h"
+
+using namespace stavix;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ZipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureMessageTablesLoaded();
+    std::string t = (fs::temp_directory_path() / "stavix-zip-XXXXXX").string();
+    dir_ = ::mkdtemp(t.data());
+  }
+  void TearDown() override {
+    SDAction().CancelRequested = nullptr;
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  String Path(const std::string& rel) const { return FromUtf8(dir_ + "/" + rel); }
+  void Write(const std::string& rel, const std::string& content) {
+    fs::create_directories(fs::path(dir_ + "/" + rel).parent_path());
+    std::ofstream(dir_ + "/" + rel, std::ios::binary) << content;
+  }
+  std::string Read(const std::string& rel) {
+    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The entry names of an archive's central directory.
+  std::vector<std::string> CentralNames(const std::string& rel) {
+    int err = 0;
+    zip_t* z = zip_open((dir_ + "/" + rel).c_str(), ZIP_RDONLY, &err);
+    EXPECT_NE(z, nullptr);
+    std::vector<std::string> names;
+    if (!z) return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) names.emplace_back(zip_get_name(z, zip_uint64_t(i), 0));
+    zip_discard(z);
+    return names;
+  }
+  // An archive holding one entry with the given name, written directly.
+  Bytes RawArchive(const char* entryName) {
+    std::string file = dir_ + "/raw.zip";
+    int err = 0;
+    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    static const char data[] = "payload";
+    zip_file_add(z, entryName, zip_source_buffer(z, data, 7, 0), 0);
+    zip_close(z);
+    return ReadWholeFileBytes(file);
+  }
+  static Bytes ReadWholeFileBytes(const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    std::string s((std::istreambuf_iterator<char>(in)), {});
+    return Bytes(s.begin(), s.end());
+  }
+  std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(ZipTest, StreamRoundTrip) {
+  std::mt19937 rng(7);
+  Bytes random(200000);
+  for (auto& b : random) b = uint8_t(rng());
+  Bytes text(100000, 'a');
+  for (const Bytes& original : {Bytes{}, Bytes{'x'}, random, text}) {
+    TMemoryStream s(original);
+    s.SetPosition(s.Size());  // the whole content is packed, wherever the position stands
+    ZipToStream(s, u"data.bin");
+    EXPECT_EQ(s.Position(), 0u);
+    ASSERT_GE(s.Size(), 22u);
+    EXPECT_EQ(s.Data()[0], 'P');
+    UnzipFirstEntry(s);
+    EXPECT_EQ(s.Data(), original) << original.size();
+  }
+}
+
+TEST_F(ZipTest, UnpackingErrors) {
+  TMemoryStream empty(Bytes{0x50, 0x4B, 0x05, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  try {
+    UnzipFirstEntry(empty);
+    FAIL();
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 2916);
+  }
+  TMemoryStream damaged(Bytes{'n', 'o', 't', ' ', 'z', 'i', 'p'});
+  EXPECT_THROW(UnzipFirstEntry(damaged), EZipException);
+  EXPECT_EQ(damaged.Size(), 7u);  // unchanged
+}
+
+TEST_F(ZipTest, FolderArchiveHoldsRelativeNamesAndExtractsBack) {
+  Write("src/a.txt", "alpha");
+  Write("src/sub/b.txt", "beta");
+  Write("src/sub/deeper/c.bin", std::string("\0\1\2", 3));
+  ZipFolder(Path("src"), Path("src"), Path("out.zip"), zipOpt_Progress);
+  std::vector<std::string> names = CentralNames("out.zip");
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "sub/b.txt", "sub/deeper/c.bin"}));
+  for (const auto& n : names) {
+    EXPECT_NE(n[0], '/') << n;
+    EXPECT_EQ(n.find(".."), std::string::npos) << n;
+  }
+
+  SetFileDate(Path("src/a.txt"), 45000.25);
+  ZipFolder(Path("src"), Path("src/"), Path("out.zip"), 0);
+  TStavixZipArchive a = TStavixZipArchive::OpenFile(Path("out.zip"));
+  ExtractAll(a, Path("dest"), zipOpt_Progress | zipOpt_AllowCancel);
+  EXPECT_EQ(Read("dest/a.txt"), "alpha");
+  EXPECT_EQ(Read("dest/sub/b.txt"), "beta");
+  EXPECT_EQ(Read("dest/sub/deeper/c.bin"), std::string("\0\1\2", 3));
+  EXPECT_NEAR(GetFileDate(Path("dest/a.txt")), 45000.25, 2.0 / 86400);  // zip times have 2-second steps
+
+  TMemoryStream s(FileToVariantBytes(Path("out.zip")));
+  ExtractZipStream(s, Path("flat"), zipOpt_NoFolders);
+  EXPECT_EQ(Read("flat/b.txt"), "beta");
+  EXPECT_EQ(Read("flat/c.bin"), std::string("\0\1\2", 3));
+  EXPECT_FALSE(fs::exists(dir_ + "/flat/sub"));
+
+  // Nothing happens for no folders; a folder without files gives an empty archive.
+  ZipFolders({}, nullptr, Path("src"), 0, Path("none.zip"));
+  EXPECT_FALSE(fs::exists(dir_ + "/none.zip"));
+  fs::create_directories(dir_ + "/emptydir");
+  ZipFolder(Path("emptydir"), Path("emptydir"), Path("empty.zip"), 0);
+  EXPECT_TRUE(CentralNames("empty.zip").empty());
+}
+
+TEST_F(ZipTest, NamesOutsideTheBaseFolderAreRelativeToIt) {
+  Write("base/rel/f.txt", "f");
+  ZipFiles({u"rel/f.txt", Path("base/rel/f.txt")}, Path("base"), Path("r.zip"), 0);
+  EXPECT_EQ(CentralNames("r.zip"), (std::vector<std::string>{"rel/f.txt"}));
+  EXPECT_THROW(ZipFile(u"rel/missing.txt", Path("base"), Path("m.zip"), 0), EStavixError);
+  EXPECT_FALSE(fs::exists(dir_ + "/m.zip"));
+}
+
+TEST_F(ZipTest, CancelledPackingLeavesNoArchive) {
+  Write("src/a.txt", "a");
+  Write("old.zip", "previous archive");
+  SDAction().CancelRequested = [] { return true; };
+  ZipFolder(Path("src"), Path("src"), Path("old.zip"), zipOpt_Progress | zipOpt_AllowCancel);
+  EXPECT_FALSE(fs::exists(dir_ + "/old.zip"));
+  // Without the option to cancel the request is not asked.
+  ZipFolder(Path("src"), Path("src"), Path("new.zip"), zipOpt_Progress);
+  EXPECT_EQ(CentralNames("new.zip").size(), 1u);
+}
+
+TEST_F(ZipTest, ExtractionRefusesNamesLeavingTheTargetFolder) {
+  for (const char* bad : {"../evil.txt", "a/../../evil.txt", "/abs/evil.txt", "a\\..\\..\\evil.txt"}) {
+    TMemoryStream s(RawArchive(bad));
+    EXPECT_THROW(ExtractZipStream(s, Path("target"), 0), EZipException) << bad;
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/evil.txt"));
+  EXPECT_FALSE(fs::exists("/abs/evil.txt"));
+  TMemoryStream good(RawArchive("ok/..name.txt"));
+  ExtractZipStream(good, Path("target"), 0);
+  EXPECT_EQ(Read("target/ok/..name.txt"), "payload");
+}
+
+TEST(RegExSearch, FirstAndAllMatches) {
+  std::vector<String> list{u"keep"};
+  EXPECT_TRUE(AllMatches(u"a1b22c333", u"\\d+", list, true));
+  EXPECT_EQ(list, (std::vector<String>{u"1", u"22", u"333"}));
+  EXPECT_FALSE(AllMatches(u"abc", u"\\d+", list, false));
+  EXPECT_EQ(list, (std::vector<String>{u"1", u"22", u"333"}));
+  EXPECT_TRUE(AllMatches(u"x9", u"\\d", list, false));
+  EXPECT_EQ(list.back(), u"9");
+  EXPECT_EQ(list.size(), 4u);
+
+  struct Case {
+    String text, pattern, first;
+  } cases[] = {
+      {u"Depth 12.5 m", u"[0-9]+\\.[0-9]+", u"12.5"},
+      {u"abc", u"B", u""},                      // case-sensitive
+      {u"line1\nline2", u"line.\\d", u""},      // "." does not match a line end... nor digits here
+      {u"a\nb", u"a.b", u""},
+      {u"ab\nab", u"^ab$", u""},                // ^ and $ at the text's ends only
+      {u"\u00e4\u00f6\u00fc x", u"\\w+", u"x"},  // ASCII word characters
+      {u"\u00e4\u00f6\u00fc", u"\u00f6.", u"\u00f6\u00fc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FirstMatch(c.text, c.pattern), c.first) << ToUtf8(c.pattern);
+
+  // Empty matches move on instead of repeating.
+  EXPECT_TRUE(AllMatches(u"ab", u"x*", list, true));
+  EXPECT_EQ(list.size(), 3u);
+  EXPECT_TRUE(AllMatches(u"aXbX", u"X|", list, true));
+  EXPECT_EQ(list, (std::vector<String>{u"", u"X", u"", u"X", u""}));
+
+  list = {u"keep"};
+  EXPECT_THROW(AllMatches(u"abc", u"(unclosed", list, true), ERegularExpressionError);
+  EXPECT_EQ(list, (std::vector<String>{u"keep"}));
+  EXPECT_THROW(FirstMatch(u"abc", u"[z-a]"), ERegularExpressionError);
+}
