@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "core/TS_ObjectPath.h"
 #include "core/TS_StringResources.h"
 #include "core/TS_TranslationType.h"
 
@@ -112,6 +113,12 @@ uint16_t TS_ClassRegistry::GetStavixClassGUID(StringView className) const {
   throw EStavixError::CreateResFmt(3208, {String(className)});
 }
 
+String ClassXMLNameOf(StringView className) {
+  for (const auto& a : kAliases)
+    if (SameText(a.CurrentClassName, className)) return a.XMLClassName;
+  return String(className);
+}
+
 void AddImplementedClass(const TS_ClassInfo& cls) {
   std::lock_guard<std::mutex> lock(gImplMutex);
   Implemented()[cls.Name] = &cls;
@@ -167,6 +174,7 @@ void RegisterAllClassTables() {
   std::call_once(once, [] {
     AddCoreObjectModelClasses();
     AddCoreHelperClasses();
+    AddCoreTreeAndPathClasses();
     RegisterCoreClasses();
     RegisterDomainClasses();
     RegisterEGISClasses();

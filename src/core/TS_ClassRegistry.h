@@ -45,6 +45,10 @@ inline const TS_ClassInfo* GetStavixClass(uint16_t id) { return ClassRegistry().
 inline uint16_t GetStavixClassGUID(StringView name) { return ClassRegistry().GetStavixClassGUID(name); }
 inline void RegisterStavixClass(const TS_ClassInfo& cls, uint16_t id) { ClassRegistry().RegisterStavixClass(cls, id); }
 
+// The name the class XML form gives a class: the alias of the translation
+// table for the classes that have one, else the class name itself.
+String ClassXMLNameOf(StringView className);
+
 // Implemented classes by name: each area adds its classes before the
 // registration tables run, so a table row takes the implementation when
 // there is one and a generic class that keeps stored data otherwise.

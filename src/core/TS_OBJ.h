@@ -12,11 +12,20 @@
 #include "core/TS_Property.h"
 #include "core/Variant.h"
 
+struct _xmlNode;  // an XML node of the XML library (only its .cpp users see the type)
+
 namespace stavix {
 
 class TS_Stavix;
 class TS_StavixLoaded;
 class TCollectionOptions;
+class TSClass_StavixObjectPath;
+class TSClass_StavixObjectPathItem;
+
+// Options of the class XML form: a bit set, bit n = option n.
+enum TTS_ClassXMLOption : uint8_t { tsxmlco_AddObjectPathInfo = 0 };
+using TTS_ClassXMLOptions = uint8_t;
+constexpr TTS_ClassXMLOptions ClassXMLOptions(TTS_ClassXMLOption o) { return TTS_ClassXMLOptions(1u << o); }
 
 // The class reference of a persistent class: exact name, parent class and
 // the bare constructor. The registry adds the class identifier.
@@ -227,6 +236,51 @@ class TS_Stavix : public TS_Object {
   bool LoadStavixClassFromStreamRegistry(const String& path, const String& section, const String& ident);
   // Reads the stored tree of a record (after its tag) and rebuilds the object from it.
   void RebuildFromLoaded(TS_StavixLoaded& stored);
+
+  // --- class XML form ---
+  void SaveToClassXMLStream(TStream& s, TTS_ClassXMLOptions options = 0);
+  void SaveToClassXMLFile(const std::string& fileName, TTS_ClassXMLOptions options = 0);
+  String SaveToClassXMLString(TTS_ClassXMLOptions options = 0);
+  void DebugXML();
+  virtual void LoadFromClassXMLStream(TStream& s);
+  void LoadFromClassXMLFile(const std::string& fileName);
+  void LoadFromClassXMLString(const String& text);
+  void LoadFromClassXMLVariant(const Bytes& data);
+  // The class name as the class XML form names it.
+  String ClassXMLName() const;
+  // Own XML layouts of subclasses; the base writes nothing.
+  virtual void TSStoreXML(_xmlNode* parentNode, _xmlNode*& newNode);
+  void TSStoreXMLCollection(_xmlNode* parentNode);
+  void SaveToXMLFile(const std::string& fileName);
+  void SaveToXMLStream(TStream& s);
+  String SaveToXMLString();
+  String SaveToXMLString(const String& encoding);
+
+  // --- navigation over the object tree ---
+  bool IsClassType(uint16_t classId) const;
+  TS_Stavix* FindClass(const TS_ClassInfo& cls);
+  TS_Stavix* FindClass(uint16_t classId);
+  TS_Stavix* FindChildClass(uint16_t classId) const;
+  TS_Stavix* FindChildClass(const TS_ClassInfo& cls) const;
+  TS_Stavix* FindChildClassByUserClassName(const TS_ClassInfo& cls, StringView name, bool recursive) const;
+  TS_Object* FindChildClassPath(const std::vector<uint8_t>& idents, int lastIndex) const;
+  void ProcessClass(const TS_ClassInfo& cls, const std::function<void(TS_Stavix*, void*)>& procedure, void* data);
+  TS_Stavix* GetParentClass(const TS_ClassInfo& cls) const;
+  TS_Stavix* GetParentClass(uint16_t classId) const;
+  TS_Stavix* GetParentClassSelf(const TS_ClassInfo& cls);
+  bool HasParent() const { return ParentStavix != nullptr; }
+  bool HasAsParent(const TS_ClassInfo& cls) const { return GetParentClass(cls) != nullptr; }
+  bool HasAsParent(uint16_t classId) const { return GetParentClass(classId) != nullptr; }
+  bool HasClassAsParent(const TS_Stavix* object) const;
+  TS_Stavix* FindParentClassChild(const TS_ClassInfo& cls) const;
+  TS_Stavix* FindParentClassChild(uint16_t classId) const;
+  void MoveStructureTo(TS_Stavix& destination);
+
+  // --- object paths ---
+  TS_Stavix* ObjectPathResolve(TSClass_StavixObjectPath& path, int index);
+  virtual TS_Stavix* ObjectPathFindItem(uint16_t classId, TSClass_StavixObjectPathItem& step);
+  virtual TS_Stavix* ObjectPathLastItem(TSClass_StavixObjectPathItem& step);
+  virtual void ObjectPathInsertObject(uint16_t classId, TSClass_StavixObjectPathItem* step, const Variant& data);
 
   // --- virtual operations ---
   virtual void InitProperties() {}
