@@ -7,6 +7,7 @@
 
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
+#include "core/TS_IDList.h"
 #include "core/TS_StringResources.h"
 
 namespace stavix {
@@ -124,8 +125,8 @@ void TSClass_SolutionResources::InitProperties() {
 
 void TSClass_SolutionMethods::InitProperties() {
   inherited::InitProperties();
-  // PENDING(core value lists): the hidden methods are an identifier list; kept as stored until it exists.
-  InitVariantStavixClass(1);
+  // The hidden methods.
+  InitStavixClass<TSClass_IDList>(1);
 }
 
 void TSClass_SolutionDesign::InitProperties() {

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/TS_ObjectPath.h"
+#include "core/TS_String.h"
 #include "core/TS_StringResources.h"
 #include "core/TS_TranslationType.h"
 
@@ -175,6 +176,7 @@ void RegisterAllClassTables() {
     AddCoreObjectModelClasses();
     AddCoreHelperClasses();
     AddCoreTreeAndPathClasses();
+    AddCoreValueListClasses();
     RegisterCoreClasses();
     RegisterDomainClasses();
     RegisterEGISClasses();

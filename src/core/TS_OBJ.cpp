@@ -515,19 +515,6 @@ bool TS_Stavix::PropertiesEqualOneWay(const TS_Stavix* a, const TS_Stavix* b) {
   return true;
 }
 
-void TS_Stavix::PairCompareTrees(TS_Stavix* a, TS_Stavix* b, int state) {
-  if (!a->FStavixCompare) a->FStavixCompare = std::make_unique<CompareInfo>();
-  if (!b->FStavixCompare) b->FStavixCompare = std::make_unique<CompareInfo>();
-  a->FStavixCompare->State = state;
-  a->FStavixCompare->Result = b;
-  b->FStavixCompare->Result = a;
-  for (int i = 0; i < a->Count() && i < b->Count(); ++i) {
-    TS_Object* x = a->At(i);
-    TS_Object* y = b->At(i);
-    if (x->IsObject() && y->IsObject()) PairCompareTrees(static_cast<TS_Stavix*>(x), static_cast<TS_Stavix*>(y), state);
-  }
-}
-
 // ---------------------------------------------------------------- sorting
 
 int TS_Stavix::CompareSortValues(const Variant& key1, const Variant& key2, bool ignoreCase) {

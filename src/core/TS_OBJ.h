@@ -27,6 +27,13 @@ enum TTS_ClassXMLOption : uint8_t { tsxmlco_AddObjectPathInfo = 0 };
 using TTS_ClassXMLOptions = uint8_t;
 constexpr TTS_ClassXMLOptions ClassXMLOptions(TTS_ClassXMLOption o) { return TTS_ClassXMLOptions(1u << o); }
 
+// Comparison information of an object (core/TS_Compare.h).
+class TS_StavixCompare;
+enum class TClassCompareState : uint8_t;
+struct TS_StavixCompareDeleter {
+  void operator()(TS_StavixCompare* p) const;
+};
+
 // The class reference of a persistent class: exact name, parent class and
 // the bare constructor. The registry adds the class identifier.
 struct TS_ClassInfo {
@@ -71,9 +78,6 @@ struct TS_ObjectModelHooks {
   // PENDING(service): the main configuration registers the real folder.
   std::function<String(const String&)> ExpandPath;
   std::function<String(const String&)> CollapsePath;
-  // Whether an item repeats an earlier one of its collection.
-  // PENDING(core comparison): object comparison registers the real test; interim: never.
-  std::function<bool(TS_Stavix& collection, TS_Stavix& item)> IsDuplicateCollectionItem;
 };
 TS_ObjectModelHooks& ObjectModelHooks();
 
@@ -207,11 +211,22 @@ class TS_Stavix : public TS_Object {
   void AssignProperties(const TS_Stavix* source);
   void CheckAssignRuntimeClass(const TS_Stavix* sourceClass, StavixPtr<TS_Stavix>& destinationClass);
 
-  // --- comparison ---
+  // --- comparison (identity tests here, the comparison run in TS_Compare.cpp) ---
   bool Compare_ClassIdenticalWith(TS_Stavix* checkClass);
   bool Compare_ClassPropertiesDifferent(const TS_Stavix* checkClass, std::vector<String>& properties) const;
   static bool IsIdenticalOneWay(TS_Stavix* a, TS_Stavix* b);
   static bool PropertiesEqualOneWay(const TS_Stavix* a, const TS_Stavix* b);
+  // Compares this object (left) with the other (right) into the two result roots.
+  void Compare_CompareClasses(TS_Stavix* other, TS_Stavix* leftRoot, TS_Stavix* rightRoot);
+  TClassCompareState Compare_GetCompareState() const;
+  TS_StavixCompare* Compare_StavixCompareNeeded();
+  void Compare_StavixCompareClear();
+  TS_Stavix* Compare_FindParentClass(TClassCompareState state) const;
+  bool Compare_CanShowDifferenceDetails() const;
+  TS_Stavix* FindCollectionCompareItem(TS_Stavix* otherCollection, bool& itemsEqual);
+  bool IsDuplicateCollectionItem();
+  void Compare_AssignCompareRightClass(TS_Stavix* counterpart);
+  void Compare_SynchronizeRightClass(TS_Stavix* counterpart);
 
   // --- sorting and search (collections of objects) ---
   void SortUp(bool ignoreCase);
@@ -299,6 +314,10 @@ class TS_Stavix : public TS_Object {
   virtual String GetClipboardName() const { return GetUserClassName(); }
   virtual int32_t GetClassImageIndex() const { return -1; }
   virtual int32_t GetLanguageID() const { return 0; }
+  virtual int32_t GetHiddenResourceLanguage() const { return 0; }
+  virtual bool GetDisplayCompareFrame() const { return false; }
+  // An identifying text by which comparison matches collection items; false: match by content.
+  virtual bool CollectionCompareItemID(String& id) const { (void)id; return false; }
   virtual String GetUniqueCollectionItemName() const { return GetUserClassName(); }
   virtual void SetUniqueCollectionItemName(const String& name) { (void)name; }
   virtual String GetCollectionItemListBoxText() const { return GetUserClassName(); }
@@ -432,14 +451,9 @@ class TS_Stavix : public TS_Object {
 
  public:
   // Owned comparison information (object comparison).
-  struct CompareInfo {
-    virtual ~CompareInfo() = default;
-    int State = 0;
-    TS_Stavix* Result = nullptr;
-  };
-  std::unique_ptr<CompareInfo> FStavixCompare;
+  std::unique_ptr<TS_StavixCompare, TS_StavixCompareDeleter> FStavixCompare;
+  TS_StavixCompare* Compare_CompareInfo() const { return FStavixCompare.get(); }
   bool Compare_HasCompareInfo() const { return FStavixCompare != nullptr; }
-  static void PairCompareTrees(TS_Stavix* a, TS_Stavix* b, int state);
 };
 
 // An object of a registered class whose implementation is not part of this

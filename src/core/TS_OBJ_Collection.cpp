@@ -173,11 +173,9 @@ void TS_Stavix::RemoveCollectionClassItemByValue(uint8_t ident, const Variant& v
 }
 
 void TS_Stavix::RemoveDuplicateCollectionItems() {
-  auto& test = ObjectModelHooks().IsDuplicateCollectionItem;
-  if (!test) return;
   for (int i = 0; i < Count();) {
     TS_Stavix* o = ObjectAt(i);
-    if (o && test(*this, *o))
+    if (o && o->IsDuplicateCollectionItem())
       AtFree(i);
     else
       ++i;
