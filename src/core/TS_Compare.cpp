@@ -27,22 +27,22 @@ TS_Stavix* TSClass_StavixCompareResult::ResultNode() const {
 
 namespace {
 
-TS_StavixCompare& Info(TS_Stavix* o) { return *o->Compare_StavixCompareNeeded(); }
+TS_StavixCompare& CmpInfo(TS_Stavix* o) { return *o->Compare_StavixCompareNeeded(); }
 
-CS StateOf(const TS_Stavix* o) { return o ? o->Compare_GetCompareState() : CS::ccmpst_Unknown; }
+CS CmpStateOf(const TS_Stavix* o) { return o ? o->Compare_GetCompareState() : CS::ccmpst_Unknown; }
 
-void SetState(TS_Stavix* o, CS state) { Info(o).FCompareState = state; }
+void CmpSetState(TS_Stavix* o, CS state) { CmpInfo(o).FCompareState = state; }
 
-bool IsCollection(const TS_Stavix* o) { return o->CollectionClassType() != nullptr; }
+bool CmpIsCollection(const TS_Stavix* o) { return o->CollectionClassType() != nullptr; }
 
-bool AllChildObjectsSame(const TS_Stavix* o) {
+bool CmpAllChildObjectsSame(const TS_Stavix* o) {
   for (TS_Object* item : o->Items())
-    if (item->IsObject() && StateOf(static_cast<TS_Stavix*>(item)) != CS::ccmpst_SameClass) return false;
+    if (item->IsObject() && CmpStateOf(static_cast<TS_Stavix*>(item)) != CS::ccmpst_SameClass) return false;
   return true;
 }
 
 // The object item at the position, nil when there is none or it is a property.
-TS_Stavix* ObjectAtOrNull(const TS_Stavix* o, int index) {
+TS_Stavix* CmpObjectAtOrNull(const TS_Stavix* o, int index) {
   return o && index < o->Count() ? o->ObjectAt(index) : nullptr;
 }
 
@@ -61,8 +61,8 @@ TS_Stavix* NewResultNode(TS_Stavix* compared, TS_Stavix* resultParent) {
 // Two equal result subtrees: every node pair becomes the same and each
 // other's counterpart; compared objects are linked where the trees align.
 void PairSameTrees(TS_Stavix* n, TS_Stavix* m, TS_Stavix* otherOfN, TS_Stavix* otherOfM) {
-  TS_StavixCompare& in = Info(n);
-  TS_StavixCompare& im = Info(m);
+  TS_StavixCompare& in = CmpInfo(n);
+  TS_StavixCompare& im = CmpInfo(m);
   in.FCompareState = im.FCompareState = CS::ccmpst_SameClass;
   in.FCompareResultClass = m;
   im.FCompareResultClass = n;
@@ -71,15 +71,15 @@ void PairSameTrees(TS_Stavix* n, TS_Stavix* m, TS_Stavix* otherOfN, TS_Stavix* o
   for (int i = 0; i < n->Count() && i < m->Count(); ++i) {
     TS_Stavix* cn = n->ObjectAt(i);
     TS_Stavix* cm = m->ObjectAt(i);
-    if (cn && cm) PairSameTrees(cn, cm, ObjectAtOrNull(otherOfN, i), ObjectAtOrNull(otherOfM, i));
+    if (cn && cm) PairSameTrees(cn, cm, CmpObjectAtOrNull(otherOfN, i), CmpObjectAtOrNull(otherOfM, i));
   }
 }
 
 // A node that exists on one side only (state for the descendants given) and
 // its placeholder, paired by position as each other's counterparts.
 void PairOneSidedTrees(TS_Stavix* n, TS_Stavix* p) {
-  TS_StavixCompare& in = Info(n);
-  TS_StavixCompare& ip = Info(p);
+  TS_StavixCompare& in = CmpInfo(n);
+  TS_StavixCompare& ip = CmpInfo(p);
   in.FCompareState = CS::ccmpst_NewChildClass;
   ip.FCompareState = CS::ccmpst_MissingChildClass;
   in.FCompareResultClass = p;
@@ -97,9 +97,9 @@ void PairOneSidedTrees(TS_Stavix* n, TS_Stavix* p) {
 // difference was in their children become the same too.
 void PropagateSameUpwards(TS_Stavix* node) {
   for (TS_Stavix* a = node ? node->ParentStavix : nullptr; a; a = a->ParentStavix) {
-    if (!a->Compare_HasCompareInfo() || StateOf(a) != CS::ccmpst_SameClassChildsDifferent) return;
-    if (!AllChildObjectsSame(a)) return;
-    SetState(a, CS::ccmpst_SameClass);
+    if (!a->Compare_HasCompareInfo() || CmpStateOf(a) != CS::ccmpst_SameClassChildsDifferent) return;
+    if (!CmpAllChildObjectsSame(a)) return;
+    CmpSetState(a, CS::ccmpst_SameClass);
   }
 }
 
@@ -109,14 +109,14 @@ void CheckItemsOrder(TS_Stavix* n, TS_Stavix* m) {
   TS_Stavix* pn = n ? n->ParentStavix : nullptr;
   TS_Stavix* pm = m ? m->ParentStavix : nullptr;
   if (!pn || !pm || !pn->Compare_HasCompareInfo() || !pm->Compare_HasCompareInfo()) return;
-  if (!IsCollection(pn) || !IsCollection(pm) || !AllChildObjectsSame(pn) || !AllChildObjectsSame(pm)) return;
+  if (!CmpIsCollection(pn) || !CmpIsCollection(pm) || !CmpAllChildObjectsSame(pn) || !CmpAllChildObjectsSame(pm)) return;
   TS_Stavix* on = pn->Compare_CompareInfo()->FCompareClass;
   TS_Stavix* om = pm->Compare_CompareInfo()->FCompareClass;
   if (!on || !om || TS_Stavix::IsIdenticalOneWay(on, om)) return;
   // Only a collection whose order carries meaning differs by order alone.
   if (!on->CollectionOrderImportant()) return;
-  SetState(pn, CS::ccmpst_DifferentItemsOrder);
-  SetState(pm, CS::ccmpst_DifferentItemsOrder);
+  CmpSetState(pn, CS::ccmpst_DifferentItemsOrder);
+  CmpSetState(pm, CS::ccmpst_DifferentItemsOrder);
 }
 
 // The matching object of a child that is not a collection item: the first
@@ -131,8 +131,8 @@ TS_Stavix* FindIdentMatch(TS_Stavix* x, TS_Stavix* other) {
   return nullptr;
 }
 
-void Walk(TS_Stavix* l, TS_Stavix* r, TS_Stavix* a, int pass, TS_Stavix* b) {
-  const bool bothCollections = IsCollection(l) && IsCollection(r);
+void CmpWalk(TS_Stavix* l, TS_Stavix* r, TS_Stavix* a, int pass, TS_Stavix* b) {
+  const bool bothCollections = CmpIsCollection(l) && CmpIsCollection(r);
   // The loop reads the item list by index: a walk never changes the compared objects.
   for (int i = 0; i < l->Count(); ++i) {
     TS_Object* item = l->At(i);
@@ -146,7 +146,7 @@ void Walk(TS_Stavix* l, TS_Stavix* r, TS_Stavix* a, int pass, TS_Stavix* b) {
       TS_StavixCompare& ix = *x->Compare_CompareInfo();
       if (ix.FCompareState != CS::ccmpst_SameClass && ix.FCompareClass && ix.FMyCompareResultClass &&
           ix.FCompareResultClass)
-        Walk(x, ix.FCompareClass, ix.FMyCompareResultClass, pass, ix.FCompareResultClass);
+        CmpWalk(x, ix.FCompareClass, ix.FMyCompareResultClass, pass, ix.FCompareResultClass);
       continue;
     }
     TS_Stavix* n = NewResultNode(x, a);
@@ -160,8 +160,8 @@ void Walk(TS_Stavix* l, TS_Stavix* r, TS_Stavix* a, int pass, TS_Stavix* b) {
     }
     if (y) {
       TS_Stavix* m = NewResultNode(y, b);
-      TS_StavixCompare& ix = Info(x);
-      TS_StavixCompare& iy = Info(y);
+      TS_StavixCompare& ix = CmpInfo(x);
+      TS_StavixCompare& iy = CmpInfo(y);
       ix.FCompareClass = y;
       ix.FCompareResultClass = m;
       ix.FMyCompareResultClass = n;
@@ -178,25 +178,25 @@ void Walk(TS_Stavix* l, TS_Stavix* r, TS_Stavix* a, int pass, TS_Stavix* b) {
                              ? CS::ccmpst_SameClassChildsDifferent
                              : CS::ccmpst_SameClassPropsDifferent;
         ix.FCompareState = iy.FCompareState = state;
-        TS_StavixCompare& in = Info(n);
-        TS_StavixCompare& im = Info(m);
+        TS_StavixCompare& in = CmpInfo(n);
+        TS_StavixCompare& im = CmpInfo(m);
         in.FCompareState = im.FCompareState = state;
         in.FCompareClass = y;
         im.FCompareClass = x;
         in.FCompareResultClass = m;
         im.FCompareResultClass = n;
-        Walk(x, y, n, pass, m);
+        CmpWalk(x, y, n, pass, m);
       }
     } else {
       n->AssignClass(x);
       TS_Stavix* p = NewResultNode(x, b);
       p->AssignClass(x);
       PairOneSidedTrees(n, p);
-      SetState(n, CS::ccmpst_NewClass);
-      SetState(p, CS::ccmpst_MissingClass);
+      CmpSetState(n, CS::ccmpst_NewClass);
+      CmpSetState(p, CS::ccmpst_MissingClass);
       p->Compare_CompareInfo()->FCompareClass = x;
       // Mark the object as handled so that the other pass does not match it again.
-      TS_StavixCompare& ix = Info(x);
+      TS_StavixCompare& ix = CmpInfo(x);
       ix.FCompareState = CS::ccmpst_NewClass;
       ix.FMyCompareResultClass = n;
       ix.FCompareResultClass = p;
@@ -204,13 +204,13 @@ void Walk(TS_Stavix* l, TS_Stavix* r, TS_Stavix* a, int pass, TS_Stavix* b) {
   }
   // Same items at other positions: a difference of order only where the order
   // matters. A collection whose own properties differ keeps that state.
-  if (pass == 2 && bothCollections && StateOf(a) == CS::ccmpst_SameClassChildsDifferent && AllChildObjectsSame(a)) {
+  if (pass == 2 && bothCollections && CmpStateOf(a) == CS::ccmpst_SameClassChildsDifferent && CmpAllChildObjectsSame(a)) {
     if (l->CollectionOrderImportant()) {
-      SetState(a, CS::ccmpst_DifferentItemsOrder);
-      SetState(b, CS::ccmpst_DifferentItemsOrder);
+      CmpSetState(a, CS::ccmpst_DifferentItemsOrder);
+      CmpSetState(b, CS::ccmpst_DifferentItemsOrder);
     } else {
-      SetState(a, CS::ccmpst_SameClass);
-      SetState(b, CS::ccmpst_SameClass);
+      CmpSetState(a, CS::ccmpst_SameClass);
+      CmpSetState(b, CS::ccmpst_SameClass);
       PropagateSameUpwards(a);
       PropagateSameUpwards(b);
     }
@@ -318,8 +318,8 @@ void TS_Stavix::Compare_CompareClasses(TS_Stavix* other, TS_Stavix* leftRoot, TS
         b->Compare_StavixCompareClear();
       }
     } clear{this, other};
-    Walk(left.box.get(), right.box.get(), leftRoot, 1, rightRoot);
-    Walk(right.box.get(), left.box.get(), rightRoot, 2, leftRoot);
+    CmpWalk(left.box.get(), right.box.get(), leftRoot, 1, rightRoot);
+    CmpWalk(right.box.get(), left.box.get(), rightRoot, 2, leftRoot);
   }
   leftRoot->ParentStavix = ParentStavix;
   rightRoot->ParentStavix = other->ParentStavix;
@@ -375,8 +375,8 @@ void TS_Stavix::Compare_SynchronizeRightClass(TS_Stavix* counterpart) {
       if (!obj || !obj->ParentStavix) return;
       obj->RemoveFromCollection();
       m->FStavixCompare->FCompareClass = nullptr;
-      SetState(this, CS::ccmpst_SameClass);
-      SetState(m, CS::ccmpst_SameClass);
+      CmpSetState(this, CS::ccmpst_SameClass);
+      CmpSetState(m, CS::ccmpst_SameClass);
       CheckItemsOrder(this, m);
       PropagateSameUpwards(this);
       PropagateSameUpwards(m);

@@ -84,14 +84,14 @@ String TSClass_IDList::GetSeparatedIDs(char16_t separator) const {
   return out;
 }
 
-static StringView Trimmed(StringView s) {
+static StringView IdTextTrimmed(StringView s) {
   while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
   while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
   return s;
 }
 
 bool TryStrToID(StringView text, uint32_t& id) {
-  StringView t = Trimmed(text);
+  StringView t = IdTextTrimmed(text);
   if (t.empty()) return false;
   // Decimal digits only (with an optional sign): no exponent, no decimal separator.
   size_t start = (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
@@ -111,7 +111,7 @@ void TSClass_IDList::SetSeparatedIDs(StringView text, char16_t separator, bool s
   while (start <= text.size()) {
     size_t end = text.find(separator, start);
     if (end == StringView::npos) end = text.size();
-    StringView part = Trimmed(text.substr(start, end - start));
+    StringView part = IdTextTrimmed(text.substr(start, end - start));
     start = end + 1;
     if (part.empty()) continue;
     uint32_t id;

@@ -14,7 +14,7 @@ namespace stavix {
 namespace {
 
 // Interim store: values by path, section and ident, kept for the process.
-struct MemoryStore {
+struct StringListMemoryStore {
   std::mutex mutex;
   std::map<String, std::map<String, String>> sections;  // key: path + '\n' + section (upper-cased)
   static String Key(const String& path, const String& section) {
@@ -22,8 +22,8 @@ struct MemoryStore {
   }
 };
 
-MemoryStore& Memory() {
-  static MemoryStore store;
+StringListMemoryStore& StringListMemory() {
+  static StringListMemoryStore store;
   return store;
 }
 
@@ -32,19 +32,19 @@ MemoryStore& Memory() {
 TS_StringListSettingsStore& StringListSettingsStore() {
   static TS_StringListSettingsStore store{
       [](const String& path, const String& section) {
-        auto& m = Memory();
+        auto& m = StringListMemory();
         std::lock_guard<std::mutex> lock(m.mutex);
-        m.sections.erase(MemoryStore::Key(path, section));
+        m.sections.erase(StringListMemoryStore::Key(path, section));
       },
       [](const String& path, const String& section, const String& ident, const String& value) {
-        auto& m = Memory();
+        auto& m = StringListMemory();
         std::lock_guard<std::mutex> lock(m.mutex);
-        m.sections[MemoryStore::Key(path, section)][UpperCaseAscii(ident)] = value;
+        m.sections[StringListMemoryStore::Key(path, section)][UpperCaseAscii(ident)] = value;
       },
       [](const String& path, const String& section, const String& ident) -> String {
-        auto& m = Memory();
+        auto& m = StringListMemory();
         std::lock_guard<std::mutex> lock(m.mutex);
-        auto s = m.sections.find(MemoryStore::Key(path, section));
+        auto s = m.sections.find(StringListMemoryStore::Key(path, section));
         if (s == m.sections.end()) return String();
         auto v = s->second.find(UpperCaseAscii(ident));
         return v == s->second.end() ? String() : v->second;
@@ -77,7 +77,7 @@ String TSClass_StringList::GetUserClassName() const {
 
 int32_t TSClass_StringList::GetClassImageIndex() const { return ParentIsObjectType(this) ? 476 : 0; }
 
-static TS_PropertyString* NewLine(const String& text) {
+static TS_PropertyString* NewStringLine(const String& text) {
   auto* p = new TS_PropertyString();
   p->FIdent = 0;
   p->Value = text;
@@ -90,19 +90,19 @@ TS_PropertyString* TSClass_StringList::Line(int index) const {
   return static_cast<TS_PropertyString*>(o);
 }
 
-static bool IsLine(const TS_Object* o) { return o->Tag() == kTagString; }
-static const String& LineText(const TS_Object* o) { return static_cast<const TS_PropertyString*>(o)->Value; }
+static bool IsStringLine(const TS_Object* o) { return o->Tag() == kTagString; }
+static const String& StringLineText(const TS_Object* o) { return static_cast<const TS_PropertyString*>(o)->Value; }
 
 int TSClass_StringList::LineCount() const { return Count(); }
 
-void TSClass_StringList::AddString(const String& text) { Insert(NewLine(text)); }
+void TSClass_StringList::AddString(const String& text) { Insert(NewStringLine(text)); }
 
 void TSClass_StringList::AtInsertString(int index, const String& text) {
   if (index == -1) {
     AddString(text);
     return;
   }
-  std::unique_ptr<TS_PropertyString> p(NewLine(text));
+  std::unique_ptr<TS_PropertyString> p(NewStringLine(text));
   AtInsert(index, p.get());  // raises for an index outside the list
   p.release();
 }
@@ -111,11 +111,11 @@ String TSClass_StringList::GetString(int index) const { return Line(index)->Valu
 
 void TSClass_StringList::SetString(int index, const String& text) { Line(index)->Value = text; }
 
-static bool TextEquals(StringView a, StringView b, bool ignoreCase) { return ignoreCase ? SameText(a, b) : a == b; }
+static bool LineTextEquals(StringView a, StringView b, bool ignoreCase) { return ignoreCase ? SameText(a, b) : a == b; }
 
 int TSClass_StringList::IndexOfString(StringView text, bool ignoreCase) const {
   for (int i = 0; i < Count(); ++i)
-    if (IsLine(At(i)) && TextEquals(LineText(At(i)), text, ignoreCase)) return i;
+    if (IsStringLine(At(i)) && LineTextEquals(StringLineText(At(i)), text, ignoreCase)) return i;
   return -1;
 }
 
@@ -132,8 +132,8 @@ void TSClass_StringList::ReplaceString(StringView oldText, const String& newText
 String TSClass_StringList::GetText() const {
   String out;
   for (TS_Object* o : TS_Stavix::Items())
-    if (IsLine(o)) {
-      out += LineText(o);
+    if (IsStringLine(o)) {
+      out += StringLineText(o);
       out += u"\r\n";
     }
   return out;
@@ -154,8 +154,8 @@ void TSClass_StringList::SetText(StringView text) {
 
 void TSClass_StringList::GetItems(std::vector<String>& lines, bool ignoreDuplicates) const {
   for (TS_Object* o : TS_Stavix::Items()) {
-    if (!IsLine(o)) continue;
-    const String& s = LineText(o);
+    if (!IsStringLine(o)) continue;
+    const String& s = StringLineText(o);
     if (ignoreDuplicates &&
         std::any_of(lines.begin(), lines.end(), [&](const String& l) { return SameText(l, s); }))
       continue;
@@ -183,8 +183,8 @@ std::vector<String> TSClass_StringList::GetItems() const {
 
 int TSClass_StringList::IndexOfName(StringView name) const {
   for (int i = 0; i < Count(); ++i) {
-    if (!IsLine(At(i))) continue;
-    const String& s = LineText(At(i));
+    if (!IsStringLine(At(i))) continue;
+    const String& s = StringLineText(At(i));
     size_t eq = s.find(u'=');
     if (eq != String::npos && SameText(StringView(s).substr(0, eq), name)) return i;
   }
@@ -194,7 +194,7 @@ int TSClass_StringList::IndexOfName(StringView name) const {
 String TSClass_StringList::GetValue(StringView name) const {
   int i = IndexOfName(name);
   if (i < 0) return String();
-  const String& s = LineText(At(i));
+  const String& s = StringLineText(At(i));
   return s.substr(s.find(u'=') + 1);
 }
 
@@ -212,7 +212,7 @@ void TSClass_StringList::SetValue(const String& name, const String& value) {
 
 void TSClass_StringList::GetParamList(std::vector<String>& lines) const {
   for (TS_Object* o : TS_Stavix::Items()) {
-    if (!IsLine(o)) continue;
+    if (!IsStringLine(o)) continue;
     String name = static_cast<const TS_PropertyString*>(o)->ParamName();
     if (!name.empty()) lines.push_back(name);
   }
@@ -220,15 +220,15 @@ void TSClass_StringList::GetParamList(std::vector<String>& lines) const {
 
 // ---------------------------------------------------------------- conditions
 
-static bool StartsWithText(StringView s, StringView prefix) {
+static bool LineStartsWithType(StringView s, StringView prefix) {
   return s.size() >= prefix.size() && CompareText(s.substr(0, prefix.size()), prefix) == 0;
 }
 
 int TSClass_StringList::GetConditionList(StringView type, std::vector<String>& lines) const {
   for (TS_Object* o : TS_Stavix::Items()) {
-    if (!IsLine(o)) continue;
-    const String& s = LineText(o);
-    if (!StartsWithText(s, type)) continue;
+    if (!IsStringLine(o)) continue;
+    const String& s = StringLineText(o);
+    if (!LineStartsWithType(s, type)) continue;
     size_t eq = s.find(u'=');
     lines.push_back(eq == String::npos ? String() : s.substr(eq + 1));
   }
@@ -243,7 +243,7 @@ bool TSClass_StringList::ConditionOR(StringView type, StringView value) const {
 }
 
 // Upper case of the Latin letters, including the Latin-1 and Cyrillic ranges.
-static String UpperLinguistic(StringView s) {
+static String UpperForConditions(StringView s) {
   String r(s);
   for (auto& c : r) {
     if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
@@ -258,9 +258,9 @@ bool TSClass_StringList::ConditionContains(StringView type, StringView value) co
   if (Count() == 0) return true;
   std::vector<String> values;
   if (GetConditionList(type, values) == 0) return true;
-  const String upper = UpperLinguistic(value);
+  const String upper = UpperForConditions(value);
   for (const String& v : values)
-    if (upper.find(UpperLinguistic(v)) == String::npos) return false;
+    if (upper.find(UpperForConditions(v)) == String::npos) return false;
   return true;
 }
 
@@ -272,7 +272,7 @@ void TSClass_StringList::REGWriteStrings(const String& path, const String& secti
   if (!store.WriteString) return;
   int n = 0;
   for (TS_Object* o : TS_Stavix::Items())
-    if (IsLine(o)) store.WriteString(path, section, u"E" + IntToStr(n++), LineText(o));
+    if (IsStringLine(o)) store.WriteString(path, section, u"E" + IntToStr(n++), StringLineText(o));
 }
 
 void TSClass_StringList::REGReadStrings(const String& path, const String& section) {
