@@ -1,56 +1,11 @@
 #include "core/TS_StringList.h"
 
-#include <map>
-#include <mutex>
-
+#include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 
 namespace stavix {
-
-// ---------------------------------------------------------------- settings store
-
-namespace {
-
-// Interim store: values by path, section and ident, kept for the process.
-struct StringListMemoryStore {
-  std::mutex mutex;
-  std::map<String, std::map<String, String>> sections;  // key: path + '\n' + section (upper-cased)
-  static String Key(const String& path, const String& section) {
-    return UpperCaseAscii(path) + u'\n' + UpperCaseAscii(section);
-  }
-};
-
-StringListMemoryStore& StringListMemory() {
-  static StringListMemoryStore store;
-  return store;
-}
-
-}  // namespace
-
-TS_StringListSettingsStore& StringListSettingsStore() {
-  static TS_StringListSettingsStore store{
-      [](const String& path, const String& section) {
-        auto& m = StringListMemory();
-        std::lock_guard<std::mutex> lock(m.mutex);
-        m.sections.erase(StringListMemoryStore::Key(path, section));
-      },
-      [](const String& path, const String& section, const String& ident, const String& value) {
-        auto& m = StringListMemory();
-        std::lock_guard<std::mutex> lock(m.mutex);
-        m.sections[StringListMemoryStore::Key(path, section)][UpperCaseAscii(ident)] = value;
-      },
-      [](const String& path, const String& section, const String& ident) -> String {
-        auto& m = StringListMemory();
-        std::lock_guard<std::mutex> lock(m.mutex);
-        auto s = m.sections.find(StringListMemoryStore::Key(path, section));
-        if (s == m.sections.end()) return String();
-        auto v = s->second.find(UpperCaseAscii(ident));
-        return v == s->second.end() ? String() : v->second;
-      }};
-  return store;
-}
 
 // ---------------------------------------------------------------- class
 
@@ -267,20 +222,13 @@ bool TSClass_StringList::ConditionContains(StringView type, StringView value) co
 // ---------------------------------------------------------------- settings store
 
 void TSClass_StringList::REGWriteStrings(const String& path, const String& section) const {
-  auto& store = StringListSettingsStore();
-  if (store.EraseSection) store.EraseSection(path, section);
-  if (!store.WriteString) return;
-  int n = 0;
-  for (TS_Object* o : TS_Stavix::Items())
-    if (IsStringLine(o)) store.WriteString(path, section, u"E" + IntToStr(n++), StringLineText(o));
+  WriteRegStringList(path, section, u"E", GetItems());
 }
 
 void TSClass_StringList::REGReadStrings(const String& path, const String& section) {
-  auto& store = StringListSettingsStore();
-  if (!store.ReadString) return;
   std::vector<String> lines;
   for (int i = 0; i <= 99; ++i) {
-    String v = store.ReadString(path, section, u"E" + IntToStr(i));
+    String v = ReadRegString(path, section, u"E" + IntToStr(i), String());
     if (v.empty()) break;
     lines.push_back(std::move(v));
   }

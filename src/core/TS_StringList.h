@@ -3,24 +3,11 @@
 // of the form type=value.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "core/TS_OBJ.h"
 
 namespace stavix {
-
-// The per-user settings store through which string lists are kept there.
-// Paths and sections are relative to the program's settings key.
-struct TS_StringListSettingsStore {
-  std::function<void(const String& path, const String& section)> EraseSection;
-  std::function<void(const String& path, const String& section, const String& ident, const String& value)> WriteString;
-  // Empty when the value does not exist.
-  std::function<String(const String& path, const String& section, const String& ident)> ReadString;
-};
-// PENDING(core settings store): the INI settings store registers its access
-// here; interim: a store kept in memory for the life of the process.
-TS_StringListSettingsStore& StringListSettingsStore();
 
 class TSClass_StringList : public TS_Stavix {
   STAVIX_CLASS(TSClass_StringList, TS_Stavix)
@@ -73,7 +60,7 @@ class TSClass_StringList : public TS_Stavix {
   // the value contains every value of the type (case ignored).
   bool ConditionContains(StringView type, StringView value) const;
 
-  // --- settings store ---
+  // --- per-user settings store (path and section below the program's key) ---
   // Erases the section and writes the lines as the values E0, E1, E2 ...
   void REGWriteStrings(const String& path, const String& section) const;
   // Replaces the lines by the values E0 to E99 of the section, up to the first empty one.

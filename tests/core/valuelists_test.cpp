@@ -1,8 +1,10 @@
 // Identifier lists, string lists, localised strings and the collection of any class.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <cstdlib>
+#include <filesystem>
 
+#include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
@@ -294,32 +296,36 @@ TEST(StringList, Conditions) {
 
 TEST(StringList, KeptInTheSettingsStore) {
   PrepareValueLists();
+  std::string dir = (std::filesystem::temp_directory_path() / "stavix-valuelists-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  ::setenv("STAVIX_SETTINGS_FILE", (dir + "/settings.ini").c_str(), 1);
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() {
+      ::unsetenv("STAVIX_SETTINGS_FILE");
+      std::filesystem::remove_all(dir);
+    }
+  } cleanup{dir};
+
   auto l = TS_Stavix::CreateRoot<TSClass_StringList>();
   l->SetItems(Lines({"one", "two", "three"}));
   l->REGWriteStrings(u"ChildWindows\\Test", u"Recent");
+  EXPECT_EQ(ReadRegString(u"ChildWindows\\Test", u"Recent", u"E2", u""), u"three");
   l->SetItems(Lines({"only"}));
   l->REGWriteStrings(u"ChildWindows\\Test", u"Recent");  // erases the older E1, E2
+  EXPECT_EQ(ReadRegString(u"ChildWindows\\Test", u"Recent", u"E1", u"none"), u"none");
   auto back = TS_Stavix::CreateRoot<TSClass_StringList>();
   back->AddString(u"old");
   back->REGReadStrings(u"ChildWindows\\Test", u"Recent");
   EXPECT_EQ(back->GetItems(), Lines({"only"}));
 
-  // Through a registered store: values E0, E1 ... and reading stops at the first empty one.
-  std::map<String, String> values;
-  TS_StringListSettingsStore saved = StringListSettingsStore();
-  auto& store = StringListSettingsStore();
-  store.EraseSection = [&](const String&, const String&) { values.clear(); };
-  store.WriteString = [&](const String&, const String&, const String& ident, const String& v) { values[ident] = v; };
-  store.ReadString = [&](const String&, const String&, const String& ident) {
-    auto it = values.find(ident);
-    return it == values.end() ? String() : it->second;
-  };
+  // Reading stops at the first empty value.
   l->SetItems(Lines({"a", "", "c"}));
   l->REGWriteStrings(u"P", u"S");
-  EXPECT_EQ(values, (std::map<String, String>{{u"E0", u"a"}, {u"E1", u""}, {u"E2", u"c"}}));
   back->REGReadStrings(u"P", u"S");
   EXPECT_EQ(back->GetItems(), Lines({"a"}));
-  store = saved;
+  back->REGReadStrings(u"P", u"Missing");
+  EXPECT_EQ(back->Count(), 0);
 }
 
 TEST(StringList, NameBelowAnObjectType) {
