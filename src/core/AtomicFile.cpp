@@ -21,7 +21,14 @@ static void WriteAll(const std::string& path, const void* data, size_t size, boo
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) throw std::runtime_error("Cannot create file \"" + path + "\": " + std::strerror(errno));
   bool ok = true;
-  if (!ownerOnly) ::fchmod(fd, 0644);
+  // A file that exists keeps its permissions unless it must become owner-only.
+  struct stat st;
+  if (ownerOnly)
+    ::fchmod(fd, 0600);
+  else if (::stat(path.c_str(), &st) == 0)
+    ::fchmod(fd, st.st_mode & 07777);
+  else
+    ::fchmod(fd, 0644);
   const auto* p = static_cast<const uint8_t*>(data);
   size_t left = size;
   while (left > 0) {

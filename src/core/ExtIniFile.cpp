@@ -257,7 +257,7 @@ void TMemIniFile::UpdateFile() const {
   GetStrings(lines);
   String text;
   for (const String& l : lines) text += l + u"\r\n";
-  WriteFileAtomic(ToUtf8(fileName_), ToUtf8(text));
+  WriteFileAtomic(ToUtf8(fileName_), ToUtf8(text), ownerOnly_);
 }
 
 // ---------------------------------------------------------------- TIniFile

@@ -26,6 +26,8 @@ class TMemIniFile {
   virtual ~TMemIniFile() = default;
 
   const String& FileName() const { return fileName_; }
+  // Files that hold secrets are written readable by their owner only.
+  void SetOwnerOnly(bool on) { ownerOnly_ = on; }
 
   String ReadString(const String& section, const String& ident, const String& def) const;
   virtual void WriteString(const String& section, const String& ident, const String& value);
@@ -68,6 +70,7 @@ class TMemIniFile {
   static String DecodeFileText(const Bytes& data);
 
   String fileName_;
+  bool ownerOnly_ = false;
   std::vector<Section> sections_;
 };
 

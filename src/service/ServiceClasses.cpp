@@ -1,0 +1,22 @@
+#include "service/ServiceClasses.h"
+
+#include <mutex>
+
+#include "core/StavixMessages.h"
+#include "service/TS_MessageStack.h"
+#include "service/TS_StavixConfig.h"
+#include "service/TS_StavixConfigWebSite.h"
+
+namespace stavix {
+
+void InitServiceClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    AddServiceConfigClasses();
+    AddServiceWebSiteClasses();
+    AddServiceSmallClasses();
+    EnsureMessageTablesLoaded();
+  });
+}
+
+}  // namespace stavix
