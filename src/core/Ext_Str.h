@@ -397,5 +397,8 @@ String DecodeStoredPassword(StringView stored);
 String EncodeLinkParam(StringView text);
 String DecodeLinkParam(StringView encoded);
 
+// Sets the process-wide help key (virtual key code, F1 = 112).
+void SetHelpKeyVirtualCode(int code);
+
 }  // namespace Ext_Str
 }  // namespace stavix

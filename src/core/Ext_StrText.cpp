@@ -996,8 +996,10 @@ void EndWaitCursor() {
   if (gWaitCursorChanged) gScreenCursor = kCursorDefault;
 }
 
-// PENDING(service): the configured help key comes from the main configuration; interim: F1 (virtual key 112).
-static int HelpKeyVirtualCode() { return 112; }
+// The help key of the process (virtual key code); the main configuration sets it at start.
+static std::atomic<int> gHelpKey{112};
+void SetHelpKeyVirtualCode(int code) { gHelpKey = code; }
+static int HelpKeyVirtualCode() { return gHelpKey.load(); }
 
 String GetNotInListMessage(bool helpKey) {
   String r = GetMessage(1636);

@@ -72,10 +72,10 @@ using StavixPtr = std::unique_ptr<T, StavixDeleter>;
     return info;                                                                                      \
   }
 
-// Interim answers of services that later parts of the system register.
+// Services that higher areas register at start-up.
 struct TS_ObjectModelHooks {
-  // Replaces the program-data placeholder in a stored path and back.
-  // PENDING(service): the main configuration registers the real folder.
+  // Replaces the program-data placeholder in a stored path and back; the main
+  // configuration registers them when it is created (unset: paths as stored).
   std::function<String(const String&)> ExpandPath;
   std::function<String(const String&)> CollapsePath;
 };

@@ -244,6 +244,7 @@ void TSClass_StavixConfig::ReadSystem(const TMemIniFile& ini) {
     int64_t n;
     if (TryStrToInt64(help.substr(1), n) && n >= 1 && n <= 12) s->LongHelpShortCut = int32_t(111 + n);
   }
+  Ext_Str::SetHelpKeyVirtualCode(s->LongHelpShortCut);
   s->SpoolTimeOut = IntOrZero(ini, sec, u"SpoolTimeOut");
   s->UseOnlineUpdate = OnSwitch(ini, sec, u"UseOnlineUpdate", s->UseOnlineUpdate);
   s->UserInterfaceEffects = OffSwitch(ini, sec, u"UserInterfaceEffects", s->UserInterfaceEffects);
