@@ -31,6 +31,14 @@ void operator delete(void* p) noexcept {
   std::free(p);
 }
 void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void* operator new(size_t n, std::align_val_t a) {
+  void* p = std::aligned_alloc(size_t(a), (n + size_t(a) - 1) / size_t(a) * size_t(a));
+  if (!p) throw std::bad_alloc();
+  Account(int64_t(malloc_usable_size(p)));
+  return p;
+}
+void operator delete(void* p, std::align_val_t) noexcept { operator delete(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { operator delete(p); }
 
 namespace stavix {
 namespace {

@@ -519,7 +519,7 @@ String TStavixStream::ReadSingleAnsiString() {
 void TStavixStream::CopyToClipboardFormat(const String& format, bool singleClipboardCopy) {
   auto& cb = platform::Clipboard::Instance();
   if (singleClipboardCopy) cb.Open();
-  cb.SetData(format, Data());
+  cb.SetData(format, std::vector<uint8_t>(Data().begin(), Data().end()));
   if (singleClipboardCopy) cb.Close();
 }
 
@@ -528,8 +528,8 @@ void TStavixStream::PasteFromClipboardFormat(const String& format) {
   if (!cb.HasFormat(format)) return;
   Clear();
   cb.Open();
-  Bytes b;
-  if (cb.GetData(format, b)) Data() = std::move(b);
+  std::vector<uint8_t> b;
+  if (cb.GetData(format, b)) Data().assign(b.begin(), b.end());
   cb.Close();
   SetPosition(0);
 }

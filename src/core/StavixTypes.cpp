@@ -1,5 +1,7 @@
 #include "core/StavixTypes.h"
 
+#include <sys/mman.h>
+
 namespace stavix {
 
 String FromUtf8(std::string_view s) {
@@ -101,6 +103,15 @@ int CompareStr(StringView a, StringView b) {
 String IntToStr(int64_t v) {
   std::string s = std::to_string(v);
   return String(s.begin(), s.end());
+}
+
+void AdviseHugePages(void* p, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  ::madvise(p, bytes, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
 }
 
 }  // namespace stavix
