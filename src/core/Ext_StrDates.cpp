@@ -19,28 +19,6 @@ namespace {
 constexpr double kMSecsPerDay = 86400000.0;
 constexpr int64_t kDaysFrom1899To1970 = 25569;
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian calendar).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = int(doy - (153 * mp + 2) / 5 + 1);
-  m = int(mp < 10 ? mp + 3 : mp - 9);
-  y = int(yoe + era * 400 + (m <= 2));
-}
-
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int DaysInMonth(int y, int m) {
@@ -64,7 +42,7 @@ DateParts Decode(double dt) {
     ms -= int64_t(kMSecsPerDay);
     day += dt < 0 ? -1 : 1;
   }
-  CivilFromDays(day - kDaysFrom1899To1970, p.year, p.month, p.day);
+  DateFromDayNumber(day, p.year, p.month, p.day);
   p.hour = int(ms / 3600000);
   p.minute = int(ms / 60000 % 60);
   p.second = int(ms / 1000 % 60);
@@ -340,7 +318,7 @@ bool ScanTime(StringView s, size_t& pos, double& time, const TLocaleSettings& ls
 
 bool TryEncodeDate(int year, int month, int day, double& date) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
-  date = double(DaysFromCivil(year, month, day) + kDaysFrom1899To1970);
+  date = double(DayNumberFromDate(year, month, day));
   return true;
 }
 

@@ -117,26 +117,6 @@ void XmlSetAttribute(xmlNode* n, const String& name, const String& value) {
 
 namespace {
 
-int64_t DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468 + 25569;  // days since 1899-12-30
-}
-
-void CivilFromDays(int64_t days, int& y, int& m, int& d) {
-  int64_t z = days - 25569 + 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  d = int(doy - (153 * mp + 2) / 5 + 1);
-  m = int(mp < 10 ? mp + 3 : mp - 9);
-  y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
-}
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -144,7 +124,7 @@ double EncodeDate(int y, int m, int d) {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && IsLeap(y) ? 1 : 0))
     throw EClassXMLValueError("Invalid argument to date encode");
-  return double(DaysFromCivil(y, m, d));
+  return double(DayNumberFromDate(y, m, d));
 }
 
 double EncodeTime(int h, int n, int s, int ms) {
@@ -218,7 +198,7 @@ String ClassXMLDateTimeToStr(double dt) {
   int64_t days, ms;
   SplitDateTime(dt, days, ms);
   int y, m, d;
-  CivilFromDays(days, y, m, d);
+  DateFromDayNumber(days, y, m, d);
   char buf[96];
   std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d:%03d", d, m, y, int(ms / 3600000),
                 int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000));

@@ -188,8 +188,16 @@ bool TryStrToInt64(StringView s, int64_t& out) {
   return true;
 }
 
-static void DecodeDate(int64_t days, int& y, int& m, int& d) {
-  // Days since 1899-12-30 to a civil date (proleptic Gregorian calendar).
+int64_t DayNumberFromDate(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468 + 25569;
+}
+
+void DateFromDayNumber(int64_t days, int& y, int& m, int& d) {
   int64_t z = days - 25569 + 719468;  // days since 0000-03-01
   int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   int64_t doe = z - era * 146097;
@@ -211,7 +219,7 @@ String DateTimeToStrDefault(double dt) {
   std::string out;
   if (whole != 0) {
     int y, m, d;
-    DecodeDate(int64_t(whole), y, m, d);
+    DateFromDayNumber(int64_t(whole), y, m, d);
     std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
     out = buf;
   }

@@ -82,6 +82,9 @@ String FloatToStrGeneral(double v, int precision = 15);
 // is no number. Leading and trailing blanks are allowed.
 bool TryStrToFloat(StringView s, double& out);
 bool TryStrToInt64(StringView s, int64_t& out);
+// Day numbers (days since 1899-12-30) and civil dates of the proleptic Gregorian calendar.
+int64_t DayNumberFromDate(int64_t year, int month, int day);
+void DateFromDayNumber(int64_t dayNumber, int& year, int& month, int& day);
 // Date-time as "DD.MM.YYYY", "hh:nn:ss" or both, as the day fraction asks.
 String DateTimeToStrDefault(double dt);
 
