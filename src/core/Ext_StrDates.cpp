@@ -17,7 +17,6 @@ namespace stavix::Ext_Str {
 namespace {
 
 constexpr double kMSecsPerDay = 86400000.0;
-constexpr int64_t kDaysFrom1899To1970 = 25569;
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
