@@ -116,6 +116,8 @@ String ReplaceAll(StringView text, StringView pattern, StringView replacement);
 String ReplaceAllText(StringView text, StringView pattern, StringView replacement);
 String RemoveChars(StringView text);
 String SpaceAfterSeparators(StringView text);
+// Every character of the format that is one of ",;-+():" removed from the text.
+String RemoveListedSeparators(StringView text, StringView format);
 String AppendSuffixOrMacron(StringView text, StringView suffix);
 String AppendCharIfMissing(StringView text, char16_t c);
 String AppendIfNotEmpty(StringView text, StringView separator);

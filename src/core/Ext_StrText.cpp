@@ -367,6 +367,15 @@ String RemoveChars(StringView text) {
   return r;
 }
 
+String RemoveListedSeparators(StringView text, StringView format) {
+  String r(text);
+  for (char16_t c : format) {
+    if (StringView(u",;-+():").find(c) == StringView::npos) continue;
+    r.erase(std::remove(r.begin(), r.end(), c), r.end());
+  }
+  return r;
+}
+
 String SpaceAfterSeparators(StringView text) {
   String r;
   for (size_t i = 0; i < text.size(); ++i) {

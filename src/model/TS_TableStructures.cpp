@@ -1,0 +1,126 @@
+#include "model/TS_TableStructures.h"
+
+#include "core/StavixMessages.h"
+#include "core/TS_Collections.h"
+
+namespace stavix {
+
+STAVIX_IMPLEMENT_CLASS(TSClass_TableStructures, TS_Stavix)
+
+void TSClass_TableStructures::InitProperties() {
+  inherited::InitProperties();
+  LoadClassCollection<TSClass_TableStructure>();
+}
+
+void TSClass_TableStructures::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionClass = &TSClass_TableStructure::StaticClassInfo();
+}
+
+String TSClass_TableStructures::GetUserClassName() const { return GetMessage(1946); }
+
+bool TSClass_TableStructures::BeforeUserDeleteCollectionItem(TS_Stavix* item) {
+  // PENDING(model object types): inside object-type definitions the
+  // table's descriptor is removed from every object type; those
+  // definitions are not built yet, so only the deletion is allowed.
+  (void)item;
+  return true;
+}
+
+TSClass_TableStructure* TSClass_TableStructures::TableStructureByName(StringView aName) const {
+  for (int i = 0; i < Count(); ++i)
+    if (SameText(Structure(i)->Description()->DisplayNameCLDefault(), aName)) return Structure(i);
+  return nullptr;
+}
+
+TSClass_TableStructure* TSClass_TableStructures::TableStructureByDescriptor(StringView aDescriptor) const {
+  for (int i = 0; i < Count(); ++i)
+    if (SameText(Structure(i)->Description()->Tab_Desc(), aDescriptor)) return Structure(i);
+  return nullptr;
+}
+
+bool TSClass_TableStructures::StructureChecked(StringView structureName) const {
+  TSClass_TableStructure* s = TableStructureByDescriptor(structureName);
+  return s && s->StructurePhysicalChecked;
+}
+
+bool TSClass_TableStructures::SetStructureFlag(StringView structureName) {
+  TSClass_TableStructure* s = TableStructureByDescriptor(structureName);
+  if (!s) return false;
+  s->StructurePhysicalChecked = true;
+  return true;
+}
+
+void TSClass_TableStructures::DeleteTableStructure(StringView structureName) {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (SameText(Structure(i)->Description()->Tab_Desc(), structureName)) AtFree(i);
+}
+
+void TSClass_TableStructures::AddTableStructuresForUnits(const std::vector<String>& aDescList) {
+  TSClass_TableStructures* global = ModelGlobalObjectTypeStructures();
+  if (!global) return;
+  for (const String& desc : aDescList) {
+    TSClass_TableStructure* s = global->TableStructureByDescriptor(desc);
+    if (!s || !s->Description()->CanHaveUnits()) continue;
+    auto* copy = static_cast<TSClass_TableStructure*>(AddClassCopyToCollection(*s));
+    TSClass_FieldDefs* f = copy->FieldDefs();
+    for (int i = f->Count() - 1; i >= 0; --i)
+      if (f->Field(i)->FieldTypeType() != TStavixFieldType::stavft_Double) f->AtFree(i);
+  }
+}
+
+bool TSClass_TableStructures::CanHaveUnits(const std::vector<String>& aDescList) {
+  TSClass_TableStructures* global = ModelGlobalObjectTypeStructures();
+  if (!global) return false;
+  for (const String& desc : aDescList) {
+    TSClass_TableStructure* s = global->TableStructureByDescriptor(desc);
+    if (s && s->Description()->CanHaveUnits()) return true;
+  }
+  return false;
+}
+
+bool TSClass_TableStructures::HasFieldsConvertUnits(const std::vector<String>& aDescList) const {
+  for (const String& desc : aDescList) {
+    TSClass_TableStructure* s = TableStructureByDescriptor(desc);
+    if (s && s->FieldDefs()->HasFieldUnitConvert()) return true;
+  }
+  return false;
+}
+
+void TSClass_TableStructures::InsertStructures(const TSClass_TableStructures& other) {
+  for (int i = 0; i < other.Count(); ++i) {
+    TSClass_TableStructure* src = other.Structure(i);
+    TSClass_TableStructure* dst = TableStructureByDescriptor(src->Description()->Tab_Desc());
+    if (!dst) continue;
+    TSClass_FieldDefs* sf = src->FieldDefs();
+    TSClass_FieldDefs* df = dst->FieldDefs();
+    for (int j = 0; j < sf->Count(); ++j) {
+      int k = df->FindFieldIndex(sf->Field(j)->Field_Name());
+      if (k < 0) continue;
+      TSClass_FieldDef* target = df->Field(k);
+      const uint8_t ident = target->FIdent;
+      const int32_t sortId = target->SortID;
+      target->AssignClass(sf->Field(j));
+      target->FIdent = ident;
+      target->SortID = sortId;
+    }
+  }
+}
+
+void TSClass_TableStructures::SetDynamicUnitFldFmt(TUnitType unitType) {
+  for (int i = 0; i < Count(); ++i) Structure(i)->FieldDefs()->SetDynamicUnitFldFmt(unitType);
+}
+
+void TSClass_TableStructures::CopyUnitSystem(const String& aSourceGUID, const String& aDestGUID) {
+  for (int i = 0; i < Count(); ++i) Structure(i)->FieldDefs()->CopyUnitSystem(aSourceGUID, aDestGUID);
+}
+
+void TSClass_TableStructures::RemoveUnitSystem(const String& aGUID) {
+  for (int i = 0; i < Count(); ++i) Structure(i)->FieldDefs()->RemoveUnitSystem(aGUID);
+}
+
+void TSClass_TableStructures::ConvertDynamicUnitToUCSSystem() {
+  for (int i = 0; i < Count(); ++i) Structure(i)->FieldDefs()->ConvertDynamicUnitToUCSSystem();
+}
+
+}  // namespace stavix

@@ -1,0 +1,36 @@
+// The collection of table structures of a schema, a project database or
+// the built-in system tables.
+#pragma once
+
+#include <vector>
+
+#include "model/TS_TableStructure.h"
+
+namespace stavix {
+
+class TSClass_TableStructures : public TS_Stavix {
+  STAVIX_CLASS(TSClass_TableStructures, TS_Stavix)
+ public:
+  void InitProperties() override;
+  void GetCollectionClassInfo(TCollectionOptions& options) const override;
+  String GetUserClassName() const override;
+  int32_t GetClassImageIndex() const override { return 461; }
+  bool BeforeUserDeleteCollectionItem(TS_Stavix* item) override;
+
+  TSClass_TableStructure* Structure(int i) const { return static_cast<TSClass_TableStructure*>(At(i)); }
+  TSClass_TableStructure* TableStructureByName(StringView aName) const;
+  TSClass_TableStructure* TableStructureByDescriptor(StringView aDescriptor) const;
+  bool StructureChecked(StringView structureName) const;
+  bool SetStructureFlag(StringView structureName);
+  void DeleteTableStructure(StringView structureName);
+  void AddTableStructuresForUnits(const std::vector<String>& aDescList);
+  static bool CanHaveUnits(const std::vector<String>& aDescList);
+  bool HasFieldsConvertUnits(const std::vector<String>& aDescList) const;
+  void InsertStructures(const TSClass_TableStructures& aTableStructures);
+  void SetDynamicUnitFldFmt(TUnitType unitType);
+  void CopyUnitSystem(const String& aSourceGUID, const String& aDestGUID);
+  void RemoveUnitSystem(const String& aGUID);
+  void ConvertDynamicUnitToUCSSystem();
+};
+
+}  // namespace stavix
