@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "database/SDO_CORE.h"
+TEST(SDOSmoke, Builds) { SUCCEED(); }
