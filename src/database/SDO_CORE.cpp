@@ -42,8 +42,11 @@ String ExtractFileExt(const String& f) {
   size_t p = f.find_last_of(u"./\\");
   return p == String::npos || f[p] != u'.' ? String() : f.substr(p);
 }
-// One item of an ODBC connection string; the value in braces.
+// One item of an ODBC connection string; a value with ";", braces or outer
+// blanks goes in braces.
 String OdbcItem(const char16_t* name, const String& value) {
+  bool plain = value.find_first_of(u";{}=") == String::npos && (value.empty() || (value.front() != u' ' && value.back() != u' '));
+  if (plain) return String(name) + u"=" + value + u";";
   String v;
   for (char16_t c : value) {
     v += c;

@@ -174,6 +174,7 @@ struct TSDODatabase::Prepared {
   std::unique_ptr<TSDO_DriverCursor> cursor;
   std::vector<int32_t> fieldNrs;
   std::vector<TSDO_FieldType> types;  // per marker: the type the value is bound as
+  String paramText = u"-";            // the values of the last bound record
 };
 
 String TSDODatabase::BindRecord(Prepared& p, const TSDO_DF_DataRecord* rec, const TSDO_DF_TabDef& tabDef) {
@@ -205,12 +206,15 @@ String TSDODatabase::BindRecord(Prepared& p, const TSDO_DF_DataRecord* rec, cons
   for (size_t k = 0; k < p.fieldNrs.size(); ++k) {
     const String* v = rec ? rec->FindValue(p.fieldNrs[k]) : nullptr;
     if (k) paramText += u"\r\n";
+    paramText += (!v || v->empty()) ? String(u"NULL") : *v;
+  }
+  p.paramText = paramText;
+  for (size_t k = 0; k < p.fieldNrs.size(); ++k) {
+    const String* v = rec ? rec->FindValue(p.fieldNrs[k]) : nullptr;
     if (!v || v->empty()) {
       c.BindNull(int(k));
-      paramText += u"NULL";
       continue;
     }
-    paramText += *v;
     TSDO_FieldType t = p.types[k];
     const TSDO_DF_FldEntry* entry = tabDef.ByIndex(p.fieldNrs[k]);
     if (SDO_IsIntegerFieldType(t)) {
@@ -273,9 +277,8 @@ void TSDODatabase::RunReadCommand(TSDO_DF_ReadCommand& cmd) {
   const String sql = paramQuery ? cmd.SQLCmd.SQLCmdText() : cmd.SQLCmd.SQLCmd;
   SDOTrace::Command(paramQuery ? u"PARAMQUERY" : u"QUERY", sql);
   if (paramQuery) SDOTrace::RecordCount(params.Count());
-  String paramText = u"-";
+  Prepared p;
   try {
-    Prepared p;
     String driverSql;
     SDO_ParseParameters(sql, driverSql, p.fieldNrs);
     p.cursor = conn.Prepare(driverSql);
@@ -287,8 +290,8 @@ void TSDODatabase::RunReadCommand(TSDO_DF_ReadCommand& cmd) {
     for (int r = 0; r < runs; ++r) {
       const TSDO_DF_DataRecord* rec = paramQuery ? params[r] : nullptr;
       if (paramQuery || !p.fieldNrs.empty()) {
-        paramText = BindRecord(p, rec, cmd.TabDef);
-        if (paramQuery) SDOTrace::Record(r + 1, paramText);
+        String text = BindRecord(p, rec, cmd.TabDef);
+        if (paramQuery) SDOTrace::Record(r + 1, text);
       }
       c.Execute();
       if (r == 0) {
@@ -340,7 +343,7 @@ void TSDODatabase::RunReadCommand(TSDO_DF_ReadCommand& cmd) {
     if (paramQuery && FDatabaseType == DT::ADO_DataBase) SDOTrace::FurtherRecords(params.Count());
   } catch (const std::exception& e) {
     SDOTrace::Exception(e);
-    RaiseWithStatement(e, sql, paramText);
+    RaiseWithStatement(e, sql, p.paramText);
   }
   SDOTrace::OK();
 }
@@ -569,10 +572,9 @@ void TSDODatabase::RunExecuteCommand(TSDO_DF_ExecuteCommand& cmd) {
   auto& conn = Conn();
   const String sql = TrimCopy(cmd.SQLCmd.SQLCmdText());
   SDOTrace::Command(u"EXECUTE", sql);
-  String paramText = u"-";
   const int64_t total = cmd.DataRecords.Count();
+  Prepared p;
   try {
-    Prepared p;
     String driverSql;
     SDO_ParseParameters(sql, driverSql, p.fieldNrs);
     p.cursor = conn.Prepare(driverSql);
@@ -584,8 +586,8 @@ void TSDODatabase::RunExecuteCommand(TSDO_DF_ExecuteCommand& cmd) {
         size_t from = removeSent ? 0 : size_t(done);
         size_t n = std::min(kBatchSize, cmd.DataRecords.Items.size() - from);
         for (size_t k = 0; k < n; ++k) {
-          paramText = BindRecord(p, cmd.DataRecords.Items[from + k].get(), cmd.TabDef);
-          SDOTrace::Record(done + int64_t(k) + 1, paramText);
+          String text = BindRecord(p, cmd.DataRecords.Items[from + k].get(), cmd.TabDef);
+          SDOTrace::Record(done + int64_t(k) + 1, text);
           p.cursor->Execute();
           p.cursor->CloseResult();
         }
@@ -594,13 +596,13 @@ void TSDODatabase::RunExecuteCommand(TSDO_DF_ExecuteCommand& cmd) {
       }
       SDOTrace::FurtherRecords(total);
     } else {
-      if (!p.fieldNrs.empty()) paramText = BindRecord(p, nullptr, cmd.TabDef);
+      if (!p.fieldNrs.empty()) BindRecord(p, nullptr, cmd.TabDef);
       p.cursor->Execute();
       p.cursor->CloseResult();
     }
   } catch (const std::exception& e) {
     SDOTrace::Exception(e);
-    RaiseWithStatement(e, sql, paramText);
+    RaiseWithStatement(e, sql, p.paramText);
   }
   SDOTrace::OK();
 }

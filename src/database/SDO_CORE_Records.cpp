@@ -43,6 +43,11 @@ String SDO_IntText(int64_t v) {
 String SDO_RealText(double v) {
   if (!std::isfinite(v)) return String();
   if (v == std::floor(v) && std::fabs(v) < 1e15) return SDO_IntText(int64_t(v));
+  // 15 significant digits; the rare exponent form is written out in full
+  char buf[40];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  String out(buf, r.ptr);
+  if (out.find(u'e') == String::npos) return out;
   return Ext_Str::ExpandExponent(Ext_Str::FloatToDotStr(v));
 }
 

@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "database/SDO_CORE.h"
-TEST(SDOSmoke, Builds) { SUCCEED(); }
