@@ -12,6 +12,7 @@
 #include "core/TS_OBJ.h"
 #include "core/TS_ValidInfo.h"
 #include "model/TS_FieldValidate.h"
+#include "database/SDO_CORE_Records.h"
 
 namespace stavix {
 
@@ -19,17 +20,7 @@ class TSClass_LocalizeStrings;
 class TSClass_TableStructure;
 class TSClass_TableDescription;
 
-enum class TStavixFieldType : uint8_t {
-  stavft_Text,
-  stavft_Small,
-  stavft_Long,
-  stavft_Double,
-  stavft_Date,
-  stavft_TimeStamp,
-  stavft_Blob,
-  stavft_Memo,
-  stavft_Unknown
-};
+// TStavixFieldType is the database layer's (core of its data-transfer records).
 constexpr int kStavixFieldTypeCount = 9;
 
 struct TStavixFieldTypeDef {

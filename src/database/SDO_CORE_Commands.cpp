@@ -1,0 +1,722 @@
+// The command sets of the database object: read, table-definition and
+// execute commands, BLOB reads and writes, transactions.
+#include <algorithm>
+
+#include "core/EStavixError.h"
+#include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
+#include "database/SDO_CORE.h"
+#include "database/SDO_CORE_Messages.h"
+#include "database/SDO_Driver.h"
+#include "database/SDO_DriverUtil.h"
+
+namespace stavix {
+
+namespace {
+
+using FT = TStavixFieldType;
+using DT = TSDO_DataBaseType;
+
+constexpr size_t kBatchSize = 5000;
+
+String TrimRightCopy(const String& s) {
+  size_t e = s.size();
+  while (e > 0 && s[e - 1] == u' ') --e;
+  return s.substr(0, e);
+}
+String TrimCopy(const String& s) {
+  size_t b = s.find_first_not_of(u" \t\r\n");
+  if (b == String::npos) return String();
+  size_t e = s.find_last_not_of(u" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+bool ContainsPercentS(const String& s) { return s.find(u"%s") != String::npos || s.find(u"%S") != String::npos; }
+
+// Re-raises with the failed statement and its parameter text.
+[[noreturn]] void RaiseWithStatement(const std::exception& e, const String& sql, const String& paramText) {
+  ReRaiseAddText(e, GetMessage(1405) + u":" + u"\r\n" + sql + u"\r\n" + u"PARAMETER" + u"\r\n" + paramText);
+}
+
+// The text of one result value converted by the entry's field type.
+bool ReadValue(TSDO_DriverCursor& c, int col, FT type, String& out) {
+  try {
+    switch (type) {
+      case FT::stavft_Small:
+      case FT::stavft_Long:
+      case FT::stavft_Double: {
+        if (!c.GetText(col, out)) return false;
+        for (auto& ch : out)
+          if (ch == u',') ch = u'.';
+        if (out.find_first_of(u"eE") != String::npos) out = Ext_Str::ExpandExponent(out);
+        return true;
+      }
+      case FT::stavft_Date: {
+        double v;
+        if (!c.GetDateTime(col, v) || v == 0) return false;
+        out = Ext_Str::DateToDMYStr(v);
+        return true;
+      }
+      case FT::stavft_TimeStamp: {
+        double v;
+        if (!c.GetDateTime(col, v) || v == 0) return false;
+        out = Ext_Str::DateTimeToDMYStr(v);
+        return true;
+      }
+      case FT::stavft_Blob:
+        return false;
+      default:
+        return c.GetText(col, out);
+    }
+  } catch (const std::exception&) {
+    return false;  // a conversion error gives an empty value
+  }
+}
+
+TCheckTableOptions CheckOptionsOf(TReadTableContentOptions o) {
+  TCheckTableOptions c{TCheckTableOption::ctopt_ExpandStructure};
+  if (o.Has(TReadTableContentOption::rtcoo_AllowAlternateOrder)) c.Include(TCheckTableOption::ctopt_AllowAlternateOrder);
+  if (o.Has(TReadTableContentOption::rtcoo_DetectDateTimeFields))
+    c.Include(TCheckTableOption::ctopt_DetectDateTimeFields);
+  return c;
+}
+
+}  // namespace
+
+// ================================================================ structure check
+
+void SDO_CheckStructure(TSDO_DriverCursor& cursor, TSDO_DF_TabDef& tabDef, TCheckTableOptions options,
+                        const String& tableName) {
+  try {
+    const int cols = cursor.ColumnCount();
+    const bool alt = options.Has(TCheckTableOption::ctopt_AllowAlternateOrder);
+    if (cols < tabDef.Count()) throw EStavixError::CreateResFmt(1887, {cols, tabDef.Count()});
+    for (int i = 0; i < tabDef.Count(); ++i) {
+      TSDO_DF_FldEntry& f = *tabDef[i];
+      int col = -1;
+      if (alt) {
+        for (int k = 0; k < cols; ++k)
+          if (SameText(TrimRightCopy(cursor.Column(k).Name), f.FldName)) {
+            col = k;
+            break;
+          }
+        if (col < 0) throw EStavixError::CreateResFmt(1888, {i + 1, f.FldName, String(u"-")});
+      } else {
+        col = i;
+        if (!SameText(cursor.Column(i).Name, f.FldName))
+          throw EStavixError::CreateResFmt(1888, {i + 1, f.FldName, cursor.Column(i).Name});
+      }
+      const TSDO_ColumnInfo& ci = cursor.Column(col);
+      TSDO_FieldType t = ci.Type;
+      switch (f.FldType) {
+        case FT::stavft_Text:
+        case FT::stavft_Memo:
+          if (!SDO_IsTextFieldType(t)) throw EStavixError::CreateResFmt(1889, {ci.Name});
+          break;
+        case FT::stavft_Small:
+        case FT::stavft_Long:
+        case FT::stavft_Double:
+          if (!SDO_IsNumericFieldType(t)) throw EStavixError::CreateResFmt(1890, {ci.Name});
+          break;
+        case FT::stavft_Date:
+          if (t != TSDO_FieldType::ftDate && t != TSDO_FieldType::ftDateTime && t != TSDO_FieldType::ftTimeStamp)
+            throw EStavixError::CreateResFmt(1891, {ci.Name});
+          break;
+        case FT::stavft_TimeStamp:
+          if (t != TSDO_FieldType::ftDateTime && t != TSDO_FieldType::ftTimeStamp)
+            throw EStavixError::CreateResFmt(5868, {ci.Name});
+          break;
+        default:
+          break;
+      }
+      if (f.FldType == FT::stavft_Text && ci.Size > 0) f.FldLen = uint16_t(std::min<int32_t>(ci.Size, 65535));
+      f.PhysIndex = col;
+      f.FldBDETyp = t;
+    }
+    if (options.Has(TCheckTableOption::ctopt_ExpandStructure) && tabDef.Count() < cols) {
+      for (int k = alt ? 0 : tabDef.Count(); k < cols; ++k) {
+        const TSDO_ColumnInfo& ci = cursor.Column(k);
+        String name = TrimRightCopy(ci.Name);
+        if (alt && tabDef.FindField(name)) continue;
+        TSDO_FieldType t = ci.Type;
+        FT ft;
+        uint16_t len;
+        if (SDO_IsIntegerFieldType(t)) {
+          ft = FT::stavft_Long;
+          len = 10;
+        } else if (SDO_IsFloatFieldType(t)) {
+          ft = FT::stavft_Double;
+          len = 20;
+        } else if (SDO_IsDateFieldType(t)) {
+          bool ts = (t == TSDO_FieldType::ftDateTime || t == TSDO_FieldType::ftTimeStamp) &&
+                    options.Has(TCheckTableOption::ctopt_DetectDateTimeFields);
+          ft = ts ? FT::stavft_TimeStamp : FT::stavft_Date;
+          len = ts ? 20 : 10;
+        } else if (t == TSDO_FieldType::ftMemo || t == TSDO_FieldType::ftFmtMemo || t == TSDO_FieldType::ftWideMemo) {
+          ft = FT::stavft_Memo;
+          len = 0;
+        } else {
+          ft = FT::stavft_Text;
+          len = ci.Size < 1 ? 254 : uint16_t(std::min<int32_t>(ci.Size, 65535));
+        }
+        TSDO_DF_FldEntry* e = tabDef.Add(name, ft, len, 0);
+        e->PhysIndex = k;
+        e->FldBDETyp = t;
+      }
+    }
+  } catch (const std::exception& e) {
+    ReRaiseWithMessage(e, 2, 1892, -1, {tableName});
+  }
+}
+
+// ================================================================ parameters
+
+struct TSDODatabase::Prepared {
+  std::unique_ptr<TSDO_DriverCursor> cursor;
+  std::vector<int32_t> fieldNrs;
+  std::vector<TSDO_FieldType> types;  // per marker: the type the value is bound as
+  String paramText = u"-";            // the values of the last bound record
+};
+
+String TSDODatabase::BindRecord(Prepared& p, const TSDO_DF_DataRecord* rec, const TSDO_DF_TabDef& tabDef) {
+  String paramText;
+  auto& c = *p.cursor;
+  if (p.types.empty() && !p.fieldNrs.empty()) {
+    // the database's own parameter types where it gives them, else the table definition's
+    p.types.resize(p.fieldNrs.size());
+    for (size_t k = 0; k < p.fieldNrs.size(); ++k) {
+      TSDO_FieldType t = c.ParamType(int(k));
+      TSDO_DF_FldEntry* entry = tabDef.ByIndex(p.fieldNrs[k]);
+      if (t == TSDO_FieldType::ftUnknown && entry) {
+        switch (entry->FldType) {
+          case FT::stavft_Text: t = TSDO_FieldType::ftWideString; break;
+          case FT::stavft_Memo: t = TSDO_FieldType::ftWideMemo; break;
+          case FT::stavft_Small: t = TSDO_FieldType::ftSmallint; break;
+          case FT::stavft_Long: t = TSDO_FieldType::ftInteger; break;
+          case FT::stavft_Double: t = TSDO_FieldType::ftFloat; break;
+          case FT::stavft_Date: t = TSDO_FieldType::ftDate; break;
+          case FT::stavft_TimeStamp: t = TSDO_FieldType::ftDateTime; break;
+          case FT::stavft_Blob: t = TSDO_FieldType::ftBlob; break;
+          default: break;
+        }
+      }
+      if (entry && t != TSDO_FieldType::ftUnknown) entry->FldBDETyp = t;
+      p.types[k] = t;
+    }
+  }
+  for (size_t k = 0; k < p.fieldNrs.size(); ++k) {
+    const String* v = rec ? rec->FindValue(p.fieldNrs[k]) : nullptr;
+    if (k) paramText += u"\r\n";
+    paramText += (!v || v->empty()) ? String(u"NULL") : *v;
+  }
+  p.paramText = paramText;
+  for (size_t k = 0; k < p.fieldNrs.size(); ++k) {
+    const String* v = rec ? rec->FindValue(p.fieldNrs[k]) : nullptr;
+    if (!v || v->empty()) {
+      c.BindNull(int(k));
+      continue;
+    }
+    TSDO_FieldType t = p.types[k];
+    const TSDO_DF_FldEntry* entry = tabDef.ByIndex(p.fieldNrs[k]);
+    if (SDO_IsIntegerFieldType(t)) {
+      int64_t iv;
+      if (!SDO_TextToInt64(*v, iv)) throw EConvertError(u"'" + *v + u"' is not a valid integer value");
+      c.BindInt(int(k), iv);
+    } else if (SDO_IsFloatFieldType(t)) {
+      String s = *v;
+      std::replace(s.begin(), s.end(), u',', u'.');
+      c.BindReal(int(k), Ext_Str::StrToFloatStrict(s));
+    } else if (SDO_IsDateFieldType(t)) {
+      double dt;
+      if (!SDODriverUtil::ParseDateTimeText(*v, dt))
+        throw EConvertError(u"'" + *v + u"' is not a valid date and time");
+      if (dt == 0)
+        c.BindNull(int(k));
+      else
+        c.BindDateTime(int(k), dt, t == TSDO_FieldType::ftDate);
+    } else if (SDO_IsBlobFieldType(t)) {
+      std::string u = ToUtf8(*v);
+      c.BindBlob(int(k), reinterpret_cast<const uint8_t*>(u.data()), u.size());
+    } else if (entry && entry->FldLen > 0 && !entry->IsFullMemo() && v->size() > entry->FldLen) {
+      c.BindText(int(k), StringView(*v).substr(0, entry->FldLen));
+    } else {
+      c.BindText(int(k), *v);
+    }
+  }
+  return paramText;
+}
+
+// ================================================================ read commands
+
+void TSDODatabase::SDO_ReadCommandSet(TSDO_DF_ReadCommandSet& set) {
+  SDOTrace::BlockBegin(u"READCMDSET:", KindTag(), FDatabaseName);
+  if (FDatabaseType != DT::REM_DataBase) {
+    CheckSupported(u"ISDO4");
+    for (auto& cmd : set.CommandSet) RunReadCommand(*cmd);
+  }
+  SDOTrace::BlockEnd(u"READCMDSET:");
+}
+
+void TSDODatabase::RunReadCommand(TSDO_DF_ReadCommand& cmd) {
+  auto& conn = Conn();
+  if (cmd.SQLCmd.IsGetTableNames()) {
+    SDOTrace::Command(u"GETTABLENAMES");
+    try {
+      std::vector<String> names;
+      conn.GetTableNames(names);
+      for (auto& n : names) cmd.DataRecords.Add()->SetStringValue(0, n);
+    } catch (const std::exception& e) {
+      SDOTrace::Exception(e);
+      throw;
+    }
+    SDOTrace::OK();
+    return;
+  }
+  TSDO_DF_DataRecords params;
+  const bool paramQuery = cmd.DataRecords.Count() > 0;
+  if (paramQuery) std::swap(params.Items, cmd.DataRecords.Items);
+  const String sql = paramQuery ? cmd.SQLCmd.SQLCmdText() : cmd.SQLCmd.SQLCmd;
+  SDOTrace::Command(paramQuery ? u"PARAMQUERY" : u"QUERY", sql);
+  if (paramQuery) SDOTrace::RecordCount(params.Count());
+  Prepared p;
+  try {
+    String driverSql;
+    SDO_ParseParameters(sql, driverSql, p.fieldNrs);
+    p.cursor = conn.Prepare(driverSql);
+    auto& c = *p.cursor;
+    const int runs = paramQuery ? params.Count() : 1;
+    const bool alt = cmd.CommandOptions.Has(TReadTableContentOption::rtcoo_AllowAlternateOrder);
+    int readColumns = cmd.ReadColumns;
+    int geoCol = -1;
+    for (int r = 0; r < runs; ++r) {
+      const TSDO_DF_DataRecord* rec = paramQuery ? params[r] : nullptr;
+      if (paramQuery || !p.fieldNrs.empty()) {
+        String text = BindRecord(p, rec, cmd.TabDef);
+        if (paramQuery) SDOTrace::Record(r + 1, text);
+      }
+      c.Execute();
+      if (r == 0) {
+        if (cmd.CommandOptions.Has(TReadTableContentOption::rtcoo_ExpandStructure) &&
+            (cmd.TabDef.Count() < c.ColumnCount() || alt)) {
+          SDO_CheckStructure(c, cmd.TabDef, CheckOptionsOf(cmd.CommandOptions), String());
+          if (readColumns == -1) readColumns = cmd.TabDef.Count();
+        }
+        if (readColumns < 0) readColumns = 0;
+        readColumns = std::min(readColumns, cmd.TabDef.Count());
+        if (!paramQuery && cmd.FBlobObjectColl)
+          for (int k = 0; k < c.ColumnCount(); ++k)
+            if (SameText(c.Column(k).Name, u"EGISCLSDAT")) geoCol = k;
+      }
+      const int colCount = c.ColumnCount();
+      int32_t running = 0;
+      Bytes geo;
+      while (c.Fetch()) {
+        if (geoCol >= 0) {
+          // PENDING(maps): geometry objects (class 1011) are loaded from the
+          // BLOB into FBlobObjectColl once the map layer registers its class;
+          // until then the row is only filtered by an empty BLOB.
+          if (!c.GetBlob(geoCol, geo) || geo.empty()) continue;
+        }
+        auto rec2 = std::make_unique<TSDO_DF_DataRecord>();
+        if (cmd.RecIDField == -1) {
+          rec2->RecID = ++running;
+        } else if (cmd.RecIDField >= 0 && cmd.RecIDField < colCount) {
+          int64_t id = 0;
+          try {
+            if (!c.GetInt(cmd.RecIDField, id)) id = 0;
+          } catch (const std::exception&) {
+            id = 0;
+          }
+          rec2->RecID = int32_t(uint32_t(uint64_t(id)));
+        }
+        rec2->Data.reserve(size_t(readColumns));
+        for (int col = 0; col < readColumns; ++col) {
+          const TSDO_DF_FldEntry& f = *cmd.TabDef.Items[size_t(col)];
+          int src = alt ? f.PhysIndex : col;
+          if (src < 0 || src >= colCount) continue;
+          String v;
+          if (ReadValue(c, src, f.FldType, v) && !v.empty()) rec2->Data.push_back({col, std::move(v)});
+        }
+        cmd.DataRecords.Items.push_back(std::move(rec2));
+      }
+      c.CloseResult();
+    }
+    if (paramQuery && FDatabaseType == DT::ADO_DataBase) SDOTrace::FurtherRecords(params.Count());
+  } catch (const std::exception& e) {
+    SDOTrace::Exception(e);
+    RaiseWithStatement(e, sql, p.paramText);
+  }
+  SDOTrace::OK();
+}
+
+// ================================================================ table-definition commands
+
+void TSDODatabase::SDO_DDLCommandSet(TSDO_DF_DDLCommandSet& set, const std::vector<String>& aList) {
+  SDOTrace::BlockBegin(u"DDLCMDSET:", KindTag(), FDatabaseName);
+  if (FDatabaseType != DT::REM_DataBase)
+    for (auto& cmd : set.CommandSet) {
+      try {
+        RunDDLCommand(*cmd, aList);
+      } catch (const std::exception&) {
+        if (cmd->CommandOptions.Has(TCheckTableOption::ctopt_RaiseException)) throw;
+      }
+    }
+  SDOTrace::BlockEnd(u"DDLCMDSET:");
+}
+
+bool TSDODatabase::TableExists(const String& tableName) {
+  CheckSupported(u"ISDO1");
+  SDO_CheckTableName(tableName);
+  const String owner = SDO_GetOwnerTabName(tableName);
+  const String sql = u"SELECT * FROM " + owner + u" WHERE 1=2";
+  SDOTrace::Command(u"TABLEEXIST:" + owner);
+  SDOTrace::Statement(sql);
+  auto& conn = Conn();
+  bool exists = true;
+  // inside a transaction a failed test must not end it
+  if (transactionDepth_ > 0) Savepoint(u"SAVEPOINT", transactionDepth_ + 1);
+  try {
+    auto c = conn.Prepare(sql);
+    c->Execute();
+    c->CloseResult();
+  } catch (const std::exception&) {
+    exists = false;
+  }
+  if (transactionDepth_ > 0) {
+    if (!exists) Savepoint(u"ROLLBACK TO SAVEPOINT", transactionDepth_ + 1);
+    Savepoint(u"RELEASE SAVEPOINT", transactionDepth_ + 1);
+  }
+  SDOTrace::OK(exists ? 1 : 0);
+  return exists;
+}
+
+void TSDODatabase::CheckTable(TSDO_DF_DDLCommand& cmd) {
+  CheckSupported(u"ISDO3");
+  if (cmd.TabDef.Count() == 0) {
+    cmd.TabExists = cmd.StrCheckOK = true;
+    return;
+  }
+  const TSDO_DF_FldEntry& first = *cmd.TabDef[0];
+  SDO_CheckIdentifier(first.FldName);
+  String cond = first.FldName;
+  if (first.FldType == FT::stavft_Text || first.FldType == FT::stavft_Memo) cond += u"=''";
+  else if (first.FldType == FT::stavft_Small || first.FldType == FT::stavft_Long || first.FldType == FT::stavft_Double)
+    cond += u"=0";
+  else
+    cond += u" is null";
+  String sql = SDO_CreateSimpleSelect(cmd.TableName, false, u"*", cond, String());
+  SDOTrace::Command(u"CHECKTABLE:" + cmd.TableName);
+  SDOTrace::Statement(sql);
+  auto c = Conn().Prepare(sql);
+  c->Execute();
+  SDO_CheckStructure(*c, cmd.TabDef, cmd.CommandOptions, cmd.TableName);
+  c->CloseResult();
+  cmd.TabExists = cmd.StrCheckOK = true;
+  SDOTrace::OK();
+}
+
+String TSDODatabase::FieldTypeWord(const TSDO_DF_FldEntry& f) const {
+  const auto& d = *FDatabaseDefs;
+  switch (f.FldType) {
+    case FT::stavft_Text: return d.FDDLVARCHAR + u"(" + IntToStr(f.FldLen) + u")";
+    case FT::stavft_Small: return d.FDDLSMALLINT;
+    case FT::stavft_Long: return d.FDDLINTEGER;
+    case FT::stavft_Double: return d.FDDLFLOAT;
+    case FT::stavft_Date: return d.FDDLDATE;
+    case FT::stavft_TimeStamp: return d.FDDLTIMESTAMP;
+    case FT::stavft_Blob: return d.FDDLBLOB;
+    case FT::stavft_Memo: return d.FDDLMEMO;
+    default: return u"UNKNOWN FIELDTYPE";
+  }
+}
+
+void TSDODatabase::RunDDLStatements(const String& word, const String& detail, const std::vector<String>& statements) {
+  SDOTrace::Command(word, detail);
+  auto& conn = Conn();
+  try {
+    for (const auto& s : statements) {
+      SDOTrace::Statement(s);
+      conn.ExecuteDirect(s);
+    }
+  } catch (const std::exception& e) {
+    SDOTrace::Exception(e);
+    throw;
+  }
+  SDOTrace::OK();
+}
+
+void TSDODatabase::CreateTable(TSDO_DF_DDLCommand& cmd) {
+  CheckSupported(u"ISDO2");
+  CheckWritable();
+  SDO_CheckTableName(cmd.TableName);
+  const String owner = SDO_GetOwnerTabName(cmd.TableName);
+  try {
+    String sql = u"CREATE TABLE " + owner + u" (";
+    for (int i = 0; i < cmd.TabDef.Count(); ++i) {
+      SDO_CheckIdentifier(cmd.TabDef[i]->FldName);
+      if (i) sql += u", ";
+      sql += cmd.TabDef[i]->FldName + u" " + FieldTypeWord(*cmd.TabDef[i]);
+    }
+    sql += u")";
+    std::vector<String> statements{sql};
+    String bare = cmd.TableName.substr(cmd.TableName.find(u'.') == String::npos ? 0 : cmd.TableName.find(u'.') + 1);
+    for (int i = 0; i < cmd.TabDef.Count(); ++i) {
+      const auto& f = *cmd.TabDef[i];
+      if (!(f.FldOpt & 1)) continue;
+      statements.push_back(Format((f.FldOpt & 2) ? u"CREATE UNIQUE INDEX %s ON %s (%s)" : u"CREATE INDEX %s ON %s (%s)",
+                                  {bare + u"_I" + IntToStr(i + 1), owner, f.FldName}));
+    }
+    RunDDLStatements(u"CREATETABLE:" + owner, String(), statements);
+  } catch (const std::exception& e) {
+    ReRaiseWithMessage(e, 2, 1884, -1, {owner, FDatabaseName});
+  }
+}
+
+void TSDODatabase::RunDDLCommand(TSDO_DF_DDLCommand& cmd, const std::vector<String>& aList) {
+  using A = TDDLAction;
+  switch (cmd.DDLAction) {
+    case A::tddl_Exists:
+      cmd.TabExists = TableExists(cmd.TableName);
+      break;
+    case A::tddl_Check:
+      CheckTable(cmd);
+      break;
+    case A::tddl_CheckOrCreate:
+      if (TableExists(cmd.TableName)) {
+        CheckTable(cmd);
+        break;
+      }
+      [[fallthrough]];
+    case A::tddl_Create:
+      CreateTable(cmd);
+      CheckTable(cmd);
+      break;
+    case A::tddl_Delete: {
+      CheckSupported(u"ISDO5");
+      CheckWritable();
+      SDO_CheckTableName(cmd.TableName);
+      const String owner = SDO_GetOwnerTabName(cmd.TableName);
+      try {
+        RunDDLStatements(u"DROPTABLE:" + owner, String(), {u"DROP TABLE " + owner});
+      } catch (const std::exception& e) {
+        ReRaiseWithMessage(e, 2, 1924, -1, {owner, FDatabaseName});
+      }
+      break;
+    }
+    case A::tddl_DropFields: {
+      CheckSupported(u"ISDO6");
+      CheckWritable();
+      SDO_CheckTableName(cmd.TableName);
+      const String owner = SDO_GetOwnerTabName(cmd.TableName);
+      try {
+        String sql = u"ALTER TABLE " + owner + u" " + FDatabaseDefs->FDDLDROPCOLUMN;
+        for (size_t i = 0; i < aList.size(); ++i) {
+          SDO_CheckIdentifier(aList[i]);
+          sql += (i ? u"," : u" ") + aList[i];
+        }
+        RunDDLStatements(u"DROPFIELDS:", owner, {sql});
+      } catch (const std::exception& e) {
+        ReRaiseWithMessage(e, 2, 5181, -1, {owner});
+      }
+      break;
+    }
+    case A::tddl_AddField:
+    case A::tddl_ModifyField: {
+      const bool add = cmd.DDLAction == A::tddl_AddField;
+      CheckSupported(add ? u"ISDO7" : u"ISDO8");
+      CheckWritable();
+      SDO_CheckTableName(cmd.TableName);
+      const String owner = SDO_GetOwnerTabName(cmd.TableName);
+      String fld = cmd.TabDef.Count() ? cmd.TabDef[0]->FldName : String();
+      try {
+        if (!cmd.TabDef.Count()) throw EStavixError::CreateResFmt(kSDOMsgInvalidIdentifier, {String()});
+        SDO_CheckIdentifier(fld);
+        String type = FieldTypeWord(*cmd.TabDef[0]);
+        String sql = u"ALTER TABLE " + owner + u" ";
+        const String& word = add ? FDatabaseDefs->FDDLADDCOLUMN : FDatabaseDefs->FDDLALTERCOLUMN;
+        if (!add && ContainsPercentS(word))
+          sql += Format(word, {fld, type});
+        else
+          sql += Format(word + u" %s %s", {fld, type});
+        RunDDLStatements(u"ALTERTABLE:" + owner, String(), {sql});
+      } catch (const std::exception& e) {
+        ReRaiseWithMessage(e, 2, add ? 5164 : 5251, -1, {fld, owner});
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// ================================================================ execute commands
+
+void TSDODatabase::SDO_ExecuteCommandSet(TSDO_DF_ExecuteCommandSet& set) {
+  SDOTrace::BlockBegin(u"EXECCMDSET:", KindTag(), FDatabaseName);
+  CheckSupported(u"ISDO10");
+  CheckWritable();
+  SDO_BeginTransaction();
+  try {
+    for (auto& cmd : set.CommandSet) RunExecuteCommand(*cmd);
+    SDO_CommitTransaction();
+  } catch (...) {
+    try {
+      SDO_RollbackTransaction();
+    } catch (...) {
+    }
+    throw;
+  }
+  SDOTrace::BlockEnd(u"EXECCMDSET:");
+}
+
+void TSDODatabase::RunExecuteCommand(TSDO_DF_ExecuteCommand& cmd) {
+  auto& conn = Conn();
+  const String sql = TrimCopy(cmd.SQLCmd.SQLCmdText());
+  SDOTrace::Command(u"EXECUTE", sql);
+  const int64_t total = cmd.DataRecords.Count();
+  Prepared p;
+  try {
+    String driverSql;
+    SDO_ParseParameters(sql, driverSql, p.fieldNrs);
+    p.cursor = conn.Prepare(driverSql);
+    if (total > 0) {
+      SDOTrace::RecordCount(total);
+      const bool removeSent = FDatabaseType == DT::FDC_DataBase;
+      int64_t done = 0;
+      while (cmd.DataRecords.Count() > 0 && (removeSent || done < total)) {
+        size_t from = removeSent ? 0 : size_t(done);
+        size_t n = std::min(kBatchSize, cmd.DataRecords.Items.size() - from);
+        for (size_t k = 0; k < n; ++k) {
+          String text = BindRecord(p, cmd.DataRecords.Items[from + k].get(), cmd.TabDef);
+          SDOTrace::Record(done + int64_t(k) + 1, text);
+          p.cursor->Execute();
+          p.cursor->CloseResult();
+        }
+        done += int64_t(n);
+        if (removeSent) cmd.DataRecords.Items.erase(cmd.DataRecords.Items.begin(), cmd.DataRecords.Items.begin() + n);
+      }
+      SDOTrace::FurtherRecords(total);
+    } else {
+      if (!p.fieldNrs.empty()) BindRecord(p, nullptr, cmd.TabDef);
+      p.cursor->Execute();
+      p.cursor->CloseResult();
+    }
+  } catch (const std::exception& e) {
+    SDOTrace::Exception(e);
+    RaiseWithStatement(e, sql, p.paramText);
+  }
+  SDOTrace::OK();
+}
+
+// ================================================================ BLOBs
+
+bool TSDODatabase::SDO_GetBlobData(const String& sqlCmd, TStream& theBlob) {
+  SDOTrace::BlockBegin(u"READBLOB:", KindTag(), FDatabaseName);
+  CheckSupported(u"ISDO11");
+  const String sql = FDatabaseType == DT::FDC_DataBase ? TSDO_DF_SQLCmd{sqlCmd}.SQLCmdText() : sqlCmd;
+  SDOTrace::Statement(sql);
+  bool found = false;
+  try {
+    Prepared p;
+    String driverSql;
+    SDO_ParseParameters(sql, driverSql, p.fieldNrs);
+    p.cursor = Conn().Prepare(driverSql);
+    if (!p.fieldNrs.empty()) BindRecord(p, nullptr, TSDO_DF_TabDef());
+    p.cursor->Execute();
+    if (p.cursor->Fetch()) {
+      found = true;
+      Bytes data;
+      if (p.cursor->ColumnCount() > 0 && SDO_IsBlobFieldType(p.cursor->Column(0).Type) &&
+          p.cursor->GetBlob(0, data)) {
+        if (!data.empty()) theBlob.Write(data.data(), data.size());
+        theBlob.SetPosition(0);
+      }
+    }
+    p.cursor->CloseResult();
+  } catch (const std::exception& e) {
+    if (FDatabaseType == DT::ADO_DataBase) SDOTrace::Exception(e);
+    throw;
+  }
+  SDOTrace::BlockEnd(u"READBLOB:");
+  return found;
+}
+
+void TSDODatabase::SDO_PutBlobData(const String& sqlTabName, const String& fldName, const String& clausel,
+                                   TSDO_FieldType fldTyp, TStream& theBlob) {
+  SDOTrace::BlockBegin(u"WRITEBLOB:", KindTag(), FDatabaseName);
+  CheckSupported(u"ISDO12");
+  CheckWritable();
+  SDO_CheckTableName(TrimCopy(sqlTabName));
+  SDO_CheckIdentifier(fldName);
+  const String sql = u"UPDATE " + TrimCopy(sqlTabName) + u" SET " + fldName + u"=:P1 " + u" WHERE " + clausel;
+  SDOTrace::Statement(sql);
+  try {
+    Prepared p;
+    String driverSql;
+    SDO_ParseParameters(sql, driverSql, p.fieldNrs);
+    p.cursor = Conn().Prepare(driverSql);
+    Bytes data(size_t(theBlob.Size()));
+    theBlob.SetPosition(0);
+    if (!data.empty()) theBlob.Read(data.data(), data.size());
+    for (size_t k = 0; k < p.fieldNrs.size(); ++k) {
+      if (p.fieldNrs[k] != 1) {
+        p.cursor->BindNull(int(k));
+      } else if (SDO_IsTextFieldType(fldTyp)) {
+        p.cursor->BindText(int(k), FromUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
+      } else {
+        p.cursor->BindBlob(int(k), data.data(), data.size());
+      }
+    }
+    p.cursor->Execute();
+    p.cursor->CloseResult();
+  } catch (const std::exception& e) {
+    if (FDatabaseType == DT::ADO_DataBase) SDOTrace::Exception(e);
+    throw;
+  }
+  SDOTrace::BlockEnd(u"WRITEBLOB:");
+}
+
+// ================================================================ transactions
+
+void TSDODatabase::Savepoint(const char16_t* action, int level) {
+  const bool msSql = FProviderType == TSDO_ProviderType::ProviderType_MSSQLServer;
+  String a = action;
+  if (a == u"RELEASE SAVEPOINT" &&
+      (msSql || FProviderType == TSDO_ProviderType::ProviderType_Oracle))
+    return;
+  if (msSql) a = a == u"SAVEPOINT" ? u"SAVE TRANSACTION" : u"ROLLBACK TRANSACTION";
+  Conn().ExecuteDirect(a + u" SDO_SP" + IntToStr(level));
+}
+
+void TSDODatabase::SDO_BeginTransaction() {
+  CheckSupported(u"ISDO13");
+  auto& conn = Conn();
+  if (transactionDepth_ == 0)
+    conn.BeginTransaction();
+  else
+    Savepoint(u"SAVEPOINT", transactionDepth_);
+  ++transactionDepth_;
+}
+
+void TSDODatabase::SDO_CommitTransaction() {
+  CheckSupported(u"ISDO14");
+  if (transactionDepth_ == 0) throw EStavixError::CreateResFmt(kSDOMsgNoTransaction, {FDatabaseName});
+  if (transactionDepth_ == 1)
+    Conn().Commit();
+  else
+    Savepoint(u"RELEASE SAVEPOINT", transactionDepth_ - 1);
+  --transactionDepth_;
+}
+
+void TSDODatabase::SDO_RollbackTransaction() {
+  CheckSupported(u"ISDO15");
+  if (transactionDepth_ == 0) throw EStavixError::CreateResFmt(kSDOMsgNoTransaction, {FDatabaseName});
+  --transactionDepth_;
+  if (transactionDepth_ == 0) {
+    Conn().Rollback();
+  } else {
+    Savepoint(u"ROLLBACK TO SAVEPOINT", transactionDepth_);
+    Savepoint(u"RELEASE SAVEPOINT", transactionDepth_);
+  }
+}
+
+}  // namespace stavix

@@ -1,0 +1,159 @@
+#include "database/SDO_CORE_Defs.h"
+
+#include "core/EStavixError.h"
+#include "core/Ext_Str.h"
+#include "database/SDO_CORE_Messages.h"
+#include "service/TS_StavixConfig.h"
+
+namespace stavix {
+
+namespace {
+
+String Trim(StringView s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= u' ') ++b;
+  while (e > b && s[e - 1] <= u' ') --e;
+  return String(s.substr(b, e - b));
+}
+
+bool IdentStart(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
+bool IdentChar(char16_t c) { return IdentStart(c) || (c >= u'0' && c <= u'9') || c == u'$' || c == u'#'; }
+
+}  // namespace
+
+bool SDO_IsValidIdentifier(StringView name) {
+  if (name.empty() || name.size() > 128 || !IdentStart(name[0])) return false;
+  for (char16_t c : name)
+    if (!IdentChar(c)) return false;
+  return true;
+}
+
+bool SDO_IsValidTableName(StringView name) {
+  size_t dot = name.find(u'.');
+  if (dot == StringView::npos) return SDO_IsValidIdentifier(name);
+  return SDO_IsValidIdentifier(name.substr(0, dot)) && SDO_IsValidIdentifier(name.substr(dot + 1));
+}
+
+void SDO_CheckIdentifier(StringView name) {
+  if (!SDO_IsValidIdentifier(name)) throw EStavixError::CreateResFmt(kSDOMsgInvalidIdentifier, {String(name)});
+}
+
+void SDO_CheckTableName(StringView name) {
+  if (!SDO_IsValidTableName(name)) throw EStavixError::CreateResFmt(kSDOMsgInvalidIdentifier, {String(name)});
+}
+
+String TSDODatabaseDefs::ConnectionParam(StringView cs, StringView paramName) {
+  size_t start = 0;
+  while (start <= cs.size()) {
+    size_t end = cs.find(u';', start);
+    if (end == StringView::npos) end = cs.size();
+    String item = Trim(cs.substr(start, end - start));
+    size_t eq = item.find(u'=');
+    if (!item.empty() && eq != String::npos && SameText(Trim(StringView(item).substr(0, eq)), paramName))
+      return Trim(StringView(item).substr(eq + 1));
+    start = end + 1;
+  }
+  return String();
+}
+
+String SDO_MaskConnectionString(StringView cs) {
+  String out;
+  size_t start = 0;
+  while (start <= cs.size()) {
+    size_t end = cs.find(u';', start);
+    if (end == StringView::npos) end = cs.size();
+    String item = Trim(cs.substr(start, end - start));
+    start = end + 1;
+    if (item.empty()) continue;
+    size_t eq = item.find(u'=');
+    if (eq != String::npos) {
+      String name = UpperCaseAscii(Trim(StringView(item).substr(0, eq)));
+      if (name == u"PWD" || name.find(u"PASSWORD") != String::npos) item = item.substr(0, eq) + u"=*****";
+    }
+    if (!out.empty()) out += u';';
+    out += item;
+  }
+  return out;
+}
+
+void TSDODatabaseDefs::ReadFromConfigFile(const TMemIniFile& ini, const String& sec, bool priorityDDLOnly) {
+  auto str = [&](const char16_t* key, const String& def) { return ini.ReadString(sec, key, def); };
+  auto boolean = [&](const char16_t* key, bool def) { return ini.ReadBool(sec, key, def); };
+  if (!priorityDDLOnly) {
+    ConfigParams.clear();
+    ini.ReadSectionValues(sec, ConfigParams);
+    if (FADOConStr.empty()) FADOConStr = str(u"ADOConnection", String());
+    if (FFDCConStr.empty()) FFDCConStr = str(u"FireDACConnection", String());
+    if (TSClass_StavixConfig* cfg = StavixConfig()) {
+      FADOConStr = cfg->ExpandRootPath(FADOConStr);
+      FFDCConStr = cfg->ExpandRootPath(FFDCConStr);
+    }
+    FSOMGroup = str(u"SOMGroup", String());
+    String owner = str(u"Owner", String());
+    size_t comma = owner.find(u',');
+    if (comma != String::npos) owner.resize(comma);
+    owner = Trim(owner);
+    if (!owner.empty()) {
+      if (owner.back() == u'.') owner.pop_back();
+      SDO_CheckIdentifier(owner);
+      owner += u'.';
+    }
+    FDBOwner = owner;
+    String prefix = str(u"OneTableSetPrefix", u"STAVIX").substr(0, 6);
+    if (prefix.empty()) prefix = u"STAVIX";
+    SDO_CheckIdentifier(prefix);
+    FOneTableSetPrefix = prefix;
+    FUniqueLocationID = boolean(u"UniqueLocationID", false);
+    if (SameText(str(u"ObjOwner", u"DBLOGIN"), u"WORKSTATIONLOGIN")) FObjOwnerWSLogin = true;
+    FSysQueryOwner = str(u"SysQueryOwner", u"SYSTEM");
+    if (FSysQueryOwner.empty()) FSysQueryOwner = u"SYSTEM";
+    FProjectListDataSource = str(u"ProjectListDataSource", String());
+    FStatusFlag = ini.ReadInteger(sec, u"StatusFlag", 0);
+    FAutoOpen = boolean(u"AutoOpen", false);
+    FAutoOpenMethodID = ini.ReadInteger(sec, u"AutoOpenMethodID", 0);
+    FHideLocationTypes = boolean(u"HideLocationTypes", false);
+    FHideEmptyLocationTypes = boolean(u"HideEmptyLocationTypes", true);
+    FHideMesPointTypes = boolean(u"HideMesPointTypes", false);
+    FHideEmptyMesPointTypes = boolean(u"HideEmptyMesPointTypes", true);
+    FHideDBSysQueries = boolean(u"HideDBSysQueries", false);
+    FAllowedObjectTypes = str(u"AllowedObjectTypes", String());
+    FProjectCreateProc = str(u"ProjectCreateProc", String());
+    FProjectAliasFormat = str(u"ProjectAliasFormat", String());
+    FProjectAliasDesc = str(u"ProjectAliasDesc", String());
+    FLoginProc = str(u"LoginProc", String());
+    FLocCreateProc = str(u"LocCreateProc", String());
+    FLocLoadProc = str(u"LocLoadProc", String());
+    FLocEditProc = str(u"LocEditProc", String());
+    FXMLExportConfig = str(u"XMLExportConfig", String());
+    FUseMultiRequest = boolean(u"UseMultiRequest", false);
+    double published = Ext_Str::TextToFloat(str(u"Published", u"0"));
+    if (published < -693593.0 || published > 2958466.0)
+      throw EConvertError(Format(u"'%g' is not a valid date and time", {published}));
+    FVistrelTimeStamp = published;
+    if (!FUserRegistry) {
+      FWebPortalDatabase = str(u"WebPortalDatabase", String());
+      FWebPortalObjects = str(u"WebPortalObjects", String());
+      FWebServerAdress = str(u"StavixDBServer", String());
+    }
+  }
+  auto dialect = [&](const char16_t* key, String& field, const char16_t* generic) {
+    field = Trim(str(key, priorityDDLOnly ? field : String(generic)));
+  };
+  dialect(u"DDL_SMALLINT", FDDLSMALLINT, u"SMALLINT");
+  dialect(u"DDL_INTEGER", FDDLINTEGER, u"INTEGER");
+  dialect(u"DDL_FLOAT", FDDLFLOAT, u"FLOAT");
+  dialect(u"DDL_VARCHAR", FDDLVARCHAR, u"VARCHAR");
+  dialect(u"DDL_BLOB", FDDLBLOB, u"IMAGE");
+  dialect(u"DDL_MEMO", FDDLMEMO, u"MEMO");
+  dialect(u"DDL_DATE", FDDLDATE, u"DATE");
+  dialect(u"DDL_DATETIME", FDDLTIMESTAMP, u"DATETIME");
+  dialect(u"DDL_ADDCOLUMN", FDDLADDCOLUMN, u"ADD COLUMN");
+  dialect(u"DDL_ALTERCOLUMN", FDDLALTERCOLUMN, u"ALTER COLUMN");
+  dialect(u"DDL_DROPCOLUMN", FDDLDROPCOLUMN, u"DROP COLUMN");
+  FUseParamSQL = boolean(u"UseParamSQL", priorityDDLOnly ? FUseParamSQL : true);
+  FParamDateFormat = Trim(str(u"ParamDateFormat", priorityDDLOnly ? FParamDateFormat : String(u"#mm/dd/yyyy#")));
+  if (FParamDateFormat.size() >= 2 && FParamDateFormat[0] == u'\'' && FParamDateFormat[1] == u'\'')
+    FParamDateFormat = FParamDateFormat.substr(1, FParamDateFormat.size() - 2);
+}
+
+}  // namespace stavix

@@ -1,0 +1,88 @@
+// The settings of one database: connection strings, table-set prefix and
+// owner, SQL dialect words, parameter and date handling, and the project,
+// location and display settings the other layers consult.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/ExtIniFile.h"
+#include "core/StavixTypes.h"
+
+namespace stavix {
+
+class TSDODatabaseDefs {
+ public:
+  std::vector<String> ConfigParams;
+  String FADOConStr;
+  String FFDCConStr;
+  bool FUserRegistry = false;
+  String FDBConfigFile;
+  String FSOMGroup;
+  bool FUniqueLocationID = false;
+  String FDBOwner;  // with its final "."
+  String FOneTableSetPrefix = u"STAVIX";
+  String FDDLSMALLINT = u"SMALLINT";
+  String FDDLINTEGER = u"INTEGER";
+  String FDDLFLOAT = u"FLOAT";
+  String FDDLVARCHAR = u"VARCHAR";
+  String FDDLBLOB = u"IMAGE";
+  String FDDLDATE = u"DATE";
+  String FDDLTIMESTAMP = u"DATETIME";
+  String FDDLMEMO = u"MEMO";
+  String FDDLADDCOLUMN = u"ADD COLUMN";
+  String FDDLALTERCOLUMN = u"ALTER COLUMN";
+  String FDDLDROPCOLUMN = u"DROP COLUMN";
+  bool FUseParamSQL = true;
+  String FParamDateFormat = u"#mm/dd/yyyy#";
+  String FSysQueryOwner = u"SYSTEM";
+  bool FObjOwnerWSLogin = false;
+  String FProjectListDataSource;
+  int32_t FStatusFlag = 0;
+  bool FAutoOpen = false;
+  int32_t FAutoOpenMethodID = 0;
+  bool FHideLocationTypes = false;
+  bool FHideEmptyLocationTypes = true;
+  bool FHideMesPointTypes = false;
+  bool FHideEmptyMesPointTypes = true;
+  bool FHideDBSysQueries = false;
+  String FAllowedObjectTypes;
+  String FProjectCreateProc;
+  String FProjectAliasFormat;
+  String FProjectAliasDesc;
+  String FLoginProc;
+  String FLocLoadProc;
+  String FLocCreateProc;
+  String FLocEditProc;
+  String FWebPortalDatabase;
+  String FWebPortalObjects;
+  String FXMLExportConfig;
+  bool FUseMultiRequest = false;
+  String FUserName = u" ";
+  String FPassword = u" ";
+  char16_t FSingleJoker = u'_';
+  char16_t FMultiJoker = u'%';
+  String FWebServerAdress;
+  double FVistrelTimeStamp = 0;
+
+  // Reads one section; priorityDDLOnly reads the dialect keys alone, with
+  // the current values as defaults.
+  void ReadFromConfigFile(const TMemIniFile& ini, const String& sectionName, bool priorityDDLOnly);
+  String ADOConnectionParam(StringView paramName) const { return ConnectionParam(FADOConStr, paramName); }
+  String FDCConnectionParam(StringView paramName) const { return ConnectionParam(FFDCConStr, paramName); }
+  static String ConnectionParam(StringView connectionString, StringView paramName);
+};
+
+// A table, column, owner or prefix name fit for SQL text: a letter or "_",
+// then letters, digits, "_", "$" or "#", at most 128 characters.
+bool SDO_IsValidIdentifier(StringView name);
+// A table name, optionally owner-qualified ("owner.table").
+bool SDO_IsValidTableName(StringView name);
+// Raises a clear error when the name is no valid identifier / table name.
+void SDO_CheckIdentifier(StringView name);
+void SDO_CheckTableName(StringView name);
+
+// The connection string with every password item ("Password", "PWD") shown as "*****".
+String SDO_MaskConnectionString(StringView connectionString);
+
+}  // namespace stavix

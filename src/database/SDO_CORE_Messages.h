@@ -1,0 +1,12 @@
+// Message ids of the database layer's own errors.
+#pragma once
+
+#include <cstdint>
+
+namespace stavix {
+
+inline constexpr uint16_t kSDOMsgInvalidIdentifier = 60101;  // "The name '%s' is no valid database identifier."
+inline constexpr uint16_t kSDOMsgKindNotServed = 60102;      // "%s cannot be used on this system ..."
+inline constexpr uint16_t kSDOMsgNoTransaction = 60103;      // "No transaction of the database %s is open."
+
+}  // namespace stavix

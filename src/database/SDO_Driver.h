@@ -1,0 +1,84 @@
+// The driver layer under the database object: one connection interface with
+// two back ends, the SQLite 3 C API (files and ":memory:") and unixODBC
+// (every server kind, through DSN-less connection strings). Statements carry
+// their values only as bound parameters ("?" markers).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/StavixTypes.h"
+#include "database/SDO_CORE_Records.h"
+
+namespace stavix {
+
+struct TSDO_ColumnInfo {
+  String Name;
+  TSDO_FieldType Type = TSDO_FieldType::ftUnknown;
+  int32_t Size = 0;  // characters of a text column; 0 when unknown
+};
+
+// A prepared statement with its current result.
+class TSDO_DriverCursor {
+ public:
+  virtual ~TSDO_DriverCursor() = default;
+  virtual int ParamCount() const = 0;
+  // The type the database gives the parameter; ftUnknown when it cannot tell.
+  virtual TSDO_FieldType ParamType(int i) = 0;
+  virtual void BindNull(int i) = 0;
+  virtual void BindText(int i, StringView value) = 0;
+  virtual void BindInt(int i, int64_t value) = 0;
+  virtual void BindReal(int i, double value) = 0;
+  // A date-time value (days since 30.12.1899); dateOnly binds the date part.
+  virtual void BindDateTime(int i, double value, bool dateOnly) = 0;
+  virtual void BindBlob(int i, const uint8_t* data, size_t size) = 0;
+  // Runs the statement with the bound values; a result becomes readable
+  // through Fetch. A previous result is closed first.
+  virtual void Execute() = 0;
+  // Moves to the next row; false at the end.
+  virtual bool Fetch() = 0;
+  virtual int ColumnCount() = 0;
+  virtual const TSDO_ColumnInfo& Column(int i) = 0;
+  // Values of the current row. Get* answer false for NULL.
+  virtual bool GetText(int i, String& value) = 0;
+  virtual bool GetInt(int i, int64_t& value) = 0;
+  virtual bool GetReal(int i, double& value) = 0;
+  virtual bool GetDateTime(int i, double& value) = 0;
+  virtual bool GetBlob(int i, Bytes& value) = 0;
+  // Ends the current result.
+  virtual void CloseResult() = 0;
+};
+
+class TSDO_DriverConnection {
+ public:
+  virtual ~TSDO_DriverConnection() = default;
+  // sql uses "?" markers.
+  virtual std::unique_ptr<TSDO_DriverCursor> Prepare(const String& sql) = 0;
+  virtual void ExecuteDirect(const String& sql) = 0;
+  virtual void GetTableNames(std::vector<String>& names) = 0;
+  // The database system's own name ("PostgreSQL", "SQLite", ...).
+  virtual String DbmsName() = 0;
+  virtual void BeginTransaction() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+};
+
+// Opens a SQLite file (or ":memory:"); readOnly opens without writing.
+std::unique_ptr<TSDO_DriverConnection> SDO_OpenSQLiteConnection(const String& fileName, bool readOnly);
+// Opens an ODBC connection with a DSN-less connection string. Errors never
+// hold the connection string.
+std::unique_ptr<TSDO_DriverConnection> SDO_OpenODBCConnection(const String& connectionString);
+// True when unixODBC knows a driver of that name.
+bool SDO_ODBCDriverInstalled(const String& driverName);
+
+// Turns the ":P<n>" parameters of a statement into "?" markers and lists
+// their field numbers in order of appearance. Texts in quotes, quoted
+// identifiers and comments are left alone; "::" casts are no parameters.
+void SDO_ParseParameters(const String& sql, String& driverSql, std::vector<int32_t>& fieldNrs);
+
+// The lines of a driver error, as "%x: %s" per diagnostic record.
+class EStavixError;
+[[noreturn]] void SDO_RaiseDriverError(const std::vector<String>& lines);
+
+}  // namespace stavix

@@ -1,0 +1,447 @@
+// The ODBC back end of the driver layer (unixODBC, wide-character API).
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <cstring>
+
+#include "core/Ext_Str.h"
+#include "database/SDO_Driver.h"
+#include "database/SDO_DriverUtil.h"
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC with 16-bit SQLWCHAR expected");
+
+namespace stavix {
+
+namespace {
+
+SQLWCHAR* W(String& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
+
+std::vector<String> Diagnostics(SQLSMALLINT type, SQLHANDLE h) {
+  std::vector<String> lines;
+  for (SQLSMALLINT rec = 1; rec < 20; ++rec) {
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR msg[1024];
+    SQLSMALLINT len = 0;
+    SQLRETURN rc = SQLGetDiagRecW(type, h, rec, state, &native, msg, SQLSMALLINT(std::size(msg)), &len);
+    if (!SQL_SUCCEEDED(rc)) break;
+    if (len >= SQLSMALLINT(std::size(msg))) len = SQLSMALLINT(std::size(msg) - 1);
+    String text(reinterpret_cast<const char16_t*>(msg), size_t(len));
+    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.pop_back();
+    lines.push_back(SDODriverUtil::HexLine(native, text));
+  }
+  if (lines.empty()) lines.push_back(SDODriverUtil::HexLine(0, u"ODBC call failed."));
+  return lines;
+}
+
+void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE h) {
+  if (!SQL_SUCCEEDED(rc)) SDO_RaiseDriverError(Diagnostics(type, h));
+}
+
+SQLHENV SharedEnv() {
+  static SQLHENV env = [] {
+    SQLHENV e = SQL_NULL_HENV;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &e);
+    SQLSetEnvAttr(e, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    return e;
+  }();
+  return env;
+}
+
+TSDO_FieldType TypeOfSQL(SQLSMALLINT t) {
+  switch (t) {
+    case SQL_CHAR: return TSDO_FieldType::ftFixedChar;
+    case SQL_VARCHAR: return TSDO_FieldType::ftString;
+    case SQL_WCHAR: return TSDO_FieldType::ftFixedWideChar;
+    case SQL_WVARCHAR: return TSDO_FieldType::ftWideString;
+    case SQL_LONGVARCHAR: return TSDO_FieldType::ftMemo;
+    case SQL_WLONGVARCHAR: return TSDO_FieldType::ftWideMemo;
+    case SQL_SMALLINT: return TSDO_FieldType::ftSmallint;
+    case SQL_TINYINT: return TSDO_FieldType::ftShortint;
+    case SQL_INTEGER: return TSDO_FieldType::ftInteger;
+    case SQL_BIGINT: return TSDO_FieldType::ftLargeint;
+    case SQL_BIT: return TSDO_FieldType::ftBoolean;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return TSDO_FieldType::ftFloat;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL: return TSDO_FieldType::ftFMTBcd;
+    case SQL_TYPE_DATE:
+    case SQL_DATE: return TSDO_FieldType::ftDate;
+    case SQL_TYPE_TIME:
+    case SQL_TIME: return TSDO_FieldType::ftTime;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: return TSDO_FieldType::ftDateTime;
+    case SQL_BINARY:
+    case SQL_VARBINARY: return TSDO_FieldType::ftVarBytes;
+    case SQL_LONGVARBINARY: return TSDO_FieldType::ftBlob;
+    case SQL_GUID: return TSDO_FieldType::ftString;
+    default: return TSDO_FieldType::ftUnknown;
+  }
+}
+
+struct ParamBuf {
+  SQLSMALLINT cType = SQL_C_WCHAR;
+  SQLSMALLINT sqlType = SQL_WVARCHAR;
+  SQLULEN columnSize = 1;
+  SQLSMALLINT digits = 0;
+  SQLLEN ind = SQL_NULL_DATA;
+  String text;
+  int64_t i64 = 0;
+  double dbl = 0;
+  SQL_TIMESTAMP_STRUCT ts{};
+  SQL_DATE_STRUCT date{};
+  Bytes blob;
+};
+
+struct ColumnValue {
+  bool isNull = true;
+  String text;  // text form (every non-binary column)
+  Bytes bytes;  // binary columns
+};
+
+class ODBCCursor final : public TSDO_DriverCursor {
+ public:
+  ODBCCursor(SQLHDBC dbc, const String& sql) {
+    Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st_), SQL_HANDLE_DBC, dbc);
+    String s = sql;
+    SQLRETURN rc = SQLPrepareW(st_, W(s), SQLINTEGER(s.size()));
+    if (!SQL_SUCCEEDED(rc)) {
+      auto lines = Diagnostics(SQL_HANDLE_STMT, st_);
+      SQLFreeHandle(SQL_HANDLE_STMT, st_);
+      SDO_RaiseDriverError(lines);
+    }
+    SQLSMALLINT n = 0;
+    SQLNumParams(st_, &n);
+    params_.resize(size_t(n));
+    paramTypes_.assign(size_t(n), -1);
+  }
+  ~ODBCCursor() override {
+    SQLFreeStmt(st_, SQL_CLOSE);
+    SQLFreeHandle(SQL_HANDLE_STMT, st_);
+  }
+
+  int ParamCount() const override { return int(params_.size()); }
+  TSDO_FieldType ParamType(int i) override {
+    auto& t = paramTypes_.at(size_t(i));
+    if (t == -1) {
+      SQLSMALLINT type = 0, digits = 0, nullable = 0;
+      SQLULEN size = 0;
+      SQLRETURN rc = SQLDescribeParam(st_, SQLUSMALLINT(i + 1), &type, &size, &digits, &nullable);
+      t = SQL_SUCCEEDED(rc) ? type : 0;
+      if (SQL_SUCCEEDED(rc)) params_[size_t(i)].sqlType = type;
+    }
+    return TypeOfSQL(SQLSMALLINT(t));
+  }
+  void BindNull(int i) override {
+    auto& p = params_.at(size_t(i));
+    ParamType(i);
+    p.cType = SQL_C_WCHAR;
+    if (p.sqlType == 0) p.sqlType = SQL_WVARCHAR;
+    p.columnSize = 1;
+    p.ind = SQL_NULL_DATA;
+  }
+  void BindText(int i, StringView v) override {
+    auto& p = params_.at(size_t(i));
+    p.text.assign(v);
+    p.cType = SQL_C_WCHAR;
+    p.sqlType = p.text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+    p.columnSize = p.text.empty() ? 1 : p.text.size();
+    p.ind = SQLLEN(p.text.size() * sizeof(char16_t));
+  }
+  void BindInt(int i, int64_t v) override {
+    auto& p = params_.at(size_t(i));
+    p.i64 = v;
+    p.cType = SQL_C_SBIGINT;
+    p.sqlType = (v >= INT32_MIN && v <= INT32_MAX) ? SQL_INTEGER : SQL_BIGINT;
+    p.columnSize = 0;
+    p.ind = 0;
+  }
+  void BindReal(int i, double v) override {
+    auto& p = params_.at(size_t(i));
+    p.dbl = v;
+    p.cType = SQL_C_DOUBLE;
+    p.sqlType = SQL_DOUBLE;
+    p.columnSize = 15;
+    p.ind = 0;
+  }
+  void BindDateTime(int i, double v, bool dateOnly) override {
+    auto& p = params_.at(size_t(i));
+    int y, m, d, hh, nn, ss, zzz;
+    Ext_Str::DecodeDate(v, y, m, d);
+    Ext_Str::DecodeTime(v, hh, nn, ss, zzz);
+    p.ind = 0;
+    if (dateOnly) {
+      p.date = {SQLSMALLINT(y), SQLUSMALLINT(m), SQLUSMALLINT(d)};
+      p.cType = SQL_C_TYPE_DATE;
+      p.sqlType = SQL_TYPE_DATE;
+      p.columnSize = 10;
+      p.digits = 0;
+    } else {
+      p.ts = {SQLSMALLINT(y), SQLUSMALLINT(m), SQLUSMALLINT(d), SQLUSMALLINT(hh), SQLUSMALLINT(nn),
+              SQLUSMALLINT(ss), SQLUINTEGER(zzz) * 1000000u};
+      p.cType = SQL_C_TYPE_TIMESTAMP;
+      p.sqlType = SQL_TYPE_TIMESTAMP;
+      p.columnSize = 23;
+      p.digits = 3;
+    }
+  }
+  void BindBlob(int i, const uint8_t* data, size_t size) override {
+    auto& p = params_.at(size_t(i));
+    p.blob.assign(data, data + size);
+    p.cType = SQL_C_BINARY;
+    p.sqlType = SQL_LONGVARBINARY;
+    p.columnSize = size ? size : 1;
+    p.ind = SQLLEN(size);
+  }
+
+  void Execute() override {
+    SQLFreeStmt(st_, SQL_CLOSE);
+    for (size_t i = 0; i < params_.size(); ++i) {
+      auto& p = params_[i];
+      SQLPOINTER ptr = nullptr;
+      SQLLEN bufLen = 0;
+      switch (p.cType) {
+        case SQL_C_SBIGINT: ptr = &p.i64; break;
+        case SQL_C_DOUBLE: ptr = &p.dbl; break;
+        case SQL_C_TYPE_TIMESTAMP: ptr = &p.ts; break;
+        case SQL_C_TYPE_DATE: ptr = &p.date; break;
+        case SQL_C_BINARY:
+          ptr = p.blob.empty() ? static_cast<SQLPOINTER>(&p.i64) : p.blob.data();
+          bufLen = SQLLEN(p.blob.size());
+          break;
+        default:
+          ptr = p.text.empty() ? static_cast<SQLPOINTER>(&p.i64) : p.text.data();
+          bufLen = SQLLEN(p.text.size() * sizeof(char16_t));
+          break;
+      }
+      Check(SQLBindParameter(st_, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, p.cType, p.sqlType, p.columnSize, p.digits,
+                             ptr, bufLen, &p.ind),
+            SQL_HANDLE_STMT, st_);
+    }
+    SQLRETURN rc = SQLExecute(st_);
+    if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, st_);
+    SQLSMALLINT n = 0;
+    SQLNumResultCols(st_, &n);
+    if (!described_ || int(cols_.size()) != n) Describe(n);
+    open_ = n > 0;
+  }
+
+  bool Fetch() override {
+    if (!open_) return false;
+    SQLRETURN rc = SQLFetch(st_);
+    if (rc == SQL_NO_DATA) return false;
+    Check(rc, SQL_HANDLE_STMT, st_);
+    for (size_t i = 0; i < cols_.size(); ++i) ReadColumn(i);
+    return true;
+  }
+
+  int ColumnCount() override { return int(cols_.size()); }
+  const TSDO_ColumnInfo& Column(int i) override { return cols_.at(size_t(i)); }
+
+  bool GetText(int i, String& value) override {
+    const auto& v = values_.at(size_t(i));
+    if (v.isNull) return false;
+    if (SDO_IsBlobFieldType(cols_[size_t(i)].Type))
+      value = FromUtf8(std::string_view(reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size()));
+    else
+      value = v.text;
+    return true;
+  }
+  bool GetInt(int i, int64_t& value) override {
+    String s;
+    if (!GetText(i, s)) return false;
+    if (!SDO_TextToInt64(s, value)) value = int64_t(SDO_TextToReal(s));
+    return true;
+  }
+  bool GetReal(int i, double& value) override {
+    String s;
+    if (!GetText(i, s)) return false;
+    value = SDO_TextToReal(s);
+    return true;
+  }
+  bool GetDateTime(int i, double& value) override {
+    String s;
+    if (!GetText(i, s)) return false;
+    if (!SDODriverUtil::ParseDateTimeText(s, value)) throw EConvertError(u"'" + s + u"' is not a valid date and time");
+    return true;
+  }
+  bool GetBlob(int i, Bytes& value) override {
+    const auto& v = values_.at(size_t(i));
+    if (v.isNull) return false;
+    if (SDO_IsBlobFieldType(cols_[size_t(i)].Type))
+      value = v.bytes;
+    else {
+      std::string u = ToUtf8(v.text);
+      value.assign(u.begin(), u.end());
+    }
+    return true;
+  }
+  void CloseResult() override {
+    SQLFreeStmt(st_, SQL_CLOSE);
+    open_ = false;
+  }
+
+ private:
+  void Describe(SQLSMALLINT n) {
+    cols_.assign(size_t(n), {});
+    values_.assign(size_t(n), {});
+    for (SQLSMALLINT i = 0; i < n; ++i) {
+      SQLWCHAR name[256];
+      SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+      SQLULEN size = 0;
+      Check(SQLDescribeColW(st_, SQLUSMALLINT(i + 1), name, 256, &nameLen, &type, &size, &digits, &nullable),
+            SQL_HANDLE_STMT, st_);
+      auto& c = cols_[size_t(i)];
+      c.Name.assign(reinterpret_cast<const char16_t*>(name), size_t(std::min<SQLSMALLINT>(nameLen, 255)));
+      c.Type = TypeOfSQL(type);
+      if (c.Type == TSDO_FieldType::ftUnknown) c.Type = TSDO_FieldType::ftWideString;
+      c.Size = SDO_IsTextFieldType(c.Type) && size < 0x7FFFFFFF ? int32_t(size) : 0;
+    }
+    described_ = true;
+  }
+
+  void ReadColumn(size_t i) {
+    auto& v = values_[i];
+    bool binary = SDO_IsBlobFieldType(cols_[i].Type);
+    v.text.clear();
+    v.bytes.clear();
+    v.isNull = false;
+    char buf[8192];
+    for (;;) {
+      SQLLEN ind = 0;
+      SQLRETURN rc = SQLGetData(st_, SQLUSMALLINT(i + 1), binary ? SQL_C_BINARY : SQL_C_WCHAR, buf, sizeof buf, &ind);
+      if (rc == SQL_NO_DATA) break;
+      Check(rc, SQL_HANDLE_STMT, st_);
+      if (ind == SQL_NULL_DATA) {
+        v.isNull = true;
+        return;
+      }
+      size_t capacity = binary ? sizeof buf : sizeof buf - sizeof(char16_t);
+      size_t got = (ind == SQL_NO_TOTAL || size_t(ind) > capacity) ? capacity : size_t(ind);
+      if (binary)
+        v.bytes.insert(v.bytes.end(), buf, buf + got);
+      else
+        v.text.append(reinterpret_cast<const char16_t*>(buf), got / sizeof(char16_t));
+      if (rc == SQL_SUCCESS) break;
+    }
+  }
+
+  SQLHSTMT st_ = SQL_NULL_HSTMT;
+  std::vector<ParamBuf> params_;
+  std::vector<int> paramTypes_;
+  std::vector<TSDO_ColumnInfo> cols_;
+  std::vector<ColumnValue> values_;
+  bool described_ = false;
+  bool open_ = false;
+};
+
+class ODBCConnection final : public TSDO_DriverConnection {
+ public:
+  explicit ODBCConnection(SQLHDBC dbc) : dbc_(dbc) {}
+  ~ODBCConnection() override {
+    SQLDisconnect(dbc_);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+  }
+
+  std::unique_ptr<TSDO_DriverCursor> Prepare(const String& sql) override {
+    return std::make_unique<ODBCCursor>(dbc_, sql);
+  }
+
+  void ExecuteDirect(const String& sql) override {
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st), SQL_HANDLE_DBC, dbc_);
+    String s = sql;
+    SQLRETURN rc = SQLExecDirectW(st, W(s), SQLINTEGER(s.size()));
+    std::vector<String> lines;
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) lines = Diagnostics(SQL_HANDLE_STMT, st);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    if (!lines.empty()) SDO_RaiseDriverError(lines);
+  }
+
+  void GetTableNames(std::vector<String>& names) override {
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st), SQL_HANDLE_DBC, dbc_);
+    String types = u"TABLE,VIEW,SYNONYM";
+    SQLRETURN rc = SQLTablesW(st, nullptr, 0, nullptr, 0, nullptr, 0, W(types), SQL_NTS);
+    std::vector<String> lines;
+    if (!SQL_SUCCEEDED(rc)) lines = Diagnostics(SQL_HANDLE_STMT, st);
+    while (lines.empty()) {
+      rc = SQLFetch(st);
+      if (rc == SQL_NO_DATA) break;
+      if (!SQL_SUCCEEDED(rc)) {
+        lines = Diagnostics(SQL_HANDLE_STMT, st);
+        break;
+      }
+      SQLWCHAR name[512];
+      SQLLEN ind = 0;
+      if (SQL_SUCCEEDED(SQLGetData(st, 3, SQL_C_WCHAR, name, sizeof name, &ind)) && ind > 0)
+        names.emplace_back(reinterpret_cast<const char16_t*>(name),
+                           std::min<size_t>(size_t(ind) / sizeof(SQLWCHAR), 511));
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    if (!lines.empty()) SDO_RaiseDriverError(lines);
+  }
+
+  String DbmsName() override {
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(dbc_, SQL_DBMS_NAME, name, sizeof name, &len))) return String();
+    return String(reinterpret_cast<const char16_t*>(name), std::min<size_t>(size_t(len) / sizeof(SQLWCHAR), 255));
+  }
+
+  void BeginTransaction() override {
+    Check(SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+          SQL_HANDLE_DBC, dbc_);
+  }
+  void Commit() override { End(SQL_COMMIT); }
+  void Rollback() override { End(SQL_ROLLBACK); }
+
+ private:
+  void End(SQLSMALLINT how) {
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, how);
+    std::vector<String> lines;
+    if (!SQL_SUCCEEDED(rc)) lines = Diagnostics(SQL_HANDLE_DBC, dbc_);
+    SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (!lines.empty()) SDO_RaiseDriverError(lines);
+  }
+  SQLHDBC dbc_;
+};
+
+}  // namespace
+
+std::unique_ptr<TSDO_DriverConnection> SDO_OpenODBCConnection(const String& connectionString) {
+  SQLHENV env = SharedEnv();
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env);
+  String cs = connectionString;
+  SQLWCHAR out[1024];
+  SQLSMALLINT outLen = 0;
+  SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, W(cs), SQLSMALLINT(cs.size()), out, 1024, &outLen,
+                                   SQL_DRIVER_NOPROMPT);
+  // the completed connection string may hold the password: wipe both copies
+  std::fill(std::begin(out), std::end(out), SQLWCHAR(0));
+  std::fill(cs.begin(), cs.end(), u'\0');
+  if (!SQL_SUCCEEDED(rc)) {
+    auto lines = Diagnostics(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SDO_RaiseDriverError(lines);
+  }
+  return std::make_unique<ODBCConnection>(dbc);
+}
+
+bool SDO_ODBCDriverInstalled(const String& driverName) {
+  SQLHENV env = SharedEnv();
+  SQLWCHAR desc[256], attrs[1024];
+  SQLSMALLINT descLen = 0, attrLen = 0;
+  SQLUSMALLINT dir = SQL_FETCH_FIRST;
+  while (SQL_SUCCEEDED(SQLDriversW(env, dir, desc, 256, &descLen, attrs, 1024, &attrLen))) {
+    dir = SQL_FETCH_NEXT;
+    String name(reinterpret_cast<const char16_t*>(desc), std::min<size_t>(size_t(descLen), 255));
+    if (SameText(name, driverName)) return true;
+  }
+  return false;
+}
+
+}  // namespace stavix

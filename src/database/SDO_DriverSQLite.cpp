@@ -1,0 +1,258 @@
+// The SQLite back end of the driver layer (SQLite 3 C API).
+#include <sqlite3.h>
+
+#include <cstring>
+
+#include "core/Ext_Str.h"
+#include "database/SDO_Driver.h"
+#include "database/SDO_DriverUtil.h"
+
+namespace stavix {
+
+namespace {
+
+[[noreturn]] void RaiseSQLite(sqlite3* db, int rc) {
+  int code = db ? sqlite3_extended_errcode(db) : rc;
+  const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  SDO_RaiseDriverError({SDODriverUtil::HexLine(code, FromUtf8(msg ? msg : "?"))});
+}
+
+// The column type by the declared type of the column.
+TSDO_FieldType TypeOfDecl(const char* decl, int32_t& size) {
+  size = 0;
+  if (!decl || !*decl) return TSDO_FieldType::ftUnknown;
+  std::string d(decl);
+  for (auto& c : d) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+  auto has = [&](const char* w) { return d.find(w) != std::string::npos; };
+  if (has("DATETIME") || has("TIMESTAMP")) return TSDO_FieldType::ftDateTime;
+  if (has("DATE")) return TSDO_FieldType::ftDate;
+  if (has("TIME")) return TSDO_FieldType::ftTime;
+  if (has("SMALLINT")) return TSDO_FieldType::ftSmallint;
+  if (has("BIGINT")) return TSDO_FieldType::ftLargeint;
+  if (has("INT")) return TSDO_FieldType::ftInteger;
+  if (has("CHAR")) {
+    size_t p = d.find('(');
+    if (p != std::string::npos) size = int32_t(std::strtol(d.c_str() + p + 1, nullptr, 10));
+    return TSDO_FieldType::ftWideString;
+  }
+  if (has("TEXT") || has("CLOB") || has("MEMO")) return TSDO_FieldType::ftWideMemo;
+  if (has("BLOB") || has("IMAGE") || has("BINARY") || has("BYTEA")) return TSDO_FieldType::ftBlob;
+  if (has("REAL") || has("FLOA") || has("DOUB") || has("NUMERIC") || has("DECIMAL")) return TSDO_FieldType::ftFloat;
+  if (has("BOOL")) return TSDO_FieldType::ftSmallint;
+  return TSDO_FieldType::ftWideString;
+}
+
+void AppendUtf16(String& out, const unsigned char* p, int n) {
+  // ASCII runs are copied directly; anything else goes through the converter
+  int i = 0;
+  for (; i < n; ++i)
+    if (p[i] >= 0x80) break;
+  if (i == n) {
+    out.assign(p, p + n);
+    return;
+  }
+  out = FromUtf8(std::string_view(reinterpret_cast<const char*>(p), size_t(n)));
+}
+
+class SQLiteCursor final : public TSDO_DriverCursor {
+ public:
+  SQLiteCursor(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
+  ~SQLiteCursor() override { sqlite3_finalize(st_); }
+
+  int ParamCount() const override { return sqlite3_bind_parameter_count(st_); }
+  TSDO_FieldType ParamType(int) override { return TSDO_FieldType::ftUnknown; }
+  void BindNull(int i) override { Check(sqlite3_bind_null(st_, i + 1)); }
+  void BindText(int i, StringView v) override {
+    std::string u = ToUtf8(v);
+    Check(sqlite3_bind_text64(st_, i + 1, u.data(), u.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+  }
+  void BindInt(int i, int64_t v) override { Check(sqlite3_bind_int64(st_, i + 1, v)); }
+  void BindReal(int i, double v) override { Check(sqlite3_bind_double(st_, i + 1, v)); }
+  void BindDateTime(int i, double v, bool dateOnly) override {
+    BindText(i, SDODriverUtil::FormatISODateTime(v, dateOnly));
+  }
+  void BindBlob(int i, const uint8_t* data, size_t size) override {
+    Check(sqlite3_bind_blob64(st_, i + 1, size ? data : reinterpret_cast<const uint8_t*>(""), size,
+                              SQLITE_TRANSIENT));
+  }
+
+  void Execute() override {
+    sqlite3_reset(st_);
+    pending_ = false;
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) {
+      pending_ = true;
+    } else if (rc != SQLITE_DONE) {
+      sqlite3_reset(st_);
+      RaiseSQLite(db_, rc);
+    }
+    if (!described_) Describe(rc == SQLITE_ROW);
+  }
+
+  bool Fetch() override {
+    if (pending_) {
+      pending_ = false;
+      return true;
+    }
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    RaiseSQLite(db_, rc);
+  }
+
+  int ColumnCount() override { return int(cols_.size()); }
+  const TSDO_ColumnInfo& Column(int i) override { return cols_.at(size_t(i)); }
+
+  bool GetText(int i, String& value) override {
+    switch (sqlite3_column_type(st_, i)) {
+      case SQLITE_NULL:
+        return false;
+      case SQLITE_INTEGER:
+        value = SDO_IntText(sqlite3_column_int64(st_, i));
+        return true;
+      case SQLITE_FLOAT:
+        value = SDO_RealText(sqlite3_column_double(st_, i));
+        return true;
+      default: {
+        const unsigned char* p = sqlite3_column_text(st_, i);
+        AppendUtf16(value, p, sqlite3_column_bytes(st_, i));
+        return true;
+      }
+    }
+  }
+  bool GetInt(int i, int64_t& value) override {
+    int t = sqlite3_column_type(st_, i);
+    if (t == SQLITE_NULL) return false;
+    if (t == SQLITE_INTEGER) {
+      value = sqlite3_column_int64(st_, i);
+      return true;
+    }
+    String s;
+    GetText(i, s);
+    if (SDO_TextToInt64(s, value)) return true;
+    value = int64_t(sqlite3_column_double(st_, i));
+    return true;
+  }
+  bool GetReal(int i, double& value) override {
+    if (sqlite3_column_type(st_, i) == SQLITE_NULL) return false;
+    value = sqlite3_column_double(st_, i);
+    return true;
+  }
+  bool GetDateTime(int i, double& value) override {
+    int t = sqlite3_column_type(st_, i);
+    if (t == SQLITE_NULL) return false;
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+      value = sqlite3_column_double(st_, i);
+      return true;
+    }
+    String s;
+    GetText(i, s);
+    if (!SDODriverUtil::ParseDateTimeText(s, value)) throw EConvertError(u"'" + s + u"' is not a valid date and time");
+    return true;
+  }
+  bool GetBlob(int i, Bytes& value) override {
+    if (sqlite3_column_type(st_, i) == SQLITE_NULL) return false;
+    const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st_, i));
+    value.assign(p, p + sqlite3_column_bytes(st_, i));
+    return true;
+  }
+  void CloseResult() override {
+    sqlite3_reset(st_);
+    pending_ = false;
+  }
+
+ private:
+  void Check(int rc) {
+    if (rc != SQLITE_OK) RaiseSQLite(db_, rc);
+  }
+  void Describe(bool haveRow) {
+    int n = sqlite3_column_count(st_);
+    cols_.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+      auto& c = cols_[size_t(i)];
+      const char* name = sqlite3_column_name(st_, i);
+      c.Name = FromUtf8(name ? name : "");
+      c.Type = TypeOfDecl(sqlite3_column_decltype(st_, i), c.Size);
+      if (c.Type == TSDO_FieldType::ftUnknown) {
+        // an expression: the type of the value in the first row
+        int t = haveRow ? sqlite3_column_type(st_, i) : SQLITE_NULL;
+        c.Type = t == SQLITE_INTEGER ? TSDO_FieldType::ftLargeint
+                 : t == SQLITE_FLOAT ? TSDO_FieldType::ftFloat
+                 : t == SQLITE_BLOB  ? TSDO_FieldType::ftBlob
+                                     : TSDO_FieldType::ftWideString;
+      }
+    }
+    described_ = true;
+  }
+
+  sqlite3* db_;
+  sqlite3_stmt* st_;
+  bool pending_ = false;
+  bool described_ = false;
+  std::vector<TSDO_ColumnInfo> cols_;
+};
+
+class SQLiteConnection final : public TSDO_DriverConnection {
+ public:
+  explicit SQLiteConnection(sqlite3* db) : db_(db) {}
+  ~SQLiteConnection() override { sqlite3_close_v2(db_); }
+
+  std::unique_ptr<TSDO_DriverCursor> Prepare(const String& sql) override {
+    std::string u = ToUtf8(sql);
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(db_, u.c_str(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+    if (rc != SQLITE_OK) RaiseSQLite(db_, rc);
+    if (!st) SDO_RaiseDriverError({SDODriverUtil::HexLine(SQLITE_MISUSE, u"The statement is empty.")});
+    for (; tail && *tail; ++tail)
+      if (!(*tail == ' ' || *tail == '\t' || *tail == '\r' || *tail == '\n' || *tail == ';')) {
+        sqlite3_finalize(st);
+        SDO_RaiseDriverError({SDODriverUtil::HexLine(SQLITE_MISUSE, u"Only one statement can be run at a time.")});
+      }
+    return std::make_unique<SQLiteCursor>(db_, st);
+  }
+
+  void ExecuteDirect(const String& sql) override {
+    auto c = Prepare(sql);
+    c->Execute();
+    c->CloseResult();
+  }
+
+  void GetTableNames(std::vector<String>& names) override {
+    auto c = Prepare(
+        u"SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite^_%' ESCAPE '^' "
+        u"ORDER BY name");
+    c->Execute();
+    String s;
+    while (c->Fetch())
+      if (c->GetText(0, s)) names.push_back(s);
+  }
+
+  String DbmsName() override { return u"SQLite"; }
+  void BeginTransaction() override { ExecuteDirect(u"BEGIN"); }
+  void Commit() override { ExecuteDirect(u"COMMIT"); }
+  void Rollback() override {
+    if (!sqlite3_get_autocommit(db_)) ExecuteDirect(u"ROLLBACK");
+  }
+
+ private:
+  sqlite3* db_;
+};
+
+}  // namespace
+
+std::unique_ptr<TSDO_DriverConnection> SDO_OpenSQLiteConnection(const String& fileName, bool readOnly) {
+  sqlite3* db = nullptr;
+  int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+  int rc = sqlite3_open_v2(ToUtf8(fileName).c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    String line = SDODriverUtil::HexLine(rc, FromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    sqlite3_close_v2(db);
+    SDO_RaiseDriverError({line});
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 5000);
+  return std::make_unique<SQLiteConnection>(db);
+}
+
+}  // namespace stavix

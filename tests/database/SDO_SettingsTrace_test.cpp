@@ -1,0 +1,176 @@
+// Settings, connection strings, SQL texts and the SQL trace.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "SDO_TestFixtures.h"
+#include "core/EStavixError.h"
+#include "core/StavixMessages.h"
+#include "database/SDO_Driver.h"
+
+namespace stavix {
+namespace {
+
+TEST(SDOSettings, ParseParametersTable) {
+  struct Case {
+    const char16_t* in;
+    const char16_t* out;
+    std::vector<int32_t> nrs;
+  };
+  const Case cases[] = {
+      {u"SELECT * FROM T WHERE A = :P0", u"SELECT * FROM T WHERE A = ?", {0}},
+      {u"VALUES (:P1, :P10)", u"VALUES (?, ?)", {1, 10}},
+      {u"WHERE A = ':P0' AND B = :P2", u"WHERE A = ':P0' AND B = ?", {2}},
+      {u"WHERE A = 'O''Neil :P1' AND B=:p3", u"WHERE A = 'O''Neil :P1' AND B=?", {3}},
+      {u"SELECT X::PARAM, :Pfoo FROM T -- :P4", u"SELECT X::PARAM, :Pfoo FROM T -- :P4", {}},
+      {u"SELECT \":P1\" /* :P2 */ FROM T", u"SELECT \":P1\" /* :P2 */ FROM T", {}},
+  };
+  for (const auto& c : cases) {
+    String out;
+    std::vector<int32_t> nrs;
+    SDO_ParseParameters(c.in, out, nrs);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(nrs, c.nrs);
+  }
+}
+
+TEST(SDOSettings, SqlBuildersAndIdentifiers) {
+  TSDODatabase db(TSDO_DataBaseType::FDC_DataBase, u"DB1");
+  EXPECT_EQ(db.SDO_CreateSimpleSelect(u"STAVIX_T", true, u"A, B", u"A = :P0", u"B"),
+            u"SELECT DISTINCT A, B FROM STAVIX_T  WHERE A = :P0  ORDER BY B");
+  EXPECT_EQ(db.SDO_CreateSimpleSelect(u"STAVIX_T", false, u"*", u"", u""), u"SELECT * FROM STAVIX_T");
+  EXPECT_EQ(TSDODatabase::SDO_SQL_CombineOrClausels({u"A=1", u"B=2"}), u"(A=1) OR (B=2)");
+  EXPECT_EQ(db.SDO_GetPrefixTabName(u"LOC_LOCREG"), u"STAVIX_LOC_LOCREG");
+  EXPECT_EQ(db.SDO_SingleJoker(3), u"___");
+  EXPECT_TRUE(db.SDO_StringContainsWildCard(u"A%"));
+  for (auto bad : {u"T; DROP TABLE X", u"1T", u"T T", u"", u"a.b.c"})
+    EXPECT_THROW(db.SDO_CreateSimpleSelect(bad, false, u"*", u"", u""), EStavixError) << ToUtf8(bad);
+  EXPECT_NO_THROW(db.SDO_CreateSimpleSelect(u"dbo.T_1", false, u"*", u"", u""));
+}
+
+TEST(SDOSettings, IniSourcesOwnerPrefixAndListing) {
+  EnsureMessageTablesLoaded();
+  std::string dir = sdotest::TempDir() + "/ini";
+  std::system(("mkdir -p " + dir).c_str());
+  std::string dbFile = dir + "/own.db";
+  { std::ofstream(dbFile, std::ios::binary); }
+  std::ofstream(dir + "/STAVIX.INI")
+      << "[DBX]\nFireDACConnection=DriverID=SQLite;Database=" << dbFile
+      << ";Password=TopSecret\n";
+  // the database's own file is read after the section of the main configuration
+  std::ofstream(dir + "/DBX.INI")
+      << "[Database]\nDDL_BLOB=MYBLOB\nOwner=dbo,x\nOneTableSetPrefix=ABCDEFGH\nParamDateFormat=''dd.mm''\n";
+  TSDODatabase db(TSDO_DataBaseType::FDC_DataBase, u"DBX");
+  String ini = FromUtf8(dir + "/STAVIX.INI");
+  EXPECT_TRUE(db.SDO_GetIniParams(u"DBX", ini, false));
+  EXPECT_EQ(db.DBOwner(), u"dbo.");
+  EXPECT_EQ(db.OneTableSetPrefix(), u"ABCDEF");
+  EXPECT_EQ(db.ParamDateFormat(), u"'dd.mm'");
+  EXPECT_EQ(db.SDO_GetOwnerPrefixTabName(u"LOC_LOCREG"), u"dbo.ABCDEF_LOC_LOCREG ");
+  db.SDO_OpenConfigDataBase(ini, true);
+  ASSERT_TRUE(db.IsOpen());
+  EXPECT_EQ(db.ProviderType(), TSDO_ProviderType::ProviderType_SQLite);
+  EXPECT_EQ(db.DatabaseDefs().FDDLBLOB, u"MYBLOB") << "the database's own INI wins over the provider default";
+  EXPECT_EQ(db.DatabaseDefs().FParamDateFormat, u"'dd.mm'") << "an explicit key wins over the provider default";
+  std::vector<String> list;
+  db.SDO_GetConfigParams(list);
+  String all;
+  for (auto& l : list) all += l + u"\n";
+  EXPECT_EQ(all.find(u"TopSecret"), String::npos);
+  EXPECT_NE(all.find(u"Password=*****"), String::npos);
+  EXPECT_NE(all.find(u"DatabaseType=SQLite"), String::npos);
+  EXPECT_EQ(SDO_MaskConnectionString(u"Driver=X; pwd = abc ;UID=u"), u"Driver=X;pwd =*****;UID=u");
+  // a database whose own INI is missing answers false
+  TSDODatabase other(TSDO_DataBaseType::FDC_DataBase, u"NOINI");
+  EXPECT_FALSE(other.SDO_GetIniParams(u"NOINI", ini, false));
+}
+
+TEST(SDOSettings, OpenErrors) {
+  EnsureMessageTablesLoaded();
+  auto errorOf = [](auto&& f) -> std::vector<String> {
+    try {
+      f();
+    } catch (const EStavixError& e) {
+      return e.Errors();
+    }
+    return {};
+  };
+  struct Case {
+    TSDO_DataBaseType kind;
+    const char16_t* cs;
+    const char16_t* expectedLine;
+  };
+  const Case cases[] = {
+      {TSDO_DataBaseType::FDC_DataBase, u"DriverID=SQLite;Database=/nonexistent/x.db", u"/nonexistent/x.db"},
+      {TSDO_DataBaseType::FDC_DataBase, u"DriverID=Foo", u"'Foo'"},
+      {TSDO_DataBaseType::ADO_DataBase, u"$XLS:\u00A7/tmp/a.xlsx\u00A7;HDR=NO", u"Excel sheets"},
+      {TSDO_DataBaseType::ADO_DataBase, u"$MDB:\u00A7/tmp/a.unknown", u"provider  is not installed"},
+      {TSDO_DataBaseType::ADO_DataBase, u"Provider=Microsoft.SQLSERVER.CE.OLEDB.3.5;Data Source=x.sdf",
+       u"SQL Server Compact"},
+  };
+  for (const auto& c : cases) {
+    TSDODatabase db(c.kind, u"DBE");
+    auto lines = errorOf([&] { db.SDO_OpenConnection(c.cs, String(), true); });
+    ASSERT_GE(lines.size(), 2u) << ToUtf8(c.cs);
+    EXPECT_EQ(lines.back(), GetMessageFmt(2729, {String(u"DBE")}));
+    EXPECT_NE(lines.front().find(c.expectedLine), String::npos) << ToUtf8(lines.front());
+    EXPECT_FALSE(db.IsOpen());
+  }
+  // a failed login is reported as 3000 inside 2729 and never shows the password
+  TSDODatabase db(TSDO_DataBaseType::FDC_DataBase, u"PGX");
+  auto lines = errorOf([&] {
+    db.SDO_OpenConnection(u"DriverID=PG;Server=127.0.0.1;Port=1;Database=x;User_Name=u;Password=pw123", String(),
+                          false);
+  });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], GetMessageFmt(3000, {String(u"PGX")}));
+}
+
+TEST(SDOTrace, PlainQueryBlockAndPerThread) {
+  EnsureMessageTablesLoaded();
+  auto db = sdotest::OpenSQLite(sdotest::TempDir() + "/trace.db");
+  StartSQLTrace();
+  TSDO_DF_ReadCommandSet rs;
+  rs.Add()->SQLCmd.SQLCmd = u"SELECT 1";
+  db->SDO_ReadCommandSet(rs);
+  const auto& l = *SQLTraceLines();
+  ASSERT_EQ(l.size(), 12u);
+  EXPECT_EQ(l[11], u"");
+  EXPECT_EQ(l[0], u"__________00001__BEGIN:READCMDSET:FDC:____DB1");
+  EXPECT_EQ(l[1], u"");
+  EXPECT_EQ(l[2].substr(l[2].size() - 10), u"    QUERY:");
+  EXPECT_EQ(l[3], u"");
+  EXPECT_EQ(l[4], u"SELECT 1");
+  EXPECT_EQ(l[5], u"");
+  EXPECT_EQ(l[6].substr(0, 5), u"OK:  ");
+  EXPECT_EQ(l[7], String(35, u'_'));
+  EXPECT_EQ(l[8], u"");
+  EXPECT_EQ(l[9], u"");
+  EXPECT_EQ(l[10], String(19, u'_') + u"END:READCMDSET:");
+  // an execute command with 25 records writes 20 record entries and the rest as one line
+  TSDO_DF_DDLCommandSet ddl;
+  auto* c = ddl.Add(TDDLAction::tddl_Create, u"T");
+  c->TabDef.Add(u"A", TStavixFieldType::stavft_Long, 10);
+  auto* ex = ddl.Add(TDDLAction::tddl_Exists, u"MISSING");
+  db->SDO_DDLCommandSet(ddl);
+  EXPECT_FALSE(ex->TabExists);
+  TSDO_DF_ExecuteCommandSet es;
+  auto* e = es.Add(u"INSERT INTO T (A) VALUES (:P0)");
+  for (int i = 0; i < 25; ++i) e->AppendRecord()->SetIntValue(0, i);
+  db->SDO_ExecuteCommandSet(es);
+  String text = SQLTraceText();
+  EXPECT_NE(text.find(u"RESULT:FALSE"), String::npos);
+  EXPECT_NE(text.find(u"REC20:-----"), String::npos);
+  EXPECT_EQ(text.find(u"REC21:"), String::npos);
+  EXPECT_NE(text.find(GetMessageFmt(2061, {5})), String::npos);
+  // another thread has no trace of its own running
+  bool otherActive = true;
+  std::thread([&] { otherActive = SQLTraceActive(); }).join();
+  EXPECT_FALSE(otherActive);
+  StopSQLTrace();
+  EXPECT_FALSE(SQLTraceActive());
+}
+
+}  // namespace
+}  // namespace stavix

@@ -1,0 +1,25 @@
+// Back ends for the command-set tests: a SQLite file made by the test, and a
+// throw-away PostgreSQL cluster on a free loopback port.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "database/SDO_CORE.h"
+
+namespace stavix::sdotest {
+
+struct Backend {
+  std::string name;
+  std::unique_ptr<TSDODatabase> db;
+  std::string skipReason;
+};
+
+// A fresh SQLite file database (FireDAC kind, driver id SQLite).
+std::unique_ptr<TSDODatabase> OpenSQLite(const std::string& file);
+// The shared PostgreSQL server of the test run; empty reason when it runs.
+std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason);
+// A temporary folder of the test run.
+std::string TempDir();
+
+}  // namespace stavix::sdotest
