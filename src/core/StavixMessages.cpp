@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/Ext_Str.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_IDList.h"
@@ -310,7 +311,7 @@ String GetMessageColonBlank(uint16_t id) { return GetMessageColon(id) + u' '; }
 String GetMessageFmtColon(uint16_t id, const FormatArgs& args) { return WithColon(GetMessageFmt(id, args)); }
 String GetMessageCapitalized(uint16_t id) {
   String s = GetMessage(id);
-  if (!s.empty()) s[0] = UpCaseAscii(s[0]);
+  if (!s.empty()) s[0] = Ext_Str::UpperCharLocale(s[0]);
   return s;
 }
 String GetMessageCapitalizedColon(uint16_t id) { return WithColon(GetMessageCapitalized(id)); }
