@@ -1,0 +1,87 @@
+// What the dictionaries use of other areas: the sign and symbol table sets,
+// the converters of old-layout files, the ground-description configurations,
+// the calculation module's dictionaries and the database-bound dictionaries.
+// The areas that serve them register their implementations at start-up.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/StavixMessages.h"
+#include "core/StavixStream.h"
+#include "core/TS_OBJ.h"
+
+namespace stavix {
+
+class TSClass_Dictionary;
+class TSClass_DictionaryRegistration;
+
+// Table sets (translation types): a language id of a dictionary is the id of
+// a sign and symbol table set.
+// PENDING(graphics): the table-set list registers these; interim: every
+// table set has the resource language German, no display name and no ids
+// are collected for a resource language.
+struct TDictionaryTableSetServices {
+  std::function<TResourceLanguage(uint16_t tableSetId)> ResourceLanguage;
+  std::function<String(uint16_t tableSetId)> TypeName;
+  std::function<void(TResourceLanguage language, std::vector<uint16_t>& ids)> PrepareSearchIDs;
+};
+TDictionaryTableSetServices& DictionaryTableSetServices();
+TResourceLanguage TableSetResourceLanguage(uint16_t tableSetId);
+String TableSetTypeName(uint16_t tableSetId);
+void TableSetSearchIDs(TResourceLanguage language, std::vector<uint16_t>& ids);
+
+// Converters of files written before the stream header existed: they get the
+// whole stream (position 0) and fill the object.
+// PENDING(legacy): the legacy import area registers the two converters;
+// interim: a dictionary or registration file without its header is refused
+// by the file loader's header check (1633, 1629, 1686).
+struct TDictionaryLegacyConverters {
+  std::function<void(TStream& stream, TSClass_Dictionary& dictionary)> ConvertLegacyDictionary;
+  std::function<void(TStream& stream, TSClass_DictionaryRegistration& registration)>
+      ConvertLegacyDictionaryRegistration;
+};
+TDictionaryLegacyConverters& DictionaryLegacyConverters();
+
+// Ground-description configurations and the calculation module.
+// PENDING(objects): the ground-description configurations register
+// AddUGLDictionaries and GetDictionaryDescriptor; interim: no configuration
+// is loaded, so none registers dictionaries and a lookup reports nothing.
+// PENDING(calculation): the calculation module registers its ground-type and
+// ground-behaviour dictionaries; interim: none exist.
+struct TDictionaryNeighbourServices {
+  // Asks every loaded configuration to register its dictionaries.
+  std::function<void(TSClass_DictionaryRegistration& registration)> AddUGLDictionaries;
+  // Whether the configuration is loaded (false: the configuration-missing
+  // message is reported) and the dictionary it names for the field.
+  std::function<bool(const String& uglDescriptor, const String& fieldName, String& dictionary)> UGLDictionary;
+  std::function<const TSClass_Dictionary*()> TolvanGroundType;
+  std::function<const TSClass_Dictionary*()> TolvanGroundBehaviour;
+};
+TDictionaryNeighbourServices& DictionaryNeighbourServices();
+
+// Database-bound and run-time dictionaries (their loader is a further part of
+// this area). PENDING(dictionaries): database dictionaries and run-time
+// registrations; interim: a database dictionary loads as none, and there are
+// no run-time registrations to add or remove.
+struct TDictionaryDatabaseServices {
+  std::function<TSClass_Dictionary*(TSClass_DictionaryRegistration& registration, const String& descriptor,
+                                    void* database)>
+      LoadDatabaseDictionary;
+  std::function<void(TSClass_DictionaryRegistration& registration)> AddRuntimeDictionaries;
+  std::function<void(TSClass_DictionaryRegistration& registration)> RemoveRuntimeDictionaries;
+  // Refills the "SHDGK5R" dictionary from a saved "SHDGK5".
+  std::function<void(const TSClass_Dictionary& source, TSClass_Dictionary& destination)> RefillSHDGK5R;
+};
+TDictionaryDatabaseServices& DictionaryDatabaseServices();
+
+// The system-library folder (ending with a path delimiter) of the main
+// configuration; empty while there is none.
+String DictionarySystemLibraryFolder();
+
+// A descriptor that names a file of its own folder: not empty, no path
+// delimiter, no "..", no control character.
+bool IsPlainDictionaryDescriptor(StringView descriptor);
+
+}  // namespace stavix
