@@ -740,7 +740,7 @@ String TSClass_Record::GenerateDisplayName(int aTabType, const std::vector<Strin
       return Format(u"%s : %s", {at(0), at(1)});
     case 18: {
       int32_t n;
-      if (Ext_Str::TryTextToInt(at(0), n)) return GetMessageFmt(10110, {n + 1});
+      if (Ext_Str::TryTextToInt(at(0), n)) return GetMessageFmt(10110, {SDO_IntText(int64_t(n) + 1)});
       return GetMessage(3957);
     }
     default:
