@@ -7,6 +7,10 @@
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_FieldValidate.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Record.h"
+#include "model/TS_Table.h"
+#include "service/TS_MessageStack.h"
 #include "model/TS_SystemStructures.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
@@ -24,6 +28,21 @@ void AddModelClasses() {
     AddImplementedClass(TSClass_TableStructure::StaticClassInfo());
     AddImplementedClass(TSClass_TableStructures::StaticClassInfo());
     AddImplementedClass(TSClass_SystemStructures::StaticClassInfo());
+    AddImplementedClass(TSClass_RecordValue::StaticClassInfo());
+    AddImplementedClass(TSClass_RecordValues::StaticClassInfo());
+    AddImplementedClass(TSClass_Record::StaticClassInfo());
+    AddImplementedClass(TSClass_TableData::StaticClassInfo());
+    AddImplementedClass(TSClass_Table::StaticClassInfo());
+    AddImplementedClass(TSClass_Tables::StaticClassInfo());
+    AddImplementedClass(TSClass_ObjectTypeVar::StaticClassInfo());
+    AddImplementedClass(TSClass_ObjectTypeVars::StaticClassInfo());
+    AddImplementedClass(TSClass_ObjectType::StaticClassInfo());
+    AddImplementedClass(TSClass_ObjectTypes::StaticClassInfo());
+    AddImplementedClass(TSClass_ObjectTypeDefinitions::StaticClassInfo());
+    AddImplementedClass(TSClass_ObjectTypeDefinitionsHolder::StaticClassInfo());
+    AddImplementedClass(TSClass_InputMasksRef::StaticClassInfo());
+    AddServiceSmallClasses();
+    RegisterObjectTypeDefinitionsAccess();
     EnsureMessageTablesLoaded();
   });
 }

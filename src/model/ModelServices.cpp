@@ -1,5 +1,7 @@
 #include "model/ModelServices.h"
 
+#include "model/TS_ObjectTypeDefinitions.h"
+
 namespace stavix {
 
 TModelServices& ModelServices() {
@@ -49,7 +51,14 @@ bool ModelUnitConversionFactor(const String& fromUnit, const String& toUnit, dou
 
 TSClass_TableStructures* ModelGlobalObjectTypeStructures() {
   auto& s = ModelServices();
-  return s.GlobalObjectTypeStructures ? s.GlobalObjectTypeStructures() : nullptr;
+  if (s.GlobalObjectTypeStructures) return s.GlobalObjectTypeStructures();
+  TSClass_ObjectTypeDefinitions* g = GlobalObjectTypeDefinitions();
+  return g ? g->TableStructures() : nullptr;
+}
+
+bool ModelDictionaryHasCodeType(const String& descriptor, const String& content, int32_t codeTypeNumber) {
+  auto& s = ModelServices();
+  return s.DictionaryHasCodeType ? s.DictionaryHasCodeType(descriptor, content, codeTypeNumber) : false;
 }
 
 bool ModelLaborSolution() {

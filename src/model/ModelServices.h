@@ -8,11 +8,17 @@
 #include <vector>
 
 #include "core/StavixTypes.h"
+#include "core/TS_OBJ.h"
 
 namespace stavix {
 
 class TS_Stavix;
+class TSObject;
 class TSClass_TableStructures;
+class TSClass_Table;
+class TSClass_Record;
+class TSClass_FieldDefs;
+class TSClass_ObjectTypeDefinitions;
 
 // Output kind of a dictionary translation of coded contents.
 enum class TWB_WhatText : uint8_t { Klartext, DIN };
@@ -52,12 +58,47 @@ struct TModelServices {
   // PENDING(units): the unit catalogue's factor from one unit to another;
   // false when it knows no conversion. Interim: false.
   std::function<bool(const String& fromUnit, const String& toUnit, double& factor)> UnitConversionFactor;
-  // PENDING(model object types): the table structures of the global
-  // object-type definitions. Interim: none (nullptr).
+  // The table structures of the global object-type definitions. Unset: the
+  // structures of the global schema of this area (none before it is created).
   std::function<TSClass_TableStructures*()> GlobalObjectTypeStructures;
   // PENDING(service): the main configuration's laboratory-solution switch.
   // Interim: off.
   std::function<bool()> LaborSolution;
+  // PENDING(dictionaries): whether the dictionary lists the code type among
+  // the code types of a content. Interim: false.
+  std::function<bool(const String& descriptor, const String& content, int32_t codeTypeNumber)> DictionaryHasCodeType;
+  // PENDING(model statistics): the statistic macro of a table field
+  // excluding one record. Interim: an empty text.
+  std::function<String(const TSClass_Table& table, int fieldIndex, const String& statisticName,
+                       const TSClass_Record* excludeRecord)>
+      TableStatisticValue;
+  // PENDING(model default values): fills a new record with the default
+  // values of its table. Interim: the record stays as it is.
+  std::function<void(TSClass_Table& table, TSClass_Record& record)> SetDefaultValues;
+  // PENDING(dictionaries): the record condition of a selection text:
+  // prepares it once for the field list and evaluates it per record
+  // (wildcards given); formula receives the reduced formula text.
+  // Interim: no condition is evaluable, a selection raises 3291.
+  std::function<std::function<bool(const TSClass_Record& record, String& formula)>(
+      const TSClass_FieldDefs& fieldDefs, const String& selection, const String& multiJoker, const String& singleJoker)>
+      PrepareRecordCondition;
+  // PENDING(legacy): fills a schema from a legacy object-type record.
+  // Interim: unset; reading an older schema file raises 1631.
+  std::function<void(TSObject& legacyRecord, TSClass_ObjectTypeDefinitions& schema)> ConvertObjectTypeDefinitions;
+  // The dictionary registration of a definitions holder, served by the
+  // dictionaries area (a higher area). PENDING(dictionaries): interim a
+  // generic object; loading DICREG.SYS raises 1631 (no reader).
+  std::function<StavixPtr<TS_Stavix>(TS_Stavix* parent)> CreateDictionaryRegistration;
+  std::function<void(TS_Stavix& registration, const std::string& fileName)> LoadDictionaryRegistration;
+  std::function<void(TS_Stavix& registration)> ClearDictionaryRegistration;
+  // PENDING(model input masks): the input-mask registration MSKREG.SYS.
+  // Interim: a generic object; loading raises the file loader's error for a
+  // missing file and 1631 otherwise.
+  std::function<StavixPtr<TS_Stavix>(TS_Stavix* parent)> CreateInputMaskRegistration;
+  std::function<void(TS_Stavix& registration, const std::string& fileName)> LoadInputMaskRegistration;
+  // PENDING(objectmanager): the description types of a ground-description
+  // configuration. Interim: none.
+  std::function<std::vector<String>(const String& descriptor)> GroundDescriptionTypes;
 };
 
 // The process-wide hooks (set at start-up, only read afterwards).
@@ -74,6 +115,7 @@ String ModelTranslateContent(const TFieldTranslateRequest& request);
 bool ModelUnitConversionFactor(const String& fromUnit, const String& toUnit, double& factor);
 TSClass_TableStructures* ModelGlobalObjectTypeStructures();
 bool ModelLaborSolution();
+bool ModelDictionaryHasCodeType(const String& descriptor, const String& content, int32_t codeTypeNumber);
 
 }  // namespace stavix
 

@@ -856,3 +856,60 @@ bool TSClass_FieldDef::CheckValue(const String& aValue, String& errText, const E
 }
 
 }  // namespace stavix
+
+namespace stavix {
+
+void TSClass_FieldDef::GetDFRecordLocStrs(const String& tableDesc, TSDO_DF_DataRecord& r) const {
+  r.Data.clear();
+  r.SetStringValue(0, tableDesc);
+  r.SetStringValue(1, Field_Name());
+  r.SetStringValue(2, Field_Type());
+  r.SetStringValue(3, SDO_IntText(Field_Len()));
+  r.SetStringValue(4, SDO_IntText(Field_Dec()));
+  r.SetStringValue(5, SDO_IntText(Field_Cnt()));
+  r.SetStringValue(6, SDO_IntText(Field_Opt()));
+  r.SetStringValue(7, Field_Long());
+  r.SetStringValue(8, Field_Dic());
+  r.SetStringValue(9, Field_Grp());
+  r.SetStringValue(10, Field_Unit());
+  r.SetStringValue(11, Field_Fmt());
+  r.SetStringValue(12, Field_Def());
+}
+
+void TSClass_FieldDef::GetDFRecord(const String& dataTypeDesc, TSDO_DF_DataRecord& r) const {
+  GetDFRecordLocStrs(GetParamDesc(dataTypeDesc), r);
+  r.SetStringValue(13, Field_Dtl());
+  r.SetStringValue(14, Field_Met());
+  r.SetStringValue(15, Field_Lab());
+  r.SetStringValue(16, Field_Com());
+  r.SetStringValue(17, Field_Prp());
+}
+
+void TSClass_FieldDef::SetFromDFRecord(const TSDO_DF_DataRecord& r) {
+  auto text = [&](int i) { return r.GetStringValue(i); };
+  auto trimmed = [&](int i) { return Ext_Str::Trim(r.GetStringValue(i)); };
+  SetField_Name(text(1).substr(0, 10));
+  String letter = text(2);
+  SetField_Type(String(1, letter.empty() ? u' ' : letter[0]));
+  SetField_Len(uint8_t(r.GetIntValue(3)));
+  SetField_Dec(uint8_t(r.GetIntValue(4)));
+  SetField_Cnt(uint16_t(r.GetIntValue(5)));
+  int64_t opt = 0;
+  SDO_TextToInt64(text(6), opt);
+  SetField_Opt(uint32_t(opt));
+  SetField_Long(text(7));
+  SetField_Dic(Ext_Str::Trim(text(8).substr(0, 8)));
+  SetField_Grp(Ext_Str::Trim(text(9).substr(0, 3)));
+  SetField_Unit(trimmed(10));
+  SetField_FmtText(trimmed(11));
+  SetField_Def(trimmed(12));
+  SetField_Dtl(trimmed(13));
+  SetField_Met(trimmed(14));
+  SetField_Lab(trimmed(15));
+  SetField_Com(trimmed(16));
+  SetField_Prp(trimmed(17));
+  CheckBasicProperties();
+  SetField_Fmt();
+}
+
+}  // namespace stavix

@@ -312,6 +312,16 @@ class TSClass_FieldDef : public TS_Stavix {
   bool CheckValue(const String& aValue, String& errText,
                   const Ext_Str::TLocaleSettings& ls = Ext_Str::DefaultLocaleSettings()) const;
 
+  // --- database-layer records ---
+  // Values 0 to 17: parameter descriptor, name, letter, length, decimals,
+  // position, options, long name, dictionary, group, unit, format, default,
+  // laboratory defaults and properties.
+  void GetDFRecord(const String& dataTypeDesc, TSDO_DF_DataRecord& aDFRecord) const;
+  // Values 0 to 12 with the table descriptor as value 0.
+  void GetDFRecordLocStrs(const String& tableDesc, TSDO_DF_DataRecord& aDFRecord) const;
+  // Reads the values back; runs the basic check (which may raise).
+  void SetFromDFRecord(const TSDO_DF_DataRecord& dfRecord);
+
  private:
   StavixPtr<TS_Stavix> validateOptions_;
 };

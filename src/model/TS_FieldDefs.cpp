@@ -658,3 +658,54 @@ int TImportCols::HasLONGNAME() const {
 }
 
 }  // namespace stavix
+
+namespace stavix {
+
+void TSClass_FieldDefs::AssignToDFTabDef(TSDO_DF_TabDef& destination) const {
+  destination.Clear();
+  for (int i = 0; i < Count(); ++i) {
+    const TSClass_FieldDef* f = Field(i);
+    TSDO_DF_FldEntry* e = destination.Add(f->Field_Name(), f->FieldTypeType(), f->Field_Len(), int32_t(f->Field_Opt()));
+    e->FldBDETyp = TSDO_FieldType(f->PhysicalDataType);
+    e->PhysIndex = f->PhysicalIndex;
+  }
+}
+
+void TSClass_FieldDefs::AppendFieldsFromDFTabDef(const TSDO_DF_TabDef& dfTabDef) {
+  for (int i = Count(); i < dfTabDef.Count(); ++i) {
+    const TSDO_DF_FldEntry* e = dfTabDef[i];
+    TSClass_FieldDef* f = AddFieldDef(e->FldName, e->FldType, e->FldLen);
+    f->SetField_Cnt(uint16_t(i + 1));
+    f->PhysicalDataType = TPhysicalFieldType(e->FldBDETyp);
+    f->PhysicalIndex = e->PhysIndex;
+  }
+}
+
+void TSClass_FieldDefs::GetPhysDataTypesFromDFTabDef(const TSDO_DF_TabDef& dfTabDef) {
+  // A definition with fewer entries than fields leaves the fields without
+  // an entry unchanged.
+  for (int i = 0; i < Count() && i < dfTabDef.Count(); ++i) {
+    TSClass_FieldDef* f = Field(i);
+    const TSDO_DF_FldEntry* e = dfTabDef[i];
+    f->PhysicalDataType = TPhysicalFieldType(e->FldBDETyp);
+    f->PhysicalIndex = e->PhysIndex;
+    if (f->IsCharField()) f->SetField_Len(uint8_t(e->FldLen == 255 ? 254 : std::min<int>(e->FldLen, 254)));
+  }
+}
+
+void TSClass_FieldDefs::AssignFromReadCommand(const TSDO_DF_ReadCommand& cmd, const String& tableName,
+                                              const String& strDesc) {
+  FreeAll();
+  try {
+    for (int i = 0; i < cmd.DataRecords.Count(); ++i) {
+      const TSDO_DF_DataRecord& r = *cmd.DataRecords[i];
+      if (!SameText(r.GetStringValue(0), strDesc)) continue;
+      auto* f = static_cast<TSClass_FieldDef*>(AddClassToCollection(TSClass_FieldDef::StaticClassInfo()));
+      f->SetFromDFRecord(r);
+    }
+  } catch (const std::exception& e) {
+    ReRaiseWithMessage(e, 2, 1901, -1, {strDesc, tableName});
+  }
+}
+
+}  // namespace stavix

@@ -175,6 +175,14 @@ class TSClass_FieldDefs : public TS_Stavix {
   // Raises 1887, 1888, 1916, 1917 or 1918 at the first difference.
   void CompareFieldDefs(const TSClass_FieldDefs& compFieldDefs, int bisFeld) const;
   void PrepareForHistory(const TSClass_FieldDefs& source);
+
+  // --- database layer ---
+  void AssignToDFTabDef(TSDO_DF_TabDef& destination) const;
+  void AppendFieldsFromDFTabDef(const TSDO_DF_TabDef& dfTabDef);
+  void GetPhysDataTypesFromDFTabDef(const TSDO_DF_TabDef& dfTabDef);
+  // Raises with 1901 added when a definition row cannot be read.
+  void AssignFromReadCommand(const TSDO_DF_ReadCommand& dfReadCommand, const String& tableName,
+                             const String& strDesc);
 };
 
 // One import column: a field position and the destination name.

@@ -45,8 +45,8 @@ void TSClass_TableStructure::InitRuntimeFields() {
   HistoryTableFieldDefs.reset();
   ClassTableFieldDefs.reset();
   HistoryLastID = 0;
-  // PENDING(model input masks): the input-masks reference is a generic
-  // object until its class is implemented.
+  // The input-masks reference of the table (its class is registered with
+  // the model's classes).
   inputMasksRef_ = TS_Stavix::CreateRuntime(ModelClassOfId(kClassIdInputMasksRef), nullptr);
 }
 

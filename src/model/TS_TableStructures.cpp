@@ -2,6 +2,7 @@
 
 #include "core/StavixMessages.h"
 #include "core/TS_Collections.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 
 namespace stavix {
 
@@ -20,10 +21,10 @@ void TSClass_TableStructures::GetCollectionClassInfo(TCollectionOptions& options
 String TSClass_TableStructures::GetUserClassName() const { return GetMessage(1946); }
 
 bool TSClass_TableStructures::BeforeUserDeleteCollectionItem(TS_Stavix* item) {
-  // PENDING(model object types): inside object-type definitions the
-  // table's descriptor is removed from every object type; those
-  // definitions are not built yet, so only the deletion is allowed.
-  (void)item;
+  auto* s = dynamic_cast<TSClass_TableStructure*>(item);
+  auto* defs = dynamic_cast<TSClass_ObjectTypeDefinitions*>(ParentStavix);
+  if (s && defs && HasAsParent(TSClass_ObjectTypeDefinitionsHolder::StaticClassInfo()))
+    defs->ObjectTypes()->DeleteTable(s->Description()->Tab_Desc());
   return true;
 }
 
@@ -121,6 +122,19 @@ void TSClass_TableStructures::RemoveUnitSystem(const String& aGUID) {
 
 void TSClass_TableStructures::ConvertDynamicUnitToUCSSystem() {
   for (int i = 0; i < Count(); ++i) Structure(i)->FieldDefs()->ConvertDynamicUnitToUCSSystem();
+}
+
+}  // namespace stavix
+
+namespace stavix {
+
+void TSClass_TableStructures::AddDatabaseStructure(const TSClass_TableStructure& structure,
+                                                   const TSDO_DF_TabDef& physTabDef, bool removePrjIDField) {
+  if (TableStructureByDescriptor(structure.Description()->Tab_Desc())) return;
+  auto* s = static_cast<TSClass_TableStructure*>(AddClassCopyToCollection(structure));
+  s->FieldDefs()->GetPhysDataTypesFromDFTabDef(physTabDef);
+  s->FieldDefs()->AppendFieldsFromDFTabDef(physTabDef);
+  if (removePrjIDField) s->FieldDefs()->RemoveFieldPrjID();
 }
 
 }  // namespace stavix

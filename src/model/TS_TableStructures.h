@@ -31,6 +31,10 @@ class TSClass_TableStructures : public TS_Stavix {
   void CopyUnitSystem(const String& aSourceGUID, const String& aDestGUID);
   void RemoveUnitSystem(const String& aGUID);
   void ConvertDynamicUnitToUCSSystem();
+  // Appends a copy with the database table's physical types, positions and
+  // lengths and its further columns; nothing when the descriptor exists.
+  void AddDatabaseStructure(const TSClass_TableStructure& structure, const TSDO_DF_TabDef& physTabDef,
+                            bool removePrjIDField);
 };
 
 }  // namespace stavix

@@ -1,5 +1,6 @@
 #include "service/TS_MessageStack.h"
 
+#include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_StringList.h"
@@ -64,6 +65,45 @@ void TSClass_ObjectTypeInputCategories::InitProperties() {
 void TSClass_ObjectTypeInputCategories::GetCollectionClassInfo(TCollectionOptions& options) const {
   inherited::GetCollectionClassInfo(options);
   options.CollectionClass = &TSClass_ObjectTypeInputCategory::StaticClassInfo();
+  options.CollectionFrameButton = {TCollectionFrameButton::tcfbtn_Add,    TCollectionFrameButton::tcfbtn_Insert,
+                                   TCollectionFrameButton::tcfbtn_Duplicate, TCollectionFrameButton::tcfbtn_Delete,
+                                   TCollectionFrameButton::tcfbtn_Up,     TCollectionFrameButton::tcfbtn_Down};
+  options.HintRes = 3256;
+  options.MinItemCount = 0;
+}
+
+String TSClass_ObjectTypeInputCategories::GetUserClassName() const { return GetMessage(2758); }
+
+String TSClass_ObjectTypeInputCategories::GetInputCategoriesCodes() const {
+  String r;
+  for (int i = 0; i < Count(); ++i) {
+    if (i) r += u',';
+    r += Category(i)->CategoryCode();
+  }
+  return r;
+}
+
+void TSClass_ObjectTypeInputCategories::GetCategoriesNames(std::vector<std::pair<String, TS_Stavix*>>& list) const {
+  for (int i = 0; i < Count(); ++i)
+    list.emplace_back(Category(i)->CategoryName() + u" [" + Category(i)->CategoryCode() + u"]", Category(i));
+}
+
+void TSClass_ObjectTypeInputCategories::GetCategoriesNamesDefault(
+    std::vector<std::pair<String, TS_Stavix*>>& list) const {
+  list.emplace_back(u"(" + GetMessage(2454) + u")", nullptr);
+  GetCategoriesNames(list);
+}
+
+bool TSClass_ObjectTypeInputCategories::HasCategoryCode(StringView aCode) const {
+  for (int i = 0; i < Count(); ++i)
+    if (Category(i)->CategoryCode() == aCode) return true;
+  return false;
+}
+
+String TSClass_ObjectTypeInputCategories::CategoryName(StringView aCode) const {
+  for (int i = 0; i < Count(); ++i)
+    if (Category(i)->CategoryCode() == aCode) return Category(i)->CategoryName();
+  return String();
 }
 
 void TSClass_UserRight::InitProperties() {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/TS_OBJ.h"
 
@@ -18,10 +20,9 @@ class TSClass_MessageStack : public TS_Stavix {
   TSClass_StringList* GetMessages() const;
 };
 
-// What the cache needs of object-type definitions, served by the data model.
-// PENDING(model): until the object-type definitions exist, no definitions
-// have object types and nothing can be copied (FirstObjectTypeDescriptor
-// answers false, AddObjectTypeDef leaves the new definitions empty).
+// What the cache needs of object-type definitions, served by the data model
+// (registered with its classes). Unset: no definitions have object types and
+// nothing is copied.
 struct TObjectTypeDefinitionsAccess {
   std::function<bool(const TS_Stavix& definitions, String& descriptor)> FirstObjectTypeDescriptor;
   std::function<void(TS_Stavix& destination, const TS_Stavix& source, const String& descriptor)> AddObjectTypeDef;
@@ -41,6 +42,10 @@ class TSClass_ObjectTypeInputCategory : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override { return GetPVString(1) + u": " + GetPVString(2); }
+  String CategoryCode() const { return GetPVString(1); }
+  void SetCategoryCode(const String& v) { SetPVString(1, v); }
+  String CategoryName() const { return GetPVString(2); }
+  void SetCategoryName(const String& v) { SetPVString(2, v); }
 };
 
 class TSClass_ObjectTypeInputCategories : public TS_Stavix {
@@ -48,6 +53,20 @@ class TSClass_ObjectTypeInputCategories : public TS_Stavix {
  public:
   void InitProperties() override;
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
+  String GetUserClassName() const override;
+  int32_t GetClassImageIndex() const override { return 310; }
+
+  TSClass_ObjectTypeInputCategory* Category(int i) const { return static_cast<TSClass_ObjectTypeInputCategory*>(At(i)); }
+  // The codes joined by ",".
+  String GetInputCategoriesCodes() const;
+  String InputCategoriesCodes() const { return GetInputCategoriesCodes(); }
+  // "name [code]" per category, with the category.
+  void GetCategoriesNames(std::vector<std::pair<String, TS_Stavix*>>& list) const;
+  // "(not selected)" first, then the names.
+  void GetCategoriesNamesDefault(std::vector<std::pair<String, TS_Stavix*>>& list) const;
+  // Case-sensitive.
+  bool HasCategoryCode(StringView aCode) const;
+  String CategoryName(StringView aCode) const;
 };
 
 class TSClass_UserRight : public TS_Stavix {

@@ -1,0 +1,160 @@
+// The in-memory form of one table of object data: its structure, its
+// records with the change tracking, and optional class data; with record
+// creation, layer records of depth-numbered tables, searches, structure
+// changes, sorting, field-value lists, free identifiers and change states.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "core/TS_Collections.h"
+#include "core/TS_ValidInfo.h"
+#include "model/TS_TableData.h"
+#include "model/TS_TableStructure.h"
+
+namespace stavix {
+
+class TSClass_Table;
+
+using TTable_GetExtendedValidationInfo =
+    std::function<void(TSClass_Table& table, TSClass_Record& gRecord, TTS_ValidInfo& validInfo)>;
+
+enum TFieldContentListOption : int { fclop_Trim, fclop_IgnoreEmpty };
+using TFieldContentListOptions = uint32_t;
+constexpr TFieldContentListOptions FCLOpt(TFieldContentListOption o) { return 1u << o; }
+
+// Sorts records by one field (type letter C, M, D or N; others compare equal).
+class TSortTableData : public TStavixSortedObjectCollection<TSClass_Record, const TSClass_Record*> {
+ public:
+  TSortTableData() : TStavixSortedObjectCollection(true) {}
+  ~TSortTableData() override { DeleteAll(); }
+  const TSClass_Record* KeyOf(const TSClass_Record* item) const override { return item; }
+  int Compare(const TSClass_Record* const& a, const TSClass_Record* const& b) const override;
+  int32_t SortFieldNr = 0;
+  char16_t SortFieldType = u'C';
+};
+
+// Sorts records by one or two fields, comparing the value texts.
+class TSortTableData2 : public TStavixSortedObjectCollection<TSClass_Record, const TSClass_Record*> {
+ public:
+  TSortTableData2() : TStavixSortedObjectCollection(true) {}
+  ~TSortTableData2() override { DeleteAll(); }
+  const TSClass_Record* KeyOf(const TSClass_Record* item) const override { return item; }
+  int Compare(const TSClass_Record* const& a, const TSClass_Record* const& b) const override;
+  int32_t SortFieldNr1 = 0;
+  char16_t SortFieldType1 = u'C';
+  int32_t SortFieldNr2 = -1;
+  char16_t SortFieldType2 = u'C';
+};
+
+class TSClass_Table : public TS_Stavix {
+  STAVIX_CLASS(TSClass_Table, TS_Stavix)
+ public:
+  void InitProperties() override;
+  String GetUserClassName() const override { return DisplayName(); }
+  int32_t GetClassImageIndex() const override;
+  String GetObjectPathCollectionItemIdentifier() const override { return Descriptor(); }
+  bool GetDisplayCompareFrame() const override { return true; }
+  bool CollectionCompareItemID(String& id) const override {
+    id = Descriptor();
+    return true;
+  }
+
+  // A table (root object) with a copy of the system structure of that
+  // descriptor; an empty structure when there is none.
+  static StavixPtr<TSClass_Table> CreateFromSystemStructure(StringView descriptor);
+
+  TSClass_TableStructure* TableStructure() const { return GetChild<TSClass_TableStructure>(1); }
+  TSClass_TableData* TableData() const { return GetChild<TSClass_TableData>(2); }
+  TS_Stavix* TableClassData() const { return GetChild(3); }
+  void SetTableClassData(StavixPtr<TS_Stavix> data);
+  int RecordCount() const { return TableData()->Count(); }
+  String Descriptor() const;
+  String DisplayName() const;
+  bool EmptyTableClassData() const;
+  TSClass_FieldDefs* FieldDefs() const { return TableStructure()->FieldDefs(); }
+  int Tab_Type() const { return TableStructure()->Description()->Tab_Type(); }
+
+  TTable_GetExtendedValidationInfo OnGetExtendedValidationInfo;
+
+  // --- records ---
+  TSClass_Record* AppendRecord() { return TableData()->AppendRecord(); }
+  TSClass_Record* AppendObjectRecord(bool useDefaults);
+  TSClass_Record* InsertObjectRecord(int insertIndex, bool useDefaults);
+  TSClass_Record* CreateLayerRecord(int position, bool useDefaults, int32_t layerID);
+  bool ObjectRecordNeeded(int recordIndex, bool doInsert, bool useDefaults);
+  TSClass_Record* AddRecord(const TSClass_Record& sourceRecord);
+  void DeleteRecord(int aIndex) { TableData()->DeleteRecord(aIndex); }
+  void DeleteLastEmptyRecords();
+  TSClass_Record* GetRecord(int aIndex) const { return TableData()->Record(aIndex); }
+  TSClass_Record* FindRecord(int aIndex) const;
+  bool RecordEmpty(const TSClass_Record* aRecord) const;
+  bool RecordEmpty(int aIndex) const { return RecordEmpty(FindRecord(aIndex)); }
+
+  // --- layer records ---
+  int GetTypeDependedRecordCount(int32_t layerID) const;
+  TSClass_Record* FindRecord(int aIndex, int32_t layerID, int layerIDFld, int layerCntFld) const;
+  TSClass_Record* FindTypeDependedRecord(int aIndex) const;
+  TSClass_Record* FindMainRecord(int32_t layerID, int layerIDFld, int layerCntFld, int& aIndex) const;
+  TSClass_Record* FindMainRecord(TSClass_Record* gRecord, int& mainIndex) const;
+  bool FindLayerRecord(int recordIndex, int layerIDFld, int layerCntFld, int32_t& layerID, int& mainDS,
+                       int& subDS) const;
+  TSClass_Record* FindPreviousMainRecord(int32_t layerID, int layerIDFld, int layerCntFld, int& aIndex) const;
+
+  // --- searches ---
+  TSClass_Record* FindRecordByINVID(StringView searchINVID, int& aIndex) const;
+  TSClass_Record* FindRecordByINVID(StringView searchINVID) const {
+    int i;
+    return FindRecordByINVID(searchINVID, i);
+  }
+  TSClass_Record* FindRecordByString(StringView aSearchValue, StringView aFieldName) const;
+  TSClass_Record* FindRecordByRecordID(int32_t recordID) const;
+  String GetRecordFieldData(int recordIndex, int fieldIndex) const;
+  void ChangeRecordFieldData(int recordIndex, int fieldIndex, const String& newValue);
+  String GetFieldContentByFieldContent(int aResult, int aField, double aContent) const;
+  int GetMaxFieldContentLen(StringView fieldName) const;
+
+  // --- inventory ids ---
+  void ChangeINVID(const String& newProjectID, int32_t newObjectID);
+  void RemoveRecordsNotInINVIDList(const std::vector<String>* invIDList, StringView locationINVID);
+
+  // --- structure changes ---
+  bool AppendTable(TSClass_Table& aTable, bool doStructureCheck);
+  void AppendTableByStructure(const TSClass_Table& sourceTable);
+  void MapToStructure(const TSClass_FieldDefs& destinationFieldDefs);
+  void RemoveFields(const std::vector<int>& fields);
+
+  // --- sorting ---
+  void SortByField(int fieldIndex, char16_t fldType);
+  void SortByField(int fieldNr1, int fieldNr2, bool downSort);
+
+  // --- field-value lists ---
+  void FieldValuesToStrings(int fieldIndex, std::vector<String>& list, TFieldContentListOptions listOptions) const;
+  int GetFieldContentList(StringView fieldName, std::vector<String>& list,
+                          TSVO_TableFieldContentListOptions listOptions, int startRow, int endRow) const;
+  int GetFieldValueCount(int aFieldNr) const;
+  bool HasFieldValue(int aFieldNr, StringView aValue) const;
+  void GetFieldsWithContent(std::vector<String>& fieldList, int parameterStart) const;
+  void GetUsedFieldsValue(std::vector<String>& fieldList, StringView aValue, int parameterStart) const;
+
+  // --- detail records ---
+  int DetailRecordCount(int detailKeyIndex, StringView masterKey) const;
+  TSClass_Record* FindDetailRecord(int recordIndex, int detailKeyIndex, StringView masterKey) const;
+  int GetDetailRecordIndex(const TSClass_Record* detailARecord, int detailKeyIndex, StringView masterKey) const;
+
+  // --- free identifiers ---
+  int32_t GetFreeID(StringView groupField, StringView groupValue, StringView idField,
+                    const TSClass_Record* excludeRecord, bool useGap) const;
+
+  // --- change state ---
+  void STATE_ResetUpdateFlags(bool hasASBVersions, bool dataSeqHasBlobs);
+  void STATE_SetFullUpdateFlags();
+  bool STATE_CalculateUpdated();
+
+ private:
+  bool IsDepthNumb() const { return TableStructure()->Description()->IsDepthNumb(); }
+  bool IsMain(const TSClass_Record* r, int layerCntFld) const { return r->GetValueInt(layerCntFld) == 0; }
+  void RebuildOrder(const std::vector<TSClass_Record*>& order);
+};
+
+}  // namespace stavix

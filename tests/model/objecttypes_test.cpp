@@ -1,0 +1,428 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/EXT_REG.h"
+#include "core/StavixMessages.h"
+#include "core/StavixStream.h"
+#include "core/TS_StringList.h"
+#include "model/ModelClasses.h"
+#include "model/ModelServices.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_SystemStructures.h"
+#include "service/ServiceClasses.h"
+#include "service/TS_MessageStack.h"
+#include "service/TS_StavixConfig.h"
+
+using namespace stavix;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SchemaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AddModelClasses();
+    InitServiceClasses();
+    EnsureMessageTablesLoaded();
+    SetUserLanguageValue(TResourceLanguage::sstr_english);
+    CreateSystemStructures();
+    dir_ = fs::temp_directory_path() / ("stavix_schema_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    folder_ = FromUtf8(dir_.string() + "/");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A structure copied from the system structure of its kind, plus own fields.
+  static TSClass_TableStructure* AddStructure(TSClass_ObjectTypeDefinitions& s, const String& desc, int kind,
+                                              const String& sysName, int extraFields = 1, bool main = false) {
+    auto* ts = static_cast<TSClass_TableStructure*>(
+        s.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    if (!sysName.empty()) ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(sysName)->FieldDefs());
+    for (int i = 0; i < extraFields; ++i) ts->FieldDefs()->AddField(u"F" + SDO_IntText(i), u"C", 20, 0);
+    ts->FieldDefs()->RenumberFieldCnt();
+    ts->Description()->SetTab_Desc(desc);
+    ts->Description()->SetDisplayNameCLDefault(u"Table " + desc);
+    ts->Description()->SetTab_Type(uint16_t(kind));
+    ts->Description()->SetFlag(0, main);
+    return ts;
+  }
+
+  StavixPtr<TSClass_ObjectTypeDefinitions> MakeSchema() {
+    auto s = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+    TSClass_ObjectType* t = s->ObjectTypes()->AddObjectType(u"G1TEST", u"Test borehole", 1u << 2);
+    for (const char16_t* n : {u"HEAD", u"LAYERS", u"SAMPLES", u"FILTERS", u"MISSING"}) t->TableNames()->AddString(n);
+    s->ObjectTypes()->AddObjectType(u"DOCS", u"Documents", 1u << 7)->TableNames()->AddString(u"DOCTAB");
+    AddStructure(*s, u"HEAD", 1, u"LOCHEAD", 2, true)->Description()->SetTab_InvestigationType(u"BOH");
+    AddStructure(*s, u"LAYERS", 2, u"LOCDEPTH");
+    AddStructure(*s, u"SAMPLES", 9, u"LOCPRBS")->Description()->SetTab_InvestigationType(u"PRB");
+    AddStructure(*s, u"FILTERS", 8, u"ASBFILTR")->Description()->SetTab_InvestigationType(u"FIL");
+    AddStructure(*s, u"DOCTAB", 17, u"", 3);
+    s->AddRuntimeObjectTypeVars();
+    return s;
+  }
+
+  fs::path dir_;
+  String folder_;
+};
+
+TEST_F(SchemaTest, FileHeaderAndRoundTripIsByteIdentical) {
+  auto s = MakeSchema();
+  s->SaveUpdates(folder_);
+  Bytes first;
+  {
+    TMemoryStream m;
+    m.LoadFromFile(ToUtf8(folder_ + u"LTPDEF.SYS"));
+    first = m.Data();
+  }
+  // old class id 2081, identifier with its length, version 2.0
+  ASSERT_GT(first.size(), 21u);
+  EXPECT_EQ(first[0] | (first[1] << 8), 2081);
+  EXPECT_EQ(first[2] | (first[3] << 8), 15);
+  EXPECT_EQ(std::string(first.begin() + 4, first.begin() + 19), "Stavix20-LTPDEF");
+  EXPECT_EQ(first[19], 2);
+  EXPECT_EQ(first[20], 0);
+
+  auto loaded = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  loaded->LoadStavixClassFromFile(ToUtf8(folder_ + u"LTPDEF.SYS"));
+  ASSERT_EQ(loaded->ObjectTypes()->Count(), 2);
+  EXPECT_EQ(loaded->TableStructures()->Count(), 5);
+  TStavixStream again;
+  loaded->SaveStavixClassToStream(again);
+  EXPECT_EQ(again.Data(), first);
+}
+
+TEST_F(SchemaTest, ReloadDoesNotDuplicateRuntimeVariables) {
+  auto s = MakeSchema();
+  TSClass_ObjectTypeVars* vars = s->FindObjectTypeVars(u"G1TEST");
+  const int n = vars->Count();
+  EXPECT_GT(n, 30);
+  vars->AddVar(u"LAYERQ", u"stored", 1, u"36");
+  s->AddRuntimeObjectTypeVars();
+  s->AddRuntimeObjectTypeVars();
+  EXPECT_EQ(vars->Count(), n + 1);
+  EXPECT_EQ(s->FindObjectTypeVarByDescriptor(u"g1test", u"layerq")->DisplayNameCLDefault(), GetMessage(4560));
+  EXPECT_NE(s->FindObjectTypeVarByDescriptor(u"G1TEST", u"QS_TIMELINE_START"), nullptr);
+  s->DeleteRuntimeObjectTypeVars();
+  EXPECT_EQ(vars->Count(), 0);  // the stored layer-query variable goes too
+}
+
+TEST_F(SchemaTest, HeaderErrorsAndOlderVersions) {
+  auto s = MakeSchema();
+  TStavixStream good;
+  s->SaveStavixClassToStream(good);
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> patch;
+    uint16_t error;
+  };
+  const Case cases[] = {
+      {"newer version 3.0", [](Bytes& b) { b[19] = 3; }, 1627},
+      {"newer minor 2.1", [](Bytes& b) { b[20] = 1; }, 1627},
+      {"wrong identifier", [](Bytes& b) { b[10] = 'X'; }, 1633},
+      {"too short", [](Bytes& b) { b.resize(8); }, 1633},
+      {"older version 1.0 without a converter", [](Bytes& b) { b[19] = 1; }, 1631},
+  };
+  for (const Case& c : cases) {
+    Bytes b = good.Data();
+    c.patch(b);
+    TStavixStream in(b);
+    auto target = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+    try {
+      target->LoadStavixClassFromStream(in);
+      ADD_FAILURE() << c.what;
+    } catch (const EStavixError& e) {
+      EXPECT_EQ(e.SDError(), c.error) << c.what;
+    }
+  }
+  // Through the file loader the header errors keep their numbers.
+  Bytes b = good.Data();
+  b[19] = 3;
+  {
+    std::ofstream f(dir_ / "LTPDEF.SYS", std::ios::binary);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  }
+  auto target = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  try {
+    target->LoadStavixClassFromFile(ToUtf8(folder_ + u"LTPDEF.SYS"));
+    ADD_FAILURE();
+  } catch (const EStavixError& e) {
+    std::vector<String> lines;
+    GetErrorList(e, lines);
+    bool has1627 = false;
+    for (const String& l : lines) has1627 = has1627 || l.find(u"higher than 2.0") != String::npos;
+    EXPECT_TRUE(has1627);
+  }
+}
+
+TEST_F(SchemaTest, OlderVersionGoesThroughTheLegacyConverter) {
+  // A stored previous-generation record: type id 0 (none) after the header.
+  Bytes b;
+  const std::string id = "Stavix20-LTPDEF";
+  b = {uint8_t(2081 & 0xff), uint8_t(2081 >> 8), uint8_t(id.size()), 0};
+  b.insert(b.end(), id.begin(), id.end());
+  b.push_back(1);
+  b.push_back(0);
+  b.push_back(0);
+  b.push_back(0);
+  struct Legacy : TSObject {};
+  RegisterStreamClass(u"TLegacyObjectTypes", 4711, [] { return std::unique_ptr<TSObject>(new Legacy()); });
+  b[b.size() - 2] = uint8_t(4711 & 0xff);
+  b[b.size() - 1] = uint8_t(4711 >> 8);
+  int calls = 0;
+  ModelServices().ConvertObjectTypeDefinitions = [&](TSObject&, TSClass_ObjectTypeDefinitions& schema) {
+    ++calls;
+    schema.ObjectTypes()->AddObjectType(u"OLDTYPE", u"converted", 0);
+  };
+  TStavixStream in(b);
+  auto target = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  target->LoadStavixClassFromStream(in);
+  ModelServices().ConvertObjectTypeDefinitions = nullptr;
+  EXPECT_EQ(calls, 1);
+  ASSERT_NE(target->FindObjectType(u"oldtype", false), nullptr);
+  // SetDefaults ran after the conversion: run-time variables exist.
+  EXPECT_NE(target->FindObjectTypeVarByDescriptor(u"OLDTYPE", u"INVID"), nullptr);
+  EXPECT_EQ(PendingTextMode(), 3);
+}
+
+TEST_F(SchemaTest, StructureCheckRaises1919AndStops) {
+  auto s = MakeSchema();
+  s->CheckObjectTypeStructures();
+  EXPECT_TRUE(s->TableStructureByDescriptor(u"HEAD")->ObjectTypeStructureChecked);
+  EXPECT_FALSE(s->TableStructureByDescriptor(u"DOCTAB")->ObjectTypeStructureChecked);  // kind 17: never
+  EXPECT_EQ(s->TableStructureByDescriptor(u"HEAD")->Description()->Tab_InvestigationType().size(), 3u);
+
+  auto bad = MakeSchema();
+  bad->TableStructureByDescriptor(u"LAYERS")->FieldDefs()->Field(1)->SetField_Name(u"WRONG");
+  try {
+    bad->CheckObjectTypeStructures();
+    ADD_FAILURE();
+  } catch (const EStavixError& e) {
+    std::vector<String> lines;
+    GetErrorList(e, lines);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), GetMessageFmt(1919, {u"LAYERS", u"Table LAYERS"}));
+  }
+  EXPECT_TRUE(bad->TableStructureByDescriptor(u"HEAD")->ObjectTypeStructureChecked);
+  EXPECT_FALSE(bad->TableStructureByDescriptor(u"SAMPLES")->ObjectTypeStructureChecked);
+}
+
+TEST_F(SchemaTest, LongTableSplit) {
+  for (int fields : {100, 150}) {
+    auto s = MakeSchema();
+    AddStructure(*s, u"DINT4022", 16, u"", fields);
+    s->ObjectTypes()->ObjectType(0)->TableNames()->AddString(u"dint4022");
+    s->CheckStructureUpdate();
+    EXPECT_EQ(s->TableStructureByDescriptor(u"DINT4022"), nullptr);
+    TSClass_TableStructure* a = s->TableStructureByDescriptor(u"D4022_01");
+    TSClass_TableStructure* b = s->TableStructureByDescriptor(u"D4022_02");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->FieldDefs()->Count(), std::min(fields, 107));
+    const int expectedB = fields == 150 ? 2 + 43 : 2;
+    ASSERT_EQ(b->FieldDefs()->Count(), expectedB);
+    if (fields == 150) {
+      EXPECT_EQ(b->FieldDefs()->Field(2)->Field_Name(), u"F107");
+      EXPECT_EQ(b->FieldDefs()->Field(2)->Field_Cnt(), 3);
+      EXPECT_EQ(b->FieldDefs()->Field(44)->Field_Cnt(), 45);
+    }
+    EXPECT_EQ(b->Description()->DisplayNameCLDefault(), u"Angaben zum Kopfblatt DIN 4022 (02)");
+    std::vector<String> names = s->ObjectTypes()->ObjectType(0)->GetTableNames();
+    EXPECT_EQ(names[names.size() - 2], u"D4022_01");
+    EXPECT_EQ(names.back(), u"D4022_02");
+  }
+}
+
+TEST_F(SchemaTest, LookupsByTypeDescriptorAndRegister) {
+  auto s = MakeSchema();
+  // two kind-2 tables: the later main one wins
+  AddStructure(*s, u"LAYERS2", 2, u"LOCDEPTH", 1, true);
+  EXPECT_EQ(s->TableStructureDescByType(2, false), u"LAYERS2");
+  EXPECT_EQ(s->TableStructureDescByType(2, false, u"G1TEST"), u"LAYERS");  // not listed by the type
+  EXPECT_EQ(s->TableStructureByDescriptor(u"layers2", u"G1TEST"), nullptr);
+  EXPECT_NE(s->TableStructureByDescriptor(u"layers2"), nullptr);
+  EXPECT_EQ(s->TableStructureByDescriptor(u"HEAD", u"NOTYPE"), nullptr);
+  EXPECT_EQ(s->TableStructureTypeByDescriptorExt(u"->SMPSND"), 0);
+  AddStructure(*s, u"VERS", 19, u"LOCDEPTV");
+  EXPECT_EQ(s->TableStructureTypeByDescriptorExt(u"SV_Vanything"), 19);
+  EXPECT_EQ(s->TableStructureTypeByDescriptorExt(u"sv_v"), 0);
+  EXPECT_EQ(s->GetRegisterType(u"prb"), 2);
+  EXPECT_EQ(s->GetRegisterType(u"FIL"), 1);
+  EXPECT_EQ(s->GetRegisterType(u"BOH"), 0);
+  EXPECT_EQ(s->FindObjectTypeDescriptorForInvType(u"PRB"), u"G1TEST");
+  std::vector<String> inv;
+  s->GetAllInvTypes(inv);
+  EXPECT_EQ(inv, (std::vector<String>{u"BOH", u"PRB", u"FIL"}));
+  EXPECT_EQ(s->FindObjectType(u"g1test", false)->Descriptor(), u"G1TEST");
+  EXPECT_NE(s->FindObjectType(u"G1TEST", true), nullptr);
+  EXPECT_EQ(s->FindObjectType(u"DOCS", true), nullptr);
+  EXPECT_TRUE(s->ObjectTypeIsDocumentDescription(u"DOCS"));
+  EXPECT_FALSE(s->ObjectTypes()->ObjectTypeByDescriptor(u"DOCS")->IsObjectType());
+  std::vector<String> locTypes;
+  EXPECT_EQ(s->GetObjectTypesByTabList({u"head", u"samples"}, &locTypes, 0, true), u"Test borehole");
+  EXPECT_EQ(locTypes, (std::vector<String>{u"G1TEST"}));
+  TSClass_TableStructure* rt = s->AddRuntimeStructure(u"G1TEST", u"RUNTAB", u"Run time", 0, 40, 0);
+  EXPECT_TRUE(rt->ObjectTypeStructureChecked);
+  EXPECT_EQ(rt->FieldDefs()->Count(), 2);
+  EXPECT_EQ(s->TableStructureByDescriptor(u"RUNTAB", u"G1TEST"), rt);
+}
+
+TEST_F(SchemaTest, UserRightTableOptions) {
+  auto s = MakeSchema();
+  auto rights = TS_Stavix::CreateRoot<TSClass_UserRights>();
+  auto add = [&](int typ, const String& sel, const String& val) {
+    TS_Stavix* r = rights->AddClassToCollection(TSClass_UserRight::StaticClassInfo());
+    r->SetPVInt32(3, typ);
+    r->SetPVString(7, sel);
+    r->SetPVString(5, val);
+  };
+  TSClass_TableDescription* d = s->TableStructureByDescriptor(u"SAMPLES")->Description();
+  d->SetTab_Opt((1u << 6) | (1u << 7) | 1u);
+  add(1, u"group=ADMIN", u"samples=48");
+  add(1, u"Group=ADMIN", u"HEAD=x48");
+  add(2, u"Group=ADMIN", u"HEAD=48");
+  s->SetUserRightTableOptions(*rights, u"ignored", u"ADMIN", true);
+  EXPECT_EQ(d->Tab_Opt(), (1u << 4) | (1u << 5) | 1u);
+  EXPECT_EQ(s->TableStructureByDescriptor(u"HEAD")->Description()->Tab_Opt(), 1u);
+  add(1, u"GROUP=admin", u"SAMPLES=64");
+  s->SetUserRightTableOptions(*rights, u"", u"ADMIN", true);
+  EXPECT_EQ(d->Tab_Opt(), (1u << 6) | 1u);  // the later right wins, bit by bit
+  auto lone = TS_Stavix::CreateRoot<TSClass_TableStructure>();
+  lone->Description()->SetTab_Desc(u"SAMPLES");
+  TSClass_ObjectTypeDefinitions::SetUserRightStructureOptions(*lone, *rights, u"Query=Q1", u"", false);
+  EXPECT_EQ(lone->Description()->Tab_Opt(), 0u);
+  TSClass_ObjectTypeDefinitions::SetUserRightStructureOptions(*lone, *rights, u"GROUP=ADMIN", u"", false);
+  EXPECT_EQ(lone->Description()->Tab_Opt(), 1u << 6);
+}
+
+TEST_F(SchemaTest, InputCategoriesFromConfigurationThenSettings) {
+  {
+    std::ofstream(dir_ / "STAVIX.INI") << "[System]\n";
+  }
+  SetSettingsFileName((dir_ / "settings.ini").string());
+  TSClass_StavixConfig* config = CreateStavixConfig(folder_);
+  auto s = MakeSchema();
+  auto* docs = s->ObjectTypes()->ObjectTypeByDescriptor(u"DOCS");
+  for (TSClass_ObjectType* t : {s->ObjectTypes()->ObjectTypeByDescriptor(u"G1TEST"), docs}) {
+    for (auto [code, name] : {std::pair{u"A", u"Alpha"}, {u"B", u"Beta"}}) {
+      auto* c = static_cast<TSClass_ObjectTypeInputCategory*>(
+          t->InputCategories()->AddClassToCollection(TSClass_ObjectTypeInputCategory::StaticClassInfo()));
+      c->SetCategoryCode(code);
+      c->SetCategoryName(name);
+    }
+  }
+  EXPECT_EQ(docs->InputCategories()->InputCategoriesCodes(), u"A,B");
+  EXPECT_FALSE(docs->InputCategories()->HasCategoryCode(u"a"));
+  config->GetConfigInputCategories()->Categories = {u"G1TEST=B", u"DOCS=Z"};
+  WriteRegString(String(), u"InputCategories", u"DOCS", u"A");
+  WriteRegString(String(), u"InputCategories", u"G1TEST", u"A");
+  s->InitalizeInputCategories();
+  String code, name;
+  s->ObjectTypeInputCategoryInfo(u"G1TEST", code, name);
+  EXPECT_EQ(code, u"B");
+  EXPECT_EQ(name, u"Beta");
+  EXPECT_TRUE(s->ObjectTypes()->ObjectTypeByDescriptor(u"G1TEST")->SystemInputCategory);
+  EXPECT_EQ(docs->CurrentInputCategory, u"A");  // configured Z unknown: the settings store
+  EXPECT_FALSE(docs->SystemInputCategory);
+  WriteRegString(String(), u"InputCategories", u"DOCS", u"Q");
+  docs->CurrentInputCategory.clear();
+  s->InitalizeInputCategories();
+  EXPECT_EQ(docs->CurrentInputCategory, u"");
+  FreeStavixConfig();
+  SetSettingsFileName(std::string());
+}
+
+TEST_F(SchemaTest, VariablesAndCalculatedValues) {
+  auto s = MakeSchema();
+  TSClass_ObjectTypeVars* vars = s->FindObjectTypeVars(u"G1TEST");
+  vars->AddVar(u"O1", u"HEAD", 27, u"A");
+  vars->AddVar(u"O2", u"head", 27, u"B");
+  auto* now = vars->AddVar(u"M", u"HEAD.F0", 15, u"$%now$");
+  EXPECT_EQ(s->GetObjectTypeVarsSQLOrder(u"G1TEST", u"HEAD"), u"B");
+  EXPECT_EQ(now->GetCalcMacroType(), TLocVarCalcMacroType::cmt_now);
+  now->SetVarValue(u"$%NOW$ ");
+  EXPECT_EQ(now->GetCalcMacroType(), TLocVarCalcMacroType::cmt_macro);
+  now->SetVarValue(u"$%AUTOCHARID$");
+  EXPECT_TRUE(vars->IsAutoCharIDField(u"head", u"f0"));
+  TLTO_CalculatedLocTypeVars calc;
+  calc.SetLAYERInfo(1.5, 4, 100, 1, 2);
+  EXPECT_EQ(calc.GetValue(2), u"2.50");
+  EXPECT_EQ(calc.GetValue(15), u"1.50");
+  EXPECT_EQ(calc.GetValue(16), u"4.00");
+  EXPECT_EQ(calc.GetValue(17), u"98.50");
+  EXPECT_EQ(calc.GetValue(18), u"96.00");
+  EXPECT_EQ(calc.GetValue(19), u"");
+  EXPECT_EQ(MesParamStatisticParams().size(), 24u);
+}
+
+TEST_F(SchemaTest, ServesTheDefinitionsCache) {
+  auto s = MakeSchema();
+  auto cache = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitionsCache>();
+  TS_Stavix* copy = cache->AddObjectTypeDefinitions(*s, u"G1TEST");
+  auto* defs = dynamic_cast<TSClass_ObjectTypeDefinitions*>(copy);
+  ASSERT_NE(defs, nullptr);
+  EXPECT_EQ(defs->ObjectTypes()->Count(), 1);
+  EXPECT_EQ(defs->TableStructures()->Count(), 4);  // MISSING has no structure
+  EXPECT_EQ(cache->FindObjectTypeDefinitions(u"g1test"), copy);
+  EXPECT_EQ(cache->AddObjectTypeDefinitions(*s, u"G1TEST"), copy);
+}
+
+TEST_F(SchemaTest, DatabaseStructureAndDefinitionRows) {
+  auto structures = TS_Stavix::CreateRoot<TSClass_TableStructures>();
+  auto src = TS_Stavix::CreateRoot<TSClass_TableStructure>();
+  src->Description()->SetTab_Desc(u"LOCTYPES");
+  src->FieldDefs()->AddField(u"PRJ_ID", u"C", 6, 0);
+  src->FieldDefs()->AddField(u"NAME", u"C", 20, 0);
+  TSDO_DF_TabDef phys;
+  phys.Add(u"PRJ_ID", TStavixFieldType::stavft_Text, 6)->FldBDETyp = TSDO_FieldType::ftString;
+  phys.Add(u"NAME", TStavixFieldType::stavft_Text, 255)->PhysIndex = 1;
+  phys.Add(u"EXTRA", TStavixFieldType::stavft_Long, 10);
+  structures->AddDatabaseStructure(*src, phys, true);
+  structures->AddDatabaseStructure(*src, TSDO_DF_TabDef(), false);  // kept: the first copy stays
+  ASSERT_EQ(structures->Count(), 1);
+  TSClass_FieldDefs* f = structures->Structure(0)->FieldDefs();
+  ASSERT_EQ(f->Count(), 2);
+  EXPECT_EQ(f->Field(0)->Field_Name(), u"NAME");
+  EXPECT_EQ(f->Field(0)->Field_Len(), 254);
+  EXPECT_EQ(f->Field(0)->PhysicalIndex, 1);
+  EXPECT_EQ(f->Field(1)->Field_Name(), u"EXTRA");
+  EXPECT_EQ(f->Field(1)->Field_Cnt(), 2);
+  TSDO_DF_TabDef out;
+  f->AssignToDFTabDef(out);
+  ASSERT_EQ(out.Count(), 2);
+  EXPECT_EQ(out[1]->FldType, TStavixFieldType::stavft_Long);
+
+  // Definition rows read back; a bad row raises with 1901.
+  TSDO_DF_ReadCommand cmd;
+  auto* field = static_cast<TSClass_FieldDef*>(f->Field(0));
+  field->SetField_Long(u"Name");
+  field->SetField_Dic(u"DIC");
+  TSDO_DF_DataRecord* row = cmd.DataRecords.Add();
+  field->GetDFRecordLocStrs(u"TAB", *row);
+  row = cmd.DataRecords.Add();
+  field->GetDFRecordLocStrs(u"OTHER", *row);
+  auto fresh = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
+  fresh->AssignFromReadCommand(cmd, u"SYS_LOCSTRS", u"tab");
+  ASSERT_EQ(fresh->Count(), 1);
+  EXPECT_EQ(fresh->Field(0)->Field_Name(), u"NAME");
+  EXPECT_EQ(fresh->Field(0)->Field_Dic(), u"DIC");
+  EXPECT_EQ(fresh->Field(0)->Field_Len(), 254);
+  cmd.DataRecords[0]->SetStringValue(2, u"X");
+  try {
+    fresh->AssignFromReadCommand(cmd, u"SYS_LOCSTRS", u"TAB");
+    ADD_FAILURE();
+  } catch (const EStavixError& e) {
+    std::vector<String> lines;
+    GetErrorList(e, lines);
+    EXPECT_EQ(lines.back(), GetMessageFmt(1901, {u"TAB", u"SYS_LOCSTRS"}));
+  }
+  TSDO_DF_DataRecord param;
+  field->SetParam_ID(12);
+  field->GetDFRecord(u"DT1", param);
+  EXPECT_EQ(param.GetStringValue(0), u"DT100012");
+  EXPECT_EQ(param.Data.size(), 9u);  // empty values are not stored
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include "core/StavixMessages.h"
+#include "core/StavixStream.h"
+#include "core/TS_IDList.h"
+#include "model/ModelClasses.h"
+#include "model/TS_Table.h"
+
+using namespace stavix;
+
+namespace {
+
+class RecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AddModelClasses();
+    EnsureMessageTablesLoaded();
+    SetUserLanguageValue(TResourceLanguage::sstr_english);
+    table = TS_Stavix::CreateRoot<TSClass_Table>();
+    table->TableStructure()->Description()->SetTab_Desc(u"TAB");
+    for (const char16_t* n : {u"LOCID", u"RECID", u"NAME", u"VALUE", u"DATE", u"TIME", u"CODE1", u"CODE2"})
+      table->FieldDefs()->AddField(n, u"C", 3, 0);
+  }
+  StavixPtr<TSClass_Table> table;
+};
+
+TEST_F(RecordTest, SettingEmptyRemovesAndAddValueKeepsFirst) {
+  TSClass_Record* r = table->AppendRecord();
+  r->SetValue(2, u"A");
+  r->SetValue(3, u"B");
+  EXPECT_EQ(r->ValueCount(), 2);
+  r->SetValue(2, u"");
+  EXPECT_EQ(r->ValueCount(), 1);
+  EXPECT_EQ(r->GetValue(2), u"");
+  r->AddValue(4, u"");
+  EXPECT_EQ(r->ValueCount(), 1);
+  r->AddValue(5, u"first");
+  r->AddValue(5, u"second");
+  EXPECT_EQ(r->ValueCount(), 3);
+  EXPECT_EQ(r->GetValue(5), u"first");
+  r->SetValue(-1, u"x");  // ignored
+  EXPECT_EQ(r->ValueCount(), 3);
+  EXPECT_EQ(r->GetValue(-1), u"");
+}
+
+TEST_F(RecordTest, TypedReads) {
+  TSClass_Record* r = table->AppendRecord();
+  struct Case {
+    const char16_t* text;
+    int32_t asInt;
+    double asReal;
+  };
+  const Case cases[] = {{u" 12 ", 12, 12}, {u"1.5", 0, 1.5}, {u"1,5", 0, 1.5}, {u"abc", 0, 0}, {u"", 0, 0}};
+  for (const Case& c : cases) {
+    r->SetValue(3, c.text);
+    EXPECT_EQ(r->GetValueInt(3), c.asInt) << ToUtf8(c.text);
+    EXPECT_DOUBLE_EQ(r->GetValueReal(3), c.asReal) << ToUtf8(c.text);
+  }
+  bool ok = true;
+  r->SetValue(3, u"0.123456");
+  EXPECT_DOUBLE_EQ(r->GetValueReal(3, 3, ok), 0.123);
+  EXPECT_TRUE(ok);
+  r->SetValue(3, u"");
+  EXPECT_DOUBLE_EQ(r->GetValueReal(3, 3, ok), 0);
+  EXPECT_FALSE(ok);
+  r->SetValue(3, u"2.345");
+  EXPECT_DOUBLE_EQ(r->GetValueReal(3, 2), 2.35);
+  r->SetValue(3, u"-2.345");
+  EXPECT_DOUBLE_EQ(r->GetValueReal(3, 2), -2.35);
+}
+
+TEST_F(RecordTest, TypedWritesAndDates) {
+  TSClass_Record* r = table->AppendRecord();
+  r->SetValueReal(3, 1.0 / 3.0);
+  EXPECT_EQ(r->GetValue(3), u"0.333333333333");
+  r->SetValueReal(3, 2.5, 2);
+  EXPECT_EQ(r->GetValue(3), u"2.50");
+  r->SetValueReal(3, 2.5, 1, u',');
+  EXPECT_EQ(r->GetValue(3), u"2,5");
+  r->SetValue(4, u"24.12.2023");
+  double d = r->GetValueDate(4);
+  EXPECT_GT(d, 0);
+  r->SetValueDate(2, d);
+  EXPECT_EQ(r->GetValue(2), u"24.12.2023");
+  r->SetValueDate(2, 0);
+  EXPECT_EQ(r->GetValue(2), u"");
+  r->SetValue(5, u"13:45");
+  EXPECT_NEAR(r->GetValueTimeStamp(4, 5) - d, (13 * 60 + 45) / 1440.0, 1e-9);
+  r->SetValueTimeStamp(6, d + 0.5);
+  EXPECT_EQ(r->GetValue(6), u"24.12.2023 12:00:00");
+  r->SetValueTimeStamp(4, 5, d);
+  EXPECT_EQ(r->GetValue(5), u"");  // no time of day clears the time field
+  r->SetValue(4, u"31.02.2023");
+  EXPECT_EQ(r->GetValueDate(4), 0);
+}
+
+TEST_F(RecordTest, RecordWithoutTable) {
+  auto r = TS_Stavix::CreateRoot<TSClass_Record>();
+  EXPECT_EQ(r->FindFieldIndex(u"NAME"), -1);
+  EXPECT_EQ(r->RecordIndex(), -1);
+  EXPECT_EQ(r->GetValue(u"NAME"), u"");
+  r->SetValueByFieldName(u"NAME", u"x");
+  EXPECT_TRUE(r->IsEmpty());
+}
+
+TEST_F(RecordTest, DisplayNames) {
+  EnsureMessageTablesLoaded();
+  struct Case {
+    int type;
+    std::vector<String> values;
+    String expected;
+  };
+  const Case cases[] = {
+      {1, {u"A"}, u"A"},
+      {1, {u"A", u"B", u"1", u"2"}, u"A - B (x:1 | y:2)"},
+      {2, {u"3.5"}, GetMessage(2791) + u": 3.5"},
+      {19, {u"3.5"}, GetMessage(2791) + u": 3.5"},
+      {4, {u"1", u"2"}, u"1 - 2"},
+      {15, {u"1"}, u""},
+      {11, {u"a", u"b"}, u"a : b"},
+      {18, {u"2"}, u"3. borehole log"},
+      {18, {u"x"}, GetMessage(3957)},
+      {99, {u"v"}, u"v"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TSClass_Record::GenerateDisplayName(c.type, c.values), c.expected) << c.type;
+}
+
+TEST_F(RecordTest, CompareAndCombine) {
+  TSClass_Record* a = table->AppendRecord();
+  TSClass_Record* b = table->AppendRecord();
+  a->SetValue(2, u"x");
+  b->SetValue(2, u"X");
+  EXPECT_TRUE(a->CompareRecord(*b, 5, 4));
+  EXPECT_FALSE(a->CompareRecord(*b, 2, 2));
+  TStavixIntegerCollection diff;
+  a->Compare_GetDifferentFields(*b, diff);
+  EXPECT_EQ(diff.Count(), 0);  // case-insensitive
+  a->SetValue(3, u"1");
+  b->SetValue(4, u"d");
+  a->Compare_GetDifferentFields(*b, diff);
+  ASSERT_EQ(diff.Count(), 1);
+  EXPECT_EQ(diff[0], 3);
+  EXPECT_FALSE(a->CanCombineRecord(*b, 0));
+  EXPECT_TRUE(a->CanCombineRecord(*b, 3));
+  a->CombineRecord(*b, 3);
+  EXPECT_EQ(a->GetValue(4), u"d");
+}
+
+TEST_F(RecordTest, JoinedFields) {
+  TSClass_Record* r = table->AppendRecord();
+  TSClass_IDList* upd = nullptr;
+  auto ids = TS_Stavix::CreateRoot<TSClass_IDList>();
+  upd = ids.get();
+  EXPECT_TRUE(r->SetValueJoinedByFieldNameFromControl(u"CODE1", u"abcdef", *upd));
+  EXPECT_EQ(r->GetValue(6), u"abc");
+  EXPECT_EQ(r->GetValue(7), u"def");
+  EXPECT_EQ(r->RecordState(), TRecordState::trst_update);
+  EXPECT_EQ(upd->Count(), 2);
+  EXPECT_EQ(r->GetValueJoinedByFieldNameToControl(u"CODE1"), u"abcdef");
+  EXPECT_FALSE(r->SetValueJoinedByFieldNameFromControl(u"CODE1", u"abcdef", *upd));
+  EXPECT_TRUE(r->SetValueJoinedByFieldNameFromControl(u"CODE1", u"ab", *upd));
+  EXPECT_EQ(r->GetValue(7), u"");
+}
+
+TEST_F(RecordTest, TransferMovesOnlySetFields) {
+  TSClass_Record* r = table->AppendRecord();
+  r->SetValue(3, u"v3");
+  r->SetValue(1, u"v1");
+  TSDO_DF_DataRecord df;
+  df.SetStringValue(9, u"stale");
+  r->AssignToDFRecord(df);
+  ASSERT_EQ(df.Data.size(), 2u);
+  EXPECT_EQ(df.Data[0].Idx, 3);
+  EXPECT_EQ(df.Data[1].HDat, u"v1");
+  TSDO_DF_DataRecord in;
+  in.RecID = 42;
+  in.Data = {{0, u"a"}, {2, u""}, {5, u"b"}};
+  TSClass_Record* r2 = table->AppendRecord();
+  r2->SetValue(7, u"old");
+  r2->AssignFromDFRecord(in);
+  EXPECT_EQ(r2->RecordID, 42);
+  EXPECT_EQ(r2->ValueCount(), 2);
+  EXPECT_EQ(r2->GetValue(7), u"");
+  r2->AssignFromDFRecordOffset(in, 1, 10);
+  EXPECT_EQ(r2->ValueCount(), 1);
+  EXPECT_EQ(r2->GetValue(15), u"b");
+  TSDO_DF_ExecuteCommand cmd;
+  r->AddDFRecord(cmd);
+  ASSERT_EQ(cmd.DataRecords.Count(), 1);
+  EXPECT_EQ(cmd.DataRecords[0]->Data.size(), 2u);
+}
+
+TEST_F(RecordTest, StoredValuesAndExtensionsComeBack) {
+  TSClass_Record* r = table->AppendRecord();
+  r->SetValue(2, u"name");
+  r->SetValue(3, u"1.5");
+  r->SetRecordState(TRecordState::trst_update);
+  TS_Stavix* ext = r->GetValueExtWrite(3);
+  ASSERT_NE(ext, nullptr);
+  auto p = NewProperty(TS_PropertyString::Tag, 4);
+  static_cast<TS_PropertyString*>(p.get())->Value.assign(1, u'<');
+  ext->SetObject(4, p.release());
+  EXPECT_EQ(r->GetValueExtWrite(5), nullptr);  // no value, no extension
+
+  TStavixStream s;
+  table->SaveStavixClassToStream(s);
+  s.SetPosition(0);
+  auto back = TS_Stavix::CreateRoot<TSClass_Table>();
+  back->LoadStavixClassFromStream(s);
+  ASSERT_EQ(back->RecordCount(), 1);
+  TSClass_Record* b = back->GetRecord(0);
+  EXPECT_EQ(b->GetValue(2), u"name");
+  EXPECT_EQ(b->GetValue(3), u"1.5");
+  EXPECT_EQ(b->RecordState(), TRecordState::trst_update);
+  TS_Stavix* e = b->GetValueExtRead(3);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->GetPVString(4), u"<");
+  EXPECT_EQ(b->GetChild(1), nullptr);  // the stored form is freed again
+
+  TStavixStream s2;
+  back->SaveStavixClassToStream(s2);
+  EXPECT_EQ(s.Data(), s2.Data());
+}
+
+TEST_F(RecordTest, CopyKeepsRuntimeAndValues) {
+  TSClass_Record* r = table->AppendRecord();
+  r->RecordID = 7;
+  r->RecordSelected = true;
+  r->SetValue(2, u"x");
+  TSClass_Record* c = table->AddRecord(*r);
+  EXPECT_EQ(c->RecordID, 7);
+  EXPECT_TRUE(c->RecordSelected);
+  EXPECT_EQ(c->GetValue(2), u"x");
+  c->SetValue(2, u"y");
+  EXPECT_EQ(r->GetValue(2), u"x");
+}
+
+TEST_F(RecordTest, MapValues) {
+  TSClass_Record* r = table->AppendRecord();
+  r->SetValue(0, u"a");
+  r->SetValue(1, u"b");
+  r->SetValue(2, u"c");
+  r->MapValues({2, -1});
+  EXPECT_EQ(r->ValueCount(), 1);
+  EXPECT_EQ(r->GetValue(2), u"a");
+}
+
+}  // namespace
