@@ -58,12 +58,26 @@ TEST(SDOReadValues, Utf8DecodingMatchesTheGeneralConverter) {
   }
 }
 
-// Every storage class of SQLite read into the field types of records.
-TEST(SDOReadValues, SQLiteValuesByFieldType) {
-  auto db = sdotest::OpenSQLite(sdotest::TempDir() + "/values.db");
+// Every storage class of SQLite read into the field types of records, with
+// the SQLite back end and through the SQLite ODBC driver.
+class SDOReadValuesByBackend : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SDOReadValuesByBackend, SQLiteValuesByFieldType) {
+  std::unique_ptr<TSDODatabase> db;
+  if (GetParam() == "SQLite") {
+    db = sdotest::OpenSQLite(sdotest::TempDir() + "/values.db");
+  } else {
+    std::string skip;
+    db = sdotest::OpenSQLiteODBC(sdotest::TempDir() + "/values_odbc.db", skip);
+    if (!db) GTEST_SKIP() << skip;
+  }
   TSDO_DF_ExecuteCommandSet ddl;
   ddl.Add(u"CREATE TABLE STAVIX_V (N INTEGER, R FLOAT, T VARCHAR(40), D DATE, X VARCHAR(10))");
-  ddl.Add(u"INSERT INTO STAVIX_V VALUES (42, 0.25, 'Gr\u00F6\u00DFe \u20AC', '2020-12-24', '7')");
+  // the SQLite ODBC driver of the test machines is no Unicode driver: it
+  // carries ASCII texts only
+  const bool odbc = GetParam() == "SQLiteODBC";
+  const String text = odbc ? String(u"Sand, Kies") : String(u"Gr\u00F6\u00DFe \u20AC");
+  ddl.Add(u"INSERT INTO STAVIX_V VALUES (42, 0.25, '" + text + u"', '2020-12-24', '7')");
   ddl.Add(u"INSERT INTO STAVIX_V VALUES ('1.5E3', '2,5', '', NULL, '1.5E3')");
   ddl.Add(u"INSERT INTO STAVIX_V VALUES (NULL, 1e17, 12, 'not a date', '-2,25')");
   ddl.Add(u"INSERT INTO STAVIX_V VALUES (-7, -3.0, 0.5, 44189.5, NULL)");
@@ -83,12 +97,15 @@ TEST(SDOReadValues, SQLiteValuesByFieldType) {
   ASSERT_EQ(q->DataRecords.Count(), 4);
 
   const std::vector<std::vector<std::pair<int32_t, String>>> expected = {
-      {{0, u"42"}, {1, u"0.25"}, {2, u"Gr\u00F6\u00DFe \u20AC"}, {3, u"24.12.2020"}, {4, u"7"}},
+      {{0, u"42"}, {1, u"0.25"}, {2, text}, {3, u"24.12.2020"}, {4, u"7"}},
       // numbers stored as text: exponent expanded, comma made a point
       {{0, u"1500"}, {1, u"2.5"}, {4, u"1500"}},
       // NULL, an empty text and an unreadable date store nothing
       {{1, u"100000000000000000"}, {2, u"12"}, {4, u"-2.25"}},
-      {{0, u"-7"}, {1, u"-3"}, {2, u"0.5"}, {3, u"24.12.2020"}},
+      // the driver's text of a whole real, and a date stored as a day number,
+      // which only the direct back end reads as a date
+      odbc ? std::vector<std::pair<int32_t, String>>{{0, u"-7"}, {1, u"-3.0"}, {2, u"0.5"}}
+           : std::vector<std::pair<int32_t, String>>{{0, u"-7"}, {1, u"-3"}, {2, u"0.5"}, {3, u"24.12.2020"}},
   };
   for (size_t r = 0; r < expected.size(); ++r) {
     const auto& rec = *q->DataRecords[int(r)];
@@ -98,6 +115,9 @@ TEST(SDOReadValues, SQLiteValuesByFieldType) {
     EXPECT_EQ(got, expected[r]) << "row " << r;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, SDOReadValuesByBackend, ::testing::Values("SQLite", "SQLiteODBC"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace stavix
