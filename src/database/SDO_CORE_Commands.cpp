@@ -44,7 +44,9 @@ bool ReadValue(TSDO_DriverCursor& c, int col, FT type, String& out) {
       case FT::stavft_Small:
       case FT::stavft_Long:
       case FT::stavft_Double: {
-        if (!c.GetText(col, out)) return false;
+        bool numberForm = false;
+        if (!c.GetRecordText(col, out, numberForm)) return false;
+        if (numberForm) return true;
         for (auto& ch : out)
           if (ch == u',') ch = u'.';
         if (out.find_first_of(u"eE") != String::npos) out = Ext_Str::ExpandExponent(out);
@@ -64,13 +66,22 @@ bool ReadValue(TSDO_DriverCursor& c, int col, FT type, String& out) {
       }
       case FT::stavft_Blob:
         return false;
-      default:
-        return c.GetText(col, out);
+      default: {
+        bool numberForm = false;
+        return c.GetRecordText(col, out, numberForm);
+      }
     }
   } catch (const std::exception&) {
     return false;  // a conversion error gives an empty value
   }
 }
+
+// One field of the records a read command fills.
+struct ReadStep {
+  int32_t field;  // field number
+  int column;     // result column
+  FT type;
+};
 
 TCheckTableOptions CheckOptionsOf(TReadTableContentOptions o) {
   TCheckTableOptions c{TCheckTableOption::ctopt_ExpandStructure};
@@ -287,6 +298,7 @@ void TSDODatabase::RunReadCommand(TSDO_DF_ReadCommand& cmd) {
     const bool alt = cmd.CommandOptions.Has(TReadTableContentOption::rtcoo_AllowAlternateOrder);
     int readColumns = cmd.ReadColumns;
     int geoCol = -1;
+    std::vector<ReadStep> plan;
     for (int r = 0; r < runs; ++r) {
       const TSDO_DF_DataRecord* rec = paramQuery ? params[r] : nullptr;
       if (paramQuery || !p.fieldNrs.empty()) {
@@ -307,6 +319,13 @@ void TSDODatabase::RunReadCommand(TSDO_DF_ReadCommand& cmd) {
             if (SameText(c.Column(k).Name, u"EGISCLSDAT")) geoCol = k;
       }
       const int colCount = c.ColumnCount();
+      // which result column and conversion fill each field number
+      plan.clear();
+      for (int col = 0; col < readColumns; ++col) {
+        const TSDO_DF_FldEntry& f = *cmd.TabDef.Items[size_t(col)];
+        int src = alt ? f.PhysIndex : col;
+        if (src >= 0 && src < colCount) plan.push_back({col, src, f.FldType});
+      }
       int32_t running = 0;
       Bytes geo;
       while (c.Fetch()) {
@@ -328,13 +347,13 @@ void TSDODatabase::RunReadCommand(TSDO_DF_ReadCommand& cmd) {
           }
           rec2->RecID = int32_t(uint32_t(uint64_t(id)));
         }
-        rec2->Data.reserve(size_t(readColumns));
-        for (int col = 0; col < readColumns; ++col) {
-          const TSDO_DF_FldEntry& f = *cmd.TabDef.Items[size_t(col)];
-          int src = alt ? f.PhysIndex : col;
-          if (src < 0 || src >= colCount) continue;
-          String v;
-          if (ReadValue(c, src, f.FldType, v) && !v.empty()) rec2->Data.push_back({col, std::move(v)});
+        // each value is read straight into its entry; an empty one is taken back
+        auto& data = rec2->Data;
+        data.reserve(plan.size());
+        for (const ReadStep& step : plan) {
+          TSDO_DF_ColEntry& e = data.emplace_back();
+          e.Idx = step.field;
+          if (!ReadValue(c, step.column, step.type, e.HDat) || e.HDat.empty()) data.pop_back();
         }
         cmd.DataRecords.Items.push_back(std::move(rec2));
       }

@@ -34,21 +34,50 @@ bool SDO_IsBlobFieldType(TSDO_FieldType t) {
   return t == F::ftBlob || t == F::ftGraphic || t == F::ftBytes || t == F::ftVarBytes;
 }
 
-String SDO_IntText(int64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return String(buf, r.ptr);
+void SDO_AssignIntText(String& out, int64_t v) {
+  // digits from the end of a small buffer, written straight as UTF-16
+  char16_t buf[24];
+  char16_t* end = buf + 24;
+  char16_t* p = end;
+  uint64_t u = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+  do {
+    *--p = char16_t(u'0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) *--p = u'-';
+  out.assign(p, end);
 }
 
-String SDO_RealText(double v) {
-  if (!std::isfinite(v)) return String();
-  if (v == std::floor(v) && std::fabs(v) < 1e15) return SDO_IntText(int64_t(v));
+String SDO_IntText(int64_t v) {
+  String out;
+  SDO_AssignIntText(out, v);
+  return out;
+}
+
+void SDO_AssignRealText(String& out, double v) {
+  if (!std::isfinite(v)) {
+    out.clear();
+    return;
+  }
+  if (v == std::floor(v) && std::fabs(v) < 1e15) {
+    SDO_AssignIntText(out, int64_t(v));
+    return;
+  }
   // 15 significant digits; the rare exponent form is written out in full
   char buf[40];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-  String out(buf, r.ptr);
-  if (out.find(u'e') == String::npos) return out;
-  return Ext_Str::ExpandExponent(Ext_Str::FloatToDotStr(v));
+  for (const char* q = buf; q != r.ptr; ++q)
+    if (*q == 'e') {
+      out = Ext_Str::ExpandExponent(Ext_Str::FloatToDotStr(v));
+      return;
+    }
+  out.assign(buf, r.ptr);
+}
+
+String SDO_RealText(double v) {
+  String out;
+  SDO_AssignRealText(out, v);
+  return out;
 }
 
 double SDO_TextToReal(StringView text) {

@@ -256,6 +256,9 @@ class TSDO_DF_ExecuteCommandSet {
 // Texts of values in records.
 String SDO_IntText(int64_t v);
 String SDO_RealText(double v);
+// The same texts written into out (its buffer is reused, no temporary).
+void SDO_AssignIntText(String& out, int64_t v);
+void SDO_AssignRealText(String& out, double v);
 // Reads a decimal text (a comma counts as a point); 0 for an invalid text.
 double SDO_TextToReal(StringView text);
 bool SDO_TextToInt64(StringView text, int64_t& value);

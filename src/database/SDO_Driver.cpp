@@ -94,6 +94,59 @@ String HexLine(int64_t code, const String& text) {
   return hex + u": " + text;
 }
 
+void AssignUtf8(String& out, const char* text, size_t size) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  // a UTF-16 text never has more units than its UTF-8 form has bytes
+  out.resize(size);
+  char16_t* d = out.data();
+  size_t i = 0, k = 0;
+  while (i < size) {
+    // a run of ASCII bytes
+    while (i < size && s[i] < 0x80) d[k++] = char16_t(s[i++]);
+    if (i == size) break;
+    unsigned char c = s[i];
+    uint32_t cp = 0;
+    int extra = 0;
+    if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1Fu;
+      extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0Fu;
+      extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07u;
+      extra = 3;
+    } else {
+      d[k++] = u'\uFFFD';
+      ++i;
+      continue;
+    }
+    bool ok = true;
+    for (int n = 1; n <= extra; ++n) {
+      if (i + size_t(n) >= size || (s[i + size_t(n)] & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (s[i + size_t(n)] & 0x3Fu);
+    }
+    if (!ok || (extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) ||
+        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      d[k++] = u'\uFFFD';
+      ++i;
+      continue;
+    }
+    i += size_t(extra) + 1;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      d[k++] = char16_t(0xD800 + (cp >> 10));
+      d[k++] = char16_t(0xDC00 + (cp & 0x3FF));
+    } else {
+      d[k++] = char16_t(cp);
+    }
+  }
+  out.resize(k);
+}
+
 static bool Digits(StringView s, size_t pos, size_t count, int& out) {
   if (pos + count > s.size()) return false;
   out = 0;

@@ -42,6 +42,13 @@ class TSDO_DriverCursor {
   virtual const TSDO_ColumnInfo& Column(int i) = 0;
   // Values of the current row. Get* answer false for NULL.
   virtual bool GetText(int i, String& value) = 0;
+  // GetText for filling records: numberForm tells that the text is already
+  // a number as records write it (decimal point, no exponent), which spares
+  // the caller its conversion.
+  virtual bool GetRecordText(int i, String& value, bool& numberForm) {
+    numberForm = false;
+    return GetText(i, value);
+  }
   virtual bool GetInt(int i, int64_t& value) = 0;
   virtual bool GetReal(int i, double& value) = 0;
   virtual bool GetDateTime(int i, double& value) = 0;

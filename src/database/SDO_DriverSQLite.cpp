@@ -42,18 +42,6 @@ TSDO_FieldType TypeOfDecl(const char* decl, int32_t& size) {
   return TSDO_FieldType::ftWideString;
 }
 
-void AppendUtf16(String& out, const unsigned char* p, int n) {
-  // ASCII runs are copied directly; anything else goes through the converter
-  int i = 0;
-  for (; i < n; ++i)
-    if (p[i] >= 0x80) break;
-  if (i == n) {
-    out.assign(p, p + n);
-    return;
-  }
-  out = FromUtf8(std::string_view(reinterpret_cast<const char*>(p), size_t(n)));
-}
-
 class SQLiteCursor final : public TSDO_DriverCursor {
  public:
   SQLiteCursor(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
@@ -104,18 +92,25 @@ class SQLiteCursor final : public TSDO_DriverCursor {
   const TSDO_ColumnInfo& Column(int i) override { return cols_.at(size_t(i)); }
 
   bool GetText(int i, String& value) override {
+    bool numberForm;
+    return GetRecordText(i, value, numberForm);
+  }
+  bool GetRecordText(int i, String& value, bool& numberForm) override {
+    numberForm = false;
     switch (sqlite3_column_type(st_, i)) {
       case SQLITE_NULL:
         return false;
       case SQLITE_INTEGER:
-        value = SDO_IntText(sqlite3_column_int64(st_, i));
+        SDO_AssignIntText(value, sqlite3_column_int64(st_, i));
+        numberForm = true;
         return true;
       case SQLITE_FLOAT:
-        value = SDO_RealText(sqlite3_column_double(st_, i));
+        SDO_AssignRealText(value, sqlite3_column_double(st_, i));
+        numberForm = true;
         return true;
       default: {
-        const unsigned char* p = sqlite3_column_text(st_, i);
-        AppendUtf16(value, p, sqlite3_column_bytes(st_, i));
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+        SDODriverUtil::AssignUtf8(value, p, size_t(sqlite3_column_bytes(st_, i)));
         return true;
       }
     }

@@ -1,4 +1,5 @@
-// Command sets on both back ends (SQLite file and PostgreSQL over ODBC).
+// Command sets on three back ends: a SQLite file opened directly, the same
+// kind of file through the SQLite ODBC driver, and PostgreSQL over ODBC.
 #include <gtest/gtest.h>
 
 #include "SDO_TestFixtures.h"
@@ -16,6 +17,11 @@ class CommandSets : public ::testing::TestWithParam<std::string> {
     EnsureMessageTablesLoaded();
     if (GetParam() == "SQLite") {
       db = sdotest::OpenSQLite(sdotest::TempDir() + "/cmd.db");
+    } else if (GetParam() == "SQLiteODBC") {
+      std::string skip;
+      db = sdotest::OpenSQLiteODBC(sdotest::TempDir() + "/cmd_odbc.db", skip);
+      if (!db) GTEST_SKIP() << skip;
+      EXPECT_EQ(db->ProviderType(), TSDO_ProviderType::ProviderType_SQLite) << "detected from the driver";
     } else {
       std::string skip;
       db = sdotest::OpenPostgres(skip);
@@ -55,7 +61,10 @@ class CommandSets : public ::testing::TestWithParam<std::string> {
       r->SetStringValue(4, i == 1 ? String() : String(u"24.12.2020"));
     }
     db->SDO_ExecuteCommandSet(set);
-    EXPECT_EQ(e->DataRecords.Count(), 0) << "sent records leave the command";
+    if (db->StavixDBType() == TSDO_DataBaseType::FDC_DataBase)
+      EXPECT_EQ(e->DataRecords.Count(), 0) << "sent records leave the command";
+    else
+      EXPECT_EQ(e->DataRecords.Count(), n) << "the records stay with the command";
   }
   std::unique_ptr<TSDODatabase> db;
 };
@@ -90,9 +99,10 @@ TEST_P(CommandSets, CreateExistsAndParameterQuery) {
   EXPECT_EQ(q->DataRecords[2]->GetStringValue(2), u"1.5");
   EXPECT_EQ(q->DataRecords[2]->GetStringValue(3), u"") << "NULL date";
   EXPECT_EQ(q->DataRecords[3]->GetStringValue(3), u"24.12.2020");
-  if (GetParam() == "SQLite") {
+  if (GetParam() != "PostgreSQL") {
     // the indexes of fields 0 and 3 carry the positions 1 and 4
-    std::string cmd = "sqlite3 " + sdotest::TempDir() + "/cmd.db .indexes 2>&1";
+    std::string cmd = "sqlite3 " + sdotest::TempDir() + (GetParam() == "SQLite" ? "/cmd.db" : "/cmd_odbc.db") +
+                      " .indexes 2>&1";
     std::string out;
     if (FILE* f = popen(cmd.c_str(), "r")) {
       char buf[256];
@@ -251,19 +261,25 @@ TEST_P(CommandSets, TableNamesAndErrorsCarryStatement) {
   TSDO_DF_ExecuteCommandSet bad;
   auto* e = bad.Add(u"INSERT INTO STAVIX_T1 (ID, GRP) VALUES (:P0, :P1)");
   e->TabDef.Add(u"ID", FT::stavft_Long, 10);
-  auto* r = e->AppendRecord();
-  r->SetStringValue(0, u"not a number");
+  String failing = u"not a number";
+  if (GetParam() == "SQLiteODBC") {
+    // the SQLite ODBC driver describes every parameter as text, which SQLite
+    // stores in a number column as it is: the second of two equal keys fails
+    failing = u"5";
+    e->AppendRecord()->SetStringValue(0, failing);
+  }
+  e->AppendRecord()->SetStringValue(0, failing);
   try {
     db->SDO_ExecuteCommandSet(bad);
     ADD_FAILURE();
   } catch (const EStavixError& err) {
     const String& last = err.Errors().back();
     EXPECT_EQ(last.rfind(GetMessage(1405), 0), 0u);
-    EXPECT_NE(last.find(u"PARAMETER\r\nnot a number\r\nNULL"), String::npos) << ToUtf8(last);
+    EXPECT_NE(last.find(u"PARAMETER\r\n" + failing + u"\r\nNULL"), String::npos) << ToUtf8(last);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CommandSets, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Backends, CommandSets, ::testing::Values("SQLite", "SQLiteODBC", "PostgreSQL"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "database/SDO_Driver.h"
+
 namespace fs = std::filesystem;
 
 namespace stavix::sdotest {
@@ -29,6 +31,18 @@ std::unique_ptr<TSDODatabase> OpenSQLite(const std::string& file) {
   { std::ofstream(file, std::ios::binary); }  // an empty file is an empty SQLite database
   auto db = std::make_unique<TSDODatabase>(TSDO_DataBaseType::FDC_DataBase, u"DB1");
   db->SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(file), String(), true);
+  return db;
+}
+
+std::unique_ptr<TSDODatabase> OpenSQLiteODBC(const std::string& file, std::string& skipReason) {
+  if (!SDO_ODBCDriverInstalled(u"SQLite3")) {
+    skipReason = "SQLite ODBC driver not installed (package libsqliteodbc); SQLite ODBC cases skipped";
+    return nullptr;
+  }
+  fs::remove(file);
+  { std::ofstream(file, std::ios::binary); }
+  auto db = std::make_unique<TSDODatabase>(TSDO_DataBaseType::ADO_DataBase, u"DB1");
+  db->SDO_OpenConnection(u"Provider=MSDASQL;Driver={SQLite3};Database=" + FromUtf8(file), String(), true);
   return db;
 }
 

@@ -1,5 +1,6 @@
-// Back ends for the command-set tests: a SQLite file made by the test, and a
-// throw-away PostgreSQL cluster on a free loopback port.
+// Back ends for the command-set tests: a SQLite file made by the test (opened
+// directly or through the SQLite ODBC driver), and a throw-away PostgreSQL
+// cluster on a free loopback port.
 #pragma once
 
 #include <memory>
@@ -17,6 +18,10 @@ struct Backend {
 
 // A fresh SQLite file database (FireDAC kind, driver id SQLite).
 std::unique_ptr<TSDODatabase> OpenSQLite(const std::string& file);
+// A fresh SQLite file database reached through the SQLite ODBC driver (ADO
+// kind, an ODBC connection string handed through); null with the reason when
+// the driver is not installed.
+std::unique_ptr<TSDODatabase> OpenSQLiteODBC(const std::string& file, std::string& skipReason);
 // The shared PostgreSQL server of the test run; empty reason when it runs.
 std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason);
 // A temporary folder of the test run.
