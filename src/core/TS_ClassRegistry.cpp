@@ -120,9 +120,22 @@ String ClassXMLNameOf(StringView className) {
   return String(className);
 }
 
+void TS_ClassRegistry::ReplaceGenericClass(const TS_ClassInfo& cls) {
+  bool found;
+  int i = SearchName(cls.Name, found);
+  if (!found) return;
+  TS_ClassRegistryEntry* e = byName_[size_t(i)];
+  if (e->StavixClass == &cls || !e->StavixClass->InheritsFrom(TS_StavixGeneric::StaticClassInfo())) return;
+  e->StavixClass = &cls;
+  cls.RegisteredId = e->StavixClassGUID;
+}
+
 void AddImplementedClass(const TS_ClassInfo& cls) {
-  std::lock_guard<std::mutex> lock(gImplMutex);
-  Implemented()[cls.Name] = &cls;
+  {
+    std::lock_guard<std::mutex> lock(gImplMutex);
+    Implemented()[cls.Name] = &cls;
+  }
+  ClassRegistry().ReplaceGenericClass(cls);
 }
 
 const TS_ClassInfo* FindImplementedClass(StringView name) {

@@ -27,6 +27,9 @@ class TS_ClassRegistry {
   uint16_t GetStavixClassGUID(StringView className) const;
   const TS_ClassInfo* FindClassByName(StringView className) const;
   size_t Count() const { return byName_.size(); }
+  // Puts an implementation in place of the generic class registered under
+  // its name (an area that adds its classes after the tables ran).
+  void ReplaceGenericClass(const TS_ClassInfo& cls);
   const std::vector<TS_ClassRegistryEntry*>& EntriesByGUID() const { return byGuid_; }
 
   TS_ClassRegistry();
@@ -49,9 +52,10 @@ inline void RegisterStavixClass(const TS_ClassInfo& cls, uint16_t id) { ClassReg
 // table for the classes that have one, else the class name itself.
 String ClassXMLNameOf(StringView className);
 
-// Implemented classes by name: each area adds its classes before the
-// registration tables run, so a table row takes the implementation when
-// there is one and a generic class that keeps stored data otherwise.
+// Implemented classes by name: each area adds its classes at start-up; a
+// table row takes the implementation when there is one and a generic class
+// that keeps stored data otherwise. A class added after the tables ran
+// replaces its generic class in the registry.
 void AddImplementedClass(const TS_ClassInfo& cls);
 const TS_ClassInfo* FindImplementedClass(StringView name);
 

@@ -385,3 +385,32 @@ TEST(ObjectModelErrors, HasADOError) {
 
 }  // namespace
 }  // namespace stavix::testing
+
+namespace {
+
+// An area that adds its class after the registration tables ran still gets
+// its implementation used for the class's identifier.
+class TSClass_UserPalette : public stavix::TS_Stavix {
+  STAVIX_CLASS(TSClass_UserPalette, stavix::TS_Stavix)
+ public:
+  void InitProperties() override { InitProperty<stavix::TS_PropertyString>(1); }
+};
+STAVIX_IMPLEMENT_CLASS(TSClass_UserPalette, stavix::TS_Stavix)
+
+TEST(ClassRegistryLate, ImplementationAddedAfterTheTablesReplacesTheGenericClass) {
+  using namespace stavix;
+  EnsureMessageTablesLoaded();
+  const TS_ClassInfo* before = GetStavixClass(GetStavixClassGUID(u"TSClass_UserPalette"));
+  ASSERT_NE(before, nullptr);
+  EXPECT_TRUE(before->InheritsFrom(TS_StavixGeneric::StaticClassInfo()));
+  AddImplementedClass(TSClass_UserPalette::StaticClassInfo());
+  uint16_t id = GetStavixClassGUID(u"TSClass_UserPalette");
+  EXPECT_EQ(GetStavixClass(id), &TSClass_UserPalette::StaticClassInfo());
+  auto o = TS_Stavix::CreateStavixClassByID(id);
+  o->SetPVString(1, u"x");
+  TStavixStream s;
+  o->SaveStavixClassToStream(s);  // written with the class's identifier
+  EXPECT_GT(s.Size(), 0u);
+}
+
+}  // namespace
