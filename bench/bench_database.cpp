@@ -1,6 +1,8 @@
 // Reading 100,000 rows of a 10-column SQLite table through a read command
 // set into data records, beside a bare sqlite3_step loop over the same query.
 #include <benchmark/benchmark.h>
+
+#include "platform/ProcessMemory.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -91,4 +93,12 @@ BENCHMARK(BM_ReadCommandSet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Run with the memory policy of the service process.
+int main(int argc, char** argv) {
+  stavix::platform::ConfigureProcessMemory();
+  ::benchmark::Initialize(&argc, argv);
+  if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  ::benchmark::RunSpecifiedBenchmarks();
+  ::benchmark::Shutdown();
+  return 0;
+}
