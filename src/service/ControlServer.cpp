@@ -88,7 +88,7 @@ namespace {
 // The connection ends: a command failed, the line was too long, or the server stops.
 struct TCloseConnection {};
 
-String ProgramFileName() {
+String ControlProgramFileName() {
   std::string buf(4096, '\0');
   ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
   if (n <= 0) return String();
@@ -96,18 +96,16 @@ String ProgramFileName() {
   return FromUtf8(buf);
 }
 
-String NowText() {
-  const TSClass_StavixConfig* cfg = StavixConfig();
-  return Ext_Str::FormatDateTime(u"c", Ext_Str::NowDateTime(), cfg ? cfg->LocaleSettings : Ext_Str::DefaultLocaleSettings());
-}
-
-String DateTimeText(double dt) {
+// Date and time in the process's date-time format.
+String ControlDateTimeText(double dt) {
   const TSClass_StavixConfig* cfg = StavixConfig();
   return Ext_Str::FormatDateTime(u"c", dt, cfg ? cfg->LocaleSettings : Ext_Str::DefaultLocaleSettings());
 }
 
+String ControlNowText() { return ControlDateTimeText(Ext_Str::NowDateTime()); }
+
 // The object answer: the 32-bit little-endian length and the object's bytes.
-std::string ObjectAnswer(TS_Stavix* object) {
+std::string ControlObjectAnswer(TS_Stavix* object) {
   TMemoryStream ms;
   if (object) object->SaveStavixClassToStream(ms);
   const uint32_t n = uint32_t(ms.Size());
@@ -116,7 +114,7 @@ std::string ObjectAnswer(TS_Stavix* object) {
   return out;
 }
 
-std::string LineAnswer(const String& text) { return ToUtf8(text) + "\r\n"; }
+std::string ControlLineAnswer(const String& text) { return ToUtf8(text) + "\r\n"; }
 
 }  // namespace
 
@@ -189,7 +187,8 @@ struct TControlServer::Impl {
         // A line of more than kMaxCommandLine bytes ends in asio::error::not_found.
         const size_t n = asio::read_until(c.Socket, buffer, '\n', ec);
         if (ec) break;
-        std::string line(asio::buffers_begin(buffer.data()), asio::buffers_begin(buffer.data()) + std::ptrdiff_t(n - 1));
+        const auto begin = asio::buffers_begin(buffer.data());
+        std::string line(begin, begin + std::ptrdiff_t(n - 1));
         buffer.consume(n);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::string answer = Execute(UpperCaseAscii(FromUtf8(line)));
@@ -210,7 +209,7 @@ struct TControlServer::Impl {
       if (SameText(command, table[i].Command)) index = int(i);
     switch (index) {
       case 0:  // STARTUPTIME
-        return LineAnswer(DateTimeText(OnMainLoop([this] { return Root.StartupTime(); })));
+        return ControlLineAnswer(ControlDateTimeText(OnMainLoop([this] { return Root.StartupTime(); })));
       case 1: {  // STOP_HTTP
         const bool stopped = OnMainLoop([this] {
           TSClass_HTTP_Server* s = Root.HTTPServer();
@@ -218,7 +217,7 @@ struct TControlServer::Impl {
           Root.StopHTTPServer(false);
           return true;
         });
-        return LineAnswer(stopped ? NowText() + u": HTTP stop" : String(u"HTTP in not running"));
+        return ControlLineAnswer(stopped ? ControlNowText() + u": HTTP stop" : String(u"HTTP in not running"));
       }
       case 2: {  // START_HTTP
         const bool started = OnMainLoop([this] {
@@ -227,38 +226,38 @@ struct TControlServer::Impl {
           Root.StartHTTPServer(false);
           return true;
         });
-        return started ? LineAnswer(NowText() + u": HTTP start") : std::string();
+        return started ? ControlLineAnswer(ControlNowText() + u": HTTP start") : std::string();
       }
       case 3:  // RELOADCONFIG
         return Reload();
       case 4:  // GET_HTTPSTATE
-        return LineAnswer(OnMainLoop([this] {
+        return ControlLineAnswer(OnMainLoop([this] {
           TSClass_HTTP_Server* s = Root.HTTPServer();
           return s && s->IsActive();
         }) ? u"1" : u"0");
       case 5: {  // GET_STAVIX_INI
         const TSClass_StavixConfig* cfg = StavixConfig();
-        return LineAnswer(cfg ? cfg->GetStavixIniFileName() : String());
+        return ControlLineAnswer(cfg ? cfg->GetStavixIniFileName() : String());
       }
       case 6:  // GET_STAVIXSERVICE_EXE
-        return LineAnswer(ProgramFileName());
+        return ControlLineAnswer(ControlProgramFileName());
       case 7:  // GET_HTTPSERVERINFOOBJECT: a copy taken under the server's lock
         return OnMainLoop([this] {
           TSClass_HTTP_Server* s = Root.HTTPServer();
-          return ObjectAnswer(s ? s->CopyServerInfo().get() : nullptr);
+          return ControlObjectAnswer(s ? s->CopyServerInfo().get() : nullptr);
         });
       case 8:  // GET_ServiceMessages: sent and cleared under the stack's lock
         return OnMainLoop([this] {
           TSClass_MessageStack* stack = Root.MessageStack();
-          if (!stack) return ObjectAnswer(nullptr);
+          if (!stack) return ControlObjectAnswer(nullptr);
           std::lock_guard<std::mutex> lock(stack->MessageStackLock());
-          if (stack->GetMessages()->LineCount() == 0) return ObjectAnswer(nullptr);
-          std::string answer = ObjectAnswer(stack);
+          if (stack->GetMessages()->LineCount() == 0) return ControlObjectAnswer(nullptr);
+          std::string answer = ControlObjectAnswer(stack);
           stack->GetMessages()->SetItems({});
           return answer;
         });
       case 9:  // GET_DatabaseList
-        return LineAnswer(FormatDatabaseList(OnMainLoop([this] { return Root.DatabaseNames(); })));
+        return ControlLineAnswer(FormatDatabaseList(OnMainLoop([this] { return Root.DatabaseNames(); })));
       default:
         return std::string();
     }
@@ -277,7 +276,7 @@ struct TControlServer::Impl {
     } catch (...) {
       failed = std::current_exception();
     }
-    std::string answer = failed ? std::string() : LineAnswer(NowText() + u": Configuration reloaded.");
+    std::string answer = failed ? std::string() : ControlLineAnswer(ControlNowText() + u": Configuration reloaded.");
     OnMainLoop([this] { Root.StartHTTPServer(true); });
     if (failed) std::rethrow_exception(failed);
     return answer;

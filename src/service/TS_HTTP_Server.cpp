@@ -14,8 +14,6 @@
 
 namespace stavix {
 
-using namespace Ext_Str;
-
 STAVIX_IMPLEMENT_CLASS(TSClass_HTTP_ServerConfig, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_HTTPServerError, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_HTTPServerErrors, TS_Stavix)
@@ -28,13 +26,13 @@ namespace {
 
 constexpr uint16_t kRequestManagerClassId = 1229;
 
-const char16_t* const kStatsSection = u"Request";
+const char16_t* const kHTTPStatsSection = u"Request";
 // The keys of the statistics file, in the order of the counters 3 to 10.
-const char16_t* const kStatsKeys[] = {u"GetImage",        u"GetImageTools", u"GetPortalPage", u"GetPortalFile",
+const char16_t* const kHTTPStatsKeys[] = {u"GetImage",        u"GetImageTools", u"GetPortalPage", u"GetPortalFile",
                                       u"GetPortalReport", u"GetPortalData", u"ShowDocument",  u"GetPrintFile"};
 
 // Message and source of a log line: LF removed, CR made a blank.
-String LogField(const String& text) {
+String HTTPLogField(const String& text) {
   String r;
   r.reserve(text.size());
   for (char16_t c : text) {
@@ -77,15 +75,15 @@ TSClass_StavixConfigWebSites* TSClass_HTTP_ServerConfig::ConfigWebSites() const 
 
 void TSClass_HTTPServerError::InitProperties() {
   inherited::InitProperties();
-  if (InitProperty<TS_PropertyDateTime>(1)) SetPVTDateTime(1, NowDateTime());
+  if (InitProperty<TS_PropertyDateTime>(1)) SetPVTDateTime(1, Ext_Str::NowDateTime());
   InitProperty<TS_PropertyByte>(2);
   InitProperty<TS_PropertyString>(3);
   InitProperty<TS_PropertyString>(4);
 }
 
 String TSClass_HTTPServerError::LogLine() const {
-  return DateTimeToDMYStr(TimeStamp()) + u"|" + IntToStr(int64_t(GetPVByte(2))) + u"|" + LogField(EMessage()) + u"|" +
-         LogField(ESource());
+  return Ext_Str::DateTimeToDMYStr(TimeStamp()) + u"|" + IntToStr(int64_t(GetPVByte(2))) + u"|" +
+         HTTPLogField(EMessage()) + u"|" + HTTPLogField(ESource());
 }
 
 void TSClass_HTTPServerErrors::InitProperties() {
@@ -157,8 +155,8 @@ bool TSClass_HTTP_ServerErrorStack::LoadFromLog(const String& folder) {
   if (!FileExists(fileName)) return false;
   SetPVTDateTime(1, GetFileDate(fileName));
   Bytes data = ReadWholeFile(ToUtf8(fileName));
-  StringList lines;
-  SplitLines(FromUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size())), &lines);
+  Ext_Str::StringList lines;
+  Ext_Str::SplitLines(FromUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size())), &lines);
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   size_t first = lines.size() > size_t(kMaxLoadedLines) ? lines.size() - size_t(kMaxLoadedLines) : 0;
   for (size_t i = first; i < lines.size(); ++i) {
@@ -170,7 +168,7 @@ bool TSClass_HTTP_ServerErrorStack::LoadFromLog(const String& folder) {
     if (p3 == String::npos || p3 <= p2) continue;  // not a line of this log
     double stamp = 0;
     try {
-      stamp = DMYStrToDateTime(StringView(line).substr(0, p1));
+      stamp = Ext_Str::DMYStrToDateTime(StringView(line).substr(0, p1));
     } catch (const EConvertError&) {
       stamp = 0;  // the line is kept with the zero time stamp
     }
@@ -267,7 +265,7 @@ void TSClass_HTTP_Server::AddHTTPError(TStavixErrorCategorie category, const Str
                                        const String& sourceURL) {
   {
     std::lock_guard<std::mutex> lock(runtime_->Lock);
-    GetServerErrorStack()->AddError(category, message, sourceURL, NowDateTime());
+    GetServerErrorStack()->AddError(category, message, sourceURL, Ext_Str::NowDateTime());
     GetServerErrorStack()->SaveToLogFile(GetServerConfig()->LogFileFolder());
   }
   if (category == TStavixErrorCategorie::EC_AccessViolation) {
@@ -287,8 +285,8 @@ void TSClass_HTTP_Server::LoadServerStatistics() {
   for (uint8_t i = 0; i < 8; ++i) {
     // Counters are unsigned 32-bit: a value that is no such number reads as 0.
     int64_t v = 0;
-    if (!TryStrToInt64(ini.ReadString(kStatsSection, kStatsKeys[i], u"0"), v) || v < 0 || v > int64_t(UINT32_MAX))
-      v = 0;
+    const String text = ini.ReadString(kHTTPStatsSection, kHTTPStatsKeys[i], u"0");
+    if (!TryStrToInt64(text, v) || v < 0 || v > int64_t(UINT32_MAX)) v = 0;
     runtime_->Info->SetPVWord32(uint8_t(3 + i), uint32_t(v));
   }
 }
@@ -298,8 +296,10 @@ void TSClass_HTTP_Server::SaveServerStatistics() {
   const String fileName = HTTPServerStatsFileName(GetServerConfig()->LogFileFolder());
   std::lock_guard<std::mutex> lock(runtime_->Lock);
   TMemIniFile ini(fileName);  // other sections and keys of the file stay
-  for (uint8_t i = 0; i < 8; ++i)
-    ini.WriteString(kStatsSection, kStatsKeys[i], IntToStr(int64_t(runtime_->Info->GetPVWord32(uint8_t(3 + i)))));
+  for (uint8_t i = 0; i < 8; ++i) {
+    const uint32_t value = runtime_->Info->GetPVWord32(uint8_t(3 + i));
+    ini.WriteString(kHTTPStatsSection, kHTTPStatsKeys[i], IntToStr(int64_t(value)));
+  }
   ini.UpdateFile();
 }
 
