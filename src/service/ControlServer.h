@@ -97,7 +97,7 @@ class TControlServer {
   TControlServer& operator=(const TControlServer&) = delete;
 
   // Listens on 127.0.0.1 at the port (0: a free port the system picks);
-  // raises when the port cannot be bound.
+  // raises std::runtime_error (the system's error text) when the port cannot be bound.
   void Start(uint16_t port);
   // The port listened on; 0 when not started.
   uint16_t Port() const;

@@ -169,8 +169,9 @@ class TSClass_HTTP_HTMLBuilder : public TS_Stavix {
 // the requests to the request manager. The web module implements it and
 // registers a factory at start-up; the server object owns the listener it
 // made and starts and stops it on the main loop. Start raises when the port
-// cannot be bound; Stop of a stopped listener does nothing; IsRunning may be
-// asked from any thread.
+// cannot be bound; Stop of a stopped listener does nothing and Stop uses no
+// child of the server object (it also runs while the object is freed);
+// IsRunning may be asked from any thread.
 class IHTTPListener {
  public:
   virtual ~IHTTPListener() = default;

@@ -252,6 +252,33 @@ TEST_F(ControlServerSession, ListensOnLoopbackOnly) {
   }
 }
 
+TEST_F(ControlServerSession, PortInUseRaises) {
+  asio::io_context other;
+  TControlServer second(other, *root_);
+  EXPECT_THROW(second.Start(control_->Port()), std::runtime_error);
+  EXPECT_EQ(second.Port(), 0);
+}
+
+TEST(ControlServerStop, StopEndsACommandWaitingForAStalledMainLoop) {
+  InitServiceClasses();
+  auto server = TS_Stavix::CreateRoot<TSClass_HTTP_Server>();
+  TInterimControlServiceRoot root(server.get());
+  asio::io_context stalled;  // never run
+  TControlServer control(stalled, root);
+  control.Start(0);
+  asio::io_context ioc;
+  tcp::socket s(ioc);
+  s.connect(tcp::endpoint(asio::ip::address_v4::loopback(), control.Port()));
+  asio::write(s, asio::buffer(std::string("GET_HTTPSTATE\n")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  control.Stop();  // returns although the command never ran
+  EXPECT_EQ(control.Port(), 0);
+  char c;
+  boost::system::error_code ec;
+  s.read_some(asio::buffer(&c, 1), ec);
+  EXPECT_TRUE(ec);  // closed without an answer
+}
+
 TEST(ControlServerTable, CommandsAndAnswerForms) {
   const auto& table = ServerAdminCommands();
   EXPECT_EQ(String(table[0].Command), u"STARTUPTIME");
