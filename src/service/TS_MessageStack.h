@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,11 @@ class TSClass_MessageStack : public TS_Stavix {
  public:
   void InitProperties() override;
   TSClass_StringList* GetMessages() const;
+  // Guards the messages: whoever adds, sends or clears them holds it.
+  std::mutex& MessageStackLock() const { return lock_; }
+
+ private:
+  mutable std::mutex lock_;
 };
 
 // What the cache needs of object-type definitions, served by the data model
