@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/StavixMessages.h"
+#include "service/TS_HTTP_RequestManager.h"
 #include "service/TS_MessageStack.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixConfigWebSite.h"
@@ -15,6 +16,7 @@ void InitServiceClasses() {
     AddServiceConfigClasses();
     AddServiceWebSiteClasses();
     AddServiceSmallClasses();
+    AddServiceHTTPManagerClasses();
     EnsureMessageTablesLoaded();
   });
 }
