@@ -4,6 +4,7 @@
 
 #include "core/StavixMessages.h"
 #include "service/TS_HTTP_Server.h"
+#include "service/TS_HTTP_RequestManager.h"
 #include "service/TS_MessageStack.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixConfigWebSite.h"
@@ -17,6 +18,7 @@ void InitServiceClasses() {
     AddServiceWebSiteClasses();
     AddServiceSmallClasses();
     AddServiceServerClasses();
+    AddServiceHTTPManagerClasses();
     EnsureMessageTablesLoaded();
   });
 }

@@ -1,0 +1,462 @@
+#include <gtest/gtest.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "core/Ext_Str.h"
+#include "core/StavixIOUtils.h"
+#include "core/StavixMessages.h"
+#include "service/ServiceClasses.h"
+#include "service/TS_HTTP_WebModule.h"
+
+using namespace stavix;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Returns fixed answers: image bytes (or a page count), a page, data, a report, a document.
+struct FixedBackend : IDataRequestBackend {
+  String documentFile;
+  TDataResult PortalPage(const String&) override { return TDataResult::FromText(u"<p><#CURRENTPAGE>|<#NEXTPAGE></p>"); }
+  TDataResult PortalReport(const String&, bool, const String&) override {
+    return TDataResult::FromBytes(Bytes{'%', 'P', 'D', 'F'});
+  }
+  TDataResult PortalData(const String&) override { return TDataResult::FromText(u"a;\u00e4"); }
+  TDataResult PortalImage(const String& text) override {
+    if (text.find(u"RESULTTYPE=PageCount") != String::npos) return TDataResult::FromText(u"3");
+    return TDataResult::FromBytes(Bytes{'I', 'M', 'G'});
+  }
+  TDataResult PortalDocument(const String&, const String&, const String&, const String&, const String&) override {
+    return TDataResult::FromText(u"FileName=" + documentFile + u"\r\nDocumentType=pdf\r\nName=Plan \"1\"\r\nDeleteTempFile=1");
+  }
+  TDataResult PortalMap(const String&, const String&, const String&, const String&, const String&, const String&,
+                        const String&) override {
+    return TDataResult();
+  }
+  String ResolvePrinter(const String& d) override { return d; }
+  std::unique_ptr<IPrintDocument> PreparePrintDocument(const String&) override {
+    struct Doc : IPrintDocument {
+      int PageCount() override { return 2; }
+      void PrintToFile(int, int, const String& out, const String&) override {
+        std::ofstream(ToUtf8(out), std::ios::binary) << "%PDF-print";
+      }
+    };
+    return std::make_unique<Doc>();
+  }
+  std::vector<std::pair<String, String>> DatabaseList() override { return {}; }
+};
+
+struct WebModule : ::testing::Test {
+  fs::path root;
+  StavixPtr<TSClass_StavixConfigWebSites> sites;
+  std::shared_ptr<FixedBackend> backend = std::make_shared<FixedBackend>();
+  std::shared_ptr<TRecordingRequestObserver> observer = std::make_shared<TRecordingRequestObserver>();
+  std::shared_ptr<TSClass_HTTP_RequestManager> manager;
+  std::vector<std::string> commands;  // command texts as run
+  bool useRunner = true;
+
+  void SetUp() override {
+    InitServiceClasses();
+    root = fs::temp_directory_path() / ("stavix_web_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(root / "tmp");
+    std::ofstream(root / "log.slo") << "x";
+    std::ofstream(root / "extra.slo") << "x";
+    std::ofstream(root / "rep.slc") << "x";
+    std::ofstream(root / "wrap.html") << "<html><#CURRENTPAGE>/<#PageCount> <#FIRSTPAGE> <#LASTPAGE></html>";
+    sites = TS_Stavix::CreateRoot<TSClass_StavixConfigWebSites>();
+    AddSite(u"Demo", true);
+    manager = std::shared_ptr<TSClass_HTTP_RequestManager>(
+        TS_Stavix::CreateRoot<TSClass_HTTP_RequestManager>().release(), [](TSClass_HTTP_RequestManager* m) {
+          StavixPtr<TSClass_HTTP_RequestManager>{m};
+        });
+    TRequestWorkerContext ctx;
+    ctx.WebSites = sites.get();
+    ctx.Settings.MainPageTitle = u"Main <Title>";
+    ctx.Backend = backend;
+    ctx.Runner = [this](const String& text, std::vector<String>& log) {
+      commands.push_back(ToUtf8(text));
+      if (!useRunner) throw EStavixError(0, u"runner off");
+      TDataResult r;
+      TInterface_DataRequest(backend).Execute(text, log, r);
+      log = {u"SQL TRACE"};
+      return r;
+    };
+    manager->SetContext(ctx, observer);
+  }
+  void TearDown() override {
+    manager.reset();
+    fs::remove_all(root);
+  }
+
+  TSClass_StavixConfigWebSite* AddSite(const char16_t* name, bool withStartLayout) {
+    auto* site = static_cast<TSClass_StavixConfigWebSite*>(
+        sites->AddClassToCollection(TSClass_StavixConfigWebSite::StaticClassInfo()));
+    site->SetName(name);
+    site->SetWebSiteRoot(FromUtf8(root.string()));
+    site->SetPVString(3, u"DEMODB");
+    site->SetPVString(4, u"web");
+    site->SetPVString(5, u"secret");
+    site->SetPVPathString(6, FromUtf8((root / "tmp").string()));
+    auto* layout = site->GetLayouts()->AddLayout(u"Log", FromUtf8((root / "log.slo").string()));
+    layout->SetWrapperTemplate(FromUtf8((root / "wrap.html").string()));
+    layout->SetIsStartLayout(withStartLayout);
+    return site;
+  }
+
+  TStavixHTTPResponse Get(const std::string& target, const char16_t* method = u"GET",
+                          std::vector<String> form = {}) {
+    TStavixHTTPRequest request;
+    request.Method = method;
+    request.SetTarget(target);
+    request.ContentFields = std::move(form);
+    request.Host = u"localhost";
+    request.ServerPort = 8080;
+    TStavixHTTPModule module([this] { return manager; });
+    TStavixHTTPResponse response;
+    module.HandleRequest(request, response);
+    return response;
+  }
+
+  // The command text with the site folder as "$ROOT" and the temporary image name as "$IMG".
+  std::string LastCommand() {
+    if (commands.empty()) return {};
+    std::string text = commands.back();
+    const std::string r = root.string();
+    for (size_t p; (p = text.find(r)) != std::string::npos;) text.replace(p, r.size(), "$ROOT");
+    return std::regex_replace(text, std::regex("TmpImageFileName=[^\r]*"), "TmpImageFileName=$IMG");
+  }
+  std::string Header(const TStavixHTTPResponse& r, const std::string& name) {
+    for (const auto& [n, v] : r.CustomHeaders)
+      if (n == name) return v;
+    return {};
+  }
+};
+
+TEST_F(WebModule, RequestsBuildTheirCommandTextAndAnswer) {
+  const std::string db = "[Database]\nName=DEMODB\nUsername=web\nPassword=secret\n\n";
+  struct Case {
+    std::string target, command, contentType, disposition, body;
+  } cases[] = {
+      {"/GetImage?LAYOUT=log&PageNumber=2&ImageType=jpg&Resolution=300",
+       "[Params]\nEXECUTE=ProducePortalImage\nService=http://localhost:8080\nLAYOUT=$ROOT/log.slo\nPageNumber=2\n"
+       "Scale=100\nVersionName=\n\n" + db + "[Image]\nImageType=2\nResolution=300\nCompression=70\n\n",
+       "image/jpg", "", "IMG"},
+      {"/getimage?PRJID=P00001&LOCID=12&VERSION=V2&Scale=0&Query1=a%3Db&QLConfig1=5",
+       "[Params]\nEXECUTE=ProducePortalImage\nService=http://localhost:8080\nLAYOUT=$ROOT/log.slo\nPageNumber=1\n"
+       "Scale=100\nVersionName=V2\n\n" + db + "[Objects]\nName=DEMODB\nObjectID1=P000010012???000\n\n"
+       "[Image]\nImageType=12\nResolution=1000\nCompression=70\n\n[QueryParams]\nQuery1=a=b\n\n[QLConfigs]\nQLConfig1=5\n\n",
+       "image/png", "", "IMG"},
+      {"/GETPORTALPAGE?ObjectID1=P000010001???000&PageNumber=2&Query1=x",
+       "[Params]\nEXECUTE=ProducePortalPage\nService=http://localhost:8080\n"
+       "ServiceQuery=ObjectID1=P000010001???000&PageNumber=2&Query1=x\nPORTAL=1\nLAYOUT=$ROOT/log.slo\nPageNumber=2\n"
+       "TmpImageFileName=$IMG\n\n" + db + "[Objects]\nObjectID1=P000010001???000\n\n[QueryParams]\nQuery1=x\n\n",
+       "text/html", "", ""},
+      {"/GetPortalData?Dataformat=JSON&WEBSITE=Demo",
+       "[Params]\nEXECUTE=ProducePortalData\nService=http://localhost:8080\nServiceQuery=Dataformat=JSON&WEBSITE=Demo\n"
+       "PORTAL=1\nLAYOUT=$ROOT/log.slo\nDataformat=JSON\n\n" + db,
+       "application/json; charset=UTF-8", "attachment;filename=Log.json", "\xEF\xBB\xBF" "a;\xC3\xA4"},
+      {"/GetPortalData?Dataformat=xml&PORTAL=1", "", "application/csv; charset=UTF-8", "attachment;filename=Log.csv", ""},
+      {"/GetPortalReport?LAYOUTLIST=rep&REPORTNAME=My%22Report%0D%0AX-Evil:%201",
+       "", "", "", ""},  // a line break in a value is refused
+      {"/GetPortalReport?LAYOUTLIST=rep&REPORTNAME=My%22Report%3B%20x",
+       "[Params]\nEXECUTE=ProducePortalReport\nService=http://localhost:8080\n"
+       "ServiceQuery=LAYOUTLIST=rep&REPORTNAME=My\"Report; x\nPORTAL=1\nLAYOUTLIST=$ROOT/rep.slc\n"
+       "REPORTNAME=My\"Report; x\n\n" + db,
+       "application/pdf", "attachment;filename=My_Report__x.PDF", "%PDF"},
+      {"/GetPrintFile?PRJID=P00001&LOCID=12&StartPageNumber=2",
+       "[Params]\nEXECUTE=ProducePrintFile\nLAYOUT=$ROOT/log.slo\nStartPageNumber=2\nEndPageNumber=1\nScale=100\n"
+       "VersionName=\nPrintDevice=PDF\n\n" + db + "[Objects]\nName=DEMODB\nObjectID1=P000010012???000\n\n",
+       "application/pdf", "attachment;filename=P000010012.pdf", "%PDF-print"},
+  };
+  for (const Case& c : cases) {
+    commands.clear();
+    TStavixHTTPResponse r = Get(c.target);
+    SCOPED_TRACE(c.target);
+    if (c.contentType.empty()) {  // refused
+      EXPECT_EQ(r.StatusCode, 400);
+      EXPECT_TRUE(commands.empty());
+      continue;
+    }
+    EXPECT_EQ(r.StatusCode, 200) << r.Content;
+    if (!c.command.empty()) {
+      EXPECT_EQ(LastCommand(), Crlf(c.command));
+    }
+    EXPECT_EQ(r.ContentType, c.contentType);
+    EXPECT_EQ(Header(r, "Content-Disposition"), c.disposition);
+    if (!c.body.empty()) {
+      EXPECT_EQ(r.Content, c.body);
+    }
+  }
+  EXPECT_TRUE(observer->Errors().size() == 1u);
+  EXPECT_EQ(observer->LastSQLLog(), u"SQL TRACE\r\n");
+}
+
+TEST_F(WebModule, PortalPageIsFilledAndItsImageRegistered) {
+  TStavixHTTPResponse r = Get("/GetPortalPage?PageNumber=2&x=%3Cb%3E");
+  EXPECT_EQ(r.Content, "<p>2|http://localhost:8080/getimagetools?PageNumber=0&amp;x=%3Cb%3E</p>");
+  ASSERT_EQ(manager->TempFiles().size(), 1u);
+  EXPECT_EQ(ExtractFilePath(manager->TempFiles()[0].FileName), FromUtf8((root / "tmp/").string()));
+}
+
+TEST_F(WebModule, ImageToolsPageUsesTheLayoutTemplate) {
+  TStavixHTTPResponse r = Get("/GetImageTools?PageNumber=2");
+  EXPECT_EQ(r.ContentType, "text/html");
+  EXPECT_EQ(r.Content,
+            "<html>2/3 http://localhost:8080/getimagetools?PageNumber=1 "
+            "http://localhost:8080/getimagetools?PageNumber=3</html>");
+  EXPECT_NE(LastCommand().find("RESULTTYPE=PageCount"), std::string::npos);
+  sites->Site(0)->GetLayouts()->FindByURLName(u"Log", false)->SetWrapperTemplate(u"");
+  EXPECT_EQ(Get("/GetImageTools").StatusCode, 500);
+  EXPECT_NE(observer->Errors().back().Message.find(u"GetImageTools"), String::npos);
+}
+
+TEST_F(WebModule, ShowDocumentSendsTheFileAndDeletesIt) {
+  backend->documentFile = FromUtf8((root / "tmp" / "doc.bin").string());
+  std::ofstream(root / "tmp" / "doc.bin") << "DOC";
+  TStavixHTTPResponse r = Get("/ShowDocument?ObjectID1=P000010012???000&DOCUMENT=Plan");
+  EXPECT_EQ(r.Content, "DOC");
+  EXPECT_EQ(r.ContentType, "application/pdf");
+  EXPECT_EQ(Header(r, "Content-Disposition"), "attachment;filename=Plan__1_.pdf");
+  EXPECT_FALSE(fs::exists(root / "tmp" / "doc.bin"));
+  EXPECT_NE(LastCommand().find("[DOCUMENT]\r\nName=Plan\r\n"), std::string::npos);
+}
+
+TEST_F(WebModule, PortalFileServesOnlyPlainNamesOfTheTemporaryFolder) {
+  std::ofstream(root / "tmp" / "a.png") << "PNG";
+  std::ofstream(root / "secret.png") << "S";
+  TStavixHTTPResponse r = Get("/GetPortalFile?FILE=a.png");
+  EXPECT_EQ(r.Content, "PNG");
+  EXPECT_EQ(r.ContentType, "image/png");
+  EXPECT_FALSE(fs::exists(root / "tmp" / "a.png"));
+  for (const char* bad : {"/GetPortalFile?FILE=..%5Csecret.png", "/GetPortalFile?FILE=../secret.png",
+                          "/GetPortalFile?FILE=C:%5Cx.png", "/GetPortalFile?FILE=missing.png"}) {
+    TStavixHTTPResponse e = Get(bad);
+    EXPECT_EQ(e.StatusCode, 404) << bad;
+    EXPECT_NE(e.Content.find("Error page"), std::string::npos);
+  }
+  EXPECT_TRUE(fs::exists(root / "secret.png"));
+  EXPECT_EQ(observer->Errors().size(), 4u);
+}
+
+TEST_F(WebModule, LayoutNamesResolveOnlyInsideTheSiteFolder) {
+  // A portal request may name a layout file of the site folder; it is added to the site's list.
+  EXPECT_EQ(Get("/GetPortalPage?LAYOUT=extra").StatusCode, 200);
+  EXPECT_NE(sites->Site(0)->GetLayouts()->FindByURLName(u"extra", false), nullptr);
+  fs::create_directories(root / "sub");
+  std::ofstream(root / "sub" / "in.slo") << "x";
+  std::ofstream(root.parent_path() / "outside.slo") << "x";
+  const std::string outside = "../" + root.parent_path().filename().string() + "/outside";
+  for (std::string layout : {std::string("sub/in"), std::string("..%2Foutside"), std::string("%2Ftmp%2Fx"), outside}) {
+    TStavixHTTPResponse r = Get("/GetPortalPage?LAYOUT=" + layout);
+    EXPECT_EQ(r.StatusCode, 404) << layout;
+    EXPECT_EQ(observer->Errors().back().Message.substr(0, 20), GetMessage(8511).substr(0, 20));
+  }
+  // Not a portal request: only configured layouts.
+  EXPECT_EQ(Get("/GetImage?LAYOUT=extra2").StatusCode, 404);
+  std::error_code ec;
+  fs::remove(root.parent_path() / "outside.slo", ec);
+}
+
+TEST_F(WebModule, ErrorsAnswerTheErrorPageAndAreLogged) {
+  EnsureMessageTablesLoaded();
+  auto other = TS_Stavix::CreateRoot<TSClass_StavixConfigWebSites>();
+  struct Case {
+    std::string target;
+    int status;
+    uint16_t message;
+  } cases[] = {{"/GetImage?WEBSITE=Nope", 404, 8146},
+               {"/GetImage?LAYOUT=unknown", 404, 8511},
+               {"/GetPortalReport", 404, 8511},
+               {"/GetImage?VERSION=a%0D%0A%5BDatabase%5D%0D%0APassword=x", 400, 5163}};
+  for (const Case& c : cases) {
+    TStavixHTTPResponse r = Get(c.target);
+    EXPECT_EQ(r.StatusCode, c.status) << c.target;
+    EXPECT_EQ(r.ContentType, "text/html");
+    EXPECT_NE(r.Content.find("Error page"), std::string::npos);
+    ASSERT_FALSE(observer->Errors().empty());
+    const auto e = observer->Errors().back();
+    EXPECT_EQ(e.Category, TStavixErrorCategorie::EC_WebService_URL_Error) << c.target;
+    EXPECT_EQ(e.Message.substr(0, 10), GetMessage(c.message).substr(0, 10)) << c.target;
+  }
+  // No start layout and no "LAYOUT": 8510. Two sites and none named: 8159.
+  sites->Site(0)->GetLayouts()->FindByURLName(u"Log", false)->SetIsStartLayout(false);
+  EXPECT_EQ(Get("/GetImage").StatusCode, 400);
+  EXPECT_EQ(observer->Errors().back().Message, GetMessage(8510));
+  AddSite(u"Second", true);
+  EXPECT_EQ(Get("/GetImage").StatusCode, 400);
+  EXPECT_EQ(observer->Errors().back().Message, GetMessage(8159));
+  EXPECT_EQ(observer->Errors().back().Source, u"/GetImage?");
+  // A failing command: the error page with a server status.
+  useRunner = false;
+  EXPECT_EQ(Get("/GetImage?WEBSITE=Second").StatusCode, 500);
+}
+
+TEST_F(WebModule, GraphicOutputNotBuiltAnswersTheErrorPage) {
+  TRequestWorkerContext ctx = manager->Context();
+  ctx.Runner = nullptr;
+  ctx.Backend = DefaultDataRequestBackend();
+  manager->SetContext(ctx, observer);
+  TStavixHTTPResponse r = Get("/GetImage");
+  EXPECT_EQ(r.StatusCode, 503);
+  EXPECT_NE(r.Content.find("Error page"), std::string::npos);
+  EXPECT_EQ(observer->Errors().back().Category, TStavixErrorCategorie::EC_LayoutEngine_Error);
+}
+
+TEST_F(WebModule, InfoPageListsTheSitesAndIsNotCounted) {
+  EnsureMessageTablesLoaded();
+  AddSite(u"A&B \"x\"", true);
+  AddSite(u"NoStart", false);
+  for (const char* path : {"/Info", "/info", "/INFO", "/Other", ""}) {
+    TStavixHTTPResponse r = Get(path);
+    SCOPED_TRACE(path);
+    EXPECT_EQ(r.StatusCode, 200);
+    EXPECT_EQ(r.ContentType, "text/html");
+    EXPECT_NE(r.Content.find("<title>Main &lt;Title&gt;</title>"), std::string::npos);
+    EXPECT_NE(r.Content.find("<p><a href=\"http://localhost:8080/getportalpage?WEBSITE=Demo\">Demo</a></p>"),
+              std::string::npos);
+    EXPECT_NE(r.Content.find("<p><a href=\"http://localhost:8080/getportalpage?WEBSITE=A%26B%20%22x%22\">"
+                             "A&amp;B &quot;x&quot;</a></p>"),
+              std::string::npos);
+    EXPECT_EQ(r.Content.find("NoStart"), std::string::npos);
+    EXPECT_NE(r.Content.find(ToUtf8(GetMessage(10041)) + ":</p><br>"), std::string::npos);
+  }
+  TStavixHTTPResponse image = Get("/Info?Image=MastHead");
+  EXPECT_EQ(image.ContentType, "image/png");
+  EXPECT_EQ(image.Content.substr(1, 3), "PNG");
+  EXPECT_EQ(Get("/Info?foo=1").Content, "");
+  EXPECT_EQ(manager->RequestsInTimeSlot(), 7);
+  EXPECT_FALSE(manager->StatisticNeedSave());
+  EXPECT_EQ(observer->Count(TStavixHTTPRequestType::hrt_GetInfoPage), 0);
+  Get("/GetImage");
+  EXPECT_TRUE(manager->StatisticNeedSave());
+  EXPECT_EQ(observer->Count(TStavixHTTPRequestType::hrt_GetImage), 1);
+  EXPECT_EQ(manager->RunningRequests(), 0);
+}
+
+TEST_F(WebModule, DecodedParameters) {
+  struct Case {
+    std::string query;
+    int32_t page, resolution, scale, imageType;
+    const char16_t* contentType;
+  } cases[] = {{"PageNumber=0&Resolution=100&Scale=0", 1, 1000, 100, 12, u"image/png"},
+               {"PageNumber=x&Resolution=5000&Scale=1&ImageType=jpg", 1, 5000, 1, 2, u"image/jpg"},
+               {"pagenumber=7&RESOLUTION=199&ImageType=21", 7, 1000, 100, 21, u"image/emf"},
+               {"ImageType=7", 1, 1000, 100, 12, u"image/png"},
+               {"ImageType=wmf", 1, 1000, 100, 32, u"image/wmf"},
+               {"ImageType=41", 1, 1000, 100, 41, u"application/pdf"},
+               {"ImageType=11", 1, 1000, 100, 11, u"image/png"}};
+  for (const Case& c : cases) {
+    TStavixHTTPRequest request;
+    request.SetTarget("/x?" + c.query);
+    TRequestParams p(request, false);
+    p.DecodeRequest();
+    SCOPED_TRACE(c.query);
+    EXPECT_EQ(p.PageNumber(), c.page);
+    EXPECT_EQ(p.Resolution(), c.resolution);
+    EXPECT_EQ(p.Scale(), c.scale);
+    EXPECT_EQ(p.ImageType(), c.imageType);
+    EXPECT_EQ(p.ImageContentType(), c.contentType);
+  }
+  // A scrambled link parameter block is restored in place of its line.
+  TStavixHTTPRequest request;
+  request.QueryFields = {u"A=1", Ext_Str::EncodeLinkParam(u"PRJID=P00001&LOCID=3"), u"B=2"};
+  TRequestParams p(request, false);
+  p.DecodeRequest();
+  EXPECT_EQ(p.DecodedQueryFields, (std::vector<String>{u"A=1", u"B=2", u"PRJID=P00001", u"LOCID=3"}));
+  request.QueryFields = {u"x"};
+  TRequestParams bad(request, false);
+  EXPECT_THROW(bad.DecodeRequest(), EStavixError);
+}
+
+TEST_F(WebModule, QuickSettingsForm) {
+  TStavixHTTPRequest request;
+  request.Method = u"POST";
+  request.ContentFields = {u"Submit=476,5", u"Param1=12.24.2020", u"Param2=x", u"param3=no"};
+  TRequestParams p(request, false);
+  p.DecodeRequest();
+  p.PrepareStavixAdditionalSettings();
+  EXPECT_EQ(p.StavixQuickSettings,
+            (std::vector<String>{u"QLConfig1=476~Param1=44189~Param2=0", u"QLConfig2=5~Param1=44189~Param2=0"}));
+}
+
+TEST_F(WebModule, HousekeepingDeletesOldTemporaryFilesAndKeepsTwentySlots) {
+  const double noon = 45000.5;
+  auto at = [&](int min, int sec) { return noon + (min * 60 + sec) / 86400.0; };
+  const fs::path file = root / "tmp" / "old.png";
+  std::ofstream(file) << "x";
+  manager->RegisterTempFile(FromUtf8(file.string()), at(0, 10));
+  manager->TimerTick(at(4, 5));
+  EXPECT_TRUE(fs::exists(file));
+  manager->TimerTick(at(4, 10));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(manager->TempFiles().empty());
+  Get("/GetImage");
+  manager->TimerTick(at(4, 15));
+  EXPECT_EQ(observer->StatisticSaves(), 1);
+  for (int i = 0; i < 21; ++i) manager->TimerTick(at(5, i));
+  EXPECT_EQ(manager->LastActionCounts().size(), 20u);
+  EXPECT_EQ(observer->LastUsage(), u"0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+  EXPECT_EQ(observer->StatisticSaves(), 1);
+  // Files still registered are deleted with the manager.
+  std::ofstream(file) << "x";
+  manager->RegisterTempFile(FromUtf8(file.string()), at(6, 0));
+  manager.reset();
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(WebModule, ListenerAnswersOverASocket) {
+  namespace asio = boost::asio;
+  namespace http = boost::beast::http;
+  TStavixHTTPModule module([this] { return manager; });
+  THTTPListenerOptions options;
+  options.Port = 0;
+  options.Threads = 2;
+  options.Timeout = std::chrono::milliseconds(5000);
+  TStavixHTTPListener listener(module, options);
+  listener.Start();
+  ASSERT_TRUE(listener.Active());
+  ASSERT_NE(listener.Port(), 0);
+  auto get = [&](const std::string& target) {
+    asio::io_context io;
+    boost::beast::tcp_stream stream(io);
+    stream.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), listener.Port()));
+    http::request<http::empty_body> req(http::verb::get, target, 11);
+    req.set(http::field::host, "127.0.0.1:" + std::to_string(listener.Port()));
+    req.keep_alive(false);
+    http::write(stream, req);
+    boost::beast::flat_buffer buffer;
+    http::response<http::string_body> res;
+    http::read(stream, buffer, res);
+    return res;
+  };
+  auto info = get("/Info");
+  EXPECT_EQ(info.result_int(), 200u);
+  EXPECT_EQ(info[http::field::content_type], "text/html");
+  EXPECT_NE(info.body().find("Stavix Server"), std::string::npos);
+  EXPECT_NE(info.body().find("http://127.0.0.1:" + std::to_string(listener.Port()) + "/getportalpage?WEBSITE=Demo"),
+            std::string::npos);
+  auto error = get("/GetImage?WEBSITE=Nope");
+  EXPECT_EQ(error.result_int(), 404u);
+  EXPECT_EQ(error[http::field::content_type], "text/html");
+  EXPECT_NE(error.body().find("Error page"), std::string::npos);
+  listener.Stop();
+  EXPECT_FALSE(listener.Active());
+}
+
+}  // namespace
