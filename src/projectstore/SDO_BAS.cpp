@@ -333,9 +333,9 @@ int TSDOBASDatabase::ReadFirstColumn(const String& sqlCmd, const TSDO_SQLConditi
   tmp->FieldDefs()->AddField(u"FIELD1", u"C", 254, 0);
   TReadTableContentOptions options;
   if (!list) options.Include(RO::rtcoo_CountRecordsOnly);
+  if (list) list->clear();
   const int n = ReadInto(sqlCmd, condition, *tmp, nullptr, -1, 1, options);
   if (list) {
-    list->clear();
     list->reserve(size_t(tmp->RecordCount()));
     for (int i = 0; i < tmp->RecordCount(); ++i) list->push_back(tmp->GetRecord(i)->GetValue(0));
   }

@@ -2,6 +2,8 @@
 // and its operations on a SQLite file and on PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
@@ -241,6 +243,34 @@ TEST_P(BASDatabase, FreeIDs) {
   EXPECT_EQ(ErrorId([&] { db->GetFreeID(u"STAVIX_T1", u"ID"); }), kBASMsgNoFreeID);
 }
 
+// PostgreSQL has no MAX over jsonb, but orders and compares jsonb values: the
+// maximum select fails and the values above the last id are read instead.
+TEST_P(BASDatabase, FreeIDFallbackWhenTheMaximumCannotBeRead) {
+  if (GetParam() != "PostgreSQL") GTEST_SKIP() << "needs a column type without MAX (PostgreSQL jsonb)";
+  if (db->TableInDBExists(u"STAVIX_J")) db->DropTableInDB(u"STAVIX_J");
+  db->ExecuteSQL(u"CREATE TABLE STAVIX_J (ID jsonb, PRJ_ID VARCHAR(6))");
+  db->ExecuteSQL(u"INSERT INTO STAVIX_J VALUES ('3', 'P1'), ('12', 'P1'), ('8', 'P1'), ('50', 'P2')");
+  std::vector<String> list;
+  EXPECT_THROW(db->ReadFieldValues(db->SQL_FreeIDMax(u"STAVIX_J", u"ID", TSDO_SQLCondition()), &list), EStavixError);
+  struct Case {
+    int32_t last;
+    bool withCondition;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {7, true, 13},   // 8 and 12 lie above 7 under the condition
+      {7, false, 51},  // without the condition 50 counts too
+      {60, false, 61}, // nothing above the last id: last id + 1
+  };
+  for (const Case& c : cases) {
+    int32_t last = c.last;
+    TSDO_SQLCondition cond = c.withCondition ? TSDO_SQLCondition::Compare(u"PRJ_ID", u"=", u"P1") : TSDO_SQLCondition();
+    EXPECT_EQ(db->GetFreeID(u"STAVIX_J", u"ID", cond, last), c.expected) << c.last;
+    EXPECT_EQ(last, c.expected);
+  }
+  db->DropTableInDB(u"STAVIX_J");
+}
+
 TEST_P(BASDatabase, ReadWithParameterRecordsReplacesRows) {
   auto t = CreateT1();
   Insert(*t, {{u"1", u"A", u"P1", u"a"}, {u"2", u"B", u"P1", u"b"}, {u"3", u"C", u"P2", u"c"}, {u"4", u"D", u"P2", u"d"}});
@@ -312,6 +342,28 @@ TEST_P(BASDatabase, FieldValuesCountsAndDeletesBindValues) {
   EXPECT_TRUE(found);
 }
 
+TEST_P(BASDatabase, ExcelTableNamesCutAtDollarSortedWithoutDuplicates) {
+  auto t = MakeTable({{u"ID", u"N", 10, 0}});
+  for (auto n : {u"STAVIX_P$B", u"STAVIX_P$A"})
+    if (db->TableInDBExists(n)) db->DropTableInDB(n);
+  db->CreateTableInDB(*t->FieldDefs(), u"STAVIX_P$B");
+  db->CreateTableInDB(*t->FieldDefs(), u"STAVIX_P$A");
+  std::vector<String> plain{u"KEPT"}, excel{u"KEPT"};
+  db->GetTableNames(plain, false);
+  db->GetExcelTableNames(excel);
+  auto countOf = [](const std::vector<String>& l, const char16_t* name) {
+    return std::count_if(l.begin(), l.end(), [&](const String& s) { return SameText(s, name); });
+  };
+  EXPECT_EQ(countOf(plain, u"STAVIX_P$A"), 1);
+  EXPECT_EQ(countOf(plain, u"STAVIX_P"), 0);
+  EXPECT_EQ(countOf(excel, u"STAVIX_P"), 1) << "both cut to one name";
+  EXPECT_EQ(countOf(excel, u"STAVIX_P$A"), 0);
+  EXPECT_EQ(ToUtf8(excel.front()), "KEPT") << "the list is not cleared";
+  EXPECT_TRUE(std::is_sorted(excel.begin() + 1, excel.end()));
+  db->DropTableInDB(u"STAVIX_P$B");
+  db->DropTableInDB(u"STAVIX_P$A");
+}
+
 TEST_P(BASDatabase, RecordActionsAndSplitUpdateOfWideTable) {
   auto w = MakeTable({{u"ID", u"N", 10, 0}});
   for (int i = 1; i < 200; ++i) w->FieldDefs()->AddField(u"F" + IntToStr(i), u"N", 10, 0);
@@ -334,6 +386,9 @@ TEST_P(BASDatabase, RecordActionsAndSplitUpdateOfWideTable) {
   auto st = TS_Stavix::CreateRoot<TSClass_TableStructure>();
   db->CreateTabStructureFromTable(u"STAVIX_W", *st);
   EXPECT_EQ(st->FieldDefs()->Count(), 201);
+  db->AlterTableDropField(u"STAVIX_W", u"extra");
+  db->CreateTabStructureFromTable(u"STAVIX_W", *st);
+  EXPECT_EQ(st->FieldDefs()->Count(), 200) << "column dropped";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BASDatabase, ::testing::Values("SQLite", "PostgreSQL"),
