@@ -249,7 +249,7 @@ TEST_P(BASDatabase, FreeIDFallbackWhenTheMaximumCannotBeRead) {
   if (GetParam() != "PostgreSQL") GTEST_SKIP() << "needs a column type without MAX (PostgreSQL jsonb)";
   if (db->TableInDBExists(u"STAVIX_J")) db->DropTableInDB(u"STAVIX_J");
   db->ExecuteSQL(u"CREATE TABLE STAVIX_J (ID jsonb, PRJ_ID VARCHAR(6))");
-  db->ExecuteSQL(u"INSERT INTO STAVIX_J VALUES ('3', 'P1'), ('12', 'P1'), ('8', 'P1'), ('50', 'P2')");
+  db->ExecuteSQL(u"INSERT INTO STAVIX_J VALUES ('3', 'P1'), ('12', 'P1'), ('8', 'P1'), ('50', NULL)");
   std::vector<String> list;
   EXPECT_THROW(db->ReadFieldValues(db->SQL_FreeIDMax(u"STAVIX_J", u"ID", TSDO_SQLCondition()), &list), EStavixError);
   struct Case {
@@ -264,7 +264,9 @@ TEST_P(BASDatabase, FreeIDFallbackWhenTheMaximumCannotBeRead) {
   };
   for (const Case& c : cases) {
     int32_t last = c.last;
-    TSDO_SQLCondition cond = c.withCondition ? TSDO_SQLCondition::Compare(u"PRJ_ID", u"=", u"P1") : TSDO_SQLCondition();
+    // a condition without values: the PostgreSQL ODBC driver leaks a little
+    // memory on a failing statement that has parameters
+    TSDO_SQLCondition cond = c.withCondition ? TSDO_SQLCondition(u"PRJ_ID IS NOT NULL") : TSDO_SQLCondition();
     EXPECT_EQ(db->GetFreeID(u"STAVIX_J", u"ID", cond, last), c.expected) << c.last;
     EXPECT_EQ(last, c.expected);
   }
