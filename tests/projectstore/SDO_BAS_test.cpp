@@ -160,6 +160,16 @@ TEST_F(BASStatements, BadNamesAndActionsRefusedBeforeAnyStatement) {
   }
 }
 
+TEST_F(BASStatements, ExistsAnswersFalseWhenTheConnectionCannotAnswer) {
+  EXPECT_FALSE(db.TableInDBExists(u"STAVIX_T1")) << "no connection open";
+  EXPECT_THROW(db.DropTableInDB(u"STAVIX_T1"), std::exception) << "the other table commands raise";
+  TSDO_DF_DDLCommandSet set;
+  TSDO_DF_DDLCommand* cmd = db.AddDDLCommand(set, TDDLAction::tddl_CheckOrCreate, u"LOC_LOCREG", *table->FieldDefs());
+  EXPECT_EQ(ToUtf8(cmd->TableName), "STAVIX_LOC_LOCREG");
+  EXPECT_TRUE(cmd->CommandOptions.Has(TCheckTableOption::ctopt_RaiseException));
+  EXPECT_EQ(cmd->TabDef.Count(), 3);
+}
+
 // ================================================================ on a database
 
 class BASDatabase : public ::testing::TestWithParam<std::string> {
@@ -218,6 +228,22 @@ TEST_P(BASDatabase, CreateFromStructureWithIndexes) {
   EXPECT_FALSE(db->TableInDBExists(u"STAVIX_T1_"));
   db->DropTableInDB(u"STAVIX_T1");
   EXPECT_FALSE(db->TableInDBExists(u"STAVIX_T1"));
+}
+
+TEST_P(BASDatabase, CheckTableExpandsAndRaises) {
+  CreateT1();
+  auto part = MakeTable({{u"ID", u"N", 10, 0}, {u"CODE", u"C", 10, 0}});
+  db->CheckTableInDB(u"STAVIX_T1", TDDLAction::tddl_Check, *part->FieldDefs(),
+                     TCheckTableOptions{TCheckTableOption::ctopt_ExpandStructure});
+  ASSERT_EQ(part->FieldDefs()->Count(), 4) << "the table's further fields appended";
+  EXPECT_TRUE(SameText(part->FieldDefs()->GetFieldName(3), u"VAL"));
+  auto wrong = MakeTable({{u"CODE", u"C", 10, 0}});
+  EXPECT_THROW(db->CheckTableInDB(u"STAVIX_T1", TDDLAction::tddl_Check, *wrong->FieldDefs(), {}), EStavixError)
+      << "a failing check raises";
+  auto fresh = MakeTable({{u"ID", u"N", 10, 0}});
+  db->CheckTableInDB(u"STAVIX_P", TDDLAction::tddl_CheckOrCreate, *fresh->FieldDefs(), {});
+  EXPECT_TRUE(db->TableInDBExists(u"STAVIX_P"));
+  db->DropTableInDB(u"STAVIX_P");
 }
 
 TEST_P(BASDatabase, FreeIDs) {
