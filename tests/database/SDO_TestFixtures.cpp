@@ -26,10 +26,18 @@ std::string TempDir() {
   return dir;
 }
 
-std::unique_ptr<TSDODatabase> OpenSQLite(const std::string& file) {
+namespace {
+
+std::unique_ptr<TSDODatabase> Make(const DatabaseFactory& make, TSDO_DataBaseType type, const String& name) {
+  return make ? make(type, name) : std::make_unique<TSDODatabase>(type, name);
+}
+
+}  // namespace
+
+std::unique_ptr<TSDODatabase> OpenSQLite(const std::string& file, const DatabaseFactory& make) {
   fs::remove(file);
   { std::ofstream(file, std::ios::binary); }  // an empty file is an empty SQLite database
-  auto db = std::make_unique<TSDODatabase>(TSDO_DataBaseType::FDC_DataBase, u"DB1");
+  auto db = Make(make, TSDO_DataBaseType::FDC_DataBase, u"DB1");
   db->SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(file), String(), true);
   return db;
 }
@@ -114,12 +122,12 @@ PgServer* PgServer::instance = static_cast<PgServer*>(::testing::AddGlobalTestEn
 
 }  // namespace
 
-std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason) {
+std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason, const DatabaseFactory& make) {
   PgServer& pg = *PgServer::instance;
   pg.Start();
   skipReason = pg.skip;
   if (!skipReason.empty()) return nullptr;
-  auto db = std::make_unique<TSDODatabase>(TSDO_DataBaseType::FDC_DataBase, u"PG1");
+  auto db = Make(make, TSDO_DataBaseType::FDC_DataBase, u"PG1");
   db->SDO_OpenConnection(u"DriverID=PG;Server=127.0.0.1;Port=" + IntToStr(pg.port) +
                              u";Database=postgres;User_Name=postgres;Password=secret-pw",
                          String(), true);

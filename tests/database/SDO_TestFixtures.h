@@ -3,6 +3,7 @@
 // cluster on a free loopback port.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,14 +17,17 @@ struct Backend {
   std::string skipReason;
 };
 
+// Makes the database object of a connection (a derived class when given).
+using DatabaseFactory = std::function<std::unique_ptr<TSDODatabase>(TSDO_DataBaseType, const String&)>;
+
 // A fresh SQLite file database (FireDAC kind, driver id SQLite).
-std::unique_ptr<TSDODatabase> OpenSQLite(const std::string& file);
+std::unique_ptr<TSDODatabase> OpenSQLite(const std::string& file, const DatabaseFactory& make = {});
 // A fresh SQLite file database reached through the SQLite ODBC driver (ADO
 // kind, an ODBC connection string handed through); null with the reason when
 // the driver is not installed.
 std::unique_ptr<TSDODatabase> OpenSQLiteODBC(const std::string& file, std::string& skipReason);
 // The shared PostgreSQL server of the test run; empty reason when it runs.
-std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason);
+std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason, const DatabaseFactory& make = {});
 // A temporary folder of the test run.
 std::string TempDir();
 
