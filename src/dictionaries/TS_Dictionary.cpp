@@ -674,32 +674,37 @@ bool StreamHasHeaderOf(TStream& s, const TSTMIdf& idf) {
   return ok;
 }
 
-void TSClass_Dictionary::LoadStavixClassFromStream(TStream& s) {
+void LoadStreamOrConvert(TS_Stavix& object, TStream& s, const std::function<void(TStream&)>& convert) {
   int16_t oldId;
-  const TSTMIdf idf = GetStmIdf(oldId);
+  const TSTMIdf idf = object.GetStmIdf(oldId);
   if (StreamHasHeaderOf(s, idf)) {
-    inherited::LoadStavixClassFromStream(s);
+    object.TS_Stavix::LoadStavixClassFromStream(s);
     return;
   }
+  if (!convert) throw EStavixError::CreateResFmt(1633, {idf.STM_ID});
+  convert(s);
+}
+
+bool FileHeaderCheckNeeded(const TS_Stavix& object, const std::string& fileName, bool checkHeader, bool haveConverter) {
+  if (!checkHeader || !haveConverter) return checkHeader;
+  TStavixStream probe;
+  int16_t oldId;
+  try {
+    probe.LoadFromFile(fileName);
+    return StreamHasHeaderOf(probe, object.GetStmIdf(oldId));
+  } catch (const std::exception&) {
+    return checkHeader;  // the loader reports the missing or unreadable file
+  }
+}
+
+void TSClass_Dictionary::LoadStavixClassFromStream(TStream& s) {
   auto& conv = DictionaryLegacyConverters().ConvertLegacyDictionary;
-  if (!conv) throw EStavixError::CreateResFmt(1633, {idf.STM_ID});
-  conv(s, *this);
+  LoadStreamOrConvert(*this, s, conv ? std::function<void(TStream&)>([&](TStream& in) { conv(in, *this); }) : nullptr);
 }
 
 void TSClass_Dictionary::LoadStavixClassFromFile(const std::string& fileName, bool checkHeader) {
-  // A file without header is converted when a converter exists; its header
-  // check would refuse it.
-  if (checkHeader && DictionaryLegacyConverters().ConvertLegacyDictionary) {
-    TStavixStream probe;
-    int16_t oldId;
-    try {
-      probe.LoadFromFile(fileName);
-      if (!StreamHasHeaderOf(probe, GetStmIdf(oldId))) checkHeader = false;
-    } catch (const std::exception&) {
-      // the loader reports the missing or unreadable file
-    }
-  }
-  inherited::LoadStavixClassFromFile(fileName, checkHeader);
+  bool have = bool(DictionaryLegacyConverters().ConvertLegacyDictionary);
+  inherited::LoadStavixClassFromFile(fileName, FileHeaderCheckNeeded(*this, fileName, checkHeader, have));
 }
 
 void TSClass_Dictionary::PrepareEmptyDictionary(const String& descriptor, const String& displayName,

@@ -5,6 +5,8 @@
 // of a lookup to a part of the code tree and the lists of an input field.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -23,6 +25,12 @@ class TSClass_DictionaryCode;
 // Whether the stream, from its position, begins with the header of the
 // identifier (any old stream class id); the position is kept.
 bool StreamHasHeaderOf(TStream& s, const TSTMIdf& idf);
+// Files of the older layout have no header: a stream with the class's header
+// is read as stored, one without goes to the converter (1633 without one).
+void LoadStreamOrConvert(TS_Stavix& object, TStream& s, const std::function<void(TStream&)>& convert);
+// The header check of a file, turned off for a file without header when a
+// converter will read it.
+bool FileHeaderCheckNeeded(const TS_Stavix& object, const std::string& fileName, bool checkHeader, bool haveConverter);
 
 // ---------------------------------------------------------------- description
 

@@ -134,29 +134,13 @@ TSTMIdf TSClass_DictionaryRegistration::GetStmIdf(int16_t& oldStreamClassId) con
 }
 
 void TSClass_DictionaryRegistration::LoadStavixClassFromStream(TStream& s) {
-  int16_t oldId;
-  const TSTMIdf idf = GetStmIdf(oldId);
-  if (StreamHasHeaderOf(s, idf)) {
-    inherited::LoadStavixClassFromStream(s);
-    return;
-  }
   auto& conv = DictionaryLegacyConverters().ConvertLegacyDictionaryRegistration;
-  if (!conv) throw EStavixError::CreateResFmt(1633, {idf.STM_ID});
-  conv(s, *this);
+  LoadStreamOrConvert(*this, s, conv ? std::function<void(TStream&)>([&](TStream& in) { conv(in, *this); }) : nullptr);
 }
 
 void TSClass_DictionaryRegistration::LoadStavixClassFromFile(const std::string& fileName, bool checkHeader) {
-  if (checkHeader && DictionaryLegacyConverters().ConvertLegacyDictionaryRegistration) {
-    TStavixStream probe;
-    int16_t oldId;
-    try {
-      probe.LoadFromFile(fileName);
-      if (!StreamHasHeaderOf(probe, GetStmIdf(oldId))) checkHeader = false;
-    } catch (const std::exception&) {
-      // the loader reports the missing or unreadable file
-    }
-  }
-  inherited::LoadStavixClassFromFile(fileName, checkHeader);
+  bool have = bool(DictionaryLegacyConverters().ConvertLegacyDictionaryRegistration);
+  inherited::LoadStavixClassFromFile(fileName, FileHeaderCheckNeeded(*this, fileName, checkHeader, have));
 }
 
 TS_Stavix* TSClass_DictionaryRegistration::ObjectPathFindItem(uint16_t classId, TSClass_StavixObjectPathItem& step) {
