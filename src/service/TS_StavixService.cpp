@@ -181,7 +181,8 @@ std::shared_mutex& StavixCoreLock() {
 
 void TSClass_StavixService::InitProperties() {
   inherited::InitProperties();
-  InitProperty<TS_PropertyWord32>(1);
+  // The default admin port applies to a new object, not to a stored one.
+  if (InitProperty<TS_PropertyWord32>(1)) SetAdminport(kDefaultAdminPort);
   InitProperty<TS_PropertyByte>(2);
   InitStavixClass<TSClass_HTTP_Server>(3);
 }
@@ -199,11 +200,6 @@ void TSClass_StavixService::FreeRuntimeFields() {
 void TSClass_StavixService::AssignRuntime(const TS_Stavix* source) {
   inherited::AssignRuntime(source);
   // The copy keeps a message stack of its own; the source's stays with the source.
-}
-
-void TSClass_StavixService::SetDefaults() {
-  inherited::SetDefaults();
-  SetAdminport(kDefaultAdminPort);
 }
 
 TSTMIdf TSClass_StavixService::GetStmIdf(int16_t& oldStreamClassId) const {

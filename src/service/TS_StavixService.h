@@ -107,7 +107,6 @@ class TSClass_StavixService : public TS_Stavix, public IControlServiceRoot {
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
   void AssignRuntime(const TS_Stavix* source) override;
-  void SetDefaults() override;
   void InitHelpClassID() override { SetHelpClassID(10369); }
   String GetUserClassName() const override { return u"StavixService"; }
   TSTMIdf GetStmIdf(int16_t& oldStreamClassId) const override;
