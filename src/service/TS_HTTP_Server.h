@@ -181,14 +181,14 @@ using THTTPListenerFactory = std::function<std::unique_ptr<IHTTPListener>(TSClas
 
 // Services of other parts of the service that the server object calls.
 struct THTTPServerHooks {
-  // Makes the listener of a server object.
-  // PENDING(service http): until the web module registers its listener, no
-  // listener exists and starting the HTTP server leaves it inactive.
+  // Makes the listener of a server object; the service's main form registers
+  // the web module's listener. Unset, no listener exists and starting the
+  // HTTP server leaves it inactive.
   THTTPListenerFactory CreateListener;
   // Stops the subsystems, reloads the core and starts the subsystems again
   // after an access violation in a request.
-  // PENDING(service root): until the service root registers it, an access
-  // violation is logged and nothing is reloaded.
+  // The service's main form registers it; unset, an access violation is
+  // logged and nothing is reloaded.
   std::function<void()> HandleCriticalError;
 };
 THTTPServerHooks& HTTPServerHooks();

@@ -4,7 +4,10 @@
 #include <mutex>
 
 #include "core/ExtIniFile.h"
+#include "core/SDAction.h"
 #include "core/StavixIOUtils.h"
+#include "core/StavixMessages.h"
+#include "core/StavixZip.h"
 #include "core/TS_ClassRegistry.h"
 #include "service/TS_HTTP_RequestManager.h"
 #include "service/TS_HTTP_Server.h"
@@ -299,6 +302,25 @@ void TSClass_StavixService::HandleCriticalError() {
   Stop_SubSystems();
   Reload_StavixCore();
   Start_SubSystems();
+}
+
+String TSClass_StavixService::ZipStavixConfiguration(bool includeLayouts) {
+  TSClass_StavixConfig* config = StavixConfig();
+  if (!config) throw EStavixError::CreateResFmt(3692, {u"STAVIX.INI"});
+  TSAction action;
+  action.Start(5472, 0, {TSDActionOption::sdaOpt_AllowCancel});
+  action.ActionTxtInc = GetMessage(2482);
+  const TSClass_StavixConfigSystem* sys = config->GetConfigSystem();
+  std::vector<String> folders{sys->SyslibFolder, sys->ConfigFolder(), sys->QueryDefFolder(), sys->SourceFolder()};
+  if (includeLayouts) folders.push_back(sys->LayoutFolder());
+  // Folders that do not exist have nothing to pack.
+  std::erase_if(folders, [](const String& f) { return !DirectoryExists(f); });
+  std::vector<String> files;
+  if (FileExists(config->GetStavixIniFileName())) files.push_back(config->GetStavixIniFileName());
+  const String archive = IncludeTrailingPathDelimiter(GetTempPath()) + GetMessage(2712) + u".ZIP";
+  ZipFolders(folders, &files, sys->GetProgramDataFolder(), 0, archive);
+  action.Stop();
+  return archive;
 }
 
 void TSClass_StavixService::StartHTTPServer(bool reloading) {

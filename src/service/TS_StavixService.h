@@ -144,6 +144,11 @@ class TSClass_StavixService : public TS_Stavix, public IControlServiceRoot {
   void Start_SubSystems();
   void Stop_SubSystems();
   void HandleCriticalError();
+  // Packs the system library, the configuration, query-definition and source
+  // folders (and the layout folder when asked) and the main configuration
+  // file into <temporary folder>"Stavix configuration".ZIP, paths relative to
+  // the program-data folder; returns the archive's name.
+  String ZipStavixConfiguration(bool includeLayouts);
   // Gives the request manager of the current HTTP server object its web
   // sites, settings and observer, and its timer on the loop.
   void WireRequestManager();

@@ -208,3 +208,24 @@ TEST_F(ServiceRoot, TheServerObjectObservesItsRequestManager) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServiceRoot, ZipStavixConfigurationPacksTheSystemLibraryAndStavixIni) {
+  service_->Start_StavixCore();
+  std::ofstream(dir_ / "SYSLIB" / "LTPDEF.SYS") << "types";
+  fs::create_directories(dir_ / "LAYOUTS");
+  std::ofstream(dir_ / "LAYOUTS" / "Start.slo") << "layout";
+  for (bool withLayouts : {false, true}) {
+    const String archive = service_->ZipStavixConfiguration(withLayouts);
+    EXPECT_EQ(fs::path(ToUtf8(archive)).filename(), "Stavix configuration.ZIP");
+    std::ifstream in(ToUtf8(archive), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(bytes.find("SYSLIB/LTPDEF.SYS"), std::string::npos);
+    EXPECT_NE(bytes.find("STAVIX.INI"), std::string::npos);
+    EXPECT_EQ(bytes.find("LAYOUTS/Start.slo") != std::string::npos, withLayouts);
+    fs::remove(ToUtf8(archive));
+  }
+}
+
+}  // namespace
