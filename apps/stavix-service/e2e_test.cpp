@@ -21,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "service/ServiceClasses.h"
+#include "service/TS_StavixService.h"
+
 extern char** environ;
 
 namespace {
@@ -238,6 +241,30 @@ TEST_F(ServiceProgram, AMissingSystemLibraryLogsTheErrorAndStartsNoServer) {
   EXPECT_FALSE(CanConnect(httpPort_));
   EXPECT_EQ(Stop(), 0);
   EXPECT_NE(ReadFile(log_).find("Stavix Service stopped."), std::string::npos);
+}
+
+TEST_F(ServiceProgram, WithoutAutostartOnlyTheControlServerStarts) {
+  {
+    using namespace stavix;
+    InitServiceClasses();
+    auto service = TS_Stavix::CreateRoot<TSClass_StavixService>();
+    service->ProgramFolder = FromUtf8((dir_ / "demo").string() + "/");
+    service->LoadAllConfig();
+    service->SetAutostartHTTP(false);
+    service->SaveAllConfig();
+  }
+  Start();
+  ASSERT_TRUE(WaitForPort(adminPort_, true)) << ReadFile(log_);
+  ControlClient control(adminPort_);
+  EXPECT_EQ(control.Line("GET_HTTPSTATE"), "0");
+  EXPECT_FALSE(CanConnect(httpPort_));
+  EXPECT_NE(control.Line("START_HTTP").find(": HTTP start"), std::string::npos);
+  EXPECT_EQ(HttpGet(httpPort_, "/Info").Status, 200);
+  EXPECT_EQ(Stop(), 0);
+  const std::string log = ReadFile(log_);
+  // One start, and the stop of the process writes no HTTP stop entry.
+  EXPECT_EQ(log.find("HTTP-Server started."), log.rfind("HTTP-Server started.")) << log;
+  EXPECT_EQ(log.find("HTTP-Server stopped."), std::string::npos) << log;
 }
 
 TEST_F(ServiceProgram, BadArgumentsAreRefused) {
