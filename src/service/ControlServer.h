@@ -58,11 +58,11 @@ class IControlServiceRoot {
   virtual TSClass_MessageStack* MessageStack() = 0;
 };
 
-// The service root's part until the service root exists: it holds the HTTP
-// server object it is given and a message stack of its own.
-// PENDING(service root): the service configuration is not re-read (a reload
-// restarts the HTTP server with the configuration it has and answers
-// success), and the database list is empty.
+// A stand-alone root for a control server without the service root (tests):
+// it holds the HTTP server object it is given and a message stack of its
+// own; a reload restarts the HTTP server with the configuration it has and
+// answers success, and the database list is empty. The service itself uses
+// TSClass_StavixService.
 class TInterimControlServiceRoot : public IControlServiceRoot {
  public:
   explicit TInterimControlServiceRoot(TSClass_HTTP_Server* server);

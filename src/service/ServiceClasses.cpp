@@ -8,6 +8,7 @@
 #include "service/TS_MessageStack.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixConfigWebSite.h"
+#include "service/TS_StavixService.h"
 
 namespace stavix {
 
@@ -19,6 +20,7 @@ void InitServiceClasses() {
     AddServiceSmallClasses();
     AddServiceServerClasses();
     AddServiceHTTPManagerClasses();
+    AddServiceRootClasses();
     EnsureMessageTablesLoaded();
   });
 }

@@ -31,8 +31,9 @@ class IRequestObserver {
   virtual void SetLastUsage(const String& text) = 0;
 };
 
-// PENDING(service http): the HTTP server object implements the observer with
-// its statistics and error log; until then this one only records the calls.
+// The observer of a manager that no HTTP server object observes (a new
+// manager, tests): it only records the calls. The service gives every
+// manager its HTTP server object as observer.
 class TRecordingRequestObserver : public IRequestObserver {
  public:
   struct TErrorEntry {

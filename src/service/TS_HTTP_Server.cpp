@@ -306,6 +306,34 @@ void TSClass_HTTP_Server::CountRequest(THTTPStatisticCounter counter, bool markF
   runtime_->Info->Inc(counter);
 }
 
+void TSClass_HTTP_Server::CountRequest(TStavixHTTPRequestType type) {
+  using T = TStavixHTTPRequestType;
+  THTTPStatisticCounter counter = THTTPStatisticCounter::None;
+  switch (type) {
+    case T::hrt_GetImage: counter = THTTPStatisticCounter::GetImage; break;
+    case T::hrt_GetImageTools: counter = THTTPStatisticCounter::GetImageTools; break;
+    case T::hrt_GetPortalPage: counter = THTTPStatisticCounter::GetPortalPage; break;
+    case T::hrt_GetPortalFile: counter = THTTPStatisticCounter::GetPortalFile; break;
+    case T::hrt_GetPortalReport: counter = THTTPStatisticCounter::GetPortalReport; break;
+    case T::hrt_GetPortalData: counter = THTTPStatisticCounter::GetPortalData; break;
+    case T::hrt_ShowDocument: counter = THTTPStatisticCounter::ShowDocument; break;
+    case T::hrt_GetPrintFile: counter = THTTPStatisticCounter::GetPrintFile; break;
+    default: return;
+  }
+  // The request manager keeps the time slots; only the counter changes here.
+  std::lock_guard<std::mutex> lock(runtime_->Lock);
+  runtime_->Info->Inc(counter);
+}
+
+void TSClass_HTTP_Server::SetLastUsage(const String& text) {
+  std::lock_guard<std::mutex> lock(runtime_->Lock);
+  runtime_->Info->SetSTATISTIC_LastUsage(text);
+}
+
+TSClass_HTTP_RequestManager* TSClass_HTTP_Server::RequestManager() const {
+  return dynamic_cast<TSClass_HTTP_RequestManager*>(GetRequestManager());
+}
+
 void TSClass_HTTP_Server::StatisticsTick() {
   bool save;
   {

@@ -15,6 +15,7 @@
 
 #include "core/EStavixError.h"
 #include "core/TS_OBJ.h"
+#include "service/TS_HTTP_RequestManager.h"
 
 namespace stavix {
 
@@ -180,21 +181,24 @@ using THTTPListenerFactory = std::function<std::unique_ptr<IHTTPListener>(TSClas
 
 // Services of other parts of the service that the server object calls.
 struct THTTPServerHooks {
-  // Makes the listener of a server object.
-  // PENDING(service http): until the web module registers its listener, no
-  // listener exists and starting the HTTP server leaves it inactive.
+  // Makes the listener of a server object; the service's main form registers
+  // the web module's listener. Unset, no listener exists and starting the
+  // HTTP server leaves it inactive.
   THTTPListenerFactory CreateListener;
   // Stops the subsystems, reloads the core and starts the subsystems again
   // after an access violation in a request.
-  // PENDING(service root): until the service root registers it, an access
-  // violation is logged and nothing is reloaded.
+  // The service's main form registers it; unset, an access violation is
+  // logged and nothing is reloaded.
   std::function<void()> HandleCriticalError;
 };
 THTTPServerHooks& HTTPServerHooks();
 
 // ----------------------------------------------------------------------------- server object
 
-class TSClass_HTTP_Server : public TS_Stavix {
+// The server object is also the request manager's observer: requests
+// count on its counters, errors go to its error log, the statistics file
+// and the usage text are its own.
+class TSClass_HTTP_Server : public TS_Stavix, public IRequestObserver {
   STAVIX_CLASS(TSClass_HTTP_Server, TS_Stavix)
  public:
   using TClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -223,7 +227,17 @@ class TSClass_HTTP_Server : public TS_Stavix {
   // Appends an error and writes the log under HTTPServerLock; for an access
   // violation then calls the critical-error hook (after the lock is released).
   void AddHTTPError(TStavixErrorCategorie category, const String& message, const String& sourceURL);
-  void SetLastSQLLog(const String& text);
+  void SetLastSQLLog(const String& text) override;
+
+  // --- IRequestObserver ---
+  void CountRequest(TStavixHTTPRequestType type) override;
+  void LogError(TStavixErrorCategorie category, const String& message, const String& source) override {
+    AddHTTPError(category, message, source);
+  }
+  void SaveStatistics() override { SaveServerStatistics(); }
+  void SetLastUsage(const String& text) override;
+  // The request manager of child 3 when it is the web module's class; nullptr otherwise.
+  TSClass_HTTP_RequestManager* RequestManager() const;
 
   // The statistics file (only when the log folder exists).
   void LoadServerStatistics();

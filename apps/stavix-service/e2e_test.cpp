@@ -1,0 +1,287 @@
+// The service program run end to end: a demo root written by the generator,
+// the real binary on free ports, HTTP requests and the control protocol.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "service/ServiceClasses.h"
+#include "service/TS_StavixService.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+// Starts a program with its arguments (no shell); stdout and stderr go to logFile.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& logFile) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// The exit status, or -1 when the process did not end within the time.
+int WaitExit(pid_t pid, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+uint16_t FreePort() {
+  asio::io_context io;
+  tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  return acceptor.local_endpoint().port();
+}
+
+bool CanConnect(uint16_t port) {
+  asio::io_context io;
+  tcp::socket socket(io);
+  boost::system::error_code ec;
+  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+  return !ec;
+}
+
+bool WaitForPort(uint16_t port, bool open) {
+  for (int i = 0; i < 500; ++i) {
+    if (CanConnect(port) == open) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+struct THttpAnswer {
+  int Status = 0;
+  std::string Head, Body;
+};
+
+THttpAnswer HttpGet(uint16_t port, const std::string& target) {
+  asio::io_context io;
+  tcp::socket socket(io);
+  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                              "\r\nConnection: close\r\n\r\n";
+  asio::write(socket, asio::buffer(request));
+  std::string all;
+  boost::system::error_code ec;
+  char buffer[4096];
+  for (;;) {
+    size_t n = socket.read_some(asio::buffer(buffer), ec);
+    all.append(buffer, n);
+    if (ec) break;
+  }
+  THttpAnswer answer;
+  const size_t split = all.find("\r\n\r\n");
+  answer.Head = all.substr(0, split);
+  answer.Body = split == std::string::npos ? std::string() : all.substr(split + 4);
+  if (all.size() > 12) answer.Status = std::stoi(all.substr(9, 3));
+  return answer;
+}
+
+// One control connection.
+class ControlClient {
+ public:
+  explicit ControlClient(uint16_t port) : socket_(io_) {
+    socket_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  }
+  std::string Line(const std::string& command) {
+    asio::write(socket_, asio::buffer(command + "\n"));
+    asio::read_until(socket_, buffer_, "\r\n");
+    std::istream in(&buffer_);
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+  }
+  // An object answer: the length, then the bytes.
+  std::string Object(const std::string& command) {
+    asio::write(socket_, asio::buffer(command + "\n"));
+    asio::read(socket_, buffer_, asio::transfer_at_least(4 > buffer_.size() ? 4 - buffer_.size() : 0));
+    int32_t length = 0;
+    std::istream in(&buffer_);
+    in.read(reinterpret_cast<char*>(&length), 4);
+    if (length > 0 && buffer_.size() < size_t(length))
+      asio::read(socket_, buffer_, asio::transfer_at_least(size_t(length) - buffer_.size()));
+    std::string data(size_t(std::max(length, 0)), '\0');
+    in.read(data.data(), std::streamsize(data.size()));
+    return data;
+  }
+
+ private:
+  asio::io_context io_;
+  tcp::socket socket_;
+  asio::streambuf buffer_;
+};
+
+class ServiceProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("stavix_e2e_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    log_ = (dir_ / "service.log").string();
+    pid_t gen = Spawn({STAVIX_SYSDATA_EXE, (dir_ / "demo").string()}, (dir_ / "sysdata.log").string());
+    ASSERT_GT(gen, 0);
+    ASSERT_EQ(WaitExit(gen, std::chrono::seconds(60)), 0) << ReadFile((dir_ / "sysdata.log").string());
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      WaitExit(pid_, std::chrono::seconds(10));
+    }
+    fs::remove_all(dir_);
+  }
+  void Start(std::vector<std::string> extra = {}) {
+    httpPort_ = FreePort();
+    adminPort_ = FreePort();
+    std::vector<std::string> args{STAVIX_SERVICE_EXE, "--root", (dir_ / "demo").string(), "--port",
+                                  std::to_string(httpPort_), "--admin-port", std::to_string(adminPort_)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    pid_ = Spawn(args, log_);
+    ASSERT_GT(pid_, 0);
+  }
+  int Stop() {
+    kill(pid_, SIGTERM);
+    const int rc = WaitExit(pid_, std::chrono::seconds(30));
+    if (rc >= 0) pid_ = -1;
+    return rc;
+  }
+  static std::string ReadFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path dir_;
+  std::string log_;
+  pid_t pid_ = -1;
+  uint16_t httpPort_ = 0, adminPort_ = 0;
+};
+
+TEST_F(ServiceProgram, ServesHTTPAndTheControlProtocolAndStopsCleanly) {
+  ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "LTPDEF.SYS"));
+  ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "DICREG.SYS"));
+  ASSERT_TRUE(fs::exists(dir_ / "demo" / "StavixService.cfg"));
+  Start();
+  ASSERT_TRUE(WaitForPort(adminPort_, true)) << ReadFile(log_);
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+
+  THttpAnswer info = HttpGet(httpPort_, "/Info");
+  EXPECT_EQ(info.Status, 200) << info.Head;
+  EXPECT_NE(info.Body.find("WEBSITE=Demo"), std::string::npos) << info.Body;
+  THttpAnswer error = HttpGet(httpPort_, "/GetImage?WEBSITE=Nope");
+  EXPECT_EQ(error.Status, 404) << error.Head;
+  EXPECT_NE(error.Head.find("text/html"), std::string::npos);
+
+  {
+    ControlClient control(adminPort_);
+    EXPECT_EQ(control.Line("GET_HTTPSTATE"), "1");
+    EXPECT_NE(control.Line("STOP_HTTP").find(": HTTP stop"), std::string::npos);
+    EXPECT_EQ(control.Line("STOP_HTTP"), "HTTP in not running");
+    EXPECT_EQ(control.Line("GET_HTTPSTATE"), "0");
+    EXPECT_TRUE(WaitForPort(httpPort_, false));
+    EXPECT_NE(control.Line("START_HTTP").find(": HTTP start"), std::string::npos);
+    EXPECT_EQ(control.Line("GET_HTTPSTATE"), "1");
+    EXPECT_EQ(HttpGet(httpPort_, "/Info").Status, 200);
+    EXPECT_EQ(control.Object("GET_ServiceMessages"), "");
+    EXPECT_NE(control.Line("RELOADCONFIG").find(": Configuration reloaded."), std::string::npos);
+    EXPECT_EQ(control.Line("GET_HTTPSTATE"), "1");
+    EXPECT_EQ(HttpGet(httpPort_, "/Info").Status, 200);
+  }
+
+  EXPECT_EQ(Stop(), 0);
+  const std::string log = ReadFile(log_);
+  EXPECT_NE(log.find("HTTP-Server started."), std::string::npos) << log;
+  EXPECT_NE(log.find("HTTP-Server stopped."), std::string::npos) << log;
+  EXPECT_NE(log.find("HTTP-Server stopped while reloading config."), std::string::npos) << log;
+  EXPECT_NE(log.find("HTTP-Server restartet after loading new config."), std::string::npos) << log;
+  EXPECT_NE(log.find("Stavix Service stopped."), std::string::npos) << log;
+  EXPECT_FALSE(CanConnect(adminPort_));
+}
+
+TEST_F(ServiceProgram, AMissingSystemLibraryLogsTheErrorAndStartsNoServer) {
+  fs::remove(dir_ / "demo" / "SYSLIB" / "LTPDEF.SYS");
+  Start();
+  // The start-up error reaches the log; the process keeps running with neither server.
+  for (int i = 0; i < 500 && ReadFile(log_).find("LTPDEF.SYS") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_NE(ReadFile(log_).find("LTPDEF.SYS"), std::string::npos) << ReadFile(log_);
+  EXPECT_FALSE(CanConnect(adminPort_));
+  EXPECT_FALSE(CanConnect(httpPort_));
+  EXPECT_EQ(Stop(), 0);
+  EXPECT_NE(ReadFile(log_).find("Stavix Service stopped."), std::string::npos);
+}
+
+TEST_F(ServiceProgram, WithoutAutostartOnlyTheControlServerStarts) {
+  {
+    using namespace stavix;
+    InitServiceClasses();
+    auto service = TS_Stavix::CreateRoot<TSClass_StavixService>();
+    service->ProgramFolder = FromUtf8((dir_ / "demo").string() + "/");
+    service->LoadAllConfig();
+    service->SetAutostartHTTP(false);
+    service->SaveAllConfig();
+  }
+  Start();
+  ASSERT_TRUE(WaitForPort(adminPort_, true)) << ReadFile(log_);
+  ControlClient control(adminPort_);
+  EXPECT_EQ(control.Line("GET_HTTPSTATE"), "0");
+  EXPECT_FALSE(CanConnect(httpPort_));
+  EXPECT_NE(control.Line("START_HTTP").find(": HTTP start"), std::string::npos);
+  EXPECT_EQ(HttpGet(httpPort_, "/Info").Status, 200);
+  EXPECT_EQ(Stop(), 0);
+  const std::string log = ReadFile(log_);
+  // One start, and the stop of the process writes no HTTP stop entry.
+  EXPECT_EQ(log.find("HTTP-Server started."), log.rfind("HTTP-Server started.")) << log;
+  EXPECT_EQ(log.find("HTTP-Server stopped."), std::string::npos) << log;
+}
+
+TEST_F(ServiceProgram, BadArgumentsAreRefused) {
+  const std::string root = (dir_ / "demo").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {STAVIX_SERVICE_EXE},
+      {STAVIX_SERVICE_EXE, "--root", (dir_ / "nowhere").string()},
+      {STAVIX_SERVICE_EXE, "--root", root, "--port", "0"},
+      {STAVIX_SERVICE_EXE, "--root", root, "--admin-port", "70000"},
+      {STAVIX_SERVICE_EXE, "--root", root, "--port", "80x"},
+      {STAVIX_SERVICE_EXE, "--root", root, "--unknown"},
+  };
+  for (const auto& args : cases) {
+    pid_t pid = Spawn(args, log_);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(10)), 2) << args.back();
+  }
+}
+
+}  // namespace

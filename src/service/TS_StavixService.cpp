@@ -1,0 +1,359 @@
+#include "service/TS_StavixService.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "core/ExtIniFile.h"
+#include "core/SDAction.h"
+#include "core/StavixIOUtils.h"
+#include "core/StavixMessages.h"
+#include "core/StavixZip.h"
+#include "core/TS_ClassRegistry.h"
+#include "service/TS_HTTP_RequestManager.h"
+#include "service/TS_HTTP_Server.h"
+#include "service/TS_MessageStack.h"
+#include "service/TS_StavixConfig.h"
+#include "service/TS_StavixConfigWebSite.h"
+
+namespace stavix {
+
+STAVIX_IMPLEMENT_CLASS(TSClass_StavixService, TS_Stavix)
+
+namespace {
+
+struct TStep {
+  String Name;
+  std::function<void(const String&)> Load;
+  TStartupFree Free;
+  bool Loaded = false;  // run-time: made by the current start
+};
+
+struct TStartupSteps {
+  std::mutex Lock;
+  std::array<TStep, kCoreSingletonCount + 1> Singletons;
+  std::array<TStep, kSystemLibraryStepCount + 1> Library;
+};
+
+TStartupSteps& Steps() {
+  static TStartupSteps steps;
+  return steps;
+}
+
+std::atomic<bool> gWasInitialize{false};
+StavixPtr<TSClass_StavixService> gService;
+
+bool IsGuardedStep(int step) {
+  return step == int(TSystemLibraryStep::MesValueExtensions) || step == int(TSystemLibraryStep::DataSeqImportFilters) ||
+         step == int(TSystemLibraryStep::ReportPlugins);
+}
+
+// Frees one made step; a failing free does not keep the others from being freed.
+void FreeStep(TStep& step) {
+  if (!step.Loaded) return;
+  step.Loaded = false;
+  if (!step.Free) return;
+  try {
+    step.Free();
+  } catch (...) {
+  }
+}
+
+void FreeSystemLibrary() {
+  TStartupSteps& s = Steps();
+  for (TSystemLibraryStep step : SystemLibraryFreeOrder()) FreeStep(s.Library[size_t(step)]);
+  // The last step sets a value only; it has nothing to free but is cleared too.
+  FreeStep(s.Library[size_t(TSystemLibraryStep::CurrentUnitSystem)]);
+}
+
+// The core singletons are freed with the application root first and the
+// translation-type tables last.
+void FreeCoreSingletons() {
+  TStartupSteps& s = Steps();
+  for (int i = int(TCoreSingleton::ApplicationRoot); i <= kCoreSingletonCount; ++i) FreeStep(s.Singletons[size_t(i)]);
+  FreeStep(s.Singletons[size_t(TCoreSingleton::TranslationTypes)]);
+}
+
+void CreateCoreSingletons() {
+  // PENDING(graphics): translation-type tables, pen-style and brush-style palettes.
+  // PENDING(objectmanager): the application root with its database registry.
+  // PENDING(measurements): the measurement units.
+  // PENDING(layouts): the layout run-time globals.
+  // PENDING(charts): the colour palette.
+  // PENDING(service http client): the HTTP client and the map helper.
+  // The steps of these areas are absent until they register them.
+  TStartupSteps& s = Steps();
+  TStep& temp = s.Singletons[size_t(TCoreSingleton::TempFileList)];
+  if (!temp.Load) {
+    temp.Name = u"Temporary files";
+    temp.Load = [](const String&) { CreateTempFileList(); };
+    temp.Free = [] { DeleteTempFiles(); };
+  }
+  for (int i = 1; i <= kCoreSingletonCount; ++i) {
+    TStep& step = s.Singletons[size_t(i)];
+    if (!step.Load) continue;
+    step.Load(String());
+    step.Loaded = true;
+  }
+}
+
+void LoadSystemLibrary(const String& syslib) {
+  // PENDING(objects): ground-description configurations.
+  // PENDING(model input masks): the input-mask registration MSKREG.SYS.
+  // PENDING(measurements): measurement description, value extensions, data-sequence import filters.
+  // PENDING(graphics): symbol and sign registries, user palettes.
+  // PENDING(legacy): the DXF colour table and the previous generation's import filters.
+  // PENDING(objectmanager): the users configuration.
+  // PENDING(queries): system queries and layer queries.
+  // PENDING(calculation): the calculation-module configuration.
+  // PENDING(reports): grain configuration and report plug-ins.
+  // PENDING(exchange): publications.
+  // PENDING(model units): paper sizes, unit conversions, unit systems, current unit system.
+  // The steps of these areas are absent until they register them.
+  TStartupSteps& s = Steps();
+  for (int i = 1; i <= kSystemLibraryStepCount; ++i) {
+    TStep& step = s.Library[size_t(i)];
+    if (!step.Load) continue;
+    if (IsGuardedStep(i)) {
+      try {
+        step.Load(syslib);
+      } catch (...) {
+        // A guarded step leaves its object as its own load arranged it.
+      }
+    } else {
+      step.Load(syslib);
+    }
+    step.Loaded = true;
+  }
+}
+
+}  // namespace
+
+void AddSystemLibraryStep(TSystemLibraryStep step, const String& name, TSystemLibraryLoad load, TStartupFree free) {
+  TStartupSteps& s = Steps();
+  std::lock_guard lock(s.Lock);
+  TStep& slot = s.Library.at(size_t(step));
+  slot.Name = name;
+  slot.Load = std::move(load);
+  slot.Free = std::move(free);
+}
+
+void AddCoreSingletonStep(TCoreSingleton step, const String& name, std::function<void()> create, TStartupFree free) {
+  TStartupSteps& s = Steps();
+  std::lock_guard lock(s.Lock);
+  TStep& slot = s.Singletons.at(size_t(step));
+  slot.Name = name;
+  slot.Load = [create = std::move(create)](const String&) {
+    if (create) create();
+  };
+  slot.Free = std::move(free);
+}
+
+std::vector<String> RegisteredSystemLibrarySteps() {
+  TStartupSteps& s = Steps();
+  std::lock_guard lock(s.Lock);
+  std::vector<String> names;
+  for (int i = 1; i <= kSystemLibraryStepCount; ++i)
+    if (s.Library[size_t(i)].Load) names.push_back(s.Library[size_t(i)].Name);
+  return names;
+}
+
+void ClearStartupSteps() {
+  TStartupSteps& s = Steps();
+  std::lock_guard lock(s.Lock);
+  for (TStep& step : s.Library) step = TStep();
+  for (TStep& step : s.Singletons) step = TStep();
+}
+
+const std::array<TSystemLibraryStep, 19>& SystemLibraryFreeOrder() {
+  using S = TSystemLibraryStep;
+  static const std::array<TSystemLibraryStep, 19> order{
+      S::DictionaryRegistration, S::InputMasks,        S::ObjectTypeDefinitions, S::LegacyImportFilters,
+      S::DataSeqImportFilters,   S::GroundDescriptions, S::CalculationConfig,     S::Users,
+      S::GrainConfig,            S::GraphicLibraries,   S::LayerQueries,          S::Publications,
+      S::SystemQueries,          S::MeasurementDescription, S::MesValueExtensions, S::ReportPlugins,
+      S::PaperSizes,             S::UnitConversions,    S::UnitSystems};
+  return order;
+}
+
+std::shared_mutex& StavixCoreLock() {
+  static std::shared_mutex lock;
+  return lock;
+}
+
+// ----------------------------------------------------------------------------- service root
+
+void TSClass_StavixService::InitProperties() {
+  inherited::InitProperties();
+  // The default admin port applies to a new object, not to a stored one.
+  if (InitProperty<TS_PropertyWord32>(1)) SetAdminport(kDefaultAdminPort);
+  InitProperty<TS_PropertyByte>(2);
+  InitStavixClass<TSClass_HTTP_Server>(3);
+}
+
+void TSClass_StavixService::InitRuntimeFields() {
+  inherited::InitRuntimeFields();
+  messageStack_ = TS_Stavix::CreateRoot<TSClass_MessageStack>();
+}
+
+void TSClass_StavixService::FreeRuntimeFields() {
+  messageStack_.reset();
+  inherited::FreeRuntimeFields();
+}
+
+void TSClass_StavixService::AssignRuntime(const TS_Stavix* source) {
+  inherited::AssignRuntime(source);
+  // The copy keeps a message stack of its own; the source's stays with the source.
+}
+
+TSTMIdf TSClass_StavixService::GetStmIdf(int16_t& oldStreamClassId) const {
+  oldStreamClassId = 0;
+  return TSTMIdf{u"StavixServiceConfiguration", 1, 1, 0, 0};
+}
+
+TSClass_HTTP_Server* TSClass_StavixService::GetHTTP_Server() const { return GetChild<TSClass_HTTP_Server>(3); }
+
+bool TSClass_StavixService::WasInitialize() { return gWasInitialize.load(); }
+
+void TSClass_StavixService::Start_StavixCore() {
+  TStartupSteps& s = Steps();
+  std::lock_guard lock(s.Lock);
+  if (gWasInitialize) return;
+  try {
+    TSClass_StavixConfig* config = CreateStavixConfig(ProgramFolder);
+    CreateCoreSingletons();
+    LoadSystemLibrary(config->GetConfigSystem()->SyslibFolder);
+  } catch (...) {
+    // Nothing made by the failed start stays behind.
+    FreeSystemLibrary();
+    FreeCoreSingletons();
+    FreeStavixConfig();
+    throw;
+  }
+  gWasInitialize = true;
+}
+
+void TSClass_StavixService::Stop_StavixCore() {
+  TStartupSteps& s = Steps();
+  std::lock_guard lock(s.Lock);
+  gWasInitialize = false;
+  FreeSystemLibrary();
+  FreeCoreSingletons();
+  FreeStavixConfig();
+}
+
+void TSClass_StavixService::Reload_StavixCore() {
+  std::unique_lock lock(StavixCoreLock());
+  Stop_StavixCore();
+  Start_StavixCore();
+}
+
+void TSClass_StavixService::LoadAllConfig() {
+  LoadStavixClassFromFile(ToUtf8(ConfigFileName_CFG()));
+  GetHTTP_Server()->LoadServerStatistics();
+}
+
+void TSClass_StavixService::SaveAllConfig() { SaveStavixClassToFile(ToUtf8(ConfigFileName_CFG())); }
+
+void TSClass_StavixService::ReadStavixServiceConfig() {
+  if (FileExists(ConfigFileName_CFG())) LoadAllConfig();
+  if (FileExists(ConfigFileName_INI())) {
+    TMemIniFile ini(ConfigFileName_INI());
+    SetAdminport(uint32_t(ini.ReadInteger(u"StavixService", u"AdminPort", int32_t(kDefaultAdminPort))));
+  }
+  if (HTTPPortOverride) GetHTTP_Server()->GetServerConfig()->SetPort(*HTTPPortOverride);
+  if (AdminPortOverride) SetAdminport(*AdminPortOverride);
+  WireRequestManager();
+}
+
+void TSClass_StavixService::WireRequestManager() {
+  TSClass_HTTP_Server* server = GetHTTP_Server();
+  TSClass_HTTP_RequestManager* manager = server ? server->RequestManager() : nullptr;
+  if (!manager) return;
+  const bool fresh = manager->Context().WebSites == nullptr;
+  TSClass_HTTP_ServerConfig* config = server->GetServerConfig();
+  TRequestWorkerContext context;
+  context.WebSites = config->ConfigWebSites();
+  context.Settings.BaseURL = config->BaseURL();
+  context.Settings.MainPageTitle = config->MainPageTitle();
+  context.Settings.ErrorPageHTML = config->ErrorPageHTML();
+  // The observer is the server object, which owns the manager and outlives it.
+  manager->SetContext(context, std::shared_ptr<IRequestObserver>(std::shared_ptr<void>(), server));
+  if (fresh && TimerLoop) manager->StartTimer(*TimerLoop);
+}
+
+void TSClass_StavixService::Start_SubSystems() {
+  if (!Host.PostServiceMessage) return;
+  Host.PostServiceMessage(2);
+  if (AutostartHTTP()) Host.PostServiceMessage(1);
+}
+
+void TSClass_StavixService::Stop_SubSystems() {
+  if (TSClass_HTTP_Server* server = GetHTTP_Server()) {
+    try {
+      server->SaveServerStatistics();
+    } catch (...) {
+      // Statistics are written again at the next counted request.
+    }
+  }
+  if (Host.PostServiceMessage) Host.PostServiceMessage(4);
+}
+
+void TSClass_StavixService::HandleCriticalError() {
+  Stop_SubSystems();
+  Reload_StavixCore();
+  Start_SubSystems();
+}
+
+String TSClass_StavixService::ZipStavixConfiguration(bool includeLayouts) {
+  TSClass_StavixConfig* config = StavixConfig();
+  if (!config) throw EStavixError::CreateResFmt(3692, {u"STAVIX.INI"});
+  TSAction action;
+  action.Start(5472, 0, {TSDActionOption::sdaOpt_AllowCancel});
+  action.ActionTxtInc = GetMessage(2482);
+  const TSClass_StavixConfigSystem* sys = config->GetConfigSystem();
+  std::vector<String> folders{sys->SyslibFolder, sys->ConfigFolder(), sys->QueryDefFolder(), sys->SourceFolder()};
+  if (includeLayouts) folders.push_back(sys->LayoutFolder());
+  // Folders that do not exist have nothing to pack.
+  std::erase_if(folders, [](const String& f) { return !DirectoryExists(f); });
+  std::vector<String> files;
+  if (FileExists(config->GetStavixIniFileName())) files.push_back(config->GetStavixIniFileName());
+  const String archive = IncludeTrailingPathDelimiter(GetTempPath()) + GetMessage(2712) + u".ZIP";
+  ZipFolders(folders, &files, sys->GetProgramDataFolder(), 0, archive);
+  action.Stop();
+  return archive;
+}
+
+void TSClass_StavixService::StartHTTPServer(bool reloading) {
+  if (Host.StartHTTPServer) Host.StartHTTPServer(reloading);
+}
+
+void TSClass_StavixService::StopHTTPServer(bool reloading) {
+  if (Host.StopHTTPServer) Host.StopHTTPServer(reloading);
+}
+
+double TSClass_StavixService::StartupTime() { return Host.StartupTime ? Host.StartupTime() : 0; }
+
+void TSClass_StavixService::ReloadServiceConfiguration() { ReadStavixServiceConfig(); }
+
+// ----------------------------------------------------------------------------- single instance
+
+TSClass_StavixService* StavixService() { return gService.get(); }
+
+TSClass_StavixService* CreateStavixService(const String& programFolder) {
+  if (!gService) {
+    gService = TS_Stavix::CreateRoot<TSClass_StavixService>();
+    gService->ProgramFolder = IncludeTrailingPathDelimiter(programFolder);
+  }
+  return gService.get();
+}
+
+void FreeStavixService() {
+  if (!gService) return;
+  if (TSClass_StavixService::WasInitialize()) gService->Stop_StavixCore();
+  StavixPtr<TSClass_StavixService> service = std::move(gService);
+  service.reset();
+}
+
+void AddServiceRootClasses() { AddImplementedClass(TSClass_StavixService::StaticClassInfo()); }
+
+}  // namespace stavix

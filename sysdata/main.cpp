@@ -1,0 +1,169 @@
+// stavix-sysdata OUTDIR
+// Writes a small system library and the service files into OUTDIR:
+// STAVIX.INI, SYSLIB/LTPDEF.SYS (borehole and well object types),
+// SYSLIB/DICREG.SYS with a few dictionaries (.SSD), StavixService.cfg with
+// the web site "Demo" and StavixService.ini.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/ExtIniFile.h"
+#include "core/TS_StringList.h"
+#include "dictionaries/DictionaryClasses.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
+#include "model/ModelClasses.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_SystemStructures.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
+#include "service/TS_HTTP_Server.h"
+#include "service/TS_StavixConfig.h"
+#include "service/TS_StavixConfigWebSite.h"
+#include "service/TS_StavixService.h"
+
+namespace fs = std::filesystem;
+
+namespace stavix {
+namespace {
+
+struct TField {
+  const char16_t* Name;
+  const char16_t* Type;
+  int Width;
+  int Decimals;
+};
+
+// A table structure of the kind, starting from the system structure of that kind.
+void AddStructure(TSClass_ObjectTypeDefinitions& defs, const String& desc, const String& displayName, int kind,
+                  const String& systemName, const std::vector<TField>& fields, bool main,
+                  const String& investigationType = String()) {
+  auto* ts = static_cast<TSClass_TableStructure*>(
+      defs.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  if (TSClass_TableStructure* sys = SystemStructures()->GetSystemStructure(systemName))
+    ts->FieldDefs()->AssignClass(sys->FieldDefs());
+  for (const TField& f : fields) ts->FieldDefs()->AddField(f.Name, f.Type, f.Width, f.Decimals);
+  ts->FieldDefs()->RenumberFieldCnt();
+  ts->Description()->SetTab_Desc(desc);
+  ts->Description()->SetDisplayNameCLDefault(displayName);
+  ts->Description()->SetTab_Type(uint16_t(kind));
+  ts->Description()->SetFlag(0, main);
+  if (!investigationType.empty()) ts->Description()->SetTab_InvestigationType(investigationType);
+}
+
+void WriteObjectTypes(const String& syslib) {
+  auto defs = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  // Object type option bit 2: a location object type.
+  TSClass_ObjectType* borehole = defs->ObjectTypes()->AddObjectType(u"BOREHOLE", u"Borehole", 1u << 2);
+  for (const char16_t* n : {u"BHHEAD", u"BHLAYERS", u"BHSAMPLES"}) borehole->TableNames()->AddString(n);
+  TSClass_ObjectType* well = defs->ObjectTypes()->AddObjectType(u"WELL", u"Well", 1u << 2);
+  for (const char16_t* n : {u"WLHEAD", u"WLLAYERS", u"WLFILTERS"}) well->TableNames()->AddString(n);
+
+  AddStructure(*defs, u"BHHEAD", u"Borehole data", 1, u"LOCHEAD",
+               {{u"DRILLER", u"C", 40, 0}, {u"METHOD", u"C", 20, 0}}, true, u"BOH");
+  AddStructure(*defs, u"BHLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}, {u"COLOUR", u"C", 20, 0}},
+               false);
+  AddStructure(*defs, u"BHSAMPLES", u"Samples", 9, u"LOCPRBS", {{u"SAMPLEKIND", u"C", 10, 0}}, false, u"PRB");
+  AddStructure(*defs, u"WLHEAD", u"Well data", 1, u"LOCHEAD", {{u"OPERATOR", u"C", 40, 0}}, true, u"BOH");
+  AddStructure(*defs, u"WLLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}}, false);
+  AddStructure(*defs, u"WLFILTERS", u"Filters", 8, u"ASBFILTR", {{u"SCREEN", u"C", 20, 0}}, false, u"FIL");
+  defs->SaveUpdates(syslib);
+}
+
+struct TCode {
+  const char16_t* Code;
+  const char16_t* Long;
+};
+
+void WriteDictionaries(const String& syslib) {
+  auto registration = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+  struct TDic {
+    const char16_t* Descriptor;
+    const char16_t* Name;
+    std::vector<TCode> Codes;
+  };
+  const std::vector<TDic> dictionaries = {
+      {u"SOIL", u"Soil kinds", {{u"S", u"Sand"}, {u"G", u"Gravel"}, {u"U", u"Silt"}, {u"T", u"Clay"}}},
+      {u"COLOUR", u"Colours", {{u"br", u"brown"}, {u"gr", u"grey"}, {u"ye", u"yellow"}}},
+      {u"METHOD", u"Drilling methods", {{u"RC", u"Rotary core"}, {u"PD", u"Percussion"}}},
+  };
+  for (const TDic& dic : dictionaries) {
+    auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+    d->GetDescription()->SetDescriptor(dic.Descriptor);
+    d->GetDescription()->SetDisplayName(dic.Name);
+    d->GetDescription()->SetLanguageID(1);
+    for (const TCode& c : dic.Codes) {
+      TSClass_DictionaryCode* code = d->GetCodes()->AddCode(c.Code);
+      code->CodeDefs()->CheckDefaultItem();
+      code->SetDefaultLong(c.Long);
+    }
+    d->GetCodes()->PrepareRuntimes();
+    d->SaveStavixClassToFile(ToUtf8(syslib + dic.Descriptor + u".SSD"));
+    registration->AddRegistrationItem(dic.Descriptor, dic.Name, u",;", 0, 1, String());
+  }
+  registration->SaveDictionaryRegistration(true, false, syslib);
+}
+
+void WriteServiceFiles(const String& root) {
+  auto service = TS_Stavix::CreateRoot<TSClass_StavixService>();
+  service->ProgramFolder = root;
+  service->SetAutostartHTTP(true);
+  TSClass_HTTP_ServerConfig* config = service->GetHTTP_Server()->GetServerConfig();
+  config->SetPort(8080);
+  config->SetLogFileFolder(root + u"log/");
+  config->SetMainPageTitle(u"Stavix Server");
+  auto* site = static_cast<TSClass_StavixConfigWebSite*>(
+      config->ConfigWebSites()->AddClassToCollection(TSClass_StavixConfigWebSite::StaticClassInfo()));
+  site->SetName(u"Demo");
+  site->SetWebSiteRoot(root + u"web/");
+  site->SetPVPathString(6, root + u"tmp/");
+  // PENDING(layouts): the layout file itself is written once the layouts area can write layouts.
+  site->GetLayouts()->AddLayout(u"Start", root + u"web/Start.slo")->SetIsStartLayout(true);
+  service->SaveAllConfig();
+
+  TMemIniFile ini(service->ConfigFileName_INI());
+  ini.WriteInteger(u"StavixService", u"AdminPort", int32_t(TSClass_StavixService::kDefaultAdminPort));
+  ini.UpdateFile();
+}
+
+}  // namespace
+}  // namespace stavix
+
+int main(int argc, char** argv) {
+  using namespace stavix;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: stavix-sysdata OUTDIR\n");
+    return 2;
+  }
+  try {
+    const fs::path out = fs::absolute(argv[1]).lexically_normal();
+    for (const char* sub : {"SYSLIB", "log", "web", "tmp"}) fs::create_directories(out / sub);
+    const String root = FromUtf8(out.string() + "/");
+    AddModelClasses();
+    AddDictionaryClasses();
+    {
+      // The system library lies in the default folder SYSLIB of the root.
+      TMemIniFile ini(root + u"STAVIX.INI");
+      ini.WriteString(u"System", u"SysPath", u"");
+      ini.UpdateFile();
+    }
+    // The configuration of the root makes the stored paths relative to it.
+    CreateStavixConfig(root);
+    const String syslib = StavixConfig()->GetConfigSystem()->SyslibFolder;
+    CreateSystemStructures();
+    WriteObjectTypes(syslib);
+    WriteDictionaries(syslib);
+    WriteServiceFiles(root);
+    FreeSystemStructures();
+    FreeStavixConfig();
+    std::printf("%s\n", out.string().c_str());
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "stavix-sysdata: %s\n", e.what());
+    return 1;
+  }
+}
