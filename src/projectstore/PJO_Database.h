@@ -1,0 +1,84 @@
+// The project database: a database object that knows the system tables of a
+// project, its own copy of the object-type definitions and the structures of
+// the tables it found in the database.
+//
+// This unit holds the table checks of the project: the system tables checked
+// in their fixed order when a project database is opened or created (with the
+// column upgrade of the location register), the data tables of an object type
+// checked the first time objects of that type are used, and the database
+// version recorded in the version table.
+#pragma once
+
+#include <cstdint>
+
+#include "core/TS_OBJ.h"
+#include "projectstore/SDO_BAS.h"
+
+namespace stavix {
+
+class TSClass_ObjectTypeDefinitions;
+class TSClass_Table;
+class TSClass_TableStructure;
+class TSClass_TableStructures;
+
+// The highest database version this program works with.
+inline constexpr int32_t kPJODatabaseVersionMax = 4;
+// INFO_TYPE and INFO_DEF of the version row of the version table.
+inline constexpr int32_t kPJOInfoTypeDBVersion = 1;
+inline constexpr const char16_t* kPJOInfoDefDBVersion = u"Database version";
+
+class TPJO_Database : public TSDOBASDatabase {
+ public:
+  TPJO_Database(TSDO_DataBaseType databaseType, const String& databaseName);
+  ~TPJO_Database() override;
+
+  // --- system tables ---
+  // Checks one system table (pool such as "LOC_", descriptor of its system
+  // structure) and caches the structure found in DatabaseStructures.
+  void TABLES_CheckSystemTable(const String& pool, const String& descriptor, TDDLAction action,
+                               TCheckTableOptions options);
+  // All system tables in their fixed order; a new database is created and
+  // gets version 1, an existing one has its version table read.
+  void TABLES_CheckSystemTables(bool prepareNewDatabase);
+  // Adds the column EPSG to the cached location register and the database
+  // table when the cached structure lacks it; true when it was added.
+  bool TABLES_NeedAppendLOCREGStructure();
+  // Creates the system tables when the database holds no table yet.
+  void TABLES_UniquePrepareDatabase();
+
+  // --- data tables of an object type ---
+  void TABLES_CheckObjectTypeTables(const String& objectType, const String& pathRoot, bool appendPrjID);
+  void TABLES_CheckObjectTypeLOCTables(const String& objectType);
+  void TABLES_CheckObjectTypeADCTables(const String& objectType);
+  TSClass_TableStructure* TABLES_GetHeadTabStructByOTDescriptor(const String& objectType) const;
+
+  // --- database version ---
+  void SYSINFO_WriteDBVersion(int32_t version);
+  void SYSINFO_ReadTable();
+  void SYSINFO_CreateTable();
+  void SYSINFO_ResetTable();
+  void SYSINFO_CheckDBVersion();
+
+  // The positions of PARSMPID and STAVIXGUID in the cached register
+  // structure MESREG, -1 when the column or the structure is missing.
+  void MEASUREMENTS_FindMESREGExtensionFields();
+
+  // --- fields ---
+  TSClass_ObjectTypeDefinitions* DatabaseOTD() const;
+  TSClass_TableStructures* DatabaseStructures() const;
+  TSClass_Table* FSysInfo() const { return sysInfo_.get(); }
+  int32_t FCheckedDBVersion = 1;
+  // Positions of the two extension columns of the measurement register, -1
+  // when absent.
+  int32_t FMESREGField_PARSMPID = -1;
+  int32_t FMESREGField_STAVIXGUID = -1;
+
+ private:
+  String SysTableName(const String& pool, const String& descriptor) const;
+
+  StavixPtr<TSClass_ObjectTypeDefinitions> databaseOTD_;
+  StavixPtr<TSClass_TableStructures> databaseStructures_;
+  StavixPtr<TSClass_Table> sysInfo_;
+};
+
+}  // namespace stavix

@@ -1,0 +1,296 @@
+// Table checks of a project database on a SQLite file: the system tables of
+// a new and of an existing project, the location-register upgrade, the
+// database version and the data tables of an object type.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "SDO_TestFixtures.h"
+#include "core/EStavixError.h"
+#include "core/StavixMessages.h"
+#include "core/TS_StringList.h"
+#include "model/ModelClasses.h"
+#include "model/TS_FieldDef.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_SystemStructures.h"
+#include "model/TS_Table.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
+#include "projectstore/PJO_Database.h"
+
+namespace stavix {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PJOTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureMessageTablesLoaded();
+    AddModelClasses();
+    SetUserLanguageValue(TResourceLanguage::sstr_english);
+    CreateSystemStructures();
+    file_ = sdotest::TempDir() + "/pjo_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
+    fs::remove(file_);
+  }
+  void TearDown() override {
+    db.reset();
+    fs::remove(file_);
+  }
+
+  // A new project database (system tables created, version 1).
+  void Create() {
+    auto made = sdotest::OpenSQLite(file_, [](TSDO_DataBaseType t, const String& n) {
+      return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
+    });
+    db.reset(static_cast<TPJO_Database*>(made.release()));
+    db->TABLES_CheckSystemTables(true);
+  }
+  // The same file opened again, without checks.
+  void Reopen(bool readOnly = false) {
+    db.reset();
+    db = std::make_unique<TPJO_Database>(TSDO_DataBaseType::FDC_DataBase, u"DB1");
+    db->SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(file_) + (readOnly ? u";ReadOnly=True" : u""),
+                           String(), true);
+  }
+  // What the open routine runs first.
+  void Open(bool readOnly = false) {
+    Reopen(readOnly);
+    db->TABLES_CheckSystemTables(false);
+    db->SYSINFO_CheckDBVersion();
+  }
+  void ExpectIntact() {
+    std::vector<String> rows;
+    db->GetValueListUserSQL(u"PRAGMA integrity_check", &rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(ToUtf8(rows[0]), "ok");
+  }
+  TSClass_FieldDefs* Cached(const char16_t* desc) {
+    TSClass_TableStructure* s = db->DatabaseStructures()->TableStructureByDescriptor(desc);
+    return s ? s->FieldDefs() : nullptr;
+  }
+
+  std::string file_;
+  std::unique_ptr<TPJO_Database> db;
+};
+
+// ================================================================ system tables
+
+TEST_F(PJOTables, NewDatabaseGetsAllSystemTablesAndVersionOne) {
+  Create();
+  const char16_t* tables[] = {u"LOC_LOCREG",   u"LOC_FILREG",   u"LOC_PRBREG",  u"MES_MESREG",  u"SYS_LOCTYPES",
+                              u"SYS_LOCTABS",  u"SYS_LOCTABTY", u"SYS_LOCSTRS", u"SYS_PRJDEFS", u"SYS_INVTYPES",
+                              u"SYS_INVTABS",  u"SYS_DATTYPES", u"SYS_STFGRP",  u"SYS_MESSTRS", u"SYS_SYSINFO"};
+  for (const char16_t* t : tables) EXPECT_TRUE(db->TableInDBExists(String(u"STAVIX_") + t)) << ToUtf8(t);
+  for (const char16_t* d : {u"LOCREG", u"FILREG", u"PRBREG", u"MESREG", u"LOCTYPES", u"MESSTRS", u"SYSINFO"})
+    EXPECT_NE(Cached(d), nullptr) << ToUtf8(d);
+  // the register got EPSG and is cached with it
+  ASSERT_NE(Cached(u"LOCREG"), nullptr);
+  EXPECT_TRUE(Cached(u"LOCREG")->HasField(u"EPSG"));
+  // FILREG and PRBREG are cached without the project id
+  EXPECT_FALSE(Cached(u"FILREG")->HasField(u"PRJ_ID"));
+  EXPECT_TRUE(Cached(u"LOCREG")->HasField(u"PRJ_ID"));
+  EXPECT_EQ(db->FCheckedDBVersion, 1);
+  EXPECT_EQ(db->FMESREGField_PARSMPID, -1);
+
+  String value;
+  db->GetFieldValue(u"STAVIX_SYS_SYSINFO", u"INFO_VAL", TSDO_SQLCondition::Compare(u"INFO_TYPE", u"=", 1), value);
+  EXPECT_EQ(ToUtf8(value), "1");
+  db->GetFieldValue(u"STAVIX_SYS_SYSINFO", u"INFO_DEF", TSDO_SQLCondition::Compare(u"INFO_TYPE", u"=", 1), value);
+  EXPECT_EQ(ToUtf8(value), "Database version");
+
+  Open();
+  EXPECT_EQ(db->FCheckedDBVersion, 1);
+  EXPECT_TRUE(Cached(u"LOCREG")->HasField(u"EPSG"));
+  ASSERT_NE(db->FSysInfo(), nullptr);
+  EXPECT_EQ(db->FSysInfo()->RecordCount(), 1);
+  ExpectIntact();
+}
+
+TEST_F(PJOTables, ExistingDatabaseLackingAnObjectTypeTableIsRefused) {
+  Create();
+  db->DropTableInDB(u"STAVIX_SYS_LOCTABS");
+  Reopen();
+  EXPECT_THROW(db->TABLES_CheckSystemTables(false), EStavixError);
+  // the measurement tables of an existing database are created when missing
+  Create();
+  db->DropTableInDB(u"STAVIX_SYS_DATTYPES");
+  Open();
+  EXPECT_TRUE(db->TableInDBExists(u"STAVIX_SYS_DATTYPES"));
+  ExpectIntact();
+}
+
+TEST_F(PJOTables, RegisterLackingEPSGGetsTheColumnUnlessReadOnly) {
+  Create();
+  db->AlterTableDropField(u"STAVIX_LOC_LOCREG", u"EPSG");
+  // read-only: the open goes on with the structure as found
+  Open(true);
+  ASSERT_NE(Cached(u"LOCREG"), nullptr);
+  EXPECT_FALSE(Cached(u"LOCREG")->HasField(u"EPSG"));
+  EXPECT_EQ(db->FCheckedDBVersion, 1);
+  // writable: the column is added and the register cached with it
+  Open();
+  ASSERT_NE(Cached(u"LOCREG"), nullptr);
+  const TSClass_FieldDef* epsg = Cached(u"LOCREG")->FindFieldDef(u"EPSG");
+  ASSERT_NE(epsg, nullptr);
+  EXPECT_EQ(ToUtf8(epsg->Field_Type()), "N");
+  EXPECT_FALSE(db->TABLES_NeedAppendLOCREGStructure());
+  Reopen();
+  std::vector<String> rows;
+  EXPECT_NO_THROW(db->GetValueListUserSQL(u"SELECT EPSG FROM STAVIX_LOC_LOCREG", &rows));
+  EXPECT_TRUE(rows.empty());
+  ExpectIntact();
+}
+
+TEST_F(PJOTables, UniquePrepareCreatesOnlyInAnEmptyDatabase) {
+  Create();
+  db->DropTableInDB(u"STAVIX_SYS_STFGRP");
+  db->TABLES_UniquePrepareDatabase();  // not empty: nothing happens
+  EXPECT_FALSE(db->TableInDBExists(u"STAVIX_SYS_STFGRP"));
+  auto made = sdotest::OpenSQLite(file_ + "2", [](TSDO_DataBaseType t, const String& n) {
+    return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
+  });
+  auto* fresh = static_cast<TPJO_Database*>(made.get());
+  fresh->TABLES_UniquePrepareDatabase();
+  EXPECT_TRUE(fresh->TableInDBExists(u"STAVIX_SYS_STFGRP"));
+  EXPECT_EQ(fresh->FCheckedDBVersion, 1);
+  made.reset();
+  fs::remove(file_ + "2");
+}
+
+// ================================================================ version
+
+TEST_F(PJOTables, VersionAboveFourIsRefusedWithTheJoinedText) {
+  struct Case {
+    int32_t version;
+    bool opens;
+  };
+  for (const Case& c : {Case{4, true}, Case{5, false}, Case{2, true}}) {
+    SCOPED_TRACE(c.version);
+    Create();
+    db->SYSINFO_WriteDBVersion(c.version);
+    EXPECT_EQ(db->FCheckedDBVersion, c.version);
+    Reopen();
+    db->TABLES_CheckSystemTables(false);
+    if (c.opens) {
+      db->SYSINFO_CheckDBVersion();
+      EXPECT_EQ(db->FCheckedDBVersion, c.version);
+      ExpectIntact();
+      continue;
+    }
+    try {
+      db->SYSINFO_CheckDBVersion();
+      ADD_FAILURE() << "version 5 opened";
+    } catch (const EStavixError& e) {
+      EXPECT_EQ(ToUtf8(e.Message()),
+                "The version number of the database 'DB1' is '5.0'. Your Stavix version works with Stavix "
+                "databases only up to version '4.0'.\r\n\r\nYou need a newer Stavix version to open this "
+                "database.\r\n\r\nPlease contact your Stavix administrator or the Stavix Support Team.");
+    }
+  }
+}
+
+TEST_F(PJOTables, LowerVersionChangesNothing) {
+  Create();
+  db->SYSINFO_WriteDBVersion(3);
+  db->SYSINFO_WriteDBVersion(2);
+  EXPECT_EQ(db->FCheckedDBVersion, 3);
+  Open();
+  EXPECT_EQ(db->FCheckedDBVersion, 3);
+  EXPECT_EQ(db->FSysInfo()->RecordCount(), 1);
+  // a database without the version table opens as version 1
+  db->DropTableInDB(u"STAVIX_SYS_SYSINFO");
+  Open();
+  EXPECT_EQ(db->FSysInfo(), nullptr);
+  EXPECT_EQ(db->FCheckedDBVersion, 1);
+  // the first write creates the table and its row
+  db->SYSINFO_WriteDBVersion(2);
+  Open();
+  EXPECT_EQ(db->FCheckedDBVersion, 2);
+  ExpectIntact();
+}
+
+// ================================================================ object-type tables
+
+class PJOObjectTypeTables : public PJOTables {
+ protected:
+  TSClass_TableStructure* AddStructure(const String& desc, int kind, const String& sysName, bool main) {
+    TSClass_ObjectTypeDefinitions& s = *db->DatabaseOTD();
+    auto* ts = static_cast<TSClass_TableStructure*>(
+        s.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(sysName)->FieldDefs());
+    ts->FieldDefs()->RemoveFieldPrjID();
+    ts->FieldDefs()->AddField(u"F1", u"C", 20, 0);
+    ts->FieldDefs()->RenumberFieldCnt();
+    ts->Description()->SetTab_Desc(desc);
+    ts->Description()->SetTab_Type(uint16_t(kind));
+    ts->Description()->SetFlag(0, main);
+    return ts;
+  }
+  void MakeSchema() {
+    TSClass_ObjectType* t = db->DatabaseOTD()->ObjectTypes()->AddObjectType(u"G1TEST", u"Test borehole", 1u << 2);
+    for (const char16_t* n : {u"LOCHEAD", u"MISSING", u"LAYERS", u"CLASSES"}) t->TableNames()->AddString(n);
+    AddStructure(u"LOCHEAD", 1, u"LOCHEAD", true)->Description()->SetFlag(9, true);  // with history
+    AddStructure(u"LAYERS", 2, u"LOCDEPTH", false);
+    AddStructure(u"CLASSES", 2, u"LOCDEPTH", false)->Description()->SetFlag(10, true);  // class data
+  }
+};
+
+TEST_F(PJOObjectTypeTables, TablesOfATypeAreCheckedOnce) {
+  Create();
+  MakeSchema();
+  db->TABLES_CheckObjectTypeLOCTables(u"g1test");
+  for (const char16_t* t : {u"STAVIX_LOC_LOCHEAD", u"STAVIX_DEF_LOCHEAD", u"STAVIX_HIS_LOCHEAD", u"STAVIX_LOC_LAYERS",
+                            u"STAVIX_LOC_CLASSES"})
+    EXPECT_TRUE(db->TableInDBExists(t)) << ToUtf8(t);
+  EXPECT_FALSE(db->TableInDBExists(u"STAVIX_DEF_LAYERS"));
+  EXPECT_FALSE(db->TableInDBExists(u"STAVIX_LOC_MISSING"));
+
+  TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+  TSClass_TableStructure* head = otd.TableStructureByDescriptor(u"LOCHEAD");
+  TSClass_TableStructure* classes = otd.TableStructureByDescriptor(u"CLASSES");
+  TSClass_TableStructure* layers = otd.TableStructureByDescriptor(u"LAYERS");
+  for (auto* s : {head, layers, classes}) EXPECT_TRUE(s->StructurePhysicalChecked);
+  EXPECT_FALSE(layers->DefaultTableChecked);
+  EXPECT_FALSE(layers->HistoryTableChecked);
+  EXPECT_TRUE(head->DefaultTableChecked);
+  EXPECT_TRUE(head->HistoryTableChecked);
+  EXPECT_TRUE(classes->ClassTableChecked);
+  ASSERT_TRUE(classes->ClassTableFieldDefs);
+  EXPECT_TRUE(static_cast<TSClass_FieldDefs*>(classes->ClassTableFieldDefs.get())->HasField(u"GCLASSDATA"));
+  // the project id was there for the check only
+  EXPECT_FALSE(head->FieldDefs()->HasField(u"PRJ_ID"));
+  std::vector<String> rows;
+  EXPECT_NO_THROW(db->GetValueListUserSQL(u"SELECT PRJ_ID FROM STAVIX_LOC_LOCHEAD", &rows));  // the table has it
+
+  // a second check runs no table command: a dropped table stays dropped
+  db->DropTableInDB(u"STAVIX_LOC_LAYERS");
+  db->TABLES_CheckObjectTypeLOCTables(u"G1TEST");
+  EXPECT_FALSE(db->TableInDBExists(u"STAVIX_LOC_LAYERS"));
+  ExpectIntact();
+}
+
+TEST_F(PJOObjectTypeTables, DocumentTablesAndHeadTableLookup) {
+  Create();
+  MakeSchema();
+  db->TABLES_CheckObjectTypeADCTables(u"G1TEST");
+  // document tables have no default or history table of their own name
+  EXPECT_TRUE(db->TableInDBExists(u"STAVIX_ADC_LOCHEAD"));
+  EXPECT_FALSE(db->DatabaseOTD()->TableStructureByDescriptor(u"LOCHEAD")->HistoryTableChecked);
+  EXPECT_TRUE(db->TableInDBExists(u"STAVIX_ADC_LAYERS"));
+  EXPECT_FALSE(db->TableInDBExists(u"STAVIX_LOC_LAYERS"));
+
+  TSClass_TableStructure* head = db->TABLES_GetHeadTabStructByOTDescriptor(u"g1test");
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(ToUtf8(head->Description()->Tab_Desc()), "LOCHEAD");
+  EXPECT_EQ(db->TABLES_GetHeadTabStructByOTDescriptor(u"NOTYPE"), nullptr);
+  head->Description()->SetFlag(0, false);  // no main table: none
+  EXPECT_EQ(db->TABLES_GetHeadTabStructByOTDescriptor(u"G1TEST"), nullptr);
+}
+
+}  // namespace
+}  // namespace stavix
