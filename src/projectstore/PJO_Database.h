@@ -59,6 +59,18 @@ class TPJO_Database : public TSDOBASDatabase {
   void SYSINFO_ResetTable();
   void SYSINFO_CheckDBVersion();
 
+  // --- object types of the project ---
+  // Fills DatabaseOTD from the four object-type system tables whose names
+  // start with pathRoot.
+  void LOCTYPE_LoadSystemData(const String& pathRoot, bool callFromLTPCreator);
+  void LOCTYPE_LoadSystemDataStavixDB();
+  bool LOCTYPE_IsInDatabase(const String& objectType);
+  // Writes the rows of an object type of the source definitions (its type,
+  // its table list, and the structures of tables new to the project).
+  void LOCTYPE_AddToDatabase(const String& objectType, TSClass_ObjectTypeDefinitions& source);
+  // True when the project defines a calculation-module result object type.
+  bool LOCTYPE_HasTolvanObjects() const;
+
   // The positions of PARSMPID and STAVIXGUID in the cached register
   // structure MESREG, -1 when the column or the structure is missing.
   void MEASUREMENTS_FindMESREGExtensionFields();

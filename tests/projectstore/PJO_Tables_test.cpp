@@ -223,7 +223,6 @@ class PJOObjectTypeTables : public PJOTables {
     auto* ts = static_cast<TSClass_TableStructure*>(
         s.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
     ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(sysName)->FieldDefs());
-    ts->FieldDefs()->RemoveFieldPrjID();
     ts->FieldDefs()->AddField(u"F1", u"C", 20, 0);
     ts->FieldDefs()->RenumberFieldCnt();
     ts->Description()->SetTab_Desc(desc);
@@ -290,6 +289,130 @@ TEST_F(PJOObjectTypeTables, DocumentTablesAndHeadTableLookup) {
   EXPECT_EQ(db->TABLES_GetHeadTabStructByOTDescriptor(u"NOTYPE"), nullptr);
   head->Description()->SetFlag(0, false);  // no main table: none
   EXPECT_EQ(db->TABLES_GetHeadTabStructByOTDescriptor(u"G1TEST"), nullptr);
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// ================================================================ object types of a project
+
+class PJOLocTypes : public PJOTables {
+ protected:
+  void SetUp() override {
+    PJOTables::SetUp();
+    source = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+    TSClass_ObjectType* t = source->ObjectTypes()->AddObjectType(u"G1TEST", u"Test borehole", 1u << 2);
+    for (const char16_t* n : {u"LOCHEAD", u"LAYERS"}) t->TableNames()->AddString(n);
+    source->ObjectTypes()->AddObjectType(u"G2TEST", u"Second", 0)->TableNames()->AddString(u"LAYERS");
+    Add(u"LOCHEAD", 1, u"LOCHEAD", true)->Description()->SetTab_InvestigationType(u"BOH");
+    Add(u"LAYERS", 2, u"LOCDEPTH", false);
+  }
+  TSClass_TableStructure* Add(const String& desc, int kind, const String& sysName, bool main) {
+    auto* ts = static_cast<TSClass_TableStructure*>(
+        source->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(sysName)->FieldDefs());
+    ts->FieldDefs()->AddField(u"F1", u"C", 20, 0, 0, 0, u"Long name", u"DIC1", u"GRP", u"m", u"0.00", u"7");
+    ts->FieldDefs()->RenumberFieldCnt();
+    ts->Description()->SetTab_Desc(desc);
+    ts->Description()->SetDisplayNameCLDefault(u"Table " + desc);
+    ts->Description()->SetTab_Type(uint16_t(kind));
+    ts->Description()->SetFlag(0, main);
+    return ts;
+  }
+  int Count(const char16_t* table) {
+    const String field = String(table) == u"LOCTYPES" || String(table) == u"LOCTABS" ? u"GEN_DESC" : u"TAB_DESC";
+    return db->GetRecordCount(String(u"STAVIX_SYS_") + table, field, TSDO_SQLCondition(), TSDO_Distinct::tsdod_All);
+  }
+  StavixPtr<TSClass_ObjectTypeDefinitions> source;
+};
+
+TEST_F(PJOLocTypes, RegisteredTypesAreReadBackWithTheirStructures) {
+  Create();
+  EXPECT_FALSE(db->LOCTYPE_IsInDatabase(u"G1TEST"));
+  db->LOCTYPE_AddToDatabase(u"G1TEST", *source);
+  EXPECT_TRUE(db->LOCTYPE_IsInDatabase(u"G1TEST"));
+  EXPECT_FALSE(db->LOCTYPE_IsInDatabase(u"G1TEST' OR '1'='1"));
+  const int fields = source->TableStructureByDescriptor(u"LOCHEAD")->FieldDefs()->Count() +
+                     source->TableStructureByDescriptor(u"LAYERS")->FieldDefs()->Count() + 2;  // with PRJ_ID
+  EXPECT_EQ(Count(u"LOCTYPES"), 1);
+  EXPECT_EQ(Count(u"LOCTABS"), 2);
+  EXPECT_EQ(Count(u"LOCTABTY"), 2);
+  EXPECT_EQ(Count(u"LOCSTRS"), fields);
+  // the project-id field was added for the write only
+  EXPECT_FALSE(source->TableStructureByDescriptor(u"LOCHEAD")->FieldDefs()->HasField(u"PRJ_ID"));
+  // a type whose tables all exist writes only its type and table rows
+  db->LOCTYPE_AddToDatabase(u"G2TEST", *source);
+  EXPECT_EQ(Count(u"LOCTYPES"), 2);
+  EXPECT_EQ(Count(u"LOCTABS"), 3);
+  EXPECT_EQ(Count(u"LOCTABTY"), 2);
+  EXPECT_EQ(Count(u"LOCSTRS"), fields);
+  // an unknown type writes nothing
+  db->LOCTYPE_AddToDatabase(u"NOTYPE", *source);
+  EXPECT_EQ(Count(u"LOCTYPES"), 2);
+
+  Open();
+  db->LOCTYPE_LoadSystemDataStavixDB();
+  TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+  TSClass_ObjectType* t = otd.FindObjectType(u"G1TEST", false);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(ToUtf8(t->DisplayNameCLDefault()), "Test borehole");
+  EXPECT_EQ(t->Options(), 1u << 2);
+  EXPECT_EQ(t->GetTableNames(), (std::vector<String>{u"LOCHEAD", u"LAYERS"}));
+  TSClass_TableStructure* head = otd.TableStructureByDescriptor(u"LOCHEAD");
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(ToUtf8(head->Description()->Tab_InvestigationType()), "BOH");
+  EXPECT_EQ(head->Description()->Tab_Type(), 1);
+  EXPECT_TRUE(head->Description()->IsMainTab());
+  EXPECT_FALSE(head->FieldDefs()->HasField(u"PRJ_ID"));
+  const TSClass_FieldDef* f1 = head->FieldDefs()->FindFieldDef(u"F1");
+  ASSERT_NE(f1, nullptr);
+  EXPECT_EQ(ToUtf8(f1->Field_Long()), "Long name");
+  EXPECT_EQ(ToUtf8(f1->Field_Dic()), "DIC1");
+  EXPECT_EQ(ToUtf8(f1->Field_Unit()), "m");
+  EXPECT_EQ(ToUtf8(f1->Field_Def()), "7");
+  EXPECT_EQ(head->FieldDefs()->Count(), source->TableStructureByDescriptor(u"LOCHEAD")->FieldDefs()->Count());
+  EXPECT_FALSE(db->LOCTYPE_HasTolvanObjects());
+  ExpectIntact();
+}
+
+TEST_F(PJOLocTypes, BrokenObjectTypeTablesAreRefused) {
+  struct Case {
+    const char* what;
+    const char16_t* sql;
+    uint16_t id;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"table row of an unknown type", u"INSERT INTO STAVIX_SYS_LOCTABS (GEN_DESC, TAB_DESC) VALUES ('NOTYPE', 'LAYERS')",
+       1905, "The table LOCTABS contains entries in the column GEN_DESC, that are missing in the table LOCTYPES ."},
+      {"type without tables", u"INSERT INTO STAVIX_SYS_LOCTYPES (GEN_DESC, GEN_NAME, GEN_OPT) VALUES ('EMPTY', 'x', 0)",
+       1905, "The table LOCTYPES contains entries in the column GEN_DESC, that are missing in the table LOCTABS ."},
+      {"double type", u"INSERT INTO STAVIX_SYS_LOCTYPES (GEN_DESC, GEN_NAME, GEN_OPT) VALUES ('G1TEST', 'x', 0)", 1904,
+       "The table STAVIX_SYS_LOCTYPES contains a double entry in the column GEN_DESC."},
+      {"structure without fields", u"DELETE FROM STAVIX_SYS_LOCSTRS WHERE TAB_DESC = 'LAYERS'", 1906,
+       "The table LOCTABTY contains entries in the column TAB_DESC, that are missing in the table  LOCSTRS."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Create();
+    db->LOCTYPE_AddToDatabase(u"G1TEST", *source);
+    db->ExecuteSQL(c.sql);
+    Open();
+    try {
+      db->LOCTYPE_LoadSystemDataStavixDB();
+      ADD_FAILURE() << "loaded";
+    } catch (const EStavixError& e) {
+      EXPECT_EQ(e.SDError(), c.id);
+      std::vector<String> lines;
+      GetErrorList(e, lines);
+      ASSERT_EQ(lines.size(), 2u);
+      EXPECT_EQ(ToUtf8(lines[0]), c.text);
+      EXPECT_EQ(ToUtf8(lines[1]), "The system tables for object type definition could not be read.");
+    }
+  }
 }
 
 }  // namespace
