@@ -68,6 +68,10 @@ class TPJO_Database : public TSDOBASDatabase {
   // Writes the rows of an object type of the source definitions (its type,
   // its table list, and the structures of tables new to the project).
   void LOCTYPE_AddToDatabase(const String& objectType, TSClass_ObjectTypeDefinitions& source);
+  // Rewrites the inventory ids of the object type OENRMLOC stored in the
+  // older 13-character form (ten characters and "000") to the ten
+  // characters followed by "BRG000".
+  void LOCTYPE_CorrectOENRMLOC();
   // True when the project defines a calculation-module result object type.
   bool LOCTYPE_HasTolvanObjects() const;
 
@@ -84,6 +88,9 @@ class TPJO_Database : public TSDOBASDatabase {
   // when absent.
   int32_t FMESREGField_PARSMPID = -1;
   int32_t FMESREGField_STAVIXGUID = -1;
+  // PENDING(objectmanager): set by the check of the document tables; until
+  // then a project counts as having none.
+  bool HasADCTabs = false;
 
  private:
   String SysTableName(const String& pool, const String& descriptor) const;

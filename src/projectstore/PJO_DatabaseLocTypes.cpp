@@ -209,6 +209,36 @@ void TPJO_Database::LOCTYPE_AddToDatabase(const String& objectType, TSClass_Obje
   source.RemoveFieldPrjID();
 }
 
+void TPJO_Database::LOCTYPE_CorrectOENRMLOC() {
+  if (StavixDBType() != TSDO_DataBaseType::ADO_DataBase && StavixDBType() != TSDO_DataBaseType::FDC_DataBase) return;
+  if (!DatabaseOTD()->FindObjectType(u"OENRMLOC", false)) return;
+  const TSDO_SQLCondition oldForm = TSDO_SQLCondition::Compare(u"INVID", u"LIKE", SDO_SingleJoker(10) + u"000");
+  // the id of every matching row, and the inventory type of the head table
+  auto correct = [&](const String& tableName) {
+    std::vector<String> ids;
+    ReadFieldValues(tableName, u"INVID", oldForm, true, &ids);
+    if (ids.empty()) return;
+    TSDO_DF_ExecuteCommandSet set;
+    TSDO_DF_ExecuteCommand* update =
+        set.Add(u"UPDATE " + SDO_GetOwnerTabName(tableName) + u" SET INVID = :P0 WHERE INVID = :P1");
+    for (const String& id : ids) {
+      TSDO_DF_DataRecord* r = update->AppendRecord();
+      r->SetStringValue(0, id.substr(0, 10) + u"BRG000");
+      r->SetStringValue(1, id);
+    }
+    TSDO_DF_ExecuteCommand* invType = set.Add(u"UPDATE " + SDO_GetOwnerTabName(SDO_GetPrefixTabName(u"SYS_LOCTABTY")) +
+                                              u" SET INV_TYPE = :P0 WHERE TAB_DESC = :P1");
+    TSDO_DF_DataRecord* r = invType->AppendRecord();
+    r->SetStringValue(0, u"BRG");
+    r->SetStringValue(1, u"OENSTAMM");
+    SDO_ExecuteCommandSet(set);
+  };
+  correct(SDO_GetPrefixTabName(u"LOC_LOCREG"));
+  if (HasADCTabs) correct(SDO_GetPrefixTabName(u"ADC_ADCLINK"));
+  if (TSClass_TableStructure* s = DatabaseOTD()->TableStructureByDescriptor(u"OENSTAMM"))
+    s->Description()->SetTab_InvestigationType(u"BRG");
+}
+
 bool TPJO_Database::LOCTYPE_HasTolvanObjects() const {
   for (const char16_t* t : {u"G1GRACTN", u"G1GRANLY", u"G1GRPANL", u"G1GRGRM"})
     if (DatabaseOTD()->FindObjectType(t, false)) return true;

@@ -3,6 +3,7 @@
 // database version and the data tables of an object type.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -375,6 +376,32 @@ TEST_F(PJOLocTypes, RegisteredTypesAreReadBackWithTheirStructures) {
   EXPECT_EQ(ToUtf8(f1->Field_Def()), "7");
   EXPECT_EQ(head->FieldDefs()->Count(), source->TableStructureByDescriptor(u"LOCHEAD")->FieldDefs()->Count());
   EXPECT_FALSE(db->LOCTYPE_HasTolvanObjects());
+  ExpectIntact();
+}
+
+TEST_F(PJOLocTypes, OldInventoryIdsOfOENRMLOCAreRewritten) {
+  TSClass_ObjectType* t = source->ObjectTypes()->AddObjectType(u"OENRMLOC", u"Old", 0);
+  t->TableNames()->AddString(u"OENSTAMM");
+  Add(u"OENSTAMM", 1, u"LOCHEAD", true)->Description()->SetTab_InvestigationType(u"OLD");
+  Create();
+  db->LOCTYPE_AddToDatabase(u"OENRMLOC", *source);
+  const char* ids[] = {"P000010001000", "P000010002BOH001", "P00001000X00"};
+  for (const char* id : ids)
+    db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_LOCREG (PRJ_ID, LOCID, INVID) VALUES ('P00001', 1, '" + FromUtf8(id) +
+                   u"')");
+  Open();
+  db->LOCTYPE_LoadSystemDataStavixDB();
+  db->LOCTYPE_CorrectOENRMLOC();
+  std::vector<String> now;
+  db->ReadFieldValues(u"STAVIX_LOC_LOCREG", u"INVID", TSDO_SQLCondition(), false, &now);
+  std::sort(now.begin(), now.end());
+  EXPECT_EQ(now, (std::vector<String>{u"P000010001BRG000", u"P000010002BOH001", u"P00001000X00"}));
+  String invType;
+  db->GetFieldValue(u"STAVIX_SYS_LOCTABTY", u"INV_TYPE", TSDO_SQLCondition::Compare(u"TAB_DESC", u"=", u"OENSTAMM"),
+                    invType);
+  EXPECT_EQ(ToUtf8(invType), "BRG");
+  EXPECT_EQ(ToUtf8(db->DatabaseOTD()->TableStructureByDescriptor(u"OENSTAMM")->Description()->Tab_InvestigationType()),
+            "BRG");
   ExpectIntact();
 }
 
