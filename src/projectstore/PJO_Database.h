@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "core/TS_OBJ.h"
 #include "projectstore/SDO_BAS.h"
@@ -26,6 +28,47 @@ inline constexpr int32_t kPJODatabaseVersionMax = 4;
 // INFO_TYPE and INFO_DEF of the version row of the version table.
 inline constexpr int32_t kPJOInfoTypeDBVersion = 1;
 inline constexpr const char16_t* kPJOInfoDefDBVersion = u"Database version";
+
+// Options of the registration of an object type in a project.
+enum class TObjectTypeRegisterOption : uint8_t {
+  otrop_MustExist = 1,
+  otrop_WithoutLoadingDictionaries = 2,
+  otrop_LoadTabsDictionaries = 4
+};
+using TObjectTypeRegisterOptions = uint8_t;  // the bits of TObjectTypeRegisterOption
+inline bool HasOption(TObjectTypeRegisterOptions set, TObjectTypeRegisterOption o) {
+  return (set & uint8_t(o)) != 0;
+}
+
+class TPJO_Database;
+
+// What the registration of an object type uses of the object-type
+// installation, the dictionaries, the user rights and the system library.
+// The interim answers are stated with each hook.
+struct TPJO_ObjectTypeServices {
+  // Checks the installation of an object type in a schema.
+  // PENDING(model): the installation check of an object type; until then nothing is checked.
+  std::function<void(TSClass_ObjectTypeDefinitions& schema, const String& objectType)> CheckInstallObjectType;
+  // Adds an object type of the source to a schema.
+  // PENDING(model): the installation of an object type; until then the type
+  // and the structures the schema lacks are copied.
+  std::function<void(TSClass_ObjectTypeDefinitions& schema, const TSClass_ObjectTypeDefinitions& source,
+                     const String& objectType)>
+      AddObjectType;
+  // Loads the dictionaries of an object type for a project database.
+  // PENDING(dictionaries): loading the dictionaries of an object type; until then none are loaded.
+  std::function<void(TPJO_Database& db, const String& objectType, const std::vector<String>& tablesToLoad,
+                     const std::vector<String>& tablesToSkip, bool withTableDictionaries)>
+      LoadObjectTypeDictionaries;
+  // The object-type definitions of the system library.
+  // PENDING(service): the system library's schema; until then there is none.
+  std::function<TSClass_ObjectTypeDefinitions*()> SystemObjectTypeDefinitions;
+  // Applies the user rights' table options of the project to its schema.
+  // PENDING(projectstore): the user rights of the project; until then no options are applied.
+  std::function<void(TPJO_Database& db)> ApplyUserRightTableOptions;
+};
+// The process-wide services (registered at start-up).
+TPJO_ObjectTypeServices& PJO_ObjectTypeServices();
 
 class TPJO_Database : public TSDOBASDatabase {
  public:
@@ -68,6 +111,12 @@ class TPJO_Database : public TSDOBASDatabase {
   // Writes the rows of an object type of the source definitions (its type,
   // its table list, and the structures of tables new to the project).
   void LOCTYPE_AddToDatabase(const String& objectType, TSClass_ObjectTypeDefinitions& source);
+  // Makes the object type known to the project: read again from the
+  // database when it holds it, otherwise written from the source (or the
+  // system library); true when the loaded definitions lacked it before.
+  bool LOCTYPE_Register(const String& objectType, TSClass_ObjectTypeDefinitions* source,
+                        TObjectTypeRegisterOptions options, const std::vector<String>& tablesToLoad = {},
+                        const std::vector<String>& tablesToSkip = {});
   // Rewrites the inventory ids of the object type OENRMLOC stored in the
   // older 13-character form (ten characters and "000") to the ten
   // characters followed by "BRG000".

@@ -209,6 +209,66 @@ void TPJO_Database::LOCTYPE_AddToDatabase(const String& objectType, TSClass_Obje
   source.RemoveFieldPrjID();
 }
 
+TPJO_ObjectTypeServices& PJO_ObjectTypeServices() {
+  static TPJO_ObjectTypeServices services;
+  return services;
+}
+
+namespace {
+
+void AddObjectTypeInterim(TSClass_ObjectTypeDefinitions& schema, const TSClass_ObjectTypeDefinitions& source,
+                          const String& objectType) {
+  if (schema.FindObjectType(objectType, false)) return;
+  TSClass_ObjectType* t = source.FindObjectType(objectType, false);
+  if (!t) return;
+  schema.ObjectTypes()->AddClassCopyToCollection(*t);
+  for (const String& name : t->GetTableNames())
+    if (TSClass_TableStructure* s = source.TableStructureByDescriptor(name))
+      if (!schema.TableStructureByDescriptor(name)) schema.TableStructures()->AddClassCopyToCollection(*s);
+}
+
+}  // namespace
+
+bool TPJO_Database::LOCTYPE_Register(const String& objectType, TSClass_ObjectTypeDefinitions* source,
+                                     TObjectTypeRegisterOptions options, const std::vector<String>& tablesToLoad,
+                                     const std::vector<String>& tablesToSkip) {
+  const TPJO_ObjectTypeServices& services = PJO_ObjectTypeServices();
+  if (services.CheckInstallObjectType) services.CheckInstallObjectType(*DatabaseOTD(), objectType);
+  const bool added = !DatabaseOTD()->FindObjectType(objectType, false);
+  if (added) {
+    try {
+      if (LOCTYPE_IsInDatabase(objectType)) {
+        databaseOTD_ = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+        LOCTYPE_LoadSystemDataStavixDB();
+        if (services.ApplyUserRightTableOptions) services.ApplyUserRightTableOptions(*this);
+      } else {
+        if (HasOption(options, TObjectTypeRegisterOption::otrop_MustExist))
+          throw EStavixError::CreateResFmt(1911, {objectType});
+        if (!source && services.SystemObjectTypeDefinitions) source = services.SystemObjectTypeDefinitions();
+        auto copy = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+        if (source) {
+          copy->AssignClass(source);
+          copy->CheckStructureUpdate();
+        }
+        if (!copy->FindObjectType(objectType, false)) throw EStavixError::CreateResFmt(1928, {objectType});
+        LOCTYPE_AddToDatabase(objectType, *copy);
+        if (services.AddObjectType)
+          services.AddObjectType(*DatabaseOTD(), *copy, objectType);
+        else
+          AddObjectTypeInterim(*DatabaseOTD(), *copy, objectType);
+        DatabaseOTD()->AddSystemObjectTypeParameters();
+      }
+    } catch (const std::exception& e) {
+      ReRaiseWithMessage(e, 2, 2010, -1, {objectType});
+    }
+  }
+  if (!HasOption(options, TObjectTypeRegisterOption::otrop_WithoutLoadingDictionaries) &&
+      services.LoadObjectTypeDictionaries)
+    services.LoadObjectTypeDictionaries(*this, objectType, tablesToLoad, tablesToSkip,
+                                        HasOption(options, TObjectTypeRegisterOption::otrop_LoadTabsDictionaries));
+  return added;
+}
+
 void TPJO_Database::LOCTYPE_CorrectOENRMLOC() {
   if (StavixDBType() != TSDO_DataBaseType::ADO_DataBase && StavixDBType() != TSDO_DataBaseType::FDC_DataBase) return;
   if (!DatabaseOTD()->FindObjectType(u"OENRMLOC", false)) return;

@@ -323,6 +323,10 @@ class PJOLocTypes : public PJOTables {
     ts->Description()->SetFlag(0, main);
     return ts;
   }
+  void TearDown() override {
+    PJO_ObjectTypeServices().LoadObjectTypeDictionaries = nullptr;
+    PJOTables::TearDown();
+  }
   int Count(const char16_t* table) {
     const String field = String(table) == u"LOCTYPES" || String(table) == u"LOCTABS" ? u"GEN_DESC" : u"TAB_DESC";
     return db->GetRecordCount(String(u"STAVIX_SYS_") + table, field, TSDO_SQLCondition(), TSDO_Distinct::tsdod_All);
@@ -402,6 +406,58 @@ TEST_F(PJOLocTypes, OldInventoryIdsOfOENRMLOCAreRewritten) {
   EXPECT_EQ(ToUtf8(invType), "BRG");
   EXPECT_EQ(ToUtf8(db->DatabaseOTD()->TableStructureByDescriptor(u"OENSTAMM")->Description()->Tab_InvestigationType()),
             "BRG");
+  ExpectIntact();
+}
+
+TEST_F(PJOLocTypes, RegisterWritesOnceAndLoadsDictionariesEachTime) {
+  std::vector<std::pair<String, bool>> loads;
+  PJO_ObjectTypeServices().LoadObjectTypeDictionaries = [&](TPJO_Database&, const String& type,
+                                                            const std::vector<String>&, const std::vector<String>&,
+                                                            bool withTabs) { loads.emplace_back(type, withTabs); };
+  using O = TObjectTypeRegisterOption;
+  Create();
+  EXPECT_TRUE(db->LOCTYPE_Register(u"G1TEST", source.get(), uint8_t(O::otrop_LoadTabsDictionaries)));
+  EXPECT_TRUE(db->LOCTYPE_IsInDatabase(u"G1TEST"));
+  EXPECT_NE(db->DatabaseOTD()->FindObjectType(u"G1TEST", false), nullptr);
+  EXPECT_NE(db->DatabaseOTD()->TableStructureByDescriptor(u"LAYERS"), nullptr);
+  // already known: false, nothing written, dictionaries loaded again
+  EXPECT_FALSE(db->LOCTYPE_Register(u"G1TEST", source.get(), 0));
+  EXPECT_FALSE(db->LOCTYPE_Register(u"G1TEST", source.get(), uint8_t(O::otrop_WithoutLoadingDictionaries)));
+  EXPECT_EQ(Count(u"LOCTYPES"), 1);
+  ASSERT_EQ(loads.size(), 2u);
+  EXPECT_TRUE(loads[0].second);
+  EXPECT_FALSE(loads[1].second);
+
+  // a project that holds the type in its tables reads it again
+  Open();
+  EXPECT_TRUE(db->LOCTYPE_Register(u"G1TEST", nullptr, uint8_t(O::otrop_MustExist)));
+  EXPECT_NE(db->DatabaseOTD()->FindObjectType(u"G1TEST", false), nullptr);
+  EXPECT_EQ(Count(u"LOCTYPES"), 1);
+
+  struct Case {
+    const char16_t* type;
+    TSClass_ObjectTypeDefinitions* from;
+    uint8_t options;
+    const char* first;
+  };
+  const Case cases[] = {
+      {u"NOTYPE", source.get(), uint8_t(O::otrop_MustExist), "The object type definition NOTYPE is not defined in the project."},
+      {u"NOTYPE", source.get(), 0, "The object type NOTYPE is not defined in the system."},
+      {u"G2TEST", nullptr, 0, "The object type G2TEST is not defined in the system."},  // no system library
+  };
+  for (const Case& c : cases) {
+    try {
+      db->LOCTYPE_Register(c.type, c.from, c.options);
+      ADD_FAILURE() << ToUtf8(c.type);
+    } catch (const EStavixError& e) {
+      std::vector<String> lines;
+      GetErrorList(e, lines);
+      ASSERT_EQ(lines.size(), 2u);
+      EXPECT_EQ(ToUtf8(lines[0]), c.first);
+      EXPECT_EQ(ToUtf8(lines[1]), "The object type " + ToUtf8(c.type) + " could not be added to the project.");
+    }
+  }
+  EXPECT_EQ(Count(u"LOCTYPES"), 1);
   ExpectIntact();
 }
 
