@@ -274,6 +274,22 @@ TEST_F(PJOObjectTypeTables, TablesOfATypeAreCheckedOnce) {
   ExpectIntact();
 }
 
+TEST_F(PJOObjectTypeTables, UniqueLocationIdsWidenTheProjectIdOfTheDefaultTable) {
+  Create();
+  db->DatabaseDefs().FUniqueLocationID = true;
+  MakeSchema();
+  db->TABLES_CheckObjectTypeLOCTables(u"G1TEST");
+  auto typeOf = [&](const char16_t* table) {
+    std::vector<String> rows;
+    db->GetValueListUserSQL(String(u"SELECT type FROM pragma_table_info('") + table + u"') WHERE name = 'PRJ_ID'",
+                            &rows);
+    return rows.empty() ? std::string() : ToUtf8(rows[0]);
+  };
+  EXPECT_NE(typeOf(u"STAVIX_DEF_LOCHEAD").find("30"), std::string::npos) << typeOf(u"STAVIX_DEF_LOCHEAD");
+  EXPECT_EQ(typeOf(u"STAVIX_LOC_LOCHEAD").find("30"), std::string::npos) << typeOf(u"STAVIX_LOC_LOCHEAD");
+  EXPECT_TRUE(db->DatabaseOTD()->TableStructureByDescriptor(u"LOCHEAD")->DefaultTableChecked);
+}
+
 TEST_F(PJOObjectTypeTables, DocumentTablesAndHeadTableLookup) {
   Create();
   MakeSchema();
