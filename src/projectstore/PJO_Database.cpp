@@ -13,6 +13,7 @@
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
+#include "service/TS_MessageStack.h"
 
 namespace stavix {
 
@@ -53,6 +54,7 @@ TPJO_Database::TPJO_Database(TSDO_DataBaseType databaseType, const String& datab
   AddModelClasses();
   databaseOTD_ = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
   databaseStructures_ = TS_Stavix::CreateRoot<TSClass_TableStructures>();
+  userRights_ = TS_Stavix::CreateRoot<TSClass_UserRights>();
 }
 
 TPJO_Database::~TPJO_Database() = default;

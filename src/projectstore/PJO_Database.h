@@ -22,6 +22,7 @@ class TSClass_ObjectTypeDefinitions;
 class TSClass_Table;
 class TSClass_TableStructure;
 class TSClass_TableStructures;
+class TSClass_UserRights;
 
 // The highest database version this program works with.
 inline constexpr int32_t kPJODatabaseVersionMax = 4;
@@ -63,12 +64,31 @@ struct TPJO_ObjectTypeServices {
   // The object-type definitions of the system library.
   // PENDING(service): the system library's schema; until then there is none.
   std::function<TSClass_ObjectTypeDefinitions*()> SystemObjectTypeDefinitions;
-  // Applies the user rights' table options of the project to its schema.
-  // PENDING(projectstore): the user rights of the project; until then no options are applied.
+  // Applies the user rights' table options of the project to its schema;
+  // when unset, the project's own rights are applied.
   std::function<void(TPJO_Database& db)> ApplyUserRightTableOptions;
 };
 // The process-wide services (registered at start-up).
 TPJO_ObjectTypeServices& PJO_ObjectTypeServices();
+
+// Message id of the error of a rights table without its seven columns.
+inline constexpr uint16_t kPJOMsgRightsColumns = 60261;  // "The rights table %s has fewer than seven columns."
+
+// What the user rights and the plug-in parameters use of the measurement
+// description and the solution packages. The interim answers are stated
+// with each hook.
+struct TPJO_RightsServices {
+  // Applies the data-type options of the rights (type 2) to the project's
+  // measurement description.
+  // PENDING(measurements): the measurement description of a project; until
+  // then no data-type options are applied.
+  std::function<void(TPJO_Database& db, const TSClass_UserRights& rights)> SetDataTypeOptions;
+  // The active solution package: true with its name and version.
+  // PENDING(core): the solution packages; until then none is active.
+  std::function<bool(String& solutionName, String& solutionVersion)> ActiveSolution;
+};
+// The process-wide services (registered at start-up).
+TPJO_RightsServices& PJO_RightsServices();
 
 class TPJO_Database : public TSDOBASDatabase {
  public:
@@ -128,6 +148,46 @@ class TPJO_Database : public TSDOBASDatabase {
   // structure MESREG, -1 when the column or the structure is missing.
   void MEASUREMENTS_FindMESREGExtensionFields();
 
+  // --- user rights ---
+  // Loads the rights of the group ALLUSERS and of the object owner and
+  // applies them: table options, data-type options, database settings.
+  void USERRIGHTS_Check(bool emptyDatabase);
+  // Fills FUserRights from the rights table (nothing for an empty database
+  // or a database without the table): the rows of ALLUSERS first, then
+  // those of the object owner.
+  void USERRIGHTS_LoadFromDatabase(bool emptyDatabase);
+  // Applies the rights of type 5 (status flag word) and 6 (project-list
+  // data source); a later right of a type overrides an earlier one.
+  void USERRIGHTS_CheckDBConfig();
+  // The option word of the project: the number after "=" of the first right
+  // of type 7 whose value before "=" is the project id, otherwise the given
+  // word.
+  int32_t USERRIGHTS_CheckProjectConfig(const String& projectID, int32_t projectOptions) const;
+  bool USERRIGHTS_IsHiddenMethod(int32_t methodID) const;
+  bool USERRIGHTS_IsUserMethod(int32_t methodID) const;
+  // The value of the first right of type 10, empty when there is none.
+  String USERRIGHTS_GetLabParams() const;
+  // Applies the table options of the rights to DatabaseOTD.
+  void USERRIGHTS_ApplyTableOptions();
+  TSClass_UserRights* FUserRights() const { return userRights_.get(); }
+
+  // --- layer-query tables ---
+  // Checks the three layer-query tables unless the database is empty;
+  // every error is ignored (HasSLQTabs then stays false).
+  void LAYERQUERIES_CheckTables(bool emptyDatabase);
+  // Runs the action on the three tables and caches their structures.
+  void LAYERQUERIES_PrepareTables(TDDLAction action);
+  // A new table with every row of the executed queries; none when their
+  // structure is not cached.
+  StavixPtr<TSClass_Table> LAYERQUERIES_GetExecutedQueries();
+  // Deletes one run from the three tables.
+  void LAYERQUERIES_DeleteExecutedQuery(int32_t layerQueryID);
+
+  // --- plug-in parameters ---
+  // Appends the parameter text of a report plug-in to the list.
+  void PLUGIN_GetParams(std::vector<String>& params, const std::vector<String>& objectIDs,
+                        const String& moduleName) const;
+
   // --- fields ---
   TSClass_ObjectTypeDefinitions* DatabaseOTD() const;
   TSClass_TableStructures* DatabaseStructures() const;
@@ -140,6 +200,8 @@ class TPJO_Database : public TSDOBASDatabase {
   // PENDING(objectmanager): set by the check of the document tables; until
   // then a project counts as having none.
   bool HasADCTabs = false;
+  // Set once the three layer-query tables were checked or created.
+  bool HasSLQTabs = false;
 
  private:
   String SysTableName(const String& pool, const String& descriptor) const;
@@ -147,6 +209,7 @@ class TPJO_Database : public TSDOBASDatabase {
   StavixPtr<TSClass_ObjectTypeDefinitions> databaseOTD_;
   StavixPtr<TSClass_TableStructures> databaseStructures_;
   StavixPtr<TSClass_Table> sysInfo_;
+  StavixPtr<TSClass_UserRights> userRights_;
 };
 
 }  // namespace stavix

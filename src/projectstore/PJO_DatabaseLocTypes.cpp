@@ -240,7 +240,10 @@ bool TPJO_Database::LOCTYPE_Register(const String& objectType, TSClass_ObjectTyp
       if (LOCTYPE_IsInDatabase(objectType)) {
         databaseOTD_ = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
         LOCTYPE_LoadSystemDataStavixDB();
-        if (services.ApplyUserRightTableOptions) services.ApplyUserRightTableOptions(*this);
+        if (services.ApplyUserRightTableOptions)
+          services.ApplyUserRightTableOptions(*this);
+        else
+          USERRIGHTS_ApplyTableOptions();
       } else {
         if (HasOption(options, TObjectTypeRegisterOption::otrop_MustExist))
           throw EStavixError::CreateResFmt(1911, {objectType});
