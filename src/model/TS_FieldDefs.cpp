@@ -383,15 +383,10 @@ String TSClass_FieldDefs::SQL_FieldList(bool aWithNames, bool aWithPlaceHolder) 
 
 // ---------------------------------------------------------------- adding, removing, renaming
 
-TSClass_FieldDef* TSClass_FieldDefs::AddField(const String& name, const String& type, int len, int dec, int cnt,
-                                              uint32_t opt, const String& longName, const String& dic,
-                                              const String& grp, const String& unit, const String& fmt,
-                                              const String& def, TPhysicalFieldType physicalDataType) {
-  auto* f = static_cast<TSClass_FieldDef*>(AddClassToCollection(TSClass_FieldDef::StaticClassInfo()));
-  f->SetField_Name(name);
-  f->SetField_Type(type);
-  f->SetField_Len(uint8_t(len));
-  f->SetField_Dec(uint8_t(dec));
+// The settings a new field takes beside its name and type.
+static TSClass_FieldDef* FillNewField(TSClass_FieldDef* f, int cnt, uint32_t opt, const String& longName,
+                                      const String& dic, const String& grp, const String& unit, const String& fmt,
+                                      const String& def, TPhysicalFieldType physicalDataType) {
   f->SetField_Cnt(uint16_t(cnt));
   f->SetField_Opt(opt);
   f->SetField_Long(longName);
@@ -403,6 +398,18 @@ TSClass_FieldDef* TSClass_FieldDefs::AddField(const String& name, const String& 
   f->PhysicalDataType = physicalDataType;
   f->SetField_Fmt();
   return f;
+}
+
+TSClass_FieldDef* TSClass_FieldDefs::AddField(const String& name, const String& type, int len, int dec, int cnt,
+                                              uint32_t opt, const String& longName, const String& dic,
+                                              const String& grp, const String& unit, const String& fmt,
+                                              const String& def, TPhysicalFieldType physicalDataType) {
+  auto* f = static_cast<TSClass_FieldDef*>(AddClassToCollection(TSClass_FieldDef::StaticClassInfo()));
+  f->SetField_Name(name);
+  f->SetField_Type(type);
+  f->SetField_Len(uint8_t(len));
+  f->SetField_Dec(uint8_t(dec));
+  return FillNewField(f, cnt, opt, longName, dic, grp, unit, fmt, def, physicalDataType);
 }
 
 TSClass_FieldDef* TSClass_FieldDefs::AddField(const String& name, const String& type, int len, int dec, int cnt,
@@ -418,17 +425,7 @@ TSClass_FieldDef* TSClass_FieldDefs::AddFieldDef(const String& name, TStavixFiel
   f->SetField_Name(name);
   f->SetFieldTypeType(type);
   f->SetField_Len(uint8_t(len));
-  f->SetField_Cnt(uint16_t(cnt));
-  f->SetField_Opt(opt);
-  f->SetField_Long(longName);
-  f->SetField_Dic(dic);
-  f->SetField_Grp(grp);
-  f->SetField_Unit(unit);
-  f->SetField_FmtText(fmt);
-  f->SetField_Def(def);
-  f->PhysicalDataType = physicalDataType;
-  f->SetField_Fmt();
-  return f;
+  return FillNewField(f, cnt, opt, longName, dic, grp, unit, fmt, def, physicalDataType);
 }
 
 void TSClass_FieldDefs::AppendFields(const TSClass_FieldDefs& source, int aFrom, int aTo,

@@ -764,16 +764,21 @@ void TSClass_HTTP_RequestWorker::ExecuteGetPortalData() {
   });
 }
 
+void TSClass_HTTP_RequestWorker::WriteObjectCommandHead(TExtMemIniFile& ini, const String& command) {
+  TRequestParams& p = RequestParams();
+  Put(ini, u"Params", u"EXECUTE", command);
+  if (p.WebSiteInfo->EnableSQLLog()) Put(ini, u"Params", u"SQLLog", u"1");
+  WriteServiceParams(ini);
+  WriteDatabaseSection(ini);
+  WriteListToSection(ini, p.StavixObjectIDs, u"Objects");
+}
+
 void TSClass_HTTP_RequestWorker::ExecuteShowDocument() {
   Guarded([this] {
     CheckWebSite();
     TRequestParams& p = RequestParams();
     TExtMemIniFile ini;
-    Put(ini, u"Params", u"EXECUTE", u"ProducePortalDocument");
-    if (p.WebSiteInfo->EnableSQLLog()) Put(ini, u"Params", u"SQLLog", u"1");
-    WriteServiceParams(ini);
-    WriteDatabaseSection(ini);
-    WriteListToSection(ini, p.StavixObjectIDs, u"Objects");
+    WriteObjectCommandHead(ini, u"ProducePortalDocument");
     Put(ini, u"DOCUMENT", u"Name", p.DocumentName());
     const TDataResult result = ExecuteDataRequest(ini.GetText());
     std::vector<String> lines;
@@ -819,11 +824,7 @@ void TSClass_HTTP_RequestWorker::ExecuteGetMap() {
     CheckWebSite();
     TRequestParams& p = RequestParams();
     TExtMemIniFile ini;
-    Put(ini, u"Params", u"EXECUTE", u"GetMap");
-    if (p.WebSiteInfo->EnableSQLLog()) Put(ini, u"Params", u"SQLLog", u"1");
-    WriteServiceParams(ini);
-    WriteDatabaseSection(ini);
-    WriteListToSection(ini, p.StavixObjectIDs, u"Objects");
+    WriteObjectCommandHead(ini, u"GetMap");
     Put(ini, u"Params", u"MapName", p.MapName());
     Put(ini, u"Params", u"TempFileFolder", p.WebSiteInfo->TmpFileFolder());
     Put(ini, u"Params", u"WEBSITE", p.WebSiteInfo->Name());

@@ -178,6 +178,9 @@ class TSClass_HTTP_RequestWorker : public TS_Stavix {
  private:
   void CheckWebSite();
   void WriteServiceParams(TExtMemIniFile& ini);
+  // Command, SQL log switch, service, database and object sections of the
+  // commands that work on the request's objects.
+  void WriteObjectCommandHead(TExtMemIniFile& ini, const String& command);
   void WriteDatabaseSection(TExtMemIniFile& ini);
   void WriteListToSection(TExtMemIniFile& ini, const std::vector<String>& list, const String& section);
   void WriteObjectIDs(TExtMemIniFile& ini);
