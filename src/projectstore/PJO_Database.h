@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/TS_OBJ.h"
+#include "projectstore/ADC_OBJ.h"
+#include "projectstore/ADC_Services.h"
 #include "projectstore/SDO_BAS.h"
 
 namespace stavix {
@@ -188,6 +190,111 @@ class TPJO_Database : public TSDOBASDatabase {
   void PLUGIN_GetParams(std::vector<String>& params, const std::vector<String>& objectIDs,
                         const String& moduleName) const;
 
+  // --- document archive ---
+  // Checks the four archive tables of a non-empty database; HasADCTabs tells
+  // whether they are there. Errors are swallowed.
+  void DOCUMENTS_Check(bool emptyDatabase);
+  // Checks (or creates) the archive tables and loads the folder aliases.
+  void DOCUMENTS_CheckOrCreateADCTables(TDDLAction action);
+  // The settings in force: the database's own, else the main configuration's.
+  std::shared_ptr<const TADCObjectTypeDefs> DOCUMENTS_GetObjectTypeDefs() const;
+  bool DOCUMENTS_CanUse() const;
+  bool DOCUMENTS_AllowOnNode(int level) const;
+  bool DOCUMENTS_ShowDocumentsOnNode(int level) const;
+  bool DOCUMENTS_CheckDocumentRefresh() const;
+  TADCAddObjectInfo DOCUMENTS_GetTypeInfo(const String& type) const;
+  int32_t DOCUMENTS_MaxDocumentSize(const String& type) const;
+  String DOCUMENTS_GetTypeIncludeFilter() const;
+  const std::vector<String>* DOCUMENTS_GetConfigTree(TADC_TreeEntryType linkType) const;
+
+  // Records of the archive.
+  std::unique_ptr<TADCObject> DOCUMENTS_CreateADCObjectFromRecord(const TSClass_Record& record,
+                                                                  const String& projectID, const String& invID);
+  void DOCUMENTS_HandleDocumentData(TExeCmdAction action, TADCObject& doc, bool withContent);
+  void DOCUMENTS_WriteDocumentData(TADCObject& doc);
+  void DOCUMENTS_ReadDocumentData(TADCObject& doc, bool unzip);
+  bool DOCUMENTS_UpdateDocumentData(TADCObject& doc, const TMemoryStream& newContent, double newDateTime);
+  void DOCUMENTS_HandleADCLink(TExeCmdAction action, const TADCObject& doc);
+  void DOCUMENTS_LoadDocumentDescription(TADCObject& doc);
+  void DOCUMENTS_HandleDescription(TExeCmdAction action, TADCObject& doc);
+  // Action select, insert, update or delete of the holder's folder tree.
+  void DOCUMENTS_HandleStructure(TExeCmdAction action, TADCObjects& list);
+  void DOCUMENTS_GetEGISDocInfo(TADCObject& doc, String& info);
+  void DOCUMENTS_SetEGISDocInfo(TADCObject& doc, const String& info);
+
+  // Documents.
+  void DOCUMENTS_AddDocument(TADCObject& doc, bool withContent);
+  TADCObject* DOCUMENTS_AddPhoto(TADCObjects& list, TSClass_DocumentStructureNode* parentFolder,
+                                 const TMemoryStream& photo, const String& name);
+  std::unique_ptr<TADCObject> DOCUMENTS_InsertLink(TADCObjects& list, const String& input, bool webLink,
+                                                   const String& describingType);
+  std::unique_ptr<TADCObject> DOCUMENTS_InsertDocumentLink(TADCObjects& list, const String& fileName,
+                                                           const String& describingType);
+  void DOCUMENTS_DeleteDocument(const TADCObject& doc);
+  // All documents of a project (location -1) or of one location.
+  void DOCUMENTS_DeleteADCObjects(const String& projectID, int32_t locationID);
+  void DOCUMENTS_ChangeADCLinks(const std::vector<TSClass_DocumentStructureNode*>& nodes, TADCObjects& source,
+                                TADCObjects& destination);
+
+  // Reading and finding.
+  void DOCUMENTS_ReadDocumentInfos(TADCObjects& list, int lastColumn);
+  void DOCUMENTS_GetADCObjects(TADCObjects& list);
+  int DOCUMENTS_GetADCDatas(TSClass_Table& table, int lastColumn);
+  StavixPtr<TSClass_Table> DOCUMENTS_GetADCDatasByIDs(const std::vector<int32_t>& ids, int lastColumn);
+  void DOCUMENTS_ReadADCObjectsByIDList(const std::vector<int32_t>& ids, TADCObjects& list);
+  int DOCUMENTS_GetADCDatasByLinkList(const TADCLinkColl& links, TSClass_Table& table, int lastColumn);
+  // Null without the archive tables; raises 2132 for an unknown id.
+  std::unique_ptr<TADCObject> DOCUMENTS_GetADCObjectByID(int32_t id);
+  int DOCUMENTS_GetADCObjectIDs(const TSDO_SQLCondition& condition, std::vector<int32_t>& ids);
+  int DOCUMENTS_GetADCObjectIDsWithLinkInfo(const TSDO_SQLCondition& condition, TADCLinkColl& links);
+  void DOCUMENTS_GetLinkedADCFileNames(std::vector<String>& list, bool shortPath);
+  void DOCUMENTS_CheckAlreadyInserted(const TADCObjects& list, const std::vector<String>& inputFiles,
+                                      std::vector<int32_t>& alreadyIn, std::vector<String>& newFiles);
+  int32_t DOCUMENTS_CheckAlreadyInsertedFile(const TADCObjects& list, const String& fileName);
+  int32_t DOCUMENTS_CheckAlreadyInsertedURL(const TADCObjects& list, const String& address);
+  static void DOCUMENTS_GetADCLinkInfo(int level, const String& invID, String& outINVID, String& outPrjID,
+                                       const String& mesPointINVID);
+  void DOCUMENTS_GetChildADCLinks(TADC_TreeEntryType parentLevel, const String& key, std::vector<String>& list,
+                                  int32_t locationID);
+  void DOCUMENTS_GetChildADCList(TADC_TreeEntryType parentLevel, const String& key,
+                                 std::vector<TADCLinkInfo>& result, bool parentReadOnly, int32_t locationID);
+  // The condition on the inventory ids of one location of a project.
+  TSDO_SQLCondition DOCUMENTS_LocationINVIDCondition(const String& projectID, int32_t locationID) const;
+
+  // Folder aliases.
+  int DOCUMENTS_ReadADCAliasNames(TSClass_Table& table);
+  void DOCUMENTS_GetADCAliasNames();
+  void DOCUMENTS_AddADCAliasNames(const TADCAliasNames& aliases);
+  String DOCUMENTS_GetADCAliasFileName(const String& fileName) const;
+  String DOCUMENTS_GetADCRealFileName(const String& fileName) const;
+  bool DOCUMENTS_WarningLinkFolder(const String& fileName) const;
+
+  // Preparation, delivery and copying.
+  void DOCUMENTS_ADCPrepare(TADCObject& doc, TADC_PrepareOptions options);
+  void DOCUMENTS_ADCPrepareList(TADCObjects& list, TADC_PrepareOptions options);
+  // A file on disk that holds the document; true when it is a temporary
+  // file made from the stored content.
+  bool DOCUMENTS_ADCPrepareOLE(TADCObject& doc, bool rememberTempFile, String& fileName);
+  // Finds the document an object or request names (id or name) and, with
+  // the build flag, writes the [DOCUMENT] parameter text of its file.
+  void DOCUMENTS_ShowDocument(const String& objectINVID, const String& document, String& params, bool build);
+  void DOCUMENTS_DisplayDocument(TADCObject& doc);
+  void DOCUMENTS_ProducePortalMap(const String& mapName, const String& tempFolder, String& result,
+                                  const String& webSite, const String& serviceLink);
+  void DOCUMENTS_SaveAs(TADCObject& doc, const String& fileName);
+  void DOCUMENTS_LoadBoreholeImageDescriptions(TADCObjects& list);
+  // projectID null: the database level.
+  void DOCUMENTS_PrepareCopyADCs(const String* projectID, int32_t locationID, bool withDocuments,
+                                 TADCObjectsCache& cache, TSClass_Table& table, TADCLinkColl& links);
+  void DOCUMENTS_CopyADCs(TPJO_Database& destination, const String* sourceProjectID, TCopyDocumentOptions options,
+                          int32_t destLocationID, int32_t sourceLocationID, const String* destProjectID);
+  void DOCUMENTS_CopyDataBaseADCs(TPJO_Database& destination);
+
+  bool HasADCTabs = false;
+  int32_t LastADCObjID = 0;
+  // The folder aliases of the archive (null until first loaded).
+  std::unique_ptr<TADCAliasNames> ADCAliasNames;
+
   // --- fields ---
   TSClass_ObjectTypeDefinitions* DatabaseOTD() const;
   TSClass_TableStructures* DatabaseStructures() const;
@@ -197,9 +304,6 @@ class TPJO_Database : public TSDOBASDatabase {
   // when absent.
   int32_t FMESREGField_PARSMPID = -1;
   int32_t FMESREGField_STAVIXGUID = -1;
-  // PENDING(objectmanager): set by the check of the document tables; until
-  // then a project counts as having none.
-  bool HasADCTabs = false;
   // Set once the three layer-query tables were checked or created.
   bool HasSLQTabs = false;
 

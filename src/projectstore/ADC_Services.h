@@ -1,0 +1,55 @@
+// What the document archive of a project database uses of other areas (the
+// project list, the object-manager settings, the graphic viewers), and the
+// checks it applies to the keys and types it puts into names and statements.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/StavixTypes.h"
+
+namespace stavix {
+
+class TPJO_Database;
+class TADCObject;
+
+// Message id of a holder key (project id, inventory id) that is not valid.
+inline constexpr uint16_t kADCMsgInvalidHolder = 60301;  // "The document holder '%s' / '%s' is not valid."
+// The longest extension a document type gives a delivered file.
+inline constexpr size_t kADCMaxExtensionLength = 8;
+
+// One project of the database's project list.
+struct TPJO_DocumentProjectEntry {
+  String ProjectID;
+  String Name;
+  bool ReadOnly = false;
+};
+
+struct TPJO_DocumentServices {
+  // The projects of the database.
+  // PENDING(projectstore): the project manager's project list; until then a
+  // project holder is named by its id.
+  std::function<void(TPJO_Database& db, std::vector<TPJO_DocumentProjectEntry>& projects)> ReadProjectList;
+  // Whether the object manager shows details of the database.
+  // PENDING(objectmanager): the object-manager setting of the database; until then details are shown.
+  std::function<bool(const TPJO_Database& db)> DetailsInObjectManager;
+};
+// The process-wide services (registered at start-up).
+TPJO_DocumentServices& PJO_DocumentServices();
+
+namespace adcutil {
+String TrimBlank(StringView s);
+bool TryInt32(StringView text, int32_t& v);
+// A holder key goes into literal statement text only when it passes: project
+// id up to 6 and inventory id up to 16 letters, digits, "_", "-" ("?" in the
+// inventory id); 60301 otherwise.
+void CheckHolderKey(const String& projectID, const String& invID);
+// A project id of six letters or digits; 60301 otherwise.
+void CheckProjectID(const String& projectID);
+// The type reduced to letters and digits, at most kADCMaxExtensionLength of
+// them; "dat" when none is left.
+String SafeExtension(StringView type);
+}  // namespace adcutil
+
+}  // namespace stavix
