@@ -13,6 +13,8 @@ namespace stavix {
 
 class TPJO_Database;
 class TADCObject;
+class TSClass_Table;
+class TSDO_SQLCondition;
 
 // Message id of a holder key (project id, inventory id) that is not valid.
 inline constexpr uint16_t kADCMsgInvalidHolder = 60301;  // "The document holder '%s' / '%s' is not valid."
@@ -50,6 +52,10 @@ void CheckProjectID(const String& projectID);
 // The type reduced to letters and digits, at most kADCMaxExtensionLength of
 // them; "dat" when none is left.
 String SafeExtension(StringView type);
+// Reads the columns of the select into the records of a table that has its
+// structure already (the values by column position); the number of rows.
+int ReadRows(TPJO_Database& db, const String& tableName, const String& fieldList,
+             const TSDO_SQLCondition& condition, const String& orderBy, TSClass_Table& target);
 }  // namespace adcutil
 
 }  // namespace stavix

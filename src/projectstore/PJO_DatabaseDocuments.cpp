@@ -81,6 +81,15 @@ String SafeExtension(StringView type) {
   return ext.empty() ? String(u"dat") : ext;
 }
 
+int ReadRows(TPJO_Database& db, const String& tableName, const String& fieldList,
+             const TSDO_SQLCondition& condition, const String& orderBy, TSClass_Table& target) {
+  auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
+  const int n =
+      db.ReadUnstructuredTableData(tableName, fieldList, condition, orderBy, false, *rows, TReadTableContentOptions{});
+  for (int i = 0; i < rows->RecordCount(); ++i) target.AppendRecord()->AssignValues(*rows->GetRecord(i));
+  return n;
+}
+
 }  // namespace adcutil
 
 using adcutil::TrimBlank;
@@ -199,6 +208,12 @@ bool TPJO_Database::DOCUMENTS_AllowOnNode(int level) const {
 namespace {
 bool HasDocumentDescriptionType(const TSClass_ObjectTypeDefinitions& otd) {
   return otd.HasTableStructureByType(33, false);
+}
+// The database file of a database that is a file on the desktop; empty for a server.
+String DesktopFile(const TPJO_Database& db) {
+  const TSDO_ProviderType p = db.ProviderType();
+  if (p != TSDO_ProviderType::ProviderType_SQLite && p != TSDO_ProviderType::ProviderType_MSAccess) return String();
+  return db.DesktopDBFileName();
 }
 bool DetailsInObjectManager(const TPJO_Database& db) {
   const auto& hook = PJO_DocumentServices().DetailsInObjectManager;
@@ -389,9 +404,8 @@ void TPJO_Database::DOCUMENTS_LoadDocumentDescription(TADCObject& doc) {
   if (!s) return;
   TABLES_CheckObjectTypeADCTables(doc.ADC_DESC);
   auto table = NewTable(*s);
-  ReadUnstructuredTableData(SDO_GetPrefixTabName(u"ADC_" + s->Description()->Tab_Desc()), u"*",
-                            TSDO_SQLCondition::Compare(u"ADC_ID", u"=", int64_t(doc.ADC_ID)), String(), false,
-                            *table, TReadTableContentOptions{});
+  adcutil::ReadRows(*this, SDO_GetPrefixTabName(u"ADC_" + s->Description()->Tab_Desc()), u"*",
+                    TSDO_SQLCondition::Compare(u"ADC_ID", u"=", int64_t(doc.ADC_ID)), String(), *table);
   while (table->RecordCount() > 1) table->DeleteRecord(table->RecordCount() - 1);
   if (table->RecordCount() == 0) table->AppendRecord()->SetValueInt(0, doc.ADC_ID);
   doc.ADC_DESCTable = std::move(table);
@@ -647,8 +661,8 @@ void TPJO_Database::DOCUMENTS_ReadDocumentInfos(TADCObjects& list, int lastColum
       .Value(list.INVID)
       .Text(u"))");
   auto table = NewTable(*s);
-  ReadUnstructuredTableData(SDO_GetPrefixTabName(u"ADC_ADCDATA"), FieldList(*s->FieldDefs(), lastColumn), condition,
-                            u"ADC_ID", false, *table, TReadTableContentOptions{});
+  adcutil::ReadRows(*this, SDO_GetPrefixTabName(u"ADC_ADCDATA"), FieldList(*s->FieldDefs(), lastColumn), condition,
+                    u"ADC_ID", *table);
   for (int i = 0; i < table->RecordCount(); ++i) {
     const TSClass_Record& r = *table->GetRecord(i);
     if (TrimBlank(r.GetValue(1)).empty()) continue;
@@ -723,8 +737,8 @@ int TPJO_Database::DOCUMENTS_GetADCObjectIDsWithLinkInfo(const TSDO_SQLCondition
   TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCLINK");
   if (!s) return 0;
   auto table = NewTable(*s);
-  ReadUnstructuredTableData(SDO_GetPrefixTabName(u"ADC_ADCLINK"), u"ADC_ID,PRJ_ID,INVID", condition, u"ADC_ID",
-                            false, *table, TReadTableContentOptions{});
+  adcutil::ReadRows(*this, SDO_GetPrefixTabName(u"ADC_ADCLINK"), u"ADC_ID,PRJ_ID,INVID", condition, u"ADC_ID",
+                    *table);
   for (int i = 0; i < table->RecordCount(); ++i) {
     const TSClass_Record& r = *table->GetRecord(i);
     links.Items.push_back(TADCLink{r.GetValueInt(0), TrimBlank(r.GetValue(1)), TrimBlank(r.GetValue(2))});
@@ -921,8 +935,8 @@ void TPJO_Database::DOCUMENTS_GetChildADCList(TADC_TreeEntryType parentLevel, co
 // ================================================================ aliases
 
 int TPJO_Database::DOCUMENTS_ReadADCAliasNames(TSClass_Table& table) {
-  return ReadUnstructuredTableData(SDO_GetPrefixTabName(u"ADC_ADCALIAS"), u"*", TSDO_SQLCondition(), u"ALIAS_ID",
-                                   false, table, TReadTableContentOptions{});
+  return adcutil::ReadRows(*this, SDO_GetPrefixTabName(u"ADC_ADCALIAS"), u"*", TSDO_SQLCondition(), u"ALIAS_ID",
+                           table);
 }
 
 void TPJO_Database::DOCUMENTS_GetADCAliasNames() {
@@ -949,7 +963,7 @@ void TPJO_Database::DOCUMENTS_GetADCAliasNames() {
     }
     ADCAliasNames->Add(std::move(a));
   }
-  const String dbFile = DesktopDBFileName();
+  const String dbFile = DesktopFile(*this);
   if (!dbFile.empty()) {
     TADCAliasName root;
     root.Alias = u"$%DBROOT$";
@@ -1000,7 +1014,7 @@ String TPJO_Database::DOCUMENTS_GetADCRealFileName(const String& fileName) const
 }
 
 bool TPJO_Database::DOCUMENTS_WarningLinkFolder(const String& fileName) const {
-  const String dbFile = DesktopDBFileName();
+  const String dbFile = DesktopFile(*this);
   if (dbFile.empty()) return true;
   const String folder = ExtractFilePath(dbFile);
   if (fileName.size() >= folder.size() && SameText(StringView(fileName).substr(0, folder.size()), folder)) return true;

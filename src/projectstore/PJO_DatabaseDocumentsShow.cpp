@@ -243,8 +243,9 @@ void TPJO_Database::DOCUMENTS_ShowDocument(const String& objectINVID, const Stri
     if (!linked) throw EStavixError::CreateResFmt(1370, {target});
     linked->ADC_NAME = doc->ADC_FILE;
     doc = std::move(linked);
+  } else if (doc->IsPDF() && foundByName) {
+    doc->ADC_NAME = document;
   }
-  if (doc->IsPDF() && foundByName) doc->ADC_NAME = document;
 
   if (build) {
     String file;
@@ -419,6 +420,23 @@ void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String*
   if (sourceProjectID) change->SourceProjectID = *sourceProjectID;
   if (destProjectID) change->DestinationProjectID = *destProjectID;
 
+  // describing object types the destination lacks are taken over before the
+  // copy, so that a failed copy leaves the destination's schema as it is in memory
+  for (int i = 0; i < table->RecordCount(); ++i) {
+    const String type = TrimBlank(table->GetRecord(i)->GetValue(2));
+    if (type.empty() || !DatabaseOTD()->FindObjectType(type, false) ||
+        destination.DatabaseOTD()->FindObjectType(type, false))
+      continue;
+    destination.LOCTYPE_Register(type, DatabaseOTD(), 0);
+    // the structures come with the check marks of this database: the
+    // destination checks its own tables
+    if (TSClass_ObjectType* t = destination.DatabaseOTD()->FindObjectType(type, false))
+      for (const String& name : t->GetTableNames())
+        if (TSClass_TableStructure* ts = destination.DatabaseOTD()->TableStructureByDescriptor(name))
+          ts->StructurePhysicalChecked = false;
+    destination.TABLES_CheckObjectTypeADCTables(type);
+  }
+
   const bool sync = options & CopyDocumentBit(TCopyDocumentOption::copydo_snchronize);
   const bool update = options & CopyDocumentBit(TCopyDocumentOption::copydo_update);
   const bool copyNew = options & CopyDocumentBit(TCopyDocumentOption::copydo_copynew);
@@ -479,11 +497,6 @@ void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String*
         }
       }
       prepare(*doc);
-      if (!doc->ADC_DESC.empty() && DatabaseOTD()->FindObjectType(doc->ADC_DESC, false) &&
-          !destination.DatabaseOTD()->FindObjectType(doc->ADC_DESC, false)) {
-        destination.LOCTYPE_Register(doc->ADC_DESC, DatabaseOTD(), 0);
-        destination.TABLES_CheckObjectTypeADCTables(doc->ADC_DESC);
-      }
       const int32_t oldID = doc->ADC_ID;
       destination.DOCUMENTS_AddDocument(*doc, doc->StoredInDB());
       doc->UnLoadData();
