@@ -133,7 +133,10 @@ TSClass_DocumentStructureNode* TSClass_DocumentStructure::AddFolder(TSClass_Docu
 TSClass_DocumentStructureNode* TSClass_DocumentStructure::AddPath(const String& path, TADC_TreeEntryType linkType,
                                                                   const TADCAliasNames* aliases) {
   if (path.empty()) return nullptr;
-  const std::vector<String> parts = SplitAt(path, u'\\');
+  // the folder separators of both systems: stored links may come from either
+  String unified = path;
+  std::replace(unified.begin(), unified.end(), u'/', u'\\');
+  const std::vector<String> parts = SplitAt(unified, u'\\');
   std::vector<int64_t> leaveOut;
   if (aliases && !parts.empty()) {
     if (const TADCAliasName* a = aliases->GetAlias(parts[0])) {
@@ -211,6 +214,28 @@ TSClass_DocumentStructureNode* TSClass_DocumentStructure::FindDocument(int32_t i
 TSClass_DocumentStructureNode* TSClass_DocumentStructure::FindFolder(StringView name) const {
   return FindLastMatch(RootNode(), [name](const TSClass_DocumentStructureNode& n) {
     return n.IsFolder() && SameText(n.NodeName(), name);
+  });
+}
+
+void TSClass_DocumentStructure::SortStructure(const std::function<String(int32_t)>& documentName) {
+  WalkNodes(RootNode(), [&](TSClass_DocumentStructureNode* node) {
+    TSClass_DocumentStructureNodes* children = node->ChildNodes();
+    if (!children || children->Count() < 2) return;
+    std::vector<std::pair<String, TS_Object*>> keyed;
+    for (int i = 0; i < children->Count(); ++i) {
+      TSClass_DocumentStructureNode* c = node->Child(i);
+      String key;
+      if (c && c->IsFolder()) key = u"/" + GetFullFolderName(c);
+      else if (c && c->IsDocument()) key = documentName(c->DocumentID());
+      keyed.emplace_back(key, children->At(i));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+    for (int i = 0; i < int(keyed.size()); ++i) {
+      const int current = children->IndexOf(keyed[size_t(i)].second);
+      if (current != i) children->MoveItem(current, i);
+      if (TS_Stavix* o = children->ObjectAt(i)) o->SortID = i + 1;
+    }
   });
 }
 
@@ -501,6 +526,10 @@ void TADCObjects::CheckTree(const TADCAliasNames* aliases) {
     }
     AddDocument(folder, *d);
   }
+  DocumentStructure->SortStructure([this](int32_t id) {
+    const TADCObject* d = FindADCObjectByID(id);
+    return d ? d->ADC_NAME : String();
+  });
 }
 
 TADCObjects* TADCObjectsCache::FindADCObjects(const String& projectID, const String& invID) const {

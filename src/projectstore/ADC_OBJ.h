@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,10 @@ class TSClass_DocumentStructure : public TS_Stavix {
   // Depth first from the root; the last match wins, below a match nothing is searched.
   TSClass_DocumentStructureNode* FindDocument(int32_t id) const;
   TSClass_DocumentStructureNode* FindFolder(StringView name) const;
+  // Orders the children of every node, parents first: folders by "/" and
+  // their full folder name, documents by their name, case ignored, equal
+  // keys kept in order.
+  void SortStructure(const std::function<String(int32_t documentID)>& documentName);
   // Document nodes whose id is in the change record's id map take the new id.
   void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& info);
 

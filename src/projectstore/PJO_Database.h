@@ -258,6 +258,9 @@ class TPJO_Database : public TSDOBASDatabase {
                                   int32_t locationID);
   void DOCUMENTS_GetChildADCList(TADC_TreeEntryType parentLevel, const String& key,
                                  std::vector<TADCLinkInfo>& result, bool parentReadOnly, int32_t locationID);
+  // Holder entries for every child, with or without documents.
+  void DOCUMENTS_GetCompleteADCList(TADC_TreeEntryType parentLevel, const String& key,
+                                    std::vector<TADCLinkInfo>& result, bool parentReadOnly, int32_t locationID);
   // The condition on the inventory ids of one location of a project.
   TSDO_SQLCondition DOCUMENTS_LocationINVIDCondition(const String& projectID, int32_t locationID) const;
 

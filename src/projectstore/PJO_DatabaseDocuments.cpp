@@ -932,6 +932,76 @@ void TPJO_Database::DOCUMENTS_GetChildADCList(TADC_TreeEntryType parentLevel, co
   }
 }
 
+void TPJO_Database::DOCUMENTS_GetCompleteADCList(TADC_TreeEntryType parentLevel, const String& key,
+                                                 std::vector<TADCLinkInfo>& result, bool parentReadOnly,
+                                                 int32_t locationID) {
+  result.clear();
+  auto readRegister = [&](const char16_t* reg, const String& fields, const TSDO_SQLCondition& condition) {
+    auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
+    try {
+      ReadUnstructuredTableData(SDO_GetPrefixTabName(reg), fields, condition, u"INVID", false, *rows,
+                                TReadTableContentOptions{});
+    } catch (const std::exception&) {
+      // a register that cannot be read lists no children
+      rows->TableData()->FreeAll();
+    }
+    return rows;
+  };
+  switch (parentLevel) {
+    case TADC_TreeEntryType::AdcTet_Database: {
+      const bool allowed = DOCUMENTS_AllowOnNode(int(TADCObjectNode::adcn_Project));
+      std::vector<TPJO_DocumentProjectEntry> projects;
+      try {
+        if (PJO_DocumentServices().ReadProjectList) PJO_DocumentServices().ReadProjectList(*this, projects);
+      } catch (const std::exception&) {
+        projects.clear();
+      }
+      for (const TPJO_DocumentProjectEntry& p : projects) {
+        TADCLinkInfo e;
+        e.LI_PRJID = p.ProjectID.substr(0, 6);
+        e.LI_INVID = u"PROJECT";
+        e.LI_NAME = p.Name.empty() ? p.ProjectID : p.Name;
+        e.LI_READONLY = !allowed || parentReadOnly || p.ReadOnly;
+        result.push_back(e);
+      }
+      break;
+    }
+    case TADC_TreeEntryType::AdcTet_Project: {
+      const bool allowed = DOCUMENTS_AllowOnNode(int(TADCObjectNode::adcn_Location));
+      auto rows = readRegister(u"LOC_LOCREG", u"INVID,LONGNAME,OPT_PARAM",
+                               TSDO_SQLCondition::Compare(u"PRJ_ID", u"=", key));
+      for (int i = 0; i < rows->RecordCount(); ++i) {
+        const TSClass_Record& r = *rows->GetRecord(i);
+        TADCLinkInfo e;
+        e.LI_PRJID = key;
+        e.LI_INVID = TrimBlank(r.GetValue(0));
+        e.LI_NAME = r.GetValue(1).empty() ? e.LI_INVID : r.GetValue(1);
+        e.LI_READONLY = !allowed || parentReadOnly || (r.GetValueInt(2) & 1) != 0;
+        result.push_back(e);
+      }
+      break;
+    }
+    case TADC_TreeEntryType::AdcTet_Location: {
+      const bool allowed = DOCUMENTS_AllowOnNode(int(TADCObjectNode::adcn_Measurementpoint));
+      const TSDO_SQLCondition condition = DOCUMENTS_LocationINVIDCondition(key, locationID);
+      for (const char16_t* reg : {u"LOC_PRBREG", u"LOC_FILREG"}) {
+        auto rows = readRegister(reg, u"INVID,INVNAME", condition);
+        for (int i = 0; i < rows->RecordCount(); ++i) {
+          const TSClass_Record& r = *rows->GetRecord(i);
+          TADCLinkInfo e;
+          e.LI_PRJID = key;
+          e.LI_INVID = TrimBlank(r.GetValue(0));
+          e.LI_NAME = r.GetValue(1).empty() ? e.LI_INVID : r.GetValue(1);
+          e.LI_READONLY = allowed ? parentReadOnly : true;
+          result.push_back(e);
+        }
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
 // ================================================================ aliases
 
 int TPJO_Database::DOCUMENTS_ReadADCAliasNames(TSClass_Table& table) {

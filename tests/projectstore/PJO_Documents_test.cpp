@@ -537,6 +537,92 @@ TEST_F(DocumentsTest, ChildListsNameHoldersAndMarkReadOnlyLocations) {
   EXPECT_EQ(ids, std::vector<String>{u"PRJ001"});
 }
 
+TEST_F(DocumentsTest, CompleteListsHoldEveryLocationOfAProject) {
+  std::vector<TADCLinkInfo> all;
+  db->DOCUMENTS_GetCompleteADCList(TADC_TreeEntryType::AdcTet_Project, u"PRJ002", all, false, -1);
+  ASSERT_EQ(all.size(), 1u) << "listed without documents of its own";
+  EXPECT_EQ(all[0].LI_INVID, kLoc1);
+  EXPECT_EQ(ToUtf8(all[0].LI_NAME), "Well one");
+  db->DOCUMENTS_GetCompleteADCList(TADC_TreeEntryType::AdcTet_Project, u"PRJ001", all, true, -1);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_TRUE(all[1].LI_READONLY) << "a read-only parent";
+}
+
+TEST_F(DocumentsTest, ArchiveCheckOfAnOpenedDatabase) {
+  EXPECT_TRUE(db->HasADCTabs);
+  // a database whose archive tables are missing opens without documents
+  std::string skip;
+  auto other = MakeDatabase("SQLite", dir_ + "/other.db", skip);
+  other->TABLES_CheckSystemTables(true);
+  other->DOCUMENTS_Check(false);
+  EXPECT_FALSE(other->HasADCTabs);
+  EXPECT_EQ(other->DOCUMENTS_GetADCObjectByID(1), nullptr) << "no structure, no document";
+  other->DOCUMENTS_Check(true);
+  EXPECT_FALSE(other->HasADCTabs) << "an empty database is not checked";
+  other->DOCUMENTS_CheckOrCreateADCTables(TDDLAction::tddl_CheckOrCreate);
+  auto reopened = std::make_unique<TPJO_Database>(TSDO_DataBaseType::FDC_DataBase, u"DB1");
+  reopened->SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(dir_ + "/other.db"), String(), true);
+  reopened->DOCUMENTS_Check(false);
+  EXPECT_TRUE(reopened->HasADCTabs);
+  EXPECT_NE(reopened->DatabaseStructures()->TableStructureByDescriptor(u"ADCSTRUC"), nullptr);
+}
+
+TEST_F(DocumentsTest, PhotosJoinTheTreeAndMoveWithTheirNodes) {
+  auto loc70 = Holder(u"PRJ001", kLoc70);
+  TSClass_DocumentStructureNode* folder =
+      loc70->DocumentStructure->AddPath(u"Field", TADC_TreeEntryType::AdcTet_Location, nullptr);
+  const TMemoryStream jpeg = MakeStream("jpeg-bytes");
+  TADCObject* photo = db->DOCUMENTS_AddPhoto(*loc70, folder, jpeg, u"Core box");
+  ASSERT_NE(photo, nullptr);
+  EXPECT_EQ(ToUtf8(loc70->GetFullDocumentPath(photo->ADC_ID)), "\\Documents\\Field\\");
+  auto stored = Holder(u"PRJ001", kLoc70);
+  EXPECT_EQ(stored->Count(), 2);
+  EXPECT_EQ(ToUtf8(stored->GetFullDocumentPath(photo->ADC_ID)), "\\Documents\\Field\\") << "tree stored";
+
+  auto target = Holder(u"PRJ002", kLoc1);
+  std::vector<TSClass_DocumentStructureNode*> nodes;
+  loc70->DocumentStructure->GetChildNodes(folder, {TADC_TreeEntryType::AdcTet_Document}, nodes);
+  ASSERT_EQ(nodes.size(), 1u);
+  db->DOCUMENTS_ChangeADCLinks(nodes, *loc70, *target);
+  EXPECT_EQ(target->Count(), 1);
+  EXPECT_EQ(loc70->Count(), 1);
+  EXPECT_EQ(Holder(u"PRJ002", kLoc1)->Count(), 1);
+  EXPECT_EQ(Holder(u"PRJ001", kLoc70)->Count(), 1);
+}
+
+TEST_F(DocumentsTest, SaveAsWritesStoredAndLinkedContent) {
+  std::unique_ptr<TADCObject> manual = db->DOCUMENTS_GetADCObjectByID(manualID);
+  const String out = FromUtf8(dir_ + "/saved.pdf");
+  db->DOCUMENTS_SaveAs(*manual, out);
+  EXPECT_EQ(ReadFile(out), "stored-manual-pdf");
+  EXPECT_NEAR(GetFileDate(out), 46000.5, 1.0 / 86400 * 2) << "the file takes the document's date";
+  std::unique_ptr<TADCObject> plan = db->DOCUMENTS_GetADCObjectByID(planID);
+  const String copy = FromUtf8(dir_ + "/copy.pdf");
+  db->DOCUMENTS_SaveAs(*plan, copy);
+  EXPECT_EQ(ReadFile(copy), "linked-plan-pdf");
+  plan->ADC_FILE += u".gone";
+  EXPECT_THROW(db->DOCUMENTS_SaveAs(*plan, copy), EStavixError);
+}
+
+TEST_F(DocumentsTest, NewTreesSortFoldersBeforeDocumentsByName) {
+  for (const char16_t* name : {u"beta", u"Alpha"}) {
+    auto d = NewDocument(u"PRJ002", kLoc1, u"TXT", name);
+    SetContent(*d, "x");
+    db->DOCUMENTS_AddDocument(*d, true);
+  }
+  auto linked = NewDocument(u"PRJ002", kLoc1, u"PDF", u"Zeta");
+  linked->ADC_FILE = u"/archive/scans/zeta.pdf";
+  db->DOCUMENTS_AddDocument(*linked, false);
+  auto list = Holder(u"PRJ002", kLoc1);
+  ASSERT_TRUE(list->NewDocTree);
+  TSClass_DocumentStructureNode* root = list->DocumentStructure->RootNode();
+  ASSERT_EQ(root->ChildCount(), 3);
+  EXPECT_TRUE(root->Child(0)->IsFolder()) << "the linked file's folder";
+  EXPECT_EQ(ToUtf8(list->GetFullDocumentPath(linked->ADC_ID)), "\\Documents\\archive\\scans\\");
+  EXPECT_EQ(ToUtf8(list->FindADCObjectByID(root->Child(1)->DocumentID())->ADC_NAME), "Alpha");
+  EXPECT_EQ(ToUtf8(list->FindADCObjectByID(root->Child(2)->DocumentID())->ADC_NAME), "beta");
+}
+
 // ================================================================ delivery
 
 TEST_F(DocumentsTest, ShowDocumentWritesTheDocumentSection) {
