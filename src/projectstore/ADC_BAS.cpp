@@ -7,43 +7,37 @@
 #include "core/TS_ClassRegistry.h"
 #include "database/SDO_CORE_Records.h"
 #include "projectstore/ADC_OBJ.h"
+#include "projectstore/ADC_Services.h"
 #include "service/TS_StavixConfig.h"
 
 namespace stavix {
 
 namespace {
 
-String TrimBlank(StringView s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
-  while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
-  return String(s.substr(b, e - b));
-}
-
 // "false" or "0" (any case) gives false, any other non-empty value true, empty keeps the default.
-bool ReadNotFalse(const TMemIniFile& ini, const String& section, const String& key, bool def) {
-  const String v = TrimBlank(ini.ReadString(section, key, String()));
+bool ADCReadNotFalse(const TMemIniFile& ini, const String& section, const String& key, bool def) {
+  const String v = adcutil::TrimBlank(ini.ReadString(section, key, String()));
   if (v.empty()) return def;
   return !(SameText(v, u"false") || v == u"0");
 }
 
 // "true" or "1" gives true, any other non-empty value false, empty keeps the default.
-bool ReadTrue(const TMemIniFile& ini, const String& section, const String& key, bool def) {
-  const String v = TrimBlank(ini.ReadString(section, key, String()));
+bool ADCReadTrue(const TMemIniFile& ini, const String& section, const String& key, bool def) {
+  const String v = adcutil::TrimBlank(ini.ReadString(section, key, String()));
   if (v.empty()) return def;
   return SameText(v, u"true") || v == u"1";
 }
 
 // An integer value; a value that is no integer keeps the previous one.
-int32_t ReadIntKeep(const TMemIniFile& ini, const String& section, const String& key, int32_t previous) {
+int32_t ADCReadIntKeep(const TMemIniFile& ini, const String& section, const String& key, int32_t previous) {
   int64_t v = 0;
-  const String text = TrimBlank(ini.ReadString(section, key, String()));
+  const String text = adcutil::TrimBlank(ini.ReadString(section, key, String()));
   if (text.empty() || !SDO_TextToInt64(text, v) || v < INT32_MIN || v > INT32_MAX) return previous;
   return int32_t(v);
 }
 
 // The text after the first "=" of a line; empty for a line without one.
-String LineValue(const String& line) {
+String ADCLineValue(const String& line) {
   const size_t p = line.find(u'=');
   return p == String::npos ? String() : line.substr(p + 1);
 }
@@ -51,13 +45,13 @@ String LineValue(const String& line) {
 std::mutex gMainDefsMutex;
 std::shared_ptr<const TADCObjectTypeDefs> gMainDefs;
 
-void ReadMainDefsFromConfig(const TMemIniFile& ini) {
+void ADCReadMainDefsFromConfig(const TMemIniFile& ini) {
   auto defs = std::make_shared<TADCObjectTypeDefs>();
   defs->ReadFromConfigFile(ini);
   SetADCMainObjectTypeDefs(std::move(defs));
 }
 
-std::unique_ptr<TSDO_ADCObjectTypeDefs> CreateDatabaseDefs() { return std::make_unique<TADCObjectTypeDefs>(); }
+std::unique_ptr<TSDO_ADCObjectTypeDefs> ADCCreateDatabaseDefs() { return std::make_unique<TADCObjectTypeDefs>(); }
 
 }  // namespace
 
@@ -100,23 +94,23 @@ void TADCObjectTypeDefs::Init() {
 void TADCObjectTypeDefs::ReadFromConfigFile(const TMemIniFile& ini) {
   Init();
   const String docs = u"Documents";
-  Enabled = ReadNotFalse(ini, docs, u"Enabled", Enabled);
+  Enabled = ADCReadNotFalse(ini, docs, u"Enabled", Enabled);
   if (!Enabled) return;
-  MaxDBDocSize = ReadIntKeep(ini, docs, u"MaxDBDocSize", MaxDBDocSize);
-  SmallCompression = ReadIntKeep(ini, docs, u"SmallCompression", SmallCompression);
-  RegisterDocDesc = ReadNotFalse(ini, docs, u"RegisterDocDesc", RegisterDocDesc);
-  EditAliasNames = ReadNotFalse(ini, docs, u"RegisterDocDesc", EditAliasNames);
-  EditDocument = ReadNotFalse(ini, docs, u"EditDocument", EditDocument);
-  AutoFolderStructure = ReadNotFalse(ini, docs, u"AutoFolderStructure", AutoFolderStructure);
-  FolderStructureReadOnly = ReadTrue(ini, docs, u"FolderStructureReadOnly", FolderStructureReadOnly);
-  RootFolderName = TrimBlank(ini.ReadString(docs, u"RootFolderName", String()));
+  MaxDBDocSize = ADCReadIntKeep(ini, docs, u"MaxDBDocSize", MaxDBDocSize);
+  SmallCompression = ADCReadIntKeep(ini, docs, u"SmallCompression", SmallCompression);
+  RegisterDocDesc = ADCReadNotFalse(ini, docs, u"RegisterDocDesc", RegisterDocDesc);
+  EditAliasNames = ADCReadNotFalse(ini, docs, u"RegisterDocDesc", EditAliasNames);
+  EditDocument = ADCReadNotFalse(ini, docs, u"EditDocument", EditDocument);
+  AutoFolderStructure = ADCReadNotFalse(ini, docs, u"AutoFolderStructure", AutoFolderStructure);
+  FolderStructureReadOnly = ADCReadTrue(ini, docs, u"FolderStructureReadOnly", FolderStructureReadOnly);
+  RootFolderName = adcutil::TrimBlank(ini.ReadString(docs, u"RootFolderName", String()));
 
   std::vector<String> lines;
   ini.ReadSectionValues(u"DocumentLinks", lines);
   if (!lines.empty()) {
     ObjectNodes = 0;
     for (const String& line : lines) {
-      const String v = TrimBlank(LineValue(line));
+      const String v = adcutil::TrimBlank(ADCLineValue(line));
       if (SameText(v, u"Database")) ObjectNodes |= ADCNodeBit(TADCObjectNode::adcn_DataBase);
       else if (SameText(v, u"Project")) ObjectNodes |= ADCNodeBit(TADCObjectNode::adcn_Project);
       else if (SameText(v, u"Location")) ObjectNodes |= ADCNodeBit(TADCObjectNode::adcn_Location);
@@ -126,24 +120,24 @@ void TADCObjectTypeDefs::ReadFromConfigFile(const TMemIniFile& ini) {
 
   ini.ReadSectionValues(u"DocumentTypes", lines);
   for (const String& line : lines) {
-    const String type = TrimBlank(LineValue(line));
+    const String type = adcutil::TrimBlank(ADCLineValue(line));
     if (type.empty()) continue;
     TADCObjectTypeDef def;
     def.ADC_TYPE = type;
     def.ADC_MAXDBSIZE = MaxDBDocSize;
-    const String compression = UpperCaseAscii(TrimBlank(ini.ReadString(type, u"Compression", String())));
+    const String compression = UpperCaseAscii(adcutil::TrimBlank(ini.ReadString(type, u"Compression", String())));
     if (compression == u"TRUE") def.ADC_ZIP = 1;
     else if (compression == u"FALSE") def.ADC_ZIP = 2;
-    const String descr = UpperCaseAscii(TrimBlank(ini.ReadString(type, u"Description", String())));
+    const String descr = UpperCaseAscii(adcutil::TrimBlank(ini.ReadString(type, u"Description", String())));
     if (!descr.empty() && descr != u"*") def.ADC_DESCR = descr;
     auto flag = [&](const char16_t* key) {
-      const String v = UpperCaseAscii(TrimBlank(ini.ReadString(type, key, String())));
+      const String v = UpperCaseAscii(adcutil::TrimBlank(ini.ReadString(type, key, String())));
       return v.empty() || v == u"TRUE";
     };
     def.ADC_STOREDB = flag(u"StoreInDB");
     def.ADC_STORELINK = flag(u"LinkToFile");
     def.ADC_EDITDOC = flag(u"EditDocument");
-    def.ADC_MAXDBSIZE = ReadIntKeep(ini, type, u"MaxDBDocSize", def.ADC_MAXDBSIZE);
+    def.ADC_MAXDBSIZE = ADCReadIntKeep(ini, type, u"MaxDBDocSize", def.ADC_MAXDBSIZE);
     Types.push_back(std::move(def));
   }
 
@@ -251,8 +245,8 @@ void AddDocumentArchiveClasses() {
     AddImplementedClass(TSClass_DocumentStructureNodes::StaticClassInfo());
     AddImplementedClass(TSClass_DocumentStructure::StaticClassInfo());
     AddImplementedClass(TSClass_DocumentLinksChangeInfo::StaticClassInfo());
-    SDO_CreateADCObjectTypeDefs = &CreateDatabaseDefs;
-    ReadADCObjectTypeDefsFromConfig = &ReadMainDefsFromConfig;
+    SDO_CreateADCObjectTypeDefs = &ADCCreateDatabaseDefs;
+    ReadADCObjectTypeDefsFromConfig = &ADCReadMainDefsFromConfig;
   });
 }
 

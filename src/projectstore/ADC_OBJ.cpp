@@ -11,21 +11,15 @@
 #include "database/SDO_CORE_Records.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "projectstore/ADC_Services.h"
 
 namespace stavix {
 
 namespace {
 
-String TrimBlank(StringView s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
-  while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
-  return String(s.substr(b, e - b));
-}
+bool ADCTryInt(StringView text, int64_t& v) { return SDO_TextToInt64(adcutil::TrimBlank(text), v); }
 
-bool TryInt(StringView text, int64_t& v) { return SDO_TextToInt64(TrimBlank(text), v); }
-
-std::vector<String> SplitAt(StringView text, char16_t sep) {
+std::vector<String> ADCSplitAt(StringView text, char16_t sep) {
   std::vector<String> parts;
   size_t start = 0;
   while (true) {
@@ -37,11 +31,11 @@ std::vector<String> SplitAt(StringView text, char16_t sep) {
   return parts;
 }
 
-void WalkNodes(TSClass_DocumentStructureNode* node, const std::function<void(TSClass_DocumentStructureNode*)>& f,
+void ADCWalkNodes(TSClass_DocumentStructureNode* node, const std::function<void(TSClass_DocumentStructureNode*)>& f,
                int depth = 0) {
   if (!node || depth > 256) return;
   f(node);
-  for (int i = 0; i < node->ChildCount(); ++i) WalkNodes(node->Child(i), f, depth + 1);
+  for (int i = 0; i < node->ChildCount(); ++i) ADCWalkNodes(node->Child(i), f, depth + 1);
 }
 
 }  // namespace
@@ -62,7 +56,7 @@ void TSClass_DocumentStructureNode::InitProperties() {
 
 int32_t TSClass_DocumentStructureNode::DocumentID() const {
   int64_t v = 0;
-  return TryInt(NodeName(), v) && v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : 0;
+  return ADCTryInt(NodeName(), v) && v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : 0;
 }
 
 void TSClass_DocumentStructureNode::SetDocumentID(int32_t id) { SetNodeName(IntToStr(id)); }
@@ -136,7 +130,7 @@ TSClass_DocumentStructureNode* TSClass_DocumentStructure::AddPath(const String& 
   // the folder separators of both systems: stored links may come from either
   String unified = path;
   std::replace(unified.begin(), unified.end(), u'/', u'\\');
-  const std::vector<String> parts = SplitAt(unified, u'\\');
+  const std::vector<String> parts = ADCSplitAt(unified, u'\\');
   std::vector<int64_t> leaveOut;
   if (aliases && !parts.empty()) {
     if (const TADCAliasName* a = aliases->GetAlias(parts[0])) {
@@ -148,11 +142,11 @@ TSClass_DocumentStructureNode* TSClass_DocumentStructure::AddPath(const String& 
         case TADC_TreeEntryType::AdcTet_InvId: list = a->RemoveFoldersM; break;
         default: break;
       }
-      if (TrimBlank(list).empty()) list = a->RemoveFolders;
-      if (!TrimBlank(list).empty()) {
-        for (const String& p : SplitAt(list, u',')) {
+      if (adcutil::TrimBlank(list).empty()) list = a->RemoveFolders;
+      if (!adcutil::TrimBlank(list).empty()) {
+        for (const String& p : ADCSplitAt(list, u',')) {
           int64_t v = 0;
-          if (!TryInt(p, v)) {
+          if (!ADCTryInt(p, v)) {
             leaveOut.clear();  // a malformed list is ignored
             break;
           }
@@ -179,7 +173,7 @@ TSClass_DocumentStructureNode* TSClass_DocumentStructure::AddPath(const String& 
 void TSClass_DocumentStructure::GetChildNodes(TSClass_DocumentStructureNode* parent,
                                               const std::vector<TADC_TreeEntryType>& types,
                                               std::vector<TSClass_DocumentStructureNode*>& result) const {
-  WalkNodes(parent, [&](TSClass_DocumentStructureNode* n) {
+  ADCWalkNodes(parent, [&](TSClass_DocumentStructureNode* n) {
     if (uint8_t(n->NodeType()) <= 7 && std::find(types.begin(), types.end(), n->NodeType()) != types.end())
       result.push_back(n);
   });
@@ -187,38 +181,38 @@ void TSClass_DocumentStructure::GetChildNodes(TSClass_DocumentStructureNode* par
 
 int TSClass_DocumentStructure::CountADCObjects() const {
   int n = 0;
-  WalkNodes(RootNode(), [&](TSClass_DocumentStructureNode* x) { n += x->IsDocument() ? 1 : 0; });
+  ADCWalkNodes(RootNode(), [&](TSClass_DocumentStructureNode* x) { n += x->IsDocument() ? 1 : 0; });
   return n;
 }
 
 namespace {
 // Depth first; below a match nothing is searched; the last match wins.
-TSClass_DocumentStructureNode* FindLastMatch(TSClass_DocumentStructureNode* node,
+TSClass_DocumentStructureNode* ADCFindLastMatch(TSClass_DocumentStructureNode* node,
                                              const std::function<bool(const TSClass_DocumentStructureNode&)>& match,
                                              int depth = 0) {
   if (!node || depth > 256) return nullptr;
   if (match(*node)) return node;
   TSClass_DocumentStructureNode* found = nullptr;
   for (int i = 0; i < node->ChildCount(); ++i)
-    if (TSClass_DocumentStructureNode* f = FindLastMatch(node->Child(i), match, depth + 1)) found = f;
+    if (TSClass_DocumentStructureNode* f = ADCFindLastMatch(node->Child(i), match, depth + 1)) found = f;
   return found;
 }
 }  // namespace
 
 TSClass_DocumentStructureNode* TSClass_DocumentStructure::FindDocument(int32_t id) const {
-  return FindLastMatch(RootNode(), [id](const TSClass_DocumentStructureNode& n) {
+  return ADCFindLastMatch(RootNode(), [id](const TSClass_DocumentStructureNode& n) {
     return n.IsDocument() && n.DocumentID() == id;
   });
 }
 
 TSClass_DocumentStructureNode* TSClass_DocumentStructure::FindFolder(StringView name) const {
-  return FindLastMatch(RootNode(), [name](const TSClass_DocumentStructureNode& n) {
+  return ADCFindLastMatch(RootNode(), [name](const TSClass_DocumentStructureNode& n) {
     return n.IsFolder() && SameText(n.NodeName(), name);
   });
 }
 
 void TSClass_DocumentStructure::SortStructure(const std::function<String(int32_t)>& documentName) {
-  WalkNodes(RootNode(), [&](TSClass_DocumentStructureNode* node) {
+  ADCWalkNodes(RootNode(), [&](TSClass_DocumentStructureNode* node) {
     TSClass_DocumentStructureNodes* children = node->ChildNodes();
     if (!children || children->Count() < 2) return;
     std::vector<std::pair<String, TS_Object*>> keyed;
@@ -240,10 +234,10 @@ void TSClass_DocumentStructure::SortStructure(const std::function<String(int32_t
 }
 
 void TSClass_DocumentStructure::ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& info) {
-  WalkNodes(RootNode(), [&](TSClass_DocumentStructureNode* n) {
+  ADCWalkNodes(RootNode(), [&](TSClass_DocumentStructureNode* n) {
     if (!n->IsDocument()) return;
     int64_t old = 0;
-    if (!TryInt(n->NodeName(), old)) return;
+    if (!ADCTryInt(n->NodeName(), old)) return;
     const int32_t mapped = info.MapID(int32_t(old));
     if (mapped >= 0) n->SetDocumentID(mapped);
   });
@@ -275,7 +269,7 @@ void TSClass_DocumentLinksChangeInfo::InitProperties() {
 
 std::vector<String> TSClass_DocumentLinksChangeInfo::GetADCIDMap() const {
   std::vector<String> lines;
-  for (const String& l : SplitAt(GetPVString(4), u'\n')) {
+  for (const String& l : ADCSplitAt(GetPVString(4), u'\n')) {
     String t = l;
     if (!t.empty() && t.back() == u'\r') t.pop_back();
     if (!t.empty()) lines.push_back(t);
@@ -293,9 +287,9 @@ int32_t TSClass_DocumentLinksChangeInfo::MapID(int32_t oldID) const {
   const String key = IntToStr(oldID);
   for (const String& line : GetADCIDMap()) {
     const size_t p = line.find(u'=');
-    if (p == String::npos || TrimBlank(line.substr(0, p)) != key) continue;
+    if (p == String::npos || adcutil::TrimBlank(line.substr(0, p)) != key) continue;
     int64_t v = 0;
-    if (TryInt(line.substr(p + 1), v)) return int32_t(v);
+    if (ADCTryInt(line.substr(p + 1), v)) return int32_t(v);
   }
   return -1;
 }
@@ -311,7 +305,7 @@ TSClass_Record* TADCObject::ADC_DESCRecord() const {
 
 String TADCObject::GetParentDocumentName() const {
   const size_t p = ADC_FILE.find(u'|');
-  return TrimBlank(p == String::npos ? StringView(ADC_FILE) : StringView(ADC_FILE).substr(0, p));
+  return adcutil::TrimBlank(p == String::npos ? StringView(ADC_FILE) : StringView(ADC_FILE).substr(0, p));
 }
 
 String TADCObject::GetZipName() const {
@@ -388,7 +382,7 @@ String TADCLinkInfo::GetINVType() const { return LI_INVID.size() > 10 ? LI_INVID
 
 int32_t TADCLinkInfo::LOCID() const {
   int64_t v = 0;
-  if (LI_INVID.size() < 10 || !TryInt(StringView(LI_INVID).substr(6, 4), v)) return 0;
+  if (LI_INVID.size() < 10 || !ADCTryInt(StringView(LI_INVID).substr(6, 4), v)) return 0;
   return int32_t(v);
 }
 
@@ -427,7 +421,7 @@ TADCObject* TADCObjects::FindFirstDokumentByName(StringView name) const {
     String n = d->ADC_NAME;
     if (d->IsPDF()) {
       const size_t p = n.find(u'|');
-      if (p != String::npos) n = TrimBlank(StringView(n).substr(0, p));
+      if (p != String::npos) n = adcutil::TrimBlank(StringView(n).substr(0, p));
     }
     if (SameText(n, name)) return d.get();
   }

@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "core/StavixTypes.h"
+#include "core/TS_OBJ.h"
 
 namespace stavix {
 
 class TPJO_Database;
 class TADCObject;
 class TSClass_Table;
+class TSClass_TableStructure;
 class TSDO_SQLCondition;
+class TSDODatabase;
 
 // Message id of a holder key (project id, inventory id) that is not valid.
 inline constexpr uint16_t kADCMsgInvalidHolder = 60301;  // "The document holder '%s' / '%s' is not valid."
@@ -52,6 +55,11 @@ void CheckProjectID(const String& projectID);
 // The type reduced to letters and digits, at most kADCMaxExtensionLength of
 // them; "dat" when none is left.
 String SafeExtension(StringView type);
+// An empty table of the structure.
+StavixPtr<TSClass_Table> NewTable(const TSClass_TableStructure& structure);
+// Runs the function in one transaction (a savepoint inside an open one);
+// an error rolls it back and passes on.
+void InTransaction(TSDODatabase& db, const std::function<void()>& f);
 // Reads the columns of the select into the records of a table that has its
 // structure already (the values by column position); the number of rows.
 int ReadRows(TPJO_Database& db, const String& tableName, const String& fieldList,

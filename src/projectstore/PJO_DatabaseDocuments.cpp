@@ -29,9 +29,6 @@
 
 namespace stavix {
 
-using DDL = TDDLAction;
-using ACT = TExeCmdAction;
-
 namespace adcutil {
 
 String TrimBlank(StringView s) {
@@ -49,7 +46,7 @@ bool TryInt32(StringView text, int32_t& v) {
 }
 
 namespace {
-bool KeyChars(StringView s, size_t maxLen, bool allowQuestion) {
+bool ADCKeyChars(StringView s, size_t maxLen, bool allowQuestion) {
   if (s.empty() || s.size() > maxLen) return false;
   for (char16_t c : s) {
     const bool ok = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
@@ -61,7 +58,7 @@ bool KeyChars(StringView s, size_t maxLen, bool allowQuestion) {
 }  // namespace
 
 void CheckHolderKey(const String& projectID, const String& invID) {
-  if (!KeyChars(projectID, 6, false) || !KeyChars(invID, 16, true))
+  if (!ADCKeyChars(projectID, 6, false) || !ADCKeyChars(invID, 16, true))
     throw EStavixError::CreateResFmt(kADCMsgInvalidHolder, {projectID, invID});
 }
 
@@ -81,63 +78,13 @@ String SafeExtension(StringView type) {
   return ext.empty() ? String(u"dat") : ext;
 }
 
-int ReadRows(TPJO_Database& db, const String& tableName, const String& fieldList,
-             const TSDO_SQLCondition& condition, const String& orderBy, TSClass_Table& target) {
-  auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
-  const int n =
-      db.ReadUnstructuredTableData(tableName, fieldList, condition, orderBy, false, *rows, TReadTableContentOptions{});
-  for (int i = 0; i < rows->RecordCount(); ++i) target.AppendRecord()->AssignValues(*rows->GetRecord(i));
-  return n;
-}
-
-}  // namespace adcutil
-
-using adcutil::TrimBlank;
-using adcutil::TryInt32;
-
-namespace {
-
-const char16_t* const kADCTables[4] = {u"ADCDATA", u"ADCLINK", u"ADCSTRUC", u"ADCALIAS"};
-
-TSClass_TableStructure& SystemStructureOf(const String& descriptor) {
-  TSClass_SystemStructures* sys = SystemStructures();
-  TSClass_TableStructure* s = sys ? sys->GetSystemStructure(descriptor) : nullptr;
-  if (!s) throw EStavixError::CreateStr(u"The system table " + descriptor + u" has no built-in structure.");
-  return *s;
-}
-
-StavixPtr<TSClass_Table> NewTable(const TSClass_TableStructure& s) {
+StavixPtr<TSClass_Table> NewTable(const TSClass_TableStructure& structure) {
   auto t = TS_Stavix::CreateRoot<TSClass_Table>();
-  t->TableStructure()->AssignClass(&s);
+  t->TableStructure()->AssignClass(&structure);
   return t;
 }
 
-// The names of the columns 0 to last, comma-separated.
-String FieldList(const TSClass_FieldDefs& defs, int last) {
-  String r;
-  for (int i = 0; i <= last && i < defs.Count(); ++i) {
-    if (i) r += u",";
-    r += defs.GetFieldName(i);
-  }
-  return r;
-}
-
-TSDO_FieldType BlobFieldType(const TSClass_FieldDefs& defs, const String& field) {
-  const TSClass_FieldDef* f = defs.FindFieldDef(field);
-  const int32_t phys = f ? f->PhysicalDataType : 0;
-  if (phys <= 0 || phys > int32_t(TSDO_FieldType::ftShortint)) return TSDO_FieldType::ftBlob;
-  return TSDO_FieldType(uint8_t(phys));
-}
-
-TSDO_SQLCondition HolderCondition(const String& projectID, const String& invID) {
-  TSDO_SQLCondition c;
-  c.Text(u"(PRJ_ID = ").Value(projectID).Text(u") AND (INVID = ").Value(invID).Text(u")");
-  return c;
-}
-
-// Runs the function in one transaction (a savepoint inside an open one).
-template <class F>
-void InTransaction(TSDODatabase& db, F&& f) {
+void InTransaction(TSDODatabase& db, const std::function<void()>& f) {
   db.SDO_BeginTransaction();
   try {
     f();
@@ -152,6 +99,51 @@ void InTransaction(TSDODatabase& db, F&& f) {
   db.SDO_CommitTransaction();
 }
 
+int ReadRows(TPJO_Database& db, const String& tableName, const String& fieldList,
+             const TSDO_SQLCondition& condition, const String& orderBy, TSClass_Table& target) {
+  auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
+  const int n =
+      db.ReadUnstructuredTableData(tableName, fieldList, condition, orderBy, false, *rows, TReadTableContentOptions{});
+  for (int i = 0; i < rows->RecordCount(); ++i) target.AppendRecord()->AssignValues(*rows->GetRecord(i));
+  return n;
+}
+
+}  // namespace adcutil
+
+namespace {
+
+const char16_t* const kADCArchiveTables[4] = {u"ADCDATA", u"ADCLINK", u"ADCSTRUC", u"ADCALIAS"};
+
+TSClass_TableStructure& ADCSystemStructure(const String& descriptor) {
+  TSClass_SystemStructures* sys = SystemStructures();
+  TSClass_TableStructure* s = sys ? sys->GetSystemStructure(descriptor) : nullptr;
+  if (!s) throw EStavixError::CreateStr(u"The system table " + descriptor + u" has no built-in structure.");
+  return *s;
+}
+
+// The names of the columns 0 to last, comma-separated.
+String ADCFieldList(const TSClass_FieldDefs& defs, int last) {
+  String r;
+  for (int i = 0; i <= last && i < defs.Count(); ++i) {
+    if (i) r += u",";
+    r += defs.GetFieldName(i);
+  }
+  return r;
+}
+
+TSDO_FieldType ADCBlobFieldType(const TSClass_FieldDefs& defs, const String& field) {
+  const TSClass_FieldDef* f = defs.FindFieldDef(field);
+  const int32_t phys = f ? f->PhysicalDataType : 0;
+  if (phys <= 0 || phys > int32_t(TSDO_FieldType::ftShortint)) return TSDO_FieldType::ftBlob;
+  return TSDO_FieldType(uint8_t(phys));
+}
+
+TSDO_SQLCondition ADCHolderCondition(const String& projectID, const String& invID) {
+  TSDO_SQLCondition c;
+  c.Text(u"(PRJ_ID = ").Value(projectID).Text(u") AND (INVID = ").Value(invID).Text(u")");
+  return c;
+}
+
 }  // namespace
 
 TPJO_DocumentServices& PJO_DocumentServices() {
@@ -164,7 +156,7 @@ TPJO_DocumentServices& PJO_DocumentServices() {
 void TPJO_Database::DOCUMENTS_Check(bool emptyDatabase) {
   if (emptyDatabase) return;
   try {
-    DOCUMENTS_CheckOrCreateADCTables(DDL::tddl_Check);
+    DOCUMENTS_CheckOrCreateADCTables(TDDLAction::tddl_Check);
     HasADCTabs = true;
   } catch (...) {
     // a database without the archive tables opens without documents
@@ -174,18 +166,18 @@ void TPJO_Database::DOCUMENTS_Check(bool emptyDatabase) {
 
 void TPJO_Database::DOCUMENTS_CheckOrCreateADCTables(TDDLAction action) {
   if (HasADCTabs) return;
-  if (action == DDL::tddl_CheckOrCreate) TABLES_UniquePrepareDatabase();
+  if (action == TDDLAction::tddl_CheckOrCreate) TABLES_UniquePrepareDatabase();
   TSDO_DF_DDLCommandSet set;
   TSDO_DF_DDLCommand* commands[4] = {};
   const TSClass_TableStructure* structures[4] = {};
   for (int i = 0; i < 4; ++i) {
-    structures[i] = &SystemStructureOf(kADCTables[i]);
-    commands[i] = AddDDLCommand(set, action, String(u"ADC_") + kADCTables[i], *structures[i]->FieldDefs());
+    structures[i] = &ADCSystemStructure(kADCArchiveTables[i]);
+    commands[i] = AddDDLCommand(set, action, String(u"ADC_") + kADCArchiveTables[i], *structures[i]->FieldDefs());
     if (i == 3) commands[i]->CommandOptions.Include(TCheckTableOption::ctopt_ExpandStructure);
   }
   SDO_DDLCommandSet(set);
   for (int i = 0; i < 4; ++i) {
-    DatabaseStructures()->DeleteTableStructure(kADCTables[i]);
+    DatabaseStructures()->DeleteTableStructure(kADCArchiveTables[i]);
     DatabaseStructures()->AddDatabaseStructure(*structures[i], commands[i]->TabDef, false);
   }
   HasADCTabs = true;
@@ -206,27 +198,27 @@ bool TPJO_Database::DOCUMENTS_AllowOnNode(int level) const {
 }
 
 namespace {
-bool HasDocumentDescriptionType(const TSClass_ObjectTypeDefinitions& otd) {
+bool ADCHasDescriptionType(const TSClass_ObjectTypeDefinitions& otd) {
   return otd.HasTableStructureByType(33, false);
 }
 // The database file of a database that is a file on the desktop; empty for a server.
-String DesktopFile(const TPJO_Database& db) {
+String ADCDesktopFile(const TPJO_Database& db) {
   const TSDO_ProviderType p = db.ProviderType();
   if (p != TSDO_ProviderType::ProviderType_SQLite && p != TSDO_ProviderType::ProviderType_MSAccess) return String();
   return db.DesktopDBFileName();
 }
-bool DetailsInObjectManager(const TPJO_Database& db) {
+bool ADCDetailsInObjectManager(const TPJO_Database& db) {
   const auto& hook = PJO_DocumentServices().DetailsInObjectManager;
   return hook ? hook(db) : true;
 }
 }  // namespace
 
 bool TPJO_Database::DOCUMENTS_ShowDocumentsOnNode(int level) const {
-  return DetailsInObjectManager(*this) && DOCUMENTS_AllowOnNode(level) && HasDocumentDescriptionType(*DatabaseOTD());
+  return ADCDetailsInObjectManager(*this) && DOCUMENTS_AllowOnNode(level) && ADCHasDescriptionType(*DatabaseOTD());
 }
 
 bool TPJO_Database::DOCUMENTS_CheckDocumentRefresh() const {
-  return DOCUMENTS_CanUse() && HasDocumentDescriptionType(*DatabaseOTD()) && DetailsInObjectManager(*this);
+  return DOCUMENTS_CanUse() && ADCHasDescriptionType(*DatabaseOTD()) && ADCDetailsInObjectManager(*this);
 }
 
 TADCAddObjectInfo TPJO_Database::DOCUMENTS_GetTypeInfo(const String& type) const {
@@ -255,8 +247,8 @@ std::unique_ptr<TADCObject> TPJO_Database::DOCUMENTS_CreateADCObjectFromRecord(c
   doc->ADC_PRJID = projectID;
   doc->ADC_INVID = invID;
   doc->ADC_ID = r.GetValueInt(0);
-  doc->ADC_TYPE = TrimBlank(r.GetValue(1));
-  doc->ADC_DESC = TrimBlank(r.GetValue(2));
+  doc->ADC_TYPE = adcutil::TrimBlank(r.GetValue(1));
+  doc->ADC_DESC = adcutil::TrimBlank(r.GetValue(2));
   doc->ADC_OPT = r.GetValueInt(3);
   doc->ADC_NAME = r.GetValue(4);
   doc->ADC_FILE = r.GetValue(5);
@@ -268,10 +260,10 @@ std::unique_ptr<TADCObject> TPJO_Database::DOCUMENTS_CreateADCObjectFromRecord(c
 void TPJO_Database::DOCUMENTS_HandleDocumentData(TExeCmdAction action, TADCObject& doc, bool withContent) {
   TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCDATA");
   if (!s) return;
-  auto table = NewTable(*s);
+  auto table = adcutil::NewTable(*s);
   TSClass_Record* r = table->AppendRecord();
   r->SetValueInt(0, doc.ADC_ID);
-  if (action == ACT::tecmd_insert || action == ACT::tecmd_update) {
+  if (action == TExeCmdAction::tecmd_insert || action == TExeCmdAction::tecmd_update) {
     r->SetValue(1, doc.ADC_TYPE);
     r->SetValue(2, doc.ADC_DESC);
     r->SetValueInt(3, doc.ADC_OPT);
@@ -295,7 +287,7 @@ void TPJO_Database::DOCUMENTS_WriteDocumentData(TADCObject& doc) {
   try {
     if (!doc.ADC_DATA) doc.ADC_DATA = std::make_unique<TMemoryStream>();
     SDO_PutBlobData(SDO_GetOwnerPrefixTabName(u"ADC_ADCDATA"), u"ADC_DATA",
-                    u"(ADC_ID = " + IntToStr(doc.ADC_ID) + u")", BlobFieldType(*s->FieldDefs(), u"ADC_DATA"),
+                    u"(ADC_ID = " + IntToStr(doc.ADC_ID) + u")", ADCBlobFieldType(*s->FieldDefs(), u"ADC_DATA"),
                     *doc.ADC_DATA);
     // verify: the content read back must have the size recorded
     std::unique_ptr<TMemoryStream> kept = std::move(doc.ADC_DATA);
@@ -331,7 +323,7 @@ void TPJO_Database::DOCUMENTS_ReadDocumentData(TADCObject& doc, bool unzip) {
 
 namespace {
 // The question after a refused or failed update: true unless the user cancels.
-bool AskSaveChangedContent(const TADCObject& doc, const TMemoryStream& content, uint16_t messageID) {
+bool ADCAskSaveChangedContent(const TADCObject& doc, const TMemoryStream& content, uint16_t messageID) {
   const String text = GetMessage(messageID) + u" " + GetMessage(2888);
   const int answer = MessageDlgButtons(text, GetMessage(1732), TMsgDlgType::mtConfirmation,
                                        TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel},
@@ -354,7 +346,7 @@ bool TPJO_Database::DOCUMENTS_UpdateDocumentData(TADCObject& doc, const TMemoryS
   if (zipped) ZipToStream(*stored, doc.GetZipName());
   const int64_t size = int64_t(stored->Size());
   if (size > int64_t(DOCUMENTS_MaxDocumentSize(doc.ADC_TYPE)) * 1024)
-    return AskSaveChangedContent(doc, newContent, 2887);
+    return ADCAskSaveChangedContent(doc, newContent, 2887);
   std::unique_ptr<TMemoryStream> oldData = std::move(doc.ADC_DATA);
   const int32_t oldSize = doc.ADC_SIZE;
   const double oldDate = doc.ADC_DATETIME;
@@ -362,16 +354,16 @@ bool TPJO_Database::DOCUMENTS_UpdateDocumentData(TADCObject& doc, const TMemoryS
   doc.ADC_SIZE = int32_t(size);
   doc.ADC_DATETIME = newDateTime;
   try {
-    InTransaction(*this, [&] {
+    adcutil::InTransaction(*this, [&] {
       DOCUMENTS_WriteDocumentData(doc);
-      DOCUMENTS_HandleDocumentData(ACT::tecmd_update, doc, true);
+      DOCUMENTS_HandleDocumentData(TExeCmdAction::tecmd_update, doc, true);
     });
   } catch (const std::exception&) {
     // the transaction left the stored row as it was; the document takes its old state again
     doc.ADC_DATA = std::move(oldData);
     doc.ADC_SIZE = oldSize;
     doc.ADC_DATETIME = oldDate;
-    return AskSaveChangedContent(doc, newContent, 2889);
+    return ADCAskSaveChangedContent(doc, newContent, 2889);
   }
   if (zipped) doc.ADC_DATA = std::make_unique<TMemoryStream>(newContent.Data());
   return true;
@@ -380,10 +372,10 @@ bool TPJO_Database::DOCUMENTS_UpdateDocumentData(TADCObject& doc, const TMemoryS
 void TPJO_Database::DOCUMENTS_HandleADCLink(TExeCmdAction action, const TADCObject& doc) {
   TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCLINK");
   if (!s) return;
-  auto table = NewTable(*s);
+  auto table = adcutil::NewTable(*s);
   TSClass_Record* r = table->AppendRecord();
   r->SetValueInt(0, doc.ADC_ID);
-  if (action == ACT::tecmd_insert || action == ACT::tecmd_update) {
+  if (action == TExeCmdAction::tecmd_insert || action == TExeCmdAction::tecmd_update) {
     r->SetValue(1, doc.ADC_PRJID);
     r->SetValue(2, doc.ADC_INVID);
   }
@@ -393,17 +385,17 @@ void TPJO_Database::DOCUMENTS_HandleADCLink(TExeCmdAction action, const TADCObje
 
 namespace {
 // The description structure (table kind 33) of a describing object type.
-TSClass_TableStructure* DescriptionStructure(const TPJO_Database& db, const String& objectType) {
+TSClass_TableStructure* ADCDescriptionStructure(const TPJO_Database& db, const String& objectType) {
   if (objectType.empty() || !db.DatabaseOTD()->FindObjectType(objectType, false)) return nullptr;
   return db.DatabaseOTD()->TableStructureByType(33, false, objectType);
 }
 }  // namespace
 
 void TPJO_Database::DOCUMENTS_LoadDocumentDescription(TADCObject& doc) {
-  TSClass_TableStructure* s = DescriptionStructure(*this, doc.ADC_DESC);
+  TSClass_TableStructure* s = ADCDescriptionStructure(*this, doc.ADC_DESC);
   if (!s) return;
   TABLES_CheckObjectTypeADCTables(doc.ADC_DESC);
-  auto table = NewTable(*s);
+  auto table = adcutil::NewTable(*s);
   adcutil::ReadRows(*this, SDO_GetPrefixTabName(u"ADC_" + s->Description()->Tab_Desc()), u"*",
                     TSDO_SQLCondition::Compare(u"ADC_ID", u"=", int64_t(doc.ADC_ID)), String(), *table);
   while (table->RecordCount() > 1) table->DeleteRecord(table->RecordCount() - 1);
@@ -412,10 +404,10 @@ void TPJO_Database::DOCUMENTS_LoadDocumentDescription(TADCObject& doc) {
 }
 
 void TPJO_Database::DOCUMENTS_HandleDescription(TExeCmdAction action, TADCObject& doc) {
-  TSClass_TableStructure* s = DescriptionStructure(*this, doc.ADC_DESC);
+  TSClass_TableStructure* s = ADCDescriptionStructure(*this, doc.ADC_DESC);
   if (!s) return;
   TABLES_CheckObjectTypeADCTables(doc.ADC_DESC);
-  if (!doc.ADC_DESCTable) doc.ADC_DESCTable = NewTable(*s);
+  if (!doc.ADC_DESCTable) doc.ADC_DESCTable = adcutil::NewTable(*s);
   if (doc.ADC_DESCTable->RecordCount() == 0) doc.ADC_DESCTable->AppendRecord();
   TSClass_Record* r = doc.ADC_DESCTable->GetRecord(0);
   r->SetValueInt(0, doc.ADC_ID);
@@ -440,13 +432,13 @@ void TPJO_Database::DOCUMENTS_HandleStructure(TExeCmdAction action, TADCObjects&
     TMemoryStream data;
     list.DocumentStructure->SaveToBytes(data);
     SDO_PutBlobData(SDO_GetOwnerPrefixTabName(u"ADC_ADCSTRUC"), u"STRUCDEF", literalClause(),
-                    BlobFieldType(*s->FieldDefs(), u"STRUCDEF"), data);
+                    ADCBlobFieldType(*s->FieldDefs(), u"STRUCDEF"), data);
   };
   switch (action) {
-    case ACT::tecmd_insert: {
+    case TExeCmdAction::tecmd_insert: {
       adcutil::CheckHolderKey(list.PRJID, list.INVID);
-      InTransaction(*this, [&] {
-        auto row = NewTable(*s);
+      adcutil::InTransaction(*this, [&] {
+        auto row = adcutil::NewTable(*s);
         TSClass_Record* r = row->AppendRecord();
         r->SetValue(0, list.PRJID);
         r->SetValue(1, list.INVID);
@@ -457,13 +449,13 @@ void TPJO_Database::DOCUMENTS_HandleStructure(TExeCmdAction action, TADCObjects&
       list.NewDocTree = false;
       break;
     }
-    case ACT::tecmd_update:
+    case TExeCmdAction::tecmd_update:
       writeTree();
       break;
-    case ACT::tecmd_delete:
-      DeleteTableData(table, HolderCondition(list.PRJID, list.INVID));
+    case TExeCmdAction::tecmd_delete:
+      DeleteTableData(table, ADCHolderCondition(list.PRJID, list.INVID));
       break;
-    case ACT::tecmd_select:
+    case TExeCmdAction::tecmd_select:
       try {
         TMemoryStream data;
         SDO_GetBlobData(u"SELECT STRUCDEF FROM " + SDO_GetOwnerPrefixTabName(u"ADC_ADCSTRUC") + u" WHERE " +
@@ -482,41 +474,41 @@ void TPJO_Database::DOCUMENTS_HandleStructure(TExeCmdAction action, TADCObjects&
 
 void TPJO_Database::DOCUMENTS_GetEGISDocInfo(TADCObject& doc, String& info) {
   info.clear();
-  if (!DescriptionStructure(*this, doc.ADC_DESC)) return;
+  if (!ADCDescriptionStructure(*this, doc.ADC_DESC)) return;
   DOCUMENTS_LoadDocumentDescription(doc);
   if (TSClass_Record* r = doc.ADC_DESCRecord())
     if (r->ParentTable() && r->ParentTable()->FieldDefs()->HasField(u"EGISDISOPT")) info = r->GetValue(u"EGISDISOPT");
 }
 
 void TPJO_Database::DOCUMENTS_SetEGISDocInfo(TADCObject& doc, const String& info) {
-  if (!DescriptionStructure(*this, doc.ADC_DESC)) return;
+  if (!ADCDescriptionStructure(*this, doc.ADC_DESC)) return;
   DOCUMENTS_LoadDocumentDescription(doc);
   TSClass_Record* r = doc.ADC_DESCRecord();
   if (!r || !doc.ADC_DESCTable->FieldDefs()->HasField(u"EGISDISOPT")) return;
   r->SetValueByFieldName(u"EGISDISOPT", info);
-  DOCUMENTS_HandleDescription(ACT::tecmd_update, doc);
+  DOCUMENTS_HandleDescription(TExeCmdAction::tecmd_update, doc);
 }
 
 // ================================================================ documents
 
 void TPJO_Database::DOCUMENTS_AddDocument(TADCObject& doc, bool withContent) {
-  InTransaction(*this, [&] {
+  adcutil::InTransaction(*this, [&] {
     doc.ADC_ID = GetFreeID(SDO_GetPrefixTabName(u"ADC_ADCDATA"), u"ADC_ID", TSDO_SQLCondition(), LastADCObjID);
-    DOCUMENTS_HandleDocumentData(ACT::tecmd_insert, doc, withContent);
+    DOCUMENTS_HandleDocumentData(TExeCmdAction::tecmd_insert, doc, withContent);
     if (withContent) {
       try {
         DOCUMENTS_WriteDocumentData(doc);
       } catch (...) {
         try {
-          DOCUMENTS_HandleDocumentData(ACT::tecmd_delete, doc, false);
+          DOCUMENTS_HandleDocumentData(TExeCmdAction::tecmd_delete, doc, false);
         } catch (...) {
           // the rollback removes the row as well
         }
         throw;
       }
     }
-    DOCUMENTS_HandleADCLink(ACT::tecmd_insert, doc);
-    DOCUMENTS_HandleDescription(ACT::tecmd_insert, doc);
+    DOCUMENTS_HandleADCLink(TExeCmdAction::tecmd_insert, doc);
+    DOCUMENTS_HandleDescription(TExeCmdAction::tecmd_insert, doc);
   });
 }
 
@@ -534,7 +526,7 @@ TADCObject* TPJO_Database::DOCUMENTS_AddPhoto(TADCObjects& list, TSClass_Documen
   doc->ADC_SIZE = int32_t(photo.Size());
   DOCUMENTS_AddDocument(*doc, true);
   list.AddDocument(parentFolder, *doc);
-  DOCUMENTS_HandleStructure(list.NewDocTree ? ACT::tecmd_insert : ACT::tecmd_update, list);
+  DOCUMENTS_HandleStructure(list.NewDocTree ? TExeCmdAction::tecmd_insert : TExeCmdAction::tecmd_update, list);
   return list.Add(std::move(doc));
 }
 
@@ -558,13 +550,13 @@ std::unique_ptr<TADCObject> TPJO_Database::DOCUMENTS_InsertLink(TADCObjects& lis
   doc->ADC_INVID = u"DATABASE";
   doc->ADC_DESC = describingType;
   DOCUMENTS_AddDocument(*doc, false);
-  DOCUMENTS_HandleStructure(ACT::tecmd_select, list);
+  DOCUMENTS_HandleStructure(TExeCmdAction::tecmd_select, list);
   if (list.DocumentStructure) {
     const String folderName = GetMessage(8161);
     TSClass_DocumentStructureNode* folder = list.DocumentStructure->FindFolder(folderName);
     if (!folder) folder = list.DocumentStructure->AddPath(folderName, TADC_TreeEntryType::AdcTet_Unknown, nullptr);
     list.AddDocument(folder, *doc);
-    DOCUMENTS_HandleStructure(list.NewDocTree ? ACT::tecmd_insert : ACT::tecmd_update, list);
+    DOCUMENTS_HandleStructure(list.NewDocTree ? TExeCmdAction::tecmd_insert : TExeCmdAction::tecmd_update, list);
   }
   return doc;
 }
@@ -579,10 +571,10 @@ void TPJO_Database::DOCUMENTS_DeleteDocument(const TADCObject& doc) {
   TADCObject copy;
   copy.ADC_ID = doc.ADC_ID;
   copy.ADC_DESC = doc.ADC_DESC;
-  InTransaction(*this, [&] {
-    DOCUMENTS_HandleDescription(ACT::tecmd_delete, copy);
-    DOCUMENTS_HandleADCLink(ACT::tecmd_delete, copy);
-    DOCUMENTS_HandleDocumentData(ACT::tecmd_delete, copy, false);
+  adcutil::InTransaction(*this, [&] {
+    DOCUMENTS_HandleDescription(TExeCmdAction::tecmd_delete, copy);
+    DOCUMENTS_HandleADCLink(TExeCmdAction::tecmd_delete, copy);
+    DOCUMENTS_HandleDocumentData(TExeCmdAction::tecmd_delete, copy, false);
   });
 }
 
@@ -599,7 +591,7 @@ void TPJO_Database::DOCUMENTS_DeleteADCObjects(const String& projectID, int32_t 
   if (!HasADCTabs) return;
   const TSDO_SQLCondition condition = locationID == -1 ? TSDO_SQLCondition::Compare(u"PRJ_ID", u"=", projectID)
                                                        : DOCUMENTS_LocationINVIDCondition(projectID, locationID);
-  InTransaction(*this, [&] {
+  adcutil::InTransaction(*this, [&] {
     std::vector<int32_t> ids;
     DOCUMENTS_GetADCObjectIDs(condition, ids);
     if (!ids.empty()) {
@@ -607,7 +599,7 @@ void TPJO_Database::DOCUMENTS_DeleteADCObjects(const String& projectID, int32_t 
       for (int i = 0; rows && i < rows->RecordCount(); ++i) {
         TADCObject doc;
         doc.ADC_ID = rows->GetRecord(i)->GetValueInt(0);
-        doc.ADC_DESC = TrimBlank(rows->GetRecord(i)->GetValue(2));
+        doc.ADC_DESC = adcutil::TrimBlank(rows->GetRecord(i)->GetValue(2));
         DOCUMENTS_DeleteDocument(doc);
       }
     }
@@ -660,12 +652,12 @@ void TPJO_Database::DOCUMENTS_ReadDocumentInfos(TADCObjects& list, int lastColum
       .Text(u") AND (INVID = ")
       .Value(list.INVID)
       .Text(u"))");
-  auto table = NewTable(*s);
-  adcutil::ReadRows(*this, SDO_GetPrefixTabName(u"ADC_ADCDATA"), FieldList(*s->FieldDefs(), lastColumn), condition,
+  auto table = adcutil::NewTable(*s);
+  adcutil::ReadRows(*this, SDO_GetPrefixTabName(u"ADC_ADCDATA"), ADCFieldList(*s->FieldDefs(), lastColumn), condition,
                     u"ADC_ID", *table);
   for (int i = 0; i < table->RecordCount(); ++i) {
     const TSClass_Record& r = *table->GetRecord(i);
-    if (TrimBlank(r.GetValue(1)).empty()) continue;
+    if (adcutil::TrimBlank(r.GetValue(1)).empty()) continue;
     list.Add(DOCUMENTS_CreateADCObjectFromRecord(r, list.PRJID, list.INVID));
   }
 }
@@ -673,7 +665,7 @@ void TPJO_Database::DOCUMENTS_ReadDocumentInfos(TADCObjects& list, int lastColum
 void TPJO_Database::DOCUMENTS_GetADCObjects(TADCObjects& list) {
   list.DocumentStructure.reset();
   list.NewDocTree = true;
-  DOCUMENTS_HandleStructure(ACT::tecmd_select, list);
+  DOCUMENTS_HandleStructure(TExeCmdAction::tecmd_select, list);
   DOCUMENTS_ReadDocumentInfos(list, 8);
   const auto defs = DOCUMENTS_GetObjectTypeDefs();
   list.AutoFolderStructure = defs->AutoFolderStructure;
@@ -684,7 +676,7 @@ void TPJO_Database::DOCUMENTS_GetADCObjects(TADCObjects& list) {
 int TPJO_Database::DOCUMENTS_GetADCDatas(TSClass_Table& table, int lastColumn) {
   TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCDATA");
   if (!s) return 0;
-  String sql = u"SELECT " + FieldList(*s->FieldDefs(), lastColumn) + u" FROM " +
+  String sql = u"SELECT " + ADCFieldList(*s->FieldDefs(), lastColumn) + u" FROM " +
                SDO_GetPrefixTabName(u"ADC_ADCDATA");
   if (table.RecordCount() > 0) sql += u" WHERE ADC_ID = :P0";
   return ReadTableContent(sql, table, lastColumn + 1, TReadTableContentOptions{});
@@ -693,7 +685,7 @@ int TPJO_Database::DOCUMENTS_GetADCDatas(TSClass_Table& table, int lastColumn) {
 StavixPtr<TSClass_Table> TPJO_Database::DOCUMENTS_GetADCDatasByIDs(const std::vector<int32_t>& ids, int lastColumn) {
   TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCDATA");
   if (!s) return nullptr;
-  auto table = NewTable(*s);
+  auto table = adcutil::NewTable(*s);
   for (int32_t id : ids) table->AppendRecord()->SetValueInt(0, id);
   if (!ids.empty()) DOCUMENTS_GetADCDatas(*table, lastColumn);
   return table;
@@ -715,7 +707,7 @@ int TPJO_Database::DOCUMENTS_GetADCDatasByLinkList(const TADCLinkColl& links, TS
 std::unique_ptr<TADCObject> TPJO_Database::DOCUMENTS_GetADCObjectByID(int32_t id) {
   StavixPtr<TSClass_Table> table = DOCUMENTS_GetADCDatasByIDs({id}, 8);
   if (!table) return nullptr;
-  if (table->RecordCount() > 0 && !TrimBlank(table->GetRecord(0)->GetValue(1)).empty())
+  if (table->RecordCount() > 0 && !adcutil::TrimBlank(table->GetRecord(0)->GetValue(1)).empty())
     return DOCUMENTS_CreateADCObjectFromRecord(*table->GetRecord(0), String(), String());
   throw EStavixError::CreateResFmt(2132, {id});
 }
@@ -727,7 +719,7 @@ int TPJO_Database::DOCUMENTS_GetADCObjectIDs(const TSDO_SQLCondition& condition,
   ReadFieldValues(SDO_GetPrefixTabName(u"ADC_ADCLINK"), u"ADC_ID", condition, false, &values);
   for (const String& v : values) {
     int32_t id = 0;
-    if (TryInt32(v, id)) ids.push_back(id);
+    if (adcutil::TryInt32(v, id)) ids.push_back(id);
   }
   return int(ids.size());
 }
@@ -736,12 +728,12 @@ int TPJO_Database::DOCUMENTS_GetADCObjectIDsWithLinkInfo(const TSDO_SQLCondition
   links.Items.clear();
   TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCLINK");
   if (!s) return 0;
-  auto table = NewTable(*s);
+  auto table = adcutil::NewTable(*s);
   adcutil::ReadRows(*this, SDO_GetPrefixTabName(u"ADC_ADCLINK"), u"ADC_ID,PRJ_ID,INVID", condition, u"ADC_ID",
                     *table);
   for (int i = 0; i < table->RecordCount(); ++i) {
     const TSClass_Record& r = *table->GetRecord(i);
-    links.Items.push_back(TADCLink{r.GetValueInt(0), TrimBlank(r.GetValue(1)), TrimBlank(r.GetValue(2))});
+    links.Items.push_back(TADCLink{r.GetValueInt(0), adcutil::TrimBlank(r.GetValue(1)), adcutil::TrimBlank(r.GetValue(2))});
   }
   return int(links.Items.size());
 }
@@ -749,11 +741,11 @@ int TPJO_Database::DOCUMENTS_GetADCObjectIDsWithLinkInfo(const TSDO_SQLCondition
 void TPJO_Database::DOCUMENTS_GetLinkedADCFileNames(std::vector<String>& list, bool shortPath) {
   TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCDATA");
   if (!s) return;
-  auto table = NewTable(*s);
+  auto table = adcutil::NewTable(*s);
   DOCUMENTS_GetADCDatas(*table, 8);
   for (int i = 0; i < table->RecordCount(); ++i) {
     const TSClass_Record& r = *table->GetRecord(i);
-    const String type = TrimBlank(r.GetValue(1));
+    const String type = adcutil::TrimBlank(r.GetValue(1));
     if (SameText(type, u"URL") || SameText(type, u"NULL") || SameText(type, u"ADCL")) continue;
     String file = r.GetValue(5);
     if (file.empty()) continue;
@@ -834,7 +826,7 @@ void TPJO_Database::DOCUMENTS_GetChildADCLinks(TADC_TreeEntryType parentLevel, c
     }
     default: break;
   }
-  for (String& v : list) v = TrimBlank(v);
+  for (String& v : list) v = adcutil::TrimBlank(v);
 }
 
 void TPJO_Database::DOCUMENTS_GetChildADCList(TADC_TreeEntryType parentLevel, const String& key,
@@ -888,7 +880,7 @@ void TPJO_Database::DOCUMENTS_GetChildADCList(TADC_TreeEntryType parentLevel, co
       e.LI_PRJID = key;
       e.LI_INVID = id;
       int32_t loc = 0;
-      TryInt32(StringView(id).substr(6, 4), loc);
+      adcutil::TryInt32(StringView(id).substr(6, 4), loc);
       e.LI_NAME = IntToStr(loc);
       e.LI_READONLY = !allowed || parentReadOnly;
       try {
@@ -898,7 +890,7 @@ void TPJO_Database::DOCUMENTS_GetChildADCList(TADC_TreeEntryType parentLevel, co
         if (ReadUnstructuredTableData(SDO_GetPrefixTabName(u"LOC_LOCREG"), u"INVID,LONGNAME,OPT_PARAM", c, String(),
                                       false, *reg, TReadTableContentOptions{}) > 0) {
           const TSClass_Record& r = *reg->GetRecord(0);
-          e.LI_INVID = TrimBlank(r.GetValue(0));
+          e.LI_INVID = adcutil::TrimBlank(r.GetValue(0));
           e.LI_NAME = r.GetValue(1);
           if (r.GetValueInt(2) & 1) e.LI_READONLY = true;
         }
@@ -923,7 +915,7 @@ void TPJO_Database::DOCUMENTS_GetChildADCList(TADC_TreeEntryType parentLevel, co
         const String field = regType == 1 || regType == 2 ? u"INVNAME" : u"LONGNAME";
         String name;
         GetFieldValue(SDO_GetPrefixTabName(reg), field, TSDO_SQLCondition::Compare(u"INVID", u"=", id), name);
-        if (!TrimBlank(name).empty()) e.LI_NAME = name;
+        if (!adcutil::TrimBlank(name).empty()) e.LI_NAME = name;
       } catch (const std::exception&) {
         // the name stays the id
       }
@@ -974,7 +966,7 @@ void TPJO_Database::DOCUMENTS_GetCompleteADCList(TADC_TreeEntryType parentLevel,
         const TSClass_Record& r = *rows->GetRecord(i);
         TADCLinkInfo e;
         e.LI_PRJID = key;
-        e.LI_INVID = TrimBlank(r.GetValue(0));
+        e.LI_INVID = adcutil::TrimBlank(r.GetValue(0));
         e.LI_NAME = r.GetValue(1).empty() ? e.LI_INVID : r.GetValue(1);
         e.LI_READONLY = !allowed || parentReadOnly || (r.GetValueInt(2) & 1) != 0;
         result.push_back(e);
@@ -990,7 +982,7 @@ void TPJO_Database::DOCUMENTS_GetCompleteADCList(TADC_TreeEntryType parentLevel,
           const TSClass_Record& r = *rows->GetRecord(i);
           TADCLinkInfo e;
           e.LI_PRJID = key;
-          e.LI_INVID = TrimBlank(r.GetValue(0));
+          e.LI_INVID = adcutil::TrimBlank(r.GetValue(0));
           e.LI_NAME = r.GetValue(1).empty() ? e.LI_INVID : r.GetValue(1);
           e.LI_READONLY = allowed ? parentReadOnly : true;
           result.push_back(e);
@@ -1014,12 +1006,12 @@ void TPJO_Database::DOCUMENTS_GetADCAliasNames() {
   ADCAliasNames->Clear();
   TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCALIAS");
   if (!s) return;
-  auto table = NewTable(*s);
+  auto table = adcutil::NewTable(*s);
   DOCUMENTS_ReadADCAliasNames(*table);
   for (int i = 0; i < table->RecordCount(); ++i) {
     const TSClass_Record& r = *table->GetRecord(i);
-    const String name = TrimBlank(r.GetValue(1));
-    const String text = TrimBlank(r.GetValue(2));
+    const String name = adcutil::TrimBlank(r.GetValue(1));
+    const String text = adcutil::TrimBlank(r.GetValue(2));
     if (name.empty() || text.empty()) continue;
     TADCAliasName a;
     a.Alias = u"$" + name + u"$";
@@ -1033,7 +1025,7 @@ void TPJO_Database::DOCUMENTS_GetADCAliasNames() {
     }
     ADCAliasNames->Add(std::move(a));
   }
-  const String dbFile = DesktopFile(*this);
+  const String dbFile = ADCDesktopFile(*this);
   if (!dbFile.empty()) {
     TADCAliasName root;
     root.Alias = u"$%DBROOT$";
@@ -1058,12 +1050,12 @@ void TPJO_Database::DOCUMENTS_AddADCAliasNames(const TADCAliasNames& aliases) {
     String name = a.Alias;
     if (!name.empty() && name.front() == u'$') name.erase(0, 1);
     if (!name.empty() && name.back() == u'$') name.pop_back();
-    auto row = NewTable(*s);
+    auto row = adcutil::NewTable(*s);
     TSClass_Record* r = row->AppendRecord();
     r->SetValueInt(0, GetFreeID(table, u"ALIAS_ID"));
     r->SetValue(1, name);
     r->SetValue(2, a.Param);
-    IDCMD_RecordActionExecute(ACT::tecmd_insert, r, table, u"ALIAS_ID", *row->FieldDefs(), 2, false);
+    IDCMD_RecordActionExecute(TExeCmdAction::tecmd_insert, r, table, u"ALIAS_ID", *row->FieldDefs(), 2, false);
   }
 }
 
@@ -1084,7 +1076,7 @@ String TPJO_Database::DOCUMENTS_GetADCRealFileName(const String& fileName) const
 }
 
 bool TPJO_Database::DOCUMENTS_WarningLinkFolder(const String& fileName) const {
-  const String dbFile = DesktopFile(*this);
+  const String dbFile = ADCDesktopFile(*this);
   if (dbFile.empty()) return true;
   const String folder = ExtractFilePath(dbFile);
   if (fileName.size() >= folder.size() && SameText(StringView(fileName).substr(0, folder.size()), folder)) return true;

@@ -24,29 +24,25 @@
 
 namespace stavix {
 
-using ACT = TExeCmdAction;
-using adcutil::TrimBlank;
-using adcutil::TryInt32;
-
 namespace {
 
-bool TypeIn(StringView type, std::initializer_list<const char16_t*> list) {
+bool ADCTypeIn(StringView type, std::initializer_list<const char16_t*> list) {
   for (const char16_t* t : list)
     if (SameText(type, t)) return true;
   return false;
 }
 
-bool IsMetafileType(StringView t) { return TypeIn(t, {u"WMF", u"EMF"}); }
-bool IsRasterType(StringView t) {
-  return TypeIn(t, {u"JPG", u"JPEG", u"BMP", u"PNG", u"TIF", u"TIFF", u"GIF", u"ICO", u"PCX"});
+bool ADCIsMetafileType(StringView t) { return ADCTypeIn(t, {u"WMF", u"EMF"}); }
+bool ADCIsRasterType(StringView t) {
+  return ADCTypeIn(t, {u"JPG", u"JPEG", u"BMP", u"PNG", u"TIF", u"TIFF", u"GIF", u"ICO", u"PCX"});
 }
 // The types the graphic viewer shows.
-bool IsViewerType(StringView t) {
-  return IsMetafileType(t) || IsRasterType(t) || TypeIn(t, {u"SLO", u"SGF", u"SLL", u"RTF", u"SGM"});
+bool ADCIsViewerType(StringView t) {
+  return ADCIsMetafileType(t) || ADCIsRasterType(t) || ADCTypeIn(t, {u"SLO", u"SGF", u"SLL", u"RTF", u"SGM"});
 }
 
 // The information object shown in place of a document.
-std::unique_ptr<TADCInfo> InfoObject(const TADCObject& doc, uint16_t functionMsg) {
+std::unique_ptr<TADCInfo> ADCInfoObject(const TADCObject& doc, uint16_t functionMsg) {
   auto info = std::make_unique<TADCInfo>();
   if (doc.IsNULL()) {
     info->ADC_MsgID = 2920;
@@ -64,33 +60,11 @@ std::unique_ptr<TADCInfo> InfoObject(const TADCObject& doc, uint16_t functionMsg
 }
 
 // A value of the [DOCUMENT] section: line breaks would start new keys.
-String IniValue(const String& v) {
+String ADCIniValue(const String& v) {
   String r = v;
   for (char16_t& c : r)
     if (c == u'\r' || c == u'\n') c = u' ';
   return r;
-}
-
-StavixPtr<TSClass_Table> NewTable(const TSClass_TableStructure& s) {
-  auto t = TS_Stavix::CreateRoot<TSClass_Table>();
-  t->TableStructure()->AssignClass(&s);
-  return t;
-}
-
-template <class F>
-void InTransaction(TSDODatabase& db, F&& f) {
-  db.SDO_BeginTransaction();
-  try {
-    f();
-  } catch (...) {
-    try {
-      db.SDO_RollbackTransaction();
-    } catch (...) {
-      // the first error is the one to report
-    }
-    throw;
-  }
-  db.SDO_CommitTransaction();
 }
 
 }  // namespace
@@ -100,7 +74,7 @@ void InTransaction(TSDODatabase& db, F&& f) {
 void TPJO_Database::DOCUMENTS_ADCPrepare(TADCObject& doc, TADC_PrepareOptions options) {
   if (doc.ADC_PRDATA) return;
   try {
-    if (IsViewerType(doc.ADC_TYPE)) {
+    if (ADCIsViewerType(doc.ADC_TYPE)) {
       if (!(options & ADCPrepareBit(TADC_PrepareOption::AdcPo_WithoutUnLoad))) doc.UnLoadData();
       if (!doc.ADC_DATA) {
         const String real = DOCUMENTS_GetADCRealFileName(doc.GetStoredFileName());
@@ -115,20 +89,20 @@ void TPJO_Database::DOCUMENTS_ADCPrepare(TADCObject& doc, TADC_PrepareOptions op
       if (doc.IsEGISMap()) {
         // PENDING(maps): the map document (class id 684) loaded and prepared
         // for drawing; until then an information object stands for it.
-        if (options & ADCPrepareBit(TADC_PrepareOption::AdcPo_GraphicDisplay)) doc.ADC_PRDATA = InfoObject(doc, 2890);
+        if (options & ADCPrepareBit(TADC_PrepareOption::AdcPo_GraphicDisplay)) doc.ADC_PRDATA = ADCInfoObject(doc, 2890);
         return;
       }
       if (SameText(doc.ADC_TYPE, u"SLL")) {
-        doc.ADC_PRDATA = InfoObject(doc, 2315);
+        doc.ADC_PRDATA = ADCInfoObject(doc, 2315);
         return;
       }
       // PENDING(graphics): metafile and raster pictures and loaded layouts
       // (class id 135) as display objects; until then an information object
       // stands for them.
-      doc.ADC_PRDATA = InfoObject(doc, 2890);
+      doc.ADC_PRDATA = ADCInfoObject(doc, 2890);
       return;
     }
-    if (!doc.ADC_CreateFromURL) doc.ADC_PRDATA = InfoObject(doc, 2890);
+    if (!doc.ADC_CreateFromURL) doc.ADC_PRDATA = ADCInfoObject(doc, 2890);
   } catch (const std::exception& e) {
     std::vector<String> lines;
     GetErrorsReversed(e, lines);
@@ -180,7 +154,7 @@ bool TPJO_Database::DOCUMENTS_ADCPrepareOLE(TADCObject& doc, bool rememberTempFi
 namespace {
 
 // Where a document was found: its holder level.
-enum class TFoundLevel { Object, Project, Database };
+enum class TADCFoundLevel { Object, Project, Database };
 
 }  // namespace
 
@@ -188,7 +162,7 @@ void TPJO_Database::DOCUMENTS_ShowDocument(const String& objectINVID, const Stri
                                            bool build) {
   params.clear();
   std::unique_ptr<TADCObject> doc;
-  TFoundLevel level = TFoundLevel::Database;
+  TADCFoundLevel level = TADCFoundLevel::Database;
   bool foundByName = false;
 
   auto searchHolder = [&](const String& prj, const String& inv, const String& name) -> std::unique_ptr<TADCObject> {
@@ -202,7 +176,7 @@ void TPJO_Database::DOCUMENTS_ShowDocument(const String& objectINVID, const Stri
   const String projectID = objectINVID.substr(0, std::min<size_t>(6, objectINVID.size()));
 
   int32_t id = 0;
-  if (TryInt32(document, id)) {
+  if (adcutil::TryInt32(document, id)) {
     try {
       doc = DOCUMENTS_GetADCObjectByID(id);
       if (doc) {
@@ -211,9 +185,9 @@ void TPJO_Database::DOCUMENTS_ShowDocument(const String& objectINVID, const Stri
         if (!links.Items.empty()) {
           doc->ADC_PRJID = links.Items[0].LI_PRJID;
           doc->ADC_INVID = links.Items[0].LI_INVID;
-          level = doc->ADC_INVID == u"DATABASE"  ? TFoundLevel::Database
-                  : doc->ADC_INVID == u"PROJECT" ? TFoundLevel::Project
-                                                 : TFoundLevel::Object;
+          level = doc->ADC_INVID == u"DATABASE"  ? TADCFoundLevel::Database
+                  : doc->ADC_INVID == u"PROJECT" ? TADCFoundLevel::Project
+                                                 : TADCFoundLevel::Object;
         }
       }
     } catch (const std::exception&) {
@@ -223,10 +197,10 @@ void TPJO_Database::DOCUMENTS_ShowDocument(const String& objectINVID, const Stri
   if (!doc) {
     foundByName = true;
     if (!objectINVID.empty()) {
-      if ((doc = searchHolder(projectID, objectINVID, document))) level = TFoundLevel::Object;
-      else if ((doc = searchHolder(projectID, u"PROJECT", document))) level = TFoundLevel::Project;
+      if ((doc = searchHolder(projectID, objectINVID, document))) level = TADCFoundLevel::Object;
+      else if ((doc = searchHolder(projectID, u"PROJECT", document))) level = TADCFoundLevel::Project;
     }
-    if (!doc && (doc = searchHolder(u"DBDEF", u"DATABASE", document))) level = TFoundLevel::Database;
+    if (!doc && (doc = searchHolder(u"DBDEF", u"DATABASE", document))) level = TADCFoundLevel::Database;
   }
   if (!doc) throw EStavixError::CreateResFmt(1370, {document});
 
@@ -234,10 +208,10 @@ void TPJO_Database::DOCUMENTS_ShowDocument(const String& objectINVID, const Stri
     const String target = doc->GetParentDocumentName();
     std::unique_ptr<TADCObject> linked;
     const String linkProject = doc->ADC_PRJID.empty() ? projectID : doc->ADC_PRJID;
-    if (level == TFoundLevel::Object) {
+    if (level == TADCFoundLevel::Object) {
       linked = searchHolder(linkProject, u"PROJECT", target);
       if (!linked) linked = searchHolder(u"DBDEF", u"DATABASE", target);
-    } else if (level == TFoundLevel::Project) {
+    } else if (level == TADCFoundLevel::Project) {
       linked = searchHolder(u"DBDEF", u"DATABASE", target);
     }
     if (!linked) throw EStavixError::CreateResFmt(1370, {target});
@@ -250,8 +224,8 @@ void TPJO_Database::DOCUMENTS_ShowDocument(const String& objectINVID, const Stri
   if (build) {
     String file;
     const bool temporary = DOCUMENTS_ADCPrepareOLE(*doc, false, file);
-    params = u"[DOCUMENT]\r\nFileName=" + IniValue(file) + u"\r\nDeleteTempFile=" + (temporary ? u"1" : u"0") +
-             u"\r\nDocumentType=" + IniValue(doc->ADC_TYPE) + u"\r\nName=" + IniValue(doc->ADC_NAME);
+    params = u"[DOCUMENT]\r\nFileName=" + ADCIniValue(file) + u"\r\nDeleteTempFile=" + (temporary ? u"1" : u"0") +
+             u"\r\nDocumentType=" + ADCIniValue(doc->ADC_TYPE) + u"\r\nName=" + ADCIniValue(doc->ADC_NAME);
   } else {
     DOCUMENTS_DisplayDocument(*doc);
   }
@@ -274,7 +248,7 @@ void TPJO_Database::DOCUMENTS_ProducePortalMap(const String& mapName, const Stri
   if (ids.empty()) throw EStavixError::CreateResFmt(1370, {mapName});
   if (ids.size() > 1) throw EStavixError::CreateResFmt(10143, {int32_t(ids.size()), mapName});
   int32_t id = 0;
-  TryInt32(ids[0], id);
+  adcutil::TryInt32(ids[0], id);
   std::unique_ptr<TADCObject> doc = DOCUMENTS_GetADCObjectByID(id);
   if (!doc) return;
   String file;
@@ -363,7 +337,7 @@ void TPJO_Database::DOCUMENTS_PrepareCopyADCs(const String* projectID, int32_t l
   if (!links.Items.empty()) DOCUMENTS_GetADCDatasByLinkList(links, table, 8);
   for (const TADCLink& l : links.Items)
     if (TADCObjects* list = cache.AddDistinctADCObjects(l.LI_PRJID, l.LI_INVID))
-      DOCUMENTS_HandleStructure(ACT::tecmd_select, *list);
+      DOCUMENTS_HandleStructure(TExeCmdAction::tecmd_select, *list);
   if (!withDocuments) return;
   for (int i = 0; i < table.RecordCount(); ++i) {
     const TSClass_Record& r = *table.GetRecord(i);
@@ -377,7 +351,7 @@ void TPJO_Database::DOCUMENTS_PrepareCopyADCs(const String* projectID, int32_t l
 namespace {
 
 // The tree of a source holder moved to its destination holder with the new ids.
-void StoreMovedTree(TPJO_Database& destination, const TADCObjects& source, const String* destProjectID,
+void ADCStoreMovedTree(TPJO_Database& destination, const TADCObjects& source, const String* destProjectID,
                     int32_t destLocationID, const TSClass_DocumentLinksChangeInfo& change) {
   if (!source.DocumentStructure || source.NewDocTree) return;
   TADCObjects target;
@@ -387,17 +361,17 @@ void StoreMovedTree(TPJO_Database& destination, const TADCObjects& source, const
   auto moved = source.DocumentStructure->CreateCopy();
   auto* tree = static_cast<TSClass_DocumentStructure*>(moved.get());
   tree->ChangeInternalDocumentLinks(change);
-  destination.DOCUMENTS_HandleStructure(ACT::tecmd_select, target);
+  destination.DOCUMENTS_HandleStructure(TExeCmdAction::tecmd_select, target);
   if (target.NewDocTree) {
     target.DocumentStructure.reset(static_cast<TSClass_DocumentStructure*>(moved.release()));
-    destination.DOCUMENTS_HandleStructure(ACT::tecmd_insert, target);
+    destination.DOCUMENTS_HandleStructure(TExeCmdAction::tecmd_insert, target);
     return;
   }
   // the destination holder has a tree already: the copied folders join its root
   TSClass_DocumentStructureNode* from = tree->RootNode();
   TSClass_DocumentStructureNode* to = target.DocumentStructure->RootNode();
   for (int i = 0; i < from->ChildCount(); ++i) to->ChildNodes()->AddClassCopyToCollection(*from->Child(i));
-  destination.DOCUMENTS_HandleStructure(ACT::tecmd_update, target);
+  destination.DOCUMENTS_HandleStructure(TExeCmdAction::tecmd_update, target);
 }
 
 }  // namespace
@@ -408,7 +382,7 @@ void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String*
   TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCDATA");
   if (!s) return;
   TADCObjectsCache sourceCache;
-  auto table = NewTable(*s);
+  auto table = adcutil::NewTable(*s);
   TADCLinkColl links;
   DOCUMENTS_PrepareCopyADCs(sourceProjectID, sourceLocationID, false, sourceCache, *table, links);
   destination.DOCUMENTS_CheckOrCreateADCTables(TDDLAction::tddl_CheckOrCreate);
@@ -423,7 +397,7 @@ void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String*
   // describing object types the destination lacks are taken over before the
   // copy, so that a failed copy leaves the destination's schema as it is in memory
   for (int i = 0; i < table->RecordCount(); ++i) {
-    const String type = TrimBlank(table->GetRecord(i)->GetValue(2));
+    const String type = adcutil::TrimBlank(table->GetRecord(i)->GetValue(2));
     if (type.empty() || !DatabaseOTD()->FindObjectType(type, false) ||
         destination.DatabaseOTD()->FindObjectType(type, false))
       continue;
@@ -441,11 +415,11 @@ void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String*
   const bool update = options & CopyDocumentBit(TCopyDocumentOption::copydo_update);
   const bool copyNew = options & CopyDocumentBit(TCopyDocumentOption::copydo_copynew);
 
-  InTransaction(destination, [&] {
+  adcutil::InTransaction(destination, [&] {
     TADCObjectsCache destCache;
     TSClass_TableStructure* ds = destination.DatabaseStructures()->TableStructureByDescriptor(u"ADCDATA");
     if (sync && ds) {
-      auto destTable = NewTable(*ds);
+      auto destTable = adcutil::NewTable(*ds);
       TADCLinkColl destLinks;
       destination.DOCUMENTS_PrepareCopyADCs(destProjectID, destLocationID, true, destCache, *destTable, destLinks);
     }
@@ -484,7 +458,7 @@ void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String*
                 const TMemoryStream content(doc->ADC_DATA->Data());
                 destination.DOCUMENTS_UpdateDocumentData(*doc, content, doc->ADC_DATETIME);
               }
-              destination.DOCUMENTS_HandleDescription(ACT::tecmd_update, *doc);
+              destination.DOCUMENTS_HandleDescription(TExeCmdAction::tecmd_update, *doc);
               ++updated;
             }
             continue;
@@ -517,10 +491,10 @@ void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String*
                                                        destProjectID ? *destProjectID : source.PRJID)
                  : nullptr;
         if (!sync || !destList || destList->WithoutLoadedStructure())
-          StoreMovedTree(destination, source, destProjectID, destLocationID, *change);
+          ADCStoreMovedTree(destination, source, destProjectID, destLocationID, *change);
       }
       if (copied)
-        for (TADCObjects* l : destTreesChanged) destination.DOCUMENTS_HandleStructure(ACT::tecmd_update, *l);
+        for (TADCObjects* l : destTreesChanged) destination.DOCUMENTS_HandleStructure(TExeCmdAction::tecmd_update, *l);
       // PENDING(maps): the document links inside copied map documents
       // rewritten by the change record; until then they are copied as stored.
     }
