@@ -444,6 +444,20 @@ TEST(DocumentSettings, TypeInfoFollowsTheTypeDefinitions) {
   EXPECT_FALSE(defs.GetTypeInfo(u"DOCX").CanAdd) << "a type without a definition";
   EXPECT_FALSE(defs.GetTypeInfo(u"TIF").CanAdd) << "a type that may be neither stored nor linked";
   EXPECT_EQ(ToUtf8(defs.GetDocumentTypeIncludeFilter()), "Documents (*.pdf)|*.pdf");
+
+  // "*" stands for every type not listed; a disabled archive reads nothing further
+  ini.SetStrings({u"[DocumentTypes]", u"1=PDF", u"2=*", u"[*]", u"StoreInDB=FALSE"});
+  defs.ReadFromConfigFile(ini);
+  ASSERT_NE(defs.GetTypeDef(u"pdf"), nullptr);
+  EXPECT_EQ(ToUtf8(defs.GetTypeDef(u"pdf")->ADC_TYPE), "PDF");
+  ASSERT_NE(defs.GetTypeDef(u"DOCX"), nullptr);
+  EXPECT_EQ(ToUtf8(defs.GetTypeDef(u"DOCX")->ADC_TYPE), "*");
+  EXPECT_FALSE(defs.GetTypeInfo(u"DOCX").CanStoreInDB);
+  EXPECT_EQ(defs.GetDocumentTypeIncludeFilter(), GetMessage(1689));
+  ini.SetStrings({u"[Documents]", u"Enabled=0", u"[DocumentTypes]", u"1=PDF"});
+  defs.ReadFromConfigFile(ini);
+  EXPECT_FALSE(defs.Enabled);
+  EXPECT_TRUE(defs.Types.empty()) << "an earlier read keeps no types";
 }
 
 TEST_F(DocumentsTest, LevelsAndTheDatabaseSettings) {
