@@ -11,14 +11,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/TS_OBJ.h"
+#include "projectstore/PJO_PrjDefs.h"
 #include "projectstore/SDO_BAS.h"
 
 namespace stavix {
 
 class TSClass_ObjectTypeDefinitions;
+class TSClass_StringList;
 class TSClass_Table;
 class TSClass_TableStructure;
 class TSClass_TableStructures;
@@ -90,10 +93,103 @@ struct TPJO_RightsServices {
 // The process-wide services (registered at start-up).
 TPJO_RightsServices& PJO_RightsServices();
 
+// What opening a project database uses of the measurement description, the
+// application root and the configuration. The interim answers are stated
+// with each hook.
+struct TPJO_OpenServices {
+  // Loads the measurement description stored in the database.
+  // PENDING(measurements): the measurement description of a project; until
+  // then a project has no measurement data types and nothing is loaded.
+  std::function<void(TPJO_Database& db)> LoadMeasurementDescription;
+  // True when the database's measurement description has a data type.
+  // PENDING(measurements): interim answer false.
+  std::function<bool(const TPJO_Database& db)> HasDatTypes;
+  // True when every data type the condition list names exists in the
+  // database's measurement description.
+  // PENDING(measurements): interim answer true when the list names no data
+  // type, false otherwise.
+  std::function<bool(const TPJO_Database& db, const TSClass_StringList& conditions)> DataTypeConditionsHold;
+  // The database-open event of the application root.
+  // PENDING(objectmanager): the application root; until then nothing is called.
+  std::function<void(const String& databaseName)> DatabaseOpened;
+  // The main configuration file that names the configured databases.
+  // PENDING(service): set by the service start; until then empty (the
+  // database's own settings are used).
+  std::function<String()> MainConfigFileName;
+};
+// The process-wide services (registered at start-up).
+TPJO_OpenServices& PJO_OpenServices();
+
 class TPJO_Database : public TSDOBASDatabase {
  public:
   TPJO_Database(TSDO_DataBaseType databaseType, const String& databaseName);
   ~TPJO_Database() override;
+
+  // --- life ---
+  // Empties every definition read from the database.
+  void ResetParams();
+  // Resets the definitions, then closes the connection.
+  void SDO_CloseDataBase() override;
+  // Opens the configured database (or the Access file when one is named),
+  // checks its system tables and version and loads its definitions;
+  // nothing when it is open already. A failure after the connection was
+  // made closes it again.
+  void StavixOpen(bool skipLogin, const String& accessFileName);
+
+  // --- rights from the status flag ---
+  bool IsReadOnly() const { return StatusBit(0); }
+  bool OnlyQuerys() const { return StatusBit(1); }
+  bool OnlyQuerysAndLocs() const { return StatusBit(2); }
+  bool CanCopyProject() const { return !StatusBit(3); }
+  bool AllowDatTypMan() const { return !StatusBit(4); }
+  bool CanProjectCreateDelete() const { return !StatusBit(5); }
+  bool LocDataReadOnly() const { return IsReadOnly() || OnlyQuerys(); }
+  bool ADCReadOnly() const { return IsReadOnly() || OnlyQuerys(); }
+  bool CanAddLoc() const { return !LocDataReadOnly() && !OnlyQuerysAndLocs(); }
+  bool CanDeleteLoc() const { return !LocDataReadOnly() && !OnlyQuerysAndLocs() && !LocCreateDOZA(); }
+  bool CanDupLoc() const { return CanAddLoc() && !LocCreateDOZA(); }
+  bool AllowPrjCreate() const { return !IsReadOnly() && !OnlyQuerys() && !OnlyQuerysAndLocs() && CanProjectCreateDelete(); }
+  bool AllowPrjDelete() const { return AllowPrjCreate(); }
+  bool HasDatTypes() const;
+  void SetReadOnly();
+
+  // --- location procedures ---
+  bool LocCreateDOZA() const;
+  bool LocEditDORA() const;
+  bool LocEditLRLP() const;
+  bool LocEditZURUV() const;
+
+  // --- object manager ---
+  bool SOM_AddDBQueries() const;
+  bool DetailsInObjectManager() const;
+  bool EmptyDatabase() const;
+
+  // --- SQL conditions (the values are bound, never spliced into the text) ---
+  // "(PRJ_ID = <id>)".
+  static TSDO_SQLCondition GetSQLPrjID(const String& projectID);
+  // "(PRJ_ID = <id>) AND (LOCID = <location id>)".
+  static TSDO_SQLCondition GetSQLPrjIDLOCID(const String& projectID, int32_t locationID);
+  // The LIKE pattern of every inventory id of a location: the project id,
+  // the location id as four digits and six single-character wildcards.
+  String GetSQLINVIDJoker(const String& projectID, int32_t locationID) const;
+
+  // --- tables of a structure (the caller owns the table; none when missing) ---
+  StavixPtr<TSClass_Table> CreateTableFromDatabaseStr(const String& descriptor) const;
+  StavixPtr<TSClass_Table> CreateTableFromSystemStr(const String& descriptor) const;
+
+  // --- information ---
+  // Appends the values of table.field (table without pool and prefix) to
+  // the list, ordered by the field; returns their count.
+  int INFO_GetValueList(const String& projectID, const String& pool, std::vector<String>& valueList, bool distinct,
+                        const TSDO_SQLCondition& condition, const String& tableAndField);
+  bool INFO_ObjektHasRecords(const String& table, const String& field, const TSDO_SQLCondition& condition);
+  bool INFO_LocationHasINV(const String& projectID, int32_t locationID);
+  bool INFO_MesPointHasINV(const String& invID);
+  bool INFO_LocationHasADC(const String& projectID, int32_t locationID);
+  bool INFO_MesPointHasADC(const String& invID);
+  bool INFO_ProjektHasADC(const String& projectID);
+  bool INFO_DataBaseHasADC();
+  bool INFO_CheckConfigConditions(const TSClass_StringList& conditions) const;
 
   // --- system tables ---
   // Checks one system table (pool such as "LOC_", descriptor of its system
@@ -189,6 +285,14 @@ class TPJO_Database : public TSDOBASDatabase {
                         const String& moduleName) const;
 
   // --- fields ---
+  TPJO_PrjDefs* DatabaseDEF() const { return databaseDEF_.get(); }
+  bool OneTableSetDB() const { return FOneTableSetDB; }
+  bool FOneTableSetDB = true;
+  int32_t LastPrjDefObjID = 0;
+  bool SOMVisible = true;
+  // The object types that loading the dictionaries of measurement data
+  // types installed, each once.
+  std::vector<String> DatDictObjectTypes;
   TSClass_ObjectTypeDefinitions* DatabaseOTD() const;
   TSClass_TableStructures* DatabaseStructures() const;
   TSClass_Table* FSysInfo() const { return sysInfo_.get(); }
@@ -205,11 +309,15 @@ class TPJO_Database : public TSDOBASDatabase {
 
  private:
   String SysTableName(const String& pool, const String& descriptor) const;
+  bool StatusBit(int bit) const { return (uint32_t(StatusFlag()) >> bit) & 1u; }
+  bool TableExistsSafe(const String& tableName);
+  bool ADCQuery(const TSDO_SQLCondition& condition);
 
   StavixPtr<TSClass_ObjectTypeDefinitions> databaseOTD_;
   StavixPtr<TSClass_TableStructures> databaseStructures_;
   StavixPtr<TSClass_Table> sysInfo_;
   StavixPtr<TSClass_UserRights> userRights_;
+  std::unique_ptr<TPJO_PrjDefs> databaseDEF_;
 };
 
 }  // namespace stavix
