@@ -284,6 +284,19 @@ class TPJO_Database : public TSDOBASDatabase {
   void PLUGIN_GetParams(std::vector<String>& params, const std::vector<String>& objectIDs,
                         const String& moduleName) const;
 
+  // --- project definitions ---
+  // Appends the headers of the definitions of the project (owner-filtered
+  // unless allOwners is set) to the list.
+  void PRJDEF_LoadInfo(const String& projectID, const TSDO_SQLCondition& extraCondition, bool allOwners,
+                       TPJO_PrjDefs& list);
+  // The database's own definitions into DatabaseDEF; errors are ignored.
+  void PRJDEF_LoadDatabaseDEFs();
+  // The default location query of the object type (all objects for an
+  // empty type), found in or added to the list; none when it is not shown.
+  TPJO_PrjDefObj* PRJDEF_CreateObjectTypeQuery(TPJO_PrjDefs& list, const String& objectType);
+  // The default measurement-point queries of the object type's inventory types.
+  void PRJDEF_CreateInvTypeQueriesForObjectType(TPJO_PrjDefs& list, const String& objectType);
+
   // --- fields ---
   TPJO_PrjDefs* DatabaseDEF() const { return databaseDEF_.get(); }
   bool OneTableSetDB() const { return FOneTableSetDB; }
