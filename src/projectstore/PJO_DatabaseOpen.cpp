@@ -15,6 +15,7 @@
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
 #include "projectstore/PJO_Database.h"
+#include "service/TS_MessageStack.h"
 
 namespace stavix {
 
