@@ -35,7 +35,9 @@ constexpr const char16_t* kPrjDefsDataField = u"OBJ_DATA";
 // The placeholder of an inventory type that is not set up.
 constexpr const char16_t* kUnsetInvType = u"????????";
 
-String PrjDefsTable(const TPJO_Database& db) { return db.SDO_GetPrefixTabName(String(kPrjDefsPool) + kPrjDefsDescriptor); }
+String PrjDefsTable(const TPJO_Database& db) {
+  return db.SDO_GetPrefixTabName(String(kPrjDefsPool) + kPrjDefsDescriptor);
+}
 
 // "(PRJ_ID = <id>) AND (OBJ_ID = <definition id>)".
 TSDO_SQLCondition RowCondition(const String& projectID, int32_t ident) {
@@ -112,7 +114,8 @@ void ExecuteHeader(TPJO_Database& db, int32_t action, const String& projectID, c
 }
 
 // Writes the query object of the definition into OBJ_DATA of its row.
-void WriteQueryBlob(TPJO_Database& db, const String& projectID, TPJO_PrjDefObj& d, const TSClass_FieldDefs& fields) {
+void WriteQueryBlob(TPJO_Database& db, const String& projectID, const TPJO_PrjDefObj& d,
+                    const TSClass_FieldDefs& fields) {
   const TSClass_FieldDef* blob = fields.FindFieldDef(kPrjDefsDataField);
   if (!d.Obj_TSData || !blob) return;
   TStavixStream stream;
