@@ -289,6 +289,9 @@ class TPJO_Database : public TSDOBASDatabase {
   void PLUGIN_GetParams(std::vector<String>& params, const std::vector<String>& objectIDs,
                         const String& moduleName) const;
 
+  // Checks the document tables (owned by the document archive).
+  void DOCUMENTS_Check(bool emptyDatabase);
+
   // --- project definitions ---
   // Appends the headers of the definitions of the project (owner-filtered
   // unless allOwners is set) to the list.
@@ -418,7 +421,6 @@ class TPJO_Database : public TSDOBASDatabase {
  private:
   String SysTableName(const String& pool, const String& descriptor) const;
   bool StatusBit(int bit) const { return (uint32_t(StatusFlag()) >> bit) & 1u; }
-  bool TableExistsSafe(const String& tableName);
   bool ADCQuery(const TSDO_SQLCondition& condition);
 
   StavixPtr<TSClass_ObjectTypeDefinitions> databaseOTD_;

@@ -1,9 +1,6 @@
 // The project database's life (reset, close), the rights it derives from its
 // status flag, its location procedures, the SQL conditions and information
 // queries the project store uses, and the table helpers.
-#include <pwd.h>
-#include <unistd.h>
-
 #include "core/EXT_REG.h"
 #include "core/Ext_Str.h"
 #include "core/TS_StringList.h"
@@ -44,6 +41,80 @@ void TPJO_Database::ResetParams() {
 void TPJO_Database::SDO_CloseDataBase() {
   ResetParams();
   TSDOBASDatabase::SDO_CloseDataBase();
+}
+
+// ================================================================ open
+
+
+namespace {
+
+// True when the text is a whole number (an optional sign and digits).
+bool IsIntegerText(const String& text) {
+  const String t = Ext_Str::Trim(text);
+  size_t i = (!t.empty() && (t[0] == u'-' || t[0] == u'+')) ? 1 : 0;
+  if (i >= t.size()) return false;
+  for (; i < t.size(); ++i)
+    if (t[i] < u'0' || t[i] > u'9') return false;
+  return true;
+}
+
+}  // namespace
+
+void TPJO_Database::StavixOpen(bool skipLogin, const String& accessFileName) {
+  if (IsOpen()) return;
+  // Progress titles (2325 "Open database", 1997, 1912, 2125) have no
+  // display in the service; nothing is reported.
+  if (accessFileName.empty()) {
+    const auto& config = PJO_OpenServices().MainConfigFileName;
+    SDO_OpenConfigDataBase(config ? config() : String(), skipLogin);
+  } else {
+    SDO_OpenMSAccessDataBase(accessFileName);
+  }
+  try {
+    const bool emptyDatabase =
+        !TableInDBExists(SDO_GetPrefixTabName(u"LOC_LOCREG")) && !TableInDBExists(u"LOCPRMGR");
+
+    // Projects whose ids are all whole numbers were written by a program
+    // that numbers locations across the database: keep doing so.
+    if (!DatabaseDefs().FUniqueLocationID && !emptyDatabase) {
+      bool managerHasRows = false;
+      try {
+        managerHasRows = GetRecordCount(u"LOCPRMGR", u"PRJ_ID", TSDO_SQLCondition(), TSDO_Distinct::tsdod_All) > 0;
+      } catch (...) {
+      }
+      if (!managerHasRows) {
+        try {
+          std::vector<String> ids;
+          INFO_GetValueList(String(), u"LOC_", ids, true, TSDO_SQLCondition(), u"LOCREG.PRJ_ID");
+          bool allIntegers = !ids.empty();
+          for (const String& id : ids) allIntegers = allIntegers && IsIntegerText(id);
+          if (allIntegers) DatabaseDefs().FUniqueLocationID = true;
+        } catch (...) {
+        }
+      }
+    }
+
+    if (!emptyDatabase) {
+      if (!TableInDBExists(SDO_GetPrefixTabName(u"SYS_LOCTYPES"))) {
+        FOneTableSetDB = false;
+        return;
+      }
+      TABLES_CheckSystemTables(false);
+      SYSINFO_CheckDBVersion();
+      LOCTYPE_LoadSystemDataStavixDB();
+      LOCTYPE_CorrectOENRMLOC();
+      if (const auto& load = PJO_OpenServices().LoadMeasurementDescription) load(*this);
+      DatDictObjectTypes.clear();
+      PRJDEF_LoadDatabaseDEFs();
+      LAYERQUERIES_CheckTables(emptyDatabase);
+      DOCUMENTS_Check(emptyDatabase);
+      USERRIGHTS_Check(emptyDatabase);
+      if (const auto& opened = PJO_OpenServices().DatabaseOpened) opened(DatabaseName());
+    }
+  } catch (...) {
+    SDO_CloseDataBase();
+    throw;
+  }
 }
 
 // ================================================================ rights
@@ -124,7 +195,7 @@ int TPJO_Database::INFO_GetValueList(const String& projectID, const String& pool
   if (!projectID.empty()) where = GetSQLPrjID(projectID);
   if (!condition.Empty()) {
     TSDO_SQLCondition braced(u"(");
-    braced.And(condition);
+    braced.Append(condition);
     braced.Text(u")");
     where.And(braced);
   }
@@ -170,19 +241,9 @@ bool TPJO_Database::INFO_ProjektHasADC(const String& projectID) {
 
 bool TPJO_Database::INFO_DataBaseHasADC() { return ADCQuery(TSDO_SQLCondition(u"INVID = ").Value(u"DATABASE")); }
 
-namespace {
-
-String WorkstationLogin() {
-  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return FromUtf8(pw->pw_name);
-  if (const char* u = ::getenv("USER")) return FromUtf8(u);
-  return String();
-}
-
-}  // namespace
-
 bool TPJO_Database::INFO_CheckConfigConditions(const TSClass_StringList& conditions) const {
   if (!conditions.ConditionOR(u"Username", SDO_GetObjOwner())) return false;
-  if (!conditions.ConditionOR(u"WORKSTATIONLOGIN", WorkstationLogin())) return false;
+  if (!conditions.ConditionOR(u"WORKSTATIONLOGIN", Ext_Str::GetWindowsUserName())) return false;
   if (!conditions.ConditionContains(u"ADOConnectionHas", DatabaseConnectionString())) return false;
   std::vector<String> types;
   conditions.GetConditionList(u"LOCTYPE", types);

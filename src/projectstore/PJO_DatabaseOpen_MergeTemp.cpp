@@ -1,0 +1,9 @@
+// Removed at merge: the project definitions and the document archive provide these.
+#include "projectstore/PJO_Database.h"
+
+namespace stavix {
+
+void TPJO_Database::PRJDEF_LoadDatabaseDEFs() {}
+void TPJO_Database::DOCUMENTS_Check(bool) {}
+
+}  // namespace stavix
