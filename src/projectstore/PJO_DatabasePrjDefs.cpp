@@ -205,12 +205,11 @@ void TPJO_Database::PRJDEF_HandleData(int32_t action, const String& projectID, T
 
 namespace {
 
-// base + " AND " + "(" + extra + ")", the extra condition keeping its own
-// values; "1=1 AND x" reads as x whatever operators x holds.
+// base + " AND " + "(" + extra + ")", the extra condition keeping its own values.
 TSDO_SQLCondition AndBraced(TSDO_SQLCondition base, const TSDO_SQLCondition& extra) {
   if (extra.Empty()) return base;
-  TSDO_SQLCondition inner(u"(1=1");
-  inner.And(extra);
+  TSDO_SQLCondition inner(u"(");
+  inner.Append(extra);
   inner.Text(u")");
   base.And(inner);
   return base;
