@@ -711,5 +711,57 @@ TEST_F(PJOPrjDefs, DatabaseWithoutCheckedTablesIsRefusedClearly) {
   EXPECT_TRUE(HasLine(lines, GetMessageFmt(2344, {String(u"N"), String(u"LOCQUERY"), 1})));
 }
 
+// ================================================================ server back end
+
+// The stored definitions on the test run's PostgreSQL server, under a
+// table-set prefix of their own: values of every kind bound through ODBC.
+TEST_F(PJOPrjDefs, StoredDefinitionsOnAServer) {
+  std::string skip;
+  auto made = sdotest::OpenPostgres(skip, [](TSDO_DataBaseType t, const String& n) {
+    return std::unique_ptr<TSDODatabase>(new DB(t, n));
+  });
+  if (!made) GTEST_SKIP() << skip;
+  std::unique_ptr<DB> pg(static_cast<DB*>(made.release()));
+  pg->DatabaseDefs().FOneTableSetPrefix = u"PRJDEFT" + SDO_IntText(::getpid());
+  const char16_t* tables[] = {u"LOC_LOCREG",  u"LOC_FILREG",   u"LOC_PRBREG",  u"MES_MESREG",  u"SYS_LOCTYPES",
+                              u"SYS_LOCTABS", u"SYS_LOCTABTY", u"SYS_LOCSTRS", u"SYS_PRJDEFS", u"SYS_INVTYPES",
+                              u"SYS_INVTABS", u"SYS_DATTYPES", u"SYS_STFGRP",  u"SYS_MESSTRS", u"SYS_SYSINFO"};
+  struct Drop {
+    DB& db;
+    const char16_t* const* names;
+    size_t n;
+    ~Drop() {
+      for (size_t i = 0; i < n; ++i) try {
+          if (db.TableInDBExists(db.SDO_GetPrefixTabName(names[i]))) db.DropTableInDB(db.SDO_GetPrefixTabName(names[i]));
+        } catch (...) {
+        }
+    }
+  } drop{*pg, tables, std::size(tables)};
+  pg->TABLES_CheckSystemTables(true);
+  pg->SetUserName(u"Miller");
+
+  Put(*pg, u"P1", 7, kPrjDefLocQuery, u"It's one", u"MILLER", u"first");
+  Put(*pg, u"P2", 7, kPrjDefLocQuery, u"Other", u"SYSTEM", u"second");
+  Put(*pg, u"P1", 8, kPrjDefLocQuery, u"Foreign", u"OTHER", u"third");
+  TPJO_PrjDefs list;
+  pg->PRJDEF_LoadInfo(u"P1", TSDO_SQLCondition(), false, list);
+  ASSERT_EQ(Names(list), (std::vector<std::string>{"It's one"}));  // his own and the system's
+  TPJO_PrjDefObj* d = list.Item(0);
+  pg->PRJDEF_LoadData(u"P1", *d, kSQQueryStreamIdentifier);
+  ASSERT_NE(Q(d), nullptr);
+  EXPECT_EQ(U8(Q(d)->QueryName()), "first");
+  Q(d)->SetQueryName(u"changed");
+  d->Obj_Name = u"Renamed";
+  pg->PRJDEF_HandleData(DB::kPrjDefUpdate, u"P1", &list, d);
+  EXPECT_EQ(U8(static_cast<TSClass_SQQuery*>(Stored(*pg, u"P1", 7).get())->QueryName()), "changed");
+  EXPECT_EQ(U8(static_cast<TSClass_SQQuery*>(Stored(*pg, u"P2", 7).get())->QueryName()), "second");
+  TPJO_PrjDefObj* added = pg->PRJDEF_AddQuery(QET::sqqet_group, QRT::sqqrt_mes, list, u"P1", String());
+  EXPECT_EQ(added->Obj_Ident, 9);
+  pg->PRJDEF_HandleData(DB::kPrjDefDelete, u"P1", &list, d);
+  TPJO_PrjDefs after;
+  pg->PRJDEF_LoadInfo(u"P1", TSDO_SQLCondition(), true, after);
+  EXPECT_EQ(Names(after), (std::vector<std::string>{"Foreign", "New group"}));
+}
+
 }  // namespace
 }  // namespace stavix
