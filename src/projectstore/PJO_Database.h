@@ -120,6 +120,11 @@ struct TPJO_OpenServices {
 // The process-wide services (registered at start-up).
 TPJO_OpenServices& PJO_OpenServices();
 
+class TSClass_ProjectParams;
+class TSClass_SQQuery;
+enum class TSQ_QueryExecuteType : uint8_t;
+enum class TSQ_QueryResultType : uint8_t;
+
 class TPJO_Database : public TSDOBASDatabase {
  public:
   TPJO_Database(TSDO_DataBaseType databaseType, const String& databaseName);
@@ -299,6 +304,96 @@ class TPJO_Database : public TSDOBASDatabase {
   TPJO_PrjDefObj* PRJDEF_CreateObjectTypeQuery(TPJO_PrjDefs& list, const String& objectType);
   // The default measurement-point queries of the object type's inventory types.
   void PRJDEF_CreateInvTypeQueriesForObjectType(TPJO_PrjDefs& list, const String& objectType);
+
+  // The actions of PRJDEF_HandleData (any other value deletes).
+  static constexpr int32_t kPrjDefInsert = 1;
+  static constexpr int32_t kPrjDefUpdate = 2;
+  static constexpr int32_t kPrjDefDelete = 3;
+  // Message id of the error of a database without the definitions table's structure.
+  static constexpr uint16_t kPrjDefMsgNoStructure = 60391;  // "The database %s holds no structure of the table %s."
+  // What the project definitions use of the query area. The interim
+  // answers are stated with each hook.
+  struct TPrjDefQueryServices {
+    // Makes the query the location query of the object type (all objects
+    // for an empty type) with the database's table-set prefix.
+    // PENDING(queries): the standard location query; until then the query keeps its header only.
+    std::function<void(TSClass_SQQuery& query, const String& objectType, const String& tableSetPrefix)>
+        InitLocTypeQuery;
+    // Makes the query the measurement-point query of the inventory type.
+    // PENDING(queries): the standard measurement-point query; until then the query keeps its header only.
+    std::function<void(TSClass_SQQuery& query, const String& invType, int32_t registerType, TPJO_Database& db)>
+        InitInvTypeQuery;
+    // The system query that replaces the default query of that name and result type.
+    // PENDING(queries): the system queries; until then none replaces a default query.
+    std::function<const TSClass_SQQuery*(TPJO_Database& db, TSQ_QueryResultType resultType, const String& name)>
+        FindReplaceDefaultQuery;
+    // Sets the flag 3 (hide empty types) of the query's system-execute configuration.
+    // PENDING(queries): the query configuration; until then nothing is set.
+    std::function<void(TSClass_SQQuery& query)> SetHideEmptyTypes;
+    // Replaces the project id in the query's conditions.
+    // PENDING(queries): the query conditions; until then the query is left unchanged.
+    std::function<void(TSClass_SQQuery& query, const String& oldID, const String& newID)> ChangeQueryPrjID;
+    // Gives the group's objects the project parameters.
+    // PENDING(queries): the group result; until then the group is left unchanged.
+    std::function<void(TSClass_SQQuery& group, const TSClass_ProjectParams& params)> ChangeGroupProjectParams;
+    // Removes the object from the group; true when the group changed.
+    // PENDING(queries): the group result; until then no group changes (false).
+    std::function<bool(TSClass_SQQuery& group, const String& projectID, int32_t locationID)> DeleteResultObj;
+  };
+  static TPrjDefQueryServices& PRJDEF_QueryServices();
+  // An inventory type of a measurement description.
+  struct TPrjDefInvType {
+    String Property2;     // "????????" marks an unset type
+    String DisplayName;   // in the user-interface language
+    int32_t RegisterType = 0;
+  };
+  // What the project definitions use of the measurement descriptions.
+  struct TPrjDefMeasurementServices {
+    // Looks the inventory type up in the database's measurement description
+    // and, with withSystem, then in the system's; false when unknown.
+    // PENDING(measurements): the measurement descriptions; until then every inventory type is unknown.
+    std::function<bool(const TPJO_Database& db, const String& invType, bool withSystem, TPrjDefInvType& info)>
+        FindInvType;
+  };
+  static TPrjDefMeasurementServices& PRJDEF_MeasurementServices();
+
+  // The next free definition id of the table (advances LastPrjDefObjID).
+  int32_t PRJDEF_GetFirstFreeID();
+  // False for a system definition unless the object owner is the
+  // system-query owner.
+  bool PRJDEF_CanModify(const TPJO_PrjDefObj& definition) const;
+  // Insert (kPrjDefInsert) or update (kPrjDefUpdate) the row of the
+  // definition with its query, or delete the row (any other action); a
+  // deleted definition is freed when the list holds it (the reference then
+  // becomes null). A default query (id -1) is never written.
+  void PRJDEF_HandleData(int32_t action, const String& projectID, TPJO_PrjDefs* list, TPJO_PrjDefObj*& definition);
+  // Loads the definition's query from its row (for the query stream
+  // identifier; any other identifier loads nothing).
+  void PRJDEF_LoadData(const String& projectID, TPJO_PrjDefObj& definition, const String& streamIdentification);
+  // Copies the stored queries and groups of the list into the destination
+  // project; project ids and parameters change only across projects.
+  void PRJDEF_CopyDEFs(TPJO_PrjDefs& definitions, TPJO_Database& destination, const String& destinationProjectID,
+                       const String& sourceProjectID, const TSClass_ProjectParams* destinationProjectParams);
+  // Copies the database's own definitions into the destination database.
+  void PRJDEF_CopyDatabaseDEFs(TPJO_Database& destination);
+  // The default measurement-point query of the inventory type, found in or
+  // added to the list; none when it is not shown.
+  TPJO_PrjDefObj* PRJDEF_CreateInvTypeQuery(TPJO_PrjDefs& list, const String& invType);
+  // All default queries: all objects, each object type, each inventory type
+  // (sorted by display name).
+  void PRJDEF_CreateDefaultProjectQueries(const String& projectID, TPJO_PrjDefs& list);
+  // A new stored, empty query or group of the project, appended to the list.
+  TPJO_PrjDefObj* PRJDEF_AddQuery(TSQ_QueryExecuteType executeType, TSQ_QueryResultType resultType,
+                                  TPJO_PrjDefs& list, const String& projectID, const String& name);
+  // A new stored query with the content of the given one.
+  TPJO_PrjDefObj* PRJDEF_AddQuery(const TSClass_SQQuery& query, const String& projectID, TPJO_PrjDefs& list);
+  TPJO_PrjDefObj* PRJDEF_AddDatabaseQuery(TSQ_QueryExecuteType executeType, TSQ_QueryResultType resultType,
+                                          const String& name);
+  // Removes a deleted object from the groups of its project and of the
+  // database (only the database's for location id -1).
+  void PRJDEF_DeleteObjectsInGroups(const String& projectID, int32_t locationID);
+  // The name the object manager shows for the definition.
+  String PRJDEF_GetSOMName(const TPJO_PrjDefObj* definition) const;
 
   // --- fields ---
   TPJO_PrjDefs* DatabaseDEF() const { return databaseDEF_.get(); }

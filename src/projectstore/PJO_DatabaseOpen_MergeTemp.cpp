@@ -3,7 +3,6 @@
 
 namespace stavix {
 
-void TPJO_Database::PRJDEF_LoadDatabaseDEFs() {}
 void TPJO_Database::DOCUMENTS_Check(bool) {}
 
 }  // namespace stavix
