@@ -34,21 +34,21 @@ bool TPJO_PrjDefs::HasObjects(StringView kind) const {
   return false;
 }
 
-static const TSClass_SQQuery* QueryOf(const TPJO_PrjDefObj& d) {
+static const TSClass_SQQuery* PrjDefQuery(const TPJO_PrjDefObj& d) {
   return dynamic_cast<const TSClass_SQQuery*>(d.Obj_TSData.get());
 }
 
 TPJO_PrjDefObj* TPJO_PrjDefs::QUERREL_HasObjectTypeQuery(StringView objectType) const {
   for (TPJO_PrjDefObj* d : *this)
     if (d->Obj_Ident == -1 && d->IsLocQuery())
-      if (const auto* q = QueryOf(*d); q && SameText(q->ObjectDescriptor, objectType)) return d;
+      if (const auto* q = PrjDefQuery(*d); q && SameText(q->ObjectDescriptor, objectType)) return d;
   return nullptr;
 }
 
 TPJO_PrjDefObj* TPJO_PrjDefs::QUERREL_HasInvTypeQuery(StringView invType) const {
   for (TPJO_PrjDefObj* d : *this)
     if (d->Obj_Ident == -1 && d->IsMesQuery())
-      if (const auto* q = QueryOf(*d); q && q->ObjectDescriptor == invType) return d;
+      if (const auto* q = PrjDefQuery(*d); q && q->ObjectDescriptor == invType) return d;
   return nullptr;
 }
 
