@@ -12,6 +12,7 @@
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
 #include "projectstore/PJO_Database.h"
+#include "service/TS_MessageStack.h"
 
 namespace stavix {
 
