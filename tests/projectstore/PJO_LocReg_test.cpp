@@ -413,6 +413,40 @@ TEST_F(LocRegDB, TheLocationListHoldsThisProjectsLocationsOnly) {
   EXPECT_EQ(list, nullptr);
 }
 
+// ================================================================ inventory ids of a location
+
+TEST_F(LocRegDB, TheInventoryPatternOfALocationMatchesItsOwnEntriesOnly) {
+  struct Case {
+    const char16_t* project;
+    int32_t loc;
+    std::vector<String> ids;
+  };
+  const Case cases[] = {
+      {u"000007", 7, {u"0000070007GWM001", u"0000070007PRB001", u"0000070007PRB002"}},
+      {u"000007", 70, {u"0000070070GWM001"}},
+      {u"000070", 7, {u"0000700007GWM001", u"0000700007PRB001"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << ToUtf8(c.project) << "/" << c.loc);
+    std::vector<String> found;
+    for (const char16_t* table : {u"STAVIX_LOC_FILREG", u"STAVIX_LOC_PRBREG"}) {
+      std::vector<String> values;
+      db->ReadFieldValues(table, u"INVID",
+                          TSDO_SQLCondition(u"INVID LIKE ").Value(db->GetSQLINVIDJoker(c.project, c.loc)), false,
+                          &values);
+      found.insert(found.end(), values.begin(), values.end());
+    }
+    EXPECT_EQ(found, c.ids);
+    // the location's own id shares the first ten characters
+    std::vector<String> own;
+    db->ReadFieldValues(u"STAVIX_LOC_LOCREG", u"INVID",
+                        TSDO_SQLCondition(u"INVID LIKE ").Value(db->GetSQLINVIDJoker(c.project, c.loc)), false, &own);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(ToUtf8(own[0].substr(0, 10)), ToUtf8(c.ids[0].substr(0, 10)));
+    EXPECT_EQ(ToUtf8(own[0].substr(13)), "000");
+  }
+}
+
 // ================================================================ register operations of the database
 
 TEST_F(LocRegDB, FreeUniqueIDsFollowTheGreatestInventoryId) {
