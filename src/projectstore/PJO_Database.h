@@ -292,6 +292,39 @@ class TPJO_Database : public TSDOBASDatabase {
   // Checks the document tables (owned by the document archive).
   void DOCUMENTS_Check(bool emptyDatabase);
 
+  // --- location register ---
+  // The next unique ten-digit location number after the greatest inventory
+  // id of the register, split into its project id (six digits) and location
+  // id (four digits); the location ids 0 and 9999 are skipped.
+  int64_t LOCATION_GetFreeUniqueID(String& projectID, int32_t& locationID);
+  // The object type of the location; empty when it has no register row.
+  String LOCATION_GetObjectTypeDesc(const String& projectID, int32_t locationID);
+  // The coordinates of the location with the inventory id (0 when missing).
+  void LOCATION_GetCoords(const String& invID, double& x, double& y);
+  // Appends the register rows of the ids to the table, read in batches of
+  // 50 ids from the FROM text (a table or register join built by this
+  // program) with the field list; the inventory-id column is prefix + INVID.
+  void LOCATION_ReadREGInfo(const std::vector<String>& invIDs, const String& fromText, const String& fieldList,
+                            const String& invIDColumnPrefix, TSClass_Table& result);
+  // Sets the entry of each id of the list to "id=display name": the long
+  // name of a location (kind 0), or "SHORTNAME : INVNAME (from - to unit)"
+  // of a filter or sample entry (any other kind).
+  void LOCATION_ReadREGNames(uint8_t objectKind, std::vector<String>& invIDs);
+  // The stored data-sequence text of a location: the first entry of the zip
+  // archive in the column SNDDATA, as 8-bit text; empty when there is none.
+  String LOCATION_ReadDataSequenceBlob(const String& projectID, int32_t locationID, int32_t dataSeqID,
+                                       const String& registerDescriptor);
+  // Archive and registration numbers of the head table (descriptor without
+  // "LOC_"); the location with the inventory id never finds itself.
+  int32_t LOCATION_GetNextARNUM(const String& headTable, const String& invID, const String& tk25,
+                                const String& arfach);
+  bool LOCATION_HasARNUM(const String& headTable, const String& invID, const String& tk25, const String& arfach,
+                         int32_t arnum);
+  bool LOCATION_HasENWNR(const String& headTable, const String& invID, const String& registrationNumber,
+                         int32_t runningNumber);
+  // True when another location has the coordinates; longName is its long name.
+  bool LOCATION_HasDuplicateCoordinates(const String& invID, double x, double y, String& longName);
+
   // --- project definitions ---
   // Appends the headers of the definitions of the project (owner-filtered
   // unless allOwners is set) to the list.

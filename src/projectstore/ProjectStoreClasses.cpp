@@ -5,6 +5,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "model/ModelClasses.h"
+#include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
 
 namespace stavix {
@@ -15,6 +16,7 @@ void AddProjectStoreClasses() {
     AddModelClasses();
     AddImplementedClass(TSClass_ProjectParams::StaticClassInfo());
     AddImplementedClass(TSClass_ProjectList::StaticClassInfo());
+    AddImplementedClass(TSClass_DatabaseProject::StaticClassInfo());
     EnsureMessageTablesLoaded();
   });
 }
