@@ -310,8 +310,11 @@ void TSDODatabase::RunReadCommand(TSDO_DF_ReadCommand& cmd) {
         if (cmd.CommandOptions.Has(TReadTableContentOption::rtcoo_ExpandStructure) &&
             (cmd.TabDef.Count() < c.ColumnCount() || alt)) {
           SDO_CheckStructure(c, cmd.TabDef, CheckOptionsOf(cmd.CommandOptions), String());
-          if (readColumns == -1) readColumns = cmd.TabDef.Count();
         }
+        // an expanding read takes every column of the structure, also when
+        // the structure held them all before
+        if (readColumns == -1 && cmd.CommandOptions.Has(TReadTableContentOption::rtcoo_ExpandStructure))
+          readColumns = cmd.TabDef.Count();
         if (readColumns < 0) readColumns = 0;
         readColumns = std::min(readColumns, cmd.TabDef.Count());
         if (!paramQuery && cmd.FBlobObjectColl)
