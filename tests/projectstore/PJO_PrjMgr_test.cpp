@@ -70,10 +70,11 @@ class PJOPrjMgr : public ::testing::Test {
     db->TABLES_CheckSystemTables(true);
   }
   // The same file in a new database object, its system tables checked.
-  void Reopen() {
+  void Reopen(bool readOnly = false) {
     db.reset();
     db = std::make_unique<TPJO_Database>(TSDO_DataBaseType::FDC_DataBase, u"DB1");
-    db->SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(file_), String(), true);
+    db->SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(file_) + (readOnly ? u";ReadOnly=True" : u""),
+                           String(), true);
     db->TABLES_CheckSystemTables(false);
   }
   // A project made and registered the way a new project is: id check,
@@ -241,6 +242,20 @@ TEST_F(PJOPrjMgr, ProjectManagerIsCreatedWithAUniqueGuidColumn) {
   ASSERT_NE(db->DatabaseStructures()->TableStructureByDescriptor(u"PRJMGR"), nullptr);
   EXPECT_TRUE(db->DatabaseStructures()->TableStructureByDescriptor(u"PRJMGR")->FieldDefs()->HasField(u"STAVIXGUID"));
   EXPECT_EQ(Ids(*List()), (std::vector<std::string>{"AAAAAA", "BBBBBB"}));
+}
+
+TEST_F(PJOPrjMgr, ProjectManagerThatCannotBeCreated) {
+  Reopen(true);
+  try {
+    db->PRJMAN_Prepare();
+    FAIL() << "a read-only database got a project manager";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.Errors().back(), GetMessage(1984));
+  }
+  EXPECT_EQ(db->DatabaseStructures()->TableStructureByDescriptor(u"PRJMGR"), nullptr);
+  EXPECT_FALSE(db->PRJMAN_CheckProjectManager());
+  // the list of such a database is empty, without an error
+  EXPECT_EQ(List()->Count(), 0);
 }
 
 TEST_F(PJOPrjMgr, TakenProjectIdIsRefused) {
