@@ -324,6 +324,84 @@ class TPJO_Database : public TSDOBASDatabase {
                          int32_t runningNumber);
   // True when another location has the coordinates; longName is its long name.
   bool LOCATION_HasDuplicateCoordinates(const String& invID, double x, double y, String& longName);
+  // --- project manager ---
+  // The table that lists the projects of the database (no table-set prefix).
+  static constexpr const char16_t* kPrjMgrTableName = u"LOCPRMGR";
+  // The project id given when the clock cannot be read.
+  static constexpr const char16_t* kPrjMgrFallbackPrjID = u"030164";
+
+  // What the project manager uses of the dictionaries and the measurement
+  // data. The interim answers are stated with each hook.
+  struct TPrjMgrServices {
+    // True when the dictionary registration has an entry of the descriptor.
+    // PENDING(dictionaries): the process-wide dictionary registration; until
+    // then no entry is known (the project manager has no extension columns
+    // unless the configuration asks for them).
+    std::function<bool(const String& descriptor)> HasDictionaryRegistrationItem;
+    // Deletes the measurement data of a project (inventory ids that begin
+    // with the project id, then its measurement register rows).
+    // PENDING(measurements): the measurement data of a project; until then
+    // there is nothing to delete.
+    std::function<void(TPJO_Database& db, const String& projectID)> DeleteProjectMeasurements;
+  };
+  // The process-wide services (registered at start-up).
+  static TPrjMgrServices& PRJMAN_Services();
+
+  // One entry of the project history split into its parts.
+  struct TPJ_MiniPrjParam {
+    int32_t PrjType = 0;
+    String DBName;
+    String PrjIdent;
+    String PrjName;
+  };
+
+  // True when the structure of the project manager is known; otherwise
+  // checks the table against the built-in structure (with the columns found
+  // appended) and keeps that structure. Never raises.
+  bool PRJMAN_CheckProjectManager();
+  // True when the project manager carries the extension columns of the
+  // geotechnical project data. Never raises.
+  bool ZERUVOProjectManager();
+  // Makes sure the project-manager table exists (created with STAVIXGUID).
+  void PRJMAN_Prepare();
+  // The table that holds the project list; empty for none.
+  String PRJMAN_CheckProjectListSource();
+  // Raises 1986 when the project id is taken (every error with 1987 added).
+  void PRJMAN_PrjIdExist(const String& projectID);
+  // True for six characters "A" to "Z" or "0" to "9".
+  static bool PRJMAN_IsValidPrjID(const String& projectID);
+  // Checks and fills the parameters of a new project (id generated when
+  // empty; values: the six extension values, used in the extended project
+  // manager); false with the reason in errorText. Writes nothing.
+  bool PRJMAN_PrepareProjectParams(class TSClass_ProjectParams& params, const String& projectID, const String& name,
+                                   const String& author, const String& alias, const std::vector<String>& values,
+                                   bool imperialUnits, String& errorText);
+  // A new project id from the clock.
+  static String PRJMAN_GeneratePrjID();
+  // The project id of a number of seconds since 01.01.2005: base 35, least
+  // significant digit first, cut and padded with "0" to six characters.
+  static String PRJMAN_PrjIDFromSeconds(int64_t seconds);
+  // Inserts, updates or deletes the project's row of the project manager.
+  void PRJMAN_HandleProjectParams(TExeCmdAction action, const class TSClass_ProjectParams& params);
+  // Appends the projects of the project-manager table (hidden ones and those
+  // already listed skipped); ignoreCondition leaves out "ProjectListWhere".
+  void PRJMAN_GetTableData(class TSClass_ProjectList& list, bool ignoreCondition);
+  // The project list as the user sees it ("ShowProjectList" unless ignored).
+  void PRJMAN_ReadProjectList(class TSClass_ProjectList& list, bool ignoreSetting, bool ignoreCondition);
+  // The per-database settings of the project list.
+  int32_t RegGetPrjOrder() const;
+  int32_t RegGetPrjVis() const;
+  String RegGetPrjWhere() const;
+  String RegGetPrjVisDef() const;
+  // The caption of a project in the object manager.
+  String GetSOMNodeText(const class TSClass_ProjectParams& params) const;
+  // Deletes the project and everything in it, in one transaction: a failure
+  // leaves the project as it was and raises 2032.
+  void PROJECT_Delete(const class TSClass_ProjectParams& params);
+  // Deletes the measurement data of the project (through the services).
+  void MEASUREMENTS_DeleteProject(const String& projectID);
+  // Splits a project-history entry "type,database,id,name".
+  static void ReadMiniPrjParam(const String& entry, TPJ_MiniPrjParam& out);
 
   // --- project definitions ---
   // Appends the headers of the definitions of the project (owner-filtered
