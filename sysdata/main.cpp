@@ -2,10 +2,13 @@
 // Writes a small system library and the service files into OUTDIR:
 // STAVIX.INI, SYSLIB/LTPDEF.SYS (borehole and well object types),
 // SYSLIB/DICREG.SYS with a few dictionaries (.SSD), StavixService.cfg with
-// the web site "Demo" and StavixService.ini.
+// the web site "Demo" and StavixService.ini, and the SQLite project
+// database DEMO.db (configured in STAVIX.INI as the database "Demo") with
+// the borehole and well object types registered.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,8 @@
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
+#include "projectstore/PJO_Database.h"
+#include "projectstore/ProjectStoreClasses.h"
 #include "service/TS_HTTP_Server.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixConfigWebSite.h"
@@ -55,7 +60,7 @@ void AddStructure(TSClass_ObjectTypeDefinitions& defs, const String& desc, const
   if (!investigationType.empty()) ts->Description()->SetTab_InvestigationType(investigationType);
 }
 
-void WriteObjectTypes(const String& syslib) {
+StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) {
   auto defs = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
   // Object type option bit 2: a location object type.
   TSClass_ObjectType* borehole = defs->ObjectTypes()->AddObjectType(u"BOREHOLE", u"Borehole", 1u << 2);
@@ -72,6 +77,31 @@ void WriteObjectTypes(const String& syslib) {
   AddStructure(*defs, u"WLLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}}, false);
   AddStructure(*defs, u"WLFILTERS", u"Filters", 8, u"ASBFILTR", {{u"SCREEN", u"C", 20, 0}}, false, u"FIL");
   defs->SaveUpdates(syslib);
+  return defs;
+}
+
+// The demo project database: its system tables and the object types of the
+// system library registered in it.
+void WriteProjectDatabase(const String& root, TSClass_ObjectTypeDefinitions& objectTypes) {
+  const std::string file = ToUtf8(root) + "DEMO.db";
+  fs::remove(file);
+  std::ofstream(file, std::ios::binary).close();  // an empty file is an empty SQLite database
+  const String connection = u"DriverID=SQLite;Database=" + FromUtf8(file);
+  {
+    TMemIniFile ini(root + u"STAVIX.INI");
+    ini.WriteString(u"SystemDataBases", u"DB1", u"Demo");
+    ini.WriteString(u"Demo", u"FireDACConnection", connection);
+    ini.UpdateFile();
+  }
+  TPJO_Database db(TSDO_DataBaseType::FDC_DataBase, u"Demo");
+  db.SDO_OpenConnection(connection, String(), true);
+  db.TABLES_CheckSystemTables(true);
+  for (const char16_t* type : {u"BOREHOLE", u"WELL"}) {
+    db.LOCTYPE_Register(type, &objectTypes,
+                        TObjectTypeRegisterOptions(TObjectTypeRegisterOption::otrop_WithoutLoadingDictionaries));
+    db.TABLES_CheckObjectTypeLOCTables(type);
+  }
+  db.SDO_CloseDataBase();
 }
 
 struct TCode {
@@ -144,6 +174,7 @@ int main(int argc, char** argv) {
     for (const char* sub : {"SYSLIB", "log", "web", "tmp"}) fs::create_directories(out / sub);
     const String root = FromUtf8(out.string() + "/");
     AddModelClasses();
+    AddProjectStoreClasses();
     AddDictionaryClasses();
     {
       // The system library lies in the default folder SYSLIB of the root.
@@ -155,9 +186,10 @@ int main(int argc, char** argv) {
     CreateStavixConfig(root);
     const String syslib = StavixConfig()->GetConfigSystem()->SyslibFolder;
     CreateSystemStructures();
-    WriteObjectTypes(syslib);
+    auto objectTypes = WriteObjectTypes(syslib);
     WriteDictionaries(syslib);
     WriteServiceFiles(root);
+    WriteProjectDatabase(root, *objectTypes);
     FreeSystemStructures();
     FreeStavixConfig();
     std::printf("%s\n", out.string().c_str());

@@ -13,6 +13,7 @@
 #include "StartupSteps.h"
 #include "dictionaries/DictionaryClasses.h"
 #include "model/ModelClasses.h"
+#include "projectstore/ProjectStoreClasses.h"
 #include "service/StavixServiceMainForm.h"
 
 namespace {
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   options.RootFolder = FromUtf8(std::filesystem::absolute(root, ec).lexically_normal().string() + "/");
 
   AddModelClasses();
+  AddProjectStoreClasses();
   AddDictionaryClasses();
   RegisterStartupSteps();
 

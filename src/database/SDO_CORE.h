@@ -83,6 +83,12 @@ class TSDODatabase {
   bool SDO_GetBlobData(const String& sqlCmd, TStream& theBlob);
   void SDO_PutBlobData(const String& sqlTabName, const String& fldName, const String& clausel,
                        TSDO_FieldType fldTyp, TStream& theBlob);
+  // The same with the values of the statement's parameters ":P<n>" taken
+  // from the record by field number (a value the record lacks is NULL); in
+  // the write, ":P1" stays the BLOB.
+  bool SDO_GetBlobData(const String& sqlCmd, const TSDO_DF_DataRecord& params, TStream& theBlob);
+  void SDO_PutBlobData(const String& sqlTabName, const String& fldName, const String& clausel,
+                       const TSDO_DF_DataRecord& params, TSDO_FieldType fldTyp, TStream& theBlob);
   // Nested calls open savepoints.
   void SDO_BeginTransaction();
   void SDO_CommitTransaction();

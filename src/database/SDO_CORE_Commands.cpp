@@ -310,8 +310,11 @@ void TSDODatabase::RunReadCommand(TSDO_DF_ReadCommand& cmd) {
         if (cmd.CommandOptions.Has(TReadTableContentOption::rtcoo_ExpandStructure) &&
             (cmd.TabDef.Count() < c.ColumnCount() || alt)) {
           SDO_CheckStructure(c, cmd.TabDef, CheckOptionsOf(cmd.CommandOptions), String());
-          if (readColumns == -1) readColumns = cmd.TabDef.Count();
         }
+        // an expanding read takes every column of the structure, also when
+        // the structure held them all before
+        if (readColumns == -1 && cmd.CommandOptions.Has(TReadTableContentOption::rtcoo_ExpandStructure))
+          readColumns = cmd.TabDef.Count();
         if (readColumns < 0) readColumns = 0;
         readColumns = std::min(readColumns, cmd.TabDef.Count());
         if (!paramQuery && cmd.FBlobObjectColl)
@@ -629,6 +632,10 @@ void TSDODatabase::RunExecuteCommand(TSDO_DF_ExecuteCommand& cmd) {
 // ================================================================ BLOBs
 
 bool TSDODatabase::SDO_GetBlobData(const String& sqlCmd, TStream& theBlob) {
+  return SDO_GetBlobData(sqlCmd, TSDO_DF_DataRecord(), theBlob);
+}
+
+bool TSDODatabase::SDO_GetBlobData(const String& sqlCmd, const TSDO_DF_DataRecord& params, TStream& theBlob) {
   SDOTrace::BlockBegin(u"READBLOB:", KindTag(), FDatabaseName);
   CheckSupported(u"ISDO11");
   const String sql = FDatabaseType == DT::FDC_DataBase ? TSDO_DF_SQLCmd{sqlCmd}.SQLCmdText() : sqlCmd;
@@ -639,7 +646,7 @@ bool TSDODatabase::SDO_GetBlobData(const String& sqlCmd, TStream& theBlob) {
     String driverSql;
     SDO_ParseParameters(sql, driverSql, p.fieldNrs);
     p.cursor = Conn().Prepare(driverSql);
-    if (!p.fieldNrs.empty()) BindRecord(p, nullptr, TSDO_DF_TabDef());
+    if (!p.fieldNrs.empty()) BindRecord(p, &params, TSDO_DF_TabDef());
     p.cursor->Execute();
     if (p.cursor->Fetch()) {
       found = true;
@@ -661,6 +668,11 @@ bool TSDODatabase::SDO_GetBlobData(const String& sqlCmd, TStream& theBlob) {
 
 void TSDODatabase::SDO_PutBlobData(const String& sqlTabName, const String& fldName, const String& clausel,
                                    TSDO_FieldType fldTyp, TStream& theBlob) {
+  SDO_PutBlobData(sqlTabName, fldName, clausel, TSDO_DF_DataRecord(), fldTyp, theBlob);
+}
+
+void TSDODatabase::SDO_PutBlobData(const String& sqlTabName, const String& fldName, const String& clausel,
+                                   const TSDO_DF_DataRecord& params, TSDO_FieldType fldTyp, TStream& theBlob) {
   SDOTrace::BlockBegin(u"WRITEBLOB:", KindTag(), FDatabaseName);
   CheckSupported(u"ISDO12");
   CheckWritable();
@@ -676,9 +688,11 @@ void TSDODatabase::SDO_PutBlobData(const String& sqlTabName, const String& fldNa
     Bytes data(size_t(theBlob.Size()));
     theBlob.SetPosition(0);
     if (!data.empty()) theBlob.Read(data.data(), data.size());
+    // the clause's values first, then the BLOB in place of :P1
+    BindRecord(p, &params, TSDO_DF_TabDef());
     for (size_t k = 0; k < p.fieldNrs.size(); ++k) {
       if (p.fieldNrs[k] != 1) {
-        p.cursor->BindNull(int(k));
+        continue;
       } else if (SDO_IsTextFieldType(fldTyp)) {
         p.cursor->BindText(int(k), FromUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
       } else {

@@ -9,6 +9,7 @@
 #include "model/TS_FieldValidate.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
+#include "model/TS_SQQuery.h"
 #include "model/TS_Table.h"
 #include "service/TS_MessageStack.h"
 #include "model/TS_SystemStructures.h"
@@ -41,6 +42,7 @@ void AddModelClasses() {
     AddImplementedClass(TSClass_ObjectTypeDefinitions::StaticClassInfo());
     AddImplementedClass(TSClass_ObjectTypeDefinitionsHolder::StaticClassInfo());
     AddImplementedClass(TSClass_InputMasksRef::StaticClassInfo());
+    AddImplementedClass(TSClass_SQQuery::StaticClassInfo());
     AddServiceSmallClasses();
     RegisterObjectTypeDefinitionsAccess();
     EnsureMessageTablesLoaded();

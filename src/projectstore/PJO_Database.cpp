@@ -52,9 +52,7 @@ int64_t VersionOf(const String& text) {
 TPJO_Database::TPJO_Database(TSDO_DataBaseType databaseType, const String& databaseName)
     : TSDOBASDatabase(databaseType, databaseName) {
   AddModelClasses();
-  databaseOTD_ = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
-  databaseStructures_ = TS_Stavix::CreateRoot<TSClass_TableStructures>();
-  userRights_ = TS_Stavix::CreateRoot<TSClass_UserRights>();
+  ResetParams();
 }
 
 TPJO_Database::~TPJO_Database() = default;

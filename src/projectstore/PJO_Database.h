@@ -11,16 +11,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/TS_OBJ.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/ADC_Services.h"
+#include "projectstore/PJO_PrjDefs.h"
 #include "projectstore/SDO_BAS.h"
 
 namespace stavix {
 
 class TSClass_ObjectTypeDefinitions;
+class TSClass_StringList;
 class TSClass_Table;
 class TSClass_TableStructure;
 class TSClass_TableStructures;
@@ -92,10 +95,108 @@ struct TPJO_RightsServices {
 // The process-wide services (registered at start-up).
 TPJO_RightsServices& PJO_RightsServices();
 
+// What opening a project database uses of the measurement description, the
+// application root and the configuration. The interim answers are stated
+// with each hook.
+struct TPJO_OpenServices {
+  // Loads the measurement description stored in the database.
+  // PENDING(measurements): the measurement description of a project; until
+  // then a project has no measurement data types and nothing is loaded.
+  std::function<void(TPJO_Database& db)> LoadMeasurementDescription;
+  // True when the database's measurement description has a data type.
+  // PENDING(measurements): interim answer false.
+  std::function<bool(const TPJO_Database& db)> HasDatTypes;
+  // True when every data type the condition list names exists in the
+  // database's measurement description.
+  // PENDING(measurements): interim answer true when the list names no data
+  // type, false otherwise.
+  std::function<bool(const TPJO_Database& db, const TSClass_StringList& conditions)> DataTypeConditionsHold;
+  // The database-open event of the application root.
+  // PENDING(objectmanager): the application root; until then nothing is called.
+  std::function<void(const String& databaseName)> DatabaseOpened;
+  // The main configuration file that names the configured databases.
+  // PENDING(service): set by the service start; until then empty (the
+  // database's own settings are used).
+  std::function<String()> MainConfigFileName;
+};
+// The process-wide services (registered at start-up).
+TPJO_OpenServices& PJO_OpenServices();
+
+class TSClass_ProjectParams;
+class TSClass_SQQuery;
+enum class TSQ_QueryExecuteType : uint8_t;
+enum class TSQ_QueryResultType : uint8_t;
+
 class TPJO_Database : public TSDOBASDatabase {
  public:
   TPJO_Database(TSDO_DataBaseType databaseType, const String& databaseName);
   ~TPJO_Database() override;
+
+  // --- life ---
+  // Empties every definition read from the database.
+  void ResetParams();
+  // Resets the definitions, then closes the connection.
+  void SDO_CloseDataBase() override;
+  // Opens the configured database (or the Access file when one is named),
+  // checks its system tables and version and loads its definitions;
+  // nothing when it is open already. A failure after the connection was
+  // made closes it again.
+  void StavixOpen(bool skipLogin, const String& accessFileName);
+
+  // --- rights from the status flag ---
+  bool IsReadOnly() const { return StatusBit(0); }
+  bool OnlyQuerys() const { return StatusBit(1); }
+  bool OnlyQuerysAndLocs() const { return StatusBit(2); }
+  bool CanCopyProject() const { return !StatusBit(3); }
+  bool AllowDatTypMan() const { return !StatusBit(4); }
+  bool CanProjectCreateDelete() const { return !StatusBit(5); }
+  bool LocDataReadOnly() const { return IsReadOnly() || OnlyQuerys(); }
+  bool ADCReadOnly() const { return IsReadOnly() || OnlyQuerys(); }
+  bool CanAddLoc() const { return !LocDataReadOnly() && !OnlyQuerysAndLocs(); }
+  bool CanDeleteLoc() const { return !LocDataReadOnly() && !OnlyQuerysAndLocs() && !LocCreateDOZA(); }
+  bool CanDupLoc() const { return CanAddLoc() && !LocCreateDOZA(); }
+  bool AllowPrjCreate() const { return !IsReadOnly() && !OnlyQuerys() && !OnlyQuerysAndLocs() && CanProjectCreateDelete(); }
+  bool AllowPrjDelete() const { return AllowPrjCreate(); }
+  bool HasDatTypes() const;
+  void SetReadOnly();
+
+  // --- location procedures ---
+  bool LocCreateDOZA() const;
+  bool LocEditDORA() const;
+  bool LocEditLRLP() const;
+  bool LocEditZURUV() const;
+
+  // --- object manager ---
+  bool SOM_AddDBQueries() const;
+  bool DetailsInObjectManager() const;
+  bool EmptyDatabase() const;
+
+  // --- SQL conditions (the values are bound, never spliced into the text) ---
+  // "(PRJ_ID = <id>)".
+  static TSDO_SQLCondition GetSQLPrjID(const String& projectID);
+  // "(PRJ_ID = <id>) AND (LOCID = <location id>)".
+  static TSDO_SQLCondition GetSQLPrjIDLOCID(const String& projectID, int32_t locationID);
+  // The LIKE pattern of every inventory id of a location: the project id,
+  // the location id as four digits and six single-character wildcards.
+  String GetSQLINVIDJoker(const String& projectID, int32_t locationID) const;
+
+  // --- tables of a structure (the caller owns the table; none when missing) ---
+  StavixPtr<TSClass_Table> CreateTableFromDatabaseStr(const String& descriptor) const;
+  StavixPtr<TSClass_Table> CreateTableFromSystemStr(const String& descriptor) const;
+
+  // --- information ---
+  // Appends the values of table.field (table without pool and prefix) to
+  // the list, ordered by the field; returns their count.
+  int INFO_GetValueList(const String& projectID, const String& pool, std::vector<String>& valueList, bool distinct,
+                        const TSDO_SQLCondition& condition, const String& tableAndField);
+  bool INFO_ObjektHasRecords(const String& table, const String& field, const TSDO_SQLCondition& condition);
+  bool INFO_LocationHasINV(const String& projectID, int32_t locationID);
+  bool INFO_MesPointHasINV(const String& invID);
+  bool INFO_LocationHasADC(const String& projectID, int32_t locationID);
+  bool INFO_MesPointHasADC(const String& invID);
+  bool INFO_ProjektHasADC(const String& projectID);
+  bool INFO_DataBaseHasADC();
+  bool INFO_CheckConfigConditions(const TSClass_StringList& conditions) const;
 
   // --- system tables ---
   // Checks one system table (pool such as "LOC_", descriptor of its system
@@ -189,6 +290,220 @@ class TPJO_Database : public TSDOBASDatabase {
   // Appends the parameter text of a report plug-in to the list.
   void PLUGIN_GetParams(std::vector<String>& params, const std::vector<String>& objectIDs,
                         const String& moduleName) const;
+
+  // --- location register ---
+  // The next unique ten-digit location number after the greatest inventory
+  // id of the register, split into its project id (six digits) and location
+  // id (four digits); the location ids 0 and 9999 are skipped.
+  int64_t LOCATION_GetFreeUniqueID(String& projectID, int32_t& locationID);
+  // The object type of the location; empty when it has no register row.
+  String LOCATION_GetObjectTypeDesc(const String& projectID, int32_t locationID);
+  // The coordinates of the location with the inventory id (0 when missing).
+  void LOCATION_GetCoords(const String& invID, double& x, double& y);
+  // Appends the register rows of the ids to the table, read in batches of
+  // 50 ids from the FROM text (a table or register join built by this
+  // program) with the field list; the inventory-id column is prefix + INVID.
+  void LOCATION_ReadREGInfo(const std::vector<String>& invIDs, const String& fromText, const String& fieldList,
+                            const String& invIDColumnPrefix, TSClass_Table& result);
+  // Sets the entry of each id of the list to "id=display name": the long
+  // name of a location (kind 0), or "SHORTNAME : INVNAME (from - to unit)"
+  // of a filter or sample entry (any other kind).
+  void LOCATION_ReadREGNames(uint8_t objectKind, std::vector<String>& invIDs);
+  // The stored data-sequence text of a location: the first entry of the zip
+  // archive in the column SNDDATA, as 8-bit text; empty when there is none.
+  String LOCATION_ReadDataSequenceBlob(const String& projectID, int32_t locationID, int32_t dataSeqID,
+                                       const String& registerDescriptor);
+  // Archive and registration numbers of the head table (descriptor without
+  // "LOC_"); the location with the inventory id never finds itself.
+  int32_t LOCATION_GetNextARNUM(const String& headTable, const String& invID, const String& tk25,
+                                const String& arfach);
+  bool LOCATION_HasARNUM(const String& headTable, const String& invID, const String& tk25, const String& arfach,
+                         int32_t arnum);
+  bool LOCATION_HasENWNR(const String& headTable, const String& invID, const String& registrationNumber,
+                         int32_t runningNumber);
+  // True when another location has the coordinates; longName is its long name.
+  bool LOCATION_HasDuplicateCoordinates(const String& invID, double x, double y, String& longName);
+  // --- project manager ---
+  // The table that lists the projects of the database (no table-set prefix).
+  static constexpr const char16_t* kPrjMgrTableName = u"LOCPRMGR";
+  // The project id given when the clock cannot be read.
+  static constexpr const char16_t* kPrjMgrFallbackPrjID = u"030164";
+
+  // What the project manager uses of the dictionaries and the measurement
+  // data. The interim answers are stated with each hook.
+  struct TPrjMgrServices {
+    // True when the dictionary registration has an entry of the descriptor.
+    // PENDING(dictionaries): the process-wide dictionary registration; until
+    // then no entry is known (the project manager has no extension columns
+    // unless the configuration asks for them).
+    std::function<bool(const String& descriptor)> HasDictionaryRegistrationItem;
+    // Deletes the measurement data of a project (inventory ids that begin
+    // with the project id, then its measurement register rows).
+    // PENDING(measurements): the measurement data of a project; until then
+    // there is nothing to delete.
+    std::function<void(TPJO_Database& db, const String& projectID)> DeleteProjectMeasurements;
+  };
+  // The process-wide services (registered at start-up).
+  static TPrjMgrServices& PRJMAN_Services();
+
+  // One entry of the project history split into its parts.
+  struct TPJ_MiniPrjParam {
+    int32_t PrjType = 0;
+    String DBName;
+    String PrjIdent;
+    String PrjName;
+  };
+
+  // True when the structure of the project manager is known; otherwise
+  // checks the table against the built-in structure (with the columns found
+  // appended) and keeps that structure. Never raises.
+  bool PRJMAN_CheckProjectManager();
+  // True when the project manager carries the extension columns of the
+  // geotechnical project data. Never raises.
+  bool ZERUVOProjectManager();
+  // Makes sure the project-manager table exists (created with STAVIXGUID).
+  void PRJMAN_Prepare();
+  // The table that holds the project list; empty for none.
+  String PRJMAN_CheckProjectListSource();
+  // Raises 1986 when the project id is taken (every error with 1987 added).
+  void PRJMAN_PrjIdExist(const String& projectID);
+  // True for six characters "A" to "Z" or "0" to "9".
+  static bool PRJMAN_IsValidPrjID(const String& projectID);
+  // Checks and fills the parameters of a new project (id generated when
+  // empty; values: the six extension values, used in the extended project
+  // manager); false with the reason in errorText. Writes nothing.
+  bool PRJMAN_PrepareProjectParams(class TSClass_ProjectParams& params, const String& projectID, const String& name,
+                                   const String& author, const String& alias, const std::vector<String>& values,
+                                   bool imperialUnits, String& errorText);
+  // A new project id from the clock.
+  static String PRJMAN_GeneratePrjID();
+  // The project id of a number of seconds since 01.01.2005: base 35, least
+  // significant digit first, cut and padded with "0" to six characters.
+  static String PRJMAN_PrjIDFromSeconds(int64_t seconds);
+  // Inserts, updates or deletes the project's row of the project manager.
+  void PRJMAN_HandleProjectParams(TExeCmdAction action, const class TSClass_ProjectParams& params);
+  // Appends the projects of the project-manager table (hidden ones and those
+  // already listed skipped); ignoreCondition leaves out "ProjectListWhere".
+  void PRJMAN_GetTableData(class TSClass_ProjectList& list, bool ignoreCondition);
+  // The project list as the user sees it ("ShowProjectList" unless ignored).
+  void PRJMAN_ReadProjectList(class TSClass_ProjectList& list, bool ignoreSetting, bool ignoreCondition);
+  // The per-database settings of the project list.
+  int32_t RegGetPrjOrder() const;
+  int32_t RegGetPrjVis() const;
+  String RegGetPrjWhere() const;
+  String RegGetPrjVisDef() const;
+  // The caption of a project in the object manager.
+  String GetSOMNodeText(const class TSClass_ProjectParams& params) const;
+  // Deletes the project and everything in it, in one transaction: a failure
+  // leaves the project as it was and raises 2032.
+  void PROJECT_Delete(const class TSClass_ProjectParams& params);
+  // Deletes the measurement data of the project (through the services).
+  void MEASUREMENTS_DeleteProject(const String& projectID);
+  // Splits a project-history entry "type,database,id,name".
+  static void ReadMiniPrjParam(const String& entry, TPJ_MiniPrjParam& out);
+
+  // --- project definitions ---
+  // Appends the headers of the definitions of the project (owner-filtered
+  // unless allOwners is set) to the list.
+  void PRJDEF_LoadInfo(const String& projectID, const TSDO_SQLCondition& extraCondition, bool allOwners,
+                       TPJO_PrjDefs& list);
+  // The database's own definitions into DatabaseDEF; errors are ignored.
+  void PRJDEF_LoadDatabaseDEFs();
+  // The default location query of the object type (all objects for an
+  // empty type), found in or added to the list; none when it is not shown.
+  TPJO_PrjDefObj* PRJDEF_CreateObjectTypeQuery(TPJO_PrjDefs& list, const String& objectType);
+  // The default measurement-point queries of the object type's inventory types.
+  void PRJDEF_CreateInvTypeQueriesForObjectType(TPJO_PrjDefs& list, const String& objectType);
+
+  // The actions of PRJDEF_HandleData (any other value deletes).
+  static constexpr int32_t kPrjDefInsert = 1;
+  static constexpr int32_t kPrjDefUpdate = 2;
+  static constexpr int32_t kPrjDefDelete = 3;
+  // Message id of the error of a database without the definitions table's structure.
+  static constexpr uint16_t kPrjDefMsgNoStructure = 60391;  // "The database %s holds no structure of the table %s."
+  // What the project definitions use of the query area. The interim
+  // answers are stated with each hook.
+  struct TPrjDefQueryServices {
+    // Makes the query the location query of the object type (all objects
+    // for an empty type) with the database's table-set prefix.
+    // PENDING(queries): the standard location query; until then the query keeps its header only.
+    std::function<void(TSClass_SQQuery& query, const String& objectType, const String& tableSetPrefix)>
+        InitLocTypeQuery;
+    // Makes the query the measurement-point query of the inventory type.
+    // PENDING(queries): the standard measurement-point query; until then the query keeps its header only.
+    std::function<void(TSClass_SQQuery& query, const String& invType, int32_t registerType, TPJO_Database& db)>
+        InitInvTypeQuery;
+    // The system query that replaces the default query of that name and result type.
+    // PENDING(queries): the system queries; until then none replaces a default query.
+    std::function<const TSClass_SQQuery*(TPJO_Database& db, TSQ_QueryResultType resultType, const String& name)>
+        FindReplaceDefaultQuery;
+    // Sets the flag 3 (hide empty types) of the query's system-execute configuration.
+    // PENDING(queries): the query configuration; until then nothing is set.
+    std::function<void(TSClass_SQQuery& query)> SetHideEmptyTypes;
+    // Replaces the project id in the query's conditions.
+    // PENDING(queries): the query conditions; until then the query is left unchanged.
+    std::function<void(TSClass_SQQuery& query, const String& oldID, const String& newID)> ChangeQueryPrjID;
+    // Gives the group's objects the project parameters.
+    // PENDING(queries): the group result; until then the group is left unchanged.
+    std::function<void(TSClass_SQQuery& group, const TSClass_ProjectParams& params)> ChangeGroupProjectParams;
+    // Removes the object from the group; true when the group changed.
+    // PENDING(queries): the group result; until then no group changes (false).
+    std::function<bool(TSClass_SQQuery& group, const String& projectID, int32_t locationID)> DeleteResultObj;
+  };
+  static TPrjDefQueryServices& PRJDEF_QueryServices();
+  // An inventory type of a measurement description.
+  struct TPrjDefInvType {
+    String Property2;     // "????????" marks an unset type
+    String DisplayName;   // in the user-interface language
+    int32_t RegisterType = 0;
+  };
+  // What the project definitions use of the measurement descriptions.
+  struct TPrjDefMeasurementServices {
+    // Looks the inventory type up in the database's measurement description
+    // and, with withSystem, then in the system's; false when unknown.
+    // PENDING(measurements): the measurement descriptions; until then every inventory type is unknown.
+    std::function<bool(const TPJO_Database& db, const String& invType, bool withSystem, TPrjDefInvType& info)>
+        FindInvType;
+  };
+  static TPrjDefMeasurementServices& PRJDEF_MeasurementServices();
+
+  // The next free definition id of the table (advances LastPrjDefObjID).
+  int32_t PRJDEF_GetFirstFreeID();
+  // False for a system definition unless the object owner is the
+  // system-query owner.
+  bool PRJDEF_CanModify(const TPJO_PrjDefObj& definition) const;
+  // Insert (kPrjDefInsert) or update (kPrjDefUpdate) the row of the
+  // definition with its query, or delete the row (any other action); a
+  // deleted definition is freed when the list holds it (the reference then
+  // becomes null). A default query (id -1) is never written.
+  void PRJDEF_HandleData(int32_t action, const String& projectID, TPJO_PrjDefs* list, TPJO_PrjDefObj*& definition);
+  // Loads the definition's query from its row (for the query stream
+  // identifier; any other identifier loads nothing).
+  void PRJDEF_LoadData(const String& projectID, TPJO_PrjDefObj& definition, const String& streamIdentification);
+  // Copies the stored queries and groups of the list into the destination
+  // project; project ids and parameters change only across projects.
+  void PRJDEF_CopyDEFs(TPJO_PrjDefs& definitions, TPJO_Database& destination, const String& destinationProjectID,
+                       const String& sourceProjectID, const TSClass_ProjectParams* destinationProjectParams);
+  // Copies the database's own definitions into the destination database.
+  void PRJDEF_CopyDatabaseDEFs(TPJO_Database& destination);
+  // The default measurement-point query of the inventory type, found in or
+  // added to the list; none when it is not shown.
+  TPJO_PrjDefObj* PRJDEF_CreateInvTypeQuery(TPJO_PrjDefs& list, const String& invType);
+  // All default queries: all objects, each object type, each inventory type
+  // (sorted by display name).
+  void PRJDEF_CreateDefaultProjectQueries(const String& projectID, TPJO_PrjDefs& list);
+  // A new stored, empty query or group of the project, appended to the list.
+  TPJO_PrjDefObj* PRJDEF_AddQuery(TSQ_QueryExecuteType executeType, TSQ_QueryResultType resultType,
+                                  TPJO_PrjDefs& list, const String& projectID, const String& name);
+  // A new stored query with the content of the given one.
+  TPJO_PrjDefObj* PRJDEF_AddQuery(const TSClass_SQQuery& query, const String& projectID, TPJO_PrjDefs& list);
+  TPJO_PrjDefObj* PRJDEF_AddDatabaseQuery(TSQ_QueryExecuteType executeType, TSQ_QueryResultType resultType,
+                                          const String& name);
+  // Removes a deleted object from the groups of its project and of the
+  // database (only the database's for location id -1).
+  void PRJDEF_DeleteObjectsInGroups(const String& projectID, int32_t locationID);
+  // The name the object manager shows for the definition.
+  String PRJDEF_GetSOMName(const TPJO_PrjDefObj* definition) const;
 
   // --- document archive ---
   // Checks the four archive tables of a non-empty database; HasADCTabs tells
@@ -298,7 +613,16 @@ class TPJO_Database : public TSDOBASDatabase {
   // The folder aliases of the archive (null until first loaded).
   std::unique_ptr<TADCAliasNames> ADCAliasNames;
 
+
   // --- fields ---
+  TPJO_PrjDefs* DatabaseDEF() const { return databaseDEF_.get(); }
+  bool OneTableSetDB() const { return FOneTableSetDB; }
+  bool FOneTableSetDB = true;
+  int32_t LastPrjDefObjID = 0;
+  bool SOMVisible = true;
+  // The object types that loading the dictionaries of measurement data
+  // types installed, each once.
+  std::vector<String> DatDictObjectTypes;
   TSClass_ObjectTypeDefinitions* DatabaseOTD() const;
   TSClass_TableStructures* DatabaseStructures() const;
   TSClass_Table* FSysInfo() const { return sysInfo_.get(); }
@@ -312,11 +636,14 @@ class TPJO_Database : public TSDOBASDatabase {
 
  private:
   String SysTableName(const String& pool, const String& descriptor) const;
+  bool StatusBit(int bit) const { return (uint32_t(StatusFlag()) >> bit) & 1u; }
+  bool ADCQuery(const TSDO_SQLCondition& condition);
 
   StavixPtr<TSClass_ObjectTypeDefinitions> databaseOTD_;
   StavixPtr<TSClass_TableStructures> databaseStructures_;
   StavixPtr<TSClass_Table> sysInfo_;
   StavixPtr<TSClass_UserRights> userRights_;
+  std::unique_ptr<TPJO_PrjDefs> databaseDEF_;
 };
 
 }  // namespace stavix

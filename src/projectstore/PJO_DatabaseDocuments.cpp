@@ -583,7 +583,7 @@ TSDO_SQLCondition TPJO_Database::DOCUMENTS_LocationINVIDCondition(const String& 
   if (locationID < 0 || locationID > 9999)
     throw EStavixError::CreateResFmt(kADCMsgInvalidHolder, {projectID, IntToStr(locationID)});
   TSDO_SQLCondition c;
-  c.Text(u"INVID LIKE ").Value(projectID + Ext_Str::IntToStrZeroPad(locationID, 4) + SDO_SingleJoker(6));
+  c.Text(u"INVID LIKE ").Value(GetSQLINVIDJoker(projectID, locationID));
   return c;
 }
 
@@ -817,7 +817,7 @@ void TPJO_Database::DOCUMENTS_GetChildADCLinks(TADC_TreeEntryType parentLevel, c
       TSDO_SQLCondition c;
       adcutil::CheckProjectID(key);
       c.Text(u"(INVID LIKE ")
-          .Value(key + Ext_Str::IntToStrZeroPad(locationID, 4) + SDO_SingleJoker(6))
+          .Value(GetSQLINVIDJoker(key, locationID))
           .Text(u") AND (NOT (INVID LIKE ")
           .Value(key + Ext_Str::IntToStrZeroPad(locationID, 4) + SDO_SingleJoker(3) + u"000")
           .Text(u"))");

@@ -503,9 +503,7 @@ void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String*
 }
 
 void TPJO_Database::DOCUMENTS_CopyDataBaseADCs(TPJO_Database& destination) {
-  if (!HasADCTabs || !destination.DOCUMENTS_CanUse()) return;
-  std::vector<int32_t> ids;
-  if (DOCUMENTS_GetADCObjectIDs(TSDO_SQLCondition::Compare(u"INVID", u"=", u"DATABASE"), ids) == 0) return;
+  if (!INFO_DataBaseHasADC() || !destination.DOCUMENTS_CanUse()) return;
   DOCUMENTS_CopyADCs(destination, nullptr, 0, -1, -1, nullptr);
 }
 

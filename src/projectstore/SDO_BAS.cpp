@@ -93,6 +93,11 @@ TSDO_SQLCondition& TSDO_SQLCondition::And(const TSDO_SQLCondition& other) {
   return *this;
 }
 
+TSDO_SQLCondition& TSDO_SQLCondition::Append(const TSDO_SQLCondition& other) {
+  parts_.insert(parts_.end(), other.parts_.begin(), other.parts_.end());
+  return *this;
+}
+
 int TSDO_SQLCondition::ParamCount() const {
   return int(std::count_if(parts_.begin(), parts_.end(), [](const Part& p) { return p.isValue; }));
 }

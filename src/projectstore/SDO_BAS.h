@@ -58,6 +58,8 @@ class TSDO_SQLCondition {
   static TSDO_SQLCondition Compare(const String& fieldName, const String& op, int64_t value);
   // This condition, " AND " and the other one (either may be empty).
   TSDO_SQLCondition& And(const TSDO_SQLCondition& other);
+  // The other condition appended as it stands.
+  TSDO_SQLCondition& Append(const TSDO_SQLCondition& other);
 
   bool Empty() const { return parts_.empty(); }
   int ParamCount() const;

@@ -329,6 +329,14 @@ TEST_P(BASDatabase, ReadWithParameterRecordsReplacesRows) {
   ASSERT_EQ(open->FieldDefs()->Count(), 2);
   EXPECT_TRUE(SameText(open->FieldDefs()->GetFieldName(1), u"VAL"));
   EXPECT_EQ(ToUtf8(open->GetRecord(0)->GetValue(0)), "C");
+  // read again into the table that now holds every column (no records): the values still arrive
+  while (open->RecordCount() > 0) open->DeleteRecord(0);
+  EXPECT_EQ(db->ReadUnstructuredTableData(u"STAVIX_T1", u"CODE, VAL", TSDO_SQLCondition::Compare(u"PRJ_ID", u"=", u"P1"),
+                                          u"CODE", false, *open, {}),
+            2);
+  ASSERT_EQ(open->FieldDefs()->Count(), 2);
+  EXPECT_EQ(ToUtf8(open->GetRecord(0)->GetValue(0)), "A");
+  EXPECT_EQ(ToUtf8(open->GetRecord(0)->GetValue(1)), "a");
   // the structure alone
   AddModelClasses();
   auto st = TS_Stavix::CreateRoot<TSClass_Table>();

@@ -1,0 +1,70 @@
+#include "projectstore/TS_ProjectParams.h"
+
+#include "core/TS_Collections.h"
+#include "core/TS_Property.h"
+#include "core/TS_StringList.h"
+
+namespace stavix {
+
+STAVIX_IMPLEMENT_CLASS(TSClass_ProjectParams, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_ProjectList, TS_Stavix)
+
+void TSClass_ProjectParams::InitProperties() {
+  inherited::InitProperties();
+  InitProperty<TS_PropertyString>(1);
+  InitProperty<TS_PropertyString>(2);
+  InitProperty<TS_PropertyString>(3);
+  InitProperty<TS_PropertyWord32>(4);
+  InitProperty<TS_PropertyString>(5);
+  InitProperty<TS_PropertyDateTime>(6);
+  InitProperty<TS_PropertyString>(7);
+  InitStavixClass<TSClass_StringList>(8);
+  InitProperty<TS_PropertyString>(9);
+}
+
+String TSClass_ProjectParams::GetObjectPathCollectionItemIdentifier() const { return PrjID(); }
+
+TSClass_StringList* TSClass_ProjectParams::EnhancedProjectParams() const {
+  return GetChild<TSClass_StringList>(8);
+}
+
+void TSClass_ProjectParams::SetCreateObjectImperialUnit(bool on) {
+  uint32_t o = PrjOptions();
+  SetPrjOptions(on ? (o | 0x40u) : (o & ~0x40u));
+}
+
+void TSClass_ProjectParams::ClearProperties() {
+  SetPrjID(String());
+  SetPrjName(String());
+  SetPrjAlias(String());
+  SetPrjAuthor(String());
+  SetPrjDatabaseName(String());
+  SetPrjOptions(0);
+  SetPrjCreateDate(0);
+  if (auto* l = EnhancedProjectParams()) l->FreeAll();
+}
+
+void TSClass_ProjectList::InitProperties() {
+  inherited::InitProperties();
+  LoadClassCollection<TSClass_ProjectParams>();
+}
+
+void TSClass_ProjectList::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionClass = &TSClass_ProjectParams::StaticClassInfo();
+}
+
+TSClass_ProjectParams* TSClass_ProjectList::FindProject(StringView projectID) const {
+  for (int i = 0; i < Count(); ++i)
+    if (auto* p = dynamic_cast<TSClass_ProjectParams*>(At(i)); p && SameText(p->PrjID(), projectID)) return p;
+  return nullptr;
+}
+
+TSClass_ProjectParams* TSClass_ProjectList::AddProject() {
+  auto p = TS_Stavix::CreateWithParent(TSClass_ProjectParams::StaticClassInfo(), this);
+  auto* raw = static_cast<TSClass_ProjectParams*>(p.release());
+  Insert(raw);
+  return raw;
+}
+
+}  // namespace stavix
