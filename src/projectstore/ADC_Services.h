@@ -1,5 +1,5 @@
 // What the document archive of a project database uses of other areas (the
-// project list, the object-manager settings, the graphic viewers), and the
+// object-manager settings), the projects of the database, and the
 // checks it applies to the keys and types it puts into names and statements.
 #pragma once
 
@@ -32,10 +32,6 @@ struct TPJO_DocumentProjectEntry {
 };
 
 struct TPJO_DocumentServices {
-  // The projects of the database.
-  // PENDING(projectstore): the project manager's project list; until then a
-  // project holder is named by its id.
-  std::function<void(TPJO_Database& db, std::vector<TPJO_DocumentProjectEntry>& projects)> ReadProjectList;
   // Whether the object manager shows details of the database.
   // PENDING(objectmanager): the object-manager setting of the database; until then details are shown.
   std::function<bool(const TPJO_Database& db)> DetailsInObjectManager;

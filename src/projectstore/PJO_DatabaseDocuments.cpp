@@ -26,6 +26,7 @@
 #include "model/TS_TableStructures.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/ADC_Services.h"
+#include "projectstore/TS_ProjectParams.h"
 
 namespace stavix {
 
@@ -206,6 +207,21 @@ String ADCDesktopFile(const TPJO_Database& db) {
   const TSDO_ProviderType p = db.ProviderType();
   if (p != TSDO_ProviderType::ProviderType_SQLite && p != TSDO_ProviderType::ProviderType_MSAccess) return String();
   return db.DesktopDBFileName();
+}
+// The projects of the project list (setting and condition ignored); an
+// unreadable list gives none, the holders are then named by their ids.
+std::vector<TPJO_DocumentProjectEntry> ADCReadProjects(TPJO_Database& db) {
+  std::vector<TPJO_DocumentProjectEntry> projects;
+  try {
+    auto list = TS_Stavix::CreateRoot<TSClass_ProjectList>();
+    db.PRJMAN_ReadProjectList(*list, true, true);
+    for (int i = 0; i < list->Count(); ++i)
+      if (const TSClass_ProjectParams* p = list->Project(i))
+        projects.push_back({p->PrjID(), p->PrjName(), p->GetIsReadOnly()});
+  } catch (const std::exception&) {
+    projects.clear();
+  }
+  return projects;
 }
 bool ADCDetailsInObjectManager(const TPJO_Database& db) {
   const auto& hook = PJO_DocumentServices().DetailsInObjectManager;
@@ -837,12 +853,7 @@ void TPJO_Database::DOCUMENTS_GetChildADCList(TADC_TreeEntryType parentLevel, co
   DOCUMENTS_GetChildADCLinks(parentLevel, key, children, locationID);
   if (parentLevel == TADC_TreeEntryType::AdcTet_Database) {
     const bool allowed = DOCUMENTS_AllowOnNode(int(TADCObjectNode::adcn_Project));
-    std::vector<TPJO_DocumentProjectEntry> projects;
-    try {
-      if (PJO_DocumentServices().ReadProjectList) PJO_DocumentServices().ReadProjectList(*this, projects);
-    } catch (const std::exception&) {
-      // holder names are extras: without the project list the ids stand for themselves
-    }
+    const std::vector<TPJO_DocumentProjectEntry> projects = ADCReadProjects(*this);
     for (const String& id : children) {
       TADCLinkInfo e;
       e.LI_PRJID = id.substr(0, 6);
@@ -942,12 +953,7 @@ void TPJO_Database::DOCUMENTS_GetCompleteADCList(TADC_TreeEntryType parentLevel,
   switch (parentLevel) {
     case TADC_TreeEntryType::AdcTet_Database: {
       const bool allowed = DOCUMENTS_AllowOnNode(int(TADCObjectNode::adcn_Project));
-      std::vector<TPJO_DocumentProjectEntry> projects;
-      try {
-        if (PJO_DocumentServices().ReadProjectList) PJO_DocumentServices().ReadProjectList(*this, projects);
-      } catch (const std::exception&) {
-        projects.clear();
-      }
+      const std::vector<TPJO_DocumentProjectEntry> projects = ADCReadProjects(*this);
       for (const TPJO_DocumentProjectEntry& p : projects) {
         TADCLinkInfo e;
         e.LI_PRJID = p.ProjectID.substr(0, 6);

@@ -2,11 +2,12 @@
 // and finding documents, folder trees, aliases, delivery of a document's file
 // and copying documents into another database.
 //
-// The fixture is one project database with two projects (PRJ001, PRJ002),
-// three locations (PRJ001 locations 7 and 70, PRJ002 location 1) and four
-// documents: a stored PDF of the database, a linked PDF of project PRJ001, a
-// zipped stored photo with a description at location 7 and a stored text at
-// location 70. The storing cases run on SQLite and on PostgreSQL.
+// The fixture is one project database with two projects (PRJ001 "Harbour",
+// PRJ002 "Bypass"), three locations (PRJ001 locations 7 and 70, PRJ002
+// location 1) and four documents: a stored PDF of the database, a linked PDF
+// of project PRJ001, a zipped stored photo with a description at location 7
+// and a stored text at location 70. The storing cases run on SQLite and on
+// PostgreSQL.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
 #include "projectstore/PJO_Database.h"
+#include "projectstore/TS_ProjectParams.h"
 
 namespace stavix {
 namespace {
@@ -101,6 +103,17 @@ void PrepareDatabase(TPJO_Database& db) {
   ts->FieldDefs()->RenumberFieldCnt();
   ts->Description()->SetTab_Desc(u"FOTODESC");
   ts->Description()->SetTab_Type(33);
+
+  // the two projects in the project manager
+  db.PRJMAN_Prepare();
+  for (const auto& [id, name] : {std::pair<const char16_t*, const char16_t*>{u"PRJ001", u"Harbour"},
+                                 std::pair<const char16_t*, const char16_t*>{u"PRJ002", u"Bypass"}}) {
+    auto p = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+    String error;
+    if (!db.PRJMAN_PrepareProjectParams(*p, id, name, u"Ann", String(), {}, false, error))
+      throw EStavixError::CreateStr(error);
+    db.PRJMAN_HandleProjectParams(TExeCmdAction::tecmd_insert, *p);
+  }
 
   TSClass_TableStructure* reg = db.DatabaseStructures()->TableStructureByDescriptor(u"LOCREG");
   auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
@@ -549,6 +562,13 @@ TEST_F(DocumentsTest, ChildListsNameHoldersAndMarkReadOnlyLocations) {
   db->DOCUMENTS_GetChildADCLinks(TADC_TreeEntryType::AdcTet_Database, String(), ids, -1);
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids, std::vector<String>{u"PRJ001"});
+  // at database level the projects with documents, named from the project list
+  db->DOCUMENTS_GetChildADCList(TADC_TreeEntryType::AdcTet_Database, String(), children, false, -1);
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(ToUtf8(children[0].LI_INVID), "PROJECT");
+  EXPECT_EQ(ToUtf8(children[0].LI_NAME), "Harbour");
+  db->DOCUMENTS_GetCompleteADCList(TADC_TreeEntryType::AdcTet_Database, String(), children, false, -1);
+  ASSERT_EQ(children.size(), 2u) << "every project, with or without documents";
 }
 
 TEST_F(DocumentsTest, CompleteListsHoldEveryLocationOfAProject) {
