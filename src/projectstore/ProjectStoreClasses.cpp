@@ -5,6 +5,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "model/ModelClasses.h"
+#include "projectstore/ADC_BAS.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
 
@@ -17,6 +18,7 @@ void AddProjectStoreClasses() {
     AddImplementedClass(TSClass_ProjectParams::StaticClassInfo());
     AddImplementedClass(TSClass_ProjectList::StaticClassInfo());
     AddImplementedClass(TSClass_DatabaseProject::StaticClassInfo());
+    AddDocumentArchiveClasses();
     EnsureMessageTablesLoaded();
   });
 }
