@@ -4,7 +4,7 @@
 // SYSLIB/DICREG.SYS with a few dictionaries (.SSD), StavixService.cfg with
 // the web site "Demo" and StavixService.ini, and the SQLite project
 // database DEMO.db (configured in STAVIX.INI as the database "Demo") with
-// the borehole and well object types registered.
+// the borehole and well object types registered and the project DEMO01.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/EStavixError.h"
 #include "core/ExtIniFile.h"
 #include "core/TS_StringList.h"
 #include "dictionaries/DictionaryClasses.h"
@@ -26,6 +27,7 @@
 #include "model/TS_TableStructures.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/ProjectStoreClasses.h"
+#include "projectstore/TS_ProjectParams.h"
 #include "service/TS_HTTP_Server.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixConfigWebSite.h"
@@ -101,6 +103,15 @@ void WriteProjectDatabase(const String& root, TSClass_ObjectTypeDefinitions& obj
                         TObjectTypeRegisterOptions(TObjectTypeRegisterOption::otrop_WithoutLoadingDictionaries));
     db.TABLES_CheckObjectTypeLOCTables(type);
   }
+  // One project in the project manager.
+  db.PRJMAN_Prepare();
+  auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+  String errorText;
+  if (!db.PRJMAN_PrepareProjectParams(*params, u"DEMO01", u"Demo project", u"STAVIX", u"DEMO", {}, false,
+                                      errorText))
+    throw EStavixError::CreateStr(errorText);
+  params->SetPrjDatabaseName(u"Demo");
+  db.PRJMAN_HandleProjectParams(TExeCmdAction::tecmd_insert, *params);
   db.SDO_CloseDataBase();
 }
 

@@ -5,6 +5,8 @@
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SystemStructures.h"
+#include "projectstore/PJO_Database.h"
+#include "service/TS_StavixConfig.h"
 #include "service/TS_StavixService.h"
 
 namespace stavix {
@@ -40,6 +42,16 @@ void RegisterStartupSteps() {
         gDictionaryRegistration = std::move(registration);
       },
       [] { gDictionaryRegistration.reset(); });
+
+  // What the project databases use of the configuration and the system library.
+  PJO_OpenServices().MainConfigFileName = [] {
+    TSClass_StavixConfig* config = StavixConfig();
+    return config ? config->GetStavixIniFileName() : String();
+  };
+  PJO_ObjectTypeServices().SystemObjectTypeDefinitions = [] { return GlobalObjectTypeDefinitions(); };
+  TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
+    return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
+  };
 }
 
 }  // namespace stavix

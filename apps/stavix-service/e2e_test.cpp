@@ -21,6 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_SystemStructures.h"
+#include "projectstore/PJO_Database.h"
+#include "projectstore/ProjectStoreClasses.h"
+#include "projectstore/TS_ProjectParams.h"
 #include "service/ServiceClasses.h"
 #include "service/TS_StavixService.h"
 
@@ -265,6 +270,32 @@ TEST_F(ServiceProgram, WithoutAutostartOnlyTheControlServerStarts) {
   // One start, and the stop of the process writes no HTTP stop entry.
   EXPECT_EQ(log.find("HTTP-Server started."), log.rfind("HTTP-Server started.")) << log;
   EXPECT_EQ(log.find("HTTP-Server stopped."), std::string::npos) << log;
+}
+
+TEST_F(ServiceProgram, TheDemoProjectDatabaseOpensWithItsProjectAndObjectTypes) {
+  using namespace stavix;
+  AddProjectStoreClasses();
+  CreateSystemStructures();
+  const String ini = FromUtf8((dir_ / "demo" / "STAVIX.INI").string());
+  PJO_OpenServices().MainConfigFileName = [ini] { return ini; };
+  {
+    TPJO_Database db(TSDO_DataBaseType::FDC_DataBase, u"Demo");
+    db.StavixOpen(true, String());
+    EXPECT_FALSE(db.EmptyDatabase());
+    EXPECT_EQ(db.FCheckedDBVersion, 1);
+    EXPECT_TRUE(db.DatabaseOTD()->HasObjectType(u"BOREHOLE", false));
+    EXPECT_TRUE(db.DatabaseOTD()->HasObjectType(u"WELL", false));
+    auto list = TS_Stavix::CreateRoot<TSClass_ProjectList>();
+    db.PRJMAN_ReadProjectList(*list, true, true);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(ToUtf8(list->Project(0)->PrjID()), "DEMO01");
+    EXPECT_EQ(ToUtf8(list->Project(0)->PrjName()), "Demo project");
+    std::vector<String> rows;
+    db.GetValueListUserSQL(u"PRAGMA integrity_check", &rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(ToUtf8(rows[0]), "ok");
+  }
+  PJO_OpenServices().MainConfigFileName = nullptr;
 }
 
 TEST_F(ServiceProgram, BadArgumentsAreRefused) {

@@ -67,7 +67,7 @@ struct TPJO_ObjectTypeServices {
                      const std::vector<String>& tablesToSkip, bool withTableDictionaries)>
       LoadObjectTypeDictionaries;
   // The object-type definitions of the system library.
-  // PENDING(service): the system library's schema; until then there is none.
+  // Set by the program at start-up; unset, there is none.
   std::function<TSClass_ObjectTypeDefinitions*()> SystemObjectTypeDefinitions;
   // Applies the user rights' table options of the project to its schema;
   // when unset, the project's own rights are applied.
@@ -115,8 +115,8 @@ struct TPJO_OpenServices {
   // PENDING(objectmanager): the application root; until then nothing is called.
   std::function<void(const String& databaseName)> DatabaseOpened;
   // The main configuration file that names the configured databases.
-  // PENDING(service): set by the service start; until then empty (the
-  // database's own settings are used).
+  // Set by the program at start-up; unset, the name is empty (the
+  // database's own settings file is read).
   std::function<String()> MainConfigFileName;
 };
 // The process-wide services (registered at start-up).
@@ -333,9 +333,8 @@ class TPJO_Database : public TSDOBASDatabase {
   // data. The interim answers are stated with each hook.
   struct TPrjMgrServices {
     // True when the dictionary registration has an entry of the descriptor.
-    // PENDING(dictionaries): the process-wide dictionary registration; until
-    // then no entry is known (the project manager has no extension columns
-    // unless the configuration asks for them).
+    // Set by the program at start-up; unset, no entry is known (the project
+    // manager has no extension columns unless the configuration asks for them).
     std::function<bool(const String& descriptor)> HasDictionaryRegistrationItem;
     // Deletes the measurement data of a project (inventory ids that begin
     // with the project id, then its measurement register rows).
