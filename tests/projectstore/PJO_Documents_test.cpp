@@ -548,6 +548,38 @@ TEST_F(DocumentsTest, AliasesMatchIgnoringCaseAndSurviveAReload) {
   }
 }
 
+TEST_F(DocumentsTest, WebLinksAndLinkedFileNames) {
+  TADCAliasNames aliases;
+  aliases.Add(Alias(u"$DATA$", u"/srv/data"));
+  db->DOCUMENTS_AddADCAliasNames(aliases);
+  auto list = Holder(u"DBDEF", u"DATABASE");
+  std::unique_ptr<TADCObject> web = db->DOCUMENTS_InsertLink(*list, u"https://example.org/a?b=1", true, u"AD_FOTO");
+  EXPECT_EQ(ToUtf8(web->ADC_TYPE), "URL");
+  auto scan = NewDocument(u"PRJ002", kLoc1, u"TIF", u"Scan");
+  scan->ADC_FILE = u"$DATA$/scan.tif";
+  db->DOCUMENTS_AddDocument(*scan, false);
+
+  auto reread = Holder(u"DBDEF", u"DATABASE");
+  EXPECT_EQ(db->DOCUMENTS_CheckAlreadyInsertedURL(*reread, u"HTTPS://example.org/a?b=1"), web->ADC_ID);
+  EXPECT_EQ(db->DOCUMENTS_CheckAlreadyInsertedURL(*reread, u"https://example.org/other"), -1);
+
+  std::vector<String> names;
+  db->DOCUMENTS_GetLinkedADCFileNames(names, true);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<String>{u"$DATA$/scan.tif", linkedFile_})) << "web links are no files";
+  names.clear();
+  db->DOCUMENTS_GetLinkedADCFileNames(names, false);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<String>{u"/srv/data/scan.tif", linkedFile_}));
+
+  std::vector<int32_t> already;
+  std::vector<String> fresh;
+  auto project = Holder(u"PRJ001", u"PROJECT");
+  db->DOCUMENTS_CheckAlreadyInserted(*project, {u"/new.pdf", linkedFile_}, already, fresh);
+  EXPECT_EQ(already, std::vector<int32_t>{planID});
+  EXPECT_EQ(fresh, std::vector<String>{u"/new.pdf"});
+}
+
 TEST_F(DocumentsTest, ChildListsNameHoldersAndMarkReadOnlyLocations) {
   std::vector<TADCLinkInfo> children;
   db->DOCUMENTS_GetChildADCList(TADC_TreeEntryType::AdcTet_Project, u"PRJ001", children, false, -1);
