@@ -123,29 +123,6 @@ String ReplaceExtInfoTokens(const String& text, const TSClass_StringList* extra)
   return out;
 }
 
-// Deletes the documents of a project: the contents of its linked
-// documents, the links and the folder structures, as one command set (part
-// of the caller's transaction), for the tables that exist.
-// Replaced by the document archive's own delete when it is merged.
-void DeleteProjectDocuments(TPJO_Database& db, const String& projectID) {
-  const String linkTable = db.SDO_GetPrefixTabName(u"ADC_ADCLINK");
-  const String dataTable = db.SDO_GetPrefixTabName(u"ADC_ADCDATA");
-  const String strucTable = db.SDO_GetPrefixTabName(u"ADC_ADCSTRUC");
-  const TSDO_SQLCondition ofProject = TSDO_SQLCondition::Compare(u"PRJ_ID", u"=", projectID);
-  TSDO_DF_ExecuteCommandSet set;
-  const bool hasLinks = db.TableInDBExists(linkTable);
-  if (hasLinks && db.TableInDBExists(dataTable)) {
-    SDO_CheckTableName(linkTable);
-    TSDO_SQLCondition byLinks(u"ADC_ID IN (SELECT ADC_ID FROM " + db.SDO_GetOwnerTabName(linkTable) +
-                              u" WHERE PRJ_ID = ");
-    byLinks.Value(projectID).Text(u")");
-    db.DeleteTableData4ECS(dataTable, byLinks, set);
-  }
-  if (hasLinks) db.DeleteTableData4ECS(linkTable, ofProject, set);
-  if (db.TableInDBExists(strucTable)) db.DeleteTableData4ECS(strucTable, ofProject, set);
-  if (!set.CommandSet.empty()) db.SDO_ExecuteCommandSet(set);
-}
-
 }  // namespace
 
 TPJO_Database::TPrjMgrServices& TPJO_Database::PRJMAN_Services() {
@@ -503,7 +480,7 @@ void TPJO_Database::PROJECT_Delete(const TSClass_ProjectParams& params) {
       addTable(SDO_GetPrefixTabName(t));
     if (!set.CommandSet.empty()) SDO_ExecuteCommandSet(set);
 
-    DeleteProjectDocuments(*this, projectID);
+    DOCUMENTS_DeleteADCObjects(projectID, -1);
     SDO_CommitTransaction();
   } catch (const std::exception& e) {
     try {

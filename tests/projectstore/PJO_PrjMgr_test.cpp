@@ -543,9 +543,7 @@ class PJOPrjDelete : public PJOPrjMgr {
     PJOPrjMgr::SetUp();
     MakeSchema();
     db->TABLES_CheckObjectTypeLOCTables(u"G1TEST");
-    db->ExecuteSQL(u"CREATE TABLE STAVIX_ADC_ADCLINK (ADC_ID INTEGER, PRJ_ID VARCHAR(6), INVID VARCHAR(16))");
-    db->ExecuteSQL(u"CREATE TABLE STAVIX_ADC_ADCDATA (ADC_ID INTEGER, ADC_NAME VARCHAR(254))");
-    db->ExecuteSQL(u"CREATE TABLE STAVIX_ADC_ADCSTRUC (PRJ_ID VARCHAR(6), INVID VARCHAR(16))");
+    db->DOCUMENTS_CheckOrCreateADCTables(TDDLAction::tddl_CheckOrCreate);
     NewProject(u"AAAAAA", u"Alpha");
     NewProject(u"BBBBBB", u"Beta");
     int adc = 0;
@@ -556,10 +554,12 @@ class PJOPrjDelete : public PJOPrjMgr {
           db->ExecuteSQL(u"INSERT INTO " + t + u" (PRJ_ID) VALUES (" + q + u")");
       for (int k = 0; k < 2; ++k) {
         ++adc;
-        db->ExecuteSQL(u"INSERT INTO STAVIX_ADC_ADCLINK VALUES (" + IntToStr(adc) + u", " + q + u", 'X')");
-        db->ExecuteSQL(u"INSERT INTO STAVIX_ADC_ADCDATA VALUES (" + IntToStr(adc) + u", 'doc')");
+        db->ExecuteSQL(u"INSERT INTO STAVIX_ADC_ADCLINK (ADC_ID, PRJ_ID, INVID) VALUES (" + IntToStr(adc) + u", " +
+                       q + u", 'PROJECT')");
+        db->ExecuteSQL(u"INSERT INTO STAVIX_ADC_ADCDATA (ADC_ID, ADC_TYPE, ADC_NAME) VALUES (" + IntToStr(adc) +
+                       u", 'TXT', 'doc')");
       }
-      db->ExecuteSQL(u"INSERT INTO STAVIX_ADC_ADCSTRUC VALUES (" + q + u", 'X')");
+      db->ExecuteSQL(u"INSERT INTO STAVIX_ADC_ADCSTRUC (PRJ_ID, INVID) VALUES (" + q + u", 'PROJECT')");
     }
   }
   void MakeSchema() {
@@ -627,6 +627,7 @@ TEST_F(PJOPrjDelete, DeletesEverythingOfTheProjectOnly) {
   // without document tables the rest is deleted all the same
   for (const char16_t* t : {u"STAVIX_ADC_ADCLINK", u"STAVIX_ADC_ADCDATA", u"STAVIX_ADC_ADCSTRUC"})
     db->ExecuteSQL(String(u"DROP TABLE ") + t);
+  db->HasADCTabs = false;  // as a database opened without the archive
   db->PROJECT_Delete(*Project(u"BBBBBB"));
   EXPECT_EQ(Rows(u"STAVIX_LOC_LOCREG", u"BBBBBB"), 0);
   EXPECT_EQ(List()->Count(), 0);
