@@ -31,13 +31,6 @@ struct TPJO_DocumentProjectEntry {
   bool ReadOnly = false;
 };
 
-struct TPJO_DocumentServices {
-  // Whether the object manager shows details of the database.
-  // PENDING(objectmanager): the object-manager setting of the database; until then details are shown.
-  std::function<bool(const TPJO_Database& db)> DetailsInObjectManager;
-};
-// The process-wide services (registered at start-up).
-TPJO_DocumentServices& PJO_DocumentServices();
 
 namespace adcutil {
 String TrimBlank(StringView s);

@@ -147,10 +147,6 @@ TSDO_SQLCondition ADCHolderCondition(const String& projectID, const String& invI
 
 }  // namespace
 
-TPJO_DocumentServices& PJO_DocumentServices() {
-  static TPJO_DocumentServices services;
-  return services;
-}
 
 // ================================================================ availability
 
@@ -223,18 +219,14 @@ std::vector<TPJO_DocumentProjectEntry> ADCReadProjects(TPJO_Database& db) {
   }
   return projects;
 }
-bool ADCDetailsInObjectManager(const TPJO_Database& db) {
-  const auto& hook = PJO_DocumentServices().DetailsInObjectManager;
-  return hook ? hook(db) : true;
-}
 }  // namespace
 
 bool TPJO_Database::DOCUMENTS_ShowDocumentsOnNode(int level) const {
-  return ADCDetailsInObjectManager(*this) && DOCUMENTS_AllowOnNode(level) && ADCHasDescriptionType(*DatabaseOTD());
+  return DetailsInObjectManager() && DOCUMENTS_AllowOnNode(level) && ADCHasDescriptionType(*DatabaseOTD());
 }
 
 bool TPJO_Database::DOCUMENTS_CheckDocumentRefresh() const {
-  return DOCUMENTS_CanUse() && ADCHasDescriptionType(*DatabaseOTD()) && ADCDetailsInObjectManager(*this);
+  return DOCUMENTS_CanUse() && ADCHasDescriptionType(*DatabaseOTD()) && DetailsInObjectManager();
 }
 
 TADCAddObjectInfo TPJO_Database::DOCUMENTS_GetTypeInfo(const String& type) const {
