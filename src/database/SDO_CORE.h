@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,9 @@ class TSDODatabase {
   void SDO_BeginTransaction();
   void SDO_CommitTransaction();
   void SDO_RollbackTransaction();
+  // Runs the work in a transaction: committed when it returns, rolled back
+  // when it throws (the work's error is the one passed on).
+  void SDO_InTransaction(const std::function<void()>& work);
   int TransactionDepth() const { return transactionDepth_; }
 
   // --- SQL builders ---

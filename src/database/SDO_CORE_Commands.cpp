@@ -576,18 +576,25 @@ void TSDODatabase::SDO_ExecuteCommandSet(TSDO_DF_ExecuteCommandSet& set) {
   SDOTrace::BlockBegin(u"EXECCMDSET:", KindTag(), FDatabaseName);
   CheckSupported(u"ISDO10");
   CheckWritable();
+  SDO_InTransaction([&] {
+    for (auto& cmd : set.CommandSet) RunExecuteCommand(*cmd);
+  });
+  SDOTrace::BlockEnd(u"EXECCMDSET:");
+}
+
+void TSDODatabase::SDO_InTransaction(const std::function<void()>& work) {
   SDO_BeginTransaction();
   try {
-    for (auto& cmd : set.CommandSet) RunExecuteCommand(*cmd);
-    SDO_CommitTransaction();
+    work();
   } catch (...) {
     try {
       SDO_RollbackTransaction();
     } catch (...) {
+      // the work's error is the one to report
     }
     throw;
   }
-  SDOTrace::BlockEnd(u"EXECCMDSET:");
+  SDO_CommitTransaction();
 }
 
 void TSDODatabase::RunExecuteCommand(TSDO_DF_ExecuteCommand& cmd) {

@@ -48,7 +48,6 @@ String SafeExtension(StringView type);
 StavixPtr<TSClass_Table> NewTable(const TSClass_TableStructure& structure);
 // Runs the function in one transaction (a savepoint inside an open one);
 // an error rolls it back and passes on.
-void InTransaction(TSDODatabase& db, const std::function<void()>& f);
 // Reads the columns of the select into the records of a table that has its
 // structure already (the values by column position); the number of rows.
 int ReadRows(TPJO_Database& db, const String& tableName, const String& fieldList,

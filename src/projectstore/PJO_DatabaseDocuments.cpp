@@ -85,21 +85,6 @@ StavixPtr<TSClass_Table> NewTable(const TSClass_TableStructure& structure) {
   return t;
 }
 
-void InTransaction(TSDODatabase& db, const std::function<void()>& f) {
-  db.SDO_BeginTransaction();
-  try {
-    f();
-  } catch (...) {
-    try {
-      db.SDO_RollbackTransaction();
-    } catch (...) {
-      // the first error is the one to report
-    }
-    throw;
-  }
-  db.SDO_CommitTransaction();
-}
-
 int ReadRows(TPJO_Database& db, const String& tableName, const String& fieldList,
              const TSDO_SQLCondition& condition, const String& orderBy, TSClass_Table& target) {
   auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
@@ -362,7 +347,7 @@ bool TPJO_Database::DOCUMENTS_UpdateDocumentData(TADCObject& doc, const TMemoryS
   doc.ADC_SIZE = int32_t(size);
   doc.ADC_DATETIME = newDateTime;
   try {
-    adcutil::InTransaction(*this, [&] {
+    SDO_InTransaction([&] {
       DOCUMENTS_WriteDocumentData(doc);
       DOCUMENTS_HandleDocumentData(TExeCmdAction::tecmd_update, doc, true);
     });
@@ -445,7 +430,7 @@ void TPJO_Database::DOCUMENTS_HandleStructure(TExeCmdAction action, TADCObjects&
   switch (action) {
     case TExeCmdAction::tecmd_insert: {
       adcutil::CheckHolderKey(list.PRJID, list.INVID);
-      adcutil::InTransaction(*this, [&] {
+      SDO_InTransaction([&] {
         auto row = adcutil::NewTable(*s);
         TSClass_Record* r = row->AppendRecord();
         r->SetValue(0, list.PRJID);
@@ -500,7 +485,7 @@ void TPJO_Database::DOCUMENTS_SetEGISDocInfo(TADCObject& doc, const String& info
 // ================================================================ documents
 
 void TPJO_Database::DOCUMENTS_AddDocument(TADCObject& doc, bool withContent) {
-  adcutil::InTransaction(*this, [&] {
+  SDO_InTransaction([&] {
     doc.ADC_ID = GetFreeID(SDO_GetPrefixTabName(u"ADC_ADCDATA"), u"ADC_ID", TSDO_SQLCondition(), LastADCObjID);
     DOCUMENTS_HandleDocumentData(TExeCmdAction::tecmd_insert, doc, withContent);
     if (withContent) {
@@ -579,7 +564,7 @@ void TPJO_Database::DOCUMENTS_DeleteDocument(const TADCObject& doc) {
   TADCObject copy;
   copy.ADC_ID = doc.ADC_ID;
   copy.ADC_DESC = doc.ADC_DESC;
-  adcutil::InTransaction(*this, [&] {
+  SDO_InTransaction([&] {
     DOCUMENTS_HandleDescription(TExeCmdAction::tecmd_delete, copy);
     DOCUMENTS_HandleADCLink(TExeCmdAction::tecmd_delete, copy);
     DOCUMENTS_HandleDocumentData(TExeCmdAction::tecmd_delete, copy, false);
@@ -599,7 +584,7 @@ void TPJO_Database::DOCUMENTS_DeleteADCObjects(const String& projectID, int32_t 
   if (!HasADCTabs) return;
   const TSDO_SQLCondition condition = locationID == -1 ? TSDO_SQLCondition::Compare(u"PRJ_ID", u"=", projectID)
                                                        : DOCUMENTS_LocationINVIDCondition(projectID, locationID);
-  adcutil::InTransaction(*this, [&] {
+  SDO_InTransaction([&] {
     std::vector<int32_t> ids;
     DOCUMENTS_GetADCObjectIDs(condition, ids);
     if (!ids.empty()) {
@@ -1057,20 +1042,27 @@ void TPJO_Database::DOCUMENTS_AddADCAliasNames(const TADCAliasNames& aliases) {
   }
 }
 
-String TPJO_Database::DOCUMENTS_GetADCAliasFileName(const String& fileName) const {
-  if (!ADCAliasNames) return fileName;
+namespace {
+
+// Replaces every alias's path by its name (toAlias) or its name by its path.
+String ReplaceAliases(const TADCAliasNames* aliases, const String& fileName, bool toAlias) {
+  if (!aliases) return fileName;
   String r = fileName;
-  for (const TADCAliasName& a : *ADCAliasNames)
-    if (!a.Param.empty()) r = ReplaceTextAll(r, a.Param, a.Alias);
+  for (const TADCAliasName& a : *aliases) {
+    const String& from = toAlias ? a.Param : a.Alias;
+    if (!from.empty()) r = ReplaceTextAll(r, from, toAlias ? a.Alias : a.Param);
+  }
   return r;
 }
 
+}  // namespace
+
+String TPJO_Database::DOCUMENTS_GetADCAliasFileName(const String& fileName) const {
+  return ReplaceAliases(ADCAliasNames.get(), fileName, true);
+}
+
 String TPJO_Database::DOCUMENTS_GetADCRealFileName(const String& fileName) const {
-  if (!ADCAliasNames) return fileName;
-  String r = fileName;
-  for (const TADCAliasName& a : *ADCAliasNames)
-    if (!a.Alias.empty()) r = ReplaceTextAll(r, a.Alias, a.Param);
-  return r;
+  return ReplaceAliases(ADCAliasNames.get(), fileName, false);
 }
 
 bool TPJO_Database::DOCUMENTS_WarningLinkFolder(const String& fileName) const {

@@ -415,7 +415,7 @@ void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String*
   const bool update = options & CopyDocumentBit(TCopyDocumentOption::copydo_update);
   const bool copyNew = options & CopyDocumentBit(TCopyDocumentOption::copydo_copynew);
 
-  adcutil::InTransaction(destination, [&] {
+  destination.SDO_InTransaction([&] {
     TADCObjectsCache destCache;
     TSClass_TableStructure* ds = destination.DatabaseStructures()->TableStructureByDescriptor(u"ADCDATA");
     if (sync && ds) {

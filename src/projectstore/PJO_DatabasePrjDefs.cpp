@@ -179,18 +179,10 @@ void TPJO_Database::PRJDEF_HandleData(int32_t action, const String& projectID, T
     try {
       const TSClass_FieldDefs& fields = *PrjDefsStructure(*this).FieldDefs();
       // the header and its query are one write
-      SDO_BeginTransaction();
-      try {
+      SDO_InTransaction([&] {
         ExecuteHeader(*this, action, projectID, *definition, fields);
         if (write) WriteQueryBlob(*this, projectID, *definition, fields);
-        SDO_CommitTransaction();
-      } catch (...) {
-        try {
-          SDO_RollbackTransaction();
-        } catch (...) {
-        }
-        throw;
-      }
+      });
     } catch (const std::exception& e) {
       const uint16_t msg = action == kPrjDefInsert ? 2344 : action == kPrjDefUpdate ? 2345 : 2349;
       ReRaiseWithMessage(e, 2, msg, -1, {definition->Obj_Name, definition->Obj_Desc, definition->Obj_Ident});

@@ -454,40 +454,35 @@ void TPJO_Database::PROJECT_Delete(const TSClass_ProjectParams& params) {
   const String projectID = params.PrjID();
   // The registration, the measurement data, the tables and the documents
   // go in one transaction: a failure anywhere leaves the project whole.
-  SDO_BeginTransaction();
   bool registrationDeleted = false;
   try {
-    PRJMAN_HandleProjectParams(TExeCmdAction::tecmd_delete, params);
-    registrationDeleted = true;
+    SDO_InTransaction([&] {
+      PRJMAN_HandleProjectParams(TExeCmdAction::tecmd_delete, params);
+      registrationDeleted = true;
 
-    MEASUREMENTS_DeleteProject(projectID);
+      MEASUREMENTS_DeleteProject(projectID);
 
-    const TSDO_SQLCondition ofProject = TSDO_SQLCondition::Compare(u"PRJ_ID", u"=", projectID);
-    TSDO_DF_ExecuteCommandSet set;
-    auto addTable = [&](const String& tableName) {
-      if (TableInDBExists(tableName)) DeleteTableData4ECS(tableName, ofProject, set);
-    };
-    if (const TSClass_TableStructures* all = DatabaseOTD()->TableStructures()) {
-      for (int i = 0; i < all->Count(); ++i) {
-        const TSClass_TableDescription& d = *all->Structure(i)->Description();
-        const String desc = d.Tab_Desc();
-        addTable(SDO_GetPrefixTabName(u"LOC_" + desc));
-        if (d.Tab_Type() == 1 && !d.IsClassData()) addTable(SDO_GetPrefixTabName(u"DEF_" + desc));
-        if (d.HasHistory()) addTable(SDO_GetPrefixTabName(u"HIS_" + desc));
+      const TSDO_SQLCondition ofProject = TSDO_SQLCondition::Compare(u"PRJ_ID", u"=", projectID);
+      TSDO_DF_ExecuteCommandSet set;
+      auto addTable = [&](const String& tableName) {
+        if (TableInDBExists(tableName)) DeleteTableData4ECS(tableName, ofProject, set);
+      };
+      if (const TSClass_TableStructures* all = DatabaseOTD()->TableStructures()) {
+        for (int i = 0; i < all->Count(); ++i) {
+          const TSClass_TableDescription& d = *all->Structure(i)->Description();
+          const String desc = d.Tab_Desc();
+          addTable(SDO_GetPrefixTabName(u"LOC_" + desc));
+          if (d.Tab_Type() == 1 && !d.IsClassData()) addTable(SDO_GetPrefixTabName(u"DEF_" + desc));
+          if (d.HasHistory()) addTable(SDO_GetPrefixTabName(u"HIS_" + desc));
+        }
       }
-    }
-    for (const char16_t* t : {u"SYS_PRJDEFS", u"LOC_FILREG", u"LOC_PRBREG", u"LOC_LOCREG"})
-      addTable(SDO_GetPrefixTabName(t));
-    if (!set.CommandSet.empty()) SDO_ExecuteCommandSet(set);
+      for (const char16_t* t : {u"SYS_PRJDEFS", u"LOC_FILREG", u"LOC_PRBREG", u"LOC_LOCREG"})
+        addTable(SDO_GetPrefixTabName(t));
+      if (!set.CommandSet.empty()) SDO_ExecuteCommandSet(set);
 
-    DOCUMENTS_DeleteADCObjects(projectID, -1);
-    SDO_CommitTransaction();
+      DOCUMENTS_DeleteADCObjects(projectID, -1);
+    });
   } catch (const std::exception& e) {
-    try {
-      SDO_RollbackTransaction();
-    } catch (const std::exception&) {
-      // the error of the delete is the one to report
-    }
     SDAction().Stop();
     if (!registrationDeleted) throw;
     ReRaiseWithMessage(e, 2, 2032, -1, {projectID, params.PrjName()});
