@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/EXT_REG.h"
@@ -40,33 +41,18 @@ constexpr const char16_t* kInv7 = u"0000070007BRG000";
 constexpr const char16_t* kInv70 = u"0000070070BRG000";
 constexpr const char16_t* kInvB7 = u"0000700007BRG000";
 
-String ErrorText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EStavixError& e) {
-    return e.Message();
-  }
-  return u"<no error>";
-}
+using prjtest::ErrorText;
 
 class LocRegDB : public ::testing::Test {
  protected:
   void SetUp() override {
-    AddProjectStoreClasses();
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    CreateSystemStructures();
-    const std::string base = sdotest::TempDir() + "/locreg_" + std::to_string(::getpid()) + "_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    prjtest::PrepareProjectStore();
+    const std::string base = prjtest::TestFileBase("locreg");
     file_ = base + ".db";
     settings_ = base + ".ini";
     fs::remove(settings_);
     SetSettingsFileName(settings_);
-    auto made = sdotest::OpenSQLite(file_, [](TSDO_DataBaseType t, const String& n) {
-      return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
-    });
-    db.reset(static_cast<TPJO_Database*>(made.release()));
-    db->TABLES_CheckSystemTables(true);
+    db = prjtest::NewProjectDatabase(file_);
     Seed();
     prjA = OpenProject(u"000007");
     prjB = OpenProject(u"000070");

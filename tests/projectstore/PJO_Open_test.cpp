@@ -8,6 +8,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
@@ -29,11 +30,8 @@ namespace fs = std::filesystem;
 class PJOOpen : public ::testing::Test {
  protected:
   void SetUp() override {
-    AddProjectStoreClasses();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    CreateSystemStructures();
-    const std::string base = sdotest::TempDir() + "/pjo_open_" + std::to_string(::getpid()) + "_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    prjtest::PrepareProjectStore();
+    const std::string base = prjtest::TestFileBase("pjo_open");
     file_ = base + ".db";
     ini_ = base + ".ini";
     fs::remove(file_);

@@ -8,6 +8,7 @@
 #include <map>
 #include <unistd.h>
 
+#include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/EXT_REG.h"
@@ -38,12 +39,8 @@ std::string U8(const String& s) { return ToUtf8(s); }
 class PJOPrjDefs : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    AddModelClasses();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    CreateSystemStructures();
-    base_ = sdotest::TempDir() + "/prjdefs_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    prjtest::PrepareProjectStore();
+    base_ = prjtest::TestFileBase("prjdefs");
     SetSettingsFileName(base_ + "_settings.ini");
     DB::PRJDEF_QueryServices() = {};
     DB::PRJDEF_MeasurementServices() = {};
@@ -59,14 +56,7 @@ class PJOPrjDefs : public ::testing::Test {
   }
 
   // A new project database with its system tables.
-  static std::unique_ptr<DB> Create(const std::string& file) {
-    auto made = sdotest::OpenSQLite(file, [](TSDO_DataBaseType t, const String& n) {
-      return std::unique_ptr<TSDODatabase>(new DB(t, n));
-    });
-    std::unique_ptr<DB> d(static_cast<DB*>(made.release()));
-    d->TABLES_CheckSystemTables(true);
-    return d;
-  }
+  static std::unique_ptr<DB> Create(const std::string& file) { return prjtest::NewProjectDatabase(file); }
   void CreateDest() { dest = Create(base_ + "_dest.db"); }
 
   // Stores a definition with the given header (and a query when named).

@@ -9,6 +9,7 @@
 #include <functional>
 #include <unistd.h>
 
+#include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/EXT_REG.h"
@@ -37,14 +38,9 @@ using P = TSClass_ProjectParams;
 class PJOPrjMgr : public ::testing::Test {
  protected:
   void SetUp() override {
-    AddProjectStoreClasses();
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    CreateSystemStructures();
-    const std::string name = std::to_string(::getpid()) + "_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    file_ = sdotest::TempDir() + "/prjmgr_" + name + ".db";
-    settings_ = sdotest::TempDir() + "/prjmgr_" + name + ".ini";
+    prjtest::PrepareProjectStore();
+    file_ = prjtest::TestFileBase("prjmgr") + ".db";
+    settings_ = prjtest::TestFileBase("prjmgr") + ".ini";
     fs::remove(settings_);
     SetSettingsFileName(settings_);
     Create();
@@ -62,19 +58,11 @@ class PJOPrjMgr : public ::testing::Test {
   }
 
   // A new project database with its system tables.
-  void Create() {
-    auto made = sdotest::OpenSQLite(file_, [](TSDO_DataBaseType t, const String& n) {
-      return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
-    });
-    db.reset(static_cast<TPJO_Database*>(made.release()));
-    db->TABLES_CheckSystemTables(true);
-  }
+  void Create() { db = prjtest::NewProjectDatabase(file_); }
   // The same file in a new database object, its system tables checked.
   void Reopen(bool readOnly = false) {
     db.reset();
-    db = std::make_unique<TPJO_Database>(TSDO_DataBaseType::FDC_DataBase, u"DB1");
-    db->SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(file_) + (readOnly ? u";ReadOnly=True" : u""),
-                           String(), true);
+    db = prjtest::ConnectProjectDatabase(file_, readOnly);
     db->TABLES_CheckSystemTables(false);
   }
   // A project made and registered the way a new project is: id check,

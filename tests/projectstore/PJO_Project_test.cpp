@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
@@ -26,22 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-String ErrorText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EStavixError& e) {
-    return e.Message();
-  }
-  return u"<no error>";
-}
+using prjtest::ErrorText;
 
 class DatabaseProject : public ::testing::Test {
  protected:
   void SetUp() override {
-    AddProjectStoreClasses();
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    CreateSystemStructures();
+    prjtest::PrepareProjectStore();
     project = TS_Stavix::CreateRoot<TSClass_DatabaseProject>();
     TSClass_ProjectParams& p = *project->ProjectParams();
     p.SetPrjID(u"PRJ007");
@@ -62,13 +53,8 @@ class DatabaseProject : public ::testing::Test {
   }
   // A new SQLite project database.
   void AttachSQLite() {
-    file_ = sdotest::TempDir() + "/project_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
-    auto made = sdotest::OpenSQLite(file_, [](TSDO_DataBaseType t, const String& n) {
-      return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
-    });
-    db.reset(static_cast<TPJO_Database*>(made.release()));
-    db->TABLES_CheckSystemTables(true);
+    file_ = prjtest::TestFileBase("project") + ".db";
+    db = prjtest::NewProjectDatabase(file_);
     project->ProjectDatabase = db.get();
   }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
@@ -28,18 +29,9 @@ namespace fs = std::filesystem;
 class PJORights : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    AddModelClasses();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    CreateSystemStructures();
-    file_ = sdotest::TempDir() + "/pjor_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
-    fs::remove(file_);
-    auto made = sdotest::OpenSQLite(file_, [](TSDO_DataBaseType t, const String& n) {
-      return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
-    });
-    db.reset(static_cast<TPJO_Database*>(made.release()));
-    db->TABLES_CheckSystemTables(true);
+    prjtest::PrepareProjectStore();
+    file_ = prjtest::TestFileBase("pjor") + ".db";
+    db = prjtest::NewProjectDatabase(file_);
   }
   void TearDown() override {
     PJO_RightsServices() = TPJO_RightsServices{};

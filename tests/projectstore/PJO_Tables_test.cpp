@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
@@ -30,12 +31,8 @@ namespace fs = std::filesystem;
 class PJOTables : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    AddModelClasses();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    CreateSystemStructures();
-    file_ = sdotest::TempDir() + "/pjo_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
+    prjtest::PrepareProjectStore();
+    file_ = prjtest::TestFileBase("pjo") + ".db";
     fs::remove(file_);
   }
   void TearDown() override {
@@ -44,19 +41,11 @@ class PJOTables : public ::testing::Test {
   }
 
   // A new project database (system tables created, version 1).
-  void Create() {
-    auto made = sdotest::OpenSQLite(file_, [](TSDO_DataBaseType t, const String& n) {
-      return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
-    });
-    db.reset(static_cast<TPJO_Database*>(made.release()));
-    db->TABLES_CheckSystemTables(true);
-  }
+  void Create() { db = prjtest::NewProjectDatabase(file_); }
   // The same file opened again, without checks.
   void Reopen(bool readOnly = false) {
     db.reset();
-    db = std::make_unique<TPJO_Database>(TSDO_DataBaseType::FDC_DataBase, u"DB1");
-    db->SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(file_) + (readOnly ? u";ReadOnly=True" : u""),
-                           String(), true);
+    db = prjtest::ConnectProjectDatabase(file_, readOnly);
   }
   // What the open routine runs first.
   void Open(bool readOnly = false) {
@@ -64,12 +53,7 @@ class PJOTables : public ::testing::Test {
     db->TABLES_CheckSystemTables(false);
     db->SYSINFO_CheckDBVersion();
   }
-  void ExpectIntact() {
-    std::vector<String> rows;
-    db->GetValueListUserSQL(u"PRAGMA integrity_check", &rows);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(ToUtf8(rows[0]), "ok");
-  }
+  void ExpectIntact() { prjtest::ExpectIntact(*db); }
   TSClass_FieldDefs* Cached(const char16_t* desc) {
     TSClass_TableStructure* s = db->DatabaseStructures()->TableStructureByDescriptor(desc);
     return s ? s->FieldDefs() : nullptr;
