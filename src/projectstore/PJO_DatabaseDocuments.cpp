@@ -251,9 +251,8 @@ std::unique_ptr<TADCObject> TPJO_Database::DOCUMENTS_CreateADCObjectFromRecord(c
 }
 
 void TPJO_Database::DOCUMENTS_HandleDocumentData(TExeCmdAction action, TADCObject& doc, bool withContent) {
-  TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCDATA");
-  if (!s) return;
-  auto table = adcutil::NewTable(*s);
+  auto table = CreateTableFromDatabaseStr(u"ADCDATA");
+  if (!table) return;
   TSClass_Record* r = table->AppendRecord();
   r->SetValueInt(0, doc.ADC_ID);
   if (action == TExeCmdAction::tecmd_insert || action == TExeCmdAction::tecmd_update) {
@@ -363,9 +362,8 @@ bool TPJO_Database::DOCUMENTS_UpdateDocumentData(TADCObject& doc, const TMemoryS
 }
 
 void TPJO_Database::DOCUMENTS_HandleADCLink(TExeCmdAction action, const TADCObject& doc) {
-  TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCLINK");
-  if (!s) return;
-  auto table = adcutil::NewTable(*s);
+  auto table = CreateTableFromDatabaseStr(u"ADCLINK");
+  if (!table) return;
   TSClass_Record* r = table->AppendRecord();
   r->SetValueInt(0, doc.ADC_ID);
   if (action == TExeCmdAction::tecmd_insert || action == TExeCmdAction::tecmd_update) {
@@ -676,9 +674,8 @@ int TPJO_Database::DOCUMENTS_GetADCDatas(TSClass_Table& table, int lastColumn) {
 }
 
 StavixPtr<TSClass_Table> TPJO_Database::DOCUMENTS_GetADCDatasByIDs(const std::vector<int32_t>& ids, int lastColumn) {
-  TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCDATA");
-  if (!s) return nullptr;
-  auto table = adcutil::NewTable(*s);
+  auto table = CreateTableFromDatabaseStr(u"ADCDATA");
+  if (!table) return nullptr;
   for (int32_t id : ids) table->AppendRecord()->SetValueInt(0, id);
   if (!ids.empty()) DOCUMENTS_GetADCDatas(*table, lastColumn);
   return table;
@@ -719,9 +716,8 @@ int TPJO_Database::DOCUMENTS_GetADCObjectIDs(const TSDO_SQLCondition& condition,
 
 int TPJO_Database::DOCUMENTS_GetADCObjectIDsWithLinkInfo(const TSDO_SQLCondition& condition, TADCLinkColl& links) {
   links.Items.clear();
-  TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCLINK");
-  if (!s) return 0;
-  auto table = adcutil::NewTable(*s);
+  auto table = CreateTableFromDatabaseStr(u"ADCLINK");
+  if (!table) return 0;
   adcutil::ReadRows(*this, SDO_GetPrefixTabName(u"ADC_ADCLINK"), u"ADC_ID,PRJ_ID,INVID", condition, u"ADC_ID",
                     *table);
   for (int i = 0; i < table->RecordCount(); ++i) {
@@ -732,9 +728,8 @@ int TPJO_Database::DOCUMENTS_GetADCObjectIDsWithLinkInfo(const TSDO_SQLCondition
 }
 
 void TPJO_Database::DOCUMENTS_GetLinkedADCFileNames(std::vector<String>& list, bool shortPath) {
-  TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCDATA");
-  if (!s) return;
-  auto table = adcutil::NewTable(*s);
+  auto table = CreateTableFromDatabaseStr(u"ADCDATA");
+  if (!table) return;
   DOCUMENTS_GetADCDatas(*table, 8);
   for (int i = 0; i < table->RecordCount(); ++i) {
     const TSClass_Record& r = *table->GetRecord(i);
@@ -987,9 +982,8 @@ int TPJO_Database::DOCUMENTS_ReadADCAliasNames(TSClass_Table& table) {
 void TPJO_Database::DOCUMENTS_GetADCAliasNames() {
   if (!ADCAliasNames) ADCAliasNames = std::make_unique<TADCAliasNames>();
   ADCAliasNames->Clear();
-  TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCALIAS");
-  if (!s) return;
-  auto table = adcutil::NewTable(*s);
+  auto table = CreateTableFromDatabaseStr(u"ADCALIAS");
+  if (!table) return;
   DOCUMENTS_ReadADCAliasNames(*table);
   for (int i = 0; i < table->RecordCount(); ++i) {
     const TSClass_Record& r = *table->GetRecord(i);
