@@ -414,15 +414,16 @@ void TPJO_Database::DOCUMENTS_HandleStructure(TExeCmdAction action, TADCObjects&
   TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(u"ADCSTRUC");
   if (!s) return;
   const String table = SDO_GetPrefixTabName(u"ADC_ADCSTRUC");
-  auto literalClause = [&] {
-    adcutil::CheckHolderKey(list.PRJID, list.INVID);
-    return u"(PRJ_ID = '" + list.PRJID + u"') AND (INVID = '" + list.INVID + u"')";
-  };
+  // the holder's row, its values bound
+  const TSDO_SQLCondition holder = ADCHolderCondition(list.PRJID, list.INVID);
+  TSDO_DF_DataRecord holderParams;
+  holder.AssignParams(holderParams);
   auto writeTree = [&] {
+    adcutil::CheckHolderKey(list.PRJID, list.INVID);
     if (!list.DocumentStructure) return;
     TMemoryStream data;
     list.DocumentStructure->SaveToBytes(data);
-    SDO_PutBlobData(SDO_GetOwnerPrefixTabName(u"ADC_ADCSTRUC"), u"STRUCDEF", literalClause(),
+    SDO_PutBlobData(SDO_GetOwnerPrefixTabName(u"ADC_ADCSTRUC"), u"STRUCDEF", holder.Render(), holderParams,
                     ADCBlobFieldType(*s->FieldDefs(), u"STRUCDEF"), data);
   };
   switch (action) {
@@ -444,14 +445,14 @@ void TPJO_Database::DOCUMENTS_HandleStructure(TExeCmdAction action, TADCObjects&
       writeTree();
       break;
     case TExeCmdAction::tecmd_delete:
-      DeleteTableData(table, ADCHolderCondition(list.PRJID, list.INVID));
+      DeleteTableData(table, holder);
       break;
     case TExeCmdAction::tecmd_select:
       try {
         TMemoryStream data;
-        SDO_GetBlobData(u"SELECT STRUCDEF FROM " + SDO_GetOwnerPrefixTabName(u"ADC_ADCSTRUC") + u" WHERE " +
-                            literalClause(),
-                        data);
+        SDO_GetBlobData(
+            u"SELECT STRUCDEF FROM " + SDO_GetOwnerPrefixTabName(u"ADC_ADCSTRUC") + u" WHERE " + holder.Render(),
+            holderParams, data);
         if (data.Size() > 0) {
           list.DocumentStructure = TSClass_DocumentStructure::LoadFromBytes(data);
           list.NewDocTree = false;

@@ -284,15 +284,16 @@ void TPJO_Database::LOCATION_ReadREGNames(uint8_t objectKind, std::vector<String
 
 String TPJO_Database::LOCATION_ReadDataSequenceBlob(const String& projectID, int32_t locationID, int32_t dataSeqID,
                                                     const String& registerDescriptor) {
-  // The BLOB read takes no parameters: the values that enter the statement
-  // are a checked project id, numbers and a checked table name.
   LocRegCheckProjectID(projectID);
   SDO_CheckIdentifier(registerDescriptor);
-  const String sql = u"SELECT SNDDATA FROM " + LocRegTable(*this, u"LOC_" + registerDescriptor) +
-                     u" WHERE (PRJ_ID = '" + projectID + u"') AND (LOCID = " + IntToStr(locationID) +
-                     u") AND (SNDID = " + IntToStr(dataSeqID) + u")";
+  TSDO_SQLCondition where = GetSQLPrjIDLOCID(projectID, locationID);
+  where.Text(u" AND (SNDID = ").Value(int64_t(dataSeqID)).Text(u")");
+  TSDO_DF_DataRecord params;
+  where.AssignParams(params);
   TMemoryStream blob;
-  SDO_GetBlobData(sql, blob);
+  SDO_GetBlobData(u"SELECT SNDDATA FROM " + LocRegTable(*this, u"LOC_" + registerDescriptor) + u" WHERE " +
+                      where.Render(),
+                  params, blob);
   if (blob.Size() == 0) return String();
   UnzipFirstEntry(blob);
   const Bytes& data = blob.Data();

@@ -306,7 +306,7 @@ TEST_P(DocumentsStore, ValuesWithQuotesAreStoredAsGiven) {
   auto list = Holder(u"PRJ002", kLoc1);
   ASSERT_EQ(list->Count(), 1);
   EXPECT_EQ(ToUtf8(list->At(0)->ADC_NAME), "O'Brien's notes; DROP TABLE x --");
-  // a holder key that would leave its quotes is refused before it reaches the tree's clause
+  // a holder key outside the key characters is refused before a tree is written
   TADCObjects bad;
   bad.PRJID = u"PRJ002";
   bad.INVID = u"X') OR ('1'='1";
