@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/EXT_REG.h"
 #include "core/Ext_Str.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
@@ -182,14 +183,7 @@ void LoadMessageTables() {
   }
   all->SortUp(false);
   gMessages = std::move(all);
-  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-  std::string locale;
-  for (const char* n : names)
-    if (const char* v = std::getenv(n); v && *v) {
-      locale = v;
-      break;
-    }
-  SetUserLanguage(PrimaryLanguageFromLocaleName(locale));
+  SetUserLanguage(LocalePrimaryLanguage());
 }
 
 void FreeMessageTables() { gMessages.reset(); }
@@ -234,6 +228,22 @@ int PrimaryLanguageFromLocaleName(const std::string& name) {
   for (const auto& m : map)
     if (lang == m.code) return m.id;
   return 9;
+}
+
+int LocalePrimaryLanguage() {
+  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  for (const char* n : names)
+    if (const char* v = std::getenv(n); v && *v) return PrimaryLanguageFromLocaleName(v);
+  return PrimaryLanguageFromLocaleName(std::string());
+}
+
+void SetUserLanguageFromRegistry() {
+  const String section = u"System\\";
+  SetUserLanguage(ReadRegInteger(String(), section, u"UserLId", LocalePrimaryLanguage()));
+  const int32_t input = ReadRegInteger(String(), section, u"UserDataInputLId", 0);
+  const bool known = input >= 0 && input <= int32_t(TResourceLanguage::sstr_swedish);
+  SetDataInputLanguage(known ? TResourceLanguage(input) : TResourceLanguage::sstr_automatic);
+  SetDataPreviewLanguage(ReadRegInteger(String(), section, u"UserDataPreviewLId", 0));
 }
 
 TResourceLanguage DataInputLanguage() { return gDataInputLanguage.load(); }

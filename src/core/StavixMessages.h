@@ -39,6 +39,16 @@ void SetUserLanguageValue(TResourceLanguage lang);
 void SetUserLanguage(int primaryLanguageId);
 // The primary language identifier of a POSIX locale name such as "de_DE.UTF-8".
 int PrimaryLanguageFromLocaleName(const std::string& localeName);
+// The primary language identifier of the process's locale (LC_ALL,
+// LC_MESSAGES, LANG); English without one.
+int LocalePrimaryLanguage();
+// Takes the languages from the user's settings store, section "System":
+// "UserLId" (default: the locale's language) as the user language,
+// "UserDataInputLId" (default 0; a value outside 0..11 gives 0) as the
+// data-input language and "UserDataPreviewLId" (default 0) as the
+// data-preview language. The service does not call it: its user language is
+// the one its locale gives at start-up.
+void SetUserLanguageFromRegistry();
 // The data-input and data-preview languages of dictionaries and fields.
 TResourceLanguage DataInputLanguage();
 void SetDataInputLanguage(TResourceLanguage lang);

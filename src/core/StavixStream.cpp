@@ -372,18 +372,18 @@ static String ReadUtf16(TSReader& r, uint32_t byteCount) {
 
 String TSReader::ReadString() {
   if (textMode_ == 3) return ReadUtf16(*this, ReadU32());
-  int16_t n = int16_t(ReadU16());
-  if (n <= 0) return String();
-  std::string s(size_t(n), '\0');
+  const uint16_t n = ReadU16();
+  if (n == 0) return String();
+  std::string s(n, '\0');
   Read(s.data(), s.size());
   return ConvertAnsiString(s, textMode_);
 }
 
 String TSReader::ReadMemo() {
   if (textMode_ == 3) return ReadUtf16(*this, ReadU32());
-  int32_t n = int32_t(ReadU32());
-  if (n <= 0) return String();
-  if (uint64_t(n) > Remaining()) throw EReadError();
+  const uint32_t n = ReadU32();
+  if (n == 0) return String();
+  if (n > Remaining()) throw EReadError();
   std::string s(size_t(n), '\0');
   Read(s.data(), s.size());
   return ConvertAnsiString(s, textMode_);

@@ -475,8 +475,7 @@ void LoadClassXMLDocument(TS_Stavix& o, const uint8_t* data, size_t size, const 
   RecordBuilder b;
   b.Element(element, RecordBuilder::ChildIdent(element), o.ClassInfo().RegisteredId, 0);
   doc.reset();
-  TStavixStream s(std::move(b.Out));
-  auto stored = TS_StavixLoaded::ReadFromStream(s, 3);
+  auto stored = TS_StavixLoaded::ReadFromBytes(std::move(b.Out), 3);
   o.RebuildFromLoaded(*stored);
 }
 

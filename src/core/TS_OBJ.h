@@ -321,7 +321,9 @@ class TS_Stavix : public TS_Object {
   virtual String GetUniqueCollectionItemName() const { return GetUserClassName(); }
   virtual void SetUniqueCollectionItemName(const String& name) { (void)name; }
   virtual String GetCollectionItemListBoxText() const { return GetUserClassName(); }
-  virtual String GetObjectPathCollectionItemIdentifier() const { return GetUserClassName(); }
+  // The identifier by which an object path finds the item in its collection;
+  // empty (never found) unless the item's class names one.
+  virtual String GetObjectPathCollectionItemIdentifier() const { return String(); }
   virtual bool GetObjectPathCaseSensitiveIdentifier() const { return false; }
   virtual uint16_t GetClassChangeMsg() const { return 0; }
   virtual void BeforeCompare() {}

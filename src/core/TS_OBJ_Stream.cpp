@@ -110,8 +110,7 @@ void TS_Stavix::LoadStavixClassFromStream(TStream& s) {
   const uint8_t mode = TakePendingTextMode();
   int16_t oldId;
   if (!GetStmIdf(oldId).Empty()) SkipHeader(s);
-  auto stored = TS_StavixLoaded::ReadFromStream(s, mode);
-  RebuildFromLoaded(*stored);
+  TS_StavixLoaded::ReadFromStreamScoped(s, mode, [this](TS_StavixLoaded& stored) { RebuildFromLoaded(stored); });
 }
 
 void TS_Stavix::SaveStavixClassToFile(const std::string& fileName) {
@@ -168,9 +167,10 @@ void TS_Stavix::LoadAbstractStavixClassFromStream(TStream& s, uint16_t streamCla
       // The stored version must reach the minimum as a pair (major, minor).
       if (v[0] < minVHi || (v[0] == minVHi && v[1] < minVLo)) throw EStavixError::CreateRes(1631);
     }
-    auto stored = TS_StavixLoaded::ReadFromStream(s, mode);
-    stored->Materialize();
-    AssignClass(stored.get());
+    TS_StavixLoaded::ReadFromStreamScoped(s, mode, [this](TS_StavixLoaded& stored) {
+      stored.Materialize();
+      AssignClass(&stored);
+    });
   } catch (const EReadError&) {
     throw EStavixError::CreateRes(1631);
   }
@@ -247,8 +247,7 @@ void TS_StavixGeneric::LoadStavixClassFromStream(TStream& s) {
     hasHeader_ = true;
   }
   const uint8_t mode = TakePendingTextMode();
-  auto stored = TS_StavixLoaded::ReadFromStream(s, mode);
-  RebuildFromLoaded(*stored);
+  TS_StavixLoaded::ReadFromStreamScoped(s, mode, [this](TS_StavixLoaded& stored) { RebuildFromLoaded(stored); });
 }
 
 }  // namespace stavix

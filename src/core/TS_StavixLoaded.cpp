@@ -93,15 +93,14 @@ StavixPtr<TS_StavixLoaded> ReadNode(const std::shared_ptr<TS_LoadContext>& ctx, 
       case kTagString:
         if (legacy) {
           if (size - pos < 2) throw EReadError();
-          need = 2 + size_t(std::max<int16_t>(int16_t(U16(d + pos)), 0));
+          need = 2 + size_t(U16(d + pos));
           break;
         }
         [[fallthrough]];
       default: {  // memo, or string in the current mode
         if (size - pos < 4) throw EReadError();
         uint32_t n = U32(d + pos);
-        if (legacy) n = uint32_t(std::max<int32_t>(int32_t(n), 0));
-        else if (n & 1) BadBlock();
+        if (!legacy && (n & 1)) BadBlock();
         need = 4 + size_t(n);
       }
     }
@@ -123,28 +122,80 @@ StavixPtr<TS_StavixLoaded> TS_StavixLoaded::Read(std::shared_ptr<TS_LoadContext>
   return ReadNode(ctx, pos, 0);
 }
 
-StavixPtr<TS_StavixLoaded> TS_StavixLoaded::ReadFromStream(TStream& s, uint8_t textMode) {
-  auto ctx = std::make_shared<TS_LoadContext>();
-  ctx->TextMode = textMode;
-  size_t start = 0;
+void TS_LoadContext::OwnBytes() {
+  if (Size == 0 || Data == Owned.data()) return;
+  Owned.assign(Data, Data + Size);
+  Data = Owned.data();
+}
+
+namespace {
+
+// Reads the record at the stream's position into a tree whose context covers
+// the record's bytes only (offsets count from the record's tag byte). A memory
+// stream's bytes are borrowed; those of any other stream are read into the
+// context. The stream's position ends after the record.
+StavixPtr<TS_StavixLoaded> ReadRecord(TStream& s, const std::shared_ptr<TS_LoadContext>& ctx) {
+  const uint64_t start = s.Position();
   if (auto* ms = dynamic_cast<TMemoryStream*>(&s)) {
-    start = size_t(ms->Position());
-    ctx->Data = ms->Memory();
-    ctx->Size = size_t(ms->Size());
+    if (start >= ms->Size()) throw EReadError();
+    ctx->Data = ms->Memory() + start;
+    ctx->Size = size_t(ms->Size() - start);
   } else {
     ctx->Owned.resize(size_t(s.Remaining()));
-    size_t got = s.Read(ctx->Owned.data(), ctx->Owned.size());
-    ctx->Owned.resize(got);
+    ctx->Owned.resize(s.Read(ctx->Owned.data(), ctx->Owned.size()));
     ctx->Data = ctx->Owned.data();
     ctx->Size = ctx->Owned.size();
   }
-  size_t pos = start;
-  if (pos >= ctx->Size) throw EReadError();
-  if (ctx->Data[pos] != kTagObject) BadBlock();
-  ++pos;
-  auto node = Read(ctx, pos);
-  if (auto* ms = dynamic_cast<TMemoryStream*>(&s)) ms->SetPosition(pos);
+  if (ctx->Size == 0) throw EReadError();
+  if (ctx->Data[0] != kTagObject) BadBlock();
+  size_t pos = 1;
+  auto node = TS_StavixLoaded::Read(ctx, pos);
+  ctx->Size = pos;  // the record's bytes; anything after it is not the tree's
+  s.SetPosition(start + pos);
   return node;
+}
+
+}  // namespace
+
+StavixPtr<TS_StavixLoaded> TS_StavixLoaded::ReadFromStream(TStream& s, uint8_t textMode) {
+  auto ctx = std::make_shared<TS_LoadContext>();
+  ctx->TextMode = textMode;
+  auto node = ReadRecord(s, ctx);
+  if (ctx->Data == ctx->Owned.data()) ctx->Owned.resize(ctx->Size);
+  ctx->OwnBytes();
+  return node;
+}
+
+StavixPtr<TS_StavixLoaded> TS_StavixLoaded::ReadFromBytes(Bytes data, uint8_t textMode) {
+  auto ctx = std::make_shared<TS_LoadContext>();
+  ctx->TextMode = textMode;
+  ctx->Owned = std::move(data);
+  ctx->Data = ctx->Owned.data();
+  ctx->Size = ctx->Owned.size();
+  if (ctx->Size == 0) throw EReadError();
+  if (ctx->Data[0] != kTagObject) BadBlock();
+  size_t pos = 1;
+  return Read(ctx, pos);
+}
+
+void TS_StavixLoaded::ReadFromStreamScoped(TStream& s, uint8_t textMode,
+                                           const std::function<void(TS_StavixLoaded&)>& use) {
+  auto ctx = std::make_shared<TS_LoadContext>();
+  ctx->TextMode = textMode;
+  auto node = ReadRecord(s, ctx);
+  // Only the tree's nodes share the context: any other holder after the tree
+  // is freed is a node kept beyond `use`, which must not see the stream again.
+  auto release = [&] {
+    node.reset();
+    if (ctx.use_count() > 1) ctx->OwnBytes();
+  };
+  try {
+    use(*node);
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
 }
 
 int TS_StavixLoaded::FindFirst(uint8_t ident) {
@@ -206,14 +257,14 @@ std::unique_ptr<TS_Property> TS_StavixLoaded::MakeProperty(const Entry& e) const
         if (e.Tag == kTagString) static_cast<TS_PropertyString*>(prop.get())->Value = std::move(text);
         else static_cast<TS_PropertyMemo*>(prop.get())->Value = std::move(text);
       } else if (e.Tag == kTagString) {
-        int16_t n = int16_t(U16(p));
-        std::string raw = n > 0 ? std::string(reinterpret_cast<const char*>(p + 2), size_t(n)) : std::string();
+        const uint16_t n = U16(p);
+        std::string raw(reinterpret_cast<const char*>(p + 2), size_t(n));
         auto* sp = static_cast<TS_PropertyString*>(prop.get());
         sp->Value = ConvertAnsiString(raw, ctx_->TextMode);
         sp->FAnsiValue = std::make_unique<std::string>(std::move(raw));
       } else {
-        int32_t n = int32_t(U32(p));
-        std::string raw = n > 0 ? std::string(reinterpret_cast<const char*>(p + 4), size_t(n)) : std::string();
+        const uint32_t n = U32(p);
+        std::string raw(reinterpret_cast<const char*>(p + 4), size_t(n));
         static_cast<TS_PropertyMemo*>(prop.get())->Value = ConvertAnsiString(raw, ctx_->TextMode);
       }
       break;

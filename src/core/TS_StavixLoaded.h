@@ -3,9 +3,11 @@
 //
 // The tree is a compact view of the read bytes: property values stay in the
 // buffer until a declaration takes them, so a large stream is read without
-// building every value twice.
+// building every value twice. The bytes belong to the tree (its context holds
+// them), so a tree outlives the stream it was read from.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,7 +20,9 @@ struct TS_LoadContext {
   const uint8_t* Data = nullptr;
   size_t Size = 0;
   uint8_t TextMode = 3;
-  Bytes Owned;  // the bytes when the stream was not a memory stream
+  Bytes Owned;  // the bytes, once the context holds its own
+  // Makes Data point into Owned, copying the bytes when they are borrowed.
+  void OwnBytes();
 };
 
 class TS_StavixLoaded : public TS_Stavix {
@@ -35,8 +39,17 @@ class TS_StavixLoaded : public TS_Stavix {
   // context; returns the offset after the record. Raises 1631 for a bad tag
   // and EReadError for a record that runs past the end.
   static StavixPtr<TS_StavixLoaded> Read(std::shared_ptr<TS_LoadContext> ctx, size_t& pos);
-  // Reads a whole record (tag byte included) from a reader's stream.
+  // Reads a whole record (tag byte included) from the stream's position and
+  // leaves the position after it. The tree holds its own copy of the record's
+  // bytes: it stays valid when the stream is freed or changed afterwards.
   static StavixPtr<TS_StavixLoaded> ReadFromStream(TStream& s, uint8_t textMode);
+  // The same from bytes that the tree takes over (no copy); the record starts at 0.
+  static StavixPtr<TS_StavixLoaded> ReadFromBytes(Bytes data, uint8_t textMode);
+  // Reads a record like ReadFromStream but lets the tree read the memory
+  // stream's own bytes while `use` runs, and frees the tree when it returns
+  // (also when it raises). The stream must stay unchanged during `use`; a node
+  // kept beyond it gets a copy of the bytes before this returns.
+  static void ReadFromStreamScoped(TStream& s, uint8_t textMode, const std::function<void(TS_StavixLoaded&)>& use);
 
   size_t EntryCount() const { return entries_.size(); }
   const Entry& EntryAt(size_t i) const { return entries_[i]; }

@@ -204,15 +204,39 @@ void TSClass_StavixConfig::Locate(const String& programDataFolder, const std::ve
   iniFileName_ = sys->GetProgramDataFolder() + u"STAVIX.INI";
 }
 
+namespace {
+
+// Replaces every root macro (ignoring case) by the program-data folder and
+// reads the path behind it the same way whatever separator it is written
+// with: one "\" or "/" right after the macro is the folder's own delimiter,
+// and every further "\" of that path becomes "/". The path runs to the next
+// macro or ";", so the other items of a connection string keep their text.
+String ExpandRootMacro(const String& text, const String& programDataFolder) {
+  const String folder = WithDelimiter(programDataFolder);
+  const String upper = UpperCaseAscii(text);
+  String out;
+  out.reserve(text.size() + folder.size());
+  size_t i = 0;
+  for (size_t m; (m = upper.find(kRootMacro, i)) != String::npos;) {
+    out.append(text, i, m - i);
+    out += folder;
+    size_t p = m + kRootMacro.size();
+    if (!folder.empty() && p < text.size() && (text[p] == u'\\' || text[p] == u'/')) ++p;
+    const size_t end = std::min(text.find(u';', p), upper.find(kRootMacro, p));
+    for (i = p; i < end && i < text.size(); ++i) out += text[i] == u'\\' ? u'/' : text[i];
+  }
+  if (i < text.size()) out.append(text, i, String::npos);
+  return out;
+}
+
+}  // namespace
+
 String TSClass_StavixConfig::ReplaceRootMacro(const String& text) const {
-  return SlashPath(Ext_Str::ReplaceAllText(text, kRootMacro, GetConfigSystem()->GetProgramDataFolder()));
+  return SlashPath(ExpandRootMacro(text, GetConfigSystem()->GetProgramDataFolder()));
 }
 
 String TSClass_StavixConfig::ExpandRootPath(const String& text) const {
-  const String pd = GetConfigSystem()->GetProgramDataFolder();
-  String upper = UpperCaseAscii(text);
-  bool delimited = upper.find(kRootMacro + u"\\") != String::npos || upper.find(kRootMacro + u"/") != String::npos;
-  return Ext_Str::ReplaceAllText(text, kRootMacro, delimited ? WithoutDelimiter(pd) : WithDelimiter(pd));
+  return ExpandRootMacro(text, GetConfigSystem()->GetProgramDataFolder());
 }
 
 String TSClass_StavixConfig::CollapseRootPath(const String& text) const {

@@ -176,6 +176,35 @@ TEST(ClassXML, DocumentLayout) {
       << ToUtf8(withPath);
 }
 
+// Items are written in ascending ident order, items of equal ident in
+// reverse list order; an object whose first item has ident 0 keeps its list order.
+TEST(ClassXML, ItemsOfEqualIdentComeOutInReverseListOrder) {
+  RegisterXTClasses();
+  auto item = [](uint8_t ident, const char16_t* name) {
+    auto i = TS_Stavix::CreateRoot<TSClass_XTItem>();
+    i->FIdent = ident;
+    i->SetPVString(1, name);
+    return i.release();
+  };
+  auto holder = TS_Stavix::CreateRoot<TSClass_XTItems>();
+  holder->FreeAll();
+  for (auto* i : {item(3, u"first3"), item(2, u"only2"), item(3, u"second3"), item(3, u"third3")}) holder->Insert(i);
+  String xml = Xml(*holder);
+  const size_t only2 = xml.find(u"only2"), first3 = xml.find(u"first3"), second3 = xml.find(u"second3"),
+               third3 = xml.find(u"third3");
+  ASSERT_NE(first3, String::npos);
+  EXPECT_LT(only2, third3);
+  EXPECT_LT(third3, second3);
+  EXPECT_LT(second3, first3);
+
+  holder->FreeAll();
+  for (auto* i : {item(0, u"zero"), item(3, u"first3"), item(2, u"only2"), item(3, u"second3")}) holder->Insert(i);
+  xml = Xml(*holder);
+  EXPECT_LT(xml.find(u"zero"), xml.find(u"first3"));
+  EXPECT_LT(xml.find(u"first3"), xml.find(u"only2"));
+  EXPECT_LT(xml.find(u"only2"), xml.find(u"second3"));
+}
+
 TEST(ClassXML, OutputPassesXmllint) {
   RegisterXTClasses();
   if (!std::filesystem::exists("/usr/bin/xmllint")) GTEST_SKIP() << "xmllint not installed";

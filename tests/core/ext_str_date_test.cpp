@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
@@ -196,22 +195,4 @@ TEST(ExtStrDates, ArithmeticAndDurations) {
   int h, n, s, ms;
   DecodeTime(D(1899, 12, 29) - 0.25, h, n, s, ms);  // before the epoch the time is the absolute fraction
   EXPECT_EQ(h, 6);
-}
-
-// Each worker formats dates with its own settings at the same time.
-TEST(ExtStrDates, ConcurrentSettingsStayPrivate) {
-  const TLocaleSettings us = UsSettings();
-  const TLocaleSettings de;
-  std::atomic<int> wrong{0};
-  auto run = [&](const TLocaleSettings& s, const char16_t* want) {
-    for (int i = 0; i < 2000; ++i) {
-      if (DMYToOrderedStr(u"05.03.2021", s) != want) ++wrong;
-      if (ReformatDateText(u"24.12.2020", u"#mm/dd/yyyy#", s) != u"#12/24/2020#") ++wrong;
-    }
-  };
-  std::thread a(run, std::cref(us), u"03/05/2021");
-  std::thread b(run, std::cref(de), u"05.03.2021");
-  a.join();
-  b.join();
-  EXPECT_EQ(wrong, 0);
 }

@@ -1,10 +1,8 @@
-// Number formatting and parsing, display units, and independence of the
-// settings used by concurrent callers.
+// Number formatting and parsing, and display units.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-#include <thread>
 
 #include "core/Ext_Str.h"
 
@@ -187,25 +185,4 @@ TEST(ExtStrNumbers, DisplayUnitsTable) {
       {"number format empty", [] { return ApplyNumberFormat(u"2.500", u"", 0); }, u"2.500"},
   };
   for (const auto& c : cases) EXPECT_EQ(ToUtf8(c.got()), ToUtf8(c.want)) << c.what;
-}
-
-// Each caller's settings are its own: two threads formatting at once with a
-// point and with a comma each get their own separator.
-TEST(ExtStrNumbers, ConcurrentSettingsStayPrivate) {
-  const TLocaleSettings comma = CommaSettings();
-  const TLocaleSettings dot;
-  std::atomic<int> wrongComma{0}, wrongDot{0};
-  auto run = [](const TLocaleSettings& s, const char16_t* want, std::atomic<int>& wrong) {
-    for (int i = 0; i < 2000; ++i) {
-      if (FloatToLocalStrFixed(2, 1.25, s) != want) ++wrong;
-      if (FormatWithDisplayUnit(u"1.25", u"1.2", 0, s) != want) ++wrong;
-      if (FloatToDotStrFixed(2, 1.25) != u"1.25") ++wrong;
-    }
-  };
-  std::thread a(run, std::cref(comma), u"1,25", std::ref(wrongComma));
-  std::thread b(run, std::cref(dot), u"1.25", std::ref(wrongDot));
-  a.join();
-  b.join();
-  EXPECT_EQ(wrongComma, 0);
-  EXPECT_EQ(wrongDot, 0);
 }

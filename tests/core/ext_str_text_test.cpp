@@ -1,6 +1,7 @@
 // Text and token helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -252,13 +253,36 @@ TEST(ExtStrText, TextFilesRoundTrip) {
 
 TEST(ExtStrText, EnvironmentHelpers) {
   EnsureMessageTablesLoaded();
-  EXPECT_LE(GetWindowsUserName().size(), 40u);
-  EXPECT_EQ(GetWindowsUserNameUpper(), UpperCaseLocale(GetWindowsUserName()));
+  // The account name as the system's own tool reports it.
+  std::string expected;
+  if (FILE* id = ::popen("id -un 2>/dev/null", "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, id)) expected += buf;
+    ::pclose(id);
+  }
+  while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r')) expected.pop_back();
+  if (!expected.empty()) EXPECT_EQ(ToUtf8(GetWindowsUserName()), expected.substr(0, 40));
+  const String upper = GetWindowsUserNameUpper();
+  EXPECT_TRUE(SameText(upper, GetWindowsUserName()));
+  EXPECT_EQ(std::count_if(upper.begin(), upper.end(), [](char16_t c) { return c >= u'a' && c <= u'z'; }), 0);
   EXPECT_DOUBLE_EQ(GetScreenScaleFactor(), 1.0);
-  String plain = GetNotInListMessage(false);
-  EXPECT_EQ(plain, GetMessage(1636) + u".");
-  String help = GetNotInListMessage(true);
-  EXPECT_EQ(help, GetMessage(1636) + u" " + GetMessage(2788));  // the default help key is F1
+
+  // The hint names the configured help key.
+  const TResourceLanguage language = UserLanguage();
+  SetUserLanguageValue(TResourceLanguage::sstr_english);
+  const String list = u"Entry could not be found in the pre-defined list. Please choose an entry from the list";
+  EXPECT_EQ(GetNotInListMessage(false), list + u".");
+  EXPECT_EQ(GetNotInListMessage(true),
+            list + u" or use the shortcut Ctrl+F1 for more information on this data field.");  // default F1
+  for (int key : {116, 123}) {
+    SetHelpKeyVirtualCode(key);
+    const String hint = GetNotInListMessage(true);
+    EXPECT_NE(hint.find(u"Ctrl+F" + IntToStr(key - 111) + u" for"), String::npos) << key;
+    EXPECT_EQ(hint.find(u"F1 "), String::npos) << key;
+  }
+  SetHelpKeyVirtualCode(112);
+  SetUserLanguageValue(language);
+
   BeginWaitCursor();
   EXPECT_EQ(ScreenCursor(), kCursorWait);
   BeginWaitCursor();  // already set: the inner pair leaves it

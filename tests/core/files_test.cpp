@@ -308,12 +308,24 @@ TEST_F(FilesTest, SaveDialogRejectsAnotherExtensionAndRemembersTheFolder) {
   EXPECT_EQ(folder, Path("sub/"));                                    // preset from the remembered value
 }
 
-TEST(SDActionTest, NeverCancelsInTheService) {
+// A long operation stops only when cancelling is allowed and a front end
+// asks for it; without a front end (the service) it always runs to its end.
+TEST(SDActionTest, CancelsOnlyWhenAllowedAndRequested) {
   TSAction& a = SDAction();
-  a.Start(uint16_t(5468), 10, {TSDActionOption::sdaOpt_AllowCancel});
-  int steps = 0;
-  for (int i = 0; i < 10 && !a.CheckShowHandCancel(true); ++i, ++steps) a.IncProgressPosition();
-  a.Stop();
-  EXPECT_EQ(steps, 10);
-  EXPECT_EQ(&a, &SDAction());
+  ASSERT_EQ(&a, &SDAction());
+  struct Case {
+    bool frontEnd, requested, withCancel, cancels;
+  } cases[] = {
+      {false, false, true, false}, {false, false, false, false}, {true, false, true, false},
+      {true, true, false, false},  {true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    a.CancelRequested = c.frontEnd ? std::function<bool()>([&c] { return c.requested; }) : nullptr;
+    a.Start(uint16_t(5468), 10, {TSDActionOption::sdaOpt_AllowCancel});
+    int steps = 0;
+    for (int i = 0; i < 10 && !a.CheckShowHandCancel(c.withCancel); ++i, ++steps) a.IncProgressPosition();
+    a.Stop();
+    EXPECT_EQ(steps, c.cancels ? 0 : 10) << c.frontEnd << c.requested << c.withCancel;
+  }
+  a.CancelRequested = nullptr;
 }

@@ -263,6 +263,55 @@ TEST_F(SettingsStore, DIN4022LimitsGiveTheDefaults) {
   }
 }
 
+// The languages a user chose in the settings store, section "System".
+TEST_F(SettingsStore, UserLanguagesFromTheSettingsStore) {
+  EnsureMessageTablesLoaded();
+  const TResourceLanguage user = UserLanguage(), input = DataInputLanguage();
+  const int preview = DataPreviewLanguage();
+  const char* lang = std::getenv("LANG");
+  const std::string oldLang = lang ? lang : "";
+  const char* oldAll = std::getenv("LC_ALL");
+  const char* oldMessages = std::getenv("LC_MESSAGES");
+  const std::string keepAll = oldAll ? oldAll : "", keepMessages = oldMessages ? oldMessages : "";
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LC_MESSAGES");
+  ::setenv("LANG", "fr_FR.UTF-8", 1);
+
+  // Nothing stored: the locale's language and 0 for the other two.
+  SetDataInputLanguage(TResourceLanguage::sstr_german);
+  SetDataPreviewLanguage(4);
+  SetUserLanguageFromRegistry();
+  EXPECT_EQ(UserLanguage(), TResourceLanguage::sstr_france);
+  EXPECT_EQ(DataInputLanguage(), TResourceLanguage::sstr_automatic);
+  EXPECT_EQ(DataPreviewLanguage(), 0);
+
+  struct Case {
+    int userLId, inputLId, previewLId;
+    TResourceLanguage user, input;
+  } cases[] = {
+      {7, 2, 3, TResourceLanguage::sstr_german, TResourceLanguage::sstr_english},
+      {31, 11, 5, TResourceLanguage::sstr_turkish, TResourceLanguage::sstr_swedish},
+      {19, 12, 0, TResourceLanguage::sstr_english, TResourceLanguage::sstr_automatic},  // Dutch: English
+      {10, -1, 7, TResourceLanguage::sstr_spanish, TResourceLanguage::sstr_automatic},
+  };
+  for (const Case& c : cases) {
+    WriteRegInteger(u"", u"System\\", u"UserLId", c.userLId);
+    WriteRegInteger(u"", u"System\\", u"UserDataInputLId", c.inputLId);
+    WriteRegInteger(u"", u"System\\", u"UserDataPreviewLId", c.previewLId);
+    SetUserLanguageFromRegistry();
+    EXPECT_EQ(UserLanguage(), c.user) << c.userLId;
+    EXPECT_EQ(DataInputLanguage(), c.input) << c.inputLId;
+    EXPECT_EQ(DataPreviewLanguage(), c.previewLId);
+  }
+
+  if (lang) ::setenv("LANG", oldLang.c_str(), 1); else ::unsetenv("LANG");
+  if (oldAll) ::setenv("LC_ALL", keepAll.c_str(), 1);
+  if (oldMessages) ::setenv("LC_MESSAGES", keepMessages.c_str(), 1);
+  SetUserLanguageValue(user);
+  SetDataInputLanguage(input);
+  SetDataPreviewLanguage(preview);
+}
+
 TEST_F(SettingsStore, BinaryValuesAndObjectsRoundTrip) {
   TMemoryStream s(Bytes{0, 1, 0xFF, 0x7F, 10, 13});
   WriteRegBinary(u"", u"ChildWindows\\EGIS", u"Blob", s);

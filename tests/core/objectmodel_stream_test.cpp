@@ -159,6 +159,80 @@ TEST(ObjectModelStreamRecords, LegacyTextModeAppliesToOneReading) {
   EXPECT_THROW(LoadAs<TTestItem>(rec), EReadError);
 }
 
+// Legacy 8-bit texts carry an unsigned 16-bit length: texts of 32768 bytes
+// and more read back whole, in the stored tree and in the reader alike.
+TEST(ObjectModelStreamRecords, LegacyTextLengthsAreUnsigned) {
+  EnsureTestClasses();
+  for (size_t len : {size_t(0), size_t(1), size_t(32767), size_t(32768), size_t(65535)}) {
+    SCOPED_TRACE(len);
+    std::string text(len, 'x');
+    if (len > 0) text.back() = 'z';  // the last byte is read as well
+    const Bytes body = Cat({U16(uint16_t(len)), Bytes(text.begin(), text.end())});
+    const Bytes rec = ObjRec(0, kIdItem, {Cat({{2, 1}, body}), PInt32(2, 42)});
+    StavixPtr<TTestItem> o;
+    {
+      TextModeScope mode(0);
+      o = LoadAs<TTestItem>(rec);
+    }
+    EXPECT_EQ(o->GetPVString(1), String(text.begin(), text.end()));
+    EXPECT_EQ(static_cast<TS_PropertyString*>(o->GetProperty(1))->AnsiValue(), text);
+    EXPECT_EQ(o->GetPVInt32(2), 42);  // the record goes on after the text
+
+    TStavixStream s(Cat({body, {0x7F}}));
+    TSReader r(s, 0);
+    EXPECT_EQ(r.ReadString(), String(text.begin(), text.end()));
+    EXPECT_EQ(r.ReadByte(), 0x7F);
+  }
+  // Memos count their 8-bit length in an unsigned 32-bit number: one beyond
+  // the bytes left is a short stream, not an empty text.
+  TStavixStream memo(Cat({U32(0x80000001u), {'a'}}));
+  TSReader r(memo, 0);
+  EXPECT_THROW(r.ReadMemo(), EReadError);
+  TextModeScope mode(0);
+  EXPECT_THROW(LoadAs<TTestItem>(ObjRec(0, kIdItem, {Cat({{11, 4}, U32(0x80000001u), {'a'}})})), EReadError);
+}
+
+// A stored tree keeps its own bytes: freeing, rewriting or growing the stream
+// it was read from after the reading changes nothing of the tree.
+TEST(ObjectModelStreamRecords, StoredTreeOutlivesItsStream) {
+  EnsureTestClasses();
+  const Bytes rec = ObjRec(0, kIdParent, {PStr(1, u"parent name"), ObjRec(6, kIdItem, {PStr(1, u"child"), PInt32(2, 7)})});
+  auto check = [](TS_StavixLoaded& stored) {
+    stored.Materialize();
+    ASSERT_EQ(stored.Count(), 2);
+    EXPECT_EQ(stored.GetPVString(1), u"parent name");
+    auto* child = static_cast<TS_Stavix*>(stored.At(1));
+    EXPECT_EQ(child->GetPVString(1), u"child");
+    EXPECT_EQ(child->GetPVInt32(2), 7);
+  };
+  enum Change { Freed, Rewritten, Grown };
+  for (Change change : {Freed, Rewritten, Grown}) {
+    SCOPED_TRACE(int(change));
+    auto s = std::make_unique<TStavixStream>(Cat({{0xEE}, rec}));
+    s->SetPosition(1);
+    auto stored = TS_StavixLoaded::ReadFromStream(*s, 3);
+    EXPECT_EQ(s->Position(), rec.size() + 1);
+    if (change == Freed) s.reset();
+    if (change == Rewritten) std::fill(s->Data().begin(), s->Data().end(), uint8_t(0x20));
+    if (change == Grown) s->Data().resize(s->Data().size() * 64 + 4096, 0x20);
+    check(*stored);
+  }
+  // A node kept beyond a scoped reading gets its own copy of the bytes too.
+  auto s = std::make_unique<TStavixStream>(rec);
+  StavixPtr<TS_StavixLoaded> kept;
+  TS_StavixLoaded::ReadFromStreamScoped(*s, 3, [&](TS_StavixLoaded& stored) {
+    stored.Materialize();
+    kept.reset(static_cast<TS_StavixLoaded*>(stored.AtDelete(1)));
+    kept->ParentStavix = nullptr;
+  });
+  std::fill(s->Data().begin(), s->Data().end(), uint8_t(0x20));
+  s.reset();
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(kept->EntryCount(), 2u);
+  auto name = kept->MakeProperty(kept->EntryAt(0));
+  EXPECT_EQ(static_cast<TS_PropertyString*>(name.get())->Value, u"child");
+}
+
 // ---------------------------------------------------------------- generic trees
 
 Bytes EveryKindOfItem() {

@@ -8,6 +8,7 @@
 #include "core/TS_Collections.h"
 #include "core/TS_ObjectPath.h"
 #include "core/TS_StavixTree.h"
+#include "core/TS_String.h"
 
 using namespace stavix;
 
@@ -21,6 +22,7 @@ class TSClass_PTItem : public TS_Stavix {
     InitStavixClass<TS_Stavix>(2);
   }
   String GetUserClassName() const override { return GetPVString(1); }
+  String GetObjectPathCollectionItemIdentifier() const override { return GetPVString(1); }
 };
 STAVIX_IMPLEMENT_CLASS(TSClass_PTItem, TS_Stavix)
 
@@ -317,6 +319,28 @@ TEST(ObjectPath, ResolvesStepByStep) {
   root->ObjectPathInsertObject(61012, step.get(), Variant());
   EXPECT_EQ(step->PathItemState(), cpts_InvalidInsertObject);
   EXPECT_EQ(step->PathItemStateMessage(), GetMessageFmt(4700, {String(u"PTItem"), String(u"PTRoot")}));
+}
+
+// Only a class that names an identifier can be found by one: the base
+// identifier is empty, whatever the item's name reads as.
+TEST(ObjectPath, ItemsOfClassesWithoutIdentifierAreNeverFound) {
+  RegisterPTClasses();
+  const TResourceLanguage userLanguage = UserLanguage();
+  SetUserLanguageValue(TResourceLanguage::sstr_english);
+  auto texts = TS_Stavix::CreateRoot<TSClass_LocalizeStrings>();
+  texts->AddString(TResourceLanguage::sstr_english, u"Borehole");
+  auto* english = static_cast<TSClass_LocalizeString*>(texts->At(0));
+  ASSERT_EQ(english->GetUserClassName(), GetMessage(4316));  // the language's name ("English")
+  EXPECT_EQ(english->GetObjectPathCollectionItemIdentifier(), String());
+  auto path = TS_Stavix::CreateRoot<TSClass_StavixObjectPath>();
+  path->AddPathItem(u"LocalizeString", u"English", false);
+  EXPECT_EQ(texts->ObjectPathResolve(*path, 0), nullptr);
+  EXPECT_EQ(path->Step(0)->PathItemState(), cpts_InvalidObjectIdentifier);
+  EXPECT_EQ(path->Step(0)->PathItemStateMessage(), GetMessageFmt(4699, {String(u"English")}));
+  // Without the object-path identifier the class XML carries none either.
+  EXPECT_EQ(texts->SaveToClassXMLString(ClassXMLOptions(tsxmlco_AddObjectPathInfo)).find(u"StavixObjectIdentifier"),
+            String::npos);
+  SetUserLanguageValue(userLanguage);
 }
 
 TEST(ObjectPath, TravelsAsClassXML) {

@@ -126,7 +126,7 @@ TEST_F(ConfigFixture, ReadsEverySectionOfTheMainConfiguration) {
 
   auto* f = c->GetConfigSpecialFunctions();
   EXPECT_TRUE(f->NetworkZAZI);
-  EXPECT_EQ(f->ZAZISettings.GISTK25, pd_ + u"GIS\\TK25.shp");
+  EXPECT_EQ(f->ZAZISettings.GISTK25, pd_ + u"GIS/TK25.shp");
   EXPECT_EQ(f->ZAZISettings.GISTK25Field, u"NAME");
   EXPECT_TRUE(f->ShowMethod_TLUGLAGBImportExtData());
   EXPECT_EQ(f->ZURUVGetHoehe, u"proc_h");
@@ -208,6 +208,20 @@ TEST_F(ConfigFixture, RootMacroExpandsAndCollapses) {
   String pdNoSlash = pd_.substr(0, pd_.size() - 1);
   EXPECT_EQ(c->ExpandRootPath(u"$%STAVIXROOT$/LAYOUTS/A.SLO"), pdNoSlash + u"/LAYOUTS/A.SLO");
   EXPECT_EQ(c->ExpandRootPath(u"$%stavixroot$LAYOUTS/A.SLO"), pd_ + u"LAYOUTS/A.SLO");
+  // "\" reads like "/" in the path behind the macro, with or without a delimiter after it.
+  const struct {
+    const char16_t* text;
+    String expanded;
+  } cases[] = {
+      {u"$%STAVIXROOT$GIS\\TK25.shp", pd_ + u"GIS/TK25.shp"},
+      {u"$%STAVIXROOT$\\GIS\\TK25.shp", pd_ + u"GIS/TK25.shp"},
+      {u"$%stavixroot$/GIS\\TK25.shp", pd_ + u"GIS/TK25.shp"},
+      {u"$%STAVIXROOT$A\\x;$%STAVIXROOT$\\B", pd_ + u"A/x;" + pd_ + u"B"},
+      // Only the path behind the macro: other items of a connection string keep their backslashes.
+      {u"Data Source=$%STAVIXROOT$DB\\demo.db;Server=HOST\\SQL", u"Data Source=" + pd_ + u"DB/demo.db;Server=HOST\\SQL"},
+      {u"C:\\NoMacro\\x", u"C:\\NoMacro\\x"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(ToUtf8(c->ExpandRootPath(k.text)), ToUtf8(k.expanded)) << ToUtf8(k.text);
   EXPECT_EQ(c->CollapseRootPath(pd_ + u"LAYOUTS/A.SLO"), u"$%STAVIXROOT$/LAYOUTS/A.SLO");
   // Path properties of persistent objects go through the same macro.
   EXPECT_EQ(ObjectModelHooks().ExpandPath(u"$%STAVIXROOT$X"), pd_ + u"X");
