@@ -692,7 +692,14 @@ void TSClass_Record::AssignFromDFRecordOffset(const TSDO_DF_DataRecord& source, 
 TSDO_DF_DataRecord* TSClass_Record::AddDFRecord(TSDO_DF_ExecuteCommand& executeCommand) const {
   TSDO_DF_DataRecord* r = executeCommand.AppendRecord();
   r->RecID = 0;
-  AssignToDFRecord(*r);
+  // values the command gives every record (a location insert's ids) stay
+  const size_t preset = r->Data.size();
+  r->Data.reserve(preset + size_t(FMEMValues->Count()));
+  for (const TMEMClass_RecordValue* v : *FMEMValues) {
+    bool held = false;
+    for (size_t k = 0; k < preset && !held; ++k) held = r->Data[k].Idx == v->FieldIndex;
+    if (!held) r->Data.push_back({v->FieldIndex, v->Value});
+  }
   return r;
 }
 
