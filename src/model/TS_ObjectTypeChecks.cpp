@@ -220,7 +220,7 @@ void TSClass_ObjectTypeDefinitions::AddSystemObjectTypeParameters() {
   TSClass_TableStructures* all = TableStructures();
   for (int i = 0; i < all->Count(); ++i) {
     TSClass_TableStructure* s = all->Structure(i);
-    TSClass_TableStructure* ss = sys->TableStructures()->TableStructureByDescriptor(s->Description()->Tab_Desc());
+    TSClass_TableStructure* ss = sys->TableStructureByDescriptor(s->Description()->Tab_Desc());
     if (ss && s->Description()->DisplayName_LocalizeStrings() && ss->Description()->DisplayName_LocalizeStrings())
       s->Description()->DisplayName_LocalizeStrings()->AssignClass(ss->Description()->DisplayName_LocalizeStrings());
     TResourceLanguage lang = TResourceLanguage(s->Description()->GetHiddenResourceLanguage());
