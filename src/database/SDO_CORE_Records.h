@@ -241,10 +241,13 @@ class TSDO_DF_DDLCommandSet {
 
 class TSDO_DF_ExecuteCommand {
  public:
+  virtual ~TSDO_DF_ExecuteCommand() = default;
   TSDO_DF_SQLCmd SQLCmd;
   TSDO_DF_TabDef TabDef;  // parameter fields by field number
   TSDO_DF_DataRecords DataRecords;
-  TSDO_DF_DataRecord* AppendRecord() { return DataRecords.Add(); }
+  // A new empty record; a command whose statement binds values shared by
+  // all its rows hands out records that already hold them.
+  virtual TSDO_DF_DataRecord* AppendRecord() { return DataRecords.Add(); }
 };
 
 class TSDO_DF_ExecuteCommandSet {

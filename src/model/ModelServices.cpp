@@ -49,11 +49,15 @@ bool ModelUnitConversionFactor(const String& fromUnit, const String& toUnit, dou
   return s.UnitConversionFactor ? s.UnitConversionFactor(fromUnit, toUnit, factor) : false;
 }
 
-TSClass_TableStructures* ModelGlobalObjectTypeStructures() {
+TSClass_TableStructure* ModelGlobalTableStructure(StringView descriptor) {
   auto& s = ModelServices();
-  if (s.GlobalObjectTypeStructures) return s.GlobalObjectTypeStructures();
+  if (s.GlobalObjectTypeStructures) {
+    TSClass_TableStructures* all = s.GlobalObjectTypeStructures();
+    return all ? all->TableStructureByDescriptor(descriptor) : nullptr;
+  }
+  // the global schema's own look-up, under its lock
   TSClass_ObjectTypeDefinitions* g = GlobalObjectTypeDefinitions();
-  return g ? g->TableStructures() : nullptr;
+  return g ? g->TableStructureByDescriptor(descriptor) : nullptr;
 }
 
 bool ModelDictionaryHasCodeType(const String& descriptor, const String& content, int32_t codeTypeNumber) {

@@ -14,6 +14,7 @@ namespace stavix {
 
 class TS_Stavix;
 class TSObject;
+class TSClass_TableStructure;
 class TSClass_TableStructures;
 class TSClass_Table;
 class TSClass_Record;
@@ -113,7 +114,9 @@ bool ModelIsSEP3Dictionary(const String& descriptor);
 bool ModelDictionaryBreakProz(const String& descriptor, int32_t& breakProz);
 String ModelTranslateContent(const TFieldTranslateRequest& request);
 bool ModelUnitConversionFactor(const String& fromUnit, const String& toUnit, double& factor);
-TSClass_TableStructures* ModelGlobalObjectTypeStructures();
+// The structure of that descriptor in the global schema (looked up under
+// the schema's lock), null when missing.
+TSClass_TableStructure* ModelGlobalTableStructure(StringView descriptor);
 bool ModelLaborSolution();
 bool ModelDictionaryHasCodeType(const String& descriptor, const String& content, int32_t codeTypeNumber);
 

@@ -109,6 +109,7 @@ void TSClass_ObjectTypeDefinitions::CheckStructureUpdate() {
 }
 
 bool TSClass_ObjectTypeDefinitions::ObjectTypeStructuresPhysicalChecked(StringView objectType) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectType* t = FindObjectType(objectType, false);
   if (!t) return false;
   for (const String& name : t->GetTableNames()) {
@@ -119,6 +120,7 @@ bool TSClass_ObjectTypeDefinitions::ObjectTypeStructuresPhysicalChecked(StringVi
 }
 
 void TSClass_ObjectTypeDefinitions::CheckAllFldCnt(String& name) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructures* all = TableStructures();
   for (int i = 0; i < all->Count(); ++i)
     if (!all->Structure(i)->FieldDefs()->FldCntOK()) {
@@ -128,6 +130,7 @@ void TSClass_ObjectTypeDefinitions::CheckAllFldCnt(String& name) const {
 }
 
 void TSClass_ObjectTypeDefinitions::CheckInvTypes(String& name) const {
+  SchemaReadLock lock(*this);
   name.clear();
   TSClass_TableStructures* all = TableStructures();
   for (int i = 0; i < all->Count(); ++i) {
@@ -142,6 +145,7 @@ void TSClass_ObjectTypeDefinitions::CheckInvTypes(String& name) const {
 }
 
 bool TSClass_ObjectTypeDefinitions::SearchReservedWords(std::vector<String>& founded) const {
+  SchemaReadLock lock(*this);
   bool any = false;
   TSClass_TableStructures* all = TableStructures();
   for (int i = 0; i < all->Count(); ++i) {
@@ -188,6 +192,7 @@ bool TSClass_ObjectTypeDefinitions::RenameField(StringView tableDesc, StringView
 }
 
 void TSClass_ObjectTypeDefinitions::ResetGeneralDataDefaults(TSClass_ObjectTypeDefinitions& destination) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructures* all = TableStructures();
   for (int i = 0; i < all->Count(); ++i) {
     TSClass_TableStructure* s = all->Structure(i);
@@ -215,7 +220,7 @@ void TSClass_ObjectTypeDefinitions::AddSystemObjectTypeParameters() {
   TSClass_TableStructures* all = TableStructures();
   for (int i = 0; i < all->Count(); ++i) {
     TSClass_TableStructure* s = all->Structure(i);
-    TSClass_TableStructure* ss = sys->TableStructures()->TableStructureByDescriptor(s->Description()->Tab_Desc());
+    TSClass_TableStructure* ss = sys->TableStructureByDescriptor(s->Description()->Tab_Desc());
     if (ss && s->Description()->DisplayName_LocalizeStrings() && ss->Description()->DisplayName_LocalizeStrings())
       s->Description()->DisplayName_LocalizeStrings()->AssignClass(ss->Description()->DisplayName_LocalizeStrings());
     TResourceLanguage lang = TResourceLanguage(s->Description()->GetHiddenResourceLanguage());

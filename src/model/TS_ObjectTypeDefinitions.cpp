@@ -2,7 +2,10 @@
 // categories and user-right table options.
 #include "model/TS_ObjectTypeDefinitions.h"
 
+#include <algorithm>
 #include <mutex>
+#include <stdexcept>
+#include <vector>
 
 #include "core/EXT_REG.h"
 #include "core/Ext_Str.h"
@@ -25,7 +28,42 @@ const TSTMIdf& LTPDEFIdentifier() {
   return idf;
 }
 
+// The schema locks this thread holds, innermost last.
+thread_local std::vector<const std::shared_mutex*> tHeldSchemaLocks;
+
+bool HoldsSchemaLock(const std::shared_mutex* m) {
+  return std::find(tHeldSchemaLocks.begin(), tHeldSchemaLocks.end(), m) != tHeldSchemaLocks.end();
+}
+
 }  // namespace
+
+TSClass_ObjectTypeDefinitions::SchemaReadLock::SchemaReadLock(const TSClass_ObjectTypeDefinitions& defs) {
+  if (HoldsSchemaLock(&defs.runtimeLock_)) return;
+  { std::lock_guard turn(defs.runtimeTurnstile_); }
+  defs.runtimeLock_.lock_shared();
+  taken_ = &defs.runtimeLock_;
+  tHeldSchemaLocks.push_back(taken_);
+}
+
+TSClass_ObjectTypeDefinitions::SchemaReadLock::~SchemaReadLock() {
+  if (!taken_) return;
+  tHeldSchemaLocks.pop_back();
+  taken_->unlock_shared();
+}
+
+TSClass_ObjectTypeDefinitions::SchemaWriteLock::SchemaWriteLock(TSClass_ObjectTypeDefinitions& defs)
+    : lock_(defs.runtimeLock_) {
+  // an addition from inside a look-up would wait for itself
+  if (HoldsSchemaLock(&lock_)) throw std::logic_error("schema changed while this thread reads it");
+  std::lock_guard turn(defs.runtimeTurnstile_);
+  lock_.lock();
+  tHeldSchemaLocks.push_back(&lock_);
+}
+
+TSClass_ObjectTypeDefinitions::SchemaWriteLock::~SchemaWriteLock() {
+  tHeldSchemaLocks.pop_back();
+  lock_.unlock();
+}
 
 void TSClass_ObjectTypeDefinitions::InitProperties() {
   inherited::InitProperties();
@@ -90,48 +128,56 @@ void TSClass_ObjectTypeDefinitions::LoadLegacy(TStream& s) {
 // --- object types ---
 
 TSClass_ObjectType* TSClass_ObjectTypeDefinitions::FindObjectType(StringView descriptor, bool checkCanCreate) const {
-  std::shared_lock lock(runtimeLock_);
+  SchemaReadLock lock(*this);
   TSClass_ObjectType* t = ObjectTypes()->ObjectTypeByDescriptor(descriptor);
   if (t && checkCanCreate && !t->CanCreate()) return nullptr;
   return t;
 }
 
 String TSClass_ObjectTypeDefinitions::ObjectTypeDisplayNameIPLocalized(StringView d) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectType* t = FindObjectType(d, false);
   return t ? t->DisplayNameIPLocalized() : String();
 }
 
 String TSClass_ObjectTypeDefinitions::ObjectTypeDisplayNameUILocalized(StringView d) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectType* t = FindObjectType(d, false);
   return t ? t->DisplayNameUILocalized() : String();
 }
 
 bool TSClass_ObjectTypeDefinitions::ObjectTypeIsDocumentDescription(StringView d) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectType* t = FindObjectType(d, false);
   return t && t->IsDocumentDescription();
 }
 
 bool TSClass_ObjectTypeDefinitions::ObjectTypeIsGraphicAttribute(StringView d) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectType* t = FindObjectType(d, false);
   return t && t->IsGraphicAttribute();
 }
 
 bool TSClass_ObjectTypeDefinitions::ObjectTypeHasDynamicUnits(StringView d) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectType* t = FindObjectType(d, false);
   return t && t->HasDynamicUnits();
 }
 
 int32_t TSClass_ObjectTypeDefinitions::FindObjectTypeTranslationID(StringView d) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructure* s = TableStructureByType(1, false, d, -1);
   return s ? s->Description()->Tab_LanguageID() : -1;
 }
 
 int32_t TSClass_ObjectTypeDefinitions::FindInvTypeTranslationID(StringView d) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructure* s = FindInvTypeStructure(d);
   return s ? s->Description()->Tab_LanguageID() : -1;
 }
 
 int32_t TSClass_ObjectTypeDefinitions::FindMaskTranslationID(StringView d) const {
+  SchemaReadLock lock(*this);
   if (FindObjectType(d, false)) {
     int32_t id = FindObjectTypeTranslationID(d);
     if (id != -1) return id;
@@ -141,7 +187,7 @@ int32_t TSClass_ObjectTypeDefinitions::FindMaskTranslationID(StringView d) const
 }
 
 bool TSClass_ObjectTypeDefinitions::NeedStructure(StringView tabDesc) const {
-  std::shared_lock lock(runtimeLock_);
+  SchemaReadLock lock(*this);
   TSClass_ObjectTypes* types = ObjectTypes();
   for (int i = 0; i < types->Count(); ++i)
     if (types->ObjectType(i)->HasTableName(tabDesc)) return true;
@@ -162,6 +208,7 @@ bool TSClass_ObjectTypeDefinitions::CheckObjectTypesOnlineUpdate() {
 }
 
 bool TSClass_ObjectTypeDefinitions::ObjectTypeHasFieldsConvertUnits(StringView d) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectType* t = FindObjectType(d, false);
   return t && TableStructures()->HasFieldsConvertUnits(t->GetTableNames());
 }
@@ -175,7 +222,8 @@ void TSClass_ObjectTypeDefinitions::AddObjectTypeDef(const TSClass_ObjectTypeDef
   if (FindObjectType(objectTypeDescriptor, false)) return;
   TSClass_ObjectType* st = source.FindObjectType(objectTypeDescriptor, false);
   if (!st) return;
-  std::unique_lock lock(runtimeLock_);
+  SchemaWriteLock lock(*this);
+  SchemaReadLock sourceLock(source);
   ObjectTypes()->AddClassCopyToCollection(*st);
   for (const String& name : st->GetTableNames())
     if (TSClass_TableStructure* s = source.TableStructures()->TableStructureByDescriptor(name))
@@ -198,12 +246,14 @@ void TSClass_ObjectTypeDefinitions::DeleteRuntimeObjectTypeVars() {
 }
 
 TSClass_ObjectTypeVars* TSClass_ObjectTypeDefinitions::FindObjectTypeVars(StringView d) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectType* t = FindObjectType(d, false);
   return t ? t->ObjectTypeVars() : nullptr;
 }
 
 TSClass_ObjectTypeVar* TSClass_ObjectTypeDefinitions::FindObjectTypeVarByDescriptor(StringView d,
                                                                                     StringView descriptor) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectTypeVars* vars = FindObjectTypeVars(d);
   if (!vars) return nullptr;
   for (int i = 0; i < vars->Count(); ++i)
@@ -212,6 +262,7 @@ TSClass_ObjectTypeVar* TSClass_ObjectTypeDefinitions::FindObjectTypeVarByDescrip
 }
 
 TSClass_ObjectTypeVar* TSClass_ObjectTypeDefinitions::FindObjectTypeVarByType(StringView d, int32_t varType) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectTypeVars* vars = FindObjectTypeVars(d);
   if (!vars) return nullptr;
   for (int i = 0; i < vars->Count(); ++i)
@@ -221,6 +272,7 @@ TSClass_ObjectTypeVar* TSClass_ObjectTypeDefinitions::FindObjectTypeVarByType(St
 
 bool TSClass_ObjectTypeDefinitions::GetObjectTypeVarValueByType(StringView d, int32_t varType,
                                                                 String& varValue) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectTypeVar* v = FindObjectTypeVarByType(d, varType);
   if (!v) return false;
   varValue = v->VarValue();
@@ -230,6 +282,7 @@ bool TSClass_ObjectTypeDefinitions::GetObjectTypeVarValueByType(StringView d, in
 bool TSClass_ObjectTypeDefinitions::GetObjectTypeVarInfoByTypeAndValue(StringView d, int32_t varType,
                                                                        StringView varValue, String& varDesc,
                                                                        String& varName) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectTypeVars* vars = FindObjectTypeVars(d);
   if (!vars) return false;
   for (int i = 0; i < vars->Count(); ++i) {
@@ -245,6 +298,7 @@ bool TSClass_ObjectTypeDefinitions::GetObjectTypeVarInfoByTypeAndValue(StringVie
 
 bool TSClass_ObjectTypeDefinitions::FindObjectTypeVarDefs(StringView d, StringView descriptor, int32_t& varType,
                                                           String& varValue) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectTypeVar* v = FindObjectTypeVarByDescriptor(d, descriptor);
   if (!v) return false;
   varType = v->VarType();
@@ -254,6 +308,7 @@ bool TSClass_ObjectTypeDefinitions::FindObjectTypeVarDefs(StringView d, StringVi
 
 void TSClass_ObjectTypeDefinitions::GetSpecialObjectTypeVarList(StringView d, int32_t vType1, int32_t vType2,
                                                                 std::vector<String>& list) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectTypeVars* vars = FindObjectTypeVars(d);
   if (!vars) return;
   for (int i = 0; i < vars->Count(); ++i) {
@@ -265,6 +320,7 @@ void TSClass_ObjectTypeDefinitions::GetSpecialObjectTypeVarList(StringView d, in
 
 void TSClass_ObjectTypeDefinitions::AddObjectTypeVarsToList(StringView d, int32_t vType, int32_t vValue,
                                                             std::vector<String>& list) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectTypeVars* vars = FindObjectTypeVars(d);
   if (!vars) return;
   for (int i = 0; i < vars->Count(); ++i)
@@ -273,6 +329,7 @@ void TSClass_ObjectTypeDefinitions::AddObjectTypeVarsToList(StringView d, int32_
 }
 
 String TSClass_ObjectTypeDefinitions::GetObjectTypeVarsSQLOrder(StringView d, StringView tabDesc) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectTypeVars* vars = FindObjectTypeVars(d);
   String r;
   if (!vars) return r;
@@ -283,6 +340,7 @@ String TSClass_ObjectTypeDefinitions::GetObjectTypeVarsSQLOrder(StringView d, St
 }
 
 TTableKinds TSClass_ObjectTypeDefinitions::GetTabSetForObjectTypeVar(const TSClass_ObjectTypeVar& var) const {
+  SchemaReadLock lock(*this);
   TTableKinds kinds;
   const String text = var.VarValue();
   size_t pos = 0;
@@ -306,6 +364,7 @@ TTableKinds TSClass_ObjectTypeDefinitions::GetTabSetForObjectTypeVar(const TSCla
 
 TSClass_ObjectTypeVar* TSClass_ObjectTypeDefinitions::FindMesEditObjectNameVar(StringView d,
                                                                                TMesPointRegType regType) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectTypeVars* vars = FindObjectTypeVars(d);
   if (!vars) return nullptr;
   int32_t kind = regType == TMesPointRegType::mprt_FilReg ? 20 : regType == TMesPointRegType::mprt_PrbReg ? 21 : 19;
@@ -341,6 +400,7 @@ void TSClass_ObjectTypeDefinitions::InitalizeInputCategories() {
 
 void TSClass_ObjectTypeDefinitions::ObjectTypeInputCategoryInfo(StringView d, String& inputCategory,
                                                                 String& inputCategoryName) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectType* t = FindObjectType(d, false);
   inputCategory = t ? t->CurrentInputCategory : String();
   inputCategoryName = t ? t->GetCurrentInputCategoryName() : String();

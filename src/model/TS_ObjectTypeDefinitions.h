@@ -358,7 +358,35 @@ class TSClass_ObjectTypeDefinitions : public TS_Stavix {
   TSClass_TableStructure* TableStructureByDescriptorUnlocked(StringView strDesc,
                                                              StringView optionalObjectTypeDescriptor) const;
   void LoadLegacy(TStream& s);
+
+  // The schema's lock: look-ups take it shared, run-time additions
+  // exclusively. A thread that holds it already (a look-up calling another)
+  // does not take it again. Structures and object types are owned by
+  // pointer, so what a look-up hands out stays valid while others are added.
+  class SchemaReadLock {
+   public:
+    explicit SchemaReadLock(const TSClass_ObjectTypeDefinitions& defs);
+    ~SchemaReadLock();
+    SchemaReadLock(const SchemaReadLock&) = delete;
+    SchemaReadLock& operator=(const SchemaReadLock&) = delete;
+
+   private:
+    std::shared_mutex* taken_ = nullptr;
+  };
+  class SchemaWriteLock {
+   public:
+    explicit SchemaWriteLock(TSClass_ObjectTypeDefinitions& defs);
+    ~SchemaWriteLock();
+    SchemaWriteLock(const SchemaWriteLock&) = delete;
+    SchemaWriteLock& operator=(const SchemaWriteLock&) = delete;
+
+   private:
+    std::shared_mutex& lock_;
+  };
   mutable std::shared_mutex runtimeLock_;
+  // Passed by every reader before it takes the lock and held by a waiting
+  // writer, so that a steady stream of look-ups cannot starve an addition.
+  mutable std::mutex runtimeTurnstile_;
 };
 
 // ---------------------------------------------------------------- holder

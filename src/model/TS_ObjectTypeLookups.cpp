@@ -30,6 +30,7 @@ TSClass_TableStructure* SystemStructure(StringView desc) {
 
 bool TSClass_ObjectTypeDefinitions::Candidates(StringView objectType,
                                                std::vector<TSClass_TableStructure*>& out) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructures* all = TableStructures();
   out.clear();
   if (objectType.empty()) {
@@ -56,12 +57,13 @@ TSClass_TableStructure* TSClass_ObjectTypeDefinitions::TableStructureByDescripto
 
 TSClass_TableStructure* TSClass_ObjectTypeDefinitions::TableStructureByDescriptor(StringView strDesc,
                                                                                   StringView objectType) const {
-  std::shared_lock lock(runtimeLock_);
+  SchemaReadLock lock(*this);
   return TableStructureByDescriptorUnlocked(strDesc, objectType);
 }
 
 TSClass_TableStructure* TSClass_ObjectTypeDefinitions::TableStructureByDescriptorExt(StringView strDesc,
                                                                                      StringView objectType) const {
+  SchemaReadLock lock(*this);
   if (strDesc == u"->SMPSND" || strDesc == u"->MESSND") return TableStructureByType(11, false, objectType, -1);
   if (StartsWithExact(strDesc, u"SV_V")) return TableStructureByType(19, false, objectType, -1);
   if (StartsWithExact(strDesc, u"HNMT")) return TableStructureByType(23, false, objectType, -1);
@@ -71,6 +73,7 @@ TSClass_TableStructure* TSClass_ObjectTypeDefinitions::TableStructureByDescripto
 
 int TSClass_ObjectTypeDefinitions::TableStructureTypeByDescriptorExt(StringView strDesc,
                                                                      StringView objectType) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructure* s = TableStructureByDescriptorExt(strDesc, objectType);
   return s ? s->Description()->Tab_Type() : 0;
 }
@@ -97,17 +100,19 @@ TSClass_TableStructure* TSClass_ObjectTypeDefinitions::TableStructureByTypeUnloc
 TSClass_TableStructure* TSClass_ObjectTypeDefinitions::TableStructureByType(int tableType, bool ignoreUnvisible,
                                                                             StringView objectType,
                                                                             int64_t tableOption) const {
-  std::shared_lock lock(runtimeLock_);
+  SchemaReadLock lock(*this);
   return TableStructureByTypeUnlocked(tableType, ignoreUnvisible, objectType, tableOption);
 }
 
 String TSClass_ObjectTypeDefinitions::TableStructureDescByType(int tableType, bool ignoreUnvisible,
                                                                StringView objectType, int64_t tableOption) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructure* s = TableStructureByType(tableType, ignoreUnvisible, objectType, tableOption);
   return s ? s->Description()->Tab_Desc() : String();
 }
 
 bool TSClass_ObjectTypeDefinitions::HasTableStructureWithTableClassData() const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructures* all = TableStructures();
   for (int i = 0; i < all->Count(); ++i)
     if (all->Structure(i)->Description()->IsClassData()) return true;
@@ -115,6 +120,7 @@ bool TSClass_ObjectTypeDefinitions::HasTableStructureWithTableClassData() const 
 }
 
 void TSClass_ObjectTypeDefinitions::SetTableMainStructureDesc(int tableType, String& mainDesc) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructures* all = TableStructures();
   for (int i = 0; i < all->Count(); ++i) {
     TSClass_TableStructure* s = all->Structure(i);
@@ -126,11 +132,13 @@ void TSClass_ObjectTypeDefinitions::SetTableMainStructureDesc(int tableType, Str
 }
 
 bool TSClass_ObjectTypeDefinitions::ObjectTypeHasCheckedDefaultTable(StringView objectType) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructure* s = TableStructureByType(1, false, objectType, -1);
   return s && s->DefaultTableChecked;
 }
 
 bool TSClass_ObjectTypeDefinitions::GeneralDataGridAllowed(StringView objectType) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructure* s = TableStructureByType(1, false, objectType, -1);
   return s && !s->Description()->IsClassData();
 }
@@ -138,12 +146,14 @@ bool TSClass_ObjectTypeDefinitions::GeneralDataGridAllowed(StringView objectType
 // --- well design, layers, DIN forms ---
 
 bool TSClass_ObjectTypeDefinitions::HasWellDesignTables(bool ignoreUnvisible, StringView objectType) const {
+  SchemaReadLock lock(*this);
   for (int k : {4, 15, 5, 6, 7, 3})
     if (HasTableStructureByType(k, ignoreUnvisible, objectType)) return true;
   return false;
 }
 
 String TSClass_ObjectTypeDefinitions::FindWellDesignTableDesc(bool workWithVersions) const {
+  SchemaReadLock lock(*this);
   std::vector<int> kinds;
   if (workWithVersions) kinds.push_back(3);
   for (int k : {4, 15, 5, 6, 7, 3}) kinds.push_back(k);
@@ -155,6 +165,7 @@ String TSClass_ObjectTypeDefinitions::FindWellDesignTableDesc(bool workWithVersi
 }
 
 String TSClass_ObjectTypeDefinitions::FindLayerTableDesc(const String& previousTable) const {
+  SchemaReadLock lock(*this);
   if (TableStructureByDescriptor(previousTable)) return previousTable;
   String d = TableStructureDescByType(2, true, {}, -1);
   if (d.empty()) d = TableStructureDescByType(19, true, {}, -1);
@@ -163,6 +174,7 @@ String TSClass_ObjectTypeDefinitions::FindLayerTableDesc(const String& previousT
 
 void TSClass_ObjectTypeDefinitions::GetDIN4022PrintTableNames(std::vector<String>& list,
                                                               StringView objectType) const {
+  SchemaReadLock lock(*this);
   std::vector<TSClass_TableStructure*> c;
   if (!Candidates(objectType, c)) return;
   for (TSClass_TableStructure* s : c)
@@ -170,12 +182,14 @@ void TSClass_ObjectTypeDefinitions::GetDIN4022PrintTableNames(std::vector<String
 }
 
 bool TSClass_ObjectTypeDefinitions::HasDIN4022PrintTableNames(StringView objectType) const {
+  SchemaReadLock lock(*this);
   std::vector<String> l;
   GetDIN4022PrintTableNames(l, objectType);
   return !l.empty();
 }
 
 String TSClass_ObjectTypeDefinitions::GetDINFormularTabDesc() const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructures* all = TableStructures();
   for (int i = 0; i < all->Count(); ++i) {
     TSClass_TableStructure* s = all->Structure(i);
@@ -189,6 +203,7 @@ String TSClass_ObjectTypeDefinitions::GetDINFormularTabDesc() const {
 
 void TSClass_ObjectTypeDefinitions::GetObjectGroundDescriptionStructureDescriptors(std::vector<String>& list,
                                                                                    StringView objectType) const {
+  SchemaReadLock lock(*this);
   std::vector<TSClass_TableStructure*> c;
   if (!Candidates(objectType, c)) return;
   for (TSClass_TableStructure* s : c)
@@ -196,12 +211,14 @@ void TSClass_ObjectTypeDefinitions::GetObjectGroundDescriptionStructureDescripto
 }
 
 String TSClass_ObjectTypeDefinitions::GetObjectGroundDescriptionStructureDescriptor(StringView objectType) const {
+  SchemaReadLock lock(*this);
   std::vector<String> l;
   GetObjectGroundDescriptionStructureDescriptors(l, objectType);
   return l.empty() ? String() : l.front();
 }
 
 String TSClass_ObjectTypeDefinitions::GetObjectGroundDescriptionSelection(const String& aSelectionObject) const {
+  SchemaReadLock lock(*this);
   String d = GetObjectGroundDescriptionStructureDescriptor();
   return StartsWithExact(aSelectionObject, d) ? d : aSelectionObject;
 }
@@ -209,6 +226,7 @@ String TSClass_ObjectTypeDefinitions::GetObjectGroundDescriptionSelection(const 
 // --- inventory types and registers ---
 
 TSClass_TableStructure* TSClass_ObjectTypeDefinitions::FindInvTypeStructure(StringView invType) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructures* all = TableStructures();
   for (int i = 0; i < all->Count(); ++i)
     if (SameText(all->Structure(i)->Description()->Tab_InvestigationType(), invType)) return all->Structure(i);
@@ -216,11 +234,13 @@ TSClass_TableStructure* TSClass_ObjectTypeDefinitions::FindInvTypeStructure(Stri
 }
 
 int TSClass_ObjectTypeDefinitions::TableStructureTypeByInvType(StringView invTypeDesc) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructure* s = FindInvTypeStructure(invTypeDesc);
   return s ? s->Description()->Tab_Type() : 0;
 }
 
 String TSClass_ObjectTypeDefinitions::FindObjectTypeDescriptorForInvType(StringView invType) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructure* s = FindInvTypeStructure(invType);
   if (!s) return String();
   TSClass_ObjectType* t = FindObjectTypeByTable(s->Description()->Tab_Desc());
@@ -228,6 +248,7 @@ String TSClass_ObjectTypeDefinitions::FindObjectTypeDescriptorForInvType(StringV
 }
 
 void TSClass_ObjectTypeDefinitions::GetObjectTypeInvTypes(StringView objectType, std::vector<String>& list) const {
+  SchemaReadLock lock(*this);
   if (!FindObjectType(objectType, false)) return;
   std::vector<TSClass_TableStructure*> c;
   Candidates(objectType, c);
@@ -238,16 +259,19 @@ void TSClass_ObjectTypeDefinitions::GetObjectTypeInvTypes(StringView objectType,
 }
 
 void TSClass_ObjectTypeDefinitions::GetAllInvTypes(std::vector<String>& list) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectTypes* types = ObjectTypes();
   for (int i = 0; i < types->Count(); ++i) GetObjectTypeInvTypes(types->ObjectType(i)->Descriptor(), list);
 }
 
 void TSClass_ObjectTypeDefinitions::GetObjectInvTypes(const std::vector<String>& objectTypes,
                                                       std::vector<String>& list) const {
+  SchemaReadLock lock(*this);
   for (const String& d : objectTypes) GetObjectTypeInvTypes(d, list);
 }
 
 bool TSClass_ObjectTypeDefinitions::ObjectTypeHasInvType(StringView objectType, StringView invType) const {
+  SchemaReadLock lock(*this);
   std::vector<TSClass_TableStructure*> c;
   if (objectType.empty() || !Candidates(objectType, c)) return false;
   for (TSClass_TableStructure* s : c)
@@ -256,6 +280,7 @@ bool TSClass_ObjectTypeDefinitions::ObjectTypeHasInvType(StringView objectType, 
 }
 
 int TSClass_ObjectTypeDefinitions::GetRegisterType(StringView invType) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructures* all = TableStructures();
   for (int i = 0; i < all->Count(); ++i) {
     TSClass_TableDescription* d = all->Structure(i)->Description();
@@ -269,6 +294,7 @@ int TSClass_ObjectTypeDefinitions::GetRegisterType(StringView invType) const {
 
 bool TSClass_ObjectTypeDefinitions::ObjectTypeNeedLink(StringView objectType, TSClass_TableStructure*& lnkStr,
                                                        String& anInvT) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectType* t = FindObjectType(objectType, false);
   if (!t || !t->Option(3)) return false;
   std::vector<TSClass_TableStructure*> c;
@@ -283,12 +309,14 @@ bool TSClass_ObjectTypeDefinitions::ObjectTypeNeedLink(StringView objectType, TS
 }
 
 TObjectLinkType TSClass_ObjectTypeDefinitions::ObjectLinkType() const {
+  SchemaReadLock lock(*this);
   if (HasTableStructureByType(12, false)) return TObjectLinkType::ltLocLinked;
   if (HasTableStructureByType(14, false)) return TObjectLinkType::ltPrbLinked;
   return TObjectLinkType::ltNotLinked;
 }
 
 bool TSClass_ObjectTypeDefinitions::ObjectTypeHasNoDeleteRecordFlags(StringView objectType) const {
+  SchemaReadLock lock(*this);
   std::vector<TSClass_TableStructure*> c;
   if (objectType.empty() || !Candidates(objectType, c)) return false;
   for (TSClass_TableStructure* s : c)
@@ -301,6 +329,7 @@ bool TSClass_ObjectTypeDefinitions::ObjectTypeHasNoDeleteRecordFlags(StringView 
 String TSClass_ObjectTypeDefinitions::GetObjectTypesByTabList(const std::vector<String>& tabList,
                                                               std::vector<String>* locTypesList, int abTab,
                                                               bool mustHaveAll) const {
+  SchemaReadLock lock(*this);
   if (locTypesList) locTypesList->clear();
   String names;
   TSClass_ObjectTypes* types = ObjectTypes();
@@ -321,6 +350,7 @@ String TSClass_ObjectTypeDefinitions::GetObjectTypesByTabList(const std::vector<
 }
 
 TSClass_ObjectType* TSClass_ObjectTypeDefinitions::FindObjectTypeByTable(StringView tableDescriptor) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectTypes* types = ObjectTypes();
   for (int i = 0; i < types->Count(); ++i)
     if (types->ObjectType(i)->HasTableName(tableDescriptor)) return types->ObjectType(i);
@@ -328,6 +358,7 @@ TSClass_ObjectType* TSClass_ObjectTypeDefinitions::FindObjectTypeByTable(StringV
 }
 
 String TSClass_ObjectTypeDefinitions::FindObjectTypeDescByTable(StringView tableDescriptor) const {
+  SchemaReadLock lock(*this);
   TSClass_ObjectType* t = FindObjectTypeByTable(tableDescriptor);
   return t ? t->Descriptor() : String();
 }
@@ -335,6 +366,7 @@ String TSClass_ObjectTypeDefinitions::FindObjectTypeDescByTable(StringView table
 // --- system tables for queries ---
 
 bool TSClass_ObjectTypeDefinitions::FindStavixLOCTab(StringView name, TSClass_TableStructure& ts) const {
+  SchemaReadLock lock(*this);
   if (name == u"LOCREG" || name == u"FILREG" || name == u"PRBREG") {
     TSClass_TableStructure* s = SystemStructure(name);
     if (!s) return false;
@@ -349,6 +381,7 @@ bool TSClass_ObjectTypeDefinitions::FindStavixLOCTab(StringView name, TSClass_Ta
 }
 
 bool TSClass_ObjectTypeDefinitions::FindStavixHISTab(StringView name, TSClass_TableStructure& ts) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructure* s = TableStructureByDescriptor(name);
   if (!s || !s->HistoryTableFieldDefs) return false;
   ts.AssignClass(s);
@@ -358,6 +391,7 @@ bool TSClass_ObjectTypeDefinitions::FindStavixHISTab(StringView name, TSClass_Ta
 }
 
 bool TSClass_ObjectTypeDefinitions::FindStavixSLQTab(StringView name, TSClass_TableStructure& ts) const {
+  SchemaReadLock lock(*this);
   String sys(name);
   if (SameText(name, u"LAYER"))
     sys = u"SLQLAYER";
@@ -372,6 +406,7 @@ bool TSClass_ObjectTypeDefinitions::FindStavixSLQTab(StringView name, TSClass_Ta
 }
 
 bool TSClass_ObjectTypeDefinitions::FindStavixADCTab(StringView name, TSClass_TableStructure& ts) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructure* s = SystemStructure(name);
   if (!s) s = TableStructureByDescriptor(name);
   if (!s) return false;
@@ -380,11 +415,13 @@ bool TSClass_ObjectTypeDefinitions::FindStavixADCTab(StringView name, TSClass_Ta
 }
 
 bool TSClass_ObjectTypeDefinitions::HasCheckedHistoryTable(StringView tableDesc) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructure* s = TableStructureByDescriptor(tableDesc);
   return s && s->HistoryTableFieldDefs;
 }
 
 String TSClass_ObjectTypeDefinitions::GetTableDisplayName(StringView tableDesc) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructure* s = IsRegisterName(tableDesc) || SameText(tableDesc, u"SLQLAYER")
                                   ? SystemStructure(tableDesc)
                                   : TableStructureByDescriptor(tableDesc);
@@ -395,6 +432,7 @@ String TSClass_ObjectTypeDefinitions::GetTableDisplayName(StringView tableDesc) 
 
 void TSClass_ObjectTypeDefinitions::AddQueryObjectTypeTables(StringView objectType, TStringObjectList& list,
                                                              const String& prefix, const TTableKinds& tabs) const {
+  SchemaReadLock lock(*this);
   list.clear();
   std::vector<TSClass_TableStructure*> c;
   if (objectType.empty() || !Candidates(objectType, c)) return;
@@ -414,6 +452,7 @@ void TSClass_ObjectTypeDefinitions::AddQueryObjectTypeTables(StringView objectTy
 
 TSClass_FieldDef* TSClass_ObjectTypeDefinitions::GetTableField(StringView tabName, StringView fldName,
                                                                int& fldIdx) const {
+  SchemaReadLock lock(*this);
   fldIdx = -1;
   TSClass_TableStructure* s = TableStructureByDescriptor(tabName);
   if (!s) return nullptr;
@@ -422,11 +461,13 @@ TSClass_FieldDef* TSClass_ObjectTypeDefinitions::GetTableField(StringView tabNam
 }
 
 bool TSClass_ObjectTypeDefinitions::TableHasField(StringView tabName, StringView fldName) const {
+  SchemaReadLock lock(*this);
   int i;
   return GetTableField(tabName, fldName, i) != nullptr;
 }
 
 bool TSClass_ObjectTypeDefinitions::FindTableField(StringView tabVarName, TSClass_FieldDef& field) const {
+  SchemaReadLock lock(*this);
   if (tabVarName.empty()) return false;
   size_t dot = tabVarName.find(u'.');
   StringView table = tabVarName.substr(0, dot);
@@ -445,6 +486,7 @@ bool TSClass_ObjectTypeDefinitions::FindTableField(StringView tabVarName, TSClas
 
 TSClass_FieldDef* TSClass_ObjectTypeDefinitions::FindGeneralDataField(StringView objectType,
                                                                       StringView fieldName) const {
+  SchemaReadLock lock(*this);
   std::vector<TSClass_TableStructure*> c;
   if (objectType.empty() || !Candidates(objectType, c)) return nullptr;
   for (TSClass_TableStructure* s : c)
@@ -454,6 +496,7 @@ TSClass_FieldDef* TSClass_ObjectTypeDefinitions::FindGeneralDataField(StringView
 }
 
 void TSClass_ObjectTypeDefinitions::CorrectFieldEntriesByObjectTypeDef(TSClass_FieldDefs& fieldDefs) const {
+  SchemaReadLock lock(*this);
   auto ref = TS_Stavix::CreateRoot<TSClass_FieldDef>();
   for (int i = 0; i < fieldDefs.Count(); ++i) {
     TSClass_FieldDef* f = fieldDefs.Field(i);
@@ -472,6 +515,7 @@ void TSClass_ObjectTypeDefinitions::CorrectFieldEntriesByObjectTypeDef(TSClass_F
 }
 
 TS_Stavix* TSClass_ObjectTypeDefinitions::GetFieldDictionary(StringView tableDesc, StringView fieldDesc) const {
+  SchemaReadLock lock(*this);
   int i;
   TSClass_FieldDef* f = GetTableField(tableDesc, fieldDesc, i);
   if (!f || f->Field_Dic().empty()) return nullptr;
@@ -495,6 +539,7 @@ void TSClass_ObjectTypeDefinitions::GetPoolAndTabVar(StringView aVar, String& po
 
 void TSClass_ObjectTypeDefinitions::AddTableNames(TStringObjectList& list, const TTableKinds& tabs,
                                                   TLTO_BuildTableListOptions o, StringView objectType) const {
+  SchemaReadLock lock(*this);
   std::vector<TSClass_TableStructure*> c;
   if (!Candidates(objectType, c)) return;
   for (TSClass_TableStructure* s : c) {
@@ -515,12 +560,14 @@ void TSClass_ObjectTypeDefinitions::AddTableNames(TStringObjectList& list, const
 }
 
 void TSClass_ObjectTypeDefinitions::AddTableNamesImages(TStringObjectList& list, const TTableKinds& tabs) const {
+  SchemaReadLock lock(*this);
   AddTableNames(list, tabs,
                 BTLOpt(lbtlo_excludeUnvisible) | BTLOpt(lbtlo_addImageIndex) | BTLOpt(lbtlo_localizeUIName));
 }
 
 int TSClass_ObjectTypeDefinitions::CountTables(const TTableKinds& tabs, TLTO_BuildTableListOptions o,
                                                StringView objectType) const {
+  SchemaReadLock lock(*this);
   TStringObjectList l;
   AddTableNames(l, tabs, o, objectType);
   return int(l.size());
@@ -529,6 +576,7 @@ int TSClass_ObjectTypeDefinitions::CountTables(const TTableKinds& tabs, TLTO_Bui
 void TSClass_ObjectTypeDefinitions::GetFieldNamesExt(StringView tableDescriptor, std::vector<TFieldNameEntry>& list,
                                                      TLTO_BuildFieldListOptions options, const String& prefix,
                                                      int startField, int endField) const {
+  SchemaReadLock lock(*this);
   TSClass_TableStructure* s = TableStructureByDescriptor(tableDescriptor);
   if (s) s->FieldDefs()->GetFieldNamesExt(list, options, prefix, startField, endField);
 }
@@ -536,6 +584,7 @@ void TSClass_ObjectTypeDefinitions::GetFieldNamesExt(StringView tableDescriptor,
 void TSClass_ObjectTypeDefinitions::GetFieldNamesExt(std::vector<TFieldNameEntry>& list, const TTableKinds& tabs,
                                                      TLTO_BuildFieldListOptions options, int /*startField*/,
                                                      StringView objectType) const {
+  SchemaReadLock lock(*this);
   TStringObjectList tables;
   AddTableNames(tables, tabs, 0, objectType);
   std::set<String> names;
@@ -571,7 +620,7 @@ TSClass_TableStructure* TSClass_ObjectTypeDefinitions::AddRuntimeStructure(Strin
   s->ObjectTypeStructureChecked = true;
   // Request threads may read the schema meanwhile: the addition is made
   // under the schema's lock (the look-ups take it shared).
-  std::unique_lock lock(runtimeLock_);
+  SchemaWriteLock lock(*this);
   auto* added = static_cast<TSClass_TableStructure*>(TableStructures()->AddClassCopyToCollection(*s));
   added->ObjectTypeStructureChecked = true;
   if (TSClass_ObjectType* t = ObjectTypes()->ObjectTypeByDescriptor(objectDescriptor))
@@ -581,6 +630,7 @@ TSClass_TableStructure* TSClass_ObjectTypeDefinitions::AddRuntimeStructure(Strin
 
 void TSClass_ObjectTypeDefinitions::GeneralDataBuildTableStructure(StringView objectType,
                                                                    TSClass_TableStructure& structure) const {
+  SchemaReadLock lock(*this);
   if (!FindObjectType(objectType, false)) return;
   TSClass_TableStructure* head = TableStructureByType(1, false, objectType, -1);
   String headDesc;

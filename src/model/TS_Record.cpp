@@ -1,6 +1,8 @@
 #include "model/TS_Record.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "core/Format.h"
 #include "core/StavixMessages.h"
@@ -64,6 +66,13 @@ const TCompareDefault kCompareDefaults[] = {
 
 }  // namespace
 
+uint16_t RecordFieldIndex(int fieldIndex) {
+  if (fieldIndex < 0 || fieldIndex > kMaxRecordFieldIndex)
+    throw std::out_of_range("record field index " + std::to_string(fieldIndex) + " outside 0.." +
+                            std::to_string(kMaxRecordFieldIndex));
+  return uint16_t(fieldIndex);
+}
+
 StavixPtr<TS_Stavix> CreateMesValueExtension() {
   return TS_Stavix::CreateRoot(ModelClassOfId(kClassIdMesValueExtension));
 }
@@ -83,9 +92,9 @@ TS_Stavix* TMEMClass_RecordValue::MesValueExtensionNeed() {
 }
 
 TMEMClass_RecordValue* TMEMClass_RecordValues::AppendRecordValue() {
-  auto* v = new TMEMClass_RecordValue();
-  Insert(v);
-  return v;
+  auto v = std::make_unique<TMEMClass_RecordValue>();
+  Insert(v.get());
+  return v.release();
 }
 
 TMEMClass_RecordValue* TMEMClass_RecordValues::GetRecordValue(int fieldIndex) const {
@@ -96,8 +105,9 @@ TMEMClass_RecordValue* TMEMClass_RecordValues::GetRecordValue(int fieldIndex) co
 
 TMEMClass_RecordValue* TMEMClass_RecordValues::RecordValueNeeded(int fieldIndex) {
   if (TMEMClass_RecordValue* v = GetRecordValue(fieldIndex)) return v;
+  const uint16_t index = RecordFieldIndex(fieldIndex);
   TMEMClass_RecordValue* v = AppendRecordValue();
-  v->FieldIndex = uint16_t(fieldIndex);
+  v->FieldIndex = index;
   return v;
 }
 
@@ -156,8 +166,9 @@ TSClass_RecordValue* TSClass_RecordValues::GetRecordValue(int fieldIndex) const 
 
 TSClass_RecordValue* TSClass_RecordValues::RecordValueNeeded(int fieldIndex) {
   if (TSClass_RecordValue* v = GetRecordValue(fieldIndex)) return v;
+  const uint16_t index = RecordFieldIndex(fieldIndex);
   TSClass_RecordValue* v = AppendRecordValue();
-  v->SetFieldIndex(uint16_t(fieldIndex));
+  v->SetFieldIndex(index);
   return v;
 }
 
@@ -283,8 +294,9 @@ int TSClass_Record::MainLayerRecordIndex() const {
 
 void TSClass_Record::AddValue(int fieldIndex, const String& value, const TS_Stavix* valueExt) {
   if (value.empty() || fieldIndex < 0) return;
+  const uint16_t index = RecordFieldIndex(fieldIndex);
   TMEMClass_RecordValue* v = FMEMValues->AppendRecordValue();
-  v->FieldIndex = uint16_t(fieldIndex);
+  v->FieldIndex = index;
   v->Value = value;
   if (valueExt) v->MesValExt = CopyExtension(valueExt);
 }
@@ -292,6 +304,8 @@ void TSClass_Record::AddValue(int fieldIndex, const String& value, const TS_Stav
 TMEMClass_RecordValue* TSClass_Record::ValueNeeded(int fieldIndex) { return FMEMValues->RecordValueNeeded(fieldIndex); }
 
 void TSClass_Record::ValuesOffsetFieldIndex(int offset) {
+  // every shifted index is checked before any changes
+  for (const TMEMClass_RecordValue* v : *FMEMValues) RecordFieldIndex(v->FieldIndex + offset);
   for (TMEMClass_RecordValue* v : *FMEMValues) v->FieldIndex = uint16_t(v->FieldIndex + offset);
 }
 
@@ -303,6 +317,8 @@ void TSClass_Record::ClearValues(int startField) {
 }
 
 void TSClass_Record::MapValues(const std::vector<int>& destinationFields) {
+  for (int d : destinationFields)
+    if (d >= 0) RecordFieldIndex(d);
   for (int i = FMEMValues->Count() - 1; i >= 0; --i) {
     TMEMClass_RecordValue* v = FMEMValues->At(i);
     size_t old = v->FieldIndex;
@@ -692,7 +708,14 @@ void TSClass_Record::AssignFromDFRecordOffset(const TSDO_DF_DataRecord& source, 
 TSDO_DF_DataRecord* TSClass_Record::AddDFRecord(TSDO_DF_ExecuteCommand& executeCommand) const {
   TSDO_DF_DataRecord* r = executeCommand.AppendRecord();
   r->RecID = 0;
-  AssignToDFRecord(*r);
+  // values the command gives every record (a location insert's ids) stay
+  const size_t preset = r->Data.size();
+  r->Data.reserve(preset + size_t(FMEMValues->Count()));
+  for (const TMEMClass_RecordValue* v : *FMEMValues) {
+    bool held = false;
+    for (size_t k = 0; k < preset && !held; ++k) held = r->Data[k].Idx == v->FieldIndex;
+    if (!held) r->Data.push_back({v->FieldIndex, v->Value});
+  }
   return r;
 }
 

@@ -31,6 +31,11 @@ enum class TRecordReadOnlyType : uint8_t {
   rroyt_ReadOnlyConditionFalse
 };
 
+// A record value's field index is stored in 16 bits: indexes 0 to 65535.
+inline constexpr int kMaxRecordFieldIndex = 0xFFFF;
+// The stored form of a field index; std::out_of_range for any other.
+uint16_t RecordFieldIndex(int fieldIndex);
+
 // The extension attributes of one measurement value. Until the extension
 // classes are built, the extension is an object of the registered class of
 // id 846 (kept and copied whole).

@@ -1,8 +1,10 @@
 #include "model/TS_TableStructure.h"
 
+#include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_StavixTree.h"
+#include "database/SDO_CORE_Defs.h"
 
 namespace stavix {
 
@@ -389,30 +391,63 @@ String TSClass_TableStructure::FormatFieldData(StringView fieldName, const Strin
 
 // ---------------------------------------------------------------- statement texts
 
-String TSClass_TableStructure::LOCATION_CreateUpdateCmdText(const String& finalTableName, const String& whereClausel,
-                                                            int maxField) const {
-  TSClass_FieldDefs* f = FieldDefs();
-  maxField = f->CheckMaxField(maxField);
+namespace {
+
+// The field list limited to MaxField, which must reach at least minField;
+// the table name and every field name of the command are checked.
+int LocationCommandFields(const TSClass_FieldDefs& f, const String& finalTableName, int maxField, int minField) {
+  SDO_CheckTableName(finalTableName);
+  maxField = f.CheckMaxField(maxField);
+  if (maxField < minField) throw EStavixError::CreateResFmt(1887, {maxField + 1, minField + 1});
+  for (int i = 0; i <= maxField; ++i) SDO_CheckIdentifier(f.Field(i)->Field_Name());
+  return maxField;
+}
+
+}  // namespace
+
+std::unique_ptr<TSDO_DF_ExecuteCommand> TSClass_TableStructure::LOCATION_CreateUpdateCmd(
+    const String& finalTableName, const String& whereClausel, int maxField) const {
+  const TSClass_FieldDefs* f = FieldDefs();
+  maxField = LocationCommandFields(*f, finalTableName, maxField, 2);
   String s = u"UPDATE " + finalTableName + u" SET " + kLineBreak;
   for (int i = 2; i <= maxField; ++i)
     s += f->Field(i)->Field_Name() + u" = :P" + IntToStr(i) + (i < maxField ? u"," : u"") + kLineBreak;
   s += u" WHERE " + whereClausel + u" AND (RECID = :P1)" + kLineBreak;
-  return s;
+  auto cmd = std::make_unique<TSDO_DF_ExecuteCommand>();
+  cmd->SQLCmd.SQLCmd = std::move(s);
+  f->AssignToDFTabDef(cmd->TabDef);
+  return cmd;
 }
 
-String TSClass_TableStructure::LOCATION_CreateInsertCmdText(const String& finalTableName, bool oneTableSet,
-                                                            int32_t locID, int maxField, int& prjIDParam) const {
-  TSClass_FieldDefs* f = FieldDefs();
-  maxField = f->CheckMaxField(maxField);
-  prjIDParam = oneTableSet ? f->Count() : -1;
+std::unique_ptr<TSLocationInsertCommand> TSClass_TableStructure::LOCATION_CreateInsertCmd(
+    const String& finalTableName, const String& prjID, bool oneTableSet, int32_t locID, int maxField) const {
+  const TSClass_FieldDefs* f = FieldDefs();
+  maxField = LocationCommandFields(*f, finalTableName, maxField, 1);
+  const int32_t locParam = f->Count();
+  const int32_t prjParam = oneTableSet ? locParam + 1 : -1;
   String s = u"INSERT INTO " + finalTableName + u" (" + kLineBreak;
   if (oneTableSet) s += String(u"PRJ_ID,") + kLineBreak;
   for (int i = 0; i <= maxField; ++i) s += f->Field(i)->Field_Name() + (i < maxField ? u"," : u")") + kLineBreak;
   s += String(u" VALUES (") + kLineBreak;
-  if (oneTableSet) s += u":P" + IntToStr(prjIDParam) + u"," + kLineBreak;
-  s += IntToStr(locID) + u"," + kLineBreak;
+  if (oneTableSet) s += u":P" + IntToStr(prjParam) + u"," + kLineBreak;
+  s += u":P" + IntToStr(locParam) + u"," + kLineBreak;
   for (int i = 1; i <= maxField; ++i) s += u":P" + IntToStr(i) + (i < maxField ? u"," : u")") + kLineBreak;
-  return s;
+  auto cmd = std::make_unique<TSLocationInsertCommand>(locParam, locID, prjParam, prjID);
+  cmd->SQLCmd.SQLCmd = std::move(s);
+  f->AssignToDFTabDef(cmd->TabDef);
+  // the two shared values follow the field list: field 0's kind for the
+  // location id, a text for the project id
+  const TSDO_DF_FldEntry* loc = cmd->TabDef[0];
+  cmd->TabDef.Add(loc->FldName, loc->FldType, loc->FldLen);
+  if (oneTableSet) cmd->TabDef.Add(u"PRJ_ID", TStavixFieldType::stavft_Text, uint16_t(prjID.size()));
+  return cmd;
+}
+
+TSDO_DF_DataRecord* TSLocationInsertCommand::AppendRecord() {
+  TSDO_DF_DataRecord* r = TSDO_DF_ExecuteCommand::AppendRecord();
+  r->SetIntValue(FLocIDParam, FLocID);
+  if (FPrjIDParam >= 0) r->SetStringValue(FPrjIDParam, FPrjID);
+  return r;
 }
 
 // ---------------------------------------------------------------- parameter trees

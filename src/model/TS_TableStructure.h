@@ -1,12 +1,15 @@
 // The complete definition of one table: description, field definitions,
 // plausibility rules and calculation formulas, with the answers that
 // depend on the table kind (depth and layer fields, SEP columns, generated
-// inventory ids), value formatting for display and the statement texts of
-// location tables.
+// inventory ids), value formatting for display and the INSERT and UPDATE
+// commands of location tables.
 #pragma once
+
+#include <memory>
 
 #include "core/TS_OBJ.h"
 #include "core/TS_ValidInfo.h"
+#include "database/SDO_CORE_Records.h"
 #include "model/ModelServices.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_TableDescription.h"
@@ -14,6 +17,25 @@
 namespace stavix {
 
 class TSClass_StavixTree;
+
+// The INSERT command of a location table: the location id and the project id
+// are the same for all its rows and are bound from parameters past the field
+// list, which every record appended through AppendRecord (and so every
+// TSClass_Record::AddDFRecord) holds from the start.
+class TSLocationInsertCommand : public TSDO_DF_ExecuteCommand {
+ public:
+  TSLocationInsertCommand(int32_t locIDParam, int32_t locID, int32_t prjIDParam, String prjID)
+      : FLocIDParam(locIDParam), FLocID(locID), FPrjIDParam(prjIDParam), FPrjID(std::move(prjID)) {}
+  TSDO_DF_DataRecord* AppendRecord() override;
+  int32_t LocIDParam() const { return FLocIDParam; }
+  int32_t PrjIDParam() const { return FPrjIDParam; }  // -1 without one table set
+
+ private:
+  int32_t FLocIDParam;
+  int32_t FLocID;
+  int32_t FPrjIDParam;
+  String FPrjID;
+};
 
 class TSClass_TableStructure : public TS_Stavix {
   STAVIX_CLASS(TSClass_TableStructure, TS_Stavix)
@@ -73,16 +95,21 @@ class TSClass_TableStructure : public TS_Stavix {
                          double absDatum, TSVO_TransOpts transOpts,
                          const Ext_Str::TLocaleSettings& ls = Ext_Str::DefaultLocaleSettings()) const;
 
-  // --- statement texts of location tables ---
-  // "UPDATE": fields 2 to MaxField set from their parameters, the record
-  // selected by RECID as parameter 1; parameter n is the field at position n.
-  String LOCATION_CreateUpdateCmdText(const String& finalTableName, const String& whereClausel, int maxField) const;
-  // "INSERT": LOCID as a number, fields 1 to MaxField from their parameters.
-  // With OneTableSet the project id is bound as the parameter one past the
-  // last field (prjIDParam receives its number, -1 without OneTableSet): the
-  // command's table definition is the field list followed by a PRJ_ID entry.
-  String LOCATION_CreateInsertCmdText(const String& finalTableName, bool oneTableSet, int32_t locID, int maxField,
-                                      int& prjIDParam) const;
+  // --- commands of location tables ---
+  // "UPDATE FinalTableName SET" fields 2 to MaxField from their parameters,
+  // the record selected by the caller's condition and by RECID as parameter
+  // 1; the table definition is the field list, so parameter n is field n.
+  // The condition is SQL of the caller's making, taken as it is; the table
+  // and field names are checked.
+  std::unique_ptr<TSDO_DF_ExecuteCommand> LOCATION_CreateUpdateCmd(const String& finalTableName,
+                                                                   const String& whereClausel, int maxField) const;
+  // "INSERT INTO FinalTableName": fields 1 to MaxField from their
+  // parameters, field 0 the location id and, with OneTableSet, PRJ_ID the
+  // project id. Both are bound (parameter numbers one and two past the
+  // field list) and every record the command appends already holds them.
+  std::unique_ptr<TSLocationInsertCommand> LOCATION_CreateInsertCmd(const String& finalTableName, const String& prjID,
+                                                                    bool oneTableSet, int32_t locID,
+                                                                    int maxField) const;
 
   // --- parameter trees ---
   void AddFieldDefsParams(TSClass_StavixTree& tree, bool macroInDollar) const;

@@ -58,10 +58,8 @@ void TSClass_TableStructures::DeleteTableStructure(StringView structureName) {
 }
 
 void TSClass_TableStructures::AddTableStructuresForUnits(const std::vector<String>& aDescList) {
-  TSClass_TableStructures* global = ModelGlobalObjectTypeStructures();
-  if (!global) return;
   for (const String& desc : aDescList) {
-    TSClass_TableStructure* s = global->TableStructureByDescriptor(desc);
+    TSClass_TableStructure* s = ModelGlobalTableStructure(desc);
     if (!s || !s->Description()->CanHaveUnits()) continue;
     auto* copy = static_cast<TSClass_TableStructure*>(AddClassCopyToCollection(*s));
     TSClass_FieldDefs* f = copy->FieldDefs();
@@ -71,10 +69,8 @@ void TSClass_TableStructures::AddTableStructuresForUnits(const std::vector<Strin
 }
 
 bool TSClass_TableStructures::CanHaveUnits(const std::vector<String>& aDescList) {
-  TSClass_TableStructures* global = ModelGlobalObjectTypeStructures();
-  if (!global) return false;
   for (const String& desc : aDescList) {
-    TSClass_TableStructure* s = global->TableStructureByDescriptor(desc);
+    TSClass_TableStructure* s = ModelGlobalTableStructure(desc);
     if (s && s->Description()->CanHaveUnits()) return true;
   }
   return false;

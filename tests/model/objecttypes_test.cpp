@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
@@ -267,6 +270,54 @@ TEST_F(SchemaTest, LookupsByTypeDescriptorAndRegister) {
   EXPECT_TRUE(rt->ObjectTypeStructureChecked);
   EXPECT_EQ(rt->FieldDefs()->Count(), 2);
   EXPECT_EQ(s->TableStructureByDescriptor(u"RUNTAB", u"G1TEST"), rt);
+}
+
+// Request threads look structures up while one adds run-time structures:
+// every look-up walks the collections under the schema's lock, and a
+// structure handed out keeps its address while others are added (built
+// with -DSTAVIX_TSAN=ON this is the race check).
+TEST_F(SchemaTest, LookupsRunWhileRuntimeStructuresAreAdded) {
+  auto s = MakeSchema();
+  TSClass_TableStructure* head = s->TableStructureByDescriptor(u"HEAD");
+  ASSERT_NE(head, nullptr);
+  constexpr int kReaders = 8;
+  constexpr int kAdded = 200;
+  std::vector<TSClass_TableStructure*> added(kAdded, nullptr);
+  std::atomic<int> addedCount{0};
+  std::atomic<bool> failed{false};
+  auto fail = [&] { failed = true; };
+
+  std::vector<std::thread> readers;
+  for (int r = 0; r < kReaders; ++r)
+    readers.emplace_back([&, r] {
+      for (int i = 0; addedCount.load() < kAdded || i < 50; ++i) {
+        if (s->TableStructureByDescriptor(u"HEAD") != head) fail();
+        if (s->TableStructureByType(1, false, u"G1TEST", -1) != head) fail();
+        if (s->FindObjectTypeByTable(u"HEAD") == nullptr) fail();
+        int fieldIndex = -1;
+        if (!s->GetTableField(u"LAYERS", u"LOCID", fieldIndex) || fieldIndex != 0) fail();
+        TStringObjectList names;
+        s->AddTableNames(names, TTableKinds{1, 2, 40}, 0, (r % 2) ? u"G1TEST" : u"");
+        for (const auto& entry : names)
+          if (!entry.second) fail();
+        // a run-time structure, once added, is found at the address its addition answered
+        const int n = addedCount.load();
+        if (n > 0) {
+          const int k = (i * 7 + r) % n;
+          TSClass_TableStructure* rt = s->TableStructureByDescriptor(u"RT" + IntToStr(k), u"G1TEST");
+          if (rt != added[size_t(k)] || rt->Description()->Tab_Type() != 40) fail();
+        }
+      }
+    });
+  for (int k = 0; k < kAdded; ++k) {
+    added[size_t(k)] = s->AddRuntimeStructure(u"G1TEST", u"RT" + IntToStr(k), u"Run time", 0, 40, 0);
+    addedCount.store(k + 1);
+  }
+  for (std::thread& t : readers) t.join();
+  EXPECT_FALSE(failed.load());
+  EXPECT_EQ(s->TableStructureByDescriptor(u"HEAD"), head);
+  EXPECT_EQ(s->TableStructureByDescriptor(u"RT0"), added[0]);
+  EXPECT_EQ(s->CountTables(TTableKinds{40}, 0, u"G1TEST"), kAdded);
 }
 
 TEST_F(SchemaTest, UserRightTableOptions) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_IDList.h"
@@ -244,6 +247,58 @@ TEST_F(RecordTest, MapValues) {
   r->MapValues({2, -1});
   EXPECT_EQ(r->ValueCount(), 1);
   EXPECT_EQ(r->GetValue(2), u"a");
+}
+
+// A field index travels in 16 bits: an index the store cannot hold is
+// refused before anything changes, never wrapped onto another field.
+TEST_F(RecordTest, FieldIndexesBeyondSixteenBitsAreRefused) {
+  TSClass_Record* r = table->AppendRecord();
+  r->SetValue(2, u"two");
+  r->SetValue(kMaxRecordFieldIndex, u"last");
+  EXPECT_EQ(r->GetValue(kMaxRecordFieldIndex), u"last");
+  EXPECT_EQ(r->GetValue(kMaxRecordFieldIndex + 1 + 2), u"");  // not field 2
+  TSDO_DF_DataRecord high;
+  high.Data = {{kMaxRecordFieldIndex, u"h"}};
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+  } cases[] = {
+      {"SetValue 65536", [&] { r->SetValue(kMaxRecordFieldIndex + 1, u"x"); }},
+      {"SetValue 65538 (would wrap onto 2)", [&] { r->SetValue(kMaxRecordFieldIndex + 3, u"x"); }},
+      {"AddValue 70000", [&] { r->AddValue(70000, u"x"); }},
+      {"ValueNeeded 65536", [&] { r->ValueNeeded(kMaxRecordFieldIndex + 1); }},
+      {"offset below 0", [&] { r->ValuesOffsetFieldIndex(-3); }},
+      {"offset past 65535", [&] { r->ValuesOffsetFieldIndex(1); }},
+      {"map onto 65536", [&] { r->MapValues({0, 1, kMaxRecordFieldIndex + 1}); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THROW(c.call(), std::out_of_range) << c.what;
+    EXPECT_EQ(r->ValueCount(), 2) << c.what;
+    EXPECT_EQ(r->GetValue(2), u"two") << c.what;
+    EXPECT_EQ(r->GetValue(kMaxRecordFieldIndex), u"last") << c.what;
+  }
+  // negative indexes stay "no field": ignored on writing, empty on reading
+  r->SetValue(-1, u"x");
+  r->AddValue(-1, u"x");
+  EXPECT_EQ(r->ValueCount(), 2);
+  EXPECT_EQ(r->GetValue(-1), u"");
+  TSClass_Record* other = table->AppendRecord();
+  EXPECT_THROW(other->AssignFromDFRecordOffset(high, 0, 1), std::out_of_range);
+  other->AssignFromDFRecordOffset(high, 0, 0);
+  EXPECT_EQ(other->GetValue(kMaxRecordFieldIndex), u"h");
+}
+
+// A value list whose insertion fails frees the value it made (the
+// address-sanitizer build reports the leak otherwise).
+TEST(RecordValuesTest, FailedInsertFreesTheNewValue) {
+  class RefusingValues : public TMEMClass_RecordValues {
+   public:
+    void Insert(TMEMClass_RecordValue*) override { throw std::length_error("list full"); }
+  };
+  RefusingValues values;
+  EXPECT_THROW(values.AppendRecordValue(), std::length_error);
+  EXPECT_THROW(values.RecordValueNeeded(3), std::length_error);
+  EXPECT_EQ(values.Count(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "core/StavixMessages.h"
+#include "database/SDO_CORE.h"
 #include "model/ModelClasses.h"
+#include "model/TS_Table.h"
 #include "model/TS_TableStructure.h"
 
 using namespace stavix;
@@ -148,18 +155,122 @@ TEST_F(TableStructureTest, FormatFieldData) {
   }
 }
 
-TEST_F(TableStructureTest, LocationStatementTextsNumberParametersByPosition) {
+TEST_F(TableStructureTest, LocationCommandsNumberParametersByFieldPosition) {
   auto s = Make(1, false, {u"LOCID", u"RECID", u"A", u"B", u"C"});
-  EXPECT_EQ(s->LOCATION_CreateUpdateCmdText(u"T", u"LOCID = :P0", 3),
-            u"UPDATE T SET \r\nA = :P2,\r\nB = :P3\r\n WHERE LOCID = :P0 AND (RECID = :P1)\r\n");
-  int prj = 0;
-  EXPECT_EQ(s->LOCATION_CreateInsertCmdText(u"T", false, 17, 99, prj),
-            u"INSERT INTO T (\r\nLOCID,\r\nRECID,\r\nA,\r\nB,\r\nC)\r\n VALUES (\r\n17,\r\n:P1,\r\n:P2,\r\n:P3,\r\n:P4)\r\n");
-  EXPECT_EQ(prj, -1);
-  // The project id is bound as the parameter one past the last field, never written into the text.
-  EXPECT_EQ(s->LOCATION_CreateInsertCmdText(u"T", true, 17, 1, prj),
-            u"INSERT INTO T (\r\nPRJ_ID,\r\nLOCID,\r\nRECID)\r\n VALUES (\r\n:P5,\r\n17,\r\n:P1)\r\n");
-  EXPECT_EQ(prj, 5);
+  auto upd = s->LOCATION_CreateUpdateCmd(u"T", u"LOCID = 17", 3);
+  EXPECT_EQ(upd->SQLCmd.SQLCmd, u"UPDATE T SET \r\nA = :P2,\r\nB = :P3\r\n WHERE LOCID = 17 AND (RECID = :P1)\r\n");
+  ASSERT_EQ(upd->TabDef.Count(), 5);  // the whole field list: parameter n is field n
+  EXPECT_EQ(upd->TabDef[3]->FldName, u"B");
+
+  // the location id and the project id are bound from the parameters past the field list
+  auto ins = s->LOCATION_CreateInsertCmd(u"T", u"PRJ001", false, 17, 99);
+  EXPECT_EQ(ins->SQLCmd.SQLCmd,
+            u"INSERT INTO T (\r\nLOCID,\r\nRECID,\r\nA,\r\nB,\r\nC)\r\n VALUES (\r\n:P5,\r\n:P1,\r\n:P2,\r\n:P3,\r\n:P4)\r\n");
+  EXPECT_EQ(ins->PrjIDParam(), -1);
+  ASSERT_EQ(ins->TabDef.Count(), 6);
+  EXPECT_EQ(ins->TabDef[5]->FldName, u"LOCID");
+  auto one = s->LOCATION_CreateInsertCmd(u"OWN.T", u"PRJ001", true, 17, 1);
+  EXPECT_EQ(one->SQLCmd.SQLCmd, u"INSERT INTO OWN.T (\r\nPRJ_ID,\r\nLOCID,\r\nRECID)\r\n VALUES (\r\n:P6,\r\n:P5,\r\n:P1)\r\n");
+  ASSERT_EQ(one->TabDef.Count(), 7);
+  EXPECT_EQ(one->TabDef[6]->FldName, u"PRJ_ID");
+  TSDO_DF_DataRecord* r = one->AppendRecord();
+  EXPECT_EQ(r->GetStringValue(5), u"17");
+  EXPECT_EQ(r->GetStringValue(6), u"PRJ001");
+}
+
+TEST_F(TableStructureTest, LocationCommandsRefuseUnsafeNamesAndIncompleteStatements) {
+  auto ok = Make(1, false, {u"LOCID", u"RECID", u"A"});
+  auto badField = Make(1, false, {u"LOCID", u"RECID", u"A) VALUES (1,2,3); --"});
+  auto locOnly = Make(1, false, {u"LOCID"});
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+  } cases[] = {
+      {"table name with a statement", [&] { ok->LOCATION_CreateUpdateCmd(u"T; DROP TABLE X", u"1 = 1", 2); }},
+      {"table name with a blank", [&] { ok->LOCATION_CreateInsertCmd(u"T X", u"P", false, 1, 2); }},
+      {"field name with SQL", [&] { badField->LOCATION_CreateInsertCmd(u"T", u"P", false, 1, 2); }},
+      {"field name with SQL (update)", [&] { badField->LOCATION_CreateUpdateCmd(u"T", u"1 = 1", 2); }},
+      {"insert of the location id alone", [&] { locOnly->LOCATION_CreateInsertCmd(u"T", u"P", false, 1, 5); }},
+      {"insert with MaxField 0", [&] { ok->LOCATION_CreateInsertCmd(u"T", u"P", false, 1, 0); }},
+      {"update without a field to set", [&] { ok->LOCATION_CreateUpdateCmd(u"T", u"1 = 1", 1); }},
+  };
+  for (const Case& c : cases) EXPECT_THROW(c.call(), EStavixError) << c.what;
+  // a field beyond MaxField is not written, so its name does not matter
+  auto badLast = Make(1, false, {u"LOCID", u"RECID", u"A", u"B C"});
+  EXPECT_NO_THROW(badLast->LOCATION_CreateUpdateCmd(u"T", u"1 = 1", 2));
+}
+
+TEST_F(TableStructureTest, LocationCommandsWriteThroughTheDatabase) {
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("stavix_loccmd_" + std::to_string(::getpid()) + ".db")).string();
+  std::filesystem::remove(file);
+  { std::ofstream(file, std::ios::binary); }
+  TSDODatabase db(TSDO_DataBaseType::FDC_DataBase, u"DB1");
+  db.SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(file), String(), true);
+  {
+    TSDO_DF_ExecuteCommandSet ddl;
+    ddl.Add(u"CREATE TABLE LOCT (PRJ_ID VARCHAR(20), LOCID INTEGER, RECID INTEGER, NAME VARCHAR(40), "
+            u"VAL DOUBLE, NOTE VARCHAR(40))");
+    db.SDO_ExecuteCommandSet(ddl);
+  }
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  TSClass_TableStructure* s = table->TableStructure();
+  s->FieldDefs()->AddField(u"LOCID", u"N", 10, 0);
+  s->FieldDefs()->AddField(u"RECID", u"N", 10, 0);
+  s->FieldDefs()->AddField(u"NAME", u"C", 40, 0);
+  s->FieldDefs()->AddField(u"VAL", u"N", 10, 2);
+  s->FieldDefs()->AddField(u"NOTE", u"C", 40, 0);
+  // a project id with a quote and the rows' own LOCID of 99: neither reaches the SQL text
+  const String prj = u"P'1); --";
+  auto ins = s->LOCATION_CreateInsertCmd(u"LOCT", prj, true, 17, 99);
+  for (int i = 1; i <= 3; ++i) {
+    TSClass_Record* r = table->AppendRecord();
+    r->SetValue(0, u"99");
+    r->SetValue(1, IntToStr(i));
+    r->SetValue(2, u"it's " + IntToStr(i));
+    r->SetValue(3, IntToStr(i) + u".5");
+    r->SetValue(4, u"n");
+    r->AddDFRecord(*ins);
+  }
+  // the update sets fields 2 and 3 of record 2 only; NOTE (field 4) keeps its value
+  auto upd = s->LOCATION_CreateUpdateCmd(u"LOCT", u"LOCID = 17", 3);
+  TSClass_Record* changed = table->GetRecord(1);
+  changed->SetValue(2, u"changed");
+  changed->SetValue(3, u"7.25");
+  changed->SetValue(4, u"not written");
+  changed->AddDFRecord(*upd);
+  TSDO_DF_ExecuteCommandSet set;
+  set.CommandSet.push_back(std::move(ins));
+  set.CommandSet.push_back(std::move(upd));
+  db.SDO_ExecuteCommandSet(set);
+
+  TSDO_DF_ReadCommandSet read;
+  TSDO_DF_ReadCommand* rc = read.Add();
+  rc->SQLCmd.SQLCmd = u"SELECT PRJ_ID, LOCID, RECID, NAME, VAL, NOTE FROM LOCT ORDER BY RECID";
+  rc->TabDef.Add(u"PRJ_ID", TStavixFieldType::stavft_Text, 20);
+  rc->TabDef.Add(u"LOCID", TStavixFieldType::stavft_Long, 10);
+  rc->TabDef.Add(u"RECID", TStavixFieldType::stavft_Long, 10);
+  rc->TabDef.Add(u"NAME", TStavixFieldType::stavft_Text, 40);
+  rc->TabDef.Add(u"VAL", TStavixFieldType::stavft_Double, 20);
+  rc->TabDef.Add(u"NOTE", TStavixFieldType::stavft_Text, 40);
+  rc->ReadColumns = 6;
+  rc->RecIDField = -1;
+  db.SDO_ReadCommandSet(read);
+  db.SDO_CloseDataBase();
+  std::filesystem::remove(file);
+  ASSERT_EQ(rc->DataRecords.Count(), 3);
+  const char16_t* names[] = {u"it's 1", u"changed", u"it's 3"};
+  const char16_t* vals[] = {u"1.5", u"7.25", u"3.5"};
+  for (int i = 0; i < 3; ++i) {
+    const TSDO_DF_DataRecord& r = *rc->DataRecords[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.GetStringValue(0), prj);
+    EXPECT_EQ(r.GetIntValue(1), 17);
+    EXPECT_EQ(r.GetIntValue(2), i + 1);
+    EXPECT_EQ(r.GetStringValue(3), names[i]);
+    EXPECT_EQ(r.GetStringValue(4), vals[i]);
+    EXPECT_EQ(r.GetStringValue(5), u"n");
+  }
 }
 
 TEST_F(TableStructureTest, CopyKeepsChildrenAndRuntimeLists) {
