@@ -271,6 +271,9 @@ TEST_P(BASDatabase, FreeIDs) {
 
 // PostgreSQL has no MAX over jsonb, but orders and compares jsonb values: the
 // maximum select fails and the values above the last id are read instead.
+// Inside a transaction the failed maximum must leave the transaction usable:
+// PostgreSQL refuses every statement of a transaction after a failed one, so
+// without a savepoint the fallback select and the caller's writes would fail.
 TEST_P(BASDatabase, FreeIDFallbackWhenTheMaximumCannotBeRead) {
   if (GetParam() != "PostgreSQL") GTEST_SKIP() << "needs a column type without MAX (PostgreSQL jsonb)";
   if (db->TableInDBExists(u"STAVIX_J")) db->DropTableInDB(u"STAVIX_J");
@@ -288,13 +291,23 @@ TEST_P(BASDatabase, FreeIDFallbackWhenTheMaximumCannotBeRead) {
       {7, false, 51},  // without the condition 50 counts too
       {60, false, 61}, // nothing above the last id: last id + 1
   };
-  for (const Case& c : cases) {
-    int32_t last = c.last;
-    // a condition without values: the PostgreSQL ODBC driver leaks a little
-    // memory on a failing statement that has parameters
-    TSDO_SQLCondition cond = c.withCondition ? TSDO_SQLCondition(u"PRJ_ID IS NOT NULL") : TSDO_SQLCondition();
-    EXPECT_EQ(db->GetFreeID(u"STAVIX_J", u"ID", cond, last), c.expected) << c.last;
-    EXPECT_EQ(last, c.expected);
+  for (bool inTransaction : {false, true}) {
+    if (inTransaction) db->SDO_BeginTransaction();
+    for (const Case& c : cases) {
+      int32_t last = c.last;
+      // a condition without values: the PostgreSQL ODBC driver leaks a little
+      // memory on a failing statement that has parameters
+      TSDO_SQLCondition cond = c.withCondition ? TSDO_SQLCondition(u"PRJ_ID IS NOT NULL") : TSDO_SQLCondition();
+      EXPECT_EQ(db->GetFreeID(u"STAVIX_J", u"ID", cond, last), c.expected) << c.last << " " << inTransaction;
+      EXPECT_EQ(last, c.expected);
+    }
+    if (!inTransaction) continue;
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    // the transaction still takes the caller's write and commits it
+    EXPECT_NO_THROW(db->ExecuteSQL(u"INSERT INTO STAVIX_J VALUES ('61', 'P2')"));
+    EXPECT_NO_THROW(db->SDO_CommitTransaction());
+    int32_t last = 0;
+    EXPECT_EQ(db->GetFreeID(u"STAVIX_J", u"ID", TSDO_SQLCondition(), last), 62) << "the write was kept";
   }
   db->DropTableInDB(u"STAVIX_J");
 }
