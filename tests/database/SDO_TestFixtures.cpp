@@ -125,7 +125,8 @@ const TestServer* RunningServer(bool postgres, std::string& reason) {
   return nullptr;
 }
 
-std::unique_ptr<TSDODatabase> OpenServerDatabase(bool postgres, std::string& skipReason, const DatabaseFactory& make) {
+std::unique_ptr<TSDODatabase> OpenServerDatabase(bool postgres, std::string& skipReason, const DatabaseFactory& make,
+                                                 const String& odbcItems = String()) {
   skipReason.clear();
   const TestServer* s = RunningServer(postgres, skipReason);
   if (!s) return nullptr;
@@ -140,6 +141,16 @@ std::unique_ptr<TSDODatabase> OpenServerDatabase(bool postgres, std::string& ski
     auto conn = SDO_OpenODBCConnection(cs);
     conn->ExecuteDirect(u"CREATE DATABASE " + FromUtf8(name));
   }
+  if (!odbcItems.empty()) {
+    auto db = Make(make, TSDO_DataBaseType::ADO_DataBase, postgres ? u"PG1" : u"MY1");
+    db->SDO_OpenConnection(String(u"Provider=MSDASQL;Driver={") +
+                               (postgres ? u"PostgreSQL Unicode" : u"MariaDB Unicode") +
+                               u"};Server=127.0.0.1;Port=" + port + u";Database=" + FromUtf8(name) + u";" +
+                               odbcItems + u";User ID=" + user + u";Password=" +
+                               (password.empty() ? String(u"unused") : password),
+                           String(), true);
+    return db;
+  }
   auto db = Make(make, TSDO_DataBaseType::FDC_DataBase, postgres ? u"PG1" : u"MY1");
   db->SDO_OpenConnection(String(postgres ? u"DriverID=PG" : u"DriverID=MySQL") + u";Server=127.0.0.1;Port=" + port +
                              u";Database=" + FromUtf8(name) + u";User_Name=" + user + u";Password=" +
@@ -150,8 +161,9 @@ std::unique_ptr<TSDODatabase> OpenServerDatabase(bool postgres, std::string& ski
 
 }  // namespace
 
-std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason, const DatabaseFactory& make) {
-  return OpenServerDatabase(true, skipReason, make);
+std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason, const DatabaseFactory& make,
+                                           const String& odbcItems) {
+  return OpenServerDatabase(true, skipReason, make, odbcItems);
 }
 
 std::unique_ptr<TSDODatabase> OpenMariaDB(std::string& skipReason, const DatabaseFactory& make) {

@@ -31,7 +31,10 @@ std::unique_ptr<TSDODatabase> OpenSQLiteODBC(const std::string& file, std::strin
 // A new database of its own on the PostgreSQL (MariaDB) server of the test
 // run. Null with the reason when the server does not run: the package is
 // missing (the caller skips), or it failed to start (the test is failed too).
-std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason, const DatabaseFactory& make = {});
+// odbcItems ("Key=Value;..."): the connection goes to the driver as an ODBC
+// connection string handed through (the ADO kind) with these items added.
+std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason, const DatabaseFactory& make = {},
+                                           const String& odbcItems = String());
 std::unique_ptr<TSDODatabase> OpenMariaDB(std::string& skipReason, const DatabaseFactory& make = {});
 // A temporary folder of the test run.
 std::string TempDir();
