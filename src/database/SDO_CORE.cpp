@@ -639,7 +639,13 @@ void TSDODatabase::OpenConnectionOfKind(const String& text, bool skipLogin) {
     d.FPassword.clear();
     throw EStavixError::CreateResFmt(3000, {FDatabaseName});
   }
+  FConnection = AdoptConnection(std::move(FConnection));
   FReadOnlyKind = target.readOnlyKind;
+}
+
+std::unique_ptr<TSDO_DriverConnection> TSDODatabase::AdoptConnection(
+    std::unique_ptr<TSDO_DriverConnection> connection) {
+  return connection;
 }
 
 TSDO_DriverConnection& TSDODatabase::Conn() {

@@ -154,6 +154,9 @@ class TSDODatabase {
  protected:
   // The kind tag of the trace ("ADO:", "REM:", "FDC:").
   String KindTag() const;
+  // Every driver connection the database opens passes through here before
+  // use; a derived database may wrap it (the tests count driver calls so).
+  virtual std::unique_ptr<TSDO_DriverConnection> AdoptConnection(std::unique_ptr<TSDO_DriverConnection> connection);
 
  private:
   struct Prepared;

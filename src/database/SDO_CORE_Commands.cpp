@@ -2,6 +2,7 @@
 // execute commands, BLOB reads and writes, transactions.
 #include <algorithm>
 
+#include "core/CodePages.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
@@ -30,6 +31,21 @@ String TrimCopy(const String& s) {
   size_t e = s.find_last_not_of(u" \t\r\n");
   return s.substr(b, e - b + 1);
 }
+// A BLOB in a text column: its bytes are the characters of the ANSI code
+// page (Windows-1252, which gives every byte a character of its own), so
+// that every byte comes back as it was written, and a text written by an
+// older client in that code page reads as its bytes.
+String BlobBytesAsText(const Bytes& data) {
+  return DecodeCodePage(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), TCodePage::Ansi);
+}
+// The bytes of a text column's value read as a BLOB: the code page's bytes,
+// or the UTF-8 form of a text with characters beyond the code page.
+Bytes TextAsBlobBytes(const String& text) {
+  std::string bytes = EncodeCodePage(text, TCodePage::Ansi);
+  if (DecodeCodePage(bytes, TCodePage::Ansi) != text) bytes = ToUtf8(text);
+  return Bytes(bytes.begin(), bytes.end());
+}
+
 bool ContainsPercentS(const String& s) { return s.find(u"%s") != String::npos || s.find(u"%S") != String::npos; }
 
 // Re-raises with the failed statement and its parameter text.
@@ -197,19 +213,26 @@ String TSDODatabase::BindRecord(Prepared& p, const TSDO_DF_DataRecord* rec, cons
     for (size_t k = 0; k < p.fieldNrs.size(); ++k) {
       TSDO_FieldType t = c.ParamType(int(k));
       TSDO_DF_FldEntry* entry = tabDef.ByIndex(p.fieldNrs[k]);
-      if (t == TSDO_FieldType::ftUnknown && entry) {
+      TSDO_FieldType defined = TSDO_FieldType::ftUnknown;
+      if (entry) {
         switch (entry->FldType) {
-          case FT::stavft_Text: t = TSDO_FieldType::ftWideString; break;
-          case FT::stavft_Memo: t = TSDO_FieldType::ftWideMemo; break;
-          case FT::stavft_Small: t = TSDO_FieldType::ftSmallint; break;
-          case FT::stavft_Long: t = TSDO_FieldType::ftInteger; break;
-          case FT::stavft_Double: t = TSDO_FieldType::ftFloat; break;
-          case FT::stavft_Date: t = TSDO_FieldType::ftDate; break;
-          case FT::stavft_TimeStamp: t = TSDO_FieldType::ftDateTime; break;
-          case FT::stavft_Blob: t = TSDO_FieldType::ftBlob; break;
+          case FT::stavft_Text: defined = TSDO_FieldType::ftWideString; break;
+          case FT::stavft_Memo: defined = TSDO_FieldType::ftWideMemo; break;
+          case FT::stavft_Small: defined = TSDO_FieldType::ftSmallint; break;
+          case FT::stavft_Long: defined = TSDO_FieldType::ftInteger; break;
+          case FT::stavft_Double: defined = TSDO_FieldType::ftFloat; break;
+          case FT::stavft_Date: defined = TSDO_FieldType::ftDate; break;
+          case FT::stavft_TimeStamp: defined = TSDO_FieldType::ftDateTime; break;
+          case FT::stavft_Blob: defined = TSDO_FieldType::ftBlob; break;
           default: break;
         }
       }
+      // some drivers (MariaDB, SQLite ODBC) describe every parameter as text:
+      // a number or date of the definition is then bound as what it is, for
+      // the database to convert, not as its record text
+      if (t == TSDO_FieldType::ftUnknown ||
+          (SDO_IsTextFieldType(t) && (SDO_IsNumericFieldType(defined) || SDO_IsDateFieldType(defined))))
+        t = defined == TSDO_FieldType::ftUnknown ? t : defined;
       if (entry && t != TSDO_FieldType::ftUnknown) entry->FldBDETyp = t;
       p.types[k] = t;
     }
@@ -579,6 +602,11 @@ void TSDODatabase::SDO_ExecuteCommandSet(TSDO_DF_ExecuteCommandSet& set) {
   SDO_InTransaction([&] {
     for (auto& cmd : set.CommandSet) RunExecuteCommand(*cmd);
   });
+  // the FireDAC kind hands its records to the database: each command ends
+  // empty once the whole set is in. A failed set is rolled back whole, so its
+  // commands keep every record, also those of batches already sent.
+  if (FDatabaseType == DT::FDC_DataBase)
+    for (auto& cmd : set.CommandSet) cmd->DataRecords.Items.clear();
   SDOTrace::BlockEnd(u"EXECCMDSET:");
 }
 
@@ -601,33 +629,51 @@ void TSDODatabase::RunExecuteCommand(TSDO_DF_ExecuteCommand& cmd) {
   auto& conn = Conn();
   const String sql = TrimCopy(cmd.SQLCmd.SQLCmdText());
   SDOTrace::Command(u"EXECUTE", sql);
-  const int64_t total = cmd.DataRecords.Count();
+  const size_t total = cmd.DataRecords.Items.size();
   Prepared p;
   try {
     String driverSql;
     SDO_ParseParameters(sql, driverSql, p.fieldNrs);
     p.cursor = conn.Prepare(driverSql);
+    auto& c = *p.cursor;
     if (total > 0) {
-      SDOTrace::RecordCount(total);
-      const bool removeSent = FDatabaseType == DT::FDC_DataBase;
-      int64_t done = 0;
-      while (cmd.DataRecords.Count() > 0 && (removeSent || done < total)) {
-        size_t from = removeSent ? 0 : size_t(done);
-        size_t n = std::min(kBatchSize, cmd.DataRecords.Items.size() - from);
-        for (size_t k = 0; k < n; ++k) {
-          String text = BindRecord(p, cmd.DataRecords.Items[from + k].get(), cmd.TabDef);
-          SDOTrace::Record(done + int64_t(k) + 1, text);
-          p.cursor->Execute();
-          p.cursor->CloseResult();
+      SDOTrace::RecordCount(int64_t(total));
+      // batches of at most kBatchSize records: one execution of a parameter
+      // array where the driver has them, else the prepared statement once per
+      // record. The records stay with the command (see SDO_ExecuteCommandSet).
+      const bool arrays = c.SupportsArrays();
+      std::vector<String> texts;
+      for (size_t from = 0; from < total; from += kBatchSize) {
+        const size_t n = std::min(kBatchSize, total - from);
+        if (!arrays) {
+          for (size_t k = 0; k < n; ++k) {
+            String text = BindRecord(p, cmd.DataRecords.Items[from + k].get(), cmd.TabDef);
+            SDOTrace::Record(int64_t(from + k + 1), text);
+            c.Execute();
+            c.CloseResult();
+          }
+          continue;
         }
-        done += int64_t(n);
-        if (removeSent) cmd.DataRecords.Items.erase(cmd.DataRecords.Items.begin(), cmd.DataRecords.Items.begin() + n);
+        texts.resize(n);
+        for (size_t k = 0; k < n; ++k) {
+          c.SetArrayRow(k);
+          texts[k] = BindRecord(p, cmd.DataRecords.Items[from + k].get(), cmd.TabDef);
+          SDOTrace::Record(int64_t(from + k + 1), texts[k]);
+        }
+        try {
+          c.ExecuteArray(n);
+        } catch (const std::exception&) {
+          // the error names the values of the record the driver blamed
+          const int64_t bad = c.FailedArrayRow();
+          if (bad >= 0 && size_t(bad) < n) p.paramText = texts[size_t(bad)];
+          throw;
+        }
       }
-      SDOTrace::FurtherRecords(total);
+      SDOTrace::FurtherRecords(int64_t(total));
     } else {
       if (!p.fieldNrs.empty()) BindRecord(p, nullptr, cmd.TabDef);
-      p.cursor->Execute();
-      p.cursor->CloseResult();
+      c.Execute();
+      c.CloseResult();
     }
   } catch (const std::exception& e) {
     SDOTrace::Exception(e);
@@ -658,8 +704,18 @@ bool TSDODatabase::SDO_GetBlobData(const String& sqlCmd, const TSDO_DF_DataRecor
     if (p.cursor->Fetch()) {
       found = true;
       Bytes data;
-      if (p.cursor->ColumnCount() > 0 && SDO_IsBlobFieldType(p.cursor->Column(0).Type) &&
-          p.cursor->GetBlob(0, data)) {
+      bool have = false;
+      if (p.cursor->ColumnCount() > 0) {
+        const TSDO_FieldType t = p.cursor->Column(0).Type;
+        String text;
+        if (SDO_IsBlobFieldType(t)) {
+          have = p.cursor->GetBlob(0, data);
+        } else if (SDO_IsTextFieldType(t) && p.cursor->GetText(0, text)) {
+          data = TextAsBlobBytes(text);
+          have = true;
+        }
+      }
+      if (have) {
         if (!data.empty()) theBlob.Write(data.data(), data.size());
         theBlob.SetPosition(0);
       }
@@ -701,7 +757,9 @@ void TSDODatabase::SDO_PutBlobData(const String& sqlTabName, const String& fldNa
       if (p.fieldNrs[k] != 1) {
         continue;
       } else if (SDO_IsTextFieldType(fldTyp)) {
-        p.cursor->BindText(int(k), FromUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
+        if (std::find(data.begin(), data.end(), uint8_t(0)) != data.end() && !Conn().TextKeepsZeroCharacters())
+          throw EStavixError::CreateResFmt(kSDOMsgZeroByteInText, {fldName});
+        p.cursor->BindText(int(k), BlobBytesAsText(data));
       } else {
         p.cursor->BindBlob(int(k), data.data(), data.size());
       }

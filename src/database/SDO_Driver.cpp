@@ -1,5 +1,7 @@
 #include "database/SDO_Driver.h"
 
+#include <stdexcept>
+
 #include "core/EStavixError.h"
 #include "database/SDO_DriverUtil.h"
 #include "core/Ext_Str.h"
@@ -71,6 +73,14 @@ void SDO_ParseParameters(const String& sql, String& driverSql, std::vector<int32
     }
     driverSql.push_back(c);
     ++i;
+  }
+}
+
+void TSDO_DriverCursor::ExecuteArray(size_t rows) {
+  if (rows > 1) throw std::logic_error("parameter arrays are not supported by this driver");
+  if (rows == 1) {
+    Execute();
+    CloseResult();
   }
 }
 

@@ -36,6 +36,16 @@ class TSDO_DriverCursor {
   // Runs the statement with the bound values; a result becomes readable
   // through Fetch. A previous result is closed first.
   virtual void Execute() = 0;
+
+  // Parameter arrays, for statements without a result: true when the driver
+  // sends many rows of values in one execution. Then the Bind* calls after
+  // SetArrayRow(r) fill row r, and ExecuteArray(n) sends rows 0 to n - 1 at
+  // once (a driver may split a very large array to bound its buffers). On a
+  // failure FailedArrayRow tells the row the driver blamed, or -1.
+  virtual bool SupportsArrays() { return false; }
+  virtual void SetArrayRow(size_t row) { (void)row; }
+  virtual void ExecuteArray(size_t rows);
+  virtual int64_t FailedArrayRow() const { return -1; }
   // Moves to the next row; false at the end.
   virtual bool Fetch() = 0;
   virtual int ColumnCount() = 0;
@@ -69,6 +79,9 @@ class TSDO_DriverConnection {
   virtual void BeginTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
+  // True when a text bound with a zero character reaches the database whole
+  // (the ODBC drivers cut or garble it).
+  virtual bool TextKeepsZeroCharacters() { return false; }
 };
 
 // Opens a SQLite file (or ":memory:"); readOnly opens without writing.

@@ -3,7 +3,9 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "core/Ext_Str.h"
 #include "database/SDO_Driver.h"
@@ -88,12 +90,26 @@ struct ParamBuf {
   SQLSMALLINT digits = 0;
   SQLLEN ind = SQL_NULL_DATA;
   String text;
+  std::string utf8;  // the text as UTF-8, where the driver takes texts so
   int64_t i64 = 0;
   double dbl = 0;
   SQL_TIMESTAMP_STRUCT ts{};
   SQL_DATE_STRUCT date{};
   Bytes blob;
 };
+
+// The layout of one parameter in a column-wise bound array.
+struct ArrayColumn {
+  SQLSMALLINT cType = SQL_C_WCHAR;
+  SQLSMALLINT sqlType = SQL_WVARCHAR;
+  SQLULEN columnSize = 1;
+  SQLSMALLINT digits = 0;
+  size_t width = sizeof(char16_t);  // bytes per row
+};
+
+// The most bytes the bound buffers of one array may take; a larger array goes
+// out in parts.
+constexpr size_t kArrayBufferBudget = size_t(32) << 20;
 
 struct ColumnValue {
   bool isNull = true;
@@ -103,7 +119,9 @@ struct ColumnValue {
 
 class ODBCCursor final : public TSDO_DriverCursor {
  public:
-  ODBCCursor(SQLHDBC dbc, const String& sql) {
+  // utf8Text: texts travel as UTF-8 (SQL_C_CHAR), for a driver whose wide
+  // conversion is not reliable
+  ODBCCursor(SQLHDBC dbc, const String& sql, bool utf8Text) : utf8Text_(utf8Text) {
     Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st_), SQL_HANDLE_DBC, dbc);
     String s = sql;
     SQLRETURN rc = SQLPrepareW(st_, W(s), SQLINTEGER(s.size()));
@@ -114,7 +132,7 @@ class ODBCCursor final : public TSDO_DriverCursor {
     }
     SQLSMALLINT n = 0;
     SQLNumParams(st_, &n);
-    params_.resize(size_t(n));
+    rows_.assign(1, std::vector<ParamBuf>(size_t(n)));
     paramTypes_.assign(size_t(n), -1);
   }
   ~ODBCCursor() override {
@@ -122,7 +140,7 @@ class ODBCCursor final : public TSDO_DriverCursor {
     SQLFreeHandle(SQL_HANDLE_STMT, st_);
   }
 
-  int ParamCount() const override { return int(params_.size()); }
+  int ParamCount() const override { return int(rows_[0].size()); }
   TSDO_FieldType ParamType(int i) override {
     auto& t = paramTypes_.at(size_t(i));
     if (t == -1) {
@@ -130,28 +148,33 @@ class ODBCCursor final : public TSDO_DriverCursor {
       SQLULEN size = 0;
       SQLRETURN rc = SQLDescribeParam(st_, SQLUSMALLINT(i + 1), &type, &size, &digits, &nullable);
       t = SQL_SUCCEEDED(rc) ? type : 0;
-      if (SQL_SUCCEEDED(rc)) params_[size_t(i)].sqlType = type;
     }
     return TypeOfSQL(SQLSMALLINT(t));
   }
   void BindNull(int i) override {
-    auto& p = params_.at(size_t(i));
+    auto& p = Param(i);
     ParamType(i);
     p.cType = SQL_C_WCHAR;
-    if (p.sqlType == 0) p.sqlType = SQL_WVARCHAR;
+    p.sqlType = paramTypes_[size_t(i)] > 0 ? SQLSMALLINT(paramTypes_[size_t(i)]) : SQLSMALLINT(SQL_WVARCHAR);
     p.columnSize = 1;
     p.ind = SQL_NULL_DATA;
   }
   void BindText(int i, StringView v) override {
-    auto& p = params_.at(size_t(i));
+    auto& p = Param(i);
+    p.sqlType = v.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+    p.columnSize = v.empty() ? 1 : v.size();
+    if (utf8Text_) {
+      p.utf8 = ToUtf8(v);
+      p.cType = SQL_C_CHAR;
+      p.ind = SQLLEN(p.utf8.size());
+      return;
+    }
     p.text.assign(v);
     p.cType = SQL_C_WCHAR;
-    p.sqlType = p.text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
-    p.columnSize = p.text.empty() ? 1 : p.text.size();
     p.ind = SQLLEN(p.text.size() * sizeof(char16_t));
   }
   void BindInt(int i, int64_t v) override {
-    auto& p = params_.at(size_t(i));
+    auto& p = Param(i);
     p.i64 = v;
     p.cType = SQL_C_SBIGINT;
     p.sqlType = (v >= INT32_MIN && v <= INT32_MAX) ? SQL_INTEGER : SQL_BIGINT;
@@ -159,7 +182,7 @@ class ODBCCursor final : public TSDO_DriverCursor {
     p.ind = 0;
   }
   void BindReal(int i, double v) override {
-    auto& p = params_.at(size_t(i));
+    auto& p = Param(i);
     p.dbl = v;
     p.cType = SQL_C_DOUBLE;
     p.sqlType = SQL_DOUBLE;
@@ -167,7 +190,7 @@ class ODBCCursor final : public TSDO_DriverCursor {
     p.ind = 0;
   }
   void BindDateTime(int i, double v, bool dateOnly) override {
-    auto& p = params_.at(size_t(i));
+    auto& p = Param(i);
     int y, m, d, hh, nn, ss, zzz;
     Ext_Str::DecodeDate(v, y, m, d);
     Ext_Str::DecodeTime(v, hh, nn, ss, zzz);
@@ -188,7 +211,7 @@ class ODBCCursor final : public TSDO_DriverCursor {
     }
   }
   void BindBlob(int i, const uint8_t* data, size_t size) override {
-    auto& p = params_.at(size_t(i));
+    auto& p = Param(i);
     p.blob.assign(data, data + size);
     p.cType = SQL_C_BINARY;
     p.sqlType = SQL_LONGVARBINARY;
@@ -198,8 +221,9 @@ class ODBCCursor final : public TSDO_DriverCursor {
 
   void Execute() override {
     SQLFreeStmt(st_, SQL_CLOSE);
-    for (size_t i = 0; i < params_.size(); ++i) {
-      auto& p = params_[i];
+    auto& params = rows_[row_];
+    for (size_t i = 0; i < params.size(); ++i) {
+      auto& p = params[i];
       SQLPOINTER ptr = nullptr;
       SQLLEN bufLen = 0;
       switch (p.cType) {
@@ -210,6 +234,10 @@ class ODBCCursor final : public TSDO_DriverCursor {
         case SQL_C_BINARY:
           ptr = p.blob.empty() ? static_cast<SQLPOINTER>(&p.i64) : p.blob.data();
           bufLen = SQLLEN(p.blob.size());
+          break;
+        case SQL_C_CHAR:
+          ptr = p.utf8.empty() ? static_cast<SQLPOINTER>(&p.i64) : p.utf8.data();
+          bufLen = SQLLEN(p.utf8.size());
           break;
         default:
           ptr = p.text.empty() ? static_cast<SQLPOINTER>(&p.i64) : p.text.data();
@@ -227,6 +255,28 @@ class ODBCCursor final : public TSDO_DriverCursor {
     if (!described_ || int(cols_.size()) != n) Describe(n);
     open_ = n > 0;
   }
+
+  bool SupportsArrays() override {
+    if (arrays_ < 0) {
+      // a driver without parameter arrays refuses the size or changes it back
+      arrays_ = 0;
+      SQLSMALLINT cols = 0;
+      SQLNumResultCols(st_, &cols);
+      if (cols == 0 && !rows_[0].empty() &&
+          SQLSetStmtAttr(st_, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(2)), 0) == SQL_SUCCESS) {
+        SQLULEN v = 0;
+        if (SQL_SUCCEEDED(SQLGetStmtAttr(st_, SQL_ATTR_PARAMSET_SIZE, &v, 0, nullptr)) && v == 2) arrays_ = 1;
+      }
+      SQLSetStmtAttr(st_, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+    }
+    return arrays_ == 1;
+  }
+  void SetArrayRow(size_t row) override {
+    if (row >= rows_.size()) rows_.resize(row + 1, std::vector<ParamBuf>(rows_[0].size()));
+    row_ = row;
+  }
+  int64_t FailedArrayRow() const override { return failedRow_; }
+  void ExecuteArray(size_t rows) override;
 
   bool Fetch() override {
     if (!open_) return false;
@@ -304,32 +354,48 @@ class ODBCCursor final : public TSDO_DriverCursor {
 
   void ReadColumn(size_t i) {
     auto& v = values_[i];
-    bool binary = SDO_IsBlobFieldType(cols_[i].Type);
+    const bool binary = SDO_IsBlobFieldType(cols_[i].Type);
+    // a UTF-8 text is gathered whole as bytes: a chunk may end inside a character
+    const bool utf8 = !binary && utf8Text_;
+    const SQLSMALLINT cType = binary ? SQL_C_BINARY : utf8 ? SQL_C_CHAR : SQL_C_WCHAR;
     v.text.clear();
     v.bytes.clear();
     v.isNull = false;
     char buf[8192];
     for (;;) {
       SQLLEN ind = 0;
-      SQLRETURN rc = SQLGetData(st_, SQLUSMALLINT(i + 1), binary ? SQL_C_BINARY : SQL_C_WCHAR, buf, sizeof buf, &ind);
+      SQLRETURN rc = SQLGetData(st_, SQLUSMALLINT(i + 1), cType, buf, sizeof buf, &ind);
       if (rc == SQL_NO_DATA) break;
       Check(rc, SQL_HANDLE_STMT, st_);
       if (ind == SQL_NULL_DATA) {
         v.isNull = true;
         return;
       }
-      size_t capacity = binary ? sizeof buf : sizeof buf - sizeof(char16_t);
+      size_t capacity = binary ? sizeof buf : utf8 ? sizeof buf - 1 : sizeof buf - sizeof(char16_t);
       size_t got = (ind == SQL_NO_TOTAL || size_t(ind) > capacity) ? capacity : size_t(ind);
-      if (binary)
+      if (binary || utf8)
         v.bytes.insert(v.bytes.end(), buf, buf + got);
       else
         v.text.append(reinterpret_cast<const char16_t*>(buf), got / sizeof(char16_t));
       if (rc == SQL_SUCCESS) break;
     }
+    if (utf8) {
+      SDODriverUtil::AssignUtf8(v.text, reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size());
+      v.bytes.clear();
+    }
   }
 
+  ParamBuf& Param(int i) { return rows_[row_].at(size_t(i)); }
+  void ExecuteRows(size_t from, size_t count);
+  void SendArray(size_t from, size_t count, const std::vector<ArrayColumn>& layout);
+
   SQLHSTMT st_ = SQL_NULL_HSTMT;
-  std::vector<ParamBuf> params_;
+  bool utf8Text_ = false;
+  // the parameter values: row 0 for a single execution, rows 0 to n - 1 for an array
+  std::vector<std::vector<ParamBuf>> rows_;
+  size_t row_ = 0;
+  int arrays_ = -1;  // parameter arrays: -1 not asked yet, 0 no, 1 yes
+  int64_t failedRow_ = -1;
   std::vector<int> paramTypes_;
   std::vector<TSDO_ColumnInfo> cols_;
   std::vector<ColumnValue> values_;
@@ -337,16 +403,194 @@ class ODBCCursor final : public TSDO_DriverCursor {
   bool open_ = false;
 };
 
+void ODBCCursor::ExecuteRows(size_t from, size_t count) {
+  for (size_t r = from; r < from + count; ++r) {
+    row_ = r;
+    failedRow_ = int64_t(r);
+    Execute();
+    CloseResult();
+  }
+  failedRow_ = -1;
+}
+
+void ODBCCursor::ExecuteArray(size_t rows) {
+  failedRow_ = -1;
+  struct RowReset {
+    size_t& row;
+    ~RowReset() { row = 0; }
+  } reset{row_};
+  if (rows == 0) return;
+  if (rows > rows_.size()) throw std::logic_error("parameter array rows not bound");
+  if (rows == 1 || !SupportsArrays()) return ExecuteRows(0, rows);
+  // one C type per parameter over every row that is not NULL
+  const size_t nParams = rows_[0].size();
+  std::vector<ArrayColumn> layout(nParams);
+  size_t rowBytes = 0;
+  for (size_t i = 0; i < nParams; ++i) {
+    ArrayColumn& col = layout[i];
+    bool any = false;
+    size_t maxUnits = 0;
+    for (size_t r = 0; r < rows; ++r) {
+      const ParamBuf& p = rows_[r][i];
+      if (p.ind == SQL_NULL_DATA) continue;
+      if (!any) {
+        col.cType = p.cType;
+        col.sqlType = p.sqlType;
+        col.digits = p.digits;
+        col.columnSize = p.columnSize;
+        any = true;
+      } else if (p.cType != col.cType) {
+        return ExecuteRows(0, rows);  // mixed value types: one row at a time
+      }
+      switch (p.cType) {
+        case SQL_C_SBIGINT:
+          if (p.sqlType == SQL_BIGINT) col.sqlType = SQL_BIGINT;
+          break;
+        case SQL_C_BINARY:
+          maxUnits = std::max(maxUnits, p.blob.size());
+          break;
+        case SQL_C_CHAR:
+          maxUnits = std::max(maxUnits, p.utf8.size());
+          if (p.sqlType == SQL_WLONGVARCHAR) col.sqlType = SQL_WLONGVARCHAR;
+          break;
+        case SQL_C_WCHAR:
+          maxUnits = std::max(maxUnits, p.text.size());
+          if (p.sqlType == SQL_WLONGVARCHAR) col.sqlType = SQL_WLONGVARCHAR;
+          break;
+        default:
+          break;
+      }
+    }
+    if (!any) {
+      // NULL in every row: as BindNull describes it
+      col.cType = SQL_C_WCHAR;
+      col.sqlType = rows_[0][i].sqlType;
+      col.columnSize = 1;
+    }
+    switch (col.cType) {
+      case SQL_C_SBIGINT: col.width = sizeof(int64_t); break;
+      case SQL_C_DOUBLE: col.width = sizeof(double); break;
+      case SQL_C_TYPE_TIMESTAMP: col.width = sizeof(SQL_TIMESTAMP_STRUCT); break;
+      case SQL_C_TYPE_DATE: col.width = sizeof(SQL_DATE_STRUCT); break;
+      case SQL_C_BINARY:
+      case SQL_C_CHAR:
+        col.width = std::max<size_t>(maxUnits, 1);
+        col.columnSize = col.width;
+        break;
+      default:
+        col.width = std::max<size_t>(maxUnits, 1) * sizeof(char16_t);
+        col.columnSize = std::max<size_t>(maxUnits, 1);
+        break;
+    }
+    rowBytes += col.width + sizeof(SQLLEN);
+  }
+  const size_t perArray = std::max<size_t>(1, kArrayBufferBudget / std::max<size_t>(rowBytes, 1));
+  for (size_t from = 0; from < rows; from += perArray) SendArray(from, std::min(perArray, rows - from), layout);
+}
+
+void ODBCCursor::SendArray(size_t from, size_t count, const std::vector<ArrayColumn>& layout) {
+  SQLFreeStmt(st_, SQL_CLOSE);
+  const size_t nParams = layout.size();
+  std::vector<std::vector<unsigned char>> buffers(nParams);
+  std::vector<std::vector<SQLLEN>> indicators(nParams);
+  for (size_t i = 0; i < nParams; ++i) {
+    const ArrayColumn& col = layout[i];
+    auto& buf = buffers[i];
+    auto& ind = indicators[i];
+    buf.assign(count * col.width, 0);
+    ind.assign(count, SQL_NULL_DATA);
+    for (size_t k = 0; k < count; ++k) {
+      const ParamBuf& p = rows_[from + k][i];
+      if (p.ind == SQL_NULL_DATA) continue;
+      unsigned char* dst = buf.data() + k * col.width;
+      switch (col.cType) {
+        case SQL_C_SBIGINT: std::memcpy(dst, &p.i64, sizeof p.i64); break;
+        case SQL_C_DOUBLE: std::memcpy(dst, &p.dbl, sizeof p.dbl); break;
+        case SQL_C_TYPE_TIMESTAMP: std::memcpy(dst, &p.ts, sizeof p.ts); break;
+        case SQL_C_TYPE_DATE: std::memcpy(dst, &p.date, sizeof p.date); break;
+        case SQL_C_BINARY:
+          if (!p.blob.empty()) std::memcpy(dst, p.blob.data(), p.blob.size());
+          break;
+        case SQL_C_CHAR:
+          if (!p.utf8.empty()) std::memcpy(dst, p.utf8.data(), p.utf8.size());
+          break;
+        default:
+          if (!p.text.empty()) std::memcpy(dst, p.text.data(), p.text.size() * sizeof(char16_t));
+          break;
+      }
+      ind[k] = p.ind;
+    }
+  }
+  std::vector<SQLUSMALLINT> status(count, SQL_PARAM_UNUSED);
+  SQLULEN processed = 0;
+  auto setAttr = [&](SQLINTEGER attr, SQLPOINTER value) {
+    Check(SQLSetStmtAttr(st_, attr, value, 0), SQL_HANDLE_STMT, st_);
+  };
+  // the statement goes back to single rows however the array ends
+  struct Restore {
+    SQLHSTMT st;
+    ~Restore() {
+      SQLFreeStmt(st, SQL_CLOSE);
+      SQLFreeStmt(st, SQL_RESET_PARAMS);
+      SQLSetStmtAttr(st, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+      SQLSetStmtAttr(st, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+      SQLSetStmtAttr(st, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+    }
+  } restore{st_};
+  setAttr(SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_PARAM_BIND_BY_COLUMN)));
+  setAttr(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(count)));
+  setAttr(SQL_ATTR_PARAM_STATUS_PTR, status.data());
+  setAttr(SQL_ATTR_PARAMS_PROCESSED_PTR, &processed);
+  for (size_t i = 0; i < nParams; ++i) {
+    const ArrayColumn& col = layout[i];
+    Check(SQLBindParameter(st_, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, col.cType, col.sqlType, col.columnSize,
+                           col.digits, buffers[i].data(), SQLLEN(col.width), indicators[i].data()),
+          SQL_HANDLE_STMT, st_);
+  }
+  SQLRETURN rc = SQLExecute(st_);
+  auto blamed = [&] {
+    for (size_t k = 0; k < count; ++k)
+      if (status[k] == SQL_PARAM_ERROR) return int64_t(from + k);
+    return int64_t(-1);
+  };
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+    failedRow_ = blamed();
+    SDO_RaiseDriverError(Diagnostics(SQL_HANDLE_STMT, st_));
+  }
+  // the results of the rows (row counts) and any error reported with them
+  for (;;) {
+    SQLRETURN more = SQLMoreResults(st_);
+    if (more == SQL_NO_DATA || more == SQL_INVALID_HANDLE) break;
+    if (!SQL_SUCCEEDED(more)) {
+      failedRow_ = blamed();
+      SDO_RaiseDriverError(Diagnostics(SQL_HANDLE_STMT, st_));
+    }
+  }
+  if (int64_t bad = blamed(); bad >= 0) {
+    failedRow_ = bad;
+    SDO_RaiseDriverError(Diagnostics(SQL_HANDLE_STMT, st_));
+  }
+}
+
 class ODBCConnection final : public TSDO_DriverConnection {
  public:
-  explicit ODBCConnection(SQLHDBC dbc) : dbc_(dbc) {}
+  explicit ODBCConnection(SQLHDBC dbc) : dbc_(dbc) {
+    // the MariaDB driver loses or adds characters when it converts some wide
+    // texts (those with many characters beyond ASCII): texts go to it as UTF-8
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT len = 0;
+    if (SQL_SUCCEEDED(SQLGetInfoW(dbc_, SQL_DRIVER_NAME, name, sizeof name, &len))) {
+      String driver(reinterpret_cast<const char16_t*>(name), std::min<size_t>(size_t(len) / sizeof(SQLWCHAR), 255));
+      utf8Text_ = driver.find(u"maodbc") != String::npos;
+    }
+  }
   ~ODBCConnection() override {
     SQLDisconnect(dbc_);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
   }
 
   std::unique_ptr<TSDO_DriverCursor> Prepare(const String& sql) override {
-    return std::make_unique<ODBCCursor>(dbc_, sql);
+    return std::make_unique<ODBCCursor>(dbc_, sql, utf8Text_);
   }
 
   void ExecuteDirect(const String& sql) override {
@@ -407,6 +651,7 @@ class ODBCConnection final : public TSDO_DriverConnection {
     if (!lines.empty()) SDO_RaiseDriverError(lines);
   }
   SQLHDBC dbc_;
+  bool utf8Text_ = false;
 };
 
 }  // namespace

@@ -224,6 +224,7 @@ class SQLiteConnection final : public TSDO_DriverConnection {
   }
 
   String DbmsName() override { return u"SQLite"; }
+  bool TextKeepsZeroCharacters() override { return true; }
   void BeginTransaction() override { ExecuteDirect(u"BEGIN"); }
   void Commit() override { ExecuteDirect(u"COMMIT"); }
   void Rollback() override {

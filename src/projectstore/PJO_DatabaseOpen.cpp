@@ -11,6 +11,7 @@
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
+#include "projectstore/ADC_BAS.h"
 #include "projectstore/PJO_Database.h"
 #include "service/TS_MessageStack.h"
 
@@ -34,6 +35,8 @@ void TPJO_Database::ResetParams() {
   HasSLQTabs = false;
   HasADCTabs = false;
   LastPrjDefObjID = 0;
+  LastADCObjID = 0;
+  ADCAliasNames = std::make_unique<TADCAliasNames>();
   FMESREGField_PARSMPID = -1;
   FMESREGField_STAVIXGUID = -1;
 }

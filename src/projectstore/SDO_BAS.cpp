@@ -422,7 +422,14 @@ int32_t TSDOBASDatabase::GetFreeID(const String& tableName, const String& fieldN
   std::vector<String> list;
   bool fallback = false;
   try {
-    ReadFirstColumn(SQL_FreeIDMax(tableName, fieldName, condition), &condition, &list);
+    auto readMax = [&] { ReadFirstColumn(SQL_FreeIDMax(tableName, fieldName, condition), &condition, &list); };
+    // inside a transaction the failing maximum must not end it (a server such
+    // as PostgreSQL refuses every further statement of an aborted
+    // transaction): the select runs under a savepoint that its failure rolls back
+    if (TransactionDepth() > 0)
+      SDO_InTransaction(readMax);
+    else
+      readMax();
   } catch (const std::exception&) {
     fallback = true;
   }

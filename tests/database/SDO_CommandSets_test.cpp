@@ -1,37 +1,124 @@
-// Command sets on three back ends: a SQLite file opened directly, the same
-// kind of file through the SQLite ODBC driver, and PostgreSQL over ODBC.
+// Command sets on five back ends: a SQLite file opened directly, the same
+// kind of file through the SQLite ODBC driver, and PostgreSQL and MariaDB over
+// ODBC. Every connection passes through a counting driver, so that the tests
+// see how many times a statement was prepared and executed.
 #include <gtest/gtest.h>
 
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "database/SDO_CORE_Messages.h"
+#include "database/SDO_Driver.h"
 
 namespace stavix {
 namespace {
 
 using FT = TStavixFieldType;
 
+// What the database layer asked of the driver.
+struct DriverCalls {
+  int prepares = 0;
+  int executes = 0;                 // single executions
+  std::vector<size_t> arrayRows;    // the rows of each parameter array sent
+  void Reset() { *this = DriverCalls{}; }
+};
+
+class CountingCursor final : public TSDO_DriverCursor {
+ public:
+  CountingCursor(std::unique_ptr<TSDO_DriverCursor> inner, DriverCalls& calls)
+      : inner_(std::move(inner)), calls_(calls) {}
+  int ParamCount() const override { return inner_->ParamCount(); }
+  TSDO_FieldType ParamType(int i) override { return inner_->ParamType(i); }
+  void BindNull(int i) override { inner_->BindNull(i); }
+  void BindText(int i, StringView v) override { inner_->BindText(i, v); }
+  void BindInt(int i, int64_t v) override { inner_->BindInt(i, v); }
+  void BindReal(int i, double v) override { inner_->BindReal(i, v); }
+  void BindDateTime(int i, double v, bool dateOnly) override { inner_->BindDateTime(i, v, dateOnly); }
+  void BindBlob(int i, const uint8_t* d, size_t n) override { inner_->BindBlob(i, d, n); }
+  void Execute() override {
+    ++calls_.executes;
+    inner_->Execute();
+  }
+  bool SupportsArrays() override { return inner_->SupportsArrays(); }
+  void SetArrayRow(size_t row) override { inner_->SetArrayRow(row); }
+  void ExecuteArray(size_t rows) override {
+    calls_.arrayRows.push_back(rows);
+    inner_->ExecuteArray(rows);
+  }
+  int64_t FailedArrayRow() const override { return inner_->FailedArrayRow(); }
+  bool Fetch() override { return inner_->Fetch(); }
+  int ColumnCount() override { return inner_->ColumnCount(); }
+  const TSDO_ColumnInfo& Column(int i) override { return inner_->Column(i); }
+  bool GetText(int i, String& v) override { return inner_->GetText(i, v); }
+  bool GetRecordText(int i, String& v, bool& numberForm) override { return inner_->GetRecordText(i, v, numberForm); }
+  bool GetInt(int i, int64_t& v) override { return inner_->GetInt(i, v); }
+  bool GetReal(int i, double& v) override { return inner_->GetReal(i, v); }
+  bool GetDateTime(int i, double& v) override { return inner_->GetDateTime(i, v); }
+  bool GetBlob(int i, Bytes& v) override { return inner_->GetBlob(i, v); }
+  void CloseResult() override { inner_->CloseResult(); }
+
+ private:
+  std::unique_ptr<TSDO_DriverCursor> inner_;
+  DriverCalls& calls_;
+};
+
+class CountingConnection final : public TSDO_DriverConnection {
+ public:
+  CountingConnection(std::unique_ptr<TSDO_DriverConnection> inner, DriverCalls& calls)
+      : inner_(std::move(inner)), calls_(calls) {}
+  std::unique_ptr<TSDO_DriverCursor> Prepare(const String& sql) override {
+    ++calls_.prepares;
+    return std::make_unique<CountingCursor>(inner_->Prepare(sql), calls_);
+  }
+  void ExecuteDirect(const String& sql) override { inner_->ExecuteDirect(sql); }
+  void GetTableNames(std::vector<String>& names) override { inner_->GetTableNames(names); }
+  String DbmsName() override { return inner_->DbmsName(); }
+  void BeginTransaction() override { inner_->BeginTransaction(); }
+  void Commit() override { inner_->Commit(); }
+  void Rollback() override { inner_->Rollback(); }
+  bool TextKeepsZeroCharacters() override { return inner_->TextKeepsZeroCharacters(); }
+
+ private:
+  std::unique_ptr<TSDO_DriverConnection> inner_;
+  DriverCalls& calls_;
+};
+
+class CountingDatabase final : public TSDODatabase {
+ public:
+  using TSDODatabase::TSDODatabase;
+  DriverCalls calls;
+
+ protected:
+  std::unique_ptr<TSDO_DriverConnection> AdoptConnection(std::unique_ptr<TSDO_DriverConnection> c) override {
+    return std::make_unique<CountingConnection>(std::move(c), calls);
+  }
+};
+
 class CommandSets : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     EnsureMessageTablesLoaded();
+    auto make = [](TSDO_DataBaseType t, const String& n) -> std::unique_ptr<TSDODatabase> {
+      return std::make_unique<CountingDatabase>(t, n);
+    };
+    std::string skip;
     if (GetParam() == "SQLite") {
-      db = sdotest::OpenSQLite(sdotest::TempDir() + "/cmd.db");
+      db = sdotest::OpenSQLite(sdotest::TempDir() + "/cmd.db", make);
     } else if (GetParam() == "SQLiteODBC") {
-      std::string skip;
-      db = sdotest::OpenSQLiteODBC(sdotest::TempDir() + "/cmd_odbc.db", skip);
+      db = sdotest::OpenSQLiteODBC(sdotest::TempDir() + "/cmd_odbc.db", skip, make);
       if (!db) GTEST_SKIP() << skip;
       EXPECT_EQ(db->ProviderType(), TSDO_ProviderType::ProviderType_SQLite) << "detected from the driver";
-    } else {
-      std::string skip;
-      db = sdotest::OpenPostgres(skip);
+    } else if (GetParam() == "PostgreSQL") {
+      db = sdotest::OpenPostgres(skip, make);
       if (!db) GTEST_SKIP() << skip;
+    } else {
+      db = sdotest::OpenMariaDB(skip, make);
+      if (!db) GTEST_SKIP() << skip;
+      EXPECT_EQ(db->ProviderType(), TSDO_ProviderType::ProviderType_MySQL) << "detected from the driver";
     }
-    TSDO_DF_DDLCommandSet drop;
-    for (auto t : {u"STAVIX_T1", u"STAVIX_T2"})
-      drop.Add(TDDLAction::tddl_Delete, t)->CommandOptions = TCheckTableOptions{};
-    db->SDO_DDLCommandSet(drop);
+    calls = &static_cast<CountingDatabase*>(db.get())->calls;
   }
+  bool OnSQLite() const { return GetParam() == "SQLite" || GetParam() == "SQLiteODBC"; }
   void CreateT1() {
     TSDO_DF_DDLCommandSet set;
     auto* c = set.Add(TDDLAction::tddl_Create, u"STAVIX_T1");
@@ -44,8 +131,8 @@ class CommandSets : public ::testing::TestWithParam<std::string> {
     EXPECT_TRUE(c->TabExists);
     EXPECT_TRUE(c->StrCheckOK);
   }
-  void InsertRows(int n) {
-    TSDO_DF_ExecuteCommandSet set;
+  // An insert command into STAVIX_T1 with records 1 to n (the first without a date).
+  static TSDO_DF_ExecuteCommand* AddInsert(TSDO_DF_ExecuteCommandSet& set, int n) {
     auto* e = set.Add(u"INSERT INTO STAVIX_T1 (ID, GRP, NAME, VAL, DAT) VALUES (:P0, :P1, :P2, :P3, :P4)");
     e->TabDef.Add(u"ID", FT::stavft_Long, 10);
     e->TabDef.Add(u"GRP", FT::stavft_Long, 10);
@@ -60,13 +147,33 @@ class CommandSets : public ::testing::TestWithParam<std::string> {
       r->SetStringValue(3, u"1.5");
       r->SetStringValue(4, i == 1 ? String() : String(u"24.12.2020"));
     }
+    return e;
+  }
+  void InsertRows(int n) {
+    TSDO_DF_ExecuteCommandSet set;
+    auto* e = AddInsert(set, n);
     db->SDO_ExecuteCommandSet(set);
     if (db->StavixDBType() == TSDO_DataBaseType::FDC_DataBase)
       EXPECT_EQ(e->DataRecords.Count(), 0) << "sent records leave the command";
     else
       EXPECT_EQ(e->DataRecords.Count(), n) << "the records stay with the command";
   }
+  // COUNT(*) and MAX(ID) of STAVIX_T1.
+  std::pair<int, int> CountAndMax() {
+    TSDO_DF_ReadCommandSet rs;
+    auto* q = rs.Add();
+    q->SQLCmd.SQLCmd = u"SELECT COUNT(*) AS C, MAX(ID) AS M FROM STAVIX_T1";
+    q->TabDef.Add(u"C", FT::stavft_Long, 10);
+    q->TabDef.Add(u"M", FT::stavft_Long, 10);
+    q->ReadColumns = 2;
+    db->SDO_ReadCommandSet(rs);
+    return {q->DataRecords[0]->GetIntValue(0), q->DataRecords[0]->GetIntValue(1)};
+  }
+  // The ODBC drivers send parameter arrays; the SQLite library re-runs the
+  // prepared statement.
+  bool ExpectArrays() const { return GetParam() != "SQLite"; }
   std::unique_ptr<TSDODatabase> db;
+  DriverCalls* calls = nullptr;
 };
 
 TEST_P(CommandSets, CreateExistsAndParameterQuery) {
@@ -99,7 +206,7 @@ TEST_P(CommandSets, CreateExistsAndParameterQuery) {
   EXPECT_EQ(q->DataRecords[2]->GetStringValue(2), u"1.5");
   EXPECT_EQ(q->DataRecords[2]->GetStringValue(3), u"") << "NULL date";
   EXPECT_EQ(q->DataRecords[3]->GetStringValue(3), u"24.12.2020");
-  if (GetParam() != "PostgreSQL") {
+  if (OnSQLite()) {
     // the indexes of fields 0 and 3 carry the positions 1 and 4
     std::string cmd = "sqlite3 " + sdotest::TempDir() + (GetParam() == "SQLite" ? "/cmd.db" : "/cmd_odbc.db") +
                       " .indexes 2>&1";
@@ -191,38 +298,93 @@ TEST_P(CommandSets, ExecuteSetIsOneTransactionAndNestsAsSavepoint) {
   e->AppendRecord()->SetIntValue(0, 100);
   e->AppendRecord()->SetIntValue(0, 100);  // unique index violated
   EXPECT_THROW(db->SDO_ExecuteCommandSet(bad), EStavixError);
-  auto count = [&] {
-    TSDO_DF_ReadCommandSet rs;
-    auto* q = rs.Add();
-    q->SQLCmd.SQLCmd = u"SELECT COUNT(*) AS VCNT FROM STAVIX_T1";
-    q->TabDef.Add(u"VCNT", FT::stavft_Long, 10);
-    q->ReadColumns = 1;
-    db->SDO_ReadCommandSet(rs);
-    return q->DataRecords[0]->GetIntValue(0);
-  };
-  EXPECT_EQ(count(), 0) << "the failed set left nothing behind";
+  EXPECT_EQ(CountAndMax().first, 0) << "the failed set left nothing behind";
 
   db->SDO_BeginTransaction();
   InsertRows(2);
   EXPECT_THROW(db->SDO_ExecuteCommandSet(bad), EStavixError);
   EXPECT_EQ(db->TransactionDepth(), 1);
   db->SDO_CommitTransaction();
-  EXPECT_EQ(count(), 2) << "the savepoint kept the outer work";
+  EXPECT_EQ(CountAndMax().first, 2) << "the savepoint kept the outer work";
   EXPECT_THROW(db->SDO_CommitTransaction(), EStavixError);
 }
 
-TEST_P(CommandSets, BatchesOfFiveThousand) {
+// 12001 records go out in batches of at most 5000: three parameter arrays of
+// 5000, 5000 and 2001 rows where the driver has arrays, else the one prepared
+// statement run once per record; the driver's calls are counted.
+TEST_P(CommandSets, RecordsGoOutInBatchesOfFiveThousand) {
   CreateT1();
+  calls->Reset();
   InsertRows(12001);
+  EXPECT_EQ(calls->prepares, 1) << "prepared once for every record";
+  if (ExpectArrays()) {
+    EXPECT_EQ(calls->arrayRows, (std::vector<size_t>{5000, 5000, 2001}));
+    EXPECT_EQ(calls->executes, 0);
+  } else {
+    EXPECT_TRUE(calls->arrayRows.empty());
+    EXPECT_EQ(calls->executes, 12001);
+  }
+  EXPECT_EQ(CountAndMax(), std::make_pair(12001, 12001));
+  // the values of every column arrived, NULL included
   TSDO_DF_ReadCommandSet rs;
   auto* q = rs.Add();
-  q->SQLCmd.SQLCmd = u"SELECT MAX(ID) AS M, COUNT(*) AS C FROM STAVIX_T1";
-  q->TabDef.Add(u"M", FT::stavft_Long, 10);
-  q->TabDef.Add(u"C", FT::stavft_Long, 10);
-  q->ReadColumns = 2;
+  q->SQLCmd.SQLCmd = u"SELECT ID, GRP, NAME, VAL, DAT FROM STAVIX_T1 WHERE ID IN (1, 5000, 5001, 12001) ORDER BY ID";
+  q->TabDef.Add(u"ID", FT::stavft_Long, 10);
+  q->TabDef.Add(u"GRP", FT::stavft_Long, 10);
+  q->TabDef.Add(u"NAME", FT::stavft_Text, 40);
+  q->TabDef.Add(u"VAL", FT::stavft_Double, 20);
+  q->TabDef.Add(u"DAT", FT::stavft_Date, 10);
+  q->ReadColumns = 5;
   db->SDO_ReadCommandSet(rs);
-  EXPECT_EQ(q->DataRecords[0]->GetIntValue(0), 12001);
-  EXPECT_EQ(q->DataRecords[0]->GetIntValue(1), 12001);
+  ASSERT_EQ(q->DataRecords.Count(), 4);
+  EXPECT_EQ(q->DataRecords[0]->GetStringValue(4), u"") << "NULL date";
+  EXPECT_EQ(q->DataRecords[2]->GetIntValue(1), 2501);
+  EXPECT_EQ(q->DataRecords[2]->GetStringValue(2), u"O'Neil 5001");
+  EXPECT_EQ(q->DataRecords[3]->GetStringValue(3), u"1.5");
+  EXPECT_EQ(q->DataRecords[3]->GetStringValue(4), u"24.12.2020");
+}
+
+// A failure in the second batch rolls the whole set back: nothing is stored,
+// and every command of the set still holds all its records, those of the
+// batch already sent and those of a command that ran before included. The
+// same set then goes in once the faulty record is mended.
+TEST_P(CommandSets, AFailedBatchKeepsEveryRecord) {
+  CreateT1();
+  TSDO_DF_ExecuteCommandSet set;
+  auto* first = set.Add(u"INSERT INTO STAVIX_T1 (ID, GRP) VALUES (:P0, 0)");
+  first->TabDef.Add(u"ID", FT::stavft_Long, 10);
+  for (int id : {20001, 20002, 20003}) first->AppendRecord()->SetIntValue(0, id);
+  auto* big = AddInsert(set, 12001);
+  TSDO_DF_DataRecord* dup = big->DataRecords[7000];
+  dup->SetIntValue(0, 1);  // the key of record 1 again
+  dup->SetStringValue(2, u"duplicate");
+  calls->Reset();
+  try {
+    db->SDO_ExecuteCommandSet(set);
+    ADD_FAILURE() << "the duplicate key passed";
+  } catch (const EStavixError& err) {
+    const String& last = err.Errors().back();
+    EXPECT_EQ(last.rfind(GetMessage(1405), 0), 0u);
+    // the values of the failing record; the MariaDB and SQLite ODBC drivers
+    // do not tell which row of an array failed: the error names the last
+    // record bound
+    const String values = GetParam() == "MariaDB" || GetParam() == "SQLiteODBC" ? u"10000\r\n5000\r\nO'Neil 10000" : u"1\r\n3501\r\nduplicate";
+    EXPECT_NE(last.find(u"PARAMETER\r\n" + values), String::npos) << ToUtf8(last);
+  }
+  if (ExpectArrays())
+    EXPECT_EQ(calls->arrayRows, (std::vector<size_t>{3, 5000, 5000})) << "the first command and batch went out";
+  EXPECT_EQ(first->DataRecords.Count(), 3);
+  EXPECT_EQ(big->DataRecords.Count(), 12001);
+  EXPECT_EQ(big->DataRecords[7000]->GetStringValue(2), u"duplicate");
+  EXPECT_EQ(CountAndMax().first, 0) << "rolled back whole";
+
+  dup->SetIntValue(0, 7001);
+  dup->SetStringValue(2, u"mended");
+  db->SDO_ExecuteCommandSet(set);
+  EXPECT_EQ(CountAndMax(), std::make_pair(12004, 20003));
+  const int left = db->StavixDBType() == TSDO_DataBaseType::FDC_DataBase ? 0 : 1;
+  EXPECT_EQ(first->DataRecords.Count(), 3 * left);
+  EXPECT_EQ(big->DataRecords.Count(), 12001 * left);
 }
 
 TEST_P(CommandSets, BlobWriteAndRead) {
@@ -248,6 +410,61 @@ TEST_P(CommandSets, BlobWriteAndRead) {
                EStavixError);
 }
 
+// A BLOB written into a text (memo) column comes back byte for byte: each
+// byte is stored as the character the ANSI code page gives it, so a text in
+// that code page also reads as text. Over ODBC a zero byte in a text would be
+// cut off or garbled by the drivers (and PostgreSQL texts cannot hold it):
+// such data is refused with a clear error and the stored value stays.
+TEST_P(CommandSets, BlobInATextColumnKeepsItsBytes) {
+  TSDO_DF_DDLCommandSet set;
+  auto* c = set.Add(TDDLAction::tddl_Create, u"STAVIX_T2");
+  c->TabDef.Add(u"ID", FT::stavft_Long, 10);
+  c->TabDef.Add(u"DATA", FT::stavft_Memo, 0);
+  db->SDO_DDLCommandSet(set);
+  TSDO_DF_ExecuteCommandSet ins;
+  ins.Add(u"INSERT INTO STAVIX_T2 (ID) VALUES (:P0)")->AppendRecord()->SetIntValue(0, 7);
+  db->SDO_ExecuteCommandSet(ins);
+  const bool zeroByte = GetParam() == "SQLite";
+  auto roundTrip = [&](const Bytes& bytes) {
+    TMemoryStream in;
+    in.Write(bytes.data(), bytes.size());
+    db->SDO_PutBlobData(u"STAVIX_T2", u"DATA", u"ID = 7", TSDO_FieldType::ftWideMemo, in);
+    TMemoryStream out;
+    EXPECT_TRUE(db->SDO_GetBlobData(u"SELECT DATA FROM STAVIX_T2 WHERE ID = 7", out));
+    return out.Data();
+  };
+  Bytes every;  // every byte value, the invalid UTF-8 sequences among them
+  for (int b = zeroByte ? 0 : 1; b < 256; ++b) every.push_back(uint8_t(b));
+  for (int b = 255; b >= 1; --b) every.push_back(uint8_t(b));
+  const Bytes back = roundTrip(every);
+  EXPECT_EQ(back, every);
+  // "Grüße €5" in the ANSI code page reads as that text
+  const Bytes ansi{'G', 'r', 0xFC, 0xDF, 'e', ' ', 0x80, '5'};
+  EXPECT_EQ(roundTrip(ansi), ansi);
+  TSDO_DF_ReadCommandSet rs;
+  auto* q = rs.Add();
+  q->SQLCmd.SQLCmd = u"SELECT DATA FROM STAVIX_T2 WHERE ID = 7";
+  q->TabDef.Add(u"DATA", FT::stavft_Memo, 0);
+  q->ReadColumns = 1;
+  db->SDO_ReadCommandSet(rs);
+  EXPECT_EQ(q->DataRecords[0]->GetStringValue(0), u"Gr\u00FC\u00DFe \u20AC5");
+
+  if (!zeroByte) {
+    TMemoryStream in;
+    const Bytes withZero{'a', 0, 'b'};
+    in.Write(withZero.data(), withZero.size());
+    try {
+      db->SDO_PutBlobData(u"STAVIX_T2", u"DATA", u"ID = 7", TSDO_FieldType::ftWideMemo, in);
+      ADD_FAILURE() << "zero bytes written into a text";
+    } catch (const EStavixError& e) {
+      EXPECT_EQ(e.SDError(), kSDOMsgZeroByteInText);
+    }
+    TMemoryStream out;
+    EXPECT_TRUE(db->SDO_GetBlobData(u"SELECT DATA FROM STAVIX_T2 WHERE ID = 7", out));
+    EXPECT_EQ(out.Data(), ansi) << "the stored value stays";
+  }
+}
+
 TEST_P(CommandSets, TableNamesAndErrorsCarryStatement) {
   CreateT1();
   TSDO_DF_ReadCommandSet rs;
@@ -261,13 +478,7 @@ TEST_P(CommandSets, TableNamesAndErrorsCarryStatement) {
   TSDO_DF_ExecuteCommandSet bad;
   auto* e = bad.Add(u"INSERT INTO STAVIX_T1 (ID, GRP) VALUES (:P0, :P1)");
   e->TabDef.Add(u"ID", FT::stavft_Long, 10);
-  String failing = u"not a number";
-  if (GetParam() == "SQLiteODBC") {
-    // the SQLite ODBC driver describes every parameter as text, which SQLite
-    // stores in a number column as it is: the second of two equal keys fails
-    failing = u"5";
-    e->AppendRecord()->SetStringValue(0, failing);
-  }
+  const String failing = u"not a number";
   e->AppendRecord()->SetStringValue(0, failing);
   try {
     db->SDO_ExecuteCommandSet(bad);
@@ -279,7 +490,8 @@ TEST_P(CommandSets, TableNamesAndErrorsCarryStatement) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CommandSets, ::testing::Values("SQLite", "SQLiteODBC", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Backends, CommandSets,
+                         ::testing::Values("SQLite", "SQLiteODBC", "PostgreSQL", "MariaDB"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -1,17 +1,17 @@
 #include "SDO_TestFixtures.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
 #include "database/SDO_Driver.h"
+#include "servers/SDO_TestServers.h"
 
 namespace fs = std::filesystem;
 
@@ -42,96 +42,132 @@ std::unique_ptr<TSDODatabase> OpenSQLite(const std::string& file, const Database
   return db;
 }
 
-std::unique_ptr<TSDODatabase> OpenSQLiteODBC(const std::string& file, std::string& skipReason) {
+std::unique_ptr<TSDODatabase> OpenSQLiteODBC(const std::string& file, std::string& skipReason,
+                                             const DatabaseFactory& make) {
   if (!SDO_ODBCDriverInstalled(u"SQLite3")) {
     skipReason = "SQLite ODBC driver not installed (package libsqliteodbc); SQLite ODBC cases skipped";
     return nullptr;
   }
   fs::remove(file);
   { std::ofstream(file, std::ios::binary); }
-  auto db = std::make_unique<TSDODatabase>(TSDO_DataBaseType::ADO_DataBase, u"DB1");
+  auto db = Make(make, TSDO_DataBaseType::ADO_DataBase, u"DB1");
   db->SDO_OpenConnection(u"Provider=MSDASQL;Driver={SQLite3};Database=" + FromUtf8(file), String(), true);
   return db;
 }
 
 namespace {
 
-int FreePort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  int port = ntohs(a.sin_port);
-  close(s);
-  return port;
-}
-
-std::string PgBin() {
-  const fs::path root = "/usr/lib/postgresql";
-  std::error_code ec;
-  if (!fs::exists(root, ec)) return {};
-  for (auto& v : fs::directory_iterator(root, ec))
-    if (fs::exists(v.path() / "bin" / "pg_ctl")) return (v.path() / "bin").string();
-  return {};
-}
-
-// The cluster lives for the whole test run and is stopped at its end.
-class PgServer : public ::testing::Environment {
+// The servers of the run: those the fixture program started (named by the
+// file in STAVIX_TEST_SERVERS), or, for a test program run on its own, those
+// it starts itself when a test first asks and stops when it ends.
+class ServersOfRun : public ::testing::Environment {
  public:
-  static PgServer* instance;
-  std::string bin, dir, runAs, skip;
-  int port = 0;
-  bool started = false;
+  static ServersOfRun* instance;
 
-  void Start() {
-    if (started || !skip.empty()) return;
-    bin = PgBin();
-    if (bin.empty()) {
-      skip = "PostgreSQL server binaries not installed (package postgresql); PostgreSQL cases skipped";
-      return;
+  TestServer& Server(bool postgres) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!loaded_) {
+      loaded_ = true;
+      const char* file = std::getenv(kServersFileVariable);
+      if (file && *file) {
+        if (!ReadServersFile(file, servers_)) {
+          for (TestServer* s : {&servers_.pg, &servers_.mariadb}) {
+            s->failed = true;
+            s->reason = std::string("the servers file ") + file + " of the test run cannot be read";
+          }
+        }
+        shared_ = true;
+        pgAsked_ = mariadbAsked_ = true;
+      } else {
+        servers_.dir = MakeServersDir();
+      }
     }
-    dir = TempDir() + "/pg";
-    fs::create_directories(dir);
-    if (geteuid() == 0) {
-      runAs = "runuser -u postgres -- ";
-      std::system(("chown -R postgres " + TempDir() + " && chmod 755 " + TempDir()).c_str());
+    bool& asked = postgres ? pgAsked_ : mariadbAsked_;
+    if (!asked) {
+      asked = true;
+      if (postgres)
+        StartPostgres(servers_);
+      else
+        StartMariaDB(servers_);
     }
-    port = FreePort();
-    std::string log = dir + "/../pg.log";
-    std::string init = runAs + bin + "/initdb -A trust -U postgres -E UTF8 -D " + dir + "/data >" + log + " 2>&1";
-    std::string start = runAs + bin + "/pg_ctl -D " + dir + "/data -w -l " + dir + "/server.log -o \"-p " +
-                        std::to_string(port) + " -k " + dir + " -c listen_addresses=127.0.0.1\" start >>" + log +
-                        " 2>&1";
-    if (std::system(init.c_str()) != 0 || std::system(start.c_str()) != 0) {
-      skip = "PostgreSQL test cluster could not be started (see " + log + ")";
-      return;
-    }
-    started = true;
+    return postgres ? servers_.pg : servers_.mariadb;
   }
   void TearDown() override {
-    if (started) std::system((runAs + bin + "/pg_ctl -D " + dir + "/data -m immediate stop >/dev/null 2>&1").c_str());
-    started = false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (loaded_ && !shared_) StopTestServers(servers_);
+    loaded_ = false;
+    pgAsked_ = mariadbAsked_ = false;
     std::error_code ec;
     fs::remove_all(TempDir(), ec);
   }
+
+ private:
+  std::mutex mutex_;
+  TestServers servers_;
+  bool loaded_ = false, shared_ = false, pgAsked_ = false, mariadbAsked_ = false;
 };
-PgServer* PgServer::instance = static_cast<PgServer*>(::testing::AddGlobalTestEnvironment(new PgServer));
+ServersOfRun* ServersOfRun::instance =
+    static_cast<ServersOfRun*>(::testing::AddGlobalTestEnvironment(new ServersOfRun));
+
+// "t<pid>_<n>": a database name of this test process, unique on the server.
+std::string NewDatabaseName() {
+  static std::atomic<int> counter{0};
+  return "t" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+}
+
+// The server when it runs, else null with the reason (and a failure when it
+// should have run).
+const TestServer* RunningServer(bool postgres, std::string& reason) {
+  const TestServer& s = ServersOfRun::instance->Server(postgres);
+  if (s.running) return &s;
+  reason = s.reason.empty() ? std::string("the test server does not run") : s.reason;
+  if (s.failed) ADD_FAILURE() << reason;
+  return nullptr;
+}
+
+std::unique_ptr<TSDODatabase> OpenServerDatabase(bool postgres, std::string& skipReason, const DatabaseFactory& make,
+                                                 const String& odbcItems = String()) {
+  skipReason.clear();
+  const TestServer* s = RunningServer(postgres, skipReason);
+  if (!s) return nullptr;
+  const String port = IntToStr(s->port);
+  const String user = FromUtf8(s->user);
+  const String password = FromUtf8(s->password);
+  const std::string name = NewDatabaseName();
+  {
+    // the test's own database, made over the driver directly
+    String cs = String(postgres ? u"Driver={PostgreSQL Unicode};Database=postgres;" : u"Driver={MariaDB Unicode};") +
+                u"Server=127.0.0.1;Port=" + port + u";UID=" + user + u";PWD=" + password + u";";
+    auto conn = SDO_OpenODBCConnection(cs);
+    conn->ExecuteDirect(u"CREATE DATABASE " + FromUtf8(name));
+  }
+  if (!odbcItems.empty()) {
+    auto db = Make(make, TSDO_DataBaseType::ADO_DataBase, postgres ? u"PG1" : u"MY1");
+    db->SDO_OpenConnection(String(u"Provider=MSDASQL;Driver={") +
+                               (postgres ? u"PostgreSQL Unicode" : u"MariaDB Unicode") +
+                               u"};Server=127.0.0.1;Port=" + port + u";Database=" + FromUtf8(name) + u";" +
+                               odbcItems + u";User ID=" + user + u";Password=" +
+                               (password.empty() ? String(u"unused") : password),
+                           String(), true);
+    return db;
+  }
+  auto db = Make(make, TSDO_DataBaseType::FDC_DataBase, postgres ? u"PG1" : u"MY1");
+  db->SDO_OpenConnection(String(postgres ? u"DriverID=PG" : u"DriverID=MySQL") + u";Server=127.0.0.1;Port=" + port +
+                             u";Database=" + FromUtf8(name) + u";User_Name=" + user + u";Password=" +
+                             (password.empty() ? String(u"unused") : password),
+                         String(), true);
+  return db;
+}
 
 }  // namespace
 
-std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason, const DatabaseFactory& make) {
-  PgServer& pg = *PgServer::instance;
-  pg.Start();
-  skipReason = pg.skip;
-  if (!skipReason.empty()) return nullptr;
-  auto db = Make(make, TSDO_DataBaseType::FDC_DataBase, u"PG1");
-  db->SDO_OpenConnection(u"DriverID=PG;Server=127.0.0.1;Port=" + IntToStr(pg.port) +
-                             u";Database=postgres;User_Name=postgres;Password=secret-pw",
-                         String(), true);
-  return db;
+std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason, const DatabaseFactory& make,
+                                           const String& odbcItems) {
+  return OpenServerDatabase(true, skipReason, make, odbcItems);
+}
+
+std::unique_ptr<TSDODatabase> OpenMariaDB(std::string& skipReason, const DatabaseFactory& make) {
+  return OpenServerDatabase(false, skipReason, make);
 }
 
 }  // namespace stavix::sdotest

@@ -1,6 +1,7 @@
 // Back ends for the command-set tests: a SQLite file made by the test (opened
-// directly or through the SQLite ODBC driver), and a throw-away PostgreSQL
-// cluster on a free loopback port.
+// directly or through the SQLite ODBC driver), and the throw-away PostgreSQL
+// and MariaDB servers of the test run (servers/SDO_TestServers.h), in which
+// every test gets a database of its own.
 #pragma once
 
 #include <functional>
@@ -25,9 +26,16 @@ std::unique_ptr<TSDODatabase> OpenSQLite(const std::string& file, const Database
 // A fresh SQLite file database reached through the SQLite ODBC driver (ADO
 // kind, an ODBC connection string handed through); null with the reason when
 // the driver is not installed.
-std::unique_ptr<TSDODatabase> OpenSQLiteODBC(const std::string& file, std::string& skipReason);
-// The shared PostgreSQL server of the test run; empty reason when it runs.
-std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason, const DatabaseFactory& make = {});
+std::unique_ptr<TSDODatabase> OpenSQLiteODBC(const std::string& file, std::string& skipReason,
+                                             const DatabaseFactory& make = {});
+// A new database of its own on the PostgreSQL (MariaDB) server of the test
+// run. Null with the reason when the server does not run: the package is
+// missing (the caller skips), or it failed to start (the test is failed too).
+// odbcItems ("Key=Value;..."): the connection goes to the driver as an ODBC
+// connection string handed through (the ADO kind) with these items added.
+std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason, const DatabaseFactory& make = {},
+                                           const String& odbcItems = String());
+std::unique_ptr<TSDODatabase> OpenMariaDB(std::string& skipReason, const DatabaseFactory& make = {});
 // A temporary folder of the test run.
 std::string TempDir();
 

@@ -548,6 +548,23 @@ TEST_F(DocumentsTest, AliasesMatchIgnoringCaseAndSurviveAReload) {
   }
 }
 
+// Closing a database forgets what its archive taught: the last document id and
+// the folder aliases belong to that database, not to the next one opened.
+TEST_F(DocumentsTest, ResetForgetsTheLastDocumentIdAndTheAliases) {
+  TADCAliasNames aliases;
+  aliases.Add(Alias(u"$DATA$", u"/srv/data"));
+  db->DOCUMENTS_AddADCAliasNames(aliases);
+  ASSERT_EQ(ToUtf8(db->DOCUMENTS_GetADCRealFileName(u"$DATA$/x.pdf")), "/srv/data/x.pdf");
+  ASSERT_EQ(db->LastADCObjID, logID) << "the fixture's documents counted";
+
+  db->ResetParams();
+  EXPECT_EQ(db->LastADCObjID, 0);
+  ASSERT_NE(db->ADCAliasNames, nullptr) << "re-created, empty";
+  EXPECT_EQ(db->ADCAliasNames->Count(), 0);
+  EXPECT_EQ(ToUtf8(db->DOCUMENTS_GetADCRealFileName(u"$DATA$/x.pdf")), "$DATA$/x.pdf") << "the alias is gone";
+  EXPECT_EQ(ToUtf8(db->DOCUMENTS_GetADCAliasFileName(u"/srv/data/x.pdf")), "/srv/data/x.pdf");
+}
+
 TEST_F(DocumentsTest, WebLinksAndLinkedFileNames) {
   TADCAliasNames aliases;
   aliases.Add(Alias(u"$DATA$", u"/srv/data"));

@@ -271,32 +271,60 @@ TEST_P(BASDatabase, FreeIDs) {
 
 // PostgreSQL has no MAX over jsonb, but orders and compares jsonb values: the
 // maximum select fails and the values above the last id are read instead.
+// Inside a transaction the failed maximum must leave the transaction and its
+// earlier work intact: the server refuses every statement of a transaction
+// after a failed one. The PostgreSQL driver shields that by default with
+// savepoints of its own; the second connection switches that off
+// ("Protocol=7.4-0"), as a data source may.
 TEST_P(BASDatabase, FreeIDFallbackWhenTheMaximumCannotBeRead) {
   if (GetParam() != "PostgreSQL") GTEST_SKIP() << "needs a column type without MAX (PostgreSQL jsonb)";
-  if (db->TableInDBExists(u"STAVIX_J")) db->DropTableInDB(u"STAVIX_J");
-  db->ExecuteSQL(u"CREATE TABLE STAVIX_J (ID jsonb, PRJ_ID VARCHAR(6))");
-  db->ExecuteSQL(u"INSERT INTO STAVIX_J VALUES ('3', 'P1'), ('12', 'P1'), ('8', 'P1'), ('50', NULL)");
-  std::vector<String> list;
-  EXPECT_THROW(db->ReadFieldValues(db->SQL_FreeIDMax(u"STAVIX_J", u"ID", TSDO_SQLCondition()), &list), EStavixError);
+  std::string skip;
+  std::unique_ptr<TSDODatabase> bare = sdotest::OpenPostgres(
+      skip, [](TSDO_DataBaseType t, const String& n) { return std::make_unique<TSDOBASDatabase>(t, n); },
+      u"Protocol=7.4-0");
+  ASSERT_NE(bare, nullptr) << skip;
   struct Case {
     int32_t last;
     bool withCondition;
     int32_t expected;
+    int32_t expectedWith55;  // inside the transaction, which added 55 (P2)
   };
   const Case cases[] = {
-      {7, true, 13},   // 8 and 12 lie above 7 under the condition
-      {7, false, 51},  // without the condition 50 counts too
-      {60, false, 61}, // nothing above the last id: last id + 1
+      {7, true, 13, 56},   // 8 and 12 lie above 7 under the condition
+      {7, false, 51, 56},  // without the condition 50 counts too
+      {60, false, 61, 61}, // nothing above the last id: last id + 1
   };
-  for (const Case& c : cases) {
-    int32_t last = c.last;
-    // a condition without values: the PostgreSQL ODBC driver leaks a little
-    // memory on a failing statement that has parameters
-    TSDO_SQLCondition cond = c.withCondition ? TSDO_SQLCondition(u"PRJ_ID IS NOT NULL") : TSDO_SQLCondition();
-    EXPECT_EQ(db->GetFreeID(u"STAVIX_J", u"ID", cond, last), c.expected) << c.last;
-    EXPECT_EQ(last, c.expected);
+  for (TSDOBASDatabase* d : {db, static_cast<TSDOBASDatabase*>(bare.get())}) {
+    SCOPED_TRACE(d == db ? "driver savepoints" : "no driver savepoints");
+    d->ExecuteSQL(u"CREATE TABLE STAVIX_J (ID jsonb, PRJ_ID VARCHAR(6))");
+    d->ExecuteSQL(u"INSERT INTO STAVIX_J VALUES ('3', 'P1'), ('12', 'P1'), ('8', 'P1'), ('50', NULL)");
+    std::vector<String> list;
+    EXPECT_THROW(d->ReadFieldValues(d->SQL_FreeIDMax(u"STAVIX_J", u"ID", TSDO_SQLCondition()), &list), EStavixError);
+    for (bool inTransaction : {false, true}) {
+      if (inTransaction) {
+        d->SDO_BeginTransaction();
+        d->ExecuteSQL(u"INSERT INTO STAVIX_J VALUES ('55', 'P2')");  // earlier work of the transaction
+      }
+      for (const Case& c : cases) {
+        int32_t last = c.last;
+        // a condition without values: the PostgreSQL ODBC driver leaks a little
+        // memory on a failing statement that has parameters
+        TSDO_SQLCondition cond = c.withCondition ? TSDO_SQLCondition(u"PRJ_ID IS NOT NULL") : TSDO_SQLCondition();
+        const int32_t expected = inTransaction ? c.expectedWith55 : c.expected;
+        EXPECT_EQ(d->GetFreeID(u"STAVIX_J", u"ID", cond, last), expected) << c.last << " " << inTransaction;
+        EXPECT_EQ(last, expected);
+      }
+      if (!inTransaction) continue;
+      EXPECT_EQ(d->TransactionDepth(), 1);
+      // the transaction still takes the caller's write and commits all its work
+      EXPECT_NO_THROW(d->ExecuteSQL(u"INSERT INTO STAVIX_J VALUES ('61', 'P2')"));
+      EXPECT_NO_THROW(d->SDO_CommitTransaction());
+      EXPECT_EQ(d->GetRecordCount(u"STAVIX_J", u"PRJ_ID", TSDO_SQLCondition(u"PRJ_ID = 'P2'"),
+                                  TSDO_Distinct::tsdod_All),
+                2)
+          << "both writes of the transaction kept";
+    }
   }
-  db->DropTableInDB(u"STAVIX_J");
 }
 
 TEST_P(BASDatabase, ReadWithParameterRecordsReplacesRows) {
