@@ -5,6 +5,7 @@
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SystemStructures.h"
+#include "objectmanager/TS_StavixApplication.h"
 #include "projectstore/PJO_Database.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixService.h"
@@ -18,6 +19,12 @@ StavixPtr<TSClass_DictionaryRegistration> gDictionaryRegistration;
 TSClass_DictionaryRegistration* SystemDictionaryRegistration() { return gDictionaryRegistration.get(); }
 
 void RegisterStartupSteps() {
+  // The application root with its database registry: created after the
+  // translation tables, freed first among the singletons.
+  AddCoreSingletonStep(
+      TCoreSingleton::ApplicationRoot, u"Application root", [] { CreateStavixApplication(); },
+      [] { FreeStavixApplication(); });
+
   // PENDING(model): the structure definition beside the system structures.
   AddCoreSingletonStep(
       TCoreSingleton::Structures, u"System structures", [] { CreateSystemStructures(); },
@@ -48,6 +55,7 @@ void RegisterStartupSteps() {
     TSClass_StavixConfig* config = StavixConfig();
     return config ? config->GetStavixIniFileName() : String();
   };
+  ObjectManagerServices().DictionaryRegistration = []() -> TS_Stavix* { return gDictionaryRegistration.get(); };
   PJO_ObjectTypeServices().SystemObjectTypeDefinitions = [] { return GlobalObjectTypeDefinitions(); };
   TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
     return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);

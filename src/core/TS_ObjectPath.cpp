@@ -328,30 +328,34 @@ TS_Stavix* API_ReadObject(TSClass_StavixObjectPath& path) {
 }
 
 void API_InsertObject(TSClass_StavixObjectPath& path, const Variant& data) {
+  if (!API_CheckApplicationPath(path)) return;
   TSClass_StavixObjectPathItems* steps = path.ObjectPathItems();
-  if (!steps || steps->Count() <= 1) {
-    // Nothing above the root to insert into: the path names the root alone.
-    if (API_CheckApplicationPath(path)) path.Step(0)->SetStateInvalidInsertObject(String());
+  if (steps->Count() < 2) {
+    // Nothing above the root to insert into: a step without class name says so.
+    path.AddPathItem(String())->SetStateInvalidClassName();
     return;
   }
   TS_Object* lastItem = steps->AtDelete(steps->Count() - 1);
-  // The last step goes back to the end of the path in every case.
-  struct PutBack {
-    TSClass_StavixObjectPathItems* steps;
-    TS_Object* item;
-    ~PutBack() { steps->Insert(item); }
-  } putBack{steps, lastItem};
   auto* last = lastItem->IsObject() ? static_cast<TS_Stavix*>(lastItem)->As<TSClass_StavixObjectPathItem>() : nullptr;
-  if (!last) return;
-  TS_Stavix* target = API_ReadObject(path);
-  if (!target) return;
-  uint16_t classId;
-  try {
-    classId = GetStavixClassGUID(u"TSClass_" + last->StavixClassName());
-  } catch (const std::exception&) {
-    last->SetStateInvalidClassName();
-    return;
+  TS_Stavix* target = nullptr;
+  uint16_t classId = 0;
+  {
+    // The last step goes back to the end of the path in every case.
+    struct PutBack {
+      TSClass_StavixObjectPathItems* steps;
+      TS_Object* item;
+      ~PutBack() { steps->Insert(item); }
+    } putBack{steps, lastItem};
+    if (!last) return;
+    try {
+      classId = GetStavixClassGUID(u"TSClass_" + last->StavixClassName());
+      target = API_ReadObject(path);
+    } catch (const std::exception&) {
+      last->SetStateInvalidClassName();
+      target = nullptr;
+    }
   }
+  if (!target) return;
   try {
     target->ObjectPathInsertObject(classId, last, data);
   } catch (const std::exception& e) {

@@ -77,8 +77,8 @@ class TSClass_StavixObjectPath : public TS_Stavix {
 
 // The application root from which the object interface resolves paths.
 struct TS_ObjectPathHooks {
-  // PENDING(objectmanager): the application root registers itself at core start; interim: none, so
-  // paths resolved through the application root find nothing.
+  // Set by the application root when it is created; unset, paths resolved
+  // through the application root find nothing.
   std::function<TS_Stavix*()> ApplicationRoot;
 };
 TS_ObjectPathHooks& ObjectPathHooks();
@@ -92,7 +92,8 @@ bool API_CheckApplicationPath(TSClass_StavixObjectPath& path);
 // Resolves the path from the application root, starting at step 1.
 TS_Stavix* API_ReadObject(TSClass_StavixObjectPath& path);
 // Resolves the path without its last step and asks the object found to
-// insert an object of the last step's class with the data.
+// insert an object of the last step's class with the data; a path of the
+// root step alone gets a step without class name marked as invalid.
 void API_InsertObject(TSClass_StavixObjectPath& path, const Variant& data);
 
 // Adds the tree and path classes to the implemented classes.

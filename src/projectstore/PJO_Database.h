@@ -111,8 +111,8 @@ struct TPJO_OpenServices {
   // PENDING(measurements): interim answer true when the list names no data
   // type, false otherwise.
   std::function<bool(const TPJO_Database& db, const TSClass_StringList& conditions)> DataTypeConditionsHold;
-  // The database-open event of the application root.
-  // PENDING(objectmanager): the application root; until then nothing is called.
+  // The database-open event of the application root. Set by the
+  // application root; unset, nothing is called.
   std::function<void(const String& databaseName)> DatabaseOpened;
   // The main configuration file that names the configured databases.
   // Set by the program at start-up; unset, the name is empty (the

@@ -7,6 +7,7 @@
 #include "model/ModelClasses.h"
 #include "projectstore/ADC_BAS.h"
 #include "projectstore/TS_DatabaseProject.h"
+#include "projectstore/TS_DatabaseProjects.h"
 #include "projectstore/TS_ProjectParams.h"
 
 namespace stavix {
@@ -18,6 +19,8 @@ void AddProjectStoreClasses() {
     AddImplementedClass(TSClass_ProjectParams::StaticClassInfo());
     AddImplementedClass(TSClass_ProjectList::StaticClassInfo());
     AddImplementedClass(TSClass_DatabaseProject::StaticClassInfo());
+    AddImplementedClass(TSClass_DatabaseProjects::StaticClassInfo());
+    AddImplementedClass(TSClass_DatabaseProjectsCache::StaticClassInfo());
     AddDocumentArchiveClasses();
     EnsureMessageTablesLoaded();
   });

@@ -319,6 +319,12 @@ int TSDOBASDatabase::ReadUnstructuredTableData(const String& sqlText, TSClass_Ta
   return ReadTableContent(sqlText, table, options);
 }
 
+int TSDOBASDatabase::ReadBoundStatement(const TSDO_SQLCondition& statement, TSClass_Table& table,
+                                               TReadTableContentOptions options) {
+  options.Include(RO::rtcoo_ExpandStructure);
+  return ReadInto(statement.Render(), &statement, table, nullptr, -1, table.FieldDefs()->Count(), options);
+}
+
 void TSDOBASDatabase::PrepareDataTableStructure(const String& tableName, TSClass_Table& table) {
   ReadUnstructuredTableData(tableName, u"*", u"1=2", String(), false, table, TReadTableContentOptions{});
 }

@@ -115,6 +115,10 @@ class TSDOBASDatabase : public TSDODatabase {
                                 const String& orderBy, bool distinct, TSClass_Table& table,
                                 TReadTableContentOptions options);
   int ReadUnstructuredTableData(const String& sqlText, TSClass_Table& table, TReadTableContentOptions options);
+  // The same for a statement whose values are bound (the statement text is
+  // the rendered statement: its values appear as parameters).
+  int ReadBoundStatement(const TSDO_SQLCondition& statement, TSClass_Table& table,
+                                TReadTableContentOptions options);
   void PrepareDataTableStructure(const String& tableName, TSClass_Table& table);
   void CreateTabStructureFromTable(const String& tableName, TSClass_TableStructure& structure);
 

@@ -49,13 +49,13 @@ inline constexpr const char16_t* kPrjDefQueryStreamID = kSQQueryStreamIdentifier
 // The interim answer is stated with each hook.
 struct TDatabaseProjectServices {
   // Reads the exchange object of one location named by the path step
-  // through the configured database that owns the project.
-  // PENDING(objectmanager): the configured database; until then the step is
-  // marked with an invalid object identifier and nothing is found.
+  // through the configured database that owns the project. Set by the
+  // application root; unset, the step is marked with an invalid object
+  // identifier and nothing is found.
   std::function<TS_Stavix*(TS_Stavix& database, TSClass_StavixObjectPathItem& step)> ReadDatabaseObject;
   // Inserts the object data (as text) of one location into the project.
-  // PENDING(objectmanager): the configured database; until then the step is
-  // marked as an insertion this object cannot make.
+  // Set by the application root; unset, the step is marked as an insertion
+  // this object cannot make.
   std::function<void(TS_Stavix& database, TSClass_StavixObjectPathItem* step, TSClass_DatabaseProject& project,
                      const String& data)>
       InsertDatabaseObject;

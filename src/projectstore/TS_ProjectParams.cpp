@@ -3,6 +3,13 @@
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
 #include "core/TS_StringList.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_TableStructure.h"
+#include "projectstore/TS_DatabaseProject.h"
+#include "projectstore/TS_DatabaseProjects.h"
+
+#include <algorithm>
 
 namespace stavix {
 
@@ -58,6 +65,43 @@ TSClass_ProjectParams* TSClass_ProjectList::FindProject(StringView projectID) co
   for (int i = 0; i < Count(); ++i)
     if (auto* p = dynamic_cast<TSClass_ProjectParams*>(At(i)); p && SameText(p->PrjID(), projectID)) return p;
   return nullptr;
+}
+
+TSClass_ProjectParams* TSClass_ProjectList::FindProjectParams(StringView databaseName, StringView projectID) const {
+  for (int i = 0; i < Count(); ++i)
+    if (auto* p = dynamic_cast<TSClass_ProjectParams*>(At(i));
+        p && SameProjectKeyText(p->PrjDatabaseName(), databaseName) && SameProjectKeyText(p->PrjID(), projectID))
+      return p;
+  return nullptr;
+}
+
+void TSClass_ProjectList::CheckAddProjectParams(const TSClass_ProjectParams& params) {
+  if (FindProjectParams(params.PrjDatabaseName(), params.PrjID())) return;
+  AddProject()->AssignClass(&params);
+}
+
+void TSClass_ProjectList::GetGenDataFieldNames(std::vector<String>& list, uint32_t buildOptions) const {
+  list.clear();
+  const auto& find = ProjectListServices().FindProject;
+  std::vector<String> names;
+  for (int i = 0; i < Count() && find; ++i) {
+    auto* p = dynamic_cast<TSClass_ProjectParams*>(At(i));
+    if (!p) continue;
+    TSClass_DatabaseProject* project = find(p->PrjDatabaseName(), p->PrjID());
+    TSClass_ObjectTypeDefinitions* otd = project ? project->DatabaseOTD() : nullptr;
+    TSClass_ObjectTypes* types = otd ? otd->ObjectTypes() : nullptr;
+    for (int t = 0; types && t < types->Count(); ++t) {
+      TSClass_TableStructure* s = otd->TableStructureByType(1, false, types->ObjectType(t)->Descriptor(), -1);
+      if (!s || !s->FieldDefs()) continue;
+      std::vector<TFieldNameEntry> entries;
+      s->FieldDefs()->GetFieldNamesExt(entries, buildOptions);
+      for (const TFieldNameEntry& e : entries) names.push_back(e.Text);
+    }
+  }
+  std::sort(names.begin(), names.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
+  names.erase(std::unique(names.begin(), names.end(), [](const String& a, const String& b) { return SameText(a, b); }),
+              names.end());
+  list.insert(list.end(), names.begin(), names.end());
 }
 
 TSClass_ProjectParams* TSClass_ProjectList::AddProject() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/TS_OBJ.h"
 
@@ -63,6 +64,15 @@ class TSClass_ProjectList : public TS_Stavix {
 
   TSClass_ProjectParams* Project(int i) const { return static_cast<TSClass_ProjectParams*>(At(i)); }
   TSClass_ProjectParams* FindProject(StringView projectID) const;
+  TSClass_ProjectParams* FindProjectParams(StringView projectID) const { return FindProject(projectID); }
+  // The item of that database and project id (an empty database name finds
+  // only items without one).
+  TSClass_ProjectParams* FindProjectParams(StringView databaseName, StringView projectID) const;
+  // Appends a copy unless an item of the same database and project id exists.
+  void CheckAddProjectParams(const TSClass_ProjectParams& params);
+  // The field names of the general-data tables of every object type of the
+  // databases whose project of the list is open, sorted, each once.
+  void GetGenDataFieldNames(std::vector<String>& list, uint32_t buildOptions) const;
   // A new item at the end of the list.
   TSClass_ProjectParams* AddProject();
 };
