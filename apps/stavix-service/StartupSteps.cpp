@@ -5,7 +5,9 @@
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SystemStructures.h"
+#include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
+#include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixService.h"
@@ -57,6 +59,14 @@ void RegisterStartupSteps() {
   };
   ObjectManagerServices().DictionaryRegistration = []() -> TS_Stavix* { return gDictionaryRegistration.get(); };
   PJO_ObjectTypeServices().SystemObjectTypeDefinitions = [] { return GlobalObjectTypeDefinitions(); };
+  // The location objects and the project a loaded object belongs to.
+  AddObjectsClasses();
+  LocationObjectServices().FindProject = [](const String& databaseName,
+                                            const String& projectID) -> TSClass_DatabaseProject* {
+    TSClass_StavixApplication* root = StavixApplication();
+    TSClass_Databases* databases = root ? root->GetDatabases() : nullptr;
+    return databases ? databases->FindProject(databaseName, projectID) : nullptr;
+  };
   TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
     return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
   };

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/TS_OBJ.h"
@@ -295,6 +297,10 @@ class TPJO_Database : public TSDOBASDatabase {
   // The next unique ten-digit location number after the greatest inventory
   // id of the register, split into its project id (six digits) and location
   // id (four digits); the location ids 0 and 9999 are skipped.
+  // The project whose defaults of the object type were made current last (guarded).
+  String LOCDEF_LastLoadedID(const String& objectType) const;
+  void LOCDEF_SetLastLoadedID(const String& objectType, const String& projectID);
+
   int64_t LOCATION_GetFreeUniqueID(String& projectID, int32_t& locationID);
   // The object type of the location; empty when it has no register row.
   String LOCATION_GetObjectTypeDesc(const String& projectID, int32_t locationID);
@@ -634,6 +640,8 @@ class TPJO_Database : public TSDOBASDatabase {
   bool HasSLQTabs = false;
 
  private:
+  mutable std::mutex defaultsMutex_;
+  std::map<String, String> lastLoadedDefaults_;  // upper-case object type -> project id
   String SysTableName(const String& pool, const String& descriptor) const;
   bool StatusBit(int bit) const { return (uint32_t(StatusFlag()) >> bit) & 1u; }
   bool ADCQuery(const TSDO_SQLCondition& condition);

@@ -295,7 +295,11 @@ String TPJO_Database::LOCATION_ReadDataSequenceBlob(const String& projectID, int
                       where.Render(),
                   params, blob);
   if (blob.Size() == 0) return String();
+  // the archive and its content are bounded before they are used
+  constexpr int64_t kMaxSoundingBytes = 64 * 1024 * 1024;
+  if (int64_t(blob.Size()) > kMaxSoundingBytes) throw EStavixError::CreateResFmt(60603, {dataSeqID, kMaxSoundingBytes});
   UnzipFirstEntry(blob);
+  if (int64_t(blob.Size()) > kMaxSoundingBytes) throw EStavixError::CreateResFmt(60603, {dataSeqID, kMaxSoundingBytes});
   const Bytes& data = blob.Data();
   return Ext_Str::AnsiToWide(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), false);
 }

@@ -9,6 +9,7 @@
 // types, query relations) and the location register operations.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "model/TS_SQQuery.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/PJO_LocReg.h"
+#include "projectstore/PJO_LocationObject.h"
 #include "projectstore/PJO_LocRegInfo.h"
 #include "projectstore/PJO_PrjDefs.h"
 #include "projectstore/TS_ProjectParams.h"
@@ -59,10 +61,14 @@ struct TDatabaseProjectServices {
   std::function<void(TS_Stavix& database, TSClass_StavixObjectPathItem* step, TSClass_DatabaseProject& project,
                      const String& data)>
       InsertDatabaseObject;
-  // The register values of a location object.
-  // PENDING(objects): the location object; until then a register write of an
-  // object raises message 60342 (a write from given values works).
+  // The register values of a location object. Set by the location
+  // objects at start-up; unset, a register write of an object raises
+  // message 60342 (a write from given values works).
   std::function<TPJO_LocRegObjectData(const TS_Stavix& object)> LocationRegisterData;
+  // A new, empty location object (it implements TPJO_LocationObject). Set
+  // by the location objects at start-up; unset, creating and loading the
+  // defaults of an object type raise message 60342.
+  std::function<StavixPtr<TS_Stavix>()> CreateLocationObject;
   // The system query that replaces the default query of that name and
   // result kind, or nullptr.
   // PENDING(queries): the system queries; until then there is none.
@@ -81,6 +87,20 @@ struct TDatabaseProjectServices {
 };
 // The process-wide services (registered at start-up).
 TDatabaseProjectServices& DatabaseProjectServices();
+
+// A set of table types (word 4 of a table description).
+using TTableTypeSet = std::bitset<256>;
+TTableTypeSet TableTypes(std::initializer_list<int> types);
+
+enum class TObjectLoadOption : uint8_t { oblopt_LockMeasurementPoints = 1, oblopt_LoadTabsDictionaries = 2 };
+using TObjectLoadOptions = uint8_t;
+enum class TPJO_SaveLOCOption : uint8_t { slo_History = 1, slo_OnlyRegTabs = 2, slo_ExtractDSBlobs = 4 };
+using TPJO_SaveLOCOptions = uint8_t;
+inline bool HasOption(uint8_t set, TPJO_SaveLOCOption o) { return (set & uint8_t(o)) != 0; }
+inline bool HasOption(uint8_t set, TObjectLoadOption o) { return (set & uint8_t(o)) != 0; }
+
+// The records a complete rewrite inserts per execution.
+inline constexpr int kPJORewriteBatch = 500;
 
 class TSClass_DatabaseProject : public TS_Stavix {
   STAVIX_CLASS(TSClass_DatabaseProject, TS_Stavix)
@@ -179,6 +199,55 @@ class TSClass_DatabaseProject : public TS_Stavix {
   void LOCREG_GetLocationList(StavixPtr<TSClass_Table>& list, const TSDO_SQLCondition& extraCondition,
                               const String& sortField);
   static void LOCREG_FreeLocationList(StavixPtr<TSClass_Table>& list);
+
+  // --- location objects: loading and saving ---
+  // The owner- and prefix-qualified name of an object table.
+  String OBJECT_TableName(const String& name) const;
+  void OBJECT_Load(TPJO_LocationObject& object, int32_t locationID, TObjectLoadOptions options,
+                   const TTableTypeSet& skip, const TTableTypeSet& load, TUnitType unitType, int32_t regOptions,
+                   const String& createDate, const String& objectType);
+  // Reads the register entry first, then loads with its type, date and options.
+  void OBJECT_LoadByID(TPJO_LocationObject& object, int32_t locationID, TObjectLoadOptions options,
+                       const TTableTypeSet& skip, const TTableTypeSet& load, TUnitType unitType);
+  void OBJECT_LoadByID(TPJO_LocationObject& object, int32_t locationID, const TTableTypeSet& skip,
+                       const TTableTypeSet& load) {
+    OBJECT_LoadByID(object, locationID, 0, skip, load, TUnitType::tuc_original);
+  }
+  void OBJECT_LoadFromDatabase(TPJO_LocationObject& object, const TTableTypeSet& load, const String& pathRoot,
+                               const TTableTypeSet& skip);
+  // Saves the changed tables in one transaction; raises 2017 on an error.
+  void OBJECT_Save(TPJO_LocationObject& object, TPJO_SaveLOCOptions options);
+  void OBJECT_SaveUpdates(TPJO_LocationObject& object);
+  void OBJECT_SaveTables(TPJO_LocationObject& object, const TTableTypeSet& tables, const String& pathRoot,
+                         TPJO_SaveLOCOptions options);
+  // Adds the changes of one table to the command set, or rewrites it
+  // completely (at once, in batches of kPJORewriteBatch).
+  void OBJECT_UpdateTable(int32_t locationID, const String& tableName, bool complete, int lastField,
+                          TSDO_DF_ExecuteCommandSet& set, const TSClass_TableStructure& structure,
+                          const TSClass_Table& table);
+
+  // --- class data, data-sequence BLOBs and history ---
+  void OBJECT_LoadClassDataTables(TPJO_LocationObject& object, const TTableTypeSet& load, const String& pathRoot,
+                                  const TTableTypeSet& skip);
+  void OBJECT_LoadClassData(TPJO_LocationObject& object, const TSClass_TableStructure& structure,
+                            const String& pathRoot);
+  void OBJECT_LoadEGISClassData(TPJO_LocationObject& object, const TSClass_TableStructure& structure,
+                                const String& pathRoot);
+  void OBJECT_SaveClassDataTables(TPJO_LocationObject& object, const TTableTypeSet& tables, const String& pathRoot);
+  void OBJECT_SaveClassData(TPJO_LocationObject& object, const TSClass_TableStructure& structure,
+                            const String& pathRoot);
+  void OBJECT_SaveEGISClassData(TPJO_LocationObject& object, const TSClass_TableStructure& structure,
+                                const String& pathRoot);
+  void OBJECT_InsertEGISClassDataRows(TPJO_LocationObject& object, const String& pathRoot);
+  void OBJECT_CheckHistoryUpdate(int32_t locationID, const String& pathRoot,
+                                 const std::vector<const TSClass_Table*>& changedTables);
+  void OBJECT_SaveSoundingBlobs(TPJO_LocationObject& object);
+
+  // --- object-type defaults (location id 9999 in the DEF_ tables) ---
+  void LOCDEF_LoadDefaults(const String& objectType, TPJO_LocationObject& object);
+  void LOCDEF_StoreDefaults(TPJO_LocationObject& object);
+  void LOCDEF_GetDefaults(const String& objectType);
+  void LOCDEF_SetDefaults(TPJO_LocationObject& object, bool withStoring);
 
   // The attached database; raises 60341 when there is none.
   TPJO_Database& NeedDatabase() const;

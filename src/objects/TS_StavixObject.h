@@ -1,0 +1,136 @@
+// The location object: one location of a database project (borehole, well,
+// sounding, measuring point or any other configured object type) with its
+// parameters, its own copy of its object type's definitions and its data
+// tables, and the run-time state of its register entry that is never stored.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "core/TS_OBJ.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_TableData.h"
+#include "objects/TS_StavixObjectParams.h"
+#include "projectstore/PJO_LocationObject.h"
+#include "projectstore/PJO_LocReg.h"
+
+namespace stavix {
+
+class TSClass_DatabaseProject;
+class TSClass_Table;
+
+// The stream identity of a stored location object.
+inline constexpr int16_t kLOCOBJOldStreamClassId = 2000;
+const TSTMIdf& LOCOBJIdentifier();
+
+// The text of the error raised when an object has no definitions at all.
+inline constexpr const char* kLOCOBJNoDefinitions = "IERR:QK20140328";
+// "The location object is stored in the format of the previous generation (%s); that format cannot be read."
+inline constexpr uint16_t kLOCOBJMsgPreviousFormat = 60601;
+
+// What the location object uses of the application root.
+struct TLocationObjectServices {
+  // The open project of that database and id in the registry of the
+  // application root, or nullptr. Set at start-up; unset, an object has no
+  // parent project.
+  std::function<TSClass_DatabaseProject*(const String& databaseName, const String& projectID)> FindProject;
+};
+TLocationObjectServices& LocationObjectServices();
+
+class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
+  STAVIX_CLASS(TSClass_StavixObject, TS_Stavix)
+ public:
+  void InitProperties() override;
+  void InitRuntimeFields() override;
+  void FreeRuntimeFields() override;
+  TSTMIdf GetStmIdf(int16_t& oldStreamClassId) const override;
+  void LoadStavixClassFromStream(TStream& s) override;
+
+  // --- stored children ---
+  TSClass_StavixObjectParams* Params() const { return GetChild<TSClass_StavixObjectParams>(1); }
+  // Child 2, else ExtObjectTypeDefinitions; raises "IERR:QK20140328" (not
+  // an EStavixError) when there is neither.
+  TSClass_ObjectTypeDefinitions* ObjectTypeDefinitions() const;
+  TSClass_Tables* DataTables() const { return GetChild<TSClass_Tables>(3); }
+
+  // --- run-time fields ---
+  TSClass_ObjectTypeDefinitions* ExtObjectTypeDefinitions = nullptr;  // not owned
+  std::array<StavixPtr<TSClass_Tables>, 6> CategorieTables;
+  StavixPtr<TSClass_Table> DesignProfile;
+  String DatabaseName;
+  String CreateDate;
+  int32_t LocRegOptions = 0;
+  bool DataSeqDataLoaded = false;
+  bool LocRegUpdate = false;
+  bool LastLayerDepthChecked = false;
+  TUnitType LoadedUnitType = TUnitType::tuc_original;
+  uint8_t ActConversionType = 0;  // uvc_NoConversion
+  bool UnitsConverted = false;
+  bool ShowImperialUnit = false;
+  String REM_LoadTK25, REM_LoadARFACH, REM_LoadARNUM;
+  double REM_CurrentXCoord = 0, REM_CurrentYCoord = 0, REM_CurrentZCoordB = 0;
+  bool REM_ZURUV_CalcGemError = false;
+
+  // --- derived values ---
+  String ObjectDescriptor() const;
+  String ObjectTypeNameUILocalized() const;
+  String ObjectTypeNameIPLocalized() const;
+  int32_t ObjectID() const { return int32_t(Params()->LocationID()); }
+  String ProjectID() const { return Params()->ProjectID(); }
+  bool ObjectReadOnly() const { return (LocRegOptions & 1) != 0 || UnitsConverted; }
+  bool IsSEP3() const;
+  String DatabaseUserName() const;
+  TSClass_DatabaseProject* ParentProject() const;
+
+  // --- what the project store uses ---
+  TS_Stavix& LocationStavix() override { return *this; }
+  TSClass_ObjectTypeDefinitions* LocationDefinitions() const override { return ObjectTypeDefinitions(); }
+  TSClass_Tables* LocationTables() const override { return DataTables(); }
+  String LocationDescriptor() const override { return ObjectDescriptor(); }
+  String LocationProjectID() const override { return ProjectID(); }
+  void SetLocationProjectID(const String& projectID) override { Params()->SetProjectID(projectID); }
+  int32_t LocationID() const override { return ObjectID(); }
+  void SetLocationID(int32_t locationID) override { Params()->SetLocationID(uint32_t(locationID)); }
+  String LocationINVID() const override { return Params()->INVID(); }
+  String LocationDatabaseName() const override { return DatabaseName; }
+  void SetLocationDatabaseName(const String& name) override { DatabaseName = name; }
+  String LocationCreateDate() const override { return CreateDate; }
+  void SetLocationCreateDate(const String& date) override { CreateDate = date; }
+  int32_t LocationRegOptions() const override { return LocRegOptions; }
+  void SetLocationRegOptions(int32_t options) override { LocRegOptions = options; }
+  bool LocationRegUpdate() const override { return LocRegUpdate; }
+  void SetLocationRegUpdate(bool update) override { LocRegUpdate = update; }
+  bool LocationDataSeqDataLoaded() const override { return DataSeqDataLoaded; }
+  void SetLocationDataSeqDataLoaded(bool loaded) override { DataSeqDataLoaded = loaded; }
+
+  void RUNTIME_InitialisationLoadFromProject(const String& databaseName, const String& projectID, int32_t locationID,
+                                             TSClass_ObjectTypeDefinitions& source, const String& objectType,
+                                             const String& createDate, int32_t regOptions) override;
+  void RUNTIME_PrepareTempTables() override;
+  void RUNTIME_SpecialInitsAfterLoad() override;
+  void RUNTIME_SpecialInitsAfterCreate(bool asImport) override;
+  // Prepares a loaded object for drawing.
+  void RUNTIME_PrepareForGraphic();
+
+  TSClass_Table* TABLES_TableNeeded(const String& descriptor) override;
+  TSClass_Table* TABLES_FindTable(const String& descriptor) const override;
+  void TABLES_RemoveEmptyTables() override;
+  void TABLES_ResetUpdateFlags() override;
+  void TABLES_SetAllUpdStatus() override;
+  void TABLES_CalculateUpdated() override;
+  void TABLES_RecodeInputCodes() override;
+  bool TABLES_HasWellVersions() const override;
+  bool DATASEQ_HasBlobs() const override;
+
+  // The register values of the object (head table values and parameters).
+  TPJO_LocRegObjectData LOCREG_ObjectData() const;
+  // The general-data (type 1) table of the object, or nullptr.
+  TSClass_Table* GENDATA_Table() const;
+};
+
+// Adds the classes of the location objects and fills the hooks by which the
+// project store reaches them; runs once.
+void AddObjectsClasses();
+
+}  // namespace stavix

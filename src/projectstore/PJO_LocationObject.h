@@ -1,0 +1,79 @@
+// What the project store uses of a location object: its definitions, its
+// data tables, its parameters and the run-time values of its register entry,
+// and the steps of its life that the store runs while loading, creating and
+// saving it. The location object implements this interface; the store never
+// depends on its class.
+#pragma once
+
+#include <cstdint>
+
+#include "core/TS_OBJ.h"
+
+namespace stavix {
+
+class TSClass_ObjectTypeDefinitions;
+class TSClass_Table;
+class TSClass_Tables;
+
+// The location id under which a project keeps the defaults of an object type.
+inline constexpr int32_t kPJODefaultsLocationID = 9999;
+// The highest location id of an object.
+inline constexpr int32_t kPJOMaxLocationID = 9998;
+
+class TPJO_LocationObject {
+ public:
+  virtual ~TPJO_LocationObject() = default;
+
+  virtual TS_Stavix& LocationStavix() = 0;
+  // The object's own definitions; raises when it has none.
+  virtual TSClass_ObjectTypeDefinitions* LocationDefinitions() const = 0;
+  virtual TSClass_Tables* LocationTables() const = 0;
+  virtual String LocationDescriptor() const = 0;
+
+  virtual String LocationProjectID() const = 0;
+  virtual void SetLocationProjectID(const String& projectID) = 0;
+  virtual int32_t LocationID() const = 0;
+  virtual void SetLocationID(int32_t locationID) = 0;
+  virtual String LocationINVID() const = 0;
+  virtual String LocationDatabaseName() const = 0;
+  virtual void SetLocationDatabaseName(const String& name) = 0;
+  virtual String LocationCreateDate() const = 0;
+  virtual void SetLocationCreateDate(const String& date) = 0;
+  virtual int32_t LocationRegOptions() const = 0;
+  virtual void SetLocationRegOptions(int32_t options) = 0;
+  virtual bool LocationRegUpdate() const = 0;
+  virtual void SetLocationRegUpdate(bool update) = 0;
+  virtual bool LocationDataSeqDataLoaded() const = 0;
+  virtual void SetLocationDataSeqDataLoaded(bool loaded) = 0;
+
+  // The object as loaded from or created in a project: parameters,
+  // database name, register values and its copy of the object type.
+  virtual void RUNTIME_InitialisationLoadFromProject(const String& databaseName, const String& projectID,
+                                                     int32_t locationID, TSClass_ObjectTypeDefinitions& source,
+                                                     const String& objectType, const String& createDate,
+                                                     int32_t regOptions) = 0;
+  virtual void RUNTIME_PrepareTempTables() = 0;
+  virtual void RUNTIME_SpecialInitsAfterLoad() = 0;
+  virtual void RUNTIME_SpecialInitsAfterCreate(bool asImport) = 0;
+
+  // The object's table of the descriptor, made from a copy of its structure
+  // (without PRJ_ID) when missing; nullptr when the object has no such structure.
+  virtual TSClass_Table* TABLES_TableNeeded(const String& descriptor) = 0;
+  virtual TSClass_Table* TABLES_FindTable(const String& descriptor) const = 0;
+  virtual void TABLES_RemoveEmptyTables() = 0;
+  virtual void TABLES_ResetUpdateFlags() = 0;
+  virtual void TABLES_SetAllUpdStatus() = 0;
+  virtual void TABLES_CalculateUpdated() = 0;
+  virtual void TABLES_RecodeInputCodes() = 0;
+  // The object keeps well versions (a table of type 26 in its definitions).
+  virtual bool TABLES_HasWellVersions() const = 0;
+  // The object keeps the values of its data sequences in BLOBs.
+  virtual bool DATASEQ_HasBlobs() const = 0;
+};
+
+// The location-object part of an object, or nullptr.
+inline TPJO_LocationObject* AsLocationObject(TS_Stavix* object) {
+  return dynamic_cast<TPJO_LocationObject*>(object);
+}
+
+}  // namespace stavix

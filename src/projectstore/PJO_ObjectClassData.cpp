@@ -1,0 +1,164 @@
+// The class data of a location object's class-data tables (one zipped BLOB
+// per location), the GIS class data (a plain BLOB per location) and the
+// zipped value rows of its data sequences.
+#include "core/EStavixError.h"
+#include "core/Ext_Str.h"
+#include "core/StavixZip.h"
+#include "core/TS_ClassRegistry.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Table.h"
+#include "model/TS_TableStructures.h"
+#include "projectstore/TS_DatabaseProject.h"
+
+namespace stavix {
+
+namespace {
+
+// The class-table fields of the database's structure of the descriptor, or nullptr.
+const TSClass_FieldDefs* ClassTableFields(TSClass_ObjectTypeDefinitions* dbOTD, const String& descriptor) {
+  TSClass_TableStructure* s = dbOTD ? dbOTD->TableStructureByDescriptor(descriptor) : nullptr;
+  return s && s->ClassTableFieldDefs ? static_cast<const TSClass_FieldDefs*>(s->ClassTableFieldDefs.get()) : nullptr;
+}
+
+// The BLOB column of the class-table fields (the last field), empty when it is none.
+String ClassDataColumn(const TSClass_FieldDefs& fields) {
+  if (fields.Count() < 5) return String();
+  const TSClass_FieldDef* f = fields.Field(fields.Count() - 1);
+  return f->FieldTypeType() == TStavixFieldType::stavft_Blob ? f->Field_Name() : String();
+}
+
+bool InTypeSet(const TTableTypeSet& set, int kind) { return kind >= 0 && kind < 256 && set.test(size_t(kind)); }
+
+}  // namespace
+
+void TSClass_DatabaseProject::OBJECT_LoadClassDataTables(TPJO_LocationObject& object, const TTableTypeSet& load,
+                                                         const String& pathRoot, const TTableTypeSet& skip) {
+  TSClass_TableStructures& all = *object.LocationDefinitions()->TableStructures();
+  for (int i = 0; i < all.Count(); ++i) {
+    const TSClass_TableStructure& s = *all.Structure(i);
+    const int kind = s.Description()->Tab_Type();
+    if (InTypeSet(skip, kind) || (load.any() && !InTypeSet(load, kind))) continue;
+    if (s.Description()->IsClassData())
+      OBJECT_LoadClassData(object, s, pathRoot);
+    else if (s.Description()->IsEGISClassData())
+      OBJECT_LoadEGISClassData(object, s, pathRoot);
+  }
+}
+
+void TSClass_DatabaseProject::OBJECT_LoadClassData(TPJO_LocationObject& object, const TSClass_TableStructure& structure,
+                                                   const String& pathRoot) {
+  TPJO_Database& db = NeedDatabase();
+  const String descriptor = structure.Description()->Tab_Desc();
+  const TSClass_FieldDefs* fields = ClassTableFields(DatabaseOTD(), descriptor);
+  if (!fields) return;
+  const String column = ClassDataColumn(*fields);
+  if (column.empty()) return;
+  const String tableName = OBJECT_TableName(pathRoot + descriptor);
+  const TSDO_SQLCondition condition = SQL_GetLocIDClausel(object.LocationID());
+  TSDO_DF_DataRecord params;
+  condition.AssignParams(params);
+  TMemoryStream blob;
+  if (!db.SDO_GetBlobData(u"SELECT " + column + u" FROM " + tableName + u" WHERE " + condition.Render(), params, blob) ||
+      blob.Size() == 0)
+    return;
+  String classID;
+  db.GetFieldValue(tableName, fields->Field(3)->Field_Name(), condition, classID);
+  TSClass_Table* table = object.TABLES_TableNeeded(descriptor);
+  if (!table) return;
+  UnzipFirstEntry(blob);
+  blob.SetPosition(0);
+  StavixPtr<TS_Stavix> data = TS_Stavix::CreateStavixClassByID(uint16_t(Ext_Str::TextToInt(classID)));
+  if (structure.Description()->Tab_Type() == 37)
+    data->LoadStavixClassFromStream(blob);
+  else
+    data->LoadFromClassXMLStream(blob);
+  TS_Stavix* loaded = data.get();
+  table->SetTableClassData(std::move(data));
+  loaded->SObjectClassData_AfterLoad();
+}
+
+void TSClass_DatabaseProject::OBJECT_LoadEGISClassData(TPJO_LocationObject& object,
+                                                       const TSClass_TableStructure& structure,
+                                                       const String& pathRoot) {
+  // PENDING(maps): the GIS class data of a location (the embedded GIS map);
+  // until then they are neither read nor written.
+  (void)object;
+  (void)structure;
+  (void)pathRoot;
+}
+
+void TSClass_DatabaseProject::OBJECT_SaveClassDataTables(TPJO_LocationObject& object, const TTableTypeSet& tables,
+                                                         const String& pathRoot) {
+  TSClass_TableStructures& all = *object.LocationDefinitions()->TableStructures();
+  for (int i = 0; i < all.Count(); ++i) {
+    const TSClass_TableStructure& s = *all.Structure(i);
+    if (tables.any() && !InTypeSet(tables, s.Description()->Tab_Type())) continue;
+    if (s.Description()->IsClassData())
+      OBJECT_SaveClassData(object, s, pathRoot);
+    else if (s.Description()->IsEGISClassData())
+      OBJECT_SaveEGISClassData(object, s, pathRoot);
+  }
+}
+
+void TSClass_DatabaseProject::OBJECT_SaveClassData(TPJO_LocationObject& object, const TSClass_TableStructure& structure,
+                                                   const String& pathRoot) {
+  TPJO_Database& db = NeedDatabase();
+  const String descriptor = structure.Description()->Tab_Desc();
+  TSClass_Table* table = object.TABLES_FindTable(descriptor);
+  if (!table || !table->TableData()->WasUpdateC || table->EmptyTableClassData()) return;
+  const TSClass_FieldDefs* fields = ClassTableFields(DatabaseOTD(), descriptor);
+  if (!fields) return;
+  const String column = ClassDataColumn(*fields);
+  if (column.empty()) return;
+  const String tableName = OBJECT_TableName(pathRoot + descriptor);
+  const TSDO_SQLCondition condition = SQL_GetLocIDClausel(object.LocationID());
+  TS_Stavix& data = *table->TableClassData();
+  if (db.GetRecordCount(tableName, fields->Field(1)->Field_Name(), condition, TSDO_Distinct::tsdod_All) == 0) {
+    TSDO_DF_ExecuteCommandSet set;
+    TSDO_DF_ExecuteCommand* cmd = db.IDCMD_RecordActionCommand(TExeCmdAction::tecmd_insert, nullptr, set, tableName,
+                                                               fields->Field(1)->Field_Name(), *fields,
+                                                               fields->Count() - 2, false);
+    TSDO_DF_DataRecord* r = cmd->AppendRecord();
+    r->SetStringValue(0, ProjectID());
+    r->SetIntValue(1, object.LocationID());
+    r->SetIntValue(2, 1);
+    r->SetIntValue(3, GetStavixClassGUID(data.ClassName()));
+    db.SDO_ExecuteCommandSet(set);
+  }
+  TMemoryStream stream;
+  if (structure.Description()->Tab_Type() == 37)
+    data.SaveStavixClassToStream(stream);
+  else
+    data.SaveToClassXMLStream(stream);
+  ZipToStream(stream, u"SCLASSDATA");
+  stream.SetPosition(0);
+  TSDO_DF_DataRecord params;
+  condition.AssignParams(params);
+  db.SDO_PutBlobData(tableName, column, condition.Render(), params, TSDO_FieldType::ftBlob, stream);
+  // PENDING(objects): a ground description (class id 1270) raises the
+  // database version to 3; until then there is no ground description.
+}
+
+void TSClass_DatabaseProject::OBJECT_SaveEGISClassData(TPJO_LocationObject& object,
+                                                       const TSClass_TableStructure& structure,
+                                                       const String& pathRoot) {
+  // PENDING(maps): see OBJECT_LoadEGISClassData.
+  (void)object;
+  (void)structure;
+  (void)pathRoot;
+}
+
+void TSClass_DatabaseProject::OBJECT_InsertEGISClassDataRows(TPJO_LocationObject& object, const String& pathRoot) {
+  // PENDING(maps): see OBJECT_LoadEGISClassData.
+  (void)object;
+  (void)pathRoot;
+}
+
+void TSClass_DatabaseProject::OBJECT_SaveSoundingBlobs(TPJO_LocationObject& object) {
+  // PENDING(objects): the value rows of a data sequence as text (temporary
+  // table sets of the data-sequence methods); until then the values of
+  // BLOB-stored data sequences are not rewritten.
+  (void)object;
+}
+
+}  // namespace stavix

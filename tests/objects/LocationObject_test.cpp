@@ -1,0 +1,297 @@
+// The location object (children, derived values, stream identity) and its
+// loading and saving through a project on SQLite and PostgreSQL.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "ProjectTestSupport.h"
+#include "SDO_TestFixtures.h"
+#include "database/SDO_CORE_Trace.h"
+#include "core/TS_StringList.h"
+#include "model/TS_Table.h"
+#include "model/TS_TableStructures.h"
+#include "objects/TS_StavixObject.h"
+#include "projectstore/TS_DatabaseProject.h"
+
+namespace stavix {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Prepare() {
+  prjtest::PrepareProjectStore();
+  AddObjectsClasses();
+}
+
+// ================================================================ the object
+
+TEST(LocationObject, ANewObjectHasItsChildrenAndNoType) {
+  Prepare();
+  auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  ASSERT_NE(o->Params(), nullptr);
+  ASSERT_NE(o->DataTables(), nullptr);
+  EXPECT_EQ(o->Params()->ObjectTypeUnits(), TStavixObjectTypeUnits::tsotu_metric);
+  EXPECT_TRUE(o->ObjectDescriptor().empty());
+  EXPECT_FALSE(o->ObjectReadOnly());
+  EXPECT_EQ(o->ObjectID(), 0);
+  EXPECT_EQ(o->ParentProject(), nullptr);
+}
+
+TEST(LocationObject, ReadOnlyAndSEP3) {
+  Prepare();
+  auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  o->ObjectTypeDefinitions()->ObjectTypes()->AddObjectType(u"abdbsep3", u"SEP 3", 0);
+  EXPECT_TRUE(o->IsSEP3());
+  struct Case {
+    int32_t options;
+    bool converted;
+    bool readOnly;
+  } cases[] = {{0, false, false}, {1, false, true}, {0xFFFE, false, false}, {0xFFFF, false, true}, {0, true, true}};
+  for (const Case& c : cases) {
+    o->LocRegOptions = c.options;
+    o->UnitsConverted = c.converted;
+    EXPECT_EQ(o->ObjectReadOnly(), c.readOnly) << c.options << " " << c.converted;
+  }
+}
+
+TEST(LocationObject, WithoutDefinitionsRaisesThePlainInternalError) {
+  Prepare();
+  auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  o->FreeObject(2);
+  try {
+    o->ObjectTypeDefinitions();
+    ADD_FAILURE() << "no error";
+  } catch (const EStavixError&) {
+    ADD_FAILURE() << "a system error";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "IERR:QK20140328");
+  }
+  auto shared = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  o->ExtObjectTypeDefinitions = shared.get();
+  EXPECT_EQ(o->ObjectTypeDefinitions(), shared.get());
+}
+
+TEST(LocationObject, RoundTripsWithItsStreamHeader) {
+  Prepare();
+  auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  o->Params()->SetProjectID(u"PRJ001");
+  o->Params()->SetLocationID(7);
+  o->Params()->SetINVID(u"PRJ0010007LOC000");
+  o->Params()->SetObjectTypeUnits(TStavixObjectTypeUnits::tsotu_imperial);
+  o->ObjectTypeDefinitions()->ObjectTypes()->AddObjectType(u"G1BORLOG", u"Borehole", 0);
+  TStavixStream s;
+  o->SaveStavixClassToStream(s);
+  // old class id 2000, the identifier, versions 1.1
+  const Bytes& b = s.Data();
+  ASSERT_GT(b.size(), 21u);
+  EXPECT_EQ(b[0] | (b[1] << 8), 2000);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[4]), 15), "Stavix20-LOCOBJ");
+  EXPECT_EQ(b[19], 1);
+  EXPECT_EQ(b[20], 1);
+  s.SetPosition(0);
+  auto back = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  back->LoadStavixClassFromStream(s);
+  EXPECT_EQ(ToUtf8(back->ProjectID()), "PRJ001");
+  EXPECT_EQ(back->ObjectID(), 7);
+  EXPECT_EQ(ToUtf8(back->Params()->INVID()), "PRJ0010007LOC000");
+  EXPECT_EQ(back->Params()->ObjectTypeUnits(), TStavixObjectTypeUnits::tsotu_imperial);
+  EXPECT_EQ(ToUtf8(back->ObjectDescriptor()), "G1BORLOG");
+
+  // another identifier, a higher version and the previous format are refused
+  struct Case {
+    size_t at;
+    uint8_t value;
+    int message;
+  } cases[] = {{4, 'X', 1633}, {19, 2, 1627}, {19, 0, 60601}};
+  for (const Case& c : cases) {
+    TStavixStream bad;
+    bad.Data() = b;
+    bad.Data()[c.at] = c.value;
+    auto o2 = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    try {
+      o2->LoadStavixClassFromStream(bad);
+      ADD_FAILURE() << c.at;
+    } catch (const EStavixError& e) {
+      EXPECT_EQ(int(e.SDError()), c.message);
+    }
+  }
+}
+
+// ================================================================ loading and saving
+
+constexpr const char16_t* kType = u"TESTLOC";
+
+// Adds a structure of the object type: a copy of the system structure with one extra field.
+TSClass_TableStructure* AddStructure(TSClass_ObjectTypeDefinitions& otd, TSClass_ObjectType& type,
+                                     const char16_t* desc, const char16_t* system, int kind, bool history = false) {
+  auto* ts = static_cast<TSClass_TableStructure*>(
+      otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(system)->FieldDefs());
+  ts->FieldDefs()->AddField(u"REMARK", u"C", 40, 0);
+  if (kind == 1) ts->FieldDefs()->AddField(u"LONGNAME", u"C", 60, 0);
+  ts->FieldDefs()->RenumberFieldCnt();
+  ts->Description()->SetTab_Desc(desc);
+  ts->Description()->SetTab_Type(uint16_t(kind));
+  if (kind == 1) ts->Description()->SetFlag(0, true);
+  if (history) ts->Description()->SetFlag(9, true);
+  type.TableNames()->AddString(desc);
+  return ts;
+}
+
+class ObjectStore : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    Prepare();
+    file_ = prjtest::TestFileBase("objects");
+    for (char& c : file_)
+      if (c == '/' && &c > &file_[file_.rfind("objects_")]) c = '_';
+    file_ += ".db";
+    auto make = [](TSDO_DataBaseType t, const String& n) {
+      return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
+    };
+    std::unique_ptr<TSDODatabase> made;
+    if (GetParam() == "SQLite") {
+      fs::remove(file_);
+      made = sdotest::OpenSQLite(file_, make);
+    } else {
+      std::string skip;
+      made = sdotest::OpenPostgres(skip, make);
+      if (!made) GTEST_SKIP() << skip;
+    }
+    db.reset(static_cast<TPJO_Database*>(made.release()));
+    std::vector<String> tables;
+    db->GetTableNames(tables, false);
+    for (const String& t : tables)
+      if (t.size() > 7 && SameText(StringView(t).substr(0, 7), u"STAVIX_")) db->DropTableInDB(t);
+    db->TABLES_CheckSystemTables(true);
+    TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+    TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(kType, u"Test location", 0);
+    AddStructure(otd, *type, u"TLHEAD", u"LOCHEAD", 1);
+    AddStructure(otd, *type, u"TLLAYER", u"LOCDEPTH", 2, true);
+    AddStructure(otd, *type, u"TLVTI", u"ASBVTI", 26);
+    otd.CheckObjectTypeStructures();
+    project = TS_Stavix::CreateRoot<TSClass_DatabaseProject>();
+    project->ProjectParams()->SetPrjID(u"PRJ001");
+    project->ProjectDatabase = db.get();
+    db->TABLES_CheckObjectTypeLOCTables(kType);
+  }
+  void TearDown() override {
+    project.reset();
+    db.reset();
+    if (!file_.empty()) fs::remove(file_);
+  }
+
+  StavixPtr<TSClass_StavixObject> NewObject(int32_t locationID) {
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    o->RUNTIME_InitialisationLoadFromProject(project->DatabaseName(), u"PRJ001", locationID, *db->DatabaseOTD(), kType,
+                                             u"20240101", 0);
+    TSClass_Record* head = o->TABLES_TableNeeded(u"TLHEAD")->AppendObjectRecord(false);
+    head->RecordID = 1;
+    head->SetValueByFieldName(u"LONGNAME", u"Borehole 'one'");
+    TSClass_Table* layers = o->TABLES_TableNeeded(u"TLLAYER");
+    for (int i = 1; i <= 3; ++i) {
+      TSClass_Record* r = layers->AppendObjectRecord(false);
+      r->RecordID = i;
+      r->SetValueByFieldName(u"DEPTH", IntToStr(i));
+      r->SetValueByFieldName(u"REMARK", u"layer " + IntToStr(i));
+    }
+    TSClass_Table* vti = o->TABLES_TableNeeded(u"TLVTI");
+    for (int i = 1; i <= 1001; ++i) {
+      TSClass_Record* r = vti->AppendObjectRecord(false);
+      r->RecordID = i;
+      r->SetValueByFieldName(u"REMARK", u"v" + IntToStr(i));
+    }
+    o->TABLES_SetAllUpdStatus();
+    o->TABLES_CalculateUpdated();
+    return o;
+  }
+
+  int Rows(const String& table, const String& where = u"1=1") {
+    std::vector<String> v;
+    db->GetValueListUserSQL(u"SELECT COUNT(*) FROM " + table + u" WHERE " + where, &v);
+    return v.empty() ? -1 : Ext_Str::TextToInt(v[0]);
+  }
+
+  static int Count(const String& text, const String& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != String::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  std::string file_;
+  std::unique_ptr<TPJO_Database> db;
+  StavixPtr<TSClass_DatabaseProject> project;
+};
+
+TEST_P(ObjectStore, SaveWritesEveryTableAndRewritesVersionsInBatches) {
+  auto o = NewObject(1);
+  StartSQLTrace();
+  project->OBJECT_Save(*o, uint8_t(TPJO_SaveLOCOption::slo_History));
+  const String trace = SQLTraceText();
+  StopSQLTrace();
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TLHEAD"), 1);
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TLLAYER"), 3);
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TLVTI"), 1001);
+  // the well versions went in as three executions of 500, 500 and 1 records
+  EXPECT_EQ(Count(trace, u"INSERT INTO STAVIX_LOC_TLVTI"), 3) << ToUtf8(trace).substr(0, 2000);
+  // history rows for the inserted layers, none for the rewritten table
+  EXPECT_EQ(Rows(u"STAVIX_HIS_TLLAYER"), 3);
+
+  // a load of the general data reads nothing else
+  auto head = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  project->OBJECT_Load(*head, 1, 0, TTableTypeSet(), TableTypes({1}), TUnitType::tuc_original, 0, u"20240101", kType);
+  EXPECT_EQ(head->DataTables()->Count(), 1);
+  ASSERT_NE(head->TABLES_FindTable(u"TLHEAD"), nullptr);
+  EXPECT_EQ(ToUtf8(head->TABLES_FindTable(u"TLHEAD")->GetRecord(0)->GetValue(u"LONGNAME")), "Borehole 'one'");
+
+  // a full load, one change, one deletion: one update, one delete, the versions rewritten whole
+  auto all = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  project->OBJECT_Load(*all, 1, 0, TableTypes({11}), TTableTypeSet(), TUnitType::tuc_original, 0, u"20240101", kType);
+  EXPECT_FALSE(all->DataSeqDataLoaded);
+  TSClass_Table* layers = all->TABLES_FindTable(u"TLLAYER");
+  ASSERT_NE(layers, nullptr);
+  ASSERT_EQ(layers->RecordCount(), 3);
+  EXPECT_EQ(ToUtf8(layers->GetRecord(2)->GetValue(u"REMARK")), "layer 3");
+  layers->GetRecord(0)->SetValueByFieldName(u"REMARK", u"changed");
+  layers->GetRecord(0)->SetRecordState(TRecordState::trst_update);
+  layers->DeleteRecord(1);
+  all->TABLES_CalculateUpdated();
+  StartSQLTrace();
+  project->OBJECT_Save(*all, uint8_t(TPJO_SaveLOCOption::slo_History));
+  const String second = SQLTraceText();
+  StopSQLTrace();
+  EXPECT_EQ(Count(second, u"UPDATE STAVIX_LOC_TLLAYER"), 1);
+  EXPECT_EQ(Count(second, u"DELETE FROM STAVIX_LOC_TLLAYER"), 1);
+  EXPECT_EQ(Count(second, u"INSERT INTO STAVIX_LOC_TLLAYER"), 0);
+  EXPECT_EQ(Count(second, u"INSERT INTO STAVIX_LOC_TLVTI"), 0);  // unchanged: not written
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TLLAYER"), 2);
+  EXPECT_EQ(Rows(u"STAVIX_HIS_TLLAYER"), 4);  // one more for the update, none for the deletion
+}
+
+TEST_P(ObjectStore, OnlyRegisterTablesWritesNoDataRows) {
+  auto o = NewObject(2);
+  project->OBJECT_Save(*o, uint8_t(TPJO_SaveLOCOption::slo_OnlyRegTabs));
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TLHEAD"), 0);
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TLLAYER"), 0);
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TLVTI"), 0);
+}
+
+TEST_P(ObjectStore, DefaultsLiveUnderTheirOwnLocationID) {
+  auto o = NewObject(kPJODefaultsLocationID);
+  o->TABLES_FindTable(u"TLHEAD")->GetRecord(0)->SetValueByFieldName(u"REMARK", u"from the defaults");
+  project->LOCDEF_StoreDefaults(*o);
+  EXPECT_EQ(Rows(u"STAVIX_DEF_TLHEAD", u"LOCID = 9999"), 1);
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TLHEAD"), 0);
+  auto loaded = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  project->LOCDEF_LoadDefaults(kType, *loaded);
+  ASSERT_NE(loaded->TABLES_FindTable(u"TLHEAD"), nullptr);
+  EXPECT_EQ(loaded->ObjectID(), kPJODefaultsLocationID);
+  EXPECT_EQ(loaded->DataTables()->Count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ObjectStore, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace stavix
