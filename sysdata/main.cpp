@@ -25,7 +25,10 @@
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
+#include "model/TS_Table.h"
+#include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
+#include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/ProjectStoreClasses.h"
 #include "projectstore/TS_ProjectParams.h"
 #include "service/TS_HTTP_Server.h"
@@ -82,6 +85,39 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   return defs;
 }
 
+// Three boreholes of the demo project, each made as a new object and then
+// given its head data and four to six layers.
+void WriteBoreholes(TPJO_Database& db, const String& projectID) {
+  auto project = TS_Stavix::CreateRoot<TSClass_DatabaseProject>();
+  project->ProjectParams()->SetPrjID(projectID);
+  project->ProjectDatabase = &db;
+  const char16_t* soils[] = {u"S", u"G", u"U", u"T"};
+  const char16_t* colours[] = {u"br", u"gr", u"ye"};
+  for (int n = 1; n <= 3; ++n) {
+    const int32_t id = project->OBJECT_AddNew(u"BOREHOLE", TUnitType::tuc_metric, true, -1);
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    project->OBJECT_LoadByID(*o, id, TTableTypeSet(), TTableTypeSet());
+    TSClass_Record* head = o->TABLES_TableNeeded(u"BHHEAD")->GetRecord(0);
+    head->SetValueByFieldName(u"SHORTNAME", u"B" + IntToStr(n));
+    head->SetValueByFieldName(u"LONGNAME", u"Borehole " + IntToStr(n));
+    head->SetValueByFieldName(u"DRILLER", u"Demo drilling");
+    head->SetValueByFieldName(u"METHOD", n % 2 ? u"RC" : u"PD");
+    head->SetRecordState(TRecordState::trst_update);
+    TSClass_Table* layers = o->TABLES_TableNeeded(u"BHLAYERS");
+    const int count = 3 + n;  // 4, 5 and 6 layers
+    for (int k = 1; k <= count; ++k) {
+      TSClass_Record* r = layers->AppendObjectRecord(false);
+      r->RecordID = k;
+      r->SetValueByFieldName(u"DEPTH", IntToStr(k * 2));
+      r->SetValueByFieldName(u"SOIL", soils[(k + n) % 4]);
+      r->SetValueByFieldName(u"COLOUR", colours[(k * n) % 3]);
+    }
+    o->TABLES_CalculateUpdated();
+    o->LocRegUpdate = true;
+    project->OBJECT_SaveUpdates(*o);
+  }
+}
+
 // The demo project database: its system tables and the object types of the
 // system library registered in it.
 void WriteProjectDatabase(const String& root, TSClass_ObjectTypeDefinitions& objectTypes) {
@@ -112,6 +148,7 @@ void WriteProjectDatabase(const String& root, TSClass_ObjectTypeDefinitions& obj
     throw EStavixError::CreateStr(errorText);
   params->SetPrjDatabaseName(u"Demo");
   db.PRJMAN_HandleProjectParams(TExeCmdAction::tecmd_insert, *params);
+  WriteBoreholes(db, params->PrjID());
   db.SDO_CloseDataBase();
 }
 
@@ -187,6 +224,7 @@ int main(int argc, char** argv) {
     AddModelClasses();
     AddProjectStoreClasses();
     AddDictionaryClasses();
+    AddObjectsClasses();
     {
       // The system library lies in the default folder SYSLIB of the root.
       TMemIniFile ini(root + u"STAVIX.INI");

@@ -189,7 +189,7 @@ class SQLiteCursor final : public TSDO_DriverCursor {
 
 class SQLiteConnection final : public TSDO_DriverConnection {
  public:
-  explicit SQLiteConnection(sqlite3* db) : db_(db) {}
+  SQLiteConnection(sqlite3* db, bool readOnly) : db_(db), readOnly_(readOnly) {}
   ~SQLiteConnection() override { sqlite3_close_v2(db_); }
 
   std::unique_ptr<TSDO_DriverCursor> Prepare(const String& sql) override {
@@ -225,7 +225,10 @@ class SQLiteConnection final : public TSDO_DriverConnection {
 
   String DbmsName() override { return u"SQLite"; }
   bool TextKeepsZeroCharacters() override { return true; }
-  void BeginTransaction() override { ExecuteDirect(u"BEGIN"); }
+  // A writable connection begins as the writer: a transaction that reads a
+  // value and then writes what it read (a free id) never meets another
+  // writer between the two.
+  void BeginTransaction() override { ExecuteDirect(readOnly_ ? u"BEGIN" : u"BEGIN IMMEDIATE"); }
   void Commit() override { ExecuteDirect(u"COMMIT"); }
   void Rollback() override {
     if (!sqlite3_get_autocommit(db_)) ExecuteDirect(u"ROLLBACK");
@@ -233,6 +236,7 @@ class SQLiteConnection final : public TSDO_DriverConnection {
 
  private:
   sqlite3* db_;
+  bool readOnly_;
 };
 
 }  // namespace
@@ -248,7 +252,7 @@ std::unique_ptr<TSDO_DriverConnection> SDO_OpenSQLiteConnection(const String& fi
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
-  return std::make_unique<SQLiteConnection>(db);
+  return std::make_unique<SQLiteConnection>(db, readOnly);
 }
 
 }  // namespace stavix

@@ -157,6 +157,14 @@ void TSClass_StavixObject::RUNTIME_InitialisationLoadFromProject(const String& d
   Params()->SetINVID(projectID + Ext_Str::IntToStrZeroPad(locationID, 4) + u"LOC000");
 }
 
+void TSClass_StavixObject::INVID_SetLocation(const String& projectID, int32_t locationID) {
+  Params()->SetProjectID(projectID);
+  Params()->SetLocationID(uint32_t(locationID));
+  Params()->SetINVID(projectID + Ext_Str::IntToStrZeroPad(locationID, 4) + u"LOC000");
+  // PENDING(objects): the inventory ids of the object's filter, sample and
+  // category rows; until then those rows keep the ids they were made with.
+}
+
 // PENDING(objects): the temporary table sets of the location methods; until
 // then an object has none and its tables are used as loaded.
 void TSClass_StavixObject::RUNTIME_PrepareTempTables() {}

@@ -93,6 +93,7 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   int32_t LocationID() const override { return ObjectID(); }
   void SetLocationID(int32_t locationID) override { Params()->SetLocationID(uint32_t(locationID)); }
   String LocationINVID() const override { return Params()->INVID(); }
+  void INVID_SetLocation(const String& projectID, int32_t locationID) override;
   String LocationDatabaseName() const override { return DatabaseName; }
   void SetLocationDatabaseName(const String& name) override { DatabaseName = name; }
   String LocationCreateDate() const override { return CreateDate; }

@@ -35,6 +35,9 @@ class TPJO_LocationObject {
   virtual int32_t LocationID() const = 0;
   virtual void SetLocationID(int32_t locationID) = 0;
   virtual String LocationINVID() const = 0;
+  // Gives the object the project id and location id and rebuilds its
+  // inventory ids from them.
+  virtual void INVID_SetLocation(const String& projectID, int32_t locationID) = 0;
   virtual String LocationDatabaseName() const = 0;
   virtual void SetLocationDatabaseName(const String& name) = 0;
   virtual String LocationCreateDate() const = 0;

@@ -9,6 +9,7 @@
 // types, query relations) and the location register operations.
 #pragma once
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -98,6 +99,22 @@ enum class TPJO_SaveLOCOption : uint8_t { slo_History = 1, slo_OnlyRegTabs = 2, 
 using TPJO_SaveLOCOptions = uint8_t;
 inline bool HasOption(uint8_t set, TPJO_SaveLOCOption o) { return (set & uint8_t(o)) != 0; }
 inline bool HasOption(uint8_t set, TObjectLoadOption o) { return (set & uint8_t(o)) != 0; }
+
+enum class TPJO_ImportLOCOption : uint8_t {
+  ilo_RemoveLink = 1,
+  ilo_CalculateNewAutoIDs = 2,
+  ilo_KeepOriginalData = 4,
+  ilo_BaseEdit = 8,
+  ilo_ObjectQueryEdit = 16,
+  ilo_ImportGeneralData = 32
+};
+using TPJO_ImportLOCOptions = uint8_t;
+inline bool HasOption(uint8_t set, TPJO_ImportLOCOption o) { return (set & uint8_t(o)) != 0; }
+enum class TPJ_DeleteObjectOption : uint8_t { doopt_CheckRemoveObjectFromGroups = 1, doopt_WithoutMeasurements = 2 };
+using TPJ_DeleteObjectOptions = uint8_t;
+inline bool HasOption(uint8_t set, TPJ_DeleteObjectOption o) { return (set & uint8_t(o)) != 0; }
+// The attempts of a new object to get a free location id when other writers take them first.
+inline constexpr int kPJONewIDAttempts = 20;
 
 // The records a complete rewrite inserts per execution.
 inline constexpr int kPJORewriteBatch = 500;
@@ -248,6 +265,37 @@ class TSClass_DatabaseProject : public TS_Stavix {
   void LOCDEF_StoreDefaults(TPJO_LocationObject& object);
   void LOCDEF_GetDefaults(const String& objectType);
   void LOCDEF_SetDefaults(TPJO_LocationObject& object, bool withStoring);
+
+  // --- location objects: creation, import and deletion ---
+  // The next free location id of the project (the highest + 1; gaps are not reused).
+  int32_t OBJECT_GetFirstFreeID();
+  void RaiseLastLocID(int32_t locationID) { LastLocRegLocID = std::max(LastLocRegLocID, locationID); }
+  // A new object of the type under the given location id (-1: the first
+  // free one, taken inside the transaction that writes the object and taken
+  // again when another writer got it first); its location id.
+  int32_t OBJECT_AddNew(const String& objectType, TUnitType unitType, bool save, int32_t locationID,
+                        const String& linkInvType = String(), const String& linkInvID = String(),
+                        int32_t linkType = 0, bool withLink = false);
+  int32_t OBJECT_AddNew(const String& objectType, TUnitType unitType, int32_t locationID) {
+    return OBJECT_AddNew(objectType, unitType, true, locationID);
+  }
+  int32_t OBJECT_AddNew(const String& objectType);
+  int32_t OBJECT_CreateWithInv(const String& objectType, TUnitType unitType, int32_t locationID);
+  // Stores a prepared object under the location id (-1: the first free one).
+  void OBJECT_Import(int32_t locationID, TPJO_LocationObject& object, const String& displayName,
+                     TPJO_ImportLOCOptions options, int32_t regOptions);
+  void OBJECT_DeleteObject(int32_t locationID, TPJ_DeleteObjectOptions options);
+  void OBJECT_DeleteDataBaseRecords(int32_t locationID, const String& objectType);
+  void OBJECT_DeleteRegisterRecords(int32_t locationID);
+
+  // --- inventory ids and locks ---
+  // The LIKE pattern of the inventory ids of a location: project id, location
+  // id in four digits, then the inventory type and three wildcards, or six
+  // wildcards without a type.
+  String OBJECT_INVPatternForLock(int32_t locationID, const String& invType) const;
+  // The distinct inventory ids of the location in the table; their number.
+  int OBJECT_GetINVListForLock(int32_t locationID, const String& tableName, const String& invType,
+                               std::vector<String>& list);
 
   // The attached database; raises 60341 when there is none.
   TPJO_Database& NeedDatabase() const;

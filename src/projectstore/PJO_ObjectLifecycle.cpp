@@ -1,0 +1,295 @@
+// Creation, import and deletion of location objects, and the inventory ids
+// of a location for locking its records.
+//
+// A new or imported object is written in one transaction: its location id
+// is taken inside it (SQLite begins such a transaction as a writer), so two
+// writers never read the same highest id; when another connection's writer
+// still got the id first (its register row now holds it), the object is made
+// again under the next id.
+#include <ctime>
+
+#include "core/EStavixError.h"
+#include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Table.h"
+#include "model/TS_TableStructures.h"
+#include "projectstore/TS_DatabaseProject.h"
+
+namespace stavix {
+
+namespace {
+
+// Today as YYYYMMDD.
+String TodayText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return Ext_Str::IntToStrZeroPad(t.tm_year + 1900, 4) + Ext_Str::IntToStrZeroPad(t.tm_mon + 1, 2) +
+         Ext_Str::IntToStrZeroPad(t.tm_mday, 2);
+}
+
+// A location id a caller gives must be one an object can have (the defaults
+// keep 9999, and a higher id would block every later new object).
+void CheckCallerLocationID(int32_t locationID) {
+  if (locationID < 1 || locationID > kPJOMaxLocationID) throw EStavixError::CreateResFmt(60602, {locationID});
+}
+
+StavixPtr<TS_Stavix> NewLocationObject() {
+  const auto& make = DatabaseProjectServices().CreateLocationObject;
+  if (!make) throw EStavixError::CreateResFmt(kPrjMsgNotAvailable, {String(u"Location object")});
+  return make();
+}
+
+}  // namespace
+
+// ================================================================ location ids
+
+int32_t TSClass_DatabaseProject::OBJECT_GetFirstFreeID() {
+  TPJO_Database& db = NeedDatabase();
+  return db.GetFreeID(db.SDO_GetPrefixTabName(u"LOC_LOCREG"), u"LOCID", ProjectIDClausel(), LastLocRegLocID);
+}
+
+namespace {
+
+// The first free id as a new object may take it: 2012 when none is left.
+int32_t NextNewLocationID(TSClass_DatabaseProject& project) {
+  const int16_t id = int16_t(project.OBJECT_GetFirstFreeID());
+  if (id <= 0 || id > kPJOMaxLocationID) throw EStavixError::CreateRes(2012);
+  return id;
+}
+
+// True when the project's register holds a row of the location.
+bool RegisterRowExists(TSClass_DatabaseProject& project, int32_t locationID) {
+  try {
+    TPJO_Database& db = project.NeedDatabase();
+    return db.GetRecordCount(db.SDO_GetPrefixTabName(u"LOC_LOCREG"), u"LOCID",
+                             project.SQL_GetLocIDClausel(locationID), TSDO_Distinct::tsdod_All) > 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+// ================================================================ new objects
+
+int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType) {
+  // PENDING(projectstore): the project's imperial flag; until then a new object is metric.
+  return OBJECT_AddNew(objectType, TUnitType::tuc_metric, true, -1);
+}
+
+int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitType unitType, bool save,
+                                               int32_t locationID, const String& linkInvType,
+                                               const String& linkInvID, int32_t linkType, bool withLink) {
+  if (!CanAddLocation()) throw EStavixError::CreateRes(2011);
+  (void)unitType;
+  (void)linkInvType;
+  (void)linkInvID;
+  (void)linkType;
+  (void)withLink;
+  // PENDING(progress): the progress of the steps (captions 2318, 1914, 2022,
+  // 2021, 2016); until then the steps run without one.
+  try {
+    TPJO_Database& db = NeedDatabase();
+    if (locationID != -1) CheckCallerLocationID(locationID);
+    PROJECT_RegisterLocType(objectType, nullptr, {}, {},
+                            uint8_t(TObjectTypeRegisterOption::otrop_WithoutLoadingDictionaries));
+    db.TABLES_CheckObjectTypeLOCTables(objectType);
+    // PENDING(projectstore): the first G1BORLOG defaults of a ZERUVO project
+    // manager and the first IBBORSND defaults of FIBV_WFM at location id 1;
+    // until then the stored defaults of the type are used as they are.
+    LOCDEF_GetDefaults(objectType);
+
+    for (int attempt = 1;; ++attempt) {
+      StavixPtr<TS_Stavix> made = NewLocationObject();
+      TPJO_LocationObject* object = AsLocationObject(made.get());
+      if (!object) throw EStavixError::CreateResFmt(kPrjMsgNotAvailable, {String(u"Location object")});
+      int32_t id = locationID;
+      try {
+        db.SDO_InTransaction([&] {
+          if (id == -1) id = NextNewLocationID(*this);
+          object->RUNTIME_InitialisationLoadFromProject(DatabaseName(), ProjectID(), id, *DatabaseOTD(), objectType,
+                                                        String(), 0);
+          String longName = GetMessage(2318);
+          TSClass_TableStructure* general = object->LocationDefinitions()->TableStructureByType(1, false);
+          TSClass_Table* head = general ? object->TABLES_TableNeeded(general->Description()->Tab_Desc()) : nullptr;
+          if (head) {
+            if (TSClass_FieldDef* f = general->FieldDefs()->FindFieldDef(u"LONGNAME"); f && !f->Field_Def().empty())
+              longName = f->Field_Def();
+            TSClass_Record* r = head->RecordCount() > 0 ? head->GetRecord(0) : head->AppendObjectRecord(true);
+            if (r->RecordID <= 0) r->RecordID = 1;
+            r->SetValueByFieldName(u"LONGNAME", longName);
+          }
+          object->RUNTIME_SpecialInitsAfterCreate(false);
+          // PENDING(objects): the link of a new object to an inventory id
+          // (with-link flag) and its primary unit system; until then a new
+          // object has no link and the units of its definitions.
+          // PENDING(projectstore): the project's registry setting
+          // ObjectUnitsType; until then it is not written.
+          object->TABLES_SetAllUpdStatus();
+          object->TABLES_CalculateUpdated();
+          LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, object->LocationStavix());
+          if (save) OBJECT_Save(*object, 0);
+          OBJECT_InsertEGISClassDataRows(*object, u"LOC_");
+        });
+      } catch (const std::exception&) {
+        // another writer took the id first: the next one
+        if (locationID == -1 && id > 0 && attempt < kPJONewIDAttempts && RegisterRowExists(*this, id)) continue;
+        throw;
+      }
+      RaiseLastLocID(id);
+      // PENDING(objects): the main layer table as the last one used by the
+      // input masks; until then nothing is remembered.
+      return id;
+    }
+  } catch (const std::exception& e) {
+    ReRaiseAddMessage(e, 2013);
+  }
+}
+
+int32_t TSClass_DatabaseProject::OBJECT_CreateWithInv(const String& objectType, TUnitType unitType,
+                                                      int32_t locationID) {
+  const int32_t id = OBJECT_AddNew(objectType, unitType, true, locationID);
+  // PENDING(objects): the last created object type of the global object-type
+  // definitions; until then it is not remembered.
+  OBJECT_PrepareInvTypes(objectType);
+  return id;
+}
+
+// ================================================================ import
+
+void TSClass_DatabaseProject::OBJECT_Import(int32_t locationID, TPJO_LocationObject& object,
+                                            const String& displayName, TPJO_ImportLOCOptions options,
+                                            int32_t regOptions) {
+  if (!CanAddLocation()) throw EStavixError::CreateRes(2011);
+  TPJO_Database& db = NeedDatabase();
+  int32_t id = locationID;
+  bool registered = false;
+  try {
+    if (id != -1) CheckCallerLocationID(id);
+    db.SDO_InTransaction([&] {
+      if (id == -1) id = NextNewLocationID(*this);
+      object.SetLocationDatabaseName(DatabaseName());
+      object.INVID_SetLocation(ProjectID(), id);
+      if (HasOption(options, TPJO_ImportLOCOption::ilo_RemoveLink)) {
+        TSClass_Tables& tables = *object.LocationTables();
+        for (int i = tables.Count() - 1; i >= 0; --i)
+          if (tables.Table(i)->Tab_Type() == 12) tables.DeleteTableByDescriptor(tables.Table(i)->Descriptor());
+      }
+      // PENDING(objects): re-pointing the object's links to this project and
+      // location and the object-type calculations before saving; until then
+      // links are kept as they are and nothing is calculated.
+      object.SetLocationCreateDate(TodayText());
+      object.RUNTIME_SpecialInitsAfterCreate(true);
+      object.SetLocationRegOptions(regOptions);
+      object.TABLES_SetAllUpdStatus();
+      object.TABLES_CalculateUpdated();
+      LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, object.LocationStavix());
+      registered = true;
+      OBJECT_Save(object, uint8_t(TPJO_SaveLOCOption::slo_History));
+    });
+    RaiseLastLocID(id);
+  } catch (const std::exception& e) {
+    std::vector<String> lines;
+    GetErrorList(e, lines);
+    lines.push_back(GetMessageFmt(2035, {displayName}));
+    // The transaction took back what the import wrote; rows of this import
+    // that a rollback could not take back are deleted. A register row of the
+    // id that this import did not write belongs to another object.
+    if (registered && RegisterRowExists(*this, id)) {
+      try {
+        OBJECT_DeleteObject(id, uint8_t(TPJ_DeleteObjectOption::doopt_WithoutMeasurements));
+      } catch (const std::exception& cleanUp) {
+        std::vector<String> first;
+        GetErrorList(cleanUp, first);
+        lines.insert(lines.begin(), first.begin(), first.end());
+      }
+    }
+    EStavixError error = EStavixError::CreateResFmt(2035, {displayName});
+    error.SetErrors(lines);
+    throw error;
+  }
+}
+
+// ================================================================ deletion
+
+void TSClass_DatabaseProject::OBJECT_DeleteObject(int32_t locationID, TPJ_DeleteObjectOptions options) {
+  (void)options;
+  // PENDING(progress): the progress (captions 2331, 2028); until then none.
+  try {
+    TPJO_Database& db = NeedDatabase();
+    // PENDING(queries): removing the object from the object groups of the
+    // project and the database (doopt_CheckRemoveObjectFromGroups); until
+    // then the groups keep it.
+    LOCREG_ReadInfo(int16_t(locationID), {TPJ_LocRegLoad::lrlLOC}, TUnitType::tuc_original);
+    const String objectType = LOCRegInfo->LocType();
+    db.SDO_InTransaction([&] {
+      // PENDING(measurements): deleting the measurement data of the location;
+      // until then nothing is deleted (doopt_WithoutMeasurements or not).
+      db.DOCUMENTS_DeleteADCObjects(ProjectID(), locationID);
+      // PENDING(calculation): the stored analysis results of G1GRANLY and
+      // G1GRPANL objects; until then they are kept.
+      OBJECT_DeleteDataBaseRecords(locationID, objectType);
+      OBJECT_DeleteRegisterRecords(locationID);
+    });
+    LastSaveLocFailed = false;
+  } catch (const std::exception& e) {
+    ReRaiseWithMessage(e, 2, 2029, -1, {locationID});
+  }
+}
+
+void TSClass_DatabaseProject::OBJECT_DeleteDataBaseRecords(int32_t locationID, const String& objectType) {
+  TPJO_Database& db = NeedDatabase();
+  TSClass_ObjectTypeDefinitions* otd = DatabaseOTD();
+  TSClass_ObjectType* type = otd ? otd->FindObjectType(objectType, false) : nullptr;
+  if (!type) return;
+  db.TABLES_CheckObjectTypeLOCTables(objectType);
+  const TSDO_SQLCondition condition = SQL_GetLocIDClausel(locationID);
+  TSDO_DF_ExecuteCommandSet set;
+  auto addDelete = [&](const String& tableName) {
+    const String name = OBJECT_TableName(tableName);
+    SDO_CheckTableName(name);
+    TSDO_DF_ExecuteCommand* cmd = set.Add(u"DELETE FROM " + name + u" WHERE " + condition.Render());
+    condition.AssignParams(*cmd->AppendRecord());
+  };
+  for (const String& name : type->GetTableNames()) {
+    addDelete(u"LOC_" + name);
+    TSClass_TableStructure* s = otd->TableStructureByDescriptor(name);
+    if (s && s->HistoryTableFieldDefs) addDelete(u"HIS_" + name);
+  }
+  if (!set.CommandSet.empty()) db.SDO_ExecuteCommandSet(set);
+}
+
+void TSClass_DatabaseProject::OBJECT_DeleteRegisterRecords(int32_t locationID) {
+  TPJO_Database& db = NeedDatabase();
+  const TSDO_SQLCondition condition = SQL_GetLocIDClausel(locationID);
+  try {
+    TSDO_DF_ExecuteCommandSet set;
+    for (const char16_t* table : {u"LOC_FILREG", u"LOC_PRBREG", u"LOC_LOCREG"})
+      db.DeleteTableData4ECS(db.SDO_GetPrefixTabName(table), condition, set);
+    db.SDO_ExecuteCommandSet(set);
+  } catch (...) {
+    LOCRegInfo->Clear();
+    throw;
+  }
+  LOCRegInfo->Clear();
+}
+
+// ================================================================ inventory ids for locks
+
+String TSClass_DatabaseProject::OBJECT_INVPatternForLock(int32_t locationID, const String& invType) const {
+  const TPJO_Database& db = NeedDatabase();
+  return ProjectID() + Ext_Str::IntToStrZeroPad(locationID, 4) +
+         (invType.empty() ? db.SDO_SingleJoker(6) : invType + db.SDO_SingleJoker(3));
+}
+
+int TSClass_DatabaseProject::OBJECT_GetINVListForLock(int32_t locationID, const String& tableName,
+                                                      const String& invType, std::vector<String>& list) {
+  TPJO_Database& db = NeedDatabase();
+  const TSDO_SQLCondition condition =
+      TSDO_SQLCondition::Compare(u"INVID", u"LIKE", OBJECT_INVPatternForLock(locationID, invType));
+  return db.ReadFieldValues(db.SDO_GetPrefixTabName(tableName), u"INVID", condition, true, &list);
+}
+
+}  // namespace stavix
