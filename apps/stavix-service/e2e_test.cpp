@@ -21,11 +21,18 @@
 #include <thread>
 #include <vector>
 
+#include "core/Ext_Str.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Table.h"
+#include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_StavixApplication.h"
+#include "objects/TS_StavixObject.h"
 #include "model/TS_SystemStructures.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/ProjectStoreClasses.h"
+#include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
+#include "service/TS_StavixConfig.h"
 #include "service/ServiceClasses.h"
 #include "service/TS_StavixService.h"
 
@@ -295,6 +302,48 @@ TEST_F(ServiceProgram, TheDemoProjectDatabaseOpensWithItsProjectAndObjectTypes) 
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(ToUtf8(rows[0]), "ok");
   }
+  PJO_OpenServices().MainConfigFileName = nullptr;
+}
+
+// The road of a request to its data: the main configuration of the demo, the
+// application root's registry, the project DEMO01 opened through it, and
+// borehole 1 loaded by its inventory id with its head data and layers.
+TEST_F(ServiceProgram, TheDemoBoreholeLoadsThroughTheRegistryByItsInventoryId) {
+  using namespace stavix;
+  AddProjectStoreClasses();
+  AddObjectsClasses();
+  AddObjectManagerClasses();
+  CreateSystemStructures();
+  CreateStavixConfig(FromUtf8((dir_ / "demo").string() + "/"));
+  PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
+  TSClass_Databases* registry = CreateStavixApplication()->GetDatabases();
+  registry->InitConfigDataBases();
+  {
+    auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+    params->SetPrjID(u"DEMO01");
+    params->SetPrjDatabaseName(u"Demo");
+    TSClass_DatabaseProject* project = registry->ProjectNeeded(*params);
+    ASSERT_NE(project, nullptr);
+    params->SetPrjID(u"demo01");
+    EXPECT_EQ(registry->ProjectNeeded(*params), project);  // opened once, found in any case
+    EXPECT_EQ(ToUtf8(project->ProjectID()), "DEMO01");
+
+    // Inventory id: project id, four digits of location id, type and counter.
+    const String invid = u"DEMO010001LOC000";
+    auto borehole = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    project->OBJECT_LoadByID(*borehole, Ext_Str::TextToInt(StringView(invid).substr(6, 4)), TTableTypeSet(), TTableTypeSet());
+    EXPECT_EQ(ToUtf8(borehole->LocationINVID()), ToUtf8(invid));
+    EXPECT_EQ(ToUtf8(borehole->TABLES_TableNeeded(u"BHHEAD")->GetRecord(0)->GetValue(u"DRILLER")),
+              "Demo drilling");
+    TSClass_Table* layers = borehole->TABLES_TableNeeded(u"BHLAYERS");
+    ASSERT_EQ(layers->RecordCount(), 4);
+    for (int i = 0; i < layers->RecordCount(); ++i) {
+      EXPECT_FALSE(layers->GetRecord(i)->GetValue(u"SOIL").empty()) << i;
+      EXPECT_FALSE(layers->GetRecord(i)->GetValue(u"COLOUR").empty()) << i;
+    }
+  }
+  FreeStavixApplication();
+  FreeStavixConfig();
   PJO_OpenServices().MainConfigFileName = nullptr;
 }
 
