@@ -13,6 +13,12 @@
 #include "database/SDO_Driver.h"
 #include "servers/SDO_TestServers.h"
 
+// The leak checker of the sanitizer build: the ODBC drivers keep some buffers
+// of their own until the process ends (nothing of ours is allocated there).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libmaodbc.so\nleak:psqlodbcw.so\nleak:libsqlite3odbc.so\n";
+}
+
 namespace fs = std::filesystem;
 
 namespace stavix::sdotest {
