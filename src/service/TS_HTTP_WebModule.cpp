@@ -312,10 +312,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
     arrived.Host = HostOfHeader(
         std::string_view(arrived.Message[http::field::host].data(), arrived.Message[http::field::host].size()));
     if (arrived.Host.empty() && !epErr) arrived.Host = local.address().to_string();
-    if (busy_->Stopping) {
-      Write(PlainAnswer(http::status::service_unavailable, arrived.Message.version(), "Service stopping"), mark);
-      return;
-    }
+    // A request that arrives during the stop's grace is still answered; its connection then closes.
     if (TStavixHTTPModule::IsLightRequest(TypeOfTarget(arrived.Message.target()))) {
       Write(Answer(*module_, arrived), mark);
       return;
