@@ -149,7 +149,7 @@ void TStavixServiceMainForm::FormCreate() {
   // An access violation in a request reloads the core on the main loop, once
   // the failing request (which holds the core) has ended.
   HTTPServerHooks().HandleCriticalError = [this] {
-    boost::asio::post(loop_, [this] {
+    boost::asio::post(loop_, [] {
       if (TSClass_StavixService* service = StavixService()) {
         try {
           service->HandleCriticalError();

@@ -885,12 +885,13 @@ String TSClass_HTTP_RequestWorker::LinkWithFields(const String& path,
                                                  const std::vector<std::pair<String, String>>& replace) {
   std::vector<std::pair<String, String>> fields;
   for (const String& f : Request->QueryFields) fields.emplace_back(NameOfLine(f), ValueOfLine(f));
-  for (const auto& [name, value] : replace) {
+  for (const auto& field : replace) {
+    const String& name = field.first;
     auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return SameText(f.first, name); });
     if (it != fields.end())
-      it->second = value;
+      it->second = field.second;
     else
-      fields.emplace_back(name, value);
+      fields.emplace_back(field);
   }
   std::string query;
   for (const auto& [name, value] : fields) {

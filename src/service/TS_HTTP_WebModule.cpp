@@ -60,6 +60,9 @@ void TStavixHTTPModule::HandleRequest(const TStavixHTTPRequest& request, TStavix
 
 int HardwareThreads() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 
+// The network threads only move bytes and answer the info page; a few serve many connections.
+int DefaultNetworkThreads() { return std::max(2, HardwareThreads() / 4); }
+
 struct TRequestWorkerPool::TState {
   std::mutex Lock;
   std::condition_variable Wake;  // a job arrived, or the pool stops
@@ -411,7 +414,7 @@ void TStavixHTTPListener::Start() {
   if (impl_->active) return;
   Impl& m = *impl_;
   const THTTPListenerOptions& o = *m.options;
-  const int networkThreads = o.NetworkThreads > 0 ? o.NetworkThreads : HardwareThreads();
+  const int networkThreads = o.NetworkThreads > 0 ? o.NetworkThreads : DefaultNetworkThreads();
   m.loop = std::make_shared<asio::io_context>(networkThreads);
   try {
     const tcp::endpoint endpoint(asio::ip::make_address(o.BindAddress), o.Port);
