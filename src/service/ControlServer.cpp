@@ -205,9 +205,9 @@ struct TControlServer::Impl {
     } catch (...) {
       // An error inside a command closes the connection.
     }
+    // The socket closes when its connection is freed, under the list lock that Stop also takes.
     boost::system::error_code ignored;
     c.Socket.shutdown(tcp::socket::shutdown_both, ignored);
-    c.Socket.close(ignored);
   }
 
   // The answer bytes of one command; empty for no answer.
