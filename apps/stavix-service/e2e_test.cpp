@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/ip/host_name.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -76,12 +78,24 @@ uint16_t FreePort() {
   return acceptor.local_endpoint().port();
 }
 
-bool CanConnect(uint16_t port) {
+bool CanConnect(uint16_t port, const std::string& address = "127.0.0.1") {
   asio::io_context io;
   tcp::socket socket(io);
   boost::system::error_code ec;
-  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+  socket.connect(tcp::endpoint(asio::ip::make_address(address), port), ec);
   return !ec;
+}
+
+// An IPv4 address of this machine other than loopback; empty when it has none.
+std::string OtherAddress() {
+  asio::io_context io;
+  tcp::resolver resolver(io);
+  boost::system::error_code ec;
+  for (const auto& entry : resolver.resolve(asio::ip::host_name(), "", ec)) {
+    const auto address = entry.endpoint().address();
+    if (address.is_v4() && !address.is_loopback()) return address.to_string();
+  }
+  return {};
 }
 
 bool WaitForPort(uint16_t port, bool open) {
@@ -100,7 +114,9 @@ struct THttpAnswer {
 THttpAnswer HttpGet(uint16_t port, const std::string& target) {
   asio::io_context io;
   tcp::socket socket(io);
-  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  boost::system::error_code connectError;
+  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), connectError);
+  if (connectError) return {};  // status 0: refused
   const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                               "\r\nConnection: close\r\n\r\n";
   asio::write(socket, asio::buffer(request));
@@ -242,6 +258,56 @@ TEST_F(ServiceProgram, ServesHTTPAndTheControlProtocolAndStopsCleanly) {
   EXPECT_FALSE(CanConnect(adminPort_));
 }
 
+TEST_F(ServiceProgram, ListensOnEveryInterfaceUnlessTold) {
+  const std::string other = OtherAddress();
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  if (!other.empty()) {
+    EXPECT_TRUE(CanConnect(httpPort_, other)) << other;
+    EXPECT_FALSE(CanConnect(adminPort_, other)) << "the control server stays on loopback";
+  }
+  EXPECT_EQ(Stop(), 0);
+  Start({"--listen", "127.0.0.1"});
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  EXPECT_EQ(HttpGet(httpPort_, "/Info").Status, 200);
+  if (!other.empty()) {
+    EXPECT_FALSE(CanConnect(httpPort_, other)) << other;
+  }
+  EXPECT_EQ(Stop(), 0);
+}
+
+TEST_F(ServiceProgram, RequestsAreAnsweredAroundReloads) {
+  Start({"--listen", "127.0.0.1"});
+  ASSERT_TRUE(WaitForPort(adminPort_, true)) << ReadFile(log_);
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  std::atomic<bool> done{false};
+  std::atomic<int> answered{0}, refused{0}, other{0};
+  std::thread client([&] {
+    while (!done) {
+      const int status = HttpGet(httpPort_, "/Info").Status;
+      (status == 200 ? answered : status == 0 ? refused : other)++;
+    }
+  });
+  {
+    ControlClient control(adminPort_);
+    for (int i = 0; i < 3; ++i) {
+      const int before = answered;
+      // Each reload runs while requests arrive; between reloads they are answered.
+      for (int k = 0; k < 20000 && answered < before + 3; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_NE(control.Line("RELOADCONFIG").find(": Configuration reloaded."), std::string::npos);
+      EXPECT_FALSE(control.Line("GET_STAVIX_INI").empty());
+    }
+    const int before = answered;
+    for (int k = 0; k < 20000 && answered < before + 3; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  done = true;
+  client.join();
+  EXPECT_GE(answered.load(), 12);
+  EXPECT_EQ(other.load(), 0);  // a request is answered or, while the port is closed, refused
+  EXPECT_EQ(HttpGet(httpPort_, "/Info").Status, 200);
+  EXPECT_EQ(Stop(), 0);
+}
+
 TEST_F(ServiceProgram, AMissingSystemLibraryLogsTheErrorAndStartsNoServer) {
   fs::remove(dir_ / "demo" / "SYSLIB" / "LTPDEF.SYS");
   Start();
@@ -356,6 +422,7 @@ TEST_F(ServiceProgram, BadArgumentsAreRefused) {
       {STAVIX_SERVICE_EXE, "--root", root, "--admin-port", "70000"},
       {STAVIX_SERVICE_EXE, "--root", root, "--port", "80x"},
       {STAVIX_SERVICE_EXE, "--root", root, "--unknown"},
+      {STAVIX_SERVICE_EXE, "--root", root, "--listen", "not-an-address"},
   };
   for (const auto& args : cases) {
     pid_t pid = Spawn(args, log_);

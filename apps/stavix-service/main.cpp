@@ -1,10 +1,12 @@
-// stavix-service --root DIR [--port N] [--admin-port N]
+// stavix-service --root DIR [--listen ADDRESS] [--port N] [--admin-port N]
 // Runs the HTTP service in the foreground until SIGINT or SIGTERM.
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -18,7 +20,7 @@
 
 namespace {
 
-void Usage() { std::fprintf(stderr, "usage: stavix-service --root DIR [--port N] [--admin-port N]\n"); }
+void Usage() { std::fprintf(stderr, "usage: stavix-service --root DIR [--listen ADDRESS] [--port N] [--admin-port N]\n"); }
 
 std::optional<uint16_t> ParsePort(const char* text) {
   unsigned value = 0;
@@ -37,10 +39,20 @@ int main(int argc, char** argv) {
   std::string root;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--root" || arg == "--port" || arg == "--admin-port") && i + 1 < argc) {
+    if ((arg == "--root" || arg == "--listen" || arg == "--port" || arg == "--admin-port") && i + 1 < argc) {
       const char* value = argv[++i];
       if (arg == "--root") {
         root = value;
+        continue;
+      }
+      if (arg == "--listen") {
+        boost::system::error_code ec;
+        boost::asio::ip::make_address(value, ec);
+        if (ec) {
+          std::fprintf(stderr, "stavix-service: --listen needs an IP address, not \"%s\"\n", value);
+          return 2;
+        }
+        options.ListenAddress = value;
         continue;
       }
       std::optional<uint16_t> port = ParsePort(value);
@@ -75,5 +87,10 @@ int main(int argc, char** argv) {
   });
   form.FormCreate();
   loop.run();
+  if (form.Abandoned()) {
+    // A request still runs on what the destructors would free.
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   return 0;
 }

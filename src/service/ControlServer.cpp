@@ -8,6 +8,7 @@
 // (the Asio headers need <utility> first)
 #include <boost/asio.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <list>
 #include <mutex>
@@ -122,8 +123,7 @@ struct TControlServer::Impl {
   struct Connection {
     tcp::socket Socket;
     std::thread Thread;
-    std::atomic<bool> Done{false};
-    explicit Connection(asio::io_context& ioc) : Socket(ioc) {}
+    explicit Connection(tcp::socket&& socket) : Socket(std::move(socket)) {}
   };
 
   asio::io_context& MainLoop;
@@ -132,6 +132,7 @@ struct TControlServer::Impl {
   std::unique_ptr<tcp::acceptor> Acceptor;
   std::thread AcceptThread;
   std::mutex ConnectionsLock;
+  std::condition_variable ConnectionEnded;
   std::list<std::unique_ptr<Connection>> Connections;
   std::atomic<bool> Stopping{false};
   uint16_t ListenPort = 0;
@@ -152,31 +153,38 @@ struct TControlServer::Impl {
 
   void AcceptLoop() {
     for (;;) {
-      auto conn = std::make_unique<Connection>(Ioc);
+      tcp::socket socket(Ioc);
       boost::system::error_code ec;
-      Acceptor->accept(conn->Socket, ec);
+      Acceptor->accept(socket, ec);
       if (Stopping) return;
       if (ec) {
         if (ec == asio::error::connection_aborted || ec == asio::error::interrupted) continue;
         return;
       }
       std::lock_guard<std::mutex> lock(ConnectionsLock);
-      // Free the threads of connections that ended.
-      for (auto it = Connections.begin(); it != Connections.end();) {
-        if ((*it)->Done) {
-          (*it)->Thread.join();
-          it = Connections.erase(it);
-        } else {
-          ++it;
-        }
+      if (Connections.size() >= kMaxConnections) {
+        // Over the limit: closed at once.
+        socket.close(ec);
+        continue;
       }
-      Connection* c = conn.get();
-      Connections.push_back(std::move(conn));
-      c->Thread = std::thread([this, c] {
+      Connections.push_back(std::make_unique<Connection>(std::move(socket)));
+      auto it = std::prev(Connections.end());
+      Connection* c = it->get();
+      // The thread frees its own connection when it ends (the list lock
+      // keeps it from doing so before its thread object is stored).
+      c->Thread = std::thread([this, c, it] {
         Serve(*c);
-        c->Done = true;
+        std::lock_guard<std::mutex> done(ConnectionsLock);
+        c->Thread.detach();
+        Connections.erase(it);
+        ConnectionEnded.notify_all();
       });
     }
+  }
+
+  size_t ConnectionCount() {
+    std::lock_guard<std::mutex> lock(ConnectionsLock);
+    return Connections.size();
   }
 
   void Serve(Connection& c) {
@@ -191,18 +199,19 @@ struct TControlServer::Impl {
         std::string line(begin, begin + std::ptrdiff_t(n - 1));
         buffer.consume(n);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string answer = Execute(UpperCaseAscii(FromUtf8(line)));
+        const std::string answer = Execute(UpperCaseAscii(FromUtf8(line)), c.Socket);
         if (!answer.empty()) asio::write(c.Socket, asio::buffer(answer));
       }
     } catch (...) {
       // An error inside a command closes the connection.
     }
+    // The socket closes when its connection is freed, under the list lock that Stop also takes.
     boost::system::error_code ignored;
     c.Socket.shutdown(tcp::socket::shutdown_both, ignored);
   }
 
   // The answer bytes of one command; empty for no answer.
-  std::string Execute(const String& command) {
+  std::string Execute(const String& command, tcp::socket& socket) {
     const auto& table = ServerAdminCommands();
     int index = -1;
     for (size_t i = 0; i < table.size(); ++i)
@@ -229,16 +238,18 @@ struct TControlServer::Impl {
         return started ? ControlLineAnswer(ControlNowText() + u": HTTP start") : std::string();
       }
       case 3:  // RELOADCONFIG
-        return Reload();
+        Reload(socket);
+        return std::string();
       case 4:  // GET_HTTPSTATE
         return ControlLineAnswer(OnMainLoop([this] {
           TSClass_HTTP_Server* s = Root.HTTPServer();
           return s && s->IsActive();
         }) ? u"1" : u"0");
-      case 5: {  // GET_STAVIX_INI
-        const TSClass_StavixConfig* cfg = StavixConfig();
-        return ControlLineAnswer(cfg ? cfg->GetStavixIniFileName() : String());
-      }
+      case 5:  // GET_STAVIX_INI: on the main loop, which also reloads the core
+        return ControlLineAnswer(OnMainLoop([] {
+          const TSClass_StavixConfig* cfg = StavixConfig();
+          return cfg ? cfg->GetStavixIniFileName() : String();
+        }));
       case 6:  // GET_STAVIXSERVICE_EXE
         return ControlLineAnswer(ControlProgramFileName());
       case 7:  // GET_HTTPSERVERINFOOBJECT: a copy taken under the server's lock
@@ -266,7 +277,7 @@ struct TControlServer::Impl {
   // Stops the HTTP server, re-reads the configuration, answers, and starts
   // the HTTP server again also when re-reading failed (the error then closes
   // the connection without an answer).
-  std::string Reload() {
+  void Reload(tcp::socket& socket) {
     OnMainLoop([this] { Root.StopHTTPServer(true); });
     std::exception_ptr failed;
     try {
@@ -276,10 +287,13 @@ struct TControlServer::Impl {
     } catch (...) {
       failed = std::current_exception();
     }
-    std::string answer = failed ? std::string() : ControlLineAnswer(ControlNowText() + u": Configuration reloaded.");
+    if (!failed) {
+      // The answer goes out after the re-read and before the restart.
+      boost::system::error_code ec;
+      asio::write(socket, asio::buffer(ControlLineAnswer(ControlNowText() + u": Configuration reloaded.")), ec);
+    }
     OnMainLoop([this] { Root.StartHTTPServer(true); });
     if (failed) std::rethrow_exception(failed);
-    return answer;
   }
 };
 
@@ -300,6 +314,8 @@ void TControlServer::Start(uint16_t port) {
 
 uint16_t TControlServer::Port() const { return impl_->Acceptor ? impl_->ListenPort : 0; }
 
+size_t TControlServer::Connections() const { return impl_->ConnectionCount(); }
+
 void TControlServer::Stop() {
   if (!impl_ || !impl_->Acceptor) return;
   impl_->Stopping = true;
@@ -307,12 +323,10 @@ void TControlServer::Stop() {
   ::shutdown(impl_->Acceptor->native_handle(), SHUT_RDWR);
   if (impl_->AcceptThread.joinable()) impl_->AcceptThread.join();
   {
-    std::lock_guard<std::mutex> lock(impl_->ConnectionsLock);
+    std::unique_lock<std::mutex> lock(impl_->ConnectionsLock);
     for (auto& c : impl_->Connections) ::shutdown(c->Socket.native_handle(), SHUT_RDWR);
+    impl_->ConnectionEnded.wait(lock, [&] { return impl_->Connections.empty(); });
   }
-  for (auto& c : impl_->Connections)
-    if (c->Thread.joinable()) c->Thread.join();
-  impl_->Connections.clear();
   boost::system::error_code ignored;
   impl_->Acceptor->close(ignored);
   impl_->Acceptor.reset();

@@ -10,7 +10,8 @@
 // empty object answer is the length 0 alone. Unknown commands, and
 // START_HTTP while the HTTP server runs, get no answer. A command line
 // longer than kMaxCommandLine bytes, and an error inside a command, close
-// the connection.
+// the connection. At most kMaxConnections connections are served at once; a
+// further one is closed as soon as it is accepted.
 #pragma once
 
 #include <array>
@@ -89,6 +90,7 @@ String FormatDatabaseList(const std::vector<String>& names);
 class TControlServer {
  public:
   static constexpr size_t kMaxCommandLine = 64 * 1024;
+  static constexpr size_t kMaxConnections = 16;
 
   // mainLoop runs the commands' actions (on its own thread); root serves them.
   TControlServer(boost::asio::io_context& mainLoop, IControlServiceRoot& root);
@@ -103,6 +105,8 @@ class TControlServer {
   uint16_t Port() const;
   // Closes the listener and every connection and waits for their threads.
   void Stop();
+  // Connections served now (a connection's thread frees it when it ends).
+  size_t Connections() const;
 
  private:
   struct Impl;

@@ -84,35 +84,50 @@ namespace {
 class TWebModuleListener final : public IHTTPListener {
  public:
   explicit TWebModuleListener(TSClass_HTTP_Server& server)
-      : module_([&server]() -> std::shared_ptr<TSClass_HTTP_RequestManager> {
+      : server_(server),
+        module_(std::make_shared<TStavixHTTPModule>([&server]() -> std::shared_ptr<TSClass_HTTP_RequestManager> {
           TSClass_HTTP_RequestManager* manager = server.RequestManager();
           if (!manager) return nullptr;
           auto hold = std::make_shared<std::shared_lock<std::shared_mutex>>(StavixCoreLock());
           return std::shared_ptr<TSClass_HTTP_RequestManager>(hold, manager);
-        }) {
+        })) {
     // The module asks for the manager per request; it keeps none of its own.
-    module_.WebModuleDestroy();
+    module_->WebModuleDestroy();
   }
   ~TWebModuleListener() override { Stop(); }
 
   void Start(uint16_t port) override {
     if (listener_ && listener_->Active()) return;
+    Stop();
+    const THTTPRuntimeSettings settings = server_.RuntimeSettings();
     THTTPListenerOptions options;
     options.Port = port;
+    options.BindAddress = settings.ListenAddress;
+    options.NetworkThreads = settings.NetworkThreads;
+    options.Workers = settings.RequestWorkers;
     listener_ = std::make_unique<TStavixHTTPListener>(module_, options);
     listener_->Start();
   }
   void Stop() override {
-    if (listener_) {
-      listener_->Stop();
-      listener_.reset();
-    }
+    if (!listener_) return;
+    listener_->Stop();
+    // A request still running after the stop keeps its listener's count.
+    if (listener_->Busy() > 0) stopped_.push_back(std::move(listener_));
+    listener_.reset();
+    std::erase_if(stopped_, [](const auto& l) { return l->Busy() == 0; });
   }
   bool IsRunning() const override { return listener_ && listener_->Active(); }
+  int Busy() const override {
+    int n = listener_ ? listener_->Busy() : 0;
+    for (const auto& l : stopped_) n += l->Busy();
+    return n;
+  }
 
  private:
-  TStavixHTTPModule module_;
+  TSClass_HTTP_Server& server_;
+  std::shared_ptr<TStavixHTTPModule> module_;
   std::unique_ptr<TStavixHTTPListener> listener_;
+  std::vector<std::unique_ptr<TStavixHTTPListener>> stopped_;
 };
 
 }  // namespace
@@ -130,10 +145,11 @@ void TStavixServiceMainForm::FormCreate() {
   HTTPServerHooks().CreateListener = [](TSClass_HTTP_Server& server) -> std::unique_ptr<IHTTPListener> {
     return std::make_unique<TWebModuleListener>(server);
   };
+  HTTPServerHooks().ReportLogFailure = [](const String& text) { WriteEntry(LOG_ERR, text); };
   // An access violation in a request reloads the core on the main loop, once
   // the failing request (which holds the core) has ended.
   HTTPServerHooks().HandleCriticalError = [this] {
-    boost::asio::post(loop_, [this] {
+    boost::asio::post(loop_, [] {
       if (TSClass_StavixService* service = StavixService()) {
         try {
           service->HandleCriticalError();
@@ -178,6 +194,7 @@ void TStavixServiceMainForm::StartCore() {
   TSClass_StavixService* service = CreateStavixService(options_.RootFolder);
   service->HTTPPortOverride = options_.HTTPPort;
   service->AdminPortOverride = options_.AdminPort;
+  service->ListenOverride = options_.ListenAddress;
   service->TimerLoop = &loop_;
   service->Host.PostServiceMessage = [this](int command) { PostServiceMessage(command); };
   service->Host.StartHTTPServer = [this](bool reloading) { StartHTTPServer(reloading); };
@@ -198,6 +215,7 @@ void TStavixServiceMainForm::StartHTTPServer(bool reloading) {
   TSClass_HTTP_Server* server = service ? service->GetHTTP_Server() : nullptr;
   if (!server || server->IsActive()) return;
   startupTime_ = Ext_Str::NowDateTime();
+  service->FreeIdleRetiredServers();
   try {
     server->StartListener();
     if (!server->IsActive()) throw EStavixError(0, u"HTTP-Server has no listener.");
@@ -254,17 +272,26 @@ void TStavixServiceMainForm::Shutdown() {
   if (TSClass_StavixService* service = StavixService()) {
     service->Host = TServiceHostHooks();  // the stop command is not delivered any more
     service->Stop_SubSystems();
-    // The HTTP server stops quietly before the core it serves goes away.
+    // The HTTP server stops quietly before the core it serves goes away; its
+    // requests get the stop grace to end.
     if (TSClass_HTTP_Server* server = service->GetHTTP_Server()) server->StopListener();
-    {
-      std::unique_lock lock(StavixCoreLock());
-      service->Stop_StavixCore();
+    service->FreeIdleRetiredServers();
+    std::unique_lock lock(StavixCoreLock(), std::defer_lock);
+    if (service->BusyRequests() > 0 || !lock.try_lock()) {
+      // A request still runs: the core stays as it is and the process ends without freeing it.
+      abandoned_ = true;
+      ServiceEventLog_Information(u"Requests still running after the stop grace are abandoned.");
+      ServiceEventLog_Information(u"Stavix Service stopped.");
+      return;
     }
+    service->Stop_StavixCore();
+    lock.unlock();
     // Frees the HTTP server object, which stops its listener.
     FreeStavixService();
   }
   HTTPServerHooks().HandleCriticalError = nullptr;
   HTTPServerHooks().CreateListener = nullptr;
+  HTTPServerHooks().ReportLogFailure = nullptr;
   ServiceEventLog_Information(u"Stavix Service stopped.");
 }
 

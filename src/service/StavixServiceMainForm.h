@@ -27,6 +27,7 @@ struct TServiceOptions {
   String RootFolder;                      // program-data folder with the service files
   std::optional<uint16_t> HTTPPort;       // replaces the configured HTTP port
   std::optional<uint16_t> AdminPort;      // replaces the configured admin port
+  std::optional<std::string> ListenAddress;  // replaces the configured HTTP listen address
   std::string ProgramName = "stavix-service";  // the system log's source (up to its first ".")
   bool Foreground = true;                 // also write the log entries to stderr
 };
@@ -58,6 +59,9 @@ class TStavixServiceMainForm {
   uint16_t ControlPort() const;
   bool HTTPActive() const;
   uint16_t HTTPPort() const;
+  // The stop left requests running (their core was not freed): the process
+  // must end without running the destructors of what they use.
+  bool Abandoned() const { return abandoned_; }
 
  private:
   void StartCore();
@@ -68,6 +72,7 @@ class TStavixServiceMainForm {
   std::unique_ptr<TControlServer> control_;
   double startupTime_ = 0;
   bool closed_ = false;
+  bool abandoned_ = false;
 };
 
 }  // namespace stavix

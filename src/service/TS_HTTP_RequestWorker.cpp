@@ -132,6 +132,8 @@ bool IsPlainFileName(StringView name) {
 int ErrorStatus(std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
+  } catch (const ERequestTooLarge&) {
+    return 413;
   } catch (const EStavixError& err) {
     switch (err.SDError()) {
       case 8146: case 8511: case 3692: return 404;
@@ -178,6 +180,11 @@ bool CompressZlib(const std::string& in, std::string& out) {
 }
 
 }  // namespace
+
+ERequestTooLarge CommandTextTooLarge() {
+  return ERequestTooLarge(EStavixError::CreateResFmt(7771, TStavixErrorCategorie::EC_WebService_URL_Error,
+                                                     {int64_t(kMaxCommandText)}));
+}
 
 // ---- text helpers
 
@@ -317,8 +324,14 @@ void TRequestParams::DecodeRequest() {
       ++i;
       continue;
     }
-    if (line.size() < 2) throw EStavixError::CreateStr(u"ISERR:RDS");
-    const String restored = Ext_Str::DecodeLinkParam(line);
+    // A block that does not decode is the client's error.
+    if (line.size() < 2) throw EStavixError(0, u"ISERR:RDS", TStavixErrorCategorie::EC_WebService_URL_Error);
+    String restored;
+    try {
+      restored = Ext_Str::DecodeLinkParam(line);
+    } catch (const std::exception& e) {
+      throw EStavixError(0, u"ISERR:RDS: " + ExceptionMessage(e), TStavixErrorCategorie::EC_WebService_URL_Error);
+    }
     DecodedQueryFields.erase(DecodedQueryFields.begin() + ptrdiff_t(i));
     std::vector<String> pairs;
     Ext_Str::SplitByChar(restored, u'&', pairs, false, true);
@@ -353,18 +366,30 @@ void TRequestParams::PrepareStavixAdditionalSettings() {
   if (submit < 0) return;
   std::vector<String> items;
   Ext_Str::SplitByChar(ValueOfLine(request_.ContentFields[size_t(submit)]), u',', items, false, false);
-  const bool dates = std::find(items.begin(), items.end(), u"476") != items.end();
-  for (size_t k = 0; k < items.size(); ++k) {
-    String line = u"QLConfig" + IntToStr(int64_t(k + 1)) + u"=" + items[k];
-    for (const String& field : request_.ContentFields) {
-      const String name = NameOfLine(field);
-      if (name.compare(0, 5, u"Param") != 0) continue;
-      String value = ValueOfLine(field);
-      if (dates) value = Ext_Str::FloatToDotStrGeneral(Ext_Str::MDYStrToDate(value));
-      line += u"~" + name + u"=" + value;
-    }
-    StavixQuickSettings.push_back(std::move(line));
+  if (items.size() > kMaxQuickSettingItems)
+    throw ERequestTooLarge(EStavixError(0, u"The form has more than " + IntToStr(int64_t(kMaxQuickSettingItems)) +
+                                               u" Submit items.", TStavixErrorCategorie::EC_WebService_URL_Error));
+  // Every line carries the same "~name=value" fields: they are built once.
+  std::vector<std::pair<String, String>> params;
+  for (const String& field : request_.ContentFields) {
+    const size_t eq = field.find(u'=');
+    if (field.compare(0, 5, u"Param") != 0) continue;
+    if (params.size() == kMaxQuickSettingFields)
+      throw ERequestTooLarge(EStavixError(0, u"The form has more than " + IntToStr(int64_t(kMaxQuickSettingFields)) +
+                                                 u" Param fields.", TStavixErrorCategorie::EC_WebService_URL_Error));
+    params.emplace_back(field.substr(0, eq), eq == String::npos ? String() : field.substr(eq + 1));
   }
+  const bool dates = std::find(items.begin(), items.end(), u"476") != items.end();
+  String suffix;
+  for (auto& [name, value] : params) {
+    if (dates) value = Ext_Str::FloatToDotStrGeneral(Ext_Str::MDYStrToDate(value));
+    suffix += u"~" + name + u"=" + value;
+  }
+  size_t total = 0;
+  for (size_t k = 0; k < items.size(); ++k) total += 16 + items[k].size() + suffix.size();
+  if (total > kMaxCommandText) throw CommandTextTooLarge();
+  for (size_t k = 0; k < items.size(); ++k)
+    StavixQuickSettings.push_back(u"QLConfig" + IntToStr(int64_t(k + 1)) + u"=" + items[k] + suffix);
 }
 
 int32_t TRequestParams::PageField(StringView name) const {
@@ -457,9 +482,7 @@ TSClass_StavixConfigWebLayout* TRequestParams::AddSiteFileLayout(const String& n
   if (!FIsPortalRequest || !IsPlainFileName(name)) return nullptr;
   const String file = WebSiteInfo->GetWebSiteRoot() + name + extension;
   if (!FileExists(file)) return nullptr;
-  TSClass_StavixConfigWebLayouts* layouts = WebSiteInfo->GetLayouts();
-  if (auto* known = layouts->FindByURLName(name, false); known && known->FileName() == file) return known;
-  return layouts->AddLayout(name, file);
+  return WebSiteInfo->GetLayouts()->FindOrAddLayout(name, file);
 }
 
 TSClass_StavixConfigWebLayout* TRequestParams::Layout() const {
@@ -539,6 +562,15 @@ void TSClass_HTTP_RequestWorker::WriteListToSection(TExtMemIniFile& ini, const s
 void TSClass_HTTP_RequestWorker::WriteObjectIDs(TExtMemIniFile& ini) {
   TRequestParams& p = RequestParams();
   if (!p.ProjectID().empty()) {
+    // The inventory id splits into the project id (six of A-Z, 0-9) and the location id (four digits).
+    const String prj = p.ProjectID();
+    if (prj.size() != 6 || !std::all_of(prj.begin(), prj.end(), [](char16_t c) {
+          return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+        }))
+      throw EStavixError::CreateRes(2005, TStavixErrorCategorie::EC_WebService_URL_Error);
+    if (p.LOCID() < 0 || p.LOCID() > 9999)
+      throw EStavixError::CreateResFmt(4699, TStavixErrorCategorie::EC_WebService_URL_Error,
+                                       {p.FieldText(u"LOCID")});
     Put(ini, u"Objects", u"Name", p.DatabaseName());
     Put(ini, u"Objects", u"ObjectID1", p.ProjectID() + ZeroPad4(p.LOCID()) + u"???000");
   }
@@ -563,6 +595,7 @@ String TSClass_HTTP_RequestWorker::NewTempFileName(const String& extension) {
 }
 
 TDataResult TSClass_HTTP_RequestWorker::ExecuteDataRequest(const String& text) {
+  if (text.size() > kMaxCommandText) throw CommandTextTooLarge();
   std::vector<String> sqlLog;
   TDataResult result;
   if (Context && Context->Runner) {
@@ -852,12 +885,13 @@ String TSClass_HTTP_RequestWorker::LinkWithFields(const String& path,
                                                  const std::vector<std::pair<String, String>>& replace) {
   std::vector<std::pair<String, String>> fields;
   for (const String& f : Request->QueryFields) fields.emplace_back(NameOfLine(f), ValueOfLine(f));
-  for (const auto& [name, value] : replace) {
+  for (const auto& field : replace) {
+    const String& name = field.first;
     auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return SameText(f.first, name); });
     if (it != fields.end())
-      it->second = value;
+      it->second = field.second;
     else
-      fields.emplace_back(name, value);
+      fields.emplace_back(field);
   }
   std::string query;
   for (const auto& [name, value] : fields) {

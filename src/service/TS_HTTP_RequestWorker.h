@@ -36,6 +36,20 @@ enum class TStavixHTTPRequestType : uint8_t {
   hrt_GetMap
 };
 
+// A request whose work would exceed its bounds; answered with 413.
+class ERequestTooLarge : public EStavixError {
+ public:
+  explicit ERequestTooLarge(EStavixError e) : EStavixError(std::move(e)) {}
+};
+
+// Bounds of a request's work: the quick-settings form (Submit items times
+// Param fields) and the command text of the text command interface.
+inline constexpr size_t kMaxQuickSettingItems = 100;
+inline constexpr size_t kMaxQuickSettingFields = 200;
+inline constexpr size_t kMaxCommandText = 1024 * 1024;  // characters
+// The error (7771) of a command text beyond kMaxCommandText.
+ERequestTooLarge CommandTextTooLarge();
+
 // A request as the HTTP layer hands it over.
 struct TStavixHTTPRequest {
   String Method = u"GET";

@@ -1,6 +1,8 @@
 #include "service/TS_HTTP_Server.h"
 
+#include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <random>
 
 #include "core/AtomicFile.h"
@@ -31,13 +33,47 @@ const char16_t* const kHTTPStatsSection = u"Request";
 const char16_t* const kHTTPStatsKeys[] = {u"GetImage",        u"GetImageTools", u"GetPortalPage", u"GetPortalFile",
                                       u"GetPortalReport", u"GetPortalData", u"ShowDocument",  u"GetPrintFile"};
 
-// Message and source of a log line: LF removed, CR made a blank.
+// Message and source of a log line: LF removed, CR made a blank (so a line
+// stays one line), every other control character, "%" and the separator "|"
+// written as %HH, and the text cut at kMaxLogFieldLength characters.
 String HTTPLogField(const String& text) {
+  static const char16_t hex[] = u"0123456789ABCDEF";
+  String r;
+  r.reserve(std::min(text.size(), size_t(TSClass_HTTPServerError::kMaxLogFieldLength)) + 8);
+  size_t taken = 0;
+  for (char16_t c : text) {
+    if (taken == size_t(TSClass_HTTPServerError::kMaxLogFieldLength)) break;
+    if (c == u'\n') continue;
+    ++taken;
+    if (c == u'\r') {
+      r += u' ';
+    } else if (c < 0x20 || c == 0x7F || c == u'%' || c == u'|') {
+      r += u'%';
+      r += hex[c >> 4];
+      r += hex[c & 15];
+    } else {
+      r += c;
+    }
+  }
+  return r;
+}
+
+// The field as it was before HTTPLogField escaped it.
+String UnescapeLogField(StringView text) {
+  auto hexValue = [](char16_t c) -> int {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+  };
   String r;
   r.reserve(text.size());
-  for (char16_t c : text) {
-    if (c == u'\n') continue;
-    r += c == u'\r' ? u' ' : c;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'%' && i + 2 < text.size() + 0 && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+      r += char16_t(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+      i += 2;
+    } else {
+      r += text[i];
+    }
   }
   return r;
 }
@@ -115,7 +151,11 @@ String HTTPServerStatsFileName(const String& folder) {
   return IncludeTrailingPathDelimiter(folder) + u"HTTP-Server.stats";
 }
 
-void TSClass_HTTP_ServerErrorStack::SaveToLogFile(const String& folder) {
+String HTTPServerOldLogFileName(const String& folder) {
+  return IncludeTrailingPathDelimiter(folder) + u"HTTP-Server.1.log";
+}
+
+void TSClass_HTTP_ServerErrorStack::SaveToLogFile(const String& folder, uint64_t maxSize) {
   const String fileName = HTTPServerLogFileName(folder);
   TSClass_HTTPServerErrors* errors = HTTPServerErrors();
   String text;
@@ -127,23 +167,25 @@ void TSClass_HTTP_ServerErrorStack::SaveToLogFile(const String& folder) {
     text += e->LogLine();
     written.push_back(e);
   }
-  // One append of all unsaved lines; the file is created when missing.
   if (written.empty()) {
     if (!FileExists(fileName)) CreateEmptyFile(fileName);
-  } else {
-    AppendLineUTF8(fileName, text);
+    return;
   }
+  // A log that has reached its size is kept as the one older file and starts anew.
+  if (maxSize > 0 && FileExists(fileName) && uint64_t(std::max<int64_t>(0, GetFileSize(fileName))) >= maxSize) {
+    std::error_code ec;
+    std::filesystem::rename(ToUtf8(fileName), ToUtf8(HTTPServerOldLogFileName(folder)), ec);
+    if (ec) throw EStavixError::CreateResFmt(1709, {fileName});
+  }
+  // One append of all unsaved lines; the file is created when missing.
+  AppendLineUTF8(fileName, text);
   for (auto* e : written) e->WasSaved = true;
-  // Keep memory bounded: the log holds what is dropped here.
-  int excess = errors->Count() - kMaxErrorsInMemory;
-  for (int i = 0; excess > 0 && i < errors->Count();) {
-    if (errors->Error(i)->WasSaved) {
-      errors->AtFree(i);
-      --excess;
-    } else {
-      ++i;
-    }
-  }
+}
+
+void TSClass_HTTP_ServerErrorStack::DropOldest(int keep) {
+  TSClass_HTTPServerErrors* errors = HTTPServerErrors();
+  const int excess = errors->Count() - keep;
+  for (int i = 0; i < excess; ++i) errors->AtFree(0);
 }
 
 bool TSClass_HTTP_ServerErrorStack::LoadFromLog(const String& folder) {
@@ -157,11 +199,11 @@ bool TSClass_HTTP_ServerErrorStack::LoadFromLog(const String& folder) {
   size_t first = lines.size() > size_t(kMaxLoadedLines) ? lines.size() - size_t(kMaxLoadedLines) : 0;
   for (size_t i = first; i < lines.size(); ++i) {
     const String& line = lines[i];
-    // time stamp | category | message | source; the message may hold "|" itself.
+    // time stamp | category | message | source; a "|" inside a field is written escaped.
     size_t p1 = line.find(u'|');
     size_t p2 = p1 == String::npos ? String::npos : line.find(u'|', p1 + 1);
-    size_t p3 = p2 == String::npos ? String::npos : line.rfind(u'|');
-    if (p3 == String::npos || p3 <= p2) continue;  // not a line of this log
+    size_t p3 = p2 == String::npos ? String::npos : line.find(u'|', p2 + 1);
+    if (p3 == String::npos) continue;  // not a line of this log
     double stamp = 0;
     try {
       stamp = Ext_Str::DMYStrToDateTime(StringView(line).substr(0, p1));
@@ -173,8 +215,11 @@ bool TSClass_HTTP_ServerErrorStack::LoadFromLog(const String& folder) {
     if (TryStrToInt64(StringView(line).substr(p1 + 1, p2 - p1 - 1), cat) && cat >= 0 &&
         cat <= int64_t(TStavixErrorCategorie::EC_AccessViolation))
       category = TStavixErrorCategorie(cat);
-    AddError(category, line.substr(p2 + 1, p3 - p2 - 1), line.substr(p3 + 1), stamp)->WasSaved = true;
+    AddError(category, UnescapeLogField(StringView(line).substr(p2 + 1, p3 - p2 - 1)),
+             UnescapeLogField(StringView(line).substr(p3 + 1)), stamp)
+        ->WasSaved = true;
   }
+  DropOldest(kMaxErrorsInMemory);
   return false;
 }
 
@@ -210,6 +255,9 @@ struct TSClass_HTTP_Server::TRuntime {
   uint32_t RequestsInTimeSlot = 0;
   std::deque<uint32_t> LastActionCounts;
   bool StatisticNeedSave = false;
+  THTTPRuntimeSettings Settings;
+  uint64_t ErrorsAdded = 0;
+  bool LogFailureReported = false;
 };
 
 void TSClass_HTTP_Server::InitProperties() {
@@ -259,14 +307,54 @@ bool TSClass_HTTP_Server::LogFileFolderOK() const {
 
 void TSClass_HTTP_Server::AddHTTPError(TStavixErrorCategorie category, const String& message,
                                        const String& sourceURL) {
+  String failure;
   {
     std::lock_guard<std::mutex> lock(runtime_->Lock);
-    GetServerErrorStack()->AddError(category, message, sourceURL, Ext_Str::NowDateTime());
-    GetServerErrorStack()->SaveToLogFile(GetServerConfig()->LogFileFolder());
+    TSClass_HTTP_ServerErrorStack* stack = GetServerErrorStack();
+    stack->AddError(category, message, sourceURL, Ext_Str::NowDateTime());
+    ++runtime_->ErrorsAdded;
+    try {
+      stack->SaveToLogFile(GetServerConfig()->LogFileFolder(), runtime_->Settings.LogFileMaxSize);
+      runtime_->LogFailureReported = false;
+    } catch (const std::exception& e) {
+      // The request keeps its own answer; the failure is told once until a write succeeds again.
+      if (!runtime_->LogFailureReported) {
+        runtime_->LogFailureReported = true;
+        failure = u"HTTP-Server.log cannot be written: " + ExceptionMessage(e);
+      }
+    }
+    // The stack stays bounded whether or not the log could take the errors.
+    stack->DropOldest(TSClass_HTTP_ServerErrorStack::kMaxErrorsInMemory);
+  }
+  if (!failure.empty()) {
+    if (auto& report = HTTPServerHooks().ReportLogFailure)
+      report(failure);
+    else
+      std::fprintf(stderr, "%s\n", ToUtf8(failure).c_str());
   }
   if (category == TStavixErrorCategorie::EC_AccessViolation) {
     if (auto& handle = HTTPServerHooks().HandleCriticalError) handle();
   }
+}
+
+uint64_t TSClass_HTTP_Server::ErrorsAdded() const {
+  std::lock_guard<std::mutex> lock(runtime_->Lock);
+  return runtime_->ErrorsAdded;
+}
+
+int TSClass_HTTP_Server::ErrorsInMemory() const {
+  std::lock_guard<std::mutex> lock(runtime_->Lock);
+  return GetServerErrorStack()->HTTPServerErrors()->Count();
+}
+
+THTTPRuntimeSettings TSClass_HTTP_Server::RuntimeSettings() const {
+  std::lock_guard<std::mutex> lock(runtime_->Lock);
+  return runtime_->Settings;
+}
+
+void TSClass_HTTP_Server::SetRuntimeSettings(const THTTPRuntimeSettings& settings) {
+  std::lock_guard<std::mutex> lock(runtime_->Lock);
+  runtime_->Settings = settings;
 }
 
 void TSClass_HTTP_Server::SetLastSQLLog(const String& text) {

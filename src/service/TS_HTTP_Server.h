@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "core/EStavixError.h"
 #include "core/TS_OBJ.h"
@@ -62,8 +63,12 @@ class TSClass_HTTPServerError : public TS_Stavix {
   void SetEMessage(const String& s) { SetPVString(3, s); }
   String ESource() const { return GetPVString(4); }
   void SetESource(const String& s) { SetPVString(4, s); }
+  // Message and source are cut at this length in the log.
+  static constexpr int kMaxLogFieldLength = 2000;
   // The line of the error log: "DD.MM.YYYY hh:nn:ss:zzz|<category>|<message>|<source>"
-  // with every LF of message and source removed and every CR made a blank.
+  // with every LF of message and source removed, every CR made a blank, any
+  // other control character, "%" and "|" written as %HH, each cut at
+  // kMaxLogFieldLength characters.
   String LogLine() const;
   bool WasSaved = false;  // run-time: already written to the log file
 };
@@ -79,8 +84,8 @@ class TSClass_HTTPServerErrors : public TS_Stavix {
 class TSClass_HTTP_ServerErrorStack : public TS_Stavix {
   STAVIX_CLASS(TSClass_HTTP_ServerErrorStack, TS_Stavix)
  public:
-  // Saved errors beyond this number are dropped from memory, oldest first,
-  // after each save (the log file keeps them).
+  // Errors beyond this number are dropped from memory, oldest first (the
+  // log file keeps those it could take).
   static constexpr int kMaxErrorsInMemory = 500;
   // Lines taken from the end of a log file by LoadFromLog.
   static constexpr int kMaxLoadedLines = 500;
@@ -91,9 +96,12 @@ class TSClass_HTTP_ServerErrorStack : public TS_Stavix {
   TSClass_HTTPServerError* AddError(TStavixErrorCategorie category, const String& message, const String& source,
                                     double timeStamp);
   // Appends every error not yet saved to <folder>/HTTP-Server.log (the file
-  // is created when missing), marks them saved, then drops the oldest saved
-  // errors beyond kMaxErrorsInMemory. Raises 1709 when the file cannot be written.
-  void SaveToLogFile(const String& folder);
+  // is created when missing) and marks them saved. A log of maxSize bytes or
+  // more is first renamed to HTTP-Server.1.log (replacing the older one).
+  // Raises when the file cannot be written.
+  void SaveToLogFile(const String& folder, uint64_t maxSize = 0);
+  // Frees the oldest errors beyond keep.
+  void DropOldest(int keep);
   // Reads the last lines of <folder>/HTTP-Server.log as errors (marked saved,
   // so that they are not written again); LastChange := the file's time.
   // Categories 0..5 are taken over, any other number reads as EC_Unknown.
@@ -104,6 +112,7 @@ class TSClass_HTTP_ServerErrorStack : public TS_Stavix {
 // The name of the error log and the statistics file in the log folder.
 String HTTPServerLogFileName(const String& folder);
 String HTTPServerStatsFileName(const String& folder);
+String HTTPServerOldLogFileName(const String& folder);
 
 // ----------------------------------------------------------------------------- server information
 
@@ -176,6 +185,18 @@ class IHTTPListener {
   virtual void Start(uint16_t port) = 0;
   virtual void Stop() = 0;
   virtual bool IsRunning() const = 0;
+  // Requests accepted and not yet answered, also those still running after a stop.
+  virtual int Busy() const { return 0; }
+};
+
+// Settings of the HTTP server taken from "StavixService.ini" and the command
+// line; they belong to the running service, not to the stored configuration.
+struct THTTPRuntimeSettings {
+  static constexpr uint64_t kDefaultLogFileMaxSize = 10 * 1024 * 1024;
+  std::string ListenAddress = "0.0.0.0";  // every interface
+  int NetworkThreads = 0;                 // 0: a quarter of the hardware threads, at least 2
+  int RequestWorkers = 0;                 // 0: the machine's hardware threads
+  uint64_t LogFileMaxSize = kDefaultLogFileMaxSize;  // HTTP-Server.log beyond it becomes HTTP-Server.1.log
 };
 using THTTPListenerFactory = std::function<std::unique_ptr<IHTTPListener>(TSClass_HTTP_Server& server)>;
 
@@ -185,6 +206,9 @@ struct THTTPServerHooks {
   // the web module's listener. Unset, no listener exists and starting the
   // HTTP server leaves it inactive.
   THTTPListenerFactory CreateListener;
+  // Told once when HTTP-Server.log cannot be written (again after a
+  // successful write); the main form writes it to the system log. Unset: stderr.
+  std::function<void(const String& text)> ReportLogFailure;
   // Stops the subsystems, reloads the core and starts the subsystems again
   // after an access violation in a request.
   // The service's main form registers it; unset, an access violation is
@@ -226,7 +250,12 @@ class TSClass_HTTP_Server : public TS_Stavix, public IRequestObserver {
 
   // Appends an error and writes the log under HTTPServerLock; for an access
   // violation then calls the critical-error hook (after the lock is released).
+  // The error never raises: a log that cannot be written is told once
+  // (ReportLogFailure) and the stack keeps at most its cap.
   void AddHTTPError(TStavixErrorCategorie category, const String& message, const String& sourceURL);
+  // Errors added since the object was made, and those held in memory now.
+  uint64_t ErrorsAdded() const;
+  int ErrorsInMemory() const;
   void SetLastSQLLog(const String& text) override;
 
   // --- IRequestObserver ---
@@ -264,6 +293,11 @@ class TSClass_HTTP_Server : public TS_Stavix, public IRequestObserver {
   void StartListener();
   void StopListener();
   bool IsActive() const { return listener_ && listener_->IsRunning(); }
+  // Requests of this server object still under way (also after its listener stopped).
+  int BusyRequests() const { return listener_ ? listener_->Busy() : 0; }
+
+  THTTPRuntimeSettings RuntimeSettings() const;
+  void SetRuntimeSettings(const THTTPRuntimeSettings& settings);
 
  private:
   struct TRuntime;

@@ -1,13 +1,20 @@
 #include "service/TS_HTTP_WebModule.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -49,6 +56,104 @@ void TStavixHTTPModule::HandleRequest(const TStavixHTTPRequest& request, TStavix
   manager->ManageRequest(request, response, RequestTypeOfPath(request.PathInfo));
 }
 
+// ---- worker pool
+
+int HardwareThreads() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+
+// The network threads only move bytes and answer the info page; a few serve many connections.
+int DefaultNetworkThreads() { return std::max(2, HardwareThreads() / 4); }
+
+struct TRequestWorkerPool::TState {
+  std::mutex Lock;
+  std::condition_variable Wake;  // a job arrived, or the pool stops
+  std::condition_variable Idle;  // a job or a thread ended
+  std::deque<TJob> Queue;
+  size_t QueueLimit = 0;
+  int Running = 0;
+  int Alive = 0;  // threads not ended yet
+  bool Stopping = false;
+
+  static void Run(const std::shared_ptr<TState>& s) {
+    std::unique_lock lock(s->Lock);
+    for (;;) {
+      s->Wake.wait(lock, [&] { return s->Stopping || !s->Queue.empty(); });
+      if (s->Queue.empty()) break;
+      TJob job = std::move(s->Queue.front());
+      s->Queue.pop_front();
+      ++s->Running;
+      lock.unlock();
+      try {
+        job();
+      } catch (...) {
+        // A job answers its own failures; nothing may end the worker.
+      }
+      job = nullptr;  // what the job holds ends before it counts as done
+      lock.lock();
+      --s->Running;
+      s->Idle.notify_all();
+    }
+    --s->Alive;
+    s->Idle.notify_all();
+  }
+};
+
+TRequestWorkerPool::TRequestWorkerPool(int workers, int queueLimit)
+    : state_(std::make_shared<TState>()), workers_(std::max(1, workers)) {
+  state_->QueueLimit = size_t(queueLimit > 0 ? queueLimit : 4 * workers_);
+  state_->Alive = workers_;
+  for (int i = 0; i < workers_; ++i) threads_.emplace_back([s = state_] { TState::Run(s); });
+}
+
+TRequestWorkerPool::~TRequestWorkerPool() { Stop(std::chrono::milliseconds(0)); }
+
+bool TRequestWorkerPool::TryPost(TJob job) {
+  {
+    std::lock_guard lock(state_->Lock);
+    if (state_->Stopping || state_->Queue.size() >= state_->QueueLimit) return false;
+    state_->Queue.push_back(std::move(job));
+  }
+  state_->Wake.notify_one();
+  return true;
+}
+
+bool TRequestWorkerPool::Stop(std::chrono::milliseconds grace) {
+  if (threads_.empty()) return true;
+  TState& s = *state_;
+  std::deque<TJob> dropped;
+  bool ended;
+  {
+    std::unique_lock lock(s.Lock);
+    s.Stopping = true;
+    s.Wake.notify_all();
+    s.Idle.wait_for(lock, grace, [&] { return s.Queue.empty() && s.Running == 0; });
+    dropped.swap(s.Queue);
+    ended = s.Running == 0;
+  }
+  dropped.clear();  // outside the lock: a dropped job may free its connection
+  if (ended) {
+    {
+      std::unique_lock lock(s.Lock);
+      s.Idle.wait(lock, [&] { return s.Alive == 0; });
+    }
+    for (std::thread& t : threads_) t.join();
+  } else {
+    // A worker still in its job ends on its own; it holds the state it uses.
+    for (std::thread& t : threads_) t.detach();
+  }
+  threads_.clear();
+  return ended;
+}
+
+int TRequestWorkerPool::Running() const {
+  std::lock_guard lock(state_->Lock);
+  return state_->Running;
+}
+
+int TRequestWorkerPool::Queued() const {
+  std::lock_guard lock(state_->Lock);
+  return int(state_->Queue.size());
+}
+
 // ---- listener
 
 namespace {
@@ -69,21 +174,120 @@ std::string HostOfHeader(std::string_view host) {
   return std::string(name);
 }
 
+// Requests accepted and not yet answered; the listener's stop waits for them.
+struct TBusyCount {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  int Busy = 0;
+  std::atomic<bool> Stopping{false};
+};
+
+// One request from its arrival until its answer is written or dropped.
+class TBusyMark {
+ public:
+  explicit TBusyMark(std::shared_ptr<TBusyCount> count) : count_(std::move(count)) {
+    std::lock_guard lock(count_->Lock);
+    ++count_->Busy;
+  }
+  ~TBusyMark() {
+    std::lock_guard lock(count_->Lock);
+    --count_->Busy;
+    count_->Changed.notify_all();
+  }
+  TBusyMark(const TBusyMark&) = delete;
+  TBusyMark& operator=(const TBusyMark&) = delete;
+
+ private:
+  std::shared_ptr<TBusyCount> count_;
+};
+
+using TResponsePtr = std::shared_ptr<http::response<http::string_body>>;
+
+TResponsePtr PlainAnswer(http::status status, unsigned version, const std::string& text) {
+  auto res = std::make_shared<http::response<http::string_body>>(status, version);
+  res->set(http::field::content_type, "text/plain");
+  res->body() = text;
+  res->keep_alive(false);
+  res->prepare_payload();
+  return res;
+}
+
+// What the network thread takes from a request before its work starts elsewhere.
+struct TArrivedRequest {
+  http::request<http::string_body> Message;
+  std::string Host;
+  uint16_t LocalPort = 0;
+};
+
+// The type of the request's path, from the path alone.
+TStavixHTTPRequestType TypeOfTarget(beast::string_view target) {
+  TStavixHTTPRequest probe;
+  probe.SetTarget(std::string_view(target.data(), std::min(target.size(), target.find('?'))));
+  return TStavixHTTPModule::RequestTypeOfPath(probe.PathInfo);
+}
+
+// The request's work: decoding, the web module, the answer.
+TResponsePtr Answer(TStavixHTTPModule& module, TArrivedRequest& arrived) {
+  const http::request<http::string_body>& req = arrived.Message;
+  TStavixHTTPRequest request;
+  TStavixHTTPResponse response;
+  try {
+    request.Method = FromUtf8(std::string(req.method_string()));
+    request.SetTarget(std::string_view(req.target().data(), req.target().size()));
+    request.ServerPort = arrived.LocalPort;
+    request.Host = FromUtf8(arrived.Host);
+    const std::string_view contentType(req[http::field::content_type].data(), req[http::field::content_type].size());
+    if (req.method() == http::verb::post && contentType.substr(0, 33) == "application/x-www-form-urlencoded")
+      request.ContentFields = TStavixHTTPRequest::DecodeFormText(req.body());
+    module.HandleRequest(request, response);
+  } catch (...) {
+    response = TStavixHTTPResponse();
+    response.StatusCode = 500;
+    response.ContentType = "text/plain";
+    response.Content = "Internal server error";
+  }
+  auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(response.StatusCode),
+                                                                 req.version());
+  if (!response.ContentType.empty()) res->set(http::field::content_type, response.ContentType);
+  if (!response.ContentEncoding.empty()) res->set(http::field::content_encoding, response.ContentEncoding);
+  for (const auto& [name, value] : response.CustomHeaders) res->set(name, value);
+  res->body() = std::move(response.Content);
+  res->keep_alive(req.keep_alive());
+  res->prepare_payload();
+  return res;
+}
+
 class TSession : public std::enable_shared_from_this<TSession> {
  public:
-  TSession(tcp::socket&& socket, TStavixHTTPModule& module, const THTTPListenerOptions& options)
-      : stream_(std::move(socket)), module_(module), options_(options) {}
+  TSession(tcp::socket&& socket, std::shared_ptr<TStavixHTTPModule> module,
+           std::shared_ptr<const THTTPListenerOptions> options, std::shared_ptr<TBusyCount> busy,
+           TRequestWorkerPool* pool, std::weak_ptr<asio::io_context> loop)
+      : stream_(std::move(socket)),
+        module_(std::move(module)),
+        options_(std::move(options)),
+        busy_(std::move(busy)),
+        pool_(pool),
+        loop_(std::move(loop)) {}
 
   void Run() {
     asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Read(); });
   }
 
  private:
+  // A request handed to a worker, with what must live until its answer is written.
+  // Members end in reverse order: the mark, the request, the session, then the loop.
+  struct TPending {
+    std::shared_ptr<asio::io_context> Loop;
+    std::shared_ptr<TSession> Session;
+    TArrivedRequest Request;
+    std::shared_ptr<TBusyMark> Mark;
+  };
+
   void Read() {
     parser_.emplace();
-    parser_->header_limit(options_.HeaderLimit);
-    parser_->body_limit(options_.BodyLimit);
-    stream_.expires_after(options_.Timeout);
+    parser_->header_limit(options_->HeaderLimit);
+    parser_->body_limit(options_->BodyLimit);
+    stream_.expires_after(options_->Timeout);
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
   }
@@ -93,57 +297,62 @@ class TSession : public std::enable_shared_from_this<TSession> {
       Close();
       return;
     }
+    auto mark = std::make_shared<TBusyMark>(busy_);
     if (ec) {
-      // A request over the limits or malformed gets a short refusal, then the connection closes.
+      // A request over the limits or malformed gets a short refusal, then the
+      // connection closes; a body over the limit is refused from its header,
+      // before it is read.
       http::status status = http::status::bad_request;
       if (ec == http::error::body_limit) status = http::status::payload_too_large;
       if (ec == http::error::header_limit) status = http::status::request_header_fields_too_large;
-      auto res = std::make_shared<http::response<http::string_body>>(status, 11);
-      res->set(http::field::content_type, "text/plain");
-      res->body() = std::string(http::obsolete_reason(status));
-      res->keep_alive(false);
-      res->prepare_payload();
-      Write(res);
+      Write(PlainAnswer(status, 11, std::string(http::obsolete_reason(status))), mark);
       return;
     }
-    http::request<http::string_body> req = parser_->release();
-    TStavixHTTPRequest request;
-    request.Method = FromUtf8(std::string(req.method_string()));
-    request.SetTarget(std::string_view(req.target().data(), req.target().size()));
+    TArrivedRequest arrived{parser_->release(), {}, 0};
     beast::error_code epErr;
     const tcp::endpoint local = stream_.socket().local_endpoint(epErr);
-    request.ServerPort = epErr ? 0 : local.port();
-    std::string host = HostOfHeader(std::string_view(req[http::field::host].data(), req[http::field::host].size()));
-    if (host.empty() && !epErr) host = local.address().to_string();
-    request.Host = FromUtf8(host);
-    const std::string_view contentType(req[http::field::content_type].data(), req[http::field::content_type].size());
-    if (req.method() == http::verb::post && contentType.substr(0, 33) == "application/x-www-form-urlencoded")
-      request.ContentFields = TStavixHTTPRequest::DecodeFormText(req.body());
-
-    TStavixHTTPResponse response;
-    try {
-      module_.HandleRequest(request, response);
-    } catch (...) {
-      response = TStavixHTTPResponse();
-      response.StatusCode = 500;
-      response.ContentType = "text/plain";
-      response.Content = "Internal server error";
+    arrived.LocalPort = epErr ? 0 : local.port();
+    arrived.Host = HostOfHeader(
+        std::string_view(arrived.Message[http::field::host].data(), arrived.Message[http::field::host].size()));
+    if (arrived.Host.empty() && !epErr) arrived.Host = local.address().to_string();
+    // A request that arrives during the stop's grace is still answered; its connection then closes.
+    if (TStavixHTTPModule::IsLightRequest(TypeOfTarget(arrived.Message.target()))) {
+      Write(Answer(*module_, arrived), mark);
+      return;
     }
-    auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(response.StatusCode),
-                                                                   req.version());
-    if (!response.ContentType.empty()) res->set(http::field::content_type, response.ContentType);
-    if (!response.ContentEncoding.empty()) res->set(http::field::content_encoding, response.ContentEncoding);
-    for (const auto& [name, value] : response.CustomHeaders) res->set(name, value);
-    res->body() = std::move(response.Content);
-    res->keep_alive(req.keep_alive());
-    res->prepare_payload();
-    Write(res);
+    auto pending = std::make_shared<TPending>();
+    pending->Loop = loop_.lock();
+    pending->Session = shared_from_this();
+    const unsigned version = arrived.Message.version();
+    pending->Request = std::move(arrived);
+    pending->Mark = std::move(mark);
+    auto module = module_;
+    const bool queued = pending->Loop && pool_->TryPost([pending, module]() mutable {
+      TResponsePtr res = Answer(*module, pending->Request);
+      // The loop outlives this post; a stopped loop frees the answer unsent.
+      std::shared_ptr<asio::io_context> loop = std::move(pending->Loop);
+      TSession& session = *pending->Session;
+      asio::post(session.stream_.get_executor(), [pending, res] {
+        pending->Session->Write(res, std::move(pending->Mark));
+      });
+      pending.reset();
+    });
+    if (!queued) {
+      // Every worker busy and the queue full: refused at once.
+      auto refusal = std::move(pending->Mark);
+      auto res = PlainAnswer(http::status::service_unavailable, version, "Service busy");
+      res->set(http::field::retry_after, std::to_string(options_->RetryAfterSeconds));
+      res->prepare_payload();
+      Write(res, refusal);
+    }
   }
 
-  void Write(const std::shared_ptr<http::response<http::string_body>>& res) {
-    stream_.expires_after(options_.Timeout);
-    http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, size_t) {
-      if (ec || !res->keep_alive()) {
+  // Writes the answer; the mark ends when it is written (or the connection is dropped).
+  void Write(const TResponsePtr& res, std::shared_ptr<TBusyMark> mark) {
+    stream_.expires_after(options_->Timeout);
+    http::async_write(stream_, *res, [self = shared_from_this(), res, mark](beast::error_code ec, size_t) mutable {
+      mark.reset();
+      if (ec || !res->keep_alive() || self->busy_->Stopping) {
         self->Close();
         return;
       }
@@ -160,43 +369,56 @@ class TSession : public std::enable_shared_from_this<TSession> {
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
-  TStavixHTTPModule& module_;
-  const THTTPListenerOptions& options_;
+  std::shared_ptr<TStavixHTTPModule> module_;
+  std::shared_ptr<const THTTPListenerOptions> options_;
+  std::shared_ptr<TBusyCount> busy_;
+  TRequestWorkerPool* pool_;  // lives until the network threads have ended
+  std::weak_ptr<asio::io_context> loop_;
 };
 
 }  // namespace
 
 struct TStavixHTTPListener::Impl {
-  Impl(TStavixHTTPModule& m, THTTPListenerOptions o) : module(m), options(std::move(o)) {}
-  TStavixHTTPModule& module;
-  THTTPListenerOptions options;
-  std::unique_ptr<asio::io_context> loop;
+  Impl(std::shared_ptr<TStavixHTTPModule> m, THTTPListenerOptions o)
+      : module(std::move(m)), options(std::make_shared<const THTTPListenerOptions>(std::move(o))) {}
+  std::shared_ptr<TStavixHTTPModule> module;
+  std::shared_ptr<const THTTPListenerOptions> options;
+  std::shared_ptr<asio::io_context> loop;
   std::unique_ptr<tcp::acceptor> acceptor;
+  std::unique_ptr<TRequestWorkerPool> pool;
+  std::shared_ptr<TBusyCount> busy = std::make_shared<TBusyCount>();
   std::vector<std::thread> threads;
+  // Keeps the network threads running while no connection has work (a request on a worker).
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
   std::atomic<bool> active{false};
   uint16_t port = 0;
 
   void Accept() {
     acceptor->async_accept(asio::make_strand(*loop), [this](beast::error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
-      if (!ec) std::make_shared<TSession>(std::move(socket), module, options)->Run();
+      if (!ec)
+        std::make_shared<TSession>(std::move(socket), module, options, busy, pool.get(),
+                                   std::weak_ptr<asio::io_context>(loop))
+            ->Run();
       Accept();
     });
   }
 };
 
-TStavixHTTPListener::TStavixHTTPListener(TStavixHTTPModule& module, THTTPListenerOptions options)
-    : impl_(std::make_unique<Impl>(module, std::move(options))) {}
+TStavixHTTPListener::TStavixHTTPListener(std::shared_ptr<TStavixHTTPModule> module, THTTPListenerOptions options)
+    : impl_(std::make_unique<Impl>(std::move(module), std::move(options))) {}
 
 TStavixHTTPListener::~TStavixHTTPListener() { Stop(); }
 
 void TStavixHTTPListener::Start() {
   if (impl_->active) return;
   Impl& m = *impl_;
-  m.loop = std::make_unique<asio::io_context>(std::max(1, m.options.Threads));
+  const THTTPListenerOptions& o = *m.options;
+  const int networkThreads = o.NetworkThreads > 0 ? o.NetworkThreads : DefaultNetworkThreads();
+  m.loop = std::make_shared<asio::io_context>(networkThreads);
   try {
-    const tcp::endpoint endpoint(asio::ip::make_address(m.options.BindAddress), m.options.Port);
-    m.acceptor = std::make_unique<tcp::acceptor>(*m.loop);
+    const tcp::endpoint endpoint(asio::ip::make_address(o.BindAddress), o.Port);
+    m.acceptor = std::make_unique<tcp::acceptor>(asio::make_strand(*m.loop));
     m.acceptor->open(endpoint.protocol());
     m.acceptor->set_option(asio::socket_base::reuse_address(true));
     m.acceptor->bind(endpoint);
@@ -206,31 +428,55 @@ void TStavixHTTPListener::Start() {
     m.acceptor.reset();
     m.loop.reset();
     throw EStavixError(0,
-                       u"The HTTP server cannot listen on " + FromUtf8(m.options.BindAddress) + u":" +
-                           IntToStr(m.options.Port) + u": " + FromUtf8(e.what()),
+                       u"The HTTP server cannot listen on " + FromUtf8(o.BindAddress) + u":" + IntToStr(o.Port) +
+                           u": " + FromUtf8(e.what()),
                        TStavixErrorCategorie::EC_WebService_System_Error);
   }
+  m.busy = std::make_shared<TBusyCount>();
+  m.pool = std::make_unique<TRequestWorkerPool>(o.Workers > 0 ? o.Workers : HardwareThreads(), o.QueueLimit);
+  m.work.emplace(m.loop->get_executor());
   m.Accept();
   m.active = true;
-  for (int i = 0; i < std::max(1, m.options.Threads); ++i) m.threads.emplace_back([&m] { m.loop->run(); });
+  for (int i = 0; i < networkThreads; ++i) m.threads.emplace_back([loop = m.loop] { loop->run(); });
 }
 
 void TStavixHTTPListener::Stop() {
   Impl& m = *impl_;
   if (!m.active.exchange(false)) return;
-  asio::dispatch(*m.loop, [&m] {
+  const auto deadline = std::chrono::steady_clock::now() + m.options->StopGrace;
+  m.busy->Stopping = true;
+  // The port closes at once; connections under way may still be answered.
+  std::promise<void> closed;
+  asio::post(m.acceptor->get_executor(), [&m, &closed] {
     beast::error_code ec;
     m.acceptor->close(ec);
+    closed.set_value();
   });
+  closed.get_future().wait_until(deadline);
+  {
+    std::unique_lock lock(m.busy->Lock);
+    m.busy->Changed.wait_until(lock, deadline, [&] { return m.busy->Busy == 0; });
+  }
+  m.work.reset();
   m.loop->stop();
   for (std::thread& t : m.threads) t.join();
   m.threads.clear();
+  // Requests still queued are dropped; one still running ends on its worker.
+  m.pool->Stop(std::chrono::milliseconds(0));
+  m.pool.reset();
   m.acceptor.reset();
-  m.loop.reset();  // frees the open connections
+  m.loop.reset();  // frees the open connections (unless a running request still holds the loop)
 }
 
 bool TStavixHTTPListener::Active() const { return impl_->active; }
 
 uint16_t TStavixHTTPListener::Port() const { return impl_->port; }
+
+int TStavixHTTPListener::Busy() const {
+  std::lock_guard lock(impl_->busy->Lock);
+  return impl_->busy->Busy;
+}
+
+const THTTPListenerOptions& TStavixHTTPListener::Options() const { return *impl_->options; }
 
 }  // namespace stavix

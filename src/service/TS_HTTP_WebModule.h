@@ -1,7 +1,8 @@
 // The entry of every HTTP request: the web module maps the request path to a
 // request type and hands the request to the request manager of the current
 // HTTP server object; the listener receives the requests over HTTP/1.1 with
-// a thread pool, limits on header and body size and time-outs.
+// a few network threads, hands the request work to a bounded pool of
+// workers, and keeps limits on header and body size and time-outs.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "service/TS_HTTP_RequestManager.h"
 
@@ -41,6 +44,11 @@ class TStavixHTTPModule {
   void WebModuleDestroy();
   // The type of the first path row matching ignoring case; the default page for any other path.
   static TStavixHTTPRequestType RequestTypeOfPath(const String& pathInfo);
+  // Requests answered on the network thread: the info and default pages,
+  // which need neither the request's decoding nor a backend.
+  static bool IsLightRequest(TStavixHTTPRequestType type) {
+    return type == TStavixHTTPRequestType::hrt_GetInfoPage || type == TStavixHTTPRequestType::hrt_GetDefaultPage;
+  }
   // Answers one request; without a request manager 503.
   void HandleRequest(const TStavixHTTPRequest& request, TStavixHTTPResponse& response);
 
@@ -50,27 +58,70 @@ class TStavixHTTPModule {
 };
 
 struct THTTPListenerOptions {
-  std::string BindAddress = "127.0.0.1";
+  // Every interface unless the service's settings name one.
+  std::string BindAddress = "0.0.0.0";
   uint16_t Port = 80;  // 0: a free port
-  int Threads = 4;
+  int NetworkThreads = 0;  // threads that read and write sockets; 0: a quarter of the hardware threads, at least 2
+  int Workers = 0;         // request workers; 0: the machine's hardware threads
+  int QueueLimit = 0;      // requests waiting for a worker; 0: four per worker
   uint32_t HeaderLimit = 16 * 1024;
   uint64_t BodyLimit = 1024 * 1024;
   std::chrono::milliseconds Timeout{30000};  // reading a request, writing an answer
+  std::chrono::milliseconds StopGrace{5000};  // what Stop gives running requests
+  int RetryAfterSeconds = 1;                 // "Retry-After" of a refusal while every worker is busy
+};
+
+// The machine's hardware threads, at least 1.
+int HardwareThreads();
+// The network threads of a listener whose options name none.
+int DefaultNetworkThreads();
+
+// A fixed number of threads that run request work taken from a bounded queue.
+class TRequestWorkerPool {
+ public:
+  using TJob = std::function<void()>;
+  TRequestWorkerPool(int workers, int queueLimit);
+  // Stops with no grace when it still runs.
+  ~TRequestWorkerPool();
+  TRequestWorkerPool(const TRequestWorkerPool&) = delete;
+  TRequestWorkerPool& operator=(const TRequestWorkerPool&) = delete;
+
+  // Queues the job; false when the queue is full or the pool stops (the job is then not kept).
+  bool TryPost(TJob job);
+  // Takes no further job, drops the queued ones not started within the grace,
+  // and waits at most the grace for the running ones. True when every thread
+  // ended; a thread still busy ends on its own when its job returns.
+  bool Stop(std::chrono::milliseconds grace);
+  int Running() const;
+  int Queued() const;
+  int Workers() const { return workers_; }
+
+ private:
+  struct TState;
+  std::shared_ptr<TState> state_;
+  std::vector<std::thread> threads_;
+  int workers_;
 };
 
 class TStavixHTTPListener {
  public:
-  TStavixHTTPListener(TStavixHTTPModule& module, THTTPListenerOptions options);
+  TStavixHTTPListener(std::shared_ptr<TStavixHTTPModule> module, THTTPListenerOptions options);
   ~TStavixHTTPListener();
   TStavixHTTPListener(const TStavixHTTPListener&) = delete;
   TStavixHTTPListener& operator=(const TStavixHTTPListener&) = delete;
 
   // Binds and starts the threads; EStavixError when the address cannot be bound.
   void Start();
-  // Closes the port and every connection and joins the threads.
+  // Closes the port at once, gives the requests under way at most the stop
+  // grace to be answered, then closes every connection and ends the network
+  // threads. A request still running after the grace finishes on its worker
+  // unanswered (Busy stays above 0 until then).
   void Stop();
   bool Active() const;
   uint16_t Port() const;  // the bound port
+  // Requests accepted and not yet answered, also after a stop.
+  int Busy() const;
+  const THTTPListenerOptions& Options() const;
 
  private:
   struct Impl;

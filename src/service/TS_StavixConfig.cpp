@@ -1,5 +1,8 @@
 #include "service/TS_StavixConfig.h"
 
+#include <mutex>
+#include <shared_mutex>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -430,6 +433,29 @@ void TSClass_StavixConfig::WriteString(const String& section, const String& iden
 
 TSClass_StavixConfig* StavixConfig() { return gConfig.get(); }
 
+namespace {
+
+// Path properties are read by every request; the hooks are set once and
+// reach the current configuration under this lock, which a new or freed
+// configuration takes exclusively.
+std::shared_mutex gConfigPathLock;
+
+void InstallPathHooks() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    ObjectModelHooks().ExpandPath = [](const String& s) {
+      std::shared_lock lock(gConfigPathLock);
+      return gConfig ? gConfig->ExpandRootPath(s) : s;
+    };
+    ObjectModelHooks().CollapsePath = [](const String& s) {
+      std::shared_lock lock(gConfigPathLock);
+      return gConfig ? gConfig->CollapseRootPath(s) : s;
+    };
+  });
+}
+
+}  // namespace
+
 TSClass_StavixConfig* CreateStavixConfig(const String& programDataFolder, const std::vector<String>& args,
                                          const String& applicationExe) {
   auto cfg = TS_Stavix::CreateRoot<TSClass_StavixConfig>();
@@ -438,17 +464,19 @@ TSClass_StavixConfig* CreateStavixConfig(const String& programDataFolder, const 
   cfg->LocaleSettings = Ext_Str::DefaultLocaleSettings();
   Ext_Str::InitDateOrder(cfg->LocaleSettings);
   cfg->LocaleSettings.ShortDateFormat = cfg->LocaleSettings.DateOrderPattern;
+  InstallPathHooks();
+  std::unique_lock lock(gConfigPathLock);
   gConfig = std::move(cfg);
-  TSClass_StavixConfig* c = gConfig.get();
-  ObjectModelHooks().ExpandPath = [c](const String& s) { return c->ExpandRootPath(s); };
-  ObjectModelHooks().CollapsePath = [c](const String& s) { return c->CollapseRootPath(s); };
-  return c;
+  return gConfig.get();
 }
 
 void FreeStavixConfig() {
-  ObjectModelHooks().ExpandPath = nullptr;
-  ObjectModelHooks().CollapsePath = nullptr;
-  gConfig.reset();
+  StavixPtr<TSClass_StavixConfig> old;
+  {
+    std::unique_lock lock(gConfigPathLock);
+    old = std::move(gConfig);
+  }
+  // Freed outside the lock: freeing may read path properties itself.
 }
 
 void AddServiceConfigClasses() {

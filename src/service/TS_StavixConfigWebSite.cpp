@@ -26,9 +26,10 @@ String TSClass_StavixConfigWebLayout::GetUserClassName() const {
 }
 
 void TSClass_StavixConfigWebLayout::SetIsStartLayout(bool value) {
-  if (value && ParentStavix)
-    for (TS_Object* o : ParentStavix->Items())
-      if (o != this && o->IsObject()) static_cast<TS_Stavix*>(o)->SetPVBoolean(3, false);
+  if (auto* list = ParentStavix ? ParentStavix->As<TSClass_StavixConfigWebLayouts>() : nullptr) {
+    list->SetStartLayout(this, value);
+    return;
+  }
   SetPVBoolean(3, value);
 }
 
@@ -75,6 +76,27 @@ TSClass_StavixConfigWebLayout* TSClass_StavixConfigWebLayouts::AddLayout(const S
   l->SetURLName(urlName);
   l->SetFileName(fileName);
   return l;
+}
+
+TSClass_StavixConfigWebLayout* TSClass_StavixConfigWebLayouts::FindOrAddLayout(const String& urlName,
+                                                                               const String& fileName) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (TS_Object* o : Items()) {
+    auto* l = static_cast<TSClass_StavixConfigWebLayout*>(o);
+    if (l->URLName() == urlName && l->FileName() == fileName) return l;
+  }
+  auto* l = static_cast<TSClass_StavixConfigWebLayout*>(AddClassToCollection(TSClass_StavixConfigWebLayout::StaticClassInfo()));
+  l->SetURLName(urlName);
+  l->SetFileName(fileName);
+  return l;
+}
+
+void TSClass_StavixConfigWebLayouts::SetStartLayout(TSClass_StavixConfigWebLayout* layout, bool value) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (value)
+    for (TS_Object* o : Items())
+      if (o != layout && o->IsObject()) static_cast<TS_Stavix*>(o)->SetPVBoolean(3, false);
+  layout->SetPVBoolean(3, value);
 }
 
 TSClass_StavixConfigWebLayout* TSClass_StavixConfigWebLayouts::StartLayout() const {

@@ -37,6 +37,10 @@ class TSClass_StavixConfigWebLayouts : public TS_Stavix {
   TSClass_StavixConfigWebLayout* FindByURLName(const String& name, bool ignoreCase) const;
   TSClass_StavixConfigWebLayout* AddLayout(const String& urlName, const String& fileName);
   TSClass_StavixConfigWebLayout* StartLayout() const;
+  // The layout of that name and file, added when there is none: one locked step.
+  TSClass_StavixConfigWebLayout* FindOrAddLayout(const String& urlName, const String& fileName);
+  // Makes the layout the only start layout (true) or clears it (false), in one locked step.
+  void SetStartLayout(TSClass_StavixConfigWebLayout* layout, bool value);
 
  private:
   mutable std::mutex mutex_;

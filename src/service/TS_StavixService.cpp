@@ -1,5 +1,6 @@
 #include "service/TS_StavixService.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -248,20 +249,64 @@ void TSClass_StavixService::Reload_StavixCore() {
 }
 
 void TSClass_StavixService::LoadAllConfig() {
-  LoadStavixClassFromFile(ToUtf8(ConfigFileName_CFG()));
+  // Reading rebuilds the children: the HTTP server object is taken out first,
+  // so that a request still running on it (after its stop) keeps it until it ends.
+  StavixPtr<TS_Stavix> old;
+  int oldIndex = -1;
+  if (TS_Stavix* server = GetHTTP_Server()) {
+    oldIndex = IndexOf(server);
+    old.reset(static_cast<TS_Stavix*>(AtDelete(oldIndex)));
+  }
+  try {
+    LoadStavixClassFromFile(ToUtf8(ConfigFileName_CFG()));
+  } catch (...) {
+    if (old && !GetChild(3)) AtInsert(std::min(oldIndex, Count()), old.release());  // the file was not read
+    RetireHTTPServer(std::move(old));
+    throw;
+  }
+  RetireHTTPServer(std::move(old));
   GetHTTP_Server()->LoadServerStatistics();
+}
+
+void TSClass_StavixService::RetireHTTPServer(StavixPtr<TS_Stavix> server) {
+  if (server) retired_.push_back(std::move(server));
+  FreeIdleRetiredServers();
+}
+
+int TSClass_StavixService::FreeIdleRetiredServers() {
+  std::erase_if(retired_, [](const StavixPtr<TS_Stavix>& s) {
+    auto* server = dynamic_cast<TSClass_HTTP_Server*>(s.get());
+    return !server || server->BusyRequests() == 0;
+  });
+  return int(retired_.size());
+}
+
+int TSClass_StavixService::BusyRequests() const {
+  int n = GetHTTP_Server() ? GetHTTP_Server()->BusyRequests() : 0;
+  for (const auto& s : retired_)
+    if (auto* server = dynamic_cast<TSClass_HTTP_Server*>(s.get())) n += server->BusyRequests();
+  return n;
 }
 
 void TSClass_StavixService::SaveAllConfig() { SaveStavixClassToFile(ToUtf8(ConfigFileName_CFG())); }
 
 void TSClass_StavixService::ReadStavixServiceConfig() {
   if (FileExists(ConfigFileName_CFG())) LoadAllConfig();
+  THTTPRuntimeSettings settings;
   if (FileExists(ConfigFileName_INI())) {
     TMemIniFile ini(ConfigFileName_INI());
     SetAdminport(uint32_t(ini.ReadInteger(u"StavixService", u"AdminPort", int32_t(kDefaultAdminPort))));
+    settings.ListenAddress =
+        ToUtf8(ini.ReadString(u"StavixService", u"Listen", FromUtf8(settings.ListenAddress)));
+    settings.NetworkThreads = std::clamp(ini.ReadInteger(u"StavixService", u"NetworkThreads", 0), 0, 1024);
+    settings.RequestWorkers = std::clamp(ini.ReadInteger(u"StavixService", u"RequestWorkers", 0), 0, 1024);
+    const int64_t maxSize = ini.ReadInteger(u"StavixService", u"LogFileMaxSize", -1);
+    if (maxSize > 0) settings.LogFileMaxSize = uint64_t(maxSize);
   }
   if (HTTPPortOverride) GetHTTP_Server()->GetServerConfig()->SetPort(*HTTPPortOverride);
   if (AdminPortOverride) SetAdminport(*AdminPortOverride);
+  if (ListenOverride) settings.ListenAddress = *ListenOverride;
+  GetHTTP_Server()->SetRuntimeSettings(settings);
   WireRequestManager();
 }
 

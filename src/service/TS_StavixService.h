@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <shared_mutex>
 #include <vector>
 
@@ -124,6 +125,8 @@ class TSClass_StavixService : public TS_Stavix, public IControlServiceRoot {
   TServiceHostHooks Host;
   // Overrides of the program's command line, applied after every read of the service files.
   std::optional<uint16_t> HTTPPortOverride, AdminPortOverride;
+  // The HTTP listen address of the command line; replaces the item "Listen" of the .ini.
+  std::optional<std::string> ListenOverride;
 
   String ConfigFileName_CFG() const { return ProgramFolder + u"StavixService.cfg"; }
   String ConfigFileName_INI() const { return ProgramFolder + u"StavixService.ini"; }
@@ -138,8 +141,17 @@ class TSClass_StavixService : public TS_Stavix, public IControlServiceRoot {
   void Reload_StavixCore();
   static bool WasInitialize();
 
+  // The .cfg, then the .ini: section "StavixService" with "AdminPort", the
+  // HTTP listen address "Listen" (default every interface), "NetworkThreads"
+  // (default a quarter of the hardware threads, at least 2), "RequestWorkers"
+  // (default the hardware threads) and "LogFileMaxSize"
+  // (bytes of HTTP-Server.log before it is renamed; default 10 MB).
   void ReadStavixServiceConfig();
   void LoadAllConfig();
+  // Requests under way on the current HTTP server object and on replaced ones.
+  int BusyRequests() const;
+  // Frees the replaced HTTP server objects whose requests have ended; the number still kept.
+  int FreeIdleRetiredServers();
   void SaveAllConfig();
   void Start_SubSystems();
   void Stop_SubSystems();
@@ -167,7 +179,9 @@ class TSClass_StavixService : public TS_Stavix, public IControlServiceRoot {
   boost::asio::io_context* TimerLoop = nullptr;
 
  private:
+  void RetireHTTPServer(StavixPtr<TS_Stavix> server);
   StavixPtr<TSClass_MessageStack> messageStack_;
+  std::vector<StavixPtr<TS_Stavix>> retired_;  // replaced server objects with requests still running
 };
 
 // The single instance: created once, freed once.

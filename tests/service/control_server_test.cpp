@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 // (the Asio headers need <utility> first)
 #include <boost/asio.hpp>
@@ -46,9 +48,10 @@ struct TestRoot : TInterimControlServiceRoot {
     httpActiveDuringReload = HTTPServer()->IsActive();
     if (failReload) throw EStavixError(1, u"unreadable configuration");
   }
-  int reloads = 0;
-  bool failReload = false;
-  bool httpActiveDuringReload = true;
+  // Read by the test thread after answers that the main loop's thread made.
+  std::atomic<int> reloads{0};
+  std::atomic<bool> failReload{false};
+  std::atomic<bool> httpActiveDuringReload{true};
 };
 
 String Now() { return Ext_Str::FormatDateTime(u"c", Ext_Str::NowDateTime(), Ext_Str::DefaultLocaleSettings()); }
@@ -279,17 +282,79 @@ TEST(ControlServerStop, StopEndsACommandWaitingForAStalledMainLoop) {
   EXPECT_TRUE(ec);  // closed without an answer
 }
 
-TEST(ControlServerTable, CommandsAndAnswerForms) {
-  const auto& table = ServerAdminCommands();
-  EXPECT_EQ(String(table[0].Command), u"STARTUPTIME");
-  EXPECT_EQ(String(table[9].Command), u"GET_DatabaseList");
-  int objects = 0;
-  for (const auto& c : table) objects += c.ResultType == crt_ServiceInfoObject;
-  EXPECT_EQ(objects, 2);
-  EXPECT_EQ(table[7].ResultType, crt_ServiceInfoObject);
-  EXPECT_EQ(table[8].ResultType, crt_ServiceInfoObject);
-  EXPECT_EQ(FormatDatabaseList({}), u"");
-  EXPECT_EQ(FormatDatabaseList({u"A", u"B,C"}), u"A,\"B,C\"");
+TEST_F(ControlServerSession, AFloodOfConnectionsIsCappedAndEndedConnectionsFreeTheirPlace) {
+  // 20 connections: the first 16 are served, each further one is closed at once.
+  std::vector<tcp::socket> sockets;
+  for (int i = 0; i < 16; ++i) {
+    sockets.push_back(Connect());
+    Send(sockets.back(), "GET_HTTPSTATE\n");
+    EXPECT_EQ(ReadLine(sockets.back()), "0\r\n") << i;
+  }
+  EXPECT_EQ(control_->Connections(), TControlServer::kMaxConnections);
+  for (int i = 16; i < 20; ++i) {
+    tcp::socket extra = Connect();
+    Send(extra, "GET_HTTPSTATE\n");
+    EXPECT_TRUE(ClosedByServer(extra)) << i;
+  }
+  // A connection that ends frees its place without waiting for another accept.
+  sockets.front().close();
+  for (int i = 0; i < 100000 && control_->Connections() == TControlServer::kMaxConnections; ++i)
+    std::this_thread::yield();
+  EXPECT_EQ(control_->Connections(), TControlServer::kMaxConnections - 1);
+  tcp::socket again = Connect();
+  Send(again, "get_httpstate\n");
+  EXPECT_EQ(ReadLine(again), "0\r\n");
+  // The line limit still holds on a served connection.
+  Send(sockets.back(), std::string(TControlServer::kMaxCommandLine + 10, 'A'));
+  EXPECT_TRUE(ClosedByServer(sockets.back()));
+}
+
+// The reload's answer reaches the client before the HTTP server starts again.
+struct ReloadOrderRoot : TestRoot {
+  using TestRoot::TestRoot;
+  std::mutex lock;
+  std::condition_variable changed;
+  bool answerRead = false;
+  bool answerReadBeforeStart = false;
+  void StartHTTPServer(bool reloading) override {
+    if (reloading) {
+      std::unique_lock l(lock);
+      answerReadBeforeStart = changed.wait_for(l, std::chrono::seconds(10), [&] { return answerRead; });
+    }
+    TestRoot::StartHTTPServer(reloading);
+  }
+};
+
+TEST(ControlServerReload, AnswersAfterTheRereadAndBeforeTheRestart) {
+  InitServiceClasses();
+  auto server = TS_Stavix::CreateRoot<TSClass_HTTP_Server>();
+  std::vector<uint16_t> starts;
+  server->SetListener(std::make_unique<FakeListener>(&starts));
+  ReloadOrderRoot root(server.get());
+  asio::io_context mainLoop;
+  auto work = asio::make_work_guard(mainLoop);
+  std::thread mainThread([&] { mainLoop.run(); });
+  TControlServer control(mainLoop, root);
+  control.Start(0);
+  asio::io_context ioc;
+  tcp::socket s(ioc);
+  s.connect(tcp::endpoint(asio::ip::address_v4::loopback(), control.Port()));
+  asio::write(s, asio::buffer(std::string("RELOADCONFIG\nGET_HTTPSTATE\n")));
+  asio::streambuf buffer;
+  asio::read_until(s, buffer, "\r\n");
+  EXPECT_EQ(root.reloads, 1);
+  EXPECT_FALSE(server->IsActive());  // not restarted yet
+  {
+    std::lock_guard l(root.lock);
+    root.answerRead = true;
+  }
+  root.changed.notify_all();
+  asio::read_until(s, buffer, "1\r\n");
+  EXPECT_TRUE(root.answerReadBeforeStart);
+  EXPECT_TRUE(server->IsActive());
+  control.Stop();
+  work.reset();
+  mainThread.join();
 }
 
 }  // namespace

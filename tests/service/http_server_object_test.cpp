@@ -71,7 +71,10 @@ TEST(HTTPServerLog, LineFormat) {
       {Stamp(1999, 7, 3, 0, 0, 0, 0), TStavixErrorCategorie::EC_Unknown, u"x\ny\rz", u"s\r\n\nt",
        u"03.07.1999 00:00:00:000|0|xy z|s t"},
       {Stamp(2024, 2, 29, 12, 0, 1, 5), TStavixErrorCategorie::EC_LayoutEngine_Error, u"a|b", u"\u00e4\u00f6",
-       u"29.02.2024 12:00:01:005|4|a|b|\u00e4\u00f6"},
+       u"29.02.2024 12:00:01:005|4|a%7Cb|\u00e4\u00f6"},
+      // Other control characters, "%" and the separator are escaped, so a line splits where it was written.
+      {Stamp(2024, 3, 1, 0, 0, 0, 0), TStavixErrorCategorie::EC_Unknown, u"t\tx\x01%", u"/p?a=1|b",
+       u"01.03.2024 00:00:00:000|0|t%09x%01%25|/p?a=1%7Cb"},
   };
   auto stack = TS_Stavix::CreateRoot<TSClass_HTTP_ServerErrorStack>();
   for (const Case& c : cases) {
@@ -95,20 +98,82 @@ TEST_F(HTTPServerObject, ErrorsAreAppendedOnceEach) {
   EXPECT_EQ(text[19], ':');
 }
 
-TEST_F(HTTPServerObject, MissingLogFolderRaisesAndReleasesTheLock) {
-  server_->GetServerConfig()->SetLogFileFolder(FromUtf8((dir_ / "missing").string()));
+TEST_F(HTTPServerObject, AnUnwritableLogKeepsRequestsTheirStatusAndTheStackBounded) {
+  const fs::path missing = dir_ / "missing";
+  server_->GetServerConfig()->SetLogFileFolder(FromUtf8(missing.string()));
   EXPECT_FALSE(server_->LogFileFolderOK());
-  try {
-    server_->AddHTTPError(TStavixErrorCategorie::EC_Unknown, u"m", u"s");
-    ADD_FAILURE() << "no error";
-  } catch (const EStavixError& e) {
-    EXPECT_EQ(e.SDError(), 1709);
+  std::vector<String> told;
+  HTTPServerHooks().ReportLogFailure = [&](const String& text) { told.push_back(text); };
+  // Failing requests through the request manager, which reports to this server object.
+  TSClass_HTTP_RequestManager* manager = server_->RequestManager();
+  ASSERT_NE(manager, nullptr);
+  TRequestWorkerContext context;
+  context.WebSites = server_->GetServerConfig()->ConfigWebSites();
+  manager->SetContext(context, std::shared_ptr<IRequestObserver>(std::shared_ptr<void>(), server_.get()));
+  const int requests = 5000;
+  int notFound = 0;
+  for (int i = 0; i < requests; ++i) {
+    TStavixHTTPRequest request;
+    request.SetTarget("/GetImage?WEBSITE=Nope&n=" + std::to_string(i));
+    TStavixHTTPResponse response;
+    manager->ManageRequest(request, response, TStavixHTTPRequestType::hrt_GetImage);
+    notFound += response.StatusCode == 404;
   }
+  EXPECT_EQ(notFound, requests);  // never 500
+  EXPECT_EQ(server_->ErrorsAdded(), uint64_t(requests));  // each request once
+  EXPECT_EQ(server_->ErrorsInMemory(), TSClass_HTTP_ServerErrorStack::kMaxErrorsInMemory);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find(u"HTTP-Server.log"), String::npos);
   EXPECT_TRUE(server_->HTTPServerLock().try_lock());
   server_->HTTPServerLock().unlock();
   // Statistics are neither written nor read.
   server_->SaveServerStatistics();
-  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  EXPECT_FALSE(fs::exists(missing));
+  // The folder comes back: the held errors are written; a new failure is told again.
+  fs::create_directories(missing);
+  server_->AddHTTPError(TStavixErrorCategorie::EC_Unknown, u"back", u"/b");
+  const std::string text = ReadText(missing / "HTTP-Server.log");
+  // The errors held and the new one.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), TSClass_HTTP_ServerErrorStack::kMaxErrorsInMemory + 1);
+  EXPECT_NE(text.find("|0|back|/b\r\n"), std::string::npos);
+  fs::remove_all(missing);
+  server_->AddHTTPError(TStavixErrorCategorie::EC_Unknown, u"again", u"/c");
+  EXPECT_EQ(told.size(), 2u);
+  HTTPServerHooks().ReportLogFailure = nullptr;
+}
+
+TEST_F(HTTPServerObject, TheLogIsRenamedAtItsSizeAndOneOlderFileKept) {
+  // A source far over the field length is cut.
+  const String longSource = u"/GetImage?x=" + String(5000, u'y');
+  int written = 0;
+  auto add = [&](int n) {
+    for (int i = 0; i < n; ++i, ++written)
+      server_->AddHTTPError(TStavixErrorCategorie::EC_Unknown, u"e" + IntToStr(written), longSource);
+  };
+  const fs::path log = dir_ / "HTTP-Server.log", old = dir_ / "HTTP-Server.1.log";
+  add(1);
+  const std::string first = ReadText(log);
+  const size_t lineSize = first.size();
+  EXPECT_LT(lineSize, 2100u);
+  EXPECT_NE(first.find("|e0|/GetImage?x=yyy"), std::string::npos);
+  EXPECT_EQ(first.substr(first.size() - 4), "yy\r\n");
+  THTTPRuntimeSettings settings;
+  settings.LogFileMaxSize = 3 * lineSize;
+  server_->SetRuntimeSettings(settings);
+  add(2);  // three lines: still below the size
+  EXPECT_FALSE(fs::exists(old));
+  add(1);  // the fourth line finds the log at its size and starts a new one
+  ASSERT_TRUE(fs::exists(old));
+  EXPECT_EQ(ReadText(old).find("|e3|"), std::string::npos);
+  EXPECT_NE(ReadText(log).find("|e3|"), std::string::npos);
+  add(8);  // two more renames: the older file is replaced, never a second one
+  EXPECT_NE(ReadText(log).find("|e11|"), std::string::npos);
+  EXPECT_NE(ReadText(old).find("|e8|"), std::string::npos);
+  EXPECT_EQ(ReadText(old).find("|e3|"), std::string::npos);
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir_)) files += entry.path().extension() == ".log";
+  EXPECT_EQ(files, 2);
+  EXPECT_LE(fs::file_size(log), settings.LogFileMaxSize + lineSize);
 }
 
 TEST_F(HTTPServerObject, AccessViolationIsLoggedBeforeTheCriticalHandlerRuns) {
@@ -135,17 +200,6 @@ TEST_F(HTTPServerObject, SavedErrorsInMemoryAreCapped) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), n);  // the log keeps all
 }
 
-TEST_F(HTTPServerObject, UnsavedErrorsAreNeverDropped) {
-  auto* stack = server_->GetServerErrorStack();
-  const int n = TSClass_HTTP_ServerErrorStack::kMaxErrorsInMemory + 3;
-  for (int i = 0; i < n; ++i) stack->AddError(TStavixErrorCategorie::EC_Unknown, IntToStr(i), u"", 1.0);
-  const String missing = FromUtf8((dir_ / "missing").string());
-  EXPECT_THROW(stack->SaveToLogFile(missing), EStavixError);
-  EXPECT_EQ(stack->HTTPServerErrors()->Count(), n);
-  stack->SaveToLogFile(FromUtf8(dir_.string()));
-  EXPECT_EQ(stack->HTTPServerErrors()->Count(), TSClass_HTTP_ServerErrorStack::kMaxErrorsInMemory);
-}
-
 TEST_F(HTTPServerObject, LogReadBack) {
   auto* stack = server_->GetServerErrorStack();
   stack->AddError(TStavixErrorCategorie::EC_LayoutEngine_Error, u"m|with bar", u"/src",
@@ -159,6 +213,8 @@ TEST_F(HTTPServerObject, LogReadBack) {
   auto* errors = other->HTTPServerErrors();
   ASSERT_EQ(errors->Count(), 3);
   EXPECT_EQ(errors->Error(0)->LogLine(), stack->HTTPServerErrors()->Error(0)->LogLine());
+  EXPECT_EQ(errors->Error(0)->EMessage(), u"m|with bar");  // split where it was written
+  EXPECT_EQ(errors->Error(0)->ESource(), u"/src");
   EXPECT_EQ(errors->Error(1)->ErrorType(), TStavixErrorCategorie::EC_AccessViolation);
   EXPECT_EQ(errors->Error(2)->ErrorType(), TStavixErrorCategorie::EC_Unknown);  // 9 is no category
   EXPECT_EQ(errors->Error(2)->EMessage(), u"odd");

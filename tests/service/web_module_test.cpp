@@ -5,7 +5,13 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <fstream>
 #include <regex>
 
@@ -395,6 +401,59 @@ TEST_F(WebModule, QuickSettingsForm) {
             (std::vector<String>{u"QLConfig1=476~Param1=44189~Param2=0", u"QLConfig2=5~Param1=44189~Param2=0"}));
 }
 
+// A form of the given number of Submit items and Param fields, each value of valueSize characters.
+std::vector<String> QuickSettingsForm(size_t items, size_t fields, size_t valueSize = 1) {
+  String submit = u"Submit=";
+  for (size_t k = 1; k <= items; ++k) submit += (k > 1 ? u"," : u"") + IntToStr(int64_t(k));
+  std::vector<String> form{submit};
+  for (size_t f = 1; f <= fields; ++f) form.push_back(u"Param" + IntToStr(int64_t(f)) + u"=" + String(valueSize, u'v'));
+  return form;
+}
+
+TEST_F(WebModule, QuickSettingsFormIsBoundedByItsSize) {
+  // At the caps: every item carries every field, in order.
+  TStavixHTTPResponse atCaps = Get("/GetPortalPage", u"POST", QuickSettingsForm(100, 200));
+  EXPECT_EQ(atCaps.StatusCode, 200) << atCaps.Content;
+  const std::string command = commands.back();
+  std::string fields;
+  for (int f = 1; f <= 200; ++f) fields += "~Param" + std::to_string(f) + "=v";
+  EXPECT_NE(command.find("[QLConfigs]\r\nQLConfig1=1" + fields + "\r\n"), std::string::npos);
+  EXPECT_NE(command.find("\r\nQLConfig100=100" + fields + "\r\n"), std::string::npos);
+  EXPECT_EQ(command.find("QLConfig101"), std::string::npos);
+  // Past them, and past 1 MB of command text: 413 and the error page, nothing run.
+  struct Case {
+    size_t items, fields, valueSize;
+  } cases[] = {{101, 1, 1}, {1, 201, 1}, {100, 10, 1100}};
+  for (const Case& c : cases) {
+    commands.clear();
+    TStavixHTTPResponse r = Get("/GetPortalPage", u"POST", QuickSettingsForm(c.items, c.fields, c.valueSize));
+    SCOPED_TRACE(std::to_string(c.items) + " items, " + std::to_string(c.fields) + " fields");
+    EXPECT_EQ(r.StatusCode, 413);
+    EXPECT_NE(r.Content.find("Error page"), std::string::npos);
+    EXPECT_TRUE(commands.empty());
+  }
+  // One field of 1 MB: within the form's caps, over the command text's.
+  commands.clear();
+  EXPECT_EQ(Get("/GetPortalPage", u"POST", QuickSettingsForm(1, 1, 1024 * 1024)).StatusCode, 413);
+  EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(WebModule, ClientErrorsAre4xx) {
+  struct Case {
+    std::string target;
+    int status;
+  } cases[] = {
+      {"/GetImage?x", 400},                          // a link parameter block that does not decode
+      {"/GetImage?PRJID=P00001", 400},               // no location id
+      {"/GetImage?PRJID=P00001&LOCID=10000", 400},   // more than four digits
+      {"/GetImage?PRJID=P0001&LOCID=1", 400},        // five characters
+      {"/GetImage?PRJID=p00001&LOCID=1", 400},       // not A-Z, 0-9
+      {"/GetPrintFile?PRJID=P00001&LOCID=-3", 400},
+      {"/GetImage?PRJID=P00001&LOCID=9999", 200},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Get(c.target).StatusCode, c.status) << c.target;
+}
+
 TEST_F(WebModule, HousekeepingDeletesOldTemporaryFilesAndKeepsTwentySlots) {
   const double noon = 45000.5;
   auto at = [&](int min, int sec) { return noon + (min * 60 + sec) / 86400.0; };
@@ -423,10 +482,11 @@ TEST_F(WebModule, HousekeepingDeletesOldTemporaryFilesAndKeepsTwentySlots) {
 TEST_F(WebModule, ListenerAnswersOverASocket) {
   namespace asio = boost::asio;
   namespace http = boost::beast::http;
-  TStavixHTTPModule module([this] { return manager; });
+  auto module = std::make_shared<TStavixHTTPModule>([this] { return manager; });
   THTTPListenerOptions options;
+  options.BindAddress = "127.0.0.1";
   options.Port = 0;
-  options.Threads = 2;
+  options.NetworkThreads = 2;
   options.Timeout = std::chrono::milliseconds(5000);
   TStavixHTTPListener listener(module, options);
   listener.Start();
@@ -457,6 +517,173 @@ TEST_F(WebModule, ListenerAnswersOverASocket) {
   EXPECT_NE(error.body().find("Error page"), std::string::npos);
   listener.Stop();
   EXPECT_FALSE(listener.Active());
+}
+
+// A backend whose image requests wait until the test opens them.
+struct HeldRequests {
+  std::mutex lock;
+  std::condition_variable changed;
+  int arrived = 0;
+  bool open = false;
+  void Hold() {
+    std::unique_lock l(lock);
+    ++arrived;
+    changed.notify_all();
+    changed.wait(l, [&] { return open; });
+  }
+  void Open() {
+    std::lock_guard l(lock);
+    open = true;
+    changed.notify_all();
+  }
+  // Waits until n requests are held (the limit only keeps a broken build from hanging).
+  bool WaitArrived(int n) {
+    std::unique_lock l(lock);
+    return changed.wait_for(l, std::chrono::seconds(30), [&] { return arrived >= n; });
+  }
+};
+
+struct ListenerWithHeldRequests : WebModule {
+  HeldRequests held;
+  std::unique_ptr<TStavixHTTPListener> listener;
+
+  void StartListener(int workers, int queue, std::chrono::milliseconds grace = std::chrono::milliseconds(5000)) {
+    TRequestWorkerContext ctx = manager->Context();
+    ctx.Runner = [this](const String&, std::vector<String>&) {
+      held.Hold();
+      return TDataResult::FromBytes(Bytes{'I', 'M', 'G'});
+    };
+    manager->SetContext(ctx, observer);
+    THTTPListenerOptions options;
+    options.BindAddress = "127.0.0.1";
+    options.Port = 0;
+    options.NetworkThreads = 1;
+    options.Workers = workers;
+    options.QueueLimit = queue;
+    options.StopGrace = grace;
+    listener = std::make_unique<TStavixHTTPListener>(
+        std::make_shared<TStavixHTTPModule>([this] { return manager; }), options);
+    listener->Start();
+  }
+  void TearDown() override {
+    held.Open();
+    if (listener) listener->Stop();
+    WebModule::TearDown();
+  }
+
+  struct Answer {
+    int status = 0;
+    std::string retryAfter, body;
+  };
+  // One request on its own connection; status 0 when no answer came.
+  Answer Request(const std::string& head, const std::string& body = {}) {
+    namespace asio = boost::asio;
+    asio::io_context io;
+    asio::ip::tcp::socket socket(io);
+    boost::system::error_code ec;
+    socket.connect({asio::ip::make_address("127.0.0.1"), listener->Port()}, ec);
+    if (ec) return {};
+    timeval tv{30, 0};
+    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    asio::write(socket, asio::buffer(head + body), ec);
+    std::string all;
+    char buffer[4096];
+    for (;;) {
+      const size_t n = socket.read_some(asio::buffer(buffer), ec);
+      all.append(buffer, n);
+      if (ec) break;
+    }
+    Answer a;
+    if (all.size() > 12) a.status = std::stoi(all.substr(9, 3));
+    const size_t retry = all.find("Retry-After: ");
+    if (retry != std::string::npos) a.retryAfter = all.substr(retry + 13, all.find("\r\n", retry) - retry - 13);
+    const size_t split = all.find("\r\n\r\n");
+    if (split != std::string::npos) a.body = all.substr(split + 4);
+    return a;
+  }
+  Answer Get(const std::string& target) {
+    return Request("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  }
+};
+
+TEST_F(ListenerWithHeldRequests, BusyWorkersNeitherStallTheNetworkNorTheInfoPage) {
+  const int workers = 2;
+  StartListener(workers, workers);
+  std::vector<std::thread> clients;
+  std::vector<int> statuses(2 * workers);
+  for (int i = 0; i < 2 * workers; ++i)
+    clients.emplace_back([this, i, &statuses] { statuses[size_t(i)] = Get("/GetImage?n=" + std::to_string(i)).status; });
+  // Every worker holds a request and the queue is full.
+  ASSERT_TRUE(held.WaitArrived(workers));
+  for (int i = 0; i < 3000 && listener->Busy() < 2 * workers; ++i) std::this_thread::yield();
+  ASSERT_EQ(listener->Busy(), 2 * workers);
+  // The info page is answered all the same; a further request is refused at once.
+  Answer info = Get("/Info");
+  EXPECT_EQ(info.status, 200);
+  EXPECT_NE(info.body.find("Stavix Server"), std::string::npos);
+  Answer refused = Get("/GetImage");
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.retryAfter, "1");
+  // The held requests finish once they are let go.
+  held.Open();
+  for (std::thread& t : clients) t.join();
+  for (int status : statuses) EXPECT_EQ(status, 200);
+  EXPECT_EQ(held.arrived, 2 * workers);
+}
+
+TEST_F(ListenerWithHeldRequests, StopClosesThePortAtOnceAndAnswersARequestEndingInTheGrace) {
+  StartListener(2, 2);
+  Answer answer;
+  std::thread client([&] { answer = Get("/GetImage"); });
+  ASSERT_TRUE(held.WaitArrived(1));
+  std::thread stopper([&] { listener->Stop(); });
+  // The port closes before the request ends ...
+  bool closed = false;
+  for (int i = 0; i < 30000 && !closed; ++i) {
+    namespace asio = boost::asio;
+    asio::io_context io;
+    asio::ip::tcp::socket probe(io);
+    boost::system::error_code ec;
+    probe.connect({asio::ip::make_address("127.0.0.1"), listener->Port()}, ec);
+    closed = bool(ec);
+    if (!closed) std::this_thread::yield();
+  }
+  EXPECT_TRUE(closed);
+  // ... and the request is still answered when it ends within the grace.
+  held.Open();
+  stopper.join();
+  client.join();
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body, "IMG");
+  EXPECT_EQ(listener->Busy(), 0);
+}
+
+TEST_F(ListenerWithHeldRequests, StopGoesOnWhenARequestOutlastsTheGrace) {
+  StartListener(1, 1, std::chrono::milliseconds(50));
+  std::thread client([&] { Get("/GetImage"); });
+  ASSERT_TRUE(held.WaitArrived(1));
+  listener->Stop();  // returns although the request is still held
+  EXPECT_FALSE(listener->Active());
+  EXPECT_EQ(listener->Busy(), 1);
+  held.Open();
+  client.join();  // the connection ended with the stop
+  for (int i = 0; i < 30000 && listener->Busy() > 0; ++i) std::this_thread::yield();
+  for (int i = 0; i < 3000 && listener->Busy() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(listener->Busy(), 0);
+  EXPECT_EQ(manager->RunningRequests(), 0);
+}
+
+TEST_F(ListenerWithHeldRequests, OverlongBodiesAndHeadersKeepTheirLimits) {
+  StartListener(1, 1);
+  // A 10 MB body is refused from its header, before it is read.
+  Answer body = Request(
+      "POST /GetPortalPage HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+      "Content-Length: 10485760\r\n\r\n",
+      "Submit=1");
+  EXPECT_EQ(body.status, 413);
+  Answer header = Request("GET /Info HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(20000, 'a') + "\r\n\r\n");
+  EXPECT_EQ(header.status, 431);
+  EXPECT_EQ(held.arrived, 0);
 }
 
 }  // namespace

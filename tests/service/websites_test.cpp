@@ -111,6 +111,32 @@ TEST(WebSites, LayoutsAppendedFromSeveralThreads) {
   EXPECT_EQ(layouts->Count(), 400);
 }
 
+TEST(WebSites, FindOrAddAndTheStartLayoutAreEachOneLockedStep) {
+  auto sites = MakeSites({u"Demo"});
+  auto* layouts = sites->Site(0)->GetLayouts();
+  auto* first = layouts->AddLayout(u"A", u"/a.slo");
+  auto* second = layouts->AddLayout(u"B", u"/b.slo");
+  first->SetIsStartLayout(true);
+  std::vector<std::thread> threads;
+  std::vector<TSClass_StavixConfigWebLayout*> found(4);
+  // Requests naming the same layout file add it once; the start layout changes meanwhile.
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) found[size_t(t)] = layouts->FindOrAddLayout(u"extra", u"/extra.slo");
+    });
+  threads.emplace_back([&] {
+    for (int i = 0; i < 200; ++i) (i % 2 ? first : second)->SetIsStartLayout(true);
+  });
+  threads.emplace_back([&] {
+    for (int i = 0; i < 200; ++i) EXPECT_NE(layouts->StartLayout(), nullptr);
+  });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(layouts->Count(), 3);
+  for (auto* f : found) EXPECT_EQ(f, found[0]);
+  EXPECT_EQ(layouts->StartLayout(), first);
+  EXPECT_FALSE(second->IsStartLayout());
+}
+
 TEST(SmallClasses, UserRightsAndInputCategories) {
   InitServiceClasses();
   auto rights = TS_Stavix::CreateRoot<TSClass_UserRights>();
