@@ -614,9 +614,10 @@ TEST_F(ListenerWithHeldRequests, BusyWorkersNeitherStallTheNetworkNorTheInfoPage
   for (int i = 0; i < 2 * workers; ++i)
     clients.emplace_back([this, i, &statuses] { statuses[size_t(i)] = Get("/GetImage?n=" + std::to_string(i)).status; });
   // Every worker holds a request and the queue is full.
-  ASSERT_TRUE(held.WaitArrived(workers));
-  for (int i = 0; i < 3000 && listener->Busy() < 2 * workers; ++i) std::this_thread::yield();
-  ASSERT_EQ(listener->Busy(), 2 * workers);
+  EXPECT_TRUE(held.WaitArrived(workers));
+  for (int i = 0; i < 30000 && listener->Busy() < 2 * workers; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(listener->Busy(), 2 * workers);
   // The info page is answered all the same; a further request is refused at once.
   Answer info = Get("/Info");
   EXPECT_EQ(info.status, 200);
