@@ -194,7 +194,7 @@ class IHTTPListener {
 struct THTTPRuntimeSettings {
   static constexpr uint64_t kDefaultLogFileMaxSize = 10 * 1024 * 1024;
   std::string ListenAddress = "0.0.0.0";  // every interface
-  int NetworkThreads = 0;                 // 0: a quarter of the hardware threads, at least 2
+  int NetworkThreads = 0;                 // 0: the machine's hardware threads
   int RequestWorkers = 0;                 // 0: the machine's hardware threads
   uint64_t LogFileMaxSize = kDefaultLogFileMaxSize;  // HTTP-Server.log beyond it becomes HTTP-Server.1.log
 };

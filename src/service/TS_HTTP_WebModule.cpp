@@ -60,8 +60,8 @@ void TStavixHTTPModule::HandleRequest(const TStavixHTTPRequest& request, TStavix
 
 int HardwareThreads() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 
-// The network threads only move bytes and answer the info page; a few serve many connections.
-int DefaultNetworkThreads() { return std::max(2, HardwareThreads() / 4); }
+// The network threads only move bytes and answer the info page.
+int DefaultNetworkThreads() { return HardwareThreads(); }
 
 struct TRequestWorkerPool::TState {
   std::mutex Lock;
@@ -378,28 +378,31 @@ class TSession : public std::enable_shared_from_this<TSession> {
 
 }  // namespace
 
+// One event loop per network thread: a connection lives on one loop, so no
+// two threads contend for the same loop's queue.
 struct TStavixHTTPListener::Impl {
   Impl(std::shared_ptr<TStavixHTTPModule> m, THTTPListenerOptions o)
       : module(std::move(m)), options(std::make_shared<const THTTPListenerOptions>(std::move(o))) {}
+  using TWorkGuard = asio::executor_work_guard<asio::io_context::executor_type>;
   std::shared_ptr<TStavixHTTPModule> module;
   std::shared_ptr<const THTTPListenerOptions> options;
-  std::shared_ptr<asio::io_context> loop;
-  std::unique_ptr<tcp::acceptor> acceptor;
+  std::vector<std::shared_ptr<asio::io_context>> loops;
+  size_t nextLoop = 0;  // the loop of the next connection (used on the acceptor's loop only)
+  std::unique_ptr<tcp::acceptor> acceptor;  // on loops[0]
   std::unique_ptr<TRequestWorkerPool> pool;
   std::shared_ptr<TBusyCount> busy = std::make_shared<TBusyCount>();
   std::vector<std::thread> threads;
   // Keeps the network threads running while no connection has work (a request on a worker).
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+  std::vector<TWorkGuard> work;
   std::atomic<bool> active{false};
   uint16_t port = 0;
 
   void Accept() {
-    acceptor->async_accept(asio::make_strand(*loop), [this](beast::error_code ec, tcp::socket socket) {
+    auto& loop = loops[nextLoop++ % loops.size()];
+    acceptor->async_accept(*loop, [this, weak = std::weak_ptr<asio::io_context>(loop)](beast::error_code ec,
+                                                                                     tcp::socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
-      if (!ec)
-        std::make_shared<TSession>(std::move(socket), module, options, busy, pool.get(),
-                                   std::weak_ptr<asio::io_context>(loop))
-            ->Run();
+      if (!ec) std::make_shared<TSession>(std::move(socket), module, options, busy, pool.get(), weak)->Run();
       Accept();
     });
   }
@@ -415,10 +418,11 @@ void TStavixHTTPListener::Start() {
   Impl& m = *impl_;
   const THTTPListenerOptions& o = *m.options;
   const int networkThreads = o.NetworkThreads > 0 ? o.NetworkThreads : DefaultNetworkThreads();
-  m.loop = std::make_shared<asio::io_context>(networkThreads);
+  m.loops.clear();
+  for (int i = 0; i < networkThreads; ++i) m.loops.push_back(std::make_shared<asio::io_context>(1));
   try {
     const tcp::endpoint endpoint(asio::ip::make_address(o.BindAddress), o.Port);
-    m.acceptor = std::make_unique<tcp::acceptor>(asio::make_strand(*m.loop));
+    m.acceptor = std::make_unique<tcp::acceptor>(*m.loops[0]);
     m.acceptor->open(endpoint.protocol());
     m.acceptor->set_option(asio::socket_base::reuse_address(true));
     m.acceptor->bind(endpoint);
@@ -426,7 +430,7 @@ void TStavixHTTPListener::Start() {
     m.port = m.acceptor->local_endpoint().port();
   } catch (const std::exception& e) {
     m.acceptor.reset();
-    m.loop.reset();
+    m.loops.clear();
     throw EStavixError(0,
                        u"The HTTP server cannot listen on " + FromUtf8(o.BindAddress) + u":" + IntToStr(o.Port) +
                            u": " + FromUtf8(e.what()),
@@ -434,10 +438,10 @@ void TStavixHTTPListener::Start() {
   }
   m.busy = std::make_shared<TBusyCount>();
   m.pool = std::make_unique<TRequestWorkerPool>(o.Workers > 0 ? o.Workers : HardwareThreads(), o.QueueLimit);
-  m.work.emplace(m.loop->get_executor());
+  for (auto& loop : m.loops) m.work.emplace_back(loop->get_executor());
   m.Accept();
   m.active = true;
-  for (int i = 0; i < networkThreads; ++i) m.threads.emplace_back([loop = m.loop] { loop->run(); });
+  for (auto& loop : m.loops) m.threads.emplace_back([loop] { loop->run(); });
 }
 
 void TStavixHTTPListener::Stop() {
@@ -447,7 +451,7 @@ void TStavixHTTPListener::Stop() {
   m.busy->Stopping = true;
   // The port closes at once; connections under way may still be answered.
   std::promise<void> closed;
-  asio::post(m.acceptor->get_executor(), [&m, &closed] {
+  asio::post(*m.loops[0], [&m, &closed] {
     beast::error_code ec;
     m.acceptor->close(ec);
     closed.set_value();
@@ -457,15 +461,15 @@ void TStavixHTTPListener::Stop() {
     std::unique_lock lock(m.busy->Lock);
     m.busy->Changed.wait_until(lock, deadline, [&] { return m.busy->Busy == 0; });
   }
-  m.work.reset();
-  m.loop->stop();
+  m.work.clear();
+  for (auto& loop : m.loops) loop->stop();
   for (std::thread& t : m.threads) t.join();
   m.threads.clear();
   // Requests still queued are dropped; one still running ends on its worker.
   m.pool->Stop(std::chrono::milliseconds(0));
   m.pool.reset();
   m.acceptor.reset();
-  m.loop.reset();  // frees the open connections (unless a running request still holds the loop)
+  m.loops.clear();  // frees the open connections (unless a running request still holds its loop)
 }
 
 bool TStavixHTTPListener::Active() const { return impl_->active; }

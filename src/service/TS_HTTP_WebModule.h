@@ -61,7 +61,7 @@ struct THTTPListenerOptions {
   // Every interface unless the service's settings name one.
   std::string BindAddress = "0.0.0.0";
   uint16_t Port = 80;  // 0: a free port
-  int NetworkThreads = 0;  // threads that read and write sockets; 0: a quarter of the hardware threads, at least 2
+  int NetworkThreads = 0;  // threads that read and write sockets, one event loop each; 0: the hardware threads
   int Workers = 0;         // request workers; 0: the machine's hardware threads
   int QueueLimit = 0;      // requests waiting for a worker; 0: four per worker
   uint32_t HeaderLimit = 16 * 1024;

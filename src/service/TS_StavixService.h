@@ -143,8 +143,7 @@ class TSClass_StavixService : public TS_Stavix, public IControlServiceRoot {
 
   // The .cfg, then the .ini: section "StavixService" with "AdminPort", the
   // HTTP listen address "Listen" (default every interface), "NetworkThreads"
-  // (default a quarter of the hardware threads, at least 2), "RequestWorkers"
-  // (default the hardware threads) and "LogFileMaxSize"
+  // and "RequestWorkers" (default the hardware threads each) and "LogFileMaxSize"
   // (bytes of HTTP-Server.log before it is renamed; default 10 MB).
   void ReadStavixServiceConfig();
   void LoadAllConfig();

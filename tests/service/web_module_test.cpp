@@ -586,12 +586,13 @@ struct ListenerWithHeldRequests : WebModule {
     timeval tv{30, 0};
     ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     asio::write(socket, asio::buffer(head + body), ec);
+    // Plain reads, so that the receive time-out ends a missing answer.
     std::string all;
     char buffer[4096];
     for (;;) {
-      const size_t n = socket.read_some(asio::buffer(buffer), ec);
-      all.append(buffer, n);
-      if (ec) break;
+      const ssize_t n = ::recv(socket.native_handle(), buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      all.append(buffer, size_t(n));
     }
     Answer a;
     if (all.size() > 12) a.status = std::stoi(all.substr(9, 3));
@@ -611,12 +612,17 @@ TEST_F(ListenerWithHeldRequests, BusyWorkersNeitherStallTheNetworkNorTheInfoPage
   StartListener(workers, workers);
   std::vector<std::thread> clients;
   std::vector<int> statuses(2 * workers);
-  for (int i = 0; i < 2 * workers; ++i)
+  auto send = [&](int i) {
     clients.emplace_back([this, i, &statuses] { statuses[size_t(i)] = Get("/GetImage?n=" + std::to_string(i)).status; });
-  // Every worker holds a request and the queue is full.
-  ASSERT_TRUE(held.WaitArrived(workers));
-  for (int i = 0; i < 3000 && listener->Busy() < 2 * workers; ++i) std::this_thread::yield();
-  ASSERT_EQ(listener->Busy(), 2 * workers);
+  };
+  // Every worker holds a request ...
+  for (int i = 0; i < workers; ++i) send(i);
+  EXPECT_TRUE(held.WaitArrived(workers));
+  // ... and as many more fill the queue.
+  for (int i = workers; i < 2 * workers; ++i) send(i);
+  for (int i = 0; i < 30000 && listener->Busy() < 2 * workers; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(listener->Busy(), 2 * workers);
   // The info page is answered all the same; a further request is refused at once.
   Answer info = Get("/Info");
   EXPECT_EQ(info.status, 200);
