@@ -6,6 +6,7 @@
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SystemStructures.h"
 #include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_DataRequestBackend.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
@@ -51,6 +52,9 @@ void RegisterStartupSteps() {
         gDictionaryRegistration = std::move(registration);
       },
       [] { gDictionaryRegistration.reset(); });
+
+  // The text commands' database list, documents and SQL trace.
+  RegisterDatabaseDataRequestBackend();
 
   // What the project databases use of the configuration and the system library.
   PJO_OpenServices().MainConfigFileName = [] {

@@ -235,6 +235,7 @@ TEST_F(ServiceProgram, ServesHTTPAndTheControlProtocolAndStopsCleanly) {
   {
     ControlClient control(adminPort_);
     EXPECT_EQ(control.Line("GET_HTTPSTATE"), "1");
+    EXPECT_EQ(control.Line("GET_DatabaseList"), "Demo");
     EXPECT_NE(control.Line("STOP_HTTP").find(": HTTP stop"), std::string::npos);
     EXPECT_EQ(control.Line("STOP_HTTP"), "HTTP in not running");
     EXPECT_EQ(control.Line("GET_HTTPSTATE"), "0");

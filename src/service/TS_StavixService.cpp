@@ -15,6 +15,7 @@
 #include "service/TS_MessageStack.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixConfigWebSite.h"
+#include "service/TS_TextCommand.h"
 
 namespace stavix {
 
@@ -76,7 +77,6 @@ void FreeCoreSingletons() {
 
 void CreateCoreSingletons() {
   // PENDING(graphics): translation-type tables, pen-style and brush-style palettes.
-  // PENDING(objectmanager): the application root with its database registry.
   // PENDING(measurements): the measurement units.
   // PENDING(layouts): the layout run-time globals.
   // PENDING(charts): the colour palette.
@@ -374,6 +374,12 @@ void TSClass_StavixService::StartHTTPServer(bool reloading) {
 
 void TSClass_StavixService::StopHTTPServer(bool reloading) {
   if (Host.StopHTTPServer) Host.StopHTTPServer(reloading);
+}
+
+std::vector<String> TSClass_StavixService::DatabaseNames() {
+  std::vector<String> names;
+  for (auto& [name, param] : DefaultDataRequestBackend()->DatabaseList()) names.push_back(std::move(name));
+  return names;
 }
 
 double TSClass_StavixService::StartupTime() { return Host.StartupTime ? Host.StartupTime() : 0; }

@@ -170,8 +170,8 @@ class TSClass_StavixService : public TS_Stavix, public IControlServiceRoot {
   void StopHTTPServer(bool reloading) override;
   double StartupTime() override;
   void ReloadServiceConfiguration() override;
-  // PENDING(objectmanager): the database registry of the application root; interim: no databases.
-  std::vector<String> DatabaseNames() override { return {}; }
+  // The configured databases, as the registered data backend lists them.
+  std::vector<String> DatabaseNames() override;
   TSClass_MessageStack* MessageStack() override { return messageStack_.get(); }
 
   // The loop the request manager's timer runs on (set by the host).

@@ -47,7 +47,8 @@ Bytes TDataResult::AsBytes() const {
 namespace {
 
 // The graphic output is not built into this service yet: every graphic
-// command ends in a clear error, and no databases are listed.
+// command ends in a clear error. Until the database backend is laid over it
+// (at start-up), no databases are listed and no documents delivered.
 class TPendingDataRequestBackend final : public IDataRequestBackend {
  public:
   // PENDING(layouts): graphic documents, layout lists and portal output register their backend.
@@ -55,7 +56,6 @@ class TPendingDataRequestBackend final : public IDataRequestBackend {
   TDataResult PortalReport(const String&, bool, const String&) override { Fail(u"ProducePortalReport"); }
   TDataResult PortalData(const String&) override { Fail(u"ProducePortalData"); }
   TDataResult PortalImage(const String&) override { Fail(u"ProducePortalImage"); }
-  // PENDING(objectmanager): the database registry and the document store register their backend.
   TDataResult PortalDocument(const String&, const String&, const String&, const String&, const String&) override {
     Fail(u"ProducePortalDocument");
   }
@@ -100,7 +100,7 @@ void SetDefaultDataRequestBackend(std::shared_ptr<IDataRequestBackend> backend) 
 }
 
 TSQLTraceHooks& SQLTraceHooks() {
-  // PENDING(database): the database layer registers its per-thread SQL trace; until then no trace is taken.
+  // Filled at start-up with the database layer's per-thread trace; empty, no trace is taken.
   static TSQLTraceHooks hooks;
   return hooks;
 }
