@@ -475,6 +475,22 @@ std::unique_ptr<TSObject> TSReader::Get() {
 
 // ---------------------------------------------------------------- TStavixStream
 
+TSTMVersion ReadStreamHeader(TStream& s, const TSTMIdf& idf) {
+  uint8_t b[4];
+  if (s.Read(b, 4) != 4) throw EStavixError::CreateResFmt(1633, {idf.STM_ID});
+  const uint16_t n = uint16_t(b[2] | (b[3] << 8));
+  if (n != idf.STM_ID.size() || s.Remaining() < uint64_t(n) + 2) throw EStavixError::CreateResFmt(1633, {idf.STM_ID});
+  std::string id(n, '\0');
+  s.ReadBuffer(id.data(), n);
+  for (size_t i = 0; i < n; ++i)
+    if (char16_t(uint8_t(id[i])) != idf.STM_ID[i]) throw EStavixError::CreateResFmt(1633, {idf.STM_ID});
+  uint8_t v[2];
+  s.ReadBuffer(v, 2);
+  if (v[0] > idf.STM_SVHi || (v[0] == idf.STM_SVHi && v[1] > idf.STM_SVLo))
+    throw EStavixError::CreateResFmt(1627, {int(idf.STM_SVHi), int(idf.STM_SVLo)});
+  return {v[0], v[1]};
+}
+
 TSTMVersion TStavixStream::CheckStream(const TSTMIdf& idf) {
   struct Rewind {
     TStavixStream* s;

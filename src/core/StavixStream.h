@@ -84,6 +84,10 @@ struct TStreamIdentifierEntry {
 const std::vector<TStreamIdentifierEntry>& StreamIdentifierTable();
 // Identifier of entry number n with its versions (LV as last read on this thread).
 TSTMIdf StreamIdentifier(int number);
+// Reads the header of a stored object at the stream's position (old class id,
+// identifier with its 16-bit length, major and minor version) and leaves the
+// position behind it. A foreign identifier raises 1633, a newer version 1627.
+TSTMVersion ReadStreamHeader(TStream& s, const TSTMIdf& idf);
 // The identifier a class writes, looked up by the exact class name; empty when none.
 TSTMIdf StreamIdentifierOfClass(StringView className);
 // Last-read version bytes of an entry, kept per thread (one reading's state).

@@ -83,21 +83,8 @@ TSTMIdf TSClass_ObjectTypeDefinitions::GetStmIdf(int16_t& oldStreamClassId) cons
 }
 
 void TSClass_ObjectTypeDefinitions::LoadStavixClassFromStream(TStream& s) {
-  const TSTMIdf& idf = LTPDEFIdentifier();
-  // Header: old class id, identifier with 16-bit length, major and minor version.
-  uint8_t b[4];
-  if (s.Read(b, 4) != 4) throw EStavixError::CreateResFmt(1633, {idf.STM_ID});
-  const uint16_t n = uint16_t(b[2] | (b[3] << 8));
-  if (n != idf.STM_ID.size() || s.Remaining() < uint64_t(n) + 2) throw EStavixError::CreateResFmt(1633, {idf.STM_ID});
-  std::string id(n, '\0');
-  s.ReadBuffer(id.data(), n);
-  for (size_t i = 0; i < n; ++i)
-    if (char16_t(uint8_t(id[i])) != idf.STM_ID[i]) throw EStavixError::CreateResFmt(1633, {idf.STM_ID});
-  uint8_t v[2];
-  s.ReadBuffer(v, 2);
-  if (v[0] > idf.STM_SVHi || (v[0] == idf.STM_SVHi && v[1] > idf.STM_SVLo))
-    throw EStavixError::CreateResFmt(1627, {int(idf.STM_SVHi), int(idf.STM_SVLo)});
-  if (v[0] >= 2) {
+  const TSTMVersion v = ReadStreamHeader(s, LTPDEFIdentifier());
+  if (v.VHi >= 2) {
     const uint8_t mode = TakePendingTextMode();
     auto stored = TS_StavixLoaded::ReadFromStream(s, mode);
     RebuildFromLoaded(*stored);

@@ -64,22 +64,10 @@ namespace {
 // Checks the header at the stream's position against the identity; the
 // position is set back afterwards. Returns the first stored version byte.
 uint8_t CheckLOCOBJHeader(TStream& s) {
-  const TSTMIdf& idf = LOCOBJIdentifier();
   const int64_t start = s.Position();
-  uint8_t b[4];
-  if (s.Read(b, 4) != 4) throw EStavixError::CreateResFmt(1633, {idf.STM_ID});
-  const uint16_t n = uint16_t(b[2] | (b[3] << 8));
-  if (n != idf.STM_ID.size() || s.Remaining() < uint64_t(n) + 2) throw EStavixError::CreateResFmt(1633, {idf.STM_ID});
-  std::string id(n, '\0');
-  s.ReadBuffer(id.data(), n);
-  for (size_t i = 0; i < n; ++i)
-    if (char16_t(uint8_t(id[i])) != idf.STM_ID[i]) throw EStavixError::CreateResFmt(1633, {idf.STM_ID});
-  uint8_t v[2];
-  s.ReadBuffer(v, 2);
+  const TSTMVersion v = ReadStreamHeader(s, LOCOBJIdentifier());
   s.SetPosition(start);
-  if (v[0] > idf.STM_SVHi || (v[0] == idf.STM_SVHi && v[1] > idf.STM_SVLo))
-    throw EStavixError::CreateResFmt(1627, {int(idf.STM_SVHi), int(idf.STM_SVLo)});
-  return v[0];
+  return v.VHi;
 }
 
 }  // namespace
