@@ -1,6 +1,8 @@
 // The class data of a location object's class-data tables (one zipped BLOB
 // per location), the GIS class data (a plain BLOB per location) and the
 // zipped value rows of its data sequences.
+#include <optional>
+
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixZip.h"
@@ -29,32 +31,63 @@ String ClassDataColumn(const TSClass_FieldDefs& fields) {
 
 bool InTypeSet(const TTableTypeSet& set, int kind) { return kind >= 0 && kind < 256 && set.test(size_t(kind)); }
 
+// Where the class data of a descriptor live for one location: the class-table
+// fields, their BLOB column, the table and the location's row condition.
+struct TClassDataPlace {
+  const TSClass_FieldDefs* fields = nullptr;
+  String column;
+  String tableName;
+  TSDO_SQLCondition condition;
+};
+
+std::optional<TClassDataPlace> ClassDataPlace(const TSClass_DatabaseProject& project, const String& descriptor,
+                                              const String& pathRoot, int32_t locationID) {
+  TClassDataPlace place;
+  place.fields = ClassTableFields(project.DatabaseOTD(), descriptor);
+  if (!place.fields) return std::nullopt;
+  place.column = ClassDataColumn(*place.fields);
+  if (place.column.empty()) return std::nullopt;
+  place.tableName = project.OBJECT_TableName(pathRoot + descriptor);
+  place.condition = project.SQL_GetLocIDClausel(locationID);
+  return place;
+}
+
+// Calls classData or gisClassData for every class-data structure of the
+// object's schema whose table type the filter lets through.
+template <typename Filter, typename ClassData, typename GISClassData>
+void ForEachClassDataStructure(TPJO_LocationObject& object, Filter filter, ClassData classData,
+                               GISClassData gisClassData) {
+  TSClass_TableStructures& all = *object.LocationDefinitions()->TableStructures();
+  for (int i = 0; i < all.Count(); ++i) {
+    const TSClass_TableStructure& s = *all.Structure(i);
+    if (!filter(s.Description()->Tab_Type())) continue;
+    if (s.Description()->IsClassData())
+      classData(s);
+    else if (s.Description()->IsEGISClassData())
+      gisClassData(s);
+  }
+}
+
 }  // namespace
 
 void TSClass_DatabaseProject::OBJECT_LoadClassDataTables(TPJO_LocationObject& object, const TTableTypeSet& load,
                                                          const String& pathRoot, const TTableTypeSet& skip) {
-  TSClass_TableStructures& all = *object.LocationDefinitions()->TableStructures();
-  for (int i = 0; i < all.Count(); ++i) {
-    const TSClass_TableStructure& s = *all.Structure(i);
-    const int kind = s.Description()->Tab_Type();
-    if (InTypeSet(skip, kind) || (load.any() && !InTypeSet(load, kind))) continue;
-    if (s.Description()->IsClassData())
-      OBJECT_LoadClassData(object, s, pathRoot);
-    else if (s.Description()->IsEGISClassData())
-      OBJECT_LoadEGISClassData(object, s, pathRoot);
-  }
+  ForEachClassDataStructure(
+      object, [&](int kind) { return !InTypeSet(skip, kind) && (load.none() || InTypeSet(load, kind)); },
+      [&](const TSClass_TableStructure& s) { OBJECT_LoadClassData(object, s, pathRoot); },
+      [&](const TSClass_TableStructure& s) { OBJECT_LoadEGISClassData(object, s, pathRoot); });
 }
 
 void TSClass_DatabaseProject::OBJECT_LoadClassData(TPJO_LocationObject& object, const TSClass_TableStructure& structure,
                                                    const String& pathRoot) {
   TPJO_Database& db = NeedDatabase();
   const String descriptor = structure.Description()->Tab_Desc();
-  const TSClass_FieldDefs* fields = ClassTableFields(DatabaseOTD(), descriptor);
-  if (!fields) return;
-  const String column = ClassDataColumn(*fields);
-  if (column.empty()) return;
-  const String tableName = OBJECT_TableName(pathRoot + descriptor);
-  const TSDO_SQLCondition condition = SQL_GetLocIDClausel(object.LocationID());
+  const std::optional<TClassDataPlace> place = ClassDataPlace(*this, descriptor, pathRoot, object.LocationID());
+  if (!place) return;
+  const TSClass_FieldDefs* fields = place->fields;
+  const String& column = place->column;
+  const String& tableName = place->tableName;
+  const TSDO_SQLCondition& condition = place->condition;
   TSDO_DF_DataRecord params;
   condition.AssignParams(params);
   TMemoryStream blob;
@@ -89,15 +122,10 @@ void TSClass_DatabaseProject::OBJECT_LoadEGISClassData(TPJO_LocationObject& obje
 
 void TSClass_DatabaseProject::OBJECT_SaveClassDataTables(TPJO_LocationObject& object, const TTableTypeSet& tables,
                                                          const String& pathRoot) {
-  TSClass_TableStructures& all = *object.LocationDefinitions()->TableStructures();
-  for (int i = 0; i < all.Count(); ++i) {
-    const TSClass_TableStructure& s = *all.Structure(i);
-    if (tables.any() && !InTypeSet(tables, s.Description()->Tab_Type())) continue;
-    if (s.Description()->IsClassData())
-      OBJECT_SaveClassData(object, s, pathRoot);
-    else if (s.Description()->IsEGISClassData())
-      OBJECT_SaveEGISClassData(object, s, pathRoot);
-  }
+  ForEachClassDataStructure(
+      object, [&](int kind) { return tables.none() || InTypeSet(tables, kind); },
+      [&](const TSClass_TableStructure& s) { OBJECT_SaveClassData(object, s, pathRoot); },
+      [&](const TSClass_TableStructure& s) { OBJECT_SaveEGISClassData(object, s, pathRoot); });
 }
 
 void TSClass_DatabaseProject::OBJECT_SaveClassData(TPJO_LocationObject& object, const TSClass_TableStructure& structure,
@@ -106,12 +134,12 @@ void TSClass_DatabaseProject::OBJECT_SaveClassData(TPJO_LocationObject& object, 
   const String descriptor = structure.Description()->Tab_Desc();
   TSClass_Table* table = object.TABLES_FindTable(descriptor);
   if (!table || !table->TableData()->WasUpdateC || table->EmptyTableClassData()) return;
-  const TSClass_FieldDefs* fields = ClassTableFields(DatabaseOTD(), descriptor);
-  if (!fields) return;
-  const String column = ClassDataColumn(*fields);
-  if (column.empty()) return;
-  const String tableName = OBJECT_TableName(pathRoot + descriptor);
-  const TSDO_SQLCondition condition = SQL_GetLocIDClausel(object.LocationID());
+  const std::optional<TClassDataPlace> place = ClassDataPlace(*this, descriptor, pathRoot, object.LocationID());
+  if (!place) return;
+  const TSClass_FieldDefs* fields = place->fields;
+  const String& column = place->column;
+  const String& tableName = place->tableName;
+  const TSDO_SQLCondition& condition = place->condition;
   TS_Stavix& data = *table->TableClassData();
   if (db.GetRecordCount(tableName, fields->Field(1)->Field_Name(), condition, TSDO_Distinct::tsdod_All) == 0) {
     TSDO_DF_ExecuteCommandSet set;
