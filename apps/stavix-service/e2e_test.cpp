@@ -119,9 +119,12 @@ THttpAnswer HttpGet(uint16_t port, const std::string& target) {
   if (connectError) return {};  // status 0: refused
   const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                               "\r\nConnection: close\r\n\r\n";
-  asio::write(socket, asio::buffer(request));
-  std::string all;
+  // A connection still waiting in the backlog when the port closes (a reload)
+  // is reset: like a refused one, status 0.
   boost::system::error_code ec;
+  asio::write(socket, asio::buffer(request), ec);
+  if (ec) return {};
+  std::string all;
   char buffer[4096];
   for (;;) {
     size_t n = socket.read_some(asio::buffer(buffer), ec);
@@ -304,7 +307,7 @@ TEST_F(ServiceProgram, RequestsAreAnsweredAroundReloads) {
   done = true;
   client.join();
   EXPECT_GE(answered.load(), 12);
-  EXPECT_EQ(other.load(), 0);  // a request is answered or, while the port is closed, refused
+  EXPECT_EQ(other.load(), 0);  // a request is answered or, while the port is closed, refused or reset
   EXPECT_EQ(HttpGet(httpPort_, "/Info").Status, 200);
   EXPECT_EQ(Stop(), 0);
 }
