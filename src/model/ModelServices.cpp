@@ -65,6 +65,11 @@ bool ModelDictionaryHasCodeType(const String& descriptor, const String& content,
   return s.DictionaryHasCodeType ? s.DictionaryHasCodeType(descriptor, content, codeTypeNumber) : false;
 }
 
+bool ModelFormulaValue(const String& formula, double& value) {
+  auto& s = ModelServices();
+  return s.FormulaValue ? s.FormulaValue(formula, value) : false;
+}
+
 bool ModelLaborSolution() {
   auto& s = ModelServices();
   return s.LaborSolution ? s.LaborSolution() : false;

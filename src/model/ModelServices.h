@@ -56,6 +56,10 @@ struct TModelServices {
   // PENDING(dictionaries): translation of coded contents. Interim: the
   // content unchanged.
   std::function<String(const TFieldTranslateRequest& request)> TranslateContent;
+  // PENDING(dictionaries): the formula evaluator: the numeric value of a
+  // formula text (a text or truth-valued formula gives 0); false when it
+  // does not build or calculate. Interim: false.
+  std::function<bool(const String& formula, double& value)> FormulaValue;
   // PENDING(units): the unit catalogue's factor from one unit to another;
   // false when it knows no conversion. Interim: false.
   std::function<bool(const String& fromUnit, const String& toUnit, double& factor)> UnitConversionFactor;
@@ -118,6 +122,7 @@ bool ModelUnitConversionFactor(const String& fromUnit, const String& toUnit, dou
 // the schema's lock), null when missing.
 TSClass_TableStructure* ModelGlobalTableStructure(StringView descriptor);
 bool ModelLaborSolution();
+bool ModelFormulaValue(const String& formula, double& value);
 bool ModelDictionaryHasCodeType(const String& descriptor, const String& content, int32_t codeTypeNumber);
 
 }  // namespace stavix
