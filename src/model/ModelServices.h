@@ -56,9 +56,9 @@ struct TModelServices {
   // PENDING(dictionaries): translation of coded contents. Interim: the
   // content unchanged.
   std::function<String(const TFieldTranslateRequest& request)> TranslateContent;
-  // PENDING(dictionaries): the formula evaluator: the numeric value of a
-  // formula text (a text or truth-valued formula gives 0); false when it
-  // does not build or calculate. Interim: false.
+  // The formula evaluator (answered by the dictionaries' formula services):
+  // the numeric value of a formula text (a text or truth-valued formula
+  // gives 0); false when it does not build or calculate. Unset: false.
   std::function<bool(const String& formula, double& value)> FormulaValue;
   // PENDING(units): the unit catalogue's factor from one unit to another;
   // false when it knows no conversion. Interim: false.
