@@ -431,6 +431,8 @@ class TSClass_DictionaryTree : public TS_Stavix {
   TSClass_DictionaryTreeNode* GetRootNode() const { return RootNode(); }
   // The class node with that node data; the last one in depth-first pre-order.
   TSClass_DictionaryTreeNode* GetTreeClassEntryByClassData(StringView classData) const;
+  // The first node in depth-first pre-order with that node name (exact).
+  TSClass_DictionaryTreeNode* FindNodeByName(StringView nodeName) const;
 };
 
 // ---------------------------------------------------------------- lookups

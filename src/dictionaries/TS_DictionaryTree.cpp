@@ -42,6 +42,10 @@ TSClass_DictionaryTreeNode* TSClass_DictionaryTree::GetTreeClassEntryByClassData
   return found;
 }
 
+TSClass_DictionaryTreeNode* TSClass_DictionaryTree::FindNodeByName(StringView nodeName) const {
+  return FindPreOrder(RootNode(), [&](TSClass_DictionaryTreeNode* n) { return n->NodeName() == nodeName; });
+}
+
 bool TSClass_Dictionary::TREE_HasTree() const {
   auto* root = GetDictionaryTree()->RootNode();
   return root && root->ChildNodes() && root->ChildNodes()->Count() > 0;

@@ -80,10 +80,10 @@ struct TModelServices {
   // PENDING(model default values): fills a new record with the default
   // values of its table. Interim: the record stays as it is.
   std::function<void(TSClass_Table& table, TSClass_Record& record)> SetDefaultValues;
-  // PENDING(dictionaries): the record condition of a selection text:
-  // prepares it once for the field list and evaluates it per record
-  // (wildcards given); formula receives the reduced formula text.
-  // Interim: no condition is evaluable, a selection raises 3291.
+  // The record condition of a selection text (answered by the dictionaries'
+  // formula services): prepares it once for the field list and evaluates it
+  // per record (wildcards given); formula receives the reduced formula text.
+  // Unset: no condition is evaluable, a selection raises 3291.
   std::function<std::function<bool(const TSClass_Record& record, String& formula)>(
       const TSClass_FieldDefs& fieldDefs, const String& selection, const String& multiJoker, const String& singleJoker)>
       PrepareRecordCondition;
