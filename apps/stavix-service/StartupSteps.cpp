@@ -1,6 +1,7 @@
 #include "StartupSteps.h"
 
 #include "core/TS_OBJ.h"
+#include "dictionaries/DictionaryFormulaServices.h"
 #include "dictionaries/DictionaryServices.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -52,6 +53,8 @@ void RegisterStartupSteps() {
         gDictionaryRegistration = std::move(registration);
       },
       [] { gDictionaryRegistration.reset(); });
+
+  RegisterDictionaryFormulaServices();
 
   // The text commands' database list, documents and SQL trace.
   RegisterDatabaseDataRequestBackend();
