@@ -1,7 +1,7 @@
 #include "StartupSteps.h"
 
 #include "core/TS_OBJ.h"
-#include "dictionaries/DictionaryServices.h"
+#include "dictionaries/DictionaryRegistrationServices.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SystemStructures.h"
@@ -48,10 +48,12 @@ void RegisterStartupSteps() {
       [](const String& syslib) {
         auto registration = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
         registration->LoadStavixClassFromFile(ToUtf8(syslib + u"DICREG.SYS"));
-        if (auto& add = DictionaryDatabaseServices().AddRuntimeDictionaries) add(*registration);
+        registration->AddRuntimeDictionaries();
         gDictionaryRegistration = std::move(registration);
       },
       [] { gDictionaryRegistration.reset(); });
+
+  RegisterDictionaryRegistrationServices(SystemDictionaryRegistration);
 
   // The text commands' database list, documents and SQL trace.
   RegisterDatabaseDataRequestBackend();

@@ -21,6 +21,7 @@ namespace stavix {
 
 class TSClass_Dictionary;
 class TSClass_DictionaryCode;
+class TSDODatabase;
 
 // Whether the stream, from its position, begins with the header of the
 // identifier (any old stream class id); the position is kept.
@@ -521,6 +522,17 @@ class TSClass_Dictionary : public TS_Stavix {
   void GetDefaultLongs(TDictionaryLongList& list, TDictionaryBuildListOptions buildOptions,
                        const TDictionaryQueryRestriction* restriction, TResourceLanguage listLanguage) const;
   void SEARCH_FillQueryHelper(TDictionaryQueryHelper& helper) const;
+
+  // Database-bound dictionaries and the map-sheet dictionary
+  // (TS_DictionaryDatabase.cpp).
+  // Reads the codes from the table's code, long-text and (optional) norm
+  // columns; false with the load error text when the read fails.
+  bool LoadFromDataBase(TSDODatabase* database, const String& tabName, const String& fldCode, const String& fldLong,
+                        const String& fldNorm, String& databaseLoadError);
+  // The code of the map sheet that contains the point, empty when none.
+  String ZAZI_GetDGK5(double rw, double hw) const;
+  // Refills the codes from the codes of the source whose database form is the code.
+  void ZAZI_ReplaceDGK5R(const TSClass_Dictionary& sourceDictionary);
 
  private:
   // Whether default long texts serve for the list language, else the search ids.
