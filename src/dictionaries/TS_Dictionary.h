@@ -16,6 +16,7 @@
 #include "core/TS_IDList.h"
 #include "core/TS_OBJ.h"
 #include "core/TS_ValidInfo.h"
+#include "model/TS_FieldDef.h"
 
 namespace stavix {
 
@@ -453,9 +454,7 @@ class TDictionaryQueryHelper {
   String FieldData;
   String EditText;
   int32_t EditSelStart = 0, EditSelLength = 0;
-  // PENDING(model): the model's dictionary input type of a field
-  // (TVAL_InpFldType); interim: its ordinal, 2 = TVQC_Multi.
-  uint8_t InpFldType = 2;
+  TVAL_InpFldType InpFldType = TVAL_InpFldType::TVQC_Multi;
   bool IsSEPCompatible = false;
   int32_t SEPDefWB = 0;
   uint8_t SIDOptions = 0;
