@@ -2,6 +2,7 @@
 // the run-time registrations, the map-sheet dictionary, and the model's
 // dictionary look-ups answered from a loaded registration.
 #include <algorithm>
+#include <thread>
 
 #include "core/StavixMessages.h"
 #include "database/SDO_CORE_Messages.h"
@@ -203,6 +204,26 @@ TEST_F(DatabaseDictionary, RegisteredDatabaseDictionaryLoadsFromTheGivenDatabase
   reg_->CheckReLoadDBLocTypeDictionary(u"DBSOIL", db2.get());
   EXPECT_TRUE(reg_->CanUseDictionary(u"DBSOIL"));
   EXPECT_EQ(reg_->GetDictionaryByDescriptor(u"DBSOIL")->SEARCH_DefaultLong(u"z", false), u"Zed");
+}
+
+TEST_F(DatabaseDictionary, ParallelRequestsLoadADatabaseDictionaryOnce) {
+  MakeCodeTable({{u"a", u"Sand", u"S"}, {u"b", u"Silt", u"U"}});
+  RegisterDatabaseDictionary(u"DBSOIL", u"T_DIC");
+  constexpr int kThreads = 6;
+  std::vector<std::unique_ptr<TSDOBASDatabase>> connections;
+  for (int i = 0; i < kThreads; ++i) connections.push_back(Open(u"DB1"));
+  std::vector<TSClass_Dictionary*> got(kThreads, nullptr);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      got[size_t(i)] = reg_->LoadDictionary(u"DBSOIL", connections[size_t(i)].get());
+      reg_->CanUseDictionary(u"DBSOIL");
+      reg_->DatabaseLoadError(u"DBSOIL");
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(reg_->LoadedDictionaryCount(), 1);
+  for (TSClass_Dictionary* d : got) EXPECT_EQ(d, reg_->GetDictionaryByDescriptor(u"DBSOIL"));
+  EXPECT_TRUE(reg_->CanUseDictionary(u"DBSOIL"));
 }
 
 TEST_F(DatabaseDictionary, InMemoryDictionaryFromATable) {
