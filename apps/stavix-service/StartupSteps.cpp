@@ -3,6 +3,7 @@
 #include "core/TS_OBJ.h"
 #include "dictionaries/DictionaryFormulaServices.h"
 #include "dictionaries/DictionaryServices.h"
+#include "dictionaries/DictionaryRegistrationServices.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SystemStructures.h"
@@ -49,12 +50,13 @@ void RegisterStartupSteps() {
       [](const String& syslib) {
         auto registration = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
         registration->LoadStavixClassFromFile(ToUtf8(syslib + u"DICREG.SYS"));
-        if (auto& add = DictionaryDatabaseServices().AddRuntimeDictionaries) add(*registration);
+        registration->AddRuntimeDictionaries();
         gDictionaryRegistration = std::move(registration);
       },
       [] { gDictionaryRegistration.reset(); });
 
   RegisterDictionaryFormulaServices();
+  RegisterDictionaryRegistrationServices(SystemDictionaryRegistration);
 
   // The text commands' database list, documents and SQL trace.
   RegisterDatabaseDataRequestBackend();

@@ -35,11 +35,6 @@ TDictionaryNeighbourServices& DictionaryNeighbourServices() {
   return s;
 }
 
-TDictionaryDatabaseServices& DictionaryDatabaseServices() {
-  static TDictionaryDatabaseServices s;
-  return s;
-}
-
 String DictionarySystemLibraryFolder() {
   TSClass_StavixConfig* c = StavixConfig();
   return c ? c->GetConfigSystem()->SyslibFolder : String();

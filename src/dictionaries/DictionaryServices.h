@@ -1,6 +1,6 @@
 // What the dictionaries use of other areas: the sign and symbol table sets,
-// the converters of old-layout files, the ground-description configurations,
-// the calculation module's dictionaries and the database-bound dictionaries.
+// the converters of old-layout files, the ground-description configurations
+// and the calculation module's dictionaries.
 // The areas that serve them register their implementations at start-up.
 #pragma once
 
@@ -60,21 +60,6 @@ struct TDictionaryNeighbourServices {
   std::function<const TSClass_Dictionary*()> TolvanGroundBehaviour;
 };
 TDictionaryNeighbourServices& DictionaryNeighbourServices();
-
-// Database-bound and run-time dictionaries (their loader is a further part of
-// this area). PENDING(dictionaries): database dictionaries and run-time
-// registrations; interim: a database dictionary loads as none, and there are
-// no run-time registrations to add or remove.
-struct TDictionaryDatabaseServices {
-  std::function<TSClass_Dictionary*(TSClass_DictionaryRegistration& registration, const String& descriptor,
-                                    void* database)>
-      LoadDatabaseDictionary;
-  std::function<void(TSClass_DictionaryRegistration& registration)> AddRuntimeDictionaries;
-  std::function<void(TSClass_DictionaryRegistration& registration)> RemoveRuntimeDictionaries;
-  // Refills the "SHDGK5R" dictionary from a saved "SHDGK5".
-  std::function<void(const TSClass_Dictionary& source, TSClass_Dictionary& destination)> RefillSHDGK5R;
-};
-TDictionaryDatabaseServices& DictionaryDatabaseServices();
 
 // The system-library folder (ending with a path delimiter) of the main
 // configuration; empty while there is none.

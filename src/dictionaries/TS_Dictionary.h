@@ -16,12 +16,14 @@
 #include "core/TS_IDList.h"
 #include "core/TS_OBJ.h"
 #include "core/TS_ValidInfo.h"
+#include "model/TS_FieldDef.h"
 
 namespace stavix {
 
 class TSClass_Dictionary;
 class TSClass_DictionaryCode;
 class TSClass_StavixTree;
+class TSDODatabase;
 
 // Whether the stream, from its position, begins with the header of the
 // identifier (any old stream class id); the position is kept.
@@ -459,9 +461,7 @@ class TDictionaryQueryHelper {
   String FieldData;
   String EditText;
   int32_t EditSelStart = 0, EditSelLength = 0;
-  // PENDING(model): the model's dictionary input type of a field
-  // (TVAL_InpFldType); interim: its ordinal, 2 = TVQC_Multi.
-  uint8_t InpFldType = 2;
+  TVAL_InpFldType InpFldType = TVAL_InpFldType::TVQC_Multi;
   bool IsSEPCompatible = false;
   int32_t SEPDefWB = 0;
   uint8_t SIDOptions = 0;
@@ -543,6 +543,16 @@ class TSClass_Dictionary : public TS_Stavix {
   void TREE_Reset();
   // A flat tree of the valid keys; the message for the last key that is no code.
   String TREE_BuildValidKeysTree(const std::vector<String>& list);
+  // Database-bound dictionaries and the map-sheet dictionary
+  // (TS_DictionaryDatabase.cpp).
+  // Reads the codes from the table's code, long-text and (optional) norm
+  // columns; false with the load error text when the read fails.
+  bool LoadFromDataBase(TSDODatabase* database, const String& tabName, const String& fldCode, const String& fldLong,
+                        const String& fldNorm, String& databaseLoadError);
+  // The code of the map sheet that contains the point, empty when none.
+  String ZAZI_GetDGK5(double rw, double hw) const;
+  // Refills the codes from the codes of the source whose database form is the code.
+  void ZAZI_ReplaceDGK5R(const TSClass_Dictionary& sourceDictionary);
 
  private:
   // Whether default long texts serve for the list language, else the search ids.

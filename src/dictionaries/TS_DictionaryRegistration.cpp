@@ -213,6 +213,7 @@ bool TSClass_DictionaryRegistration::IsSEP3Dictionary(StringView descriptor) con
 
 String TSClass_DictionaryRegistration::DatabaseLoadError(StringView descriptor) const {
   auto* it = GetRegistrationItemByDescriptor(descriptor);
+  std::lock_guard<std::mutex> lk(databaseStateMutex_);
   return it ? it->Dic_DatabaseLoadError : String();
 }
 
@@ -222,7 +223,7 @@ void TSClass_DictionaryRegistration::GetDictionaryNameDescList(std::vector<std::
 
 bool TSClass_DictionaryRegistration::CanUseDictionary(StringView descriptor) {
   if (auto* it = GetRegistrationItemByDescriptor(descriptor)) {
-    if (it->IsDatabaseDictionary() && !it->Dic_DatabaseSuccLoad) return false;
+    if (it->IsDatabaseDictionary() && !DatabaseLoadSucceeded(descriptor)) return false;
     try {
       return LoadDictionary(String(descriptor), nullptr) != nullptr;
     } catch (const std::exception&) {
@@ -255,18 +256,16 @@ TSClass_Dictionary* TSClass_DictionaryRegistration::AddLoadedDictionary(StavixPt
   return loadedDictionaries_.back().get();
 }
 
-TSClass_Dictionary* TSClass_DictionaryRegistration::LoadDictionary(const String& descriptor, void* database) {
+TSClass_Dictionary* TSClass_DictionaryRegistration::LoadDictionary(const String& descriptor, TSDODatabase* database) {
   if (!descriptor.empty() && descriptor[0] == u'$') return nullptr;
   if (auto* d = GetDictionaryByDescriptor(descriptor)) return d;
   auto* it = GetRegistrationItemByDescriptor(descriptor);
-  if (it && it->IsDatabaseDictionary()) {
-    auto& load = DictionaryDatabaseServices().LoadDatabaseDictionary;
-    return load ? load(*this, descriptor, database) : nullptr;
-  }
+  if (it && it->IsDatabaseDictionary()) return LoadDatabaseDictionary(descriptor, database);
   return NeedStreamDictionary(descriptor);
 }
 
-void TSClass_DictionaryRegistration::LoadDictionaryList(const std::vector<String>& descriptors, void* database) {
+void TSClass_DictionaryRegistration::LoadDictionaryList(const std::vector<String>& descriptors,
+                                                        TSDODatabase* database) {
   for (const String& d : descriptors) LoadDictionary(d, database);
 }
 
@@ -349,7 +348,7 @@ void TSClass_DictionaryRegistration::SaveDictionary(const String& descriptor, co
     d->SaveStavixClassToFile(ToUtf8(fileName));
     if (d->GetDescription()->ZAZI_IsDGK5()) {
       TSClass_Dictionary* r = NeedStreamDictionary(u"SHDGK5R");
-      if (auto& refill = DictionaryDatabaseServices().RefillSHDGK5R) refill(*d, *r);
+      r->ZAZI_ReplaceDGK5R(*d);
       r->SaveStavixClassToFile(ToUtf8(folder + u"SHDGK5R.SSD"));
     }
   } catch (const std::exception& e) {
@@ -369,7 +368,7 @@ void TSClass_DictionaryRegistration::SaveDictionaryRegistration(bool holdUGLDict
       else
         StavixDeleter()(it);
     }
-  if (auto& remove = DictionaryDatabaseServices().RemoveRuntimeDictionaries) remove(*this);
+  RemoveRuntimeDictionaries();
   // The registration gets its ground-description and run-time items back
   // also when the write fails.
   auto restore = [&] {
@@ -382,7 +381,7 @@ void TSClass_DictionaryRegistration::SaveDictionaryRegistration(bool holdUGLDict
     } else {
       UGL_AddDictionaries();
     }
-    if (auto& add = DictionaryDatabaseServices().AddRuntimeDictionaries) add(*this);
+    AddRuntimeDictionaries();
   };
   try {
     if (!refreshUGLDictionariesOnly) SaveStavixClassToFile(ToUtf8(destinationFolder + u"DICREG.SYS"));

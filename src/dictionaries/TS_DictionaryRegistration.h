@@ -22,6 +22,9 @@
 
 namespace stavix {
 
+class TSDODatabase;
+class TSDOBASDatabase;
+
 class TSClass_DictionaryRegistrationItem : public TS_Stavix {
   STAVIX_CLASS(TSClass_DictionaryRegistrationItem, TS_Stavix)
  public:
@@ -122,8 +125,8 @@ class TSClass_DictionaryRegistration : public TS_Stavix {
 
   // ---- loaded dictionaries
   TSClass_Dictionary* GetDictionaryByDescriptor(StringView descriptor) const;
-  TSClass_Dictionary* LoadDictionary(const String& descriptor, void* database);
-  void LoadDictionaryList(const std::vector<String>& descriptors, void* database);
+  TSClass_Dictionary* LoadDictionary(const String& descriptor, TSDODatabase* database);
+  void LoadDictionaryList(const std::vector<String>& descriptors, TSDODatabase* database);
   TSClass_Dictionary* NeedStreamDictionary(const String& descriptor);
   TSClass_Dictionary* LoadStreamDictionary(const String& descriptor);
   void UnLoadDictionary(StringView descriptor);
@@ -149,6 +152,26 @@ class TSClass_DictionaryRegistration : public TS_Stavix {
   bool CODEIsWellDesignPoint(StringView code, StringView dictionaryDesc) const;
   void GetDefaultLongs(StringView dictionaryDesc, TDictionaryLongList& list, bool addEmptyEntry) const;
 
+  // ---- database-bound and run-time dictionaries (TS_DictionaryDatabase.cpp)
+  TSClass_Dictionary* LoadDatabaseDictionary(const String& descriptor, TSDODatabase* database);
+  void CheckReLoadDBLocTypeDictionary(const String& descriptor, TSDODatabase* database);
+  void CheckNewDBLocTypeDictionary(TSDODatabase* database, const std::vector<String>& dbDictionariesList);
+  void CheckLoadFDBBDictionaries(TSDODatabase* database);
+  TSClass_Dictionary* CreateInMemDBDic(const String& dicDesc, const String& dicName, uint16_t trc,
+                                       const String& dicExtTab, const String& dicExtTabCode,
+                                       const String& dicExtTabLong, const String& dicExtTabNorm,
+                                       TSDODatabase* database);
+  void AddRuntimeDictionaries();
+  void RemoveRuntimeDictionaries();
+  // Writes the dictionary into its code table and sign table; database errors pass.
+  static void SaveDictionaryToDB(const TSClass_Dictionary& dictionary, TSDOBASDatabase& database);
+  // Writes every file dictionary; only on a database of the SQL base layer.
+  void SaveDictionariesToDB(TSDODatabase& database);
+  void SEP3_PrepareDicsForConv();
+  // The database state of an item (load success, error text, database),
+  // read and written under one lock.
+  bool DatabaseLoadSucceeded(StringView descriptor) const;
+
   // ---- background loading
   void PreLoadDictionaries(const std::vector<String>& descriptors);
   // Waits until no loader thread runs.
@@ -165,6 +188,10 @@ class TSClass_DictionaryRegistration : public TS_Stavix {
   // With loaderMutex_ held: joins the loader threads that have ended.
   void JoinEndedLoaders();
 
+  // The items' database load state (Dic_DatabaseSuccLoad, Dic_DatabaseLoadError,
+  // Dic_DatabaseName) and the serialisation of database loads.
+  mutable std::mutex databaseStateMutex_;
+  std::mutex databaseLoadMutex_;
   // LoadedDictionaries and its guard.
   mutable std::shared_mutex loadedMutex_;
   std::vector<StavixPtr<TSClass_Dictionary>> loadedDictionaries_;

@@ -36,22 +36,25 @@ struct TFieldTranslateRequest {
 };
 
 struct TModelServices {
-  // PENDING(dictionaries): the dictionary registration resolves descriptors.
-  // Interim: no dictionary is registered (nullptr).
+  // The dictionary registration resolves descriptors (answered by the
+  // dictionaries area). Unset: no dictionary is registered (nullptr).
   std::function<TS_Stavix*(const String& descriptor)> GetDictionary;
-  // PENDING(dictionaries): whether the registration can use (find and load)
-  // the dictionary of a descriptor. Interim: every dictionary is usable.
+  // Whether the registration can use (find and load) the dictionary of a
+  // descriptor (answered by the dictionaries area). Unset: every dictionary
+  // is usable.
   std::function<bool(const String& descriptor)> DictionaryUsable;
-  // PENDING(dictionaries): the long texts of a dictionary in the data-input
-  // language. Interim: none.
+  // The long texts of a dictionary in the data-input language (answered by
+  // the dictionaries area). Unset: none.
   std::function<std::vector<String>(const String& descriptor)> DictionaryLongTexts;
-  // PENDING(dictionaries): whether the dictionary recodes its codes. Interim: false.
+  // Whether the dictionary recodes its codes (answered by the dictionaries
+  // area). Unset: false.
   std::function<bool(const String& descriptor)> DictionaryRecodes;
-  // PENDING(dictionaries): whether the dictionary is registered as a SEP3
-  // dictionary. Interim: false.
+  // Whether the dictionary is registered as a SEP3 dictionary (answered by
+  // the dictionaries area). Unset: false.
   std::function<bool(const String& descriptor)> IsSEP3Dictionary;
-  // PENDING(dictionaries): the break percentage of a registered dictionary's
-  // parameters; false when the dictionary is not registered. Interim: false.
+  // The break percentage of a registered dictionary's parameters; false when
+  // the dictionary is not registered (answered by the dictionaries area).
+  // Unset: false.
   std::function<bool(const String& descriptor, int32_t& breakProz)> DictionaryBreakProz;
   // PENDING(dictionaries): translation of coded contents. Interim: the
   // content unchanged.
@@ -91,8 +94,8 @@ struct TModelServices {
   // Interim: unset; reading an older schema file raises 1631.
   std::function<void(TSObject& legacyRecord, TSClass_ObjectTypeDefinitions& schema)> ConvertObjectTypeDefinitions;
   // The dictionary registration of a definitions holder, served by the
-  // dictionaries area (a higher area). PENDING(dictionaries): interim a
-  // generic object; loading DICREG.SYS raises 1631 (no reader).
+  // dictionaries area (a higher area). Unset: a generic object; loading
+  // DICREG.SYS raises 1631 (no reader).
   std::function<StavixPtr<TS_Stavix>(TS_Stavix* parent)> CreateDictionaryRegistration;
   std::function<void(TS_Stavix& registration, const std::string& fileName)> LoadDictionaryRegistration;
   std::function<void(TS_Stavix& registration)> ClearDictionaryRegistration;

@@ -1,0 +1,93 @@
+#include "dictionaries/DictionaryRegistrationServices.h"
+
+#include "core/StavixMessages.h"
+#include "core/Variant.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
+#include "model/ModelServices.h"
+
+namespace stavix {
+
+namespace {
+
+// The dictionary of a descriptor as the model sees it: a registered one is
+// loaded on first use; an unregistered one only when it is loaded already
+// (in-memory dictionaries), never one of the "$" dictionaries.
+TSClass_Dictionary* ResolveDictionary(TSClass_DictionaryRegistration& registration, const String& descriptor) {
+  if (descriptor.empty()) return nullptr;
+  if (registration.HasRegistrationItem(descriptor)) return registration.LoadDictionary(descriptor, nullptr);
+  return descriptor[0] == u'$' ? nullptr : registration.GetDictionaryByDescriptor(descriptor);
+}
+
+// The break percentage of the dictionary's parameters: "$TRNUMBP" in the
+// default language, 60 when it holds no number.
+int32_t BreakProzent(const TSClass_Dictionary& dictionary) {
+  int64_t value = 0;
+  const String content = dictionary.GetParams()->GetParamContent(u"$TRNUMBP", 0);
+  if (!TryStrToInt64(content, value) || value < INT32_MIN || value > INT32_MAX) return 60;
+  return int32_t(value);
+}
+
+TSClass_DictionaryRegistration* AsRegistration(TS_Stavix& object) {
+  return object.Is<TSClass_DictionaryRegistration>() ? static_cast<TSClass_DictionaryRegistration*>(&object) : nullptr;
+}
+
+}  // namespace
+
+void RegisterDictionaryRegistrationServices(std::function<TSClass_DictionaryRegistration*()> globalRegistration) {
+  auto global = std::move(globalRegistration);
+  TModelServices& m = ModelServices();
+  m.GetDictionary = [global](const String& descriptor) -> TS_Stavix* {
+    TSClass_DictionaryRegistration* r = global();
+    return r ? ResolveDictionary(*r, descriptor) : nullptr;
+  };
+  m.DictionaryUsable = [global](const String& descriptor) {
+    TSClass_DictionaryRegistration* r = global();
+    return r && r->CanUseDictionary(descriptor);
+  };
+  m.DictionaryLongTexts = [global](const String& descriptor) {
+    std::vector<String> texts;
+    TSClass_DictionaryRegistration* r = global();
+    TSClass_Dictionary* d = r ? ResolveDictionary(*r, descriptor) : nullptr;
+    if (!d) return texts;
+    TDictionaryLongList list;
+    d->GetDefaultLongs(list, dicblo_DefineListLanguage, nullptr, DataInputLanguage());
+    texts.reserve(list.size());
+    for (auto& [text, code] : list) texts.push_back(std::move(text));
+    return texts;
+  };
+  m.DictionaryRecodes = [global](const String& descriptor) {
+    TSClass_DictionaryRegistration* r = global();
+    TSClass_Dictionary* d = r ? ResolveDictionary(*r, descriptor) : nullptr;
+    return d && d->GetDescription()->UseRecode();
+  };
+  m.IsSEP3Dictionary = [global](const String& descriptor) {
+    TSClass_DictionaryRegistration* r = global();
+    return r && r->IsSEP3Dictionary(descriptor);
+  };
+  m.DictionaryBreakProz = [global](const String& descriptor, int32_t& breakProz) {
+    TSClass_DictionaryRegistration* r = global();
+    if (!r || !r->HasRegistrationItem(descriptor)) return false;
+    TSClass_Dictionary* d = r->LoadDictionary(descriptor, nullptr);
+    if (!d) return false;
+    breakProz = BreakProzent(*d);
+    return true;
+  };
+  // The registration of a definitions holder.
+  m.CreateDictionaryRegistration = [](TS_Stavix* parent) -> StavixPtr<TS_Stavix> {
+    auto r = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+    r->ParentStavix = parent;
+    return r;
+  };
+  m.LoadDictionaryRegistration = [](TS_Stavix& registration, const std::string& fileName) {
+    registration.LoadStavixClassFromFile(fileName, true);
+  };
+  m.ClearDictionaryRegistration = [](TS_Stavix& registration) {
+    if (TSClass_DictionaryRegistration* r = AsRegistration(registration))
+      r->RegistrationItems()->FreeAll();
+    else
+      registration.FreeAll();
+  };
+}
+
+}  // namespace stavix
