@@ -1,6 +1,7 @@
 #include "StartupSteps.h"
 
 #include "core/TS_OBJ.h"
+#include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/DictionaryServices.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -71,6 +72,7 @@ void RegisterStartupSteps() {
     TSClass_Databases* databases = root ? root->GetDatabases() : nullptr;
     return databases ? databases->FindProject(databaseName, projectID) : nullptr;
   };
+  RegisterDictionaryCutServices(SystemDictionaryRegistration);
   TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
     return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
   };

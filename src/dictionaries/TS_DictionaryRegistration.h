@@ -22,6 +22,8 @@
 
 namespace stavix {
 
+enum class TVAL_InpFldType : uint8_t;
+
 class TSClass_DictionaryRegistrationItem : public TS_Stavix {
   STAVIX_CLASS(TSClass_DictionaryRegistrationItem, TS_Stavix)
  public:
@@ -148,6 +150,15 @@ class TSClass_DictionaryRegistration : public TS_Stavix {
   bool CODEIsMeasurementPointCode(StringView code, StringView dictionaryDesc) const;
   bool CODEIsWellDesignPoint(StringView code, StringView dictionaryDesc) const;
   void GetDefaultLongs(StringView dictionaryDesc, TDictionaryLongList& list, bool addEmptyEntry) const;
+
+  // ---- signs, translation and entry checks of codes
+  TSClass_DictionaryCodeDef* SIGN_CalculateSingleSign(StringView code, StringView dictionaryDesc, uint16_t languageId,
+                                                      TDrawSign& createdSign, bool& topDepthOnly) const;
+  static void PrepareRussianGrammatik();
+  String TRANSLATE_Content(StringView dicDesc, StringView content, TWB_WhatText what, TSVO_TransOpts options) const;
+  bool ValidateDictionary(TVAL_InpFldType inpFldType, StringView fieldData, TTS_ValidInfo& info);
+  bool ValidateMultiCode(StringView fieldData, const String& dictionary, String& errorMsg);
+  String ValidateMessage_EmptyClass(const TTS_ValidInfo& info) const;
 
   // ---- background loading
   void PreLoadDictionaries(const std::vector<String>& descriptors);

@@ -53,8 +53,8 @@ struct TModelServices {
   // PENDING(dictionaries): the break percentage of a registered dictionary's
   // parameters; false when the dictionary is not registered. Interim: false.
   std::function<bool(const String& descriptor, int32_t& breakProz)> DictionaryBreakProz;
-  // PENDING(dictionaries): translation of coded contents. Interim: the
-  // content unchanged.
+  // Translation of coded contents: answered by the dictionaries' code
+  // translation (RegisterDictionaryCutServices). Unset: the content unchanged.
   std::function<String(const TFieldTranslateRequest& request)> TranslateContent;
   // PENDING(dictionaries): the formula evaluator: the numeric value of a
   // formula text (a text or truth-valued formula gives 0); false when it
@@ -69,8 +69,9 @@ struct TModelServices {
   // PENDING(service): the main configuration's laboratory-solution switch.
   // Interim: off.
   std::function<bool()> LaborSolution;
-  // PENDING(dictionaries): whether the dictionary lists the code type among
-  // the code types of a content. Interim: false.
+  // Whether the dictionary lists the code type among the code types of a
+  // content: answered by the dictionaries' code types
+  // (RegisterDictionaryCutServices). Unset: false.
   std::function<bool(const String& descriptor, const String& content, int32_t codeTypeNumber)> DictionaryHasCodeType;
   // PENDING(model statistics): the statistic macro of a table field
   // excluding one record. Interim: an empty text.
@@ -135,7 +136,8 @@ enum TSVO_TransOpt : int {
   to_StringInApostroph,
   to_DateToFloat,
   to_AppendBlanks,
-  to_OnlyKlarTexte
+  to_OnlyKlarTexte,
+  to_UseInputLanguage
 };
 using TSVO_TransOpts = uint32_t;
 constexpr TSVO_TransOpts TransOpt(TSVO_TransOpt o) { return 1u << o; }
