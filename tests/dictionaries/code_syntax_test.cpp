@@ -126,6 +126,23 @@ TEST_F(CodeSyntax, SpellMarks) {
   EXPECT_EQ(spell.FSpellElements[1]->ErrorString, u"P");
 }
 
+TEST_F(CodeSyntax, SpellMarksWarnOfCodesOutsideTheInputCategory) {
+  Code(*soil_, u"G")->SetCodeCategories(u"field,lab");
+  Code(*soil_, u"S")->SetCodeCategories(u"lab");
+  TStavixEditSpellChecker spell;
+  spell.FContent = u"G,S,T";
+  TTS_ValidInfo info;
+  info.InFieldDictionaryRestriction.InputCategory = u"FIELD";
+  soil_->SYNTAX_CodeSpell(spell, info);
+  ASSERT_EQ(spell.FSpellElements.size(), 1u);
+  EXPECT_EQ(spell.FSpellElements[0]->ErrorPosition, 2);
+  EXPECT_EQ(spell.FSpellElements[0]->ErrorType, 1);
+  // The field check accepts the code and leaves the warning of the last part.
+  info.InFieldMaxLen = 20;
+  EXPECT_TRUE(soil_->SYNTAX_CheckField(u"G,S", info));
+  EXPECT_TRUE(info.InFieldDictionaryRestriction.InputCategoryWarning);
+}
+
 TEST_F(CodeSyntax, EntriesByInputType) {
   TTS_ValidInfo info;
   info.InFieldDictionary = u"SOIL";

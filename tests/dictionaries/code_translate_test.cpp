@@ -1,5 +1,6 @@
 // Translation of coded contents into long and norm texts.
 #include "code_fixture.h"
+#include "dictionaries/DictionaryServices.h"
 #include "model/ModelServices.h"
 
 namespace stavix::test {
@@ -78,6 +79,21 @@ TEST_F(CodeTranslation, LanguagesAndSEPFields) {
   EXPECT_EQ(sep_->TRANSLATE_Content(u"S:q,P:G-S,F:br", 0, TWB_WhatText::Klartext, kBlanks, true, 2),
             u"Quaternary, gravel to sand, brown");
   EXPECT_EQ(sep_->TRANSLATE_Content(u"x,G", 0, TWB_WhatText::Klartext, kNone, true, 0), u"own x,G");
+}
+
+TEST_F(CodeTranslation, LongTextsInTheDataInputLanguage) {
+  auto& sets = DictionaryTableSetServices();
+  sets.PrepareSearchIDs = [](TResourceLanguage language, std::vector<uint16_t>& ids) {
+    if (language == TResourceLanguage::sstr_english) ids = {8, 7};
+  };
+  const TResourceLanguage before = DataInputLanguage();
+  SetDataInputLanguage(TResourceLanguage::sstr_english);
+  Code(*soil_, u"G")->CodeDefs()->LanguageCodeDefNeeded(7)->SetLong(u"Kies [alt]");
+  EXPECT_EQ(Code(*soil_, u"G")->FindTranslationLongForInputLanguage(), u"Kies");
+  EXPECT_EQ(Code(*soil_, u"S")->TranslationInputLong(), u"Sand");
+  EXPECT_EQ(soil_->TRANSLATE_Content(u"G,S", TWB_WhatText::Klartext, TransOpt(to_UseInputLanguage)), u"Kies,S");
+  SetDataInputLanguage(before);
+  sets.PrepareSearchIDs = nullptr;
 }
 
 TEST_F(CodeTranslation, RegistrationAndModelHook) {
