@@ -63,13 +63,17 @@ String SEPFieldDictionaryDescriptor(StringView field, int kind) {
   return sg;
 }
 
-size_t ShortestCodePrefix(const TSClass_Dictionary& d, StringView text, TDictionaryQueryRestriction* restriction) {
-  // No code is longer than the longest code: longer beginnings are not tried.
+size_t LongestCodeLength(const TSClass_Dictionary& d) {
   size_t longest = 0;
   auto* codes = d.GetCodes();
   for (int i = 0; i < codes->Count(); ++i)
     if (auto* c = codes->CodeAt(i)) longest = std::max(longest, c->Code().size());
-  for (size_t n = 1; n <= std::min(longest, text.size()); ++n) {
+  return longest;
+}
+
+size_t ShortestCodePrefix(const TSClass_Dictionary& d, StringView text, TDictionaryQueryRestriction* restriction,
+                          size_t longestCode) {
+  for (size_t n = 1; n <= std::min(longestCode, text.size()); ++n) {
     String fz(u" ");
     if (d.SEARCH_CODEExt(text.substr(0, n), fz, restriction)) return n;
   }
@@ -185,7 +189,8 @@ void TDictionaryParseHelper::NextCut(StringView dictionaryDesc, bool useTheSEP, 
       LenKorr = 0;
     }
     if (kind == dck_Code && FieldZAn && IsPrefixKind(VCutCode)) kind = VCutCode;
-    if (kind == dck_Code) kind += sepDefWB;
+    // Default fields are 0..9; another value chooses none.
+    if (kind == dck_Code && sepDefWB > 0 && sepDefWB <= 9) kind += sepDefWB;
     if (IsSEPKind(kind)) {
       const String fieldDesc = SEPFieldDictionaryDescriptor(d->GetDescription()->Descriptor(), kind);
       if (auto* f = registration_->GetDictionaryByDescriptor(fieldDesc)) SEPWB = f->GetDescription()->Descriptor();

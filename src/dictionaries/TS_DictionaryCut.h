@@ -30,10 +30,13 @@ enum TDictionaryCutKind : uint8_t {
 // dictionary descriptor; empty for other kinds.
 String SEPFieldDictionaryDescriptor(StringView fieldDictionary, int kind);
 
-// The length of the shortest beginning of text that is a code of the
-// dictionary (under the restriction when given); 0 when none is.
+// The length of the longest code of the dictionary.
+size_t LongestCodeLength(const TSClass_Dictionary& dictionary);
+// The length of the shortest beginning of text, up to longestCode
+// characters, that is a code of the dictionary (under the restriction when
+// given); 0 when none is.
 size_t ShortestCodePrefix(const TSClass_Dictionary& dictionary, StringView text,
-                          TDictionaryQueryRestriction* restriction);
+                          TDictionaryQueryRestriction* restriction, size_t longestCode);
 
 class TDictionaryParseHelper {
  public:

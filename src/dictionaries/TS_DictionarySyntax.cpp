@@ -90,8 +90,9 @@ bool TSClass_Dictionary::SYNTAX_CheckConcatCode(TDictionaryParseHelper& cutter, 
   String fz(1, cutter.FZ);
   if (SEARCH_CODEExt(cutter.CutTeil, fz, &r)) return true;
   StringView rest(cutter.CutTeil);
+  const size_t longest = LongestCodeLength(*this);
   while (!rest.empty()) {
-    const size_t n = ShortestCodePrefix(*this, rest, &r);
+    const size_t n = ShortestCodePrefix(*this, rest, &r, longest);
     if (n == 0) return SYNTAX_CheckSimpleNumber(cutter.CutTeil);
     rest.remove_prefix(n);
   }

@@ -167,8 +167,9 @@ struct TTranslation {
       part = adjective ? Adjective(text) : text;
     } else {
       StringView rest(c);
+      const size_t longest = LongestCodeLength(d);
       while (!rest.empty()) {
-        size_t n = ShortestCodePrefix(d, rest, nullptr);
+        size_t n = ShortestCodePrefix(d, rest, nullptr, longest);
         if (n == 0) n = rest.size();
         const StringView piece = rest.substr(0, n);
         last = CodeText(d, piece, cutter, text);

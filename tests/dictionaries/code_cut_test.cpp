@@ -67,6 +67,7 @@ TEST_F(CodeCut, PartsOfAContent) {
       // A field dictionary that is not loaded leaves the part with the field's own.
       {u"SGBESCH", u"G:x", true, 2, {u"6:x@SGBESCH"}},
       {u"SGBESCH", u"x", true, 0, {u"3:x@SGBESCH"}},
+      {u"SGBESCH", u"x", true, 255, {u"3:x@SGBESCH"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Walk(c.Desc, c.Content, c.Sep, c.DefWB), c.Parts) << ToUtf8(c.Content);
 }
