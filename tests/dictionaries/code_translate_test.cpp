@@ -1,4 +1,6 @@
 // Translation of coded contents into long and norm texts.
+#include <thread>
+
 #include "code_fixture.h"
 #include "dictionaries/DictionaryServices.h"
 #include "model/ModelServices.h"
@@ -109,6 +111,29 @@ TEST_F(CodeTranslation, RegistrationAndModelHook) {
   EXPECT_EQ(ModelTranslateContent(q), u"gravel, sand");
   q.DictionaryDesc = u"NONE";
   EXPECT_EQ(ModelTranslateContent(q), u"P:G,S");
+  ModelServices().TranslateContent = nullptr;
+  ModelServices().DictionaryHasCodeType = nullptr;
+}
+
+TEST_F(CodeTranslation, ModelHookLoadsARegisteredDictionaryOnceForParallelRequests) {
+  auto file = MakeDictionary(u"ROCK", {{u"G", u"Granite"}, {u"B", u"Basalt"}});
+  file->GetDescription()->SetDelimiters(u",;-");
+  file->SaveStavixClassToFile(ToUtf8(syslib_ + u"ROCK.SSD"));
+  registration_->AddRegistrationItem(u"ROCK", u"Rocks", u",;-", 0, 1, u"");
+  RegisterDictionaryCutServices([]() { return current_; });
+  const int before = registration_->LoadedDictionaryCount();
+  std::vector<String> results(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < results.size(); ++i)
+    threads.emplace_back([&results, i] {
+      TFieldTranslateRequest q;
+      q.Content = i % 2 ? u"G,B" : u"B-G";
+      q.DictionaryDesc = u"ROCK";
+      results[i] = ModelTranslateContent(q);
+    });
+  for (auto& t : threads) t.join();
+  for (size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i], i % 2 ? u"Granite,Basalt" : u"Basalt-Granite");
+  EXPECT_EQ(registration_->LoadedDictionaryCount(), before + 1);
   ModelServices().TranslateContent = nullptr;
   ModelServices().DictionaryHasCodeType = nullptr;
 }
