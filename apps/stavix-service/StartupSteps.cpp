@@ -2,6 +2,7 @@
 
 #include "core/TS_OBJ.h"
 #include "dictionaries/DictionaryFormulaServices.h"
+#include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/DictionaryServices.h"
 #include "dictionaries/DictionaryRegistrationServices.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
@@ -76,6 +77,7 @@ void RegisterStartupSteps() {
     TSClass_Databases* databases = root ? root->GetDatabases() : nullptr;
     return databases ? databases->FindProject(databaseName, projectID) : nullptr;
   };
+  RegisterDictionaryCutServices(SystemDictionaryRegistration);
   TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
     return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
   };

@@ -17,6 +17,8 @@
 #include "core/TS_OBJ.h"
 #include "core/TS_ValidInfo.h"
 #include "model/TS_FieldDef.h"
+#include "dictionaries/SignParts.h"
+#include "model/ModelServices.h"
 
 namespace stavix {
 
@@ -24,6 +26,7 @@ class TSClass_Dictionary;
 class TSClass_DictionaryCode;
 class TSClass_StavixTree;
 class TSDODatabase;
+class TDictionaryParseHelper;
 
 // Whether the stream, from its position, begins with the header of the
 // identifier (any old stream class id); the position is kept.
@@ -115,6 +118,10 @@ class TSClass_DictionaryCodeSign : public TS_Stavix {
   uint8_t BarWide() const { return GetPVByte(6); }
   String PercentFormula() const { return GetPVString(7); }
   bool Transparent() const { return GetPVBoolean(8); }
+
+  // Fill sign and sign library (code types and signs).
+  TDrawSign GetDrawSign() const;
+  String SignTableNeeded() const;
 };
 
 class TSClass_DictionaryCodeGraphic : public TS_Stavix {
@@ -252,6 +259,14 @@ class TSClass_DictionaryCode : public TS_Stavix {
   // translated text already in the list becomes "text [code]".
   void AddLongToList(bool useDefaultLong, const std::vector<uint16_t>& longSearchIDs,
                      std::vector<std::pair<String, TSClass_DictionaryCode*>>& list) const;
+
+  // Translated texts (code translation). Language 0: the default definition.
+  String TranslationLong(uint16_t languageId) const;
+  String TranslationLong(uint16_t languageId, bool useInputLanguage) const;
+  String FindTranslationLong(const std::vector<uint16_t>& languageIds) const;
+  String FindTranslationLongForInputLanguage() const;
+  String TranslationInputLong() const;
+  String TranslationNorm(uint16_t languageId) const;
 };
 
 // Default long text and index of the code that owns it.
@@ -553,6 +568,45 @@ class TSClass_Dictionary : public TS_Stavix {
   String ZAZI_GetDGK5(double rw, double hw) const;
   // Refills the codes from the codes of the source whose database form is the code.
   void ZAZI_ReplaceDGK5R(const TSClass_Dictionary& sourceDictionary);
+  // ---- code cutting, types, translation and syntax checks
+  String EDIT_RecodeCodes(StringView fieldData, bool useTheSEP, int32_t sepDefWB) const;
+  uint32_t TYPES_GetTypeIDByTypeOption(uint32_t typeOption) const;
+  uint32_t TYPES_GetTypeOptionOfType(uint32_t typeId) const;
+  String TYPES_GetCodeTypeName(uint32_t typeId) const;
+  String TYPES_GetTypeNames(const TSClass_IDList* types) const;
+  uint32_t TYPES_GetTypeID(StringView typeName) const;
+  TSClass_IDList* TYPES_GetCodeTypes(StringView code) const;
+  bool TYPES_CodeHasTypeNameInList(StringView code, StringView typeName, int typeListNr) const;
+  int32_t TYPES_GetSampleTypeNumber(StringView testType) const;
+  bool TYPES_HasTypeWithTypeOption(const TSClass_IDList* typeList, uint32_t typeOption) const;
+  void TYPES_GetCodesByTypeList(int compareList, const std::vector<String>& types, std::vector<String>& list,
+                                bool onlyCodes) const;
+  void TYPES_GetTypeList(const TSClass_IDList* types, std::vector<String>& list, bool withDescNumb) const;
+  void TYPES_DefineNumberType(TSClass_DictionaryCodeTypes& types) const;
+  String PARAMS_GetNumberTranslation(int32_t number, uint16_t languageId, TDictCodeTranslateNumberType numberType) const;
+  String PARAMS_GetNormExtension(int32_t number, uint16_t languageId) const;
+  int32_t PARAMS_GetProzent(int32_t number) const;
+  int32_t PARAMS_GetBreakProzent() const;
+  String PARAMS_GetPlusTranslation(uint16_t languageId, TWB_WhatText what) const;
+  String PARAMS_GetMinusTranslation(uint16_t languageId, TWB_WhatText what) const;
+  void PARAMS_PrepareAllowedNumbers() { PrepareZahlRange(); }
+  String TRANSLATE_Content(StringView content, uint16_t languageId, TWB_WhatText what, TSVO_TransOpts options,
+                           bool useTheSEP, int32_t sepDefWB) const;
+  String TRANSLATE_Content(StringView content, TWB_WhatText what, TSVO_TransOpts options) const;
+  bool TRANSLATE_GroundWater(uint16_t trcDrv, TDictionaryParseHelper& cutter, double& alg, int32_t& drawType,
+                             int32_t& drawColor, String& klarText, String& zusText, String& gesamtangabe) const;
+  bool SYNTAX_CheckField(StringView fieldContent, TTS_ValidInfo& info) const;
+  bool SYNTAX_CheckCode(TDictionaryParseHelper& cutter, TTS_ValidInfo& info) const;
+  bool SYNTAX_CheckSingleCode(TDictionaryParseHelper& cutter, TTS_ValidInfo& info) const;
+  bool SYNTAX_CheckConcatCode(TDictionaryParseHelper& cutter, TTS_ValidInfo& info) const;
+  bool SYNTAX_CheckSimpleNumber(StringView s) const;
+  bool SYNTAX_CheckLong(StringView longText, bool longEdit, TTS_ValidInfo& info) const;
+  void SYNTAX_CodeSpell(TStavixEditSpellChecker& spell, TTS_ValidInfo& info) const;
+  bool SYNTAX_CheckSEP3KA4(StringView inp, TTS_ValidInfo& info) const;
+  bool VALID_IsValidCode(const TSClass_DictionaryCode& code, TTS_ValidInfo& info) const;
+  bool VALID_IsValidDefaultLong(const TSClass_DictionaryCode& code, TTS_ValidInfo& info) const;
+  bool VALID_IsValidTypeParam(const TSClass_DictionaryTypeParam& param, TTS_ValidInfo& info) const;
+  bool VALID_IsValidParam(const TSClass_DictionaryParam& param, TTS_ValidInfo& info) const;
 
  private:
   // Whether default long texts serve for the list language, else the search ids.

@@ -24,6 +24,7 @@ namespace stavix {
 
 class TSDODatabase;
 class TSDOBASDatabase;
+enum class TVAL_InpFldType : uint8_t;
 
 class TSClass_DictionaryRegistrationItem : public TS_Stavix {
   STAVIX_CLASS(TSClass_DictionaryRegistrationItem, TS_Stavix)
@@ -171,6 +172,14 @@ class TSClass_DictionaryRegistration : public TS_Stavix {
   // The database state of an item (load success, error text, database),
   // read and written under one lock.
   bool DatabaseLoadSucceeded(StringView descriptor) const;
+  // ---- signs, translation and entry checks of codes
+  TSClass_DictionaryCodeDef* SIGN_CalculateSingleSign(StringView code, StringView dictionaryDesc, uint16_t languageId,
+                                                      TDrawSign& createdSign, bool& topDepthOnly) const;
+  static void PrepareRussianGrammatik();
+  String TRANSLATE_Content(StringView dicDesc, StringView content, TWB_WhatText what, TSVO_TransOpts options) const;
+  bool ValidateDictionary(TVAL_InpFldType inpFldType, StringView fieldData, TTS_ValidInfo& info);
+  bool ValidateMultiCode(StringView fieldData, const String& dictionary, String& errorMsg);
+  String ValidateMessage_EmptyClass(const TTS_ValidInfo& info) const;
 
   // ---- background loading
   void PreLoadDictionaries(const std::vector<String>& descriptors);

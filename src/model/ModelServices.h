@@ -56,8 +56,8 @@ struct TModelServices {
   // the dictionary is not registered (answered by the dictionaries area).
   // Unset: false.
   std::function<bool(const String& descriptor, int32_t& breakProz)> DictionaryBreakProz;
-  // PENDING(dictionaries): translation of coded contents. Interim: the
-  // content unchanged.
+  // Translation of coded contents: answered by the dictionaries' code
+  // translation (RegisterDictionaryCutServices). Unset: the content unchanged.
   std::function<String(const TFieldTranslateRequest& request)> TranslateContent;
   // The formula evaluator (answered by the dictionaries' formula services):
   // the numeric value of a formula text (a text or truth-valued formula
@@ -72,8 +72,9 @@ struct TModelServices {
   // PENDING(service): the main configuration's laboratory-solution switch.
   // Interim: off.
   std::function<bool()> LaborSolution;
-  // PENDING(dictionaries): whether the dictionary lists the code type among
-  // the code types of a content. Interim: false.
+  // Whether the dictionary lists the code type among the code types of a
+  // content: answered by the dictionaries' code types
+  // (RegisterDictionaryCutServices). Unset: false.
   std::function<bool(const String& descriptor, const String& content, int32_t codeTypeNumber)> DictionaryHasCodeType;
   // PENDING(model statistics): the statistic macro of a table field
   // excluding one record. Interim: an empty text.
@@ -138,7 +139,8 @@ enum TSVO_TransOpt : int {
   to_StringInApostroph,
   to_DateToFloat,
   to_AppendBlanks,
-  to_OnlyKlarTexte
+  to_OnlyKlarTexte,
+  to_UseInputLanguage
 };
 using TSVO_TransOpts = uint32_t;
 constexpr TSVO_TransOpts TransOpt(TSVO_TransOpt o) { return 1u << o; }
