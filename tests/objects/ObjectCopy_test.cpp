@@ -3,7 +3,9 @@
 // PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "ObjectStoreFixture.h"
 #include "core/EStavixError.h"
@@ -236,6 +238,16 @@ TEST_P(ObjectCopy, AProjectCopyKeepsEveryLocationID) {
   Store(9, u"Borehole nine");
   AddDocument(5, u"Field notes");
   AddDocument(-1, u"Site report");
+  {
+    auto defaults = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    project->LOCDEF_LoadDefaults(kType, *defaults);
+    TSClass_Record* r = defaults->TABLES_TableNeeded(u"TLHEAD")->AppendObjectRecord(false);
+    r->RecordID = 1;
+    r->SetValueByFieldName(u"REMARK", u"drilled dry");
+    defaults->TABLES_SetAllUpdStatus();
+    project->LOCDEF_StoreDefaults(*defaults);
+    ASSERT_EQ(Of(*db, u"STAVIX_DEF_TLHEAD", u"PRJ001"), 1);
+  }
   const uint8_t documents = uint8_t(TCopyObjectOption::cpop_documents);
   struct Case {
     Target target;
@@ -259,6 +271,7 @@ TEST_P(ObjectCopy, AProjectCopyKeepsEveryLocationID) {
       EXPECT_EQ(Of(d, u"STAVIX_LOC_TLVTI", c.id, at), 1001) << loc;
     }
     EXPECT_EQ(Of(d, u"STAVIX_LOC_TLHEAD", c.id, u"LOCID = 5 AND LONGNAME = 'Borehole five'"), 1);
+    EXPECT_EQ(Of(d, u"STAVIX_DEF_TLHEAD", c.id, u"LOCID = 9999 AND REMARK = 'drilled dry'"), 1) << "the defaults";
     EXPECT_EQ(d.INFO_LocationHasADC(c.id, 5), c.options != 0);
     EXPECT_EQ(d.INFO_LocationHasADC(c.id, 2), false);
     EXPECT_EQ(d.INFO_ProjektHasADC(c.id), c.options != 0);
@@ -323,6 +336,49 @@ TEST_P(ObjectCopy, AProjectCopySkipsStoredCalculationResults) {
   EXPECT_EQ(Of(d, u"STAVIX_LOC_GRHEAD", u"PRJ002", u"LOCID = 1 AND OBJECTOPT = 1"), 1);
   EXPECT_EQ(Of(d, u"STAVIX_LOC_LOCREG", u"PRJ002", u"LOCID = 2"), 0) << "a stored result is not copied";
   EXPECT_EQ(Of(d, u"STAVIX_LOC_LOCREG", u"PRJ002", u"LOCID = 3"), 1);
+}
+
+// Writers with connections of their own copy objects into the same project
+// at the same time: every copy gets an id of its own.
+TEST_P(ObjectCopy, ParallelCopiesGetDistinctIDs) {
+  // every PostgreSQL connection of the test support opens a database of its own
+  if (GetParam() != "SQLite") GTEST_SKIP() << "one shared database is needed";
+  Store(9, u"Borehole nine");
+  constexpr int kThreads = 4;
+  constexpr int kEach = 3;
+  struct Writer {
+    std::unique_ptr<TPJO_Database> connection;
+    StavixPtr<TSClass_DatabaseProject> source, destination;
+    StavixPtr<TSClass_StavixObject> object;
+  };
+  std::vector<Writer> writers(kThreads);
+  for (Writer& w : writers) {
+    w.connection = Connect(false);
+    ASSERT_NE(w.connection, nullptr);
+    w.source = Project(*w.connection, u"PRJ001");
+    w.destination = Project(*w.connection, u"PRJ002");
+    w.object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    w.source->OBJECT_LoadByID(*w.object, 9, TTableTypeSet(), TTableTypeSet());
+    w.destination->PROJECT_PrepareCopyObjects(kType, w.connection->DatabaseOTD());
+  }
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (Writer& w : writers)
+    threads.emplace_back([&] {
+      try {
+        for (int k = 0; k < kEach; ++k) w.source->OBJECT_CopyObject(*w.destination, *w.object);
+      } catch (const std::exception& e) {
+        ++failures;
+        ADD_FAILURE() << ToUtf8(GetErrorTextOneLine(e));
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(Of(*db, u"STAVIX_LOC_LOCREG", u"PRJ002"), kThreads * kEach);
+  EXPECT_EQ(Of(*db, u"STAVIX_LOC_LOCREG", u"PRJ002", u"LOCID BETWEEN 1 AND " + IntToStr(kThreads * kEach)),
+            kThreads * kEach);
+  EXPECT_EQ(Of(*db, u"STAVIX_LOC_TLLAYER", u"PRJ002"), 3 * kThreads * kEach);
+  writers.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ObjectCopy, ::testing::Values("SQLite", "PostgreSQL"),
