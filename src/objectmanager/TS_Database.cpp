@@ -194,8 +194,7 @@ void TSClass_Database::PROJECT_Duplicate(TSClass_DatabaseProject& source, TSClas
     const TObjectManagerServices& services = ObjectManagerServices();
     if ((options & cpop_measurements) && services.AddMeasurementDataTypes)
       services.AddMeasurementDataTypes(source, destination);
-    if (!services.CopyProject) throw EStavixError::CreateResFmt(kOMMsgNotAvailable, {u"PROJECT_CopyProject"});
-    services.CopyProject(source, *copy, options);
+    source.PROJECT_CopyProject(*copy, TCopyObjectOptions(options & 0xFFu));
   } catch (...) {
     destination.PROJECT_Close(copy);
     throw;

@@ -48,12 +48,6 @@ struct TObjectManagerServices {
   // insert marks the step with message 4700.
   std::function<String(TSClass_DatabaseProject& project, int32_t presetLocationID, const String& classXML)>
       InsertDatabaseObject;
-  // Copies the source project into the destination project (options: bit 1
-  // documents, bit 2 measurements).
-  // PENDING(projectstore): copying a project's objects; until then a
-  // duplication raises message 60342 naming PROJECT_CopyProject.
-  std::function<void(TSClass_DatabaseProject& source, TSClass_DatabaseProject& destination, uint32_t options)>
-      CopyProject;
   // Adds the measurement data types of the source project to the destination database.
   // PENDING(measurements): the measurement data types; until then nothing is added.
   std::function<void(TSClass_DatabaseProject& source, TSClass_Database& destination)> AddMeasurementDataTypes;

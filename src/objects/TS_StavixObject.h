@@ -124,6 +124,20 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   bool TABLES_HasWellVersions() const override;
   bool DATASEQ_HasBlobs() const override;
 
+  // --- taking over another object's data ---
+  void TABLES_AssignMapObjectType(TPJO_LocationObject& source, bool clearSourceTableData) override;
+  // The head values of the source's checked general-data structures, field
+  // by field, into this object's fields of the same names.
+  void TABLES_AssignGENDATA(TPJO_LocationObject& source);
+  // The class data of the source's tables whose structures have class data.
+  void TABLES_AssignClassData(TPJO_LocationObject& source);
+  // The records of the source's table into this object's table of the
+  // destination descriptor, value by value for the fields of the same name
+  // whose definitions accept the source's data; the record ids are kept.
+  void TABLES_AssignDataByFieldName(TPJO_LocationObject& source, const String& sourceDescriptor,
+                                    const String& destinationDescriptor);
+  bool TOLVAN_IsResultObject() const override;
+
   // The register values of the object (head table values and parameters).
   TPJO_LocRegObjectData LOCREG_ObjectData() const;
   // The general-data (type 1) table of the object, or nullptr.

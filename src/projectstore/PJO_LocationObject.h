@@ -72,6 +72,16 @@ class TPJO_LocationObject {
   virtual bool TABLES_HasWellVersions() const = 0;
   // The object keeps the values of its data sequences in BLOBs.
   virtual bool DATASEQ_HasBlobs() const = 0;
+
+  // --- taking over another object's data ---
+  // Takes over the source's general data field by field, its class data,
+  // and every other data table by field names (replacing this object's
+  // records of that table); with the clear flag the source's copied tables
+  // are emptied afterwards.
+  virtual void TABLES_AssignMapObjectType(TPJO_LocationObject& source, bool clearSourceTableData) = 0;
+  // True for a stored result of the calculation module: one of its result
+  // object types with the general-data value OBJECTOPT 2.
+  virtual bool TOLVAN_IsResultObject() const = 0;
 };
 
 // The location-object part of an object, or nullptr.

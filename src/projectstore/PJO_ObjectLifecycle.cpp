@@ -50,27 +50,21 @@ int32_t TSClass_DatabaseProject::OBJECT_GetFirstFreeID() {
   return db.GetFreeID(db.SDO_GetPrefixTabName(u"LOC_LOCREG"), u"LOCID", ProjectIDClausel(), LastLocRegLocID);
 }
 
-namespace {
-
-// The first free id as a new object may take it: 2012 when none is left.
-int32_t NextNewLocationID(TSClass_DatabaseProject& project) {
-  const int16_t id = int16_t(project.OBJECT_GetFirstFreeID());
+int32_t TSClass_DatabaseProject::OBJECT_NewLocationID() {
+  const int16_t id = int16_t(OBJECT_GetFirstFreeID());
   if (id <= 0 || id > kPJOMaxLocationID) throw EStavixError::CreateRes(2012);
   return id;
 }
 
-// True when the project's register holds a row of the location.
-bool RegisterRowExists(TSClass_DatabaseProject& project, int32_t locationID) {
+bool TSClass_DatabaseProject::LOCREG_HasLocation(int32_t locationID) {
   try {
-    TPJO_Database& db = project.NeedDatabase();
-    return db.GetRecordCount(db.SDO_GetPrefixTabName(u"LOC_LOCREG"), u"LOCID",
-                             project.SQL_GetLocIDClausel(locationID), TSDO_Distinct::tsdod_All) > 0;
+    TPJO_Database& db = NeedDatabase();
+    return db.GetRecordCount(db.SDO_GetPrefixTabName(u"LOC_LOCREG"), u"LOCID", SQL_GetLocIDClausel(locationID),
+                             TSDO_Distinct::tsdod_All) > 0;
   } catch (const std::exception&) {
     return false;
   }
 }
-
-}  // namespace
 
 // ================================================================ new objects
 
@@ -108,7 +102,7 @@ int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitTy
       int32_t id = locationID;
       try {
         db.SDO_InTransaction([&] {
-          if (id == -1) id = NextNewLocationID(*this);
+          if (id == -1) id = OBJECT_NewLocationID();
           object->RUNTIME_InitialisationLoadFromProject(DatabaseName(), ProjectID(), id, *DatabaseOTD(), objectType,
                                                         String(), 0);
           String longName = GetMessage(2318);
@@ -135,7 +129,7 @@ int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitTy
         });
       } catch (const std::exception&) {
         // another writer took the id first: the next one
-        if (locationID == -1 && id > 0 && attempt < kPJONewIDAttempts && RegisterRowExists(*this, id)) continue;
+        if (locationID == -1 && id > 0 && attempt < kPJONewIDAttempts && LOCREG_HasLocation(id)) continue;
         throw;
       }
       RaiseLastLocID(id);
@@ -169,7 +163,7 @@ void TSClass_DatabaseProject::OBJECT_Import(int32_t locationID, TPJO_LocationObj
   try {
     if (id != -1) CheckCallerLocationID(id);
     db.SDO_InTransaction([&] {
-      if (id == -1) id = NextNewLocationID(*this);
+      if (id == -1) id = OBJECT_NewLocationID();
       object.SetLocationDatabaseName(DatabaseName());
       object.INVID_SetLocation(ProjectID(), id);
       if (HasOption(options, TPJO_ImportLOCOption::ilo_RemoveLink)) {
@@ -197,7 +191,7 @@ void TSClass_DatabaseProject::OBJECT_Import(int32_t locationID, TPJO_LocationObj
     // The transaction took back what the import wrote; rows of this import
     // that a rollback could not take back are deleted. A register row of the
     // id that this import did not write belongs to another object.
-    if (registered && RegisterRowExists(*this, id)) {
+    if (registered && LOCREG_HasLocation(id)) {
       try {
         OBJECT_DeleteObject(id, uint8_t(TPJ_DeleteObjectOption::doopt_WithoutMeasurements));
       } catch (const std::exception& cleanUp) {

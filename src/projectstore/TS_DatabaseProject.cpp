@@ -5,6 +5,7 @@
 #include "core/TS_ObjectPath.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SQQuery.h"
+#include "model/TS_TableStructures.h"
 
 namespace stavix {
 
@@ -159,12 +160,36 @@ void TSClass_DatabaseProject::ObjectPathInsertObject(uint16_t classId, TSClass_S
 
 // ================================================================ object types
 
+namespace {
+
+// The structures of a newly registered object type come with the table
+// checks of the definitions they were taken from: this database checks its
+// own tables.
+void ForgetTableChecks(TSClass_ObjectTypeDefinitions& otd, const String& objectType) {
+  const TSClass_ObjectType* type = otd.FindObjectType(objectType, false);
+  if (!type) return;
+  for (const String& name : type->GetTableNames()) {
+    TSClass_TableStructure* s = otd.TableStructureByDescriptor(name);
+    if (!s) continue;
+    s->StructurePhysicalChecked = false;
+    s->DefaultTableChecked = false;
+    s->HistoryTableChecked = false;
+    s->HistoryTableFieldDefs.reset();
+    s->HistoryLastID = 0;
+    s->ClassTableChecked = false;
+    s->ClassTableFieldDefs.reset();
+  }
+}
+
+}  // namespace
+
 void TSClass_DatabaseProject::PROJECT_RegisterLocType(const String& objectType, TSClass_ObjectTypeDefinitions* source,
                                                       const std::vector<String>& tablesToSkip,
                                                       const std::vector<String>& tablesToLoad,
                                                       TObjectTypeRegisterOptions options) {
   TPJO_Database& db = NeedDatabase();
   if (!db.LOCTYPE_Register(objectType, source, options, tablesToLoad, tablesToSkip)) return;
+  ForgetTableChecks(*db.DatabaseOTD(), objectType);
   db.PRJDEF_CreateObjectTypeQuery(*PrjDEF, objectType);
   db.PRJDEF_CreateInvTypeQueriesForObjectType(*PrjDEF, objectType);
 }

@@ -116,6 +116,28 @@ inline bool HasOption(uint8_t set, TPJ_DeleteObjectOption o) { return (set & uin
 // The attempts of a new object to get a free location id when other writers take them first.
 inline constexpr int kPJONewIDAttempts = 20;
 
+// What a copy of objects or of a whole project takes along besides the
+// objects (the data types and parameters belong to the measurement data).
+enum class TCopyObjectOption : uint8_t {
+  cpop_documents = 1,
+  cpop_measurements = 2,
+  cpop_addDataTypes = 4,
+  cpop_addParameters = 8
+};
+using TCopyObjectOptions = uint8_t;
+inline bool HasOption(uint8_t set, TCopyObjectOption o) { return (set & uint8_t(o)) != 0; }
+// What a copy uses of the measurement data.
+struct TObjectCopyServices {
+  // Copies the measurement data of the object type's location of the source
+  // project to the location of the destination project.
+  // PENDING(measurements): the measurement data; until then nothing is copied.
+  std::function<void(TPJO_Database& source, TPJO_Database& destination, const String& objectType,
+                     int32_t destinationLocationID, int32_t sourceLocationID, const String& destinationProjectID,
+                     const String& sourceProjectID)>
+      CopyMeasurements;
+};
+TObjectCopyServices& ObjectCopyServices();
+
 // The records a complete rewrite inserts per execution.
 inline constexpr int kPJORewriteBatch = 500;
 
@@ -287,6 +309,32 @@ class TSClass_DatabaseProject : public TS_Stavix {
   void OBJECT_DeleteObject(int32_t locationID, TPJ_DeleteObjectOptions options);
   void OBJECT_DeleteDataBaseRecords(int32_t locationID, const String& objectType);
   void OBJECT_DeleteRegisterRecords(int32_t locationID);
+
+  // --- copying objects and projects ---
+  // Makes the destination a new object of this project (location id 0) of
+  // the source's object type in this database's definitions, holding the
+  // source's data taken over by field names; with the clear flag the
+  // source's tables are emptied.
+  void OBJECT_AssignObjectTypeVersions(TPJO_LocationObject& source, TPJO_LocationObject& destination,
+                                       bool clearSource);
+  // Stores a copy of the source object of this project in the destination
+  // project under the destination's next free location id, with the
+  // location's documents and measurement data, in one transaction of the
+  // destination database: the id is taken inside it (again when another
+  // writer got it first), and a failed copy leaves nothing of the object.
+  void OBJECT_CopyObject(TSClass_DatabaseProject& destination, TPJO_LocationObject& source);
+  // Copies every object of this project into the destination project under
+  // its own location id, then the stored definitions and the project's
+  // documents, in one transaction of the destination database. The object
+  // types are registered and their tables made in the destination first.
+  void PROJECT_CopyProject(TSClass_DatabaseProject& destination, TCopyObjectOptions options);
+  // The objects and object-type defaults of the project copy alone, in one transaction.
+  void PROJECT_CopyObjects(TSClass_DatabaseProject& destination, TCopyObjectOptions options);
+  // The first free location id as a new object may take it; 2012 when none is left.
+  int32_t OBJECT_NewLocationID();
+  // True when the project's register holds a row of the location (false
+  // also when the register cannot be read).
+  bool LOCREG_HasLocation(int32_t locationID);
 
   // --- inventory ids and locks ---
   // The LIKE pattern of the inventory ids of a location: project id, location

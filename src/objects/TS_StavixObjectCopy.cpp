@@ -1,0 +1,126 @@
+// Taking over the data of another location object (of this or another
+// database's definitions of the same object type), as a copy into another
+// project needs it, and the test for stored results of the calculation module.
+#include <algorithm>
+#include <vector>
+
+#include "core/Ext_Str.h"
+#include "model/TS_Table.h"
+#include "model/TS_TableStructures.h"
+#include "objects/TS_StavixObject.h"
+
+namespace stavix {
+
+namespace {
+
+// Record values of field indexes above this are never taken over by name.
+constexpr int kAssignMaxFieldIndex = 1024;
+
+bool IsCheckedStructureOfType(const TSClass_TableStructure& s, int tableType) {
+  return s.ObjectTypeStructureChecked && s.Description()->Tab_Type() == tableType;
+}
+
+}  // namespace
+
+void TSClass_StavixObject::TABLES_AssignGENDATA(TPJO_LocationObject& source) {
+  TSClass_TableStructures& all = *source.LocationDefinitions()->TableStructures();
+  TSClass_TableStructures& own = *ObjectTypeDefinitions()->TableStructures();
+  for (int i = 0; i < all.Count(); ++i) {
+    const TSClass_TableStructure& s = *all.Structure(i);
+    if (!IsCheckedStructureOfType(s, 1)) continue;
+    const String descriptor = s.Description()->Tab_Desc();
+    const TSClass_Table* from = source.TABLES_FindTable(descriptor);
+    const TSClass_Record* values = from && from->RecordCount() > 0 ? from->GetRecord(0) : nullptr;
+    const TSClass_FieldDefs& fields = *s.FieldDefs();
+    // the first two fields are the record keys, never head content
+    for (int f = 2; f < fields.Count(); ++f) {
+      const String name = fields.Field(f)->Field_Name();
+      // the head field of that name, in whichever general-data table of this object holds it
+      for (int k = 0; k < own.Count(); ++k) {
+        const TSClass_TableStructure& mine = *own.Structure(k);
+        if (!IsCheckedStructureOfType(mine, 1) || mine.FieldDefs()->FindFieldIndex(name) < 2) continue;
+        TSClass_Table* head = TABLES_TableNeeded(mine.Description()->Tab_Desc());
+        if (!head) break;
+        TSClass_Record* r = head->RecordCount() > 0 ? head->GetRecord(0) : head->AppendObjectRecord(false);
+        if (r->RecordID <= 0) r->RecordID = 1;
+        r->SetValueByFieldName(name, values ? values->GetValue(name) : String());
+        break;
+      }
+    }
+    if (TSClass_Table* mine = TABLES_FindTable(descriptor)) mine->TableData()->WasUpdateC = true;
+  }
+}
+
+void TSClass_StavixObject::TABLES_AssignClassData(TPJO_LocationObject& source) {
+  TSClass_Tables& tables = *source.LocationTables();
+  TSClass_ObjectTypeDefinitions& sourceDefinitions = *source.LocationDefinitions();
+  for (int i = 0; i < tables.Count(); ++i) {
+    const TSClass_Table& from = *tables.Table(i);
+    const String descriptor = from.Descriptor();
+    const TSClass_TableStructure* s = sourceDefinitions.TableStructureByDescriptor(descriptor);
+    if (!s || !s->ObjectTypeStructureChecked || !s->Description()->HasClassData()) continue;
+    TSClass_Table* mine = TABLES_TableNeeded(descriptor);
+    if (!mine) break;
+    if (!mine->TableStructure()->Description()->HasClassData()) continue;
+    mine->TableData()->WasUpdateC = true;
+    mine->SetTableClassData(from.TableClassData() ? from.TableClassData()->CreateCopy()
+                                                  : TS_Stavix::CreateRoot<TS_Stavix>());
+  }
+}
+
+void TSClass_StavixObject::TABLES_AssignDataByFieldName(TPJO_LocationObject& source, const String& sourceDescriptor,
+                                                        const String& destinationDescriptor) {
+  const TSClass_Table* from = source.TABLES_FindTable(sourceDescriptor);
+  if (!from || from->RecordCount() == 0) return;
+  TSClass_Table* to = TABLES_TableNeeded(destinationDescriptor);
+  if (!to) return;
+  to->TableData()->ClearRecords();
+  const TSClass_FieldDefs& sourceFields = *from->FieldDefs();
+  TSClass_FieldDefs& fields = *to->FieldDefs();
+  // source field index -> this table's field index (-1: not taken over)
+  std::vector<int> map(size_t(std::clamp(sourceFields.Count(), 0, kAssignMaxFieldIndex + 1)), -1);
+  for (size_t i = 2; i < map.size(); ++i) {
+    const TSClass_FieldDef& sf = *sourceFields.Field(int(i));
+    int index = -1;
+    const TSClass_FieldDef* df = fields.FindFieldDef(sf.Field_Name(), index);
+    if (df && index >= 0 && df->CanAssignData(sf)) map[i] = index;
+  }
+  for (int r = 0; r < from->RecordCount(); ++r) {
+    const TSClass_Record& values = *from->GetRecord(r);
+    if (values.IsEmpty()) continue;
+    TSClass_Record* copy = to->TableData()->AppendRecord(values.RecordID, true);
+    for (int v = 0; v < values.ValueCount(); ++v) {
+      const TMEMClass_RecordValue& value = *values.GetRecordValueAt(v);
+      if (value.FieldIndex < map.size() && map[value.FieldIndex] >= 0)
+        copy->AddValue(map[value.FieldIndex], value.Value, value.MesValExt.get());
+    }
+  }
+  to->TableData()->WasUpdateC = true;
+}
+
+void TSClass_StavixObject::TABLES_AssignMapObjectType(TPJO_LocationObject& source, bool clearSourceTableData) {
+  TABLES_AssignGENDATA(source);
+  TABLES_AssignClassData(source);
+  TSClass_Tables& tables = *source.LocationTables();
+  for (int i = 0; i < tables.Count(); ++i) {
+    TSClass_Table& from = *tables.Table(i);
+    if (from.Tab_Type() == 1) continue;
+    const String descriptor = from.Descriptor();
+    TABLES_AssignDataByFieldName(source, descriptor, descriptor);
+    if (clearSourceTableData) from.TableData()->ClearRecords();
+  }
+}
+
+bool TSClass_StavixObject::TOLVAN_IsResultObject() const {
+  const String type = ObjectDescriptor();
+  bool resultType = false;
+  for (const char16_t* t : {u"G1GRACTN", u"G1GRANLY", u"G1GRPANL", u"G1GRGRM"}) resultType |= SameText(type, t);
+  if (!resultType) return false;
+  const TSClass_Table* head = GENDATA_Table();
+  if (!head || head->RecordCount() == 0) return false;
+  const TSClass_Record& r = *head->GetRecord(0);
+  const int k = r.FindFieldIndex(u"OBJECTOPT");
+  return k >= 0 && Ext_Str::Trim(r.GetValue(k)) == u"2";
+}
+
+}  // namespace stavix
