@@ -123,6 +123,7 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   void TABLES_RecodeInputCodes() override;
   bool TABLES_HasWellVersions() const override;
   bool DATASEQ_HasBlobs() const override;
+  TSClass_Tables* TABLES_CategoryTables() const override { return CategorieTables[0].get(); }
 
   // The register values of the object (head table values and parameters).
   TPJO_LocRegObjectData LOCREG_ObjectData() const;

@@ -174,6 +174,8 @@ class TPJO_Database : public TSDOBASDatabase {
   bool LocEditDORA() const;
   bool LocEditLRLP() const;
   bool LocEditZURUV() const;
+  // The database's layers are kept in the tables of the ZORIDO data scheme.
+  bool LocLoadZORIDO() const;
 
   // --- object manager ---
   bool SOM_AddDBQueries() const;

@@ -72,6 +72,8 @@ class TPJO_LocationObject {
   virtual bool TABLES_HasWellVersions() const = 0;
   // The object keeps the values of its data sequences in BLOBs.
   virtual bool DATASEQ_HasBlobs() const = 0;
+  // The category tables the object holds at run time, or nullptr.
+  virtual TSClass_Tables* TABLES_CategoryTables() const { return nullptr; }
 };
 
 // The location-object part of an object, or nullptr.
