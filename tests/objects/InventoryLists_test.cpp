@@ -424,6 +424,44 @@ TEST_P(ResultObjects, AFailedLoadStopsTheReadAndLeavesNoObject) {
   EXPECT_EQ(collection->Count(), 0);
 }
 
+TEST_P(ResultObjects, WithoutObjectsTheClassDataOfTheResultsAreCollected) {
+  TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+  TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(u"G1GRACTN", u"Analysis run", 0);
+  AddStructure(otd, *type, u"G1ACT", u"LOCHEAD", 1)->Description()->SetFlag(10, true);  // the head is class data
+  otd.CheckObjectTypeStructures();
+  db->TABLES_CheckObjectTypeLOCTables(u"G1GRACTN");
+  for (int32_t id : {5, 6}) {
+    TPJO_LocRegObjectData v;
+    v.ProjectID = u"PRJ001";
+    v.LocationID = id;
+    v.ObjectType = u"G1GRACTN";
+    v.InvID = u"PRJ001" + Ext_Str::IntToStrZeroPad(id, 4) + u"LOC000";
+    v.LongName = u"Run " + IntToStr(10 - id);  // 6 sorts first
+    project->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, v);
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    o->RUNTIME_InitialisationLoadFromProject(project->DatabaseName(), u"PRJ001", id, *db->DatabaseOTD(), u"G1GRACTN",
+                                             u"20240101", 0);
+    TSClass_Table* head = o->TABLES_TableNeeded(u"G1ACT");
+    auto data = TS_Stavix::CreateRoot<TSClass_StringList>();
+    data->AddString(u"run " + IntToStr(id));
+    head->SetTableClassData(StavixPtr<TS_Stavix>(data.release()));
+    head->TableData()->WasUpdateC = true;
+    project->OBJECT_Save(*o, 0);
+    Sql(u"INSERT INTO STAVIX_LOC_G1GROOPT (PRJ_ID, LOCID, RECID, OBJECTGUID, OBJECTOPT) VALUES ('PRJ001', " +
+        IntToStr(id) + u", 1, '{A" + IntToStr(id) + u"}', 1)");
+  }
+  auto collection = TS_Stavix::CreateRoot<TSClass_Tables>();
+  project->TOLVAN_ReadObjects(u"G1GRACTN", *collection, false, String(), 0);
+  ASSERT_EQ(collection->Count(), 2);
+  std::vector<std::string> got;
+  for (int i = 0; i < collection->Count(); ++i) {
+    auto* item = dynamic_cast<TSClass_StringList*>(collection->CollectionItemClass(i));
+    ASSERT_NE(item, nullptr);
+    got.push_back(ToUtf8(item->GetString(0)) + " #" + std::to_string(item->SortID));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"run 6 #1", "run 5 #2"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, InventoryLists, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto& info) { return info.param; });
 INSTANTIATE_TEST_SUITE_P(Backends, ResultObjects, ::testing::Values("SQLite", "PostgreSQL"),
