@@ -207,14 +207,17 @@ void TSClass_ObjectTypeDefinitions::SaveUpdates(const String& destinationFolder)
 void TSClass_ObjectTypeDefinitions::AddObjectTypeDef(const TSClass_ObjectTypeDefinitions& source,
                                                      StringView objectTypeDescriptor) {
   if (FindObjectType(objectTypeDescriptor, false)) return;
-  TSClass_ObjectType* st = source.FindObjectType(objectTypeDescriptor, false);
-  if (!st) return;
   SchemaWriteLock lock(*this);
   SchemaReadLock sourceLock(source);
+  // another thread may have added it while this one waited for the lock
+  if (ObjectTypes()->ObjectTypeByDescriptor(objectTypeDescriptor)) return;
+  TSClass_ObjectType* st = source.ObjectTypes()->ObjectTypeByDescriptor(objectTypeDescriptor);
+  if (!st) return;
   ObjectTypes()->AddClassCopyToCollection(*st);
+  // a structure that another object type brought along already is shared
   for (const String& name : st->GetTableNames())
     if (TSClass_TableStructure* s = source.TableStructures()->TableStructureByDescriptor(name))
-      TableStructures()->AddClassCopyToCollection(*s);
+      if (!TableStructures()->TableStructureByDescriptor(name)) TableStructures()->AddClassCopyToCollection(*s);
 }
 
 // --- variables ---

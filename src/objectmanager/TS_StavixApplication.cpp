@@ -141,6 +141,11 @@ void AddObjectManagerClasses() {
                                                         TSClass_DatabaseProject& project, const String& data) {
       static_cast<TSClass_Database&>(database).InsertDatabaseObject(step, &project, data);
     };
+    PJO_InventoryServices().VirtualProjectNeeded = [](TPJO_Database& db,
+                                                      const String& projectID) -> TSClass_DatabaseProject* {
+      TSClass_StavixApplication* app = StavixApplication();
+      return app ? app->GetDatabases()->VirtualProjectNeeded(db, projectID) : nullptr;
+    };
   });
 }
 

@@ -123,6 +123,7 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   void TABLES_RecodeInputCodes() override;
   bool TABLES_HasWellVersions() const override;
   bool DATASEQ_HasBlobs() const override;
+  TSClass_Tables* TABLES_CategoryTables() const override { return CategorieTables[0].get(); }
 
   // --- taking over another object's data ---
   void TABLES_AssignMapObjectType(TPJO_LocationObject& source, bool clearSourceTableData) override;

@@ -59,7 +59,7 @@ struct TPJO_ObjectTypeServices {
   std::function<void(TSClass_ObjectTypeDefinitions& schema, const String& objectType)> CheckInstallObjectType;
   // Adds an object type of the source to a schema.
   // PENDING(model): the installation of an object type; until then the type
-  // and the structures the schema lacks are copied.
+  // and the structures the schema lacks are copied under the schema's lock.
   std::function<void(TSClass_ObjectTypeDefinitions& schema, const TSClass_ObjectTypeDefinitions& source,
                      const String& objectType)>
       AddObjectType;
@@ -77,6 +77,13 @@ struct TPJO_ObjectTypeServices {
 };
 // The process-wide services (registered at start-up).
 TPJO_ObjectTypeServices& PJO_ObjectTypeServices();
+// Adds an object type of the source with the structures the schema lacks
+// to a project database's schema (through the installation when one is
+// registered), under the schema's lock: requests that look the schema up
+// meanwhile see the type either whole or not at all, and two requests that
+// add the same type add it once.
+void PJO_AddObjectTypeToSchema(TSClass_ObjectTypeDefinitions& schema, const TSClass_ObjectTypeDefinitions& source,
+                               const String& objectType);
 
 // Message id of the error of a rights table without its seven columns.
 inline constexpr uint16_t kPJOMsgRightsColumns = 60261;  // "The rights table %s has fewer than seven columns."
@@ -167,6 +174,8 @@ class TPJO_Database : public TSDOBASDatabase {
   bool LocEditDORA() const;
   bool LocEditLRLP() const;
   bool LocEditZURUV() const;
+  // The database's layers are kept in the tables of the ZORIDO data scheme.
+  bool LocLoadZORIDO() const;
 
   // --- object manager ---
   bool SOM_AddDBQueries() const;

@@ -214,20 +214,14 @@ TPJO_ObjectTypeServices& PJO_ObjectTypeServices() {
   return services;
 }
 
-namespace {
-
-void AddObjectTypeInterim(TSClass_ObjectTypeDefinitions& schema, const TSClass_ObjectTypeDefinitions& source,
-                          const String& objectType) {
-  if (schema.FindObjectType(objectType, false)) return;
-  TSClass_ObjectType* t = source.FindObjectType(objectType, false);
-  if (!t) return;
-  schema.ObjectTypes()->AddClassCopyToCollection(*t);
-  for (const String& name : t->GetTableNames())
-    if (TSClass_TableStructure* s = source.TableStructureByDescriptor(name))
-      if (!schema.TableStructureByDescriptor(name)) schema.TableStructures()->AddClassCopyToCollection(*s);
+void PJO_AddObjectTypeToSchema(TSClass_ObjectTypeDefinitions& schema, const TSClass_ObjectTypeDefinitions& source,
+                               const String& objectType) {
+  const auto& install = PJO_ObjectTypeServices().AddObjectType;
+  if (install)
+    install(schema, source, objectType);
+  else
+    schema.AddObjectTypeDef(source, objectType);
 }
-
-}  // namespace
 
 bool TPJO_Database::LOCTYPE_Register(const String& objectType, TSClass_ObjectTypeDefinitions* source,
                                      TObjectTypeRegisterOptions options, const std::vector<String>& tablesToLoad,
@@ -255,10 +249,7 @@ bool TPJO_Database::LOCTYPE_Register(const String& objectType, TSClass_ObjectTyp
         }
         if (!copy->FindObjectType(objectType, false)) throw EStavixError::CreateResFmt(1928, {objectType});
         LOCTYPE_AddToDatabase(objectType, *copy);
-        if (services.AddObjectType)
-          services.AddObjectType(*DatabaseOTD(), *copy, objectType);
-        else
-          AddObjectTypeInterim(*DatabaseOTD(), *copy, objectType);
+        PJO_AddObjectTypeToSchema(*DatabaseOTD(), *copy, objectType);
         DatabaseOTD()->AddSystemObjectTypeParameters();
       }
     } catch (const std::exception& e) {

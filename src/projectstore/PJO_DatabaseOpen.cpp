@@ -133,6 +133,7 @@ bool TPJO_Database::LocCreateDOZA() const { return SameText(DatabaseDefs().FLocC
 bool TPJO_Database::LocEditDORA() const { return SameText(DatabaseDefs().FLocEditProc, u"DORA"); }
 bool TPJO_Database::LocEditLRLP() const { return SameText(DatabaseDefs().FLocEditProc, u"LRLP"); }
 bool TPJO_Database::LocEditZURUV() const { return SameText(DatabaseDefs().FLocEditProc, u"ZURUV"); }
+bool TPJO_Database::LocLoadZORIDO() const { return SameText(DatabaseDefs().FLocLoadProc, u"ZORIDO"); }
 
 // ================================================================ object manager
 

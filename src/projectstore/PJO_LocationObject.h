@@ -82,6 +82,8 @@ class TPJO_LocationObject {
   // True for a stored result of the calculation module: one of its result
   // object types with the general-data value OBJECTOPT 2.
   virtual bool TOLVAN_IsResultObject() const = 0;
+  // The category tables the object holds at run time, or nullptr.
+  virtual TSClass_Tables* TABLES_CategoryTables() const { return nullptr; }
 };
 
 // The location-object part of an object, or nullptr.

@@ -183,10 +183,49 @@ void TSClass_DatabaseProject::OBJECT_InsertEGISClassDataRows(TPJO_LocationObject
 }
 
 void TSClass_DatabaseProject::OBJECT_SaveSoundingBlobs(TPJO_LocationObject& object) {
-  // PENDING(objects): the value rows of a data sequence as text (temporary
-  // table sets of the data-sequence methods); until then the values of
-  // BLOB-stored data sequences are not rewritten.
-  (void)object;
+  TPJO_Database& db = NeedDatabase();
+  TSClass_ObjectTypeDefinitions& otd = *object.LocationDefinitions();
+  TSClass_TableStructure* registerStructure = otd.TableStructureByType(10, false);
+  if (!registerStructure || !registerStructure->FieldDefs()->FindFieldDef(u"SNDDATA")) return;
+  TSClass_Table* soundings = object.TABLES_FindTable(registerStructure->Description()->Tab_Desc());
+  if (!soundings) return;
+  TSClass_TableStructure* valuesStructure = otd.TableStructureByType(11, false);
+  const TSClass_Table* values =
+      valuesStructure ? object.TABLES_FindTable(valuesStructure->Description()->Tab_Desc()) : nullptr;
+  const int valueFields = valuesStructure ? valuesStructure->FieldDefs()->Count() : 0;
+  const String tableName = OBJECT_TableName(u"LOC_" + soundings->Descriptor());
+  // PENDING(progress): the progress of the soundings (caption 2020, one step
+  // per sounding); until then they are written without one.
+  for (int r = 0; r < soundings->RecordCount(); ++r) {
+    const TSClass_Record& sounding = *soundings->GetRecord(r);
+    if (sounding.RecordState() != TRecordState::trst_update) continue;
+    const int32_t soundingID = sounding.GetValueInt(2);
+    // the value rows of the sounding: one line each, its values tab-separated
+    String text;
+    bool hasValues = false;
+    for (int v = 0; values && v < values->RecordCount(); ++v) {
+      const TSClass_Record& row = *values->GetRecord(v);
+      if (row.GetValueInt(2) != soundingID) continue;
+      hasValues = true;
+      for (int f = 3; f < valueFields; ++f) {
+        if (f > 3) text += u'\t';
+        text += row.GetValue(f);
+      }
+      text += u'\n';
+    }
+    // an object loaded without its values keeps the stored ones
+    if (!hasValues && !object.LocationDataSeqDataLoaded()) continue;
+    TMemoryStream stream;
+    const std::string bytes = Ext_Str::WideToCodePage(text, 1252);
+    stream.Write(bytes.data(), bytes.size());
+    ZipToStream(stream, u"SNDDATA");
+    stream.SetPosition(0);
+    TSDO_SQLCondition condition = SQL_GetLocIDClausel(object.LocationID());
+    condition.Text(u" AND (SNDID = ").Value(int64_t(soundingID)).Text(u")");
+    TSDO_DF_DataRecord params;
+    condition.AssignParams(params);
+    db.SDO_PutBlobData(tableName, u"SNDDATA", condition.Render(), params, TSDO_FieldType::ftBlob, stream);
+  }
 }
 
 }  // namespace stavix

@@ -125,8 +125,8 @@ void TSClass_DatabaseProject::OBJECT_Load(TPJO_LocationObject& object, int32_t l
     object.SetLocationDataSeqDataLoaded(!InSet(skip, 11));
     object.TABLES_RemoveEmptyTables();
     object.TABLES_ResetUpdateFlags();
-    // PENDING(measurements): marking records with measurements or documents
-    // (oblopt_LockMeasurementPoints); until then nothing is marked.
+    if (HasOption(options, TObjectLoadOption::oblopt_LockMeasurementPoints))
+      OBJECT_MarkLockedINV(object, TPJO_LockInvMode::lim_OnLoad);
     object.RUNTIME_PrepareTempTables();
     object.RUNTIME_SpecialInitsAfterLoad();
   } catch (const std::exception& e) {
@@ -151,7 +151,7 @@ void TSClass_DatabaseProject::OBJECT_LoadFromDatabase(TPJO_LocationObject& objec
   TSClass_ObjectTypeDefinitions& otd = *object.LocationDefinitions();
   const String descriptor = object.LocationDescriptor();
   const bool wellVersions = object.TABLES_HasWellVersions();
-  const bool zorido = false;  // PENDING(projectstore): the location-load procedure ZORIDO of the database; until then none
+  const bool zorido = db.LocLoadZORIDO();
   const bool dataSeqBlobs = object.DATASEQ_HasBlobs();
 
   struct Pending {
@@ -195,6 +195,7 @@ void TSClass_DatabaseProject::OBJECT_LoadFromDatabase(TPJO_LocationObject& objec
     data.AssignDataFromSDOOffset(p.cmd->DataRecords, 3, -1, true);
     if (data.Count() == 0) object.LocationTables()->DeleteTableByDescriptor(p.table->Descriptor());
   }
+  if (zorido) OBJECT_LoadZORIDOSchichten(object);
 
   if (dataSeqBlobs && !InSet(skip, 11) && (load.none() || InSet(load, 11))) {
     TSClass_Table* reg = nullptr;

@@ -403,6 +403,10 @@ int TSDOBASDatabase::GetValueListUserSQL(const String& sqlText, std::vector<Stri
   return ReadFieldValues(sqlText, list);
 }
 
+int TSDOBASDatabase::GetValueListBoundSQL(const TSDO_SQLCondition& statement, std::vector<String>* list) {
+  return ReadFirstColumn(statement.Render(), &statement, list);
+}
+
 String TSDOBASDatabase::GetFieldValueUserSQL(const String& sqlText) {
   std::vector<String> list;
   ReadFieldValues(sqlText, &list);

@@ -133,6 +133,8 @@ class TSDOBASDatabase : public TSDODatabase {
   int GetRecordCount(const String& tableName, const String& fieldName, const TSDO_SQLCondition& condition,
                      TSDO_Distinct distinct);
   int GetValueListUserSQL(const String& sqlText, std::vector<String>* list);
+  // The same for a statement whose values are bound.
+  int GetValueListBoundSQL(const TSDO_SQLCondition& statement, std::vector<String>* list);
   String GetFieldValueUserSQL(const String& sqlText);
   // The next free id: the column's maximum (under the condition) + 1, 1 for
   // an empty table; lastID receives it. When the maximum cannot be read,

@@ -89,6 +89,34 @@ struct TDatabaseProjectServices {
 // The process-wide services (registered at start-up).
 TDatabaseProjectServices& DatabaseProjectServices();
 
+// What the inventory lists and the calculation-module result objects use of
+// the dictionaries and the database registry. The interim answers are
+// stated with each hook.
+struct TPJO_InventoryServices {
+  // The codes of code type codeType of the dictionary of that descriptor as
+  // it loads for the database; false when it does not load.
+  // PENDING(dictionaries): loading a dictionary for a project database;
+  // until then no dictionary loads (false).
+  std::function<bool(TPJO_Database& db, const String& dictionary, int32_t codeType, std::vector<String>& codes)>
+      DictionaryCodesOfType;
+  // The project of that id in the database, from the database registry.
+  // Set by the application root; unset, a project answers for its own id
+  // only and any other id raises message 60342.
+  std::function<TSClass_DatabaseProject*(TPJO_Database& db, const String& projectID)> VirtualProjectNeeded;
+};
+// The process-wide services (registered at start-up).
+TPJO_InventoryServices& PJO_InventoryServices();
+
+// How records of a loaded object are marked: while loading, or over the
+// run-time tables of an object in use.
+enum class TPJO_LockInvMode : uint8_t { lim_OnLoad, lim_OnRuntime };
+
+// The file of the program-data folder whose query tells whether a filter
+// has measurements; every "?" in it stands for the filter's inventory id.
+inline constexpr const char16_t* kPJOFilterMeasurementsQueryFile = u"LGR2MID.SQL";
+// The table of the calculation module's result objects.
+inline constexpr const char16_t* kPJOResultObjectsTable = u"LOC_G1GROOPT";
+
 // A set of table types (word 4 of a table description).
 using TTableTypeSet = std::bitset<256>;
 TTableTypeSet TableTypes(std::initializer_list<int> types);
@@ -281,6 +309,9 @@ class TSClass_DatabaseProject : public TS_Stavix {
   void OBJECT_CheckHistoryUpdate(int32_t locationID, const String& pathRoot,
                                  const std::vector<const TSClass_Table*>& changedTables);
   void OBJECT_SaveSoundingBlobs(TPJO_LocationObject& object);
+  // Turns the layer types and layers of the ZORIDO scheme's tables into the
+  // object's versioned layer tables (after the rows were read).
+  void OBJECT_LoadZORIDOSchichten(TPJO_LocationObject& object);
 
   // --- object-type defaults (location id 9999 in the DEF_ tables) ---
   void LOCDEF_LoadDefaults(const String& objectType, TPJO_LocationObject& object);
@@ -344,6 +375,24 @@ class TSClass_DatabaseProject : public TS_Stavix {
   // The distinct inventory ids of the location in the table; their number.
   int OBJECT_GetINVListForLock(int32_t locationID, const String& tableName, const String& invType,
                                std::vector<String>& list);
+  // Marks the records of the object whose inventory ids have measurements or
+  // documents, so that they are not removed.
+  void OBJECT_MarkLockedINV(TPJO_LocationObject& object, TPJO_LockInvMode mode);
+  // True when the filter of the inventory id has measurements (only in a
+  // database that creates locations by the DOZA procedure).
+  bool LGR2_HasMeasurements(const String& filterINVID);
+  // The inventory ids of the cached register entry of that kind; for
+  // samples with a sample type number, those sample ids whose sign code is
+  // of that code type are appended instead.
+  void MES_GetInvIDList(TMesPointRegType kind, int32_t sampleType, std::vector<String>& list);
+  // Appends "name<tab>[INVID]" lines for choosers: kind 1 locations, 2
+  // samples, 3 filters of all projects; excludeLocationID -1 leaves none out.
+  void OBJECT_GetInvList(int kind, int32_t excludeLocationID, std::vector<String>& list, const String& invType);
+  // Appends the calculation module's result objects of the object type to
+  // the collection: the loaded objects, or their class data.
+  void TOLVAN_ReadObjects(const String& objectType, TS_Stavix& collection, bool objectsInResult,
+                          const String& objectGUID, int32_t kind);
+  bool TOLVAN_HasResultObject(const String& objectGUID);
 
   // The attached database; raises 60341 when there is none.
   TPJO_Database& NeedDatabase() const;

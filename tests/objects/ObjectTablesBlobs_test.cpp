@@ -1,0 +1,305 @@
+// Loading and saving of the tables that do not fit plain rows: the filter and
+// sample registers, class data, the values of data sequences in BLOBs, and
+// the layers of a database of the ZORIDO data scheme; on SQLite and
+// PostgreSQL.
+#include <gtest/gtest.h>
+
+#include "ObjectStoreFixture.h"
+#include "core/EStavixError.h"
+#include "database/SDO_CORE_Trace.h"
+
+namespace stavix {
+namespace {
+
+using namespace objtest;
+
+inline constexpr const char16_t* kSndType = u"TESTSND";
+
+struct TField {
+  const char16_t* name;
+  const char16_t* type;
+  int len;
+  int dec;
+};
+
+// A structure of the given fields (LOCID and RECID first).
+TSClass_TableStructure* AddFields(TSClass_ObjectTypeDefinitions& otd, TSClass_ObjectType& type, const char16_t* desc,
+                                  int kind, std::initializer_list<TField> fields) {
+  auto* ts = static_cast<TSClass_TableStructure*>(
+      otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  ts->FieldDefs()->AddField(u"LOCID", u"N", 4, 0);
+  ts->FieldDefs()->AddField(u"RECID", u"N", 4, 0);
+  // the location key; a general-data table has one record per location
+  ts->FieldDefs()->Field(0)->SetField_Opt(kind == 1 ? 3u : 1u);
+  for (const TField& f : fields) ts->FieldDefs()->AddField(f.name, f.type, f.len, f.dec);
+  ts->FieldDefs()->RenumberFieldCnt();
+  ts->Description()->SetTab_Desc(desc);
+  ts->Description()->SetTab_Type(uint16_t(kind));
+  type.TableNames()->AddString(desc);
+  return ts;
+}
+
+class ObjectTables : public ObjectStore {
+ protected:
+  void SetUp() override {
+    ObjectStore::SetUp();
+    if (!db) return;
+    TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+    TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(kSndType, u"Test sounding", 0);
+    AddStructure(otd, *type, u"TSHEAD", u"LOCHEAD", 1);
+    AddStructure(otd, *type, u"TSFIL", u"ASBFILTR", 8);
+    AddStructure(otd, *type, u"TSPRB", u"LOCPRBS", 9);
+    AddFields(otd, *type, u"TSREG", 10, {{u"SNDID", u"N", 3, 0}, {u"SNDNAME", u"C", 40, 0}, {u"SNDDATA", u"B", 0, 0}});
+    AddFields(otd, *type, u"TSVAL", 11, {{u"SNDID", u"N", 3, 0}, {u"DEPTH", u"N", 20, 4}, {u"SNDVALUE", u"C", 20, 0}});
+    AddFields(otd, *type, u"TSCLS", 40, {{u"REMARK", u"C", 20, 0}})->Description()->SetFlag(10, true);
+    otd.CheckObjectTypeStructures();
+    db->TABLES_CheckObjectTypeLOCTables(kSndType);
+  }
+  StavixPtr<TSClass_StavixObject> NewSounding(int32_t locationID) {
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    o->RUNTIME_InitialisationLoadFromProject(project->DatabaseName(), u"PRJ001", locationID, *db->DatabaseOTD(),
+                                             kSndType, u"20240101", 0);
+    const String inv = u"PRJ001" + Ext_Str::IntToStrZeroPad(locationID, 4);
+    Row(*o, u"TSHEAD", 1, {{u"LONGNAME", u"Sounding"}});
+    Row(*o, u"TSFIL", 1, {{u"INVID", inv + u"FIL001"}, {u"INVNAME", u"F1"}});
+    Row(*o, u"TSPRB", 1, {{u"INVID", inv + u"PRB001"}, {u"INVNAME", u"P1"}});
+    Row(*o, u"TSPRB", 2, {{u"INVID", inv + u"PRB002"}, {u"INVNAME", u"P2"}});
+    for (int s = 1; s <= 2; ++s) {
+      Row(*o, u"TSREG", s, {{u"SNDID", IntToStr(s)}, {u"SNDNAME", u"CPT " + IntToStr(s)}});
+      for (int v = 1; v <= 3; ++v)
+        Row(*o, u"TSVAL", s * 10 + v,
+            {{u"SNDID", IntToStr(s)}, {u"DEPTH", IntToStr(v)}, {u"SNDVALUE", IntToStr(s * 100 + v)}});
+    }
+    o->TABLES_SetAllUpdStatus();
+    o->TABLES_CalculateUpdated();
+    return o;
+  }
+  static TSClass_Record* Row(TSClass_StavixObject& o, const char16_t* table, int recID,
+                             std::initializer_list<std::pair<const char16_t*, String>> values) {
+    TSClass_Record* r = o.TABLES_TableNeeded(table)->AppendObjectRecord(false);
+    r->RecordID = recID;
+    for (const auto& [name, value] : values) r->SetValueByFieldName(name, value);
+    return r;
+  }
+  // The values of the soundings as loaded: "id:depth=value" in order.
+  static std::vector<std::string> Values(const TSClass_StavixObject& o) {
+    std::vector<std::string> out;
+    const TSClass_Table* t = o.TABLES_FindTable(u"TSVAL");
+    for (int i = 0; t && i < t->RecordCount(); ++i) {
+      const TSClass_Record& r = *t->GetRecord(i);
+      out.push_back(ToUtf8(r.GetValue(2)) + ":" + ToUtf8(r.GetValue(3)) + "=" + ToUtf8(r.GetValue(4)));
+    }
+    return out;
+  }
+  StavixPtr<TSClass_StavixObject> Load(int32_t locationID, const TTableTypeSet& skip = {}) {
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    project->OBJECT_Load(*o, locationID, 0, skip, TTableTypeSet(), TUnitType::tuc_original, 0, u"20240101", kSndType);
+    return o;
+  }
+};
+
+TEST_P(ObjectTables, OnlyRegisterTablesWritesTheFilterAndSampleRegisters) {
+  auto o = NewSounding(5);
+  StartSQLTrace();
+  project->OBJECT_Save(*o, uint8_t(TPJO_SaveLOCOption::slo_OnlyRegTabs));
+  const String trace = SQLTraceText();
+  StopSQLTrace();
+  EXPECT_EQ(Rows(u"STAVIX_LOC_FILREG", u"LOCID = 5"), 1);
+  EXPECT_EQ(Rows(u"STAVIX_LOC_PRBREG", u"LOCID = 5"), 2);
+  EXPECT_EQ(Rows(u"STAVIX_LOC_PRBREG", u"INVID = 'PRJ0010005PRB002' AND INVNAME = 'P2'"), 1);
+  for (const char16_t* table : {u"TSHEAD", u"TSFIL", u"TSPRB", u"TSREG", u"TSVAL", u"TSCLS"})
+    EXPECT_EQ(Rows(String(u"STAVIX_LOC_") + table), 0) << ToUtf8(table);
+  EXPECT_EQ(Count(trace, u"INSERT INTO"), 2) << ToUtf8(trace).substr(0, 2000);
+  EXPECT_EQ(Count(trace, u"UPDATE STAVIX_LOC_TSREG"), 0);
+}
+
+TEST_P(ObjectTables, SoundingValuesRoundTripThroughTheirBlobs) {
+  auto o = NewSounding(6);
+  project->OBJECT_Save(*o, 0);
+  // the values live in the register's BLOB, not in rows of their own
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TSVAL"), 0);
+  auto loaded = Load(6);
+  EXPECT_TRUE(loaded->DataSeqDataLoaded);
+  const std::vector<std::string> all{"1:1=101", "1:2=102", "1:3=103", "2:1=201", "2:2=202", "2:3=203"};
+  EXPECT_EQ(Values(*loaded), all);
+
+  // a changed value of sounding 2 rewrites its BLOB
+  TSClass_Table* values = loaded->TABLES_FindTable(u"TSVAL");
+  values->GetRecord(4)->SetValueByFieldName(u"SNDVALUE", u"2.5e1");
+  loaded->TABLES_FindTable(u"TSREG")->GetRecord(1)->SetRecordState(TRecordState::trst_update);
+  loaded->TABLES_CalculateUpdated();
+  project->OBJECT_Save(*loaded, 0);
+  std::vector<std::string> changed = all;
+  changed[4] = "2:2=2.5e1";
+  EXPECT_EQ(Values(*Load(6)), changed);
+}
+
+TEST_P(ObjectTables, AnObjectLoadedWithoutItsValuesKeepsTheStoredOnes) {
+  auto o = NewSounding(7);
+  project->OBJECT_Save(*o, 0);
+  auto partial = Load(7, TableTypes({11}));
+  EXPECT_FALSE(partial->DataSeqDataLoaded);
+  EXPECT_EQ(partial->TABLES_FindTable(u"TSVAL"), nullptr);
+  // the sounding's name changes; its values were never read
+  TSClass_Record* sounding = partial->TABLES_FindTable(u"TSREG")->GetRecord(0);
+  sounding->SetValueByFieldName(u"SNDNAME", u"renamed");
+  sounding->SetRecordState(TRecordState::trst_update);
+  partial->TABLES_CalculateUpdated();
+  StartSQLTrace();
+  project->OBJECT_Save(*partial, 0);
+  const String trace = SQLTraceText();
+  StopSQLTrace();
+  EXPECT_EQ(Count(trace, u"UPDATE STAVIX_LOC_TSREG"), 1) << ToUtf8(trace).substr(0, 2000);
+  EXPECT_EQ(Count(trace, u"SNDDATA"), 0) << ToUtf8(trace).substr(0, 2000);
+  auto back = Load(7);
+  EXPECT_EQ(ToUtf8(back->TABLES_FindTable(u"TSREG")->GetRecord(0)->GetValue(u"SNDNAME")), "renamed");
+  EXPECT_EQ(Values(*back).size(), 6u);
+}
+
+TEST_P(ObjectTables, ClassDataAreWrittenOnlyWhenThereAreSome) {
+  for (bool withData : {false, true}) {
+    SCOPED_TRACE(withData);
+    const int32_t id = withData ? 9 : 8;
+    auto o = NewSounding(id);
+    TSClass_Table* table = o->TABLES_TableNeeded(u"TSCLS");
+    if (withData) {
+      auto list = TS_Stavix::CreateRoot<TSClass_StringList>();
+      list->AddString(u"class data");
+      table->SetTableClassData(StavixPtr<TS_Stavix>(list.release()));
+    }
+    o->TABLES_CalculateUpdated();
+    table->TableData()->WasUpdateC = true;  // the class data were edited
+    ASSERT_EQ(table->EmptyTableClassData(), !withData);
+    project->OBJECT_Save(*o, 0);
+    // not even the key row of empty class data
+    EXPECT_EQ(Rows(u"STAVIX_LOC_TSCLS", u"LOCID = " + IntToStr(id)), withData ? 1 : 0);
+    auto back = Load(id);
+    TSClass_Table* loaded = back->TABLES_FindTable(u"TSCLS");
+    if (!withData) {
+      EXPECT_EQ(loaded, nullptr);
+      continue;
+    }
+    ASSERT_NE(loaded, nullptr);
+    auto* data = dynamic_cast<TSClass_StringList*>(loaded->TableClassData());
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->Count(), 1);
+    EXPECT_EQ(ToUtf8(data->GetString(0)), "class data");
+  }
+}
+
+// ================================================================ ZORIDO layers
+
+class ZoridoLayers : public ObjectStore {
+ protected:
+  void SetUp() override {
+    ObjectStore::SetUp();
+    if (!db) return;
+    TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+    for (const char16_t* name : {u"BOZORIDO", u"BKZORIDO"}) {
+      const bool bo = name[1] == u'O';
+      TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(name, u"Borehole", 0);
+      AddFields(otd, *type, bo ? u"BOHEAD" : u"BKHEAD", 1, {{u"PKEY", u"C", 20, 0}, {u"LONGNAME", u"C", 40, 0}});
+      AddFields(otd, *type, bo ? u"BOBISTYP" : u"BKBISTYP", 18,
+                {{u"INTV", u"N", 4, 0}, {u"TKEY", u"C", 20, 0}, {u"TNAME", u"C", 40, 0}});
+      TSClass_TableStructure* layers;
+      if (bo)
+        layers = AddFields(otd, *type, u"BOBISSCH", 19,
+                  {{u"INTV", u"N", 4, 0}, {u"LAYERID", u"N", 4, 0}, {u"LAYERCNTR", u"N", 4, 0},
+                   {u"DEPTHFROM", u"N", 20, 4}, {u"DEPTHTO", u"N", 20, 4}, {u"PETRO", u"C", 20, 0},
+                   {u"SBESTFOLGE", u"N", 4, 0}});
+      else
+        layers = AddFields(otd, *type, u"BKBISSCH", 19,
+                           {{u"INTV", u"N", 4, 0}, {u"LAYERID", u"N", 4, 0}, {u"LAYERCNTR", u"N", 4, 0},
+                            {u"DEPTHFROM", u"N", 20, 4}, {u"DEPTHTO", u"N", 20, 4}, {u"PETRO", u"C", 20, 0}});
+      layers->Description()->SetFlag(8, true);  // numbered by depth
+    }
+    otd.CheckObjectTypeStructures();
+    db->TABLES_CheckObjectTypeLOCTables(u"BOZORIDO");
+    db->TABLES_CheckObjectTypeLOCTables(u"BKZORIDO");
+    Sql(u"CREATE TABLE STAVIX_BIS_TYP (TKEY VARCHAR(20), MASTERKEY VARCHAR(20), TNAME VARCHAR(40))");
+    for (const char16_t* t : {u"STAVIX_BIS_BOSCH", u"STAVIX_BIS_BKSCH"})
+      Sql(String(u"CREATE TABLE ") + t +
+          u" (SKEY VARCHAR(20), FKEY VARCHAR(20), A1 VARCHAR(5), A2 VARCHAR(5), TEUFE_VON INTEGER, TEUFE_BIS INTEGER, "
+          u"PARENT VARCHAR(20), PETRO VARCHAR(20), SBESTFOLGE INTEGER)");
+  }
+  void Sql(const String& text) { db->ExecuteSQL(text); }
+  // A borehole whose head names the master key, with one stored layer row
+  // that the scheme's own tables replace.
+  void Borehole(const char16_t* type, int32_t locationID, const String& masterKey) {
+    const bool bo = type[1] == u'O';
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    o->RUNTIME_InitialisationLoadFromProject(project->DatabaseName(), u"PRJ001", locationID, *db->DatabaseOTD(), type,
+                                             u"20240101", 0);
+    TSClass_Record* head = o->TABLES_TableNeeded(bo ? u"BOHEAD" : u"BKHEAD")->AppendObjectRecord(false);
+    head->RecordID = 1;
+    head->SetValueByFieldName(u"PKEY", masterKey);
+    TSClass_Record* stored = o->TABLES_TableNeeded(bo ? u"BOBISSCH" : u"BKBISSCH")->AppendObjectRecord(false);
+    stored->RecordID = 1;
+    stored->SetValueByFieldName(u"PETRO", u"stored");
+    o->TABLES_SetAllUpdStatus();
+    o->TABLES_CalculateUpdated();
+    project->OBJECT_Save(*o, 0);
+  }
+  static std::vector<std::string> Layers(const TSClass_StavixObject& o, const char16_t* table) {
+    std::vector<std::string> out;
+    const TSClass_Table* t = o.TABLES_FindTable(table);
+    for (int i = 0; t && i < t->RecordCount(); ++i) {
+      const TSClass_Record& r = *t->GetRecord(i);
+      std::string line = std::to_string(r.RecordID);
+      for (int f = 2; f < t->FieldDefs()->Count(); ++f) line += " " + ToUtf8(r.GetValue(f));
+      out.push_back(line);
+    }
+    return out;
+  }
+};
+
+TEST_P(ZoridoLayers, LayersComeFromTheSchemeTables) {
+  Sql(u"INSERT INTO STAVIX_BIS_TYP VALUES ('T1', 'M1', 'first'), ('T2', 'M1', 'second'), ('T9', 'M9', 'other')");
+  // T1: two main layers (one with a sub-layer), an orphan sub-layer; T2: one layer
+  Sql(u"INSERT INTO STAVIX_BIS_BOSCH VALUES "
+      u"('L2', 'T1', '', '', 150, 300, '0', 'clay', 1), "
+      u"('L1', 'T1', '', '', 0, 150, '0', 'sand', 1), "
+      u"('S1', 'T1', '', '', 0, 150, 'L1', 'silt', 2), "
+      u"('S9', 'T1', '', '', 0, 150, 'LX', 'lost', 3), "
+      u"('K1', 'T2', '', '', 0, 250, '0', 'gravel', 1)");
+  Sql(u"INSERT INTO STAVIX_BIS_BKSCH VALUES ('L1', 'T1', '', '', 125, 1250, '0', 'peat', 0)");
+  Borehole(u"BOZORIDO", 1, u"M1");
+  Borehole(u"BOZORIDO", 2, String());
+  Borehole(u"BKZORIDO", 3, u"M1");
+
+  struct Case {
+    const char16_t* type;
+    int32_t id;
+    bool zorido;
+    const char16_t* layerTable;
+    std::vector<std::string> types;
+    std::vector<std::string> layers;  // record id, INTV, LAYERID, LAYERCNTR, from, to, PETRO[, SBESTFOLGE]
+  } cases[] = {
+      // the rows as stored when the database does not use the scheme
+      {u"BOZORIDO", 1, false, u"BOBISSCH", {}, {"1      stored "}},
+      {u"BOZORIDO", 1, true, u"BOBISSCH", {"1 1 T1 first", "2 2 T2 second"},
+       {"1 1 1 0 0.00 150.00 sand 1", "2 1 1 1 0.00 150.00 silt 2", "3 1 2 0 150.00 300.00 clay 3",
+        "4 2 1 0 0.00 250.00 gravel 1"}},
+      // no master key: nothing from the scheme, and no stored layers either
+      {u"BOZORIDO", 2, true, u"BOBISSCH", {}, {}},
+      // depths in centimetres, three decimals, no sequence field
+      {u"BKZORIDO", 3, true, u"BKBISSCH", {"1 1 T1 first", "2 2 T2 second"}, {"1 1 1 0 1.250 12.500 peat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << ToUtf8(c.type) << " " << c.id << " zorido " << c.zorido);
+    db->DatabaseDefs().FLocLoadProc = c.zorido ? u"zorido" : u"";
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    project->OBJECT_Load(*o, c.id, 0, TTableTypeSet(), TTableTypeSet(), TUnitType::tuc_original, 0, u"20240101",
+                         c.type);
+    EXPECT_EQ(Layers(*o, c.type[1] == u'O' ? u"BOBISTYP" : u"BKBISTYP"), c.types);
+    EXPECT_EQ(Layers(*o, c.layerTable), c.layers);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ObjectTables, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Backends, ZoridoLayers, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace stavix
