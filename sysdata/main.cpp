@@ -4,7 +4,9 @@
 // SYSLIB/DICREG.SYS with a few dictionaries (.SSD), StavixService.cfg with
 // the web site "Demo" and StavixService.ini, and the SQLite project
 // database DEMO.db (configured in STAVIX.INI as the database "Demo") with
-// the borehole and well object types registered and the project DEMO01.
+// the borehole and well object types registered and the project DEMO01;
+// SYSLIB/STAVIXUNITCONVERSION.SYS with a few lengths, masses, times and
+// temperatures.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "model/ModelClasses.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
@@ -186,6 +189,39 @@ void WriteDictionaries(const String& syslib) {
   registration->SaveDictionaryRegistration(true, false, syslib);
 }
 
+// The unit catalogue: the SI base units of length, mass, time and
+// temperature and a few units of each kind defined over them.
+void WriteUnitCatalogue(const String& syslib) {
+  using RL = TResourceLanguage;
+  auto catalogue = TS_Stavix::CreateRoot<TSClass_SUnitSystem>();
+  for (const char16_t* base : {u"m", u"kg", u"s", u"K"}) catalogue->GetBaseSIUnits()->AddBaseSIUnit(0, base);
+  struct TUnitRow {
+    const char16_t* Name;
+    const char16_t* Symbol;
+    const char16_t* Expression;
+  };
+  struct TGroupRow {
+    const char16_t* Name;
+    std::vector<TUnitRow> Units;
+  };
+  const std::vector<TGroupRow> groups = {
+      {u"Length", {{u"metre", u"m", u"m"}, {u"kilometre", u"km", u"1000 * m"}, {u"centimetre", u"cm", u"m / 100"},
+                   {u"millimetre", u"mm", u"m / 1000"}, {u"foot", u"ft", u"0.3048 * m"}}},
+      {u"Mass", {{u"kilogram", u"kg", u"kg"}, {u"gram", u"g", u"kg / 1000"}, {u"tonne", u"t", u"1000 * kg"}}},
+      {u"Time", {{u"second", u"s", u"s"}, {u"minute", u"min", u"60 * s"}, {u"hour", u"h", u"3600 * s"},
+                 {u"day", u"d", u"86400 * s"}}},
+      {u"Temperature", {{u"kelvin", u"K", u"K"}, {u"degree Celsius", u"°C", u"MakeAffine(273.15,1) * K"},
+                        {u"degree Fahrenheit", u"°F", u"MakeAffine(459.67,0.5555555555555556) * K"}}},
+  };
+  for (const TGroupRow& g : groups) {
+    TSClass_SUnitSystem_Units* units =
+        catalogue->GetUnitGroups()->AddGroup({{RL::sstr_english, g.Name}, {RL::sstr_german, g.Name}})->Units();
+    for (const TUnitRow& u : g.Units)
+      units->AddUnit({{RL::sstr_english, u.Name}}, {{RL::sstr_german, u.Symbol}}, u.Expression);
+  }
+  catalogue->SaveStavixClassToFile(ToUtf8(syslib + kUnitCatalogueFileName));
+}
+
 void WriteServiceFiles(const String& root) {
   auto service = TS_Stavix::CreateRoot<TSClass_StavixService>();
   service->ProgramFolder = root;
@@ -237,6 +273,7 @@ int main(int argc, char** argv) {
     CreateSystemStructures();
     auto objectTypes = WriteObjectTypes(syslib);
     WriteDictionaries(syslib);
+    WriteUnitCatalogue(syslib);
     WriteServiceFiles(root);
     WriteProjectDatabase(root, *objectTypes);
     FreeSystemStructures();

@@ -7,7 +7,9 @@
 #include "dictionaries/DictionaryRegistrationServices.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
+#include "model/TS_UnitSystems.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_DataRequestBackend.h"
 #include "objectmanager/TS_StavixApplication.h"
@@ -58,6 +60,17 @@ void RegisterStartupSteps() {
 
   RegisterDictionaryFormulaServices();
   RegisterDictionaryRegistrationServices(SystemDictionaryRegistration);
+  // The unit catalogue, the unit systems and the user's current unit system;
+  // each file is read only when it exists.
+  AddSystemLibraryStep(
+      TSystemLibraryStep::UnitConversions, u"STAVIXUNITCONVERSION.SYS",
+      [](const String& syslib) { LoadSystemUnitCatalogue(syslib); }, [] { FreeSystemUnitCatalogue(); });
+  AddSystemLibraryStep(
+      TSystemLibraryStep::UnitSystems, u"STAVIXUNITSSYSTEMS.SYS",
+      [](const String& syslib) { LoadSystemUnitSystems(syslib); }, [] { FreeSystemUnitSystems(); });
+  AddSystemLibraryStep(
+      TSystemLibraryStep::CurrentUnitSystem, u"Current unit system",
+      [](const String&) { ReadCurrentUnitSystemGUID(); }, [] { ClearCurrentUnitSystemGUID(); });
 
   // The text commands' database list, documents and SQL trace.
   RegisterDatabaseDataRequestBackend();

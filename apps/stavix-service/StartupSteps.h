@@ -1,6 +1,7 @@
 // The start-up steps the areas above the service contribute to the core
-// start: the object-type definitions of the model and the dictionary
-// registration of the dictionaries.
+// start: the object-type definitions and the unit catalogue, unit systems
+// and current unit system of the model, and the dictionary registration of
+// the dictionaries.
 #pragma once
 
 namespace stavix {

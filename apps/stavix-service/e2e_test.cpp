@@ -223,6 +223,7 @@ class ServiceProgram : public ::testing::Test {
 TEST_F(ServiceProgram, ServesHTTPAndTheControlProtocolAndStopsCleanly) {
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "LTPDEF.SYS"));
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "DICREG.SYS"));
+  ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "STAVIXUNITCONVERSION.SYS"));
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "StavixService.cfg"));
   Start();
   ASSERT_TRUE(WaitForPort(adminPort_, true)) << ReadFile(log_);
@@ -415,6 +416,39 @@ TEST_F(ServiceProgram, TheDemoBoreholeLoadsThroughTheRegistryByItsInventoryId) {
   FreeStavixApplication();
   FreeStavixConfig();
   PJO_OpenServices().MainConfigFileName = nullptr;
+}
+
+// The developer tool converts with the demo's unit catalogue.
+TEST_F(ServiceProgram, TheDevToolConvertsUnitsOfTheDemoCatalogue) {
+  const std::string root = (dir_ / "demo").string();
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string output;  // the start of what it writes
+  } cases[] = {
+      {{"units", "km", "m"}, 0, "x->x*1000\n"},
+      {{"units", "km", "m", "2.5"}, 0, "2500\n"},
+      {{"units", "\xC2\xB0" "C", "K"}, 0, "x->(x+273.15)\n"},
+      {{"units", "\xC2\xB0" "C", "K", "20"}, 0, "293.15\n"},
+      {{"units", "K", "\xC2\xB0" "C", "0"}, 0, "-273.15\n"},
+      {{"units", "h / min", "1"}, 0, "x->x*60\n"},
+      {{"units", "m", "s"}, 1, "stavix-dev units: Es konnte keine Konvertierung von 'm' nach 's' gefunden werden."},
+      {{"units", "m*", "m"}, 1, "stavix-dev units: Literal oder Literal und Operator erwartet"},
+      {{"units", "km"}, 2, "usage: stavix-dev ROOT units"},
+      {{"units", "km", "m", "abc"}, 2, "stavix-dev units: 'abc' is no number"},
+      {{"nothing"}, 2, "stavix-dev: unknown command"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    const std::string out = (dir_ / ("dev" + std::to_string(n++) + ".log")).string();
+    std::vector<std::string> args{STAVIX_DEV_EXE, root};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    pid_t pid = Spawn(args, out);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), c.exitCode);
+    EXPECT_EQ(ReadFile(out).substr(0, c.output.size()), c.output) << ReadFile(out);
+  }
 }
 
 TEST_F(ServiceProgram, BadArgumentsAreRefused) {

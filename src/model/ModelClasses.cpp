@@ -9,13 +9,16 @@
 #include "model/TS_FieldValidate.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
+#include "model/TS_ParameterView.h"
 #include "model/TS_SQQuery.h"
+#include "model/TS_SUnitSystem.h"
 #include "model/TS_Table.h"
 #include "service/TS_MessageStack.h"
 #include "model/TS_SystemStructures.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
+#include "model/TS_UnitSystems.h"
 
 namespace stavix {
 
@@ -43,6 +46,20 @@ void AddModelClasses() {
     AddImplementedClass(TSClass_ObjectTypeDefinitionsHolder::StaticClassInfo());
     AddImplementedClass(TSClass_InputMasksRef::StaticClassInfo());
     AddImplementedClass(TSClass_SQQuery::StaticClassInfo());
+    // units, unit systems and parameter views
+    AddImplementedClass(TSClass_SUnitSystem_BaseSIUnit::StaticClassInfo());
+    AddImplementedClass(TSClass_SUnitSystem_BaseSIUnits::StaticClassInfo());
+    AddImplementedClass(TSClass_SUnitSystem_Unit::StaticClassInfo());
+    AddImplementedClass(TSClass_SUnitSystem_Units::StaticClassInfo());
+    AddImplementedClass(TSClass_SUnitSystem_UnitsGroup::StaticClassInfo());
+    AddImplementedClass(TSClass_SUnitSystem_UnitsGroups::StaticClassInfo());
+    AddImplementedClass(TSClass_SUnitSystem::StaticClassInfo());
+    AddImplementedClass(TSClass_ParameterView::StaticClassInfo());
+    AddImplementedClass(TSClass_ParameterViews::StaticClassInfo());
+    AddImplementedClass(TSClass_UnitSystem::StaticClassInfo());
+    AddImplementedClass(TSClass_UnitSystems::StaticClassInfo());
+    AddImplementedClass(TSClass_UnitSystemsHolder::StaticClassInfo());
+    AddImplementedClass(TSClass_Update::StaticClassInfo());
     AddServiceSmallClasses();
     RegisterObjectTypeDefinitionsAccess();
     EnsureMessageTablesLoaded();

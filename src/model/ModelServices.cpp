@@ -1,6 +1,7 @@
 #include "model/ModelServices.h"
 
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_SUnitSystem.h"
 
 namespace stavix {
 
@@ -46,7 +47,16 @@ String ModelTranslateContent(const TFieldTranslateRequest& request) {
 
 bool ModelUnitConversionFactor(const String& fromUnit, const String& toUnit, double& factor) {
   auto& s = ModelServices();
-  return s.UnitConversionFactor ? s.UnitConversionFactor(fromUnit, toUnit, factor) : false;
+  if (s.UnitConversionFactor) return s.UnitConversionFactor(fromUnit, toUnit, factor);
+  const TSClass_SUnitSystem* catalogue = SystemUnitCatalogue();
+  if (!catalogue) return false;
+  TUnitConversionProtocol protocol;
+  bool found = false;
+  std::unique_ptr<TAffineConstant> affine = catalogue->GetConversionFactor(fromUnit, toUnit, protocol, found);
+  // An affine map with an offset (temperatures) is no factor.
+  if (!found || affine->offset != 0) return false;
+  factor = affine->factor;
+  return true;
 }
 
 TSClass_TableStructure* ModelGlobalTableStructure(StringView descriptor) {
@@ -68,6 +78,16 @@ bool ModelDictionaryHasCodeType(const String& descriptor, const String& content,
 bool ModelFormulaValue(const String& formula, double& value) {
   auto& s = ModelServices();
   return s.FormulaValue ? s.FormulaValue(formula, value) : false;
+}
+
+void ModelCopyMeasurementUnitSystem(const String& sourceGUID, const String& destGUID) {
+  auto& s = ModelServices();
+  if (s.CopyMeasurementUnitSystem) s.CopyMeasurementUnitSystem(sourceGUID, destGUID);
+}
+
+void ModelRemoveMeasurementUnitSystem(const String& GUID) {
+  auto& s = ModelServices();
+  if (s.RemoveMeasurementUnitSystem) s.RemoveMeasurementUnitSystem(GUID);
 }
 
 bool ModelLaborSolution() {

@@ -63,8 +63,9 @@ struct TModelServices {
   // the numeric value of a formula text (a text or truth-valued formula
   // gives 0); false when it does not build or calculate. Unset: false.
   std::function<bool(const String& formula, double& value)> FormulaValue;
-  // PENDING(units): the unit catalogue's factor from one unit to another;
-  // false when it knows no conversion. Interim: false.
+  // The factor from one unit to another; false when there is no plain
+  // factor. Unset: the unit catalogue of the system library (false while
+  // none is loaded).
   std::function<bool(const String& fromUnit, const String& toUnit, double& factor)> UnitConversionFactor;
   // The table structures of the global object-type definitions. Unset: the
   // structures of the global schema of this area (none before it is created).
@@ -105,6 +106,11 @@ struct TModelServices {
   // missing file and 1631 otherwise.
   std::function<StavixPtr<TS_Stavix>(TS_Stavix* parent)> CreateInputMaskRegistration;
   std::function<void(TS_Stavix& registration, const std::string& fileName)> LoadInputMaskRegistration;
+  // PENDING(measurements): copies or removes a unit system in the measurement
+  // data types of the system library's description. Interim: no data types
+  // to update.
+  std::function<void(const String& sourceGUID, const String& destGUID)> CopyMeasurementUnitSystem;
+  std::function<void(const String& GUID)> RemoveMeasurementUnitSystem;
   // PENDING(objectmanager): the description types of a ground-description
   // configuration. Interim: none.
   std::function<std::vector<String>(const String& descriptor)> GroundDescriptionTypes;
@@ -127,6 +133,8 @@ bool ModelUnitConversionFactor(const String& fromUnit, const String& toUnit, dou
 TSClass_TableStructure* ModelGlobalTableStructure(StringView descriptor);
 bool ModelLaborSolution();
 bool ModelFormulaValue(const String& formula, double& value);
+void ModelCopyMeasurementUnitSystem(const String& sourceGUID, const String& destGUID);
+void ModelRemoveMeasurementUnitSystem(const String& GUID);
 bool ModelDictionaryHasCodeType(const String& descriptor, const String& content, int32_t codeTypeNumber);
 
 }  // namespace stavix

@@ -715,8 +715,8 @@ void TSClass_FieldDef::PrepareValidationOptions(TUnitType inputUnitSystem) {
           v.SetValidateAllowLookupEdit(true);
           v.SetValidateMaxLength(Field_Len());
         }
-        v.DictionaryLongItems.push_back(String());
-        for (const String& s : ModelDictionaryLongTexts(dic)) v.DictionaryLongItems.push_back(s);
+        v.DictionaryLongItems.Add(String());
+        for (const String& s : ModelDictionaryLongTexts(dic)) v.DictionaryLongItems.Add(s);
       }
     }
   } else if (t == u"D") {

@@ -25,6 +25,28 @@ enum class TVAL_VType : uint8_t {
   VUserBtn
 };
 
+// The dictionary long texts offered for a field: sorted (case-sensitive),
+// a repeated text ignored; each may carry its dictionary code object (not owned).
+class TDictionaryLongItems {
+ public:
+  struct Item {
+    String Text;
+    TS_Stavix* Code = nullptr;
+  };
+  void Add(const String& text, TS_Stavix* code = nullptr);
+  void Clear() { items_.clear(); }
+  int Count() const { return int(items_.size()); }
+  const Item& operator[](int index) const { return items_.at(size_t(index)); }
+  // The position of exactly that text, -1 when missing.
+  int IndexOf(StringView text) const;
+  std::vector<String> Texts() const;
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  std::vector<Item> items_;
+};
+
 class TSClass_FieldValidate : public TS_Stavix {
   STAVIX_CLASS(TSClass_FieldValidate, TS_Stavix)
  public:
@@ -71,8 +93,19 @@ class TSClass_FieldValidate : public TS_Stavix {
   uint8_t InputCharCase() const { return GetPVByte(18); }
   void SetInputCharCase(uint8_t v) { SetPVByte(18, v); }
 
+  // The validation is one of the date, date-time and time kinds.
+  bool IsCxDateValidation() const;
+  // The input picture up to its first ";" (the edit mask).
+  String ValidateMask() const;
+  // Replaces the long texts by the given texts with their code objects.
+  void SetDictionaryLongItems(const std::vector<std::pair<String, TS_Stavix*>>& items);
+  // The code of a long text in the list (the text itself when it carries no code).
+  String GetDictionaryCodeString(const String& longString) const;
+  // The long text of a code (case ignored); the code itself when none carries it.
+  String GetDictionaryLongString(const String& codeString) const;
+
   // The dictionary long texts offered for the field (not stored).
-  std::vector<String> DictionaryLongItems;
+  TDictionaryLongItems DictionaryLongItems;
 };
 
 }  // namespace stavix

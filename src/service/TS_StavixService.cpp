@@ -108,7 +108,7 @@ void LoadSystemLibrary(const String& syslib) {
   // PENDING(calculation): the calculation-module configuration.
   // PENDING(reports): grain configuration and report plug-ins.
   // PENDING(exchange): publications.
-  // PENDING(model units): paper sizes, unit conversions, unit systems, current unit system.
+  // PENDING(model units): the paper sizes.
   // The steps of these areas are absent until they register them.
   TStartupSteps& s = Steps();
   for (int i = 1; i <= kSystemLibraryStepCount; ++i) {

@@ -122,7 +122,7 @@ TEST_F(FieldValidationTest, ValidationOptionsByLetterInputTypeAndTable) {
   EXPECT_EQ(edit->ValidateOptions()->ValidateType(), TVAL_VType::VDictComboV);
   EXPECT_TRUE(edit->ValidateOptions()->DisableMouseWheel());
   EXPECT_TRUE(edit->ValidateOptions()->ValidateAllowLookupEdit());
-  EXPECT_EQ(edit->ValidateOptions()->DictionaryLongItems, std::vector<String>{String()});
+  EXPECT_EQ(edit->ValidateOptions()->DictionaryLongItems.Texts(), std::vector<String>{String()});
   EXPECT_EQ(date->ValidateOptions()->ValidateType(), TVAL_VType::VPxDate);
   EXPECT_EQ(memo->ValidateOptions()->ValidateType(), TVAL_VType::VMemoV);
   EXPECT_EQ(memo->ValidateOptions()->ValidateMaxLength(), 200);

@@ -1,0 +1,15 @@
+// The subcommands of the developer tool: each gets the program-data folder
+// and its own arguments, writes its answer to stdout and its error to
+// stderr, and answers the exit code (0 done, 1 failed, 2 bad arguments).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace stavix {
+
+// units FROM TO [VALUE]: the conversion between two unit expressions of
+// the root's unit catalogue, or VALUE converted.
+int RunUnitsCommand(const std::string& root, const std::vector<std::string>& args);
+
+}  // namespace stavix

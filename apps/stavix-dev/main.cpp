@@ -1,0 +1,46 @@
+// stavix-dev ROOT COMMAND [ARGUMENTS]
+// Developer tools over a program-data folder: each command is one entry of
+// the table below, implemented in a file of its own.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "DevCommands.h"
+
+namespace {
+
+struct TDevCommand {
+  const char* Name;
+  const char* Usage;
+  int (*Run)(const std::string& root, const std::vector<std::string>& args);
+};
+
+const TDevCommand kCommands[] = {
+    {"units", "units FROM TO [VALUE]   convert between units of the root's unit catalogue",
+     stavix::RunUnitsCommand},
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage: stavix-dev ROOT COMMAND [ARGUMENTS]\ncommands:\n");
+  for (const TDevCommand& c : kCommands) std::fprintf(stderr, "  %s\n", c.Usage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  for (const TDevCommand& c : kCommands) {
+    if (std::strcmp(argv[2], c.Name) != 0) continue;
+    try {
+      return c.Run(argv[1], std::vector<std::string>(argv + 3, argv + argc));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "stavix-dev %s: %s\n", c.Name, e.what());
+      return 1;
+    }
+  }
+  std::fprintf(stderr, "stavix-dev: unknown command '%s'\n", argv[2]);
+  return Usage();
+}
