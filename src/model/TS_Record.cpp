@@ -462,8 +462,9 @@ String TSClass_Record::CalcStatisticValue(int fieldIndex, const String& statisti
                                           const TSClass_Record* excludeRecord) const {
   TSClass_Table* t = ParentTable();
   if (!t || fieldIndex < 0) return String();
-  auto& hook = ModelServices().TableStatisticValue;
-  return hook ? hook(*t, fieldIndex, statisticName, excludeRecord) : String();
+  (void)excludeRecord;
+  (void)statisticName;
+  return String();  // STAT-TODO
 }
 
 // --- writing ---

@@ -31,6 +31,30 @@ enum class TRecordReadOnlyType : uint8_t {
   rroyt_ReadOnlyConditionFalse
 };
 
+// What the interpretation of measurement values does (bit n = option n).
+enum TSVO_InterpretationType : int {
+  tsvo_DoUnitConvert,
+  tsvo_DoInterpret,
+  tsvo_Make8899ToNull,
+  tsvo_KeepNWG,
+  tsvo_AddEmptyMesDS,
+  tsvo_ReplaceDecimalDelimiter,
+  tsvo_ReformatDecimals,
+  tsvo_AppendExtMesData,
+  tsvo_MakeLayerSelection,
+  tsvo_NWGToNull,
+  tsvo_SampleGroundDescriptionAtTop,
+  tsvo_TranslateSpecialStyleSheets,
+  tsvo_BuildSMPDATTIM
+};
+using TSVO_InterpretationTypes = uint32_t;
+constexpr TSVO_InterpretationTypes InterpretOpt(TSVO_InterpretationType o) { return 1u << o; }
+enum class TUnitConversionType : uint8_t { uvc_NoConversion, ucv_Metric2Imperial, ucv_Imperial2Metric };
+// The measurement-load options this model reads (bit n = option n).
+enum TMESLoadOption : int { mlopt_InterpreteNumeric, mlopt_InterpreteText };
+using TMESLoadOptions = uint32_t;
+constexpr TMESLoadOptions MesLoadOpt(TMESLoadOption o) { return 1u << o; }
+
 // A record value's field index is stored in 16 bits: indexes 0 to 65535.
 inline constexpr int kMaxRecordFieldIndex = 0xFFFF;
 // The stored form of a field index; std::out_of_range for any other.
