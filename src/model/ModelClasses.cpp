@@ -7,6 +7,7 @@
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_FieldValidate.h"
+#include "model/TS_MesPrograms.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
 #include "model/TS_ParameterView.h"
@@ -32,6 +33,9 @@ void AddModelClasses() {
     AddImplementedClass(TSClass_TableStructure::StaticClassInfo());
     AddImplementedClass(TSClass_TableStructures::StaticClassInfo());
     AddImplementedClass(TSClass_SystemStructures::StaticClassInfo());
+    AddImplementedClass(TSClass_MesValueExtension::StaticClassInfo());
+    AddImplementedClass(TSClass_MesProgram::StaticClassInfo());
+    AddImplementedClass(TSClass_MesPrograms::StaticClassInfo());
     AddImplementedClass(TSClass_RecordValue::StaticClassInfo());
     AddImplementedClass(TSClass_RecordValues::StaticClassInfo());
     AddImplementedClass(TSClass_Record::StaticClassInfo());

@@ -77,14 +77,6 @@ struct TModelServices {
   // content: answered by the dictionaries' code types
   // (RegisterDictionaryCutServices). Unset: false.
   std::function<bool(const String& descriptor, const String& content, int32_t codeTypeNumber)> DictionaryHasCodeType;
-  // PENDING(model statistics): the statistic macro of a table field
-  // excluding one record. Interim: an empty text.
-  std::function<String(const TSClass_Table& table, int fieldIndex, const String& statisticName,
-                       const TSClass_Record* excludeRecord)>
-      TableStatisticValue;
-  // PENDING(model default values): fills a new record with the default
-  // values of its table. Interim: the record stays as it is.
-  std::function<void(TSClass_Table& table, TSClass_Record& record)> SetDefaultValues;
   // The record condition of a selection text (answered by the dictionaries'
   // formula services): prepares it once for the field list and evaluates it
   // per record (wildcards given); formula receives the reduced formula text.
@@ -114,6 +106,36 @@ struct TModelServices {
   // PENDING(objectmanager): the description types of a ground-description
   // configuration. Interim: none.
   std::function<std::vector<String>(const String& descriptor)> GroundDescriptionTypes;
+
+  // --- editing and validation of table contents ---
+  // PENDING(dictionaries): the default long text of a code (case-sensitive
+  // code unless told); interim: empty (the code has no long text).
+  std::function<String(const String& descriptor, const String& code, bool caseSensitive)> DictionaryDefaultLong;
+  // PENDING(dictionaries): the code of a default long text; interim: empty.
+  std::function<String(const String& descriptor, const String& longText)> DictionaryCodeByDefaultLong;
+  // PENDING(dictionaries): the code whose normalised default text equals the
+  // content; interim: empty.
+  std::function<String(const String& descriptor, const String& content)> DictionaryCodeByNormText;
+  // PENDING(dictionaries): the sample type number of a test type; interim -1.
+  std::function<int32_t(const String& descriptor, const String& code)> DictionarySampleTypeNumber;
+  // PENDING(dictionaries): the registration validates a field content for
+  // an input type (TVAL_InpFldType as integer); false fills message.
+  // Interim: valid.
+  std::function<bool(const String& descriptor, const String& content, int inputType, String& message)>
+      DictionaryValidate;
+  // PENDING(dictionaries): the code exists under the input category; interim: true.
+  std::function<bool(const String& descriptor, const String& code, const String& inputCategory)> DictionaryCodeExists;
+  // PENDING(dictionaries): a well-design point code / a measurement-point
+  // code of the dictionary; interim: false.
+  std::function<bool(const String& descriptor, const String& code)> DictionaryCodeIsWellDesignPoint;
+  std::function<bool(const String& descriptor, const String& code)> DictionaryCodeIsMeasurementPoint;
+  // PENDING(dictionaries): the map-sheet number DGK 5 of coordinates from
+  // the dictionary SHDGK5R; interim: empty (not found).
+  std::function<String(double x, double y)> MapSheetDGK5;
+  // The TK25 sheet of Gauss-Krueger coordinates, set to the model's
+  // Gauss-Krueger routine at start-up. PENDING(model Gauss-Krueger):
+  // interim: empty (the sheet cannot be computed; the check passes).
+  std::function<String(double easting, double northing)> TK25FromGK;
 };
 
 // The process-wide hooks (set at start-up, only read afterwards).

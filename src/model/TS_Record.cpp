@@ -16,17 +16,15 @@ namespace stavix {
 
 namespace {
 
-constexpr uint16_t kClassIdMesValueExtension = 846;
-
 bool ClassNamed(const TS_Stavix* o, const char16_t* name) {
   for (const TS_ClassInfo* c = o ? &o->ClassInfo() : nullptr; c; c = c->Parent)
     if (c->Name == name) return true;
   return false;
 }
 
-StavixPtr<TS_Stavix> CopyExtension(const TS_Stavix* source) {
+std::unique_ptr<TMEMClass_MesValueExtension> CopyExtension(const TMEMClass_MesValueExtension* source) {
   if (!source) return nullptr;
-  return source->CreateCopy();
+  return std::make_unique<TMEMClass_MesValueExtension>(*source);
 }
 
 // Rounds halves away from zero.
@@ -73,10 +71,6 @@ uint16_t RecordFieldIndex(int fieldIndex) {
   return uint16_t(fieldIndex);
 }
 
-StavixPtr<TS_Stavix> CreateMesValueExtension() {
-  return TS_Stavix::CreateRoot(ModelClassOfId(kClassIdMesValueExtension));
-}
-
 // ---------------------------------------------------------------- live values
 
 void TMEMClass_RecordValue::AssignClass(const TMEMClass_RecordValue& source) {
@@ -86,8 +80,8 @@ void TMEMClass_RecordValue::AssignClass(const TMEMClass_RecordValue& source) {
   MesValExt = CopyExtension(source.MesValExt.get());
 }
 
-TS_Stavix* TMEMClass_RecordValue::MesValueExtensionNeed() {
-  if (!MesValExt) MesValExt = CreateMesValueExtension();
+TMEMClass_MesValueExtension* TMEMClass_RecordValue::MesValueExtensionNeed() {
+  if (!MesValExt) MesValExt = std::make_unique<TMEMClass_MesValueExtension>();
   return MesValExt.get();
 }
 
@@ -133,12 +127,12 @@ void TSClass_RecordValue::InitProperties() {
   inherited::InitProperties();
   InitProperty<TS_PropertyWord16>(1);
   InitProperty<TS_PropertyString>(2);
-  if (LoaderHasClass(3)) InitStavixClass(ModelClassOfId(kClassIdMesValueExtension), 3);
+  if (LoaderHasClass(3)) InitStavixClass<TSClass_MesValueExtension>(3);
 }
 
-TS_Stavix* TSClass_RecordValue::MesValueExtensionNeed() {
-  if (TS_Stavix* e = MesValExt()) return e;
-  return ResetStavixClass(ModelClassOfId(kClassIdMesValueExtension), 3);
+TSClass_MesValueExtension* TSClass_RecordValue::MesValueExtensionNeed() {
+  if (TSClass_MesValueExtension* e = MesValExt()) return e;
+  return static_cast<TSClass_MesValueExtension*>(ResetStavixClass(TSClass_MesValueExtension::StaticClassInfo(), 3));
 }
 
 void TSClass_RecordValues::InitProperties() {
@@ -227,7 +221,10 @@ void TSClass_Record::SetDefaults() {
       auto* v = dynamic_cast<TSClass_RecordValue*>(o);
       if (!v || v->Value().empty()) continue;
       // Stored extension attributes come back with their value.
-      AddValue(v->FieldIndex(), v->Value(), v->MesValExt());
+      AddValue(v->FieldIndex(), v->Value());
+      if (const TSClass_MesValueExtension* e = v->MesValExt())
+        if (TMEMClass_RecordValue* live = FMEMValues->GetRecordValue(v->FieldIndex()))
+          e->AssignClass2MEMItems(*live->MesValueExtensionNeed());
     }
     FreeObject(1);
   }
@@ -258,7 +255,7 @@ void TSClass_Record::MaterializeValues() {
     TSClass_RecordValue* sv = stored->AppendRecordValue();
     sv->SetFieldIndex(v->FieldIndex);
     sv->SetValue(v->Value);
-    if (v->MesValExt) sv->SetObject(3, v->MesValExt->CreateCopy().release());
+    if (v->MesValExt) sv->MesValueExtensionNeed()->AssignMEM2ClassItems(*v->MesValExt);
   }
 }
 
@@ -292,7 +289,7 @@ int TSClass_Record::MainLayerRecordIndex() const {
 
 // --- live values ---
 
-void TSClass_Record::AddValue(int fieldIndex, const String& value, const TS_Stavix* valueExt) {
+void TSClass_Record::AddValue(int fieldIndex, const String& value, const TMEMClass_MesValueExtension* valueExt) {
   if (value.empty() || fieldIndex < 0) return;
   const uint16_t index = RecordFieldIndex(fieldIndex);
   TMEMClass_RecordValue* v = FMEMValues->AppendRecordValue();
@@ -344,8 +341,7 @@ String TSClass_Record::GetValue(int fieldIndex, bool& belowDetectionLimit) const
   if (fieldIndex < 0) return String();
   const TMEMClass_RecordValue* v = FMEMValues->GetRecordValue(fieldIndex);
   if (!v) return String();
-  // PENDING(model value extensions): the below-detection-limit sign of the
-  // extension attributes; interim: never set.
+  belowDetectionLimit = v->MesValExt && v->MesValExt->HasBelowChar();
   return v->Value;
 }
 
@@ -462,8 +458,8 @@ String TSClass_Record::CalcStatisticValue(int fieldIndex, const String& statisti
                                           const TSClass_Record* excludeRecord) const {
   TSClass_Table* t = ParentTable();
   if (!t || fieldIndex < 0) return String();
-  auto& hook = ModelServices().TableStatisticValue;
-  return hook ? hook(*t, fieldIndex, statisticName, excludeRecord) : String();
+  TSClass_FieldDef* fd = HasFieldDef(fieldIndex);
+  return fd ? t->CalculateStatisticMacro(*fd, fieldIndex, statisticName, String(), excludeRecord) : String();
 }
 
 // --- writing ---
@@ -564,13 +560,13 @@ bool TSClass_Record::SetValueJoinedByFieldNameFromControl(StringView fieldName, 
 
 // --- value extensions ---
 
-TS_Stavix* TSClass_Record::GetValueExtRead(int fieldIndex) const {
+TMEMClass_MesValueExtension* TSClass_Record::GetValueExtRead(int fieldIndex) const {
   if (fieldIndex < 0) return nullptr;
   const TMEMClass_RecordValue* v = FMEMValues->GetRecordValue(fieldIndex);
   return v ? v->MesValExt.get() : nullptr;
 }
 
-TS_Stavix* TSClass_Record::GetValueExtWrite(int fieldIndex) {
+TMEMClass_MesValueExtension* TSClass_Record::GetValueExtWrite(int fieldIndex) {
   if (fieldIndex < 0) return nullptr;
   TMEMClass_RecordValue* v = FMEMValues->GetRecordValue(fieldIndex);
   return v ? v->MesValueExtensionNeed() : nullptr;
@@ -624,7 +620,7 @@ void TSClass_Record::AddValues(const TSClass_Record& aRecord, int sourceCount, i
   for (int i = 0; i < sourceCount; ++i) {
     SetValue(startIndex + i, aRecord.GetValue(i));
     if (!copyExtMesData) continue;
-    const TS_Stavix* ext = aRecord.GetValueExtRead(i);
+    const TMEMClass_MesValueExtension* ext = aRecord.GetValueExtRead(i);
     TMEMClass_RecordValue* v = FMEMValues->GetRecordValue(startIndex + i);
     if (ext && v) v->MesValExt = CopyExtension(ext);
   }

@@ -13,6 +13,7 @@
 #include "core/TS_Collections.h"
 #include "core/TS_OBJ.h"
 #include "database/SDO_CORE_Records.h"
+#include "model/TS_MesValueExtension.h"
 
 namespace stavix {
 
@@ -31,26 +32,44 @@ enum class TRecordReadOnlyType : uint8_t {
   rroyt_ReadOnlyConditionFalse
 };
 
+// What the interpretation of measurement values does (bit n = option n).
+enum TSVO_InterpretationType : int {
+  tsvo_DoUnitConvert,
+  tsvo_DoInterpret,
+  tsvo_Make8899ToNull,
+  tsvo_KeepNWG,
+  tsvo_AddEmptyMesDS,
+  tsvo_ReplaceDecimalDelimiter,
+  tsvo_ReformatDecimals,
+  tsvo_AppendExtMesData,
+  tsvo_MakeLayerSelection,
+  tsvo_NWGToNull,
+  tsvo_SampleGroundDescriptionAtTop,
+  tsvo_TranslateSpecialStyleSheets,
+  tsvo_BuildSMPDATTIM
+};
+using TSVO_InterpretationTypes = uint32_t;
+constexpr TSVO_InterpretationTypes InterpretOpt(TSVO_InterpretationType o) { return 1u << o; }
+enum class TUnitConversionType : uint8_t { uvc_NoConversion, ucv_Metric2Imperial, ucv_Imperial2Metric };
+// The measurement-load options this model reads (bit n = option n).
+enum TMESLoadOption : int { mlopt_InterpreteNumeric, mlopt_InterpreteText };
+using TMESLoadOptions = uint32_t;
+constexpr TMESLoadOptions MesLoadOpt(TMESLoadOption o) { return 1u << o; }
+
 // A record value's field index is stored in 16 bits: indexes 0 to 65535.
 inline constexpr int kMaxRecordFieldIndex = 0xFFFF;
 // The stored form of a field index; std::out_of_range for any other.
 uint16_t RecordFieldIndex(int fieldIndex);
 
-// The extension attributes of one measurement value. Until the extension
-// classes are built, the extension is an object of the registered class of
-// id 846 (kept and copied whole).
-using TMEMClass_MesValueExtension = TS_Stavix;
-// An empty extension of the registered class.
-StavixPtr<TS_Stavix> CreateMesValueExtension();
 
 // One live value.
 class TMEMClass_RecordValue {
  public:
   uint16_t FieldIndex = 0;
   String Value;
-  StavixPtr<TS_Stavix> MesValExt;  // owned; null without extension attributes
+  std::unique_ptr<TMEMClass_MesValueExtension> MesValExt;  // null without extension attributes
   void AssignClass(const TMEMClass_RecordValue& source);
-  TS_Stavix* MesValueExtensionNeed();
+  TMEMClass_MesValueExtension* MesValueExtensionNeed();
   void MesValueExtensionClear() { MesValExt.reset(); }
 };
 
@@ -72,8 +91,8 @@ class TSClass_RecordValue : public TS_Stavix {
   void SetFieldIndex(uint16_t v) { SetPVWord16(1, v); }
   String Value() const { return GetPVString(2); }
   void SetValue(const String& v) { SetPVString(2, v); }
-  TS_Stavix* MesValExt() const { return GetChild(3); }
-  TS_Stavix* MesValueExtensionNeed();
+  TSClass_MesValueExtension* MesValExt() const { return GetChild<TSClass_MesValueExtension>(3); }
+  TSClass_MesValueExtension* MesValueExtensionNeed();
   void MesValueExtensionClear() { FreeObject(3); }
 };
 
@@ -92,7 +111,7 @@ class TSClass_RecordValues : public TS_Stavix {
 struct TReadGRecValue {
   int FieldIndex = -1;
   String Value;
-  TS_Stavix* ValueExt = nullptr;  // not owned
+  TMEMClass_MesValueExtension* ValueExt = nullptr;  // not owned
 };
 
 class TSClass_Record;
@@ -144,7 +163,7 @@ class TSClass_Record : public TS_Stavix {
   int MainLayerRecordIndex() const;
 
   // --- live values ---
-  void AddValue(int fieldIndex, const String& value, const TS_Stavix* valueExt = nullptr);
+  void AddValue(int fieldIndex, const String& value, const TMEMClass_MesValueExtension* valueExt = nullptr);
   TMEMClass_RecordValue* ValueNeeded(int fieldIndex);
   TMEMClass_RecordValue* GetRecordValueAt(int index) const { return FMEMValues->At(index); }
   void ValuesOffsetFieldIndex(int offset);
@@ -197,9 +216,32 @@ class TSClass_Record : public TS_Stavix {
   bool SetValueJoinedByFieldNameFromControl(StringView fieldName, const String& value, TSClass_IDList& updateFields);
 
   // --- value extensions ---
-  TS_Stavix* GetValueExtRead(int fieldIndex) const;
-  TS_Stavix* GetValueExtWrite(int fieldIndex);
+  TMEMClass_MesValueExtension* GetValueExtRead(int fieldIndex) const;
+  TMEMClass_MesValueExtension* GetValueExtWrite(int fieldIndex);
   void ValueExtClear(int fieldIndex);
+
+  // --- measurement values (TS_RecordMeasurements.cpp) ---
+  void MakeInterpretationAndUnitConvert(const TSClass_FieldDefs& fieldDefs, TSVO_InterpretationTypes whatToDo,
+                                        TUnitConversionType conversionType,
+                                        const Ext_Str::TLocaleSettings& ls = Ext_Str::DefaultLocaleSettings());
+  void MakeMesLoadInterpretationAndUnitConvert(const TSClass_FieldDefs& aFieldDefs, TMESLoadOptions aWhatToDo,
+                                               TUnitConversionType aConversionType);
+  static bool MES_IsFieldSymbol(StringView fieldContent);
+  bool MES_IsFieldSymbol(int fieldIndex) const { return MES_IsFieldSymbol(GetValue(fieldIndex)); }
+  static String MES_GetSymbolString(double value);
+  String MES_GetFieldSymbolString(int fieldIndex) const { return MES_GetSymbolString(GetValueReal(fieldIndex)); }
+  int32_t MES_ValueCondition(int fieldIndex) const;
+  int32_t MES_LowestValueCondition() const;
+  bool MES_SetValueCondition(const TSClass_IDList& fields, int parameterStart, int32_t condition);
+  void MES_ValueSetEditInfo(int fieldIndex);
+  bool MES_IsLabCreated(int fieldIndex) const;
+  // RGB colour of the frame (red in the low byte).
+  bool MES_EditFrameColor(const TSClass_FieldDef& fieldDef, int fieldIndex, uint32_t& aColor) const;
+  void MES_ChangeProtocol(const TSClass_Record* originalRecord, const String& userName);
+  bool MES_HasData(int parameterStart) const;
+  String MES_GetMasterRecordKey() const;
+  void MES_SetINVTYPEFromID();
+  void MES_MapMemoryToDatabaseRecord(const TSClass_Record& sourceRecord);
 
   // --- field lookups through the parent table ---
   TSClass_Table* ParentTable() const;

@@ -98,7 +98,7 @@ bool TSClass_Table::EmptyTableClassData() const {
 TSClass_Record* TSClass_Table::AppendObjectRecord(bool useDefaults) {
   int32_t id = TableData()->RecordIDs_GetFreeRecordID();
   TSClass_Record* r = AppendRecord();
-  if (useDefaults && ModelServices().SetDefaultValues) ModelServices().SetDefaultValues(*this, *r);
+  if (useDefaults) SetDefaultValues(*r);
   r->RecordID = id;
   r->SetRecordState(TRecordState::trst_update);
   return r;
@@ -109,7 +109,7 @@ TSClass_Record* TSClass_Table::InsertObjectRecord(int insertIndex, bool useDefau
   TSClass_Record* r = TableData()->InsertRecord(insertIndex);
   r->RecordID = id;
   r->SetRecordState(TRecordState::trst_update);
-  if (useDefaults && ModelServices().SetDefaultValues) ModelServices().SetDefaultValues(*this, *r);
+  if (useDefaults) SetDefaultValues(*r);
   return r;
 }
 

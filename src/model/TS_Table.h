@@ -7,7 +7,9 @@
 #include <functional>
 #include <vector>
 
+#include "core/Ext_math.h"
 #include "core/TS_Collections.h"
+#include "core/TS_IDList.h"
 #include "core/TS_ValidInfo.h"
 #include "model/TS_TableData.h"
 #include "model/TS_TableStructure.h"
@@ -150,6 +152,70 @@ class TSClass_Table : public TS_Stavix {
   void STATE_ResetUpdateFlags(bool hasASBVersions, bool dataSeqHasBlobs);
   void STATE_SetFullUpdateFlags();
   bool STATE_CalculateUpdated();
+
+ public:
+  // --- defaults and editing (TS_TableDefaults.cpp) ---
+  // True when a default went into a field that the location register has too.
+  bool SetDefaultValues(TSClass_Record& destinationRecord);
+  String Edit_ContentToControl(const TSClass_Record& editRecord, int fieldIndex, bool toEditControl,
+                               const Ext_Str::TLocaleSettings& ls = Ext_Str::DefaultLocaleSettings()) const;
+  bool Edit_ContentFromControl(TSClass_Record& aEditRecord, int aFieldIndex, const String& aEditContent,
+                               double aEditDateTime, TSClass_IDList* aUpdateFields,
+                               const Ext_Str::TLocaleSettings& ls = Ext_Str::DefaultLocaleSettings());
+  void EDIT_PrepareGridFields(TSClass_IDList& gridFields, int& fixedCols) const;
+  bool EDIT_CanEditField(int fieldIndex) const;
+  void Edit_FieldContentChanged(TSClass_Record& editRecord, int fieldIndex, TSClass_IDList& calculatedFields,
+                                String& calculationMessage);
+  void Edit_AfterRecordDuplicate(TSClass_Record& editRecord);
+  void Edit_BeforeInsertRecord(const TSClass_Record* currentRecord);
+  String Edit_GetNewG1TestID(const TSClass_Record& editRecord) const;
+  bool Edit_FieldIsG1PENETR(const TSClass_FieldDef& fieldDef) const;
+  bool Edit_FieldIsG1INVPEN(const TSClass_FieldDef& fieldDef) const;
+  bool Edit_FieldIsG1TestType(const TSClass_FieldDef& fieldDef) const;
+  bool Edit_FieldIsG1TestID(const TSClass_FieldDef& fieldDef) const;
+
+  // --- validation of contents (TS_TableValidation.cpp) ---
+  void Edit_ValidateFieldContent(TSClass_Record& validateRecord, TTS_ValidInfo& validInfo, String& editContent);
+  void Edit_ValidateStaticFieldContent(TSClass_Record& validateRecord, TTS_ValidInfo& validInfo);
+  void EDIT_ValidateRecordContent(TSClass_Record& validateRecord, const TSClass_IDList& fields,
+                                  TTS_ValidInfo& validInfo);
+  bool Edit_ValidG1TestID(const TSClass_Record& validateRecord, TTS_ValidInfo& validInfo, const String& testID) const;
+  bool Edit_ValidDuplicateDepths(const TSClass_Record& validateRecord, TTS_ValidInfo& validInfo,
+                                 const String& currentDepth) const;
+
+  // --- statistics (TS_TableStatistics.cpp) ---
+  void CalculateFieldStatistic(int fieldIndex, bool allowNegativeValue, TSummaryStatisticResults& statisticResults,
+                               const TSClass_Record* excludeRecord) const;
+  double CalculatePercentil(int fieldIndex, double percent) const;
+  String CalculateStatisticMacro(const TSClass_FieldDef& fieldDef, int fieldIndex, const String& statisticName,
+                                 const String& optionalFormat, const TSClass_Record* excludeRecord,
+                                 const Ext_Str::TLocaleSettings& ls = Ext_Str::DefaultLocaleSettings()) const;
+  void CalculateTimeStatistic(TStatisticMethods statisticMethods, int timeRange, bool timeRangePos, int startMonth,
+                              TSClass_Table& resultTable, int dateField, int valueField, int resultFieldMean,
+                              int resultFieldSum, int resultFieldMin, int resultFieldMinDate, int resultFieldMax,
+                              int resultFieldMaxDate) const;
+  void CalculateParameterStatistic(int timeXFieldIndex, int statisticFieldIndex,
+                                   TSummaryStatisticResults& statisticResults, double& globalTimeXMin,
+                                   double& globalTimeXMax) const;
+  int CalculateRangeStatistic(int timeXFieldIndex, int statisticFieldIndex, TSummaryStatisticResults& statisticResults,
+                              bool useNormValues) const;
+  void Normiere(int aColumnIndex, double& aUsedScale, double& aMinVal);
+  void Normiere(int aColumnIndex);
+  void SelectByMesFrequency(int dateField, bool greaterEqual, double startValue, bool lessEqual, double stopValue);
+
+  // --- selections and value passes (TS_TableSelections.cpp) ---
+  void MakeSelection(const String& aSelection, const String& multiJoker, const String& singleJoker);
+  void TryMakeSelection(const String& aSelection, const String& multiJoker, const String& singleJoker);
+  // The destination receives non-owning views of the selected records.
+  void GetSelection(const String& aSelection, std::vector<TSClass_Record*>& aDstTable, const String& multiJoker,
+                    const String& singleJoker) const;
+  void CalculateSimpleParamFormel(const String& formel, int paramField);
+  void MakeInterpretationAndUnitConvert(TSVO_InterpretationTypes whatToDo, TUnitConversionType conversionType);
+  void BuildSMPDATTIM();
+  void ConvertXLSDates();
+  void FindMultipleMesRecords(std::vector<String>& aList, std::vector<String>& aNameList, bool useSmpName) const;
+  void FindBoundRecords(double searchDateTime, StringView invID, TSClass_Record*& beforeRecord,
+                        TSClass_Record*& exactRecord, TSClass_Record*& afterRecord) const;
 
  private:
   bool IsDepthNumb() const { return TableStructure()->Description()->IsDepthNumb(); }

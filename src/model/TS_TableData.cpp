@@ -20,17 +20,6 @@ namespace {
 
 String IdText(int32_t id) { return SDO_IntText(id); }
 
-// Sets one attribute of a value extension as a text item of that ident.
-void SetExtensionAttribute(TS_Stavix& ext, uint8_t ident, const String& text) {
-  if (ext.GetProperty(ident)) {
-    ext.SetPVString(ident, text);
-    return;
-  }
-  auto p = NewProperty(TS_PropertyString::Tag, ident);
-  static_cast<TS_PropertyString*>(p.get())->Value = text;
-  ext.SetObject(ident, p.release());
-}
-
 bool StartsWithText(StringView text, StringView prefix) {
   return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
@@ -281,6 +270,10 @@ void TSClass_TableData::DeleteRecordsByFieldValue(int fieldIndex, StringView val
 
 // --- selections by text ---
 
+bool TSClass_TableData::IsPositionSelection(StringView selection) {
+  return StartsWithText(selection, u"%FIRST") || StartsWithText(selection, u"%LAST");
+}
+
 int TSClass_TableData::CalculateFirstLastRecordIndex(StringView selection) const {
   auto numberAfter = [&](char16_t c) {
     size_t p = selection.find(c);
@@ -311,7 +304,7 @@ void TSClass_TableData::MakeSelection(const TSClass_FieldDefs& fieldDefs, const 
     TSAction& a;
     ~StopAction() { a.Stop(); }
   } stop{action};
-  if (StartsWithText(aSelection, u"%FIRST") || StartsWithText(aSelection, u"%LAST")) {
+  if (IsPositionSelection(aSelection)) {
     int index = CalculateFirstLastRecordIndex(aSelection);
     StavixPtr<TS_Stavix> keep;
     if (index >= 0 && index < Count()) keep = Record(index)->CreateCopy();
@@ -515,13 +508,13 @@ void TSClass_TableData::AssignDataFromSDOLDMDataTable(const TSDO_DF_DataRecords&
     if (!current) continue;
     if (current->GetValueEmpty(fieldIndex)) current->SetValue(fieldIndex, row.GetStringValue(ext.VALUEIndex));
     if (!loadExtMesVal || ext.Empty()) continue;
-    TS_Stavix* e = current->GetValueExtWrite(fieldIndex);
+    TMEMClass_MesValueExtension* e = current->GetValueExtWrite(fieldIndex);
     if (!e) continue;
     bool stored = false;
     for (const TMesValueExtensionItem& item : ext.Items) {
       String text = row.GetStringValue(item.MVExt_Index);
-      if (text.empty() || (item.IsInteger && text == u"0")) continue;
-      SetExtensionAttribute(*e, item.MVExt_Ident, text);
+      if (text.empty() || (item.MVExt_Read == TMesValueExtensionReadType::mvert_integer && text == u"0")) continue;
+      e->SetExtensionValue(item.MVExt_Value, text);
       stored = true;
     }
     if (!stored) current->ValueExtClear(fieldIndex);

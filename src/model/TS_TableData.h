@@ -22,20 +22,6 @@ enum TSVO_TableFieldContentListOption : int { tfclo_distinct, tfclo_trim, tfclo_
 using TSVO_TableFieldContentListOptions = uint32_t;
 constexpr TSVO_TableFieldContentListOptions TFCLOpt(TSVO_TableFieldContentListOption o) { return 1u << o; }
 
-// One column of a measurement value table and the attribute it fills.
-struct TMesValueExtensionItem {
-  int32_t MVExt_Index = -1;  // column of the row
-  uint8_t MVExt_Ident = 0;   // attribute ident in the extension
-  bool IsInteger = false;    // read type integer: "0" is not stored
-};
-// The column layout of long-model value rows.
-struct TMesValueExtensionItems {
-  int32_t PARAMDESCIndex = -1;
-  int32_t VALUEIndex = -1;
-  std::vector<TMesValueExtensionItem> Items;
-  bool Empty() const { return Items.empty(); }
-};
-
 class TSClass_TableData : public TS_Stavix {
   STAVIX_CLASS(TSClass_TableData, TS_Stavix)
  public:
@@ -97,6 +83,8 @@ class TSClass_TableData : public TS_Stavix {
   void DeleteRecordsByFieldValue(int fieldIndex, StringView value);
 
   // --- selections by text ---
+  // "%FIRST" or "%LAST" at the start (any letter case): a record by position.
+  static bool IsPositionSelection(StringView selection);
   int CalculateFirstLastRecordIndex(StringView selection) const;
   void MakeSelection(const TSClass_FieldDefs& fieldDefs, const String& aSelection, const String& multiJoker,
                      const String& singleJoker);

@@ -10,6 +10,7 @@
 #include "core/TS_OBJ.h"
 #include "database/SDO_CORE_Records.h"
 #include "model/TS_FieldDef.h"
+#include "model/TS_Record.h"
 #include "model/TS_TableDescription.h"
 
 namespace stavix {
@@ -17,8 +18,7 @@ namespace stavix {
 class TSClass_Record;
 class TSClass_Table;
 
-// The direction in which heights and depths are converted.
-enum class TUnitConversionType : uint8_t { uvc_NoConversion, ucv_Metric2Imperial, ucv_Imperial2Metric };
+// TUnitConversionType (the direction of a unit conversion) is the model's.
 
 // The parts of the cached entry that Clear empties (the empty set: all).
 enum class TPJ_LocRegClear : uint8_t { lrcLOC = 0, lrcFIL = 1, lrcPRB = 2 };

@@ -199,11 +199,9 @@ TEST_F(RecordTest, StoredValuesAndExtensionsComeBack) {
   r->SetValue(2, u"name");
   r->SetValue(3, u"1.5");
   r->SetRecordState(TRecordState::trst_update);
-  TS_Stavix* ext = r->GetValueExtWrite(3);
+  TMEMClass_MesValueExtension* ext = r->GetValueExtWrite(3);
   ASSERT_NE(ext, nullptr);
-  auto p = NewProperty(TS_PropertyString::Tag, 4);
-  static_cast<TS_PropertyString*>(p.get())->Value.assign(1, u'<');
-  ext->SetObject(4, p.release());
+  ext->SetMesChar(u"<");
   EXPECT_EQ(r->GetValueExtWrite(5), nullptr);  // no value, no extension
 
   TStavixStream s;
@@ -216,9 +214,12 @@ TEST_F(RecordTest, StoredValuesAndExtensionsComeBack) {
   EXPECT_EQ(b->GetValue(2), u"name");
   EXPECT_EQ(b->GetValue(3), u"1.5");
   EXPECT_EQ(b->RecordState(), TRecordState::trst_update);
-  TS_Stavix* e = b->GetValueExtRead(3);
+  TMEMClass_MesValueExtension* e = b->GetValueExtRead(3);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->GetPVString(4), u"<");
+  EXPECT_EQ(e->MesChar(), u"<");
+  bool below;
+  b->GetValue(3, below);
+  EXPECT_TRUE(below);
   EXPECT_EQ(b->GetChild(1), nullptr);  // the stored form is freed again
 
   TStavixStream s2;

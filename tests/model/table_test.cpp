@@ -165,7 +165,7 @@ TEST_F(TableTest, ColumnMappingFromDataTables) {
   TMesValueExtensionItems ext;
   ext.PARAMDESCIndex = 3;
   ext.VALUEIndex = 4;
-  ext.Items = {{5, 2, false}, {6, 3, true}};
+  ext.Items = {{2, TMesValueExtensionReadType::mvert_string, 5}, {5, TMesValueExtensionReadType::mvert_integer, 6}};
   TSDO_DF_DataRecords ldm;
   auto addRow = [&](int32_t sample, const char16_t* desc, const char16_t* value, const char16_t* a,
                     const char16_t* b) {
@@ -186,10 +186,10 @@ TEST_F(TableTest, ColumnMappingFromDataTables) {
   EXPECT_EQ(samples->GetRecord(0)->GetValue(9), u"3.3");
   EXPECT_EQ(samples->GetRecord(0)->GetValueExtRead(9), nullptr);  // only "0": no attribute stored
   EXPECT_EQ(samples->GetRecord(1)->GetValue(9), u"4.4");
-  TS_Stavix* e = samples->GetRecord(1)->GetValueExtRead(9);
+  TMEMClass_MesValueExtension* e = samples->GetRecord(1)->GetValueExtRead(9);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->GetPVString(2), u"lab");
-  EXPECT_EQ(e->GetPVString(3), u"2");
+  EXPECT_EQ(e->MesChar(), u"lab");
+  EXPECT_EQ(e->MesMethod(), 2);
 }
 
 TEST_F(TableTest, ObjectRecordsUpToIndex) {

@@ -1,0 +1,175 @@
+// Selections of table records by a condition, a simple formula over one
+// field, the interpretation of measurement values in all records, the
+// composition of sample date and time into one time stamp, and the look-up
+// of measurement records of the same or of neighbouring sample times.
+#include <algorithm>
+#include <cmath>
+
+#include "core/EStavixError.h"
+#include "core/SDAction.h"
+#include "core/StavixMessages.h"
+#include "model/ModelServices.h"
+#include "model/TS_Table.h"
+
+namespace stavix {
+
+void TSClass_Table::MakeSelection(const String& aSelection, const String& multiJoker, const String& singleJoker) {
+  TableData()->MakeSelection(*FieldDefs(), aSelection, multiJoker, singleJoker);
+}
+
+void TSClass_Table::TryMakeSelection(const String& aSelection, const String& multiJoker, const String& singleJoker) {
+  if (aSelection.empty()) return;
+  try {
+    MakeSelection(aSelection, multiJoker, singleJoker);
+  } catch (...) {
+    // a selection that cannot be made leaves the table as it is
+  }
+}
+
+void TSClass_Table::GetSelection(const String& aSelection, std::vector<TSClass_Record*>& aDstTable,
+                                 const String& multiJoker, const String& singleJoker) const {
+  if (aSelection.empty() || RecordCount() == 0) return;
+  aDstTable.clear();
+  TSAction& action = SDAction();
+  action.Start(2370, RecordCount() + 1, {TSDActionOption::sdaOpt_AllowCancel});
+  struct StopAction {
+    TSAction& a;
+    ~StopAction() { a.Stop(); }
+  } stop{action};
+  String formula;
+  try {
+    if (TSClass_TableData::IsPositionSelection(aSelection)) {
+      int index = TableData()->CalculateFirstLastRecordIndex(aSelection);
+      if (index >= 0 && index < RecordCount()) aDstTable.push_back(GetRecord(index));
+      return;
+    }
+    auto& prepare = ModelServices().PrepareRecordCondition;
+    if (!prepare) throw EStavixError::CreateRes(3291);
+    auto condition = prepare(*FieldDefs(), aSelection, multiJoker, singleJoker);
+    for (int i = 0; i < RecordCount(); ++i) {
+      action.ActionTxt = GetMessageFmt(3293, {i, RecordCount()});
+      if (ModelUserAborted()) break;
+      if (condition(*GetRecord(i), formula)) aDstTable.push_back(GetRecord(i));
+    }
+  } catch (const std::exception&) {
+    String text = GetMessage(3291) + u":\r\n\r\n" + aSelection;
+    if (!formula.empty()) text += u"\r\n\r\n" + GetMessage(3292) + u":\r\n\r\n" + formula;
+    throw EStavixError(3291, text);
+  }
+}
+
+void TSClass_Table::CalculateSimpleParamFormel(const String& formel, int paramField) {
+  if (formel.empty()) return;
+  for (int i = 0; i < RecordCount(); ++i) {
+    TSClass_Record* r = GetRecord(i);
+    const String value = r->GetValue(paramField);
+    String text = formel;
+    for (size_t p = 0; (p = Ext_Str::UpperCaseLocale(text).find(u"$PARAM$", p)) != String::npos; p += value.size())
+      text.replace(p, 7, value);
+    double v;
+    if (ModelFormulaValue(text, v)) r->SetValueReal(paramField, v);
+  }
+}
+
+void TSClass_Table::MakeInterpretationAndUnitConvert(TSVO_InterpretationTypes whatToDo,
+                                                     TUnitConversionType conversionType) {
+  for (int i = 0; i < RecordCount(); ++i)
+    GetRecord(i)->MakeInterpretationAndUnitConvert(*FieldDefs(), whatToDo, conversionType);
+}
+
+void TSClass_Table::BuildSMPDATTIM() {
+  std::vector<String> prefixes{String()};
+  std::vector<String> names;
+  FieldDefs()->GetTableNames(names);
+  for (const String& n : names) prefixes.push_back(n + u":");
+  for (const String& p : prefixes) {
+    const int date = FieldDefs()->FindFieldIndex(p + u"SMPDATE"), time = FieldDefs()->FindFieldIndex(p + u"SMPTIME");
+    if (date < 0 || time < 0) continue;
+    FieldDefs()->AddField(p + u"SMPDATTIM", u"S", 20, 10, GetMessage(5186));
+    const int stamp = FieldDefs()->Count() - 1;
+    for (int i = 0; i < RecordCount(); ++i)
+      GetRecord(i)->SetValueTimeStamp(stamp, GetRecord(i)->GetValueTimeStamp(date, time));
+    // the time stamp takes the place of the date; date and time go
+    auto copy = FieldDefs()->CreateCopy();
+    auto* defs = static_cast<TSClass_FieldDefs*>(copy.get());
+    TS_Object* stampDef = defs->AtDelete(stamp);
+    defs->AtFree(std::max(date, time));
+    defs->AtFree(std::min(date, time));
+    defs->AtInsert(date < time ? date : date - 1, stampDef);
+    MapToStructure(*defs);
+    TableStructure()->SetObject(2, copy.release());
+    return;
+  }
+}
+
+void TSClass_Table::ConvertXLSDates() {
+  for (int f = 0; f < FieldDefs()->Count(); ++f) {
+    TSClass_FieldDef* fd = FieldDefs()->Field(f);
+    const TStavixFieldType t = fd->FieldTypeType();
+    if (t != TStavixFieldType::stavft_Date && t != TStavixFieldType::stavft_TimeStamp) continue;
+    if (t == TStavixFieldType::stavft_TimeStamp)
+      for (int i = 0; i < RecordCount(); ++i) {
+        TSClass_Record* r = GetRecord(i);
+        if (r->GetValueEmpty(f)) continue;
+        double v = r->GetValueTimeStamp(f);
+        if (v == std::round(v)) r->SetValueDate(f, v);
+      }
+    fd->SetField_Type(u"C");
+  }
+}
+
+void TSClass_Table::FindMultipleMesRecords(std::vector<String>& aList, std::vector<String>& aNameList,
+                                           bool useSmpName) const {
+  aList.clear();
+  aNameList.clear();
+  if (RecordCount() == 0) return;
+  const int id = FieldDefs()->FindFieldIndex(u"SMPID"), name = FieldDefs()->FindFieldIndex(u"SMPNAME");
+  const int date = FieldDefs()->FindFieldIndex(u"SMPDATE"), time = FieldDefs()->FindFieldIndex(u"SMPTIME");
+  std::vector<double> stamps;
+  for (int i = 0; i < RecordCount(); ++i) {
+    const TSClass_Record* r = GetRecord(i);
+    stamps.push_back(r->GetValueTimeStamp(date, time));
+    for (int k = 0; k < i; ++k) {
+      const TSClass_Record* f = GetRecord(k);
+      if (stamps[size_t(k)] != stamps[size_t(i)] || (useSmpName && f->GetValue(name) != r->GetValue(name))) continue;
+      const String head = f->GetValue(id) + u"|";
+      bool found = false;
+      for (String& line : aList)
+        if (line.rfind(head, 0) == 0) {
+          line += u"|" + r->GetValue(id);
+          found = true;
+          break;
+        }
+      if (!found) {
+        aList.push_back(head + r->GetValue(id));
+        aNameList.push_back((useSmpName ? r->GetValue(name) : String()) + u" " + r->GetValue(date) + u" " +
+                            r->GetValue(time));
+      }
+      break;
+    }
+  }
+  for (size_t i = 0; i < aNameList.size(); ++i) {
+    size_t bars = std::count(aList[i].begin(), aList[i].end(), u'|');
+    aNameList[i] += u"\t(" + SDO_IntText(int64_t(bars + 1)) + u")";
+  }
+}
+
+void TSClass_Table::FindBoundRecords(double searchDateTime, StringView invID, TSClass_Record*& beforeRecord,
+                                     TSClass_Record*& exactRecord, TSClass_Record*& afterRecord) const {
+  beforeRecord = exactRecord = afterRecord = nullptr;
+  const int inv = FieldDefs()->FindFieldIndex(u"INVID"), date = FieldDefs()->FindFieldIndex(u"SMPDATE"),
+            time = FieldDefs()->FindFieldIndex(u"SMPTIME");
+  for (int i = 0; i < RecordCount(); ++i) {
+    TSClass_Record* r = GetRecord(i);
+    if (r->GetValue(inv) != invID) continue;
+    double t = r->GetValueTimeStamp(date, time);
+    if (t < searchDateTime)
+      beforeRecord = r;
+    else if (t == searchDateTime)
+      exactRecord = r;
+    else if (!afterRecord)
+      afterRecord = r;
+  }
+}
+
+}  // namespace stavix

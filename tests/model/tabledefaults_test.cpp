@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "model/ModelClasses.h"
+#include "model/ModelServices.h"
+#include "model/TS_Table.h"
+
+using namespace stavix;
+
+namespace {
+
+// A table of the given descriptor and kind with the named fields (type
+// letter after a colon, "C" when none).
+StavixPtr<TSClass_Table> MakeTable(const char16_t* desc, int kind, std::initializer_list<const char16_t*> fields) {
+  auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+  t->TableStructure()->Description()->SetTab_Desc(desc);
+  t->TableStructure()->Description()->SetTab_Type(kind);
+  for (String f : fields) {
+    String type = u"C";
+    size_t p = f.find(u':');
+    if (p != String::npos) {
+      type = f.substr(p + 1);
+      f.resize(p);
+    }
+    t->FieldDefs()->AddField(f, type, 20, type == u"N" ? 2 : 0);
+  }
+  return t;
+}
+
+class TableDefaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AddModelClasses();
+    saved = ModelServices();
+  }
+  void TearDown() override { ModelServices() = saved; }
+  TModelServices saved;
+};
+
+TEST_F(TableDefaultsTest, DefaultValuesFillOnlyEmptyFieldsFromIndexTwo) {
+  // Test double of the formula evaluator: "a+b" of two numbers only.
+  ModelServices().FormulaValue = [](const String& f, double& v) {
+    size_t p = f.find(u'+');
+    if (p == String::npos) return false;
+    bool ok1, ok2;
+    double a = Ext_Str::TextToFloatCheck(f.substr(0, p), ok1), b = Ext_Str::TextToFloatCheck(f.substr(p + 1), ok2);
+    v = a + b;
+    return ok1 && ok2;
+  };
+  auto t = MakeTable(u"TAB", 1, {u"LOCID", u"RECID", u"DUE:D", u"BAD:D", u"TEXT", u"KEEP", u"RO"});
+  auto* fd = t->FieldDefs();
+  fd->Field(0)->SetField_Def(u"key");
+  fd->Field(2)->SetField_Def(u"$%now$+7");
+  fd->Field(3)->SetField_Def(u"$%NOW$ days");
+  fd->Field(4)->SetField_Def(u"plain");
+  fd->Field(5)->SetField_Def(u"new");
+  fd->Field(6)->SetField_Def(u"$%ReadOnlyAfterCreate$");
+  TSClass_Record* r = t->AppendRecord();
+  r->SetValue(5, u"old");
+  double today = std::floor(Ext_Str::NowDateTime());
+  t->SetDefaultValues(*r);
+  EXPECT_EQ(r->GetValue(0), u"");
+  EXPECT_EQ(r->GetValue(2), Ext_Str::DateToDMYStr(today + 7));
+  EXPECT_EQ(r->GetValue(3), u"");  // no formula: stays empty
+  EXPECT_EQ(r->GetValue(4), u"plain");
+  EXPECT_EQ(r->GetValue(5), u"old");
+  EXPECT_EQ(r->GetValue(6), u"");
+  // records made with defaults take them too
+  EXPECT_EQ(t->AppendObjectRecord(true)->GetValue(4), u"plain");
+}
+
+TEST_F(TableDefaultsTest, ShownNumbersAndBack) {
+  auto t = MakeTable(u"TAB", 1, {u"LOCID", u"RECID", u"VAL:N", u"RNG:N", u"RO:N"});
+  t->FieldDefs()->PrepareValidationOptions(TUnitType::tuc_metric);
+  TSClass_FieldValidate* v = t->FieldDefs()->Field(2)->ValidateOptions();
+  v->SetValidateType(TVAL_VType::VRealV);
+  v->SetValidateFloatMaxDec(3);
+  t->FieldDefs()->Field(3)->ValidateOptions()->SetValidateType(TVAL_VType::VRangeV);
+  t->FieldDefs()->Field(4)->ValidateOptions()->SetValidateFieldIsReadOnly(true);
+  Ext_Str::TLocaleSettings comma;
+  comma.DecimalSeparator = u',';
+  TSClass_Record* r = t->AppendRecord();
+  struct Case {
+    int field;
+    const char16_t* stored;
+    const char16_t* shown;
+  } cases[] = {
+      {2, u"2.5", u"2,500"}, {2, u"2.12345", u"2,12345"}, {2, u"<0.5", u"<0,500"}, {2, u"abc", u"abc"},
+      {3, u"5.0", u"5"},     {3, u"5.5", u"5,5"},
+  };
+  for (const Case& c : cases) {
+    r->SetValue(c.field, c.stored);
+    EXPECT_EQ(t->Edit_ContentToControl(*r, c.field, true, comma), c.shown);
+  }
+
+  TSClass_IDList updated;
+  r->SetValue(2, u"1.5");
+  r->SetRecordState(TRecordState::trst_read);
+  EXPECT_FALSE(t->Edit_ContentFromControl(*r, 2, u"1,50", 0, &updated, comma));
+  EXPECT_EQ(r->GetValue(2), u"1.5");
+  EXPECT_TRUE(t->Edit_ContentFromControl(*r, 2, u"1,75 ", 0, &updated, comma));
+  EXPECT_EQ(r->GetValue(2), u"1.75");
+  EXPECT_EQ(r->RecordState(), TRecordState::trst_update);
+  EXPECT_TRUE(updated.HasID(2));
+  EXPECT_FALSE(t->Edit_ContentFromControl(*r, 4, u"9", 0, &updated, comma));
+  EXPECT_TRUE(r->GetValueEmpty(4));
+}
+
+TEST_F(TableDefaultsTest, InventoryDepthsFollow) {
+  auto t = MakeTable(u"G1SAMPLE", 9,
+                     {u"LOCID", u"RECID", u"INVZBEG:N", u"INVZEND:N", u"INVLENGTH:N", u"PENETR:N", u"INVPEN:N"});
+  TSClass_Record* r = t->AppendRecord();
+  TSClass_IDList calc;
+  String msg;
+  r->SetValue(2, u"2.00");
+  t->Edit_FieldContentChanged(*r, 2, calc, msg);
+  EXPECT_EQ(r->GetValue(3), u"2.00");  // copied to the empty depth-to
+  EXPECT_EQ(r->GetValue(4), u"0");
+  r->SetValue(3, u"2.35");
+  t->Edit_FieldContentChanged(*r, 3, calc, msg);
+  EXPECT_EQ(r->GetValue(4), u"35");
+  r->SetValue(4, u"50");
+  t->Edit_FieldContentChanged(*r, 4, calc, msg);
+  EXPECT_EQ(r->GetValue(3), u"2.50");
+  r->SetValue(5, u"30");
+  t->Edit_FieldContentChanged(*r, 5, calc, msg);
+  EXPECT_EQ(r->GetValue(6), u"2.30");
+  EXPECT_TRUE(calc.HasID(3) && calc.HasID(4) && calc.HasID(6));
+  // a depth-to above the depth-from gives no length
+  r->SetValue(3, u"1.00");
+  r->SetValue(4, u"");
+  t->Edit_FieldContentChanged(*r, 3, calc, msg);
+  EXPECT_EQ(r->GetValue(4), u"");
+}
+
+TEST_F(TableDefaultsTest, SpecificCapacityLeavesZeroDrawdownEmpty) {
+  auto t = MakeTable(u"ZMBORLOG", 1,
+                     {u"LOCID", u"RECID", u"WLBEFPMP:N", u"WADYNAM:N", u"YIELD:N", u"AQSPECCAP:N"});
+  TSClass_Record* r = t->AppendRecord();
+  TSClass_IDList calc;
+  String msg;
+  r->SetValue(2, u"2");
+  r->SetValue(3, u"6");
+  r->SetValue(4, u"10");
+  t->Edit_FieldContentChanged(*r, 4, calc, msg);
+  EXPECT_EQ(r->GetValue(5), u"2.500000");
+  r->SetValue(3, u"2");
+  t->Edit_FieldContentChanged(*r, 3, calc, msg);
+  EXPECT_EQ(r->GetValue(5), u"");
+}
+
+TEST_F(TableDefaultsTest, NewTestNumberIsFirstFreeOfGroup) {
+  // Test doubles of the dictionary: test types "A" and "B" share group 1, "C" is group 2.
+  ModelServices().DictionarySampleTypeNumber = [](const String&, const String& code) {
+    return code == u"C" ? 2 : 1;
+  };
+  ModelServices().DictionaryHasCodeType = [](const String&, const String& code, int32_t group) {
+    return (code == u"C" ? 2 : 1) == group;
+  };
+  auto t = MakeTable(u"G1SAMPLE", 9, {u"LOCID", u"RECID", u"TESTTYPE", u"INVNAME"});
+  t->FieldDefs()->Field(2)->SetField_Dic(u"TESTS");
+  for (auto [type, name] : {std::pair{u"A", u"1"}, {u"B", u"2"}, {u"A", u"4"}, {u"C", u"3"}, {u"A", u"x"}}) {
+    TSClass_Record* r = t->AppendRecord();
+    r->SetValue(2, type);
+    r->SetValue(3, name);
+  }
+  TSClass_Record* r = t->AppendRecord();
+  r->SetValue(2, u"B");
+  EXPECT_EQ(t->Edit_GetNewG1TestID(*r), u"3");
+  TSClass_IDList calc;
+  String msg;
+  t->Edit_FieldContentChanged(*r, 2, calc, msg);
+  EXPECT_EQ(r->GetValue(3), u"3");
+  r->SetValue(2, u"");
+  EXPECT_EQ(t->Edit_GetNewG1TestID(*r), u"");
+}
+
+TEST_F(TableDefaultsTest, GridFixedColumnsAndDuplicates) {
+  auto t = MakeTable(u"SAMPLES", 9, {u"LOCID", u"INVID", u"INVZBEG:N", u"INVZEND:N", u"NOTE"});
+  TSClass_IDList grid;
+  int fixed = -1;
+  t->EDIT_PrepareGridFields(grid, fixed);
+  EXPECT_EQ(grid.Count(), 5);
+  EXPECT_EQ(fixed, 4);
+  TSClass_Record* r = t->AppendRecord();
+  r->SetValue(1, u"ID");
+  t->Edit_AfterRecordDuplicate(*r);
+  EXPECT_TRUE(r->GetValueEmpty(1));
+  t->FieldDefs()->Field(4)->SetIsReadOnly(true);
+  EXPECT_TRUE(t->EDIT_CanEditField(3));
+  EXPECT_FALSE(t->EDIT_CanEditField(4));
+  EXPECT_FALSE(t->EDIT_CanEditField(9));
+}
+
+}  // namespace
