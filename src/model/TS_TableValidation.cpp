@@ -73,12 +73,6 @@ struct TEditMask {
   }
 };
 
-bool ListHas(const std::vector<String>& items, const String& text) {
-  for (const String& s : items)
-    if (s == text) return true;
-  return false;
-}
-
 bool ValidTime(const String& s) {
   if (s.empty()) return true;
   try {
@@ -187,11 +181,11 @@ void ValidateField(TSClass_Table& table, TSClass_Record& rec, TTS_ValidInfo& inf
       fail(GetMessageFmt(1641, {dic}));
       return;
     }
-    if (!ListHas(vo.DictionaryLongItems, content)) fail(Ext_Str::GetNotInListMessage(true));
+    if (vo.DictionaryLongItems.IndexOf(content) < 0) fail(Ext_Str::GetNotInListMessage(true));
     return;
   }
   if (vt == TVAL_VType::VStrLV) {
-    if (!ListHas(vo.DictionaryLongItems, content)) fail(Ext_Str::GetNotInListMessage(true));
+    if (vo.DictionaryLongItems.IndexOf(content) < 0) fail(Ext_Str::GetNotInListMessage(true));
     return;
   }
   if (vt == TVAL_VType::VRangeV && !fd.ValidateRange(content, info)) return;
