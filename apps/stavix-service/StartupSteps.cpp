@@ -2,6 +2,7 @@
 
 #include "core/TS_OBJ.h"
 #include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/DictionaryFormulaServices.h"
 #include "dictionaries/DictionaryServices.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -53,6 +54,8 @@ void RegisterStartupSteps() {
         gDictionaryRegistration = std::move(registration);
       },
       [] { gDictionaryRegistration.reset(); });
+
+  RegisterDictionaryFormulaServices();
 
   // The text commands' database list, documents and SQL trace.
   RegisterDatabaseDataRequestBackend();

@@ -24,6 +24,7 @@ namespace stavix {
 class TSClass_Dictionary;
 class TSClass_DictionaryCode;
 class TDictionaryParseHelper;
+class TSClass_StavixTree;
 
 // Whether the stream, from its position, begins with the header of the
 // identifier (any old stream class id); the position is kept.
@@ -441,6 +442,12 @@ class TSClass_DictionaryTree : public TS_Stavix {
  public:
   void InitProperties() override;
   TSClass_DictionaryTreeNode* RootNode() const { return GetChild<TSClass_DictionaryTreeNode>(1); }
+  // ---- code tree lookups (TS_DictionaryTree.cpp)
+  TSClass_DictionaryTreeNode* GetRootNode() const { return RootNode(); }
+  // The class node with that node data; the last one in depth-first pre-order.
+  TSClass_DictionaryTreeNode* GetTreeClassEntryByClassData(StringView classData) const;
+  // The first node in depth-first pre-order with that node name (exact).
+  TSClass_DictionaryTreeNode* FindNodeByName(StringView nodeName) const;
 };
 
 // ---------------------------------------------------------------- lookups
@@ -576,6 +583,20 @@ class TSClass_Dictionary : public TS_Stavix {
   bool VALID_IsValidDefaultLong(const TSClass_DictionaryCode& code, TTS_ValidInfo& info) const;
   bool VALID_IsValidTypeParam(const TSClass_DictionaryTypeParam& param, TTS_ValidInfo& info) const;
   bool VALID_IsValidParam(const TSClass_DictionaryParam& param, TTS_ValidInfo& info) const;
+  // ---- code tree (TS_DictionaryTree.cpp)
+  bool TREE_HasTree() const;
+  // Display text of a node; anCode is the code of a code node, none otherwise.
+  String TREE_GetTreeNodeName(const TSClass_DictionaryTreeNode* treeNode, TSClass_DictionaryCode*& anCode);
+  // Fills a generic tree with the code tree; each node's Data is the dictionary node it shows.
+  void TREE_GenTree(TSClass_StavixTree& tree, const TDictionaryQueryRestriction& restriction);
+  void TREE_RemoveEmptyClassNodes(TSClass_StavixTree& tree) const;
+  TSClass_DictionaryCode* TREE_GetTreeNodeCode(const TSClass_DictionaryTreeNode* node) const;
+  TSClass_DictionaryTreeNode* TREE_GetTreeNodeByCode(StringView code) const;
+  TSClass_DictionaryTreeNode* TREE_GetTreeNodeByNodeData(StringView nodeData) const;
+  void TREE_ClearNodeData();
+  void TREE_Reset();
+  // A flat tree of the valid keys; the message for the last key that is no code.
+  String TREE_BuildValidKeysTree(const std::vector<String>& list);
 
  private:
   // Whether default long texts serve for the list language, else the search ids.

@@ -288,20 +288,7 @@ void TSClass_Dictionary::TREE_GetTreeNodeCodes(const TSClass_DictionaryTreeNode*
 }
 
 TSClass_DictionaryTreeNode* TSClass_Dictionary::FindClassNode(StringView nodeData) const {
-  TSClass_DictionaryTreeNode* found = nullptr;
-  std::vector<const TSClass_DictionaryTreeNode*> stack;
-  if (auto* root = GetDictionaryTree()->RootNode()) stack.push_back(root);
-  // Depth-first pre-order; the last match wins.
-  while (!stack.empty()) {
-    const auto* n = stack.back();
-    stack.pop_back();
-    if (n->NodeType() == TDictTreeNodeType::dicttn_class && n->NodeData() == nodeData)
-      found = const_cast<TSClass_DictionaryTreeNode*>(n);
-    if (auto* children = n->ChildNodes())
-      for (int i = children->Count() - 1; i >= 0; --i)
-        if (auto* c = children->NodeAt(i)) stack.push_back(c);
-  }
-  return found;
+  return GetDictionaryTree()->GetTreeClassEntryByClassData(nodeData);
 }
 
 void TSClass_Dictionary::TREE_GetCodesForClassData(StringView classData, std::vector<TSClass_DictionaryCode*>& codes) const {

@@ -56,9 +56,9 @@ struct TModelServices {
   // Translation of coded contents: answered by the dictionaries' code
   // translation (RegisterDictionaryCutServices). Unset: the content unchanged.
   std::function<String(const TFieldTranslateRequest& request)> TranslateContent;
-  // PENDING(dictionaries): the formula evaluator: the numeric value of a
-  // formula text (a text or truth-valued formula gives 0); false when it
-  // does not build or calculate. Interim: false.
+  // The formula evaluator (answered by the dictionaries' formula services):
+  // the numeric value of a formula text (a text or truth-valued formula
+  // gives 0); false when it does not build or calculate. Unset: false.
   std::function<bool(const String& formula, double& value)> FormulaValue;
   // PENDING(units): the unit catalogue's factor from one unit to another;
   // false when it knows no conversion. Interim: false.
@@ -81,10 +81,10 @@ struct TModelServices {
   // PENDING(model default values): fills a new record with the default
   // values of its table. Interim: the record stays as it is.
   std::function<void(TSClass_Table& table, TSClass_Record& record)> SetDefaultValues;
-  // PENDING(dictionaries): the record condition of a selection text:
-  // prepares it once for the field list and evaluates it per record
-  // (wildcards given); formula receives the reduced formula text.
-  // Interim: no condition is evaluable, a selection raises 3291.
+  // The record condition of a selection text (answered by the dictionaries'
+  // formula services): prepares it once for the field list and evaluates it
+  // per record (wildcards given); formula receives the reduced formula text.
+  // Unset: no condition is evaluable, a selection raises 3291.
   std::function<std::function<bool(const TSClass_Record& record, String& formula)>(
       const TSClass_FieldDefs& fieldDefs, const String& selection, const String& multiJoker, const String& singleJoker)>
       PrepareRecordCondition;
