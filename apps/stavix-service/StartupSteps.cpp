@@ -4,6 +4,7 @@
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/DictionaryFormulaServices.h"
 #include "dictionaries/DictionaryServices.h"
+#include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SystemStructures.h"
@@ -76,6 +77,7 @@ void RegisterStartupSteps() {
     return databases ? databases->FindProject(databaseName, projectID) : nullptr;
   };
   RegisterDictionaryCutServices(SystemDictionaryRegistration);
+  RegisterDictionaryCodeTreeServices();
   TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
     return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
   };
