@@ -195,9 +195,10 @@ TSClass_Dictionary* TStavixTreeSEP3::DictionaryOf(StringView descriptor) const {
 }
 
 TSClass_StavixTreeNode* TStavixTreeSEP3::Root() const {
+  // after building the root is the only top-level node (its name may be a display text)
+  if (StavixType == StavixFormulaType::Empty) return nullptr;
   auto* items = GetItems();
-  TSClass_StavixTreeNode* r = items ? items->GetFirstNode() : nullptr;
-  return NodeNameIs(r, kSep3Root) ? r : nullptr;
+  return items ? items->GetFirstNode() : nullptr;
 }
 
 // ---------------------------------------------------------------- building
