@@ -22,15 +22,15 @@ void RenameNodes(TSClass_StavixTreeNode* root, char16_t from, char16_t to) {
     if (TStavixTreeSEP3::NodeNameIs(n, from)) n->SetText(String(1, to));
 }
 
-TSClass_StavixTreeNode* Fail(TTS_ValidInfo& info, TSClass_StavixTreeNode* node, int32_t number,
-                             int32_t number2 = 0, TSClass_StavixTreeNode* related = nullptr) {
+TSClass_StavixTreeNode* CheckFails(TTS_ValidInfo& info, TSClass_StavixTreeNode* node, int32_t number,
+                                   int32_t number2 = 0, TSClass_StavixTreeNode* related = nullptr) {
   info.ErrorNumber = number;
   if (number2 != 0) info.ErrorNumber2 = number2;
   if (related) info.ErrorRelNode = related;
   return node;
 }
 
-String JoinIds(const std::vector<uint32_t>& ids) {
+String JoinTypeIds(const std::vector<uint32_t>& ids) {
   String r;
   for (uint32_t id : ids) {
     if (!r.empty()) r += u',';
@@ -44,7 +44,7 @@ int DecimalsOf(StringView number) {
   return point == StringView::npos ? 0 : int(number.size() - point - 1);
 }
 
-double ValueOf(StringView number) {
+double NumberValueOf(StringView number) {
   bool ok = false;
   const double v = Ext_Str::TextToFloatCheck(number, ok);
   return ok ? v : 0;
@@ -95,9 +95,9 @@ TSClass_StavixTreeNode* StartCheck(const TStavixTreeSEP3& tree, TTS_ValidInfo& i
   if (tree.RefusedPosition() != String::npos) {
     info.ErrorStart = int32_t(tree.RefusedPosition());
     info.ErrorLength = 1;
-    return Fail(info, root, 1857);
+    return CheckFails(info, root, 1857);
   }
-  if (tree.TooDeep()) return Fail(info, root, 1853);
+  if (tree.TooDeep()) return CheckFails(info, root, 1853);
   done = false;
   return nullptr;
 }
@@ -182,18 +182,18 @@ TSClass_StavixTreeNode* TStavixTreeSEP3::CheckTrennzeichen(TTS_ValidInfo& info) 
     if (std::find(cut.begin(), cut.end(), u'+') != cut.end()) s = Ext_Str::ReplaceChar(s, u'+', u'-');
   }
   info.ErrorNumber = 1853;
-  if (s.empty()) return Fail(info, root, 0);
-  if (Ext_Str::CountChar(s, u'(') != Ext_Str::CountChar(s, u')')) return Fail(info, root, 2650);
+  if (s.empty()) return CheckFails(info, root, 0);
+  if (Ext_Str::CountChar(s, u'(') != Ext_Str::CountChar(s, u')')) return CheckFails(info, root, 2650);
   const char16_t first = s.front(), last = s.back();
-  if (last == u'-' || last == u'(' || last == u',') return Fail(info, root, 1853, 4008);
-  if (first == u'-' || first == u')' || first == u',') return Fail(info, root, 1853, 4009);
+  if (last == u'-' || last == u'(' || last == u',') return CheckFails(info, root, 1853, 4008);
+  if (first == u'-' || first == u')' || first == u',') return CheckFails(info, root, 1853, 4009);
   if (s.find(u",,") != String::npos || s.find(u"--") != String::npos || s.find(u' ') != String::npos)
-    return Fail(info, root, 1853, 4010);
+    return CheckFails(info, root, 1853, 4010);
   for (size_t i = 0; i + 1 < s.size(); ++i) {
     const char16_t c = s[i], next = s[i + 1];
-    if (c == u')' && next != u')' && next != u'(' && next != u',' && next != u'-') return Fail(info, root, 4011);
-    if (c == u',' && (next == u')' || next == u'-')) return Fail(info, root, 1853, 4012);
-    if (c == u'-' && (next == u')' || next == u',')) return Fail(info, root, 1853, 4013);
+    if (c == u')' && next != u')' && next != u'(' && next != u',' && next != u'-') return CheckFails(info, root, 4011);
+    if (c == u',' && (next == u')' || next == u'-')) return CheckFails(info, root, 1853, 4012);
+    if (c == u'-' && (next == u')' || next == u',')) return CheckFails(info, root, 1853, 4013);
   }
   info.ErrorNumber = 0;
   return nullptr;
@@ -204,8 +204,8 @@ TSClass_StavixTreeNode* TStavixTreeSEP3::CheckKlammer(TTS_ValidInfo& info) {
   const bool equal = Ext_Str::CountChar(OriExpression, u'(') == Ext_Str::CountChar(OriExpression, u')');
   for (TSClass_StavixTreeNode* n = root; n; n = n->GetNext()) {
     const String t = n->Text();
-    if (equal && t.empty()) return Fail(info, n, 4002);
-    if (!equal && (t.find(u'(') != String::npos || t.find(u')') != String::npos)) return Fail(info, n, 2650);
+    if (equal && t.empty()) return CheckFails(info, n, 4002);
+    if (!equal && (t.find(u'(') != String::npos || t.find(u')') != String::npos)) return CheckFails(info, n, 2650);
   }
   return nullptr;
 }
@@ -214,7 +214,7 @@ TSClass_StavixTreeNode* TStavixTreeSEP3::CheckFormalCodes(TTS_ValidInfo& info) {
   for (TSClass_StavixTreeNode* n = Root(); n; n = n->GetNext()) {
     TSEP3_NodeCodeInfo code;
     code.Restriction.Assign(info.InFieldDictionaryRestriction);
-    if (GetNodeCodeInfo(n, 0, TWB_WhatText::Klartext, code) && code.Err != 0) return Fail(info, n, code.Err);
+    if (GetNodeCodeInfo(n, 0, TWB_WhatText::Klartext, code) && code.Err != 0) return CheckFails(info, n, code.Err);
   }
   return nullptr;
 }
@@ -239,7 +239,7 @@ TSClass_StavixTreeNode* TStavixTreeSEP3::CheckUebergang(TTS_ValidInfo& info) {
       continue;
     for (const auto& c : codes)
       if (c->TransitionIDs().empty()) {
-        result = Fail(info, c->Node, 4036);
+        result = CheckFails(info, c->Node, 4036);
         break;
       }
     if (result) break;
@@ -251,8 +251,8 @@ TSClass_StavixTreeNode* TStavixTreeSEP3::CheckUebergang(TTS_ValidInfo& info) {
       for (uint32_t id : shared)
         if (std::find(own.begin(), own.end(), id) != own.end()) next.push_back(id);
       if (next.empty()) {
-        info.ErrorExtInfo = JoinIds(shared);
-        result = Fail(info, codes[i]->Node, 4018, 4019, codes[i - 1]->Node);
+        info.ErrorExtInfo = JoinTypeIds(shared);
+        result = CheckFails(info, codes[i]->Node, 4018, 4019, codes[i - 1]->Node);
       }
       shared = std::move(next);
     }
@@ -283,9 +283,9 @@ TSClass_StavixTreeNode* TStavixTreeSEP3::CheckAttribut(TTS_ValidInfo& info) {
     for (const auto& a : attributes) {
       for (const auto& d : described) {
         if (a->TheCode == u"nf") {
-          if (described.size() > 1) result = Fail(info, a->Node, 4047);
+          if (described.size() > 1) result = CheckFails(info, a->Node, 4047);
         } else if (d->TypOK && !a->TypeInList(d->AttributeIDs())) {
-          result = Fail(info, a->Node, 4025, 4026, d->Node);
+          result = CheckFails(info, a->Node, 4025, 4026, d->Node);
         }
         if (result) break;
       }
@@ -299,27 +299,29 @@ TSClass_StavixTreeNode* TStavixTreeSEP3::CheckAttribut(TTS_ValidInfo& info) {
     for (const auto& d : described) {
       if (d->AllowsAttribute(sep3::kTypeDepthValue)) {
         for (const TSEP3_NodeCodeInfo* v : depths) {
-          if (DecimalsOf(v->TheCode) > 2) result = Fail(info, v->Node, 4039);
-          else if ((OK != 0 || UK != 0) && !IsDepthInLayerBounds(ValueOf(v->TheCode))) result = Fail(info, v->Node, 4038);
+          if (DecimalsOf(v->TheCode) > 2) result = CheckFails(info, v->Node, 4039);
+          else if ((OK != 0 || UK != 0) && !IsDepthInLayerBounds(NumberValueOf(v->TheCode)))
+            result = CheckFails(info, v->Node, 4038);
           if (result) break;
         }
       } else {
         const bool inEnumeration = std::any_of(depths.begin(), depths.end(), [](const TSEP3_NodeCodeInfo* v) {
           return TStavixTreeSEP3::NodeNameIs(v->Node->ParentNode(), kSep3Enumeration);
         });
-        if (depths.size() > 2 || (depths.size() > 1 && inEnumeration)) result = Fail(info, d->Node, 4053);
+        if (depths.size() > 2 || (depths.size() > 1 && inEnumeration)) result = CheckFails(info, d->Node, 4053);
       }
       if (result) break;
     }
     if (result) break;
     for (size_t i = 0; i < depths.size() && !result; ++i) {
       TSClass_StavixTreeNode* t = depths[i]->Node->ParentNode();
-      if (!TStavixTreeSEP3::NodeNameIs(t, kSep3Transition) || (i > 0 && depths[i - 1]->Node->ParentNode() == t)) continue;
+      if (!TStavixTreeSEP3::NodeNameIs(t, kSep3Transition) || (i > 0 && depths[i - 1]->Node->ParentNode() == t))
+        continue;
       std::vector<const TSEP3_NodeCodeInfo*> interval;
       for (size_t j = i; j < depths.size() && depths[j]->Node->ParentNode() == t; ++j) interval.push_back(depths[j]);
-      if (interval.size() > 2) result = Fail(info, interval[2]->Node, 4050);
-      else if (interval.size() == 2 && ValueOf(interval[0]->TheCode) >= ValueOf(interval[1]->TheCode))
-        result = Fail(info, interval[1]->Node, 4052);
+      if (interval.size() > 2) result = CheckFails(info, interval[2]->Node, 4050);
+      else if (interval.size() == 2 && NumberValueOf(interval[0]->TheCode) >= NumberValueOf(interval[1]->TheCode))
+        result = CheckFails(info, interval[1]->Node, 4052);
     }
     if (result || !petroField) continue;
     // 3. layer types as attributes of main components
@@ -329,8 +331,10 @@ TSClass_StavixTreeNode* TStavixTreeSEP3::CheckAttribut(TTS_ValidInfo& info) {
       TSClass_IDList* sartTypes = a->TheCode.empty() ? nullptr : sart->TYPES_GetCodeTypes(a->TheCode);
       if (!sartTypes || !sartTypes->HasID(sep3::kTypeLayerType)) continue;
       for (const auto& d : described)
-        if (d->NormTypeInCodeTypeList(sep3::kOptionMainComponent) || d->NormTypeInCodeTypeList(sep3::kOptionLayerType)) {
-          result = IsSubLayer ? Fail(info, a->Node, 4051, 0, d->Node) : Fail(info, a->Node, 4029, 4030, d->Node);
+        if (d->NormTypeInCodeTypeList(sep3::kOptionMainComponent) ||
+            d->NormTypeInCodeTypeList(sep3::kOptionLayerType)) {
+          result =
+              IsSubLayer ? CheckFails(info, a->Node, 4051, 0, d->Node) : CheckFails(info, a->Node, 4029, 4030, d->Node);
           break;
         }
       if (result) break;
@@ -352,7 +356,7 @@ TSClass_StavixTreeNode* CheckOutsideAttributes(TStavixTreeSEP3& tree, TTS_ValidI
        n = TStavixTreeSEP3::DoNextSkipAtt(n)) {
     TSEP3_NodeCodeInfo code;
     if (!tree.GetNodeCodeInfo(n, code)) continue;
-    if (!hasType(code)) return Fail(info, n, first ? firstError : otherError, explanation, n);
+    if (!hasType(code)) return CheckFails(info, n, first ? firstError : otherError, explanation, n);
     first = false;
   }
   return nullptr;

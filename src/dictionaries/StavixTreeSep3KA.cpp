@@ -12,7 +12,7 @@ namespace {
 
 using Node = TSClass_StavixTreeNode;
 
-bool In(StringView d, std::initializer_list<const char16_t*> names) {
+bool IsKAOneOf(StringView d, std::initializer_list<const char16_t*> names) {
   for (const char16_t* n : names)
     if (SameText(d, n)) return true;
   return false;
@@ -85,8 +85,9 @@ struct TKARules {
       if (!Typed(n, {6, 7, 58})) continue;
       Node* parent = n->ParentNode();
       Node* grand = parent ? parent->ParentNode() : nullptr;
-      if ((!grand || grand == Root) && part == 1 && In(d, {u"KABHYDRO", u"KABHYDRR"})) return Fail(n, 9253);
-      if (IsEnumeration(grand) && In(d, {u"KABHUMUS", u"KABKALK", u"KABFEUCH", u"KABHORIZ", u"KABGEFOR", u"KABWURZL"}))
+      if ((!grand || grand == Root) && part == 1 && IsKAOneOf(d, {u"KABHYDRO", u"KABHYDRR"})) return Fail(n, 9253);
+      if (IsEnumeration(grand) &&
+          IsKAOneOf(d, {u"KABHUMUS", u"KABKALK", u"KABFEUCH", u"KABHORIZ", u"KABGEFOR", u"KABWURZL"}))
         return Fail(n, 9258);
     }
     return nullptr;
@@ -280,10 +281,10 @@ TSClass_StavixTreeNode* TStavixTreeSEP3::CheckKARules(TTS_ValidInfo& info, int p
   if (!root || !root->GetFirstChild()) return nullptr;
   TKARules r{*this, info, root, root->GetFirstChild()};
   const String& d = DefDict;
-  if (In(d, {u"KABBODSO", u"KABHUMUS", u"KABHYDRO", u"KABHYDRR", u"KABKALK", u"KABFEUCH", u"KABHORIZ", u"KABGEFOR",
-             u"KABWURZL"}))
+  if (IsKAOneOf(d, {u"KABBODSO", u"KABHUMUS", u"KABHYDRO", u"KABHYDRR", u"KABKALK", u"KABFEUCH", u"KABHORIZ",
+                    u"KABGEFOR", u"KABWURZL"}))
     if (auto* n = r.AppearanceCodes(d, partIndex)) return n;
-  if (In(d, {u"KABHUMUS", u"KABKALK", u"KABFEUCH", u"KABWURZL", u"KABBMENG"}))
+  if (IsKAOneOf(d, {u"KABHUMUS", u"KABKALK", u"KABFEUCH", u"KABWURZL", u"KABBMENG"}))
     if (auto* n = r.NoCodeAfterAttributes()) return n;
   if (SameText(d, u"KABBODSO")) return r.DistributionForms();
   if (SameText(d, u"KABVEGET")) return r.ForestCodes();

@@ -67,7 +67,7 @@ String NodeNameAsWritten(const TSClass_StavixTreeNode& node) {
   return Ext_Str::ReplaceChar(node.Text(), kSep3Blank, u' ');
 }
 
-bool InList(const std::vector<String>& list, StringView value) {
+bool ListHolds(const std::vector<String>& list, StringView value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
@@ -182,7 +182,8 @@ void TStavixTreeSEP3::ReplaceNodeChars(bool isKA) {
         n->SetText(GetMessage(id));
         marker = true;
       }
-    if (!marker && t.find(kSep3Blank) != String::npos) n->SetText(Ext_Str::ReplaceAll(t, String(1, kSep3Blank), GetMessage(2651)));
+    if (!marker && t.find(kSep3Blank) != String::npos)
+      n->SetText(Ext_Str::ReplaceAll(t, String(1, kSep3Blank), GetMessage(2651)));
   }
 }
 
@@ -280,11 +281,11 @@ void TStavixTreeSEP3::GAnteile(const String& dictionaryDesc, bool isKA, const St
 
 bool TStavixTreeSEP3::CodeQuantOK(const TSEP3_NodeCodeInfo& info, const std::vector<String>& quantities) {
   if (quantities.empty() || info.TheType != TSEP3_CodeType::sct_Code) return true;
-  return InList(quantities, IntToStr(info.Zahl != 0 ? info.Zahl : 3));
+  return ListHolds(quantities, IntToStr(info.Zahl != 0 ? info.Zahl : 3));
 }
 
 bool TStavixTreeSEP3::CodeFZOK(const TSEP3_NodeCodeInfo& info, const std::vector<String>& marks) {
-  return marks.empty() || InList(marks, String(1, info.FZ));
+  return marks.empty() || ListHolds(marks, String(1, info.FZ));
 }
 
 bool TStavixTreeSEP3::CodeMatching(const TSEP3_NodeCodeInfo& info, const TSClass_Dictionary& dictionary,

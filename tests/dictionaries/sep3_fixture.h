@@ -75,7 +75,8 @@ class Sep3Fixture : public CodeFixture {
     auto* s = root->AddChildNode(TDictTreeNodeType::dicttn_class, u"Sand", u"SA")
                   ->AddChildNode(TDictTreeNodeType::dicttn_code, u"S");
     for (const char16_t* c : {u"fS", u"mS", u"gS"}) s->AddChildNode(TDictTreeNodeType::dicttn_code, c);
-    root->AddChildNode(TDictTreeNodeType::dicttn_class, u"Kies", u"KI")->AddChildNode(TDictTreeNodeType::dicttn_code, u"G");
+    root->AddChildNode(TDictTreeNodeType::dicttn_class, u"Kies", u"KI")
+        ->AddChildNode(TDictTreeNodeType::dicttn_code, u"G");
 
     s3farbe_ = AddSep3(u"S3FARBE", u",-()", {{30, u"Farbe", 0}, {31, u"Munsell", 6}},
                      {{u"gr", u"grau", u"gr", {30}, {30}, {31}}, {u"br", u"braun", u"br", {30}, {30}, {31}}});
