@@ -5,6 +5,7 @@
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/DictionaryServices.h"
 #include "dictionaries/DictionaryRegistrationServices.h"
+#include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
@@ -91,6 +92,7 @@ void RegisterStartupSteps() {
     return databases ? databases->FindProject(databaseName, projectID) : nullptr;
   };
   RegisterDictionaryCutServices(SystemDictionaryRegistration);
+  RegisterDictionaryCodeTreeServices();
   TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
     return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
   };

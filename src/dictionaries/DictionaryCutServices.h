@@ -24,10 +24,9 @@ void SetGlobalDictionaryRegistration(TSClass_DictionaryRegistration* (*source)()
 // the registration knows the descriptor; null when it cannot be used.
 TSClass_Dictionary* UsableDictionary(TSClass_DictionaryRegistration* registration, StringView descriptor);
 
-// SEP3 and KA4 layer descriptions are checked and translated by the code tree.
-// PENDING(dictionaries): the code-tree syntax check and translation of
-// layer descriptions; interim: a content is accepted (no error node) and its
-// translation is the content itself.
+// SEP3 and KA4 layer descriptions are checked and translated by the code tree,
+// which registers both (RegisterDictionaryCodeTreeServices); while none is
+// registered a content is accepted and its translation is the content itself.
 struct TDictionaryCodeTreeServices {
   // True when the content has no error node; fills the validation record otherwise.
   std::function<bool(const String& dictionaryDesc, bool isKA4, const String& content, TTS_ValidInfo& info)>

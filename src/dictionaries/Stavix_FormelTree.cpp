@@ -143,6 +143,12 @@ bool TStavix_FormelTree::AddFunction(const String& name, const String& types) {
   return true;
 }
 
+void TStavix_FormelTree::ClearFunctions() {
+  if (FunctionList) FunctionList->clear();
+  functions_.clear();
+  PrepareNameEnds();
+}
+
 void TStavix_FormelTree::InitSpezFunctions() {
   if (FunctionList) FunctionList->clear();
   functions_.clear();
@@ -297,6 +303,7 @@ void TStavix_FormelTree::SetExpression(const String& text) {
   if (GetItems()) GetItems()->FreeAll();
   SetCalcError(0);
   SetBuildError(0);
+  FBuildCapExceeded = false;
   FExpressionType = FormulaType::NumType;
   FResultString.clear();
   FResultBool = false;
@@ -310,6 +317,7 @@ void TStavix_FormelTree::SetExpression(const String& text) {
   }
   FExpression = e;
   if (FExpression.size() > kMaxExpressionLength) {
+    FBuildCapExceeded = true;
     SetBuildError(5);
     return;
   }
@@ -319,6 +327,7 @@ void TStavix_FormelTree::SetExpression(const String& text) {
     if (c == u'\'') quoted = !quoted;
     if (quoted) continue;
     if (c == u'(' && ++depth > kMaxNestingDepth) {
+      FBuildCapExceeded = true;
       SetBuildError(5);
       return;
     }
@@ -334,6 +343,7 @@ void TStavix_FormelTree::SetExpression(const String& text) {
 void TStavix_FormelTree::BuildNode(TSClass_StavixTreeNode* node, int depth) {
   if (FBuildError != 0) return;
   if (depth > kMaxNestingDepth) {
+    FBuildCapExceeded = true;
     SetBuildError(5);
     return;
   }

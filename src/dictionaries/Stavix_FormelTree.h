@@ -51,6 +51,8 @@ class TStavix_FormelTree : public TSClass_StavixTree {
   void SetLiterals(TFormulaLiterals literals) { FLiterals = std::move(literals); }
 
   int32_t BuildError() const { return FBuildError; }
+  // The build error 5 came from the length or nesting cap (not from a type check).
+  bool BuildCapExceeded() const { return FBuildCapExceeded; }
   const String& BuildErrorText() const { return FBuildErrorText; }
   FormulaType ExpressionType() const { return FExpressionType; }
   const String& ResultString() const { return FResultString; }
@@ -73,6 +75,7 @@ class TStavix_FormelTree : public TSClass_StavixTree {
   String FExpression;
   FormulaType FExpressionType = FormulaType::NumType;
   int32_t FBuildError = 0;
+  bool FBuildCapExceeded = false;
   String FBuildErrorText;
   int32_t FCalcError = 0;
   String FCalcErrorText;
@@ -83,6 +86,8 @@ class TStavix_FormelTree : public TSClass_StavixTree {
 
   void SetBuildError(int32_t code);
   void SetCalcError(int32_t code);
+  // Empties the function list (a descendant that knows no functions).
+  void ClearFunctions();
 
  private:
   struct FunctionInfo {

@@ -322,7 +322,9 @@ bool TSClass_DictionaryRegistration::ValidateDictionary(TVAL_InpFldType inpFldTy
     } else {
       ok = d->SYNTAX_CheckField(fieldData, info);
     }
-    if (!ok) info.ErrorMessage = r.EmptyClass ? ValidateMessage_EmptyClass(info) : info.ValidMessageByErrorNumber();
+    // the code-tree check of a layer description words its own message
+    if (!ok && (info.ErrorMessage.empty() || r.EmptyClass))
+      info.ErrorMessage = r.EmptyClass ? ValidateMessage_EmptyClass(info) : info.ValidMessageByErrorNumber();
     return ok;
   }
   // A trailing "?" or "!" is the entry's mark.
