@@ -606,8 +606,9 @@ bool TStavixTreeSEP3::GetNodeCodeInfo(TSClass_StavixTreeNode* node, uint16_t lan
       String joined;
       const TSClass_DictionaryCode* first = nullptr;
       bool complete = true;
+      const size_t longest = LongestCodeLength(*d);
       while (!rest.empty()) {
-        const size_t n = ShortestCodePrefix(*d, rest, &info.Restriction);
+        const size_t n = ShortestCodePrefix(*d, rest, &info.Restriction, longest);
         if (n == 0) {
           complete = false;
           break;
