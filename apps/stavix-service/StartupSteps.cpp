@@ -6,6 +6,8 @@
 #include "dictionaries/DictionaryServices.h"
 #include "dictionaries/DictionaryRegistrationServices.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
+#include "measurements/MeasurementCompListClasses.h"
+#include "measurements/TS_MesUnits.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
@@ -32,6 +34,12 @@ void RegisterStartupSteps() {
   AddCoreSingletonStep(
       TCoreSingleton::ApplicationRoot, u"Application root", [] { CreateStavixApplication(); },
       [] { FreeStavixApplication(); });
+
+  // The measurement units with their conversion factors.
+  AddMeasurementCompListClasses();
+  AddCoreSingletonStep(
+      TCoreSingleton::MeasurementUnits, u"Measurement units", [] { CreateMeasurementUnits(); },
+      [] { FreeMeasurementUnits(); });
 
   // PENDING(model): the structure definition beside the system structures.
   AddCoreSingletonStep(
