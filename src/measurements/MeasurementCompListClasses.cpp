@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/TS_ClassRegistry.h"
+#include "measurements/TS_CalcFormula.h"
 #include "measurements/TS_CompListGroup.h"
 #include "measurements/TS_MesUnits.h"
 #include "model/ModelClasses.h"
@@ -25,6 +26,8 @@ void AddMeasurementCompListClasses() {
     AddImplementedClass(TSClass_CompListGroups::StaticClassInfo());
     AddImplementedClass(TSClass_CompListDatTyp::StaticClassInfo());
     AddImplementedClass(TSClass_CompListCollection::StaticClassInfo());
+    AddImplementedClass(TSClass_CalcFormula::StaticClassInfo());
+    AddImplementedClass(TSClass_CalcFormulas::StaticClassInfo());
   });
 }
 
