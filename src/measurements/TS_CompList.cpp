@@ -240,14 +240,15 @@ bool TSClass_CompList::ImportText(StringView text) {
   if (!dataType || dataType->GetPVString(1).empty()) return false;
   std::vector<String> lines;
   Ext_Str::SplitLines(text, &lines);
-  if (lines.empty() || lines[0] != kCompListMarker) {
+  // A text cut short before the list's own lines is refused like a foreign
+  // one rather than emptying the list's name and limits.
+  if (lines.size() < 5 || lines[0] != kCompListMarker) {
     MessageDlgRes(7380, 6037, TMsgDlgType::mtError);
     return false;
   }
-  auto lineAt = [&](size_t i) { return i < lines.size() ? lines[i] : String(); };
-  SetListName(lineAt(2));
-  SetStand(lineAt(3));
-  SetShort(lineAt(4));
+  SetListName(lines[2]);
+  SetStand(lines[3]);
+  SetShort(lines[4]);
   // PENDING(measurements): the parameter fields of the owning data type come
   // with the data types; until they register the look-up every limit line is skipped.
   const auto& find = CompListServices().FindDataTypeField;

@@ -105,7 +105,8 @@ class TSClass_CompList : public TS_Stavix {
   void ExportToFile(const String& fileName) const;
   String ExportText() const;
   // Reads such a text (UTF-8, or Windows-1252 when it is not UTF-8); a text
-  // without the marker line shows message 7380 and changes nothing (false).
+  // without the marker line or cut short before the list lines shows message
+  // 7380 and changes nothing (false).
   bool ImportFromFile(const String& fileName);
   bool ImportText(StringView text);
 };

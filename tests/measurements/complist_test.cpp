@@ -381,6 +381,7 @@ TEST_F(CompListTextTest, ImportRefusesOtherTexts) {
     std::string bytes;
   } cases[] = {{"marker in lower case", "[complist]\r\nG\r\nNew\r\n\r\n\r\nCU=1[µg/l];;~~\r\n"},
                {"empty file", ""},
+               {"cut short after the marker", "[COMPLIST]\r\nG\r\n"},
                {"no marker", "CU=1\r\n"}};
   for (const Case& c : cases) {
     WriteBytes(dir / "bad.txt", c.bytes);
