@@ -7,6 +7,8 @@
 #include "dictionaries/DictionaryRegistrationServices.h"
 #include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
+#include "measurements/MeasurementCompListClasses.h"
+#include "measurements/TS_MesUnits.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
@@ -33,6 +35,12 @@ void RegisterStartupSteps() {
   AddCoreSingletonStep(
       TCoreSingleton::ApplicationRoot, u"Application root", [] { CreateStavixApplication(); },
       [] { FreeStavixApplication(); });
+
+  // The measurement units with their conversion factors.
+  AddMeasurementCompListClasses();
+  AddCoreSingletonStep(
+      TCoreSingleton::MeasurementUnits, u"Measurement units", [] { CreateMeasurementUnits(); },
+      [] { FreeMeasurementUnits(); });
 
   // PENDING(model): the structure definition beside the system structures.
   AddCoreSingletonStep(

@@ -77,7 +77,6 @@ void FreeCoreSingletons() {
 
 void CreateCoreSingletons() {
   // PENDING(graphics): translation-type tables, pen-style and brush-style palettes.
-  // PENDING(measurements): the measurement units.
   // PENDING(layouts): the layout run-time globals.
   // PENDING(charts): the colour palette.
   // PENDING(service http client): the HTTP client and the map helper.
