@@ -6,6 +6,7 @@
 #include "dictionaries/DictionaryServices.h"
 #include "dictionaries/DictionaryRegistrationServices.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
+#include "measurements/MeasurementMethodClasses.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
@@ -84,6 +85,7 @@ void RegisterStartupSteps() {
   PJO_ObjectTypeServices().SystemObjectTypeDefinitions = [] { return GlobalObjectTypeDefinitions(); };
   // The location objects and the project a loaded object belongs to.
   AddObjectsClasses();
+  AddMeasurementMethodClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,
                                             const String& projectID) -> TSClass_DatabaseProject* {
     TSClass_StavixApplication* root = StavixApplication();
