@@ -240,6 +240,10 @@ TEST_F(PlausibilitiesTest, ImportErrorsEndWithTheFileLine) {
       }
     }
   }
+  // an export that cannot write raises and leaves no file
+  const String unwritable = File("no-such-folder/out.txt");
+  EXPECT_ANY_THROW(rules->ExportPlausis(unwritable));
+  EXPECT_FALSE(fs::exists(ToUtf8(unwritable)));
   // rules appended before a failure stay
   WriteBytes(ToUtf8(bad), "[PLAUSIBILITIES]\r\n[R]\r\n$A$|x\r\n");
   rules->ImportPlausis(bad);
