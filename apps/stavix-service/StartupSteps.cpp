@@ -9,6 +9,7 @@
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "measurements/MeasurementCompListClasses.h"
 #include "measurements/TS_MesUnits.h"
+#include "measurements/MeasurementMethodClasses.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
@@ -93,6 +94,7 @@ void RegisterStartupSteps() {
   PJO_ObjectTypeServices().SystemObjectTypeDefinitions = [] { return GlobalObjectTypeDefinitions(); };
   // The location objects and the project a loaded object belongs to.
   AddObjectsClasses();
+  AddMeasurementMethodClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,
                                             const String& projectID) -> TSClass_DatabaseProject* {
     TSClass_StavixApplication* root = StavixApplication();
