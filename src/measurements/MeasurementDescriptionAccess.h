@@ -18,8 +18,8 @@ class TS_Stavix;
 class TSClass_MeasurementParameterGroups;
 class TSClass_StavixTree;
 
-constexpr uint16_t kClassIdMeasurementDataType = 578;
-constexpr uint16_t kClassIdMeasurementDescription = 582;
+inline constexpr uint16_t kClassIdMeasurementDataType = 578;
+inline constexpr uint16_t kClassIdMeasurementDescription = 582;
 
 // The kind of a measurement description (the system library's or a database's).
 enum class TMESDescriptionType : uint8_t { mesdest_NotDefined, mesdest_System, mesdest_DBDefault, mesdest_DBEnhanced };

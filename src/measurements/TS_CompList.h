@@ -12,6 +12,7 @@
 #include "core/TS_OBJ.h"
 #include "core/TS_StringList.h"
 #include "core/TS_ValidInfo.h"
+#include "measurements/MeasurementDescriptionAccess.h"
 
 namespace stavix {
 
@@ -31,8 +32,6 @@ struct TCompListServices {
 };
 TCompListServices& CompListServices();
 
-// The class identifier of the measurement data type that owns comparison lists.
-inline constexpr uint16_t kClassIdMeasurementDataType = 578;
 
 // One limit of a list.
 class TSClass_CompListField : public TS_Stavix {
