@@ -3,6 +3,7 @@
 #include "core/TS_OBJ.h"
 #include "dictionaries/DictionaryFormulaServices.h"
 #include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/DictionaryModelLookups.h"
 #include "dictionaries/DictionaryServices.h"
 #include "dictionaries/DictionaryRegistrationServices.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
@@ -59,7 +60,7 @@ void RegisterStartupSteps() {
       [] { gDictionaryRegistration.reset(); });
 
   RegisterDictionaryFormulaServices();
-  RegisterDictionaryRegistrationServices(SystemDictionaryRegistration);
+  RegisterDictionaryRegistrationServices();
   // The unit catalogue, the unit systems and the user's current unit system;
   // each file is read only when it exists.
   AddSystemLibraryStep(
@@ -91,6 +92,7 @@ void RegisterStartupSteps() {
     return databases ? databases->FindProject(databaseName, projectID) : nullptr;
   };
   RegisterDictionaryCutServices(SystemDictionaryRegistration);
+  RegisterDictionaryModelLookups();
   TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
     return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
   };
