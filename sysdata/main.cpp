@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "LayerDescriptionCheck.h"
 #include "core/EStavixError.h"
 #include "core/ExtIniFile.h"
 #include "core/TS_StringList.h"
@@ -84,6 +85,7 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   AddStructure(*defs, u"WLHEAD", u"Well data", 1, u"LOCHEAD", {{u"OPERATOR", u"C", 40, 0}}, true, u"BOH");
   AddStructure(*defs, u"WLLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}}, false);
   AddStructure(*defs, u"WLFILTERS", u"Filters", 8, u"ASBFILTR", {{u"SCREEN", u"C", 20, 0}}, false, u"FIL");
+  BindLayerDictionaries(*defs);
   defs->SaveUpdates(syslib);
   return defs;
 }
@@ -94,6 +96,7 @@ void WriteBoreholes(TPJO_Database& db, const String& projectID) {
   auto project = TS_Stavix::CreateRoot<TSClass_DatabaseProject>();
   project->ProjectParams()->SetPrjID(projectID);
   project->ProjectDatabase = &db;
+  const TDemoDictionaryRegistration dictionaries(StavixConfig()->GetConfigSystem()->SyslibFolder);
   const char16_t* soils[] = {u"S", u"G", u"U", u"T"};
   const char16_t* colours[] = {u"br", u"gr", u"ye"};
   for (int n = 1; n <= 3; ++n) {
@@ -115,6 +118,7 @@ void WriteBoreholes(TPJO_Database& db, const String& projectID) {
       r->SetValueByFieldName(u"SOIL", soils[(k + n) % 4]);
       r->SetValueByFieldName(u"COLOUR", colours[(k * n) % 3]);
     }
+    CheckLayerDescriptions(*layers);
     o->TABLES_CalculateUpdated();
     o->LocRegUpdate = true;
     project->OBJECT_SaveUpdates(*o);

@@ -12,4 +12,8 @@ namespace stavix {
 // the root's unit catalogue, or VALUE converted.
 int RunUnitsCommand(const std::string& root, const std::vector<std::string>& args);
 
+// translate: the plain text of each coded field of the demo borehole 1's
+// layers, one line per layer ("DEPTH: code -> text; code -> text").
+int RunTranslateCommand(const std::string& root, const std::vector<std::string>& args);
+
 }  // namespace stavix

@@ -20,6 +20,8 @@ struct TDevCommand {
 const TDevCommand kCommands[] = {
     {"units", "units FROM TO [VALUE]   convert between units of the root's unit catalogue",
      stavix::RunUnitsCommand},
+    {"translate", "translate               the plain texts of the demo borehole 1's layers",
+     stavix::RunTranslateCommand},
 };
 
 int Usage() {

@@ -3,6 +3,7 @@
 #include "core/TS_OBJ.h"
 #include "dictionaries/DictionaryFormulaServices.h"
 #include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/DictionaryModelLookups.h"
 #include "dictionaries/DictionaryServices.h"
 #include "dictionaries/DictionaryRegistrationServices.h"
 #include "dictionaries/StavixTreeSep3.h"
@@ -69,7 +70,7 @@ void RegisterStartupSteps() {
       [] { gDictionaryRegistration.reset(); });
 
   RegisterDictionaryFormulaServices();
-  RegisterDictionaryRegistrationServices(SystemDictionaryRegistration);
+  RegisterDictionaryRegistrationServices();
   // The unit catalogue, the unit systems and the user's current unit system;
   // each file is read only when it exists.
   AddSystemLibraryStep(
@@ -103,6 +104,7 @@ void RegisterStartupSteps() {
   };
   RegisterDictionaryCutServices(SystemDictionaryRegistration);
   RegisterDictionaryCodeTreeServices();
+  RegisterDictionaryModelLookups();
   TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
     return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
   };

@@ -451,6 +451,26 @@ TEST_F(ServiceProgram, TheDevToolConvertsUnitsOfTheDemoCatalogue) {
   }
 }
 
+// The developer tool translates the coded layers of demo borehole 1 with the
+// dictionaries the generator bound to the layer fields.
+TEST_F(ServiceProgram, TheDevToolTranslatesTheDemoBoreholeLayers) {
+  const std::string root = (dir_ / "demo").string();
+  const std::string out = (dir_ / "translate.log").string();
+  pid_t pid = Spawn({STAVIX_DEV_EXE, root, "translate"}, out);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
+  EXPECT_EQ(ReadFile(out),
+            "2: U -> Silt; gr -> grey\n"
+            "4: T -> Clay; ye -> yellow\n"
+            "6: S -> Sand; br -> brown\n"
+            "8: G -> Gravel; gr -> grey\n");
+  const std::string usage = (dir_ / "translate-usage.log").string();
+  pid = Spawn({STAVIX_DEV_EXE, root, "translate", "extra"}, usage);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 2);
+  EXPECT_EQ(ReadFile(usage), "usage: stavix-dev ROOT translate\n");
+}
+
 TEST_F(ServiceProgram, BadArgumentsAreRefused) {
   const std::string root = (dir_ / "demo").string();
   const std::vector<std::vector<std::string>> cases = {

@@ -2,6 +2,7 @@
 
 #include "core/StavixMessages.h"
 #include "core/Variant.h"
+#include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_Dictionary.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/ModelServices.h"
@@ -34,20 +35,19 @@ TSClass_DictionaryRegistration* AsRegistration(TS_Stavix& object) {
 
 }  // namespace
 
-void RegisterDictionaryRegistrationServices(std::function<TSClass_DictionaryRegistration*()> globalRegistration) {
-  auto global = std::move(globalRegistration);
+void RegisterDictionaryRegistrationServices() {
   TModelServices& m = ModelServices();
-  m.GetDictionary = [global](const String& descriptor) -> TS_Stavix* {
-    TSClass_DictionaryRegistration* r = global();
+  m.GetDictionary = [](const String& descriptor) -> TS_Stavix* {
+    TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration();
     return r ? ResolveDictionary(*r, descriptor) : nullptr;
   };
-  m.DictionaryUsable = [global](const String& descriptor) {
-    TSClass_DictionaryRegistration* r = global();
+  m.DictionaryUsable = [](const String& descriptor) {
+    TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration();
     return r && r->CanUseDictionary(descriptor);
   };
-  m.DictionaryLongTexts = [global](const String& descriptor) {
+  m.DictionaryLongTexts = [](const String& descriptor) {
     std::vector<String> texts;
-    TSClass_DictionaryRegistration* r = global();
+    TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration();
     TSClass_Dictionary* d = r ? ResolveDictionary(*r, descriptor) : nullptr;
     if (!d) return texts;
     TDictionaryLongList list;
@@ -56,17 +56,17 @@ void RegisterDictionaryRegistrationServices(std::function<TSClass_DictionaryRegi
     for (auto& [text, code] : list) texts.push_back(std::move(text));
     return texts;
   };
-  m.DictionaryRecodes = [global](const String& descriptor) {
-    TSClass_DictionaryRegistration* r = global();
+  m.DictionaryRecodes = [](const String& descriptor) {
+    TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration();
     TSClass_Dictionary* d = r ? ResolveDictionary(*r, descriptor) : nullptr;
     return d && d->GetDescription()->UseRecode();
   };
-  m.IsSEP3Dictionary = [global](const String& descriptor) {
-    TSClass_DictionaryRegistration* r = global();
+  m.IsSEP3Dictionary = [](const String& descriptor) {
+    TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration();
     return r && r->IsSEP3Dictionary(descriptor);
   };
-  m.DictionaryBreakProz = [global](const String& descriptor, int32_t& breakProz) {
-    TSClass_DictionaryRegistration* r = global();
+  m.DictionaryBreakProz = [](const String& descriptor, int32_t& breakProz) {
+    TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration();
     if (!r || !r->HasRegistrationItem(descriptor)) return false;
     TSClass_Dictionary* d = r->LoadDictionary(descriptor, nullptr);
     if (!d) return false;

@@ -3,14 +3,10 @@
 // definitions holder.
 #pragma once
 
-#include <functional>
-
 namespace stavix {
 
-class TSClass_DictionaryRegistration;
-
-// Registers the answers; globalRegistration gives the registration the
-// running system uses (none while it is not loaded: nothing is registered then).
-void RegisterDictionaryRegistrationServices(std::function<TSClass_DictionaryRegistration*()> globalRegistration);
+// Registers the answers, resolved in GlobalDictionaryRegistration() at each
+// call (none while it is not loaded: nothing is registered then).
+void RegisterDictionaryRegistrationServices();
 
 }  // namespace stavix

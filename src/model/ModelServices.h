@@ -20,6 +20,8 @@ class TSClass_Table;
 class TSClass_Record;
 class TSClass_FieldDefs;
 class TSClass_ObjectTypeDefinitions;
+class TTS_ValidInfo;
+class TDictionaryQueryRestriction;
 
 // Output kind of a dictionary translation of coded contents.
 enum class TWB_WhatText : uint8_t { Klartext, DIN };
@@ -108,29 +110,33 @@ struct TModelServices {
   std::function<std::vector<String>(const String& descriptor)> GroundDescriptionTypes;
 
   // --- editing and validation of table contents ---
-  // PENDING(dictionaries): the default long text of a code (case-sensitive
-  // code unless told); interim: empty (the code has no long text).
+  // Answered by the dictionaries' model look-ups (RegisterDictionaryModelLookups);
+  // a dictionary that cannot be used gives the answer stated as unset.
+  // The default long text of a code (case-sensitive code unless told).
+  // Unset: empty (the code has no long text).
   std::function<String(const String& descriptor, const String& code, bool caseSensitive)> DictionaryDefaultLong;
-  // PENDING(dictionaries): the code of a default long text; interim: empty.
+  // The code of a default long text. Unset: empty.
   std::function<String(const String& descriptor, const String& longText)> DictionaryCodeByDefaultLong;
-  // PENDING(dictionaries): the code whose normalised default text equals the
-  // content; interim: empty.
+  // The code whose normalised default text equals the content. Unset: empty.
   std::function<String(const String& descriptor, const String& content)> DictionaryCodeByNormText;
-  // PENDING(dictionaries): the sample type number of a test type; interim -1.
+  // The sample type number of a test type. Unset: -1.
   std::function<int32_t(const String& descriptor, const String& code)> DictionarySampleTypeNumber;
-  // PENDING(dictionaries): the registration validates a field content for
-  // an input type (TVAL_InpFldType as integer); false fills message.
-  // Interim: valid.
-  std::function<bool(const String& descriptor, const String& content, int inputType, String& message)>
+  // The registration validates a field content for an input type
+  // (TVAL_InpFldType as integer) with the field's prepared validation info
+  // (maximum length, restriction, SEP layer field); false fills message.
+  // Unset: valid.
+  std::function<bool(const String& descriptor, const String& content, int inputType, const TTS_ValidInfo& field,
+                     String& message)>
       DictionaryValidate;
-  // PENDING(dictionaries): the code exists under the input category; interim: true.
-  std::function<bool(const String& descriptor, const String& code, const String& inputCategory)> DictionaryCodeExists;
-  // PENDING(dictionaries): a well-design point code / a measurement-point
-  // code of the dictionary; interim: false.
+  // The code exists under the field's dictionary restriction. Unset: true.
+  std::function<bool(const String& descriptor, const String& code, const TDictionaryQueryRestriction& restriction)>
+      DictionaryCodeExists;
+  // A well-design point code / a measurement-point code of the dictionary.
+  // Unset: false.
   std::function<bool(const String& descriptor, const String& code)> DictionaryCodeIsWellDesignPoint;
   std::function<bool(const String& descriptor, const String& code)> DictionaryCodeIsMeasurementPoint;
-  // PENDING(dictionaries): the map-sheet number DGK 5 of coordinates from
-  // the dictionary SHDGK5R; interim: empty (not found).
+  // The map-sheet number DGK 5 of coordinates from the dictionary SHDGK5R.
+  // Unset: empty (not found).
   std::function<String(double x, double y)> MapSheetDGK5;
   // The TK25 sheet of Gauss-Krueger coordinates, set to the model's
   // Gauss-Krueger routine at start-up. PENDING(model Gauss-Krueger):

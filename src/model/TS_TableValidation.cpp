@@ -156,7 +156,7 @@ void ValidateField(TSClass_Table& table, TSClass_Record& rec, TTS_ValidInfo& inf
     auto& h = ModelServices().DictionaryValidate;
     String message;
     int type = int(editMode ? inp : TVAL_InpFldType::TVQC_Multi);
-    if (!h || h(dic, content, type, message)) return;
+    if (!h || h(dic, content, type, info, message)) return;
     if (inp == TVAL_InpFldType::TVQK_SingleNorm) {
       auto& byNorm = ModelServices().DictionaryCodeByNormText;
       String code = byNorm ? byNorm(dic, content) : String();
@@ -174,7 +174,7 @@ void ValidateField(TSClass_Table& table, TSClass_Record& rec, TTS_ValidInfo& inf
     if (vo.ValidateDictionaryMissing() || inp == TVAL_InpFldType::TVKK_EditK) return;
     if (inp == TVAL_InpFldType::TVKK_NoEditC && !editMode) {
       auto& exists = ModelServices().DictionaryCodeExists;
-      if (!exists || exists(dic, content, info.InFieldDictionaryRestriction.InputCategory)) return;
+      if (!exists || exists(dic, content, info.InFieldDictionaryRestriction)) return;
       auto& longOf = ModelServices().DictionaryDefaultLong;
       String l = longOf ? longOf(dic, content, true) : String();
       if (!l.empty()) info.ErrorMessage += l + u"\r\n\r\n";

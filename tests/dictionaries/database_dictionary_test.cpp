@@ -6,6 +6,7 @@
 
 #include "core/StavixMessages.h"
 #include "database/SDO_CORE_Messages.h"
+#include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/DictionaryRegistrationServices.h"
 #include "dictionaries/DictionaryServices.h"
 #include "dictionary_fixture.h"
@@ -432,12 +433,17 @@ class ModelLookups : public DatabaseDictionary {
   void SetUp() override {
     DatabaseDictionary::SetUp();
     saved_ = ModelServices();
-    RegisterDictionaryRegistrationServices([this] { return reg_.get(); });
+    current_ = reg_.get();
+    SetGlobalDictionaryRegistration([] { return current_; });
+    RegisterDictionaryRegistrationServices();
   }
   void TearDown() override {
+    SetGlobalDictionaryRegistration(nullptr);
+    current_ = nullptr;
     ModelServices() = saved_;
     DatabaseDictionary::TearDown();
   }
+  static inline TSClass_DictionaryRegistration* current_ = nullptr;
   TModelServices saved_;
 };
 
