@@ -155,6 +155,14 @@ TEST_F(TextMacros, ValueListVariablesAndFieldTypes) {
             u"45000");
   EXPECT_EQ(o->TRANSLATE_Core(u"$PETRO$", layer1, Structure(u"MLAYER"), 0, nullptr, 0, type, String()), u"sand");
   EXPECT_EQ(type, TStavixFieldType::stavft_Text);
+  // the version of a value list in a %Find selector
+  values.Items.push_back({76, u"2"});
+  EXPECT_EQ(o->TRANSLATE_Core(u"$MLAYER(%Find:VERS=%BoreholeVersion).NAME$", layer1, Structure(u"MLAYER"), 0,
+                              &values, 0, type, String()),
+            u"p\\q");
+  EXPECT_EQ(o->TRANSLATE_Core(u"<$MLAYER(%Find:VERS=%BoreholeVersion).NAME$>", layer1, Structure(u"MLAYER"), 0,
+                              nullptr, 0, type, String()),
+            u"<>");
   // the inventory id given to the translation wins over the location's
   EXPECT_EQ(o->TRANSLATE_Core(u"$%LOCID$", nullptr, nullptr, 0, nullptr, 0, type, u"PRJ0020042LOC000"), u"42");
   EXPECT_EQ(o->TRANSLATE_Core(u"[$%LOCID$]", nullptr, nullptr, 0, nullptr, 0, type, u"PRJ002ABCDLOC000"), u"[]");
