@@ -169,14 +169,26 @@ bool ModelDictionaryHasCodeType(const String& descriptor, const String& content,
 
 namespace stavix {
 
-// Options of a value translation for display (bit n = option n).
+// Options of a text translation (bit n = option n, held in 16 bits); the
+// field formatting reads a few of them, the text macros of the location
+// objects all.
 enum TSVO_TransOpt : int {
+  to_UseChar13,
+  to_DBFieldChar182,
+  to_DBFieldCharSpace,
   to_WithOutReformat,
+  to_AsRTF,
   to_StringInApostroph,
   to_DateToFloat,
+  to_WithOutCalc,
+  to_IgnoreUnknownFields,
+  to_WithOutOr,
+  to_KeepEmptyFieldMacro,
   to_AppendBlanks,
   to_OnlyKlarTexte,
-  to_UseInputLanguage
+  to_UseInputLanguage,
+  to_GKtoSymbol,
+  to_SymboltoGK
 };
 using TSVO_TransOpts = uint32_t;
 constexpr TSVO_TransOpts TransOpt(TSVO_TransOpt o) { return 1u << o; }

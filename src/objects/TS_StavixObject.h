@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <vector>
 
 #include "core/TS_OBJ.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -19,6 +21,11 @@ namespace stavix {
 
 class TSClass_DatabaseProject;
 class TSClass_Table;
+class TSClass_TableStructure;
+class TSClass_Record;
+
+// The version kind of a version title table.
+enum class TVersionTableType : uint8_t { vttps_NotDefined, vttps_Layer, vttps_Pumping, vttps_WellDesign };
 
 // The stream identity of a stored location object.
 inline constexpr int16_t kLOCOBJOldStreamClassId = 2000;
@@ -143,6 +150,94 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   TPJO_LocRegObjectData LOCREG_ObjectData() const;
   // The general-data (type 1) table of the object, or nullptr.
   TSClass_Table* GENDATA_Table() const;
+
+  // --- text macros, unit conversion, temporary tables and versions ---
+  // Text macros (TS_StavixObjectMacros.cpp). A value list and an
+  // inventory id may be absent (nullptr, empty).
+  String TRANSLATE_Core(const String& theMacro, TSClass_Record* translateRecord, TSClass_TableStructure* tableStructure,
+                        int32_t languageID, const TLTO_CalculatedLocTypeVars* theValueList, TSVO_TransOpts transOpts,
+                        TStavixFieldType& calcVarType, const String& anInvid);
+  String TRANSLATE_RecordDataExtendedSpezVar(const String& textMacro, TSClass_Record* translateRecord,
+                                             TSClass_TableStructure* tableStructure,
+                                             const TLTO_CalculatedLocTypeVars* theValueList,
+                                             TStavixFieldType& calcVarType, const String& anInvid,
+                                             TSVO_TransOpts transOpts, uint8_t atrc);
+  String TRANSLATE_RecordDataExtended(const String& textMacro, TSClass_Record* translateRecord,
+                                      TSClass_TableStructure* tableStructure,
+                                      const TLTO_CalculatedLocTypeVars* theValueList, TSVO_TransOpts transOpts,
+                                      uint8_t atrc);
+  String TRANSLATE_RecordData(const String& textMacro, TSClass_Record* translateRecord,
+                              TSClass_TableStructure* tableStructure, TSVO_TransOpts transOpts, uint8_t atrc);
+  String TRANSLATE_GeneralDataExtended(const String& textMacro, const TLTO_CalculatedLocTypeVars* theValueList,
+                                       TStavixFieldType& calcVarType, const String& anInvid, TSVO_TransOpts transOpts,
+                                       uint8_t atrc);
+  String TRANSLATE_GeneralData(const String& textMacro, TSVO_TransOpts transOpts, uint8_t atrc);
+  String TRANSLATE_GeneralData(const String& textMacro, const TLTO_CalculatedLocTypeVars* theValueList,
+                               TSVO_TransOpts transOpts, uint8_t atrc);
+  String Translate_GeneralDataINVID(const String& textMacro, const String& anInvid,
+                                    const TLTO_CalculatedLocTypeVars* theValueList, TSVO_TransOpts transOpts,
+                                    uint8_t atrc);
+  int32_t TRANSLATE_GenerateDescriptionGetInfo(const TSClass_TableStructure& tableStructure, String& fieldName) const;
+  void TRANSLATE_GenerateDescription(TSClass_Record& translateRecord, TSClass_TableStructure& tableStructure,
+                                     int32_t descriptionField, int32_t actLayerID);
+
+  // Unit conversion (TS_StavixObjectUnits.cpp); a table set is a set of
+  // table types, empty for all tables.
+  bool UNITS_LocRegOptImperialUnit() const;
+  bool UNITS_ShowLocRegOptImperialUnit() const;
+  void UNITS_SetLocOptionsImperialUnit(bool setOn);
+  void UNITS_SetPrimary(TUnitType primaryUnit);
+  void UNITS_SetLocRegOptShowUnit(TUnitType showUnit);
+  void UNITS_AssignLocRegOpt(int32_t aSourceLocRegOpt);
+  void UNITS_PrepareConversionType();
+  void UNITS_ConversionAfterLoad(const std::set<int>& aTabs);
+  void UNITS_PrepareDynamicUnitFldFmt(TUnitType unitType);
+  void UNITS_CheckConversion(TUnitType aUnitType, const std::set<int>& aTabs);
+
+  // Temporary tables and table versions (TS_StavixObjectTempTables.cpp).
+  static int32_t TTABS_GetTempTabID(const String& descriptor);
+  static String TTABS_GetTempTabDesc(const String& prefix, int32_t id);
+  static TSClass_Table* TTABS_FindTempTable(const TSClass_Tables* tTabs, int32_t id);
+  static TSClass_Table* TTABS_FindTempTable(const TSClass_Tables* tTabs, const String& descriptor);
+  void TTABS_CreateTempTableSet(int mainTableType, int subTableType, int splitID, StavixPtr<TSClass_Tables>& tTabs);
+  void TTABS_CreateTempTables(int subTableType, const std::vector<int32_t>& listOfIds,
+                              StavixPtr<TSClass_Tables>& tTabs);
+  void TTABS_UpdateTempTables(int spezTabType, StavixPtr<TSClass_Tables>& theTTabs, int32_t actEditTabNo,
+                              int32_t actEditTabRow, int32_t& actInvRecId);
+  void TTABS_UpdateTempTables(int spezTabType, StavixPtr<TSClass_Tables>& theTTabs);
+  TSClass_Table* TTABS_GetDetailTab(int tabType, int32_t anID) const;
+  TSClass_Table* TTABS_GetDetailTabByRegisterRecord(int tabType, const TSClass_Record& regDS) const;
+  bool TTABS_RegisterRecordEmpty(int tabType, const TSClass_Table& regTab, const TSClass_Record* regDS) const;
+  bool TTABS_DetailTabEmpty(int tabType, const TSClass_Record& regDS) const;
+  bool TTABS_GetTITDesc(TVersionTableType sType, String& theTitDesc, int32_t& vIntFld, String& detailTabDesc) const;
+  TVersionTableType TTABS_GetVersionTableType(const String& tableDescriptor) const;
+  int32_t TTABS_GetVersionFieldIndex(TVersionTableType versionTableType) const;
+  int32_t TTABS_GetRecordVersion(const String& tableDescriptor, const TSClass_Record& gRecord) const;
+  TSClass_Record* TTABS_GetGenRecordByVersion(TVersionTableType sType, int32_t intV, int32_t& sep3IntGrpFld) const;
+  TSClass_Record* TTABS_GetGenRecordByVersion(TVersionTableType sType, int32_t intV) const;
+  int32_t TTABS_GetFirstVersion(TVersionTableType sType) const;
+  int32_t TTABS_GetNewVersionNumber(TVersionTableType sType) const;
+  TSClass_Table* TTABS_CreateNewVersion(TVersionTableType sType, int32_t intV, String& titDesc, String& datDesc,
+                                        int32_t& titDSNr);
+  TSClass_Table* TTABS_CreateNewVersion(TVersionTableType sType, int32_t intV, int32_t& titDSNr);
+  TSClass_Table* TTABS_CreateNewVersionTable(TSClass_Tables& theTTabs, const String& strDesc, const String& tabDesc);
+  int32_t TTABS_DeleteVersion(TVersionTableType sType, int32_t intV);
+  void TTABS_FindVersionTable(TVersionTableType sType, int32_t versionRecordIndex, String& titDesc, String& datDesc);
+  bool TTABS_HasLayerTab(String& outTabDesc) const;
+  static constexpr int32_t TTABS_GetWELLVersionFld() { return 4711; }
+  void TTABS_PrepareTempASBVersionsStructures();
+  void TTABS_PrepareWELLTable(int32_t versionID, int sourceTabType, int destTabType);
+  void TTABS_PrepareWELLVersion(int32_t versionID);
+  void TTABS_UpdateDataFromTempVersion(int32_t versionID, int asbActTabType);
+  int32_t WELL_GetVersionByName(const String& versionName) const;
+  void WELL_PrepareVersionByName(const String& versionName);
+  String WELL_GetVersionNameByDesc(const String& descriptor) const;
+  void WELL_AddVersionNames(std::vector<String>& list) const;
+  void WELL_SaveCurentVersion();
+  void WELL_RestoreCurentVersion();
+  String WELL_GetStmTabDesc() const;
+  String WELL_GetFILTabDesc() const;
+  StavixPtr<TSClass_Table> WELL_CreateFILREGTable(const TSClass_Table& sourceTable) const;
 };
 
 // Adds the classes of the location objects and fills the hooks by which the
