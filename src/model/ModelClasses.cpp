@@ -11,6 +11,7 @@
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
 #include "model/TS_ParameterView.h"
+#include "model/TS_SMesImportRecordInfo.h"
 #include "model/TS_SQQuery.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_Table.h"
@@ -50,6 +51,9 @@ void AddModelClasses() {
     AddImplementedClass(TSClass_ObjectTypeDefinitionsHolder::StaticClassInfo());
     AddImplementedClass(TSClass_InputMasksRef::StaticClassInfo());
     AddImplementedClass(TSClass_SQQuery::StaticClassInfo());
+    AddImplementedClass(TSClass_SMesImportRecordValueInfo::StaticClassInfo());
+    AddImplementedClass(TSClass_SMesImportRecordValueInfos::StaticClassInfo());
+    AddImplementedClass(TSClass_SMesImportRecordInfo::StaticClassInfo());
     // units, unit systems and parameter views
     AddImplementedClass(TSClass_SUnitSystem_BaseSIUnit::StaticClassInfo());
     AddImplementedClass(TSClass_SUnitSystem_BaseSIUnits::StaticClassInfo());

@@ -75,6 +75,11 @@ bool ModelDictionaryHasCodeType(const String& descriptor, const String& content,
   return s.DictionaryHasCodeType ? s.DictionaryHasCodeType(descriptor, content, codeTypeNumber) : false;
 }
 
+String ModelDictionaryRecodeCodes(const String& descriptor, const String& value, bool useTheSEP, int32_t sepDefWB) {
+  auto& s = ModelServices();
+  return s.DictionaryRecodeCodes ? s.DictionaryRecodeCodes(descriptor, value, useTheSEP, sepDefWB) : value;
+}
+
 bool ModelFormulaValue(const String& formula, double& value) {
   auto& s = ModelServices();
   return s.FormulaValue ? s.FormulaValue(formula, value) : false;

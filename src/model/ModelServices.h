@@ -22,6 +22,7 @@ class TSClass_FieldDefs;
 class TSClass_ObjectTypeDefinitions;
 class TTS_ValidInfo;
 class TDictionaryQueryRestriction;
+class TStavixEditSpellChecker;
 
 // Output kind of a dictionary translation of coded contents.
 enum class TWB_WhatText : uint8_t { Klartext, DIN };
@@ -138,10 +139,15 @@ struct TModelServices {
   // The map-sheet number DGK 5 of coordinates from the dictionary SHDGK5R.
   // Unset: empty (not found).
   std::function<String(double x, double y)> MapSheetDGK5;
-  // The TK25 sheet of Gauss-Krueger coordinates, set to the model's
-  // Gauss-Krueger routine at start-up. PENDING(model Gauss-Krueger):
-  // interim: empty (the sheet cannot be computed; the check passes).
-  std::function<String(double easting, double northing)> TK25FromGK;
+  // PENDING(dictionaries): the dictionary checks the spelling of a field
+  // content and adds its spell marks. Interim: no marks.
+  std::function<void(const String& descriptor, TStavixEditSpellChecker& spell, TTS_ValidInfo& info)>
+      DictionaryCodeSpell;
+  // PENDING(dictionaries): the recoding of a field value by its dictionary
+  // (given the SEP compatibility and SEP column of the field). Interim: the
+  // value unchanged.
+  std::function<String(const String& descriptor, const String& value, bool useTheSEP, int32_t sepDefWB)>
+      DictionaryRecodeCodes;
 };
 
 // The process-wide hooks (set at start-up, only read afterwards).
@@ -164,6 +170,7 @@ bool ModelFormulaValue(const String& formula, double& value);
 void ModelCopyMeasurementUnitSystem(const String& sourceGUID, const String& destGUID);
 void ModelRemoveMeasurementUnitSystem(const String& GUID);
 bool ModelDictionaryHasCodeType(const String& descriptor, const String& content, int32_t codeTypeNumber);
+String ModelDictionaryRecodeCodes(const String& descriptor, const String& value, bool useTheSEP, int32_t sepDefWB);
 
 }  // namespace stavix
 

@@ -242,6 +242,12 @@ class TSClass_Record : public TS_Stavix {
   String MES_GetMasterRecordKey() const;
   void MES_SetINVTYPEFromID();
   void MES_MapMemoryToDatabaseRecord(const TSClass_Record& sourceRecord);
+  // Replaces the values of recoding dictionaries (fields from index 2 on) by their recoding.
+  void RecodeInputCodes(const TSClass_TableStructure& tableStructure);
+  // The record's import information says it is to be imported.
+  bool SMesImportStateImport() const;
+  // Empties the fields that the import information marks invalid.
+  void ClearInvalidValues();
 
   // --- field lookups through the parent table ---
   TSClass_Table* ParentTable() const;

@@ -3,13 +3,17 @@
 // their conversion between unit systems, condition codes, edit stamps and
 // the change notes written into the value comments.
 #include <cmath>
+#include <vector>
 
 #include "core/Format.h"
 #include "core/StavixMessages.h"
 #include "core/TS_IDList.h"
+#include "model/ModelServices.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
+#include "model/TS_SMesImportRecordInfo.h"
 #include "model/TS_Table.h"
+#include "model/TS_TableStructure.h"
 
 namespace stavix {
 
@@ -218,6 +222,36 @@ void TSClass_Record::MES_MapMemoryToDatabaseRecord(const TSClass_Record& sourceR
   MEMValues().RemoveRecordValue(7);
   for (TMEMClass_RecordValue* v : MEMValues())
     if (v->FieldIndex > 5) v->FieldIndex = uint16_t(v->FieldIndex - 2);
+}
+
+void TSClass_Record::RecodeInputCodes(const TSClass_TableStructure& tableStructure) {
+  const TSClass_FieldDefs& fds = *tableStructure.FieldDefs();
+  if (fds.Count() < 3) return;
+  std::vector<int> emptied;
+  for (TMEMClass_RecordValue* v : MEMValues()) {
+    if (v->FieldIndex < 2 || v->FieldIndex >= fds.Count() || v->Value.empty()) continue;
+    const String dic = fds.Field(v->FieldIndex)->Field_Dic();
+    if (dic.empty() || !ModelDictionaryRecodes(dic)) continue;
+    v->Value = ModelDictionaryRecodeCodes(dic, v->Value, tableStructure.IsSEPCompatible(v->FieldIndex),
+                                          tableStructure.GetSEPDefWB(v->FieldIndex));
+    if (v->Value.empty()) emptied.push_back(v->FieldIndex);
+  }
+  // a value recoded to nothing is no value
+  for (int f : emptied) SetValue(f, String());
+}
+
+bool TSClass_Record::SMesImportStateImport() const {
+  auto* info = dynamic_cast<const TSClass_SMesImportRecordInfo*>(RecordClassData());
+  return info && info->StateImport();
+}
+
+void TSClass_Record::ClearInvalidValues() {
+  auto* info = dynamic_cast<const TSClass_SMesImportRecordInfo*>(RecordClassData());
+  if (!info) return;
+  const TSClass_SMesImportRecordValueInfos* infos = info->ValueInfos();
+  for (int i = 0; i < infos->Count(); ++i)
+    if (infos->Item(i)->ValidState() == TSMesImportValueValidState::smivs_IsInValid)
+      SetValue(infos->Item(i)->FieldIndex(), String());
 }
 
 }  // namespace stavix

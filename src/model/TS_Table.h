@@ -18,6 +18,16 @@ namespace stavix {
 
 class TSClass_Table;
 
+// The world coordinate system of a chart: world positions to device
+// positions. PENDING(graphics): the world system of the graphics area
+// implements it; until then the interim world is the identity.
+class TCurveWorld {
+ public:
+  virtual ~TCurveWorld() = default;
+  virtual double ConWX(double x) const { return x; }
+  virtual double ConWY(double y) const { return y; }
+};
+
 using TTable_GetExtendedValidationInfo =
     std::function<void(TSClass_Table& table, TSClass_Record& gRecord, TTS_ValidInfo& validInfo)>;
 
@@ -179,6 +189,9 @@ class TSClass_Table : public TS_Stavix {
   void Edit_ValidateStaticFieldContent(TSClass_Record& validateRecord, TTS_ValidInfo& validInfo);
   void EDIT_ValidateRecordContent(TSClass_Record& validateRecord, const TSClass_IDList& fields,
                                   TTS_ValidInfo& validInfo);
+  void Edit_SpellFieldContent(TStavixEditSpellChecker& editSpellChecker, TTS_ValidInfo& validInfo);
+  // Records the invalid fields of every import record that is to be imported.
+  void EDIT_ValidateImportData(const TSClass_IDList& ignoreFields);
   bool Edit_ValidG1TestID(const TSClass_Record& validateRecord, TTS_ValidInfo& validInfo, const String& testID) const;
   bool Edit_ValidDuplicateDepths(const TSClass_Record& validateRecord, TTS_ValidInfo& validInfo,
                                  const String& currentDepth) const;
@@ -202,6 +215,14 @@ class TSClass_Table : public TS_Stavix {
   void Normiere(int aColumnIndex, double& aUsedScale, double& aMinVal);
   void Normiere(int aColumnIndex);
   void SelectByMesFrequency(int dateField, bool greaterEqual, double startValue, bool lessEqual, double stopValue);
+  // Device points (field 0 y, 1 x, 4 flag) of the normalised curve of this
+  // table (field 0 position 0..1, 1 value, 4 flag), appended to curvePoints.
+  void CalculateCurvePoints(const TCurveWorld& world, TSClass_Table& curvePoints, bool drawStair,
+                            bool drawToChartEnd) const;
+  // The layers of the source tables (field 1 from, 2 to, 3 value) joined
+  // into this table: from, to and the value of source i in field 3 + i.
+  // The source tables are consumed.
+  void CalculateSummaryLayerTable(const std::vector<TSClass_Table*>& source, bool checkHoles);
 
   // --- selections and value passes (TS_TableSelections.cpp) ---
   void MakeSelection(const String& aSelection, const String& multiJoker, const String& singleJoker);
@@ -209,8 +230,26 @@ class TSClass_Table : public TS_Stavix {
   // The destination receives non-owning views of the selected records.
   void GetSelection(const String& aSelection, std::vector<TSClass_Record*>& aDstTable, const String& multiJoker,
                     const String& singleJoker) const;
+  // This table becomes a copy of the source with negative values allowed,
+  // restricted to the inventory ids (when a list is given) and with the
+  // selectors applied ('%' any run, '_' one character).
+  void PrepareDataForCalulation(const TSClass_Table& sourceTable, const std::vector<String>* invIDList,
+                                StringView locationINVID, const std::vector<String>& selectors);
+  void PrepareDataForCalulation(const TSClass_Table& sourceTable, const std::vector<String>& selectors);
   void CalculateSimpleParamFormel(const String& formel, int paramField);
   void MakeInterpretationAndUnitConvert(TSVO_InterpretationTypes whatToDo, TUnitConversionType conversionType);
+  void MakeMesLoadInterpretationAndUnitConvert(TMESLoadOptions whatToDo, TUnitConversionType conversionType);
+  // Converts the non-zero numbers of the fields with unit conversion.
+  void UnitConvert(TUnitType unitType, TUnitConversionType conversionType);
+  // Field definitions convert nothing into a unit system: the table stays unchanged.
+  void UnitConvert(const TSClass_FieldDefs& aSysFieldDefs, const String& aUnitSystemGUID);
+  void AddValuesToAllRecords(const TSClass_Record& source, int sourceCount, int startIndex, bool copyExtMesData);
+  void ReCalculateOffsets(int zBegField, bool doSort, bool imperialUnit);
+  // The records in the state trst_update recode their input codes.
+  void RecodeInputCodes();
+  // The records whose SMPID is one of the "|"-separated ids of the line
+  // (non-owning, in the order of the ids).
+  void GetMultipleMesRecords(const String& listEntry, std::vector<TSClass_Record*>& records) const;
   void BuildSMPDATTIM();
   void ConvertXLSDates();
   void FindMultipleMesRecords(std::vector<String>& aList, std::vector<String>& aNameList, bool useSmpName) const;

@@ -125,6 +125,9 @@ String TSClass_Table::Edit_ContentToControl(const TSClass_Record& editRecord, in
       String l = ModelDefaultLong(fd->Field_Dic(), value, true);
       return l.empty() ? value : l;
     }
+    case TVAL_InpFldType::TVKK_NoEditC:
+      // the long text of the code from the field's list (the code itself without one)
+      return vo->GetDictionaryLongString(value);
     default:
       break;
   }
@@ -196,6 +199,8 @@ bool TSClass_Table::Edit_ContentFromControl(TSClass_Record& rec, int fieldIndex,
   if (inp == TVAL_InpFldType::TVQK_Single || inp == TVAL_InpFldType::TVQK_SingleNorm) {
     String code = ModelCodeByDefaultLong(fd->Field_Dic(), text);
     if (!code.empty()) text = code;
+  } else if (inp == TVAL_InpFldType::TVKK_NoEditC) {
+    text = vo->GetDictionaryCodeString(text);
   }
   String type = fd->Field_TypeC();
   bool differs;

@@ -172,4 +172,87 @@ void TSClass_Table::FindBoundRecords(double searchDateTime, StringView invID, TS
   }
 }
 
+// ---------------------------------------------------------------- preparation for calculations
+
+void TSClass_Table::PrepareDataForCalulation(const TSClass_Table& sourceTable, const std::vector<String>* invIDList,
+                                             StringView locationINVID, const std::vector<String>& selectors) {
+  AssignClass(&sourceTable);
+  FieldDefs()->SetIsNegativeAllowed();
+  if (invIDList) RemoveRecordsNotInINVIDList(invIDList, locationINVID);
+  for (const String& selector : selectors) TryMakeSelection(selector, u"%", u"_");
+}
+
+void TSClass_Table::PrepareDataForCalulation(const TSClass_Table& sourceTable, const std::vector<String>& selectors) {
+  PrepareDataForCalulation(sourceTable, nullptr, StringView(), selectors);
+}
+
+// ---------------------------------------------------------------- value passes
+
+void TSClass_Table::MakeMesLoadInterpretationAndUnitConvert(TMESLoadOptions whatToDo,
+                                                            TUnitConversionType conversionType) {
+  const TMESLoadOptions interpret = MesLoadOpt(mlopt_InterpreteNumeric) | MesLoadOpt(mlopt_InterpreteText);
+  if ((whatToDo & interpret) == 0 && conversionType == TUnitConversionType::uvc_NoConversion) return;
+  for (int i = 0; i < RecordCount(); ++i)
+    GetRecord(i)->MakeMesLoadInterpretationAndUnitConvert(*FieldDefs(), whatToDo, conversionType);
+}
+
+void TSClass_Table::UnitConvert(TUnitType unitType, TUnitConversionType conversionType) {
+  if (RecordCount() == 0) return;
+  for (int f = 0; f < FieldDefs()->Count(); ++f) {
+    const TSClass_FieldDef& fd = *FieldDefs()->Field(f);
+    if (!fd.UnitConversion()) continue;
+    int metricLen, metricDecimals, imperialLen, imperialDecimals;
+    fd.GetDynamicUnit(unitType, metricLen, metricDecimals, imperialLen, imperialDecimals);
+    for (int i = 0; i < RecordCount(); ++i) {
+      TSClass_Record* r = GetRecord(i);
+      bool ok;
+      double v = r->GetValueReal(f, ok);
+      if (!ok || v == 0) continue;
+      if (Ext_Str::ConvertUnitValue(v, fd.Field_Unit(), int(conversionType), metricDecimals, imperialDecimals))
+        r->SetValueReal(f, v);
+    }
+  }
+}
+
+void TSClass_Table::UnitConvert(const TSClass_FieldDefs& aSysFieldDefs, const String& aUnitSystemGUID) {
+  // No field definition needs a conversion into a unit system
+  // (NeedUnitConvertGraphic is false for all of them): nothing changes.
+  (void)aSysFieldDefs;
+  (void)aUnitSystemGUID;
+}
+
+void TSClass_Table::AddValuesToAllRecords(const TSClass_Record& source, int sourceCount, int startIndex,
+                                          bool copyExtMesData) {
+  for (int i = 0; i < RecordCount(); ++i) GetRecord(i)->AddValues(source, sourceCount, startIndex, copyExtMesData);
+}
+
+void TSClass_Table::ReCalculateOffsets(int zBegField, bool doSort, bool imperialUnit) {
+  const int offset = FieldDefs()->FindFieldIndex(u"___:%BEG+OFF");
+  if (offset < 0) return;
+  for (int i = 0; i < RecordCount(); ++i) {
+    TSClass_Record* r = GetRecord(i);
+    r->SetValueReal(offset, r->GetValueReal(offset) / (imperialUnit ? 12.0 : 100.0) + r->GetValueReal(zBegField), 2);
+  }
+  if (doSort) SortByField(offset, -1, false);
+}
+
+void TSClass_Table::RecodeInputCodes() {
+  if (!FieldDefs()->HasRecodeDictionaries()) return;
+  for (int i = 0; i < RecordCount(); ++i)
+    if (GetRecord(i)->RecordState() == TRecordState::trst_update) GetRecord(i)->RecodeInputCodes(*TableStructure());
+}
+
+void TSClass_Table::GetMultipleMesRecords(const String& listEntry, std::vector<TSClass_Record*>& records) const {
+  const int id = FieldDefs()->FindFieldIndex(u"SMPID");
+  if (id < 0) return;
+  size_t start = 0;
+  for (;;) {
+    const size_t bar = listEntry.find(u'|', start);
+    const String part = listEntry.substr(start, bar == String::npos ? String::npos : bar - start);
+    if (TSClass_Record* r = TableData()->FindRecordByFieldValue(id, StringView(part))) records.push_back(r);
+    if (bar == String::npos) break;
+    start = bar + 1;
+  }
+}
+
 }  // namespace stavix

@@ -278,4 +278,148 @@ void TSClass_Table::SelectByMesFrequency(int dateField, bool greaterEqual, doubl
   }
 }
 
+// ---------------------------------------------------------------- curve points
+
+void TSClass_Table::CalculateCurvePoints(const TCurveWorld& world, TSClass_Table& curvePoints, bool drawStair,
+                                         bool drawToChartEnd) const {
+  struct SourcePoint {
+    double u, v;
+    int32_t flag;
+  };
+  auto sourceAt = [&](int i) {
+    const TSClass_Record* r = GetRecord(i);
+    return SourcePoint{r->GetValueReal(0), r->GetValueReal(1), r->GetValueInt(4)};
+  };
+  const double y0 = world.ConWY(0);
+  bool added = false;
+  double lastY = 0;
+  int32_t lastFlag = 0;
+  auto append = [&](double y, double x, int32_t flag) {
+    TSClass_Record* p = curvePoints.AppendRecord();
+    p->SetValueReal(0, y);
+    p->SetValueReal(1, x);
+    p->SetValueInt(4, flag);
+    added = true;
+    lastY = y;
+    lastFlag = flag;
+  };
+  auto addPoint = [&](double u, double v, int32_t flag) {
+    const double x = world.ConWX(u), y = 2 * y0 - world.ConWY(v);
+    if (drawStair && added && lastFlag == 0) {
+      append(lastY, x, flag == 2 ? 2 : 0);
+      if (flag == 2) flag = 0;
+      if (u == 1) return;  // the step reaches the chart's end: no point at 1
+    }
+    append(y, x, flag);
+  };
+  auto crossing = [&](const SourcePoint& a, const SourcePoint& b, double u) {
+    addPoint(u, a.v + (b.v - a.v) * (u - a.u) / (b.u - a.u), a.flag);
+  };
+  bool ended = false;
+  for (int i = 0; i < RecordCount() && !ended; ++i) {
+    const SourcePoint p = sourceAt(i);
+    const bool hasPrevious = i > 0;
+    const SourcePoint prev = hasPrevious ? sourceAt(i - 1) : p;
+    if (p.u < 0) continue;
+    if (p.u == 0) {
+      addPoint(p.u, p.v, p.flag);
+    } else if (p.u < 1) {
+      if (!added && hasPrevious) crossing(prev, p, 0);
+      addPoint(p.u, p.v, p.flag);
+    } else {
+      if (hasPrevious && prev.u < 0) crossing(prev, p, 0);
+      if (p.u == 1)
+        addPoint(p.u, p.v, p.flag);
+      else if (hasPrevious)
+        crossing(prev, p, 1);
+      ended = true;
+    }
+  }
+  if (!ended && drawToChartEnd && added) append(lastY, world.ConWX(1), 0);
+}
+
+// ---------------------------------------------------------------- summary of layer tables
+
+void TSClass_Table::CalculateSummaryLayerTable(const std::vector<TSClass_Table*>& source, bool checkHoles) {
+  constexpr double kNoDepth = 1000000;
+  auto from = [](const TSClass_Record* r) { return r->GetValueReal(1); };
+  auto to = [](const TSClass_Record* r) { return r->GetValueReal(2); };
+  auto first = [](const TSClass_Table* t) { return t->RecordCount() > 0 ? t->GetRecord(0) : nullptr; };
+  auto filler = [](TSClass_Table& t, int index, double top, double bottom) {
+    TSClass_Record* r = t.TableData()->InsertRecord(index);
+    r->SetValueReal(1, top, 2);
+    r->SetValueReal(2, bottom, 2);
+  };
+  double top = kNoDepth;
+  for (const TSClass_Table* t : source)
+    if (const TSClass_Record* r = first(t); r && from(r) < top) top = from(r);
+  if (top == kNoDepth) return;
+  for (TSClass_Table* t : source)
+    if (const TSClass_Record* r = first(t); r && from(r) > top) filler(*t, 0, top, from(r));
+  if (checkHoles)
+    for (TSClass_Table* t : source)
+      for (int i = 0; i + 1 < t->RecordCount();) {
+        TSClass_Record* a = t->GetRecord(i);
+        const TSClass_Record* b = t->GetRecord(i + 1);
+        if (to(a) < from(b)) {
+          filler(*t, i + 1, to(a), from(b));
+          i += 2;
+        } else if (to(a) > from(b)) {
+          if (from(b) <= from(a)) {
+            t->DeleteRecord(i);
+          } else {
+            a->SetValue(2, b->GetValue(1));
+            ++i;
+          }
+        } else {
+          ++i;
+        }
+      }
+
+  const int n = int(source.size());
+  auto sameValues = [&](const TSClass_Record* a, const TSClass_Record* b) {
+    for (int k = 0; k < n; ++k)
+      if (a->GetValue(3 + k) != b->GetValue(3 + k)) return false;
+    return true;
+  };
+  for (;;) {
+    int chosen = -1;
+    double smallest = kNoDepth;
+    for (int k = 0; k < n; ++k)
+      if (const TSClass_Record* r = first(source[size_t(k)]); r && to(r) < smallest) {
+        smallest = to(r);
+        chosen = k;
+      }
+    if (chosen < 0) break;
+    TSClass_Table& c = *source[size_t(chosen)];
+    const TSClass_Record* interval = first(&c);
+    const String fromText = interval->GetValue(1), toText = interval->GetValue(2);
+    const double top1 = from(interval), bottom1 = to(interval);
+    TSClass_Record* result = AppendRecord();
+    result->SetValue(1, fromText);
+    result->SetValue(2, toText);
+    result->SetValue(3 + chosen, interval->GetValue(3));
+    for (int k = 0; k < n; ++k) {
+      if (k == chosen) continue;
+      TSClass_Table& o = *source[size_t(k)];
+      TSClass_Record* r = first(&o);
+      if (!r || !Ext_math::RangesOverlap(top1, bottom1, from(r), to(r))) continue;
+      result->SetValue(3 + k, r->GetValue(3));
+      if (to(r) == bottom1)
+        o.DeleteRecord(0);
+      else
+        r->SetValue(1, toText);
+    }
+    c.DeleteRecord(0);
+    // a layer with the same values as the one above continues it: the two
+    // become one layer from the upper one's top
+    const int last = RecordCount() - 1;
+    if (last > 0 && sameValues(GetRecord(last - 1), result)) {
+      result->SetValue(1, GetRecord(last - 1)->GetValue(1));
+      DeleteRecord(last - 1);
+    }
+  }
+  SortByField(2, u'N');
+}
+
 }  // namespace stavix

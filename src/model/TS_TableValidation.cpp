@@ -3,8 +3,11 @@
 // fields of one record, and the uniqueness of sample test numbers and
 // layer depths. Every outcome goes into the validation record.
 #include <cmath>
+#include <memory>
 
 #include "model/ModelServices.h"
+#include "model/TS_GaussKrueger.h"
+#include "model/TS_SMesImportRecordInfo.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableEditing.h"
 
@@ -353,13 +356,12 @@ void TSClass_Table::EDIT_ValidateRecordContent(TSClass_Record& rec, const TSClas
   }
   if (SameText(Descriptor(), u"DABOGEOA")) {
     const int tk = listed(u"TK25");
-    auto& h = ModelServices().TK25FromGK;
-    double x, y;
     bool okX, okY;
-    x = Ext_Str::TextToFloatCheck(rec.GetValue(u"XCOORD"), okX);
-    y = Ext_Str::TextToFloatCheck(rec.GetValue(u"YCOORD"), okY);
-    if (tk >= 0 && h && okX && okY) {
-      String sheet = h(x, y);
+    const double x = Ext_Str::TextToFloatCheck(rec.GetValue(u"XCOORD"), okX);
+    const double y = Ext_Str::TextToFloatCheck(rec.GetValue(u"YCOORD"), okY);
+    if (tk >= 0 && okX && okY) {
+      // outside the sheet grid no sheet is computed and the rule passes
+      const String sheet = TK25FromGK(x, y);
       if (!sheet.empty() && sheet != rec.GetValue(tk)) return violate(tk, GetMessageFmt(9011, {sheet}));
     }
   }
@@ -367,6 +369,90 @@ void TSClass_Table::EDIT_ValidateRecordContent(TSClass_Record& rec, const TSClas
   if (SameText(Descriptor(), u"S3SCHTIT")) {
     int g = listed(u"INTGRUPPE");
     if (g >= 0 && rec.GetValue(g) == u"ERST") return violate(g, GetMessage(4454));
+  }
+}
+
+namespace {
+
+// Spell mark types of an edit control.
+constexpr int32_t kSpellError = 0, kSpellInputCategoryWarning = 1;
+// Registry id of the dictionary code class; its ident 9 lists the code's
+// input categories (comma-separated, empty: every category).
+constexpr uint16_t kDictionaryCodeClass = 736;
+
+bool CodeHasInputCategory(const TS_Stavix* code, const String& category) {
+  if (category.empty() || !code || !code->IsClassType(kDictionaryCodeClass)) return true;
+  const String categories = code->GetPVString(9);
+  if (categories.empty()) return true;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = categories.find(u',', start);
+    if (SameText(Ext_Str::Trim(categories.substr(start, comma - start)), category)) return true;
+    if (comma == String::npos) return false;
+    start = comma + 1;
+  }
+}
+
+}  // namespace
+
+void TSClass_Table::Edit_SpellFieldContent(TStavixEditSpellChecker& editSpellChecker, TTS_ValidInfo& validInfo) {
+  const String& content = editSpellChecker.FContent;
+  TSClass_FieldDefs* fds = FieldDefs();
+  if (content.empty() || validInfo.InFieldIndex < 0 || validInfo.InFieldIndex >= fds->Count()) return;
+  TSClass_FieldDef& fd = *fds->Field(validInfo.InFieldIndex);
+  const TSClass_FieldValidate& vo = FieldValidateOf(fd);
+  const TVAL_InpFldType inp = fd.GetDictionaryInputType();
+  auto mark = [&](int32_t type) { editSpellChecker.FSpellElements.push_back(std::make_unique<TSpellElement>(0, content, type)); };
+  switch (vo.ValidateType()) {
+    case TVAL_VType::VRangeV:
+    case TVAL_VType::VRealV: {
+      TTS_ValidInfo probe = validInfo;
+      const bool ok = vo.ValidateType() == TVAL_VType::VRangeV ? fd.ValidateRange(content, probe)
+                                                                : fd.ValidateFloat(content, probe);
+      if (!ok) mark(kSpellError);
+      return;
+    }
+    case TVAL_VType::VDictV:
+      if (inp == TVAL_InpFldType::TVQC_Single || inp == TVAL_InpFldType::TVQC_Multi) {
+        auto& spell = ModelServices().DictionaryCodeSpell;
+        if (spell) spell(fd.Field_Dic(), editSpellChecker, validInfo);
+      }
+      return;
+    case TVAL_VType::VDictComboV: {
+      if (inp != TVAL_InpFldType::TVKK_NoEditC && inp != TVAL_InpFldType::TVKK_NoEditK) return;
+      const int i = vo.DictionaryLongItems.IndexOf(content);
+      if (i < 0)
+        mark(kSpellError);
+      else if (!CodeHasInputCategory(vo.DictionaryLongItems[i].Code,
+                                     validInfo.InFieldDictionaryRestriction.InputCategory))
+        mark(kSpellInputCategoryWarning);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void TSClass_Table::EDIT_ValidateImportData(const TSClass_IDList& ignoreFields) {
+  FieldDefs()->PrepareValidationOptions(TUnitType::tuc_original);
+  TTS_ValidInfo info;
+  for (int r = 0; r < RecordCount(); ++r) {
+    TSClass_Record* rec = GetRecord(r);
+    auto* importInfo = dynamic_cast<TSClass_SMesImportRecordInfo*>(rec->RecordClassData());
+    if (!importInfo || !importInfo->StateImport()) continue;
+    for (int f = 0; f < FieldDefs()->Count(); ++f) {
+      if (ignoreFields.HasID(uint32_t(f))) continue;
+      info.Clear();
+      TableStructure()->PrepareValidationInfo(f, info);
+      info.CheckReadOnlyFields = true;
+      info.ValidateImportData = true;
+      Edit_ValidateStaticFieldContent(*rec, info);
+      if (info.IsValid) continue;
+      importInfo->ValueInfos()->AddValidInfo(f,
+                                             info.InvalidEmpty ? TSMesImportValueValidState::smivs_IsInValidEmpty
+                                                               : TSMesImportValueValidState::smivs_IsInValid,
+                                             info.ErrorMessage);
+    }
   }
 }
 

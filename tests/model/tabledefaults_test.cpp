@@ -5,27 +5,14 @@
 #include "model/ModelClasses.h"
 #include "model/ModelServices.h"
 #include "model/TS_Table.h"
+#include "model_test_tables.h"
 
 using namespace stavix;
 
 namespace {
 
-// A table of the given descriptor and kind with the named fields (type
-// letter after a colon, "C" when none).
 StavixPtr<TSClass_Table> MakeTable(const char16_t* desc, int kind, std::initializer_list<const char16_t*> fields) {
-  auto t = TS_Stavix::CreateRoot<TSClass_Table>();
-  t->TableStructure()->Description()->SetTab_Desc(desc);
-  t->TableStructure()->Description()->SetTab_Type(kind);
-  for (String f : fields) {
-    String type = u"C";
-    size_t p = f.find(u':');
-    if (p != String::npos) {
-      type = f.substr(p + 1);
-      f.resize(p);
-    }
-    t->FieldDefs()->AddField(f, type, 20, type == u"N" ? 2 : 0);
-  }
-  return t;
+  return testing_model::MakeTestTable(desc, kind, fields);
 }
 
 class TableDefaultsTest : public ::testing::Test {
@@ -191,6 +178,36 @@ TEST_F(TableDefaultsTest, GridFixedColumnsAndDuplicates) {
   EXPECT_TRUE(t->EDIT_CanEditField(3));
   EXPECT_FALSE(t->EDIT_CanEditField(4));
   EXPECT_FALSE(t->EDIT_CanEditField(9));
+}
+
+TEST_F(TableDefaultsTest, CodesOfTheLongTextListShownAndStored) {
+  auto t = MakeTable(u"TAB", 1, {u"LOCID", u"RECID", u"SOIL"});
+  TSClass_FieldDef* fd = t->FieldDefs()->Field(2);
+  fd->SetField_Dic(u"SOILS");
+  fd->SetDictionaryInputType(TVAL_InpFldType::TVKK_NoEditC);
+  t->FieldDefs()->PrepareValidationOptions(TUnitType::tuc_metric);
+  auto sand = TS_Stavix::CreateRoot(testing_model::TestDictionaryCodeInfo());
+  sand->SetPVString(1, u"S");
+  fd->ValidateOptions()->SetDictionaryLongItems({{u"Sand", sand.get()}, {u"Kies", nullptr}});
+  TSClass_Record* r = t->AppendRecord();
+  struct Case {
+    const char16_t* stored;
+    const char16_t* shown;
+  } shown[] = {{u"S", u"Sand"}, {u"s", u"Sand"}, {u"G", u"G"}, {u"", u""}};
+  for (const Case& c : shown) {
+    r->SetValue(2, c.stored);
+    EXPECT_EQ(t->Edit_ContentToControl(*r, 2, true), c.shown);
+  }
+  struct Back {
+    const char16_t* entered;
+    const char16_t* stored;
+    bool changed;
+  } back[] = {{u"Sand", u"S", true}, {u"Sand ", u"S", false}, {u"Kies", u"Kies", true}, {u"Lehm", u"Lehm", true}};
+  r->SetValue(2, u"G");
+  for (const Back& c : back) {
+    EXPECT_EQ(t->Edit_ContentFromControl(*r, 2, c.entered, 0, nullptr), c.changed) << int(c.entered[0]);
+    EXPECT_EQ(r->GetValue(2), c.stored);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "core/StavixStream.h"
+
 #include "model/ModelClasses.h"
 #include "model/ModelServices.h"
+#include "model/TS_SMesImportRecordInfo.h"
 #include "model/TS_Table.h"
+#include "model_test_tables.h"
 
 using namespace stavix;
 
@@ -70,8 +74,6 @@ TEST_F(TableValidationTest, RequiredFieldAndEditMask) {
 }
 
 TEST_F(TableValidationTest, RecordRules) {
-  // Test double of the TK25 routine: always the sheet 3825.
-  ModelServices().TK25FromGK = [](double, double) { return String(u"3825"); };
   ModelServices().DictionarySampleTypeNumber = [](const String&, const String&) { return 1; };
   ModelServices().DictionaryHasCodeType = [](const String&, const String&, int32_t) { return true; };
 
@@ -103,8 +105,10 @@ TEST_F(TableValidationTest, RecordRules) {
       {"depths in order", inv.get(), rec(*inv, {{2, u"3"}, {3, u"5"}}), {2, 3}, 0, -1},
       {"first data collection", tit.get(), rec(*tit, {{2, u"ERST"}}), {2}, 4454, 2},
       {"other interpretation", tit.get(), rec(*tit, {{2, u"ZWEI"}}), {2}, 0, -1},
-      {"wrong sheet", geo.get(), rec(*geo, {{2, u"3500000"}, {3, u"5800000"}, {4, u"3826"}}), {4}, 9011, 4},
-      {"right sheet", geo.get(), rec(*geo, {{2, u"3500000"}, {3, u"5800000"}, {4, u"3825"}}), {4}, 0, -1},
+      // Berlin, 52 deg 31' N 13 deg 24' E, lies on the sheet 3446
+      {"wrong sheet", geo.get(), rec(*geo, {{2, u"4595024.30"}, {3, u"5821156.07"}, {4, u"3447"}}), {4}, 9011, 4},
+      {"right sheet", geo.get(), rec(*geo, {{2, u"4595024.30"}, {3, u"5821156.07"}, {4, u"3446"}}), {4}, 0, -1},
+      {"outside the sheet grid", geo.get(), rec(*geo, {{2, u"1000"}, {3, u"1000"}, {4, u"3447"}}), {4}, 0, -1},
       {"test number used", g1.get(), rec(*g1, {{2, u"B"}, {3, u"7"}}), {3}, 2805, 3},
       {"test number no integer", g1.get(), rec(*g1, {{2, u"B"}, {3, u"7a"}}), {3}, 0, -1},
       {"depth entered twice", layers.get(), rec(*layers, {{2, u"1.50"}}), {2}, 4749, 2},
@@ -117,11 +121,139 @@ TEST_F(TableValidationTest, RecordRules) {
     EXPECT_EQ(info.IsValid, c.message == 0) << c.what;
     if (c.message == 0) continue;
     EXPECT_EQ(info.InFieldIndex, c.field) << c.what;
-    String expected = c.message == 9011   ? GetMessageFmt(9011, {String(u"3825")})
+    String expected = c.message == 9011   ? GetMessageFmt(9011, {String(u"3446")})
                       : c.message == 4749 ? GetMessageFmt(4749, {String(u"1.50")})
                                           : GetMessage(uint16_t(c.message));
     EXPECT_NE(info.ErrorMessage.find(expected), String::npos) << c.what;
   }
+}
+
+TEST_F(TableValidationTest, SpellMarks) {
+  auto t = MakeTable(u"TAB", 1, {u"LOCID", u"RECID", u"REAL:N", u"COMBO", u"DICT", u"TEXT"});
+  t->FieldDefs()->Field(2)->ValidateOptions()->SetValidateType(TVAL_VType::VRealV);
+  TSClass_FieldDef* combo = t->FieldDefs()->Field(3);
+  combo->SetField_Dic(u"SOILS");
+  combo->SetDictionaryInputType(TVAL_InpFldType::TVKK_NoEditK);
+  combo->ValidateOptions()->SetValidateType(TVAL_VType::VDictComboV);
+  auto gravel = TS_Stavix::CreateRoot(testing_model::TestDictionaryCodeInfo());
+  gravel->SetPVString(1, u"G");
+  gravel->SetPVString(9, u"A, B");
+  combo->ValidateOptions()->SetDictionaryLongItems({{u"Sand", nullptr}, {u"Kies", gravel.get()}});
+  TSClass_FieldDef* dict = t->FieldDefs()->Field(4);
+  dict->SetField_Dic(u"SOILS");
+  dict->SetDictionaryInputType(TVAL_InpFldType::TVQC_Single);
+  dict->ValidateOptions()->SetValidateType(TVAL_VType::VDictV);
+  // Test double of the dictionary spell check: marks a content "xx" at position 1.
+  ModelServices().DictionaryCodeSpell = [](const String& dic, TStavixEditSpellChecker& spell, TTS_ValidInfo&) {
+    if (dic == u"SOILS" && spell.FContent == u"xx")
+      spell.FSpellElements.push_back(std::make_unique<TSpellElement>(1, u"x", 0));
+  };
+  struct Case {
+    int field;
+    const char16_t* content;
+    const char16_t* category;
+    int position;  // -1: no mark
+    const char16_t* marked;
+    int type;  // 0 error, 1 input-category warning
+  } cases[] = {
+      {2, u"abc", u"", 0, u"abc", 0}, {2, u"1.5", u"", -1, u"", 0},  {2, u"", u"", -1, u"", 0},
+      {3, u"Lehm", u"", 0, u"Lehm", 0}, {3, u"Sand", u"X", -1, u"", 0}, {3, u"Kies", u"b", -1, u"", 0},
+      {3, u"Kies", u"C", 0, u"Kies", 1}, {3, u"Kies", u"", -1, u"", 0}, {4, u"xx", u"", 1, u"x", 0},
+      {4, u"ok", u"", -1, u"", 0},      {5, u"abc", u"", -1, u"", 0},   {9, u"abc", u"", -1, u"", 0},
+  };
+  for (const Case& c : cases) {
+    TStavixEditSpellChecker spell;
+    spell.FContent = c.content;
+    TTS_ValidInfo info;
+    info.InFieldIndex = c.field;
+    info.InFieldDictionaryRestriction.InputCategory = c.category;
+    t->Edit_SpellFieldContent(spell, info);
+    SCOPED_TRACE(testing::Message() << c.field << " " << Ext_Str::Trim(String(c.content)).size() << " "
+                                    << Ext_Str::Trim(String(c.category)).size());
+    ASSERT_EQ(spell.FSpellElements.size(), c.position < 0 ? 0u : 1u);
+    if (c.position < 0) continue;
+    EXPECT_EQ(spell.FSpellElements[0]->ErrorPosition, c.position);
+    EXPECT_EQ(spell.FSpellElements[0]->ErrorString, c.marked);
+    EXPECT_EQ(spell.FSpellElements[0]->ErrorType, c.type);
+  }
+}
+
+TEST_F(TableValidationTest, ImportValidationMarksInvalidFieldsOfRecordsToImport) {
+  auto t = MakeTable(u"MESDATA", 1, {u"INVID", u"INVTYPE", u"NAME", u"SHORT"});
+  t->FieldDefs()->Field(2)->SetIsRequired(true);
+  t->FieldDefs()->Field(3)->SetField_Len(3);
+  auto importRecord = [&](TSMesImportRecordState state, const char16_t* shortValue) {
+    TSClass_Record* r = t->AppendRecord();
+    r->SetValue(3, shortValue);
+    auto info = TS_Stavix::CreateRoot<TSClass_SMesImportRecordInfo>();
+    info->SetRecordState(state);
+    r->SetRecordClassData(std::move(info));
+    return r;
+  };
+  TSClass_Record* fresh = importRecord(TSMesImportRecordState::smirs_NewImport, u"ABCD");
+  TSClass_Record* update = importRecord(TSMesImportRecordState::smirs_UpdateImport, u"AB");
+  TSClass_Record* ignored = importRecord(TSMesImportRecordState::smirs_NewIgnore, u"ABCD");
+  TSClass_Record* plain = t->AppendRecord();
+  plain->SetValue(3, u"ABCD");
+
+  TSClass_IDList ignore;
+  ignore.AddID(0);
+  t->EDIT_ValidateImportData(ignore);
+
+  auto infos = [](TSClass_Record* r) {
+    return static_cast<TSClass_SMesImportRecordInfo*>(r->RecordClassData())->ValueInfos();
+  };
+  struct Case {
+    TSClass_Record* record;
+    int field;
+    int state;  // -1: no information
+  } cases[] = {
+      {fresh, 2, int(TSMesImportValueValidState::smivs_IsInValidEmpty)},
+      {fresh, 3, int(TSMesImportValueValidState::smivs_IsInValid)},
+      {update, 2, int(TSMesImportValueValidState::smivs_IsInValidEmpty)},
+      {update, 3, -1},
+      {ignored, 2, -1},
+      {ignored, 3, -1},
+  };
+  for (const Case& c : cases) {
+    auto* v = infos(c.record)->FindValueInfo(c.field);
+    EXPECT_EQ(v ? int(v->ValidState()) : -1, c.state) << c.record->RecordIndex() << "/" << c.field;
+  }
+  EXPECT_NE(infos(fresh)->FindValueInfo(3)->ValidMessage().find(GetMessageFmt(8894, {3})), String::npos);
+  EXPECT_EQ(infos(fresh)->Count(), 2);  // the ignored field 0 was not checked
+  EXPECT_EQ(plain->RecordClassData(), nullptr);
+
+  // the records to import, and their invalid values emptied (values invalid
+  // because empty stay as they are)
+  EXPECT_TRUE(fresh->SMesImportStateImport());
+  EXPECT_TRUE(update->SMesImportStateImport());
+  EXPECT_FALSE(ignored->SMesImportStateImport());
+  EXPECT_FALSE(plain->SMesImportStateImport());
+  fresh->SetValue(2, u"kept");
+  fresh->ClearInvalidValues();
+  EXPECT_EQ(fresh->GetValue(3), u"");
+  EXPECT_EQ(fresh->GetValue(2), u"kept");
+  plain->ClearInvalidValues();
+  EXPECT_EQ(plain->GetValue(3), u"ABCD");
+}
+
+TEST_F(TableValidationTest, ImportRecordInfoRoundTrips) {
+  auto info = TS_Stavix::CreateRoot<TSClass_SMesImportRecordInfo>();
+  EXPECT_EQ(info->RecordState(), TSMesImportRecordState::smirs_WithoutMesPointLink);
+  info->SetRecordState(TSMesImportRecordState::smirs_UpdateImport);
+  info->ValueInfos()->AddValidInfo(4, TSMesImportValueValidState::smivs_IsInValid, u"bad");
+  info->ValueInfos()->AddValidInfo(4, TSMesImportValueValidState::smivs_IsInValidEmpty, u"empty");
+  ASSERT_EQ(info->ValueInfos()->Count(), 1);
+  EXPECT_EQ(info->ClassInfo().RegisteredId, 1159);
+  TStavixStream s;
+  info->SaveStavixClassToStream(s);
+  s.SetPosition(0);
+  auto back = TS_Stavix::CreateRoot<TSClass_SMesImportRecordInfo>();
+  back->LoadStavixClassFromStream(s);
+  auto* c = back.get();
+  EXPECT_EQ(c->RecordState(), TSMesImportRecordState::smirs_UpdateImport);
+  EXPECT_EQ(c->ValueInfos()->FindValueInfo(4)->ValidMessage(), u"empty");
+  EXPECT_EQ(c->ValueInfos()->FindValueInfo(4)->UpdateState(), TSMesImportValueUpdateState::smius_New);
 }
 
 }  // namespace

@@ -19,28 +19,14 @@
 #include "model/TS_ParameterView.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_UnitSystems.h"
+#include "model_test_tables.h"
 
 using namespace stavix;
 namespace fs = std::filesystem;
 using RL = TResourceLanguage;
+using testing_model::TestDictionaryCodeInfo;
 
 namespace {
-
-// A stand-in for a dictionary code of the dictionaries area: a class derived
-// from the registered code class, with the code text as property 1.
-class TestDictionaryCode : public TS_Stavix {
- public:
-  void InitProperties() override {
-    TS_Stavix::InitProperties();
-    InitProperty<TS_PropertyString>(1);
-  }
-};
-
-const TS_ClassInfo& TestDictionaryCodeInfo() {
-  static const TS_ClassInfo info{u"TestDictionaryCode", GetStavixClass(736),
-                                 []() -> TS_Stavix* { return new TestDictionaryCode(); }, 0};
-  return info;
-}
 
 // The stream identification at the head of a stored file: old class id
 // (16 bits), the identifier text with its 16-bit length, the version.
