@@ -12,4 +12,8 @@ namespace stavix {
 // the root's unit catalogue, or VALUE converted.
 int RunUnitsCommand(const std::string& root, const std::vector<std::string>& args);
 
+// layers [LOCATION]: the layer pictures (top, base, fill signs) of a
+// borehole of the demo project, one a line.
+int RunLayersCommand(const std::string& root, const std::vector<std::string>& args);
+
 }  // namespace stavix

@@ -20,6 +20,7 @@ struct TDevCommand {
 const TDevCommand kCommands[] = {
     {"units", "units FROM TO [VALUE]   convert between units of the root's unit catalogue",
      stavix::RunUnitsCommand},
+    {"layers", "layers [LOCATION]       the layer pictures of a borehole of the demo project", stavix::RunLayersCommand},
 };
 
 int Usage() {
