@@ -93,6 +93,12 @@ void TSVO_LayerPics::AdjustHG() {
   }
 }
 
+void TSVO_SpecialPics::Add(TSVO_SpecialPic pic) {
+  auto at = std::upper_bound(items_.begin(), items_.end(), pic.LG,
+                             [](double lg, const TSVO_SpecialPic& listed) { return lg < listed.LG; });
+  items_.insert(at, std::move(pic));
+}
+
 // ---------------------------------------------------------------- services
 
 TLayerSignServices& LayerSignServices() {

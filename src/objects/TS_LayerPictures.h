@@ -182,6 +182,23 @@ class TSVO_ComponentPics : public TSVO_PicSettings {
   std::vector<TSVO_ComponentPic> items_;
 };
 
+// A depth range with the two marks of a special symbol group.
+struct TSVO_SpecialPic {
+  double HG = 0, LG = 0;
+  TConsistencyRefs Konsistenz;
+};
+
+// Special pictures, sorted by base ascending (equal bases keep their order).
+class TSVO_SpecialPics {
+ public:
+  void Add(TSVO_SpecialPic pic);
+  int Count() const { return int(items_.size()); }
+  const TSVO_SpecialPic& operator[](int i) const { return items_[size_t(i)]; }
+
+ private:
+  std::vector<TSVO_SpecialPic> items_;
+};
+
 // ---------------------------------------------------------------- services
 
 // What the layer signs use of areas above this one.

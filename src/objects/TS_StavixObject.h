@@ -194,6 +194,9 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   bool LAYERS_CalculateMergedTablePictures(const String& tabDesc, TSVO_LayerPics& resDINPic) const;
   bool LAYERS_ComponentsDORA_Z1(const String& tabDesc, const String& layerTypeField,
                                 TSVO_ComponentPics& resCOMPic) const;
+  bool LAYERS_ComponentsG1(const String& tabDesc, TSVO_ComponentPics& resCOMPic) const;
+  bool LAYERS_CalcSpezialPictures(const String& tabDesc, int32_t spezCode, bool useComponentData,
+                                  TSVO_SpecialPics& resGrf) const;
 
   // The register values of the object (head table values and parameters).
   TPJO_LocRegObjectData LOCREG_ObjectData() const;

@@ -7,6 +7,7 @@
 #include "core/Ext_Str.h"
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_Dictionary.h"
+#include "dictionaries/TS_DictionaryCut.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
 
@@ -30,6 +31,22 @@ int PictureGraphicType(const TSClass_DictionaryCodeDef* def) {
 }
 int PictureSymbolNumber(const TSClass_DictionaryCodeDef* def) {
   return def && def->Graphic() ? def->Graphic()->GetPVWord16(2) : 0;
+}
+
+// The fill sign of a layer component: with merging the sign of the sign
+// level on the main colour of the background level, else the merge level's.
+void ComponentFillSign(const TSClass_StavixObject& o, const TSClass_Record& r, const TSClass_TableStructure& ts,
+                       const TSVO_ComponentPics& settings, TLayerSign& sign) {
+  TConsistencyRefs kons;
+  if (!settings.DoMerge) {
+    o.LAYERS_CalculateRecordPicture(r, ts, settings.ATRCDrv, settings.MergeLevel, settings.BSDrawTrc, sign, kons);
+    return;
+  }
+  o.LAYERS_CalculateRecordPicture(r, ts, settings.ATRCDrv, settings.SignLevel, settings.BSDrawTrc, sign, kons);
+  TLayerSign backSign;
+  o.LAYERS_CalculateRecordPicture(r, ts, settings.ATRCDrv, settings.BackColorLevel, settings.BSDrawTrc, backSign,
+                                  kons);
+  SetLayerSignBackColor(sign, LayerSignMainColor(backSign));
 }
 
 }  // namespace
@@ -182,24 +199,130 @@ bool TSClass_StavixObject::LAYERS_ComponentsDORA_Z1(const String& tabDesc, const
     double drawTop = 0, drawBottom = 0;
     if (!LAYERS_LayerInRange(top, base, resCOMPic.Von, resCOMPic.Bis, resCOMPic.AutoRange, drawTop, drawBottom))
       continue;
-    TConsistencyRefs kons;
-    if (resCOMPic.DoMerge) {
-      LAYERS_CalculateRecordPicture(*r, *ts, resCOMPic.ATRCDrv, resCOMPic.SignLevel, resCOMPic.BSDrawTrc, c.FillSign,
-                                    kons);
-      TLayerSign backSign;
-      LAYERS_CalculateRecordPicture(*r, *ts, resCOMPic.ATRCDrv, resCOMPic.BackColorLevel, resCOMPic.BSDrawTrc,
-                                    backSign, kons);
-      SetLayerSignBackColor(c.FillSign, LayerSignMainColor(backSign));
-    } else {
-      LAYERS_CalculateRecordPicture(*r, *ts, resCOMPic.ATRCDrv, resCOMPic.MergeLevel, resCOMPic.BSDrawTrc,
-                                    c.FillSign, kons);
-    }
+    ComponentFillSign(*this, *r, *ts, resCOMPic, c.FillSign);
     if (c.FillSign.MainSignsC == 0 && c.FillSign.AddSignsC == 0) continue;
     c.DrawType = TSVO_ComponentDrawType::svocdt_layer;
     c.LegendText = LayerSignLegendText(c.FillSign);
     resCOMPic.Add(std::move(c));
   }
   return resCOMPic.Count() > before;
+}
+
+bool TSClass_StavixObject::LAYERS_ComponentsG1(const String& tabDesc, TSVO_ComponentPics& resCOMPic) const {
+  const String type = ObjectDescriptor();
+  const char16_t* const g1Types[] = {u"G1BORLOG", u"G3BORLOG", u"MEBORLOG", u"R1BORLOG"};
+  if (std::none_of(std::begin(g1Types), std::end(g1Types), [&](const char16_t* n) { return SameText(type, n); }))
+    return false;
+  // PENDING(objects): the sub-layers of a ground-description borehole marked
+  // for the plot; until the ground-description model is built only data
+  // tables give components.
+  const TSClass_Table* t = TABLES_FindTable(tabDesc);
+  if (!t || t->RecordCount() == 0) return false;
+  const TSClass_TableStructure* ts = t->TableStructure();
+  const int plotFld = ts->GetPlotLayerFld();
+  const int cntFld = ts->GetDepthLayerCntFld();
+  if (!ts->Description()->IsDepthNumb() || plotFld < 0) return false;
+  const int fractionFld = ts->FieldDefs()->FindFieldIndex(u"DOMFRACT");
+  const bool r1 = SameText(type, u"R1BORLOG");
+  const int before = resCOMPic.Count();
+  for (int i = 0; i < t->RecordCount(); ++i) {
+    const TSClass_Record* r = t->GetRecord(i);
+    if (r->GetValueInt(cntFld) == 0 || r->GetValue(plotFld) != u"1") continue;
+    TSVO_ComponentPic c;
+    bool hgCalculated = false, lgCalculated = false;
+    LAYERS_GetLayerBegEnd(*t, *r, c.HG, c.LG, hgCalculated, lgCalculated);
+    double drawTop = 0, drawBottom = 0;
+    if (!LAYERS_LayerInRange(c.HG, c.LG, resCOMPic.Von, resCOMPic.Bis, resCOMPic.AutoRange, drawTop, drawBottom))
+      continue;
+    ComponentFillSign(*this, *r, *ts, resCOMPic, c.FillSign);
+    c.DrawType = TSVO_ComponentDrawType::svocdt_layer;
+    c.LegendText = LayerSignLegendText(c.FillSign);
+    c.Transparent = r1 ? hgCalculated || lgCalculated : fractionFld >= 0 && r->GetValueEmpty(fractionFld);
+    resCOMPic.Add(std::move(c));
+  }
+  return resCOMPic.Count() > before;
+}
+
+bool TSClass_StavixObject::LAYERS_CalcSpezialPictures(const String& tabDesc, int32_t spezCode, bool useComponentData,
+                                                      TSVO_SpecialPics& resGrf) const {
+  const TSClass_Table* t = TABLES_FindTable(tabDesc);
+  if (!t) return resGrf.Count() > 0;
+  const TSClass_TableStructure* ts = t->TableStructure();
+  const TSClass_TableDescription* desc = ts->Description();
+  const bool depthNumb = desc->IsDepthNumb();
+  const uint16_t language = desc->Tab_LanguageID();
+  const int fromFld = ts->GetDepthFromFldNr(), toFld = ts->GetDepthToFldNr();
+  const int idFld = ts->GetDepthLayerIDFld(), cntFld = ts->GetDepthLayerCntFld();
+  const bool components = useComponentData && depthNumb;
+  TSClass_DictionaryRegistration* registration = GlobalDictionaryRegistration();
+
+  // The marks of the special group in the coded fields of a record; false
+  // when it has none.
+  auto specialMarks = [&](const TSClass_Record& r, TConsistencyRefs& marks) {
+    ClearConsistencyRefs(marks);
+    int found = 0;
+    for (int f = std::max(toFld + 1, 0); f < ts->FieldDefs()->Count() && found < 2; ++f) {
+      const String dicDesc = ts->FieldDefs()->Field(f)->Field_Dic();
+      const String value = r.GetValue(f);
+      if (dicDesc.empty() || value.empty()) continue;
+      const TSClass_Dictionary* dic = UsableDictionary(registration, dicDesc);
+      if (!dic) continue;
+      const bool useTheSEP = ts->IsSEPCompatible(f);
+      TDictionaryParseHelper cutter(value, registration);
+      while (found < 2) {
+        cutter.NextCut(dicDesc, useTheSEP, ts->GetSEPDefWB(f));
+        if (cutter.CutCode <= dck_OpenText) break;
+        if (cutter.CutCode <= dck_Text || cutter.CutTeil.empty()) continue;
+        const TSClass_Dictionary* by = useTheSEP ? cutter.PartDictionary() : dic;
+        String fz;
+        const TSClass_DictionaryCode* code = by ? by->SEARCH_CODEExt(cutter.CutTeil, fz, nullptr) : nullptr;
+        if (!code || int32_t(code->SymbolLogGroup()) + 15 != spezCode) continue;
+        const TSClass_DictionaryCodeDef* def =
+            language == 0 ? code->CodeDefs()->DefaultCodeDef() : code->CodeDefs()->FindCodeDef(language);
+        const int graphic = PictureGraphicType(def);
+        if (graphic == 0) continue;
+        TConsistencyRef& mark = marks[size_t(found++)];
+        mark.DrType = uint8_t(graphic);
+        mark.SymbolNr = PictureSymbolNumber(def);
+        if (def->Sign()) mark.FillSign = def->Sign()->GetDrawSign();
+        mark.LegendText = def->LongWithoutComment();
+      }
+    }
+    return found > 0;
+  };
+
+  double hg = 0, lg = 0;
+  int ordinal = -1;
+  for (int i = 0; i < t->RecordCount(); ++i) {
+    const TSClass_Record* r = t->GetRecord(i);
+    if (depthNumb && r->GetValueInt(cntFld) != 0) continue;
+    ++ordinal;
+    const bool isLayer =
+        LAYERS_CheckRecordRange(*t, *r, depthNumb ? ordinal : i, desc->IsNullBased(), depthNumb, fromFld, toFld, hg, lg);
+    if (isLayer) {
+      TSVO_SpecialPic pic{hg, lg, {}};
+      const bool hasPicture = specialMarks(*r, pic.Konsistenz);
+      if (!components) {
+        if (hasPicture) resGrf.Add(pic);
+      } else {
+        std::vector<TSClass_Record*> comps;
+        LAYERS_GetLayerComponents(*t, idFld, r->GetValueInt(idFld), cntFld, comps);
+        double current = hg;
+        for (const TSClass_Record* c : comps) {
+          TSVO_SpecialPic own;
+          LAYERS_GetLayerBegEnd(*t, *c, own.HG, own.LG);
+          if (specialMarks(*c, own.Konsistenz)) resGrf.Add(own);
+          // The layer's picture fills the gaps between its components.
+          if (!hasPicture) continue;
+          if (own.HG > current) resGrf.Add(TSVO_SpecialPic{current, own.HG, pic.Konsistenz});
+          if (own.LG > current) current = own.LG;
+        }
+        if (hasPicture && current < lg) resGrf.Add(TSVO_SpecialPic{current, lg, pic.Konsistenz});
+      }
+    }
+    hg = lg;
+  }
+  return resGrf.Count() > 0;
 }
 
 }  // namespace stavix

@@ -46,6 +46,7 @@ inline const std::vector<SignRow>& SoilRows() {
       {u"iS", u"sand band", u"S", 10, 101, 0, 100, u"", 0xFFFF00, 1, 0},
       {u"iG", u"gravel lens", u"G", 10, 102, 0, 100, u"", 0x00FF00, 2, 0},
       {u"sy", u"shell", u"", 10, 0, 0, 100, u"", 0xFFFFFF, 1, 77},
+      {u"k", u"karst", u"", 10, 0, 0, 100, u"", 0xFFFFFF, 5, 55, false, 2},  // special group 17
   };
   return rows;
 }
@@ -123,6 +124,8 @@ class LayerFixture : public ::testing::Test {
       ts->FieldDefs()->AddField(u"GRBMIN", u"N", 6, 0);
       ts->FieldDefs()->AddField(u"GRBMAX", u"N", 6, 0);
       ts->FieldDefs()->AddField(u"SBESTPROZ", u"N", 4, 0);
+      ts->FieldDefs()->AddField(u"PLOTLAYER", u"C", 1, 0);
+      ts->FieldDefs()->AddField(u"DOMFRACT", u"C", 10, 0);
     }
     ts->FieldDefs()->RenumberFieldCnt();
     ts->Description()->SetTab_Desc(desc);
@@ -134,7 +137,8 @@ class LayerFixture : public ::testing::Test {
   }
 
   // The object of the type: head LTHEAD, plain layers LTLAYER, components
-  // LTCOMP (depth-numbered), samples LTSAMPLE.
+  // LTCOMP (depth-numbered), samples LTSAMPLE and the depth-numbered table
+// G1SRCLAS with its plot field.
   TSClass_StavixObject& MakeObject(const char16_t* typeName = u"LAYTEST") {
     otd_ = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
     TSClass_ObjectType* type = otd_->ObjectTypes()->AddObjectType(typeName, u"Layer test", 0);
@@ -142,6 +146,7 @@ class LayerFixture : public ::testing::Test {
     AddStructure(*otd_, *type, u"LTLAYER", u"LOCDEPTH", 2, false);
     AddStructure(*otd_, *type, u"LTCOMP", u"LOCDEPTN", 2, true);
     AddStructure(*otd_, *type, u"LTSAMPLE", u"LOCPRBS", 9, false);
+    AddStructure(*otd_, *type, u"G1SRCLAS", u"LOCDEPTN", 2, true);
     otd_->CheckObjectTypeStructures();
     object_ = TS_Stavix::CreateRoot<TSClass_StavixObject>();
     object_->RUNTIME_InitialisationLoadFromProject(u"DB1", u"PRJ001", 1, *otd_, typeName, u"20240101", 0);
@@ -164,8 +169,8 @@ class LayerFixture : public ::testing::Test {
     String From, To, Soil;
     String Share = String();
   };
-  TSClass_Table& Components(const std::vector<CompRow>& rows) {
-    TSClass_Table* t = object_->TABLES_TableNeeded(u"LTCOMP");
+  TSClass_Table& Components(const std::vector<CompRow>& rows, const char16_t* table = u"LTCOMP") {
+    TSClass_Table* t = object_->TABLES_TableNeeded(table);
     for (const CompRow& row : rows) {
       TSClass_Record* r = t->AppendObjectRecord(false);
       r->SetValueByFieldName(u"LAYERID", IntToStr(row.Id));

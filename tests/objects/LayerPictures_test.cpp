@@ -193,5 +193,70 @@ TEST_F(LayerPictures, LayerTypeCodesMakeTheComponentColumn) {
   EXPECT_FALSE(object_->LAYERS_ComponentsDORA_Z1(u"LTLAYER", u"SOIL", window));
 }
 
+TEST_F(LayerPictures, PlottedSubLayersOfG1TypesBecomeComponents) {
+  struct Case {
+    const char16_t* Type;
+    int Count;
+    std::vector<bool> Transparent;
+  };
+  const Case cases[] = {
+      {u"G1BORLOG", 2, {false, true}},  // transparent without dominant fraction
+      {u"R1BORLOG", 2, {false, true}},  // transparent with a calculated depth
+      {u"LAYTEST", 0, {}},
+  };
+  for (const Case& c : cases) {
+    MakeObject(c.Type);
+    TSClass_Table& t = Components({{1, 0, u"", u"6", u"S"},
+                                   {1, 1, u"1", u"2", u"G"},
+                                   {1, 2, u"3", u"", u""},
+                                   {1, 3, u"4", u"5", u"u"}},
+                                  u"G1SRCLAS");
+    t.GetRecord(1)->SetValueByFieldName(u"PLOTLAYER", u"1");
+    t.GetRecord(1)->SetValueByFieldName(u"DOMFRACT", u"G");
+    t.GetRecord(2)->SetValueByFieldName(u"PLOTLAYER", u"1");
+    t.GetRecord(3)->SetValueByFieldName(u"PLOTLAYER", u"1 ");
+    TSVO_ComponentPics comps;
+    comps.MergeLevel = 1;
+    EXPECT_EQ(object_->LAYERS_ComponentsG1(u"G1SRCLAS", comps), c.Count > 0);
+    ASSERT_EQ(comps.Count(), c.Count) << ToUtf8(c.Type);
+    for (int i = 0; i < comps.Count(); ++i) EXPECT_EQ(comps[i].Transparent, c.Transparent[size_t(i)]) << i;
+    if (c.Count == 0) continue;
+    EXPECT_EQ(comps[0].FillSign.MainSigns[0].Index, 102);
+    EXPECT_EQ(comps[1].FillSign.MainSignsC, 0);  // added with an empty sign
+    EXPECT_EQ(comps[1].HG, 3);
+    EXPECT_EQ(comps[1].LG, 6);
+  }
+}
+
+TEST_F(LayerPictures, SpecialPicturesFillTheGapsBetweenComponents) {
+  MakeObject();
+  Components({{1, 0, u"", u"2", u"S"},
+              {2, 0, u"", u"6", u"S,k"},
+              {2, 1, u"3", u"4", u"G"},
+              {3, 0, u"", u"8", u"G"},
+              {3, 1, u"6", u"7", u"k"}});
+  TSVO_SpecialPics plain;
+  ASSERT_TRUE(object_->LAYERS_CalcSpezialPictures(u"LTCOMP", 17, false, plain));
+  ASSERT_EQ(plain.Count(), 1);
+  EXPECT_EQ(plain[0].HG, 2);
+  EXPECT_EQ(plain[0].LG, 6);
+  EXPECT_EQ(plain[0].Konsistenz[0].DrType, 5);
+  EXPECT_EQ(plain[0].Konsistenz[0].SymbolNr, 55);
+  EXPECT_EQ(plain[0].Konsistenz[0].LegendText, u"karst");
+
+  TSVO_SpecialPics split;
+  ASSERT_TRUE(object_->LAYERS_CalcSpezialPictures(u"LTCOMP", 17, true, split));
+  // The layer 2..6 around its component 3..4, and the component 6..7 of
+  // the next layer; sorted by base.
+  const std::pair<double, double> ranges[] = {{2, 3}, {4, 6}, {6, 7}};
+  ASSERT_EQ(split.Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(split[i].HG, ranges[i].first) << i;
+    EXPECT_EQ(split[i].LG, ranges[i].second) << i;
+  }
+  TSVO_SpecialPics none;
+  EXPECT_FALSE(object_->LAYERS_CalcSpezialPictures(u"LTCOMP", 18, false, none));
+}
+
 }  // namespace
 }  // namespace stavix::laytest
