@@ -186,6 +186,11 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
                                      TLayerSign& createdSign, TConsistencyRefs& konsistenz) const;
   String LAYERS_CalculateRecordNormText(const TSClass_Record& layerRecord, const TSClass_TableStructure& layerStructure,
                                         uint8_t atrcDrv, uint8_t whatSignUse) const;
+  // The codes of the record whose code-group option sonderCode is set, as
+  // norm texts, codes or long texts.
+  String LAYERS_CalculateRecordSpecialText(const TSClass_Record& layerRecord,
+                                           const TSClass_TableStructure& layerStructure, uint8_t atrcDrv,
+                                           uint8_t sonderCode, TWB_WhatText whatText) const;
   // The long names of the sign fields of the level, one a line (CR).
   String LAYERS_GetSignLevelFieldNames(const String& tabDesc, uint8_t whatSignUse) const;
 

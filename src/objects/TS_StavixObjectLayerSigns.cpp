@@ -341,6 +341,86 @@ String TSClass_StavixObject::LAYERS_CalculateRecordNormText(const TSClass_Record
   return Ext_Str::SpaceAfterSeparators(result);
 }
 
+String TSClass_StavixObject::LAYERS_CalculateRecordSpecialText(const TSClass_Record& layerRecord,
+                                                               const TSClass_TableStructure& layerStructure,
+                                                               uint8_t atrcDrv, uint8_t sonderCode,
+                                                               TWB_WhatText whatText) const {
+  String result;
+  TSClass_DictionaryRegistration* registration = GlobalDictionaryRegistration();
+  const TSClass_FieldDefs* fields = layerStructure.FieldDefs();
+  for (int f = 2; f < fields->Count(); ++f) {
+    const String dicDesc = fields->Field(f)->Field_Dic();
+    const String value = layerRecord.GetValue(f);
+    if (dicDesc.empty() || value.empty()) continue;
+    const TSClass_Dictionary* dictionary = UsableDictionary(registration, dicDesc);
+    if (!dictionary) continue;
+    const bool useTheSEP = layerStructure.IsSEPCompatible(f);
+    TDictionaryParseHelper cutter(value, registration);
+    bool inParenthesis = false, removing = false;
+    char16_t lastCut = 0;  // the cut that ended the code before
+    for (;;) {
+      cutter.NextCut(dicDesc, useTheSEP, layerStructure.GetSEPDefWB(f));
+      if (cutter.CutCode <= dck_OpenText) break;
+      const char16_t cut = cutter.CutChar;
+      if (cut == u')') {
+        inParenthesis = false;
+        continue;
+      }
+      if (inParenthesis) continue;
+      if (cut == u'(') inParenthesis = true;
+      if (removing) {
+        if (IsDictionarySeparator(*dictionary, cut)) removing = false;
+        continue;
+      }
+      const TSClass_Dictionary* by = useTheSEP ? cutter.PartDictionary() : dictionary;
+      if (!by || cutter.CutCode <= dck_Text || cutter.CutTeil.empty()) continue;
+      String fz;
+      const TSClass_DictionaryCode* code = by->SEARCH_CODEExt(cutter.CutTeil, fz, nullptr);
+      if (!code) continue;
+      if (code->GraphicOptionRemoveSign()) {
+        removing = !IsDictionarySeparator(*dictionary, cut);
+        continue;
+      }
+      const char16_t before = lastCut;
+      lastCut = cut;
+      if (!code->HasCodeGroupOption(sonderCode)) continue;
+      String text;
+      switch (whatText) {
+        case TWB_WhatText::DIN:
+        case TWB_WhatText::SEP:
+          text = whatText == TWB_WhatText::DIN
+                     ? code->TranslationNorm(atrcDrv)
+                     : cutter.CutTeil + (cutter.Zahl != 0 ? IntToStr(cutter.Zahl) : String());
+          if (!result.empty()) result += before == u'-' ? u"-" : u",";
+          break;
+        case TWB_WhatText::Klartext: {
+          const String longText = code->TranslationLong(atrcDrv);
+          if (longText.empty()) continue;
+          if (!result.empty()) {
+            if (before == u'-') {
+              const String minus = by->PARAMS_GetMinusTranslation(atrcDrv, TWB_WhatText::Klartext);
+              result += minus.empty() ? String(u"-") : minus;
+            } else if (before == u'+') {
+              const String plus = by->PARAMS_GetPlusTranslation(atrcDrv, TWB_WhatText::Klartext);
+              result += plus.empty() ? String(u"+") : plus;
+            } else {
+              result += u",";
+            }
+          }
+          const String number = by->PARAMS_GetNumberTranslation(cutter.Zahl, atrcDrv, code->TranslateNumberType());
+          text = number.empty() ? longText : number + u" " + longText;
+          break;
+        }
+        case TWB_WhatText::UserDef:
+          continue;
+      }
+      result += text;
+      if (cutter.FZ != u' ') result.push_back(cutter.FZ);
+    }
+  }
+  return result;
+}
+
 String TSClass_StavixObject::LAYERS_GetSignLevelFieldNames(const String& tabDesc, uint8_t whatSignUse) const {
   const TSClass_Table* t = TABLES_FindTable(tabDesc);
   if (!t) return String();

@@ -45,8 +45,8 @@ inline const std::vector<SignRow>& SoilRows() {
       {u"W", u"Wet", u"", 10, 0, 0, 100, u"", 0xFFFFFF, 3, 0, false, 1},
       {u"iS", u"sand band", u"S", 10, 101, 0, 100, u"", 0xFFFF00, 1, 0},
       {u"iG", u"gravel lens", u"G", 10, 102, 0, 100, u"", 0x00FF00, 2, 0},
-      {u"sy", u"shell", u"", 10, 0, 0, 100, u"", 0xFFFFFF, 1, 77},
-      {u"k", u"karst", u"", 10, 0, 0, 100, u"", 0xFFFFFF, 5, 55, false, 2},  // special group 17
+      {u"sy", u"shell", u"Sh", 10, 0, 0, 100, u"", 0xFFFFFF, 1, 77},
+      {u"k", u"karst", u"Ka", 10, 0, 0, 100, u"", 0xFFFFFF, 5, 55, false, 2},  // special group 17
   };
   return rows;
 }
@@ -79,6 +79,7 @@ class LayerFixture : public ::testing::Test {
       code->CodeDefs()->CheckDefaultItem();
       code->SetTranslateOptionUseCommaSeparator(row.CommaSeparator);
       code->SetSymbolLogGroup(row.SymbolLogGroup);
+      if (row.SymbolNumber != 0) code->SetCodeGroupOptions(1u << 3);  // symbol codes form code group 3
       TSClass_DictionaryCodeDef* def = code->CodeDefs()->DefaultCodeDef();
       def->SetLong(row.Long);
       def->SetNorm(row.Norm);

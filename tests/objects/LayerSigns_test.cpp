@@ -163,5 +163,26 @@ TEST_F(LayerSigns, NormTextsJoinMainAndMinorParts) {
   EXPECT_EQ(object_->LAYERS_GetSignLevelFieldNames(u"LTLAYER", 2), u"Background soil");
 }
 
+TEST_F(LayerSigns, SpecialTextsListTheCodesOfOneCodeGroup) {
+  struct Case {
+    String Soil;
+    TWB_WhatText What;
+    String Text;
+  };
+  const Case cases[] = {
+      {u"S,k-sy", TWB_WhatText::DIN, u"Ka-Sh"},
+      {u"S,k,sy", TWB_WhatText::DIN, u"Ka,Sh"},
+      {u"k2+sy", TWB_WhatText::SEP, u"k2,sy"},
+      {u"k-sy", TWB_WhatText::Klartext, u"karst-shell"},
+      {u"k+sy", TWB_WhatText::Klartext, u"karst+shell"},
+      {u"k(sy),S", TWB_WhatText::Klartext, u"karst"},
+      {u"k,sy", TWB_WhatText::UserDef, u""},
+      {u"S,G", TWB_WhatText::DIN, u""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(object_->LAYERS_CalculateRecordSpecialText(Layer(c.Soil), Structure(), 1, 3, c.What), c.Text)
+        << ToUtf8(c.Soil) << " " << int(c.What);
+}
+
 }  // namespace
 }  // namespace stavix::laytest
