@@ -46,6 +46,7 @@ inline const std::vector<SignRow>& SoilRows() {
       {u"iS", u"sand band", u"S", 10, 101, 0, 100, u"", 0xFFFF00, 1, 0},
       {u"iG", u"gravel lens", u"G", 10, 102, 0, 100, u"", 0x00FF00, 2, 0},
       {u"sy", u"shell", u"Sh", 10, 0, 0, 100, u"", 0xFFFFFF, 1, 77},
+      {u"X", u"drawn without sign", u"X", 10, 130, 0, 100, u""},
       {u"k", u"karst", u"Ka", 10, 0, 0, 100, u"", 0xFFFFFF, 5, 55, false, 2},  // special group 17
   };
   return rows;
@@ -79,6 +80,7 @@ class LayerFixture : public ::testing::Test {
       code->CodeDefs()->CheckDefaultItem();
       code->SetTranslateOptionUseCommaSeparator(row.CommaSeparator);
       code->SetSymbolLogGroup(row.SymbolLogGroup);
+      code->SetGraphicOptionRemoveSign(String(row.Code) == u"X");
       if (row.SymbolNumber != 0) code->SetCodeGroupOptions(1u << 3);  // symbol codes form code group 3
       TSClass_DictionaryCodeDef* def = code->CodeDefs()->DefaultCodeDef();
       def->SetLong(row.Long);

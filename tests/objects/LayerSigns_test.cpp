@@ -81,6 +81,11 @@ TEST_F(LayerSigns, WrittenNumbersGiveSharesAndNormExtensions) {
 
 TEST_F(LayerSigns, PartsInParenthesesAndLevelsAreChosen) {
   EXPECT_EQ(Parts(Layer(u"S(G),u")).Count(), 2);
+  // A code without sign takes the cuts up to the next separator with it.
+  const TWBO_GAnteile removed = Parts(Layer(u"X-G,S"));
+  ASSERT_EQ(removed.Count(), 1);
+  EXPECT_EQ(removed.Anteile()[0].SignCode, u"S");
+  EXPECT_EQ(Parts(Layer(u"X,G")).Count(), 1);
   // Level 0 reads level 1 only when it yields parts, else level 2.
   EXPECT_EQ(Parts(Layer(u"S", u"", u"", u"G")).Anteile()[0].SignCode, u"S");
   EXPECT_EQ(Parts(Layer(u"", u"", u"", u"G")).Anteile()[0].SignCode, u"G");
