@@ -69,6 +69,14 @@ void AddStructure(TSClass_ObjectTypeDefinitions& defs, const String& desc, const
   if (!investigationType.empty()) ts->Description()->SetTab_InvestigationType(investigationType);
 }
 
+// The soil field of a layer table names the soil dictionary, whose signs
+// fill the layers of the borehole log (sign level 1).
+void SoilDrawnWithSigns(TSClass_TableStructure& layers) {
+  TSClass_FieldDef* soil = layers.FieldDefs()->Field(layers.FieldDefs()->FindFieldIndex(u"SOIL"));
+  soil->SetField_Dic(u"SOIL");
+  soil->SetOption(2, true);
+}
+
 StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) {
   auto defs = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
   // Object type option bit 2: a location object type.
@@ -81,6 +89,7 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
                {{u"DRILLER", u"C", 40, 0}, {u"METHOD", u"C", 20, 0}}, true, u"BOH");
   AddStructure(*defs, u"BHLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}, {u"COLOUR", u"C", 20, 0}},
                false);
+  SoilDrawnWithSigns(*defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1));
   AddStructure(*defs, u"BHSAMPLES", u"Samples", 9, u"LOCPRBS", {{u"SAMPLEKIND", u"C", 10, 0}}, false, u"PRB");
   AddStructure(*defs, u"WLHEAD", u"Well data", 1, u"LOCHEAD", {{u"OPERATOR", u"C", 40, 0}}, true, u"BOH");
   AddStructure(*defs, u"WLLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}}, false);
@@ -164,6 +173,17 @@ struct TCode {
   const char16_t* Long;
 };
 
+// Each soil code is a main component (intensity 10) drawn with a hatch of
+// its own.
+void GiveSoilSigns(TSClass_Dictionary& soil) {
+  const std::pair<const char16_t*, uint16_t> signs[] = {{u"S", 101}, {u"G", 102}, {u"U", 103}, {u"T", 104}};
+  for (const auto& [code, number] : signs) {
+    TSClass_DictionaryCodeSign* sign = soil.GetCodes()->SEARCH_SearchCode(code, false)->CodeDefs()->DefaultCodeDef()->Sign();
+    sign->SetPVByte(1, 10);
+    sign->SetPVWord16(2, number);
+  }
+}
+
 void WriteDictionaries(const String& syslib) {
   auto registration = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
   struct TDic {
@@ -187,6 +207,7 @@ void WriteDictionaries(const String& syslib) {
       code->SetDefaultLong(c.Long);
     }
     d->GetCodes()->PrepareRuntimes();
+    if (SameText(dic.Descriptor, u"SOIL")) GiveSoilSigns(*d);
     d->SaveStavixClassToFile(ToUtf8(syslib + dic.Descriptor + u".SSD"));
     registration->AddRegistrationItem(dic.Descriptor, dic.Name, u",;", 0, 1, String());
   }

@@ -15,5 +15,8 @@ int RunUnitsCommand(const std::string& root, const std::vector<std::string>& arg
 // translate: the plain text of each coded field of the demo borehole 1's
 // layers, one line per layer ("DEPTH: code -> text; code -> text").
 int RunTranslateCommand(const std::string& root, const std::vector<std::string>& args);
+// layers [LOCATION]: the layer pictures (top, base, fill signs) of a
+// borehole of the demo project, one a line.
+int RunLayersCommand(const std::string& root, const std::vector<std::string>& args);
 
 }  // namespace stavix

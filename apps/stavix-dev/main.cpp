@@ -22,6 +22,7 @@ const TDevCommand kCommands[] = {
      stavix::RunUnitsCommand},
     {"translate", "translate               the plain texts of the demo borehole 1's layers",
      stavix::RunTranslateCommand},
+    {"layers", "layers [LOCATION]       the layer pictures of a borehole of the demo project", stavix::RunLayersCommand},
 };
 
 int Usage() {

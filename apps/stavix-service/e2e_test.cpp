@@ -469,6 +469,28 @@ TEST_F(ServiceProgram, TheDevToolTranslatesTheDemoBoreholeLayers) {
   ASSERT_GT(pid, 0);
   EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 2);
   EXPECT_EQ(ReadFile(usage), "usage: stavix-dev ROOT translate\n");
+// The developer tool prints the layer pictures of demo borehole 1: its four
+// layers every 2 m, each filled with the sign of its soil code.
+TEST_F(ServiceProgram, TheDevToolPrintsTheLayerPicturesOfTheDemoBorehole) {
+  const std::string root = (dir_ / "demo").string();
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string output;
+  } cases[] = {
+      {{"layers"}, 0, "0.00 2.00 103\n2.00 4.00 104\n4.00 6.00 101\n6.00 8.00 102\n"},
+      {{"layers", "x"}, 2, "stavix-dev layers: 'x' is no location id\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string out = (dir_ / ("layers" + std::to_string(n++) + ".log")).string();
+    std::vector<std::string> args{STAVIX_DEV_EXE, root};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    pid_t pid = Spawn(args, out);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), c.exitCode) << ReadFile(out);
+    EXPECT_EQ(ReadFile(out), c.output);
+  }
 }
 
 TEST_F(ServiceProgram, BadArgumentsAreRefused) {

@@ -25,7 +25,8 @@ class TDictionaryQueryRestriction;
 class TStavixEditSpellChecker;
 
 // Output kind of a dictionary translation of coded contents.
-enum class TWB_WhatText : uint8_t { Klartext, DIN };
+// SEP and UserDef name the kinds of layer special texts.
+enum class TWB_WhatText : uint8_t { Klartext, DIN, SEP, UserDef };
 
 // What a dictionary translation of a field's contents is given.
 struct TFieldTranslateRequest {

@@ -13,6 +13,7 @@
 #include "core/TS_OBJ.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableData.h"
+#include "objects/TS_LayerPictures.h"
 #include "objects/TS_StavixObjectParams.h"
 #include "projectstore/PJO_LocationObject.h"
 #include "projectstore/PJO_LocReg.h"
@@ -145,6 +146,68 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   void TABLES_AssignDataByFieldName(TPJO_LocationObject& source, const String& sourceDescriptor,
                                     const String& destinationDescriptor);
   bool TOLVAN_IsResultObject() const override;
+
+  // --- layers: depth ranges, records, sign parts, signs and pictures ---
+  // Top and base of the record's layer; the flags tell that a sub-record's
+  // top or base was taken from its main layer.
+  void LAYERS_GetLayerBegEnd(const TSClass_Table& table, const TSClass_Record& layerRecord, double& depthFrom,
+                             double& depthTo, bool& hgCalculated, bool& lgCalculated) const;
+  void LAYERS_GetLayerBegEnd(const TSClass_Table& table, const TSClass_Record& layerRecord, double& depthFrom,
+                             double& depthTo) const;
+  void LAYERS_GetLayerBegEnd(const String& tableDescriptor, const TSClass_Record& layerRecord, double& depthFrom,
+                             double& depthTo) const;
+  // Range of the main layer with that id and, with extFld, that field's value
+  // in the main record.
+  String LAYERS_GetMainFromTo(const TSClass_Table& table, int32_t actLayerId, const String& extFld, double& depthFrom,
+                              double& depthTo) const;
+  String LAYERS_GetMainFromTo(const String& tableDesc, int32_t actLayerId, const String& extFld, double& depthFrom,
+                              double& depthTo) const;
+  TSClass_Record* LAYERS_GetRecordByDepth(const String& tabDesc, double aDepth) const;
+  // The range of layer i for the passes that walk the layers in order: hg
+  // holds the base of the layer before; false when the record yields no layer.
+  bool LAYERS_CheckRecordRange(const TSClass_Table& table, const TSClass_Record& layerRecord, int i, bool isNullBased,
+                               bool isDepthNumb, int depthFromFld, int depthToFld, double& hg, double& lg) const;
+  // Whether the layer hg..lg lies in the window von..bis, and the part drawn.
+  static bool LAYERS_LayerInRange(double hg, double lg, double von, double bis, bool autoRange, double& drawTop,
+                                  double& drawBottom);
+  bool LAYERS_GetSubMinMax(const String& tabDesc, int32_t actLayerId, double& minDepth, double& maxDepth) const;
+  int LAYERS_GetLayerRecordPointers(const String& tabDesc, bool withSubs,
+                                    std::vector<TSClass_Record*>& resultRecords) const;
+  static int LAYERS_GetLayerComponents(const TSClass_Table& layerTab, int layerIDFld, int32_t layerID, int layerCntFld,
+                                       std::vector<TSClass_Record*>& comps);
+  bool LAYERS_RecordNeeded(const String& tabDesc, int recordIndex, int32_t layerID, bool doInsert, bool useDefs);
+  void LAYERS_DeleteRecord(const String& tabDesc, int recordIndex, int32_t layerID);
+  bool LAYERS_CheckLastDepth(const String& tabDesc) const;
+  // Top of the first and base of the last ground-description layer.
+  void LAYERS_UGL_GetMinMaxDepth(double& aTop, double& aBottom) const;
+
+  void LAYERS_CalulateFieldSignParts(const TSClass_Record& layerRecord, const TSClass_TableStructure& layerStructure,
+                                     int fieldNr, TWBO_GAnteile& gAnteile, TConsistencyRefs& konsistenz,
+                                     const String& dictionaryDesc, uint8_t anLangDrv) const;
+  void LAYERS_CalulateRecordSignParts(const TSClass_Record& layerRecord, const TSClass_TableStructure& layerStructure,
+                                      uint8_t atrcDrv, uint8_t whatSignUse, TWBO_GAnteile& gAnteile,
+                                      TConsistencyRefs& konsistenz) const;
+  void LAYERS_CalculateRecordPicture(const TSClass_Record& layerRecord, const TSClass_TableStructure& layerStructure,
+                                     uint8_t atrcDrv, uint8_t whatSignUse, TLayerSignType layerSignType,
+                                     TLayerSign& createdSign, TConsistencyRefs& konsistenz) const;
+  String LAYERS_CalculateRecordNormText(const TSClass_Record& layerRecord, const TSClass_TableStructure& layerStructure,
+                                        uint8_t atrcDrv, uint8_t whatSignUse) const;
+  // The codes of the record whose code-group option sonderCode is set, as
+  // norm texts, codes or long texts.
+  String LAYERS_CalculateRecordSpecialText(const TSClass_Record& layerRecord,
+                                           const TSClass_TableStructure& layerStructure, uint8_t atrcDrv,
+                                           uint8_t sonderCode, TWB_WhatText whatText) const;
+  // The long names of the sign fields of the level, one a line (CR).
+  String LAYERS_GetSignLevelFieldNames(const String& tabDesc, uint8_t whatSignUse) const;
+
+  bool LAYERS_CalculateTablePictures(const String& tabDesc, uint8_t signLevel, TSVO_LayerPics& resDINPic,
+                                     int32_t& breakProz) const;
+  bool LAYERS_CalculateMergedTablePictures(const String& tabDesc, TSVO_LayerPics& resDINPic) const;
+  bool LAYERS_ComponentsDORA_Z1(const String& tabDesc, const String& layerTypeField,
+                                TSVO_ComponentPics& resCOMPic) const;
+  bool LAYERS_ComponentsG1(const String& tabDesc, TSVO_ComponentPics& resCOMPic) const;
+  bool LAYERS_CalcSpezialPictures(const String& tabDesc, int32_t spezCode, bool useComponentData,
+                                  TSVO_SpecialPics& resGrf) const;
 
   // The register values of the object (head table values and parameters).
   TPJO_LocRegObjectData LOCREG_ObjectData() const;

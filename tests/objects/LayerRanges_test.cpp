@@ -1,0 +1,189 @@
+// Layer depth ranges and layer records: tops derived from the stored bases,
+// negative depths, sub-records of depth-numbered tables, the record at a
+// depth, the window of a drawing pass and record creation and deletion.
+#include "LayerFixture.h"
+
+namespace stavix::laytest {
+namespace {
+
+class LayerRanges : public LayerFixture {};
+
+TEST_F(LayerRanges, StoredBasesGiveTheRangesOfPlainLayers) {
+  struct Case {
+    std::vector<String> Stored;
+    std::vector<std::pair<double, double>> Ranges;
+  };
+  const Case cases[] = {
+      {{u"3", u"5"}, {{0, 3}, {3, 5}}},
+      {{u"-2", u"-1", u"3", u"5"}, {{-2, -1}, {-1, 0}, {0, 3}, {3, 5}}},
+      {{u"-2"}, {{-2, 0}}},
+      {{u"1,5", u" 4 "}, {{0, 1.5}, {1.5, 4}}},
+  };
+  for (const Case& c : cases) {
+    MakeObject();
+    std::vector<std::pair<String, String>> rows;
+    for (const String& s : c.Stored) rows.push_back({s, String()});
+    TSClass_Table& t = PlainLayers(rows);
+    for (int i = 0; i < t.RecordCount(); ++i) {
+      double top = 99, base = 99;
+      object_->LAYERS_GetLayerBegEnd(t, *t.GetRecord(i), top, base);
+      EXPECT_EQ(top, c.Ranges[size_t(i)].first) << "layer " << i << " of case " << c.Stored.size();
+      EXPECT_EQ(base, c.Ranges[size_t(i)].second) << "layer " << i << " of case " << c.Stored.size();
+    }
+    // The walk of the drawing passes gives the same ranges.
+    double hg = 0, lg = 0;
+    for (int i = 0; i < t.RecordCount(); ++i) {
+      EXPECT_TRUE(object_->LAYERS_CheckRecordRange(t, *t.GetRecord(i), i, false, false, -1, 2, hg, lg));
+      EXPECT_EQ(hg, c.Ranges[size_t(i)].first);
+      EXPECT_EQ(lg, c.Ranges[size_t(i)].second);
+      hg = lg;
+    }
+  }
+}
+
+TEST_F(LayerRanges, TheRecordAtADepthTakesTheBaseButNotTheTop) {
+  MakeObject();
+  TSClass_Table& t = PlainLayers({{u"-2", u""}, {u"-1", u""}, {u"3", u""}, {u"5", u""}});
+  const std::pair<double, int> cases[] = {{3, 2}, {3.0001, 3}, {0, 2}, {5, 3}, {-1.5, 0}, {-0.5, 1}, {5.5, -1}, {-3, -1}};
+  for (const auto& [depth, index] : cases) {
+    TSClass_Record* r = object_->LAYERS_GetRecordByDepth(u"LTLAYER", depth);
+    EXPECT_EQ(r ? t.TableData()->IndexOfRecord(r) : -1, index) << "depth " << depth;
+  }
+  EXPECT_EQ(object_->LAYERS_GetRecordByDepth(u"NOTABLE", 1), nullptr);
+}
+
+TEST_F(LayerRanges, SubRecordsTakeWhatTheyLackFromTheirMainLayer) {
+  MakeObject();
+  TSClass_Table& t = Components({
+      {1, 0, u"", u"3", u"S"},
+      {2, 0, u"", u"5", u"G"},
+      {2, 1, u"", u"", u"u"},
+      {2, 2, u"3,5", u"", u"C"},
+      {2, 3, u"4", u"4.5", u"S"},
+      {3, 0, u"", u"9", u"S"},
+  });
+  struct Case {
+    int Index;
+    double Top, Base;
+    bool HG, LG;
+  };
+  const Case cases[] = {
+      {0, 0, 3, false, false}, {1, 3, 5, false, false}, {2, 3, 5, true, true},
+      {3, 3.5, 5, false, true}, {4, 4, 4.5, false, false}, {5, 5, 9, false, false},
+  };
+  for (const Case& c : cases) {
+    double top = -1, base = -1;
+    bool hg = false, lg = false;
+    object_->LAYERS_GetLayerBegEnd(t, *t.GetRecord(c.Index), top, base, hg, lg);
+    EXPECT_EQ(top, c.Top) << c.Index;
+    EXPECT_EQ(base, c.Base) << c.Index;
+    EXPECT_EQ(hg, c.HG) << c.Index;
+    EXPECT_EQ(lg, c.LG) << c.Index;
+  }
+  double top = 0, base = 0;
+  EXPECT_EQ(object_->LAYERS_GetMainFromTo(u"LTCOMP", 2, u"SOIL", top, base), u"G");
+  EXPECT_EQ(top, 3);
+  EXPECT_EQ(base, 5);
+  EXPECT_EQ(object_->LAYERS_GetMainFromTo(u"LTCOMP", 7, u"SOIL", top, base), u"");
+  EXPECT_EQ(top, 0);
+  EXPECT_EQ(base, 0);
+
+  double lo = 0, hi = 0;
+  EXPECT_TRUE(object_->LAYERS_GetSubMinMax(u"LTCOMP", 2, lo, hi));
+  EXPECT_EQ(lo, 3.5);
+  EXPECT_EQ(hi, 4.5);
+  EXPECT_FALSE(object_->LAYERS_GetSubMinMax(u"LTCOMP", 1, lo, hi));
+  EXPECT_EQ(lo, 1.7E38);
+  EXPECT_EQ(hi, -1.7E38);
+
+  // Profile order: each main record followed by its sub-records.
+  std::vector<TSClass_Record*> order;
+  EXPECT_EQ(object_->LAYERS_GetLayerRecordPointers(u"LTCOMP", true, order), 6);
+  std::vector<int> indexes;
+  for (TSClass_Record* r : order) indexes.push_back(t.TableData()->IndexOfRecord(r));
+  EXPECT_EQ(indexes, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  order.clear();
+  EXPECT_EQ(object_->LAYERS_GetLayerRecordPointers(u"LTCOMP", false, order), 3);
+  std::vector<TSClass_Record*> comps;
+  EXPECT_EQ(TSClass_StavixObject::LAYERS_GetLayerComponents(t, 2, 2, 3, comps), 3);
+  EXPECT_EQ(TSClass_StavixObject::LAYERS_GetLayerComponents(t, 2, 3, 3, comps), 0);
+}
+
+TEST_F(LayerRanges, ATopBasedTableEndsEachLayerAtTheNextTop) {
+  MakeObject();
+  TSClass_Table& t = PlainLayers({{u"0", u""}, {u"2", u""}, {u"6", u""}});
+  double hg = 0, lg = 0;
+  EXPECT_TRUE(object_->LAYERS_CheckRecordRange(t, *t.GetRecord(0), 0, true, false, -1, 2, hg, lg));
+  EXPECT_EQ(lg, 2);
+  EXPECT_TRUE(object_->LAYERS_CheckRecordRange(t, *t.GetRecord(1), 1, true, false, -1, 2, hg, lg));
+  EXPECT_EQ(lg, 6);
+  EXPECT_FALSE(object_->LAYERS_CheckRecordRange(t, *t.GetRecord(2), 2, true, false, -1, 2, hg, lg));
+}
+
+TEST_F(LayerRanges, TheWindowTakesOverlappingLayersAndClipsThem) {
+  struct Case {
+    double HG, LG, Von, Bis;
+    bool Auto, Taken;
+    double Top, Bottom;
+  };
+  const Case cases[] = {
+      {0, 3, 1, 2, false, true, 1, 2},   {0, 3, 2, 5, false, true, 2, 3},  {3, 5, 0, 4, false, true, 3, 4},
+      {0, 3, 3, 5, false, false, 0, 0},  {0, 3, 2, 2, false, false, 0, 0}, {5, 8, 0, 5, false, false, 0, 0},
+      {0, 3, 2, 2, true, true, 0, 3},
+  };
+  for (const Case& c : cases) {
+    double top = 0, bottom = 0;
+    const bool taken = TSClass_StavixObject::LAYERS_LayerInRange(c.HG, c.LG, c.Von, c.Bis, c.Auto, top, bottom);
+    EXPECT_EQ(taken, c.Taken) << c.HG << ".." << c.LG << " in " << c.Von << ".." << c.Bis;
+    if (taken) {
+      EXPECT_EQ(top, c.Top);
+      EXPECT_EQ(bottom, c.Bottom);
+    }
+  }
+}
+
+TEST_F(LayerRanges, RecordsAreMadeAndDeletedPerLayer) {
+  MakeObject();
+  TSClass_Table& t = Components({{1, 0, u"", u"3", u"S"}, {1, 1, u"", u"", u"u"}, {1, 2, u"", u"", u"C"},
+                                 {2, 0, u"", u"5", u"G"}, {2, 1, u"", u"", u"u"}});
+  // Index 3 of main layers: two new main records at the end.
+  EXPECT_TRUE(object_->LAYERS_RecordNeeded(u"LTCOMP", 3, -1, false, false));
+  EXPECT_EQ(t.GetTypeDependedRecordCount(-1), 4);
+  EXPECT_FALSE(object_->LAYERS_RecordNeeded(u"LTCOMP", 1, -1, false, false));
+  // Inserted before the first component of layer 1.
+  EXPECT_TRUE(object_->LAYERS_RecordNeeded(u"LTCOMP", 0, 1, true, false));
+  EXPECT_EQ(t.GetTypeDependedRecordCount(1), 3);
+  EXPECT_EQ(t.GetRecord(1)->GetValueInt(2), 1);
+  EXPECT_EQ(t.GetRecord(1)->GetValueInt(3), 3);  // the next free counter
+
+  const int before = t.RecordCount();
+  object_->LAYERS_DeleteRecord(u"LTCOMP", 0, -1);  // main layer 1 with its three components
+  EXPECT_EQ(t.RecordCount(), before - 4);
+  for (int i = 0; i < t.RecordCount(); ++i) EXPECT_NE(t.GetRecord(i)->GetValueInt(2), 1);
+  object_->LAYERS_DeleteRecord(u"LTCOMP", 0, 2);  // one component of layer 2
+  EXPECT_EQ(t.GetTypeDependedRecordCount(2), 0);
+  EXPECT_EQ(t.GetTypeDependedRecordCount(-1), 3);
+
+  // Plain tables use the record index.
+  EXPECT_TRUE(object_->LAYERS_RecordNeeded(u"LTLAYER", 2, -1, false, false));
+  EXPECT_EQ(object_->TABLES_FindTable(u"LTLAYER")->RecordCount(), 3);
+  object_->LAYERS_DeleteRecord(u"LTLAYER", 1, -1);
+  EXPECT_EQ(object_->TABLES_FindTable(u"LTLAYER")->RecordCount(), 2);
+}
+
+TEST_F(LayerRanges, TheLastLayerIsComparedWithTheEndDepth) {
+  MakeObject();
+  TSClass_Record* head = object_->TABLES_TableNeeded(u"LTHEAD")->AppendObjectRecord(false);
+  head->SetValueByFieldName(u"ZCOORDE", u"10");
+  EXPECT_TRUE(object_->LAYERS_CheckLastDepth(u"LTLAYER"));  // no layers
+  PlainLayers({{u"14", u""}, {u"8", u""}});
+  EXPECT_FALSE(object_->LAYERS_CheckLastDepth(u"LTLAYER"));  // the last layer ends at 8
+  head->SetValueByFieldName(u"ZCOORDE", u"8");
+  EXPECT_TRUE(object_->LAYERS_CheckLastDepth(u"LTLAYER"));
+  head->SetValueByFieldName(u"ZCOORDE", u"20");
+  object_->LastLayerDepthChecked = true;
+  EXPECT_TRUE(object_->LAYERS_CheckLastDepth(u"LTLAYER"));
+}
+
+}  // namespace
+}  // namespace stavix::laytest
