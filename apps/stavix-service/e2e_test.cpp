@@ -469,6 +469,8 @@ TEST_F(ServiceProgram, TheDevToolTranslatesTheDemoBoreholeLayers) {
   ASSERT_GT(pid, 0);
   EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 2);
   EXPECT_EQ(ReadFile(usage), "usage: stavix-dev ROOT translate\n");
+}
+
 // The developer tool prints the layer pictures of demo borehole 1: its four
 // layers every 2 m, each filled with the sign of its soil code.
 TEST_F(ServiceProgram, TheDevToolPrintsTheLayerPicturesOfTheDemoBorehole) {

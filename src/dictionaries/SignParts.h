@@ -59,4 +59,13 @@ class TWBO_GAnteile {
   std::vector<TWBO_GA> anteile_;
 };
 
+// A consistency mark of a layer (two per layer: the sign and its legend).
+struct TConsistencyRef {
+  uint8_t DrType = 0;
+  int32_t SymbolNr = 0;
+  TDrawSign FillSign;
+  String LegendText;
+};
+using TConsistencyRefs = std::array<TConsistencyRef, 2>;
+
 }  // namespace stavix

@@ -53,14 +53,6 @@ enum class TSEP3_CodeType : uint8_t { sct_Unknown, sct_Code, sct_Zahl, sct_GradZ
 enum TSEP3_CheckOption : uint8_t { cop_NoTrennzeichen = 1 };
 using TSEP3_CheckOptions = uint8_t;
 
-// A consistency mark of a layer.
-struct TConsistencyRef {
-  uint8_t DrType = 0;
-  int32_t SymbolNr = 0;
-  TDrawSign FillSign;
-  String LegendText;
-};
-using TConsistencyRefs = std::array<TConsistencyRef, 2>;
 
 // What one code node of the tree is.
 class TSEP3_NodeCodeInfo {

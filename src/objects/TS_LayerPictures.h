@@ -59,13 +59,6 @@ enum class TLayerSignType : uint8_t {
   dlogst_mainprozent
 };
 
-struct TConsistencyRef {
-  uint8_t DrType = 0;
-  int32_t SymbolNr = 0;
-  TDrawSign FillSign;
-  String LegendText;
-};
-using TConsistencyRefs = std::array<TConsistencyRef, 2>;
 
 void ClearLayerSign(TLayerSign& sign);
 void ClearConsistencyRefs(TConsistencyRefs& refs);
