@@ -66,7 +66,8 @@ class TPJO_LocationObject {
   virtual void TABLES_RemoveEmptyTables() = 0;
   virtual void TABLES_ResetUpdateFlags() = 0;
   virtual void TABLES_SetAllUpdStatus() = 0;
-  virtual void TABLES_CalculateUpdated() = 0;
+  // Brings the change flags of the tables up to date; true when anything must be written.
+  virtual bool TABLES_CalculateUpdated() = 0;
   virtual void TABLES_RecodeInputCodes() = 0;
   // The object keeps well versions (a table of type 26 in its definitions).
   virtual bool TABLES_HasWellVersions() const = 0;
