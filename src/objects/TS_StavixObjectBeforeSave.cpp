@@ -175,7 +175,7 @@ void TSClass_StavixObject::TABLES_SpecialCalcBeforeSave(uint8_t options) {
         if (!r->GetValue(8).empty()) continue;
         if (next == 0) {
           int32_t last = 0;
-          next = db->GetFreeID(db->SDO_GetPrefixTabName(u"LOC_LGR2FILT"), u"M_IDENT", TSDO_SQLCondition(), last);
+          next = db->GetFreeID(project->OBJECT_TableName(u"LOC_LGR2FILT"), u"M_IDENT", TSDO_SQLCondition(), last);
           for (int k = 0; k < filters->RecordCount(); ++k) next = std::max(next, filters->GetRecord(k)->GetValueInt(8) + 1);
         }
         r->SetValue(8, IntToStr(next++));
