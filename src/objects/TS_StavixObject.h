@@ -195,6 +195,7 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   void GENDATA_PrepareAllHeadRecords();
   void GENDATA_UpdateRecord(const TSClass_Table& table, const std::vector<int>& fields);
   String GENDATA_MainTableDescriptor() const;
+  void GENDATA_BuildTableStructure(TSClass_TableStructure& structure) const;
   void GENDATA_BuildRecord(const TSClass_Table& table, TSClass_Record& record);
   bool GENDATA_IsStavixClass(String& descriptor) const;
   bool GENDATA_IsStavixClass() const { String d; return GENDATA_IsStavixClass(d); }
@@ -223,6 +224,10 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   String TABLES_GetNewInvID(const TSClass_Table& table, int invFieldNr) const;
   bool TABLES_GetInvIdByRecId(int tableType, int32_t recordID, String& invID) const;
   String INVID_GetINVIDByDataSourcePosition(int dataSourceType, int position) const;
+  String INVID_GetLongName(StringView invID);
+  String INVID_GetLongNameByDataSourcePosition(int dataSourceType, int position);
+  // Lines "long name<TAB>[INVID]": 1 the location, 2 its filters, 3 its samples.
+  void INVID_GetInvIDList(int whatInvs, std::vector<String>& list);
   String INVID_ChangeObject(StringView invID, StringView newProjectID, int32_t newLocationID) const;
   String INVID_ChangeObject(StringView invID) const { return INVID_ChangeObject(invID, ProjectID(), ObjectID()); }
   void INVID_ListChangeObject(std::vector<String>& invIDs, StringView newProjectID, int32_t newLocationID) const;
@@ -231,7 +236,7 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   void INVID_ChangeASBINVID(const String& newProjectID, int32_t newLocationID);
   void INVID_ChangePRBINVID(const String& newProjectID, int32_t newLocationID);
   void INVID_ChangeINVID(const String& newProjectID, int32_t newLocationID);
-  void INVID_ChangeLinks(const String& newProjectID, int16_t newLocationID);
+  void INVID_ChangeLinks(const String& newProjectID, int16_t newLocationID) override;
   // One INVID with its record (nullptr for the location).
   using TINVIDList = std::vector<std::pair<String, TSClass_Record*>>;
   void INVID_PrepareINVIDs(int invIDType, StringView frameINVID, StringView invKinds, StringView invKindField,
@@ -240,7 +245,7 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   // update flags, before-save calculations, computed fields
   void TABLES_SetUpdateFlagsBeforeImport();
   void TABLES_CheckSetLocRegUpdate(StringView fieldName);
-  void TABLES_SpecialCalcBeforeSave(uint8_t options);
+  void TABLES_SpecialCalcBeforeSave(uint8_t options) override;
   void TABLES_SpecialCalcLayersBeforeSave(uint8_t options);
   void TABLES_AutoCalculateFields(uint8_t options);
   void TABLES_AutoCalculateFormulas(uint8_t options);

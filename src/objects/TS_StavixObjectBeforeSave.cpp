@@ -13,6 +13,7 @@
 #include "model/TS_SystemStructures.h"
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_StavixObjectHemispheres.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "service/TS_StavixConfig.h"
@@ -223,13 +224,9 @@ void TSClass_StavixObject::TABLES_SpecialCalcBeforeSave(uint8_t options) {
     LocRegUpdate = true;
   }
   auto coordinateSigns = [&] {
-    static const char16_t* pairs[4][3] = {{u"LATITUDE", u"LATIT_NS", u"s"},
-                                          {u"LONGITUDE", u"LONG_EW", u"w"},
-                                          {u"LATWGS84", u"LATWGS84D", u"s"},
-                                          {u"LONGWGS84", u"LONGWGS84D", u"w"}};
-    for (auto& p : pairs) {
-      const double v = GENDATA_GetFieldContentReal(p[0]);
-      if (get(p[1]) == p[2] && v > 0) set(p[0], Ext_Str::FloatToDotStr(-v));
+    for (const THemisphereField& h : kHemisphereFields) {
+      const double v = GENDATA_GetFieldContentReal(h.Value);
+      if (get(h.Hemisphere) == h.Letter && v > 0) set(h.Value, Ext_Str::FloatToDotStr(-v));
     }
   };
   if (is(u"G1BORLOG")) {

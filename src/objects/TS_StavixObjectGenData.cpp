@@ -166,6 +166,10 @@ String TSClass_StavixObject::GENDATA_MainTableDescriptor() const {
   return heads.empty() ? String() : heads.front()->Description()->Tab_Desc();
 }
 
+void TSClass_StavixObject::GENDATA_BuildTableStructure(TSClass_TableStructure& structure) const {
+  ObjectTypeDefinitions()->GeneralDataBuildTableStructure(ObjectDescriptor(), structure);
+}
+
 void TSClass_StavixObject::GENDATA_BuildRecord(const TSClass_Table& table, TSClass_Record& record) {
   record.Clear();
   for (int i = 0; i < table.FieldDefs()->Count(); ++i)
@@ -365,6 +369,44 @@ String TSClass_StavixObject::INVID_GetINVIDByDataSourcePosition(int dataSourceTy
   TSClass_Table* t = TABLES_FindTableByType(dataSourceType);
   if (!t || position < 1 || position > t->RecordCount()) return String();
   return t->GetRecord(position - 1)->GetValue(2);
+}
+
+String TSClass_StavixObject::INVID_GetLongName(StringView invID) {
+  String name = GENDATA_GetFieldContent(u"LONGNAME");
+  if (invID == INVID_GetLocationINVID()) return name;
+  // PENDING(objects): the filter and sample look-ups of the well and sample
+  // methods (WELL_FindFilterByInvID, SAMPLES_FindSampleByInvID); until they
+  // are merged the item is found by its INVID in field 2 of the filter and
+  // sample tables.
+  for (int type : {8, 9}) {
+    TSClass_Table* t = TABLES_FindTableByType(type);
+    for (int i = 0; t && i < t->RecordCount(); ++i) {
+      const TSClass_Record* r = t->GetRecord(i);
+      if (r->GetValue(2) != invID) continue;
+      name = r->GetValue(5) + u" (" + r->GetValue(3) + u" - " + r->GetValue(4) + u")";
+      break;
+    }
+  }
+  return name;
+}
+
+String TSClass_StavixObject::INVID_GetLongNameByDataSourcePosition(int dataSourceType, int position) {
+  const String id = INVID_GetINVIDByDataSourcePosition(dataSourceType, position);
+  return id.empty() ? String() : INVID_GetLongName(id);
+}
+
+void TSClass_StavixObject::INVID_GetInvIDList(int whatInvs, std::vector<String>& list) {
+  auto line = [](const String& name, const String& id) { return name + u"\t[" + id + u"]"; };
+  if (whatInvs == 1) {
+    list.push_back(line(GENDATA_GetFieldContent(u"LONGNAME"), INVID_GetLocationINVID()));
+    return;
+  }
+  if (whatInvs != 2 && whatInvs != 3) return;
+  TSClass_Table* t = TABLES_FindTableByType(whatInvs == 2 ? 8 : 9);
+  for (int i = 0; t && i < t->RecordCount(); ++i) {
+    const String id = t->GetRecord(i)->GetValue(2);
+    list.push_back(line(INVID_GetLongName(id), id));
+  }
 }
 
 String TSClass_StavixObject::INVID_ChangeObject(StringView invID, StringView newProjectID,

@@ -10,6 +10,7 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_StavixObjectHemispheres.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "service/TS_StavixConfig.h"
@@ -156,15 +157,11 @@ void TSClass_StavixObject::RUNTIME_SpecialInitsBeforeEdit() {
   if (!SameText(type, u"G1BORLOG") && !SameText(type, u"G1GRGRM") && !SameText(type, u"G1GRACTN") &&
       !SameText(type, u"G1GRANLY") && !SameText(type, u"G1GRPANL"))
     return;
-  static const char16_t* pairs[4][3] = {{u"LATITUDE", u"LATIT_NS", u"s"},
-                                        {u"LONGITUDE", u"LONG_EW", u"w"},
-                                        {u"LATWGS84", u"LATWGS84D", u"s"},
-                                        {u"LONGWGS84", u"LONGWGS84D", u"w"}};
-  for (auto& p : pairs) {
-    const double v = GENDATA_GetFieldContentReal(p[0]);
+  for (const THemisphereField& h : kHemisphereFields) {
+    const double v = GENDATA_GetFieldContentReal(h.Value);
     if (v >= 0) continue;
-    GENDATA_SetFieldContent(p[0], Ext_Str::FloatToDotStr(-v), true, false);
-    GENDATA_SetFieldContent(p[1], p[2], true, false);
+    GENDATA_SetFieldContent(h.Value, Ext_Str::FloatToDotStr(-v), true, false);
+    GENDATA_SetFieldContent(h.Hemisphere, h.Letter, true, false);
   }
 }
 

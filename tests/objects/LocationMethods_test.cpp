@@ -215,6 +215,19 @@ TEST_F(LocationMethods, InventoryIdentifiers) {
     f->AppendObjectRecord(false)->SetValue(2, id);
   EXPECT_EQ(object->TABLES_GetNewInvID(*f, 2), u"ABC1230007FIL005");
   EXPECT_EQ(object->INVID_ChangeObject(u"ABC1230007FIL004", u"XYZ999", 12), u"XYZ9990012FIL004");
+  // long names: the location's, or a filter's name with its range
+  object->GENDATA_SetFieldContent(u"LONGNAME", u"B1", true, false);
+  f->GetRecord(1)->SetValue(3, u"2");
+  f->GetRecord(1)->SetValue(4, u"5");
+  f->GetRecord(1)->SetValue(5, u"F4");
+  std::vector<String> lines;
+  object->INVID_GetInvIDList(1, lines);
+  object->INVID_GetInvIDList(2, lines);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], u"B1\t[ABC1230007BOR000]");
+  EXPECT_EQ(lines[2], u"F4 (2 - 5)\t[ABC1230007FIL004]");
+  EXPECT_EQ(object->INVID_GetLongNameByDataSourcePosition(8, 1), u" ( - )");  // a filter without name fields
+  EXPECT_EQ(object->INVID_GetLongNameByDataSourcePosition(8, 9), u"");
 
   object->INVID_ChangeINVID(u"NEW001", -1);
   EXPECT_EQ(object->Params()->INVID(), u"NEW0010007BOR000");
