@@ -167,12 +167,12 @@ void TSClass_StavixObject::RUNTIME_SpecialInitsBeforeEdit() {
 
 bool TSClass_StavixObject::RUNTIME_SpecialWarningAfterEditAfterSave() {
   TSClass_DatabaseProject* project = ParentProject();
-  TPJO_Database* db = project ? project->Database() : nullptr;
-  if (!db) return false;
+  if (!project) return false;
+  TPJO_Database* db = project->Database();
   const String type = ObjectDescriptor();
   auto warn = [](const String& text) { MessageDlg(text, GetMessage(kMsgInputControl), TMsgDlgType::mtWarning); };
-  const bool hlug = SameText(type, u"ABDBHLUG") && db->LocEditDORA();
-  const bool lrlp = SameText(type, u"ADIVOVU") && db->LocEditLRLP();
+  const bool hlug = SameText(type, u"ABDBHLUG") && db && db->LocEditDORA();
+  const bool lrlp = SameText(type, u"ADIVOVU") && db && db->LocEditLRLP();
   if (hlug || lrlp) {
     if (!GENDATA_CHECK_TK25PRJID(ProjectID())) {
       warn(GetMessage(kMsgWarning) + u" " + GetMessage(kMsgTK25Mismatch));

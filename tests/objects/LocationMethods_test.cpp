@@ -28,11 +28,13 @@ class LocationMethods : public ::testing::Test {
     h1->FieldDefs()->AddField(u"DVAL", u"N", 10, 2);
     TSClass_TableStructure* h2 = AddStructure(*otd, *type, u"HEAD2", u"LOCHEAD", 1);
     h2->Description()->SetFlag(0, false);
-    for (const char16_t* f : {u"TK25", u"ARNUM", u"LATIT_NS", u"LATITUDE", u"WHEN", u"STAMP", u"ERFNAME", u"ERFDATUM"})
+    for (const char16_t* f : {u"TK25", u"ARNUM", u"LATIT_NS", u"LATITUDE", u"WHEN", u"STAMP", u"ERFNAME", u"ERFDATUM",
+                              u"ZCOORDE"})
       h2->FieldDefs()->AddField(f, u"C", 40, 0);
+    h2->FieldDefs()->AddField(u"TAKEN", u"S", 20, 0);
     h2->FieldDefs()->FindFieldDef(u"LONGNAME")->SetField_Def(u"default name");
     h2->FieldDefs()->RenumberFieldCnt();
-    AddStructure(*otd, *type, u"LAYERS", u"LOCDEPTH", 2);
+    AddStructure(*otd, *type, typeName == u"GSANHA" ? u"GSASCHGE" : u"LAYERS", u"LOCDEPTH", 2);
     TSClass_TableStructure* filters = AddStructure(*otd, *type, u"FILTERS", u"ASBFILTR", 8);
     filters->Description()->SetTab_InvestigationType(u"FIL");
     otd->CheckObjectTypeStructures();
@@ -192,6 +194,36 @@ TEST_F(LocationMethods, ImportConvertsNumbersAndDates) {
   record->SetValue(0, u"x1");
   object->GENDATA_ImportData(*record, {{0, u"DVAL"}}, String(), nullptr);
   EXPECT_EQ(object->GENDATA_GetFieldContent(u"DVAL"), u"3.14");  // not a number: skipped
+}
+
+TEST_F(LocationMethods, ImportRewritesDatesByPattern) {
+  auto record = TS_Stavix::CreateRoot<TSClass_Record>();
+  struct Case {
+    const char16_t* in;
+    const char16_t* format;
+    const char16_t* stored;
+  } cases[] = {{u"2024-03-05 14:30", u"", u"2024-03-05 14:30"},
+               {u"2024-03-05 14:30", u"YYYY-MM-DD", u"05.03.2024 14:30"},
+               {u"2024-03-05 99:99", u"YYYY-MM-DD", u"05.03.2024"},
+               {u"2024-13-45 14:30", u"YYYY-MM-DD", u"05.03.2024"}};  // invalid: left as it was
+  for (const Case& c : cases) {
+    record->SetValue(0, c.in);
+    std::vector<String> protocol;
+    object->GENDATA_ImportData(*record, {{0, u"TAKEN"}}, c.format, &protocol);
+    EXPECT_EQ(object->GENDATA_GetFieldContent(u"TAKEN"), c.stored) << ToUtf8(c.in);
+    ASSERT_EQ(protocol.size(), 1u);
+  }
+}
+
+TEST_F(LocationMethods, EndDepthBelowTheLastLayerIsWarnedAbout) {
+  Build(u"GSANHA");
+  GiveProject();
+  TSClass_Table* t = object->TABLES_TableNeeded(u"GSASCHGE");
+  t->AppendObjectRecord(false)->SetValue(t->TableStructure()->GetDepthToFldNr(), u"8");
+  object->GENDATA_SetFieldContent(u"ZCOORDE", u"10", true, false);
+  EXPECT_TRUE(object->RUNTIME_SpecialWarningAfterEditAfterSave());
+  object->GENDATA_SetFieldContent(u"ZCOORDE", u"8", true, false);
+  EXPECT_FALSE(object->RUNTIME_SpecialWarningAfterEditAfterSave());
 }
 
 TEST_F(LocationMethods, MapSheetFromProjectID) {
