@@ -174,7 +174,9 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   int32_t GENDATA_GetFieldContentInteger(StringView fieldName);
   double GENDATA_GetFieldContentReal(StringView fieldName);
   double GENDATA_GetFieldContentDateTime(StringView fieldName);
-  bool GENDATA_HasFieldContent(StringView fieldName, StringView content) { return GENDATA_GetFieldContent(fieldName) == content; }
+  bool GENDATA_HasFieldContent(StringView fieldName, StringView content) {
+    return GENDATA_GetFieldContent(fieldName) == content;
+  }
   bool GENDATA_HasSameFieldContent(StringView fieldName, StringView content);
   TSClass_FieldDef* GENDATA_FindField(StringView fieldName, TSClass_TableStructure** structure = nullptr) const;
   bool GENDATA_HasField(StringView fieldName) const { return GENDATA_FindField(fieldName) != nullptr; }

@@ -9,8 +9,8 @@
 #include "core/Ext_Str.h"
 #include "dictionaries/Stavix_FormelTree.h"
 #include "model/TS_GaussKrueger.h"
-#include "model/TS_Table.h"
 #include "model/TS_SystemStructures.h"
+#include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
 #include "objects/TS_StavixObjectHemispheres.h"
@@ -177,7 +177,8 @@ void TSClass_StavixObject::TABLES_SpecialCalcBeforeSave(uint8_t options) {
         if (next == 0) {
           int32_t last = 0;
           next = db->GetFreeID(project->OBJECT_TableName(u"LOC_LGR2FILT"), u"M_IDENT", TSDO_SQLCondition(), last);
-          for (int k = 0; k < filters->RecordCount(); ++k) next = std::max(next, filters->GetRecord(k)->GetValueInt(8) + 1);
+          for (int k = 0; k < filters->RecordCount(); ++k)
+            next = std::max(next, filters->GetRecord(k)->GetValueInt(8) + 1);
         }
         r->SetValue(8, IntToStr(next++));
         r->SetRecordState(TRecordState::trst_update);
@@ -308,10 +309,14 @@ void TSClass_StavixObject::TABLES_AutoCalculateFields(uint8_t options) {
     const TVarTarget target = SplitTarget(v->DisplayNameCLDefault());
     auto kindValue = [&](const TSClass_FieldDef* fd) -> String {
       switch (kind) {
-        case TLocVarCalcMacroType::cmt_dbusername: return DatabaseUserName();
-        case TLocVarCalcMacroType::cmt_WUserName: return Ext_Str::Trim(Ext_Str::GetWindowsUserName());
-        case TLocVarCalcMacroType::cmt_now: return fd ? fd->GetDateTimeAsString(Ext_Str::NowDateTime()) : String();
-        default: return String();
+        case TLocVarCalcMacroType::cmt_dbusername:
+          return DatabaseUserName();
+        case TLocVarCalcMacroType::cmt_WUserName:
+          return Ext_Str::Trim(Ext_Str::GetWindowsUserName());
+        case TLocVarCalcMacroType::cmt_now:
+          return fd ? fd->GetDateTimeAsString(Ext_Str::NowDateTime()) : String();
+        default:
+          return String();
       }
     };
     if (!target.table.empty()) {

@@ -141,8 +141,7 @@ TSClass_Table* TSClass_StavixObject::TABLES_CreateObjectTable(const TSClass_Tabl
 
 TSClass_Table* TSClass_StavixObject::TABLES_CreateObjectTable(StringView descriptor) {
   // a temporary table is never made here: it belongs to its table set
-  if (StartsWithText(descriptor, u"SV_V") || StartsWithText(descriptor, u"HNMT") ||
-      StartsWithText(descriptor, u"ABRT"))
+  if (StartsWithText(descriptor, u"SV_V") || StartsWithText(descriptor, u"HNMT") || StartsWithText(descriptor, u"ABRT"))
     return nullptr;
   TSClass_TableStructure* s = TABLES_FindStructure(descriptor);
   return s ? TABLES_CreateObjectTable(*s) : nullptr;
@@ -248,7 +247,8 @@ int TSClass_StavixObject::TABLES_GetTypeDependedRecordCount(StringView descripto
 TSClass_Record* TSClass_StavixObject::TABLES_GetRecord(StringView descriptor, int recordNr, int32_t layerID) const {
   TSClass_Table* t = TABLES_FindTable(String(descriptor));
   if (!t || recordNr < 0) return nullptr;
-  if (!t->TableStructure()->Description()->IsDepthNumb()) return recordNr < t->RecordCount() ? t->GetRecord(recordNr) : nullptr;
+  if (!t->TableStructure()->Description()->IsDepthNumb())
+    return recordNr < t->RecordCount() ? t->GetRecord(recordNr) : nullptr;
   TSClass_TableStructure* s = t->TableStructure();
   return t->FindRecord(recordNr, layerID, s->GetDepthLayerIDFld(), s->GetDepthLayerCntFld());
 }
@@ -360,8 +360,8 @@ void TSClass_StavixObject::TABLES_SetGridFldIndexes(const TSClass_TableStructure
   if (!fieldIndexes.empty()) return;
   const int type = structure.Description()->Tab_Type();
   const int first = (type == 6 || type == 12 || type == 13 || type == 14) ? 4
-                    : (type == 9 || type == 11 || type == 23)              ? 3
-                                                                           : 2;
+                    : (type == 9 || type == 11 || type == 23)             ? 3
+                                                                          : 2;
   for (int i = first; i < fields; ++i)
     if (!SameText(structure.FieldDefs()->Field(i)->Field_Name(), u"STAVIXGUID")) fieldIndexes.push_back(i);
 }

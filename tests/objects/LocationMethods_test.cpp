@@ -28,8 +28,8 @@ class LocationMethods : public ::testing::Test {
     h1->FieldDefs()->AddField(u"DVAL", u"N", 10, 2);
     TSClass_TableStructure* h2 = AddStructure(*otd, *type, u"HEAD2", u"LOCHEAD", 1);
     h2->Description()->SetFlag(0, false);
-    for (const char16_t* f : {u"TK25", u"ARNUM", u"LATIT_NS", u"LATITUDE", u"WHEN", u"STAMP", u"ERFNAME", u"ERFDATUM",
-                              u"ZCOORDE"})
+    for (const char16_t* f :
+         {u"TK25", u"ARNUM", u"LATIT_NS", u"LATITUDE", u"WHEN", u"STAMP", u"ERFNAME", u"ERFDATUM", u"ZCOORDE"})
       h2->FieldDefs()->AddField(f, u"C", 40, 0);
     h2->FieldDefs()->AddField(u"TAKEN", u"S", 20, 0);
     h2->FieldDefs()->FindFieldDef(u"LONGNAME")->SetField_Def(u"default name");
@@ -87,7 +87,8 @@ TEST_F(LocationMethods, LookupByDescriptorTypeAndTemporaryPrefixes) {
 
   // a version table of the layer set, by id and letter case ignored
   object->CategorieTables[2] = TS_Stavix::CreateRoot<TSClass_Tables>();
-  auto* v3 = static_cast<TSClass_Table*>(object->CategorieTables[2]->AddClassToCollection(TSClass_Table::StaticClassInfo()));
+  auto* v3 =
+      static_cast<TSClass_Table*>(object->CategorieTables[2]->AddClassToCollection(TSClass_Table::StaticClassInfo()));
   v3->TableStructure()->Description()->SetTab_Desc(u"SV_V0003");
   EXPECT_EQ(object->TABLES_FindTable(u"sv_v0003"), v3);
   EXPECT_EQ(object->TABLES_FindTable(u"SV_Vabcd"), nullptr);
@@ -338,7 +339,10 @@ TEST_F(LocationMethods, FormulasAreComputedAndDivisionIsGuarded) {
   AddVar(29, u"LAYERS.REMARK", u"$DEPTH$*2");
   object->TABLES_SpecialCalcBeforeSave(0);
   EXPECT_EQ(Ext_Str::TextToFloat(r->GetValue(remark)), 8);
-  object->ObjectTypeDefinitions()->FindObjectTypeVars(object->ObjectDescriptor())->Var(0)->SetVarValue(u"1/($DEPTH$-4)");
+  object->ObjectTypeDefinitions()
+      ->FindObjectTypeVars(object->ObjectDescriptor())
+      ->Var(0)
+      ->SetVarValue(u"1/($DEPTH$-4)");
   r->SetValue(remark, u"kept");
   object->TABLES_SpecialCalcBeforeSave(0);
   EXPECT_EQ(r->GetValue(remark), u"kept");
