@@ -106,6 +106,17 @@ TEST_P(LocationMethodsStore, NewMapSheetObjectGetsSheetAndIdent) {
   }
 }
 
+TEST_P(LocationMethodsStore, ALoadedObjectIsInitialisedForItsProject) {
+  auto o = NewObject(5);
+  project->OBJECT_Save(*o, 0);
+  auto back = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  project->OBJECT_Load(*back, 5, 0, {}, {}, TUnitType::tuc_original, 0, u"20240101", kType);
+  EXPECT_EQ(ToUtf8(back->Params()->INVID()), "PRJ0010005LOC000");
+  EXPECT_EQ(back->GENDATA_GetLongName(), u"Borehole 'one'");
+  EXPECT_FALSE(back->TABLES_CalculateUpdated());  // nothing to write after loading
+  EXPECT_EQ(back->TABLES_GetTypeDependedRecordCount(u"TLLAYER", -1), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, LocationMethodsStore, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto& info) { return info.param; });
 
