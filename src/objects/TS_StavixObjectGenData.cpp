@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Ext_Str.h"
+#include "dictionaries/StavixSelections.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
@@ -517,9 +518,7 @@ void TSClass_StavixObject::INVID_PrepareINVIDs(int invIDType, StringView frameIN
     const String value = r->GetValue(2);
     if (value.empty() || (!frameINVID.empty() && value != frameINVID)) continue;
     if (!invKinds.empty() && !accepted(kindField >= 0 ? r->GetValue(kindField) : String())) continue;
-    // PENDING(dictionaries): the record condition of an optional selection;
-    // until the record selections are reachable here every record passes.
-    (void)optionalSelection;
+    if (!optionalSelection.empty() && !IsRecordConditionTrueDefault(optionalSelection, r, t->FieldDefs())) continue;
     list.emplace_back(value, r);
   }
 }

@@ -284,6 +284,11 @@ TEST_F(LocationMethods, PrepareINVIDsExcludesKinds) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].first, u"ABC1230007FIL003");
   list.clear();
+  // included kinds and a record condition
+  object->INVID_PrepareINVIDs(8, u"", u"A,B", u"REMARK", false, u"$REMARK$='B'", list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].first, u"ABC1230007FIL002");
+  list.clear();
   object->INVID_PrepareINVIDs(1, u"", u"", u"", false, String(), list);
   EXPECT_TRUE(list.empty());  // no head table yet
   object->GENDATA_PrepareAllHeadRecords();
