@@ -400,7 +400,7 @@ TEST_F(ServiceProgram, TheDemoBoreholeLoadsThroughTheRegistryByItsInventoryId) {
     EXPECT_EQ(ToUtf8(project->ProjectID()), "DEMO01");
 
     // Inventory id: project id, four digits of location id, type and counter.
-    const String invid = u"DEMO010001LOC000";
+    const String invid = u"DEMO010001BOH000";
     auto borehole = TS_Stavix::CreateRoot<TSClass_StavixObject>();
     project->OBJECT_LoadByID(*borehole, Ext_Str::TextToInt(StringView(invid).substr(6, 4)), TTableTypeSet(), TTableTypeSet());
     EXPECT_EQ(ToUtf8(borehole->LocationINVID()), ToUtf8(invid));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/TS_OBJ.h"
@@ -24,6 +25,7 @@ class TSClass_DatabaseProject;
 class TSClass_Table;
 class TSClass_TableStructure;
 class TSClass_Record;
+class TSClass_FieldDef;
 
 // The version kind of a version title table.
 enum class TVersionTableType : uint8_t { vttps_NotDefined, vttps_Layer, vttps_Pumping, vttps_WellDesign };
@@ -119,19 +121,167 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   void RUNTIME_PrepareTempTables() override;
   void RUNTIME_SpecialInitsAfterLoad() override;
   void RUNTIME_SpecialInitsAfterCreate(bool asImport) override;
-  // Prepares a loaded object for drawing.
-  void RUNTIME_PrepareForGraphic();
 
   TSClass_Table* TABLES_TableNeeded(const String& descriptor) override;
   TSClass_Table* TABLES_FindTable(const String& descriptor) const override;
   void TABLES_RemoveEmptyTables() override;
   void TABLES_ResetUpdateFlags() override;
   void TABLES_SetAllUpdStatus() override;
-  void TABLES_CalculateUpdated() override;
+  bool TABLES_CalculateUpdated() override;
   void TABLES_RecodeInputCodes() override;
   bool TABLES_HasWellVersions() const override;
   bool DATASEQ_HasBlobs() const override;
   TSClass_Tables* TABLES_CategoryTables() const override { return CategorieTables[0].get(); }
+
+
+  // ------------------------------------------------------------------
+  // Object tables, head data, inventory ids, update flags, before-save
+  // calculations and run-time initialisation (TABLES_, GENDATA_, INVID_,
+  // RUNTIME_)
+  // structures (checked ones only) and tables
+  TSClass_TableStructure* TABLES_FindStructure(StringView descriptor) const;
+  TSClass_TableStructure* TABLES_FindStructure(int tableType) const;
+  TSClass_TableStructure* TABLES_FindGenDataStructure() const { return TABLES_FindStructure(1); }
+  String TABLES_GetLongTabNameIPLocalized(StringView descriptor) const;
+  bool TABLES_TableIsClassData(StringView descriptor) const;
+  String TABLES_GetFieldDictDesc(StringView descriptor, int fieldNr) const;
+  TSClass_Table* TABLES_FindTableByType(int tableType) const;
+  TSClass_Table* TABLES_TableNeeded(int tableType);
+  TSClass_Table* TABLES_CreateObjectTable(const TSClass_TableStructure& structure);
+  TSClass_Table* TABLES_CreateObjectTable(StringView descriptor);
+  StavixPtr<TSClass_Table> TABLES_CreateEmptyObjectTable(StringView descriptor);
+  void TABLES_CreateSpezialTables(int tableType);
+  void TABLES_DeleteSpezialTabs(int tableType);
+  void TABLES_DeleteTable(StringView descriptor) { DataTables()->DeleteTableByDescriptor(descriptor); }
+  TS_Stavix* TABLES_FindTableClassData(StringView descriptor, uint16_t classId) const;
+  TS_Stavix* TABLES_FindTableClassDataByType(int tableType, uint16_t classId) const;
+  TS_Stavix* TABLES_FindTableClassData(uint16_t classId, String& descriptor) const;
+  TS_Stavix* TABLES_FindTableClassData(uint16_t classId) const;
+  TS_Stavix* TABLES_FindLayerDataClass(StringView dataSource) const;
+  // records
+  int TABLES_GetRecordCount(StringView descriptor) const;
+  bool TABLES_HasDataInSepzTable(int tableType) const;
+  int TABLES_GetTypeDependedRecordCount(StringView descriptor, int32_t layerID) const;
+  TSClass_Record* TABLES_GetRecord(StringView descriptor, int recordNr, int32_t layerID) const;
+  void TABLES_DeleteLastEmptyRecord(StringView descriptor, int32_t layerID);
+  bool TABLES_RecordWasInserted(StringView descriptor, int recordIndex) const;
+  double TABLES_GetMaxTableDepth(const TSClass_Table* table) const;
+  double TABLES_GetMaxTableDepth(StringView descriptor) const;
+  double TABLES_GetMaxTableDepth(int tableType) const;
+  TSClass_TableStructure* TABLES_FindMacroTable(const String& macro, StringView predefinedINVID, String& tableName,
+                                                int& recordNo) const;
+  void TABLES_SetGridFldIndexes(const TSClass_TableStructure& structure, std::vector<int>& fieldIndexes) const;
+  void TABLES_SetGridFldIndexes(StringView descriptor, std::vector<int>& fieldIndexes) const;
+
+  // head data
+  std::vector<TSClass_TableStructure*> GENDATA_Structures() const;
+  TSClass_Record* GENDATA_FindRecord(StringView descriptor);
+  String GENDATA_GetFieldContent(StringView fieldName);
+  int32_t GENDATA_GetFieldContentInteger(StringView fieldName);
+  double GENDATA_GetFieldContentReal(StringView fieldName);
+  double GENDATA_GetFieldContentDateTime(StringView fieldName);
+  bool GENDATA_HasFieldContent(StringView fieldName, StringView content) {
+    return GENDATA_GetFieldContent(fieldName) == content;
+  }
+  bool GENDATA_HasSameFieldContent(StringView fieldName, StringView content);
+  TSClass_FieldDef* GENDATA_FindField(StringView fieldName, TSClass_TableStructure** structure = nullptr) const;
+  bool GENDATA_HasField(StringView fieldName) const { return GENDATA_FindField(fieldName) != nullptr; }
+  double GENDATA_GetElevation() { return GENDATA_GetFieldContentReal(u"ZCOORDB"); }
+  double GENDATA_GetEndDepth() { return GENDATA_GetFieldContentReal(u"ZCOORDE"); }
+  String GENDATA_GetShortName() { return GENDATA_GetFieldContent(u"SHORTNAME"); }
+  String GENDATA_GetLongName() { return GENDATA_GetFieldContent(u"LONGNAME"); }
+  double GENDATA_GetX() { return GENDATA_GetFieldContentReal(u"XCOORD"); }
+  double GENDATA_GetY() { return GENDATA_GetFieldContentReal(u"YCOORD"); }
+  int32_t GENDATA_GetEPSG() { return GENDATA_GetFieldContentInteger(u"EPSG"); }
+  bool GENDATA_HasCoordinates() { return GENDATA_GetX() != 0 || GENDATA_GetY() != 0; }
+  void GENDATA_SetFieldContent(StringView fieldName, const String& content, bool doOverride, bool onlyInChangedRecords);
+  void GENDATA_SetFieldContentDateTime(StringView fieldName, double content, bool doOverride,
+                                       bool onlyInChangedRecords);
+  void GENDATA_SetFieldContentReal(StringView fieldName, double content, bool doOverride);
+  void GENDATA_SetFieldContentInteger(StringView fieldName, int64_t content, bool doOverride);
+  void GENDATA_SetLongName(const String& name);
+  void GENDATA_PrepareAllHeadRecords();
+  void GENDATA_UpdateRecord(const TSClass_Table& table, const std::vector<int>& fields);
+  String GENDATA_MainTableDescriptor() const;
+  void GENDATA_BuildTableStructure(TSClass_TableStructure& structure) const;
+  void GENDATA_BuildRecord(const TSClass_Table& table, TSClass_Record& record);
+  bool GENDATA_IsStavixClass(String& descriptor) const;
+  bool GENDATA_IsStavixClass() const { String d; return GENDATA_IsStavixClass(d); }
+  TSClass_Table* GENDATA_GetStavixClassTable() const;
+  void GENDATA_SetStavixClassTableUpdated();
+  bool GENDATA_WasChanged();
+  bool GENDATA_ObjectReadOnly() const;
+  bool GENDATA_ReadOnly() const;
+  bool GENDATA_MainTableAllowInsertRecord() const;
+  bool GENDATA_HasUnvisibleTable() const;
+  struct TImportCol {
+    int ImportIdx = 0;
+    String DestName;
+  };
+  void GENDATA_ImportData(const TSClass_Record& importRecord, const std::vector<TImportCol>& importCols,
+                          const String& importDateFormat, std::vector<String>* protocol);
+  void GENDATA_SetDefaults(const TSClass_ObjectTypeDefinitions& source);
+  int32_t GENDATA_CHECK_GETTK25PRJID(StringView projectID) const;
+  bool GENDATA_CHECK_TK25PRJID(StringView projectID);
+  bool GENDATA_CHECK_HLUGARNUM(const String& registerTable, bool excludeLOCID);
+
+  // inventory ids
+  String INVID_GetLocationInvType() const;
+  String INVID_GetTableInvType(int tableType) const;
+  String INVID_GetLocationINVID() const;
+  String TABLES_GetNewInvID(const TSClass_Table& table, int invFieldNr) const;
+  bool TABLES_GetInvIdByRecId(int tableType, int32_t recordID, String& invID) const;
+  String INVID_GetINVIDByDataSourcePosition(int dataSourceType, int position) const;
+  String INVID_GetLongName(StringView invID);
+  String INVID_GetLongNameByDataSourcePosition(int dataSourceType, int position);
+  // Lines "long name<TAB>[INVID]": 1 the location, 2 its filters, 3 its samples.
+  void INVID_GetInvIDList(int whatInvs, std::vector<String>& list);
+  String INVID_ChangeObject(StringView invID, StringView newProjectID, int32_t newLocationID) const;
+  String INVID_ChangeObject(StringView invID) const { return INVID_ChangeObject(invID, ProjectID(), ObjectID()); }
+  void INVID_ListChangeObject(std::vector<String>& invIDs, StringView newProjectID, int32_t newLocationID) const;
+  void INVID_ChangeTableINVID(int tableType, int invFieldNr, const String& newProjectID, const String& newInvType,
+                              int32_t newLocationID);
+  void INVID_ChangeASBINVID(const String& newProjectID, int32_t newLocationID);
+  void INVID_ChangePRBINVID(const String& newProjectID, int32_t newLocationID);
+  void INVID_ChangeINVID(const String& newProjectID, int32_t newLocationID);
+  void INVID_ChangeLinks(const String& newProjectID, int16_t newLocationID) override;
+  // One INVID with its record (nullptr for the location).
+  using TINVIDList = std::vector<std::pair<String, TSClass_Record*>>;
+  void INVID_PrepareINVIDs(int invIDType, StringView frameINVID, StringView invKinds, StringView invKindField,
+                           bool invKindsExclude, const String& optionalSelection, TINVIDList& list);
+
+  // update flags, before-save calculations, computed fields
+  void TABLES_SetUpdateFlagsBeforeImport();
+  void TABLES_CheckSetLocRegUpdate(StringView fieldName);
+  void TABLES_SpecialCalcBeforeSave(uint8_t options) override;
+  void TABLES_SpecialCalcLayersBeforeSave(uint8_t options);
+  void TABLES_AutoCalculateFields(uint8_t options);
+  void TABLES_AutoCalculateFormulas(uint8_t options);
+  void TABLES_AutoCalculateOnChangeFields(uint8_t options);
+  String TABLES_LOCVARS_SpecialMacros(uint8_t options, const String& sourceMacro,
+                                      const TSClass_Table* table, const TSClass_Record* record,
+                                      bool formulaCalculation, bool& parameterError);
+  void TABLES_ClearAutoCharIDs(const TSClass_TableStructure& structure, TSClass_Record& record) const;
+  // options: the import options of the project store (TPJO_ImportLOCOption bits)
+  static bool TABLES_ObjectHasOnlyGeneralData(uint8_t options);
+
+  // run time
+  void RUNTIME_InitialisationNewInProject(const String& databaseName, const String& projectID, int32_t locationID,
+                                          TSClass_ObjectTypeDefinitions& source, const String& objectType);
+  void RUNTIME_Initialisation(const String& projectID, int32_t locationID, TSClass_ObjectTypeDefinitions& source,
+                              const String& objectType);
+  void RUNTIME_Prepare();
+  void RUNTIME_PrepareStructureData();
+  void RUNTIME_SpecialInitsBeforeEdit();
+  bool RUNTIME_SpecialWarningAfterEditAfterSave();
+  void RUNTIME_PrepareForGraphic();
+  void RUNTIME_AddProjectInfoForGraphic();
+  TSClass_FieldDef* RUNTIME_AddGenDataField(const String& name, const String& type, uint8_t length, uint8_t decimals,
+                                            const String& longName);
+  bool RUNTIME_LocCreateDOZA() const;
+  bool RUNTIME_LocEditZURUV() const;
+  bool RUNTIME_CanDeleteFromDatabase() const;
+  // ------------------------------------------------------------------
 
   // --- taking over another object's data ---
   void TABLES_AssignMapObjectType(TPJO_LocationObject& source, bool clearSourceTableData) override;

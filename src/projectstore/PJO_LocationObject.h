@@ -58,6 +58,11 @@ class TPJO_LocationObject {
   virtual void RUNTIME_PrepareTempTables() = 0;
   virtual void RUNTIME_SpecialInitsAfterLoad() = 0;
   virtual void RUNTIME_SpecialInitsAfterCreate(bool asImport) = 0;
+  // Points the object's links to other objects' items at this project and location id.
+  virtual void INVID_ChangeLinks(const String& projectID, int16_t locationID) = 0;
+  // The calculations of the object type before the object is written
+  // (options: the TPJO_ImportLOCOption bits).
+  virtual void TABLES_SpecialCalcBeforeSave(uint8_t options) = 0;
 
   // The object's table of the descriptor, made from a copy of its structure
   // (without PRJ_ID) when missing; nullptr when the object has no such structure.
@@ -66,7 +71,8 @@ class TPJO_LocationObject {
   virtual void TABLES_RemoveEmptyTables() = 0;
   virtual void TABLES_ResetUpdateFlags() = 0;
   virtual void TABLES_SetAllUpdStatus() = 0;
-  virtual void TABLES_CalculateUpdated() = 0;
+  // Brings the change flags of the tables up to date; true when anything must be written.
+  virtual bool TABLES_CalculateUpdated() = 0;
   virtual void TABLES_RecodeInputCodes() = 0;
   // The object keeps well versions (a table of type 26 in its definitions).
   virtual bool TABLES_HasWellVersions() const = 0;

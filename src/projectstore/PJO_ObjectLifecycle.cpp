@@ -171,12 +171,11 @@ void TSClass_DatabaseProject::OBJECT_Import(int32_t locationID, TPJO_LocationObj
         for (int i = tables.Count() - 1; i >= 0; --i)
           if (tables.Table(i)->Tab_Type() == 12) tables.DeleteTableByDescriptor(tables.Table(i)->Descriptor());
       }
-      // PENDING(objects): re-pointing the object's links to this project and
-      // location and the object-type calculations before saving; until then
-      // links are kept as they are and nothing is calculated.
+      object.INVID_ChangeLinks(ProjectID(), int16_t(id));
       object.SetLocationCreateDate(TodayText());
       object.RUNTIME_SpecialInitsAfterCreate(true);
       object.SetLocationRegOptions(regOptions);
+      object.TABLES_SpecialCalcBeforeSave(options);
       object.TABLES_SetAllUpdStatus();
       object.TABLES_CalculateUpdated();
       LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, object.LocationStavix());

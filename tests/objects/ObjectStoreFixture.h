@@ -38,7 +38,10 @@ inline TSClass_TableStructure* AddStructure(TSClass_ObjectTypeDefinitions& otd, 
   ts->FieldDefs()->RenumberFieldCnt();
   ts->Description()->SetTab_Desc(desc);
   ts->Description()->SetTab_Type(uint16_t(kind));
-  if (kind == 1) ts->Description()->SetFlag(0, true);
+  if (kind == 1) {
+    ts->Description()->SetFlag(0, true);
+    ts->Description()->SetTab_InvestigationType(u"LOC");
+  }
   if (history) ts->Description()->SetFlag(9, true);
   type.TableNames()->AddString(desc);
   return ts;

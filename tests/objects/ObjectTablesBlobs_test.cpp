@@ -53,6 +53,8 @@ class ObjectTables : public ObjectStore {
     AddFields(otd, *type, u"TSVAL", 11, {{u"SNDID", u"N", 3, 0}, {u"DEPTH", u"N", 20, 4}, {u"SNDVALUE", u"C", 20, 0}});
     AddFields(otd, *type, u"TSCLS", 40, {{u"REMARK", u"C", 20, 0}})->Description()->SetFlag(10, true);
     otd.CheckObjectTypeStructures();
+    // a structure of a kind without a reference structure counts once it is marked checked
+    otd.TableStructureByDescriptor(u"TSCLS")->ObjectTypeStructureChecked = true;
     db->TABLES_CheckObjectTypeLOCTables(kSndType);
   }
   StavixPtr<TSClass_StavixObject> NewSounding(int32_t locationID) {

@@ -1,0 +1,124 @@
+// Location methods that ask the project database: the archive-number check
+// and the filter ids of the before-save rules, on SQLite and PostgreSQL.
+#include "ObjectStoreFixture.h"
+
+namespace stavix::objtest {
+namespace {
+
+class LocationMethodsStore : public ObjectStore {
+ protected:
+  void SetUp() override {
+    ObjectStore::SetUp();
+    if (IsSkipped()) return;
+    TSClass_DatabaseProject* p = project.get();
+    LocationObjectServices().FindProject = [p](const String&, const String&) { return p; };
+  }
+  void TearDown() override {
+    LocationObjectServices().FindProject = nullptr;
+    ObjectStore::TearDown();
+  }
+  // A new object of a type of this test made in the database's definitions.
+  StavixPtr<TSClass_StavixObject> Make(const String& typeName, const std::vector<const char16_t*>& headFields,
+                                       bool filters) {
+    TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+    TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(typeName, u"Test", 0);
+    TSClass_TableStructure* head = AddStructure(otd, *type, (typeName + u"H").c_str(), u"LOCHEAD", 1);
+    for (const char16_t* f : headFields) head->FieldDefs()->AddField(f, u"C", 20, 0);
+    head->FieldDefs()->RenumberFieldCnt();
+    if (filters) {
+      TSClass_FieldDefs* f = AddStructure(otd, *type, u"LGR2FILT", u"ASBFILTR", 8)->FieldDefs();
+      while (f->Count() < 9) f->AddField(u"F" + IntToStr(f->Count()), u"C", 20, 0);
+      f->RenumberFieldCnt();
+    }
+    otd.CheckObjectTypeStructures();
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    o->RUNTIME_InitialisationLoadFromProject(project->DatabaseName(), u"PRJ001", 3, otd, typeName, u"20240101", 0);
+    return o;
+  }
+};
+
+TEST_P(LocationMethodsStore, ArchiveNumberIsComparedAsAValue) {
+  db->ExecuteSQL(u"CREATE TABLE STAVIX_LOC_HLUGSTM (PRJ_ID VARCHAR(6), LOCID INTEGER, ARNUM VARCHAR(20))");
+  db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_HLUGSTM VALUES ('PRJ001', 1, '17')");
+  db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_HLUGSTM VALUES ('PRJ001', 3, '18')");
+  db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_HLUGSTM VALUES ('PRJ002', 4, '19')");
+  auto o = Make(u"ABDBHLUG", {u"ARNUM"}, false);
+  struct Case {
+    const char16_t* arnum;
+    bool exclude, free;
+  } cases[] = {
+      {u"17", true, false},          // another location has it
+      {u"18", true, true},           // only this location has it
+      {u"18", false, false},         // ... which counts without the exclusion
+      {u"19", true, true},           // another project's number
+      {u"", true, true},             // nothing to check
+      {u"0' OR '1'='1", true, true},  // a text, never part of the statement
+  };
+  for (const Case& c : cases) {
+    o->GENDATA_SetFieldContent(u"ARNUM", c.arnum, true, false);
+    EXPECT_EQ(o->GENDATA_CHECK_HLUGARNUM(u"HLUGSTM", c.exclude), c.free) << ToUtf8(c.arnum) << c.exclude;
+  }
+}
+
+TEST_P(LocationMethodsStore, NewFilterIdsOfOneSaveAreDistinct) {
+  db->ExecuteSQL(u"CREATE TABLE STAVIX_LOC_LGR2FILT (M_IDENT INTEGER)");
+  db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_LGR2FILT VALUES (41)");
+  db->DatabaseDefs().FLocCreateProc = u"DOZA";
+  auto o = Make(u"LGRBSTV2", {u"LP_SYMCOL", u"LP_SYMNR", u"ZCOORDE"}, true);
+  TSClass_Table* f = o->TABLES_TableNeeded(u"LGR2FILT");
+  ASSERT_GT(f->FieldDefs()->Count(), 8);
+  for (const char16_t* id : {u"", u"", u"45", u""}) f->AppendObjectRecord(false)->SetValue(8, id);
+  o->TABLES_SpecialCalcBeforeSave(0);
+  std::vector<String> ids;
+  for (int i = 0; i < f->RecordCount(); ++i) ids.push_back(f->GetRecord(i)->GetValue(8));
+  EXPECT_EQ(ids, (std::vector<String>{u"46", u"47", u"45", u"48"}));
+  EXPECT_EQ(f->GetRecord(0)->RecordState(), TRecordState::trst_update);
+
+  // the symbol colour by end depth
+  struct Case {
+    const char16_t* end;
+    const char16_t* colour;
+  } cases[] = {{u"19.99", u"1"}, {u"20", u"3"}, {u"50", u"10"}, {u"100", u"14"}};
+  for (const Case& c : cases) {
+    o->GENDATA_SetFieldContent(u"ZCOORDE", c.end, true, false);
+    o->TABLES_SpecialCalcBeforeSave(0);
+    EXPECT_EQ(o->GENDATA_GetFieldContent(u"LP_SYMCOL"), c.colour) << ToUtf8(c.end);
+  }
+  EXPECT_EQ(o->GENDATA_GetFieldContent(u"LP_SYMNR"), u"17");  // no layer table
+}
+
+TEST_P(LocationMethodsStore, NewMapSheetObjectGetsSheetAndIdent) {
+  db->DatabaseDefs().FLocCreateProc = u"DOZA";
+  auto o = Make(u"LGRBSTV2", {u"TK25", u"GA_IDENT", u"ERFNAME", u"ERFDAT"}, false);
+  struct Case {
+    const char16_t* project;
+    bool imported;
+    const char16_t* tk25;
+    const char16_t* ident;
+  } cases[] = {{u"PR4711", false, u"4711", u"471100003"}, {u"PRABCD", true, u"9999", u"999900003"}};
+  for (const Case& c : cases) {
+    o->Params()->SetProjectID(c.project);
+    o->GENDATA_SetFieldContent(u"ERFDAT", String(), true, false);
+    o->RUNTIME_SpecialInitsAfterCreate(c.imported);
+    EXPECT_EQ(o->GENDATA_GetFieldContent(u"TK25"), c.tk25);
+    EXPECT_EQ(o->GENDATA_GetFieldContent(u"GA_IDENT"), c.ident);
+    EXPECT_EQ(o->GENDATA_GetFieldContent(u"ERFDAT").empty(), c.imported);
+  }
+}
+
+TEST_P(LocationMethodsStore, ALoadedObjectIsInitialisedForItsProject) {
+  auto o = NewObject(5);
+  project->OBJECT_Save(*o, 0);
+  auto back = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  project->OBJECT_Load(*back, 5, 0, {}, {}, TUnitType::tuc_original, 0, u"20240101", kType);
+  EXPECT_EQ(ToUtf8(back->Params()->INVID()), "PRJ0010005LOC000");
+  EXPECT_EQ(back->GENDATA_GetLongName(), u"Borehole 'one'");
+  EXPECT_FALSE(back->TABLES_CalculateUpdated());  // nothing to write after loading
+  EXPECT_EQ(back->TABLES_GetTypeDependedRecordCount(u"TLLAYER", -1), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LocationMethodsStore, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace stavix::objtest
