@@ -11,10 +11,6 @@ bool IsDollarMacro(StringView text) {
   return text.size() >= 2 && text.front() == u'$' && text.back() == u'$' && CountChar(text, u'$') == 2;
 }
 
-static bool StartsWithText(StringView s, StringView prefix) {
-  return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
-}
-
 bool ParseMacroReference(StringView macro, String& name, String& leadingOptions, bool& percent, String& condition,
                          String& unitSuffix, String& trailingOptions) {
   name.clear();

@@ -48,6 +48,10 @@ int CompareText(StringView a, StringView b);
 // Code unit by code unit. <0, 0, >0.
 int CompareStr(StringView a, StringView b);
 inline bool SameText(StringView a, StringView b) { return a.size() == b.size() && CompareText(a, b) == 0; }
+// Whether s begins with prefix, ignoring case.
+inline bool StartsWithText(StringView s, StringView prefix) {
+  return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
+}
 
 String IntToStr(int64_t v);
 

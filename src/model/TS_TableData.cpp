@@ -20,10 +20,6 @@ namespace {
 
 String IdText(int32_t id) { return SDO_IntText(id); }
 
-bool StartsWithText(StringView text, StringView prefix) {
-  return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
-}
-
 }  // namespace
 
 STAVIX_IMPLEMENT_CLASS(TSClass_TableData, TS_Stavix)

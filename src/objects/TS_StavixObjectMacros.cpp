@@ -18,10 +18,6 @@ namespace {
 
 bool Has(TSVO_TransOpts opts, TSVO_TransOpt o) { return (opts & TransOpt(o)) != 0; }
 
-bool StartsWithText(StringView s, StringView prefix) {
-  return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
-}
-
 size_t FindText(StringView s, StringView what, size_t from) {
   if (what.empty() || s.size() < what.size()) return String::npos;
   for (size_t i = from; i + what.size() <= s.size(); ++i)

@@ -22,10 +22,6 @@ constexpr uint16_t kClassIdDynamicMeasurementData = 897;
 constexpr uint16_t kClassIdEGISGeometry = 1011;
 constexpr uint16_t kClassIdObjectGroundDescription = 1270;
 
-bool StartsWithText(StringView s, StringView prefix) {
-  return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
-}
-
 // The id of a temporary table descriptor: the integer in its characters 5 to 8, -1 when none.
 int32_t TempTableID(StringView descriptor) {
   int32_t id;
