@@ -73,6 +73,13 @@ void RegisterDictionaryModelLookups() {
     TSClass_Dictionary* d = Dictionary(descriptor);
     return d && d->SEARCH_CODEIsMeasurementPointCode(code);
   };
+  m.DictionaryCodeSpell = [](const String& descriptor, TStavixEditSpellChecker& spell, TTS_ValidInfo& info) {
+    if (TSClass_Dictionary* d = Dictionary(descriptor)) d->SYNTAX_CodeSpell(spell, info);
+  };
+  m.DictionaryRecodeCodes = [](const String& descriptor, const String& value, bool useTheSEP, int32_t sepDefWB) {
+    TSClass_Dictionary* d = Dictionary(descriptor);
+    return d ? d->EDIT_RecodeCodes(value, useTheSEP, sepDefWB) : value;
+  };
   m.MapSheetDGK5 = [](double x, double y) {
     TSClass_Dictionary* d = Dictionary(u"SHDGK5R");
     return d ? d->ZAZI_GetDGK5(x, y) : String();

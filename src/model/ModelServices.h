@@ -140,13 +140,13 @@ struct TModelServices {
   // The map-sheet number DGK 5 of coordinates from the dictionary SHDGK5R.
   // Unset: empty (not found).
   std::function<String(double x, double y)> MapSheetDGK5;
-  // PENDING(dictionaries): the dictionary checks the spelling of a field
-  // content and adds its spell marks. Interim: no marks.
+  // The dictionary checks the spelling of a field content and adds its
+  // spell marks (RegisterDictionaryModelLookups). Unset: no marks.
   std::function<void(const String& descriptor, TStavixEditSpellChecker& spell, TTS_ValidInfo& info)>
       DictionaryCodeSpell;
-  // PENDING(dictionaries): the recoding of a field value by its dictionary
-  // (given the SEP compatibility and SEP column of the field). Interim: the
-  // value unchanged.
+  // The recoding of a field value by its dictionary (given the SEP
+  // compatibility and SEP column of the field; RegisterDictionaryModelLookups).
+  // Unset: the value unchanged.
   std::function<String(const String& descriptor, const String& value, bool useTheSEP, int32_t sepDefWB)>
       DictionaryRecodeCodes;
 };

@@ -122,6 +122,28 @@ TEST_F(DictionaryModelLookups, AnswerFromTheGlobalRegistration) {
       {"measurement point", [&] { return Bool(m.DictionaryCodeIsMeasurementPoint(u"PIPES", u"FI")); }, u"true"},
       {"measurement point, other code", [&] { return Bool(m.DictionaryCodeIsMeasurementPoint(u"PIPES", u"BL")); }, u"false"},
       {"measurement point, unknown code", [&] { return Bool(m.DictionaryCodeIsMeasurementPoint(u"PIPES", u"Q")); }, u"false"},
+      {"spell marks of unknown codes",
+       [&] {
+         TStavixEditSpellChecker spell;
+         spell.FContent = u"G,QQ,S";
+         TTS_ValidInfo info;
+         m.DictionaryCodeSpell(u"SOIL", spell, info);
+         String marks;
+         for (const auto& e : spell.FSpellElements) marks += e->ErrorString + u"@" + IntToStr(e->ErrorPosition) + u";";
+         return marks;
+       },
+       u"QQ@2;"},
+      {"spell marks, unknown dictionary",
+       [&] {
+         TStavixEditSpellChecker spell;
+         spell.FContent = u"QQ";
+         TTS_ValidInfo info;
+         m.DictionaryCodeSpell(u"NONE", spell, info);
+         return IntToStr(int(spell.FSpellElements.size()));
+       },
+       u"0"},
+      {"recode, no recoding defined", [&] { return m.DictionaryRecodeCodes(u"SOIL", u"G,S", false, 2); }, u"G,S"},
+      {"recode, unknown dictionary", [&] { return m.DictionaryRecodeCodes(u"NONE", u"G,'x'", false, 2); }, u"G,'x'"},
       {"DGK 5 sheet", [&] { return m.MapSheetDGK5(3561500, 5951999); }, u"3560-5950"},
       {"DGK 5 sheet, second one", [&] { return m.MapSheetDGK5(3562000, 5950000); }, u"3562-5950"},
       {"DGK 5 sheet, outside every sheet", [&] { return m.MapSheetDGK5(3564000, 5950000); }, u""},
