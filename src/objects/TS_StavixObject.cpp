@@ -116,9 +116,15 @@ String TSClass_StavixObject::DatabaseUserName() const {
   return p && p->Database() ? p->Database()->SDO_GetObjOwner() : String();
 }
 
-// PENDING(dictionaries): recoding input codes through the object's
-// dictionaries; until then the values are saved as entered.
-void TSClass_StavixObject::TABLES_RecodeInputCodes() {}
+// Every changed data table recodes the input codes of its changed records
+// through the dictionaries of its fields.
+void TSClass_StavixObject::TABLES_RecodeInputCodes() {
+  TSClass_Tables* tables = DataTables();
+  for (int i = 0; i < tables->Count(); ++i) {
+    TSClass_Table* t = tables->Table(i);
+    if (t->TableData()->WasUpdateC) t->RecodeInputCodes();
+  }
+}
 
 bool TSClass_StavixObject::TABLES_HasWellVersions() const {
   return ObjectTypeDefinitions()->HasTableStructureByType(26, false);

@@ -6,6 +6,7 @@
 
 #include "ObjectStoreFixture.h"
 #include "core/EStavixError.h"
+#include "model/ModelServices.h"
 #include "database/SDO_CORE_Trace.h"
 
 namespace stavix {
@@ -113,6 +114,25 @@ TEST_P(ObjectTables, OnlyRegisterTablesWritesTheFilterAndSampleRegisters) {
     EXPECT_EQ(Rows(String(u"STAVIX_LOC_") + table), 0) << ToUtf8(table);
   EXPECT_EQ(Count(trace, u"INSERT INTO"), 2) << ToUtf8(trace).substr(0, 2000);
   EXPECT_EQ(Count(trace, u"UPDATE STAVIX_LOC_TSREG"), 0);
+}
+
+// Saving recodes the input codes of the changed records through the
+// dictionaries of their fields; unchanged tables keep their codes.
+TEST_P(ObjectTables, SavingRecodesTheInputCodesOfChangedRecords) {
+  db->DatabaseOTD()->TableStructureByDescriptor(u"TSREG")->FieldDefs()->FindFieldDef(u"SNDNAME")->SetField_Dic(u"RCD");
+  TModelServices saved = ModelServices();
+  // a test double of the dictionaries: RCD recodes "old" to "new"
+  ModelServices().DictionaryRecodes = [](const String& d) { return d == u"RCD"; };
+  ModelServices().DictionaryRecodeCodes = [](const String&, const String& v, bool, int32_t) {
+    return v == u"old" ? String(u"new") : v;
+  };
+  auto o = NewSounding(7);
+  o->TABLES_FindTable(u"TSREG")->GetRecord(0)->SetValueByFieldName(u"SNDNAME", u"old");
+  project->OBJECT_Save(*o, 0);
+  auto loaded = Load(7);
+  EXPECT_EQ(loaded->TABLES_FindTable(u"TSREG")->GetRecord(0)->GetValue(u"SNDNAME"), u"new");
+  EXPECT_EQ(loaded->TABLES_FindTable(u"TSREG")->GetRecord(1)->GetValue(u"SNDNAME"), u"CPT 2");
+  ModelServices() = saved;
 }
 
 TEST_P(ObjectTables, SoundingValuesRoundTripThroughTheirBlobs) {
