@@ -331,7 +331,7 @@ TEST_F(CompListTextTest, ExportMatchesGoldenFile) {
   list->FIELD_Get(u"ZN")->SetFormula_Unused(u"ZN*2\r\nZN+1");
   list->FIELD_Get(u"ZN")->SetValue(512.346);
   list->ExportToFile(Path("z2.txt"));
-  EXPECT_EQ(ReadBytes(dir / "z2.txt"), ReadBytes(std::filesystem::path(__FILE__).parent_path() / "data" / "complist_export.txt"));
+  EXPECT_EQ(ReadBytes(dir / "z2.txt"), ReadBytes(std::filesystem::path(STAVIX_TEST_DATA).parent_path() / "measurements" / "data" / "complist_export.txt"));
   // A list outside a group writes nothing.
   auto lone = TS_Stavix::CreateRoot<TSClass_CompList>();
   lone->ExportToFile(Path("lone.txt"));
