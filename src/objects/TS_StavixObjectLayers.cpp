@@ -51,21 +51,6 @@ double MainLayerTop(const TSClass_Table& t, const TLayerFields& f, int ordinal) 
   return before ? LayerDepthValue(*before, f.To) : 0;
 }
 
-// The greatest depth of a layer table: the base of its last layer for layer
-// tables, the greatest base (not below 0) otherwise.
-double LayerTableMaxDepth(const TSClass_Table& t) {
-  const TLayerFields f(t);
-  if (t.RecordCount() == 0 || f.To < 0) return 0;
-  const int type = t.Tab_Type();
-  if (type == 2 || type == 19 || type == 40) {
-    const TSClass_Record* last = t.FindTypeDependedRecord(t.GetTypeDependedRecordCount(-1) - 1);
-    return last ? LayerDepthValue(*last, f.To) : 0;
-  }
-  double deepest = 0;
-  for (int i = 0; i < t.RecordCount(); ++i) deepest = std::max(deepest, LayerDepthValue(*t.GetRecord(i), f.To));
-  return deepest;
-}
-
 }  // namespace
 
 void TSClass_StavixObject::LAYERS_GetLayerBegEnd(const TSClass_Table& table, const TSClass_Record& layerRecord,
@@ -306,20 +291,14 @@ void TSClass_StavixObject::LAYERS_DeleteRecord(const String& tabDesc, int record
     if (t->GetRecord(i) == r || t->GetRecord(i)->GetValue(f.Id) == id) t->DeleteRecord(i);
 }
 
-bool TSClass_StavixObject::LAYERS_CheckLastDepth(const String& tabDesc) const {
+bool TSClass_StavixObject::LAYERS_CheckLastDepth(const String& tabDesc) {
   if (LastLayerDepthChecked) return true;
-  const TSClass_Table* t = TABLES_FindTable(tabDesc);
-  const double deepest = t ? LayerTableMaxDepth(*t) : 0;
-  if (deepest == 0) return true;
-  // The end depth of the head data.
-  double endDepth = 0;
-  if (const TSClass_Table* head = GENDATA_Table(); head && head->RecordCount() > 0)
-    endDepth = Ext_Str::TextToFloat(head->GetRecord(0)->GetValue(u"ZCOORDE"));
-  return deepest >= endDepth;
+  const double deepest = TABLES_GetMaxTableDepth(tabDesc);
+  return deepest == 0 || deepest >= GENDATA_GetEndDepth();
 }
 
 void TSClass_StavixObject::LAYERS_UGL_GetMinMaxDepth(double&, double&) const {
-  // PENDING(objects): the ground description of the location (class data of
+  // PENDING(ground descriptions): the ground description of the location (class data of
   // its ground-description table) gives the top of its first and the base of
   // its last layer; until the ground-description model is built an object
   // has none and both values stay as they are.
