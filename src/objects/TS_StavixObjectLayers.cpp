@@ -257,17 +257,29 @@ bool TSClass_StavixObject::LAYERS_RecordNeeded(const String& tabDesc, int record
   if (!t) return false;
   const TLayerFields f(*t);
   if (!f.DepthNumb) return t->ObjectRecordNeeded(recordIndex, doInsert, useDefs);
-  // PENDING(objects): a new record of the SEP 3 layer table S3SCHDAT takes
-  // the interpretation group of its table version (layer version tables);
-  // until the version tables are built it keeps the field's default.
+  // A new record of one version of the SEP 3 layer table S3SCHDAT (its
+  // temporary table) takes the interpretation group of that version; the
+  // flat table holds every version and names none.
+  String group;
+  bool sep3Version = false;
+  if (const TSClass_TableStructure* layers = TABLES_FindStructure(19);
+      layers && SameText(layers->Description()->Tab_Desc(), u"S3SCHDAT") && StartsWithText(tabDesc, u"SV_V")) {
+    sep3Version = true;
+    if (const TSClass_Record* v =
+            TTABS_GetGenRecordByVersion(TVersionTableType::vttps_Layer, TTABS_GetTempTabID(t->Descriptor())))
+      group = v->GetValue(11);
+  }
+  auto made = [&](TSClass_Record* r) {
+    if (sep3Version && r && !group.empty()) r->SetValue(18, group);
+  };
   const int count = t->GetTypeDependedRecordCount(layerID);
   if (recordIndex >= count) {
-    for (int k = count; k <= recordIndex; ++k) t->CreateLayerRecord(-1, useDefs, layerID);
+    for (int k = count; k <= recordIndex; ++k) made(t->CreateLayerRecord(-1, useDefs, layerID));
     return true;
   }
   if (!doInsert || recordIndex < 0) return false;
   const TSClass_Record* at = t->FindRecord(recordIndex, layerID, f.Id, f.Cnt);
-  t->CreateLayerRecord(at ? t->TableData()->IndexOfRecord(at) : -1, useDefs, layerID);
+  made(t->CreateLayerRecord(at ? t->TableData()->IndexOfRecord(at) : -1, useDefs, layerID));
   return true;
 }
 
