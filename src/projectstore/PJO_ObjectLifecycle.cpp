@@ -132,8 +132,8 @@ int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitTy
         throw;
       }
       RaiseLastLocID(id);
-      // PENDING(objects): the main layer table as the last one used by the
-      // input masks; until then nothing is remembered.
+      // PENDING(model input masks): the main layer table as the last one used
+      // by the input masks; until then nothing is remembered.
       return id;
     }
   } catch (const std::exception& e) {
