@@ -201,13 +201,6 @@ struct TLayerSignServices {
   // PENDING(graphics): the sign registry answers; interim: 0 (no sign is a
   // symbol), so every sign part can become a main or sub sign.
   std::function<int(uint8_t trcDrv, int32_t signNumber)> SignTypeByNumber;
-  // The sign parts of a SEP 3 layer description, read by the SEP 3 layer
-  // tree.
-  // PENDING(dictionaries): the SEP 3 layer-description tree reads them;
-  // interim: a SEP 3 description yields no sign parts.
-  std::function<void(const String& content, uint8_t trcDrv, TWBO_GAnteile& parts, TConsistencyRefs& kons,
-                     const String& dictionaryDesc, bool isKA4)>
-      SEP3SignParts;
 };
 TLayerSignServices& LayerSignServices();
 

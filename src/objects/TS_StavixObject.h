@@ -274,13 +274,15 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   void RUNTIME_PrepareStructureData();
   void RUNTIME_SpecialInitsBeforeEdit();
   bool RUNTIME_SpecialWarningAfterEditAfterSave();
-  void RUNTIME_PrepareForGraphic();
+  void RUNTIME_PrepareForGraphic() override;
   void RUNTIME_AddProjectInfoForGraphic();
   TSClass_FieldDef* RUNTIME_AddGenDataField(const String& name, const String& type, uint8_t length, uint8_t decimals,
                                             const String& longName);
   bool RUNTIME_LocCreateDOZA() const;
   bool RUNTIME_LocEditZURUV() const;
   bool RUNTIME_CanDeleteFromDatabase() const;
+  void RUNTIME_PrepareBasicMacros();
+  String RUNTIME_CalcSimpleMacros(const String& macro);
   // ------------------------------------------------------------------
 
   // --- taking over another object's data ---
@@ -327,7 +329,7 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
                                        std::vector<TSClass_Record*>& comps);
   bool LAYERS_RecordNeeded(const String& tabDesc, int recordIndex, int32_t layerID, bool doInsert, bool useDefs);
   void LAYERS_DeleteRecord(const String& tabDesc, int recordIndex, int32_t layerID);
-  bool LAYERS_CheckLastDepth(const String& tabDesc) const;
+  bool LAYERS_CheckLastDepth(const String& tabDesc);
   // Top of the first and base of the last ground-description layer.
   void LAYERS_UGL_GetMinMaxDepth(double& aTop, double& aBottom) const;
 
@@ -399,13 +401,13 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   bool UNITS_LocRegOptImperialUnit() const;
   bool UNITS_ShowLocRegOptImperialUnit() const;
   void UNITS_SetLocOptionsImperialUnit(bool setOn);
-  void UNITS_SetPrimary(TUnitType primaryUnit);
+  void UNITS_SetPrimary(TUnitType primaryUnit) override;
   void UNITS_SetLocRegOptShowUnit(TUnitType showUnit);
   void UNITS_AssignLocRegOpt(int32_t aSourceLocRegOpt);
   void UNITS_PrepareConversionType();
   void UNITS_ConversionAfterLoad(const std::set<int>& aTabs);
-  void UNITS_PrepareDynamicUnitFldFmt(TUnitType unitType);
-  void UNITS_CheckConversion(TUnitType aUnitType, const std::set<int>& aTabs);
+  void UNITS_PrepareDynamicUnitFldFmt(TUnitType unitType) override;
+  void UNITS_CheckConversion(TUnitType aUnitType, const std::set<int>& aTabs) override;
 
   // Temporary tables and table versions (TS_StavixObjectTempTables.cpp).
   static int32_t TTABS_GetTempTabID(const String& descriptor);

@@ -61,29 +61,6 @@ String NewAutoCharID() {
   }
 }
 
-// PENDING(objects): text-macro translation of record data belongs to the
-// TRANSLATE_ group; until it is merged a computed text has its "$FIELD$"
-// references replaced by the record's values and keeps everything else.
-String TranslateFields(const String& text, const TSClass_FieldDefs& fields, const TSClass_Record& record) {
-  String out;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t p = text.find(u'$', at);
-    const size_t q = p == String::npos ? String::npos : text.find(u'$', p + 1);
-    if (q == String::npos) break;
-    const int f = fields.FindFieldIndex(StringView(text).substr(p + 1, q - p - 1));
-    out += text.substr(at, p - at);
-    if (f >= 0) {
-      out += record.GetValue(f);
-      at = q + 1;
-    } else {
-      out += u'$';
-      at = p + 1;
-    }
-  }
-  return out + text.substr(std::min(at, text.size()));
-}
-
 struct TVarTarget {
   String table, field;  // table empty for a head field
 };
@@ -264,9 +241,16 @@ void TSClass_StavixObject::TABLES_SpecialCalcLayersBeforeSave(uint8_t) {
     if (TSClass_Table* t = TABLES_FindTable(u"LGR2SVDA"); t && t->FieldDefs()->Count() > 20) {
       for (int i = 0; i < t->RecordCount(); ++i) {
         TSClass_Record& r = *t->GetRecord(i);
-        // PENDING(objects): fields 16 to 18 take the texts of the layer sign
-        // parts of field 5 (LAYERS_ sign-part group); until it is merged
-        // they are kept as they are.
+        // fields 16 to 18: the long texts of the first three main components
+        // of the description in field 5
+        TWBO_GAnteile parts;
+        TConsistencyRefs marks;
+        LAYERS_CalulateFieldSignParts(r, *t->TableStructure(), 5, parts, marks, t->FieldDefs()->Field(5)->Field_Dic(),
+                                      1);
+        int main = 16;
+        for (const TWBO_GA& part : parts.Anteile())
+          if (main <= 18 && part.Intensity >= 10 && part.Intensity <= 14) store(r, main++, part.SignLong);
+        while (main <= 18) store(r, main++, String());
         std::vector<String> items;
         String text = Ext_Str::ReplaceChar(r.GetValue(4), u'-', u',');
         Ext_Str::SplitByChar(text, u',', items, true, true);
@@ -286,7 +270,7 @@ void TSClass_StavixObject::TABLES_SpecialCalcLayersBeforeSave(uint8_t) {
           const int a = t->FieldDefs()->FindFieldIndex(u"A" + IntToStr(k));
           if (nbs >= 0 && a >= 0 && !r.GetValue(nbs).empty() && r.GetValue(a).empty()) store(r, a, u"3");
         }
-        // PENDING(objects): the DABO layer classification (LAYERS_GetDABOSchichtInfo)
+        // PENDING(DABO): the DABO layer classification (LAYERS_GetDABOSchichtInfo)
         // that empties the fields after HBS1; until it is built no field is emptied.
       }
     }
@@ -338,7 +322,7 @@ void TSClass_StavixObject::TABLES_AutoCalculateFields(uint8_t options) {
             bool error = false;
             const String text = TABLES_LOCVARS_SpecialMacros(options, v->VarValue(), t, &r, false, error);
             if (error) continue;
-            value = TranslateFields(text, *t->FieldDefs(), r);
+            value = TRANSLATE_RecordData(text, &r, t->TableStructure(), 0, 0);
           } else {
             value = kindValue(t->FieldDefs()->Field(f));
           }
@@ -371,9 +355,7 @@ void TSClass_StavixObject::TABLES_AutoCalculateFields(uint8_t options) {
         const String text = TABLES_LOCVARS_SpecialMacros(
             options, v->VarValue(), head, head && head->RecordCount() > 0 ? head->GetRecord(0) : nullptr, false, error);
         if (error) break;
-        String value = text;
-        if (head && head->RecordCount() > 0) value = TranslateFields(text, *head->FieldDefs(), *head->GetRecord(0));
-        GENDATA_SetFieldContent(target.field, value, overwrite, restrict);
+        GENDATA_SetFieldContent(target.field, TRANSLATE_GeneralData(text, 0, 0), overwrite, restrict);
         break;
       }
     }
@@ -418,7 +400,9 @@ void TSClass_StavixObject::TABLES_AutoCalculateFormulas(uint8_t options) {
         const String text = TABLES_LOCVARS_SpecialMacros(options, v->VarValue(), t, &r, true, error);
         if (error) continue;
         double result = 0;
-        if (!CalcFormulaValue(TranslateFields(text, *t->FieldDefs(), r), result)) continue;
+        // the record's values as stored, never reformatted for display
+        const String formula = TRANSLATE_RecordData(text, &r, t->TableStructure(), TransOpt(to_WithOutReformat), 0);
+        if (!CalcFormulaValue(formula, result)) continue;
         // a division by zero or an overflow gives no value rather than "inf"
         if (!std::isfinite(result)) continue;
         const String value = t->FieldDefs()->Field(f)->GetRealFormatIString(result);
@@ -469,7 +453,7 @@ void TSClass_StavixObject::TABLES_AutoCalculateOnChangeFields(uint8_t options) {
       bool error = false;
       const String text = TABLES_LOCVARS_SpecialMacros(options, v->VarValue(), head, r, false, error);
       if (error) continue;
-      GENDATA_SetFieldContent(target.field, r ? TranslateFields(text, *head->FieldDefs(), *r) : text, true, false);
+      GENDATA_SetFieldContent(target.field, TRANSLATE_GeneralData(text, 0, 0), true, false);
     }
   }
 }

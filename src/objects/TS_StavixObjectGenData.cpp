@@ -375,7 +375,7 @@ String TSClass_StavixObject::INVID_GetINVIDByDataSourcePosition(int dataSourceTy
 String TSClass_StavixObject::INVID_GetLongName(StringView invID) {
   String name = GENDATA_GetFieldContent(u"LONGNAME");
   if (invID == INVID_GetLocationINVID()) return name;
-  // PENDING(objects): the filter and sample look-ups of the well and sample
+  // PENDING(well and sample methods): the filter and sample look-ups of the well and sample
   // methods (WELL_FindFilterByInvID, SAMPLES_FindSampleByInvID); until they
   // are merged the item is found by its INVID in field 2 of the filter and
   // sample tables.
@@ -449,7 +449,7 @@ void TSClass_StavixObject::INVID_ChangeASBINVID(const String& newProjectID, int3
 
 void TSClass_StavixObject::INVID_ChangePRBINVID(const String& newProjectID, int32_t newLocationID) {
   INVID_ChangeTableINVID(9, 2, newProjectID, String(), newLocationID);
-  // PENDING(objects): the sample ids of the boreholes of an object ground
+  // PENDING(ground descriptions): the sample ids of the boreholes of an object ground
   // description (class 1270) are changed by the ground-description model;
   // until it is built its class data keep their ids.
 }

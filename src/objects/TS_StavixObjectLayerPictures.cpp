@@ -54,7 +54,7 @@ void ComponentFillSign(const TSClass_StavixObject& o, const TSClass_Record& r, c
 bool TSClass_StavixObject::LAYERS_CalculateTablePictures(const String& tabDesc, uint8_t signLevel,
                                                          TSVO_LayerPics& resDINPic, int32_t& breakProz) const {
   breakProz = 60;
-  // PENDING(objects): a layer table backed by a ground-description borehole
+  // PENDING(ground descriptions): a layer table backed by a ground-description borehole
   // draws the borehole's layers and ground types (break percentage 73);
   // until the ground-description model is built every table is a data table.
   const TSClass_Table* t = TABLES_FindTable(tabDesc);
@@ -213,7 +213,7 @@ bool TSClass_StavixObject::LAYERS_ComponentsG1(const String& tabDesc, TSVO_Compo
   const char16_t* const g1Types[] = {u"G1BORLOG", u"G3BORLOG", u"MEBORLOG", u"R1BORLOG"};
   if (std::none_of(std::begin(g1Types), std::end(g1Types), [&](const char16_t* n) { return SameText(type, n); }))
     return false;
-  // PENDING(objects): the sub-layers of a ground-description borehole marked
+  // PENDING(ground descriptions): the sub-layers of a ground-description borehole marked
   // for the plot; until the ground-description model is built only data
   // tables give components.
   const TSClass_Table* t = TABLES_FindTable(tabDesc);

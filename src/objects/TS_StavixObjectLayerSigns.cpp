@@ -7,6 +7,7 @@
 
 #include "core/Ext_Str.h"
 #include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_Dictionary.h"
 #include "dictionaries/TS_DictionaryCut.h"
 #include "model/TS_Table.h"
@@ -154,8 +155,8 @@ void TSClass_StavixObject::LAYERS_CalulateFieldSignParts(const TSClass_Record& l
   reader.GrbMax = layerStructure.FieldDefs()->FindFieldIndex(u"GRBMAX");
   const TSClass_DictionaryDescription* description = dictionary->GetDescription();
   if (description->IsSEP3()) {
-    if (auto& sep3 = LayerSignServices().SEP3SignParts)
-      sep3(Ext_Str::TrimRight(value), anLangDrv, gAnteile, konsistenz, description->Descriptor(), description->IsKA4());
+    GetCodeTextGAnteile(Ext_Str::TrimRight(value), description->Descriptor(), description->IsKA4(), anLangDrv,
+                        gAnteile, konsistenz);
     return;
   }
   const bool useTheSEP = layerStructure.IsSEPCompatible(fieldNr);

@@ -51,21 +51,6 @@ double MainLayerTop(const TSClass_Table& t, const TLayerFields& f, int ordinal) 
   return before ? LayerDepthValue(*before, f.To) : 0;
 }
 
-// The greatest depth of a layer table: the base of its last layer for layer
-// tables, the greatest base (not below 0) otherwise.
-double LayerTableMaxDepth(const TSClass_Table& t) {
-  const TLayerFields f(t);
-  if (t.RecordCount() == 0 || f.To < 0) return 0;
-  const int type = t.Tab_Type();
-  if (type == 2 || type == 19 || type == 40) {
-    const TSClass_Record* last = t.FindTypeDependedRecord(t.GetTypeDependedRecordCount(-1) - 1);
-    return last ? LayerDepthValue(*last, f.To) : 0;
-  }
-  double deepest = 0;
-  for (int i = 0; i < t.RecordCount(); ++i) deepest = std::max(deepest, LayerDepthValue(*t.GetRecord(i), f.To));
-  return deepest;
-}
-
 }  // namespace
 
 void TSClass_StavixObject::LAYERS_GetLayerBegEnd(const TSClass_Table& table, const TSClass_Record& layerRecord,
@@ -272,17 +257,29 @@ bool TSClass_StavixObject::LAYERS_RecordNeeded(const String& tabDesc, int record
   if (!t) return false;
   const TLayerFields f(*t);
   if (!f.DepthNumb) return t->ObjectRecordNeeded(recordIndex, doInsert, useDefs);
-  // PENDING(objects): a new record of the SEP 3 layer table S3SCHDAT takes
-  // the interpretation group of its table version (layer version tables);
-  // until the version tables are built it keeps the field's default.
+  // A new record of one version of the SEP 3 layer table S3SCHDAT (its
+  // temporary table) takes the interpretation group of that version; the
+  // flat table holds every version and names none.
+  String group;
+  bool sep3Version = false;
+  if (const TSClass_TableStructure* layers = TABLES_FindStructure(19);
+      layers && SameText(layers->Description()->Tab_Desc(), u"S3SCHDAT") && StartsWithText(tabDesc, u"SV_V")) {
+    sep3Version = true;
+    if (const TSClass_Record* v =
+            TTABS_GetGenRecordByVersion(TVersionTableType::vttps_Layer, TTABS_GetTempTabID(t->Descriptor())))
+      group = v->GetValue(11);
+  }
+  auto made = [&](TSClass_Record* r) {
+    if (sep3Version && r && !group.empty()) r->SetValue(18, group);
+  };
   const int count = t->GetTypeDependedRecordCount(layerID);
   if (recordIndex >= count) {
-    for (int k = count; k <= recordIndex; ++k) t->CreateLayerRecord(-1, useDefs, layerID);
+    for (int k = count; k <= recordIndex; ++k) made(t->CreateLayerRecord(-1, useDefs, layerID));
     return true;
   }
   if (!doInsert || recordIndex < 0) return false;
   const TSClass_Record* at = t->FindRecord(recordIndex, layerID, f.Id, f.Cnt);
-  t->CreateLayerRecord(at ? t->TableData()->IndexOfRecord(at) : -1, useDefs, layerID);
+  made(t->CreateLayerRecord(at ? t->TableData()->IndexOfRecord(at) : -1, useDefs, layerID));
   return true;
 }
 
@@ -306,20 +303,14 @@ void TSClass_StavixObject::LAYERS_DeleteRecord(const String& tabDesc, int record
     if (t->GetRecord(i) == r || t->GetRecord(i)->GetValue(f.Id) == id) t->DeleteRecord(i);
 }
 
-bool TSClass_StavixObject::LAYERS_CheckLastDepth(const String& tabDesc) const {
+bool TSClass_StavixObject::LAYERS_CheckLastDepth(const String& tabDesc) {
   if (LastLayerDepthChecked) return true;
-  const TSClass_Table* t = TABLES_FindTable(tabDesc);
-  const double deepest = t ? LayerTableMaxDepth(*t) : 0;
-  if (deepest == 0) return true;
-  // The end depth of the head data.
-  double endDepth = 0;
-  if (const TSClass_Table* head = GENDATA_Table(); head && head->RecordCount() > 0)
-    endDepth = Ext_Str::TextToFloat(head->GetRecord(0)->GetValue(u"ZCOORDE"));
-  return deepest >= endDepth;
+  const double deepest = TABLES_GetMaxTableDepth(tabDesc);
+  return deepest == 0 || deepest >= GENDATA_GetEndDepth();
 }
 
 void TSClass_StavixObject::LAYERS_UGL_GetMinMaxDepth(double&, double&) const {
-  // PENDING(objects): the ground description of the location (class data of
+  // PENDING(ground descriptions): the ground description of the location (class data of
   // its ground-description table) gives the top of its first and the base of
   // its last layer; until the ground-description model is built an object
   // has none and both values stay as they are.

@@ -149,7 +149,7 @@ bool ApplyDepthDecFormat(StringView args, String& value) {
 
 // The driver number of the head structure (word 5 of its description).
 uint8_t MainDriverNumber(const TSClass_StavixObject& o) {
-  // PENDING(objects): the well drivers' TRC_GetMainDrvNumb; until then the
+  // PENDING(well drivers): the well drivers' TRC_GetMainDrvNumb; until then the
   // head description's word 5.
   TSClass_TableStructure* s = o.ObjectTypeDefinitions()->TableStructureByType(1, false);
   return s ? uint8_t(s->Description()->Tab_LanguageID()) : 0;
@@ -192,10 +192,7 @@ class TMacroTranslation {
   bool EvaluateVariable(const TMacroParts& p, String& value);
   String NumberedVariable(int32_t number, const TMacroParts& p);
   String Calculation(StringView range);
-  // Head data, read as stored.
   TSClass_TableStructure* HeadField(StringView name, TSClass_Record*& record, int& index) const;
-  TSClass_TableStructure* FindMacroTable(const String& macro, String& tabName, int& recordNo) const;
-  TSClass_Record* TableRecord(const String& tabName, int recordNo) const;
 };
 
 double TMacroTranslation::Elevation() {
@@ -208,26 +205,18 @@ double TMacroTranslation::Elevation() {
   return ElevationValue;
 }
 
-// The first head structure with the field, its head record (nullptr when the
-// object has no such table or record yet) and the field's index.
+// The head structure that answers a head field (the first with a non-empty
+// value, else the first with the field), its head record and the field's index.
 TSClass_TableStructure* TMacroTranslation::HeadField(StringView name, TSClass_Record*& record, int& index) const {
-  // PENDING(objects): the head-data methods GENDATA_FindField and
-  // GENDATA_GetFieldContent; until then the head tables are read as stored:
-  // the first head structure with a non-empty value answers, and a missing
-  // head table or record reads as empty.
-  TSClass_TableStructures* all = O.ObjectTypeDefinitions()->TableStructures();
   TSClass_TableStructure* first = nullptr;
   record = nullptr;
   index = -1;
-  for (int i = 0; i < all->Count(); ++i) {
-    TSClass_TableStructure* s = all->Structure(i);
-    if (s->Description()->Tab_Type() != 1) continue;
+  if (!O.GENDATA_FindField(name, &first)) return nullptr;
+  for (TSClass_TableStructure* s : O.GENDATA_Structures()) {
     const int idx = s->FieldDefs()->FindFieldIndex(name);
     if (idx < 0) continue;
-    TSClass_Table* t = O.TABLES_FindTable(s->Description()->Tab_Desc());
-    TSClass_Record* r = t && t->RecordCount() > 0 ? t->GetRecord(0) : nullptr;
-    if (!first) {
-      first = s;
+    TSClass_Record* r = O.GENDATA_FindRecord(s->Description()->Tab_Desc());
+    if (s == first) {
       record = r;
       index = idx;
     }
@@ -238,45 +227,6 @@ TSClass_TableStructure* TMacroTranslation::HeadField(StringView name, TSClass_Re
     }
   }
   return first;
-}
-
-TSClass_TableStructure* TMacroTranslation::FindMacroTable(const String& macro, String& tabName, int& recordNo) const {
-  // PENDING(objects): the table methods' TABLES_FindMacroTable; until then
-  // the same resolution of the table part here.
-  recordNo = -2;
-  String param;
-  if (const size_t open = macro.find(u'('); open != String::npos) {
-    tabName = Ext_Str::Trim(StringView(macro).substr(0, open));
-    param = LastParenthesisContent(macro);
-  } else {
-    tabName = macro;
-  }
-  TSClass_TableStructure* s = O.ObjectTypeDefinitions()->TableStructureByDescriptor(tabName);
-  TSClass_Table* t = O.TABLES_FindTable(tabName);
-  if (param.empty()) return s;
-  if (param == u"~") {
-    if (t) recordNo = t->GetTypeDependedRecordCount(-1) - 1;
-  } else if (SameText(param, u"%INVID")) {
-    if (!Invid.empty() && t) t->FindRecordByINVID(Invid, recordNo);
-  } else if (StartsWithText(param, u"%Find:")) {
-    if (s && t) {
-      const String what = param.substr(6);
-      const size_t eq = what.find(u'=');
-      const int idx = s->FieldDefs()->FindFieldIndex(StringView(what).substr(0, eq == String::npos ? what.size() : eq));
-      if (idx >= 0)
-        recordNo = t->TableData()->FindRecordIndexByFieldValue(idx, eq == String::npos ? String() : what.substr(eq + 1));
-    }
-  } else {
-    recordNo = Ext_Str::TextToInt(param) - 1;
-  }
-  return s;
-}
-
-TSClass_Record* TMacroTranslation::TableRecord(const String& tabName, int recordNo) const {
-  // PENDING(objects): the table methods' TABLES_GetRecord; until then the
-  // record-th main record of a depth-numbered table, else by position.
-  TSClass_Table* t = O.TABLES_FindTable(tabName);
-  return t ? t->FindTypeDependedRecord(recordNo) : nullptr;
 }
 
 String TMacroTranslation::Decorate(const TMacroParts& p, const String& value) {
@@ -320,10 +270,12 @@ String TMacroTranslation::NumberedVariable(int32_t n, const TMacroParts& p) {
   const String invid = Invid.empty() ? O.Params()->INVID() : Invid;
   switch (n) {
     case 1:
+      if (!Record || !Structure) return String();
+      return quoted(O.LAYERS_CalculateRecordNormText(*Record, *Structure, uint8_t(Language), 0));
     case 34:
     case 35:
-      // PENDING(objects): the layer norm texts and the DABO texts of the
-      // layer methods; until then these variables are empty.
+      // PENDING(DABO): the DABO texts of a layer record; until that area is
+      // built these variables are empty.
       return String();
     case 36:
     case 37:
@@ -403,10 +355,25 @@ bool TMacroTranslation::EvaluateVariable(const TMacroParts& p, String& value) {
       if (Ext_Str::TryTextToInt(Ext_Str::Trim(text), n)) value = NumberedVariable(n, p);
       break;
     }
-    case 2:
-      // PENDING(objects): the special texts of the layer methods
-      // (LAYERS_CalculateRecordSpecialText); until then empty.
+    case 2: {
+      int32_t code = 0;
+      if (!Record || !Structure || !Ext_Str::TryTextToInt(Ext_Str::Trim(text), code) || code < 0 || code > 32) break;
+      const char16_t first = p.Format.empty() ? u'\0' : p.Format[0];
+      const TWB_WhatText kind = first == u'C' || first == u'c'   ? TWB_WhatText::SEP
+                                : first == u'R' || first == u'r' ? TWB_WhatText::DIN
+                                                                 : TWB_WhatText::Klartext;
+      const String special =
+          O.LAYERS_CalculateRecordSpecialText(*Record, *Structure, uint8_t(Language), uint8_t(code), kind);
+      // a blank after every separator that has none
+      String spaced;
+      for (size_t i = 0; i < special.size(); ++i) {
+        spaced += special[i];
+        if ((special[i] == u',' || special[i] == u';') && i + 1 < special.size() && special[i + 1] != u' ')
+          spaced += u' ';
+      }
+      value = Has(Opts, to_StringInApostroph) ? Ext_Str::QuoteWith(spaced, u'\'') : spaced;
       break;
+    }
     default:
       break;
   }
@@ -444,12 +411,12 @@ TMacroResult TMacroTranslation::Evaluate(StringView macro, String& result) {
       }
       String tabName;
       int recNo = -2;
-      TSClass_TableStructure* s = FindMacroTable(tablePart, tabName, recNo);
+      TSClass_TableStructure* s = O.TABLES_FindMacroTable(tablePart, Invid, tabName, recNo);
       if (s) {
         const int named = s->Description()->Tab_Type();
         const int own = Structure ? Structure->Description()->Tab_Type() : -1;
         if (recNo != -2) {
-          record = TableRecord(tabName, recNo);
+          record = O.TABLES_GetRecord(tabName, recNo, -1);
         } else if (Record && named == 18 && (own == 2 || own == 19)) {
           record = O.TTABS_GetGenRecordByVersion(TVersionTableType::vttps_Layer, Record->GetValueInt(2));
         } else if (Record && named == 22 && own == 23) {
@@ -465,11 +432,11 @@ TMacroResult TMacroTranslation::Evaluate(StringView macro, String& result) {
     } else if (parts.size() == 3) {
       String masterName, detailName;
       int masterNo = -2, detailNo = -2;
-      TSClass_TableStructure* master = FindMacroTable(parts[0], masterName, masterNo);
-      TSClass_TableStructure* detail = FindMacroTable(parts[1], detailName, detailNo);
+      TSClass_TableStructure* master = O.TABLES_FindMacroTable(parts[0], Invid, masterName, masterNo);
+      TSClass_TableStructure* detail = O.TABLES_FindMacroTable(parts[1], Invid, detailName, detailNo);
       if (!master || !detail) return TMacroResult::Unknown;
       const int mt = master->Description()->Tab_Type(), dt = detail->Description()->Tab_Type();
-      TSClass_Record* masterRecord = TableRecord(masterName, masterNo);
+      TSClass_Record* masterRecord = O.TABLES_GetRecord(masterName, masterNo, -1);
       record = nullptr;
       int position = -1;
       if (mt == 22 && dt == 23) position = 3;

@@ -43,9 +43,7 @@ void TSClass_StavixObject::RUNTIME_InitialisationLoadFromProject(const String& d
   DatabaseName = databaseName;
   CreateDate = createDate;
   LocRegOptions = regOptions;
-  // PENDING(objects): the imperial-unit state from the register options
-  // (UNITS_SetLocOptionsImperialUnit of the unit-conversion group); until
-  // it is merged an object keeps the unit system of its definitions.
+  UNITS_SetLocOptionsImperialUnit(UNITS_LocRegOptImperialUnit());
   RUNTIME_Initialisation(projectID, locationID, source, objectType);
 }
 
@@ -84,13 +82,17 @@ void TSClass_StavixObject::RUNTIME_Prepare() {
 }
 
 void TSClass_StavixObject::RUNTIME_PrepareStructureData() {
-  // PENDING(objects): the well-version structures (TTABS_ group) and the
-  // design-profile table; until they are merged an object has neither.
+  TTABS_PrepareTempASBVersionsStructures();
+  // PENDING(design profiles): the design-profile table; until that area is
+  // built an object has none.
 }
 
-// PENDING(objects): the four temporary table sets are made by the TTABS_
-// group; until it is merged an object has none and its tables are used as loaded.
-void TSClass_StavixObject::RUNTIME_PrepareTempTables() {}
+void TSClass_StavixObject::RUNTIME_PrepareTempTables() {
+  TTABS_CreateTempTableSet(6, 6, -1, CategorieTables[0]);
+  TTABS_CreateTempTableSet(10, 11, 2, CategorieTables[1]);
+  TTABS_CreateTempTableSet(18, 19, 2, CategorieTables[2]);
+  TTABS_CreateTempTableSet(22, 23, 2, CategorieTables[3]);
+}
 
 void TSClass_StavixObject::RUNTIME_SpecialInitsAfterLoad() {
   REM_LoadTK25 = GENDATA_GetFieldContent(u"TK25");
@@ -248,7 +250,44 @@ void TSClass_StavixObject::RUNTIME_AddProjectInfoForGraphic() {
   // the head table takes a copy of the extended structure, its records kept
   if (TSClass_Table* t = DataTables()->FindTableByDescriptor(head->Description()->Tab_Desc()))
     t->TableStructure()->AssignClass(head);
-  for (const Entry& e : entries) GENDATA_SetFieldContent(String(u"%Project_") + e.name, e.value, true, false);
+  // run-time values, no edit of the stored head data: the record keeps its
+  // state, so a loaded object prepared for graphics has nothing to save
+  TSClass_Table* t = DataTables()->FindTableByDescriptor(head->Description()->Tab_Desc());
+  TSClass_Record* r = GENDATA_FindRecord(head->Description()->Tab_Desc());
+  if (!t || !r) return;
+  for (const Entry& e : entries) {
+    const int f = t->FieldDefs()->FindFieldIndex(String(u"%Project_") + e.name);
+    if (f >= 0) r->SetValue(f, e.value);
+  }
+}
+
+void TSClass_StavixObject::RUNTIME_PrepareBasicMacros() {
+  // the system macros: an object type of its own, its variables supplied
+  // by the calculated values 7, 8, 11 and 12
+  auto holder = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  TSClass_ObjectType* type = holder->ObjectTypes()->AddObjectType(u"%SYSLTPG", u"%SYSLTPG", 1);
+  type->AddRuntimeObjectTypeVars();
+  struct SystemVar {
+    const char16_t* descriptor;
+    uint16_t message;
+    int32_t value;
+  };
+  static constexpr SystemVar kSystemVars[] = {
+      {u"SYSDATE", 5936, 11}, {u"SYSTIME", 5937, 12}, {u"CURRENTPAGE", 2036, 7}, {u"MAXIMUMPAGE", 2055, 8}};
+  for (const SystemVar& v : kSystemVars)
+    type->ObjectTypeVars()->AddRuntimeObjectTypeVar(3, v.value, GetMessage(v.message), v.descriptor);
+  RUNTIME_Initialisation(u"030164", 9999, *holder, u"%SYSLTPG");
+}
+
+String TSClass_StavixObject::RUNTIME_CalcSimpleMacros(const String& macro) {
+  RUNTIME_PrepareBasicMacros();
+  const double now = Ext_Str::NowDateTime();
+  const double today = std::floor(now);
+  TLTO_CalculatedLocTypeVars values;
+  values.Items.push_back({11, IntToStr(int64_t(today))});
+  values.Items.push_back({12, Ext_Str::FloatToDotStrGeneral(now - today)});
+  TStavixFieldType type = TStavixFieldType::stavft_Text;
+  return TRANSLATE_GeneralDataExtended(macro, &values, type, String(), 0, 0);
 }
 
 bool TSClass_StavixObject::RUNTIME_LocCreateDOZA() const {

@@ -22,22 +22,6 @@ constexpr uint16_t kClassIdDynamicMeasurementData = 897;
 constexpr uint16_t kClassIdEGISGeometry = 1011;
 constexpr uint16_t kClassIdObjectGroundDescription = 1270;
 
-// The id of a temporary table descriptor: the integer in its characters 5 to 8, -1 when none.
-int32_t TempTableID(StringView descriptor) {
-  int32_t id;
-  if (descriptor.size() < 5) return -1;
-  return Ext_Str::TryTextToInt(String(descriptor.substr(4, 4)), id) ? id : -1;
-}
-
-// PENDING(objects): the temporary table sets are kept by the TTABS_ group
-// of the location object; until it is merged the lookup walks the set here.
-TSClass_Table* FindTempTable(const TSClass_Tables* set, int32_t id) {
-  if (!set || id < 0) return nullptr;
-  for (int i = 0; i < set->Count(); ++i)
-    if (TempTableID(set->Table(i)->Descriptor()) == id) return set->Table(i);
-  return nullptr;
-}
-
 // The class id of the class data a new table of that description gets; 0 for none.
 uint16_t NewTableClassDataID(const TSClass_TableDescription& d) {
   if (!d.IsClassData()) return d.IsEGISClassData() ? kClassIdEGISGeometry : 0;
@@ -98,9 +82,9 @@ String TSClass_StavixObject::TABLES_GetFieldDictDesc(StringView descriptor, int 
 // ---------------------------------------------------------------- tables
 
 TSClass_Table* TSClass_StavixObject::TABLES_FindTable(const String& descriptor) const {
-  if (StartsWithText(descriptor, u"SV_V")) return FindTempTable(CategorieTables[2].get(), TempTableID(descriptor));
-  if (StartsWithText(descriptor, u"HNMT")) return FindTempTable(CategorieTables[3].get(), TempTableID(descriptor));
-  if (StartsWithText(descriptor, u"ABRT")) return FindTempTable(CategorieTables[0].get(), TempTableID(descriptor));
+  if (StartsWithText(descriptor, u"SV_V")) return TTABS_FindTempTable(CategorieTables[2].get(), descriptor);
+  if (StartsWithText(descriptor, u"HNMT")) return TTABS_FindTempTable(CategorieTables[3].get(), descriptor);
+  if (StartsWithText(descriptor, u"ABRT")) return TTABS_FindTempTable(CategorieTables[0].get(), descriptor);
   if (!TABLES_FindStructure(descriptor)) return nullptr;
   return DataTables()->FindTableByDescriptor(descriptor);
 }
@@ -217,7 +201,7 @@ TS_Stavix* TSClass_StavixObject::TABLES_FindLayerDataClass(StringView dataSource
   if (!t->TableStructure()->Description()->IsClassData()) return sub.empty() ? t : nullptr;
   TS_Stavix* d = t->TableClassData();
   if (d && d->IsClassType(kClassIdUGLBorehole)) return d;
-  // PENDING(objects): the boreholes of an object ground description (class
+  // PENDING(ground descriptions): the boreholes of an object ground description (class
   // 1270) are reached through the ground-description model; until it is
   // built such a table gives no layer data.
   return nullptr;
@@ -337,7 +321,7 @@ void TSClass_StavixObject::TABLES_SetGridFldIndexes(const TSClass_TableStructure
       for (int i = 3; i < DesignProfile->FieldDefs()->Count(); ++i) fieldIndexes.push_back(i);
     return;
   }
-  // PENDING(objects): the G12 sample grid of the sample methods (fields
+  // PENDING(sample methods): the G12 sample grid of the sample methods (fields
   // from INVLENGTH on); until they are built a sample table shows the
   // standard fields.
   if (TSClass_ObjectTypeVars* vars = ObjectTypeDefinitions()->FindObjectTypeVars(ObjectDescriptor())) {

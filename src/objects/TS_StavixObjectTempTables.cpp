@@ -227,7 +227,7 @@ void TSClass_StavixObject::TTABS_UpdateTempTables(int spezTabType, StavixPtr<TSC
     }
   }
   if (remembered) actInvRecId = remembered->RecordID;
-  // PENDING(objects): the inventory ids of the category rows (the well
+  // PENDING(well methods): the inventory ids of the category rows (the well
   // methods' WELL_CheckINVIDs); until then the rows keep the ids they have.
   TSClass_TableStructure* fs = flat->TableStructure();
   auto typeLetter = [fs](int field) {
@@ -476,9 +476,11 @@ void TSClass_StavixObject::TTABS_PrepareWELLTable(int32_t versionID, int sourceT
   if (!source || source->RecordCount() == 0) return;
   TSClass_TableStructure* ds = StructureOfType(*this, destTabType);
   if (!ds) return;
-  // PENDING(objects): the table methods' TABLES_CreateSpezialTables; until
-  // then the base table of the type's structure is made here.
-  TSClass_Table* dest = TABLES_TableNeeded(ds->Description()->Tab_Desc());
+  TSClass_Table* dest = TableOfType(*this, destTabType);
+  if (!dest) {
+    TABLES_CreateSpezialTables(destTabType);
+    dest = TableOfType(*this, destTabType);
+  }
   if (!dest) return;
   dest->TableData()->ClearRecords();
   for (int i = 0; i < source->RecordCount(); ++i) {
@@ -525,7 +527,7 @@ void TSClass_StavixObject::TTABS_UpdateDataFromTempVersion(int32_t versionID, in
   }
   version->TableData()->RecordIDs.clear();
   version->TableData()->WasUpdateC = true;
-  // PENDING(objects): the filter check of the well methods
+  // PENDING(well methods): the filter check of the well methods
   // (WELL_CheckINVIDs) after a change of the category rows; until then the
   // filter versions stay as stored.
 }

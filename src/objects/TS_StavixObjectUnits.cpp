@@ -24,32 +24,6 @@ void SetBitTo(int32_t& v, int bit, bool on) {
     v &= ~(int32_t(1) << bit);
 }
 
-// Every non-zero value of a field with unit conversion, converted between
-// metric and imperial units and rounded to the field's dynamic-unit decimals.
-void ConvertTableUnits(TSClass_Table& table, TUnitConversionType conversion) {
-  // PENDING(model): the table's own unit conversion; until then the fields
-  // with unit conversion are converted here.
-  if (conversion == TUnitConversionType::uvc_NoConversion) return;
-  const int mode = conversion == TUnitConversionType::ucv_Metric2Imperial ? 1 : 2;
-  TSClass_FieldDefs* defs = table.FieldDefs();
-  for (int f = 0; f < defs->Count(); ++f) {
-    TSClass_FieldDef* fd = defs->Field(f);
-    if (!fd->UnitConversion()) continue;
-    int metricLen, metricDec, imperialLen, imperialDec;
-    fd->GetDynamicUnit(TUnitType::tuc_metric, metricLen, metricDec, imperialLen, imperialDec);
-    for (int r = 0; r < table.RecordCount(); ++r) {
-      TSClass_Record* rec = table.GetRecord(r);
-      const String text = rec->GetValue(f);
-      if (text.empty()) continue;
-      bool ok = false;
-      double v = Ext_Str::TextToFloatCheck(Ext_Str::ReplaceChar(text, u',', u'.'), ok);
-      if (!ok || v == 0) continue;
-      if (Ext_Str::ConvertUnitValue(v, fd->Field_Unit(), mode, metricDec, imperialDec))
-        rec->SetValue(f, Ext_Str::FloatToDotStr(v));
-    }
-  }
-}
-
 }  // namespace
 
 bool TSClass_StavixObject::UNITS_LocRegOptImperialUnit() const { return BitOn(LocRegOptions, kBitStoredImperial); }
@@ -111,10 +85,10 @@ void TSClass_StavixObject::UNITS_ConversionAfterLoad(const std::set<int>& aTabs)
   for (int i = 0; i < tables->Count(); ++i) {
     TSClass_Table* t = tables->Table(i);
     if (!aTabs.empty() && !aTabs.count(t->Tab_Type())) continue;
-    // PENDING(objects): the boreholes of a ground description (its own unit
+    // PENDING(ground descriptions): the boreholes of a ground description (its own unit
     // conversion); until then class-data tables keep their stored units.
     if (t->TableStructure()->Description()->HasClassData()) continue;
-    ConvertTableUnits(*t, conversion);
+    t->UnitConvert(LoadedUnitType, conversion);
   }
   UnitsConverted = true;
 }

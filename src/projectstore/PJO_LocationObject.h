@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 
 #include "core/TS_OBJ.h"
+#include "model/TS_FieldDef.h"
 
 namespace stavix {
 
@@ -58,6 +60,15 @@ class TPJO_LocationObject {
   virtual void RUNTIME_PrepareTempTables() = 0;
   virtual void RUNTIME_SpecialInitsAfterLoad() = 0;
   virtual void RUNTIME_SpecialInitsAfterCreate(bool asImport) = 0;
+  // The run-time project fields a loaded object carries for drawing; they
+  // are never columns of its tables.
+  virtual void RUNTIME_PrepareForGraphic() = 0;
+  // The display units of the dynamic-unit fields, and the conversion of the
+  // loaded tables (table types; empty: all) into the unit system asked for.
+  virtual void UNITS_PrepareDynamicUnitFldFmt(TUnitType unitType) = 0;
+  virtual void UNITS_CheckConversion(TUnitType unitType, const std::set<int>& tableTypes) = 0;
+  // The unit system a new object stores and shows its data in.
+  virtual void UNITS_SetPrimary(TUnitType primaryUnit) = 0;
   // Points the object's links to other objects' items at this project and location id.
   virtual void INVID_ChangeLinks(const String& projectID, int16_t locationID) = 0;
   // The calculations of the object type before the object is written

@@ -163,7 +163,7 @@ void TSClass_DatabaseProject::OBJECT_SaveClassData(TPJO_LocationObject& object, 
   TSDO_DF_DataRecord params;
   condition.AssignParams(params);
   db.SDO_PutBlobData(tableName, column, condition.Render(), params, TSDO_FieldType::ftBlob, stream);
-  // PENDING(objects): a ground description (class id 1270) raises the
+  // PENDING(ground descriptions): a ground description (class id 1270) raises the
   // database version to 3; until then there is no ground description.
 }
 

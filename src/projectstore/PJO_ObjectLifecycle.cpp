@@ -77,7 +77,6 @@ int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitTy
                                                int32_t locationID, const String& linkInvType,
                                                const String& linkInvID, int32_t linkType, bool withLink) {
   if (!CanAddLocation()) throw EStavixError::CreateRes(2011);
-  (void)unitType;
   (void)linkInvType;
   (void)linkInvID;
   (void)linkType;
@@ -117,8 +116,8 @@ int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitTy
           }
           object->RUNTIME_SpecialInitsAfterCreate(false);
           // PENDING(objects): the link of a new object to an inventory id
-          // (with-link flag) and its primary unit system; until then a new
-          // object has no link and the units of its definitions.
+          // (with-link flag); until then a new object has no link.
+          object->UNITS_SetPrimary(unitType);
           // PENDING(projectstore): the project's registry setting
           // ObjectUnitsType; until then it is not written.
           object->TABLES_SetAllUpdStatus();
@@ -133,8 +132,8 @@ int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitTy
         throw;
       }
       RaiseLastLocID(id);
-      // PENDING(objects): the main layer table as the last one used by the
-      // input masks; until then nothing is remembered.
+      // PENDING(model input masks): the main layer table as the last one used
+      // by the input masks; until then nothing is remembered.
       return id;
     }
   } catch (const std::exception& e) {

@@ -64,11 +64,18 @@ String CheckedOrder(const String& order) {
   return order;
 }
 
-// The last field of a statement: the given one (or the last), BLOB fields at the end left out.
+// The last field of a statement: the given one (or the last), BLOB fields and
+// the run-time fields ("%" names, e.g. the project fields added for graphics)
+// at the end left out: neither is a column of the table.
 int StatementLastField(const TSClass_FieldDefs& f, int lastField) {
   int last = f.Count() - 1;
   if (lastField >= 0 && lastField < last) last = lastField;
-  while (last >= 0 && f.Field(last)->FieldTypeType() == TStavixFieldType::stavft_Blob) --last;
+  auto stored = [&](int i) {
+    const TSClass_FieldDef& d = *f.Field(i);
+    const String& name = d.Field_Name();
+    return d.FieldTypeType() != TStavixFieldType::stavft_Blob && (name.empty() || name[0] != u'%');
+  };
+  while (last >= 0 && !stored(last)) --last;
   return last;
 }
 
@@ -120,15 +127,20 @@ void TSClass_DatabaseProject::OBJECT_Load(TPJO_LocationObject& object, int32_t l
     LOCDEF_GetDefaults(objectType);
     object.RUNTIME_InitialisationLoadFromProject(DatabaseName(), ProjectID(), locationID, *DatabaseOTD(), objectType,
                                                  createDate, regOptions);
-    (void)unitType;  // PENDING(objects): unit formats and the conversion check of dynamic units; until then data are used as stored
+    object.UNITS_PrepareDynamicUnitFldFmt(unitType);
     OBJECT_LoadFromDatabase(object, load, u"LOC_", skip);
     object.SetLocationDataSeqDataLoaded(!InSet(skip, 11));
     object.TABLES_RemoveEmptyTables();
     object.TABLES_ResetUpdateFlags();
+    std::set<int> loadedTypes;
+    for (size_t k = 0; k < load.size(); ++k)
+      if (load.test(k)) loadedTypes.insert(int(k));
+    object.UNITS_CheckConversion(unitType, loadedTypes);
     if (HasOption(options, TObjectLoadOption::oblopt_LockMeasurementPoints))
       OBJECT_MarkLockedINV(object, TPJO_LockInvMode::lim_OnLoad);
     object.RUNTIME_PrepareTempTables();
     object.RUNTIME_SpecialInitsAfterLoad();
+    object.RUNTIME_PrepareForGraphic();
   } catch (const std::exception& e) {
     ReRaiseAddMessage(e, 2014);
   }
@@ -314,7 +326,7 @@ void TSClass_DatabaseProject::OBJECT_SaveTables(TPJO_LocationObject& object, con
     if (!s) continue;
     OBJECT_UpdateTable(locationID, OBJECT_TableName(pathRoot + t->Descriptor()), true, -1, set, *t->TableStructure(),
                        *t);
-    // PENDING(objects): the filter-register table derived from a well
+    // PENDING(well methods): the filter-register table derived from a well
     // version's filters (type 31); until then the register keeps its rows.
   }
   if (HasOption(options, TPJO_SaveLOCOption::slo_History) && !history.empty())

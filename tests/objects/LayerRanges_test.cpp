@@ -1,6 +1,8 @@
 // Layer depth ranges and layer records: tops derived from the stored bases,
 // negative depths, sub-records of depth-numbered tables, the record at a
 // depth, the window of a drawing pass and record creation and deletion.
+#include <tuple>
+
 #include "LayerFixture.h"
 
 namespace stavix::laytest {
@@ -169,6 +171,40 @@ TEST_F(LayerRanges, RecordsAreMadeAndDeletedPerLayer) {
   EXPECT_EQ(object_->TABLES_FindTable(u"LTLAYER")->RecordCount(), 3);
   object_->LAYERS_DeleteRecord(u"LTLAYER", 1, -1);
   EXPECT_EQ(object_->TABLES_FindTable(u"LTLAYER")->RecordCount(), 2);
+}
+
+// A new layer of one version of the SEP 3 layer table takes the version's
+// interpretation group; the flat table names no version.
+TEST_F(LayerRanges, NewSep3VersionLayersTakeTheInterpretationGroup) {
+  object_ = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  TSClass_ObjectTypeDefinitions& d = *object_->ObjectTypeDefinitions();
+  TSClass_ObjectType* type = d.ObjectTypes()->AddObjectType(u"SEP3TEST", u"SEP 3 test", 0);
+  // version titles (field 11: interpretation group) and the depth-numbered layers
+  for (auto [desc, kind, named] :
+       {std::tuple<const char16_t*, int, std::vector<const char16_t*>>{u"S3SCHTIT", 18, {u"LOCID", u"RECID", u"INTV"}},
+        std::tuple<const char16_t*, int, std::vector<const char16_t*>>{
+            u"S3SCHDAT", 19, {u"LOCID", u"RECID", u"INTV", u"LAYERID", u"LAYERCNTR", u"DEPTHFROM", u"DEPTHTO"}}}) {
+    auto* s = static_cast<TSClass_TableStructure*>(
+        d.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    for (const char16_t* name : named) s->FieldDefs()->AddField(name, u"C", 20, 0);
+    while (s->FieldDefs()->Count() < 19) s->FieldDefs()->AddField(u"F" + IntToStr(s->FieldDefs()->Count()), u"C", 20, 0);
+    s->FieldDefs()->RenumberFieldCnt();
+    s->Description()->SetTab_Desc(desc);
+    s->Description()->SetTab_Type(uint16_t(kind));
+    if (kind == 19) s->Description()->SetFlag(8, true);
+    s->ObjectTypeStructureChecked = true;
+    type->TableNames()->AddString(desc);
+  }
+  object_->Params()->SetProjectID(u"PRJ001");
+  TSClass_Record* title = object_->TABLES_TableNeeded(u"S3SCHTIT")->AppendObjectRecord(false);
+  title->SetValue(2, u"2");
+  title->SetValue(11, u"INT2");
+  object_->RUNTIME_PrepareTempTables();
+  ASSERT_NE(object_->TABLES_FindTable(u"SV_V0002"), nullptr);
+  ASSERT_TRUE(object_->LAYERS_RecordNeeded(u"SV_V0002", 0, -1, false, false));
+  EXPECT_EQ(object_->TABLES_FindTable(u"SV_V0002")->GetRecord(0)->GetValue(18), u"INT2");
+  ASSERT_TRUE(object_->LAYERS_RecordNeeded(u"S3SCHDAT", 0, -1, false, false));
+  EXPECT_EQ(object_->TABLES_FindTable(u"S3SCHDAT")->GetRecord(0)->GetValue(18), u"");
 }
 
 TEST_F(LayerRanges, TheLastLayerIsComparedWithTheEndDepth) {

@@ -1,5 +1,7 @@
 // Layer sign parts, layer signs and norm texts from the coded soil field of
 // a layer record and the fixture dictionary.
+#include <tuple>
+
 #include "LayerFixture.h"
 
 namespace stavix::laytest {
@@ -187,6 +189,117 @@ TEST_F(LayerSigns, SpecialTextsListTheCodesOfOneCodeGroup) {
   for (const Case& c : cases)
     EXPECT_EQ(object_->LAYERS_CalculateRecordSpecialText(Layer(c.Soil), Structure(), 1, 3, c.What), c.Text)
         << ToUtf8(c.Soil) << " " << int(c.What);
+}
+
+// The texts of the layer methods are the translation's variables 1 (norm
+// text) and type 2 (special texts, a blank after each separator).
+TEST_F(LayerSigns, NormAndSpecialTextsAreMacroVariables) {
+  TSClass_ObjectTypeVars* vars = object_->ObjectTypeDefinitions()->FindObjectTypeVars(u"LAYTEST");
+  ASSERT_NE(vars, nullptr);
+  vars->AddVar(u"NORM", u"Norm text", 1, u"1");
+  vars->AddVar(u"KARST", u"Karst codes", 2, u"3");
+  TSClass_Record& r = Layer(u"S,k,sy,u2");
+  TSClass_TableStructure* s = object_->TABLES_TableNeeded(u"LTLAYER")->TableStructure();
+  EXPECT_EQ(object_->TRANSLATE_RecordData(u"$NORM$", &r, s, 0, 1), u"S, u''");
+  EXPECT_EQ(object_->TRANSLATE_RecordData(u"[$KARST$]", &r, s, 0, 1), u"[karst, shell]");
+  EXPECT_EQ(object_->TRANSLATE_RecordData(u"$KARST$", &r, s, TransOpt(to_StringInApostroph), 1), u"'karst, shell'");
+  EXPECT_EQ(object_->TRANSLATE_GeneralData(u"<$NORM$>", 0, 1), u"<>");  // no layer record
+}
+
+// A SEP 3 dictionary: main and minor components of the layer tree.
+class Sep3LayerSigns : public LayerSigns {
+ protected:
+  void SetUp() override {
+    LayerSigns::SetUp();
+    auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+    d->GetDescription()->SetDescriptor(u"LSEP3");
+    d->GetDescription()->SetLanguageID(1);
+    d->GetDescription()->SetDelimiters(u",-+()");
+    d->GetDescription()->SetIsSEP3(true);
+    for (const auto& [id, name, option] : {std::tuple<uint32_t, const char16_t*, uint32_t>{1, u"Main", 2},
+                                           std::tuple<uint32_t, const char16_t*, uint32_t>{2, u"Minor", 0}}) {
+      auto* p = static_cast<TSClass_DictionaryTypeParam*>(
+          d->GetTypeParams()->AddClassToCollection(TSClass_DictionaryTypeParam::StaticClassInfo()));
+      p->SetPVWord32(1, id);
+      p->SetPVString(2, name);
+      p->SetPVWord32(3, option);
+    }
+    struct Row {
+      const char16_t *Code, *Long;
+      std::vector<uint32_t> Types, Attributes;
+      uint8_t Intensity;
+      uint16_t Sign;
+    };
+    for (const Row& row :
+         {Row{u"G", u"Gravel", {1}, {2}, 12, 102}, Row{u"fS", u"Fine sand", {1, 2}, {2}, 11, 104},
+          Row{u"mS", u"Medium sand", {1, 2}, {2}, 11, 105}, Row{u"T", u"Clay", {1}, {2}, 13, 103},
+          Row{u"u", u"silty", {2}, {}, 5, 201}}) {
+      TSClass_DictionaryCode* code = d->GetCodes()->AddCode(row.Code);
+      code->CodeDefs()->CheckDefaultItem();
+      for (uint32_t id : row.Types) code->CodeTypes()->Types()->AddID(id);
+      for (uint32_t id : row.Attributes) code->CodeTypes()->Attributes()->AddID(id);
+      TSClass_DictionaryCodeDef* def = code->CodeDefs()->DefaultCodeDef();
+      def->SetLong(row.Long);
+      def->SetNorm(row.Code);
+      def->Sign()->SetPVByte(1, row.Intensity);
+      def->Sign()->SetPVWord16(2, row.Sign);
+    }
+    d->GetDescription()->PrepareDelimiters();
+    d->REFRESH_CodesRuntimes();
+    d->PrepareZahlRange();
+    registration_->AddLoadedDictionary(std::move(d));
+  }
+  std::vector<String> Codes(const TWBO_GAnteile& parts) {
+    std::vector<String> codes;
+    for (const TWBO_GA& a : parts.Anteile()) codes.push_back(a.SignCode);
+    return codes;
+  }
+};
+
+TEST_F(Sep3LayerSigns, TheLayerTreeGivesTheParts) {
+  TSClass_Record& r = Layer(u"G,fS(u)  ");
+  const int soil = Structure().FieldDefs()->FindFieldIndex(u"SOIL");
+  TWBO_GAnteile parts;
+  TConsistencyRefs kons;
+  object_->LAYERS_CalulateFieldSignParts(r, Structure(), soil, parts, kons, u"LSEP3", 1);
+  EXPECT_EQ(Codes(parts), (std::vector<String>{u"G", u"fS", u"u"}));
+  TWBO_GAnteile none;
+  object_->LAYERS_CalulateFieldSignParts(Layer(u""), Structure(), soil, none, kons, u"LSEP3", 1);
+  EXPECT_EQ(none.Count(), 0);
+}
+
+// Before saving, the register layer table takes the long texts of the first
+// three main components of its description field.
+TEST_F(Sep3LayerSigns, RegisterLayersTakeTheirMainComponents) {
+  otd_ = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  TSClass_ObjectType* type = otd_->ObjectTypes()->AddObjectType(u"LGRBSTV2", u"Register", 0);
+  AddStructure(*otd_, *type, u"LTHEAD", u"LOCHEAD", 1, false);
+  TSClass_FieldDefs* f = AddStructure(*otd_, *type, u"LGR2SVDA", u"LOCDEPTH", 2, false)->FieldDefs();
+  while (f->Count() < 21) f->AddField(u"F" + IntToStr(f->Count()), u"C", 40, 0);
+  f->Field(5)->SetField_Dic(u"LSEP3");
+  f->RenumberFieldCnt();
+  otd_->CheckObjectTypeStructures();
+  object_ = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  object_->RUNTIME_InitialisationLoadFromProject(u"DB1", u"PRJ001", 1, *otd_, u"LGRBSTV2", u"20240101", 0);
+  TSClass_Table* t = object_->TABLES_TableNeeded(u"LGR2SVDA");
+  struct Case {
+    const char16_t* Description;
+    std::vector<String> Main;  // fields 16 to 18
+  } cases[] = {
+      {u"G,fS(u)", {u"Gravel", u"Fine sand", u""}},     // a minor part is no main component
+      {u"T,G,fS,mS", {u"Clay", u"Gravel", u"Fine sand"}},  // three at most
+      {u"", {u"", u"", u""}},                             // nothing: the fields are emptied
+  };
+  TSClass_Record* r = t->AppendObjectRecord(false);
+  r->SetValue(18, u"old");
+  for (const Case& c : cases) {
+    r->SetValue(5, c.Description);
+    r->SetRecordState(TRecordState::trst_read);
+    object_->TABLES_SpecialCalcLayersBeforeSave(0);
+    EXPECT_EQ((std::vector<String>{r->GetValue(16), r->GetValue(17), r->GetValue(18)}), c.Main)
+        << ToUtf8(c.Description);
+    EXPECT_EQ(r->RecordState(), TRecordState::trst_update);
+  }
 }
 
 }  // namespace

@@ -115,6 +115,25 @@ TEST_P(LocationMethodsStore, ALoadedObjectIsInitialisedForItsProject) {
   EXPECT_EQ(back->GENDATA_GetLongName(), u"Borehole 'one'");
   EXPECT_FALSE(back->TABLES_CalculateUpdated());  // nothing to write after loading
   EXPECT_EQ(back->TABLES_GetTypeDependedRecordCount(u"TLLAYER", -1), 3);
+  // prepared for graphics: the project fields are run-time head fields
+  EXPECT_EQ(back->GENDATA_GetFieldContent(u"%Project_PRJ_ID"), u"PRJ001");
+
+  // an edit of the prepared object saves the stored columns only and reloads
+  back->GENDATA_SetFieldContent(u"LONGNAME", u"Borehole two", true, false);
+  back->TABLES_FindTable(u"TLLAYER")->GetRecord(1)->SetValueByFieldName(u"REMARK", u"clay");
+  back->TABLES_FindTable(u"TLLAYER")->GetRecord(1)->SetRecordState(TRecordState::trst_update);
+  ASSERT_TRUE(back->TABLES_CalculateUpdated());
+  project->OBJECT_Save(*back, 0);
+  auto again = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  project->OBJECT_Load(*again, 5, 0, {}, {}, TUnitType::tuc_original, 0, u"20240101", kType);
+  EXPECT_EQ(again->GENDATA_GetLongName(), u"Borehole two");
+  EXPECT_EQ(again->TABLES_FindTable(u"TLLAYER")->GetRecord(1)->GetValue(u"REMARK"), u"clay");
+  EXPECT_EQ(again->TABLES_GetTypeDependedRecordCount(u"TLVTI", -1), 1001);
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TLHEAD", u"LOCID = 5"), 1);
+  int projectFields = 0;
+  const TSClass_FieldDefs* head = again->TABLES_FindTable(u"TLHEAD")->FieldDefs();
+  for (int i = 0; i < head->Count(); ++i) projectFields += head->Field(i)->Field_Name().rfind(u"%Project_", 0) == 0;
+  EXPECT_EQ(projectFields, 5);  // added once by the load, never read from the table
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LocationMethodsStore, ::testing::Values("SQLite", "PostgreSQL"),

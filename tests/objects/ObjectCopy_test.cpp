@@ -134,8 +134,9 @@ TEST_P(ObjectCopy, ACopiedObjectTakesTheNextFreeIDOfTheDestination) {
     RegisterOnly(*destination, 4);
     project->OBJECT_CopyObject(*destination, *source);
     EXPECT_EQ(destination->LastLocRegLocID, 5);
+    // the options as loaded: stored 90, the imperial bits (2, 3) cleared for a type without dynamic units
     EXPECT_EQ(Of(d, u"STAVIX_LOC_LOCREG", u"PRJ002",
-                 u"LOCID = 5 AND LOCTYPE = 'TESTLOC' AND OPT_PARAM = 90 AND INVID = 'PRJ0020005LOC000'"),
+                 u"LOCID = 5 AND LOCTYPE = 'TESTLOC' AND OPT_PARAM = 82 AND INVID = 'PRJ0020005LOC000'"),
               1);
     EXPECT_EQ(Of(d, u"STAVIX_LOC_TLHEAD", u"PRJ002", u"LOCID = 5 AND LONGNAME = 'Borehole nine'"), 1);
     EXPECT_EQ(Of(d, u"STAVIX_LOC_TLLAYER", u"PRJ002", u"LOCID = 5"), 3);

@@ -56,6 +56,22 @@ TEST_F(TempTables, CategoryRowsLandInTheirCategoryTables) {
   EXPECT_EQ(flat->RecordCount(), 3);
 }
 
+// The run time makes every set from the tables as loaded; the object finds
+// their tables by temporary descriptor.
+TEST_F(TempTables, TheRunTimeMakesEverySetFromTheLoadedTables) {
+  Record(u"MCAT", {{2, u"b"}, {3, u"3"}, {4, u"third"}});
+  Record(u"MLVTIT", {{2, u"2"}});
+  Record(u"MLVDET", {{2, u"2"}, {3, u"1"}, {4, u"version two"}});
+  o->RUNTIME_PrepareTempTables();
+  ASSERT_NE(o->CategorieTables[0], nullptr);
+  EXPECT_EQ(o->CategorieTables[0]->Count(), 9);
+  EXPECT_EQ(Values(o->TABLES_FindTable(u"ABRT0003"), 4), std::set<String>{u"third"});
+  EXPECT_EQ(Values(o->TABLES_FindTable(u"sv_v0002"), 4), std::set<String>{u"version two"});
+  EXPECT_EQ(o->TABLES_FindTable(u"SV_V0001"), nullptr);  // no such version
+  EXPECT_EQ(o->TABLES_FindTable(u"SV_Vabcd"), nullptr);
+  EXPECT_EQ(o->TABLES_FindTable(u"MCAT")->RecordCount(), 1);  // the flat table keeps its rows
+}
+
 TEST_F(TempTables, MergingKeepsRecordIdsAndNumbersNewRowsOn) {
   for (int i = 1; i <= 4; ++i) {
     TSClass_Record* r = Record(u"MLVDET", {{2, i <= 2 ? u"1" : u"2"}, {3, IntToStr(i).c_str()}, {4, u"old"}});

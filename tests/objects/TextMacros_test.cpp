@@ -3,6 +3,10 @@
 // object built in code.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "core/Ext_Str.h"
+
 #include "MacroObjectFixture.h"
 
 namespace stavix {
@@ -179,6 +183,26 @@ TEST_F(TextMacros, HeadDataTranslation) {
   EXPECT_EQ(o->TRANSLATE_GeneralData(u"$SHORTNAME$ at $ZCOORDB$ m", 0, 0), u"BH 17 at 101.50 m");
   EXPECT_EQ(o->TRANSLATE_GeneralData(u"$%COND[#SHORTNAME#='BH 17']'yes'$", 0, 0), u"yes");
   EXPECT_EQ(o->TRANSLATE_GeneralData(u"$PETRO$", 0, 0), u"$PETRO$");
+}
+
+// The system macros work on an object of no project, however often asked.
+TEST(SystemMacros, DateTimeAndPagesWithoutProject) {
+  AddObjectsClasses();
+  auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  const String before = Ext_Str::DateToDMYStr(std::floor(Ext_Str::NowDateTime()));
+  const String date = o->RUNTIME_CalcSimpleMacros(u"$%SYSDATE$");
+  const String after = Ext_Str::DateToDMYStr(std::floor(Ext_Str::NowDateTime()));
+  EXPECT_TRUE(date == before || date == after) << ToUtf8(date);
+  EXPECT_EQ(o->ObjectDescriptor(), u"%SYSLTPG");
+  EXPECT_EQ(o->ProjectID(), u"030164");
+  EXPECT_FALSE(o->RUNTIME_CalcSimpleMacros(u"$%SYSTIME$").empty());
+  EXPECT_EQ(o->RUNTIME_CalcSimpleMacros(u"page $%CURRENTPAGE$ of $%MAXIMUMPAGE$"), u"page  of ");  // no page here
+  EXPECT_EQ(o->RUNTIME_CalcSimpleMacros(u"$UNKNOWN$"), u"$UNKNOWN$");
+  int systemVars = 0;
+  TSClass_ObjectTypeVars* vars = o->ObjectTypeDefinitions()->FindObjectTypeVars(u"%SYSLTPG");
+  ASSERT_NE(vars, nullptr);
+  for (int i = 0; i < vars->Count(); ++i) systemVars += vars->Var(i)->VarType() == 3 && vars->Var(i)->Descriptor() == u"SYSDATE";
+  EXPECT_EQ(systemVars, 1);
 }
 
 TEST_F(TextMacros, GeneratesTheLayerDescription) {
