@@ -193,11 +193,8 @@ bool TSClass_MeasurementDataType::INFO_UseTimeStamp() const {
 bool TSClass_MeasurementDataType::INFO_IsGeotechnical() const {
   const String d = Descriptor();
   if (d.size() != 3 || d[0] != u'L') return false;
-  int value = 0;
-  for (size_t i = 1; i < 3; ++i) {
-    if (d[i] < u'0' || d[i] > u'9') return false;  // not an integer: counts as 0
-    value = value * 10 + (d[i] - u'0');
-  }
+  int32_t value = 0;
+  if (!Ext_Str::TryTextToInt(StringView(d).substr(1), value)) return false;  // not an integer: counts as 0
   return value > 0;
 }
 

@@ -171,13 +171,31 @@ TEST_F(DataTypeFieldsTest, ParamIDMapGivesRecordIndexes) {
   EXPECT_EQ(dt->MESPARAM_DATTYPE_FindFieldDefByParamID(7)->Field_Name(), u"MG");
 }
 
+TEST_F(DataTypeFieldsTest, FieldNameListsWithSampleHeader) {
+  std::vector<TFieldNameEntry> list{{u"old", nullptr}};
+  dt->FIELDDEFS_GetFieldNames(list, (1u << lbtvo_AddMesswerteHeader) | LBOpt(lbtvo_FieldNames));
+  std::vector<String> texts;
+  for (const TFieldNameEntry& e : list) texts.push_back(e.Text);
+  EXPECT_EQ(texts, (std::vector<String>{u"SMPNAME", u"SMPDATE", u"SMPTIME", u"CA", u"MG", u"SMPNAME", u"ZN", u"ca"}));
+  TSClass_FieldDef* smpName = SystemStructures()->GetSystemStructure(u"DATTABS")->FieldDefs()->FindFieldDef(u"SMPNAME");
+  EXPECT_EQ(list[0].Field, smpName);
+  EXPECT_EQ(list[3].Field, dt->MESPARAM_DATTYPE_FindFieldDefByIndex(8));
+
+  dt->FIELDDEFS_GetFieldNames(list, 1u << lbtvo_AddMesswerteHeader);
+  EXPECT_EQ(list[0].Text, smpName->Field_Long() + u" [SMPNAME]");
+  dt->FIELDDEFS_GetFieldNames(list, (1u << lbtvo_AddMesswerteHeader) | LBOpt(lbtvo_FieldLongOnly));
+  EXPECT_EQ(list[0].Text, smpName->Field_Long());
+  dt->FIELDDEFS_GetFieldNames(list, LBOpt(lbtvo_FieldNames));
+  EXPECT_EQ(list.size(), 5u);
+}
+
 TEST_F(DataTypeTest, DescriptorRulesAndOptions) {
   auto dt = TS_Stavix::CreateRoot<DT>();
   struct Geo {
     const char16_t* descriptor;
     bool geotechnical;
   } geo[] = {{u"L01", true}, {u"L02", true}, {u"L99", true}, {u"L00", false}, {u"l01", false},
-             {u"LAB", false}, {u"L1", false}, {u"L001", false}, {u"L-1", false}, {u"", false}};
+             {u"LAB", false}, {u"L1", false}, {u"L001", false}, {u"L-1", false}, {u"LA1", false}, {u"", false}};
   for (const Geo& c : geo) {
     dt->SetDescriptor(c.descriptor);
     EXPECT_EQ(dt->INFO_IsGeotechnical(), c.geotechnical) << ToUtf8(c.descriptor);
