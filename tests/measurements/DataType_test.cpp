@@ -256,6 +256,10 @@ TEST_F(DataTypeTest, DefaultsNamesAndStreamRoundTrip) {
   EXPECT_EQ(dt->ComplexDataTypeJoin->DataTypeStart, -1);
   EXPECT_TRUE(dt->ComplexDataTypeJoin->ComplexStructure);
   EXPECT_FALSE(dt->SortFieldDown());
+  // The stored kinds are part of the object stream.
+  EXPECT_EQ(dt->GetProperty(15)->Tag(), kTagString);
+  EXPECT_EQ(dt->GetProperty(16)->Tag(), kTagByte);
+  EXPECT_EQ(dt->GetProperty(3)->Tag(), kTagWord32);
   EXPECT_EQ(dt->GetUserClassName(), GetMessage(6420));
   dt->SetDescriptor(u"W01");
   dt->SetDisplayNameCLDefault(u"Water");
@@ -444,6 +448,37 @@ TEST_F(ComplexDataTypeTest, StoredTreeLoadsAsRealDataTypes) {
   copy->INFO_COMPLEX_GetDescriptors(descriptors);
   EXPECT_EQ(descriptors, (std::vector<String>{u"AAA", u"BBB", u"DDD", u"CCC"}));
   EXPECT_EQ(copy->INFO_FindDirectChildDataType(u"BBB")->INFO_GetRootDataType(), copy.get());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComplexDataTypeTest, CollectionStreamKeepsTreeAndKinds) {
+  auto list = TS_Stavix::CreateRoot<TSClass_MeasurementDataTypes>();
+  TSClass_MeasurementDataType* copy = static_cast<TSClass_MeasurementDataType*>(list->AddClassCopyToCollection(*a));
+  copy->SetSortFieldDown(true);
+  copy->SetCanChangeSystemDT(true);
+  AddParameterGroup(*copy, u"ION", {u"CA"});
+  TStavixStream s;
+  list->SaveStavixClassToStream(s);
+  const Bytes& bytes = s.Data();
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(text.find("Stavix-MeasurementDataTypes"), std::string::npos);
+  s.SetPosition(0);
+  auto back = TS_Stavix::CreateRoot<TSClass_MeasurementDataTypes>();
+  back->LoadStavixClassFromStream(s);
+  ASSERT_EQ(back->Count(), 1);
+  TSClass_MeasurementDataType* dt = back->DataType(0);
+  EXPECT_EQ(dt->GUID(), a->GUID());
+  EXPECT_TRUE(dt->SortFieldDown());
+  EXPECT_EQ(dt->GetPVByte(16), 1);
+  EXPECT_EQ(dt->FIELDDEFS_DATTYPE_FindFieldIndex(u"CA"), 8);
+  std::vector<TSClass_MeasurementDataType*> flat;
+  dt->COMPLEX_GetPointer(flat);
+  ASSERT_EQ(flat.size(), 4u);
+  EXPECT_EQ(flat[2]->Descriptor(), u"DDD");
+  EXPECT_EQ(flat[2]->INFO_GetRootDataType(), dt);
 }
 
 }  // namespace
