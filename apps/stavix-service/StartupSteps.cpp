@@ -11,6 +11,7 @@
 #include "measurements/MeasurementCompListClasses.h"
 #include "measurements/TS_MesUnits.h"
 #include "measurements/MeasurementMethodClasses.h"
+#include "measurements/MeasurementDataTypeClasses.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
@@ -96,6 +97,7 @@ void RegisterStartupSteps() {
   // The location objects and the project a loaded object belongs to.
   AddObjectsClasses();
   AddMeasurementMethodClasses();
+  AddMeasurementDataTypeClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,
                                             const String& projectID) -> TSClass_DatabaseProject* {
     TSClass_StavixApplication* root = StavixApplication();

@@ -47,6 +47,7 @@ class IMeasurementDescription {
   virtual int32_t DATATYPE_COMPLEX_ResourceLanguageID(StringView descriptor) const = 0;
   // The description belongs to a project database.
   virtual bool HasParentDatabase() const = 0;
+  virtual TMESDescriptionType GetDescriptionType() const = 0;
 };
 
 // The description and the data type that own an object (nearest ancestors).

@@ -132,8 +132,7 @@ bool TSClass_CalcFormula::IsDataTypeFormula() const { return GetParentClass(kCla
 
 bool TSClass_CalcFormula::BuildParameterTree(TSClass_StavixTree& tree) const {
   if (TS_Stavix* dataType = GetParentClass(kClassIdMeasurementDataType)) {
-    // PENDING(measurements): the formula parameters come with the data types;
-    // until they register them a data-type formula lists none.
+    // The data types register the look-up with their classes.
     if (const auto& build = CalcFormulaServices().BuildFormulaParameters) build(*dataType, tree);
     return true;
   }

@@ -249,8 +249,8 @@ bool TSClass_CompList::ImportText(StringView text) {
   SetListName(lines[2]);
   SetStand(lines[3]);
   SetShort(lines[4]);
-  // PENDING(measurements): the parameter fields of the owning data type come
-  // with the data types; until they register the look-up every limit line is skipped.
+  // The data types register the look-up with their classes; without it
+  // every limit line is skipped.
   const auto& find = CompListServices().FindDataTypeField;
   auto fields = TS_Stavix::CreateRoot<TSClass_CompListFields>();
   for (size_t i = 5; i < lines.size(); ++i) {

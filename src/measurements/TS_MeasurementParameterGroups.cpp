@@ -203,8 +203,6 @@ void TSClass_MeasurementParameterGroups::ConvertDynamicUnitToUCSSystem() {
 
 void TSClass_MeasurementDataTypeGroups::InitProperties() {
   inherited::InitProperties();
-  // PENDING(measurements): the data-type group class; until it is built its
-  // stored items are kept as read.
   LoadClassCollection(ModelClassOfId(kClassIdMeasurementDataTypeGroup));
 }
 

@@ -54,6 +54,7 @@ class FakeDescription : public TS_Stavix, public IMeasurementDescription {
     return it == LanguageIDs.end() ? -1 : it->second;
   }
   bool HasParentDatabase() const override { return InDatabase; }
+  TMESDescriptionType GetDescriptionType() const override { return Type; }
 
   // A data type whose tree holds the descriptors (the first is its own).
   FakeDataType* AddDataType(std::vector<String> descriptors) {
@@ -68,6 +69,7 @@ class FakeDescription : public TS_Stavix, public IMeasurementDescription {
   std::vector<FakeDataType*> DataTypes;
   std::map<String, int32_t> LanguageIDs;
   bool InDatabase = false;
+  TMESDescriptionType Type = TMESDescriptionType::mesdest_NotDefined;
 };
 
 // Makes an object of a test class, a child of the parent when one is given.

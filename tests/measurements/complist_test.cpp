@@ -9,6 +9,9 @@
 #include "core/StavixMsg.h"
 #include "core/StavixStream.h"
 #include "measurements/MeasurementCompListClasses.h"
+#include "measurements/MeasurementDataTypeClasses.h"
+#include "measurements/TS_MeasurementDataType.h"
+#include "measurements/TS_MeasurementParameterGroups.h"
 #include "measurements/TS_CompListGroup.h"
 #include "measurements/TS_MesUnits.h"
 #include "model/TS_FieldDefs.h"
@@ -301,24 +304,25 @@ class CompListTextTest : public CompListTest {
  protected:
   void SetUp() override {
     CompListTest::SetUp();
-    dataType = TS_Stavix::CreateStavixClassByID(kClassIdMeasurementDataType);
-    dataType->InitProperty<TS_PropertyString>(1);
-    dataType->SetPVString(1, u"LAB");
-    dataType->SetObject(200, groups.release());
-    CompListServices().FindDataTypeField = [this](TS_Stavix& owner, StringView name) -> TSClass_FieldDef* {
-      return owner.GetPVString(1) == u"LAB" ? params->FindFieldDef(name) : nullptr;
-    };
+    // A real data type: the import finds the limits' parameters through
+    // the look-up the data types register.
+    AddMeasurementDataTypeClasses();
+    dataType = TS_Stavix::CreateRoot<TSClass_MeasurementDataType>();
+    dataType->SetDescriptor(u"LAB");
+    TSClass_MeasurementParameterGroup* pg = dataType->MeasurementParameterGroups()->AddGroup();
+    pg->SetDescriptor(u"METALS");
+    for (int i = 0; i < params->Count(); ++i) pg->ParamDefs()->AddClassCopyToCollection(*params->Field(i));
+    dataType->SetObject(9, groups.release());
     dir = std::filesystem::temp_directory_path() / ("complist_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     MessageDialogHooks().Log = [this](const TStavixMessageDialog& d, int) { shown.push_back(d.Text + u" / " + d.Caption); };
   }
   void TearDown() override {
-    CompListServices().FindDataTypeField = nullptr;
     MessageDialogHooks().Log = nullptr;
     std::filesystem::remove_all(dir);
   }
   String Path(const char* name) const { return FromUtf8((dir / name).string()); }
-  StavixPtr<TS_Stavix> dataType;
+  StavixPtr<TSClass_MeasurementDataType> dataType;
   std::filesystem::path dir;
   std::vector<String> shown;
 };
