@@ -200,10 +200,10 @@ TEST_F(LayerSigns, NormAndSpecialTextsAreMacroVariables) {
   vars->AddVar(u"KARST", u"Karst codes", 2, u"3");
   TSClass_Record& r = Layer(u"S,k,sy,u2");
   TSClass_TableStructure* s = object_->TABLES_TableNeeded(u"LTLAYER")->TableStructure();
-  EXPECT_EQ(object_->TRANSLATE_RecordData(u"$NORM$", &r, s, 0, 1), u"S, u''");
-  EXPECT_EQ(object_->TRANSLATE_RecordData(u"[$KARST$]", &r, s, 0, 1), u"[karst, shell]");
-  EXPECT_EQ(object_->TRANSLATE_RecordData(u"$KARST$", &r, s, TransOpt(to_StringInApostroph), 1), u"'karst, shell'");
-  EXPECT_EQ(object_->TRANSLATE_GeneralData(u"<$NORM$>", 0, 1), u"<>");  // no layer record
+  EXPECT_EQ(object_->TRANSLATE_RecordData(u"$%NORM$", &r, s, 0, 1), u"S, u''");
+  EXPECT_EQ(object_->TRANSLATE_RecordData(u"[$%KARST$]", &r, s, 0, 1), u"[karst, shell]");
+  EXPECT_EQ(object_->TRANSLATE_RecordData(u"$%KARST$", &r, s, TransOpt(to_StringInApostroph), 1), u"'karst, shell'");
+  EXPECT_EQ(object_->TRANSLATE_GeneralData(u"<$%NORM$>", 0, 1), u"<>");  // no layer record
 }
 
 // A SEP 3 dictionary: main and minor components of the layer tree.
