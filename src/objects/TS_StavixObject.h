@@ -16,6 +16,7 @@
 #include "model/TS_TableData.h"
 #include "objects/TS_LayerPictures.h"
 #include "objects/TS_StavixObjectParams.h"
+#include "objects/TS_StavixObjectServices.h"
 #include "projectstore/PJO_LocationObject.h"
 #include "projectstore/PJO_LocReg.h"
 
@@ -453,6 +454,19 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   String WELL_GetStmTabDesc() const;
   String WELL_GetFILTabDesc() const;
   StavixPtr<TSClass_Table> WELL_CreateFILREGTable(const TSClass_Table& sourceTable) const;
+
+  // Head-data masks and site-plan symbols, field lists of inventory tables,
+  // depth selectors of pre-selections and macro parameter trees
+  // (TS_StavixObjectEditorAids.cpp; services in TS_StavixObjectServices.h).
+  bool GENDATA_SetMaskFromLocVars();
+  int32_t GENDATA_GetSitePlanSymbol(StringView fieldName, String& symbolDescription, int32_t& symbolOrder);
+  String TABLES_GetINVTabFieldNames(int invTabType, std::vector<TFieldNameEntry>& list,
+                                    TLTO_BuildFieldListOptions options, int startField) const;
+  TSClass_TableStructure* LAYERS_IsDepthSelector(const TDepthSelectorInfo& selector, String& usedTable) const;
+  bool LAYERS_HasDepthSelection(const TS_Stavix* preSelection) const;
+  bool LAYERS_CheckDepthSelection(const TS_Stavix* preSelection, double bottomDepth) const;
+  void TRANSLATE_BuildParameters(const String& tabDesc, TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode,
+                                 bool addLocVars) const;
 };
 
 // Adds the classes of the location objects and fills the hooks by which the

@@ -6,6 +6,8 @@
 
 #include "core/Ext_Str.h"
 #include "core/StavixMsg.h"
+#include "core/StavixMessages.h"
+#include "core/TS_String.h"
 #include "core/TS_StringList.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
@@ -240,6 +242,14 @@ void TSClass_StavixObject::RUNTIME_AddProjectInfoForGraphic() {
     if (!head->FieldDefs()->FindFieldDef(name)) {
       TSClass_FieldDef* f = head->FieldDefs()->AddField(name, u"C", 254, 0);
       f->SetField_Long(GetMessage(kMsgProject) + u" " + GetMessage(e.message));
+      // the long name in every language that has the entry's message
+      if (TSClass_LocalizeStrings* names = f->Field_LongLocalizeStrings()) {
+        for (int lang = 1; lang <= 11; ++lang) {
+          const auto l = TResourceLanguage(lang);
+          const String text = GetMessageInLanguage(e.message, l);
+          if (!text.empty()) names->SetString(l, GetMessageInLanguage(kMsgProject, l) + u" " + text);
+        }
+      }
       head->FieldDefs()->RenumberFieldCnt();
     }
   }

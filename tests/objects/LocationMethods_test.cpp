@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ObjectStoreFixture.h"
+#include "core/TS_String.h"
 #include "projectstore/TS_ProjectParams.h"
 
 namespace stavix::objtest {
@@ -412,6 +413,11 @@ TEST_F(LocationMethods, ProjectInfoIsAddedOnce) {
   int n = 0;
   for (int i = 0; i < fields->Count(); ++i) n += fields->Field(i)->Field_Name() == u"%Project_PRJ_NAME";
   EXPECT_EQ(n, 1);
+  // long names per language only where the message has a text
+  TSClass_LocalizeStrings* names = fields->FindFieldDef(u"%Project_PRJ_NAME")->Field_LongLocalizeStrings();
+  ASSERT_NE(names, nullptr);
+  EXPECT_EQ(names->GetString(TResourceLanguage::sstr_english), u"Project Name");
+  EXPECT_EQ(names->GetString(TResourceLanguage::sstr_german), u"");
   EXPECT_EQ(object->GENDATA_GetFieldContent(u"%Project_PRJ_NAME"), u"Renamed");
   EXPECT_EQ(object->GENDATA_GetFieldContent(u"%Project_PRJ_ID"), u"ABC123");
 }

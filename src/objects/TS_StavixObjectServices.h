@@ -1,0 +1,65 @@
+// What the location-object methods use of areas above this one: the input
+// masks, the selectors of pre-selections and the parameter trees of the
+// object-type definitions. The higher areas register their answers at
+// start-up; every unset answer is the interim one stated beside it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/TS_OBJ.h"
+
+namespace stavix {
+
+class TSClass_Record;
+class TSClass_StavixTree;
+class TSClass_StavixTreeNode;
+class TSClass_TableStructure;
+
+// One selector of a pre-selection, as the layer methods read it.
+struct TDepthSelectorInfo {
+  String Relation;  // the table the selector tests
+  String Expression;
+  bool DataTypeSelection = false;
+  bool HasAnyTest = false;  // holds a test of "HAS" with "%ANY"
+  const void* Source = nullptr;  // the selector itself, for ExpressionHolds
+};
+
+// Which part of an object type a parameter tree receives.
+enum class TObjectTypeParamsKind : uint8_t { SingleTable, LocVars };
+
+struct TStavixObjectServices {
+  // --- head-data input masks ---
+  // PENDING(input masks): the last used mask of the input-mask registration
+  // and the loading of masks. Interim: no mask was used before (empty), the
+  // registration keeps nothing, no mask loads and preparing the primary mask
+  // does nothing.
+  std::function<String()> LastUsedMask;
+  std::function<void(const String& maskDescriptor)> SetLastUsedMask;
+  std::function<bool(const String& maskDescriptor)> TryLoadHeadDataMask;
+  std::function<void(const String& objectDescriptor)> PreparePrimaryMask;
+
+  // --- selectors of pre-selections ---
+  // PENDING(queries): the selectors of a pre-selection and the test of a
+  // selector's expression against a record. Interim: a pre-selection has no
+  // selectors, so there is no depth selector, no depth selection and every
+  // depth passes.
+  std::function<std::vector<TDepthSelectorInfo>(const TS_Stavix& preSelection)> Selectors;
+  std::function<bool(const TDepthSelectorInfo& selector, const TSClass_TableStructure& structure,
+                     const TSClass_Record& record)>
+      ExpressionHolds;
+
+  // --- parameter trees ---
+  // PENDING(model): the object-type definitions' parameter tree of a table
+  // (its fields) or of the object type's variables of two variable types (255:
+  // none). Interim: a table's fields through the field definitions' own tree
+  // builder; no variables.
+  std::function<void(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parent, TObjectTypeParamsKind kind,
+                     uint8_t varType1, uint8_t varType2, const String& tableDescriptor,
+                     const String& objectTypeDescriptor)>
+      BuildObjectTypeParameters;
+};
+TStavixObjectServices& StavixObjectServices();
+
+}  // namespace stavix
