@@ -31,7 +31,7 @@ enum class TObjectTypeParamsKind : uint8_t { SingleTable, LocVars };
 
 struct TStavixObjectServices {
   // --- head-data input masks ---
-  // PENDING(input masks): the last used mask of the input-mask registration
+  // PENDING(model input masks): the last used mask of the input-mask registration
   // and the loading of masks. Interim: no mask was used before (empty), the
   // registration keeps nothing, no mask loads and preparing the primary mask
   // does nothing.
