@@ -60,8 +60,7 @@ TResourceLanguage ObjectResourceLanguage(const TS_Stavix& object);
 
 struct TMeasurementDescriptionHooks {
   // The process-wide description of the system library.
-  // PENDING(measurements): the system measurement description registers
-  // itself when start-up loads it; interim: none (no data type is found).
+  // Start-up registers it when it loads the system library; none before.
   std::function<IMeasurementDescription*()> SystemDescription;
 };
 TMeasurementDescriptionHooks& MeasurementDescriptionHooks();
