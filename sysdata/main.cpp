@@ -6,7 +6,8 @@
 // database DEMO.db (configured in STAVIX.INI as the database "Demo") with
 // the borehole and well object types registered and the project DEMO01;
 // SYSLIB/STAVIXUNITCONVERSION.SYS with a few lengths, masses, times and
-// temperatures.
+// temperatures; SYSLIB/INVDEF.SYS with the sample inventory type PRB and
+// the water analysis W01.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -21,6 +22,9 @@
 #include "dictionaries/DictionaryClasses.h"
 #include "dictionaries/TS_Dictionary.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
+#include "measurements/TS_MeasurementDescription.h"
+#include "measurements/TS_MeasurementParameterGroup.h"
+#include "measurements/TS_MeasurementParameterGroups.h"
 #include "model/ModelClasses.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -216,6 +220,27 @@ void WriteDictionaries(const String& syslib) {
 
 // The unit catalogue: the SI base units of length, mass, time and
 // temperature and a few units of each kind defined over them.
+// The measurement description: the samples' inventory type PRB measures the
+// water analysis W01 with three numeric parameters.
+void WriteMeasurementDescription(const String& syslib) {
+  auto d = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+  TSClass_MeasurementInvType* prb = d->GetInvTypes()->AddInvType();
+  prb->SetDescriptor(u"PRB");
+  prb->SetDisplayNameCLDefault(u"Samples");
+  prb->SetOptions(uint32_t(TMesPointRegType::mprt_PrbReg));
+  prb->DataTypes()->AddString(u"W01");
+  TSClass_MeasurementDataType* w01 = d->GetDataTypes()->AddDataType();
+  w01->SetDescriptor(u"W01");
+  w01->SetDisplayNameCLDefault(u"Water analysis");
+  TSClass_MeasurementParameterGroup* g = w01->MeasurementParameterGroups()->AddGroup();
+  g->SetDescriptor(u"W01");
+  g->SetDisplayNameCLDefault(u"Water analysis");
+  g->ParamDefs()->AddField(u"PH", u"N", 5, 2, u"pH value");
+  g->ParamDefs()->AddField(u"LF", u"N", 8, 1, u"Electrical conductivity");
+  g->ParamDefs()->AddField(u"TEMP", u"N", 5, 1, u"Water temperature");
+  d->DESCRIPTION_SaveToFolder(syslib);
+}
+
 void WriteUnitCatalogue(const String& syslib) {
   using RL = TResourceLanguage;
   auto catalogue = TS_Stavix::CreateRoot<TSClass_SUnitSystem>();
@@ -286,6 +311,7 @@ int main(int argc, char** argv) {
     AddProjectStoreClasses();
     AddDictionaryClasses();
     AddObjectsClasses();
+    AddMeasurementDescriptionClasses();
     {
       // The system library lies in the default folder SYSLIB of the root.
       TMemIniFile ini(root + u"STAVIX.INI");
@@ -299,6 +325,7 @@ int main(int argc, char** argv) {
     auto objectTypes = WriteObjectTypes(syslib);
     WriteDictionaries(syslib);
     WriteUnitCatalogue(syslib);
+    WriteMeasurementDescription(syslib);
     WriteServiceFiles(root);
     WriteProjectDatabase(root, *objectTypes);
     FreeSystemStructures();

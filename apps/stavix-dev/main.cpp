@@ -23,6 +23,8 @@ const TDevCommand kCommands[] = {
     {"translate", "translate               the plain texts of the demo borehole 1's layers",
      stavix::RunTranslateCommand},
     {"layers", "layers [LOCATION]       the layer pictures of a borehole of the demo project", stavix::RunLayersCommand},
+    {"mesdesc", "mesdesc                 the inventory and data types of the measurement description",
+     stavix::RunMesDescCommand},
 };
 
 int Usage() {

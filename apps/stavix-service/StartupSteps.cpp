@@ -12,6 +12,7 @@
 #include "measurements/TS_MesUnits.h"
 #include "measurements/MeasurementMethodClasses.h"
 #include "measurements/MeasurementDataTypeClasses.h"
+#include "measurements/TS_MeasurementDescription.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
@@ -69,6 +70,13 @@ void RegisterStartupSteps() {
         gDictionaryRegistration = std::move(registration);
       },
       [] { gDictionaryRegistration.reset(); });
+
+  // The measurement description of the system library; read only when it exists.
+  AddMeasurementDescriptionClasses();
+  AddSystemLibraryStep(
+      TSystemLibraryStep::MeasurementDescription, u"INVDEF.SYS",
+      [](const String& syslib) { LoadSystemMeasurementDescription(syslib); },
+      [] { FreeSystemMeasurementDescription(); });
 
   RegisterDictionaryFormulaServices();
   RegisterDictionaryRegistrationServices();

@@ -224,6 +224,7 @@ TEST_F(ServiceProgram, ServesHTTPAndTheControlProtocolAndStopsCleanly) {
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "LTPDEF.SYS"));
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "DICREG.SYS"));
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "STAVIXUNITCONVERSION.SYS"));
+  ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "INVDEF.SYS"));
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "StavixService.cfg"));
   Start();
   ASSERT_TRUE(WaitForPort(adminPort_, true)) << ReadFile(log_);
@@ -449,6 +450,24 @@ TEST_F(ServiceProgram, TheDevToolConvertsUnitsOfTheDemoCatalogue) {
     EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), c.exitCode);
     EXPECT_EQ(ReadFile(out).substr(0, c.output.size()), c.output) << ReadFile(out);
   }
+}
+
+// The developer tool lists the measurement description as start-up loads it:
+// the generator's inventory type and data type with their parameters.
+TEST_F(ServiceProgram, TheDevToolListsTheGeneratedMeasurementDescription) {
+  const std::string root = (dir_ / "demo").string();
+  const std::string out = (dir_ / "mesdesc.log").string();
+  pid_t pid = Spawn({STAVIX_DEV_EXE, root, "mesdesc"}, out);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
+  EXPECT_EQ(ReadFile(out),
+            "inventory type PRB \"Samples\" register 3: W01\n"
+            "data type W01 \"Water analysis\": PH N(5.2), LF N(8.1), TEMP N(5.1)\n");
+  const std::string usage = (dir_ / "mesdesc-usage.log").string();
+  pid = Spawn({STAVIX_DEV_EXE, root, "mesdesc", "extra"}, usage);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 2);
+  EXPECT_EQ(ReadFile(usage), "usage: stavix-dev ROOT mesdesc\n");
 }
 
 // The developer tool translates the coded layers of demo borehole 1 with the

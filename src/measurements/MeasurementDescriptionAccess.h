@@ -11,6 +11,7 @@
 
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
+#include "objectmanager/TS_Database.h"  // kClassIdMeasurementDescription
 
 namespace stavix {
 
@@ -19,7 +20,6 @@ class TSClass_MeasurementParameterGroups;
 class TSClass_StavixTree;
 
 inline constexpr uint16_t kClassIdMeasurementDataType = 578;
-inline constexpr uint16_t kClassIdMeasurementDescription = 582;
 
 // The kind of a measurement description (the system library's or a database's).
 enum class TMESDescriptionType : uint8_t { mesdest_NotDefined, mesdest_System, mesdest_DBDefault, mesdest_DBEnhanced };
@@ -60,8 +60,7 @@ TResourceLanguage ObjectResourceLanguage(const TS_Stavix& object);
 
 struct TMeasurementDescriptionHooks {
   // The process-wide description of the system library.
-  // PENDING(measurements): the system measurement description registers
-  // itself when start-up loads it; interim: none (no data type is found).
+  // Start-up registers it when it loads the system library; none before.
   std::function<IMeasurementDescription*()> SystemDescription;
 };
 TMeasurementDescriptionHooks& MeasurementDescriptionHooks();

@@ -99,7 +99,8 @@ void CreateCoreSingletons() {
 void LoadSystemLibrary(const String& syslib) {
   // PENDING(objects): ground-description configurations.
   // PENDING(model input masks): the input-mask registration MSKREG.SYS.
-  // PENDING(measurements): measurement description, value extensions, data-sequence import filters.
+  // PENDING(measurements): the value extensions of measurements.
+  // PENDING(measurements): the data-sequence import filters.
   // PENDING(graphics): symbol and sign registries, user palettes.
   // PENDING(legacy): the DXF colour table and the previous generation's import filters.
   // PENDING(objectmanager): the users configuration.

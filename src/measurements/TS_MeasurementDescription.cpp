@@ -1,0 +1,181 @@
+#include "measurements/TS_MeasurementDescription.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include "core/StavixMsg.h"
+#include "core/StavixStream.h"
+#include "core/TS_ClassRegistry.h"
+#include "core/TS_StavixLoaded.h"
+#include "measurements/MeasurementDataTypeClasses.h"
+#include "measurements/TS_MeasurementParameterGroup.h"
+#include "measurements/TS_MeasurementParameterGroups.h"
+
+namespace stavix {
+
+STAVIX_IMPLEMENT_CLASS(TSClass_MeasurementDescription, TS_Stavix)
+
+namespace {
+
+constexpr int16_t kINVDEFOldStreamClassId = 2104;
+constexpr uint16_t kMsgGrainSizeAnalysis = 5434;
+
+StavixPtr<TSClass_MeasurementDescription> gSystemDescription;
+
+}  // namespace
+
+void TSClass_MeasurementDescription::InitProperties() {
+  inherited::InitProperties();
+  InitStavixClass<TSClass_MeasurementInvTypes>(1);
+  InitStavixClass<TSClass_MeasurementDataTypes>(2);
+}
+
+void TSClass_MeasurementDescription::InitRuntimeFields() {
+  inherited::InitRuntimeFields();
+  DescriptionType = TMESDescriptionType::mesdest_NotDefined;
+  ParentDatabase = nullptr;
+}
+
+TSTMIdf TSClass_MeasurementDescription::GetStmIdf(int16_t& oldStreamClassId) const {
+  oldStreamClassId = kINVDEFOldStreamClassId;
+  return StreamIdentifierOfClass(u"TSClass_MeasurementDescription");
+}
+
+void TSClass_MeasurementDescription::LoadStavixClassFromStream(TStream& s) {
+  int16_t oldId;
+  const TSTMIdf idf = GetStmIdf(oldId);
+  const TSTMVersion v = ReadStreamHeader(s, idf);
+  if (v.VHi < 2) {
+    // PENDING(legacy): the previous generation's description (with its
+    // DTOPTION.SDO and COMPLIST.SYS beside it) is converted by the legacy
+    // area; until then such a file is refused and the refusal logged.
+    MessageDlgResFmt(1627, {int(idf.STM_SVHi), int(idf.STM_SVLo)}, 0, TMsgDlgType::mtError);
+    throw EStavixError::CreateResFmt(1627, {int(idf.STM_SVHi), int(idf.STM_SVLo)});
+  }
+  const uint8_t mode = TakePendingTextMode();
+  auto stored = TS_StavixLoaded::ReadFromStream(s, mode);
+  RebuildFromLoaded(*stored);
+  DESCRIPTION_AddSystemDataTypes();
+}
+
+void TSClass_MeasurementDescription::DESCRIPTION_LoadFromFolder(const String& folder, const String& fileName) {
+  // Only a current file is read here; the legacy side files DTOPTION.SDO and
+  // COMPLIST.SYS belong to legacy descriptions, which the stream load refuses.
+  LoadStavixClassFromFile(ToUtf8(folder + (fileName.empty() ? String(kMeasurementDescriptionFileName) : fileName)));
+}
+
+void TSClass_MeasurementDescription::DESCRIPTION_SaveToFolder(const String& folder) {
+  DESCRIPTION_DeleteSystemDataTypes();
+  try {
+    SaveStavixClassToFile(ToUtf8(folder + kMeasurementDescriptionFileName));
+  } catch (...) {
+    DESCRIPTION_AddSystemDataTypes();
+    throw;
+  }
+  DESCRIPTION_AddSystemDataTypes();
+}
+
+void TSClass_MeasurementDescription::DESCRIPTION_AddSystemDataTypes() {
+  TSClass_MeasurementDataTypes* dataTypes = GetDataTypes();
+  TSClass_MeasurementInvTypes* invTypes = GetInvTypes();
+  // A second run must not add a second G78: the look-ups answer the first one only.
+  if (!DATATYPE_ROOT_FindDataType(kSystemDataTypeGrainSize)) {
+    TSClass_MeasurementDataType* dt = dataTypes->AddDataType();
+    dt->SetDescriptor(kSystemDataTypeGrainSize);
+    dt->SetDisplayNameCLDefault(GetMessage(kMsgGrainSizeAnalysis));
+    if (TSClass_LocalizeStrings* l = dt->DisplayName_LocalizeStrings()) l->SetupFromResource(kMsgGrainSizeAnalysis);
+    dt->SetOptions((1u << TSClass_MeasurementDataType::kWithoutDateTime) |
+                   (1u << TSClass_MeasurementDataType::kWithoutName) |
+                   (1u << TSClass_MeasurementDataType::kSystem) |
+                   (1u << TSClass_MeasurementDataType::kStavixClass));
+    TSClass_MeasurementParameterGroup* g = dt->MeasurementParameterGroups()->AddGroup();
+    g->SetDescriptor(kSystemDataTypeGrainSize);
+    g->SetDisplayNameCLDefault(GetMessage(kMsgGrainSizeAnalysis));
+    if (TSClass_LocalizeStrings* l = g->DisplayName_LocalizeStrings()) l->SetupFromResource(kMsgGrainSizeAnalysis);
+    g->SetMeasurementGroupOptions(3);
+    g->ParamDefs()->AddField(u"GRZRESULT", u"M", 0, 0, 1, 0x300, u"GRZRESULT", u"", kSystemDataTypeGrainSize, u"",
+                             u"", u"");
+    g->ParamDefs()->AddField(u"GRZSOIL", u"C", 60, 0, 2, 0x300, u"GRZSOIL", u"", kSystemDataTypeGrainSize, u"", u"",
+                             u"");
+  }
+  for (int i = 0; i < invTypes->Count(); ++i) {
+    TSClass_MeasurementInvType* t = invTypes->InvType(i);
+    if (t->GetRegTyp() == TMesPointRegType::mprt_PrbReg && !t->HasDataType(kSystemDataTypeGrainSize))
+      t->DataTypes()->AddString(kSystemDataTypeGrainSize);
+  }
+}
+
+void TSClass_MeasurementDescription::DESCRIPTION_DeleteSystemDataTypes() {
+  TSClass_MeasurementDataTypes* dataTypes = GetDataTypes();
+  for (int i = dataTypes->Count() - 1; i >= 0; --i) {
+    TSClass_MeasurementDataType* dt = dataTypes->DataType(i);
+    if (dt->Descriptor() != kSystemDataTypeGrainSize) continue;
+    std::vector<String> descriptors;
+    dt->INFO_COMPLEX_GetDescriptors(descriptors);
+    dataTypes->AtFree(i);
+    GetInvTypes()->DataTypeDeleted(descriptors);
+  }
+}
+
+TSClass_MeasurementDataType* TSClass_MeasurementDescription::DATATYPE_ROOT_FindDataType(StringView descriptor) const {
+  TSClass_MeasurementDataTypes* dataTypes = GetDataTypes();
+  for (int i = 0; i < dataTypes->Count(); ++i)
+    if (dataTypes->DataType(i)->Descriptor() == descriptor) return dataTypes->DataType(i);
+  return nullptr;
+}
+
+TSClass_MeasurementDataType* TSClass_MeasurementDescription::FindDataType(StringView descriptor) const {
+  TSClass_MeasurementDataTypes* dataTypes = GetDataTypes();
+  for (int i = 0; i < dataTypes->Count(); ++i) {
+    std::vector<TSClass_MeasurementDataType*> tree;
+    dataTypes->DataType(i)->COMPLEX_GetPointer(tree);
+    for (TSClass_MeasurementDataType* dt : tree)
+      if (dt->Descriptor() == descriptor) return dt;
+  }
+  return nullptr;
+}
+
+int32_t TSClass_MeasurementDescription::DATATYPE_COMPLEX_ResourceLanguageID(StringView descriptor) const {
+  // PENDING(measurements): the translation id of the first inventory type
+  // listing the data type, from the object-type definitions; interim -1.
+  (void)descriptor;
+  return -1;
+}
+
+bool TSClass_MeasurementDescription::DESCRIPTION_CheckDataTypeConditions(const TSClass_StringList& conditions) const {
+  std::vector<String> values;
+  conditions.GetConditionList(u"DatType", values);
+  for (const String& v : values)
+    if (!FindDataType(v)) return false;
+  return true;
+}
+
+void AddMeasurementDescriptionClasses() {
+  AddMeasurementDataTypeClasses();
+  static std::once_flag once;
+  std::call_once(once, [] { AddImplementedClass(TSClass_MeasurementDescription::StaticClassInfo()); });
+}
+
+void LoadSystemMeasurementDescription(const String& syslibFolder) {
+  auto d = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+  d->DescriptionType = TMESDescriptionType::mesdest_System;
+  if (std::filesystem::is_regular_file(ToUtf8(syslibFolder + kMeasurementDescriptionFileName))) {
+    d->DESCRIPTION_LoadFromFolder(syslibFolder);
+    d->GetDataTypes()->FIXInvalidFieldDefGroup();
+    // PENDING(measurements): the display-name translations of the system
+    // description (resource language of each data type).
+  }
+  gSystemDescription = std::move(d);
+  MeasurementDescriptionHooks().SystemDescription = []() -> IMeasurementDescription* {
+    return gSystemDescription.get();
+  };
+}
+
+void FreeSystemMeasurementDescription() {
+  MeasurementDescriptionHooks().SystemDescription = nullptr;
+  gSystemDescription.reset();
+}
+
+TSClass_MeasurementDescription* GetSystemMeasurementDescription() { return gSystemDescription.get(); }
+
+}  // namespace stavix
