@@ -104,6 +104,19 @@ TNodePtr TNodeBase::ExtractChild(const TNodeBase* node) {
   return nullptr;
 }
 
+void TNodeBase::FlattenChildrenOfKind(TNodeKind kind) {
+  for (size_t i = 0; i < children.size();) {
+    if (children[i]->Kind() != kind) {
+      ++i;
+      continue;
+    }
+    TNodePtr nested = ExtractChild(int(i));
+    const size_t n = nested->children.size();
+    for (size_t k = 0; k < n; ++k) InsertChild(int(i + k), nested->ExtractChild(0));
+    i += n;
+  }
+}
+
 void TNodeBase::CloneChildrenInto(TNodeBase& copy) const {
   for (const auto& c : children) copy.AddChild(c->Clone());
 }
@@ -190,18 +203,7 @@ TNodePtr TSum::Clone() const {
   return c;
 }
 
-void TSum::Flatten() {
-  for (size_t i = 0; i < children.size();) {
-    if (children[i]->Kind() != TNodeKind::Sum) {
-      ++i;
-      continue;
-    }
-    TNodePtr nested = ExtractChild(int(i));
-    const size_t n = nested->children.size();
-    for (size_t k = 0; k < n; ++k) InsertChild(int(i + k), nested->ExtractChild(0));
-    i += n;
-  }
-}
+void TSum::Flatten() { FlattenChildrenOfKind(TNodeKind::Sum); }
 
 TNodePtr TSum::DoNormalize(TNodePtr self, TNodeMathEnv& env, TUnitConversionProtocol& protocol) {
   NormalizeChildren(env, protocol);
@@ -235,18 +237,7 @@ TNodePtr TProduct::Clone() const {
   return c;
 }
 
-void TProduct::Flatten() {
-  for (size_t i = 0; i < children.size();) {
-    if (children[i]->Kind() != TNodeKind::Product) {
-      ++i;
-      continue;
-    }
-    TNodePtr nested = ExtractChild(int(i));
-    const size_t n = nested->children.size();
-    for (size_t k = 0; k < n; ++k) InsertChild(int(i + k), nested->ExtractChild(0));
-    i += n;
-  }
-}
+void TProduct::Flatten() { FlattenChildrenOfKind(TNodeKind::Product); }
 
 TNodePtr TProduct::DoNormalize(TNodePtr self, TNodeMathEnv& env, TUnitConversionProtocol& protocol) {
   NormalizeChildren(env, protocol);

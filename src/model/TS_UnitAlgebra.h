@@ -100,6 +100,9 @@ class TNodeBase {
   // Normalisation of this kind; self is this node, handed over.
   virtual TNodePtr DoNormalize(TNodePtr self, TNodeMathEnv& env, TUnitConversionProtocol& protocol);
   void CloneChildrenInto(TNodeBase& copy) const;
+  // Moves the children of every child of that kind up in its place (a sum of
+  // sums becomes one sum), keeping their order.
+  void FlattenChildrenOfKind(TNodeKind kind);
   // Multiset match of the children: every child finds an unused partner.
   bool ChildrenMatchAsMultiset(TNodeBase& other);
 };

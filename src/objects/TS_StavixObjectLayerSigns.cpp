@@ -139,6 +139,33 @@ struct TSignPartReader {
   }
 };
 
+// The walk over the codes of a layer text: the next cut outside parentheses
+// that is not part of a code being left out (a code without sign is left out
+// up to its next separator); false at the end of the text.
+struct TLayerCodeWalk {
+  bool InParenthesis = false;
+  bool Removing = false;
+  bool Next(TDictionaryParseHelper& cutter, StringView dictionaryDesc, bool useTheSEP, int32_t sepDefWB,
+            const TSClass_Dictionary& dictionary) {
+    for (;;) {
+      cutter.NextCut(dictionaryDesc, useTheSEP, sepDefWB);
+      if (cutter.CutCode <= dck_OpenText) return false;
+      const char16_t cut = cutter.CutChar;
+      if (cut == u')') {
+        InParenthesis = false;
+        continue;
+      }
+      if (InParenthesis) continue;
+      if (cut == u'(') InParenthesis = true;
+      if (Removing) {
+        if (IsDictionarySeparator(dictionary, cut)) Removing = false;
+        continue;
+      }
+      return true;
+    }
+  }
+};
+
 }  // namespace
 
 void TSClass_StavixObject::LAYERS_CalulateFieldSignParts(const TSClass_Record& layerRecord,
@@ -162,23 +189,9 @@ void TSClass_StavixObject::LAYERS_CalulateFieldSignParts(const TSClass_Record& l
   const bool useTheSEP = layerStructure.IsSEPCompatible(fieldNr);
   const int32_t sepDefWB = layerStructure.GetSEPDefWB(fieldNr);
   TDictionaryParseHelper cutter(value, registration);
-  bool inParenthesis = false;
-  bool removing = false;
-  for (;;) {
-    cutter.NextCut(dictionaryDesc, useTheSEP, sepDefWB);
-    if (cutter.CutCode <= dck_OpenText) break;
+  TLayerCodeWalk walk;
+  while (walk.Next(cutter, dictionaryDesc, useTheSEP, sepDefWB, *dictionary)) {
     const char16_t cut = cutter.CutChar;
-    if (cut == u')') {
-      inParenthesis = false;
-      continue;
-    }
-    if (inParenthesis) continue;
-    if (cut == u'(') inParenthesis = true;
-    if (removing) {
-      // A code without sign is left out up to its next separator.
-      if (IsDictionarySeparator(*dictionary, cut)) removing = false;
-      continue;
-    }
     const TSClass_Dictionary* part = useTheSEP ? cutter.PartDictionary() : dictionary;
     const int kind = cutter.CutCode;
     if (part && kind > dck_Text && !cutter.CutTeil.empty()) {
@@ -189,7 +202,7 @@ void TSClass_StavixObject::LAYERS_CalulateFieldSignParts(const TSClass_Record& l
         reader.Consistency(*code);
         if (isCode) {
           if (code->GraphicOptionRemoveSign()) {
-            removing = !IsDictionarySeparator(*dictionary, cut);
+            walk.Removing = !IsDictionarySeparator(*dictionary, cut);
           } else {
             reader.Part(*part, *code, cutter.CutTeil, cutter.Zahl);
           }
@@ -357,29 +370,17 @@ String TSClass_StavixObject::LAYERS_CalculateRecordSpecialText(const TSClass_Rec
     if (!dictionary) continue;
     const bool useTheSEP = layerStructure.IsSEPCompatible(f);
     TDictionaryParseHelper cutter(value, registration);
-    bool inParenthesis = false, removing = false;
+    TLayerCodeWalk walk;
     char16_t lastCut = 0;  // the cut that ended the code before
-    for (;;) {
-      cutter.NextCut(dicDesc, useTheSEP, layerStructure.GetSEPDefWB(f));
-      if (cutter.CutCode <= dck_OpenText) break;
+    while (walk.Next(cutter, dicDesc, useTheSEP, layerStructure.GetSEPDefWB(f), *dictionary)) {
       const char16_t cut = cutter.CutChar;
-      if (cut == u')') {
-        inParenthesis = false;
-        continue;
-      }
-      if (inParenthesis) continue;
-      if (cut == u'(') inParenthesis = true;
-      if (removing) {
-        if (IsDictionarySeparator(*dictionary, cut)) removing = false;
-        continue;
-      }
       const TSClass_Dictionary* by = useTheSEP ? cutter.PartDictionary() : dictionary;
       if (!by || cutter.CutCode <= dck_Text || cutter.CutTeil.empty()) continue;
       String fz;
       const TSClass_DictionaryCode* code = by->SEARCH_CODEExt(cutter.CutTeil, fz, nullptr);
       if (!code) continue;
       if (code->GraphicOptionRemoveSign()) {
-        removing = !IsDictionarySeparator(*dictionary, cut);
+        walk.Removing = !IsDictionarySeparator(*dictionary, cut);
         continue;
       }
       const char16_t before = lastCut;
