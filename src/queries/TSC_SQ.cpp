@@ -1,0 +1,1 @@
+#include "queries/TSC_SQ.h"
