@@ -28,7 +28,7 @@ const char16_t* const kDefaultsHeader = u"[MESDEFAULTS]";
 String TwoDigits(int v) { return Ext_Str::PadLeft(IntToStr(v), u'0', 2); }
 
 // The value of the first line "name=value" of that name (case ignored); empty when none.
-String ListValue(const std::vector<String>& list, StringView name) {
+String DefaultTextValue(const std::vector<String>& list, StringView name) {
   for (const String& line : list) {
     const size_t eq = line.find(u'=');
     if (eq != String::npos && SameText(StringView(line).substr(0, eq), name)) return line.substr(eq + 1);
@@ -36,7 +36,7 @@ String ListValue(const std::vector<String>& list, StringView name) {
   return String();
 }
 
-std::vector<String> SplitAtEquals(StringView text) {
+std::vector<String> SplitDefaultTextParts(StringView text) {
   std::vector<String> parts;
   size_t start = 0;
   for (size_t eq = text.find(u'='); eq != StringView::npos; eq = text.find(u'=', start)) {
@@ -160,9 +160,9 @@ void TSClass_MeasurementDataType::EDIT_GetDefaultRecordText(const TSClass_Record
 
 void TSClass_MeasurementDataType::EDIT_SetDefaultRecordText(TSClass_Record& record,
                                                             const std::vector<String>& list) const {
-  record.SetValue(kIndexSMPNAME, ListValue(list, u"SMPNAME"));
-  const String dateText = ListValue(list, u"SMPDATE");
-  const String timeText = ListValue(list, u"SMPTIME");
+  record.SetValue(kIndexSMPNAME, DefaultTextValue(list, u"SMPNAME"));
+  const String dateText = DefaultTextValue(list, u"SMPDATE");
+  const String timeText = DefaultTextValue(list, u"SMPTIME");
   // An unreadable date or time raises the conversion error before anything else changes.
   const double date = dateText.empty() ? 0 : std::floor(Ext_Str::DMYStrToDateTime(dateText));
   const double time = timeText.empty() ? 0 : Ext_Str::HMSStrToTime(timeText);
@@ -173,7 +173,7 @@ void TSClass_MeasurementDataType::EDIT_SetDefaultRecordText(TSClass_Record& reco
     int index = -1;
     const TSClass_FieldDef* f = FIELDDEFS_DATTYPE_FindFieldDef(name, index);
     if (!f || index < kParameterStart) continue;
-    const std::vector<String> parts = SplitAtEquals(eq == String::npos ? StringView() : StringView(line).substr(eq + 1));
+    const std::vector<String> parts = SplitDefaultTextParts(eq == String::npos ? StringView() : StringView(line).substr(eq + 1));
     // The text's value replaces a value the record already holds at that index.
     record.SetValue(index, parts[0]);
     TMEMClass_MesValueExtension* ext = record.GetValueExtWrite(index);

@@ -24,12 +24,12 @@ void ForEachParameter(const TSClass_MeasurementParameterGroups* groups, Visit vi
       for (int i = 0; i < defs->Count(); ++i) visit(*defs->Field(i));
 }
 
-bool ListHasName(const std::vector<String>& list, StringView name) {
+bool ListHasFieldName(const std::vector<String>& list, StringView name) {
   return std::any_of(list.begin(), list.end(), [&](const String& s) { return SameText(s, name); });
 }
 
 // The parameters of the data type, as the data type's parameter list gives them.
-StavixPtr<TSClass_FieldDefs> ParametersOnly(const TSClass_MeasurementDataType& dataType) {
+StavixPtr<TSClass_FieldDefs> ParameterListOf(const TSClass_MeasurementDataType& dataType) {
   auto defs = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
   dataType.FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*defs, TDataTypeFieldListType::dtfltp_ParametersOnly);
   return defs;
@@ -83,10 +83,10 @@ void TSClass_MeasurementDataType::PARAMS_GetNames(
 
 int TSClass_MeasurementDataType::MESPARAM_DATATYPE_FieldDefsByFieldList(TSClass_FieldDefs& fieldDefs,
                                                                         const std::vector<String>& fieldList) const {
-  StavixPtr<TSClass_FieldDefs> params = ParametersOnly(*this);
+  StavixPtr<TSClass_FieldDefs> params = ParameterListOf(*this);
   int moved = 0;
   for (int i = 0; i < params->Count(); ++i)
-    if (ListHasName(fieldList, params->Field(i)->Field_Name())) {
+    if (ListHasFieldName(fieldList, params->Field(i)->Field_Name())) {
       fieldDefs.AddClassCopyToCollection(*params->Field(i));
       ++moved;
     }
@@ -179,7 +179,7 @@ bool TSClass_MeasurementDataType::MESPARAM_DATTYPE_PropertyIsUnique(const String
                                                                     const String& aPropertyValue,
                                                                     const String& aFieldName) const {
   if (aPropertyValue.empty() || aFieldName.empty()) return true;
-  StavixPtr<TSClass_FieldDefs> params = ParametersOnly(*this);
+  StavixPtr<TSClass_FieldDefs> params = ParameterListOf(*this);
   for (int i = 0; i < params->Count(); ++i) {
     const TSClass_FieldDef* f = params->Field(i);
     if (f->Field_Name() != aFieldName && f->GetProperty(aProperty) == aPropertyValue) return false;
@@ -191,7 +191,7 @@ bool TSClass_MeasurementDataType::MESPARAM_DATTYPE_FieldLongIsUnique(const Strin
                                                                      const String& aFieldName) const {
   if (aFieldName.empty()) return true;
   const String wanted = Ext_Str::UpperCaseLocale(aLongName);
-  StavixPtr<TSClass_FieldDefs> params = ParametersOnly(*this);
+  StavixPtr<TSClass_FieldDefs> params = ParameterListOf(*this);
   for (int i = 0; i < params->Count(); ++i) {
     const TSClass_FieldDef* f = params->Field(i);
     if (f->Field_Name() != aFieldName && Ext_Str::UpperCaseLocale(f->Field_Long()) == wanted) return false;

@@ -35,7 +35,7 @@ String LastBracketText(StringView line) {
 }
 
 // Case-insensitive ordering, as the sorted lists of names and descriptors order.
-struct TextLess {
+struct NameLessIgnoringCase {
   bool operator()(const String& a, const String& b) const { return CompareText(a, b) < 0; }
 };
 
@@ -155,7 +155,7 @@ void TSClass_MeasurementDataType::BuildFormulaParameters(TSClass_StavixTree& tre
   }
 
   // The root data types of those descriptors, by descriptor, each once.
-  std::map<String, const TSClass_MeasurementDataType*, TextLess> roots;
+  std::map<String, const TSClass_MeasurementDataType*, NameLessIgnoringCase> roots;
   if (rootTypes)
     for (const String& descriptor : dataTypeList)
       for (int i = 0; i < rootTypes->Count(); ++i)
@@ -172,7 +172,7 @@ void TSClass_MeasurementDataType::BuildFormulaParameters(TSClass_StavixTree& tre
   const TSClass_ObjectTypeDefinitions* definitions = GlobalObjectTypeDefinitions();
   const TSClass_ObjectTypes* objectTypes = definitions ? definitions->ObjectTypes() : nullptr;
   if (!invTypes || !objectTypes) return;
-  std::map<String, std::pair<String, const TSClass_TableStructure*>, TextLess> structures;
+  std::map<String, std::pair<String, const TSClass_TableStructure*>, NameLessIgnoringCase> structures;
   for (const String& invType : invTypeList)
     for (int o = 0; o < objectTypes->Count(); ++o) {
       const String objectType = objectTypes->ObjectType(o)->Descriptor();
