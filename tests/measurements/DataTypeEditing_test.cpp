@@ -9,6 +9,8 @@
 #include "core/Ext_Str.h"
 #include "core/TS_IDList.h"
 #include "core/TS_StavixTree.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
 #include "measurements/TS_Plausibilities.h"
 #include "model/TS_MesPrograms.h"
 #include "model/TS_Record.h"
@@ -144,6 +146,44 @@ TEST_F(DataTypeTest, INVIDColumnBindsTheMeasurementPointDictionary) {
   none->FieldDefs()->AddField(u"SMPNAME", u"C", 16, 0);
   dt->EDIT_PrepareINVIDField(*none, u"MESPOINTS", false);
   EXPECT_EQ(none->FieldDefs()->Field(0)->Field_Dic(), u"");
+}
+
+TEST_F(DataTypeTest, INVIDColumnFollowsTheDictionaryCodes) {
+  static TSClass_DictionaryRegistration* current = nullptr;
+  auto registration = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+  current = registration.get();
+  SetGlobalDictionaryRegistration([] { return current; });
+  // Codes with distinct norm texts count as unique-coded; a repeated norm text does not.
+  const std::vector<String> unique{u"P1\tWell one\tW1", u"P2\tWell number two\tW2"};
+  const std::vector<String> repeated{u"P1\tWell one\tW1", u"P2\tWell two\tW1"};
+  registration->CreateInMemDic(u"UNIQUE", u"Points", 1, &unique);
+  registration->CreateInMemDic(u"REPEATED", u"Points", 1, &repeated);
+  struct Case {
+    const char16_t* dictionary;
+    bool dropDown, oneCodeOnly, recode;
+    const char16_t* format;
+  } cases[] = {
+      {u"UNIQUE", false, true, true, u"18"},  // longest long text 15, plus 3
+      {u"REPEATED", true, false, false, u"11"},
+      {u"MISSING", true, false, false, u""},
+  };
+  auto dt = TS_Stavix::CreateRoot<DT>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.dictionary));
+    auto structure = TS_Stavix::CreateRoot<TSClass_TableStructure>();
+    TSClass_FieldDef* invid = structure->FieldDefs()->AddField(u"INVID", u"C", 16, 0);
+    dt->EDIT_PrepareINVIDField(*structure, c.dictionary, false);
+    EXPECT_EQ(invid->Field_Dic(), c.dictionary);
+    EXPECT_EQ(invid->DictionaryDropDown(), c.dropDown);
+    EXPECT_EQ(invid->DictionaryOneCodeOnly(), c.oneCodeOnly);
+    EXPECT_EQ(invid->DictionaryRecodeDefaultText(), c.recode);
+    EXPECT_EQ(invid->Field_Fmt(), c.format);
+    EXPECT_TRUE(invid->IsRequired());
+  }
+  // The shared dictionary stays as loaded.
+  EXPECT_EQ(registration->GetDictionaryByDescriptor(u"UNIQUE")->GetDescription()->DisplayName(), u"Points");
+  SetGlobalDictionaryRegistration(nullptr);
+  current = nullptr;
 }
 
 // ---------------------------------------------------------------- record values
