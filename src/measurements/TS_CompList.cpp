@@ -7,6 +7,7 @@
 #include "core/StavixMsg.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Compare.h"
+#include "measurements/MeasurementTextFiles.h"
 #include "measurements/TS_CompListGroup.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_Record.h"
@@ -26,28 +27,6 @@ TCompListServices& CompListServices() {
 namespace {
 
 constexpr char16_t kCompListMarker[] = u"[COMPLIST]";
-
-bool IsValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = uint8_t(s[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || (extra == 1 && c < 0xC2) || i + size_t(extra) >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k)
-      if ((uint8_t(s[i + size_t(k)]) & 0xC0) != 0x80) return false;
-    i += size_t(extra) + 1;
-  }
-  return true;
-}
-
-// A text file as UTF-8 (with or without a byte-order mark) or, when it is
-// not valid UTF-8, as Windows-1252.
-String ReadTextFileUtf8OrAnsi(const String& fileName) {
-  const Bytes bytes = ReadWholeFile(ToUtf8(fileName));
-  std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (s.substr(0, 3) == "\xEF\xBB\xBF") return FromUtf8(s.substr(3));
-  return IsValidUtf8(s) ? FromUtf8(s) : DecodeCodePage(s, TCodePage::Ansi);
-}
 
 // The lines of a text, with "|" in place of each line break.
 String JoinedLines(const std::vector<String>& lines) {
@@ -232,7 +211,7 @@ void TSClass_CompList::ExportToFile(const String& fileName) const {
 }
 
 bool TSClass_CompList::ImportFromFile(const String& fileName) {
-  return ImportText(ReadTextFileUtf8OrAnsi(fileName));
+  return ImportText(ReadMeasurementTextFile(fileName));
 }
 
 bool TSClass_CompList::ImportText(StringView text) {

@@ -17,6 +17,7 @@
 #include "measurements/TS_MeasurementParameterGroups.h"
 #include "measurements/TS_Plausibilities.h"
 #include "measurements/TS_ShortCut.h"
+#include "model/TS_MesPrograms.h"
 #include "model/TS_SystemStructures.h"
 #include "model/TS_TableStructure.h"
 
@@ -25,8 +26,6 @@ namespace stavix {
 STAVIX_IMPLEMENT_CLASS(TSClass_MeasurementDataType, TS_Stavix)
 
 namespace {
-
-constexpr uint16_t kClassIdMesPrograms = 844;
 
 // The identity fields of every record, in record order.
 constexpr std::array<const char16_t*, 8> kIdentityFields = {u"INVID",   u"INVTYPE",  u"SMPID",    u"SMPNAME",
@@ -100,9 +99,7 @@ void TSClass_MeasurementDataType::InitProperties() {
   InitStavixClass<TSClass_MeasurementParameterGroups>(4);
   InitStavixClass<TSClass_CalcFormulas>(5);
   InitStavixClass<TSClass_Plausibilities>(6);
-  // PENDING(measurements): the measurement programs; until they are built
-  // the stored programs are kept as read.
-  InitStavixClass(ModelClassOfId(kClassIdMesPrograms), 7);
+  InitStavixClass<TSClass_MesPrograms>(7);
   InitStavixClass<TSClass_ShortCut>(8);
   InitStavixClass<TSClass_CompListGroups>(9);
   if (InitProperty<TS_PropertyString>(10)) SetGUID(Ext_Str::NewGUIDString());
@@ -155,6 +152,7 @@ TSClass_CalcFormulas* TSClass_MeasurementDataType::CalcFormulas() const { return
 TSClass_Plausibilities* TSClass_MeasurementDataType::Plausibilities() const {
   return GetChild<TSClass_Plausibilities>(6);
 }
+TSClass_MesPrograms* TSClass_MeasurementDataType::MesPrograms() const { return GetChild<TSClass_MesPrograms>(7); }
 TSClass_ShortCut* TSClass_MeasurementDataType::ShortCut() const { return GetChild<TSClass_ShortCut>(8); }
 TSClass_CompListGroups* TSClass_MeasurementDataType::CompareLists() const {
   return GetChild<TSClass_CompListGroups>(9);
@@ -559,12 +557,6 @@ void TSClass_MeasurementDataType::COMPLEX_BuildRelations(TSDO_DF_ExecuteCommand&
         }
       };
   writeDataType(*this, 0, 1, 1);
-}
-
-void TSClass_MeasurementDataType::BuildFormulaParameters(TSClass_StavixTree& tree) const {
-  (void)tree;
-  // PENDING(measurements): the formula parameters of a data type come with
-  // the record-editing operations; interim: none are added.
 }
 
 }  // namespace stavix

@@ -23,6 +23,12 @@ class TSClass_ShortCut;
 class TSClass_TableStructure;
 class TSClass_LocalizeStrings;
 class TSDO_DF_ExecuteCommand;
+class TSClass_IDList;
+class TSClass_MeasurementParameterGroup;
+class TSClass_MesProgram;
+class TSClass_MesPrograms;
+class TSClass_Record;
+class TSClass_StavixTreeNode;
 
 // Which fields a field-definition list of a data type holds.
 enum class TDataTypeFieldListType : uint8_t {
@@ -103,7 +109,7 @@ class TSClass_MeasurementDataType : public TS_Stavix, public IMeasurementDataTyp
   TSClass_MeasurementParameterGroups* MeasurementParameterGroups() const;
   TSClass_CalcFormulas* CalcFormulas() const;
   TSClass_Plausibilities* Plausibilities() const;
-  TS_Stavix* MesPrograms() const { return GetChild(7); }
+  TSClass_MesPrograms* MesPrograms() const;
   TSClass_ShortCut* ShortCut() const;
   TSClass_CompListGroups* CompareLists() const;
   String GUID() const { return GetPVString(10); }
@@ -231,7 +237,81 @@ class TSClass_MeasurementDataType : public TS_Stavix, public IMeasurementDataTyp
   TSClass_MeasurementParameterGroups* GetMeasurementParameterGroups() const override {
     return MeasurementParameterGroups();
   }
-  void BuildFormulaParameters(TSClass_StavixTree& tree) const override;
+  void BuildFormulaParameters(TSClass_StavixTree& tree) const override { BuildFormulaParameters(tree, nullptr); }
+
+  // --- parameter operations, record editing and measurement programs ---
+  // (TS_MeasurementDataTypeParams.cpp, TS_MeasurementDataTypeEditing.cpp,
+  // TS_MeasurementPrograms.cpp)
+  // A copy of the field goes to the group named by its group descriptor (exact); none without such a group.
+  void MESPARAM_DATTYPE_AddFieldDef(const TSClass_FieldDef* fieldDef);
+  void MESPARAM_DATTYPE_AddFieldDefs(const TSClass_FieldDefs& fieldDefs);
+  void MESPARAM_DATTYPE_ClearAllParameters();
+  // Frees the parameters named in dropFields, then the groups left empty.
+  void MESPARAM_DATATYPE_DropFields(const TSClass_FieldDefs& dropFields);
+  void MESPARAM_RemoveUnselected();
+  // The group descriptors with their groups, in group order.
+  void PARAMS_GetNames(std::vector<std::pair<String, TSClass_MeasurementParameterGroup*>>& nameList) const;
+  // Appends copies of the parameters named in fieldList, in parameter order; the number appended.
+  int MESPARAM_DATATYPE_FieldDefsByFieldList(TSClass_FieldDefs& fieldDefs, const std::vector<String>& fieldList) const;
+  void MESPARAM_DATTYPE_ReduceOnFieldDefs(const TSClass_FieldDefs& fieldDefs);
+  void MESPARAM_DATTYPE_ReduceOnFieldList(const std::vector<String>& fieldList);
+  void MESPARAM_DATTYPE_ReduceOnProperty(const String& aProperty);
+  void MESPARAM_DATTYPE_GetByProperty(std::vector<String>& fieldList, const String& aProperty) const;
+  // Keeps the names of parameters assigned to the laboratory, in their order.
+  void MESPARAM_DATATYPE_ReduceListByLabor(std::vector<String>& fieldList, const String& labor) const;
+  void MESPARAM_DATTYPE_BuildGridFields(const std::vector<String>& fieldNames, TSClass_IDList& gridFields,
+                                        StringView parameterGroupDescriptor) const;
+  bool DICT_Need(StringView dictionaryDescriptor) const;
+  // Gives ids to parameters with id 0 or a repeated id, from lastUsedParamID + 1; true when none changed.
+  bool MESPARAM_DATATYPE_CheckParamIDs(uint32_t lastUsedParamID);
+  // Answered from the system description's data type of the same descriptor.
+  bool MESPARAM_DATTYPE_HasProperty(const String& aProperty) const;
+  bool MESPARAM_DATTYPE_PropertyIsUnique(const String& aProperty, const String& aPropertyValue,
+                                         const String& aFieldName) const;
+  bool MESPARAM_DATTYPE_FieldLongIsUnique(const String& aLongName, const String& aFieldName) const;
+  int MESPARAM_COMPLEX_Count() const;
+  uint32_t MESPARAM_COMPLEX_PARAMID_GetHighest() const;
+  void MESPARAM_COMPLEX_PARAMID_ClearAll();
+  // Numbers the parameters without id over the whole tree, above 50000 at the lowest.
+  void MESPARAM_COMPLEX_PARAMID_Actualize(uint32_t highestParamID);
+  void MESPARAM_COMPLEX_ResetValueCount();
+  void MESPARAM_COMPLEX_SetStateIndexes(int32_t value);
+  int MESPARAM_COMPLEX_CountStateIndexes(int32_t value) const;
+  void MESPARAM_COMPLEX_RemoveUnselected();
+  // The display name of the first data type of the tree without parameters; empty when none.
+  String MESPARAM_COMPLEX_WithoutParameters() const;
+  void DICT_COMPLEX_GetList(std::vector<String>& dictionaries) const;
+  void MESPARAM_COMPLEX_GetFieldsWithReservedName(TSClass_FieldDefs& destinationFields) const;
+  void MESPARAM_COMPLEX_BuildFieldListWithReservedName(std::vector<String>& list) const;
+  String MESPARAM_COMPLEX_BuildFieldListWithReservedNameMessage() const;
+  // Editing columns: the last fixed column (-1 for none) and the identity columns shown.
+  int EDIT_GetFixedCol() const;
+  void EDIT_CheckAddIdentFields(TSClass_IDList& gridIDs, bool showINVID) const;
+  void EDIT_PrepareSubDataTypeFields(const TSClass_TableStructure& tableStructure, TSClass_IDList& gridIDs) const;
+  void EDIT_PrepareINVIDField(TSClass_TableStructure& tableStructure, const String& dictionaryDesc,
+                              bool readOnlyINVID) const;
+  // The "[MESDEFAULTS]" text of a record's values, and reading it back.
+  void EDIT_GetDefaultRecordText(const TSClass_Record& record, std::vector<String>& list) const;
+  void EDIT_SetDefaultRecordText(TSClass_Record& record, const std::vector<String>& list) const;
+  void EDIT_SetRecordDefaults(TSClass_Record& record) const;
+  void EDIT_SetRecordTimeStamp(TSClass_Record& record, double timeStamp) const;
+  // Measurement programs.
+  TSClass_MesProgram* MESPROGRAM_Get(StringView name) const;
+  TSClass_MesProgram* MESPROGRAM_GetStandard() const;
+  void MESPROGRAMS_GetList(std::vector<String>& names) const;
+  void MESPROGRAMS_GetFieldDefs(StringView programName, TSClass_FieldDefs& fieldDefs) const;
+  // Adds the programs of a "[FIELDLISTS]" file; errors come with message 1044.
+  void MESPROGRAMS_Import(const String& fileName);
+  void MESPROGRAMS_ImportLines(const std::vector<String>& lines);
+  // Writes the programs as a "[FIELDLISTS]" file (UTF-8 with a byte-order mark).
+  void MESPROGRAMS_Export(const String& fileName) const;
+  std::vector<String> MESPROGRAMS_ExportLines() const;
+  // Parameter trees.
+  void BuildParameters(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode, const String& prefix,
+                       TLTO_BuildFieldListOptions options) const;
+  bool BuildParameterTree(TSClass_StavixTree& tree, String& infoHint) const;
+  bool ParameterTreeWithCAS() const { return MESPARAM_DATTYPE_HasProperty(u"CAS"); }
+  void BuildFormulaParameters(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode) const;
 };
 
 }  // namespace stavix

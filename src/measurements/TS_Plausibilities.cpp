@@ -5,6 +5,7 @@
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_Collections.h"
+#include "measurements/MeasurementTextFiles.h"
 #include "service/TS_StavixConfig.h"
 
 namespace stavix {
@@ -14,30 +15,6 @@ STAVIX_IMPLEMENT_CLASS(TSClass_Plausibilities, TS_Stavix)
 namespace {
 
 const char16_t* const kPlausibilitiesHeader = u"[PLAUSIBILITIES]";
-
-// The text of a file: UTF-8 after a byte-order mark or when the bytes are
-// valid UTF-8, else Windows-1252.
-String DecodeTextFile(const Bytes& data) {
-  std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return FromUtf8(bytes.substr(3));
-  String utf8 = FromUtf8(bytes);
-  if (ToUtf8(utf8) == bytes) return utf8;
-  return DecodeCodePage(bytes, TCodePage::Ansi);
-}
-
-// Lines split at CR LF, CR or LF; a line end at the end of the text starts no further line.
-std::vector<String> SplitTextLines(StringView text) {
-  std::vector<String> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r' && text[i] != u'\n') continue;
-    lines.emplace_back(text.substr(start, i - start));
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
-}
 
 }  // namespace
 
@@ -124,9 +101,7 @@ std::vector<String> TSClass_Plausibilities::ExportLines() const {
 }
 
 void TSClass_Plausibilities::ExportPlausis(const String& fileName) const {
-  String text;
-  for (const String& line : ExportLines()) text += line + u"\r\n";
-  Ext_Str::SaveUTF8TextFile(fileName, text);
+  WriteMeasurementTextFile(fileName, ExportLines());
 }
 
 void TSClass_Plausibilities::ImportLines(const std::vector<String>& lines) {
@@ -156,7 +131,7 @@ void TSClass_Plausibilities::ImportLines(const std::vector<String>& lines) {
 
 void TSClass_Plausibilities::ImportPlausis(const String& fileName) {
   try {
-    ImportLines(SplitTextLines(DecodeTextFile(ReadWholeFile(ToUtf8(fileName)))));
+    ImportLines(SplitMeasurementTextLines(ReadMeasurementTextFile(fileName)));
   } catch (const std::exception& e) {
     ReRaiseWithMessage(e, 2, 1044, -1, {fileName});
   }
