@@ -260,7 +260,7 @@ TEST_F(RecordEditingTest, DefaultRecordTextRoundTripLosesSecondsAndTextAfterEqua
     EXPECT_EQ(back->GetValue(9), u"a");
     EXPECT_EQ(back->GetValue(10), u"0.02");
     EXPECT_EQ(back->RecordState(), TRecordState::trst_update);
-    if (useTimeStamp) EXPECT_EQ(back->GetValue(5), u"");
+    if (useTimeStamp) { EXPECT_EQ(back->GetValue(5), u""); }
   }
 }
 
@@ -451,7 +451,7 @@ TEST_F(MesProgramsTest, ImportErrorsAreReportedWithTheFileName) {
       GetErrorList(e, lines);
       ASSERT_GE(lines.size(), 2u);
       EXPECT_EQ(lines.back(), GetMessageFmt(1044, {file}));
-      if (file == bad) EXPECT_EQ(lines.front(), GetMessage(7255));
+      if (file == bad) { EXPECT_EQ(lines.front(), GetMessage(7255)); }
     }
   }
   EXPECT_EQ(Names(), std::vector<String>{u"Metals"});

@@ -49,7 +49,7 @@ TEST_F(InvTypesTest, LookupsIgnoreCaseOfInventoryTypesOnly) {
     SCOPED_TRACE(ToUtf8(c.invType) + "/" + ToUtf8(c.dataType));
     TSClass_MeasurementInvType* t = types->FindInvType(c.invType);
     EXPECT_EQ(t != nullptr, c.found);
-    if (t) EXPECT_TRUE(SameText(t->Descriptor(), c.invType));
+    if (t) { EXPECT_TRUE(SameText(t->Descriptor(), c.invType)); }
     EXPECT_EQ(types->InvTypeHasDataType(c.invType, c.dataType), c.listed);
     EXPECT_EQ(types->GetRegTabType(c.invType), c.regTab);
   }
