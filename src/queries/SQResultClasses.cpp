@@ -5,8 +5,8 @@
 
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "objectmanager/TS_StavixApplication.h"
 #include "projectstore/PJO_Database.h"
-#include "projectstore/ProjectStoreClasses.h"
 #include "queries/TS_SQLExecute.h"
 #include "queries/TS_SQQueryDef.h"
 #include "queries/TS_SQResult.h"
@@ -18,7 +18,7 @@ namespace stavix {
 void AddQueryTableAndResultClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
-    AddProjectStoreClasses();
+    AddObjectManagerClasses();
     AddImplementedClass(TSClass_SQTable::StaticClassInfo());
     AddImplementedClass(TSClass_SQTables::StaticClassInfo());
     AddImplementedClass(TSClass_SQLCommand::StaticClassInfo());
