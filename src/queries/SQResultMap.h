@@ -33,9 +33,9 @@ class TSQ_MapPageBuilder {
                                          const String& id) const;
 };
 
-// The process-wide page builder, or none.
-// PENDING(service): the web-map page builder of the service; until it is
-// registered there is none and every map page is empty.
+// The process-wide page builder, or none; set at start-up.
+// PENDING(maps): the web-map page builder (page template and coordinate
+// conversion); until one is registered every map page is empty.
 std::shared_ptr<const TSQ_MapPageBuilder> SQ_MapPageBuilder();
 void SQ_SetMapPageBuilder(std::shared_ptr<const TSQ_MapPageBuilder> builder);
 
