@@ -22,6 +22,7 @@
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
+#include "queries/TS_SQResult.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixService.h"
 
@@ -106,6 +107,9 @@ void RegisterStartupSteps() {
   AddObjectsClasses();
   AddMeasurementMethodClasses();
   AddMeasurementDataTypeClasses();
+  // Query tables, SQL steps, table relations and query results; the group hooks of the project definitions.
+  AddQueryTableAndResultClasses();
+  RegisterQueryResultServices();
   LocationObjectServices().FindProject = [](const String& databaseName,
                                             const String& projectID) -> TSClass_DatabaseProject* {
     TSClass_StavixApplication* root = StavixApplication();

@@ -457,11 +457,11 @@ class TPJO_Database : public TSDOBASDatabase {
     // Replaces the project id in the query's conditions.
     // PENDING(queries): the query conditions; until then the query is left unchanged.
     std::function<void(TSClass_SQQuery& query, const String& oldID, const String& newID)> ChangeQueryPrjID;
-    // Gives the group's objects the project parameters.
-    // PENDING(queries): the group result; until then the group is left unchanged.
+    // Gives the group's objects the project parameters (registered by the
+    // query area; unset, the group is left unchanged).
     std::function<void(TSClass_SQQuery& group, const TSClass_ProjectParams& params)> ChangeGroupProjectParams;
-    // Removes the object from the group; true when the group changed.
-    // PENDING(queries): the group result; until then no group changes (false).
+    // Removes the object from the group; true when the group changed
+    // (registered by the query area; unset, no group changes).
     std::function<bool(TSClass_SQQuery& group, const String& projectID, int32_t locationID)> DeleteResultObj;
   };
   static TPrjDefQueryServices& PRJDEF_QueryServices();

@@ -1,0 +1,51 @@
+// Registration of the query-table, SQL-step, table-relation and result
+// classes, and the project store's group hooks that work on a stored
+// group's result.
+#include <mutex>
+
+#include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
+#include "objectmanager/TS_StavixApplication.h"
+#include "projectstore/PJO_Database.h"
+#include "queries/TS_SQLExecute.h"
+#include "queries/TS_SQQueryDef.h"
+#include "queries/TS_SQResult.h"
+#include "queries/TS_SQTables.h"
+#include "queries/TS_TableRelation.h"
+
+namespace stavix {
+
+void AddQueryTableAndResultClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    AddObjectManagerClasses();
+    AddImplementedClass(TSClass_SQTable::StaticClassInfo());
+    AddImplementedClass(TSClass_SQTables::StaticClassInfo());
+    AddImplementedClass(TSClass_SQLCommand::StaticClassInfo());
+    AddImplementedClass(TSClass_SQLCommands::StaticClassInfo());
+    AddImplementedClass(TSClass_SQLExecute::StaticClassInfo());
+    AddImplementedClass(TSClass_SQQueryDef::StaticClassInfo());
+    AddImplementedClass(TSClass_SQQueryDefs::StaticClassInfo());
+    AddImplementedClass(TSClass_TableRelation::StaticClassInfo());
+    AddImplementedClass(TSClass_TableRelations::StaticClassInfo());
+    AddImplementedClass(TSClass_SQResultObject::StaticClassInfo());
+    AddImplementedClass(TSClass_SQResultObjects::StaticClassInfo());
+    AddImplementedClass(TSClass_SQResult::StaticClassInfo());
+    EnsureMessageTablesLoaded();
+  });
+}
+
+void RegisterQueryResultServices() {
+  AddQueryTableAndResultClasses();
+  auto& hooks = TPJO_Database::PRJDEF_QueryServices();
+  // A group keeps its content in its stored result (child 7).
+  hooks.ChangeGroupProjectParams = [](TSClass_SQQuery& group, const TSClass_ProjectParams& params) {
+    if (auto* result = group.GetChild<TSClass_SQResult>(7)) result->ChangeGroupProjectParams(params);
+  };
+  hooks.DeleteResultObj = [](TSClass_SQQuery& group, const String& projectID, int32_t locationID) {
+    auto* result = group.GetChild<TSClass_SQResult>(7);
+    return result && result->DeleteResultObj(projectID, locationID);
+  };
+}
+
+}  // namespace stavix
