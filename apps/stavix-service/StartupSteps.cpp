@@ -22,6 +22,7 @@
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
+#include "queries/SQFieldAndSelectorClasses.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixService.h"
 
@@ -104,6 +105,7 @@ void RegisterStartupSteps() {
   PJO_ObjectTypeServices().SystemObjectTypeDefinitions = [] { return GlobalObjectTypeDefinitions(); };
   // The location objects and the project a loaded object belongs to.
   AddObjectsClasses();
+  AddQueryFieldAndSelectorClasses();
   AddMeasurementMethodClasses();
   AddMeasurementDataTypeClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,
