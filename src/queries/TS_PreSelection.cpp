@@ -12,13 +12,13 @@ STAVIX_IMPLEMENT_CLASS(TSClass_PreSelections, TS_Stavix)
 
 namespace {
 
-constexpr StringView kLoopKeyword = u"HASLOOP";
-constexpr uint16_t kClassIdObjectQuery = 416;
+constexpr StringView kPreSelLoopKeyword = u"HASLOOP";
+constexpr uint16_t kPreSelectionOwnerQueryId = 416;
 
 // One entry of a bracketed loop list: the text between its last apostrophe
 // and the apostrophe before it, or the start of the entry when there is
 // none; empty without apostrophes.
-String LoopEntryValue(StringView entry) {
+String PreSelLoopEntryValue(StringView entry) {
   const size_t close = entry.rfind(u'\'');
   if (close == StringView::npos) return String();
   const size_t open = close == 0 ? StringView::npos : entry.rfind(u'\'', close - 1);
@@ -39,11 +39,11 @@ std::vector<String> ReadLoopValues(StringView expression, size_t from) {
     if (close == StringView::npos) return values;
     const StringView inner = expression.substr(p + 1, close - p - 1);
     if (Ext_Str::CountChar(inner, u'\'') == 2) {
-      values.push_back(LoopEntryValue(inner));
+      values.push_back(PreSelLoopEntryValue(inner));
       return values;
     }
     Ext_Str::SplitByChar(inner, u',', parts, true, true);
-    for (const String& part : parts) values.push_back(LoopEntryValue(part));
+    for (const String& part : parts) values.push_back(PreSelLoopEntryValue(part));
   } else if (expression[p] == u'\'') {
     const size_t close = expression.find(u'\'', p + 1);
     if (close == StringView::npos) return values;
@@ -64,7 +64,7 @@ void TSClass_PreSelection::InitProperties() {
 String TSClass_PreSelection::GetUserClassName() const {
   const TS_Stavix* owner = ParentStavix;
   if (owner && owner->Is<TSClass_PreSelections>()) owner = owner->ParentStavix;
-  if (!owner || owner->StavixClassRegGUID() != kClassIdObjectQuery) return GetMessage(3320);
+  if (!owner || owner->StavixClassRegGUID() != kPreSelectionOwnerQueryId) return GetMessage(3320);
   const String name = SelectionName();
   return name.empty() ? GetMessageInAngles(1042) : name;
 }
@@ -112,10 +112,10 @@ TSClass_Selector* TSClass_PreSelection::GetLOOPSelection(TSClass_StringList& loo
   TSClass_Selector* first = selectors->Selector(0);
   const String expression = first->Expression();
   const String upper = Ext_Str::UpperCaseLocale(expression);
-  const size_t at = upper.find(kLoopKeyword);
+  const size_t at = upper.find(kPreSelLoopKeyword);
   if (at == String::npos) return nullptr;
   const String stem = expression.substr(0, at > 0 ? at - 1 : 0);
-  for (const String& value : ReadLoopValues(expression, at + kLoopKeyword.size()))
+  for (const String& value : ReadLoopValues(expression, at + kPreSelLoopKeyword.size()))
     loopList.AddString(stem + u" HAS %STRINGPARAM\t" + value);
   return first;
 }

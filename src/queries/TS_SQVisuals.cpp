@@ -18,7 +18,7 @@ STAVIX_IMPLEMENT_CLASS(TSClass_SQResultFields, TS_Stavix)
 
 namespace {
 
-constexpr uint16_t kMsgNotDefined = 3469;
+constexpr uint16_t kSQFieldMsgNotDefined = 3469;
 
 bool SQFieldListHas(const TSQFieldNameList& list, StringView name) {
   return std::any_of(list.begin(), list.end(), [&](const String& s) { return SameText(s, name); });
@@ -28,7 +28,7 @@ void SQFieldListAddOnce(TSQFieldNameList& list, const String& name) {
   if (!name.empty() && !SQFieldListHas(list, name)) list.push_back(name);
 }
 
-String SQFieldNameOrUndefined(const String& name) { return name.empty() ? GetMessage(kMsgNotDefined) : name; }
+String SQFieldNameOrUndefined(const String& name) { return name.empty() ? GetMessage(kSQFieldMsgNotDefined) : name; }
 
 // The frame settings the three field lists share: every button, the
 // properties and hint messages, no minimum count.
@@ -69,7 +69,7 @@ void TSClass_SQVisual::InitProperties() {
 }
 
 String TSClass_SQVisual::GetUserClassName() const {
-  return FieldName().empty() ? GetMessage(kMsgNotDefined) : FieldName() + ExtendText();
+  return FieldName().empty() ? GetMessage(kSQFieldMsgNotDefined) : FieldName() + ExtendText();
 }
 
 int32_t TSClass_SQVisual::GetClassImageIndex() const {
