@@ -23,6 +23,7 @@
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQResult.h"
+#include "queries/SQFieldAndSelectorClasses.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixService.h"
 
@@ -105,6 +106,7 @@ void RegisterStartupSteps() {
   PJO_ObjectTypeServices().SystemObjectTypeDefinitions = [] { return GlobalObjectTypeDefinitions(); };
   // The location objects and the project a loaded object belongs to.
   AddObjectsClasses();
+  AddQueryFieldAndSelectorClasses();
   AddMeasurementMethodClasses();
   AddMeasurementDataTypeClasses();
   // Query tables, SQL steps, table relations and query results; the group hooks of the project definitions.

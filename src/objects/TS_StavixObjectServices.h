@@ -41,10 +41,9 @@ struct TStavixObjectServices {
   std::function<void(const String& objectDescriptor)> PreparePrimaryMask;
 
   // --- selectors of pre-selections ---
-  // PENDING(queries): the selectors of a pre-selection and the test of a
-  // selector's expression against a record. Interim: a pre-selection has no
-  // selectors, so there is no depth selector, no depth selection and every
-  // depth passes.
+  // The selectors of a pre-selection and the test of a selector's expression
+  // against a record; the query area registers them. Unset: a pre-selection
+  // has no selectors, so there is no depth selector and every depth passes.
   std::function<std::vector<TDepthSelectorInfo>(const TS_Stavix& preSelection)> Selectors;
   std::function<bool(const TDepthSelectorInfo& selector, const TSClass_TableStructure& structure,
                      const TSClass_Record& record)>

@@ -187,7 +187,7 @@ TEST_P(ObjectCopy, AFailedObjectCopyLeavesNothingInTheDestination) {
         ADD_FAILURE() << "no error";
       } catch (const EStavixError& e) {
         EXPECT_EQ(e.SDError(), c.message) << ToUtf8(GetErrorTextOneLine(e));
-        if (c.message == 2035) EXPECT_EQ(ToUtf8(e.Errors().back()), "The object Borehole nine could not be imported.");
+        if (c.message == 2035) { EXPECT_EQ(ToUtf8(e.Errors().back()), "The object Borehole nine could not be imported."); }
       }
       EXPECT_EQ(Of(d, u"STAVIX_LOC_LOCREG", id), registered);
       EXPECT_EQ(Of(d, u"STAVIX_LOC_TLHEAD", id), 0);
