@@ -22,6 +22,7 @@
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
+#include "queries/TS_SVQ_Execute.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixService.h"
 
@@ -106,6 +107,7 @@ void RegisterStartupSteps() {
   AddObjectsClasses();
   AddMeasurementMethodClasses();
   AddMeasurementDataTypeClasses();
+  AddLayerQueryExecuteClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,
                                             const String& projectID) -> TSClass_DatabaseProject* {
     TSClass_StavixApplication* root = StavixApplication();
