@@ -22,6 +22,7 @@
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
+#include "queries/SVQ_DefinitionClasses.h"
 #include "queries/TS_SVQ_Execute.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixService.h"
@@ -79,6 +80,7 @@ void RegisterStartupSteps() {
       [](const String& syslib) { LoadSystemMeasurementDescription(syslib); },
       [] { FreeSystemMeasurementDescription(); });
 
+  AddLayerQueryDefinitionClasses();
   RegisterDictionaryFormulaServices();
   RegisterDictionaryRegistrationServices();
   // The unit catalogue, the unit systems and the user's current unit system;
