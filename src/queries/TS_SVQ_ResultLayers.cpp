@@ -7,14 +7,19 @@
 #include "queries/SVQ_GraphicSign.h"
 #include "queries/SVQ_QueryParts.h"
 #include "queries/TS_SVQ_Execute.h"
+#include "queries/TS_SVQ_Folge.h"
+#include "queries/TS_SVQ_Layer.h"
+#include "queries/TS_SVQ_Paket.h"
 
 namespace stavix {
 
 namespace {
 
-constexpr uint8_t kLayerSignIdent = 6;   // the sign of a layer classification
-constexpr uint8_t kPaketSignIdent = 7;   // the sign of a packet definition
-constexpr uint8_t kFolgeSignIdent = 7;   // the sign of a sequence definition
+template <class T>
+T* FindDefinition(const TS_Stavix& query, TSVQ_DefinitionList list, uint32_t id) {
+  TS_Stavix* item = SVQ_FindItemByID(SVQ_DefinitionItems(query, list), id);
+  return item ? item->As<T>() : nullptr;
+}
 
 bool DetailsAllUnique(const std::vector<std::unique_ptr<TSVO_SLQExeResult>>& details) {
   for (const auto& d : details)
@@ -58,10 +63,9 @@ bool TSVO_QSSchicht::AllTrueLayerIDsInList(const TSClass_IDList& layerIDs) const
   return anyTrue;
 }
 
-TS_Stavix* TSVO_QSSchicht::FirstTrueLayer(const TS_Stavix& query) const {
+TSClass_SVQ_Layer* TSVO_QSSchicht::FirstTrueLayer(const TS_Stavix& query) const {
   for (const auto& single : CalcLay.CalculatedLayers)
-    if (single->LayerTrue)
-      return SVQ_FindItemByID(SVQ_DefinitionItems(query, TSVQ_DefinitionList::Layers), single->LayerID);
+    if (single->LayerTrue) return FindDefinition<TSClass_SVQ_Layer>(query, TSVQ_DefinitionList::Layers, single->LayerID);
   return nullptr;
 }
 
@@ -147,17 +151,16 @@ void TSVO_QSSchicht::GetClassSign(const TS_Stavix& query, const TSClass_TableStr
   const int n = fields ? fields->Count() : 0;
   if (PLayerRecord)
     for (int i = n; i <= n + 2; ++i) PLayerRecord->SetValue(i, String());
-  const TS_Stavix* layers = SVQ_DefinitionItems(query, TSVQ_DefinitionList::Layers);
   int matched = 0;
   for (const auto& single : CalcLay.CalculatedLayers) {
     if (!single->LayerTrue) continue;
-    const TS_Stavix* d = SVQ_FindItemByID(layers, single->LayerID);
+    const TSClass_SVQ_Layer* d = FindDefinition<TSClass_SVQ_Layer>(query, TSVQ_DefinitionList::Layers, single->LayerID);
     if (!d) continue;
     ++matched;
-    AddSignStyle(d->GetChild(kLayerSignIdent), resultSign);
+    AddSignStyle(d->LayerSign(), resultSign);
     if (!PLayerRecord) continue;
     AppendResultPart(*PLayerRecord, n, IntToStr(single->LayerID));
-    AppendResultPart(*PLayerRecord, n + 1, SVQ_ItemName(*d));
+    AppendResultPart(*PLayerRecord, n + 1, d->LayerName());
     // The value belongs to the one matching classification; with several
     // matches no single value describes the layer.
     if (matched == 1)
@@ -185,10 +188,10 @@ void TSVO_QSSchicht::GetGeneralSign(const TS_Stavix& query, TLayerSign& resultSi
   slqParams.Clear();
   WriteDepthParams(absAnsatz, slqParams);
   if (PaketID != 0)
-    if (const TS_Stavix* paket = SVQ_FindItemByID(SVQ_DefinitionItems(query, TSVQ_DefinitionList::Pakete), PaketID)) {
-      AddSignStyle(paket->GetChild(kPaketSignIdent), resultSign);
+    if (const auto* paket = FindDefinition<TSClass_SVQ_Paket>(query, TSVQ_DefinitionList::Pakete, PaketID)) {
+      AddSignStyle(paket->PaketSign(), resultSign);
       slqParams.SetValueInt(0, PaketID);
-      slqParams.SetValue(1, SVQ_ItemName(*paket));
+      slqParams.SetValue(1, paket->PaketName());
       slqParams.SetValueReal(2, PaketExprValue, 4);
     }
   MakeResultSign(resultSign);
@@ -200,10 +203,10 @@ void TSVO_QSSchicht::GetFolgeSign(const TS_Stavix& query, TLayerSign& resultSign
   slqParams.Clear();
   WriteDepthParams(absAnsatz, slqParams);
   if (FolgeID != 0)
-    if (const TS_Stavix* folge = SVQ_FindItemByID(SVQ_DefinitionItems(query, TSVQ_DefinitionList::Folgen), FolgeID)) {
-      AddSignStyle(folge->GetChild(kFolgeSignIdent), resultSign);
+    if (const auto* folge = FindDefinition<TSClass_SVQ_Folge>(query, TSVQ_DefinitionList::Folgen, FolgeID)) {
+      AddSignStyle(folge->FolgeSign(), resultSign);
       slqParams.SetValueInt(0, FolgeID);
-      slqParams.SetValue(1, SVQ_ItemName(*folge));
+      slqParams.SetValue(1, folge->FolgeName());
     }
   MakeResultSign(resultSign);
 }

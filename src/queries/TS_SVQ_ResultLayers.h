@@ -21,6 +21,7 @@ namespace stavix {
 class TSClass_Record;
 class TSClass_TableStructure;
 class TSClass_SVQ_Geothermic;
+class TSClass_SVQ_Layer;
 
 // The summary of one result layer.
 struct TSVO_SLQExecuteResult {
@@ -64,7 +65,7 @@ class TSVO_QSSchicht {
   bool AllTrueLayerIDsInList(const TSClass_IDList& layerIDs) const;
   // The layer classification of the first true single result in the query;
   // none when no result is true or its classification is missing.
-  TS_Stavix* FirstTrueLayer(const TS_Stavix& query) const;
+  TSClass_SVQ_Layer* FirstTrueLayer(const TS_Stavix& query) const;
 
   // Classification summary: the record and depths, and the id, value and
   // error of the first true single result; unique when exactly one is true.

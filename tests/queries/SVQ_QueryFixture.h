@@ -9,6 +9,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_IDList.h"
+#include "queries/SVQ_DefinitionClasses.h"
 #include "queries/SVQ_GraphicSign.h"
 #include "queries/SVQ_QueryParts.h"
 #include "queries/TS_SVQ_Execute.h"
@@ -17,6 +18,7 @@ namespace stavix::test {
 
 inline void EnsureLayerQueryClasses() {
   EnsureMessageTablesLoaded();
+  AddLayerQueryDefinitionClasses();
   AddLayerQueryExecuteClasses();
 }
 

@@ -2,10 +2,13 @@
 // result signs and result parameters built from the query's definitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SVQ_QueryFixture.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
 #include "model/TS_TableStructure.h"
+#include "queries/TS_SVQ_Layer.h"
 #include "queries/TS_SVQ_ResultLayers.h"
 
 namespace stavix::test {
@@ -89,6 +92,11 @@ TEST_F(ResultSignTest, SignColoursAndMissingDefinitions) {
   EXPECT_EQ(sign.MainSigns[0].SignColor, 0x000002u);
   EXPECT_EQ(sign.MainSigns[0].BackColor, 0x00FF00u);
   EXPECT_EQ(record->GetValue(3), u"2");
+  ASSERT_NE(layer.FirstTrueLayer(*fx.query), nullptr);
+  EXPECT_EQ(layer.FirstTrueLayer(*fx.query)->LayerName(), u"Clay");
+  layer.CalcLay[0].LayerTrue = false;  // only the missing classification is true
+  EXPECT_EQ(layer.FirstTrueLayer(*fx.query), nullptr);
+  layer.CalcLay[0].LayerTrue = true;
 
   // The ground-description entry a record is tagged with takes the result.
   int tagTarget = 0;
