@@ -8,7 +8,6 @@ namespace stavix {
 
 namespace {
 
-constexpr uint16_t kGraphicSignClassId = 103;
 constexpr uint16_t kMergedSignClassId = 101;
 constexpr uint16_t kSignColorsClassId = 102;
 constexpr uint16_t kSingleSignClassId = 100;
@@ -34,8 +33,6 @@ void SetSignProperty(TS_Stavix& o, uint8_t ident, V value) {
 }
 
 }  // namespace
-
-const TS_ClassInfo& SVQ_GraphicSignClass() { return SVQ_RegisteredClass(kGraphicSignClassId); }
 
 TSVQ_SignStyle SVQ_ReadGraphicSign(const TS_Stavix* sign) {
   TSVQ_SignStyle style;

@@ -1,6 +1,6 @@
-// The graphic signs of layer-query definitions, legends and result signs:
-// the class a sign child is declared with and the reading of the hatch
-// number and colours a result sign takes from it.
+// The hatch number and colours a result sign takes from a graphic sign of
+// a layer-query definition or range legend, read from the sign's stored
+// form (the graphic sign's class belongs to the graphics area).
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,6 @@
 #include "core/TS_OBJ.h"
 
 namespace stavix {
-
-// The class of a graphic sign as the class registry holds it. The sign's
-// stored form is the graphics area's; until that area registers its class
-// the registry's class keeps the stored sign as it was read.
-const TS_ClassInfo& SVQ_GraphicSignClass();
 
 // What a result sign takes from a graphic sign.
 struct TSVQ_SignStyle {

@@ -6,7 +6,8 @@
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_Collections.h"
-#include "queries/SVQ_GraphicSign.h"
+#include "queries/SVQ_DefinitionOwner.h"
+#include "queries/SVQ_DefinitionSign.h"
 
 namespace stavix {
 
@@ -32,7 +33,7 @@ void TSClass_RangeLegendItem::InitProperties() {
   InitProperty<TS_PropertyReal>(2);
   if (InitProperty<TS_PropertyByte>(3)) SetMaxState(TRangeLegendItemComp::trltc_notEqual);
   InitProperty<TS_PropertyReal>(4);
-  InitStavixClass(SVQ_GraphicSignClass(), 5);
+  SVQ_InitDefinitionSign(*this, 5, -1);
 }
 
 String TSClass_RangeLegendItem::GetUserClassName() const {
@@ -50,12 +51,8 @@ String TSClass_RangeLegendItem::GetUserClassName() const {
 bool TSClass_RangeLegendItem::ClassIsValid(TTS_ValidInfo& info) const {
   const bool hasMin = MinState() != TRangeLegendItemComp::trltc_no;
   const bool hasMax = MaxState() != TRangeLegendItemComp::trltc_no;
-  if (!hasMin && !hasMax || (hasMin && hasMax && RangeLegendSameValue(MinValue(), MaxValue()))) {
-    info.IsValid = false;
-    info.InvalidClass = const_cast<TSClass_RangeLegendItem*>(this);
-    info.ErrorMessage = GetMessage(2281);
-    return false;
-  }
+  if ((!hasMin && !hasMax) || (hasMin && hasMax && RangeLegendSameValue(MinValue(), MaxValue())))
+    return SVQ_InvalidWith(info, *this, GetMessage(2281));
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "core/StavixMsg.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
+#include "queries/SVQ_DefinitionOwner.h"
 #include "queries/SVQ_QueryParts.h"
 
 namespace stavix {
@@ -24,13 +25,6 @@ STAVIX_IMPLEMENT_CLASS(TSClass_SVQ_Execute, TS_Stavix)
 namespace {
 
 constexpr uint16_t kClassIdInputProperties = 865;
-
-bool ExecuteInvalid(const TS_Stavix* o, TTS_ValidInfo& info, const String& message) {
-  info.IsValid = false;
-  info.InvalidClass = const_cast<TS_Stavix*>(o);
-  info.ErrorMessage = message;
-  return false;
-}
 
 // The smallest positive id that no item of the owning collection uses.
 void AssignFirstFreeID(TS_Stavix& item) {
@@ -103,13 +97,13 @@ TSVQ_Operation TSClass_SVQ_Operation::OperationType() const {
 bool TSClass_SVQ_Operation::OperationID0() const { return IDs()->Count() == 1 && IDs()->GetID(0) == 0; }
 
 bool TSClass_SVQ_Operation::ClassIsValid(TTS_ValidInfo& info) const {
-  if (OperationName().empty()) return ExecuteInvalid(this, info, GetMessage(1643));
+  if (OperationName().empty()) return SVQ_InvalidWith(info, *this, GetMessage(1643));
   const TSVQ_Operation kind = OperationType();
   if (IDs()->Count() == 0) {
     const uint16_t message = kind == TSVQ_Operation::slqo_general   ? 4474
                              : kind == TSVQ_Operation::slqo_abfolge ? 4510
                                                                      : 4397;
-    return ExecuteInvalid(this, info, GetMessage(message));
+    return SVQ_InvalidWith(info, *this, GetMessage(message));
   }
   const TS_Stavix* query = SVQ_OwningQuery(*this);
   if (!query) return true;
@@ -117,19 +111,19 @@ bool TSClass_SVQ_Operation::ClassIsValid(TTS_ValidInfo& info) const {
   switch (kind) {
     case TSVQ_Operation::slqo_class:
       if (checkIDs && !AllIDsExist(*IDs(), SVQ_DefinitionItems(*query, TSVQ_DefinitionList::Layers)))
-        return ExecuteInvalid(this, info, GetMessage(4395));
+        return SVQ_InvalidWith(info, *this, GetMessage(4395));
       break;
     case TSVQ_Operation::slqo_general: {
       const TS_Stavix* packets = SVQ_DefinitionItems(*query, TSVQ_DefinitionList::Pakete);
-      if (checkIDs && !AllIDsExist(*IDs(), packets)) return ExecuteInvalid(this, info, GetMessage(4475));
+      if (checkIDs && !AllIDsExist(*IDs(), packets)) return SVQ_InvalidWith(info, *this, GetMessage(4475));
       String paketName;
       if (!PacketsShareNoLayers(*IDs(), packets, paketName))
-        return ExecuteInvalid(this, info, GetMessageFmt(4495, {paketName}));
+        return SVQ_InvalidWith(info, *this, GetMessageFmt(4495, {paketName}));
       break;
     }
     case TSVQ_Operation::slqo_abfolge:
       if (checkIDs && !AllIDsExist(*IDs(), SVQ_DefinitionItems(*query, TSVQ_DefinitionList::Folgen)))
-        return ExecuteInvalid(this, info, GetMessage(4518));
+        return SVQ_InvalidWith(info, *this, GetMessage(4518));
       break;
     default:
       break;
@@ -158,15 +152,15 @@ void TSClass_SVQ_Calculation::AfterAddCollectionItem() {
 }
 
 bool TSClass_SVQ_Calculation::ClassIsValid(TTS_ValidInfo& info) const {
-  if (CalculationName().empty()) return ExecuteInvalid(this, info, GetMessage(1643));
+  if (CalculationName().empty()) return SVQ_InvalidWith(info, *this, GetMessage(1643));
   const TSVQ_CalcBasis basis = CalculationBasis();
-  if (basis == TSVQ_CalcBasis::qlc_paket && GeneralID() == 0) return ExecuteInvalid(this, info, GetMessage(4565));
+  if (basis == TSVQ_CalcBasis::qlc_paket && GeneralID() == 0) return SVQ_InvalidWith(info, *this, GetMessage(4565));
   if (basis == TSVQ_CalcBasis::qlc_MultiClassification) {
-    if (MultiClassification()->Count() == 0) return ExecuteInvalid(this, info, GetMessage(8383));
+    if (MultiClassification()->Count() == 0) return SVQ_InvalidWith(info, *this, GetMessage(8383));
     return true;
   }
-  if (BasisID() == 0) return ExecuteInvalid(this, info, GetMessage(basis == TSVQ_CalcBasis::qlc_layer ? 4564 : 4540));
-  if (Expression().empty()) return ExecuteInvalid(this, info, GetMessage(4541));
+  if (BasisID() == 0) return SVQ_InvalidWith(info, *this, GetMessage(basis == TSVQ_CalcBasis::qlc_layer ? 4564 : 4540));
+  if (Expression().empty()) return SVQ_InvalidWith(info, *this, GetMessage(4541));
   return true;
 }
 
@@ -196,10 +190,10 @@ void TSClass_SVQ_Geothermic::AfterAddCollectionItem() {
 }
 
 bool TSClass_SVQ_Geothermic::ClassIsValid(TTS_ValidInfo& info) const {
-  if (GeothermicName().empty()) return ExecuteInvalid(this, info, GetMessage(1643));
-  if (BasisID() == 0) return ExecuteInvalid(this, info, GetMessage(2257));
+  if (GeothermicName().empty()) return SVQ_InvalidWith(info, *this, GetMessage(1643));
+  if (BasisID() == 0) return SVQ_InvalidWith(info, *this, GetMessage(2257));
   if (ExpressionWithoutWater().empty() || ExpressionWithWater().empty() || ExpressionUnknownWater().empty())
-    return ExecuteInvalid(this, info, GetMessage(2260));
+    return SVQ_InvalidWith(info, *this, GetMessage(2260));
   return true;
 }
 
