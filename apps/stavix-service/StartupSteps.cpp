@@ -24,6 +24,8 @@
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQResult.h"
 #include "queries/SQFieldAndSelectorClasses.h"
+#include "queries/SVQ_DefinitionClasses.h"
+#include "queries/TS_SVQ_Execute.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixService.h"
 
@@ -80,6 +82,7 @@ void RegisterStartupSteps() {
       [](const String& syslib) { LoadSystemMeasurementDescription(syslib); },
       [] { FreeSystemMeasurementDescription(); });
 
+  AddLayerQueryDefinitionClasses();
   RegisterDictionaryFormulaServices();
   RegisterDictionaryRegistrationServices();
   // The unit catalogue, the unit systems and the user's current unit system;
@@ -112,6 +115,7 @@ void RegisterStartupSteps() {
   // Query tables, SQL steps, table relations and query results; the group hooks of the project definitions.
   AddQueryTableAndResultClasses();
   RegisterQueryResultServices();
+  AddLayerQueryExecuteClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,
                                             const String& projectID) -> TSClass_DatabaseProject* {
     TSClass_StavixApplication* root = StavixApplication();

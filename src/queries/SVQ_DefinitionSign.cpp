@@ -1,0 +1,16 @@
+#include "queries/SVQ_DefinitionSign.h"
+
+#include "core/TS_ClassRegistry.h"
+#include "core/TS_OBJ.h"
+
+namespace stavix {
+
+namespace {
+constexpr uint16_t kClassIdGraphicSign = 103;
+}  // namespace
+
+void SVQ_InitDefinitionSign(TS_Stavix& owner, uint8_t ident, int32_t sortId) {
+  if (const TS_ClassInfo* sign = GetStavixClass(kClassIdGraphicSign)) owner.InitStavixClass(*sign, ident, sortId);
+}
+
+}  // namespace stavix

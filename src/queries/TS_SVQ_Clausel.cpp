@@ -1,0 +1,208 @@
+#include "queries/TS_SVQ_Clausel.h"
+
+#include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/StavixTreeSep3.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_Record.h"
+#include "model/TS_TableStructure.h"
+#include "queries/SVQ_DefinitionOwner.h"
+
+namespace stavix {
+
+STAVIX_IMPLEMENT_CLASS(TSClass_SVQ_Clausel, TS_Stavix)
+
+namespace {
+
+// One evaluation of a clause: the field's dictionary and the caller's tree.
+class ClauselMatcher {
+ public:
+  ClauselMatcher(const TSClass_SVQ_Clausel& clausel, TStavixTreeSEP3& tree, const TSClass_Dictionary& dictionary)
+      : clausel_(clausel), tree_(tree), dictionary_(dictionary) {}
+
+  bool NodeMatches(const TSEP3_NodeCodeInfo& info) const {
+    const TSClass_SVQ_SearchDef& def = *clausel_.ClauselDef();
+    for (const String& search : def.ListDef())
+      if (TStavixTreeSEP3::CodeMatching(info, dictionary_, search, def.ListQuant(), def.ListFZ()))
+        return TreeLevelHolds(info.Node) && TransitionHolds(info.Node) && AttributesHold(info.Node);
+    return false;
+  }
+
+ private:
+  bool TreeLevelHolds(const TSClass_StavixTreeNode* node) const {
+    switch (clausel_.ClauselTreePos()->ClauselTreePosition()) {
+      case TSVQ_CodePosTree::qcpt_main: return TStavixTreeSEP3::CountParentAtt(node) <= 0;
+      case TSVQ_CodePosTree::qcpt_attr: return TStavixTreeSEP3::CountParentAtt(node) == 1;
+      default: return true;
+    }
+  }
+
+  bool TransitionHolds(TSClass_StavixTreeNode* node) const {
+    const TSClass_SVQ_ClauselTransition& rule = *clausel_.ClauselTransition();
+    const TSVQ_CodePosMain kind = rule.ClauselTransition();
+    TSClass_StavixTreeNode* parent = node->ParentNode();
+    if (kind == TSVQ_CodePosMain::qcpm_egal || !parent) return true;
+    const bool inTransition = TStavixTreeSEP3::NodeNameIs(parent, kSep3Transition);
+    const bool inSequence = TStavixTreeSEP3::NodeNameIs(parent, kSep3Enumeration);
+    const bool alone = !inTransition && !inSequence;
+    const bool allowT = rule.AllowTransition(), allowS = rule.AllowSequence();
+    switch (kind) {
+      case TSVQ_CodePosMain::qcpm_allein: return alone;
+      case TSVQ_CodePosMain::qcpm_must:
+        if (alone || (!allowT && !allowS)) return false;
+        if (allowT && !allowS && !inTransition) return false;
+        if (allowS && !allowT && !inSequence) return false;
+        return PartnersHold(rule, parent, node, inTransition, inSequence);
+      case TSVQ_CodePosMain::qcpm_can:
+        if (!allowT && !allowS) return alone;
+        return alone || PartnersHold(rule, parent, node, inTransition, inSequence);
+      default: return true;
+    }
+  }
+
+  bool PartnersHold(const TSClass_SVQ_ClauselTransition& rule, TSClass_StavixTreeNode* parent,
+                    const TSClass_StavixTreeNode* node, bool inTransition, bool inSequence) const {
+    if ((inTransition && !rule.AllowTransition()) || (inSequence && !rule.AllowSequence())) return false;
+    const TSClass_SVQ_SearchDef& must = *rule.ClauselMainMust();
+    const TSClass_SVQ_SearchDef& oe = *rule.ClauselMainOEDef();
+    if (must.ListDef().empty() && oe.ListDef().empty()) return true;
+    TSEP3_NodeCodeInfos partners;
+    tree_.GetSubCodeList(parent, node, partners);
+    return MustHold(must, partners) && OnlyExclHolds(oe, rule.ClauselMainOE(), partners);
+  }
+
+  bool AttributesHold(const TSClass_StavixTreeNode* node) const {
+    const TSClass_SVQ_ClauselAttributes& rule = *clausel_.ClauselAttributes();
+    const TSVQ_CodePosAttr kind = rule.ClauselAttributes();
+    if (kind == TSVQ_CodePosAttr::qcpa_egal) return true;
+    TSClass_StavixTreeNode* group = nullptr;
+    const bool hasAttribute = TStavixTreeSEP3::HasAttribut(node, group);
+    if (kind == TSVQ_CodePosAttr::qcpa_ohne) return !hasAttribute;
+    if (!hasAttribute) return kind == TSVQ_CodePosAttr::qcpa_can;
+    const TSClass_SVQ_SearchDef& must = *rule.ClauselAttrMust();
+    const TSClass_SVQ_SearchDef& oe = *rule.ClauselAttrOEDef();
+    if (must.ListDef().empty() && oe.ListDef().empty()) return true;
+    TSEP3_NodeCodeInfos codes;
+    tree_.GetSubCodeList(group, nullptr, codes);
+    return MustHold(must, codes) && OnlyExclHolds(oe, rule.ClauselAttrOE(), codes);
+  }
+
+  // Every search code matches at least one of the codes.
+  bool MustHold(const TSClass_SVQ_SearchDef& def, const TSEP3_NodeCodeInfos& codes) const {
+    if (def.ListDef().empty()) return true;
+    if (codes.empty()) return false;
+    for (const String& search : def.ListDef())
+      if (!TStavixTreeSEP3::CodeMatchingInList(codes, dictionary_, search, def.ListQuant(), def.ListFZ()))
+        return false;
+    return true;
+  }
+
+  // Only: every code matches a search code. Excl: no search code matches any code.
+  bool OnlyExclHolds(const TSClass_SVQ_SearchDef& def, TSVQ_CodePosOnlyExcl mode,
+                     const TSEP3_NodeCodeInfos& codes) const {
+    if (def.ListDef().empty() || codes.empty()) return true;
+    if (mode == TSVQ_CodePosOnlyExcl::qcp_excl) {
+      for (const String& search : def.ListDef())
+        if (TStavixTreeSEP3::CodeMatchingInList(codes, dictionary_, search, def.ListQuant(), def.ListFZ()))
+          return false;
+      return true;
+    }
+    for (const auto& code : codes)
+      if (!TStavixTreeSEP3::NodeCodeMatchingInList(*code, dictionary_, def.ListDef(), def.ListQuant(), def.ListFZ()))
+        return false;
+    return true;
+  }
+
+  const TSClass_SVQ_Clausel& clausel_;
+  TStavixTreeSEP3& tree_;
+  const TSClass_Dictionary& dictionary_;
+};
+
+}  // namespace
+
+void TSClass_SVQ_Clausel::InitProperties() {
+  inherited::InitProperties();
+  if (InitProperty<TS_PropertyWord16>(1)) SetClauselID(0);
+  InitProperty<TS_PropertyString>(2);
+  InitProperty<TS_PropertyString>(3);
+  InitStavixClass<TSClass_SVQ_SearchDef>(4);
+  InitStavixClass<TSClass_SVQ_ClauselTreePos>(5);
+  InitStavixClass<TSClass_SVQ_ClauselTransition>(6);
+  InitStavixClass<TSClass_SVQ_ClauselAttributes>(7);
+}
+
+String TSClass_SVQ_Clausel::GetUserClassName() const {
+  const String name = ClauselName();
+  return name.empty() ? GetMessage(3469) : name;
+}
+
+void TSClass_SVQ_Clausel::AfterAddCollectionItem() {
+  inherited::AfterAddCollectionItem();
+  if (ParentStavix) SetClauselID(uint16_t(ParentStavix->NeedUniqueCollectionItemID(1)));
+}
+
+void TSClass_SVQ_Clausel::Prepare() {
+  ClauselDef()->Prepare();
+  ClauselTransition()->ClauselMainMust()->Prepare();
+  ClauselTransition()->ClauselMainOEDef()->Prepare();
+  ClauselAttributes()->ClauselAttrMust()->Prepare();
+  ClauselAttributes()->ClauselAttrOEDef()->Prepare();
+}
+
+bool TSClass_SVQ_Clausel::ClauselTrue(TStavixTreeSEP3& tree, const String& fieldDict, const String& fieldInh,
+                                      bool rebuildTree) const {
+  // A content of blanks only counts as empty: building a tree from it would
+  // leave the tree of an earlier content in place.
+  const String content = Ext_Str::TrimRight(fieldInh);
+  if (content.empty()) return DefIsEmpty();
+  const TSClass_Dictionary* dictionary = UsableDictionary(GlobalDictionaryRegistration(), fieldDict);
+  if (!dictionary) return false;
+  if (rebuildTree)
+    tree.CreateTree(dictionary->GetDescription()->Descriptor(), dictionary->GetDescription()->IsKA4(), content, 0, 0,
+                    false, 0);
+  if (ClauselDef()->ListDef().empty()) return false;
+  const ClauselMatcher matcher(*this, tree, *dictionary);
+  for (TSClass_StavixTreeNode* node = tree.Root(); node; node = node->GetNext()) {
+    TSEP3_NodeCodeInfo info;
+    if (!tree.GetNodeCodeInfo(node, 0, TWB_WhatText::SEP, info)) continue;
+    if (info.TheType != TSEP3_CodeType::sct_Code && info.TheType != TSEP3_CodeType::sct_Munsell) continue;
+    if (matcher.NodeMatches(info)) return true;
+  }
+  return false;
+}
+
+int TSClass_SVQ_Clausel::ExecuteSingleClausel(const TSClass_Record& record, const TSClass_TableStructure& tabStruct,
+                                              const String& clauselField, const std::vector<String>& clauselDefs) {
+  const TSClass_FieldDefs* fields = tabStruct.FieldDefs();
+  const int fieldNr = fields ? fields->FindFieldIndex(clauselField) : -1;
+  const String fieldDict = SameText(ClauselField(), u"ROCKNAME") ? String(u"S3PETRO")
+                           : fieldNr >= 0                       ? fields->GetFieldDictionaryDesc(fieldNr)
+                                                                : String();
+  const String content = record.GetValue(fieldNr);
+  SetClauselField(clauselField);
+  auto tree = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+  for (size_t i = 0; i < clauselDefs.size(); ++i) {
+    ClauselDef()->SetSingleDef(clauselDefs[i]);
+    Prepare();
+    if (ClauselTrue(*tree, fieldDict, content, i == 0)) return int(i);
+  }
+  return -1;
+}
+
+void TSClass_SVQ_Clausel::EditorChildNodes(std::vector<TS_Stavix*>& nodes) const {
+  nodes.clear();
+  const TSVQ_DefinitionOwner* query = OwningLayerQuery(*this);
+  if (query && (query->QueryUIS() || query->QueryDORA() || query->QueryVOZE())) return;
+  nodes = {ClauselTreePos(), ClauselTransition(), ClauselAttributes()};
+}
+
+bool TSClass_SVQ_Clausel::ClassIsValid(TTS_ValidInfo& info) const {
+  if (ClauselName().empty()) return SVQ_InvalidWith(info, *this, GetMessage(1643));
+  if (ClauselField().empty()) return SVQ_InvalidWith(info, *this, GetMessage(4090));
+  if (ClauselDef()->SingleDef().find(u':') != String::npos) return SVQ_InvalidWith(info, *this, GetMessage(4449));
+  return true;
+}
+
+}  // namespace stavix
