@@ -261,7 +261,7 @@ TEST(ExtStrText, EnvironmentHelpers) {
     ::pclose(id);
   }
   while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r')) expected.pop_back();
-  if (!expected.empty()) EXPECT_EQ(ToUtf8(GetWindowsUserName()), expected.substr(0, 40));
+  if (!expected.empty()) { EXPECT_EQ(ToUtf8(GetWindowsUserName()), expected.substr(0, 40)); }
   const String upper = GetWindowsUserNameUpper();
   EXPECT_TRUE(SameText(upper, GetWindowsUserName()));
   EXPECT_EQ(std::count_if(upper.begin(), upper.end(), [](char16_t c) { return c >= u'a' && c <= u'z'; }), 0);

@@ -84,7 +84,7 @@ TEST(GaussKruegerTest, TK25Bounds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.e) + " " + std::to_string(c.n));
     EXPECT_EQ(TK25FromGK(c.e, c.n).empty(), !c.inside);
-    if (c.inside) EXPECT_EQ(TK25FromGK(c.e, c.n), TK25Number(c.e, c.n));
+    if (c.inside) { EXPECT_EQ(TK25FromGK(c.e, c.n), TK25Number(c.e, c.n)); }
   }
 }
 

@@ -96,7 +96,7 @@ TEST_F(TempTables, MergingKeepsRecordIdsAndNumbersNewRowsOn) {
   for (int i = 0; i < flat->RecordCount(); ++i) {
     const TSClass_Record* r = flat->GetRecord(i);
     ids[r->GetValue(4)].insert(r->RecordID);
-    if (r->GetValue(4) != u"old") EXPECT_EQ(r->GetValue(2), u"2");
+    if (r->GetValue(4) != u"old") { EXPECT_EQ(r->GetValue(2), u"2"); }
   }
   EXPECT_EQ(ids[u"old"], (std::set<int32_t>{10, 20, 30, 40}));
   EXPECT_EQ(ids[u"new A"], std::set<int32_t>{41});
