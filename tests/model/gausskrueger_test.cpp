@@ -123,7 +123,7 @@ TEST(GaussKruegerTest, ConcurrentConversionsWithDifferentEllipsoids) {
     }
   };
   std::vector<Job> sequential, parallel;
-  for (int t = 0; t < 8; ++t) sequential.push_back(Job{1 + t % 2, 48 + t * 0.7, 7 + t * 1.1});
+  for (int t = 0; t < 8; ++t) sequential.push_back(Job{1 + t % 2, 48 + t * 0.7, 7 + t * 1.1, 0, 0, 0, 0, {}});
   parallel = sequential;
   for (Job& j : sequential) run(j);
   std::vector<std::thread> threads;
