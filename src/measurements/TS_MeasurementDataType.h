@@ -232,6 +232,11 @@ class TSClass_MeasurementDataType : public TS_Stavix, public IMeasurementDataTyp
     return MeasurementParameterGroups();
   }
   void BuildFormulaParameters(TSClass_StavixTree& tree) const override;
+
+  // --- structure checks (TS_MeasurementDescriptionChecks.cpp) ---
+  // Raises at the first duplicate group descriptor or parameter name of any
+  // data type of the tree; changes nothing.
+  void COMPLEX_CheckBasicDataTypeDefs() const;
 };
 
 }  // namespace stavix

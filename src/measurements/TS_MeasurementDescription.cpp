@@ -135,13 +135,6 @@ TSClass_MeasurementDataType* TSClass_MeasurementDescription::FindDataType(String
   return nullptr;
 }
 
-int32_t TSClass_MeasurementDescription::DATATYPE_COMPLEX_ResourceLanguageID(StringView descriptor) const {
-  // PENDING(measurements): the translation id of the first inventory type
-  // listing the data type, from the object-type definitions; interim -1.
-  (void)descriptor;
-  return -1;
-}
-
 bool TSClass_MeasurementDescription::DESCRIPTION_CheckDataTypeConditions(const TSClass_StringList& conditions) const {
   std::vector<String> values;
   conditions.GetConditionList(u"DatType", values);
