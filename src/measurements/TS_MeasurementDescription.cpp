@@ -10,6 +10,7 @@
 #include "measurements/MeasurementDataTypeClasses.h"
 #include "measurements/TS_MeasurementParameterGroup.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
+#include "objectmanager/TS_StavixApplication.h"
 
 namespace stavix {
 
@@ -162,10 +163,13 @@ void LoadSystemMeasurementDescription(const String& syslibFolder) {
   MeasurementDescriptionHooks().SystemDescription = []() -> IMeasurementDescription* {
     return gSystemDescription.get();
   };
+  // The "MeasurementDescription" step of an object path.
+  ObjectManagerServices().MeasurementDescription = []() -> TS_Stavix* { return gSystemDescription.get(); };
 }
 
 void FreeSystemMeasurementDescription() {
   MeasurementDescriptionHooks().SystemDescription = nullptr;
+  ObjectManagerServices().MeasurementDescription = nullptr;
   gSystemDescription.reset();
 }
 

@@ -8,7 +8,9 @@
 #include "dictionaries/DictionaryClasses.h"
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
+#include "core/TS_ObjectPath.h"
 #include "measurements/TS_MeasurementParameterGroup.h"
+#include "objectmanager/TS_StavixApplication.h"
 #include "projectstore/SDO_BAS.h"
 #include "service/TS_MessageStack.h"
 #include "service/TS_StavixConfig.h"
@@ -190,6 +192,22 @@ TEST_F(DictionaryCleanUpTest, RefusesAFolderOutsideTheSystemLibrary) {
   EXPECT_TRUE(fs::exists(dir_ / "OUTSIDE.SSD"));
   EXPECT_TRUE(FileExists(u"SOIL"));
   EXPECT_TRUE(registration_->HasRegistrationItem(u"SOIL"));
+}
+
+// The "MeasurementDescription" step of an object path finds the system
+// description while it is loaded, and none after it is freed.
+TEST_F(DescriptionServicesTest, ObjectPathStepFindsTheSystemDescription) {
+  auto configuration = TS_Stavix::CreateRoot<TSClass_SystemConfiguration>();
+  auto step = TS_Stavix::CreateRoot<TSClass_StavixObjectPathItem>();
+  LoadSystemMeasurementDescription(FromUtf8((fs::temp_directory_path() / "stavix-no-such-syslib" / "").string()));
+  ASSERT_NE(GetSystemMeasurementDescription(), nullptr);
+  EXPECT_EQ(configuration->ObjectPathFindItem(kClassIdMeasurementDescription, *step),
+            GetSystemMeasurementDescription());
+  EXPECT_EQ(step->PathItemState(), cpts_Successful);
+  FreeSystemMeasurementDescription();
+  auto again = TS_Stavix::CreateRoot<TSClass_StavixObjectPathItem>();
+  EXPECT_EQ(configuration->ObjectPathFindItem(kClassIdMeasurementDescription, *again), nullptr);
+  EXPECT_NE(again->PathItemState(), cpts_Successful);
 }
 
 }  // namespace
