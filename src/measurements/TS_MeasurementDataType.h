@@ -233,10 +233,13 @@ class TSClass_MeasurementDataType : public TS_Stavix, public IMeasurementDataTyp
   }
   void BuildFormulaParameters(TSClass_StavixTree& tree) const override;
 
-  // --- structure checks (TS_MeasurementDescriptionChecks.cpp) ---
+  // --- structure checks and translations of the description's data types ---
   // Raises at the first duplicate group descriptor or parameter name of any
   // data type of the tree; changes nothing.
   void COMPLEX_CheckBasicDataTypeDefs() const;
+  // Takes the display-name translations of the source and of its parameter
+  // groups of the same descriptors (TS_MeasurementDescriptionLocalize.cpp).
+  void PrepareLocalizeStrings(const TSClass_MeasurementDataType* source);
 };
 
 }  // namespace stavix

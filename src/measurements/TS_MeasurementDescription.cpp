@@ -156,8 +156,7 @@ void LoadSystemMeasurementDescription(const String& syslibFolder) {
   if (std::filesystem::is_regular_file(ToUtf8(syslibFolder + kMeasurementDescriptionFileName))) {
     d->DESCRIPTION_LoadFromFolder(syslibFolder);
     d->GetDataTypes()->FIXInvalidFieldDefGroup();
-    // PENDING(measurements): the display-name translations of the system
-    // description (resource language of each data type).
+    d->DESCRIPTION_PrepareSystemLocalizeStrings();
   }
   gSystemDescription = std::move(d);
   MeasurementDescriptionHooks().SystemDescription = []() -> IMeasurementDescription* {

@@ -82,7 +82,7 @@ class TSClass_MeasurementDescription : public TS_Stavix, public IMeasurementDesc
 
   // --- checks, look-ups, lists, counters, dictionaries, user rights and id clauses
   // (TS_MeasurementDescriptionChecks.cpp, TS_MeasurementDescriptionLookups.cpp,
-  // TS_MeasurementDescriptionServices.cpp) ---
+  // TS_MeasurementDescriptionServices.cpp, TS_MeasurementDescriptionLocalize.cpp) ---
   // Raises on duplicate inventory types, data-type descriptors or names and
   // on the duplicates inside each tree; the error's last line is 6834.
   void DESCRIPTION_COMPLEX_CheckBasicDataTypeDefs() const;
@@ -120,6 +120,21 @@ class TSClass_MeasurementDescription : public TS_Stavix, public IMeasurementDesc
   void GUI_BuildDataTypesList(const std::vector<String>& invTypesList,
                               std::vector<std::pair<String, TSClass_MeasurementDataType*>>& list,
                               TDataTypeListOptions options) const;
+  // Inventory types of the object-type definitions' tables that this description lacks.
+  void INVTYPES_AddObjectsInvTypes(const TSClass_ObjectTypeDefinitions& definitions);
+  // The system's root data types of the object type that this description
+  // lacks and that have a standard measurement program, with the system data type.
+  void DATATYPE_ROOT_ObjectTypeMesProgDataTypes(const String& objectType,
+                                                std::vector<std::pair<String, TSClass_MeasurementDataType*>>& dataTypes) const;
+  int DATATYPE_ROOT_ObjectTypeMesProgDataTypesCount(const String& objectType) const;
+  // The resource language of the data type's first inventory type (German when unknown).
+  TResourceLanguage DATATYPE_COMPLEX_ResourceLanguage(StringView descriptor) const;
+  // Every data type's, group's and parameter's own name becomes its
+  // translation in the data type's resource language.
+  void DESCRIPTION_PrepareSystemLocalizeStrings();
+  // A database description takes the translations and system options of the
+  // system description's data types and inventory types of the same descriptors.
+  void DESCRIPTION_AddSystemDataTypeParameters();
   void DESCRIPTION_ROOT_ResetRecordCount();
   bool DATATYPE_ROOT_WithoutRecordCount() const;
   void DESCRIPTION_COMPLEX_ResetValueCount();
