@@ -21,6 +21,7 @@ inline constexpr const char16_t* kMeasurementDescriptionFileName = u"INVDEF.SYS"
 
 class TSClass_CompList;
 class TSClass_CompListGroup;
+class TSClass_DictionaryRegistrationItem;
 class TSClass_FieldDef;
 class TSClass_MesProgram;
 class TSClass_ObjectTypeDefinitions;
@@ -143,6 +144,8 @@ class TSClass_MeasurementDescription : public TS_Stavix, public IMeasurementDesc
   void DICT_COMPLEX_GetList(std::vector<String>& dictionaries) const;
   bool DICT_COMPLEX_NeedDictionary(StringView descriptor) const;
   void DICT_COMPLEX_ListOfDatTypesUseDictionary(StringView descriptor, std::vector<String>& dataTypeList) const;
+  // Which object types and data types use the dictionary, as a text; empty when none does.
+  String DICT_DictionaryUsage(const TSClass_DictionaryRegistrationItem& registrationItem) const;
   // Removes the registration entries and the files (folder + descriptor + ".SSD")
   // of the dictionaries the system description does not need; returns their number.
   int DICT_COMPLEX_RemoveUnusedDictionaries(const String& folder, std::vector<String> checkDictionaries) const;
@@ -162,12 +165,16 @@ class TSClass_MeasurementDescription : public TS_Stavix, public IMeasurementDesc
   static TSDO_SQLCondition SQL_GetConditionINVIDList(const std::vector<String>& invIDList);
 };
 
-// What the dictionary clean-up of the description asks of other areas.
-// PENDING(objects): the ground-description configurations remove the
-// dictionaries they need from the list; until then none is loaded, so none
-// is needed by them and the list stays as it is.
+// What the dictionary clean-up and usage text of the description ask of other areas.
 struct TMeasurementDictionaryServices {
+  // PENDING(objects): the ground-description configurations remove the
+  // dictionaries they need from the list; until then none is loaded, so none
+  // is needed by them and the list stays as it is.
   std::function<void(std::vector<String>& dictionaries)> RemoveNeededDicsUGLFromList;
+  // PENDING(model): the object types whose tables use the dictionary, sorted;
+  // until the object-type definitions answer it no object type is listed.
+  std::function<void(const TSClass_DictionaryRegistrationItem& item, std::vector<String>& objectTypes)>
+      ListOfObjectTypesUseDictionary;
 };
 TMeasurementDictionaryServices& MeasurementDictionaryServices();
 

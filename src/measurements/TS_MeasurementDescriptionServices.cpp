@@ -25,6 +25,8 @@ constexpr uint32_t kRightOptionBits = (1u << TSClass_MeasurementDataType::kHidde
                                       (1u << TSClass_MeasurementDataType::kReadOnly);
 constexpr uint16_t kMsgInvalidConditionID = 60811;
 constexpr uint16_t kMsgNotSystemLibraryFolder = 60812;
+constexpr uint16_t kMsgDictionaryObjectTypes = 4131;
+constexpr uint16_t kMsgDictionaryDataTypes = 4173;
 
 bool IsIntegerID(StringView id) {
   size_t start = !id.empty() && id[0] == u'-' ? 1 : 0;
@@ -167,6 +169,26 @@ void TSClass_MeasurementDescription::DICT_COMPLEX_ListOfDatTypesUseDictionary(St
   for (int i = 0; i < roots->Count(); ++i)
     if (TreeNeedsDictionary(*roots->DataType(i), descriptor))
       dataTypeList.push_back(roots->DataType(i)->GetDisplayNameUILocalized());
+}
+
+String TSClass_MeasurementDescription::DICT_DictionaryUsage(
+    const TSClass_DictionaryRegistrationItem& registrationItem) const {
+  auto lines = [](const std::vector<String>& list) {
+    String text;
+    for (const String& s : list) text += s + u"\r\n";
+    return text;
+  };
+  const String name = registrationItem.DisplayNameUILocalized();
+  String result;
+  std::vector<String> objectTypes;
+  if (const auto& list = MeasurementDictionaryServices().ListOfObjectTypesUseDictionary)
+    list(registrationItem, objectTypes);
+  if (!objectTypes.empty()) result = GetMessageFmt(kMsgDictionaryObjectTypes, {name}) + u":\r\n\r\n" + lines(objectTypes);
+  std::vector<String> dataTypes;
+  DICT_COMPLEX_ListOfDatTypesUseDictionary(registrationItem.Descriptor(), dataTypes);
+  if (!dataTypes.empty())
+    result += u"\r\n\r\n" + GetMessageFmt(kMsgDictionaryDataTypes, {name}) + u":\r\n\r\n" + lines(dataTypes);
+  return result;
 }
 
 int TSClass_MeasurementDescription::DICT_COMPLEX_RemoveUnusedDictionaries(const String& folder,

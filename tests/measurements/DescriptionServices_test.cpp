@@ -135,6 +135,7 @@ class DictionaryCleanUpTest : public DescriptionServicesTest {
   }
   void TearDown() override {
     MeasurementDictionaryServices().RemoveNeededDicsUGLFromList = nullptr;
+    MeasurementDictionaryServices().ListOfObjectTypesUseDictionary = nullptr;
     SetGlobalDictionaryRegistration(nullptr);
     current_ = nullptr;
     registration_.reset();
@@ -180,6 +181,25 @@ TEST_F(DictionaryCleanUpTest, RemovesOnlyWhatTheSystemDescriptionDoesNotNeed) {
   LoadSystemMeasurementDescription(syslib_);
   EXPECT_EQ(d->DICT_COMPLEX_RemoveUnusedDictionaries(syslib_, {u"ROCK"}), 1);
   EXPECT_FALSE(registration_->HasRegistrationItem(u"ROCK"));
+}
+
+TEST_F(DictionaryCleanUpTest, UsageTextNamesObjectTypesAndDataTypes) {
+  TSClass_DictionaryRegistrationItem* soil = registration_->GetRegistrationItemByDescriptor(u"SOIL");
+  soil->SetDisplayNameCLDefault(u"Soils");
+  EXPECT_EQ(d->DICT_DictionaryUsage(*soil), u"");
+  d->FindDataType(u"W03")->MeasurementParameterGroups()->Group(0)->ParamDefs()->AddField(
+      u"BODEN", u"C", 40, 0, 0, 0, u"Soil", u"SOIL", u"W03", u"", u"", u"");
+  const String dataTypes =
+      u"The dictionary 'Soils' is used in the following measurement data types:\r\n\r\nWater analysis\r\n";
+  EXPECT_EQ(ToUtf8(d->DICT_DictionaryUsage(*soil)), ToUtf8(u"\r\n\r\n" + dataTypes));
+  MeasurementDictionaryServices().ListOfObjectTypesUseDictionary = [](const TSClass_DictionaryRegistrationItem&,
+                                                                       std::vector<String>& list) {
+    list = {u"Borehole", u"Well"};
+  };
+  EXPECT_EQ(ToUtf8(d->DICT_DictionaryUsage(*soil)),
+            ToUtf8(u"The dictionary 'Soils' is used in the following types of objects:\r\n\r\nBorehole\r\nWell\r\n"
+                   u"\r\n\r\n" +
+                   dataTypes));
 }
 
 TEST_F(DictionaryCleanUpTest, RefusesAFolderOutsideTheSystemLibrary) {
