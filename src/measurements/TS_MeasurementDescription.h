@@ -153,7 +153,10 @@ class TSClass_MeasurementDescription : public TS_Stavix, public IMeasurementDesc
   // "descriptor=number") into the data types. Rights belong to one user:
   // apply them to that user's copy (CloneForUser), never to a shared description.
   void USERRIGHTS_SetDataTypeOptions(const TSClass_UserRights& userRights);
-  // A copy of the description for one user's rights; the shared one stays untouched.
+  // A copy takes the kind of description of its source.
+  void AssignRuntime(const TS_Stavix* source) override;
+  // A copy of the description for one user's rights (kind and parent
+  // database included); the shared one stays untouched.
   StavixPtr<TSClass_MeasurementDescription> CloneForUser() const;
   // "SMPID = 5 OR SMPID = 7"; raises for an id that is no integer.
   static String SQL_GetClauselSMPIDList(const std::vector<String>& smpIDList);

@@ -91,9 +91,13 @@ void TSClass_MeasurementDescription::USERRIGHTS_SetDataTypeOptions(const TSClass
   }
 }
 
+void TSClass_MeasurementDescription::AssignRuntime(const TS_Stavix* source) {
+  inherited::AssignRuntime(source);
+  if (auto* d = dynamic_cast<const TSClass_MeasurementDescription*>(source)) DescriptionType = d->DescriptionType;
+}
+
 StavixPtr<TSClass_MeasurementDescription> TSClass_MeasurementDescription::CloneForUser() const {
   StavixPtr<TSClass_MeasurementDescription> copy(static_cast<TSClass_MeasurementDescription*>(CreateCopy().release()));
-  copy->DescriptionType = DescriptionType;
   copy->ParentDatabase = ParentDatabase;
   return copy;
 }

@@ -68,8 +68,11 @@ TEST_F(DescriptionServicesTest, DataTypeRightsSetHiddenAndReadOnly) {
 
 // A user's rights change that user's copy; the shared description keeps its options.
 TEST_F(DescriptionServicesTest, RightsApplyToACopyForOneUser) {
+  const int database = 0;
   d->DescriptionType = TMESDescriptionType::mesdest_DBDefault;
+  d->ParentDatabase = &database;
   auto copy = d->CloneForUser();
+  EXPECT_EQ(copy->ParentDatabase, &database);
   copy->USERRIGHTS_SetDataTypeOptions(*Rights({{2, u"W01=768"}, {2, u"W03=512"}}));
   EXPECT_EQ(copy->FindDataType(u"W01")->Options(), 0x300u);
   EXPECT_EQ(copy->FindDataType(u"W03")->Options(), 0x200u);
