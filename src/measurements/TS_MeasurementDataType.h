@@ -232,6 +232,14 @@ class TSClass_MeasurementDataType : public TS_Stavix, public IMeasurementDataTyp
   // data-type relation table; ids run from startID.
   void COMPLEX_BuildRelations(TSDO_DF_ExecuteCommand& command, int32_t startID) const;
 
+  // --- structure checks and translations of the description's data types ---
+  // Raises at the first duplicate group descriptor or parameter name of any
+  // data type of the tree; changes nothing.
+  void COMPLEX_CheckBasicDataTypeDefs() const;
+  // Takes the display-name translations of the source and of its parameter
+  // groups of the same descriptors (TS_MeasurementDescriptionLocalize.cpp).
+  void PrepareLocalizeStrings(const TSClass_MeasurementDataType* source);
+
   // --- what the description's small classes ask ---
   void COMPLEX_GetDescriptors(std::vector<String>& list) const override { INFO_COMPLEX_GetDescriptors(list); }
   TSClass_MeasurementParameterGroups* GetMeasurementParameterGroups() const override {

@@ -40,6 +40,10 @@ class TSClass_MeasurementDataTypes : public TS_Stavix {
   void COMPLISTS_BuildParameters(TSClass_StavixTree& tree) const;
   void CopyUnitSystem(const String& sourceGUID, const String& destGUID);
   void RemoveUnitSystem(const String& guid);
+
+  // --- structure checks (TS_MeasurementDescriptionChecks.cpp) ---
+  // Each data type checks its tree; raises at the first duplicate.
+  void COMPLEX_CheckBasicDataTypeDefs() const;
 };
 
 }  // namespace stavix

@@ -10,6 +10,7 @@
 #include "measurements/MeasurementDataTypeClasses.h"
 #include "measurements/TS_MeasurementParameterGroup.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
+#include "objectmanager/TS_StavixApplication.h"
 
 namespace stavix {
 
@@ -135,13 +136,6 @@ TSClass_MeasurementDataType* TSClass_MeasurementDescription::FindDataType(String
   return nullptr;
 }
 
-int32_t TSClass_MeasurementDescription::DATATYPE_COMPLEX_ResourceLanguageID(StringView descriptor) const {
-  // PENDING(measurements): the translation id of the first inventory type
-  // listing the data type, from the object-type definitions; interim -1.
-  (void)descriptor;
-  return -1;
-}
-
 bool TSClass_MeasurementDescription::DESCRIPTION_CheckDataTypeConditions(const TSClass_StringList& conditions) const {
   std::vector<String> values;
   conditions.GetConditionList(u"DatType", values);
@@ -162,17 +156,19 @@ void LoadSystemMeasurementDescription(const String& syslibFolder) {
   if (std::filesystem::is_regular_file(ToUtf8(syslibFolder + kMeasurementDescriptionFileName))) {
     d->DESCRIPTION_LoadFromFolder(syslibFolder);
     d->GetDataTypes()->FIXInvalidFieldDefGroup();
-    // PENDING(measurements): the display-name translations of the system
-    // description (resource language of each data type).
+    d->DESCRIPTION_PrepareSystemLocalizeStrings();
   }
   gSystemDescription = std::move(d);
   MeasurementDescriptionHooks().SystemDescription = []() -> IMeasurementDescription* {
     return gSystemDescription.get();
   };
+  // The "MeasurementDescription" step of an object path.
+  ObjectManagerServices().MeasurementDescription = []() -> TS_Stavix* { return gSystemDescription.get(); };
 }
 
 void FreeSystemMeasurementDescription() {
   MeasurementDescriptionHooks().SystemDescription = nullptr;
+  ObjectManagerServices().MeasurementDescription = nullptr;
   gSystemDescription.reset();
 }
 

@@ -2,7 +2,11 @@
 // types of the system library (INVDEF.SYS) or of a project database.
 #pragma once
 
+#include <functional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/TS_OBJ.h"
 #include "core/TS_StringList.h"
@@ -14,6 +18,28 @@ namespace stavix {
 
 inline constexpr const char16_t* kSystemDataTypeGrainSize = u"G78";
 inline constexpr const char16_t* kMeasurementDescriptionFileName = u"INVDEF.SYS";
+
+class TSClass_CompList;
+class TSClass_CompListGroup;
+class TSClass_DictionaryRegistrationItem;
+class TSClass_FieldDef;
+class TSClass_MesProgram;
+class TSClass_ObjectTypeDefinitions;
+class TSClass_UserRights;
+class TSDO_SQLCondition;
+
+// Options of the data-type list for an inventory-type selection.
+enum class TDataTypeListOption : uint8_t { datatlopt_ComplexDataTypes, datatlopt_AddImage };
+using TDataTypeListOptions = std::set<TDataTypeListOption>;
+
+// One entry of a data type's measurement-program list: the three fixed
+// entries carry the tag 1 (all parameters), 2 (used parameters) or
+// 3 (laboratory contract); a program carries tag 0 and the program.
+struct TMesProgramListEntry {
+  String Text;
+  int32_t Tag = 0;
+  TSClass_MesProgram* Program = nullptr;
+};
 
 class TSClass_MeasurementDescription : public TS_Stavix, public IMeasurementDescription {
   STAVIX_CLASS(TSClass_MeasurementDescription, TS_Stavix)
@@ -54,7 +80,106 @@ class TSClass_MeasurementDescription : public TS_Stavix, public IMeasurementDesc
   TMESDescriptionType GetDescriptionType() const override { return DescriptionType; }
   // Every data type a "DatType" item of the conditions names exists; true without such items.
   bool DESCRIPTION_CheckDataTypeConditions(const TSClass_StringList& conditions) const;
+
+  // --- checks, look-ups, lists, counters, dictionaries, user rights and id clauses
+  // (TS_MeasurementDescriptionChecks.cpp, TS_MeasurementDescriptionLookups.cpp,
+  // TS_MeasurementDescriptionServices.cpp, TS_MeasurementDescriptionLocalize.cpp) ---
+  // Raises on duplicate inventory types, data-type descriptors or names and
+  // on the duplicates inside each tree; the error's last line is 6834.
+  void DESCRIPTION_COMPLEX_CheckBasicDataTypeDefs() const;
+  bool DATATYPE_COMPLEX_HasActiveFormulas(StringView dataTypeDescriptor) const;
+  bool DATATYPE_COMPLEX_HasReadOnlyConditions(StringView dataTypeDescriptor) const;
+  bool DATATYPE_COMPLEX_HasValidationConditions(StringView dataTypeDescriptor) const;
+  TSClass_CompListGroup* COMPLIST_FindGroup(StringView dataTypeDescriptor, StringView groupName) const;
+  TSClass_CompList* COMPLIST_FindList(StringView dataTypeDescriptor, StringView groupName, StringView listName) const;
+  String COMPLEX_GetFieldProperty(StringView dataType, StringView fieldName, const String& propertyName) const;
+  // "DDD?FIELD": the parameter FIELD of the data type DDD; nullptr when either is missing.
+  TSClass_FieldDef* COMPLEX_FindGraphicParam(StringView graphicParam) const;
+  // Resolves a sounding parameter reference ("-}  DDD:long name" or "...$field");
+  // fieldName becomes "DDD:FIELD" when a parameter is found.
+  TSClass_MeasurementDataType* COMPLEX_HasSndMesParam(StringView sndParamName, String& fieldName) const;
+  void DATATYPE_COMPLEX_GetMesPrograms(StringView descriptor, bool addLabor, std::vector<TMesProgramListEntry>& list) const;
+  void DATATYPE_COMPLEX_GetMesProgramFields(StringView descriptor, StringView mesProgram,
+                                            std::vector<String>& fields) const;
+  void DATATYPE_COMPLEX_ObjectTypesDataTypes(const TSClass_ObjectTypeDefinitions& definitions,
+                                             const std::vector<String>& objectTypes,
+                                             std::vector<String>& dataTypes) const;
+  void DATATYPE_ROOT_ObjectTypesDataTypes(const TSClass_ObjectTypeDefinitions& definitions,
+                                          const std::vector<String>& objectTypes, std::vector<String>& dataTypes) const;
+  int DATATYPE_ROOT_ObjectTypesDataTypesCount(const TSClass_ObjectTypeDefinitions& definitions,
+                                              const String& objectType) const;
+  // The root data types of every listed inventory type (all when the list is empty).
+  void INVTYPES_AddPossibleDataTypes(const std::vector<String>& mesEditInvTypes,
+                                     std::vector<String>& dataTypesList) const;
+  void INVTYPES_AddPossibleDataTypes(StringView invTypeDescriptor, std::vector<String>& dataTypesList) const;
+  // Copies the source's inventory type and the root data types it lists that this description lacks.
+  void API_AddMeasurementDescription(const String& invType, const TSClass_MeasurementDescription& source);
+  // Adds the empty data type "$SI" of a sample import, listed by that inventory type.
+  void DATATYPE_AddEmptyDataTypeSampleImport(const String& invTypeDesc);
+  // The visible data types of the inventory types, sorted by display name
+  // with descriptor, each once; an empty entry stands for all inventory types.
+  void GUI_BuildDataTypesList(const std::vector<String>& invTypesList,
+                              std::vector<std::pair<String, TSClass_MeasurementDataType*>>& list,
+                              TDataTypeListOptions options) const;
+  // Inventory types of the object-type definitions' tables that this description lacks.
+  void INVTYPES_AddObjectsInvTypes(const TSClass_ObjectTypeDefinitions& definitions);
+  // The system's root data types of the object type that this description
+  // lacks and that have a standard measurement program, with the system data type.
+  void DATATYPE_ROOT_ObjectTypeMesProgDataTypes(const String& objectType,
+                                                std::vector<std::pair<String, TSClass_MeasurementDataType*>>& dataTypes) const;
+  int DATATYPE_ROOT_ObjectTypeMesProgDataTypesCount(const String& objectType) const;
+  // The resource language of the data type's first inventory type (German when unknown).
+  TResourceLanguage DATATYPE_COMPLEX_ResourceLanguage(StringView descriptor) const;
+  // Every data type's, group's and parameter's own name becomes its
+  // translation in the data type's resource language.
+  void DESCRIPTION_PrepareSystemLocalizeStrings();
+  // A database description takes the translations and system options of the
+  // system description's data types and inventory types of the same descriptors.
+  void DESCRIPTION_AddSystemDataTypeParameters();
+  void DESCRIPTION_ROOT_ResetRecordCount();
+  bool DATATYPE_ROOT_WithoutRecordCount() const;
+  void DESCRIPTION_COMPLEX_ResetValueCount();
+  uint32_t COMPLEX_PARAMID_GetLast() const;
+  void ConvertDynamicUnitToUCSSystem();
+  void DICT_COMPLEX_GetList(std::vector<String>& dictionaries) const;
+  bool DICT_COMPLEX_NeedDictionary(StringView descriptor) const;
+  void DICT_COMPLEX_ListOfDatTypesUseDictionary(StringView descriptor, std::vector<String>& dataTypeList) const;
+  // Which object types and data types use the dictionary, as a text; empty when none does.
+  String DICT_DictionaryUsage(const TSClass_DictionaryRegistrationItem& registrationItem) const;
+  // Removes the registration entries and the files (folder + descriptor + ".SSD")
+  // of the dictionaries the system description does not need; returns their number.
+  int DICT_COMPLEX_RemoveUnusedDictionaries(const String& folder, std::vector<String> checkDictionaries) const;
+  // Copies the hidden and read-only bits of the data-type rights (type 2,
+  // "descriptor=number") into the data types. Rights belong to one user:
+  // apply them to that user's copy (CloneForUser), never to a shared description.
+  void USERRIGHTS_SetDataTypeOptions(const TSClass_UserRights& userRights);
+  // A copy takes the kind of description of its source.
+  void AssignRuntime(const TS_Stavix* source) override;
+  // A copy of the description for one user's rights (kind and parent
+  // database included); the shared one stays untouched.
+  StavixPtr<TSClass_MeasurementDescription> CloneForUser() const;
+  // "SMPID = 5 OR SMPID = 7"; raises for an id that is no integer.
+  static String SQL_GetClauselSMPIDList(const std::vector<String>& smpIDList);
+  // "INVID = 'A' OR INVID = 'B'"; raises for an id with a character other
+  // than letters, digits, blanks, "?", "_", "-" and ".".
+  static String SQL_GetClauselINVIDList(const std::vector<String>& invIDList);
+  // The same conditions with the ids as bound values, for the database layer.
+  static TSDO_SQLCondition SQL_GetConditionSMPIDList(const std::vector<String>& smpIDList);
+  static TSDO_SQLCondition SQL_GetConditionINVIDList(const std::vector<String>& invIDList);
 };
+
+// What the dictionary clean-up and usage text of the description ask of other areas.
+struct TMeasurementDictionaryServices {
+  // PENDING(objects): the ground-description configurations remove the
+  // dictionaries they need from the list; until then none is loaded, so none
+  // is needed by them and the list stays as it is.
+  std::function<void(std::vector<String>& dictionaries)> RemoveNeededDicsUGLFromList;
+  // PENDING(model): the object types whose tables use the dictionary, sorted;
+  // until the object-type definitions answer it no object type is listed.
+  std::function<void(const TSClass_DictionaryRegistrationItem& item, std::vector<String>& objectTypes)>
+      ListOfObjectTypesUseDictionary;
+};
+TMeasurementDictionaryServices& MeasurementDictionaryServices();
 
 // Adds the description's class (and the classes it owns) to the implemented classes.
 void AddMeasurementDescriptionClasses();

@@ -23,9 +23,9 @@ struct TObjectManagerServices {
   // The dictionary registration of the system library. Set by the program
   // at start-up; unset, the path step finds none (invalid child class).
   std::function<TS_Stavix*()> DictionaryRegistration;
-  // The measurement description of the system library.
-  // PENDING(measurements): the measurement description; until then there is
-  // none and the path step names an invalid child class.
+  // The measurement description of the system library. Set while the
+  // system library's description is loaded; unset, the path step finds none
+  // (invalid child class).
   std::function<TS_Stavix*()> MeasurementDescription;
   // The loaded ground-description configuration with the descriptor, or nullptr.
   // PENDING(objects): the ground-description configurations; until then none
