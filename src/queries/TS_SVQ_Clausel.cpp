@@ -1,5 +1,7 @@
 #include "queries/TS_SVQ_Clausel.h"
 
+#include <algorithm>
+
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "dictionaries/DictionaryCutServices.h"
@@ -16,6 +18,36 @@ STAVIX_IMPLEMENT_CLASS(TSClass_SVQ_Clausel, TS_Stavix)
 
 namespace {
 
+// "%" any run, "_" one character, letters compared with regard to case
+// (petrography tells "fS" and "fs" apart).
+bool ClauselLikeMatch(StringView code, StringView pattern) {
+  size_t ci = 0, pi = 0, starP = StringView::npos, starC = 0;
+  while (ci < code.size()) {
+    if (pi < pattern.size() && pattern[pi] == u'%') {
+      starP = pi++;
+      starC = ci;
+    } else if (pi < pattern.size() && (pattern[pi] == u'_' || pattern[pi] == code[ci])) {
+      ++pi;
+      ++ci;
+    } else if (starP != StringView::npos) {
+      pi = starP + 1;
+      ci = ++starC;
+    } else {
+      return false;
+    }
+  }
+  while (pi < pattern.size() && pattern[pi] == u'%') ++pi;
+  return pi == pattern.size();
+}
+
+// The code-tree matching of one search entry, with the pattern of a plain
+// entry compared with regard to case.
+bool ClauselCodeMatches(const TSEP3_NodeCodeInfo& info, const TSClass_Dictionary& dictionary, const String& search,
+                        const TSClass_SVQ_SearchDef& def) {
+  if (!StartsWithText(search, u"INTREE") && !ClauselLikeMatch(info.TheCode, search)) return false;
+  return TStavixTreeSEP3::CodeMatching(info, dictionary, search, def.ListQuant(), def.ListFZ());
+}
+
 // One evaluation of a clause: the field's dictionary and the caller's tree.
 class ClauselMatcher {
  public:
@@ -25,7 +57,7 @@ class ClauselMatcher {
   bool NodeMatches(const TSEP3_NodeCodeInfo& info) const {
     const TSClass_SVQ_SearchDef& def = *clausel_.ClauselDef();
     for (const String& search : def.ListDef())
-      if (TStavixTreeSEP3::CodeMatching(info, dictionary_, search, def.ListQuant(), def.ListFZ()))
+      if (ClauselCodeMatches(info, dictionary_, search, def))
         return TreeLevelHolds(info.Node) && TransitionHolds(info.Node) && AttributesHold(info.Node);
     return false;
   }
@@ -89,30 +121,32 @@ class ClauselMatcher {
     return MustHold(must, codes) && OnlyExclHolds(oe, rule.ClauselAttrOE(), codes);
   }
 
+  // Some of the codes matches the search entry.
+  bool AnyMatches(const TSEP3_NodeCodeInfos& codes, const String& search, const TSClass_SVQ_SearchDef& def) const {
+    return std::any_of(codes.begin(), codes.end(),
+                       [&](const auto& code) { return ClauselCodeMatches(*code, dictionary_, search, def); });
+  }
+
   // Every search code matches at least one of the codes.
   bool MustHold(const TSClass_SVQ_SearchDef& def, const TSEP3_NodeCodeInfos& codes) const {
     if (def.ListDef().empty()) return true;
     if (codes.empty()) return false;
-    for (const String& search : def.ListDef())
-      if (!TStavixTreeSEP3::CodeMatchingInList(codes, dictionary_, search, def.ListQuant(), def.ListFZ()))
-        return false;
-    return true;
+    return std::all_of(def.ListDef().begin(), def.ListDef().end(),
+                       [&](const String& search) { return AnyMatches(codes, search, def); });
   }
 
   // Only: every code matches a search code. Excl: no search code matches any code.
   bool OnlyExclHolds(const TSClass_SVQ_SearchDef& def, TSVQ_CodePosOnlyExcl mode,
                      const TSEP3_NodeCodeInfos& codes) const {
     if (def.ListDef().empty() || codes.empty()) return true;
-    if (mode == TSVQ_CodePosOnlyExcl::qcp_excl) {
-      for (const String& search : def.ListDef())
-        if (TStavixTreeSEP3::CodeMatchingInList(codes, dictionary_, search, def.ListQuant(), def.ListFZ()))
-          return false;
-      return true;
-    }
-    for (const auto& code : codes)
-      if (!TStavixTreeSEP3::NodeCodeMatchingInList(*code, dictionary_, def.ListDef(), def.ListQuant(), def.ListFZ()))
-        return false;
-    return true;
+    const std::vector<String>& searches = def.ListDef();
+    if (mode == TSVQ_CodePosOnlyExcl::qcp_excl)
+      return std::none_of(searches.begin(), searches.end(),
+                          [&](const String& search) { return AnyMatches(codes, search, def); });
+    return std::all_of(codes.begin(), codes.end(), [&](const auto& code) {
+      return std::any_of(searches.begin(), searches.end(),
+                         [&](const String& search) { return ClauselCodeMatches(*code, dictionary_, search, def); });
+    });
   }
 
   const TSClass_SVQ_Clausel& clausel_;
