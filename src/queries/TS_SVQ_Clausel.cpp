@@ -8,7 +8,9 @@
 #include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_Dictionary.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
+#include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "queries/SVQ_DefinitionOwner.h"
 
@@ -230,6 +232,35 @@ void TSClass_SVQ_Clausel::EditorChildNodes(std::vector<TS_Stavix*>& nodes) const
   const TSVQ_DefinitionOwner* query = OwningLayerQuery(*this);
   if (query && (query->QueryUIS() || query->QueryDORA() || query->QueryVOZE())) return;
   nodes = {ClauselTreePos(), ClauselTransition(), ClauselAttributes()};
+}
+
+void TSClass_SVQ_Clausel::SetupClauselFieldNames(std::vector<String>& list) const {
+  list.clear();
+  const TSVQ_DefinitionOwner* query = OwningLayerQuery(*this);
+  if (!query) return;
+  // PENDING(objects): the ground-description configurations that name the
+  // layer-query variables of a ground description; until they exist such a
+  // query offers no fields.
+  if (query->QueryObjectGroundDescription()) return;
+  const TSClass_ObjectTypeDefinitions* definitions = GlobalObjectTypeDefinitions();
+  if (!definitions) return;
+  std::vector<TFieldNameEntry> entries;
+  definitions->GetFieldNamesExt(query->LayerTableDescriptor(), entries, LBOpt(lbtvo_DictionaryFieldsOnly));
+  for (const TFieldNameEntry& e : entries) list.push_back(e.Text);
+}
+
+TSClass_Dictionary* TSClass_SVQ_Clausel::GetFldDictionary(uint16_t& tabTRC) const {
+  tabTRC = 1;
+  const TSVQ_DefinitionOwner* query = OwningLayerQuery(*this);
+  const TSClass_ObjectTypeDefinitions* definitions = GlobalObjectTypeDefinitions();
+  // PENDING(objects): a ground-description query reads the layer structure of
+  // its configuration; until the configurations exist it has none.
+  if (!query || query->QueryObjectGroundDescription() || !definitions) return nullptr;
+  const TSClass_TableStructure* structure = definitions->TableStructureByDescriptor(query->LayerTableDescriptor());
+  const TSClass_FieldDef* field = structure ? structure->FieldDefs()->FindFieldDef(ClauselField()) : nullptr;
+  if (!field || field->Field_Dic().empty()) return nullptr;
+  tabTRC = structure->Description()->Tab_LanguageID();
+  return UsableDictionary(GlobalDictionaryRegistration(), field->Field_Dic());
 }
 
 bool TSClass_SVQ_Clausel::ClassIsValid(TTS_ValidInfo& info) const {

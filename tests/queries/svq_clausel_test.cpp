@@ -4,7 +4,12 @@
 // a record.
 #include "../dictionaries/sep3_fixture.h"
 #include "core/StavixMessages.h"
+#include <thread>
+
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
+#include "model/TS_TableDescription.h"
+#include "queries/TS_SVQ_Clausels.h"
 #include "queries/TS_SVQ_Clausel.h"
 #include "svq_fixture.h"
 
@@ -194,6 +199,71 @@ TEST_F(SvqClausel, ExecuteSingleClauselFindsTheFirstMatchingDefinition) {
     if (!c.Defs.empty())
       EXPECT_EQ(clausel->ClauselDef()->SingleDef(), c.Expected >= 0 ? c.Defs[size_t(c.Expected)] : c.Defs.back());
   }
+}
+
+TEST_F(SvqClausel, OneClauselIsEvaluatedByTwoRunsAtOnce) {
+  // A shared clause is only read: each run brings its own tree.
+  std::vector<StavixPtr<TSClass_SVQ_Clausel>> clausels;
+  std::vector<bool> expected;
+  for (const auto& c : kCases) {
+    clausels.push_back(MakeClausel(c));
+    expected.push_back(c.Expected);
+  }
+  auto run = [&](std::vector<bool>& results) {
+    auto tree = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+    for (size_t i = 0; i < clausels.size(); ++i)
+      results.push_back(clausels[i]->ClauselTrue(*tree, u"S3PETRO", kCases[i].Content, true));
+  };
+  std::vector<bool> first, second;
+  std::thread a([&] { run(first); }), b([&] { run(second); });
+  a.join();
+  b.join();
+  EXPECT_EQ(first, expected);
+  EXPECT_EQ(second, expected);
+}
+
+TEST_F(SvqClausel, FieldsAndDictionaryOfTheQueryLayerTable) {
+  TSClass_ObjectTypeDefinitions* definitions = CreateGlobalObjectTypeDefinitions();
+  auto* structure = static_cast<TSClass_TableStructure*>(
+      definitions->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  structure->Description()->SetTab_Desc(u"SCHICHT");
+  structure->Description()->SetPVWord16(5, 7);
+  structure->FieldDefs()->AddField(u"DEPTH", u"N", 8, 2);
+  structure->FieldDefs()->AddField(u"PETRO", u"C", 80, 0, 0, 0, u"Petrography", u"S3PETRO", u"", u"", u"", u"");
+  structure->FieldDefs()->AddField(u"FARBE", u"C", 80, 0, 0, 0, u"Colour", u"S3FARBE", u"", u"", u"", u"");
+  auto query = TS_Stavix::CreateRoot<FakeLayerQuery>();
+  auto* clausels = static_cast<TSClass_SVQ_Clausels*>(query->AddClassToCollection(TSClass_SVQ_Clausels::StaticClassInfo()));
+  auto* clausel = static_cast<TSClass_SVQ_Clausel*>(clausels->AddClassToCollection(TSClass_SVQ_Clausel::StaticClassInfo()));
+  std::vector<String> names;
+  clausel->SetupClauselFieldNames(names);
+  EXPECT_EQ(names.size(), 2u);
+  uint16_t tabTRC = 0;
+  clausel->SetClauselField(u"petro");
+  EXPECT_EQ(clausel->GetFldDictionary(tabTRC), s3petro_);
+  EXPECT_EQ(tabTRC, 7);
+  clausel->SetClauselField(u"DEPTH");
+  EXPECT_EQ(clausel->GetFldDictionary(tabTRC), nullptr);
+  EXPECT_EQ(tabTRC, 1);
+  // Outside a query there is no table.
+  auto alone = TS_Stavix::CreateRoot<TSClass_SVQ_Clausel>();
+  alone->SetClauselField(u"PETRO");
+  alone->SetupClauselFieldNames(names);
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(alone->GetFldDictionary(), nullptr);
+  FreeGlobalObjectTypeDefinitions();
+}
+
+TEST_F(SvqClausel, RunListsClauselsByField) {
+  auto a = TS_Stavix::CreateRoot<TSClass_SVQ_Clausel>(), b = TS_Stavix::CreateRoot<TSClass_SVQ_Clausel>(),
+       c = TS_Stavix::CreateRoot<TSClass_SVQ_Clausel>();
+  const TSVQ_ClauselRunState sa{.FieldNr = 4}, sb{.FieldNr = 2}, sc{.FieldNr = 4};
+  TSVQ_FieldSortedClausels sorted;
+  sorted.Add(*a, sa);
+  sorted.Add(*b, sb);
+  sorted.Add(*c, sc);
+  std::vector<const TSClass_SVQ_Clausel*> order;
+  for (const TSVQ_FieldSortedClausel* e : sorted) order.push_back(e->Clausel);
+  EXPECT_EQ(order, (std::vector<const TSClass_SVQ_Clausel*>{b.get(), c.get(), a.get()}));
 }
 
 TEST_F(SvqClausel, Validation) {
