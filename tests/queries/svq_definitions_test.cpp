@@ -5,6 +5,7 @@
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
 #include "queries/TS_SVQ_Clausels.h"
 #include "queries/TS_SVQ_Folge.h"
 #include "queries/TS_SVQ_Layer.h"
@@ -30,6 +31,26 @@ class SvqDefinitions : public ::testing::Test {
     return valid ? String() : info.ErrorMessage;
   }
 };
+
+TEST_F(SvqDefinitions, ClassesAreStoredUnderTheirClassIds) {
+  struct Case {
+    const TS_ClassInfo& Cls;
+    uint16_t Id;
+  } cases[] = {
+      {TSClass_SVQ_SearchDef::StaticClassInfo(), 747},       {TSClass_SVQ_Clausel::StaticClassInfo(), 748},
+      {TSClass_SVQ_ClauselTreePos::StaticClassInfo(), 753},  {TSClass_SVQ_ClauselTransition::StaticClassInfo(), 754},
+      {TSClass_SVQ_ClauselAttributes::StaticClassInfo(), 755}, {TSClass_SVQ_Clausels::StaticClassInfo(), 756},
+      {TSClass_SVQ_Layer::StaticClassInfo(), 757},           {TSClass_SVQ_LayerSearch::StaticClassInfo(), 758},
+      {TSClass_SVQ_GroundWater::StaticClassInfo(), 759},     {TSClass_SVQ_ResultParams::StaticClassInfo(), 760},
+      {TSClass_SVQ_Paket::StaticClassInfo(), 762},           {TSClass_SVQ_PaketThickness::StaticClassInfo(), 763},
+      {TSClass_SVQ_PaketGeneral::StaticClassInfo(), 764},    {TSClass_SVQ_Stockwerk::StaticClassInfo(), 765},
+      {TSClass_SVQ_FolgeDepth::StaticClassInfo(), 767},      {TSClass_SVQ_Folge::StaticClassInfo(), 768},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TS_Stavix::CreateRoot(c.Cls)->StavixClassRegGUID(), c.Id) << ToUtf8(c.Cls.Name);
+    EXPECT_EQ(GetStavixClass(c.Id), &c.Cls) << ToUtf8(c.Cls.Name);
+  }
+}
 
 TEST_F(SvqDefinitions, PrepareSplitsTheSearchDefinition) {
   struct Case {
@@ -338,6 +359,12 @@ TEST_F(SvqDefinitions, StoredFormKeepsEveryDefinition) {
   EXPECT_EQ(back->ClauselDef()->ListDef(), (std::vector<String>{u"INTREES", u"G"}));
   EXPECT_EQ(back->ClauselDef()->ListQuant(), (std::vector<String>{u"2", u"3"}));
   EXPECT_EQ(back->ClauselAttributes()->ClauselAttrMust()->ListDef(), (std::vector<String>{u"u"}));
+  // So is a copy.
+  auto copy = clausels->CreateCopy();
+  auto* copied = static_cast<TSClass_SVQ_Clausels*>(copy.get())->Clausel(0);
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(copied->ClauselDef()->ListDef(), (std::vector<String>{u"INTREES", u"G"}));
+  EXPECT_EQ(copied->ClauselTransition()->ClauselMainOEDef()->ListDef(), (std::vector<String>{u"T"}));
 
   auto layer = TS_Stavix::CreateRoot<TSClass_SVQ_Layer>();
   layer->SetLayerID(12);
