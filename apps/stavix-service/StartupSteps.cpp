@@ -13,6 +13,7 @@
 #include "measurements/MeasurementMethodClasses.h"
 #include "measurements/MeasurementDataTypeClasses.h"
 #include "measurements/TS_MeasurementDescription.h"
+#include "measurements/QueryMeasurementDescriptionAccess.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
@@ -22,6 +23,7 @@
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
+#include "queries/TS_SQWhere.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixService.h"
 
@@ -77,6 +79,8 @@ void RegisterStartupSteps() {
       TSystemLibraryStep::MeasurementDescription, u"INVDEF.SYS",
       [](const String& syslib) { LoadSystemMeasurementDescription(syslib); },
       [] { FreeSystemMeasurementDescription(); });
+  RegisterQueryMeasurementDescription();
+  AddQueryConditionClasses();
 
   RegisterDictionaryFormulaServices();
   RegisterDictionaryRegistrationServices();
