@@ -1,6 +1,8 @@
 #include "queries/SQTableLookup.h"
 
 #include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
+#include "core/TS_StavixTree.h"
 #include "model/ModelServices.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
@@ -303,6 +305,159 @@ void TSQ_TableLookup::ReadGoodTableStructure(TPJO_Database* db, TSClass_Table& t
   options.Include(SQLookupRO::rtcoo_CountRecordsOnly);
   db->ReadBoundStatement(statement, table, options);
   MakeGoodTableStructure(db, table, optionalFieldList, separator);
+}
+
+}  // namespace stavix
+
+namespace stavix {
+
+// ================================================================ field tree
+
+void TSQ_TableLookup::BuildTableParameters(TSClass_StavixTree& tree, TPJO_Database* db,
+                                           TLTO_BuildFieldListOptions options) {
+  auto has = [options](int bit) { return (options & (1u << bit)) != 0; };
+  auto addFields = [&](TSClass_StavixTreeNode* node, const TSClass_TableStructure& s, const String& code,
+                       const String& table) {
+    std::vector<TFieldNameEntry> names;
+    if (has(kSQTreeAppendDatTypeDesc) && !code.empty())
+      s.FieldDefs()->GetFieldNamesExt(names, options | LBOpt(lbtvo_PrefixDelCharDD), code, -1, -1);
+    else if (has(lbtvo_AppendTabDesc))
+      s.FieldDefs()->GetFieldNamesExt(names, options | LBOpt(lbtvo_PrefixDelCharDD), table, -1, -1);
+    else
+      s.FieldDefs()->GetFieldNamesExt(names, options);
+    for (const TFieldNameEntry& e : names) tree.AddNameNode(node, e.Text, e.Field, 110);
+  };
+  if (QueryType == TSQ_SingleQueryType::sqsqt_UserSQL) {
+    auto s = TS_Stavix::CreateRoot<TSClass_TableStructure>();
+    if (!GetUserSQLStructure(db, *s)) return;
+    addFields(tree.AddNameDescriptorNode(nullptr, QueryName, nullptr, 163, QueryName), *s, String(), QueryName);
+    return;
+  }
+  for (const String& t : Tables) {
+    auto s = TS_Stavix::CreateRoot<TSClass_TableStructure>();
+    String code, display;
+    if (!FindTableStructure(t, db, *s, code, display)) continue;
+    if (code.empty() ? has(lbtvo_DatTypeTabsOnly) : has(lbtvo_DatTypeTabsExcluse)) continue;
+    if (display.empty() && s->Description()) display = s->Description()->DisplayNameUILocalized();
+    addFields(tree.AddNameDescriptorNode(nullptr, display, nullptr, s->GetClassImageIndex(), t), *s, code, t);
+  }
+}
+
+// ================================================================ explanations
+
+namespace {
+
+// The sections of an explanation, an empty line between two sections.
+class SQLookupInfoText {
+ public:
+  explicit SQLookupInfoText(const TSClass_ObjectTypeDefinitions& otd) : otd_(otd) {}
+  void Section(uint16_t message) {
+    if (!lines_.empty()) lines_.push_back(String());
+    lines_.push_back(GetMessage(message));
+  }
+  void Line(const String& text) { lines_.push_back(text); }
+  void Table(const String& name) { lines_.push_back(u" - " + otd_.GetTableDisplayName(name)); }
+  void Types(const std::vector<String>& descriptors) {
+    for (const String& d : descriptors)
+      if (const TSClass_ObjectType* t = otd_.FindObjectType(d, false)) lines_.push_back(u" - " + t->DisplayNameUILocalized());
+  }
+  void AllTypes() {
+    TSClass_ObjectTypes* types = otd_.ObjectTypes();
+    for (int i = 0; types && i < types->Count(); ++i)
+      if (types->ObjectType(i)->IsObjectType()) lines_.push_back(u" - " + types->ObjectType(i)->DisplayNameUILocalized());
+  }
+  // The field names of the table, one line, joined by ", ".
+  void Fields(const String& name) {
+    std::vector<TFieldNameEntry> names;
+    const String upper = UpperCaseAscii(name);
+    if (upper == u"LOCREG" || upper == u"FILREG" || upper == u"PRBREG") {
+      TSClass_SystemStructures* sys = SystemStructures();
+      if (TSClass_TableStructure* s = sys ? sys->GetSystemStructure(upper) : nullptr)
+        s->FieldDefs()->GetFieldNamesExt(names, LBOpt(lbtvo_FieldNames));
+    } else {
+      otd_.GetFieldNamesExt(name, names, LBOpt(lbtvo_FieldNames));
+    }
+    String line;
+    for (const TFieldNameEntry& e : names) line += (line.empty() ? u"" : u", ") + e.Text;
+    lines_.push_back(line);
+  }
+  String Text() const {
+    String s;
+    for (size_t i = 0; i < lines_.size(); ++i) s += (i ? u"\r\n" : u"") + lines_[i];
+    return s;
+  }
+
+ private:
+  const TSClass_ObjectTypeDefinitions& otd_;
+  std::vector<String> lines_;
+};
+
+}  // namespace
+
+String TSQ_TableLookup::GetLinkedLocTabsInfo(const TSClass_ObjectTypeDefinitions& otd) const {
+  SQLookupInfoText info(otd);
+  if (Tables.size() <= 1) {
+    info.Section(1961);
+    info.Section(1962);
+    info.AllTypes();
+    info.Section(1967);
+    info.Table(u"LOCREG");
+    info.Section(1968);
+    info.Fields(u"LOCREG");
+    return info.Text();
+  }
+  const std::vector<String> later(Tables.begin() + 1, Tables.end());
+  if (QueryType == TSQ_SingleQueryType::sqsqt_UserJoin) {
+    info.Section(2413);
+    for (const String& t : later) info.Table(t);
+    return info.Text();
+  }
+  info.Section(Tables.size() == 2 ? 1963 : 1965);
+  for (const String& t : later) info.Table(t);
+  info.Section(1964);
+  info.Line(GetMessage(1966));
+  std::vector<String> types;
+  otd.GetObjectTypesByTabList(Tables, &types, 1, true);
+  info.Types(types);
+  info.Section(1969);
+  for (const String& t : Tables) info.Table(t);
+  info.Section(1968);
+  info.Fields(u"LOCREG");
+  for (const String& t : later) info.Fields(t);
+  return info.Text();
+}
+
+String TSQ_TableLookup::GetLinkedInvTabsInfo(const TSClass_ObjectTypeDefinitions& otd) const {
+  SQLookupInfoText info(otd);
+  if (Tables.size() == 1) {
+    const String t = UpperCaseAscii(Tables[0]);
+    const uint16_t heading = t == u"FILREG" ? 1971 : t == u"PRBREG" ? 1972 : t == u"LOCREG" ? 1973 : 0;
+    if (heading == 0) return String();
+    info.Section(heading);
+    info.Section(1967);
+    info.Table(t);
+    info.Section(1968);
+    info.Fields(t);
+    return info.Text();
+  }
+  if (Tables.empty()) return String();
+  if (QueryType == TSQ_SingleQueryType::sqsqt_UserJoin) {
+    info.Section(2413);
+    for (size_t i = 1; i < Tables.size(); ++i) info.Table(Tables[i]);
+    return info.Text();
+  }
+  info.Section(1965);
+  for (const String& t : Tables) info.Table(t);
+  info.Section(1974);
+  info.Line(GetMessage(1975));
+  std::vector<String> types;
+  otd.GetObjectTypesByTabList(Tables, &types, 1, true);
+  info.Types(types);
+  info.Section(1967);
+  for (const String& t : Tables) info.Table(t);
+  info.Section(1968);
+  for (const String& t : Tables) info.Fields(t);
+  return info.Text();
 }
 
 }  // namespace stavix

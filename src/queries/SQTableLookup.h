@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/TS_OBJ.h"
+#include "model/TS_FieldDefs.h"
 #include "projectstore/SDO_BAS.h"
 #include "queries/TSC_SQ.h"
 
@@ -23,8 +24,18 @@ namespace stavix {
 
 class TPJO_Database;
 class TSClass_FieldDef;
+class TSClass_ObjectTypeDefinitions;
+class TSClass_StavixTree;
 class TSClass_Table;
 class TSClass_TableStructure;
+
+// Further options of the table tree of a query (bit n = option n of the
+// field-list options): only / no measurement data-type tables, field names
+// prefixed by the table name.
+enum TSQ_TableTreeOption : int { lbtvo_DatTypeTabsOnly = 19, lbtvo_DatTypeTabsExcluse = 20, lbtvo_AppendTabDesc = 21 };
+// The option bit that prefixes field names by the data-type code (the
+// measurement area's lbtvo_AppendDatTypeDesc of the same set).
+inline constexpr int kSQTreeAppendDatTypeDesc = 17;
 
 class TSQ_TableLookup {
  public:
@@ -40,6 +51,10 @@ class TSQ_TableLookup {
   std::vector<String> Tables;
   // The validated user SQL text with the owner prefixes added.
   String UserSQLText;
+  // The name of the single query (its identifier 1).
+  String QueryName;
+  // The result kind: locations or measurement points.
+  TSQ_QueryResultType ResultType = TSQ_QueryResultType::sqqrt_loc;
 
   // Resolves a table name to its structure (copied into target); out: the
   // data-type code of a measurement table and the display name.
@@ -70,6 +85,18 @@ class TSQ_TableLookup {
   // zero-row subquery) and makes them good.
   void ReadGoodTableStructure(TPJO_Database* db, TSClass_Table& table, const TSDO_SQLCondition& sql,
                               const String& optionalFieldList, const String& separator);
+
+  // The tree of the query's tables (one node each, image of the structure)
+  // with one child per field (image 110); lbtvo_DatTypeTabsOnly /
+  // lbtvo_DatTypeTabsExcluse keep only / leave out measurement tables,
+  // kSQTreeAppendDatTypeDesc / lbtvo_AppendTabDesc prefix the field names.
+  void BuildTableParameters(TSClass_StavixTree& tree, TPJO_Database* db, TLTO_BuildFieldListOptions options);
+
+  // The readable explanation of the tables of a location query
+  // (GetLinkedLocTabsInfo) or a measurement-point query
+  // (GetLinkedInvTabsInfo): sections of lines, an empty line between them.
+  String GetLinkedLocTabsInfo(const TSClass_ObjectTypeDefinitions& otd) const;
+  String GetLinkedInvTabsInfo(const TSClass_ObjectTypeDefinitions& otd) const;
 
   // Drops the cached structures.
   void ClearExternalTableStrucs();

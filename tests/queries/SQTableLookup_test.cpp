@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "QueryTestSupport.h"
+#include "core/StavixMessages.h"
+#include "core/TS_StavixTree.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Table.h"
@@ -197,6 +199,79 @@ TEST_P(SQTableLookupTest, UserSQLStructure) {
     lookup.UserSQLText = text;
     EXPECT_FALSE(lookup.GetUserSQLStructure(db.get(), *s)) << ToUtf8(text);
   }
+}
+
+// The field tree: one node per table, one child per field, measurement
+// tables kept or left out, field names prefixed by table or data-type code.
+TEST_P(SQTableLookupTest, FieldTreeOfTheTables) {
+  struct Case {
+    const char* name;
+    TSQ_SingleQueryType type;
+    std::vector<String> tables;
+    TLTO_BuildFieldListOptions options;
+    std::vector<String> nodes;  // "descriptor: first child"
+  } cases[] = {
+      {"builder tables prefixed by the table", TSQ_SingleQueryType::sqsqt_DefaultJoin, {u"LOCREG", u"TLHEAD"},
+       LBOpt(lbtvo_FieldNames) | (1u << lbtvo_AppendTabDesc), {u"LOCREG: LOCREG:PRJ_ID", u"TLHEAD: TLHEAD:PRJ_ID"}},
+      {"only measurement tables, prefixed by the code", TSQ_SingleQueryType::sqsqt_UserTemplate,
+       {u"STAVIX_MES_W01TAB01", u"STAVIX_LOC_TLHEAD"},
+       LBOpt(lbtvo_FieldNames) | (1u << lbtvo_DatTypeTabsOnly) | (1u << kSQTreeAppendDatTypeDesc),
+       {u"STAVIX_MES_W01TAB01: W01:INVID"}},
+      {"measurement tables left out", TSQ_SingleQueryType::sqsqt_UserTemplate,
+       {u"STAVIX_MES_W01TAB01", u"STAVIX_LOC_TLHEAD"}, LBOpt(lbtvo_FieldNames) | (1u << lbtvo_DatTypeTabsExcluse),
+       {u"STAVIX_LOC_TLHEAD: PRJ_ID"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSQ_TableLookup lookup;
+    lookup.QueryType = c.type;
+    lookup.Tables = c.tables;
+    auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+    lookup.BuildTableParameters(*tree, db.get(), c.options);
+    std::vector<String> nodes;
+    for (int i = 0; i < tree->GetItems()->Count(); ++i) {
+      TSClass_StavixTreeNode* n = tree->GetItems()->Node(i);
+      ASSERT_GT(n->GetItems()->Count(), 0);
+      EXPECT_EQ(n->GetItems()->Node(0)->GetClassImageIndex(), 110);
+      const String text = n->Text();
+      const size_t open = text.rfind(u'[');
+      ASSERT_NE(open, String::npos) << "the node names its table";
+      nodes.push_back(text.substr(open + 1, text.size() - open - 2) + u": " + n->GetItems()->Node(0)->Text());
+    }
+    EXPECT_EQ(nodes, c.nodes);
+  }
+  TSQ_TableLookup user;
+  user.QueryType = TSQ_SingleQueryType::sqsqt_UserSQL;
+  user.QueryName = u"My query";
+  user.UserSQLText = u"SELECT LOCID FROM STAVIX_LOC_LOCREG";
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  user.BuildTableParameters(*tree, db.get(), LBOpt(lbtvo_FieldNames));
+  ASSERT_EQ(tree->GetItems()->Count(), 1);
+  EXPECT_EQ(ToUtf8(tree->GetItems()->Node(0)->Text()), "My query   [My query]");
+  EXPECT_EQ(tree->GetItems()->Node(0)->GetClassImageIndex(), 163);
+}
+
+TEST_P(SQTableLookupTest, ExplanationsOfTheTables) {
+  const TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+  TSQ_TableLookup lookup;
+  lookup.Tables = {u"LOCREG"};
+  String all = lookup.GetLinkedLocTabsInfo(otd);
+  EXPECT_EQ(all.find(GetMessage(1961)), 0u);
+  EXPECT_NE(all.find(u" - Test location"), String::npos);
+  EXPECT_NE(all.find(u"PRJ_ID, LOCID"), String::npos);
+
+  lookup.Tables = {u"LOCREG", u"TLHEAD"};
+  String joined = lookup.GetLinkedLocTabsInfo(otd);
+  EXPECT_EQ(joined.find(GetMessage(1963)), 0u);
+  EXPECT_NE(joined.find(GetMessage(1966) + u"\r\n - Test location"), String::npos) << ToUtf8(joined);
+  lookup.QueryType = TSQ_SingleQueryType::sqsqt_UserJoin;
+  EXPECT_EQ(lookup.GetLinkedLocTabsInfo(otd).find(GetMessage(2413)), 0u);
+
+  lookup.QueryType = TSQ_SingleQueryType::sqsqt_DefaultJoin;
+  lookup.Tables = {u"PRBREG"};
+  EXPECT_EQ(lookup.GetLinkedInvTabsInfo(otd).find(GetMessage(1972)), 0u);
+  lookup.Tables = {u"TLHEAD"};
+  EXPECT_TRUE(lookup.GetLinkedInvTabsInfo(otd).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SQTableLookupTest, ::testing::Values("SQLite", "PostgreSQL"));
