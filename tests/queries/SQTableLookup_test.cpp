@@ -29,7 +29,7 @@ class FakeMeasurementDescription final : public ISQMeasurementDescription {
     return true;
   }
   void GetInvTypes(const TPJO_Database&, std::vector<TSQ_MesInvTypeInfo>& list) const override {
-    list = {{u"GWM", u"Groundwater"}};
+    list = {{u"GWM", u"Groundwater", TMesPointRegType::mprt_LocReg, {u"W01"}}};
   }
 };
 
