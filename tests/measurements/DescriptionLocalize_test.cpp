@@ -95,7 +95,7 @@ TEST_F(DescriptionLocalizeTest, InventoryTypesOfTheObjectTypesTables) {
     TSClass_MeasurementInvType* t = d->GetInvTypes()->InvType(i);
     added.push_back(t->Descriptor() + u"/" + t->DisplayNameCLDefault() + u"/" + String(1, char16_t(u'0' + t->Options())));
   }
-  EXPECT_EQ(added, (std::vector<String>{u"GWX/Gauge/1", u"FLT/????????/2"}));
+  EXPECT_EQ(added, (std::vector<String>{u"GWX/Gauge/1", u"FLT/????????" u"/2"}));
 }
 
 // The object type BOR has a sample table (PRB) and a location table (GWM).

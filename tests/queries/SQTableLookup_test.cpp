@@ -95,7 +95,7 @@ TEST_P(SQTableLookupTest, TableNamesResolveToTheirStructures) {
     ASSERT_EQ(lookup.FindTableStructure(c.name, db.get(), *s, code, display), c.found);
     EXPECT_EQ(ToUtf8(code), ToUtf8(c.code));
     EXPECT_EQ(ToUtf8(display), ToUtf8(c.display));
-    if (c.field) EXPECT_NE(s->FieldDefs()->FindFieldDef(c.field), nullptr);
+    if (c.field) { EXPECT_NE(s->FieldDefs()->FindFieldDef(c.field), nullptr); }
   }
   TSQ_TableLookup lookup;
   auto s = TS_Stavix::CreateRoot<TSClass_TableStructure>();
@@ -142,7 +142,7 @@ TEST_P(SQTableLookupTest, FieldsAndFieldFunctions) {
     auto f = TS_Stavix::CreateRoot<TSClass_FieldDef>();
     String code, table;
     ASSERT_EQ(lookup.FindFieldInTables(db.get(), c.field, f.get(), code, table), c.found);
-    if (c.found) EXPECT_EQ(ToUtf8(table), ToUtf8(c.table));
+    if (c.found) { EXPECT_EQ(ToUtf8(table), ToUtf8(c.table)); }
   }
   bool detected = false;
   EXPECT_EQ(ToUtf8(lookup.CheckFieldFunction(u"MAX(locreg.XCOORD)", detected)), "locreg.XCOORD");

@@ -196,8 +196,9 @@ TEST_F(SvqClausel, ExecuteSingleClauselFindsTheFirstMatchingDefinition) {
         << c.Name;
     EXPECT_EQ(clausel->ClauselField(), c.Field) << c.Name;
     // The clause keeps the last definition it tried.
-    if (!c.Defs.empty())
+    if (!c.Defs.empty()) {
       EXPECT_EQ(clausel->ClauselDef()->SingleDef(), c.Expected >= 0 ? c.Defs[size_t(c.Expected)] : c.Defs.back());
+    }
   }
 }
 
@@ -256,7 +257,10 @@ TEST_F(SvqClausel, FieldsAndDictionaryOfTheQueryLayerTable) {
 TEST_F(SvqClausel, RunListsClauselsByField) {
   auto a = TS_Stavix::CreateRoot<TSClass_SVQ_Clausel>(), b = TS_Stavix::CreateRoot<TSClass_SVQ_Clausel>(),
        c = TS_Stavix::CreateRoot<TSClass_SVQ_Clausel>();
-  const TSVQ_ClauselRunState sa{.FieldNr = 4}, sb{.FieldNr = 2}, sc{.FieldNr = 4};
+  TSVQ_ClauselRunState sa, sb, sc;
+  sa.FieldNr = 4;
+  sb.FieldNr = 2;
+  sc.FieldNr = 4;
   TSVQ_FieldSortedClausels sorted;
   sorted.Add(*a, sa);
   sorted.Add(*b, sb);
