@@ -121,6 +121,12 @@ class TSClass_MeasurementDescription : public TS_Stavix, public IMeasurementDesc
   void GUI_BuildDataTypesList(const std::vector<String>& invTypesList,
                               std::vector<std::pair<String, TSClass_MeasurementDataType*>>& list,
                               TDataTypeListOptions options) const;
+  // One node per inventory type (only the one named, ignoring case, when
+  // invTypeDesc is not empty) with the parameter nodes of its root data
+  // types, sorted by their display names.
+  void GUI_COMPLEX_BuildParameters(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode,
+                                   const String& invTypeDesc, const String& prefix,
+                                   TLTO_BuildFieldListOptions options) const;
   // Inventory types of the object-type definitions' tables that this description lacks.
   void INVTYPES_AddObjectsInvTypes(const TSClass_ObjectTypeDefinitions& definitions);
   // The system's root data types of the object type that this description

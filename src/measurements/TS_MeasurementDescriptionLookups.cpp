@@ -235,6 +235,27 @@ void TSClass_MeasurementDescription::GUI_BuildDataTypesList(
   for (const auto& [text, dt] : working) list.emplace_back(image ? u"111\t" + text : text, dt);
 }
 
+void TSClass_MeasurementDescription::GUI_COMPLEX_BuildParameters(TSClass_StavixTree& tree,
+                                                                 TSClass_StavixTreeNode* parentNode,
+                                                                 const String& invTypeDesc, const String& prefix,
+                                                                 TLTO_BuildFieldListOptions options) const {
+  TSClass_MeasurementInvTypes* invTypes = GetInvTypes();
+  for (int i = 0; i < invTypes->Count(); ++i) {
+    TSClass_MeasurementInvType* t = invTypes->InvType(i);
+    if (!invTypeDesc.empty() && !SameText(t->Descriptor(), invTypeDesc)) continue;
+    TSClass_StavixTreeNode* node = tree.AddNameDescriptorNode(
+        parentNode, t->DisplayNameUILocalized(), const_cast<TSClass_MeasurementDescription*>(this), 98,
+        t->Descriptor());
+    std::vector<std::pair<String, TSClass_MeasurementDataType*>> roots;
+    for (const String& d : t->DataTypes()->GetItems())
+      if (TSClass_MeasurementDataType* dt = DATATYPE_ROOT_FindDataType(d))
+        roots.emplace_back(dt->GetDisplayNameUILocalized(), dt);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+    for (const auto& [name, dt] : roots) dt->BuildParameters(tree, node, prefix, options);
+  }
+}
+
 void TSClass_MeasurementDescription::DESCRIPTION_ROOT_ResetRecordCount() {
   TSClass_MeasurementDataTypes* roots = GetDataTypes();
   for (int i = 0; i < roots->Count(); ++i) roots->DataType(i)->RecordCount = -1;

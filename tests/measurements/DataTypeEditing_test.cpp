@@ -44,21 +44,6 @@ std::string ReadBytes(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The nodes of a tree, one line each, indented by two blanks per level.
-void DumpNodes(const TSClass_StavixTreeNodes* items, int level, std::vector<String>& lines) {
-  if (!items) return;
-  for (int i = 0; i < items->Count(); ++i) {
-    const TSClass_StavixTreeNode* node = items->Node(i);
-    lines.push_back(String(size_t(level) * 2, u' ') + node->Text());
-    DumpNodes(node->GetItems(), level + 1, lines);
-  }
-}
-std::vector<String> Dump(const TSClass_StavixTree& tree) {
-  std::vector<String> lines;
-  DumpNodes(tree.GetItems(), 0, lines);
-  return lines;
-}
-
 // ---------------------------------------------------------------- editing columns
 
 TEST_F(DataTypeTest, FixedColumnAndIdentityColumnsFollowTheOptions) {

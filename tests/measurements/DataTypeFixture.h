@@ -6,6 +6,7 @@
 
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_StavixTree.h"
 #include "measurements/MeasurementDataTypeClasses.h"
 #include "measurements/TS_MeasurementDataTypeGroup.h"
 #include "measurements/TS_MeasurementDataTypes.h"
@@ -93,5 +94,20 @@ class DataTypeTest : public ::testing::Test {
   }
   void TearDown() override { MeasurementDescriptionHooks().SystemDescription = nullptr; }
 };
+
+// The nodes of a tree, one line each, indented by two blanks per level.
+inline void DumpNodes(const TSClass_StavixTreeNodes* items, int level, std::vector<String>& lines) {
+  if (!items) return;
+  for (int i = 0; i < items->Count(); ++i) {
+    const TSClass_StavixTreeNode* node = items->Node(i);
+    lines.push_back(String(size_t(level) * 2, u' ') + node->Text());
+    DumpNodes(node->GetItems(), level + 1, lines);
+  }
+}
+inline std::vector<String> Dump(const TSClass_StavixTree& tree) {
+  std::vector<String> lines;
+  DumpNodes(tree.GetItems(), 0, lines);
+  return lines;
+}
 
 }  // namespace stavix::test

@@ -127,4 +127,27 @@ TEST_F(DescriptionLookupsTest, CountersAndParameterIds) {
   EXPECT_TRUE(d->DATATYPE_ROOT_WithoutRecordCount());
 }
 
+TEST_F(DescriptionLookupsTest, ParameterTreeOfInventoryTypesListsRootDataTypesByName) {
+  d->GetInvTypes()->FindInvType(u"PRB")->SetDisplayNameCLDefault(u"Samples");
+  d->GetInvTypes()->FindInvType(u"GWM")->SetDisplayNameCLDefault(u"Gauges");
+  auto build = [&](const String& invType) {
+    auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+    d->GUI_COMPLEX_BuildParameters(*tree, nullptr, invType, String(), 0);
+    return Dump(*tree);
+  };
+  // Every inventory type in collection order, under it its root data types
+  // sorted by display name (the sub data types W02, W03 only inside W01).
+  std::vector<String> upperLevels;
+  for (const String& line : build(String()))
+    if (!StartsWithText(line, u"    ")) upperLevels.push_back(line);
+  EXPECT_EQ(upperLevels, (std::vector<String>{u"Samples   [PRB]", u"  Soil probe   [B01]", u"  Water analysis   [W01]",
+                                              u"Gauges   [GWM]", u"  Water analysis   [W01]"}));
+  // One inventory type named ignoring case, with the whole parameter tree.
+  EXPECT_EQ(build(u"gwm"), (std::vector<String>{u"Gauges   [GWM]", u"  Water analysis   [W01]", u"       [W01]",
+                                                u"      LF long   [LF]", u"      PH long   [PH]",
+                                                u"    Cations   [W02]", u"         [W02]", u"        CA long   [CA]",
+                                                u"    Anions   [W03]", u"         [W03]", u"        CL long   [CL]"}));
+  EXPECT_TRUE(build(u"XXX").empty());
+}
+
 }  // namespace
