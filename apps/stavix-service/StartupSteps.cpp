@@ -13,6 +13,7 @@
 #include "measurements/MeasurementMethodClasses.h"
 #include "measurements/MeasurementDataTypeClasses.h"
 #include "measurements/TS_MeasurementDescription.h"
+#include "measurements/TS_MacroParser.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
@@ -106,6 +107,7 @@ void RegisterStartupSteps() {
   AddObjectsClasses();
   AddMeasurementMethodClasses();
   AddMeasurementDataTypeClasses();
+  AddMacroParserClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,
                                             const String& projectID) -> TSClass_DatabaseProject* {
     TSClass_StavixApplication* root = StavixApplication();
