@@ -210,7 +210,8 @@ void TSClass_MacroParameter::FormatValue() {
     if (def && def->EditExponent()) value = Ext_Str::ExpandExponent(value, Ext_Str::TLocaleSettings());
     if (!Ext_Str::Trim(value).empty() && Ext_Str::Trim(value)[0] == u'-') value = u"(" + value + u")";
   } else if (macroType == TMacroType::mpmact_Text && !value.empty()) {
-    value = TextBefore() + value + TextAfter();
+    // The trailing bracket of a related data type holds its date relation, no text.
+    value = TextBefore() + value + (type == TMPType::mpaty_RelatedDataType ? String() : TextAfter());
   }
   SetFinalValue(value);
 }

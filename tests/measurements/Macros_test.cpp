@@ -142,6 +142,7 @@ TEST_F(MacrosTest, ValuesAreFormattedByStateFormatAndMacroType) {
       {u"empty numeric", N, DT, u"", u"", false, EMPTY, false, u"N", false, u"0", EMPTY, false, 0},
       {u"empty text without before and after", T, DT, u"", u"", false, EMPTY, false, u"N", false, u"", EMPTY, false, 0},
       {u"text with before and after", T, DT, u"", u"7", false, VAL, false, u"N", false, u"<7>", VAL, false, 0},
+      {u"related, its bracket is the date relation", T, REL, u"", u"7", false, VAL, false, u"N", false, u"<7", VAL, false, 0},
       {u"missing numeric", N, DT, u"", u"5", false, MISSING, false, u"N", false, u"0", MISSING, false, 0},
       {u"missing condition", C, DT, u"", u"5", false, MISSING, false, u"N", false, u"", MISSING, false, 0},
       {u"unresolved text", T, DT, u"", u"5", false, UNDEF, false, u"N", false, u"", UNDEF, false, 0},
