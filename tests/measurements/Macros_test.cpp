@@ -5,7 +5,10 @@
 
 #include "core/Ext_Str.h"
 #include "measurements/TS_MacroParser.h"
+#include "dictionaries/DictionaryClasses.h"
+#include "dictionaries/TS_Dictionary.h"
 #include "model/ModelClasses.h"
+#include "model/ModelServices.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
@@ -168,6 +171,47 @@ TEST_F(MacrosTest, ValuesAreFormattedByStateFormatAndMacroType) {
     EXPECT_EQ(p->BelowDetectionLimit(), c.Below);
     EXPECT_DOUBLE_EQ(p->BelowDetectionValue(), c.BelowValue);
   }
+}
+
+TEST_F(MacrosTest, DictionaryRecodingTakesTheNormTextOrOnePart) {
+  AddDictionaryClasses();
+  const TModelServices saved = ModelServices();
+  auto dictionary = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  dictionary->GetCodes()->AddCode(u"K3")->SetDefaultNormText(u"1,5|2,5|3,5");
+  dictionary->GetCodes()->AddCode(u"K1")->SetDefaultNormText(u"7,25");
+  dictionary->REFRESH_CodesRuntimes();
+  ModelServices().GetDictionary = [&](const String& d) -> TS_Stavix* {
+    return d == u"KLASS" ? dictionary.get() : nullptr;
+  };
+  struct {
+    const char16_t* Code;
+    const char16_t* Format;
+    PType Type;
+    const char16_t* Final;
+  } const cases[] = {
+      {u"K3", u"R(2)", PType::mpaty_DataType, u"2.5"},
+      {u"K3", u"R(4)", PType::mpaty_DataType, u""},  // fewer parts
+      {u"K3", u"R(x)", PType::mpaty_DataType, u"1.5|2.5|3.5"},
+      {u"K3", u"R", PType::mpaty_RecordStructure, u"1.5|2.5|3.5"},
+      {u"K1", u"R(2)", PType::mpaty_StavixObject, u"7.25"},
+      {u"K1", u"", PType::mpaty_DataType, u"K1"},  // without the format letter
+      {u"K1", u"R", PType::mpaty_Constant, u"K1"},
+      {u"ZZ", u"R", PType::mpaty_DataType, u""},  // unknown code
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(String(c.Code) + u" " + c.Format));
+    macros->Clear();
+    TSClass_Macro* m = macros->CheckAddMacro(u"$X@" + String(c.Format) + u"$", TMacroType::mpmact_Text);
+    m->PrepareMacroParameters();
+    TSClass_MacroParameter* p = m->MacroParameters()->Item(0);
+    p->SetParameterType(c.Type);
+    p->ParameterDef()->SetField_Type(u"C");
+    p->ParameterDef()->SetField_Dic(u"KLASS");
+    p->RecordValueFromString(c.Code);
+    p->FormatValue();
+    EXPECT_EQ(p->FinalValue(), c.Final);
+  }
+  ModelServices() = saved;
 }
 
 TEST_F(MacrosTest, DetectionLimitSummaries) {
