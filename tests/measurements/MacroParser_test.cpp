@@ -252,6 +252,10 @@ TEST_F(MacroParserTest, FreeIdsOverTheOtherRecordsOfTheSameInventoryId) {
   EXPECT_EQ(Reference(u"%FIRSTID:NR")->ParameterType(), PType::mpaty_System);
   EXPECT_EQ(Reference(u"%FIRSTID:NR")->ParameterDef()->Field_Type(), u"C");
   EXPECT_EQ(Evaluate(u"AAA", *alone, macros, TMacroType::mpmact_Text), (std::vector<String>{u"1", u"1", u"1"}));
+  // 1, 2 and 4 used: the first gap 3, the next 5
+  for (const char16_t* nr : {u"1", u"2", u"4"}) Add(u"AAA", u"PRJ001000400W001", 9, u"", u"", {{u"NR", nr}});
+  TSClass_Record* fresh = Add(u"AAA", u"PRJ001000400W001", 10, u"", u"", {});
+  EXPECT_EQ(Evaluate(u"AAA", *fresh, macros, TMacroType::mpmact_Text), (std::vector<String>{u"3", u"5", u"1"}));
 }
 
 TEST_F(MacroParserTest, SystemValuesConstantsAndRecordFields) {
