@@ -14,6 +14,7 @@
 #include "measurements/MeasurementDataTypeClasses.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/QueryMeasurementDescriptionAccess.h"
+#include "measurements/TS_MacroParser.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
@@ -120,6 +121,7 @@ void RegisterStartupSteps() {
   AddQueryTableAndResultClasses();
   RegisterQueryResultServices();
   AddLayerQueryExecuteClasses();
+  AddMacroParserClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,
                                             const String& projectID) -> TSClass_DatabaseProject* {
     TSClass_StavixApplication* root = StavixApplication();

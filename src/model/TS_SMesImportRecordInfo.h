@@ -45,6 +45,9 @@ class TSClass_SMesImportRecordValueInfo : public TS_Stavix {
   void SetUpdateState(TSMesImportValueUpdateState s) { SetPVByte(4, uint8_t(s)); }
   String OldValue() const { return GetPVString(5); }
   void SetOldValue(const String& v) { SetPVString(5, v); }
+  // --- states and hints of an import preview (TS_SMesImportRecordStates.cpp) ---
+  // The invalid value's message, or what the update state does to the field; empty otherwise.
+  String GetCellHint() const;
 };
 
 // At most one information per field position.
@@ -58,6 +61,15 @@ class TSClass_SMesImportRecordValueInfos : public TS_Stavix {
   // The field's information (created when missing) with validity and message set.
   TSClass_SMesImportRecordValueInfo* AddValidInfo(int fieldIndex, TSMesImportValueValidState validState,
                                                   const String& validMessage);
+  // --- states and hints of an import preview (TS_SMesImportRecordStates.cpp) ---
+  // The field's information (created when missing) with the update state set.
+  TSClass_SMesImportRecordValueInfo* AddUpdateInfo(int fieldIndex, TSMesImportValueUpdateState updateState);
+  bool HasValidState(TSMesImportValueValidState validState) const;
+  bool HasUpdateState(TSMesImportValueUpdateState updateState) const;
+  // The field's states; without information valid, and new for a linked
+  // field, without parameter otherwise.
+  void GetFieldStates(int fieldIndex, bool fieldHasLink, TSMesImportValueValidState& validState,
+                      TSMesImportValueUpdateState& updateState) const;
 };
 
 class TSClass_SMesImportRecordInfo : public TS_Stavix {
@@ -74,6 +86,12 @@ class TSClass_SMesImportRecordInfo : public TS_Stavix {
     return RecordState() == TSMesImportRecordState::smirs_NewImport ||
            RecordState() == TSMesImportRecordState::smirs_UpdateImport;
   }
+  // --- states and hints of an import preview (TS_SMesImportRecordStates.cpp) ---
+  // Why the record is not imported; empty for a record to import.
+  String GetRecordStateText(bool updateRecordsOption) const;
+  // Background and text colour (0x00BBGGRR) of a field cell; the defaults
+  // are white and the grey-text colour.
+  void GetCellDrawInfo(int fieldIndex, bool fieldHasLink, uint32_t& backGroundColor, uint32_t& textColor) const;
 };
 
 }  // namespace stavix
