@@ -648,6 +648,11 @@ class TPJO_Database : public TSDOBASDatabase {
   // Set once the three layer-query tables were checked or created.
   bool HasSLQTabs = false;
 
+  // --- measurement description ---
+  // The project's own measurement description, read from its system tables
+  // by the measurement area when the database opens (none before that).
+  StavixPtr<TS_Stavix> DatabaseINV;
+
  private:
   mutable std::mutex defaultsMutex_;
   std::map<String, String> lastLoadedDefaults_;  // upper-case object type -> project id
