@@ -88,7 +88,7 @@ TEST_F(ImportStatesTest, CellHintsAndColours) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Field);
-    if (c.Hint) EXPECT_EQ(Infos().FindValueInfo(c.Field)->GetCellHint(), c.Hint);
+    if (c.Hint) { EXPECT_EQ(Infos().FindValueInfo(c.Field)->GetCellHint(), c.Hint); }
     uint32_t background = 1, text = 1;
     info->GetCellDrawInfo(c.Field, c.Linked, background, text);
     EXPECT_EQ(background, c.Background);
