@@ -13,6 +13,7 @@
 #include "measurements/MeasurementMethodClasses.h"
 #include "measurements/MeasurementDataTypeClasses.h"
 #include "measurements/TS_MeasurementDescription.h"
+#include "measurements/QueryMeasurementDescriptionAccess.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
@@ -26,6 +27,7 @@
 #include "queries/SQFieldAndSelectorClasses.h"
 #include "queries/SVQ_DefinitionClasses.h"
 #include "queries/TS_SVQ_Execute.h"
+#include "queries/TS_SQWhere.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixService.h"
 
@@ -81,6 +83,8 @@ void RegisterStartupSteps() {
       TSystemLibraryStep::MeasurementDescription, u"INVDEF.SYS",
       [](const String& syslib) { LoadSystemMeasurementDescription(syslib); },
       [] { FreeSystemMeasurementDescription(); });
+  RegisterQueryMeasurementDescription();
+  AddQueryConditionClasses();
 
   AddLayerQueryDefinitionClasses();
   RegisterDictionaryFormulaServices();

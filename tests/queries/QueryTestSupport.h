@@ -1,0 +1,75 @@
+// What the query tests share: the classes and messages they need, a project
+// database over SQLite or PostgreSQL (the database tests' back ends) with one
+// object type, and a test owner of a condition tree.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ProjectTestSupport.h"
+#include "SDO_TestFixtures.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "core/TS_StringList.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
+#include "queries/TS_SQWhere.h"
+
+namespace stavix::sqtest {
+
+inline void PrepareQueries() {
+  prjtest::PrepareProjectStore();
+  AddQueryConditionClasses();
+}
+
+// A project database of the back end ("SQLite" or "PostgreSQL") with the
+// object type TESTLOC and its head table TLHEAD; null with the reason when
+// the back end is not available.
+inline std::unique_ptr<TPJO_Database> OpenQueryDatabase(const std::string& backend, const std::string& file,
+                                                        std::string& skip) {
+  auto make = [](TSDO_DataBaseType t, const String& n) { return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n)); };
+  std::unique_ptr<TSDODatabase> made =
+      backend == "SQLite" ? sdotest::OpenSQLite(file, make) : sdotest::OpenPostgres(skip, make);
+  if (!made) return nullptr;
+  std::unique_ptr<TPJO_Database> db(static_cast<TPJO_Database*>(made.release()));
+  std::vector<String> tables;
+  db->GetTableNames(tables, false);
+  for (const String& t : tables)
+    if (StartsWithText(t, u"STAVIX_")) db->DropTableInDB(t);
+  db->TABLES_CheckSystemTables(true);
+  TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+  TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(u"TESTLOC", u"Test location", 0);
+  auto* ts = static_cast<TSClass_TableStructure*>(
+      otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(u"LOCHEAD")->FieldDefs());
+  ts->FieldDefs()->AddField(u"REMARK", u"C", 40, 0);
+  ts->FieldDefs()->RenumberFieldCnt();
+  ts->Description()->SetTab_Desc(u"TLHEAD");
+  ts->Description()->SetTab_Type(1);
+  ts->Description()->SetFlag(0, true);
+  ts->Description()->SetTab_InvestigationType(u"LOC");
+  type->TableNames()->AddString(u"TLHEAD");
+  otd.CheckObjectTypeStructures();
+  return db;
+}
+
+// The test file of the running test.
+inline std::string QueryTestFile() {
+  std::string f = prjtest::TestFileBase("queries");
+  for (char& c : f)
+    if (c == '/' && &c > &f[f.rfind("queries_")]) c = '_';
+  return f + ".db";
+}
+
+// A single query as far as the condition tree asks it.
+class TestConditionOwner : public TS_Stavix, public ISQConditionTreeOwner {
+  STAVIX_CLASS(TestConditionOwner, TS_Stavix)
+ public:
+  bool Inverted = false;
+  bool ConditionsInvertedLogic() const override { return Inverted; }
+};
+
+}  // namespace stavix::sqtest
