@@ -208,6 +208,19 @@ TEST_P(SQSingleQueryTest, GoldenSQLAndResultObjects) {
        {{u"PRBREG.INVNAME", u"= :?", u"GW3"}}, RT::sqqrt_mes, nullptr,
        "SELECT PRBREG.INVID FROM STAVIX_LOC_PRBREG  PRBREG  WHERE (PRBREG.INVNAME = :P16000)  ORDER BY PRBREG.INVID",
        {"GW3"}, {"P000020001GW1001=P000020001GW1001"}},
+      {"user join, measurement points, project: the register of the named tables first", QT::sqsqt_UserJoin,
+       {u"TLHEAD", u"PRBREG", u"LOCREG"}, {{u"PRBREG.INVNAME"}}, {{u"TLHEAD.REMARK", u"= 'R12'"}}, RT::sqqrt_mes,
+       u"P00001",
+       "SELECT PRBREG.INVID, PRBREG.INVNAME FROM STAVIX_LOC_PRBREG  PRBREG, STAVIX_LOC_TLHEAD  TLHEAD  WHERE "
+       "(PRBREG.PRJ_ID = :P16000) AND (TLHEAD.PRJ_ID = :P16001) AND (PRBREG.LOCID = TLHEAD.LOCID) AND "
+       "(TLHEAD.REMARK = 'R12')  ORDER BY PRBREG.INVID",
+       {"P00001", "P00001"}, {"P000010002GW1001=GW2"}},
+      {"user join, locations, database", QT::sqsqt_UserJoin, {u"LOCREG", u"TLHEAD", u"PRBREG"},
+       {{u"TLHEAD.REMARK", true}}, {{u"LOCREG.SHORTNAME", u"<> 'B1'"}}, RT::sqqrt_loc, nullptr,
+       "SELECT LOCREG.PRJ_ID, LOCREG.LOCID, TLHEAD.REMARK FROM STAVIX_LOC_LOCREG  LOCREG, STAVIX_LOC_TLHEAD  TLHEAD  "
+       "WHERE (LOCREG.PRJ_ID = TLHEAD.PRJ_ID) AND (LOCREG.LOCID = TLHEAD.LOCID) AND (LOCREG.SHORTNAME <> 'B1')  "
+       "ORDER BY TLHEAD.REMARK",
+       {}, {"P000010002???000=R12", "P000020001???000=R21"}},
       {"user join without a named table: the first table", QT::sqsqt_UserJoin, {u"LOCREG", u"TLHEAD"}, {}, {},
        RT::sqqrt_loc, u"P00002",
        "SELECT LOCREG.LOCID FROM STAVIX_LOC_LOCREG  LOCREG  WHERE (LOCREG.PRJ_ID = :P16000)  ORDER BY LOCREG.LOCID",
@@ -387,6 +400,20 @@ TEST_P(SQSingleQueryTest, OpenParametersAndReadErrors) {
   std::vector<String> count;
   db->GetValueListUserSQL(u"SELECT COUNT(*) FROM STAVIX_LOC_LOCREG", &count);
   EXPECT_EQ(ToUtf8(count.at(0)), "3");
+}
+
+// The database owner goes in front of the query's tables in the text; the
+// values stay bound.
+TEST_P(SQSingleQueryTest, OwnerPrefixKeepsBoundValues) {
+  owner->TemplateObjID = u"P000010002TLC000";
+  TSClass_SQSingleQuery& q = NewQuery(QT::sqsqt_UserSQL, {u"STAVIX_LOC_LOCREG"}, {}, {});
+  q.SetUserSQLText(u"SELECT LOCID FROM STAVIX_LOC_LOCREG WHERE PRJ_ID = '$PRJID$' AND LOCID = $LOCID$");
+  const String saved = db->DatabaseDefs().FDBOwner;
+  db->DatabaseDefs().FDBOwner = u"APP.";
+  const TSDO_SQLCondition sql = q.GetDatabaseSQL(*db, RT::sqqrt_loc, false, true, true);
+  db->DatabaseDefs().FDBOwner = saved;
+  EXPECT_EQ(ToUtf8(sql.Render()), "SELECT LOCID FROM APP.STAVIX_LOC_LOCREG WHERE PRJ_ID = :P16000 AND LOCID = :P16001");
+  EXPECT_EQ(BoundValues(sql), (std::vector<std::string>{"P00001", "2"}));
 }
 
 // The template parameter lines handed to report plug-ins.
