@@ -201,7 +201,7 @@ TSDO_SQLCondition SQ_GetTemplateNodeWhere(const TSClass_SQTemplateWhereFields* w
   using NT = TSQ_QueryParentNodeType;
   TSDO_SQLCondition where;
   if (nodeType == NT::sqqn_Database || nodeType == NT::sqqn_DatabaseQueries) return where;
-  if (!asPreview) SQ_CheckObjectID(objectID);
+  if (!asPreview && !objectID.empty()) SQ_CheckObjectID(objectID);
   auto field = [&](uint8_t i) { return whereFields ? whereFields->Field(i) : String(); };
   auto projectPart = [&] {
     where.Text(u"(" + field(1) + u" = ");

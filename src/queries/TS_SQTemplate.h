@@ -141,9 +141,10 @@ class TSClass_SQUserSQL : public TS_Stavix {
 // W1-W3 are the restricting fields. The values are bound (the project id and
 // object id as text, the location number as integer). With asPreview the
 // text carries the placeholders '$PRJID', $LOCID and '$INVID' instead and no
-// values (for display only). A project, location or measurement-point node
-// needs a valid object id (5931 otherwise); a location number that is no
-// integer raises the number conversion error.
+// values (for display only). A non-empty object id must be valid (5931
+// otherwise); an empty one (no object) binds empty texts, which find no
+// rows. A location number that is no integer raises the number conversion
+// error.
 TSDO_SQLCondition SQ_GetTemplateNodeWhere(const TSClass_SQTemplateWhereFields* whereFields,
                                           TSQ_QueryParentNodeType nodeType, const String& objectID, bool asPreview);
 

@@ -147,6 +147,9 @@ TEST_F(SQTemplateTest, NodeRestrictionBindsTheObjectOfTheNode) {
   EXPECT_THROW(SQ_GetTemplateNodeWhere(fields.get(), NT::sqqn_Location, u"P00001AB12GW1001", false), EConvertError);
   EXPECT_EQ(ErrorId([&] { SQ_GetTemplateNodeWhere(fields.get(), NT::sqqn_Project, u"P00001'", false); }),
             kSQMsgInvalidObjectID);
+  // no object: an empty project id finds no rows
+  EXPECT_EQ(BoundValues(SQ_GetTemplateNodeWhere(fields.get(), NT::sqqn_Project, u"", false)),
+            (std::vector<std::string>{""}));
 }
 
 TEST_F(SQTemplateTest, DefaultsAndTemplateFieldsFromOneTable) {
