@@ -4,6 +4,7 @@
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/TS_MeasurementInvType.h"
 #include "measurements/TS_MeasurementInvTypes.h"
+#include "core/TS_StringList.h"
 #include "model/TS_FieldDefs.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "queries/SQMeasurementDescription.h"
@@ -44,8 +45,11 @@ class QueryMeasurementDescriptionAccess final : public ISQMeasurementDescription
     const TSClass_MeasurementDescription* d = DescriptionOf(db);
     const TSClass_MeasurementInvTypes* types = d ? d->GetInvTypes() : nullptr;
     if (!types) return;
-    for (int i = 0; i < types->Count(); ++i)
-      list.push_back({types->InvType(i)->Descriptor(), types->InvType(i)->DisplayNameCLDefault()});
+    for (int i = 0; i < types->Count(); ++i) {
+      const TSClass_MeasurementInvType* t = types->InvType(i);
+      list.push_back({t->Descriptor(), t->DisplayNameCLDefault(), t->GetRegTyp(),
+                      t->DataTypes() ? t->DataTypes()->GetItems() : std::vector<String>()});
+    }
   }
 };
 

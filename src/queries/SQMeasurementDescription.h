@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/StavixTypes.h"
+#include "model/TS_TableDescription.h"  // TMesPointRegType
 
 namespace stavix {
 
@@ -28,6 +29,10 @@ struct TSQ_MesDataTypeInfo {
 struct TSQ_MesInvTypeInfo {
   String Descriptor;
   String DisplayName;
+  // The register its measurement points stand in (locations, wells, samples).
+  TMesPointRegType RegisterType = TMesPointRegType::mprt_Unknown;
+  // The descriptors of the data types measured at it.
+  std::vector<String> DataTypes;
 };
 
 class ISQMeasurementDescription {

@@ -233,6 +233,16 @@ char16_t TSQ_TableLookup::Field_TypeNeeded(const String& tabFieldName, TPJO_Data
   return t.empty() ? u'C' : t[0];
 }
 
+TSQ_ConditionFieldInfo TSQ_TableLookup::ConditionFieldInfo(TPJO_Database* db) {
+  return [this, db](const String& fieldName, String& label, char16_t& typeLetter) {
+    auto f = TS_Stavix::CreateRoot<TSClass_FieldDef>();
+    if (!Field_Needed(fieldName, db, *f)) return false;
+    label = f->Field_LongDisplay();
+    typeLetter = f->Field_Type().empty() ? u'C' : f->Field_Type()[0];
+    return true;
+  };
+}
+
 void TSQ_TableLookup::MakeGoodTableStructure(TPJO_Database* db, TSClass_Table& table,
                                              const String& optionalFieldList, const String& separator) {
   std::vector<String> names;

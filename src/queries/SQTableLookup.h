@@ -19,6 +19,7 @@
 #include "model/TS_FieldDefs.h"
 #include "projectstore/SDO_BAS.h"
 #include "queries/TSC_SQ.h"
+#include "queries/TS_SQWhere.h"
 
 namespace stavix {
 
@@ -77,6 +78,11 @@ class TSQ_TableLookup {
                     bool& fieldFunctionDetected);
   // The field's type letter; "C" when it is not found or is a field function.
   char16_t Field_TypeNeeded(const String& tabFieldName, TPJO_Database* db);
+
+  // The labels and type letters of condition fields for the description of
+  // the condition tree: the long display name and type letter of the field
+  // found among the query's tables.
+  TSQ_ConditionFieldInfo ConditionFieldInfo(TPJO_Database* db);
 
   // Renames and types the columns of a table read from SQL.
   void MakeGoodTableStructure(TPJO_Database* db, TSClass_Table& table, const String& optionalFieldList,

@@ -246,11 +246,10 @@ void TSClass_SQAnd::SetFinalConditionParamValue(const String& value, char16_t ty
       literal = value;
     }
   }
+  if (FinalOperator.empty() && Condition().find(kSQWhereParamMarker) == String::npos) return;
   SetFinalConditionParam(literal);
-  if (!FinalCondition.empty() || FinalOperator.empty()) {
-    FinalValue = value;
-    FinalValueType = typeLetter == 0 ? u'C' : typeLetter;
-  }
+  FinalValue = value;
+  FinalValueType = typeLetter == 0 ? u'C' : typeLetter;
 }
 
 void TSClass_SQAnd::SetFinalOperatorParam(const String& s) {
@@ -271,9 +270,8 @@ void TSClass_SQAnd::AssignDefaultValue(const String& usedDefault, char16_t field
   if (RuntimeParam.empty()) RuntimeParam = value;
   if (RuntimeParam.empty()) return;
   if (UpperCaseAscii(LastOperator()) == u"IN") {
-    SetFinalConditionParam(RuntimeParam);
-    FinalValue = RuntimeParam;
-    FinalValueType = fieldType == 0 ? u'C' : fieldType;
+    SetFinalConditionParam(RuntimeParam);  // a list already in SQL form
+    if (!FinalCondition.empty()) FinalValueType = fieldType == 0 ? u'C' : fieldType;
     return;
   }
   SetFinalConditionParamValue(RuntimeParam, fieldType);

@@ -33,6 +33,8 @@ class QueryMeasurementAccessTest : public DataTypeTest {
     TSClass_MeasurementInvType* t = system->GetInvTypes()->AddInvType();
     t->SetDescriptor(u"GWM");
     t->SetDisplayNameCLDefault(u"Groundwater");
+    t->SetOptions(1);
+    t->DataTypes()->AddString(u"W01");
     system->DESCRIPTION_SaveToFolder(FromUtf8((folder_ / "").string()));
     LoadSystemMeasurementDescription(FromUtf8((folder_ / "").string()));
     RegisterQueryMeasurementDescription();
@@ -65,6 +67,8 @@ TEST_F(QueryMeasurementAccessTest, DataTypesAndInventoryTypesOfTheDatabase) {
   access->GetInvTypes(db, types);
   ASSERT_EQ(types.size(), 1u);
   EXPECT_EQ(ToUtf8(types[0].Descriptor), "GWM");
+  EXPECT_EQ(types[0].RegisterType, TMesPointRegType::mprt_LocReg);
+  EXPECT_EQ(types[0].DataTypes, std::vector<String>{u"W01"});
 
   // a database with its own description is answered from it
   auto own = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();

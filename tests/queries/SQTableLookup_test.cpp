@@ -29,7 +29,7 @@ class FakeMeasurementDescription final : public ISQMeasurementDescription {
     return true;
   }
   void GetInvTypes(const TPJO_Database&, std::vector<TSQ_MesInvTypeInfo>& list) const override {
-    list = {{u"GWM", u"Groundwater"}};
+    list = {{u"GWM", u"Groundwater", TMesPointRegType::mprt_LocReg, {u"W01"}}};
   }
 };
 
@@ -152,6 +152,15 @@ TEST_P(SQTableLookupTest, FieldsAndFieldFunctions) {
   EXPECT_EQ(lookup.Field_TypeNeeded(u"MAX(LOCREG.XCOORD)", db.get()), u'C') << "a field function reads as text";
   EXPECT_EQ(lookup.Field_TypeNeeded(u"LOCREG.XCOORD", db.get()), u'N');
   EXPECT_EQ(lookup.Field_TypeNeeded(u"LOCREG.NOTHERE", db.get()), u'C');
+
+  // the labels of the condition description
+  String label;
+  char16_t type = 0;
+  TSQ_ConditionFieldInfo info = lookup.ConditionFieldInfo(db.get());
+  ASSERT_TRUE(info(u"LOCREG.XCOORD", label, type));
+  EXPECT_EQ(type, u'N');
+  EXPECT_FALSE(label.empty());
+  EXPECT_FALSE(info(u"X.PRJ_ID", label, type));
 }
 
 // Read columns get their qualified names and definitions; a repeated

@@ -3,6 +3,7 @@
 #include "QueryTestSupport.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "dictionaries/DictionaryFormulaServices.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Table.h"
 
@@ -230,21 +231,28 @@ TEST_F(SQWhereTest, ExtendedSyntaxIsLeftToTheFilterAfterReading) {
   EXPECT_EQ(ToUtf8(t.where->GetWhereClausel(true, false, false)), "((T.NAME = 'A') AND (T.SOIL intree ('G')))");
   EXPECT_EQ(ToUtf8(t.where->GetWhereClausel(false, false, true)), "(($T.NAME$ = 'A') AND ($T.SOIL$ intree ('G')))");
 
-  // the filter renames the read columns to the select list and keeps the matching rows
-  Tree plain = MakeTree({{{u"T.NAME", u"= 'A'"}, {u"T.DEPTH", u"> 10"}}}, false);
-  plain.where->Or(0)->And(1)->SetCondition(u"> 10 OR 'x' = 'intree'");  // extended syntax by the word alone
+  // the filter renames the read columns to the select list and keeps the rows the tree accepts
+  RegisterDictionaryFormulaServices();
+  Tree filter = MakeTree({{{u"T.NAME", u"= 'A'"}, {u"T.DEPTH", u"> 10"}}, {{u"T.SOIL", u"INTREE ('G')"}}}, false);
   auto table = TS_Stavix::CreateRoot<TSClass_Table>();
   table->FieldDefs()->AddField(u"F1", u"C", 20, 0);
   table->FieldDefs()->AddField(u"F2", u"N", 10, 2);
+  table->FieldDefs()->AddField(u"F3", u"C", 20, 0);
   for (auto [name, depth] : {std::pair{u"A", u"12"}, {u"A", u"5"}, {u"B", u"20"}}) {
     TSClass_Record* r = table->AppendRecord();
     r->SetValue(0, name);
     r->SetValue(1, depth);
+    r->SetValue(2, u"X");
   }
-  plain.where->Or(0)->And(1)->SetCondition(u"> 10");
-  ASSERT_FALSE(plain.where->UseExtendedSyntax());
-  SQ_FilterExtendedSyntax(*table, *plain.where, {u"T.NAME", u"T.DEPTH"}, nullptr, u"%", u"_");
-  EXPECT_EQ(table->RecordCount(), 3) << "without extended syntax the table stays as read";
+  SQ_FilterExtendedSyntax(*table, *filter.where, {u"T.NAME", u"T.DEPTH", u"T.SOIL"}, nullptr, u"%", u"_");
+  EXPECT_EQ(ToUtf8(table->FieldDefs()->Field(0)->Field_Name()), "T.NAME");
+  ASSERT_EQ(table->RecordCount(), 1);
+  EXPECT_EQ(ToUtf8(table->GetRecord(0)->GetValue(1)), "12");
+
+  // without extended syntax the table stays as read
+  Tree plain = MakeTree({{{u"T.NAME", u"= 'B'"}}}, false);
+  SQ_FilterExtendedSyntax(*table, *plain.where, {u"T.NAME", u"T.DEPTH", u"T.SOIL"}, nullptr, u"%", u"_");
+  EXPECT_EQ(table->RecordCount(), 1);
 }
 
 TEST_F(SQWhereTest, DescriptionAndTreeTextsFollowTheLogic) {
