@@ -9,6 +9,8 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Property.h"
 #include "database/SDO_CORE_Defs.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
@@ -472,9 +474,21 @@ void TSClass_SQSingleQuery::FilterExtendedSyntax(TSClass_Table& table, TPJO_Data
     if (comma == String::npos) break;
     start = comma + 1;
   }
+  // the dictionaries the condition fields name, database dictionaries included
+  if (TSClass_DictionaryRegistration* registration = GlobalDictionaryRegistration()) {
+    SyncTableLookup(&db);
+    std::vector<String> descriptors;
+    Where()->ForEachAnd([&](TSClass_SQAnd& a) {
+      auto field = TS_Stavix::CreateRoot<TSClass_FieldDef>();
+      String descriptor;
+      if (a.IsDefined() && TableLookup().Field_Needed(a.FieldName(), &db, *field) &&
+          field->DICT_GetDictDesc(descriptor) &&
+          std::find(descriptors.begin(), descriptors.end(), descriptor) == descriptors.end())
+        descriptors.push_back(descriptor);
+    });
+    if (!descriptors.empty()) registration->LoadDictionaryList(descriptors, &db);
+  }
   const TSDODatabaseDefs& defs = db.DatabaseDefs();
-  // PENDING(dictionaries): the dictionaries the condition fields name are not
-  // loaded for the filter; coded fields compare by their stored codes.
   SQ_FilterExtendedSyntax(table, *Where(), names, db.DatabaseOTD(), String(1, defs.FMultiJoker),
                           String(1, defs.FSingleJoker));
 }
