@@ -115,6 +115,7 @@ class SQSingleQueryTest : public ::testing::TestWithParam<std::string> {
     owner->Result = TS_Stavix::CreateRoot<TSClass_SQResult>();
   }
   void TearDown() override {
+    queries_.clear();
     owner.reset();
     db.reset();
     if (GetParam() == "SQLite") std::filesystem::remove(file_);
@@ -138,17 +139,17 @@ class SQSingleQueryTest : public ::testing::TestWithParam<std::string> {
     return q;
   }
 
-  static TSClass_ProjectParams& Project(const char16_t* id) {
-    static StavixPtr<TSClass_ProjectParams> params;
-    params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
-    params->SetPrjID(id);
-    return *params;
+  TSClass_ProjectParams& Project(const char16_t* id) {
+    params_ = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+    params_->SetPrjID(id);
+    return *params_;
   }
 
   std::string file_, skip_;
   std::unique_ptr<TPJO_Database> db;
   StavixPtr<sqtest::TestSingleQueryOwner> owner;
   std::vector<StavixPtr<TSClass_SQSingleQuery>> queries_;
+  StavixPtr<TSClass_ProjectParams> params_;
 };
 
 // Builder input -> the SQL text with its parameter markers, the bound values
