@@ -30,6 +30,7 @@
 #include "queries/SVQ_DefinitionClasses.h"
 #include "queries/TS_SVQ_Execute.h"
 #include "queries/TS_SQWhere.h"
+#include "queries/TS_SQSingleQuery.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixService.h"
 
@@ -123,6 +124,7 @@ void RegisterStartupSteps() {
   // Query tables, SQL steps, table relations and query results; the group hooks of the project definitions.
   AddQueryTableAndResultClasses();
   RegisterQueryResultServices();
+  AddQuerySingleQueryClasses();
   AddLayerQueryExecuteClasses();
   AddMacroParserClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,
