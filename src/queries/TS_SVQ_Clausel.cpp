@@ -1,12 +1,16 @@
 #include "queries/TS_SVQ_Clausel.h"
 
+#include <algorithm>
+
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_Dictionary.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
+#include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "queries/SVQ_DefinitionOwner.h"
 
@@ -15,6 +19,36 @@ namespace stavix {
 STAVIX_IMPLEMENT_CLASS(TSClass_SVQ_Clausel, TS_Stavix)
 
 namespace {
+
+// "%" any run, "_" one character, letters compared with regard to case
+// (petrography tells "fS" and "fs" apart).
+bool ClauselLikeMatch(StringView code, StringView pattern) {
+  size_t ci = 0, pi = 0, starP = StringView::npos, starC = 0;
+  while (ci < code.size()) {
+    if (pi < pattern.size() && pattern[pi] == u'%') {
+      starP = pi++;
+      starC = ci;
+    } else if (pi < pattern.size() && (pattern[pi] == u'_' || pattern[pi] == code[ci])) {
+      ++pi;
+      ++ci;
+    } else if (starP != StringView::npos) {
+      pi = starP + 1;
+      ci = ++starC;
+    } else {
+      return false;
+    }
+  }
+  while (pi < pattern.size() && pattern[pi] == u'%') ++pi;
+  return pi == pattern.size();
+}
+
+// The code-tree matching of one search entry, with the pattern of a plain
+// entry compared with regard to case.
+bool ClauselCodeMatches(const TSEP3_NodeCodeInfo& info, const TSClass_Dictionary& dictionary, const String& search,
+                        const TSClass_SVQ_SearchDef& def) {
+  if (!StartsWithText(search, u"INTREE") && !ClauselLikeMatch(info.TheCode, search)) return false;
+  return TStavixTreeSEP3::CodeMatching(info, dictionary, search, def.ListQuant(), def.ListFZ());
+}
 
 // One evaluation of a clause: the field's dictionary and the caller's tree.
 class ClauselMatcher {
@@ -25,7 +59,7 @@ class ClauselMatcher {
   bool NodeMatches(const TSEP3_NodeCodeInfo& info) const {
     const TSClass_SVQ_SearchDef& def = *clausel_.ClauselDef();
     for (const String& search : def.ListDef())
-      if (TStavixTreeSEP3::CodeMatching(info, dictionary_, search, def.ListQuant(), def.ListFZ()))
+      if (ClauselCodeMatches(info, dictionary_, search, def))
         return TreeLevelHolds(info.Node) && TransitionHolds(info.Node) && AttributesHold(info.Node);
     return false;
   }
@@ -89,30 +123,32 @@ class ClauselMatcher {
     return MustHold(must, codes) && OnlyExclHolds(oe, rule.ClauselAttrOE(), codes);
   }
 
+  // Some of the codes matches the search entry.
+  bool AnyMatches(const TSEP3_NodeCodeInfos& codes, const String& search, const TSClass_SVQ_SearchDef& def) const {
+    return std::any_of(codes.begin(), codes.end(),
+                       [&](const auto& code) { return ClauselCodeMatches(*code, dictionary_, search, def); });
+  }
+
   // Every search code matches at least one of the codes.
   bool MustHold(const TSClass_SVQ_SearchDef& def, const TSEP3_NodeCodeInfos& codes) const {
     if (def.ListDef().empty()) return true;
     if (codes.empty()) return false;
-    for (const String& search : def.ListDef())
-      if (!TStavixTreeSEP3::CodeMatchingInList(codes, dictionary_, search, def.ListQuant(), def.ListFZ()))
-        return false;
-    return true;
+    return std::all_of(def.ListDef().begin(), def.ListDef().end(),
+                       [&](const String& search) { return AnyMatches(codes, search, def); });
   }
 
   // Only: every code matches a search code. Excl: no search code matches any code.
   bool OnlyExclHolds(const TSClass_SVQ_SearchDef& def, TSVQ_CodePosOnlyExcl mode,
                      const TSEP3_NodeCodeInfos& codes) const {
     if (def.ListDef().empty() || codes.empty()) return true;
-    if (mode == TSVQ_CodePosOnlyExcl::qcp_excl) {
-      for (const String& search : def.ListDef())
-        if (TStavixTreeSEP3::CodeMatchingInList(codes, dictionary_, search, def.ListQuant(), def.ListFZ()))
-          return false;
-      return true;
-    }
-    for (const auto& code : codes)
-      if (!TStavixTreeSEP3::NodeCodeMatchingInList(*code, dictionary_, def.ListDef(), def.ListQuant(), def.ListFZ()))
-        return false;
-    return true;
+    const std::vector<String>& searches = def.ListDef();
+    if (mode == TSVQ_CodePosOnlyExcl::qcp_excl)
+      return std::none_of(searches.begin(), searches.end(),
+                          [&](const String& search) { return AnyMatches(codes, search, def); });
+    return std::all_of(codes.begin(), codes.end(), [&](const auto& code) {
+      return std::any_of(searches.begin(), searches.end(),
+                         [&](const String& search) { return ClauselCodeMatches(*code, dictionary_, search, def); });
+    });
   }
 
   const TSClass_SVQ_Clausel& clausel_;
@@ -196,6 +232,35 @@ void TSClass_SVQ_Clausel::EditorChildNodes(std::vector<TS_Stavix*>& nodes) const
   const TSVQ_DefinitionOwner* query = OwningLayerQuery(*this);
   if (query && (query->QueryUIS() || query->QueryDORA() || query->QueryVOZE())) return;
   nodes = {ClauselTreePos(), ClauselTransition(), ClauselAttributes()};
+}
+
+void TSClass_SVQ_Clausel::SetupClauselFieldNames(std::vector<String>& list) const {
+  list.clear();
+  const TSVQ_DefinitionOwner* query = OwningLayerQuery(*this);
+  if (!query) return;
+  // PENDING(objects): the ground-description configurations that name the
+  // layer-query variables of a ground description; until they exist such a
+  // query offers no fields.
+  if (query->QueryObjectGroundDescription()) return;
+  const TSClass_ObjectTypeDefinitions* definitions = GlobalObjectTypeDefinitions();
+  if (!definitions) return;
+  std::vector<TFieldNameEntry> entries;
+  definitions->GetFieldNamesExt(query->LayerTableDescriptor(), entries, LBOpt(lbtvo_DictionaryFieldsOnly));
+  for (const TFieldNameEntry& e : entries) list.push_back(e.Text);
+}
+
+TSClass_Dictionary* TSClass_SVQ_Clausel::GetFldDictionary(uint16_t& tabTRC) const {
+  tabTRC = 1;
+  const TSVQ_DefinitionOwner* query = OwningLayerQuery(*this);
+  const TSClass_ObjectTypeDefinitions* definitions = GlobalObjectTypeDefinitions();
+  // PENDING(objects): a ground-description query reads the layer structure of
+  // its configuration; until the configurations exist it has none.
+  if (!query || query->QueryObjectGroundDescription() || !definitions) return nullptr;
+  const TSClass_TableStructure* structure = definitions->TableStructureByDescriptor(query->LayerTableDescriptor());
+  const TSClass_FieldDef* field = structure ? structure->FieldDefs()->FindFieldDef(ClauselField()) : nullptr;
+  if (!field || field->Field_Dic().empty()) return nullptr;
+  tabTRC = structure->Description()->Tab_LanguageID();
+  return UsableDictionary(GlobalDictionaryRegistration(), field->Field_Dic());
 }
 
 bool TSClass_SVQ_Clausel::ClassIsValid(TTS_ValidInfo& info) const {

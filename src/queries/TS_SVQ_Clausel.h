@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/TS_Collections.h"
 #include "core/TS_OBJ.h"
 #include "core/TS_ValidInfo.h"
 #include "queries/TS_SVQ_ClauselAttributes.h"
@@ -15,6 +16,7 @@
 namespace stavix {
 
 class TStavixTreeSEP3;
+class TSClass_Dictionary;
 class TSClass_Record;
 class TSClass_TableStructure;
 
@@ -75,8 +77,38 @@ class TSClass_SVQ_Clausel : public TS_Stavix {
   // object kinds whose queries hide them.
   void EditorChildNodes(std::vector<TS_Stavix*>& nodes) const;
 
+  // The field names a clause of the owning query may test: the fields of
+  // its layer table that carry a dictionary. Empty outside a query.
+  void SetupClauselFieldNames(std::vector<String>& list) const;
+  // The dictionary of the clause's field in the owning query's layer table,
+  // loaded when needed; none when the field has none. The translation code
+  // is 1 unless the table names its own.
+  TSClass_Dictionary* GetFldDictionary(uint16_t& tabTRC) const;
+  TSClass_Dictionary* GetFldDictionary() const {
+    uint16_t tabTRC = 1;
+    return GetFldDictionary(tabTRC);
+  }
+
   // False with 1643, 4090 or 4449 in the record.
   bool ClassIsValid(TTS_ValidInfo& info) const;
+};
+
+// A clause with its run state, as a run lists the clauses by field.
+struct TSVQ_FieldSortedClausel {
+  const TSClass_SVQ_Clausel* Clausel = nullptr;
+  const TSVQ_ClauselRunState* State = nullptr;
+};
+
+// The clauses of a run in ascending order of their field numbers; a clause
+// added stands before those of the same field. The entries point at the
+// clauses and their run states, which the list does not own.
+class TSVQ_FieldSortedClausels : public TStavixSortedObjectCollection<TSVQ_FieldSortedClausel, int32_t> {
+ public:
+  TSVQ_FieldSortedClausels() : TStavixSortedObjectCollection(true) {}
+  int32_t KeyOf(const TSVQ_FieldSortedClausel* item) const override { return item->State->FieldNr; }
+  void Add(const TSClass_SVQ_Clausel& clausel, const TSVQ_ClauselRunState& state) {
+    Insert(new TSVQ_FieldSortedClausel{&clausel, &state});
+  }
 };
 
 }  // namespace stavix

@@ -20,11 +20,6 @@ void TSClass_SVQ_Folge::InitProperties() {
   InitStavixClass<TSClass_SVQ_ResultParams>(8);
 }
 
-void TSClass_SVQ_Folge::SetDefaults() {
-  inherited::SetDefaults();
-  // PENDING(graphics): the sign's sign-definition and colour children get sort id 0.
-}
-
 String TSClass_SVQ_Folge::GetUserClassName() const {
   const String name = FolgeName();
   return name.empty() ? GetMessage(3469) : name;

@@ -20,11 +20,6 @@ void TSClass_SVQ_Layer::InitProperties() {
   InitStavixClass<TSClass_SVQ_ResultParams>(7);
 }
 
-void TSClass_SVQ_Layer::SetDefaults() {
-  inherited::SetDefaults();
-  // PENDING(graphics): the sign's sign-definition and colour children get sort id 0.
-}
-
 String TSClass_SVQ_Layer::GetUserClassName() const {
   const String name = LayerName();
   return name.empty() ? GetMessage(3469) : name;

@@ -20,11 +20,6 @@ void TSClass_SVQ_Paket::InitProperties() {
   InitStavixClass<TSClass_SVQ_ResultParams>(8, 5);
 }
 
-void TSClass_SVQ_Paket::SetDefaults() {
-  inherited::SetDefaults();
-  // PENDING(graphics): the sign's sign-definition and colour children get sort id 0.
-}
-
 String TSClass_SVQ_Paket::GetUserClassName() const {
   const String name = PaketName();
   return name.empty() ? GetMessage(3469) : name;

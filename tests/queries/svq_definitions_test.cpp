@@ -5,6 +5,7 @@
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
 #include "queries/TS_SVQ_Clausels.h"
 #include "queries/TS_SVQ_Folge.h"
 #include "queries/TS_SVQ_Layer.h"
@@ -30,6 +31,26 @@ class SvqDefinitions : public ::testing::Test {
     return valid ? String() : info.ErrorMessage;
   }
 };
+
+TEST_F(SvqDefinitions, ClassesAreStoredUnderTheirClassIds) {
+  struct Case {
+    const TS_ClassInfo& Cls;
+    uint16_t Id;
+  } cases[] = {
+      {TSClass_SVQ_SearchDef::StaticClassInfo(), 747},       {TSClass_SVQ_Clausel::StaticClassInfo(), 748},
+      {TSClass_SVQ_ClauselTreePos::StaticClassInfo(), 753},  {TSClass_SVQ_ClauselTransition::StaticClassInfo(), 754},
+      {TSClass_SVQ_ClauselAttributes::StaticClassInfo(), 755}, {TSClass_SVQ_Clausels::StaticClassInfo(), 756},
+      {TSClass_SVQ_Layer::StaticClassInfo(), 757},           {TSClass_SVQ_LayerSearch::StaticClassInfo(), 758},
+      {TSClass_SVQ_GroundWater::StaticClassInfo(), 759},     {TSClass_SVQ_ResultParams::StaticClassInfo(), 760},
+      {TSClass_SVQ_Paket::StaticClassInfo(), 762},           {TSClass_SVQ_PaketThickness::StaticClassInfo(), 763},
+      {TSClass_SVQ_PaketGeneral::StaticClassInfo(), 764},    {TSClass_SVQ_Stockwerk::StaticClassInfo(), 765},
+      {TSClass_SVQ_FolgeDepth::StaticClassInfo(), 767},      {TSClass_SVQ_Folge::StaticClassInfo(), 768},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TS_Stavix::CreateRoot(c.Cls)->StavixClassRegGUID(), c.Id) << ToUtf8(c.Cls.Name);
+    EXPECT_EQ(GetStavixClass(c.Id), &c.Cls) << ToUtf8(c.Cls.Name);
+  }
+}
 
 TEST_F(SvqDefinitions, PrepareSplitsTheSearchDefinition) {
   struct Case {
