@@ -349,17 +349,15 @@ TSVQ_ClassError TSClass_SVQ_LayerQuery::SVQ_CalcClassificationSign(TSClass_Stavi
                                                                    TSClass_Table& layerTable, double von, double bis,
                                                                    bool autoRange, int16_t aOperationID,
                                                                    TSVO_LayerPics& resDINPic) const {
-  if (opType == TSVQ_Operation::slqo_calculation) return TSVQ_ClassError::slqce_opid;
+  // A calculation is never drawn.
+  // PENDING(packet generalisation): packets, sequences and geothermal
+  // intervals are drawn (with their result parameters) once those runs
+  // exist; until then the entry point cannot run these kinds either.
+  if (opType != TSVQ_Operation::slqo_class) return TSVQ_ClassError::slqce_opid;
   TSVO_QSchichten result;
   const TSVQ_ClassError error = SvqQueryRun(*this, svObj, opType, aOperationID, layerTable, true, von, bis, autoRange,
                                             result);
   if (error != TSVQ_ClassError::slqce_OK) return error;
-  if (opType != TSVQ_Operation::slqo_class) {
-    // PENDING(packet generalisation): the signs and result parameters of
-    // packets, sequences and geothermal intervals are drawn once those runs
-    // exist; until then no run of those kinds reaches here.
-    return TSVQ_ClassError::slqce_opid;
-  }
   TConsistencyRefs kons;
   ClearConsistencyRefs(kons);
   const TSClass_TableStructure& ts = *layerTable.TableStructure();

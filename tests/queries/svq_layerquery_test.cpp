@@ -220,6 +220,36 @@ TEST_F(LayerQueryRows, FailingConditionWritesAllRowsAndAnswersFalse) {
   EXPECT_EQ(result->RecordCount(), 0);
 }
 
+TEST_F(LayerQueryRows, SubLayersFollowTheirMainLayer) {
+  TSClass_Table& t = Components({{1, 0, u"0", u"4", u"S"}, {1, 1, u"0", u"1", u"G"}, {1, 2, u"1", u"", u"S"},
+                                 {2, 0, u"4", u"6", u"U"}});
+  struct Case {
+    const char* Name;
+    TSVQ_CalculationOptions Options;
+    std::vector<std::vector<String>> Rows;  // RECID, DEPTHFROM, DEPTHTO, THICKNESS, RES_ID
+  } cases[] = {
+      {"with sub-layers", qlcop_Memas,
+       {{u"1", u"0.0000", u"4.0000", u"4.0000", u"1"},
+        {u"2", u"0.0000", u"1.0000", u"1.0000", u"3"},
+        {u"3", u"1.0000", u"4.0000", u"", u"1"},
+        {u"4", u"4.0000", u"6.0000", u"2.0000", u"0"}}},
+      {"main layers only", qlcop_Memas | qlcop_WithoutSubLayers,
+       {{u"1", u"0.0000", u"4.0000", u"4.0000", u"1"}, {u"4", u"4.0000", u"6.0000", u"2.0000", u"0"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    result->TableData()->ClearRecords();
+    bool notUnique = false;
+    EXPECT_TRUE(query->SVQ_CalcOperationLayer(*object, TSVQ_Operation::slqo_class, t, 2, u"", 1, *result, c.Options,
+                                              notUnique));
+    ASSERT_EQ(result->RecordCount(), int(c.Rows.size()));
+    for (int i = 0; i < result->RecordCount(); ++i) {
+      const std::vector<String> row = Row(i);
+      EXPECT_EQ((std::vector<String>{row[1], row[3], row[4], row[5], row[6]}), c.Rows[size_t(i)]) << i;
+    }
+  }
+}
+
 TEST_F(LayerQueryRows, ResultDescriptions) {
   auto desc = TSClass_Table::CreateFromSystemStructure(u"SLQDESC");
   query->FindLayer(3)->LayerResult()->SetResultGUID(77);
