@@ -359,6 +359,12 @@ TEST_F(SvqDefinitions, StoredFormKeepsEveryDefinition) {
   EXPECT_EQ(back->ClauselDef()->ListDef(), (std::vector<String>{u"INTREES", u"G"}));
   EXPECT_EQ(back->ClauselDef()->ListQuant(), (std::vector<String>{u"2", u"3"}));
   EXPECT_EQ(back->ClauselAttributes()->ClauselAttrMust()->ListDef(), (std::vector<String>{u"u"}));
+  // So is a copy.
+  auto copy = clausels->CreateCopy();
+  auto* copied = static_cast<TSClass_SVQ_Clausels*>(copy.get())->Clausel(0);
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(copied->ClauselDef()->ListDef(), (std::vector<String>{u"INTREES", u"G"}));
+  EXPECT_EQ(copied->ClauselTransition()->ClauselMainOEDef()->ListDef(), (std::vector<String>{u"T"}));
 
   auto layer = TS_Stavix::CreateRoot<TSClass_SVQ_Layer>();
   layer->SetLayerID(12);
