@@ -19,6 +19,10 @@ int RunTranslateCommand(const std::string& root, const std::vector<std::string>&
 // borehole of the demo project, one a line.
 int RunLayersCommand(const std::string& root, const std::vector<std::string>& args);
 
+// classify: the layers of the demo borehole 1 classified by the demo layer
+// query of the system library, one line a layer with its result sign.
+int RunClassifyCommand(const std::string& root, const std::vector<std::string>& args);
+
 // mesdesc: the inventory types and data types of the system library's
 // measurement description, without the system data types it adds itself.
 int RunMesDescCommand(const std::string& root, const std::vector<std::string>& args);

@@ -23,6 +23,7 @@ const TDevCommand kCommands[] = {
     {"translate", "translate               the plain texts of the demo borehole 1's layers",
      stavix::RunTranslateCommand},
     {"layers", "layers [LOCATION]       the layer pictures of a borehole of the demo project", stavix::RunLayersCommand},
+    {"classify", "classify                the demo borehole 1's layers classified by a layer query", stavix::RunClassifyCommand},
     {"mesdesc", "mesdesc                 the inventory and data types of the measurement description",
      stavix::RunMesDescCommand},
 };

@@ -31,6 +31,7 @@
 #include "queries/TS_SVQ_Execute.h"
 #include "queries/TS_SQWhere.h"
 #include "queries/TS_SQSingleQuery.h"
+#include "queries/TS_SVQ_LayerQuery.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixService.h"
 
@@ -127,6 +128,7 @@ void RegisterStartupSteps() {
   AddQuerySingleQueryClasses();
   AddLayerQueryExecuteClasses();
   AddMacroParserClasses();
+  AddLayerQueryClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,
                                             const String& projectID) -> TSClass_DatabaseProject* {
     TSClass_StavixApplication* root = StavixApplication();

@@ -514,6 +514,21 @@ TEST_F(ServiceProgram, TheDevToolPrintsTheLayerPicturesOfTheDemoBorehole) {
   }
 }
 
+// The developer tool classifies the layers of demo borehole 1 with the demo
+// layer query: each layer's soil group and the hatch of its result sign.
+TEST_F(ServiceProgram, TheDevToolClassifiesTheDemoBoreholeLayers) {
+  const std::string root = (dir_ / "demo").string();
+  const std::string out = (dir_ / "classify.log").string();
+  pid_t pid = Spawn({STAVIX_DEV_EXE, root, "classify"}, out);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
+  EXPECT_EQ(ReadFile(out),
+            "0.0000 2.0000 3 Silt 103\n"
+            "2.0000 4.0000 4 Clay 104\n"
+            "4.0000 6.0000 1 Sand 101\n"
+            "6.0000 8.0000 2 Gravel 102\n");
+}
+
 TEST_F(ServiceProgram, BadArgumentsAreRefused) {
   const std::string root = (dir_ / "demo").string();
   const std::vector<std::vector<std::string>> cases = {
