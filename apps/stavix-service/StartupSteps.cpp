@@ -28,6 +28,7 @@
 #include "queries/SVQ_DefinitionClasses.h"
 #include "queries/TS_SVQ_Execute.h"
 #include "queries/TS_SQWhere.h"
+#include "queries/TS_SVQ_LayerQuery.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixService.h"
 
@@ -120,6 +121,7 @@ void RegisterStartupSteps() {
   AddQueryTableAndResultClasses();
   RegisterQueryResultServices();
   AddLayerQueryExecuteClasses();
+  AddLayerQueryClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,
                                             const String& projectID) -> TSClass_DatabaseProject* {
     TSClass_StavixApplication* root = StavixApplication();
