@@ -26,6 +26,7 @@
 #include "queries/TS_SQResult.h"
 #include "queries/SQFieldAndSelectorClasses.h"
 #include "queries/SVQ_DefinitionClasses.h"
+#include "queries/SVQ_DefinitionEditing.h"
 #include "queries/TS_SVQ_Execute.h"
 #include "queries/TS_SQWhere.h"
 #include "queries/TS_SVQ_LayerQuery.h"
@@ -122,6 +123,7 @@ void RegisterStartupSteps() {
   RegisterQueryResultServices();
   AddLayerQueryExecuteClasses();
   AddLayerQueryClasses();
+  AddLayerQueryEditingClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,
                                             const String& projectID) -> TSClass_DatabaseProject* {
     TSClass_StavixApplication* root = StavixApplication();
