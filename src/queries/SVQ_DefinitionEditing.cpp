@@ -220,9 +220,18 @@ TSVQ_LayerDefSyntax SVQ_CheckLayerDefSyntax(const TSClass_SVQ_LayerQuery& query,
   for (size_t i = 0; i < params.size(); ++i) text = Ext_Str::ReplaceAllText(text, params[i], values[i]);
   auto tree = TS_Stavix::CreateRoot<TStavix_FormelTree>();
   tree->SetLiterals(std::move(literals));
-  tree->SetExpression(text);
+  try {
+    tree->SetExpression(text);
+  } catch (const EStavixError&) {
+    return TSVQ_LayerDefSyntax::buildError;
+  }
   if (tree->BuildError() != 0) return TSVQ_LayerDefSyntax::buildError;
-  tree->Calculate();
+  // A math error (a root of a negative number) raises; the check answers it.
+  try {
+    tree->Calculate();
+  } catch (const EStavixError&) {
+    return TSVQ_LayerDefSyntax::calcError;
+  }
   if (tree->CalcError() != 0) return TSVQ_LayerDefSyntax::calcError;
   return TSVQ_LayerDefSyntax::ok;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "../dictionaries/sep3_fixture.h"
@@ -375,6 +376,8 @@ TEST_F(SvqEditing, SyntaxOfLayerConditions) {
       {"operator without operand", u"$1: AND", S::buildError, u""},
       // A field value is one operand of its field's kind.
       {"text compared with a number", u"$PETRO$ > 1", S::buildError, u""},
+      {"division by zero", u"$DEPTH$ / 0 > 1", S::calcError, u""},
+      {"root of a negative number", u"(0 - $DEPTH$) ^ 0.5 > 1", S::calcError, u""},
   };
   for (const SyntaxCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -390,6 +393,34 @@ TEST_F(SvqEditing, SyntaxOfLayerConditions) {
   EXPECT_EQ(query->GetLayerDefSyntaxMsg(u"$1: OR $7:"), GetMessageFmt(4379, {String(u"$7:")}));
   EXPECT_EQ(query->GetLayerDefSyntaxMsg(u"$NOSUCH$ = 1"), GetMessageFmt(4380, {String(u"$NOSUCH$")}));
   EXPECT_EQ(query->GetLayerDefSyntaxMsg(u"(1=1"), GetMessage(4381));
+  EXPECT_EQ(query->GetLayerDefSyntaxMsg(u"1 / 0 = 1"), GetMessage(4382));
+}
+
+// Checks only read the query: two threads checking the definitions of one
+// query at once get what one thread gets alone.
+TEST_F(SvqEditing, ChecksOfOneQueryRunInParallel) {
+  DefineObjectType();
+  AddClausel(1);
+  AddLayer(1, u"$1:");
+  AddPaket(1, u"1");
+  AddClassification(1, u"1");
+  const String conditions[] = {u"$1: AND $DEPTH$ > 0", u"$1: OR $7:", u"$NOSUCH$ = 1", u"(1=1", u"$PETRO$ = 'A'"};
+  auto runChecks = [&] {
+    std::vector<String> out;
+    for (int round = 0; round < 5; ++round) {
+      for (const String& c : conditions) out.push_back(query->GetLayerDefSyntaxMsg(c));
+      out.push_back(IntToStr(SVQ_CanDeleteThisLayerID(*query, 1)) + IntToStr(SVQ_CanDeleteThisPaketID(*query, 1)));
+    }
+    return out;
+  };
+  const std::vector<String> expected = runChecks();
+  std::vector<String> first, second;
+  std::thread a([&] { first = runChecks(); });
+  std::thread b([&] { second = runChecks(); });
+  a.join();
+  b.join();
+  EXPECT_EQ(first, expected);
+  EXPECT_EQ(second, expected);
 }
 
 TEST_F(SvqEditing, SyntaxPassesWithoutLayerTable) {
