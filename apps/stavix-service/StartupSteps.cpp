@@ -28,6 +28,7 @@
 #include "queries/TS_SQResult.h"
 #include "queries/SQFieldAndSelectorClasses.h"
 #include "queries/SVQ_DefinitionClasses.h"
+#include "queries/SVQ_DefinitionEditing.h"
 #include "queries/TS_SVQ_Execute.h"
 #include "queries/TS_SQWhere.h"
 #include "queries/TS_SQSingleQuery.h"
@@ -129,6 +130,7 @@ void RegisterStartupSteps() {
   AddLayerQueryExecuteClasses();
   AddMacroParserClasses();
   AddLayerQueryClasses();
+  AddLayerQueryEditingClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,
                                             const String& projectID) -> TSClass_DatabaseProject* {
     TSClass_StavixApplication* root = StavixApplication();
