@@ -10,6 +10,7 @@
 #include "measurements/MeasurementDataTypeClasses.h"
 #include "measurements/TS_MeasurementParameterGroup.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
+#include "model/ModelServices.h"
 #include "objectmanager/TS_StavixApplication.h"
 
 namespace stavix {
@@ -164,11 +165,21 @@ void LoadSystemMeasurementDescription(const String& syslibFolder) {
   };
   // The "MeasurementDescription" step of an object path.
   ObjectManagerServices().MeasurementDescription = []() -> TS_Stavix* { return gSystemDescription.get(); };
+  // A unit system duplicated or deleted in the system library carries its
+  // settings into, or out of, the parameters of the system's data types.
+  ModelServices().CopyMeasurementUnitSystem = [](const String& sourceGUID, const String& destGUID) {
+    if (gSystemDescription) gSystemDescription->GetDataTypes()->CopyUnitSystem(sourceGUID, destGUID);
+  };
+  ModelServices().RemoveMeasurementUnitSystem = [](const String& guid) {
+    if (gSystemDescription) gSystemDescription->GetDataTypes()->RemoveUnitSystem(guid);
+  };
 }
 
 void FreeSystemMeasurementDescription() {
   MeasurementDescriptionHooks().SystemDescription = nullptr;
   ObjectManagerServices().MeasurementDescription = nullptr;
+  ModelServices().CopyMeasurementUnitSystem = nullptr;
+  ModelServices().RemoveMeasurementUnitSystem = nullptr;
   gSystemDescription.reset();
 }
 

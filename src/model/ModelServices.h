@@ -102,9 +102,8 @@ struct TModelServices {
   // missing file and 1631 otherwise.
   std::function<StavixPtr<TS_Stavix>(TS_Stavix* parent)> CreateInputMaskRegistration;
   std::function<void(TS_Stavix& registration, const std::string& fileName)> LoadInputMaskRegistration;
-  // PENDING(measurements): copies or removes a unit system in the measurement
-  // data types of the system library's description. Interim: no data types
-  // to update.
+  // Copies or removes a unit system in the measurement data types of the
+  // system library's description; set while that description is loaded.
   std::function<void(const String& sourceGUID, const String& destGUID)> CopyMeasurementUnitSystem;
   std::function<void(const String& GUID)> RemoveMeasurementUnitSystem;
   // PENDING(objectmanager): the description types of a ground-description

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "model/ModelServices.h"
+
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -227,7 +229,10 @@ TEST_F(DescriptionServicesTest, ObjectPathStepFindsTheSystemDescription) {
   EXPECT_EQ(configuration->ObjectPathFindItem(kClassIdMeasurementDescription, *step),
             GetSystemMeasurementDescription());
   EXPECT_EQ(step->PathItemState(), cpts_Successful);
+  // Unit-system edits of the system library reach the loaded description only.
+  EXPECT_TRUE(ModelServices().CopyMeasurementUnitSystem && ModelServices().RemoveMeasurementUnitSystem);
   FreeSystemMeasurementDescription();
+  EXPECT_FALSE(ModelServices().CopyMeasurementUnitSystem || ModelServices().RemoveMeasurementUnitSystem);
   auto again = TS_Stavix::CreateRoot<TSClass_StavixObjectPathItem>();
   EXPECT_EQ(configuration->ObjectPathFindItem(kClassIdMeasurementDescription, *again), nullptr);
   EXPECT_NE(again->PathItemState(), cpts_Successful);
