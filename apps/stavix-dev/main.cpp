@@ -25,6 +25,7 @@ const TDevCommand kCommands[] = {
     {"layers", "layers [LOCATION]       the layer pictures of a borehole of the demo project", stavix::RunLayersCommand},
     {"mesdesc", "mesdesc                 the inventory and data types of the measurement description",
      stavix::RunMesDescCommand},
+    {"query", "query                   the INVIDs the demo query \"All boreholes\" finds in DEMO01", stavix::RunQueryCommand},
 };
 
 int Usage() {

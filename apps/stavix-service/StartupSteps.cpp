@@ -24,6 +24,7 @@
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQResult.h"
+#include "queries/TS_SQQuery.h"
 #include "queries/SQFieldAndSelectorClasses.h"
 #include "queries/SVQ_DefinitionClasses.h"
 #include "queries/TS_SVQ_Execute.h"
@@ -121,6 +122,7 @@ void RegisterStartupSteps() {
   AddQueryTableAndResultClasses();
   RegisterQueryResultServices();
   AddQuerySingleQueryClasses();
+  RegisterQueryObjectQueryServices();
   AddLayerQueryExecuteClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,
                                             const String& projectID) -> TSClass_DatabaseProject* {
