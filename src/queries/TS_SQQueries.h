@@ -3,6 +3,9 @@
 // objects, each later one keeps only those it finds again); a flag chooses
 // the sequence, a sort type orders the result after a run. The list class
 // is also the query list of graphic documents.
+// PENDING(layouts): the frame-query list of graphic documents (class 520)
+// holds such a list; until graphic documents land a stored one is carried
+// over as read.
 #pragma once
 
 #include <vector>

@@ -87,7 +87,8 @@ void TSClass_SQQuery::ChangeGroupProjectParams(const TSClass_ProjectParams& para
 
 void TSClass_SQQuery::ExecuteQuery(TPJO_Database& db, TSClass_DatabaseProject* project,
                                    TSQ_ParamsSourceOptions options, const std::atomic<bool>* cancel) {
-  if (Executed || !db.DatabaseOTD()) return;
+  // a group is its content: a run would replace it
+  if (IsExecuted() || !db.DatabaseOTD()) return;
   TSClass_SQQueries& lists = *Queries();
   const bool sequence = lists.ExecuteSequence();
   if (sequence && !CheckSequenceParams(db, options)) return;

@@ -65,7 +65,8 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
   // Runs the single queries of the active list over the project (its
   // database and parameters) or, without one, over the whole database, and
   // collects their result objects. Nothing happens when the query has run
-  // (Executed) or the database is not open (no object-type definitions).
+  // (IsExecuted: a group never runs, its result is its content) or the
+  // database is not open (no object-type definitions).
   // A union clears the result, runs every single query with the options,
   // sets Executed, sorts the result and clears GetNewParams; a sequence
   // first asks CheckSequenceParams (false: nothing changes), then runs its

@@ -157,6 +157,31 @@ TEST_F(SQQueryExecuteTest, OpenRequiredParameterWithoutHandlerDoesNotRun) {
   }
 }
 
+// A caller that asks for new sequence parameters gets the answer of the
+// application's sequence event: without one the sequence does not run, and
+// the request is spent.
+TEST_F(SQQueryExecuteTest, NewSequenceParametersWithoutHandler) {
+  auto q = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  q->Queries()->SetExecuteSequence(true);
+  AddRegisterQuery(*q->Queries()->SequenceQueries(), u"all", u"LOCID > 0");
+  q->GetNewParams = true;
+  q->ExecuteQuery(*db, nullptr, 0);
+  EXPECT_FALSE(q->Executed);
+  EXPECT_FALSE(q->GetNewParams);
+  q->ExecuteQuery(*db, nullptr, 0);
+  EXPECT_TRUE(q->Executed);
+  EXPECT_EQ(q->ObjectCount(), 6);
+  // a group is its content and never runs
+  auto group = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  group->SetQueryExecuteType(TSQ_QueryExecuteType::sqqet_group);
+  AddRegisterQuery(*group->Queries()->UnionQueries(), u"all", u"LOCID > 0");
+  group->QueryResult()->MakeResultFromObjectID(u"Demo", u"DEMO020002???000", false);
+  EXPECT_FALSE(group->HasParams());
+  EXPECT_TRUE(group->IsExecuted());
+  group->ExecuteQuery(*db, nullptr, 0);
+  EXPECT_EQ(Objects(*group), std::vector<std::string>{"DEMO020002 DEMO020002???000"});
+}
+
 TEST_F(SQQueryExecuteTest, RunOverOneProjectAndCancellation) {
   auto project = TS_Stavix::CreateRoot<TSClass_DatabaseProject>();
   project->ProjectParams()->SetPrjID(u"DEMO02");
