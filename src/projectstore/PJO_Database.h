@@ -454,8 +454,8 @@ class TPJO_Database : public TSDOBASDatabase {
     // Sets the flag 3 (hide empty types) of the query's system-execute configuration.
     // PENDING(queries): the query configuration; until then nothing is set.
     std::function<void(TSClass_SQQueryHeader& query)> SetHideEmptyTypes;
-    // Replaces the project id in the query's conditions.
-    // PENDING(queries): the query conditions; until then the query is left unchanged.
+    // Replaces the project id in the query's conditions (registered by the
+    // query area; unset, the query is left unchanged).
     std::function<void(TSClass_SQQueryHeader& query, const String& oldID, const String& newID)> ChangeQueryPrjID;
     // Gives the group's objects the project parameters (registered by the
     // query area; unset, the group is left unchanged).

@@ -1,10 +1,12 @@
-// Running object queries over one SQLite project database with two projects:
+// Running object queries over one project database with two projects (on
+// SQLite and PostgreSQL, the database tests' back ends):
 // unions and sequences of single queries, the sort of the result, open
 // parameters, runs over one project, cancellation, and a query stored as a
 // project definition with its single queries.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 
 #include "QueryTestSupport.h"
 #include "core/EStavixError.h"
@@ -19,14 +21,14 @@ using namespace stavix;
 
 namespace {
 
-class SQQueryExecuteTest : public ::testing::Test {
+class SQQueryExecuteTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     sqtest::PrepareQueries();
     RegisterQueryObjectQueryServices();
-    std::string skip;
-    db = sqtest::OpenQueryDatabase("SQLite", sqtest::QueryTestFile(), skip);
-    ASSERT_NE(db, nullptr) << skip;
+    file_ = sqtest::QueryTestFile();
+    db = sqtest::OpenQueryDatabase(GetParam(), file_, skip_);
+    if (!db) GTEST_SKIP() << skip_;
     // DEMO01: 1 "b", 2 "B", 3 "a", 4 "x"; DEMO02: 1 "x", 2 "c"
     struct Row {
       const char16_t* project;
@@ -42,7 +44,8 @@ class SQQueryExecuteTest : public ::testing::Test {
     }
   }
   void TearDown() override {
-    if (db) db->SDO_CloseDataBase();
+    db.reset();
+    if (GetParam() == "SQLite") std::filesystem::remove(file_);
   }
 
   // A user-SQL single query over the register, rows in project and location order.
@@ -63,10 +66,11 @@ class SQQueryExecuteTest : public ::testing::Test {
     return out;
   }
 
+  std::string file_, skip_;
   std::unique_ptr<TPJO_Database> db;
 };
 
-TEST_F(SQQueryExecuteTest, UnionAndSequence) {
+TEST_P(SQQueryExecuteTest, UnionAndSequence) {
   auto q = TS_Stavix::CreateRoot<TSClass_SQQuery>();
   TSClass_SQQueries& lists = *q->Queries();
   AddRegisterQuery(*lists.UnionQueries(), u"low", u"LOCID <= 2");
@@ -102,7 +106,7 @@ TEST_F(SQQueryExecuteTest, UnionAndSequence) {
   EXPECT_EQ(q->ObjectCount(), 0);
 }
 
-TEST_F(SQQueryExecuteTest, ResultOrder) {
+TEST_P(SQQueryExecuteTest, ResultOrder) {
   struct Case {
     const char* label;
     TSQ_SingleQueriesSort sort;
@@ -133,7 +137,7 @@ TEST_F(SQQueryExecuteTest, ResultOrder) {
   }
 }
 
-TEST_F(SQQueryExecuteTest, OpenRequiredParameterWithoutHandlerDoesNotRun) {
+TEST_P(SQQueryExecuteTest, OpenRequiredParameterWithoutHandlerDoesNotRun) {
   for (bool sequence : {false, true}) {
     SCOPED_TRACE(sequence);
     auto q = TS_Stavix::CreateRoot<TSClass_SQQuery>();
@@ -160,7 +164,7 @@ TEST_F(SQQueryExecuteTest, OpenRequiredParameterWithoutHandlerDoesNotRun) {
 // A caller that asks for new sequence parameters gets the answer of the
 // application's sequence event: without one the sequence does not run, and
 // the request is spent.
-TEST_F(SQQueryExecuteTest, NewSequenceParametersWithoutHandler) {
+TEST_P(SQQueryExecuteTest, NewSequenceParametersWithoutHandler) {
   auto q = TS_Stavix::CreateRoot<TSClass_SQQuery>();
   q->Queries()->SetExecuteSequence(true);
   AddRegisterQuery(*q->Queries()->SequenceQueries(), u"all", u"LOCID > 0");
@@ -182,7 +186,7 @@ TEST_F(SQQueryExecuteTest, NewSequenceParametersWithoutHandler) {
   EXPECT_EQ(Objects(*group), std::vector<std::string>{"DEMO020002 DEMO020002???000"});
 }
 
-TEST_F(SQQueryExecuteTest, RunOverOneProjectAndCancellation) {
+TEST_P(SQQueryExecuteTest, RunOverOneProjectAndCancellation) {
   auto project = TS_Stavix::CreateRoot<TSClass_DatabaseProject>();
   project->ProjectParams()->SetPrjID(u"DEMO02");
   project->ProjectParams()->SetPrjDatabaseName(u"Demo");
@@ -209,7 +213,7 @@ TEST_F(SQQueryExecuteTest, RunOverOneProjectAndCancellation) {
   EXPECT_NE(single->UserSQLText().find(u"'DEMO03'"), String::npos);
 }
 
-TEST_F(SQQueryExecuteTest, StoredDefinitionReadsItsSingleQueries) {
+TEST_P(SQQueryExecuteTest, StoredDefinitionReadsItsSingleQueries) {
   auto q = TS_Stavix::CreateRoot<TSClass_SQQuery>();
   q->SetQueryName(u"Low and high");
   q->Queries()->SetSortType(TSQ_SingleQueriesSort::sqsqs_AscSort);
@@ -239,5 +243,7 @@ TEST_F(SQQueryExecuteTest, StoredDefinitionReadsItsSingleQueries) {
   back->ExecuteQuery(*db, nullptr, 0);
   EXPECT_EQ(back->ObjectCount(), 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, SQQueryExecuteTest, ::testing::Values("SQLite", "PostgreSQL"));
 
 }  // namespace
