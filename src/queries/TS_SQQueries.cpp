@@ -14,7 +14,6 @@ STAVIX_IMPLEMENT_CLASS(TSClass_SQSingleQueries, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_SQQueries, TS_Stavix)
 
 namespace {
-constexpr uint16_t kSQListsClassIdObjectQuery = 416;
 constexpr char16_t kSQListsGraphicPrefix[] = u"-> ";
 }  // namespace
 
@@ -25,7 +24,7 @@ void TSClass_SQSingleQueries::InitProperties() {
 
 String TSClass_SQSingleQueries::GetUserClassName() const {
   if (ParentStavix && ParentStavix->ParentStavix &&
-      ParentStavix->ParentStavix->IsClassType(kSQListsClassIdObjectQuery)) {
+      ParentStavix->ParentStavix->IsClassType(kSQQueryClassID)) {
     auto* query = ParentStavix->ParentStavix;
     const auto type = TSQ_QueryType(query->GetPVByte(2));
     return GetMessage(type == TSQ_QueryType::sqsqt_SysExecute ? 2398 : 3489);
