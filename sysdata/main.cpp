@@ -41,6 +41,7 @@
 #include "projectstore/TS_ProjectParams.h"
 #include "service/TS_HTTP_Server.h"
 #include "service/TS_StavixConfig.h"
+#include "DemoQuery.h"
 #include "service/TS_StavixConfigWebSite.h"
 #include "service/TS_StavixService.h"
 
@@ -328,6 +329,7 @@ int main(int argc, char** argv) {
     WriteMeasurementDescription(syslib);
     WriteServiceFiles(root);
     WriteProjectDatabase(root, *objectTypes);
+    WriteDemoQuery(StavixConfig()->GetConfigSystem()->QueryDefFolder());
     FreeSystemStructures();
     FreeStavixConfig();
     std::printf("%s\n", out.string().c_str());

@@ -27,4 +27,8 @@ int RunClassifyCommand(const std::string& root, const std::vector<std::string>& 
 // measurement description, without the system data types it adds itself.
 int RunMesDescCommand(const std::string& root, const std::vector<std::string>& args);
 
+// query: runs the demo query "All boreholes" of the query folder over the
+// demo project and prints the INVID of each location it finds, one a line.
+int RunQueryCommand(const std::string& root, const std::vector<std::string>& args);
+
 }  // namespace stavix

@@ -26,6 +26,7 @@ const TDevCommand kCommands[] = {
     {"classify", "classify                the demo borehole 1's layers classified by a layer query", stavix::RunClassifyCommand},
     {"mesdesc", "mesdesc                 the inventory and data types of the measurement description",
      stavix::RunMesDescCommand},
+    {"query", "query                   the INVIDs the demo query \"All boreholes\" finds in DEMO01", stavix::RunQueryCommand},
 };
 
 int Usage() {

@@ -26,6 +26,7 @@
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQResult.h"
+#include "queries/TS_SQQuery.h"
 #include "queries/SQFieldAndSelectorClasses.h"
 #include "queries/SVQ_DefinitionClasses.h"
 #include "queries/SVQ_DefinitionEditing.h"
@@ -127,6 +128,7 @@ void RegisterStartupSteps() {
   AddQueryTableAndResultClasses();
   RegisterQueryResultServices();
   AddQuerySingleQueryClasses();
+  RegisterQueryObjectQueryServices();
   AddLayerQueryExecuteClasses();
   AddMacroParserClasses();
   AddLayerQueryClasses();

@@ -470,6 +470,17 @@ TEST_F(ServiceProgram, TheDevToolListsTheGeneratedMeasurementDescription) {
   EXPECT_EQ(ReadFile(usage), "usage: stavix-dev ROOT mesdesc\n");
 }
 
+// The generator's demo query "All boreholes", read from the query folder and
+// run over the demo project, finds the three boreholes.
+TEST_F(ServiceProgram, TheDevToolRunsTheDemoQuery) {
+  const std::string root = (dir_ / "demo").string();
+  const std::string out = (dir_ / "query.log").string();
+  pid_t pid = Spawn({STAVIX_DEV_EXE, root, "query"}, out);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
+  EXPECT_EQ(ReadFile(out), "DEMO010001BOH000\nDEMO010002BOH000\nDEMO010003BOH000\n");
+}
+
 // The developer tool translates the coded layers of demo borehole 1 with the
 // dictionaries the generator bound to the layer fields.
 TEST_F(ServiceProgram, TheDevToolTranslatesTheDemoBoreholeLayers) {

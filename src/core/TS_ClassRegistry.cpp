@@ -125,7 +125,10 @@ void TS_ClassRegistry::ReplaceGenericClass(const TS_ClassInfo& cls) {
   int i = SearchName(cls.Name, found);
   if (!found) return;
   TS_ClassRegistryEntry* e = byName_[size_t(i)];
-  if (e->StavixClass == &cls || !e->StavixClass->InheritsFrom(TS_StavixGeneric::StaticClassInfo())) return;
+  // A generic class gives way to any implementation; an implementation only
+  // to a class derived from it (a higher area completing a lower one's class).
+  if (e->StavixClass == &cls) return;
+  if (!e->StavixClass->InheritsFrom(TS_StavixGeneric::StaticClassInfo()) && !cls.InheritsFrom(*e->StavixClass)) return;
   e->StavixClass = &cls;
   cls.RegisteredId = e->StavixClassGUID;
 }
@@ -133,7 +136,10 @@ void TS_ClassRegistry::ReplaceGenericClass(const TS_ClassInfo& cls) {
 void AddImplementedClass(const TS_ClassInfo& cls) {
   {
     std::lock_guard<std::mutex> lock(gImplMutex);
-    Implemented()[cls.Name] = &cls;
+    const TS_ClassInfo*& slot = Implemented()[cls.Name];
+    // a class derived from it has completed this one already
+    if (slot && slot != &cls && slot->InheritsFrom(cls)) return;
+    slot = &cls;
   }
   ClassRegistry().ReplaceGenericClass(cls);
 }

@@ -28,7 +28,8 @@ class TS_ClassRegistry {
   const TS_ClassInfo* FindClassByName(StringView className) const;
   size_t Count() const { return byName_.size(); }
   // Puts an implementation in place of the generic class registered under
-  // its name (an area that adds its classes after the tables ran).
+  // its name (an area that adds its classes after the tables ran), or in
+  // place of the implementation it derives from.
   void ReplaceGenericClass(const TS_ClassInfo& cls);
   const std::vector<TS_ClassRegistryEntry*>& EntriesByGUID() const { return byGuid_; }
 

@@ -50,7 +50,7 @@ void AddModelClasses() {
     AddImplementedClass(TSClass_ObjectTypeDefinitions::StaticClassInfo());
     AddImplementedClass(TSClass_ObjectTypeDefinitionsHolder::StaticClassInfo());
     AddImplementedClass(TSClass_InputMasksRef::StaticClassInfo());
-    AddImplementedClass(TSClass_SQQuery::StaticClassInfo());
+    AddImplementedClass(TSClass_SQQueryHeader::StaticClassInfo());
     AddImplementedClass(TSClass_SMesImportRecordValueInfo::StaticClassInfo());
     AddImplementedClass(TSClass_SMesImportRecordValueInfos::StaticClassInfo());
     AddImplementedClass(TSClass_SMesImportRecordInfo::StaticClassInfo());

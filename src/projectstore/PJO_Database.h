@@ -130,7 +130,7 @@ struct TPJO_OpenServices {
 TPJO_OpenServices& PJO_OpenServices();
 
 class TSClass_ProjectParams;
-class TSClass_SQQuery;
+class TSClass_SQQueryHeader;
 enum class TSQ_QueryExecuteType : uint8_t;
 enum class TSQ_QueryResultType : uint8_t;
 
@@ -439,28 +439,28 @@ class TPJO_Database : public TSDOBASDatabase {
     // Makes the query the location query of the object type (all objects
     // for an empty type) with the database's table-set prefix.
     // PENDING(queries): the standard location query; until then the query keeps its header only.
-    std::function<void(TSClass_SQQuery& query, const String& objectType, const String& tableSetPrefix)>
+    std::function<void(TSClass_SQQueryHeader& query, const String& objectType, const String& tableSetPrefix)>
         InitLocTypeQuery;
     // Makes the query the measurement-point query of the inventory type.
     // PENDING(queries): the standard measurement-point query; until then the query keeps its header only.
-    std::function<void(TSClass_SQQuery& query, const String& invType, int32_t registerType, TPJO_Database& db)>
+    std::function<void(TSClass_SQQueryHeader& query, const String& invType, int32_t registerType, TPJO_Database& db)>
         InitInvTypeQuery;
     // The system query that replaces the default query of that name and result type.
     // PENDING(queries): the system queries; until then none replaces a default query.
-    std::function<const TSClass_SQQuery*(TPJO_Database& db, TSQ_QueryResultType resultType, const String& name)>
+    std::function<const TSClass_SQQueryHeader*(TPJO_Database& db, TSQ_QueryResultType resultType, const String& name)>
         FindReplaceDefaultQuery;
     // Sets the flag 3 (hide empty types) of the query's system-execute configuration.
     // PENDING(queries): the query configuration; until then nothing is set.
-    std::function<void(TSClass_SQQuery& query)> SetHideEmptyTypes;
-    // Replaces the project id in the query's conditions.
-    // PENDING(queries): the query conditions; until then the query is left unchanged.
-    std::function<void(TSClass_SQQuery& query, const String& oldID, const String& newID)> ChangeQueryPrjID;
+    std::function<void(TSClass_SQQueryHeader& query)> SetHideEmptyTypes;
+    // Replaces the project id in the query's conditions (registered by the
+    // query area; unset, the query is left unchanged).
+    std::function<void(TSClass_SQQueryHeader& query, const String& oldID, const String& newID)> ChangeQueryPrjID;
     // Gives the group's objects the project parameters (registered by the
     // query area; unset, the group is left unchanged).
-    std::function<void(TSClass_SQQuery& group, const TSClass_ProjectParams& params)> ChangeGroupProjectParams;
+    std::function<void(TSClass_SQQueryHeader& group, const TSClass_ProjectParams& params)> ChangeGroupProjectParams;
     // Removes the object from the group; true when the group changed
     // (registered by the query area; unset, no group changes).
-    std::function<bool(TSClass_SQQuery& group, const String& projectID, int32_t locationID)> DeleteResultObj;
+    std::function<bool(TSClass_SQQueryHeader& group, const String& projectID, int32_t locationID)> DeleteResultObj;
   };
   static TPrjDefQueryServices& PRJDEF_QueryServices();
   // An inventory type of a measurement description.
@@ -508,7 +508,7 @@ class TPJO_Database : public TSDOBASDatabase {
   TPJO_PrjDefObj* PRJDEF_AddQuery(TSQ_QueryExecuteType executeType, TSQ_QueryResultType resultType,
                                   TPJO_PrjDefs& list, const String& projectID, const String& name);
   // A new stored query with the content of the given one.
-  TPJO_PrjDefObj* PRJDEF_AddQuery(const TSClass_SQQuery& query, const String& projectID, TPJO_PrjDefs& list);
+  TPJO_PrjDefObj* PRJDEF_AddQuery(const TSClass_SQQueryHeader& query, const String& projectID, TPJO_PrjDefs& list);
   TPJO_PrjDefObj* PRJDEF_AddDatabaseQuery(TSQ_QueryExecuteType executeType, TSQ_QueryResultType resultType,
                                           const String& name);
   // Removes a deleted object from the groups of its project and of the

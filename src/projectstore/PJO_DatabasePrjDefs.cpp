@@ -46,7 +46,7 @@ TSDO_SQLCondition RowCondition(const String& projectID, int32_t ident) {
   return c;
 }
 
-TSClass_SQQuery* QueryOf(const TPJO_PrjDefObj& d) { return dynamic_cast<TSClass_SQQuery*>(d.Obj_TSData.get()); }
+TSClass_SQQueryHeader* QueryOf(const TPJO_PrjDefObj& d) { return dynamic_cast<TSClass_SQQueryHeader*>(d.Obj_TSData.get()); }
 
 bool SameProject(const String& a, const String& b) { return SameText(a, b); }
 
@@ -130,8 +130,8 @@ void WriteQueryBlob(TPJO_Database& db, const String& projectID, const TPJO_PrjDe
 }
 
 // A new query of that name.
-StavixPtr<TSClass_SQQuery> NewQuery(const String& name) {
-  auto q = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+StavixPtr<TSClass_SQQueryHeader> NewQuery(const String& name) {
+  auto q = CreateSQQuery();
   q->SetQueryName(name);
   return q;
 }
@@ -255,7 +255,7 @@ void TPJO_Database::PRJDEF_LoadData(const String& projectID, TPJO_PrjDefObj& def
     if (!SameText(streamIdentification, kSQQueryStreamIdentifier)) return;
     // the definition's former query goes with the new one
     definition.Obj_TSData.reset();
-    auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+    auto query = CreateSQQuery();
     stream.SetPosition(0);
     query->LoadStavixClassFromStream(stream);
     definition.Obj_TSData = std::move(query);
@@ -300,7 +300,7 @@ void TPJO_Database::PRJDEF_CopyDEFs(TPJO_PrjDefs& definitions, TPJO_Database& de
       copy->Obj_TSData->AssignClass(d->Obj_TSData.get());
     }
     if (otherProject) {
-      if (TSClass_SQQuery* q = QueryOf(*copy)) {
+      if (TSClass_SQQueryHeader* q = QueryOf(*copy)) {
         const bool group = d->IsDBLocGroup() || d->IsDBMesGroup();
         if (group && destinationProjectParams && queries.ChangeGroupProjectParams)
           queries.ChangeGroupProjectParams(*q, *destinationProjectParams);
@@ -326,7 +326,7 @@ void TPJO_Database::PRJDEF_CopyDatabaseDEFs(TPJO_Database& destination) {
 
 TPJO_PrjDefObj* TPJO_Database::PRJDEF_CreateObjectTypeQuery(TPJO_PrjDefs& list, const String& objectType) {
   if (TPJO_PrjDefObj* found = list.QUERREL_HasObjectTypeQuery(objectType)) return found;
-  StavixPtr<TSClass_SQQuery> query;
+  StavixPtr<TSClass_SQQueryHeader> query;
   if (objectType.empty()) {
     query = NewQuery(GetMessage(2316));
   } else {
@@ -338,7 +338,7 @@ TPJO_PrjDefObj* TPJO_Database::PRJDEF_CreateObjectTypeQuery(TPJO_PrjDefs& list, 
     query = NewQuery(otd->ObjectTypeDisplayNameUILocalized(objectType));
   }
   const TPrjDefQueryServices& queries = PRJDEF_QueryServices();
-  const TSClass_SQQuery* replacing =
+  const TSClass_SQQueryHeader* replacing =
       queries.FindReplaceDefaultQuery
           ? queries.FindReplaceDefaultQuery(*this, TSQ_QueryResultType::sqqrt_loc, query->QueryName())
           : nullptr;
@@ -375,7 +375,7 @@ TPJO_PrjDefObj* TPJO_Database::PRJDEF_CreateInvTypeQuery(TPJO_PrjDefs& list, con
   query->SetQueryType(TSQ_QueryType::sqsqt_InvTypes);
   query->ObjectDescriptor = invType;
   const TPrjDefQueryServices& queries = PRJDEF_QueryServices();
-  const TSClass_SQQuery* replacing =
+  const TSClass_SQQueryHeader* replacing =
       queries.FindReplaceDefaultQuery
           ? queries.FindReplaceDefaultQuery(*this, TSQ_QueryResultType::sqqrt_mes, query->QueryName())
           : nullptr;
@@ -433,7 +433,7 @@ namespace {
 // (with the content of the given query), stored and appended to the list.
 TPJO_PrjDefObj* AddQueryWith(TPJO_Database& db, TSQ_QueryExecuteType executeType, TSQ_QueryResultType resultType,
                              TPJO_PrjDefs& list, const String& projectID, const String& name,
-                             const TSClass_SQQuery* content) {
+                             const TSClass_SQQueryHeader* content) {
   int32_t ident = 0;
   try {
     ident = db.PRJDEF_GetFirstFreeID();
@@ -444,7 +444,7 @@ TPJO_PrjDefObj* AddQueryWith(TPJO_Database& db, TSQ_QueryExecuteType executeType
   auto d = std::make_unique<TPJO_PrjDefObj>();
   d->Obj_Ident = ident;
   try {
-    auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+    auto query = CreateSQQuery();
     query->SetQueryExecuteType(executeType);
     query->SetQueryResultType(resultType);
     query->SetQueryName(!name.empty() ? name : GetMessage(group ? 2350 : 2341));
@@ -476,7 +476,7 @@ TPJO_PrjDefObj* TPJO_Database::PRJDEF_AddQuery(TSQ_QueryExecuteType executeType,
   return AddQueryWith(*this, executeType, resultType, list, projectID, name, nullptr);
 }
 
-TPJO_PrjDefObj* TPJO_Database::PRJDEF_AddQuery(const TSClass_SQQuery& query, const String& projectID,
+TPJO_PrjDefObj* TPJO_Database::PRJDEF_AddQuery(const TSClass_SQQueryHeader& query, const String& projectID,
                                                TPJO_PrjDefs& list) {
   return AddQueryWith(*this, query.GetQueryExecuteType(), query.GetQueryResultType(), list, projectID,
                       query.QueryName(), &query);
@@ -504,7 +504,7 @@ void DeleteObjectsInProjectGroups(TPJO_Database& db, const String& groupsProject
     TPJO_PrjDefObj* d = list.Item(i);
     try {
       db.PRJDEF_LoadData(groupsProjectID, *d, kSQQueryStreamIdentifier);
-      TSClass_SQQuery* q = QueryOf(*d);
+      TSClass_SQQueryHeader* q = QueryOf(*d);
       if (q && deleteResultObj && deleteResultObj(*q, projectID, locationID))
         db.PRJDEF_HandleData(TPJO_Database::kPrjDefUpdate, groupsProjectID, &list, d);
     } catch (...) {
@@ -525,7 +525,7 @@ void TPJO_Database::PRJDEF_DeleteObjectsInGroups(const String& projectID, int32_
 String TPJO_Database::PRJDEF_GetSOMName(const TPJO_PrjDefObj* definition) const {
   if (!definition) return String();
   String name = definition->Obj_Name;
-  const TSClass_SQQuery* q = QueryOf(*definition);
+  const TSClass_SQQueryHeader* q = QueryOf(*definition);
   if (!q) return name;
   switch (q->GetQueryType()) {
     case TSQ_QueryType::sqsqt_AllObjects:

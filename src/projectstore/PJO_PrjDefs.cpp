@@ -34,8 +34,8 @@ bool TPJO_PrjDefs::HasObjects(StringView kind) const {
   return false;
 }
 
-static const TSClass_SQQuery* PrjDefQuery(const TPJO_PrjDefObj& d) {
-  return dynamic_cast<const TSClass_SQQuery*>(d.Obj_TSData.get());
+static const TSClass_SQQueryHeader* PrjDefQuery(const TPJO_PrjDefObj& d) {
+  return dynamic_cast<const TSClass_SQQueryHeader*>(d.Obj_TSData.get());
 }
 
 TPJO_PrjDefObj* TPJO_PrjDefs::QUERREL_HasObjectTypeQuery(StringView objectType) const {

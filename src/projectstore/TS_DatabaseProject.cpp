@@ -239,15 +239,15 @@ bool TSClass_DatabaseProject::QUERREL_CheckAllObjectsReplace() {
   TPJO_Database& db = NeedDatabase();
   TPJO_PrjDefObj* definition = PrjDEF->QUERREL_HasObjectTypeQuery(u"");
   if (!definition) return false;
-  auto* query = dynamic_cast<TSClass_SQQuery*>(definition->Obj_TSData.get());
+  auto* query = dynamic_cast<TSClass_SQQueryHeader*>(definition->Obj_TSData.get());
   if (!query || query->GetQueryType() == TSQ_QueryType::sqsqt_AllObjectsReplace) return false;
   const auto& hook = DatabaseProjectServices().FindReplaceDefaultQuery;
-  const TSClass_SQQuery* system = hook ? hook(db, TSQ_QueryResultType::sqqrt_loc, GetMessage(2316)) : nullptr;
+  const TSClass_SQQueryHeader* system = hook ? hook(db, TSQ_QueryResultType::sqqrt_loc, GetMessage(2316)) : nullptr;
   if (!system) return false;
   query->AssignClass(system);
   query->SetQueryType(TSQ_QueryType::sqsqt_AllObjectsReplace);
-  // PENDING(queries): a query keeps no run state yet; once it does, the
-  // replaced query is marked as not executed here.
+  // the replaced content runs afresh on the next access
+  query->Executed = false;
   definition->Obj_Name = system->QueryName();
   return true;
 }

@@ -73,7 +73,7 @@ struct TDatabaseProjectServices {
   // The system query that replaces the default query of that name and
   // result kind, or nullptr.
   // PENDING(queries): the system queries; until then there is none.
-  std::function<TSClass_SQQuery*(TPJO_Database& db, TSQ_QueryResultType resultType, const String& name)>
+  std::function<TSClass_SQQueryHeader*(TPJO_Database& db, TSQ_QueryResultType resultType, const String& name)>
       FindReplaceDefaultQuery;
   // The measurement description of the database. Set by the measurement
   // area at start-up; unset, a project database has none (nullptr).

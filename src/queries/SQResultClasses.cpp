@@ -8,6 +8,7 @@
 #include "objectmanager/TS_StavixApplication.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQLExecute.h"
+#include "queries/TS_SQQuery.h"
 #include "queries/TS_SQQueryDef.h"
 #include "queries/TS_SQResult.h"
 #include "queries/TS_SQTables.h"
@@ -31,6 +32,7 @@ void AddQueryTableAndResultClasses() {
     AddImplementedClass(TSClass_SQResultObject::StaticClassInfo());
     AddImplementedClass(TSClass_SQResultObjects::StaticClassInfo());
     AddImplementedClass(TSClass_SQResult::StaticClassInfo());
+    AddImplementedClass(TSClass_SQQuery::StaticClassInfo());
     EnsureMessageTablesLoaded();
   });
 }
@@ -39,10 +41,10 @@ void RegisterQueryResultServices() {
   AddQueryTableAndResultClasses();
   auto& hooks = TPJO_Database::PRJDEF_QueryServices();
   // A group keeps its content in its stored result (child 7).
-  hooks.ChangeGroupProjectParams = [](TSClass_SQQuery& group, const TSClass_ProjectParams& params) {
+  hooks.ChangeGroupProjectParams = [](TSClass_SQQueryHeader& group, const TSClass_ProjectParams& params) {
     if (auto* result = group.GetChild<TSClass_SQResult>(7)) result->ChangeGroupProjectParams(params);
   };
-  hooks.DeleteResultObj = [](TSClass_SQQuery& group, const String& projectID, int32_t locationID) {
+  hooks.DeleteResultObj = [](TSClass_SQQueryHeader& group, const String& projectID, int32_t locationID) {
     auto* result = group.GetChild<TSClass_SQResult>(7);
     return result && result->DeleteResultObj(projectID, locationID);
   };

@@ -1,7 +1,7 @@
 #include "queries/TS_SQQueryDef.h"
 
 #include "core/TS_Collections.h"
-#include "model/TS_SQQuery.h"
+#include "queries/TS_SQQuery.h"
 
 namespace stavix {
 

@@ -154,7 +154,7 @@ TEST_F(RegistryFixture, OpeningAndCreatingFailuresAddTheirLines) {
       {"other error", [] { throw std::runtime_error("disk gone"); }, 1995},
   };
   for (const Case& c : cases) {
-    hook = [&c](TSClass_SQQuery&, const String&, const String&) { c.raise(); };
+    hook = [&c](TSClass_SQQueryHeader&, const String&, const String&) { c.raise(); };
     std::vector<String> lines = ErrorLines([&] { registry_->ProjectNeeded(*Params(u"b", u"PRJ002")); });
     hook = nullptr;
     ASSERT_FALSE(lines.empty()) << c.what;

@@ -69,7 +69,7 @@ class PJOPrjDefs : public ::testing::Test {
     def.Obj_Owner = owner;
     def.Obj_Opt = id * 10;
     if (!queryName.empty()) {
-      auto q = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+      auto q = TS_Stavix::CreateRoot<TSClass_SQQueryHeader>();
       q->SetQueryName(queryName);
       q->SetQueryExecuteType(kind.find(u"GROUP") != String::npos ? QET::sqqet_group : QET::sqqet_sqlselect);
       def.Obj_TSData = std::move(q);
@@ -100,7 +100,7 @@ class PJOPrjDefs : public ::testing::Test {
     d.PRJDEF_LoadData(project, def, kSQQueryStreamIdentifier);
     return std::move(def.Obj_TSData);
   }
-  static TSClass_SQQuery* Q(const TPJO_PrjDefObj* d) { return dynamic_cast<TSClass_SQQuery*>(d->Obj_TSData.get()); }
+  static TSClass_SQQueryHeader* Q(const TPJO_PrjDefObj* d) { return dynamic_cast<TSClass_SQQueryHeader*>(d->Obj_TSData.get()); }
   // Message lines of an error.
   template <class F>
   static std::vector<String> ErrorLines(F&& f) {
@@ -163,7 +163,7 @@ TEST_F(PJOPrjDefs, AddQueryStoresKindNameAndOwnerUnderFreeIds) {
 }
 
 TEST_F(PJOPrjDefs, StoredQueryRoundTripsThroughTheBlob) {
-  auto q = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  auto q = TS_Stavix::CreateRoot<TSClass_SQQueryHeader>();
   q->SetQueryName(u"O'Brien's \"deep\" wells");
   q->SetQueryType(TSQ_QueryType::sqsqt_UserSys);
   q->SetQueryExecuteType(QET::sqqet_group);
@@ -226,8 +226,8 @@ TEST_F(PJOPrjDefs, UpdateAndDeleteTouchOnlyTheRowOfTheirProject) {
   db->PRJDEF_HandleData(DB::kPrjDefUpdate, u"P1", &list, d);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(Rows(*db), (std::vector<std::string>{"P1/7/LOCGROUP/Renamed/3/SYSTEM", "P2/7/LOCQUERY/Second/70/MILLER"}));
-  EXPECT_EQ(U8(static_cast<TSClass_SQQuery*>(Stored(*db, u"P1", 7).get())->QueryName()), "changed query");
-  EXPECT_EQ(U8(static_cast<TSClass_SQQuery*>(Stored(*db, u"P2", 7).get())->QueryName()), "second query");
+  EXPECT_EQ(U8(static_cast<TSClass_SQQueryHeader*>(Stored(*db, u"P1", 7).get())->QueryName()), "changed query");
+  EXPECT_EQ(U8(static_cast<TSClass_SQQueryHeader*>(Stored(*db, u"P2", 7).get())->QueryName()), "second query");
 
   db->PRJDEF_HandleData(DB::kPrjDefDelete, u"P1", &list, d);
   EXPECT_EQ(d, nullptr);
@@ -329,11 +329,11 @@ TEST_F(PJOPrjDefs, DatabaseDefinitionsLoadOwnerFilteredAndIgnoreErrors) {
 
 TEST_F(PJOPrjDefs, CopiesRewriteProjectIdsOnlyAcrossProjects) {
   std::vector<std::string> calls;
-  DB::PRJDEF_QueryServices().ChangeQueryPrjID = [&](TSClass_SQQuery& q, const String& from, const String& to) {
+  DB::PRJDEF_QueryServices().ChangeQueryPrjID = [&](TSClass_SQQueryHeader& q, const String& from, const String& to) {
     calls.push_back("query " + U8(q.QueryName()) + " " + U8(from) + ">" + U8(to));
     q.SetPVString(14, to);
   };
-  DB::PRJDEF_QueryServices().ChangeGroupProjectParams = [&](TSClass_SQQuery& q, const TSClass_ProjectParams& p) {
+  DB::PRJDEF_QueryServices().ChangeGroupProjectParams = [&](TSClass_SQQueryHeader& q, const TSClass_ProjectParams& p) {
     calls.push_back("group " + U8(q.QueryName()) + " " + U8(p.PrjID()));
     q.SetPVString(14, p.PrjID());
   };
@@ -365,11 +365,11 @@ TEST_F(PJOPrjDefs, CopiesRewriteProjectIdsOnlyAcrossProjects) {
                                                      to + "/4/MESQUERY/M1/40/OTHER"}));
     for (int32_t id : {1, 2, 4}) {
       auto q = Stored(*dest, c.to, id);
-      EXPECT_EQ(U8(static_cast<TSClass_SQQuery*>(q.get())->DefaultStavixQueryName()), to == "P1" ? "" : "P2") << id;
+      EXPECT_EQ(U8(static_cast<TSClass_SQQueryHeader*>(q.get())->DefaultStavixQueryName()), to == "P1" ? "" : "P2") << id;
     }
     // the source is left as it was
     EXPECT_EQ(Rows(*db).size(), 4u);
-    EXPECT_EQ(U8(static_cast<TSClass_SQQuery*>(Stored(*db, u"P1", 1).get())->DefaultStavixQueryName()), "");
+    EXPECT_EQ(U8(static_cast<TSClass_SQQueryHeader*>(Stored(*db, u"P1", 1).get())->DefaultStavixQueryName()), "");
     dest.reset();
     fs::remove(base_ + "_dest.db");
   }
@@ -377,7 +377,7 @@ TEST_F(PJOPrjDefs, CopiesRewriteProjectIdsOnlyAcrossProjects) {
 
 TEST_F(PJOPrjDefs, DatabaseDefinitionsCopyIntoTheOtherDatabase) {
   bool rewritten = false;
-  DB::PRJDEF_QueryServices().ChangeQueryPrjID = [&](TSClass_SQQuery&, const String&, const String&) {
+  DB::PRJDEF_QueryServices().ChangeQueryPrjID = [&](TSClass_SQQueryHeader&, const String&, const String&) {
     rewritten = true;
   };
   Put(*db, kPrjDefDatabaseID, 5, kPrjDefMesGroup, u"Points", u"", u"points");
@@ -385,7 +385,7 @@ TEST_F(PJOPrjDefs, DatabaseDefinitionsCopyIntoTheOtherDatabase) {
   CreateDest();
   db->PRJDEF_CopyDatabaseDEFs(*dest);
   EXPECT_EQ(Rows(*dest), (std::vector<std::string>{"DBDEF/5/MESGROUP/Points/50/"}));
-  EXPECT_EQ(U8(static_cast<TSClass_SQQuery*>(Stored(*dest, kPrjDefDatabaseID, 5).get())->QueryName()), "points");
+  EXPECT_EQ(U8(static_cast<TSClass_SQQueryHeader*>(Stored(*dest, kPrjDefDatabaseID, 5).get())->QueryName()), "points");
   EXPECT_FALSE(rewritten);
   // a new definition of the destination takes an id above the copied one
   TPJO_PrjDefs list;
@@ -396,7 +396,7 @@ TEST_F(PJOPrjDefs, DatabaseDefinitionsCopyIntoTheOtherDatabase) {
 
 TEST_F(PJOPrjDefs, DeletedObjectLeavesTheGroupsOfItsProjectAndTheDatabase) {
   std::vector<std::string> calls;
-  DB::PRJDEF_QueryServices().DeleteResultObj = [&](TSClass_SQQuery& g, const String& project, int32_t loc) {
+  DB::PRJDEF_QueryServices().DeleteResultObj = [&](TSClass_SQQueryHeader& g, const String& project, int32_t loc) {
     calls.push_back(U8(g.QueryName()) + " " + U8(project) + " " + std::to_string(loc));
     if (g.QueryName() == u"broken") throw EStavixError::CreateStr(u"group cannot be changed");
     const bool holds = g.QueryName() != u"db empty";
@@ -416,7 +416,7 @@ TEST_F(PJOPrjDefs, DeletedObjectLeavesTheGroupsOfItsProjectAndTheDatabase) {
   EXPECT_EQ(calls, (std::vector<std::string>{"p1 group P1 12", "broken P1 12", "p1 points P1 12", "db group P1 12",
                                              "db empty P1 12"}));
   auto removed = [&](const String& project, int32_t id) {
-    return U8(static_cast<TSClass_SQQuery*>(Stored(*db, project, id).get())->DefaultStavixQueryName());
+    return U8(static_cast<TSClass_SQQueryHeader*>(Stored(*db, project, id).get())->DefaultStavixQueryName());
   };
   EXPECT_EQ(removed(u"P1", 1), "removed");
   EXPECT_EQ(removed(u"P1", 3), "");
@@ -473,16 +473,16 @@ class PJOPrjDefDefaults : public PJOPrjDefs {
       info = it->second;
       return true;
     };
-    DB::PRJDEF_QueryServices().InitLocTypeQuery = [this](TSClass_SQQuery& q, const String& type,
+    DB::PRJDEF_QueryServices().InitLocTypeQuery = [this](TSClass_SQQueryHeader& q, const String& type,
                                                          const String& prefix) {
       inits.push_back("loc " + U8(type) + " " + U8(prefix));
       q.SetPVString(14, u"init " + type);
     };
-    DB::PRJDEF_QueryServices().InitInvTypeQuery = [this](TSClass_SQQuery& q, const String& type, int32_t reg, DB&) {
+    DB::PRJDEF_QueryServices().InitInvTypeQuery = [this](TSClass_SQQueryHeader& q, const String& type, int32_t reg, DB&) {
       inits.push_back("inv " + U8(type) + " " + std::to_string(reg));
       q.SetPVString(14, u"init " + type);
     };
-    DB::PRJDEF_QueryServices().SetHideEmptyTypes = [this](TSClass_SQQuery& q) {
+    DB::PRJDEF_QueryServices().SetHideEmptyTypes = [this](TSClass_SQQueryHeader& q) {
       inits.push_back("hide " + U8(q.QueryName()));
     };
   }
@@ -533,7 +533,7 @@ TEST_F(PJOPrjDefDefaults, ObjectTypeQueryIsBuiltOnceAndOnlyForShownTypes) {
 }
 
 TEST_F(PJOPrjDefDefaults, ReplacingSystemQueryIsCopiedIntoTheDefault) {
-  auto system = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  auto system = TS_Stavix::CreateRoot<TSClass_SQQueryHeader>();
   system->SetQueryName(u"All objects");
   system->SetPVString(14, u"from the system");
   std::vector<std::string> asked;
@@ -605,7 +605,7 @@ TEST_F(PJOPrjDefDefaults, ObjectManagerNamesOfDefinitions) {
   auto make = [](TSQ_QueryType type, const String& descriptor) {
     auto d = std::make_unique<TPJO_PrjDefObj>();
     d->Obj_Name = u"Stored name";
-    auto q = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+    auto q = TS_Stavix::CreateRoot<TSClass_SQQueryHeader>();
     q->SetQueryType(type);
     q->ObjectDescriptor = descriptor;
     d->Obj_TSData = std::move(q);
@@ -743,8 +743,8 @@ TEST_F(PJOPrjDefs, StoredDefinitionsOnAServer) {
   Q(d)->SetQueryName(u"changed");
   d->Obj_Name = u"Renamed";
   pg->PRJDEF_HandleData(DB::kPrjDefUpdate, u"P1", &list, d);
-  EXPECT_EQ(U8(static_cast<TSClass_SQQuery*>(Stored(*pg, u"P1", 7).get())->QueryName()), "changed");
-  EXPECT_EQ(U8(static_cast<TSClass_SQQuery*>(Stored(*pg, u"P2", 7).get())->QueryName()), "second");
+  EXPECT_EQ(U8(static_cast<TSClass_SQQueryHeader*>(Stored(*pg, u"P1", 7).get())->QueryName()), "changed");
+  EXPECT_EQ(U8(static_cast<TSClass_SQQueryHeader*>(Stored(*pg, u"P2", 7).get())->QueryName()), "second");
   TPJO_PrjDefObj* added = pg->PRJDEF_AddQuery(QET::sqqet_group, QRT::sqqrt_mes, list, u"P1", String());
   EXPECT_EQ(added->Obj_Ident, 9);
   pg->PRJDEF_HandleData(DB::kPrjDefDelete, u"P1", &list, d);

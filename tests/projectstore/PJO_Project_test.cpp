@@ -228,14 +228,15 @@ TEST_F(DatabaseProject, TheDefaultQueryIsReplacedOnceBySystemAllObjects) {
   def->Obj_Ident = -1;
   def->Obj_Desc = kPrjDefLocQuery;
   def->Obj_Name = u"Default";
-  auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  auto query = TS_Stavix::CreateRoot<TSClass_SQQueryHeader>();
   query->SetQueryType(TSQ_QueryType::sqsqt_AllObjects);
+  query->Executed = true;
   def->Obj_TSData.reset(query.release());
   TPJO_PrjDefObj* d = def.get();
   project->PrjDEF->Insert(def.release());
 
   EXPECT_FALSE(project->QUERREL_CheckAllObjectsReplace());  // no system query
-  auto system = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  auto system = TS_Stavix::CreateRoot<TSClass_SQQueryHeader>();
   system->SetQueryName(u"Every object");
   system->SetQueryExecuteType(TSQ_QueryExecuteType::sqqet_group);
   String askedName;
@@ -249,10 +250,11 @@ TEST_F(DatabaseProject, TheDefaultQueryIsReplacedOnceBySystemAllObjects) {
   EXPECT_TRUE(project->QUERREL_CheckAllObjectsReplace());
   EXPECT_EQ(ToUtf8(askedName), "All objects");
   EXPECT_EQ(askedKind, TSQ_QueryResultType::sqqrt_loc);
-  auto* q = static_cast<TSClass_SQQuery*>(d->Obj_TSData.get());
+  auto* q = static_cast<TSClass_SQQueryHeader*>(d->Obj_TSData.get());
   EXPECT_EQ(q->GetQueryType(), TSQ_QueryType::sqsqt_AllObjectsReplace);
   EXPECT_EQ(q->GetQueryExecuteType(), TSQ_QueryExecuteType::sqqet_group);
   EXPECT_EQ(ToUtf8(d->Obj_Name), "Every object");
+  EXPECT_FALSE(q->Executed);  // the replaced content runs afresh
   // a second run changes nothing
   system->SetQueryName(u"Changed");
   EXPECT_FALSE(project->QUERREL_CheckAllObjectsReplace());

@@ -6,7 +6,7 @@
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixStream.h"
-#include "model/TS_SQQuery.h"
+#include "queries/TS_SQQuery.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_ProjectParams.h"
 #include "queries/SQObjectID.h"

@@ -3,7 +3,7 @@
 #include "core/EStavixError.h"
 #include "core/StavixStream.h"
 #include "core/TS_ValidInfo.h"
-#include "model/TS_SQQuery.h"
+#include "queries/TS_SQQuery.h"
 #include "queries/TS_SQLExecute.h"
 #include "queries/TS_SQQueryDef.h"
 #include "queries/TS_SQResult.h"

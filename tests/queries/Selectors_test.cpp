@@ -9,7 +9,7 @@
 #include "model/ModelClasses.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
-#include "model/TS_SQQuery.h"
+#include "queries/TS_SQQuery.h"
 #include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObjectServices.h"
 #include "projectstore/PJO_Database.h"

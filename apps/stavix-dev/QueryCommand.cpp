@@ -1,0 +1,66 @@
+// stavix-dev ROOT query
+// Runs the demo query "All boreholes" of the configuration's query folder
+// over the demo project DEMO01 and prints the INVID of each location it
+// finds, one a line, as the location register holds it.
+#include <cstdio>
+#include <filesystem>
+
+#include "DemoQuery.h"
+#include "DevCommands.h"
+#include "core/TS_ClassRegistry.h"
+#include "model/TS_SystemStructures.h"
+#include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_StavixApplication.h"
+#include "projectstore/PJO_Database.h"
+#include "projectstore/PJO_LocRegInfo.h"
+#include "projectstore/TS_DatabaseProject.h"
+#include "projectstore/TS_ProjectParams.h"
+#include "queries/TS_SQQuery.h"
+#include "service/TS_StavixConfig.h"
+
+namespace stavix {
+
+int RunQueryCommand(const std::string& root, const std::vector<std::string>& args) {
+  if (!args.empty()) {
+    std::fprintf(stderr, "usage: stavix-dev ROOT query\n");
+    return 2;
+  }
+  const std::filesystem::path folder = std::filesystem::absolute(root).lexically_normal();
+  if (!std::filesystem::is_regular_file(folder / "STAVIX.INI")) {
+    std::fprintf(stderr, "stavix-dev query: %s holds no STAVIX.INI\n", folder.string().c_str());
+    return 1;
+  }
+  AddQueryObjectQueryClasses();
+  RegisterAllClassTables();
+  CreateSystemStructures();
+  CreateStavixConfig(FromUtf8(folder.string() + "/"));
+  const std::string file = ToUtf8(StavixConfig()->GetConfigSystem()->QueryDefFolder() + kDemoQueryFileName);
+  int result = 0;
+  if (!std::filesystem::is_regular_file(file)) {
+    std::fprintf(stderr, "stavix-dev query: the query folder holds no %s\n", ToUtf8(kDemoQueryFileName).c_str());
+    result = 1;
+  } else {
+    PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
+    TSClass_Databases* registry = CreateStavixApplication()->GetDatabases();
+    registry->InitConfigDataBases();
+    auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+    query->LoadStavixClassFromFile(file);
+    auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+    params->SetPrjID(u"DEMO01");
+    params->SetPrjDatabaseName(u"Demo");
+    TSClass_DatabaseProject* project = registry->ProjectNeeded(*params);
+    query->ExecuteQuery(project->NeedDatabase(), project, 0);
+    for (int i = 0; i < query->ObjectCount(); ++i) {
+      const TPJO_LOCRegInfo* info = query->QueryResult()->ReadLOCREGInfo(
+          *query->ObjectAt(i), TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlLOC}, TUnitType::tuc_original);
+      std::printf("%s\n", ToUtf8(info ? info->InvID() : query->ObjectAt(i)->INVID()).c_str());
+    }
+    FreeStavixApplication();
+    PJO_OpenServices().MainConfigFileName = nullptr;
+  }
+  FreeStavixConfig();
+  FreeSystemStructures();
+  return result;
+}
+
+}  // namespace stavix

@@ -1,0 +1,126 @@
+// The object query: the stored description of a set of locations or
+// measurement points of a project database, with the result of its last run.
+// Its single queries run as a union or as a sequence over one project or a
+// whole database; a stored group keeps its result objects as its content and
+// is never run. The stored part (name, kinds, flags, run state, stored form)
+// is the project store's TSClass_SQQueryHeader; this class completes it and
+// is registered for the query class in its place.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "model/TS_SQQuery.h"
+#include "queries/TSC_SQ.h"
+#include "queries/TS_SQQueries.h"
+#include "queries/TS_SQResult.h"
+#include "queries/TS_SQSingleQuery.h"
+
+namespace stavix {
+
+class TPJO_Database;
+class TSClass_DatabaseProject;
+class TSClass_PreSelections;
+class TSClass_ProjectParams;
+
+class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner {
+ public:
+  static const TS_ClassInfo& StaticClassInfo();
+  using inherited = TSClass_SQQueryHeader;
+
+  void InitHelpClassID() override;
+
+  // --- children (never replaced, only read) ---
+  // The conditions and object-manager settings; a stored configuration is
+  // carried over as read (none on a new query).
+  TS_Stavix* QueryConfig() const { return GetChild(5); }
+  // The single queries, their sort type and the sequence flag.
+  TSClass_SQQueries* Queries() const { return GetChild<TSClass_SQQueries>(6); }
+  TSClass_SQResult* QueryResult() const { return GetChild<TSClass_SQResult>(7); }
+  TSClass_PreSelections* QuerySelections() const;
+  TS_Stavix* FavouredQueryLayouts() const { return GetChild(9); }
+  TS_Stavix* EGIS_LayerConfig() const { return GetChild(11); }
+  TS_Stavix* FavouredQueryURLs() const { return GetChild(12); }
+
+  // --- result access ---
+  int ObjectCount() const;
+  // The result object at the 0-based index.
+  TSClass_SQResultObject* ObjectAt(int index) const;
+  // One line per result object by the given kind (not the query's own).
+  void GetObjectList(TSQ_QueryResultType resultType, std::vector<String>& list) const;
+  // Removes the result objects of the project (and location, unless -1) and
+  // the projects no longer used; true when something was removed.
+  bool DeleteResultObj(const String& projectID, int32_t locationID);
+  // A result from object identifiers without SQL (5931 for a malformed one,
+  // the entries added before it stay); sets the result kind and Executed.
+  void MakeResultFromObjectID(const TPJO_Database& db, const String& objectID, bool clearResult);
+  void MakeResultFromObjectIDs(const TPJO_Database& db, const std::vector<String>& objectIDs);
+  // A group's projects take the database name.
+  void HandleGroupDBName(const String& databaseName);
+  // The first project of the result takes a copy of the parameters and every
+  // result object the new project id.
+  void ChangeGroupProjectParams(const TSClass_ProjectParams& params);
+
+  // --- running ---
+  // Runs the single queries of the active list over the project (its
+  // database and parameters) or, without one, over the whole database, and
+  // collects their result objects. Nothing happens when the query has run
+  // (IsExecuted: a group never runs, its result is its content) or the
+  // database is not open (no object-type definitions).
+  // A union clears the result, runs every single query with the options,
+  // sets Executed, sorts the result and clears GetNewParams; a sequence
+  // first asks CheckSequenceParams (false: nothing changes), then runs its
+  // queries with tsqps_DisableDialog and keeps the order of the first.
+  // A cancel flag set between two single queries ends the run with the
+  // objects added so far and Executed left false. Errors of a single query
+  // pass to the caller the same way.
+  void ExecuteQuery(TPJO_Database& db, TSClass_DatabaseProject* project, TSQ_ParamsSourceOptions options,
+                    const std::atomic<bool>* cancel = nullptr);
+  // Whether a sequence may run: without new parameters asked for, with
+  // tsqps_DisableDialog the queries fill their parameters and it runs; else
+  // it runs when no sequence query has an open parameter. Otherwise the
+  // application's query-sequence event decides, and without one it does not run.
+  bool CheckSequenceParams(TPJO_Database& db, TSQ_ParamsSourceOptions options);
+  // Sorts the result objects by display name (character codes) by the sort
+  // type of the lists; equal names come out in reverse order ascending and
+  // keep their order descending.
+  void ReSortResultObjects();
+  // False for a group, else whether a single query asks for parameters.
+  bool HasParams() const;
+  // Passes a changed project id to every single query.
+  void ChangeQueryPrjID(const String& oldPrjID, const String& newPrjID);
+  // The first single query exists and is a user template.
+  bool LastSQuerySysTemplate() const;
+  // The SQL the first single query ran last; empty without single queries.
+  String LastSQueryExecuteSQL() const;
+
+  // --- the single queries' view of their owner ---
+  TSQ_QueryResultType OwnerResultType() const override { return GetQueryResultType(); }
+  TSQ_QueryType OwnerQueryType() const override { return GetQueryType(); }
+  String OwnerTemplateObjID() const override { return TemplateObjID; }
+  TSClass_SQResult* OwnerResult() const override { return QueryResult(); }
+  int OwnerUnionQueryCount() const override;
+  bool OwnerIsFilterStep(const TSClass_SQSingleQuery& query) const override;
+  bool OwnerGetNewParams() const override { return GetNewParams; }
+  // PENDING(queries): the system-execute configuration comes with the
+  // system queries; until then a query has none (false).
+  bool OwnerSysExecuteNodeType(TSQ_QueryParentNodeType& nodeType) const override {
+    (void)nodeType;
+    return false;
+  }
+
+  // --- what the object manager offers on a query node ---
+  bool CanDuplicateLoc() const;
+  bool CanLocTypeExport(const String& locTypeDesc) const;
+
+ protected:
+  void InitQueryChild(uint8_t ident) override;
+};
+
+// Registers the object query in place of its stored part, with its lists.
+void AddQueryObjectQueryClasses();
+// Registers the classes and fills the project store's query hooks that need
+// the single queries (the conditions' project id).
+void RegisterQueryObjectQueryServices();
+
+}  // namespace stavix
