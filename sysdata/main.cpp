@@ -243,9 +243,10 @@ void WriteMeasurementDescription(const String& syslib) {
   TSClass_MeasurementParameterGroup* g = w01->MeasurementParameterGroups()->AddGroup();
   g->SetDescriptor(u"W01");
   g->SetDisplayNameCLDefault(u"Water analysis");
-  g->ParamDefs()->AddField(u"PH", u"N", 5, 2, u"pH value");
-  g->ParamDefs()->AddField(u"LF", u"N", 8, 1, u"Electrical conductivity");
-  g->ParamDefs()->AddField(u"TEMP", u"N", 5, 1, u"Water temperature");
+  // each parameter names its group, as the project's parameter table stores it
+  g->ParamDefs()->AddField(u"PH", u"N", 5, 2, u"pH value")->SetField_Grp(u"W01");
+  g->ParamDefs()->AddField(u"LF", u"N", 8, 1, u"Electrical conductivity")->SetField_Grp(u"W01");
+  g->ParamDefs()->AddField(u"TEMP", u"N", 5, 1, u"Water temperature")->SetField_Grp(u"W01");
   d->DESCRIPTION_SaveToFolder(syslib);
 }
 
