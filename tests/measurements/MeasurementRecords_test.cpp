@@ -375,6 +375,56 @@ TEST_P(MeasurementRecords, ValueAttributesAreWrittenAndReadOnlyWhenAskedFor) {
   EXPECT_EQ(ToUtf8(full->GetRecord(0)->GetValue(Field(u"SDM", u"PH"))), "7");
 }
 
+TEST_P(MeasurementRecords, RegisterInformationCountsDatesAndIntervals) {
+  const std::string a = RecTestInvID(11, 1), b = RecTestInvID(11, 2);
+  Insert(u"SDM", a, u"01.01.2020");
+  Insert(u"SDM", a, u"05.01.2020");
+  Insert(u"SDM", b, u"03.01.2020");
+  Insert(u"SDM", RecTestInvID(11, 3), u"01.01.2019");
+  Insert(u"LDM", a, u"01.01.2018");
+  TMESLoadInformation info;
+  info.FIDs = {FromUtf8(a), FromUtf8(b)};
+  ASSERT_TRUE(Ext_Str::TryEncodeDate(2020, 1, 2, info.IntervalStart));
+  ASSERT_TRUE(Ext_Str::TryEncodeDate(2020, 1, 5, info.IntervalEnd));
+  MEASUREMENTS_LoadMESREGInfo(*db, info, Type(u"SDM"), TMESLoad::mlopt_GetStatParams);
+  EXPECT_EQ(info.SampleCount, 3);
+  double first = 0, last = 0;
+  ASSERT_TRUE(Ext_Str::TryEncodeDate(2020, 1, 1, first));
+  ASSERT_TRUE(Ext_Str::TryEncodeDate(2020, 1, 5, last));
+  EXPECT_DOUBLE_EQ(info.FirstDate, first);
+  EXPECT_DOUBLE_EQ(info.LastDate, last);
+  MEASUREMENTS_LoadMESREGInfo(*db, info, Type(u"SDM"), TMESLoad::mlopt_CountTimeRange);
+  EXPECT_EQ(info.IntervalCount, 1) << "only 03.01.2020 lies in [02.01., 05.01.)";
+  auto dates = TS_Stavix::CreateRoot<TSClass_Table>();
+  info.FIntervalTable = dates.get();
+  MEASUREMENTS_LoadMESREGInfo(*db, info, Type(u"SDM"), TMESLoad::mlopt_LoadTimeInterval);
+  EXPECT_EQ(Column(*dates, 0), (std::vector<std::string>{"03.01.2020"}));
+  // ids of no sample count nothing and leave the dates as they were
+  TMESLoadInformation none;
+  none.FIDs = {u"NOSUCH0000PRB001"};
+  MEASUREMENTS_LoadMESREGInfo(*db, none, Type(u"SDM"), TMESLoad::mlopt_GetStatParams);
+  EXPECT_EQ(none.SampleCount, 0);
+  EXPECT_EQ(none.FirstDate, 2147483647.0);
+}
+
+TEST_P(MeasurementRecords, ACancelledLoadAnswersFalseWithAnEmptyTable) {
+  const std::string id = RecTestInvID(12, 1);
+  Insert(u"SDM", id, u"01.01.2020", {{u"PH", u"7"}});
+  auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+  int polls = 0;
+  EXPECT_FALSE(MEASUREMENTS_LoadDataType(*db, {FromUtf8(id)}, Type(u"SDM"), nullptr, nullptr, 0, 0, *t,
+                                         [&] { return ++polls > 1; }));
+  EXPECT_EQ(t->RecordCount(), 0);
+  // the statement of a data source instead of a load
+  TSDO_SQLCondition source;
+  EXPECT_TRUE(MEASUREMENTS_LoadDataType(*db, {FromUtf8(id)}, Type(u"SDM"), &source, nullptr, 0,
+                                        TMESLoad::mlopt_DBDataSource, *t));
+  EXPECT_EQ(t->RecordCount(), 0);
+  EXPECT_EQ(ToUtf8(source.Render()), "SELECT * FROM STAVIX_MES_SDMTAB01 WHERE INVID = :P16000");
+  auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
+  EXPECT_EQ(db->ReadBoundStatement(source, *rows, TReadTableContentOptions{TReadTableContentOption::rtcoo_ExpandStructure}), 1);
+}
+
 // ================================================================ writing
 
 TEST_P(MeasurementRecords, InsertTakesTheNextIdOrKeepsItsOwn) {
