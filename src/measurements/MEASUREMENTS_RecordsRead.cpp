@@ -337,7 +337,20 @@ void MesRdSort(const TSClass_MeasurementDataType& dt, TSClass_Table& table) {
     }
   }
   if (field < 0 || field >= table.FieldDefs()->Count()) return;
-  table.SortByField(field, -1, down);
+  // a stable sort: records of equal value keep the order of the register
+  const String type = table.FieldDefs()->Field(field)->Field_Type();
+  TSortTableData compare;
+  compare.SortFieldNr = field;
+  compare.SortFieldType = type.empty() ? u'C' : UpCaseAscii(type[0]);
+  TSClass_TableData& data = *table.TableData();
+  std::vector<TSClass_Record*> order;
+  for (int i = 0; i < data.Count(); ++i) order.push_back(data.Record(i));
+  std::stable_sort(order.begin(), order.end(), [&](const TSClass_Record* a, const TSClass_Record* b) {
+    const int c = compare.Compare(a, b);
+    return down ? c > 0 : c < 0;
+  });
+  data.DeleteAll();
+  for (TSClass_Record* r : order) data.Insert(r);
 }
 
 }  // namespace

@@ -314,6 +314,40 @@ TEST_P(MeasurementRecords, RecordsFollowTheOrderOfTheIdsEachGroupInDateOrder) {
   EXPECT_EQ(Load(u"SDM", {a, a})->RecordCount(), 2);
 }
 
+TEST_P(MeasurementRecords, TheLibrarySortSettingOrdersEachLoadStably) {
+  const std::string id = RecTestInvID(2, 1);
+  const std::vector<std::pair<const char16_t*, const char16_t*>> samples = {
+      {u"01.01.2020", u"9"}, {u"02.01.2020", u"10"}, {u"03.01.2020", u"10"}, {u"04.01.2020", u"8.5"}};
+  for (const auto& [date, ph] : samples) Insert(u"SDM", id, date, {{u"PH", ph}, {u"COLOUR", date}});
+  struct Case {
+    const char16_t* sortField;
+    bool down;
+    std::vector<std::string> dates;
+  };
+  const std::vector<Case> cases = {
+      {u"", false, {"01.01.2020", "02.01.2020", "03.01.2020", "04.01.2020"}},
+      // descending without a sort field: the register is read latest first
+      {u"", true, {"04.01.2020", "03.01.2020", "02.01.2020", "01.01.2020"}},
+      // by the numbers of PH, equal values in register order
+      {u"[PH]", true, {"02.01.2020", "03.01.2020", "01.01.2020", "04.01.2020"}},
+      {u"pH value [PH]", false, {"04.01.2020", "01.01.2020", "02.01.2020", "03.01.2020"}},
+  };
+  const std::string folder = prjtest::TestFileBase("mes_library") + "_" + GetParam() + "/";
+  fs::create_directories(folder);
+  for (const Case& c : cases) {
+    MDT* library = source->FindDataType(u"SDM");
+    library->SetSortField(c.sortField);
+    library->SetSortFieldDown(c.down);
+    source->DESCRIPTION_SaveToFolder(FromUtf8(folder));
+    LoadSystemMeasurementDescription(FromUtf8(folder));
+    auto t = Load(u"SDM", {id});
+    FreeSystemMeasurementDescription();
+    EXPECT_EQ(Column(*t, 4), c.dates) << ToUtf8(c.sortField) << " " << c.down;
+    EXPECT_EQ(Column(*t, Field(u"SDM", u"COLOUR")), c.dates) << "values stay with their samples";
+  }
+  fs::remove_all(folder);
+}
+
 TEST_P(MeasurementRecords, ATimeRangeLoadsStartUpToButExcludingEnd) {
   const std::string id = RecTestInvID(1, 1);
   for (const char16_t* date : {u"01.01.2020", u"02.01.2020", u"03.01.2020", u"04.01.2020"})
