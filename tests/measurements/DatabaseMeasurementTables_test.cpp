@@ -217,7 +217,25 @@ TEST_P(MeasurementTables, ShortModelBeyondTheColumnLimitBecomesALongModelDataTyp
 TEST_P(MeasurementTables, AComplexDataTypeAddsAllTreesTablesRelationsAndTheRegisterExtension) {
   db->ExecuteSQL(u"INSERT INTO " + db->SDO_GetPrefixTabName(u"MES_MESREG") +
                  u" (SMPID, INVID, SMPNAME, DAT_TYPE) VALUES (7, 'PRJ0010001PRB001', 'kept', 'ABC')");
+  auto registerIndexes = [&] {
+    std::vector<String> names;
+    if (GetParam() == "SQLite")
+      db->GetValueListBoundSQL(TSDO_SQLCondition(u"SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
+                                                 u"NULL AND tbl_name = ")
+                                   .Value(db->SDO_GetPrefixTabName(u"MES_MESREG")),
+                               &names);
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  std::vector<String> indexes = registerIndexes();
   ASSERT_TRUE(Add(u"CPX"));
+  // the rebuilt register keeps its indexes and gained the one of the global ids
+  if (GetParam() == "SQLite") {
+    EXPECT_FALSE(indexes.empty());
+    indexes.push_back(db->SDO_GetPrefixTabName(u"MES_MESREG") + u"_I8");
+    std::sort(indexes.begin(), indexes.end());
+    EXPECT_EQ(registerIndexes(), indexes);
+  }
   for (const char16_t* t : {u"MES_CPXTAB01", u"MES_CS1TAB01", u"MES_CS2TAB01", u"MES_CS2TAB02"})
     EXPECT_TRUE(Exists(t)) << ToUtf8(t);
   EXPECT_EQ(Values(u"SYS_DATRELAT", u"RELAT_NAME"), (std::vector<String>{u"CPX", u"CS1", u"CS2", u"Details"}));
