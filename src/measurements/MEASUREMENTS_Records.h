@@ -125,7 +125,8 @@ void MEASUREMENTS_RecordAction(TPJO_Database& db, const TSClass_MeasurementDataT
                                TMESSaveOptionWord options, TExeCmdAction action);
 // Inserts every record of the table in batches (10 rows per batch without
 // array inserts, else 500 for the short and 100 for the long model), all
-// in one transaction. False when cancelled (nothing is written then).
+// in one transaction: a failure writes nothing. A cancel stops after the
+// batch being filled, which is still written; false then.
 bool MEASUREMENTS_InsertTable(TPJO_Database& db, const TSClass_MeasurementDataType& dataType, TSClass_Table& table,
                               TMESSaveOptionWord options, uint16_t captionID, const TMESCancel& cancel = {});
 // The batch size of a bulk insert of the data type on the database.
