@@ -30,5 +30,8 @@ int RunMesDescCommand(const std::string& root, const std::vector<std::string>& a
 // query: runs the demo query "All boreholes" of the query folder over the
 // demo project and prints the INVID of each location it finds, one a line.
 int RunQueryCommand(const std::string& root, const std::vector<std::string>& args);
+// samples [INVID ...]: the water-analysis samples of the demo project loaded
+// by inventory id (the five of demo borehole 1 unless given), one a line.
+int RunSamplesCommand(const std::string& root, const std::vector<std::string>& args);
 
 }  // namespace stavix

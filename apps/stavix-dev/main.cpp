@@ -27,6 +27,7 @@ const TDevCommand kCommands[] = {
     {"mesdesc", "mesdesc                 the inventory and data types of the measurement description",
      stavix::RunMesDescCommand},
     {"query", "query                   the INVIDs the demo query \"All boreholes\" finds in DEMO01", stavix::RunQueryCommand},
+    {"samples", "samples [INVID ...]     the W01 samples of the demo project by inventory id", stavix::RunSamplesCommand},
 };
 
 int Usage() {
