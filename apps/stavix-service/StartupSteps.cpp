@@ -12,6 +12,7 @@
 #include "measurements/TS_MesUnits.h"
 #include "measurements/MeasurementMethodClasses.h"
 #include "measurements/MeasurementDataTypeClasses.h"
+#include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/QueryMeasurementDescriptionAccess.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -48,6 +49,8 @@ void RegisterStartupSteps() {
 
   // The measurement units with their conversion factors.
   AddMeasurementCompListClasses();
+  // A project database's own measurement description and its tables.
+  RegisterDatabaseMeasurementServices();
   AddCoreSingletonStep(
       TCoreSingleton::MeasurementUnits, u"Measurement units", [] { CreateMeasurementUnits(); },
       [] { FreeMeasurementUnits(); });

@@ -108,17 +108,15 @@ TPJO_RightsServices& PJO_RightsServices();
 // application root and the configuration. The interim answers are stated
 // with each hook.
 struct TPJO_OpenServices {
-  // Loads the measurement description stored in the database.
-  // PENDING(measurements): the measurement description of a project; until
-  // then a project has no measurement data types and nothing is loaded.
+  // Loads the measurement description stored in the database. Set by the
+  // measurement area at start-up; unset, nothing is loaded.
   std::function<void(TPJO_Database& db)> LoadMeasurementDescription;
   // True when the database's measurement description has a data type.
-  // PENDING(measurements): interim answer false.
+  // Set by the measurement area at start-up; unset, false.
   std::function<bool(const TPJO_Database& db)> HasDatTypes;
   // True when every data type the condition list names exists in the
-  // database's measurement description.
-  // PENDING(measurements): interim answer true when the list names no data
-  // type, false otherwise.
+  // database's measurement description. Set by the measurement area at
+  // start-up; unset, true when the list names no data type, false otherwise.
   std::function<bool(const TPJO_Database& db, const TSClass_StringList& conditions)> DataTypeConditionsHold;
   // The database-open event of the application root. Set by the
   // application root; unset, nothing is called.
@@ -474,8 +472,8 @@ class TPJO_Database : public TSDOBASDatabase {
   // What the project definitions use of the measurement descriptions.
   struct TPrjDefMeasurementServices {
     // Looks the inventory type up in the database's measurement description
-    // and, with withSystem, then in the system's; false when unknown.
-    // PENDING(measurements): the measurement descriptions; until then every inventory type is unknown.
+    // and, with withSystem, then in the system's; false when unknown. Set
+    // by the measurement area at start-up; unset, every type is unknown.
     std::function<bool(const TPJO_Database& db, const String& invType, bool withSystem, TPrjDefInvType& info)>
         FindInvType;
   };
@@ -647,6 +645,11 @@ class TPJO_Database : public TSDOBASDatabase {
   int32_t FMESREGField_STAVIXGUID = -1;
   // Set once the three layer-query tables were checked or created.
   bool HasSLQTabs = false;
+
+  // --- measurement description ---
+  // The project's own measurement description, read from its system tables
+  // by the measurement area when the database opens (none before that).
+  StavixPtr<TS_Stavix> DatabaseINV;
 
  private:
   mutable std::mutex defaultsMutex_;

@@ -39,6 +39,7 @@ void TPJO_Database::ResetParams() {
   ADCAliasNames = std::make_unique<TADCAliasNames>();
   FMESREGField_PARSMPID = -1;
   FMESREGField_STAVIXGUID = -1;
+  DatabaseINV.reset();
 }
 
 void TPJO_Database::SDO_CloseDataBase() {

@@ -75,15 +75,15 @@ struct TDatabaseProjectServices {
   // PENDING(queries): the system queries; until then there is none.
   std::function<TSClass_SQQuery*(TPJO_Database& db, TSQ_QueryResultType resultType, const String& name)>
       FindReplaceDefaultQuery;
-  // The measurement description of the database.
-  // PENDING(measurements): until then a project database has none (nullptr).
+  // The measurement description of the database. Set by the measurement
+  // area at start-up; unset, a project database has none (nullptr).
   std::function<TS_Stavix*(const TPJO_Database& db)> DatabaseINV;
   // Lets the database's measurement inventory types take up the given
-  // types; true when one was new.
-  // PENDING(measurements): until then no type is taken up (false).
+  // types; true when one was new. Set by the measurement area at
+  // start-up; unset, no type is taken up (false).
   std::function<bool(TPJO_Database& db, const std::vector<String>& invTypes)> AddPossibleInvTypes;
   // Writes new and changed inventory types into the inventory-type tables.
-  // PENDING(measurements): until then nothing is written.
+  // Set by the measurement area at start-up; unset, nothing is written.
   std::function<void(TPJO_Database& db)> UpdateInvTypeTables;
 };
 // The process-wide services (registered at start-up).
