@@ -157,8 +157,8 @@ inline bool HasOption(uint8_t set, TCopyObjectOption o) { return (set & uint8_t(
 // What a copy uses of the measurement data.
 struct TObjectCopyServices {
   // Copies the measurement data of the object type's location of the source
-  // project to the location of the destination project.
-  // PENDING(measurements): the measurement data; until then nothing is copied.
+  // project to the location of the destination project. Set by the
+  // measurement area at start-up; unset, nothing is copied.
   std::function<void(TPJO_Database& source, TPJO_Database& destination, const String& objectType,
                      int32_t destinationLocationID, int32_t sourceLocationID, const String& destinationProjectID,
                      const String& sourceProjectID)>
