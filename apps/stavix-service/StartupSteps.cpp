@@ -13,6 +13,7 @@
 #include "measurements/MeasurementMethodClasses.h"
 #include "measurements/MeasurementDataTypeClasses.h"
 #include "measurements/MEASUREMENTS_Data.h"
+#include "measurements/MEASUREMENTS_Structure.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/QueryMeasurementDescriptionAccess.h"
@@ -54,6 +55,7 @@ void RegisterStartupSteps() {
   RegisterDatabaseMeasurementServices();
   // Deleting, copying and converting the measurement data of a project database.
   RegisterMeasurementDataServices();
+  RegisterMeasurementStructureServices();
   AddCoreSingletonStep(
       TCoreSingleton::MeasurementUnits, u"Measurement units", [] { CreateMeasurementUnits(); },
       [] { FreeMeasurementUnits(); });

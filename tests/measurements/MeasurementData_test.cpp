@@ -8,13 +8,16 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/StavixMsg.h"
+#include "database/SDO_CORE_Trace.h"
 #include "measurements/MEASUREMENTS_Data.h"
+#include "measurements/MEASUREMENTS_Structure.h"
 #include "measurements/MEASUREMENTS_Tables.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDataTypeGroup.h"
@@ -418,6 +421,154 @@ TEST_P(MeasurementData, AConversionThatCannotCompleteChangesNothing) {
     EXPECT_FALSE(db->TableInDBExists(Table(*db, u"MES_LDMTAB01")));
     Type(*db, u"LDM").AssignClass(copy.get());
   }
+}
+
+// ================================================================ structure changes
+
+// The tables the traced statements write to (prefix removed), in order, each once.
+std::vector<std::string> WrittenTables() {
+  std::vector<std::string> out;
+  const std::vector<String>* lines = SQLTraceLines();
+  if (!lines) return out;
+  static const std::regex write("^\\s*(INSERT INTO|DELETE FROM|UPDATE|ALTER TABLE|CREATE TABLE|DROP TABLE) (\\S+)");
+  for (const String& l : *lines) {
+    std::smatch m;
+    const std::string text = ToUtf8(l);
+    if (!std::regex_search(text, m, write)) continue;
+    std::string t = m[2].str();
+    if (t.rfind("STAVIX_", 0) == 0) t = t.substr(7);
+    if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+  }
+  return out;
+}
+
+TEST_P(MeasurementData, DeletingAComplexDataTypeRemovesItsWholeTree) {
+  StoreFixture(*db);
+  EXPECT_THROW(MEASUREMENTS_DeleteDataType(*db, Type(*db, u"CS1")), EStavixError);
+  MEASUREMENTS_DeleteDataType(*db, Type(*db, u"CPX"));
+  for (const char16_t* t : {u"MES_CPXTAB01", u"MES_CPXTAB02", u"MES_CS1TAB01", u"MES_CS1TAB02"})
+    EXPECT_FALSE(db->TableInDBExists(Table(*db, t))) << ToUtf8(t);
+  EXPECT_EQ(Rows(*db, u"SELECT DISTINCT DAT_TYPE FROM " + Table(*db, u"MES_MESREG")), (std::vector<std::string>{"ABC", "LDM"}));
+  EXPECT_EQ(Rows(*db, u"SELECT DAT_TYPE FROM " + Table(*db, u"SYS_DATTYPES")), (std::vector<std::string>{"ABC", "LDM"}));
+  EXPECT_EQ(Rows(*db, u"SELECT DAT_TYPE FROM " + Table(*db, u"SYS_INVTABS")), (std::vector<std::string>{"ABC", "LDM"}));
+  EXPECT_EQ(Rows(*db, u"SELECT DAT_TYPE FROM " + Table(*db, u"SYS_DATRELAT")), std::vector<std::string>{});
+  EXPECT_EQ(MEASUREMENTS_DatabaseINV(*db)->FindDataType(u"CS1"), nullptr);
+  // the stored description agrees
+  MEASUREMENTS_LoadSystemData(*db);
+  EXPECT_EQ(MEASUREMENTS_DatabaseINV(*db)->GetDataTypes()->Count(), 2);
+}
+
+TEST_P(MeasurementData, AFailedDeletionOfADataTypeKeepsItWhole) {
+  if (GetParam() != "SQLite") GTEST_SKIP() << "the trigger is SQLite's";
+  StoreFixture(*db);
+  db->ExecuteSQL(u"CREATE TRIGGER DATTYPES_LOCK BEFORE DELETE ON " + Table(*db, u"SYS_DATTYPES") +
+                 u" BEGIN SELECT RAISE(ABORT, 'types locked'); END");
+  const auto before = AllCounts(*db);
+  MDT& cpx = Type(*db, u"CPX");
+  try {
+    MEASUREMENTS_DeleteDataType(*db, cpx);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_NE(ToUtf8(GetErrorText(e, false)).find("could not be removed"), std::string::npos);
+  }
+  EXPECT_EQ(AllCounts(*db), before);
+  EXPECT_EQ(&Type(*db, u"CPX"), &cpx);
+  EXPECT_NE(MEASUREMENTS_DatabaseINV(*db)->FindDataType(u"CS1"), nullptr);
+  EXPECT_EQ(Rows(*db, u"SELECT DAT_TYPE FROM " + Table(*db, u"SYS_INVTABS")),
+            (std::vector<std::string>{"ABC", "CPX", "CS1", "LDM"}));
+}
+
+TEST_P(MeasurementData, ExtendingADataTypeAddsOnlyWhatItLacks) {
+  StoreFixture(*db);
+  auto wider = MesLibrary();
+  for (int i = 0; i < 2; ++i)
+    for (const char16_t* name : {u"DEPTHX", u"REMARKX"})
+      wider->GetDataTypes()->DataType(i)->MeasurementParameterGroups()->Group(0)->ParamDefs()->AddField(
+          name, String(name) == u"DEPTHX" ? u"N" : u"C", String(name) == u"DEPTHX" ? 10 : 30,
+          String(name) == u"DEPTHX" ? 2 : 0, name)->SetField_Grp(u"P01");
+  struct Case {
+    const char* name;
+    int sourceIndex;
+    std::vector<const char16_t*> selection;  // empty: all
+    std::vector<std::string> written;
+  } cases[] = {
+      {"a selection of parameters the type has", 1, {u"TEMP", u"NOTE"}, {}},
+      {"the long model changes only the description", 1, {}, {"SYS_MESSTRS", "SYS_STFGRP"}},
+      {"the short model adds the columns", 0, {u"DEPTHX"}, {"MES_ABCTAB01", "SYS_MESSTRS", "SYS_STFGRP"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto selection = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
+    for (const char16_t* n : c.selection) selection->AddField(n, u"C", 10, 0);
+    StartSQLTrace();
+    MEASUREMENTS_ExtendDataType(*db, *wider->GetDataTypes()->DataType(c.sourceIndex),
+                                c.selection.empty() ? nullptr : selection.get());
+    auto written = WrittenTables();
+    StopSQLTrace();
+    std::erase_if(written, [](const std::string& t) { return t.find("_R") != std::string::npos; });  // a rebuild's copy
+    EXPECT_EQ(written, c.written);
+  }
+  EXPECT_NE(Type(*db, u"LDM").MESPARAM_DATTYPE_FindFieldDef(u"REMARKX"), nullptr);
+  EXPECT_EQ(Type(*db, u"ABC").MESPARAM_DATTYPE_FindFieldDef(u"REMARKX"), nullptr);
+  // the new column takes values; the stored description knows the parameters
+  db->ExecuteSQL(u"UPDATE " + Table(*db, u"MES_ABCTAB01") + u" SET DEPTHX = 1.25 WHERE SMPID = 1");
+  MEASUREMENTS_LoadSystemData(*db);
+  EXPECT_NE(Type(*db, u"ABC").MESPARAM_DATTYPE_FindFieldDef(u"DEPTHX"), nullptr);
+  EXPECT_NE(Type(*db, u"LDM").MESPARAM_DATTYPE_FindFieldDef(u"DEPTHX"), nullptr);
+  EXPECT_EQ(Count(*db, u"MES_ABCTAB01"), 3);
+}
+
+TEST_P(MeasurementData, DroppingParametersDeletesTheirValues) {
+  StoreFixture(*db);
+  auto drop = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
+  drop->AddField(u"NOTE", u"C", 30, 0);
+  MEASUREMENTS_DropDataTypeFields(*db, Type(*db, u"LDM"), *drop);
+  EXPECT_EQ(Count(*db, u"MES_LDMTXT01"), 0);
+  EXPECT_EQ(Count(*db, u"MES_LDMVAL01"), 2);
+  EXPECT_EQ(Type(*db, u"LDM").MESPARAM_DATTYPE_FindFieldDef(u"NOTE"), nullptr);
+
+  drop->FreeAll();
+  drop->AddField(u"PH", u"N", 10, 3);
+  MEASUREMENTS_DropDataTypeFields(*db, Type(*db, u"ABC"), *drop);
+  EXPECT_EQ(Count(*db, u"MES_ABCTAB02"), 0);  // the comment of the dropped value
+  EXPECT_EQ(Rows(*db, u"SELECT COLOUR FROM " + Table(*db, u"MES_ABCTAB01") + u" WHERE SMPID = 1"),
+            (std::vector<std::string>{"red"}));
+  EXPECT_THROW(db->ExecuteSQL(u"SELECT PH FROM " + Table(*db, u"MES_ABCTAB01")), std::exception);
+  MEASUREMENTS_LoadSystemData(*db);
+  EXPECT_EQ(Type(*db, u"ABC").MESPARAM_DATTYPE_FindFieldDef(u"PH"), nullptr);
+  EXPECT_EQ(Type(*db, u"LDM").MESPARAM_DATTYPE_FindFieldDef(u"NOTE"), nullptr);
+}
+
+TEST_P(MeasurementData, DataTypesOfObjectTypesComeOverFromAnotherDatabase) {
+  if (GetParam() != "SQLite") GTEST_SKIP() << "two databases need two files";
+  other = Open("mes_data_c");
+  AddObjectType(*other);
+  auto narrow = MesLibrary();
+  narrow->GetDataTypes()->DataType(0)->MESPARAM_DATTYPE_ReduceOnFieldList({u"PH"});
+  MDT& cpx = *narrow->GetDataTypes()->DataType(2);
+  static_cast<TSClass_MeasurementDataTypeGroup*>(cpx.MeasurementDataTypeGroups()->At(0))->MeasurementDataTypes()->FreeAll();
+  ASSERT_TRUE(MEASUREMENTS_ROOT_AddDataType(*other, *narrow->GetDataTypes()->DataType(0), 0, nullptr, {u"PRB"}));
+  ASSERT_TRUE(MEASUREMENTS_ROOT_AddDataType(*other, cpx, 0, nullptr, {u"PRB"}));
+
+  // without the options only the sub data types follow
+  MEASUREMENTS_ExtendObjectsDataTypes(*other, u"BOHR", *db, 0);
+  EXPECT_EQ(Type(*other, u"ABC").MESPARAM_DATTYPE_FindFieldDef(u"COLOUR"), nullptr);
+  EXPECT_EQ(MEASUREMENTS_DatabaseINV(*other)->FindDataType(u"LDM"), nullptr);
+  EXPECT_NE(MEASUREMENTS_DatabaseINV(*other)->FindDataType(u"CS1"), nullptr);
+  EXPECT_TRUE(other->TableInDBExists(Table(*other, u"MES_CS1TAB01")));
+  // the relation rows name the new sub data type
+  EXPECT_EQ(Rows(*other, u"SELECT RELAT_NAME FROM " + Table(*other, u"SYS_DATRELAT") + u" WHERE RELAT_NAME = 'CS1'"),
+            (std::vector<std::string>{"CS1"}));
+
+  MEASUREMENTS_ExtendObjectsDataTypes(*other, u"BOHR", *db,
+                                      uint8_t(TCopyObjectOption::cpop_addDataTypes) |
+                                          uint8_t(TCopyObjectOption::cpop_addParameters));
+  EXPECT_NE(Type(*other, u"ABC").MESPARAM_DATTYPE_FindFieldDef(u"COLOUR"), nullptr);
+  EXPECT_TRUE(other->TableInDBExists(Table(*other, u"MES_LDMVAL01")));
+  MEASUREMENTS_LoadSystemData(*other);
+  EXPECT_EQ(MEASUREMENTS_DatabaseINV(*other)->GetDataTypes()->Count(), 3);
+  EXPECT_NE(MEASUREMENTS_DatabaseINV(*other)->FindDataType(u"CS1"), nullptr);
+  EXPECT_NE(Type(*other, u"ABC").MESPARAM_DATTYPE_FindFieldDef(u"TAKEN"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MeasurementData, ::testing::Values("SQLite", "PostgreSQL"),
