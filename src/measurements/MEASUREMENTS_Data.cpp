@@ -405,7 +405,7 @@ void MEASUREMENTS_DeleteObject(TPJO_Database& db, const String& objectType, cons
         if (const TSClass_MeasurementDataType* dt = description->DATATYPE_ROOT_FindDataType(d))
           MEASUREMENTS_DeleteDataTypeRows(db, *dt, condition);
     }
-    MEASUREMENTS_DeleteMESREGRows(db, condition);
+    if (db.TableInDBExists(db.SDO_GetPrefixTabName(u"MES_MESREG"))) MEASUREMENTS_DeleteMESREGRows(db, condition);
   });
 }
 
@@ -424,8 +424,8 @@ void MEASUREMENTS_DeleteProject(TPJO_Database& db, const String& projectID) {
 // ================================================================ conversion
 
 bool MEASUREMENTS_ConvertDataModel(TPJO_Database& db, TSClass_MeasurementDataType& dataType,
-                                   TMESDataModelDirection direction) {
-  const bool toLDM = direction == TMESDataModelDirection::mdmc_toLDM;
+                                   TMESDataModelConversion direction) {
+  const bool toLDM = direction == TMESDataModelConversion::mdmc_toLDM;
   if (dataType.Option_LDM() == toLDM) return false;
   TSClass_MeasurementDescription& description = MesDataNeedINV(db);
   auto toForm = [&](TSClass_MeasurementDataType& dt) {
@@ -505,6 +505,10 @@ void RegisterMeasurementDataServices() {
                                               const String& sourceProjectID) {
     MEASUREMENTS_CopyObject(source, destination, objectType, destinationLocationID, sourceLocationID,
                             destinationProjectID, sourceProjectID);
+  };
+  ObjectCopyServices().DeleteMeasurements = [](TPJO_Database& db, const String& objectType, const String& projectID,
+                                                int32_t locationID) {
+    MEASUREMENTS_DeleteObject(db, objectType, projectID, locationID);
   };
 }
 

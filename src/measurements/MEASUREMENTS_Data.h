@@ -18,9 +18,7 @@ namespace stavix {
 class TPJO_Database;
 class TSClass_MeasurementDataType;
 class TSDO_SQLCondition;
-
-// The direction of a storage-form conversion.
-enum class TMESDataModelDirection : uint8_t { mdmc_toLDM = 0, mdmc_toSDM = 1 };
+enum class TMESDataModelConversion : uint8_t;
 
 // Copies every sample of the source object (with its values, attributes and
 // sub-type samples) into the destination object. Called on the source
@@ -45,7 +43,7 @@ void MEASUREMENTS_DeleteProject(TPJO_Database& db, const String& projectID);
 // Converts the data type into the other storage form; false when it has
 // that form already or the short form cannot hold it (message 7985).
 bool MEASUREMENTS_ConvertDataModel(TPJO_Database& db, TSClass_MeasurementDataType& dataType,
-                                   TMESDataModelDirection direction);
+                                   TMESDataModelConversion direction);
 
 // Registers the hooks of the project store and the object manager that
 // delete and copy measurement data and bring data types into a database.

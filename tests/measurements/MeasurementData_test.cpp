@@ -350,7 +350,7 @@ TEST_P(MeasurementData, CopyingIntoAnotherDatabaseMapsValuesByName) {
 TEST_P(MeasurementData, ConvertingKeepsEveryValueAndComment) {
   StoreFixture(*db);
   MDT& abc = Type(*db, u"ABC");
-  ASSERT_TRUE(MEASUREMENTS_ConvertDataModel(*db, abc, TMESDataModelDirection::mdmc_toLDM));
+  ASSERT_TRUE(MEASUREMENTS_ConvertDataModel(*db, abc, TMESDataModelConversion::mdmc_toLDM));
   EXPECT_TRUE(abc.Option_LDM());
   EXPECT_FALSE(db->TableInDBExists(Table(*db, u"MES_ABCTAB01")));
   EXPECT_FALSE(db->TableInDBExists(Table(*db, u"MES_ABCTAB02")));
@@ -363,14 +363,14 @@ TEST_P(MeasurementData, ConvertingKeepsEveryValueAndComment) {
   EXPECT_TRUE(Type(*db, u"ABC").Option_LDM());
 
   // and back: the short form holds the same values again
-  ASSERT_TRUE(MEASUREMENTS_ConvertDataModel(*db, Type(*db, u"ABC"), TMESDataModelDirection::mdmc_toSDM));
+  ASSERT_TRUE(MEASUREMENTS_ConvertDataModel(*db, Type(*db, u"ABC"), TMESDataModelConversion::mdmc_toSDM));
   EXPECT_EQ(Rows(*db, u"SELECT CAST(SMPID AS VARCHAR(10)) || ' ' || CAST(PH AS VARCHAR(20)) || ' ' || COALESCE(COLOUR, '-') FROM " +
                           Table(*db, u"MES_ABCTAB01")),
             (std::vector<std::string>{"1 7.5 red", "2 6.25 -", "6 8.5 -"}));
   EXPECT_EQ(Rows(*db, u"SELECT MESCOMMENT FROM " + Table(*db, u"MES_ABCTAB02")), (std::vector<std::string>{"estimated"}));
   EXPECT_FALSE(db->TableInDBExists(Table(*db, u"MES_ABCVAL01")));
   // a data type already in the form is not converted
-  EXPECT_FALSE(MEASUREMENTS_ConvertDataModel(*db, Type(*db, u"ABC"), TMESDataModelDirection::mdmc_toSDM));
+  EXPECT_FALSE(MEASUREMENTS_ConvertDataModel(*db, Type(*db, u"ABC"), TMESDataModelConversion::mdmc_toSDM));
 }
 
 TEST_P(MeasurementData, AConversionThatCannotCompleteChangesNothing) {
@@ -379,7 +379,7 @@ TEST_P(MeasurementData, AConversionThatCannotCompleteChangesNothing) {
   struct Case {
     const char* name;
     std::function<void(MDT&)> arrange;
-    TMESDataModelDirection direction;
+    TMESDataModelConversion direction;
     bool raises;
   } cases[] = {
       {"too many columns for the short form",
@@ -388,12 +388,12 @@ TEST_P(MeasurementData, AConversionThatCannotCompleteChangesNothing) {
          for (int i = 0; i < 2100; ++i)
            defs.AddField(u"X" + IntToStr(i), u"N", 10, 1, u"X" + IntToStr(i))->SetField_Grp(u"P01");
        },
-       TMESDataModelDirection::mdmc_toSDM, false},
+       TMESDataModelConversion::mdmc_toSDM, false},
       {"a value row refused on the way",
        [&](MDT&) {
          db->ExecuteSQL(u"CREATE TABLE " + Table(*db, u"MES_LDMTAB02") + u" (X INTEGER)");
        },
-       TMESDataModelDirection::mdmc_toSDM, true},
+       TMESDataModelConversion::mdmc_toSDM, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
