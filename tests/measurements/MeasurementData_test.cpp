@@ -518,6 +518,28 @@ TEST_P(MeasurementData, ExtendingADataTypeAddsOnlyWhatItLacks) {
   EXPECT_EQ(Count(*db, u"MES_ABCTAB01"), 3);
 }
 
+TEST_P(MeasurementData, AFailedColumnAdditionLeavesTheDataTypeAsItWas) {
+  StoreFixture(*db);
+  auto wider = MesLibrary();
+  for (const char16_t* name : {u"FIRSTX", u"SECONDX"})
+    wider->GetDataTypes()->DataType(0)->MeasurementParameterGroups()->Group(0)->ParamDefs()->AddField(
+        name, u"N", 10, 2, name)->SetField_Grp(u"P01");
+  // the table holds a column of the second name already: its addition fails
+  db->ExecuteSQL(u"ALTER TABLE " + Table(*db, u"MES_ABCTAB01") + u" ADD SECONDX INTEGER");
+  const auto before = Rows(*db, u"SELECT FIELD_NAME FROM " + Table(*db, u"SYS_MESSTRS"));
+  try {
+    MEASUREMENTS_ExtendDataType(*db, *wider->GetDataTypes()->DataType(0), nullptr);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    const std::string text = ToUtf8(GetErrorText(e, false));
+    EXPECT_NE(text.find("The extension to the data type 'Type ABC'"), std::string::npos) << text;
+    EXPECT_NE(text.find("changing the data model may help"), std::string::npos) << text;
+  }
+  EXPECT_EQ(Rows(*db, u"SELECT FIELD_NAME FROM " + Table(*db, u"SYS_MESSTRS")), before);
+  EXPECT_EQ(Type(*db, u"ABC").MESPARAM_DATTYPE_FindFieldDef(u"FIRSTX"), nullptr);
+  EXPECT_THROW(db->ExecuteSQL(u"SELECT FIRSTX FROM " + Table(*db, u"MES_ABCTAB01")), std::exception);
+}
+
 TEST_P(MeasurementData, DroppingParametersDeletesTheirValues) {
   StoreFixture(*db);
   auto drop = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
