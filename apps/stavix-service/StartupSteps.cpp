@@ -12,6 +12,8 @@
 #include "measurements/TS_MesUnits.h"
 #include "measurements/MeasurementMethodClasses.h"
 #include "measurements/MeasurementDataTypeClasses.h"
+#include "measurements/MEASUREMENTS_Data.h"
+#include "measurements/MEASUREMENTS_Structure.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/QueryMeasurementDescriptionAccess.h"
@@ -56,6 +58,9 @@ void RegisterStartupSteps() {
   AddMeasurementCompListClasses();
   // A project database's own measurement description and its tables.
   RegisterDatabaseMeasurementServices();
+  // Deleting, copying and converting the measurement data of a project database.
+  RegisterMeasurementDataServices();
+  RegisterMeasurementStructureServices();
   AddCoreSingletonStep(
       TCoreSingleton::MeasurementUnits, u"Measurement units", [] { CreateMeasurementUnits(); },
       [] { FreeMeasurementUnits(); });

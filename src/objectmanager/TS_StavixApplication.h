@@ -48,8 +48,8 @@ struct TObjectManagerServices {
   // insert marks the step with message 4700.
   std::function<String(TSClass_DatabaseProject& project, int32_t presetLocationID, const String& classXML)>
       InsertDatabaseObject;
-  // Adds the measurement data types of the source project to the destination database.
-  // PENDING(measurements): the measurement data types; until then nothing is added.
+  // Adds the measurement data types of the source project to the destination
+  // database. Set by the measurement area at start-up; unset, nothing is added.
   std::function<void(TSClass_DatabaseProject& source, TSClass_Database& destination)> AddMeasurementDataTypes;
 };
 TObjectManagerServices& ObjectManagerServices();

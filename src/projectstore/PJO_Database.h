@@ -350,9 +350,8 @@ class TPJO_Database : public TSDOBASDatabase {
     // manager has no extension columns unless the configuration asks for them).
     std::function<bool(const String& descriptor)> HasDictionaryRegistrationItem;
     // Deletes the measurement data of a project (inventory ids that begin
-    // with the project id, then its measurement register rows).
-    // PENDING(measurements): the measurement data of a project; until then
-    // there is nothing to delete.
+    // with the project id, then its measurement register rows). Set by the
+    // measurement area at start-up; unset, there is nothing to delete.
     std::function<void(TPJO_Database& db, const String& projectID)> DeleteProjectMeasurements;
   };
   // The process-wide services (registered at start-up).

@@ -207,7 +207,6 @@ void TSClass_DatabaseProject::OBJECT_Import(int32_t locationID, TPJO_LocationObj
 // ================================================================ deletion
 
 void TSClass_DatabaseProject::OBJECT_DeleteObject(int32_t locationID, TPJ_DeleteObjectOptions options) {
-  (void)options;
   // PENDING(progress): the progress (captions 2331, 2028); until then none.
   try {
     TPJO_Database& db = NeedDatabase();
@@ -217,8 +216,9 @@ void TSClass_DatabaseProject::OBJECT_DeleteObject(int32_t locationID, TPJ_Delete
     LOCREG_ReadInfo(int16_t(locationID), {TPJ_LocRegLoad::lrlLOC}, TUnitType::tuc_original);
     const String objectType = LOCRegInfo->LocType();
     db.SDO_InTransaction([&] {
-      // PENDING(measurements): deleting the measurement data of the location;
-      // until then nothing is deleted (doopt_WithoutMeasurements or not).
+      if (!HasOption(options, TPJ_DeleteObjectOption::doopt_WithoutMeasurements))
+        if (const auto& deleteMeasurements = ObjectCopyServices().DeleteMeasurements)
+          deleteMeasurements(db, objectType, ProjectID(), locationID);
       db.DOCUMENTS_DeleteADCObjects(ProjectID(), locationID);
       // PENDING(calculation): the stored analysis results of G1GRANLY and
       // G1GRPANL objects; until then they are kept.

@@ -154,15 +154,20 @@ enum class TCopyObjectOption : uint8_t {
 };
 using TCopyObjectOptions = uint8_t;
 inline bool HasOption(uint8_t set, TCopyObjectOption o) { return (set & uint8_t(o)) != 0; }
-// What a copy uses of the measurement data.
+// What copying and deleting objects use of the measurement data.
 struct TObjectCopyServices {
   // Copies the measurement data of the object type's location of the source
-  // project to the location of the destination project.
-  // PENDING(measurements): the measurement data; until then nothing is copied.
+  // project to the location of the destination project. Set by the
+  // measurement area at start-up; unset, nothing is copied.
   std::function<void(TPJO_Database& source, TPJO_Database& destination, const String& objectType,
                      int32_t destinationLocationID, int32_t sourceLocationID, const String& destinationProjectID,
                      const String& sourceProjectID)>
       CopyMeasurements;
+  // --- deleting an object ---
+  // Deletes the measurement data of the object type's location of the
+  // project. Set by the measurement area at start-up; unset, nothing is deleted.
+  std::function<void(TPJO_Database& db, const String& objectType, const String& projectID, int32_t locationID)>
+      DeleteMeasurements;
 };
 TObjectCopyServices& ObjectCopyServices();
 
