@@ -64,7 +64,6 @@ class MacroParserTest : public DataTypeTest {
   }
   void TearDown() override {
     ModelServices() = savedModel;
-    MacroParserServices().CalculateCompleteFormula = nullptr;
     DataTypeTest::TearDown();
   }
 
@@ -306,29 +305,8 @@ TEST_F(MacroParserTest, MeansOfItemFormulas) {
   TSClass_Record* onlyPH = Add(u"AAA", kInv, 2, u"", u"", {{u"PH", u"7"}});
   TSClass_Record* none = Add(u"AAA", kInv, 3, u"", u"", {});
   const String mean = u"\u00A7T>$AAA:PH; ;AAA:LF*2@M$";
-  // without the formula calculation no item counts
-  EXPECT_EQ(One(u"AAA", *both, mean, TMacroType::mpmact_Text), u"");
-
-  // A stand-in calculation: a complete formula of one value or one product.
-  std::vector<String> formulas;
-  MacroParserServices().CalculateCompleteFormula = [&](TSClass_MacroParser& nested, const String& formula,
-                                                       TSClass_Record& record, String& result) {
-    formulas.push_back(formula);
-    EXPECT_EQ(nested.DataTypeDescriptor(), u"AAA");
-    EXPECT_EQ(nested.MeasurementDescription, description.get());
-    nested.Macros()->CheckAddMacro(formula, TMacroType::mpmact_Numeric);
-    RunPasses(nested, record);
-    if (nested.ParameterReferences()->HasParametersState(PState::mpast_EmptyValue)) return false;
-    const String text = nested.Macros()->Item(0)->CalculationMacro();
-    size_t star = text.find(u'*');
-    double v = star == String::npos ? Ext_Str::TextToFloat(text)
-                                    : Ext_Str::TextToFloat(text.substr(0, star)) *
-                                          Ext_Str::TextToFloat(text.substr(star + 1));
-    result = Ext_Str::FloatToDotStrGeneral(v);
-    return true;
-  };
+  // each item is a complete formula of its own
   EXPECT_EQ(One(u"AAA", *both, mean, TMacroType::mpmact_Text), u"73.5");
-  EXPECT_EQ(formulas, (std::vector<String>{u"$AAA:PH$", u"$AAA:LF$*$2$"}));
   EXPECT_EQ(Reference(u"AAA:PH; ;AAA:LF*2")->ParameterType(), PType::mpaty_Mean);
   EXPECT_EQ(One(u"AAA", *onlyPH, mean, TMacroType::mpmact_Text), u"7");
   EXPECT_EQ(One(u"AAA", *none, mean, TMacroType::mpmact_Text), u"");
