@@ -60,7 +60,7 @@ class FormulaRecordParent {
   TS_Stavix* saved_;
 };
 
-bool IsRegisterField(StringView fieldName) {
+bool FormulaIsRegisterField(StringView fieldName) {
   return SameText(fieldName, u"SMPNAME") || SameText(fieldName, u"SMPDATE") || SameText(fieldName, u"SMPTIME");
 }
 
@@ -225,7 +225,7 @@ void TSClass_MacroParser::CalculateRecordFormulas(const TSClass_CalcFormulas& so
     formula->CalculationError.clear();
     formula->CalculationState = FCalc::tfcalcs_Unknown;
     formula->ConditionState = FCond::tfcnds_WithoutCondition;
-    if (IsRegisterField(destination->Field_Name())) mesSaveOptions &= uint8_t(~kSaveOptionWithOutMESREGUpdate);
+    if (FormulaIsRegisterField(destination->Field_Name())) mesSaveOptions &= uint8_t(~kSaveOptionWithOutMESREGUpdate);
     try {
       CalculateFormulaOnRecord(*formula, record);
     } catch (const std::exception& e) {

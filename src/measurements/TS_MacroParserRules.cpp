@@ -5,6 +5,7 @@
 // record may be changed.
 #include <exception>
 
+#include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ValidInfo.h"
 #include "dictionaries/StavixSelections.h"
@@ -110,11 +111,15 @@ void TSClass_MacroParser::CalculateRecordPlausibilities(TSClass_Record& record,
     const TSClass_Macro* condition = Macros()->FindMacro(rule.Formula());
     if (!condition) continue;
     try {
+      // The condition is prepared and tested here so that a condition that
+      // cannot be evaluated raises instead of reading as false.
+      String prepared, formulaText;
+      int_OpParams params;
+      PrepareOpParams(condition->SelectionFieldDefs(), TStavixFieldType::stavft_Unknown,
+                      Ext_Str::ReplaceChar(condition->FinalMacro(), u',', u'.'), prepared, params);
       bool fieldMissing = false;
-      const bool conditionTrue =
-          IsRecordConditionTrue(Ext_Str::ReplaceChar(condition->FinalMacro(), u',', u'.'),
-                                condition->SelectionRecord(), condition->SelectionFieldDefs(), u'_', u'%',
-                                fieldMissing, false);
+      const bool conditionTrue = EvaluateOpParams(prepared, params, condition->SelectionRecord(), u'_', u'%',
+                                                  fieldMissing, true, false, formulaText, String());
       rule.IsPlausible = rule.IsPlausibleCondition(conditionTrue);
       rule.PlausiState = TPlausiState::pstate_Calculated;
     } catch (const std::exception&) {
