@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 #include "MacroParserFixture.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "core/TS_IDList.h"
 #include "core/TS_StringList.h"
+#include "core/TS_ValidInfo.h"
 #include "measurements/TS_CalcFormula.h"
+#include "measurements/TS_Plausibilities.h"
 #include "model/TS_SMesImportRecordInfo.h"
 
 using namespace stavix;
@@ -390,6 +393,58 @@ TEST_F(MacroParserFormulasTest, SingleFormulaOfAChart) {
   EXPECT_EQ(complete->CalculationState, FCalc::tfcalcs_NotCalculatedOnlyComplete);
   // nothing is written by a single formula
   EXPECT_EQ(r->RecordState(), TRecordState::trst_read);
+}
+
+TEST_F(MacroParserFormulasTest, RequestsShareTheDescriptionsFormulasAndRules) {
+  // Each request has its parser and its records; the data type's formulas
+  // and rules are only read.
+  AddFormula({u"$AAA:PH$*2", u"LF"});
+  AddFormula({u"$AAA:LF$+1", u"NR", false, false, false, u"$AAA:PH$ > 3"});
+  auto rules = TS_Stavix::CreateRoot<TSClass_Plausibilities>();
+  TSClass_Plausibility* rule = rules->AddRule();
+  rule->SetName(u"pH [PH]");
+  rule->SetFormula(u"$AAA:PH$ <= 5");
+  rule->SetMessageMacro(u"pH $AAA:PH$");
+  rule->SetPlausiMode(TPlausiMode::pm_Plausible);
+  auto* dataType = static_cast<TSClass_MeasurementDataType*>(description->DATATYPE_COMPLEX_FindDataType(u"AAA"));
+  constexpr int kThreads = 8;
+  std::vector<String> outcome(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+      dataType->FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*table->FieldDefs(), TDataTypeFieldListType::dtfltp_CompleteTable);
+      auto own = TS_Stavix::CreateRoot<TSClass_MacroParser>();
+      parser->AssignSettings(*own);
+      const int ph = table->FieldDefs()->FindFieldIndex(u"PH");
+      const int lf = table->FieldDefs()->FindFieldIndex(u"LF");
+      const int nr = table->FieldDefs()->FindFieldIndex(u"NR");
+      String text;
+      for (int i = 0; i < 50; ++i) {
+        TSClass_Record* r = table->AppendRecord();
+        r->SetValue(0, kInv);
+        r->SetValue(ph, IntToStr(t));
+        uint8_t options = 0;
+        own->CalculateRecordFormulas(*formulas, TUnitType::tuc_original, *r, options);
+        own->InitializePlausibilities(*rules, PlausiTypes(TPlausiType::pt_Error));
+        own->CalculateRecordPlausibilities(*r, 0);
+        TTS_ValidInfo info;
+        own->SetPlausibilityValidInfo(info);
+        const String line = r->GetValue(lf) + u"|" + r->GetValue(nr) + u"|" + (info.IsValid ? u"valid" : u"invalid");
+        if (i == 0) text = line;
+        if (line != text) text = u"differs at " + IntToStr(i);
+      }
+      outcome[size_t(t)] = text;
+    });
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) {
+    const String lf = Ext_Str::FloatToDotStrFixed(2, 2.0 * t);
+    const String nr = t > 3 ? Ext_Str::FloatToDotStrFixed(2, 2.0 * t + 1) : String();
+    EXPECT_EQ(outcome[size_t(t)], lf + u"|" + nr + u"|" + (t <= 5 ? u"valid" : u"invalid")) << t;
+  }
+  EXPECT_EQ(formulas->Formula(0)->CalculationState, FCalc::tfcalcs_Unknown);
+  EXPECT_EQ(rules->Rule(0)->PlausiState, TPlausiState::pstate_notCalculated);
+  EXPECT_EQ(rules->Rule(0)->MessageMacro(), u"pH $AAA:PH$");
 }
 
 }  // namespace
