@@ -12,6 +12,7 @@
 #include "measurements/TS_MesUnits.h"
 #include "measurements/MeasurementMethodClasses.h"
 #include "measurements/MeasurementDataTypeClasses.h"
+#include "measurements/MeasurementInputMaskClasses.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/QueryMeasurementDescriptionAccess.h"
@@ -123,6 +124,7 @@ void RegisterStartupSteps() {
   AddQueryFieldAndSelectorClasses();
   AddMeasurementMethodClasses();
   AddMeasurementDataTypeClasses();
+  AddMeasurementInputMaskClasses();
   // Query tables, SQL steps, table relations and query results; the group hooks of the project definitions.
   AddQueryTableAndResultClasses();
   RegisterQueryResultServices();
