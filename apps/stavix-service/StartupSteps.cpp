@@ -14,6 +14,7 @@
 #include "measurements/MeasurementDataTypeClasses.h"
 #include "measurements/MEASUREMENTS_Data.h"
 #include "measurements/MEASUREMENTS_Structure.h"
+#include "measurements/MeasurementInputMaskClasses.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/QueryMeasurementDescriptionAccess.h"
@@ -129,6 +130,7 @@ void RegisterStartupSteps() {
   AddQueryFieldAndSelectorClasses();
   AddMeasurementMethodClasses();
   AddMeasurementDataTypeClasses();
+  AddMeasurementInputMaskClasses();
   // Query tables, SQL steps, table relations and query results; the group hooks of the project definitions.
   AddQueryTableAndResultClasses();
   RegisterQueryResultServices();
