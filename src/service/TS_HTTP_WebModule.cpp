@@ -156,6 +156,14 @@ int TRequestWorkerPool::Queued() const {
 
 // ---- listener
 
+// Requests accepted and not yet answered; the listener's stop waits for them.
+struct TBusyCount {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  int Busy = 0;
+  std::atomic<bool> Stopping{false};
+};
+
 namespace {
 
 // The host name of a "Host" header without its port; empty when it is no plain host name.
@@ -173,14 +181,6 @@ std::string HostOfHeader(std::string_view host) {
       return {};
   return std::string(name);
 }
-
-// Requests accepted and not yet answered; the listener's stop waits for them.
-struct TBusyCount {
-  std::mutex Lock;
-  std::condition_variable Changed;
-  int Busy = 0;
-  std::atomic<bool> Stopping{false};
-};
 
 // One request from its arrival until its answer is written or dropped.
 class TBusyMark {

@@ -131,7 +131,7 @@ TEST_F(SQQueryTest, StoredFormKeepsTheResultOfGroupsOnly) {
     EXPECT_EQ(back->QueryResult()->GetProjects()->Count(), group ? 1 : 0);
     // storing the loaded query again gives the same bytes
     TMemoryStream again = Saved(*back);
-    if (group) EXPECT_EQ(again.Data(), s.Data());
+    if (group) { EXPECT_EQ(again.Data(), s.Data()); }
   }
 }
 
