@@ -12,8 +12,6 @@
 #include "measurements/TS_MesdataDataTypes.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Table.h"
-#include "objectmanager/TS_Databases.h"
-#include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_DatabaseProject.h"
@@ -45,7 +43,7 @@ constexpr int kMesdataSMPID = 2;
 constexpr size_t kMesdataLocationKeyLen = 10;
 
 // The location objects of one depth calculation, each loaded once through
-// the project of the connection in the database registry.
+// the project of the connection that the database registry gives.
 class TMesdataRegistryLocations final : public IMesdataLocationObjects {
  public:
   explicit TMesdataRegistryLocations(TPJO_Database& db) : db_(db) {}
@@ -58,11 +56,10 @@ class TMesdataRegistryLocations final : public IMesdataLocationObjects {
     StavixPtr<TSClass_StavixObject>& slot = objects_[key];
     int64_t locationID = 0;
     const bool ok = TryStrToInt64(StringView(invID).substr(6, 4), locationID);
-    TSClass_StavixApplication* application = StavixApplication();
-    if (!ok || locationID < 1 || !application || !application->GetDatabases()) return nullptr;
+    const auto& projectNeeded = PJO_InventoryServices().VirtualProjectNeeded;
+    if (!ok || locationID < 1 || !projectNeeded) return nullptr;
     try {
-      TSClass_DatabaseProject* project =
-          application->GetDatabases()->VirtualProjectNeeded(db_, invID.substr(0, 6));
+      TSClass_DatabaseProject* project = projectNeeded(db_, invID.substr(0, 6));
       if (!project) return nullptr;
       auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
       TTableTypeSet load;
@@ -70,7 +67,7 @@ class TMesdataRegistryLocations final : public IMesdataLocationObjects {
       project->OBJECT_LoadByID(*object, int32_t(locationID), TTableTypeSet(), load);
       slot = std::move(object);
     } catch (const std::exception&) {
-      // a location that cannot be loaded has no measurement points to offer
+      // a location that cannot be loaded offers no measurement points
     }
     return slot.get();
   }
@@ -91,7 +88,7 @@ bool IMesdataLocationObjects::MeasurementPointTop(const String& invID, double& t
   const int zbeg = points->FieldDefs()->FindFieldIndex(u"INVZBEG");
   if (!row || zbeg < 0) return false;
   top = row->GetValueReal(zbeg);
-  imperial = object->UNITS_ShowLocRegOptImperialUnit();
+  imperial = object->ShowImperialUnit;
   return true;
 }
 

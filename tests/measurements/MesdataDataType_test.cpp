@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <tuple>
 
 #include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
@@ -25,10 +26,18 @@
 #include "measurements/TS_MeasurementInvType.h"
 #include "measurements/TS_MeasurementInvTypes.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
+#include "measurements/TS_MacroParser.h"
 #include "measurements/TS_MeasurementDataTypes.h"
 #include "measurements/TS_MesdataDataTypes.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_SystemStructures.h"
+#include "model/TS_TableStructures.h"
+#include "objects/TS_StavixObject.h"
+#include "projectstore/PJO_LocReg.h"
+#include "projectstore/PJO_LocRegInfo.h"
+#include "projectstore/TS_DatabaseProject.h"
 #include "model/TS_Table.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_Selector.h"
@@ -314,6 +323,14 @@ TEST_P(MesdataDataTypeLoad, DepthsFromTheOffsetBelowTheMeasurementPointsTop) {
   }
   EXPECT_EQ(created, 2) << "one set of location objects per load";
 
+  // the location objects of the database registry: this connection is none
+  // of its databases, so no location is found and the depths stay
+  MesdataDataTypeServices() = savedServices_;
+  Item(u"OFS").UnLoadMesdataDataType();
+  Item(u"OFS").LoadDataType(*db, Type(u"OFS"), Ids({metric}), 0, nullptr, TUnitConversionType::uvc_NoConversion,
+                            String());
+  EXPECT_EQ(Column(u"OFS", u"DEPTH"), (std::vector<std::string>{"1"}));
+
   // without a parameter DEPTH: no depths, no order, no location looked at
   Insert(u"OFN", metric, {{u"OFFS", u"90"}, {u"TEMP", u"2"}});
   Insert(u"OFN", metric, {{u"OFFS", u"10"}, {u"TEMP", u"1"}});
@@ -374,6 +391,108 @@ TEST_P(MesdataDataTypeLoad, ADataSourceLoadHandsBackTheShortFormTable) {
   EXPECT_NE(ToUtf8(wat.SDODataSource->Statement.Render()).find("WATTAB01"), std::string::npos);
   wat.UnLoadMesdataDataType();
   EXPECT_FALSE(wat.SDODataSource);
+}
+
+TEST_P(MesdataDataTypeLoad, TheMacroParserReadsRelatedDataTypesFromTheLoadedValues) {
+  AddMacroParserClasses();
+  Insert(u"WAT", MdtInvID(1, 1), {{u"PH", u"7.5"}});
+  Insert(u"WAT", MdtInvID(2, 1), {{u"PH", u"9"}});
+  Insert(u"OFN", MdtInvID(1, 1), {{u"TEMP", u"12"}});
+  for (const char16_t* d : {u"WAT", u"OFN"})
+    Item(d).LoadDataType(*db, Type(d), Ids({MdtInvID(1, 1), MdtInvID(2, 1)}), 0, nullptr,
+                         TUnitConversionType::uvc_NoConversion, String());
+  auto parser = TS_Stavix::CreateRoot<TSClass_MacroParser>();
+  parser->MeasurementDescription = MEASUREMENTS_DatabaseINV(*db);
+  parser->OnGetDataTypeData = [this](TSClass_MacroParser&, const String&, const String& related) -> IMesdataDataType* {
+    return set->FindLoadedMesdataDataType(related);
+  };
+  TSClass_Record& record = *Item(u"OFN").LoadedDataTypeTable->GetRecord(0);
+  auto evaluate = [&] {
+    parser->Clear();
+    parser->SetDataTypeDescriptor(u"OFN");
+    parser->Macros()->CheckAddMacro(u"\u00A7T>$WAT:PH$", TMacroType::mpmact_Text);
+    parser->CollectParameterReferences();
+    parser->ParseDataTypeParameters(false);
+    parser->ParseDataTypeParameters(true);
+    parser->SetDataTypeValues(record, false);
+    parser->Macros()->FormatValues();
+    parser->Macros()->BuildFinalMacros();
+    return ToUtf8(parser->Macros()->Item(0)->CalculationMacro());
+  };
+  // the sample of the same measurement point and time
+  EXPECT_EQ(evaluate(), "7.5");
+  Item(u"WAT").UnLoadMesdataDataType();
+  EXPECT_EQ(evaluate(), "") << "nothing loaded: no value";
+}
+
+// The tops of the measurement points come from the location objects of the
+// project, one load per location; the register's options say whether a
+// location shows imperial units.
+TEST_P(MesdataDataTypeLoad, TheTopsComeFromTheLocationObjectsOfTheProject) {
+  AddObjectsClasses();
+  TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+  TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(u"MDTBH", u"Borehole", 1u << 6);  // dynamic units
+  for (const auto& [desc, system, kind] : {std::tuple{u"MDTHEAD", u"LOCHEAD", 1}, std::tuple{u"MDTPRB", u"LOCPRBS", 9}}) {
+    auto* ts = static_cast<TSClass_TableStructure*>(
+        otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(system)->FieldDefs());
+    ts->Description()->SetTab_Desc(desc);
+    ts->Description()->SetTab_Type(uint16_t(kind));
+    if (kind == 1) {
+      ts->Description()->SetFlag(0, true);
+      ts->Description()->SetTab_InvestigationType(u"LOC");
+    }
+    type->TableNames()->AddString(desc);
+  }
+  otd.CheckObjectTypeStructures();
+  db->TABLES_CheckObjectTypeLOCTables(u"MDTBH");
+  auto project = TS_Stavix::CreateRoot<TSClass_DatabaseProject>();
+  project->ProjectParams()->SetPrjID(u"PRJ001");
+  project->ProjectDatabase = db.get();
+  // location 1 metric, location 2 imperial; location 3 is not registered
+  for (int32_t location : {1, 2}) {
+    TPJO_LocRegObjectData v;
+    v.ProjectID = u"PRJ001";
+    v.LocationID = location;
+    v.ObjectType = u"MDTBH";
+    v.InvID = FromUtf8(MdtInvID(location, 0).substr(0, 10)) + u"LOC000";
+    v.RegOptions = location == 2 ? kLocOptImperialUnit | kLocOptShowImperialUnit : 0;
+    v.LongName = u"B" + IntToStr(location);
+    v.CreateDate = u"20240101";
+    project->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, v);
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    o->RUNTIME_InitialisationLoadFromProject(project->DatabaseName(), u"PRJ001", location, otd, u"MDTBH", u"20240101",
+                                             v.RegOptions);
+    TSClass_Record* head = o->TABLES_TableNeeded(u"MDTHEAD")->AppendObjectRecord(false);
+    head->RecordID = 1;
+    head->SetValue(2, v.InvID);
+    TSClass_Table& points = *o->TABLES_TableNeeded(u"MDTPRB");
+    TSClass_Record* point = points.AppendObjectRecord(false);
+    point->RecordID = 1;
+    point->SetValue(2, FromUtf8(MdtInvID(location, 1)));
+    point->SetValueByFieldName(u"INVZBEG", location == 2 ? u"10" : u"4");
+    o->TABLES_SetAllUpdStatus();
+    o->TABLES_CalculateUpdated();
+    project->OBJECT_Save(*o, 0);
+  }
+  const TPJO_InventoryServices savedInventory = PJO_InventoryServices();
+  int asked = 0;
+  PJO_InventoryServices().VirtualProjectNeeded = [&](TPJO_Database&, const String& projectID) {
+    ++asked;
+    return projectID == u"PRJ001" ? project.get() : nullptr;
+  };
+  Insert(u"OFS", MdtInvID(1, 1), {{u"OFFS", u"50"}, {u"DEPTH", u"1"}});
+  Insert(u"OFS", MdtInvID(1, 1), {{u"OFFS", u"150"}, {u"DEPTH", u"1"}});
+  Insert(u"OFS", MdtInvID(2, 1), {{u"OFFS", u"6"}, {u"DEPTH", u"2"}});
+  Insert(u"OFS", MdtInvID(3, 1), {{u"OFFS", u"6"}, {u"DEPTH", u"3"}});
+  Item(u"OFS").LoadDataType(*db, Type(u"OFS"), Ids({MdtInvID(1, 1), MdtInvID(2, 1), MdtInvID(3, 1)}),
+                            TMESLoad::mlopt_SortByDepth, nullptr, TUnitConversionType::uvc_NoConversion, String());
+  PJO_InventoryServices() = savedInventory;
+  std::vector<std::string> depths;
+  for (const std::string& d : Column(u"OFS", u"DEPTH"))
+    depths.push_back(ToUtf8(Ext_Str::FloatToDotStrGeneral(Ext_Str::TextToFloat(FromUtf8(d)))));
+  EXPECT_EQ(depths, (std::vector<std::string>{"3", "4.5", "5.5", "10.5"}));
+  EXPECT_EQ(asked, 3) << "each location once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MesdataDataTypeLoad, ::testing::Values("SQLite", "PostgreSQL"),
