@@ -1,8 +1,10 @@
 // The loaded values of measurement data types on SQLite and PostgreSQL:
 // loads of inventory ids with selectors, depths from an offset parameter,
 // unit conversion and interpretation, depth order, cancelled loads, the
-// reload of single samples and the data source; the set of loaded data
-// types found by descriptor; what the selectors ask of the description.
+// reload of single samples and the data source; the tops of measurement
+// points from the project's location objects; related data types read by
+// the macro parser; the set of loaded data types found by descriptor; what
+// the selectors ask of the description.
 // The fixture: a project with the short-model data types WAT (PH, COLOUR,
 // LEVEL in m_ft), OFS (OFFS, DEPTH) and OFN (OFFS, TEMP), all of
 // inventory type PRB.
