@@ -19,6 +19,7 @@
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/QueryMeasurementDescriptionAccess.h"
 #include "measurements/TS_MacroParser.h"
+#include "measurements/TS_MesdataDataType.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
@@ -138,6 +139,7 @@ void RegisterStartupSteps() {
   RegisterQueryObjectQueryServices();
   AddLayerQueryExecuteClasses();
   AddMacroParserClasses();
+  RegisterMesdataDataTypeServices();
   AddLayerQueryClasses();
   AddLayerQueryEditingClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,
