@@ -569,6 +569,20 @@ TEST_P(MeasurementTables, UnfitCachedValueTablesAreRemoved) {
   EXPECT_NE(db->DatabaseStructures()->TableStructureByDescriptor(u"MESREG"), nullptr);
 }
 
+// A data type the project holds already cannot be added again; the failed
+// addition takes back only its own copy.
+TEST_P(MeasurementTables, AddingADataTypeTwiceKeepsTheFirst) {
+  ASSERT_TRUE(Add(u"ABC"));
+  const DT* first = Project(u"ABC");
+  EXPECT_ANY_THROW(Add(u"ABC"));
+  EXPECT_EQ(Project(u"ABC"), first);
+  EXPECT_EQ(MEASUREMENTS_DatabaseINV(*db)->GetDataTypes()->Count(), 1);
+  EXPECT_TRUE(MEASUREMENTS_DatabaseINV(*db)->GetInvTypes()->HasDataType(u"ABC"));
+  EXPECT_EQ(Values(u"SYS_MESSTRS", u"TAB_DESC"), (std::vector<String>{u"ABC50001", u"ABC50002", u"ABC50003"}));
+  Reload();
+  EXPECT_NE(Project(u"ABC"), nullptr);
+}
+
 // The system description's options and translations reach the project's
 // data types when they are added and whenever the description loads.
 TEST_P(MeasurementTables, SystemDataTypeParametersAfterAddingAndLoading) {
