@@ -7,10 +7,8 @@
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
-#include "measurements/TS_CalcFormula.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDescription.h"
-#include "measurements/TS_MeasurementParameterGroups.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_SystemStructures.h"
@@ -131,65 +129,6 @@ void MesRebuildSQLiteTable(TPJO_Database& db, const String& tableName, const cha
                 db.SDO_GetOwnerTabName(keep));
   db.DropTableInDB(keep);
   for (const String& sql : indexes) db.ExecuteSQL(sql);
-}
-
-// Parameters of the tree: every parameter without id gets the next id after last.
-void MesNumberParameters(TSClass_MeasurementDataType& root, uint32_t last) {
-  std::vector<TSClass_MeasurementDataType*> tree;
-  root.COMPLEX_GetPointer(tree);
-  for (TSClass_MeasurementDataType* dt : tree)
-    if (TSClass_MeasurementParameterGroups* groups = dt->MeasurementParameterGroups()) {
-      groups->PARAMID_ClearAll();
-      for (int g = 0; g < groups->Count(); ++g) {
-        TSClass_FieldDefs& defs = *groups->Group(g)->ParamDefs();
-        for (int i = 0; i < defs.Count(); ++i) defs.Field(i)->SetParam_ID(++last);
-      }
-    }
-}
-
-// The highest parameter id of the description's trees.
-uint32_t MesHighestParamID(const TSClass_MeasurementDescription& description) {
-  uint32_t highest = 0;
-  TSClass_MeasurementDataTypes& roots = *description.GetDataTypes();
-  for (int i = 0; i < roots.Count(); ++i) {
-    std::vector<const TSClass_MeasurementDataType*> tree;
-    static_cast<const TSClass_MeasurementDataType*>(roots.DataType(i))->COMPLEX_GetPointer(tree);
-    for (const TSClass_MeasurementDataType* dt : tree)
-      if (const TSClass_MeasurementParameterGroups* groups = dt->MeasurementParameterGroups())
-        highest = std::max(highest, groups->PARAMID_GetHighest());
-  }
-  return highest;
-}
-
-// A copy of the source's tree added to the project's description: only the
-// selected parameters, new parameter ids after the project's highest, its
-// own formulas switched off, the source's inventory types that list it
-// brought over and given its sub data types.
-TSClass_MeasurementDataType* MesAddDataTypeCopy(TSClass_MeasurementDescription& description,
-                                                const TSClass_MeasurementDescription& sourceDescription,
-                                                const TSClass_MeasurementDataType& source,
-                                                const std::vector<String>* selectedFields,
-                                                const std::vector<String>& validInvTypes) {
-  const uint32_t last = MesHighestParamID(description);
-  auto* copy =
-      static_cast<TSClass_MeasurementDataType*>(description.GetDataTypes()->AddClassCopyToCollection(source));
-  if (selectedFields && copy->MeasurementParameterGroups())
-    copy->MeasurementParameterGroups()->MESPARAM_ReduceOnFieldList(*selectedFields);
-  MesNumberParameters(*copy, last);
-  if (TSClass_CalcFormulas* formulas = copy->CalcFormulas()) formulas->DeaktivateAll();
-  TSClass_MeasurementInvTypes& invTypes = *description.GetInvTypes();
-  invTypes.UpdateInvTypes(copy->Descriptor(), *sourceDescription.GetInvTypes(), validInvTypes);
-  std::vector<String> tree;
-  copy->INFO_COMPLEX_GetDescriptors(tree);
-  invTypes.CheckComplexDataTypes(copy->Descriptor(), tree);
-  return copy;
-}
-
-void MesRemoveDataTypeCopy(TSClass_MeasurementDescription& description, TSClass_MeasurementDataType* added) {
-  std::vector<String> tree;
-  added->INFO_COMPLEX_GetDescriptors(tree);
-  description.GetDataTypes()->FreeCollectionItem(added);
-  description.GetInvTypes()->DataTypeDeleted(tree);
 }
 
 }  // namespace
@@ -421,7 +360,7 @@ bool MEASUREMENTS_ROOT_AddDataType(TPJO_Database& db, const TSClass_MeasurementD
   MEASUREMENTS_DataTypeCheckMESREGExtension(db, source);
   const bool hasSubs = source.INFO_HasSubDataTypes();
   TSClass_MeasurementDataType* added =
-      MesAddDataTypeCopy(description, *sourceDescription, source, selectedFields, validInvTypes);
+      description.DATATYPE_COMPLEX_AddDataType(*sourceDescription, source, validInvTypes, selectedFields);
   std::vector<TSClass_MeasurementDataType*> tree;
   added->COMPLEX_GetPointer(tree);
   // The progress of the additions (message 7066) has no display in the service.
@@ -432,15 +371,14 @@ bool MEASUREMENTS_ROOT_AddDataType(TPJO_Database& db, const TSClass_MeasurementD
     });
   } catch (...) {
     for (TSClass_MeasurementDataType* dt : tree) MesForgetValueTables(db, *dt);
-    MesRemoveDataTypeCopy(description, added);
+    description.DATATYPE_COMPLEX_FreeAddedDataType(added);
     try {
       db.SYSINFO_ReadTable();
     } catch (...) {
     }
     throw;
   }
-  // PENDING(measurements): the system data-type parameters of the description
-  // (DESCRIPTION_AddSystemDataTypeParameters); until they are built none are added.
+  description.DESCRIPTION_AddSystemDataTypeParameters();
   return true;
 }
 

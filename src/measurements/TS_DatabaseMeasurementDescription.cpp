@@ -20,6 +20,7 @@
 #include "model/TS_TableStructures.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_DatabaseProject.h"
+#include "service/TS_MessageStack.h"
 
 namespace stavix {
 
@@ -79,6 +80,13 @@ uint32_t MesDescParamID(const String& tabDesc) {
   int32_t v = 0;
   if (!Ext_Str::TryTextToInt(Ext_Str::Trim(StringView(tabDesc).substr(3, 5)), v) || v < 0) return 0;
   return uint32_t(v);
+}
+
+// True when one of the rights is a data-type right.
+bool MesDescHasDataTypeRights(const TSClass_UserRights& rights) {
+  for (int i = 0; i < rights.Count(); ++i)
+    if (const auto* r = dynamic_cast<const TSClass_UserRight*>(rights.At(i)); r && r->Typ() == 2) return true;
+  return false;
 }
 
 void MesDescBuild(TPJO_Database& db, TSClass_MeasurementDescription& description, const TSDO_DF_ReadCommandSet& set) {
@@ -211,12 +219,9 @@ void MEASUREMENTS_LoadSystemData(TPJO_Database& db) {
     }
 
     MesDescBuild(db, description, set);
-    // PENDING(measurements): the structure check of complex data types
-    // (DESCRIPTION_COMPLEX_CheckBasicDataTypeDefs); until it is built a
-    // database description is taken as it is stored.
+    description.DESCRIPTION_COMPLEX_CheckBasicDataTypeDefs();
     if (withRelations) DESCRIPTION_COMPLEX_BuildStructure(description, set.CommandSet[kMesRdDatRelat]->DataRecords);
-    // PENDING(measurements): the system data-type parameters
-    // (DESCRIPTION_AddSystemDataTypeParameters); until they are built none are added.
+    description.DESCRIPTION_AddSystemDataTypeParameters();
     MEASUREMENTS_LoadDictionaries(db);
   } catch (const std::exception& e) {
     ReRaiseAddMessage(e, 6864);
@@ -535,6 +540,15 @@ void RegisterDatabaseMeasurementServices() {
         info.RegisterType = int32_t(it->GetRegTyp());
         return true;
       };
+  // The data-type rights of the user go to a copy of the description made
+  // for this connection's user; the description read before stays untouched.
+  PJO_RightsServices().SetDataTypeOptions = [](TPJO_Database& db, const TSClass_UserRights& rights) {
+    const TSClass_MeasurementDescription* d = MEASUREMENTS_DatabaseINV(db);
+    if (!d || !MesDescHasDataTypeRights(rights)) return;
+    StavixPtr<TSClass_MeasurementDescription> own = d->CloneForUser();
+    own->USERRIGHTS_SetDataTypeOptions(rights);
+    db.DatabaseINV.reset(own.release());
+  };
   TDatabaseProjectServices& project = DatabaseProjectServices();
   project.DatabaseINV = [](const TPJO_Database& db) -> TS_Stavix* { return db.DatabaseINV.get(); };
   project.AddPossibleInvTypes = [](TPJO_Database& db, const std::vector<String>& invTypes) {

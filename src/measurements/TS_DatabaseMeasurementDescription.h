@@ -54,7 +54,7 @@ void MEASUREMENTS_LoadDictionaries(TPJO_Database& db);
 bool MEASUREMENTS_DataTypeExist(TPJO_Database& db, const String& dataTypeDescriptor);
 
 // Registers the project store's hooks that answer from a project's
-// measurement description (opening, conditions, project definitions,
+// measurement description (opening, user rights, conditions, project definitions,
 // database project).
 void RegisterDatabaseMeasurementServices();
 

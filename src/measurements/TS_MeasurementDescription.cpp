@@ -8,6 +8,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_StavixLoaded.h"
 #include "measurements/MeasurementDataTypeClasses.h"
+#include "measurements/TS_MeasurementDataTypeDiffs.h"
 #include "measurements/TS_MeasurementParameterGroup.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
 #include "model/ModelServices.h"
@@ -147,6 +148,7 @@ bool TSClass_MeasurementDescription::DESCRIPTION_CheckDataTypeConditions(const T
 
 void AddMeasurementDescriptionClasses() {
   AddMeasurementDataTypeClasses();
+  AddMeasurementDataTypeDiffClasses();
   static std::once_flag once;
   std::call_once(once, [] { AddImplementedClass(TSClass_MeasurementDescription::StaticClassInfo()); });
 }

@@ -19,10 +19,13 @@ namespace stavix {
 inline constexpr const char16_t* kSystemDataTypeGrainSize = u"G78";
 inline constexpr const char16_t* kMeasurementDescriptionFileName = u"INVDEF.SYS";
 
+class TComplexJoinPlan;
 class TSClass_CompList;
 class TSClass_CompListGroup;
 class TSClass_DictionaryRegistrationItem;
 class TSClass_FieldDef;
+class TSClass_DictionaryRegistration;
+class TSClass_MeasurementDataTypeDiffs;
 class TSClass_MesProgram;
 class TSClass_ObjectTypeDefinitions;
 class TSClass_UserRights;
@@ -80,6 +83,67 @@ class TSClass_MeasurementDescription : public TS_Stavix, public IMeasurementDesc
   TMESDescriptionType GetDescriptionType() const override { return DescriptionType; }
   // Every data type a "DatType" item of the conditions names exists; true without such items.
   bool DESCRIPTION_CheckDataTypeConditions(const TSClass_StringList& conditions) const;
+
+  // --- complex trees: joins, adding, extending, merging, deleting and comparing
+  // data types (TS_MeasurementDescriptionComplex.cpp). The join state lives in
+  // the caller's plan, never in the data types: a description is read by many
+  // requests. The other operations change the description; callers serialise
+  // them with every reader of that description. ---
+  void COMPLEX_ResetSelection(TComplexJoinPlan& plan) const;
+  // Selects each data type found (whole trees) with its ancestors; unknown descriptors are skipped.
+  void COMPLEX_SelectPaths(const std::vector<String>& datTypeList, TComplexJoinPlan& plan) const;
+  // Appends the selected data types in complex order that the list lacks;
+  // the subtree of an unselected data type is not visited.
+  void COMPLEX_GetSelected(std::vector<String>& datTypeList, const TComplexJoinPlan& plan) const;
+  // Completes the list by the ancestors of its data types.
+  void COMPLEX_CreateComplexList(std::vector<String>& datTypeList) const;
+  // Selects the paths of the list and builds the joined record layout of
+  // every selected root data type (its descriptor is appended to rootDatTypeList).
+  void COMPLEX_PrepareJoin(const std::vector<String>& datTypeList, std::vector<String>& rootDatTypeList,
+                           TComplexJoinPlan& plan) const;
+  // A copy of the source's tree in the destination list: only the selected
+  // parameters, ids renumbered after this description's highest, its own
+  // formulas switched off, the source's inventory types brought over.
+  TSClass_MeasurementDataType* DATATYPE_COMPLEX_AddDataType(TSClass_MeasurementDataTypes& destinationDataTypes,
+                                                            const TSClass_MeasurementDescription& sourceDescription,
+                                                            const TSClass_MeasurementDataType& sourceDataType,
+                                                            const std::vector<String>& validInvTypes,
+                                                            const std::vector<String>* selectedFields);
+  TSClass_MeasurementDataType* DATATYPE_COMPLEX_AddDataType(const TSClass_MeasurementDescription& sourceDescription,
+                                                            const TSClass_MeasurementDataType& sourceDataType,
+                                                            const std::vector<String>& validInvTypes,
+                                                            const std::vector<String>* selectedFields);
+  // Adds the data type and writes the description into the system library
+  // folder; a failure takes the data type out again and passes on.
+  void DATATYPE_COMPLEX_AddToSystemConfiguration(const TSClass_MeasurementDescription& sourceDescription,
+                                                 const TSClass_MeasurementDataType& sourceDataType);
+  void DATATYPE_COMPLEX_UpdateInvTypes(const TSClass_MeasurementDescription& sourceDescription,
+                                       const TSClass_MeasurementDataType& rootDataType,
+                                       const std::vector<String>& validInvTypes);
+  void DATATYPE_COMPLEX_AddSubDataTypesToInvTypes(const TSClass_MeasurementDataType& dataType);
+  // Frees the root data type of exactly that descriptor with its tree; a sub data type's descriptor does nothing.
+  void DATATYPE_COMPLEX_DeleteDataType(StringView dataTypeDescriptor);
+  // Takes back a root data type that the caller has just added: exactly that
+  // one goes, a data type of the same descriptor held before stays listed.
+  void DATATYPE_COMPLEX_FreeAddedDataType(TSClass_MeasurementDataType* added);
+  // Adds the source's parameters (or the selected ones) that the destination
+  // lacks, with new ids; copies of the added ones go to addedFields.
+  void DATATYPE_COMPLEX_ExtendDataType(const TSClass_MeasurementDataType& sourceDataType,
+                                       TSClass_MeasurementDataType& destinationDataType,
+                                       const TSClass_FieldDefs* selectedFields, TSClass_FieldDefs* addedFields);
+  // Merges the source tree into the destination tree.
+  void DESCRIPTION_COMPLEX_UpdateDataType(const TSClass_MeasurementDescription& sourceDescription,
+                                          const TSClass_MeasurementDataType& sourceDataType,
+                                          TSClass_MeasurementDataType& destinationDataType,
+                                          const std::vector<String>& validInvTypes);
+  void DESCRIPTION_SYSTEM_Update(const TSClass_MeasurementDescription& sourceDescription,
+                                 const TSClass_DictionaryRegistration& sourceDicREG,
+                                 TSClass_DictionaryRegistration& destinationDicREG, const String& sourceFolder,
+                                 const String& destinationFolder);
+  void DESCRIPTION_RemoveUselessDataTypes(const TSClass_ObjectTypeDefinitions& definitions, const String& objectType);
+  // Appends the missing data types, then each common data type's parameter differences.
+  void CalculateDataTypeDiffs(const TSClass_MeasurementDescription& sourceDescription,
+                              const std::vector<String>& dataTypes, TSClass_MeasurementDataTypeDiffs& dataTypeDiffs) const;
 
   // --- checks, look-ups, lists, counters, dictionaries, user rights and id clauses
   // (TS_MeasurementDescriptionChecks.cpp, TS_MeasurementDescriptionLookups.cpp,

@@ -93,9 +93,8 @@ inline constexpr uint16_t kPJOMsgRightsColumns = 60261;  // "The rights table %s
 // with each hook.
 struct TPJO_RightsServices {
   // Applies the data-type options of the rights (type 2) to the project's
-  // measurement description.
-  // PENDING(measurements): the measurement description of a project; until
-  // then no data-type options are applied.
+  // measurement description (registered by the measurement tables; without
+  // them no data-type options are applied).
   std::function<void(TPJO_Database& db, const TSClass_UserRights& rights)> SetDataTypeOptions;
   // The active solution package: true with its name and version.
   // PENDING(core): the solution packages; until then none is active.

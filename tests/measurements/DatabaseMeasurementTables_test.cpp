@@ -28,6 +28,7 @@
 #include "model/TS_TableStructures.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_DatabaseProject.h"
+#include "service/TS_MessageStack.h"
 
 namespace stavix {
 namespace {
@@ -187,7 +188,7 @@ TEST_P(MeasurementTables, AddingAShortModelDataTypeCreatesItsTablesAndSystemRows
   EXPECT_FALSE(Exists(u"MES_ABCVAL01"));
   EXPECT_EQ(Values(u"SYS_DATTYPES", u"DAT_TYPE"), (std::vector<String>{u"ABC"}));
   EXPECT_EQ(Values(u"SYS_STFGRP", u"TAB_DESC"), (std::vector<String>{u"ABCTAB01"}));
-  EXPECT_EQ(Values(u"SYS_MESSTRS", u"TAB_DESC"), (std::vector<String>{u"ABC00001", u"ABC00002", u"ABC00003"}));
+  EXPECT_EQ(Values(u"SYS_MESSTRS", u"TAB_DESC"), (std::vector<String>{u"ABC50001", u"ABC50002", u"ABC50003"}));
   EXPECT_EQ(Values(u"SYS_INVTABS", u"DAT_TYPE"), (std::vector<String>{u"ABC"}));
   EXPECT_EQ(Values(u"SYS_INVTYPES", u"INV_TYPE"), (std::vector<String>{u"PRB"}));
   // the register needs no extension for a plain data type
@@ -254,7 +255,7 @@ TEST_P(MeasurementTables, AComplexDataTypeAddsAllTreesTablesRelationsAndTheRegis
                EStavixError);
   // parameter ids run on through the tree
   std::vector<String> ids = Values(u"SYS_MESSTRS", u"TAB_DESC");
-  EXPECT_EQ(ids, (std::vector<String>{u"CPX00001", u"CS100002", u"CS200003", u"CS200004"}));
+  EXPECT_EQ(ids, (std::vector<String>{u"CPX50001", u"CS150002", u"CS250003", u"CS250004"}));
 }
 
 TEST_P(MeasurementTables, AComplexDataTypeWhoseSecondSubTypeFailsLeavesNoTableAndNoRow) {
@@ -273,7 +274,7 @@ TEST_P(MeasurementTables, AComplexDataTypeWhoseSecondSubTypeFailsLeavesNoTableAn
   EXPECT_TRUE(Exists(u"MES_CS2TAB01"));
   EXPECT_EQ(Values(u"SYS_DATTYPES", u"DAT_TYPE"), (std::vector<String>{u"ABC"}));
   EXPECT_EQ(Values(u"SYS_INVTABS", u"DAT_TYPE"), (std::vector<String>{u"ABC"}));
-  EXPECT_EQ(Values(u"SYS_MESSTRS", u"TAB_DESC"), (std::vector<String>{u"ABC00001", u"ABC00002", u"ABC00003"}));
+  EXPECT_EQ(Values(u"SYS_MESSTRS", u"TAB_DESC"), (std::vector<String>{u"ABC50001", u"ABC50002", u"ABC50003"}));
   EXPECT_EQ(Rows(u"SYS_STFGRP", u"TAB_DESC"), 1);
   EXPECT_EQ(Project(u"CPX"), nullptr);
   EXPECT_EQ(Project(u"CS1"), nullptr);
@@ -371,7 +372,7 @@ TEST_P(MeasurementTables, TheStoredDescriptionLoadsBackWithItsComplexTree) {
   ASSERT_NE(abc, nullptr);
   TSClass_FieldDef* colour = abc->MESPARAM_DATTYPE_FindFieldDef(u"COLOUR");
   ASSERT_NE(colour, nullptr);
-  EXPECT_EQ(colour->Param_ID(), 2u);
+  EXPECT_EQ(colour->Param_ID(), 50002u);
   EXPECT_EQ(colour->Field_Type(), u"C");
   EXPECT_TRUE(inv.FindDataType(u"LDM")->Option_LDM());
   EXPECT_EQ(inv.GetInvTypes()->Count(), 1);
@@ -414,6 +415,10 @@ TEST_P(MeasurementTables, FaultyStoredDescriptionsRaiseTheirMessages) {
       {"data type without inventory type",
        {u"INSERT INTO STAVIX_SYS_DATTYPES (DAT_TYPE, DAT_NAME, DAT_OPT) VALUES ('QQQ', 'q', 0)"},
        "The table DATTYPES contains the entry QQQ in the column DAT_TYPE, which is missing in the table INVTABS."},
+      {"parameter group twice",
+       {u"INSERT INTO STAVIX_SYS_STFGRP (DAT_TYPE, FIELD_GRP, GRP_NAME, GRP_CNT, GRP_OPT, TAB_DESC) "
+        u"VALUES ('ABC', 'g01', 'again', 2, 0, 'ABCTAB01')"},
+       "' exists several times"},
   };
   ASSERT_TRUE(Add(u"ABC"));
   for (const Case& c : cases) {
@@ -494,7 +499,7 @@ TEST_P(MeasurementTables, AParameterRenameReachesItsRowByTheOldName) {
   MEASUREMENTS_MESSTRS_FIELDUPDATE(*db, abc, ph, newDef);
   EXPECT_EQ(Values(u"SYS_MESSTRS", u"FIELD_NAME"), (std::vector<String>{u"COLOUR", u"PHVALUE", u"TAKEN"}));
   EXPECT_EQ(ph.Field_Name(), u"PHVALUE");
-  EXPECT_EQ(ph.Param_ID(), 1u);
+  EXPECT_EQ(ph.Param_ID(), 50001u);
   // a definition without a stored row changes nothing and says so
   TSClass_FieldDef& other = *static_cast<TSClass_FieldDef*>(renamed->AddClassCopyToCollection(ph));
   other.SetField_Name(u"NOSUCH");
@@ -515,7 +520,7 @@ TEST_P(MeasurementTables, DeletingWritersRemoveOnlyTheDataTypesRows) {
   MEASUREMENTS_MESSTRS(*db, TExeCmdAction::tecmd_delete, *Project(u"ABC"));
   MEASUREMENTS_STFGRP(*db, TExeCmdAction::tecmd_delete, *Project(u"ABC"));
   MEASUREMENTS_DATTYPES(*db, TExeCmdAction::tecmd_delete, *Project(u"ABC"));
-  EXPECT_EQ(Values(u"SYS_MESSTRS", u"TAB_DESC"), (std::vector<String>{u"LDM00004", u"LDM00005"}));
+  EXPECT_EQ(Values(u"SYS_MESSTRS", u"TAB_DESC"), (std::vector<String>{u"LDM50004", u"LDM50005"}));
   EXPECT_EQ(Values(u"SYS_DATTYPES", u"DAT_TYPE"), (std::vector<String>{u"LDM"}));
   EXPECT_EQ(Rows(u"SYS_STFGRP", u"TAB_DESC"), 1);
 }
@@ -562,6 +567,63 @@ TEST_P(MeasurementTables, UnfitCachedValueTablesAreRemoved) {
   for (const char16_t* d : {u"XYZTAB01", u"ABCTAB01", u"ABCTAB02"})
     EXPECT_EQ(db->DatabaseStructures()->TableStructureByDescriptor(d), nullptr) << ToUtf8(d);
   EXPECT_NE(db->DatabaseStructures()->TableStructureByDescriptor(u"MESREG"), nullptr);
+}
+
+// A data type the project holds already cannot be added again; the failed
+// addition takes back only its own copy.
+TEST_P(MeasurementTables, AddingADataTypeTwiceKeepsTheFirst) {
+  ASSERT_TRUE(Add(u"ABC"));
+  const DT* first = Project(u"ABC");
+  EXPECT_ANY_THROW(Add(u"ABC"));
+  EXPECT_EQ(Project(u"ABC"), first);
+  EXPECT_EQ(MEASUREMENTS_DatabaseINV(*db)->GetDataTypes()->Count(), 1);
+  EXPECT_TRUE(MEASUREMENTS_DatabaseINV(*db)->GetInvTypes()->HasDataType(u"ABC"));
+  EXPECT_EQ(Values(u"SYS_MESSTRS", u"TAB_DESC"), (std::vector<String>{u"ABC50001", u"ABC50002", u"ABC50003"}));
+  Reload();
+  EXPECT_NE(Project(u"ABC"), nullptr);
+}
+
+// The system description's options and translations reach the project's
+// data types when they are added and whenever the description loads.
+TEST_P(MeasurementTables, SystemDataTypeParametersAfterAddingAndLoading) {
+  LoadSystemMeasurementDescription(u"/nonexistent-syslib/");
+  DT* system = AddDataType(*GetSystemMeasurementDescription()->GetDataTypes(), u"ABC", 1u << DT::kShowIonBalance);
+  AddGroup(*system, u"G01", {{u"PH", u"N"}});
+  ASSERT_FALSE(Source(u"ABC").Option_ShowIonBalance());
+  ASSERT_TRUE(Add(u"ABC"));
+  EXPECT_TRUE(Project(u"ABC")->Option_ShowIonBalance());
+  Reload();  // the stored option word lacks the bit: the load adds it again
+  EXPECT_TRUE(Project(u"ABC")->Option_ShowIonBalance());
+  FreeSystemMeasurementDescription();
+}
+
+// Data-type rights go to a copy of the description for the connection's user.
+TEST_P(MeasurementTables, DataTypeRightsGoToTheUsersCopy) {
+  ASSERT_TRUE(Add(u"ABC"));
+  auto rights = [](std::initializer_list<std::pair<int32_t, const char16_t*>> rows) {
+    auto r = TS_Stavix::CreateRoot<TSClass_UserRights>();
+    for (const auto& [typ, val] : rows) {
+      TS_Stavix* right = r->AddClassToCollection(TSClass_UserRight::StaticClassInfo());
+      right->SetPVInt32(3, typ);
+      right->SetPVString(5, val);
+    }
+    return r;
+  };
+  const auto& apply = PJO_RightsServices().SetDataTypeOptions;
+  ASSERT_TRUE(apply);
+  const TS_Stavix* before = db->DatabaseINV.get();
+  apply(*db, *rights({{5, u"1"}}));  // no data-type right: nothing to apply
+  EXPECT_EQ(db->DatabaseINV.get(), before);
+  EXPECT_FALSE(Project(u"ABC")->Option_Hidden());
+  apply(*db, *rights({{2, u"ABC=768"}, {2, u"XYZ=256"}}));
+  TSClass_MeasurementDescription* own = MEASUREMENTS_DatabaseINV(*db);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(static_cast<const TS_Stavix*>(own), before);
+  EXPECT_TRUE(Project(u"ABC")->Option_Hidden());
+  EXPECT_TRUE(Project(u"ABC")->Option_ReadOnly());
+  EXPECT_EQ(own->DescriptionType, TMESDescriptionType::mesdest_DBDefault);
+  EXPECT_EQ(own->ParentDatabase, db.get());
+  EXPECT_TRUE(db->HasDatTypes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MeasurementTables, ::testing::Values("SQLite", "PostgreSQL"),
