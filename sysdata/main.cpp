@@ -7,7 +7,9 @@
 // the borehole and well object types registered and the project DEMO01;
 // SYSLIB/STAVIXUNITCONVERSION.SYS with a few lengths, masses, times and
 // temperatures; SYSLIB/INVDEF.SYS with the sample inventory type PRB and
-// the water analysis W01.
+// the water analysis W01, five samples of borehole 1 measured with it, and
+// DEMO.version with the version of the demo.
+// stavix-sysdata --demo-version prints the version of the demo it writes.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoSamples.h"
 #include "LayerDescriptionCheck.h"
 #include "core/EStavixError.h"
 #include "core/ExtIniFile.h"
@@ -104,16 +107,19 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
 }
 
 // Three boreholes of the demo project, each made as a new object and then
-// given its head data and four to six layers.
-void WriteBoreholes(TPJO_Database& db, const String& projectID) {
+// given its head data and four to six layers; answers the location id of
+// borehole 1.
+int32_t WriteBoreholes(TPJO_Database& db, const String& projectID) {
   auto project = TS_Stavix::CreateRoot<TSClass_DatabaseProject>();
   project->ProjectParams()->SetPrjID(projectID);
   project->ProjectDatabase = &db;
   const TDemoDictionaryRegistration dictionaries(StavixConfig()->GetConfigSystem()->SyslibFolder);
   const char16_t* soils[] = {u"S", u"G", u"U", u"T"};
   const char16_t* colours[] = {u"br", u"gr", u"ye"};
+  int32_t first = 0;
   for (int n = 1; n <= 3; ++n) {
     const int32_t id = project->OBJECT_AddNew(u"BOREHOLE", TUnitType::tuc_metric, true, -1);
+    if (n == 1) first = id;
     auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
     project->OBJECT_LoadByID(*o, id, TTableTypeSet(), TTableTypeSet());
     TSClass_Record* head = o->TABLES_TableNeeded(u"BHHEAD")->GetRecord(0);
@@ -136,6 +142,7 @@ void WriteBoreholes(TPJO_Database& db, const String& projectID) {
     o->LocRegUpdate = true;
     project->OBJECT_SaveUpdates(*o);
   }
+  return first;
 }
 
 // The demo project database: its system tables and the object types of the
@@ -168,7 +175,8 @@ void WriteProjectDatabase(const String& root, TSClass_ObjectTypeDefinitions& obj
     throw EStavixError::CreateStr(errorText);
   params->SetPrjDatabaseName(u"Demo");
   db.PRJMAN_HandleProjectParams(TExeCmdAction::tecmd_insert, *params);
-  WriteBoreholes(db, params->PrjID());
+  const int32_t borehole1 = WriteBoreholes(db, params->PrjID());
+  WriteDemoSamples(db, StavixConfig()->GetConfigSystem()->SyslibFolder, params->PrjID(), borehole1);
   db.SDO_CloseDataBase();
 }
 
@@ -235,9 +243,10 @@ void WriteMeasurementDescription(const String& syslib) {
   TSClass_MeasurementParameterGroup* g = w01->MeasurementParameterGroups()->AddGroup();
   g->SetDescriptor(u"W01");
   g->SetDisplayNameCLDefault(u"Water analysis");
-  g->ParamDefs()->AddField(u"PH", u"N", 5, 2, u"pH value");
-  g->ParamDefs()->AddField(u"LF", u"N", 8, 1, u"Electrical conductivity");
-  g->ParamDefs()->AddField(u"TEMP", u"N", 5, 1, u"Water temperature");
+  // each parameter names its group, as the project's parameter table stores it
+  g->ParamDefs()->AddField(u"PH", u"N", 5, 2, u"pH value")->SetField_Grp(u"W01");
+  g->ParamDefs()->AddField(u"LF", u"N", 8, 1, u"Electrical conductivity")->SetField_Grp(u"W01");
+  g->ParamDefs()->AddField(u"TEMP", u"N", 5, 1, u"Water temperature")->SetField_Grp(u"W01");
   d->DESCRIPTION_SaveToFolder(syslib);
 }
 
@@ -299,6 +308,10 @@ void WriteServiceFiles(const String& root) {
 
 int main(int argc, char** argv) {
   using namespace stavix;
+  if (argc == 2 && std::string(argv[1]) == "--demo-version") {
+    std::printf("%d\n", kDemoDataVersion);
+    return 0;
+  }
   if (argc != 2) {
     std::fprintf(stderr, "usage: stavix-sysdata OUTDIR\n");
     return 2;
@@ -328,6 +341,7 @@ int main(int argc, char** argv) {
     WriteMeasurementDescription(syslib);
     WriteServiceFiles(root);
     WriteProjectDatabase(root, *objectTypes);
+    std::ofstream(out / "DEMO.version") << kDemoDataVersion << "\n";
     FreeSystemStructures();
     FreeStavixConfig();
     std::printf("%s\n", out.string().c_str());

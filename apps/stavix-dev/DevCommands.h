@@ -27,4 +27,8 @@ int RunClassifyCommand(const std::string& root, const std::vector<std::string>& 
 // measurement description, without the system data types it adds itself.
 int RunMesDescCommand(const std::string& root, const std::vector<std::string>& args);
 
+// samples [INVID ...]: the water-analysis samples of the demo project loaded
+// by inventory id (the five of demo borehole 1 unless given), one a line.
+int RunSamplesCommand(const std::string& root, const std::vector<std::string>& args);
+
 }  // namespace stavix

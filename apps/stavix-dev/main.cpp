@@ -26,6 +26,7 @@ const TDevCommand kCommands[] = {
     {"classify", "classify                the demo borehole 1's layers classified by a layer query", stavix::RunClassifyCommand},
     {"mesdesc", "mesdesc                 the inventory and data types of the measurement description",
      stavix::RunMesDescCommand},
+    {"samples", "samples [INVID ...]     the W01 samples of the demo project by inventory id", stavix::RunSamplesCommand},
 };
 
 int Usage() {

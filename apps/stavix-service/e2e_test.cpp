@@ -470,6 +470,30 @@ TEST_F(ServiceProgram, TheDevToolListsTheGeneratedMeasurementDescription) {
   EXPECT_EQ(ReadFile(usage), "usage: stavix-dev ROOT mesdesc\n");
 }
 
+// The developer tool loads the demo samples of borehole 1 by inventory id
+// through the measurement reader: the five the generator wrote.
+TEST_F(ServiceProgram, TheDevToolLoadsTheDemoSamplesByInventoryId) {
+  const std::string root = (dir_ / "demo").string();
+  const std::string out = (dir_ / "samples.log").string();
+  pid_t pid = Spawn({STAVIX_DEV_EXE, root, "samples"}, out);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
+  EXPECT_EQ(ReadFile(out),
+            "DEMO010001PRB001 0.00-1.00 m 04.03.2024: PH=7.2 LF=512 TEMP=10.5\n"
+            "DEMO010001PRB002 1.00-2.50 m 04.03.2024: PH=7.4 LF=498 TEMP=10.1\n"
+            "DEMO010001PRB003 2.50-4.00 m 05.03.2024: PH=7.1 LF=530 TEMP=9.8\n"
+            "DEMO010001PRB004 4.00-6.00 m 05.03.2024: PH=6.9 LF=575 TEMP=9.6\n"
+            "DEMO010001PRB005 6.00-8.00 m 06.03.2024: PH=6.8 LF=601 TEMP=9.5\n");
+  // the order of the ids given is the order of the answer
+  const std::string two = (dir_ / "samples-two.log").string();
+  pid = Spawn({STAVIX_DEV_EXE, root, "samples", "DEMO010001PRB004", "DEMO010001PRB002"}, two);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(two);
+  EXPECT_EQ(ReadFile(two),
+            "DEMO010001PRB004 4.00-6.00 m 05.03.2024: PH=6.9 LF=575 TEMP=9.6\n"
+            "DEMO010001PRB002 1.00-2.50 m 04.03.2024: PH=7.4 LF=498 TEMP=10.1\n");
+}
+
 // The developer tool translates the coded layers of demo borehole 1 with the
 // dictionaries the generator bound to the layer fields.
 TEST_F(ServiceProgram, TheDevToolTranslatesTheDemoBoreholeLayers) {

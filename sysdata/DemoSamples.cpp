@@ -1,0 +1,56 @@
+// The five demo samples of borehole 1 in the demo project database.
+#include "DemoSamples.h"
+
+#include "core/EStavixError.h"
+#include "core/Ext_Str.h"
+#include "measurements/MEASUREMENTS_Records.h"
+#include "measurements/MEASUREMENTS_Tables.h"
+#include "measurements/TS_DatabaseMeasurementDescription.h"
+#include "measurements/TS_MeasurementDescription.h"
+#include "model/TS_Table.h"
+#include "projectstore/PJO_Database.h"
+
+namespace stavix {
+
+String DemoSampleINVID(const String& projectID, int32_t locationID, int serial) {
+  return projectID + Ext_Str::IntToStrZeroPad(locationID, 4) + u"PRB" + Ext_Str::IntToStrZeroPad(serial, 3);
+}
+
+void WriteDemoSamples(TPJO_Database& db, const String& syslib, const String& projectID, int32_t locationID) {
+  struct Sample {
+    const char16_t* depths;
+    const char16_t* date;
+    const char16_t* ph;
+    const char16_t* lf;
+    const char16_t* temp;
+  };
+  static const Sample samples[kDemoSampleCount] = {
+      {u"0.00-1.00 m", u"04.03.2024", u"7.2", u"512", u"10.5"},
+      {u"1.00-2.50 m", u"04.03.2024", u"7.4", u"498", u"10.1"},
+      {u"2.50-4.00 m", u"05.03.2024", u"7.1", u"530", u"9.8"},
+      {u"4.00-6.00 m", u"05.03.2024", u"6.9", u"575", u"9.6"},
+      {u"6.00-8.00 m", u"06.03.2024", u"6.8", u"601", u"9.5"}};
+  auto system = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+  system->DESCRIPTION_LoadFromFolder(syslib);
+  const TSClass_MeasurementDataType* w01 = system->FindDataType(u"W01");
+  if (!w01) throw EStavixError::CreateStr(u"The demo measurement description has no data type W01.");
+  MEASUREMENTS_LoadSystemData(db);
+  MEASUREMENTS_ROOT_AddDataType(db, *w01, 0, nullptr, {u"PRB"});
+  const TSClass_MeasurementDataType& dataType = *MEASUREMENTS_DatabaseINV(db)->FindDataType(u"W01");
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  dataType.FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*table->FieldDefs(), TDataTypeFieldListType::dtfltp_CompleteTable);
+  for (int i = 0; i < kDemoSampleCount; ++i) {
+    const Sample& s = samples[i];
+    TSClass_Record* r = table->AppendRecord();
+    r->SetValue(0, DemoSampleINVID(projectID, locationID, i + 1));
+    r->SetValue(1, u"PRB");
+    r->SetValue(3, s.depths);
+    r->SetValue(4, s.date);
+    r->SetValueByFieldName(u"PH", s.ph);
+    r->SetValueByFieldName(u"LF", s.lf);
+    r->SetValueByFieldName(u"TEMP", s.temp);
+  }
+  MEASUREMENTS_InsertTable(db, dataType, *table, TMESSave::msop_NewSMPID, 0);
+}
+
+}  // namespace stavix
