@@ -16,6 +16,7 @@
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/QueryMeasurementDescriptionAccess.h"
 #include "measurements/TS_MacroParser.h"
+#include "measurements/TS_MesdataDataType.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
@@ -129,6 +130,7 @@ void RegisterStartupSteps() {
   AddQuerySingleQueryClasses();
   AddLayerQueryExecuteClasses();
   AddMacroParserClasses();
+  RegisterMesdataDataTypeServices();
   AddLayerQueryClasses();
   AddLayerQueryEditingClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,

@@ -108,8 +108,9 @@ class TSClass_Selectors : public TS_Stavix {
 // What selectors ask of the measurement description, which lives in a
 // higher area.
 struct TSelectorMeasurementServices {
-  // PENDING(measurements): the measurement description registers these.
-  // Interim: no complex data type is listed and no data type adds parameters.
+  // The measurement description registers these at start-up
+  // (RegisterSelectorMeasurementServices); unset, no complex data type is
+  // listed and no data type adds parameters.
   // The entries of the description's complex data types, each holding its
   // descriptor in the last square brackets.
   std::function<void(const TS_Stavix& description, std::vector<String>& entries)> ComplexDataTypeEntries;
