@@ -29,11 +29,6 @@ namespace stavix {
 
 STAVIX_IMPLEMENT_CLASS(TSClass_MacroParser, TS_Stavix)
 
-TMacroParserServices& MacroParserServices() {
-  static TMacroParserServices services;
-  return services;
-}
-
 void AddMacroParserClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -147,6 +142,7 @@ void TSClass_MacroParser::Clear() {
   Formulas()->Clear();
   FormulaActions()->Clear();
   if (calculatedFields_) calculatedFields_->Clear();
+  ruleMessageMacros_.clear();
 }
 
 void TSClass_MacroParser::AssignSettings(TSClass_MacroParser& destination) const {
@@ -228,14 +224,11 @@ void TSClass_MacroParser::CalculateMeanParameters(TSClass_Record& record) {
     Ext_Str::StringList items;
     Ext_Str::SplitByChar(p.Parameter(), u';', items, true, true);
     for (const String& item : items) {
-      // PENDING(measurements): the formula calculation registers the item
-      // calculation; until then no item counts and the mean stays empty.
-      auto& calculate = MacroParserServices().CalculateCompleteFormula;
-      if (!calculate) continue;
       auto nested = TS_Stavix::CreateRoot<TSClass_MacroParser>();
       AssignSettings(*nested);
       String result;
-      if (!calculate(*nested, MeanItemFormula(item), record, result) || Ext_Str::Trim(result).empty()) continue;
+      if (!nested->CalculateCompleteFormula(MeanItemFormula(item), record, result) || Ext_Str::Trim(result).empty())
+        continue;
       bool ok = false;
       double v = Ext_Str::TextToFloatCheck(result, ok);
       if (!ok) continue;

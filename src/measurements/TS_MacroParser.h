@@ -10,13 +10,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/TS_OBJ.h"
 #include "measurements/TS_Macros.h"
+#include "measurements/TS_Plausibility.h"
+#include "model/TS_FieldDef.h"
 
 namespace stavix {
 
 class IMeasurementDescription;
+class TSClass_CalcFormula;
 class TSClass_CalcFormulas;
 class TSClass_FieldDefs;
 class TSClass_IDList;
@@ -29,6 +33,7 @@ class TSClass_StavixObject;
 class TSClass_StringList;
 class TSClass_Table;
 class TSClass_TableStructure;
+class TTS_ValidInfo;
 
 // The loaded values of one measurement data type as the parser reads them:
 // the records loaded for the inventory ids under evaluation, in table order,
@@ -54,22 +59,18 @@ constexpr TFormulaCalculationOptions FormulaCalculationOption(TFormulaCalculatio
   return TFormulaCalculationOptions(1u << uint8_t(o));
 }
 
+// Options of a rule evaluation (bit n = option n).
+using TPlausibilityCalculationOptions = uint8_t;
+constexpr TPlausibilityCalculationOptions PlausibilityCalculationOption(TPlausibilityCalculationOption o) {
+  return TPlausibilityCalculationOptions(1u << uint8_t(o));
+}
+
 using TMacroParser_OnGetStavixObject = std::function<TSClass_StavixObject*(TSClass_MacroParser& sender, const String& invID)>;
 using TMacroParser_OnGetStavixObjectDescriptor = std::function<String(TSClass_MacroParser& sender, const String& invID)>;
 using TMacroParser_OnGetOriginalRecord =
     std::function<TSClass_Record*(TSClass_MacroParser& sender, const TSClass_Record& currentMesRecord)>;
 using TMacroParser_OnGetDataTypeData = std::function<IMesdataDataType*(
     TSClass_MacroParser& sender, const String& parserDataTypeDescriptor, const String& relatedDataTypeDescriptor)>;
-
-// What the parser asks of the formula calculation, which registers it.
-struct TMacroParserServices {
-  // Calculates one formula text on the record with the nested parser, only
-  // when every parameter is complete; true without error, the result text
-  // in result.
-  std::function<bool(TSClass_MacroParser& nested, const String& formula, TSClass_Record& record, String& result)>
-      CalculateCompleteFormula;
-};
-TMacroParserServices& MacroParserServices();
 
 class TSClass_MacroParser : public TS_Stavix {
   STAVIX_CLASS(TSClass_MacroParser, TS_Stavix)
@@ -144,8 +145,61 @@ class TSClass_MacroParser : public TS_Stavix {
   TSClass_MeasurementDataType* FindParserDataType(StringView descriptor) const;
 
   StavixPtr<TSClass_IDList> calculatedFields_;
+
+  // --- plausibility rules (TS_MacroParserRules.cpp) and formulas (TS_MacroParserFormulas.cpp) ---
+ public:
+  // Clears the parser and takes copies of the enabled rules of those kinds.
+  void InitializePlausibilities(const TSClass_Plausibilities& sourcePlausibilities, TPlausiTypes plausiTypes);
+  // Adds one rule that holds when the condition is true.
+  void InitializeSinglePlausibility(const String& singlePlausibility);
+  // Evaluates the prepared rules on the record (nothing without a table).
+  void CalculateRecordPlausibilities(TSClass_Record& record, TPlausibilityCalculationOptions options);
+  void SetPlausibilityValidInfo(TTS_ValidInfo& validInfo) const;
+  bool HasPlausibleReadOnlyCondition() const;
+
+  TSClass_CalcFormula* InitializeSingleFormula(const String& singleFormula, bool onlyComplete);
+  // Calculates the applicable formulas on the record and writes their
+  // results; a formula into SMPNAME, SMPDATE or SMPTIME clears the bit
+  // kSaveOptionWithOutMESREGUpdate of mesSaveOptions (the record writer's
+  // save options).
+  void CalculateRecordFormulas(const TSClass_CalcFormulas& sourceFormulas, TUnitType unitType, TSClass_Record& record,
+                               uint8_t& mesSaveOptions);
+  static constexpr uint8_t kSaveOptionWithOutMESREGUpdate = 4;
+  // Appends each formula action the list does not hold yet.
+  void AddActions(TSClass_StringList& destinationList) const;
+  void InitializeRecordFormula(const String& formel, const TSClass_FieldDefs& recordFields,
+                               TFormulaCalculationOptions calculationOptions);
+  double CalculateRecordFormula(TSClass_Record& record, bool& calculationOK);
+  // One formula on the record: state, result or error in the formula.
+  void CalculateFormulaOnRecord(TSClass_CalcFormula& formula, TSClass_Record& record);
+  // A formula text calculated only when every parameter is complete; true
+  // when calculated without error, the result text in result.
+  bool CalculateCompleteFormula(const String& formula, TSClass_Record& record, String& result);
+
+ private:
+  void CalculateFormulaCondition(TSClass_CalcFormula& formula, TSClass_Record& record);
+  void CheckFormulaCalculationState(TSClass_CalcFormula& formula);
+  void WriteFormulaResult(TSClass_CalcFormula& formula, TSClass_Record& record);
+  void MarkNotLastValidFormulas();
+  // The message macros of the prepared rules as the rules gave them, so that
+  // every record's message starts from the rule's own text.
+  std::vector<String> ruleMessageMacros_;
 };
 
 void AddMacroParserClasses();
+
+// --- formula calculation and rule evaluation helpers ---
+// A formula over the fields of a record; false in calculationOK when it
+// cannot be calculated (the value is then 0).
+double MacroParserCalculateFormula(const String& formel, TSClass_Record& record, const TSClass_FieldDefs& recordFields,
+                                   TFormulaCalculationOptions calculationOptions, bool& calculationOK);
+// Whether the running request is evaluating plausibility rules (the busy
+// state is kept per thread, as a request runs on one thread).
+bool MacroParserBusy();
+// The read-only test of a record, evaluated once per record (the answer is
+// kept in the record's RecordReadOnlyType): the read-only rules of the
+// system data type, prepared on the parser, hold for the record.
+bool MacroParserRecordHasReadOnlyCondition(TSClass_MacroParser& parser, const TSClass_Plausibilities* systemRules,
+                                           TSClass_Record& record);
 
 }  // namespace stavix
