@@ -91,17 +91,17 @@ void TSClass_MesdataData::ValidateRecordContent(TPJO_Database& db, const TSClass
 bool TSClass_MesdataData::RecordHasReadOnlyCondition(TPJO_Database& db, const TSClass_MeasurementDataType* dataType,
                                                      TSClass_Record& record) {
   if (!dataType) return false;
-  if (record.RecordReadOnlyType != TRecordReadOnlyType::rroyt_NotCalculated)
-    return record.RecordReadOnlyType == TRecordReadOnlyType::rroyt_ReadOnlyConditionTrue;
-  record.RecordReadOnlyType = TRecordReadOnlyType::rroyt_ReadOnlyConditionFalse;
-  const MDT* system = SystemDataTypeOf(*dataType);
-  if (!system || !system->Plausibilities() || !system->Plausibilities()->HasReadOnlyConditions()) return false;
-  auto parser = PrepareMacroParser(db, *dataType);
-  parser->InitializePlausibilities(*system->Plausibilities(), PlausiTypes(TPlausiType::pt_RecordReadOnly));
-  parser->CalculateRecordPlausibilities(record, 0);
-  if (!parser->HasPlausibleReadOnlyCondition()) return false;
-  record.RecordReadOnlyType = TRecordReadOnlyType::rroyt_ReadOnlyConditionTrue;
-  return true;
+  if (record.RecordReadOnlyType == TRecordReadOnlyType::rroyt_NotCalculated) {
+    // a parser is prepared only when the system data type has read-only rules
+    const MDT* system = SystemDataTypeOf(*dataType);
+    const TSClass_Plausibilities* rules = system ? system->Plausibilities() : nullptr;
+    if (rules && rules->HasReadOnlyConditions()) {
+      auto parser = PrepareMacroParser(db, *dataType);
+      return MacroParserRecordHasReadOnlyCondition(*parser, rules, record);
+    }
+    record.RecordReadOnlyType = TRecordReadOnlyType::rroyt_ReadOnlyConditionFalse;
+  }
+  return record.RecordReadOnlyType == TRecordReadOnlyType::rroyt_ReadOnlyConditionTrue;
 }
 
 bool TSClass_MesdataData::DetailRecordHasReadOnlyCondition(TPJO_Database& db,

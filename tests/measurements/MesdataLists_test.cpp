@@ -29,6 +29,11 @@
 #include "measurements/TS_MesdataData.h"
 #include "measurements/TS_MesdataDataTypes.h"
 #include "measurements/TS_MesdataInvidList.h"
+#include "measurements/TS_Plausibilities.h"
+#include "measurements/TS_Plausibility.h"
+#include "measurements/TS_CalcFormula.h"
+#include "measurements/MeasurementDescriptionAccess.h"
+#include "core/TS_ValidInfo.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Table.h"
@@ -391,6 +396,147 @@ TEST_P(MesdataLists, AFailedDetailInsertLeavesNoPartOfTheCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MesdataLists, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return info.param; });
+
+// ================================================================ rules of records
+
+// The system description: CPX read-only when deeper than 5 m, an error rule
+// on CPX, and formulas that set CS2's B1 to 7 and CPX's DEPTH to 3.
+StavixPtr<TSClass_MeasurementDescription> MdSystemWithRules() {
+  auto d = MdSource();
+  MDT& cpx = *d->FindDataType(u"CPX");
+  auto rule = [&cpx](const String& name, const String& condition, TPlausiType type) {
+    TSClass_Plausibility* r = cpx.Plausibilities()->AddRule();
+    r->SetName(name);
+    r->SetFormula(condition);
+    r->SetMessageMacro(name + u" $CPX:DEPTH$");
+    r->SetPlausiType(type);
+    r->SetPlausiEnabled(true);
+    r->SetPlausiMode(TPlausiMode::pm_Plausible);
+  };
+  rule(u"locked", u"$CPX:DEPTH$ <= 5", TPlausiType::pt_RecordReadOnly);
+  rule(u"too deep", u"$CPX:DEPTH$ <= 10", TPlausiType::pt_Error);
+  auto formula = [](MDT& dt, const String& formel, const String& destination) {
+    TSClass_CalcFormula* f = dt.CalcFormulas()->AddFormula(u"F1", formel, destination);
+    f->SetActive(true);
+    f->SetOverwrite(true);
+  };
+  formula(*d->FindDataType(u"CS2"), u"$CS2:B1$*0+7", u"B1");
+  formula(cpx, u"$CPX:DEPTH$*0+3", u"DEPTH");
+  return d;
+}
+
+class MesdataRules : public MesdataLists {
+ protected:
+  void SetUp() override {
+    MesdataLists::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    system = MdSystemWithRules();
+    MeasurementDescriptionHooks().SystemDescription = [this]() -> IMeasurementDescription* { return system.get(); };
+    data = TS_Stavix::CreateRoot<TSClass_MesdataData>();
+    data->SetMesdataDataINVID(FromUtf8(kInv));
+  }
+  void TearDown() override {
+    MeasurementDescriptionHooks().SystemDescription = nullptr;
+    MesdataLists::TearDown();
+  }
+  TSClass_Table& Loaded(const char16_t* d) {
+    return *data->GetMesdataDataTypes()->FindMesdataDataType(d)->LoadedDataTypeTable;
+  }
+  void LoadTree() {
+    ASSERT_FALSE(data->COMPLEX_LoadSubDataTypes(*db, Type(u"CPX"), FromUtf8(kInv), 0, TUnitConversionType::uvc_NoConversion));
+  }
+  const std::string kInv = MdInvID("PRJ001", 1);
+  StavixPtr<TSClass_MeasurementDescription> system;
+  StavixPtr<TSClass_MesdataData> data;
+};
+
+TEST_P(MesdataRules, TheReadOnlyTestRunsOncePerRecord) {
+  Insert(u"CPX", kInv, {{u"DEPTH", u"7"}});
+  Insert(u"CPX", kInv, {{u"DEPTH", u"1"}});
+  LoadTree();
+  TSClass_Table& cpx = Loaded(u"CPX");
+  const int depth = Field(u"CPX", u"DEPTH");
+  struct Case {
+    int record;
+    bool readOnly;
+  };
+  for (const Case& c : std::vector<Case>{{0, true}, {1, false}}) {
+    TSClass_Record& r = *cpx.GetRecord(c.record);
+    EXPECT_EQ(data->RecordHasReadOnlyCondition(*db, &Type(u"CPX"), r), c.readOnly) << c.record;
+    // the answer is kept: a changed value is not evaluated again
+    r.SetValue(depth, c.readOnly ? u"1" : u"7");
+    EXPECT_EQ(data->RecordHasReadOnlyCondition(*db, &Type(u"CPX"), r), c.readOnly) << c.record;
+  }
+  EXPECT_FALSE(data->RecordHasReadOnlyCondition(*db, nullptr, *cpx.GetRecord(0)));
+  // a data type without read-only rules
+  TSClass_Record& fresh = *cpx.GetRecord(1);
+  fresh.RecordReadOnlyType = TRecordReadOnlyType::rroyt_NotCalculated;
+  EXPECT_FALSE(data->RecordHasReadOnlyCondition(*db, &Type(u"CS1"), fresh));
+  EXPECT_EQ(fresh.RecordReadOnlyType, TRecordReadOnlyType::rroyt_ReadOnlyConditionFalse);
+
+  TTS_ValidInfo info;
+  cpx.GetRecord(0)->SetValue(depth, u"12");
+  data->ValidateRecordContent(*db, Type(u"CPX"), *cpx.GetRecord(0), info);
+  EXPECT_FALSE(info.IsValid);
+  EXPECT_NE(info.ErrorMessage.find(u"too deep 12"), String::npos) << ToUtf8(info.ErrorMessage);
+  TTS_ValidInfo untouched;
+  data->ValidateRecordContent(*db, Type(u"CS1"), *cpx.GetRecord(0), untouched);
+  EXPECT_TRUE(untouched.IsValid);
+}
+
+TEST_P(MesdataRules, RecalculationRunsDownToDetailsAndUpToMasters) {
+  const int32_t master = Insert(u"CPX", kInv, {{u"DEPTH", u"1"}});
+  Insert(u"CS2", kInv, {{u"B1", u"4"}}, SDO_IntText(master));
+  Insert(u"CS2", kInv, {{u"B1", u"5"}}, u"999");  // another master's detail
+  LoadTree();
+  const int b1 = Field(u"CS2", u"B1"), depth = Field(u"CPX", u"DEPTH");
+
+  data->COMPLEX_CalculateDetailRecords(*db, Type(u"CPX"), *Loaded(u"CPX").GetRecord(0), TUnitType::tuc_original);
+  EXPECT_EQ(data->CalculatedDataTypes, (std::set<String>{u"CS2"}));
+  EXPECT_EQ(MdColumn(&Loaded(u"CS2"), b1), (std::vector<std::string>{"7.00", "5"}));
+  auto stored = TS_Stavix::CreateRoot<TSClass_Table>();
+  ASSERT_TRUE(MEASUREMENTS_LoadDataType(*db, std::vector<String>{FromUtf8(kInv)}, Type(u"CS2"), nullptr, nullptr, 0, 0, *stored));
+  std::vector<std::string> values = MdColumn(stored.get(), b1);
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(values, (std::vector<std::string>{"5", "7"})) << "the changed detail is saved";
+
+  // a run that changes nothing saves nothing
+  data->CalculatedDataTypes.clear();
+  StartSQLTrace();
+  data->COMPLEX_CalculateDetailRecords(*db, Type(u"CPX"), *Loaded(u"CPX").GetRecord(0), TUnitType::tuc_original);
+  EXPECT_EQ(MdTraced("^ ?(UPDATE|INSERT|DELETE) "), 0u);
+  StopSQLTrace();
+  EXPECT_TRUE(data->CalculatedDataTypes.empty());
+
+  // up: the detail's master takes its formula and is saved
+  data->COMPLEX_CalculateMasterRecords(*db, Type(u"CS2"), SDO_IntText(master), TUnitType::tuc_original);
+  EXPECT_EQ(data->CalculatedDataTypes, (std::set<String>{u"CPX"}));
+  EXPECT_EQ(ToUtf8(Loaded(u"CPX").GetRecord(0)->GetValue(depth)), "3.00");
+  EXPECT_EQ(data->CalcFormulasResults()->Count(), 1);
+  // no master for an empty key or a root data type
+  data->CalculatedDataTypes.clear();
+  data->COMPLEX_CalculateMasterRecords(*db, Type(u"CS2"), String(), TUnitType::tuc_original);
+  data->COMPLEX_CalculateMasterRecords(*db, Type(u"CPX"), SDO_IntText(master), TUnitType::tuc_original);
+  EXPECT_TRUE(data->CalculatedDataTypes.empty());
+}
+
+TEST_P(MesdataRules, AReadOnlyDetailIsNotRecalculated) {
+  const int32_t master = Insert(u"CPX", kInv, {{u"DEPTH", u"1"}});
+  Insert(u"CS2", kInv, {{u"B1", u"4"}}, SDO_IntText(master));
+  LoadTree();
+  Loaded(u"CS2").GetRecord(0)->RecordReadOnlyType = TRecordReadOnlyType::rroyt_ReadOnlyConditionTrue;
+  data->COMPLEX_CalculateDetailRecords(*db, Type(u"CPX"), *Loaded(u"CPX").GetRecord(0), TUnitType::tuc_original);
+  EXPECT_TRUE(data->CalculatedDataTypes.empty());
+  EXPECT_EQ(MdColumn(&Loaded(u"CS2"), Field(u"CS2", u"B1")), (std::vector<std::string>{"4"}));
+  // a single record is calculated, not saved
+  data->COMPLEX_CalculateSingleRecord(*db, Type(u"CS2"), *Loaded(u"CS2").GetRecord(0), TUnitType::tuc_original, false);
+  EXPECT_EQ(MdColumn(&Loaded(u"CS2"), Field(u"CS2", u"B1")), (std::vector<std::string>{"7.00"}));
+  EXPECT_EQ(Loaded(u"CS2").GetRecord(0)->RecordState(), TRecordState::trst_update);
+  EXPECT_EQ(data->CalcFormulasResults()->Count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MesdataRules, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto& info) { return info.param; });
 
 // ================================================================ without a database
