@@ -246,6 +246,13 @@ TEST_P(MesdataLists, ASecondCallReadsNothingAndAnIdListedTwiceIsOneItem) {
 
   list->UnloadData();
   EXPECT_EQ(list->Invids().Count(), 0);
+
+  // without table structures the records still reach their id
+  list->LoadDataGraphic(*db, MdIDs({a1}), {u"SDM"},
+                        InvIDListLoadOption(TInvIDList_LoadOption::ivllo_WithoutTableStructures), String());
+  ASSERT_NE(list->GetTableData(FromUtf8(a1), u"SDM"), nullptr);
+  EXPECT_EQ(list->GetTableData(FromUtf8(a1), u"SDM")->FieldDefs()->Count(), 0);
+  EXPECT_EQ(list->GetTableData(FromUtf8(a1), u"SDM")->RecordCount(), 2);
 }
 
 TEST_P(MesdataLists, ACancelledLoadKeepsTheIdsUnloadedForALaterCall) {
