@@ -20,6 +20,7 @@
 #include "measurements/QueryMeasurementDescriptionAccess.h"
 #include "measurements/TS_MacroParser.h"
 #include "measurements/TS_MesdataDataType.h"
+#include "measurements/TS_MesdataInvidList.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
@@ -140,6 +141,7 @@ void RegisterStartupSteps() {
   AddLayerQueryExecuteClasses();
   AddMacroParserClasses();
   RegisterMesdataDataTypeServices();
+  AddMesdataClasses();
   AddLayerQueryClasses();
   AddLayerQueryEditingClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,

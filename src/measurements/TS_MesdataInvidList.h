@@ -1,0 +1,95 @@
+// The measurement data of many measurement points at once, one item per
+// inventory id, kept in inventory-id order (case ignored). Charts, time
+// lines, reports, logs and graphic texts fill one list with the data types
+// they show and read the loaded tables from it.
+//
+// Loading is batched: the inventory ids of one project part (their first
+// six characters) are read together, one read per data type, and data types
+// already loaded for an id are never read again. The list belongs to one
+// request; its cancel poll is that request's.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/TS_OBJ.h"
+#include "measurements/MEASUREMENTS_Records.h"
+#include "measurements/TS_MesdataData.h"
+
+namespace stavix {
+
+class TPJO_Database;
+class TSClass_FieldDefs;
+class TSClass_MeasurementDescription;
+class TSClass_Record;
+class TSClass_Table;
+
+// The items of a list by inventory id: sorted ignoring case, no duplicates.
+class TIDO_SortedINVIDList {
+ public:
+  int Count() const { return int(items_.size()); }
+  TSClass_MesdataData* At(int i) const { return items_.at(size_t(i)).get(); }
+  // Binary search; index is where the key stands or would stand.
+  bool Search(StringView invID, int& index) const;
+  TSClass_MesdataData* Find(StringView invID) const;
+  // Takes the item; when its id is taken already, the new item is freed and
+  // the one held is returned.
+  TSClass_MesdataData* Insert(StavixPtr<TSClass_MesdataData> item);
+  void FreeAll() { items_.clear(); }
+
+ private:
+  std::vector<StavixPtr<TSClass_MesdataData>> items_;
+};
+
+enum class TInvIDList_LoadOption : uint8_t { ivllo_LoadComplexSubDatTypes, ivllo_WithoutTableStructures };
+using TInvIDList_LoadOptions = uint8_t;  // bit n = option n
+constexpr TInvIDList_LoadOptions InvIDListLoadOption(TInvIDList_LoadOption o) {
+  return TInvIDList_LoadOptions(1u << uint8_t(o));
+}
+
+class TSClass_MesdataInvidList : public TS_Stavix {
+  STAVIX_CLASS(TSClass_MesdataInvidList, TS_Stavix)
+ public:
+  void AssignRuntime(const TS_Stavix* source) override;
+
+  TIDO_SortedINVIDList& Invids() { return invids_; }
+  const TIDO_SortedINVIDList& Invids() const { return invids_; }
+  // The request's cancel poll (none: never cancelled); polled before each
+  // group and after each data type.
+  TMESCancel Cancel;
+
+  TSClass_MesdataData* GetInvid(StringView invID) const { return invids_.Find(invID); }
+  // The loaded table of the data type of the id; none when the id is not in
+  // the list or the data type was never added to it.
+  TSClass_Table* GetTableData(StringView invID, StringView dataTypeDescriptor) const;
+  void UnloadData() { invids_.FreeAll(); }
+
+  // Loads the data types for the ids from the database of the registry;
+  // an unknown database loads nothing.
+  void LoadDataGraphic(const String& databaseName, const std::vector<String>& invIDs,
+                       const std::vector<String>& dataTypes, TInvIDList_LoadOptions options, const String& unitSystem);
+  void LoadDataGraphic(const String& databaseName, const String& invID, const std::vector<String>& dataTypes,
+                       TInvIDList_LoadOptions options, const String& unitSystem);
+  void LoadDataGraphic(const String& databaseName, const String& invID, const String& dataType,
+                       TInvIDList_LoadOptions options, const String& unitSystem);
+  // The same on an open project database.
+  void LoadDataGraphic(TPJO_Database& db, const std::vector<String>& invIDs, const std::vector<String>& dataTypes,
+                       TInvIDList_LoadOptions options, const String& unitSystem);
+
+  // The first non-empty value, in the order of the data types, of the field
+  // "<data type>:<field name>" of a record of a linked summary table.
+  static String FindMESFieldContent(const String& fieldName, const std::vector<String>& dataTypes,
+                                    const TSClass_Record& record, const TSClass_FieldDefs& fieldDefs);
+
+ private:
+  TIDO_SortedINVIDList invids_;
+};
+
+// The list completed by the ancestors of its data types, in complex order
+// (each descriptor once). The selection is the call's own: the shared
+// description is only read.
+void MESDATA_CompleteComplexList(const TSClass_MeasurementDescription& description, std::vector<String>& dataTypes);
+
+void AddMesdataClasses();
+
+}  // namespace stavix
