@@ -19,6 +19,7 @@
 #include "core/TS_String.h"
 #include "database/SDO_CORE_Records.h"
 #include "projectstore/SDO_BAS.h"
+#include "measurements/MesLoadMode.h"
 
 namespace stavix {
 
@@ -48,8 +49,6 @@ inline constexpr uint16_t mlopt_AllSamples = 512;
 inline constexpr uint16_t mlopt_INVIDPrefix = 1024;
 }  // namespace TMESLoad
 using TMESLoadOptionWord = uint16_t;
-
-enum class TDataTypeLoadMode : uint8_t { dtlm_all, dtlm_timerange };
 
 // The load information of one data type: what a load is restricted to and
 // what the register information gathers.

@@ -10,12 +10,11 @@
 
 #include "core/TS_Collections.h"
 #include "core/TS_OBJ.h"
+#include "measurements/MesLoadMode.h"
 
 namespace stavix {
 
 class TSClass_Table;
-
-enum class TDataTypeLoadMode : uint8_t { dtlm_all, dtlm_timerange };
 
 // One time interval: start inclusive, end exclusive.
 class TMesdataDataTypeInterval {
