@@ -47,6 +47,12 @@ class QueryMeasurementDescriptionAccess final : public ISQMeasurementDescription
     for (int i = 0; i < types->Count(); ++i)
       list.push_back({types->InvType(i)->Descriptor(), types->InvType(i)->DisplayNameCLDefault()});
   }
+
+  TMesPointRegType InvTypeRegType(const TPJO_Database& db, StringView invType) const override {
+    const TSClass_MeasurementDescription* d = DescriptionOf(db);
+    const TSClass_MeasurementInvTypes* types = d ? d->GetInvTypes() : nullptr;
+    return types ? types->GetRegType(invType) : TMesPointRegType::mprt_Unknown;
+  }
 };
 
 }  // namespace

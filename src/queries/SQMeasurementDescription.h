@@ -5,12 +5,13 @@
 // Interim answer while none is registered: a database has no measurement
 // description, so measurement data-type tables resolve like any other table
 // of the database (read from the database itself) and there are no
-// inventory types.
+// inventory types (so none has a register type).
 #pragma once
 
 #include <vector>
 
 #include "core/StavixTypes.h"
+#include "model/TS_TableDescription.h"
 
 namespace stavix {
 
@@ -42,6 +43,14 @@ class ISQMeasurementDescription {
                             TSClass_FieldDefs* databaseTableFields) const = 0;
   // The inventory types of the database's description, in their order.
   virtual void GetInvTypes(const TPJO_Database& db, std::vector<TSQ_MesInvTypeInfo>& list) const = 0;
+  // The register of the inventory type's measurement points (location,
+  // filter or sample register); mprt_Unknown when the description holds no
+  // such inventory type. Without an override no inventory type is known.
+  virtual TMesPointRegType InvTypeRegType(const TPJO_Database& db, StringView invType) const {
+    (void)db;
+    (void)invType;
+    return TMesPointRegType::mprt_Unknown;
+  }
 };
 
 // Set once at start-up (and by tests); nullptr unregisters.
