@@ -207,8 +207,8 @@ TEST_P(SQQueryOperationsTest, DeletedLocationLeavesTheStoredGroups) {
   project->ProjectParams()->SetPrjID(u"DEMO01");
   project->ProjectParams()->SetPrjDatabaseName(u"Demo");
   project->ProjectDatabase = db.get();
-  // without the option the groups keep the object
-  project->OBJECT_DeleteObject(3, 0);
+  // without the option the groups keep the object (location 1 stays in the project group)
+  project->OBJECT_DeleteObject(1, 0);
   project->OBJECT_DeleteObject(2, uint8_t(TPJ_DeleteObjectOption::doopt_CheckRemoveObjectFromGroups));
   EXPECT_EQ(idsOf(u"DEMO01", inProject), (std::vector<String>{u"DEMO010001???000"}));
   EXPECT_EQ(idsOf(kPrjDefDatabaseID, inDatabase), (std::vector<String>{u"DEMO020001???000"}));
