@@ -51,6 +51,12 @@ class QueryMeasurementDescriptionAccess final : public ISQMeasurementDescription
                       t->DataTypes() ? t->DataTypes()->GetItems() : std::vector<String>()});
     }
   }
+
+  TMesPointRegType InvTypeRegType(const TPJO_Database& db, StringView invType) const override {
+    const TSClass_MeasurementDescription* d = DescriptionOf(db);
+    const TSClass_MeasurementInvTypes* types = d ? d->GetInvTypes() : nullptr;
+    return types ? types->GetRegType(invType) : TMesPointRegType::mprt_Unknown;
+  }
 };
 
 }  // namespace

@@ -210,9 +210,10 @@ void TSClass_DatabaseProject::OBJECT_DeleteObject(int32_t locationID, TPJ_Delete
   // PENDING(progress): the progress (captions 2331, 2028); until then none.
   try {
     TPJO_Database& db = NeedDatabase();
-    // PENDING(queries): removing the object from the object groups of the
-    // project and the database (doopt_CheckRemoveObjectFromGroups); until
-    // then the groups keep it.
+    // the groups of the project and of the database forget the object
+    // (through the query area's group hook)
+    if (HasOption(options, TPJ_DeleteObjectOption::doopt_CheckRemoveObjectFromGroups))
+      db.PRJDEF_DeleteObjectsInGroups(ProjectID(), locationID);
     LOCREG_ReadInfo(int16_t(locationID), {TPJ_LocRegLoad::lrlLOC}, TUnitType::tuc_original);
     const String objectType = LOCRegInfo->LocType();
     db.SDO_InTransaction([&] {

@@ -47,6 +47,16 @@ class ISQMeasurementDescription {
                             TSClass_FieldDefs* databaseTableFields) const = 0;
   // The inventory types of the database's description, in their order.
   virtual void GetInvTypes(const TPJO_Database& db, std::vector<TSQ_MesInvTypeInfo>& list) const = 0;
+  // The register of the inventory type's measurement points (location,
+  // filter or sample register), found ignoring case among GetInvTypes;
+  // mprt_Unknown when the description holds no such inventory type.
+  virtual TMesPointRegType InvTypeRegType(const TPJO_Database& db, StringView invType) const {
+    std::vector<TSQ_MesInvTypeInfo> list;
+    GetInvTypes(db, list);
+    for (const TSQ_MesInvTypeInfo& t : list)
+      if (SameText(t.Descriptor, invType)) return t.RegisterType;
+    return TMesPointRegType::mprt_Unknown;
+  }
 };
 
 // Set once at start-up (and by tests); nullptr unregisters.

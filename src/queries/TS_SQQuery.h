@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/TS_SQQuery.h"
+#include "projectstore/TS_DatabaseProject.h"
 #include "queries/TSC_SQ.h"
 #include "queries/TS_SQQueries.h"
 #include "queries/TS_SQResult.h"
@@ -22,6 +23,7 @@ class TPJO_Database;
 class TSClass_DatabaseProject;
 class TSClass_PreSelections;
 class TSClass_ProjectParams;
+class TSClass_StavixObject;
 
 class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner {
  public:
@@ -112,6 +114,74 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
   // --- what the object manager offers on a query node ---
   bool CanDuplicateLoc() const;
   bool CanLocTypeExport(const String& locTypeDesc) const;
+
+  // ==== projects, objects, node offers and standard initialisers
+  // ==== (TS_SQQueryOperations.cpp)
+
+  // --- projects and objects of the result (none / false before a run) ---
+  // The open project of a result object, or none.
+  TSClass_DatabaseProject* ProjektNeeded(const TSClass_SQResultObject& object) const;
+  // The register entry of the object's location in its project; none when
+  // the query has not run, the project cannot be opened or the location is
+  // not registered.
+  TPJO_LOCRegInfo* ReadLOCREGInfo(const TSClass_SQResultObject& object, TPJ_LocRegLoadSet load,
+                                  TUnitType unitType) const;
+  // Loads the object's location into target (register first, then its
+  // tables by the two table-type sets) and answers its project; none
+  // without a run or an openable project. Errors of the load pass.
+  TSClass_DatabaseProject* QLoadStavixObject(const TSClass_SQResultObject& object, TSClass_StavixObject& target,
+                                             TUnitType unitType, const TTableTypeSet& loadTabs,
+                                             const TTableTypeSet& skipTabs, TObjectLoadOptions options);
+  TSClass_DatabaseProject* QLoadStavixObject(const TSClass_SQResultObject& object, TSClass_StavixObject& target,
+                                             const TTableTypeSet& loadTabs, const TTableTypeSet& skipTabs) {
+    return QLoadStavixObject(object, target, TUnitType::tuc_locreg, loadTabs, skipTabs, 0);
+  }
+  // The web-map page of the result objects; a location that cannot be
+  // read (and every one before a run) is left off the map.
+  String GetGoogleMapsHtml(bool& showMessageOnly, std::vector<String>& tempFiles);
+  // The display name of a result object rebuilt from its freshly loaded
+  // location by the display fields of the single query that added it:
+  // LOCID and PRJ_ID from the identifier, every other field from the
+  // general data. found tells whether the last field had a value.
+  String GetChangedObjectName(const TSClass_SQResultObject& object, TSClass_StavixObject& location,
+                              bool& found) const;
+  // The single query of this query that added the object; none when it was
+  // added otherwise or that query is gone.
+  TSClass_SQSingleQuery* SourceQueryOf(const TSClass_SQResultObject& object) const;
+  // "[Query]" and the template parameter lines of the first single query,
+  // each on a line of its own, and an empty line; empty without single queries.
+  String LastSQueryPluginParams(TPJO_Database& db) const;
+
+  // --- what the object manager offers on a query node ---
+  // All-objects queries; a location-type query when the system object-type
+  // definitions hold its type.
+  bool CanCreateLoc() const;
+  // Every kind but a location-type query; that one when an exchange-format
+  // filter exists for its type (never for "ABDBSEP3").
+  bool CanSEPExport() const;
+  // Some result object's inventory type keeps its measurement points in the
+  // filter or sample register of the database's measurement description.
+  bool ObjectsHasFILPRBRegType(const TPJO_Database& db) const;
+
+  // --- standard initialisers ---
+  // Replaces all single queries by one template query over the table
+  // (conditions on its PRJ_ID and LOCID destinations), with the condition
+  // when a field is given and LONGNAME as display field when asked.
+  void InitSimpleLocQuery(const String& tableName, const String& conditionField, const String& condition,
+                          bool addVisual);
+  // Adds a condition to the first or-branch of the first single query
+  // (creating the branch); nothing without single queries.
+  void AddCondition(const String& conditionField, const String& condition);
+  // Appends the user-SQL query of the locations of virtual project pnr over
+  // "<prefix>_ZODI_PRJLOC"; visNameField is a column with its leading ".".
+  // A prefix or column that is no plain identifier raises the identifier
+  // check's error and adds nothing.
+  void InitZODIProjectQuery(int32_t pnr, const String& oneTableSetPrefix, const String& visNameField);
+  // Appends the template query of the locations created today (PHYSFILE
+  // is today's date as YYYYMMDD).
+  void InitCreateLocNowQuery(const String& locRegTableName);
+
+  // ==== end of TS_SQQueryOperations.cpp
 
  protected:
   void InitQueryChild(uint8_t ident) override;

@@ -22,6 +22,7 @@ namespace stavix {
 class TSClass_ProjectList;
 class TSClass_ProjectParams;
 class TSClass_DatabaseProject;
+class TSClass_SQSingleQuery;
 
 enum class TSQResultObjectType : uint8_t { tmofot_location = 0, tmofot_mespoint = 1 };
 
@@ -67,6 +68,10 @@ class TSClass_SQResultObject : public TS_Stavix {
   bool KeepSequence = false;
   double FGoogleX = 0;
   double FGoogleY = 0;
+  // The single query whose run added the object; none when it was added
+  // otherwise. Only compared, never followed, until the owning query has
+  // found it among its single queries again.
+  const TSClass_SQSingleQuery* SourceQuery = nullptr;
 };
 
 class TSClass_SQResultObjects : public TS_Stavix {

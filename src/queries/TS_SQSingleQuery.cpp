@@ -634,10 +634,10 @@ void TSClass_SQSingleQuery::Execute(TPJO_Database& db, const TSClass_ProjectPara
       result->CheckAddProject(*params);
     }
     const String name = GetResultObjectName(forDBQuery, resultType, row, fieldCount);
-    if (resultType == TSQ_QueryResultType::sqqrt_mes)
-      objects.AddMesPointObject(invID, name);
-    else
-      objects.AddLocationObject(projectID, locationID, name);
+    TSClass_SQResultObject* added = resultType == TSQ_QueryResultType::sqqrt_mes
+                                        ? objects.AddMesPointObject(invID, name)
+                                        : objects.AddLocationObject(projectID, locationID, name);
+    added->SourceQuery = this;
   }
   if (filterStep) objects.RemoveUnkeepedSequenceObjects();
 }

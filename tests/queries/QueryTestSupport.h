@@ -25,6 +25,24 @@ inline void PrepareQueries() {
   AddQueryConditionClasses();
 }
 
+// Adds the object type TESTLOC with its head table TLHEAD (the location-head
+// fields and REMARK) to the database's object-type definitions.
+inline void AddTestLocType(TPJO_Database& db) {
+  TSClass_ObjectTypeDefinitions& otd = *db.DatabaseOTD();
+  TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(u"TESTLOC", u"Test location", 0);
+  auto* ts = static_cast<TSClass_TableStructure*>(
+      otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(u"LOCHEAD")->FieldDefs());
+  ts->FieldDefs()->AddField(u"REMARK", u"C", 40, 0);
+  ts->FieldDefs()->RenumberFieldCnt();
+  ts->Description()->SetTab_Desc(u"TLHEAD");
+  ts->Description()->SetTab_Type(1);
+  ts->Description()->SetFlag(0, true);
+  ts->Description()->SetTab_InvestigationType(u"LOC");
+  type->TableNames()->AddString(u"TLHEAD");
+  otd.CheckObjectTypeStructures();
+}
+
 // A project database of the back end ("SQLite" or "PostgreSQL") with the
 // object type TESTLOC and its head table TLHEAD; null with the reason when
 // the back end is not available.
@@ -40,19 +58,7 @@ inline std::unique_ptr<TPJO_Database> OpenQueryDatabase(const std::string& backe
   for (const String& t : tables)
     if (StartsWithText(t, u"STAVIX_")) db->DropTableInDB(t);
   db->TABLES_CheckSystemTables(true);
-  TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
-  TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(u"TESTLOC", u"Test location", 0);
-  auto* ts = static_cast<TSClass_TableStructure*>(
-      otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
-  ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(u"LOCHEAD")->FieldDefs());
-  ts->FieldDefs()->AddField(u"REMARK", u"C", 40, 0);
-  ts->FieldDefs()->RenumberFieldCnt();
-  ts->Description()->SetTab_Desc(u"TLHEAD");
-  ts->Description()->SetTab_Type(1);
-  ts->Description()->SetFlag(0, true);
-  ts->Description()->SetTab_InvestigationType(u"LOC");
-  type->TableNames()->AddString(u"TLHEAD");
-  otd.CheckObjectTypeStructures();
+  AddTestLocType(*db);
   return db;
 }
 
