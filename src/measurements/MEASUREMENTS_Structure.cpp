@@ -215,8 +215,7 @@ void MEASUREMENTS_ExtendDataType(TPJO_Database& db, const TSClass_MeasurementDat
     MEASUREMENTS_STFGRP(db, TExeCmdAction::tecmd_update, *copy);
   });
   project->MeasurementParameterGroups()->AssignClass(copy->MeasurementParameterGroups());
-  // PENDING(measurements): the system data-type parameters of the description
-  // (DESCRIPTION_AddSystemDataTypeParameters); until they are built none are added.
+  description.DESCRIPTION_AddSystemDataTypeParameters();
 }
 
 void MEASUREMENTS_DropDataTypeFields(TPJO_Database& db, TSClass_MeasurementDataType& dataType,
@@ -297,8 +296,7 @@ void MEASUREMENTS_ExtendDataTypeFrom(TPJO_Database& db, const TSClass_Measuremen
     MEASUREMENTS_RemoveInvalidDataTypeStructures(db);
     throw;
   }
-  // PENDING(measurements): the system data-type parameters of the description
-  // (DESCRIPTION_AddSystemDataTypeParameters); until they are built none are added.
+  description.DESCRIPTION_AddSystemDataTypeParameters();
 }
 
 void MEASUREMENTS_ExtendObjectsDataTypes(TPJO_Database& db, const std::vector<String>& objectTypes,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -516,6 +517,36 @@ TEST_P(MeasurementData, ExtendingADataTypeAddsOnlyWhatItLacks) {
   EXPECT_NE(Type(*db, u"ABC").MESPARAM_DATTYPE_FindFieldDef(u"DEPTHX"), nullptr);
   EXPECT_NE(Type(*db, u"LDM").MESPARAM_DATTYPE_FindFieldDef(u"DEPTHX"), nullptr);
   EXPECT_EQ(Count(*db, u"MES_ABCTAB01"), 3);
+}
+
+// The system description's options reach a data type that an extension changed.
+TEST_P(MeasurementData, ExtendingTakesUpTheSystemOptionsOfTheDataType) {
+  struct Case {
+    const char* name;
+    std::function<void(const MDT&)> extend;
+  } cases[] = {
+      {"extending by parameters", [&](const MDT& source) { MEASUREMENTS_ExtendDataType(*db, source, nullptr); }},
+      {"extending from another description",
+       [&](const MDT& source) {
+         MEASUREMENTS_ExtendDataTypeFrom(*db, source, {u"PRB"}, uint8_t(TCopyObjectOption::cpop_addParameters));
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadSystemMeasurementDescription(u"/nonexistent-syslib/");
+    MDT* system = GetSystemMeasurementDescription()->GetDataTypes()->AddDataType();
+    MesFill(*system, {u"ABC", 1u << MDT::kShowIonBalance, {}});
+    Type(*db, u"ABC").SetOptions(Type(*db, u"ABC").Options() & ~(1u << MDT::kShowIonBalance));
+    auto wider = MesLibrary();
+    const String name = u"EXTRA" + IntToStr(++n);
+    wider->GetDataTypes()->DataType(0)->MeasurementParameterGroups()->Group(0)->ParamDefs()->AddField(
+        name, u"N", 10, 2, name)->SetField_Grp(u"P01");
+    c.extend(*wider->GetDataTypes()->DataType(0));
+    EXPECT_NE(Type(*db, u"ABC").MESPARAM_DATTYPE_FindFieldDef(name), nullptr);
+    EXPECT_TRUE(Type(*db, u"ABC").Option_ShowIonBalance());
+    FreeSystemMeasurementDescription();
+  }
 }
 
 TEST_P(MeasurementData, AFailedColumnAdditionLeavesTheDataTypeAsItWas) {
