@@ -11,6 +11,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
@@ -324,6 +325,39 @@ TEST_P(MeasurementData, CopyingAnObjectInsideTheDatabaseGivesNewIdsToEverySample
             (std::vector<std::string>{"-", "-", "-"}));
   // the source object is untouched
   EXPECT_EQ(Count(*db, u"MES_MESREG"), 12);
+}
+
+// Copies on several connections at once take their new sample ids under the
+// register lock: none meets an id another copy took.
+TEST_P(MeasurementData, ParallelCopiesGetDistinctSampleIds) {
+  if (GetParam() != "PostgreSQL") GTEST_SKIP() << "parallel writers need the server";
+  StoreFixture(*db);
+  constexpr int kThreads = 8;
+  std::vector<std::unique_ptr<TPJO_Database>> connections;
+  for (int i = 0; i < kThreads; ++i) {
+    auto c = std::make_unique<TPJO_Database>(db->StavixDBType(), db->DatabaseName());
+    c->SDO_OpenConnection(db->DatabaseConnectionString(), String(), true);
+    c->TABLES_CheckSystemTables(false);
+    MEASUREMENTS_LoadSystemData(*c);
+    AddObjectType(*c);
+    connections.push_back(std::move(c));
+  }
+  std::vector<std::string> errors(kThreads);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kThreads; ++k)
+    threads.emplace_back([&, k] {
+      try {
+        TPJO_Database& c = *connections[size_t(k)];
+        MEASUREMENTS_CopyObject(c, c, u"BOHR", 100 + k, 12, u"P00001", u"P00001");
+      } catch (const std::exception& e) {
+        errors[size_t(k)] = ToUtf8(GetErrorText(e, false));
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (int k = 0; k < kThreads; ++k) EXPECT_EQ(errors[size_t(k)], "") << "copy " << k;
+  // the five samples of object 12, copied eight times, besides the seven stored
+  EXPECT_EQ(Rows(*db, u"SELECT COUNT(*) || ' ' || COUNT(DISTINCT SMPID) FROM " + Table(*db, u"MES_MESREG")),
+            (std::vector<std::string>{std::to_string(7 + kThreads * 5) + " " + std::to_string(7 + kThreads * 5)}));
 }
 
 TEST_P(MeasurementData, CopyingIntoAnotherDatabaseMapsValuesByName) {
