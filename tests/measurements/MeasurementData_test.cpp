@@ -553,6 +553,34 @@ TEST_P(MeasurementData, ExtendingADataTypeAddsOnlyWhatItLacks) {
   EXPECT_EQ(Count(*db, u"MES_ABCTAB01"), 3);
 }
 
+// A parameter is stored in the group that holds it, also when its field
+// definition names no group.
+TEST_P(MeasurementData, ParametersWithoutTheirGroupNameSurviveTheReload) {
+  auto source = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+  MDT& dt = *source->GetDataTypes()->AddDataType();
+  dt.SetDescriptor(u"NGR");
+  dt.SetDisplayNameCLDefault(u"No group names");
+  for (const char16_t* g : {u"G01", u"G02"}) {
+    TSClass_MeasurementParameterGroup* group = dt.MeasurementParameterGroups()->AddGroup();
+    group->SetDescriptor(g);
+    group->SetDisplayNameCLDefault(g);
+    const String name = String(u"VAL") + g;
+    group->ParamDefs()->AddField(name, u"N", 10, 2, name);
+  }
+  TSClass_MeasurementInvType* prb = source->GetInvTypes()->AddInvType();
+  prb->SetDescriptor(u"PRB");
+  prb->DataTypes()->AddString(u"NGR");
+  ASSERT_TRUE(MEASUREMENTS_ROOT_AddDataType(*db, dt, 0, nullptr, {u"PRB"}));
+  MEASUREMENTS_LoadSystemData(*db);
+  const TSClass_MeasurementParameterGroups& groups = *Type(*db, u"NGR").MeasurementParameterGroups();
+  ASSERT_EQ(groups.Count(), 2);
+  for (int g = 0; g < 2; ++g) {
+    const TSClass_FieldDefs& defs = *groups.Group(g)->ParamDefs();
+    ASSERT_EQ(defs.Count(), 1) << ToUtf8(groups.Group(g)->Descriptor());
+    EXPECT_EQ(defs.Field(0)->Field_Name(), u"VAL" + groups.Group(g)->Descriptor());
+  }
+}
+
 // The system description's options reach a data type that an extension changed.
 TEST_P(MeasurementData, ExtendingTakesUpTheSystemOptionsOfTheDataType) {
   struct Case {
