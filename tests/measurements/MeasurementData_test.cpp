@@ -581,6 +581,56 @@ TEST_P(MeasurementData, ParametersWithoutTheirGroupNameSurviveTheReload) {
   }
 }
 
+// A parameter whose field name a supported database reserves is refused
+// before any table is created; other names pass.
+TEST_P(MeasurementData, ReservedParameterNamesAreRefusedBeforeAnyTable) {
+  const std::string refusal = ToUtf8(GetMessage(5222));
+  struct Case {
+    const char16_t* descriptor;
+    const char16_t* parameter;
+    bool refused;
+  } cases[] = {
+      {u"RS1", u"OFFSET", true}, {u"RS2", u"LIMIT", true},   {u"RS3", u"SELECT", true},
+      {u"RS4", u"VALUE", true},  {u"RS5", u"YEAR", true},    {u"RS6", u"OFFSETX", false},
+      {u"RS7", u"PH", false},    {u"RS8", u"LEVEL", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.parameter));
+    auto source = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+    MesFill(*source->GetDataTypes()->AddDataType(), {c.descriptor, 0, {{u"DEPTH", u"N"}, {c.parameter, u"N"}}});
+    TSClass_MeasurementInvType* prb = source->GetInvTypes()->AddInvType();
+    prb->SetDescriptor(u"PRB");
+    prb->DataTypes()->AddString(c.descriptor);
+    const String tab01 = Table(*db, String(u"MES_") + c.descriptor + u"TAB01");
+    if (!c.refused) {
+      EXPECT_TRUE(MEASUREMENTS_ROOT_AddDataType(*db, *source->GetDataTypes()->DataType(0), 0, nullptr, {u"PRB"}));
+      EXPECT_TRUE(db->TableInDBExists(tab01));
+      continue;
+    }
+    try {
+      MEASUREMENTS_ROOT_AddDataType(*db, *source->GetDataTypes()->DataType(0), 0, nullptr, {u"PRB"});
+      ADD_FAILURE() << "not refused";
+    } catch (const std::exception& e) {
+      const std::string text = ToUtf8(GetErrorText(e, false));
+      EXPECT_NE(text.find(refusal), std::string::npos) << text;
+      EXPECT_NE(text.find(" :   " + ToUtf8(c.parameter)), std::string::npos) << text;
+    }
+    EXPECT_FALSE(db->TableInDBExists(tab01));
+    EXPECT_EQ(MEASUREMENTS_DatabaseINV(*db)->FindDataType(c.descriptor), nullptr);
+    EXPECT_EQ(Rows(*db, u"SELECT DAT_TYPE FROM " + Table(*db, u"SYS_DATTYPES") + u" WHERE DAT_TYPE = '" +
+                            c.descriptor + u"'"),
+              std::vector<std::string>{});
+  }
+  // extending a data type by such a parameter changes nothing
+  auto wider = MesLibrary();
+  wider->GetDataTypes()->DataType(0)->MeasurementParameterGroups()->Group(0)->ParamDefs()->AddField(
+      u"OFFSET", u"N", 10, 2, u"Offset")->SetField_Grp(u"P01");
+  const auto before = Rows(*db, u"SELECT FIELD_NAME FROM " + Table(*db, u"SYS_MESSTRS"));
+  EXPECT_THROW(MEASUREMENTS_ExtendDataType(*db, *wider->GetDataTypes()->DataType(0), nullptr), std::exception);
+  EXPECT_EQ(Rows(*db, u"SELECT FIELD_NAME FROM " + Table(*db, u"SYS_MESSTRS")), before);
+  EXPECT_EQ(Type(*db, u"ABC").MESPARAM_DATTYPE_FindFieldDef(u"OFFSET"), nullptr);
+}
+
 // The system description's options reach a data type that an extension changed.
 TEST_P(MeasurementData, ExtendingTakesUpTheSystemOptionsOfTheDataType) {
   struct Case {
