@@ -20,53 +20,22 @@ bool IdentStart(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c
 bool IdentChar(char16_t c) { return IdentStart(c) || (c >= u'0' && c <= u'9') || c == u'$' || c == u'#'; }
 
 
-// Words the SQL standard (SQL:2016) reserves, followed by the ones PostgreSQL
-// and SQLite reserve beyond it: none of them can name a column unquoted.
+// The words PostgreSQL reserves (also those it allows only as function or
+// type names): none of them can name a column there without quotes. Words
+// other databases accept as column names are not refused.
 const char16_t* const kReservedWords[] = {
-    u"ABS", u"ACOS", u"ALL", u"ALLOCATE", u"ALTER", u"AND", u"ANY", u"ARE", u"ARRAY", u"ARRAY_AGG",
-    u"ARRAY_MAX_CARDINALITY", u"AS", u"ASENSITIVE", u"ASIN", u"ASYMMETRIC", u"AT", u"ATAN", u"ATOMIC",
-    u"AUTHORIZATION", u"AVG", u"BEGIN", u"BEGIN_FRAME", u"BEGIN_PARTITION", u"BETWEEN", u"BIGINT", u"BINARY",
-    u"BLOB", u"BOOLEAN", u"BOTH", u"BY", u"CALL", u"CALLED", u"CARDINALITY", u"CASCADED", u"CASE", u"CAST", u"CEIL",
-    u"CEILING", u"CHAR", u"CHAR_LENGTH", u"CHARACTER", u"CHARACTER_LENGTH", u"CHECK", u"CLASSIFIER", u"CLOB",
-    u"CLOSE", u"COALESCE", u"COLLATE", u"COLLECT", u"COLUMN", u"COMMIT", u"CONDITION", u"CONNECT", u"CONSTRAINT",
-    u"CONTAINS", u"CONVERT", u"COPY", u"CORR", u"CORRESPONDING", u"COS", u"COSH", u"COUNT", u"COVAR_POP",
-    u"COVAR_SAMP", u"CREATE", u"CROSS", u"CUBE", u"CUME_DIST", u"CURRENT", u"CURRENT_CATALOG", u"CURRENT_DATE",
-    u"CURRENT_DEFAULT_TRANSFORM_GROUP", u"CURRENT_PATH", u"CURRENT_ROLE", u"CURRENT_ROW", u"CURRENT_SCHEMA",
-    u"CURRENT_TIME", u"CURRENT_TIMESTAMP", u"CURRENT_TRANSFORM_GROUP_FOR_TYPE", u"CURRENT_USER", u"CURSOR",
-    u"CYCLE", u"DATE", u"DAY", u"DEALLOCATE", u"DEC", u"DECFLOAT", u"DECIMAL", u"DECLARE", u"DEFAULT", u"DEFINE",
-    u"DELETE", u"DENSE_RANK", u"DEREF", u"DESCRIBE", u"DETERMINISTIC", u"DISCONNECT", u"DISTINCT", u"DOUBLE",
-    u"DROP", u"DYNAMIC", u"EACH", u"ELEMENT", u"ELSE", u"EMPTY", u"END", u"END_FRAME", u"END_PARTITION", u"EQUALS",
-    u"ESCAPE", u"EVERY", u"EXCEPT", u"EXEC", u"EXECUTE", u"EXISTS", u"EXP", u"EXTERNAL", u"EXTRACT", u"FALSE",
-    u"FETCH", u"FILTER", u"FIRST_VALUE", u"FLOAT", u"FLOOR", u"FOR", u"FOREIGN", u"FRAME_ROW", u"FREE", u"FROM",
-    u"FULL", u"FUNCTION", u"FUSION", u"GET", u"GLOBAL", u"GRANT", u"GROUP", u"GROUPING", u"GROUPS", u"HAVING",
-    u"HOLD", u"HOUR", u"IDENTITY", u"IN", u"INDICATOR", u"INITIAL", u"INNER", u"INOUT", u"INSENSITIVE", u"INSERT",
-    u"INT", u"INTEGER", u"INTERSECT", u"INTERSECTION", u"INTERVAL", u"INTO", u"IS", u"JOIN", u"JSON_ARRAY",
-    u"JSON_ARRAYAGG", u"JSON_EXISTS", u"JSON_OBJECT", u"JSON_OBJECTAGG", u"JSON_QUERY", u"JSON_TABLE",
-    u"JSON_TABLE_PRIMITIVE", u"JSON_VALUE", u"LAG", u"LANGUAGE", u"LARGE", u"LAST_VALUE", u"LATERAL", u"LEAD",
-    u"LEADING", u"LEFT", u"LIKE", u"LIKE_REGEX", u"LISTAGG", u"LN", u"LOCAL", u"LOCALTIME", u"LOCALTIMESTAMP",
-    u"LOG", u"LOG10", u"LOWER", u"MATCH", u"MATCH_NUMBER", u"MATCH_RECOGNIZE", u"MATCHES", u"MAX", u"MEASURES",
-    u"MEMBER", u"MERGE", u"METHOD", u"MIN", u"MINUTE", u"MOD", u"MODIFIES", u"MODULE", u"MONTH", u"MULTISET",
-    u"NATIONAL", u"NATURAL", u"NCHAR", u"NCLOB", u"NEW", u"NO", u"NONE", u"NORMALIZE", u"NOT", u"NTH_VALUE",
-    u"NTILE", u"NULL", u"NULLIF", u"NUMERIC", u"OCCURRENCES_REGEX", u"OCTET_LENGTH", u"OF", u"OFFSET", u"OLD",
-    u"OMIT", u"ON", u"ONE", u"ONLY", u"OPEN", u"OR", u"ORDER", u"OUT", u"OUTER", u"OVER", u"OVERLAPS", u"OVERLAY",
-    u"PARAMETER", u"PARTITION", u"PATTERN", u"PER", u"PERCENT", u"PERCENT_RANK", u"PERCENTILE_CONT",
-    u"PERCENTILE_DISC", u"PERIOD", u"PORTION", u"POSITION", u"POSITION_REGEX", u"POWER", u"PRECEDES", u"PRECISION",
-    u"PREPARE", u"PRIMARY", u"PROCEDURE", u"PTF", u"RANGE", u"RANK", u"READS", u"REAL", u"RECURSIVE", u"REF",
-    u"REFERENCES", u"REFERENCING", u"REGR_AVGX", u"REGR_AVGY", u"REGR_COUNT", u"REGR_INTERCEPT", u"REGR_R2",
-    u"REGR_SLOPE", u"REGR_SXX", u"REGR_SXY", u"REGR_SYY", u"RELEASE", u"RESULT", u"RETURN", u"RETURNS", u"REVOKE",
-    u"RIGHT", u"ROLLBACK", u"ROLLUP", u"ROW", u"ROW_NUMBER", u"ROWS", u"RUNNING", u"SAVEPOINT", u"SCOPE", u"SCROLL",
-    u"SEARCH", u"SECOND", u"SEEK", u"SELECT", u"SENSITIVE", u"SESSION_USER", u"SET", u"SHOW", u"SIMILAR", u"SIN",
-    u"SINH", u"SKIP", u"SMALLINT", u"SOME", u"SPECIFIC", u"SPECIFICTYPE", u"SQL", u"SQLEXCEPTION", u"SQLSTATE",
-    u"SQLWARNING", u"SQRT", u"START", u"STATIC", u"STDDEV_POP", u"STDDEV_SAMP", u"SUBMULTISET", u"SUBSET",
-    u"SUBSTRING", u"SUBSTRING_REGEX", u"SUCCEEDS", u"SUM", u"SYMMETRIC", u"SYSTEM", u"SYSTEM_TIME", u"SYSTEM_USER",
-    u"TABLE", u"TABLESAMPLE", u"TAN", u"TANH", u"THEN", u"TIME", u"TIMESTAMP", u"TIMEZONE_HOUR", u"TIMEZONE_MINUTE",
-    u"TO", u"TRAILING", u"TRANSLATE", u"TRANSLATE_REGEX", u"TRANSLATION", u"TREAT", u"TRIGGER", u"TRIM",
-    u"TRIM_ARRAY", u"TRUE", u"TRUNCATE", u"UESCAPE", u"UNION", u"UNIQUE", u"UNKNOWN", u"UNNEST", u"UPDATE",
-    u"UPPER", u"USER", u"USING", u"VALUE", u"VALUE_OF", u"VALUES", u"VAR_POP", u"VAR_SAMP", u"VARBINARY",
-    u"VARCHAR", u"VARYING", u"VERSIONING", u"WHEN", u"WHENEVER", u"WHERE", u"WIDTH_BUCKET", u"WINDOW", u"WITH",
-    u"WITHIN", u"WITHOUT", u"YEAR",
-    u"ANALYSE", u"ANALYZE", u"COLLATION", u"CONCURRENTLY", u"FREEZE", u"ILIKE", u"ISNULL", u"LIMIT", u"NOTNULL",
-    u"PLACING", u"RETURNING", u"VARIADIC", u"VERBOSE",};
+    u"ALL", u"ANALYSE", u"ANALYZE", u"AND", u"ANY", u"ARRAY", u"AS", u"ASC", u"ASYMMETRIC", u"AUTHORIZATION",
+    u"BINARY", u"BOTH", u"CASE", u"CAST", u"CHECK", u"COLLATE", u"COLLATION", u"COLUMN", u"CONCURRENTLY",
+    u"CONSTRAINT", u"CREATE", u"CROSS", u"CURRENT_CATALOG", u"CURRENT_DATE", u"CURRENT_ROLE", u"CURRENT_SCHEMA",
+    u"CURRENT_TIME", u"CURRENT_TIMESTAMP", u"CURRENT_USER", u"DEFAULT", u"DEFERRABLE", u"DESC", u"DISTINCT", u"DO",
+    u"ELSE", u"END", u"EXCEPT", u"FALSE", u"FETCH", u"FOR", u"FOREIGN", u"FREEZE", u"FROM", u"FULL", u"GRANT",
+    u"GROUP", u"HAVING", u"ILIKE", u"IN", u"INITIALLY", u"INNER", u"INTERSECT", u"INTO", u"IS", u"ISNULL", u"JOIN",
+    u"LATERAL", u"LEADING", u"LEFT", u"LIKE", u"LIMIT", u"LOCALTIME", u"LOCALTIMESTAMP", u"NATURAL", u"NOT",
+    u"NOTNULL", u"NULL", u"OFFSET", u"ON", u"ONLY", u"OR", u"ORDER", u"OUTER", u"OVERLAPS", u"PLACING", u"PRIMARY",
+    u"REFERENCES", u"RETURNING", u"RIGHT", u"SELECT", u"SESSION_USER", u"SIMILAR", u"SOME", u"SYMMETRIC",
+    u"SYSTEM_USER", u"TABLE", u"TABLESAMPLE", u"THEN", u"TO", u"TRAILING", u"TRUE", u"UNION", u"UNIQUE", u"USER",
+    u"USING", u"VARIADIC", u"VERBOSE", u"WHEN", u"WHERE", u"WINDOW", u"WITH",
+};
 
 }  // namespace
 

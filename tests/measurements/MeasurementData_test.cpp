@@ -591,7 +591,7 @@ TEST_P(MeasurementData, ReservedParameterNamesAreRefusedBeforeAnyTable) {
     bool refused;
   } cases[] = {
       {u"RS1", u"OFFSET", true}, {u"RS2", u"LIMIT", true},   {u"RS3", u"SELECT", true},
-      {u"RS4", u"VALUE", true},  {u"RS5", u"YEAR", true},    {u"RS6", u"OFFSETX", false},
+      {u"RS4", u"VALUE", false}, {u"RS5", u"YEAR", false},    {u"RS6", u"OFFSETX", false},
       {u"RS7", u"PH", false},    {u"RS8", u"LEVEL", false},
   };
   for (const Case& c : cases) {
