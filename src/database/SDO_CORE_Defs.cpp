@@ -19,6 +19,24 @@ String Trim(StringView s) {
 bool IdentStart(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
 bool IdentChar(char16_t c) { return IdentStart(c) || (c >= u'0' && c <= u'9') || c == u'$' || c == u'#'; }
 
+
+// The words PostgreSQL reserves (also those it allows only as function or
+// type names): none of them can name a column there without quotes. Words
+// other databases accept as column names are not refused.
+const char16_t* const kReservedWords[] = {
+    u"ALL", u"ANALYSE", u"ANALYZE", u"AND", u"ANY", u"ARRAY", u"AS", u"ASC", u"ASYMMETRIC", u"AUTHORIZATION",
+    u"BINARY", u"BOTH", u"CASE", u"CAST", u"CHECK", u"COLLATE", u"COLLATION", u"COLUMN", u"CONCURRENTLY",
+    u"CONSTRAINT", u"CREATE", u"CROSS", u"CURRENT_CATALOG", u"CURRENT_DATE", u"CURRENT_ROLE", u"CURRENT_SCHEMA",
+    u"CURRENT_TIME", u"CURRENT_TIMESTAMP", u"CURRENT_USER", u"DEFAULT", u"DEFERRABLE", u"DESC", u"DISTINCT", u"DO",
+    u"ELSE", u"END", u"EXCEPT", u"FALSE", u"FETCH", u"FOR", u"FOREIGN", u"FREEZE", u"FROM", u"FULL", u"GRANT",
+    u"GROUP", u"HAVING", u"ILIKE", u"IN", u"INITIALLY", u"INNER", u"INTERSECT", u"INTO", u"IS", u"ISNULL", u"JOIN",
+    u"LATERAL", u"LEADING", u"LEFT", u"LIKE", u"LIMIT", u"LOCALTIME", u"LOCALTIMESTAMP", u"NATURAL", u"NOT",
+    u"NOTNULL", u"NULL", u"OFFSET", u"ON", u"ONLY", u"OR", u"ORDER", u"OUTER", u"OVERLAPS", u"PLACING", u"PRIMARY",
+    u"REFERENCES", u"RETURNING", u"RIGHT", u"SELECT", u"SESSION_USER", u"SIMILAR", u"SOME", u"SYMMETRIC",
+    u"SYSTEM_USER", u"TABLE", u"TABLESAMPLE", u"THEN", u"TO", u"TRAILING", u"TRUE", u"UNION", u"UNIQUE", u"USER",
+    u"USING", u"VARIADIC", u"VERBOSE", u"WHEN", u"WHERE", u"WINDOW", u"WITH",
+};
+
 }  // namespace
 
 bool SDO_IsValidIdentifier(StringView name) {
@@ -32,6 +50,12 @@ bool SDO_IsValidTableName(StringView name) {
   size_t dot = name.find(u'.');
   if (dot == StringView::npos) return SDO_IsValidIdentifier(name);
   return SDO_IsValidIdentifier(name.substr(0, dot)) && SDO_IsValidIdentifier(name.substr(dot + 1));
+}
+
+bool SDO_IsReservedWord(StringView name) {
+  for (const char16_t* w : kReservedWords)
+    if (SameText(name, w)) return true;
+  return false;
 }
 
 void SDO_CheckIdentifier(StringView name) {

@@ -78,6 +78,9 @@ class TSDODatabaseDefs {
 bool SDO_IsValidIdentifier(StringView name);
 // A table name, optionally owner-qualified ("owner.table").
 bool SDO_IsValidTableName(StringView name);
+// A word PostgreSQL reserves (letter case ignored): it cannot name a column
+// or table there without quotes.
+bool SDO_IsReservedWord(StringView name);
 // Raises a clear error when the name is no valid identifier / table name.
 void SDO_CheckIdentifier(StringView name);
 void SDO_CheckTableName(StringView name);

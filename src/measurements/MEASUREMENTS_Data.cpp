@@ -13,6 +13,7 @@
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMsg.h"
+#include "measurements/MEASUREMENTS_Records.h"
 #include "measurements/MEASUREMENTS_Tables.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDescription.h"
@@ -338,8 +339,9 @@ void MEASUREMENTS_CopyObject(TPJO_Database& db, TPJO_Database& destination, cons
       if (!destination.DatabaseStructures()->TableStructureByDescriptor(u"MESREG"))
         throw EStavixError::CreateStr(u"The sample register of the database is not known.");
       MEASUREMENTS_DataTypeCheckMESREGExtension(destination, *to);
-      // new sample ids, taken in this transaction, and the parents mapped to them
-      int32_t next = destination.GetFreeID(destination.SDO_GetPrefixTabName(u"MES_MESREG"), u"SMPID");
+      // new sample ids, taken in this transaction under the register lock, and
+      // the parents mapped to them
+      int32_t next = MEASUREMENTS_GetNewSMPID(destination);
       std::map<String, String> newID;
       for (auto& [target, samples] : read)
         for (MesDataSample& s : samples.items) newID[s.smpID] = IntToStr(next++);

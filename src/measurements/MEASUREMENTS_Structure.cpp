@@ -125,6 +125,7 @@ bool MesStructExtendTree(TPJO_Database& db, TSClass_MeasurementDescription& desc
           target = group->MeasurementDataTypes()->DataType(k);
       if (!target) {
         target = MesStructAddSubDataType(description, *group, sourceType);
+        target->MESPARAM_COMPLEX_CheckDatabaseFieldNames();
         MEASUREMENTS_CreateDataType(db, *target, 0);
         subCreated = true;
       }
@@ -196,6 +197,7 @@ void MEASUREMENTS_ExtendDataType(TPJO_Database& db, const TSClass_MeasurementDat
   auto added = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
   MesStructCopyMissingParameters(description, source, selection, *copy, *added);
   if (added->Count() == 0) return;
+  MESPARAM_CheckDatabaseFieldNames(*added);
   db.SDO_InTransaction([&] {
     if (copy->Option_SDM()) {
       const String tab01 = db.SDO_GetPrefixTabName(u"MES_" + copy->INFO_TableTab01());
@@ -215,8 +217,7 @@ void MEASUREMENTS_ExtendDataType(TPJO_Database& db, const TSClass_MeasurementDat
     MEASUREMENTS_STFGRP(db, TExeCmdAction::tecmd_update, *copy);
   });
   project->MeasurementParameterGroups()->AssignClass(copy->MeasurementParameterGroups());
-  // PENDING(measurements): the system data-type parameters of the description
-  // (DESCRIPTION_AddSystemDataTypeParameters); until they are built none are added.
+  description.DESCRIPTION_AddSystemDataTypeParameters();
 }
 
 void MEASUREMENTS_DropDataTypeFields(TPJO_Database& db, TSClass_MeasurementDataType& dataType,
@@ -297,8 +298,7 @@ void MEASUREMENTS_ExtendDataTypeFrom(TPJO_Database& db, const TSClass_Measuremen
     MEASUREMENTS_RemoveInvalidDataTypeStructures(db);
     throw;
   }
-  // PENDING(measurements): the system data-type parameters of the description
-  // (DESCRIPTION_AddSystemDataTypeParameters); until they are built none are added.
+  description.DESCRIPTION_AddSystemDataTypeParameters();
 }
 
 void MEASUREMENTS_ExtendObjectsDataTypes(TPJO_Database& db, const std::vector<String>& objectTypes,

@@ -365,6 +365,8 @@ bool MEASUREMENTS_ROOT_AddDataType(TPJO_Database& db, const TSClass_MeasurementD
   added->COMPLEX_GetPointer(tree);
   // The progress of the additions (message 7066) has no display in the service.
   try {
+    // a reserved field name would fail a table half-way: refused before any is created
+    added->MESPARAM_COMPLEX_CheckDatabaseFieldNames();
     db.SDO_InTransaction([&] {
       for (TSClass_MeasurementDataType* dt : tree) MEASUREMENTS_CreateDataType(db, *dt, options);
       if (hasSubs) MEASUREMENTS_DATRELAT(db, TExeCmdAction::tecmd_insert, *added);

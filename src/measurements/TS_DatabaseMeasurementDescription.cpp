@@ -322,8 +322,16 @@ void MEASUREMENTS_MESSTRS(TPJO_Database& db, TExeCmdAction action, const TSClass
   db.SDO_InTransaction([&] {
     if (action != TExeCmdAction::tecmd_insert) db.DeleteTableData(table, MesDescTabDescPrefix(desc));
     if (action == TExeCmdAction::tecmd_delete) return;
+    // each parameter row names the group that holds the parameter: the load
+    // finds the parameters of a group by it
     auto params = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
-    dataType.FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*params, TDataTypeFieldListType::dtfltp_ParametersOnly);
+    const TSClass_MeasurementParameterGroups* groups = dataType.MeasurementParameterGroups();
+    for (int g = 0; groups && g < groups->Count(); ++g) {
+      const TSClass_MeasurementParameterGroup& group = *groups->Group(g);
+      const TSClass_FieldDefs* defs = group.ParamDefs();
+      for (int i = 0; defs && i < defs->Count(); ++i)
+        static_cast<TSClass_FieldDef*>(params->AddClassCopyToCollection(*defs->Field(i)))->SetField_Grp(group.Descriptor());
+    }
     const TSClass_TableStructure* s = MesDescCached(db, u"MESSTRS");
     if (params->Count() == 0 || !s) return;
     TSDO_DF_ExecuteCommandSet set;

@@ -320,6 +320,14 @@ class TSClass_MeasurementDataType : public TS_Stavix, public IMeasurementDataTyp
   bool BuildParameterTree(TSClass_StavixTree& tree, String& infoHint) const;
   bool ParameterTreeWithCAS() const { return MESPARAM_DATTYPE_HasProperty(u"CAS"); }
   void BuildFormulaParameters(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode) const;
+  // ---- database field names of new parameters
+  // Raises message 5222 with every parameter of the tree whose field name a
+  // supported database reserves; such a column could not be created.
+  void MESPARAM_COMPLEX_CheckDatabaseFieldNames() const;
 };
+
+// Raises message 5222 with every parameter of the list whose field name a
+// supported database reserves.
+void MESPARAM_CheckDatabaseFieldNames(const TSClass_FieldDefs& params);
 
 }  // namespace stavix

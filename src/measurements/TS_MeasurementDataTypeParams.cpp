@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <set>
 
+#include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_IDList.h"
 #include "core/TS_String.h"
+#include "database/SDO_CORE_Defs.h"
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
 
@@ -33,6 +35,16 @@ StavixPtr<TSClass_FieldDefs> ParameterListOf(const TSClass_MeasurementDataType& 
   auto defs = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
   dataType.FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*defs, TDataTypeFieldListType::dtfltp_ParametersOnly);
   return defs;
+}
+
+// Message 5222 over the lines "long name :   field name"; empty without lines.
+String ReservedNamesMessage(const std::vector<String>& lines) {
+  if (lines.empty()) return String();
+  String text = GetMessage(5222);
+  if (text.empty() || text.back() != u':') text += u':';
+  text += u"\r\n\r\n";
+  for (const String& line : lines) text += line + u"\r\n";
+  return text;
 }
 
 }  // namespace
@@ -312,12 +324,25 @@ void TSClass_MeasurementDataType::MESPARAM_COMPLEX_BuildFieldListWithReservedNam
 String TSClass_MeasurementDataType::MESPARAM_COMPLEX_BuildFieldListWithReservedNameMessage() const {
   std::vector<String> lines;
   MESPARAM_COMPLEX_BuildFieldListWithReservedName(lines);
-  if (lines.empty()) return String();
-  String text = GetMessage(5222);
-  if (text.empty() || text.back() != u':') text += u':';
-  text += u"\r\n\r\n";
-  for (const String& line : lines) text += line + u"\r\n";
-  return text;
+  return ReservedNamesMessage(lines);
+}
+
+void MESPARAM_CheckDatabaseFieldNames(const TSClass_FieldDefs& params) {
+  std::vector<String> lines;
+  for (int i = 0; i < params.Count(); ++i)
+    if (SDO_IsReservedWord(params.Field(i)->Field_Name()))
+      lines.push_back(params.Field(i)->Field_Long() + u" :   " + params.Field(i)->Field_Name());
+  if (!lines.empty()) throw EStavixError::CreateStr(ReservedNamesMessage(lines));
+}
+
+void TSClass_MeasurementDataType::MESPARAM_COMPLEX_CheckDatabaseFieldNames() const {
+  std::vector<const TSClass_MeasurementDataType*> tree;
+  COMPLEX_GetPointer(tree);
+  auto params = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
+  for (const TSClass_MeasurementDataType* dt : tree)
+    ForEachParameter(dt->MeasurementParameterGroups(),
+                     [&](const TSClass_FieldDef& f) { params->AddClassCopyToCollection(f); });
+  MESPARAM_CheckDatabaseFieldNames(*params);
 }
 
 }  // namespace stavix

@@ -371,8 +371,9 @@ TEST_P(CommandSets, AFailedBatchKeepsEveryRecord) {
     const String values = GetParam() == "MariaDB" || GetParam() == "SQLiteODBC" ? u"10000\r\n5000\r\nO'Neil 10000" : u"1\r\n3501\r\nduplicate";
     EXPECT_NE(last.find(u"PARAMETER\r\n" + values), String::npos) << ToUtf8(last);
   }
-  if (ExpectArrays())
+  if (ExpectArrays()) {
     EXPECT_EQ(calls->arrayRows, (std::vector<size_t>{3, 5000, 5000})) << "the first command and batch went out";
+  }
   EXPECT_EQ(first->DataRecords.Count(), 3);
   EXPECT_EQ(big->DataRecords.Count(), 12001);
   EXPECT_EQ(big->DataRecords[7000]->GetStringValue(2), u"duplicate");

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
@@ -325,6 +327,39 @@ TEST_P(MeasurementData, CopyingAnObjectInsideTheDatabaseGivesNewIdsToEverySample
   EXPECT_EQ(Count(*db, u"MES_MESREG"), 12);
 }
 
+// Copies on several connections at once take their new sample ids under the
+// register lock: none meets an id another copy took.
+TEST_P(MeasurementData, ParallelCopiesGetDistinctSampleIds) {
+  if (GetParam() != "PostgreSQL") GTEST_SKIP() << "parallel writers need the server";
+  StoreFixture(*db);
+  constexpr int kThreads = 8;
+  std::vector<std::unique_ptr<TPJO_Database>> connections;
+  for (int i = 0; i < kThreads; ++i) {
+    auto c = std::make_unique<TPJO_Database>(db->StavixDBType(), db->DatabaseName());
+    c->SDO_OpenConnection(db->DatabaseConnectionString(), String(), true);
+    c->TABLES_CheckSystemTables(false);
+    MEASUREMENTS_LoadSystemData(*c);
+    AddObjectType(*c);
+    connections.push_back(std::move(c));
+  }
+  std::vector<std::string> errors(kThreads);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kThreads; ++k)
+    threads.emplace_back([&, k] {
+      try {
+        TPJO_Database& c = *connections[size_t(k)];
+        MEASUREMENTS_CopyObject(c, c, u"BOHR", 100 + k, 12, u"P00001", u"P00001");
+      } catch (const std::exception& e) {
+        errors[size_t(k)] = ToUtf8(GetErrorText(e, false));
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (int k = 0; k < kThreads; ++k) EXPECT_EQ(errors[size_t(k)], "") << "copy " << k;
+  // the five samples of object 12, copied eight times, besides the seven stored
+  EXPECT_EQ(Rows(*db, u"SELECT COUNT(*) || ' ' || COUNT(DISTINCT SMPID) FROM " + Table(*db, u"MES_MESREG")),
+            (std::vector<std::string>{std::to_string(7 + kThreads * 5) + " " + std::to_string(7 + kThreads * 5)}));
+}
+
 TEST_P(MeasurementData, CopyingIntoAnotherDatabaseMapsValuesByName) {
   if (GetParam() != "SQLite") GTEST_SKIP() << "two databases need two files";
   StoreFixture(*db);
@@ -516,6 +551,114 @@ TEST_P(MeasurementData, ExtendingADataTypeAddsOnlyWhatItLacks) {
   EXPECT_NE(Type(*db, u"ABC").MESPARAM_DATTYPE_FindFieldDef(u"DEPTHX"), nullptr);
   EXPECT_NE(Type(*db, u"LDM").MESPARAM_DATTYPE_FindFieldDef(u"DEPTHX"), nullptr);
   EXPECT_EQ(Count(*db, u"MES_ABCTAB01"), 3);
+}
+
+// A parameter is stored in the group that holds it, also when its field
+// definition names no group.
+TEST_P(MeasurementData, ParametersWithoutTheirGroupNameSurviveTheReload) {
+  auto source = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+  MDT& dt = *source->GetDataTypes()->AddDataType();
+  dt.SetDescriptor(u"NGR");
+  dt.SetDisplayNameCLDefault(u"No group names");
+  for (const char16_t* g : {u"G01", u"G02"}) {
+    TSClass_MeasurementParameterGroup* group = dt.MeasurementParameterGroups()->AddGroup();
+    group->SetDescriptor(g);
+    group->SetDisplayNameCLDefault(g);
+    const String name = String(u"VAL") + g;
+    group->ParamDefs()->AddField(name, u"N", 10, 2, name);
+  }
+  TSClass_MeasurementInvType* prb = source->GetInvTypes()->AddInvType();
+  prb->SetDescriptor(u"PRB");
+  prb->DataTypes()->AddString(u"NGR");
+  ASSERT_TRUE(MEASUREMENTS_ROOT_AddDataType(*db, dt, 0, nullptr, {u"PRB"}));
+  MEASUREMENTS_LoadSystemData(*db);
+  const TSClass_MeasurementParameterGroups& groups = *Type(*db, u"NGR").MeasurementParameterGroups();
+  ASSERT_EQ(groups.Count(), 2);
+  for (int g = 0; g < 2; ++g) {
+    const TSClass_FieldDefs& defs = *groups.Group(g)->ParamDefs();
+    ASSERT_EQ(defs.Count(), 1) << ToUtf8(groups.Group(g)->Descriptor());
+    EXPECT_EQ(defs.Field(0)->Field_Name(), u"VAL" + groups.Group(g)->Descriptor());
+  }
+}
+
+// A parameter whose field name a supported database reserves is refused
+// before any table is created; other names pass.
+TEST_P(MeasurementData, ReservedParameterNamesAreRefusedBeforeAnyTable) {
+  const std::string refusal = ToUtf8(GetMessage(5222));
+  struct Case {
+    const char16_t* descriptor;
+    const char16_t* parameter;
+    bool refused;
+  } cases[] = {
+      {u"RS1", u"OFFSET", true}, {u"RS2", u"LIMIT", true},   {u"RS3", u"SELECT", true},
+      {u"RS4", u"VALUE", false}, {u"RS5", u"YEAR", false},    {u"RS6", u"OFFSETX", false},
+      {u"RS7", u"PH", false},    {u"RS8", u"LEVEL", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.parameter));
+    auto source = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+    MesFill(*source->GetDataTypes()->AddDataType(), {c.descriptor, 0, {{u"DEPTH", u"N"}, {c.parameter, u"N"}}});
+    TSClass_MeasurementInvType* prb = source->GetInvTypes()->AddInvType();
+    prb->SetDescriptor(u"PRB");
+    prb->DataTypes()->AddString(c.descriptor);
+    const String tab01 = Table(*db, String(u"MES_") + c.descriptor + u"TAB01");
+    if (!c.refused) {
+      EXPECT_TRUE(MEASUREMENTS_ROOT_AddDataType(*db, *source->GetDataTypes()->DataType(0), 0, nullptr, {u"PRB"}));
+      EXPECT_TRUE(db->TableInDBExists(tab01));
+      continue;
+    }
+    try {
+      MEASUREMENTS_ROOT_AddDataType(*db, *source->GetDataTypes()->DataType(0), 0, nullptr, {u"PRB"});
+      ADD_FAILURE() << "not refused";
+    } catch (const std::exception& e) {
+      const std::string text = ToUtf8(GetErrorText(e, false));
+      EXPECT_NE(text.find(refusal), std::string::npos) << text;
+      EXPECT_NE(text.find(" :   " + ToUtf8(c.parameter)), std::string::npos) << text;
+    }
+    EXPECT_FALSE(db->TableInDBExists(tab01));
+    EXPECT_EQ(MEASUREMENTS_DatabaseINV(*db)->FindDataType(c.descriptor), nullptr);
+    EXPECT_EQ(Rows(*db, u"SELECT DAT_TYPE FROM " + Table(*db, u"SYS_DATTYPES") + u" WHERE DAT_TYPE = '" +
+                            c.descriptor + u"'"),
+              std::vector<std::string>{});
+  }
+  // extending a data type by such a parameter changes nothing
+  auto wider = MesLibrary();
+  wider->GetDataTypes()->DataType(0)->MeasurementParameterGroups()->Group(0)->ParamDefs()->AddField(
+      u"OFFSET", u"N", 10, 2, u"Offset")->SetField_Grp(u"P01");
+  const auto before = Rows(*db, u"SELECT FIELD_NAME FROM " + Table(*db, u"SYS_MESSTRS"));
+  EXPECT_THROW(MEASUREMENTS_ExtendDataType(*db, *wider->GetDataTypes()->DataType(0), nullptr), std::exception);
+  EXPECT_EQ(Rows(*db, u"SELECT FIELD_NAME FROM " + Table(*db, u"SYS_MESSTRS")), before);
+  EXPECT_EQ(Type(*db, u"ABC").MESPARAM_DATTYPE_FindFieldDef(u"OFFSET"), nullptr);
+}
+
+// The system description's options reach a data type that an extension changed.
+TEST_P(MeasurementData, ExtendingTakesUpTheSystemOptionsOfTheDataType) {
+  struct Case {
+    const char* name;
+    std::function<void(const MDT&)> extend;
+  } cases[] = {
+      {"extending by parameters", [&](const MDT& source) { MEASUREMENTS_ExtendDataType(*db, source, nullptr); }},
+      {"extending from another description",
+       [&](const MDT& source) {
+         MEASUREMENTS_ExtendDataTypeFrom(*db, source, {u"PRB"}, uint8_t(TCopyObjectOption::cpop_addParameters));
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadSystemMeasurementDescription(u"/nonexistent-syslib/");
+    MDT* system = GetSystemMeasurementDescription()->GetDataTypes()->AddDataType();
+    MesFill(*system, {u"ABC", 1u << MDT::kShowIonBalance, {}});
+    Type(*db, u"ABC").SetOptions(Type(*db, u"ABC").Options() & ~(1u << MDT::kShowIonBalance));
+    auto wider = MesLibrary();
+    const String name = u"EXTRA" + IntToStr(++n);
+    wider->GetDataTypes()->DataType(0)->MeasurementParameterGroups()->Group(0)->ParamDefs()->AddField(
+        name, u"N", 10, 2, name)->SetField_Grp(u"P01");
+    c.extend(*wider->GetDataTypes()->DataType(0));
+    EXPECT_NE(Type(*db, u"ABC").MESPARAM_DATTYPE_FindFieldDef(name), nullptr);
+    EXPECT_TRUE(Type(*db, u"ABC").Option_ShowIonBalance());
+    FreeSystemMeasurementDescription();
+  }
 }
 
 TEST_P(MeasurementData, AFailedColumnAdditionLeavesTheDataTypeAsItWas) {
