@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "ProjectTestSupport.h"
+#include "MesTestDatabase.h"
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -113,24 +114,9 @@ class MeasurementTables : public ::testing::TestWithParam<std::string> {
     prjtest::PrepareProjectStore();
     AddMeasurementDescriptionClasses();
     RegisterDatabaseMeasurementServices();
-    auto make = [](TSDO_DataBaseType t, const String& n) {
-      return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
-    };
-    std::unique_ptr<TSDODatabase> made;
-    if (GetParam() == "SQLite") {
-      file_ = prjtest::TestFileBase("mes_tables");
-      std::replace(file_.begin() + long(sdotest::TempDir().size()) + 1, file_.end(), '/', '_');
-      file_ += ".db";
-      fs::remove(file_);
-      made = sdotest::OpenSQLite(file_, make);
-    } else {
-      std::string skip;
-      made = sdotest::OpenPostgres(skip, make);
-      if (!made) GTEST_SKIP() << skip;
-    }
-    db.reset(static_cast<TPJO_Database*>(made.release()));
-    db->TABLES_CheckSystemTables(true);
-    MEASUREMENTS_LoadSystemData(*db);
+    std::string skip;
+    db = test::OpenMeasurementTestDatabase(GetParam(), "mes_tables", file_, skip);
+    if (!db) GTEST_SKIP() << skip;
     source = SourceDescription();
   }
   void TearDown() override {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "ProjectTestSupport.h"
+#include "MesTestDatabase.h"
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -127,24 +128,7 @@ class MeasurementRecords : public ::testing::TestWithParam<std::string> {
   }
 
   std::unique_ptr<TPJO_Database> Open() {
-    auto make = [](TSDO_DataBaseType t, const String& n) {
-      return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
-    };
-    std::unique_ptr<TSDODatabase> made;
-    if (GetParam() == "SQLite") {
-      file_ = prjtest::TestFileBase("mes_records");
-      std::replace(file_.begin() + long(sdotest::TempDir().size()) + 1, file_.end(), '/', '_');
-      file_ += ".db";
-      fs::remove(file_);
-      made = sdotest::OpenSQLite(file_, make);
-    } else {
-      made = sdotest::OpenPostgres(skip_, make);
-      if (!made) return nullptr;
-    }
-    std::unique_ptr<TPJO_Database> out(static_cast<TPJO_Database*>(made.release()));
-    out->TABLES_CheckSystemTables(true);
-    MEASUREMENTS_LoadSystemData(*out);
-    return out;
+    return test::OpenMeasurementTestDatabase(GetParam(), "mes_records", file_, skip_);
   }
   // A second connection to the same database, ready for measurement work.
   std::unique_ptr<TPJO_Database> Reconnect() {

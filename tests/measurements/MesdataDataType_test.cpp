@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "ProjectTestSupport.h"
+#include "MesTestDatabase.h"
 #include "SDO_TestFixtures.h"
 #include "core/Ext_Str.h"
 #include "core/TS_StavixTree.h"
@@ -142,24 +143,7 @@ class MesdataDataTypeLoad : public ::testing::TestWithParam<std::string> {
   }
 
   std::unique_ptr<TPJO_Database> Open() {
-    auto make = [](TSDO_DataBaseType t, const String& n) {
-      return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
-    };
-    std::unique_ptr<TSDODatabase> made;
-    if (GetParam() == "SQLite") {
-      file_ = prjtest::TestFileBase("mesdata_load");
-      std::replace(file_.begin() + long(sdotest::TempDir().size()) + 1, file_.end(), '/', '_');
-      file_ += ".db";
-      fs::remove(file_);
-      made = sdotest::OpenSQLite(file_, make);
-    } else {
-      made = sdotest::OpenPostgres(skip_, make);
-      if (!made) return nullptr;
-    }
-    std::unique_ptr<TPJO_Database> out(static_cast<TPJO_Database*>(made.release()));
-    out->TABLES_CheckSystemTables(true);
-    MEASUREMENTS_LoadSystemData(*out);
-    return out;
+    return test::OpenMeasurementTestDatabase(GetParam(), "mesdata_load", file_, skip_);
   }
 
   const MDT& Type(const char16_t* d) const { return *MEASUREMENTS_DatabaseINV(*db)->FindDataType(d); }

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "ProjectTestSupport.h"
+#include "MesTestDatabase.h"
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "database/SDO_CORE_Trace.h"
@@ -127,24 +128,9 @@ class MesdataLists : public ::testing::TestWithParam<std::string> {
     AddMesdataDataTypeClasses();
     AddMesdataClasses();
     RegisterDatabaseMeasurementServices();
-    auto make = [](TSDO_DataBaseType t, const String& n) {
-      return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
-    };
-    std::unique_ptr<TSDODatabase> made;
-    if (GetParam() == "SQLite") {
-      file_ = prjtest::TestFileBase("mesdata_lists");
-      std::replace(file_.begin() + long(sdotest::TempDir().size()) + 1, file_.end(), '/', '_');
-      file_ += ".db";
-      fs::remove(file_);
-      made = sdotest::OpenSQLite(file_, make);
-    } else {
-      std::string skip;
-      made = sdotest::OpenPostgres(skip, make);
-      if (!made) GTEST_SKIP() << skip;
-    }
-    db.reset(static_cast<TPJO_Database*>(made.release()));
-    db->TABLES_CheckSystemTables(true);
-    MEASUREMENTS_LoadSystemData(*db);
+    std::string skip;
+    db = test::OpenMeasurementTestDatabase(GetParam(), "mesdata_lists", file_, skip);
+    if (!db) GTEST_SKIP() << skip;
     source = MdSource();
     for (const char16_t* d : {u"SDM", u"LDM", u"CPX"})
       ASSERT_TRUE(MEASUREMENTS_ROOT_AddDataType(*db, *source->FindDataType(d), 0, nullptr, {u"PRB"}));
