@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "QueryTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "core/StavixMessages.h"
 #include "model/TS_SystemStructures.h"
@@ -30,29 +31,7 @@ class ResultProjectsTest : public ::testing::Test {
     AddQueryTableAndResultClasses();
     SetUserLanguageValue(TResourceLanguage::sstr_english);
     CreateSystemStructures();
-    folder_ = sdotest::TempDir() + "/qres_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(folder_);
-    const std::string file = folder_ + "/demo.db";
-    {
-      auto made = sdotest::OpenSQLite(file, [](TSDO_DataBaseType t, const String& n) {
-        return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
-      });
-      static_cast<TPJO_Database&>(*made).TABLES_CheckSystemTables(true);
-    }
-    std::ofstream(folder_ + "/STAVIX.INI") << "[SystemDataBases]\n1=Demo\n"
-                                           << "[Demo]\nFireDACConnection=DriverID=SQLite;Database=" << file << "\n";
-    CreateStavixConfig(FromUtf8(folder_ + "/"));
-    PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
-    TSClass_Databases* registry = CreateStavixApplication()->GetDatabases();
-    registry->InitConfigDataBases();
-    for (const char16_t* id : {u"DEMO01", u"DEMO02"}) {
-      auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
-      params->SetPrjID(id);
-      params->SetPrjName(id);
-      registry->DataBaseItemNeed(u"Demo")->PROJECT_Create(*params);
-    }
-    TPJO_Database* db = registry->DataBaseNeed(u"Demo");
+    TPJO_Database* db = sqtest::OpenTwoProjectRegistry("qres", folder_);
     db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_LOCREG (PRJ_ID, LOCID, LOCTYPE, INVID, XCOORD, YCOORD, SHORTNAME) "
                    u"VALUES ('DEMO01', 1, 'BH', 'DEMO010001BH0000', 3500000, 5800000, 'B1')");
     db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_LOCREG (PRJ_ID, LOCID, LOCTYPE, INVID, XCOORD, YCOORD, SHORTNAME) "

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -16,7 +19,14 @@
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
+#include "objectmanager/TS_Database.h"
+#include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_StavixApplication.h"
+#include "projectstore/PJO_Database.h"
+#include "projectstore/TS_DatabaseProject.h"
+#include "projectstore/TS_ProjectParams.h"
 #include "queries/TS_SQWhere.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix::sqtest {
 
@@ -77,5 +87,35 @@ class TestConditionOwner : public TS_Stavix, public ISQConditionTreeOwner {
   bool Inverted = false;
   bool ConditionsInvertedLogic() const override { return Inverted; }
 };
+
+// A program-data folder of the running test (named by prefix, process and
+// test) whose STAVIX.INI names one SQLite database "Demo" with the projects
+// DEMO01 and DEMO02, opened through the application's database registry.
+// The caller frees the application and the configuration and removes folder.
+inline TPJO_Database* OpenTwoProjectRegistry(const std::string& prefix, std::string& folder) {
+  folder = sdotest::TempDir() + "/" + prefix + "_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/demo.db";
+  {
+    auto made = sdotest::OpenSQLite(file, [](TSDO_DataBaseType t, const String& n) {
+      return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
+    });
+    static_cast<TPJO_Database&>(*made).TABLES_CheckSystemTables(true);
+  }
+  std::ofstream(folder + "/STAVIX.INI") << "[SystemDataBases]\n1=Demo\n"
+                                        << "[Demo]\nFireDACConnection=DriverID=SQLite;Database=" << file << "\n";
+  CreateStavixConfig(FromUtf8(folder + "/"));
+  PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
+  TSClass_Databases* registry = CreateStavixApplication()->GetDatabases();
+  registry->InitConfigDataBases();
+  for (const char16_t* id : {u"DEMO01", u"DEMO02"}) {
+    auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+    params->SetPrjID(id);
+    params->SetPrjName(id);
+    registry->DataBaseItemNeed(u"Demo")->PROJECT_Create(*params);
+  }
+  return registry->DataBaseNeed(u"Demo");
+}
 
 }  // namespace stavix::sqtest

@@ -303,29 +303,7 @@ class SQQueryProjectsTest : public ::testing::Test {
   void SetUp() override {
     sqtest::PrepareQueries();
     RegisterQueryObjectQueryServices();
-    folder_ = sdotest::TempDir() + "/qops_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(folder_);
-    const std::string file = folder_ + "/demo.db";
-    {
-      auto made = sdotest::OpenSQLite(file, [](TSDO_DataBaseType t, const String& n) {
-        return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
-      });
-      static_cast<TPJO_Database&>(*made).TABLES_CheckSystemTables(true);
-    }
-    std::ofstream(folder_ + "/STAVIX.INI") << "[SystemDataBases]\n1=Demo\n"
-                                           << "[Demo]\nFireDACConnection=DriverID=SQLite;Database=" << file << "\n";
-    CreateStavixConfig(FromUtf8(folder_ + "/"));
-    PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
-    TSClass_Databases* registry = CreateStavixApplication()->GetDatabases();
-    registry->InitConfigDataBases();
-    for (const char16_t* id : {u"DEMO01", u"DEMO02"}) {
-      auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
-      params->SetPrjID(id);
-      params->SetPrjName(id);
-      registry->DataBaseItemNeed(u"Demo")->PROJECT_Create(*params);
-    }
-    db = registry->DataBaseNeed(u"Demo");
+    db = sqtest::OpenTwoProjectRegistry("qops", folder_);
     sqtest::AddTestLocType(*db);
     db->TABLES_CheckObjectTypeLOCTables(u"TESTLOC");
     struct Row {
