@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "DemoSession.h"
 #include "DevCommands.h"
 #include "core/Ext_Str.h"
 #include "dictionaries/DictionaryClasses.h"
@@ -31,8 +32,6 @@
 namespace stavix {
 
 namespace {
-
-StavixPtr<TSClass_DictionaryRegistration> gClassifyRegistration;
 
 // The demo query: a clause and a layer classification per soil code, each
 // drawn with the code's hatch, and one classification over all of them.
@@ -88,23 +87,10 @@ int RunClassifyCommand(const std::string& root, const std::vector<std::string>& 
     std::fprintf(stderr, "usage: stavix-dev ROOT classify\n");
     return 2;
   }
-  const std::filesystem::path folder = std::filesystem::absolute(root).lexically_normal();
-  if (!std::filesystem::is_regular_file(folder / "STAVIX.INI")) {
-    std::fprintf(stderr, "stavix-dev classify: %s holds no STAVIX.INI\n", folder.string().c_str());
-    return 1;
-  }
-  AddProjectStoreClasses();
-  AddDictionaryClasses();
-  AddObjectsClasses();
-  AddObjectManagerClasses();
   AddLayerQueryClasses();
-  CreateSystemStructures();
-  CreateStavixConfig(FromUtf8(folder.string() + "/"));
-  const String syslib = StavixConfig()->GetConfigSystem()->SyslibFolder;
-  gClassifyRegistration = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
-  gClassifyRegistration->LoadStavixClassFromFile(ToUtf8(syslib + u"DICREG.SYS"));
-  SetGlobalDictionaryRegistration([] { return gClassifyRegistration.get(); });
-  PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
+  TDevDemoSession session;
+  if (!session.Open("classify", root)) return 1;
+  const String syslib = session.Syslib();
   int result = 0;
   {
     const std::string queryFile = ToUtf8(syslib + u"DEMOSOIL.SLQ");
@@ -112,12 +98,7 @@ int RunClassifyCommand(const std::string& root, const std::vector<std::string>& 
     auto query = TS_Stavix::CreateRoot<TSClass_SVQ_LayerQuery>();
     query->LoadStavixClassFromFile(queryFile);
 
-    TSClass_Databases* registry = CreateStavixApplication()->GetDatabases();
-    registry->InitConfigDataBases();
-    auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
-    params->SetPrjID(u"DEMO01");
-    params->SetPrjDatabaseName(u"Demo");
-    TSClass_DatabaseProject* project = registry->ProjectNeeded(*params);
+    TSClass_DatabaseProject* project = session.DemoProject();
     auto borehole = TS_Stavix::CreateRoot<TSClass_StavixObject>();
     project->OBJECT_LoadByID(*borehole, 1, TTableTypeSet(), TTableTypeSet());
     TSClass_Table* layers = borehole->TABLES_FindTable(u"BHLAYERS");
@@ -137,11 +118,6 @@ int RunClassifyCommand(const std::string& root, const std::vector<std::string>& 
     for (int i = 0; result == 0 && i < rows->RecordCount(); ++i)
       std::printf("%s\n", ToUtf8(ClassifyLine(*query, *rows->GetRecord(i), i < pics.Count() ? &pics[i] : nullptr)).c_str());
   }
-  FreeStavixApplication();
-  PJO_OpenServices().MainConfigFileName = nullptr;
-  SetGlobalDictionaryRegistration(nullptr);
-  gClassifyRegistration.reset();
-  FreeStavixConfig();
   return result;
 }
 

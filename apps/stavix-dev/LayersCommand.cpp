@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "DemoSession.h"
 #include "DevCommands.h"
 #include "core/Ext_Str.h"
 #include "dictionaries/DictionaryClasses.h"
@@ -24,8 +25,6 @@
 namespace stavix {
 
 namespace {
-
-StavixPtr<TSClass_DictionaryRegistration> gLayersRegistration;
 
 String LayerPictureLine(const TSVO_LayerPic& pic) {
   String signs;
@@ -51,30 +50,11 @@ int RunLayersCommand(const std::string& root, const std::vector<std::string>& ar
       return 2;
     }
   }
-  const std::filesystem::path folder = std::filesystem::absolute(root).lexically_normal();
-  if (!std::filesystem::is_regular_file(folder / "STAVIX.INI")) {
-    std::fprintf(stderr, "stavix-dev layers: %s holds no STAVIX.INI\n", folder.string().c_str());
-    return 1;
-  }
-  AddProjectStoreClasses();
-  AddDictionaryClasses();
-  AddObjectsClasses();
-  AddObjectManagerClasses();
-  CreateSystemStructures();
-  CreateStavixConfig(FromUtf8(folder.string() + "/"));
-  const String syslib = StavixConfig()->GetConfigSystem()->SyslibFolder;
-  gLayersRegistration = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
-  gLayersRegistration->LoadStavixClassFromFile(ToUtf8(syslib + u"DICREG.SYS"));
-  SetGlobalDictionaryRegistration([] { return gLayersRegistration.get(); });
-  PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
+  TDevDemoSession session;
+  if (!session.Open("layers", root)) return 1;
   int result = 0;
   {
-    TSClass_Databases* registry = CreateStavixApplication()->GetDatabases();
-    registry->InitConfigDataBases();
-    auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
-    params->SetPrjID(u"DEMO01");
-    params->SetPrjDatabaseName(u"Demo");
-    TSClass_DatabaseProject* project = registry->ProjectNeeded(*params);
+    TSClass_DatabaseProject* project = session.DemoProject();
     auto borehole = TS_Stavix::CreateRoot<TSClass_StavixObject>();
     project->OBJECT_LoadByID(*borehole, location, TTableTypeSet(), TTableTypeSet());
     const String table = borehole->TABLES_FindTable(u"BHLAYERS") ? u"BHLAYERS" : u"WLLAYERS";
@@ -86,11 +66,6 @@ int RunLayersCommand(const std::string& root, const std::vector<std::string>& ar
     }
     for (int i = 0; i < pics.Count(); ++i) std::printf("%s\n", ToUtf8(LayerPictureLine(pics[i])).c_str());
   }
-  FreeStavixApplication();
-  PJO_OpenServices().MainConfigFileName = nullptr;
-  SetGlobalDictionaryRegistration(nullptr);
-  gLayersRegistration.reset();
-  FreeStavixConfig();
   return result;
 }
 

@@ -1,0 +1,65 @@
+#include "DemoSession.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "dictionaries/DictionaryClasses.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
+#include "model/TS_SystemStructures.h"
+#include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_StavixApplication.h"
+#include "objects/TS_StavixObject.h"
+#include "projectstore/PJO_Database.h"
+#include "projectstore/ProjectStoreClasses.h"
+#include "projectstore/TS_DatabaseProject.h"
+#include "projectstore/TS_ProjectParams.h"
+#include "service/TS_StavixConfig.h"
+
+namespace stavix {
+
+namespace {
+StavixPtr<TSClass_DictionaryRegistration> gDemoRegistration;
+}  // namespace
+
+bool TDevDemoSession::Open(const char* command, const std::string& root) {
+  const std::filesystem::path folder = std::filesystem::absolute(root).lexically_normal();
+  if (!std::filesystem::is_regular_file(folder / "STAVIX.INI")) {
+    std::fprintf(stderr, "stavix-dev %s: %s holds no STAVIX.INI\n", command, folder.string().c_str());
+    return false;
+  }
+  AddProjectStoreClasses();
+  AddDictionaryClasses();
+  AddObjectsClasses();
+  AddObjectManagerClasses();
+  CreateSystemStructures();
+  CreateStavixConfig(FromUtf8(folder.string() + "/"));
+  open_ = true;
+  gDemoRegistration = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+  gDemoRegistration->LoadStavixClassFromFile(ToUtf8(Syslib() + u"DICREG.SYS"));
+  SetGlobalDictionaryRegistration([] { return gDemoRegistration.get(); });
+  PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
+  return true;
+}
+
+TDevDemoSession::~TDevDemoSession() {
+  if (!open_) return;
+  FreeStavixApplication();
+  PJO_OpenServices().MainConfigFileName = nullptr;
+  SetGlobalDictionaryRegistration(nullptr);
+  gDemoRegistration.reset();
+  FreeStavixConfig();
+}
+
+String TDevDemoSession::Syslib() const { return StavixConfig()->GetConfigSystem()->SyslibFolder; }
+
+TSClass_DatabaseProject* TDevDemoSession::DemoProject() {
+  TSClass_Databases* registry = CreateStavixApplication()->GetDatabases();
+  registry->InitConfigDataBases();
+  auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+  params->SetPrjID(u"DEMO01");
+  params->SetPrjDatabaseName(u"Demo");
+  return registry->ProjectNeeded(*params);
+}
+
+}  // namespace stavix
