@@ -427,7 +427,9 @@ CairoRasterDC::CairoRasterDC(int32_t width, int32_t height, int32_t dpi, TColor 
   const TColorF bg = ColorToUnit(background);
   cairo_set_source_rgb(t->Cr, bg.R, bg.G, bg.B);
   cairo_paint(t->Cr);
-  cairo_set_antialias(t->Cr, CAIRO_ANTIALIAS_DEFAULT);
+  // shapes are drawn without antialiasing, as the device model draws them;
+  // text keeps the antialiasing of its font options
+  cairo_set_antialias(t->Cr, CAIRO_ANTIALIAS_NONE);
   SetTarget(std::move(t));
 }
 
@@ -517,7 +519,8 @@ Bytes CairoRasterDC::EncodePNG() {
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   const png_uint_32 ppm = png_uint_32(std::lround(DpiX() / 0.0254));
   png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
-  png_set_compression_level(png, 6);
+  png_set_compression_level(png, 3);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
   for (int32_t y = 0; y < height_; ++y)
     png_write_row(png, const_cast<png_bytep>(&rgb[size_t(y) * size_t(width_) * 3]));
