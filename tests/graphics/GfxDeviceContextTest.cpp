@@ -264,3 +264,31 @@ TEST(GfxMeasure, FixedAdvanceAndFonts) {
 
 }  // namespace
 }  // namespace stavix::gfx
+
+namespace stavix::gfx {
+namespace {
+
+TEST(GfxMapping, WindowOntoViewport) {
+  struct Case {
+    TPoint wOrg, wExt, vOrg, vExt;
+    double x, y, devX, devY;
+  };
+  const Case cases[] = {
+      {{0, 0}, {2100, 2970}, {0, 0}, {210, 297}, 1050, 2970, 105, 297},
+      {{100, 100}, {200, 100}, {10, 20}, {400, -100}, 300, 150, 410, -30},
+      {{0, 0}, {0, 0}, {5, 5}, {10, 10}, 3, 4, 8, 9},  // an empty window keeps scale 1
+  };
+  for (const Case& c : cases) {
+    const TMapping m = WindowToViewport(c.wOrg, c.wExt, c.vOrg, c.vExt);
+    EXPECT_DOUBLE_EQ(m.DevX(c.x), c.devX);
+    EXPECT_DOUBLE_EQ(m.DevY(c.y), c.devY);
+  }
+  // a mapping after another: the inner one first
+  TMapping inner, outer;
+  inner.ScaleX = 2, inner.OffsetX = 3;
+  outer.ScaleX = 10, outer.OffsetX = 1;
+  EXPECT_DOUBLE_EQ(outer.After(inner).DevX(5), outer.DevX(inner.DevX(5)));
+}
+
+}  // namespace
+}  // namespace stavix::gfx
