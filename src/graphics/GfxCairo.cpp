@@ -178,13 +178,15 @@ bool CairoSetPen(cairo_t* cr, const TPenDesc& p, const TDCState& st, const TMapp
   cairo_set_line_width(cr, w);
   *offset = std::fmod(std::round(w), 2.0) == 1.0 ? 0.5 : 0.0;
   // cosmetic dashes have fixed device lengths; geometric ones grow with the width
-  const double unit = p.Geometric ? w : 1.0;
   std::vector<double> d;
+  auto pattern = [&](std::initializer_list<double> cosmetic, double perWidth) {
+    for (double v : cosmetic) d.push_back(p.Geometric ? v * w / perWidth : v);
+  };
   switch (p.Style) {
-    case PenStyle::Dash: d = {18 * unit / (p.Geometric ? 6 : 1), 6 * unit / (p.Geometric ? 6 : 1)}; break;
-    case PenStyle::Dot: d = {3 * unit / (p.Geometric ? 3 : 1), 3 * unit / (p.Geometric ? 3 : 1)}; break;
-    case PenStyle::DashDot: d = {9 * unit / (p.Geometric ? 3 : 1), 6 * unit / (p.Geometric ? 3 : 1), 3 * unit / (p.Geometric ? 3 : 1), 6 * unit / (p.Geometric ? 3 : 1)}; break;
-    case PenStyle::DashDotDot: d = {9 * unit / (p.Geometric ? 3 : 1), 3 * unit / (p.Geometric ? 3 : 1), 3 * unit / (p.Geometric ? 3 : 1), 3 * unit / (p.Geometric ? 3 : 1), 3 * unit / (p.Geometric ? 3 : 1), 3 * unit / (p.Geometric ? 3 : 1)}; break;
+    case PenStyle::Dash: pattern({18, 6}, 6); break;
+    case PenStyle::Dot: pattern({3, 3}, 3); break;
+    case PenStyle::DashDot: pattern({9, 6, 3, 6}, 3); break;
+    case PenStyle::DashDotDot: pattern({9, 3, 3, 3, 3, 3}, 3); break;
     case PenStyle::User:
       for (uint32_t v : p.Dashes) d.push_back(std::max(p.Geometric ? v * scale : double(v), 0.0));
       break;

@@ -292,3 +292,49 @@ TEST(GfxMapping, WindowOntoViewport) {
 
 }  // namespace
 }  // namespace stavix::gfx
+
+namespace stavix::gfx {
+namespace {
+
+TEST(GfxRaster, BrushesAndClipping) {
+  // hatch lines lie on device rows 4, 12, 20, ...; between them the page
+  // shows through in transparent mode and the background colour in opaque mode
+  struct Case {
+    BkMode mode;
+    TColor between;
+  };
+  for (const Case& c : {Case{BkMode::Transparent, clWhite}, Case{BkMode::Opaque, clBlue}}) {
+    CairoRasterDC dc(32, 32);
+    dc.SetBkMode(c.mode);
+    dc.SetBkColor(clBlue);
+    PenSelection none(dc, StockNullPen());
+    BrushSelection hatch(dc, CreateHatchBrush(HatchStyle::Horizontal, clRed));
+    dc.Rectangle(0, 0, 32, 32);
+    EXPECT_EQ(dc.Pixel(10, 12), clRed);
+    EXPECT_EQ(dc.Pixel(10, 13), c.between);
+  }
+  // a pattern brush tiles its bitmap from the device origin
+  auto checker = std::make_shared<TBitmap>(2, 2, 0xFFFFFFFF);
+  checker->Pixels[0] = checker->Pixels[3] = 0xFF000000;
+  CairoRasterDC dc(20, 20);
+  {
+    PenSelection none(dc, StockNullPen());
+    BrushSelection pattern(dc, CreatePatternBrush(checker));
+    dc.Rectangle(0, 0, 20, 20);
+  }
+  EXPECT_EQ(dc.Pixel(4, 6), clBlack);
+  EXPECT_EQ(dc.Pixel(5, 6), clWhite);
+  // a clip polygon keeps the fill inside the triangle
+  CairoRasterDC clip(40, 40);
+  const std::vector<TPoint> tri = {{0, 0}, {40, 0}, {0, 40}};
+  clip.IntersectClipPolygon(tri);
+  clip.FillRect(TRect{0, 0, 40, 40}, CreateSolidBrush(clBlack));
+  EXPECT_EQ(clip.Pixel(5, 5), clBlack);
+  EXPECT_EQ(clip.Pixel(35, 35), clWhite);
+  clip.ResetClip();
+  clip.FillRect(TRect{30, 30, 40, 40}, CreateSolidBrush(clBlack));
+  EXPECT_EQ(clip.Pixel(35, 35), clBlack);
+}
+
+}  // namespace
+}  // namespace stavix::gfx
