@@ -6,6 +6,7 @@
 #include <poppler-page.h>
 #include <uemf.h>
 #include <uemf_safe.h>
+#include <uwmf.h>
 
 #include <unistd.h>
 
@@ -211,6 +212,25 @@ TEST_F(GfxOutput, PlaceableWmfHeader) {
   // the last record is the end record (3 words, function 0)
   EXPECT_EQ(u16(wmf.size() - 6), 3);
   EXPECT_EQ(u16(wmf.size() - 2), 0);
+
+  // libUEMF reads both headers and walks every record to the end
+  const char* data = reinterpret_cast<const char*>(wmf.data());
+  const char* limit = data + wmf.size();
+  U_WMRPLACEABLE placeable;
+  U_WMRHEADER header;
+  const int headerBytes = wmfheader_get(data, limit, &placeable, &header);
+  ASSERT_EQ(headerBytes, 22 + 18);
+  EXPECT_EQ(placeable.Dst.right, kTestPageWidth);
+  EXPECT_EQ(placeable.Inch, 96);
+  size_t at = size_t(headerBytes), records = 0;
+  while (at < wmf.size()) {
+    const size_t n = U_WMRRECSAFE_get(data + at, limit);
+    ASSERT_GT(n, 0u) << "record at " << at;
+    at += n;
+    ++records;
+  }
+  EXPECT_EQ(at, wmf.size());
+  EXPECT_GT(records, 20u);
 }
 
 }  // namespace
