@@ -199,6 +199,31 @@ TEST_F(DataTypeChecksTest, ReservedFieldNamesGiveTheWarningWithTheAdvice) {
   EXPECT_EQ(text, reserved + u"\r\n" + GetMessage(5223) + u"\r\n\r\n" + GetMessage(5226));
 }
 
+// ================================================================ translations
+
+TEST_F(DataTypeChecksTest, TranslationsComeFromTheSourceAndItsGroupsOfTheSameDescriptor) {
+  constexpr TResourceLanguage en = TResourceLanguage::sstr_english;
+  auto own = TS_Stavix::CreateRoot<TSClass_MeasurementDataType>();
+  own->SetDescriptor(u"W01");
+  own->DisplayName_LocalizeStrings()->SetString(en, u"Own water");
+  AddParameterGroup(*own, u"MAIN", {u"PH"})->DisplayName_LocalizeStrings()->SetString(en, u"Own main");
+  AddParameterGroup(*own, u"IONS", {u"CA"})->DisplayName_LocalizeStrings()->SetString(en, u"Own ions");
+  auto source = TS_Stavix::CreateRoot<TSClass_MeasurementDataType>();
+  source->SetDescriptor(u"W01");
+  source->DisplayName_LocalizeStrings()->SetString(en, u"Water analysis");
+  AddParameterGroup(*source, u"MAIN", {u"PH"})->DisplayName_LocalizeStrings()->SetString(en, u"Main values");
+  AddParameterGroup(*source, u"ions", {u"CA"})->DisplayName_LocalizeStrings()->SetString(en, u"Ions");
+
+  own->PrepareLocalizeStrings(nullptr);
+  EXPECT_EQ(own->DisplayName_LocalizeStrings()->GetString(en), u"Own water");
+
+  own->PrepareLocalizeStrings(source.get());
+  TSClass_MeasurementParameterGroups* groups = own->MeasurementParameterGroups();
+  EXPECT_EQ(own->DisplayName_LocalizeStrings()->GetString(en), u"Water analysis");
+  EXPECT_EQ(groups->Group(0)->DisplayName_LocalizeStrings()->GetString(en), u"Main values");
+  EXPECT_EQ(groups->Group(1)->DisplayName_LocalizeStrings()->GetString(en), u"Own ions");  // descriptors match exactly
+}
+
 // ================================================================ comparison
 
 struct DiffField {
