@@ -16,6 +16,7 @@ namespace stavix {
 
 class TSClass_CalcFormulas;
 class TSClass_CompListGroups;
+class TSClass_MeasurementDataTypeDiffs;
 class TSClass_MeasurementDataTypeGroups;
 class TSClass_MeasurementDataTypes;
 class TSClass_Plausibilities;
@@ -29,6 +30,7 @@ class TSClass_MesProgram;
 class TSClass_MesPrograms;
 class TSClass_Record;
 class TSClass_StavixTreeNode;
+class TTS_ValidInfo;
 
 // Which fields a field-definition list of a data type holds.
 enum class TDataTypeFieldListType : uint8_t {
@@ -320,6 +322,18 @@ class TSClass_MeasurementDataType : public TS_Stavix, public IMeasurementDataTyp
   bool BuildParameterTree(TSClass_StavixTree& tree, String& infoHint) const;
   bool ParameterTreeWithCAS() const { return MESPARAM_DATTYPE_HasProperty(u"CAS"); }
   void BuildFormulaParameters(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode) const;
+  // --- validity, warning and comparison with another description's data type
+  // (TS_MeasurementDataTypeChecks.cpp) ---
+  // Name, three-character descriptor unique in the owning description, an
+  // inventory type holding a root data type, a valid short cut; the first
+  // failure's message goes to info. A valid root data type's sub data types
+  // are added to the inventory types that hold it, useless entries removed.
+  bool ClassIsValid(TTS_ValidInfo& info);
+  // False with a caption and a text when parameters have reserved field names.
+  bool CheckClassWarning(String& caption, String& text) const;
+  // Appends the differences of the source's parameters against this data
+  // type's (missing, unit, field type, long name) and sorts the collection.
+  void CalculateDataTypeDiffs(const TSClass_MeasurementDataType& source, TSClass_MeasurementDataTypeDiffs& diffs) const;
   // ---- database field names of new parameters
   // Raises message 5222 with every parameter of the tree whose field name a
   // supported database reserves; such a column could not be created.

@@ -34,6 +34,20 @@ bool FindLaterDuplicate(const Items& items, Text text, Equal equal, String& dupl
   return false;
 }
 
+// The first item, in order, that another item repeats (case ignored): its
+// index goes to index, the first other item's text, as that one writes it, to other.
+template <class Items, class Text>
+bool FindFirstWithDuplicate(const Items& items, Text text, size_t& index, String& other) {
+  for (size_t i = 0; i < items.size(); ++i)
+    for (size_t j = 0; j < items.size(); ++j)
+      if (j != i && SameText(text(items[i]), text(items[j]))) {
+        index = i;
+        other = text(items[j]);
+        return true;
+      }
+  return false;
+}
+
 bool SameTextIgnoringCase(const String& a, const String& b) { return SameText(a, b); }
 bool SameTextExactly(const String& a, const String& b) { return a == b; }
 
@@ -46,19 +60,20 @@ void TSClass_MeasurementDataType::COMPLEX_CheckBasicDataTypeDefs() const {
     if (TSClass_MeasurementParameterGroups* groups = dt->MeasurementParameterGroups()) {
       std::vector<const TSClass_MeasurementParameterGroup*> list;
       for (int g = 0; g < groups->Count(); ++g) list.push_back(groups->Group(g));
-      for (size_t i = 1; i < list.size(); ++i)
-        for (size_t j = 0; j < i; ++j)
-          if (SameText(list[j]->Descriptor(), list[i]->Descriptor()))
-            throw EStavixError::CreateResFmt(kMsgGroupTwice,
-                                             {list[i]->Descriptor(), list[i]->DisplayNameUILocalized()});
+      const auto descriptor = [](const TSClass_MeasurementParameterGroup* g) { return g->Descriptor(); };
+      size_t index = 0;
+      String other;
+      if (FindFirstWithDuplicate(list, descriptor, index, other))
+        throw EStavixError::CreateResFmt(kMsgGroupTwice, {other, list[index]->DisplayNameUILocalized()});
     }
     auto defs = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
     dt->FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*defs, TDataTypeFieldListType::dtfltp_CompleteTable);
     std::vector<String> names;
     for (int f = 0; f < defs->Count(); ++f) names.push_back(defs->Field(f)->Field_Name());
-    String duplicate;
-    if (FindLaterDuplicate(names, [](const String& s) { return s; }, SameTextIgnoringCase, duplicate))
-      throw EStavixError::CreateResFmt(kMsgParameterTwice, {duplicate});
+    size_t index = 0;
+    String other;
+    if (FindFirstWithDuplicate(names, [](const String& s) { return s; }, index, other))
+      throw EStavixError::CreateResFmt(kMsgParameterTwice, {other});
   }
 }
 

@@ -293,11 +293,6 @@ void TSClass_MeasurementDescription::DESCRIPTION_SYSTEM_Update(const TSClass_Mea
 
 // ================================================================ comparison
 
-TMeasurementDataTypeDiffServices& MeasurementDataTypeDiffServices() {
-  static TMeasurementDataTypeDiffServices services;
-  return services;
-}
-
 void TSClass_MeasurementDescription::CalculateDataTypeDiffs(const TSClass_MeasurementDescription& sourceDescription,
                                                             const std::vector<String>& dataTypes,
                                                             TSClass_MeasurementDataTypeDiffs& dataTypeDiffs) const {
@@ -310,14 +305,12 @@ void TSClass_MeasurementDescription::CalculateDataTypeDiffs(const TSClass_Measur
     diff->SetSourceParameterName(u"(" + GetMessage(1733) + u")");
     diff->SetDiffDescription(GetMessage(5170));
   }
-  const auto& compare = MeasurementDataTypeDiffServices().CalculateDataTypeDiffs;
   for (const String& descriptor : dataTypes) {
     const MesCplxDT* source = sourceDescription.FindDataType(descriptor);
     const MesCplxDT* own = FindDataType(descriptor);
-    if (!source || !own || !compare) continue;
+    if (!source || !own) continue;
     auto diffs = TS_Stavix::CreateRoot<TSClass_MeasurementDataTypeDiffs>();
-    compare(*own, *source, *diffs);
-    diffs->SortUp(false);
+    own->CalculateDataTypeDiffs(*source, *diffs);  // sorted
     for (int i = 0; i < diffs->Count(); ++i) dataTypeDiffs.AddClassCopyToCollection(*diffs->Diff(i));
   }
 }

@@ -39,12 +39,27 @@ TEST_F(DescriptionChecksTest, DuplicatesRaiseTheirMessageAndTheStructureError) {
       {"parameter group twice in a sub data type",
        [](DescriptionChecksTest& t) {
          TSClass_MeasurementDataType* w03 = t.d->FindDataType(u"W03");
+         w03->MeasurementParameterGroups()->Group(0)->SetDisplayNameCLDefault(u"Main anions");
          AddParameterGroup(*w03, u"w03", {u"SO4"})->SetDisplayNameCLDefault(u"Sulphates");
        },
-       6843, u"The group 'w03' exists several times (Sulphates)!"},
+       6843, u"The group 'w03' exists several times (Main anions)!"},
+      {"the first group another repeats, with its own name and the other's descriptor",
+       [](DescriptionChecksTest& t) {
+         TSClass_MeasurementDataType* w03 = t.d->FindDataType(u"W03");
+         w03->MeasurementParameterGroups()->Group(0)->SetDisplayNameCLDefault(u"Main anions");
+         AddParameterGroup(*w03, u"X1", {u"SO4"})->SetDisplayNameCLDefault(u"Sulphates");
+         AddParameterGroup(*w03, u"x1", {u"NO3"})->SetDisplayNameCLDefault(u"Nitrates");
+         AddParameterGroup(*w03, u"W03", {u"PO4"})->SetDisplayNameCLDefault(u"Phosphates");
+       },
+       6843, u"The group 'W03' exists several times (Main anions)!"},
       {"parameter twice across groups",
        [](DescriptionChecksTest& t) { AddParameterGroup(*t.d->FindDataType(u"B01"), u"B02", {u"wg"}); }, 8331,
        u"The parameter [wg] has been defined twice. Please choose a unique identifier."},
+      {"the first parameter another repeats",
+       [](DescriptionChecksTest& t) {
+         AddParameterGroup(*t.d->FindDataType(u"B01"), u"B02", {u"AB", u"ab", u"wg"});
+       },
+       8331, u"The parameter [wg] has been defined twice. Please choose a unique identifier."},
       {"parameter named like an identity field",
        [](DescriptionChecksTest& t) { AddParameterGroup(*t.d->FindDataType(u"W02"), u"X", {u"SMPDATE"}); }, 8331,
        u"The parameter [SMPDATE] has been defined twice. Please choose a unique identifier."},

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 #include <unistd.h>
 
@@ -447,42 +448,38 @@ TEST_F(SystemConfigurationTest, TheAddedDataTypeIsWrittenOrTakenBack) {
 TEST_F(DescriptionComplexTest, ComparingListsMissingDataTypesFirstThenEachCommonOnesSortedDifferences) {
   BuildStandard();
   auto sourceDescription = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+  std::map<String, DT*> sources;
   for (const char16_t* desc : {u"W01", u"N01", u"B01", u"N02"}) {
     DT* dt = sourceDescription->GetDataTypes()->AddDataType();
     dt->SetDescriptor(desc);
     dt->SetDisplayNameCLDefault(String(u"Source ") + desc);
+    sources[desc] = dt;
   }
-  std::vector<String> compared;
-  MeasurementDataTypeDiffServices().CalculateDataTypeDiffs = [&](const DT& own, const DT& src,
-                                                                  TSClass_MeasurementDataTypeDiffs& diffs) {
-    EXPECT_EQ(own.ParentStavix->ParentStavix, d.get());
-    compared.push_back(own.Descriptor() + u"/" + src.DisplayNameCLDefault());
-    for (const char16_t* p : {u"Z", u"A"}) {
-      TSClass_MeasurementDataTypeDiff* diff = diffs.AddDiff();
-      diff->SetDataTypeDiffType(TMeasurementDataTypeDiffType::measdtdt_ParameterMissing);
-      diff->SetSourceParameterName(own.Descriptor() + p);
-    }
-  };
+  // W01: the same PH, a renamed LF, a ZN the standard lacks; B01: WG with a unit
+  AddParameterGroup(*sources[u"W01"], u"W01", {u"ZN", u"PH"});
+  sources[u"W01"]->MeasurementParameterGroups()->Group(0)->ParamDefs()->AddField(u"LF", u"N", 10, 2, u"Conductivity");
+  AddParameterGroup(*sources[u"B01"], u"B01", {u"WG"});
+  sources[u"B01"]->MeasurementParameterGroups()->Group(0)->ParamDefs()->Field(0)->SetField_Unit(u"%");
+
   auto diffs = TS_Stavix::CreateRoot<TSClass_MeasurementDataTypeDiffs>();
   diffs->AddDiff()->SetSourceParameterName(u"kept");
   d->CalculateDataTypeDiffs(*sourceDescription, {u"N02", u"B01", u"XXX", u"W01", u"N01"}, *diffs);
-  MeasurementDataTypeDiffServices().CalculateDataTypeDiffs = nullptr;
 
-  std::vector<String> names;
-  for (int i = 0; i < diffs->Count(); ++i) names.push_back(diffs->Diff(i)->SourceParameterName());
+  std::vector<String> names, owners;
+  for (int i = 0; i < diffs->Count(); ++i) {
+    names.push_back(diffs->Diff(i)->SourceParameterName());
+    owners.push_back(diffs->Diff(i)->DataTypeName());
+  }
   const String all = u"(" + GetMessage(1733) + u")";
-  EXPECT_EQ(names, (std::vector<String>{u"kept", all, all, u"B01A", u"B01Z", u"W01A", u"W01Z"}));
-  EXPECT_EQ(compared, (std::vector<String>{u"B01/Source B01", u"W01/Source W01"}));
+  EXPECT_EQ(names, (std::vector<String>{u"kept", all, all, u"WG long [WG] [%]", u"Conductivity [LF]", u"ZN long [ZN]"}));
+  EXPECT_EQ(owners, (std::vector<String>{u"", u"Source N02 [N02]", u"Source N01 [N01]", u"Soil probe [B01]",
+                                         u"Water analysis [W01]", u"Water analysis [W01]"}));
   const TSClass_MeasurementDataTypeDiff& missing = *diffs->Diff(1);
   EXPECT_EQ(missing.DataTypeDiffType(), TMeasurementDataTypeDiffType::measdtdt_DataTypeMissing);
-  EXPECT_EQ(missing.DataTypeName(), u"Source N02 [N02]");
   EXPECT_EQ(missing.DiffDescription(), GetMessage(5170));
-  EXPECT_EQ(diffs->Diff(2)->DataTypeName(), u"Source N01 [N01]");
-
-  // without the data types' own comparison only the missing ones show
-  auto plain = TS_Stavix::CreateRoot<TSClass_MeasurementDataTypeDiffs>();
-  d->CalculateDataTypeDiffs(*sourceDescription, {u"W01", u"XXX"}, *plain);
-  EXPECT_EQ(plain->Count(), 0);
+  EXPECT_EQ(diffs->Diff(3)->DataTypeDiffType(), TMeasurementDataTypeDiffType::measdtdt_ParameterUnitDiff);
+  EXPECT_EQ(diffs->Diff(4)->DataTypeDiffType(), TMeasurementDataTypeDiffType::measdtdt_ParameterLongNameDiff);
+  EXPECT_EQ(diffs->Diff(5)->DataTypeDiffType(), TMeasurementDataTypeDiffType::measdtdt_ParameterMissing);
 }
 
 }  // namespace
