@@ -8,6 +8,7 @@
 #include "dictionaries/DictionaryRegistrationServices.h"
 #include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
+#include "graphics/Q3_TC.h"
 #include "measurements/MeasurementCompListClasses.h"
 #include "measurements/TS_MesUnits.h"
 #include "measurements/MeasurementMethodClasses.h"
@@ -156,6 +157,8 @@ void RegisterStartupSteps() {
   TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
     return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
   };
+  // Graphics: the language of layer and sign texts.
+  Q3_TC::RegisterActiveLanguage();
 }
 
 }  // namespace stavix
