@@ -10,6 +10,7 @@
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "graphics/Q3_TC.h"
 #include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_GraphicPage.h"
 #include "measurements/MeasurementCompListClasses.h"
 #include "measurements/TS_MesUnits.h"
 #include "measurements/MeasurementMethodClasses.h"
@@ -158,9 +159,10 @@ void RegisterStartupSteps() {
   TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
     return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
   };
-  // Graphics: the language of layer and sign texts; drawing layers.
+  // Graphics: the language of layer and sign texts; drawing layers, paper sizes and pages.
   Q3_TC::RegisterActiveLanguage();
   AddGraphicLayerClasses();
+  AddGraphicPageClasses();
 }
 
 }  // namespace stavix
