@@ -1,0 +1,95 @@
+#pragma once
+// Cairo back ends of the gfx device layer: a raster page (PNG, BMP, JPEG)
+// and a vector document (PDF, one page size per page). Device units are
+// pixels of the given resolution; cairo stays inside GfxCairo.cpp.
+//
+// Raster operations: copy, nop, black, white, not, xor and not-xor are
+// drawn exactly for pure colours (xor through cairo's difference operator);
+// the other combinations draw as copy.
+#include <memory>
+#include <string>
+
+#include "core/StavixTypes.h"
+#include "graphics/GfxDeviceContext.h"
+
+namespace stavix::gfx {
+
+struct CairoTarget;
+
+// What the raster and PDF contexts share: drawing through cairo.
+class CairoDC : public DeviceContext {
+ public:
+  ~CairoDC() override;
+
+ protected:
+  CairoDC(int32_t dpi, TextMeasure measure);
+  // The back end's current cairo target (none between PDF pages).
+  CairoTarget* Target() { return target_.get(); }
+  void SetTarget(std::unique_ptr<CairoTarget> t);
+
+  void OnState(StateChange what, int32_t arg) override;
+  void OnClipRect(const TRect& logical) override;
+  void OnClipPolygon(std::span<const TPoint> logical) override;
+  void OnResetClip() override;
+  void DoLine(TPoint from, TPoint to) override;
+  void DoPolyline(std::span<const TPoint> pts) override;
+  void DoPolyPolygon(std::span<const TPoint> pts, std::span<const int32_t> counts) override;
+  void DoPolyBezier(std::span<const TPoint> pts) override;
+  void DoRectangle(const TRect& r) override;
+  void DoRoundRect(const TRect& r, int32_t w, int32_t h) override;
+  void DoEllipse(const TRect& r) override;
+  void DoArc(int kind, const TRect& box, TPoint start, TPoint end) override;
+  void DoFillRect(const TRect& r, const Brush& brush) override;
+  void DoSetPixel(int32_t x, int32_t y, TColor c) override;
+  void DoTextOut(int32_t x, int32_t y, StringView text) override;
+  void DoBitmap(const TRect& dest, const TBitmap& bmp, const TRect& src, BitmapRop rop) override;
+
+ private:
+  CairoTarget& Ready();
+  std::unique_ptr<CairoTarget> target_;
+  bool clipDirty_ = true;
+};
+
+// A raster page of Width × Height pixels at Dpi, cleared to the background.
+// At most 400 million pixels.
+class CairoRasterDC final : public CairoDC {
+ public:
+  CairoRasterDC(int32_t width, int32_t height, int32_t dpi = 96, TColor background = clWhite,
+                TextMeasure measure = TextMeasure::Fonts);
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  // The colour of a device pixel (alpha ignored).
+  TColor Pixel(int32_t x, int32_t y);
+  TBitmap ToBitmap();
+  Bytes EncodePNG();
+  Bytes EncodeBMP();
+  Bytes EncodeJPEG(int quality = 90);
+  // Writes the page as PNG, BMP or JPEG by the file's extension (".png",
+  // ".bmp", ".jpg"/".jpeg"), through a temporary file renamed into place.
+  void SaveToFile(const std::string& path, int jpegQuality = 90);
+
+ private:
+  int32_t width_, height_;
+};
+
+// A PDF document; each StartPage opens a page of its own size in device
+// pixels at Dpi. Finish writes the file (through a temporary file renamed
+// into place); drawing outside a page raises an error.
+class CairoVectorDC final : public CairoDC {
+ public:
+  explicit CairoVectorDC(std::string path, int32_t dpi = 600, TextMeasure measure = TextMeasure::Fonts);
+  ~CairoVectorDC() override;
+  void StartPage(int32_t width, int32_t height);
+  void EndPage();
+  void Finish();
+  int32_t PageCount() const { return pages_; }
+
+ private:
+  struct Doc;
+  std::unique_ptr<Doc> doc_;
+  std::string path_;
+  int32_t pages_ = 0;
+  bool inPage_ = false;
+};
+
+}  // namespace stavix::gfx

@@ -1,0 +1,132 @@
+#include "graphics/GfxText.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+
+namespace stavix::gfx {
+namespace {
+
+struct GObjectFree {
+  void operator()(void* p) const {
+    if (p) g_object_unref(p);
+  }
+};
+struct FontDescFree {
+  void operator()(PangoFontDescription* p) const { pango_font_description_free(p); }
+};
+
+PangoFontDescription* NewPangoFont(const TFontDesc& font, double pixelHeight) {
+  PangoFontDescription* d = pango_font_description_new();
+  pango_font_description_set_family(d, FontFamilyFor(font.Face).c_str());
+  // a positive height is the cell height: the em takes about 7/8 of it
+  double em = font.Height > 0 ? pixelHeight * 0.875 : pixelHeight;
+  if (em < 1) em = 1;
+  pango_font_description_set_absolute_size(d, em * PANGO_SCALE);
+  pango_font_description_set_weight(d, PangoWeight(std::clamp(font.Weight <= 0 ? 400 : font.Weight, 100, 1000)));
+  pango_font_description_set_style(d, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  return d;
+}
+
+// One measuring context per thread: pango contexts are not shared between threads.
+PangoContext* MeasuringContext() {
+  thread_local std::unique_ptr<PangoFontMap, GObjectFree> map(pango_cairo_font_map_new());
+  thread_local std::unique_ptr<PangoContext, GObjectFree> ctx([] {
+    PangoContext* c = pango_font_map_create_context(map.get());
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(c, o);
+    cairo_font_options_destroy(o);
+    return c;
+  }());
+  return ctx.get();
+}
+
+std::unique_ptr<PangoLayout, GObjectFree> NewLayout(PangoContext* ctx, const TFontDesc& font, double pixelHeight,
+                                                    StringView text) {
+  std::unique_ptr<PangoLayout, GObjectFree> layout(pango_layout_new(ctx));
+  std::unique_ptr<PangoFontDescription, FontDescFree> d(NewPangoFont(font, pixelHeight));
+  pango_layout_set_font_description(layout.get(), d.get());
+  if (font.Underline || font.StrikeOut) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (font.Underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.StrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_attributes(layout.get(), attrs);
+    pango_attr_list_unref(attrs);
+  }
+  const std::string utf8 = ToUtf8(text);
+  pango_layout_set_text(layout.get(), utf8.data(), int(utf8.size()));
+  return layout;
+}
+
+}  // namespace
+
+std::string FontFamilyFor(StringView face) {
+  const String f(face);
+  if (SameText(f, u"Arial") || SameText(f, u"Helvetica") || f.empty()) return "Liberation Sans";
+  if (SameText(f, u"Times New Roman") || SameText(f, u"Times")) return "Liberation Serif";
+  if (SameText(f, u"Courier New") || SameText(f, u"Courier")) return "Liberation Mono";
+  return ToUtf8(f);
+}
+
+TSize MeasureText(const TFontDesc& font, double pixelHeight, StringView text) {
+  auto layout = NewLayout(MeasuringContext(), font, pixelHeight, text);
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+  return {logical.width, logical.height};
+}
+
+TTextMetrics MeasureFont(const TFontDesc& font, double pixelHeight) {
+  PangoContext* ctx = MeasuringContext();
+  std::unique_ptr<PangoFontDescription, FontDescFree> d(NewPangoFont(font, pixelHeight));
+  PangoFontMetrics* m = pango_context_get_metrics(ctx, d.get(), nullptr);
+  TTextMetrics r;
+  r.Ascent = int32_t(std::lround(double(pango_font_metrics_get_ascent(m)) / PANGO_SCALE));
+  r.Descent = int32_t(std::lround(double(pango_font_metrics_get_descent(m)) / PANGO_SCALE));
+  r.Height = r.Ascent + r.Descent;
+  r.AveCharWidth = int32_t(std::lround(double(pango_font_metrics_get_approximate_char_width(m)) / PANGO_SCALE));
+  pango_font_metrics_unref(m);
+  return r;
+}
+
+void DrawTextCairo(cairo_t* cr, const TFontDesc& font, double pixelHeight, double x, double y, uint32_t align,
+                   StringView text, TColor color, bool opaque, TColor bk) {
+  PangoContext* ctx = pango_cairo_create_context(cr);
+  std::unique_ptr<PangoContext, GObjectFree> ctxOwner(ctx);
+  auto layout = NewLayout(ctx, font, pixelHeight, text);
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+  const double baseline = double(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+  double dx = 0, dy = 0;
+  switch (align & TextAlign::HorizontalMask) {
+    case TextAlign::Right: dx = -logical.width; break;
+    case TextAlign::Center: dx = -logical.width / 2.0; break;
+    default: break;
+  }
+  switch (align & TextAlign::VerticalMask) {
+    case TextAlign::Baseline: dy = -baseline; break;
+    case TextAlign::Bottom: dy = -logical.height; break;
+    default: break;
+  }
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  if (font.Escapement != 0) cairo_rotate(cr, -font.Escapement * M_PI / 1800.0);
+  if (opaque) {
+    const TColorF b = ColorToUnit(bk);
+    cairo_set_source_rgb(cr, b.R, b.G, b.B);
+    cairo_rectangle(cr, dx, dy, logical.width, logical.height);
+    cairo_fill(cr);
+  }
+  const TColorF c = ColorToUnit(color);
+  cairo_set_source_rgb(cr, c.R, c.G, c.B);
+  cairo_move_to(cr, dx, dy);
+  pango_cairo_show_layout(cr, layout.get());
+  cairo_restore(cr);
+}
+
+}  // namespace stavix::gfx

@@ -1,0 +1,23 @@
+#pragma once
+// Text through pango and fontconfig: measuring (every back end) and drawing
+// onto cairo (the cairo back ends). Font heights are given in device pixels;
+// the common Windows faces map to the Liberation fonts.
+#include "core/StavixTypes.h"
+#include "graphics/GfxDeviceContext.h"
+
+typedef struct _cairo cairo_t;
+
+namespace stavix::gfx {
+
+// The fontconfig family of a face name ("Arial" is "Liberation Sans").
+std::string FontFamilyFor(StringView face);
+// Width and height of one line of text in device pixels.
+TSize MeasureText(const TFontDesc& font, double pixelHeight, StringView text);
+TTextMetrics MeasureFont(const TFontDesc& font, double pixelHeight);
+// Draws one line of text with its reference point at device (x, y) aligned
+// by the text-alignment flags, rotated by the font's escapement; an opaque
+// background fills the text cell with bk first.
+void DrawTextCairo(cairo_t* cr, const TFontDesc& font, double pixelHeight, double x, double y, uint32_t align,
+                   StringView text, TColor color, bool opaque, TColor bk);
+
+}  // namespace stavix::gfx

@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GfxTestPage.h"
+#include "core/EStavixError.h"
+#include "graphics/GfxCairo.h"
+#include "graphics/GfxDeviceContext.h"
+#include "graphics/GfxMeasure.h"
+#include "graphics/GfxRecording.h"
+
+namespace stavix::gfx {
+namespace {
+
+// The dump lines of the records that are no selections (the geometry).
+std::vector<std::string> Geometry(const TRecording& rec) {
+  std::vector<std::string> out;
+  std::string all = rec.Dump();
+  size_t at = 0;
+  while (at < all.size()) {
+    const size_t nl = all.find('\n', at);
+    std::string line = all.substr(at, nl - at);
+    at = nl + 1;
+    if (line.rfind("Select", 0) != 0) out.push_back(line);
+  }
+  return out;
+}
+
+TEST(GfxShapes, DreieckOrientations) {
+  struct Case {
+    int32_t orient;
+    bool filled;
+    const char* expected;
+  };
+  // apex (100, 100), half width 20, height 30
+  const Case cases[] = {
+      {1, true, "PolyPolygon [3] 100,100 80,70 120,70"},
+      {2, true, "PolyPolygon [3] 100,100 70,80 70,120"},
+      {3, true, "PolyPolygon [3] 100,100 80,130 120,130"},
+      {4, true, "PolyPolygon [3] 100,100 130,80 130,120"},
+      {0, true, "PolyPolygon [3] 100,100 130,80 130,120"},
+      {1, false, "Polyline 100,100 80,70 120,70 100,100"},
+      {3, false, "Polyline 100,100 80,130 120,130 100,100"},
+  };
+  for (const Case& c : cases) {
+    RecordingDC dc(TRect{0, 0, 200, 200});
+    Dreieck(dc, 100, 100, 20, 30, c.orient, c.filled);
+    EXPECT_EQ(Geometry(dc.Recording()), std::vector<std::string>{c.expected}) << "orientation " << c.orient;
+  }
+}
+
+TEST(GfxShapes, RectangleEdgesDrawsFourCornerMarks) {
+  RecordingDC dc(TRect{0, 0, 200, 200});
+  RectangleEdges(dc, 10, 20, 110, 90, 5);
+  const std::vector<std::string> expected = {
+      "MoveTo 10 25", "LineTo 10 20", "LineTo 16 20",     // top left
+      "MoveTo 105 20", "LineTo 110 20", "LineTo 110 26",  // top right
+      "MoveTo 110 85", "LineTo 110 90", "LineTo 104 90",  // bottom right
+      "MoveTo 15 90", "LineTo 10 90", "LineTo 10 84",     // bottom left
+  };
+  EXPECT_EQ(Geometry(dc.Recording()), expected);
+}
+
+TEST(GfxShapes, SelectionPointsOnChosenCorners) {
+  RecordingDC dc(TRect{0, 0, 200, 200});
+  DrawSelectionPoints(dc, TRect{10, 20, 110, 90}, 3, src_TopRight | src_BottomLeft);
+  const std::vector<std::string> expected = {"Rectangle 107 17 114 24", "Rectangle 7 87 14 94"};
+  EXPECT_EQ(Geometry(dc.Recording()), expected);
+
+  // a 7 × 7 pixel square centred on the corner
+  CairoRasterDC ras(40, 40);
+  BrushSelection black(ras, CreateSolidBrush(clBlack));
+  DrawSelectionPoints(ras, TRect{20, 20, 30, 30}, 3, src_TopLeft);
+  EXPECT_EQ(ras.Pixel(17, 17), clBlack);
+  EXPECT_EQ(ras.Pixel(23, 23), clBlack);
+  EXPECT_EQ(ras.Pixel(16, 20), clWhite);
+  EXPECT_EQ(ras.Pixel(24, 20), clWhite);
+  EXPECT_EQ(ras.Pixel(20, 24), clWhite);
+}
+
+TEST(GfxRecording, TestPageRecordsTheStreamItPaints) {
+  RecordingDC first(TRect{0, 0, kTestPageWidth, kTestPageHeight});
+  DrawTestPage(first);
+  const auto page = first.TakeRecording();
+  ASSERT_FALSE(page->Records.empty());
+
+  // replaying the recording records the same stream again
+  RecordingDC second(TRect{0, 0, kTestPageWidth, kTestPageHeight});
+  page->PlayTo(second);
+  EXPECT_EQ(second.Recording().Dump(), page->Dump());
+  EXPECT_EQ(second.Recording().Bounds, page->Bounds);
+
+  // and paints the same pixels as drawing the page directly
+  CairoRasterDC direct(kTestPageWidth, kTestPageHeight);
+  DrawTestPage(direct);
+  CairoRasterDC replayed(kTestPageWidth, kTestPageHeight);
+  page->PlayTo(replayed);
+  EXPECT_TRUE(direct.ToBitmap().Pixels == replayed.ToBitmap().Pixels);
+
+  // every selection of the page is undone at its end
+  EXPECT_EQ(page->Dump().substr(0, 9), "SelectPen");
+  EXPECT_NE(page->Dump().find("SelectPen style=0 cosmetic width=0 color=000000\n"), std::string::npos);
+  EXPECT_TRUE(page->HasBounds);
+  EXPECT_EQ(page->Bounds, (TRect{20, 20, 301, 284}));
+}
+
+TEST(GfxRecording, PlayIntoMapsTheFrameOntoTheBox) {
+  RecordingDC src(TRect{0, 0, 100, 100});
+  {
+    PenSelection none(src, StockNullPen());
+    BrushSelection black(src, CreateSolidBrush(clBlack));
+    src.Rectangle(0, 0, 100, 100);
+  }
+  CairoRasterDC ras(80, 80);
+  src.Recording().PlayInto(ras, TRect{10, 10, 60, 60});
+  EXPECT_EQ(ras.Pixel(10, 10), clBlack);
+  EXPECT_EQ(ras.Pixel(59, 59), clBlack);
+  EXPECT_EQ(ras.Pixel(60, 60), clWhite);
+  EXPECT_EQ(ras.Pixel(9, 30), clWhite);
+  // the target's state and mapping are as before
+  EXPECT_EQ(ras.BaseMapping(), TMapping());
+  EXPECT_EQ(ras.CurrentPen(), StockBlackPen());
+}
+
+TEST(GfxGuards, SelectionsAreRestoredWhenAPrimitiveThrows) {
+  RecordingDC dc(TRect{0, 0, 100, 100});
+  const Pen pen0 = dc.CurrentPen();
+  const Brush brush0 = dc.CurrentBrush();
+  const Font font0 = dc.CurrentFont();
+  const std::vector<TPoint> badBezier = {{0, 0}, {10, 10}};
+  try {
+    PenSelection pen(dc, CreatePen(PenStyle::Dash, 3, clRed));
+    BrushSelection brush(dc, CreateHatchBrush(HatchStyle::Cross, clBlue));
+    FontSelection font(dc, CreateFont(TFontDesc()));
+    Rop2Selection rop(dc, Rop2::NotXorPen);
+    StateGuard state(dc);
+    dc.IntersectClipRect(TRect{0, 0, 10, 10});
+    dc.PolyBezier(badBezier);
+    FAIL() << "a curve of two points is refused";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 60960);
+  }
+  EXPECT_EQ(dc.CurrentPen(), pen0);
+  EXPECT_EQ(dc.CurrentBrush(), brush0);
+  EXPECT_EQ(dc.CurrentFont(), font0);
+  EXPECT_EQ(dc.GetROP2(), Rop2::CopyPen);
+  // the clip rectangle left with the saved state: drawing reaches the whole page again
+  CairoRasterDC ras(20, 20);
+  {
+    StateGuard state(ras);
+    ras.IntersectClipRect(TRect{0, 0, 5, 5});
+    EXPECT_THROW(ras.DrawBitmap(TRect{0, 0, 5, 5}, TBitmap(), TRect{0, 0, 1, 1}), EStavixError);
+  }
+  BrushSelection black(ras, CreateSolidBrush(clBlack));
+  PenSelection none(ras, StockNullPen());
+  ras.Rectangle(0, 0, 20, 20);
+  EXPECT_EQ(ras.Pixel(15, 15), clBlack);
+}
+
+TEST(GfxRaster, RectangleEdgesAreExclusiveAtRightAndBottom) {
+  CairoRasterDC dc(kTestPageWidth, kTestPageHeight);
+  DrawTestPage(dc);
+  const TRect r = kTestPageRectangle;
+  struct Probe {
+    int32_t x, y;
+    TColor expected;
+  };
+  const Probe probes[] = {
+      {r.Left, r.Top, clBlack},              {r.Right - 1, r.Bottom - 1, clBlack},
+      {r.Right - 1, (r.Top + r.Bottom) / 2, clBlack}, {(r.Left + r.Right) / 2, r.Bottom - 1, clBlack},
+      {r.Right, (r.Top + r.Bottom) / 2, clWhite},     {(r.Left + r.Right) / 2, r.Bottom, clWhite},
+      {r.Left - 1, r.Top, clWhite},          {r.Left + 1, r.Top + 1, clRed},
+      {r.Right - 2, r.Bottom - 2, clRed},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(dc.Pixel(p.x, p.y), p.expected) << p.x << "," << p.y;
+}
+
+TEST(GfxRaster, CosmeticPenIsOnePixelAndLinesEndBeforeTheirLastPoint) {
+  CairoRasterDC dc(60, 20);
+  dc.MoveTo(10, 5);
+  dc.LineTo(50, 5);
+  EXPECT_EQ(dc.Pixel(10, 5), clBlack);
+  EXPECT_EQ(dc.Pixel(49, 5), clBlack);
+  EXPECT_EQ(dc.Pixel(50, 5), clWhite);
+  EXPECT_EQ(dc.Pixel(30, 4), clWhite);
+  EXPECT_EQ(dc.Pixel(30, 6), clWhite);
+  EXPECT_EQ(dc.Pixel(9, 5), clWhite);
+}
+
+TEST(GfxRaster, NullPenAndHollowBrushDrawNothing) {
+  CairoRasterDC dc(50, 50);
+  {
+    PenSelection pen(dc, StockNullPen());
+    BrushSelection brush(dc, StockHollowBrush());
+    dc.Rectangle(5, 5, 45, 45);
+    dc.Ellipse(5, 5, 45, 45);
+    dc.MoveTo(0, 0);
+    dc.LineTo(50, 50);
+    const std::vector<TPoint> tri = {{10, 10}, {40, 10}, {25, 40}};
+    dc.Polygon(tri);
+  }
+  const TBitmap b = dc.ToBitmap();
+  for (uint32_t px : b.Pixels) ASSERT_EQ(px & 0xFFFFFF, 0xFFFFFFu);
+  // a geometric pen scales with the mapping: 2 units at scale 5 are 10 pixels
+  TMapping m;
+  m.ScaleX = m.ScaleY = 5;
+  dc.SetMapping(m);
+  TPenDesc wide;
+  wide.Geometric = true;
+  wide.Width = 2;
+  wide.EndCap = PenEndCap::Flat;
+  PenSelection pen(dc, CreatePen(wide));
+  dc.MoveTo(1, 5);
+  dc.LineTo(9, 5);
+  EXPECT_EQ(dc.Pixel(25, 21), clBlack);
+  EXPECT_EQ(dc.Pixel(25, 29), clBlack);
+  EXPECT_EQ(dc.Pixel(25, 19), clWhite);
+  EXPECT_EQ(dc.Pixel(25, 30), clWhite);
+}
+
+TEST(GfxRaster, NotXorPenDrawnTwiceRestoresThePage) {
+  CairoRasterDC dc(30, 30);
+  {
+    BrushSelection red(dc, CreateSolidBrush(clRed));
+    dc.Rectangle(0, 0, 15, 30);
+  }
+  const TBitmap before = dc.ToBitmap();
+  Rop2Selection rop(dc, Rop2::NotXorPen);
+  BrushSelection black(dc, CreateSolidBrush(clBlack));
+  dc.Rectangle(5, 5, 25, 25);
+  EXPECT_NE(dc.Pixel(20, 20), clWhite);
+  dc.Rectangle(5, 5, 25, 25);
+  EXPECT_TRUE(dc.ToBitmap().Pixels == before.Pixels);
+}
+
+TEST(GfxMeasure, FixedAdvanceAndFonts) {
+  MeasureDC fixed(TextMeasure::FixedAdvance);
+  EXPECT_EQ(fixed.DpiX(), 96);
+  TFontDesc f;
+  f.Height = -20;
+  FontSelection sel(fixed, CreateFont(f));
+  EXPECT_EQ(fixed.GetTextExtent(u"abcd"), (TSize{40, 20}));
+  EXPECT_EQ(fixed.GetTextMetrics().Ascent, 16);
+  EXPECT_EQ(fixed.GetTextMetrics().Descent, 4);
+
+  MeasureDC fonts;
+  FontSelection sel2(fonts, CreateFont(f));
+  const TSize one = fonts.GetTextExtent(u"W");
+  const TSize four = fonts.GetTextExtent(u"WWWW");
+  EXPECT_GT(one.CX, 5);
+  EXPECT_NEAR(four.CX, 4 * one.CX, 4);
+  EXPECT_GE(one.CY, 18);
+  EXPECT_LE(one.CY, 30);
+  // logical units at a mapping of 2 device pixels per unit: the same text in half the units
+  TMapping m;
+  m.ScaleX = m.ScaleY = 2;
+  fonts.SetMapping(m);
+  TFontDesc f10 = f;
+  f10.Height = -10;
+  FontSelection sel3(fonts, CreateFont(f10));
+  EXPECT_NEAR(fonts.GetTextExtent(u"WWWW").CX * 2, four.CX, 2);
+}
+
+}  // namespace
+}  // namespace stavix::gfx
+
+namespace stavix::gfx {
+namespace {
+
+TEST(GfxMapping, WindowOntoViewport) {
+  struct Case {
+    TPoint wOrg, wExt, vOrg, vExt;
+    double x, y, devX, devY;
+  };
+  const Case cases[] = {
+      {{0, 0}, {2100, 2970}, {0, 0}, {210, 297}, 1050, 2970, 105, 297},
+      {{100, 100}, {200, 100}, {10, 20}, {400, -100}, 300, 150, 410, -30},
+      {{0, 0}, {0, 0}, {5, 5}, {10, 10}, 3, 4, 8, 9},  // an empty window keeps scale 1
+  };
+  for (const Case& c : cases) {
+    const TMapping m = WindowToViewport(c.wOrg, c.wExt, c.vOrg, c.vExt);
+    EXPECT_DOUBLE_EQ(m.DevX(c.x), c.devX);
+    EXPECT_DOUBLE_EQ(m.DevY(c.y), c.devY);
+  }
+  // a mapping after another: the inner one first
+  TMapping inner, outer;
+  inner.ScaleX = 2, inner.OffsetX = 3;
+  outer.ScaleX = 10, outer.OffsetX = 1;
+  EXPECT_DOUBLE_EQ(outer.After(inner).DevX(5), outer.DevX(inner.DevX(5)));
+}
+
+}  // namespace
+}  // namespace stavix::gfx
+
+namespace stavix::gfx {
+namespace {
+
+TEST(GfxRaster, BrushesAndClipping) {
+  // hatch lines lie on device rows 4, 12, 20, ...; between them the page
+  // shows through in transparent mode and the background colour in opaque mode
+  struct Case {
+    BkMode mode;
+    TColor between;
+  };
+  for (const Case& c : {Case{BkMode::Transparent, clWhite}, Case{BkMode::Opaque, clBlue}}) {
+    CairoRasterDC dc(32, 32);
+    dc.SetBkMode(c.mode);
+    dc.SetBkColor(clBlue);
+    PenSelection none(dc, StockNullPen());
+    BrushSelection hatch(dc, CreateHatchBrush(HatchStyle::Horizontal, clRed));
+    dc.Rectangle(0, 0, 32, 32);
+    EXPECT_EQ(dc.Pixel(10, 12), clRed);
+    EXPECT_EQ(dc.Pixel(10, 13), c.between);
+  }
+  // a pattern brush tiles its bitmap from the device origin
+  auto checker = std::make_shared<TBitmap>(2, 2, 0xFFFFFFFF);
+  checker->Pixels[0] = checker->Pixels[3] = 0xFF000000;
+  CairoRasterDC dc(20, 20);
+  {
+    PenSelection none(dc, StockNullPen());
+    BrushSelection pattern(dc, CreatePatternBrush(checker));
+    dc.Rectangle(0, 0, 20, 20);
+  }
+  EXPECT_EQ(dc.Pixel(4, 6), clBlack);
+  EXPECT_EQ(dc.Pixel(5, 6), clWhite);
+  // a clip polygon keeps the fill inside the triangle
+  CairoRasterDC clip(40, 40);
+  const std::vector<TPoint> tri = {{0, 0}, {40, 0}, {0, 40}};
+  clip.IntersectClipPolygon(tri);
+  clip.FillRect(TRect{0, 0, 40, 40}, CreateSolidBrush(clBlack));
+  EXPECT_EQ(clip.Pixel(5, 5), clBlack);
+  EXPECT_EQ(clip.Pixel(35, 35), clWhite);
+  clip.ResetClip();
+  clip.FillRect(TRect{30, 30, 40, 40}, CreateSolidBrush(clBlack));
+  EXPECT_EQ(clip.Pixel(35, 35), clBlack);
+}
+
+}  // namespace
+}  // namespace stavix::gfx
