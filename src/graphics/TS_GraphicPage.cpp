@@ -22,11 +22,11 @@ STAVIX_IMPLEMENT_CLASS(TSClass_GraphicPage, TS_Stavix)
 
 namespace {
 
-constexpr int kMaxPageViews = 16;
+constexpr int kPageMaxViews = 16;
 
 // Status-bar labels.
-constexpr uint16_t kMsgWidth = 1242, kMsgHeight = 1243, kMsgEndX = 1244, kMsgEndY = 1245, kMsgRadius = 1246,
-                   kMsgCurX = 1247, kMsgCurY = 1248, kMsgPosX = 1249, kMsgPosY = 1250;
+constexpr uint16_t kPageMsgWidth = 1242, kPageMsgHeight = 1243, kPageMsgEndX = 1244, kPageMsgEndY = 1245, kPageMsgRadius = 1246,
+                   kPageMsgCurX = 1247, kPageMsgCurY = 1248, kPageMsgPosX = 1249, kPageMsgPosY = 1250;
 
 String PageStatusText(uint16_t label, const String& coordinateText) {
   return u" " + GetMessage(label) + coordinateText;
@@ -176,7 +176,7 @@ bool TSClass_PageViews::AddView(int32_t CenterX, int32_t CenterY, double Zoom) {
     const TSClass_PageView* last = View(Count() - 1);
     if (last && last->CenterX() == CenterX && last->CenterY() == CenterY && last->Zoom() == Zoom) return false;
   }
-  while (Count() >= kMaxPageViews) AtFree(0);
+  while (Count() >= kPageMaxViews) AtFree(0);
   auto* view = static_cast<TSClass_PageView*>(AddClassToCollection(TSClass_PageView::StaticClassInfo()));
   view->SetCenterX(CenterX);
   view->SetCenterY(CenterY);
@@ -267,43 +267,43 @@ String TSClass_GraphicPage::GetKoordTxt(int32_t APCoord, double AWCoord, const T
 }
 
 String TSClass_GraphicPage::GetPosXTxt() const {
-  const uint16_t label = ObjPosPoint.ObjPointType != PPT_Curs ? kMsgPosX : kMsgCurX;
+  const uint16_t label = ObjPosPoint.ObjPointType != PPT_Curs ? kPageMsgPosX : kPageMsgCurX;
   return PageStatusText(label, GetKoordTxt(ObjPosPoint.ObjPointX1, ObjPosPoint.ObjPointWX1, PositionUnits()));
 }
 
 String TSClass_GraphicPage::GetPosYTxt() const {
-  const uint16_t label = ObjPosPoint.ObjPointType != PPT_Curs ? kMsgPosY : kMsgCurY;
+  const uint16_t label = ObjPosPoint.ObjPointType != PPT_Curs ? kPageMsgPosY : kPageMsgCurY;
   return PageStatusText(label, GetKoordTxt(ObjPosPoint.ObjPointY1, ObjPosPoint.ObjPointWY1, PositionUnits()));
 }
 
 String TSClass_GraphicPage::GetPagePosXTxt(int32_t PosX) const {
-  return PageStatusText(kMsgPosX, GetKoordTxt(PosX, GetWX(PosX), PositionUnits()));
+  return PageStatusText(kPageMsgPosX, GetKoordTxt(PosX, GetWX(PosX), PositionUnits()));
 }
 
 String TSClass_GraphicPage::GetPagePosYTxt(int32_t PosY) const {
-  return PageStatusText(kMsgPosY, GetKoordTxt(PosY, GetWY(PosY), PositionUnits()));
+  return PageStatusText(kPageMsgPosY, GetKoordTxt(PosY, GetWY(PosY), PositionUnits()));
 }
 
 String TSClass_GraphicPage::GetWideXTxt() const {
   const TSL_ObjPType t = ObjPosPoint.ObjPointType;
   if (t == PPT_Curs) return String();
-  const uint16_t label = t == PPT_Line ? kMsgEndX : t == PPT_Circ ? kMsgRadius : kMsgWidth;
+  const uint16_t label = t == PPT_Line ? kPageMsgEndX : t == PPT_Circ ? kPageMsgRadius : kPageMsgWidth;
   return PageStatusText(label, GetKoordTxt(ObjPosPoint.ObjPointX2, ObjPosPoint.ObjPointWX2, SizeUnits()));
 }
 
 String TSClass_GraphicPage::GetWideYTxt() const {
   const TSL_ObjPType t = ObjPosPoint.ObjPointType;
   if (t == PPT_Curs || t == PPT_Circ) return String();
-  const uint16_t label = t == PPT_Line ? kMsgEndY : kMsgHeight;
+  const uint16_t label = t == PPT_Line ? kPageMsgEndY : kPageMsgHeight;
   return PageStatusText(label, GetKoordTxt(ObjPosPoint.ObjPointY2, ObjPosPoint.ObjPointWY2, SizeUnits()));
 }
 
 String TSClass_GraphicPage::GetPageSizeXTxt(int32_t SizeX) const {
-  return PageStatusText(kMsgWidth, GetKoordTxt(SizeX, ProjectionParams()->ScaleX() * SizeX, SizeUnits()));
+  return PageStatusText(kPageMsgWidth, GetKoordTxt(SizeX, ProjectionParams()->ScaleX() * SizeX, SizeUnits()));
 }
 
 String TSClass_GraphicPage::GetPageSizeYTxt(int32_t SizeY) const {
-  return PageStatusText(kMsgHeight, GetKoordTxt(SizeY, ProjectionParams()->ScaleY() * SizeY, SizeUnits()));
+  return PageStatusText(kPageMsgHeight, GetKoordTxt(SizeY, ProjectionParams()->ScaleY() * SizeY, SizeUnits()));
 }
 
 void TSClass_GraphicPage::AddView(int32_t CenterX, int32_t CenterY, double Zoom) {

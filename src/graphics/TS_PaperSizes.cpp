@@ -18,8 +18,8 @@ STAVIX_IMPLEMENT_CLASS(TSClass_PaperSizes, TS_Stavix)
 
 namespace {
 
-constexpr uint16_t kMsgCustomPaperSize = 4721;  // "Custom"
-constexpr size_t kMinPaperIdentLength = 9;
+constexpr uint16_t kPaperMsgCustom = 4721;  // "Custom"
+constexpr size_t kPaperMinIdentLength = 9;
 
 const std::array<TStandardPageFormat, 7> kStandardPageFormats{{
     {u"A5", 1480, 2100, 11},
@@ -130,7 +130,7 @@ bool StandardPageFormatSize(int32_t index, bool landscape, int32_t& width, int32
 
 void TSClass_PaperSize::InitProperties() {
   inherited::InitProperties();
-  if (InitProperty<TS_PropertyString>(1)) SetName(GetMessage(kMsgCustomPaperSize));
+  if (InitProperty<TS_PropertyString>(1)) SetName(GetMessage(kPaperMsgCustom));
   if (InitProperty<TS_PropertyReal>(2)) SetWidth(5);
   if (InitProperty<TS_PropertyReal>(3)) SetHeight(5);
   if (InitProperty<TS_PropertyString>(4)) SetSUnit(u"cm");
@@ -203,7 +203,7 @@ void TSClass_PaperSizes::AddSystemPaperSizes() {
 }
 
 int TSClass_PaperSizes::GetIndexByIdent(StringView AIdent) const {
-  if (AIdent.size() < kMinPaperIdentLength) return -1;
+  if (AIdent.size() < kPaperMinIdentLength) return -1;
   for (int i = 0; i < Count(); ++i)
     if (const TSClass_PaperSize* p = PaperSize(i); p && p->Ident() == AIdent) return i;
   return -1;
@@ -211,7 +211,7 @@ int TSClass_PaperSizes::GetIndexByIdent(StringView AIdent) const {
 
 void TSClass_PaperSizes::AddGraphicPaperSize(TSClass_PaperSize& APaperSize) {
   const String ident = APaperSize.Ident();
-  if (ident.size() < kMinPaperIdentLength) return;
+  if (ident.size() < kPaperMinIdentLength) return;
   const int i = GetIndexByIdent(ident);
   if (i >= 0) {
     PaperSize(i)->SetIsInGraphic(true);
@@ -219,7 +219,7 @@ void TSClass_PaperSizes::AddGraphicPaperSize(TSClass_PaperSize& APaperSize) {
   }
   APaperSize.IsGraphicOnly = true;
   APaperSize.SetIsUserDefined(true);
-  if (APaperSize.Name().empty()) APaperSize.SetName(GetMessage(kMsgCustomPaperSize));
+  if (APaperSize.Name().empty()) APaperSize.SetName(GetMessage(kPaperMsgCustom));
   auto* copy = static_cast<TSClass_PaperSize*>(AddClassCopyToCollection(APaperSize));
   copy->IsGraphicOnly = true;
 }
