@@ -8,6 +8,9 @@
 #include "dictionaries/DictionaryRegistrationServices.h"
 #include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
+#include "graphics/Q3_TC.h"
+#include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_GraphicPage.h"
 #include "measurements/MeasurementCompListClasses.h"
 #include "measurements/TS_MesUnits.h"
 #include "measurements/MeasurementMethodClasses.h"
@@ -156,6 +159,10 @@ void RegisterStartupSteps() {
   TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
     return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
   };
+  // Graphics: the language of layer and sign texts; drawing layers, paper sizes and pages.
+  Q3_TC::RegisterActiveLanguage();
+  AddGraphicLayerClasses();
+  AddGraphicPageClasses();
 }
 
 }  // namespace stavix
