@@ -129,7 +129,7 @@ inline String DumpSep3Node(const TSClass_StavixTreeNode* node) {
       default: name += c;
     }
   }
-  if (name == u"-") name = u"~";
+  if (name == u"-") name.assign(1, u'~');
   if (!node->HasChildren()) return name;
   name += u'[';
   for (auto* c = node->GetFirstChild(); c; c = c->GetNextSibling()) {
