@@ -7,6 +7,7 @@
 
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/GfxCairo.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/GrfExpGroup.h"
 #include "graphics/TS_Line.h"
@@ -148,6 +149,28 @@ TEST_F(LineTest, PensScaleWithTheWorldOrUseDeviceWidths) {
     EXPECT_EQ(pen->Dashes, c.Dashes);
     EXPECT_EQ(pen->Color, 0u);
   }
+}
+
+// Painted: a dashed 0.1 mm line at 10 pixels per world unit is 10 pixels
+// wide, with dashes of 600 and gaps of 200 pixels (round caps narrow the
+// gaps by half a width at each end).
+TEST_F(LineTest, DashedLinePaintedAtTenPixelsPerUnit) {
+  TWO_System wide{0, 20, 200, 0, 0, 200, 2000, 0, false, FitType::UnFit};
+  gfx::CairoRasterDC dc(2000, 200);
+  line->SetStyle(2);
+  line->DrawDCWorld(dc, wide, 1, 10, 181, 10);  // device (10, 100) to (1810, 100)
+  auto blackRows = [&](int32_t x) {
+    int rows = 0;
+    for (int32_t y = 80; y < 120; ++y) rows += dc.Pixel(x, y) == gfx::clBlack;
+    return rows;
+  };
+  EXPECT_NEAR(blackRows(310), 10, 1);   // middle of the first dash
+  EXPECT_NEAR(blackRows(600), 10, 1);   // its end
+  EXPECT_EQ(blackRows(710), 0);         // middle of the first gap
+  EXPECT_NEAR(blackRows(910), 10, 1);   // middle of the second dash
+  int gap = 0;
+  for (int32_t x = 400; x < 1000; ++x) gap += dc.Pixel(x, 100) != gfx::clBlack;
+  EXPECT_NEAR(gap, 190, 2);
 }
 
 TEST_F(LineTest, StyleZeroGivesANullPenAndDrawsAndExportsNothing) {
