@@ -8,6 +8,8 @@
 #include "dictionaries/DictionaryRegistrationServices.h"
 #include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
+#include "graphics/Q3_TC.h"
+#include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PenBrushStyles.h"
 #include "measurements/MeasurementCompListClasses.h"
@@ -161,6 +163,9 @@ void RegisterStartupSteps() {
   TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
     return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
   };
+  // Graphics: the language of layer and sign texts; drawing layers.
+  Q3_TC::RegisterActiveLanguage();
+  AddGraphicLayerClasses();
 }
 
 }  // namespace stavix
