@@ -10,6 +10,7 @@
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "graphics/Q3_TC.h"
 #include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PenBrushStyles.h"
 #include "measurements/MeasurementCompListClasses.h"
@@ -63,6 +64,7 @@ void RegisterStartupSteps() {
   // Graphics: the pen-style and brush-style palettes.
   RegisterStylePaletteSteps();
   AddLineClasses();
+  AddGraphicSignClasses();
 
   // The measurement units with their conversion factors.
   AddMeasurementCompListClasses();
