@@ -135,13 +135,11 @@ gfx::Pen TSClass_Line::CreatePen(const TWO_System& world, int32_t printLineFacto
   pen.Width = width;
   pen.Color = color;
   pen.Style = LinePenStyle(winStyle);
-  if (winStyle != 0) {
-    const TSClass_PenStylePalette* palette = PenStylePalette();
-    const TSClass_NamedPenStyle* entry = palette ? palette->PenStyle(Style()) : nullptr;
-    if (!entry) {
-      // No palette entry: a cosmetic pen of the Windows style.
-      return gfx::CreatePen(LinePenStyle(winStyle), width, color);
-    }
+  // A style other than solid has its palette entry (WinStyle is 0 without
+  // one); an entry without dashes keeps the device's pattern of its style.
+  const TSClass_PenStylePalette* palette = PenStylePalette();
+  const TSClass_NamedPenStyle* entry = winStyle != 0 && palette ? palette->PenStyle(Style()) : nullptr;
+  if (entry) {
     const TSClass_UserPenStyleItems* items = entry->UserPenStyleItems();
     if (items && items->Count() > 0 && winStyle != uint16_t(gfx::PenStyle::Null)) {
       pen.Style = gfx::PenStyle::User;
