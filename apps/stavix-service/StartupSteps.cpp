@@ -10,6 +10,7 @@
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "graphics/Q3_TC.h"
 #include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PenBrushStyles.h"
@@ -165,9 +166,10 @@ void RegisterStartupSteps() {
   TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
     return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
   };
-  // Graphics: the language of layer and sign texts; drawing layers.
+  // Graphics: the language of layer and sign texts; drawing layers, paper sizes and pages.
   Q3_TC::RegisterActiveLanguage();
   AddGraphicLayerClasses();
+  AddGraphicPageClasses();
 }
 
 }  // namespace stavix

@@ -11,7 +11,6 @@
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/TS_PenBrushStyles.h"
-#include "graphics/WorldDraw.h"
 
 namespace stavix {
 
@@ -160,7 +159,7 @@ void TSClass_Line::DrawDCWorld(gfx::DeviceContext& dc, const TWO_System& world, 
                                double y2, int32_t printLineFactor) const {
   if (Style() == 0) return;
   gfx::PenSelection pen(dc, CreatePen(world, printLineFactor));
-  WorldDraw::Line(dc, world, x1, y1, x2, y2);
+  world.Line(dc, x1, y1, x2, y2);
 }
 
 void TSClass_Line::DrawDCDevice(gfx::DeviceContext& dc, const TWO_System& world, int32_t x1, int32_t y1, int32_t x2,
@@ -191,7 +190,7 @@ void TSClass_Line::DrawDCWorldAnstrich(gfx::DeviceContext& dc, const TWO_System&
                                        int32_t printLineFactor) const {
   if (Style() == 0) return;
   gfx::PenSelection pen(dc, CreatePen(world, printLineFactor));
-  WorldDraw::Anstrich(dc, world, c, x1, y1, x2, y2, x3, y3, x4, y4);
+  world.Anstrich(dc, c, x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
 void TSClass_Line::DrawExpWorldAnstrich(IGrfExpGroup* parent, const TWO_System& world, uint8_t layer, int32_t c,
@@ -225,7 +224,7 @@ void TSClass_Line::MakeCircle(gfx::DeviceContext* dc, IGrfExpGroup* parent, cons
     for (int32_t k = n - 1; k >= 1; --k) parent->AddCircle(*this, layer, x, y, RoundHalfEven(world.ConToW(k)));
     return;
   }
-  if (dc) WorldDraw::Circle(*dc, world, x, y, r);
+  if (dc) world.Circle(*dc, x, y, r);
 }
 
 void TSClass_Line::DrawCircle(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer,
@@ -244,14 +243,14 @@ void TSClass_Line::DrawCircle(gfx::DeviceContext& dc, const TWO_System& world, d
                               int32_t printLineFactor) const {
   if (Style() == 0) return;
   gfx::PenSelection pen(dc, CreatePen(world, printLineFactor));
-  WorldDraw::Circle(dc, world, x, y, r);
+  world.Circle(dc, x, y, r);
 }
 
 void TSClass_Line::DrawRectangle(gfx::DeviceContext& dc, const TWO_System& world, double x1, double y1, double x2,
                                  double y2, int32_t printLineFactor) const {
   if (Style() == 0) return;
   gfx::PenSelection pen(dc, CreatePen(world, printLineFactor));
-  WorldDraw::Rectangle(dc, world, x1, y1, x2, y2);
+  world.Rectangle(dc, x1, y1, x2, y2);
 }
 
 void TSClass_Line::MakeLine(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer,
@@ -259,7 +258,7 @@ void TSClass_Line::MakeLine(gfx::DeviceContext* dc, IGrfExpGroup* parent, const 
   if (parent)
     parent->AddLine(*this, layer, x1, y1, x2, y2);
   else if (dc)
-    WorldDraw::Line(*dc, world, x1, y1, x2, y2);
+    world.Line(*dc, x1, y1, x2, y2);
 }
 
 void TSClass_Line::MakeArcChordPie(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world,
@@ -272,9 +271,9 @@ void TSClass_Line::MakeArcChordPie(gfx::DeviceContext* dc, IGrfExpGroup* parent,
   }
   if (!dc) return;
   switch (what) {
-    case SymArc: WorldDraw::Arc(*dc, world, x1, y1, x2, y2, x3, y3, x4, y4); break;
-    case SymChord: WorldDraw::Chord(*dc, world, x1, y1, x2, y2, x3, y3, x4, y4); break;
-    case SymPie: WorldDraw::Pie(*dc, world, x1, y1, x2, y2, x3, y3, x4, y4); break;
+    case SymArc: world.Arc(*dc, x1, y1, x2, y2, x3, y3, x4, y4); break;
+    case SymChord: world.Chord(*dc, x1, y1, x2, y2, x3, y3, x4, y4); break;
+    case SymPie: world.Pie(*dc, x1, y1, x2, y2, x3, y3, x4, y4); break;
     default: break;
   }
 }
