@@ -5,6 +5,7 @@
 
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/TS_Line.h"
 
 namespace stavix {
 
@@ -125,8 +126,7 @@ String TSClass_GraphicSign::GetUserClassName() const {
   };
   for (const TSignOwnerName& row : kNames) {
     for (const char16_t* owner : row.Owners) {
-      const uint16_t id = GetStavixClassGUID(owner);
-      if (id != 0 && id != 3208 && HasAsParent(id)) return GetMessage(row.Message);
+      if (FindOwnerOfClass(*this, owner)) return GetMessage(row.Message);
     }
   }
   return GetMessage(3085);

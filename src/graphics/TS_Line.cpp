@@ -16,6 +16,16 @@ namespace stavix {
 
 STAVIX_IMPLEMENT_CLASS(TSClass_Line, TS_Stavix)
 
+TS_Stavix* FindOwnerOfClass(const TS_Stavix& object, StringView className) {
+  uint16_t id = 0;
+  try {
+    id = GetStavixClassGUID(className);
+  } catch (const EStavixError&) {
+    return nullptr;  // 3208: no class of that name
+  }
+  return object.GetParentClass(id);
+}
+
 void AddLineClasses() {
   static std::once_flag once;
   std::call_once(once, [] { AddImplementedClass(TSClass_Line::StaticClassInfo()); });
@@ -33,12 +43,6 @@ void TSClass_Line::InitProperties() {
 }
 
 namespace {
-
-// The owner (of the class named) up the parent chain, nullptr when none.
-TS_Stavix* LineOwnerOfClass(const TS_Stavix& line, const char16_t* className) {
-  const uint16_t id = GetStavixClassGUID(className);
-  return id != 0 && id != 3208 ? line.GetParentClass(id) : nullptr;
-}
 
 // The direct owner, when it is of the class named.
 bool LineDirectOwnerIs(const TS_Stavix& line, const char16_t* className) {
@@ -79,7 +83,7 @@ String TSClass_Line::GetUserClassName() const {
       {u"TSClass_SDChartLineConnection", {}, 5840},
   }};
   for (const TLineNameRow& row : kRows) {
-    if (!LineOwnerOfClass(*this, row.OwnerClass)) continue;
+    if (!FindOwnerOfClass(*this, row.OwnerClass)) continue;
     for (const TLineNameByIdent& n : row.ByIdent)
       if (n.Ident == FIdent) return GetMessage(n.Message);
     return GetMessage(row.Other);
@@ -88,7 +92,7 @@ String TSClass_Line::GetUserClassName() const {
 }
 
 int32_t TSClass_Line::GetClassImageIndex() const {
-  if (LineOwnerOfClass(*this, u"TSClass_OutLine") || LineOwnerOfClass(*this, u"TSClass_SignOutLine") ||
+  if (FindOwnerOfClass(*this, u"TSClass_OutLine") || FindOwnerOfClass(*this, u"TSClass_SignOutLine") ||
       (FIdent == 5 && LineDirectOwnerIs(*this, u"TSClass_ReportLayout")))
     return 31;
   if ((FIdent == 3 && LineDirectOwnerIs(*this, u"TSClass_GWaterGraphicOptions")) ||

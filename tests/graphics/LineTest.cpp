@@ -465,6 +465,7 @@ TEST_F(LineTest, NameAndImageByOwner) {
   }
   EXPECT_EQ(line->GetUserClassName(), u"Line type");
   EXPECT_EQ(line->GetClassImageIndex(), 87);
+  EXPECT_EQ(FindOwnerOfClass(*line, u"TSClass_NoSuchClass"), nullptr);
 }
 
 }  // namespace
