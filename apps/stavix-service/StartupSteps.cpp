@@ -11,6 +11,9 @@
 #include "graphics/Q3_TC.h"
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_GraphicSign.h"
+#include "graphics/TS_Line.h"
+#include "graphics/TS_PenBrushStyles.h"
 #include "measurements/MeasurementCompListClasses.h"
 #include "measurements/TS_MesUnits.h"
 #include "measurements/MeasurementMethodClasses.h"
@@ -59,6 +62,10 @@ void RegisterStartupSteps() {
   AddCoreSingletonStep(
       TCoreSingleton::ApplicationRoot, u"Application root", [] { CreateStavixApplication(); },
       [] { FreeStavixApplication(); });
+  // Graphics: the pen-style and brush-style palettes.
+  RegisterStylePaletteSteps();
+  AddLineClasses();
+  AddGraphicSignClasses();
 
   // The measurement units with their conversion factors.
   AddMeasurementCompListClasses();
