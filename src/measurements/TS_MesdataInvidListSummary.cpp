@@ -295,7 +295,9 @@ bool SumLinkInvidRecords(TSumContext& ctx, const TSClass_MesdataInvidList& list,
 
   for (int i = 0; i < linker.Count(); ++i) {
     TIDO_LinkPart& part = *linker.At(i);
+    // a table that is not the part's own belongs to the previous id's data
     part.ClearPartData();
+    part.PartData = nullptr;
     part.FreePartData = true;
     TSClass_MesdataDataType* data = item->GetMesdataDataTypes()->FindMesdataDataType(part.DatTypeDesc);
     if (!data) continue;
