@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "MesSeriesFixture.h"
+#include "core/TS_ClassRegistry.h"
 #include "dictionaries/DictionaryFormulaServices.h"
 #include "measurements/MesSummaryLinker.h"
 #include "model/ModelServices.h"
@@ -323,6 +324,43 @@ TEST_F(SummaryTables, ObjectTableStructuresByTableType) {
     TSClass_MesdataInvidList::AddObjectTableStructures(*series.object, c.type, *t);
     EXPECT_EQ(t->FieldDefs()->Count(), c.fields);
   }
+}
+
+// The ground description of the object is asked for the geology of the
+// sample rows; the borehole's layers answer through the registered service.
+TEST_F(SummaryTables, SampleGeologyComesFromTheGroundDescriptionBorehole) {
+  TSClass_StavixObject& o = *series.object;
+  auto* gd = static_cast<TSClass_TableStructure*>(
+      o.ObjectTypeDefinitions()->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  gd->FieldDefs()->AddField(u"LOC_ID", u"N", 10, 0);
+  gd->Description()->SetTab_Desc(u"GD");
+  gd->Description()->SetTab_Type(2);
+  gd->Description()->SetFlag(10, true);  // class data
+  gd->ObjectTypeStructureChecked = true;
+  o.ObjectTypeDefinitions()->ObjectTypes()->ObjectType(0)->TableNames()->AddString(u"GD");
+  const TS_ClassInfo* borehole = GetStavixClass(539);
+  ASSERT_NE(borehole, nullptr);
+  o.TABLES_TableNeeded(String(u"GD"))->SetTableClassData(TS_Stavix::CreateRoot(*borehole));
+
+  series.AddSample(u"CHE", kSample1, u"P1", u"01.02.2020");
+  series.Load({kSample1}, {u"CHE"});
+  std::vector<std::string> asked;
+  const TMesSummaryServices saved = MesSummaryServices();
+  MesSummaryServices().AddSampleGeology = [&](const TMesSampleGeologyRequest& r) {
+    asked.push_back(ToUtf8(r.INVID) + " " + std::to_string(int(r.DepthFactor)));
+    for (int i = 0; i < r.Table.RecordCount(); ++i) r.Table.GetRecord(i)->SetValue(r.Linker.MESCGEOLDESC, u"sand");
+  };
+  for (const char16_t* source : {u"", u"->SMPREP:X"}) {
+    series.list->MakeSummaryTable(series.Description(), &o, source, *result, 0, String(), nullptr, {u"CHE"},
+                                  {kSample1}, 9);
+    EXPECT_EQ(Col(u"%GEOLDESC"), (Rows{"sand"}));
+  }
+  MesSummaryServices() = saved;
+  EXPECT_EQ(asked, (std::vector<std::string>{ToUtf8(kSample1) + " 100", ToUtf8(kSample1) + " 100"}));
+  // without the service the rows get no geology
+  series.list->MakeSummaryTable(series.Description(), &o, String(), *result, 0, String(), nullptr, {u"CHE"},
+                                {kSample1}, 9);
+  EXPECT_EQ(Col(u"%GEOLDESC"), (Rows{""}));
 }
 
 }  // namespace
