@@ -174,6 +174,13 @@ void TSClass_MesdataInvidList::CalculateLegendMacros(
     const String& formelY, IMesLegendMacros* legendMacros, IMesLegendMacros* spezialMacros,
     TSClass_Table& tempResult) {
   if (!object) return;
+  const bool anyMacro = (legendMacros && legendMacros->Count() > 0) || (spezialMacros && spezialMacros->Count() > 0);
+  // The rows are made before the first macro, so that every macro, the first
+  // included, finds the fields its parameter macros name.
+  if (anyMacro && tempResult.RecordCount() == 0 && !sourceSingleQuery && dataTypes)
+    MakeSummaryTableINVID(description, object, tempResult,
+                          InterpretOpt(tsvo_DoUnitConvert) | InterpretOpt(tsvo_AddEmptyMesDS), String(), preSelection,
+                          *dataTypes, invID, invIDType);
   for (IMesLegendMacros* macros : {legendMacros, spezialMacros}) {
     if (!macros) continue;
     for (int i = 0; i < macros->Count(); ++i) {
@@ -181,10 +188,6 @@ void TSClass_MesdataInvidList::CalculateLegendMacros(
       String text = macro.Macro();
       TlReplaceParameterMacros(text, formelX, tempResult, {u"%MESPARAM", u"%XAXISPARAM"});
       TlReplaceParameterMacros(text, formelY, tempResult, {u"%YAXISPARAM"});
-      if (tempResult.RecordCount() == 0 && !sourceSingleQuery && dataTypes)
-        MakeSummaryTableINVID(description, object, tempResult,
-                              InterpretOpt(tsvo_DoUnitConvert) | InterpretOpt(tsvo_AddEmptyMesDS), String(),
-                              preSelection, *dataTypes, invID, invIDType);
       if (tempResult.RecordCount() > 0)
         text = object->TRANSLATE_RecordData(text, tempResult.GetRecord(0), tempResult.TableStructure(),
                                             TransOpt(to_UseChar13), 0);

@@ -165,8 +165,8 @@ TEST_F(TimeLines, LegendMacrosNameTheParametersOfTheFormulas) {
                                      u" $PHY:TEMP$ ", u"$CHE:PH$", &legend, nullptr, *temp);
   std::vector<std::string> texts;
   for (int i = 0; i < legend.Count(); ++i) texts.push_back(ToUtf8(legend.Item(i).LegendText()));
-  // the first macro finds no table yet: the summary table is made for it
-  EXPECT_EQ(texts[0], "Temperature [$%MESPARAMUNIT$]");
+  // the summary table is made before the first macro, which finds its field too
+  EXPECT_EQ(texts[0], "Temperature [°C]");
   EXPECT_EQ(texts[1], "TEMP long / TEMP");
   EXPECT_EQ(texts[2], "Y: PH in ");
   EXPECT_EQ(texts[3], "PH long at S1");
@@ -180,11 +180,12 @@ TEST_F(TimeLines, LegendMacrosNameTheParametersOfTheFormulas) {
 }
 
 TEST_F(TimeLines, TimeLineFillsTheLegendFromItsSourceRows) {
-  AddChemistry();
+  series.AddSample(u"PHY", kSample1, u"P1", u"01.02.2020", {{u"TEMP", u"11.5"}});
   TMesLegendMacroList legend;
-  legend.Add(u"$%MESPARAMLONG$ [$%MESPARAMUNIT$]");
-  TimeLine(u"$CHE:PH$", 0, false, String(), {u"CHE"}, &legend);
-  EXPECT_EQ(legend.Item(0).LegendText(), u"PH long []");
+  legend.Add(u"$%MESPARAMLONG$ [$%MESPARAMUNIT$] of $SMPNAME$");
+  TimeLine(u"$PHY:TEMP$", 0, false, String(), {u"PHY"}, &legend);
+  EXPECT_EQ(legend.Item(0).LegendText(), u"TEMP long [°C] of S1");
+  EXPECT_EQ(result->RecordCount(), 1);
 }
 
 // ================================================================ graph texts
