@@ -29,13 +29,6 @@ int TlSourceField(const TSClass_Table& source, const std::vector<String>& dataTy
   return source.FieldDefs()->FindFieldIndex(dataTypes.front() + u":" + String(name));
 }
 
-// PENDING(queries): the frame result of a single query for one object; until
-// the frame results are built a time line from a query has no rows.
-bool TlFrameResult(TSClass_SQSingleQuery& /*query*/, const String& /*invID*/, TSQResultObjectType /*type*/,
-                   TSClass_Table& /*result*/) {
-  return false;
-}
-
 // The parameter macros of a legend text for the field that the formula
 // names: long name, name after the colon and unit.
 void TlReplaceParameterMacros(String& text, const String& formula, const TSClass_Table& source,
@@ -105,7 +98,8 @@ void TSClass_MesdataInvidList::CalcDataTimeLine(
   const bool withLabel = object && !textMacro.empty();
   auto source = TS_Stavix::CreateRoot<TSClass_Table>();
   if (sourceSingleQuery) {
-    TlFrameResult(*sourceSingleQuery, invID, actFrameObjectType, *source);
+    sourceSingleQuery->GetActFrameResult(actFrameObjectType, invID, nullptr, String(), InterpretOpt(tsvo_DoUnitConvert),
+                                         *source);
   } else {
     MakeSummaryTableINVID(description, object, *source, InterpretOpt(tsvo_DoUnitConvert), String(), preSelection,
                           dataTypes, invID, invIDType);

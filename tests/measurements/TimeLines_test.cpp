@@ -8,9 +8,27 @@
 #include "measurements/MesChartParams.h"
 #include "measurements/TS_MacroParser.h"
 #include "model/ModelServices.h"
+#include "queries/SQFieldAndSelectorClasses.h"
+#include "queries/TS_SQQueries.h"
 #include "queries/TS_SQResult.h"
+#include "queries/TS_SQSingleQuery.h"
 
 namespace stavix::test {
+
+// The owner of the frame query of a time line: a user query over measurement points.
+class TimeLineQueryOwner : public TS_Stavix, public ISQSingleQueryOwner {
+  STAVIX_CLASS(TimeLineQueryOwner, TS_Stavix)
+ public:
+  TSQ_QueryResultType OwnerResultType() const override { return TSQ_QueryResultType::sqqrt_loc; }
+  TSQ_QueryType OwnerQueryType() const override { return TSQ_QueryType::sqsqt_User; }
+  String OwnerTemplateObjID() const override { return String(); }
+  TSClass_SQResult* OwnerResult() const override { return nullptr; }
+  int OwnerUnionQueryCount() const override { return 1; }
+  bool OwnerIsFilterStep(const TSClass_SQSingleQuery&) const override { return false; }
+  bool OwnerGetNewParams() const override { return false; }
+  bool OwnerSysExecuteNodeType(TSQ_QueryParentNodeType&) const override { return false; }
+};
+
 namespace {
 
 double Day(int y, int m, int d) {
@@ -149,6 +167,33 @@ TEST_F(TimeLines, NothingWithoutIdOrDataTypes) {
   }
 }
 
+TEST_F(TimeLines, RowsOfTheFrameResultOfASingleQuery) {
+  AddQueryTableAndResultClasses();
+  AddQueryFieldAndSelectorClasses();
+  AddQuerySingleQueryListClasses();
+  auto owner = TS_Stavix::CreateRoot<TimeLineQueryOwner>();
+  auto queries = TS_Stavix::CreateRuntime<TSClass_SQSingleQueries>(owner.get());
+  TSClass_SQSingleQuery& q = *queries->AddQuery();
+  q.SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);
+  q.SetUserSQLText(
+      u"SELECT '01.03.2020' AS SMPDATE, '10:30' AS SMPTIME, 7.5 AS PH, 11 AS SMPID WHERE '$INVID$' <> '' "
+      u"UNION ALL SELECT '01.02.2020', '', 7.7, 12 WHERE '$INVID$' <> ''");
+  const auto run = [&] {
+    series.list->CalcDataTimeLine(series.Description(), series.object.get(), &q, TSQResultObjectType::tmofot_mespoint,
+                                  9, kSample1, {}, nullptr, false, 0, 0, u"$PH$", String(), nullptr, nullptr,
+                                  *result, TimeLineOpt(tlcop_AddSMPIDs) | TimeLineOpt(tlcop_SortResultByTime));
+  };
+  run();  // nothing read for the object yet: no rows
+  EXPECT_EQ(result->RecordCount(), 0);
+  ASSERT_TRUE(q.ActFrameResultNeeded(*series.db, TSQResultObjectType::tmofot_mespoint, kSample1, nullptr, false));
+  run();
+  double half = 0;
+  Ext_Str::TryEncodeTime(10, 30, 0, 0, half);
+  EXPECT_EQ(Reals(0), (std::vector<double>{Day(2020, 2, 1), Day(2020, 3, 1) + half}));
+  EXPECT_EQ(Reals(1), (std::vector<double>{7.7, 7.5}));
+  EXPECT_EQ(Texts(5), (std::vector<std::string>{"12", "11"}));
+}
+
 // ================================================================ legend macros
 
 TEST_F(TimeLines, LegendMacrosNameTheParametersOfTheFormulas) {
@@ -229,4 +274,7 @@ TEST_F(TimeLines, GraphTextOverAGivenTable) {
 }
 
 }  // namespace
+
+STAVIX_IMPLEMENT_CLASS(TimeLineQueryOwner, TS_Stavix)
+
 }  // namespace stavix::test
