@@ -139,6 +139,7 @@ int32_t WriteBoreholes(TPJO_Database& db, const String& projectID) {
       r->SetValueByFieldName(u"COLOUR", colours[(k * n) % 3]);
     }
     CheckLayerDescriptions(*layers);
+    if (n == 1) AddDemoSampleRegisterRows(*o->TABLES_TableNeeded(u"BHSAMPLES"), projectID, id);
     o->TABLES_CalculateUpdated();
     o->LocRegUpdate = true;
     project->OBJECT_SaveUpdates(*o);
