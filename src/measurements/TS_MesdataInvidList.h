@@ -21,7 +21,9 @@ namespace stavix {
 class TPJO_Database;
 class TSClass_FieldDefs;
 class TSClass_MeasurementDescription;
+class TSClass_PreSelection;
 class TSClass_Record;
+class TSClass_StavixObject;
 class TSClass_Table;
 
 // The items of a list by inventory id: sorted ignoring case, no duplicates.
@@ -80,6 +82,28 @@ class TSClass_MesdataInvidList : public TS_Stavix {
   // "<data type>:<field name>" of a record of a linked summary table.
   static String FindMESFieldContent(const String& fieldName, const std::vector<String>& dataTypes,
                                     const TSClass_Record& record, const TSClass_FieldDefs& fieldDefs);
+
+  // --- linked summary tables (TS_MesdataInvidListSummary.cpp) ---
+  // One flat table of the loaded data of the ids: a row per sample (linked
+  // by sample name for table type 9, by sample date for 1 and 8, or by depth
+  // offset), the columns of every data type side by side, then the head data
+  // of the object. The joins are the call's own; the request's cancel poll
+  // is read before each id (cancelled: the result is left without rows).
+  void MakeSummaryTable(const TSClass_MeasurementDescription& description, TSClass_StavixObject* object,
+                        const String& datasourceDesc, TSClass_Table& resultTable, TSVO_InterpretationTypes options,
+                        const String& tableSelectionString, const TSClass_PreSelection* preSelection,
+                        const std::vector<String>& dataTypes, const std::vector<String>& invIDs, uint8_t invIDType);
+  void MakeSummaryTableINVID(const TSClass_MeasurementDescription& description, TSClass_StavixObject* object,
+                             TSClass_Table& resultTable, TSVO_InterpretationTypes options,
+                             const String& tableSelectionString, const TSClass_PreSelection* preSelection,
+                             const std::vector<String>& dataTypes, const String& invID, uint8_t invIDType);
+  // Frees the rows whose value in the field lies outside the object's layer
+  // depth selection; nothing without a field, an object or a selection.
+  static void CheckDepthSelection(int depthToField, const TSClass_PreSelection* preSelection,
+                                  TSClass_Table& resultTable, const TSClass_StavixObject* object);
+  // Appends the fields of the object's structures: for 8 or 9 that type's,
+  // for 0 the filter, the sample and all head structures, else all head structures.
+  static void AddObjectTableStructures(const TSClass_StavixObject& object, int invIDType, TSClass_Table& table);
 
  private:
   TIDO_SortedINVIDList invids_;
