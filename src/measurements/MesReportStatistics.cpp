@@ -5,6 +5,7 @@
 #include "core/Ext_Str.h"
 #include "core/Ext_math.h"
 #include "measurements/MesReportInterfaces.h"
+#include "measurements/TS_MesdataInvidList.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
@@ -178,6 +179,23 @@ std::vector<String> MasterDataSelections(const String& tableSelectionString, con
   if (!tableSelectionString.empty()) list.push_back(tableSelectionString);
   if (preSelection) preSelection->AddSelectorsToList(list);
   return list;
+}
+
+void CalcStatistic(TSClass_MesdataInvidList& list, const TSClass_MeasurementDescription& description,
+                   TSClass_StavixObject* object, uint8_t invIDType, const std::vector<String>& invIDList,
+                   const std::vector<String>& datTypesList, const TSClass_PreSelection* preSelection,
+                   const String& tableSelectionString, IReportStat& repStat, TSClass_Table& resultTable) {
+  if (invIDList.empty() || !repStat.HasParams()) return;
+  if (object) TSClass_MesdataInvidList::AddObjectTableStructures(*object, invIDType, resultTable);
+  const int firstStatColumn = repStat.PrepareStatisticFields(resultTable);
+  const TSVO_InterpretationTypes options = InterpretOpt(tsvo_DoUnitConvert) | InterpretOpt(tsvo_MakeLayerSelection);
+  CollectStatistic(
+      invIDList, repStat, firstStatColumn,
+      [&](const String& invID, TSClass_Table& rows) {
+        list.MakeSummaryTableINVID(description, object, rows, options, tableSelectionString, preSelection,
+                                   datTypesList, invID, invIDType);
+      },
+      resultTable);
 }
 
 }  // namespace stavix

@@ -15,6 +15,9 @@
 namespace stavix {
 
 class IReportStat;
+class TSClass_MeasurementDescription;
+class TSClass_MesdataInvidList;
+class TSClass_StavixObject;
 class IReportYearStat;
 class TSClass_PreSelection;
 class TSClass_Table;
@@ -60,5 +63,15 @@ void CollectMasterDataStatistic(const TSClass_Table& source, IReportStat& repSta
 // The selections of master-data statistics: the table selection (when not
 // empty) followed by the pre-selection's selectors.
 std::vector<String> MasterDataSelections(const String& tableSelectionString, const TSClass_PreSelection* preSelection);
+
+// The statistics of the measurement rows of the inventory ids (their linked
+// summary tables, unit-converted and restricted to the object's layer
+// depth selection) into the result table, behind the object's table
+// structures when an object is given. Nothing without ids or statistics
+// parameters. The data must be loaded into the list.
+void CalcStatistic(TSClass_MesdataInvidList& list, const TSClass_MeasurementDescription& description,
+                   TSClass_StavixObject* stavixObject, uint8_t invIDType, const std::vector<String>& invIDList,
+                   const std::vector<String>& datTypesList, const TSClass_PreSelection* preSelection,
+                   const String& tableSelectionString, IReportStat& repStat, TSClass_Table& resultTable);
 
 }  // namespace stavix

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/Ext_Str.h"
+#include "measurements/TS_MesdataInvidList.h"
+#include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
@@ -151,6 +153,47 @@ void SondiSortByDepth(TSClass_Table& dest) { dest.SortByField(sondi_Depth, u'N')
 String SondiDepthColumnName(const std::vector<String>& datTypesList) {
   if (datTypesList.empty()) return u"DEPTH";
   return datTypesList.front() + u":DEPTH";
+}
+
+void MakeMesSondi(TSClass_MesdataInvidList& list, const TSClass_MeasurementDescription& description,
+                  TSClass_StavixObject* object, const String& mesParamName, const String& optionalZEndFieldName,
+                  const String& angleParam, const String& optionalLabelMacro, uint8_t source,
+                  const std::vector<String>& invIDList, const std::vector<String>& datTypesList,
+                  const TSClass_PreSelection* preSelection, uint8_t punktDarstellung, TSClass_Table& destTable) {
+  if (invIDList.empty()) return;
+  const bool intervals = source == dsqsource_MESSamples || source == dsqsource_MESFilters;
+  const uint8_t tableType = uint8_t(SondiTableType(source));
+  const TSondiContext context = MakeSondiContext(object, preSelection, optionalLabelMacro);
+  TSondiLinkColumns columns;
+  bool linkOffsets = false;
+  bool structureChecked = false;
+  for (const String& invID : invIDList) {
+    // The linked rows of the id: the link structure of the data types and
+    // the object's own columns, values unit-converted.
+    auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
+    list.MakeSummaryTableINVID(description, object, *rows, InterpretOpt(tsvo_DoUnitConvert), String(), preSelection,
+                               datTypesList, invID, tableType);
+    if (!structureChecked) {
+      structureChecked = true;
+      const TSClass_FieldDefs& f = *rows->FieldDefs();
+      if (f.Count() == 0) return;
+      const int offset = f.FindFieldIndex(u"___:%BEG+OFF");
+      for (int i = 0; i < offset; ++i)
+        if (f.Field(i)->IsMesParamOffset()) linkOffsets = true;
+      columns.Top = f.FindFieldIndex(u"INVZBEG");
+      columns.Bottom = f.FindFieldIndex(optionalZEndFieldName.empty() ? String(u"INVZEND") : optionalZEndFieldName);
+      columns.Value = f.FindFieldIndex(mesParamName);
+      columns.Angle = angleParam.empty() ? -1 : f.FindFieldIndex(angleParam);
+      columns.Depth = intervals ? offset : f.FindFieldIndex(SondiDepthColumnName(datTypesList));
+      const bool complete =
+          intervals ? columns.Top >= 0 && columns.Bottom >= 0 && columns.Value >= 0 && (!linkOffsets || columns.Depth >= 0)
+                    : columns.Value >= 0 && columns.Depth >= 0;
+      if (!complete) return;
+    }
+    SondiAppendLinkedRows(*rows, columns, linkOffsets || source == dsqsource_MESObject, punktDarstellung, context,
+                          destTable);
+  }
+  SondiSortByDepth(destTable);
 }
 
 int SondiTableType(uint8_t dataSequenceSource) {

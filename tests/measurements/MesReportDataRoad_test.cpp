@@ -1,0 +1,116 @@
+// Soundings and statistics on loaded measurement data: the linked rows of
+// the samples of a borehole become depth points (intervals from the sample
+// register, absolute depths from depth offsets), and the statistics
+// definition is driven over the linked rows of each sample.
+#include <gtest/gtest.h>
+
+#include "MesSeriesFixture.h"
+#include "measurements/MesReportInterfaces.h"
+#include "measurements/MesReportStatistics.h"
+#include "measurements/MesSoundingTables.h"
+
+using namespace stavix;
+using namespace stavix::test;
+
+namespace {
+
+std::string SondiItems(const TSClass_Table& t) {
+  std::string s;
+  for (int i = 0; i < t.RecordCount(); ++i) {
+    if (!s.empty()) s += ' ';
+    s += ToUtf8(t.GetRecord(i)->GetValue(sondi_Depth)) + ":" + ToUtf8(t.GetRecord(i)->GetValue(sondi_Value));
+  }
+  return s;
+}
+
+class MesReportDataRoadTest : public MesSeriesTest {
+ protected:
+  void SetUp() override {
+    MesSeriesTest::SetUp();
+    series.AddSample(u"CHE", kSample1, u"S1", u"01.02.2020", {{u"PH", u"7.10"}});
+    series.AddSample(u"CHE", kSample2, u"S2", u"01.02.2020", {{u"PH", u"6.90"}});
+    series.AddSample(u"OFS", kSample1, u"S1", u"01.02.2020", {{u"OFFS", u"150"}, {u"VAL", u"4"}});
+    series.AddSample(u"OFS", kSample1, u"S1", u"01.02.2020", {{u"OFFS", u"50"}, {u"VAL", u"3"}});
+    series.Load({kSample1, kSample2}, {u"CHE", u"OFS"});
+  }
+  StavixPtr<TSClass_Table> Sondi(const String& param, const std::vector<String>& dataTypes, uint8_t representation,
+                                 const String& label = String(), TSClass_StavixObject* object = nullptr) {
+    auto dest = CreateSondiTable();
+    MakeMesSondi(*series.list, series.Description(), object ? object : series.object.get(), param, String(),
+                 String(), label, dsqsource_MESSamples, {kSample1, kSample2}, dataTypes, nullptr, representation,
+                 *dest);
+    return dest;
+  }
+};
+
+TEST_F(MesReportDataRoadTest, SampleIntervalsFromTheRegister) {
+  EXPECT_EQ(SondiItems(*Sondi(u"CHE:PH", {u"CHE"}, sondipt_Step)), "2.00: 3.00:7.1 5.00: 6.00:6.9");
+  EXPECT_EQ(SondiItems(*Sondi(u"CHE:PH", {u"CHE"}, sondipt_Middle)), "2.5000:7.1 5.5000:6.9");
+  auto labelled = Sondi(u"CHE:PH", {u"CHE"}, sondipt_Top, u"pH of $SMPNAME$");
+  ASSERT_EQ(labelled->RecordCount(), 2);
+  EXPECT_EQ(labelled->GetRecord(0)->GetValue(sondi_Label), u"pH of S1");
+}
+
+TEST_F(MesReportDataRoadTest, DepthOffsetsArePointsAtTheirAbsoluteDepth) {
+  // 50 cm and 150 cm below the top of sample 1 (2.00 m); sample 2 has no rows.
+  EXPECT_EQ(SondiItems(*Sondi(u"OFS:VAL", {u"OFS"}, sondipt_Step)), "2.50:3 3.50:4");
+}
+
+TEST_F(MesReportDataRoadTest, MissingColumnsLeaveTheDestinationAsItWas) {
+  for (const char16_t* param : {u"CHE:NOPARAM", u"OFS:VAL"}) {
+    auto dest = CreateSondiTable();
+    dest->AppendRecord()->SetValue(sondi_Depth, u"9");
+    dest->AppendRecord()->SetValue(sondi_Depth, u"1");
+    // Without an object the rows have no sample register columns.
+    MakeMesSondi(*series.list, series.Description(), String(param) == u"OFS:VAL" ? nullptr : series.object.get(),
+                 param, String(), String(), String(), dsqsource_MESSamples, {kSample1}, {u"CHE", u"OFS"}, nullptr,
+                 sondipt_Step, *dest);
+    EXPECT_EQ(SondiItems(*dest), "9: 1:") << ToUtf8(param);
+  }
+  auto dest = CreateSondiTable();
+  MakeMesSondi(*series.list, series.Description(), series.object.get(), u"CHE:PH", String(), String(), String(),
+               dsqsource_MESSamples, {}, {u"CHE"}, nullptr, sondipt_Step, *dest);
+  EXPECT_EQ(dest->RecordCount(), 0);
+}
+
+class LoggingStat : public IReportStat {
+ public:
+  bool Merge = false;
+  std::vector<std::string> Log;
+  bool HasParams() const override { return true; }
+  int PrepareStatisticFields(TSClass_Table& result) override {
+    Log.push_back("fields " + std::to_string(result.FieldDefs()->Count()));
+    return result.FieldDefs()->Count();
+  }
+  bool GetMergeMethod() const override { return Merge; }
+  void ClearParameterRunTimeValues() override { Log.push_back("clear"); }
+  void PrepareStatParams(const TSClass_FieldDefs& f) override {
+    Log.push_back(std::string("params ") + (f.HasField(u"CHE:PH") ? "CHE:PH" : "-"));
+  }
+  void AppendValuesFromTable(const TSClass_Table& t) override {
+    Log.push_back("values " + MesSeries::Column(t, u"CHE:PH").front());
+  }
+  void AppendCalculatedFields(TSClass_FieldDefs&) override {}
+  void WriteResults(TSClass_Table&, const TSClass_Table&, int first, const TSClass_Record* master) override {
+    Log.push_back("write " + std::to_string(first) + " " + (master ? ToUtf8(master->GetValue(u"SMPNAME") + master->GetValue(u"CHE:SMPNAME")) : "none"));
+  }
+};
+
+TEST_F(MesReportDataRoadTest, StatisticsOverTheLinkedRowsOfEachSample) {
+  LoggingStat stat;
+  auto result = TS_Stavix::CreateRoot<TSClass_Table>();
+  CalcStatistic(*series.list, series.Description(), series.object.get(), 9, {kSample1, kSample2}, {u"CHE"}, nullptr,
+                String(), stat, *result);
+  // The sample structure (LOC_ID, RECID, INVID, INVZBEG, INVZEND, SMPNAME) comes first.
+  EXPECT_EQ(stat.Log, (std::vector<std::string>{"fields 6", "clear", "params CHE:PH", "values 7.1", "write 6 S1S1",
+                                                "clear", "params CHE:PH", "values 6.9", "write 6 S2S2"}));
+  stat.Log.clear();
+  stat.Merge = true;
+  auto merged = TS_Stavix::CreateRoot<TSClass_Table>();
+  CalcStatistic(*series.list, series.Description(), nullptr, 9, {kSample2, kSample1}, {u"CHE"}, nullptr, String(),
+                stat, *merged);
+  EXPECT_EQ(stat.Log, (std::vector<std::string>{"fields 0", "clear", "params CHE:PH", "values 6.9", "params CHE:PH",
+                                                "values 7.1", "write 0 S1"}));
+}
+
+}  // namespace
