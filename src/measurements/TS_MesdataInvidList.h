@@ -14,6 +14,7 @@
 
 #include "core/TS_OBJ.h"
 #include "measurements/MEASUREMENTS_Records.h"
+#include "measurements/MesChartParams.h"
 #include "measurements/TS_MesdataData.h"
 
 namespace stavix {
@@ -23,8 +24,10 @@ class TSClass_FieldDefs;
 class TSClass_MeasurementDescription;
 class TSClass_PreSelection;
 class TSClass_Record;
+class TSClass_SQSingleQuery;
 class TSClass_StavixObject;
 class TSClass_Table;
+enum class TSQResultObjectType : uint8_t;
 
 // The items of a list by inventory id: sorted ignoring case, no duplicates.
 class TIDO_SortedINVIDList {
@@ -104,6 +107,32 @@ class TSClass_MesdataInvidList : public TS_Stavix {
   // Appends the fields of the object's structures: for 8 or 9 that type's,
   // for 0 the filter, the sample and all head structures, else all head structures.
   static void AddObjectTableStructures(const TSClass_StavixObject& object, int invIDType, TSClass_Table& table);
+
+  // --- time lines, legend macros and graph texts (TS_MesdataInvidListTimeLines.cpp) ---
+  // Appends one row per source row of the id to the result (column 0 time
+  // stamp, 1 value, 2 label, 5 sample id): the rows come from the frame
+  // result of the single query, else from the linked summary table; the
+  // value is a field (formula "$FIELD$") or a formula over the row.
+  void CalcDataTimeLine(const TSClass_MeasurementDescription& description, TSClass_StavixObject* object,
+                        TSClass_SQSingleQuery* sourceSingleQuery, TSQResultObjectType actFrameObjectType,
+                        uint8_t invIDType, const String& invID, const std::vector<String>& dataTypes,
+                        const TSClass_PreSelection* preSelection, bool useSerieTimeRange, double serieTimeStart,
+                        double serieTimeEnd, const String& formel, const String& textMacro,
+                        IMesLegendMacros* legendMacros, IMesLegendMacros* specialMacros, TSClass_Table& resultTable,
+                        TTimeLineCalculationOptions options);
+  // Fills the legend texts of the macros: parameter names and units of the
+  // fields the X and Y formulas name, then the field macros of the first row
+  // of tempResult (filled with the id's summary table when empty).
+  void CalculateLegendMacros(const TSClass_MeasurementDescription& description, TSClass_StavixObject* object,
+                             TSClass_SQSingleQuery* sourceSingleQuery, uint8_t invIDType, const String& invID,
+                             const std::vector<String>* dataTypes, const TSClass_PreSelection* preSelection,
+                             const String& formelX, const String& formelY, IMesLegendMacros* legendMacros,
+                             IMesLegendMacros* spezialMacros, TSClass_Table& tempResult);
+  // Replaces the statistics references ("$[before]NAME@STAT(arg)[after]$") of
+  // a graph text by their results.
+  void MakeGrfText(const TSClass_MeasurementDescription* description, TSClass_StavixObject* object,
+                   TSClass_Table* optionalDataTable, const String& databaseName, const String& aINVID, bool asRTF,
+                   String& aMacro);
 
  private:
   TIDO_SortedINVIDList invids_;
