@@ -10,6 +10,7 @@
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "queries/TS_PreSelection.h"
+#include "queries/TS_SQResult.h"
 
 namespace stavix {
 
@@ -196,6 +197,20 @@ void CalcStatistic(TSClass_MesdataInvidList& list, const TSClass_MeasurementDesc
                                    datTypesList, invID, invIDType);
       },
       resultTable);
+}
+
+void CalcYearStatistic(TSClass_MesdataInvidList& list, const TSClass_MeasurementDescription& description,
+                       uint8_t invIDType, const std::vector<String>& invIDList,
+                       const std::vector<String>& datTypesList, const TSClass_PreSelection* preSelection,
+                       const IReportYearStat& yearStat, TSClass_Table& resultTable) {
+  auto timeLine = TS_Stavix::CreateRoot<TSClass_Table>();
+  for (const char16_t* name : {u"TIME", u"VALUE", u"LABEL", u"X", u"Y", u"SMPID"})
+    timeLine->FieldDefs()->AddField(name, u"C", 40, 0);
+  for (const String& invID : invIDList)
+    list.CalcDataTimeLine(description, nullptr, nullptr, TSQResultObjectType::tmofot_location, invIDType, invID,
+                          datTypesList, preSelection, false, 0, 0, yearStat.Formula(), String(), nullptr, nullptr,
+                          *timeLine, 0);
+  YearStatisticFromTimeLine(*timeLine, yearStat, resultTable);
 }
 
 }  // namespace stavix

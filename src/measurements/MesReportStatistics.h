@@ -74,4 +74,12 @@ void CalcStatistic(TSClass_MesdataInvidList& list, const TSClass_MeasurementDesc
                    const std::vector<String>& datTypesList, const TSClass_PreSelection* preSelection,
                    const String& tableSelectionString, IReportStat& repStat, TSClass_Table& resultTable);
 
+// The annual table of the definition's parameter over the time lines of the
+// inventory ids (see YearStatisticFromTimeLine). The data must be loaded
+// into the list; no time-line values leave the result untouched.
+void CalcYearStatistic(TSClass_MesdataInvidList& list, const TSClass_MeasurementDescription& description,
+                       uint8_t invIDType, const std::vector<String>& invIDList,
+                       const std::vector<String>& datTypesList, const TSClass_PreSelection* preSelection,
+                       const IReportYearStat& yearStat, TSClass_Table& resultTable);
+
 }  // namespace stavix

@@ -113,4 +113,35 @@ TEST_F(MesReportDataRoadTest, StatisticsOverTheLinkedRowsOfEachSample) {
                                                 "values 7.1", "write 0 S1"}));
 }
 
+class PHYearStat : public IReportYearStat {
+ public:
+  String Formula() const override { return u"$CHE:PH$"; }
+  uint8_t StartMonth() const override { return 11; }
+  bool YearCaptionJan() const override { return true; }
+};
+
+TEST_F(MesReportDataRoadTest, AnnualTableOverTheTimeLinesOfTheIds) {
+  series.AddSample(u"CHE", kSample2, u"S2", u"15.01.2021", {{u"PH", u"8.00"}});
+  series.AddSample(u"CHE", kSample1, u"S1", u"20.11.2019", {{u"PH", u"6.00"}});
+  series.list->UnloadData();
+  series.Load({kSample1, kSample2}, {u"CHE"});
+  auto result = TS_Stavix::CreateRoot<TSClass_Table>();
+  for (int i = 0; i < kYearStatColumnCount; ++i) result->FieldDefs()->AddField(u"C" + IntToStr(i), u"C", 40, 0);
+  CalcYearStatistic(*series.list, series.Description(), 9, {kSample1, kSample2}, {u"CHE"}, nullptr, PHYearStat(),
+                    *result);
+  // Statistical years from November: 2019 (Nov 2019, Feb 2020 twice) and 2020 (Jan 2021), labelled by their January.
+  ASSERT_EQ(result->RecordCount(), 3);
+  EXPECT_EQ(MesSeries::Column(*result, u"C0"), (std::vector<std::string>{"2020", "2021", "2020 - 2021"}));
+  EXPECT_NEAR(result->GetRecord(0)->GetValueReal(1), 6, 1e-9);
+  EXPECT_NEAR(result->GetRecord(0)->GetValueReal(4), 7, 1e-9);
+  EXPECT_NEAR(result->GetRecord(1)->GetValueReal(3), 8, 1e-9);
+  EXPECT_NEAR(result->GetRecord(2)->GetValueReal(ystc_Mean), 7, 1e-9);
+  EXPECT_NEAR(result->GetRecord(2)->GetValueReal(ystc_Max), 8, 1e-9);
+
+  auto untouched = TS_Stavix::CreateRoot<TSClass_Table>();
+  CalcYearStatistic(*series.list, series.Description(), 9, {u"PRJ0010001PRB009"}, {u"CHE"}, nullptr, PHYearStat(),
+                    *untouched);
+  EXPECT_EQ(untouched->RecordCount(), 0);
+}
+
 }  // namespace
