@@ -17,6 +17,10 @@ class IListComparison;
 class IReportCol;
 class IReportResultColumn;
 class TSClass_MeasurementDescription;
+class TSClass_MesdataInvidList;
+class TSClass_PreSelection;
+class TSClass_SQSingleQuery;
+enum class TSQResultObjectType : uint8_t;
 class TSClass_Record;
 class TSClass_StavixObject;
 class TSClass_Table;
@@ -75,5 +79,17 @@ void SetListComparisonLimits(const TSClass_MeasurementDescription* listDescripti
 // table has its fields; p is the column of the first list field.
 void ListComparisonRows(const TSClass_MeasurementDescription* description, const TSClass_Table& source,
                         IListComparison& lv, int p, TSClass_Table& resultTable);
+
+// The table of a list comparison: the source rows (the frame result of the
+// query, or the linked summary table of the inventory ids) with the
+// comparison's fields, one row per shown value; the limits come from the
+// comparison list of the system description. Nothing without ids or query,
+// list group and name, or parameters; an empty source adds no rows.
+void CalcLV(TSClass_MesdataInvidList& list, const TSClass_MeasurementDescription& description,
+            TSClass_StavixObject* stavixObject, TSClass_SQSingleQuery* sourceSingleQuery,
+            TSQResultObjectType actFrameObjectType, const String& actFrameObjectID, uint8_t invIDType,
+            const std::vector<String>& invIDList, const std::vector<String>& datTypesList,
+            const TSClass_PreSelection* preSelection, const String& tableSelectionString, IListComparison& lv,
+            TSClass_Table& resultTable);
 
 }  // namespace stavix

@@ -18,6 +18,8 @@ class IReportStat;
 class TSClass_MeasurementDescription;
 class TSClass_MesdataInvidList;
 class TSClass_StavixObject;
+class TSClass_SQSingleQuery;
+enum class TSQResultObjectType : uint8_t;
 class IReportYearStat;
 class TSClass_PreSelection;
 class TSClass_Table;
@@ -73,6 +75,17 @@ void CalcStatistic(TSClass_MesdataInvidList& list, const TSClass_MeasurementDesc
                    TSClass_StavixObject* stavixObject, uint8_t invIDType, const std::vector<String>& invIDList,
                    const std::vector<String>& datTypesList, const TSClass_PreSelection* preSelection,
                    const String& tableSelectionString, IReportStat& repStat, TSClass_Table& resultTable);
+
+// The master-data statistics of the frame result of a query or, without
+// one, of the data table (restricted to the inventory ids and the
+// object's location, filtered by the table selection and the
+// pre-selection's selectors). Nothing without statistics parameters or
+// without a query and a table.
+void CalcStammdatenStatistic(TSClass_StavixObject* stavixObject, const TSClass_Table* dataTable,
+                             TSClass_SQSingleQuery* sourceSingleQuery, TSQResultObjectType actFrameObjectType,
+                             const String& actFrameObjectID, const std::vector<String>* invIDList,
+                             const TSClass_PreSelection* preSelection, const String& tableSelectionString,
+                             IReportStat& repStat, TSClass_Table& resultTable);
 
 // The annual table of the definition's parameter over the time lines of the
 // inventory ids (see YearStatisticFromTimeLine). The data must be loaded

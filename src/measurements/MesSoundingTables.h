@@ -24,6 +24,9 @@ class TSClass_Record;
 class TSClass_StavixObject;
 class TSClass_Table;
 class TSClass_TableStructure;
+class TSClass_SQSingleQuery;
+class IMesLegendMacros;
+enum class TSQResultObjectType : uint8_t;
 
 // The data-sequence sources that read measurements (a data sequence's source byte).
 enum TSV_DataSequenceSource : uint8_t {
@@ -93,6 +96,17 @@ void MakeMesSondi(TSClass_MesdataInvidList& list, const TSClass_MeasurementDescr
                   const String& angleParam, const String& optionalLabelMacro, uint8_t dataSequenceSource,
                   const std::vector<String>& invIDList, const std::vector<String>& datTypesList,
                   const TSClass_PreSelection* preSelection, uint8_t punktDarstellung, TSClass_Table& destTable);
+
+// The sounding table of a query column over its depth column, from the
+// frame result of the query for the frame object; then the legend macros
+// are computed with the result. No rows or a missing column leave the
+// destination as it was.
+void MakeQuerySondi(TSClass_MesdataInvidList& list, const TSClass_MeasurementDescription& description,
+                    TSClass_StavixObject* stavixObject, TSClass_SQSingleQuery& sourceSingleQuery,
+                    TSQResultObjectType actFrameObjectType, const String& actFrameObjectID,
+                    const String& mesParamName, const String& depthFieldName, const String& optionalLabelMacro,
+                    uint8_t dataSequenceSource, const TSClass_PreSelection* preSelection,
+                    IMesLegendMacros* legendMacros, TSClass_Table& destTable);
 
 // The name of the depth column of the linked rows: "DEPTH", or the first
 // data type's descriptor, ":" and "DEPTH".

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "MesSeriesFixture.h"
+#include "measurements/MesReportColumns.h"
 #include "measurements/MesReportInterfaces.h"
 #include "measurements/MesReportStatistics.h"
 #include "measurements/MesSoundingTables.h"
+#include "queries/TS_SQResult.h"
 
 using namespace stavix;
 using namespace stavix::test;
@@ -142,6 +144,78 @@ TEST_F(MesReportDataRoadTest, AnnualTableOverTheTimeLinesOfTheIds) {
   CalcYearStatistic(*series.list, series.Description(), 9, {u"PRJ0010001PRB009"}, {u"CHE"}, nullptr, PHYearStat(),
                     *untouched);
   EXPECT_EQ(untouched->RecordCount(), 0);
+}
+
+class OneLimit : public IListComparison, public IListComparisonParam {
+ public:
+  TListComparisonBase GetBase() const override { return {u"CHE", u"Water", u"Limits"}; }
+  int ParamCount() const override { return 1; }
+  IListComparisonParam& Param(int) override { return *this; }
+  String ParameterName() const override { return u"CHE:PH"; }
+  uint8_t Sensitivity() const override { return 100; }
+  TListComparisonViewOptList ViewOptListParam() const override { return lcmpExceeding_only; }
+  TListComparisonViewOptNIL ViewOptNILParam() const override { return lcmpNoDisplayNILParam; }
+  double ListValue() const override { return 7; }
+  void SetListValue(double) override {}
+  String ListValueUnit() const override { return String(); }
+  void SetListValueUnit(const String&) override {}
+};
+
+TEST_F(MesReportDataRoadTest, ListComparisonOverTheLinkedRowsOfTheSamples) {
+  OneLimit lv;
+  auto result = TS_Stavix::CreateRoot<TSClass_Table>();
+  CalcLV(*series.list, series.Description(), series.object.get(), nullptr, TSQResultObjectType::tmofot_location,
+         String(), 9, {kSample1, kSample2}, {u"CHE"}, nullptr, String(), lv, *result);
+  // Only sample 1 (7.1) exceeds the limit 7; sample 2 (6.9) does not.
+  ASSERT_EQ(result->RecordCount(), 1);
+  EXPECT_EQ(MesSeries::Column(*result, u"INVID"), std::vector<std::string>{ToUtf8(kSample1)});
+  EXPECT_EQ(MesSeries::Column(*result, u"CHE:SMPNAME"), std::vector<std::string>{"S1"});
+  EXPECT_EQ(MesSeries::Column(*result, u"%MESPARAMLONG"), std::vector<std::string>{"PH long"});
+  EXPECT_EQ(MesSeries::Column(*result, u"%MESVALUE"), std::vector<std::string>{"7.10"});
+  EXPECT_EQ(MesSeries::Column(*result, u"%MESPERCENT"), std::vector<std::string>{"101.43"});
+
+  // Without inventory ids and query nothing happens.
+  auto none = TS_Stavix::CreateRoot<TSClass_Table>();
+  CalcLV(*series.list, series.Description(), series.object.get(), nullptr, TSQResultObjectType::tmofot_location,
+         String(), 9, {}, {u"CHE"}, nullptr, String(), lv, *none);
+  EXPECT_EQ(none->FieldDefs()->Count(), 0);
+}
+
+class SourceStat : public IReportStat {
+ public:
+  std::string Written;
+  bool HasParams() const override { return true; }
+  int PrepareStatisticFields(TSClass_Table&) override { return 0; }
+  bool GetMergeMethod() const override { return false; }
+  void ClearParameterRunTimeValues() override {}
+  void PrepareStatParams(const TSClass_FieldDefs&) override {}
+  void AppendValuesFromTable(const TSClass_Table&) override {}
+  void AppendCalculatedFields(TSClass_FieldDefs&) override {}
+  void WriteResults(TSClass_Table&, const TSClass_Table& source, int first, const TSClass_Record* master) override {
+    Written = std::to_string(source.RecordCount()) + " rows from " + std::to_string(first) + " master " +
+              (master ? ToUtf8(master->GetValue(u"SMPNAME")) : "none");
+  }
+};
+
+TEST_F(MesReportDataRoadTest, MasterDataStatisticsOfTheObjectsTable) {
+  TSClass_Table& samples = *series.object->TABLES_FindTableByType(9);
+  const std::vector<String> second{kSample2};
+  struct Case {
+    const std::vector<String>* Ids;
+    std::string Written;
+  };
+  for (const Case& c : {Case{nullptr, "2 rows from 6 master S1"}, Case{&second, "1 rows from 6 master S2"}}) {
+    SourceStat stat;
+    auto result = TS_Stavix::CreateRoot<TSClass_Table>();
+    CalcStammdatenStatistic(series.object.get(), &samples, nullptr, TSQResultObjectType::tmofot_location, String(),
+                            c.Ids, nullptr, String(), stat, *result);
+    EXPECT_EQ(stat.Written, c.Written);
+  }
+  SourceStat untouched;
+  auto result = TS_Stavix::CreateRoot<TSClass_Table>();
+  CalcStammdatenStatistic(series.object.get(), nullptr, nullptr, TSQResultObjectType::tmofot_location, String(),
+                          nullptr, nullptr, String(), untouched, *result);
+  EXPECT_EQ(untouched.Written, "");
 }
 
 }  // namespace
