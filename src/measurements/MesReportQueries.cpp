@@ -19,18 +19,20 @@ namespace stavix {
 
 namespace {
 
-// The frame result of the query for the object: its rows, restricted by the
-// pre-selection and the selection text, treated by the options.
-// PENDING(queries): the frame results of a single query; until they are
-// built a query answers no rows, so these services add nothing for it.
-void RepFrameResult(TSClass_SQSingleQuery& /*query*/, TSQResultObjectType /*objectType*/, const String& /*objectID*/,
-                    const TSClass_PreSelection* /*preSelection*/, const String& /*tableSelectionString*/,
-                    TSVO_InterpretationTypes /*options*/, TSClass_Table& /*result*/) {}
+// The frame result of the query for the object (read before by the frame
+// that shows it): its rows, restricted by the pre-selection and the
+// selection text, treated by the options.
+void RepFrameResult(TSClass_SQSingleQuery& query, TSQResultObjectType objectType, const String& objectID,
+                    const TSClass_PreSelection* preSelection, const String& tableSelectionString,
+                    TSVO_InterpretationTypes options, TSClass_Table& result) {
+  query.GetActFrameResult(objectType, objectID, preSelection, tableSelectionString, options, result);
+}
 
 // Appends the field definitions of the query's frame result to the table.
-// PENDING(queries): the frame results of a single query; until then nothing is appended.
-void RepFrameStructure(TSClass_SQSingleQuery& /*query*/, TSQResultObjectType /*objectType*/,
-                       const String& /*objectID*/, TSClass_Table& /*table*/) {}
+void RepFrameStructure(TSClass_SQSingleQuery& query, TSQResultObjectType objectType, const String& objectID,
+                       TSClass_Table& table) {
+  query.AddActResultStructure(objectType, objectID, table);
+}
 
 }  // namespace
 

@@ -9,7 +9,11 @@
 #include "measurements/MesReportInterfaces.h"
 #include "measurements/MesReportStatistics.h"
 #include "measurements/MesSoundingTables.h"
+#include "queries/SQFieldAndSelectorClasses.h"
+#include "queries/TS_SQQueries.h"
 #include "queries/TS_SQResult.h"
+#include "queries/TS_SQSingleQuery.h"
+#include "queries/TS_SQWhere.h"
 
 using namespace stavix;
 using namespace stavix::test;
@@ -218,4 +222,49 @@ TEST_F(MesReportDataRoadTest, MasterDataStatisticsOfTheObjectsTable) {
   EXPECT_EQ(untouched.Written, "");
 }
 
+// The owner of a frame query of the tests: a user query over locations.
+class SondiQueryOwner : public TS_Stavix, public ISQSingleQueryOwner {
+  STAVIX_CLASS(SondiQueryOwner, TS_Stavix)
+ public:
+  TSQ_QueryResultType OwnerResultType() const override { return TSQ_QueryResultType::sqqrt_loc; }
+  TSQ_QueryType OwnerQueryType() const override { return TSQ_QueryType::sqsqt_User; }
+  String OwnerTemplateObjID() const override { return String(); }
+  TSClass_SQResult* OwnerResult() const override { return nullptr; }
+  int OwnerUnionQueryCount() const override { return 1; }
+  bool OwnerIsFilterStep(const TSClass_SQSingleQuery&) const override { return false; }
+  bool OwnerGetNewParams() const override { return false; }
+  bool OwnerSysExecuteNodeType(TSQ_QueryParentNodeType&) const override { return false; }
+};
+
+TEST_F(MesReportDataRoadTest, QuerySoundingFromTheFrameResult) {
+  AddQueryConditionClasses();
+  AddQueryTableAndResultClasses();
+  AddQueryFieldAndSelectorClasses();
+  AddQuerySingleQueryListClasses();
+  auto owner = TS_Stavix::CreateRoot<SondiQueryOwner>();
+  auto queries = TS_Stavix::CreateRuntime<TSClass_SQSingleQueries>(owner.get());
+  TSClass_SQSingleQuery& q = *queries->AddQuery();
+  q.SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);
+  q.SetUserSQLText(u"SELECT SMPID, SMPNAME FROM STAVIX_MES_MESREG WHERE DAT_TYPE = 'CHE'");
+  ASSERT_TRUE(q.ActFrameResultNeeded(*series.db, TSQResultObjectType::tmofot_location, kSeriesLocation, nullptr,
+                                     false));
+  TMesLegendMacroList legend;
+  legend.Add(u"first $SMPNAME$");
+  auto dest = CreateSondiTable();
+  MakeQuerySondi(*series.list, series.Description(), series.object.get(), q, TSQResultObjectType::tmofot_location,
+                 kSeriesLocation, u"SMPNAME", u"SMPID", u"no. $SMPID$", dsqsource_Query, nullptr, &legend, *dest);
+  ASSERT_EQ(dest->RecordCount(), 2);
+  EXPECT_EQ(SondiItems(*dest), "1:S1 2:S2");
+  EXPECT_EQ(dest->GetRecord(1)->GetValue(sondi_Label), u"no. 2");
+  EXPECT_EQ(legend.Item(0).LegendText(), u"first S1");
+
+  // A depth column the result does not have: nothing is added.
+  auto none = CreateSondiTable();
+  MakeQuerySondi(*series.list, series.Description(), series.object.get(), q, TSQResultObjectType::tmofot_location,
+                 kSeriesLocation, u"SMPNAME", u"DEPTH", String(), dsqsource_Query, nullptr, nullptr, *none);
+  EXPECT_EQ(none->RecordCount(), 0);
+}
+
 }  // namespace
+
+STAVIX_IMPLEMENT_CLASS(SondiQueryOwner, TS_Stavix)
