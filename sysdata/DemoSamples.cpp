@@ -12,24 +12,43 @@
 
 namespace stavix {
 
+namespace {
+
+struct TDemoSample {
+  const char16_t* depths;  // the sample name: its depth range
+  const char16_t* top;
+  const char16_t* bottom;
+  const char16_t* date;
+  const char16_t* ph;
+  const char16_t* lf;
+  const char16_t* temp;
+};
+
+const TDemoSample kDemoSamples[kDemoSampleCount] = {
+    {u"0.00-1.00 m", u"0.00", u"1.00", u"04.03.2024", u"7.2", u"512", u"10.5"},
+    {u"1.00-2.50 m", u"1.00", u"2.50", u"04.03.2024", u"7.4", u"498", u"10.1"},
+    {u"2.50-4.00 m", u"2.50", u"4.00", u"05.03.2024", u"7.1", u"530", u"9.8"},
+    {u"4.00-6.00 m", u"4.00", u"6.00", u"05.03.2024", u"6.9", u"575", u"9.6"},
+    {u"6.00-8.00 m", u"6.00", u"8.00", u"06.03.2024", u"6.8", u"601", u"9.5"}};
+
+}  // namespace
+
 String DemoSampleINVID(const String& projectID, int32_t locationID, int serial) {
   return projectID + Ext_Str::IntToStrZeroPad(locationID, 4) + u"PRB" + Ext_Str::IntToStrZeroPad(serial, 3);
 }
 
+void AddDemoSampleRegisterRows(TSClass_Table& samples, const String& projectID, int32_t locationID) {
+  for (int i = 0; i < kDemoSampleCount; ++i) {
+    TSClass_Record* r = samples.AppendObjectRecord(false);
+    r->RecordID = i + 1;
+    r->SetValueByFieldName(u"INVID", DemoSampleINVID(projectID, locationID, i + 1));
+    r->SetValueByFieldName(u"INVZBEG", kDemoSamples[i].top);
+    r->SetValueByFieldName(u"INVZEND", kDemoSamples[i].bottom);
+    r->SetValueByFieldName(u"SAMPLEKIND", u"water");
+  }
+}
+
 void WriteDemoSamples(TPJO_Database& db, const String& syslib, const String& projectID, int32_t locationID) {
-  struct Sample {
-    const char16_t* depths;
-    const char16_t* date;
-    const char16_t* ph;
-    const char16_t* lf;
-    const char16_t* temp;
-  };
-  static const Sample samples[kDemoSampleCount] = {
-      {u"0.00-1.00 m", u"04.03.2024", u"7.2", u"512", u"10.5"},
-      {u"1.00-2.50 m", u"04.03.2024", u"7.4", u"498", u"10.1"},
-      {u"2.50-4.00 m", u"05.03.2024", u"7.1", u"530", u"9.8"},
-      {u"4.00-6.00 m", u"05.03.2024", u"6.9", u"575", u"9.6"},
-      {u"6.00-8.00 m", u"06.03.2024", u"6.8", u"601", u"9.5"}};
   auto system = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
   system->DESCRIPTION_LoadFromFolder(syslib);
   const TSClass_MeasurementDataType* w01 = system->FindDataType(u"W01");
@@ -40,7 +59,7 @@ void WriteDemoSamples(TPJO_Database& db, const String& syslib, const String& pro
   auto table = TS_Stavix::CreateRoot<TSClass_Table>();
   dataType.FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*table->FieldDefs(), TDataTypeFieldListType::dtfltp_CompleteTable);
   for (int i = 0; i < kDemoSampleCount; ++i) {
-    const Sample& s = samples[i];
+    const TDemoSample& s = kDemoSamples[i];
     TSClass_Record* r = table->AppendRecord();
     r->SetValue(0, DemoSampleINVID(projectID, locationID, i + 1));
     r->SetValue(1, u"PRB");

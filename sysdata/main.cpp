@@ -89,7 +89,7 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   auto defs = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
   // Object type option bit 2: a location object type.
   TSClass_ObjectType* borehole = defs->ObjectTypes()->AddObjectType(u"BOREHOLE", u"Borehole", 1u << 2);
-  for (const char16_t* n : {u"BHHEAD", u"BHLAYERS", u"BHSAMPLES"}) borehole->TableNames()->AddString(n);
+  for (const char16_t* n : {u"BHHEAD", u"BHLAYERS", u"BHSAMPLE"}) borehole->TableNames()->AddString(n);
   TSClass_ObjectType* well = defs->ObjectTypes()->AddObjectType(u"WELL", u"Well", 1u << 2);
   for (const char16_t* n : {u"WLHEAD", u"WLLAYERS", u"WLFILTERS"}) well->TableNames()->AddString(n);
 
@@ -98,7 +98,7 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   AddStructure(*defs, u"BHLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}, {u"COLOUR", u"C", 20, 0}},
                false);
   SoilDrawnWithSigns(*defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1));
-  AddStructure(*defs, u"BHSAMPLES", u"Samples", 9, u"LOCPRBS", {{u"SAMPLEKIND", u"C", 10, 0}}, false, u"PRB");
+  AddStructure(*defs, u"BHSAMPLE", u"Samples", 9, u"LOCPRBS", {{u"SAMPLEKIND", u"C", 10, 0}}, false, u"PRB");
   AddStructure(*defs, u"WLHEAD", u"Well data", 1, u"LOCHEAD", {{u"OPERATOR", u"C", 40, 0}}, true, u"BOH");
   AddStructure(*defs, u"WLLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}}, false);
   AddStructure(*defs, u"WLFILTERS", u"Filters", 8, u"ASBFILTR", {{u"SCREEN", u"C", 20, 0}}, false, u"FIL");
@@ -139,6 +139,7 @@ int32_t WriteBoreholes(TPJO_Database& db, const String& projectID) {
       r->SetValueByFieldName(u"COLOUR", colours[(k * n) % 3]);
     }
     CheckLayerDescriptions(*layers);
+    if (n == 1) AddDemoSampleRegisterRows(*o->TABLES_TableNeeded(u"BHSAMPLE"), projectID, id);
     o->TABLES_CalculateUpdated();
     o->LocRegUpdate = true;
     project->OBJECT_SaveUpdates(*o);

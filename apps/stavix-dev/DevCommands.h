@@ -33,5 +33,8 @@ int RunQueryCommand(const std::string& root, const std::vector<std::string>& arg
 // samples [INVID ...]: the water-analysis samples of the demo project loaded
 // by inventory id (the five of demo borehole 1 unless given), one a line.
 int RunSamplesCommand(const std::string& root, const std::vector<std::string>& args);
+// sounding: the sounding table of the first parameter of W01 for the samples
+// of demo borehole 1, one line a point ("depth value", a top alone).
+int RunSoundingCommand(const std::string& root, const std::vector<std::string>& args);
 
 }  // namespace stavix

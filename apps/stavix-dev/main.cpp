@@ -28,6 +28,8 @@ const TDevCommand kCommands[] = {
      stavix::RunMesDescCommand},
     {"query", "query                   the INVIDs the demo query \"All boreholes\" finds in DEMO01", stavix::RunQueryCommand},
     {"samples", "samples [INVID ...]     the W01 samples of the demo project by inventory id", stavix::RunSamplesCommand},
+    {"sounding", "sounding                the sounding of W01's first parameter over demo borehole 1's samples",
+     stavix::RunSoundingCommand},
 };
 
 int Usage() {

@@ -505,6 +505,18 @@ TEST_F(ServiceProgram, TheDevToolLoadsTheDemoSamplesByInventoryId) {
             "DEMO010001PRB002 1.00-2.50 m 04.03.2024: PH=7.4 LF=498 TEMP=10.1\n");
 }
 
+// The developer tool prints the sounding of W01's first parameter over the
+// samples of demo borehole 1: each sample's depth interval as a step, the
+// top of a sample that starts where the last ended not repeated.
+TEST_F(ServiceProgram, TheDevToolPrintsTheSoundingOfTheDemoSamples) {
+  const std::string root = (dir_ / "demo").string();
+  const std::string out = (dir_ / "sounding.log").string();
+  pid_t pid = Spawn({STAVIX_DEV_EXE, root, "sounding"}, out);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
+  EXPECT_EQ(ReadFile(out), "W01:PH\n0\n1 7.2\n2.5 7.4\n4 7.1\n6 6.9\n8 6.8\n");
+}
+
 // The developer tool translates the coded layers of demo borehole 1 with the
 // dictionaries the generator bound to the layer fields.
 TEST_F(ServiceProgram, TheDevToolTranslatesTheDemoBoreholeLayers) {
