@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "core/EStavixError.h"
 #include "core/StavixStream.h"
 #include "measurements/TS_MeasurementDescription.h"
@@ -33,7 +35,7 @@ class MeasurementDescriptionTest : public DataTypeTest {
     DataTypeTest::SetUp();
     AddMeasurementDescriptionClasses();
     folder = fs::temp_directory_path() /
-             ("stavix-mesdesc-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+             ("stavix-mesdesc-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder);
     fs::create_directories(folder);
   }
