@@ -12,6 +12,7 @@
 #include "DemoQuery.h"
 #include "QueryTestSupport.h"
 #include "core/StavixIOUtils.h"
+#include "core/TS_ObjectPath.h"
 #include "core/StavixMessages.h"
 #include "core/TS_IDList.h"
 #include "core/TS_StringList.h"
@@ -300,6 +301,47 @@ TEST_F(SQSystemQueriesTest, StartUpPublishesTheCollectionAndRequestsKeepTheirSna
   EXPECT_EQ(held->SystemQuery(0)->GetSQQuery()->QueryName(), u"First");
   SetSystemQueries(nullptr);
   EXPECT_EQ(SystemQueries(), nullptr);
+}
+
+// An object path step "SQQuery" names a loaded system query by its file and
+// gets a copy of it run over the whole database.
+TEST_F(SQSystemQueriesTest, APathStepRunsACopyOverTheWholeDatabase) {
+  RegisterQuerySystemQueryServices();
+  std::string registryFolder;
+  TPJO_Database* db = sqtest::OpenTwoProjectRegistry("sysqpath", registryFolder);
+  for (const char16_t* p : {u"DEMO01", u"DEMO02"})
+    db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_LOCREG (PRJ_ID, LOCID, INVID, LONGNAME) VALUES ('" + String(p) +
+                   u"', 1, '" + p + u"0001???000', '" + p + u"')");
+  auto q = Query(u"All of them");
+  q->InitSimpleLocQuery(u"STAVIX_LOC_LOCREG", String(), String(), true);
+  const std::string file = Save(*q, "all.SSQ");
+  LoadSystemQueries(FromUtf8(folder_));
+  auto read = [](const String& identifier) {
+    auto path = TS_Stavix::CreateRoot<TSClass_StavixObjectPath>();
+    path->AddPathItem(u"StavixApplication");
+    path->AddPathItem(u"Databases");
+    path->AddPathItem(u"Database", u"Demo", false);
+    path->AddPathItem(u"SQQuery", identifier, false);
+    TS_Stavix* found = API_ReadObject(*path);
+    return std::make_pair(std::move(path), found);
+  };
+  auto [path, found] = read(UpperCaseAscii(FromUtf8(file)));
+  ASSERT_NE(found, nullptr);
+  auto* run = found->As<TSClass_SQQuery>();
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->ObjectCount(), 2);
+  // the published query is not run
+  EXPECT_FALSE(SystemQueries()->SystemQuery(0)->GetSQQuery()->IsExecuted());
+  auto [missing, none] = read(u"all.SSQ");
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(missing->Step(3)->PathItemState(), cpts_InvalidObjectIdentifier);
+
+  SetSystemQueries(nullptr);
+  FreeStavixApplication();
+  FreeStavixConfig();
+  PJO_OpenServices().MainConfigFileName = nullptr;
+  std::error_code ec;
+  std::filesystem::remove_all(registryFolder, ec);
 }
 
 }  // namespace
