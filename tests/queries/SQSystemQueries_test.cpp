@@ -6,8 +6,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "DemoQuery.h"
 #include "QueryTestSupport.h"
@@ -301,6 +304,39 @@ TEST_F(SQSystemQueriesTest, StartUpPublishesTheCollectionAndRequestsKeepTheirSna
   EXPECT_EQ(held->SystemQuery(0)->GetSQQuery()->QueryName(), u"First");
   SetSystemQueries(nullptr);
   EXPECT_EQ(SystemQueries(), nullptr);
+
+  // an unreadable file writes one line to the log
+  std::ofstream(folder_ + "/broken.SSQ") << "not a query";
+  ::testing::internal::CaptureStderr();
+  LoadSystemQueries(FromUtf8(folder_));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("broken.SSQ"), std::string::npos) << log;
+  EXPECT_EQ(SystemQueries()->Count(), 3);
+  SetSystemQueries(nullptr);
+}
+
+TEST_F(SQSystemQueriesTest, RequestsReadWhileTheCollectionIsReloaded) {
+  auto replacing = Query(u"2316", PNT::sqqn_ProjectQueries);
+  replacing->SetReplaceDefaultStavixQuery(true);
+  replacing->SetDefaultStavixQueryName(u"2316");
+  replacing->InitLocTypeQuery(String(), u"STAVIX");
+  Save(*replacing, "all.SSQ");
+  LoadSystemQueries(FromUtf8(folder_));
+  std::atomic<int> found{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&] {
+      TPJO_Database db(TSDO_DataBaseType::FDC_DataBase, u"Demo");
+      for (int i = 0; i < 200; ++i) {
+        std::shared_ptr<const TSClass_SQSystemQueries> held = SystemQueries();
+        if (held && held->FindReplaceDefaultQuery(db, kLoc, GetMessage(2316))) ++found;
+      }
+    });
+  for (int i = 0; i < 20; ++i) LoadSystemQueries(FromUtf8(folder_));
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(found.load(), 800);
+  SetSystemQueries(nullptr);
 }
 
 // An object path step "SQQuery" names a loaded system query by its file and
