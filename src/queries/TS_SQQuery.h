@@ -221,8 +221,8 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
   // Frees the templates and builds them anew for the database: the location
   // or measurement-point templates of every object type, table and data
   // type under "Standard templates", and by the options the all-objects,
-  // user-join, user-SQL and system-configuration templates. The nodes of
-  // the tree carry the templates as their data.
+  // user-join, user-SQL and system-configuration templates. The tree is
+  // emptied first; its nodes carry the templates as their data.
   void PrepareAllTemplates(TPJO_Database& db, TSClass_StavixTree& tree, TBuildQueryTemplateOptions options);
   // The table and data-type templates of the result kind under groupNode.
   void GenerateJoinTableTemplates(TPJO_Database& db, TSClass_StavixTree& tree, TSClass_StavixTreeNode* groupNode,

@@ -238,6 +238,8 @@ void TSClass_SQQuery::GenerateJoinTableTemplates(TPJO_Database& db, TSClass_Stav
 
 void TSClass_SQQuery::PrepareAllTemplates(TPJO_Database& db, TSClass_StavixTree& tree,
                                           TBuildQueryTemplateOptions options) {
+  // the nodes carry the templates: none may outlive them
+  tree.GetItems()->FreeAll();
   FAllTemplates = TS_Stavix::CreateRuntime<TSClass_SQSingleQueries>(this);
   TSClass_StavixTreeNode* root = tree.AddNameNode(nullptr, GetMessage(5861), nullptr, 95);
   auto newTemplate = [&](TSQ_SingleQueryType type, const String& text, TSClass_StavixTreeNode* node,

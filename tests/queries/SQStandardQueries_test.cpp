@@ -450,6 +450,8 @@ TEST_F(SQStandardQueriesTest, TemplatesOfMeasurementPointQueriesAndTheOptions) {
   // a new preparation starts afresh
   loc->PrepareAllTemplates(*db, *locTree, 0);
   EXPECT_EQ(loc->AllTemplates()->Count(), 6);
+  ASSERT_EQ(locTree->GetItems()->Count(), 1);
+  EXPECT_EQ(locTree->GetItems()->GetFirstNode()->GetFirstChild()->Text(), u"Test location");
 }
 
 }  // namespace
