@@ -32,9 +32,9 @@ struct TObjectManagerServices {
   // is loaded and a "UGL_Conf" step names an invalid object identifier.
   std::function<TS_Stavix*(const String& descriptor)> FindUGLConfig;
   // A run-time copy of the system query with that file name, executed over
-  // the database; nullptr when no system query has that file name.
-  // PENDING(queries): the system queries; until then none is loaded and an
-  // "SQQuery" step names an invalid object identifier.
+  // the database; nullptr when no system query has that file name. Set by
+  // the query area at start-up; unset, an "SQQuery" step names an invalid
+  // object identifier.
   std::function<StavixPtr<TS_Stavix>(TSClass_Database& database, const String& queryFileName)> ExecuteSystemQuery;
   // Loads the location object of the project and builds its exchange object.
   // PENDING(exchange): the exchange form of a location object (with the
