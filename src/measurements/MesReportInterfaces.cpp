@@ -1,0 +1,36 @@
+#include "measurements/MesReportInterfaces.h"
+
+#include <mutex>
+#include <shared_mutex>
+
+namespace stavix {
+
+namespace {
+
+struct TGrainMainReaderSlot {
+  std::shared_mutex Lock;
+  TGrainMainReader Reader;
+};
+
+TGrainMainReaderSlot& GrainMainReaderSlot() {
+  static TGrainMainReaderSlot slot;
+  return slot;
+}
+
+}  // namespace
+
+void SetGrainMainReader(TGrainMainReader reader) {
+  TGrainMainReaderSlot& slot = GrainMainReaderSlot();
+  std::unique_lock lock(slot.Lock);
+  slot.Reader = std::move(reader);
+}
+
+std::unique_ptr<IGrainMain> ReadGrainMainFromClassXML(const String& classXML) {
+  TGrainMainReaderSlot& slot = GrainMainReaderSlot();
+  std::shared_lock lock(slot.Lock);
+  // PENDING(reports): the grain analysis class registers its reader; until then no analysis is read.
+  if (!slot.Reader) return nullptr;
+  return slot.Reader(classXML);
+}
+
+}  // namespace stavix
