@@ -121,6 +121,15 @@ void MesSeriesLegendMacros(TSClass_MesdataInvidList& /*list*/, const TMesSeriesS
   // the legend texts stay as they are.
 }
 
+std::vector<String> MesSeriesLegendStart(TSClass_MesdataInvidList& /*list*/, TSClass_LegendMacros* /*legendMacros*/) {
+  // PENDING(measurements): the legend macros of the time lines; until then there are none.
+  return {};
+}
+
+void MesSeriesSetLegendTexts(TSClass_LegendMacros* /*legendMacros*/, const std::vector<String>& /*texts*/) {
+  // PENDING(measurements): the legend macros of the time lines; until then there are none.
+}
+
 // --- XY charts ---
 
 void AppendXYSeriePoints(TSClass_Table& rows, const TXYSeriePointOptions& options, TSClass_Table& result) {

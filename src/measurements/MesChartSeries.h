@@ -86,6 +86,12 @@ void MesSeriesLegendMacros(TSClass_MesdataInvidList& list, const TMesSeriesSourc
                            TSClass_LegendMacros* legendMacros, const String& xFormula, const String& yFormula,
                            bool withInvID, bool withQuery);
 
+// The legend macros computed over no rows: their texts, each starting as
+// its macro ...
+std::vector<String> MesSeriesLegendStart(TSClass_MesdataInvidList& list, TSClass_LegendMacros* legendMacros);
+// ... and the texts set back in the same order.
+void MesSeriesSetLegendTexts(TSClass_LegendMacros* legendMacros, const std::vector<String>& texts);
+
 // Whether the request asked to stop (polled after pending events ran).
 bool MesSeriesCancelled(const TMESCancel& cancel);
 

@@ -2,7 +2,9 @@
 
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "measurements/MeasurementDescriptionAccess.h"
 #include "measurements/TS_MacroParser.h"
+#include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MesdataInvidList.h"
 #include "model/ModelServices.h"
 #include "model/TS_FieldDefs.h"
@@ -15,6 +17,11 @@ namespace {
 
 constexpr int kDiagramSeriesDecimals = 6;
 constexpr uint16_t kMsgFormulaNotProcessed = 6016;
+// The data type and field of the stored grain-size analysis of a sample.
+constexpr const char16_t* kGrainDataType = u"G78";
+constexpr const char16_t* kGrainResultField = u"GRZRESULT";
+// The object's table of samples.
+constexpr int kSampleTableType = 9;
 
 void DiagramSeriesSetReal(TSClass_Record& record, int column, double value) {
   record.SetValueReal(column, value, kDiagramSeriesDecimals);
@@ -179,6 +186,52 @@ void CalculateSingleChartsValues(TSClass_MesdataInvidList& list, const TMesSerie
   auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
   if (!GetMesSeriesRows(list, source, InterpretOpt(tsvo_DoUnitConvert), *rows)) return;
   AppendSingleChartsValues(*rows, params, resultTable);
+}
+
+// --- grain-size curves ---
+
+std::unique_ptr<IGrainMain> GetGrainMain(const TSClass_MesdataInvidList& list, const String& invID,
+                                         int g78GRZResultIndex) {
+  const TSClass_Table* table = list.GetTableData(invID, kGrainDataType);
+  if (!table || table->RecordCount() == 0 || g78GRZResultIndex < 0) return nullptr;
+  const String text = table->GetRecord(0)->GetValue(g78GRZResultIndex);
+  if (text.empty()) return nullptr;
+  try {
+    return ReadGrainMainFromClassXML(text);
+  } catch (const EStavixError&) {
+    return nullptr;  // a damaged analysis reads as none
+  }
+}
+
+void MakeGrainSerie(TSClass_MesdataInvidList& list, const IMeasurementDescription* description,
+                    TSClass_StavixObject* object, const String& databaseName, const String& invID,
+                    const String& /*textMacro*/, TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable,
+                    StavixPtr<TS_Stavix>& curveAreas, StavixPtr<TS_Stavix>& polyCurve, bool drawSum) {
+  if (!object || !description) return;
+  TSClass_Table* samples = object->TABLES_FindTableByType(kSampleTableType);
+  TSClass_Record* sample = samples ? samples->FindRecordByINVID(invID) : nullptr;
+  if (!sample) return;
+  list.LoadDataGraphic(databaseName, invID, String(kGrainDataType), 0, String());
+  const auto* definition =
+      dynamic_cast<const TSClass_MeasurementDataType*>(description->DATATYPE_COMPLEX_FindDataType(kGrainDataType));
+  if (!definition) return;
+  std::unique_ptr<IGrainMain> grain =
+      GetGrainMain(list, invID, definition->FIELDDEFS_DATTYPE_FindFieldIndex(kGrainResultField));
+  if (!grain) return;
+  curveAreas = grain->CurveAreas() ? grain->CurveAreas()->CreateCopy() : nullptr;
+  polyCurve = grain->PolyCurve() ? grain->PolyCurve()->CreateCopy() : nullptr;
+  grain->GetMessVals(resultTable, drawSum);
+
+  // The legend texts: the macros against the sample, then the grain macros,
+  // then the object's general data.
+  std::vector<String> texts = MesSeriesLegendStart(list, legendMacros);
+  for (String& text : texts)
+    text = object->TRANSLATE_RecordData(text, sample, samples->TableStructure(),
+                                        (1u << to_UseChar13) | (1u << to_WithOutCalc), 0);
+  grain->CalculateGrainCalcsLegendMacros(texts);
+  grain->CalculateLegendMacros(texts);
+  for (String& text : texts) text = object->TRANSLATE_GeneralData(text, 0, 0);
+  MesSeriesSetLegendTexts(legendMacros, texts);
 }
 
 }  // namespace stavix

@@ -5,9 +5,11 @@
 // grain-size evaluation the analysis's.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "measurements/MesChartSeries.h"
+#include "measurements/MesReportInterfaces.h"
 
 namespace stavix {
 
@@ -47,5 +49,23 @@ void MakeGeneseSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& sou
 void AppendSingleChartsValues(TSClass_Table& rows, ISingleChartParams& params, TSClass_Table& result);
 void CalculateSingleChartsValues(TSClass_MesdataInvidList& list, const TMesSeriesSource& source,
                                  ISingleChartParams& params, TSClass_Table& resultTable);
+
+// --- grain-size curves ---
+
+// The grain-size analysis stored with the sample: the value of that column
+// of the first loaded "G78" record of the inventory id, read as class XML;
+// none when nothing is loaded, the value is empty or cannot be read.
+std::unique_ptr<IGrainMain> GetGrainMain(const TSClass_MesdataInvidList& list, const String& invID,
+                                         int g78GRZResultIndex);
+
+// The measured points of the sample's grain-size analysis into the result
+// table, copies of its curve areas and curve settings, and the legend texts
+// filled from the sample and the analysis. Nothing happens without an object
+// whose sample table holds the inventory id, without a "G78" definition or
+// without a readable analysis.
+void MakeGrainSerie(TSClass_MesdataInvidList& list, const IMeasurementDescription* description,
+                    TSClass_StavixObject* object, const String& databaseName, const String& invID,
+                    const String& textMacro, TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable,
+                    StavixPtr<TS_Stavix>& curveAreas, StavixPtr<TS_Stavix>& polyCurve, bool drawSum);
 
 }  // namespace stavix

@@ -1,8 +1,9 @@
 // Chart series computed from measurement rows: triangle points, XY points
 // (categories, depth columns of data sequences, sorting, cancellation),
 // circle points, Schoeller rows and their protocol, the Piper, Durov and
-// genesis rows with the diagram protocol, and the single-chart values. Each
-// series is checked as its golden result table.
+// genesis rows with the diagram protocol, the single-chart values and the
+// stored grain-size analysis of a sample. Each series is checked as its
+// golden result table.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +12,9 @@
 #include "core/StavixMessages.h"
 #include "measurements/MesChartSeries.h"
 #include "measurements/MesDiagramSeries.h"
+#include "measurements/TS_MesdataData.h"
+#include "measurements/TS_MesdataDataType.h"
+#include "measurements/TS_MesdataDataTypes.h"
 #include "measurements/TS_MesdataInvidList.h"
 #include "model/TS_FieldDefs.h"
 
@@ -345,6 +349,94 @@ TEST_F(ChartSeriesTest, SingleChartValuesRowByRowUnlessTheParametersFillTheTable
   result = TS_Stavix::CreateRoot<TSClass_Table>();
   AppendSingleChartsValues(*rows, params, *result);
   EXPECT_EQ(Result(1), (Rows{{u"statistic"}}));
+}
+
+// --- grain-size analyses ---
+
+class StubGrain : public IGrainMain {
+ public:
+  const TS_Stavix* CurveAreas() const override { return nullptr; }
+  const TS_Stavix* PolyCurve() const override { return nullptr; }
+  void GetMessVals(TSClass_Table& resultTable, bool summation) override {
+    resultTable.AppendRecord()->SetValue(0, summation ? u"sum" : u"single");
+  }
+  void CalculateGrainCalcsLegendMacros(std::vector<String>&) override {}
+  void CalculateLegendMacros(std::vector<String>&) override {}
+};
+
+class GrainSeriesTest : public ChartSeriesTest {
+ protected:
+  void SetUp() override {
+    ChartSeriesTest::SetUp();
+    AddMesdataDataTypeClasses();
+    AddMesdataClasses();
+    AddParameterGroup(*description->AddRoot(u"G78"), u"G9", {u"GRZTYPE", u"GRZRESULT"});
+    list = TS_Stavix::CreateRoot<TSClass_MesdataInvidList>();
+    // an analysis reads from its own text only
+    SetGrainMainReader([](const String& text) -> std::unique_ptr<IGrainMain> {
+      if (text != u"<grain/>") return nullptr;
+      return std::make_unique<StubGrain>();
+    });
+  }
+  void TearDown() override {
+    SetGrainMainReader(nullptr);
+    ChartSeriesTest::TearDown();
+  }
+  TSClass_MeasurementDataType& G78() {
+    return *static_cast<TSClass_MeasurementDataType*>(description->DATATYPE_COMPLEX_FindDataType(u"G78"));
+  }
+  int ResultIndex() { return G78().FIELDDEFS_DATTYPE_FindFieldIndex(u"GRZRESULT"); }
+  // The loaded "G78" records of the sample, one per text.
+  void Load(const std::vector<const char16_t*>& texts) {
+    auto data = TS_Stavix::CreateRoot<TSClass_MesdataData>();
+    data->SetMesdataDataINVID(kInv);
+    TSClass_MesdataDataType& m = *data->GetMesdataDataTypes()->NeedMesdataDataType(G78(), true);
+    for (const char16_t* text : texts) {
+      TSClass_Record* r = m.LoadedDataTypeTable->AppendRecord();
+      r->SetValue(0, kInv);
+      r->SetValue(ResultIndex(), text);
+    }
+    m.StateLoaded = true;
+    list->Invids().Insert(std::move(data));
+  }
+  StavixPtr<TSClass_MesdataInvidList> list;
+};
+
+TEST_F(GrainSeriesTest, TheAnalysisOfTheFirstRecordOrNone) {
+  EXPECT_EQ(GetGrainMain(*list, kInv, ResultIndex()), nullptr);  // nothing loaded
+  struct {
+    std::vector<const char16_t*> Texts;
+    bool Read;
+  } const cases[] = {
+      {{}, false},                        // no record
+      {{u""}, false},                     // an empty analysis: no curve
+      {{u"<grain/>"}, true},
+      {{u"<grain"}, false},               // damaged
+      {{u"", u"<grain/>"}, false},        // only the first record counts
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Texts.size());
+    list->UnloadData();
+    Load(c.Texts);
+    result = TS_Stavix::CreateRoot<TSClass_Table>();
+    std::unique_ptr<IGrainMain> grain = GetGrainMain(*list, kInv, ResultIndex());
+    EXPECT_EQ(grain != nullptr, c.Read);
+    if (grain) {
+      grain->GetMessVals(*result, true);
+      EXPECT_EQ(Result(1), (Rows{{u"sum"}}));
+    }
+  }
+  // without a reader nothing is read
+  SetGrainMainReader(nullptr);
+  EXPECT_EQ(GetGrainMain(*list, kInv, ResultIndex()), nullptr);
+}
+
+TEST_F(GrainSeriesTest, NoCurveWithoutASampleObject) {
+  Load({u"<grain/>"});
+  StavixPtr<TS_Stavix> areas, curve;
+  MakeGrainSerie(*list, description.get(), nullptr, u"DB", kInv, u"", nullptr, *result, areas, curve, true);
+  EXPECT_EQ(result->RecordCount(), 0);
+  EXPECT_EQ(areas, nullptr);
 }
 
 }  // namespace
