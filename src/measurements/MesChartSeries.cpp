@@ -11,6 +11,7 @@
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
+#include "queries/TS_PreSelection.h"
 
 namespace stavix {
 
@@ -94,11 +95,18 @@ bool MesSeriesCancelled(const TMESCancel& cancel) {
   return cancel && cancel();
 }
 
-bool GetMesSeriesRows(TSClass_MesdataInvidList& /*list*/, const TMesSeriesSource& source,
-                      TSVO_InterpretationTypes /*options*/, TSClass_Table& /*rows*/) {
+bool GetMesSeriesRows(TSClass_MesdataInvidList& list, const TMesSeriesSource& source,
+                      TSVO_InterpretationTypes options, TSClass_Table& rows) {
   if (source.INVIDList.empty() && !source.SourceSingleQuery) return false;
-  // PENDING(measurements): the frame result of the query and the linked
-  // summary table of the inventory ids; until then the source has no rows.
+  if (source.SourceSingleQuery) {
+    // PENDING(queries): the frame result of the single query for the frame
+    // object; until the frame results are built a series from a query has no rows.
+    return true;
+  }
+  if (source.MeasurementDescription)
+    list.MakeSummaryTable(*source.MeasurementDescription, source.StavixObject, String(), rows, options,
+                          source.TableSelectionString, source.PreSelection, source.DATTYPESList, source.INVIDList,
+                          source.INVIDType);
   return true;
 }
 
@@ -113,21 +121,15 @@ String MesSeriesLabel(TSClass_StavixObject* object, const String& textMacro, con
   return object->TRANSLATE_RecordData(textMacro, copy.get(), rows.TableStructure(), 1u << to_UseChar13, 0);
 }
 
-void MesSeriesLegendMacros(TSClass_MesdataInvidList& /*list*/, const TMesSeriesSource& /*source*/,
-                           TSClass_Table& /*rows*/, TSClass_LegendMacros* /*legendMacros*/,
-                           const String& /*xFormula*/, const String& /*yFormula*/, bool /*withInvID*/,
-                           bool /*withQuery*/) {
-  // PENDING(measurements): the legend macros of the time lines; until then
-  // the legend texts stay as they are.
-}
-
-std::vector<String> MesSeriesLegendStart(TSClass_MesdataInvidList& /*list*/, TSClass_LegendMacros* /*legendMacros*/) {
-  // PENDING(measurements): the legend macros of the time lines; until then there are none.
-  return {};
-}
-
-void MesSeriesSetLegendTexts(TSClass_LegendMacros* /*legendMacros*/, const std::vector<String>& /*texts*/) {
-  // PENDING(measurements): the legend macros of the time lines; until then there are none.
+void MesSeriesLegendMacros(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, TSClass_Table& rows,
+                           IMesLegendMacros* legendMacros, const String& xFormula, const String& yFormula,
+                           bool withInvID, bool withQuery) {
+  if (!legendMacros || !source.MeasurementDescription) return;
+  TSClass_SQSingleQuery* query = withQuery ? source.SourceSingleQuery : nullptr;
+  const String invID = withInvID && !query && !source.INVIDList.empty() ? source.INVIDList.front() : String();
+  list.CalculateLegendMacros(*source.MeasurementDescription, source.StavixObject, query, source.INVIDType, invID,
+                             &source.DATTYPESList, source.PreSelection, xFormula, yFormula, legendMacros, nullptr,
+                             rows);
 }
 
 // --- XY charts ---
@@ -183,7 +185,7 @@ void AppendXYSeriePoints(TSClass_Table& rows, const TXYSeriePointOptions& option
 void MakeXYSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, bool isDataSeqXYChart,
                  bool isDynamicMeasurementDataXYChart, const ISDChartParameter* xAxis, const String& xFormula,
                  const String& yFormula, const String& textMacro, const String& sortField,
-                 TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable) {
+                 IMesLegendMacros* legendMacros, TSClass_Table& resultTable) {
   TXYSeriePointOptions options;
   options.StavixObject = source.StavixObject;
   options.PreSelection = source.PreSelection;
@@ -261,7 +263,7 @@ void AppendTriangleSeriePoints(TSClass_Table& rows, TSClass_StavixObject* object
 
 void MakeTriangleSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, const String& leftEdge,
                        const String& upperEdge, const String& rightEdge, const String& textMacro,
-                       TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable) {
+                       IMesLegendMacros* legendMacros, TSClass_Table& resultTable) {
   auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
   if (!GetMesSeriesRows(list, source, InterpretOpt(tsvo_DoUnitConvert), *rows) || rows->RecordCount() == 0) return;
   AppendTriangleSeriePoints(*rows, source.StavixObject, leftEdge, upperEdge, rightEdge, textMacro, resultTable);
@@ -302,7 +304,7 @@ void AppendCircleSeriePoints(TSClass_Table& rows, TSClass_StavixObject* object, 
 
 void MakeCircleSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, const ISDChartParameter& xAxis,
                      const IAngleParam& angleParam, const String& textMacro, const String& sortField,
-                     TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable) {
+                     IMesLegendMacros* legendMacros, TSClass_Table& resultTable) {
   auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
   if (!GetMesSeriesRows(list, source, InterpretOpt(tsvo_DoUnitConvert) | InterpretOpt(tsvo_MakeLayerSelection),
                         *rows))

@@ -14,6 +14,7 @@
 
 #include "core/TS_OBJ.h"
 #include "measurements/MEASUREMENTS_Records.h"
+#include "measurements/MesChartParams.h"
 #include "measurements/MesSeriesParams.h"
 #include "model/TS_Record.h"
 
@@ -24,9 +25,11 @@ class TSClass_LegendMacros;
 class TSClass_MacroParser;
 class TSClass_MeasurementDescription;
 class TSClass_MesdataInvidList;
+class TSClass_PreSelection;
 class TSClass_SQSingleQuery;
 class TSClass_StavixObject;
 class TSClass_Table;
+enum class TSQResultObjectType : uint8_t;
 
 // Where the rows of a series come from (the arguments every series builder
 // takes).
@@ -34,12 +37,12 @@ struct TMesSeriesSource {
   TSClass_MeasurementDescription* MeasurementDescription = nullptr;
   TSClass_StavixObject* StavixObject = nullptr;  // may be none
   TSClass_SQSingleQuery* SourceSingleQuery = nullptr;  // none: the inventory ids
-  uint8_t ActFrameObjectType = 0;
+  TSQResultObjectType ActFrameObjectType{};
   String ActFrameObjectID;
   uint8_t INVIDType = 0;
   std::vector<String> INVIDList;
   std::vector<String> DATTYPESList;
-  const TS_Stavix* PreSelection = nullptr;
+  const TSClass_PreSelection* PreSelection = nullptr;
   String TableSelectionString;
 };
 
@@ -83,14 +86,8 @@ String MesSeriesLabel(TSClass_StavixObject* object, const String& textMacro, con
 
 // The legend macros of a series over its source rows.
 void MesSeriesLegendMacros(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, TSClass_Table& rows,
-                           TSClass_LegendMacros* legendMacros, const String& xFormula, const String& yFormula,
+                           IMesLegendMacros* legendMacros, const String& xFormula, const String& yFormula,
                            bool withInvID, bool withQuery);
-
-// The legend macros computed over no rows: their texts, each starting as
-// its macro ...
-std::vector<String> MesSeriesLegendStart(TSClass_MesdataInvidList& list, TSClass_LegendMacros* legendMacros);
-// ... and the texts set back in the same order.
-void MesSeriesSetLegendTexts(TSClass_LegendMacros* legendMacros, const std::vector<String>& texts);
 
 // Whether the request asked to stop (polled after pending events ran).
 bool MesSeriesCancelled(const TMESCancel& cancel);
@@ -99,7 +96,7 @@ bool MesSeriesCancelled(const TMESCancel& cancel);
 
 struct TXYSeriePointOptions {
   TSClass_StavixObject* StavixObject = nullptr;
-  const TS_Stavix* PreSelection = nullptr;
+  const TSClass_PreSelection* PreSelection = nullptr;
   const ISDChartParameter* XAxis = nullptr;  // the X axis's chart parameter; may be none
   String XFormula;
   String YFormula;
@@ -117,7 +114,7 @@ void AppendXYSeriePoints(TSClass_Table& rows, const TXYSeriePointOptions& option
 void MakeXYSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, bool isDataSeqXYChart,
                  bool isDynamicMeasurementDataXYChart, const ISDChartParameter* xAxis, const String& xFormula,
                  const String& yFormula, const String& textMacro, const String& sortField,
-                 TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable);
+                 IMesLegendMacros* legendMacros, TSClass_Table& resultTable);
 
 // --- triangle charts ---
 
@@ -127,7 +124,7 @@ void AppendTriangleSeriePoints(TSClass_Table& rows, TSClass_StavixObject* object
 
 void MakeTriangleSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, const String& leftEdge,
                        const String& upperEdge, const String& rightEdge, const String& textMacro,
-                       TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable);
+                       IMesLegendMacros* legendMacros, TSClass_Table& resultTable);
 
 // --- circle charts ---
 
@@ -137,6 +134,6 @@ void AppendCircleSeriePoints(TSClass_Table& rows, TSClass_StavixObject* object, 
 
 void MakeCircleSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, const ISDChartParameter& xAxis,
                      const IAngleParam& angleParam, const String& textMacro, const String& sortField,
-                     TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable);
+                     IMesLegendMacros* legendMacros, TSClass_Table& resultTable);
 
 }  // namespace stavix

@@ -2,7 +2,7 @@
 
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
-#include "measurements/MeasurementDescriptionAccess.h"
+#include "measurements/TS_MeasurementDescription.h"
 #include "measurements/TS_MacroParser.h"
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MesdataInvidList.h"
@@ -71,7 +71,7 @@ void DiagramSeriesWriteResults(TMesDiagramKind kind, const IDiagParams& diagram,
 }
 
 void MakeDiagramSerie(TMesDiagramKind kind, TSClass_MesdataInvidList& list, const TMesSeriesSource& source,
-                      const String& textMacro, IDiagParams& diagram, TSClass_LegendMacros* legendMacros,
+                      const String& textMacro, IDiagParams& diagram, IMesLegendMacros* legendMacros,
                       TSClass_Table& resultTable) {
   auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
   if (!GetMesSeriesRows(list, source, kDiagramSeriesRowOptions, *rows) || rows->RecordCount() == 0) return;
@@ -122,7 +122,7 @@ void AppendSchoellerSerieRows(TSClass_Table& rows, ISDChartSchoeller& chart, con
 }
 
 void MakeSchoellerSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, ISDChartSchoeller& chart,
-                        TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable) {
+                        IMesLegendMacros* legendMacros, TSClass_Table& resultTable) {
   auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
   if (!GetMesSeriesRows(list, source, InterpretOpt(tsvo_DoUnitConvert) | InterpretOpt(tsvo_MakeLayerSelection),
                         *rows))
@@ -155,17 +155,17 @@ void AppendDiagramSerieRows(TMesDiagramKind kind, TSClass_Table& rows, const std
 }
 
 void MakePiperSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, const String& textMacro,
-                    IDiagParams& piper, TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable) {
+                    IDiagParams& piper, IMesLegendMacros* legendMacros, TSClass_Table& resultTable) {
   MakeDiagramSerie(TMesDiagramKind::Piper, list, source, textMacro, piper, legendMacros, resultTable);
 }
 
 void MakeDurovSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, const String& textMacro,
-                    IDiagParams& durov, TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable) {
+                    IDiagParams& durov, IMesLegendMacros* legendMacros, TSClass_Table& resultTable) {
   MakeDiagramSerie(TMesDiagramKind::Durov, list, source, textMacro, durov, legendMacros, resultTable);
 }
 
 void MakeGeneseSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, const String& textMacro,
-                     IDiagParams& genese, TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable) {
+                     IDiagParams& genese, IMesLegendMacros* legendMacros, TSClass_Table& resultTable) {
   MakeDiagramSerie(TMesDiagramKind::Genese, list, source, textMacro, genese, legendMacros, resultTable);
 }
 
@@ -203,17 +203,16 @@ std::unique_ptr<IGrainMain> GetGrainMain(const TSClass_MesdataInvidList& list, c
   }
 }
 
-void MakeGrainSerie(TSClass_MesdataInvidList& list, const IMeasurementDescription* description,
+void MakeGrainSerie(TSClass_MesdataInvidList& list, const TSClass_MeasurementDescription* description,
                     TSClass_StavixObject* object, const String& databaseName, const String& invID,
-                    const String& /*textMacro*/, TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable,
+                    const String& /*textMacro*/, IMesLegendMacros* legendMacros, TSClass_Table& resultTable,
                     StavixPtr<TS_Stavix>& curveAreas, StavixPtr<TS_Stavix>& polyCurve, bool drawSum) {
   if (!object || !description) return;
   TSClass_Table* samples = object->TABLES_FindTableByType(kSampleTableType);
   TSClass_Record* sample = samples ? samples->FindRecordByINVID(invID) : nullptr;
   if (!sample) return;
   list.LoadDataGraphic(databaseName, invID, String(kGrainDataType), 0, String());
-  const auto* definition =
-      dynamic_cast<const TSClass_MeasurementDataType*>(description->DATATYPE_COMPLEX_FindDataType(kGrainDataType));
+  const TSClass_MeasurementDataType* definition = description->FindDataType(kGrainDataType);
   if (!definition) return;
   std::unique_ptr<IGrainMain> grain =
       GetGrainMain(list, invID, definition->FIELDDEFS_DATTYPE_FindFieldIndex(kGrainResultField));
@@ -222,16 +221,20 @@ void MakeGrainSerie(TSClass_MesdataInvidList& list, const IMeasurementDescriptio
   polyCurve = grain->PolyCurve() ? grain->PolyCurve()->CreateCopy() : nullptr;
   grain->GetMessVals(resultTable, drawSum);
 
+  if (!legendMacros) return;
   // The legend texts: the macros against the sample, then the grain macros,
   // then the object's general data.
-  std::vector<String> texts = MesSeriesLegendStart(list, legendMacros);
-  for (String& text : texts)
-    text = object->TRANSLATE_RecordData(text, sample, samples->TableStructure(),
-                                        (1u << to_UseChar13) | (1u << to_WithOutCalc), 0);
+  auto none = TS_Stavix::CreateRoot<TSClass_Table>();
+  list.CalculateLegendMacros(*description, object, nullptr, 0, invID, nullptr, nullptr, String(), String(),
+                             legendMacros, nullptr, *none);
+  std::vector<String> texts;
+  for (int i = 0; i < legendMacros->Count(); ++i)
+    texts.push_back(object->TRANSLATE_RecordData(legendMacros->Item(i).Macro(), sample, samples->TableStructure(),
+                                                 (1u << to_UseChar13) | (1u << to_WithOutCalc), 0));
   grain->CalculateGrainCalcsLegendMacros(texts);
   grain->CalculateLegendMacros(texts);
-  for (String& text : texts) text = object->TRANSLATE_GeneralData(text, 0, 0);
-  MesSeriesSetLegendTexts(legendMacros, texts);
+  for (int i = 0; i < legendMacros->Count() && i < int(texts.size()); ++i)
+    legendMacros->Item(i).SetLegendText(object->TRANSLATE_GeneralData(texts[size_t(i)], 0, 0));
 }
 
 }  // namespace stavix

@@ -22,7 +22,7 @@ namespace stavix {
 void AppendSchoellerSerieRows(TSClass_Table& rows, ISDChartSchoeller& chart, const TMESCancel& cancel,
                               TSClass_Table& result);
 void MakeSchoellerSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, ISDChartSchoeller& chart,
-                        TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable);
+                        IMesLegendMacros* legendMacros, TSClass_Table& resultTable);
 
 // --- Piper, Durov and genesis diagrams ---
 
@@ -38,11 +38,11 @@ void AppendDiagramSerieRows(TMesDiagramKind kind, TSClass_Table& rows, const std
                             TSClass_StavixObject* object, const String& textMacro, IDiagParams& diagram,
                             TSClass_Table& result);
 void MakePiperSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, const String& textMacro,
-                    IDiagParams& piper, TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable);
+                    IDiagParams& piper, IMesLegendMacros* legendMacros, TSClass_Table& resultTable);
 void MakeDurovSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, const String& textMacro,
-                    IDiagParams& durov, TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable);
+                    IDiagParams& durov, IMesLegendMacros* legendMacros, TSClass_Table& resultTable);
 void MakeGeneseSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, const String& textMacro,
-                     IDiagParams& genese, TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable);
+                     IDiagParams& genese, IMesLegendMacros* legendMacros, TSClass_Table& resultTable);
 
 // --- single charts ---
 
@@ -63,9 +63,9 @@ std::unique_ptr<IGrainMain> GetGrainMain(const TSClass_MesdataInvidList& list, c
 // filled from the sample and the analysis. Nothing happens without an object
 // whose sample table holds the inventory id, without a "G78" definition or
 // without a readable analysis.
-void MakeGrainSerie(TSClass_MesdataInvidList& list, const IMeasurementDescription* description,
+void MakeGrainSerie(TSClass_MesdataInvidList& list, const TSClass_MeasurementDescription* description,
                     TSClass_StavixObject* object, const String& databaseName, const String& invID,
-                    const String& textMacro, TSClass_LegendMacros* legendMacros, TSClass_Table& resultTable,
+                    const String& textMacro, IMesLegendMacros* legendMacros, TSClass_Table& resultTable,
                     StavixPtr<TS_Stavix>& curveAreas, StavixPtr<TS_Stavix>& polyCurve, bool drawSum);
 
 }  // namespace stavix

@@ -431,12 +431,4 @@ TEST_F(GrainSeriesTest, TheAnalysisOfTheFirstRecordOrNone) {
   EXPECT_EQ(GetGrainMain(*list, kInv, ResultIndex()), nullptr);
 }
 
-TEST_F(GrainSeriesTest, NoCurveWithoutASampleObject) {
-  Load({u"<grain/>"});
-  StavixPtr<TS_Stavix> areas, curve;
-  MakeGrainSerie(*list, description.get(), nullptr, u"DB", kInv, u"", nullptr, *result, areas, curve, true);
-  EXPECT_EQ(result->RecordCount(), 0);
-  EXPECT_EQ(areas, nullptr);
-}
-
 }  // namespace

@@ -1,0 +1,154 @@
+// Chart series over the linked summary table of a small project: the rows
+// of the inventory ids reach the XY and triangle points and the legend
+// macros, nothing is computed without ids or a query, and the grain-size
+// curve of a sample comes from its stored "G78" analysis.
+#include <gtest/gtest.h>
+
+#include "MesSeriesFixture.h"
+#include "measurements/MesChartSeries.h"
+#include "measurements/MesDiagramSeries.h"
+
+using namespace stavix;
+using namespace stavix::test;
+
+namespace {
+
+using Rows = std::vector<std::vector<String>>;
+
+class ChartSeriesData : public MesSeriesTest {
+ protected:
+  void SetUp() override {
+    MesSeriesTest::SetUp();
+    result = TS_Stavix::CreateRoot<TSClass_Table>();
+    src.MeasurementDescription = const_cast<TSClass_MeasurementDescription*>(&series.Description());
+    src.StavixObject = series.object.get();
+    src.INVIDType = 9;
+    src.INVIDList = {kSample1};
+    src.DATTYPESList = {u"CHE"};
+  }
+  Rows Result(int count) const {
+    Rows out;
+    for (int i = 0; i < result->RecordCount(); ++i) {
+      std::vector<String> line;
+      for (int c = 0; c < count; ++c) line.push_back(result->GetRecord(i)->GetValue(c));
+      out.push_back(line);
+    }
+    return out;
+  }
+  TMesSeriesSource src;
+  StavixPtr<TSClass_Table> result;
+};
+
+TEST_F(ChartSeriesData, TriangleAndXYPointsFromTheSummaryTable) {
+  series.AddSample(u"CHE", kSample1, u"P3", u"01.04.2020", {{u"PH", u"0"}, {u"LF", u"0"}});
+  series.AddSample(u"CHE", kSample1, u"P2", u"01.03.2020", {{u"PH", u"3"}, {u"LF", u"1"}});
+  series.AddSample(u"CHE", kSample1, u"P1", u"01.02.2020", {{u"PH", u"1"}, {u"LF", u"1"}});
+  series.Load({kSample1}, {u"CHE"});
+
+  TMesLegendMacroList legend;
+  legend.Add(u"$CHE:SMPNAME$");
+  MakeTriangleSerie(*series.list, src, u"$CHE:PH$", u"$CHE:LF$", u"$CHE:PH$+$CHE:LF$", u"$CHE:SMPNAME$", &legend,
+                    *result);
+  // rows in date order; P2: S = 8, x = 0.5 + 0.866 * 0.125 / 1.732; P3 sums to 0: no point
+  EXPECT_EQ(Result(3), (Rows{{u"0.625000", u"0.216500", u"P1"}, {u"0.562500", u"0.108250", u"P2"}}));
+  EXPECT_EQ(legend.Item(0).LegendText(), u"P1");  // the first source row
+
+  result = TS_Stavix::CreateRoot<TSClass_Table>();
+  // sorted numerically by the sort field, against the date order of the rows
+  MakeXYSerie(*series.list, src, false, false, nullptr, u"$CHE:PH$", u"$CHE:LF$*2", u"$CHE:SMPNAME$",
+              u"CHE:PH", nullptr, *result);
+  EXPECT_EQ(Result(7), (Rows{{u"0.000000", u"0.000000", u"P3", u"", u"", u"", u"0"},
+                             {u"1.000000", u"2.000000", u"P1", u"", u"", u"", u"1"},
+                             {u"3.000000", u"2.000000", u"P2", u"", u"", u"", u"3"}}));
+}
+
+TEST_F(ChartSeriesData, NothingWithoutIdsOrQuery) {
+  series.AddSample(u"CHE", kSample1, u"P1", u"01.02.2020", {{u"PH", u"1"}, {u"LF", u"1"}});
+  series.Load({kSample1}, {u"CHE"});
+  src.INVIDList.clear();
+  TMesLegendMacroList legend;
+  legend.Add(u"$CHE:SMPNAME$");
+  legend.Item(0).SetLegendText(u"as it was");
+  MakeTriangleSerie(*series.list, src, u"$CHE:PH$", u"$CHE:LF$", u"$CHE:PH$", u"", &legend, *result);
+  MakeXYSerie(*series.list, src, false, false, nullptr, u"$CHE:PH$", u"$CHE:LF$", u"", u"", &legend, *result);
+  EXPECT_EQ(result->RecordCount(), 0);
+  EXPECT_EQ(legend.Item(0).LegendText(), u"as it was");
+}
+
+// --- grain-size curves ---
+
+class StubGrainCurve : public IGrainMain {
+ public:
+  const TS_Stavix* CurveAreas() const override { return nullptr; }
+  const TS_Stavix* PolyCurve() const override { return nullptr; }
+  void GetMessVals(TSClass_Table& resultTable, bool summation) override {
+    resultTable.AppendRecord()->SetValue(0, summation ? u"sum" : u"single");
+  }
+  void CalculateGrainCalcsLegendMacros(std::vector<String>& texts) override {
+    for (String& t : texts) t += u" calcs";
+  }
+  void CalculateLegendMacros(std::vector<String>& texts) override {
+    for (String& t : texts) t += u" main";
+  }
+};
+
+class GrainCurveData : public ChartSeriesData {
+ protected:
+  void SetUp() override {
+    ChartSeriesData::SetUp();
+    TSClass_MeasurementDataType* g78 = series.source->GetDataTypes()->AddDataType();
+    g78->SetDescriptor(u"G78");
+    TSClass_MeasurementParameterGroup* g = g78->MeasurementParameterGroups()->AddGroup();
+    g->SetDescriptor(u"G01");
+    g->ParamDefs()->AddField(u"GRZRESULT", u"C", 200, 0)->SetField_Grp(u"G01");
+    ASSERT_TRUE(MEASUREMENTS_ROOT_AddDataType(*series.db, *g78, 0, nullptr, {u"PRB"}));
+    SetGrainMainReader([](const String& text) -> std::unique_ptr<IGrainMain> {
+      if (text != u"<grain/>") return nullptr;
+      return std::make_unique<StubGrainCurve>();
+    });
+  }
+  void TearDown() override {
+    SetGrainMainReader(nullptr);
+    ChartSeriesData::TearDown();
+  }
+};
+
+TEST_F(GrainCurveData, TheCurveAndLegendOfTheStoredAnalysis) {
+  series.AddSample(u"G78", kSample1, u"P1", u"01.02.2020", {{u"GRZRESULT", u"<grain/>"}});
+  series.AddSample(u"G78", kSample2, u"P1", u"01.02.2020", {{u"GRZRESULT", u""}});
+  series.Load({kSample1, kSample2}, {u"G78"});
+  struct {
+    const char16_t* InvID;
+    bool DrawSum;
+    Rows Curve;
+    const char16_t* Legend;
+  } const cases[] = {
+      {kSample1, true, {{u"sum"}}, u"S1 calcs main"},  // the sample record gives the name
+      {kSample1, false, {{u"single"}}, u"S1 calcs main"},
+      {kSample2, true, {}, u"as it was"},                // an empty analysis: no curve
+      {u"PRJ0010001PRB009", true, {}, u"as it was"},     // not a sample of the object
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.InvID));
+    TMesLegendMacroList legend;
+    legend.Add(u"$SMPNAME$");
+    legend.Item(0).SetLegendText(u"as it was");
+    result = TS_Stavix::CreateRoot<TSClass_Table>();
+    StavixPtr<TS_Stavix> areas, curve;
+    MakeGrainSerie(*series.list, &series.Description(), series.object.get(), u"no such database", c.InvID, u"",
+                   &legend, *result, areas, curve, c.DrawSum);
+    EXPECT_EQ(Result(1), c.Curve);
+    EXPECT_EQ(legend.Item(0).LegendText(), c.Legend);
+  }
+  // without an object nothing happens
+  TMesLegendMacroList legend;
+  legend.Add(u"$SMPNAME$");
+  result = TS_Stavix::CreateRoot<TSClass_Table>();
+  StavixPtr<TS_Stavix> areas, curve;
+  MakeGrainSerie(*series.list, &series.Description(), nullptr, u"", kSample1, u"", &legend, *result, areas, curve,
+                 true);
+  EXPECT_EQ(result->RecordCount(), 0);
+  EXPECT_EQ(legend.Item(0).LegendText(), u"");
+}
+
+}  // namespace
