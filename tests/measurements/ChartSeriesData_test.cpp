@@ -7,6 +7,10 @@
 #include "MesSeriesFixture.h"
 #include "measurements/MesChartSeries.h"
 #include "measurements/MesDiagramSeries.h"
+#include "core/EStavixError.h"
+#include "measurements/MeasurementInputMaskClasses.h"
+#include "measurements/TS_DynamicMeasurementData.h"
+#include "model/ModelServices.h"
 
 using namespace stavix;
 using namespace stavix::test;
@@ -73,6 +77,65 @@ TEST_F(ChartSeriesData, NothingWithoutIdsOrQuery) {
   MakeXYSerie(*series.list, src, false, false, nullptr, u"$CHE:PH$", u"$CHE:LF$", u"", u"", &legend, *result);
   EXPECT_EQ(result->RecordCount(), 0);
   EXPECT_EQ(legend.Item(0).LegendText(), u"as it was");
+}
+
+TEST_F(ChartSeriesData, DynamicMeasurementDataOfTheObject) {
+  AddMeasurementInputMaskClasses();
+  // the object's result tables as class data of its table of type 37
+  auto* s = static_cast<TSClass_TableStructure*>(series.object->ObjectTypeDefinitions()->TableStructures()
+                                                      ->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  s->FieldDefs()->AddField(u"LOC_ID", u"N", 10, 0);
+  s->Description()->SetTab_Desc(u"G1GRDYDA");
+  s->Description()->SetTab_Type(37);
+  s->ObjectTypeStructureChecked = true;
+  TSClass_Table* holder = series.object->TABLES_CreateObjectTable(*s);
+  auto data = TS_Stavix::CreateRoot<TSClass_DynamicMeasurementData>();
+  auto* res = static_cast<TSClass_Table*>(data->GetDataTables()->AddClassToCollection(TSClass_Table::StaticClassInfo()));
+  res->TableStructure()->Description()->SetTab_Desc(u"RES");
+  for (const char16_t* f : {u"DEPTH", u"VALUE"}) res->FieldDefs()->AddField(f, u"N", 10, 2);
+  for (const auto& [depth, value] : {std::pair{u"1.00", u"10"}, {u"2.00", u"20"}, {u"3.00", u""}}) {
+    TSClass_Record* r = res->AppendRecord();
+    r->SetValue(0, depth);
+    r->SetValue(1, value);
+  }
+  holder->SetTableClassData(std::move(data));
+
+  // Test double of the condition evaluator: "<field>=<value>" over the
+  // prepared field names; anything else fails to build.
+  const TModelServices saved = ModelServices();
+  ModelServices().PrepareRecordCondition = [](const TSClass_FieldDefs& defs, const String& sel, const String&,
+                                              const String&) -> std::function<bool(const TSClass_Record&, String&)> {
+    const size_t eq = sel.find(u'=');
+    const int f = eq == String::npos ? -1 : defs.FindFieldIndex(StringView(sel).substr(0, eq));
+    if (f < 0) throw EStavixError(1, u"syntax");
+    const double v = Ext_Str::TextToFloat(sel.substr(eq + 1));
+    return [=](const TSClass_Record& r, String&) { return r.GetValueReal(f) == v; };
+  };
+  struct {
+    const char16_t* Selection;
+    Rows Expected;
+  } const cases[] = {
+      {u"", {{u"1.000000", u"10.000000"}, {u"2.000000", u"20.000000"}}},  // the row without value: no point
+      {u">DYM:RES.DEPTH=2", {{u"2.000000", u"20.000000"}}},                // names as the chart uses them
+      {u"DEPTH=2", {{u"1.000000", u"10.000000"}, {u"2.000000", u"20.000000"}}},  // unusable: unfiltered
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Selection));
+    src.TableSelectionString = c.Selection;
+    result = TS_Stavix::CreateRoot<TSClass_Table>();
+    MakeXYSerie(*series.list, src, false, true, nullptr, u"$>DYM:RES.DEPTH$", u"$>DYM:RES.VALUE$", u"", u"", nullptr,
+                *result);
+    EXPECT_EQ(Result(2), c.Expected);
+  }
+  ModelServices() = saved;
+  // the object's own table is left as it was
+  EXPECT_EQ(res->FieldDefs()->Field(0)->Field_Name(), u"DEPTH");
+  EXPECT_EQ(res->RecordCount(), 3);
+  // a macro naming no table of the object: no points
+  result = TS_Stavix::CreateRoot<TSClass_Table>();
+  MakeXYSerie(*series.list, src, false, true, nullptr, u"$>DYM:XYZ.DEPTH$", u"$>DYM:RES.VALUE$", u"", u"", nullptr,
+              *result);
+  EXPECT_EQ(result->RecordCount(), 0);
 }
 
 // --- grain-size curves ---
