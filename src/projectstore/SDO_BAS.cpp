@@ -320,9 +320,9 @@ int TSDOBASDatabase::ReadUnstructuredTableData(const String& sqlText, TSClass_Ta
 }
 
 int TSDOBASDatabase::ReadBoundStatement(const TSDO_SQLCondition& statement, TSClass_Table& table,
-                                               TReadTableContentOptions options) {
+                                               TReadTableContentOptions options, TS_Stavix* blobColl) {
   options.Include(RO::rtcoo_ExpandStructure);
-  return ReadInto(statement.Render(), &statement, table, nullptr, -1, table.FieldDefs()->Count(), options);
+  return ReadInto(statement.Render(), &statement, table, blobColl, -1, table.FieldDefs()->Count(), options);
 }
 
 void TSDOBASDatabase::PrepareDataTableStructure(const String& tableName, TSClass_Table& table) {

@@ -118,7 +118,7 @@ class TSDOBASDatabase : public TSDODatabase {
   // The same for a statement whose values are bound (the statement text is
   // the rendered statement: its values appear as parameters).
   int ReadBoundStatement(const TSDO_SQLCondition& statement, TSClass_Table& table,
-                                TReadTableContentOptions options);
+                                TReadTableContentOptions options, TS_Stavix* blobColl = nullptr);
   void PrepareDataTableStructure(const String& tableName, TSClass_Table& table);
   void CreateTabStructureFromTable(const String& tableName, TSClass_TableStructure& structure);
 

@@ -80,10 +80,6 @@ void TSClass_SQSingleQueries::ClearParams() {
   for (int i = 0; i < Count(); ++i) Query(i)->Where()->ClearParams();
 }
 
-void TSClass_SQSingleQueries::SetQueryParams(TPJO_Database* db) {
-  for (int i = 0; i < Count(); ++i) Query(i)->SetDefaultQueryParams(tsqps_DefaultValue, db);
-}
-
 bool TSClass_SQSingleQueries::ShowSequenceParamDialog(TPJO_Database* db, TSQ_ParamsSourceOptions options) {
   for (int i = 0; i < Count(); ++i) {
     TSClass_SQSingleQuery* query = Query(i);

@@ -21,6 +21,21 @@ class TSClass_SQSingleQuery;
 // The data-source kind of a query in a graphic document's source list.
 inline constexpr int32_t kSQDataSourceKindQuery = 90;  // PR_Query
 
+// The portal query entries of a request: per entry the name of a frame
+// query and its name=value lines (BuildObjectQuery, ObjectQueryType,
+// TAB_DESC, SNDID, BuildMesdataQuery, QueryExt, Fld..., Param1, ...).
+// PENDING(layouts): the portal data of graphic documents implements it from
+// the [QueryParams] section of the command text that the service hands to
+// the portal page, report and data commands, and calls SetQueryParams of
+// the document's frame-query list with it; until then no request reaches it.
+class ISQPortalQueries {
+ public:
+  virtual ~ISQPortalQueries() = default;
+  virtual int PortalQueryCount() const = 0;
+  virtual String PortalQueryName(int index) const = 0;
+  virtual const std::vector<String>& PortalQueryParams(int index) const = 0;
+};
+
 // One entry of a graphic document's data-source list.
 struct TSQDataSourceEntry {
   String Text;
@@ -52,11 +67,13 @@ class TSClass_SQSingleQueries : public TS_Stavix {
   TSClass_SQSingleQuery* FindQuery(const String& name) const;
   // Clears the parameters of every query's condition tree.
   void ClearParams();
-  // Every query fills its still-open parameters from their default values.
-  // PENDING(layouts): the portal query entries of a request (rebuilding and
-  // parameterising the query of each entry's name); until then only the
-  // default values are filled.
-  void SetQueryParams(TPJO_Database* db);
+  // The query of each portal entry's name is rebuilt, narrowed and
+  // parameterised with the entry's lines (entries without a query are passed
+  // over); then every query fills its still-open parameters from their
+  // default values, also without entries.
+  void SetQueryParams(const ISQPortalQueries* portalQueries, TPJO_Database* db);
+  // Frees the cached frame results of every query.
+  void ClearLoadedResults();
   // True when a query (other than user SQL) still has an open parameter
   // after its final conditions were refreshed; with tsqps_LastValue the
   // parameters are filled from their last values first. Stops at the first

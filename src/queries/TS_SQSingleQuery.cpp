@@ -117,12 +117,17 @@ void TSClass_SQSingleQuery::InitRuntimeFields() {
   PortalFieldList.reset();
   PortalObjectType.clear();
   PortalObjectQueryType = -1;
+  ActFrameObjectType = TSQResultObjectType::tmofot_location;
+  ActFrameObjectID.clear();
+  FrameUseDistinct = false;
+  FrameSelectText.clear();
+  FrameOrderText.clear();
+  ClearLoadedResults();
   tableLookup_ = std::make_unique<TSQ_TableLookup>();
 }
 
 void TSClass_SQSingleQuery::FreeRuntimeFields() {
-  // PENDING(queries): the loaded frame results (LoadedResults) come with the
-  // frame and GIS results of single queries; until then there is none to free.
+  ClearLoadedResults();
   tableLookup_.reset();
   PortalFieldList.reset();
   inherited::FreeRuntimeFields();
@@ -309,6 +314,11 @@ TSDO_SQLCondition TSClass_SQSingleQuery::BuilderSQL(TPJO_Database& db, const Str
   return sql;
 }
 
+TSDO_SQLCondition TSClass_SQSingleQuery::WithDBOwner(const TPJO_Database& db,
+                                                     const TSDO_SQLCondition& statement) const {
+  return SQSingleAddOwner(*Tables(), db.DBOwner(), statement);
+}
+
 TSDO_SQLCondition TSClass_SQSingleQuery::UserSQLStatement(TPJO_Database& db) const {
   const TSDO_SQLCondition bound = ReplaceQueryObjectPlaceholders(GetCheckedUserSQL());
   return SQSingleAddOwner(*Tables(), db.DBOwner(), bound);
@@ -347,13 +357,10 @@ TSDO_SQLCondition TSClass_SQSingleQuery::GetDatabaseSQL(TPJO_Database& db, TSQ_Q
 
 TSDO_SQLCondition TSClass_SQSingleQuery::GetUserTemplateSQL(TPJO_Database& db, TSQ_QueryDestNodeLevel destNodeLevel,
                                                             bool asPreview, bool forSQLExecute, bool useDistinct,
-                                                            std::vector<String>* fieldNames) {
-  (void)db;
+                                                            std::vector<String>* fieldNames,
+                                                            TSQLGisParams* gisParams) {
   const ISQSingleQueryOwner* owner = Owner();
   if (!owner) return TSDO_SQLCondition();
-  // PENDING(queries): the GIS parameter list of a template (frame and GIS
-  // results) comes with the frame results; until then a template builds only
-  // the object-query form.
   const TSClass_SQTemplateDef* def = TemplateDef();
   const TSClass_SQTemplateDestFields* dest = def->DestFields();
   const bool distinct = useDistinct && def->Distinct();
@@ -365,15 +372,23 @@ TSDO_SQLCondition TSClass_SQSingleQuery::GetUserTemplateSQL(TPJO_Database& db, T
     if (std::none_of(entries.begin(), entries.end(), [&](const String& e) { return SameText(e, name); }))
       entries.push_back(name);
   };
-  if (owner->OwnerResultType() == TSQ_QueryResultType::sqqrt_mes) {
-    addOnce(dest->INVIDField());
+  if (gisParams) {
+    for (uint8_t f : {uint8_t(6), uint8_t(4), uint8_t(5), uint8_t(7)})
+      if (!dest->Field(f).empty()) entries.push_back(dest->Field(f));
+    if (!SameText(dest->INVIDField(), dest->GISObjectIDField())) addOnce(dest->INVIDField());
+    ResultFields()->AddToSelectList(entries);
   } else {
-    if (destNodeLevel == TSQ_QueryDestNodeLevel::sqqnl_database) addOnce(dest->PRJIDField());
-    addOnce(dest->LOCIDField());
+    if (owner->OwnerResultType() == TSQ_QueryResultType::sqqrt_mes) {
+      addOnce(dest->INVIDField());
+    } else {
+      if (destNodeLevel == TSQ_QueryDestNodeLevel::sqqnl_database) addOnce(dest->PRJIDField());
+      addOnce(dest->LOCIDField());
+    }
+    GetVisualSelectList(entries);
+    if (distinct) Orders()->AddToSelectList(true, entries);
   }
-  GetVisualSelectList(entries);
-  if (distinct) Orders()->AddToSelectList(true, entries);
-  sql += SQSingleJoin(entries, u", ");
+  const String selectList = SQSingleJoin(entries, u", ");
+  sql += selectList;
   if (fieldNames) fieldNames->insert(fieldNames->end(), entries.begin(), entries.end());
   sql += u" FROM " + def->Join()->JoinText();
 
@@ -388,6 +403,16 @@ TSDO_SQLCondition TSClass_SQSingleQuery::GetUserTemplateSQL(TPJO_Database& db, T
       GetTemplateNodeWhere(ParentNodeType, owner->OwnerTemplateObjID(), asPreview), asPreview, forSQLExecute);
   TSDO_SQLCondition out(sql);
   if (!where.Empty()) out.Text(u" WHERE ").Append(where);
+  if (gisParams) {
+    const TSClass_SQTables& tables = *Tables();
+    const String& dbOwner = db.DBOwner();
+    gisParams->Select = tables.AddDBOwnerNames(dbOwner, (useDistinct ? u"DISTINCT " : u"") + selectList);
+    gisParams->From = tables.AddDBOwnerNames(dbOwner, def->Join()->JoinText());
+    gisParams->Where = SQSingleAddOwner(tables, dbOwner, where);
+    gisParams->XField = tables.AddDBOwnerNames(dbOwner, dest->XField());
+    gisParams->YField = tables.AddDBOwnerNames(dbOwner, dest->YField());
+    gisParams->INVIDField = tables.AddDBOwnerNames(dbOwner, dest->GISObjectIDField());
+  }
   const String orderBy = GetVisualAndOrderOrderBy(true);
   if (!orderBy.empty()) out.Text(u"  ORDER BY " + orderBy);
   return out;

@@ -24,10 +24,12 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/TS_OBJ.h"
 #include "projectstore/SDO_BAS.h"
+#include "queries/SQFrameResults.h"
 #include "queries/SQTableLookup.h"
 #include "queries/TSC_SQ.h"
 #include "queries/TS_SQTemplate.h"
@@ -38,6 +40,7 @@ namespace stavix {
 
 class TPJO_Database;
 class TSClass_ObjectTypeDefinitions;
+class TSClass_PreSelection;
 class TSClass_ProjectParams;
 class TSClass_Record;
 class TSClass_SQResult;
@@ -153,10 +156,14 @@ class TSClass_SQSingleQuery : public TS_Stavix, public ISQConditionTreeOwner {
   TSDO_SQLCondition GetDatabaseSQL(TPJO_Database& db, TSQ_QueryResultType resultType, bool asPreview,
                                    bool forSQLExecute, bool useDistinct);
   // SQL of a user template; empty without an owning query. Sets ParentNodeType.
-  // With fieldNames the SELECT entries are added to it.
+  // With fieldNames the SELECT entries are added to it. With gisParams (GIS
+  // use) the SELECT list holds the GIS object id, X, Y and coordinate-system
+  // fields, the object id and the result fields, and gisParams receives the
+  // parts of the statement with the owner prefix.
   TSDO_SQLCondition GetUserTemplateSQL(TPJO_Database& db, TSQ_QueryDestNodeLevel destNodeLevel, bool asPreview,
                                        bool forSQLExecute, bool useDistinct,
-                                       std::vector<String>* fieldNames = nullptr);
+                                       std::vector<String>* fieldNames = nullptr,
+                                       TSQLGisParams* gisParams = nullptr);
   // The tables of a builder query, the table carrying the object identity
   // first. A measurement-point query without a register or a table of type
   // 6, 8 or 9 raises 2414.
@@ -215,7 +222,76 @@ class TSClass_SQSingleQuery : public TS_Stavix, public ISQConditionTreeOwner {
   // The readable description of the condition tree ("----" when empty).
   String GetConditionDescription(TPJO_Database* db);
 
+  // --- frame and GIS results, portal requests (SQFrameResults.cpp, SQPortalParams.cpp) ---
+  // Each call below that reads or changes the cache or the run-time state
+  // holds the query's frame lock, so two callers of one query take turns.
+  // The frame object of the result being read.
+  TSQResultObjectType ActFrameObjectType = TSQResultObjectType::tmofot_location;
+  String ActFrameObjectID;
+  bool FrameUseDistinct = false;
+  // The select and order texts of the frame field list (BuildFrameFieldLists).
+  String FrameSelectText;
+  String FrameOrderText;
+  // The rows of one object (user SQL and user template only; none for other
+  // kinds), read once and cached by object kind and exact id. A non-empty id
+  // must be a valid object id (5931); it is bound, never written into SQL.
+  // An error frees the new entry and passes on; nothing is cached then.
+  std::shared_ptr<const TLoadedSingleQueryResult> ActFrameResultNeeded(TPJO_Database& db,
+                                                                       TSQResultObjectType objectType,
+                                                                       const String& objectID,
+                                                                       const std::vector<String>* fieldList,
+                                                                       bool useDistinct);
+  // Fills resultTable (cleared first) with the cached result of the object:
+  // structure, records, time-stamp column (tsvo_BuildSMPDATTIM), the
+  // selectors of the pre-selection and the selection string ("%" and "_"
+  // as wildcards), interpretation (tsvo_DoInterpret). Empty when not cached.
+  void GetActFrameResult(TSQResultObjectType objectType, const String& objectID,
+                         const TSClass_PreSelection* preSelection, const String& tableSelectionString,
+                         TSVO_InterpretationTypes options, TSClass_Table& resultTable);
+  // Appends the cached result's field definitions to resultTable's structure.
+  void AddActResultStructure(TSQResultObjectType objectType, const String& objectID, TSClass_Table& resultTable);
+  void ClearLoadedResults();
+  int LoadedResultCount() const;
+  // The select text ("T.F,T.F") and order text of a frame field list; both
+  // empty for user SQL or without a list (fieldList null).
+  void BuildFrameFieldLists(TPJO_Database& db, const std::vector<String>* fieldList, String& selectText,
+                            String& orderText);
+  // Turns the portal field list (changed in place) into the requested and the distinct list.
+  void ResolvePortalFieldList(TPJO_Database& db, std::vector<String>& portalFieldList,
+                              std::vector<String>& requested, std::vector<String>& distinct);
+  // The frame SQL of a user template (FrameSelectText, ActFrameObjectID) and of user SQL.
+  TSDO_SQLCondition GetFrameTemplateSQL(TPJO_Database& db, bool structureOnly);
+  TSDO_SQLCondition GetFrameUserSQL(TPJO_Database& db);
+  // The steps that adjust a read frame result (object-query types 8-10 and 11, requested columns).
+  void AddRegisterFieldsToFrameResult(TPJO_Database& db, TSClass_Table& table,
+                                      const std::vector<String>& requested) const;
+  void ReadDataSequenceFrameResult(TPJO_Database& db, TSClass_Table& table) const;
+  static void RemoveUnrequestedFields(TSClass_Table& table, const std::vector<String>& requested);
+  // The parts of the GIS SQL over one project / the whole database; false
+  // without an owning query, for user SQL or when the parameters refuse.
+  bool GetGISParamsProjekt(TPJO_Database& db, const String& projectID, TSQLGisParams& gisParams,
+                           std::vector<String>& realFieldList, bool hideParamDialog, bool useDistinct);
+  bool GetGISParamsDatabase(TPJO_Database& db, TSQLGisParams& gisParams, std::vector<String>& realFieldList,
+                            bool hideParamDialog, bool useDistinct);
+  // Reads the GIS table into table; a query without SELECT or FROM text
+  // raises kSQMsgGISNoSQL before anything runs.
+  bool GetGISResultTable(TPJO_Database& sourceDB, const String& projectID, TSClass_Table& table,
+                         TS_Stavix* stavixColl, bool isDBQuery, bool selectIDOnly);
+  // Portal request lines (name=value) of this query: rebuild, field list, parameter values.
+  void Portal_CheckBuildQuery(const std::vector<String>& params, TPJO_Database& db);
+  void Portal_CheckFieldList(const std::vector<String>& params);
+  void Portal_SetQueryParams(const std::vector<String>& params, TPJO_Database& db);
+
  private:
+  // Rebuilds the query as the object-data query of PortalObjectType.
+  void PortalBuildObjectQuery(const std::vector<String>& params, TPJO_Database& db);
+  bool GetGISParams(TPJO_Database& db, const String* projectID, TSQLGisParams& gisParams,
+                    std::vector<String>& realFieldList, bool hideParamDialog, bool useDistinct);
+  // The statement with the database owner put in front of the query's tables.
+  TSDO_SQLCondition WithDBOwner(const TPJO_Database& db, const TSDO_SQLCondition& statement) const;
+  mutable std::recursive_mutex frameMutex_;
+  TLoadedSingleQueryResults loadedResults_;
+
   // Keeps the table lookup in step with the stored definition.
   void SyncTableLookup(TPJO_Database* db) const;
   TSDO_SQLCondition BuilderSQL(TPJO_Database& db, const String* projectID, TSQ_QueryResultType resultType,

@@ -67,7 +67,7 @@ TEST_F(SQQueriesTest, ParametersOfTheQueries) {
 
   // the default values of every query are filled
   byName->SetDefaultValue(u"B2");
-  list->SetQueryParams(nullptr);
+  list->SetQueryParams(nullptr, nullptr);
   EXPECT_FALSE(list->ShowSequenceParamDialog(nullptr, 0));
   EXPECT_NE(byName->FinalCondition.find(u"B2"), String::npos);
 }
