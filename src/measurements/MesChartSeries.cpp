@@ -12,6 +12,7 @@
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
 #include "queries/TS_PreSelection.h"
+#include "queries/TS_SQSingleQuery.h"
 
 namespace stavix {
 
@@ -99,8 +100,8 @@ bool GetMesSeriesRows(TSClass_MesdataInvidList& list, const TMesSeriesSource& so
                       TSVO_InterpretationTypes options, TSClass_Table& rows) {
   if (source.INVIDList.empty() && !source.SourceSingleQuery) return false;
   if (source.SourceSingleQuery) {
-    // PENDING(queries): the frame result of the single query for the frame
-    // object; until the frame results are built a series from a query has no rows.
+    source.SourceSingleQuery->GetActFrameResult(source.ActFrameObjectType, source.ActFrameObjectID,
+                                                source.PreSelection, source.TableSelectionString, options, rows);
     return true;
   }
   if (source.MeasurementDescription)

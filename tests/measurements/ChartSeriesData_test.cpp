@@ -10,10 +10,36 @@
 #include "core/EStavixError.h"
 #include "measurements/MeasurementInputMaskClasses.h"
 #include "measurements/TS_DynamicMeasurementData.h"
+#include "measurements/MEASUREMENTS_Tables.h"
 #include "model/ModelServices.h"
+#include "queries/TS_SQWhere.h"
+#include "queries/SQFieldAndSelectorClasses.h"
+#include "queries/TS_SQQueries.h"
+#include "queries/TS_SQResult.h"
+#include "queries/TS_SQSingleQuery.h"
 
 using namespace stavix;
 using namespace stavix::test;
+
+namespace stavix::test {
+
+// The object query as far as a frame query asks it.
+class SeriesQueryOwner : public TS_Stavix, public ISQSingleQueryOwner {
+  STAVIX_CLASS(SeriesQueryOwner, TS_Stavix)
+ public:
+  TSQ_QueryResultType OwnerResultType() const override { return TSQ_QueryResultType::sqqrt_mes; }
+  TSQ_QueryType OwnerQueryType() const override { return TSQ_QueryType::sqsqt_User; }
+  String OwnerTemplateObjID() const override { return String(); }
+  TSClass_SQResult* OwnerResult() const override { return nullptr; }
+  int OwnerUnionQueryCount() const override { return 1; }
+  bool OwnerIsFilterStep(const TSClass_SQSingleQuery&) const override { return false; }
+  bool OwnerGetNewParams() const override { return false; }
+  bool OwnerSysExecuteNodeType(TSQ_QueryParentNodeType&) const override { return false; }
+};
+
+}  // namespace stavix::test
+
+STAVIX_IMPLEMENT_CLASS(stavix::test::SeriesQueryOwner, stavix::TS_Stavix)
 
 namespace {
 
@@ -64,6 +90,35 @@ TEST_F(ChartSeriesData, TriangleAndXYPointsFromTheSummaryTable) {
   EXPECT_EQ(Result(7), (Rows{{u"0.000000", u"0.000000", u"P3", u"", u"", u"", u"0"},
                              {u"1.000000", u"2.000000", u"P1", u"", u"", u"", u"1"},
                              {u"3.000000", u"2.000000", u"P2", u"", u"", u"", u"3"}}));
+}
+
+TEST_F(ChartSeriesData, PointsFromTheFrameResultOfAQuery) {
+  AddQueryConditionClasses();
+  AddQueryTableAndResultClasses();
+  AddQueryFieldAndSelectorClasses();
+  AddQuerySingleQueryListClasses();
+  series.AddSample(u"CHE", kSample1, u"P1", u"01.02.2020", {{u"PH", u"1"}, {u"LF", u"1"}});
+  series.AddSample(u"CHE", kSample2, u"P9", u"01.02.2020", {{u"PH", u"9"}, {u"LF", u"9"}});
+  const TSClass_MeasurementDataType& che = series.Type(u"CHE");
+  const String table = MEASUREMENTS_ParameterTableName(*series.db, che, *che.MESPARAM_DATTYPE_FindFieldDef(u"PH"));
+  auto owner = TS_Stavix::CreateRoot<SeriesQueryOwner>();
+  auto queries = TS_Stavix::CreateRuntime<TSClass_SQSingleQueries>(owner.get());
+  TSClass_SQSingleQuery& q = *queries->AddQuery();
+  q.SetName(u"Frame");
+  q.SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);
+  q.SetUserSQLText(u"SELECT PH, LF FROM " + table + u" WHERE INVID = '$INVID$'");
+  ASSERT_TRUE(q.ActFrameResultNeeded(*series.db, TSQResultObjectType::tmofot_mespoint, kSample1, nullptr, false));
+  src.SourceSingleQuery = &q;
+  src.ActFrameObjectType = TSQResultObjectType::tmofot_mespoint;
+  src.ActFrameObjectID = kSample1;
+  src.INVIDList.clear();  // a query alone is a source
+  MakeTriangleSerie(*series.list, src, u"$PH$", u"$LF$", u"$PH$+$LF$", u"", nullptr, *result);
+  EXPECT_EQ(Result(2), (Rows{{u"0.625000", u"0.216500"}}));
+  // another frame object that was never read: no rows
+  result = TS_Stavix::CreateRoot<TSClass_Table>();
+  src.ActFrameObjectID = kSample2;
+  MakeTriangleSerie(*series.list, src, u"$PH$", u"$LF$", u"$PH$+$LF$", u"", nullptr, *result);
+  EXPECT_EQ(result->RecordCount(), 0);
 }
 
 TEST_F(ChartSeriesData, NothingWithoutIdsOrQuery) {
