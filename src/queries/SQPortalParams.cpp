@@ -191,4 +191,8 @@ void TSClass_SQSingleQueries::SetQueryParams(const ISQPortalQueries* portalQueri
   for (int i = 0; i < Count(); ++i) Query(i)->SetDefaultQueryParams(tsqps_DefaultValue, db);
 }
 
+void TSClass_SQSingleQueries::ClearLoadedResults() {
+  for (int i = 0; i < Count(); ++i) Query(i)->ClearLoadedResults();
+}
+
 }  // namespace stavix

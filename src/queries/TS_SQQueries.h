@@ -72,6 +72,8 @@ class TSClass_SQSingleQueries : public TS_Stavix {
   // over); then every query fills its still-open parameters from their
   // default values, also without entries.
   void SetQueryParams(const ISQPortalQueries* portalQueries, TPJO_Database* db);
+  // Frees the cached frame results of every query.
+  void ClearLoadedResults();
   // True when a query (other than user SQL) still has an open parameter
   // after its final conditions were refreshed; with tsqps_LastValue the
   // parameters are filled from their last values first. Stops at the first

@@ -10,6 +10,7 @@
 #include "QueryTestSupport.h"
 #include "database/SDO_CORE_Trace.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_SystemStructures.h"
 #include "model/TS_Table.h"
 #include "queries/SQFieldAndSelectorClasses.h"
 #include "queries/SQFrameResults.h"
@@ -119,6 +120,7 @@ class SQFrameResultsTest : public ::testing::TestWithParam<std::string> {
     file_ = sqtest::QueryTestFile();
     db = sqtest::OpenQueryDatabase(GetParam(), file_, skip_);
     if (!db) GTEST_SKIP() << skip_;
+    AddFilterTable();
     db->TABLES_CheckObjectTypeLOCTables(u"TESTLOC");
     struct Loc {
       const char16_t* prj;
@@ -132,6 +134,8 @@ class SQFrameResultsTest : public ::testing::TestWithParam<std::string> {
                      u"VALUES ('" + prj + u"', " + IntToStr(l.id) + u", 'TESTLOC', '" + prj +
                      Ext_Str::IntToStrZeroPad(l.id, 4) + u"TLC000', '" + l.name + u"', " + l.x + u", 1)");
     }
+    db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_TLFILT (PRJ_ID, LOCID, RECID, INVID, INVZBEG, INVZEND, INVNAME, REMARK) "
+                   u"VALUES ('P00001', 1, 1, 'P000010001TLF001', 2, 3.5, 'F1', 'sand')");
     owner = TS_Stavix::CreateRoot<sqtest::FrameTestOwner>();
     list = TS_Stavix::CreateRuntime<TSClass_SQSingleQueries>(owner.get());
     SetSQMeasurementDescription(&mes_);
@@ -145,15 +149,29 @@ class SQFrameResultsTest : public ::testing::TestWithParam<std::string> {
     if (GetParam() == "SQLite") std::filesystem::remove(file_);
   }
 
-  // A user template over the location register, restricted and placed by its fields.
-  TSClass_SQSingleQuery& TemplateQuery(const char16_t* name = u"Frame") {
+  // The filter table TLFILT (table type 8: the register fields and REMARK) of TESTLOC.
+  void AddFilterTable() {
+    TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+    auto* ts = static_cast<TSClass_TableStructure*>(
+        otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(u"ASBFILTR")->FieldDefs());
+    ts->FieldDefs()->AddField(u"REMARK", u"C", 40, 0);
+    ts->FieldDefs()->RenumberFieldCnt();
+    ts->Description()->SetTab_Desc(u"TLFILT");
+    ts->Description()->SetTab_Type(8);
+    otd.FindObjectType(u"TESTLOC", false)->TableNames()->AddString(u"TLFILT");
+    otd.CheckObjectTypeStructures();
+  }
+
+  // A user template over one table, restricted and placed by its fields.
+  TSClass_SQSingleQuery& TemplateQuery(const char16_t* name = u"Frame", const char16_t* table = kLocReg) {
     TSClass_SQSingleQuery& q = *list->AddQuery();
     q.SetName(name);
     q.SetQueryType(QT::sqsqt_UserTemplate);
-    q.Tables()->AddTable(kLocReg);
-    q.TemplateDef()->Join()->SetJoinText(kLocReg);
-    q.SetDefaultTemplateFieldsToTable(kLocReg, TWhatFields::templateFields_Dest);
-    q.SetDefaultTemplateFieldsToTable(kLocReg, TWhatFields::templateFields_Where);
+    q.Tables()->AddTable(table);
+    q.TemplateDef()->Join()->SetJoinText(table);
+    q.SetDefaultTemplateFieldsToTable(table, TWhatFields::templateFields_Dest);
+    q.SetDefaultTemplateFieldsToTable(table, TWhatFields::templateFields_Where);
     return q;
   }
 
@@ -284,6 +302,39 @@ TEST_P(SQFrameResultsTest, GetActFrameResultCopiesAndSelects) {
   q.GetActFrameResult(OT::tmofot_location, u"P000010001TLC000", nullptr, String(), 0, *copy);
   EXPECT_EQ(copy->FieldDefs()->Count(), 0);
   EXPECT_EQ(copy->RecordCount(), 0);
+}
+
+// A filter query of a portal (object-query type 8): a requested register
+// field is read from the object type's own table and delivered under the
+// register's name; without a requested list every register field is copied.
+TEST_P(SQFrameResultsTest, RegisterColumnsOfAFilterQuery) {
+  TSClass_SQSingleQuery& q = TemplateQuery(u"Filter", u"STAVIX_LOC_TLFILT");
+  q.PortalObjectType = u"TESTLOC";
+  q.PortalObjectQueryType = 8;
+  q.PortalFieldList = std::make_unique<std::vector<String>>(std::vector<String>{u"STAVIX_LOC_FILREG.INVNAME", u"REMARK"});
+  auto result = q.ActFrameResultNeeded(*db, OT::tmofot_mespoint, u"P000010001TLF001", nullptr, false);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(FrameColumns(*result->ResultTable),
+            (std::vector<std::string>{"STAVIX_LOC_TLFILT:REMARK", "STAVIX_LOC_FILREG:INVNAME"}));
+  EXPECT_EQ(FrameColumnValues(*result->ResultTable, 1), (std::vector<std::string>{"F1"}));
+
+  TSClass_SQSingleQuery& all = TemplateQuery(u"All", u"STAVIX_LOC_TLFILT");
+  all.PortalObjectType = u"TESTLOC";
+  all.PortalObjectQueryType = 8;
+  auto every = all.ActFrameResultNeeded(*db, OT::tmofot_mespoint, u"P000010001TLF001", nullptr, false);
+  ASSERT_TRUE(every);
+  std::vector<std::string> columns = FrameColumns(*every->ResultTable);
+  ASSERT_GE(columns.size(), 4u);
+  columns.erase(columns.begin(), columns.end() - 4);
+  EXPECT_EQ(columns, (std::vector<std::string>{"STAVIX_LOC_FILREG:INVID", "STAVIX_LOC_FILREG:INVZBEG",
+                                               "STAVIX_LOC_FILREG:INVZEND", "STAVIX_LOC_FILREG:INVNAME"}));
+  const int last = every->ResultTable->FieldDefs()->Count() - 1;
+  EXPECT_EQ(FrameColumnValues(*every->ResultTable, last), (std::vector<std::string>{"F1"}));
+  EXPECT_EQ(FrameColumnValues(*every->ResultTable, last - 3), (std::vector<std::string>{"P000010001TLF001"}));
+
+  // the list frees the cache of every query
+  list->ClearLoadedResults();
+  EXPECT_EQ(q.LoadedResultCount() + all.LoadedResultCount(), 0);
 }
 
 // ================================================================ GIS
