@@ -31,6 +31,7 @@
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQResult.h"
+#include "queries/TS_SQSystemQueries.h"
 #include "queries/TS_SQQuery.h"
 #include "queries/SQFieldAndSelectorClasses.h"
 #include "queries/SVQ_DefinitionClasses.h"
@@ -138,6 +139,7 @@ void RegisterStartupSteps() {
   RegisterQueryResultServices();
   AddQuerySingleQueryClasses();
   RegisterQueryObjectQueryServices();
+  RegisterQuerySystemQueryServices();
   AddLayerQueryExecuteClasses();
   AddMacroParserClasses();
   RegisterMesdataDataTypeServices();

@@ -35,6 +35,7 @@ class QueryMeasurementDescriptionAccess final : public ISQMeasurementDescription
     info.Descriptor = t->Descriptor();
     info.DisplayName = t->DisplayNameCLDefault();
     info.UseTimeStamp = t->INFO_UseTimeStamp();
+    info.LongData = t->Option_LDM();
     if (databaseTableFields)
       t->FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*databaseTableFields, TDataTypeFieldListType::dtfltp_DatabaseTable);
     return true;

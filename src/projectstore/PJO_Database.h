@@ -435,20 +435,21 @@ class TPJO_Database : public TSDOBASDatabase {
   // answers are stated with each hook.
   struct TPrjDefQueryServices {
     // Makes the query the location query of the object type (all objects
-    // for an empty type) with the database's table-set prefix.
-    // PENDING(queries): the standard location query; until then the query keeps its header only.
+    // for an empty type) with the database's table-set prefix (registered
+    // by the query area; unset, the query keeps its header only).
     std::function<void(TSClass_SQQueryHeader& query, const String& objectType, const String& tableSetPrefix)>
         InitLocTypeQuery;
-    // Makes the query the measurement-point query of the inventory type.
-    // PENDING(queries): the standard measurement-point query; until then the query keeps its header only.
+    // Makes the query the measurement-point query of the inventory type
+    // (registered by the query area; unset, the query keeps its header only).
     std::function<void(TSClass_SQQueryHeader& query, const String& invType, int32_t registerType, TPJO_Database& db)>
         InitInvTypeQuery;
-    // The system query that replaces the default query of that name and result type.
-    // PENDING(queries): the system queries; until then none replaces a default query.
-    std::function<const TSClass_SQQueryHeader*(TPJO_Database& db, TSQ_QueryResultType resultType, const String& name)>
+    // A copy of the system query that replaces the default query of that
+    // name and result type, or none (registered by the query area).
+    std::function<StavixPtr<TSClass_SQQueryHeader>(TPJO_Database& db, TSQ_QueryResultType resultType,
+                                                   const String& name)>
         FindReplaceDefaultQuery;
-    // Sets the flag 3 (hide empty types) of the query's system-execute configuration.
-    // PENDING(queries): the query configuration; until then nothing is set.
+    // Sets the flag 3 (hide empty types) of the query's system-execute
+    // configuration (registered by the query area; unset, nothing is set).
     std::function<void(TSClass_SQQueryHeader& query)> SetHideEmptyTypes;
     // Replaces the project id in the query's conditions (registered by the
     // query area; unset, the query is left unchanged).

@@ -338,12 +338,12 @@ TPJO_PrjDefObj* TPJO_Database::PRJDEF_CreateObjectTypeQuery(TPJO_PrjDefs& list, 
     query = NewQuery(otd->ObjectTypeDisplayNameUILocalized(objectType));
   }
   const TPrjDefQueryServices& queries = PRJDEF_QueryServices();
-  const TSClass_SQQueryHeader* replacing =
+  const StavixPtr<TSClass_SQQueryHeader> replacing =
       queries.FindReplaceDefaultQuery
           ? queries.FindReplaceDefaultQuery(*this, TSQ_QueryResultType::sqqrt_loc, query->QueryName())
           : nullptr;
   if (replacing)
-    query->AssignClass(replacing);
+    query->AssignClass(replacing.get());
   else if (queries.InitLocTypeQuery)
     queries.InitLocTypeQuery(*query, objectType, OneTableSetPrefix());
   if (objectType.empty()) {
@@ -375,12 +375,12 @@ TPJO_PrjDefObj* TPJO_Database::PRJDEF_CreateInvTypeQuery(TPJO_PrjDefs& list, con
   query->SetQueryType(TSQ_QueryType::sqsqt_InvTypes);
   query->ObjectDescriptor = invType;
   const TPrjDefQueryServices& queries = PRJDEF_QueryServices();
-  const TSClass_SQQueryHeader* replacing =
+  const StavixPtr<TSClass_SQQueryHeader> replacing =
       queries.FindReplaceDefaultQuery
           ? queries.FindReplaceDefaultQuery(*this, TSQ_QueryResultType::sqqrt_mes, query->QueryName())
           : nullptr;
   if (replacing)
-    query->AssignClass(replacing);
+    query->AssignClass(replacing.get());
   else if (queries.InitInvTypeQuery)
     queries.InitInvTypeQuery(*query, invType, info.RegisterType, *this);
   if (DatabaseDefs().FHideEmptyMesPointTypes && queries.SetHideEmptyTypes) queries.SetHideEmptyTypes(*query);

@@ -242,9 +242,10 @@ bool TSClass_DatabaseProject::QUERREL_CheckAllObjectsReplace() {
   auto* query = dynamic_cast<TSClass_SQQueryHeader*>(definition->Obj_TSData.get());
   if (!query || query->GetQueryType() == TSQ_QueryType::sqsqt_AllObjectsReplace) return false;
   const auto& hook = DatabaseProjectServices().FindReplaceDefaultQuery;
-  const TSClass_SQQueryHeader* system = hook ? hook(db, TSQ_QueryResultType::sqqrt_loc, GetMessage(2316)) : nullptr;
+  const StavixPtr<TSClass_SQQueryHeader> system =
+      hook ? hook(db, TSQ_QueryResultType::sqqrt_loc, GetMessage(2316)) : nullptr;
   if (!system) return false;
-  query->AssignClass(system);
+  query->AssignClass(system.get());
   query->SetQueryType(TSQ_QueryType::sqsqt_AllObjectsReplace);
   // the replaced content runs afresh on the next access
   query->Executed = false;

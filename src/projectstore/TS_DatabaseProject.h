@@ -70,10 +70,10 @@ struct TDatabaseProjectServices {
   // by the location objects at start-up; unset, creating and loading the
   // defaults of an object type raise message 60342.
   std::function<StavixPtr<TS_Stavix>()> CreateLocationObject;
-  // The system query that replaces the default query of that name and
-  // result kind, or nullptr.
-  // PENDING(queries): the system queries; until then there is none.
-  std::function<TSClass_SQQueryHeader*(TPJO_Database& db, TSQ_QueryResultType resultType, const String& name)>
+  // A copy of the system query that replaces the default query of that
+  // name and result kind, or nullptr (registered by the query area).
+  std::function<StavixPtr<TSClass_SQQueryHeader>(TPJO_Database& db, TSQ_QueryResultType resultType,
+                                                 const String& name)>
       FindReplaceDefaultQuery;
   // The measurement description of the database. Set by the measurement
   // area at start-up; unset, a project database has none (nullptr).

@@ -23,6 +23,7 @@ struct TSQ_MesDataTypeInfo {
   String Descriptor;          // the three-character data-type code
   String DisplayName;         // identifier 2 of the data type
   bool UseTimeStamp = false;  // records carry one date-time instead of date and time
+  bool LongData = false;      // values stand one per row (VAL01) rather than one row per sample (TAB01)
 };
 
 // One inventory type as queries see it.

@@ -27,13 +27,13 @@ void TSClass_SQQuery::InitQueryChild(uint8_t ident) {
     case 7:
       InitStavixClass<TSClass_SQResult>(7);
       break;
+    case 5:
+      InitStavixClass<TSClass_SQConfig>(5);
+      break;
     case 8:
       InitStavixClass<TSClass_PreSelections>(8);
       break;
     default:
-      // 5: PENDING(queries): the query configuration and the standard-query
-      // builders come with the system queries; until then a stored
-      // configuration is carried over as read and a new query has none.
       // 9, 12: PENDING(objectmanager): the favoured layouts and URLs of a
       // query; until then they are carried over as read.
       // 11: PENDING(gis): the GIS layer configuration; until then it is
@@ -45,7 +45,7 @@ void TSClass_SQQuery::InitQueryChild(uint8_t ident) {
 
 void TSClass_SQQuery::InitHelpClassID() {
   SetHelpClassID(7798);
-  if (TS_Stavix* config = QueryConfig()) config->SetHelpClassID(7802);
+  if (TSClass_SQConfig* config = QueryConfig()) config->SetHelpClassID(7802);
   if (TS_Stavix* gis = EGIS_LayerConfig()) gis->SetHelpClassID(7820);
   for (TSClass_SQSingleQueries* list : {Queries()->UnionQueries(), Queries()->SequenceQueries()})
     for (int i = 0; i < list->Count(); ++i) list->Query(i)->SetHelpClassID(7810);
@@ -170,6 +170,19 @@ String TSClass_SQQuery::LastSQueryExecuteSQL() const {
   return list.Count() > 0 ? list.Query(0)->LastExecuteSQL : String();
 }
 
+void TSClass_SQQuery::FreeRuntimeFields() {
+  FAllTemplates.reset();
+  inherited::FreeRuntimeFields();
+}
+
+bool TSClass_SQQuery::OwnerSysExecuteNodeType(TSQ_QueryParentNodeType& nodeType) const {
+  const TSClass_SQConfig* config = QueryConfig();
+  const TSClass_SQConfigSysExecute* sysExecute = config ? config->ConfigSysExecute() : nullptr;
+  if (!sysExecute) return false;
+  nodeType = sysExecute->ParentNodeType();
+  return true;
+}
+
 int TSClass_SQQuery::OwnerUnionQueryCount() const { return Queries()->UnionQueries()->Count(); }
 
 bool TSClass_SQQuery::OwnerIsFilterStep(const TSClass_SQSingleQuery& query) const {
@@ -207,6 +220,7 @@ void AddQueryObjectQueryClasses() {
     AddQueryTableAndResultClasses();
     AddQueryFieldAndSelectorClasses();
     AddQuerySingleQueryListClasses();
+    AddQueryConfigClasses();
   });
 }
 

@@ -13,6 +13,7 @@
 #include "model/TS_SQQuery.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "queries/TSC_SQ.h"
+#include "queries/TS_SQConfig.h"
 #include "queries/TS_SQQueries.h"
 #include "queries/TS_SQResult.h"
 #include "queries/TS_SQSingleQuery.h"
@@ -24,6 +25,19 @@ class TSClass_DatabaseProject;
 class TSClass_PreSelections;
 class TSClass_ProjectParams;
 class TSClass_StavixObject;
+class TSClass_StavixTree;
+class TSClass_TableRelations;
+class TSClass_StavixTreeNode;
+
+// What PrepareAllTemplates adds beside the generated table templates.
+enum TBuildQueryTemplateOption : uint8_t {
+  bqtop_AddLOCREG = 1,
+  bqtop_AddSLQTabs = 2,
+  bqtop_AddSystemQueries = 4,
+  bqtop_AddUserJoins = 8,
+  bqtop_AddUserSQL = 16
+};
+using TBuildQueryTemplateOptions = uint8_t;
 
 class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner {
  public:
@@ -33,9 +47,8 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
   void InitHelpClassID() override;
 
   // --- children (never replaced, only read) ---
-  // The conditions and object-manager settings; a stored configuration is
-  // carried over as read (none on a new query).
-  TS_Stavix* QueryConfig() const { return GetChild(5); }
+  // The requirements, system-execute placement and object-manager options.
+  TSClass_SQConfig* QueryConfig() const { return GetChild<TSClass_SQConfig>(5); }
   // The single queries, their sort type and the sequence flag.
   TSClass_SQQueries* Queries() const { return GetChild<TSClass_SQQueries>(6); }
   TSClass_SQResult* QueryResult() const { return GetChild<TSClass_SQResult>(7); }
@@ -104,12 +117,8 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
   int OwnerUnionQueryCount() const override;
   bool OwnerIsFilterStep(const TSClass_SQSingleQuery& query) const override;
   bool OwnerGetNewParams() const override { return GetNewParams; }
-  // PENDING(queries): the system-execute configuration comes with the
-  // system queries; until then a query has none (false).
-  bool OwnerSysExecuteNodeType(TSQ_QueryParentNodeType& nodeType) const override {
-    (void)nodeType;
-    return false;
-  }
+  // The parent node kind of the system-execute configuration.
+  bool OwnerSysExecuteNodeType(TSQ_QueryParentNodeType& nodeType) const override;
 
   // --- what the object manager offers on a query node ---
   bool CanDuplicateLoc() const;
@@ -183,8 +192,64 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
 
   // ==== end of TS_SQQueryOperations.cpp
 
+  // ==== system-query conditions, further standard initialisers and query
+  // ==== templates (TS_SQStandardQueries.cpp, TS_SQQueryTemplates.cpp)
+
+  // A system-execute query whose configuration hangs it under that node kind
+  // and whose requirements the database meets.
+  bool CheckSysExecuteCondition(TSQ_QueryParentNodeType parentNodeType, const TPJO_Database& db) const;
+  // A system template whose requirements the database meets.
+  bool CheckSysTemplateCondition(const TPJO_Database& db) const;
+  // Sets "show only with results" of the system-execute configuration.
+  void SetOnlyIfResultsExists(bool value);
+
+  // Appends the template query of the locations of the object type over
+  // the location register "<prefix>_LOC_LOCREG" (all locations for an
+  // empty type), shown by LONGNAME.
+  void InitLocTypeQuery(const String& locType, const String& oneTableSetPrefix);
+  // Appends the template query of the measurement points of the inventory
+  // type (all points for an empty type) kept in the register of regTyp
+  // (1 location, 2 filter, 3 sample register); the inventory type is bound
+  // into its LIKE pattern.
+  void InitInvTypeQuery(const String& invType, int32_t regTyp, const TPJO_Database& db);
+  // Makes the single query a template query over the location register.
+  static void InitLocRegQuery(TSClass_SQSingleQuery& single, const TPJO_Database& db);
+  // Appends the joined query of the locations classified by the layer-query
+  // run (its layers with a result sign only, when asked).
+  void InitSLQQuery(uint16_t slqID, bool withResID);
+
+  // Frees the templates and builds them anew for the database: the location
+  // or measurement-point templates of every object type, table and data
+  // type under "Standard templates", and by the options the all-objects,
+  // user-join, user-SQL and system-configuration templates. The nodes of
+  // the tree carry the templates as their data.
+  void PrepareAllTemplates(TPJO_Database& db, TSClass_StavixTree& tree, TBuildQueryTemplateOptions options);
+  // The table and data-type templates of the result kind under groupNode.
+  void GenerateJoinTableTemplates(TPJO_Database& db, TSClass_StavixTree& tree, TSClass_StavixTreeNode* groupNode,
+                                  TSQ_QueryResultType resultType);
+  // The first template of the object type and table type (and table or
+  // data-type descriptor, unless empty), texts ignoring case; none when
+  // there is none.
+  TSClass_SQSingleQuery* FindObjectDataQueryTemplate(const String& objectDescriptor,
+                                                     const String& objectTableDescriptor, int32_t objectDataType) const;
+  // The FROM text of a template's relations: each main table LEFT JOINed
+  // to the one before it, a level-1 table INNER JOINed to the first, a
+  // level-2 or level-3 table INNER JOINed on the key of the one before it
+  // or, for level 2 with fromLocReg, of the location register (message
+  // 60900 naming the object type when the relations hold none).
+  static String TemplateJoinText(const TSClass_TableRelations& relations, bool fromLocReg, const String& objectType);
+  // The templates of the last PrepareAllTemplates, in the order they were made.
+  TSClass_SQSingleQueries* AllTemplates() const { return FAllTemplates.get(); }
+
+  // ==== end of system-query conditions, initialisers and templates
+
  protected:
   void InitQueryChild(uint8_t ident) override;
+  void FreeRuntimeFields() override;
+
+ private:
+  // Run-time templates (never stored); their parent is this query.
+  StavixPtr<TSClass_SQSingleQueries> FAllTemplates;
 };
 
 // Registers the object query in place of its stored part, with its lists.

@@ -104,7 +104,7 @@ void LoadSystemLibrary(const String& syslib) {
   // PENDING(graphics): symbol and sign registries, user palettes.
   // PENDING(legacy): the DXF colour table and the previous generation's import filters.
   // PENDING(objectmanager): the users configuration.
-  // PENDING(queries): system queries and layer queries.
+  // PENDING(queries): layer queries.
   // PENDING(calculation): the calculation-module configuration.
   // PENDING(reports): grain configuration and report plug-ins.
   // PENDING(exchange): publications.

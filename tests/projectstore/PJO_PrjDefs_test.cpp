@@ -539,7 +539,12 @@ TEST_F(PJOPrjDefDefaults, ReplacingSystemQueryIsCopiedIntoTheDefault) {
   std::vector<std::string> asked;
   DB::PRJDEF_QueryServices().FindReplaceDefaultQuery = [&](DB&, QRT result, const String& name) {
     asked.push_back(std::to_string(int(result)) + " " + U8(name));
-    return name == u"All objects" ? system.get() : nullptr;
+    StavixPtr<TSClass_SQQueryHeader> copy;
+    if (name == u"All objects") {
+      copy = TS_Stavix::CreateRoot<TSClass_SQQueryHeader>();
+      copy->AssignClass(system.get());
+    }
+    return copy;
   };
   TPJO_PrjDefs list;
   TPJO_PrjDefObj* all = db->PRJDEF_CreateObjectTypeQuery(list, String());

@@ -245,7 +245,9 @@ TEST_F(DatabaseProject, TheDefaultQueryIsReplacedOnceBySystemAllObjects) {
                                                           const String& name) {
     askedKind = kind;
     askedName = name;
-    return system.get();
+    auto copy = TS_Stavix::CreateRoot<TSClass_SQQueryHeader>();
+    copy->AssignClass(system.get());
+    return copy;
   };
   EXPECT_TRUE(project->QUERREL_CheckAllObjectsReplace());
   EXPECT_EQ(ToUtf8(askedName), "All objects");
