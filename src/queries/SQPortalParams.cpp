@@ -11,9 +11,12 @@
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "core/TS_StavixTree.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/SQMeasurementDescription.h"
 #include "queries/TS_SQQueries.h"
+#include "queries/TS_SQQuery.h"
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SQTables.h"
 
@@ -115,13 +118,36 @@ void TSClass_SQSingleQuery::Portal_CheckBuildQuery(const std::vector<String>& pa
 }
 
 void TSClass_SQSingleQuery::PortalBuildObjectQuery(const std::vector<String>& params, TPJO_Database& db) {
-  (void)db;
   int32_t tableType = 0;
   PortalObjectQueryType =
       Ext_Str::TryTextToInt(Ext_Str::Trim(PortalValue(params, u"ObjectQueryType")), tableType) ? tableType : 1;
-  // PENDING(queries): the object-data query templates (PrepareAllTemplates,
-  // FindObjectDataQueryTemplate); until then no template is found and the
-  // query keeps its parts.
+  auto templates = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  templates->PrepareAllTemplates(db, *tree, 0);
+  const TSClass_SQSingleQuery* found =
+      PortalObjectQueryType == 11
+          ? templates->FindObjectDataQueryTemplate(PortalObjectType, String(), 10)
+          : templates->FindObjectDataQueryTemplate(PortalObjectType, PortalValue(params, u"TAB_DESC"),
+                                                   PortalObjectQueryType);
+  if (!found) return;
+  // the sounding id is a number: it enters the condition as a checked integer
+  int32_t soundingID = 0;
+  if (PortalObjectQueryType == 11 &&
+      !Ext_Str::TryTextToInt(Ext_Str::Trim(PortalValue(params, u"SNDID")), soundingID))
+    soundingID = 1;
+  Tables()->AssignClass(found->Tables());
+  TemplateDef()->AssignClass(found->TemplateDef());
+  Where()->FreeAll();
+  const String locreg = db.SDO_GetPrefixTabName(u"LOC_LOCREG");
+  TSClass_SQOr* group = Where()->AddOr();
+  group->AddAnd(locreg + u".PRJ_ID", u"=:?", false);
+  group->AddAnd(locreg + u".INVID", u"=:?", false);
+  if (PortalObjectQueryType == 11) {
+    const TSClass_ObjectTypeDefinitions* otd = db.DatabaseOTD();
+    const String desc = otd ? otd->TableStructureDescByType(10, false, PortalObjectType) : String();
+    const String field = desc.empty() ? String(u"SNDID") : db.SDO_GetPrefixTabName(u"LOC_" + desc) + u".SNDID";
+    group->AddAnd(field, u"=" + IntToStr(soundingID), true);
+  }
 }
 
 void TSClass_SQSingleQuery::Portal_CheckFieldList(const std::vector<String>& params) {

@@ -16,6 +16,8 @@
 #include "queries/SQFrameResults.h"
 #include "queries/SQMeasurementDescription.h"
 #include "queries/TS_SQQueries.h"
+#include "queries/TS_SQQuery.h"
+#include "queries/TS_SQSystemQueries.h"
 #include "queries/TS_SQResult.h"
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SQTables.h"
@@ -117,6 +119,9 @@ class SQFrameResultsTest : public ::testing::TestWithParam<std::string> {
     AddQueryTableAndResultClasses();
     AddQueryFieldAndSelectorClasses();
     AddQuerySingleQueryListClasses();
+    RegisterQueryObjectQueryServices();
+    RegisterQueryResultServices();
+    AddQuerySystemQueryClasses();
     file_ = sqtest::QueryTestFile();
     db = sqtest::OpenQueryDatabase(GetParam(), file_, skip_);
     if (!db) GTEST_SKIP() << skip_;
@@ -450,6 +455,38 @@ TEST_P(SQFrameResultsTest, PortalBuildsTheMeasurementDataQuery) {
     EXPECT_EQ(ToUtf8(q.GetVisualAndOrderOrderBy(false)),
               code == String(u"SDM") ? ToUtf8(t + u".SMPDATE, " + t + u".SMPTIME") : ToUtf8(t + u".SMPDATE"));
     EXPECT_EQ(q.PortalObjectQueryType, -1);
+  }
+}
+
+// "BuildObjectQuery": the object-data template of the object type and
+// table type (1 when "ObjectQueryType" is missing) with the project and
+// object conditions; an object type without template leaves the query.
+TEST_P(SQFrameResultsTest, PortalBuildsTheObjectDataQuery) {
+  struct Case {
+    std::vector<const char16_t*> lines;
+    const char16_t* table;  // the table the rebuilt query reads
+    int32_t queryType;
+    size_t conditions;
+  } cases[] = {
+      {{u"BuildObjectQuery=TESTLOC"}, u"STAVIX_LOC_TLHEAD", 1, 2},
+      {{u"BuildObjectQuery=TESTLOC", u"ObjectQueryType=8"}, u"STAVIX_LOC_TLFILT", 8, 2},
+      {{u"BuildObjectQuery=TESTLOC", u"ObjectQueryType=x"}, u"STAVIX_LOC_TLHEAD", 1, 2},
+      {{u"BuildObjectQuery=NOSUCH"}, u"STAVIX_LOC_LOCREG", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(String(c.lines.back())));
+    list->FreeAll();
+    TSClass_SQSingleQuery& q = TemplateQuery();
+    q.Portal_CheckBuildQuery(std::vector<String>(c.lines.begin(), c.lines.end()), *db);
+    EXPECT_EQ(q.PortalObjectQueryType, c.queryType);
+    EXPECT_TRUE(q.Tables()->HasTable(c.table));
+    EXPECT_NE(q.TemplateDef()->Join()->JoinText().find(c.table), String::npos);
+    EXPECT_EQ(size_t(q.Where()->Count() ? q.Where()->Or(0)->AndCount() : 0), c.conditions);
+    if (c.conditions) {
+      EXPECT_EQ(q.Where()->Or(0)->And(1)->FieldName() + q.Where()->Or(0)->And(1)->Condition(),
+                u"STAVIX_LOC_LOCREG.INVID=:?");
+      EXPECT_FALSE(q.Where()->Or(0)->And(1)->Required());
+    }
   }
 }
 
