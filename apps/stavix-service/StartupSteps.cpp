@@ -8,6 +8,7 @@
 #include "dictionaries/DictionaryRegistrationServices.h"
 #include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
+#include "graphics/TS_PenBrushStyles.h"
 #include "measurements/MeasurementCompListClasses.h"
 #include "measurements/TS_MesUnits.h"
 #include "measurements/MeasurementMethodClasses.h"
@@ -56,6 +57,8 @@ void RegisterStartupSteps() {
   AddCoreSingletonStep(
       TCoreSingleton::ApplicationRoot, u"Application root", [] { CreateStavixApplication(); },
       [] { FreeStavixApplication(); });
+  // Graphics: the pen-style and brush-style palettes.
+  RegisterStylePaletteSteps();
 
   // The measurement units with their conversion factors.
   AddMeasurementCompListClasses();
