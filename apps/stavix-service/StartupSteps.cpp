@@ -9,6 +9,8 @@
 #include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "graphics/TS_PenBrushStyles.h"
+#include "graphics/Q3_TC.h"
+#include "graphics/TS_GraphicLayers.h"
 #include "measurements/MeasurementCompListClasses.h"
 #include "measurements/TS_MesUnits.h"
 #include "measurements/MeasurementMethodClasses.h"
@@ -159,6 +161,9 @@ void RegisterStartupSteps() {
   TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
     return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
   };
+  // Graphics: the language of layer and sign texts; drawing layers.
+  Q3_TC::RegisterActiveLanguage();
+  AddGraphicLayerClasses();
 }
 
 }  // namespace stavix

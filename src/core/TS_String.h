@@ -12,9 +12,9 @@ namespace stavix {
 
 // Services of the graphics area that localised strings use.
 struct TS_LocalizeLanguageHooks {
-  // The language set for data input when one is set, else the user-interface language.
-  // PENDING(graphics): the graphics area registers its active language; interim:
-  // the core's data-input language when set, else the user language.
+  // The language set for data input when one is set, else the user-interface
+  // language: the graphics area registers its active language at start-up;
+  // unregistered (tools, tests of lower areas) the core answers the same.
   std::function<TResourceLanguage()> ActiveLanguage;
 };
 TS_LocalizeLanguageHooks& LocalizeLanguageHooks();

@@ -21,7 +21,7 @@ struct TDrawSignEntry {
 struct TDrawSign {
   std::array<TDrawSignEntry, 4> MainSign{};
   uint8_t MainSignC = 0;
-  uint16_t SubSign = 0;
+  TDrawSignEntry SubSign{};  // sign number and quantity
   uint32_t BackColor = 0xFFFFFF;
   uint32_t SignColor = 0;
   bool Transparent = false;
