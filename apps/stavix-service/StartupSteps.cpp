@@ -8,9 +8,10 @@
 #include "dictionaries/DictionaryRegistrationServices.h"
 #include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
-#include "graphics/TS_PenBrushStyles.h"
 #include "graphics/Q3_TC.h"
 #include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_Line.h"
+#include "graphics/TS_PenBrushStyles.h"
 #include "measurements/MeasurementCompListClasses.h"
 #include "measurements/TS_MesUnits.h"
 #include "measurements/MeasurementMethodClasses.h"
@@ -61,6 +62,7 @@ void RegisterStartupSteps() {
       [] { FreeStavixApplication(); });
   // Graphics: the pen-style and brush-style palettes.
   RegisterStylePaletteSteps();
+  AddLineClasses();
 
   // The measurement units with their conversion factors.
   AddMeasurementCompListClasses();
