@@ -9,6 +9,8 @@
 #include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "graphics/Q3_TC.h"
+#include "graphics/TS_GraphicAttributes.h"
+#include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PenBrushStyles.h"
@@ -166,6 +168,9 @@ void RegisterStartupSteps() {
   // Graphics: the language of layer and sign texts; drawing layers.
   Q3_TC::RegisterActiveLanguage();
   AddGraphicLayerClasses();
+  // Graphics: the element base, its placement block and companions.
+  AddGraphicElementClasses();
+  AddGraphicAttributeClasses();
 }
 
 }  // namespace stavix
