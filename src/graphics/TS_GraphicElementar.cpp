@@ -6,7 +6,9 @@
 
 #include "core/EStavixError.h"
 #include "core/TS_ClassRegistry.h"
+#include "model/TS_Record.h"
 #include "graphics/GraphicRound.h"
+#include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_Layers.h"
 #include "graphics/WorldDraw.h"
 
@@ -847,6 +849,29 @@ String TSClass_GraphicElementar::GetLayerName(int32_t& LayerNumber) const {
   LayerNumber = Layer();
   const TSClass_Layers* layers = ElemLayers(GetParentGraphic());
   return layers ? layers->NameByNumber(LayerNumber) : String();
+}
+
+// ----------------------------------------------------------------------------- fixed answers
+
+void TSClass_GraphicElementar::ATTRIBUTES_Clear() {
+  if (TSClass_GraphicElementAttributes* a = GetAttributes())
+    if (TSClass_Record* r = a->AttributeRecord()) r->Clear();
+}
+
+void TSClass_GraphicElementar::GetRightInfo(const IGraphicElementPage* ThePage, TPoint MousePnt,
+                                            TSL_RightInfo& RightInfo) {
+  (void)ThePage;
+  (void)MousePnt;
+  RightInfo.RightIParam = -1;
+  RightInfo.RightDParam.clear();
+  RightInfo.RightRect = TRect{};
+}
+
+void TSClass_GraphicElementar::GetProblemInfo(TSL_ProblemInfo& ProblemInfo) const {
+  ProblemInfo.TheProblem = 1180;
+  ProblemInfo.TheLoesung = 0;
+  ProblemInfo.TheProblemStr.clear();
+  ProblemInfo.TheLoesungStr.clear();
 }
 
 }  // namespace stavix

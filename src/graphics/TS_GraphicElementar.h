@@ -26,6 +26,7 @@
 namespace stavix {
 
 class TSClass_GraphicElementar;
+class TSClass_GraphicElementAttributes;
 class TSClass_Layers;
 class IGrfExpGroup;
 
@@ -358,6 +359,68 @@ class TSClass_GraphicElementar : public TS_Stavix {
   virtual void LoadSgnSymTabs(const String& ChangeSTAVDEF);
   bool AssignPropsFromPalette() { return false; }
   void AddGraphException(const std::exception& E) const;
+
+  // --- further operations with fixed answers in the base (element classes replace them) ---
+  virtual TSClass_GraphicElementAttributes* GetAttributes() const { return nullptr; }
+  // Clears the attribute record when the element has attributes.
+  virtual void ATTRIBUTES_Clear();
+  virtual int32_t ATTRIBUTES_GetType() const { return 0; }
+  virtual String GetLink_LinkToName() const { return String(); }
+  virtual bool Link_IsLinkedTo(StringView ALinkToName) const { (void)ALinkToName; return false; }
+  virtual void BuildGraphicSubElements() {}
+  virtual bool BreakOff(TS_Stavix* Destination, uint8_t DestinationLayer) {
+    (void)Destination;
+    (void)DestinationLayer;
+    return false;
+  }
+  virtual bool POSITION_CanChangeAxisLength() const { return false; }
+  virtual void POSITION_GetAxisLenghts(int32_t& XAxisLength, int32_t& YAxisLength) const {
+    XAxisLength = YAxisLength = 0;
+  }
+  virtual void POSITION_SetAxisLenghts(int32_t XAxisLength, int32_t YAxisLength) {
+    (void)XAxisLength;
+    (void)YAxisLength;
+  }
+  virtual void GetRightInfo(const IGraphicElementPage* ThePage, TPoint MousePnt, TSL_RightInfo& RightInfo);
+  // Problem 1180 with solution 0 and empty texts.
+  virtual void GetProblemInfo(TSL_ProblemInfo& ProblemInfo) const;
+  virtual String GetProtokoll() const { return String(); }
+  virtual int32_t GetDataSourceType() const { return 0; }
+  virtual String GetEmptyParameterTVName() const { return String(); }
+  virtual bool CanExportToExcel() const { return false; }
+  virtual bool DisableMFrameObjektListWork() const { return false; }
+  virtual double GetMinTiefe() const { return 0; }
+  virtual double GetMaxTiefe() const { return 0; }
+  virtual double GetMaxTiefeParams() const { return 0; }
+  virtual bool HasPict() const { return false; }
+  virtual int32_t PictCount() const { return 0; }
+  virtual double PictLG(int32_t Nr) const { (void)Nr; return 0; }
+  virtual double PictHG(int32_t Nr) const { (void)Nr; return 0; }
+  virtual void GetSumAndMae(double& SumM, double& Maecht) const { SumM = Maecht = 0; }
+  virtual bool UseAbsoluteTiefenText() const { return false; }
+  virtual bool UseAngleTiefenText() const { return false; }
+  virtual int32_t GetDefaultBasePX() const { return 0; }
+  virtual int32_t CalculateBasePX(const TWO_System& World) { (void)World; return 0; }
+  virtual int32_t CalculateBasePY(const TWO_System& World) { (void)World; return 0; }
+  // 0: no error.
+  virtual uint8_t PrepareCalculation(const TWO_System& World) { (void)World; return 0; }
+  virtual void ReleaseCalculation() {}
+  virtual bool CalculatePlace(gfx::DeviceContext* CalcDC, const TWO_System& World, int32_t PictNr, double PictHigh,
+                              String& TheText) {
+    (void)CalcDC;
+    (void)World;
+    (void)PictNr;
+    (void)PictHigh;
+    (void)TheText;
+    return false;
+  }
+  virtual bool MOUSE_DblClickHandled(TPoint MousePos) { (void)MousePos; return false; }
+  virtual bool INFO_ElementDrawAllMFrameSeries() const { return false; }
+  virtual String PORTAL_RenderDiv(const TWO_System& World) { (void)World; return String(); }
+  virtual String PORTAL_RenderText() { return String(); }
+  virtual String GetUnitSystem() const { return String(); }
+  // Nothing without a user interface: the service has no document window to notify.
+  void ShowProperties() {}
 
   // --- run-time fields ---
   TRect ExtR;

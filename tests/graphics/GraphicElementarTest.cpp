@@ -301,6 +301,13 @@ TEST_F(GraphicElementarTest, ExtentRealWorldValuesAndDefaultsWithoutSurroundings
   int32_t n = -1;
   EXPECT_EQ(lone->GetLayerName(n), u"");
 
+  TSL_ProblemInfo problem;
+  problem.TheProblemStr = u"old";
+  lone->GetProblemInfo(problem);
+  EXPECT_EQ(problem.TheProblem, 1180);
+  EXPECT_EQ(problem.TheLoesung, 0);
+  EXPECT_EQ(problem.TheProblemStr, u"");
+
   // The element base itself declares no placement block and changes nothing.
   auto bare = TS_Stavix::CreateRoot<TSClass_GraphicElementar>();
   EXPECT_EQ(bare->Basic(), nullptr);
@@ -963,6 +970,31 @@ TEST_F(GraphicElementarTest, SecondScreenDrawingReplaysTheBuffer) {
   e->EMFDrawToDevice(&print, nullptr, page, o, render);
   EXPECT_EQ(e->IntDrawCount, 4);
   EXPECT_FALSE(e->ScreenBuffer());
+}
+
+TEST_F(GraphicElementarTest, ScreenBufferCopiedThroughABitmapAtTheOffset) {
+  auto e = Element(0, 0, 254, 254);
+  const TWO_System page = TWO_System::CreatePage(2100, 2970);
+  const TSL_RenderSettings render;
+  TSL_DrawOptions o;
+  gfx::RecordingDC none(TRect{0, 0, 2100, 2970});
+  e->OutBufferBMPToDevice(none, page, 0, 0, gfx::BitmapRop::SrcCopy);
+  EXPECT_TRUE(none.Recording().Records.empty());  // nothing recorded yet
+  e->EMFDrawToDevice(nullptr, nullptr, page, o, render);
+  gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
+  e->OutBufferBMPToDevice(dc, page, 10, 20, gfx::BitmapRop::SrcAnd);
+  ASSERT_EQ(dc.Recording().Records.size(), 1u);
+  const gfx::TRecord& r = dc.Recording().Records[0];
+  EXPECT_EQ(r.Kind, gfx::RecordKind::Bitmap);
+  EXPECT_EQ(r.I[0], 10);
+  EXPECT_EQ(r.I[1], 20);
+  EXPECT_EQ(r.I[2], 264);
+  EXPECT_EQ(r.I[3], 274);
+  ASSERT_TRUE(r.Picture);
+  ASSERT_EQ(r.Picture->Width, 254);
+  // The element's outline is black at the left edge, the inside stays white.
+  EXPECT_EQ(r.Picture->At(0, 100) & 0xFFFFFF, 0u);
+  EXPECT_EQ(r.Picture->At(100, 100) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 TEST_F(GraphicElementarTest, RecalculationChainsMarkTheRightAreas) {
