@@ -168,6 +168,11 @@ class TSClass_GraphicElementar : public TS_Stavix {
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
   void SetDefaults() override;
+  // Elements are told apart in collections by their user class name.
+  bool CollectionCompareItemID(String& id) const override {
+    id = GetUserClassName();
+    return true;
+  }
 
   // --- children and navigation ---
   TSClass_GraphicBasic* Basic() const { return GetBasic(); }

@@ -50,9 +50,9 @@ class ElemColourModeGuard {
   explicit ElemColourModeGuard(gfx::DeviceContext& dc)
       : dc_(dc), text_(dc.TextColor()), back_(dc.BkColor()), mode_(dc.GetBkMode()) {}
   ~ElemColourModeGuard() {
-    dc_.SetTextColor(text_);
-    dc_.SetBkColor(back_);
-    dc_.SetBkMode(mode_);
+    if (dc_.TextColor() != text_) dc_.SetTextColor(text_);
+    if (dc_.BkColor() != back_) dc_.SetBkColor(back_);
+    if (dc_.GetBkMode() != mode_) dc_.SetBkMode(mode_);
   }
   ElemColourModeGuard(const ElemColourModeGuard&) = delete;
   ElemColourModeGuard& operator=(const ElemColourModeGuard&) = delete;

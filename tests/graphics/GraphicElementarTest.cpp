@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class TestRectElement : public TSClass_GraphicElementar {
   }
   IElementSignOutline* GetSignOutLine() const override { return Sign; }
   void DrawObjectContureToDevice(gfx::DeviceContext& dc, const TWO_System& w, TSL_DrawFillOptions) override {
+    if (FailDrawing) throw std::runtime_error("contour failed");
     WorldDraw::Rectangle(dc, w, ExtR.Left, ExtR.Top, ExtR.Right, ExtR.Bottom);
   }
   void DrawObjectContureToIO(IGrfExpGroup* parent, TSL_DrawFillOptions) override { IOCalls.push_back({"outline", parent}); }
@@ -38,6 +40,7 @@ class TestRectElement : public TSClass_GraphicElementar {
     if (dc) WorldDraw::Rectangle(*dc, w, ExtR.Left, ExtR.Top, ExtR.Right, ExtR.Bottom);
   }
   IElementSignOutline* Sign = nullptr;
+  bool FailDrawing = false;
   int IntDrawCount = 0;
   std::vector<TSL_DestType> DestSeen;
   std::vector<std::pair<std::string, IGrfExpGroup*>> IOCalls;
@@ -797,16 +800,45 @@ TEST_F(GraphicElementarTest, BrushSignWithoutFillOrOutlineStillDrawsAnInvisibleC
             "SelectBrush style=1 color=FFFFFF\n"
             "Rectangle 100 100 151 161\n"
             "SelectBrush style=0 color=FFFFFF\n"
-            "SelectPen style=0 cosmetic width=0 color=000000\n"
-            "TextColor 0\n"
-            "BkColor 16777215\n"
-            "BkMode 2\n");
+            "SelectPen style=0 cosmetic width=0 color=000000\n");
   // With fill and outline: the outline pen and the palette's solid brush; transparent mode asked for.
   sign.IsTransparent = true;
   const FillDrawing full = DrawFill(*e, sign, SLDT_Screen, kFillOutline, TSL_RenderSettings{});
   EXPECT_NE(full.dump.find("SelectPen style=0 cosmetic width=3 color=0000FF\n"), std::string::npos) << full.dump;
   EXPECT_NE(full.dump.find("BkMode 1\nRectangle 100 100 151 161\n"), std::string::npos) << full.dump;
   EXPECT_TRUE(full.dump.ends_with("BkMode 2\n")) << full.dump;
+}
+
+TEST_F(GraphicElementarTest, FailingContourLeavesTheDeviceAsItWas) {
+  struct Case {
+    TElementSignKind kind;
+    bool transparent;
+    TSL_DestType dest;
+  };
+  const Case cases[] = {{TElementSignKind::Brush, true, SLDT_Screen},
+                        {TElementSignKind::Vector, true, SLDT_Printer},
+                        {TElementSignKind::Vector, false, SLDT_Printer},
+                        {TElementSignKind::Vector, false, SLDT_Screen}};
+  for (const Case& c : cases) {
+    auto e = Element(100, 100, 50, 60);
+    e->FailDrawing = true;
+    TestSignOutline sign;
+    sign.Kind = c.kind;
+    sign.IsTransparent = c.transparent;
+    sign.Back = gfx::RGB(1, 2, 3);
+    e->Sign = &sign;
+    const TWO_System page = TWO_System::CreatePage(2100, 2970);
+    gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
+    const gfx::Pen pen = dc.CurrentPen();
+    const gfx::Brush brush = dc.CurrentBrush();
+    EXPECT_THROW(e->DrawSignOutlineToDevice(dc, page, c.dest, kFillOutline, TSL_RenderSettings{}), std::runtime_error);
+    EXPECT_EQ(dc.CurrentPen(), pen);
+    EXPECT_EQ(dc.CurrentBrush(), brush);
+    EXPECT_EQ(dc.GetROP2(), gfx::Rop2::CopyPen);
+    EXPECT_EQ(dc.GetBkMode(), gfx::BkMode::Opaque);
+    EXPECT_EQ(dc.TextColor(), gfx::clBlack);
+    EXPECT_EQ(dc.BkColor(), gfx::clWhite);
+  }
 }
 
 TEST_F(GraphicElementarTest, OutlineOfStyleZeroDrawsNothingVisible) {
