@@ -67,6 +67,11 @@ class IGraphicElementDocument {
   virtual void ClearRectUpdNew() = 0;
   // Appends error lines to the document's exception stack.
   virtual void AddExceptionLines(const std::vector<String>& lines) = 0;
+  // The off-screen buffer of drag feedback: keeps a copy of the device area
+  // Area (sized to it), false when the document has no buffer; puts the copy
+  // back at its top-left corner At.
+  virtual bool FaksBufferSave(gfx::DeviceContext& FaksDC, const TRect& Area) = 0;
+  virtual void FaksBufferRestore(gfx::DeviceContext& FaksDC, TPoint At) = 0;
 };
 
 // The group an element is a member of.
@@ -260,6 +265,10 @@ class TSClass_GraphicElementar : public TS_Stavix {
                         int32_t ByX, int32_t ByY);
   virtual void DrawPositionFaks(gfx::DeviceContext& FaksDC, const TWO_System& World);
   void DrawErrorFaks(gfx::DeviceContext& DrawDC, const TWO_System& World, gfx::TColor ErrorCol);
+  // Drag feedback that shows the element itself at the offset, the area
+  // under it kept in the document's off-screen buffer and put back on erase.
+  void DrawFaksXYBuffered(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World, int32_t ByX,
+                          int32_t ByY);
 
   // --- limiting and applying drags ---
   void BasicByXByY(uint8_t ActCorner, int32_t& ByX, int32_t& ByY) const;

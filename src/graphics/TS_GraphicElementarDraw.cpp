@@ -4,6 +4,7 @@
 // screen rendering, and the chains that recalculate and repaint an element.
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 #include "graphics/GfxCairo.h"
 #include "graphics/GfxMeasure.h"
@@ -371,6 +372,40 @@ void TSClass_GraphicElementar::OutBufferBMPToDevice(gfx::DeviceContext& DrawDC, 
   FScreenBuffer->PlayInto(bmp, TRect{0, 0, w, h});
   const gfx::TBitmap picture = bmp.ToBitmap();
   DrawDC.DrawBitmap(TRect{O.Left, O.Top, O.Left + w, O.Top + h}, picture, TRect{0, 0, w, h}, Rop);
+}
+
+void TSClass_GraphicElementar::DrawFaksXYBuffered(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode,
+                                                  const TWO_System& World, int32_t ByX, int32_t ByY) {
+  TSClass_GraphicBasic* b = Basic();
+  if (!b) return;
+  IGraphicElementDocument* d = GetParentGraphic();
+  TRect E, O;
+  GetElementOutRect(World, ByX, ByY, E, O);
+  if (FaxMode == fm_erase) {
+    if (d) d->FaksBufferRestore(FaksDC, TPoint{O.Left, O.Top});
+    return;
+  }
+  if (d) {
+    const int32_t w = std::abs(E.Right - E.Left), h = std::abs(E.Bottom - E.Top);
+    d->FaksBufferSave(FaksDC, TRect{O.Left, O.Top, O.Left + w, O.Top + h});
+  }
+  const int32_t oldX = b->XPos(), oldY = b->YPos();
+  TSL_DrawOptions options;
+  SL_TC::InitDrawOptions(b->Layer(), options);
+  options.DrawAsFaks = true;
+  const TSL_RenderSettings render;
+  b->SetXPos(oldX + ByX);
+  b->SetYPos(oldY + ByY);
+  try {
+    gfx::Rop2Selection rop(FaksDC, gfx::Rop2::CopyPen);
+    IntDrawToDevice(&FaksDC, nullptr, World, options, render);
+  } catch (...) {
+    b->SetXPos(oldX);
+    b->SetYPos(oldY);
+    throw;
+  }
+  b->SetXPos(oldX);
+  b->SetYPos(oldY);
 }
 
 // ----------------------------------------------------------------------------- recalculation

@@ -37,12 +37,16 @@ class TestRectElement : public TSClass_GraphicElementar {
                        const TSL_RenderSettings&) override {
     ++IntDrawCount;
     DestSeen.push_back(opt.OutDest);
+    DrawnAt.push_back(TPoint{Basic()->XPos(), Basic()->YPos()});
+    FaksSeen.push_back(opt.DrawAsFaks);
     if (dc) WorldDraw::Rectangle(*dc, w, ExtR.Left, ExtR.Top, ExtR.Right, ExtR.Bottom);
   }
   IElementSignOutline* Sign = nullptr;
   bool FailDrawing = false;
   int IntDrawCount = 0;
   std::vector<TSL_DestType> DestSeen;
+  std::vector<TPoint> DrawnAt;
+  std::vector<bool> FaksSeen;
   std::vector<std::pair<std::string, IGrfExpGroup*>> IOCalls;
 };
 STAVIX_IMPLEMENT_CLASS(TestRectElement, TSClass_GraphicElementar)
@@ -82,6 +86,14 @@ class TestElementDocument : public TS_Stavix, public IGraphicElementDocument, pu
   void AddExceptionLines(const std::vector<String>& lines) override {
     Exceptions.insert(Exceptions.end(), lines.begin(), lines.end());
   }
+  bool FaksBufferSave(gfx::DeviceContext&, const TRect& area) override {
+    FaksCalls.push_back("save " + std::to_string(area.Left) + " " + std::to_string(area.Top) + " " +
+                        std::to_string(area.Right) + " " + std::to_string(area.Bottom));
+    return true;
+  }
+  void FaksBufferRestore(gfx::DeviceContext&, TPoint at) override {
+    FaksCalls.push_back("restore " + std::to_string(at.X) + " " + std::to_string(at.Y));
+  }
 
   double GetWX(int32_t x) const override { return 1000 + 2.0 * x; }
   double GetWY(int32_t y) const override { return 1000 + 2.0 * y; }
@@ -98,6 +110,7 @@ class TestElementDocument : public TS_Stavix, public IGraphicElementDocument, pu
   int32_t Pages = 1;
   std::vector<TRect> UpdOld, UpdNew;
   std::vector<String> Exceptions;
+  std::vector<std::string> FaksCalls;
 
  private:
   StavixPtr<TSClass_Layers> layers_;
@@ -566,6 +579,21 @@ TEST_F(GraphicElementarTest, DragFeedbackRectanglesAndErrorOutline) {
             "Rectangle 100 100 151 161\n"
             "SelectBrush style=0 color=FFFFFF\n"
             "SelectPen style=0 cosmetic width=0 color=000000\n");
+}
+
+TEST_F(GraphicElementarTest, BufferedFeedbackDrawsTheElementAtTheOffsetAndPutsTheAreaBack) {
+  auto e = Element(100, 100, 50, 60);
+  const TWO_System page = TWO_System::CreatePage(2100, 2970);
+  gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
+  e->DrawFaksXYBuffered(dc, fm_draw, page, 10, -5);
+  e->DrawFaksXYBuffered(dc, fm_erase, page, 10, -5);
+  EXPECT_EQ(doc_->FaksCalls, (std::vector<std::string>{"save 110 95 160 155", "restore 110 95"}));
+  ASSERT_EQ(e->DrawnAt.size(), 1u);
+  EXPECT_EQ(e->DrawnAt[0].X, 110);
+  EXPECT_EQ(e->DrawnAt[0].Y, 95);
+  EXPECT_TRUE(e->FaksSeen[0]);
+  EXPECT_EQ(e->ElementRectangle(), (TElementRectangle{100, 100, 50, 60}));
+  EXPECT_EQ(dc.GetROP2(), gfx::Rop2::CopyPen);
 }
 
 TEST_F(GraphicElementarTest, PositionRecordFollowsTheDrag) {
