@@ -392,6 +392,10 @@ bool TSClass_GraphicElementar::CheckCopyToClipBoard(bool CopyAll) const {
   return b && b->Selected();
 }
 
+void TSClass_GraphicElementar::DoCopyToClipBoard(bool CopyAll, TS_Stavix& GObjects) {
+  if (CheckCopyToClipBoard(CopyAll)) GObjects.AddClassCopyToCollection(*this);
+}
+
 // ----------------------------------------------------------------------------- drag feedback
 
 void TSClass_GraphicElementar::DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World,

@@ -27,6 +27,8 @@ namespace stavix {
 
 class TSClass_GraphicElementar;
 class TSClass_GraphicElementAttributes;
+class TSClass_GraphicObjectLink;
+class TSClass_Line;
 class TSClass_Layers;
 class IGrfExpGroup;
 
@@ -185,6 +187,8 @@ class TSClass_GraphicElementar : public TS_Stavix {
   virtual TS_Stavix* GraphicProperties() const { return GetChild(2); }
   virtual IElementSignOutline* GetSignOutLine() const { return nullptr; }
   virtual IElementSymbol* GetSymbol() const { return nullptr; }
+  virtual TSClass_Line* GetOutLine() const { return nullptr; }
+  virtual TSClass_GraphicObjectLink* GetGraphicObjectLink() const { return nullptr; }
   IGraphicElementDocument* GetParentGraphic() const;
   IGraphicElementPage* GetGraphicPage() const;
   IGraphicElementGroup* GetGroup() const;
@@ -259,6 +263,9 @@ class TSClass_GraphicElementar : public TS_Stavix {
   virtual void SetSelectionFlag(bool SetIt);
   void InternalSelectionDraw(gfx::DeviceContext* DrawDC, const TWO_System* World, int32_t SelRWide);
   bool CheckCopyToClipBoard(bool CopyAll) const;
+  // A copy of the element added to GObjects when it qualifies (every
+  // element of a visible layer for CopyAll, else a selected one).
+  virtual void DoCopyToClipBoard(bool CopyAll, TS_Stavix& GObjects);
 
   // --- drag feedback ---
   virtual void DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World, uint8_t ActCorner,

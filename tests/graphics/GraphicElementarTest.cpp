@@ -137,6 +137,17 @@ class TestElementGroup : public TS_Stavix, public IGraphicElementGroup {
 };
 STAVIX_IMPLEMENT_CLASS(TestElementGroup, TS_Stavix)
 
+// A collection of elements.
+class TestElementList : public TS_Stavix {
+  STAVIX_CLASS(TestElementList, TS_Stavix)
+ public:
+  void InitProperties() override {
+    inherited::InitProperties();
+    LoadClassCollection<TSClass_GraphicElementar>();
+  }
+};
+STAVIX_IMPLEMENT_CLASS(TestElementList, TS_Stavix)
+
 // A sign-outline pair with fixed values.
 class TestSignOutline : public IElementSignOutline {
  public:
@@ -401,6 +412,25 @@ TEST_F(GraphicElementarTest, SelectionHandlesAreInvertedOnceAndNotOnASitePlanLay
   EXPECT_EQ(site->CountSelected(1, true, holder), 1);
   ASSERT_EQ(holder.size(), 1u);
   EXPECT_EQ(holder[0], site.get());
+}
+
+TEST_F(GraphicElementarTest, ClipboardTakesSelectedElementsOrAllOfVisibleLayers) {
+  auto shown = Element(10, 20, 30, 40);
+  auto hidden = Element(0, 0, 5, 5);
+  hidden->Basic()->SetLayer(2);
+  hidden->Basic()->SetSelected(true);
+  auto list = TS_Stavix::CreateRoot<TestElementList>();
+  shown->DoCopyToClipBoard(false, *list);
+  hidden->DoCopyToClipBoard(false, *list);
+  ASSERT_EQ(list->Count(), 1);
+  shown->DoCopyToClipBoard(true, *list);
+  hidden->DoCopyToClipBoard(true, *list);
+  ASSERT_EQ(list->Count(), 2);
+  auto* copy = dynamic_cast<TestRectElement*>(list->ObjectAt(1));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, shown.get());
+  EXPECT_EQ(copy->ParentStavix, list.get());
+  EXPECT_EQ(copy->ElementRectangle(), (TElementRectangle{10, 20, 30, 40}));
 }
 
 TEST_F(GraphicElementarTest, SelectionOutlineLeavesOutCornersTakenByPositionAndAnchorPoints) {
