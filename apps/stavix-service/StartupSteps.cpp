@@ -12,6 +12,8 @@
 #include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PenBrushStyles.h"
 #include "measurements/MeasurementCompListClasses.h"
@@ -65,6 +67,7 @@ void RegisterStartupSteps() {
   // Graphics: the pen-style and brush-style palettes.
   RegisterStylePaletteSteps();
   AddLineClasses();
+  AddGraphicSignClasses();
 
   // The measurement units with their conversion factors.
   AddMeasurementCompListClasses();
@@ -165,9 +168,10 @@ void RegisterStartupSteps() {
   TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
     return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
   };
-  // Graphics: the language of layer and sign texts; drawing layers.
+  // Graphics: the language of layer and sign texts; drawing layers, paper sizes and pages.
   Q3_TC::RegisterActiveLanguage();
   AddGraphicLayerClasses();
+  AddGraphicPageClasses();
   // Graphics: the element base, its placement block and companions.
   AddGraphicElementClasses();
   AddGraphicAttributeClasses();

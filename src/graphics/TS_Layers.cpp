@@ -9,9 +9,9 @@ namespace stavix {
 STAVIX_IMPLEMENT_CLASS(TSClass_Layers, TS_Stavix)
 
 namespace {
-constexpr uint16_t kMsgFirstLayerName = 1079;      // "Layer 1"
-constexpr uint16_t kMsgNoFreeLayerNumber = 60970;  // all 255 layer numbers in use
-constexpr int32_t kMaxLayerNumber = 255;
+constexpr uint16_t kLayersMsgFirstLayerName = 1079;      // "Layer 1"
+constexpr uint16_t kLayersMsgNoFreeNumber = 60970;  // all 255 layer numbers in use
+constexpr int32_t kLayersMaxNumber = 255;
 }  // namespace
 
 void TSClass_Layers::InitProperties() {
@@ -39,7 +39,7 @@ void TSClass_Layers::SetDefaults() {
   if (empty) {
     auto* layer = static_cast<TSClass_Layer*>(AddClassToCollection(TSClass_Layer::StaticClassInfo()));
     layer->SetNumber(1);
-    layer->SetName(GetMessage(kMsgFirstLayerName));
+    layer->SetName(GetMessage(kLayersMsgFirstLayerName));
   }
   SortLayers();
   CreateVisTab();
@@ -93,7 +93,7 @@ int32_t TSClass_Layers::GetFirstFree() const {
   std::array<bool, 256> used{};
   for (int i = 0; i < Count(); ++i)
     if (const TSClass_Layer* l = Layer(i)) used[l->Number()] = true;
-  for (int32_t n = 1; n <= kMaxLayerNumber; ++n)
+  for (int32_t n = 1; n <= kLayersMaxNumber; ++n)
     if (!used[size_t(n)]) return n;
   return 0;
 }
@@ -102,7 +102,7 @@ void TSClass_Layers::CreateVisTab() {
   LayerVisTab.fill(false);
   LayerScreenTab.fill(true);
   LayerPrinterTab.fill(true);
-  for (int32_t n = 1; n <= kMaxLayerNumber; ++n) {
+  for (int32_t n = 1; n <= kLayersMaxNumber; ++n) {
     const TSClass_Layer* l = ByNumber(n);
     if (!l) continue;
     LayerVisTab[size_t(n)] = l->Visible();
@@ -114,7 +114,7 @@ void TSClass_Layers::CreateVisTab() {
 TSClass_Layer* TSClass_Layers::AddNewLayer(const String& AName) {
   const int32_t number = GetFirstFree();
   // A layer numbered 0 would never be drawn: refuse instead of adding it.
-  if (number == 0) throw EStavixError::CreateRes(kMsgNoFreeLayerNumber);
+  if (number == 0) throw EStavixError::CreateRes(kLayersMsgNoFreeNumber);
   auto* layer = static_cast<TSClass_Layer*>(AddClassToCollection(TSClass_Layer::StaticClassInfo()));
   layer->SetNumber(uint8_t(number));
   layer->SetName(AName);

@@ -11,11 +11,20 @@
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/TS_PenBrushStyles.h"
-#include "graphics/WorldDraw.h"
 
 namespace stavix {
 
 STAVIX_IMPLEMENT_CLASS(TSClass_Line, TS_Stavix)
+
+TS_Stavix* FindOwnerOfClass(const TS_Stavix& object, StringView className) {
+  uint16_t id = 0;
+  try {
+    id = GetStavixClassGUID(className);
+  } catch (const EStavixError&) {
+    return nullptr;  // 3208: no class of that name
+  }
+  return object.GetParentClass(id);
+}
 
 void AddLineClasses() {
   static std::once_flag once;
@@ -34,12 +43,6 @@ void TSClass_Line::InitProperties() {
 }
 
 namespace {
-
-// The owner (of the class named) up the parent chain, nullptr when none.
-TS_Stavix* LineOwnerOfClass(const TS_Stavix& line, const char16_t* className) {
-  const uint16_t id = GetStavixClassGUID(className);
-  return id != 0 && id != 3208 ? line.GetParentClass(id) : nullptr;
-}
 
 // The direct owner, when it is of the class named.
 bool LineDirectOwnerIs(const TS_Stavix& line, const char16_t* className) {
@@ -80,7 +83,7 @@ String TSClass_Line::GetUserClassName() const {
       {u"TSClass_SDChartLineConnection", {}, 5840},
   }};
   for (const TLineNameRow& row : kRows) {
-    if (!LineOwnerOfClass(*this, row.OwnerClass)) continue;
+    if (!FindOwnerOfClass(*this, row.OwnerClass)) continue;
     for (const TLineNameByIdent& n : row.ByIdent)
       if (n.Ident == FIdent) return GetMessage(n.Message);
     return GetMessage(row.Other);
@@ -89,7 +92,7 @@ String TSClass_Line::GetUserClassName() const {
 }
 
 int32_t TSClass_Line::GetClassImageIndex() const {
-  if (LineOwnerOfClass(*this, u"TSClass_OutLine") || LineOwnerOfClass(*this, u"TSClass_SignOutLine") ||
+  if (FindOwnerOfClass(*this, u"TSClass_OutLine") || FindOwnerOfClass(*this, u"TSClass_SignOutLine") ||
       (FIdent == 5 && LineDirectOwnerIs(*this, u"TSClass_ReportLayout")))
     return 31;
   if ((FIdent == 3 && LineDirectOwnerIs(*this, u"TSClass_GWaterGraphicOptions")) ||
@@ -135,13 +138,11 @@ gfx::Pen TSClass_Line::CreatePen(const TWO_System& world, int32_t printLineFacto
   pen.Width = width;
   pen.Color = color;
   pen.Style = LinePenStyle(winStyle);
-  if (winStyle != 0) {
-    const TSClass_PenStylePalette* palette = PenStylePalette();
-    const TSClass_NamedPenStyle* entry = palette ? palette->PenStyle(Style()) : nullptr;
-    if (!entry) {
-      // No palette entry: a cosmetic pen of the Windows style.
-      return gfx::CreatePen(LinePenStyle(winStyle), width, color);
-    }
+  // A style other than solid has its palette entry (WinStyle is 0 without
+  // one); an entry without dashes keeps the device's pattern of its style.
+  const TSClass_PenStylePalette* palette = PenStylePalette();
+  const TSClass_NamedPenStyle* entry = winStyle != 0 && palette ? palette->PenStyle(Style()) : nullptr;
+  if (entry) {
     const TSClass_UserPenStyleItems* items = entry->UserPenStyleItems();
     if (items && items->Count() > 0 && winStyle != uint16_t(gfx::PenStyle::Null)) {
       pen.Style = gfx::PenStyle::User;
@@ -162,7 +163,7 @@ void TSClass_Line::DrawDCWorld(gfx::DeviceContext& dc, const TWO_System& world, 
                                double y2, int32_t printLineFactor) const {
   if (Style() == 0) return;
   gfx::PenSelection pen(dc, CreatePen(world, printLineFactor));
-  WorldDraw::Line(dc, world, x1, y1, x2, y2);
+  world.Line(dc, x1, y1, x2, y2);
 }
 
 void TSClass_Line::DrawDCDevice(gfx::DeviceContext& dc, const TWO_System& world, int32_t x1, int32_t y1, int32_t x2,
@@ -193,7 +194,7 @@ void TSClass_Line::DrawDCWorldAnstrich(gfx::DeviceContext& dc, const TWO_System&
                                        int32_t printLineFactor) const {
   if (Style() == 0) return;
   gfx::PenSelection pen(dc, CreatePen(world, printLineFactor));
-  WorldDraw::Anstrich(dc, world, c, x1, y1, x2, y2, x3, y3, x4, y4);
+  world.Anstrich(dc, c, x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
 void TSClass_Line::DrawExpWorldAnstrich(IGrfExpGroup* parent, const TWO_System& world, uint8_t layer, int32_t c,
@@ -227,7 +228,7 @@ void TSClass_Line::MakeCircle(gfx::DeviceContext* dc, IGrfExpGroup* parent, cons
     for (int32_t k = n - 1; k >= 1; --k) parent->AddCircle(*this, layer, x, y, RoundHalfEven(world.ConToW(k)));
     return;
   }
-  if (dc) WorldDraw::Circle(*dc, world, x, y, r);
+  if (dc) world.Circle(*dc, x, y, r);
 }
 
 void TSClass_Line::DrawCircle(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer,
@@ -246,14 +247,14 @@ void TSClass_Line::DrawCircle(gfx::DeviceContext& dc, const TWO_System& world, d
                               int32_t printLineFactor) const {
   if (Style() == 0) return;
   gfx::PenSelection pen(dc, CreatePen(world, printLineFactor));
-  WorldDraw::Circle(dc, world, x, y, r);
+  world.Circle(dc, x, y, r);
 }
 
 void TSClass_Line::DrawRectangle(gfx::DeviceContext& dc, const TWO_System& world, double x1, double y1, double x2,
                                  double y2, int32_t printLineFactor) const {
   if (Style() == 0) return;
   gfx::PenSelection pen(dc, CreatePen(world, printLineFactor));
-  WorldDraw::Rectangle(dc, world, x1, y1, x2, y2);
+  world.Rectangle(dc, x1, y1, x2, y2);
 }
 
 void TSClass_Line::MakeLine(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer,
@@ -261,7 +262,7 @@ void TSClass_Line::MakeLine(gfx::DeviceContext* dc, IGrfExpGroup* parent, const 
   if (parent)
     parent->AddLine(*this, layer, x1, y1, x2, y2);
   else if (dc)
-    WorldDraw::Line(*dc, world, x1, y1, x2, y2);
+    world.Line(*dc, x1, y1, x2, y2);
 }
 
 void TSClass_Line::MakeArcChordPie(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world,
@@ -274,9 +275,9 @@ void TSClass_Line::MakeArcChordPie(gfx::DeviceContext* dc, IGrfExpGroup* parent,
   }
   if (!dc) return;
   switch (what) {
-    case SymArc: WorldDraw::Arc(*dc, world, x1, y1, x2, y2, x3, y3, x4, y4); break;
-    case SymChord: WorldDraw::Chord(*dc, world, x1, y1, x2, y2, x3, y3, x4, y4); break;
-    case SymPie: WorldDraw::Pie(*dc, world, x1, y1, x2, y2, x3, y3, x4, y4); break;
+    case SymArc: world.Arc(*dc, x1, y1, x2, y2, x3, y3, x4, y4); break;
+    case SymChord: world.Chord(*dc, x1, y1, x2, y2, x3, y3, x4, y4); break;
+    case SymPie: world.Pie(*dc, x1, y1, x2, y2, x3, y3, x4, y4); break;
     default: break;
   }
 }

@@ -115,4 +115,9 @@ class TSClass_Line : public TS_Stavix {
 // Registers the class of the line style.
 void AddLineClasses();
 
+// The nearest owner of the object up its parent chain whose class is or
+// derives from the class of that name; nullptr when there is none or no
+// class of that name is registered.
+TS_Stavix* FindOwnerOfClass(const TS_Stavix& object, StringView className);
+
 }  // namespace stavix

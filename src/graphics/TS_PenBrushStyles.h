@@ -78,7 +78,6 @@ class TSClass_NamedBrushStyle : public TS_Stavix {
   STAVIX_CLASS(TSClass_NamedBrushStyle, TS_Stavix)
  public:
   void InitProperties() override;
-  String GetUserClassName() const override { return EntryName(); }
 
   String EntryName() const { return GetPVString(1); }
   void SetEntryName(const String& v) { SetPVString(1, v); }

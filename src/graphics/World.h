@@ -22,6 +22,10 @@
 
 namespace stavix {
 
+namespace gfx {
+class DeviceContext;
+}
+
 // Where a fitted viewport is placed inside the requested one.
 enum class FitType : uint8_t { LeftLower, Center, RightUpper, UnFit };
 
@@ -94,6 +98,49 @@ class TWO_System {
   // Moves each edge of a world rectangle by its own number of device pixels.
   void InflateRect(TRect& Rect, int32_t InflateLeft, int32_t InflateTop, int32_t InflateRight,
                    int32_t InflateBottom) const;
+
+  // Drawing on a device context with the pen, brush, raster operation and
+  // background mode already selected on it (nothing is selected here).
+  // Coordinates are world values; boxes get their converted right and
+  // bottom plus 1, because the device excludes them.
+  void Ellipse(gfx::DeviceContext& ActDC, double X1, double Y1, double X2, double Y2) const;
+  void Rectangle(gfx::DeviceContext& ActDC, double X1, double Y1, double X2, double Y2) const;
+  void Rectangle(gfx::DeviceContext& ActDC, const TRect& R) const;
+  // Corner ellipse ConWS(X3) wide and ConWS(Y3) high.
+  void RoundRectangle(gfx::DeviceContext& ActDC, double X1, double Y1, double X2, double Y2, double X3,
+                      double Y3) const;
+  void Line(gfx::DeviceContext& ActDC, double X1, double Y1, double X2, double Y2) const;
+  // An open line through points 1 and 2, point 3 when C >= 3, point 4 when C > 3.
+  void Anstrich(gfx::DeviceContext& ActDC, int32_t C, double X1, double Y1, double X2, double Y2, double X3,
+                double Y3, double X4, double Y4) const;
+  // Box (point 1, point 2 plus 1) and radial points 3 and 4.
+  void Pie(gfx::DeviceContext& ActDC, double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
+           double Y4) const;
+  void Arc(gfx::DeviceContext& ActDC, double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
+           double Y4) const;
+  void Chord(gfx::DeviceContext& ActDC, double X1, double Y1, double X2, double Y2, double X3, double Y3,
+             double X4, double Y4) const;
+  // A circle of the device radius ConWS(Radius); one pixel for radius 0;
+  // nothing for a negative radius.
+  void Circle(gfx::DeviceContext& ActDC, double X, double Y, double Radius) const;
+  // The four corner marks of the rectangle, WWide device pixels long.
+  void RectangleEdges(gfx::DeviceContext& ActDC, double X1, double Y1, double X2, double Y2, int32_t WWide) const;
+  // Triangle with apex (X1, Y1), half base width X2 and height Y2; the base
+  // lies above the apex for Orient 1, left of it for 2, below it for 3 and
+  // right of it otherwise. Voll: filled polygon; else an open polyline back
+  // to the apex.
+  void Dreieck(gfx::DeviceContext& ActDC, double X1, double Y1, double X2, double Y2, int32_t Orient,
+               bool Voll) const;
+  // Right triangle (X1, Y1), (X1 + X2, Y1 - Y2), (X1, Y1 - Y2).
+  void HalfDreieck(gfx::DeviceContext& ActDC, double X1, double Y1, double X2, double Y2, bool Voll) const;
+  void Viereck(gfx::DeviceContext& ActDC, double X1, double Y1, double X2, double Y2, double X3, double Y3,
+               double X4, double Y4, bool Voll) const;
+  // The viewport outline with a shadow two pixels thick at right and bottom.
+  void DrawWorldPage(gfx::DeviceContext& ActDC) const;
+  // Filled squares of half size SelRWide around the chosen corners of the
+  // integer world rectangle.
+  void DrawSelectionPoints(gfx::DeviceContext& DrawDC, const TRect& SelRect, int32_t SelRWide,
+                           TSelectionRectangleCorners Corners) const;
 
   double WorldX1 = 0, WorldY1 = 0, WorldX2 = 0, WorldY2 = 0;
   double WorldXS = 1, WorldYS = 1;

@@ -19,8 +19,8 @@ namespace stavix {
 class TSClass_Table;
 
 // The world coordinate system of a chart: world positions to device
-// positions. PENDING(graphics): the world system of the graphics area
-// implements it; until then the interim world is the identity.
+// positions. The graphics area's world system implements it
+// (TWO_CurveWorld); this base is the identity.
 class TCurveWorld {
  public:
   virtual ~TCurveWorld() = default;

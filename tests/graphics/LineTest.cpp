@@ -135,7 +135,9 @@ TEST_F(LineTest, PensScaleWithTheWorldOrUseDeviceWidths) {
       {"print factor on width 0", 1, false, 0, 10, 3, gfx::PenStyle::Solid, false, 3, {}},
       {"print factor on width 2", 1, false, 2, 10, 3, gfx::PenStyle::Solid, false, 6, {}},
       {"no palette entry", 9, true, 0, 10, 1, gfx::PenStyle::Solid, true, 10, {}},
+      {"palette entry without dashes", 6, true, 0, 10, 1, gfx::PenStyle::Dash, true, 10, {}},
   };
+  PenStylePalette()->AddPenStyle(u"Custom", 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     line->SetStyle(c.Style);
@@ -463,6 +465,7 @@ TEST_F(LineTest, NameAndImageByOwner) {
   }
   EXPECT_EQ(line->GetUserClassName(), u"Line type");
   EXPECT_EQ(line->GetClassImageIndex(), 87);
+  EXPECT_EQ(FindOwnerOfClass(*line, u"TSClass_NoSuchClass"), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "graphics/GraphicRound.h"
 #include "graphics/World.h"
+#include "graphics/WorldCurve.h"
 
 namespace stavix {
 namespace {
@@ -192,6 +193,15 @@ TEST(WorldRoutines, NiceGridStep) {
   EXPECT_DOUBLE_EQ(NiceGridStep(10, 5), 5000);
   // c 2500, spread 833: rounded to thousands, 2.5 going to the even 2
   EXPECT_DOUBLE_EQ(NiceGridStep(4, 1), 2000);
+}
+
+TEST(WorldSystem, ChartCurvesConvertThroughTheWorldSystem) {
+  const TWO_System coarse(0, 10000, 10000, 0, 0, 1000, 1000, 0, false, FitType::UnFit);
+  const TWO_CurveWorld curve(coarse);
+  const TCurveWorld& world = curve;
+  EXPECT_DOUBLE_EQ(world.ConWX(105), 10);  // 10.5 rounds to 10
+  EXPECT_DOUBLE_EQ(world.ConWX(106), 11);
+  EXPECT_DOUBLE_EQ(world.ConWY(10000), 1000);
 }
 
 }  // namespace
