@@ -10,7 +10,6 @@
 #include "graphics/GraphicRound.h"
 #include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_Layers.h"
-#include "graphics/WorldDraw.h"
 
 namespace stavix {
 
@@ -343,17 +342,17 @@ int32_t TSClass_GraphicElementar::CountSelected(uint8_t ActLayer, bool UseAllLay
 void TSClass_GraphicElementar::SelectionOutline(gfx::DeviceContext& DrawDC, const TWO_System& World,
                                                 int32_t SelRWide, TPoint PositionPoint,
                                                 const std::vector<TPoint>& AnchorPoints) {
-  uint8_t corners = gfx::src_TopLeft | gfx::src_TopRight | gfx::src_BottomLeft | gfx::src_BottomRight;
+  TSelectionRectangleCorners corners = kAllSelectionCorners;
   auto drop = [&](TPoint p) {
     if (p.X == -1) return;
-    if (p.X == ExtR.Left && p.Y == ExtR.Top) corners &= uint8_t(~gfx::src_TopLeft);
-    if (p.X == ExtR.Right && p.Y == ExtR.Top) corners &= uint8_t(~gfx::src_TopRight);
-    if (p.X == ExtR.Left && p.Y == ExtR.Bottom) corners &= uint8_t(~gfx::src_BottomLeft);
-    if (p.X == ExtR.Right && p.Y == ExtR.Bottom) corners &= uint8_t(~gfx::src_BottomRight);
+    if (p.X == ExtR.Left && p.Y == ExtR.Top) corners &= uint8_t(~SelectionCorner(src_TopLeft));
+    if (p.X == ExtR.Right && p.Y == ExtR.Top) corners &= uint8_t(~SelectionCorner(src_TopRight));
+    if (p.X == ExtR.Left && p.Y == ExtR.Bottom) corners &= uint8_t(~SelectionCorner(src_BottomLeft));
+    if (p.X == ExtR.Right && p.Y == ExtR.Bottom) corners &= uint8_t(~SelectionCorner(src_BottomRight));
   };
   drop(PositionPoint);
   for (const TPoint& p : AnchorPoints) drop(p);
-  gfx::DrawSelectionPoints(DrawDC, World.ConWRect(ExtR), SelRWide, corners);
+  World.DrawSelectionPoints(DrawDC, ExtR, SelRWide, corners);
 }
 
 void TSClass_GraphicElementar::InternalSelectionDraw(gfx::DeviceContext* DrawDC, const TWO_System* World,
@@ -403,11 +402,11 @@ void TSClass_GraphicElementar::DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode 
   (void)FaxMode;
   const int32_t L = ExtR.Left, T = ExtR.Top, R = ExtR.Right, B = ExtR.Bottom;
   switch (ActCorner) {
-    case 0: WorldDraw::Rectangle(FaksDC, World, L + ByX, T + ByY, R + ByX, B + ByY); break;
-    case 1: WorldDraw::Rectangle(FaksDC, World, L + ByX, T + ByY, R, B); break;
-    case 2: WorldDraw::Rectangle(FaksDC, World, L, T + ByY, R + ByX, B); break;
-    case 3: WorldDraw::Rectangle(FaksDC, World, L + ByX, T, R, B + ByY); break;
-    case 4: WorldDraw::Rectangle(FaksDC, World, L, T, R + ByX, B + ByY); break;
+    case 0: World.Rectangle(FaksDC, L + ByX, T + ByY, R + ByX, B + ByY); break;
+    case 1: World.Rectangle(FaksDC, L + ByX, T + ByY, R, B); break;
+    case 2: World.Rectangle(FaksDC, L, T + ByY, R + ByX, B); break;
+    case 3: World.Rectangle(FaksDC, L + ByX, T, R, B + ByY); break;
+    case 4: World.Rectangle(FaksDC, L, T, R + ByX, B + ByY); break;
     default: break;
   }
 }
@@ -417,10 +416,10 @@ void TSClass_GraphicElementar::DrawPositionFaks(gfx::DeviceContext& FaksDC, cons
   if (!page) return;
   const TSL_ObjPKoord& p = page->ObjPosPoint();
   if (p.ChangeStatus == 1 || p.ChangeStatus == 2)
-    WorldDraw::Rectangle(FaksDC, World, p.OldNewPointX1, p.OldNewPointY1, p.OldNewPointX1 + p.OldNewPointX2,
+    World.Rectangle(FaksDC, p.OldNewPointX1, p.OldNewPointY1, p.OldNewPointX1 + p.OldNewPointX2,
                        p.OldNewPointY1 + p.OldNewPointY2);
   if (p.ChangeStatus == 0 || p.ChangeStatus == 1)
-    WorldDraw::Rectangle(FaksDC, World, p.NewPointX1, p.NewPointY1, p.NewPointX1 + p.NewPointX2,
+    World.Rectangle(FaksDC, p.NewPointX1, p.NewPointY1, p.NewPointX1 + p.NewPointX2,
                        p.NewPointY1 + p.NewPointY2);
 }
 

@@ -12,7 +12,6 @@
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_Layers.h"
-#include "graphics/WorldDraw.h"
 
 namespace stavix {
 
@@ -29,7 +28,7 @@ class TestRectElement : public TSClass_GraphicElementar {
   IElementSignOutline* GetSignOutLine() const override { return Sign; }
   void DrawObjectContureToDevice(gfx::DeviceContext& dc, const TWO_System& w, TSL_DrawFillOptions) override {
     if (FailDrawing) throw std::runtime_error("contour failed");
-    WorldDraw::Rectangle(dc, w, ExtR.Left, ExtR.Top, ExtR.Right, ExtR.Bottom);
+    w.Rectangle(dc, ExtR.Left, ExtR.Top, ExtR.Right, ExtR.Bottom);
   }
   void DrawObjectContureToIO(IGrfExpGroup* parent, TSL_DrawFillOptions) override { IOCalls.push_back({"outline", parent}); }
   void DrawObjectHatchToIO(IGrfExpGroup* parent) override { IOCalls.push_back({"hatch", parent}); }
@@ -39,7 +38,7 @@ class TestRectElement : public TSClass_GraphicElementar {
     DestSeen.push_back(opt.OutDest);
     DrawnAt.push_back(TPoint{Basic()->XPos(), Basic()->YPos()});
     FaksSeen.push_back(opt.DrawAsFaks);
-    if (dc) WorldDraw::Rectangle(*dc, w, ExtR.Left, ExtR.Top, ExtR.Right, ExtR.Bottom);
+    if (dc) w.Rectangle(*dc, ExtR.Left, ExtR.Top, ExtR.Right, ExtR.Bottom);
   }
   IElementSignOutline* Sign = nullptr;
   bool FailDrawing = false;
