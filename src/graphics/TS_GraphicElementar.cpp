@@ -9,6 +9,7 @@
 #include "model/TS_Record.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/TS_GraphicAttributes.h"
+#include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_Layers.h"
 
 namespace stavix {
@@ -52,6 +53,20 @@ TRect TGraphicRegion::Bounds() const {
   }
   return r;
 }
+
+double TGraphicPageElementAccess::GetWX(int32_t x) const { return page_.GetWX(x); }
+double TGraphicPageElementAccess::GetWY(int32_t y) const { return page_.GetWY(y); }
+double TGraphicPageElementAccess::ScaleX() const {
+  const TSClass_ProjectionParams* p = page_.ProjectionParams();
+  return p ? p->ScaleX() : 0;
+}
+double TGraphicPageElementAccess::ScaleY() const {
+  const TSClass_ProjectionParams* p = page_.ProjectionParams();
+  return p ? p->ScaleY() : 0;
+}
+TSL_ObjPKoord& TGraphicPageElementAccess::ObjPosPoint() { return page_.ObjPosPoint; }
+int32_t TGraphicPageElementAccess::ActiveGraphPage() const { return page_.ActiveGraphPage; }
+int32_t TGraphicPageElementAccess::PageCount() const { return page_.PageInformation.PageCount; }
 
 // ----------------------------------------------------------------------------- life cycle
 

@@ -50,6 +50,26 @@ class IGraphicElementPage {
   virtual int32_t PageCount() const = 0;
 };
 
+class TSClass_GraphicPage;
+
+// A graphic page seen through the interface elements use: projection,
+// position record, the page being drawn and the page count.
+class TGraphicPageElementAccess final : public IGraphicElementPage {
+ public:
+  explicit TGraphicPageElementAccess(TSClass_GraphicPage& page) : page_(page) {}
+  double GetWX(int32_t x) const override;
+  double GetWY(int32_t y) const override;
+  // 0 without projection parameters.
+  double ScaleX() const override;
+  double ScaleY() const override;
+  TSL_ObjPKoord& ObjPosPoint() override;
+  int32_t ActiveGraphPage() const override;
+  int32_t PageCount() const override;
+
+ private:
+  TSClass_GraphicPage& page_;
+};
+
 // The graphic document around an element.
 // PENDING(graphics): the graphic document implements this interface; until
 // then elements inside no document answer the defaults of their Parts.

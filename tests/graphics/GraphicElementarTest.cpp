@@ -11,6 +11,7 @@
 #include "graphics/GrfExpGroup.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_Layers.h"
 
 namespace stavix {
@@ -78,7 +79,7 @@ class TestElementDocument : public TS_Stavix, public IGraphicElementDocument, pu
   bool UseAllLayers() const override { return AllLayers; }
   bool IsQuickViewLayout() const override { return QuickView; }
   bool Q4_PrimaryCalc() const override { return false; }
-  IGraphicElementPage* GraphicPage() override { return this; }
+  IGraphicElementPage* GraphicPage() override { return PageOverride ? PageOverride : this; }
   void AddRectToUpdOld(const TRect& r) override { UpdOld.push_back(r); }
   void AddRectToUpdNew(const TRect& r) override { UpdNew.push_back(r); }
   void ClearRectUpdNew() override { UpdNew.clear(); }
@@ -102,6 +103,7 @@ class TestElementDocument : public TS_Stavix, public IGraphicElementDocument, pu
   int32_t ActiveGraphPage() const override { return ActivePage; }
   int32_t PageCount() const override { return Pages; }
 
+  IGraphicElementPage* PageOverride = nullptr;
   uint8_t Act = 1;
   bool AllLayers = false;
   bool QuickView = false;
@@ -623,6 +625,30 @@ TEST_F(GraphicElementarTest, BufferedFeedbackDrawsTheElementAtTheOffsetAndPutsTh
   EXPECT_TRUE(e->FaksSeen[0]);
   EXPECT_EQ(e->ElementRectangle(), (TElementRectangle{100, 100, 50, 60}));
   EXPECT_EQ(dc.GetROP2(), gfx::Rop2::CopyPen);
+}
+
+TEST_F(GraphicElementarTest, GraphicPageGivesRealWorldValuesAndThePositionRecord) {
+  AddGraphicPageClasses();
+  auto gp = TS_Stavix::CreateRoot<TSClass_GraphicPage>();
+  TSClass_ProjectionParams* proj = gp->ProjectionParams();
+  proj->SetWorldPosX(500);
+  proj->SetWorldPosY(700);
+  proj->SetScaleX(0.5);
+  proj->SetScaleY(0.25);
+  gp->ActiveGraphPage = 2;
+  gp->PageInformation.PageCount = 3;
+  TGraphicPageElementAccess access(*gp);
+  doc_->PageOverride = &access;
+  auto e = Element(100, 200, 40, 80);
+  EXPECT_DOUBLE_EQ(e->Basic()->RXPos(), gp->GetWX(100));
+  EXPECT_DOUBLE_EQ(e->Basic()->RYPos(), gp->GetWY(200));
+  EXPECT_DOUBLE_EQ(e->Basic()->RXWide(), 20);
+  EXPECT_DOUBLE_EQ(e->Basic()->RYWide(), 20);
+  e->SetPosPoint(2, 4, 10, 20);
+  EXPECT_EQ(gp->ObjPosPoint.ObjPointX2, 50);
+  EXPECT_DOUBLE_EQ(gp->ObjPosPoint.ObjPointWY2, 25);
+  EXPECT_EQ(access.ActiveGraphPage(), 2);
+  EXPECT_EQ(access.PageCount(), 3);
 }
 
 TEST_F(GraphicElementarTest, PositionRecordFollowsTheDrag) {
