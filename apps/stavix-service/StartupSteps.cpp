@@ -9,6 +9,8 @@
 #include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "graphics/Q3_TC.h"
+#include "graphics/TS_GraphicAttributes.h"
+#include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_GraphicSign.h"
@@ -172,6 +174,9 @@ void RegisterStartupSteps() {
   Q3_TC::RegisterActiveLanguage();
   AddGraphicLayerClasses();
   AddGraphicPageClasses();
+  // Graphics: the element base, its placement block and companions.
+  AddGraphicElementClasses();
+  AddGraphicAttributeClasses();
 }
 
 }  // namespace stavix

@@ -1,0 +1,495 @@
+#pragma once
+// The base class of every layout element: its placement block (child 1) and
+// settings object (child 2), its run-time extent and screen buffer, and the
+// virtual interface through which documents, groups and frames position,
+// select, move, calculate and draw elements without knowing their kind.
+//
+// An element reaches its document, graphic page and group through the
+// interfaces below: it finds the nearest enclosing object that implements
+// them. Without them it answers fixed defaults and changes nothing outside
+// itself.
+//
+// The settings of one drawing (TSL_RenderSettings) travel with each drawing
+// call; nothing of a drawing is kept process-wide.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Ext_math.h"
+#include "core/TS_OBJ.h"
+#include "graphics/GfxDeviceContext.h"
+#include "graphics/GfxRecording.h"
+#include "graphics/SL_TC.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/World.h"
+
+namespace stavix {
+
+class TSClass_GraphicElementar;
+class TSClass_GraphicElementAttributes;
+class TSClass_GraphicObjectLink;
+class TSClass_Line;
+class TSClass_Layers;
+class IGrfExpGroup;
+
+// ----------------------------------------------------------------------------- surroundings
+
+// The graphic page of a document as elements use it: the page projection
+// (page units to real-world units), the position record of the editor and
+// the page being drawn.
+class IGraphicElementPage {
+ public:
+  virtual ~IGraphicElementPage() = default;
+  virtual double GetWX(int32_t x) const = 0;
+  virtual double GetWY(int32_t y) const = 0;
+  virtual double ScaleX() const = 0;
+  virtual double ScaleY() const = 0;
+  virtual TSL_ObjPKoord& ObjPosPoint() = 0;
+  // The page being drawn (1 for the first) and the number of pages.
+  virtual int32_t ActiveGraphPage() const = 0;
+  virtual int32_t PageCount() const = 0;
+};
+
+class TSClass_GraphicPage;
+
+// A graphic page seen through the interface elements use: projection,
+// position record, the page being drawn and the page count.
+class TGraphicPageElementAccess final : public IGraphicElementPage {
+ public:
+  explicit TGraphicPageElementAccess(TSClass_GraphicPage& page) : page_(page) {}
+  double GetWX(int32_t x) const override;
+  double GetWY(int32_t y) const override;
+  // 0 without projection parameters.
+  double ScaleX() const override;
+  double ScaleY() const override;
+  TSL_ObjPKoord& ObjPosPoint() override;
+  int32_t ActiveGraphPage() const override;
+  int32_t PageCount() const override;
+
+ private:
+  TSClass_GraphicPage& page_;
+};
+
+// The graphic document around an element.
+// PENDING(graphics): the graphic document implements this interface; until
+// then elements inside no document answer the defaults of their Parts.
+class IGraphicElementDocument {
+ public:
+  virtual ~IGraphicElementDocument() = default;
+  // The document's drawing layers; nullptr when it has none.
+  virtual const TSClass_Layers* GraphicLayerList() const = 0;
+  virtual uint8_t ActLayer() const = 0;
+  virtual bool UseAllLayers() const = 0;
+  virtual bool IsQuickViewLayout() const = 0;
+  virtual bool Q4_PrimaryCalc() const = 0;
+  virtual IGraphicElementPage* GraphicPage() = 0;
+  // The repaint areas: each replaced by its union with the rectangle.
+  virtual void AddRectToUpdOld(const TRect& r) = 0;
+  virtual void AddRectToUpdNew(const TRect& r) = 0;
+  virtual void ClearRectUpdNew() = 0;
+  // Appends error lines to the document's exception stack.
+  virtual void AddExceptionLines(const std::vector<String>& lines) = 0;
+  // The off-screen buffer of drag feedback: keeps a copy of the device area
+  // Area (sized to it), false when the document has no buffer; puts the copy
+  // back at its top-left corner At.
+  virtual bool FaksBufferSave(gfx::DeviceContext& FaksDC, const TRect& Area) = 0;
+  virtual void FaksBufferRestore(gfx::DeviceContext& FaksDC, TPoint At) = 0;
+};
+
+// The group an element is a member of.
+// PENDING(graphics): the group classes implement this interface.
+class IGraphicElementGroup {
+ public:
+  virtual ~IGraphicElementGroup() = default;
+  // The group's extent in page units.
+  virtual TRect GroupExtent() const = 0;
+  virtual bool InParentUpdate() const = 0;
+  virtual void ParentUpdate(TSClass_GraphicElementar& member, TSL_PUType kind) = 0;
+  // Elects the master of the group's depth layout; nullptr when there is none.
+  virtual TSClass_GraphicElementar* SetMasterElementInGroup() = 0;
+  virtual void CreateAllPictures() = 0;
+  virtual void CheckScaleField() = 0;
+  // Page count of the group's page table.
+  virtual int32_t GroupPageCount() const = 0;
+};
+
+// ----------------------------------------------------------------------------- default fill
+
+// Kinds of fill sign.
+enum class TElementSignKind : uint8_t { Brush, Vector };
+
+// A region in the coordinates of the device it is used on: a closed polygon.
+struct TGraphicRegion {
+  std::vector<TPoint> Points;
+  TRect Bounds() const;
+};
+
+// The fill sign and outline pen of an element's default drawing.
+// PENDING(graphics): the sign-outline pair of the signs implements this
+// interface; until then only elements given an implementation draw a fill.
+class IElementSignOutline {
+ public:
+  virtual ~IElementSignOutline() = default;
+  virtual TElementSignKind SignType() const = 0;
+  // The palette index of main sign 1 (brush signs).
+  virtual int32_t MainSignIndex() const = 0;
+  // The library of the sign.
+  virtual String SignTab() const = 0;
+  virtual void SetSignTab(const String& descriptor) = 0;
+  virtual gfx::TColor BackColor() const = 0;
+  virtual gfx::TColor SignColor() const = 0;
+  virtual bool Transparent() const = 0;
+  virtual int32_t PenWidth() const = 0;
+  virtual bool HasSolidHatch() const = 0;
+  virtual bool HasVectorSign() const = 0;
+  // The outline's line style and its pen for the world (a null pen for style 0).
+  virtual uint8_t OutlineStyle() const = 0;
+  virtual gfx::Pen CreateOutlinePen(const TWO_System& World) const = 0;
+};
+
+// What a vector fill needs of the sign registry: the hatch of a region, the
+// tile of a bitmap fill and the loading of libraries.
+// PENDING(graphics): the sign registry implements this with its hatch fill
+// and sign bitmaps; until then no hatch is drawn (as for a library that is
+// not loaded).
+struct TElementHatchRequest {
+  gfx::DeviceContext* DC = nullptr;  // nullptr when drawing into an export group
+  const TWO_System* World = nullptr;
+  const TGraphicRegion* Region = nullptr;
+  String SignTab;
+  const IElementSignOutline* Sign = nullptr;
+  bool WhiteToHollow = false;
+  bool AutoScaleSign = false;
+  int32_t PenWidth = 0;
+  int32_t SHFactor = 1;
+  int32_t MaxXWide = 100;
+  IGrfExpGroup* Target = nullptr;
+};
+class IElementSignFills {
+ public:
+  virtual ~IElementSignFills() = default;
+  virtual void FillWithHatch(const TElementHatchRequest& request) = 0;
+  // One tile of a bitmap fill; an empty bitmap draws no fill.
+  virtual gfx::TBitmap CreateSignBitmap(const IElementSignOutline& sign, int32_t MaxXWide, bool AutoScaleSign,
+                                        bool WhiteToHollow) = 0;
+  virtual void LoadSignLib(const String& descriptor) = 0;
+  virtual void LoadSymbolLib(const String& descriptor) = 0;
+};
+// The fills registered at start-up (nullptr: none); set before requests run.
+IElementSignFills* ElementSignFills();
+void SetElementSignFills(IElementSignFills* fills);
+
+// The symbol an element draws, as far as the base uses it.
+class IElementSymbol {
+ public:
+  virtual ~IElementSymbol() = default;
+  virtual String SymbolTab() const = 0;
+};
+
+// ----------------------------------------------------------------------------- the element base
+
+class TSClass_GraphicElementar : public TS_Stavix {
+  STAVIX_CLASS(TSClass_GraphicElementar, TS_Stavix)
+ public:
+  void InitProperties() override;
+  void InitRuntimeFields() override;
+  void FreeRuntimeFields() override;
+  void SetDefaults() override;
+  // Elements are told apart in collections by their user class name.
+  bool CollectionCompareItemID(String& id) const override {
+    id = GetUserClassName();
+    return true;
+  }
+
+  // --- children and navigation ---
+  TSClass_GraphicBasic* Basic() const { return GetBasic(); }
+  virtual TSClass_GraphicBasic* GetBasic() const { return GetChild<TSClass_GraphicBasic>(1); }
+  virtual TS_Stavix* GraphicProperties() const { return GetChild(2); }
+  virtual IElementSignOutline* GetSignOutLine() const { return nullptr; }
+  virtual IElementSymbol* GetSymbol() const { return nullptr; }
+  virtual TSClass_Line* GetOutLine() const { return nullptr; }
+  virtual TSClass_GraphicObjectLink* GetGraphicObjectLink() const { return nullptr; }
+  IGraphicElementDocument* GetParentGraphic() const;
+  IGraphicElementPage* GetGraphicPage() const;
+  IGraphicElementGroup* GetGroup() const;
+  bool InGroup() const { return GetGroup() != nullptr; }
+  bool InPrimaryCalc() const;
+  bool ParentInUpdate() const;
+
+  // --- placement ---
+  TElementRectangle ElementRectangle() const;
+  void SetElementRectangle(const TElementRectangle& value) { DoSetElementRectangle(value); }
+  void SetElementPosition(int32_t XPos, int32_t YPos, int32_t XWide, int32_t YWide);
+  void SetElementPosition(const TRect& Bounds);
+  void AfterInsert(int32_t AXWide, int32_t AYWide, int32_t AWorld2, uint8_t ALayer);
+  uint8_t Layer() const;
+  bool FixedVertical() const { return GetFixedVertical(); }
+  void SetFixedVertical(bool v) { DoSetFixedVertical(v); }
+  bool FixedHorizontal() const { return GetFixedHorizontal(); }
+  void SetFixedHorizontal(bool v) { DoSetFixedHorizontal(v); }
+  virtual bool GetFixedVertical() const;
+  virtual void DoSetFixedVertical(bool v);
+  virtual bool GetFixedHorizontal() const;
+  virtual void DoSetFixedHorizontal(bool v);
+  virtual void CheckStyle() {}
+  virtual void AddStyleIncludeChilds(uint16_t AStyle);
+  virtual void RemoveStyleIncludeChilds(uint16_t AStyle);
+  virtual void ChangeLayer(uint8_t NewLayer, bool OnlyIfSelected);
+  virtual void GetMinXY(int32_t& AMinX, int32_t& AMinY) const;
+  virtual bool GetMinElWide(int32_t AUserWide, int32_t& ObjXWide, double& ObjYBeg, double& ObjYEnd);
+  bool GetMinElWide(double& ObjYBeg, double& ObjYEnd);
+  int32_t GetSceneWide(int32_t AUserWide);
+  virtual String GetObjName() const { return String(); }
+  virtual uint8_t GetCalculationLevel() const { return 0; }
+  virtual int32_t GetPageC() const;
+  virtual bool KeepInSectionBreakOff() const { return true; }
+
+  // Permission tests over Style.
+  bool CanDeleteInGroup() const;
+  bool CanMoveH() const;
+  bool CanMoveV() const;
+  bool CanScaleH() const;
+  bool CanScaleV() const;
+  bool IsFixed() const;
+  bool CanSelect() const;
+
+  // --- extent and refresh area ---
+  virtual void SetExtention();
+  virtual TRect CalculateScreenRefreshRectangle();
+  TRect UnionScreenRefreshRectanglePropertyChange();
+  int32_t ScreenRefreshRectangleWidth() const { return ScreenRefreshRectangle.Right - ScreenRefreshRectangle.Left; }
+  int32_t ScreenRefreshRectangleHeight() const { return ScreenRefreshRectangle.Bottom - ScreenRefreshRectangle.Top; }
+  virtual void CalcWorldCoord();
+  TRect GetScreenRect(const TWO_System& World) const;
+  void GetElementOutRect(const TWO_System& World, int32_t OffsetX, int32_t OffsetY, TRect& ElementRect,
+                         TRect& OutRect) const;
+  void AddRectToUpdOld(const TRect& r) const;
+  void AddRectToUpdNew(const TRect& r) const;
+  void ClearRectUpdNew() const;
+
+  // --- selection ---
+  gfx::TColor GetSelectionColor() const;
+  void SetSelectionColor(gfx::TColor c) { FSelectionColor = c; }
+  bool IsSelected(uint8_t ActLayer, bool UseAllLayer) const;
+  bool ElementInWorkLayer() const;
+  bool IsSelectableOnPoint(TPoint MousePos, int32_t SelWide);
+  virtual bool CheckSelectableOnPoint(TPoint MousePos, int32_t SelWide);
+  virtual int32_t CountSelected(uint8_t ActLayer, bool UseAllLayer, std::vector<TSClass_GraphicElementar*>& AHolder);
+  virtual void SelectionOutline(gfx::DeviceContext& DrawDC, const TWO_System& World, int32_t SelRWide,
+                                TPoint PositionPoint, const std::vector<TPoint>& AnchorPoints);
+  virtual void DrawSelection(gfx::DeviceContext* DrawDC, const TWO_System* World, uint8_t ActLayer, bool UseAllLayer);
+  virtual void SetSelection(gfx::DeviceContext* DrawDC, const TWO_System* World, uint8_t ActLayer, bool UseAllLayer,
+                            bool SetIt);
+  virtual void SetSelectionFlag(bool SetIt);
+  void InternalSelectionDraw(gfx::DeviceContext* DrawDC, const TWO_System* World, int32_t SelRWide);
+  bool CheckCopyToClipBoard(bool CopyAll) const;
+  // A copy of the element added to GObjects when it qualifies (every
+  // element of a visible layer for CopyAll, else a selected one).
+  virtual void DoCopyToClipBoard(bool CopyAll, TS_Stavix& GObjects);
+
+  // --- drag feedback ---
+  virtual void DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World, uint8_t ActCorner,
+                        int32_t ByX, int32_t ByY);
+  virtual void DrawPositionFaks(gfx::DeviceContext& FaksDC, const TWO_System& World);
+  void DrawErrorFaks(gfx::DeviceContext& DrawDC, const TWO_System& World, gfx::TColor ErrorCol);
+  // Drag feedback that shows the element itself at the offset, the area
+  // under it kept in the document's off-screen buffer and put back on erase.
+  void DrawFaksXYBuffered(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World, int32_t ByX,
+                          int32_t ByY);
+
+  // --- limiting and applying drags ---
+  void BasicByXByY(uint8_t ActCorner, int32_t& ByX, int32_t& ByY) const;
+  virtual void ShiftKorr(uint8_t ActCorner, bool DrawNewPoly, int32_t& ByX, int32_t& ByY);
+  virtual void CheckByXByY(uint8_t ActCorner, bool DrawNewPoly, bool ShiftPressed, int32_t World2, int32_t& ByX,
+                           int32_t& ByY);
+  void CheckByXByYRectangle(uint8_t ActCorner, bool DrawNewPoly, bool ShiftPressed, int32_t World2, int32_t& ByX,
+                            int32_t& ByY);
+  void CheckByXByYEllipse(uint8_t ActCorner, bool DrawNewPoly, bool ShiftPressed, int32_t World2, int32_t& ByX,
+                          int32_t& ByY);
+  virtual void MoveBy(int32_t ByX, int32_t ByY);
+  virtual void ResetMoveStatus() { WasVertMoved = false; }
+  void IntDoCornerMove(uint8_t ActCorner, int32_t ByX, int32_t ByY, int32_t World2);
+  virtual void CornerMove(gfx::DeviceContext* CalcDC, uint8_t ActCorner, bool CtrlPressed, int32_t ByX, int32_t ByY,
+                          int32_t World2);
+  void CornerMoveRectangle(gfx::DeviceContext* CalcDC, uint8_t ActCorner, bool CtrlPressed, int32_t ByX, int32_t ByY,
+                           int32_t World2);
+  void CornerMoveEllipse(gfx::DeviceContext* CalcDC, uint8_t ActCorner, bool CtrlPressed, int32_t ByX, int32_t ByY,
+                         int32_t World2);
+  virtual void SetPosPoint(uint8_t AMode, uint8_t ActCorner, int32_t ByX, int32_t ByY);
+  void SetPosPointRectangle(uint8_t AMode, uint8_t ActCorner, int32_t ByX, int32_t ByY);
+  void SetPosPointEllipse(uint8_t AMode, uint8_t ActCorner, int32_t ByX, int32_t ByY);
+
+  // --- page-size changes, group resizes, snapping ---
+  virtual bool PageSizeCanChange(int32_t OldPageX, int32_t OldPageY, int32_t NewPageX, int32_t NewPageY);
+  virtual void PageSizeChanged(int32_t OldPageX, int32_t OldPageY, int32_t NewPageX, int32_t NewPageY);
+  virtual void ScaleToNewGroupSize(const TRect& ANewRect);
+  void ScaleToNewGroupSizeRectangle(const TRect& ANewRect);
+  void ScaleToNewGroupSizeEllipse(const TRect& ANewRect);
+  virtual bool SnapPoint(const IGraphicElementPage* ThePage, TPoint MousePnt, TPoint& SPoint);
+
+  // --- layers ---
+  bool ElementInVisibleLayer() const;
+  bool ElementInOutputLayer(TSL_DestType OutDest) const;
+  bool ElementInSectionObjectLayer() const;
+  bool ElementInSitePlanLayer() const;
+  bool ElementInEmbeddedLayoutLayer() const;
+  String GetLayerName(int32_t& LayerNumber) const;
+
+  // --- drawing ---
+  bool MatchesDrawOptions(const TSL_DrawOptions& DrawOpt) const;
+  virtual bool CheckDraw(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                         TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render);
+  virtual void DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                            TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render);
+  virtual void IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                               TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render);
+  virtual void CreateOutPutCollection(const TSL_DrawOptions& DrawOpt,
+                                      std::vector<TSClass_GraphicElementar*>& OutPutCollection);
+  virtual void FindElementsByName(StringView AName, std::vector<TSClass_GraphicElementar*>& Collection);
+  void DrawSignOutlineToDevice(gfx::DeviceContext& DrawDC, const TWO_System& World, TSL_DestType OutDest,
+                               TSL_DrawFillOptions Options, const TSL_RenderSettings& Render);
+  void DrawSignOutlineToIO(IGrfExpGroup* ParentClass, const TWO_System& World, TSL_DrawFillOptions Options,
+                           const TSL_RenderSettings& Render);
+  void SimpleSignOutLineOut(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                            TSL_DrawOptions& DrawOpt, TSL_DrawFillOptions Options, const TSL_RenderSettings& Render);
+  // The contour of the element as a region: page units divided by the shade
+  // factor on vector destinations, device pixels elsewhere.
+  virtual TGraphicRegion GetObjectContureRegion(TSL_DestType OutDest, const TWO_System& World,
+                                                int32_t& ShadeFactor);
+  virtual void DrawObjectContureToDevice(gfx::DeviceContext& DrawDC, const TWO_System& World,
+                                         TSL_DrawFillOptions Options);
+  virtual void DrawObjectContureToIO(IGrfExpGroup* ParentClass, TSL_DrawFillOptions Options);
+  virtual void DrawObjectHatchToIO(IGrfExpGroup* ParentClass);
+  virtual void DrawObjectVectorFillToIO(IGrfExpGroup* ParentClass, const TWO_System& World,
+                                        const TSL_RenderSettings& Render);
+  // An export block of the element inside the parent group (named after
+  // the element's user class name when Name is empty); nullptr when the
+  // parent cannot hold one.
+  virtual IGrfExpGroup* CheckExportBlock(IGrfExpGroup* ParentClass, const String& Name);
+  static bool CanUseAutoScaleSign(TSL_DestType OutDest, const TSL_RenderSettings& Render);
+  void EMFDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                       TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render);
+  // The screen buffer played into a bitmap of the element's device size and
+  // copied onto the device at the offset position with the raster operation.
+  void OutBufferBMPToDevice(gfx::DeviceContext& DrawDC, const TWO_System& World, int32_t OffsetX, int32_t OffsetY,
+                            gfx::BitmapRop Rop);
+  virtual void ClearScreenBuffer() { FScreenBuffer.reset(); }
+  const std::shared_ptr<const gfx::TRecording>& ScreenBuffer() const { return FScreenBuffer; }
+
+  // --- recalculation ---
+  virtual void CalcDraw(gfx::DeviceContext* CalcDC);
+  void ElementarCalcDraw(gfx::DeviceContext* CalcDC);
+  void CalcDrawDC();
+  void CreateElementPicturesCalcDrawDC();
+  void CheckNewMasterCalcDraw(gfx::DeviceContext* CalcDC);
+  virtual void PropertyChangeRedraw(TS_Stavix* Sender);
+  virtual void PropertyChangeCalcDraw(gfx::DeviceContext* CalcDC, TS_Stavix* Sender);
+  virtual void PropertyChangeCalcDrawPict(gfx::DeviceContext* CalcDC);
+  void PropertyChangeCalcDrawPictDC();
+  virtual void PropertyChangeRange(gfx::DeviceContext* CalcDC);
+  virtual void PropertyChangeScale(gfx::DeviceContext* CalcDC);
+  void CheckGroupScaleSettings();
+  virtual void CreateAllPictures();
+  virtual void SetParams();
+  virtual void ClearElementPictures() {}
+  virtual void CreateElementPictures() {}
+  virtual void LEGEND_FinalCalculation() {}
+  // PENDING(graphics): the link services refresh the elements that show
+  // values of this one; the base has none to refresh yet.
+  virtual void Link_RefreshDependingElements() {}
+  virtual void LoadSgnSymTabs(const String& ChangeSTAVDEF);
+  bool AssignPropsFromPalette() { return false; }
+  void AddGraphException(const std::exception& E) const;
+
+  // --- further operations with fixed answers in the base (element classes replace them) ---
+  virtual TSClass_GraphicElementAttributes* GetAttributes() const { return nullptr; }
+  // Clears the attribute record when the element has attributes.
+  virtual void ATTRIBUTES_Clear();
+  virtual int32_t ATTRIBUTES_GetType() const { return 0; }
+  virtual String GetLink_LinkToName() const { return String(); }
+  virtual bool Link_IsLinkedTo(StringView ALinkToName) const { (void)ALinkToName; return false; }
+  virtual void BuildGraphicSubElements() {}
+  virtual bool BreakOff(TS_Stavix* Destination, uint8_t DestinationLayer) {
+    (void)Destination;
+    (void)DestinationLayer;
+    return false;
+  }
+  virtual bool POSITION_CanChangeAxisLength() const { return false; }
+  virtual void POSITION_GetAxisLenghts(int32_t& XAxisLength, int32_t& YAxisLength) const {
+    XAxisLength = YAxisLength = 0;
+  }
+  virtual void POSITION_SetAxisLenghts(int32_t XAxisLength, int32_t YAxisLength) {
+    (void)XAxisLength;
+    (void)YAxisLength;
+  }
+  virtual void GetRightInfo(const IGraphicElementPage* ThePage, TPoint MousePnt, TSL_RightInfo& RightInfo);
+  // Problem 1180 with solution 0 and empty texts.
+  virtual void GetProblemInfo(TSL_ProblemInfo& ProblemInfo) const;
+  virtual String GetProtokoll() const { return String(); }
+  virtual int32_t GetDataSourceType() const { return 0; }
+  virtual String GetEmptyParameterTVName() const { return String(); }
+  virtual bool CanExportToExcel() const { return false; }
+  virtual bool DisableMFrameObjektListWork() const { return false; }
+  virtual double GetMinTiefe() const { return 0; }
+  virtual double GetMaxTiefe() const { return 0; }
+  virtual double GetMaxTiefeParams() const { return 0; }
+  virtual bool HasPict() const { return false; }
+  virtual int32_t PictCount() const { return 0; }
+  virtual double PictLG(int32_t Nr) const { (void)Nr; return 0; }
+  virtual double PictHG(int32_t Nr) const { (void)Nr; return 0; }
+  virtual void GetSumAndMae(double& SumM, double& Maecht) const { SumM = Maecht = 0; }
+  virtual bool UseAbsoluteTiefenText() const { return false; }
+  virtual bool UseAngleTiefenText() const { return false; }
+  virtual int32_t GetDefaultBasePX() const { return 0; }
+  virtual int32_t CalculateBasePX(const TWO_System& World) { (void)World; return 0; }
+  virtual int32_t CalculateBasePY(const TWO_System& World) { (void)World; return 0; }
+  // 0: no error.
+  virtual uint8_t PrepareCalculation(const TWO_System& World) { (void)World; return 0; }
+  virtual void ReleaseCalculation() {}
+  virtual bool CalculatePlace(gfx::DeviceContext* CalcDC, const TWO_System& World, int32_t PictNr, double PictHigh,
+                              String& TheText) {
+    (void)CalcDC;
+    (void)World;
+    (void)PictNr;
+    (void)PictHigh;
+    (void)TheText;
+    return false;
+  }
+  virtual bool MOUSE_DblClickHandled(TPoint MousePos) { (void)MousePos; return false; }
+  virtual bool INFO_ElementDrawAllMFrameSeries() const { return false; }
+  virtual String PORTAL_RenderDiv(const TWO_System& World) { (void)World; return String(); }
+  virtual String PORTAL_RenderText() { return String(); }
+  virtual String GetUnitSystem() const { return String(); }
+  // Nothing without a user interface: the service has no document window to notify.
+  void ShowProperties() {}
+
+  // --- run-time fields ---
+  TRect ExtR;
+  TRect ScreenRefreshRectangle;
+  bool WasVertMoved = false;
+  bool IsMaster = false;
+  bool CalcOK = false;
+  int32_t InnerRight = 0;
+  int32_t InnerBottom = 0;
+  uint8_t CalcError = 0;
+  int32_t ScreenRealPictureBegin = 0;
+  int32_t ScreenActTextBegin = 0;
+  int32_t ScreenActTextEnd = 0;
+  int32_t ScreenTextBlockHigh = 0;
+  int32_t AlignedTextBlockTop = 0;
+  int32_t RealMLineTextXWide = 0;
+  bool HasSelectorContent = false;
+
+ protected:
+  virtual void DoSetElementRectangle(const TElementRectangle& value);
+
+ private:
+  gfx::TColor FSelectionColor = SelectionColorDefault;
+  // The recorded screen rendering; replayed until ClearScreenBuffer.
+  std::shared_ptr<const gfx::TRecording> FScreenBuffer;
+};
+
+// Adds the element base and its placement block to the class registry (once).
+void AddGraphicElementClasses();
+
+}  // namespace stavix
