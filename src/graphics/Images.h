@@ -1,0 +1,123 @@
+#pragma once
+// The pictures that layouts show and documents store: TSMetafile holds a
+// vector picture (an enhanced metafile or a placeable Windows metafile) as
+// its bytes and plays it into a box; TSJPGImage holds a decoded raster
+// picture and draws it stretched into a box. Next to them the helpers that
+// find a picture file, write bitmaps as PNG and copy bitmaps onto devices.
+// Picture input is untrusted: see PictureDecode.h and MetafilePlay.h.
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "core/StavixTypes.h"
+#include "graphics/GfxDeviceContext.h"
+#include "graphics/GfxRecording.h"
+
+namespace stavix {
+
+class TSMetafile {
+ public:
+  // The whole byte sequence becomes the picture; an EMF is taken as it is,
+  // anything else must start with a placeable header whose key and checksum
+  // match, else "Invalid Metafile" is raised and the picture stays as it was.
+  void LoadFromStream(std::span<const uint8_t> data);
+  void LoadFromFile(const String& fileName);
+  // Writes the bytes unchanged (through a temporary file renamed into place).
+  void SaveToFile(const String& fileName) const;
+  // The picture of a recording, stored as an EMF.
+  void AssignFromRecording(const gfx::TRecording& recording);
+
+  const Bytes& Image() const { return image_; }
+  int32_t Size() const { return int32_t(image_.size()); }
+  bool IsEmpty() const { return image_.empty(); }
+  bool IsEMF() const;
+  // The picture's width and height in hundredths of a millimetre; raises as
+  // gfx::MetafileSize.
+  void GetPictureSize(int32_t& width, int32_t& height) const;
+  // Plays the picture into the box; with `fit` the box is first reduced to
+  // the largest centred box of the picture's aspect. False instead of an
+  // error when anything fails.
+  bool StrBlt(gfx::DeviceContext& dc, TRect destRect, bool fit) const noexcept;
+
+ private:
+  Bytes image_;
+};
+
+enum class TStavixImageFormat : uint8_t {
+  sifmt_unknown = 0, sifmt_jpeg, sifmt_jpg, sifmt_bmp, sifmt_png, sifmt_tiff, sifmt_ico, sifmt_pcx, sifmt_tif
+};
+// "JPEG", "JPG", "BMP", "PNG", "TIFF", "ICO", "PCX", "TIF", "UNKNOWN".
+String ImageFormatName(TStavixImageFormat format);
+
+class TSJPGImage {
+ public:
+  TSJPGImage();
+  ~TSJPGImage();
+  TSJPGImage(const TSJPGImage&) = delete;
+  TSJPGImage& operator=(const TSJPGImage&) = delete;
+
+  TStavixImageFormat Type() const { return type_; }
+  bool IsEmpty() const { return !picture_; }
+  // Pixels; -1 when empty.
+  int32_t Width() const;
+  int32_t Height() const;
+  // Bits per pixel of the stored picture (0 when empty).
+  int32_t PixelFormat() const;
+  // The decoded pixels (premultiplied 32-bit), nullptr when empty.
+  const gfx::TBitmap* Bitmap() const;
+  void Clear();
+
+  // Decodes the file, the type taken from the detected format and the
+  // extension; any failure clears the image and raises 2816 with the name.
+  void LoadFromFile(const String& fileName);
+  // Decodes the bytes with the reader of the type; a type without reader or
+  // bytes it cannot decode raise 2816 with the type's name.
+  void LoadFromStream(std::span<const uint8_t> data, TStavixImageFormat type);
+
+  String GetSaveFileExt() const;
+  String GetSaveFileFilter() const;
+
+  // Rotates clockwise for a positive angle, counter-clockwise for a negative
+  // one (1..359 either way),
+  // only for 8-bit grey, 24-bit and 32-bit pictures; the result goes into
+  // target (or replaces this picture). False and no change otherwise.
+  bool RotateImage(int32_t degree, TSJPGImage* target, bool transparent);
+
+  bool UseTransparentColor = false;
+  gfx::TColor TransparentColor = 0;
+  gfx::BitmapRop CopyMode = gfx::BitmapRop::SrcCopy;
+  bool UseEffects = false;
+  uint8_t Alpha = 255;
+
+  // The plain draw: the source part (or the whole picture) stretched into
+  // the box, fitted to its aspect with `fit`.
+  void DrawWithoutEffects(gfx::DeviceContext& dc, TRect destRect, const TRect& sourceRect, bool fit);
+  void DrawWithoutEffects(gfx::DeviceContext& dc, TRect destRect, bool fit);
+  // With UseEffects the prepared transparency is drawn with constant alpha
+  // Alpha; otherwise the plain draw.
+  void DrawWithEffects(gfx::DeviceContext& dc, bool fit, TRect destRect);
+  // Transparency preparation: Alpha becomes `transparency`; unpreparing sets 255.
+  void PrepareTransparency(bool useTransparency, uint8_t transparency);
+
+ private:
+  struct Picture;
+  TStavixImageFormat type_ = TStavixImageFormat::sifmt_unknown;
+  std::unique_ptr<Picture> picture_;
+};
+
+// The first existing file among the name itself, the name with ".WMF",
+// ".EMF", ".SGF", then with allRasterFormats ".JPEG", ".JPG", ".BMP",
+// ".PNG", ".TIFF", ".ICO", ".PCX", ".TIF", otherwise ".JPG" and ".BMP"; each
+// extension is tried as written and in lower case. Empty when none exists.
+String FindPictureFile(const String& fileName, bool allRasterFormats);
+
+// The zlib level of a PNG quality: 3 outside 0..100, else (100 - quality) / 10.
+int32_t PNGCompressionLevel(int32_t quality);
+// The bitmap as PNG bytes; a pixelsPerUnit other than 0 is written as the
+// physical pixel size (pixels per metre).
+Bytes SaveBitmapAsPNG(const gfx::TBitmap& bitmap, int32_t quality, uint32_t pixelsPerUnit);
+// Copies the bitmap unscaled into the box (its width and height from the box).
+void BitBltBitmap(gfx::DeviceContext& dc, const gfx::TBitmap& bitmap, const TRect& rect,
+                  gfx::BitmapRop rop = gfx::BitmapRop::SrcCopy);
+
+}  // namespace stavix
