@@ -11,6 +11,7 @@
 #include "core/EStavixError.h"
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
+#include "core/StavixStream.h"
 #include "graphics/GfxMetafile.h"
 #include "graphics/MetafilePlay.h"
 #include "graphics/PictureDecode.h"
@@ -31,6 +32,14 @@ void TSMetafile::LoadFromStream(std::span<const uint8_t> data) {
 void TSMetafile::LoadFromFile(const String& fileName) { LoadFromStream(FileToVariantBytes(fileName)); }
 
 void TSMetafile::SaveToFile(const String& fileName) const { VariantBytesToFile(image_, fileName); }
+
+void TSMetafile::LoadFromReader(TSReader& reader) {
+  const uint32_t size = reader.ReadU32();
+  if (size > reader.Remaining()) throw EReadError();
+  Bytes data(size);
+  if (size) reader.Read(data.data(), size);
+  image_ = std::move(data);
+}
 
 void TSMetafile::AssignFromRecording(const gfx::TRecording& recording) {
   image_ = gfx::WriteMetafile(recording, gfx::MetafileKind::EMF);
@@ -73,8 +82,6 @@ String ImageFormatName(TStavixImageFormat format) {
 
 struct TSJPGImage::Picture {
   gfx::TRasterPicture Raster;
-  // the prepared transparency image (a copy with constant alpha applied on drawing)
-  bool Transparency = false;
 };
 
 TSJPGImage::TSJPGImage() = default;
@@ -85,7 +92,32 @@ int32_t TSJPGImage::Height() const { return picture_ ? picture_->Raster.Bitmap.H
 int32_t TSJPGImage::PixelFormat() const { return picture_ ? picture_->Raster.BitCount : 0; }
 const gfx::TBitmap* TSJPGImage::Bitmap() const { return picture_ ? &picture_->Raster.Bitmap : nullptr; }
 
-void TSJPGImage::Clear() { picture_.reset(); }
+void TSJPGImage::Clear() {
+  picture_.reset();
+  v4Stream_.clear();
+  shadow_.reset();
+  coloring_.reset();
+  vignette_.reset();
+  transparency_.reset();
+}
+
+const gfx::TBitmap* TSJPGImage::ShadowImage() const { return shadow_.get(); }
+const gfx::TBitmap* TSJPGImage::ColoringImage() const { return coloring_.get(); }
+const gfx::TBitmap* TSJPGImage::VignetteImage() const { return vignette_.get(); }
+const gfx::TBitmap* TSJPGImage::TransparencyImage() const { return transparency_.get(); }
+
+void TSJPGImage::LoadFromReader(TSReader& reader, uint8_t layoutStreamVersion) {
+  Clear();
+  type_ = TStavixImageFormat::sifmt_jpeg;
+  if (layoutStreamVersion > 14) {
+    const uint8_t t = reader.ReadByte();
+    type_ = t <= uint8_t(TStavixImageFormat::sifmt_tif) ? TStavixImageFormat(t) : TStavixImageFormat::sifmt_unknown;
+  }
+  const uint32_t size = reader.ReadU32();
+  if (size > reader.Remaining()) throw EReadError();
+  v4Stream_.resize(size);
+  if (size) reader.Read(v4Stream_.data(), size);
+}
 
 void TSJPGImage::LoadFromFile(const String& fileName) {
   Clear();
@@ -213,32 +245,197 @@ void TSJPGImage::DrawWithoutEffects(gfx::DeviceContext& dc, TRect destRect, bool
   DrawWithoutEffects(dc, destRect, {0, 0, Width(), Height()}, fit);
 }
 
+namespace {
+
+// Every channel of the premultiplied pixels scaled by a constant alpha.
+gfx::TBitmap ImgConstantAlpha(const gfx::TBitmap& src, uint8_t alpha) {
+  gfx::TBitmap out = src;
+  if (alpha == 255) return out;
+  for (uint32_t& p : out.Pixels) {
+    uint32_t r = 0;
+    for (int sh = 0; sh < 32; sh += 8) r |= ((((p >> sh) & 0xFFu) * alpha / 255u) & 0xFFu) << sh;
+    p = r;
+  }
+  return out;
+}
+
+// The premultiplication table of the effects: a x c / 255, integer division.
+uint32_t ImgPremultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  return (uint32_t(a) << 24) | (uint32_t(r * a / 255) << 16) | (uint32_t(g * a / 255) << 8) | uint32_t(b * a / 255);
+}
+
+void ImgUnpremultiply(uint32_t p, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a) {
+  a = uint8_t(p >> 24);
+  auto un = [a](uint32_t c) { return uint8_t(a == 0 ? 0 : std::min<uint32_t>(255, c * 255 / a)); };
+  r = un((p >> 16) & 0xFF), g = un((p >> 8) & 0xFF), b = un(p & 0xFF);
+}
+
+// One pass of a 3 x 3 Gaussian blur (1 2 1 by rows and columns), edges repeated.
+void ImgBlur(std::vector<uint8_t>& m, int32_t w, int32_t h) {
+  std::vector<uint8_t> t(m.size());
+  auto at = [w, h](const std::vector<uint8_t>& v, int32_t x, int32_t y) {
+    return int(v[size_t(std::clamp(y, 0, h - 1)) * size_t(w) + size_t(std::clamp(x, 0, w - 1))]);
+  };
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      t[size_t(y) * size_t(w) + size_t(x)] = uint8_t((at(m, x - 1, y) + 2 * at(m, x, y) + at(m, x + 1, y) + 2) / 4);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      m[size_t(y) * size_t(w) + size_t(x)] = uint8_t((at(t, x, y - 1) + 2 * at(t, x, y) + at(t, x, y + 1) + 2) / 4);
+}
+
+constexpr int32_t kImgShadowMargin = 15;
+
+}  // namespace
+
 void TSJPGImage::DrawWithEffects(gfx::DeviceContext& dc, bool fit, TRect destRect) {
   if (!picture_) return;
   if (fit) FitAspectRect(Height(), Width(), destRect);
-  if (UseEffects && picture_->Transparency) {
-    // constant alpha over the premultiplied pixels
-    gfx::TBitmap copy = picture_->Raster.Bitmap;
-    for (uint32_t& p : copy.Pixels) {
-      uint32_t r = 0;
-      for (int sh = 0; sh < 32; sh += 8) r |= ((((p >> sh) & 0xFFu) * Alpha / 255u) & 0xFFu) << sh;
-      p = r;
+  const gfx::TBitmap* pic = &picture_->Raster.Bitmap;
+  bool rgba = picture_->Raster.BitCount == 32;
+  if (UseEffects) {
+    if (shadow_) {
+      const int32_t m = (destRect.Right - destRect.Left) * kImgShadowMargin / std::max(Width(), 1);
+      const TRect box{destRect.Left + ShadowX - m, destRect.Top + ShadowY - m, destRect.Right + ShadowX + m,
+                      destRect.Bottom + ShadowY + m};
+      const gfx::TBitmap shadow = ImgConstantAlpha(*shadow_, ShadowAlpha);
+      dc.DrawBitmap(box, shadow, {0, 0, shadow.Width, shadow.Height}, gfx::BitmapRop::SrcCopy);
     }
-    dc.DrawBitmap(destRect, copy, {0, 0, copy.Width, copy.Height}, gfx::BitmapRop::SrcCopy);
+    for (const auto* effect : {&transparency_, &vignette_, &coloring_}) {
+      if (*effect) {
+        pic = effect->get();
+        rgba = true;
+        break;
+      }
+    }
+  }
+  if (UseEffects && rgba) {
+    const gfx::TBitmap blended = ImgConstantAlpha(*pic, Alpha);
+    dc.DrawBitmap(destRect, blended, {0, 0, blended.Width, blended.Height}, gfx::BitmapRop::SrcCopy);
     return;
   }
-  DrawWithoutEffects(dc, destRect, {0, 0, Width(), Height()}, false);
+  if (pic == &picture_->Raster.Bitmap) {
+    DrawWithoutEffects(dc, destRect, {0, 0, Width(), Height()}, false);
+  } else {
+    dc.DrawBitmap(destRect, *pic, {0, 0, pic->Width, pic->Height}, CopyMode);
+  }
+}
+
+void TSJPGImage::PreparePictureEffects(std::span<const uint8_t> pictureData, bool useEffects, bool reset) {
+  (void)useEffects;  // our PNG reader always keeps the alpha channel
+  if (reset) pngAlphaChecked_ = false;
+  if (type_ != TStavixImageFormat::sifmt_png || pngAlphaChecked_ || pictureData.empty()) return;
+  pngAlphaChecked_ = true;
+  try {
+    auto pic = std::make_unique<Picture>();
+    pic->Raster = gfx::DecodePicture(pictureData, gfx::PictureCodec::PNG);
+    picture_ = std::move(pic);
+  } catch (const std::exception&) {
+    // errors of the second reading are ignored: the picture stays as it was
+  }
+}
+
+void TSJPGImage::PrepareShadow(bool drawShadow, gfx::TColor color) {
+  if (!drawShadow) {
+    shadow_.reset();
+    return;
+  }
+  if (shadow_ || !picture_) return;
+  const gfx::TBitmap& src = picture_->Raster.Bitmap;
+  const int32_t w = src.Width + 2 * kImgShadowMargin, h = src.Height + 2 * kImgShadowMargin;
+  // the mask: 255 around, the inverted alpha (opaque is 0) inside
+  std::vector<uint8_t> mask(size_t(w) * size_t(h), 255);
+  const bool alpha = picture_->Raster.HasAlpha;
+  for (int32_t y = 0; y < src.Height; ++y)
+    for (int32_t x = 0; x < src.Width; ++x)
+      mask[size_t(y + kImgShadowMargin) * size_t(w) + size_t(x + kImgShadowMargin)] =
+          alpha ? uint8_t(255 - (src.At(x, y) >> 24)) : 0;
+  for (int i = 0; i < 10; ++i) ImgBlur(mask, w, h);
+  auto out = std::make_unique<gfx::TBitmap>(w, h, 0u);
+  const uint8_t r = gfx::GetRValue(color), g = gfx::GetGValue(color), b = gfx::GetBValue(color);
+  for (size_t i = 0; i < mask.size(); ++i) {
+    // grey below 250 takes the shadow colour, the rest is white with alpha 0
+    out->Pixels[i] = mask[i] < 250 ? ImgPremultiply(r, g, b, uint8_t(255 - mask[i])) : 0u;
+  }
+  shadow_ = std::move(out);
+}
+
+void TSJPGImage::PrepareColoring(bool coloring, int32_t hue, int32_t saturation, int32_t brightness) {
+  if (!coloring) {
+    coloring_.reset();
+    return;
+  }
+  if (coloring_ || !picture_) return;
+  const gfx::TBitmap& src = picture_->Raster.Bitmap;
+  const bool keepAlpha = picture_->Raster.BitCount == 32;
+  auto out = std::make_unique<gfx::TBitmap>(src.Width, src.Height, 0u);
+  const double hh = double(((hue % 360) + 360) % 360) / 60.0;
+  const double sat = std::clamp(saturation, 0, 255) / 255.0;
+  const int sector = int(hh);
+  const double f = hh - sector;
+  for (size_t i = 0; i < src.Pixels.size(); ++i) {
+    uint8_t r, g, b, a;
+    ImgUnpremultiply(src.Pixels[i], r, g, b, a);
+    // the intensity raised (or lowered) by the brightness
+    const int v = std::clamp(int(std::max({r, g, b})) + brightness, 0, 255);
+    const double p = v * (1 - sat), q = v * (1 - sat * f), t = v * (1 - sat * (1 - f));
+    double rr = v, gg = v, bb = v;
+    switch (sector) {
+      case 0: rr = v, gg = t, bb = p; break;
+      case 1: rr = q, gg = v, bb = p; break;
+      case 2: rr = p, gg = v, bb = t; break;
+      case 3: rr = p, gg = q, bb = v; break;
+      case 4: rr = t, gg = p, bb = v; break;
+      default: rr = v, gg = p, bb = q; break;
+    }
+    out->Pixels[i] = ImgPremultiply(uint8_t(std::lround(rr)), uint8_t(std::lround(gg)), uint8_t(std::lround(bb)),
+                                    keepAlpha ? a : 255);
+  }
+  coloring_ = std::move(out);
+}
+
+void TSJPGImage::PrepareVignette(bool vignette, int32_t dimension) {
+  if (!vignette) {
+    vignette_.reset();
+    return;
+  }
+  if (vignette_ || !picture_ || dimension <= 0) return;
+  const gfx::TBitmap& src = coloring_ ? *coloring_ : picture_->Raster.Bitmap;
+  auto out = std::make_unique<gfx::TBitmap>(src);
+  const int32_t w = src.Width, h = src.Height, d = dimension;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t row = std::min(y, h - 1 - y), col = std::min(x, w - 1 - x);
+      int32_t alpha = 255;
+      if (row < d && col < d) {
+        const double dist = std::hypot(double(d - row), double(d - col));
+        alpha = 255 - int32_t(std::lround(dist)) * 255 / d;
+      } else if (row < d) {
+        alpha = row * 255 / d;
+      } else if (col < d) {
+        alpha = col * 255 / d;
+      }
+      if (alpha < 0) alpha = 0;
+      if (alpha != 255 && alpha > 254) alpha = 254;
+      if (alpha == 255) continue;
+      uint32_t& p = out->Pixels[size_t(y) * size_t(w) + size_t(x)];
+      uint32_t r = 0;
+      for (int sh = 0; sh < 32; sh += 8) r |= ((((p >> sh) & 0xFFu) * uint32_t(alpha) / 255u) & 0xFFu) << sh;
+      p = r;
+    }
+  }
+  vignette_ = std::move(out);
 }
 
 void TSJPGImage::PrepareTransparency(bool useTransparency, uint8_t transparency) {
-  if (!picture_) return;
   if (!useTransparency) {
-    picture_->Transparency = false;
+    transparency_.reset();
     Alpha = 255;
     return;
   }
-  if (picture_->Transparency) return;  // kept until unprepared
-  picture_->Transparency = true;
+  if (transparency_ || !picture_) return;  // kept until unprepared
+  const gfx::TBitmap& src = vignette_ ? *vignette_ : coloring_ ? *coloring_ : picture_->Raster.Bitmap;
+  transparency_ = std::make_unique<gfx::TBitmap>(src);
   Alpha = transparency;
 }
 
@@ -322,6 +519,35 @@ Bytes SaveBitmapAsPNG(const gfx::TBitmap& bitmap, int32_t quality, uint32_t pixe
   png_destroy_write_struct(&png, &info);
   if (!ok) throw EStavixError::CreateResFmt(60963, {u"PNG", u"libpng"});
   return out;
+}
+
+Bytes SaveMetafileAsWMF(const TSMetafile& metafile) {
+  const Bytes& emf = metafile.Image();
+  if (!gfx::IsEnhancedMetafile(emf)) throw EStavixError::CreateRes(60990);
+  // the records replayed in the device units of the EMF's bounds
+  auto le32 = [&emf](size_t at) {
+    return int32_t(uint32_t(emf[at]) | (uint32_t(emf[at + 1]) << 8) | (uint32_t(emf[at + 2]) << 16) |
+                   (uint32_t(emf[at + 3]) << 24));
+  };
+  const TRect bounds{le32(8), le32(12), le32(16) + 1, le32(20) + 1};
+  gfx::RecordingDC rec(bounds);
+  gfx::PlayMetafile(emf, rec, bounds);
+  Bytes wmf = gfx::WriteMetafile(rec.Recording(), gfx::MetafileKind::WMF);
+  // the placeable header: the bounds at 254 units per inch
+  const int32_t box[4] = {bounds.Left, bounds.Top, bounds.Right - 1, bounds.Bottom - 1};
+  for (int i = 0; i < 4; ++i) {
+    if (box[i] < INT16_MIN || box[i] > INT16_MAX) throw EStavixError::CreateRes(60990);
+    wmf[6 + size_t(i) * 2] = uint8_t(box[i]), wmf[7 + size_t(i) * 2] = uint8_t(uint16_t(box[i]) >> 8);
+  }
+  wmf[14] = 254, wmf[15] = 0;
+  uint16_t sum = 0;
+  for (size_t i = 0; i < 10; ++i) sum ^= uint16_t(wmf[i * 2] | (wmf[i * 2 + 1] << 8));
+  wmf[20] = uint8_t(sum), wmf[21] = uint8_t(sum >> 8);
+  return wmf;
+}
+
+void SaveMetafileAsWMFFile(const TSMetafile& metafile, const String& fileName) {
+  VariantBytesToFile(SaveMetafileAsWMF(metafile), fileName);
 }
 
 void BitBltBitmap(gfx::DeviceContext& dc, const gfx::TBitmap& bitmap, const TRect& rect, gfx::BitmapRop rop) {

@@ -15,6 +15,8 @@
 
 namespace stavix {
 
+class TSReader;
+
 class TSMetafile {
  public:
   // The whole byte sequence becomes the picture; an EMF is taken as it is,
@@ -24,6 +26,9 @@ class TSMetafile {
   void LoadFromFile(const String& fileName);
   // Writes the bytes unchanged (through a temporary file renamed into place).
   void SaveToFile(const String& fileName) const;
+  // A 32-bit size and that many bytes from a reader of the previous file
+  // generation (a size beyond the bytes left raises the stream's read error).
+  void LoadFromReader(TSReader& reader);
   // The picture of a recording, stored as an EMF.
   void AssignFromRecording(const gfx::TRecording& recording);
 
@@ -93,16 +98,49 @@ class TSJPGImage {
   // the box, fitted to its aspect with `fit`.
   void DrawWithoutEffects(gfx::DeviceContext& dc, TRect destRect, const TRect& sourceRect, bool fit);
   void DrawWithoutEffects(gfx::DeviceContext& dc, TRect destRect, bool fit);
-  // With UseEffects the prepared transparency is drawn with constant alpha
-  // Alpha; otherwise the plain draw.
+  // With UseEffects: the prepared shadow first (constant alpha ShadowAlpha,
+  // moved by ShadowX, ShadowY, widened by its margin), then the transparency,
+  // vignette, colouring or decoded picture; a 32-bit picture is blended with
+  // constant alpha Alpha, any other drawn as in the plain draw.
   void DrawWithEffects(gfx::DeviceContext& dc, bool fit, TRect destRect);
-  // Transparency preparation: Alpha becomes `transparency`; unpreparing sets 255.
+
+  // Effect preparation; off frees the prepared image, a prepared image is
+  // kept until it is unprepared. pictureData: the picture's stored bytes.
+  void PreparePictureEffects(std::span<const uint8_t> pictureData, bool useEffects, bool reset);
+  void PrepareShadow(bool drawShadow, gfx::TColor color);
+  // hue in degrees (0..359), saturation 0..255, brightness added to the intensity
+  void PrepareColoring(bool coloring, int32_t hue, int32_t saturation, int32_t brightness);
+  void PrepareVignette(bool vignette, int32_t dimension);
+  // Alpha becomes `transparency`; unpreparing sets it back to 255.
   void PrepareTransparency(bool useTransparency, uint8_t transparency);
+  void UnPrepareShadow() { PrepareShadow(false, 0); }
+  void UnPrepareColoring() { PrepareColoring(false, 0, 0, 0); }
+  void UnPrepareVignette() { PrepareVignette(false, 0); }
+  void UnPrepareTransparency() { PrepareTransparency(false, 255); }
+  // The prepared effect images (nullptr when not prepared).
+  const gfx::TBitmap* ShadowImage() const;
+  const gfx::TBitmap* ColoringImage() const;
+  const gfx::TBitmap* VignetteImage() const;
+  const gfx::TBitmap* TransparencyImage() const;
+
+  uint8_t ShadowAlpha = 255;
+  int32_t ShadowX = 0;
+  int32_t ShadowY = 0;
+
+  // From a reader of the previous file generation: the type byte when the
+  // layout's stream version is above 14 (else JPEG), then a 32-bit size and
+  // the raw bytes, kept for the converter.
+  void LoadFromReader(TSReader& reader, uint8_t layoutStreamVersion);
+  const Bytes& V4Stream() const { return v4Stream_; }
 
  private:
   struct Picture;
   TStavixImageFormat type_ = TStavixImageFormat::sifmt_unknown;
   std::unique_ptr<Picture> picture_;
+  Bytes v4Stream_;
+  bool pngAlphaChecked_ = false;
+  // the prepared effect images
+  std::unique_ptr<gfx::TBitmap> shadow_, coloring_, vignette_, transparency_;
 };
 
 // The first existing file among the name itself, the name with ".WMF",
@@ -116,6 +154,11 @@ int32_t PNGCompressionLevel(int32_t quality);
 // The bitmap as PNG bytes; a pixelsPerUnit other than 0 is written as the
 // physical pixel size (pixels per metre).
 Bytes SaveBitmapAsPNG(const gfx::TBitmap& bitmap, int32_t quality, uint32_t pixelsPerUnit);
+// An enhanced metafile as a placeable Windows metafile: the box of the EMF
+// header's bounds, 254 units per inch, the records converted; raises
+// "Invalid Metafile" for bytes that are no playable EMF.
+Bytes SaveMetafileAsWMF(const TSMetafile& metafile);
+void SaveMetafileAsWMFFile(const TSMetafile& metafile, const String& fileName);
 // Copies the bitmap unscaled into the box (its width and height from the box).
 void BitBltBitmap(gfx::DeviceContext& dc, const gfx::TBitmap& bitmap, const TRect& rect,
                   gfx::BitmapRop rop = gfx::BitmapRop::SrcCopy);

@@ -20,6 +20,7 @@
 
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "core/StavixStream.h"
 #include "graphics/GfxCairo.h"
 #include "graphics/GfxMetafile.h"
 #include "graphics/GfxRecording.h"
@@ -555,6 +556,119 @@ TEST_F(ImagesTest, MetafilesSaveUnchangedAndLoadFromFile) {
   back.LoadFromFile(FromUtf8(File("m.emf")));
   EXPECT_EQ(back.Image(), mf.Image());
   EXPECT_EQ(back.Size(), int32_t(mf.Image().size()));
+}
+
+TEST_F(ImagesTest, EffectImagesArePreparedKeptAndFreed) {
+  TSJPGImage img;
+  img.LoadFromStream(ImgBmp(), TStavixImageFormat::sifmt_bmp);
+  // shadow: 15 pixels of margin on every side, the colour under the picture, nothing far outside
+  img.PrepareShadow(true, RGB(0, 0, 0));
+  ASSERT_NE(img.ShadowImage(), nullptr);
+  EXPECT_EQ(img.ShadowImage()->Width, kImgW + 30);
+  EXPECT_EQ(img.ShadowImage()->Height, kImgH + 30);
+  EXPECT_GT(img.ShadowImage()->At(15 + kImgW / 2, 15 + kImgH / 2) >> 24, 200u);
+  EXPECT_EQ(img.ShadowImage()->At(0, 0), 0u);
+  const gfx::TBitmap* kept = img.ShadowImage();
+  img.PrepareShadow(true, RGB(255, 0, 0));
+  EXPECT_EQ(img.ShadowImage(), kept);  // prepared images are kept until unprepared
+  img.UnPrepareShadow();
+  EXPECT_EQ(img.ShadowImage(), nullptr);
+  // colouring: hue 120 at full saturation turns the red half green
+  img.PrepareColoring(true, 120, 255, 0);
+  ASSERT_NE(img.ColoringImage(), nullptr);
+  EXPECT_EQ(img.ColoringImage()->At(2, 2), 0xFF00FF00u);
+  // vignette from the colouring image: the centre unchanged, the corner transparent, a side band faded
+  img.PrepareVignette(true, 2);
+  ASSERT_NE(img.VignetteImage(), nullptr);
+  EXPECT_EQ(img.VignetteImage()->At(kImgW / 2 - 1, kImgH / 2), img.ColoringImage()->At(kImgW / 2 - 1, kImgH / 2));
+  EXPECT_EQ(img.VignetteImage()->At(0, 0) >> 24, 0u);
+  EXPECT_EQ(img.VignetteImage()->At(6, 1) >> 24, uint32_t(1 * 255 / 2));
+  // transparency: Alpha set and reset
+  img.PrepareTransparency(true, 128);
+  EXPECT_EQ(img.Alpha, 128);
+  ASSERT_NE(img.TransparencyImage(), nullptr);
+  img.UnPrepareTransparency();
+  EXPECT_EQ(img.Alpha, 255);
+  EXPECT_EQ(img.TransparencyImage(), nullptr);
+  img.Clear();
+  EXPECT_EQ(img.ColoringImage(), nullptr);
+  EXPECT_EQ(img.VignetteImage(), nullptr);
+}
+
+TEST_F(ImagesTest, DrawingWithEffectsBlendsWithTheConstantAlpha) {
+  TSJPGImage img;
+  img.LoadFromStream(ImgBmp(), TStavixImageFormat::sifmt_bmp);
+  img.UseEffects = true;
+  img.PrepareTransparency(true, 128);
+  gfx::CairoRasterDC dc(32, 16);
+  img.DrawWithEffects(dc, false, TRect{0, 0, 32, 16});
+  // half-transparent red over white
+  const gfx::TColor c = dc.Pixel(4, 8);
+  EXPECT_EQ(gfx::GetRValue(c), 255);
+  EXPECT_NEAR(gfx::GetGValue(c), 127, 2);
+  // without effects the picture is drawn plainly
+  img.UseEffects = false;
+  gfx::CairoRasterDC plain(32, 16);
+  img.DrawWithEffects(plain, false, TRect{0, 0, 32, 16});
+  EXPECT_EQ(plain.Pixel(4, 8), RGB(255, 0, 0));
+  // a shadow moved down and right shows beside the picture
+  img.UseEffects = true;
+  img.UnPrepareTransparency();
+  img.PrepareShadow(true, RGB(0, 0, 0));
+  img.ShadowX = 10;
+  img.ShadowY = 10;
+  gfx::CairoRasterDC sh(80, 60);
+  img.DrawWithEffects(sh, false, TRect{10, 10, 42, 26});
+  EXPECT_EQ(sh.Pixel(14, 14), RGB(255, 0, 0));
+  EXPECT_LT(gfx::GetRValue(sh.Pixel(40, 32)), 200);  // under the shadow
+  EXPECT_EQ(sh.Pixel(2, 58), clWhite);
+}
+
+TEST_F(ImagesTest, LegacyReadersTakeTheSizedBytes) {
+  {
+    TMemoryStream ms(Bytes{4, 3, 0, 0, 0, 'a', 'b', 'c'});
+    TSReader r(ms);
+    TSJPGImage img;
+    img.LoadFromReader(r, 17);
+    EXPECT_EQ(img.Type(), TStavixImageFormat::sifmt_png);
+    EXPECT_EQ(img.V4Stream(), (Bytes{'a', 'b', 'c'}));
+  }
+  {
+    TMemoryStream ms(Bytes{2, 0, 0, 0, 'x', 'y'});
+    TSReader r(ms);
+    TSJPGImage img;
+    img.LoadFromReader(r, 14);  // no type byte before version 15
+    EXPECT_EQ(img.Type(), TStavixImageFormat::sifmt_jpeg);
+    EXPECT_EQ(img.V4Stream(), (Bytes{'x', 'y'}));
+  }
+  {
+    TMemoryStream ms(Bytes{0xFF, 0xFF, 0xFF, 0x7F, 1, 2});
+    TSReader r(ms);
+    TSMetafile mf;
+    EXPECT_THROW(mf.LoadFromReader(r), EReadError);  // a size beyond the bytes left
+    EXPECT_TRUE(mf.IsEmpty());
+  }
+}
+
+TEST_F(ImagesTest, EnhancedMetafilesConvertToPlaceableFiles) {
+  TSMetafile mf;
+  mf.AssignFromRecording(*ImgDrawing());
+  const Bytes wmf = SaveMetafileAsWMF(mf);
+  gfx::TPlaceableHeader h;
+  ASSERT_TRUE(gfx::ReadPlaceableHeader(wmf, h));
+  EXPECT_EQ(h.Inch, 254);
+  EXPECT_EQ(h.Left, 20);  // the bounds of what the drawing drew
+  EXPECT_EQ(h.Top, 20);
+  EXPECT_EQ(h.Right, 99);
+  EXPECT_EQ(h.Bottom, 79);
+  TSMetafile back;
+  back.LoadFromStream(wmf);
+  gfx::CairoRasterDC dc(100, 100);
+  ASSERT_TRUE(back.StrBlt(dc, TRect{0, 0, 100, 100}, false));
+  EXPECT_EQ(dc.Pixel(50, 50), RGB(255, 0, 0));
+  TSMetafile placeable;
+  placeable.LoadFromStream(wmf);
+  EXPECT_EQ(ImgErrorOf([&] { SaveMetafileAsWMF(placeable); }), 60990);
 }
 
 }  // namespace
