@@ -124,7 +124,13 @@ class MpPlayer {
     }
     page.OffsetX = map_.VpOrgX - map_.WinOrgX * page.ScaleX;
     page.OffsetY = map_.VpOrgY - map_.WinOrgY * page.ScaleY;
-    dc_.SetMapping(outer_.After(refToDest_.After(page.After(world))));
+    // a picture unit drawn larger than 65536 units of the box is no drawing
+    // (and would overflow the coordinates and font sizes of the device)
+    const TMapping inner = refToDest_.After(page.After(world));
+    for (double v : {inner.ScaleX, inner.ScaleY, inner.OffsetX, inner.OffsetY})
+      if (!std::isfinite(v)) MpInvalid();
+    if (std::abs(inner.ScaleX) > 65536 || std::abs(inner.ScaleY) > 65536) MpInvalid();
+    dc_.SetMapping(outer_.After(inner));
   }
   void SetRefToDest(const TMapping& m) { refToDest_ = m; }
 
@@ -350,7 +356,8 @@ void MpPlayEmf(std::span<const uint8_t> data, DeviceContext& dc, const TRect& de
         break;
       case U_EMR_EXTCREATEFONTINDIRECTW: {
         TFontDesc fd;
-        fd.Height = MpI32(r, 12);
+        // heights beyond 16 bits are no text size (and overflow the font engines)
+        fd.Height = std::clamp(MpI32(r, 12), -32767, 32767);
         fd.Escapement = MpI32(r, 20);
         fd.Weight = MpI32(r, 28);
         fd.Italic = r.size() > 32 && r[32] != 0;

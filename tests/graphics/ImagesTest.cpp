@@ -671,5 +671,94 @@ TEST_F(ImagesTest, EnhancedMetafilesConvertToPlaceableFiles) {
   EXPECT_EQ(ImgErrorOf([&] { SaveMetafileAsWMF(placeable); }), 60990);
 }
 
+// A placeable WMF written record by record: a window of its own, objects in
+// the lowest free slots of the object table.
+TEST_F(ImagesTest, WindowsMetafileWindowAndObjectTable) {
+  Bytes body;
+  auto rec = [&body](uint16_t fn, std::vector<uint16_t> params) {
+    const uint32_t words = 3 + uint32_t(params.size());
+    for (int i = 0; i < 4; ++i) body.push_back(uint8_t(words >> (8 * i)));
+    body.push_back(uint8_t(fn)), body.push_back(uint8_t(fn >> 8));
+    for (uint16_t p : params) body.push_back(uint8_t(p)), body.push_back(uint8_t(p >> 8));
+  };
+  rec(0x020B, {100, 100});                // window origin (y, x)
+  rec(0x020C, {500, 1000});               // window extent (y, x)
+  rec(0x02FC, {0, 0x00FF, 0x0000, 0});    // solid red brush → slot 0
+  rec(0x02FA, {5, 0, 0, 0, 0});           // null pen → slot 1
+  rec(0x012D, {0});
+  rec(0x012D, {1});
+  rec(0x041B, {350, 600, 100, 100});      // rectangle: bottom, right, top, left
+  rec(0x01F0, {0});                       // delete the red brush: slot 0 is free again
+  rec(0x02FC, {0, 0x0000, 0x00FF, 0});    // solid blue brush → slot 0
+  rec(0x012D, {0});
+  rec(0x041B, {600, 1100, 350, 600});
+  rec(0x0000, {});
+  Bytes wmf = ImgPlaceable(2000, 1000, 1000);
+  wmf.resize(40);
+  const uint32_t total = uint32_t(18 + body.size()) / 2;
+  for (int i = 0; i < 4; ++i) wmf[28 + size_t(i)] = uint8_t(total >> (8 * i));
+  wmf[32] = 2;  // objects
+  wmf.insert(wmf.end(), body.begin(), body.end());
+  TSMetafile mf;
+  mf.LoadFromStream(wmf);
+  gfx::CairoRasterDC dc(200, 100);
+  ASSERT_TRUE(mf.StrBlt(dc, TRect{0, 0, 200, 100}, false));
+  // the window (100, 100)-(1100, 600) fills the box
+  EXPECT_EQ(dc.Pixel(50, 25), RGB(255, 0, 0));
+  EXPECT_EQ(dc.Pixel(150, 75), RGB(0, 0, 255));
+  EXPECT_EQ(dc.Pixel(150, 25), clWhite);
+  EXPECT_EQ(dc.Pixel(50, 75), clWhite);
+}
+
+TEST_F(ImagesTest, ClipsOfAPictureStayInsideItsBox) {
+  gfx::RecordingDC r(TRect{0, 0, 200, 100});
+  {
+    gfx::PenSelection pen(r, gfx::StockNullPen());
+    gfx::BrushSelection red(r, gfx::CreateSolidBrush(RGB(255, 0, 0)));
+    r.IntersectClipRect(TRect{0, 0, 50, 100});
+    r.Rectangle(0, 0, 201, 101);
+    r.ResetClip();
+    gfx::BrushSelection blue(r, gfx::CreateSolidBrush(RGB(0, 0, 255)));
+    r.Rectangle(150, 0, 300, 101);  // beyond the frame
+  }
+  TSMetafile mf;
+  mf.AssignFromRecording(*r.TakeRecording());
+  gfx::CairoRasterDC dc(300, 100);
+  ASSERT_TRUE(mf.StrBlt(dc, TRect{50, 0, 250, 100}, false));
+  EXPECT_EQ(dc.Pixel(75, 50), RGB(255, 0, 0));
+  EXPECT_EQ(dc.Pixel(150, 50), clWhite);
+  EXPECT_EQ(dc.Pixel(225, 50), RGB(0, 0, 255));
+  EXPECT_EQ(dc.Pixel(275, 50), clWhite);  // the reset clip still ends at the box
+}
+
+// Every 32-bit field of a small EMF and WMF set to extreme values: the
+// picture either plays or is refused with "Invalid Metafile", never more.
+TEST_F(ImagesTest, CorruptedMetafileFieldsPlayOrAreRefused) {
+  gfx::RecordingDC r(TRect{0, 0, 100, 100});
+  const std::vector<TPoint> pts = {{1, 1}, {50, 50}, {90, 10}, {5, 70}};
+  const std::vector<int32_t> counts = {2, 2};
+  r.Polyline(pts);
+  r.PolyPolygon(pts, counts);
+  r.TextOut(10, 10, u"Ab");
+  r.Ellipse(5, 5, 40, 30);
+  r.DrawBitmap(TRect{0, 0, 20, 20}, ImgBitmap(), TRect{0, 0, kImgW, kImgH});
+  const auto recording = r.TakeRecording();
+  for (gfx::MetafileKind kind : {gfx::MetafileKind::EMF, gfx::MetafileKind::WMF}) {
+    const Bytes good = gfx::WriteMetafile(*recording, kind);
+    int refused = 0;
+    for (size_t at = 0; at + 4 <= good.size(); at += 2) {
+      for (uint32_t v : {0u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x00008000u}) {
+        Bytes b = good;
+        std::memcpy(&b[at], &v, 4);
+        gfx::RecordingDC out(TRect{0, 0, 100, 100});
+        const uint16_t id = ImgErrorOf([&] { gfx::PlayMetafile(b, out, TRect{0, 0, 100, 100}); });
+        EXPECT_TRUE(id == 0 || id == 60990 || id == 60991 || id == 60961) << at << " " << v << " " << id;
+        refused += id != 0;
+      }
+    }
+    EXPECT_GT(refused, 0);
+  }
+}
+
 }  // namespace
 }  // namespace stavix
