@@ -41,6 +41,15 @@ void TSMetafile::LoadFromReader(TSReader& reader) {
   image_ = std::move(data);
 }
 
+void TSMetafile::LoadFromClipBoard(std::span<const uint8_t> emf, int32_t& maxX, int32_t& maxY) {
+  if (!gfx::IsEnhancedMetafile(emf)) throw EStavixError::CreateRes(60990);
+  int32_t w = 0, h = 0;
+  gfx::MetafileSize(emf, w, h);
+  image_.assign(emf.begin(), emf.end());
+  maxX = w / 10;
+  maxY = h / 10;
+}
+
 void TSMetafile::AssignFromRecording(const gfx::TRecording& recording) {
   image_ = gfx::WriteMetafile(recording, gfx::MetafileKind::EMF);
 }
@@ -170,6 +179,25 @@ void TSJPGImage::LoadFromStream(std::span<const uint8_t> data, TStavixImageForma
     Clear();
     throw EStavixError::CreateResFmt(2816, {ImageFormatName(type)});
   }
+}
+
+void TSJPGImage::BitmapToImage(gfx::TBitmap bitmap) {
+  Clear();
+  auto pic = std::make_unique<Picture>();
+  pic->Raster.Bitmap = std::move(bitmap);
+  pic->Raster.BitCount = 32;
+  pic->Raster.HasAlpha = true;
+  picture_ = std::move(pic);
+}
+
+gfx::TBitmap TSJPGImage::CreateBitmap() const { return picture_ ? picture_->Raster.Bitmap : gfx::TBitmap(); }
+
+Bytes TSJPGImage::ImageToPNG() const {
+  if (!picture_) throw EStavixError::CreateRes(60961);
+  if (picture_->Raster.BitCount == 32) return SaveBitmapAsPNG(picture_->Raster.Bitmap, -1, 0);
+  gfx::TBitmap opaque = picture_->Raster.Bitmap;
+  for (uint32_t& p : opaque.Pixels) p |= 0xFF000000u;
+  return SaveBitmapAsPNG(opaque, -1, 0);
 }
 
 String TSJPGImage::GetSaveFileExt() const { return u"." + ImageFormatName(type_); }

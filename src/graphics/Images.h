@@ -29,6 +29,9 @@ class TSMetafile {
   // A 32-bit size and that many bytes from a reader of the previous file
   // generation (a size beyond the bytes left raises the stream's read error).
   void LoadFromReader(TSReader& reader);
+  // An enhanced metafile in clipboard form: its bytes are stored and its
+  // width and height answered in tenths of a millimetre (truncated).
+  void LoadFromClipBoard(std::span<const uint8_t> emf, int32_t& maxX, int32_t& maxY);
   // The picture of a recording, stored as an EMF.
   void AssignFromRecording(const gfx::TRecording& recording);
 
@@ -78,6 +81,13 @@ class TSJPGImage {
   // Decodes the bytes with the reader of the type; a type without reader or
   // bytes it cannot decode raise 2816 with the type's name.
   void LoadFromStream(std::span<const uint8_t> data, TStavixImageFormat type);
+
+  // The image takes over the bitmap (32 bits per pixel).
+  void BitmapToImage(gfx::TBitmap bitmap);
+  // A new bitmap of the image's size with the image in it at scale 1.
+  gfx::TBitmap CreateBitmap() const;
+  // The image as PNG bytes, with its alpha when it has 32 bits per pixel.
+  Bytes ImageToPNG() const;
 
   String GetSaveFileExt() const;
   String GetSaveFileFilter() const;

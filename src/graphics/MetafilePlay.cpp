@@ -196,6 +196,28 @@ class MpPlayer {
     dc_.SetMapping(now);
   }
 
+  // Coordinates handed to the device: within 2^30 both as given and on the
+  // device, so that no later integer step of the device overflows.
+  TPoint P(int64_t x, int64_t y) const {
+    constexpr double kMax = double(1 << 30);
+    const TMapping e = dc_.Effective();
+    const double dx = e.DevX(double(x)), dy = e.DevY(double(y));
+    if (!(std::abs(double(x)) <= kMax && std::abs(double(y)) <= kMax && std::abs(dx) <= kMax && std::abs(dy) <= kMax))
+      MpInvalid();
+    return {int32_t(x), int32_t(y)};
+  }
+  TRect R(const TRect& r) const {
+    P(r.Left, r.Top);
+    P(r.Right, r.Bottom);
+    return r;
+  }
+  const std::vector<TPoint>& Pts(const std::vector<TPoint>& v) const {
+    for (const TPoint& q : v) P(q.X, q.Y);
+    return v;
+  }
+  // a size (corner ellipse) measured like a point from the origin
+  int32_t Len(int64_t v) const { return P(v, v).X; }
+
   std::vector<std::vector<TPoint>> Path;
   bool InPath = false;
 
@@ -233,14 +255,14 @@ void MpDrawDIB(MpPlayer& pl, std::span<const uint8_t> rec, size_t offBmi, size_t
   const uint32_t hsize = MpU32(info, 0);
   const bool bottomUp = hsize == 12 ? MpI16(info, 6) > 0 : MpI32(info, 8) > 0;
   const int32_t h = pic.Bitmap.Height;
-  TRect src{xSrc, bottomUp ? h - ySrc - cySrc : ySrc, 0, 0};
-  src.Right = src.Left + cxSrc;
-  src.Bottom = src.Top + cySrc;
-  src.Left = std::max(src.Left, 0), src.Top = std::max(src.Top, 0);
-  src.Right = std::min(src.Right, pic.Bitmap.Width), src.Bottom = std::min(src.Bottom, h);
+  const int64_t top = bottomUp ? int64_t(h) - ySrc - cySrc : int64_t(ySrc);
+  TRect src{int32_t(std::clamp<int64_t>(xSrc, 0, pic.Bitmap.Width)), int32_t(std::clamp<int64_t>(top, 0, h)),
+            int32_t(std::clamp<int64_t>(int64_t(xSrc) + cxSrc, 0, pic.Bitmap.Width)),
+            int32_t(std::clamp<int64_t>(top + cySrc, 0, h))};
   if (src.Left >= src.Right || src.Top >= src.Bottom) return;
-  TRect dest{std::min(xDest, xDest + cxDest), std::min(yDest, yDest + cyDest), std::max(xDest, xDest + cxDest),
-             std::max(yDest, yDest + cyDest)};
+  const int64_t x2 = int64_t(xDest) + cxDest, y2 = int64_t(yDest) + cyDest;
+  const TRect dest = pl.R({int32_t(std::min<int64_t>(xDest, pl.P(x2, y2).X)), int32_t(std::min<int64_t>(yDest, y2)),
+                           int32_t(std::max<int64_t>(xDest, x2)), int32_t(std::max<int64_t>(yDest, y2))});
   BitmapRop r = BitmapRop::SrcCopy;
   for (BitmapRop k : {BitmapRop::SrcAnd, BitmapRop::SrcPaint, BitmapRop::MergeCopy})
     if (uint32_t(k) == rop) r = k;
@@ -391,7 +413,7 @@ void MpPlayEmf(std::span<const uint8_t> data, DeviceContext& dc, const TRect& de
         break;
       case U_EMR_SAVEDC: pl.SaveDC(); break;
       case U_EMR_RESTOREDC: pl.RestoreDC(MpI32(r, 8), pxX, pxY); break;
-      case U_EMR_INTERSECTCLIPRECT: dc.IntersectClipRect(MpRectL(r, 8)); break;
+      case U_EMR_INTERSECTCLIPRECT: dc.IntersectClipRect(pl.R(MpRectL(r, 8))); break;
       case U_EMR_EXTSELECTCLIPRGN:
         if (MpU32(r, 8) == 0 && MpU32(r, 12) == U_RGN_COPY) pl.ResetClip(dest);
         break;
@@ -400,11 +422,11 @@ void MpPlayEmf(std::span<const uint8_t> data, DeviceContext& dc, const TRect& de
       case U_EMR_ABORTPATH: pl.InPath = false, pl.Path.clear(); break;
       case U_EMR_SELECTCLIPPATH:
         for (const auto& poly : pl.Path)
-          if (poly.size() >= 3) dc.IntersectClipPolygon(poly);
+          if (poly.size() >= 3) dc.IntersectClipPolygon(pl.Pts(poly));
         pl.Path.clear();
         break;
-      case U_EMR_MOVETOEX: dc.MoveTo(MpI32(r, 8), MpI32(r, 12)); break;
-      case U_EMR_LINETO: dc.LineTo(MpI32(r, 8), MpI32(r, 12)); break;
+      case U_EMR_MOVETOEX: dc.MoveTo(pl.P(MpI32(r, 8), MpI32(r, 12)).X, MpI32(r, 12)); break;
+      case U_EMR_LINETO: dc.LineTo(pl.P(MpI32(r, 8), MpI32(r, 12)).X, MpI32(r, 12)); break;
       case U_EMR_POLYLINE: case U_EMR_POLYLINE16: case U_EMR_POLYGON: case U_EMR_POLYGON16:
       case U_EMR_POLYBEZIER: case U_EMR_POLYBEZIER16: {
         const bool p16 = iType == U_EMR_POLYLINE16 || iType == U_EMR_POLYGON16 || iType == U_EMR_POLYBEZIER16;
@@ -412,11 +434,11 @@ void MpPlayEmf(std::span<const uint8_t> data, DeviceContext& dc, const TRect& de
         if (pl.InPath) {
           pl.Path.push_back(pts);
         } else if (iType == U_EMR_POLYGON || iType == U_EMR_POLYGON16) {
-          dc.Polygon(pts);
+          dc.Polygon(pl.Pts(pts));
         } else if (iType == U_EMR_POLYBEZIER || iType == U_EMR_POLYBEZIER16) {
-          if (pts.size() >= 4 && pts.size() % 3 == 1) dc.PolyBezier(pts);
+          if (pts.size() >= 4 && pts.size() % 3 == 1) dc.PolyBezier(pl.Pts(pts));
         } else {
-          dc.Polyline(pts);
+          dc.Polyline(pl.Pts(pts));
         }
         break;
       }
@@ -436,39 +458,40 @@ void MpPlayEmf(std::span<const uint8_t> data, DeviceContext& dc, const TRect& de
           size_t at = 0;
           for (int32_t c : counts) pl.Path.emplace_back(pts.begin() + long(at), pts.begin() + long(at + size_t(c))), at += size_t(c);
         } else if (iType == U_EMR_POLYPOLYGON || iType == U_EMR_POLYPOLYGON16) {
-          dc.PolyPolygon(pts, counts);
+          dc.PolyPolygon(pl.Pts(pts), counts);
         } else {
           size_t at = 0;
-          for (int32_t c : counts) dc.Polyline(std::span<const TPoint>(pts).subspan(at, size_t(c))), at += size_t(c);
+          for (int32_t c : counts) dc.Polyline(std::span<const TPoint>(pl.Pts(pts)).subspan(at, size_t(c))), at += size_t(c);
         }
         break;
       }
-      case U_EMR_RECTANGLE: dc.Rectangle(MpRectL(r, 8)); break;
+      case U_EMR_RECTANGLE: dc.Rectangle(pl.R(MpRectL(r, 8))); break;
       case U_EMR_ELLIPSE: {
-        const TRect b = MpRectL(r, 8);
+        const TRect b = pl.R(MpRectL(r, 8));
         dc.Ellipse(b.Left, b.Top, b.Right, b.Bottom);
         break;
       }
       case U_EMR_ROUNDRECT: {
-        const TRect b = MpRectL(r, 8);
-        dc.RoundRect(b.Left, b.Top, b.Right, b.Bottom, MpI32(r, 24), MpI32(r, 28));
+        const TRect b = pl.R(MpRectL(r, 8));
+        dc.RoundRect(b.Left, b.Top, b.Right, b.Bottom, pl.Len(MpI32(r, 24)), pl.Len(MpI32(r, 28)));
         break;
       }
       case U_EMR_ARC: case U_EMR_PIE: case U_EMR_CHORD: {
-        const TRect b = MpRectL(r, 8);
-        const TPoint s{MpI32(r, 24), MpI32(r, 28)}, e{MpI32(r, 32), MpI32(r, 36)};
+        const TRect b = pl.R(MpRectL(r, 8));
+        const TPoint s = pl.P(MpI32(r, 24), MpI32(r, 28)), e = pl.P(MpI32(r, 32), MpI32(r, 36));
         if (iType == U_EMR_ARC) dc.Arc(b, s, e);
         else if (iType == U_EMR_PIE) dc.Pie(b, s, e);
         else dc.Chord(b, s, e);
         break;
       }
-      case U_EMR_SETPIXELV: dc.SetPixel(MpI32(r, 8), MpI32(r, 12), MpColor(MpU32(r, 16))); break;
+      case U_EMR_SETPIXELV: dc.SetPixel(pl.P(MpI32(r, 8), MpI32(r, 12)).X, MpI32(r, 12), MpColor(MpU32(r, 16))); break;
       case U_EMR_EXTTEXTOUTW: {
         const int32_t x = MpI32(r, 36), y = MpI32(r, 40);
         const uint32_t n = MpU32(r, 44), off = MpU32(r, 48);
         if (off > r.size() || n > (r.size() - off) / 2) MpInvalid();
         String text;
         for (uint32_t i = 0; i < n; ++i) text.push_back(char16_t(MpU16(r, off + size_t(i) * 2)));
+        pl.P(x, y);
         dc.TextOut(x, y, text);
         break;
       }
@@ -569,14 +592,14 @@ void MpPlayWmf(std::span<const uint8_t> data, DeviceContext& dc, const TRect& de
         break;
       case 0x012D: pl.Select(MpU16(r, P)); break;
       case 0x01F0: pl.Delete(MpU16(r, P)); break;
-      case 0x0416: dc.IntersectClipRect(MpRect16(r, P)); break;
+      case 0x0416: dc.IntersectClipRect(pl.R(MpRect16(r, P))); break;
       case 0x012C: if (MpU16(r, P) == 0) pl.ResetClip(dest); break;
-      case 0x0214: dc.MoveTo(MpI16(r, P + 2), MpI16(r, P)); break;
-      case 0x0213: dc.LineTo(MpI16(r, P + 2), MpI16(r, P)); break;
+      case 0x0214: dc.MoveTo(pl.P(MpI16(r, P + 2), MpI16(r, P)).X, MpI16(r, P)); break;
+      case 0x0213: dc.LineTo(pl.P(MpI16(r, P + 2), MpI16(r, P)).X, MpI16(r, P)); break;
       case 0x0324: case 0x0325: {
         const std::vector<TPoint> pts = MpPoints(r, P + 2, MpU16(r, P), true);
-        if (fn == 0x0324) dc.Polygon(pts);
-        else dc.Polyline(pts);
+        if (fn == 0x0324) dc.Polygon(pl.Pts(pts));
+        else dc.Polyline(pl.Pts(pts));
         break;
       }
       case 0x0538: {
@@ -584,34 +607,35 @@ void MpPlayWmf(std::span<const uint8_t> data, DeviceContext& dc, const TRect& de
         std::vector<int32_t> counts;
         uint32_t sum = 0;
         for (uint16_t i = 0; i < n; ++i) counts.push_back(MpU16(r, P + 2 + size_t(i) * 2)), sum += uint32_t(counts.back());
-        dc.PolyPolygon(MpPoints(r, P + 2 + size_t(n) * 2, sum, true), counts);
+        dc.PolyPolygon(pl.Pts(MpPoints(r, P + 2 + size_t(n) * 2, sum, true)), counts);
         break;
       }
-      case 0x041B: dc.Rectangle(MpRect16(r, P)); break;
+      case 0x041B: dc.Rectangle(pl.R(MpRect16(r, P))); break;
       case 0x0418: {
-        const TRect b = MpRect16(r, P);
+        const TRect b = pl.R(MpRect16(r, P));
         dc.Ellipse(b.Left, b.Top, b.Right, b.Bottom);
         break;
       }
       case 0x061C: {  // height, width, box
-        const TRect b = MpRect16(r, P + 4);
-        dc.RoundRect(b.Left, b.Top, b.Right, b.Bottom, MpI16(r, P + 2), MpI16(r, P));
+        const TRect b = pl.R(MpRect16(r, P + 4));
+        dc.RoundRect(b.Left, b.Top, b.Right, b.Bottom, pl.Len(MpI16(r, P + 2)), pl.Len(MpI16(r, P)));
         break;
       }
       case 0x0817: case 0x081A: case 0x0830: {  // end, start, box
-        const TPoint e{MpI16(r, P + 2), MpI16(r, P)}, s{MpI16(r, P + 6), MpI16(r, P + 4)};
-        const TRect b = MpRect16(r, P + 8);
+        const TPoint e = pl.P(MpI16(r, P + 2), MpI16(r, P)), s = pl.P(MpI16(r, P + 6), MpI16(r, P + 4));
+        const TRect b = pl.R(MpRect16(r, P + 8));
         if (fn == 0x0817) dc.Arc(b, s, e);
         else if (fn == 0x081A) dc.Pie(b, s, e);
         else dc.Chord(b, s, e);
         break;
       }
-      case 0x041F: dc.SetPixel(MpI16(r, P + 6), MpI16(r, P + 4), MpColor(MpU32(r, P))); break;
+      case 0x041F: dc.SetPixel(pl.P(MpI16(r, P + 6), MpI16(r, P + 4)).X, MpI16(r, P + 4), MpColor(MpU32(r, P))); break;
       case 0x0521: {  // length, text, y, x
         const uint16_t n = MpU16(r, P);
         const size_t padded = (size_t(n) + 1) & ~size_t(1);
         if (P + 2 + padded + 4 > r.size()) MpInvalid();
         const std::string s(reinterpret_cast<const char*>(r.data() + P + 2), n);
+        pl.P(MpI16(r, P + 2 + padded + 2), MpI16(r, P + 2 + padded));
         dc.TextOut(MpI16(r, P + 2 + padded + 2), MpI16(r, P + 2 + padded), Ext_Str::AnsiToWide(s, false));
         break;
       }
@@ -621,6 +645,7 @@ void MpPlayWmf(std::span<const uint8_t> data, DeviceContext& dc, const TRect& de
         const size_t at = P + 8 + ((opts & 0x0006) ? 8 : 0);
         if (at + n > r.size()) MpInvalid();
         const std::string s(reinterpret_cast<const char*>(r.data() + at), n);
+        pl.P(x, y);
         dc.TextOut(x, y, Ext_Str::AnsiToWide(s, false));
         break;
       }

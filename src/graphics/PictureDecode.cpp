@@ -303,7 +303,11 @@ std::once_flag gPdMagickOnce;
 
 TRasterPicture PdDecodeMagick(std::span<const uint8_t> data, const char* format) {
   std::call_once(gPdMagickOnce, [] {
-    InitializeMagick(nullptr);
+    // no signal handlers of its own: the service handles its signals
+    ExceptionInfo init;
+    GetExceptionInfo(&init);
+    InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &init);
+    DestroyExceptionInfo(&init);
     SetMagickResourceLimit(PixelsResource, magick_int64_t(kMaxRasterPixels));
   });
   ExceptionInfo ex;

@@ -172,7 +172,12 @@ Bytes ImgIco() {
 
 void ImgMagick(const std::string& path, const char* format) {
   static std::once_flag once;
-  std::call_once(once, [] { InitializeMagick(nullptr); });
+  std::call_once(once, [] {
+    ExceptionInfo init;
+    GetExceptionInfo(&init);
+    InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &init);
+    DestroyExceptionInfo(&init);
+  });
   ExceptionInfo ex;
   GetExceptionInfo(&ex);
   std::vector<uint8_t> rgb = ImgRgb();
@@ -240,6 +245,10 @@ TEST_F(ImagesTest, StreamsDecodeWithTheReaderOfTheirType) {
   EXPECT_EQ(img.Width(), kImgW);
   EXPECT_EQ(img.PixelFormat(), 24);
   EXPECT_EQ(img.GetSaveFileExt(), u".BMP");
+  // through PNG and back: the same pixels
+  TSJPGImage again;
+  again.LoadFromStream(img.ImageToPNG(), TStavixImageFormat::sifmt_png);
+  EXPECT_EQ(again.Bitmap()->Pixels, img.Bitmap()->Pixels);
   EXPECT_EQ(img.GetSaveFileFilter(), u"Image (*.bmp)|*.bmp");
   // the reader of the type is used: BMP bytes are no PNG
   EXPECT_EQ(ImgErrorOf([&] { img.LoadFromStream(ImgBmp(), TStavixImageFormat::sifmt_png); }), 2816);
@@ -666,8 +675,16 @@ TEST_F(ImagesTest, EnhancedMetafilesConvertToPlaceableFiles) {
   gfx::CairoRasterDC dc(100, 100);
   ASSERT_TRUE(back.StrBlt(dc, TRect{0, 0, 100, 100}, false));
   EXPECT_EQ(dc.Pixel(50, 50), RGB(255, 0, 0));
+  // the clipboard form answers tenths of a millimetre
+  int32_t mx = 0, my = 0;
+  TSMetafile clip;
+  clip.LoadFromClipBoard(mf.Image(), mx, my);
+  EXPECT_EQ(mx, 529);
+  EXPECT_EQ(my, 264);
+  EXPECT_EQ(clip.Image(), mf.Image());
   TSMetafile placeable;
   placeable.LoadFromStream(wmf);
+  EXPECT_EQ(ImgErrorOf([&] { placeable.LoadFromClipBoard(wmf, mx, my); }), 60990);
   EXPECT_EQ(ImgErrorOf([&] { SaveMetafileAsWMF(placeable); }), 60990);
 }
 
@@ -757,6 +774,24 @@ TEST_F(ImagesTest, CorruptedMetafileFieldsPlayOrAreRefused) {
       }
     }
     EXPECT_GT(refused, 0);
+  }
+}
+
+// Every 32-bit field of the bitmap headers set to extreme values: decoded or
+// refused with the image message.
+TEST_F(ImagesTest, CorruptedBitmapHeadersDecodeOrAreRefused) {
+  for (uint16_t bits : {uint16_t(24), uint16_t(16)}) {
+    const Bytes good = ImgBmp(kImgW, kImgH, bits);
+    for (size_t at = 0; at + 4 <= 58; ++at) {
+      for (uint32_t v : {0u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x00008000u, 3u}) {
+        Bytes b = good;
+        std::memcpy(&b[at], &v, 4);
+        TSJPGImage img;
+        const uint16_t id = ImgErrorOf([&] { img.LoadFromStream(b, TStavixImageFormat::sifmt_bmp); });
+        EXPECT_TRUE(id == 0 || id == 2816) << at << " " << v;
+        EXPECT_EQ(id == 0, !img.IsEmpty());
+      }
+    }
   }
 }
 
