@@ -461,7 +461,8 @@ void MpPlayEmf(std::span<const uint8_t> data, DeviceContext& dc, const TRect& de
           dc.PolyPolygon(pl.Pts(pts), counts);
         } else {
           size_t at = 0;
-          for (int32_t c : counts) dc.Polyline(std::span<const TPoint>(pl.Pts(pts)).subspan(at, size_t(c))), at += size_t(c);
+          const std::span<const TPoint> all(pl.Pts(pts));
+          for (int32_t c : counts) dc.Polyline(all.subspan(at, size_t(c))), at += size_t(c);
         }
         break;
       }
