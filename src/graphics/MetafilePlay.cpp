@@ -524,17 +524,16 @@ void MpPlayWmf(std::span<const uint8_t> data, DeviceContext& dc, const TRect& de
   const uint16_t tableSize = MpU16(data, 32);
   StateGuard guard(dc);
   MpPlayer pl(dc, MpBoxMapping(ph.Left, ph.Top, ph.Right, ph.Bottom, dest));
-  // logical units are the units of the placeable box until a window is set
-  pl.Map().MapMode = 8;
-  const double unitX = 1, unitY = 1;
+  // Logical units are the units of the placeable box until a window is set;
+  // then the window fills the box. The window travels in the saved states
+  // but maps directly onto the box, so the page mapping stays one to one.
   auto remap = [&] {
     MpMapState& m = pl.Map();
-    if (m.WindowSet && m.WinExtX != 0 && m.WinExtY != 0) {
+    if (m.WindowSet && m.WinExtX != 0 && m.WinExtY != 0)
       pl.SetRefToDest(MpBoxMapping(m.WinOrgX, m.WinOrgY, m.WinOrgX + m.WinExtX, m.WinOrgY + m.WinExtY, dest));
-    }
     const MpMapState keep = m;
-    m.MapMode = 1, m.WinOrgX = m.WinOrgY = 0, m.VpOrgX = m.VpOrgY = 0;
-    pl.ApplyMapping(unitX, unitY);
+    m.WinOrgX = m.WinOrgY = 0, m.VpOrgX = m.VpOrgY = 0;
+    pl.ApplyMapping(1, 1);
     m = keep;
   };
   remap();
@@ -566,7 +565,7 @@ void MpPlayWmf(std::span<const uint8_t> data, DeviceContext& dc, const TRect& de
       }
       case 0x0106: dc.SetPolyFillMode(MpU16(r, P) == 2 ? PolyFillMode::Winding : PolyFillMode::Alternate); break;
       case 0x001E: pl.SaveDC(); break;
-      case 0x0127: pl.RestoreDC(MpI16(r, P), unitX, unitY); remap(); break;
+      case 0x0127: pl.RestoreDC(MpI16(r, P), 1, 1); remap(); break;
       case 0x02FA:  // pen: style, width (x, y), colour
         pl.PutFree(MpPen(MpU16(r, P), MpI16(r, P + 2), MpColor(MpU32(r, P + 6))), tableSize);
         break;
