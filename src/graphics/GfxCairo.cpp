@@ -28,8 +28,6 @@ struct CairoTarget {
 
 namespace {
 
-constexpr int64_t kMaxRasterPixels = 400'000'000;
-
 struct DevPt {
   double X, Y;
 };

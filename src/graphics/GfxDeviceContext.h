@@ -51,6 +51,9 @@ enum class BrushStyle : uint8_t { Solid = 0, Hollow = 1, Hatched = 2, Pattern = 
 // diagonal, cross, diagonal cross.
 enum class HatchStyle : uint8_t { Horizontal = 0, Vertical = 1, FDiagonal = 2, BDiagonal = 3, Cross = 4, DiagCross = 5 };
 
+// ---- raster limit: the most pixels a page or a decoded picture may have
+inline constexpr int64_t kMaxRasterPixels = 400'000'000;
+
 // A raster picture of 32-bit pixels 0xAARRGGBB (premultiplied alpha, rows
 // top down); used for pattern brushes and for pictures copied onto a device.
 struct TBitmap {
