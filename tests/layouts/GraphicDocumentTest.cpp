@@ -1,0 +1,3 @@
+#include "layouts/TS_Graphic.h"
+
+#include <gtest/gtest.h>
