@@ -161,6 +161,11 @@ void TSClass_Graphic::SetCOM_VersionName(const String& v) {
   if (tab != String::npos) FCOM_ASBVersionName = v.substr(tab + 1);
 }
 
+// PENDING(boreholelogs): the version names of the log and well elements in
+// the first single-object frame; until those elements exist only the names set count.
+String TSClass_Graphic::BoreholeVersionName() const { return FCOM_SVVersionName; }
+String TSClass_Graphic::WellVersionName() const { return FCOM_ASBVersionName; }
+
 bool TSClass_Graphic::INFO_IsDIN4022PlaceHolder(String& TabDesc) const {
   const String d = Description();
   const size_t colon = d.find(u':');
@@ -313,10 +318,60 @@ StavixPtr<TSClass_Graphic> TSClass_Graphic::GetCopyOfGraphic(bool AsLayout, bool
   return copy;
 }
 
+void TSClass_Graphic::SetFullSelection(gfx::DeviceContext* DrawDC, const TWO_System* World, bool SetIt) {
+  TSClass_GraphicObjects* objects = GraphicObjects();
+  if (!objects) return;
+  for (int i = 0; i < objects->Count(); ++i)
+    if (TSClass_GraphicElementar* e = objects->Element(i))
+      e->SetSelection(DrawDC, DrawDC ? World : nullptr, ActLayer(), UseAllLayers(), SetIt);
+}
+
 void TSClass_Graphic::SetAllSelectionFlag(bool SetIt) {
   TSClass_GraphicObjects* objects = GraphicObjects();
   if (!objects) return;
   for (TSClass_GraphicElementar* e : objects->AllElements()) e->SetSelectionFlag(SetIt);
+}
+
+int32_t TSClass_Graphic::CountSelectedOnlyDelAV() const {
+  const TSClass_GraphicObjects* objects = GraphicObjects();
+  if (!objects) return 0;
+  int32_t n = 0;
+  for (int i = 0; i < objects->Count(); ++i) {
+    const TSClass_GraphicElementar* e = objects->Element(i);
+    if (!e) continue;
+    if (e->IsSelected(ActLayer(), UseAllLayers())) {
+      ++n;
+    } else if (const TSClass_GraphicObjects* members = TSClass_GraphicObjects::GroupMembers(e)) {
+      for (int k = 0; k < members->Count(); ++k)
+        if (const TSClass_GraphicElementar* m = members->Element(k); m && m->IsSelected(ActLayer(), UseAllLayers()))
+          ++n;
+    }
+  }
+  return n;
+}
+
+// PENDING(layouts): the undo steps (messages 1533 and 1534) are stored once
+// the document's undo list exists; the service never edits documents.
+void TSClass_Graphic::FixSelectedObjects(bool DoBackStreaming) {
+  (void)DoBackStreaming;
+  TSClass_GraphicObjects* objects = GraphicObjects();
+  if (!objects) return;
+  for (TSClass_GraphicElementar* e : objects->AllElements())
+    if (e->IsSelected(ActLayer(), UseAllLayers())) e->AddStyleIncludeChilds(32);
+  IsBadGraph = true;
+}
+
+void TSClass_Graphic::UnFixSelectedObjects(bool DoBackStreaming) {
+  (void)DoBackStreaming;
+  TSClass_GraphicObjects* objects = GraphicObjects();
+  if (!objects) return;
+  for (TSClass_GraphicElementar* e : objects->AllElements())
+    if (e->IsSelected(ActLayer(), UseAllLayers())) {
+      e->RemoveStyleIncludeChilds(32);
+      e->SetFixedVertical(false);
+      e->SetFixedHorizontal(false);
+    }
+  IsBadGraph = true;
 }
 
 // ----------------------------------------------------------------------------- element view

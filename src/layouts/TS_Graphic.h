@@ -83,6 +83,10 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void SetCOM_VersionName(const String& v);
   const String& COM_SVVersionName() const { return FCOM_SVVersionName; }
   const String& COM_ASBVersionName() const { return FCOM_ASBVersionName; }
+  // The version names set, else those of the log and well elements of the
+  // first single-object frame.
+  String BoreholeVersionName() const;
+  String WellVersionName() const;
 
   // Description before the first ":" is "system print DIN4022" (case
   // ignored); TabDesc gets the text after it.
@@ -115,8 +119,18 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void SaveToFile(const String& FileName);
   // A new, independent document with the same content; the caller owns it.
   StavixPtr<TSClass_Graphic> GetCopyOfGraphic(bool AsLayout, bool LayoutListLost);
-  // Clears every selection flag (group members included).
+  // --- selection helpers of the editor (an element counts as selected for
+  // the active layer and the all-layers switch; walks include group members) ---
+  // The selection setter of every top-level element; without a device only the flags.
+  void SetFullSelection(gfx::DeviceContext* DrawDC, const TWO_System* World, bool SetIt);
+  // Sets or clears every selection flag (group members included) without drawing.
   void SetAllSelectionFlag(bool SetIt);
+  // Selected top-level elements, and the selected members of unselected top-level groups.
+  int32_t CountSelectedOnlyDelAV() const;
+  // Adds (Fix) or removes (UnFix, also the fixed directions) the fixed style
+  // bit 32 of every selected element and its children; marks the document changed.
+  void FixSelectedObjects(bool DoBackStreaming);
+  void UnFixSelectedObjects(bool DoBackStreaming);
 
   // The calculation after loading.
   // PENDING(layouts): the document calculation (next wave) runs here; until

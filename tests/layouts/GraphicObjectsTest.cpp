@@ -180,5 +180,34 @@ TEST(GraphicObjectsDistance, NormalizeKeepsTheFirstDigit) {
   }
 }
 
+TEST_F(GraphicObjectsTest, SelectionHelpersOfTheDocument) {
+  doc_->GraphicLayers()->SetActLayer(1);
+  doc_->SetFullSelection(nullptr, nullptr, true);
+  // Only top-level elements of the active layer: Title, Box, Empty, the symbol.
+  EXPECT_TRUE(title_->Basic()->Selected());
+  EXPECT_FALSE(title2_->Basic()->Selected());
+  EXPECT_FALSE(a_->Basic()->Selected());
+  EXPECT_EQ(doc_->CountSelectedOnlyDelAV(), 4);
+
+  // Members of an unselected group count one by one.
+  doc_->SetAllSelectionFlag(false);
+  a_->SetSelectionFlag(true);
+  b_->SetSelectionFlag(true);  // layer 2: not selected for layer 1
+  title_->SetSelectionFlag(true);
+  EXPECT_EQ(doc_->CountSelectedOnlyDelAV(), 2);
+  doc_->GraphicLayers()->SetUseAllLayers(true);
+  EXPECT_EQ(doc_->CountSelectedOnlyDelAV(), 3);
+
+  doc_->IsBadGraph = false;
+  doc_->FixSelectedObjects(false);
+  EXPECT_TRUE(doc_->IsBadGraph);
+  EXPECT_TRUE(title_->IsFixed());
+  EXPECT_TRUE(b_->IsFixed());
+  EXPECT_FALSE(symbol_->IsFixed());
+  doc_->UnFixSelectedObjects(false);
+  EXPECT_FALSE(title_->IsFixed());
+  EXPECT_FALSE(a_->IsFixed());
+}
+
 }  // namespace
 }  // namespace stavix
