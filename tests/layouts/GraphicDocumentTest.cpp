@@ -126,6 +126,8 @@ TEST_F(GraphicDocumentTest, LoadFailuresNameTheFileAndKeepTheCause) {
   const String gone = PathOf("gone.SLO");
   const std::vector<Case> cases{
       {"gone.SLO", {}, {GetMessageFmt(3692, {gone}), GetMessageFmt(1632, {gone})}},
+      {"short.SLO", Bytes{0xB8, 0x0B},
+       {GetMessageFmt(1633, {u"Stavix20-CADSHB"}), GetMessage(1631), GetMessageFmt(1632, {PathOf("short.SLO")})}},
       {"truncated.SLO", truncated, {GetMessage(1631), GetMessageFmt(1632, {PathOf("truncated.SLO")})}},
       {"newer.SLO", newer, {GetMessageFmt(1627, {0, 17}), GetMessage(1631), GetMessageFmt(1632, {PathOf("newer.SLO")})}},
       {"older.SLO", older,
