@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_StavixTree.h"
 #include "core/TS_StringList.h"
+#include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "model/ModelClasses.h"
 
@@ -18,7 +23,28 @@ class GraphicExtConfigTest : public ::testing::Test {
     AddModelClasses();
     RegisterAllClassTables();
     AddGraphicExtConfigClasses();
+    AddLayoutClasses();
   }
+};
+
+// A layout saved in a folder of its own, with its additional properties.
+class GraphicExtConfigDocumentTest : public GraphicExtConfigTest {
+ protected:
+  void SetUp() override {
+    GraphicExtConfigTest::SetUp();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("stavix-extconfig-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "sub");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  String PathOf(const std::string& name) const { return FromUtf8((dir_ / name).string()); }
+  void Touch(const std::string& name) const { std::ofstream(dir_ / name) << "x"; }
+  static TSClass_GraphicExtConfig* ExtConfigOf(const TSClass_Graphic& doc) {
+    return doc.GetChild<TSClass_GraphicExtConfig>(11);
+  }
+  std::filesystem::path dir_;
 };
 
 TEST_F(GraphicExtConfigTest, ClassesAreRegisteredUnderTheirIdsWithTheirNames) {
@@ -166,6 +192,63 @@ TEST_F(GraphicExtConfigTest, ParameterTreesOutsideADocumentOfferNothing) {
   EXPECT_TRUE(ext->WebConfig()->BuildParameterTree(ext->WebConfig(), 4, hint, *tree));
   EXPECT_TRUE(ext->LayoutOverviewConfig()->BuildParameterTree(ext->LayoutOverviewConfig(), 1, hint, *tree));
   EXPECT_EQ(tree->GetItems()->Count(), 0);
+}
+
+TEST_F(GraphicExtConfigDocumentTest, DocumentCarriesTheConfigurationAndReadsItBack) {
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  doc->SetIsLayout(true);
+  TSClass_GraphicExtConfig* ext = ExtConfigOf(*doc);
+  ASSERT_NE(ext, nullptr);
+  ext->SetEnablePortalFunctions(true);
+  ext->WebConfig()->SetResolution(640);
+  ext->WebConfig()->SetHTMLTemplateFile(u"Page.html");
+  ext->SetLayoutOverviewConfiguration(true);
+  ext->LayoutOverviewConfig()->SetObjectCondition(u"$DEPTH$>5");
+  doc->SaveToFile(PathOf("Probe.SLO"));
+
+  auto back = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  back->LoadFromFileExt(PathOf("Probe.SLO"));
+  const TSClass_GraphicExtConfig* read = ExtConfigOf(*back);
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->EnablePortalFunctions());
+  EXPECT_EQ(read->WebConfig()->Resolution(), 640);
+  EXPECT_EQ(read->WebConfig()->HTMLTemplateFile(), u"Page.html");
+  EXPECT_EQ(read->WebConfig()->ImageAlign(), 2);
+  EXPECT_EQ(read->OverviewObjectCondition(), u"$DEPTH$>5");
+}
+
+TEST_F(GraphicExtConfigDocumentTest, TemplateFilesOfTheLayoutsFolderAreOffered) {
+  for (const char* name : {"Page.html", "b.HTM", "x.php", "c.aspx", "d.cshtml", "e.vbhtml", "f.asp", "note.txt",
+                           "Probe.png", "sub/inner.html"})
+    Touch(name);
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  doc->SetIsLayout(true);
+  doc->SaveToFile(PathOf("Probe.SLO"));
+  TSClass_SLGraphicWebConfig* web = ExtConfigOf(*doc)->WebConfig();
+
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  String hint;
+  EXPECT_TRUE(web->BuildParameterTree(web, 4, hint, *tree));
+  ASSERT_EQ(tree->GetItems()->Count(), 1);
+  TSClass_StavixTreeNode* folder = tree->GetItems()->Node(0);
+  // The folder is the node's descriptor, shown behind its name.
+  EXPECT_EQ(folder->Text(), GetMessage(3538) + u"   [" + PathOf("") + u"]");
+  std::vector<String> offered;
+  for (TSClass_StavixTreeNode* n = folder->GetFirstChild(); n; n = folder->GetNextChild(n)) offered.push_back(n->Text());
+  const std::vector<String> expected = {u"b.HTM", u"c.aspx", u"d.cshtml", u"e.vbhtml", u"f.asp", u"Page.html",
+                                        u"x.php"};
+  EXPECT_EQ(offered, expected);
+}
+
+TEST_F(GraphicExtConfigDocumentTest, UnsavedDocumentOffersItsNodeWithoutFiles) {
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  TSClass_SLGraphicWebConfig* web = ExtConfigOf(*doc)->WebConfig();
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  String hint;
+  EXPECT_TRUE(web->BuildParameterTree(web, 4, hint, *tree));
+  ASSERT_EQ(tree->GetItems()->Count(), 1);
+  EXPECT_EQ(tree->GetItems()->Node(0)->Text(), GetMessage(3538));
+  EXPECT_FALSE(tree->GetItems()->Node(0)->HasChildren());
 }
 
 }  // namespace
