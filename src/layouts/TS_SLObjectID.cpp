@@ -1,0 +1,19 @@
+#include "layouts/TS_SLObjectID.h"
+
+#include "core/StavixMessages.h"
+#include "layouts/LinkRequestValues.h"
+
+namespace stavix {
+
+STAVIX_IMPLEMENT_CLASS(TSClass_SLObjectID, TS_Stavix)
+
+void TSClass_SLObjectID::InitProperties() {
+  inherited::InitProperties();
+  InitProperty<TS_PropertyString>(1);
+}
+
+String TSClass_SLObjectID::GetUserClassName() const { return GetMessage(5899); }
+
+TSClass_GraphicElementar* TSClass_SLObjectID::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+
+}  // namespace stavix

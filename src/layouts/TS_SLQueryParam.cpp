@@ -1,0 +1,19 @@
+#include "layouts/TS_SLQueryParam.h"
+
+#include "core/StavixMessages.h"
+#include "layouts/LinkRequestValues.h"
+
+namespace stavix {
+
+STAVIX_IMPLEMENT_CLASS(TSClass_SLQueryParam, TS_Stavix)
+
+void TSClass_SLQueryParam::InitProperties() {
+  inherited::InitProperties();
+  InitProperty<TS_PropertyString>(1);
+}
+
+String TSClass_SLQueryParam::GetUserClassName() const { return IsDefined() ? Param() : GetMessage(3469); }
+
+TSClass_GraphicElementar* TSClass_SLQueryParam::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+
+}  // namespace stavix
