@@ -1,1 +1,379 @@
 #include "layouts/TS_Graphic.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include "core/AtomicFile.h"
+#include "core/EStavixError.h"
+#include "core/StavixIOUtils.h"
+#include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
+#include "core/TS_Property.h"
+#include "core/TS_StavixLoaded.h"
+#include "graphics/TS_GraphicAttributes.h"
+#include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_PaperSizes.h"
+#include "layouts/TS_GraphicObjects.h"
+
+namespace stavix {
+
+STAVIX_IMPLEMENT_CLASS(TSClass_Graphic, TS_Stavix)
+
+namespace {
+
+constexpr int16_t kGraphicOldStreamClassId = 3000;
+constexpr int kGraphicStreamEntry = 50;  // "Stavix20-CADGRF"
+constexpr int kLayoutStreamEntry = 51;   // "Stavix20-CADSHB"
+constexpr uint16_t kLayoutCollectionClassId = 201;
+constexpr uint16_t kLayoutListClassId = 202;
+
+// The process-wide running number of documents.
+std::atomic<uint16_t> gGraphicSessionCounter{0};
+
+bool HasAncestorOfClass(const TS_Stavix& o, uint16_t classId) {
+  const TS_ClassInfo* cls = GetStavixClass(classId);
+  if (!cls) return false;
+  for (const TS_Stavix* p = o.ParentStavix; p; p = p->ParentStavix)
+    if (p->InheritsFrom(*cls)) return true;
+  return false;
+}
+
+// A child whose class may not be part of this program: the registered class
+// (a generic one that keeps stored data when it is not built).
+void InitRegisteredChild(TS_Stavix& owner, uint8_t ident, uint16_t classId) {
+  const TS_ClassInfo* cls = GetStavixClass(classId);
+  owner.InitStavixClass(cls ? *cls : TS_Stavix::StaticClassInfo(), ident);
+}
+
+void UnionInto(TRect& target, const TRect& r) {
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+  if (target.Right <= target.Left || target.Bottom <= target.Top) {
+    target = r;
+    return;
+  }
+  target.Left = std::min(target.Left, r.Left);
+  target.Top = std::min(target.Top, r.Top);
+  target.Right = std::max(target.Right, r.Right);
+  target.Bottom = std::max(target.Bottom, r.Bottom);
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------------------- declaration
+
+void TSClass_Graphic::InitProperties() {
+  inherited::InitProperties();
+  InitProperty<TS_PropertyWord16>(1);
+  InitProperty<TS_PropertyWord32>(2);
+  InitProperty<TS_PropertyString>(3);
+  InitStavixClass<TSClass_GraphicLayers>(4);
+  InitStavixClass<TSClass_GraphicPage>(5);
+  InitStavixClass<TSClass_GraphicObjects>(6);
+  InitProperty<TS_PropertyWord32>(7);
+  // PENDING(maps): master section and site plan, their sub-sections and
+  // sub-site-plans are kept as stored until sections and site plans exist.
+  InitRegisteredChild(*this, 8, 223);   // TSClass_Section
+  InitRegisteredChild(*this, 9, 299);   // TSClass_SitePlan
+  // PENDING(layouts): the quick-view configuration is kept as stored until it is built.
+  InitRegisteredChild(*this, 10, 446);  // TSClass_GraphicQVConfig
+  InitRegisteredChild(*this, 11, 519);  // TSClass_GraphicExtConfig
+  InitStavixClass<TSClass_GraphicAttributes>(12);
+  InitRegisteredChild(*this, 13, 343);  // TSClass_Sections
+  InitRegisteredChild(*this, 14, 792);  // TSClass_Siteplans
+}
+
+void TSClass_Graphic::InitRuntimeFields() {
+  inherited::InitRuntimeFields();
+  FCOM_SVVersionName.clear();
+  FCOM_ASBVersionName.clear();
+  GraphicStates = 0;
+  FQ4_PrimaryCalc = false;
+  Q4_UpdRectOld = Q4_UpdRectNew = TRect{};
+  Q4_ActPrnPage = 1;
+  Q4_CountSelected = 0;
+  Q4_FirstMouseMove = true;
+  TheSize = 0;
+  IsBadGraph = IsChangedGraph = IsBadQVCGraph = false;
+  IsNewGraph = true;
+  QVLayoutList = nullptr;
+  PrintFrameResolution = 1000;
+  ExceptionStack.clear();
+  MsgWinHandle = 0;
+  CreateSessionID();
+}
+
+void TSClass_Graphic::FreeRuntimeFields() {
+  pageAccess_.reset();
+  pageAccessOf_ = nullptr;
+  ExceptionStack.clear();
+  inherited::FreeRuntimeFields();
+}
+
+void TSClass_Graphic::SetDefaults() {
+  inherited::SetDefaults();
+  if (TSClass_GraphicPage* page = GetGraphicPageClass()) {
+    page->ActiveGraphPage = 1;
+    page->PageInformation.PageCount = 1;
+  }
+}
+
+String TSClass_Graphic::GetUserClassName() const {
+  const String d = Description();
+  if (!d.empty()) return d;
+  return GetMessage(IsLayout() ? 3032 : 1169);
+}
+
+TSClass_GraphicLayers* TSClass_Graphic::GraphicLayers() const { return GetChild<TSClass_GraphicLayers>(4); }
+TSClass_GraphicPage* TSClass_Graphic::GetGraphicPageClass() const { return GetChild<TSClass_GraphicPage>(5); }
+TSClass_GraphicObjects* TSClass_Graphic::GraphicObjects() const { return GetChild<TSClass_GraphicObjects>(6); }
+TSClass_GraphicAttributes* TSClass_Graphic::GraphicAttributes() const {
+  return GetChild<TSClass_GraphicAttributes>(12);
+}
+
+// ----------------------------------------------------------------------------- options and names
+
+void TSClass_Graphic::SetGraphicOption(int Bit, bool Value) {
+  uint32_t w = GraphicOptions();
+  if (Value) w |= 1u << Bit;
+  else w &= ~(1u << Bit);
+  SetPVWord32(2, w);
+  SetPVWord32(7, w);
+}
+
+bool TSClass_Graphic::IsLayout() const {
+  return GetGraphicOption(0) || HasAncestorOfClass(*this, kLayoutCollectionClassId);
+}
+
+bool TSClass_Graphic::IsInsertedPicture() const {
+  for (const TS_Stavix* p = ParentStavix; p; p = p->ParentStavix)
+    if (p->Is<TSClass_GraphicElementar>()) return true;
+  return false;
+}
+
+bool TSClass_Graphic::IsInLayoutList() const {
+  return QVLayoutList != nullptr || HasAncestorOfClass(*this, kLayoutListClassId);
+}
+
+void TSClass_Graphic::SetCOM_VersionName(const String& v) {
+  const size_t tab = v.find(u'\t');
+  FCOM_SVVersionName = v.substr(0, tab);
+  if (tab != String::npos) FCOM_ASBVersionName = v.substr(tab + 1);
+}
+
+bool TSClass_Graphic::INFO_IsDIN4022PlaceHolder(String& TabDesc) const {
+  const String d = Description();
+  const size_t colon = d.find(u':');
+  TabDesc = colon == String::npos ? String() : d.substr(colon + 1);
+  return SameText(StringView(d).substr(0, colon), u"system print DIN4022");
+}
+
+String TSClass_Graphic::GetShortFileName() const {
+  if (IsNewGraph) return GetMessage(1042);
+  return ExtractFileName(FClassFileName);
+}
+
+String TSClass_Graphic::GetPrintFileName() const {
+  String name = Description();
+  if (name.empty()) name = RemoveFileExt(GetShortFileName());
+  return ValidFileName(name);
+}
+
+String TSClass_Graphic::GetGraphSourceFolder() const {
+  if (FClassFileName.empty()) return String();
+  return ExtractFilePath(FClassFileName);
+}
+
+std::string TSClass_Graphic::ResolveGraphSourceFile(const String& FileName) const {
+  namespace fs = std::filesystem;
+  const String folder = GetGraphSourceFolder();
+  const auto missing = [&FileName]() { return EStavixError::CreateResFmt(3692, {FileName}); };
+  if (folder.empty() || FileName.empty()) throw missing();
+  std::error_code ec;
+  fs::path base = fs::weakly_canonical(fs::path(ToUtf8(folder)), ec);
+  if (ec) throw missing();
+  if (base.filename().empty()) base = base.parent_path();
+  const fs::path given(ToUtf8(FileName));
+  const fs::path full = fs::weakly_canonical(given.is_absolute() ? given : base / given, ec);
+  if (ec) throw missing();
+  // Links are resolved first: the file itself must lie inside the folder.
+  const fs::path rel = full.lexically_relative(base);
+  if (rel.empty() || *rel.begin() == ".." || rel == "." || !fs::is_regular_file(full, ec)) throw missing();
+  return full.string();
+}
+
+// ----------------------------------------------------------------------------- session
+
+void TSClass_Graphic::CreateSessionID() {
+  // Unsigned 16-bit arithmetic: after 0xFFFF the counter starts again at 0.
+  SessionID = uint16_t(gGraphicSessionCounter.fetch_add(1, std::memory_order_relaxed) + 1);
+}
+
+uint16_t TSClass_Graphic::LastSessionID() { return gGraphicSessionCounter.load(std::memory_order_relaxed); }
+
+// ----------------------------------------------------------------------------- streams and files
+
+TSTMIdf TSClass_Graphic::GetStmIdf(int16_t& oldStreamClassId) const {
+  oldStreamClassId = kGraphicOldStreamClassId;
+  return StreamIdentifier(IsLayout() ? kLayoutStreamEntry : kGraphicStreamEntry);
+}
+
+void TSClass_Graphic::LoadStavixClassFromStream(TStream& s) {
+  // The version of the file decides the text mode, not a mode set before.
+  (void)TakePendingTextMode();
+  try {
+    bool isLayout = false;
+    const uint64_t start = s.Position();
+    TSTMVersion v;
+    try {
+      v = ReadStreamHeader(s, StreamIdentifier(kGraphicStreamEntry));
+    } catch (const EStavixError& e) {
+      if (e.SDError() != 1633) throw;
+      s.SetPosition(start);
+      v = ReadStreamHeader(s, StreamIdentifier(kLayoutStreamEntry));
+      isLayout = true;
+    }
+    SetLastReadVersion(isLayout ? kLayoutStreamEntry : kGraphicStreamEntry, v.VHi, v.VLo);
+    // PENDING(legacy): files of the previous generation (before version 16)
+    // are converted by the legacy graphic converter once it exists.
+    if (v.VHi == 0 && v.VLo < 16) throw EStavixError::CreateResFmt(61000, {int(v.VHi), int(v.VLo)});
+    // Version 16 stored its texts as 8-bit strings of the system code page.
+    TextModeScope textMode(v.VHi == 0 && v.VLo == 16 ? 0 : 3);
+    TS_StavixLoaded::ReadFromStreamScoped(s, TakePendingTextMode(),
+                                          [this](TS_StavixLoaded& stored) { RebuildFromLoaded(stored); });
+    SetIsLayout(isLayout);
+    CreateSessionID();
+  } catch (const std::exception& e) {
+    ResetLegacyLoadState();
+    ReRaiseAddMessage(e, 1631);
+  }
+  TheSize = int64_t(s.Size());
+  ResetLegacyLoadState();
+  ExceptionStack.clear();
+  IsNewGraph = false;
+}
+
+void TSClass_Graphic::LoadStavixClassFromFile(const std::string& fileName, bool checkHeader) {
+  (void)checkHeader;
+  LoadFromFileExt(FromUtf8(fileName), 0);
+}
+
+void TSClass_Graphic::LoadFromFileExt(const String& AFileName, intptr_t AMsgWinHandle) {
+  try {
+    const std::string path = ToUtf8(AFileName);
+    std::error_code ec;
+    if (AFileName.empty() || !std::filesystem::is_regular_file(path, ec))
+      throw EStavixError::CreateResFmt(3692, {AFileName});
+    TStavixStream s;
+    s.LoadFromFile(path);
+    LoadStavixClassFromStream(s);
+    SetClassFileName(AFileName);
+    MsgWinHandle = AMsgWinHandle;
+    CALC_Initialization();
+  } catch (const std::exception& e) {
+    ReRaiseWithMessage(e, 2, 1632, -1, {AFileName});
+  }
+}
+
+void TSClass_Graphic::SaveToFile(const String& FileName) {
+  if (Description().empty()) {
+    const String name = ExtractFileName(FileName);
+    SetDescription(name.substr(0, name.find(u'.')));
+  }
+  // PENDING(layouts): content of active embedded layouts (layout snippets)
+  // is left out of the file once snippets exist; until then none is active.
+  TStavixStream s;
+  SaveStavixClassToStream(s);
+  WriteFileAtomic(ToUtf8(FileName), s.Data());
+  TheSize = int64_t(s.Size());
+  IsBadGraph = IsBadQVCGraph = IsNewGraph = false;
+  SetClassFileName(FileName);
+}
+
+StavixPtr<TSClass_Graphic> TSClass_Graphic::GetCopyOfGraphic(bool AsLayout, bool LayoutListLost) {
+  const bool wasLayout = GetGraphicOption(0);
+  TStavixStream s;
+  SetGraphicOption(0, false);
+  try {
+    SaveStavixClassToStream(s);
+  } catch (...) {
+    SetGraphicOption(0, wasLayout);
+    throw;
+  }
+  SetGraphicOption(0, wasLayout);
+  s.SetPosition(0);
+  auto copy = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  copy->LoadStavixClassFromStream(s);
+  copy->SetIsLayout(AsLayout);
+  copy->CreateSessionID();
+  // PENDING(layouts): pictures that point into a layout list become
+  // self-contained (BeforeLayoutListLost) once layout lists exist.
+  (void)LayoutListLost;
+  copy->SetAllSelectionFlag(false);
+  return copy;
+}
+
+void TSClass_Graphic::SetAllSelectionFlag(bool SetIt) {
+  TSClass_GraphicObjects* objects = GraphicObjects();
+  if (!objects) return;
+  for (TSClass_GraphicElementar* e : objects->AllElements()) e->SetSelectionFlag(SetIt);
+}
+
+// ----------------------------------------------------------------------------- element view
+
+const TSClass_Layers* TSClass_Graphic::GraphicLayerList() const {
+  const TSClass_GraphicLayers* layers = GraphicLayers();
+  return layers ? layers->Layers() : nullptr;
+}
+
+uint8_t TSClass_Graphic::ActLayer() const {
+  const TSClass_GraphicLayers* layers = GraphicLayers();
+  return layers ? layers->ActLayer() : 0;
+}
+
+bool TSClass_Graphic::UseAllLayers() const {
+  const TSClass_GraphicLayers* layers = GraphicLayers();
+  return layers && layers->UseAllLayers();
+}
+
+IGraphicElementPage* TSClass_Graphic::GraphicPage() {
+  TSClass_GraphicPage* page = GetGraphicPageClass();
+  if (!page) return nullptr;
+  if (!pageAccess_ || pageAccessOf_ != page) {
+    pageAccess_ = std::make_unique<TGraphicPageElementAccess>(*page);
+    pageAccessOf_ = page;
+  }
+  return pageAccess_.get();
+}
+
+void TSClass_Graphic::AddRectToUpdOld(const TRect& r) { UnionInto(Q4_UpdRectOld, r); }
+void TSClass_Graphic::AddRectToUpdNew(const TRect& r) { UnionInto(Q4_UpdRectNew, r); }
+
+void TSClass_Graphic::AddExceptionLines(const std::vector<String>& lines) {
+  ExceptionStack.insert(ExceptionStack.end(), lines.begin(), lines.end());
+}
+
+bool TSClass_Graphic::FaksBufferSave(gfx::DeviceContext& FaksDC, const TRect& Area) {
+  (void)FaksDC;
+  (void)Area;
+  return false;
+}
+
+void TSClass_Graphic::FaksBufferRestore(gfx::DeviceContext& FaksDC, TPoint At) {
+  (void)FaksDC;
+  (void)At;
+}
+
+void AddLayoutClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    AddGraphicLayerClasses();
+    AddGraphicPageClasses();
+    AddGraphicElementClasses();
+    AddGraphicAttributeClasses();
+    AddGraphicObjectsClasses();
+    AddImplementedClass(TSClass_Graphic::StaticClassInfo());
+  });
+}
+
+}  // namespace stavix

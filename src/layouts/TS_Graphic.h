@@ -1,9 +1,175 @@
 #pragma once
-// The graphic document: a layout (.SLO) or graphic file (.SGF) with its pages,
-// layers and elements.
+// The graphic document: a layout (.SLO) or free graphic (.SGF) with its page,
+// drawing layers, element collection and configurations; loading and saving
+// its files, copies, names and the small selection helpers.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/StavixStream.h"
+#include "core/TS_OBJ.h"
+#include "graphics/TS_GraphicElementar.h"
 
 namespace stavix {
 
-class TSClass_Graphic;
+class TSClass_GraphicLayers;
+class TSClass_GraphicPage;
+class TSClass_GraphicObjects;
+class TSClass_GraphicAttributes;
+
+// Run-time states of a document.
+enum TGraphicState : uint8_t { gsta_InBackStepStore, gsta_InRemoveFromUI };
+
+// Items: 1 LListID (word), 2 GraphicOptions (32-bit), 3 Description, 4
+// GraphicLayers, 5 GraphicPage, 6 GraphicObjects, 7 ReferenzGraphicOptions
+// (copy of 2), 8 MasterCross, 9 MasterSitePlan, 10 QVConfig, 11
+// GraphicExtConfig, 12 GraphicAttributes, 13 SubSections, 14 SubSiteplans.
+// Children whose classes are not part of this program are kept as stored.
+class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
+  STAVIX_CLASS(TSClass_Graphic, TS_Stavix)
+ public:
+  void InitProperties() override;
+  void InitRuntimeFields() override;
+  void FreeRuntimeFields() override;
+  void SetDefaults() override;
+  void InitHelpClassID() override { SetHelpClassID(33); }
+  String GetClassFileName() const override { return FClassFileName; }
+  void SetClassFileName(const String& name) override { FClassFileName = name; }
+  String GetUserClassName() const override;
+  int32_t GetClassImageIndex() const override { return IsLayout() ? 145 : 59; }
+  String GetDocumentType() const override { return IsLayout() ? u"SLO" : u"SGF"; }
+  // Old stream class 3000; "Stavix20-CADSHB" for a layout, else "Stavix20-CADGRF".
+  TSTMIdf GetStmIdf(int16_t& oldStreamClassId) const override;
+  // Checks the header (graphic, then layout identity) and reads the object
+  // in the reading its version needs; any failure carries message 1631.
+  void LoadStavixClassFromStream(TStream& s) override;
+  // As LoadFromFileExt.
+  void LoadStavixClassFromFile(const std::string& fileName, bool checkHeader = true) override;
+
+  // --- items ---
+  uint16_t LListID() const { return GetPVWord16(1); }
+  void SetLListID(uint16_t v) { SetPVWord16(1, v); }
+  uint32_t GraphicOptions() const { return GetPVWord32(2); }
+  String Description() const { return GetPVString(3); }
+  void SetDescription(const String& v) { SetPVString(3, v); }
+  TSClass_GraphicLayers* GraphicLayers() const;
+  TSClass_GraphicPage* GetGraphicPageClass() const;
+  TSClass_GraphicObjects* GraphicObjects() const;
+  TSClass_GraphicAttributes* GraphicAttributes() const;
+
+  // --- option bits ---
+  bool GetGraphicOption(int Bit) const { return (GraphicOptions() >> Bit) & 1u; }
+  // Sets or clears the bit and writes the word to both option items.
+  void SetGraphicOption(int Bit, bool Value);
+  // Bit 0, or a layout collection (class 201) among the owners.
+  bool IsLayout() const;
+  void SetIsLayout(bool v) { SetGraphicOption(0, v); }
+  bool IsPelkarPrint() const { return GetGraphicOption(1); }
+  bool IsQuickLayout() const { return GetGraphicOption(2); }
+  void SetIsQuickLayout(bool v) { SetGraphicOption(2, v); }
+  bool IsSampleDescriptionLayout() const { return GetGraphicOption(3); }
+  void SetIsSampleDescriptionLayout(bool v) { SetGraphicOption(3, v); }
+  bool IsInsertedPicture() const;
+  bool IsInLayoutList() const;
+  bool CanEdit() const { return !GetGraphicOption(1) && !GetGraphicOption(2); }
+  bool CanPrint() const { return true; }
+  bool CanPrintFromPortalDisplay() const { return true; }
+
+  // --- version names ---
+  // The text before the first tab is the log version name, the text after it
+  // (when there is a tab) the well version name.
+  void SetCOM_VersionName(const String& v);
+  const String& COM_SVVersionName() const { return FCOM_SVVersionName; }
+  const String& COM_ASBVersionName() const { return FCOM_ASBVersionName; }
+
+  // Description before the first ":" is "system print DIN4022" (case
+  // ignored); TabDesc gets the text after it.
+  bool INFO_IsDIN4022PlaceHolder(String& TabDesc) const;
+
+  // --- names ---
+  // "untitled" while new, else the file name without folder.
+  String GetShortFileName() const;
+  // Description (else the short name without extension) cleaned for a file name.
+  String GetPrintFileName() const;
+  // The folder the layout's side files (page template) come from.
+  // PENDING(layouts): a layout list's own file once layout lists exist.
+  String GetGraphSourceFolder() const;
+  // A file named by the layout's configuration, resolved inside the source
+  // folder; a name that leaves it (or no folder) raises 3692 like a missing file.
+  std::string ResolveGraphSourceFile(const String& FileName) const;
+
+  // --- states and session ---
+  void CreateSessionID();
+  bool HasGraphicState(int State) const { return State >= 0 && State <= 7 && (GraphicStates >> State) & 1u; }
+  bool NotHasGraphicState(int State) const { return !HasGraphicState(State); }
+  void SetMsgWinHandle(intptr_t AMsgWinHandle) { MsgWinHandle = AMsgWinHandle; }
+
+  // --- files ---
+  // Loads a layout or graphic file: a missing file raises 3692, any failure
+  // carries 1632 with the file name.
+  void LoadFromFileExt(const String& AFileName, intptr_t AMsgWinHandle = 0);
+  // Writes the document through a temporary file renamed into place; an
+  // empty Description becomes the file name cut before its first ".".
+  void SaveToFile(const String& FileName);
+  // A new, independent document with the same content; the caller owns it.
+  StavixPtr<TSClass_Graphic> GetCopyOfGraphic(bool AsLayout, bool LayoutListLost);
+  // Clears every selection flag (group members included).
+  void SetAllSelectionFlag(bool SetIt);
+
+  // The calculation after loading.
+  // PENDING(layouts): the document calculation (next wave) runs here; until
+  // then loading leaves the elements as stored.
+  virtual void CALC_Initialization() {}
+
+  // --- the element base's view of the document ---
+  const TSClass_Layers* GraphicLayerList() const override;
+  uint8_t ActLayer() const override;
+  bool UseAllLayers() const override;
+  bool IsQuickViewLayout() const override { return IsQuickLayout(); }
+  bool Q4_PrimaryCalc() const override { return FQ4_PrimaryCalc; }
+  IGraphicElementPage* GraphicPage() override;
+  void AddRectToUpdOld(const TRect& r) override;
+  void AddRectToUpdNew(const TRect& r) override;
+  void ClearRectUpdNew() override { Q4_UpdRectNew = TRect{}; }
+  void AddExceptionLines(const std::vector<String>& lines) override;
+  // The service has no editor screen: no off-screen buffer.
+  bool FaksBufferSave(gfx::DeviceContext& FaksDC, const TRect& Area) override;
+  void FaksBufferRestore(gfx::DeviceContext& FaksDC, TPoint At) override;
+
+  // The process-wide session counter's last value.
+  static uint16_t LastSessionID();
+
+  // --- run-time fields ---
+  uint8_t GraphicStates = 0;  // bit n: TGraphicState n
+  bool FQ4_PrimaryCalc = false;
+  TRect Q4_UpdRectOld;
+  TRect Q4_UpdRectNew;
+  int32_t Q4_ActPrnPage = 1;
+  int32_t Q4_CountSelected = 0;
+  bool Q4_FirstMouseMove = true;
+  String CurrentElementName;
+  int64_t TheSize = 0;
+  bool IsBadGraph = false;
+  bool IsNewGraph = true;
+  bool IsChangedGraph = false;
+  bool IsBadQVCGraph = false;
+  uint16_t SessionID = 0;
+  TS_Stavix* QVLayoutList = nullptr;  // not owned
+  int32_t PrintFrameResolution = 1000;
+  std::vector<String> ExceptionStack;
+  intptr_t MsgWinHandle = 0;
+
+ private:
+  String FCOM_SVVersionName;
+  String FCOM_ASBVersionName;
+  String FClassFileName;
+  std::unique_ptr<TGraphicPageElementAccess> pageAccess_;
+  const TSClass_GraphicPage* pageAccessOf_ = nullptr;
+};
+
+// Adds the document and its element collection to the class registry (once).
+void AddLayoutClasses();
 
 }  // namespace stavix
