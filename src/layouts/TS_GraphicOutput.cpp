@@ -215,7 +215,7 @@ void TSClass_GraphicOutput::WriteToEMF_WMF(const String& fileName, bool asWMF) {
     doc_.SetActivePage(p);
     const auto rec = GetMetaFile(options, 0);
     gfx::SaveMetafile(*rec, asWMF ? gfx::MetafileKind::WMF : gfx::MetafileKind::EMF, ToUtf8(PageFileName(fileName, p)));
-    doc_.CountPrintedPage();
+    ++doc_.ActPrnPage();
   }
 }
 
@@ -233,7 +233,7 @@ void TSClass_GraphicOutput::WriteToPDF(const String& fileName) {
     pdf.StartPage(wmm * 10, hmm * 10);
     rec->PlayInto(pdf, TRect{0, 0, wmm * 10, hmm * 10});
     pdf.EndPage();
-    doc_.CountPrintedPage();
+    ++doc_.ActPrnPage();
   }
   pdf.Finish();
 }
@@ -328,7 +328,7 @@ void TSClass_GraphicOutput::WriteRasterPages(const String& fileName, RasterFile 
                  ->EncodeBMP();
     }
     WriteFileAtomic(ToUtf8(PageFileName(fileName, p)), data);
-    doc_.CountPrintedPage();
+    ++doc_.ActPrnPage();
   }
 }
 
@@ -370,6 +370,121 @@ Bytes TSClass_GraphicOutput::GetImageData(const String& OutFileName, int32_t Ima
   }
   if (!OutFileName.empty()) WriteFileAtomic(ToUtf8(OutFileName), data);
   return data;
+}
+
+// ---------------------------------------------------------------- printing
+
+void PrintPageRange(int32_t DlgBegPage, int32_t DlgEndPage, int32_t PageCount, int32_t& First, int32_t& Last) {
+  First = DlgBegPage <= 0 ? 1 : std::min(DlgBegPage, PageCount);
+  Last = DlgEndPage == 0 ? PageCount : DlgEndPage;
+  if (Last < First) Last = First;
+  if (Last > PageCount) Last = PageCount;
+}
+
+std::vector<TPrintTile> PrintPageTiles(const TOutputPrinterParams& P, int32_t PX, int32_t PY) {
+  if (P.HorzRes <= 0 || P.VertRes <= 0 || P.HorzSize <= 0 || P.VertSize <= 0 || P.PaperWidth <= 0 ||
+      P.PaperHeight <= 0)
+    throw EStavixError::CreateRes(61010);
+  // pixels per 0.1 mm
+  const double a = double(P.HorzRes) / P.HorzSize, c = double(P.VertRes) / P.VertSize;
+  // a page smaller than the paper is centred on it
+  const int32_t b = PX < P.PaperWidth ? RoundHalfEven(a * (P.OffsetX - (P.PaperWidth - PX) / 2))
+                                      : RoundHalfEven(a * P.OffsetX);
+  const int32_t d = PY < P.PaperHeight ? RoundHalfEven(c * (P.OffsetY - (P.PaperHeight - PY) / 2))
+                                       : RoundHalfEven(c * P.OffsetY);
+  const int32_t g = PX > P.PaperWidth
+                        ? (PX / P.PaperWidth) * kPrintTileOverlap / P.HorzSize + PX / P.PaperWidth + 1
+                        : 1;
+  const int32_t h = PY > P.PaperHeight
+                        ? (PY / P.PaperHeight) * kPrintTileOverlap / P.VertSize + PY / P.PaperHeight + 1
+                        : 1;
+  std::vector<TPrintTile> tiles;
+  tiles.reserve(size_t(g) * size_t(h));
+  for (int32_t l = 0; l < g; ++l) {
+    for (int32_t o = 0; o < h; ++o) {
+      TPrintTile t;
+      if (g > 1) {
+        t.WX1 = P.HorzSize * l - kPrintTileOverlap * l;
+        t.WX2 = (l + 1) * P.HorzSize - kPrintTileOverlap * l;
+        t.DX1 = 0;
+        t.DX2 = P.HorzRes;
+      } else {
+        t.WX1 = 0;
+        t.WX2 = PX;
+        t.DX1 = -b;
+        t.DX2 = RoundHalfEven(a * PX) - b;
+      }
+      if (h > 1) {
+        t.WY1 = P.VertSize * o - kPrintTileOverlap * o;
+        t.WY2 = (o + 1) * P.VertSize - kPrintTileOverlap * o;
+        t.DY1 = 0;
+        t.DY2 = P.VertRes;
+      } else {
+        t.WY1 = 0;
+        t.WY2 = PY;
+        t.DY1 = -d;
+        t.DY2 = RoundHalfEven(c * PY) - d;
+      }
+      t.Clip = g > 1 || h > 1;
+      tiles.push_back(t);
+    }
+  }
+  return tiles;
+}
+
+void TSClass_GraphicOutput::PrintPage(IOutputPrinter& printer, const TSL_DrawOptions& options, bool lastPage) {
+  const std::vector<TPrintTile> tiles = PrintPageTiles(printer.PageParams(), doc_.PageWidth(), doc_.PageHeight());
+  gfx::DeviceContext& dc = printer.Canvas();
+  for (size_t i = 0; i < tiles.size() && !printer.Aborted(); ++i) {
+    const TPrintTile& t = tiles[i];
+    const TWO_System world(t.WX1, t.WY2, t.WX2, t.WY1, t.DX1, t.DY2, t.DX2, t.DY1, false, FitType::UnFit);
+    {
+      gfx::StateGuard state(dc);
+      if (t.Clip) dc.IntersectClipRect(TRect{t.DX1, t.DY1, t.DX2, t.DY2});
+      doc_.DrawAll(dc, world, options);
+    }
+    if (!(lastPage && i + 1 == tiles.size())) printer.NewPage();
+  }
+}
+
+void TSClass_GraphicOutput::PrintGraph(IOutputPrinter& printer) {
+  TSL_DrawOptions opt;
+  SL_TC::InitDrawOptions(doc_.ActLayer(), opt);
+  opt.OutDest = SLDT_Printer;
+  opt.DrawGroup = false;
+  opt.DrawEmptyFrames = !doc_.IsQuickViewLayout();
+  // the device makes the copies itself when it was asked for them
+  const int32_t copies = std::max(1, printer.Copies());
+  const int32_t printedCopies = printer.DriverCopies() == printer.Copies() ? 1 : copies;
+  // PENDING(layouts): a DIN 4022 placeholder document prints the layer sheet
+  // of its first single-object frame's object once object frames are built;
+  // until then its pages are printed.
+  // The progress display is left alone: it is process-wide and the service
+  // shows no progress.
+  OutputPageGuard guard(doc_);
+  for (int32_t copy = 1; copy <= printedCopies && !printer.Aborted(); ++copy) {
+    int32_t first = 1, last = 1;
+    PrintPageRange(printer.DlgBegPage(), printer.DlgEndPage(), doc_.PageCount(), first, last);
+    for (int32_t p = first; p <= last && !printer.Aborted(); ++p) {
+      doc_.SetActivePage(p);
+      PrintPage(printer, opt, p == last && copy == printedCopies);
+      if (copy == 1) ++doc_.ActPrnPage();
+    }
+  }
+}
+
+void TSClass_GraphicOutput::PrintGraphPrintPage(IOutputPrinter& printer, int32_t& PrintPage) {
+  PrintPage = PrintLayoutPrintPageNumber(printer, PrintPage);
+}
+
+int32_t TSClass_GraphicOutput::PrintLayoutPrintPageNumber(IOutputPrinter& printer, int32_t APrintPageNumber) {
+  doc_.ActPrnPage() = APrintPageNumber;
+  struct ResetNumber {
+    IPageOutputDocument& doc;
+    ~ResetNumber() { doc.ActPrnPage() = 1; }
+  } reset{doc_};
+  PrintGraph(printer);
+  return doc_.ActPrnPage();
 }
 
 }  // namespace stavix

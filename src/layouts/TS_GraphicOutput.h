@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Ext_math.h"
 #include "core/StavixTypes.h"
@@ -33,13 +34,56 @@ class IPageOutputDocument {
   virtual int32_t PageWidth() const = 0;
   virtual int32_t PageHeight() const = 0;
   virtual uint8_t ActLayer() const = 0;
+  virtual bool IsQuickViewLayout() const = 0;
   // Calculates the document for drawing (without a device).
   virtual void CalcAllDraw() = 0;
   // Draws every element of the active page through the world system.
   virtual void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions& options) = 0;
-  // Adds 1 to the running printed-page number.
-  virtual void CountPrintedPage() = 0;
+  // The running number of the printed (written) page, Q4_ActPrnPage.
+  virtual int32_t& ActPrnPage() = 0;
 };
+
+// The page parameters of a print device.
+struct TOutputPrinterParams {
+  int32_t HorzRes = 0, VertRes = 0;        // printable area in pixels
+  int32_t HorzSize = 0, VertSize = 0;      // its size in 0.1 mm
+  int32_t PaperWidth = 0, PaperHeight = 0; // the matched paper format, 0.1 mm
+  int32_t OffsetX = 0, OffsetY = 0;        // the unprintable margins, 0.1 mm
+};
+
+// An open print job.
+// PENDING(printing): the printer wrapper of a configured print device
+// implements this; until then only the test doubles do.
+class IOutputPrinter {
+ public:
+  virtual ~IOutputPrinter() = default;
+  virtual TOutputPrinterParams PageParams() const = 0;
+  virtual gfx::DeviceContext& Canvas() = 0;
+  // The copies asked for, and the count the device makes by itself.
+  virtual int32_t Copies() const = 0;
+  virtual int32_t DriverCopies() const = 0;
+  // The page range asked for (0 or less: from the first, 0: to the last).
+  virtual int32_t DlgBegPage() const = 0;
+  virtual int32_t DlgEndPage() const = 0;
+  virtual void NewPage() = 0;
+  // Whether the job was aborted; printing stops between pages and tiles.
+  virtual bool Aborted() const = 0;
+};
+
+// The pages printed of a document of PageCount pages for the asked range.
+void PrintPageRange(int32_t DlgBegPage, int32_t DlgEndPage, int32_t PageCount, int32_t& First, int32_t& Last);
+
+// One printed tile of a page: the world range (0.1 mm) drawn onto the device
+// range (pixels); Clip when the page is tiled in either direction.
+struct TPrintTile {
+  int32_t WX1 = 0, WY1 = 0, WX2 = 0, WY2 = 0;
+  int32_t DX1 = 0, DY1 = 0, DX2 = 0, DY2 = 0;
+  bool Clip = false;
+};
+constexpr int32_t kPrintTileOverlap = 100;
+// The tiles of a PX x PY page, column by column; raises 61010 for a device
+// without printable area.
+std::vector<TPrintTile> PrintPageTiles(const TOutputPrinterParams& P, int32_t PX, int32_t PY);
 
 // Options of GetMetaFile (bits of a set).
 enum TCreateMetaFileOption : uint8_t {
@@ -119,10 +163,18 @@ class TSClass_GraphicOutput {
   Bytes GetImageData(const String& OutFileName, int32_t ImageType, int32_t MaxResolution, int32_t Compression,
                      int32_t PageNumber);
 
+  // Prints the page range and copies of the job, each page in tiles.
+  void PrintGraph(IOutputPrinter& printer);
+  // PrintGraph with the running page number set first; answers the number
+  // after printing and resets it to 1.
+  void PrintGraphPrintPage(IOutputPrinter& printer, int32_t& PrintPage);
+  int32_t PrintLayoutPrintPageNumber(IOutputPrinter& printer, int32_t APrintPageNumber);
+
  private:
   enum class RasterFile : uint8_t { BMP, JPEG, PNG };
   void WriteRasterPages(const String& fileName, RasterFile kind);
   int32_t ClampPage(int32_t page) const;
+  void PrintPage(IOutputPrinter& printer, const TSL_DrawOptions& options, bool lastPage);
   IPageOutputDocument& doc_;
 };
 

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,7 @@ class OutputDocDouble : public IPageOutputDocument {
   int32_t PageWidth() const override { return pages_[size_t(active_ - 1)].Right; }
   int32_t PageHeight() const override { return pages_[size_t(active_ - 1)].Bottom; }
   uint8_t ActLayer() const override { return 3; }
+  bool IsQuickViewLayout() const override { return QuickView; }
   void CalcAllDraw() override { ++Calculations; }
   void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions& options) override {
     if (active_ == FailOnPage) throw EStavixError::CreateRes(4201);
@@ -59,10 +61,11 @@ class OutputDocDouble : public IPageOutputDocument {
       dc.FillRect(TRect{world.ConWX(PX / 2.0), world.ConWY(PY / 2.0), world.ConWX(PX), world.ConWY(PY)},
                   gfx::CreateSolidBrush(gfx::clBlack));
   }
-  void CountPrintedPage() override { ++PrintedPages; }
+  int32_t& ActPrnPage() override { return PrnPage; }
 
+  bool QuickView = false;
   int32_t Calculations = 0;
-  int32_t PrintedPages = 0;
+  int32_t PrnPage = 1;
   int32_t FailOnPage = 0;
   std::vector<int32_t> DrawnPages;
   TSL_DrawOptions LastOptions;
@@ -201,7 +204,7 @@ TEST_F(GraphicOutput, WriteToPngNumbersThePagesAndRestoresTheActivePage) {
   doc.SetActivePage(2);
   TSClass_GraphicOutput(doc).WriteToPNG(FromUtf8(File("a.png")));
   EXPECT_EQ(doc.ActivePage(), 2);
-  EXPECT_EQ(doc.PrintedPages, 3);
+  EXPECT_EQ(doc.PrnPage, 4);
   EXPECT_EQ(doc.DrawnPages, (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(doc.LastOptions.OutDest, SLDT_Printer);
   EXPECT_FALSE(doc.LastOptions.NoDataOther);
@@ -330,7 +333,7 @@ TEST_F(GraphicOutput, PdfHasOnePagePerPageAtItsSize) {
   TSClass_GraphicOutput out(doc);
   out.WriteToPDF(FromUtf8(File("doc.pdf")));
   EXPECT_EQ(doc.ActivePage(), 3);
-  EXPECT_EQ(doc.PrintedPages, 3);
+  EXPECT_EQ(doc.PrnPage, 4);
   const Bytes stream = out.WriteToPDFStream();
   for (const Bytes& data : {OutputReadAll(File("doc.pdf")), stream}) {
     std::unique_ptr<poppler::document> pdf(
@@ -475,6 +478,151 @@ TEST_F(GraphicOutput, BitmapPixelFormatsAndFiles) {
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[18] | bmp[19] << 8, 707) << name;
   }
+}
+
+TEST(GraphicOutputPrint, PageRange) {
+  struct Case {
+    int32_t Beg, End, Count, First, Last;
+  };
+  const Case cases[] = {{5, 2, 3, 3, 3}, {0, 0, 3, 1, 3}, {-1, 0, 3, 1, 3}, {2, 1, 3, 2, 2},
+                        {2, 9, 3, 2, 3}, {1, 0, 1, 1, 1}, {2, 2, 3, 2, 2}};
+  for (const Case& c : cases) {
+    int32_t first = 0, last = 0;
+    PrintPageRange(c.Beg, c.End, c.Count, first, last);
+    EXPECT_EQ(first, c.First) << c.Beg << ".." << c.End << " of " << c.Count;
+    EXPECT_EQ(last, c.Last) << c.Beg << ".." << c.End << " of " << c.Count;
+  }
+}
+
+// An A4 printer: 2000 x 2834 printable (0.1 mm) at 2.4 pixels per 0.1 mm,
+// margins 5 mm and 6.8 mm.
+TOutputPrinterParams A4Printer() {
+  TOutputPrinterParams p;
+  p.HorzRes = 4800;
+  p.VertRes = 6802;
+  p.HorzSize = 2000;
+  p.VertSize = 2834;
+  p.PaperWidth = 2100;
+  p.PaperHeight = 2970;
+  p.OffsetX = 50;
+  p.OffsetY = 68;
+  return p;
+}
+
+TEST(GraphicOutputPrint, TilesOfAPage) {
+  const TOutputPrinterParams p = A4Printer();
+  // the page of the paper's size: one tile shifted by the margins
+  auto one = PrintPageTiles(p, 2100, 2970);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_FALSE(one[0].Clip);
+  EXPECT_EQ((std::vector<int32_t>{one[0].WX1, one[0].WX2, one[0].DX1, one[0].DX2}),
+            (std::vector<int32_t>{0, 2100, -120, 4920}));
+  EXPECT_EQ((std::vector<int32_t>{one[0].WY1, one[0].WY2, one[0].DY1, one[0].DY2}),
+            (std::vector<int32_t>{0, 2970, -163, 6965}));
+  // a smaller page is centred on the paper
+  auto small = PrintPageTiles(p, 1000, 2970);
+  ASSERT_EQ(small.size(), 1u);
+  EXPECT_EQ(small[0].DX1, 1200);
+  EXPECT_EQ(small[0].DX2, 3600);
+  // 2970 wide on paper 2100 wide, 2000 printable: two columns overlapping by 10 mm
+  auto wide = PrintPageTiles(p, 2970, 2100);
+  ASSERT_EQ(wide.size(), 2u);
+  EXPECT_TRUE(wide[0].Clip);
+  EXPECT_EQ((std::vector<int32_t>{wide[0].WX1, wide[0].WX2, wide[0].DX1, wide[0].DX2}),
+            (std::vector<int32_t>{0, 2000, 0, 4800}));
+  EXPECT_EQ((std::vector<int32_t>{wide[1].WX1, wide[1].WX2, wide[1].DX1, wide[1].DX2}),
+            (std::vector<int32_t>{1900, 3900, 0, 4800}));
+  EXPECT_EQ(wide[1].WY2, 2100);
+  // an A0 page: columns and rows
+  EXPECT_EQ(PrintPageTiles(p, 8410, 11890).size(), size_t(5 * 5));
+  TOutputPrinterParams none = p;
+  none.HorzSize = 0;
+  EXPECT_THROW(PrintPageTiles(none, 2100, 2970), EStavixError);
+}
+
+class OutputPrinterDouble : public IOutputPrinter {
+ public:
+  OutputPrinterDouble(int32_t beg, int32_t end, int32_t copies, int32_t driverCopies)
+      : beg_(beg), end_(end), copies_(copies), driverCopies_(driverCopies) {}
+  TOutputPrinterParams PageParams() const override { return A4Printer(); }
+  gfx::DeviceContext& Canvas() override { return dc_; }
+  int32_t Copies() const override { return copies_; }
+  int32_t DriverCopies() const override { return driverCopies_; }
+  int32_t DlgBegPage() const override { return beg_; }
+  int32_t DlgEndPage() const override { return end_; }
+  void NewPage() override { ++NewPages; }
+  bool Aborted() const override {
+    return AbortAfterDraws > 0 && Doc && int32_t(Doc->DrawnPages.size()) >= AbortAfterDraws;
+  }
+  size_t ClipRecords() const {
+    return size_t(std::count_if(dc_.Recording().Records.begin(), dc_.Recording().Records.end(),
+                                [](const gfx::TRecord& r) { return r.Kind == gfx::RecordKind::ClipRect; }));
+  }
+
+  int32_t NewPages = 0;
+  int32_t AbortAfterDraws = 0;
+  const OutputDocDouble* Doc = nullptr;
+
+ private:
+  int32_t beg_, end_, copies_, driverCopies_;
+  gfx::RecordingDC dc_{TRect{0, 0, 4800, 6802}, 600};
+};
+
+TEST(GraphicOutputPrint, PagesCopiesAndTiles) {
+  struct Case {
+    int32_t Beg, End, Copies, DriverCopies;
+    std::vector<int32_t> Pages;
+    int32_t NewPages, PrnPage;
+  };
+  const Case cases[] = {
+      {5, 2, 1, 1, {3}, 0, 2},                       // page 3 only
+      {0, 0, 2, 1, {1, 2, 3, 1, 2, 3}, 5, 4},        // two copies, counted once
+      {0, 0, 2, 2, {1, 2, 3}, 2, 4},                 // the device makes the copies
+      {2, 0, 1, 0, {2, 3}, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Beg * 1000 + c.End * 100 + c.Copies * 10 + c.DriverCopies);
+    OutputDocDouble doc({kA4, kA4, kA4});
+    doc.SetActivePage(2);
+    OutputPrinterDouble printer(c.Beg, c.End, c.Copies, c.DriverCopies);
+    TSClass_GraphicOutput(doc).PrintGraph(printer);
+    EXPECT_EQ(doc.DrawnPages, c.Pages);
+    EXPECT_EQ(printer.NewPages, c.NewPages);
+    EXPECT_EQ(doc.PrnPage, c.PrnPage);
+    EXPECT_EQ(doc.ActivePage(), 2);
+    EXPECT_EQ(printer.ClipRecords(), 0u);
+    EXPECT_EQ(doc.LastOptions.OutDest, SLDT_Printer);
+    EXPECT_TRUE(doc.LastOptions.DrawEmptyFrames);
+  }
+  // a wide page in two clipped tiles; a quick layout draws no empty frames
+  OutputDocDouble wide({TRect{0, 0, 2970, 2100}});
+  wide.QuickView = true;
+  OutputPrinterDouble printer(0, 0, 1, 1);
+  TSClass_GraphicOutput(wide).PrintGraph(printer);
+  EXPECT_EQ(wide.DrawnPages, (std::vector<int32_t>{1, 1}));
+  EXPECT_EQ(printer.NewPages, 1);
+  EXPECT_EQ(printer.ClipRecords(), 2u);
+  EXPECT_FALSE(wide.LastOptions.DrawEmptyFrames);
+}
+
+TEST(GraphicOutputPrint, AbortStopsAndTheRunningNumberIsReset) {
+  OutputDocDouble doc({kA4, kA4, kA4});
+  OutputPrinterDouble printer(0, 0, 1, 1);
+  printer.Doc = &doc;
+  printer.AbortAfterDraws = 2;
+  TSClass_GraphicOutput out(doc);
+  out.PrintGraph(printer);
+  EXPECT_EQ(doc.DrawnPages, (std::vector<int32_t>{1, 2}));
+
+  OutputDocDouble two({kA4, kA4});
+  OutputPrinterDouble all(0, 0, 1, 1);
+  TSClass_GraphicOutput twoOut(two);
+  EXPECT_EQ(twoOut.PrintLayoutPrintPageNumber(all, 7), 9);
+  EXPECT_EQ(two.PrnPage, 1);
+  int32_t page = 3;
+  twoOut.PrintGraphPrintPage(all, page);
+  EXPECT_EQ(page, 5);
+  EXPECT_EQ(two.PrnPage, 1);
 }
 
 }  // namespace
