@@ -23,6 +23,8 @@
 #include "core/ExtIniFile.h"
 #include "core/TS_StringList.h"
 #include "dictionaries/DictionaryClasses.h"
+#include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_GraphicPage.h"
 #include "dictionaries/TS_Dictionary.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "measurements/TS_MeasurementDescription.h"
@@ -47,6 +49,7 @@
 #include "DemoQuery.h"
 #include "service/TS_StavixConfigWebSite.h"
 #include "service/TS_StavixService.h"
+#include "layouts/TS_Graphic.h"
 
 namespace fs = std::filesystem;
 
@@ -283,6 +286,15 @@ void WriteUnitCatalogue(const String& syslib) {
   catalogue->SaveStavixClassToFile(ToUtf8(syslib + kUnitCatalogueFileName));
 }
 
+// A portrait A4 layout with its first layer and a second one.
+void WriteDemoLayout(const String& fileName) {
+  auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  layout->SetIsLayout(true);
+  layout->GetGraphicPageClass()->PageParams()->SetDefaultPageSizes(1, false);
+  layout->GraphicLayers()->LayerNeeded(u"Frame", true, false);
+  layout->SaveToFile(fileName);
+}
+
 void WriteServiceFiles(const String& root) {
   auto service = TS_Stavix::CreateRoot<TSClass_StavixService>();
   service->ProgramFolder = root;
@@ -296,8 +308,10 @@ void WriteServiceFiles(const String& root) {
   site->SetName(u"Demo");
   site->SetWebSiteRoot(root + u"web/");
   site->SetPVPathString(6, root + u"tmp/");
-  // PENDING(layouts): the layout file itself is written once the layouts area can write layouts.
   site->GetLayouts()->AddLayout(u"Start", root + u"web/Start.slo")->SetIsStartLayout(true);
+  AddLayoutClasses();
+  WriteDemoLayout(root + u"web/Start.slo");
+  WriteDemoLayout(root + u"web/Probe.slo");
   service->SaveAllConfig();
 
   TMemIniFile ini(service->ConfigFileName_INI());

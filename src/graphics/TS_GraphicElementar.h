@@ -70,9 +70,8 @@ class TGraphicPageElementAccess final : public IGraphicElementPage {
   TSClass_GraphicPage& page_;
 };
 
-// The graphic document around an element.
-// PENDING(graphics): the graphic document implements this interface; until
-// then elements inside no document answer the defaults of their Parts.
+// The graphic document around an element (the layouts area's document
+// implements it); elements inside no document answer the defaults of their Parts.
 class IGraphicElementDocument {
  public:
   virtual ~IGraphicElementDocument() = default;
