@@ -12,6 +12,9 @@
 #include "core/StavixIOUtils.h"
 #include "graphics/GfxMetafile.h"
 #include "graphics/GraphicRound.h"
+#include "graphics/TS_GraphicPage.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
 
 namespace stavix {
 
@@ -168,6 +171,50 @@ bool IsInServiceTempFolder(const String& fileName) {
 void CheckServiceTempFile(const String& fileName) {
   if (!IsInServiceTempFolder(fileName)) throw EStavixError::CreateResFmt(3692, {fileName});
 }
+
+// ---------------------------------------------------------------- document
+
+int32_t TGraphicDocumentOutput::PageCount() const {
+  const TSClass_GraphicPage* page = doc_.GetGraphicPageClass();
+  return page ? std::max(1, page->PageInformation.PageCount) : 1;
+}
+
+int32_t TGraphicDocumentOutput::ActivePage() const {
+  const TSClass_GraphicPage* page = doc_.GetGraphicPageClass();
+  return page ? std::max(1, page->ActiveGraphPage) : 1;
+}
+
+void TGraphicDocumentOutput::SetActivePage(int32_t page) {
+  if (TSClass_GraphicPage* p = doc_.GetGraphicPageClass()) p->ActiveGraphPage = page;
+}
+
+int32_t TGraphicDocumentOutput::PageWidth() const {
+  const TSClass_GraphicPage* page = doc_.GetGraphicPageClass();
+  return page && page->PageParams() ? page->PageParams()->PageSizeX() : 0;
+}
+
+int32_t TGraphicDocumentOutput::PageHeight() const {
+  const TSClass_GraphicPage* page = doc_.GetGraphicPageClass();
+  return page && page->PageParams() ? page->PageParams()->PageSizeY() : 0;
+}
+
+uint8_t TGraphicDocumentOutput::ActLayer() const { return doc_.ActLayer(); }
+
+bool TGraphicDocumentOutput::IsQuickViewLayout() const { return doc_.IsQuickViewLayout(); }
+
+void TGraphicDocumentOutput::CalcAllDraw() {
+  // PENDING(layouts): the document calculation before drawing (CalcAllDraw
+  // of the document drawing) runs here; until then the elements are drawn as
+  // they were last calculated.
+}
+
+void TGraphicDocumentOutput::DrawAll(gfx::DeviceContext& dc, const TWO_System& world,
+                                     const TSL_DrawOptions& options) {
+  if (TSClass_GraphicObjects* objects = doc_.GraphicObjects())
+    objects->DrawAll(&dc, nullptr, world, options, TSL_RenderSettings());
+}
+
+int32_t& TGraphicDocumentOutput::ActPrnPage() { return doc_.Q4_ActPrnPage; }
 
 // ---------------------------------------------------------------- output
 

@@ -19,10 +19,8 @@
 
 namespace stavix {
 
-// What the page output needs of a graphic document.
-// PENDING(layouts): the graphic document implements this with its document
-// drawing (calculation before drawing and DrawAll over the element
-// collection); until then only the test doubles implement it.
+// What the page output needs of a graphic document (the graphic document
+// through TGraphicDocumentOutput, the tests through doubles).
 class IPageOutputDocument {
  public:
   virtual ~IPageOutputDocument() = default;
@@ -41,6 +39,28 @@ class IPageOutputDocument {
   virtual void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions& options) = 0;
   // The running number of the printed (written) page, Q4_ActPrnPage.
   virtual int32_t& ActPrnPage() = 0;
+};
+
+class TSClass_Graphic;
+
+// A graphic document seen by the page output: its graphic page's active page,
+// page count and size, and the drawing of its element collection.
+class TGraphicDocumentOutput final : public IPageOutputDocument {
+ public:
+  explicit TGraphicDocumentOutput(TSClass_Graphic& doc) : doc_(doc) {}
+  int32_t PageCount() const override;
+  int32_t ActivePage() const override;
+  void SetActivePage(int32_t page) override;
+  int32_t PageWidth() const override;
+  int32_t PageHeight() const override;
+  uint8_t ActLayer() const override;
+  bool IsQuickViewLayout() const override;
+  void CalcAllDraw() override;
+  void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions& options) override;
+  int32_t& ActPrnPage() override;
+
+ private:
+  TSClass_Graphic& doc_;
 };
 
 // The page parameters of a print device.

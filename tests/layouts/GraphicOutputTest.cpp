@@ -19,7 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "LayoutTestElements.h"
 #include "core/EStavixError.h"
+#include "core/StavixMessages.h"
+#include "graphics/TS_GraphicPage.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
 #include "core/StavixIOUtils.h"
 #include "layouts/TS_GraphicOutput.h"
 
@@ -478,6 +483,41 @@ TEST_F(GraphicOutput, BitmapPixelFormatsAndFiles) {
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[18] | bmp[19] << 8, 707) << name;
   }
+}
+
+TEST_F(GraphicOutput, GraphicDocumentPagesThroughItsElementCollection) {
+  EnsureMessageTablesLoaded();
+  RegisterLayoutTestClasses();
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  TSClass_GraphicPage* page = doc->GetGraphicPageClass();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->PageParams(), nullptr);
+  page->PageParams()->SetPageSizeX(2100);
+  page->PageParams()->SetPageSizeY(2970);
+  page->PageInformation.PageCount = 2;
+  auto* element = AddTestElement(*doc->GraphicObjects(), SLOT_ESCText, u"Title", 1);
+  std::vector<int32_t> pages;
+  element->OnDraw = [&] { pages.push_back(page->ActiveGraphPage); };
+  doc->Q4_ActPrnPage = 1;
+
+  TGraphicDocumentOutput view(*doc);
+  EXPECT_EQ(view.PageCount(), 2);
+  EXPECT_EQ(view.ActivePage(), 1);
+  TSClass_GraphicOutput out(view);
+  out.WriteToPNG(FromUtf8(File("doc.png")));
+  EXPECT_EQ(pages, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(doc->Q4_ActPrnPage, 3);
+  EXPECT_LE(page->ActiveGraphPage, 1);
+  for (const char* name : {"doc.png", "doc (2).png"}) {
+    const OutputPng png = DecodeOutputPng(OutputReadAll(File(name)));
+    EXPECT_EQ(png.Width, 707u) << name;
+    EXPECT_EQ(png.Height, 1000u) << name;
+  }
+  const Bytes pdf = out.GetImageData(u"", 41, 0, 0, 1);
+  std::unique_ptr<poppler::document> read(
+      poppler::document::load_from_raw_data(reinterpret_cast<const char*>(pdf.data()), int(pdf.size())));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->pages(), 2);
 }
 
 TEST(GraphicOutputPrint, PageRange) {
