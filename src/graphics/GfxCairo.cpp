@@ -501,7 +501,9 @@ void Put16(Bytes& b, uint16_t v) {
 
 }  // namespace
 
-Bytes CairoRasterDC::EncodePNG() {
+Bytes CairoRasterDC::EncodePNG() { return EncodePNG(3, uint32_t(std::lround(DpiX() / 0.0254))); }
+
+Bytes CairoRasterDC::EncodePNG(int zlibLevel, uint32_t pixelsPerMetre) {
   const std::vector<uint8_t> rgb = RgbRows(Target()->Surface, width_, height_);
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -517,9 +519,8 @@ Bytes CairoRasterDC::EncodePNG() {
   png_set_write_fn(png, &out, PngWrite, PngFlush);
   png_set_IHDR(png, info, png_uint_32(width_), png_uint_32(height_), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  const png_uint_32 ppm = png_uint_32(std::lround(DpiX() / 0.0254));
-  png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
-  png_set_compression_level(png, 3);
+  png_set_pHYs(png, info, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
+  png_set_compression_level(png, std::clamp(zlibLevel, 0, 9));
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
   for (int32_t y = 0; y < height_; ++y)

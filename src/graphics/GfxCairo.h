@@ -64,6 +64,9 @@ class CairoRasterDC final : public CairoDC {
   Bytes EncodePNG();
   Bytes EncodeBMP();
   Bytes EncodeJPEG(int quality = 90);
+  // ---- page output: a PNG of the given zlib level (0..9) with the pixels
+  // per metre in its pHYs chunk (the plain EncodePNG: level 3, the Dpi).
+  Bytes EncodePNG(int zlibLevel, uint32_t pixelsPerMetre);
   // Writes the page as PNG, BMP or JPEG by the file's extension (".png",
   // ".bmp", ".jpg"/".jpeg"), through a temporary file renamed into place.
   void SaveToFile(const std::string& path, int jpegQuality = 90);

@@ -1,0 +1,537 @@
+#include "layouts/TS_GraphicOutput.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/AtomicFile.h"
+#include "core/EStavixError.h"
+#include "core/StavixIOUtils.h"
+#include "graphics/GfxMetafile.h"
+#include "graphics/GraphicRound.h"
+#include "graphics/TS_GraphicPage.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
+
+namespace stavix {
+
+namespace {
+
+// Puts the active page back when the output leaves its scope.
+class OutputPageGuard {
+ public:
+  explicit OutputPageGuard(IPageOutputDocument& doc) : doc_(doc), page_(doc.ActivePage()) {}
+  ~OutputPageGuard() {
+    try {
+      doc_.SetActivePage(page_);
+    } catch (...) {  // a destructor never throws; the page was valid before
+    }
+  }
+  OutputPageGuard(const OutputPageGuard&) = delete;
+  OutputPageGuard& operator=(const OutputPageGuard&) = delete;
+
+ private:
+  IPageOutputDocument& doc_;
+  int32_t page_;
+};
+
+// Pixels of the reference device (an A4 sheet at the resolution) per
+// HORZSIZE millimetres, as the device capabilities report them.
+struct OutputReferenceDevice {
+  int64_t HorzRes, HorzSize, VertRes, VertSize;
+};
+OutputReferenceDevice OutputReferenceOf(int32_t dpi) {
+  return {std::lround(210 * dpi / 25.4), 210, std::lround(297 * dpi / 25.4), 297};
+}
+
+// The 16 colours of a 4-bit bitmap.
+constexpr uint32_t kOutputVga16[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                       0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                       0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+uint32_t OutputNearest16(uint32_t px) {
+  const int r = int((px >> 16) & 0xFF), g = int((px >> 8) & 0xFF), b = int(px & 0xFF);
+  uint32_t best = 0;
+  int bestD = 1 << 30;
+  for (uint32_t c : kOutputVga16) {
+    const int dr = r - int((c >> 16) & 0xFF), dg = g - int((c >> 8) & 0xFF), db = b - int(c & 0xFF);
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < bestD) {
+      bestD = d;
+      best = c;
+    }
+  }
+  return best;
+}
+
+// Reduces the colours of an opaque bitmap to those of the pixel format.
+void OutputConvertPixels(gfx::TBitmap& bmp, int32_t pixFormat) {
+  for (uint32_t& px : bmp.Pixels) {
+    uint32_t c = px & 0xFFFFFF;
+    switch (pixFormat) {
+      case 0: {
+        c = OutputNearest16(c);
+        const int lum = (299 * int((c >> 16) & 0xFF) + 587 * int((c >> 8) & 0xFF) + 114 * int(c & 0xFF)) / 1000;
+        c = lum >= 128 ? 0xFFFFFF : 0x000000;
+        break;
+      }
+      case 1: c = OutputNearest16(c); break;
+      case 2: {  // 3-3-2 bits, spread back over the 8-bit range
+        const uint32_t r = ((c >> 16) & 0xE0), g = ((c >> 8) & 0xE0), b = (c & 0xC0);
+        c = ((r | r >> 3 | r >> 6) << 16) | ((g | g >> 3 | g >> 6) << 8) | (b | b >> 2 | b >> 4 | b >> 6);
+        break;
+      }
+      case 3: {  // 5-5-5 bits
+        const uint32_t r = ((c >> 16) & 0xF8), g = ((c >> 8) & 0xF8), b = (c & 0xF8);
+        c = ((r | r >> 5) << 16) | ((g | g >> 5) << 8) | (b | b >> 5);
+        break;
+      }
+      default: break;
+    }
+    px = 0xFF000000u | c;
+  }
+}
+
+// All elements, for a WMF with the screen as reference.
+TCreateMetaFileOptions OutputDrawAllOptions(bool wmf) {
+  return TCreateMetaFileOptions(wmf ? CrMO_DrawAll | CrMO_CreateWMF : int(CrMO_DrawAll));
+}
+
+Bytes OutputReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EStavixError::CreateResFmt(1632, {FromUtf8(path)});
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::filesystem::path OutputCanonical(const String& name) {
+  std::error_code ec;
+  auto p = std::filesystem::weakly_canonical(std::filesystem::path(ToUtf8(name)), ec);
+  if (ec) return {};
+  return p;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- helpers
+
+TPageImageKind PageImageKindOf(int32_t imageType) {
+  switch (imageType) {
+    case 11: case 12: return TPageImageKind::PNG;
+    case 21: case 22: return TPageImageKind::EMF;
+    case 31: case 32: return TPageImageKind::WMF;
+    case 41: return TPageImageKind::PDF;
+    default: return TPageImageKind::JPEG;
+  }
+}
+
+bool PageImageDrawsNoData(int32_t imageType) { return imageType == 2 || imageType == 12; }
+
+void GetMaxExtendSize(int32_t PX, int32_t PY, int32_t MaxExtend, int32_t& W, int32_t& DPM, int32_t& H) {
+  W = H = DPM = 0;
+  const int32_t m = std::max(PX, PY);
+  if (PX <= 0 || PY <= 0 || MaxExtend <= 0) return;
+  const double x = double(m) / MaxExtend;
+  W = std::min(RoundHalfEven(PX / x), MaxExtend);
+  H = std::min(RoundHalfEven(PY / x), MaxExtend);
+  DPM = RoundHalfEven(W / (PX / 10000.0));
+}
+
+String PageFileName(const String& fileName, int32_t page) {
+  if (page < 2) return fileName;
+  const String ext = ExtractFileExt(fileName);
+  return fileName.substr(0, fileName.size() - ext.size()) + u" (" + FromUtf8(std::to_string(page)) + u")" + ext;
+}
+
+int32_t PNGQualityLevel(int32_t quality) {
+  if (quality < 0 || quality > 100) return 3;
+  return std::clamp((100 - quality) / 10, 0, 9);
+}
+
+int32_t JPEGQualityOf(int32_t quality) { return quality >= 0 && quality <= 100 ? quality : kOutputJPEGQuality; }
+
+bool IsInServiceTempFolder(const String& fileName) {
+  if (fileName.empty()) return false;
+  const std::filesystem::path folder = OutputCanonical(GetTempPath());
+  const std::filesystem::path file = OutputCanonical(fileName);
+  if (folder.empty() || file.empty() || !file.has_filename()) return false;
+  // every component of the folder must begin the file's path, and the file
+  // must lie below it
+  auto f = file.begin();
+  for (const auto& part : folder) {
+    if (part.empty()) continue;  // the trailing delimiter
+    if (f == file.end() || *f != part) return false;
+    ++f;
+  }
+  return f != file.end();
+}
+
+void CheckServiceTempFile(const String& fileName) {
+  if (!IsInServiceTempFolder(fileName)) throw EStavixError::CreateResFmt(3692, {fileName});
+}
+
+// ---------------------------------------------------------------- document
+
+int32_t TGraphicDocumentOutput::PageCount() const {
+  const TSClass_GraphicPage* page = doc_.GetGraphicPageClass();
+  return page ? std::max(1, page->PageInformation.PageCount) : 1;
+}
+
+int32_t TGraphicDocumentOutput::ActivePage() const {
+  const TSClass_GraphicPage* page = doc_.GetGraphicPageClass();
+  return page ? std::max(1, page->ActiveGraphPage) : 1;
+}
+
+void TGraphicDocumentOutput::SetActivePage(int32_t page) {
+  if (TSClass_GraphicPage* p = doc_.GetGraphicPageClass()) p->ActiveGraphPage = page;
+}
+
+int32_t TGraphicDocumentOutput::PageWidth() const {
+  const TSClass_GraphicPage* page = doc_.GetGraphicPageClass();
+  return page && page->PageParams() ? page->PageParams()->PageSizeX() : 0;
+}
+
+int32_t TGraphicDocumentOutput::PageHeight() const {
+  const TSClass_GraphicPage* page = doc_.GetGraphicPageClass();
+  return page && page->PageParams() ? page->PageParams()->PageSizeY() : 0;
+}
+
+uint8_t TGraphicDocumentOutput::ActLayer() const { return doc_.ActLayer(); }
+
+bool TGraphicDocumentOutput::IsQuickViewLayout() const { return doc_.IsQuickViewLayout(); }
+
+void TGraphicDocumentOutput::CalcAllDraw() {
+  // PENDING(layouts): the document calculation before drawing (CalcAllDraw
+  // of the document drawing) runs here; until then the elements are drawn as
+  // they were last calculated.
+}
+
+void TGraphicDocumentOutput::DrawAll(gfx::DeviceContext& dc, const TWO_System& world,
+                                     const TSL_DrawOptions& options) {
+  if (TSClass_GraphicObjects* objects = doc_.GraphicObjects())
+    objects->DrawAll(&dc, nullptr, world, options, TSL_RenderSettings());
+}
+
+int32_t& TGraphicDocumentOutput::ActPrnPage() { return doc_.Q4_ActPrnPage; }
+
+// ---------------------------------------------------------------- output
+
+int32_t TSClass_GraphicOutput::ClampPage(int32_t page) const {
+  return std::clamp(page, 1, std::max(1, doc_.PageCount()));
+}
+
+std::shared_ptr<const gfx::TRecording> TSClass_GraphicOutput::GetMetaFile(TCreateMetaFileOptions options,
+                                                                         int32_t XResolution) {
+  const int32_t PX = doc_.PageWidth(), PY = doc_.PageHeight();
+  // keep metafile coordinates below 32000
+  int32_t d = 1;
+  d = std::max(d, std::abs(PX) / 32000 + 1);
+  d = std::max(d, std::abs(PY) / 32000 + 1);
+  const int32_t W = PX / d, H = PY / d;
+  int32_t f = W, h = H, dpi = kScreenReferenceDpi;
+  if (!(options & CrMO_CreateWMF)) {
+    dpi = kPrinterReferenceDpi;
+    const OutputReferenceDevice ref = OutputReferenceOf(dpi);
+    f = int32_t(int64_t(W) * ref.HorzRes / (ref.HorzSize * 10));
+    h = int32_t(int64_t(H) * ref.VertRes / (ref.VertSize * 10));
+    if (XResolution > 0 && f != 0) {
+      const double k = double(XResolution) / f;
+      f = RoundHalfEven(f * k);
+      h = RoundHalfEven(h * k);
+    }
+  }
+  gfx::RecordingDC rec(TRect{0, 0, f, h}, dpi);
+  const TWO_System world(0, PY, PX, 0, 0, h, f, 0, false, FitType::UnFit);
+  TSL_DrawOptions opt;
+  SL_TC::InitDrawOptions(doc_.ActLayer(), opt);
+  opt.OutDest = SLDT_Printer;
+  opt.DrawGroup = false;
+  opt.ClipRect = TRect{0, 0, PX, PY};
+  if (!(options & CrMo_WithOutNewCalsDraw)) doc_.CalcAllDraw();
+  if (!(options & CrMO_DrawAll)) opt.DrawOnlySelected = true;
+  doc_.DrawAll(rec, world, opt);
+  return rec.TakeRecording();
+}
+
+void TSClass_GraphicOutput::WriteToEMF_WMF(const String& fileName, bool asWMF) {
+  OutputPageGuard guard(doc_);
+  const TCreateMetaFileOptions options = OutputDrawAllOptions(asWMF);
+  for (int32_t p = 1; p <= doc_.PageCount(); ++p) {
+    doc_.SetActivePage(p);
+    const auto rec = GetMetaFile(options, 0);
+    gfx::SaveMetafile(*rec, asWMF ? gfx::MetafileKind::WMF : gfx::MetafileKind::EMF, ToUtf8(PageFileName(fileName, p)));
+    ++doc_.ActPrnPage();
+  }
+}
+
+void TSClass_GraphicOutput::WriteToPDF(const String& fileName) {
+  OutputPageGuard guard(doc_);
+  const std::string path = ToUtf8(fileName);
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  // one device unit is 0.1 mm, so the pages get their sizes exactly
+  gfx::CairoVectorDC pdf(path, 254);
+  for (int32_t p = 1; p <= doc_.PageCount(); ++p) {
+    doc_.SetActivePage(p);
+    const int32_t wmm = doc_.PageWidth() / 10, hmm = doc_.PageHeight() / 10;
+    const auto rec = GetMetaFile(CrMO_DrawAll | CrMO_UsePageExtend, 0);
+    pdf.StartPage(wmm * 10, hmm * 10);
+    rec->PlayInto(pdf, TRect{0, 0, wmm * 10, hmm * 10});
+    pdf.EndPage();
+    ++doc_.ActPrnPage();
+  }
+  pdf.Finish();
+}
+
+Bytes TSClass_GraphicOutput::WriteToPDFStream() {
+  const String tmp = GetTempFileName();
+  struct RemoveTmp {
+    std::string path;
+    ~RemoveTmp() {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+    }
+  } remove{ToUtf8(tmp)};
+  WriteToPDF(tmp);
+  return OutputReadFile(remove.path);
+}
+
+std::unique_ptr<gfx::CairoRasterDC> TSClass_GraphicOutput::CreateBitmap(const TRect& VisRect, int32_t W, int32_t H,
+                                                                        int32_t PixFormat, int32_t PageNumber,
+                                                                        bool DrawNoData, TSL_DestType Destination) {
+  if (W <= 0 || H <= 0) throw EStavixError::CreateResFmt(60962, {W, H});
+  auto bmp = std::make_unique<gfx::CairoRasterDC>(W, H, kScreenReferenceDpi);
+  doc_.CalcAllDraw();
+  doc_.SetActivePage(ClampPage(PageNumber));
+  const TWO_System world(VisRect.Left, VisRect.Bottom, VisRect.Right, VisRect.Top, 0, H, W, 0, true,
+                         FitType::Center);
+  TSL_DrawOptions opt;
+  SL_TC::InitDrawOptions(doc_.ActLayer(), opt);
+  opt.OutDest = Destination;
+  opt.NoDataOther = DrawNoData;
+  opt.DrawGroup = false;
+  opt.ClipRect = VisRect;
+  // drawn once into a metafile, then played onto the bitmap
+  gfx::RecordingDC rec(TRect{0, 0, W, H}, kScreenReferenceDpi);
+  doc_.DrawAll(rec, world, opt);
+  rec.Recording().PlayTo(*bmp);
+  if (PixFormat >= 0 && PixFormat <= 3) {
+    gfx::TBitmap pixels = bmp->ToBitmap();
+    OutputConvertPixels(pixels, PixFormat);
+    bmp->DrawBitmap(TRect{0, 0, W, H}, pixels, TRect{0, 0, W, H});
+  }
+  return bmp;
+}
+
+std::unique_ptr<gfx::CairoRasterDC> TSClass_GraphicOutput::CreateBitmap(int32_t MaxResolution) {
+  doc_.SetActivePage(1);
+  int32_t W = 0, H = 0, DPM = 0;
+  GetMaxExtendSize(doc_.PageWidth(), doc_.PageHeight(), MaxResolution, W, DPM, H);
+  return CreateBitmap(TRect{0, 0, doc_.PageWidth(), doc_.PageHeight()}, W, H, kOutputFilePixFormat, 1, false,
+                      SLDT_Printer);
+}
+
+Bytes TSClass_GraphicOutput::GetJPGStream(int32_t PageNumber, int32_t MaxResolution, int32_t Compression,
+                                          TSL_DestType Destination, int32_t& W, int32_t& H) {
+  doc_.SetActivePage(ClampPage(PageNumber));
+  int32_t DPM = 0;
+  GetMaxExtendSize(doc_.PageWidth(), doc_.PageHeight(), MaxResolution, W, DPM, H);
+  auto bmp = CreateBitmap(TRect{0, 0, doc_.PageWidth(), doc_.PageHeight()}, W, H, kOutputFilePixFormat, PageNumber,
+                          false, Destination);
+  return bmp->EncodeJPEG(std::clamp(Compression, 1, 100));
+}
+
+Bytes TSClass_GraphicOutput::GetPNGStream(int32_t PageNumber, int32_t MaxResolution, int32_t Compression,
+                                          TSL_DestType Destination, int32_t& W, int32_t& H) {
+  try {
+    doc_.SetActivePage(ClampPage(PageNumber));
+    int32_t DPM = 0;
+    GetMaxExtendSize(doc_.PageWidth(), doc_.PageHeight(), MaxResolution, W, DPM, H);
+    auto bmp = CreateBitmap(TRect{0, 0, doc_.PageWidth(), doc_.PageHeight()}, W, H, kOutputFilePixFormat,
+                            PageNumber, false, Destination);
+    return bmp->EncodePNG(PNGQualityLevel(Compression), uint32_t(DPM));
+  } catch (const std::exception&) {
+    throw EStavixError::CreateRes(4201);
+  }
+}
+
+void TSClass_GraphicOutput::WriteRasterPages(const String& fileName, RasterFile kind) {
+  OutputPageGuard guard(doc_);
+  for (int32_t p = 1; p <= doc_.PageCount(); ++p) {
+    int32_t W = 0, H = 0;
+    Bytes data;
+    if (kind == RasterFile::JPEG) {
+      data = GetJPGStream(p, kOutputMaxBitmapExtent, kOutputJPEGQuality, SLDT_Printer, W, H);
+    } else if (kind == RasterFile::PNG) {
+      data = GetPNGStream(p, kOutputMaxBitmapExtent, kOutputPNGQuality, SLDT_Printer, W, H);
+    } else {
+      doc_.SetActivePage(p);
+      int32_t DPM = 0;
+      GetMaxExtendSize(doc_.PageWidth(), doc_.PageHeight(), kOutputMaxBitmapExtent, W, DPM, H);
+      data = CreateBitmap(TRect{0, 0, doc_.PageWidth(), doc_.PageHeight()}, W, H, kOutputFilePixFormat, p, false,
+                          SLDT_Printer)
+                 ->EncodeBMP();
+    }
+    WriteFileAtomic(ToUtf8(PageFileName(fileName, p)), data);
+    ++doc_.ActPrnPage();
+  }
+}
+
+void TSClass_GraphicOutput::WriteToBMP(const String& fileName) { WriteRasterPages(fileName, RasterFile::BMP); }
+void TSClass_GraphicOutput::WriteToJPG(const String& fileName) { WriteRasterPages(fileName, RasterFile::JPEG); }
+void TSClass_GraphicOutput::WriteToPNG(const String& fileName) { WriteRasterPages(fileName, RasterFile::PNG); }
+
+Bytes TSClass_GraphicOutput::GetImageData(const String& OutFileName, int32_t ImageType, int32_t MaxResolution,
+                                          int32_t Compression, int32_t PageNumber) {
+  // checked before anything is drawn
+  if (!OutFileName.empty()) CheckServiceTempFile(OutFileName);
+  Bytes data;
+  const TPageImageKind kind = PageImageKindOf(ImageType);
+  {
+    OutputPageGuard guard(doc_);
+    switch (kind) {
+      case TPageImageKind::EMF:
+      case TPageImageKind::WMF: {
+        // the metafile formats show the requested page too
+        doc_.SetActivePage(ClampPage(PageNumber));
+        const bool wmf = kind == TPageImageKind::WMF;
+        const auto rec = GetMetaFile(OutputDrawAllOptions(wmf), MaxResolution);
+        data = gfx::WriteMetafile(*rec, wmf ? gfx::MetafileKind::WMF : gfx::MetafileKind::EMF);
+        break;
+      }
+      case TPageImageKind::PDF: data = WriteToPDFStream(); break;
+      case TPageImageKind::PNG:
+      case TPageImageKind::JPEG: {
+        doc_.SetActivePage(ClampPage(PageNumber));
+        int32_t W = 0, H = 0, DPM = 0;
+        GetMaxExtendSize(doc_.PageWidth(), doc_.PageHeight(), MaxResolution, W, DPM, H);
+        auto bmp = CreateBitmap(TRect{0, 0, doc_.PageWidth(), doc_.PageHeight()}, W, H, kOutputFilePixFormat,
+                                PageNumber, PageImageDrawsNoData(ImageType), SLDT_Printer);
+        data = kind == TPageImageKind::PNG ? bmp->EncodePNG(PNGQualityLevel(Compression), uint32_t(DPM))
+                                           : bmp->EncodeJPEG(std::max(1, JPEGQualityOf(Compression)));
+        break;
+      }
+    }
+  }
+  if (!OutFileName.empty()) WriteFileAtomic(ToUtf8(OutFileName), data);
+  return data;
+}
+
+// ---------------------------------------------------------------- printing
+
+void PrintPageRange(int32_t DlgBegPage, int32_t DlgEndPage, int32_t PageCount, int32_t& First, int32_t& Last) {
+  First = DlgBegPage <= 0 ? 1 : std::min(DlgBegPage, PageCount);
+  Last = DlgEndPage == 0 ? PageCount : DlgEndPage;
+  if (Last < First) Last = First;
+  if (Last > PageCount) Last = PageCount;
+}
+
+std::vector<TPrintTile> PrintPageTiles(const TOutputPrinterParams& P, int32_t PX, int32_t PY) {
+  if (P.HorzRes <= 0 || P.VertRes <= 0 || P.HorzSize <= 0 || P.VertSize <= 0 || P.PaperWidth <= 0 ||
+      P.PaperHeight <= 0)
+    throw EStavixError::CreateRes(61010);
+  // pixels per 0.1 mm
+  const double a = double(P.HorzRes) / P.HorzSize, c = double(P.VertRes) / P.VertSize;
+  // a page smaller than the paper is centred on it
+  const int32_t b = PX < P.PaperWidth ? RoundHalfEven(a * (P.OffsetX - (P.PaperWidth - PX) / 2))
+                                      : RoundHalfEven(a * P.OffsetX);
+  const int32_t d = PY < P.PaperHeight ? RoundHalfEven(c * (P.OffsetY - (P.PaperHeight - PY) / 2))
+                                       : RoundHalfEven(c * P.OffsetY);
+  const int32_t g = PX > P.PaperWidth
+                        ? (PX / P.PaperWidth) * kPrintTileOverlap / P.HorzSize + PX / P.PaperWidth + 1
+                        : 1;
+  const int32_t h = PY > P.PaperHeight
+                        ? (PY / P.PaperHeight) * kPrintTileOverlap / P.VertSize + PY / P.PaperHeight + 1
+                        : 1;
+  std::vector<TPrintTile> tiles;
+  tiles.reserve(size_t(g) * size_t(h));
+  for (int32_t l = 0; l < g; ++l) {
+    for (int32_t o = 0; o < h; ++o) {
+      TPrintTile t;
+      if (g > 1) {
+        t.WX1 = P.HorzSize * l - kPrintTileOverlap * l;
+        t.WX2 = (l + 1) * P.HorzSize - kPrintTileOverlap * l;
+        t.DX1 = 0;
+        t.DX2 = P.HorzRes;
+      } else {
+        t.WX1 = 0;
+        t.WX2 = PX;
+        t.DX1 = -b;
+        t.DX2 = RoundHalfEven(a * PX) - b;
+      }
+      if (h > 1) {
+        t.WY1 = P.VertSize * o - kPrintTileOverlap * o;
+        t.WY2 = (o + 1) * P.VertSize - kPrintTileOverlap * o;
+        t.DY1 = 0;
+        t.DY2 = P.VertRes;
+      } else {
+        t.WY1 = 0;
+        t.WY2 = PY;
+        t.DY1 = -d;
+        t.DY2 = RoundHalfEven(c * PY) - d;
+      }
+      t.Clip = g > 1 || h > 1;
+      tiles.push_back(t);
+    }
+  }
+  return tiles;
+}
+
+void TSClass_GraphicOutput::PrintPage(IOutputPrinter& printer, const TSL_DrawOptions& options, bool lastPage) {
+  const std::vector<TPrintTile> tiles = PrintPageTiles(printer.PageParams(), doc_.PageWidth(), doc_.PageHeight());
+  gfx::DeviceContext& dc = printer.Canvas();
+  for (size_t i = 0; i < tiles.size() && !printer.Aborted(); ++i) {
+    const TPrintTile& t = tiles[i];
+    const TWO_System world(t.WX1, t.WY2, t.WX2, t.WY1, t.DX1, t.DY2, t.DX2, t.DY1, false, FitType::UnFit);
+    {
+      gfx::StateGuard state(dc);
+      if (t.Clip) dc.IntersectClipRect(TRect{t.DX1, t.DY1, t.DX2, t.DY2});
+      doc_.DrawAll(dc, world, options);
+    }
+    if (!(lastPage && i + 1 == tiles.size())) printer.NewPage();
+  }
+}
+
+void TSClass_GraphicOutput::PrintGraph(IOutputPrinter& printer) {
+  TSL_DrawOptions opt;
+  SL_TC::InitDrawOptions(doc_.ActLayer(), opt);
+  opt.OutDest = SLDT_Printer;
+  opt.DrawGroup = false;
+  opt.DrawEmptyFrames = !doc_.IsQuickViewLayout();
+  // the device makes the copies itself when it was asked for them
+  const int32_t copies = std::max(1, printer.Copies());
+  const int32_t printedCopies = printer.DriverCopies() == printer.Copies() ? 1 : copies;
+  // PENDING(layouts): a DIN 4022 placeholder document prints the layer sheet
+  // of its first single-object frame's object once object frames are built;
+  // until then its pages are printed.
+  // The progress display is left alone: it is process-wide and the service
+  // shows no progress.
+  OutputPageGuard guard(doc_);
+  for (int32_t copy = 1; copy <= printedCopies && !printer.Aborted(); ++copy) {
+    int32_t first = 1, last = 1;
+    PrintPageRange(printer.DlgBegPage(), printer.DlgEndPage(), doc_.PageCount(), first, last);
+    for (int32_t p = first; p <= last && !printer.Aborted(); ++p) {
+      doc_.SetActivePage(p);
+      PrintPage(printer, opt, p == last && copy == printedCopies);
+      if (copy == 1) ++doc_.ActPrnPage();
+    }
+  }
+}
+
+void TSClass_GraphicOutput::PrintGraphPrintPage(IOutputPrinter& printer, int32_t& PrintPage) {
+  PrintPage = PrintLayoutPrintPageNumber(printer, PrintPage);
+}
+
+int32_t TSClass_GraphicOutput::PrintLayoutPrintPageNumber(IOutputPrinter& printer, int32_t APrintPageNumber) {
+  doc_.ActPrnPage() = APrintPageNumber;
+  struct ResetNumber {
+    IPageOutputDocument& doc;
+    ~ResetNumber() { doc.ActPrnPage() = 1; }
+  } reset{doc_};
+  PrintGraph(printer);
+  return doc_.ActPrnPage();
+}
+
+}  // namespace stavix

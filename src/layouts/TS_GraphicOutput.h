@@ -1,0 +1,201 @@
+#pragma once
+// Page output of a graphic document: the pages drawn as metafiles (EMF, WMF),
+// bitmaps (BMP, JPEG, PNG) and PDF documents. Page sizes and world
+// coordinates are in units of 0.1 mm. Multi-page file outputs write page 1
+// under the given name and page n (n >= 2) under the name with " (n)" before
+// its extension; they restore the active page they found, also after a
+// failure, and count each written page.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Ext_math.h"
+#include "core/StavixTypes.h"
+#include "graphics/GfxCairo.h"
+#include "graphics/GfxRecording.h"
+#include "graphics/SL_TC.h"
+#include "graphics/World.h"
+
+namespace stavix {
+
+// What the page output needs of a graphic document (the graphic document
+// through TGraphicDocumentOutput, the tests through doubles).
+class IPageOutputDocument {
+ public:
+  virtual ~IPageOutputDocument() = default;
+  virtual int32_t PageCount() const = 0;
+  // The active page, from 1.
+  virtual int32_t ActivePage() const = 0;
+  virtual void SetActivePage(int32_t page) = 0;
+  // The size of the active page in 0.1 mm.
+  virtual int32_t PageWidth() const = 0;
+  virtual int32_t PageHeight() const = 0;
+  virtual uint8_t ActLayer() const = 0;
+  virtual bool IsQuickViewLayout() const = 0;
+  // Calculates the document for drawing (without a device).
+  virtual void CalcAllDraw() = 0;
+  // Draws every element of the active page through the world system.
+  virtual void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions& options) = 0;
+  // The running number of the printed (written) page, Q4_ActPrnPage.
+  virtual int32_t& ActPrnPage() = 0;
+};
+
+class TSClass_Graphic;
+
+// A graphic document seen by the page output: its graphic page's active page,
+// page count and size, and the drawing of its element collection.
+class TGraphicDocumentOutput final : public IPageOutputDocument {
+ public:
+  explicit TGraphicDocumentOutput(TSClass_Graphic& doc) : doc_(doc) {}
+  int32_t PageCount() const override;
+  int32_t ActivePage() const override;
+  void SetActivePage(int32_t page) override;
+  int32_t PageWidth() const override;
+  int32_t PageHeight() const override;
+  uint8_t ActLayer() const override;
+  bool IsQuickViewLayout() const override;
+  void CalcAllDraw() override;
+  void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions& options) override;
+  int32_t& ActPrnPage() override;
+
+ private:
+  TSClass_Graphic& doc_;
+};
+
+// The page parameters of a print device.
+struct TOutputPrinterParams {
+  int32_t HorzRes = 0, VertRes = 0;        // printable area in pixels
+  int32_t HorzSize = 0, VertSize = 0;      // its size in 0.1 mm
+  int32_t PaperWidth = 0, PaperHeight = 0; // the matched paper format, 0.1 mm
+  int32_t OffsetX = 0, OffsetY = 0;        // the unprintable margins, 0.1 mm
+};
+
+// An open print job.
+// PENDING(printing): the printer wrapper of a configured print device
+// implements this; until then only the test doubles do.
+class IOutputPrinter {
+ public:
+  virtual ~IOutputPrinter() = default;
+  virtual TOutputPrinterParams PageParams() const = 0;
+  virtual gfx::DeviceContext& Canvas() = 0;
+  // The copies asked for, and the count the device makes by itself.
+  virtual int32_t Copies() const = 0;
+  virtual int32_t DriverCopies() const = 0;
+  // The page range asked for (0 or less: from the first, 0: to the last).
+  virtual int32_t DlgBegPage() const = 0;
+  virtual int32_t DlgEndPage() const = 0;
+  virtual void NewPage() = 0;
+  // Whether the job was aborted; printing stops between pages and tiles.
+  virtual bool Aborted() const = 0;
+};
+
+// The pages printed of a document of PageCount pages for the asked range.
+void PrintPageRange(int32_t DlgBegPage, int32_t DlgEndPage, int32_t PageCount, int32_t& First, int32_t& Last);
+
+// One printed tile of a page: the world range (0.1 mm) drawn onto the device
+// range (pixels); Clip when the page is tiled in either direction.
+struct TPrintTile {
+  int32_t WX1 = 0, WY1 = 0, WX2 = 0, WY2 = 0;
+  int32_t DX1 = 0, DY1 = 0, DX2 = 0, DY2 = 0;
+  bool Clip = false;
+};
+constexpr int32_t kPrintTileOverlap = 100;
+// The tiles of a PX x PY page, column by column; raises 61010 for a device
+// without printable area.
+std::vector<TPrintTile> PrintPageTiles(const TOutputPrinterParams& P, int32_t PX, int32_t PY);
+
+// Options of GetMetaFile (bits of a set).
+enum TCreateMetaFileOption : uint8_t {
+  CrMO_DrawAll = 1,               // all elements, else only the selected ones
+  CrMO_CreateWMF = 2,             // screen reference, size in device pixels
+  CrMO_UsePageExtend = 4,         // the metafile frame is the page
+  CrMo_WithOutNewCalsDraw = 8     // draw without calculating first
+};
+using TCreateMetaFileOptions = uint8_t;
+
+// Fixed output settings.
+constexpr int32_t kOutputMaxBitmapExtent = 1000;
+constexpr int32_t kOutputFilePixFormat = 4;
+constexpr int32_t kOutputJPEGQuality = 75;
+constexpr int32_t kOutputPNGQuality = 70;
+// The reference devices of metafiles: the screen and the printer.
+constexpr int32_t kScreenReferenceDpi = 96;
+constexpr int32_t kPrinterReferenceDpi = 600;
+
+// The output formats of GetImageData's image kind codes.
+enum class TPageImageKind : uint8_t { PNG, EMF, WMF, PDF, JPEG };
+TPageImageKind PageImageKindOf(int32_t imageType);
+// Whether the image kind code draws the placeholders of elements without data.
+bool PageImageDrawsNoData(int32_t imageType);
+
+// Pixel size of a PX x PY page for a longest side of MaxExtend pixels, and
+// the pixels per metre of that image. Zero sizes for an empty page or extent.
+void GetMaxExtendSize(int32_t PX, int32_t PY, int32_t MaxExtend, int32_t& W, int32_t& DPM, int32_t& H);
+// The file name of page n of a multi-page output.
+String PageFileName(const String& fileName, int32_t page);
+// The zlib level of a PNG quality: (100 - quality) div 10, 3 outside 0..100.
+int32_t PNGQualityLevel(int32_t quality);
+// A JPEG quality: the given one within 0..100, else 75.
+int32_t JPEGQualityOf(int32_t quality);
+
+// Whether the file lies inside the service's temporary folder (the only place
+// request-named output files may be written to).
+bool IsInServiceTempFolder(const String& fileName);
+// Raises 3692 for a file outside the service's temporary folder, as for a
+// missing file.
+void CheckServiceTempFile(const String& fileName);
+
+// The output operations over one document.
+class TSClass_GraphicOutput {
+ public:
+  explicit TSClass_GraphicOutput(IPageOutputDocument& doc) : doc_(doc) {}
+
+  // The active page as a metafile recording; XResolution > 0 sets its width
+  // in device pixels.
+  std::shared_ptr<const gfx::TRecording> GetMetaFile(TCreateMetaFileOptions options, int32_t XResolution);
+  // All pages as EMF files, or as placeable WMF files.
+  void WriteToEMF_WMF(const String& fileName, bool asWMF);
+  // All pages as one PDF document, one page per page at its size; an
+  // existing file is replaced.
+  void WriteToPDF(const String& fileName);
+  Bytes WriteToPDFStream();
+  // The world rectangle VisRect of page PageNumber as a W x H bitmap of the
+  // pixel format PixFormat (0 monochrome, 1 16 colours, 2 8 bits, 3 16 bits,
+  // otherwise 24 bits).
+  std::unique_ptr<gfx::CairoRasterDC> CreateBitmap(const TRect& VisRect, int32_t W, int32_t H, int32_t PixFormat,
+                                                   int32_t PageNumber, bool DrawNoData, TSL_DestType Destination);
+  // Page 1, full page, longest side MaxResolution, printer destination.
+  std::unique_ptr<gfx::CairoRasterDC> CreateBitmap(int32_t MaxResolution);
+  // One page as JPEG or PNG; W and H answer the pixel size.
+  Bytes GetJPGStream(int32_t PageNumber, int32_t MaxResolution, int32_t Compression, TSL_DestType Destination,
+                     int32_t& W, int32_t& H);
+  // Any failure raises 4201.
+  Bytes GetPNGStream(int32_t PageNumber, int32_t MaxResolution, int32_t Compression, TSL_DestType Destination,
+                     int32_t& W, int32_t& H);
+  // All pages with a longest side of 1000 pixels.
+  void WriteToBMP(const String& fileName);
+  void WriteToJPG(const String& fileName);
+  void WriteToPNG(const String& fileName);
+  // One page in the format of the image kind code; also written to
+  // OutFileName (inside the service's temporary folder) when it is not empty.
+  // The page count is not changed.
+  Bytes GetImageData(const String& OutFileName, int32_t ImageType, int32_t MaxResolution, int32_t Compression,
+                     int32_t PageNumber);
+
+  // Prints the page range and copies of the job, each page in tiles.
+  void PrintGraph(IOutputPrinter& printer);
+  // PrintGraph with the running page number set first; answers the number
+  // after printing and resets it to 1.
+  void PrintGraphPrintPage(IOutputPrinter& printer, int32_t& PrintPage);
+  int32_t PrintLayoutPrintPageNumber(IOutputPrinter& printer, int32_t APrintPageNumber);
+
+ private:
+  enum class RasterFile : uint8_t { BMP, JPEG, PNG };
+  void WriteRasterPages(const String& fileName, RasterFile kind);
+  int32_t ClampPage(int32_t page) const;
+  void PrintPage(IOutputPrinter& printer, const TSL_DrawOptions& options, bool lastPage);
+  IPageOutputDocument& doc_;
+};
+
+}  // namespace stavix
