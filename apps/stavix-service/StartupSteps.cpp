@@ -16,6 +16,7 @@
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PenBrushStyles.h"
+#include "layouts/TS_Graphic.h"
 #include "measurements/MeasurementCompListClasses.h"
 #include "measurements/TS_MesUnits.h"
 #include "measurements/MeasurementMethodClasses.h"
@@ -177,6 +178,8 @@ void RegisterStartupSteps() {
   // Graphics: the element base, its placement block and companions.
   AddGraphicElementClasses();
   AddGraphicAttributeClasses();
+  // Layouts: graphic documents, their element collection, web and portal settings and link values.
+  AddLayoutClasses();
 }
 
 }  // namespace stavix

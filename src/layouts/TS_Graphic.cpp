@@ -14,6 +14,8 @@
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_PaperSizes.h"
+#include "layouts/LinkRequestValues.h"
+#include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicObjects.h"
 
 namespace stavix {
@@ -127,6 +129,11 @@ String TSClass_Graphic::GetUserClassName() const {
 TSClass_GraphicLayers* TSClass_Graphic::GraphicLayers() const { return GetChild<TSClass_GraphicLayers>(4); }
 TSClass_GraphicPage* TSClass_Graphic::GetGraphicPageClass() const { return GetChild<TSClass_GraphicPage>(5); }
 TSClass_GraphicObjects* TSClass_Graphic::GraphicObjects() const { return GetChild<TSClass_GraphicObjects>(6); }
+
+bool TSClass_Graphic::PortalEnabled() const {
+  const auto* config = GetChild<TSClass_GraphicExtConfig>(11);
+  return config && config->EnablePortalFunctions();
+}
 TSClass_GraphicAttributes* TSClass_Graphic::GraphicAttributes() const {
   return GetChild<TSClass_GraphicAttributes>(12);
 }
@@ -427,6 +434,8 @@ void AddLayoutClasses() {
     AddGraphicElementClasses();
     AddGraphicAttributeClasses();
     AddGraphicObjectsClasses();
+    AddGraphicExtConfigClasses();
+    AddLinkRequestValueClasses();
     AddImplementedClass(TSClass_Graphic::StaticClassInfo());
   });
 }

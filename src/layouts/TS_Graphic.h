@@ -76,6 +76,8 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   bool CanEdit() const { return !GetGraphicOption(1) && !GetGraphicOption(2); }
   bool CanPrint() const { return true; }
   bool CanPrintFromPortalDisplay() const { return true; }
+  // The portal functions of the layout's extended configuration.
+  bool PortalEnabled() const;
 
   // --- version names ---
   // The text before the first tab is the log version name, the text after it

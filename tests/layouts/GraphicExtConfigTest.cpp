@@ -199,7 +199,9 @@ TEST_F(GraphicExtConfigDocumentTest, DocumentCarriesTheConfigurationAndReadsItBa
   doc->SetIsLayout(true);
   TSClass_GraphicExtConfig* ext = ExtConfigOf(*doc);
   ASSERT_NE(ext, nullptr);
+  EXPECT_FALSE(doc->PortalEnabled());
   ext->SetEnablePortalFunctions(true);
+  EXPECT_TRUE(doc->PortalEnabled());
   ext->WebConfig()->SetResolution(640);
   ext->WebConfig()->SetHTMLTemplateFile(u"Page.html");
   ext->SetLayoutOverviewConfiguration(true);
@@ -211,6 +213,7 @@ TEST_F(GraphicExtConfigDocumentTest, DocumentCarriesTheConfigurationAndReadsItBa
   const TSClass_GraphicExtConfig* read = ExtConfigOf(*back);
   ASSERT_NE(read, nullptr);
   EXPECT_TRUE(read->EnablePortalFunctions());
+  EXPECT_TRUE(back->PortalEnabled());
   EXPECT_EQ(read->WebConfig()->Resolution(), 640);
   EXPECT_EQ(read->WebConfig()->HTMLTemplateFile(), u"Page.html");
   EXPECT_EQ(read->WebConfig()->ImageAlign(), 2);
