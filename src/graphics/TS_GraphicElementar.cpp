@@ -187,13 +187,20 @@ bool TSClass_GraphicElementar::GetFixedVertical() const {
   return b && (b->Style() & gsb_MoveV) == 0;
 }
 
+namespace {
+// A fixed axis neither moves nor scales; a free one does both.
+void SetGraphicAxisFixed(TSClass_GraphicBasic& b, uint16_t moveAndScale, bool fixed) {
+  if (fixed)
+    b.RemoveStyle(moveAndScale);
+  else
+    b.AddStyle(moveAndScale);
+}
+}  // namespace
+
 void TSClass_GraphicElementar::DoSetFixedVertical(bool v) {
   TSClass_GraphicBasic* b = Basic();
   if (!b) return;
-  if (v)
-    b->RemoveStyle(gsb_MoveV | gsb_ScaleV);
-  else
-    b->AddStyle(gsb_MoveV | gsb_ScaleV);
+  SetGraphicAxisFixed(*b, gsb_MoveV | gsb_ScaleV, v);
   CheckStyle();
 }
 
@@ -205,10 +212,7 @@ bool TSClass_GraphicElementar::GetFixedHorizontal() const {
 void TSClass_GraphicElementar::DoSetFixedHorizontal(bool v) {
   TSClass_GraphicBasic* b = Basic();
   if (!b) return;
-  if (v)
-    b->RemoveStyle(gsb_MoveH | gsb_ScaleH);
-  else
-    b->AddStyle(gsb_MoveH | gsb_ScaleH);
+  SetGraphicAxisFixed(*b, gsb_MoveH | gsb_ScaleH, v);
   CheckStyle();
 }
 

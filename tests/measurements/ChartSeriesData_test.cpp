@@ -21,25 +21,6 @@
 using namespace stavix;
 using namespace stavix::test;
 
-namespace stavix::test {
-
-// The object query as far as a frame query asks it.
-class SeriesQueryOwner : public TS_Stavix, public ISQSingleQueryOwner {
-  STAVIX_CLASS(SeriesQueryOwner, TS_Stavix)
- public:
-  TSQ_QueryResultType OwnerResultType() const override { return TSQ_QueryResultType::sqqrt_mes; }
-  TSQ_QueryType OwnerQueryType() const override { return TSQ_QueryType::sqsqt_User; }
-  String OwnerTemplateObjID() const override { return String(); }
-  TSClass_SQResult* OwnerResult() const override { return nullptr; }
-  int OwnerUnionQueryCount() const override { return 1; }
-  bool OwnerIsFilterStep(const TSClass_SQSingleQuery&) const override { return false; }
-  bool OwnerGetNewParams() const override { return false; }
-  bool OwnerSysExecuteNodeType(TSQ_QueryParentNodeType&) const override { return false; }
-};
-
-}  // namespace stavix::test
-
-STAVIX_IMPLEMENT_CLASS(stavix::test::SeriesQueryOwner, stavix::TS_Stavix)
 
 namespace {
 
@@ -101,7 +82,8 @@ TEST_F(ChartSeriesData, PointsFromTheFrameResultOfAQuery) {
   series.AddSample(u"CHE", kSample2, u"P9", u"01.02.2020", {{u"PH", u"9"}, {u"LF", u"9"}});
   const TSClass_MeasurementDataType& che = series.Type(u"CHE");
   const String table = MEASUREMENTS_ParameterTableName(*series.db, che, *che.MESPARAM_DATTYPE_FindFieldDef(u"PH"));
-  auto owner = TS_Stavix::CreateRoot<SeriesQueryOwner>();
+  auto owner = TS_Stavix::CreateRoot<FrameQueryOwner>();
+  owner->resultType = TSQ_QueryResultType::sqqrt_mes;
   auto queries = TS_Stavix::CreateRuntime<TSClass_SQSingleQueries>(owner.get());
   TSClass_SQSingleQuery& q = *queries->AddQuery();
   q.SetName(u"Frame");

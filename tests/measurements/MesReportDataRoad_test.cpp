@@ -222,26 +222,12 @@ TEST_F(MesReportDataRoadTest, MasterDataStatisticsOfTheObjectsTable) {
   EXPECT_EQ(untouched.Written, "");
 }
 
-// The owner of a frame query of the tests: a user query over locations.
-class SondiQueryOwner : public TS_Stavix, public ISQSingleQueryOwner {
-  STAVIX_CLASS(SondiQueryOwner, TS_Stavix)
- public:
-  TSQ_QueryResultType OwnerResultType() const override { return TSQ_QueryResultType::sqqrt_loc; }
-  TSQ_QueryType OwnerQueryType() const override { return TSQ_QueryType::sqsqt_User; }
-  String OwnerTemplateObjID() const override { return String(); }
-  TSClass_SQResult* OwnerResult() const override { return nullptr; }
-  int OwnerUnionQueryCount() const override { return 1; }
-  bool OwnerIsFilterStep(const TSClass_SQSingleQuery&) const override { return false; }
-  bool OwnerGetNewParams() const override { return false; }
-  bool OwnerSysExecuteNodeType(TSQ_QueryParentNodeType&) const override { return false; }
-};
-
 TEST_F(MesReportDataRoadTest, QuerySoundingFromTheFrameResult) {
   AddQueryConditionClasses();
   AddQueryTableAndResultClasses();
   AddQueryFieldAndSelectorClasses();
   AddQuerySingleQueryListClasses();
-  auto owner = TS_Stavix::CreateRoot<SondiQueryOwner>();
+  auto owner = TS_Stavix::CreateRoot<FrameQueryOwner>();
   auto queries = TS_Stavix::CreateRuntime<TSClass_SQSingleQueries>(owner.get());
   TSClass_SQSingleQuery& q = *queries->AddQuery();
   q.SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);
@@ -266,5 +252,3 @@ TEST_F(MesReportDataRoadTest, QuerySoundingFromTheFrameResult) {
 }
 
 }  // namespace
-
-STAVIX_IMPLEMENT_CLASS(SondiQueryOwner, TS_Stavix)

@@ -15,20 +15,6 @@
 
 namespace stavix::test {
 
-// The owner of the frame query of a time line: a user query over measurement points.
-class TimeLineQueryOwner : public TS_Stavix, public ISQSingleQueryOwner {
-  STAVIX_CLASS(TimeLineQueryOwner, TS_Stavix)
- public:
-  TSQ_QueryResultType OwnerResultType() const override { return TSQ_QueryResultType::sqqrt_loc; }
-  TSQ_QueryType OwnerQueryType() const override { return TSQ_QueryType::sqsqt_User; }
-  String OwnerTemplateObjID() const override { return String(); }
-  TSClass_SQResult* OwnerResult() const override { return nullptr; }
-  int OwnerUnionQueryCount() const override { return 1; }
-  bool OwnerIsFilterStep(const TSClass_SQSingleQuery&) const override { return false; }
-  bool OwnerGetNewParams() const override { return false; }
-  bool OwnerSysExecuteNodeType(TSQ_QueryParentNodeType&) const override { return false; }
-};
-
 namespace {
 
 double Day(int y, int m, int d) {
@@ -171,7 +157,7 @@ TEST_F(TimeLines, RowsOfTheFrameResultOfASingleQuery) {
   AddQueryTableAndResultClasses();
   AddQueryFieldAndSelectorClasses();
   AddQuerySingleQueryListClasses();
-  auto owner = TS_Stavix::CreateRoot<TimeLineQueryOwner>();
+  auto owner = TS_Stavix::CreateRoot<FrameQueryOwner>();
   auto queries = TS_Stavix::CreateRuntime<TSClass_SQSingleQueries>(owner.get());
   TSClass_SQSingleQuery& q = *queries->AddQuery();
   q.SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);
@@ -274,7 +260,5 @@ TEST_F(TimeLines, GraphTextOverAGivenTable) {
 }
 
 }  // namespace
-
-STAVIX_IMPLEMENT_CLASS(TimeLineQueryOwner, TS_Stavix)
 
 }  // namespace stavix::test
