@@ -334,17 +334,16 @@ String TSClass_Graphic::AssignSOMObjects(TS_Stavix* SourceNode, ILayoutObjectRes
   for (ILayoutObjectFrame* f : singles) {
     f->SetFlexPageCount(1);
     if (f->CheckAssignSOMDB(SourceNode)) continue;
-    int32_t index;
-    if (AllowAssignStartObjectOnly && info.QVPrint_CheckedSOMObjects > 0)
-      index = info.QVPrint_FirstValidSOMObject;
-    else
-      index = nextValid();
-    if (index >= 0) {
-      answer += u"+" + SOMObjects.ObjectName(index);
-      f->ConnectToObject(SOMObjects, index, SOMQuery);
-    } else {
+    // the start object once checked repeats in every further frame (its
+    // name is answered once)
+    const bool repeat = AllowAssignStartObjectOnly && info.QVPrint_CheckedSOMObjects > 0;
+    const int32_t index = repeat ? info.QVPrint_FirstValidSOMObject : nextValid();
+    if (index < 0) {
       f->SetEmpty();
+      continue;
     }
+    if (!repeat) answer += u"+" + SOMObjects.ObjectName(index);
+    f->ConnectToObject(SOMObjects, index, SOMQuery);
   }
   return answer;
 }

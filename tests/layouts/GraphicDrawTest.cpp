@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/StavixMessages.h"
+#include "core/TS_StringList.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicLayers.h"
@@ -186,6 +187,223 @@ TEST_F(GraphicDrawTest, PageOutputCalculatesFirst) {
   view.CalcAllDraw();
   EXPECT_EQ(box->CalcCount, 1);
   EXPECT_EQ(view.PageCount(), 2);
+}
+
+
+// Stretch drawing maps the page onto the rectangle (stretched, or centred
+// with its proportion) and clips to the full page.
+TEST_F(GraphicDrawTest, StretchDrawMapsThePageIntoTheRectangle) {
+  struct Case {
+    TRect Dest;
+    bool Fit;
+    TRect Device;  // the page box as recorded
+  };
+  const Case cases[] = {
+      {{100, 100, 310, 397}, false, {100, 100, 311, 398}},
+      {{0, 0, 1000, 2000}, false, {0, 0, 1001, 2001}},
+      {{0, 0, 1000, 1000}, true, {146, 0, 854, 1001}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    DrawTestBox* box = Box();
+    gfx::RecordingDC dc(c.Dest);
+    TSL_ExtendedDrawOptions options;
+    options.KeepAspect = c.Fit;
+    options.DrawOptions.ClipRect = TRect{5, 5, 6, 6};
+    EXPECT_TRUE(doc_->DrawStavixClass(dc, 96, c.Dest, c.Dest, &options));
+    EXPECT_EQ(box->LastClip, (TRect{0, 0, 2100, 2970}));
+    std::vector<TRect> rects;
+    for (const gfx::TRecord& r : dc.Recording().Records)
+      if (r.Kind == gfx::RecordKind::Rectangle) rects.push_back(TRect{r.I[0], r.I[1], r.I[2], r.I[3]});
+    ASSERT_EQ(rects.size(), 1u) << dc.Recording().Dump();
+    EXPECT_EQ(rects[0], c.Device) << dc.Recording().Dump();
+  }
+}
+
+TEST_F(GraphicDrawTest, OtherDrawOptionsDrawNothing) {
+  DrawTestBox* box = Box();
+  gfx::RecordingDC dc(TRect{0, 0, 100, 100});
+  TSL_ExtendedOptions other;
+  EXPECT_FALSE(doc_->DrawStavixClass(dc, 96, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, &other));
+  EXPECT_FALSE(doc_->DrawStavixClass(dc, 96, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, nullptr));
+  EXPECT_EQ(box->DrawCount, 0);
+  EXPECT_TRUE(dc.Recording().Records.empty());
+  // preparing without options is the calculation after loading; with options nothing
+  doc_->PrepareDrawStavixClass(&other);
+  EXPECT_EQ(box->CalcCount, 0);
+  doc_->PrepareDrawStavixClass(nullptr);
+  EXPECT_EQ(box->CalcCount, 1);
+}
+
+TEST_F(GraphicDrawTest, PageExtents) {
+  EXPECT_EQ(doc_->GetFullPageRect(), (TRect{0, 0, 2100, 2970}));
+  EXPECT_EQ(doc_->GetMaxExtend(), 2970);
+  int32_t W = 0, DPM = 0, H = 0;
+  doc_->GetMaxExtendSize(1000, W, DPM, H);
+  EXPECT_EQ(W, 707);
+  EXPECT_EQ(H, 1000);
+  EXPECT_EQ(DPM, 3367);
+  int32_t l = 0, t = 0, r = 1000, b = 1000;
+  doc_->GetFittedGraphicRect(l, t, r, b);
+  EXPECT_EQ((TRect{l, t, r, b}), (TRect{146, 0, 853, 1000}));
+}
+
+TEST_F(GraphicDrawTest, LayerCountsIncludeGroupMembers) {
+  TSClass_Layers* layers = doc_->GraphicLayers()->Layers();
+  layers->LayerNeeded(u"Frame");
+  layers->LayerNeeded(u"Text");
+  const uint8_t frameNo = layers->FindLayer(u"Frame")->Number();
+  const uint8_t textNo = layers->FindLayer(u"Text")->Number();
+  Box(u"A", frameNo);
+  auto* group = AddTestElement<TestLayoutGroup>(Objects(), SLOT_EGroup, u"G", textNo);
+  AddTestElement(*group->Members(), SLOT_ESCText, u"M1", textNo);
+  AddTestElement(*group->Members(), SLOT_ESCText, u"M2", frameNo);
+  layers->FindLayer(u"Text")->ObjCount = 99;
+  doc_->CountLayerElements(doc_->GraphicObjects());
+  EXPECT_EQ(layers->FindLayer(u"Frame")->ObjCount, 2);
+  EXPECT_EQ(layers->FindLayer(u"Text")->ObjCount, 2);
+}
+
+// Distributing a result over single-object frames: tiling figures, the
+// answer and the frame each object goes to.
+TEST_F(GraphicDrawTest, ResultObjectsGoOnePerSingleFrame) {
+  struct Case {
+    const char* Name;
+    int32_t Objects, Frames, Start;
+    std::set<int32_t> Missing, Refused, Throws;
+    bool StartOnly;
+    const char16_t* Answer;
+    std::vector<std::string> FrameLogs;  // the last entry of each frame's log
+    int32_t MaxPages, CurrentPage, Checked, Valid, FirstValid;
+  };
+  const Case cases[] = {
+      {"tiled", 7, 3, 3, {}, {}, {}, false, u"+B3+B4+B5", {"link 3", "link 4", "link 5"}, 3, 2, 3, 3, 3},
+      {"refused passed over", 5, 2, 0, {}, {1}, {}, false, u"+B0+B2", {"link 0", "link 2"}, 3, 1, 3, 2, 0},
+      {"missing project", 3, 2, 0, {0}, {}, {}, false, u"+B1+B2", {"link 1", "link 2"}, 2, 1, 3, 2, 1},
+      {"evaluation error accepts", 2, 2, 0, {}, {}, {0}, false, u"+B0+B1", {"link 0", "link 1"}, 1, 1, 2, 2, 0},
+      {"too few objects", 1, 3, 0, {}, {}, {}, false, u"+B0", {"link 0", "empty", "empty"}, 1, 1, 1, 1, 0},
+      {"start object only", 4, 3, 1, {}, {}, {}, true, u"+B1", {"link 1", "link 1", "link 1"}, 2, 1, 1, 1, 1},
+      {"start object refused", 4, 2, 1, {}, {1}, {}, true, u"", {"empty", "empty"}, 2, 1, 1, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    auto* ext = doc_->GetChild<TSClass_GraphicExtConfig>(11);
+    ASSERT_NE(ext, nullptr);
+    ext->SetLayoutOverviewConfiguration(true);
+    ext->LayoutOverviewConfig()->SetObjectCondition(u"[DEPTH] > 10");
+    std::vector<DrawTestFrame*> frames;
+    for (int i = 0; i < c.Frames; ++i) frames.push_back(Frame(SLOT_SObjectFrame, u"F"));
+    DrawTestResult result(c.Objects);
+    result.MissingProject = c.Missing;
+    result.Refused = c.Refused;
+    result.Throws = c.Throws;
+    Page()->ActiveGraphPage = 4;
+    doc_->IsBadGraph = false;
+    EXPECT_EQ(doc_->AssignSOMObjects(nullptr, result, nullptr, c.Start, c.StartOnly), String(c.Answer));
+    for (size_t i = 0; i < frames.size(); ++i) {
+      ASSERT_FALSE(frames[i]->Log.empty());
+      EXPECT_EQ(frames[i]->Log.back(), c.FrameLogs[i]) << "frame " << i;
+    }
+    const TSL_PageInformation& info = Page()->PageInformation;
+    EXPECT_EQ(info.Tiled_SingleFrameCount, c.Frames);
+    EXPECT_EQ(info.Tiled_SOMObjectCount, c.Objects);
+    EXPECT_EQ(info.Tiled_ObjectStartIndex, c.Start);
+    EXPECT_EQ(info.Tiled_MaxPageCount, c.MaxPages);
+    EXPECT_EQ(info.Tiled_CurrentPage, c.CurrentPage);
+    EXPECT_EQ(info.QVPrint_CheckedSOMObjects, c.Checked);
+    EXPECT_EQ(info.QVPrint_ValidSOMObjects, c.Valid);
+    EXPECT_EQ(info.QVPrint_FirstValidSOMObject, c.FirstValid);
+    EXPECT_EQ(Page()->ActiveGraphPage, 1);
+    EXPECT_FALSE(doc_->IsBadGraph);
+  }
+}
+
+// Without an overview condition every object is taken; a frame on a fixed
+// database keeps its own data; multi-object frames take the whole result.
+TEST_F(GraphicDrawTest, ResultBindingVariants) {
+  DrawTestFrame* fixed = Frame(SLOT_SObjectFrame, u"Fixed");
+  fixed->FixedDatabase = true;
+  DrawTestFrame* free = Frame(SLOT_SObjectFrame, u"Free");
+  DrawTestResult result(2);
+  result.Refused = {0};  // not consulted: no condition
+  EXPECT_EQ(doc_->AssignSOMObjects(nullptr, result, nullptr, 0, false), u"+B0");
+  EXPECT_TRUE(fixed->Log.empty());
+  EXPECT_EQ(free->Log, (std::vector<std::string>{"link 0"}));
+
+  SetUp();
+  doc_->SetDescription(u"Overview");
+  DrawTestFrame* single = Frame(SLOT_SObjectFrame, u"S");
+  DrawTestFrame* multi = Frame(SLOT_MObjectFrame, u"M");
+  multi->Pages = 4;
+  DrawTestResult all(5);
+  EXPECT_EQ(doc_->AssignSOMObjects(nullptr, all, nullptr, 0, false), u"Overview");
+  EXPECT_EQ(multi->Log, (std::vector<std::string>{"result 5", "master"}));
+  EXPECT_TRUE(single->Log.empty());
+  EXPECT_EQ(doc_->PageCount(), 4);
+}
+
+// Binding data ends with the page count and does not mark the document changed.
+TEST_F(GraphicDrawTest, DataBindingKeepsTheChangedFlag) {
+  DrawTestFrame* s1 = Frame(SLOT_SObjectFrame, u"S1");
+  DrawTestFrame* s2 = Frame(SLOT_SObjectFrame, u"S2");
+  DrawTestFrame* m = Frame(SLOT_MObjectFrame, u"M");
+  Box();
+  for (bool bad : {false, true}) {
+    for (DrawTestFrame* f : {s1, s2, m}) f->Log.clear();
+    doc_->IsBadGraph = bad;
+    s2->Pages = 2;
+    doc_->SetObjectToFirstFrame(nullptr);
+    EXPECT_EQ(s1->Log, (std::vector<std::string>{"clear", "som"}));
+    EXPECT_EQ(s2->Log, (std::vector<std::string>{"clear"}));
+    EXPECT_EQ(m->Log, (std::vector<std::string>{"clear", "som"}));
+    EXPECT_EQ(doc_->PageCount(), 2);
+    s2->Pages = 1;
+    doc_->DATA_ClearObjects();
+    EXPECT_EQ(s2->Log.back(), "clear+");
+    EXPECT_EQ(doc_->PageCount(), 1);
+    DrawTestResult r(3);
+    doc_->SetQueryResultToLayout(r);
+    EXPECT_EQ(s1->Log.back(), "result 3");
+    EXPECT_EQ(s2->Log.back(), "clear+");
+    EXPECT_EQ(m->Log.back(), "result 3");
+    EXPECT_EQ(doc_->IsBadGraph, bad);
+  }
+}
+
+TEST_F(GraphicDrawTest, HooksOfOtherSubsystems) {
+  // legends are found among the members of top-level groups only
+  DrawTestBox* topLegend = AddTestElement<DrawTestBox>(Objects(), SLOT_Legend, u"L0", 1);
+  topLegend->LinkedTo = u"Map";
+  auto* group = AddTestElement<TestLayoutGroup>(Objects(), SLOT_EGroup, u"G", 1);
+  DrawTestBox* other = AddTestElement<DrawTestBox>(*group->Members(), SLOT_ESCText, u"T", 1);
+  other->LinkedTo = u"Map";
+  DrawTestBox* legend = AddTestElement<DrawTestBox>(*group->Members(), SLOT_Legend, u"L1", 1);
+  legend->LinkedTo = u"Map";
+  EXPECT_EQ(doc_->LEGEND_FindLinkedTo(u"MAP"), legend);
+  EXPECT_EQ(doc_->LEGEND_FindLinkedTo(u"Chart"), nullptr);
+
+  // sub-elements are built only in a sample-description layout, by every element
+  doc_->PEN_BuildGraphicSubElements();
+  EXPECT_EQ(legend->BuildCount, 0);
+  doc_->SetIsSampleDescriptionLayout(true);
+  doc_->PEN_BuildGraphicSubElements();
+  EXPECT_EQ(topLegend->BuildCount, 1);
+  EXPECT_EQ(legend->BuildCount, 1);
+  EXPECT_EQ(other->BuildCount, 1);
+
+  doc_->ExceptionStack = {u"one", u"two"};
+  doc_->EXCEPTION_ClearStack();
+  EXPECT_TRUE(doc_->ExceptionStack.empty());
+
+  EXPECT_FALSE(doc_->AdHocSpecialFunctionVOZEGeothermic());
+  auto* ext = doc_->GetChild<TSClass_GraphicExtConfig>(11);
+  ext->GraphicExtParameters()->SetValue(u"SpecialFunction", u"dozezodidezozo");
+  EXPECT_TRUE(doc_->AdHocSpecialFunctionVOZEGeothermic());
+
+  doc_->IsBadGraph = false;
+  doc_->ATTRIBUTES_ChangeLTPDescriptor(u"LGRBSTV2");
+  EXPECT_TRUE(doc_->IsBadGraph);
 }
 
 }  // namespace
