@@ -148,6 +148,10 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // active page beyond it becomes the last page.
   void SetGRLPagesC();
   int32_t PageCount() const;
+  // Every top-level group (with its frames) refreshes its data.
+  void FullReCalculation(bool ClearFrameQueryParams);
+  // Every top-level object frame refreshes its data.
+  void RefreshData();
   void DrawAll(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
                const TSL_DrawOptions& DrawOpt);
   void ClearScreenBuffers();
@@ -187,6 +191,9 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void EXCEPTION_ClearStack() { ExceptionStack.clear(); }
   void PEN_BuildGraphicSubElements();
   TSClass_GraphicElementar* LEGEND_FindLinkedTo(StringView SearchName) const;
+  // Detaches a legend into its own collection and layer; true when the
+  // legend element was removed (the document is then changed).
+  bool LEGEND_BreakOff(TSClass_GraphicElementar* Legend);
   bool AdHocSpecialFunctionVOZEGeothermic() const;
   // --- end of drawing, calculation and data binding ---
 

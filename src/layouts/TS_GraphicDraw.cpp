@@ -114,6 +114,21 @@ void TSClass_Graphic::SetGRLPagesC() {
   // portal production exists. The service has no editor window to notify.
 }
 
+void TSClass_Graphic::FullReCalculation(bool ClearFrameQueryParams) {
+  DrawFinally finish([&] { SetGRLPagesC(); });
+  // PENDING(layouts): plain groups refresh their data here once the group
+  // element exists; until then only the object frames do.
+  for (TSClass_GraphicElementar* e : DrawTopLevel(GraphicObjects()))
+    if (auto* f = dynamic_cast<ILayoutObjectFrame*>(e)) f->RefreshData(ClearFrameQueryParams);
+}
+
+void TSClass_Graphic::RefreshData() {
+  DrawFinally finish([&] { SetGRLPagesC(); });
+  const TSClass_GraphicObjects* objects = GraphicObjects();
+  for (uint16_t kind : {uint16_t(SLOT_SObjectFrame), uint16_t(SLOT_MObjectFrame)})
+    for (ILayoutObjectFrame* f : DrawFramesOf(objects, kind)) f->RefreshData(false);
+}
+
 // ---------------------------------------------------------------- drawing
 
 void TSClass_Graphic::DrawAll(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
@@ -378,6 +393,24 @@ TSClass_GraphicElementar* TSClass_Graphic::LEGEND_FindLinkedTo(StringView Search
         return m;
   }
   return nullptr;
+}
+
+bool TSClass_Graphic::LEGEND_BreakOff(TSClass_GraphicElementar* Legend) {
+  if (!Legend) return false;
+  // PENDING(maps): a legend in a legend scene of a section is broken off by
+  // the section (answer false) once sections exist.
+  TS_Stavix* collection = Legend->ParentStavix;
+  if (!collection || collection->IndexOf(Legend) < 0) return false;
+  AddRectToUpdNew(Legend->CalculateScreenRefreshRectangle());
+  const TSClass_GraphicBasic* basic = Legend->Basic();
+  if (!Legend->BreakOff(collection, basic ? basic->Layer() : ActLayer())) return false;
+  SetAllSelectionFlag(false);
+  const int index = collection->IndexOf(Legend);
+  if (index >= 0) collection->AtFree(index);
+  IsBadGraph = true;
+  // PENDING(layouts): the undo step (message 2693) is stored here once undo
+  // steps exist.
+  return true;
 }
 
 bool TSClass_Graphic::AdHocSpecialFunctionVOZEGeothermic() const {

@@ -43,6 +43,15 @@ class DrawTestBox : public TestLayoutElement {
     return true;
   }
   void BuildGraphicSubElements() override { ++BuildCount; }
+  // Breaking off leaves a copy of the box in the destination.
+  bool BreakOff(TS_Stavix* Destination, uint8_t Layer) override {
+    if (!CanBreakOff) return false;
+    auto* copy = AddTestElement<TestLayoutElement>(*static_cast<TSClass_GraphicObjects*>(Destination), SLOT_ESCText,
+                                                   u"Broken", Layer);
+    (void)copy;
+    return true;
+  }
+  bool CanBreakOff = false;
   bool Link_IsLinkedTo(StringView name) const override { return !LinkedTo.empty() && SameText(name, LinkedTo); }
   int CalcCount = 0;
   int BuildCount = 0;
@@ -404,6 +413,57 @@ TEST_F(GraphicDrawTest, HooksOfOtherSubsystems) {
   doc_->IsBadGraph = false;
   doc_->ATTRIBUTES_ChangeLTPDescriptor(u"LGRBSTV2");
   EXPECT_TRUE(doc_->IsBadGraph);
+}
+
+TEST_F(GraphicDrawTest, LegendBreakOff) {
+  auto* group = AddTestElement<TestLayoutGroup>(Objects(), SLOT_EGroup, u"G", 1);
+  DrawTestBox* refuses = AddTestElement<DrawTestBox>(*group->Members(), SLOT_Legend, u"L1", 2);
+  DrawTestBox* legend = AddTestElement<DrawTestBox>(*group->Members(), SLOT_Legend, u"L2", 3);
+  legend->CanBreakOff = true;
+  doc_->IsBadGraph = false;
+  EXPECT_FALSE(doc_->LEGEND_BreakOff(refuses));
+  EXPECT_FALSE(doc_->IsBadGraph);
+  EXPECT_EQ(group->Members()->Count(), 2);
+  EXPECT_TRUE(doc_->LEGEND_BreakOff(legend));
+  EXPECT_TRUE(doc_->IsBadGraph);
+  ASSERT_EQ(group->Members()->Count(), 2);  // the legend went, its parts came
+  EXPECT_EQ(group->Members()->Element(0), refuses);
+  EXPECT_EQ(group->Members()->Element(1)->Basic()->ElementName(), u"Broken");
+  EXPECT_EQ(group->Members()->Element(1)->Basic()->Layer(), 3);
+  EXPECT_FALSE(doc_->LEGEND_BreakOff(nullptr));
+}
+
+// Refreshing data reaches the top-level frames and recounts the pages.
+TEST_F(GraphicDrawTest, RefreshingFramesRecountsPages) {
+  DrawTestFrame* s = Frame(SLOT_SObjectFrame, u"S");
+  DrawTestFrame* m = Frame(SLOT_MObjectFrame, u"M");
+  m->Pages = 3;
+  doc_->RefreshData();
+  EXPECT_EQ(s->Log, (std::vector<std::string>{"refresh"}));
+  EXPECT_EQ(m->Log, (std::vector<std::string>{"refresh"}));
+  EXPECT_EQ(doc_->PageCount(), 3);
+  m->Pages = 1;
+  doc_->FullReCalculation(true);
+  EXPECT_EQ(m->Log.size(), 2u);
+  EXPECT_EQ(doc_->PageCount(), 1);
+}
+
+TEST_F(GraphicDrawTest, InvalidAreaJoinsOldAndNewRectangles) {
+  const TWO_System screen(0, 2970, 2100, 0, 0, 297, 210, 0, false, FitType::UnFit);
+  struct Case {
+    TRect Old, New, Device;
+  };
+  const Case cases[] = {
+      {{}, {}, {}},
+      {{100, 100, 200, 200}, {}, {10, 10, 20, 20}},
+      {{}, {1000, 0, 1100, 50}, {100, 0, 110, 5}},
+      {{100, 100, 200, 200}, {1000, 0, 1100, 50}, {10, 0, 110, 20}},
+  };
+  for (const Case& c : cases) {
+    doc_->Q4_UpdRectOld = c.Old;
+    doc_->Q4_UpdRectNew = c.New;
+    EXPECT_EQ(doc_->CalcInvRgn(screen), c.Device);
+  }
 }
 
 }  // namespace
