@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -464,6 +467,27 @@ TEST_F(GraphicDrawTest, InvalidAreaJoinsOldAndNewRectangles) {
     doc_->Q4_UpdRectNew = c.New;
     EXPECT_EQ(doc_->CalcInvRgn(screen), c.Device);
   }
+}
+
+// Loading a layout calculates its elements as after loading.
+TEST_F(GraphicDrawTest, LoadingCalculatesTheLayout) {
+  Box(u"A");
+  Box(u"B");
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("stavix-draw-" + std::to_string(::getpid()) + ".slo")).string();
+  doc_->SaveToFile(FromUtf8(file));
+  auto loaded = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  loaded->LoadFromFileExt(FromUtf8(file));
+  std::filesystem::remove(file);
+  ASSERT_EQ(loaded->GraphicObjects()->Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    auto* box = dynamic_cast<DrawTestBox*>(loaded->GraphicObjects()->Element(i));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->CalcCount, 1);
+    EXPECT_TRUE(box->SawPrimary);
+  }
+  EXPECT_FALSE(loaded->Q4_PrimaryCalc());
+  EXPECT_EQ(loaded->PageCount(), 1);
 }
 
 }  // namespace
