@@ -51,7 +51,7 @@ namespace {
 // (at start-up), no databases are listed and no documents delivered.
 class TPendingDataRequestBackend final : public IDataRequestBackend {
  public:
-  // PENDING(layouts): graphic documents, layout lists and portal output register their backend.
+  // PENDING(layouts): layout lists and the printer register their backend.
   TDataResult PortalPage(const String&) override { Fail(u"ProducePortalPage"); }
   TDataResult PortalReport(const String&, bool, const String&) override { Fail(u"ProducePortalReport"); }
   TDataResult PortalData(const String&) override { Fail(u"ProducePortalData"); }
