@@ -18,6 +18,8 @@ class TSClass_GraphicLayers;
 class TSClass_GraphicPage;
 class TSClass_GraphicObjects;
 class TSClass_GraphicAttributes;
+class TSL_ExtendedOptions;
+class ILayoutObjectResult;
 
 // Run-time states of a document.
 enum TGraphicState : uint8_t { gsta_InBackStepStore, gsta_InRemoveFromUI };
@@ -134,10 +136,59 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void FixSelectedObjects(bool DoBackStreaming);
   void UnFixSelectedObjects(bool DoBackStreaming);
 
-  // The calculation after loading.
-  // PENDING(layouts): the document calculation (next wave) runs here; until
-  // then loading leaves the elements as stored.
-  virtual void CALC_Initialization() {}
+  // --- drawing, calculation and data binding (TS_GraphicDraw.cpp) ---
+  // Calculates every top-level element on CalcDC (a calculation context when
+  // null) with Q4_PrimaryCalc = CalcAfterLoad meanwhile; the page count is
+  // recomputed afterwards, also when an element fails.
+  void CalcAllDraw(gfx::DeviceContext* CalcDC, bool CalcAfterLoad);
+  void CalcAllDraw() { CalcAllDraw(nullptr, false); }
+  // The calculation after loading; selection flags are cleared also when it fails.
+  virtual void CALC_Initialization();
+  // The page count: the largest of the top-level elements, at least 1; an
+  // active page beyond it becomes the last page.
+  void SetGRLPagesC();
+  int32_t PageCount() const;
+  void DrawAll(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+               const TSL_DrawOptions& DrawOpt);
+  void ClearScreenBuffers();
+  void CreateOutPutCollection(const TSL_DrawOptions& DrawOpt, std::vector<TSClass_GraphicElementar*>& OutPut);
+  void FindElementsByName(StringView AName, std::vector<TSClass_GraphicElementar*>& Collection);
+  void CheckByXByY(uint8_t ActCorner, bool DrawNewPoly, bool ShiftPressed, int32_t World2, int32_t& ByX,
+                   int32_t& ByY);
+  // The device rectangle of Q4_UpdRectOld and Q4_UpdRectNew through the screen world.
+  TRect CalcInvRgn(const TWO_System& ScreenWorld) const;
+  TRect GetFullPageRect() const;
+  // The device rectangle the page occupies when fitted (centred) into the given one.
+  void GetFittedGraphicRect(int32_t& Left, int32_t& Top, int32_t& Right, int32_t& Bottom) const;
+  int32_t GetMaxExtend() const;
+  void GetMaxExtendSize(int32_t MaxExtend, int32_t& W, int32_t& DPM, int32_t& H) const;
+  // The page shown in DestRect: centred with its proportion when Fit, else stretched.
+  TWO_System InitStretchDraw(const TRect& DestRect, bool Fit) const;
+  void StretchDraw(gfx::DeviceContext& DrawDC, const TSL_DrawOptions& DrawOpt, const TRect& DestRect, bool Fit);
+  void PrepareDrawStavixClass(const TSL_ExtendedOptions* ExtendedPrepareOptions);
+  // Draws only for extended draw options; false for any other options object.
+  bool DrawStavixClass(gfx::DeviceContext& DrawDC, int32_t PixelsPerInch, const TRect& DestinationRectangle,
+                       const TRect& ClipRectangle, const TSL_ExtendedOptions* ExtendedDrawOptions);
+  // Counts the elements (group members included) per layer into the layers' ObjCount.
+  void CountLayerElements(const TSClass_GraphicObjects* ObjectsList);
+  // Data binding; none of these marks the document changed.
+  void DATA_ClearObjects();
+  void SetObjectToFirstFrame(TS_Stavix* SOMClass);
+  void SetQueryResultToLayout(ILayoutObjectResult& SQResult);
+  // Distributes a query result over the frames; answers "+name" per bound
+  // object, or the Description when the layout has multi-object frames.
+  String AssignSOMObjects(TS_Stavix* SourceNode, ILayoutObjectResult& SOMObjects, TS_Stavix* SOMQuery,
+                          int32_t StartIndex, bool AllowAssignStartObjectOnly);
+  // Whether the layout-overview condition accepts the result's object; an
+  // evaluation error accepts it.
+  bool LayoutOverviewAccepts(ILayoutObjectResult& SOMObjects, int32_t Index) const;
+  // Hooks of other subsystems.
+  void ATTRIBUTES_ChangeLTPDescriptor(const String& NewDescriptor);
+  void EXCEPTION_ClearStack() { ExceptionStack.clear(); }
+  void PEN_BuildGraphicSubElements();
+  TSClass_GraphicElementar* LEGEND_FindLinkedTo(StringView SearchName) const;
+  bool AdHocSpecialFunctionVOZEGeothermic() const;
+  // --- end of drawing, calculation and data binding ---
 
   // --- the element base's view of the document ---
   const TSClass_Layers* GraphicLayerList() const override;

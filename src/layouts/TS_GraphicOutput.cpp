@@ -202,11 +202,7 @@ uint8_t TGraphicDocumentOutput::ActLayer() const { return doc_.ActLayer(); }
 
 bool TGraphicDocumentOutput::IsQuickViewLayout() const { return doc_.IsQuickViewLayout(); }
 
-void TGraphicDocumentOutput::CalcAllDraw() {
-  // PENDING(layouts): the document calculation before drawing (CalcAllDraw
-  // of the document drawing) runs here; until then the elements are drawn as
-  // they were last calculated.
-}
+void TGraphicDocumentOutput::CalcAllDraw() { doc_.CalcAllDraw(); }
 
 void TGraphicDocumentOutput::DrawAll(gfx::DeviceContext& dc, const TWO_System& world,
                                      const TSL_DrawOptions& options) {

@@ -494,8 +494,9 @@ TEST_F(GraphicOutput, GraphicDocumentPagesThroughItsElementCollection) {
   ASSERT_NE(page->PageParams(), nullptr);
   page->PageParams()->SetPageSizeX(2100);
   page->PageParams()->SetPageSizeY(2970);
-  page->PageInformation.PageCount = 2;
   auto* element = AddTestElement(*doc->GraphicObjects(), SLOT_ESCText, u"Title", 1);
+  element->Pages = 2;
+  doc->SetGRLPagesC();
   std::vector<int32_t> pages;
   element->OnDraw = [&] { pages.push_back(page->ActiveGraphPage); };
   doc->Q4_ActPrnPage = 1;

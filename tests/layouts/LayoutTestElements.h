@@ -27,7 +27,10 @@ class TestLayoutElement : public TSClass_GraphicElementar {
     if (OnDraw) OnDraw();
     return true;
   }
+  // The pages the element spans (the document's page count follows it).
+  int32_t GetPageC() const override { return Pages; }
   int DrawCount = 0;
+  int32_t Pages = 1;
   bool SawOnlySelected = false;
   std::function<void()> OnDraw;
 };

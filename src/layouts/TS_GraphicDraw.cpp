@@ -1,0 +1,388 @@
+// Drawing, calculation and data binding of a graphic document: every
+// operation walks the element collection and asks the elements, then
+// recomputes the page count.
+#include "layouts/TS_GraphicDraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/GfxMeasure.h"
+#include "graphics/TS_GraphicAttributes.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_Layer.h"
+#include "graphics/TS_Layers.h"
+#include "graphics/TS_PaperSizes.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicExtConfig.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_GraphicOutput.h"
+
+namespace stavix {
+
+namespace {
+
+uint16_t DrawKindOf(const TSClass_GraphicElementar* e) {
+  const TSClass_GraphicBasic* b = e ? e->Basic() : nullptr;
+  return b ? b->Ident() : 0;
+}
+
+// The top-level elements, taken before a walk that may change the collection.
+std::vector<TSClass_GraphicElementar*> DrawTopLevel(const TSClass_GraphicObjects* objects) {
+  std::vector<TSClass_GraphicElementar*> list;
+  if (!objects) return list;
+  for (int i = 0; i < objects->Count(); ++i)
+    if (TSClass_GraphicElementar* e = objects->Element(i)) list.push_back(e);
+  return list;
+}
+
+// The top-level frames of the kind that take part in data binding.
+std::vector<ILayoutObjectFrame*> DrawFramesOf(const TSClass_GraphicObjects* objects, uint16_t kind) {
+  std::vector<ILayoutObjectFrame*> frames;
+  for (TSClass_GraphicElementar* e : DrawTopLevel(objects))
+    if (DrawKindOf(e) == kind)
+      if (auto* f = dynamic_cast<ILayoutObjectFrame*>(e)) frames.push_back(f);
+  return frames;
+}
+
+// Runs the finishing step when the scope is left, also by an exception.
+template <class F>
+class DrawFinally {
+ public:
+  explicit DrawFinally(F f) : f_(std::move(f)) {}
+  ~DrawFinally() noexcept(false) {
+    if (std::uncaught_exceptions() > count_) {
+      try {
+        f_();
+      } catch (...) {  // the first failure is the one reported
+      }
+    } else {
+      f_();
+    }
+  }
+  DrawFinally(const DrawFinally&) = delete;
+  DrawFinally& operator=(const DrawFinally&) = delete;
+
+ private:
+  F f_;
+  int count_ = std::uncaught_exceptions();
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- calculation
+
+void TSClass_Graphic::CalcAllDraw(gfx::DeviceContext* CalcDC, bool CalcAfterLoad) {
+  gfx::MeasureDC calcContext;
+  if (!CalcDC) CalcDC = &calcContext;
+  ClearRectUpdNew();
+  const bool wasPrimary = FQ4_PrimaryCalc;
+  FQ4_PrimaryCalc = CalcAfterLoad;
+  DrawFinally finish([&] {
+    FQ4_PrimaryCalc = wasPrimary;
+    SetGRLPagesC();
+  });
+  for (TSClass_GraphicElementar* e : DrawTopLevel(GraphicObjects())) e->CalcDraw(CalcDC);
+}
+
+void TSClass_Graphic::CALC_Initialization() {
+  // PENDING(layouts): the embedded layouts are prepared and the quick-view
+  // classes refreshed here once layout snippets and quick views exist; until
+  // then none is applied.
+  {
+    DrawFinally finish([&] { SetAllSelectionFlag(false); });
+    gfx::MeasureDC calcContext;
+    CalcAllDraw(&calcContext, true);
+    // PENDING(layouts): the sign tables the elements use are loaded here
+    // (errors ignored) once fill patterns drawn as layouts exist.
+  }
+}
+
+int32_t TSClass_Graphic::PageCount() const {
+  const TSClass_GraphicPage* page = GetGraphicPageClass();
+  return page ? std::max(1, page->PageInformation.PageCount) : 1;
+}
+
+void TSClass_Graphic::SetGRLPagesC() {
+  int32_t count = 1;
+  for (TSClass_GraphicElementar* e : DrawTopLevel(GraphicObjects())) count = std::max(count, e->GetPageC());
+  TSClass_GraphicPage* page = GetGraphicPageClass();
+  if (!page) return;
+  page->PageInformation.PageCount = count;
+  if (page->ActiveGraphPage > count) page->ActiveGraphPage = count;
+  // PENDING(layouts): the link map of the full page is recomputed here once
+  // portal production exists. The service has no editor window to notify.
+}
+
+// ---------------------------------------------------------------- drawing
+
+void TSClass_Graphic::DrawAll(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                              const TSL_DrawOptions& DrawOpt) {
+  if (TSClass_GraphicObjects* objects = GraphicObjects())
+    objects->DrawAll(DrawDC, ParentClass, World, DrawOpt, TSL_RenderSettings());
+}
+
+void TSClass_Graphic::ClearScreenBuffers() {
+  if (TSClass_GraphicObjects* objects = GraphicObjects()) objects->ClearScreenBuffers();
+}
+
+void TSClass_Graphic::CreateOutPutCollection(const TSL_DrawOptions& DrawOpt,
+                                             std::vector<TSClass_GraphicElementar*>& OutPut) {
+  for (TSClass_GraphicElementar* e : DrawTopLevel(GraphicObjects())) {
+    const TSL_DrawOptions copy = DrawOpt;
+    e->CreateOutPutCollection(copy, OutPut);
+  }
+}
+
+void TSClass_Graphic::FindElementsByName(StringView AName, std::vector<TSClass_GraphicElementar*>& Collection) {
+  for (TSClass_GraphicElementar* e : DrawTopLevel(GraphicObjects())) e->FindElementsByName(AName, Collection);
+}
+
+void TSClass_Graphic::CheckByXByY(uint8_t ActCorner, bool DrawNewPoly, bool ShiftPressed, int32_t World2,
+                                  int32_t& ByX, int32_t& ByY) {
+  const TSClass_GraphicObjects* objects = GraphicObjects();
+  if (!objects) return;
+  for (TSClass_GraphicElementar* e : objects->AllElements())
+    if (e->IsSelected(ActLayer(), UseAllLayers())) e->CheckByXByY(ActCorner, DrawNewPoly, ShiftPressed, World2, ByX, ByY);
+}
+
+TRect TSClass_Graphic::CalcInvRgn(const TWO_System& ScreenWorld) const {
+  auto device = [&](const TRect& r) {
+    TRect d = ScreenWorld.ConWRect(r);
+    if (d.Left > d.Right) std::swap(d.Left, d.Right);
+    if (d.Top > d.Bottom) std::swap(d.Top, d.Bottom);
+    return d;
+  };
+  auto filled = [](const TRect& r) { return r.Right > r.Left && r.Bottom > r.Top; };
+  const bool hasOld = filled(Q4_UpdRectOld), hasNew = filled(Q4_UpdRectNew);
+  if (!hasOld && !hasNew) return TRect{};
+  if (!hasOld) return device(Q4_UpdRectNew);
+  if (!hasNew) return device(Q4_UpdRectOld);
+  const TRect a = device(Q4_UpdRectOld), b = device(Q4_UpdRectNew);
+  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+               std::max(a.Bottom, b.Bottom)};
+}
+
+TRect TSClass_Graphic::GetFullPageRect() const {
+  const TSClass_GraphicPage* page = GetGraphicPageClass();
+  const TSClass_PageParams* params = page ? page->PageParams() : nullptr;
+  return params ? TRect{0, 0, params->PageSizeX(), params->PageSizeY()} : TRect{};
+}
+
+TWO_System TSClass_Graphic::InitStretchDraw(const TRect& DestRect, bool Fit) const {
+  const TRect page = GetFullPageRect();
+  return TWO_System(0, page.Bottom, page.Right, 0, DestRect.Left, DestRect.Bottom, DestRect.Right, DestRect.Top, Fit,
+                    Fit ? FitType::Center : FitType::UnFit);
+}
+
+void TSClass_Graphic::GetFittedGraphicRect(int32_t& Left, int32_t& Top, int32_t& Right, int32_t& Bottom) const {
+  const TWO_System world = InitStretchDraw(TRect{Left, Top, Right, Bottom}, true);
+  const TRect page = GetFullPageRect();
+  Left = world.ConWX(0);
+  Right = world.ConWX(page.Right);
+  Top = world.ConWY(page.Bottom);
+  Bottom = world.ConWY(0);
+  if (Top > Bottom) std::swap(Top, Bottom);
+}
+
+int32_t TSClass_Graphic::GetMaxExtend() const {
+  const TRect page = GetFullPageRect();
+  return std::max(page.Right, page.Bottom);
+}
+
+void TSClass_Graphic::GetMaxExtendSize(int32_t MaxExtend, int32_t& W, int32_t& DPM, int32_t& H) const {
+  const TRect page = GetFullPageRect();
+  stavix::GetMaxExtendSize(page.Right, page.Bottom, MaxExtend, W, DPM, H);
+}
+
+void TSClass_Graphic::StretchDraw(gfx::DeviceContext& DrawDC, const TSL_DrawOptions& DrawOpt, const TRect& DestRect,
+                                  bool Fit) {
+  TSL_DrawOptions options = DrawOpt;
+  options.ClipRect = GetFullPageRect();
+  const TWO_System world = InitStretchDraw(DestRect, Fit);
+  DrawAll(&DrawDC, nullptr, world, options);
+}
+
+void TSClass_Graphic::PrepareDrawStavixClass(const TSL_ExtendedOptions* ExtendedPrepareOptions) {
+  if (!ExtendedPrepareOptions) CALC_Initialization();
+}
+
+bool TSClass_Graphic::DrawStavixClass(gfx::DeviceContext& DrawDC, int32_t PixelsPerInch,
+                                      const TRect& DestinationRectangle, const TRect& ClipRectangle,
+                                      const TSL_ExtendedOptions* ExtendedDrawOptions) {
+  (void)PixelsPerInch;
+  (void)ClipRectangle;
+  const auto* options = dynamic_cast<const TSL_ExtendedDrawOptions*>(ExtendedDrawOptions);
+  if (!options) return false;
+  StretchDraw(DrawDC, options->DrawOptions, DestinationRectangle, options->KeepAspect);
+  return true;
+}
+
+void TSClass_Graphic::CountLayerElements(const TSClass_GraphicObjects* ObjectsList) {
+  int32_t counts[256] = {};
+  if (ObjectsList)
+    for (TSClass_GraphicElementar* e : ObjectsList->AllElements())
+      if (const TSClass_GraphicBasic* b = e->Basic()) ++counts[b->Layer()];
+  const TSClass_Layers* layers = GraphicLayerList();
+  if (!layers) return;
+  for (int i = 0; i < layers->Count(); ++i)
+    if (TSClass_Layer* layer = layers->Layer(i)) layer->ObjCount = counts[layer->Number()];
+}
+
+// ---------------------------------------------------------------- data binding
+
+void TSClass_Graphic::DATA_ClearObjects() {
+  const bool bad = IsBadGraph;
+  DrawFinally finish([&] { IsBadGraph = bad; });
+  for (uint16_t kind : {uint16_t(SLOT_SObjectFrame), uint16_t(SLOT_MObjectFrame)})
+    for (ILayoutObjectFrame* f : DrawFramesOf(GraphicObjects(), kind)) f->ClearData(true);
+  // PENDING(maps): the master site plan and the sub-site-plans drop their
+  // layout-overview objects here once site plans exist.
+  SetGRLPagesC();
+}
+
+void TSClass_Graphic::SetObjectToFirstFrame(TS_Stavix* SOMClass) {
+  const bool bad = IsBadGraph;
+  DrawFinally finish([&] { IsBadGraph = bad; });
+  const TSClass_GraphicObjects* objects = GraphicObjects();
+  std::vector<ILayoutObjectFrame*> singles = DrawFramesOf(objects, SLOT_SObjectFrame);
+  std::vector<ILayoutObjectFrame*> multis = DrawFramesOf(objects, SLOT_MObjectFrame);
+  for (ILayoutObjectFrame* f : singles) f->ClearData(false);
+  for (ILayoutObjectFrame* f : multis) f->ClearData(false);
+  if (!singles.empty()) singles.front()->DataFromSOM(SOMClass);
+  if (!multis.empty()) multis.front()->DataFromSOM(SOMClass);
+  SetGRLPagesC();
+}
+
+void TSClass_Graphic::SetQueryResultToLayout(ILayoutObjectResult& SQResult) {
+  const bool bad = IsBadGraph;
+  DrawFinally finish([&] { IsBadGraph = bad; });
+  const TSClass_GraphicObjects* objects = GraphicObjects();
+  std::vector<ILayoutObjectFrame*> singles = DrawFramesOf(objects, SLOT_SObjectFrame);
+  std::vector<ILayoutObjectFrame*> multis = DrawFramesOf(objects, SLOT_MObjectFrame);
+  if (!singles.empty()) singles.front()->DataFromSQResult(SQResult, nullptr, true, nullptr);
+  if (!multis.empty()) multis.front()->DataFromSQResult(SQResult, nullptr, true, nullptr);
+  SetGRLPagesC();
+}
+
+bool TSClass_Graphic::LayoutOverviewAccepts(ILayoutObjectResult& SOMObjects, int32_t Index) const {
+  const auto* config = GetChild<TSClass_GraphicExtConfig>(11);
+  const String condition = config ? config->OverviewObjectCondition() : String();
+  if (condition.empty()) return true;
+  try {
+    return SOMObjects.EvaluateCondition(Index, condition);
+  } catch (const std::exception&) {
+    return true;
+  }
+}
+
+String TSClass_Graphic::AssignSOMObjects(TS_Stavix* SourceNode, ILayoutObjectResult& SOMObjects, TS_Stavix* SOMQuery,
+                                         int32_t StartIndex, bool AllowAssignStartObjectOnly) {
+  const bool bad = IsBadGraph;
+  const TSClass_GraphicObjects* objects = GraphicObjects();
+  TSClass_GraphicPage* page = GetGraphicPageClass();
+  const std::vector<ILayoutObjectFrame*> singles = DrawFramesOf(objects, SLOT_SObjectFrame);
+  const std::vector<ILayoutObjectFrame*> multis = DrawFramesOf(objects, SLOT_MObjectFrame);
+  const int32_t frameCount = int32_t(singles.size());
+  const int32_t objectCount = SOMObjects.Count();
+  TSL_PageInformation scratch;
+  TSL_PageInformation& info = page ? page->PageInformation : scratch;
+  info.Tiled_SingleFrameCount = frameCount;
+  info.Tiled_SOMObjectCount = objectCount;
+  info.Tiled_ObjectStartIndex = StartIndex;
+  if (frameCount > 0) {
+    info.Tiled_MaxPageCount = objectCount > 0 ? (objectCount - 1) / frameCount + 1 : 1;
+    info.Tiled_CurrentPage = std::max(0, StartIndex) / frameCount + 1;
+  }
+  info.QVPrint_CheckedSOMObjects = 0;
+  info.QVPrint_ValidSOMObjects = 0;
+  info.QVPrint_FirstValidSOMObject = -1;
+
+  DrawFinally finish([&] {
+    IsBadGraph = bad;
+    SetGRLPagesC();
+  });
+  if (page) page->ActiveGraphPage = 1;
+  if (!multis.empty()) {
+    for (ILayoutObjectFrame* f : multis) {
+      f->DataFromSQResult(SOMObjects, SOMQuery, true, SourceNode);
+      f->CheckExecuteMasterFrameQuery();
+    }
+    // PENDING(maps): the master site plan and the sub-site-plans take the
+    // result as their layout-overview objects once site plans exist.
+    return Description();
+  }
+
+  String answer;
+  int32_t next = std::max(0, StartIndex);
+  bool searchStopped = false;
+  // The next object the overview filter accepts, or -1.
+  auto nextValid = [&]() -> int32_t {
+    while (!searchStopped && info.QVPrint_ValidSOMObjects < frameCount && next < objectCount) {
+      const int32_t index = next++;
+      ++info.QVPrint_CheckedSOMObjects;
+      if (!SOMObjects.OpenObjectProject(index)) continue;
+      if (LayoutOverviewAccepts(SOMObjects, index)) {
+        if (info.QVPrint_FirstValidSOMObject < 0) info.QVPrint_FirstValidSOMObject = index;
+        ++info.QVPrint_ValidSOMObjects;
+        return index;
+      }
+      if (AllowAssignStartObjectOnly) searchStopped = true;
+    }
+    return -1;
+  };
+  for (ILayoutObjectFrame* f : singles) {
+    f->SetFlexPageCount(1);
+    if (f->CheckAssignSOMDB(SourceNode)) continue;
+    // the start object once checked repeats in every further frame (its
+    // name is answered once)
+    const bool repeat = AllowAssignStartObjectOnly && info.QVPrint_CheckedSOMObjects > 0;
+    const int32_t index = repeat ? info.QVPrint_FirstValidSOMObject : nextValid();
+    if (index < 0) {
+      f->SetEmpty();
+      continue;
+    }
+    if (!repeat) answer += u"+" + SOMObjects.ObjectName(index);
+    f->ConnectToObject(SOMObjects, index, SOMQuery);
+  }
+  return answer;
+}
+
+// ---------------------------------------------------------------- hooks
+
+void TSClass_Graphic::ATTRIBUTES_ChangeLTPDescriptor(const String& NewDescriptor) {
+  for (TSClass_GraphicElementar* e : DrawTopLevel(GraphicObjects())) e->ATTRIBUTES_Clear();
+  if (TSClass_GraphicAttributes* attributes = GraphicAttributes()) attributes->SetNewLTPDescriptor(NewDescriptor);
+  IsBadGraph = true;
+}
+
+void TSClass_Graphic::PEN_BuildGraphicSubElements() {
+  if (!IsSampleDescriptionLayout()) return;
+  TSClass_GraphicObjects* objects = GraphicObjects();
+  if (!objects) return;
+  objects->DeleteGraphicSubElements();
+  // the builders add their sub-elements to the collection: walk a fixed list
+  std::vector<TSClass_GraphicElementar*> builders;
+  for (TSClass_GraphicElementar* e : objects->AllElements()) builders.push_back(e);
+  for (TSClass_GraphicElementar* e : builders) e->BuildGraphicSubElements();
+}
+
+TSClass_GraphicElementar* TSClass_Graphic::LEGEND_FindLinkedTo(StringView SearchName) const {
+  const TSClass_GraphicObjects* objects = GraphicObjects();
+  if (!objects) return nullptr;
+  for (TSClass_GraphicElementar* group : objects->GroupElements()) {
+    const TSClass_GraphicObjects* members = TSClass_GraphicObjects::GroupMembers(group);
+    for (int k = 0; members && k < members->Count(); ++k)
+      if (TSClass_GraphicElementar* m = members->Element(k);
+          m && DrawKindOf(m) == SLOT_Legend && m->Link_IsLinkedTo(SearchName))
+        return m;
+  }
+  return nullptr;
+}
+
+bool TSClass_Graphic::AdHocSpecialFunctionVOZEGeothermic() const {
+  const auto* config = GetChild<TSClass_GraphicExtConfig>(11);
+  return config && config->GeothermalProfileEnabled();
+}
+
+}  // namespace stavix
