@@ -322,7 +322,7 @@ TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
   ASSERT_NE(path, std::string::npos) << url;
   const THttpAnswer image = HttpGet(httpPort_, url.substr(path));
   ASSERT_EQ(image.Status, 200) << image.Head;
-  EXPECT_EQ(E2EPngSize(image.Body), (std::pair<uint32_t, uint32_t>(566, 800)));
+  EXPECT_EQ(E2EPngSize(image.Body), (std::pair<uint32_t, uint32_t>(566, 800))) << image.Head << image.Body.size();
 
   // The site link of the start page shows the start layout.
   const THttpAnswer info = HttpGet(httpPort_, "/Info");

@@ -148,10 +148,7 @@ TPortalWebValues PortalWebValues(const TSClass_Graphic& doc) {
 
 // ---------------------------------------------------------------- portal
 
-int32_t TGraphicPortal::PageCount() const {
-  TGraphicDocumentOutput out(doc_);
-  return out.PageCount();
-}
+int32_t TGraphicPortal::PageCount() const { return doc_.PageCount(); }
 
 void TGraphicPortal::PORTAL_PrepareLayout(const String& RequestParams, bool LoadLayout, bool ClientRequest,
                                           TS_Stavix* SOMNode) {
@@ -206,8 +203,7 @@ bool TGraphicPortal::PORTAL_DataToLayout(const TSO_PortalData& PortalData) {
     }
     throw EStavixError(0, text, TStavixErrorCategorie::EC_LayoutEngine_Error);
   }
-  // PENDING(layouts): the page count is recomputed by the document
-  // calculation; until then the page keeps its stored count.
+  doc_.SetGRLPagesC();
   PORTAL_GetLinkMapFullPage();
   return boundMultiFrame;
 }
