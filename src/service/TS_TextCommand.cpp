@@ -46,9 +46,10 @@ Bytes TDataResult::AsBytes() const {
 
 namespace {
 
-// The graphic output is not built into this service yet: every graphic
-// command ends in a clear error. Until the database backend is laid over it
-// (at start-up), no databases are listed and no documents delivered.
+// The backend at the bottom: every graphic command ends in a clear error.
+// At start-up the layout backend (portal pages, images, data) and the
+// database backend (database list, documents) are laid over it; layout-list
+// reports, maps and printing still end here.
 class TPendingDataRequestBackend final : public IDataRequestBackend {
  public:
   // PENDING(layouts): layout lists and the printer register their backend.
