@@ -100,6 +100,27 @@ void SetDefaultDataRequestBackend(std::shared_ptr<IDataRequestBackend> backend) 
   BackendSlot() = backend ? std::move(backend) : std::make_shared<TPendingDataRequestBackend>();
 }
 
+namespace {
+std::mutex& CommandTempFoldersMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<String>& CommandTempFoldersSlot() {
+  static std::vector<String> folders;
+  return folders;
+}
+}  // namespace
+
+void SetCommandTempFolders(std::vector<String> folders) {
+  std::lock_guard lock(CommandTempFoldersMutex());
+  CommandTempFoldersSlot() = std::move(folders);
+}
+
+std::vector<String> CommandTempFolders() {
+  std::lock_guard lock(CommandTempFoldersMutex());
+  return CommandTempFoldersSlot();
+}
+
 TSQLTraceHooks& SQLTraceHooks() {
   // Filled at start-up with the database layer's per-thread trace; empty, no trace is taken.
   static TSQLTraceHooks hooks;

@@ -13,6 +13,7 @@
 #include "graphics/TS_GraphicPage.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
+#include "layouts/TS_GraphicOutput.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LayoutDataRequestBackend.h"
 #include "LayoutTestElements.h"
@@ -226,6 +227,25 @@ TEST_F(GraphicPortalTest, FilesOutsideTheirFoldersAreRefusedLikeMissingOnes) {
   auto t = Prepare(Request(escaping, String()));
   EXPECT_EQ(FirstError([&t] { t.Portal->PORTAL_GetPortalPage(); }), Missing(u"../t.html"));
   fs::remove(dir_.parent_path() / "t.html");
+}
+
+TEST_F(GraphicPortalTest, APageImageGoesIntoAWebSitesTemporaryFolder) {
+  // a site folder outside the process's temporary folder
+  const fs::path site = fs::current_path() / ("portal-site-tmp-" + std::to_string(::getpid()));
+  fs::create_directories(site);
+  const String image = FromUtf8((site / "page.png").string());
+  const String layout = WriteLayout();
+  const String request = Request(layout, u"TmpImageFileName=" + image + u"\r\n");
+  auto before = Prepare(request);
+  EXPECT_EQ(FirstError([&before] { before.Portal->PORTAL_GetPortalPage(); }), Missing(image));
+  SetCommandTempFolders({FromUtf8(site.string()) + u"/"});
+  auto after = Prepare(request);
+  EXPECT_EQ(FirstError([&after] { after.Portal->PORTAL_GetPortalPage(); }), "");
+  EXPECT_EQ(PortalPngSize(ToUtf8(image)), (std::pair<uint32_t, uint32_t>(566, 800)));
+  // a sibling folder whose name merely begins like the site's is not inside it
+  EXPECT_FALSE(IsInServiceTempFolder(FromUtf8(site.string()) + u"x/page.png"));
+  SetCommandTempFolders({});
+  fs::remove_all(site);
 }
 
 TEST_F(GraphicPortalTest, TheTemplateOfTheLayoutsFolderReceivesTheBody) {
