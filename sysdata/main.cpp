@@ -309,6 +309,8 @@ void WriteServiceFiles(const String& root) {
   site->SetWebSiteRoot(root + u"web/");
   site->SetPVPathString(6, root + u"tmp/");
   site->GetLayouts()->AddLayout(u"Start", root + u"web/Start.slo")->SetIsStartLayout(true);
+  // the borehole layout is served by name to image requests as well
+  site->GetLayouts()->AddLayout(u"Probe", root + u"web/Probe.slo");
   AddLayoutClasses();
   WriteDemoLayout(root + u"web/Start.slo");
   WriteDemoLayout(root + u"web/Probe.slo");

@@ -17,6 +17,7 @@
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PenBrushStyles.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_LayoutDataRequestBackend.h"
 #include "measurements/MeasurementCompListClasses.h"
 #include "measurements/TS_MesUnits.h"
 #include "measurements/MeasurementMethodClasses.h"
@@ -131,7 +132,9 @@ void RegisterStartupSteps() {
       TSystemLibraryStep::CurrentUnitSystem, u"Current unit system",
       [](const String&) { ReadCurrentUnitSystemGUID(); }, [] { ClearCurrentUnitSystemGUID(); });
 
-  // The text commands' database list, documents and SQL trace.
+  // The text commands' portal pages, images and data on graphic documents;
+  // the database list, documents and SQL trace laid over them.
+  RegisterLayoutDataRequestBackend();
   RegisterDatabaseDataRequestBackend();
 
   // What the project databases use of the configuration and the system library.

@@ -1,6 +1,9 @@
 // The service program run end to end: a demo root written by the generator,
 // the real binary on free ports, HTTP requests and the control protocol.
 #include <gtest/gtest.h>
+#include <png.h>
+#include <poppler-document.h>
+#include <poppler-page.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +16,7 @@
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
+#include <uemf.h>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -262,6 +266,77 @@ TEST_F(ServiceProgram, ServesHTTPAndTheControlProtocolAndStopsCleanly) {
   EXPECT_NE(log.find("HTTP-Server restartet after loading new config."), std::string::npos) << log;
   EXPECT_NE(log.find("Stavix Service stopped."), std::string::npos) << log;
   EXPECT_FALSE(CanConnect(adminPort_));
+}
+
+// The width and height of a PNG; 0 x 0 when it does not decode.
+std::pair<uint32_t, uint32_t> E2EPngSize(const std::string& data) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return {0, 0};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {0, 0};
+  return {image.width, image.height};
+}
+
+TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+
+  const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Probe");
+  ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+  EXPECT_NE(png.Head.find("image/png"), std::string::npos) << png.Head;
+  EXPECT_EQ(E2EPngSize(png.Body), (std::pair<uint32_t, uint32_t>(707, 1000)));
+
+  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Probe&ImageType=PDF");
+  ASSERT_EQ(pdf.Status, 200) << pdf.Head;
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->pages(), 1);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  EXPECT_NEAR(page->page_rect().width(), 210 * 72.0 / 25.4, 0.01);
+  EXPECT_NEAR(page->page_rect().height(), 297 * 72.0 / 25.4, 0.01);
+
+  const THttpAnswer emf = HttpGet(httpPort_, "/GetImage?LAYOUT=Probe&ImageType=EMF");
+  ASSERT_EQ(emf.Status, 200) << emf.Head;
+  ASSERT_GE(emf.Body.size(), sizeof(U_EMRHEADER));
+  U_EMRHEADER header;
+  std::memcpy(&header, emf.Body.data(), sizeof header);
+  EXPECT_EQ(header.emr.iType, uint32_t(U_EMR_HEADER));
+  EXPECT_EQ(header.dSignature, uint32_t(U_ENHMETA_SIGNATURE));
+  EXPECT_EQ(header.nBytes, emf.Body.size());
+
+  // The portal page and the page image it names.
+  const THttpAnswer portal = HttpGet(httpPort_, "/GetPortalPage?LAYOUT=Probe");
+  ASSERT_EQ(portal.Status, 200) << portal.Head << portal.Body.substr(0, 2000);
+  EXPECT_EQ(portal.Body.rfind("<HTML><HEAD><TITLE>Stavix-Portal</TITLE></HEAD>\r\n<BODY BGCOLOR=#FFFFFF>\r\n", 0), 0u)
+      << portal.Body;
+  EXPECT_NE(portal.Body.find("USEMAP=\"#LinkMap\""), std::string::npos);
+  const std::string marker = "<IMG SRC=\"";
+  const size_t src = portal.Body.find(marker);
+  ASSERT_NE(src, std::string::npos) << portal.Body;
+  const size_t end = portal.Body.find('"', src + marker.size());
+  const std::string url = portal.Body.substr(src + marker.size(), end - src - marker.size());
+  const size_t path = url.find("/getportalfile?");
+  ASSERT_NE(path, std::string::npos) << url;
+  const THttpAnswer image = HttpGet(httpPort_, url.substr(path));
+  ASSERT_EQ(image.Status, 200) << image.Head;
+  EXPECT_EQ(E2EPngSize(image.Body), (std::pair<uint32_t, uint32_t>(566, 800))) << image.Head << image.Body.size();
+
+  // The site link of the start page shows the start layout.
+  const THttpAnswer info = HttpGet(httpPort_, "/Info");
+  const size_t href = info.Body.find("/getportalpage?WEBSITE=Demo");
+  ASSERT_NE(href, std::string::npos) << info.Body;
+  const THttpAnswer start = HttpGet(httpPort_, "/getportalpage?WEBSITE=Demo");
+  EXPECT_EQ(start.Status, 200) << start.Head;
+  EXPECT_NE(start.Body.find("Stavix-Portal"), std::string::npos) << start.Body.substr(0, 2000);
+  EXPECT_EQ(start.Body.find("Error page"), std::string::npos);
+
+  // Data of a layout without report tables: the service's error page.
+  const THttpAnswer data = HttpGet(httpPort_, "/GetPortalData?WEBSITE=Demo&LAYOUT=Probe");
+  EXPECT_NE(data.Status, 200) << data.Head;
+  EXPECT_EQ(Stop(), 0);
 }
 
 TEST_F(ServiceProgram, ListensOnEveryInterfaceUnlessTold) {

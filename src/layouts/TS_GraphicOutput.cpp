@@ -15,6 +15,7 @@
 #include "graphics/TS_GraphicPage.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "service/TS_TextCommand.h"
 
 namespace stavix {
 
@@ -152,11 +153,10 @@ int32_t PNGQualityLevel(int32_t quality) {
 
 int32_t JPEGQualityOf(int32_t quality) { return quality >= 0 && quality <= 100 ? quality : kOutputJPEGQuality; }
 
-bool IsInServiceTempFolder(const String& fileName) {
-  if (fileName.empty()) return false;
-  const std::filesystem::path folder = OutputCanonical(GetTempPath());
-  const std::filesystem::path file = OutputCanonical(fileName);
-  if (folder.empty() || file.empty() || !file.has_filename()) return false;
+namespace {
+bool OutputFileBelow(const String& folderName, const std::filesystem::path& file) {
+  const std::filesystem::path folder = OutputCanonical(folderName);
+  if (folder.empty()) return false;
   // every component of the folder must begin the file's path, and the file
   // must lie below it
   auto f = file.begin();
@@ -166,6 +166,18 @@ bool IsInServiceTempFolder(const String& fileName) {
     ++f;
   }
   return f != file.end();
+}
+}  // namespace
+
+bool IsInServiceTempFolder(const String& fileName) {
+  if (fileName.empty()) return false;
+  const std::filesystem::path file = OutputCanonical(fileName);
+  if (file.empty() || !file.has_filename()) return false;
+  if (OutputFileBelow(GetTempPath(), file)) return true;
+  // the web sites' temporary-file folders
+  for (const String& folder : CommandTempFolders())
+    if (!folder.empty() && OutputFileBelow(folder, file)) return true;
+  return false;
 }
 
 void CheckServiceTempFile(const String& fileName) {

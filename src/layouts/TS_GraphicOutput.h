@@ -139,8 +139,9 @@ int32_t PNGQualityLevel(int32_t quality);
 // A JPEG quality: the given one within 0..100, else 75.
 int32_t JPEGQualityOf(int32_t quality);
 
-// Whether the file lies inside the service's temporary folder (the only place
-// request-named output files may be written to).
+// Whether the file lies inside the service's temporary folder or a web site's
+// temporary-file folder (the only places request-named output files may be
+// written to).
 bool IsInServiceTempFolder(const String& fileName);
 // Raises 3692 for a file outside the service's temporary folder, as for a
 // missing file.

@@ -318,9 +318,22 @@ String TRequestParams::FieldText(StringView name) const {
 
 void TRequestParams::DecodeRequest() {
   DecodedQueryFields = request_.QueryFields;
+  // A field is name=value with a plain name; anything else is a scrambled
+  // block, whose text may hold "=" itself.
+  const auto isField = [](const String& line) {
+    const size_t eq = line.find(u'=');
+    if (eq == String::npos) return false;
+    for (size_t k = 0; k < eq; ++k) {
+      const char16_t c = line[k];
+      if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+            c == u'-' || c == u'.'))
+        return false;
+    }
+    return true;
+  };
   for (size_t i = 0; i < DecodedQueryFields.size();) {
     const String line = DecodedQueryFields[i];
-    if (line.find(u'=') != String::npos) {
+    if (isField(line)) {
       ++i;
       continue;
     }

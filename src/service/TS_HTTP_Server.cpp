@@ -13,6 +13,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "service/TS_StavixConfigWebSite.h"
+#include "service/TS_TextCommand.h"
 
 namespace stavix {
 
@@ -471,7 +472,14 @@ void TSClass_HTTP_Server::StartListener() {
     if (auto& create = HTTPServerHooks().CreateListener) listener_ = create(*this);
     if (!listener_) return;
   }
-  if (!listener_->IsRunning()) listener_->Start(uint16_t(GetServerConfig()->Port()));
+  if (!listener_->IsRunning()) {
+    // the page images and output files of the sites' requests are written there
+    std::vector<String> tempFolders;
+    if (const TSClass_StavixConfigWebSites* sites = GetServerConfig()->ConfigWebSites())
+      for (int i = 0; i < sites->Count(); ++i) tempFolders.push_back(sites->Site(i)->TmpFileFolder());
+    SetCommandTempFolders(std::move(tempFolders));
+    listener_->Start(uint16_t(GetServerConfig()->Port()));
+  }
 }
 
 void TSClass_HTTP_Server::StopListener() {

@@ -46,12 +46,13 @@ Bytes TDataResult::AsBytes() const {
 
 namespace {
 
-// The graphic output is not built into this service yet: every graphic
-// command ends in a clear error. Until the database backend is laid over it
-// (at start-up), no databases are listed and no documents delivered.
+// The backend at the bottom: every graphic command ends in a clear error.
+// At start-up the layout backend (portal pages, images, data) and the
+// database backend (database list, documents) are laid over it; layout-list
+// reports, maps and printing still end here.
 class TPendingDataRequestBackend final : public IDataRequestBackend {
  public:
-  // PENDING(layouts): graphic documents, layout lists and portal output register their backend.
+  // PENDING(layouts): layout lists and the printer register their backend.
   TDataResult PortalPage(const String&) override { Fail(u"ProducePortalPage"); }
   TDataResult PortalReport(const String&, bool, const String&) override { Fail(u"ProducePortalReport"); }
   TDataResult PortalData(const String&) override { Fail(u"ProducePortalData"); }
@@ -97,6 +98,27 @@ std::shared_ptr<IDataRequestBackend> DefaultDataRequestBackend() {
 void SetDefaultDataRequestBackend(std::shared_ptr<IDataRequestBackend> backend) {
   std::lock_guard lock(BackendMutex());
   BackendSlot() = backend ? std::move(backend) : std::make_shared<TPendingDataRequestBackend>();
+}
+
+namespace {
+std::mutex& CommandTempFoldersMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<String>& CommandTempFoldersSlot() {
+  static std::vector<String> folders;
+  return folders;
+}
+}  // namespace
+
+void SetCommandTempFolders(std::vector<String> folders) {
+  std::lock_guard lock(CommandTempFoldersMutex());
+  CommandTempFoldersSlot() = std::move(folders);
+}
+
+std::vector<String> CommandTempFolders() {
+  std::lock_guard lock(CommandTempFoldersMutex());
+  return CommandTempFoldersSlot();
 }
 
 TSQLTraceHooks& SQLTraceHooks() {

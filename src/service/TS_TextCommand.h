@@ -72,6 +72,12 @@ class IDataRequestBackend {
 std::shared_ptr<IDataRequestBackend> DefaultDataRequestBackend();
 void SetDefaultDataRequestBackend(std::shared_ptr<IDataRequestBackend> backend);
 
+// The folders besides the process's temporary folder into which commands may
+// write the files a command text names: the web sites' temporary-file
+// folders, set whenever the HTTP server starts.
+void SetCommandTempFolders(std::vector<String> folders);
+std::vector<String> CommandTempFolders();
+
 // The SQL trace of the database layer, of the calling thread.
 struct TSQLTraceHooks {
   std::function<void()> Start;

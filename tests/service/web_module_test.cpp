@@ -385,6 +385,19 @@ TEST_F(WebModule, DecodedParameters) {
   TRequestParams p(request, false);
   p.DecodeRequest();
   EXPECT_EQ(p.DecodedQueryFields, (std::vector<String>{u"A=1", u"B=2", u"PRJID=P00001", u"LOCID=3"}));
+  // also when the scrambled text holds "=" itself
+  String withEq;
+  for (int i = 0; i < 26 * 26 * 26 && withEq.empty(); ++i) {
+    const String name{char16_t(u'a' + i % 26), char16_t(u'a' + i / 26 % 26), char16_t(u'a' + i / 676)};
+    const String e = Ext_Str::EncodeLinkParam(u"PORTAL=0&FILE=" + name + u".png");
+    if (e.find(u'=') != String::npos) withEq = e;
+  }
+  ASSERT_FALSE(withEq.empty());
+  request.QueryFields = {withEq};
+  TRequestParams eq(request, false);
+  eq.DecodeRequest();
+  ASSERT_EQ(eq.DecodedQueryFields.size(), 2u);
+  EXPECT_EQ(eq.DecodedQueryFields[0], u"PORTAL=0");
   request.QueryFields = {u"x"};
   TRequestParams bad(request, false);
   EXPECT_THROW(bad.DecodeRequest(), EStavixError);

@@ -1,0 +1,50 @@
+// The portal commands of the text command interface carried out on graphic
+// documents: each request loads its layout into a document of its own,
+// prepares it with the request and answers the portal page, the image or the
+// data. The other commands go on to the backend this one is laid over.
+#pragma once
+
+#include <memory>
+
+#include "service/TS_TextCommand.h"
+
+namespace stavix {
+
+class TLayoutDataRequestBackend final : public IDataRequestBackend {
+ public:
+  explicit TLayoutDataRequestBackend(std::shared_ptr<IDataRequestBackend> next);
+
+  TDataResult PortalPage(const String& commandText) override;
+  TDataResult PortalData(const String& commandText) override;
+  // Image bytes, or the page count as text.
+  TDataResult PortalImage(const String& commandText) override;
+
+  // PENDING(layouts): layout lists answer their reports; until then the
+  // backend below answers.
+  TDataResult PortalReport(const String& layoutListFile, bool referenceList, const String& commandText) override {
+    return next_->PortalReport(layoutListFile, referenceList, commandText);
+  }
+  TDataResult PortalDocument(const String& database, const String& userName, const String& password,
+                             const String& objectId, const String& documentName) override {
+    return next_->PortalDocument(database, userName, password, objectId, documentName);
+  }
+  TDataResult PortalMap(const String& database, const String& userName, const String& password,
+                        const String& mapName, const String& tempFileFolder, const String& webSite,
+                        const String& service) override {
+    return next_->PortalMap(database, userName, password, mapName, tempFileFolder, webSite, service);
+  }
+  String ResolvePrinter(const String& printDevice) override { return next_->ResolvePrinter(printDevice); }
+  std::unique_ptr<IPrintDocument> PreparePrintDocument(const String& commandText) override {
+    return next_->PreparePrintDocument(commandText);
+  }
+  std::vector<std::pair<String, String>> DatabaseList() override { return next_->DatabaseList(); }
+
+ private:
+  std::shared_ptr<IDataRequestBackend> next_;
+};
+
+// Lays the layout backend over the registered one (before the database
+// backend is laid over both).
+void RegisterLayoutDataRequestBackend();
+
+}  // namespace stavix
