@@ -83,7 +83,7 @@ TEST_F(ChartSeriesData, PointsFromTheFrameResultOfAQuery) {
   const TSClass_MeasurementDataType& che = series.Type(u"CHE");
   const String table = MEASUREMENTS_ParameterTableName(*series.db, che, *che.MESPARAM_DATTYPE_FindFieldDef(u"PH"));
   auto owner = TS_Stavix::CreateRoot<FrameQueryOwner>();
-  owner->resultType = TSQ_QueryResultType::sqqrt_mes;
+  owner->ResultType = TSQ_QueryResultType::sqqrt_mes;
   auto queries = TS_Stavix::CreateRuntime<TSClass_SQSingleQueries>(owner.get());
   TSClass_SQSingleQuery& q = *queries->AddQuery();
   q.SetName(u"Frame");

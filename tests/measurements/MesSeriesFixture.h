@@ -27,7 +27,7 @@
 #include "MesTestDatabase.h"
 #include "ProjectTestSupport.h"
 #include "database/SDO_CORE_Trace.h"
-#include "queries/TS_SQSingleQuery.h"
+#include "SQTestQueryOwner.h"
 #include "measurements/MEASUREMENTS_Records.h"
 #include "measurements/MEASUREMENTS_Tables.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
@@ -238,20 +238,7 @@ class MesSeriesTest : public ::testing::Test {
   MesSeries series;
 };
 
-// The object query as far as a frame query of the tests asks it: a user query
-// over locations, or over measurement points once `resultType` says so.
-class FrameQueryOwner : public TS_Stavix, public ISQSingleQueryOwner {
-  STAVIX_CLASS(FrameQueryOwner, TS_Stavix)
- public:
-  TSQ_QueryResultType resultType = TSQ_QueryResultType::sqqrt_loc;
-  TSQ_QueryResultType OwnerResultType() const override { return resultType; }
-  TSQ_QueryType OwnerQueryType() const override { return TSQ_QueryType::sqsqt_User; }
-  String OwnerTemplateObjID() const override { return String(); }
-  TSClass_SQResult* OwnerResult() const override { return nullptr; }
-  int OwnerUnionQueryCount() const override { return 1; }
-  bool OwnerIsFilterStep(const TSClass_SQSingleQuery&) const override { return false; }
-  bool OwnerGetNewParams() const override { return false; }
-  bool OwnerSysExecuteNodeType(TSQ_QueryParentNodeType&) const override { return false; }
-};
+// The owner of the frame queries of the tests.
+using FrameQueryOwner = sqtest::TestSingleQueryOwner;
 
 }  // namespace stavix::test

@@ -21,23 +21,9 @@
 #include "queries/TS_SQResult.h"
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SQTables.h"
+#include "SQTestQueryOwner.h"
 
 namespace stavix::sqtest {
-
-// The object query as far as a frame query asks it.
-class FrameTestOwner : public TS_Stavix, public ISQSingleQueryOwner {
-  STAVIX_CLASS(FrameTestOwner, TS_Stavix)
- public:
-  TSQ_QueryResultType ResultType = TSQ_QueryResultType::sqqrt_loc;
-  TSQ_QueryResultType OwnerResultType() const override { return ResultType; }
-  TSQ_QueryType OwnerQueryType() const override { return TSQ_QueryType::sqsqt_User; }
-  String OwnerTemplateObjID() const override { return String(); }
-  TSClass_SQResult* OwnerResult() const override { return nullptr; }
-  int OwnerUnionQueryCount() const override { return 1; }
-  bool OwnerIsFilterStep(const TSClass_SQSingleQuery&) const override { return false; }
-  bool OwnerGetNewParams() const override { return false; }
-  bool OwnerSysExecuteNodeType(TSQ_QueryParentNodeType&) const override { return false; }
-};
 
 // A measurement description with the data types SDM (date and time) and
 // TSD (time stamps) and their value-table fields.
@@ -74,7 +60,6 @@ class FramePortalEntries : public ISQPortalQueries {
 }  // namespace stavix::sqtest
 
 using namespace stavix;
-STAVIX_IMPLEMENT_CLASS(sqtest::FrameTestOwner, TS_Stavix)
 
 namespace {
 
@@ -141,7 +126,7 @@ class SQFrameResultsTest : public ::testing::TestWithParam<std::string> {
     }
     db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_TLFILT (PRJ_ID, LOCID, RECID, INVID, INVZBEG, INVZEND, INVNAME, REMARK) "
                    u"VALUES ('P00001', 1, 1, 'P000010001TLF001', 2, 3.5, 'F1', 'sand')");
-    owner = TS_Stavix::CreateRoot<sqtest::FrameTestOwner>();
+    owner = TS_Stavix::CreateRoot<sqtest::TestSingleQueryOwner>();
     list = TS_Stavix::CreateRuntime<TSClass_SQSingleQueries>(owner.get());
     SetSQMeasurementDescription(&mes_);
   }
@@ -182,7 +167,7 @@ class SQFrameResultsTest : public ::testing::TestWithParam<std::string> {
 
   std::string file_, skip_;
   std::unique_ptr<TPJO_Database> db;
-  StavixPtr<sqtest::FrameTestOwner> owner;
+  StavixPtr<sqtest::TestSingleQueryOwner> owner;
   StavixPtr<TSClass_SQSingleQueries> list;
   sqtest::FrameTestMesDescription mes_;
 };

@@ -1,0 +1,3 @@
+#include "SQTestQueryOwner.h"
+
+STAVIX_IMPLEMENT_CLASS(stavix::sqtest::TestSingleQueryOwner, stavix::TS_Stavix)
