@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+
+#include <unistd.h>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -230,9 +233,25 @@ TEST_F(GraphicPortalTest, FilesOutsideTheirFoldersAreRefusedLikeMissingOnes) {
 }
 
 TEST_F(GraphicPortalTest, APageImageGoesIntoAWebSitesTemporaryFolder) {
-  // a site folder outside the process's temporary folder
-  const fs::path site = fs::current_path() / ("portal-site-tmp-" + std::to_string(::getpid()));
+  // a site folder outside the process's temporary folder, wherever the tests run:
+  // the process's temporary folder is a sibling of the site for this test
+  const fs::path base = fs::current_path() / ("portal-site-tmp-" + std::to_string(::getpid()));
+  const fs::path site = base / "site";
   fs::create_directories(site);
+  fs::create_directories(base / "tmp");
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", (base / "tmp").c_str(), 1);
+  struct RestoreTmpDir {
+    bool had;
+    std::string value;
+    ~RestoreTmpDir() {
+      if (had)
+        ::setenv("TMPDIR", value.c_str(), 1);
+      else
+        ::unsetenv("TMPDIR");
+    }
+  } restoreTmp{oldTmp != nullptr, savedTmp};
   const String image = FromUtf8((site / "page.png").string());
   const String layout = WriteLayout();
   const String request = Request(layout, u"TmpImageFileName=" + image + u"\r\n");
@@ -245,7 +264,7 @@ TEST_F(GraphicPortalTest, APageImageGoesIntoAWebSitesTemporaryFolder) {
   // a sibling folder whose name merely begins like the site's is not inside it
   EXPECT_FALSE(IsInServiceTempFolder(FromUtf8(site.string()) + u"x/page.png"));
   SetCommandTempFolders({});
-  fs::remove_all(site);
+  fs::remove_all(base);
 }
 
 TEST_F(GraphicPortalTest, TheTemplateOfTheLayoutsFolderReceivesTheBody) {
