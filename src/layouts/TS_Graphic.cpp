@@ -14,7 +14,7 @@
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_PaperSizes.h"
-#include "layouts/LinkRequestValues.h"
+#include "graphics/LinkRequestValues.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicObjects.h"
 

@@ -1,17 +1,17 @@
-#include "layouts/LinkRequestValues.h"
+#include "graphics/LinkRequestValues.h"
 
 #include <mutex>
 
 #include "core/TS_ClassRegistry.h"
 #include "graphics/TS_GraphicElementar.h"
-#include "layouts/TS_SLObjectID.h"
-#include "layouts/TS_SLObjectIDs.h"
-#include "layouts/TS_SLQLSettingParam.h"
-#include "layouts/TS_SLQLSettingParams.h"
-#include "layouts/TS_SLQueries.h"
-#include "layouts/TS_SLQuery.h"
-#include "layouts/TS_SLQueryParam.h"
-#include "layouts/TS_SLQueryParams.h"
+#include "graphics/TS_SLObjectID.h"
+#include "graphics/TS_SLObjectIDs.h"
+#include "graphics/TS_SLQLSettingParam.h"
+#include "graphics/TS_SLQLSettingParams.h"
+#include "graphics/TS_SLQueries.h"
+#include "graphics/TS_SLQuery.h"
+#include "graphics/TS_SLQueryParam.h"
+#include "graphics/TS_SLQueryParams.h"
 
 namespace stavix {
 

@@ -1,8 +1,8 @@
-#include "layouts/TS_SLQueries.h"
+#include "graphics/TS_SLQueries.h"
 
 #include "core/StavixMessages.h"
 #include "core/TS_Collections.h"
-#include "layouts/TS_SLQuery.h"
+#include "graphics/TS_SLQuery.h"
 
 namespace stavix {
 

@@ -1,9 +1,9 @@
-#include "layouts/TS_SLObjectIDs.h"
+#include "graphics/TS_SLObjectIDs.h"
 
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
 #include "core/TS_Collections.h"
-#include "layouts/TS_SLObjectID.h"
+#include "graphics/TS_SLObjectID.h"
 
 namespace stavix {
 

@@ -1,9 +1,9 @@
-#include "layouts/TS_SLQLSettingParams.h"
+#include "graphics/TS_SLQLSettingParams.h"
 
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
 #include "core/TS_Collections.h"
-#include "layouts/TS_SLQLSettingParam.h"
+#include "graphics/TS_SLQLSettingParam.h"
 
 namespace stavix {
 

@@ -1,9 +1,9 @@
-#include "layouts/TS_SLQueryParams.h"
+#include "graphics/TS_SLQueryParams.h"
 
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
 #include "core/TS_Collections.h"
-#include "layouts/TS_SLQueryParam.h"
+#include "graphics/TS_SLQueryParam.h"
 
 namespace stavix {
 

@@ -1,7 +1,7 @@
-#include "layouts/TS_SLQLSettingParam.h"
+#include "graphics/TS_SLQLSettingParam.h"
 
 #include "core/StavixMessages.h"
-#include "layouts/LinkRequestValues.h"
+#include "graphics/LinkRequestValues.h"
 
 namespace stavix {
 

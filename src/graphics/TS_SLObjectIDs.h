@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/TS_OBJ.h"
-#include "layouts/LinkRequestValues.h"
+#include "graphics/LinkRequestValues.h"
 
 namespace stavix {
 

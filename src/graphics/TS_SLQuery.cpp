@@ -1,8 +1,8 @@
-#include "layouts/TS_SLQuery.h"
+#include "graphics/TS_SLQuery.h"
 
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
-#include "layouts/TS_SLQueryParams.h"
+#include "graphics/TS_SLQueryParams.h"
 
 namespace stavix {
 
