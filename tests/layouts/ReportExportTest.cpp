@@ -331,6 +331,12 @@ TEST_F(ReportSheetTest, TheSheetHoldsNumbersDatesAndTextsWithTheirFormatsAndAlig
   none.Table.reset();
   EXPECT_EQ(ReportToSpreadsheet(none, adapter, 1, 6), 6);
 
+  // the columns fit their longest content
+  const auto& widths = adapter.Sheet(1).ColumnWidths;
+  ASSERT_EQ(widths.size(), 4u);
+  EXPECT_EQ(widths.at(0), double(String(u"W02; \"deep\"").size() + 1));
+  EXPECT_EQ(widths.at(3), double(String(u"  \u00DCberlauf  ").size() + 1));
+
   const std::string file = (dir_ / "Report.xlsx").string();
   adapter.SaveToFile(FromUtf8(file));
   const ReadBook book = ReadSheet(file, 2);
