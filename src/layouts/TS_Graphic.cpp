@@ -15,8 +15,11 @@
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_PaperSizes.h"
 #include "graphics/LinkRequestValues.h"
+#include "graphics/TS_TextFrame.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_GraphicUnitSystems.h"
+#include "layouts/TS_VOZEGeothermic.h"
 
 namespace stavix {
 
@@ -436,6 +439,10 @@ void AddLayoutClasses() {
     AddGraphicObjectsClasses();
     AddGraphicExtConfigClasses();
     AddLinkRequestValueClasses();
+    // text frames, unit-system settings, geothermal parameters
+    AddTextFrameClasses();
+    AddGraphicUnitSystemsClasses();
+    AddVOZEGeothermicClasses();
     AddImplementedClass(TSClass_Graphic::StaticClassInfo());
   });
 }

@@ -12,6 +12,7 @@
 #include "core/Variant.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicOutput.h"
+#include "layouts/TS_ReportExport.h"
 #include "service/TS_HTTP_RequestWorker.h"
 
 namespace stavix {
@@ -310,10 +311,10 @@ Bytes TGraphicPortal::PORTAL_ProduceData(const String& RequestParams) {
   auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
   TGraphicPortal portal(*doc);
   portal.PORTAL_PrepareLayout(RequestParams, true, false, nullptr);
-  // PENDING(layouts): the first report table of the first object frame is
-  // written as JSON ("Dataformat" 2 or json) or CSV; until frames and report
-  // tables exist nothing is written, which is answered with 4614.
-  throw EStavixError::CreateRes(4614);
+  TExtMemIniFile ini;
+  ini.SetStringsFromString(RequestParams);
+  const String format = Ext_Str::Trim(ini.ReadString(u"Params", u"Dataformat", String()));
+  return PortalReportData(*doc, format == u"2" || SameText(format, u"json"));
 }
 
 }  // namespace stavix

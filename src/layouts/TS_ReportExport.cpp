@@ -1,0 +1,265 @@
+#include "layouts/TS_ReportExport.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/EStavixError.h"
+#include "core/Ext_Str.h"
+#include "graphics/SL_TC.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicElementar.h"
+#include "layouts/ExcelAdapter.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
+
+namespace stavix {
+
+namespace {
+
+// PENDING(graphics): a column title kept as rich text reaches the export as
+// the plain text of the rich-text converter (line feeds kept); until the
+// converter is wired the title is taken as stored.
+String ReportTitlePlainText(const String& RichText) { return RichText; }
+
+// The export heading of a column; empty when the column has none.
+String ReportColumnHeading(const TReportExportColumn& Col) {
+  String h;
+  if (!Col.ColumnName.empty())
+    h = Col.ColumnName;
+  else if (Col.FinalTitle.empty())
+    h = Ext_Str::Trim(Ext_Str::ReplaceChar(Col.TextTemplate, u'$', u' '));
+  else if (Col.UseRTFColumnTitle)
+    h = ReportTitlePlainText(Col.FinalTitle);
+  else
+    h = Col.FinalTitle;
+  h = Ext_Str::ReplaceAll(h, u"\r\n", u" ");
+  return Ext_Str::ReplaceChar(h, u'\r', u' ');
+}
+
+// The headings of all columns in column order, empty ones included: the
+// sheet and CSV keep a slot for a column without heading, so that every
+// heading stands over its own column.
+std::vector<String> ReportColumnHeadings(const std::vector<TReportExportColumn>& Cols) {
+  std::vector<String> r;
+  r.reserve(Cols.size());
+  for (const TReportExportColumn& c : Cols) r.push_back(ReportColumnHeading(c));
+  return r;
+}
+
+// A cell text on one line: the parts between line breaks trimmed, empty
+// parts dropped, the rest joined by single blanks.
+String ReportOneLine(StringView Text) {
+  String r;
+  size_t start = 0;
+  while (start <= Text.size()) {
+    size_t end = Text.find_first_of(u"\r\n", start);
+    if (end == StringView::npos) end = Text.size();
+    const String part = Ext_Str::Trim(Text.substr(start, end - start));
+    if (!part.empty()) {
+      if (!r.empty()) r += u' ';
+      r += part;
+    }
+    start = end + 1;
+  }
+  return r;
+}
+
+// A CSV field, quoted when it holds the separator, a quote or a line break.
+String ReportCSVField(const String& Text, char16_t Separator) {
+  if (Text.find_first_of(String{Separator, u'"', u'\r', u'\n'}) == String::npos) return Text;
+  return u"\"" + Ext_Str::ReplaceAll(Text, u"\"", u"\"\"") + u"\"";
+}
+
+String ReportCSVLine(const std::vector<String>& Fields, char16_t Separator) {
+  String line;
+  for (size_t i = 0; i < Fields.size(); ++i) {
+    if (i > 0) line += Separator;
+    line += ReportCSVField(Fields[i], Separator);
+  }
+  return line;
+}
+
+TExcelHorAlign ReportExcelAlign(uint8_t Align) {
+  if (Align == 1) return TExcelHorAlign::Center;
+  if (Align == 2) return TExcelHorAlign::Right;
+  return TExcelHorAlign::Left;
+}
+
+// A numeric JSON value: the text with commas as points when that is a JSON
+// number, null when empty, else the text as a JSON string.
+String ReportJSONNumber(const String& CellText) {
+  const String text = Ext_Str::Trim(Ext_Str::ReplaceChar(ReportOneLine(CellText), u',', u'.'));
+  if (text.empty()) return u"null";
+  const nlohmann::json parsed = nlohmann::json::parse(ToUtf8(text), nullptr, false);
+  if (!parsed.is_discarded() && parsed.is_number()) return text;
+  return u"\"" + Ext_Str::JSONEscape(CellText) + u"\"";
+}
+
+String ReportJSONQuoted(const String& Text) { return u"\"" + Ext_Str::JSONEscape(Text) + u"\""; }
+
+}  // namespace
+
+void ReportColumnTitles(const IReportTableElement& Report, std::vector<String>& List) {
+  for (const String& h : ReportColumnHeadings(Report.ReportColumns()))
+    if (!h.empty()) List.push_back(h);
+}
+
+int32_t ReportToSpreadsheet(const IReportTableElement& Report, TExcelAdapter& Adapter, int32_t SheetIndex,
+                            int32_t StartRow) {
+  const IRenderedReportTable* table = Report.GraphicDrawReport();
+  if (!table) return StartRow;
+  const std::vector<String> headings = ReportColumnHeadings(Report.ReportColumns());
+  Adapter.SetActiveWorksheet(SheetIndex);
+  const Ext_Str::TLocaleSettings& ls = Ext_Str::DefaultLocaleSettings();
+  int32_t row = StartRow;
+  if (row == 0) {
+    for (size_t k = 0; k < headings.size(); ++k)
+      if (!headings[k].empty()) Adapter.SetCellText(0, int32_t(k), headings[k]);
+    row = 1;
+  }
+  for (int32_t l = 0; l < table->LineCount(); ++l, ++row) {
+    const std::vector<TReportTableCell>& cells = table->LineCells(l);
+    for (size_t j = 0; j < cells.size(); ++j) {
+      const auto col = int32_t(j);
+      // line breaks become LF, the sheet's line break
+      const String text =
+          Ext_Str::ReplaceChar(Ext_Str::ReplaceAll(cells[j].CellText, u"\r\n", u"\n"), u'\r', u'\n');
+      switch (table->GetCellFormat(col)) {
+        case 2: {
+          bool ok = false;
+          const double v = Ext_Str::TextToFloatCheck(text, ok);
+          if (!ok) {
+            Adapter.SetCellText(row, col, text);
+            break;
+          }
+          Adapter.SetCellNumber(row, col, v);
+          const String dotted = Ext_Str::Trim(Ext_Str::ReplaceChar(text, u',', u'.'));
+          const size_t point = dotted.find(u'.');
+          if (point != String::npos && point + 1 < dotted.size())
+            Adapter.SetCellNumberFormat(row, col, u"#0." + String(dotted.size() - point - 1, u'0'));
+          break;
+        }
+        case 4: {
+          const double d = Ext_Str::OrderedStrToDate(Ext_Str::Trim(text), ls);
+          if (d <= 0) {
+            Adapter.SetCellText(row, col, text);
+          } else {
+            Adapter.SetCellDate(row, col, d);
+            Adapter.SetCellNumberFormat(row, col, ls.ShortDateFormat);
+          }
+          break;
+        }
+        default: Adapter.SetCellText(row, col, text); break;
+      }
+      uint8_t align = 0;
+      if (cells[j].HasDesign)
+        align = cells[j].DesignTextAlign;
+      else
+        table->ColumnDefaultHorAlign(col, align);
+      Adapter.SetCellHorAlign(row, col, ReportExcelAlign(align));
+    }
+  }
+  Adapter.ApplyBestFit();
+  return row;
+}
+
+void ReportToCSV(const IReportTableElement& Report, std::vector<String>& List, char16_t Separator) {
+  List.push_back(ReportCSVLine(ReportColumnHeadings(Report.ReportColumns()), Separator));
+  const IRenderedReportTable* table = Report.GraphicDrawReport();
+  if (!table) return;
+  for (int32_t l = 0; l < table->LineCount(); ++l) {
+    std::vector<String> fields;
+    bool any = false;
+    for (const TReportTableCell& c : table->LineCells(l)) {
+      fields.push_back(ReportOneLine(c.CellText));
+      any = any || !fields.back().empty();
+    }
+    if (any) List.push_back(ReportCSVLine(fields, Separator));
+  }
+}
+
+void ReportToJSON(const IReportTableElement& Report, std::vector<String>& List) {
+  const bool header = Report.ReportDrawHeader();
+  const IRenderedReportTable* table = Report.GraphicDrawReport();
+  const String nameLine = u"   " + ReportJSONQuoted(Report.ReportElementName()) + u":  [";
+  if (header) List.push_back(u"{");
+  if (table && header) {
+    const std::vector<TReportExportColumn> cols = Report.ReportColumns();
+    List.push_back(u"   \"valuedef\":  [");
+    String defs;
+    for (size_t i = 0; i < cols.size(); ++i) {
+      if (i > 0) defs += u',';
+      const TReportExportColumn& c = cols[i];
+      if (c.HasAutoColField)
+        defs += u"{\"param\":" + ReportJSONQuoted(c.FieldName) + u", \"name\":" + ReportJSONQuoted(c.FieldLong) +
+                u", \"unit\":" + ReportJSONQuoted(c.FieldUnit) + u"}";
+      else
+        defs += u"{\"title\":" + ReportJSONQuoted(c.ColumnTitle) + u"}";
+    }
+    List.push_back(defs);
+    List.push_back(u"  ],");
+    List.push_back(nameLine);
+    const int32_t count = table->LineCount();
+    for (int32_t l = 0; l < count; ++l) {
+      const std::vector<TReportTableCell>& cells = table->LineCells(l);
+      String line = u"[";
+      for (size_t j = 0; j < cells.size(); ++j) {
+        if (j > 0) line += u',';
+        // a cell beyond the columns is written as text
+        if (j < cols.size() && cols[j].CellTextFormat == 2)
+          line += ReportJSONNumber(cells[j].CellText);
+        else
+          line += ReportJSONQuoted(cells[j].CellText);
+      }
+      line += u"]";
+      if (l + 1 < count) line += u',';
+      List.push_back(line);
+    }
+  } else if (table) {
+    // without header the cells hold the JSON text as the report's designer wrote it
+    for (int32_t l = 0; l < table->LineCount(); ++l) {
+      String text;
+      for (const TReportTableCell& c : table->LineCells(l)) text += c.CellText;
+      text = ReportOneLine(text);
+      if (!text.empty()) List.push_back(text);
+    }
+  } else if (header) {
+    List.push_back(nameLine);
+  }
+  if (header) {
+    List.push_back(u"  ]");
+    List.push_back(u"}");
+  }
+}
+
+const IReportTableElement* FindFirstFrameReportTable(const TSClass_Graphic& Doc) {
+  const TSClass_GraphicObjects* objects = Doc.GraphicObjects();
+  if (!objects) return nullptr;
+  for (int i = 0; i < objects->Count(); ++i) {
+    const TSClass_GraphicElementar* e = objects->Element(i);
+    if (!TSClass_GraphicObjects::IsObjectFrame(e)) continue;
+    const TSClass_GraphicObjects* members = TSClass_GraphicObjects::GroupMembers(e);
+    for (int k = 0; k < members->Count(); ++k) {
+      const TSClass_GraphicElementar* m = members->Element(k);
+      const TSClass_GraphicBasic* basic = m ? m->Basic() : nullptr;
+      if (basic && basic->Ident() == SLOT_ELTable) return dynamic_cast<const IReportTableElement*>(m);
+    }
+    return nullptr;  // only the first frame is searched
+  }
+  return nullptr;
+}
+
+Bytes PortalReportData(const TSClass_Graphic& Doc, bool AsJSON) {
+  std::vector<String> lines;
+  if (const IReportTableElement* report = FindFirstFrameReportTable(Doc)) {
+    if (AsJSON)
+      ReportToJSON(*report, lines);
+    else
+      ReportToCSV(*report, lines, Ext_Str::DefaultLocaleSettings().ListSeparator);
+  }
+  if (lines.empty()) throw EStavixError::CreateRes(4614);
+  std::string text;
+  for (const String& line : lines) text += ToUtf8(line) + "\r\n";
+  return Bytes(text.begin(), text.end());
+}
+
+}  // namespace stavix

@@ -1,0 +1,82 @@
+#pragma once
+// The export of a report element's rendered table: into a sheet of the
+// spreadsheet adapter, and as CSV or JSON text lines (the portal's data
+// production takes the first report table of the first object frame).
+// The routines keep no state.
+#include <cstdint>
+#include <vector>
+
+#include "core/StavixTypes.h"
+
+namespace stavix {
+
+class TExcelAdapter;
+class TSClass_Graphic;
+
+// One cell of a rendered table.
+struct TReportTableCell {
+  String CellText;
+  bool HasDesign = false;
+  uint8_t DesignTextAlign = 0;  // the alignment of the design's font: 0 left, 1 centre, 2 right
+};
+
+// The rendered table of a report element: lines of cells, with column
+// defaults and cell formats per column index.
+class IRenderedReportTable {
+ public:
+  virtual ~IRenderedReportTable() = default;
+  virtual int32_t LineCount() const = 0;
+  virtual const std::vector<TReportTableCell>& LineCells(int32_t Line) const = 0;
+  // The horizontal alignment of the column default; false when the column has none.
+  virtual bool ColumnDefaultHorAlign(int32_t Column, uint8_t& HorAlign) const = 0;
+  // 2 number, 4 date, anything else text.
+  virtual int32_t GetCellFormat(int32_t Column) const = 0;
+};
+
+// What the export reads of one column of the report definition.
+struct TReportExportColumn {
+  String ColumnName;
+  String ColumnTitle;
+  String FinalTitle;
+  String TextTemplate;  // the cell text template
+  bool UseRTFColumnTitle = false;
+  uint8_t CellTextFormat = 0;  // 2: numbers
+  // The field a generated column shows.
+  bool HasAutoColField = false;
+  String FieldName, FieldLong, FieldUnit;
+};
+
+// A report element as the export sees it.
+// PENDING(reports): the report element implements this interface; until then
+// no element of a loaded layout offers a table.
+class IReportTableElement {
+ public:
+  virtual ~IReportTableElement() = default;
+  virtual String ReportElementName() const = 0;
+  virtual bool ReportDrawHeader() const = 0;
+  virtual std::vector<TReportExportColumn> ReportColumns() const = 0;
+  // The rendered table; nullptr before the element was calculated.
+  virtual const IRenderedReportTable* GraphicDrawReport() const = 0;
+};
+
+// Appends the non-empty export heading of each column.
+void ReportColumnTitles(const IReportTableElement& Report, std::vector<String>& List);
+// Writes the headings (row 0 only) and the table into sheet SheetIndex from
+// StartRow on; answers the next free row (StartRow without a rendered table).
+int32_t ReportToSpreadsheet(const IReportTableElement& Report, TExcelAdapter& Adapter, int32_t SheetIndex,
+                            int32_t StartRow);
+// Appends the heading line and the table lines, fields separated by Separator.
+void ReportToCSV(const IReportTableElement& Report, std::vector<String>& List, char16_t Separator);
+// Appends the JSON text of the table, one line per entry.
+void ReportToJSON(const IReportTableElement& Report, std::vector<String>& List);
+
+// The first report table in the first object frame of the document (frames
+// in element order); nullptr when there is none.
+const IReportTableElement* FindFirstFrameReportTable(const TSClass_Graphic& Doc);
+
+// The portal data of a prepared document: the first report table of its
+// first object frame as JSON or as CSV with the list separator, UTF-8 text
+// with lines ended by CR LF; message 4614 when nothing is written.
+Bytes PortalReportData(const TSClass_Graphic& Doc, bool AsJSON);
+
+}  // namespace stavix
