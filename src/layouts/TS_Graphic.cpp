@@ -14,6 +14,8 @@
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_PaperSizes.h"
+#include "graphics/TS_ScaleParams.h"
+#include "graphics/TS_SitePlanFrame.h"
 #include "graphics/LinkRequestValues.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -436,6 +438,8 @@ void AddLayoutClasses() {
     AddGraphicObjectsClasses();
     AddGraphicExtConfigClasses();
     AddLinkRequestValueClasses();
+    AddScaleParamsClasses();
+    AddSitePlanFrameClasses();
     AddImplementedClass(TSClass_Graphic::StaticClassInfo());
   });
 }
