@@ -31,6 +31,8 @@ class TSClass_GraphicObjectLink;
 class TSClass_Line;
 class TSClass_Layers;
 class IGrfExpGroup;
+class TFlexPages;
+class TSClass_ScaleParams;
 
 // ----------------------------------------------------------------------------- surroundings
 
@@ -48,6 +50,9 @@ class IGraphicElementPage {
   // The page being drawn (1 for the first) and the number of pages.
   virtual int32_t ActiveGraphPage() const = 0;
   virtual int32_t PageCount() const = 0;
+  // --- depth calculation: the page size in page units (an A4 portrait page unless told) ---
+  virtual int32_t PageSizeX() const { return 2100; }
+  virtual int32_t PageSizeY() const { return 2970; }
 };
 
 class TSClass_GraphicPage;
@@ -65,6 +70,9 @@ class TGraphicPageElementAccess final : public IGraphicElementPage {
   TSL_ObjPKoord& ObjPosPoint() override;
   int32_t ActiveGraphPage() const override;
   int32_t PageCount() const override;
+  // --- depth calculation: the page size ---
+  int32_t PageSizeX() const override;
+  int32_t PageSizeY() const override;
 
  private:
   TSClass_GraphicPage& page_;
@@ -110,6 +118,15 @@ class IGraphicElementGroup {
   virtual void CheckScaleField() = 0;
   // Page count of the group's page table.
   virtual int32_t GroupPageCount() const = 0;
+  // --- depth calculation and page breaks: what the members read of their group ---
+  // The scale parameters of a group that has them (nullptr: none).
+  virtual TSClass_ScaleParams* GroupScaleParams() const { return nullptr; }
+  // The current master of the depth layout, without electing one (nullptr: none).
+  virtual TSClass_GraphicElementar* GroupMasterElement() const { return nullptr; }
+  // The page table the master fills (nullptr: none).
+  virtual TFlexPages* GroupFlexPages() { return nullptr; }
+  // The greatest inner y offset of the log and well members (0: none).
+  virtual int32_t GroupMaxBasePY() const { return 0; }
 };
 
 // ----------------------------------------------------------------------------- default fill
@@ -461,6 +478,67 @@ class TSClass_GraphicElementar : public TS_Stavix {
   virtual String GetUnitSystem() const { return String(); }
   // Nothing without a user interface: the service has no document window to notify.
   void ShowProperties() {}
+
+  // --- depth calculation and page breaks (TS_GraphicElementarDepth.cpp) ---
+  // The group's services; nullptr, nullptr, nullptr and 0 outside a group.
+  virtual TSClass_ScaleParams* GetGroupScaleProperties() const;
+  TSClass_GraphicElementar* GetMasterElementFromGroup() const;
+  TFlexPages* GetFlexPagesFromGroup() const;
+  int32_t GetGroupMaxBasePY() const;
+  // The document's active page (1) and page count (1), the page size (2100 × 2970).
+  int32_t GetGraphActPage() const;
+  int32_t GetGraphMaxPage() const;
+  int32_t GetGraphPageFX() const;
+  int32_t GetGraphPageFY() const;
+  // Lays out the pictures of the element on the pages of its group (as
+  // master or following the master); NullBased gives the last picture a
+  // closing place. Failures only set CalcError (codes 1 to 4 and 7).
+  void DoCalculation(gfx::DeviceContext* CalcDC, bool NullBased);
+  void CalculateMaster(gfx::DeviceContext* CalcDC, const TWO_System& World);
+  void CalculateNoMaster(gfx::DeviceContext* CalcDC, const TWO_System& World, TSClass_GraphicElementar& MasterEl,
+                         bool NullBased);
+  // Take over a new inner offset; the content origin and the far edge stay.
+  void CorrectBasePX(const TWO_System& World);
+  void CorrectBasePY(const TWO_System& World);
+  // Adjusts Scale when automatic; whether the drawing fits at the scale.
+  bool CheckAutoScaling();
+  // The smallest round scale number at least c (137 gives 150, 10001 gives 11000).
+  static uint32_t NiceScaleNumber(uint32_t c);
+  // A depth interval clipped to a page and converted to page y values;
+  // false when it does not overlap the page (touching at one end is no overlap).
+  bool CalculateLayerY(double PageStart, double PageEnd, double LayerStart, double LayerEnd, double OutScale,
+                       double& NewLayerStart, double& NewLayerEnd, TRect& LayerRect) const;
+  bool CalculateLayerY(double PageStart, double PageEnd, double LayerStart, double LayerEnd, double OutScale,
+                       TRect& LayerRect) const;
+  bool CalculateLayerY(double PageStart, double PageEnd, double LayerStart, double LayerEnd, double OutScale,
+                       double& NewLayerStart, double& NewLayerEnd, int32_t& LayerTop, int32_t& LayerBottom) const;
+  // With InitScreenTextPars the picture's screen values are set to the result.
+  bool CalculateLayerY(double PageStart, double PageEnd, double LayerStart, double LayerEnd, double OutScale,
+                       int32_t& LayerTop, int32_t& LayerBottom, bool InitScreenTextPars = false);
+  // The page y of the single depth LayerStart.
+  bool CalculateLayerY(double PageStart, double PageEnd, double LayerStart, double OutScale, int32_t& LayerTop) const;
+  // Depth interval of a page (1 = first); 0 unless calculated with pictures.
+  virtual double GetPageBeg(int32_t OnPage) const;
+  virtual double GetPageEnd(int32_t OnPage) const;
+  // Page y of the depth origin.
+  int32_t GetNullBaseLine() const;
+  double GetDrawVonUserBreakD() const;
+  double GetDrawVonUserBreak(int32_t OnPage) const;
+  double GetDrawBisUserBreak(int32_t OnPage) const;
+  double GetPageMeter() const;
+  // The group's GraphicOutScale, AngleFactor, ScaleFactor, UseAngleInGraphic
+  // and UseFactor; 1, 1, 1, false, false without scale parameters.
+  double GetOutScaleFromFrame() const;
+  double GetAngleFactorFromFrame() const;
+  double GetDepthFactorFromFrame() const;
+  bool UseAngleInGraphic() const;
+  bool UseDepthFactorInGraphic() const;
+  // Places a text block beside the current picture (align 1 top, 2 centre,
+  // 3 bottom) and moves ScreenActTextBegin past it.
+  void CheckTextAlign(uint8_t TheAlign, bool AllowHoles, int32_t ScreenNettoHigh, int32_t ScreenTextBlockHigh,
+                      int32_t& AlignedTop);
+  String GetAngleTiefenText(double ATiefe, double NNHoehe, double ElevationOffset, int32_t Decimals) const;
+  bool CalcOKAndHasPict() const { return CalcOK && HasPict(); }
 
   // --- run-time fields ---
   TRect ExtR;

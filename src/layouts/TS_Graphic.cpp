@@ -14,6 +14,8 @@
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_PaperSizes.h"
+#include "graphics/TS_ScaleParams.h"
+#include "graphics/TS_SitePlanFrame.h"
 #include "graphics/LinkRequestValues.h"
 #include "graphics/TS_TextFrame.h"
 #include "layouts/TS_GraphicExtConfig.h"
@@ -443,6 +445,8 @@ void AddLayoutClasses() {
     AddTextFrameClasses();
     AddGraphicUnitSystemsClasses();
     AddVOZEGeothermicClasses();
+    AddScaleParamsClasses();
+    AddSitePlanFrameClasses();
     AddImplementedClass(TSClass_Graphic::StaticClassInfo());
   });
 }
