@@ -29,13 +29,13 @@ void AddTextClasses() {
     AddImplementedClass(TSClass_TextParams::StaticClassInfo());
     AddImplementedClass(TSClass_TextOut::StaticClassInfo());
     AddImplementedClass(TSClass_DrawText::StaticClassInfo());
+    AddPortalLinkClasses();  // the render options of the text element among them
   });
 }
 
 namespace {
 
 constexpr uint16_t kTextFrameClassId = 727;
-constexpr uint16_t kTextRenderOptionsClassId = 887;
 constexpr char16_t kLiteralBackslash = u'\u00B6';  // "¶" stands for a backslash in stored texts
 
 // A child of a class that another area implements: the registered class of
@@ -100,7 +100,7 @@ void TSClass_DrawText::InitProperties() {
   inherited::InitProperties();
   InitStavixClass<TSClass_GraphicBasic>(1);
   InitStavixClass<TSClass_TextOut>(2);
-  InitRegisteredChild(*this, kTextRenderOptionsClassId, 5);
+  InitStavixClass<TSClass_SLTextRenderOptions>(5);
 }
 
 void TSClass_DrawText::InitRuntimeFields() {
@@ -127,8 +127,8 @@ TSClass_Font* TSClass_DrawText::GetFont() const {
 }
 
 TTextRenderType TSClass_DrawText::TextRenderType() const {
-  TS_Stavix* o = TextRenderOptions();
-  return o && o->GetPVByte(1) == ptro_html ? ptro_html : ptro_image;
+  const TSClass_SLTextRenderOptions* o = TextRenderOptions();
+  return o && o->TextRenderType() == ptro_html ? ptro_html : ptro_image;
 }
 
 String TSClass_DrawText::GetObjName() const { return GetMessage(1008); }

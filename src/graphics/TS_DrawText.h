@@ -13,6 +13,7 @@
 #include "core/TS_OBJ.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicElementar.h"
+#include "graphics/TS_SLLink.h"
 
 namespace stavix {
 
@@ -70,9 +71,6 @@ class TSClass_TextOut : public TS_Stavix {
   uint16_t RightMargin() const;
 };
 
-// How a text element reaches the portal page.
-enum TTextRenderType : uint8_t { ptro_image = 0, ptro_html = 1 };
-
 class TSClass_DrawText : public TSClass_GraphicElementar {
   STAVIX_CLASS(TSClass_DrawText, TSClass_GraphicElementar)
  public:
@@ -103,7 +101,7 @@ class TSClass_DrawText : public TSClass_GraphicElementar {
   TSClass_TextOut* TextO() const { return GetChild<TSClass_TextOut>(2); }
   TSClass_TextParams* TextParams() const;
   TSClass_Font* GetFont() const;
-  TS_Stavix* TextRenderOptions() const { return GetChild(5); }
+  TSClass_SLTextRenderOptions* TextRenderOptions() const { return GetChild<TSClass_SLTextRenderOptions>(5); }
   TTextRenderType TextRenderType() const;
 
   // --- shape ---

@@ -123,10 +123,11 @@ void TSClass_Font::GetHTMLFontStyle(String& Opening, String& Closing) const {
   Closing.clear();
   const std::pair<bool, const char16_t*> styles[] = {
       {FontBold(), u"b"}, {FontItalic(), u"i"}, {FontUnderline(), u"u"}, {FontStrikeOut(), u"s"}};
+  // the closing tags in reverse order, so that the tags nest as HTML requires
   for (const auto& [set, tag] : styles) {
     if (!set) continue;
     Opening += u"<" + String(tag) + u">";
-    Closing += u"</" + String(tag) + u">";
+    Closing = u"</" + String(tag) + u">" + Closing;
   }
 }
 

@@ -96,7 +96,8 @@ class TSClass_Font : public TS_Stavix {
   bool IstSchraeg() const;
   bool IstSenkrecht() const;
   void ResetSimpleFontParams();
-  // Opening and closing tags, each in the order bold, italic, underline, strike-out.
+  // Opening tags in the order bold, italic, underline, strike-out; the
+  // closing tags close them innermost first.
   void GetHTMLFontStyle(String& Opening, String& Closing) const;
   int32_t DXFAttachmentpoint() const;
 

@@ -150,7 +150,7 @@ TEST_F(TextTest, HTMLFontStyleTagsInFixedOrder) {
   font->SetFontBold(true);
   font->GetHTMLFontStyle(open, close);
   EXPECT_EQ(ToUtf8(open), "<b><i><s>");
-  EXPECT_EQ(ToUtf8(close), "</b></i></s>");
+  EXPECT_EQ(ToUtf8(close), "</s></i></b>");
 }
 
 TEST_F(TextTest, CharacterSetOfInstalledAndMissingFaces) {
@@ -584,6 +584,56 @@ TEST_F(TextElementTest, PortalBlockOnlyForHtmlRendering) {
   Calc();
   EXPECT_TRUE(el_->PORTAL_RenderDiv(world_).empty());
   EXPECT_EQ(ToUtf8(el_->PORTAL_RenderText()), "x");
+  EXPECT_EQ(Written(*Draw(SLDT_HTML)).size(), 1u);
+  el_->TextRenderOptions()->SetTextRenderType(ptro_html);
+  EXPECT_TRUE(Written(*Draw(SLDT_HTML)).empty());  // the text travels as a block
+  EXPECT_EQ(Written(*Draw(SLDT_Screen)).size(), 1u);
+}
+
+TEST_F(TextElementTest, PortalBlockGolden) {
+  // a world of two page units a pixel
+  const TWO_System half(0, 5940, 4200, 0, 0, 2970, 2100, 0, false, FitType::UnFit);
+  struct Case {
+    const char16_t* Text;
+    const char16_t* Face;
+    uint8_t CharSet;
+    const TWO_System* World;
+    const char* Block;
+  } cases[] = {
+      {u"A<B\\C", u"Arial", 0, &world_,
+       "<div align=center style=\"font-family:Arial; font-size:30px; color:#FF0000; position:absolute; top:200px; "
+       "left:228px; width:45px; height:60px;\">\r\n<b><i>A&lt;B<br>C</i></b>\r\n</div>\r\n"},
+      {u"A<B\\C", u"Arial", 0, &half,
+       "<div align=center style=\"font-family:Arial; font-size:15px; color:#FF0000; position:absolute; top:100px; "
+       "left:114px; width:22px; height:30px;\">\r\n<b><i>A&lt;B<br>C</i></b>\r\n</div>\r\n"},
+      // escaped also for the Cyrillic character set, and the face name too
+      {u"\u0416&\u00FC\\'q'", u"Ar\"ial<", 204, &world_,
+       "<div align=center style=\"font-family:Ar&quot;ial&lt;; font-size:30px; color:#FF0000; position:absolute; "
+       "top:200px; left:228px; width:45px; height:60px;\">\r\n<b><i>\xD0\x96&amp;&uuml;<br>&apos;q&apos;</i></b>"
+       "\r\n</div>\r\n"},
+      // the placeholder of an empty text stays on the screen
+      {u"", u"Arial", 0, &world_,
+       "<div align=center style=\"font-family:Arial; font-size:30px; color:#FF0000; position:absolute; top:200px; "
+       "left:228px; width:45px; height:60px;\">\r\n<b><i></i></b>\r\n</div>\r\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    el_->TextRenderOptions()->SetTextRenderType(ptro_html);
+    TSClass_Font* f = el_->GetFont();
+    f->SetFontName(c.Face);
+    f->SetFontCharSet(c.CharSet);
+    f->SetFontBold(true);
+    f->SetFontItalic(true);
+    f->SetFontColor(0x0000FF);
+    f->SetTextAlign(6);
+    SetText(c.Text);
+    Calc();
+    if (String(c.Text).empty()) {
+      // the placeholder's extent is not the point here: the golden box of the other rows
+      el_->ExtR = TRect{228, 200, 273, 260};
+    }
+    EXPECT_EQ(ToUtf8(el_->PORTAL_RenderDiv(*c.World)), c.Block) << ToUtf8(c.Text);
+  }
 }
 
 TEST_F(TextElementTest, UserClassNameFromNameOrText) {
