@@ -7,6 +7,7 @@
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/GfxRecording.h"
@@ -77,6 +78,12 @@ void TSClass_TextOut::InitProperties() {
   InitStavixClass<TSClass_TextParams>(1);
   InitStavixClass<TSClass_Font>(2);
   InitRegisteredChild(*this, kTextFrameClassId, 3);
+}
+
+void TSClass_TextOut::SetDefaults() {
+  inherited::SetDefaults();
+  if (TSClass_Font* f = Font())
+    if (TSClass_TextParams* p = TextParams()) f->CheckCyrillicProperty(*p, 1, PendingTextMode());
 }
 
 String TSClass_TextOut::GetUserClassName() const { return GetMessage(2494); }
@@ -279,6 +286,8 @@ void TSClass_DrawText::CalcExtentionAs(gfx::DeviceContext& CalcDC, const TWO_Sys
   int32_t w = 0, h = 0;
   if (IstEinzeilig()) {
     f->GetDCTextExtend(&World, CalcDC, OutPutText, w, h);
+    // PENDING(legacy): layouts stored before version 13 move vertical single
+    // lines once on their first calculation; such files are not read yet.
     if (f->IstSenkrecht()) std::swap(w, h);
     RTextXWide = w;
     RTextYWide = h;

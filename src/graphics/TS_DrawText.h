@@ -55,6 +55,8 @@ class TSClass_TextOut : public TS_Stavix {
   STAVIX_CLASS(TSClass_TextOut, TS_Stavix)
  public:
   void InitProperties() override;
+  // Texts of Cyrillic fonts read from 8-bit streams are decoded with code page 1251.
+  void SetDefaults() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 33; }
   uint16_t GetClassChangeMsg() const override { return 203; }

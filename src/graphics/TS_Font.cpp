@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/CodePages.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -190,6 +191,12 @@ std::vector<uint8_t> InstalledCharSets(const std::string& family) {
 }
 
 }  // namespace
+
+void TSClass_Font::CheckCyrillicProperty(TS_Stavix& Object, uint8_t Ident, uint8_t TextMode) const {
+  if (TextMode == 3 || FontCharSet() != kRussianCharSet) return;
+  const String stored = Object.GetPVString(Ident);
+  Object.SetPVString(Ident, DecodeCodePage(EncodeCodePage(stored, TCodePage::Ansi), TCodePage::Cyrillic));
+}
 
 void TSClass_Font::GetFontCharSets(std::vector<TFontCharSetEntry>& List) const {
   const String face = FontName().substr(0, kMaxFaceLength);

@@ -102,6 +102,10 @@ class TSClass_Font : public TS_Stavix {
   int32_t DXFAttachmentpoint() const;
 
   // --- character sets ---
+  // For a Cyrillic font (204) read in an 8-bit text mode of the previous
+  // generation (TextMode not 3), the string property Ident of Object is read
+  // again with code page 1251 instead of the ANSI code page.
+  void CheckCyrillicProperty(TS_Stavix& Object, uint8_t Ident, uint8_t TextMode) const;
   // The character sets the face is installed in, sorted by script name
   // (ASCII case ignored); nothing for an empty or uninstalled face.
   void GetFontCharSets(std::vector<TFontCharSetEntry>& List) const;

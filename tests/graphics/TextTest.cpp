@@ -174,6 +174,22 @@ TEST_F(TextTest, CharacterSetOfInstalledAndMissingFaces) {
   EXPECT_TRUE(sets.empty());
 }
 
+TEST_F(TextTest, CyrillicTextsOfEightBitStreams) {
+  auto font = TS_Stavix::CreateRoot<TSClass_Font>();
+  auto params = TS_Stavix::CreateRoot<TSClass_TextParams>();
+  const String ansi = u"\u00C6\u00E8\u00E2";  // bytes C6 E8 E2 read with the ANSI code page
+  struct Case {
+    uint8_t CharSet, Mode;
+    String Expected;
+  } cases[] = {{204, 0, u"\u0416\u0438\u0432"}, {204, 3, ansi}, {0, 0, ansi}};
+  for (const Case& c : cases) {
+    params->SetText(ansi);
+    font->SetFontCharSet(c.CharSet);
+    font->CheckCyrillicProperty(*params, 1, c.Mode);
+    EXPECT_EQ(params->Text(), c.Expected) << int(c.CharSet) << " " << int(c.Mode);
+  }
+}
+
 TEST_F(TextTest, RotatedTextBox) {
   auto font = TS_Stavix::CreateRoot<TSClass_Font>();
   TPoint poly[4];
@@ -634,6 +650,48 @@ TEST_F(TextElementTest, PortalBlockGolden) {
     }
     EXPECT_EQ(ToUtf8(el_->PORTAL_RenderDiv(*c.World)), c.Block) << ToUtf8(c.Text);
   }
+}
+
+TEST_F(TextElementTest, RichTextIsRenderedIntoTheExtent) {
+  el_->TextParams()->SetAsRTF(true);
+  SetText(u"{\\rtf1 Hello {\\b World}\\\\again}");
+  Calc();
+  const auto rec = Draw(SLDT_Screen);
+  std::vector<std::string> texts;
+  for (const TWritten& w : Written(*rec)) texts.push_back(w.Text);
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "Hello ");
+  EXPECT_EQ(texts[1], "World");
+  EXPECT_EQ(texts.back(), "again");  // the stored backslash began a new paragraph
+  EXPECT_TRUE(el_->CalcOK);
+}
+
+TEST_F(TextElementTest, VerticalLineIsWrittenAtItsPositionPoint) {
+  SetText(u"ABCD");
+  struct Case {
+    uint16_t Angle, Align;
+    int32_t DX, DY;  // from the left-top corner, in widths and heights of the box
+  } cases[] = {{900, 0, 0, 1}, {900, 8, 1, 1}, {2700, 0, 1, 0}, {1800, 0, 1, 1}, {0, 2, 1, 0}};
+  for (const Case& c : cases) {
+    el_->GetFont()->SetFontAngle(c.Angle);
+    el_->GetFont()->SetTextAlign(c.Align);
+    el_->OutPutText.clear();
+    Calc();
+    const auto written = Written(*Draw(SLDT_Screen));
+    ASSERT_EQ(written.size(), 1u);
+    const TSClass_GraphicBasic* b = el_->Basic();
+    EXPECT_EQ(written[0].X, b->XPos() + c.DX * b->XWide()) << c.Angle << " " << c.Align;
+    EXPECT_EQ(written[0].Y, b->YPos() + c.DY * b->YWide()) << c.Angle << " " << c.Align;
+    int32_t x = written[0].X, y = written[0].Y;
+    el_->PosPoint2XY(x, y);
+    EXPECT_EQ(x, b->XPos());
+    EXPECT_EQ(y, b->YPos());
+  }
+  // a vertical text swaps width and height
+  el_->GetFont()->SetFontAngle(900);
+  Calc();
+  EXPECT_EQ(el_->Basic()->XWide(), 30);
+  EXPECT_EQ(el_->Basic()->YWide(), 60);
 }
 
 TEST_F(TextElementTest, UserClassNameFromNameOrText) {
