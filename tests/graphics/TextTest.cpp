@@ -694,6 +694,62 @@ TEST_F(TextElementTest, VerticalLineIsWrittenAtItsPositionPoint) {
   EXPECT_EQ(el_->Basic()->YWide(), 60);
 }
 
+TEST_F(TextElementTest, FrameMarginsAndBorder) {
+  // the frame's own class lives with the layouts: give the stored frame a border and a left margin
+  TS_Stavix* frame = el_->TextO()->TextFrame();
+  ASSERT_NE(frame, nullptr);
+  frame->InitStavixClass<TSClass_Line>(2);
+  frame->InitProperty<TS_PropertyWord16>(5);
+  frame->SetPVWord16(5, 10);
+  el_->TextO()->TextBorder()->SetStyle(1);
+  SetText(u"ABC");
+  Calc();
+  EXPECT_EQ(el_->GetTextFrameRectangle(), (TRect{90, 200, 145, 230}));
+  EXPECT_EQ(el_->ScreenRefreshRectangle, el_->GetTextFrameRectangle());
+  auto rec = Draw(SLDT_Screen);
+  EXPECT_EQ(CountKind(*rec, RecordKind::Rectangle), 1u);
+  // an oblique text has no border
+  el_->GetFont()->SetFontAngle(450);
+  Calc();
+  EXPECT_EQ(CountKind(*Draw(SLDT_Screen), RecordKind::Rectangle), 0u);
+  // into an export group: the border as a rectangle, the background as a hatch
+  el_->GetFont()->SetFontAngle(0);
+  el_->GetFont()->SetTransparent(false);
+  Calc();
+  TGrfExpRecorder dxf;
+  TSL_DrawOptions opt;
+  opt.OutDest = SLDT_DXF;
+  el_->DrawToDevice(nullptr, &dxf, world_, opt, TSL_RenderSettings{});
+  ASSERT_EQ(dxf.Groups.size(), 1u);
+  std::vector<std::string> kinds;
+  for (const std::string& item : dxf.Groups[0]->Items) kinds.push_back(item.substr(0, item.find(' ')));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"Base", "RectangleHatch", "Text", "Rectangle"}));
+}
+
+TEST_F(TextElementTest, RotatedLinesTurnAroundTheCentre) {
+  SetText(u"AB\\CD");
+  el_->GetFont()->SetFontAngle(900);
+  Calc();
+  const auto written = Written(*Draw(SLDT_Screen));
+  ASSERT_EQ(written.size(), 2u);
+  // upward text: the second line lies right of the first, both start at the same height
+  EXPECT_EQ(written[1].X - written[0].X, 30);
+  EXPECT_EQ(written[1].Y, written[0].Y);
+}
+
+TEST_F(TextElementTest, AlignedOutputRestoresTheFontAlignment) {
+  el_->GetFont()->SetTextAlign(0);
+  gfx::RecordingDC dc(TRect{0, 0, 2100, 2970}, 96, gfx::TextMeasure::FixedAdvance);
+  TSL_DrawOptions opt;
+  const TRect r = el_->AlignedTextOut(&dc, nullptr, world_, opt, 6, false, 500, 100, u"ABCD", false);
+  EXPECT_EQ(r, (TRect{470, 100, 530, 130}));
+  EXPECT_EQ(el_->GetFont()->TextAlign(), 0);
+  el_->RectangleTextOut(&dc, nullptr, world_, opt, 2 | 8, false, TRect{0, 0, 1000, 500}, u"XY");
+  EXPECT_EQ(el_->ExtR, (TRect{970, 470, 1000, 500}));
+  EXPECT_EQ(el_->GetFont()->TextAlign(), 0);
+  EXPECT_EQ(Written(dc.Recording()).size(), 2u);
+}
+
 TEST_F(TextElementTest, UserClassNameFromNameOrText) {
   SetText(u"First\\second\tthird line of a longer text here");
   EXPECT_EQ(ToUtf8(el_->GetUserClassName()), "First second third line of a l...");
