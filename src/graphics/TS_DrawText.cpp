@@ -268,10 +268,18 @@ void TSClass_DrawText::CalcExtentionAs(gfx::DeviceContext& CalcDC, const TWO_Sys
     TStavixRTF rtf;
     TRect r{0, 0, b->XWide(), 10000};
     {
+      // laid out in page units: the context's mappings are put aside for the measuring
       gfx::StateGuard keep(CalcDC);
+      const gfx::TMapping base = CalcDC.BaseMapping();
       CalcDC.SetMapping(gfx::TMapping{});
       CalcDC.SetBaseMapping(gfx::TMapping{});
-      rtf.PerformRender(CalcDC, OutPutText, false, nullptr, r);
+      try {
+        rtf.PerformRender(CalcDC, OutPutText, false, nullptr, r);
+      } catch (...) {
+        CalcDC.SetBaseMapping(base);
+        throw;
+      }
+      CalcDC.SetBaseMapping(base);
     }
     int32_t h = r.Bottom - r.Top;
     if (h > 9999) h = 0;
