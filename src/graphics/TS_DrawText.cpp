@@ -123,6 +123,14 @@ void TSClass_DrawText::SetDefaults() {
   CheckStyle();
 }
 
+void TSClass_DrawText::InitHelpClassID() {
+  SetHelpClassID(1110);
+  if (TSClass_GraphicBasic* b = Basic()) b->SetHelpClassID(1111);
+  if (TSClass_TextOut* t = TextO()) t->SetHelpClassID(1113);
+  if (TSClass_TextParams* p = TextParams()) p->SetHelpClassID(1118);
+  if (TSClass_Font* f = GetFont()) f->SetHelpClassID(1129);
+}
+
 TSClass_TextParams* TSClass_DrawText::TextParams() const {
   TSClass_TextOut* t = TextO();
   return t ? t->TextParams() : nullptr;

@@ -79,7 +79,8 @@ class TSClass_DrawText : public TSClass_GraphicElementar {
   void InitProperties() override;
   void InitRuntimeFields() override;
   void SetDefaults() override;
-  void InitHelpClassID() override { SetHelpClassID(1110); }
+  // The help topics of the element, its placement, text output, text parameters and font.
+  void InitHelpClassID() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 21; }
   String GetObjName() const override;

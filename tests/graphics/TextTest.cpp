@@ -5,6 +5,7 @@
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/GfxRecording.h"
@@ -473,6 +474,31 @@ TEST_F(TextElementTest, DefaultsAndRegistration) {
   EXPECT_TRUE(byId->Is<TSClass_DrawText>());
   auto font = TS_Stavix::CreateStavixClassByID(107);
   EXPECT_TRUE(font->Is<TSClass_Font>());
+}
+
+TEST_F(TextElementTest, StreamRoundTripKeepsTextFontFrameAndOptions) {
+  SetText(u"Line\\two");
+  el_->TextParams()->SetWordBreak(true);
+  el_->GetFont()->SetFontName(u"Courier New");
+  el_->GetFont()->SetFontAngle(900);
+  el_->GetFont()->SetFontCharSet(204);
+  el_->TextRenderOptions()->SetTextRenderType(ptro_html);
+  TS_Stavix* frame = el_->TextO()->TextFrame();
+  frame->InitStavixClass<TSClass_Line>(2);
+  el_->TextO()->TextBorder()->SetStyle(3);
+  TMemoryStream s;
+  el_->SaveStavixClassToStream(s);
+  s.SetPosition(0);
+  auto loaded = TS_Stavix::CreateRoot<TSClass_DrawText>();
+  loaded->LoadStavixClassFromStream(s);
+  EXPECT_EQ(ToUtf8(loaded->TextParams()->Text()), "Line\\two");
+  EXPECT_TRUE(loaded->TextParams()->WordBreak());
+  EXPECT_EQ(ToUtf8(loaded->GetFont()->FontName()), "Courier New");
+  EXPECT_EQ(loaded->GetFont()->FontAngle(), 900);
+  EXPECT_EQ(loaded->GetFont()->FontCharSet(), 204);
+  EXPECT_EQ(loaded->TextRenderType(), ptro_html);
+  ASSERT_NE(loaded->TextO()->TextBorder(), nullptr);
+  EXPECT_EQ(loaded->TextO()->TextBorder()->Style(), 3);
 }
 
 TEST_F(TextElementTest, EmptyTextDrawsPlaceholderOnScreenOnly) {
