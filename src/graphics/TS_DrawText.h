@@ -49,8 +49,8 @@ class TSClass_TextParams : public TS_Stavix {
 };
 
 // The settings of a text: text parameters (1), font (2) and text frame (3).
-// The frame's class lives with the layouts; the text reads its margins and
-// lines by identifier (all 0 while the frame has none).
+// The frame is the class registered under its identifier; the text reads
+// its margins and lines by identifier (0 and none while the frame has none).
 class TSClass_TextOut : public TS_Stavix {
   STAVIX_CLASS(TSClass_TextOut, TS_Stavix)
  public:

@@ -484,7 +484,7 @@ TEST_F(TextElementTest, StreamRoundTripKeepsTextFontFrameAndOptions) {
   el_->GetFont()->SetFontCharSet(204);
   el_->TextRenderOptions()->SetTextRenderType(ptro_html);
   TS_Stavix* frame = el_->TextO()->TextFrame();
-  frame->InitStavixClass<TSClass_Line>(2);
+  if (!frame->GetChild(2)) frame->InitStavixClass<TSClass_Line>(2);
   el_->TextO()->TextBorder()->SetStyle(3);
   TMemoryStream s;
   el_->SaveStavixClassToStream(s);
@@ -721,11 +721,11 @@ TEST_F(TextElementTest, VerticalLineIsWrittenAtItsPositionPoint) {
 }
 
 TEST_F(TextElementTest, FrameMarginsAndBorder) {
-  // the frame's own class lives with the layouts: give the stored frame a border and a left margin
+  // a border and a left margin (added to a frame read without its own class)
   TS_Stavix* frame = el_->TextO()->TextFrame();
   ASSERT_NE(frame, nullptr);
-  frame->InitStavixClass<TSClass_Line>(2);
-  frame->InitProperty<TS_PropertyWord16>(5);
+  if (!frame->GetChild(2)) frame->InitStavixClass<TSClass_Line>(2);
+  if (!frame->GetProperty(5)) frame->InitProperty<TS_PropertyWord16>(5);
   frame->SetPVWord16(5, 10);
   el_->TextO()->TextBorder()->SetStyle(1);
   SetText(u"ABC");
