@@ -1,4 +1,5 @@
 #include "graphics/TS_GraphicElementar.h"
+#include "graphics/TS_DrawText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,6 +40,7 @@ void AddGraphicElementClasses() {
   std::call_once(once, [] {
     AddImplementedClass(TSClass_GraphicBasic::StaticClassInfo());
     AddImplementedClass(TSClass_GraphicElementar::StaticClassInfo());
+    AddTextClasses();  // fonts, text parameters, text outputs and text elements
   });
 }
 

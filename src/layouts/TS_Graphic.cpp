@@ -18,6 +18,7 @@
 #include "graphics/TS_SitePlanFrame.h"
 #include "graphics/LinkRequestValues.h"
 #include "graphics/TS_TextFrame.h"
+#include "graphics/TS_SLLink.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicUnitSystems.h"
@@ -447,6 +448,7 @@ void AddLayoutClasses() {
     AddVOZEGeothermicClasses();
     AddScaleParamsClasses();
     AddSitePlanFrameClasses();
+    AddPortalLinkClasses();
     AddImplementedClass(TSClass_Graphic::StaticClassInfo());
   });
 }

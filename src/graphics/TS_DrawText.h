@@ -1,0 +1,174 @@
+#pragma once
+// The text element: a fixed text of one or several lines, word-wrapped or
+// not, at any angle, plain or rich text, with an optional background,
+// border and separator lines. Other elements borrow it as their text engine
+// (PrepareSimpleText, then the measuring and output operations below). For
+// the portal it draws itself into the page image or answers an absolutely
+// positioned HTML block.
+//
+// In stored texts a backslash stands for a line break and "¶" for a
+// literal backslash.
+#include <cstdint>
+
+#include "core/TS_OBJ.h"
+#include "graphics/TS_Font.h"
+#include "graphics/TS_GraphicElementar.h"
+#include "graphics/TS_SLLink.h"
+
+namespace stavix {
+
+class TSClass_Line;
+
+// The text parameters of a text output.
+class TSClass_TextParams : public TS_Stavix {
+  STAVIX_CLASS(TSClass_TextParams, TS_Stavix)
+ public:
+  void InitProperties() override;
+
+  String Text() const { return GetPVString(1); }
+  void SetText(const String& v) { SetPVString(1, v); }
+  uint8_t Translation() const { return GetPVByte(2); }
+  void SetTranslation(uint8_t v) { SetPVByte(2, v); }
+  bool WordBreak() const { return GetPVBoolean(3); }
+  void SetWordBreak(bool v) { SetPVBoolean(3, v); }
+  // The wrap width of rotated word-wrapped texts, world units.
+  int32_t WordBreakBy() const { return GetPVInt32(4); }
+  void SetWordBreakBy(int32_t v) { SetPVInt32(4, v); }
+  bool IgnoreDBBackSlash() const { return GetPVBoolean(5); }
+  void SetIgnoreDBBackSlash(bool v) { SetPVBoolean(5, v); }
+  bool ReplaceDBBackSlash() const { return GetPVBoolean(6); }
+  void SetReplaceDBBackSlash(bool v) { SetPVBoolean(6, v); }
+  bool AllowQuickConfig() const { return GetPVBoolean(7); }
+  void SetAllowQuickConfig(bool v) { SetPVBoolean(7, v); }
+  bool AsRTF() const { return GetPVBoolean(8); }
+  void SetAsRTF(bool v) { SetPVBoolean(8, v); }
+  bool IgnoreUnknownFields() const { return GetPVBoolean(9); }
+  void SetIgnoreUnknownFields(bool v) { SetPVBoolean(9, v); }
+  // The text without rich-text formatting.
+  String PlainText() const;
+};
+
+// The settings of a text: text parameters (1), font (2) and text frame (3).
+// The frame is the class registered under its identifier; the text reads
+// its margins and lines by identifier (0 and none while the frame has none).
+class TSClass_TextOut : public TS_Stavix {
+  STAVIX_CLASS(TSClass_TextOut, TS_Stavix)
+ public:
+  void InitProperties() override;
+  // Texts of Cyrillic fonts read from 8-bit streams are decoded with code page 1251.
+  void SetDefaults() override;
+  String GetUserClassName() const override;
+  int32_t GetClassImageIndex() const override { return 33; }
+  uint16_t GetClassChangeMsg() const override { return 203; }
+
+  TSClass_TextParams* TextParams() const { return GetChild<TSClass_TextParams>(1); }
+  TSClass_Font* Font() const { return GetChild<TSClass_Font>(2); }
+  TS_Stavix* TextFrame() const { return GetChild(3); }
+  // The frame's separator line (1) and border (2); nullptr when it has none.
+  TSClass_Line* TextLine() const;
+  TSClass_Line* TextBorder() const;
+  uint16_t TopMargin() const;
+  uint16_t BottomMargin() const;
+  uint16_t LeftMargin() const;
+  uint16_t RightMargin() const;
+};
+
+class TSClass_DrawText : public TSClass_GraphicElementar {
+  STAVIX_CLASS(TSClass_DrawText, TSClass_GraphicElementar)
+ public:
+  void InitProperties() override;
+  void InitRuntimeFields() override;
+  void SetDefaults() override;
+  // The help topics of the element, its placement, text output, text parameters and font.
+  void InitHelpClassID() override;
+  String GetUserClassName() const override;
+  int32_t GetClassImageIndex() const override { return 21; }
+  String GetObjName() const override;
+  TRect CalculateScreenRefreshRectangle() override;
+  void DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                    TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) override;
+  void IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                       TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) override;
+  void DrawPositionFaks(gfx::DeviceContext& FaksDC, const TWO_System& World) override;
+  void CalcDraw(gfx::DeviceContext* CalcDC) override;
+  bool KeepInSectionBreakOff() const override { return CalcOK; }
+  void SetPosPoint(uint8_t AMode, uint8_t ActCorner, int32_t ByX, int32_t ByY) override;
+  void CheckStyle() override;
+  String PORTAL_RenderDiv(const TWO_System& World) override;
+  String PORTAL_RenderText() override;
+  // Prepares OutPutText (and OutScreenOnly).
+  virtual void GetOutPutText(bool ForDrawToDevice);
+  virtual int32_t GetConditionFontColor() const;
+
+  // --- children ---
+  TSClass_TextOut* TextO() const { return GetChild<TSClass_TextOut>(2); }
+  TSClass_TextParams* TextParams() const;
+  TSClass_Font* GetFont() const;
+  TSClass_SLTextRenderOptions* TextRenderOptions() const { return GetChild<TSClass_SLTextRenderOptions>(5); }
+  TTextRenderType TextRenderType() const;
+
+  // --- shape ---
+  bool IstEinzeilig() const;
+  bool UseRectangleExtension() const;
+  TRect GetTextFrameRectangle() const;
+  void CalcTextPosAngle(int32_t CalcRWideX, int32_t CalcRWideY, int32_t MidX, int32_t MidY);
+  // Size calculation in world units; the caller has selected the font without angle.
+  void CalcExtention(gfx::DeviceContext& CalcDC, const TWO_System& World, int32_t& RTextXWide, int32_t& RTextYWide,
+                     int32_t& MLineTextXWide);
+  void KorrAlign(int32_t OldXWide, int32_t OldYWide);
+  // The left-top corner of a text whose position point is (X, Y).
+  void PosPoint2XY(int32_t& X, int32_t& Y) const;
+
+  // --- borrowed use by other elements (world units) ---
+  void PrepareSimpleText(TS_Stavix* AParentStavix, uint8_t Layer, const TSClass_Font* Schriftart);
+  void CalcTextExtentionNoWordBreak(gfx::DeviceContext& CalcDC, const TWO_System& World, const String& AText,
+                                    int32_t& AXWide, int32_t& AYWide);
+  void CalcTextExtentionWordBreak(gfx::DeviceContext& CalcDC, const TWO_System& World, const String& AText,
+                                  int32_t GivenXWide, int32_t& AXWide, int32_t& AYWide);
+  int32_t CalcTextHeight(gfx::DeviceContext& CalcDC, const TWO_System& World);
+  TRect CalcTextExtentionAligned(gfx::DeviceContext& DC, const TWO_System& World, uint16_t Align, bool WordBreak,
+                                 int32_t AlignedX, int32_t AlignedY, const String& TheText);
+  TRect AlignedTextOut(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                       TSL_DrawOptions& DrawOpt, uint16_t Align, bool WordBreak, int32_t AlignedX, int32_t AlignedY,
+                       const String& TheText, bool CalcExtentionOnly, const TSL_RenderSettings& Render = {});
+  TRect AlignedTextOutFontAlign(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                                TSL_DrawOptions& DrawOpt, bool WordBreak, int32_t AlignedX, int32_t AlignedY,
+                                const String& TheText, bool CalcExtentionOnly, const TSL_RenderSettings& Render = {});
+  void RectangleTextOut(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                        TSL_DrawOptions& DrawOpt, uint16_t Align, bool WordBreak, const TRect& DestRect,
+                        const String& TheText, const TSL_RenderSettings& Render = {});
+  void RectangleTextOutFontAlign(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                                 TSL_DrawOptions& DrawOpt, bool WordBreak, const TRect& DestRect,
+                                 const String& TheText, const TSL_RenderSettings& Render = {});
+  void PointTextOut(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                    TSL_DrawOptions& DrawOpt, int32_t X, int32_t Y, const String& TheText,
+                    const TSL_RenderSettings& Render = {});
+
+  // --- run-time fields ---
+  String OutPutText;
+  bool OutScreenOnly = false;
+  TPoint AnglePoly[4];
+  TRect AngleBounds;
+  int32_t AlignX = 0;
+  int32_t AlignY = 0;
+  bool BuildExpGroup = true;
+  int32_t SitePlanSceneOffsetX = 0;
+  int32_t SitePlanSceneOffsetY = 0;
+
+ private:
+  void WritePlainText(gfx::DeviceContext* DrawDC, IGrfExpGroup* Group, const TWO_System& World,
+                      const TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render);
+  void WriteRichText(gfx::DeviceContext& DrawDC, const TWO_System& World, const TSL_DrawOptions& DrawOpt,
+                     const TSL_RenderSettings& Render);
+  void PaintBackground(gfx::DeviceContext* DrawDC, IGrfExpGroup* Group, const TWO_System& World,
+                       const TSL_RenderSettings& Render);
+  void DrawBorder(gfx::DeviceContext* DrawDC, IGrfExpGroup* Group, const TWO_System& World,
+                  const TSL_RenderSettings& Render);
+  void CalcExtentionAs(gfx::DeviceContext& CalcDC, const TWO_System& World, bool Rich, int32_t& RTextXWide,
+                       int32_t& RTextYWide, int32_t& MLineTextXWide);
+};
+
+// Registers the font, the text parameters, the text output and the text element.
+void AddTextClasses();
+
+}  // namespace stavix
