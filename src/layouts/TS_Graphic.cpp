@@ -16,6 +16,7 @@
 #include "graphics/TS_PaperSizes.h"
 #include "graphics/LinkRequestValues.h"
 #include "layouts/TS_GraphicExtConfig.h"
+#include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
 
 namespace stavix {
@@ -434,6 +435,7 @@ void AddLayoutClasses() {
     AddGraphicElementClasses();
     AddGraphicAttributeClasses();
     AddGraphicObjectsClasses();
+    AddGraphicGroupClasses();
     AddGraphicExtConfigClasses();
     AddLinkRequestValueClasses();
     AddImplementedClass(TSClass_Graphic::StaticClassInfo());

@@ -1,0 +1,253 @@
+#pragma once
+// The group element: a layout element that holds other elements (its
+// members) in an element collection of its own. A plain group bundles,
+// moves, scales and draws its members; the object frames derive from it and
+// add the data binding. The group supplies what the frames share: the
+// master element that aligns the depth-scaled columns, the stretching of
+// full-height members, the multi-page depth extent, scale and angle taken
+// from data fields of the frame object, the cache of loaded location
+// objects and the master frame query of a portal request.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graphics/SL_TC.h"
+#include "graphics/TS_GraphicElementar.h"
+#include "layouts/TS_GraphicObjects.h"
+
+namespace stavix {
+
+class TFlexPages;
+class TPJO_Database;
+class TSClass_DatabaseProject;
+class TSClass_LoadedStavixObject;
+class TSClass_LoadedStavixObjects;
+class TSClass_SQResult;
+class TSClass_SQSingleQueries;
+class TSClass_SQSingleQuery;
+class TSClass_StavixObject;
+struct TSO_PortalData;
+
+// Element kinds the group treats alike.
+bool GroupKindMasterCapable(uint16_t kind);     // 14, 15, 18, 35
+bool GroupKindFullHeight(uint16_t kind);        // 16, 17, 39
+bool GroupKindCalcAfterMaster(uint16_t kind);   // 14..19, 35, 39, 41, 45
+bool GroupKindWithPictures(uint16_t kind);      // 14, 15, 17, 18, 35, 39, 45
+
+// The scale parameters of a frame as the group reads and writes them.
+class IGroupScaleParams {
+ public:
+  virtual ~IGroupScaleParams() = default;
+  virtual int32_t Scale() const = 0;
+  virtual void SetScale(int32_t v) = 0;
+  virtual void SetAutoScale(bool v) = 0;
+  virtual void SetFitToPage(bool v) = 0;
+  virtual String ScaleField() const = 0;
+  virtual void SetRangeFrom(double v) = 0;
+  virtual void SetRangeTo(double v) = 0;
+  virtual bool AutoRange() const = 0;
+  virtual void SetAutoRange(bool v) = 0;
+  virtual String AngleField() const = 0;
+  virtual bool AngleNullHorizontal() const = 0;
+  virtual bool StartOnDataSequence() const = 0;
+  virtual bool MoveNullBase() const = 0;
+  virtual void SetAngleFactor(double v) = 0;
+};
+
+// The interface over a scale-parameter object with accessors of these names.
+template <class P>
+class TGroupScaleParamsOf final : public IGroupScaleParams {
+ public:
+  explicit TGroupScaleParamsOf(P& params) : p_(params) {}
+  int32_t Scale() const override { return int32_t(p_.Scale()); }
+  void SetScale(int32_t v) override { p_.SetScale(v); }
+  void SetAutoScale(bool v) override { p_.SetAutoScale(v); }
+  void SetFitToPage(bool v) override { p_.SetFitToPage(v); }
+  String ScaleField() const override { return p_.ScaleField(); }
+  void SetRangeFrom(double v) override { p_.SetRangeFrom(v); }
+  void SetRangeTo(double v) override { p_.SetRangeTo(v); }
+  bool AutoRange() const override { return p_.AutoRange(); }
+  void SetAutoRange(bool v) override { p_.SetAutoRange(v); }
+  String AngleField() const override { return p_.AngleField(); }
+  bool AngleNullHorizontal() const override { return p_.AngleNullHorizontal(); }
+  bool StartOnDataSequence() const override { return p_.StartOnDataSequence(); }
+  bool MoveNullBase() const override { return p_.MoveNullBase(); }
+  void SetAngleFactor(double v) override { p_.AngleFactor = v; }
+
+ private:
+  P& p_;
+};
+
+// A scale read from a data field: the number of the text (a comma counts as
+// decimal point) rounded half to even when it lies in 1..30000; false
+// otherwise (the scale stays as it is).
+bool GroupScaleFromFieldText(const String& text, int32_t& scale);
+// The angle factor of an angle read from a data field: cos of the angle
+// (90 minus it when 0 lies horizontal) for angles of 0..90 whose value used
+// is below 90; 1 otherwise.
+double GroupAngleFactorFromFieldText(const String& text, bool AngleNullHorizontal);
+
+class TSClass_GraphicGroup : public TSClass_GraphicElementar, public IGraphicElementGroup {
+  STAVIX_CLASS(TSClass_GraphicGroup, TSClass_GraphicElementar)
+ public:
+  // Child 1 the placement block, child 2 the members; the frames add child 3.
+  void InitProperties() override;
+  void InitRuntimeFields() override;
+  void FreeRuntimeFields() override;
+  void SetDefaults() override;
+  // The element name, else message 1063 "Group".
+  String GetUserClassName() const override;
+  int32_t GetClassImageIndex() const override { return 62; }
+  String GetObjName() const override;
+  // A group has no settings object: child 2 holds its members.
+  TS_Stavix* GraphicProperties() const override { return nullptr; }
+
+  TSClass_GraphicObjects* GroupObjects() const { return GetChild<TSClass_GraphicObjects>(2); }
+  // The member at the index; nullptr for an entry that is not an element.
+  TSClass_GraphicElementar* Member(int index) const;
+  int MemberCount() const;
+
+  // --- the group seen by its members ---
+  TRect GroupExtent() const override { return ExtR; }
+  bool InParentUpdate() const override { return FInParentUpdate; }
+  void ParentUpdate(TSClass_GraphicElementar& AChild, TSL_PUType UpdateType) override;
+  TSClass_GraphicElementar* SetMasterElementInGroup() override { return SetGroupMasterElement(); }
+  void CreateAllPictures() override;
+  void CheckScaleField() override;
+  int32_t GroupPageCount() const override { return GetPageC(); }
+
+  // --- member access and queries ---
+  bool HasVisibleElements() const;
+  int32_t CountElementsByType(uint16_t WhatType) const;
+  void RemoveElementsByType(const TSL_OTypes& WhatTypes);
+  TSClass_GraphicElementar* FIND_ElementByIdent(uint16_t AIdent, const String& LayerName) const;
+  TSClass_GraphicElementar* GetFirstUnSelected(uint8_t ActLayer, bool UseAllLayer) const;
+  TSClass_GraphicElementar* GetLastUnSelected(uint8_t ActLayer, bool UseAllLayer) const;
+  TSClass_GraphicElementar* GetGroupMasterElement() const;
+  TSClass_GraphicElementar* SetGroupMasterElement();
+  String GetGroupDataBaseName() const;
+  bool HasVerticalScaleElements() const;
+  int32_t CalcMaxBasePY();
+  bool RedrawAllMFrameDataSequences();
+  bool ADCDataChanged(TPJO_Database* DataBase);
+  void LEGEND_CalcAfterElementDelete();
+  void SetGroupElementParams();
+  void ResetStartOnDataSequence();
+  void SetScale(int32_t NewScale);
+  bool Explose(int32_t Zugabe);
+  bool CalcMinLimits();
+  void StretchElements();
+  void UpdateChildsByMaster(gfx::DeviceContext* ACalcDC, TSClass_GraphicElementar* MasterEl);
+  // The depth range of page ThePage (1 = first) and the smallest vertical
+  // offset at which it starts; untouched without scale parameters.
+  void GetMaxPageBegEndT(int32_t ThePage, double& BegT, double& EndT, int32_t& MinYPos) const;
+  void EMDLAYOUTS_SaveToBuffer();
+  void EMDLAYOUTS_RestoreFromBuffer();
+
+  // --- virtual data operations (the frames override them) ---
+  // The frame's scale parameters; a plain group has none.
+  virtual IGroupScaleParams* GetGroupScaleProperties() const { return nullptr; }
+  virtual TSClass_SQSingleQueries* FrameQueries() const { return nullptr; }
+  virtual bool HasData() const { return true; }
+  virtual TFlexPages* GetGroupFlexPages() const { return nullptr; }
+  virtual bool CheckFrameElevationChange() { return false; }
+  // Called after an element was added to the group.
+  virtual void SetUpNewElementar(TSClass_GraphicElementar* NewElementar) { (void)NewElementar; }
+  virtual int32_t GetIconImageIndex() const { return -1; }
+  virtual void SetElementParams() {}
+  virtual void ClearData(gfx::DeviceContext* CalcDC, bool ClearFrameQueryParams) {
+    (void)CalcDC;
+    (void)ClearFrameQueryParams;
+  }
+  // Binds to an object-manager node.
+  virtual void DATA_DataFromSOM(gfx::DeviceContext* CalcDC, TS_Stavix* SOMClass, int32_t AppendData) {
+    (void)CalcDC;
+    (void)SOMClass;
+    (void)AppendData;
+  }
+  // The same on a context of its own for the display.
+  void DATA_DataFromSOM(TS_Stavix* SOMClass, int32_t AppendData);
+  virtual void DATA_DataFromSQResult(TSClass_SQResult* SourceSQResult, TSClass_SQSingleQuery* SourceQuery,
+                                     TS_Stavix* SourceNode, int32_t AppendData, bool ClearFrameQueryParams) {
+    (void)SourceSQResult;
+    (void)SourceQuery;
+    (void)SourceNode;
+    (void)AppendData;
+    (void)ClearFrameQueryParams;
+  }
+  virtual void DATA_DataFromSQResult(TSClass_SQResult* SourceSQResult) { (void)SourceSQResult; }
+  virtual void DATA_SetDatabaseConnection(TPJO_Database* DataBase) { (void)DataBase; }
+  virtual void DATA_AllowAllLinkTypes() {}
+  // Binds a frame to the objects a portal request names or to the result of
+  // its master frame query; a plain group does nothing.
+  virtual void DATA_ExecuteMasterFrameQuery(TPJO_Database* DataBase, const TSO_PortalData* PortalData);
+  // The request's query parameters into the frame queries, with the group's database.
+  virtual void DATA_PortalParamsToFrameQueries(const TSO_PortalData* PortalData);
+
+  // --- operations that pass on to the members ---
+  void CalcWorldCoord() override;
+  void MoveBy(int32_t ByX, int32_t ByY) override;
+  void PageSizeChanged(int32_t OldPageX, int32_t OldPageY, int32_t NewPageX, int32_t NewPageY) override;
+  bool PageSizeCanChange(int32_t OldPageX, int32_t OldPageY, int32_t NewPageX, int32_t NewPageY) override;
+  void SetSelectionFlag(bool SetIt) override;
+  void SetSelection(gfx::DeviceContext* DrawDC, const TWO_System* World, uint8_t ActLayer, bool UseAllLayer,
+                    bool SetIt) override;
+  void DrawSelection(gfx::DeviceContext* DrawDC, const TWO_System* World, uint8_t ActLayer,
+                     bool UseAllLayer) override;
+  int32_t CountSelected(uint8_t ActLayer, bool UseAllLayer,
+                        std::vector<TSClass_GraphicElementar*>& AHolder) override;
+  void AddStyleIncludeChilds(uint16_t AStyle) override;
+  void RemoveStyleIncludeChilds(uint16_t AStyle) override;
+  void ChangeLayer(uint8_t NewLayer, bool OnlyIfSelected) override;
+  void LoadSgnSymTabs(const String& ChangeSTAVDEF) override;
+  void ATTRIBUTES_Clear() override;
+  void CreateOutPutCollection(const TSL_DrawOptions& DrawOpt,
+                              std::vector<TSClass_GraphicElementar*>& OutPutCollection) override;
+  void FindElementsByName(StringView AName, std::vector<TSClass_GraphicElementar*>& Collection) override;
+  void ResetMoveStatus() override;
+  void DoCopyToClipBoard(bool CopyAll, TS_Stavix& GObjects) override;
+  String PORTAL_RenderDiv(const TWO_System& World) override;
+  double GetMaxTiefeParams() const override;
+  int32_t GetPageC() const override;
+  bool DisableMFrameObjektListWork() const override;
+  void CornerMove(gfx::DeviceContext* CalcDC, uint8_t ActCorner, bool CtrlPressed, int32_t ByX, int32_t ByY,
+                  int32_t World2) override;
+
+  // --- calculation and drawing ---
+  void CalcDraw(gfx::DeviceContext* CalcDC) override;
+  bool CheckDraw(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                 TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) override;
+  // The group marks: short grey lines at the corners of the extent.
+  void DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                    TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) override;
+
+  // --- run-time fields ---
+  double MaxTeufe = 0;
+  int32_t MaxBasePY = 0;
+  // The location objects loaded for this group; owned.
+  TSClass_LoadedStavixObjects* LoadedSVs() const { return FLoadedSVs.get(); }
+  // The members in the order their parameters are set (not owning).
+  const std::vector<TSClass_GraphicElementar*>& LinkSorter() const { return FLinkSorter; }
+
+ protected:
+  // Plain calculation: every member in order, a member's failure added to
+  // the document's problems during the primary calculation.
+  void CalcMembersPlain(gfx::DeviceContext* CalcDC);
+  // Master calculation of the frames.
+  void CalcMembersByMaster(gfx::DeviceContext* CalcDC);
+
+  bool FInParentUpdate = false;
+
+ private:
+  StavixPtr<TSClass_LoadedStavixObjects> FLoadedSVs;
+  std::vector<TSClass_GraphicElementar*> FLinkSorter;
+  // The member and frame-query lists parked while a layout is saved
+  // without the elements of its embedded layouts.
+  std::unique_ptr<std::vector<TS_Object*>> FObjectsBuffer;
+  std::unique_ptr<std::vector<TS_Object*>> FQueriesBuffer;
+};
+
+// Adds the group element and the loaded-object cache to the class registry (once).
+void AddGraphicGroupClasses();
+
+}  // namespace stavix
