@@ -10,6 +10,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/GraphicRound.h"
+#include "graphics/SL_OBJ.h"
 #include "graphics/TS_Layers.h"
 #include "layouts/TS_LoadedStavixObjects.h"
 #include "queries/TS_SQQueries.h"
@@ -233,6 +234,11 @@ int32_t TSClass_GraphicGroup::GetPageC() const {
   for (int i = 0; i < MemberCount(); ++i)
     if (const TSClass_GraphicElementar* m = Member(i)) c = std::max(c, m->GetPageC());
   return c;
+}
+
+int32_t TSClass_GraphicGroup::GroupPageCount() const {
+  const TFlexPages* pages = GetGroupFlexPages();
+  return pages ? pages->PageCount : 1;
 }
 
 bool TSClass_GraphicGroup::DisableMFrameObjektListWork() const {

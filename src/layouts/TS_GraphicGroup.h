@@ -114,7 +114,8 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar, public IGraphicEle
   TSClass_GraphicElementar* SetMasterElementInGroup() override { return SetGroupMasterElement(); }
   void CreateAllPictures() override;
   void CheckScaleField() override;
-  int32_t GroupPageCount() const override { return GetPageC(); }
+  // The page count of the group's page table, 1 without one.
+  int32_t GroupPageCount() const override;
 
   // --- member access and queries ---
   bool HasVisibleElements() const;
