@@ -12,7 +12,10 @@
 #include "graphics/GraphicRound.h"
 #include "graphics/SL_OBJ.h"
 #include "graphics/TS_Layers.h"
+#include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LoadedStavixObjects.h"
+#include "objects/TS_StavixObject.h"
+#include "projectstore/PJO_Database.h"
 #include "queries/TS_SQQueries.h"
 
 namespace stavix {
@@ -61,6 +64,20 @@ double GroupFieldNumber(const String& text) {
   const double v = Ext_Str::TextToFloatCheck(t, ok);
   return ok && std::isfinite(v) ? v : 0.0;
 }
+
+// The query entries of a portal request as the frame queries take them.
+class TGroupPortalQueries final : public ISQPortalQueries {
+ public:
+  explicit TGroupPortalQueries(const TSO_PortalData* data) : data_(data) {}
+  int PortalQueryCount() const override { return data_ ? int(data_->PortalQueries.size()) : 0; }
+  String PortalQueryName(int index) const override { return data_->PortalQueries[size_t(index)].QueryName; }
+  const std::vector<String>& PortalQueryParams(int index) const override {
+    return data_->PortalQueries[size_t(index)].QueryParams;
+  }
+
+ private:
+  const TSO_PortalData* data_;
+};
 
 }  // namespace
 
@@ -121,6 +138,7 @@ void TSClass_GraphicGroup::FreeRuntimeFields() {
   FObjectsBuffer.reset();
   FQueriesBuffer.reset();
   FLoadedSVs.reset();
+  FDatabaseSV.reset();
   inherited::FreeRuntimeFields();
 }
 
@@ -317,9 +335,35 @@ void TSClass_GraphicGroup::SetGroupElementParams() {
 }
 
 String TSClass_GraphicGroup::GetGroupDataBaseName() const {
-  // PENDING(layouts): the group's database (GetGroupDataBase of the element
-  // services) names it; a plain group has none.
-  return String();
+  const TPJO_Database* db = const_cast<TSClass_GraphicGroup*>(this)->GetGroupDataBase();
+  return db ? db->DatabaseName() : String();
+}
+
+TSClass_StavixObject* TSClass_GraphicGroup::GetDatabaseSV() {
+  if (!FDatabaseSV) {
+    auto wrapper = TS_Stavix::CreateRuntime<TSClass_LoadedStavixObject>(this);
+    auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    object->RUNTIME_PrepareBasicMacros();
+    wrapper->Initialize(std::move(object), false);
+    FDatabaseSV = std::move(wrapper);
+  }
+  return FDatabaseSV->LoadedObject();
+}
+
+TSClass_StavixObject* TSClass_GraphicGroup::DATA_TryLoadLocation(const String& PrjID, int32_t LocationID) {
+  if (TSClass_LoadedStavixObject* w = FLoadedSVs->FindLStavixObject(PrjID, LocationID)) return w->LoadedObject();
+  TPJO_Database* db = INFO_GetDatabase();
+  if (!db) return nullptr;
+  try {
+    const auto& virtualProject = PJO_InventoryServices().VirtualProjectNeeded;
+    TSClass_DatabaseProject* project = virtualProject ? virtualProject(*db, PrjID) : nullptr;
+    if (!project) return nullptr;
+    return FLoadedSVs->AddLStavixObject(*project, LocationID)->LoadedObject();
+  } catch (const std::exception& e) {
+    if (!InPrimaryCalc()) throw;
+    AddGraphException(e);
+    return nullptr;
+  }
 }
 
 // ----------------------------------------------------------------------------- scale parameters
@@ -336,13 +380,24 @@ void TSClass_GraphicGroup::SetScale(int32_t NewScale) {
   if (IGroupScaleParams* p = GetGroupScaleProperties()) p->SetScale(NewScale);
 }
 
-// PENDING(layouts): the first frame object comes with the element services
-// of the group (GetFirstFrameObject); a plain group has none, so only the
-// angle factor is reset.
 void TSClass_GraphicGroup::CheckScaleField() {
   IGroupScaleParams* p = GetGroupScaleProperties();
   if (!p) return;
+  TSClass_StavixObject* object = GetFirstFrameObject();
+  const String scaleField = p->ScaleField();
+  if (!scaleField.empty() && object) {
+    int32_t scale = 0;
+    if (GroupScaleFromFieldText(object->TRANSLATE_GeneralData(scaleField, 0, 0), scale)) {
+      p->SetScale(scale);
+      p->SetAutoScale(false);
+      p->SetFitToPage(false);
+    }
+  }
   p->SetAngleFactor(1);
+  const String angleField = p->AngleField();
+  if (!angleField.empty() && object)
+    p->SetAngleFactor(
+        GroupAngleFactorFromFieldText(object->TRANSLATE_GeneralData(angleField, 0, 0), p->AngleNullHorizontal()));
 }
 
 // ----------------------------------------------------------------------------- geometry
@@ -744,7 +799,11 @@ void TSClass_GraphicGroup::DATA_ExecuteMasterFrameQuery(TPJO_Database* DataBase,
 }
 
 void TSClass_GraphicGroup::DATA_PortalParamsToFrameQueries(const TSO_PortalData* PortalData) {
-  (void)PortalData;
+  TPJO_Database* db = GetGroupDataBase();
+  TSClass_SQSingleQueries* queries = FrameQueries();
+  if (!db || !queries) return;
+  const TGroupPortalQueries portalQueries(PortalData);
+  queries->SetQueryParams(&portalQueries, db);
 }
 
 // ----------------------------------------------------------------------------- saving without embedded layouts

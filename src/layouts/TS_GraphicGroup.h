@@ -116,6 +116,15 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar, public IGraphicEle
   void CheckScaleField() override;
   // The page count of the group's page table, 1 without one.
   int32_t GroupPageCount() const override;
+  int32_t GroupMemberCount() const override { return MemberCount(); }
+  TSClass_GraphicElementar* GroupMember(int32_t Index) const override { return Member(Index); }
+  // The empty location object with the basic text macros (made on first use).
+  TSClass_StavixObject* GetDatabaseSV() override;
+  // The cached location object; loaded into the cache through the
+  // database of the group's data source when it is not there yet. Without
+  // a database none. A failed load is a problem of the document during the
+  // primary calculation (answer none) and passes on otherwise.
+  TSClass_StavixObject* DATA_TryLoadLocation(const String& PrjID, int32_t LocationID) override;
 
   // --- member access and queries ---
   bool HasVisibleElements() const;
@@ -135,7 +144,7 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar, public IGraphicEle
   void SetGroupElementParams();
   void ResetStartOnDataSequence();
   void SetScale(int32_t NewScale);
-  bool Explose(int32_t Zugabe);
+  bool Explose(int32_t Zugabe) override;
   bool CalcMinLimits();
   void StretchElements();
   void UpdateChildsByMaster(gfx::DeviceContext* ACalcDC, TSClass_GraphicElementar* MasterEl);
@@ -241,6 +250,7 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar, public IGraphicEle
 
  private:
   StavixPtr<TSClass_LoadedStavixObjects> FLoadedSVs;
+  StavixPtr<TSClass_LoadedStavixObject> FDatabaseSV;
   std::vector<TSClass_GraphicElementar*> FLinkSorter;
   // The member and frame-query lists parked while a layout is saved
   // without the elements of its embedded layouts.

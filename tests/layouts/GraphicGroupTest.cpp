@@ -42,13 +42,63 @@ class GroupTestColumn : public TSClass_GraphicElementar {
 };
 STAVIX_IMPLEMENT_CLASS(GroupTestColumn, TSClass_GraphicElementar)
 
+// Scale parameters of the tests' frame.
+struct GroupTestScaleParams {
+  int32_t FScale = 500;
+  bool FAutoScale = true, FFitToPage = true, FAutoRange = false, FHorizontal = false, FStartOnData = false;
+  double FRangeFrom = 5, FRangeTo = 50;
+  String FScaleField, FAngleField;
+  double AngleFactor = 0;
+  int32_t Scale() const { return FScale; }
+  void SetScale(int32_t v) { FScale = v; }
+  void SetAutoScale(bool v) { FAutoScale = v; }
+  void SetFitToPage(bool v) { FFitToPage = v; }
+  String ScaleField() const { return FScaleField; }
+  void SetRangeFrom(double v) { FRangeFrom = v; }
+  void SetRangeTo(double v) { FRangeTo = v; }
+  bool AutoRange() const { return FAutoRange; }
+  void SetAutoRange(bool v) { FAutoRange = v; }
+  String AngleField() const { return FAngleField; }
+  bool AngleNullHorizontal() const { return FHorizontal; }
+  bool StartOnDataSequence() const { return FStartOnData; }
+  bool MoveNullBase() const { return false; }
+};
+
+// A group with what a frame gives it: scale parameters, a first frame
+// object and a database; it counts the refreshes of its data.
+class GroupTestFrame : public TSClass_GraphicGroup {
+  STAVIX_CLASS(GroupTestFrame, TSClass_GraphicGroup)
+ public:
+  IGroupScaleParams* GetGroupScaleProperties() const override { return &Access; }
+  TSClass_StavixObject* GetFirstFrameObject() override { return FirstObject; }
+  TPJO_Database* GetGroupDataBase() override { return DataBase; }
+  void RefreshData(bool ClearFrameQueryParams) override {
+    ++Refreshed;
+    LastClear = ClearFrameQueryParams;
+  }
+  mutable GroupTestScaleParams Params;
+  mutable TGroupScaleParamsOf<GroupTestScaleParams> Access{Params};
+  TSClass_StavixObject* FirstObject = nullptr;
+  TPJO_Database* DataBase = nullptr;
+  int Refreshed = 0;
+  bool LastClear = false;
+};
+STAVIX_IMPLEMENT_CLASS(GroupTestFrame, TSClass_GraphicGroup)
+
+void RegisterGroupTestClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterStavixClass(GroupTestColumn::StaticClassInfo(), 62611);
+    RegisterStavixClass(GroupTestFrame::StaticClassInfo(), 62612);
+  });
+}
+
 class GraphicGroupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureMessageTablesLoaded();
     RegisterLayoutTestClasses();
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterStavixClass(GroupTestColumn::StaticClassInfo(), 62611); });
+    RegisterGroupTestClasses();
     doc_ = TS_Stavix::CreateRoot<TSClass_Graphic>();
     group_ = AddGroup(u"G", 100, 100, 1000, 1000);
   }
@@ -324,6 +374,25 @@ TEST_F(GraphicGroupTest, SelectionAndLayersPassToMembers) {
   EXPECT_EQ(held, (std::vector<TSClass_GraphicElementar*>{group_}));
 }
 
+TEST_F(GraphicGroupTest, FullRecalculationRefreshesTheDataOfEveryTopLevelGroup) {
+  auto* frame = AddTestElement<GroupTestFrame>(*doc_->GraphicObjects(), SLOT_EGroup, u"F", 0);
+  doc_->FullReCalculation(true);
+  EXPECT_EQ(frame->Refreshed, 1);
+  EXPECT_TRUE(frame->LastClear);
+}
+
+TEST_F(GraphicGroupTest, StartOnDataSequenceResetsTheRange) {
+  auto* frame = AddTestElement<GroupTestFrame>(*doc_->GraphicObjects(), SLOT_SObjectFrame, u"F", 0);
+  frame->ResetStartOnDataSequence();
+  EXPECT_FALSE(frame->Params.FAutoRange);
+  EXPECT_EQ(frame->Params.FRangeTo, 50);
+  frame->Params.FStartOnData = true;
+  frame->ResetStartOnDataSequence();
+  EXPECT_TRUE(frame->Params.FAutoRange);
+  EXPECT_EQ(frame->Params.FRangeFrom, 0);
+  EXPECT_EQ(frame->Params.FRangeTo, 0);
+}
+
 TEST_F(GraphicGroupTest, RemoveElementsByTypeRenumbersTheRest) {
   AddColumn(SLOT_EDinCol, 1);
   AddColumn(SLOT_ESCText, 1);
@@ -431,6 +500,62 @@ TEST_F(LoadedObjectsTest, FormulaObjectsAreLoadedOnceThroughTheDatabase) {
   EXPECT_EQ(cache_->FormelStavixObjectNeeded(*db_, u"DEMO01", TTableTypeSet()), nullptr);
   EXPECT_ANY_THROW(cache_->FormelStavixObjectNeeded(*db_, u"DEMO010099", TTableTypeSet()));
   EXPECT_EQ(cache_->Count(), 1);
+}
+
+TEST_F(LoadedObjectsTest, ScaleAndAngleAreTakenFromTheFrameObject) {
+  RegisterLayoutTestClasses();
+  RegisterGroupTestClasses();
+  auto frame = TS_Stavix::CreateRoot<GroupTestFrame>();
+  GroupTestScaleParams& p = frame->Params;
+  p.FScaleField = u"$ZCOORDB$";
+  p.FAngleField = u"30";
+  // Without a frame object nothing is read; the angle factor starts at 1.
+  frame->CheckScaleField();
+  EXPECT_EQ(p.FScale, 500);
+  EXPECT_DOUBLE_EQ(p.AngleFactor, 1.0);
+  frame->FirstObject = cache_->AddLStavixObject(*project_, 1)->LoadedObject();
+  frame->CheckScaleField();
+  EXPECT_EQ(p.FScale, 102);  // 102.50, the half to the even neighbour
+  EXPECT_FALSE(p.FAutoScale);
+  EXPECT_FALSE(p.FFitToPage);
+  EXPECT_NEAR(p.AngleFactor, std::cos(M_PI / 6), 1e-12);
+  // A scale outside 1..30000 changes nothing.
+  p.FAutoScale = p.FFitToPage = true;
+  p.FScaleField = u"30001";
+  p.FAngleField = u"0";
+  p.FHorizontal = true;
+  frame->CheckScaleField();
+  EXPECT_EQ(p.FScale, 102);
+  EXPECT_TRUE(p.FAutoScale);
+  EXPECT_TRUE(p.FFitToPage);
+  EXPECT_DOUBLE_EQ(p.AngleFactor, 1.0);
+}
+
+TEST_F(LoadedObjectsTest, GroupsLoadLocationsOnceThroughTheirDatabase) {
+  RegisterLayoutTestClasses();
+  RegisterGroupTestClasses();
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  auto* frame = AddTestElement<GroupTestFrame>(*doc->GraphicObjects(), SLOT_SObjectFrame, u"F", 0);
+  auto* member = AddTestElement(*frame->GroupObjects(), SLOT_ESCText, u"m", 0);
+  // Without a database: nothing is loaded, members have no database object.
+  EXPECT_EQ(frame->DATA_TryLoadLocation(u"DEMO01", 1), nullptr);
+  EXPECT_EQ(member->INFO_GetDataBaseSV(), nullptr);
+  frame->DataBase = db_;
+  ASSERT_NE(member->INFO_GetDataBaseSV(), nullptr);
+  EXPECT_EQ(member->INFO_GetDataBaseSV(), frame->GetDatabaseSV());
+  TSClass_StavixObject* one = frame->DATA_TryLoadLocation(u"DEMO01", 1);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->ObjectID(), 1);
+  EXPECT_EQ(frame->DATA_TryLoadLocation(u"DEMO01", 1), one);
+  EXPECT_EQ(frame->LoadedSVs()->Count(), 1);
+  // A location that cannot be loaded: a problem of the primary calculation,
+  // an error otherwise.
+  doc->FQ4_PrimaryCalc = true;
+  EXPECT_EQ(frame->DATA_TryLoadLocation(u"DEMO01", 99), nullptr);
+  EXPECT_FALSE(doc->ExceptionStack.empty());
+  doc->FQ4_PrimaryCalc = false;
+  EXPECT_ANY_THROW(frame->DATA_TryLoadLocation(u"DEMO01", 99));
+  EXPECT_EQ(frame->LoadedSVs()->Count(), 1);
 }
 
 }  // namespace
