@@ -15,6 +15,7 @@
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_PaperSizes.h"
 #include "graphics/LinkRequestValues.h"
+#include "graphics/TS_SLLink.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicObjects.h"
 
@@ -436,6 +437,7 @@ void AddLayoutClasses() {
     AddGraphicObjectsClasses();
     AddGraphicExtConfigClasses();
     AddLinkRequestValueClasses();
+    AddPortalLinkClasses();
     AddImplementedClass(TSClass_Graphic::StaticClassInfo());
   });
 }
