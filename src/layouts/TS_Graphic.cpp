@@ -399,6 +399,13 @@ bool TSClass_Graphic::UseAllLayers() const {
   return layers && layers->UseAllLayers();
 }
 
+bool TSClass_Graphic::GraphPageInformation(TSL_PageInformation& Info) const {
+  const TSClass_GraphicPage* page = GetGraphicPageClass();
+  if (!page) return false;
+  Info = page->PageInformation;
+  return true;
+}
+
 IGraphicElementPage* TSClass_Graphic::GraphicPage() {
   TSClass_GraphicPage* page = GetGraphicPageClass();
   if (!page) return nullptr;
