@@ -13,6 +13,7 @@
 // call; nothing of a drawing is kept process-wide.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "graphics/GfxRecording.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_SLLink.h"
 #include "graphics/World.h"
 
 namespace stavix {
@@ -38,6 +40,9 @@ class TPJO_Database;
 class TLTO_CalculatedLocTypeVars;
 class TSClass_MeasurementDescription;
 class TSClass_ObjectTypeDefinitions;
+class TSClass_LinkMapItems;
+class TSClass_SLConditionLinks;
+struct TSL_PageInformation;
 struct TSQDataSourceEntry;
 enum class TSQResultObjectType : uint8_t;
 // Inventory identifiers with their records (nullptr for the location), as a
@@ -163,6 +168,11 @@ class IGraphicElementDocument {
   virtual bool GraphMasterSitePlanMapScale(double& MapScale) const { (void)MapScale; return false; }
   virtual String GraphBoreholeVersionName() const { return String(); }
   virtual String GraphWellVersionName() const { return String(); }
+  // Portal state: the graphic page's page information (false: no page), the
+  // tiled quick-layout state and the link map of the current page (nullptr: none).
+  virtual bool GraphPageInformation(TSL_PageInformation& Info) const { (void)Info; return false; }
+  virtual bool GraphIsTiledQuickLayout() const { return false; }
+  virtual TSClass_LinkMapItems* GraphLinkMapItems() { return nullptr; }
   // The quick-view classes' own calculated variables.
   virtual void GraphAddQViewCalcVars(TLTO_CalculatedLocTypeVars& CalcVars) { (void)CalcVars; }
 };
@@ -425,6 +435,45 @@ class TSClass_GraphicElementar : public TS_Stavix {
   TSClass_GraphicElementar* Link_GetLinkToElementar() const;
   void Link_GetLinkToList(std::vector<String>& Items, const std::vector<uint16_t>& ElementTypes) const;
   bool Link_HasDependingElements(std::vector<TSClass_GraphicElementar*>* ElementList) const;
+  // Portal links. Nothing happens unless the document's portal is enabled.
+  // The clickable areas of the element (none in the base).
+  virtual void PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) {
+    (void)World;
+    (void)LinkMapItems;
+  }
+  virtual void PORTAL_CheckGraphic() {}
+  // The applying conditional link of an element with data: SLLinkParams
+  // holds its parameters (none when no link applies or it produces none).
+  void PORTAL_CalculateLink(const String& DataSourceQueryName, int32_t MFrameObjIndex,
+                            const TSClass_SLConditionLinks& ConditionLinks, const String& ConditionText,
+                            std::optional<TSLLinkParams>& SLLinkParams, int32_t& ConditionFontColor) const;
+  // The go-to-page links of the element and their link map item.
+  void PORTAL_BasicLinkMap(const TSClass_SLConditionLinks& ConditionLinks, const String& HintText,
+                           const TWO_System& World, TSClass_LinkMapItems& LinkMapItems,
+                           std::optional<TSLLinkParams>& SLLinkParams, int32_t& ConditionFontColor) const;
+  bool PORTAL_GetGraphicPageInfo(TSL_PageInformation& PageInformation) const;
+  void PORTAL_ResetServiceQuery() const;
+  // What a link is told while it is built: the graphic variables, the page information and the link map.
+  void PORTAL_LinkContext(TLTO_CalculatedLocTypeVars& CalcVars, TSL_PageInformation& PageInfo,
+                          TSLLinkContext& Context) const;
+  // The colour of the element's font (elements with a font answer it).
+  virtual int32_t PORTAL_FontColor() const { return 0; }
+  // Further hooks with fixed answers in the base.
+  virtual void LEGEND_AddItems() {}
+  virtual void CalculateLegend() {}
+  virtual void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) {
+    (void)OldName;
+    (void)NewName;
+    (void)List;
+  }
+  virtual bool EGIS_AssignMap() { return false; }
+  virtual bool EGIS_RefreshMap() { return false; }
+  virtual void MFrameGetUsedObjects(std::vector<String>& Items) { (void)Items; }
+  virtual bool QView_PrepareConfigClass() { return false; }
+  virtual void QView_DoPropChange() {}
+  virtual bool QView_HasQVSelectors() const { return false; }
+  virtual bool QView_SelectorParamChange() { return false; }
+  virtual bool DOCUMENTS_ADCDataChanged(TPJO_Database* DataBase) { (void)DataBase; return false; }
   bool InGroup() const { return GetGroup() != nullptr; }
   bool InPrimaryCalc() const;
   bool ParentInUpdate() const;

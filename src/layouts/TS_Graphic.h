@@ -222,6 +222,7 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void GraphSetBad() override { IsBadGraph = true; }
   String GraphBoreholeVersionName() const override { return BoreholeVersionName(); }
   String GraphWellVersionName() const override { return WellVersionName(); }
+  bool GraphPageInformation(TSL_PageInformation& Info) const override;
 
   // The process-wide session counter's last value.
   static uint16_t LastSessionID();

@@ -13,7 +13,10 @@
 #include "core/Variant.h"
 #include "database/SDO_CORE.h"
 #include "graphics/TS_GraphicElementar.h"
+#include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_Layers.h"
+#include "graphics/TS_LinkMapItems.h"
+#include "graphics/TS_SLConditionLinks.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQResult.h"
@@ -45,6 +48,7 @@ class ServicesTestElement : public TSClass_GraphicElementar {
     return UseElevation;
   }
   String MFrameCurrentSelectedObjectINVID() const override { return u"SELECTED"; }
+  int32_t PORTAL_FontColor() const override { return 0x123456; }
   String LinkTo;
   bool AnswerLocVars = false;
   bool UseElevation = false;
@@ -171,6 +175,12 @@ class ServicesTestDocument : public TS_Stavix, public IGraphicElementDocument, p
       if (SameText(n, name)) return &s;
     return nullptr;
   }
+  bool GraphPortalEnabled() const override { return Portal; }
+  bool GraphPageInformation(TSL_PageInformation& info) const override {
+    info.PageCount = Pages;
+    return true;
+  }
+  TSClass_LinkMapItems* GraphLinkMapItems() override { return LinkMap.get(); }
   bool GraphMasterSectionScales(double& horizontal, String& scale) const override {
     horizontal = 1250.6;
     scale = u"1:500";
@@ -178,6 +188,9 @@ class ServicesTestDocument : public TS_Stavix, public IGraphicElementDocument, p
   }
 
   TSClass_GraphicElementar* SitePlan = nullptr;
+  bool Portal = true;
+  int32_t Pages = 3;
+  StavixPtr<TSClass_LinkMapItems> LinkMap;
   String Scenes;
   std::map<String, ServicesTestSelector> Selectors;
   std::vector<TRect> UpdNew;
@@ -195,7 +208,9 @@ class ElementServicesTest : public ::testing::Test {
     EnsureMessageTablesLoaded();
     RegisterAllClassTables();
     AddGraphicElementClasses();
+    AddPortalLinkClasses();
     doc_ = TS_Stavix::CreateRoot<ServicesTestDocument>();
+    doc_->LinkMap = TS_Stavix::CreateRoot<TSClass_LinkMapItems>();
     group_ = TS_Stavix::CreateRuntime<ServicesTestGroup>(doc_.get());
   }
 
@@ -610,6 +625,106 @@ TEST_F(ElementServicesTest, ASampleColumnMakesTheLayerColumnsLegendDepend) {
   EXPECT_TRUE(samples->Link_HasDependingElements(&list));
   EXPECT_EQ(list, std::vector<TSClass_GraphicElementar*>{legend});
   EXPECT_EQ(layers->Calls, std::vector<std::string>{"legend-final"});
+}
+
+// ----------------------------------------------------------------------------- portal links
+
+class ElementPortalTest : public ElementServicesTest {
+ protected:
+  void SetUp() override {
+    ElementServicesTest::SetUp();
+    links_ = TS_Stavix::CreateRoot<TSClass_SLConditionLinks>();
+    element_ = group_->Add(SLOT_EText, u"Text");
+    element_->ExtR = TRect{10, 20, 110, 70};
+  }
+  TSClass_SLConditionLink* AddLink(TSLinkType type, int32_t color) {
+    TSClass_SLConditionLink* l = links_->AddConditionLink();
+    l->SLLink()->SetLinkType(type);
+    l->SetFontColor(color);
+    return l;
+  }
+  static TWO_System World() { return TWO_System::CreatePage(2000, 1000); }
+  StavixPtr<TSClass_SLConditionLinks> links_;
+  ServicesTestElement* element_ = nullptr;
+};
+
+TEST_F(ElementPortalTest, PageInformationCarriesTheLinkMapsPageAndRequest) {
+  TSL_PageInformation info;
+  EXPECT_FALSE(Lone()->PORTAL_GetGraphicPageInfo(info));
+  doc_->LinkMap->PageNumber = 2;
+  doc_->LinkMap->ServiceQuery = u"LAYOUT=Probe";
+  ASSERT_TRUE(element_->PORTAL_GetGraphicPageInfo(info));
+  EXPECT_EQ(info.PageCount, 3);
+  EXPECT_EQ(info.LinkMapItemsPageNumber, 2);
+  EXPECT_EQ(info.PortalServiceQuery, u"LAYOUT=Probe");
+  element_->PORTAL_ResetServiceQuery();
+  EXPECT_EQ(doc_->LinkMap->ServiceQuery, u"");
+}
+
+TEST_F(ElementPortalTest, AGoToPageLinkAddsALinkMapItemOverTheElement) {
+  TSClass_SLConditionLink* next = AddLink(slinkt_GoToPage, 0xFF);
+  next->SLLink()->LinkGoToPage()->SetGoToPageAction(gotopa_next);
+  AddLink(slinkt_GetPortalPage, 0x11);  // no go-to-page link: not part of the basic link map
+  const TWO_System w = World();
+  std::optional<TSLLinkParams> params;
+  int32_t color = -1;
+  element_->PORTAL_BasicLinkMap(*links_, u"next page", w, *doc_->LinkMap, params, color);
+  ASSERT_TRUE(params.has_value());
+  EXPECT_EQ(params->ClientJumpPageNumber, 2);
+  EXPECT_EQ(color, 0xFF);
+  ASSERT_EQ(doc_->LinkMap->Count(), 1);
+  TSClass_LinkMapItem* item = doc_->LinkMap->Item(0);
+  TRect r;
+  item->GetRectangle(r);
+  EXPECT_EQ(r, (TRect{w.ConWX(10), w.ConWY(20), w.ConWX(110), w.ConWY(70)}));
+  EXPECT_EQ(item->StavixServiceAction(), params->Action);
+  EXPECT_EQ(item->URLParams(), params->Params);
+  EXPECT_EQ(item->HintText(), u"next page");
+  EXPECT_EQ(item->ClientJumpPageNumber(), 2);
+}
+
+TEST_F(ElementPortalTest, AGoToPageLinkThatLeadsNowhereTakesTheFontColourAndAddsNoItem) {
+  AddLink(slinkt_GoToPage, 0xFF)->SLLink()->LinkGoToPage()->SetGoToPageAction(gotopa_next);
+  doc_->LinkMap->PageNumber = 3;  // the last page
+  std::optional<TSLLinkParams> params = TSLLinkParams{};
+  int32_t color = -1;
+  element_->PORTAL_BasicLinkMap(*links_, u"", World(), *doc_->LinkMap, params, color);
+  EXPECT_FALSE(params.has_value());
+  EXPECT_EQ(color, 0x123456);
+  EXPECT_EQ(doc_->LinkMap->Count(), 0);
+}
+
+TEST_F(ElementPortalTest, WithoutGoToPageLinksOrWithoutPortalNothingIsAdded) {
+  AddLink(slinkt_GetPortalPage, 0x11)->SLLink()->LinkGetPortalPage()->SetLayoutName(u"Probe");
+  std::optional<TSLLinkParams> params;
+  int32_t color = -1;
+  element_->PORTAL_BasicLinkMap(*links_, u"", World(), *doc_->LinkMap, params, color);
+  EXPECT_EQ(doc_->LinkMap->Count(), 0);
+  EXPECT_EQ(color, -1);
+  doc_->Portal = false;
+  AddLink(slinkt_GoToPage, 0xFF)->SLLink()->LinkGoToPage()->SetGoToPageAction(gotopa_next);
+  element_->PORTAL_BasicLinkMap(*links_, u"", World(), *doc_->LinkMap, params, color);
+  element_->PORTAL_CalculateLink(u"", 0, *links_, u"", params, color);
+  EXPECT_EQ(doc_->LinkMap->Count(), 0);
+  EXPECT_FALSE(params.has_value());
+  EXPECT_EQ(color, -1);
+}
+
+TEST_F(ElementPortalTest, TheFirstApplyingConditionalLinkGivesTheParameters) {
+  AddLink(slinkt_GetPortalPage, 0x22)->SLLink()->LinkGetPortalPage()->SetLayoutName(u"Probe");
+  AddLink(slinkt_GetPortalPage, 0x33)->SLLink()->LinkGetPortalPage()->SetLayoutName(u"Other");
+  std::optional<TSLLinkParams> params = TSLLinkParams{};
+  params->Params = u"stale";
+  int32_t color = -1;
+  element_->PORTAL_CalculateLink(u"", 0, *links_, u"", params, color);
+  ASSERT_TRUE(params.has_value());
+  EXPECT_EQ(params->Action, u"/getportalpage?");
+  EXPECT_EQ(params->Params, u"LAYOUT=Probe");
+  EXPECT_EQ(color, 0x22);
+  // a link that produces no parameters leaves none
+  links_->Item(0)->SLLink()->LinkGetPortalPage()->SetLayoutName(u"");
+  element_->PORTAL_CalculateLink(u"", 0, *links_, u"", params, color);
+  EXPECT_FALSE(params.has_value());
 }
 
 }  // namespace
