@@ -275,11 +275,12 @@ bool TSClass_GraphicGroup::RedrawAllMFrameDataSequences() {
   return any;
 }
 
-// PENDING(layouts): the variable pictures answer whether the documents they
-// show changed; until they exist no member of that kind reports a change.
 bool TSClass_GraphicGroup::ADCDataChanged(TPJO_Database* DataBase) {
-  (void)DataBase;
-  return false;
+  bool changed = false;
+  for (int i = 0; i < MemberCount(); ++i)
+    if (TSClass_GraphicElementar* m = Member(i); m && GroupMemberKind(m) == SLOT_EVarPict)
+      changed = m->DOCUMENTS_ADCDataChanged(DataBase) || changed;
+  return changed;
 }
 
 void TSClass_GraphicGroup::LEGEND_CalcAfterElementDelete() {
@@ -678,6 +679,18 @@ String TSClass_GraphicGroup::PORTAL_RenderDiv(const TWO_System& World) {
   for (int i = 0; i < MemberCount(); ++i)
     if (TSClass_GraphicElementar* m = Member(i)) html += m->PORTAL_RenderDiv(World);
   return html;
+}
+
+void TSClass_GraphicGroup::PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) {
+  inherited::PORTAL_GetLinkMap(World, LinkMapItems);
+  for (int i = 0; i < MemberCount(); ++i)
+    if (TSClass_GraphicElementar* m = Member(i)) m->PORTAL_GetLinkMap(World, LinkMapItems);
+}
+
+void TSClass_GraphicGroup::DATA_HandleFrameQueryNames(const String& OldName, const String& NewName,
+                                                      std::vector<String>* List) {
+  for (int i = 0; i < MemberCount(); ++i)
+    if (TSClass_GraphicElementar* m = Member(i)) m->DATA_HandleFrameQueryNames(OldName, NewName, List);
 }
 
 void TSClass_GraphicGroup::CornerMove(gfx::DeviceContext* CalcDC, uint8_t ActCorner, bool CtrlPressed, int32_t ByX,

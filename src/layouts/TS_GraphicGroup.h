@@ -217,6 +217,9 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar, public IGraphicEle
   void ResetMoveStatus() override;
   void DoCopyToClipBoard(bool CopyAll, TS_Stavix& GObjects) override;
   String PORTAL_RenderDiv(const TWO_System& World) override;
+  // The group's clickable areas, then those of the members.
+  void PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) override;
+  void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) override;
   double GetMaxTiefeParams() const override;
   int32_t GetPageC() const override;
   bool DisableMFrameObjektListWork() const override;

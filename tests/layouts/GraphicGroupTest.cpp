@@ -11,6 +11,7 @@
 #include "QueryTestSupport.h"
 #include "core/StavixMessages.h"
 #include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_LinkMapItems.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_LoadedStavixObjects.h"
@@ -36,9 +37,17 @@ class GroupTestColumn : public TSClass_GraphicElementar {
     if (FailCalc) throw std::runtime_error("column failed");
     inherited::CalcDraw(CalcDC);
   }
+  bool DOCUMENTS_ADCDataChanged(TPJO_Database*) override {
+    ++AdcAsked;
+    return AdcChanged;
+  }
+  void PORTAL_GetLinkMap(const TWO_System&, TSClass_LinkMapItems&) override { ++LinkMapCalls; }
   double MaxDepth = 0;
   int CalcCount = 0;
   bool FailCalc = false;
+  bool AdcChanged = false;
+  int AdcAsked = 0;
+  int LinkMapCalls = 0;
 };
 STAVIX_IMPLEMENT_CLASS(GroupTestColumn, TSClass_GraphicElementar)
 
@@ -391,6 +400,25 @@ TEST_F(GraphicGroupTest, StartOnDataSequenceResetsTheRange) {
   EXPECT_TRUE(frame->Params.FAutoRange);
   EXPECT_EQ(frame->Params.FRangeFrom, 0);
   EXPECT_EQ(frame->Params.FRangeTo, 0);
+}
+
+TEST_F(GraphicGroupTest, MembersAreAskedForDocumentChangesAndClickableAreas) {
+  GroupTestColumn* first = AddColumn(SLOT_EVarPict, 0);
+  GroupTestColumn* changed = AddColumn(SLOT_EVarPict, 0);
+  GroupTestColumn* last = AddColumn(SLOT_EVarPict, 0);
+  GroupTestColumn* other = AddColumn(SLOT_ESCText, 0);
+  EXPECT_FALSE(group_->ADCDataChanged(nullptr));
+  changed->AdcChanged = true;
+  other->AdcChanged = true;
+  EXPECT_TRUE(group_->ADCDataChanged(nullptr));
+  // Every picture is asked, also after one answered true; other kinds are not.
+  EXPECT_EQ(first->AdcAsked, 2);
+  EXPECT_EQ(last->AdcAsked, 2);
+  EXPECT_EQ(other->AdcAsked, 0);
+
+  auto items = TS_Stavix::CreateRoot<TSClass_LinkMapItems>();
+  group_->PORTAL_GetLinkMap(TWO_System::CreatePage(2100, 2970), *items);
+  for (auto* m : {first, changed, last, other}) EXPECT_EQ(m->LinkMapCalls, 1);
 }
 
 TEST_F(GraphicGroupTest, RemoveElementsByTypeRenumbersTheRest) {
