@@ -693,6 +693,32 @@ void TSClass_GraphicGroup::DATA_HandleFrameQueryNames(const String& OldName, con
     if (TSClass_GraphicElementar* m = Member(i)) m->DATA_HandleFrameQueryNames(OldName, NewName, List);
 }
 
+void TSClass_GraphicGroup::PORTAL_CheckGraphic(String& Protocol) {
+  std::vector<TSQDataSourceEntry> sources;
+  GetFrameQueryDataSources(sources);
+  std::vector<String> provided;
+  for (const TSQDataSourceEntry& entry : sources) {
+    const size_t open = entry.Text.find(u'['), close = entry.Text.rfind(u']');
+    provided.push_back(open != String::npos && close != String::npos && close > open
+                           ? entry.Text.substr(open + 1, close - open - 1)
+                           : entry.Text);
+  }
+  std::vector<String> used;
+  DATA_HandleFrameQueryNames(String(), String(), &used);
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  auto contains = [](const std::vector<String>& list, const String& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  };
+  for (size_t i = 1; i < provided.size(); ++i)
+    if (!contains(used, provided[i])) Protocol += u"- " + GetMessageFmt(1567, {provided[i]}) + u"\r\n";
+  for (const String& name : used)
+    if (!contains(provided, name)) Protocol += u"- " + GetMessageFmt(1575, {name}) + u"\r\n";
+  inherited::PORTAL_CheckGraphic();
+  for (int i = 0; i < MemberCount(); ++i)
+    if (TSClass_GraphicElementar* m = Member(i)) m->PORTAL_CheckGraphic();
+}
+
 void TSClass_GraphicGroup::CornerMove(gfx::DeviceContext* CalcDC, uint8_t ActCorner, bool CtrlPressed, int32_t ByX,
                                       int32_t ByY, int32_t World2) {
   AddRectToUpdOld(ScreenRefreshRectangle);

@@ -220,6 +220,12 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar, public IGraphicEle
   // The group's clickable areas, then those of the members.
   void PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) override;
   void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) override;
+  // The check of a portal layout: frame queries (other than the first, the
+  // master query) that no member uses, and data sources of members that no
+  // frame query provides, as lines of the protocol; then the checks of the
+  // group and its members.
+  using TSClass_GraphicElementar::PORTAL_CheckGraphic;
+  void PORTAL_CheckGraphic(String& Protocol);
   double GetMaxTiefeParams() const override;
   int32_t GetPageC() const override;
   bool DisableMFrameObjektListWork() const override;

@@ -16,6 +16,7 @@
 #include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_LoadedStavixObjects.h"
 #include "objects/TS_StavixObject.h"
+#include "queries/TS_SQQueries.h"
 
 namespace stavix {
 namespace {
@@ -42,6 +43,10 @@ class GroupTestColumn : public TSClass_GraphicElementar {
     return AdcChanged;
   }
   void PORTAL_GetLinkMap(const TWO_System&, TSClass_LinkMapItems&) override { ++LinkMapCalls; }
+  void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) override {
+    if (OldName.empty() && NewName.empty() && List) List->insert(List->end(), Sources.begin(), Sources.end());
+  }
+  std::vector<String> Sources;
   double MaxDepth = 0;
   int CalcCount = 0;
   bool FailCalc = false;
@@ -81,6 +86,10 @@ class GroupTestFrame : public TSClass_GraphicGroup {
   IGroupScaleParams* GetGroupScaleProperties() const override { return &Access; }
   TSClass_StavixObject* GetFirstFrameObject() override { return FirstObject; }
   TPJO_Database* GetGroupDataBase() override { return DataBase; }
+  void GetFrameQueryDataSources(std::vector<TSQDataSourceEntry>& List) override {
+    for (const String& q : Queries) List.push_back({u"Object frame query [-> " + q + u"]", kSQDataSourceKindQuery});
+  }
+  std::vector<String> Queries;
   void RefreshData(bool ClearFrameQueryParams) override {
     ++Refreshed;
     LastClear = ClearFrameQueryParams;
@@ -419,6 +428,26 @@ TEST_F(GraphicGroupTest, MembersAreAskedForDocumentChangesAndClickableAreas) {
   auto items = TS_Stavix::CreateRoot<TSClass_LinkMapItems>();
   group_->PORTAL_GetLinkMap(TWO_System::CreatePage(2100, 2970), *items);
   for (auto* m : {first, changed, last, other}) EXPECT_EQ(m->LinkMapCalls, 1);
+}
+
+TEST_F(GraphicGroupTest, PortalCheckReportsUnusedFrameQueriesAndMissingSources) {
+  auto* frame = AddTestElement<GroupTestFrame>(*doc_->GraphicObjects(), SLOT_SObjectFrame, u"F", 0);
+  frame->Queries = {u"Master", u"Used", u"Unused"};
+  auto add = [&](std::vector<String> sources) {
+    auto* c = AddTestElement<GroupTestColumn>(*frame->GroupObjects(), SLOT_ESCText, String(), 0);
+    c->Sources = std::move(sources);
+  };
+  add({u"-> Used", u"-> Missing"});
+  add({u"-> Missing"});
+  String protocol;
+  frame->PORTAL_CheckGraphic(protocol);
+  EXPECT_EQ(protocol, u"- " + GetMessageFmt(1567, {String(u"-> Unused")}) + u"\r\n- " +
+                          GetMessageFmt(1575, {String(u"-> Missing")}) + u"\r\n");
+  // All used: nothing to report, the master query need not be used.
+  frame->Queries = {u"Master", u"Used", u"Missing"};
+  protocol.clear();
+  frame->PORTAL_CheckGraphic(protocol);
+  EXPECT_EQ(protocol, u"");
 }
 
 TEST_F(GraphicGroupTest, RemoveElementsByTypeRenumbersTheRest) {
