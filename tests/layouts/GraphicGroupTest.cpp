@@ -450,6 +450,22 @@ TEST_F(GraphicGroupTest, PortalCheckReportsUnusedFrameQueriesAndMissingSources) 
   EXPECT_EQ(protocol, u"");
 }
 
+TEST_F(GraphicGroupTest, SavingWithoutEmbeddedElementsRestoresTheMemberList) {
+  GroupTestColumn* kept = AddColumn(SLOT_ESCText, 0);
+  GroupTestColumn* embedded = AddColumn(SLOT_ESCText, 0);
+  group_->EMDLAYOUTS_SaveToBuffer();
+  // The document takes the elements of embedded layouts out while it writes.
+  group_->GroupObjects()->Delete(embedded);
+  EXPECT_EQ(group_->MemberCount(), 1);
+  group_->EMDLAYOUTS_RestoreFromBuffer();
+  ASSERT_EQ(group_->MemberCount(), 2);
+  EXPECT_EQ(group_->Member(0), kept);
+  EXPECT_EQ(group_->Member(1), embedded);
+  // Without a buffer a restore changes nothing.
+  group_->EMDLAYOUTS_RestoreFromBuffer();
+  EXPECT_EQ(group_->MemberCount(), 2);
+}
+
 TEST_F(GraphicGroupTest, RemoveElementsByTypeRenumbersTheRest) {
   AddColumn(SLOT_EDinCol, 1);
   AddColumn(SLOT_ESCText, 1);
