@@ -47,6 +47,12 @@ class GroupTestColumn : public TSClass_GraphicElementar {
     if (OldName.empty() && NewName.empty() && List) List->insert(List->end(), Sources.begin(), Sources.end());
   }
   std::vector<String> Sources;
+  uint8_t GetCalculationLevel() const override { return Level; }
+  void SetParams() override {
+    if (ParamsOrder) ParamsOrder->push_back(this);
+  }
+  uint8_t Level = 0;
+  std::vector<GroupTestColumn*>* ParamsOrder = nullptr;
   double MaxDepth = 0;
   int CalcCount = 0;
   bool FailCalc = false;
@@ -464,6 +470,19 @@ TEST_F(GraphicGroupTest, SavingWithoutEmbeddedElementsRestoresTheMemberList) {
   // Without a buffer a restore changes nothing.
   group_->EMDLAYOUTS_RestoreFromBuffer();
   EXPECT_EQ(group_->MemberCount(), 2);
+}
+
+TEST_F(GraphicGroupTest, ParametersAreSetLevelZeroInReverseThenLevelOne) {
+  std::vector<GroupTestColumn*> order;
+  std::vector<GroupTestColumn*> cols;
+  for (uint8_t level : {0, 1, 0, 1, 0, 2}) {
+    cols.push_back(AddColumn(SLOT_ESCText, 0));
+    cols.back()->Level = level;
+    cols.back()->ParamsOrder = &order;
+  }
+  group_->SetGroupElementParams();
+  EXPECT_EQ(order, (std::vector<GroupTestColumn*>{cols[4], cols[2], cols[0], cols[1], cols[3]}));
+  EXPECT_EQ(group_->LinkSorter().size(), 5u);
 }
 
 TEST_F(GraphicGroupTest, RemoveElementsByTypeRenumbersTheRest) {
