@@ -20,6 +20,7 @@
 #include "graphics/TS_TextFrame.h"
 #include "graphics/TS_SLLink.h"
 #include "layouts/TS_GraphicExtConfig.h"
+#include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicUnitSystems.h"
 #include "layouts/TS_VOZEGeothermic.h"
@@ -404,6 +405,13 @@ bool TSClass_Graphic::UseAllLayers() const {
   return layers && layers->UseAllLayers();
 }
 
+bool TSClass_Graphic::GraphPageInformation(TSL_PageInformation& Info) const {
+  const TSClass_GraphicPage* page = GetGraphicPageClass();
+  if (!page) return false;
+  Info = page->PageInformation;
+  return true;
+}
+
 IGraphicElementPage* TSClass_Graphic::GraphicPage() {
   TSClass_GraphicPage* page = GetGraphicPageClass();
   if (!page) return nullptr;
@@ -440,6 +448,7 @@ void AddLayoutClasses() {
     AddGraphicElementClasses();
     AddGraphicAttributeClasses();
     AddGraphicObjectsClasses();
+    AddGraphicGroupClasses();
     AddGraphicExtConfigClasses();
     AddLinkRequestValueClasses();
     // text frames, unit-system settings, geothermal parameters
