@@ -27,6 +27,31 @@ namespace {
 
 const char16_t* const kPortalCRLF = u"\r\n";
 
+// Folder + name; when no file has exactly that name, the one whose name
+// differs only in the case of ASCII letters (layouts name their targets
+// without regard to case, as "Probe" for "Probe.slo").
+String PortalFileInFolder(const String& folder, const String& name) {
+  const String exact = folder + name;
+  if (folder.empty() || FileExists(exact)) return exact;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(ToUtf8(folder), ec)) {
+    const String candidate = FromUtf8(entry.path().filename().string());
+    if (SameText(candidate, name)) return folder + candidate;
+  }
+  return exact;
+}
+
+// The file of a static page: inside the site folder, or refused.
+std::filesystem::path PortalStaticPath(const String& siteFolder, const String& name) {
+  namespace fs = std::filesystem;
+  const fs::path site = fs::path(ToUtf8(siteFolder)).lexically_normal();
+  const fs::path base = (site / ToUtf8(name)).lexically_normal();
+  const fs::path rel = base.lexically_relative(site);
+  if (name.empty() || rel.empty() || *rel.begin() == fs::path("..") || fs::path(ToUtf8(name)).is_absolute())
+    throw EStavixError::CreateResFmt(61140, {name});
+  return base;
+}
+
 // The top-level elements, taken before a walk.
 std::vector<TSClass_GraphicElementar*> PortalTopLevel(const TSClass_Graphic& doc) {
   std::vector<TSClass_GraphicElementar*> list;
@@ -405,7 +430,7 @@ void TGraphicPortal::PORTAL_ClientPrepareRequest(const TSClass_LinkMapItem& Link
   put(u"Params", u"ServiceQuery", query);
   const String folder = ExtractFilePath(doc_.GetClassFileName());
   const auto layoutFile = [&](const String& name) {
-    return doc_.QVLayoutList ? name : folder + name + u".SLO";
+    return doc_.QVLayoutList ? name : PortalFileInFolder(folder, name + u".SLO");
   };
   switch (JumpItem.LinkType) {
     case 1: {
@@ -421,7 +446,8 @@ void TGraphicPortal::PORTAL_ClientPrepareRequest(const TSClass_LinkMapItem& Link
     }
     case 4:
       put(u"Params", u"EXECUTE", u"ProducePortalReport");
-      JumpItem.URL = IncludeTrailingPathDelimiter(doc_.GetGraphSourceFolder()) + value(u"LAYOUTLIST") + u".SLL";
+      JumpItem.URL =
+          PortalFileInFolder(IncludeTrailingPathDelimiter(doc_.GetGraphSourceFolder()), value(u"LAYOUTLIST") + u".SLL");
       put(u"Params", u"LAYOUTLIST", JumpItem.URL);
       put(u"Params", u"REPORTNAME", value(u"REPORTNAME"));
       put(u"Params", u"RESULTTYPE", u"FileName");
@@ -454,7 +480,10 @@ void TGraphicPortal::PORTAL_ClientPrepareRequest(const TSClass_LinkMapItem& Link
       if (eq == String::npos || !StartsWithText(StringView(line).substr(0, eq), prefix)) continue;
       put(section, line.substr(0, eq), line.substr(eq + 1));
     }
-  ini.GetStrings(JumpItem.RequestParams);
+  std::vector<String> text;
+  ini.GetStrings(text);
+  for (String& line : text)
+    if (!line.empty()) JumpItem.RequestParams.push_back(std::move(line));
 }
 
 void TGraphicPortal::PORTAL_ClientExecuteRequest(const String& RequestParams, TS_Stavix* SOMNode) {
@@ -543,11 +572,7 @@ bool PortalStaticNeedsWrite(const std::filesystem::path& target, const String& l
 void TGraphicPortal::PORTAL_WriteStaticPage(TSClass_Graphic& Graphic, const String& Name, bool AsHTML) {
   namespace fs = std::filesystem;
   // A static name comes from link values: it stays inside the site folder.
-  const fs::path site = fs::path(ToUtf8(siteFolder_)).lexically_normal();
-  const fs::path base = (site / ToUtf8(Name)).lexically_normal();
-  const auto rel = base.lexically_relative(site);
-  if (Name.empty() || rel.empty() || *rel.begin() == fs::path("..") || base.is_absolute() != site.is_absolute())
-    throw EStavixError::CreateResFmt(61140, {Name});
+  const fs::path base = PortalStaticPath(siteFolder_, Name);
   fs::create_directories(base.parent_path());
   TGraphicPortal page(Graphic);
   page.staticExport_ = true;
@@ -589,6 +614,7 @@ void TGraphicPortal::PORTAL_CreateStaticPages(const String& SiteFolder) {
     if (!jump.URL.empty()) {
       action.ActionTxt = jump.URL.size() > 40 ? jump.URL.substr(0, 40) : jump.URL;
       if (jump.LinkType == 1) {
+        PortalStaticPath(siteFolder_, item->StaticREF());
         auto target = TS_Stavix::CreateRoot<TSClass_Graphic>();
         target->LoadFromFileExt(jump.URL);
         String request;
