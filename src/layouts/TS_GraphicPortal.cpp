@@ -577,6 +577,8 @@ void TGraphicPortal::PORTAL_WriteStaticPage(TSClass_Graphic& Graphic, const Stri
   TGraphicPortal page(Graphic);
   page.staticExport_ = true;
   TSClass_LinkMapItems& map = page.LinkMapItems();
+  // The image type is the web configuration's before the file is named.
+  if (Graphic.PortalEnabled()) page.PORTAL_SetLinkMapParams();
   const String ext = map.ImageType == spimt_jpg ? u".JPG" : u".PNG";
   const fs::path image = fs::path(base.string() + ToUtf8(ext));
   const String layoutFile = Graphic.GetClassFileName();
@@ -599,6 +601,9 @@ void TGraphicPortal::PORTAL_CreateStaticPages(const String& SiteFolder) {
   siteFolder_ = IncludeTrailingPathDelimiter(SiteFolder);
   staticPages_ = std::shared_ptr<TSClass_LinkMapItems>(TS_Stavix::CreateRoot<TSClass_LinkMapItems>().release(),
                                                        StavixDeleter());
+  if (doc_.PortalEnabled()) PORTAL_SetLinkMapParams();
+  // Image-only targets are named with the start layout's image type.
+  staticPages_->ImageType = LinkMapItems().ImageType;
   PORTAL_WriteStaticPage(doc_, u"Index", true);
   TSClass_LinkMapItem* start = staticPages_->AddItem(0, 0, 0, 0);
   start->SetDynamicREF(u"/getportalpage?LAYOUT=" +
