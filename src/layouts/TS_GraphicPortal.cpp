@@ -444,14 +444,16 @@ void TGraphicPortal::PORTAL_ClientPrepareRequest(const TSClass_LinkMapItem& Link
       put(u"Params", u"Compression", u"70");
       break;
     }
-    case 4:
+    case 4: {
       put(u"Params", u"EXECUTE", u"ProducePortalReport");
-      JumpItem.URL =
-          PortalFileInFolder(IncludeTrailingPathDelimiter(doc_.GetGraphSourceFolder()), value(u"LAYOUTLIST") + u".SLL");
+      const String source = doc_.GetGraphSourceFolder();
+      JumpItem.URL = PortalFileInFolder(source.empty() ? source : IncludeTrailingPathDelimiter(source),
+                                        value(u"LAYOUTLIST") + u".SLL");
       put(u"Params", u"LAYOUTLIST", JumpItem.URL);
       put(u"Params", u"REPORTNAME", value(u"REPORTNAME"));
       put(u"Params", u"RESULTTYPE", u"FileName");
       break;
+    }
     case 5:
       put(u"Params", u"EXECUTE", u"ShowDocument");
       JumpItem.URL = value(u"DOCUMENT");
