@@ -440,6 +440,11 @@ void TSClass_Graphic::FaksBufferRestore(gfx::DeviceContext& FaksDC, TPoint At) {
   (void)At;
 }
 
+TSClass_LinkMapItems& TSClass_Graphic::LinkMapItems() {
+  if (!linkMapItems_) linkMapItems_ = TS_Stavix::CreateRoot<TSClass_LinkMapItems>();
+  return *linkMapItems_;
+}
+
 void AddLayoutClasses() {
   static std::once_flag once;
   std::call_once(once, [] {

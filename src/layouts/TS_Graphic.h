@@ -11,6 +11,7 @@
 #include "core/StavixStream.h"
 #include "core/TS_OBJ.h"
 #include "graphics/TS_GraphicElementar.h"
+#include "graphics/TS_LinkMapItems.h"
 
 namespace stavix {
 
@@ -246,6 +247,9 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   int32_t PrintFrameResolution = 1000;
   std::vector<String> ExceptionStack;
   intptr_t MsgWinHandle = 0;
+  // Portal state: the run-time link map of the current page (its page
+  // number, image parameters and clickable areas).
+  TSClass_LinkMapItems& LinkMapItems();
 
  private:
   String FCOM_SVVersionName;
@@ -253,6 +257,7 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   String FClassFileName;
   std::unique_ptr<TGraphicPageElementAccess> pageAccess_;
   const TSClass_GraphicPage* pageAccessOf_ = nullptr;
+  StavixPtr<TSClass_LinkMapItems> linkMapItems_;
 };
 
 // Adds the document and its element collection to the class registry (once).

@@ -17,6 +17,7 @@
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicOutput.h"
+#include "layouts/TS_GraphicPortal.h"
 
 namespace stavix {
 
@@ -110,8 +111,9 @@ void TSClass_Graphic::SetGRLPagesC() {
   if (!page) return;
   page->PageInformation.PageCount = count;
   if (page->ActiveGraphPage > count) page->ActiveGraphPage = count;
-  // PENDING(layouts): the link map of the full page is recomputed here once
-  // portal production exists. The service has no editor window to notify.
+  // The link map of the full page follows the page count. The service has
+  // no editor window to notify.
+  TGraphicPortal(*this).PORTAL_GetLinkMapFullPage();
 }
 
 void TSClass_Graphic::FullReCalculation(bool ClearFrameQueryParams) {

@@ -1,6 +1,8 @@
 #include "layouts/TS_GraphicPortal.h"
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -9,8 +11,13 @@
 #include "core/Ext_Str.h"
 #include "core/ExtIniFile.h"
 #include "core/StavixIOUtils.h"
+#include "core/SDAction.h"
+#include "core/StavixMessages.h"
 #include "core/Variant.h"
+#include "graphics/SL_TC.h"
+#include "graphics/TS_GraphicBasic.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicOutput.h"
 #include "layouts/TS_ReportExport.h"
 #include "service/TS_HTTP_RequestWorker.h"
@@ -20,6 +27,41 @@ namespace stavix {
 namespace {
 
 const char16_t* const kPortalCRLF = u"\r\n";
+
+// Folder + name; when no file has exactly that name, the one whose name
+// differs only in the case of ASCII letters (layouts name their targets
+// without regard to case, as "Probe" for "Probe.slo").
+String PortalFileInFolder(const String& folder, const String& name) {
+  const String exact = folder + name;
+  if (folder.empty() || FileExists(exact)) return exact;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(ToUtf8(folder), ec)) {
+    const String candidate = FromUtf8(entry.path().filename().string());
+    if (SameText(candidate, name)) return folder + candidate;
+  }
+  return exact;
+}
+
+// The file of a static page: inside the site folder, or refused.
+std::filesystem::path PortalStaticPath(const String& siteFolder, const String& name) {
+  namespace fs = std::filesystem;
+  const fs::path site = fs::path(ToUtf8(siteFolder)).lexically_normal();
+  const fs::path base = (site / ToUtf8(name)).lexically_normal();
+  const fs::path rel = base.lexically_relative(site);
+  if (name.empty() || rel.empty() || *rel.begin() == fs::path("..") || fs::path(ToUtf8(name)).is_absolute())
+    throw EStavixError::CreateResFmt(61140, {name});
+  return base;
+}
+
+// The top-level elements, taken before a walk.
+std::vector<TSClass_GraphicElementar*> PortalTopLevel(const TSClass_Graphic& doc) {
+  std::vector<TSClass_GraphicElementar*> list;
+  const TSClass_GraphicObjects* objects = doc.GraphicObjects();
+  if (!objects) return list;
+  for (int i = 0; i < objects->Count(); ++i)
+    if (TSClass_GraphicElementar* e = objects->Element(i)) list.push_back(e);
+  return list;
+}
 
 // A whole number of the request; nullopt when the text is not one.
 bool PortalParseInt(const String& text, int32_t& value) {
@@ -50,22 +92,6 @@ String PortalReadFileText(const std::string& path) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- link map
-
-String TPortalLinkMap::GetHTML(bool CreateNULLMap) const {
-  if (Empty() && !CreateNULLMap) return String();
-  String html = u"<MAP NAME=\"LinkMap\">";
-  html += kPortalCRLF;
-  if (Empty()) html += u"  <AREA SHAPE=RECT COORDS=\"0,0,1,1\" HREF=\"NULL\">";
-  html += u"</MAP>";
-  html += kPortalCRLF;
-  return html;
-}
-
-void TPortalLinkMap::CheckPageNumber(int32_t GraphicPageCount) {
-  if (PageNumber <= 0 || PageNumber > GraphicPageCount) PageNumber = 1;
-}
 
 // ---------------------------------------------------------------- request data
 
@@ -151,35 +177,38 @@ TPortalWebValues PortalWebValues(const TSClass_Graphic& doc) {
 
 int32_t TGraphicPortal::PageCount() const { return doc_.PageCount(); }
 
+TSClass_LinkMapItems& TGraphicPortal::LinkMapItems() { return doc_.LinkMapItems(); }
+const TSClass_LinkMapItems& TGraphicPortal::LinkMapItems() const { return doc_.LinkMapItems(); }
+
 void TGraphicPortal::PORTAL_PrepareLayout(const String& RequestParams, bool LoadLayout, bool ClientRequest,
                                           TS_Stavix* SOMNode) {
   TExtMemIniFile ini;
   ini.SetStringsFromString(RequestParams);
   if (LoadLayout) doc_.LoadFromFileExt(ini.ReadString(u"Params", u"LAYOUT", String()));
 
-  linkMap_.Service = ini.ReadString(u"Params", u"Service", String());
-  linkMap_.ServiceQuery = ini.ReadString(u"Params", u"ServiceQuery", String());
-  linkMap_.TmpImageFileName = ini.ReadString(u"Params", u"TmpImageFileName", String());
-  if (ini.ReadString(u"Params", u"EncodeURL", u"1") == u"0") linkMap_.EncodeURL = false;
-  linkMap_.Portal = PortalIntOr(ini.ReadString(u"Params", u"PORTAL", String()), 0);
-  if (ini.ReadString(u"Params", u"IMAGEONLY", u"0") == u"1") linkMap_.CreateImageOnly = true;
+  LinkMapItems().Service = ini.ReadString(u"Params", u"Service", String());
+  LinkMapItems().ServiceQuery = ini.ReadString(u"Params", u"ServiceQuery", String());
+  LinkMapItems().TmpImageFileName = ini.ReadString(u"Params", u"TmpImageFileName", String());
+  if (ini.ReadString(u"Params", u"EncodeURL", u"1") == u"0") LinkMapItems().EncodeURL = false;
+  LinkMapItems().Portal = PortalIntOr(ini.ReadString(u"Params", u"PORTAL", String()), 0);
+  if (ini.ReadString(u"Params", u"IMAGEONLY", u"0") == u"1") LinkMapItems().CreateImageOnly = true;
 
   // The image parameter is always encoded: the service decodes it when the
   // browser fetches the image. The encoded text may hold any printable
   // character ("&", "#", quotes), so it is percent-encoded for the URL and
   // the HTML attribute.
-  linkMap_.ImageURL =
-      linkMap_.Service + u"/getportalfile?" +
-      FromUtf8(PercentEncode(Ext_Str::EncodeLinkParam(u"PORTAL=" + IntToStr(linkMap_.Portal) + u"&FILE=" +
-                                                      ExtractFileName(linkMap_.TmpImageFileName))));
+  LinkMapItems().ImageURL =
+      LinkMapItems().Service + u"/getportalfile?" +
+      FromUtf8(PercentEncode(Ext_Str::EncodeLinkParam(u"PORTAL=" + IntToStr(LinkMapItems().Portal) + u"&FILE=" +
+                                                      ExtractFileName(LinkMapItems().TmpImageFileName))));
 
   int32_t page = 0;
-  linkMap_.PageNumber = PortalParseInt(ini.ReadString(u"Params", u"PageNumber", String()), page) && page > 0 ? page : 1;
+  LinkMapItems().PageNumber = PortalParseInt(ini.ReadString(u"Params", u"PageNumber", String()), page) && page > 0 ? page : 1;
 
-  linkMap_.Resolution = PortalWebValues(doc_).Resolution;
+  LinkMapItems().Resolution = PortalWebValues(doc_).Resolution;
   int32_t res = 0;
   if (PortalParseInt(ini.ReadString(u"Params", u"Resolution", String()), res) && res >= 50 && res <= 5000)
-    linkMap_.Resolution = res;
+    LinkMapItems().Resolution = res;
 
   TSO_PortalData data;
   data.InitFromParams(ini);
@@ -204,23 +233,30 @@ bool TGraphicPortal::PORTAL_DataToLayout(const TSO_PortalData& PortalData) {
     }
     throw EStavixError(0, text, TStavixErrorCategorie::EC_LayoutEngine_Error);
   }
+  // The page count follows the binding; it rebuilds the full-page link map.
   doc_.SetGRLPagesC();
-  PORTAL_GetLinkMapFullPage();
   return boundMultiFrame;
 }
 
 void TGraphicPortal::PORTAL_SetLinkMapParams() {
   const TPortalWebValues web = PortalWebValues(doc_);
-  linkMap_.Resolution = web.Resolution;
-  linkMap_.ImageType = web.ImageType;
+  LinkMapItems().Resolution = web.Resolution;
+  LinkMapItems().ImageType = web.ImageType;
 }
 
-void TGraphicPortal::PORTAL_GetLinkMap(int32_t /*W*/, int32_t /*H*/) {
-  linkMap_.Clear();
+TWO_System TGraphicPortal::LinkMapWorld(int32_t W, int32_t H) const {
+  TGraphicDocumentOutput out(doc_);
+  return TWO_System(0, out.PageHeight(), out.PageWidth(), 0, 0, H, W, 0, true, FitType::Center);
+}
+
+void TGraphicPortal::PORTAL_GetLinkMap(int32_t W, int32_t H) {
+  TSClass_LinkMapItems& map = LinkMapItems();
+  map.ClearItems();
   if (!doc_.PortalEnabled()) return;
   PORTAL_SetLinkMapParams();
-  // PENDING(layouts): every top-level element adds its clickable areas for
-  // the world system that fits the page onto 0, 0, W, H; until then none.
+  const TWO_System world = LinkMapWorld(W, H);
+  for (TSClass_GraphicElementar* e : PortalTopLevel(doc_))
+    if (auto* source = dynamic_cast<IPortalElementLinkMap*>(e)) source->PORTAL_GetLinkMap(world, map);
 }
 
 void TGraphicPortal::PORTAL_GetLinkMapFullPage() {
@@ -228,34 +264,52 @@ void TGraphicPortal::PORTAL_GetLinkMapFullPage() {
   PORTAL_GetLinkMap(out.PageWidth(), out.PageHeight());
 }
 
-String TGraphicPortal::PORTAL_RenderDivs(int32_t /*W*/, int32_t /*H*/) {
-  // PENDING(layouts): text elements answer their positioned HTML blocks;
-  // until then no element has one.
-  return String();
+TSClass_LinkMapItem* TGraphicPortal::PORTAL_FindLinkItem(const TWO_System& World, TPoint AMousePos) {
+  const TPoint at{int32_t(std::lround(World.ConXW(AMousePos.X))), int32_t(std::lround(World.ConYW(AMousePos.Y)))};
+  return LinkMapItems().FindItem(at);
+}
+
+void TGraphicPortal::PORTAL_DrawLinkRectangles(gfx::DeviceContext& DrawDC, const TWO_System& World) {
+  const TSClass_LinkMapItems& map = LinkMapItems();
+  for (int i = 0; i < map.Count(); ++i) {
+    const TSClass_LinkMapItem* item = map.Item(i);
+    if (!item || item->ItemType() != lmitype_rectangle) continue;
+    TRect r;
+    item->GetRectangle(r);
+    World.Rectangle(DrawDC, r);
+  }
+}
+
+String TGraphicPortal::PORTAL_RenderDivs(int32_t W, int32_t H) {
+  const TWO_System world = LinkMapWorld(W, H);
+  String divs;
+  for (TSClass_GraphicElementar* e : PortalTopLevel(doc_)) divs += e->PORTAL_RenderDiv(world);
+  return divs;
 }
 
 void TGraphicPortal::PORTAL_WritePageImage(int32_t& W, int32_t& H) {
-  if (linkMap_.TmpImageFileName.empty()) return;
-  // The request names the file: it may only lie in the service's temporary folder.
-  CheckServiceTempFile(linkMap_.TmpImageFileName);
+  if (LinkMapItems().TmpImageFileName.empty()) return;
+  // A file a request names may only lie in the service's temporary folder;
+  // the static export names its own files in the site folder.
+  if (!staticExport_) CheckServiceTempFile(LinkMapItems().TmpImageFileName);
   TGraphicDocumentOutput doc(doc_);
   TSClass_GraphicOutput out(doc);
   int32_t w = 0, h = 0;
   const Bytes data =
-      linkMap_.ImageType == spimt_jpg
-          ? out.GetJPGStream(linkMap_.PageNumber, linkMap_.Resolution, linkMap_.Compression, SLDT_HTML, w, h)
-          : out.GetPNGStream(linkMap_.PageNumber, linkMap_.Resolution, linkMap_.Compression, SLDT_HTML, w, h);
-  WriteFileAtomic(ToUtf8(linkMap_.TmpImageFileName), data);
+      LinkMapItems().ImageType == spimt_jpg
+          ? out.GetJPGStream(LinkMapItems().PageNumber, LinkMapItems().Resolution, LinkMapItems().Compression, SLDT_HTML, w, h)
+          : out.GetPNGStream(LinkMapItems().PageNumber, LinkMapItems().Resolution, LinkMapItems().Compression, SLDT_HTML, w, h);
+  WriteFileAtomic(ToUtf8(LinkMapItems().TmpImageFileName), data);
   W = w;
   H = h;
 }
 
-String TGraphicPortal::PORTAL_GetPortalPage() {
-  linkMap_.CheckPageNumber(PageCount());
+String TGraphicPortal::PORTAL_GetPortalPage(TSClass_LinkMapItems* StaticPages) {
+  LinkMapItems().CheckPageNumber(PageCount());
   int32_t W = 0, H = 0;
   PORTAL_WritePageImage(W, H);
-  if (linkMap_.CreateImageOnly) return String();
-  const String body = PORTAL_GetPortalPageBody(W, H);
+  if (LinkMapItems().CreateImageOnly) return String();
+  const String body = PORTAL_GetPortalPageBody(W, H, StaticPages);
   const TPortalWebValues web = PortalWebValues(doc_);
   if (web.HTMLTemplateFile.empty())
     return u"<HTML><HEAD><TITLE>Stavix-Portal</TITLE></HEAD>" + String(kPortalCRLF) + body + u"</HTML>" +
@@ -265,7 +319,7 @@ String TGraphicPortal::PORTAL_GetPortalPage() {
   return Ext_Str::ReplaceAllText(page, u"#STAVIXPORTALPAGECONTENT", body);
 }
 
-String TGraphicPortal::PORTAL_GetPortalPageBody(int32_t W, int32_t H) {
+String TGraphicPortal::PORTAL_GetPortalPageBody(int32_t W, int32_t H, TSClass_LinkMapItems* StaticPages) {
   const TPortalWebValues web = PortalWebValues(doc_);
   String body;
   if (web.RefreshIntervall > 0)
@@ -273,15 +327,15 @@ String TGraphicPortal::PORTAL_GetPortalPageBody(int32_t W, int32_t H) {
   body += u"<BODY BGCOLOR=#" + PortalHex2(web.BKColor & 0xFF) + PortalHex2((web.BKColor >> 8) & 0xFF) +
           PortalHex2((web.BKColor >> 16) & 0xFF) + u">" + kPortalCRLF;
   TGraphicDocumentOutput out(doc_);
-  out.SetActivePage(linkMap_.PageNumber);
+  out.SetActivePage(LinkMapItems().PageNumber);
   PORTAL_GetLinkMap(W, H);
-  const String map = linkMap_.GetHTML(true);
+  const String map = LinkMapItems().GetHTML(StaticPages, true);
   body += map;
   const char16_t* align = web.ImageAlign == 1 ? u"LEFT" : web.ImageAlign == 3 ? u"RIGHT" : u"CENTER";
   body += u"<DIV ALIGN=" + String(align) + u">" + kPortalCRLF;
   body += u"  <DIV STYLE=\"POSITION:RELATIVE;WIDTH:" + IntToStr(W) + u"px;HEIGHT:" + IntToStr(H) + u"px;\">" +
           kPortalCRLF;
-  body += u"  <IMG SRC=\"" + linkMap_.ImageURL + u"\" ALT=\"\" WIDTH=\"" + IntToStr(W) + u"\" HEIGHT=\"" +
+  body += u"  <IMG SRC=\"" + HTMLEscape(LinkMapItems().ImageURL) + u"\" ALT=\"\" WIDTH=\"" + IntToStr(W) + u"\" HEIGHT=\"" +
           IntToStr(H) + u"\" BORDER=\"0\"";
   if (!map.empty()) body += u" USEMAP=\"#LinkMap\"";
   body += u">";
@@ -315,6 +369,271 @@ Bytes TGraphicPortal::PORTAL_ProduceData(const String& RequestParams) {
   ini.SetStringsFromString(RequestParams);
   const String format = Ext_Str::Trim(ini.ReadString(u"Params", u"Dataformat", String()));
   return PortalReportData(*doc, format == u"2" || SameText(format, u"json"));
+}
+
+// ---------------------------------------------------------------- text
+
+bool TGraphicPortal::PORTAL_ProduceText(const String& RequestParams, String& AResultText) {
+  TExtMemIniFile ini;
+  ini.SetStringsFromString(RequestParams);
+  const String name = ini.ReadString(u"Params", u"ElementName", String());
+  if (name.empty()) return false;
+  std::vector<TSClass_GraphicElementar*> found;
+  doc_.FindElementsByName(name, found);
+  if (found.empty()) return false;
+  AResultText = found.front()->PORTAL_RenderText();
+  return true;
+}
+
+// ---------------------------------------------------------------- client links
+
+bool TGraphicPortal::PORTAL_ClientGetDBFromLayout(TPortalDatabaseLogin& Login) const {
+  for (TSClass_GraphicElementar* e : PortalTopLevel(doc_))
+    if (const auto* group = dynamic_cast<const IPortalGroupDatabase*>(e))
+      if (group->PORTAL_GetGroupDatabase(Login)) return true;
+  return false;
+}
+
+void TGraphicPortal::PORTAL_ClientPrepareRequest(const TSClass_LinkMapItem& LinkMapItem,
+                                                 TSO_LinkJumpItem& JumpItem) const {
+  JumpItem.URL = LinkMapItem.FullURL();
+  JumpItem.ClientJumpPageNumber = LinkMapItem.ClientJumpPageNumber();
+  JumpItem.Hint = LinkMapItem.HintText();
+  JumpItem.RequestParams.clear();
+  const String& url = JumpItem.URL;
+  const auto startsWith = [&url](StringView prefix) { return StartsWithText(url, prefix); };
+  JumpItem.LinkType = startsWith(u"/getportalpage?")     ? 1
+                      : startsWith(u"/getportaldata?")   ? 6
+                      : startsWith(u"/getportalreport?") ? 4
+                      : startsWith(u"/showdocument?")    ? 5
+                                                         : 3;
+  if (JumpItem.LinkType == 3) return;
+  const size_t q = url.find(u'?');
+  if (q == String::npos) {
+    JumpItem.LinkType = 0;
+    return;
+  }
+  const String query = url.substr(q + 1);
+  // The link's values travel percent-encoded: decoded once here.
+  const std::vector<String> lines = TStavixHTTPRequest::DecodeFormText(ToUtf8(query));
+  const auto value = [&lines](StringView name) {
+    for (const String& line : lines) {
+      const size_t eq = line.find(u'=');
+      if (eq != String::npos && SameText(StringView(line).substr(0, eq), name)) return line.substr(eq + 1);
+    }
+    return String();
+  };
+  // Every value goes into an INI text: one with a line break is refused.
+  TExtMemIniFile ini;
+  const auto put = [&ini](const String& section, const String& key, const String& v) {
+    ini.WriteString(section, key, CheckCommandValue(v, key));
+  };
+  put(u"Params", u"ServiceQuery", query);
+  const String folder = ExtractFilePath(doc_.GetClassFileName());
+  const auto layoutFile = [&](const String& name) {
+    return doc_.QVLayoutList ? name : PortalFileInFolder(folder, name + u".SLO");
+  };
+  switch (JumpItem.LinkType) {
+    case 1: {
+      put(u"Params", u"EXECUTE", u"ProducePortalPage");
+      JumpItem.URL = layoutFile(value(u"LAYOUT"));
+      put(u"Params", u"LAYOUT", JumpItem.URL);
+      int32_t page = 1;
+      if (!PortalParseInt(value(u"PageNumber"), page)) page = 1;
+      put(u"Params", u"PageNumber", IntToStr(page));
+      put(u"Params", u"Resolution", u"1000");
+      put(u"Params", u"Compression", u"70");
+      break;
+    }
+    case 4: {
+      put(u"Params", u"EXECUTE", u"ProducePortalReport");
+      const String source = doc_.GetGraphSourceFolder();
+      JumpItem.URL = PortalFileInFolder(source.empty() ? source : IncludeTrailingPathDelimiter(source),
+                                        value(u"LAYOUTLIST") + u".SLL");
+      put(u"Params", u"LAYOUTLIST", JumpItem.URL);
+      put(u"Params", u"REPORTNAME", value(u"REPORTNAME"));
+      put(u"Params", u"RESULTTYPE", u"FileName");
+      break;
+    }
+    case 5:
+      put(u"Params", u"EXECUTE", u"ShowDocument");
+      JumpItem.URL = value(u"DOCUMENT");
+      put(u"Params", u"DOCUMENT", JumpItem.URL);
+      break;
+    case 6:
+      put(u"Params", u"EXECUTE", u"ProducePortalData");
+      JumpItem.URL = layoutFile(value(u"LAYOUT"));
+      put(u"Params", u"LAYOUT", JumpItem.URL);
+      put(u"Params", u"Dataformat", value(u"Dataformat"));
+      break;
+    default:
+      break;
+  }
+  TPortalDatabaseLogin login;
+  if (PORTAL_ClientGetDBFromLayout(login)) {
+    put(u"Database", u"Name", login.Name);
+    put(u"Database", u"Username", login.UserName);
+    put(u"Database", u"Password", login.Password);
+  }
+  const std::pair<const char16_t*, const char16_t*> sections[] = {
+      {u"ObjectID", u"Objects"}, {u"Query", u"QueryParams"}, {u"QLConfig", u"QLConfigs"}};
+  for (const auto& [prefix, section] : sections)
+    for (const String& line : lines) {
+      const size_t eq = line.find(u'=');
+      if (eq == String::npos || !StartsWithText(StringView(line).substr(0, eq), prefix)) continue;
+      put(section, line.substr(0, eq), line.substr(eq + 1));
+    }
+  std::vector<String> text;
+  ini.GetStrings(text);
+  for (String& line : text)
+    if (!line.empty()) JumpItem.RequestParams.push_back(std::move(line));
+}
+
+void TGraphicPortal::PORTAL_ClientExecuteRequest(const String& RequestParams, TS_Stavix* SOMNode) {
+  PORTAL_PrepareLayout(RequestParams, false, true, SOMNode);
+  TGraphicDocumentOutput out(doc_);
+  out.SetActivePage(LinkMapItems().PageNumber);
+}
+
+void TGraphicPortal::PORTAL_GetFrameQueryNames(std::vector<String>& QueryNames) const {
+  for (const uint16_t kind : {uint16_t(SLOT_SObjectFrame), uint16_t(SLOT_MObjectFrame)})
+    for (TSClass_GraphicElementar* e : PortalTopLevel(doc_)) {
+      const auto* frame = dynamic_cast<const IPortalFrameQueryNames*>(e);
+      if (!frame || !e->Basic() || e->Basic()->Ident() != kind) continue;
+      frame->PORTAL_FrameQueryNames(QueryNames);
+      return;
+    }
+}
+
+void TGraphicPortal::PORTAL_CheckGraphic(String& Protocol) {
+  TPortalDatabaseLogin login;
+  if (!PORTAL_ClientGetDBFromLayout(login)) {
+    Protocol += u"- " + GetMessage(1582);
+    return;
+  }
+  // PENDING(graphics): every top-level element adds its own findings once
+  // the element services have their portal check.
+  const auto* list = doc_.QVLayoutList ? dynamic_cast<const IPortalLayoutList*>(doc_.QVLayoutList) : nullptr;
+  const TSClass_LinkMapItems& map = LinkMapItems();
+  for (int i = 0; i < map.Count(); ++i) {
+    const TSClass_LinkMapItem* item = map.Item(i);
+    if (!item) continue;
+    TSO_LinkJumpItem jump;
+    PORTAL_ClientPrepareRequest(*item, jump);
+    const bool layoutTarget = jump.LinkType == 1 || jump.LinkType == 6;
+    if (!layoutTarget && jump.LinkType != 4) continue;
+    const String fullURL = item->FullURL();
+    if (layoutTarget && doc_.QVLayoutList) {
+      if (!list || !list->PORTAL_HasLayout(jump.URL))
+        Protocol += fullURL + kPortalCRLF + u"- " + GetMessageFmt(3304, {jump.URL}) + kPortalCRLF;
+    } else if (!FileExists(jump.URL)) {
+      Protocol += fullURL + kPortalCRLF + u"- " + GetMessageFmt(3692, {jump.URL}) + kPortalCRLF;
+      continue;
+    }
+    if (!layoutTarget) continue;
+    std::vector<String> requested;
+    for (const String& line : jump.RequestParams) {
+      const size_t eq = line.find(u'=');
+      if (eq != String::npos && StartsWithText(StringView(line).substr(0, eq), u"Query")) {
+        const String v = line.substr(eq + 1);
+        const char16_t sep = v.find(u'~') != String::npos ? u'~' : u'+';
+        requested.push_back(v.substr(0, v.find(sep)));
+      }
+    }
+    if (requested.empty()) continue;
+    try {
+      auto target = TS_Stavix::CreateRoot<TSClass_Graphic>();
+      target->LoadFromFileExt(jump.URL);
+      std::vector<String> names;
+      TGraphicPortal(*target).PORTAL_GetFrameQueryNames(names);
+      for (const String& q : requested) {
+        bool known = false;
+        for (const String& n : names) known = known || SameText(n, q);
+        if (!known) Protocol += fullURL + kPortalCRLF + u"- " + GetMessageFmt(1581, {q}) + kPortalCRLF;
+      }
+    } catch (const std::exception& e) {
+      Protocol += fullURL + kPortalCRLF + ExceptionMessage(e) + kPortalCRLF;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- static site
+
+namespace {
+
+// A file that is missing or older than the layout file is written again.
+bool PortalStaticNeedsWrite(const std::filesystem::path& target, const String& layoutFile) {
+  std::error_code ec;
+  if (!std::filesystem::exists(target, ec)) return true;
+  const auto layoutTime = std::filesystem::last_write_time(ToUtf8(layoutFile), ec);
+  if (ec) return true;
+  return std::filesystem::last_write_time(target, ec) < layoutTime || ec;
+}
+
+}  // namespace
+
+void TGraphicPortal::PORTAL_WriteStaticPage(TSClass_Graphic& Graphic, const String& Name, bool AsHTML) {
+  namespace fs = std::filesystem;
+  // A static name comes from link values: it stays inside the site folder.
+  const fs::path base = PortalStaticPath(siteFolder_, Name);
+  fs::create_directories(base.parent_path());
+  TGraphicPortal page(Graphic);
+  page.staticExport_ = true;
+  TSClass_LinkMapItems& map = page.LinkMapItems();
+  // The image type is the web configuration's before the file is named.
+  if (Graphic.PortalEnabled()) page.PORTAL_SetLinkMapParams();
+  const String ext = map.ImageType == spimt_jpg ? u".JPG" : u".PNG";
+  const fs::path image = fs::path(base.string() + ToUtf8(ext));
+  const String layoutFile = Graphic.GetClassFileName();
+  map.TmpImageFileName = PortalStaticNeedsWrite(image, layoutFile) ? FromUtf8(image.string()) : String();
+  map.ImageURL = Name + ext;
+  map.EncodeURL = false;
+  const String html = page.PORTAL_GetPortalPage(staticPages_.get());
+  if (!AsHTML) return;
+  // The references are written as ".html": the file takes the same name.
+  const fs::path htmlFile = fs::path(base.string() + ".html");
+  if (PortalStaticNeedsWrite(htmlFile, layoutFile)) {
+    const std::string utf8 = ToUtf8(html);
+    WriteFileAtomic(htmlFile.string(), Bytes(utf8.begin(), utf8.end()));
+  }
+}
+
+void TGraphicPortal::PORTAL_CreateStaticPages(const String& SiteFolder) {
+  TSAction action;
+  action.Start(uint16_t(1682), 0, {TSDActionOption::sdaOpt_AllowCancel});
+  siteFolder_ = IncludeTrailingPathDelimiter(SiteFolder);
+  staticPages_ = std::shared_ptr<TSClass_LinkMapItems>(TS_Stavix::CreateRoot<TSClass_LinkMapItems>().release(),
+                                                       StavixDeleter());
+  if (doc_.PortalEnabled()) PORTAL_SetLinkMapParams();
+  // Image-only targets are named with the start layout's image type.
+  staticPages_->ImageType = LinkMapItems().ImageType;
+  PORTAL_WriteStaticPage(doc_, u"Index", true);
+  TSClass_LinkMapItem* start = staticPages_->AddItem(0, 0, 0, 0);
+  start->SetDynamicREF(u"/getportalpage?LAYOUT=" +
+                       FromUtf8(PercentEncode(RemoveFileExt(ExtractFileName(doc_.GetClassFileName())))) +
+                       u"&PORTAL=0");
+  start->SetStaticREF(u"Index");
+  start->SetStaticCall(lmisc_html);
+  start->SetStaticREFProduced(true);
+  while (TSClass_LinkMapItem* item = staticPages_->GetNotExecuted()) {
+    if (action.CheckShowHandCancel(true)) break;
+    TSO_LinkJumpItem jump;
+    PORTAL_ClientPrepareRequest(*item, jump);
+    if (!jump.URL.empty()) {
+      action.ActionTxt = jump.URL.size() > 40 ? jump.URL.substr(0, 40) : jump.URL;
+      if (jump.LinkType == 1) {
+        PortalStaticPath(siteFolder_, item->StaticREF());
+        auto target = TS_Stavix::CreateRoot<TSClass_Graphic>();
+        target->LoadFromFileExt(jump.URL);
+        String request;
+        for (const String& line : jump.RequestParams) request += line + kPortalCRLF;
+        TGraphicPortal(*target).PORTAL_ClientExecuteRequest(request, nullptr);
+        PORTAL_WriteStaticPage(*target, item->StaticREF(), item->StaticCall() == lmisc_html);
+      }
+    }
+    item->SetStaticREFProduced(true);
+  }
+  action.Stop();
 }
 
 }  // namespace stavix

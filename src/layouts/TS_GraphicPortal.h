@@ -4,42 +4,71 @@
 // current page, its page image, an image of any kind or the page count
 // produced. Each request works on a document of its own.
 #include <cstdint>
+#include <memory>
 #include <variant>
 #include <vector>
 
 #include "core/StavixTypes.h"
+#include "graphics/TS_LinkMapItems.h"
+#include "graphics/World.h"
 #include "layouts/TS_GraphicExtConfig.h"
 
 namespace stavix {
 
 class TMemIniFile;
+namespace gfx {
+class DeviceContext;
+}
 class TSClass_Graphic;
 class TS_Stavix;
 
-// The portal state of a document: the parameters of the page image and the
-// link map of the current page.
-struct TPortalLinkMap {
-  int32_t PageNumber = 1;
-  int32_t Resolution = 800;
-  int32_t Compression = 70;
-  int32_t Portal = 0;
-  String Service;
-  String ServiceQuery;
-  String ImageURL;
-  String TmpImageFileName;
-  TStavixPortalImageType ImageType = spimt_png;
-  bool EncodeURL = true;
-  bool CreateImageOnly = false;
+// The portal state of a document is its run-time link map
+// (TSClass_Graphic::LinkMapItems): page number, image parameters, service
+// path and the clickable areas of the current page.
 
-  // PENDING(layouts): the clickable areas that elements add to the link map
-  // (link definitions of elements); until then a page has no link items.
-  void Clear() {}
-  bool Empty() const { return true; }
-  // The image map text: nothing without items unless CreateNULLMap, then a
-  // map with the single area "0,0,1,1" pointing to "NULL".
-  String GetHTML(bool CreateNULLMap) const;
-  // PageNumber becomes 1 when it is 0 or less or beyond the page count.
-  void CheckPageNumber(int32_t GraphicPageCount);
+// A link map item prepared for execution: its kind (0 none, 1 portal page,
+// 3 URL, 4 portal report, 5 show document, 6 portal data), the link's full
+// URL and then the local file it targets, the request text that executes it.
+struct TSO_LinkJumpItem {
+  uint8_t LinkType = 0;
+  String URL;
+  std::vector<String> RequestParams;
+  String Hint;
+  int32_t ClientJumpPageNumber = 0;
+};
+
+// The login of a database a layout is connected to.
+struct TPortalDatabaseLogin {
+  String Name, UserName, Password;
+};
+
+// Seams to elements and lists built elsewhere. An element or list that
+// implements one of these answers for itself; others contribute nothing.
+// PENDING(graphics): the element base's own PORTAL_GetLinkMap takes the
+// place of this interface once the element services exist.
+class IPortalElementLinkMap {
+ public:
+  virtual ~IPortalElementLinkMap() = default;
+  virtual void PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) = 0;
+};
+// PENDING(layouts): groups answer the database they are connected to.
+class IPortalGroupDatabase {
+ public:
+  virtual ~IPortalGroupDatabase() = default;
+  virtual bool PORTAL_GetGroupDatabase(TPortalDatabaseLogin& Login) const = 0;
+};
+// PENDING(layouts): single- and multi-object frames answer the names of
+// their frame queries.
+class IPortalFrameQueryNames {
+ public:
+  virtual ~IPortalFrameQueryNames() = default;
+  virtual void PORTAL_FrameQueryNames(std::vector<String>& QueryNames) const = 0;
+};
+// PENDING(layouts): layout lists answer whether they hold a layout.
+class IPortalLayoutList {
+ public:
+  virtual ~IPortalLayoutList() = default;
+  virtual bool PORTAL_HasLayout(const String& LayoutName) const = 0;
 };
 
 struct TSO_PortalQuery {
@@ -74,36 +103,65 @@ class TGraphicPortal {
  public:
   explicit TGraphicPortal(TSClass_Graphic& doc) : doc_(doc) {}
 
-  TPortalLinkMap& LinkMapItems() { return linkMap_; }
-  const TPortalLinkMap& LinkMapItems() const { return linkMap_; }
+  TSClass_LinkMapItems& LinkMapItems();
+  const TSClass_LinkMapItems& LinkMapItems() const;
 
   // Reads the request, loads the layout when LoadLayout and binds the data.
   void PORTAL_PrepareLayout(const String& RequestParams, bool LoadLayout, bool ClientRequest, TS_Stavix* SOMNode);
   // Binds a request's data; true when a multi-object frame was bound.
   bool PORTAL_DataToLayout(const TSO_PortalData& PortalData);
-  // The HTML page of the current page; writes the page image first.
-  String PORTAL_GetPortalPage();
+  // The HTML page of the current page; writes the page image first. With
+  // StaticPages the links point to the static files of that list.
+  String PORTAL_GetPortalPage(TSClass_LinkMapItems* StaticPages = nullptr);
   // The body of the page for an image of W x H pixels.
-  String PORTAL_GetPortalPageBody(int32_t W, int32_t H);
+  String PORTAL_GetPortalPageBody(int32_t W, int32_t H, TSClass_LinkMapItems* StaticPages = nullptr);
   // Writes the page image file when one is named; W and H answer its size.
   void PORTAL_WritePageImage(int32_t& W, int32_t& H);
+  // Writes the layout and every portal page reachable from it by links into
+  // SiteFolder, each page once, with the links rewritten to the files.
+  void PORTAL_CreateStaticPages(const String& SiteFolder);
+  // Writes one static page of Graphic (page image, and the HTML page when AsHTML).
+  void PORTAL_WriteStaticPage(TSClass_Graphic& Graphic, const String& Name, bool AsHTML);
   // After PORTAL_PrepareLayout on the same request: the page count when
   // RESULTTYPE is "PageCount", else the image data.
   std::variant<Bytes, int32_t> PORTAL_ProduceImage(const String& RequestParams);
   // The table data of a layout as JSON or CSV, prepared in a document of its own.
   static Bytes PORTAL_ProduceData(const String& RequestParams);
+  // The portal text of the element named by ElementName; false without one.
+  bool PORTAL_ProduceText(const String& RequestParams, String& AResultText);
   // Copies the web configuration's resolution and image type into the link map.
   void PORTAL_SetLinkMapParams();
   // Rebuilds the link map for an image of W x H pixels.
   void PORTAL_GetLinkMap(int32_t W, int32_t H);
   void PORTAL_GetLinkMapFullPage();
+  // The item under a device position of World (a world of page units), or nullptr.
+  TSClass_LinkMapItem* PORTAL_FindLinkItem(const TWO_System& World, TPoint AMousePos);
+  // Draws the rectangle of every rectangular item through World.
+  void PORTAL_DrawLinkRectangles(gfx::DeviceContext& DrawDC, const TWO_System& World);
   // The positioned text blocks of all elements for an image of W x H.
   String PORTAL_RenderDivs(int32_t W, int32_t H);
+  // The database of the first top-level group that has one.
+  bool PORTAL_ClientGetDBFromLayout(TPortalDatabaseLogin& Login) const;
+  // Turns a link map item into an executable request.
+  void PORTAL_ClientPrepareRequest(const TSClass_LinkMapItem& LinkMapItem, TSO_LinkJumpItem& JumpItem) const;
+  // Executes a prepared request in this document (which holds the target layout).
+  void PORTAL_ClientExecuteRequest(const String& RequestParams, TS_Stavix* SOMNode);
+  // The frame query names of the first single-object frame, else of the
+  // first multi-object frame.
+  void PORTAL_GetFrameQueryNames(std::vector<String>& QueryNames) const;
+  // Checks the portal links of the layout; the problems are added to Protocol.
+  void PORTAL_CheckGraphic(String& Protocol);
   int32_t PageCount() const;
 
  private:
+  TWO_System LinkMapWorld(int32_t W, int32_t H) const;
+
   TSClass_Graphic& doc_;
-  TPortalLinkMap linkMap_;
+  // The static site being written: its folder and its list of targets.
+  String siteFolder_;
+  std::shared_ptr<TSClass_LinkMapItems> staticPages_;
+  // The page image goes to a file the export named, not one of a request.
+  bool staticExport_ = false;
 };
 
 // The web configuration values a document without one uses.

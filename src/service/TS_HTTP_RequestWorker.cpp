@@ -346,9 +346,10 @@ void TRequestParams::DecodeRequest() {
       throw EStavixError(0, u"ISERR:RDS: " + ExceptionMessage(e), TStavixErrorCategorie::EC_WebService_URL_Error);
     }
     DecodedQueryFields.erase(DecodedQueryFields.begin() + ptrdiff_t(i));
-    std::vector<String> pairs;
-    Ext_Str::SplitByChar(restored, u'&', pairs, false, true);
-    // Only name=value pairs are taken: a restored piece is never decoded again.
+    // The restored text is a query text like the plain one: its values are
+    // percent-decoded once. Only name=value pairs are taken; a restored piece
+    // is never restored again.
+    std::vector<String> pairs = TStavixHTTPRequest::DecodeFormText(ToUtf8(restored));
     for (String& p : pairs)
       if (p.find(u'=') != String::npos) DecodedQueryFields.push_back(std::move(p));
   }

@@ -385,6 +385,11 @@ TEST_F(WebModule, DecodedParameters) {
   TRequestParams p(request, false);
   p.DecodeRequest();
   EXPECT_EQ(p.DecodedQueryFields, (std::vector<String>{u"A=1", u"B=2", u"PRJID=P00001", u"LOCID=3"}));
+  // Values inside the block are percent-decoded once, like plain fields.
+  request.QueryFields = {Ext_Str::EncodeLinkParam(u"LAYOUT=A%26B&ObjectID1=DEMO010001%3F%3F%3F000")};
+  TRequestParams pe(request, false);
+  pe.DecodeRequest();
+  EXPECT_EQ(pe.DecodedQueryFields, (std::vector<String>{u"LAYOUT=A&B", u"ObjectID1=DEMO010001???000"}));
   // also when the scrambled text holds "=" itself
   String withEq;
   for (int i = 0; i < 26 * 26 * 26 && withEq.empty(); ++i) {
