@@ -154,13 +154,21 @@ void PolyBezierCurve(const std::vector<TPoint>& p, int32_t Q, std::vector<TPoint
   }
 }
 
-// Drops the first 3 * steps and the last 2 * steps points (as far as there are any).
-void TrimClosingPoints(std::vector<TPoint>& pts, size_t from, int32_t steps) {
-  if (steps <= 0) return;
-  const size_t front = std::min(pts.size() - from, size_t(3) * size_t(steps));
-  pts.erase(pts.begin() + std::ptrdiff_t(from), pts.begin() + std::ptrdiff_t(from + front));
-  const size_t back = std::min(pts.size() - from, size_t(2) * size_t(steps));
-  pts.resize(pts.size() - back);
+// The closing mode keeps the smoothed part from its fourth vertex to its
+// third vertex from the end (the copies before and after the list go): with
+// Q points a segment these are the first 3 * Q and the last 2 * Q points.
+// vertexAt holds the output index of every vertex of the part, relative to from.
+void TrimClosingPoints(std::vector<TPoint>& pts, size_t from, const std::vector<size_t>& vertexAt) {
+  const size_t m = vertexAt.size();
+  if (m < 3) return;
+  const size_t first = from + vertexAt[std::min<size_t>(3, m - 1)];
+  const size_t last = from + vertexAt[m - 3];
+  if (last < first) {
+    pts.resize(from);
+    return;
+  }
+  pts.resize(last + 1);
+  pts.erase(pts.begin() + std::ptrdiff_t(from), pts.begin() + std::ptrdiff_t(first));
 }
 
 void DrawPolyDevicePoints(gfx::DeviceContext& dc, const TWO_System& w, const std::vector<TPoint>& pts, bool closed) {
@@ -498,16 +506,18 @@ void TSClass_PolyPoints::Spline_CalculateParts(const std::vector<TPolyVertex>& C
 void TSClass_PolyPoints::Spline_Calculate(const std::vector<TPoint>& Part, bool ClosingMode, int32_t SplineQuality,
                                           TStavixPolyCurveType SplineType, std::vector<TPoint>& Result) {
   const size_t from = Result.size();
-  int32_t steps = SplineQuality;
+  std::vector<size_t> vertexAt;
   if (SplineType == tspdt_spline) {
     PolySplineCurve(Part, SplineQuality, Result);
+    for (size_t i = 0; i < Part.size(); ++i) vertexAt.push_back(i * size_t(SplineQuality));
   } else if (SplineType == tspdt_bezier) {
-    PolyBezierCurve(Part, SplineQuality, Result, nullptr);
-    if (steps == 0) steps = 1;
+    // the chain drops repeated points, so its vertices are looked up, not counted
+    PolyBezierCurve(Part, SplineQuality, Result, &vertexAt);
+    for (size_t& at : vertexAt) at -= from;
   } else {
     throw std::invalid_argument("curve type");
   }
-  if (ClosingMode) TrimClosingPoints(Result, from, steps);
+  if (ClosingMode) TrimClosingPoints(Result, from, vertexAt);
 }
 
 void TSClass_PolyPoints::Spline_PrepareMatrix() { matrix_ = PolySplineMatrix(Points()); }

@@ -196,6 +196,15 @@ TEST_F(PolyPointsTest, BezierChain) {
   const Pts closed = Smoothed(*List({{0, 0}, {100, 0}, {100, 100}, {0, 100}}), true, 4, tspdt_bezier);
   ASSERT_EQ(closed.size(), 17u) << Text(closed);
   EXPECT_TRUE(SamePoints({closed.front(), closed.back()}, {{0, 0}, {0, 0}})) << Text(closed);
+  // a small closed chain drops repeated points and still runs once around from the first vertex
+  const Pts small = Smoothed(*List({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), true, 10, tspdt_bezier);
+  ASSERT_GE(small.size(), 5u) << Text(small);
+  EXPECT_TRUE(SamePoints({small.front(), small.back()}, {{0, 0}, {0, 0}})) << Text(small);
+  for (const TPoint corner : {TPoint{2, 0}, TPoint{2, 2}, TPoint{0, 2}}) {
+    EXPECT_EQ(std::count_if(small.begin(), small.end(), [&](const TPoint& p) { return p.X == corner.X && p.Y == corner.Y; }),
+              1)
+        << Text(small);
+  }
 }
 
 TEST_F(PolyPointsTest, DrawingCommands) {
