@@ -797,8 +797,8 @@ void TSClass_PolyPoints::GIS_AddToShape(TGisShape& Shape) const {
 int TSClass_PolyPoints::GIS_GetPartsFromShape(const TGisShape* Shape, TS_Stavix& DestinationPolyPoints) {
   if (!Shape) return 0;
   for (const auto& part : Shape->Parts) {
-    auto* list =
-        static_cast<TSClass_PolyPoints*>(DestinationPolyPoints.AddClassToCollection(TSClass_PolyPoints::StaticClassInfo()));
+    TS_Stavix* added = DestinationPolyPoints.AddClassToCollection(TSClass_PolyPoints::StaticClassInfo());
+    auto* list = static_cast<TSClass_PolyPoints*>(added);
     for (const TDoublePoint& p : part) list->AddSimplePoint(RoundHalfEven(p.X), RoundHalfEven(p.Y));
   }
   return int(Shape->Parts.size());

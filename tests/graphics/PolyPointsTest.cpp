@@ -25,9 +25,10 @@ namespace fs = std::filesystem;
 
 using Pts = std::vector<TPoint>;
 
+bool SamePoint(const TPoint& p, const TPoint& q) { return p.X == q.X && p.Y == q.Y; }
+
 bool SamePoints(const Pts& a, const Pts& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](const TPoint& p, const TPoint& q) { return p.X == q.X && p.Y == q.Y; });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SamePoint);
 }
 
 std::string Text(const Pts& pts) {
@@ -201,8 +202,7 @@ TEST_F(PolyPointsTest, BezierChain) {
   ASSERT_GE(small.size(), 5u) << Text(small);
   EXPECT_TRUE(SamePoints({small.front(), small.back()}, {{0, 0}, {0, 0}})) << Text(small);
   for (const TPoint corner : {TPoint{2, 0}, TPoint{2, 2}, TPoint{0, 2}}) {
-    EXPECT_EQ(std::count_if(small.begin(), small.end(), [&](const TPoint& p) { return p.X == corner.X && p.Y == corner.Y; }),
-              1)
+    EXPECT_EQ(std::count_if(small.begin(), small.end(), [&](const TPoint& p) { return SamePoint(p, corner); }), 1)
         << Text(small);
   }
 }
@@ -460,9 +460,10 @@ TEST_F(PolyPointsTest, ClippingToARectangle) {
           return a.X != b.X ? a.X < b.X : a.Y < b.Y;
         });
         std::rotate(part.begin(), smallest, part.end());
-        if (part.size() > 2 && (part[1].X > part.back().X || (part[1].X == part.back().X && part[1].Y > part.back().Y))) {
-          std::reverse(part.begin() + 1, part.end());
-        }
+        ASSERT_GT(part.size(), 2u) << c.Name;
+        const TPoint& second = part[1];
+        const TPoint& last = part.back();
+        if (second.X > last.X || (second.X == last.X && second.Y > last.Y)) std::reverse(part.begin() + 1, part.end());
       }
       got.push_back(part);
     }
