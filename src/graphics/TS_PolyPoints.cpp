@@ -479,7 +479,8 @@ bool TSClass_PolyPoints::Spline_NeedPoly(bool Closed, int32_t SplineQuality, TSC
                                          TStavixPolyCurveType SplineType) const {
   std::vector<TPoint> pts;
   if (!Spline_NeedPoly(Closed, SplineQuality, pts, SplineType)) return false;
-  ResultPoints.ReserveItems(ResultPoints.Count() + pts.size());
+  ResultPoints.FreeAll();
+  ResultPoints.ReserveItems(pts.size());
   for (const TPoint& p : pts) ResultPoints.AddSimplePoint(p);
   return true;
 }

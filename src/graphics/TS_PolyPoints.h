@@ -125,7 +125,9 @@ class TSClass_PolyPoints : public TS_Stavix {
   bool PointInPoly(double X, double Y) const;
 
   // ---- smoothing, interpolation and solving
-  // The smoothed list; false for two vertices or fewer and on any error.
+  // The smoothed list in place of ResultPoints' content; false (ResultPoints
+  // as it was for a point list, empty for a vector) for two vertices or fewer
+  // and on any error.
   bool Spline_NeedPoly(bool Closed, int32_t SplineQuality, std::vector<TPoint>& ResultPoints,
                        TStavixPolyCurveType SplineType) const;
   bool Spline_NeedPoly(bool Closed, int32_t SplineQuality, TSClass_PolyPoints& ResultPoints,

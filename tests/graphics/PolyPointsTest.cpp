@@ -177,6 +177,12 @@ TEST_F(PolyPointsTest, NoSmoothingForShortListsOrBadQuality) {
   EXPECT_FALSE(three->Spline_NeedPoly(false, 2000000000, out, tspdt_spline));
   EXPECT_FALSE(three->Spline_NeedPoly(false, 2000000000, out, tspdt_bezier));
   EXPECT_FALSE(three->Spline_NeedPoly(false, 10, out, tspdt_linear));
+  // into a point list: its old points go on success and stay on failure
+  auto into = List({{7, 7}});
+  EXPECT_FALSE(three->Spline_NeedPoly(false, 0, *into, tspdt_spline));
+  EXPECT_EQ(into->Count(), 1);
+  EXPECT_TRUE(three->Spline_NeedPoly(false, 2, *into, tspdt_spline));
+  EXPECT_TRUE(SamePoints(into->Points(), {{0, 0}, {50, 69}, {100, 100}, {150, 69}, {200, 0}}));
 }
 
 TEST_F(PolyPointsTest, BezierChain) {
