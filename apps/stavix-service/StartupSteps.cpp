@@ -13,9 +13,11 @@
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_BasicVector.h"
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PenBrushStyles.h"
+#include "graphics/TS_PolyPoints.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_LayoutDataRequestBackend.h"
 #include "measurements/MeasurementCompListClasses.h"
@@ -71,6 +73,9 @@ void RegisterStartupSteps() {
   RegisterStylePaletteSteps();
   AddLineClasses();
   AddGraphicSignClasses();
+  // The vector model of signs and symbols; point lists and user polylines.
+  AddBasicVectorClasses();
+  AddPolyPointsClasses();
 
   // The measurement units with their conversion factors.
   AddMeasurementCompListClasses();
