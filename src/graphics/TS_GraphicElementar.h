@@ -459,6 +459,11 @@ class TSClass_GraphicElementar : public TS_Stavix {
   virtual String PORTAL_RenderDiv(const TWO_System& World) { (void)World; return String(); }
   virtual String PORTAL_RenderText() { return String(); }
   virtual String GetUnitSystem() const { return String(); }
+  // --- multi-object frames ---
+  // Adds the 1-based object numbers of its multi-object frame that the
+  // element shows (0: all objects); the base shows none.
+  virtual void MFrameGetUsedObjects(std::vector<int32_t>& IDList) const { (void)IDList; }
+  // --- end of multi-object frames ---
   // Nothing without a user interface: the service has no document window to notify.
   void ShowProperties() {}
 

@@ -18,6 +18,7 @@
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_ObjectFrame.h"
 
 namespace stavix {
 
@@ -438,6 +439,7 @@ void AddLayoutClasses() {
     AddGraphicGroupClasses();
     AddGraphicExtConfigClasses();
     AddLinkRequestValueClasses();
+    AddObjectFrameClasses();
     AddImplementedClass(TSClass_Graphic::StaticClassInfo());
   });
 }
