@@ -13,6 +13,8 @@
 // call; nothing of a drawing is kept process-wide.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/Ext_math.h"
@@ -21,12 +23,31 @@
 #include "graphics/GfxRecording.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_SLLink.h"
 #include "graphics/World.h"
 
 namespace stavix {
 
 class TSClass_GraphicElementar;
 class TSClass_GraphicElementAttributes;
+// Data the element services hand through (never dereferenced by the element base's header).
+class TSClass_DatabaseProject;
+class TSClass_MesdataInvidList;
+class TSClass_Record;
+class TSClass_SQSingleQuery;
+class TSClass_StavixObject;
+class TPJO_Database;
+class TLTO_CalculatedLocTypeVars;
+class TSClass_MeasurementDescription;
+class TSClass_ObjectTypeDefinitions;
+class TSClass_LinkMapItems;
+class TSClass_SLConditionLinks;
+struct TSL_PageInformation;
+struct TSQDataSourceEntry;
+enum class TSQResultObjectType : uint8_t;
+// Inventory identifiers with their records (nullptr for the location), as a
+// location object prepares them.
+using TGroupINVIDList = std::vector<std::pair<String, TSClass_Record*>>;
 class TSClass_GraphicObjectLink;
 class TSClass_Line;
 class TSClass_Layers;
@@ -70,6 +91,19 @@ class TGraphicPageElementAccess final : public IGraphicElementPage {
   TSClass_GraphicPage& page_;
 };
 
+// A quick-view selector as the text macros of elements read it.
+class IGraphicQVSelector {
+ public:
+  virtual ~IGraphicQVSelector() = default;
+  virtual bool HasParameter() const = 0;
+  virtual String GetParamFrameText() const = 0;
+  // The dictionary the parameter text is translated by (empty: none).
+  virtual String SelectorDictionary() const = 0;
+  virtual String ExpressionMacro() const = 0;
+  // The text translated by the selector's dictionary (limit in characters, mode 0 or 2).
+  virtual String TranslateContent(const String& Text, int32_t Limit, uint8_t Mode) const = 0;
+};
+
 // The graphic document around an element (the layouts area's document
 // implements it); elements inside no document answer the defaults of their Parts.
 class IGraphicElementDocument {
@@ -93,6 +127,54 @@ class IGraphicElementDocument {
   // back at its top-left corner At.
   virtual bool FaksBufferSave(gfx::DeviceContext& FaksDC, const TRect& Area) = 0;
   virtual void FaksBufferRestore(gfx::DeviceContext& FaksDC, TPoint At) = 0;
+
+  // --- document information for the element services (defaults: no file, no portal) ---
+  virtual String GraphFullFileName() const { return String(); }
+  virtual String GraphDescription() const { return String(); }
+  // The page being printed (1 for the first).
+  virtual int32_t GraphActPrnPage() const { return 1; }
+  virtual bool GraphIsLayout() const { return false; }
+  virtual bool GraphPortalEnabled() const { return false; }
+  // A sample-description layout draws with the edit marks.
+  virtual bool GraphUseDrawEdits() const { return false; }
+  virtual String GraphCOMSVVersionName() const { return String(); }
+  virtual String GraphCOMASBVersionName() const { return String(); }
+  virtual void GraphSetBad() {}
+  // The site plan of that name (nullptr: none) and the names of all site plans.
+  virtual TSClass_GraphicElementar* GraphFindSitePlan(const String& AName) { (void)AName; return nullptr; }
+  virtual void GraphAddSitePlanNames(std::vector<String>& Names) { (void)Names; }
+  // The name of the section scene numbered by the element's name on the
+  // element's layer; false when there is none.
+  virtual bool GraphSectionSceneName(const TSClass_GraphicElementar& Element, String& AName) {
+    (void)Element;
+    (void)AName;
+    return false;
+  }
+  // The quick-view selectors of a selection-selector class of the document's
+  // configuration (none: no such class).
+  virtual bool GraphHasSelectionSelectors() const { return false; }
+  virtual IGraphicQVSelector* GraphFindSelector(const String& SelectorName) {
+    (void)SelectorName;
+    return nullptr;
+  }
+  // The master section's horizontal scale and its scale parameters' Scale,
+  // the master site plan's map scale (false: none), the version names of the
+  // log and well elements.
+  virtual bool GraphMasterSectionScales(double& HorizontalScale, String& Scale) const {
+    (void)HorizontalScale;
+    (void)Scale;
+    return false;
+  }
+  virtual bool GraphMasterSitePlanMapScale(double& MapScale) const { (void)MapScale; return false; }
+  virtual String GraphBoreholeVersionName() const { return String(); }
+  virtual String GraphWellVersionName() const { return String(); }
+  // Portal state: the graphic page's page information (false: no page), the
+  // tiled quick-layout state and the link map of the current page (nullptr: none).
+  virtual bool GraphPageInformation(TSL_PageInformation& Info) const { (void)Info; return false; }
+  virtual bool GraphIsTiledQuickLayout() const { return false; }
+  virtual TSClass_LinkMapItems* GraphLinkMapItems() { return nullptr; }
+  // The quick-view classes' own calculated variables.
+  virtual void GraphAddQViewCalcVars(TLTO_CalculatedLocTypeVars& CalcVars) { (void)CalcVars; }
 };
 
 // The group an element is a member of.
@@ -110,6 +192,55 @@ class IGraphicElementGroup {
   virtual void CheckScaleField() = 0;
   // Page count of the group's page table.
   virtual int32_t GroupPageCount() const = 0;
+
+  // --- group services: data of groups and object frames ---
+  // Every operation has the answer of a plain group without data, so an
+  // implementer overrides only what it holds. Location objects are the
+  // objects held by the group's loaded-object cache (the cache owns them).
+  // The members in drawing order; a group without members answers none.
+  virtual int32_t GroupMemberCount() const { return 0; }
+  virtual TSClass_GraphicElementar* GroupMember(int32_t Index) const;
+  // The first loaded frame object.
+  virtual TSClass_StavixObject* GetFirstFrameObject();
+  // The single query behind a data-source name.
+  virtual TSClass_SQSingleQuery* GetGroupSourceQuery(const String& SourceName);
+  virtual int32_t GetGroupObjectCount() const { return 0; }
+  // The inventory identifier the frame is bound to, and that of its (first) object.
+  virtual String GetGroupINVID() const { return String(); }
+  virtual String GetGroupObjectINVID() const { return String(); }
+  // Adds the object identifiers of the frame.
+  virtual void GetGroupObjectIDs(std::vector<String>& Items);
+  // Fills INVIDList with the inventory identifiers of type INVIDType of the
+  // frame object (filtered by the inventory kinds); a plain group answers a
+  // location with an empty identifier and leaves the list as it is.
+  virtual void GetGroupINVIDList(int32_t INVIDType, TGroupINVIDList& INVIDList, StringView INVArten,
+                                 StringView INVArtenField, bool INVArtenExcl, TSQResultObjectType& ActFrameObjectType,
+                                 String& ActFrameObjectID);
+  virtual TSClass_DatabaseProject* GetGroupProject();
+  virtual TPJO_Database* GetGroupDataBase();
+  // The frame queries as data sources.
+  virtual void GetFrameQueryDataSources(std::vector<TSQDataSourceEntry>& List);
+  virtual void LoadGroupMessData(const std::vector<String>& AInvidList, const std::vector<String>& ADatTypList);
+  virtual TSClass_MesdataInvidList* GetGroupMessData();
+  virtual String GetInvObjectNameHint(int32_t DataSourceType, int32_t MFrameObjectIndex, int32_t ObjectIndex);
+  // Objects of a multi-object frame: ObjectIndex 1..count.
+  virtual int32_t GetMFrameObjectCount() const { return 0; }
+  virtual TSClass_StavixObject* GetObjectFromMFrame(int32_t ObjectIndex, int32_t INVIDType, TGroupINVIDList& INVIDList,
+                                                    StringView INVArten, StringView INVArtenField, bool INVArtenExcl,
+                                                    TSQResultObjectType& ActFrameObjectType, String& ActFrameObjectID);
+  virtual TSClass_StavixObject* GetObjectFromMFrame(int32_t ObjectIndex, String& MPointINVID,
+                                                    TSQResultObjectType& ActFrameObjectType, String& ActFrameObjectID);
+  virtual String GetMFrameObjectName(int32_t ObjectIndex);
+  virtual String GetMFrameObjectNameHint(int32_t ObjectIndex);
+  virtual void RefreshData(bool ClearFrameQueryParams);
+  // The empty location object whose text macros members use when the group
+  // has a database (the group's DatabaseSV).
+  virtual TSClass_StavixObject* GetDatabaseSV();
+  // Grows the group around its members; true when it changed.
+  virtual bool Explose(int32_t Zugabe);
+  // The cached location object of the project and location number, loaded
+  // into the cache when needed; none without a database.
+  virtual TSClass_StavixObject* DATA_TryLoadLocation(const String& PrjID, int32_t LocationID);
 };
 
 // ----------------------------------------------------------------------------- default fill
@@ -211,6 +342,138 @@ class TSClass_GraphicElementar : public TS_Stavix {
   IGraphicElementDocument* GetParentGraphic() const;
   IGraphicElementPage* GetGraphicPage() const;
   IGraphicElementGroup* GetGroup() const;
+  // --- element services (TS_GraphicElementarServices.cpp) ---
+  // The element itself when it is a group or frame, else its enclosing group; nullptr outside any group.
+  IGraphicElementGroup* INFO_GetGraphicGroup() const;
+  // Group and frame information; without a group or object the answers are none, 0 or empty.
+  TPJO_Database* INFO_GetDatabase() const;
+  TSClass_DatabaseProject* INFO_GetProject() const;
+  TSClass_ObjectTypeDefinitions* INFO_GetOTD() const;
+  TSClass_MeasurementDescription* INFO_GetINV() const;
+  String INFO_GetLTPDesc() const;
+  TSClass_StavixObject* INFO_GetDataBaseSV() const;
+  TSClass_StavixObject* INFO_GetElementOrDataBaseSV() const;
+  virtual TSClass_StavixObject* GetLoadedFrameObject() const;
+  TSClass_StavixObject* GetLoadedFrameObject(int32_t ObjectIndex) const;
+  TSClass_StavixObject* GetLoadedMFrameObject(int32_t ObjectIndex) const;
+  TSClass_StavixObject* GetLoadedMFrameObject(int32_t ObjectIndex, String& MPointINVID,
+                                              TSQResultObjectType& ActFrameObjectType, String& ActFrameObjectID) const;
+  TSClass_StavixObject* GetLoadedMFrameObject(int32_t ObjectIndex, int32_t INVIDType, TGroupINVIDList& INVIDList,
+                                              StringView INVArten, StringView INVArtenField, bool INVArtenExcl,
+                                              TSQResultObjectType& ActFrameObjectType, String& ActFrameObjectID) const;
+  int32_t ObjectCountFromGroup() const;
+  TSClass_SQSingleQuery* GetSourceQueryFromGroup(const String& SourceName) const;
+  String GetINVIDFromGroup() const;
+  String GetObjectINVIDFromGroup() const;
+  void GetObjectIDsFromGroup(std::vector<String>& Items) const;
+  void GetINVIDListFromGroup(int32_t INVIDType, TGroupINVIDList& INVIDList, StringView INVArten,
+                             StringView INVArtenField, bool INVArtenExcl, TSQResultObjectType& ActFrameObjectType,
+                             String& ActFrameObjectID) const;
+  TSClass_MesdataInvidList* LoadMessDataToGroup(const std::vector<String>& AInvidList,
+                                                const std::vector<String>& ADatTypList) const;
+  TSClass_MesdataInvidList* GetMessDataFromGroup() const;
+  void INFO_AddFrameQueryDataSources(std::vector<TSQDataSourceEntry>& List) const;
+  String InvObjectNameHint(int32_t DataSourceType, int32_t MFrameObjectIndex, int32_t ObjectIndex) const;
+  int32_t MFrameObjectCount() const;
+  String MFrameObjectName(int32_t ObjectIndex) const;
+  String MFrameObjectNameHint(int32_t ObjectIndex) const;
+  TSClass_StavixObject* FrameTryLoadLocation(const String& PrjID, int32_t LocationID) const;
+  bool PARENTGROUP_Explose(int32_t Zugabe) const;
+  bool INFO_IsPartOfMFrame() const;
+  bool INFO_IsPartOfSFrame() const;
+  bool MFrameUseElevation(double& AMaxElevation) const;
+  String MFrameGetCurrentSelectedObjectINVID() const;
+  double GetFirstNNHoehe() const;
+  double GetOverAllNNHoehe() const;
+  // "???" without a frame object.
+  String GetLocationShortName() const;
+  int32_t GetObjectINVIDTypeFromGroup() const;
+  TSQResultObjectType GetObjectTypeFromGroup() const;
+  void DATA_RefreshFrameData() const;
+  virtual bool MFrameElevation(double& AMaxElevation) const { (void)AMaxElevation; return false; }
+  virtual String MFrameCurrentSelectedObjectINVID() const { return String(); }
+  virtual void SFrameGetFrameInfo(TSQResultObjectType& ActFrameObjectType, String& ActFrameObjectID) const {
+    (void)ActFrameObjectType;
+    (void)ActFrameObjectID;
+  }
+  // Document information; without a document the answers are empty, 1, -1 or false.
+  String GetGraphFullFileName() const;
+  String GetGraphSourceFileName() const;
+  String GetGraphSourceFolder() const;
+  String GetGraphDescription() const;
+  int32_t GetGraphActPrnPage() const;
+  bool GetGraphUseDrawEdits() const;
+  int32_t GetGraphLayerNumber(StringView AName) const;
+  String GetGraphCOMSVVersionName() const;
+  String GetGraphCOMASBVersionName() const;
+  void SetGraphBad() const;
+  bool IsInLayout() const;
+  bool PortalEnabled() const;
+  // Parameter names and their display names in name trees.
+  String GetParameterTVName(const String& ParamName) const;
+  static String GetTVParameterName(const String& TVParamName);
+  String GetMESParameterTVName(const String& ParamName) const;
+  // Replaces the "$%SELECTORCONTENT:name[@option]$" placeholders by the values
+  // of the document's quick-view selectors; sets HasSelectorContent.
+  String QView_ParseQVSelectors(const String& TranslatedText, bool UseRTFText);
+  IGraphicQVSelector* QView_FindSelectorInstance(const String& SelectorName) const;
+  // Calculated variables of text macros.
+  void CALCVARS_AddGraphicInfo(TLTO_CalculatedLocTypeVars& CalcVars, int32_t FrameObjectCount) const;
+  int32_t LOCVARS_AddInfo(int32_t LocVarType, TLTO_CalculatedLocTypeVars& CalcVars) const;
+  virtual bool LOCVARS_AddInfoOK(int32_t LocVarType, TLTO_CalculatedLocTypeVars& CalcVars) {
+    (void)LocVarType;
+    (void)CalcVars;
+    return false;
+  }
+  // The problem report of column and frame elements.
+  void GetProblemInfoFrameObjects(TSL_ProblemInfo& ProblemInfo) const;
+  // Clears the attributes when their type differs from ATTRIBUTES_GetType and takes that type.
+  void ATTRIBUTES_CheckType();
+  // Links between elements.
+  String GetLink_CompareName() const;
+  TS_Stavix* Link_GetLinkTo() const;
+  TSClass_GraphicElementar* Link_GetLinkToElementar() const;
+  void Link_GetLinkToList(std::vector<String>& Items, const std::vector<uint16_t>& ElementTypes) const;
+  bool Link_HasDependingElements(std::vector<TSClass_GraphicElementar*>* ElementList) const;
+  // Portal links. Nothing happens unless the document's portal is enabled.
+  // The clickable areas of the element (none in the base).
+  virtual void PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) {
+    (void)World;
+    (void)LinkMapItems;
+  }
+  virtual void PORTAL_CheckGraphic() {}
+  // The applying conditional link of an element with data: SLLinkParams
+  // holds its parameters (none when no link applies or it produces none).
+  void PORTAL_CalculateLink(const String& DataSourceQueryName, int32_t MFrameObjIndex,
+                            const TSClass_SLConditionLinks& ConditionLinks, const String& ConditionText,
+                            std::optional<TSLLinkParams>& SLLinkParams, int32_t& ConditionFontColor) const;
+  // The go-to-page links of the element and their link map item.
+  void PORTAL_BasicLinkMap(const TSClass_SLConditionLinks& ConditionLinks, const String& HintText,
+                           const TWO_System& World, TSClass_LinkMapItems& LinkMapItems,
+                           std::optional<TSLLinkParams>& SLLinkParams, int32_t& ConditionFontColor) const;
+  bool PORTAL_GetGraphicPageInfo(TSL_PageInformation& PageInformation) const;
+  void PORTAL_ResetServiceQuery() const;
+  // What a link is told while it is built: the graphic variables, the page information and the link map.
+  void PORTAL_LinkContext(TLTO_CalculatedLocTypeVars& CalcVars, TSL_PageInformation& PageInfo,
+                          TSLLinkContext& Context) const;
+  // The colour of the element's font (elements with a font answer it).
+  virtual int32_t PORTAL_FontColor() const { return 0; }
+  // Further hooks with fixed answers in the base.
+  virtual void LEGEND_AddItems() {}
+  virtual void CalculateLegend() {}
+  virtual void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) {
+    (void)OldName;
+    (void)NewName;
+    (void)List;
+  }
+  virtual bool EGIS_AssignMap() { return false; }
+  virtual bool EGIS_RefreshMap() { return false; }
+  virtual void MFrameGetUsedObjects(std::vector<String>& Items) { (void)Items; }
+  virtual bool QView_PrepareConfigClass() { return false; }
+  virtual void QView_DoPropChange() {}
+  virtual bool QView_HasQVSelectors() const { return false; }
+  virtual bool QView_SelectorParamChange() { return false; }
+  virtual bool DOCUMENTS_ADCDataChanged(TPJO_Database* DataBase) { (void)DataBase; return false; }
   bool InGroup() const { return GetGroup() != nullptr; }
   bool InPrimaryCalc() const;
   bool ParentInUpdate() const;
@@ -393,9 +656,8 @@ class TSClass_GraphicElementar : public TS_Stavix {
   virtual void ClearElementPictures() {}
   virtual void CreateElementPictures() {}
   virtual void LEGEND_FinalCalculation() {}
-  // PENDING(graphics): the link services refresh the elements that show
-  // values of this one; the base has none to refresh yet.
-  virtual void Link_RefreshDependingElements() {}
+  // Recalculates the sounding columns and legends that show values of this element.
+  virtual void Link_RefreshDependingElements();
   virtual void LoadSgnSymTabs(const String& ChangeSTAVDEF);
   bool AssignPropsFromPalette() { return false; }
   void AddGraphException(const std::exception& E) const;
@@ -459,11 +721,6 @@ class TSClass_GraphicElementar : public TS_Stavix {
   virtual String PORTAL_RenderDiv(const TWO_System& World) { (void)World; return String(); }
   virtual String PORTAL_RenderText() { return String(); }
   virtual String GetUnitSystem() const { return String(); }
-  // --- multi-object frames ---
-  // Adds the 1-based object numbers of its multi-object frame that the
-  // element shows (0: all objects); the base shows none.
-  virtual void MFrameGetUsedObjects(std::vector<int32_t>& IDList) const { (void)IDList; }
-  // --- end of multi-object frames ---
   // Nothing without a user interface: the service has no document window to notify.
   void ShowProperties() {}
 

@@ -10,8 +10,7 @@ class TSClass_GraphicElementar;
 
 // A quick-view setting of a portal link describes the parameters of its
 // quick-view class by position.
-// PENDING(layouts): the quick-view setting of the portal links implements
-// this; until then a parameter finds no setting and shows "Not used".
+// The quick-view setting of a link (TSClass_SLQLSetting) implements this.
 class ISLQLSettingParamDescriptions {
  public:
   virtual ~ISLQLSettingParamDescriptions() = default;

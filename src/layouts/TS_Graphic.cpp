@@ -15,6 +15,7 @@
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_PaperSizes.h"
 #include "graphics/LinkRequestValues.h"
+#include "graphics/TS_SLLink.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -400,6 +401,13 @@ bool TSClass_Graphic::UseAllLayers() const {
   return layers && layers->UseAllLayers();
 }
 
+bool TSClass_Graphic::GraphPageInformation(TSL_PageInformation& Info) const {
+  const TSClass_GraphicPage* page = GetGraphicPageClass();
+  if (!page) return false;
+  Info = page->PageInformation;
+  return true;
+}
+
 IGraphicElementPage* TSClass_Graphic::GraphicPage() {
   TSClass_GraphicPage* page = GetGraphicPageClass();
   if (!page) return nullptr;
@@ -439,6 +447,7 @@ void AddLayoutClasses() {
     AddGraphicGroupClasses();
     AddGraphicExtConfigClasses();
     AddLinkRequestValueClasses();
+    AddPortalLinkClasses();
     AddObjectFrameClasses();
     AddImplementedClass(TSClass_Graphic::StaticClassInfo());
   });

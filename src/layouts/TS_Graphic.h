@@ -211,6 +211,18 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // The service has no editor screen: no off-screen buffer.
   bool FaksBufferSave(gfx::DeviceContext& FaksDC, const TRect& Area) override;
   void FaksBufferRestore(gfx::DeviceContext& FaksDC, TPoint At) override;
+  // --- document information of the element services ---
+  String GraphFullFileName() const override { return FClassFileName; }
+  String GraphDescription() const override { return Description(); }
+  int32_t GraphActPrnPage() const override { return Q4_ActPrnPage; }
+  bool GraphIsLayout() const override { return IsLayout(); }
+  bool GraphPortalEnabled() const override { return PortalEnabled(); }
+  String GraphCOMSVVersionName() const override { return FCOM_SVVersionName; }
+  String GraphCOMASBVersionName() const override { return FCOM_ASBVersionName; }
+  void GraphSetBad() override { IsBadGraph = true; }
+  String GraphBoreholeVersionName() const override { return BoreholeVersionName(); }
+  String GraphWellVersionName() const override { return WellVersionName(); }
+  bool GraphPageInformation(TSL_PageInformation& Info) const override;
 
   // The process-wide session counter's last value.
   static uint16_t LastSessionID();

@@ -116,10 +116,8 @@ void TSClass_Graphic::SetGRLPagesC() {
 
 void TSClass_Graphic::FullReCalculation(bool ClearFrameQueryParams) {
   DrawFinally finish([&] { SetGRLPagesC(); });
-  // PENDING(layouts): plain groups refresh their data here once the group
-  // element exists; until then only the object frames do.
   for (TSClass_GraphicElementar* e : DrawTopLevel(GraphicObjects()))
-    if (auto* f = dynamic_cast<ILayoutObjectFrame*>(e)) f->RefreshData(ClearFrameQueryParams);
+    if (auto* g = dynamic_cast<IGraphicElementGroup*>(e)) g->RefreshData(ClearFrameQueryParams);
 }
 
 void TSClass_Graphic::RefreshData() {

@@ -5,14 +5,12 @@
 #include <cstdint>
 
 #include "core/TS_OBJ.h"
+#include "graphics/TS_LinkMapItems.h"
 
 namespace stavix {
 
 class TSClass_StavixTree;
 class TSClass_StringList;
-
-// Format of a portal page image.
-enum TStavixPortalImageType : uint8_t { spimt_png = 0, spimt_jpg = 1 };
 
 // The website properties of a layout's portal page.
 class TSClass_SLGraphicWebConfig : public TS_Stavix {

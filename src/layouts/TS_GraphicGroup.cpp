@@ -10,8 +10,12 @@
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/GraphicRound.h"
+#include "graphics/SL_OBJ.h"
 #include "graphics/TS_Layers.h"
+#include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LoadedStavixObjects.h"
+#include "objects/TS_StavixObject.h"
+#include "projectstore/PJO_Database.h"
 #include "queries/TS_SQQueries.h"
 
 namespace stavix {
@@ -60,6 +64,20 @@ double GroupFieldNumber(const String& text) {
   const double v = Ext_Str::TextToFloatCheck(t, ok);
   return ok && std::isfinite(v) ? v : 0.0;
 }
+
+// The query entries of a portal request as the frame queries take them.
+class TGroupPortalQueries final : public ISQPortalQueries {
+ public:
+  explicit TGroupPortalQueries(const TSO_PortalData* data) : data_(data) {}
+  int PortalQueryCount() const override { return data_ ? int(data_->PortalQueries.size()) : 0; }
+  String PortalQueryName(int index) const override { return data_->PortalQueries[size_t(index)].QueryName; }
+  const std::vector<String>& PortalQueryParams(int index) const override {
+    return data_->PortalQueries[size_t(index)].QueryParams;
+  }
+
+ private:
+  const TSO_PortalData* data_;
+};
 
 }  // namespace
 
@@ -120,6 +138,7 @@ void TSClass_GraphicGroup::FreeRuntimeFields() {
   FObjectsBuffer.reset();
   FQueriesBuffer.reset();
   FLoadedSVs.reset();
+  FDatabaseSV.reset();
   inherited::FreeRuntimeFields();
 }
 
@@ -235,6 +254,11 @@ int32_t TSClass_GraphicGroup::GetPageC() const {
   return c;
 }
 
+int32_t TSClass_GraphicGroup::GroupPageCount() const {
+  const TFlexPages* pages = GetGroupFlexPages();
+  return pages ? pages->PageCount : 1;
+}
+
 bool TSClass_GraphicGroup::DisableMFrameObjektListWork() const {
   for (int i = 0; i < MemberCount(); ++i)
     if (const TSClass_GraphicElementar* m = Member(i); m && m->DisableMFrameObjektListWork()) return true;
@@ -251,11 +275,12 @@ bool TSClass_GraphicGroup::RedrawAllMFrameDataSequences() {
   return any;
 }
 
-// PENDING(layouts): the variable pictures answer whether the documents they
-// show changed; until they exist no member of that kind reports a change.
 bool TSClass_GraphicGroup::ADCDataChanged(TPJO_Database* DataBase) {
-  (void)DataBase;
-  return false;
+  bool changed = false;
+  for (int i = 0; i < MemberCount(); ++i)
+    if (TSClass_GraphicElementar* m = Member(i); m && GroupMemberKind(m) == SLOT_EVarPict)
+      changed = m->DOCUMENTS_ADCDataChanged(DataBase) || changed;
+  return changed;
 }
 
 void TSClass_GraphicGroup::LEGEND_CalcAfterElementDelete() {
@@ -311,9 +336,35 @@ void TSClass_GraphicGroup::SetGroupElementParams() {
 }
 
 String TSClass_GraphicGroup::GetGroupDataBaseName() const {
-  // PENDING(layouts): the group's database (GetGroupDataBase of the element
-  // services) names it; a plain group has none.
-  return String();
+  const TPJO_Database* db = const_cast<TSClass_GraphicGroup*>(this)->GetGroupDataBase();
+  return db ? db->DatabaseName() : String();
+}
+
+TSClass_StavixObject* TSClass_GraphicGroup::GetDatabaseSV() {
+  if (!FDatabaseSV) {
+    auto wrapper = TS_Stavix::CreateRuntime<TSClass_LoadedStavixObject>(this);
+    auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    object->RUNTIME_PrepareBasicMacros();
+    wrapper->Initialize(std::move(object), false);
+    FDatabaseSV = std::move(wrapper);
+  }
+  return FDatabaseSV->LoadedObject();
+}
+
+TSClass_StavixObject* TSClass_GraphicGroup::DATA_TryLoadLocation(const String& PrjID, int32_t LocationID) {
+  if (TSClass_LoadedStavixObject* w = FLoadedSVs->FindLStavixObject(PrjID, LocationID)) return w->LoadedObject();
+  TPJO_Database* db = INFO_GetDatabase();
+  if (!db) return nullptr;
+  try {
+    const auto& virtualProject = PJO_InventoryServices().VirtualProjectNeeded;
+    TSClass_DatabaseProject* project = virtualProject ? virtualProject(*db, PrjID) : nullptr;
+    if (!project) return nullptr;
+    return FLoadedSVs->AddLStavixObject(*project, LocationID)->LoadedObject();
+  } catch (const std::exception& e) {
+    if (!InPrimaryCalc()) throw;
+    AddGraphException(e);
+    return nullptr;
+  }
 }
 
 // ----------------------------------------------------------------------------- scale parameters
@@ -330,13 +381,24 @@ void TSClass_GraphicGroup::SetScale(int32_t NewScale) {
   if (IGroupScaleParams* p = GetGroupScaleProperties()) p->SetScale(NewScale);
 }
 
-// PENDING(layouts): the first frame object comes with the element services
-// of the group (GetFirstFrameObject); a plain group has none, so only the
-// angle factor is reset.
 void TSClass_GraphicGroup::CheckScaleField() {
   IGroupScaleParams* p = GetGroupScaleProperties();
   if (!p) return;
+  TSClass_StavixObject* object = GetFirstFrameObject();
+  const String scaleField = p->ScaleField();
+  if (!scaleField.empty() && object) {
+    int32_t scale = 0;
+    if (GroupScaleFromFieldText(object->TRANSLATE_GeneralData(scaleField, 0, 0), scale)) {
+      p->SetScale(scale);
+      p->SetAutoScale(false);
+      p->SetFitToPage(false);
+    }
+  }
   p->SetAngleFactor(1);
+  const String angleField = p->AngleField();
+  if (!angleField.empty() && object)
+    p->SetAngleFactor(
+        GroupAngleFactorFromFieldText(object->TRANSLATE_GeneralData(angleField, 0, 0), p->AngleNullHorizontal()));
 }
 
 // ----------------------------------------------------------------------------- geometry
@@ -619,6 +681,44 @@ String TSClass_GraphicGroup::PORTAL_RenderDiv(const TWO_System& World) {
   return html;
 }
 
+void TSClass_GraphicGroup::PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) {
+  inherited::PORTAL_GetLinkMap(World, LinkMapItems);
+  for (int i = 0; i < MemberCount(); ++i)
+    if (TSClass_GraphicElementar* m = Member(i)) m->PORTAL_GetLinkMap(World, LinkMapItems);
+}
+
+void TSClass_GraphicGroup::DATA_HandleFrameQueryNames(const String& OldName, const String& NewName,
+                                                      std::vector<String>* List) {
+  for (int i = 0; i < MemberCount(); ++i)
+    if (TSClass_GraphicElementar* m = Member(i)) m->DATA_HandleFrameQueryNames(OldName, NewName, List);
+}
+
+void TSClass_GraphicGroup::PORTAL_CheckGraphic(String& Protocol) {
+  std::vector<TSQDataSourceEntry> sources;
+  GetFrameQueryDataSources(sources);
+  std::vector<String> provided;
+  for (const TSQDataSourceEntry& entry : sources) {
+    const size_t open = entry.Text.find(u'['), close = entry.Text.rfind(u']');
+    provided.push_back(open != String::npos && close != String::npos && close > open
+                           ? entry.Text.substr(open + 1, close - open - 1)
+                           : entry.Text);
+  }
+  std::vector<String> used;
+  DATA_HandleFrameQueryNames(String(), String(), &used);
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  auto contains = [](const std::vector<String>& list, const String& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  };
+  for (size_t i = 1; i < provided.size(); ++i)
+    if (!contains(used, provided[i])) Protocol += u"- " + GetMessageFmt(1567, {provided[i]}) + u"\r\n";
+  for (const String& name : used)
+    if (!contains(provided, name)) Protocol += u"- " + GetMessageFmt(1575, {name}) + u"\r\n";
+  inherited::PORTAL_CheckGraphic();
+  for (int i = 0; i < MemberCount(); ++i)
+    if (TSClass_GraphicElementar* m = Member(i)) m->PORTAL_CheckGraphic();
+}
+
 void TSClass_GraphicGroup::CornerMove(gfx::DeviceContext* CalcDC, uint8_t ActCorner, bool CtrlPressed, int32_t ByX,
                                       int32_t ByY, int32_t World2) {
   AddRectToUpdOld(ScreenRefreshRectangle);
@@ -738,7 +838,11 @@ void TSClass_GraphicGroup::DATA_ExecuteMasterFrameQuery(TPJO_Database* DataBase,
 }
 
 void TSClass_GraphicGroup::DATA_PortalParamsToFrameQueries(const TSO_PortalData* PortalData) {
-  (void)PortalData;
+  TPJO_Database* db = GetGroupDataBase();
+  TSClass_SQSingleQueries* queries = FrameQueries();
+  if (!db || !queries) return;
+  const TGroupPortalQueries portalQueries(PortalData);
+  queries->SetQueryParams(&portalQueries, db);
 }
 
 // ----------------------------------------------------------------------------- saving without embedded layouts

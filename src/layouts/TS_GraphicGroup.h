@@ -114,7 +114,17 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar, public IGraphicEle
   TSClass_GraphicElementar* SetMasterElementInGroup() override { return SetGroupMasterElement(); }
   void CreateAllPictures() override;
   void CheckScaleField() override;
-  int32_t GroupPageCount() const override { return GetPageC(); }
+  // The page count of the group's page table, 1 without one.
+  int32_t GroupPageCount() const override;
+  int32_t GroupMemberCount() const override { return MemberCount(); }
+  TSClass_GraphicElementar* GroupMember(int32_t Index) const override { return Member(Index); }
+  // The empty location object with the basic text macros (made on first use).
+  TSClass_StavixObject* GetDatabaseSV() override;
+  // The cached location object; loaded into the cache through the
+  // database of the group's data source when it is not there yet. Without
+  // a database none. A failed load is a problem of the document during the
+  // primary calculation (answer none) and passes on otherwise.
+  TSClass_StavixObject* DATA_TryLoadLocation(const String& PrjID, int32_t LocationID) override;
 
   // --- member access and queries ---
   bool HasVisibleElements() const;
@@ -134,7 +144,7 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar, public IGraphicEle
   void SetGroupElementParams();
   void ResetStartOnDataSequence();
   void SetScale(int32_t NewScale);
-  bool Explose(int32_t Zugabe);
+  bool Explose(int32_t Zugabe) override;
   bool CalcMinLimits();
   void StretchElements();
   void UpdateChildsByMaster(gfx::DeviceContext* ACalcDC, TSClass_GraphicElementar* MasterEl);
@@ -207,6 +217,15 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar, public IGraphicEle
   void ResetMoveStatus() override;
   void DoCopyToClipBoard(bool CopyAll, TS_Stavix& GObjects) override;
   String PORTAL_RenderDiv(const TWO_System& World) override;
+  // The group's clickable areas, then those of the members.
+  void PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) override;
+  void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) override;
+  // The check of a portal layout: frame queries (other than the first, the
+  // master query) that no member uses, and data sources of members that no
+  // frame query provides, as lines of the protocol; then the checks of the
+  // group and its members.
+  using TSClass_GraphicElementar::PORTAL_CheckGraphic;
+  void PORTAL_CheckGraphic(String& Protocol);
   double GetMaxTiefeParams() const override;
   int32_t GetPageC() const override;
   bool DisableMFrameObjektListWork() const override;
@@ -240,6 +259,7 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar, public IGraphicEle
 
  private:
   StavixPtr<TSClass_LoadedStavixObjects> FLoadedSVs;
+  StavixPtr<TSClass_LoadedStavixObject> FDatabaseSV;
   std::vector<TSClass_GraphicElementar*> FLinkSorter;
   // The member and frame-query lists parked while a layout is saved
   // without the elements of its embedded layouts.

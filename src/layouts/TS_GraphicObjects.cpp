@@ -121,9 +121,8 @@ TSClass_GraphicElementar* TSClass_GraphicObjects::Element(int index) const {
   return o ? o->As<TSClass_GraphicElementar>() : nullptr;
 }
 
-// PENDING(layouts): the group element and the object frames (text-and-frames
-// issue) implement IGraphicElementGroup and hold their members in a child
-// collection; until then no element of a loaded layout is a group.
+// A group (the group element, the object frames derived from it) is the
+// group of its members and holds them in a child collection.
 TSClass_GraphicObjects* TSClass_GraphicObjects::GroupMembers(const TSClass_GraphicElementar* element) {
   if (!element || !dynamic_cast<const IGraphicElementGroup*>(element)) return nullptr;
   for (TS_Object* item : element->Items())

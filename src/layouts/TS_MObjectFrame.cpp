@@ -7,6 +7,7 @@
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/Variant.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LoadedStavixObjects.h"
 #include "layouts/TS_ObjectFrame.h"
@@ -82,7 +83,7 @@ void TSClass_MObjectFrame::SetDefaults() {
 
 void TSClass_MObjectFrame::BeforeTSStore() {
   inherited::BeforeTSStore();
-  FInStore = FrameIsInLayout(*this);
+  FInStore = IsInLayout();
   if (!FInStore) return;
   TSClass_MObjectFrameParams* params = FrameParams();
   FStoredConnectionType = params->ConnectionType();
@@ -138,7 +139,7 @@ TSClass_LoadedStavixObject* TSClass_MObjectFrame::CheckLoadFrameObject(int32_t O
     if (!registry) return nullptr;
     bool changed = false;
     TSClass_DatabaseProject* project = registry->ProjectNeededAllowChooseDB(*params, changed);
-    if (changed) FrameSetGraphBad(*this);
+    if (changed) SetGraphBad();
     return project ? LoadedSVs()->AddLStavixObject(*project, object->LocationID()) : nullptr;
   } catch (const std::exception& e) {
     if (!InPrimaryCalc()) throw;
@@ -448,9 +449,14 @@ bool TSClass_MObjectFrame::CalcFrameElevation(double& Elevation) {
   ElevationFound = false;
   const int32_t count = GetMFrameObjectCount();
   if (count == 0 || !FrameProperties()->AlignElevation()) return false;
-  std::vector<int32_t> used;
+  std::vector<String> numbers;
   for (int i = 0; i < MemberCount(); ++i)
-    if (TSClass_GraphicElementar* member = Member(i)) member->MFrameGetUsedObjects(used);
+    if (TSClass_GraphicElementar* member = Member(i)) member->MFrameGetUsedObjects(numbers);
+  std::vector<int32_t> used;
+  for (const String& n : numbers) {
+    int64_t v = 0;
+    if (TryStrToInt64(n, v) && v >= 0 && v <= INT32_MAX) used.push_back(int32_t(v));
+  }
   Elevation = -1.7e38;
   auto consider = [&](int32_t index) {
     TSClass_LoadedStavixObject* loaded = CheckLoadFrameObject(index);
@@ -493,7 +499,7 @@ void TSClass_MObjectFrame::SetElementParams() {
 void TSClass_MObjectFrame::CalcDraw(gfx::DeviceContext* CalcDC) {
   if (InPrimaryCalc()) {
     try {
-      if (FrameIsInLayout(*this)) ClearObjects(true);
+      if (IsInLayout()) ClearObjects(true);
       const TSL_MFrameConType type = ConnectionType();
       if (type == SLMCon_Project || type == SLMCon_Database)
         FrameTryOpenDataConnection(*this, *FrameParams()->ProjectParams());

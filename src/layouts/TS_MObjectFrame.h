@@ -16,10 +16,7 @@
 namespace stavix {
 
 class TSClass_DocumentLinksChangeInfo;
-class TSClass_Record;
-struct TSQDataSourceEntry;
-// Inventory ids with their records (nullptr for the location).
-using TGroupINVIDList = std::vector<std::pair<String, TSClass_Record*>>;
+
 class TSClass_MesdataInvidList;
 
 class TSClass_MObjectFrame : public TSClass_GraphicGroup, public ILayoutObjectFrame {
@@ -46,37 +43,37 @@ class TSClass_MObjectFrame : public TSClass_GraphicGroup, public ILayoutObjectFr
   TSL_MFrameConType ConnectionType() const;
 
   // --- object access of the members (object indexes are 0-based) ---
-  int32_t GetMFrameObjectCount() const;
-  int32_t GetGroupObjectCount() const { return GetMFrameObjectCount(); }
+  int32_t GetMFrameObjectCount() const override;
+  int32_t GetGroupObjectCount() const override { return GetMFrameObjectCount(); }
   // The cached location of the result object, loaded on first use; none for
   // an index outside the list or an object whose project is not listed.
   TSClass_LoadedStavixObject* CheckLoadFrameObject(int32_t ObjectIndex);
   TSClass_StavixObject* GetObjectFromMFrame(int32_t ObjectIndex, int32_t INVIDType, TGroupINVIDList& INVIDList,
                                             StringView INVArten, StringView INVArtenField, bool INVArtenExcl,
                                             TSQResultObjectType& ActFrameObjectType,
-                                            String& ActFrameObjectID);
+                                            String& ActFrameObjectID) override;
   TSClass_StavixObject* GetObjectFromMFrame(int32_t ObjectIndex, String& MPointINVID,
                                             TSQResultObjectType& ActFrameObjectType,
-                                            String& ActFrameObjectID);
+                                            String& ActFrameObjectID) override;
   // The cached location of the first result object (not loaded here).
-  TSClass_StavixObject* GetFirstFrameObject();
-  String GetGroupObjectINVID() const;
-  void GetGroupObjectIDs(std::vector<String>& Items);
+  TSClass_StavixObject* GetFirstFrameObject() override;
+  String GetGroupObjectINVID() const override;
+  void GetGroupObjectIDs(std::vector<String>& Items) override;
   // 0: "All objects"; 1..count the object's display name; else "no object".
-  String GetMFrameObjectName(int32_t ObjectIndex);
-  String GetMFrameObjectNameHint(int32_t ObjectIndex);
-  String GetInvObjectNameHint(int32_t DataSourceType, int32_t MFrameObjectIndex, int32_t ObjectIndex);
-  String MFrameCurrentSelectedObjectINVID() const { return CurrentSelectedObjectINVID; }
+  String GetMFrameObjectName(int32_t ObjectIndex) override;
+  String GetMFrameObjectNameHint(int32_t ObjectIndex) override;
+  String GetInvObjectNameHint(int32_t DataSourceType, int32_t MFrameObjectIndex, int32_t ObjectIndex) override;
+  String MFrameCurrentSelectedObjectINVID() const override { return CurrentSelectedObjectINVID; }
   // The common elevation: false when the frame does not align by elevation.
-  bool MFrameElevation(double& AMaxElevation) const;
-  TSClass_SQSingleQuery* GetGroupSourceQuery(const String& SourceName);
-  TSClass_DatabaseProject* GetGroupProject();
-  TPJO_Database* GetGroupDataBase();
+  bool MFrameElevation(double& AMaxElevation) const override;
+  TSClass_SQSingleQuery* GetGroupSourceQuery(const String& SourceName) override;
+  TSClass_DatabaseProject* GetGroupProject() override;
+  TPJO_Database* GetGroupDataBase() override;
   bool HasData() const override { return GetMFrameObjectCount() > 0; }
   TSClass_SQSingleQueries* FrameQueries() const override;
-  void GetFrameQueryDataSources(std::vector<TSQDataSourceEntry>& List);
-  void LoadGroupMessData(const std::vector<String>& AInvidList, const std::vector<String>& ADatTypList);
-  TSClass_MesdataInvidList* GetGroupMessData() { return FMessData.get(); }
+  void GetFrameQueryDataSources(std::vector<TSQDataSourceEntry>& List) override;
+  void LoadGroupMessData(const std::vector<String>& AInvidList, const std::vector<String>& ADatTypList) override;
+  TSClass_MesdataInvidList* GetGroupMessData() override { return FMessData.get(); }
   TFlexPages* GetGroupFlexPages() const override { return FFlexPages.get(); }
   void SetUpNewElementar(TSClass_GraphicElementar* NewElementar) override;
   int32_t GetIconImageIndex() const override;

@@ -58,21 +58,6 @@ TSClass_Databases* FrameDatabaseRegistry() {
   return app ? app->GetDatabases() : nullptr;
 }
 
-TSClass_Graphic* FrameDocument(const TSClass_GraphicElementar& element) {
-  for (TS_Stavix* o = element.ParentStavix; o; o = o->ParentStavix)
-    if (auto* doc = dynamic_cast<TSClass_Graphic*>(o)) return doc;
-  return nullptr;
-}
-
-bool FrameIsInLayout(const TSClass_GraphicElementar& element) {
-  const TSClass_Graphic* doc = FrameDocument(element);
-  return doc && doc->IsLayout();
-}
-
-void FrameSetGraphBad(const TSClass_GraphicElementar& element) {
-  if (TSClass_Graphic* doc = FrameDocument(element)) doc->IsBadGraph = true;
-}
-
 void FrameTryOpenDataConnection(const TSClass_GraphicElementar& element, TSClass_ProjectParams& params) {
   TSClass_Databases* registry = FrameDatabaseRegistry();
   if (!registry) return;
@@ -80,9 +65,9 @@ void FrameTryOpenDataConnection(const TSClass_GraphicElementar& element, TSClass
     if (!params.PrjID().empty()) {
       bool changed = false;
       registry->ProjectNeededAllowChooseDB(params, changed);
-      if (changed) FrameSetGraphBad(element);
+      if (changed) element.SetGraphBad();
     } else {
-      if (registry->CheckChooseDatabaseName(params)) FrameSetGraphBad(element);
+      if (registry->CheckChooseDatabaseName(params)) element.SetGraphBad();
       registry->DataBaseNeed(params.PrjDatabaseName());
     }
   } catch (const std::exception& e) {

@@ -29,13 +29,6 @@ void AddObjectFrameClasses();
 // (frames then answer no project and no database).
 TSClass_Databases* FrameDatabaseRegistry();
 
-// The document an element lies in, nullptr outside a document.
-TSClass_Graphic* FrameDocument(const TSClass_GraphicElementar& element);
-// The element lies in a layout (a template the service binds per request).
-bool FrameIsInLayout(const TSClass_GraphicElementar& element);
-// Marks the document for recalculation (a database was chosen anew).
-void FrameSetGraphBad(const TSClass_GraphicElementar& element);
-
 // Opens the database a frame bound to a project or database refers to: the
 // project when the parameters name one, else the database; a failure goes
 // to the document's problem list.

@@ -43,7 +43,7 @@ void TSClass_SObjectFrameProperties::BeforeTSStore() {
   TSClass_SObjectFrame* frame = SFrameOfProperties(*this);
   OriginalConnectionType = params->ConnectionType();
   TSClass_StavixObject* object = frame ? frame->GetFirstFrameObject() : nullptr;
-  const bool inLayout = frame && FrameIsInLayout(*frame);
+  const bool inLayout = frame && frame->IsInLayout();
   if (inLayout || (OriginalConnectionType == SLSCon_Data && !object)) params->SetConnectionType(SLSCon_Empty);
   PrepareStreamProperty(2);
   TStavixStream* data = GetStreamProperty(2);
@@ -394,9 +394,8 @@ bool TSClass_SObjectFrame::HasJoinedLoc(const String& APrjID, int32_t ALocID) co
 
 bool TSClass_SObjectFrame::GetNNGOK(double& NN, int32_t& GOK) {
   TSClass_GraphicElementar* master = GetGroupMasterElement();
-  TSClass_StavixObject* object = GetFirstFrameObject();
-  if (!object || !master) return false;
-  NN = object->GENDATA_GetElevation();
+  if (!GetFirstFrameObject() || !master) return false;
+  NN = master->GetFirstNNHoehe();
   GOK = master->Basic()->BeginPY();
   return true;
 }
@@ -432,7 +431,7 @@ void TSClass_SObjectFrame::ChangeInternalDocumentLinks(const TSClass_DocumentLin
 void TSClass_SObjectFrame::CalcDraw(gfx::DeviceContext* CalcDC) {
   if (InPrimaryCalc()) {
     TSClass_SObjectFrameParams* params = FrameParams();
-    if (FrameIsInLayout(*this)) params->SetConnectionType(SLSCon_Empty);
+    if (IsInLayout()) params->SetConnectionType(SLSCon_Empty);
     switch (params->ConnectionType()) {
       case SLSCon_Data:
         // PENDING(dictionaries): the dictionaries of the stored object's type
@@ -447,7 +446,7 @@ void TSClass_SObjectFrame::CalcDraw(gfx::DeviceContext* CalcDC) {
           bool changed = false;
           TSClass_DatabaseProject* project =
               registry ? registry->ProjectNeededAllowChooseDB(*params->ProjectParams(), changed) : nullptr;
-          if (changed) FrameSetGraphBad(*this);
+          if (changed) SetGraphBad();
           if (project) LoadedSVs()->AddLStavixObject(*project, params->LocationID());
         } catch (const std::exception& e) {
           AddGraphException(e);

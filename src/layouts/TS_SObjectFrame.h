@@ -16,10 +16,7 @@
 namespace stavix {
 
 class TSClass_DocumentLinksChangeInfo;
-class TSClass_Record;
-struct TSQDataSourceEntry;
-// Inventory ids with their records (nullptr for the location).
-using TGroupINVIDList = std::vector<std::pair<String, TSClass_Record*>>;
+
 class TSClass_MesdataInvidList;
 
 class TSClass_SObjectFrame : public TSClass_GraphicGroup, public ILayoutObjectFrame {
@@ -45,26 +42,26 @@ class TSClass_SObjectFrame : public TSClass_GraphicGroup, public ILayoutObjectFr
 
   // --- what the members ask ---
   TSClass_SQSingleQueries* FrameQueries() const override;
-  TSClass_StavixObject* GetFirstFrameObject();
+  TSClass_StavixObject* GetFirstFrameObject() override;
   bool HasData() const override;
   // "->UTQREP" (letter case ignored) the query the object came from, else
   // the frame query of that data-source name.
-  TSClass_SQSingleQuery* GetGroupSourceQuery(const String& SourceName);
-  int32_t GetGroupObjectCount() const;
-  String GetGroupINVID() const;
-  String GetGroupObjectINVID() const;
-  void GetGroupObjectIDs(std::vector<String>& Items);
+  TSClass_SQSingleQuery* GetGroupSourceQuery(const String& SourceName) override;
+  int32_t GetGroupObjectCount() const override;
+  String GetGroupINVID() const override;
+  String GetGroupObjectINVID() const override;
+  void GetGroupObjectIDs(std::vector<String>& Items) override;
   void GetGroupINVIDList(int32_t INVIDType, TGroupINVIDList& INVIDList, StringView INVArten, StringView INVArtenField,
                          bool INVArtenExcl, TSQResultObjectType& ActFrameObjectType,
-                         String& ActFrameObjectID);
-  void SFrameGetFrameInfo(TSQResultObjectType& ActFrameObjectType, String& ActFrameObjectID) const;
-  TSClass_DatabaseProject* GetGroupProject();
-  TPJO_Database* GetGroupDataBase();
-  void GetFrameQueryDataSources(std::vector<TSQDataSourceEntry>& List);
-  void LoadGroupMessData(const std::vector<String>& AInvidList, const std::vector<String>& ADatTypList);
-  TSClass_MesdataInvidList* GetGroupMessData() { return FMessData.get(); }
+                         String& ActFrameObjectID) override;
+  void SFrameGetFrameInfo(TSQResultObjectType& ActFrameObjectType, String& ActFrameObjectID) const override;
+  TSClass_DatabaseProject* GetGroupProject() override;
+  TPJO_Database* GetGroupDataBase() override;
+  void GetFrameQueryDataSources(std::vector<TSQDataSourceEntry>& List) override;
+  void LoadGroupMessData(const std::vector<String>& AInvidList, const std::vector<String>& ADatTypList) override;
+  TSClass_MesdataInvidList* GetGroupMessData() override { return FMessData.get(); }
   TFlexPages* GetGroupFlexPages() const override { return FFlexPages.get(); }
-  String GetInvObjectNameHint(int32_t DataSourceType, int32_t MFrameObjectIndex, int32_t ObjectIndex);
+  String GetInvObjectNameHint(int32_t DataSourceType, int32_t MFrameObjectIndex, int32_t ObjectIndex) override;
   void SetUpNewElementar(TSClass_GraphicElementar* NewElementar) override;
   int32_t GetIconImageIndex() const override;
   IGroupScaleParams* GetGroupScaleProperties() const override;

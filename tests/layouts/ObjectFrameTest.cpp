@@ -43,8 +43,8 @@ STAVIX_IMPLEMENT_CLASS(TSClass_MObjectFrameElevation, TS_Stavix)
 class FrameTestMember : public TestLayoutElement {
   STAVIX_CLASS(FrameTestMember, TestLayoutElement)
  public:
-  void MFrameGetUsedObjects(std::vector<int32_t>& IDList) const override {
-    IDList.insert(IDList.end(), Used.begin(), Used.end());
+  void MFrameGetUsedObjects(std::vector<String>& Items) override {
+    for (int32_t n : Used) Items.push_back(IntToStr(n));
   }
   std::vector<int32_t> Used;
 };
