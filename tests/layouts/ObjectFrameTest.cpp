@@ -464,3 +464,27 @@ TEST_F(ObjectFrameBinding, OneLocationInALayout) {
 }
 
 }  // namespace stavix::frametest
+
+namespace stavix::frametest {
+
+TEST_F(ObjectFrameBinding, ADatabaseConfiguredAfterStartIsFoundOnTheRetry) {
+  const std::string late = folder_ + "/late.db";
+  prjtest::NewProjectDatabase(late).reset();
+  std::ofstream(folder_ + "/STAVIX.INI") << "[SystemDataBases]\n1=Demo\n2=Late\n"
+                                         << "[Demo]\nFireDACConnection=DriverID=SQLite;Database=" << folder_
+                                         << "/demo.db\n"
+                                         << "[Late]\nFireDACConnection=DriverID=SQLite;Database=" << late << "\n";
+  auto doc = NewDocument(true);
+  auto* single = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+  TGraphicPortal portal(*doc);
+  TSO_PortalData request;
+  request.DataBase = u"Late";
+  request.ClientCall = true;  // a client call neither refreshes nor retries
+  EXPECT_THROW(portal.PORTAL_DataToLayout(request), EStavixError);
+  request.ClientCall = false;
+  EXPECT_FALSE(portal.PORTAL_DataToLayout(request));
+  EXPECT_EQ(single->ConnectionType(), SLSCon_Database);
+  EXPECT_EQ(single->FrameParams()->ProjectParams()->PrjDatabaseName(), u"Late");
+}
+
+}  // namespace stavix::frametest
