@@ -488,3 +488,26 @@ TEST_F(ObjectFrameBinding, ADatabaseConfiguredAfterStartIsFoundOnTheRetry) {
 }
 
 }  // namespace stavix::frametest
+
+namespace stavix::frametest {
+
+TEST_F(ObjectFrameBinding, AFreeGraphicCarriesTheObjectOfAFrameBoundToData) {
+  auto doc = NewDocument(false);
+  auto* single = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+  single->SetNewSV(SLSCon_Data, project_, 2, nullptr, nullptr, String(), false, true);
+  ASSERT_NE(single->GetFirstFrameObject(), nullptr);
+  auto back = StoredAndReloaded(*doc);
+  // the database is gone: the object comes from the file
+  FreeStavixApplication();
+  auto* frame = FirstFrameOf<TSClass_SObjectFrame>(*back);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->ConnectionType(), SLSCon_Data);
+  ASSERT_NE(frame->GetFirstFrameObject(), nullptr);
+  EXPECT_EQ(frame->GetFirstFrameObject()->ObjectID(), 2);
+  EXPECT_EQ(frame->GetFirstFrameObject()->GENDATA_GetFieldContent(u"LONGNAME"), u"Borehole two");
+  // a layout never stores the object
+  doc->SetIsLayout(true);
+  EXPECT_EQ(FirstFrameOf<TSClass_SObjectFrame>(*StoredAndReloaded(*doc))->GetFirstFrameObject(), nullptr);
+}
+
+}  // namespace stavix::frametest
