@@ -11,6 +11,7 @@
 #include "core/StavixTypes.h"
 #include "core/Variant.h"
 #include "graphics/TS_GraphicAttributes.h"
+#include "graphics/TS_Layers.h"
 #include "measurements/MEASUREMENTS_Tables.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "model/TS_FieldDef.h"

@@ -24,6 +24,7 @@
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicUnitSystems.h"
 #include "layouts/TS_VOZEGeothermic.h"
+#include "layouts/TS_ObjectFrame.h"
 
 namespace stavix {
 
@@ -463,6 +464,7 @@ void AddLayoutClasses() {
     AddScaleParamsClasses();
     AddSitePlanFrameClasses();
     AddPortalLinkClasses();
+    AddObjectFrameClasses();
     AddImplementedClass(TSClass_Graphic::StaticClassInfo());
   });
 }

@@ -10,6 +10,8 @@
 
 namespace stavix {
 
+class TSClass_SQResult;
+
 // Options a host hands to DrawStavixClass; only TSL_ExtendedDrawOptions draws.
 class TSL_ExtendedOptions {
  public:
@@ -35,11 +37,12 @@ class ILayoutObjectResult {
   // The condition, its text macros resolved against the object's location,
   // evaluated; may raise.
   virtual bool EvaluateCondition(int32_t Index, const String& Condition) = 0;
+  // The query result behind the objects; nullptr when there is none.
+  virtual TSClass_SQResult* SQResult() { return nullptr; }
 };
 
-// The data side of a single- or multi-object frame.
-// PENDING(layouts): the single- and multi-object frames implement this; until
-// then no frame binds (elements of the frame kinds without it stay as they are).
+// The data side of a single- or multi-object frame (both frames implement
+// it; an element of a frame kind without it takes no part in the binding).
 class ILayoutObjectFrame {
  public:
   virtual ~ILayoutObjectFrame() = default;

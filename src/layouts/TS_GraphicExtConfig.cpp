@@ -11,6 +11,12 @@
 #include "core/TS_StavixTree.h"
 #include "core/TS_StringList.h"
 #include "graphics/GraphicRound.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_SObjectFrame.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "objects/TS_StavixObject.h"
 
 namespace stavix {
 
@@ -106,10 +112,19 @@ bool TSClass_GraphicLayoutOverviewConfig::BuildParameterTree(TS_Stavix* PropStav
   (void)PropStavix;
   (void)PropID;
   (void)InfoHint;
-  (void)Tree;
-  // PENDING(layouts): the single-object frames hold the location object whose
-  // head tables and location variables are offered here; until they are
-  // built no macros are offered.
+  // the location object of the document's first single-object frame
+  const TSClass_Graphic* doc = nullptr;
+  for (TS_Stavix* o = ParentStavix; o && !doc; o = o->ParentStavix) doc = dynamic_cast<TSClass_Graphic*>(o);
+  const TSClass_GraphicObjects* objects = doc ? doc->GraphicObjects() : nullptr;
+  for (int i = 0; objects && i < objects->Count(); ++i) {
+    TSClass_GraphicElementar* e = objects->Element(i);
+    auto* frame = e ? e->As<TSClass_SObjectFrame>() : nullptr;
+    if (!frame) continue;
+    const TSClass_StavixObject* location = frame->GetFirstFrameObject();
+    const TSClass_TableStructure* head = location ? location->TABLES_FindGenDataStructure() : nullptr;
+    if (head) location->TRANSLATE_BuildParameters(head->Description()->Tab_Desc(), Tree, nullptr, true);
+    break;
+  }
   return true;
 }
 

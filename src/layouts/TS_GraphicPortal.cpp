@@ -17,9 +17,14 @@
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicDraw.h"
+#include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicOutput.h"
+#include "layouts/TS_ObjectFrame.h"
 #include "layouts/TS_ReportExport.h"
+#include "objectmanager/TS_Databases.h"
+#include "queries/TS_SQQueries.h"
 #include "service/TS_HTTP_RequestWorker.h"
 
 namespace stavix {
@@ -62,6 +67,8 @@ std::vector<TSClass_GraphicElementar*> PortalTopLevel(const TSClass_Graphic& doc
     if (TSClass_GraphicElementar* e = objects->Element(i)) list.push_back(e);
   return list;
 }
+// "The object frames cannot be bound: no database registry is available."
+constexpr uint16_t kPortalMsgNoDatabaseRegistry = 61180;
 
 // A whole number of the request; nullopt when the text is not one.
 bool PortalParseInt(const String& text, int32_t& value) {
@@ -89,6 +96,32 @@ String PortalReadFileText(const std::string& path) {
   if (!in) throw EStavixError::CreateResFmt(3692, {FromUtf8(path)});
   const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return FromUtf8(raw);
+}
+
+// The top-level object frames of the document in element order.
+std::vector<TSClass_GraphicGroup*> PortalTopLevelFrames(const TSClass_Graphic& doc) {
+  std::vector<TSClass_GraphicGroup*> frames;
+  const TSClass_GraphicObjects* objects = doc.GraphicObjects();
+  for (int i = 0; objects && i < objects->Count(); ++i) {
+    TSClass_GraphicElementar* e = objects->Element(i);
+    const TSClass_GraphicBasic* basic = e ? e->Basic() : nullptr;
+    if (!basic || (basic->Ident() != SLOT_SObjectFrame && basic->Ident() != SLOT_MObjectFrame)) continue;
+    if (auto* frame = dynamic_cast<TSClass_GraphicGroup*>(e)) frames.push_back(frame);
+  }
+  return frames;
+}
+
+// Opens the request's database through the application's registry and runs
+// the frame's master frame query with the request. The login never appears
+// in an error.
+void PortalBindFrame(TSClass_GraphicGroup& frame, const TSO_PortalData& PortalData) {
+  TSClass_Databases* registry = FrameDatabaseRegistry();
+  if (!registry) throw EStavixError::CreateResFmt(kPortalMsgNoDatabaseRegistry, {});
+  TPJO_Database* db =
+      registry->WebServiceDataBaseNeeded(PortalData.DataBase, PortalData.UserName, !PortalData.ClientCall,
+                                         PortalData.Password);
+  if (PortalData.Scale > 0) frame.SetScale(PortalData.Scale);
+  frame.DATA_ExecuteMasterFrameQuery(db, &PortalData);
 }
 
 }  // namespace
@@ -219,12 +252,38 @@ void TGraphicPortal::PORTAL_PrepareLayout(const String& RequestParams, bool Load
 
 bool TGraphicPortal::PORTAL_DataToLayout(const TSO_PortalData& PortalData) {
   doc_.ExceptionStack.clear();
-  if (doc_.IsLayout()) doc_.SetCOM_VersionName(PortalData.VersionName);
-  // PENDING(layouts): object frames bind the request's objects and queries
-  // through their master frame query (with the database registry's retry
-  // after re-reading the configuration), and the quick-view settings are
-  // applied; until frames exist no frame binds and no quick-view setting applies.
-  const bool boundMultiFrame = false;
+  const std::vector<TSClass_GraphicGroup*> frames = PortalTopLevelFrames(doc_);
+  bool boundMultiFrame = false;
+  if (doc_.IsLayout()) {
+    for (TSClass_GraphicGroup* frame : frames) frame->ClearData(nullptr, true);
+    // PENDING(layouts): the request's quick-view settings are applied to the
+    // document here once the quick-view configuration exists; until then
+    // none applies.
+    doc_.SetCOM_VersionName(PortalData.VersionName);
+    for (TSClass_GraphicGroup* frame : frames) {
+      const bool multi = frame->Basic()->Ident() == SLOT_MObjectFrame;
+      const TSClass_SQSingleQueries* queries = frame->FrameQueries();
+      if (multi && PortalData.ObjectIDs.empty() && (!queries || queries->Count() == 0)) continue;
+      if (multi) boundMultiFrame = true;
+      try {
+        PortalBindFrame(*frame, PortalData);
+      } catch (const std::exception&) {
+        if (PortalData.ClientCall) throw;
+        // the configuration may have changed since the registry was filled
+        frame->ClearData(nullptr, true);
+        if (TSClass_Databases* registry = FrameDatabaseRegistry()) registry->RefreshConfigDataBases();
+        PortalBindFrame(*frame, PortalData);
+      }
+    }
+  } else {
+    if (!PortalData.PortalQueries.empty())
+      for (TSClass_GraphicGroup* frame : frames) {
+        frame->DATA_PortalParamsToFrameQueries(&PortalData);
+        if (auto* data = dynamic_cast<ILayoutObjectFrame*>(frame)) data->RefreshData(false);
+      }
+    // PENDING(layouts): the request's quick-view settings are applied here as
+    // well once the quick-view configuration exists.
+  }
   if (!doc_.ExceptionStack.empty()) {
     String text;
     for (const String& line : doc_.ExceptionStack) {

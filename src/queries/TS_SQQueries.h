@@ -2,10 +2,8 @@
 // single query adds its objects), the other as a sequence (the first adds
 // objects, each later one keeps only those it finds again); a flag chooses
 // the sequence, a sort type orders the result after a run. The list class
-// is also the query list of graphic documents.
-// PENDING(layouts): the frame-query list of graphic documents (class 520)
-// holds such a list; until graphic documents land a stored one is carried
-// over as read.
+// is also the query list of graphic documents (the frame queries of their
+// object frames).
 #pragma once
 
 #include <vector>
@@ -24,10 +22,8 @@ inline constexpr int32_t kSQDataSourceKindQuery = 90;  // PR_Query
 // The portal query entries of a request: per entry the name of a frame
 // query and its name=value lines (BuildObjectQuery, ObjectQueryType,
 // TAB_DESC, SNDID, BuildMesdataQuery, QueryExt, Fld..., Param1, ...).
-// PENDING(layouts): the portal data of graphic documents implements it from
-// the [QueryParams] section of the command text that the service hands to
-// the portal page, report and data commands, and calls SetQueryParams of
-// the document's frame-query list with it; until then no request reaches it.
+// The object frames of graphic documents hand the [QueryParams] section of
+// a portal request to SetQueryParams of their frame queries through it.
 class ISQPortalQueries {
  public:
   virtual ~ISQPortalQueries() = default;

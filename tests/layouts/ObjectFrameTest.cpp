@@ -1,0 +1,513 @@
+// Single- and multi-object frames: what a layout stores of them, their names
+// and moved links, and their binding to a SQLite project through the
+// database registry (request objects, portal requests, common elevation,
+// distribution of a query result, one location in a layout).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "FrameTestSupport.h"
+#include "core/EStavixError.h"
+#include "core/StavixMessages.h"
+#include "core/StavixStream.h"
+#include "core/TS_ClassRegistry.h"
+#include "core/TS_Property.h"
+#include "graphics/TS_GraphicPage.h"
+#include "layouts/TS_GraphicPortal.h"
+#include "layouts/TS_LoadedStavixObjects.h"
+#include "layouts/TS_MObjectFrame.h"
+#include "layouts/TS_ObjectFrame.h"
+#include "layouts/TS_SObjectFrame.h"
+#include "projectstore/ADC_OBJ.h"
+#include "queries/TS_SQQuery.h"
+#include "queries/TS_SQResult.h"
+#include "queries/TS_SQSingleQuery.h"
+
+namespace stavix::frametest {
+
+// The elevation settings of a multi-object frame as the frame reads them,
+// for a program whose scale settings are not registered.
+class TSClass_MObjectFrameElevation : public TS_Stavix {
+  STAVIX_CLASS(TSClass_MObjectFrameElevation, TS_Stavix)
+ public:
+  void InitProperties() override {
+    inherited::InitProperties();
+    InitProperty<TS_PropertyByte>(1);
+    InitProperty<TS_PropertyByte>(2);
+    InitProperty<TS_PropertyReal>(3);
+  }
+};
+STAVIX_IMPLEMENT_CLASS(TSClass_MObjectFrameElevation, TS_Stavix)
+
+// A member that shows the listed object numbers of its multi-object frame.
+class FrameTestMember : public TestLayoutElement {
+  STAVIX_CLASS(FrameTestMember, TestLayoutElement)
+ public:
+  void MFrameGetUsedObjects(std::vector<String>& Items) override {
+    for (int32_t n : Used) Items.push_back(IntToStr(n));
+  }
+  std::vector<int32_t> Used;
+};
+STAVIX_IMPLEMENT_CLASS(FrameTestMember, TestLayoutElement)
+
+inline void RegisterFrameTestClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    EnsureMessageTablesLoaded();
+    RegisterLayoutTestClasses();
+    // what the service registers at start-up for queries and their results
+    AddObjectsClasses();
+    AddQueryTableAndResultClasses();
+    RegisterQueryResultServices();
+    AddQuerySingleQueryClasses();
+    AddQueryObjectQueryClasses();
+    RegisterQueryObjectQueryServices();
+    ClassRegistry().ReplaceGenericClass(TSClass_MObjectFrameElevation::StaticClassInfo());
+    RegisterStavixClass(FrameTestMember::StaticClassInfo(), 62631);
+  });
+}
+
+StavixPtr<TSClass_Graphic> NewDocument(bool layout) {
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  doc->SetIsLayout(layout);
+  doc->GetGraphicPageClass()->PageParams()->SetPageSizeX(2100);
+  doc->GetGraphicPageClass()->PageParams()->SetPageSizeY(2970);
+  return doc;
+}
+
+template <class T>
+T* AddFrame(TSClass_Graphic& doc, uint16_t kind, const String& name) {
+  return AddTestElement<T>(*doc.GraphicObjects(), kind, name, 1);
+}
+
+// The document written into the binary object stream and read back.
+StavixPtr<TSClass_Graphic> StoredAndReloaded(TSClass_Graphic& doc) {
+  TMemoryStream stream;
+  doc.SaveStavixClassToStream(stream);
+  stream.SetPosition(0);
+  auto back = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  back->LoadStavixClassFromStream(stream);
+  return back;
+}
+
+template <class T>
+T* FirstFrameOf(const TSClass_Graphic& doc) {
+  const TSClass_GraphicObjects* objects = doc.GraphicObjects();
+  for (int i = 0; i < objects->Count(); ++i)
+    if (auto* f = objects->Element(i)->As<T>()) return f;
+  return nullptr;
+}
+
+// Binds a single-object frame by its settings alone (no object is loaded).
+void LinkSettings(TSClass_SObjectFrame& frame, const String& prjID, int16_t location, const String& invID) {
+  TSClass_SObjectFrameParams* p = frame.FrameParams();
+  p->SetConnectionType(SLSCon_Link);
+  p->ProjectParams()->SetPrjID(prjID);
+  p->ProjectParams()->SetPrjDatabaseName(u"Demo");
+  p->SetLocationID(location);
+  p->SetINVID(invID);
+}
+
+void AddResultObjects(TSClass_SQResult& result, const String& prjID, int count) {
+  auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+  params->SetPrjID(prjID);
+  params->SetPrjDatabaseName(u"Demo");
+  result.CheckAddProject(*params);
+  for (int i = 1; i <= count; ++i)
+    result.GetObjects()->AddLocationObject(prjID, i, u"Location " + IntToStr(i));
+}
+
+class ObjectFrameStore : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterFrameTestClasses(); }
+};
+
+TEST_F(ObjectFrameStore, ALayoutStoresNoBindingWhileMemoryKeepsIt) {
+  struct Case {
+    bool layout;
+    TSL_SFrameConType storedSingle;
+    int storedObjects;
+  } cases[] = {{true, SLSCon_Empty, 0}, {false, SLSCon_Link, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout ? "layout" : "free graphic");
+    auto doc = NewDocument(c.layout);
+    auto* single = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+    LinkSettings(*single, u"DEMO01", 12, String());
+    auto* multi = AddFrame<TSClass_MObjectFrame>(*doc, SLOT_MObjectFrame, u"M");
+    AddResultObjects(*multi->FrameElements(), u"DEMO01", 5);
+    multi->FrameParams()->ProjectParams()->SetPrjID(u"DEMO01");
+
+    auto back = StoredAndReloaded(*doc);
+    auto* singleBack = FirstFrameOf<TSClass_SObjectFrame>(*back);
+    auto* multiBack = FirstFrameOf<TSClass_MObjectFrame>(*back);
+    ASSERT_NE(singleBack, nullptr);
+    ASSERT_NE(multiBack, nullptr);
+    EXPECT_EQ(singleBack->ConnectionType(), c.storedSingle);
+    EXPECT_EQ(singleBack->FrameParams()->LocationID(), 12);
+    EXPECT_EQ(multiBack->GetMFrameObjectCount(), c.storedObjects);
+    EXPECT_EQ(multiBack->FrameParams()->ProjectParams()->PrjID(), c.layout ? u"" : u"DEMO01");
+    EXPECT_EQ(multiBack->Basic()->Ident(), SLOT_MObjectFrame);
+
+    // the frames in memory are unchanged by the store
+    EXPECT_EQ(single->ConnectionType(), SLSCon_Link);
+    EXPECT_EQ(multi->GetMFrameObjectCount(), 5);
+    EXPECT_EQ(multi->FrameParams()->ProjectParams()->PrjID(), u"DEMO01");
+    // and a second store writes the same again
+    EXPECT_EQ(FirstFrameOf<TSClass_MObjectFrame>(*StoredAndReloaded(*doc))->GetMFrameObjectCount(), c.storedObjects);
+  }
+}
+
+TEST_F(ObjectFrameStore, AFrameBoundToDataWithoutObjectStoresNoBinding) {
+  auto doc = NewDocument(false);
+  auto* single = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+  single->FrameParams()->SetConnectionType(SLSCon_Data);
+  auto back = StoredAndReloaded(*doc);
+  EXPECT_EQ(FirstFrameOf<TSClass_SObjectFrame>(*back)->ConnectionType(), SLSCon_Empty);
+  EXPECT_EQ(single->ConnectionType(), SLSCon_Data);
+}
+
+TEST_F(ObjectFrameStore, NamesOfFramesAndTheirObjects) {
+  auto doc = NewDocument(true);
+  auto* multi = AddFrame<TSClass_MObjectFrame>(*doc, SLOT_MObjectFrame, String());
+  AddResultObjects(*multi->FrameElements(), u"DEMO01", 2);
+  struct Case {
+    int32_t index;
+    String name;
+  } cases[] = {{0, GetMessage(3317)}, {1, u"Location 1"}, {2, u"Location 2"}, {3, GetMessage(1059)},
+               {-1, GetMessage(1059)}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(multi->GetMFrameObjectName(c.index), c.name) << c.index;
+    EXPECT_EQ(multi->GetMFrameObjectNameHint(c.index), GetMessage(3134) + u": " + c.name) << c.index;
+  }
+  EXPECT_EQ(GetMessage(3317), u"All objects");
+  EXPECT_EQ(multi->GetUserClassName(), GetMessage(2998));
+
+  auto* single = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, String());
+  EXPECT_EQ(single->GetObjName(), GetMessage(1032));
+  LinkSettings(*single, u"DEMO01", 1, String());
+  EXPECT_EQ(single->GetObjName(), GetMessage(1032) + u" DEMO01");
+  EXPECT_EQ(single->GetGroupObjectCount(), 1);
+}
+
+TEST_F(ObjectFrameStore, MovedLocationsRewriteTheLinksOfFrames) {
+  auto doc = NewDocument(false);
+  auto change = TS_Stavix::CreateRoot<TSClass_DocumentLinksChangeInfo>();
+  change->SetDestinationDatabase(u"Other");
+  change->SetSourceLocationID(12);
+  change->SetDestinationLocationID(40);
+  change->SourceProjectID = u"OLDPRJ";
+  change->DestinationProjectID = u"NEWPRJ";
+  struct Case {
+    const char16_t* prjID;
+    int16_t location;
+    const char16_t* invID;
+    TSL_SFrameConType type;
+    const char16_t* wantPrj;
+    int16_t wantLocation;
+    const char16_t* wantINVID;
+  } cases[] = {
+      {u"OLDPRJ", 12, u"OLDPRJ0012BH1001", SLSCon_Link, u"NEWPRJ", 40, u"NEWPRJ0040BH1001"},
+      {u"OLDPRJ", 13, u"OLDPRJ0013BH1001", SLSCon_Link, u"NEWPRJ", 13, u"NEWPRJ0013BH1001"},
+      {u"OLDPRJ", 12, u"", SLSCon_Link, u"NEWPRJ", 40, u""},
+      {u"OTHERP", 12, u"OTHERP0012BH1001", SLSCon_Link, u"OTHERP", 12, u"OTHERP0012BH1001"},
+      {u"OLDPRJ", 12, u"OLDPRJ0012BH1001", SLSCon_Data, u"OLDPRJ", 12, u"OLDPRJ0012BH1001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(String(c.invID)) + " " + std::to_string(c.location));
+    auto* frame = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, String());
+    LinkSettings(*frame, c.prjID, c.location, c.invID);
+    frame->FrameParams()->SetConnectionType(c.type);
+    frame->ChangeInternalDocumentLinks(*change);
+    const TSClass_SObjectFrameParams* p = frame->FrameParams();
+    EXPECT_EQ(p->ProjectParams()->PrjID(), c.wantPrj);
+    EXPECT_EQ(p->LocationID(), c.wantLocation);
+    EXPECT_EQ(p->INVID(), c.wantINVID);
+  }
+
+  // a change without projects only names the new database
+  auto databaseOnly = TS_Stavix::CreateRoot<TSClass_DocumentLinksChangeInfo>();
+  databaseOnly->SetDestinationDatabase(u"Other");
+  auto* frame = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, String());
+  LinkSettings(*frame, u"OLDPRJ", 12, u"OLDPRJ0012BH1001");
+  frame->ChangeInternalDocumentLinks(*databaseOnly);
+  EXPECT_EQ(frame->FrameParams()->ProjectParams()->PrjDatabaseName(), u"Other");
+  EXPECT_EQ(frame->FrameParams()->INVID(), u"OLDPRJ0012BH1001");
+
+  // a multi-object frame moves the objects of the project
+  auto* multi = AddFrame<TSClass_MObjectFrame>(*doc, SLOT_MObjectFrame, String());
+  AddResultObjects(*multi->FrameElements(), u"OLDPRJ", 1);
+  AddResultObjects(*multi->FrameElements(), u"OTHERP", 1);
+  multi->ChangeInternalDocumentLinks(*change);
+  std::vector<String> ids;
+  multi->GetGroupObjectIDs(ids);
+  EXPECT_EQ(ids, (std::vector<String>{u"NEWPRJ0001???000", u"OTHERP0001???000"}));
+  EXPECT_NE(multi->FrameElements()->GetProjects()->FindProjectParams(u"NEWPRJ"), nullptr);
+  EXPECT_EQ(multi->FrameElements()->GetProjects()->FindProjectParams(u"OLDPRJ"), nullptr);
+}
+
+// ----------------------------------------------------------------------------- bound to a project
+
+class ObjectFrameBinding : public FrameRegistryFixture {
+ protected:
+  void SetUp() override {
+    RegisterFrameTestClasses();
+    FrameRegistryFixture::SetUp();
+    SaveLocation(1, u"102.5", u"Borehole one");
+    SaveLocation(2, u"98.0", u"Borehole two");
+  }
+  // The objects of the ids as a query result of the Demo database.
+  StavixPtr<TSClass_SQResult> Result(const std::vector<String>& ids) {
+    auto result = TS_Stavix::CreateRoot<TSClass_SQResult>();
+    result->MakeResultFromObjectIDs(u"Demo", ids);
+    return result;
+  }
+};
+
+TEST_F(ObjectFrameBinding, TheMasterFrameQueryBindsTheRequestedObjects) {
+  auto doc = NewDocument(true);
+  auto* single = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+  auto* multi = AddFrame<TSClass_MObjectFrame>(*doc, SLOT_MObjectFrame, u"M");
+  TSO_PortalData request;
+  request.ObjectIDs = {u"DEMO010002???000", u"DEMO010001???000"};
+  single->DATA_ExecuteMasterFrameQuery(db_, &request);
+  multi->DATA_ExecuteMasterFrameQuery(db_, &request);
+
+  EXPECT_EQ(single->ConnectionType(), SLSCon_Link);
+  EXPECT_EQ(single->FrameParams()->LocationID(), 2);
+  EXPECT_EQ(single->FrameParams()->INVID(), u"");
+  ASSERT_NE(single->GetFirstFrameObject(), nullptr);
+  EXPECT_EQ(single->GetFirstFrameObject()->ObjectID(), 2);
+  EXPECT_EQ(single->GetGroupProject(), project_);
+  EXPECT_EQ(single->GetGroupDataBase(), db_);
+
+  EXPECT_EQ(multi->GetMFrameObjectCount(), 2);
+  ASSERT_NE(multi->CheckLoadFrameObject(1), nullptr);
+  EXPECT_EQ(multi->CheckLoadFrameObject(1)->ObjectID(), 1);
+  EXPECT_EQ(multi->CheckLoadFrameObject(2), nullptr);
+
+  // without objects and frame queries the frames take the database
+  TSO_PortalData none;
+  single->DATA_ExecuteMasterFrameQuery(db_, &none);
+  EXPECT_EQ(single->ConnectionType(), SLSCon_Database);
+  EXPECT_EQ(single->FrameParams()->ProjectParams()->PrjDatabaseName(), u"Demo");
+  EXPECT_TRUE(single->HasData());
+
+  // a malformed object id is refused
+  TSO_PortalData bad;
+  bad.ObjectIDs = {u"DEMO01'1"};
+  EXPECT_THROW(single->DATA_ExecuteMasterFrameQuery(db_, &bad), EStavixError);
+}
+
+TEST_F(ObjectFrameBinding, APortalRequestBindsTheFramesOfALayout) {
+  struct Case {
+    const char* name;
+    std::vector<String> ids;
+    bool multiBound;
+    TSL_SFrameConType single;
+    int multiObjects;
+  } cases[] = {
+      {"objects", {u"DEMO010001???000", u"DEMO010002???000"}, true, SLSCon_Link, 2},
+      {"no objects", {}, false, SLSCon_Database, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = NewDocument(true);
+    auto* single = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+    auto* multi = AddFrame<TSClass_MObjectFrame>(*doc, SLOT_MObjectFrame, u"M");
+    TGraphicPortal portal(*doc);
+    TSO_PortalData request;
+    request.DataBase = u"Demo";
+    request.ObjectIDs = c.ids;
+    EXPECT_EQ(portal.PORTAL_DataToLayout(request), c.multiBound);
+    EXPECT_EQ(single->ConnectionType(), c.single);
+    EXPECT_EQ(multi->GetMFrameObjectCount(), c.multiObjects);
+  }
+}
+
+TEST_F(ObjectFrameBinding, AnUnknownDatabaseFailsWithoutShowingTheLogin) {
+  auto doc = NewDocument(true);
+  AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+  TGraphicPortal portal(*doc);
+  TSO_PortalData request;
+  request.DataBase = u"Nowhere";
+  request.UserName = u"frameuser";
+  request.Password = u"s3cret-word";
+  request.ObjectIDs = {u"DEMO010001???000"};
+  for (bool client : {false, true}) {
+    request.ClientCall = client;
+    try {
+      portal.PORTAL_DataToLayout(request);
+      ADD_FAILURE() << "no error";
+    } catch (const EStavixError& e) {
+      std::string text;
+      for (const String& line : e.Errors()) text += ToUtf8(line) + "\n";
+      EXPECT_NE(text.find("Nowhere"), std::string::npos) << text;
+      EXPECT_EQ(text.find("s3cret-word"), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(ObjectFrameBinding, TheCommonElevationShiftsLowerObjects) {
+  struct Case {
+    const char* name;
+    bool align, userStart;
+    std::vector<int32_t> used;
+    bool answer;
+    double elevation;
+  } cases[] = {
+      {"both used", true, false, {1, 2}, true, 102.5},
+      {"all objects", true, false, {0}, true, 102.5},
+      {"only the second", true, false, {2}, true, 98.0},
+      {"user start elevation", true, true, {1, 2}, true, 110.0},
+      {"numbers beyond the list", true, false, {3, 7}, false, 0.0},
+      {"not aligned", false, false, {1, 2}, false, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = NewDocument(false);
+    auto* multi = AddFrame<TSClass_MObjectFrame>(*doc, SLOT_MObjectFrame, u"M");
+    TS_Stavix* elevation = multi->FrameProperties()->FrameElevation();
+    ASSERT_NE(elevation, nullptr);
+    elevation->SetPVBoolean(1, c.align);
+    elevation->SetPVBoolean(2, c.userStart);
+    elevation->SetPVReal(3, 110.0);
+    auto* member = AddTestElement<FrameTestMember>(*multi->GroupObjects(), 14, u"Log", 1);
+    member->Used = c.used;
+    auto result = Result({u"DEMO010001???000", u"DEMO010002???000"});
+    multi->DATA_DataFromSQResult(result.get(), nullptr, nullptr, 0, false);
+    double common = -1;
+    EXPECT_EQ(multi->MFrameElevation(common), c.answer);
+    if (c.answer) {
+      EXPECT_DOUBLE_EQ(common, c.elevation);
+    }
+    if (!c.userStart) {
+      EXPECT_DOUBLE_EQ(multi->MaxElevation, c.elevation);
+    }
+  }
+
+  // the shift of a member showing the second object
+  auto doc = NewDocument(false);
+  auto* multi = AddFrame<TSClass_MObjectFrame>(*doc, SLOT_MObjectFrame, u"M");
+  multi->FrameProperties()->FrameElevation()->SetPVBoolean(1, true);
+  AddTestElement<FrameTestMember>(*multi->GroupObjects(), 14, u"Log", 1)->Used = {1, 2};
+  multi->DATA_DataFromSQResult(Result({u"DEMO010001???000", u"DEMO010002???000"}).get(), nullptr, nullptr, 0, false);
+  double common = 0;
+  ASSERT_TRUE(multi->MFrameElevation(common));
+  EXPECT_DOUBLE_EQ(common - multi->CheckLoadFrameObject(1)->Elevation(), 4.5);
+}
+
+TEST_F(ObjectFrameBinding, AppendingReplacesTheListAndKeepsTheBinding) {
+  auto doc = NewDocument(false);
+  auto* multi = AddFrame<TSClass_MObjectFrame>(*doc, SLOT_MObjectFrame, u"M");
+  multi->DATA_DataFromSQResult(Result({u"DEMO010001???000"}).get(), nullptr, nullptr, 0, false);
+  ASSERT_NE(multi->CheckLoadFrameObject(0), nullptr);
+  multi->DATA_DataFromSQResult(Result({u"DEMO010002???000", u"DEMO010001???000"}).get(), nullptr, nullptr, 1, false);
+  EXPECT_EQ(multi->GetMFrameObjectCount(), 2);
+  // the object loaded before is still cached
+  EXPECT_EQ(multi->LoadedSVs()->FindLStavixObject(u"DEMO010001")->ObjectID(), 1);
+}
+
+TEST_F(ObjectFrameBinding, AQueryResultIsDistributedOverTheSingleObjectFrames) {
+  for (int32_t i = 3; i <= 7; ++i) SaveLocation(i, u"100", u"Borehole " + IntToStr(i));
+  auto doc = NewDocument(true);
+  std::vector<TSClass_SObjectFrame*> frames;
+  for (int i = 0; i < 3; ++i) frames.push_back(AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, String()));
+  auto result = TS_Stavix::CreateRoot<TSClass_SQResult>();
+  std::vector<String> ids;
+  for (int32_t i = 1; i <= 7; ++i) ids.push_back(LocationINVID(i).substr(0, 10) + u"???000");
+  result->MakeResultFromObjectIDs(u"Demo", ids);
+  for (int i = 0; i < 7; ++i) result->GetObjects()->Object(i)->SetVisName(u"B" + IntToStr(i + 1));
+  TLayoutQueryResult objects(*result);
+
+  EXPECT_EQ(doc->AssignSOMObjects(nullptr, objects, nullptr, 3, false), u"+B4+B5+B6");
+  const TSL_PageInformation& info = doc->GetGraphicPageClass()->PageInformation;
+  EXPECT_EQ(info.Tiled_MaxPageCount, 3);
+  EXPECT_EQ(info.Tiled_CurrentPage, 2);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(frames[size_t(i)]->ConnectionType(), SLSCon_Link);
+    EXPECT_EQ(frames[size_t(i)]->FrameParams()->LocationID(), 4 + i);
+  }
+  // the last page leaves the frames without an object empty
+  EXPECT_EQ(doc->AssignSOMObjects(nullptr, objects, nullptr, 6, false), u"+B7");
+  EXPECT_EQ(frames[1]->ConnectionType(), SLSCon_Empty);
+  EXPECT_EQ(frames[2]->GetGroupObjectCount(), 0);
+}
+
+TEST_F(ObjectFrameBinding, OneLocationInALayout) {
+  const String withFrame = FromUtf8(folder_ + "/frame.SLO");
+  const String withoutFrame = FromUtf8(folder_ + "/plain.SLO");
+  {
+    auto doc = NewDocument(true);
+    AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+    doc->SaveToFile(withFrame);
+    NewDocument(true)->SaveToFile(withoutFrame);
+  }
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  int32_t pages = 0;
+  const Bytes png = GetImage(*doc, *project_, 2, u"V1", withFrame, String(), 11, 200, 70, 0, 1, pages);
+  EXPECT_EQ(pages, 1);
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png[1], 'P');
+  auto* frame = FirstFrameOf<TSClass_SObjectFrame>(*doc);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->ConnectionType(), SLSCon_Link);
+  EXPECT_EQ(frame->GetFirstFrameObject()->ObjectID(), 2);
+  EXPECT_EQ(doc->COM_SVVersionName(), u"V1");
+
+  auto plain = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  try {
+    GetImageGraph(*plain, *project_, 2, String(), withoutFrame, 0);
+    ADD_FAILURE() << "no error";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 2546);
+  }
+}
+
+}  // namespace stavix::frametest
+
+namespace stavix::frametest {
+
+TEST_F(ObjectFrameBinding, ADatabaseConfiguredAfterStartIsFoundOnTheRetry) {
+  const std::string late = folder_ + "/late.db";
+  prjtest::NewProjectDatabase(late).reset();
+  std::ofstream(folder_ + "/STAVIX.INI") << "[SystemDataBases]\n1=Demo\n2=Late\n"
+                                         << "[Demo]\nFireDACConnection=DriverID=SQLite;Database=" << folder_
+                                         << "/demo.db\n"
+                                         << "[Late]\nFireDACConnection=DriverID=SQLite;Database=" << late << "\n";
+  auto doc = NewDocument(true);
+  auto* single = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+  TGraphicPortal portal(*doc);
+  TSO_PortalData request;
+  request.DataBase = u"Late";
+  request.ClientCall = true;  // a client call neither refreshes nor retries
+  EXPECT_THROW(portal.PORTAL_DataToLayout(request), EStavixError);
+  request.ClientCall = false;
+  EXPECT_FALSE(portal.PORTAL_DataToLayout(request));
+  EXPECT_EQ(single->ConnectionType(), SLSCon_Database);
+  EXPECT_EQ(single->FrameParams()->ProjectParams()->PrjDatabaseName(), u"Late");
+}
+
+}  // namespace stavix::frametest
+
+namespace stavix::frametest {
+
+TEST_F(ObjectFrameBinding, AFreeGraphicCarriesTheObjectOfAFrameBoundToData) {
+  auto doc = NewDocument(false);
+  auto* single = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+  single->SetNewSV(SLSCon_Data, project_, 2, nullptr, nullptr, String(), false, true);
+  ASSERT_NE(single->GetFirstFrameObject(), nullptr);
+  auto back = StoredAndReloaded(*doc);
+  // the database is gone: the object comes from the file
+  FreeStavixApplication();
+  auto* frame = FirstFrameOf<TSClass_SObjectFrame>(*back);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->ConnectionType(), SLSCon_Data);
+  ASSERT_NE(frame->GetFirstFrameObject(), nullptr);
+  EXPECT_EQ(frame->GetFirstFrameObject()->ObjectID(), 2);
+  EXPECT_EQ(frame->GetFirstFrameObject()->GENDATA_GetFieldContent(u"LONGNAME"), u"Borehole two");
+  // a layout never stores the object
+  doc->SetIsLayout(true);
+  EXPECT_EQ(FirstFrameOf<TSClass_SObjectFrame>(*StoredAndReloaded(*doc))->GetFirstFrameObject(), nullptr);
+}
+
+}  // namespace stavix::frametest
