@@ -40,6 +40,8 @@ class TPJO_Database;
 class TLTO_CalculatedLocTypeVars;
 class TSClass_MeasurementDescription;
 class TSClass_ObjectTypeDefinitions;
+class TSClass_ProjectParams;
+class TSClass_StavixTree;
 class TSClass_LinkMapItems;
 class TSClass_SLConditionLinks;
 struct TSL_PageInformation;
@@ -168,6 +170,8 @@ class IGraphicElementDocument {
   virtual bool GraphMasterSitePlanMapScale(double& MapScale) const { (void)MapScale; return false; }
   virtual String GraphBoreholeVersionName() const { return String(); }
   virtual String GraphWellVersionName() const { return String(); }
+  // The layout list of the quick-view configuration (nullptr: none).
+  virtual TS_Stavix* GraphQVLayoutList() const { return nullptr; }
   // Portal state: the graphic page's page information (false: no page), the
   // tiled quick-layout state and the link map of the current page (nullptr: none).
   virtual bool GraphPageInformation(TSL_PageInformation& Info) const { (void)Info; return false; }
@@ -409,6 +413,16 @@ class TSClass_GraphicElementar : public TS_Stavix {
   void SetGraphBad() const;
   bool IsInLayout() const;
   bool PortalEnabled() const;
+  // The enclosing layout list, else the document's quick-view layout list; nullptr without one.
+  TS_Stavix* GetPictureLayoutList() const;
+  // The picture of that name in the layout list's picture list; nullptr when any step fails.
+  TS_Stavix* GetLayoutListPictureByName(const String& PictureName) const;
+  // Data sources: the sign field names of a level of the layer table (empty without a frame object).
+  String GetSignLevelFieldNames(const String& DataSource, uint8_t Level) const;
+  // Opens the database a layout refers to; failures are recorded in the document.
+  void DATA_TryOpenDataConnection(TSClass_ProjectParams& ProjectParams) const;
+  // The series-parameter nodes of a name tree.
+  static void AddMesParam(TSClass_StavixTree& Tree);
   // Parameter names and their display names in name trees.
   String GetParameterTVName(const String& ParamName) const;
   static String GetTVParameterName(const String& TVParamName);

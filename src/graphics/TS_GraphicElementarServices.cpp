@@ -15,8 +15,12 @@
 #include "measurements/TS_MeasurementDescription.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "core/TS_StavixTree.h"
 #include "model/TS_Record.h"
+#include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
+#include "projectstore/TS_ProjectParams.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQQueries.h"
 #include "queries/TS_SQResult.h"
@@ -405,6 +409,67 @@ bool TSClass_GraphicElementar::IsInLayout() const {
 bool TSClass_GraphicElementar::PortalEnabled() const {
   const IGraphicElementDocument* d = GetParentGraphic();
   return d && d->GraphPortalEnabled();
+}
+
+// ----------------------------------------------------------------------------- layout-list pictures, data sources
+
+namespace {
+constexpr uint16_t kLayoutListClassID = 202;
+constexpr uint16_t kLayoutListPicturesClassID = 206;
+constexpr uint16_t kPictureClassID = 147;
+
+TS_Stavix* ServicesChildOfClassID(const TS_Stavix& parent, uint16_t ClassID) {
+  for (int i = 0, n = parent.Count(); i < n; ++i)
+    if (TS_Stavix* c = parent.ObjectAt(i); c && c->ClassInfo().RegisteredId == ClassID) return c;
+  return nullptr;
+}
+}  // namespace
+
+TS_Stavix* TSClass_GraphicElementar::GetPictureLayoutList() const {
+  if (TS_Stavix* list = ServicesAncestorOfClassID(this, kLayoutListClassID)) return list;
+  const IGraphicElementDocument* d = GetParentGraphic();
+  return d ? d->GraphQVLayoutList() : nullptr;
+}
+
+TS_Stavix* TSClass_GraphicElementar::GetLayoutListPictureByName(const String& PictureName) const {
+  const TS_Stavix* list = GetPictureLayoutList();
+  const TS_Stavix* pictures = list ? ServicesChildOfClassID(*list, kLayoutListPicturesClassID) : nullptr;
+  if (!pictures) return nullptr;
+  for (int i = 0, n = pictures->Count(); i < n; ++i) {
+    const TS_Stavix* item = pictures->ObjectAt(i);
+    if (item && item->GetPVString(1) == PictureName) return ServicesChildOfClassID(*item, kPictureClassID);
+  }
+  return nullptr;
+}
+
+String TSClass_GraphicElementar::GetSignLevelFieldNames(const String& DataSource, uint8_t Level) const {
+  const TSClass_StavixObject* fo = GetLoadedFrameObject();
+  return fo ? fo->LAYERS_GetSignLevelFieldNames(DataSource, Level) : String();
+}
+
+void TSClass_GraphicElementar::DATA_TryOpenDataConnection(TSClass_ProjectParams& ProjectParams) const {
+  TSClass_StavixApplication* app = StavixApplication();
+  TSClass_Databases* registry = app ? app->GetDatabases() : nullptr;
+  if (!registry) return;
+  try {
+    if (!ProjectParams.PrjID().empty()) {
+      bool changed = false;
+      registry->ProjectNeededAllowChooseDB(ProjectParams, changed);
+      if (changed) SetGraphBad();
+    } else {
+      if (registry->CheckChooseDatabaseName(ProjectParams)) SetGraphBad();
+      registry->DataBaseNeed(ProjectParams.PrjDatabaseName());
+    }
+  } catch (const std::exception& e) {
+    AddGraphException(e);
+  }
+}
+
+void TSClass_GraphicElementar::AddMesParam(TSClass_StavixTree& Tree) {
+  TSClass_StavixTreeNode* node = Tree.AddNameDescriptorNode(nullptr, uint16_t(3598), nullptr, 125, u"CALCPARS");
+  Tree.AddNameDescriptorNode(node, uint16_t(3712), nullptr, 110, u"%MESPARAMLONG");
+  Tree.AddNameDescriptorNode(node, uint16_t(3713), nullptr, 110, u"%MESPARAMSHORT");
+  Tree.AddNameDescriptorNode(node, uint16_t(7090), nullptr, 110, u"%MESPARAMUNIT");
 }
 
 // ----------------------------------------------------------------------------- parameter names

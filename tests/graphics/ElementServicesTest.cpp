@@ -10,6 +10,7 @@
 
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_StavixTree.h"
 #include "core/Variant.h"
 #include "database/SDO_CORE.h"
 #include "graphics/TS_GraphicElementar.h"
@@ -431,6 +432,30 @@ TEST_F(ElementServicesTest, ParameterNamesAndTheirDisplayNames) {
 
   EXPECT_EQ(e->GetMESParameterTVName(u""), u"");
   EXPECT_EQ(e->GetMESParameterTVName(u"PH"), u"[PH]");
+}
+
+TEST_F(ElementServicesTest, SeriesParameterNodesOfANameTree) {
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  TSClass_GraphicElementar::AddMesParam(*tree);
+  TSClass_StavixTreeNode* node = tree->GetItems()->GetFirstNode();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->Text(), GetMessage(3598) + u"   [CALCPARS]");
+  EXPECT_EQ(node->FNodeImage, 125);
+  std::vector<String> children;
+  for (TSClass_StavixTreeNode* c = node->GetFirstChild(); c; c = node->GetNextChild(c)) {
+    children.push_back(c->Text());
+    EXPECT_EQ(c->FNodeImage, 110);
+  }
+  EXPECT_EQ(children, (std::vector<String>{GetMessage(3712) + u"   [%MESPARAMLONG]",
+                                           GetMessage(3713) + u"   [%MESPARAMSHORT]",
+                                           GetMessage(7090) + u"   [%MESPARAMUNIT]"}));
+}
+
+TEST_F(ElementServicesTest, WithoutLayoutListOrFrameObjectTheDataSourceHelpersAnswerNothing) {
+  ServicesTestElement* m = group_->Add(SLOT_EText, u"Text");
+  EXPECT_EQ(m->GetPictureLayoutList(), nullptr);
+  EXPECT_EQ(m->GetLayoutListPictureByName(u"Logo"), nullptr);
+  EXPECT_EQ(m->GetSignLevelFieldNames(u"SV_VERST", 1), u"");
 }
 
 // ----------------------------------------------------------------------------- quick-view selectors
