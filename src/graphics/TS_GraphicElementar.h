@@ -470,6 +470,9 @@ class TSClass_GraphicElementar : public TS_Stavix {
   // What a link is told while it is built: the graphic variables, the page information and the link map.
   void PORTAL_LinkContext(TLTO_CalculatedLocTypeVars& CalcVars, TSL_PageInformation& PageInfo,
                           TSLLinkContext& Context) const;
+  // Name trees of the link editors: What 1 the available layouts, 2 the
+  // available layout lists (only when the document has a source file).
+  void PORTAL_AddPortalInformation(TSClass_StavixTree& Tree, uint8_t What) const;
   // The colour of the element's font (elements with a font answer it).
   virtual int32_t PORTAL_FontColor() const { return 0; }
   // Further hooks with fixed answers in the base.
