@@ -421,6 +421,9 @@ class TSClass_GraphicElementar : public TS_Stavix {
   String GetSignLevelFieldNames(const String& DataSource, uint8_t Level) const;
   // Opens the database a layout refers to; failures are recorded in the document.
   void DATA_TryOpenDataConnection(TSClass_ProjectParams& ProjectParams) const;
+  // The table parameters of the group's source query of that name (nothing without a database or query).
+  void AddQueryTemplateStructures(const String& SourceName, TSClass_StavixTree& Tree, uint32_t TVOptions) const;
+  void AddDataSourceQueryParams(const String& DataSourceQueryName, TSClass_StavixTree& Tree) const;
   // The series-parameter nodes of a name tree.
   static void AddMesParam(TSClass_StavixTree& Tree);
   // Parameter names and their display names in name trees.

@@ -22,7 +22,9 @@
 #include "objects/TS_StavixObject.h"
 #include "projectstore/TS_ProjectParams.h"
 #include "projectstore/PJO_Database.h"
+#include "queries/SQTableLookup.h"
 #include "queries/TS_SQQueries.h"
+#include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SQResult.h"
 
 namespace stavix {
@@ -463,6 +465,18 @@ void TSClass_GraphicElementar::DATA_TryOpenDataConnection(TSClass_ProjectParams&
   } catch (const std::exception& e) {
     AddGraphException(e);
   }
+}
+
+void TSClass_GraphicElementar::AddQueryTemplateStructures(const String& SourceName, TSClass_StavixTree& Tree,
+                                                          uint32_t TVOptions) const {
+  TPJO_Database* db = INFO_GetDatabase();
+  TSClass_SQSingleQuery* query = db ? GetSourceQueryFromGroup(SourceName) : nullptr;
+  if (query) query->TableLookup().BuildTableParameters(Tree, db, TVOptions);
+}
+
+void TSClass_GraphicElementar::AddDataSourceQueryParams(const String& DataSourceQueryName,
+                                                        TSClass_StavixTree& Tree) const {
+  AddQueryTemplateStructures(DataSourceQueryName, Tree, (1u << lbtvo_AppendTabDesc) | (1u << kSQTreeAppendDatTypeDesc));
 }
 
 void TSClass_GraphicElementar::AddMesParam(TSClass_StavixTree& Tree) {

@@ -459,6 +459,9 @@ TEST_F(ElementServicesTest, WithoutLayoutListOrFrameObjectTheDataSourceHelpersAn
   EXPECT_EQ(m->GetPictureLayoutList(), nullptr);
   EXPECT_EQ(m->GetLayoutListPictureByName(u"Logo"), nullptr);
   EXPECT_EQ(m->GetSignLevelFieldNames(u"SV_VERST", 1), u"");
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  m->AddDataSourceQueryParams(u"-> Q1", *tree);
+  EXPECT_EQ(tree->GetItems()->GetFirstNode(), nullptr);
 }
 
 // ----------------------------------------------------------------------------- quick-view selectors
