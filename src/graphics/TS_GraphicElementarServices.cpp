@@ -553,7 +553,10 @@ String TSClass_GraphicElementar::GetMESParameterTVName(const String& ParamName) 
 // ----------------------------------------------------------------------------- quick-view selectors
 
 String TSClass_GraphicElementar::QView_ParseQVSelectors(const String& TranslatedText, bool UseRTFText) {
-  (void)UseRTFText;  // PENDING(graphics): rich text is searched through the rich-text converter's plain-text search; until then its source is searched as it stands.
+  // PENDING(graphics): rich text (UseRTFText) is searched and replaced through
+  // the rich-text converter's plain-text search; until then its source text
+  // is searched as it stands.
+  (void)UseRTFText;
   String result = TranslatedText;
   HasSelectorContent = false;
   IGraphicElementDocument* d = GetParentGraphic();
