@@ -419,6 +419,11 @@ class TSClass_GraphicElementar : public TS_Stavix {
   TS_Stavix* GetLayoutListPictureByName(const String& PictureName) const;
   // Data sources: the sign field names of a level of the layer table (empty without a frame object).
   String GetSignLevelFieldNames(const String& DataSource, uint8_t Level) const;
+  // The field names of a measurement program of the data type (from the
+  // system's measurement description), or without a program those of the data
+  // type in the database's description (only numeric ones when NumericOnly).
+  void GetParamsFromMesProg(const String& DT_Name, const String& MesProg, std::vector<String>& ParamList,
+                            bool NumericOnly) const;
   // Opens the database a layout refers to; failures are recorded in the document.
   void DATA_TryOpenDataConnection(TSClass_ProjectParams& ProjectParams) const;
   // The table parameters of the group's source query of that name (nothing without a database or query).

@@ -12,6 +12,7 @@
 #include "core/Variant.h"
 #include "graphics/TS_GraphicAttributes.h"
 #include "measurements/MEASUREMENTS_Tables.h"
+#include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -447,6 +448,24 @@ TS_Stavix* TSClass_GraphicElementar::GetLayoutListPictureByName(const String& Pi
 String TSClass_GraphicElementar::GetSignLevelFieldNames(const String& DataSource, uint8_t Level) const {
   const TSClass_StavixObject* fo = GetLoadedFrameObject();
   return fo ? fo->LAYERS_GetSignLevelFieldNames(DataSource, Level) : String();
+}
+
+void TSClass_GraphicElementar::GetParamsFromMesProg(const String& DT_Name, const String& MesProg,
+                                                    std::vector<String>& ParamList, bool NumericOnly) const {
+  ParamList.clear();
+  if (DT_Name.empty()) return;
+  if (!MesProg.empty()) {
+    if (const TSClass_MeasurementDescription* system = GetSystemMeasurementDescription())
+      system->DATATYPE_COMPLEX_GetMesProgramFields(DT_Name, MesProg, ParamList);
+    return;
+  }
+  const TSClass_MeasurementDescription* inv = INFO_GetINV();
+  const TSClass_MeasurementDataType* dataType = inv ? inv->FindDataType(DT_Name) : nullptr;
+  if (!dataType) return;
+  std::vector<TFieldNameEntry> fields;
+  dataType->FIELDDEFS_GetFieldNames(fields, 0);
+  for (const TFieldNameEntry& f : fields)
+    if (f.Field && (!NumericOnly || f.Field->IsNumeric())) ParamList.push_back(f.Field->Field_Name());
 }
 
 void TSClass_GraphicElementar::DATA_TryOpenDataConnection(TSClass_ProjectParams& ProjectParams) const {

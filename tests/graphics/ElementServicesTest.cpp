@@ -460,6 +460,12 @@ TEST_F(ElementServicesTest, WithoutLayoutListOrFrameObjectTheDataSourceHelpersAn
   EXPECT_EQ(m->GetLayoutListPictureByName(u"Logo"), nullptr);
   EXPECT_EQ(m->GetSignLevelFieldNames(u"SV_VERST", 1), u"");
   auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  std::vector<String> params{u"old"};
+  m->GetParamsFromMesProg(u"", u"", params, false);
+  EXPECT_TRUE(params.empty());
+  params = {u"old"};
+  m->GetParamsFromMesProg(u"BOD", u"", params, true);  // no database
+  EXPECT_TRUE(params.empty());
   m->AddDataSourceQueryParams(u"-> Q1", *tree);
   EXPECT_EQ(tree->GetItems()->GetFirstNode(), nullptr);
 }
