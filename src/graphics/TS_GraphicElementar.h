@@ -346,7 +346,7 @@ class TSClass_GraphicElementar : public TS_Stavix {
   IGraphicElementDocument* GetParentGraphic() const;
   IGraphicElementPage* GetGraphicPage() const;
   IGraphicElementGroup* GetGroup() const;
-  // --- element services (TS_GraphicElementarServices.cpp) ---
+  // --- element services (TS_GraphicElementarServices.cpp, TS_GraphicElementarPortal.cpp) ---
   // The element itself when it is a group or frame, else its enclosing group; nullptr outside any group.
   IGraphicElementGroup* INFO_GetGraphicGroup() const;
   // Group and frame information; without a group or object the answers are none, 0 or empty.
