@@ -40,6 +40,8 @@ class TPJO_Database;
 class TLTO_CalculatedLocTypeVars;
 class TSClass_MeasurementDescription;
 class TSClass_ObjectTypeDefinitions;
+class TSClass_ProjectParams;
+class TSClass_StavixTree;
 class TSClass_LinkMapItems;
 class TSClass_SLConditionLinks;
 struct TSL_PageInformation;
@@ -176,6 +178,8 @@ class IGraphicElementDocument {
   virtual bool GraphMasterSitePlanMapScale(double& MapScale) const { (void)MapScale; return false; }
   virtual String GraphBoreholeVersionName() const { return String(); }
   virtual String GraphWellVersionName() const { return String(); }
+  // The layout list of the quick-view configuration (nullptr: none).
+  virtual TS_Stavix* GraphQVLayoutList() const { return nullptr; }
   // Portal state: the graphic page's page information (false: no page), the
   // tiled quick-layout state and the link map of the current page (nullptr: none).
   virtual bool GraphPageInformation(TSL_PageInformation& Info) const { (void)Info; return false; }
@@ -359,7 +363,7 @@ class TSClass_GraphicElementar : public TS_Stavix {
   IGraphicElementDocument* GetParentGraphic() const;
   IGraphicElementPage* GetGraphicPage() const;
   IGraphicElementGroup* GetGroup() const;
-  // --- element services (TS_GraphicElementarServices.cpp) ---
+  // --- element services (TS_GraphicElementarServices.cpp, TS_GraphicElementarPortal.cpp) ---
   // The element itself when it is a group or frame, else its enclosing group; nullptr outside any group.
   IGraphicElementGroup* INFO_GetGraphicGroup() const;
   // Group and frame information; without a group or object the answers are none, 0 or empty.
@@ -426,6 +430,24 @@ class TSClass_GraphicElementar : public TS_Stavix {
   void SetGraphBad() const;
   bool IsInLayout() const;
   bool PortalEnabled() const;
+  // The enclosing layout list, else the document's quick-view layout list; nullptr without one.
+  TS_Stavix* GetPictureLayoutList() const;
+  // The picture of that name in the layout list's picture list; nullptr when any step fails.
+  TS_Stavix* GetLayoutListPictureByName(const String& PictureName) const;
+  // Data sources: the sign field names of a level of the layer table (empty without a frame object).
+  String GetSignLevelFieldNames(const String& DataSource, uint8_t Level) const;
+  // The field names of a measurement program of the data type (from the
+  // system's measurement description), or without a program those of the data
+  // type in the database's description (only numeric ones when NumericOnly).
+  void GetParamsFromMesProg(const String& DT_Name, const String& MesProg, std::vector<String>& ParamList,
+                            bool NumericOnly) const;
+  // Opens the database a layout refers to; failures are recorded in the document.
+  void DATA_TryOpenDataConnection(TSClass_ProjectParams& ProjectParams) const;
+  // The table parameters of the group's source query of that name (nothing without a database or query).
+  void AddQueryTemplateStructures(const String& SourceName, TSClass_StavixTree& Tree, uint32_t TVOptions) const;
+  void AddDataSourceQueryParams(const String& DataSourceQueryName, TSClass_StavixTree& Tree) const;
+  // The series-parameter nodes of a name tree.
+  static void AddMesParam(TSClass_StavixTree& Tree);
   // Parameter names and their display names in name trees.
   String GetParameterTVName(const String& ParamName) const;
   static String GetTVParameterName(const String& TVParamName);
@@ -473,6 +495,9 @@ class TSClass_GraphicElementar : public TS_Stavix {
   // What a link is told while it is built: the graphic variables, the page information and the link map.
   void PORTAL_LinkContext(TLTO_CalculatedLocTypeVars& CalcVars, TSL_PageInformation& PageInfo,
                           TSLLinkContext& Context) const;
+  // Name trees of the link editors: What 1 the available layouts, 2 the
+  // available layout lists (only when the document has a source file).
+  void PORTAL_AddPortalInformation(TSClass_StavixTree& Tree, uint8_t What) const;
   // The colour of the element's font (elements with a font answer it).
   virtual int32_t PORTAL_FontColor() const { return 0; }
   // Further hooks with fixed answers in the base.

@@ -1,8 +1,13 @@
 // The element's portal links: the conditional link that applies to the
 // element's data, the go-to-page links with their link map item, and the
 // document's page information as links read it.
+#include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
+#include "core/StavixTypes.h"
+#include "core/TS_StavixTree.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_LinkMapItems.h"
@@ -26,7 +31,52 @@ const TSClass_GraphicElementar* PortalSFrameOf(const TSClass_GraphicElementar& e
   return nullptr;
 }
 
+constexpr uint16_t kLayoutCollectionClassID = 201;
+
+// The names (without extension) of the files of the folder with that
+// extension (letter case ignored), sorted and free of duplicates.
+std::vector<String> PortalFolderFileNames(const String& Folder, StringView Extension) {
+  std::vector<String> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(ToUtf8(Folder), ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const std::filesystem::path& p = it->path();
+    if (SameText(FromUtf8(p.extension().string()), Extension)) names.push_back(FromUtf8(p.stem().string()));
+  }
+  std::sort(names.begin(), names.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
+  names.erase(std::unique(names.begin(), names.end(), [](const String& a, const String& b) { return SameText(a, b); }),
+              names.end());
+  return names;
+}
+
 }  // namespace
+
+void TSClass_GraphicElementar::PORTAL_AddPortalInformation(TSClass_StavixTree& Tree, uint8_t What) const {
+  const String source = GetGraphSourceFileName();
+  if (source.empty()) return;
+  const String folder = GetGraphSourceFolder();
+  if (What == 1) {
+    const TS_Stavix* collection = nullptr;
+    for (TS_Stavix* p = ParentStavix; p && !collection; p = p->ParentStavix)
+      if (p->ClassInfo().RegisteredId == kLayoutCollectionClassID) collection = p;
+    std::vector<String> names;
+    TSClass_StavixTreeNode* node = nullptr;
+    if (collection) {
+      node = Tree.AddNameDescriptorNode(nullptr, uint16_t(3511), nullptr, 145, source);
+      for (int i = 0, n = collection->Count(); i < n; ++i)
+        if (const TS_Stavix* item = collection->ObjectAt(i)) names.push_back(item->GetUserClassName());
+      std::sort(names.begin(), names.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
+    } else {
+      node = Tree.AddNameDescriptorNode(nullptr, uint16_t(3511), nullptr, 145, folder);
+      names = PortalFolderFileNames(folder, u".SLO");
+    }
+    for (const String& name : names) Tree.AddNameDescriptorNode(node, name, nullptr, 145, name);
+  } else if (What == 2) {
+    TSClass_StavixTreeNode* node = Tree.AddNameDescriptorNode(nullptr, uint16_t(5930), nullptr, 144, folder);
+    for (const String& name : PortalFolderFileNames(folder, u".SLL"))
+      Tree.AddNameDescriptorNode(node, name, nullptr, 144, name);
+  }
+}
 
 bool TSClass_GraphicElementar::PORTAL_GetGraphicPageInfo(TSL_PageInformation& PageInformation) const {
   IGraphicElementDocument* d = GetParentGraphic();

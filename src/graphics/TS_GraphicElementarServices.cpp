@@ -13,13 +13,20 @@
 #include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_Layers.h"
 #include "measurements/MEASUREMENTS_Tables.h"
+#include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "core/TS_StavixTree.h"
 #include "model/TS_Record.h"
+#include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
+#include "projectstore/TS_ProjectParams.h"
 #include "projectstore/PJO_Database.h"
+#include "queries/SQTableLookup.h"
 #include "queries/TS_SQQueries.h"
+#include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SQResult.h"
 
 namespace stavix {
@@ -408,6 +415,97 @@ bool TSClass_GraphicElementar::PortalEnabled() const {
   return d && d->GraphPortalEnabled();
 }
 
+// ----------------------------------------------------------------------------- layout-list pictures, data sources
+
+namespace {
+constexpr uint16_t kLayoutListClassID = 202;
+constexpr uint16_t kLayoutListPicturesClassID = 206;
+constexpr uint16_t kPictureClassID = 147;
+
+TS_Stavix* ServicesChildOfClassID(const TS_Stavix& parent, uint16_t ClassID) {
+  for (int i = 0, n = parent.Count(); i < n; ++i)
+    if (TS_Stavix* c = parent.ObjectAt(i); c && c->ClassInfo().RegisteredId == ClassID) return c;
+  return nullptr;
+}
+}  // namespace
+
+TS_Stavix* TSClass_GraphicElementar::GetPictureLayoutList() const {
+  if (TS_Stavix* list = ServicesAncestorOfClassID(this, kLayoutListClassID)) return list;
+  const IGraphicElementDocument* d = GetParentGraphic();
+  return d ? d->GraphQVLayoutList() : nullptr;
+}
+
+TS_Stavix* TSClass_GraphicElementar::GetLayoutListPictureByName(const String& PictureName) const {
+  const TS_Stavix* list = GetPictureLayoutList();
+  const TS_Stavix* pictures = list ? ServicesChildOfClassID(*list, kLayoutListPicturesClassID) : nullptr;
+  if (!pictures) return nullptr;
+  for (int i = 0, n = pictures->Count(); i < n; ++i) {
+    const TS_Stavix* item = pictures->ObjectAt(i);
+    if (item && item->GetPVString(1) == PictureName) return ServicesChildOfClassID(*item, kPictureClassID);
+  }
+  return nullptr;
+}
+
+String TSClass_GraphicElementar::GetSignLevelFieldNames(const String& DataSource, uint8_t Level) const {
+  const TSClass_StavixObject* fo = GetLoadedFrameObject();
+  return fo ? fo->LAYERS_GetSignLevelFieldNames(DataSource, Level) : String();
+}
+
+void TSClass_GraphicElementar::GetParamsFromMesProg(const String& DT_Name, const String& MesProg,
+                                                    std::vector<String>& ParamList, bool NumericOnly) const {
+  ParamList.clear();
+  if (DT_Name.empty()) return;
+  if (!MesProg.empty()) {
+    if (const TSClass_MeasurementDescription* system = GetSystemMeasurementDescription())
+      system->DATATYPE_COMPLEX_GetMesProgramFields(DT_Name, MesProg, ParamList);
+    return;
+  }
+  const TSClass_MeasurementDescription* inv = INFO_GetINV();
+  const TSClass_MeasurementDataType* dataType = inv ? inv->FindDataType(DT_Name) : nullptr;
+  if (!dataType) return;
+  std::vector<TFieldNameEntry> fields;
+  dataType->FIELDDEFS_GetFieldNames(fields, 0);
+  for (const TFieldNameEntry& f : fields)
+    if (f.Field && (!NumericOnly || f.Field->IsNumeric())) ParamList.push_back(f.Field->Field_Name());
+}
+
+void TSClass_GraphicElementar::DATA_TryOpenDataConnection(TSClass_ProjectParams& ProjectParams) const {
+  TSClass_StavixApplication* app = StavixApplication();
+  TSClass_Databases* registry = app ? app->GetDatabases() : nullptr;
+  if (!registry) return;
+  try {
+    if (!ProjectParams.PrjID().empty()) {
+      bool changed = false;
+      registry->ProjectNeededAllowChooseDB(ProjectParams, changed);
+      if (changed) SetGraphBad();
+    } else {
+      if (registry->CheckChooseDatabaseName(ProjectParams)) SetGraphBad();
+      registry->DataBaseNeed(ProjectParams.PrjDatabaseName());
+    }
+  } catch (const std::exception& e) {
+    AddGraphException(e);
+  }
+}
+
+void TSClass_GraphicElementar::AddQueryTemplateStructures(const String& SourceName, TSClass_StavixTree& Tree,
+                                                          uint32_t TVOptions) const {
+  TPJO_Database* db = INFO_GetDatabase();
+  TSClass_SQSingleQuery* query = db ? GetSourceQueryFromGroup(SourceName) : nullptr;
+  if (query) query->TableLookup().BuildTableParameters(Tree, db, TVOptions);
+}
+
+void TSClass_GraphicElementar::AddDataSourceQueryParams(const String& DataSourceQueryName,
+                                                        TSClass_StavixTree& Tree) const {
+  AddQueryTemplateStructures(DataSourceQueryName, Tree, (1u << lbtvo_AppendTabDesc) | (1u << kSQTreeAppendDatTypeDesc));
+}
+
+void TSClass_GraphicElementar::AddMesParam(TSClass_StavixTree& Tree) {
+  TSClass_StavixTreeNode* node = Tree.AddNameDescriptorNode(nullptr, uint16_t(3598), nullptr, 125, u"CALCPARS");
+  Tree.AddNameDescriptorNode(node, uint16_t(3712), nullptr, 110, u"%MESPARAMLONG");
+  Tree.AddNameDescriptorNode(node, uint16_t(3713), nullptr, 110, u"%MESPARAMSHORT");
+  Tree.AddNameDescriptorNode(node, uint16_t(7090), nullptr, 110, u"%MESPARAMUNIT");
+}
+
 // ----------------------------------------------------------------------------- parameter names
 
 namespace {
@@ -475,7 +573,10 @@ String TSClass_GraphicElementar::GetMESParameterTVName(const String& ParamName) 
 // ----------------------------------------------------------------------------- quick-view selectors
 
 String TSClass_GraphicElementar::QView_ParseQVSelectors(const String& TranslatedText, bool UseRTFText) {
-  (void)UseRTFText;  // PENDING(graphics): rich text is searched through the rich-text converter's plain-text search; until then its source is searched as it stands.
+  // PENDING(graphics): rich text (UseRTFText) is searched and replaced through
+  // the rich-text converter's plain-text search; until then its source text
+  // is searched as it stands.
+  (void)UseRTFText;
   String result = TranslatedText;
   HasSelectorContent = false;
   IGraphicElementDocument* d = GetParentGraphic();

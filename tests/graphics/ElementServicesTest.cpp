@@ -3,6 +3,8 @@
 // variables, problem texts and the links between elements.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_StavixTree.h"
 #include "core/Variant.h"
 #include "database/SDO_CORE.h"
 #include "graphics/TS_GraphicElementar.h"
@@ -152,7 +155,7 @@ class ServicesTestDocument : public TS_Stavix, public IGraphicElementDocument, p
   int32_t ActiveGraphPage() const override { return 2; }
   int32_t PageCount() const override { return 5; }
 
-  String GraphFullFileName() const override { return u"/data/layouts/Probe.SLO"; }
+  String GraphFullFileName() const override { return FileName; }
   String GraphDescription() const override { return u"Probe layout"; }
   int32_t GraphActPrnPage() const override { return 4; }
   String GraphBoreholeVersionName() const override { return u"SV1"; }
@@ -190,6 +193,7 @@ class ServicesTestDocument : public TS_Stavix, public IGraphicElementDocument, p
   TSClass_GraphicElementar* SitePlan = nullptr;
   bool Portal = true;
   int32_t Pages = 3;
+  String FileName = u"/data/layouts/Probe.SLO";
   StavixPtr<TSClass_LinkMapItems> LinkMap;
   String Scenes;
   std::map<String, ServicesTestSelector> Selectors;
@@ -431,6 +435,39 @@ TEST_F(ElementServicesTest, ParameterNamesAndTheirDisplayNames) {
 
   EXPECT_EQ(e->GetMESParameterTVName(u""), u"");
   EXPECT_EQ(e->GetMESParameterTVName(u"PH"), u"[PH]");
+}
+
+TEST_F(ElementServicesTest, SeriesParameterNodesOfANameTree) {
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  TSClass_GraphicElementar::AddMesParam(*tree);
+  TSClass_StavixTreeNode* node = tree->GetItems()->GetFirstNode();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->Text(), GetMessage(3598) + u"   [CALCPARS]");
+  EXPECT_EQ(node->FNodeImage, 125);
+  std::vector<String> children;
+  for (TSClass_StavixTreeNode* c = node->GetFirstChild(); c; c = node->GetNextChild(c)) {
+    children.push_back(c->Text());
+    EXPECT_EQ(c->FNodeImage, 110);
+  }
+  EXPECT_EQ(children, (std::vector<String>{GetMessage(3712) + u"   [%MESPARAMLONG]",
+                                           GetMessage(3713) + u"   [%MESPARAMSHORT]",
+                                           GetMessage(7090) + u"   [%MESPARAMUNIT]"}));
+}
+
+TEST_F(ElementServicesTest, WithoutLayoutListOrFrameObjectTheDataSourceHelpersAnswerNothing) {
+  ServicesTestElement* m = group_->Add(SLOT_EText, u"Text");
+  EXPECT_EQ(m->GetPictureLayoutList(), nullptr);
+  EXPECT_EQ(m->GetLayoutListPictureByName(u"Logo"), nullptr);
+  EXPECT_EQ(m->GetSignLevelFieldNames(u"SV_VERST", 1), u"");
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  std::vector<String> params{u"old"};
+  m->GetParamsFromMesProg(u"", u"", params, false);
+  EXPECT_TRUE(params.empty());
+  params = {u"old"};
+  m->GetParamsFromMesProg(u"BOD", u"", params, true);  // no database
+  EXPECT_TRUE(params.empty());
+  m->AddDataSourceQueryParams(u"-> Q1", *tree);
+  EXPECT_EQ(tree->GetItems()->GetFirstNode(), nullptr);
 }
 
 // ----------------------------------------------------------------------------- quick-view selectors
@@ -725,6 +762,35 @@ TEST_F(ElementPortalTest, TheFirstApplyingConditionalLinkGivesTheParameters) {
   links_->Item(0)->SLLink()->LinkGetPortalPage()->SetLayoutName(u"");
   element_->PORTAL_CalculateLink(u"", 0, *links_, u"", params, color);
   EXPECT_FALSE(params.has_value());
+}
+
+TEST_F(ElementPortalTest, LinkEditorsListTheLayoutsAndLayoutListsOfTheDocumentsFolder) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("stavix-links-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+  std::filesystem::create_directories(dir);
+  for (const char* f : {"b.SLO", "A.slo", "Probe.SLO", "c.sll", "x.txt"}) std::ofstream(dir / f) << "x";
+  doc_->FileName = FromUtf8((dir / "Probe.SLO").string());
+  auto texts = [](const TSClass_StavixTree& tree) {
+    std::vector<String> out;
+    TSClass_StavixTreeNode* root = tree.GetItems()->GetFirstNode();
+    if (!root) return out;
+    out.push_back(root->Text());
+    for (TSClass_StavixTreeNode* c = root->GetFirstChild(); c; c = root->GetNextChild(c)) out.push_back(c->Text());
+    return out;
+  };
+  const String folder = FromUtf8(dir.string()) + u"/";
+  auto layouts = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  element_->PORTAL_AddPortalInformation(*layouts, 1);
+  EXPECT_EQ(texts(*layouts), (std::vector<String>{GetMessage(3511) + u"   [" + folder + u"]", u"A   [A]", u"b   [b]",
+                                                  u"Probe   [Probe]"}));
+  auto lists = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  element_->PORTAL_AddPortalInformation(*lists, 2);
+  EXPECT_EQ(texts(*lists), (std::vector<String>{GetMessage(5930) + u"   [" + folder + u"]", u"c   [c]"}));
+  doc_->FileName.clear();
+  auto none = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  element_->PORTAL_AddPortalInformation(*none, 1);
+  EXPECT_TRUE(texts(*none).empty());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
