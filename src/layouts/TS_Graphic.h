@@ -204,6 +204,7 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   bool UseAllLayers() const override;
   bool IsQuickViewLayout() const override { return IsQuickLayout(); }
   bool Q4_PrimaryCalc() const override { return FQ4_PrimaryCalc; }
+  TSClass_LinkMapItems* GraphLinkMapItems() override { return &LinkMapItems(); }
   IGraphicElementPage* GraphicPage() override;
   void AddRectToUpdOld(const TRect& r) override;
   void AddRectToUpdNew(const TRect& r) override;

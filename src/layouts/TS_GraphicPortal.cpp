@@ -315,7 +315,7 @@ void TGraphicPortal::PORTAL_GetLinkMap(int32_t W, int32_t H) {
   PORTAL_SetLinkMapParams();
   const TWO_System world = LinkMapWorld(W, H);
   for (TSClass_GraphicElementar* e : PortalTopLevel(doc_))
-    if (auto* source = dynamic_cast<IPortalElementLinkMap*>(e)) source->PORTAL_GetLinkMap(world, map);
+    e->PORTAL_GetLinkMap(world, map);
 }
 
 void TGraphicPortal::PORTAL_GetLinkMapFullPage() {

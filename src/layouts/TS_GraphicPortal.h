@@ -44,13 +44,6 @@ struct TPortalDatabaseLogin {
 
 // Seams to elements and lists built elsewhere. An element or list that
 // implements one of these answers for itself; others contribute nothing.
-// PENDING(graphics): the element base's own PORTAL_GetLinkMap takes the
-// place of this interface once the element services exist.
-class IPortalElementLinkMap {
- public:
-  virtual ~IPortalElementLinkMap() = default;
-  virtual void PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) = 0;
-};
 // PENDING(layouts): groups answer the database they are connected to.
 class IPortalGroupDatabase {
  public:

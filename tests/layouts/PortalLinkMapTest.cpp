@@ -25,7 +25,7 @@ namespace stavix {
 
 // An element with a portal link (stored as child 20) that adds one
 // clickable area and answers a text of its own.
-class TestPortalLinkElement : public TestLayoutElement, public IPortalElementLinkMap {
+class TestPortalLinkElement : public TestLayoutElement {
   STAVIX_CLASS(TestPortalLinkElement, TestLayoutElement)
  public:
   void InitProperties() override {
