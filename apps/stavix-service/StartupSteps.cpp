@@ -18,6 +18,7 @@
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PenBrushStyles.h"
 #include "graphics/TS_PolyPoints.h"
+#include "graphics/TS_TranslationTypes.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_LayoutDataRequestBackend.h"
 #include "measurements/MeasurementCompListClasses.h"
@@ -69,7 +70,8 @@ void RegisterStartupSteps() {
   AddCoreSingletonStep(
       TCoreSingleton::ApplicationRoot, u"Application root", [] { CreateStavixApplication(); },
       [] { FreeStavixApplication(); });
-  // Graphics: the pen-style and brush-style palettes.
+  // Graphics: the sign and symbol table sets, the pen-style and brush-style palettes.
+  RegisterTranslationTypeSteps();
   RegisterStylePaletteSteps();
   AddLineClasses();
   AddGraphicSignClasses();

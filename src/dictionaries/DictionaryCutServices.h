@@ -37,9 +37,10 @@ struct TDictionaryCodeTreeServices {
 };
 TDictionaryCodeTreeServices& DictionaryCodeTreeServices();
 
-// Sign libraries of the table sets.
-// PENDING(graphics): the table-set list names the sign library of a table
-// set and the sign registry loads it; interim: no table set names one.
+// Sign libraries of the table sets: the table-set list names the sign
+// library of a table set (RegisterTranslationTypeSteps; unset: none).
+// PENDING(graphics): the sign registry registers LoadSignLib; interim: the
+// named library is not loaded.
 struct TDictionarySignServices {
   std::function<String(uint16_t tableSetId)> SignTable;
   std::function<void(const String& signLibrary)> LoadSignLib;

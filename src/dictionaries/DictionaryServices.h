@@ -18,10 +18,10 @@ class TSClass_Dictionary;
 class TSClass_DictionaryRegistration;
 
 // Table sets (translation types): a language id of a dictionary is the id of
-// a sign and symbol table set.
-// PENDING(graphics): the table-set list registers these; interim: every
-// table set has the resource language German, no display name and no ids
-// are collected for a resource language.
+// a sign and symbol table set. The table-set list of the graphics registers
+// these (RegisterTranslationTypeSteps); unset, or while the list does not
+// exist, every table set has the resource language German, no display name
+// and no ids are collected for a resource language.
 struct TDictionaryTableSetServices {
   std::function<TResourceLanguage(uint16_t tableSetId)> ResourceLanguage;
   std::function<String(uint16_t tableSetId)> TypeName;

@@ -30,6 +30,11 @@ bool ModelDictionaryRecodes(const String& descriptor) {
   return s.DictionaryRecodes ? s.DictionaryRecodes(descriptor) : false;
 }
 
+TResourceLanguage ModelTableSetResourceLanguage(uint16_t tableSetId) {
+  auto& s = ModelServices();
+  return s.TableSetResourceLanguage ? s.TableSetResourceLanguage(tableSetId) : TResourceLanguage::sstr_german;
+}
+
 bool ModelIsSEP3Dictionary(const String& descriptor) {
   auto& s = ModelServices();
   return s.IsSEP3Dictionary ? s.IsSEP3Dictionary(descriptor) : false;

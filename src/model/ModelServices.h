@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
 #include "core/TS_OBJ.h"
 
@@ -148,6 +149,11 @@ struct TModelServices {
   // Unset: the value unchanged.
   std::function<String(const String& descriptor, const String& value, bool useTheSEP, int32_t sepDefWB)>
       DictionaryRecodeCodes;
+
+  // --- table sets ---
+  // The resource language of a language id (the id of a sign and symbol
+  // table set), answered by the table-set list of the graphics. Unset: German.
+  std::function<TResourceLanguage(uint16_t tableSetId)> TableSetResourceLanguage;
 };
 
 // The process-wide hooks (set at start-up, only read afterwards).
@@ -171,6 +177,7 @@ void ModelCopyMeasurementUnitSystem(const String& sourceGUID, const String& dest
 void ModelRemoveMeasurementUnitSystem(const String& GUID);
 bool ModelDictionaryHasCodeType(const String& descriptor, const String& content, int32_t codeTypeNumber);
 String ModelDictionaryRecodeCodes(const String& descriptor, const String& value, bool useTheSEP, int32_t sepDefWB);
+TResourceLanguage ModelTableSetResourceLanguage(uint16_t tableSetId);
 
 }  // namespace stavix
 

@@ -2,17 +2,11 @@
 
 #include "core/StavixMessages.h"
 #include "core/TS_String.h"
+#include "model/ModelServices.h"
 
 namespace stavix {
 
 STAVIX_IMPLEMENT_CLASS(TSClass_TableDescription, TS_Stavix)
-
-namespace {
-// The resource language of the definition's language id.
-// PENDING(graphics): the table sets map language ids to resource languages;
-// until they exist every definition counts as German.
-TResourceLanguage DefinitionResourceLanguage() { return TResourceLanguage::sstr_german; }
-}  // namespace
 
 void TSClass_TableDescription::InitProperties() {
   inherited::InitProperties();
@@ -64,13 +58,13 @@ void TSClass_TableDescription::CorrectInvType() {
 String TSClass_TableDescription::DisplayNameUILocalized() const {
   TSClass_LocalizeStrings* l = DisplayName_LocalizeStrings();
   if (!l) return DisplayNameCLDefault();
-  return l->BuildUIString(DefinitionResourceLanguage(), DisplayNameCLDefault());
+  return l->BuildUIString(ModelTableSetResourceLanguage(Tab_LanguageID()), DisplayNameCLDefault());
 }
 
 String TSClass_TableDescription::DisplayNameIPLocalized() const {
   TSClass_LocalizeStrings* l = DisplayName_LocalizeStrings();
   if (!l) return DisplayNameCLDefault();
-  return l->BuildIPString(DefinitionResourceLanguage(), DisplayNameCLDefault());
+  return l->BuildIPString(ModelTableSetResourceLanguage(Tab_LanguageID()), DisplayNameCLDefault());
 }
 
 }  // namespace stavix

@@ -76,7 +76,6 @@ void FreeCoreSingletons() {
 }
 
 void CreateCoreSingletons() {
-  // PENDING(graphics): translation-type tables, pen-style and brush-style palettes.
   // PENDING(layouts): the layout run-time globals.
   // PENDING(charts): the colour palette.
   // PENDING(service http client): the HTTP client and the map helper.
