@@ -190,7 +190,7 @@ class IGraphicElementDocument {
 };
 
 // The group an element is a member of.
-// PENDING(graphics): the group classes implement this interface.
+// The group element and the object frames (layouts) implement this interface.
 class IGraphicElementGroup {
  public:
   virtual ~IGraphicElementGroup() = default;
