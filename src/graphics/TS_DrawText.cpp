@@ -28,6 +28,7 @@ void AddTextClasses() {
   std::call_once(once, [] {
     AddFontClasses();
     AddImplementedClass(TSClass_TextParams::StaticClassInfo());
+    AddTextFrameClasses();
     AddImplementedClass(TSClass_TextOut::StaticClassInfo());
     AddImplementedClass(TSClass_DrawText::StaticClassInfo());
     AddPortalLinkClasses();  // the render options of the text element among them
@@ -36,20 +37,7 @@ void AddTextClasses() {
 
 namespace {
 
-constexpr uint16_t kTextFrameClassId = 727;
 constexpr char16_t kLiteralBackslash = u'\u00B6';  // "¶" stands for a backslash in stored texts
-
-// A child of a class that another area implements: the registered class of
-// the identifier (its stored data kept when only the generic class exists).
-void InitRegisteredChild(TS_Stavix& owner, uint16_t classId, uint8_t ident) {
-  const TS_ClassInfo* cls = nullptr;
-  try {
-    cls = GetStavixClass(classId);
-  } catch (const EStavixError&) {
-    cls = nullptr;
-  }
-  owner.InitStavixClass(cls ? *cls : TS_Stavix::StaticClassInfo(), ident);
-}
 
 // Stored text to output text: backslash = line break, "¶" = backslash.
 String PlainOutputOf(const String& stored) {
@@ -77,7 +65,7 @@ void TSClass_TextOut::InitProperties() {
   inherited::InitProperties();
   InitStavixClass<TSClass_TextParams>(1);
   InitStavixClass<TSClass_Font>(2);
-  InitRegisteredChild(*this, kTextFrameClassId, 3);
+  InitStavixClass<TSClass_TextFrame>(3);
 }
 
 void TSClass_TextOut::SetDefaults() {
@@ -89,17 +77,17 @@ void TSClass_TextOut::SetDefaults() {
 String TSClass_TextOut::GetUserClassName() const { return GetMessage(2494); }
 
 TSClass_Line* TSClass_TextOut::TextLine() const {
-  TS_Stavix* f = TextFrame();
-  return f ? f->GetChild<TSClass_Line>(1) : nullptr;
+  const TSClass_TextFrame* f = TextFrame();
+  return f ? f->TextLine() : nullptr;
 }
 TSClass_Line* TSClass_TextOut::TextBorder() const {
-  TS_Stavix* f = TextFrame();
-  return f ? f->GetChild<TSClass_Line>(2) : nullptr;
+  const TSClass_TextFrame* f = TextFrame();
+  return f ? f->TextBorder() : nullptr;
 }
-uint16_t TSClass_TextOut::TopMargin() const { return TextFrame() ? TextFrame()->GetPVWord16(3) : 0; }
-uint16_t TSClass_TextOut::BottomMargin() const { return TextFrame() ? TextFrame()->GetPVWord16(4) : 0; }
-uint16_t TSClass_TextOut::LeftMargin() const { return TextFrame() ? TextFrame()->GetPVWord16(5) : 0; }
-uint16_t TSClass_TextOut::RightMargin() const { return TextFrame() ? TextFrame()->GetPVWord16(6) : 0; }
+uint16_t TSClass_TextOut::TopMargin() const { return TextFrame() ? TextFrame()->TopMargin() : 0; }
+uint16_t TSClass_TextOut::BottomMargin() const { return TextFrame() ? TextFrame()->BottomMargin() : 0; }
+uint16_t TSClass_TextOut::LeftMargin() const { return TextFrame() ? TextFrame()->LeftMargin() : 0; }
+uint16_t TSClass_TextOut::RightMargin() const { return TextFrame() ? TextFrame()->RightMargin() : 0; }
 
 // ----------------------------------------------------------------------------- the element: data
 

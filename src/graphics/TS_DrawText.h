@@ -14,6 +14,7 @@
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_SLLink.h"
+#include "graphics/TS_TextFrame.h"
 
 namespace stavix {
 
@@ -63,7 +64,7 @@ class TSClass_TextOut : public TS_Stavix {
 
   TSClass_TextParams* TextParams() const { return GetChild<TSClass_TextParams>(1); }
   TSClass_Font* Font() const { return GetChild<TSClass_Font>(2); }
-  TS_Stavix* TextFrame() const { return GetChild(3); }
+  TSClass_TextFrame* TextFrame() const { return GetChild<TSClass_TextFrame>(3); }
   // The frame's separator line (1) and border (2); nullptr when it has none.
   TSClass_Line* TextLine() const;
   TSClass_Line* TextBorder() const;

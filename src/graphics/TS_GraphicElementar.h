@@ -190,7 +190,7 @@ class IGraphicElementDocument {
 };
 
 // The group an element is a member of.
-// PENDING(graphics): the group classes implement this interface.
+// The group element and the object frames (layouts) implement this interface.
 class IGraphicElementGroup {
  public:
   virtual ~IGraphicElementGroup() = default;
@@ -480,7 +480,9 @@ class TSClass_GraphicElementar : public TS_Stavix {
     (void)World;
     (void)LinkMapItems;
   }
-  virtual void PORTAL_CheckGraphic() {}
+  // The check of a portal layout: the element adds its own findings to
+  // Protocol (none in the base).
+  virtual void PORTAL_CheckGraphic(String& Protocol) { (void)Protocol; }
   // The applying conditional link of an element with data: SLLinkParams
   // holds its parameters (none when no link applies or it produces none).
   void PORTAL_CalculateLink(const String& DataSourceQueryName, int32_t MFrameObjIndex,

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/Ext_Str.h"
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
 #include "core/Variant.h"
+#include "graphics/StavixRTF.h"
 #include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_Layers.h"
 #include "measurements/MEASUREMENTS_Tables.h"
@@ -573,23 +575,27 @@ String TSClass_GraphicElementar::GetMESParameterTVName(const String& ParamName) 
 // ----------------------------------------------------------------------------- quick-view selectors
 
 String TSClass_GraphicElementar::QView_ParseQVSelectors(const String& TranslatedText, bool UseRTFText) {
-  // PENDING(graphics): rich text (UseRTFText) is searched and replaced through
-  // the rich-text converter's plain-text search; until then its source text
-  // is searched as it stands.
-  (void)UseRTFText;
   String result = TranslatedText;
   HasSelectorContent = false;
   IGraphicElementDocument* d = GetParentGraphic();
   if (!d || !d->GraphHasSelectionSelectors()) return result;
+  // Rich text is searched in its characters and replaced keeping the
+  // formatting of the placeholder; plain text is searched as it stands.
+  std::optional<TStavixRTF> rich;
+  if (UseRTFText) {
+    rich.emplace();
+    rich->SetRTFString(result);
+  }
+  const auto text = [&]() -> const String& { return rich ? rich->Text() : result; };
   static constexpr StringView kPrefix = u"$%SELECTORCONTENT:";
   size_t from = 0;
   for (;;) {
-    const String upper = UpperCaseAscii(result);
-    const size_t start = upper.find(kPrefix, from);
+    const String& t = text();
+    const size_t start = UpperCaseAscii(t).find(kPrefix, from);
     if (start == String::npos) break;
-    const size_t end = result.find(u'$', start + 1);
+    const size_t end = t.find(u'$', start + 1);
     if (end == String::npos) break;
-    const StringView inner = StringView(result).substr(start + kPrefix.size(), end - start - kPrefix.size());
+    const StringView inner = StringView(t).substr(start + kPrefix.size(), end - start - kPrefix.size());
     const size_t at = inner.find(u'@');
     const String name(inner.substr(0, at));
     const String option = at == StringView::npos ? String() : String(inner.substr(at + 1));
@@ -604,11 +610,16 @@ String TSClass_GraphicElementar::QView_ParseQVSelectors(const String& Translated
     } else {
       value = selector->ExpressionMacro();
     }
-    result.replace(start, end - start + 1, value);
+    if (rich) {
+      const String placeholder = t.substr(start, end - start + 1);
+      rich->ReplaceText(placeholder, value, int32_t(start), int32_t(placeholder.size()), st_MatchCase);
+    } else {
+      result.replace(start, end - start + 1, value);
+    }
     HasSelectorContent = true;
     from = start + value.size();
   }
-  return result;
+  return rich && HasSelectorContent ? rich->RTFString() : result;
 }
 
 IGraphicQVSelector* TSClass_GraphicElementar::QView_FindSelectorInstance(const String& SelectorName) const {

@@ -36,6 +36,7 @@ String LinkMapQueryValue(const String& query, StringView name) {
 void TSClass_LinkMapItem::InitProperties() {
   inherited::InitProperties();
   if (InitProperty<TS_PropertyByte>(1)) SetItemType(lmitype_rectangle);
+  InitStavixClass<TSClass_PolyPoints>(2);
   InitProperty<TS_PropertyString>(3);
   InitProperty<TS_PropertyString>(4);
   InitProperty<TS_PropertyString>(5);
@@ -49,10 +50,22 @@ void TSClass_LinkMapItem::InitProperties() {
 
 void TSClass_LinkMapItem::SetRectangle(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
   SetItemType(lmitype_rectangle);
-  rect_ = TRect{Left, Top, Right, Bottom};
+  TSClass_PolyPoints* points = PolyPoints();
+  points->FreeAll();
+  points->AddSimplePoint(Left, Top);
+  points->AddSimplePoint(Right, Bottom);
 }
 
-void TSClass_LinkMapItem::GetRectangle(TRect& Rect) const { Rect = rect_; }
+void TSClass_LinkMapItem::GetRectangle(TRect& Rect) const {
+  const TSClass_PolyPoints* points = PolyPoints();
+  if (!points || points->Count() < 2) {
+    Rect = TRect{};
+    return;
+  }
+  const TSClass_PolyPoint* lt = points->PointAt(0);
+  const TSClass_PolyPoint* rb = points->PointAt(1);
+  Rect = TRect{lt->X(), lt->Y(), rb->X(), rb->Y()};
+}
 
 String TSClass_LinkMapItem::FullURL() const { return StavixServiceAction() + URLParams(); }
 

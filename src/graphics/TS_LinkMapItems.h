@@ -7,6 +7,7 @@
 
 #include "core/Ext_math.h"
 #include "core/TS_OBJ.h"
+#include "graphics/TS_PolyPoints.h"
 
 namespace stavix {
 
@@ -49,18 +50,15 @@ class TSClass_LinkMapItem : public TS_Stavix {
 
   // The item becomes a rectangle from (Left, Top) to (Right, Bottom).
   void SetRectangle(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
+  // The rectangle of the two points; empty while the item has fewer.
   void GetRectangle(TRect& Rect) const;
   // StavixServiceAction followed by URLParams.
   String FullURL() const;
   // StaticREF with ".html", ".JPG"/".PNG", ".PDF" or ".unknown" by the
   // static call; empty when the item is in no list.
   String StaticRefWithExtension() const;
-
- private:
-  // PENDING(graphics): the rectangle is kept as the two points of a point
-  // list child (ident 2) once point lists exist; until then the item holds
-  // it as a run-time field (link maps are built per page, never stored).
-  TRect rect_;
+  // The rectangle as its two corners (left, top) and (right, bottom).
+  TSClass_PolyPoints* PolyPoints() const { return GetChild<TSClass_PolyPoints>(2); }
 };
 
 class TSClass_LinkMapItems : public TS_Stavix {

@@ -37,6 +37,7 @@ void AddPortalLinkClasses() {
     AddImplementedClass(TSClass_SLConditionLink::StaticClassInfo());
     AddImplementedClass(TSClass_SLConditionLinks::StaticClassInfo());
     AddImplementedClass(TSClass_SLTextRenderOptions::StaticClassInfo());
+    AddPolyPointsClasses();
     AddImplementedClass(TSClass_LinkMapItem::StaticClassInfo());
     AddImplementedClass(TSClass_LinkMapItems::StaticClassInfo());
   });

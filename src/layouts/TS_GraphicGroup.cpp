@@ -18,6 +18,7 @@
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQQueries.h"
+#include "queries/TS_SQSingleQuery.h"
 
 namespace stavix {
 
@@ -481,15 +482,31 @@ void TSClass_GraphicGroup::UpdateChildsByMaster(gfx::DeviceContext* ACalcDC, TSC
   }
 }
 
-// PENDING(graphics): the members' page depths (GetPageBeg, GetPageEnd) come
-// with the depth calculation of the element base; until then no member
-// reports pages and the outputs keep their start values.
 void TSClass_GraphicGroup::GetMaxPageBegEndT(int32_t ThePage, double& BegT, double& EndT, int32_t& MinYPos) const {
-  (void)ThePage;
-  if (!GetGroupScaleProperties()) return;
+  const TSClass_ScaleParams* scale = GetGroupScaleProperties();
+  if (!scale) return;
   BegT = 1e10;
   EndT = -1e10;
   MinYPos = std::numeric_limits<int32_t>::max();
+  const int32_t groupY = Basic() ? Basic()->YPos() : 0;
+  bool found = false;
+  for (int i = 0; i < MemberCount(); ++i) {
+    const TSClass_GraphicElementar* m = Member(i);
+    if (!m || !m->Basic() || !GroupKindMasterCapable(GroupMemberKind(m)) || !m->CalcOKAndHasPict()) continue;
+    if (m->GetPageC() < ThePage) continue;
+    const double a = ThePage == 1 && scale->AutoRange() ? m->GetMinTiefe() : m->GetPageBeg(ThePage);
+    if (a < BegT) {
+      BegT = a;
+      const int32_t y = ThePage == 1 && GroupMemberKind(m) != SLOT_ESondi && a < 0 ? m->Basic()->YPos()
+                                                                                    : m->Basic()->BeginPY();
+      MinYPos = std::min(MinYPos, y - groupY);
+      found = true;
+    }
+    EndT = std::max(EndT, m->GetPageEnd(ThePage));
+  }
+  // The shifted depth origin moves the start once, however many members
+  // lowered the begin depth.
+  if (found && ThePage == 1 && scale->MoveNullBase()) MinYPos += MaxBasePY;
 }
 
 // ----------------------------------------------------------------------------- parent update
@@ -715,9 +732,23 @@ void TSClass_GraphicGroup::PORTAL_CheckGraphic(String& Protocol) {
     if (!contains(used, provided[i])) Protocol += u"- " + GetMessageFmt(1567, {provided[i]}) + u"\r\n";
   for (const String& name : used)
     if (!contains(provided, name)) Protocol += u"- " + GetMessageFmt(1575, {name}) + u"\r\n";
-  inherited::PORTAL_CheckGraphic();
+  inherited::PORTAL_CheckGraphic(Protocol);
   for (int i = 0; i < MemberCount(); ++i)
-    if (TSClass_GraphicElementar* m = Member(i)) m->PORTAL_CheckGraphic();
+    if (TSClass_GraphicElementar* m = Member(i)) m->PORTAL_CheckGraphic(Protocol);
+}
+
+bool TSClass_GraphicGroup::PORTAL_GetGroupDatabase(TPortalDatabaseLogin& Login) const {
+  const TPJO_Database* db = const_cast<TSClass_GraphicGroup*>(this)->GetGroupDataBase();
+  if (!db) return false;
+  Login = TPortalDatabaseLogin{db->DatabaseName(), db->UserName(), db->Password()};
+  return true;
+}
+
+void TSClass_GraphicGroup::PORTAL_FrameQueryNames(std::vector<String>& QueryNames) const {
+  const TSClass_SQSingleQueries* queries = FrameQueries();
+  if (!queries) return;
+  for (int i = 0; i < queries->Count(); ++i)
+    if (const TSClass_SQSingleQuery* q = queries->Query(i)) QueryNames.push_back(q->Name());
 }
 
 void TSClass_GraphicGroup::CornerMove(gfx::DeviceContext* CalcDC, uint8_t ActCorner, bool CtrlPressed, int32_t ByX,

@@ -14,6 +14,7 @@
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_GraphicPortal.h"
 
 namespace stavix {
 
@@ -43,7 +44,10 @@ bool GroupScaleFromFieldText(const String& text, int32_t& scale);
 // is below 90; 1 otherwise.
 double GroupAngleFactorFromFieldText(const String& text, bool AngleNullHorizontal);
 
-class TSClass_GraphicGroup : public TSClass_GraphicElementar, public IGraphicElementGroup {
+class TSClass_GraphicGroup : public TSClass_GraphicElementar,
+                             public IGraphicElementGroup,
+                             public IPortalGroupDatabase,
+                             public IPortalFrameQueryNames {
   STAVIX_CLASS(TSClass_GraphicGroup, TSClass_GraphicElementar)
  public:
   // Child 1 the placement block, child 2 the members; the frames add child 3.
@@ -184,8 +188,11 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar, public IGraphicEle
   // master query) that no member uses, and data sources of members that no
   // frame query provides, as lines of the protocol; then the checks of the
   // group and its members.
-  using TSClass_GraphicElementar::PORTAL_CheckGraphic;
-  void PORTAL_CheckGraphic(String& Protocol);
+  void PORTAL_CheckGraphic(String& Protocol) override;
+  // The login of the group's database (GetGroupDataBase); false without one.
+  bool PORTAL_GetGroupDatabase(TPortalDatabaseLogin& Login) const override;
+  // The names of the frame queries (none for a plain group).
+  void PORTAL_FrameQueryNames(std::vector<String>& QueryNames) const override;
   double GetMaxTiefeParams() const override;
   int32_t GetPageC() const override;
   bool DisableMFrameObjektListWork() const override;

@@ -570,8 +570,7 @@ void TGraphicPortal::PORTAL_CheckGraphic(String& Protocol) {
     Protocol += u"- " + GetMessage(1582);
     return;
   }
-  // PENDING(graphics): every top-level element adds its own findings once
-  // the element services have their portal check.
+  for (TSClass_GraphicElementar* e : PortalTopLevel(doc_)) e->PORTAL_CheckGraphic(Protocol);
   const auto* list = doc_.QVLayoutList ? dynamic_cast<const IPortalLayoutList*>(doc_.QVLayoutList) : nullptr;
   const TSClass_LinkMapItems& map = LinkMapItems();
   for (int i = 0; i < map.Count(); ++i) {

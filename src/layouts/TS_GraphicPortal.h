@@ -44,14 +44,13 @@ struct TPortalDatabaseLogin {
 
 // Seams to elements and lists built elsewhere. An element or list that
 // implements one of these answers for itself; others contribute nothing.
-// PENDING(layouts): groups answer the database they are connected to.
+// Groups answer the database they are connected to.
 class IPortalGroupDatabase {
  public:
   virtual ~IPortalGroupDatabase() = default;
   virtual bool PORTAL_GetGroupDatabase(TPortalDatabaseLogin& Login) const = 0;
 };
-// PENDING(layouts): single- and multi-object frames answer the names of
-// their frame queries.
+// Single- and multi-object frames answer the names of their frame queries.
 class IPortalFrameQueryNames {
  public:
   virtual ~IPortalFrameQueryNames() = default;

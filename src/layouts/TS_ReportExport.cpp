@@ -5,6 +5,7 @@
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "graphics/SL_TC.h"
+#include "graphics/StavixRTF.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "layouts/ExcelAdapter.h"
@@ -15,10 +16,9 @@ namespace stavix {
 
 namespace {
 
-// PENDING(graphics): a column title kept as rich text reaches the export as
-// the plain text of the rich-text converter (line feeds kept); until the
-// converter is wired the title is taken as stored.
-String ReportTitlePlainText(const String& RichText) { return RichText; }
+// A column title kept as rich text reaches the export as its plain text
+// (line feeds kept).
+String ReportTitlePlainText(const String& RichText) { return RTFToPlainText(RichText, false); }
 
 // The export heading of a column; empty when the column has none.
 String ReportColumnHeading(const TReportExportColumn& Col) {

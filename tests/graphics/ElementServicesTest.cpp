@@ -15,6 +15,7 @@
 #include "core/TS_StavixTree.h"
 #include "core/Variant.h"
 #include "database/SDO_CORE.h"
+#include "graphics/StavixRTF.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_Layers.h"
@@ -517,6 +518,35 @@ TEST_F(ElementServicesTest, TheSearchContinuesAfterTheInsertedValue) {
   EXPECT_EQ(m->QView_ParseQVSelectors(u"$%SELECTORCONTENT:Loop$-$%SELECTORCONTENT:Loop$", false),
             u"$%SELECTORCONTENT:Loop$-$%SELECTORCONTENT:Loop$");
   EXPECT_TRUE(m->HasSelectorContent);
+}
+
+TEST_F(ElementServicesTest, RichTextPlaceholdersAreReplacedKeepingTheirFormat) {
+  ServicesTestElement* m = group_->Add(SLOT_EText, u"Text");
+  doc_->Selectors[u"Soil"] = ServicesTestSelector{};
+  ServicesTestSelector macro;
+  macro.Parameter = false;
+  doc_->Selectors[u"Where"] = macro;
+  const String rich =
+      u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Soil: {\\b $%SELECTORCONTENT:Soil@C$} end\\par "
+      u"second $%selectorcontent:where$}";
+  const String result = m->QView_ParseQVSelectors(rich, true);
+  EXPECT_TRUE(m->HasSelectorContent);
+  ASSERT_TRUE(IsRTFText(result)) << ToUtf8(result);
+  EXPECT_EQ(RTFToPlainText(result, false), u"Soil: clay end\r\nsecond %MACRO%");
+  // The value takes the bold format of the placeholder; its neighbours keep theirs.
+  TStavixRTF doc;
+  doc.SetRTFString(result);
+  const size_t at = doc.Text().find(u"clay");
+  ASSERT_NE(at, String::npos);
+  EXPECT_TRUE(doc.Formats()[at].Bold);
+  EXPECT_TRUE(doc.Formats()[at + 3].Bold);
+  EXPECT_FALSE(doc.Formats()[at + 4].Bold);
+  EXPECT_FALSE(doc.Formats()[0].Bold);
+
+  // Rich text without placeholders comes back as it was given.
+  const String none = u"{\\rtf1\\ansi\\f0 no placeholders}";
+  EXPECT_EQ(m->QView_ParseQVSelectors(none, true), none);
+  EXPECT_FALSE(m->HasSelectorContent);
 }
 
 // ----------------------------------------------------------------------------- calculated variables

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Ext_Str.h"
+#include "core/StavixStream.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/TS_GraphicPage.h"
@@ -266,6 +267,36 @@ TEST_F(LinkMapTest, FindItemExcludesRightAndBottomEdges) {
   EXPECT_EQ(map->FindItem(TPoint{110, 30}), map->Item(1));
   EXPECT_EQ(map->FindItem(TPoint{50, 60}), nullptr);
   EXPECT_EQ(map->FoundedItem, nullptr);
+}
+
+TEST_F(LinkMapTest, TheRectangleIsKeptAsTwoPointsOfThePointList) {
+  using XY = std::vector<std::pair<int32_t, int32_t>>;
+  const auto points = [](const TSClass_LinkMapItem& item) {
+    XY r;
+    for (const TPoint& p : item.PolyPoints()->Points()) r.emplace_back(p.X, p.Y);
+    return r;
+  };
+  TSClass_LinkMapItem* item = Add(u"/getportalpage?", u"LAYOUT=A");
+  ASSERT_NE(item->PolyPoints(), nullptr);
+  EXPECT_EQ(points(*item), (XY{{10, 20}, {110, 60}}));
+  // A new rectangle replaces both points.
+  item->SetRectangle(5, 6, 7, 8);
+  EXPECT_EQ(points(*item), (XY{{5, 6}, {7, 8}}));
+  // The points travel with the item in the class stream.
+  TMemoryStream stream;
+  map->SaveStavixClassToStream(stream);
+  stream.SetPosition(0);
+  auto back = TS_Stavix::CreateRoot<TSClass_LinkMapItems>();
+  back->LoadStavixClassFromStream(stream);
+  ASSERT_NE(back->Item(0), nullptr);
+  TRect r;
+  back->Item(0)->GetRectangle(r);
+  EXPECT_EQ(r, (TRect{5, 6, 7, 8}));
+  // An item with fewer than two points has the empty rectangle and is never found.
+  back->Item(0)->PolyPoints()->FreeAll();
+  back->Item(0)->GetRectangle(r);
+  EXPECT_EQ(r, TRect{});
+  EXPECT_EQ(back->FindItem(TPoint{0, 0}), nullptr);
 }
 
 TEST_F(LinkMapTest, StaticReferencesReuseTheirNames) {

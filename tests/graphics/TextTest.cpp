@@ -483,8 +483,7 @@ TEST_F(TextElementTest, StreamRoundTripKeepsTextFontFrameAndOptions) {
   el_->GetFont()->SetFontAngle(900);
   el_->GetFont()->SetFontCharSet(204);
   el_->TextRenderOptions()->SetTextRenderType(ptro_html);
-  TS_Stavix* frame = el_->TextO()->TextFrame();
-  if (!frame->GetChild(2)) frame->InitStavixClass<TSClass_Line>(2);
+  el_->TextO()->TextFrame()->SetTopMargin(7);
   el_->TextO()->TextBorder()->SetStyle(3);
   TMemoryStream s;
   el_->SaveStavixClassToStream(s);
@@ -498,6 +497,10 @@ TEST_F(TextElementTest, StreamRoundTripKeepsTextFontFrameAndOptions) {
   EXPECT_EQ(loaded->GetFont()->FontCharSet(), 204);
   EXPECT_EQ(loaded->TextRenderType(), ptro_html);
   ASSERT_NE(loaded->TextO()->TextBorder(), nullptr);
+  // the frame is read back as the text frame with its border and margins
+  ASSERT_NE(loaded->TextO()->TextFrame(), nullptr);
+  EXPECT_EQ(loaded->TextO()->TextBorder()->Style(), 3);
+  EXPECT_EQ(loaded->TextO()->TopMargin(), 7);
   EXPECT_EQ(loaded->TextO()->TextBorder()->Style(), 3);
 }
 
@@ -721,13 +724,12 @@ TEST_F(TextElementTest, VerticalLineIsWrittenAtItsPositionPoint) {
 }
 
 TEST_F(TextElementTest, FrameMarginsAndBorder) {
-  // a border and a left margin (added to a frame read without its own class)
-  TS_Stavix* frame = el_->TextO()->TextFrame();
+  // a border and a left margin set through the text frame
+  TSClass_TextFrame* frame = el_->TextO()->TextFrame();
   ASSERT_NE(frame, nullptr);
-  if (!frame->GetChild(2)) frame->InitStavixClass<TSClass_Line>(2);
-  if (!frame->GetProperty(5)) frame->InitProperty<TS_PropertyWord16>(5);
-  frame->SetPVWord16(5, 10);
-  el_->TextO()->TextBorder()->SetStyle(1);
+  EXPECT_EQ(el_->TextO()->TextBorder()->Style(), 0);  // a new frame draws no border
+  frame->SetLeftMargin(10);
+  frame->TextBorder()->SetStyle(1);
   SetText(u"ABC");
   Calc();
   EXPECT_EQ(el_->GetTextFrameRectangle(), (TRect{90, 200, 145, 230}));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -34,6 +35,8 @@ class GroupTestColumn : public TSClass_GraphicElementar {
     InitStavixClass<TSClass_GraphicBasic>(1);
   }
   double GetMaxTiefe() const override { return MaxDepth; }
+  double GetMinTiefe() const override { return MinDepth; }
+  bool HasPict() const override { return Pict; }
   void CalcDraw(gfx::DeviceContext* CalcDC) override {
     ++CalcCount;
     if (FailCalc) throw std::runtime_error("column failed");
@@ -55,6 +58,8 @@ class GroupTestColumn : public TSClass_GraphicElementar {
   uint8_t Level = 0;
   std::vector<GroupTestColumn*>* ParamsOrder = nullptr;
   double MaxDepth = 0;
+  double MinDepth = 0;
+  bool Pict = false;
   int CalcCount = 0;
   bool FailCalc = false;
   bool AdcChanged = false;
@@ -441,6 +446,68 @@ TEST_F(GraphicGroupTest, PortalCheckReportsUnusedFrameQueriesAndMissingSources) 
   protocol.clear();
   frame->PORTAL_CheckGraphic(protocol);
   EXPECT_EQ(protocol, u"");
+}
+
+TEST_F(GraphicGroupTest, PageDepthsOfTheMembersGiveTheDepthRangeOfAPage) {
+  // Without scale parameters the outputs stay as they are.
+  double beg = 7, end = 8;
+  int32_t minY = 9;
+  group_->GetMaxPageBegEndT(1, beg, end, minY);
+  EXPECT_EQ(beg, 7);
+  EXPECT_EQ(end, 8);
+  EXPECT_EQ(minY, 9);
+
+  // Pages of 10 m from 20 (user breaks): the members' own depth calculation
+  // answers their page depths.
+  auto* frame = AddTestElement<GroupTestFrame>(*doc_->GraphicObjects(), SLOT_SObjectFrame, u"F", 0);
+  frame->SetElementPosition(100, 100, 1000, 1000);
+  frame->MaxBasePY = 40;
+  TSClass_ScaleParams& p = *frame->Params;
+  p.SetUserBreak(true);
+  p.SetUserBreakBy(10);
+  p.SetRangeFrom(25);
+  auto add = [&](uint16_t kind, int32_t y, double minDepth, bool calculated) {
+    auto* c = AddTestElement<GroupTestColumn>(*frame->GroupObjects(), kind, String(), 0);
+    c->SetElementPosition(200, y, 100, 500);
+    c->Basic()->SetBasePY(30);
+    c->MinDepth = minDepth;
+    c->Pict = true;
+    c->CalcOK = calculated;
+    return c;
+  };
+  add(SLOT_ESondi, 300, -3, true);   // starts 200 below the frame, its depth origin 30 lower
+  add(14, 250, -2, true);            // higher, and above the origin with the automatic range
+  add(14, 120, -9, false);           // not calculated: left out
+  add(SLOT_ESCText, 110, -9, true);  // not a depth column: left out
+  struct Case {
+    const char* name;
+    int32_t page;
+    bool autoRange, moveNullBase;
+    double beg, end;
+    int32_t minY;
+  } cases[] = {
+      {"page 1", 1, false, false, 20, 30, 230},
+      {"page 1, origin moved", 1, false, true, 20, 30, 270},
+      {"page 1, automatic range from the smallest depth", 1, true, false, -3, 30, 230},
+      {"page 2 (the frame has one page)", 2, false, false, 1e10, -1e10, std::numeric_limits<int32_t>::max()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.SetAutoRange(c.autoRange);
+    p.SetMoveNullBase(c.moveNullBase);
+    frame->GetMaxPageBegEndT(c.page, beg, end, minY);
+    EXPECT_EQ(beg, c.beg);
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(minY, c.minY);
+  }
+  // A log column (kind 14) whose range begins above the depth origin starts
+  // at its own top; the well (kind 35) keeps its origin.
+  static_cast<GroupTestColumn*>(frame->Member(1))->MinDepth = -5;
+  p.SetAutoRange(true);
+  p.SetMoveNullBase(false);
+  frame->GetMaxPageBegEndT(1, beg, end, minY);
+  EXPECT_EQ(beg, -5);
+  EXPECT_EQ(minY, 150);
 }
 
 TEST_F(GraphicGroupTest, SavingWithoutEmbeddedElementsRestoresTheMemberList) {

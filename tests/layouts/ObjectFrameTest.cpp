@@ -4,6 +4,7 @@
 // distribution of a query result, one location in a layout).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "FrameTestSupport.h"
@@ -13,6 +14,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Property.h"
 #include "graphics/TS_GraphicPage.h"
+#include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LoadedStavixObjects.h"
 #include "layouts/TS_MObjectFrame.h"
@@ -508,6 +510,59 @@ TEST_F(ObjectFrameBinding, AFreeGraphicCarriesTheObjectOfAFrameBoundToData) {
   // a layout never stores the object
   doc->SetIsLayout(true);
   EXPECT_EQ(FirstFrameOf<TSClass_SObjectFrame>(*StoredAndReloaded(*doc))->GetFirstFrameObject(), nullptr);
+}
+
+TEST_F(ObjectFrameBinding, TheFramesOfALayoutGiveItsDatabaseQueriesAndLinkCheck) {
+  auto doc = NewDocument(true);
+  doc->GetChild<TSClass_GraphicExtConfig>(11)->SetEnablePortalFunctions(true);
+  TGraphicPortal portal(*doc);
+  TPortalDatabaseLogin login;
+  String protocol;
+  // A plain group has no database: the layout has none and the check stops.
+  AddTestElement<TSClass_GraphicGroup>(*doc->GraphicObjects(), SLOT_EGroup, u"G", 1);
+  EXPECT_FALSE(portal.PORTAL_ClientGetDBFromLayout(login));
+  portal.PORTAL_CheckGraphic(protocol);
+  EXPECT_EQ(protocol, u"- " + GetMessage(1582));
+
+  // A multi-object frame without binding, then a single-object frame with
+  // two frame queries, bound to the database: the first frame with a
+  // database answers the login.
+  auto* multi = AddFrame<TSClass_MObjectFrame>(*doc, SLOT_MObjectFrame, u"M");
+  multi->FrameQueries()->AddQuery()->SetName(u"Wells");
+  auto* single = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+  single->FrameQueries()->AddQuery()->SetName(u"Master");
+  single->FrameQueries()->AddQuery()->SetName(u"Unused");
+  db_->SetUserName(u"reader");
+  db_->SetPassword(u"pw-of-reader");
+  TSO_PortalData none;
+  single->DATA_ExecuteMasterFrameQuery(db_, &none);
+  ASSERT_TRUE(portal.PORTAL_ClientGetDBFromLayout(login));
+  EXPECT_EQ(login.Name, u"Demo");
+  EXPECT_EQ(login.UserName, u"reader");
+  EXPECT_EQ(login.Password, u"pw-of-reader");
+
+  // The single-object frame's queries come first.
+  std::vector<String> names;
+  portal.PORTAL_GetFrameQueryNames(names);
+  EXPECT_EQ(names, (std::vector<String>{u"Master", u"Unused"}));
+
+  // The check asks every top-level frame: the unused second query is reported.
+  protocol.clear();
+  portal.PORTAL_CheckGraphic(protocol);
+  EXPECT_EQ(protocol, u"- " + GetMessageFmt(1567, {String(u"-> Unused")}) + u"\r\n");
+
+  // A prepared link request of the layout carries the login of its database.
+  TSClass_LinkMapItem* item = portal.LinkMapItems().AddItem(0, 0, 1, 1);
+  item->SetStavixServiceAction(u"/showdocument?");
+  item->SetURLParams(u"DOCUMENT=a.pdf");
+  TSO_LinkJumpItem jump;
+  portal.PORTAL_ClientPrepareRequest(*item, jump);
+  const auto has = [&jump](const String& line) {
+    return std::find(jump.RequestParams.begin(), jump.RequestParams.end(), line) != jump.RequestParams.end();
+  };
+  EXPECT_TRUE(has(u"Name=Demo"));
+  EXPECT_TRUE(has(u"Username=reader"));
+  EXPECT_TRUE(has(u"Password=pw-of-reader"));
 }
 
 }  // namespace stavix::frametest

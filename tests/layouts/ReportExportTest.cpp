@@ -114,6 +114,18 @@ TEST(ReportExportTest, HeadingsComeFromNameTemplateOrTitle) {
   EXPECT_EQ(Utf8Lines(titles), (std::vector<std::string>{"Sample", "DEPTH", "Taken on"}));
 }
 
+TEST(ReportExportTest, ARichTextTitleGivesItsPlainTextOnOneLine) {
+  FakeReport r;
+  TReportExportColumn rich = Column(String(), u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\b Chloride}\\par mg/l}");
+  rich.UseRTFColumnTitle = true;
+  // A title that is not marked as rich text is taken as it stands.
+  TReportExportColumn plain = Column(String(), u"{Sulfate}");
+  r.Cols = {rich, plain};
+  std::vector<String> titles;
+  ReportColumnTitles(r, titles);
+  EXPECT_EQ(Utf8Lines(titles), (std::vector<std::string>{"Chloride mg/l", "{Sulfate}"}));
+}
+
 TEST(ReportExportTest, CsvQuotesFieldsAndKeepsEveryColumnInPlace) {
   FakeReport r = AnalysisReport();
   std::vector<String> lines;
