@@ -17,6 +17,7 @@
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PenBrushStyles.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicADCs.h"
 #include "layouts/TS_LayoutDataRequestBackend.h"
 #include "measurements/MeasurementCompListClasses.h"
 #include "measurements/TS_MesUnits.h"
@@ -183,6 +184,8 @@ void RegisterStartupSteps() {
   AddGraphicAttributeClasses();
   // Layouts: graphic documents, their element collection, web and portal settings and link values.
   AddLayoutClasses();
+  // Documents of the archive shown as pictures and layouts.
+  RegisterGraphicDocumentDisplay();
 }
 
 }  // namespace stavix
