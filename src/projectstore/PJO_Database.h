@@ -636,7 +636,8 @@ class TPJO_Database : public TSDOBASDatabase {
   void DOCUMENTS_CopyDataBaseADCs(TPJO_Database& destination);
   // A layout or graphic file stored in this database read (unzipped), its
   // document links changed by the record and written back into its content,
-  // zipped again when it was stored zipped.
+  // zipped again when it was stored zipped. Without the graphic class (the
+  // layouts area) the content is read as stored.
   void ADCChangeGraphicLinks(TADCObject& doc, const TSClass_DocumentLinksChangeInfo& change);
 
   bool HasADCTabs = false;

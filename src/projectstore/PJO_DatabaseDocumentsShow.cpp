@@ -422,6 +422,11 @@ void ADCStoreMovedTree(TPJO_Database& destination, const TADCObjects& source, co
 }  // namespace
 
 void TPJO_Database::ADCChangeGraphicLinks(TADCObject& doc, const TSClass_DocumentLinksChangeInfo& change) {
+  if (!ADCGraphicClass()) {
+    // without the layouts area the content is copied as stored
+    DOCUMENTS_ReadDocumentData(doc, false);
+    return;
+  }
   const bool zipped = doc.DataZipped();
   DOCUMENTS_ReadDocumentData(doc, true);
   StavixPtr<TS_Stavix> graphic = ADCLoadGraphic(*doc.ADC_DATA);
@@ -488,7 +493,7 @@ void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String*
     auto prepare = [&](TADCObject& doc) {
       DOCUMENTS_LoadDocumentDescription(doc);
       if (doc.StoredInDB()) {
-        if (ADCIsGraphicFileType(doc.ADC_TYPE) && ADCGraphicClass())
+        if (ADCIsGraphicFileType(doc.ADC_TYPE))
           ADCChangeGraphicLinks(doc, *change);
         else
           DOCUMENTS_ReadDocumentData(doc, false);
