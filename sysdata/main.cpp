@@ -307,6 +307,8 @@ void WriteServiceFiles(const String& root) {
       config->ConfigWebSites()->AddClassToCollection(TSClass_StavixConfigWebSite::StaticClassInfo()));
   site->SetName(u"Demo");
   site->SetWebSiteRoot(root + u"web/");
+  // the site's requests read the demo project database
+  site->SetDBAlias(u"Demo");
   site->SetPVPathString(6, root + u"tmp/");
   site->GetLayouts()->AddLayout(u"Start", root + u"web/Start.slo")->SetIsStartLayout(true);
   // the borehole layout is served by name to image requests as well

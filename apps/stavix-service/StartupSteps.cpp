@@ -20,6 +20,7 @@
 #include "graphics/TS_PolyPoints.h"
 #include "graphics/TS_TranslationTypes.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicADCs.h"
 #include "layouts/TS_LayoutDataRequestBackend.h"
 #include "measurements/MeasurementCompListClasses.h"
 #include "measurements/TS_MesUnits.h"
@@ -190,6 +191,8 @@ void RegisterStartupSteps() {
   AddGraphicAttributeClasses();
   // Layouts: graphic documents, their element collection, web and portal settings and link values.
   AddLayoutClasses();
+  // Documents of the archive shown as pictures and layouts.
+  RegisterGraphicDocumentDisplay();
 }
 
 }  // namespace stavix

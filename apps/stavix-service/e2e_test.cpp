@@ -333,10 +333,37 @@ TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
   EXPECT_NE(start.Body.find("Stavix-Portal"), std::string::npos) << start.Body.substr(0, 2000);
   EXPECT_EQ(start.Body.find("Error page"), std::string::npos);
 
+  // The site's requests read its database "Demo": a document it lacks is
+  // looked for there (the server log names the archive's answer).
+  const THttpAnswer document = HttpGet(httpPort_, "/ShowDocument?WEBSITE=Demo&DOCUMENT=Missing");
+  EXPECT_NE(document.Status, 200) << document.Head;
+  const std::string serverLog = ReadFile((dir_ / "demo" / "log" / "HTTP-Server.log").string());
+  EXPECT_NE(serverLog.find("The document 'Missing' could not be found!"), std::string::npos) << serverLog;
+
   // Data of a layout without report tables: the service's error page.
   const THttpAnswer data = HttpGet(httpPort_, "/GetPortalData?WEBSITE=Demo&LAYOUT=Probe");
   EXPECT_NE(data.Status, 200) << data.Head;
   EXPECT_EQ(Stop(), 0);
+}
+
+// The portal page in a real browser: headless Chromium, driven through
+// WebDriver by the browser check, loads the page image. Skipped with the
+// check's message where no browser can be started.
+TEST_F(ServiceProgram, ThePortalPageLoadsInARealBrowser) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const std::string out = (dir_ / "browser.log").string();
+  const std::string url = "http://127.0.0.1:" + std::to_string(httpPort_) + "/GetPortalPage?LAYOUT=Probe";
+  const pid_t check = Spawn({STAVIX_BROWSER_CHECK, url}, out);
+  ASSERT_GT(check, 0);
+  const int rc = WaitExit(check, std::chrono::seconds(90));
+  if (rc < 0) {
+    kill(check, SIGKILL);
+    WaitExit(check, std::chrono::seconds(10));
+  }
+  EXPECT_EQ(Stop(), 0);
+  if (rc == 77) GTEST_SKIP() << ReadFile(out);
+  EXPECT_EQ(rc, 0) << ReadFile(out);
 }
 
 TEST_F(ServiceProgram, ListensOnEveryInterfaceUnlessTold) {

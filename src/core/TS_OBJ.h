@@ -21,6 +21,7 @@ class TS_StavixLoaded;
 class TCollectionOptions;
 class TSClass_StavixObjectPath;
 class TSClass_StavixObjectPathItem;
+class TSClass_DocumentLinksChangeInfo;  // the document-link change record of the archive (projectstore)
 
 // Options of the class XML form: a bit set, bit n = option n.
 enum TTS_ClassXMLOption : uint8_t { tsxmlco_AddObjectPathInfo = 0 };
@@ -353,6 +354,9 @@ class TS_Stavix : public TS_Object {
   virtual bool BeforeUserDeleteCollectionItem(TS_Stavix* item) { (void)item; return true; }
   virtual void AfterUserDeleteCollectionItem() {}
   virtual bool DoUserDlgNewCollectionItems() { return false; }
+  // A copy moved the documents this object links to: follow the record's
+  // new document ids, locations, projects or database. Nothing by default.
+  virtual void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& changeInfo) { (void)changeInfo; }
 
   // --- collection operations ---
   void LoadClassCollection(const TS_ClassInfo& itemClass);

@@ -12,6 +12,7 @@
 #include "core/StavixTypes.h"
 #include "graphics/GfxDeviceContext.h"
 #include "graphics/GfxRecording.h"
+#include "graphics/StavixImageFormat.h"
 
 namespace stavix {
 
@@ -51,9 +52,6 @@ class TSMetafile {
   Bytes image_;
 };
 
-enum class TStavixImageFormat : uint8_t {
-  sifmt_unknown = 0, sifmt_jpeg, sifmt_jpg, sifmt_bmp, sifmt_png, sifmt_tiff, sifmt_ico, sifmt_pcx, sifmt_tif
-};
 // "JPEG", "JPG", "BMP", "PNG", "TIFF", "ICO", "PCX", "TIF", "UNKNOWN".
 String ImageFormatName(TStavixImageFormat format);
 

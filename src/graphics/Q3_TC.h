@@ -7,6 +7,7 @@
 
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
+#include "graphics/StavixImageFormat.h"
 #include "dictionaries/SignParts.h"
 #include "objects/TS_LayerPictures.h"
 
@@ -24,18 +25,6 @@ using TSignQ = TDrawSignEntry;
 struct TSubSignsRefs {
   std::array<TCodeSignRef, 6> SubSigns{};
   int32_t SubSignsC = 0;
-};
-
-enum class TStavixImageFormat : uint8_t {
-  sifmt_unknown,
-  sifmt_jpeg,
-  sifmt_jpg,
-  sifmt_bmp,
-  sifmt_png,
-  sifmt_tiff,
-  sifmt_ico,
-  sifmt_pcx,
-  sifmt_tif
 };
 
 namespace Q3_TC {

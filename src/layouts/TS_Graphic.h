@@ -198,6 +198,11 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   bool AdHocSpecialFunctionVOZEGeothermic() const;
   // --- end of drawing, calculation and data binding ---
 
+  // --- document links (TS_GraphicADCs.cpp) ---
+  // Passed on to every top-level single- and multi-object frame, the master
+  // section and site plan and every sub-section and sub-site-plan.
+  void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& ChangeInfo) override;
+
   // --- the element base's view of the document ---
   const TSClass_Layers* GraphicLayerList() const override;
   uint8_t ActLayer() const override;

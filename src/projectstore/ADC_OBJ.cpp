@@ -547,4 +547,25 @@ TADCObjects* TADCObjectsCache::FindDestinationADCObjects(const String& projectID
   return FindADCObjects(destProjectID, ADCChangedINVID(invID, destProjectID, destLocationID));
 }
 
+// ================================================================ plain document list
+
+TADCObject* TADCObjectList::Add(std::unique_ptr<TADCObject> doc) {
+  items_.push_back(std::move(doc));
+  return items_.back().get();
+}
+
+String TADCObjectList::ADCName(int i) const {
+  return i >= 0 && size_t(i) < items_.size() ? items_[size_t(i)]->ADC_NAME : String();
+}
+
+TADCObject* TADCObjectList::AddADCName(const String& name) {
+  auto doc = std::make_unique<TADCObject>();
+  doc->ADC_NAME = name;
+  return Add(std::move(doc));
+}
+
+void TADCObjectList::RemoveIf(const std::function<bool(const TADCObject&)>& test) {
+  std::erase_if(items_, [&](const std::unique_ptr<TADCObject>& d) { return test(*d); });
+}
+
 }  // namespace stavix

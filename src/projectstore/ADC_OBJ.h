@@ -86,7 +86,7 @@ class TSClass_DocumentStructure : public TS_Stavix {
   // keys kept in order.
   void SortStructure(const std::function<String(int32_t documentID)>& documentName);
   // Document nodes whose id is in the change record's id map take the new id.
-  void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& info);
+  void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& info) override;
 
   // Whole-stream form of the archive column.
   void SaveToBytes(TMemoryStream& s);
@@ -195,6 +195,36 @@ class TADCObject {
   void ChangeADCLink(const String& projectID, int32_t locationID);
   std::unique_ptr<TADCObject> GetCopy() const;
 };
+
+// --- display objects made by other areas and the plain document list ---
+
+// A persistent object shown in place of a document: a layout or graphic file
+// (class id 135) loaded from the document's content.
+class TADCPreparedObject : public TADCPreparedData {
+ public:
+  explicit TADCPreparedObject(StavixPtr<TS_Stavix> object) : Object(std::move(object)) {}
+  StavixPtr<TS_Stavix> Object;
+};
+
+// An owning list of documents (also a plain list of names for selections).
+class TADCObjectList {
+ public:
+  int Count() const { return int(items_.size()); }
+  TADCObject* At(int i) const { return items_.at(size_t(i)).get(); }
+  TADCObject* Add(std::unique_ptr<TADCObject> doc);
+  // The name of entry i; empty for an index out of range.
+  String ADCName(int i) const;
+  // Appends a document carrying only that name.
+  TADCObject* AddADCName(const String& name);
+  // Frees the entries for which the test holds, keeping the order of the others.
+  void RemoveIf(const std::function<bool(const TADCObject&)>& test);
+  void Clear() { items_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TADCObject>> items_;
+};
+
+// --- end of display objects and the plain document list ---
 
 // A link of a document to its holder.
 struct TADCLink {

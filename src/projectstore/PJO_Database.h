@@ -77,6 +77,22 @@ struct TPJO_ObjectTypeServices {
 };
 // The process-wide services (registered at start-up).
 TPJO_ObjectTypeServices& PJO_ObjectTypeServices();
+
+// --- display objects of documents ---
+// What the preparation of documents for display uses of the graphic areas.
+struct TPJO_DocumentDisplayServices {
+  // The picture shown for a document's content (ADC_DATA): a metafile
+  // picture, or a raster picture of the format the document's type names.
+  // Raises when the content cannot be read. Unset, an information object
+  // (message 2861) stands for the picture.
+  std::function<std::unique_ptr<TADCPreparedData>(const TADCObject& doc, bool metafile)> CreatePicture;
+  // Prepares a loaded layout or graphic file (class id 135) for drawing.
+  // Unset, the loaded document is shown as it was read.
+  std::function<void(TS_Stavix& graphic)> PrepareGraphicDisplay;
+};
+// The process-wide services (registered at start-up, read afterwards).
+TPJO_DocumentDisplayServices& PJO_DocumentDisplayServices();
+// --- end of display objects of documents ---
 // Adds an object type of the source with the structures the schema lacks
 // to a project database's schema (through the installation when one is
 // registered), under the schema's lock: requests that look the schema up
@@ -618,6 +634,11 @@ class TPJO_Database : public TSDOBASDatabase {
   void DOCUMENTS_CopyADCs(TPJO_Database& destination, const String* sourceProjectID, TCopyDocumentOptions options,
                           int32_t destLocationID, int32_t sourceLocationID, const String* destProjectID);
   void DOCUMENTS_CopyDataBaseADCs(TPJO_Database& destination);
+  // A layout or graphic file stored in this database read (unzipped), its
+  // document links changed by the record and written back into its content,
+  // zipped again when it was stored zipped. Without the graphic class (the
+  // layouts area) the content is read as stored.
+  void ADCChangeGraphicLinks(TADCObject& doc, const TSClass_DocumentLinksChangeInfo& change);
 
   bool HasADCTabs = false;
   int32_t LastADCObjID = 0;

@@ -12,6 +12,7 @@
 #include "core/Ext_Str.h"
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
@@ -59,6 +60,26 @@ std::unique_ptr<TADCInfo> ADCInfoObject(const TADCObject& doc, uint16_t function
   return info;
 }
 
+bool ADCIsGraphicFileType(StringView t) { return ADCTypeIn(t, {u"SLO", u"SGF"}); }
+
+// The class of layouts and graphic files; null while the layouts area has not
+// registered its implementation (the generic class would only keep the data).
+const TS_ClassInfo* ADCGraphicClass() {
+  constexpr uint16_t kGraphicClassID = 135;
+  const TS_ClassInfo* cls = GetStavixClass(kGraphicClassID);
+  return cls && !cls->InheritsFrom(TS_StavixGeneric::StaticClassInfo()) ? cls : nullptr;
+}
+
+// A layout or graphic file read from content; null without the graphic class.
+StavixPtr<TS_Stavix> ADCLoadGraphic(TMemoryStream& content) {
+  const TS_ClassInfo* cls = ADCGraphicClass();
+  if (!cls) return nullptr;
+  StavixPtr<TS_Stavix> graphic = TS_Stavix::CreateRoot(*cls);
+  content.SetPosition(0);
+  graphic->LoadStavixClassFromStream(content);
+  return graphic;
+}
+
 // A value of the [DOCUMENT] section: line breaks would start new keys.
 String ADCIniValue(const String& v) {
   String r = v;
@@ -70,6 +91,11 @@ String ADCIniValue(const String& v) {
 }  // namespace
 
 // ================================================================ preparation
+
+TPJO_DocumentDisplayServices& PJO_DocumentDisplayServices() {
+  static TPJO_DocumentDisplayServices services;
+  return services;
+}
 
 void TPJO_Database::DOCUMENTS_ADCPrepare(TADCObject& doc, TADC_PrepareOptions options) {
   if (doc.ADC_PRDATA) return;
@@ -96,9 +122,28 @@ void TPJO_Database::DOCUMENTS_ADCPrepare(TADCObject& doc, TADC_PrepareOptions op
         doc.ADC_PRDATA = ADCInfoObject(doc, 2315);
         return;
       }
-      // PENDING(graphics): metafile and raster pictures and loaded layouts
-      // (class id 135) as display objects; until then an information object
-      // stands for them.
+      const TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
+      if (ADCIsMetafileType(doc.ADC_TYPE) || ADCIsRasterType(doc.ADC_TYPE)) {
+        // pictures come from the graphics area; without it an information object stands for them
+        doc.ADC_PRDATA = display.CreatePicture ? display.CreatePicture(doc, ADCIsMetafileType(doc.ADC_TYPE))
+                                               : ADCInfoObject(doc, 2890);
+        return;
+      }
+      if (ADCIsGraphicFileType(doc.ADC_TYPE)) {
+        StavixPtr<TS_Stavix> graphic = ADCLoadGraphic(*doc.ADC_DATA);
+        if (!graphic) {
+          doc.ADC_PRDATA = ADCInfoObject(doc, 2890);
+          return;
+        }
+        auto change = TS_Stavix::CreateRoot<TSClass_DocumentLinksChangeInfo>();
+        change->SetDestinationDatabase(DatabaseName());
+        graphic->ChangeInternalDocumentLinks(*change);
+        if (!(options & ADCPrepareBit(TADC_PrepareOption::AdcPo_WithOutGraphicFirstCalc)) &&
+            display.PrepareGraphicDisplay)
+          display.PrepareGraphicDisplay(*graphic);
+        doc.ADC_PRDATA = std::make_unique<TADCPreparedObject>(std::move(graphic));
+        return;
+      }
       doc.ADC_PRDATA = ADCInfoObject(doc, 2890);
       return;
     }
@@ -376,6 +421,27 @@ void ADCStoreMovedTree(TPJO_Database& destination, const TADCObjects& source, co
 
 }  // namespace
 
+void TPJO_Database::ADCChangeGraphicLinks(TADCObject& doc, const TSClass_DocumentLinksChangeInfo& change) {
+  if (!ADCGraphicClass()) {
+    // without the layouts area the content is copied as stored
+    DOCUMENTS_ReadDocumentData(doc, false);
+    return;
+  }
+  const bool zipped = doc.DataZipped();
+  DOCUMENTS_ReadDocumentData(doc, true);
+  StavixPtr<TS_Stavix> graphic = ADCLoadGraphic(*doc.ADC_DATA);
+  graphic->ChangeInternalDocumentLinks(change);
+  auto rewritten = std::make_unique<TMemoryStream>();
+  graphic->SaveStavixClassToStream(*rewritten);
+  rewritten->SetPosition(0);
+  doc.ADC_DATA = std::move(rewritten);
+  // the stored size is that of the stored (zipped) content
+  if (zipped)
+    doc.ZipData();
+  else
+    doc.ADC_SIZE = int32_t(doc.ADC_DATA->Size());
+}
+
 void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String* sourceProjectID,
                                        TCopyDocumentOptions options, int32_t destLocationID,
                                        int32_t sourceLocationID, const String* destProjectID) {
@@ -426,9 +492,12 @@ void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String*
 
     auto prepare = [&](TADCObject& doc) {
       DOCUMENTS_LoadDocumentDescription(doc);
-      // PENDING(graphics): the document links inside copied graphic files
-      // rewritten by the change record; until then their content is copied as stored.
-      if (doc.StoredInDB()) DOCUMENTS_ReadDocumentData(doc, false);
+      if (doc.StoredInDB()) {
+        if (ADCIsGraphicFileType(doc.ADC_TYPE))
+          ADCChangeGraphicLinks(doc, *change);
+        else
+          DOCUMENTS_ReadDocumentData(doc, false);
+      }
       if (destProjectID) doc.ChangeADCLink(*destProjectID, destLocationID);
     };
 

@@ -56,6 +56,7 @@ class TSClass_StavixConfigWebSite : public TS_Stavix {
   String GetWebSiteRoot() const;
   void SetWebSiteRoot(const String& s) { SetPVPathString(2, s); }
   String DBAlias() const { return GetPVString(3); }
+  void SetDBAlias(const String& s) { SetPVString(3, s); }
   String DBUser() const { return GetPVString(4); }
   String DBPassWD() const { return GetPVString(5); }
   String TmpFileFolder() const { return GetPVPathString(6); }

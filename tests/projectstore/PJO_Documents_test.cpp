@@ -918,6 +918,24 @@ TEST_F(DocumentsCopy, AFailedCopyLeavesTheDestinationUnchanged) {
   EXPECT_EQ(DestRows(u"ADC_ADCSTRUC"), trees);
 }
 
+TEST_F(DocumentsCopy, GraphicFilesAreCopiedAsStoredWithoutTheLayoutsArea) {
+  // this program has no graphic class: the content cannot be read as a graphic
+  auto graphic = NewDocument(u"DBDEF", u"DATABASE", u"SGF", u"Drawing");
+  SetContent(*graphic, "graphic-file-content");
+  graphic->ZipData();
+  db->DOCUMENTS_AddDocument(*graphic, true);
+  db->DOCUMENTS_CopyDataBaseADCs(*dest);
+  TADCObjects list;
+  list.PRJID = u"DBDEF";
+  list.INVID = u"DATABASE";
+  dest->DOCUMENTS_GetADCObjects(list);
+  TADCObject* copy = list.FindFirstDokumentByName(u"Drawing");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->DataZipped());
+  dest->DOCUMENTS_ReadDocumentData(*copy, true);
+  EXPECT_EQ(Text(copy->ADC_DATA.get()), "graphic-file-content");
+}
+
 TEST_F(DocumentsCopy, DatabaseDocumentsAndAliasesAreCopied) {
   TADCAliasNames aliases;
   aliases.Add(Alias(u"$DATA$", u"/data"));
