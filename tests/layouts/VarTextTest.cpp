@@ -1,0 +1,123 @@
+// The variable text element inside layouts: its clickable area in the
+// document's link map and image map, and its placeholders filled from the
+// location of its single-object frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "FrameTestSupport.h"
+#include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
+#include "graphics/GfxMeasure.h"
+#include "graphics/TS_DrawVarText.h"
+#include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_LinkMapItems.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicExtConfig.h"
+#include "layouts/TS_GraphicPortal.h"
+#include "layouts/TS_SObjectFrame.h"
+#include "queries/TS_SQQuery.h"
+#include "queries/TS_SQResult.h"
+#include "queries/TS_SQSingleQuery.h"
+
+namespace stavix::frametest {
+namespace {
+
+namespace fs = std::filesystem;
+
+void RegisterVarTextTestClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    EnsureMessageTablesLoaded();
+    RegisterLayoutTestClasses();
+    AddObjectsClasses();
+    AddQueryTableAndResultClasses();
+    RegisterQueryResultServices();
+    AddQuerySingleQueryClasses();
+    AddQueryObjectQueryClasses();
+    RegisterQueryObjectQueryServices();
+  });
+}
+
+// A portal-enabled A4 layout with a single-object frame holding one variable
+// text that links to the portal page of Target.
+StavixPtr<TSClass_Graphic> VarTextLayout(const String& text, const String& target) {
+  auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  layout->SetIsLayout(true);
+  layout->GetGraphicPageClass()->PageParams()->SetDefaultPageSizes(1, false);
+  layout->GraphicLayers()->LayerNeeded(u"Frame", true, false);
+  layout->GetChild<TSClass_GraphicExtConfig>(11)->SetEnablePortalFunctions(true);
+  auto* frame = AddTestElement<TSClass_SObjectFrame>(*layout->GraphicObjects(), SLOT_SObjectFrame, u"S", 1);
+  frame->SetElementPosition(50, 50, 2000, 1000);
+  auto* element = static_cast<TSClass_DrawVarText*>(
+      frame->GroupObjects()->AddClassToCollection(TSClass_DrawVarText::StaticClassInfo()));
+  element->Basic()->SetLayer(1);
+  element->SetText(text);
+  element->SetElementPosition(100, 100, 500, 60);
+  if (!target.empty()) element->AddPortalPageLink(target);
+  return layout;
+}
+
+TSClass_DrawVarText* VarTextOf(const TSClass_Graphic& doc) {
+  const TSClass_GraphicObjects* objects = doc.GraphicObjects();
+  for (int i = 0; i < objects->Count(); ++i)
+    if (auto* frame = objects->Element(i)->As<TSClass_SObjectFrame>())
+      if (frame->GroupObjects()->Count() > 0) return frame->GroupObjects()->Element(0)->As<TSClass_DrawVarText>();
+  return nullptr;
+}
+
+class VarTextLayoutTest : public FrameRegistryFixture {
+ protected:
+  void SetUp() override {
+    RegisterVarTextTestClasses();
+    FrameRegistryFixture::SetUp();
+  }
+  StavixPtr<TSClass_Graphic> SavedAndLoaded(TSClass_Graphic& layout, const std::string& name) {
+    const String file = FromUtf8(folder_ + "/" + name + ".slo");
+    layout.SaveToFile(file);
+    auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    doc->LoadFromFileExt(file);
+    doc->SetGRLPagesC();
+    return doc;
+  }
+};
+
+TEST_F(VarTextLayoutTest, APortalPageLinkAddsOneAreaToTheLinkMapAndTheImageMap) {
+  auto layout = VarTextLayout(u"To the start page", u"Start");
+  auto doc = SavedAndLoaded(*layout, "Probe");
+  TSClass_DrawVarText* element = VarTextOf(*doc);
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->GetConditionLinks()->Count(), 1);
+
+  TGraphicPortal portal(*doc);
+  TSClass_LinkMapItems& map = portal.LinkMapItems();
+  ASSERT_EQ(map.Count(), 1);
+  EXPECT_EQ(map.Item(0)->FullURL(), u"/getportalpage?LAYOUT=Start");
+  EXPECT_EQ(map.Item(0)->HintText(), u"To the start page");
+  TRect r;
+  map.Item(0)->GetRectangle(r);
+  EXPECT_EQ(r.Left, 100);
+  EXPECT_EQ(r.Top, 100);
+
+  map.Service = u"/svc";
+  map.EncodeURL = false;
+  const String body = portal.PORTAL_GetPortalPageBody(2100, 2970);
+  EXPECT_TRUE(Ext_Str::ContainsText(u"<AREA SHAPE=RECT COORDS=\"100,100,", body)) << ToUtf8(body);
+  EXPECT_TRUE(Ext_Str::ContainsText(u"HREF=\"/svc/getportalpage?LAYOUT=Start&amp;PORTAL=0\">", body)) << ToUtf8(body);
+}
+
+TEST_F(VarTextLayoutTest, WithoutPortalFunctionsOrLinkThereIsNoArea) {
+  auto noLink = VarTextLayout(u"Plain", String());
+  auto doc = SavedAndLoaded(*noLink, "Plain");
+  EXPECT_EQ(TGraphicPortal(*doc).LinkMapItems().Count(), 0);
+
+  auto disabled = VarTextLayout(u"Link", u"Start");
+  disabled->GetChild<TSClass_GraphicExtConfig>(11)->SetEnablePortalFunctions(false);
+  auto doc2 = SavedAndLoaded(*disabled, "Disabled");
+  EXPECT_EQ(TGraphicPortal(*doc2).LinkMapItems().Count(), 0);
+}
+
+}  // namespace
+}  // namespace stavix::frametest
