@@ -119,5 +119,35 @@ TEST_F(VarTextLayoutTest, WithoutPortalFunctionsOrLinkThereIsNoArea) {
   EXPECT_EQ(TGraphicPortal(*doc2).LinkMapItems().Count(), 0);
 }
 
+TEST_F(VarTextLayoutTest, PlaceholdersAreFilledFromTheLocationOfTheFrame) {
+  SaveLocation(1, u"102.5", u"Borehole one");
+  SaveLocation(2, u"98.0", u"  ");
+  struct Case {
+    const char16_t* Object;
+    const char16_t* Text;
+    const char* Output;
+    bool ScreenOnly;
+  } cases[] = {
+      {u"DEMO010001???000", u"$LONGNAME$ at $ZCOORDB$ m", "Borehole one at 102.50 m", false},
+      {u"DEMO010001???000", u"Plain text", "Plain text", false},
+      {u"DEMO010001???000", u"$UNKNOWNFIELD$", "$UNKNOWNFIELD$", false},
+      // data of blanks only: shown on the screen as "?", never printed
+      {u"DEMO010002???000", u"$LONGNAME$", "?", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    auto doc = VarTextLayout(c.Text, String());
+    auto* frame = doc->GraphicObjects()->Element(0)->As<TSClass_SObjectFrame>();
+    TSO_PortalData request;
+    request.ObjectIDs = {c.Object};
+    frame->DATA_ExecuteMasterFrameQuery(db_, &request);
+    ASSERT_NE(frame->GetFirstFrameObject(), nullptr);
+    TSClass_DrawVarText* element = VarTextOf(*doc);
+    element->GetOutPutText(false);
+    EXPECT_EQ(ToUtf8(element->OutPutText), c.Output);
+    EXPECT_EQ(element->OutScreenOnly, c.ScreenOnly);
+  }
+}
+
 }  // namespace
 }  // namespace stavix::frametest
