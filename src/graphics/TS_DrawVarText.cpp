@@ -1,5 +1,6 @@
 #include "graphics/TS_DrawVarText.h"
 
+#include <cmath>
 #include <mutex>
 
 #include "core/Ext_Str.h"
@@ -232,14 +233,20 @@ void TSClass_DrawVarText::CalculateOutPutText(bool ForDrawToDevice) {
     if (const TSClass_ScaleParams* scale = GetGroupScaleProperties()) {
       VarTextAddVar(vars, 3, u"1:" + IntToStr(int64_t(scale->Scale())));
       VarTextAddVar(vars, 9, VarTextFixed2(scale->RangeFrom()));
-      // PENDING(layouts): with automatic range the group's greatest depth; until then the stored range end.
-      VarTextAddVar(vars, 10, VarTextFixed2(scale->RangeTo()));
+      const IGraphicElementGroup* group = INFO_GetGraphicGroup();
+      const double rangeEnd = scale->AutoRange() && group ? group->GroupMaxTeufe() : scale->RangeTo();
+      VarTextAddVar(vars, 10, VarTextFixed2(rangeEnd));
     }
     // PENDING(graphics): the well element's scale, borehole percentage, width factor and pipe
     // sequence lengths (variables 4-6, 24-32); until then they are not offered.
     LOCVARS_AddInfo(41, vars);
     const int32_t frameObjectCount = LOCVARS_AddInfo(40, vars);
-    // PENDING(database): the database's last-change time stamp (variables 67, 68); until then not offered.
+    if (db) {
+      const double stamp = db->DatabaseDefs().FVistrelTimeStamp;
+      const double day = std::floor(stamp);
+      VarTextAddVar(vars, 67, IntToStr(int64_t(day)));
+      VarTextAddVar(vars, 68, FloatToStrGeneral(stamp - day));
+    }
     CALCVARS_AddGraphicInfo(vars, frameObjectCount);
 
     TSVO_TransOpts opts = TransOpt(to_GKtoSymbol) | TransOpt(to_WithOutOr) | TransOpt(to_WithOutCalc);

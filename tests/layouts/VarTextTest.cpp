@@ -14,6 +14,7 @@
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_LinkMapItems.h"
+#include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicPortal.h"
@@ -106,6 +107,9 @@ TEST_F(VarTextLayoutTest, APortalPageLinkAddsOneAreaToTheLinkMapAndTheImageMap) 
   const String body = portal.PORTAL_GetPortalPageBody(2100, 2970);
   EXPECT_TRUE(Ext_Str::ContainsText(u"<AREA SHAPE=RECT COORDS=\"100,100,", body)) << ToUtf8(body);
   EXPECT_TRUE(Ext_Str::ContainsText(u"HREF=\"/svc/getportalpage?LAYOUT=Start&amp;PORTAL=0\">", body)) << ToUtf8(body);
+  const String html = map.GetHTML(nullptr, false);
+  EXPECT_TRUE(Ext_Str::ContainsText(u"<AREA SHAPE=RECT", html)) << ToUtf8(html);
+  EXPECT_TRUE(Ext_Str::ContainsText(u"LAYOUT=Start&amp;PORTAL=0", html)) << ToUtf8(html);
 }
 
 TEST_F(VarTextLayoutTest, WithoutPortalFunctionsOrLinkThereIsNoArea) {
@@ -147,6 +151,57 @@ TEST_F(VarTextLayoutTest, PlaceholdersAreFilledFromTheLocationOfTheFrame) {
     EXPECT_EQ(ToUtf8(element->OutPutText), c.Output);
     EXPECT_EQ(element->OutScreenOnly, c.ScreenOnly);
   }
+}
+
+TEST_F(VarTextLayoutTest, TextsWithOutputTimeVariablesAreCalculatedAtEveryOutput) {
+  SaveLocation(1, u"102.5", u"Borehole one");
+  TSClass_ObjectTypeVars* vars = db_->DatabaseOTD()->FindObjectTypeVars(kLocType);
+  ASSERT_NE(vars, nullptr);
+  vars->AddVar(u"PRINTTIME", u"Print time", 3, u"7");
+  vars->AddVar(u"SCALETEXT", u"Scale", 3, u"3");
+  struct Case {
+    const char16_t* Text;
+    bool Recalculated;
+  } cases[] = {
+      {u"$LONGNAME$ $%printtime$", true},
+      {u"$LONGNAME$ $%SCALETEXT$", false},  // calculated once per calculation pass
+      {u"$LONGNAME$", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    auto doc = VarTextLayout(c.Text, String());
+    auto* frame = doc->GraphicObjects()->Element(0)->As<TSClass_SObjectFrame>();
+    TSO_PortalData request;
+    request.ObjectIDs = {u"DEMO010001???000"};
+    frame->DATA_ExecuteMasterFrameQuery(db_, &request);
+    TSClass_DrawVarText* element = VarTextOf(*doc);
+    element->OutPutText = u"stale";
+    element->GetOutPutText(true);
+    EXPECT_EQ(element->OutPutText != u"stale", c.Recalculated);
+  }
+}
+
+TEST_F(VarTextLayoutTest, ScaleVariablesComeFromTheFrame) {
+  SaveLocation(1, u"102.5", u"Borehole one");
+  TSClass_ObjectTypeVars* vars = db_->DatabaseOTD()->FindObjectTypeVars(kLocType);
+  ASSERT_NE(vars, nullptr);
+  vars->AddVar(u"SCALETEXT", u"Scale", 3, u"3");
+  vars->AddVar(u"RANGEFROM", u"From", 3, u"9");
+  vars->AddVar(u"RANGETO", u"To", 3, u"10");
+  auto doc = VarTextLayout(u"$%SCALETEXT$ from $%RANGEFROM$ to $%RANGETO$", String());
+  auto* frame = doc->GraphicObjects()->Element(0)->As<TSClass_SObjectFrame>();
+  TSClass_ScaleParams* scale = frame->GroupScaleParams();
+  ASSERT_NE(scale, nullptr);
+  scale->SetScale(500);
+  scale->SetAutoRange(false);
+  scale->SetRangeFrom(2);
+  scale->SetRangeTo(25.5);
+  TSO_PortalData request;
+  request.ObjectIDs = {u"DEMO010001???000"};
+  frame->DATA_ExecuteMasterFrameQuery(db_, &request);
+  TSClass_DrawVarText* element = VarTextOf(*doc);
+  element->GetOutPutText(false);
+  EXPECT_EQ(ToUtf8(element->OutPutText), "1:500 from 2.00 to 25.50");
 }
 
 }  // namespace
