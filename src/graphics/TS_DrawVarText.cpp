@@ -298,7 +298,8 @@ void TSClass_DrawVarText::CalculateOutPutText(bool ForDrawToDevice) {
       return;
     }
     OutPutText = text;
-  } else if (stored.empty() || plainEmpty(stored)) {
+  } else if (stored.empty() || plainEmpty(stored) || (inMFrame && INFO_GetElementOrDataBaseSV())) {
+    // nothing to show, or a multi-object frame without the object this element shows
     OutPutText = u"?";
     OutScreenOnly = true;
     return;

@@ -18,6 +18,7 @@
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicPortal.h"
+#include "layouts/TS_MObjectFrame.h"
 #include "layouts/TS_SObjectFrame.h"
 #include "queries/TS_SQQuery.h"
 #include "queries/TS_SQResult.h"
@@ -202,6 +203,37 @@ TEST_F(VarTextLayoutTest, ScaleVariablesComeFromTheFrame) {
   TSClass_DrawVarText* element = VarTextOf(*doc);
   element->GetOutPutText(false);
   EXPECT_EQ(ToUtf8(element->OutPutText), "1:500 from 2.00 to 25.50");
+}
+
+TEST_F(VarTextLayoutTest, InAMultiObjectFrameTheTextShowsItsObject) {
+  SaveLocation(1, u"102.5", u"Borehole one");
+  SaveLocation(2, u"98.0", u"Borehole two");
+  struct Case {
+    uint16_t Index;
+    const char* Output;
+    bool ScreenOnly;
+  } cases[] = {
+      {1, "Borehole one", false},
+      {2, "Borehole two", false},
+      {3, "?", true},  // the frame has no third object
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Index);
+    auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    doc->SetIsLayout(true);
+    auto* multi = AddTestElement<TSClass_MObjectFrame>(*doc->GraphicObjects(), SLOT_MObjectFrame, u"M", 1);
+    auto* element = static_cast<TSClass_DrawVarText*>(
+        multi->GroupObjects()->AddClassToCollection(TSClass_DrawVarText::StaticClassInfo()));
+    element->SetText(u"$LONGNAME$");
+    element->GetGraphicObjectLink()->SetMFrameObjIndex(c.Index);
+    TSO_PortalData request;
+    request.ObjectIDs = {u"DEMO010001???000", u"DEMO010002???000"};
+    multi->DATA_ExecuteMasterFrameQuery(db_, &request);
+    ASSERT_EQ(multi->GetMFrameObjectCount(), 2);
+    element->GetOutPutText(false);
+    EXPECT_EQ(ToUtf8(element->OutPutText), c.Output);
+    EXPECT_EQ(element->OutScreenOnly, c.ScreenOnly);
+  }
 }
 
 }  // namespace
