@@ -1,5 +1,6 @@
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_DrawText.h"
+#include "graphics/TS_DrawVarText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,6 +42,7 @@ void AddGraphicElementClasses() {
     AddImplementedClass(TSClass_GraphicBasic::StaticClassInfo());
     AddImplementedClass(TSClass_GraphicElementar::StaticClassInfo());
     AddTextClasses();  // fonts, text parameters, text outputs and text elements
+    AddVarTextClasses();
   });
 }
 

@@ -213,6 +213,8 @@ class IGraphicElementGroup {
   virtual TFlexPages* GroupFlexPages() { return nullptr; }
   // The greatest inner y offset of the log and well members (0: none).
   virtual int32_t GroupMaxBasePY() const { return 0; }
+  // The greatest depth of the group's members (0: none).
+  virtual double GroupMaxTeufe() const { return 0.0; }
 
   // --- group services: data of groups and object frames ---
   // Every operation has the answer of a plain group without data, so an

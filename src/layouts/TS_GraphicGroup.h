@@ -75,6 +75,7 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar,
   TSClass_GraphicElementar* GroupMasterElement() const override { return GetGroupMasterElement(); }
   TFlexPages* GroupFlexPages() override { return GetGroupFlexPages(); }
   int32_t GroupMaxBasePY() const override { return MaxBasePY; }
+  double GroupMaxTeufe() const override { return MaxTeufe; }
   void CreateAllPictures() override;
   void CheckScaleField() override;
   // The page count of the group's page table, 1 without one.

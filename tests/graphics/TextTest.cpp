@@ -12,6 +12,7 @@
 #include "graphics/GrfExpGroup.h"
 #include "graphics/StavixRTF.h"
 #include "graphics/TS_DrawText.h"
+#include "graphics/TS_DrawVarText.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_Line.h"
 
@@ -807,6 +808,171 @@ TEST_F(TextElementTest, BorrowedTextOutput) {
   EXPECT_EQ(written[0].Text, "Label");
   EXPECT_EQ(written[0].X, 700);
   EXPECT_EQ(written[0].Y, 800);
+}
+
+// ----------------------------------------------------------------------------- the variable text element
+
+class VarTextElementTest : public TextTest {
+ protected:
+  void SetUp() override {
+    doc_ = TS_Stavix::CreateRoot<TextTestDocument>();
+    el_ = TS_Stavix::CreateRoot<TSClass_DrawVarText>();
+    el_->ParentStavix = doc_.get();
+    el_->Basic()->SetLayer(1);
+    el_->SetElementPosition(100, 200, 300, 50);
+  }
+  void TearDown() override { el_->ParentStavix = nullptr; }
+
+  void Calc() {
+    gfx::MeasureDC calc(gfx::TextMeasure::FixedAdvance);
+    el_->CalcDraw(&calc);
+  }
+  std::vector<TWritten> DrawnOn(TSL_DestType dest) {
+    gfx::RecordingDC dc(TRect{0, 0, 2100, 2970}, 96, gfx::TextMeasure::FixedAdvance);
+    TSL_DrawOptions opt;
+    opt.OutDest = dest;
+    el_->DrawToDevice(&dc, nullptr, world_, opt, TSL_RenderSettings{});
+    return Written(dc.Recording());
+  }
+
+  StavixPtr<TextTestDocument> doc_;
+  StavixPtr<TSClass_DrawVarText> el_;
+  TWO_System world_ = TWO_System::CreatePage(2100, 2970);
+};
+
+TEST_F(VarTextElementTest, DefaultsRegistrationAndStreamRoundTrip) {
+  EXPECT_EQ(el_->Basic()->Ident(), SLOT_ESCText);
+  EXPECT_EQ(GetStavixClassGUID(u"TSClass_DrawVarText"), 209);
+  EXPECT_TRUE(TS_Stavix::CreateStavixClassByID(209)->Is<TSClass_DrawVarText>());
+  EXPECT_EQ(el_->GetUserClassName(), GetMessage(1155));
+  EXPECT_EQ(el_->GetGraphicObjectLink()->MFrameObjIndex(), 1);
+
+  el_->SetText(u"$LONGNAME$\\depth");
+  el_->GetGraphicObjectLink()->SetMFrameObjIndex(3);
+  el_->GetGraphicObjectLink()->SetQueryName(u"-> Samples");
+  el_->AddPortalPageLink(u"Start")->SetFontColor(0x0000FF);
+  TMemoryStream s;
+  el_->SaveStavixClassToStream(s);
+  s.SetPosition(0);
+  auto loaded = TS_Stavix::CreateRoot<TSClass_DrawVarText>();
+  loaded->LoadStavixClassFromStream(s);
+  EXPECT_EQ(ToUtf8(loaded->Text()), "$LONGNAME$\\depth");
+  EXPECT_EQ(loaded->GetGraphicObjectLink()->MFrameObjIndex(), 3);
+  EXPECT_EQ(ToUtf8(loaded->GetGraphicObjectLink()->QueryName()), "-> Samples");
+  ASSERT_EQ(loaded->GetConditionLinks()->Count(), 1);
+  const TSClass_SLConditionLink* link = loaded->GetConditionLinks()->Item(0);
+  EXPECT_EQ(link->FontColor(), 0x0000FF);
+  EXPECT_EQ(link->SLLink()->LinkType(), slinkt_GetPortalPage);
+  EXPECT_EQ(ToUtf8(link->SLLink()->LinkGetPortalPage()->LayoutName()), "Start");
+}
+
+TEST_F(VarTextElementTest, WithoutAnObjectTheStoredTextIsShown) {
+  struct Case {
+    const char16_t* Text;
+    const char* Output;
+    bool ScreenOnly;
+  } cases[] = {
+      {u"", "?", true},                      // nothing to show
+      {u"   ", "?", true},                   // blanks only
+      {u"$A$", "$A$", true},                 // a lone macro is shown on screen only
+      {u"Depth $A$ m", "Depth $A$ m", false},  // other characters around the macro
+      {u"$A$ and $B$", "$A$ and $B$", false},
+      {u"A\\B\u00B6C", "A\rB\\C", false},    // line break and literal backslash
+  };
+  for (const Case& c : cases) {
+    el_->SetText(c.Text);
+    el_->GetOutPutText(false);
+    EXPECT_EQ(ToUtf8(el_->OutPutText), c.Output) << ToUtf8(c.Text);
+    EXPECT_EQ(el_->OutScreenOnly, c.ScreenOnly) << ToUtf8(c.Text);
+    EXPECT_FALSE(el_->SLLinkParams.has_value());
+  }
+}
+
+TEST_F(VarTextElementTest, ALoneMacroIsDrawnOnTheScreenButNotPrinted) {
+  el_->SetText(u"$A$");
+  Calc();
+  auto screen = DrawnOn(SLDT_Screen);
+  ASSERT_EQ(screen.size(), 1u);
+  EXPECT_EQ(screen[0].Text, "$A$");
+  EXPECT_TRUE(DrawnOn(SLDT_Printer).empty());
+
+  el_->SetText(u"First\\Second");
+  Calc();
+  const auto lines = DrawnOn(SLDT_Printer);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].Text, "First");
+  EXPECT_EQ(lines[1].Text, "Second");
+}
+
+TEST_F(VarTextElementTest, PrintedPageNumberStart) {
+  struct Case {
+    const char16_t* Text;
+    bool Write;
+    int32_t Page;          // written, or expected when read
+    const char* After;     // the text afterwards
+    bool Found;
+  } cases[] = {
+      {u"Page $%PRNPAGE$", true, 5, "Page $%PRNPAGE@5$", true},
+      {u"Page $%PRNPAGE@5$", true, 9, "Page $%PRNPAGE@9$", true},
+      {u"Page $%PRNPAGE@5$", false, 5, "Page $%PRNPAGE@5$", true},
+      {u"Page $%prnpage@12$", false, 12, "Page $%prnpage@12$", true},
+      {u"Page $%PRNPAGE@x$", false, 1, "Page $%PRNPAGE@x$", true},
+      {u"Page $%PRNPAGE$", false, 1, "Page $%PRNPAGE$", true},
+      {u"Sheet $%PRNBLATT$ of 3", true, 2, "Sheet $%PRNBLATT@2$ of 3", true},
+      // an address before the placeholder is not part of it
+      {u"info@example.org $%PRNPAGE$", true, 3, "info@example.org $%PRNPAGE@3$", true},
+      {u"info@example.org $%PRNPAGE$", false, 1, "info@example.org $%PRNPAGE$", true},
+      {u"No page here", true, 4, "No page here", false},
+  };
+  for (const Case& c : cases) {
+    el_->SetText(c.Text);
+    int32_t page = c.Write ? c.Page : -7;
+    EXPECT_EQ(el_->GetSetPrnActPage(page, !c.Write), c.Found) << ToUtf8(c.Text);
+    if (!c.Write) {
+      EXPECT_EQ(page, c.Page) << ToUtf8(c.Text);
+    }
+    EXPECT_EQ(ToUtf8(el_->Text()), c.After) << ToUtf8(c.Text);
+  }
+}
+
+TEST_F(VarTextElementTest, RenamedFrameQueriesFollowAndAreListed) {
+  struct Case {
+    const char16_t* Query;
+    const char16_t* OldName;
+    const char* After;
+    size_t Listed;
+  } cases[] = {
+      {u"-> A", u"A", "-> B", 1},
+      {u"-> C", u"A", "-> C", 1},
+      {u"->UTQREP", u"A", "->UTQREP", 0},
+      {u"", u"A", "", 0},
+      {u"-> A", u"", "-> A", 1},  // listing only
+  };
+  for (const Case& c : cases) {
+    el_->GetGraphicObjectLink()->SetQueryName(c.Query);
+    std::vector<String> list;
+    el_->DATA_HandleFrameQueryNames(c.OldName, u"B", &list);
+    EXPECT_EQ(ToUtf8(el_->GetGraphicObjectLink()->QueryName()), c.After) << ToUtf8(c.Query);
+    ASSERT_EQ(list.size(), c.Listed) << ToUtf8(c.Query);
+    if (c.Listed) {
+      EXPECT_EQ(ToUtf8(list[0]), c.After);
+    }
+  }
+}
+
+TEST_F(VarTextElementTest, MinimalWidthAndConditionColour) {
+  int32_t w = 0;
+  double b = 1, e = 1;
+  EXPECT_TRUE(el_->GetMinElWide(-1, w, b, e));
+  EXPECT_EQ(w, 300);
+  EXPECT_EQ(b, 0.0);
+  EXPECT_TRUE(el_->GetMinElWide(120, w, b, e));
+  EXPECT_EQ(w, 120);
+  el_->GetFont()->SetFontColor(0x112233);
+  el_->ConditionFontColor = 0x0000FF;
+  EXPECT_EQ(el_->GetConditionFontColor(), 0x112233);  // no link applies
+  el_->SLLinkParams.emplace();
+  EXPECT_EQ(el_->GetConditionFontColor(), 0x0000FF);
 }
 
 }  // namespace
