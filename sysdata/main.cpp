@@ -49,7 +49,11 @@
 #include "DemoQuery.h"
 #include "service/TS_StavixConfigWebSite.h"
 #include "service/TS_StavixService.h"
+#include "graphics/TS_DrawVarText.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicExtConfig.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_SObjectFrame.h"
 
 namespace fs = std::filesystem;
 
@@ -287,11 +291,38 @@ void WriteUnitCatalogue(const String& syslib) {
 }
 
 // A portrait A4 layout with its first layer and a second one.
-void WriteDemoLayout(const String& fileName) {
+StavixPtr<TSClass_Graphic> NewDemoLayout() {
   auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
   layout->SetIsLayout(true);
   layout->GetGraphicPageClass()->PageParams()->SetDefaultPageSizes(1, false);
   layout->GraphicLayers()->LayerNeeded(u"Frame", true, false);
+  return layout;
+}
+
+template <class T>
+T* AddDemoElement(TSClass_GraphicObjects& to, uint16_t kind, const String& name, const TElementRectangle& r) {
+  auto* e = static_cast<T*>(to.AddClassToCollection(T::StaticClassInfo()));
+  e->Basic()->SetIdent(kind);
+  e->Basic()->SetElementName(name);
+  e->Basic()->SetLayer(1);
+  e->Basic()->SetElementRectangle(r);
+  return e;
+}
+
+// The borehole layout of the portal: a single-object frame that a request
+// binds to its location, holding a text that names the layout and leads
+// back to the start page.
+void WriteProbeLayout(const String& fileName) {
+  auto layout = NewDemoLayout();
+  layout->GetChild<TSClass_GraphicExtConfig>(11)->SetEnablePortalFunctions(true);
+  auto* frame = AddDemoElement<TSClass_SObjectFrame>(*layout->GraphicObjects(), SLOT_SObjectFrame, u"Borehole",
+                                                     TElementRectangle{100, 100, 1900, 400});
+  // the title links back to the start page of the site
+  auto* text = AddDemoElement<TSClass_DrawVarText>(*frame->GroupObjects(), SLOT_ESCText, u"Title",
+                                                   TElementRectangle{150, 150, 1800, 150});
+  text->SetText(u"Probe: $DRILLER$ ($METHOD$)");
+  text->TextRenderOptions()->SetTextRenderType(ptro_html);
+  text->AddPortalPageLink(u"Start");
   layout->SaveToFile(fileName);
 }
 
@@ -314,8 +345,8 @@ void WriteServiceFiles(const String& root) {
   // the borehole layout is served by name to image requests as well
   site->GetLayouts()->AddLayout(u"Probe", root + u"web/Probe.slo");
   AddLayoutClasses();
-  WriteDemoLayout(root + u"web/Start.slo");
-  WriteDemoLayout(root + u"web/Probe.slo");
+  NewDemoLayout()->SaveToFile(root + u"web/Start.slo");
+  WriteProbeLayout(root + u"web/Probe.slo");
   service->SaveAllConfig();
 
   TMemIniFile ini(service->ConfigFileName_INI());

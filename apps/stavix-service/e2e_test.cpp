@@ -324,6 +324,25 @@ TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
   ASSERT_EQ(image.Status, 200) << image.Head;
   EXPECT_EQ(E2EPngSize(image.Body), (std::pair<uint32_t, uint32_t>(566, 800))) << image.Head << image.Body.size();
 
+  // The same page bound to demo borehole 1: its frame's text block shows the
+  // borehole's head data, is valid HTML, and the title links to the start page.
+  const THttpAnswer bound = HttpGet(httpPort_, "/GetPortalPage?LAYOUT=Probe&ObjectID1=DEMO010001%3F%3F%3F000");
+  ASSERT_EQ(bound.Status, 200) << bound.Head << bound.Body.substr(0, 2000);
+  const size_t divStart = bound.Body.find("<div ");
+  const size_t divEnd = bound.Body.find("</div>", divStart);
+  ASSERT_NE(divEnd, std::string::npos) << bound.Body;
+  const std::string block = bound.Body.substr(divStart, divEnd + 6 - divStart);
+  EXPECT_NE(block.find("Probe: Demo drilling (RC)"), std::string::npos) << block;
+  EXPECT_NE(bound.Body.find("<AREA SHAPE=RECT COORDS=\""), std::string::npos) << bound.Body;
+  const std::string blockFile = (dir_ / "block.html").string();
+  std::ofstream(blockFile) << "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                              "\"http://www.w3.org/TR/html4/loose.dtd\">\n<html><head><title>Probe</title></head><body>\n"
+                           << block << "\n</body></html>\n";
+  const std::string tidyOut = (dir_ / "tidy.log").string();
+  const pid_t tidy = Spawn({"/usr/bin/tidy", "-q", "-e", blockFile}, tidyOut);
+  ASSERT_GT(tidy, 0);
+  EXPECT_EQ(WaitExit(tidy, std::chrono::seconds(30)), 0) << ReadFile(tidyOut) << block;
+
   // The site link of the start page shows the start layout.
   const THttpAnswer info = HttpGet(httpPort_, "/Info");
   const size_t href = info.Body.find("/getportalpage?WEBSITE=Demo");
@@ -347,14 +366,16 @@ TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
 }
 
 // The portal page in a real browser: headless Chromium, driven through
-// WebDriver by the browser check, loads the page image. Skipped with the
+// WebDriver by the browser check, loads the page image and follows the
+// title's link to the start page. Skipped with the
 // check's message where no browser can be started.
 TEST_F(ServiceProgram, ThePortalPageLoadsInARealBrowser) {
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
   const std::string out = (dir_ / "browser.log").string();
-  const std::string url = "http://127.0.0.1:" + std::to_string(httpPort_) + "/GetPortalPage?LAYOUT=Probe";
-  const pid_t check = Spawn({STAVIX_BROWSER_CHECK, url}, out);
+  const std::string url = "http://127.0.0.1:" + std::to_string(httpPort_) +
+                          "/GetPortalPage?LAYOUT=Probe&ObjectID1=DEMO010001%3F%3F%3F000";
+  const pid_t check = Spawn({STAVIX_BROWSER_CHECK, url, "--follow-link"}, out);
   ASSERT_GT(check, 0);
   const int rc = WaitExit(check, std::chrono::seconds(90));
   if (rc < 0) {

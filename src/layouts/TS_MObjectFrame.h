@@ -97,7 +97,7 @@ class TSClass_MObjectFrame : public TSClass_GraphicGroup, public ILayoutObjectFr
   // request's database.
   void DATA_ExecuteMasterFrameQuery(TPJO_Database* DataBase, const TSO_PortalData* PortalData) override;
   // Moves the objects of a copied project.
-  void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& ChangeInfo);
+  void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& ChangeInfo) override;
 
   // --- elevation and calculation ---
   // The highest elevation of the objects the members use; false when there

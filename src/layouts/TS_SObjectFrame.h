@@ -93,7 +93,7 @@ class TSClass_SObjectFrame : public TSClass_GraphicGroup, public ILayoutObjectFr
   // The master's elevation of the frame object and its first y.
   bool GetNNGOK(double& NN, int32_t& GOK);
   // Moves the link of a copied or renumbered location.
-  void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& ChangeInfo);
+  void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& ChangeInfo) override;
 
   void CalcDraw(gfx::DeviceContext* CalcDC) override;
 
