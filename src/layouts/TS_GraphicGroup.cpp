@@ -67,20 +67,6 @@ double GroupFieldNumber(const String& text) {
   return ok && std::isfinite(v) ? v : 0.0;
 }
 
-// The query entries of a portal request as the frame queries take them.
-class TGroupPortalQueries final : public ISQPortalQueries {
- public:
-  explicit TGroupPortalQueries(const TSO_PortalData* data) : data_(data) {}
-  int PortalQueryCount() const override { return data_ ? int(data_->PortalQueries.size()) : 0; }
-  String PortalQueryName(int index) const override { return data_->PortalQueries[size_t(index)].QueryName; }
-  const std::vector<String>& PortalQueryParams(int index) const override {
-    return data_->PortalQueries[size_t(index)].QueryParams;
-  }
-
- private:
-  const TSO_PortalData* data_;
-};
-
 }  // namespace
 
 bool GroupKindMasterCapable(uint16_t kind) {
@@ -873,7 +859,7 @@ void TSClass_GraphicGroup::DATA_PortalParamsToFrameQueries(const TSO_PortalData*
   TPJO_Database* db = GetGroupDataBase();
   TSClass_SQSingleQueries* queries = FrameQueries();
   if (!db || !queries) return;
-  const TGroupPortalQueries portalQueries(PortalData);
+  const TPortalDataQueries portalQueries(PortalData);
   queries->SetQueryParams(&portalQueries, db);
 }
 

@@ -12,6 +12,7 @@
 #include "graphics/TS_LinkMapItems.h"
 #include "graphics/World.h"
 #include "layouts/TS_GraphicExtConfig.h"
+#include "queries/TS_SQQueries.h"
 
 namespace stavix {
 
@@ -88,6 +89,20 @@ struct TSO_PortalData {
   // Login, version and scale copied, queries replaced, object ids and
   // quick-view settings appended.
   void AssignPortalData(const TSO_PortalData& Source);
+};
+
+// The query entries of a request as the frame queries read them.
+class TPortalDataQueries final : public ISQPortalQueries {
+ public:
+  explicit TPortalDataQueries(const TSO_PortalData* data) : data_(data) {}
+  int PortalQueryCount() const override { return data_ ? int(data_->PortalQueries.size()) : 0; }
+  String PortalQueryName(int index) const override { return data_->PortalQueries[size_t(index)].QueryName; }
+  const std::vector<String>& PortalQueryParams(int index) const override {
+    return data_->PortalQueries[size_t(index)].QueryParams;
+  }
+
+ private:
+  const TSO_PortalData* data_;
 };
 
 // The portal operations over one document.

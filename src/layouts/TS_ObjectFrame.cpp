@@ -26,24 +26,6 @@
 
 namespace stavix {
 
-namespace {
-
-// The query entries of a portal request as the frame queries read them.
-class TFramePortalQueries : public ISQPortalQueries {
- public:
-  explicit TFramePortalQueries(const TSO_PortalData* data) : data_(data) {}
-  int PortalQueryCount() const override { return data_ ? int(data_->PortalQueries.size()) : 0; }
-  String PortalQueryName(int index) const override { return data_->PortalQueries[size_t(index)].QueryName; }
-  const std::vector<String>& PortalQueryParams(int index) const override {
-    return data_->PortalQueries[size_t(index)].QueryParams;
-  }
-
- private:
-  const TSO_PortalData* data_;
-};
-
-}  // namespace
-
 void AddObjectFrameClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -89,7 +71,7 @@ TPJO_Database* FrameFindOpenDatabase(const String& name) {
 void FrameSetPortalQueryParams(TSClass_SQSingleQueries* queries, const TSO_PortalData* PortalData,
                                TPJO_Database* DataBase) {
   if (!queries) return;
-  const TFramePortalQueries portal(PortalData);
+  const TPortalDataQueries portal(PortalData);
   queries->SetQueryParams(&portal, DataBase);
 }
 
