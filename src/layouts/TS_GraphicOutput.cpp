@@ -293,6 +293,11 @@ void TSClass_GraphicOutput::WriteToPDF(const String& fileName) {
   pdf.Finish();
 }
 
+void TSClass_GraphicOutput::WriteToDXF(const String& fileName) {
+  // "The DXF export of layouts is not available."
+  throw EStavixError::CreateResFmt(61050, {fileName});
+}
+
 Bytes TSClass_GraphicOutput::WriteToPDFStream() {
   const String tmp = GetTempFileName();
   struct RemoveTmp {

@@ -161,6 +161,11 @@ class TSClass_GraphicOutput {
   // existing file is replaced.
   void WriteToPDF(const String& fileName);
   Bytes WriteToPDFStream();
+  // All pages as DXF drawings, one file per page.
+  // PENDING(exchange): the graphic export model writes the drawings (each
+  // page drawn into its root export group over the vertically mirrored page
+  // world); until it exists the export raises 61050 and writes nothing.
+  void WriteToDXF(const String& fileName);
   // The world rectangle VisRect of page PageNumber as a W x H bitmap of the
   // pixel format PixFormat (0 monochrome, 1 16 colours, 2 8 bits, 3 16 bits,
   // otherwise 24 bits).

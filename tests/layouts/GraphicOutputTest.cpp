@@ -355,6 +355,18 @@ TEST_F(GraphicOutput, PdfHasOnePagePerPageAtItsSize) {
   }
 }
 
+TEST_F(GraphicOutput, TheDXFExportRefusesClearlyAndWritesNothing) {
+  OutputDocDouble doc({kA4});
+  TSClass_GraphicOutput out(doc);
+  try {
+    out.WriteToDXF(FromUtf8(File("doc.dxf")));
+    ADD_FAILURE() << "no error";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 61050);
+  }
+  EXPECT_FALSE(std::filesystem::exists(File("doc.dxf")));
+}
+
 TEST_F(GraphicOutput, LargePagesKeepMetafileCoordinatesSmall) {
   OutputDocDouble doc({TRect{0, 0, 42000, 29700}});
   TSClass_GraphicOutput out(doc);
