@@ -10,6 +10,9 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_StavixLoaded.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "graphics/TS_GraphicSign.h"
+#include "objects/TS_LayerPictures.h"
 #include "graphics/TS_TranslationTypes.h"
 
 namespace stavix {
@@ -702,16 +705,47 @@ void CreateSignRegistry(const String& syslibFolder) {
   reg->LoadSignLib(kStandardSignLib, false);
   reg->InitializeDefaultSignTable();
   gSignRegistry = std::move(reg);
-  TableSetLibraryServices().LoadSignLib = [](const String& descriptor) {
-    TSGN_SgnReg* r = SignRegistry();
-    if (!r) throw EStavixError::CreateResFmt(1614, {descriptor});
-    r->LoadSignLib(descriptor, false);
-  };
+  RegisterSignRegistryServices();
 }
 
 void FreeSignRegistry() {
   TableSetLibraryServices().LoadSignLib = nullptr;
+  DictionarySignServices().LoadSignLib = nullptr;
+  LayerSignServices().SignTypeByNumber = nullptr;
+  SignRegistryServices().DefaultSignTable = nullptr;
+  SignRegistryServices().SignBackColor = nullptr;
   gSignRegistry.reset();
+}
+
+void RegisterSignRegistryServices() {
+  // Each answer asks the registry of the moment, so a registry replaced or
+  // freed later is never reached through an old pointer.
+  const auto load = [](const String& descriptor) {
+    TSGN_SgnReg* r = SignRegistry();
+    if (!r) throw EStavixError::CreateResFmt(1614, {descriptor});
+    r->LoadSignLib(descriptor, false);
+  };
+  TableSetLibraryServices().LoadSignLib = load;
+  DictionarySignServices().LoadSignLib = load;
+  LayerSignServices().SignTypeByNumber = [](uint8_t trcDrv, int32_t signNumber) {
+    const TSGN_SgnReg* r = SignRegistry();
+    const TSClass_TranslationTypes* sets = TranslationTypes();
+    if (!r || !sets || signNumber < 0 || signNumber > std::numeric_limits<uint16_t>::max()) return 0;
+    return int(r->GetSignTypeByNumber(sets->GetSignTable(trcDrv), uint16_t(signNumber)));
+  };
+  SignRegistryServices().DefaultSignTable = [] {
+    const TSGN_SgnReg* r = SignRegistry();
+    const String name = r ? r->DefaultSignTable() : String();
+    return name.empty() ? String(kStandardSignLib) : name;
+  };
+  SignRegistryServices().SignBackColor = [](const String& signTab, uint16_t signNumber) {
+    TSGN_SgnReg* r = SignRegistry();
+    if (!r) return uint32_t(0xFFFFFF);
+    // The library is loaded on demand; one that cannot be loaded answers
+    // from the standard palette.
+    r->LoadSignLib(signTab, true);
+    return r->GetColorByIndex(signTab, r->GetSignIndexByNumber(signTab, signNumber));
+  };
 }
 
 }  // namespace stavix

@@ -153,10 +153,12 @@ class TSGN_SgnReg {
 TSGN_SgnReg* SignRegistry();
 // Creates the registry for the system library folder: lists the libraries,
 // loads the standard library (raising when it cannot) and chooses the
-// default library. The registry answers the table sets, the layer signs and
-// the sign descriptions from then on.
+// default library; then registers the registry's services.
 void CreateSignRegistry(const String& syslibFolder);
 void FreeSignRegistry();
+// Lets the table sets, dictionary signs, layer signs and sign descriptions
+// ask the registry of the process (CreateSignRegistry does this).
+void RegisterSignRegistryServices();
 void AddSignLibClasses();
 
 }  // namespace stavix

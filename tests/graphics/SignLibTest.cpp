@@ -15,8 +15,10 @@
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_TranslationTypes.h"
+#include "objects/TS_LayerPictures.h"
 
 namespace stavix {
 namespace {
@@ -419,6 +421,19 @@ TEST_F(SignLibTest, ProcessRegistryLoadsForTableSets) {
   TableSetLibraryServices().LoadSignLib(u"nennorm");
   EXPECT_EQ(SignRegistry()->GetSignCount(u"NENNORM"), 3);
   EXPECT_THROW(TableSetLibraryServices().LoadSignLib(u"MISSING"), EStavixError);
+  // The sign descriptions ask the registry for the default library and for
+  // a sign's colour-table entry, loading its library on demand.
+  EXPECT_EQ(SignRegistryServices().DefaultSignTable(), u"STAVDEF");
+  EXPECT_EQ(SignRegistryServices().SignBackColor(u"NENNORM", 8), 0x00FFFFu);
+  EXPECT_EQ(SignRegistryServices().SignBackColor(u"STAVDEF", 3), 0xFFFFFFu);
+  EXPECT_EQ(SignRegistryServices().SignBackColor(u"MISSING", 3), StandardColorPalette().GetColor(0));
+  // The layer signs ask for a sign's type in the library of a table set.
+  CreateTranslationTypes();
+  struct FreeSets {
+    ~FreeSets() { FreeTranslationTypes(); }
+  } freeSets;
+  EXPECT_EQ(LayerSignServices().SignTypeByNumber(2, 8), int(Sgn12a));
+  EXPECT_EQ(LayerSignServices().SignTypeByNumber(2, 70000), 0);
 }
 
 TEST_F(SignLibTest, ProcessRegistryNeedsTheStandardLibrary) {
