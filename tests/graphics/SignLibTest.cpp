@@ -372,6 +372,21 @@ TEST_F(SignLibTest, RegistryRefusesWhatItCannotLoad) {
     EXPECT_NO_THROW(reg.LoadSignLib(descriptor, true));
     EXPECT_EQ(reg.LoadedDescriptors().size(), 1u);
   }
+  // A newer file keeps its own error under the registry's.
+  {
+    auto lib = FromText(kSmallText);
+    Bytes data = Saved(*lib);
+    data[20] = 3;
+    WriteBytes("NEWER.SGN", std::string(data.begin(), data.end()));
+    TSGN_SgnReg reg(Folder());
+    try {
+      reg.LoadSignLib(u"newer", false);
+      ADD_FAILURE() << "no error";
+    } catch (const EStavixError& e) {
+      EXPECT_EQ(e.SDError(), 1627);
+      EXPECT_NE(GetErrorText(e, false).find(GetMessageFmt(1614, {String(u"newer")})), String::npos);
+    }
+  }
   EXPECT_TRUE(IsValidLibraryDescriptor(u"$Groundwater"));
   EXPECT_TRUE(IsValidLibraryDescriptor(u"DIN_4023"));
 }
