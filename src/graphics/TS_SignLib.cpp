@@ -404,10 +404,20 @@ void SgnReadCommand(SgnTextSign& current, const String& line, int32_t lineNumber
 
 void TSClass_SignLib::CreateFromASCII(const std::vector<String>& Lines, int32_t Off, int32_t& ActZeile) {
   SetDisplayName(u"STAVIX-SGNTAB");
-  TSClass_BasicSigns* signs = Signs();
-  signs->Clear();
+  Signs()->Clear();
   numb2Idx_.clear();
   ActZeile = 0;
+  try {
+    ReadASCIILines(Lines, Off, ActZeile);
+  } catch (...) {
+    // The signs read so far stay; their tables match them.
+    RebuildRuntimeTables();
+    throw;
+  }
+}
+
+void TSClass_SignLib::ReadASCIILines(const std::vector<String>& Lines, int32_t Off, int32_t& ActZeile) {
+  TSClass_BasicSigns* signs = Signs();
   SgnTextSign current;
   int32_t runningCount = 0;
   for (const String& line : Lines) {

@@ -71,6 +71,8 @@ class TSClass_SignLib : public TS_Stavix {
   void CreateFromASCII(const std::vector<String>& Lines, int32_t Off, int32_t& ActZeile);
 
  private:
+  void ReadASCIILines(const std::vector<String>& Lines, int32_t Off, int32_t& ActZeile);
+
   std::vector<std::pair<uint16_t, int>> numb2Idx_;  // sorted by number
   StavixPtr<TSClass_ColorPalette> colors_;
   StavixPtr<TSClass_ColorPalette> uniqueColors_;

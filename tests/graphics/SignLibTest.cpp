@@ -118,6 +118,19 @@ TEST_F(SignLibTest, TextFormBuildsSignsAndTables) {
   ASSERT_EQ(lib->UniqueColors().Count(), 2);
   EXPECT_EQ(lib->UniqueColors().GetColorName(0), u"Sand");
   EXPECT_EQ(lib->UniqueColors().GetColor(1), 0xFFFFFFu);
+
+  // A second import replaces the signs; a failing one keeps the signs read
+  // before the error, with tables that match them.
+  int32_t line = 0;
+  lib->CreateFromASCII({u"[Clay#2]\t[TYPNULL]"}, 0, line);
+  EXPECT_EQ(lib->SignCount(), 1);
+  EXPECT_EQ(lib->Colors().Count(), 1);
+  EXPECT_THROW(lib->CreateFromASCII({u"[Clay#2]\t[TYPNULL]", u"[Silt#4]\t[TYP1A]", u"Line=0,0,99,0"}, 0, line),
+               EStavixError);
+  EXPECT_EQ(line, 3);
+  EXPECT_EQ(lib->SignCount(), 2);
+  EXPECT_EQ(lib->Colors().Count(), 2);
+  EXPECT_EQ(lib->GetSignIndexByNumber(4), 1);
 }
 
 TEST_F(SignLibTest, TextFormNumbersAndOffset) {
