@@ -39,8 +39,8 @@ TDictionaryCodeTreeServices& DictionaryCodeTreeServices();
 
 // Sign libraries of the table sets: the table-set list names the sign
 // library of a table set (RegisterTranslationTypeSteps; unset: none).
-// PENDING(graphics): the sign registry registers LoadSignLib; interim: the
-// named library is not loaded.
+// The sign registry of graphics registers LoadSignLib (unset: the named
+// library is not loaded).
 struct TDictionarySignServices {
   std::function<String(uint16_t tableSetId)> SignTable;
   std::function<void(const String& signLibrary)> LoadSignLib;

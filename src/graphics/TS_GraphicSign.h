@@ -78,9 +78,10 @@ class TSClass_MergedSign : public TS_Stavix {
 };
 
 // What a sign needs of the sign registry and of the sign hatch fill.
-// PENDING(graphics): the sign registry and its hatch fill register these;
-// until then the default library is "STAVDEF", the colour-table entry of a
-// sign is white (a sign's default background) and a preview draws no hatch.
+// The sign registry registers DefaultSignTable and SignBackColor (while no
+// registry exists the default library is "STAVDEF" and a sign's entry white).
+// PENDING(graphics): the hatch fill registers FillRect; until then a preview
+// draws no hatch.
 struct TSignPreviewFill {
   gfx::DeviceContext* DC = nullptr;
   const TWO_System* World = nullptr;

@@ -66,8 +66,9 @@ class TSClass_TranslationTypes : public TS_Stavix {
 // What the table sets ask of the sign and symbol registries: each loader
 // loads the library of that descriptor from the system library unless it is
 // loaded, and raises 1614 when it cannot.
-// PENDING(graphics): the symbol registry and the sign registry register their
-// loaders; interim: none is registered and every library raises 1614.
+// The sign registry registers LoadSignLib (RegisterSignRegistryServices).
+// PENDING(graphics): the symbol registry registers LoadSymbolLib; interim:
+// while none is registered every symbol library raises 1614.
 struct TTableSetLibraryServices {
   std::function<void(const String& descriptor)> LoadSignLib;
   std::function<void(const String& descriptor)> LoadSymbolLib;

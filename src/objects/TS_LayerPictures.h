@@ -198,8 +198,8 @@ class TSVO_SpecialPics {
 struct TLayerSignServices {
   // The draw type of a sign number in the sign library of the translation
   // driver's table set (10 and 11 are symbol types).
-  // PENDING(graphics): the sign registry answers; interim: 0 (no sign is a
-  // symbol), so every sign part can become a main or sub sign.
+  // The sign registry of graphics answers; unset: 0 (no sign is a symbol),
+  // so every sign part can become a main or sub sign.
   std::function<int(uint8_t trcDrv, int32_t signNumber)> SignTypeByNumber;
 };
 TLayerSignServices& LayerSignServices();
