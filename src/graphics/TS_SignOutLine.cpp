@@ -259,6 +259,11 @@ void TSClass_SignOutLine::DrawRectangle(gfx::DeviceContext* dc, IGrfExpGroup* pa
   DrawRectangle(dc, parent, world, layer, r.Left, r.Top, r.Right, r.Bottom, forceFill);
 }
 
+void TSClass_SignOutLine::DrawRectangle(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world,
+                                        uint8_t layer, const TPoint& p1, const TPoint& p2, bool forceFill) {
+  DrawRectangle(dc, parent, world, layer, p1.X, p1.Y, p2.X, p2.Y, forceFill);
+}
+
 void TSClass_SignOutLine::MakeDreieck(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world,
                                       uint8_t layer, double x1, double y1, double x2, double y2, int32_t orient,
                                       bool forceFill) {
@@ -295,6 +300,11 @@ void TSClass_SignOutLine::MakeEllipse(gfx::DeviceContext* dc, IGrfExpGroup* pare
   } else if (dc) {
     world.Ellipse(*dc, x1, y1, x2, y2);
   }
+}
+
+void TSClass_SignOutLine::MakeEllipse(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world,
+                                      uint8_t layer, const TPoint& p1, const TPoint& p2, bool forceFill) {
+  MakeEllipse(dc, parent, world, layer, p1.X, p1.Y, p2.X, p2.Y, forceFill);
 }
 
 void TSClass_SignOutLine::MakeCircle(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world,

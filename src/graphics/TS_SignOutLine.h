@@ -75,6 +75,8 @@ class TSClass_SignOutLine : public TS_Stavix, public IElementSignOutline {
                      double y1, double x2, double y2, bool forceFill);
   void DrawRectangle(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer,
                      const TRect& r, bool forceFill);
+  void DrawRectangle(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer,
+                     const TPoint& p1, const TPoint& p2, bool forceFill);
   // A triangle with its tip at (x1, y1), half width x2, height y2 and orientation orient.
   void MakeDreieck(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer, double x1,
                    double y1, double x2, double y2, int32_t orient, bool forceFill);
@@ -85,6 +87,8 @@ class TSClass_SignOutLine : public TS_Stavix, public IElementSignOutline {
   // Exports only the outline (forceFill is not used).
   void MakeEllipse(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer, double x1,
                    double y1, double x2, double y2, bool forceFill);
+  void MakeEllipse(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer,
+                   const TPoint& p1, const TPoint& p2, bool forceFill);
   void MakeCircle(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer, double x,
                   double y, double r, bool forceFill);
   void DrawCircle(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer, double x,
