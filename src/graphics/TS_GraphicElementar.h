@@ -278,8 +278,7 @@ struct TGraphicRegion {
 };
 
 // The fill sign and outline pen of an element's default drawing.
-// PENDING(graphics): the sign-outline pair of the signs implements this
-// interface; until then only elements given an implementation draw a fill.
+// The sign-outline pair (TSClass_SignOutLine) implements it.
 class IElementSignOutline {
  public:
   virtual ~IElementSignOutline() = default;

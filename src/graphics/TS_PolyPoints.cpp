@@ -24,6 +24,7 @@ STAVIX_IMPLEMENT_CLASS(TSClass_UserPolyLine, TS_Stavix)
 void AddPolyPointsClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
+    AddSignOutLineClasses();  // the fill and outline of user polylines
     AddImplementedClass(TSClass_PolyPoint::StaticClassInfo());
     AddImplementedClass(TSClass_PolyPoints::StaticClassInfo());
     AddImplementedClass(TSClass_PolyCurve::StaticClassInfo());
@@ -819,9 +820,7 @@ void TSClass_UserPolyLine::InitProperties() {
   inherited::InitProperties();
   InitProperty<TS_PropertyString>(1);
   InitStavixClass<TSClass_PolyPoints>(2);
-  // PENDING(graphics): the sign-outline pair takes this place once its class
-  // is registered; until then its stored data are kept as they were read.
-  if (const TS_ClassInfo* signOutLine = GetStavixClass(106)) InitStavixClass(*signOutLine, 3);
+  InitStavixClass<TSClass_SignOutLine>(3);
   InitProperty<TS_PropertyString>(4);
   if (InitProperty<TS_PropertyByte>(5)) SetDecimals(2);
   InitStavixClass<TSClass_PolyCurve>(6);

@@ -21,6 +21,7 @@
 #include "graphics/GfxDeviceContext.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicElementar.h"
+#include "graphics/TS_SignOutLine.h"
 #include "graphics/World.h"
 
 namespace stavix {
@@ -215,7 +216,7 @@ class TSClass_UserPolyLine : public TS_Stavix {
   void SetName(const String& v) { SetPVString(1, v); }
   TSClass_PolyPoints* PolyPoints() const { return GetChild<TSClass_PolyPoints>(2); }
   // The fill sign and outline.
-  TS_Stavix* SignOutLine() const { return GetChild(3); }
+  TSClass_SignOutLine* SignOutLine() const { return GetChild<TSClass_SignOutLine>(3); }
   String Formula() const { return GetPVString(4); }
   void SetFormula(const String& v) { SetPVString(4, v); }
   uint8_t Decimals() const { return GetPVByte(5); }
