@@ -362,7 +362,7 @@ TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
   // Data of a layout without report tables: the service's error page.
   const THttpAnswer data = HttpGet(httpPort_, "/GetPortalData?WEBSITE=Demo&LAYOUT=Probe");
   EXPECT_NE(data.Status, 200) << data.Head;
-  EXPECT_EQ(Stop(), 0);
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
 // The portal page in a real browser: headless Chromium, driven through
