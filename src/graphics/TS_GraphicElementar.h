@@ -56,6 +56,10 @@ class TSClass_Layers;
 class IGrfExpGroup;
 class TFlexPages;
 class TSClass_ScaleParams;
+class TADCGraphicADCs;
+class TADCObject;
+class TADCObjectsCache;
+struct TElementDropDown;
 
 // ----------------------------------------------------------------------------- surroundings
 
@@ -187,6 +191,8 @@ class IGraphicElementDocument {
   virtual TSClass_LinkMapItems* GraphLinkMapItems() { return nullptr; }
   // The quick-view classes' own calculated variables.
   virtual void GraphAddQViewCalcVars(TLTO_CalculatedLocTypeVars& CalcVars) { (void)CalcVars; }
+  // The cache of document objects loaded for picture elements (nullptr: none).
+  virtual TADCObjectsCache* GraphADCObjectsCache() { return nullptr; }
 };
 
 // The group an element is a member of.
@@ -503,6 +509,33 @@ class TSClass_GraphicElementar : public TS_Stavix {
   void PORTAL_AddPortalInformation(TSClass_StavixTree& Tree, uint8_t What) const;
   // The colour of the element's font (elements with a font answer it).
   virtual int32_t PORTAL_FontColor() const { return 0; }
+  // --- documents, target layouts and layer tables (TS_GraphicElementarData.cpp) ---
+  // The document's cache of document objects (nullptr: none).
+  TADCObjectsCache* DOCUMENTS_GetADCObjectsCache() const;
+  // Finds the project and INVID the documents of the link level (0 location,
+  // 1 project, 2 database, 3 inventory object) are filed under and has the
+  // database load them into the cache once; false, with the reason in
+  // ActProblem, without cache, database or document tables.
+  bool DOCUMENTS_PrepareADCObjects(uint8_t LinkType, const String& BasicINVID, TADCGraphicADCs& GraphicADCs) const;
+  // Appends copies of the cached documents a name selects: "\\folder\"
+  // paths, "%ADC_ID=<id>" or a document name.
+  void DOCUMENTS_PrepareADCList(const String& ADCSourceName, TADCGraphicADCs& GraphicADCs) const;
+  void DOCUMENTS_CacheADCDATA(const TADCObject& ADCObject) const;
+  void DOCUMENTS_FindCachedADCDATA(TADCObject& ADCObject) const;
+  // The query names of a target layout's frames, and its quick-view classes.
+  void PORTAL_AddLayoutQueryNames(const String& DestinationLayout, TSClass_StavixTree& Tree) const;
+  void PORTAL_AddLayoutQueryNames(const TS_Stavix& SLQuery, TSClass_StavixTree& Tree) const;
+  void PORTAL_AddLayoutQVCNames(const String& DestinationLayout, std::vector<String>& List) const;
+  void PORTAL_AddLayoutQVCNames(const TS_Stavix& SLQLSetting, std::vector<String>& List) const;
+  // The layer table a log column reads (empty without a frame object); the
+  // table form ends before the first ":".
+  String GetFinalLogDataSourceDesc(const String& DataSourceName) const;
+  String GetFinalLogDataTableDesc(const String& DataSourceName) const;
+  // The table and well-version choosers.
+  void SetLogDataTabName(TElementDropDown& CB, const String& DataSourceName) const;
+  String GetLogDataTabName(const TElementDropDown& CB, const String& DataSourceName) const;
+  void SetWellDataTabName(TElementDropDown& CB, const String& DataSourceName) const;
+  // --- end of documents, target layouts and layer tables ---
   // Further hooks with fixed answers in the base.
   virtual void LEGEND_AddItems() {}
   virtual void CalculateLegend() {}

@@ -21,6 +21,7 @@
 #include "graphics/TS_SLLink.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicGroup.h"
+#include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicUnitSystems.h"
 #include "layouts/TS_VOZEGeothermic.h"
@@ -465,6 +466,7 @@ void AddLayoutClasses() {
     AddSitePlanFrameClasses();
     AddPortalLinkClasses();
     AddObjectFrameClasses();
+    RegisterGraphicLayoutLoader();
     AddImplementedClass(TSClass_Graphic::StaticClassInfo());
   });
 }

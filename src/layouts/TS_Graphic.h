@@ -202,6 +202,8 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // Passed on to every top-level single- and multi-object frame, the master
   // section and site plan and every sub-section and sub-site-plan.
   void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& ChangeInfo) override;
+  // The cache of document objects the picture elements load (made on first use).
+  TADCObjectsCache* GraphADCObjectsCache() override;
 
   // --- the element base's view of the document ---
   const TSClass_Layers* GraphicLayerList() const override;
@@ -264,6 +266,7 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   std::unique_ptr<TGraphicPageElementAccess> pageAccess_;
   const TSClass_GraphicPage* pageAccessOf_ = nullptr;
   StavixPtr<TSClass_LinkMapItems> linkMapItems_;
+  std::shared_ptr<TADCObjectsCache> adcObjectsCache_;
 };
 
 // Adds the document and its element collection to the class registry (once).

@@ -16,6 +16,7 @@
 #include "core/Variant.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicElementarData.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicDraw.h"
 #include "layouts/TS_GraphicGroup.h"
@@ -692,6 +693,33 @@ void TGraphicPortal::PORTAL_CreateStaticPages(const String& SiteFolder) {
     item->SetStaticREFProduced(true);
   }
   action.Stop();
+}
+
+// ---------------------------------------------------------------- target layouts of the link editors
+
+namespace {
+
+class TPortalLayoutLoader final : public IGraphicLayoutLoader {
+ public:
+  void LayoutFrameQueryNames(const String& FileName, std::vector<String>& Names) override {
+    auto target = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    target->LoadFromFileExt(FileName);
+    TGraphicPortal(*target).PORTAL_GetFrameQueryNames(Names);
+  }
+  void LayoutQuickViewClassIDs(const String& FileName, std::vector<uint16_t>& ClassIDs) override {
+    auto target = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    target->LoadFromFileExt(FileName);
+    // PENDING(layouts): the quick-view configuration of a layout is kept as
+    // stored; until it is built a layout names no quick-view classes.
+    (void)ClassIDs;
+  }
+};
+
+}  // namespace
+
+void RegisterGraphicLayoutLoader() {
+  static TPortalLayoutLoader loader;
+  SetGraphicLayoutLoader(&loader);
 }
 
 }  // namespace stavix

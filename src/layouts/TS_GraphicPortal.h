@@ -182,4 +182,7 @@ struct TPortalWebValues {
 };
 TPortalWebValues PortalWebValues(const TSClass_Graphic& doc);
 
+// Registers the loader through which elements read target layouts (once).
+void RegisterGraphicLayoutLoader();
+
 }  // namespace stavix

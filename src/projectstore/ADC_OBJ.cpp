@@ -211,6 +211,55 @@ TSClass_DocumentStructureNode* TSClass_DocumentStructure::FindFolder(StringView 
   });
 }
 
+bool TSClass_DocumentStructure::GetFolderDocuments(const String& SearchPath, TADCObjectList* List,
+                                                   bool Wildcards) const {
+  if (SearchPath.size() <= 2 || SearchPath[0] != u'\\') return false;
+  String path = SearchPath.substr(1);
+  String folderName;
+  String documentName;
+  bool wholeFolder = false;
+  bool pattern = false;
+  bool result = false;
+  if (path.back() == u'\\') {
+    while (!path.empty() && path.back() == u'\\') path.pop_back();
+    folderName = path;
+    wholeFolder = true;
+    result = true;
+  } else {
+    const size_t last = path.rfind(u'\\');
+    if (last == String::npos || last == 0) return false;
+    folderName = path.substr(0, last);
+    documentName = path.substr(last + 1);
+    pattern = Wildcards && documentName.find_first_of(u"*?") != String::npos;
+    result = pattern;
+  }
+  TSClass_DocumentStructureNode* folder = nullptr;
+  ADCWalkNodes(RootNode(), [&](TSClass_DocumentStructureNode* n) {
+    if (folder || !n->IsFolder()) return;
+    String full = GetFullFolderName(n);
+    while (!full.empty() && full.back() == u'\\') full.pop_back();
+    if (SameText(full, folderName)) folder = n;
+  });
+  if (!folder) return result;
+  for (int i = 0; i < folder->ChildCount(); ++i) {
+    const TSClass_DocumentStructureNode* n = folder->Child(i);
+    if (!n || !n->IsDocument() || !n->PToADCObjects) continue;
+    const TADCObject* doc = n->PToADCObjects->FindADCObjectByID(n->DocumentID());
+    if (!doc) continue;
+    if (!List) {
+      if (!wholeFolder && !pattern && SameText(doc->ADC_NAME, documentName)) return true;
+      continue;
+    }
+    if (wholeFolder || (pattern && Ext_Str::MatchesWildcard(doc->ADC_NAME, documentName, false))) {
+      List->Add(doc->GetCopy());
+    } else if (!pattern && SameText(doc->ADC_NAME, documentName)) {
+      List->Add(doc->GetCopy());
+      return result;
+    }
+  }
+  return result;
+}
+
 void TSClass_DocumentStructure::SortStructure(const std::function<String(int32_t)>& documentName) {
   ADCWalkNodes(RootNode(), [&](TSClass_DocumentStructureNode* node) {
     TSClass_DocumentStructureNodes* children = node->ChildNodes();
@@ -539,6 +588,24 @@ TADCObjects* TADCObjectsCache::AddDistinctADCObjects(const String& projectID, co
   l->INVID = invID;
   items_.push_back(std::move(l));
   return items_.back().get();
+}
+
+TADCObject* TADCObjectsCache::FindADCObject(int32_t id) const {
+  for (const auto& l : items_)
+    if (TADCObject* d = l->FindADCObjectByID(id)) return d;
+  return nullptr;
+}
+
+void TADCObjectsCache::CacheADCData(const TADCObject& doc) const {
+  if (!doc.ADC_DATA) return;
+  if (TADCObject* cached = FindADCObject(doc.ADC_ID); cached && cached != &doc && !cached->ADC_DATA)
+    cached->ADC_DATA = std::make_unique<TMemoryStream>(doc.ADC_DATA->Data());
+}
+
+void TADCObjectsCache::FindCachedADCDATA(TADCObject& doc) const {
+  if (doc.ADC_DATA) return;
+  if (const TADCObject* cached = FindADCObject(doc.ADC_ID); cached && cached != &doc && cached->ADC_DATA)
+    doc.ADC_DATA = std::make_unique<TMemoryStream>(cached->ADC_DATA->Data());
 }
 
 TADCObjects* TADCObjectsCache::FindDestinationADCObjects(const String& projectID, const String& invID,

@@ -59,6 +59,7 @@ class TSClass_DocumentStructureNodes : public TS_Stavix {
 };
 
 class TSClass_DocumentLinksChangeInfo;
+class TADCObjectList;
 
 // A holder's folder tree; stored in the archive as a binary object stream.
 class TSClass_DocumentStructure : public TS_Stavix {
@@ -81,6 +82,12 @@ class TSClass_DocumentStructure : public TS_Stavix {
   // Depth first from the root; the last match wins, below a match nothing is searched.
   TSClass_DocumentStructureNode* FindDocument(int32_t id) const;
   TSClass_DocumentStructureNode* FindFolder(StringView name) const;
+  // Documents by path: "\\" + root + "\" + folders + "\" names a folder
+  // (all its direct documents), a trailing document name the first document
+  // of that name, with Wildcards a name with "*" or "?" every match (case
+  // ignored). With a list, copies of the documents found are appended;
+  // without one, the answer tells whether the named document exists.
+  bool GetFolderDocuments(const String& SearchPath, TADCObjectList* List, bool Wildcards) const;
   // Orders the children of every node, parents first: folders by "/" and
   // their full folder name, documents by their name, case ignored, equal
   // keys kept in order.
@@ -296,6 +303,13 @@ class TADCObjectsCache {
   TADCObjects* FindADCObjects(const String& projectID, const String& invID) const;
   // Null when such a list is cached; else a new empty list.
   TADCObjects* AddDistinctADCObjects(const String& projectID, const String& invID);
+  // The first cached document with that id (null: none).
+  TADCObject* FindADCObject(int32_t id) const;
+  // A document with content gives a copy of it to the cached document of its
+  // id that has none; a document without content takes a copy from the
+  // cached document of its id that has one.
+  void CacheADCData(const TADCObject& doc) const;
+  void FindCachedADCDATA(TADCObject& doc) const;
   TADCObjects* FindDestinationADCObjects(const String& projectID, const String& invID, int32_t destLocationID,
                                          const String& destProjectID) const;
   int Count() const { return int(items_.size()); }

@@ -16,12 +16,17 @@
 #include "core/Variant.h"
 #include "database/SDO_CORE.h"
 #include "graphics/StavixRTF.h"
+#include "graphics/TS_GraphicDocumentList.h"
+#include "graphics/TS_GraphicElementarData.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_Layers.h"
 #include "graphics/TS_LinkMapItems.h"
+#include "graphics/TS_SLQLSettings.h"
 #include "graphics/TS_SLConditionLinks.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "objects/TS_StavixObject.h"
+#include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQResult.h"
 
@@ -81,6 +86,8 @@ class ServicesTestGroup : public TSClass_GraphicElementar, public IGraphicElemen
   TSClass_GraphicElementar* GroupMember(int32_t i) const override { return Members[size_t(i)].get(); }
   int32_t GetGroupObjectCount() const override { return ObjectCount; }
   String GetGroupObjectINVID() const override { return ObjectINVID; }
+  String GetGroupINVID() const override { return GroupINVID; }
+  TSClass_StavixObject* GetFirstFrameObject() override { return FrameObject; }
   TPJO_Database* GetGroupDataBase() override { return Database; }
   void RefreshData(bool clear) override { Refreshes.push_back(clear); }
   bool Explose(int32_t zugabe) override { return zugabe > 0; }
@@ -112,6 +119,8 @@ class ServicesTestGroup : public TSClass_GraphicElementar, public IGraphicElemen
   std::vector<StavixPtr<TSClass_GraphicElementar>> Members;
   int32_t ObjectCount = 0;
   String ObjectINVID;
+  String GroupINVID;
+  TSClass_StavixObject* FrameObject = nullptr;
   TPJO_Database* Database = nullptr;
   std::vector<bool> Refreshes;
 };
@@ -185,6 +194,8 @@ class ServicesTestDocument : public TS_Stavix, public IGraphicElementDocument, p
     return true;
   }
   TSClass_LinkMapItems* GraphLinkMapItems() override { return LinkMap.get(); }
+  TADCObjectsCache* GraphADCObjectsCache() override { return Cache; }
+  String GraphCOMSVVersionName() const override { return SVVersionName; }
   bool GraphMasterSectionScales(double& horizontal, String& scale) const override {
     horizontal = 1250.6;
     scale = u"1:500";
@@ -199,6 +210,8 @@ class ServicesTestDocument : public TS_Stavix, public IGraphicElementDocument, p
   String Scenes;
   std::map<String, ServicesTestSelector> Selectors;
   std::vector<TRect> UpdNew;
+  TADCObjectsCache* Cache = nullptr;
+  String SVVersionName;
 
  private:
   TSL_ObjPKoord pos_;
@@ -821,6 +834,297 @@ TEST_F(ElementPortalTest, LinkEditorsListTheLayoutsAndLayoutListsOfTheDocumentsF
   element_->PORTAL_AddPortalInformation(*none, 1);
   EXPECT_TRUE(texts(*none).empty());
   std::filesystem::remove_all(dir);
+}
+
+// ----------------------------------------------------------------------------- documents of picture elements
+
+// A cached document set of a location: two documents in the folder Reports below the root, one in the root.
+std::unique_ptr<TADCObject> ServicesDocument(int32_t id, const String& name, const String& folder) {
+  auto d = std::make_unique<TADCObject>();
+  d->ADC_ID = id;
+  d->ADC_NAME = name;
+  d->ADC_TYPE = u"PNG";
+  d->ADC_FILE = folder + name;
+  return d;
+}
+
+TEST_F(ElementServicesTest, DocumentsArePreparedOnlyWithCacheDatabaseAndDocumentTables) {
+  ServicesTestElement* m = group_->Add(SLOT_EDinCol, u"Photo");
+  group_->GroupINVID = u"DEMO010001???000";
+  TADCGraphicADCs adcs;
+  EXPECT_FALSE(m->DOCUMENTS_PrepareADCObjects(0, u"DEMO010001???000", adcs));
+  EXPECT_EQ(adcs.ActProblem, u"") << "without a cache nothing is tried";
+
+  TADCObjectsCache cache;
+  doc_->Cache = &cache;
+  EXPECT_FALSE(m->DOCUMENTS_PrepareADCObjects(0, u"DEMO010001???000", adcs));
+  EXPECT_EQ(adcs.ActProblem, GetMessage(2954));
+
+  TPJO_Database db(TSDO_DataBaseType::FDC_DataBase, u"DB1");
+  group_->Database = &db;
+  db.HasADCTabs = false;
+  EXPECT_FALSE(m->DOCUMENTS_PrepareADCObjects(0, u"DEMO010001???000", adcs));
+  EXPECT_EQ(adcs.ActProblem, GetMessage(2955));
+
+  // the sets are cached already, so the database is not asked again
+  db.HasADCTabs = true;
+  struct Case {
+    uint8_t LinkType;
+    const char16_t* PrjID;
+    const char16_t* INVID;
+  } cases[] = {{0, u"DEMO01", u"DEMO010001???000"}, {1, u"DEMO01", u"PROJECT"}, {2, u"DBDEF", u"DATABASE"}};
+  for (const Case& c : cases) {
+    cache.AddDistinctADCObjects(c.PrjID, c.INVID);
+    const int before = cache.Count();
+    EXPECT_TRUE(m->DOCUMENTS_PrepareADCObjects(c.LinkType, u"DEMO010001???000", adcs)) << int(c.LinkType);
+    EXPECT_EQ(adcs.ADCObjectsPRJID, c.PrjID);
+    EXPECT_EQ(adcs.ADCObjectsINVID, c.INVID);
+    EXPECT_EQ(cache.Count(), before);
+  }
+  group_->Database = nullptr;
+  doc_->Cache = nullptr;
+}
+
+TEST_F(ElementServicesTest, DocumentListsSelectFoldersIdentifiersAndNames) {
+  ServicesTestElement* m = group_->Add(SLOT_EDinCol, u"Photo");
+  TADCObjectsCache cache;
+  TADCObjects* set = cache.AddDistinctADCObjects(u"DEMO01", u"DEMO010001???000");
+  set->RootFolderName = u"Documents";
+  set->CheckTree(nullptr);
+  TSClass_DocumentStructureNode* reports = set->DocumentStructure->AddFolder(nullptr, u"Reports");
+  set->AddDocument(reports, *set->Add(ServicesDocument(7, u"core box.png", u"Reports\\")));
+  set->AddDocument(reports, *set->Add(ServicesDocument(8, u"log.png", u"Reports\\")));
+  set->AddDocument(nullptr, *set->Add(ServicesDocument(9, u"site.png", u"")));
+
+  struct Case {
+    const char16_t* Name;
+    std::vector<std::string> Documents;
+    std::vector<String> Foreign;
+  } cases[] = {
+      {u"\\\\Documents\\Reports\\", {"core box.png", "log.png"}, {}},
+      {u"\\\\documents\\", {"site.png"}, {}},
+      {u"\\\\Documents\\Reports\\*.PNG", {"core box.png", "log.png"}, {}},
+      {u"%adc_id = 8", {"log.png"}, {}},
+      {u"%ADC_ID=99", {}, {u"99"}},
+      {u"%ADC_ID", {}, {}},
+      {u"%ADC_ID=eight", {}, {}},
+      {u"SITE.png", {"site.png"}, {}},
+      {u"missing.png", {}, {}},
+  };
+  // without the document's cache nothing is added
+  TADCGraphicADCs adcs;
+  adcs.ADCObjectsPRJID = u"DEMO01";
+  adcs.ADCObjectsINVID = u"DEMO010001???000";
+  m->DOCUMENTS_PrepareADCList(u"site.png", adcs);
+  EXPECT_EQ(adcs.ADCList.Count(), 0);
+
+  doc_->Cache = &cache;
+  for (const Case& c : cases) {
+    adcs.ADCList.Clear();
+    adcs.ForeignADCIDs.clear();
+    m->DOCUMENTS_PrepareADCList(c.Name, adcs);
+    std::vector<std::string> names;
+    for (int i = 0; i < adcs.ADCList.Count(); ++i) {
+      names.push_back(ToUtf8(adcs.ADCList.At(i)->ADC_NAME));
+      EXPECT_NE(adcs.ADCList.At(i), set->FindADCObjectByID(adcs.ADCList.At(i)->ADC_ID)) << "a copy is added";
+    }
+    EXPECT_EQ(names, c.Documents) << ToUtf8(c.Name);
+    EXPECT_EQ(adcs.ForeignADCIDs, c.Foreign) << ToUtf8(c.Name);
+  }
+  // a set the cache does not hold adds nothing
+  adcs.ADCList.Clear();
+  adcs.ADCObjectsINVID = u"OTHER";
+  m->DOCUMENTS_PrepareADCList(u"site.png", adcs);
+  EXPECT_EQ(adcs.ADCList.Count(), 0);
+  doc_->Cache = nullptr;
+}
+
+TEST_F(ElementServicesTest, DocumentContentIsSharedThroughTheCache) {
+  ServicesTestElement* m = group_->Add(SLOT_EDinCol, u"Photo");
+  TADCObjectsCache cache;
+  TADCObjects* set = cache.AddDistinctADCObjects(u"DEMO01", u"X");
+  TADCObject* cached = set->Add(ServicesDocument(7, u"core box.png", u""));
+
+  auto loaded = ServicesDocument(7, u"core box.png", u"");
+  loaded->ADC_DATA = std::make_unique<TMemoryStream>(Bytes{1, 2, 3});
+  m->DOCUMENTS_CacheADCDATA(*loaded);
+  EXPECT_EQ(cached->ADC_DATA, nullptr) << "without the document's cache nothing happens";
+
+  doc_->Cache = &cache;
+  m->DOCUMENTS_CacheADCDATA(*loaded);
+  ASSERT_NE(cached->ADC_DATA, nullptr);
+  EXPECT_EQ(cached->ADC_DATA->Data(), (Bytes{1, 2, 3}));
+  // a cached document that has content keeps it
+  loaded->ADC_DATA = std::make_unique<TMemoryStream>(Bytes{9});
+  m->DOCUMENTS_CacheADCDATA(*loaded);
+  EXPECT_EQ(cached->ADC_DATA->Data(), (Bytes{1, 2, 3}));
+
+  auto fresh = ServicesDocument(7, u"core box.png", u"");
+  m->DOCUMENTS_FindCachedADCDATA(*fresh);
+  ASSERT_NE(fresh->ADC_DATA, nullptr);
+  EXPECT_EQ(fresh->ADC_DATA->Data(), (Bytes{1, 2, 3}));
+  auto unknown = ServicesDocument(8, u"other.png", u"");
+  m->DOCUMENTS_FindCachedADCDATA(*unknown);
+  EXPECT_EQ(unknown->ADC_DATA, nullptr);
+  doc_->Cache = nullptr;
+}
+
+// ----------------------------------------------------------------------------- target layouts of the link editors
+
+class ServicesTestLayoutLoader : public IGraphicLayoutLoader {
+ public:
+  void LayoutFrameQueryNames(const String& FileName, std::vector<String>& Names) override {
+    Files.push_back(FileName);
+    Names = {u"Samples", u"layers", u"Heads"};
+  }
+  void LayoutQuickViewClassIDs(const String& FileName, std::vector<uint16_t>& ClassIDs) override {
+    Files.push_back(FileName);
+    ClassIDs = {476, 999, 477};
+  }
+  std::vector<String> Files;
+};
+
+class ServicesTestCatalogue : public ISLQuickViewClassCatalogue {
+ public:
+  bool FindQuickViewClass(uint16_t ClassID, TSLQuickViewClassInfo& Info) const override {
+    if (ClassID == 999) return false;
+    Info.UserName = ClassID == 476 ? u"Depth range" : u"Selection";
+    return true;
+  }
+};
+
+TEST_F(ElementServicesTest, TargetLayoutsAreReadThroughTheRegisteredLoader) {
+  ServicesTestElement* m = group_->Add(SLOT_EDinCol, u"Log");
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  std::vector<String> qvc;
+  // without a loader nothing can be read
+  m->PORTAL_AddLayoutQueryNames(u"Borehole", *tree);
+  m->PORTAL_AddLayoutQVCNames(u"Borehole", qvc);
+  EXPECT_EQ(tree->GetItems()->GetFirstNode(), nullptr);
+  EXPECT_TRUE(qvc.empty());
+
+  ServicesTestLayoutLoader loader;
+  ServicesTestCatalogue catalogue;
+  SetGraphicLayoutLoader(&loader);
+  SetSLQuickViewClassCatalogue(&catalogue);
+  m->PORTAL_AddLayoutQueryNames(u"Borehole", *tree);
+  ASSERT_EQ(loader.Files.size(), 1u);
+  EXPECT_EQ(loader.Files[0], u"/data/layouts/Borehole.SLO");
+  std::vector<String> texts;
+  TSClass_StavixTreeNode* queries = tree->GetItems()->GetFirstNode();
+  ASSERT_NE(queries, nullptr);
+  texts.push_back(queries->Text());
+  for (TSClass_StavixTreeNode* c = queries->GetFirstChild(); c; c = queries->GetNextChild(c)) texts.push_back(c->Text());
+  EXPECT_EQ(texts, (std::vector<String>{GetMessage(2991) + u"   [/data/layouts/]", u"Heads   [Heads]",
+                                        u"layers   [layers]", u"Samples   [Samples]"}));
+
+  m->PORTAL_AddLayoutQVCNames(u"Borehole", qvc);
+  EXPECT_EQ(qvc, (std::vector<String>{u"Depth range [476]", u"Selection [477]"}));
+
+  // a layout without a file reads nothing
+  doc_->FileName.clear();
+  loader.Files.clear();
+  m->PORTAL_AddLayoutQueryNames(u"Borehole", *tree);
+  EXPECT_TRUE(loader.Files.empty());
+  SetGraphicLayoutLoader(nullptr);
+  SetSLQuickViewClassCatalogue(nullptr);
+}
+
+// ----------------------------------------------------------------------------- layer tables of log columns
+
+class ServicesTestLayerTables : public IElementLayerTables {
+ public:
+  String GetSVDescByVersionName(TSClass_StavixObject&, const String& name) override {
+    return name == u"Interpretation 2" ? String(u"SV_V0002:2") : String();
+  }
+  bool GetVersionByIntGruppe(TSClass_StavixObject&, const String& group, bool autoTab, String& version) override {
+    if (autoTab) {
+      version = AutoVersion;
+      return !AutoVersion.empty();
+    }
+    if (group != u"SV_VGEOL") return false;
+    version = u"SV_V0007";
+    return true;
+  }
+  String AutoFindTable(TSClass_StavixObject&) override { return u"SEP3:main"; }
+  void LayerTableNames(TSClass_StavixObject&, std::vector<String>& names) override {
+    names = {u"Strata [SEP3]", u"Geology [SV_V0002]"};
+  }
+  void WellVersionNames(TSClass_StavixObject&, std::vector<String>& names) override {
+    names = {u"Well B [AB2]", u"Well A [AB1]"};
+  }
+  String AutoVersion;
+};
+
+TEST_F(ElementServicesTest, LogDataSourcesFollowVersionNameGroupAndAutomaticTable) {
+  ServicesTestElement* m = group_->Add(SLOT_EDinCol, u"Log");
+  TElementDropDown cb;
+  EXPECT_EQ(m->GetFinalLogDataSourceDesc(u""), u"");
+  EXPECT_EQ(m->GetLogDataTabName(cb, u""), GetMessage(3142));
+  m->SetLogDataTabName(cb, u"SEP3");
+  EXPECT_EQ(cb.Items, (std::vector<String>{u"(" + GetMessage(1038) + u")", u"[SEP3]"}));
+  EXPECT_EQ(cb.ItemIndex, 1);
+
+  auto otd = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  auto fo = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  fo->ExtObjectTypeDefinitions = otd.get();
+  group_->FrameObject = fo.get();
+  // without the location's layer lookups only the named source remains
+  EXPECT_EQ(m->GetFinalLogDataSourceDesc(u""), u"");
+  EXPECT_EQ(m->GetFinalLogDataSourceDesc(u"SV_VGEOL"), u"SV_VGEOL");
+
+  ServicesTestLayerTables layers;
+  SetElementLayerTables(&layers);
+  struct Case {
+    const char16_t* VersionName;
+    const char16_t* AutoVersion;
+    const char16_t* Source;
+    const char16_t* Desc;
+    const char16_t* Table;
+  } cases[] = {
+      {u"Interpretation 2", u"", u"SV_VGEOL", u"SV_V0002:2", u"SV_V0002"},
+      {u"Unknown", u"", u"", u"", u""},
+      {u"", u"SV_V0003", u"", u"SV_V0003", u"SV_V0003"},
+      {u"", u"", u"", u"SEP3:main", u"SEP3"},
+      {u"", u"", u"SV_VGEOL", u"SV_V0007", u"SV_V0007"},
+      {u"", u"", u"OTHER", u"OTHER", u"OTHER"},
+  };
+  for (const Case& c : cases) {
+    doc_->SVVersionName = c.VersionName;
+    layers.AutoVersion = c.AutoVersion;
+    EXPECT_EQ(m->GetFinalLogDataSourceDesc(c.Source), c.Desc) << ToUtf8(c.VersionName) << "/" << ToUtf8(c.Source);
+    EXPECT_EQ(m->GetFinalLogDataTableDesc(c.Source), c.Table) << ToUtf8(c.VersionName) << "/" << ToUtf8(c.Source);
+  }
+  doc_->SVVersionName.clear();
+  layers.AutoVersion.clear();
+
+  // the table chooser: sorted names, the bracketed part selects
+  m->SetLogDataTabName(cb, u"SV_V0002");
+  EXPECT_EQ(cb.Items,
+            (std::vector<String>{u"(" + GetMessage(1038) + u")", u"Geology [SV_V0002]", u"Strata [SEP3]"}));
+  EXPECT_EQ(cb.ItemIndex, 1);
+  EXPECT_EQ(m->GetLogDataTabName(cb, u"SV_V0002"), u"Geology [SV_V0002]");
+  m->SetLogDataTabName(cb, u"");
+  EXPECT_EQ(cb.ItemIndex, 0);
+  // no name: the item of the automatic table ("SEP3:main" is no item)
+  EXPECT_EQ(m->GetLogDataTabName(cb, u""), u"");
+  layers.AutoVersion = u"SV_V0002";
+  EXPECT_EQ(m->GetLogDataTabName(cb, u""), u"Geology [SV_V0002]");
+
+  // the well chooser compares the text before "[" with letter case
+  struct WellCase {
+    const char16_t* Name;
+    int32_t Index;
+    size_t Count;
+  } wells[] = {{u"Well A ", 1, 3}, {u"well a ", 3, 4}, {u"", 0, 3}};
+  for (const WellCase& w : wells) {
+    m->SetWellDataTabName(cb, w.Name);
+    EXPECT_EQ(cb.ItemIndex, w.Index) << ToUtf8(w.Name);
+    EXPECT_EQ(cb.Items.size(), w.Count) << ToUtf8(w.Name);
+  }
+  EXPECT_EQ(cb.Items[1], u"Well A [AB1]");
+  SetElementLayerTables(nullptr);
+  group_->FrameObject = nullptr;
 }
 
 }  // namespace

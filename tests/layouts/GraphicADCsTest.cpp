@@ -41,6 +41,15 @@ class TestLinkedFrame : public TestLayoutElement {
 };
 inline STAVIX_IMPLEMENT_CLASS(TestLinkedFrame, TestLayoutElement)
 
+// A frame bound to a database, for the documents its picture elements show.
+class TestDatabaseFrame : public TestLayoutGroup {
+  STAVIX_CLASS(TestDatabaseFrame, TestLayoutGroup)
+ public:
+  TPJO_Database* GetGroupDataBase() override { return Database; }
+  TPJO_Database* Database = nullptr;
+};
+inline STAVIX_IMPLEMENT_CLASS(TestDatabaseFrame, TestLayoutGroup)
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -364,6 +373,32 @@ TEST_F(DocumentDisplayTest, LayoutsAreLoadedAndPreparedUnlessTheFirstCalculation
   auto* info = dynamic_cast<TADCInfo*>(damaged->ADC_PRDATA.get());
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->ADC_MsgID, 2859);
+}
+
+TEST_F(DocumentDisplayTest, PictureElementsLoadTheDatabaseDocumentsOnceIntoTheDocumentsCache) {
+  auto shown = Stored(*db, u"PNG", PngOf(2, 2));
+  auto graphic = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  auto frame = TS_Stavix::CreateRuntime<TestDatabaseFrame>(graphic.get());
+  frame->Database = db.get();
+  auto photo = TS_Stavix::CreateRuntime<TestLayoutElement>(frame.get());
+  ASSERT_NE(graphic->GraphADCObjectsCache(), nullptr);
+  EXPECT_EQ(graphic->GraphADCObjectsCache(), graphic->GraphADCObjectsCache()) << "one cache per document";
+
+  TADCGraphicADCs adcs;
+  ASSERT_TRUE(photo->DOCUMENTS_PrepareADCObjects(2, u"", adcs));
+  EXPECT_EQ(adcs.ADCObjectsPRJID, u"DBDEF");
+  EXPECT_EQ(adcs.ADCObjectsINVID, u"DATABASE");
+  const TADCObjects* set = graphic->GraphADCObjectsCache()->FindADCObjects(u"DBDEF", u"DATABASE");
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->Count(), 1);
+  EXPECT_TRUE(photo->DOCUMENTS_PrepareADCObjects(2, u"", adcs));
+  EXPECT_EQ(graphic->GraphADCObjectsCache()->Count(), 1) << "a second element reuses the loaded set";
+
+  photo->DOCUMENTS_PrepareADCList(u"%ADC_ID=" + IntToStr(shown->ADC_ID), adcs);
+  photo->DOCUMENTS_PrepareADCList(shown->ADC_NAME, adcs);
+  ASSERT_EQ(adcs.ADCList.Count(), 2);
+  EXPECT_EQ(adcs.ADCList.At(0)->ADC_ID, shown->ADC_ID);
+  EXPECT_EQ(adcs.ADCList.At(1)->ADC_NAME, shown->ADC_NAME);
 }
 
 TEST_F(DocumentDisplayTest, CopiedGraphicFilesFollowTheChangeRecord) {
