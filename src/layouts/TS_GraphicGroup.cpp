@@ -13,6 +13,7 @@
 #include "graphics/GraphicRound.h"
 #include "graphics/SL_OBJ.h"
 #include "graphics/TS_Layers.h"
+#include "measurements/TS_MesdataInvidList.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LoadedStavixObjects.h"
 #include "objects/TS_StavixObject.h"
@@ -353,6 +354,23 @@ TSClass_StavixObject* TSClass_GraphicGroup::DATA_TryLoadLocation(const String& P
     AddGraphException(e);
     return nullptr;
   }
+}
+
+// ----------------------------------------------------------------------------- frame data
+
+void TSClass_GraphicGroup::GetFrameQueryDataSources(std::vector<TSQDataSourceEntry>& List) {
+  if (TSClass_SQSingleQueries* queries = FrameQueries()) queries->GetFrameQueryDataSources(List);
+}
+
+void TSClass_GraphicGroup::LoadGroupMessData(const std::vector<String>& AInvidList,
+                                             const std::vector<String>& ADatTypList) {
+  TSClass_MesdataInvidList* data = GetGroupMessData();
+  if (!data) return;
+  const TPJO_Database* db = GetGroupDataBase();
+  data->LoadDataGraphic(db ? db->DatabaseName() : String(), AInvidList, ADatTypList,
+                        InvIDListLoadOption(TInvIDList_LoadOption::ivllo_LoadComplexSubDatTypes) |
+                            InvIDListLoadOption(TInvIDList_LoadOption::ivllo_WithoutTableStructures),
+                        GetUnitSystem());
 }
 
 // ----------------------------------------------------------------------------- scale parameters

@@ -123,6 +123,11 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar,
   // of their members; a plain group has none.
   TSClass_ScaleParams* GetGroupScaleProperties() const override { return GroupScaleParams(); }
   virtual TSClass_SQSingleQueries* FrameQueries() const { return nullptr; }
+  // The data sources of the frame queries; a plain group has none.
+  void GetFrameQueryDataSources(std::vector<TSQDataSourceEntry>& List) override;
+  // Loads the measurement values into the frame's measurement data (a plain
+  // group has none and loads nothing).
+  void LoadGroupMessData(const std::vector<String>& AInvidList, const std::vector<String>& ADatTypList) override;
   virtual bool HasData() const { return true; }
   virtual TFlexPages* GetGroupFlexPages() const { return nullptr; }
   virtual bool CheckFrameElevationChange() { return false; }

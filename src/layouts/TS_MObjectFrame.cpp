@@ -1,5 +1,4 @@
 // The multi-object frame.
-#include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_MObjectFrame.h"
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/Variant.h"
+#include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LoadedStavixObjects.h"
 #include "layouts/TS_ObjectFrame.h"
@@ -264,19 +264,6 @@ TPJO_Database* TSClass_MObjectFrame::GetGroupDataBase() {
 }
 
 TSClass_SQSingleQueries* TSClass_MObjectFrame::FrameQueries() const { return FrameProperties()->FrameQueries()->Queries(); }
-
-void TSClass_MObjectFrame::GetFrameQueryDataSources(std::vector<TSQDataSourceEntry>& List) {
-  if (TSClass_SQSingleQueries* queries = FrameQueries()) queries->GetFrameQueryDataSources(List);
-}
-
-void TSClass_MObjectFrame::LoadGroupMessData(const std::vector<String>& AInvidList,
-                                             const std::vector<String>& ADatTypList) {
-  const TPJO_Database* db = GetGroupDataBase();
-  FMessData->LoadDataGraphic(db ? db->DatabaseName() : String(), AInvidList, ADatTypList,
-                             InvIDListLoadOption(TInvIDList_LoadOption::ivllo_LoadComplexSubDatTypes) |
-                                 InvIDListLoadOption(TInvIDList_LoadOption::ivllo_WithoutTableStructures),
-                             GetUnitSystem());
-}
 
 void TSClass_MObjectFrame::SetUpNewElementar(TSClass_GraphicElementar* NewElementar) {
   if (!NewElementar) return;

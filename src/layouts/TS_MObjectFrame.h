@@ -71,8 +71,6 @@ class TSClass_MObjectFrame : public TSClass_GraphicGroup, public ILayoutObjectFr
   TPJO_Database* GetGroupDataBase() override;
   bool HasData() const override { return GetMFrameObjectCount() > 0; }
   TSClass_SQSingleQueries* FrameQueries() const override;
-  void GetFrameQueryDataSources(std::vector<TSQDataSourceEntry>& List) override;
-  void LoadGroupMessData(const std::vector<String>& AInvidList, const std::vector<String>& ADatTypList) override;
   TSClass_MesdataInvidList* GetGroupMessData() override { return FMessData.get(); }
   TFlexPages* GetGroupFlexPages() const override { return FFlexPages.get(); }
   void SetUpNewElementar(TSClass_GraphicElementar* NewElementar) override;

@@ -1,11 +1,11 @@
 // The single-object frame.
-#include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_SObjectFrame.h"
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LoadedStavixObjects.h"
 #include "layouts/TS_ObjectFrame.h"
@@ -193,19 +193,6 @@ TPJO_Database* TSClass_SObjectFrame::GetGroupDataBase() {
   if (type == SLSCon_Project || type == SLSCon_Database)
     return FrameFindOpenDatabase(FrameParams()->ProjectParams()->PrjDatabaseName());
   return nullptr;
-}
-
-void TSClass_SObjectFrame::GetFrameQueryDataSources(std::vector<TSQDataSourceEntry>& List) {
-  if (TSClass_SQSingleQueries* queries = FrameQueries()) queries->GetFrameQueryDataSources(List);
-}
-
-void TSClass_SObjectFrame::LoadGroupMessData(const std::vector<String>& AInvidList,
-                                             const std::vector<String>& ADatTypList) {
-  const TPJO_Database* db = GetGroupDataBase();
-  FMessData->LoadDataGraphic(db ? db->DatabaseName() : String(), AInvidList, ADatTypList,
-                             InvIDListLoadOption(TInvIDList_LoadOption::ivllo_LoadComplexSubDatTypes) |
-                                 InvIDListLoadOption(TInvIDList_LoadOption::ivllo_WithoutTableStructures),
-                             GetUnitSystem());
 }
 
 String TSClass_SObjectFrame::GetInvObjectNameHint(int32_t DataSourceType, int32_t MFrameObjectIndex,

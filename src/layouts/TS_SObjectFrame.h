@@ -57,8 +57,6 @@ class TSClass_SObjectFrame : public TSClass_GraphicGroup, public ILayoutObjectFr
   void SFrameGetFrameInfo(TSQResultObjectType& ActFrameObjectType, String& ActFrameObjectID) const override;
   TSClass_DatabaseProject* GetGroupProject() override;
   TPJO_Database* GetGroupDataBase() override;
-  void GetFrameQueryDataSources(std::vector<TSQDataSourceEntry>& List) override;
-  void LoadGroupMessData(const std::vector<String>& AInvidList, const std::vector<String>& ADatTypList) override;
   TSClass_MesdataInvidList* GetGroupMessData() override { return FMessData.get(); }
   TFlexPages* GetGroupFlexPages() const override { return FFlexPages.get(); }
   String GetInvObjectNameHint(int32_t DataSourceType, int32_t MFrameObjectIndex, int32_t ObjectIndex) override;

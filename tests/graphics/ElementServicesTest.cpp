@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "OnePageTestDocument.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_StavixTree.h"
@@ -142,26 +143,10 @@ class ServicesTestSelector : public IGraphicQVSelector {
 };
 
 // A document with a file, two site plans, selectors and its calculated-variable values.
-class ServicesTestDocument : public TS_Stavix, public IGraphicElementDocument, public IGraphicElementPage {
-  STAVIX_CLASS(ServicesTestDocument, TS_Stavix)
+class ServicesTestDocument : public OnePageTestDocument {
+  STAVIX_CLASS(ServicesTestDocument, OnePageTestDocument)
  public:
-  const TSClass_Layers* GraphicLayerList() const override { return nullptr; }
-  uint8_t ActLayer() const override { return 1; }
-  bool UseAllLayers() const override { return true; }
-  bool IsQuickViewLayout() const override { return false; }
-  bool Q4_PrimaryCalc() const override { return false; }
-  IGraphicElementPage* GraphicPage() override { return this; }
-  void AddRectToUpdOld(const TRect&) override {}
   void AddRectToUpdNew(const TRect& r) override { UpdNew.push_back(r); }
-  void ClearRectUpdNew() override {}
-  void AddExceptionLines(const std::vector<String>&) override {}
-  bool FaksBufferSave(gfx::DeviceContext&, const TRect&) override { return false; }
-  void FaksBufferRestore(gfx::DeviceContext&, TPoint) override {}
-  double GetWX(int32_t x) const override { return x; }
-  double GetWY(int32_t y) const override { return y; }
-  double ScaleX() const override { return 1; }
-  double ScaleY() const override { return 1; }
-  TSL_ObjPKoord& ObjPosPoint() override { return pos_; }
   int32_t ActiveGraphPage() const override { return 2; }
   int32_t PageCount() const override { return 5; }
 
@@ -212,11 +197,8 @@ class ServicesTestDocument : public TS_Stavix, public IGraphicElementDocument, p
   std::vector<TRect> UpdNew;
   TADCObjectsCache* Cache = nullptr;
   String SVVersionName;
-
- private:
-  TSL_ObjPKoord pos_;
 };
-STAVIX_IMPLEMENT_CLASS(ServicesTestDocument, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(ServicesTestDocument, OnePageTestDocument)
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OnePageTestDocument.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
@@ -21,35 +22,6 @@ namespace stavix {
 namespace {
 
 using gfx::RecordKind;
-
-// A document with one page, so that the labels of groundwater signs find their page.
-class SignOutLineTestDocument : public TS_Stavix, public IGraphicElementDocument, public IGraphicElementPage {
-  STAVIX_CLASS(SignOutLineTestDocument, TS_Stavix)
- public:
-  const TSClass_Layers* GraphicLayerList() const override { return nullptr; }
-  uint8_t ActLayer() const override { return 1; }
-  bool UseAllLayers() const override { return true; }
-  bool IsQuickViewLayout() const override { return false; }
-  bool Q4_PrimaryCalc() const override { return false; }
-  IGraphicElementPage* GraphicPage() override { return this; }
-  void AddRectToUpdOld(const TRect&) override {}
-  void AddRectToUpdNew(const TRect&) override {}
-  void ClearRectUpdNew() override {}
-  void AddExceptionLines(const std::vector<String>&) override {}
-  bool FaksBufferSave(gfx::DeviceContext&, const TRect&) override { return false; }
-  void FaksBufferRestore(gfx::DeviceContext&, TPoint) override {}
-  double GetWX(int32_t x) const override { return x; }
-  double GetWY(int32_t y) const override { return y; }
-  double ScaleX() const override { return 1; }
-  double ScaleY() const override { return 1; }
-  TSL_ObjPKoord& ObjPosPoint() override { return pos_; }
-  int32_t ActiveGraphPage() const override { return 1; }
-  int32_t PageCount() const override { return 1; }
-
- private:
-  TSL_ObjPKoord pos_;
-};
-STAVIX_IMPLEMENT_CLASS(SignOutLineTestDocument, TS_Stavix)
 
 class SignOutLineTest : public ::testing::Test {
  protected:
@@ -74,7 +46,7 @@ class SignOutLineTest : public ::testing::Test {
   }
 
   StavixPtr<TSClass_SignOutLine> so;
-  StavixPtr<SignOutLineTestDocument> doc = TS_Stavix::CreateRoot<SignOutLineTestDocument>();
+  StavixPtr<OnePageTestDocument> doc = TS_Stavix::CreateRoot<OnePageTestDocument>();
   // A page system: world coordinates are device coordinates.
   TWO_System page = TWO_System::CreatePage(2100, 2970);
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "OnePageTestDocument.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
@@ -400,39 +401,10 @@ TEST_F(TextTest, RichTextRendering) {
 
 // ----------------------------------------------------------------------------- the text element
 
-// A document with one page: projection 1:1, a position record.
-class TextTestDocument : public TS_Stavix, public IGraphicElementDocument, public IGraphicElementPage {
-  STAVIX_CLASS(TextTestDocument, TS_Stavix)
- public:
-  const TSClass_Layers* GraphicLayerList() const override { return nullptr; }
-  uint8_t ActLayer() const override { return 1; }
-  bool UseAllLayers() const override { return true; }
-  bool IsQuickViewLayout() const override { return false; }
-  bool Q4_PrimaryCalc() const override { return false; }
-  IGraphicElementPage* GraphicPage() override { return this; }
-  void AddRectToUpdOld(const TRect&) override {}
-  void AddRectToUpdNew(const TRect&) override {}
-  void ClearRectUpdNew() override {}
-  void AddExceptionLines(const std::vector<String>&) override {}
-  bool FaksBufferSave(gfx::DeviceContext&, const TRect&) override { return false; }
-  void FaksBufferRestore(gfx::DeviceContext&, TPoint) override {}
-  double GetWX(int32_t x) const override { return x; }
-  double GetWY(int32_t y) const override { return y; }
-  double ScaleX() const override { return 1; }
-  double ScaleY() const override { return 1; }
-  TSL_ObjPKoord& ObjPosPoint() override { return pos_; }
-  int32_t ActiveGraphPage() const override { return 1; }
-  int32_t PageCount() const override { return 1; }
-
- private:
-  TSL_ObjPKoord pos_;
-};
-STAVIX_IMPLEMENT_CLASS(TextTestDocument, TS_Stavix)
-
 class TextElementTest : public TextTest {
  protected:
   void SetUp() override {
-    doc_ = TS_Stavix::CreateRoot<TextTestDocument>();
+    doc_ = TS_Stavix::CreateRoot<OnePageTestDocument>();
     el_ = TS_Stavix::CreateRoot<TSClass_DrawText>();
     el_->ParentStavix = doc_.get();
     el_->Basic()->SetLayer(1);
@@ -460,7 +432,7 @@ class TextElementTest : public TextTest {
     el_->OutPutText.clear();
   }
 
-  StavixPtr<TextTestDocument> doc_;
+  StavixPtr<OnePageTestDocument> doc_;
   StavixPtr<TSClass_DrawText> el_;
   TWO_System world_ = TWO_System::CreatePage(2100, 2970);
 };
@@ -815,7 +787,7 @@ TEST_F(TextElementTest, BorrowedTextOutput) {
 class VarTextElementTest : public TextTest {
  protected:
   void SetUp() override {
-    doc_ = TS_Stavix::CreateRoot<TextTestDocument>();
+    doc_ = TS_Stavix::CreateRoot<OnePageTestDocument>();
     el_ = TS_Stavix::CreateRoot<TSClass_DrawVarText>();
     el_->ParentStavix = doc_.get();
     el_->Basic()->SetLayer(1);
@@ -835,7 +807,7 @@ class VarTextElementTest : public TextTest {
     return Written(dc.Recording());
   }
 
-  StavixPtr<TextTestDocument> doc_;
+  StavixPtr<OnePageTestDocument> doc_;
   StavixPtr<TSClass_DrawVarText> el_;
   TWO_System world_ = TWO_System::CreatePage(2100, 2970);
 };
