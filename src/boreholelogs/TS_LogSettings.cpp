@@ -8,6 +8,8 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Property.h"
 #include "graphics/LinkRequestValues.h"
+#include "graphics/TS_GraphicElementar.h"
+#include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
@@ -449,6 +451,63 @@ void TSClass_Log::LoadSgnSymTabs() const {
   } catch (...) {
     // a library that cannot be loaded draws with what is there
   }
+}
+
+// ----------------------------------------------------------------------------- editor tree
+
+std::vector<TS_Stavix*> TSClass_Log::EditorChildNodes() const {
+  std::vector<TS_Stavix*> nodes;
+  if (const TSClass_GraphicElementar* element = GetParentGraphicElementar(*this))
+    if (TSClass_ScaleParams* scale = element->GetGroupScaleProperties()) nodes.push_back(scale);
+  nodes.push_back(LogDataSource());
+  if (LogDataSource()->BuildFromDocuments()) {
+    nodes.push_back(LogBoreholeDocuments());
+  } else {
+    nodes.push_back(LogGraphic());
+    nodes.push_back(LogText());
+  }
+  return nodes;
+}
+
+std::vector<TS_Stavix*> TSClass_LogDataSource::EditorChildNodes() const {
+  if (SignSourceType() != TSignSourceType::dlogsst_query) return {};
+  return {LayerQuery()};
+}
+
+std::vector<TS_Stavix*> TSClass_LogLayerQuery::EditorChildNodes() const {
+  if (LayerQueryType() == TLayerQueryType::dloglqt_singlequery)
+    return {LayerSingleQuery(), LayerSingleQuery()->QuerySign()};
+  return {LayerQueryOperation()};
+}
+
+std::vector<TS_Stavix*> TSClass_LogLayerQueryOperation::EditorChildNodes() {
+  if (OperationType() != TLayerQueryOperationType::dloglct_geothermic) return {};
+  PrepareOperationParams();
+  return {OperationParams(), GeothermicOptions()};
+}
+
+std::vector<TS_Stavix*> TSClass_LogGraphic::EditorChildNodes() const {
+  if (DrawType() == TLogDrawType::dlogdt_table) return {LogTable()};
+  return {LogBorhole()->LogLayers(), LogSpecialElements()};
+}
+
+std::vector<TS_Stavix*> TSClass_LogLayers::EditorChildNodes() const {
+  if (!DrawLayers()) return {};
+  return {MainLayers(), SubLayers()};
+}
+
+std::vector<TS_Stavix*> TSClass_MainLayers::EditorChildNodes() const {
+  if (!DrawMainLayers()) return {};
+  return {LayerSign(), LayerSignLevel(), LayerBorders()};
+}
+
+std::vector<TS_Stavix*> TSClass_LogTable::EditorChildNodes() const {
+  if (TableType() != TLogTableType::dlogtt_table) return {SignOutLine()};
+  return {Boundaries(), Sides(), Ticks()};
+}
+
+std::vector<TS_Stavix*> TSClass_LogBoreholeDocuments::EditorChildNodes() const {
+  return {LogBoreholeDocumentsHeader(), SignOutLine()->OutLine()};
 }
 
 }  // namespace stavix

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "boreholelogs/TS_LogSubLayers.h"
 #include "core/Ext_math.h"
@@ -77,6 +78,9 @@ class TSClass_LogLayerQueryOperation : public TS_Stavix {
   // Only a geothermic operation stores parameter values.
   void BeforeTSStore() override;
   String GetUserClassName() const override;
+  // For a geothermic operation the parameter values (prepared first) and
+  // the geothermic options; nothing for the others.
+  std::vector<TS_Stavix*> EditorChildNodes();
 
   TLayerQueryOperationType OperationType() const { return TLayerQueryOperationType(GetPVByte(1)); }
   void SetOperationType(TLayerQueryOperationType v) { SetPVByte(1, uint8_t(v)); }
@@ -104,6 +108,8 @@ class TSClass_LogLayerQuery : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  // The children the editor shows for the current values.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
 
   TLayerQueryType LayerQueryType() const { return TLayerQueryType(GetPVByte(1)); }
   void SetLayerQueryType(TLayerQueryType v) { SetPVByte(1, uint8_t(v)); }
@@ -121,6 +127,8 @@ class TSClass_LogDataSource : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  // The children the editor shows for the current values.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
   TSClass_GraphicElementar* GetFrameInfoHandler() const;
 
   String DataSource() const { return GetPVString(1); }
@@ -157,6 +165,8 @@ class TSClass_MainLayers : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  // The children the editor shows for the current values.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
 
   bool DrawMainLayers() const { return GetPVBoolean(1); }
   void SetDrawMainLayers(bool v) { SetPVBoolean(1, v); }
@@ -178,6 +188,8 @@ class TSClass_LogLayers : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  // The children the editor shows for the current values.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
 
   bool DrawLayers() const { return GetPVBoolean(1); }
   void SetDrawLayers(bool v) { SetPVBoolean(1, v); }
@@ -256,6 +268,8 @@ class TSClass_LogTable : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  // The children the editor shows for the current values.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
 
   TLogTableType TableType() const { return TLogTableType(GetPVByte(1)); }
   void SetTableType(TLogTableType v) { SetPVByte(1, uint8_t(v)); }
@@ -271,6 +285,8 @@ class TSClass_LogGraphic : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  // The children the editor shows for the current values.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
 
   TLogDrawType DrawType() const { return TLogDrawType(GetPVByte(1)); }
   void SetDrawType(TLogDrawType v) { SetPVByte(1, uint8_t(v)); }
@@ -385,6 +401,8 @@ class TSClass_LogBoreholeDocuments : public TS_Stavix {
   void InitRuntimeFields() override;
   void AssignRuntime(const TS_Stavix* source) override;
   String GetUserClassName() const override;
+  // The children the editor shows for the current values.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
 
   bool MaxWidthScale() const { return GetPVBoolean(1); }
   void SetMaxWidthScale(bool v) { SetPVBoolean(1, v); }
@@ -422,6 +440,8 @@ class TSClass_Log : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  // The children the editor shows for the current values.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
 
   TSClass_LogDataSource* LogDataSource() const { return GetChild<TSClass_LogDataSource>(2); }
   TSClass_LogGraphic* LogGraphic() const { return GetChild<TSClass_LogGraphic>(3); }

@@ -123,6 +123,7 @@ String TSClass_SubLayerSymbolSettings::GetUserClassName() const { return GetMess
 TSClass_SignOutLine* TSClass_SubLayerSymbolSettings::SymbolSignOutLine() const {
   return GetChild<TSClass_SignOutLine>(2);
 }
+std::vector<TS_Stavix*> TSClass_SubLayerSymbolSettings::EditorChildNodes() const { return {SymbolSignOutLine()}; }
 
 // ----------------------------------------------------------------------------- interbedding
 

@@ -124,6 +124,8 @@ class TSClass_SubLayerSymbolSettings : public TS_Stavix {
   bool DrawSymbols() const { return GetPVBoolean(1); }
   void SetDrawSymbols(bool v) { SetPVBoolean(1, v); }
   TSClass_SignOutLine* SymbolSignOutLine() const;
+  // The editor shows the fill and outline of the symbols.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
   int16_t XWide() const { return GetPVInt16(3); }
   void SetXWide(int16_t v) { SetPVInt16(3, v); }
   int16_t YWide() const { return GetPVInt16(4); }

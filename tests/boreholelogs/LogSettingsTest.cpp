@@ -543,6 +543,47 @@ TEST_F(LogSettingsTest, TreeSurvivesStreamAndClassXml) {
   }
 }
 
+TEST_F(LogSettingsTest, EditorShowsTheChildrenThatMatterForTheValues) {
+  using V = std::vector<TS_Stavix*>;
+  auto log = TS_Stavix::CreateRoot<TSClass_Log>();
+  TSClass_LogDataSource* ds = log->LogDataSource();
+  TSClass_LogLayerQuery* query = ds->LayerQuery();
+  TSClass_LogGraphic* graphic = log->LogGraphic();
+  TSClass_LogLayers* layers = log->LogLayers();
+  TSClass_LogTable* table = graphic->LogTable();
+
+  EXPECT_EQ(log->EditorChildNodes(), (V{ds, graphic, log->LogText()}));
+  ds->SetDataSource(u">DOC");
+  EXPECT_EQ(log->EditorChildNodes(), (V{ds, log->LogBoreholeDocuments()}));
+
+  EXPECT_EQ(ds->EditorChildNodes(), V{});
+  ds->SetSignSourceType(TSignSourceType::dlogsst_query);
+  EXPECT_EQ(ds->EditorChildNodes(), V{query});
+  EXPECT_EQ(query->EditorChildNodes(), V{query->LayerQueryOperation()});
+  query->SetLayerQueryType(TLayerQueryType::dloglqt_singlequery);
+  EXPECT_EQ(query->EditorChildNodes(), (V{query->LayerSingleQuery(), query->LayerSingleQuery()->QuerySign()}));
+  TSClass_LogLayerQueryOperation* op = query->LayerQueryOperation();
+  EXPECT_EQ(op->EditorChildNodes(), V{});
+  op->SetOperationType(TLayerQueryOperationType::dloglct_geothermic);
+  EXPECT_EQ(op->EditorChildNodes(), (V{op->OperationParams(), op->GeothermicOptions()}));
+
+  EXPECT_EQ(graphic->EditorChildNodes(), (V{layers, graphic->LogSpecialElements()}));
+  graphic->SetDrawType(TLogDrawType::dlogdt_table);
+  EXPECT_EQ(graphic->EditorChildNodes(), V{table});
+  EXPECT_EQ(layers->EditorChildNodes(), (V{layers->MainLayers(), layers->SubLayers()}));
+  layers->SetDrawLayers(false);
+  EXPECT_EQ(layers->EditorChildNodes(), V{});
+  TSClass_MainLayers* main = layers->MainLayers();
+  EXPECT_EQ(main->EditorChildNodes(), (V{main->LayerSign(), main->LayerSignLevel(), main->LayerBorders()}));
+  main->SetDrawMainLayers(false);
+  EXPECT_EQ(main->EditorChildNodes(), V{});
+  EXPECT_EQ(table->EditorChildNodes(), (V{table->Boundaries(), table->Sides(), table->Ticks()}));
+  table->SetTableType(TLogTableType::dlogtt_roundrectangle);
+  EXPECT_EQ(table->EditorChildNodes(), V{table->SignOutLine()});
+  TSClass_LogBoreholeDocuments* docs = log->LogBoreholeDocuments();
+  EXPECT_EQ(docs->EditorChildNodes(), (V{docs->LogBoreholeDocumentsHeader(), docs->SignOutLine()->OutLine()}));
+}
+
 TEST_F(LogSettingsTest, RunTimeFieldsOfDocumentPicturesFollowACopy) {
   auto log = TS_Stavix::CreateRoot<TSClass_Log>();
   log->LogBoreholeDocuments()->MaxCutLeft = 17;

@@ -220,6 +220,8 @@ TEST_F(LogSubLayersTest, EditorShowsTheChildrenOfTheActiveScheme) {
   s->SetConfigType(T::slcft_g1);
   EXPECT_EQ(s->EditorChildNodes(), (std::vector<TS_Stavix*>{s->SubLayersG1()->SubLayersG1Interbedding(),
                                                              s->SubLayersG1()->SubLayersG1Layers()}));
+  TSClass_SubLayersZ1Symbols* symbols = s->SubLayersZ1()->SubLayersZ1Symbols();
+  EXPECT_EQ(symbols->EditorChildNodes(), std::vector<TS_Stavix*>{symbols->SymbolSignOutLine()});
 }
 
 TEST_F(LogSubLayersTest, SchemeListNamesTheObjectTypesOfTheLibrary) {
