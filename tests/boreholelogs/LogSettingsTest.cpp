@@ -584,6 +584,36 @@ TEST_F(LogSettingsTest, EditorShowsTheChildrenThatMatterForTheValues) {
   EXPECT_EQ(docs->EditorChildNodes(), (V{docs->LogBoreholeDocumentsHeader(), docs->SignOutLine()->OutLine()}));
 }
 
+// The log element keeps the tree as its child 2; a stored element gives the
+// tree back as the implemented classes, whatever holds it.
+TEST_F(LogSettingsTest, TreeInsideAStoredElementReadsAsTheSettingsClasses) {
+  auto element = TS_Stavix::CreateStavixClassByID(178);
+  element->InitStavixClass(TSClass_Log::StaticClassInfo(), 2);
+  auto* log = element->GetChild<TSClass_Log>(2);
+  ASSERT_NE(log, nullptr);
+  log->LogLayers()->SubLayers()->SetConfigType(TSubLayerConfigType::slcft_dora);
+  log->LogLayers()->SubLayers()->SubLayersDORA()->SubLayersDORASymbols()->SetXWide(55);
+  log->LogDataSource()->SetDataSource(u">DOC");
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way == 0 ? "stream" : "class XML");
+    auto back = TS_Stavix::CreateStavixClassByID(178);
+    if (way == 0) {
+      TStavixStream s;
+      element->SaveStavixClassToStream(s);
+      s.SetPosition(0);
+      back->LoadStavixClassFromStream(s);
+    } else {
+      back->LoadFromClassXMLString(element->SaveToClassXMLString());
+    }
+    auto* backLog = back->GetChild<TSClass_Log>(2);
+    ASSERT_NE(backLog, nullptr);
+    EXPECT_TRUE(backLog->LogDataSource()->BuildFromDocuments());
+    EXPECT_EQ(backLog->LogLayers()->SubLayers()->ConfigType(), TSubLayerConfigType::slcft_dora);
+    EXPECT_EQ(backLog->LogLayers()->SubLayers()->SymbolXWide(), 55);
+    EXPECT_EQ(backLog->LogLayers()->SubLayers()->SymbolXOffset(), 80);
+  }
+}
+
 TEST_F(LogSettingsTest, RunTimeFieldsOfDocumentPicturesFollowACopy) {
   auto log = TS_Stavix::CreateRoot<TSClass_Log>();
   log->LogBoreholeDocuments()->MaxCutLeft = 17;
