@@ -137,7 +137,6 @@ class TSGN_SgnReg {
 
  private:
   std::shared_ptr<TSClass_SignLib> FindLocked(StringView Descriptor) const;
-  std::string LibraryPath(const String& Descriptor) const;
 
   const String folder_;
   mutable std::shared_mutex mutex_;  // guards the fields below
