@@ -402,7 +402,7 @@ std::shared_ptr<TSClass_SignLib> SgnBuiltInLibrary() {
 }  // namespace
 
 TSGN_SgnReg::TSGN_SgnReg(String systemLibraryFolder) : folder_(std::move(systemLibraryFolder)) {
-  loaded_.push_back(SgnBuiltInLibrary());
+  loaded_.Put(SgnBuiltInLibrary());
 }
 
 void TSGN_SgnReg::ReadSignList() {
@@ -450,72 +450,26 @@ void TSGN_SgnReg::InitializeDefaultSignTable() {
 }
 
 void TSGN_SgnReg::LoadSignLib(const String& Descriptor, bool IgnoreException) {
-  if (FindSignLib(Descriptor)) return;
-  std::lock_guard load(loadMutex_);
-  if (FindSignLib(Descriptor)) return;  // loaded by another request meanwhile
-  try {
-    // A descriptor never leaves the system library folder.
-    if (!IsValidLibraryDescriptor(Descriptor)) throw EStavixError::CreateResFmt(3692, {Descriptor});
-    AddSignLibClasses();
-    auto lib = TS_Stavix::CreateRoot<TSClass_SignLib>();
-    const std::string path = LibraryFilePath(folder_, Descriptor, u".SGN");
-    lib->LoadStavixClassFromFile(path);
-    // The library is known by its file name.
-    lib->SetDescriptor(FromUtf8(std::filesystem::path(path).stem().string()));
-    std::shared_ptr<TSClass_SignLib> shared = SgnShared(std::move(lib));
-    std::unique_lock lock(mutex_);
-    loaded_.push_back(std::move(shared));
-  } catch (const std::exception&) {
-    if (IgnoreException) return;
-    RaiseLibraryNotLoaded(Descriptor);
-  }
+  AddSignLibClasses();
+  LoadLibraryFile(loaded_, folder_, u".SGN", Descriptor, IgnoreException);
 }
 
-void TSGN_SgnReg::UnLoadSignLib(const String& Descriptor) {
-  std::unique_lock lock(mutex_);
-  auto it = std::find_if(loaded_.begin(), loaded_.end(),
-                         [&Descriptor](const auto& lib) { return SameText(lib->Descriptor(), Descriptor); });
-  if (it != loaded_.end()) loaded_.erase(it);
-}
+void TSGN_SgnReg::UnLoadSignLib(const String& Descriptor) { loaded_.Remove(Descriptor); }
 
 void TSGN_SgnReg::StoreSignLib(const String& Descriptor, const String& FileName) const {
-  const LibPtr lib = FindSignLib(Descriptor);
-  if (!lib) return;
-  // Saving changes nothing the readers see; the writer works on a copy.
-  auto copy = TS_Stavix::CreateRoot<TSClass_SignLib>();
-  copy->AssignClass(lib.get());
-  copy->SaveStavixClassToFile(ToUtf8(FileName));
+  if (const LibPtr lib = FindSignLib(Descriptor)) StoreLibraryCopy(*lib, FileName);
 }
 
 void TSGN_SgnReg::RefreshSignLib(const String& Descriptor, StavixPtr<TSClass_SignLib> SignLib) {
   if (!SignLib) return;
   SignLib->SetDescriptor(Descriptor);
   SignLib->RebuildRuntimeTables();
-  std::shared_ptr<TSClass_SignLib> shared = SgnShared(std::move(SignLib));
-  std::unique_lock lock(mutex_);
-  auto it = std::find_if(loaded_.begin(), loaded_.end(),
-                         [&Descriptor](const auto& lib) { return SameText(lib->Descriptor(), Descriptor); });
-  if (it != loaded_.end()) loaded_.erase(it);
-  loaded_.push_back(std::move(shared));
+  loaded_.Put(SgnShared(std::move(SignLib)));
 }
 
-std::shared_ptr<TSClass_SignLib> TSGN_SgnReg::FindLocked(StringView Descriptor) const {
-  for (const auto& lib : loaded_)
-    if (SameText(lib->Descriptor(), Descriptor)) return lib;
-  return nullptr;
-}
+TSGN_SgnReg::LibPtr TSGN_SgnReg::FindSignLib(StringView Descriptor) const { return loaded_.Find(Descriptor); }
 
-TSGN_SgnReg::LibPtr TSGN_SgnReg::FindSignLib(StringView Descriptor) const {
-  std::shared_lock lock(mutex_);
-  return FindLocked(Descriptor);
-}
-
-std::vector<String> TSGN_SgnReg::LoadedDescriptors() const {
-  std::shared_lock lock(mutex_);
-  std::vector<String> names;
-  for (const auto& lib : loaded_) names.push_back(lib->Descriptor());
-  return names;
-}
+std::vector<String> TSGN_SgnReg::LoadedDescriptors() const { return loaded_.Descriptors(); }
 
 int TSGN_SgnReg::GetSignCount(StringView Descriptor) const {
   const LibPtr lib = FindSignLib(Descriptor);

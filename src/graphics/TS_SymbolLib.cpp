@@ -264,10 +264,10 @@ TSGN_SymReg::TSGN_SymReg(String systemLibraryFolder) : folder_(std::move(systemL
   // (there is no mark 42), sample marks and groundwater marks.
   std::shared_ptr<TSClass_SymbolLib> empty = SymBuiltInLibrary(kBuiltInSymbolLib, 0, 0, -1);
   empty->Symbol(0)->SetSymbolName(GetMessage(1617));
-  loaded_.push_back(std::move(empty));
-  loaded_.push_back(SymBuiltInLibrary(kSymbolSetConsistency, 1, 44, 42));
-  loaded_.push_back(SymBuiltInLibrary(kSymbolSetSampletypes, 0, 21, -1));
-  loaded_.push_back(SymBuiltInLibrary(kSymbolSetGroundwater, 0, 20, -1));
+  loaded_.Put(std::move(empty));
+  loaded_.Put(SymBuiltInLibrary(kSymbolSetConsistency, 1, 44, 42));
+  loaded_.Put(SymBuiltInLibrary(kSymbolSetSampletypes, 0, 21, -1));
+  loaded_.Put(SymBuiltInLibrary(kSymbolSetGroundwater, 0, 20, -1));
 }
 
 void TSGN_SymReg::ReadSymbList() {
@@ -286,72 +286,26 @@ std::vector<String> TSGN_SymReg::SYM_List() const {
 }
 
 void TSGN_SymReg::LoadSymbolLib(const String& Descriptor, bool IgnoreException) {
-  if (FindSymbolLib(Descriptor)) return;
-  std::lock_guard load(loadMutex_);
-  if (FindSymbolLib(Descriptor)) return;  // loaded by another request meanwhile
-  try {
-    // A descriptor never leaves the system library folder.
-    if (!IsValidLibraryDescriptor(Descriptor)) throw EStavixError::CreateResFmt(3692, {Descriptor});
-    AddSymbolLibClasses();
-    auto lib = TS_Stavix::CreateRoot<TSClass_SymbolLib>();
-    const std::string path = LibraryFilePath(folder_, Descriptor, u".SYM");
-    lib->LoadStavixClassFromFile(path);
-    // The library is known by its file name.
-    lib->SetDescriptor(FromUtf8(std::filesystem::path(path).stem().string()));
-    std::shared_ptr<TSClass_SymbolLib> shared = SymShared(std::move(lib));
-    std::unique_lock lock(mutex_);
-    loaded_.push_back(std::move(shared));
-  } catch (const std::exception&) {
-    if (IgnoreException) return;
-    RaiseLibraryNotLoaded(Descriptor);
-  }
+  AddSymbolLibClasses();
+  LoadLibraryFile(loaded_, folder_, u".SYM", Descriptor, IgnoreException);
 }
 
-void TSGN_SymReg::UnLoadSymbolLib(const String& Descriptor) {
-  std::unique_lock lock(mutex_);
-  auto it = std::find_if(loaded_.begin(), loaded_.end(),
-                         [&Descriptor](const auto& lib) { return SameText(lib->Descriptor(), Descriptor); });
-  if (it != loaded_.end()) loaded_.erase(it);
-}
+void TSGN_SymReg::UnLoadSymbolLib(const String& Descriptor) { loaded_.Remove(Descriptor); }
 
 void TSGN_SymReg::StoreSymbolLib(const String& Descriptor, const String& FileName) const {
-  const LibPtr lib = FindSymbolLib(Descriptor);
-  if (!lib) return;
-  // Saving changes nothing the readers see; the writer works on a copy.
-  auto copy = TS_Stavix::CreateRoot<TSClass_SymbolLib>();
-  copy->AssignClass(lib.get());
-  copy->SaveStavixClassToFile(ToUtf8(FileName));
+  if (const LibPtr lib = FindSymbolLib(Descriptor)) StoreLibraryCopy(*lib, FileName);
 }
 
 void TSGN_SymReg::RefreshSymbolLib(const String& Descriptor, StavixPtr<TSClass_SymbolLib> SymbolLib) {
   if (!SymbolLib) return;
   SymbolLib->SetDescriptor(Descriptor);
   SymbolLib->CreateNumberIdxTab(false);
-  std::shared_ptr<TSClass_SymbolLib> shared = SymShared(std::move(SymbolLib));
-  std::unique_lock lock(mutex_);
-  auto it = std::find_if(loaded_.begin(), loaded_.end(),
-                         [&Descriptor](const auto& lib) { return SameText(lib->Descriptor(), Descriptor); });
-  if (it != loaded_.end()) loaded_.erase(it);
-  loaded_.push_back(std::move(shared));
+  loaded_.Put(SymShared(std::move(SymbolLib)));
 }
 
-std::shared_ptr<TSClass_SymbolLib> TSGN_SymReg::FindLocked(StringView Descriptor) const {
-  for (const auto& lib : loaded_)
-    if (SameText(lib->Descriptor(), Descriptor)) return lib;
-  return nullptr;
-}
+TSGN_SymReg::LibPtr TSGN_SymReg::FindSymbolLib(StringView Descriptor) const { return loaded_.Find(Descriptor); }
 
-TSGN_SymReg::LibPtr TSGN_SymReg::FindSymbolLib(StringView Descriptor) const {
-  std::shared_lock lock(mutex_);
-  return FindLocked(Descriptor);
-}
-
-std::vector<String> TSGN_SymReg::LoadedDescriptors() const {
-  std::shared_lock lock(mutex_);
-  std::vector<String> names;
-  for (const auto& lib : loaded_) names.push_back(lib->Descriptor());
-  return names;
-}
+std::vector<String> TSGN_SymReg::LoadedDescriptors() const { return loaded_.Descriptors(); }
 
 int TSGN_SymReg::GetSymbolCount(StringView Descriptor) const {
   const LibPtr lib = FindSymbolLib(Descriptor);

@@ -49,6 +49,7 @@ std::vector<String> ListLibraryFiles(const String& folder, StringView extension)
 
 std::string LibraryFilePath(const String& folder, const String& descriptor, StringView extension) {
   namespace fs = std::filesystem;
+  if (!IsValidLibraryDescriptor(descriptor)) throw EStavixError::CreateResFmt(3692, {descriptor});
   const std::string exact = ToUtf8(folder + descriptor + String(extension));
   std::error_code ec;
   if (fs::is_regular_file(exact, ec)) return exact;
@@ -59,6 +60,8 @@ std::string LibraryFilePath(const String& folder, const String& descriptor, Stri
   }
   return exact;
 }
+
+String LibraryFileDescriptor(const std::string& path) { return FromUtf8(std::filesystem::path(path).stem().string()); }
 
 void RaiseLibraryNotLoaded(const String& descriptor) {
   try {
