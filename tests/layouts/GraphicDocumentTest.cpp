@@ -201,10 +201,10 @@ TEST_F(GraphicDocumentTest, UnknownElementClassesSurviveLoadAndSave) {
   auto doc = SampleLayout();
   doc->SaveToFile(PathOf("known.SLO"));
   Bytes b = FileBytes(PathOf("known.SLO"));
-  // The first element record (ident 0) becomes a polyline element, a class
+  // The first element record (ident 0) becomes a legend element, a class
   // without implementation here.
-  const uint16_t polyline = GetStavixClassGUID(u"TSClass_DrawPolyLine");
-  ASSERT_FALSE(FindImplementedClass(u"TSClass_DrawPolyLine"));
+  const uint16_t polyline = GetStavixClassGUID(u"TSClass_GraphicLegend");
+  ASSERT_FALSE(FindImplementedClass(u"TSClass_GraphicLegend"));
   const Bytes pattern{kTagObject, 0, uint8_t(62601 & 0xFF), uint8_t(62601 >> 8)};
   auto at = std::search(b.begin(), b.end(), pattern.begin(), pattern.end());
   ASSERT_NE(at, b.end());
