@@ -93,10 +93,16 @@ void TSClass_DrawPolyLine::BeforeTSStore() {
   AtDelete(at);
   a->ParentStavix = nullptr;
   FStoredAttributes.reset(a);
+  FStoredAttributesAt = at;
 }
 
 void TSClass_DrawPolyLine::AfterTSStore() {
-  if (FStoredAttributes) SetObject(4, FStoredAttributes.release());
+  // Back at its place, so that the children keep their order.
+  if (FStoredAttributes) {
+    TS_Stavix* a = FStoredAttributes.release();
+    a->ParentStavix = this;
+    AtInsert(std::min(FStoredAttributesAt, Count()), a);
+  }
   inherited::AfterTSStore();
 }
 

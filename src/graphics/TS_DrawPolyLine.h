@@ -101,6 +101,7 @@ class TSClass_DrawPolyLine : public TSClass_GraphicElementar {
   bool ValidSelection() const { return ActSelPunkt >= 1 && ActSelPunkt <= PointCount(); }
   void SetVertexWorld(TSClass_PolyPoint& P) const;
   StavixPtr<TS_Stavix> FStoredAttributes;
+  int FStoredAttributesAt = 0;
 };
 
 // Registers the polyline element with the classes it holds.
