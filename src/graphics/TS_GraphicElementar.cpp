@@ -1,6 +1,8 @@
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_DrawVarText.h"
+// The polyline element registers with the element classes.
+#include "graphics/TS_DrawPolyLine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,6 +45,8 @@ void AddGraphicElementClasses() {
     AddImplementedClass(TSClass_GraphicElementar::StaticClassInfo());
     AddTextClasses();  // fonts, text parameters, text outputs and text elements
     AddVarTextClasses();
+    // the polyline element
+    AddDrawPolyLineClasses();
   });
 }
 
