@@ -13,9 +13,10 @@
 #include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_Layers.h"
-// shape elements registered with the element base
+// shape and symbol elements registered with the element base
 #include "graphics/TS_DrawLine.h"
 #include "graphics/TS_DrawRectangle.h"
+#include "graphics/TS_DrawSymbol.h"
 
 namespace stavix {
 
@@ -46,9 +47,10 @@ void AddGraphicElementClasses() {
     AddImplementedClass(TSClass_GraphicElementar::StaticClassInfo());
     AddTextClasses();  // fonts, text parameters, text outputs and text elements
     AddVarTextClasses();
-    // --- shape elements: rectangle, line and outline ---
+    // --- shape elements: rectangle, line and outline; the symbol element ---
     AddDrawRectangleClasses();
     AddDrawLineClasses();
+    AddDrawSymbolClasses();
   });
 }
 
