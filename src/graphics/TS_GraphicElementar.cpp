@@ -15,9 +15,10 @@
 #include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_Layers.h"
-// shape elements registered with the element base
+// shape and symbol elements registered with the element base
 #include "graphics/TS_DrawLine.h"
 #include "graphics/TS_DrawRectangle.h"
+#include "graphics/TS_DrawSymbol.h"
 
 namespace stavix {
 
@@ -50,9 +51,10 @@ void AddGraphicElementClasses() {
     AddVarTextClasses();
     // the polyline element
     AddDrawPolyLineClasses();
-    // --- shape elements: rectangle, line and outline ---
+    // --- shape elements: rectangle, line and outline; the symbol element ---
     AddDrawRectangleClasses();
     AddDrawLineClasses();
+    AddDrawSymbolClasses();
   });
 }
 
