@@ -6,9 +6,11 @@
 #include "core/StavixMessages.h"
 #include "graphics/TS_DrawLine.h"
 #include "graphics/TS_DrawRectangle.h"
+#include "graphics/TS_DrawSymbol.h"
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicSign.h"
+#include "graphics/TS_GraphicSymbol.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SignOutLine.h"
 #include "graphics/TS_SitePlanFrame.h"
@@ -98,6 +100,33 @@ TEST_F(GraphicObjectsConstructTest, AddedElementsAreFixedCopiesOnTop) {
     EXPECT_TRUE(IsFixed(e));
   }
   EXPECT_FALSE(IsFixed(objects_->Element(0)));
+}
+
+TEST_F(GraphicObjectsConstructTest, SymbolsAndNorthArrows) {
+  auto symbol = TS_Stavix::CreateRoot<TSClass_GraphicSymbol>();
+  symbol->SymbolDefs()->SetIndex(17);
+  symbol->SymbolDefs()->SetSymbolAngle(450);
+  TSClass_DrawSymbol* added = objects_->AddSymbol(10, 20, 30, 40, 2, *symbol);
+  EXPECT_EQ(PlaceOf(added), (Placed{10, 20, 30, 40}));
+  EXPECT_EQ(added->Layer(), 2);
+  EXPECT_TRUE(IsFixed(added));
+  EXPECT_EQ(added->Symbol()->SymbolDefs()->Index(), 17);
+  EXPECT_EQ(added->Symbol()->SymbolDefs()->SymbolAngle(), 450);
+  EXPECT_NE(added->Symbol(), symbol.get());
+
+  struct Case {
+    double angle;
+    uint16_t symbolAngle;
+  };
+  for (const Case& c : {Case{0, 3600}, Case{90, 2700}, Case{12.34, 3477}, Case{360, 0}, Case{400, 3200},
+                        Case{-30, 300}}) {
+    TSClass_DrawSymbol* arrow = objects_->EGIS_AddNorthArrow(3, 500, 600, 80, 120, c.angle);
+    EXPECT_EQ(objects_->Element(objects_->Count() - 1), arrow);
+    EXPECT_EQ(arrow->Symbol()->SymbolDefs()->Index(), 129);
+    EXPECT_EQ(arrow->Symbol()->SymbolDefs()->SymbolAngle(), c.symbolAngle) << c.angle;
+    EXPECT_EQ(arrow->Layer(), 3);
+    EXPECT_FALSE(IsFixed(arrow));
+  }
 }
 
 // ----------------------------------------------------------------------------- scale bar
