@@ -14,6 +14,7 @@
 #include "core/TS_OBJ.h"
 #include "graphics/TS_BasicVector.h"
 #include "graphics/TS_ColorPalette.h"
+#include "graphics/TS_VectorLibrary.h"
 
 namespace stavix {
 
@@ -77,11 +78,6 @@ class TSClass_SignLib : public TS_Stavix {
   StavixPtr<TSClass_ColorPalette> colors_;
   StavixPtr<TSClass_ColorPalette> uniqueColors_;
 };
-
-// True for a descriptor the registries accept: the name of a built-in library
-// or up to 8 characters of letters, digits, "_" and "$", so a descriptor
-// never names a file outside the system library folder.
-bool IsValidLibraryDescriptor(StringView descriptor);
 
 // The sign registry. Libraries are read by every drawing request and loaded
 // on demand, so the list is guarded by a shared mutex: lookups hold it
