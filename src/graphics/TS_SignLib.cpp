@@ -54,19 +54,7 @@ TSTMIdf TSClass_SignLib::GetStmIdf(int16_t& oldStreamClassId) const {
 
 void TSClass_SignLib::LoadStavixClassFromStream(TStream& s) {
   int16_t oldId;
-  const TSTMVersion v = ReadStreamHeader(s, GetStmIdf(oldId));
-  if (v.VHi < 2) {
-    // PENDING(legacy): the previous generation's sign library is converted
-    // by the legacy area; until then such a file is refused as unreadable
-    // with a line naming its version.
-    EStavixError e = EStavixError::CreateRes(1631);
-    std::vector<String> lines = e.Errors();
-    lines.push_back(GetMessageFmt(61320, {int(v.VHi), int(v.VLo)}));
-    e.SetErrors(lines);
-    throw e;
-  }
-  TS_StavixLoaded::ReadFromStreamScoped(s, TakePendingTextMode(),
-                                        [this](TS_StavixLoaded& stored) { RebuildFromLoaded(stored); });
+  LoadLibraryFromStream(*this, s, GetStmIdf(oldId), 61320);
 }
 
 int TSClass_SignLib::SignCount() const {
@@ -157,16 +145,6 @@ void TSClass_SignLib::RebuildRuntimeTables() {
 // ----------------------------------------------------------------------------- text form
 
 namespace {
-
-// A line error of the text import: the line's text and number.
-[[noreturn]] void SgnTextError(uint16_t message, const String& line, int32_t lineNumber) {
-  throw EStavixError::CreateResFmt(message, {line, lineNumber});
-}
-
-int32_t SgnTextInt(StringView text) {
-  int32_t v = 0;
-  return Ext_Str::TryTextToInt(Ext_Str::Trim(text), v) ? v : 0;
-}
 
 // The text between a field's last "]" and the "[" that opens it; empty
 // when the field has no "]".
@@ -277,7 +255,7 @@ void SgnCloseSign(SgnTextSign& current, int32_t& ActZeile) {
   }
   if (!ok) {
     ActZeile = current.HeaderLineNumber;
-    SgnTextError(1618, current.HeaderLine, ActZeile);
+    LibraryTextError(1618, current.HeaderLine, ActZeile);
   }
   sign->DrawExt()->SetRect(current.Extent);
 }
@@ -290,12 +268,12 @@ void SgnReadHeader(TSClass_BasicSign& sign, const String& line, int32_t lineNumb
   const size_t hash = first.find(u'#');
   String name = Ext_Str::Trim(StringView(first).substr(0, hash));
   int32_t number = runningCount;
-  if (hash != String::npos) number = SgnTextInt(StringView(first).substr(hash + 1));
+  if (hash != String::npos) number = LibraryTextInt(StringView(first).substr(hash + 1));
   if (name.empty()) name = IntToStr(runningCount);
   sign.SetSignName(name);
   // 2: type
   sign.SetSignType(SgnTypeOfWord(Ext_Str::Trim(field(1))));
-  if (sign.SignType() == SgnInvalid) SgnTextError(1619, line, lineNumber);
+  if (sign.SignType() == SgnInvalid) LibraryTextError(1619, line, lineNumber);
   // 3: background colour
   if (fields.size() > 2) sign.SetBKColor(Ext_Str::HexToInt(Ext_Str::Trim(field(2))));
   // 4: width and height
@@ -305,8 +283,8 @@ void SgnReadHeader(TSClass_BasicSign& sign, const String& line, int32_t lineNumb
     const String h = Ext_Str::Trim(StringView(size).substr(0, comma));
     const String v = Ext_Str::Trim(StringView(size).substr(comma + 1));
     const auto checked = [&](const String& text) {
-      const int32_t value = SgnTextInt(text);
-      if (value < 10 || value > 500) SgnTextError(1619, line, lineNumber);
+      const int32_t value = LibraryTextInt(text);
+      if (value < 10 || value > 500) LibraryTextError(1619, line, lineNumber);
       return uint16_t(value);
     };
     if (!h.empty()) sign.SetSignHWide(checked(h));
@@ -324,79 +302,35 @@ void SgnReadCommand(SgnTextSign& current, const String& line, int32_t lineNumber
   for (int v = 1; v <= 3; ++v) {
     if (SameText(trimmed, u"Symbol" + IntToStr(v) + u":")) current.Variant = v;
   }
-  if (!sign || current.Variant > SgnMaxVariant(sign->SignType())) SgnTextError(1619, line, lineNumber);
-  const size_t eq = line.find(u'=');
-  if (eq == String::npos) return;
-  const int32_t code = SymCommandCode(StringView(line).substr(0, eq));
-  if (code == 0) SgnTextError(1621, line, lineNumber);
-  const TSymCommandName& word = SymCommandNames()[size_t(code - 1)];
-
-  std::vector<int32_t> a;
-  {
-    const StringView rest = StringView(line).substr(eq + 1);
-    size_t pos = 0;
-    while (true) {
-      const size_t comma = rest.find(u',', pos);
-      a.push_back(SgnTextInt(rest.substr(pos, comma == StringView::npos ? StringView::npos : comma - pos)));
-      if (comma == StringView::npos) break;
-      pos = comma + 1;
-    }
-  }
-  const auto need = [&](size_t count, size_t checked) {
-    if (a.size() < count) SgnTextError(1620, line, lineNumber);
-    for (size_t i = 0; i < checked && i < a.size(); ++i)
-      if (!SgnValueAllowed(*sign, a[i])) SgnTextError(1618, line, lineNumber);
-  };
-
-  TSClass_BasicDrawCommands* list = sign->GetCommands(current.Variant - 1, word.Fill);
-  if (!list) SgnTextError(1619, line, lineNumber);
-  switch (word.CommandType) {
+  if (!sign || current.Variant > SgnMaxVariant(sign->SignType())) LibraryTextError(1619, line, lineNumber);
+  if (line.find(u'=') == String::npos) return;
+  const TLibraryTextCommand command = ReadLibraryTextCommand(line, lineNumber);
+  TSClass_BasicDrawCommands* list = sign->GetCommands(current.Variant - 1, command.Word->Fill);
+  if (!list) LibraryTextError(1619, line, lineNumber);
+  const auto allowed = [sign](int32_t v) { return SgnValueAllowed(*sign, v); };
+  AddLibraryTextCommand(*list, command, allowed, line, lineNumber);
+  const std::vector<int32_t>& a = command.Values;
+  switch (command.Word->CommandType) {
     case SymEllipse:
     case SymRectangle:
-    case SymLine: {
-      need(4, 4);
-      TSClass_BasicDrawCommand* c = list->AddCommand(word.CommandType);
-      c->Points()->AddPoint(a[0], a[1]);
-      c->Points()->AddPoint(a[2], a[3]);
-      if (word.CommandType == SymLine) {
-        c->RotateLine();
-        current.WidenPoint(a[0], a[1]);
-        current.WidenPoint(a[2], a[3]);
-      } else {
-        current.Widen(a[0], a[1], a[2], a[3]);
-      }
+      current.Widen(a[0], a[1], a[2], a[3]);
       break;
-    }
-    case SymPoly: {
-      need(4, a.size());
-      TSClass_BasicDrawCommand* c = list->AddCommand(word.CommandType);
-      for (size_t i = 0; i + 1 < a.size(); i += 2) {
-        c->Points()->AddPoint(a[i], a[i + 1]);
-        current.WidenPoint(a[i], a[i + 1]);
-      }
-      break;
-    }
+    case SymLine:
     case SymArc:
     case SymChord:
-    case SymPie: {
-      need(8, 8);
-      TSClass_BasicDrawCommand* c = list->AddCommand(word.CommandType);
-      for (size_t i = 0; i < 8; i += 2) c->Points()->AddPoint(a[i], a[i + 1]);
+    case SymPie:
       current.WidenPoint(a[0], a[1]);
       current.WidenPoint(a[2], a[3]);
       break;
-    }
-    case SymCircle: {
-      need(3, 2);
-      TSClass_BasicDrawCommand* c = list->AddCommand(word.CommandType);
-      c->Points()->AddPoint(a[0], a[1]);
-      c->Points()->AddPoint(a[2], a[2]);
-      current.Widen(a[0] - a[2], a[1] - a[2], a[0] + a[2], a[1] + a[2]);
-      if (SgnIsTileType(sign->SignType()) && !current.ExtentInTile()) SgnTextError(1621, line, lineNumber);
+    case SymPoly:
+      for (size_t i = 0; i + 1 < a.size(); i += 2) current.WidenPoint(a[i], a[i + 1]);
       break;
-    }
+    case SymCircle:
+      current.Widen(a[0] - a[2], a[1] - a[2], a[0] + a[2], a[1] + a[2]);
+      if (SgnIsTileType(sign->SignType()) && !current.ExtentInTile()) LibraryTextError(1621, line, lineNumber);
+      break;
     default:
-      SgnTextError(1621, line, lineNumber);
+      break;
   }
 }
 
@@ -443,18 +377,6 @@ void TSClass_SignLib::ReadASCIILines(const std::vector<String>& Lines, int32_t O
   }
 }
 
-// ----------------------------------------------------------------------------- descriptors
-
-bool IsValidLibraryDescriptor(StringView descriptor) {
-  static const char16_t* const kBuiltIn[] = {kBuiltInSignLib, u"$Consistency", u"$Sampletypes", u"$Groundwater"};
-  for (const char16_t* name : kBuiltIn)
-    if (SameText(descriptor, name)) return true;
-  if (descriptor.empty() || descriptor.size() > 8) return false;
-  return std::all_of(descriptor.begin(), descriptor.end(), [](char16_t c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$';
-  });
-}
-
 // ----------------------------------------------------------------------------- the registry
 
 namespace {
@@ -477,28 +399,14 @@ std::shared_ptr<TSClass_SignLib> SgnBuiltInLibrary() {
   return SgnShared(std::move(lib));
 }
 
-bool SgnIsLibraryFile(const std::filesystem::path& p) { return SameText(FromUtf8(p.extension().string()), u".SGN"); }
-
 }  // namespace
 
 TSGN_SgnReg::TSGN_SgnReg(String systemLibraryFolder) : folder_(std::move(systemLibraryFolder)) {
-  loaded_.push_back(SgnBuiltInLibrary());
+  loaded_.Put(SgnBuiltInLibrary());
 }
 
 void TSGN_SgnReg::ReadSignList() {
-  std::vector<String> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(ToUtf8(folder_), ec)) {
-    if (!entry.is_regular_file(ec) || !SgnIsLibraryFile(entry.path())) continue;
-    const String name = FromUtf8(entry.path().stem().string());
-    // Longer names are not libraries; the descriptor rule keeps every
-    // listed name loadable.
-    if (name.empty() || name.size() > 8 || !IsValidLibraryDescriptor(name)) continue;
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
-  names.erase(std::unique(names.begin(), names.end(), [](const String& a, const String& b) { return SameText(a, b); }),
-              names.end());
+  std::vector<String> names = ListLibraryFiles(folder_, u".SGN");
   std::unique_lock lock(mutex_);
   sgnList_ = std::move(names);
 }
@@ -541,89 +449,27 @@ void TSGN_SgnReg::InitializeDefaultSignTable() {
   WriteRegString(kKey, kSection, kIdent, name);
 }
 
-std::string TSGN_SgnReg::LibraryPath(const String& Descriptor) const {
-  namespace fs = std::filesystem;
-  const std::string exact = ToUtf8(folder_ + Descriptor + u".SGN");
-  std::error_code ec;
-  if (fs::is_regular_file(exact, ec)) return exact;
-  // Names ignore case: find the file whatever case its name has.
-  for (const auto& entry : fs::directory_iterator(ToUtf8(folder_), ec)) {
-    if (!entry.is_regular_file(ec) || !SgnIsLibraryFile(entry.path())) continue;
-    if (SameText(FromUtf8(entry.path().stem().string()), Descriptor)) return entry.path().string();
-  }
-  return exact;
-}
-
 void TSGN_SgnReg::LoadSignLib(const String& Descriptor, bool IgnoreException) {
-  if (FindSignLib(Descriptor)) return;
-  std::lock_guard load(loadMutex_);
-  if (FindSignLib(Descriptor)) return;  // loaded by another request meanwhile
-  try {
-    // A descriptor never leaves the system library folder.
-    if (!IsValidLibraryDescriptor(Descriptor)) throw EStavixError::CreateResFmt(3692, {Descriptor});
-    AddSignLibClasses();
-    auto lib = TS_Stavix::CreateRoot<TSClass_SignLib>();
-    const std::string path = LibraryPath(Descriptor);
-    lib->LoadStavixClassFromFile(path);
-    // The library is known by its file name.
-    lib->SetDescriptor(FromUtf8(std::filesystem::path(path).stem().string()));
-    std::shared_ptr<TSClass_SignLib> shared = SgnShared(std::move(lib));
-    std::unique_lock lock(mutex_);
-    loaded_.push_back(std::move(shared));
-  } catch (const EStavixError& e) {
-    if (IgnoreException) return;
-    throw EStavixError::CreateEResFmt(e, 1614, {Descriptor});
-  } catch (const std::exception& e) {
-    if (IgnoreException) return;
-    throw EStavixError::CreateEResFmt(EStavixError::CreateStr(FromUtf8(e.what())), 1614, {Descriptor});
-  }
+  AddSignLibClasses();
+  LoadLibraryFile(loaded_, folder_, u".SGN", Descriptor, IgnoreException);
 }
 
-void TSGN_SgnReg::UnLoadSignLib(const String& Descriptor) {
-  std::unique_lock lock(mutex_);
-  auto it = std::find_if(loaded_.begin(), loaded_.end(),
-                         [&Descriptor](const auto& lib) { return SameText(lib->Descriptor(), Descriptor); });
-  if (it != loaded_.end()) loaded_.erase(it);
-}
+void TSGN_SgnReg::UnLoadSignLib(const String& Descriptor) { loaded_.Remove(Descriptor); }
 
 void TSGN_SgnReg::StoreSignLib(const String& Descriptor, const String& FileName) const {
-  const LibPtr lib = FindSignLib(Descriptor);
-  if (!lib) return;
-  // Saving changes nothing the readers see; the writer works on a copy.
-  auto copy = TS_Stavix::CreateRoot<TSClass_SignLib>();
-  copy->AssignClass(lib.get());
-  copy->SaveStavixClassToFile(ToUtf8(FileName));
+  if (const LibPtr lib = FindSignLib(Descriptor)) StoreLibraryCopy(*lib, FileName);
 }
 
 void TSGN_SgnReg::RefreshSignLib(const String& Descriptor, StavixPtr<TSClass_SignLib> SignLib) {
   if (!SignLib) return;
   SignLib->SetDescriptor(Descriptor);
   SignLib->RebuildRuntimeTables();
-  std::shared_ptr<TSClass_SignLib> shared = SgnShared(std::move(SignLib));
-  std::unique_lock lock(mutex_);
-  auto it = std::find_if(loaded_.begin(), loaded_.end(),
-                         [&Descriptor](const auto& lib) { return SameText(lib->Descriptor(), Descriptor); });
-  if (it != loaded_.end()) loaded_.erase(it);
-  loaded_.push_back(std::move(shared));
+  loaded_.Put(SgnShared(std::move(SignLib)));
 }
 
-std::shared_ptr<TSClass_SignLib> TSGN_SgnReg::FindLocked(StringView Descriptor) const {
-  for (const auto& lib : loaded_)
-    if (SameText(lib->Descriptor(), Descriptor)) return lib;
-  return nullptr;
-}
+TSGN_SgnReg::LibPtr TSGN_SgnReg::FindSignLib(StringView Descriptor) const { return loaded_.Find(Descriptor); }
 
-TSGN_SgnReg::LibPtr TSGN_SgnReg::FindSignLib(StringView Descriptor) const {
-  std::shared_lock lock(mutex_);
-  return FindLocked(Descriptor);
-}
-
-std::vector<String> TSGN_SgnReg::LoadedDescriptors() const {
-  std::shared_lock lock(mutex_);
-  std::vector<String> names;
-  for (const auto& lib : loaded_) names.push_back(lib->Descriptor());
-  return names;
-}
+std::vector<String> TSGN_SgnReg::LoadedDescriptors() const { return loaded_.Descriptors(); }
 
 int TSGN_SgnReg::GetSignCount(StringView Descriptor) const {
   const LibPtr lib = FindSignLib(Descriptor);

@@ -80,10 +80,9 @@ class TSClass_SignLib : public TS_Stavix {
 };
 
 // The sign registry. Libraries are read by every drawing request and loaded
-// on demand, so the list is guarded by a shared mutex: lookups hold it
-// shared, changes exclusively; loading a file runs outside it, serialised by
-// its own mutex so that each descriptor is read once. A library handed out
-// stays valid for its holder even when it is unloaded meanwhile.
+// on demand: the loaded libraries are guarded by a shared mutex and each
+// descriptor is read once (TLoadedLibraries). A library handed out stays
+// valid for its holder even when its library is unloaded meanwhile.
 class TSGN_SgnReg {
  public:
   using LibPtr = std::shared_ptr<const TSClass_SignLib>;
@@ -136,15 +135,11 @@ class TSGN_SgnReg {
   TSgnDrawType GetSignTypeByNumber(StringView Descriptor, uint16_t Number) const;
 
  private:
-  std::shared_ptr<TSClass_SignLib> FindLocked(StringView Descriptor) const;
-  std::string LibraryPath(const String& Descriptor) const;
-
   const String folder_;
-  mutable std::shared_mutex mutex_;  // guards the fields below
+  mutable std::shared_mutex mutex_;  // guards the list and the default library
   std::vector<String> sgnList_;
-  std::vector<std::shared_ptr<TSClass_SignLib>> loaded_;
   String defaultSignTable_;
-  std::mutex loadMutex_;  // one file load at a time
+  TLoadedLibraries<TSClass_SignLib> loaded_;
 };
 
 // The sign registry of the process; nullptr before start-up and after stop.

@@ -79,10 +79,9 @@ class TSClass_SymbolLib : public TS_Stavix {
 };
 
 // The symbol registry. Libraries are read by every drawing request and loaded
-// on demand, so the list is guarded by a shared mutex: lookups hold it
-// shared, changes exclusively; loading a file runs outside it, serialised by
-// its own mutex so that each descriptor is read once. A library or symbol
-// handed out stays valid for its holder even when it is unloaded meanwhile.
+// on demand: the loaded libraries are guarded by a shared mutex and each
+// descriptor is read once (TLoadedLibraries). A library or symbol handed out stays
+// valid for its holder even when its library is unloaded meanwhile.
 class TSGN_SymReg {
  public:
   using LibPtr = std::shared_ptr<const TSClass_SymbolLib>;
@@ -122,13 +121,10 @@ class TSGN_SymReg {
   SymbolPtr GetSymbolByIndex(StringView Descriptor, int Index) const;
 
  private:
-  std::shared_ptr<TSClass_SymbolLib> FindLocked(StringView Descriptor) const;
-
   const String folder_;
-  mutable std::shared_mutex mutex_;  // guards the fields below
+  mutable std::shared_mutex mutex_;  // guards the list
   std::vector<String> symList_;
-  std::vector<std::shared_ptr<TSClass_SymbolLib>> loaded_;
-  std::mutex loadMutex_;  // one file load at a time
+  TLoadedLibraries<TSClass_SymbolLib> loaded_;
 };
 
 // The symbol registry of the process; nullptr before start-up and after stop.

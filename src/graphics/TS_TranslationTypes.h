@@ -66,9 +66,8 @@ class TSClass_TranslationTypes : public TS_Stavix {
 // What the table sets ask of the sign and symbol registries: each loader
 // loads the library of that descriptor from the system library unless it is
 // loaded, and raises 1614 when it cannot.
-// The sign registry registers LoadSignLib (RegisterSignRegistryServices).
-// PENDING(graphics): the symbol registry registers LoadSymbolLib; interim:
-// while none is registered every symbol library raises 1614.
+// The sign registry registers LoadSignLib (RegisterSignRegistryServices),
+// the symbol registry LoadSymbolLib (RegisterSymbolRegistryServices).
 struct TTableSetLibraryServices {
   std::function<void(const String& descriptor)> LoadSignLib;
   std::function<void(const String& descriptor)> LoadSymbolLib;

@@ -2,8 +2,12 @@
 // What the sign and symbol libraries share: the descriptor rule and the
 // library files of the system library folder, the file check of a stored
 // library, and the line reader of their text forms with its errors.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -23,11 +27,97 @@ bool IsValidLibraryDescriptor(StringView descriptor);
 // descriptors, sorted ignoring case, each once.
 std::vector<String> ListLibraryFiles(const String& folder, StringView extension);
 // The file of a descriptor in the folder, whatever case its name has; the
-// exact name when there is none.
+// exact name when there is none. A descriptor that is not valid raises 3692,
+// so no path leaves the folder.
 std::string LibraryFilePath(const String& folder, const String& descriptor, StringView extension);
+// The descriptor a library file gives its library: its name without folder and extension.
+String LibraryFileDescriptor(const std::string& path);
 // Inside a catch block: raises 1614 naming the descriptor over the error
 // being handled.
 [[noreturn]] void RaiseLibraryNotLoaded(const String& descriptor);
+
+// The loaded libraries of a registry. Libraries are read by every drawing
+// request and loaded on demand, so the list is guarded by a shared mutex:
+// lookups hold it shared, changes exclusively; reading a file runs outside
+// it, serialised by its own mutex so that each descriptor is read once. A
+// library handed out stays valid for its holder even when it is unloaded
+// meanwhile. Lib has Descriptor().
+template <class Lib>
+class TLoadedLibraries {
+ public:
+  std::shared_ptr<Lib> Find(StringView descriptor) const {
+    std::shared_lock lock(mutex_);
+    for (const auto& lib : libs_)
+      if (SameText(lib->Descriptor(), descriptor)) return lib;
+    return nullptr;
+  }
+  std::vector<String> Descriptors() const {
+    std::shared_lock lock(mutex_);
+    std::vector<String> names;
+    for (const auto& lib : libs_) names.push_back(lib->Descriptor());
+    return names;
+  }
+  // Adds the library, first removing one of the same descriptor.
+  void Put(std::shared_ptr<Lib> lib) {
+    std::unique_lock lock(mutex_);
+    EraseLocked(lib->Descriptor());
+    libs_.push_back(std::move(lib));
+  }
+  void Remove(StringView descriptor) {
+    std::unique_lock lock(mutex_);
+    EraseLocked(descriptor);
+  }
+  // Adds what read gives unless a library of that descriptor is there;
+  // read runs at most once at a time and its errors pass on.
+  void LoadOnce(StringView descriptor, const std::function<std::shared_ptr<Lib>()>& read) {
+    if (Find(descriptor)) return;
+    std::lock_guard load(loadMutex_);
+    if (Find(descriptor)) return;  // loaded by another request meanwhile
+    std::shared_ptr<Lib> lib = read();
+    std::unique_lock lock(mutex_);
+    libs_.push_back(std::move(lib));
+  }
+
+ private:
+  void EraseLocked(StringView descriptor) {
+    auto it = std::find_if(libs_.begin(), libs_.end(),
+                           [descriptor](const auto& lib) { return SameText(lib->Descriptor(), descriptor); });
+    if (it != libs_.end()) libs_.erase(it);
+  }
+
+  mutable std::shared_mutex mutex_;  // guards libs_
+  std::vector<std::shared_ptr<Lib>> libs_;
+  std::mutex loadMutex_;  // one file read at a time
+};
+
+// Saves a copy of a loaded library with its header (the readers' library
+// stays untouched).
+template <class Lib>
+void StoreLibraryCopy(const Lib& lib, const String& fileName) {
+  auto copy = TS_Stavix::CreateRoot<Lib>();
+  copy->AssignClass(&lib);
+  copy->SaveStavixClassToFile(ToUtf8(fileName));
+}
+
+// Loads the library file of the descriptor from the folder unless a library
+// of that descriptor is loaded; a missing, unreadable or refused file raises
+// 1614 over its own error unless ignoreException.
+template <class Lib>
+void LoadLibraryFile(TLoadedLibraries<Lib>& libs, const String& folder, StringView extension,
+                     const String& descriptor, bool ignoreException) {
+  try {
+    libs.LoadOnce(descriptor, [&] {
+      const std::string path = LibraryFilePath(folder, descriptor, extension);
+      auto lib = TS_Stavix::CreateRoot<Lib>();
+      lib->LoadStavixClassFromFile(path);
+      // The library is known by its file name.
+      lib->SetDescriptor(LibraryFileDescriptor(path));
+      return std::shared_ptr<Lib>(std::move(lib));
+    });
+  } catch (const std::exception&) {
+    if (!ignoreException) RaiseLibraryNotLoaded(descriptor);
+  }
+}
 
 // Reads a stored library after checking its header (a foreign stream raises
 // 1633, a newer version 1627). A file of the previous generation (major

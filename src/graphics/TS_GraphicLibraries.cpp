@@ -1,0 +1,32 @@
+#include "graphics/TS_GraphicLibraries.h"
+
+#include "graphics/TS_SignLib.h"
+#include "graphics/TS_SymbolLib.h"
+#include "service/TS_StavixService.h"
+
+namespace stavix {
+
+void LoadGraphicLibraries(const String& syslibFolder) {
+  CreateSymbolRegistry(syslibFolder);
+  try {
+    CreateSignRegistry(syslibFolder);
+  } catch (...) {
+    // A step that fails is not freed by the start-up: leave nothing behind.
+    FreeSymbolRegistry();
+    throw;
+  }
+}
+
+void FreeGraphicLibraries() {
+  FreeSignRegistry();
+  FreeSymbolRegistry();
+}
+
+void RegisterGraphicLibrarySteps() {
+  AddSignLibClasses();
+  AddSymbolLibClasses();
+  AddSystemLibraryStep(TSystemLibraryStep::GraphicLibraries, u"Symbol and sign libraries", LoadGraphicLibraries,
+                       FreeGraphicLibraries);
+}
+
+}  // namespace stavix

@@ -1,0 +1,18 @@
+#pragma once
+// The graphic libraries of the system library: the symbol registry and the
+// sign registry, each with its standard library "STAVDEF".
+#include "core/TS_OBJ.h"
+
+namespace stavix {
+
+// Creates the symbol registry, then the sign registry, for the system library
+// folder (ending with a delimiter); each lists its library files and loads
+// "STAVDEF", raising 1614 when it cannot. A failure leaves neither registry.
+void LoadGraphicLibraries(const String& syslibFolder);
+// Frees the sign registry, then the symbol registry.
+void FreeGraphicLibraries();
+// Registers LoadGraphicLibraries and FreeGraphicLibraries as the system-library
+// step GraphicLibraries.
+void RegisterGraphicLibrarySteps();
+
+}  // namespace stavix
