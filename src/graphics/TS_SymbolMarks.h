@@ -74,9 +74,10 @@ class ISymbolMarkDrawing {
                         const String& TheSgnTable, const TSClass_Line& LineType) = 0;
 };
 
-// PENDING(graphics): the layer fills register their sample and consistency
-// marks here at start-up; until then (nullptr) symbols of "$Sampletypes"
-// and "$Consistency" draw nothing. Set before requests run.
+// The layer fills register their sample and consistency marks here with the
+// sign registry's services (RegisterLayerFillServices); while none is set
+// (nullptr) symbols of "$Sampletypes" and "$Consistency" draw nothing. Set
+// before requests run.
 ISymbolMarkDrawing* SymbolMarkDrawing();
 void SetSymbolMarkDrawing(ISymbolMarkDrawing* drawing);
 
