@@ -17,6 +17,7 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 #include <uemf.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -229,6 +230,8 @@ TEST_F(ServiceProgram, ServesHTTPAndTheControlProtocolAndStopsCleanly) {
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "DICREG.SYS"));
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "STAVIXUNITCONVERSION.SYS"));
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "INVDEF.SYS"));
+  ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "STAVDEF.SGN"));
+  ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "STAVDEF.SYM"));
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "StavixService.cfg"));
   Start();
   ASSERT_TRUE(WaitForPort(adminPort_, true)) << ReadFile(log_);
@@ -697,6 +700,44 @@ TEST_F(ServiceProgram, TheDevToolClassifiesTheDemoBoreholeLayers) {
             "2.0000 4.0000 4 Clay 104\n"
             "4.0000 6.0000 1 Sand 101\n"
             "6.0000 8.0000 2 Gravel 102\n");
+}
+
+// The symbol program writes the CGM files of the demo's standard symbol
+// library; a folder without the library or wrong arguments are refused.
+TEST_F(ServiceProgram, TheSymbolProgramWritesTheCgmFilesOfTheDemoLibrary) {
+  const fs::path syslib = dir_ / "demo" / "SYSLIB";
+  const fs::path out = dir_ / "cgm" / "symbols";
+  const std::string log = (dir_ / "symcgm.log").string();
+  pid_t pid = Spawn({STAVIX_SYMCGM_EXE, syslib.string(), out.string()}, log);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(log);
+  EXPECT_EQ(ReadFile(log), "3\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"STAVDEF_00001.cgm", "STAVDEF_00002.cgm", "STAVDEF_00129.cgm"}));
+  const std::string arrow = ReadFile((out / "STAVDEF_00129.cgm").string());
+  EXPECT_EQ(arrow.rfind("BEGMF;\r\nBEGPIC \"North arrow\";\r\n", 0), 0u) << arrow;
+  EXPECT_NE(arrow.find("ENDPIC;\r\nENDMF;\r\n"), std::string::npos) << arrow;
+
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string output;  // the start of what it writes
+  } cases[] = {
+      {{(dir_ / "demo").string(), out.string()}, 1, "stavix-symcgm: "},
+      {{syslib.string()}, 2, "usage: stavix-symcgm SYSLIB OUTDIR\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string caseLog = (dir_ / ("symcgm" + std::to_string(n++) + ".log")).string();
+    std::vector<std::string> args{STAVIX_SYMCGM_EXE};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    pid = Spawn(args, caseLog);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), c.exitCode) << ReadFile(caseLog);
+    EXPECT_EQ(ReadFile(caseLog).substr(0, c.output.size()), c.output) << ReadFile(caseLog);
+  }
 }
 
 TEST_F(ServiceProgram, BadArgumentsAreRefused) {

@@ -1,0 +1,25 @@
+// The graphic libraries of the demo: the standard sign library with a fill
+// sign for each code of the soil dictionary, and the standard symbol library
+// with a few point symbols, both read from their text form and written as
+// library files of the system library.
+#pragma once
+
+#include <cstdint>
+
+#include "core/TS_String.h"
+
+namespace stavix {
+
+// The sign numbers of the soil codes S (sand), G (gravel), U (silt) and T (clay).
+inline constexpr uint16_t kDemoSignSand = 101;
+inline constexpr uint16_t kDemoSignGravel = 102;
+inline constexpr uint16_t kDemoSignSilt = 103;
+inline constexpr uint16_t kDemoSignClay = 104;
+// The symbol number of the north arrow.
+inline constexpr uint16_t kDemoSymbolNorthArrow = 129;
+
+// Writes STAVDEF.SGN and STAVDEF.SYM into the system library folder (ending
+// with a delimiter).
+void WriteDemoGraphicLibraries(const String& syslib);
+
+}  // namespace stavix
