@@ -441,16 +441,27 @@ TEST_F(ServiceProgram, RequestsAreAnsweredAroundReloads) {
 }
 
 TEST_F(ServiceProgram, AMissingSystemLibraryLogsTheErrorAndStartsNoServer) {
-  fs::remove(dir_ / "demo" / "SYSLIB" / "LTPDEF.SYS");
-  Start();
-  // The start-up error reaches the log; the process keeps running with neither server.
-  for (int i = 0; i < 500 && ReadFile(log_).find("LTPDEF.SYS") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_NE(ReadFile(log_).find("LTPDEF.SYS"), std::string::npos) << ReadFile(log_);
-  EXPECT_FALSE(CanConnect(adminPort_));
-  EXPECT_FALSE(CanConnect(httpPort_));
-  EXPECT_EQ(Stop(), 0);
-  EXPECT_NE(ReadFile(log_).find("Stavix Service stopped."), std::string::npos);
+  // Each file missing in turn: the object types and the standard sign and
+  // symbol libraries (the log names the library that could not be loaded).
+  const struct {
+    std::string File, Logged;
+  } cases[] = {{"LTPDEF.SYS", "LTPDEF.SYS"}, {"STAVDEF.SGN", "STAVDEF.SGN"}, {"STAVDEF.SYM", "STAVDEF.SYM"}};
+  const fs::path syslib = dir_ / "demo" / "SYSLIB";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    fs::rename(syslib / c.File, dir_ / c.File);
+    log_ = (dir_ / (c.File + ".log")).string();
+    Start();
+    // The start-up error reaches the log; the process keeps running with neither server.
+    for (int i = 0; i < 500 && ReadFile(log_).find(c.Logged) == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(ReadFile(log_).find(c.Logged), std::string::npos) << ReadFile(log_);
+    EXPECT_FALSE(CanConnect(adminPort_));
+    EXPECT_FALSE(CanConnect(httpPort_));
+    EXPECT_EQ(Stop(), 0);
+    EXPECT_NE(ReadFile(log_).find("Stavix Service stopped."), std::string::npos);
+    fs::rename(dir_ / c.File, syslib / c.File);
+  }
 }
 
 TEST_F(ServiceProgram, WithoutAutostartOnlyTheControlServerStarts) {
