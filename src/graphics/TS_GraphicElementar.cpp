@@ -1,8 +1,6 @@
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_DrawVarText.h"
-// The polyline element registers with the element classes.
-#include "graphics/TS_DrawPolyLine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +13,11 @@
 #include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_Layers.h"
+// shape and symbol elements registered with the element base
+#include "graphics/TS_DrawLine.h"
+#include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_DrawRectangle.h"
+#include "graphics/TS_DrawSymbol.h"
 
 namespace stavix {
 
@@ -45,8 +48,11 @@ void AddGraphicElementClasses() {
     AddImplementedClass(TSClass_GraphicElementar::StaticClassInfo());
     AddTextClasses();  // fonts, text parameters, text outputs and text elements
     AddVarTextClasses();
-    // the polyline element
+    // --- shape elements: polyline, rectangle, line and outline; the symbol element ---
     AddDrawPolyLineClasses();
+    AddDrawRectangleClasses();
+    AddDrawLineClasses();
+    AddDrawSymbolClasses();
   });
 }
 
@@ -64,6 +70,16 @@ TRect TGraphicRegion::Bounds() const {
 
 double TGraphicPageElementAccess::GetWX(int32_t x) const { return page_.GetWX(x); }
 double TGraphicPageElementAccess::GetWY(int32_t y) const { return page_.GetWY(y); }
+// --- line elements: the projection's axis directions (drawing direction without projection parameters) ---
+bool TGraphicPageElementAccess::XAxisInDrawingDirection() const {
+  const TSClass_ProjectionParams* p = page_.ProjectionParams();
+  return !p || p->XDirectionRight();
+}
+bool TGraphicPageElementAccess::YAxisInDrawingDirection() const {
+  const TSClass_ProjectionParams* p = page_.ProjectionParams();
+  return !p || p->YDirectionDown();
+}
+// --- end of the axis directions ---
 double TGraphicPageElementAccess::ScaleX() const {
   const TSClass_ProjectionParams* p = page_.ProjectionParams();
   return p ? p->ScaleX() : 0;
