@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/TS_String.h"
+#include "graphics/TS_GraphicBasic.h"
 
 namespace stavix {
 
@@ -15,6 +16,9 @@ inline constexpr uint16_t kDemoSignSand = 101;
 inline constexpr uint16_t kDemoSignGravel = 102;
 inline constexpr uint16_t kDemoSignSilt = 103;
 inline constexpr uint16_t kDemoSignClay = 104;
+// The rectangle of the layout "Probe" filled with the sand sign (left, top,
+// width and height in layout units, tenths of a millimetre on the A4 page).
+inline constexpr TElementRectangle kDemoSandRectangle{400, 700, 1300, 600};
 // The symbol number of the north arrow.
 inline constexpr uint16_t kDemoSymbolNorthArrow = 129;
 

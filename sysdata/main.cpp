@@ -52,7 +52,9 @@
 #include "DemoQuery.h"
 #include "service/TS_StavixConfigWebSite.h"
 #include "service/TS_StavixService.h"
+#include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_DrawVarText.h"
+#include "graphics/TS_SignLib.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -315,7 +317,7 @@ T* AddDemoElement(TSClass_GraphicObjects& to, uint16_t kind, const String& name,
 
 // The borehole layout of the portal: a single-object frame that a request
 // binds to its location, holding a text that names the layout and leads
-// back to the start page.
+// back to the start page, and below it a rectangle filled with the sand sign.
 void WriteProbeLayout(const String& fileName) {
   auto layout = NewDemoLayout();
   layout->GetChild<TSClass_GraphicExtConfig>(11)->SetEnablePortalFunctions(true);
@@ -327,6 +329,10 @@ void WriteProbeLayout(const String& fileName) {
   text->SetText(u"Probe: $DRILLER$ ($METHOD$)");
   text->TextRenderOptions()->SetTextRenderType(ptro_html);
   text->AddPortalPageLink(u"Start");
+  // below the frame, a rectangle hatched with the sand sign: black dots on white
+  auto* sand = AddDemoElement<TSClass_DrawRectangle>(*layout->GraphicObjects(), SLOT_Rectangle, u"Sand",
+                                                     kDemoSandRectangle);
+  sand->SignOutLine()->Sign()->SetVectorSign(kStandardSignLib, kDemoSignSand, 0x000000, 0xFFFFFF);
   layout->SaveToFile(fileName);
 }
 

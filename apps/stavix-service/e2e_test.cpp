@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "DemoSigns.h"
 #include "core/Ext_Str.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
@@ -271,16 +272,35 @@ TEST_F(ServiceProgram, ServesHTTPAndTheControlProtocolAndStopsCleanly) {
   EXPECT_FALSE(CanConnect(adminPort_));
 }
 
-// The width and height of a PNG; 0 x 0 when it does not decode.
-std::pair<uint32_t, uint32_t> E2EPngSize(const std::string& data) {
+// A PNG decoded as RGB rows; 0 x 0 when it does not decode.
+struct TE2EImage {
+  uint32_t Width = 0, Height = 0;
+  std::vector<uint8_t> Pixels;
+  // The darkest channel of the pixel.
+  uint8_t Dark(uint32_t x, uint32_t y) const {
+    const uint8_t* p = &Pixels[(size_t(y) * Width + x) * 3];
+    return std::min({p[0], p[1], p[2]});
+  }
+};
+
+TE2EImage E2EPng(const std::string& data) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return {0, 0};
+  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return {};
   image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {0, 0};
-  return {image.width, image.height};
+  TE2EImage decoded;
+  decoded.Pixels.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, decoded.Pixels.data(), 0, nullptr)) return {};
+  decoded.Width = image.width;
+  decoded.Height = image.height;
+  return decoded;
+}
+
+// The width and height of a PNG; 0 x 0 when it does not decode.
+std::pair<uint32_t, uint32_t> E2EPngSize(const std::string& data) {
+  const TE2EImage image = E2EPng(data);
+  return {image.Width, image.Height};
 }
 
 TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
@@ -290,7 +310,30 @@ TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
   const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Probe");
   ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
   EXPECT_NE(png.Head.find("image/png"), std::string::npos) << png.Head;
-  EXPECT_EQ(E2EPngSize(png.Body), (std::pair<uint32_t, uint32_t>(707, 1000)));
+  const TE2EImage probe = E2EPng(png.Body);
+  ASSERT_EQ((std::pair<uint32_t, uint32_t>(probe.Width, probe.Height)), (std::pair<uint32_t, uint32_t>(707, 1000)));
+  {
+    // The sand rectangle in pixels: the A4 page is 2970 layout units high.
+    SCOPED_TRACE("sand rectangle");
+    const stavix::TElementRectangle r = stavix::kDemoSandRectangle;
+    const auto px = [&probe](int32_t units) { return int(units * int64_t(probe.Height) / 2970); };
+    const int left = px(r.XPos), top = px(r.YPos), right = px(r.XPos + r.XWide), bottom = px(r.YPos + r.YWide);
+    // Inside (clear of the outline): the dots of the hatch on the white background.
+    int dark = 0, light = 0;
+    for (int y = top + 3; y < bottom - 3; ++y)
+      for (int x = left + 3; x < right - 3; ++x) (probe.Dark(uint32_t(x), uint32_t(y)) < 96 ? dark : light) += 1;
+    const int inside = dark + light;
+    EXPECT_GT(dark, inside / 50) << dark << " of " << inside;
+    EXPECT_GT(light, inside / 2) << light << " of " << inside;
+    // A band of 4 to 20 pixels around it: white.
+    int notWhite = 0;
+    for (int y = top - 20; y < bottom + 20; ++y)
+      for (int x = left - 20; x < right + 20; ++x) {
+        const bool nearOutside = x < left - 3 || x > right + 3 || y < top - 3 || y > bottom + 3;
+        if (nearOutside && probe.Dark(uint32_t(x), uint32_t(y)) != 255) ++notWhite;
+      }
+    EXPECT_EQ(notWhite, 0);
+  }
 
   const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Probe&ImageType=PDF");
   ASSERT_EQ(pdf.Status, 200) << pdf.Head;
