@@ -360,6 +360,20 @@ struct TSVO_SamplePic {
   uint8_t DrawType = 0, LineType = 0;
   String TheText, LegendText;
   int32_t SymbolNr = 0;
+  static TSVO_SamplePic Create(double AHG, double ALG, const TDrawSign& AFillSign, uint8_t ADrawType,
+                               uint8_t ALineType, const String& AText, const String& ALegendText,
+                               int32_t ASymbolNr) {
+    TSVO_SamplePic p;
+    p.HG = AHG;
+    p.LG = ALG;
+    p.FillSign = AFillSign;
+    p.DrawType = ADrawType;
+    p.LineType = ALineType;
+    p.TheText = AText;
+    p.LegendText = ALegendText;
+    p.SymbolNr = ASymbolNr;
+    return p;
+  }
   void RecalcBoreholeAngle(double angleFactor);
   void RecalcElevation(double offset);
 };
@@ -430,7 +444,7 @@ struct TSVO_GWaterPic {
   uint8_t GWType = 0;
   String GWTypeText, Txt, Txt2;
   int32_t SNumb = 0;  // series: readings with the same number belong together
-  uint32_t GWColor = 0;
+  int32_t GWColor = -1;  // -1: none
   void RecalcBoreholeAngle(double angleFactor) { LG *= angleFactor; }
   void RecalcElevation(double offset) { LG += offset; }
 };
