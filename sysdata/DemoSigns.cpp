@@ -4,6 +4,7 @@
 
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SymbolLib.h"
+#include "graphics/TS_TranslationTypes.h"
 
 namespace stavix {
 namespace {
@@ -46,15 +47,24 @@ const std::vector<String>& DemoSymbolText() {
 void WriteDemoGraphicLibraries(const String& syslib) {
   AddSignLibClasses();
   AddSymbolLibClasses();
+  // The dictionaries and layer tables of the demo use table set 1, which
+  // draws with its own libraries: they hold the same signs and symbols.
+  auto sets = TS_Stavix::CreateRoot<TSClass_TranslationTypes>();
+  String demoSignLib, demoSymbolLib;
+  sets->GetSignSymbTables(kDemoTableSet, demoSignLib, demoSymbolLib);
   int32_t line = 0;
   auto signs = TS_Stavix::CreateRoot<TSClass_SignLib>();
   signs->CreateFromASCII(DemoSignText(), 0, line);
-  signs->SetDescriptor(kStandardSignLib);
-  signs->SaveStavixClassToFile(ToUtf8(syslib + kStandardSignLib + u".SGN"));
   auto symbols = TS_Stavix::CreateRoot<TSClass_SymbolLib>();
   symbols->CreateFromASCII(DemoSymbolText(), line);
-  symbols->SetDescriptor(kStandardSymbolLib);
-  symbols->SaveStavixClassToFile(ToUtf8(syslib + kStandardSymbolLib + u".SYM"));
+  for (const String& name : {String(kStandardSignLib), demoSignLib}) {
+    signs->SetDescriptor(name);
+    signs->SaveStavixClassToFile(ToUtf8(syslib + name + u".SGN"));
+  }
+  for (const String& name : {String(kStandardSymbolLib), demoSymbolLib}) {
+    symbols->SetDescriptor(name);
+    symbols->SaveStavixClassToFile(ToUtf8(syslib + name + u".SYM"));
+  }
 }
 
 }  // namespace stavix

@@ -22,8 +22,12 @@ inline constexpr TElementRectangle kDemoSandRectangle{400, 700, 1300, 600};
 // The symbol number of the north arrow.
 inline constexpr uint16_t kDemoSymbolNorthArrow = 129;
 
+// The table set of the demo's dictionaries and layer tables.
+inline constexpr uint16_t kDemoTableSet = 1;
+
 // Writes STAVDEF.SGN and STAVDEF.SYM into the system library folder (ending
-// with a delimiter).
+// with a delimiter), and the same libraries under the names of the demo's
+// table set.
 void WriteDemoGraphicLibraries(const String& syslib);
 
 }  // namespace stavix

@@ -227,7 +227,7 @@ void WriteDictionaries(const String& syslib) {
     auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
     d->GetDescription()->SetDescriptor(dic.Descriptor);
     d->GetDescription()->SetDisplayName(dic.Name);
-    d->GetDescription()->SetLanguageID(1);
+    d->GetDescription()->SetLanguageID(kDemoTableSet);
     for (const TCode& c : dic.Codes) {
       TSClass_DictionaryCode* code = d->GetCodes()->AddCode(c.Code);
       code->CodeDefs()->CheckDefaultItem();
