@@ -36,6 +36,7 @@ std::string ExpPoints(std::span<const TDoublePoint> points) {
 }  // namespace
 
 void TGrfExpRecorder::SetBaseInfo(double x1, double y1, double x2, double y2, uint8_t layer, const String& name) {
+  baseLayer_ = layer;
   Items.push_back("Base" + ExpLayer(layer) + ExpNumbers({x1, y1, x2, y2}) + " " + ToUtf8(name));
 }
 

@@ -51,6 +51,9 @@ class IGrfExpGroup {
   virtual void AddArc(const TSClass_Line& line, uint8_t layer, double x1, double y1, double x2, double y2, double x3,
                       double y3, double x4, double y4) = 0;
   virtual void AddText(const TSClass_Font& font, uint8_t layer, const String& text, double x, double y) = 0;
+  // The layer of the base information (0 until SetBaseInfo gives one); the
+  // hatch fill exports its shapes on it.
+  virtual uint8_t BaseInfoLayer() const { return 0; }
 };
 
 // An export group that writes one line of text per added element (kind,
@@ -82,6 +85,11 @@ class TGrfExpRecorder final : public IGrfExpGroup {
   void AddArc(const TSClass_Line& line, uint8_t layer, double x1, double y1, double x2, double y2, double x3,
               double y3, double x4, double y4) override;
   void AddText(const TSClass_Font& font, uint8_t layer, const String& text, double x, double y) override;
+  // The layer of the base information.
+  uint8_t BaseInfoLayer() const override { return baseLayer_; }
+
+ private:
+  uint8_t baseLayer_ = 0;
 };
 
 }  // namespace stavix

@@ -306,10 +306,8 @@ class IElementSignOutline {
 };
 
 // What a vector fill needs of the sign registry: the hatch of a region, the
-// tile of a bitmap fill and the loading of libraries.
-// PENDING(graphics): the sign registry implements this with its hatch fill
-// and sign bitmaps; until then no hatch is drawn (as for a library that is
-// not loaded).
+// tile of a bitmap fill and the loading of libraries. The sign hatch fill
+// implements it (TS_SignHatch.h) and the sign registry registers it.
 struct TElementHatchRequest {
   gfx::DeviceContext* DC = nullptr;  // nullptr when drawing into an export group
   const TWO_System* World = nullptr;

@@ -79,9 +79,8 @@ class TSClass_MergedSign : public TS_Stavix {
 
 // What a sign needs of the sign registry and of the sign hatch fill.
 // The sign registry registers DefaultSignTable and SignBackColor (while no
-// registry exists the default library is "STAVDEF" and a sign's entry white).
-// PENDING(graphics): the hatch fill registers FillRect; until then a preview
-// draws no hatch.
+// registry exists the default library is "STAVDEF" and a sign's entry white),
+// the hatch fill FillRect (a preview draws no hatch while no registry exists).
 struct TSignPreviewFill {
   gfx::DeviceContext* DC = nullptr;
   const TWO_System* World = nullptr;

@@ -14,6 +14,7 @@
 #include "graphics/TS_GraphicSign.h"
 #include "objects/TS_LayerPictures.h"
 #include "graphics/TS_TranslationTypes.h"
+#include "graphics/TS_SignHatch.h"
 
 namespace stavix {
 
@@ -570,6 +571,7 @@ void FreeSignRegistry() {
   LayerSignServices().SignTypeByNumber = nullptr;
   SignRegistryServices().DefaultSignTable = nullptr;
   SignRegistryServices().SignBackColor = nullptr;
+  UnregisterSignHatchServices();  // the hatch fill
   gSignRegistry.reset();
 }
 
@@ -602,6 +604,7 @@ void RegisterSignRegistryServices() {
     r->LoadSignLib(signTab, true);
     return r->GetColorByIndex(signTab, r->GetSignIndexByNumber(signTab, signNumber));
   };
+  RegisterSignHatchServices();  // the hatch fill: element fills and sign previews
 }
 
 }  // namespace stavix
