@@ -13,6 +13,10 @@
 #include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_Layers.h"
+// shape and symbol elements registered with the element base
+#include "graphics/TS_DrawLine.h"
+#include "graphics/TS_DrawRectangle.h"
+#include "graphics/TS_DrawSymbol.h"
 
 namespace stavix {
 
@@ -43,6 +47,10 @@ void AddGraphicElementClasses() {
     AddImplementedClass(TSClass_GraphicElementar::StaticClassInfo());
     AddTextClasses();  // fonts, text parameters, text outputs and text elements
     AddVarTextClasses();
+    // --- shape elements: rectangle, line and outline; the symbol element ---
+    AddDrawRectangleClasses();
+    AddDrawLineClasses();
+    AddDrawSymbolClasses();
   });
 }
 
@@ -60,6 +68,16 @@ TRect TGraphicRegion::Bounds() const {
 
 double TGraphicPageElementAccess::GetWX(int32_t x) const { return page_.GetWX(x); }
 double TGraphicPageElementAccess::GetWY(int32_t y) const { return page_.GetWY(y); }
+// --- line elements: the projection's axis directions (drawing direction without projection parameters) ---
+bool TGraphicPageElementAccess::XAxisInDrawingDirection() const {
+  const TSClass_ProjectionParams* p = page_.ProjectionParams();
+  return !p || p->XDirectionRight();
+}
+bool TGraphicPageElementAccess::YAxisInDrawingDirection() const {
+  const TSClass_ProjectionParams* p = page_.ProjectionParams();
+  return !p || p->YDirectionDown();
+}
+// --- end of the axis directions ---
 double TGraphicPageElementAccess::ScaleX() const {
   const TSClass_ProjectionParams* p = page_.ProjectionParams();
   return p ? p->ScaleX() : 0;

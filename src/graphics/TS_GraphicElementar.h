@@ -80,6 +80,9 @@ class IGraphicElementPage {
   // --- depth calculation: the page size in page units (an A4 portrait page unless told) ---
   virtual int32_t PageSizeX() const { return 2100; }
   virtual int32_t PageSizeY() const { return 2970; }
+  // --- line elements: whether the real-world x (y) axis of the projection runs in the drawing direction ---
+  virtual bool XAxisInDrawingDirection() const { return true; }
+  virtual bool YAxisInDrawingDirection() const { return true; }
 };
 
 class TSClass_GraphicPage;
@@ -100,6 +103,9 @@ class TGraphicPageElementAccess final : public IGraphicElementPage {
   // --- depth calculation: the page size ---
   int32_t PageSizeX() const override;
   int32_t PageSizeY() const override;
+  // --- line elements: the projection's axis directions ---
+  bool XAxisInDrawingDirection() const override;
+  bool YAxisInDrawingDirection() const override;
 
  private:
   TSClass_GraphicPage& page_;
