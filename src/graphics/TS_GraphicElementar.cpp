@@ -1,6 +1,8 @@
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_DrawVarText.h"
+// The polyline element registers with the element classes.
+#include "graphics/TS_DrawPolyLine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,6 +53,8 @@ void AddGraphicElementClasses() {
     AddDrawRectangleClasses();
     AddDrawLineClasses();
     AddDrawSymbolClasses();
+    // the polyline element
+    AddDrawPolyLineClasses();
   });
 }
 

@@ -103,10 +103,11 @@ const std::vector<THatchPos>& HatchCodeQuarters(int code) {
 bool HatchIsSmall(TSgnDrawType t) { return t == Sgn12a || t == Sgn12b || t == Sgn12c; }
 bool HatchIsTilePattern(TSgnDrawType t) { return t == Sgn1A || t == Sgn1B || t == SgnWA || t == SgnWB; }
 
-// The most tiles one pass visits: a degenerate tile size (a tile narrower
-// than one region unit at a large scale factor) must not turn into an
-// unbounded loop; such a fill draws nothing.
-constexpr int64_t kMaxHatchTiles = 250'000;
+// The most tiles one pass visits (a page of a square metre in tiles of a
+// square centimetre stays well below it): a degenerate tile size (a tile
+// narrower than one region unit at a large scale factor) steps by one unit
+// and must not turn into an unbounded loop; such a fill draws nothing.
+constexpr int64_t kMaxHatchTiles = 4'000'000;
 // The largest tile bitmap, in pixels across or down.
 constexpr int32_t kMaxSignBitmapSide = 4096;
 

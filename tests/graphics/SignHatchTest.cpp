@@ -61,6 +61,11 @@ const std::vector<String> kHatchText = {
     u"Rectangle=-5,-5,5,5",
     u"[Scatter#11]\t[TYP1A]",
     u"Ellipse=-3,-3,3,3",
+    u"[Twin#12]\t[TYP1B]",
+    u"Symbol1:",
+    u"Rectangle=-1,-1,1,1",
+    u"Symbol2:",
+    u"Ellipse=-1,-1,1,1",
 };
 
 // Set B of no additional signs, as the placement tables give it.
@@ -184,8 +189,16 @@ TEST_F(SignHatchTest, MixedSignsShareTheTile) {
   for (TPoint p : {TPoint{72, 37}, TPoint{64, 15}, TPoint{85, 8}, TPoint{13, 75}, TPoint{38, 89}, TPoint{35, 60}})
     medium.push_back(PlacedBox(p, 3, "Ellipse"));
 
+  // A two-variant sign alone: rows B1-B4 with list 1 or 2 at each position.
+  std::vector<std::string> twin;
+  for (std::pair<int, bool> p : std::vector<std::pair<int, bool>>{{1, false}, {6, false}, {11, true}, {8, false},
+                                                                  {3, true}, {9, true}, {7, false}, {2, true},
+                                                                  {12, true}, {5, false}, {4, false}, {10, true}})
+    twin.push_back(PlacedBox(kSetB0[size_t(p.first - 1)], 1, p.second ? "Ellipse" : "Rectangle"));
+
   const std::vector<Case> cases = {
       {"quarters and row A4", Sign({{2, 2}, {1, 1}}), quarters},
+      {"two variants", Sign({{12, 1}}), twin},
       {"quantities 1 and 1 draw no main sign", Sign({{2, 1}, {1, 1}}), {}},
       {"overlay among three", Sign({{2, 1}, {7, 2}, {1, 1}}), overlay},
       {"medium sign points", Sign({{10, 3}, {11, 1}}), medium},

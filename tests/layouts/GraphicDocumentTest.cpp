@@ -16,6 +16,7 @@
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "LayoutTestElements.h"
+#include "graphics/TS_DrawPolyLine.h"
 
 namespace stavix {
 namespace {
@@ -201,10 +202,10 @@ TEST_F(GraphicDocumentTest, UnknownElementClassesSurviveLoadAndSave) {
   auto doc = SampleLayout();
   doc->SaveToFile(PathOf("known.SLO"));
   Bytes b = FileBytes(PathOf("known.SLO"));
-  // The first element record (ident 0) becomes a polyline element, a class
+  // The first element record (ident 0) becomes a legend element, a class
   // without implementation here.
-  const uint16_t polyline = GetStavixClassGUID(u"TSClass_DrawPolyLine");
-  ASSERT_FALSE(FindImplementedClass(u"TSClass_DrawPolyLine"));
+  const uint16_t polyline = GetStavixClassGUID(u"TSClass_GraphicLegend");
+  ASSERT_FALSE(FindImplementedClass(u"TSClass_GraphicLegend"));
   const Bytes pattern{kTagObject, 0, uint8_t(62601 & 0xFF), uint8_t(62601 >> 8)};
   auto at = std::search(b.begin(), b.end(), pattern.begin(), pattern.end());
   ASSERT_NE(at, b.end());
@@ -219,6 +220,29 @@ TEST_F(GraphicDocumentTest, UnknownElementClassesSurviveLoadAndSave) {
   EXPECT_NE(back->GraphicObjects()->Element(1), nullptr);
   back->SaveToFile(PathOf("resaved.SLO"));
   EXPECT_EQ(FileBytes(PathOf("resaved.SLO")), b);
+}
+
+// A polyline element keeps its vertices, curve settings and fill through a layout file.
+TEST_F(GraphicDocumentTest, PolylineElementsSurviveLoadAndSave) {
+  auto doc = SampleLayout();
+  auto* poly = AddTestElement<TSClass_DrawPolyLine>(*doc->GraphicObjects(), SLOT_PolyLine, u"Pond", 1);
+  for (const TPoint& p : {TPoint{100, 100}, TPoint{400, 120}, TPoint{250, 500}}) poly->PolyPoints()->AddSimplePoint(p);
+  poly->PolyCurve()->SetPolyCurveType(tspdt_bezier);
+  poly->SignOutLinePair()->SetSolidSingleColor(0x00FF00);
+  poly->SetExtention();
+  doc->SaveToFile(PathOf("poly.SLO"));
+  auto back = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  back->LoadFromFileExt(PathOf("poly.SLO"));
+  ASSERT_EQ(back->GraphicObjects()->Count(), 3);
+  auto* loaded = dynamic_cast<TSClass_DrawPolyLine*>(back->GraphicObjects()->Element(2));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetUserClassName(), u"Pond");
+  EXPECT_EQ(loaded->PointCount(), 3);
+  EXPECT_EQ(loaded->PolyPoints()->PointAt(2)->Y(), 500);
+  EXPECT_EQ(loaded->CurrentCurveType(), tspdt_bezier);
+  EXPECT_TRUE(loaded->IsClosed());
+  back->SaveToFile(PathOf("poly-resaved.SLO"));
+  EXPECT_EQ(FileBytes(PathOf("poly-resaved.SLO")), FileBytes(PathOf("poly.SLO")));
 }
 
 TEST_F(GraphicDocumentTest, SessionNumbersAreDistinctAcrossThreads) {
