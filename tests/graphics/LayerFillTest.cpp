@@ -3,6 +3,7 @@
 // and what the three drawings send to a device or an export group.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -181,12 +182,19 @@ TEST(ConsistencyMarkTest, SpecialLinesOfTheTypes) {
 
 // ----------------------------------------------------------------------------- drawing
 
-// Two signs over the whole tile: a horizontal line through the middle and one at 30.
+// Two signs over the whole tile (a horizontal line through the middle and
+// one at 30) and three small signs: a dash, a bar and a slash.
 const std::vector<String> kFillText = {
     u"[Lines#7]\t[TYP3B]\t[$00FFFF]\t[100,100]",
     u"Line=0,50,100,50",
     u"[Dots#8]\t[TYP3B]\t[$C0C0C0]\t[100,100]",
     u"Line=0,30,100,30",
+    u"[Dash#9]\t[TYP1A]\t[$FFFFFF]",
+    u"Line=-5,0,5,0",
+    u"[Bar#10]\t[TYP1A]\t[$FFFFFF]",
+    u"Line=0,-5,0,5",
+    u"[Slash#11]\t[TYP1A]\t[$FFFFFF]",
+    u"Line=-3,-3,3,3",
 };
 
 class LayerFillDrawTest : public ::testing::Test {
@@ -446,6 +454,63 @@ TEST_F(LayerFillDrawTest, BitmapFillTilesTheStripClipped) {
     ASSERT_FALSE(dc.Recording().Records.empty());
     EXPECT_EQ(dc.Recording().Records.back().Kind, gfx::RecordKind::RestoreDC);
   }
+}
+
+TEST_F(LayerFillDrawTest, HalvesGoldenOnADevice) {
+  // Main sign 1 of quantity 5: the left half shows it alone, the right half
+  // main sign 2 in its own colours.
+  gfx::RecordingDC dc(TRect{0, 0, 500, 500});
+  const TLayerSign sign = Layer({Ref(7, 5, 0x00FFFF, 0x00FF00), Ref(8, 1, 0xC0C0C0, 0xFF0000)});
+  DINFillRect(reg, &dc, nullptr, page, 0, u"", false, TRect{0, 0, 200, 100}, u"NEN", sign, 0, *noLine, *noLine, true,
+              false, false, TLayerSignType::dlogst_auto, 0);
+  EXPECT_EQ(Records(dc),
+            "SelectPen style=5 cosmetic width=0 color=000000\n"
+            "SelectBrush style=0 color=00FFFF\n"
+            "PolyPolygon [5] 0,0 100,0 100,100 0,100 0,0\n"
+            "SelectBrush style=0 color=FFFFFF\n"
+            "SelectPen style=0 cosmetic width=0 color=000000\n"
+            "SelectPen style=0 cosmetic width=0 color=00FF00\n"
+            "SelectBrush style=0 color=00FFFF\n"
+            "MoveTo 0 50\n"
+            "LineTo 100 50\n"
+            "SelectBrush style=0 color=FFFFFF\n"
+            "SelectBrush style=0 color=00FF00\n"
+            "SelectBrush style=0 color=FFFFFF\n"
+            "SelectPen style=0 cosmetic width=0 color=000000\n"
+            "SelectPen style=5 cosmetic width=0 color=000000\n"
+            "SelectBrush style=0 color=C0C0C0\n"
+            "PolyPolygon [5] 100,0 200,0 200,100 100,100 100,0\n"
+            "SelectBrush style=0 color=FFFFFF\n"
+            "SelectPen style=0 cosmetic width=0 color=000000\n"
+            "SelectPen style=0 cosmetic width=0 color=FF0000\n"
+            "SelectBrush style=0 color=C0C0C0\n"
+            "MoveTo 100 30\n"
+            "LineTo 200 30\n"
+            "SelectBrush style=0 color=FFFFFF\n"
+            "SelectBrush style=0 color=FF0000\n"
+            "SelectBrush style=0 color=FFFFFF\n"
+            "SelectPen style=0 cosmetic width=0 color=000000\n");
+}
+
+TEST_F(LayerFillDrawTest, ThreeSignMixLeavesOutTheSignWithoutPlacement) {
+  // Quantities 3, 1 and 4: the sign of quantity 1 has no placement in a mix
+  // of three and is left out; the other two are drawn.
+  TGrfExpRecorder root;
+  const TLayerSign sign = Layer({Ref(9, 3), Ref(10, 1), Ref(11, 4)});
+  DINFillRect(reg, nullptr, &root, page, 0, u"", false, TRect{0, 0, 100, 100}, u"NEN", sign, 0, *noLine, *noLine,
+              true, false, false, TLayerSignType::dlogst_merge, 0);
+  ASSERT_EQ(root.Groups.size(), 1u);
+  int dashes = 0, bars = 0, slashes = 0;
+  for (const std::string& item : root.Groups[0]->Items) {
+    double x1, y1, x2, y2;
+    if (std::sscanf(item.c_str(), "Line L0 s%*u c%*d w%*u %lf %lf %lf %lf", &x1, &y1, &x2, &y2) != 4) continue;
+    if (y1 == y2) ++dashes;
+    else if (x1 == x2) ++bars;
+    else ++slashes;
+  }
+  EXPECT_GT(dashes, 0);
+  EXPECT_EQ(bars, 0);
+  EXPECT_GT(slashes, 0);
 }
 
 }  // namespace
