@@ -13,7 +13,10 @@
 #include "graphics/GrfExpGroup.h"
 #include "graphics/Q3_TC.h"
 #include "graphics/SL_OBJ.h"
+#include "graphics/TS_DrawSymbol.h"
 #include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicSymbol.h"
+#include "graphics/TS_SignOutLine.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_LayerFill.h"
 #include "graphics/TS_Line.h"
@@ -324,10 +327,23 @@ void TLogColumnPainter::SymbolComponents() {
   if (!comps || comps->Count() == 0 || !sub->DrawSubLayers() || !sub->DrawSymbolComponents() ||
       !sub->SymbolSignOutLine())
     return;
-  // PENDING(layouts): the symbol element (TSClass_DrawSymbol) draws symbol
-  // number SymbolNr at x = C + SymbolXOffset, y = the page y of Mitte, with
-  // SymbolXWide × SymbolYWide, for every symbol component with
-  // page begin < Mitte <= page end; until it is there no symbols are drawn.
+  // A temporary symbol element with the log's symbol table and a copy of
+  // the scheme's symbol outline draws each symbol around its place.
+  StavixPtr<TSClass_DrawSymbol> symbol = TS_Stavix::CreateRoot<TSClass_DrawSymbol>();
+  TSClass_GraphicSymbol* gs = symbol->Symbol();
+  gs->SymbolDefs()->SetSymbTab(src_.SymbolTable);
+  gs->SignOutLine()->AssignClass(sub->SymbolSignOutLine());
+  TSL_DrawOptions opt = opt_;
+  for (int i = 0; i < comps->Count(); ++i) {
+    const TSVO_ComponentPic& c = (*comps)[i];
+    if (c.DrawType != TSVO_ComponentDrawType::svocdt_symbol || !(pageBegin_ < c.Mitte && c.Mitte <= pageEnd_)) continue;
+    // The page y of Mitte: the bottom of the range from the page's begin down to it.
+    int32_t top = 0, y = 0;
+    if (!LayerY(pageBegin_, c.Mitte, top, y)) continue;
+    gs->SymbolDefs()->SetIndex(uint16_t(c.SymbolNr));
+    symbol->SetElementPosition(C_ + sub->SymbolXOffset(), y, sub->SymbolXWide(), sub->SymbolYWide());
+    symbol->DrawToDevice(dc_, exp_, world_, opt, src_.Render);
+  }
 }
 
 void TLogColumnPainter::Filters() {

@@ -22,26 +22,11 @@
 #include "graphics/SL_TC.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SignLib.h"
+#include "graphics/TS_SymbolMarks.h"  // the sample mark record
 #include "graphics/World.h"
 #include "objects/TS_LayerPictures.h"
 
 namespace stavix {
-
-// The mark description of a sample: its depth range, fill sign, mark type
-// (0-21), line type, texts and the symbol that mark type 8 draws.
-struct TSVO_SamplePic {
-  TSVO_SamplePic() = default;
-  TSVO_SamplePic(double AHG, double ALG, const TDrawSign& AFillSign, uint8_t ADrawType, uint8_t ALineType,
-                 const String& AText, const String& ALegendText, int32_t ASymbolNr)
-      : HG(AHG), LG(ALG), FillSign(AFillSign), DrawType(ADrawType), LineType(ALineType), TheText(AText),
-        LegendText(ALegendText), SymbolNr(ASymbolNr) {}
-  double HG = 0, LG = 0;
-  TDrawSign FillSign;
-  uint8_t DrawType = 0;
-  uint8_t LineType = 0;
-  String TheText, LegendText;
-  int32_t SymbolNr = 0;
-};
 
 // ----------------------------------------------------------------------------- layer fill geometry
 

@@ -500,5 +500,59 @@ TEST_F(LogColumnTest, FiltersAreACentredFifthOfTheColumn) {
   EXPECT_TRUE(LinesOf(*log->Groups.front()).empty());
 }
 
+TEST_F(LogColumnTest, AreaAndSymbolComponentsOfTheScheme) {
+  TSVO_ComponentPics comps;
+  auto add = [&](TSVO_ComponentDrawType type, double hg, double lg, double mitte, int32_t nr) {
+    TSVO_ComponentPic c;
+    c.DrawType = type;
+    c.HG = hg;
+    c.LG = lg;
+    c.Mitte = mitte;
+    c.SymbolNr = nr;
+    c.FillSign = ColourSign(0x00FF00);
+    comps.Add(c);
+  };
+  add(TSVO_ComponentDrawType::svocdt_layer, 1, 2, 1.5, 0);
+  add(TSVO_ComponentDrawType::svocdt_layer, 30, 31, 30.5, 0);  // below the page
+  add(TSVO_ComponentDrawType::svocdt_symbol, 0, 0, 0, 3);      // at the page's begin: not on it
+  add(TSVO_ComponentDrawType::svocdt_symbol, 1, 2, 1.5, 4);
+  add(TSVO_ComponentDrawType::svocdt_symbol, 19, 20, 20, 5);   // at the page's end: on it
+  source_.Components = &comps;
+  source_.HasLocation = true;
+  source_.ObjectTypeDesc = u"ABDBHLUG";
+  TSClass_SubLayers* sub = settings_->LogLayers()->SubLayers();
+  sub->SubLayersDORA()->SubLayersDORALayers()->SetXOffset(10);
+
+  // Symbol blocks: the export groups of the temporary symbol element.
+  auto symbols = [&] {
+    std::vector<Block> out;
+    for (const auto& g : export_.Groups) {
+      const Block b = BaseOf(*g);
+      if (b.Name != "BoreholeLog" && b.Name != "Plasticity") out.push_back(b);
+    }
+    return out;
+  };
+  DrawExport();
+  EXPECT_TRUE(Fills("SUBLAYER").empty());  // sub-layers are off by default
+  EXPECT_TRUE(symbols().empty());
+
+  export_ = TGrfExpRecorder();
+  sub->SetDrawSubLayers(true);
+  DrawExport();
+  const std::vector<Block> areas = Fills("SUBLAYER");
+  ASSERT_EQ(areas.size(), 1u);
+  EXPECT_EQ(areas[0].X1, 110);
+  EXPECT_EQ(areas[0].X2, 210);
+  EXPECT_EQ(areas[0].Y1, 100);
+  EXPECT_EQ(areas[0].Y2, 200);
+  const std::vector<Block> placed = symbols();
+  ASSERT_EQ(placed.size(), 2u);
+  // Around x = C + 80 and the page y of Mitte, 40 by 40.
+  EXPECT_EQ((placed[0].X1 + placed[0].X2) / 2, 230);
+  EXPECT_EQ((placed[0].Y1 + placed[0].Y2) / 2, 150);
+  EXPECT_EQ(placed[0].X2 - placed[0].X1, 40);
+  EXPECT_EQ((placed[1].Y1 + placed[1].Y2) / 2, 2000);
+}
+
 }  // namespace
 }  // namespace stavix
