@@ -1,8 +1,6 @@
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_DrawVarText.h"
-// The polyline element registers with the element classes.
-#include "graphics/TS_DrawPolyLine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include "graphics/TS_Layers.h"
 // shape and symbol elements registered with the element base
 #include "graphics/TS_DrawLine.h"
+#include "graphics/TS_DrawPolyLine.h"
 #include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_DrawSymbol.h"
 
@@ -49,12 +48,11 @@ void AddGraphicElementClasses() {
     AddImplementedClass(TSClass_GraphicElementar::StaticClassInfo());
     AddTextClasses();  // fonts, text parameters, text outputs and text elements
     AddVarTextClasses();
-    // --- shape elements: rectangle, line and outline; the symbol element ---
+    // --- shape elements: polyline, rectangle, line and outline; the symbol element ---
+    AddDrawPolyLineClasses();
     AddDrawRectangleClasses();
     AddDrawLineClasses();
     AddDrawSymbolClasses();
-    // the polyline element
-    AddDrawPolyLineClasses();
   });
 }
 
