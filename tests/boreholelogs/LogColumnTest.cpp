@@ -554,5 +554,47 @@ TEST_F(LogColumnTest, AreaAndSymbolComponentsOfTheScheme) {
   EXPECT_EQ((placed[1].Y1 + placed[1].Y2) / 2, 2000);
 }
 
+TEST_F(LogColumnTest, MasterVisitsThePicturesOfItsPageTable) {
+  for (int i = 0; i < 4; ++i) AddLayer(i, i + 1, 0x00FF00);
+  element_->IsMaster = true;
+  group_->Pages.PagePictures.push_back(std::make_unique<TPagePictRange>(1, 2));
+  struct Case {
+    bool autoBreak;
+    std::vector<double> tops;  // page y of the filled layers
+  } cases[] = {{false, {100, 200}}, {true, {0, 100, 200, 300}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.autoBreak);
+    export_ = TGrfExpRecorder();
+    group_->Params->SetAutoBreak(c.autoBreak);
+    DrawExport();
+    std::vector<double> tops;
+    for (const Block& b : Fills("MAINLAYER")) tops.push_back(b.Y1);
+    EXPECT_EQ(tops, c.tops);
+  }
+  // A page whose last picture lies before its first visits none.
+  export_ = TGrfExpRecorder();
+  group_->Params->SetAutoBreak(false);
+  group_->Pages.PagePictures[0] = std::make_unique<TPagePictRange>(2, 1);
+  DrawExport();
+  EXPECT_TRUE(Fills("MAINLAYER").empty());
+}
+
+TEST_F(LogColumnTest, ConsistencyMarksGoIntoThePlasticityGroup) {
+  TSVO_LayerPic& marked = AddLayer(0, 1, 0x00FF00);
+  AddLayer(1, 2, 0x00FF00);
+  marked.Konsistenz[0].DrType = 1;
+  settings_->LogGraphic()->LogSpecialElements()->LogPlasticity()->LineType()->SetStyle(1);
+  DrawExport();
+  const TGrfExpRecorder* plasticity = Group("Plasticity");
+  ASSERT_NE(plasticity, nullptr);
+  const std::vector<LineItem> lines = LinesOf(*plasticity);
+  ASSERT_FALSE(lines.empty());
+  for (const LineItem& l : lines) {
+    EXPECT_GE(std::min(l.X1, l.X2), 200);  // beside the column
+    EXPECT_LE(std::max(l.Y1, l.Y2), 100);  // over the marked layer only
+  }
+  EXPECT_TRUE(LinesOf(*Group("BoreholeLog")).empty());
+}
+
 }  // namespace
 }  // namespace stavix
