@@ -116,6 +116,11 @@ class TLogColumnPainter {
   bool LayerY(double top, double bottom, int32_t& yTop, int32_t& yBottom) const {
     return el_.CalculateLayerY(pageBegin_, pageEnd_, top, bottom, scale_, yTop, yBottom);
   }
+  // Every picture, or, for a master breaking pages by pictures, those of the page.
+  bool VisitsAllPictures() const {
+    const TSClass_ScaleParams* sp = el_.GetGroupScaleProperties();
+    return !el_.IsMaster || sp->UserBreak() || sp->AutoBreak() || !el_.GetFlexPagesFromGroup();
+  }
   std::vector<int> VisitedPictures() const;
   void Fill(const TLayerSign& sign, const TRect& rect, bool transparent, const TSClass_Line* boundary,
             const TSClass_Line* side, const String& blockName, IGrfExpGroup* group);
@@ -125,8 +130,8 @@ class TLogColumnPainter {
   void FirstPass();
   void SubLayerSchemes(int32_t minBlockHeight, const TSClass_Line* interbedding, const TSClass_Line* sequence,
                        const TSClass_Line* merge);
-  void ComponentBand(const TSVO_LayerPic& layer, int32_t layerTop, int32_t layerBottom, const TSVO_ComponentPic& c,
-                     double top, double bottom, const TSClass_Line* line);
+  void ComponentBand(int32_t layerTop, int32_t layerBottom, const TSVO_ComponentPic& c, double top, double bottom,
+                     const TSClass_Line* line);
   void AreaComponents();
   void SymbolComponents();
   void Filters();
@@ -158,12 +163,11 @@ class TLogColumnPainter {
 std::vector<int> TLogColumnPainter::VisitedPictures() const {
   std::vector<int> v;
   const int count = src_.Pictures->Count();
-  const TSClass_ScaleParams* sp = el_.GetGroupScaleProperties();
-  const TFlexPages* fp = el_.GetFlexPagesFromGroup();
-  if (!el_.IsMaster || sp->UserBreak() || sp->AutoBreak() || !fp) {
+  if (VisitsAllPictures()) {
     for (int i = 0; i < count; ++i) v.push_back(i);
     return v;
   }
+  const TFlexPages* fp = el_.GetFlexPagesFromGroup();
   const int32_t first = std::max(fp->BeginPic(page_), 0);
   const int32_t last = std::min(fp->EndPic(page_), count - 1);
   for (int32_t i = first; i <= last; ++i) v.push_back(i);
@@ -287,14 +291,12 @@ void TLogColumnPainter::SubLayerSchemes(int32_t minBlockHeight, const TSClass_Li
             : LogSequenceBands(pic.HG, pic.LG, shares);
     const TSClass_Line* line = t == TSVO_LayerDrawType::svoldt_interbedding ? interbedding : sequence;
     for (const TLogSchemeBand& b : bands)
-      ComponentBand(pic, top, bottom, subs[order[size_t(b.Component)]], b.Top, b.Bottom, line);
+      ComponentBand(top, bottom, subs[order[size_t(b.Component)]], b.Top, b.Bottom, line);
   }
 }
 
-void TLogColumnPainter::ComponentBand(const TSVO_LayerPic& layer, int32_t layerTop, int32_t layerBottom,
-                                      const TSVO_ComponentPic& c, double top, double bottom,
-                                      const TSClass_Line* line) {
-  (void)layer;
+void TLogColumnPainter::ComponentBand(int32_t layerTop, int32_t layerBottom, const TSVO_ComponentPic& c, double top,
+                                      double bottom, const TSClass_Line* line) {
   int32_t y1 = 0, y2 = 0;
   if (!LayerY(top, bottom, y1, y2)) return;
   LogSnapBandEdges(layerTop, layerBottom, y1, y2);
@@ -374,8 +376,7 @@ void TLogColumnPainter::SecondPass() {
                        main_->LayerSign()->SignType() != TLayerSignType::dlogst_firstmainprozent;
   const TSClass_Line* sides = main_->LayerBorders()->Sides();
   const TSClass_Line* boundaries = main_->LayerBorders()->Boundaries();
-  const TSClass_ScaleParams* sp = el_.GetGroupScaleProperties();
-  const bool allVisited = !el_.IsMaster || sp->UserBreak() || sp->AutoBreak() || !el_.GetFlexPagesFromGroup();
+  const bool allVisited = VisitsAllPictures();
   const int last = src_.Pictures->Count() - 1;
   for (int i : VisitedPictures()) {
     const TSVO_LayerPic& pic = (*src_.Pictures)[i];
