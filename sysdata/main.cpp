@@ -7,8 +7,10 @@
 // the borehole and well object types registered and the project DEMO01;
 // SYSLIB/STAVIXUNITCONVERSION.SYS with a few lengths, masses, times and
 // temperatures; SYSLIB/INVDEF.SYS with the sample inventory type PRB and
-// the water analysis W01, five samples of borehole 1 measured with it, and
-// DEMO.version with the version of the demo.
+// the water analysis W01, five samples of borehole 1 measured with it;
+// SYSLIB/STAVDEF.SGN with the fill signs of the soil codes and
+// SYSLIB/STAVDEF.SYM with a few point symbols; and DEMO.version with the
+// version of the demo.
 // stavix-sysdata --demo-version prints the version of the demo it writes.
 #include <cstdio>
 #include <exception>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "DemoSamples.h"
+#include "DemoSigns.h"
 #include "LayerDescriptionCheck.h"
 #include "core/EStavixError.h"
 #include "core/ExtIniFile.h"
@@ -49,7 +52,9 @@
 #include "DemoQuery.h"
 #include "service/TS_StavixConfigWebSite.h"
 #include "service/TS_StavixService.h"
+#include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_DrawVarText.h"
+#include "graphics/TS_SignLib.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -197,7 +202,8 @@ struct TCode {
 // Each soil code is a main component (intensity 10) drawn with a hatch of
 // its own.
 void GiveSoilSigns(TSClass_Dictionary& soil) {
-  const std::pair<const char16_t*, uint16_t> signs[] = {{u"S", 101}, {u"G", 102}, {u"U", 103}, {u"T", 104}};
+  const std::pair<const char16_t*, uint16_t> signs[] = {
+      {u"S", kDemoSignSand}, {u"G", kDemoSignGravel}, {u"U", kDemoSignSilt}, {u"T", kDemoSignClay}};
   for (const auto& [code, number] : signs) {
     TSClass_DictionaryCodeSign* sign = soil.GetCodes()->SEARCH_SearchCode(code, false)->CodeDefs()->DefaultCodeDef()->Sign();
     sign->SetPVByte(1, 10);
@@ -221,7 +227,7 @@ void WriteDictionaries(const String& syslib) {
     auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
     d->GetDescription()->SetDescriptor(dic.Descriptor);
     d->GetDescription()->SetDisplayName(dic.Name);
-    d->GetDescription()->SetLanguageID(1);
+    d->GetDescription()->SetLanguageID(kDemoTableSet);
     for (const TCode& c : dic.Codes) {
       TSClass_DictionaryCode* code = d->GetCodes()->AddCode(c.Code);
       code->CodeDefs()->CheckDefaultItem();
@@ -311,7 +317,7 @@ T* AddDemoElement(TSClass_GraphicObjects& to, uint16_t kind, const String& name,
 
 // The borehole layout of the portal: a single-object frame that a request
 // binds to its location, holding a text that names the layout and leads
-// back to the start page.
+// back to the start page, and below it a rectangle filled with the sand sign.
 void WriteProbeLayout(const String& fileName) {
   auto layout = NewDemoLayout();
   layout->GetChild<TSClass_GraphicExtConfig>(11)->SetEnablePortalFunctions(true);
@@ -323,6 +329,10 @@ void WriteProbeLayout(const String& fileName) {
   text->SetText(u"Probe: $DRILLER$ ($METHOD$)");
   text->TextRenderOptions()->SetTextRenderType(ptro_html);
   text->AddPortalPageLink(u"Start");
+  // below the frame, a rectangle hatched with the sand sign: black dots on white
+  auto* sand = AddDemoElement<TSClass_DrawRectangle>(*layout->GraphicObjects(), SLOT_Rectangle, u"Sand",
+                                                     kDemoSandRectangle);
+  sand->SignOutLine()->Sign()->SetVectorSign(kStandardSignLib, kDemoSignSand, 0x000000, 0xFFFFFF);
   layout->SaveToFile(fileName);
 }
 
@@ -390,6 +400,7 @@ int main(int argc, char** argv) {
     WriteDictionaries(syslib);
     WriteUnitCatalogue(syslib);
     WriteMeasurementDescription(syslib);
+    WriteDemoGraphicLibraries(syslib);
     WriteServiceFiles(root);
     WriteProjectDatabase(root, *objectTypes);
     WriteDemoQuery(StavixConfig()->GetConfigSystem()->QueryDefFolder());

@@ -11,6 +11,7 @@
 #include "graphics/Q3_TC.h"
 #include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_GraphicElementar.h"
+#include "graphics/TS_GraphicLibraries.h"
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_BasicVector.h"
@@ -79,6 +80,8 @@ void RegisterStartupSteps() {
   // The vector model of signs and symbols; point lists and user polylines.
   AddBasicVectorClasses();
   AddPolyPointsClasses();
+  // The symbol and sign registries with their standard library "STAVDEF".
+  RegisterGraphicLibrarySteps();
 
   // The measurement units with their conversion factors.
   AddMeasurementCompListClasses();

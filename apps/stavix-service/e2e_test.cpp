@@ -17,6 +17,7 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 #include <uemf.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "DemoSigns.h"
 #include "core/Ext_Str.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
@@ -229,6 +231,8 @@ TEST_F(ServiceProgram, ServesHTTPAndTheControlProtocolAndStopsCleanly) {
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "DICREG.SYS"));
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "STAVIXUNITCONVERSION.SYS"));
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "INVDEF.SYS"));
+  ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "STAVDEF.SGN"));
+  ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "STAVDEF.SYM"));
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "StavixService.cfg"));
   Start();
   ASSERT_TRUE(WaitForPort(adminPort_, true)) << ReadFile(log_);
@@ -268,16 +272,35 @@ TEST_F(ServiceProgram, ServesHTTPAndTheControlProtocolAndStopsCleanly) {
   EXPECT_FALSE(CanConnect(adminPort_));
 }
 
-// The width and height of a PNG; 0 x 0 when it does not decode.
-std::pair<uint32_t, uint32_t> E2EPngSize(const std::string& data) {
+// A PNG decoded as RGB rows; 0 x 0 when it does not decode.
+struct TE2EImage {
+  uint32_t Width = 0, Height = 0;
+  std::vector<uint8_t> Pixels;
+  // The darkest channel of the pixel.
+  uint8_t Dark(uint32_t x, uint32_t y) const {
+    const uint8_t* p = &Pixels[(size_t(y) * Width + x) * 3];
+    return std::min({p[0], p[1], p[2]});
+  }
+};
+
+TE2EImage E2EPng(const std::string& data) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return {0, 0};
+  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return {};
   image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {0, 0};
-  return {image.width, image.height};
+  TE2EImage decoded;
+  decoded.Pixels.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, decoded.Pixels.data(), 0, nullptr)) return {};
+  decoded.Width = image.width;
+  decoded.Height = image.height;
+  return decoded;
+}
+
+// The width and height of a PNG; 0 x 0 when it does not decode.
+std::pair<uint32_t, uint32_t> E2EPngSize(const std::string& data) {
+  const TE2EImage image = E2EPng(data);
+  return {image.Width, image.Height};
 }
 
 TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
@@ -287,7 +310,30 @@ TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
   const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Probe");
   ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
   EXPECT_NE(png.Head.find("image/png"), std::string::npos) << png.Head;
-  EXPECT_EQ(E2EPngSize(png.Body), (std::pair<uint32_t, uint32_t>(707, 1000)));
+  const TE2EImage probe = E2EPng(png.Body);
+  ASSERT_EQ((std::pair<uint32_t, uint32_t>(probe.Width, probe.Height)), (std::pair<uint32_t, uint32_t>(707, 1000)));
+  {
+    // The sand rectangle in pixels: the A4 page is 2970 layout units high.
+    SCOPED_TRACE("sand rectangle");
+    const stavix::TElementRectangle r = stavix::kDemoSandRectangle;
+    const auto px = [&probe](int32_t units) { return int(units * int64_t(probe.Height) / 2970); };
+    const int left = px(r.XPos), top = px(r.YPos), right = px(r.XPos + r.XWide), bottom = px(r.YPos + r.YWide);
+    // Inside (clear of the outline): the dots of the hatch on the white background.
+    int dark = 0, light = 0;
+    for (int y = top + 3; y < bottom - 3; ++y)
+      for (int x = left + 3; x < right - 3; ++x) (probe.Dark(uint32_t(x), uint32_t(y)) < 96 ? dark : light) += 1;
+    const int inside = dark + light;
+    EXPECT_GT(dark, inside / 50) << dark << " of " << inside;
+    EXPECT_GT(light, inside / 2) << light << " of " << inside;
+    // A band of 4 to 20 pixels around it: white.
+    int notWhite = 0;
+    for (int y = top - 20; y < bottom + 20; ++y)
+      for (int x = left - 20; x < right + 20; ++x) {
+        const bool nearOutside = x < left - 3 || x > right + 3 || y < top - 3 || y > bottom + 3;
+        if (nearOutside && probe.Dark(uint32_t(x), uint32_t(y)) != 255) ++notWhite;
+      }
+    EXPECT_EQ(notWhite, 0);
+  }
 
   const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Probe&ImageType=PDF");
   ASSERT_EQ(pdf.Status, 200) << pdf.Head;
@@ -438,16 +484,27 @@ TEST_F(ServiceProgram, RequestsAreAnsweredAroundReloads) {
 }
 
 TEST_F(ServiceProgram, AMissingSystemLibraryLogsTheErrorAndStartsNoServer) {
-  fs::remove(dir_ / "demo" / "SYSLIB" / "LTPDEF.SYS");
-  Start();
-  // The start-up error reaches the log; the process keeps running with neither server.
-  for (int i = 0; i < 500 && ReadFile(log_).find("LTPDEF.SYS") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_NE(ReadFile(log_).find("LTPDEF.SYS"), std::string::npos) << ReadFile(log_);
-  EXPECT_FALSE(CanConnect(adminPort_));
-  EXPECT_FALSE(CanConnect(httpPort_));
-  EXPECT_EQ(Stop(), 0);
-  EXPECT_NE(ReadFile(log_).find("Stavix Service stopped."), std::string::npos);
+  // Each file missing in turn: the object types and the standard sign and
+  // symbol libraries (the log names the library that could not be loaded).
+  const struct {
+    std::string File, Logged;
+  } cases[] = {{"LTPDEF.SYS", "LTPDEF.SYS"}, {"STAVDEF.SGN", "STAVDEF.SGN"}, {"STAVDEF.SYM", "STAVDEF.SYM"}};
+  const fs::path syslib = dir_ / "demo" / "SYSLIB";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    fs::rename(syslib / c.File, dir_ / c.File);
+    log_ = (dir_ / (c.File + ".log")).string();
+    Start();
+    // The start-up error reaches the log; the process keeps running with neither server.
+    for (int i = 0; i < 500 && ReadFile(log_).find(c.Logged) == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(ReadFile(log_).find(c.Logged), std::string::npos) << ReadFile(log_);
+    EXPECT_FALSE(CanConnect(adminPort_));
+    EXPECT_FALSE(CanConnect(httpPort_));
+    EXPECT_EQ(Stop(), 0);
+    EXPECT_NE(ReadFile(log_).find("Stavix Service stopped."), std::string::npos);
+    fs::rename(dir_ / c.File, syslib / c.File);
+  }
 }
 
 TEST_F(ServiceProgram, WithoutAutostartOnlyTheControlServerStarts) {
@@ -697,6 +754,44 @@ TEST_F(ServiceProgram, TheDevToolClassifiesTheDemoBoreholeLayers) {
             "2.0000 4.0000 4 Clay 104\n"
             "4.0000 6.0000 1 Sand 101\n"
             "6.0000 8.0000 2 Gravel 102\n");
+}
+
+// The symbol program writes the CGM files of the demo's standard symbol
+// library; a folder without the library or wrong arguments are refused.
+TEST_F(ServiceProgram, TheSymbolProgramWritesTheCgmFilesOfTheDemoLibrary) {
+  const fs::path syslib = dir_ / "demo" / "SYSLIB";
+  const fs::path out = dir_ / "cgm" / "symbols";
+  const std::string log = (dir_ / "symcgm.log").string();
+  pid_t pid = Spawn({STAVIX_SYMCGM_EXE, syslib.string(), out.string()}, log);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(log);
+  EXPECT_EQ(ReadFile(log), "3\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"STAVDEF_00001.cgm", "STAVDEF_00002.cgm", "STAVDEF_00129.cgm"}));
+  const std::string arrow = ReadFile((out / "STAVDEF_00129.cgm").string());
+  EXPECT_EQ(arrow.rfind("BEGMF;\r\nBEGPIC \"North arrow\";\r\n", 0), 0u) << arrow;
+  EXPECT_NE(arrow.find("ENDPIC;\r\nENDMF;\r\n"), std::string::npos) << arrow;
+
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string output;  // the start of what it writes
+  } cases[] = {
+      {{(dir_ / "demo").string(), out.string()}, 1, "stavix-symcgm: "},
+      {{syslib.string()}, 2, "usage: stavix-symcgm SYSLIB OUTDIR\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string caseLog = (dir_ / ("symcgm" + std::to_string(n++) + ".log")).string();
+    std::vector<std::string> args{STAVIX_SYMCGM_EXE};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    pid = Spawn(args, caseLog);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), c.exitCode) << ReadFile(caseLog);
+    EXPECT_EQ(ReadFile(caseLog).substr(0, c.output.size()), c.output) << ReadFile(caseLog);
+  }
 }
 
 TEST_F(ServiceProgram, BadArgumentsAreRefused) {

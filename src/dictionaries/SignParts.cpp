@@ -2,6 +2,23 @@
 
 namespace stavix {
 
+void TWBO_GA::ToLegendSign(TLegendSign& legendSign) const {
+  legendSign.SignIndex1 = SignNo1;
+  legendSign.SignIndex2 = SignNo2;
+  legendSign.BackColor = BackC;
+  legendSign.SignColor = SignC;
+  legendSign.LegendText = SignLong;
+}
+
+void TWBO_GA::ToSubSign(TCodeSignRef& subSign) const {
+  subSign.Index = SignNo1;
+  subSign.Quantity = SignProz;
+  subSign.BackColor = BackC;
+  subSign.SignColor = SignC;
+  subSign.Percent = RelWide;
+  subSign.StartPercent = RelStart;
+}
+
 void TWBO_GAnteile::AddAnteil(const String& signCode, const String& signRepl, const String& signDExt,
                               const String& signLong, int32_t intensity, bool useCommaSeparator, uint8_t oriZahl,
                               uint8_t signProz, uint8_t relWide, uint8_t relStart, int32_t signNo1, int32_t signNo2,

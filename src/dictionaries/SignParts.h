@@ -29,6 +29,25 @@ struct TDrawSign {
   uint8_t AddSignC = 0;
 };
 
+// One main or sub sign of a layer sign. For main signs Quantity tells the
+// log column how the layer is split; for sub signs it is the share.
+struct TCodeSignRef {
+  int32_t Index = 0;
+  uint8_t Quantity = 0;
+  uint32_t BackColor = 0xFFFFFF;
+  uint32_t SignColor = 0;
+  uint8_t Percent = 0;
+  uint8_t StartPercent = 0;
+};
+
+struct TLegendSign {
+  int32_t SignIndex1 = 0;
+  int32_t SignIndex2 = 0;
+  uint32_t BackColor = 0xFFFFFF;
+  uint32_t SignColor = 0;
+  String LegendText;
+};
+
 // One soil component of a layer description.
 struct TWBO_GA {
   String SignCode, SignRepl, SignDExt, SignLong;
@@ -37,6 +56,11 @@ struct TWBO_GA {
   uint8_t OriZahl = 0, SignProz = 0, RelWide = 0, RelStart = 0;
   int32_t SignNo1 = 0, SignNo2 = 0;
   uint32_t SignC = 0, BackC = 0;
+
+  // The component as a legend sign (sign numbers, colours, long text) and
+  // as a sub sign (first sign number, share, colours, width and start).
+  void ToLegendSign(TLegendSign& legendSign) const;
+  void ToSubSign(TCodeSignRef& subSign) const;
 };
 
 // The components of one layer description, largest quantity (OriZahl)

@@ -7,6 +7,7 @@
 #include "graphics/GraphicRound.h"
 #include "graphics/Q3_TC.h"
 #include "graphics/TS_GraphicSign.h"
+#include "graphics/TS_GraphicSymbol.h"
 #include "graphics/TS_PenBrushStyles.h"
 #include "graphics/TS_PolyPoints.h"
 #include "graphics/TS_SignHatch.h"
@@ -14,11 +15,6 @@
 #include "graphics/TSymDrawType.h"
 
 namespace stavix {
-
-TLayerFillServices& LayerFillServices() {
-  static TLayerFillServices services;
-  return services;
-}
 
 // ----------------------------------------------------------------------------- layer fill geometry
 
@@ -435,26 +431,39 @@ class SampleMarkPainter {
   StavixPtr<TSClass_SignOutLine> so_;
 };
 
+// A symbol of a mark: solid in the line's colour, outlined with the line.
 void DrawMarkSymbol(gfx::DeviceContext* dc, IGrfExpGroup* group, const TWO_System& world, uint8_t layer,
                     const String& symTab, int32_t symbolNr, const TSClass_Line& outline, int32_t x, int32_t y,
-                    int32_t xWide, int32_t yWide) {
-  const auto& draw = LayerFillServices().DrawSymbol;
-  if (!draw) return;
-  TLayerFillSymbolRequest q;
-  q.DC = group ? nullptr : dc;
-  q.Parent = group;
-  q.World = &world;
-  q.Layer = layer;
-  q.SymTab = symTab;
-  q.SymbolNr = symbolNr;
-  q.SignColor = uint32_t(outline.Color());
-  q.Outline = &outline;
-  q.X = x;
-  q.Y = y;
-  q.XWide = xWide;
-  q.YWide = yWide;
-  draw(q);
+                    int32_t xWide, int32_t yWide, const TSL_RenderSettings& render) {
+  auto symbol = TS_Stavix::CreateRoot<TSClass_GraphicSymbol>();
+  symbol->SymbolDefs()->SetSymbTab(symTab);
+  symbol->SymbolDefs()->SetIndex(uint16_t(std::clamp<int32_t>(symbolNr, 0, UINT16_MAX)));
+  TSClass_SignOutLine* so = symbol->SignOutLine();
+  so->SetSolidSingleColor(uint32_t(outline.Color()));
+  so->OutLine()->AssignClass(&outline);
+  symbol->DrawSymbolToWorld(group ? nullptr : dc, group, world, layer, x, y, xWide, yWide, render);
 }
+
+// The mark drawings of the built-in symbol sets, with the sign registry of the process.
+class LayerFillMarkDrawing final : public ISymbolMarkDrawing {
+ public:
+  void DrawSample(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World, uint8_t LayerNumb,
+                  bool BMPFill, const TSVO_SamplePic& Sample, const TSClass_Line& SymbolLine,
+                  const TRect& DestinationRectangle, const String& SgnTabDesc, const String& SymTabDesc,
+                  bool UseColors) override {
+    if (const TSGN_SgnReg* reg = SignRegistry())
+      stavix::DrawSample(*reg, DrawDC, ParentClass, World, LayerNumb, BMPFill, Sample, SymbolLine,
+                         DestinationRectangle, SgnTabDesc, SymTabDesc, UseColors);
+  }
+  void DrawKons(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World, uint8_t LayerNumb,
+                const String& BlockName, bool BMPFill, int32_t X1, int32_t Y1, int32_t Y2, int32_t Breite,
+                int32_t Abstand, const TConsistencyRefs& TheKons, const String& TheSymTable,
+                const String& TheSgnTable, const TSClass_Line& LineType) override {
+    if (const TSGN_SgnReg* reg = SignRegistry())
+      stavix::DrawKons(*reg, DrawDC, ParentClass, World, LayerNumb, BlockName, BMPFill, X1, Y1, Y2, Breite, Abstand,
+                       TheKons, TheSymTable, TheSgnTable, LineType);
+  }
+};
 
 }  // namespace
 
@@ -528,7 +537,8 @@ void DrawSample(const TSGN_SgnReg& Reg, gfx::DeviceContext* DrawDC, IGrfExpGroup
       p.Circle(cx, bottom - k, k, true);
       break;
     case 8:
-      DrawMarkSymbol(p.DC(), p.Group(), World, LayerNumb, SymTabDesc, Sample.SymbolNr, SymbolLine, left, top, w, h);
+      DrawMarkSymbol(p.DC(), p.Group(), World, LayerNumb, SymTabDesc, Sample.SymbolNr, SymbolLine, left, top, w, h,
+                     Render);
       break;
     case 9:
       p.Circle(cx, bottom - w / 2, w / 2, false);
@@ -638,7 +648,7 @@ void DrawKons(const TSGN_SgnReg& Reg, gfx::DeviceContext* DrawDC, IGrfExpGroup* 
       const int32_t side = Breite / 2;
       const int32_t x = i == 0 ? X1 - Breite / 4 : X1 + Breite / 2 + Breite / 4;
       DrawMarkSymbol(dc, ParentClass, World, LayerNumb, TheSymTable, kons.SymbolNr, LineType, x, Y2 - Breite / 4,
-                     side, side);
+                     side, side, Render);
     } else if (type == 43) {
       TLayerSign ls;
       Q3_TC::DrawSignToLayerSign(ls, kons.FillSign);
@@ -648,6 +658,11 @@ void DrawKons(const TSGN_SgnReg& Reg, gfx::DeviceContext* DrawDC, IGrfExpGroup* 
                   LineType, true, false, false, TLayerSignType::dlogst_merge, 0, Render);
     }
   }
+}
+
+void RegisterLayerFillServices() {
+  static LayerFillMarkDrawing drawing;
+  SetSymbolMarkDrawing(&drawing);
 }
 
 }  // namespace stavix

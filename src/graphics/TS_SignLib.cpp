@@ -15,6 +15,7 @@
 #include "objects/TS_LayerPictures.h"
 #include "graphics/TS_TranslationTypes.h"
 #include "graphics/TS_SignHatch.h"
+#include "graphics/TS_LayerFill.h"  // the mark drawings of the built-in symbol sets
 
 namespace stavix {
 
@@ -605,6 +606,7 @@ void RegisterSignRegistryServices() {
     return r->GetColorByIndex(signTab, r->GetSignIndexByNumber(signTab, signNumber));
   };
   RegisterSignHatchServices();  // the hatch fill: element fills and sign previews
+  RegisterLayerFillServices();  // sample and consistency marks of "$Sampletypes" and "$Consistency"
 }
 
 }  // namespace stavix

@@ -1,13 +1,13 @@
 #pragma once
-// The mark descriptions of samples and groundwater levels, which borehole
-// logs, legends and graphic symbols draw, and the drawing of sample and
-// consistency marks that the built-in symbol sets "$Sampletypes" and
-// "$Consistency" use.
+// The drawing of sample and consistency marks that the built-in symbol sets
+// "$Sampletypes" and "$Consistency" use; the mark records are the location
+// object's sample and groundwater pictures.
 #include <cstdint>
 
 #include "core/Ext_math.h"
 #include "core/StavixTypes.h"
 #include "dictionaries/SignParts.h"
+#include "objects/TS_LayerPictures.h"
 
 namespace stavix {
 
@@ -17,46 +17,6 @@ class DeviceContext;
 class IGrfExpGroup;
 class TSClass_Line;
 class TWO_System;
-
-// A sample mark: depth and length, fill sign, mark type (0-21), line type,
-// texts and, for type 8, the symbol it draws.
-struct TSVO_SamplePic {
-  double HG = 0;
-  double LG = 0;
-  TDrawSign FillSign;
-  uint8_t DrawType = 0;
-  uint8_t LineType = 0;
-  String TheText;
-  String LegendText;
-  int32_t SymbolNr = 0;
-
-  static TSVO_SamplePic Create(double AHG, double ALG, const TDrawSign& AFillSign, uint8_t ADrawType,
-                               uint8_t ALineType, const String& AText, const String& ALegendText,
-                               int32_t ASymbolNr) {
-    TSVO_SamplePic p;
-    p.HG = AHG;
-    p.LG = ALG;
-    p.FillSign = AFillSign;
-    p.DrawType = ADrawType;
-    p.LineType = ALineType;
-    p.TheText = AText;
-    p.LegendText = ALegendText;
-    p.SymbolNr = ASymbolNr;
-    return p;
-  }
-};
-
-// A groundwater mark: depth, groundwater type with its text, label texts,
-// number and colour (-1: none).
-struct TSVO_GWaterPic {
-  double LG = 0;
-  uint8_t GWType = 0;
-  String GWTypeText;
-  String Txt;
-  String Txt2;
-  int32_t SNumb = 0;
-  int32_t GWColor = -1;
-};
 
 // The mark drawings of the sign registry: a sample mark into a rectangle and
 // the two consistency marks of a layer beside a column (world coordinates;
@@ -74,9 +34,10 @@ class ISymbolMarkDrawing {
                         const String& TheSgnTable, const TSClass_Line& LineType) = 0;
 };
 
-// PENDING(graphics): the layer fills register their sample and consistency
-// marks here at start-up; until then (nullptr) symbols of "$Sampletypes"
-// and "$Consistency" draw nothing. Set before requests run.
+// The layer fills register their sample and consistency marks here with the
+// sign registry's services (RegisterLayerFillServices); while none is set
+// (nullptr) symbols of "$Sampletypes" and "$Consistency" draw nothing. Set
+// before requests run.
 ISymbolMarkDrawing* SymbolMarkDrawing();
 void SetSymbolMarkDrawing(ISymbolMarkDrawing* drawing);
 

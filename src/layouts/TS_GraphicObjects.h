@@ -15,6 +15,33 @@ namespace stavix {
 
 class IGrfExpGroup;
 class TSClass_GraphicObjects;
+// --- run-time elements, map decorations and the ungenerate import ---
+class TSClass_DrawLine;
+class TSClass_DrawPolyLine;
+class TSClass_DrawRectangle;
+class TSClass_DrawSymbol;
+class TSClass_DrawText;
+class TSClass_Font;
+class TSClass_GraphicSymbol;
+class TSClass_Line;
+class TSClass_SignOutLine;
+class TSClass_SitePlanFrame;
+
+// What an ungenerate import found.
+struct TSL_ELM_UngResult {
+  double MinX = 1e27;
+  double MaxX = -1e27;
+  double MinY = 1e27;
+  double MaxY = -1e27;
+  bool OverMaxPP = false;    // a polyline had more points than the limit; the rest were dropped
+  bool HasCoordErr = false;  // reserved: never set
+  bool HasSignDefs = false;  // an attribute table was read
+  int32_t PolyC = 0;         // polylines closed by an END line
+  int32_t PntC = 0;          // points imported
+};
+
+// How a scale bar lies at its x position.
+enum class TScaleBarAlignment : uint8_t { LeftJustify, RightJustify, Center };
 
 // A set of element kinds.
 using TSL_OTypes = std::set<uint16_t>;
@@ -139,10 +166,54 @@ class TSClass_GraphicObjects : public TS_Stavix {
   // set to 0, times the division count (123.45 per division gives 100).
   static double EGIS_NormalizeDistance(double ADistance, int32_t ADividerCount);
 
+  // --- run-time elements, map decorations and the ungenerate import ---
+  // Each Add appends a fixed element on top; the style object passed is
+  // copied (the caller keeps it). A horizontal line has YWide 0, a vertical
+  // one XWide 0.
+  TSClass_DrawLine* AddLine(int32_t XPos, int32_t YPos, int32_t XWide, int32_t YWide, uint8_t Layer,
+                            const TSClass_Line& LineProperties);
+  // Color and Thickness (hundredths of a millimetre) on a default line.
+  TSClass_DrawLine* AddLine(int32_t XPos, int32_t YPos, int32_t XWide, int32_t YWide, uint8_t Layer,
+                            int32_t Color, uint16_t Thickness);
+  TSClass_DrawRectangle* AddRect(int32_t XPos, int32_t YPos, int32_t XWide, int32_t YWide, uint8_t ALayer,
+                                 const TSClass_SignOutLine& ASignOutLine);
+  TSClass_DrawSymbol* AddSymbol(int32_t XPos, int32_t YPos, int32_t XWide, int32_t YWide, uint8_t ALayer,
+                                const TSClass_GraphicSymbol& GraphicSymbol);
+  // A text whose point (XPos, YPos) is the corner or edge centre AAlign
+  // names, calculated on CalcDC.
+  TSClass_DrawText* AddText(int32_t XPos, int32_t YPos, uint8_t Layer, const String& TheText,
+                            const TSClass_Font& FontProperties, uint16_t AAlign, gfx::DeviceContext* CalcDC);
+  // ADividerCount + 1 bars from AXPos and a label "<distance> <units>" below them.
+  void EGIS_AddHorizontalScaleBar(uint8_t ALayer, double VEXMin, double VEXMax, int32_t AScreenMapWidth,
+                                  int32_t AScreenScaleWidth, int32_t ADividerCount, int32_t AXPos, int32_t ATop,
+                                  int32_t AHeight, TScaleBarAlignment AAlignment, const TSClass_SignOutLine& AFirstBar,
+                                  const TSClass_SignOutLine& ASecondBar, const TSClass_Font& AFont,
+                                  const String& AMapUnits);
+  // The north-arrow symbol turned by AAngle degrees (not fixed).
+  TSClass_DrawSymbol* EGIS_AddNorthArrow(uint8_t ALayer, int32_t AXPos, int32_t AYPos, int32_t AXWidth,
+                                         int32_t AYHeight, double AAngle);
+  // Borders, grid lines and grid labels of a map's frame; RE are eastings,
+  // HE northings in map units, MapXPos..MapHeight the map on the page. The
+  // frame's label font keeps the last angle set.
+  void AddSitePlanFrame(TSClass_SitePlanFrame& Frame, uint8_t Layer, double MinRE, double MaxRE, double MinHE,
+                        double MaxHE, double MapScale, double CoordFactor, bool SouthernHemisphere, int32_t MapXPos,
+                        int32_t MapYPos, int32_t MapWidth, int32_t MapHeight, int32_t FrameOffsetX,
+                        int32_t FrameOffsetY);
+  // Appends the polylines of an ungenerate line file (opened as named).
+  // Raises 1686 when the file cannot be opened; a cancelled import frees
+  // only the polylines it added.
+  void LoadUngenerateLin(const String& FName, TS_Stavix* PolyParent, uint8_t PolyLayer,
+                         TSL_ELM_UngResult& UngResult);
+  // An imported polyline holding more points than this takes no further lines.
+  static constexpr int32_t kUngenerateMaxPoints = 8192;
+
   bool InDrawToDevice = false;
 
  private:
   bool ElementShown(const TSClass_GraphicElementar* element) const;
+  // Appends an element of the class at the rectangle and layer.
+  TSClass_GraphicElementar* AppendRuntimeElement(const TS_ClassInfo& cls, int32_t XPos, int32_t YPos, int32_t XWide,
+                                                 int32_t YWide, uint8_t Layer, bool Fixed);
 };
 
 // Adds the element collection to the class registry (once).

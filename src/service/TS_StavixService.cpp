@@ -100,7 +100,7 @@ void LoadSystemLibrary(const String& syslib) {
   // PENDING(model input masks): the input-mask registration MSKREG.SYS.
   // PENDING(measurements): the value extensions of measurements.
   // PENDING(measurements): the data-sequence import filters.
-  // PENDING(graphics): symbol and sign registries, user palettes.
+  // PENDING(graphics): user palettes.
   // PENDING(legacy): the DXF colour table and the previous generation's import filters.
   // PENDING(objectmanager): the users configuration.
   // PENDING(queries): layer queries.

@@ -3,10 +3,14 @@
 // and what the three drawings send to a device or an export group.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxRecording.h"
@@ -17,9 +21,13 @@
 #include "graphics/TS_PenBrushStyles.h"
 #include "graphics/TS_PolyPoints.h"
 #include "graphics/TS_SignLib.h"
+#include "graphics/TS_GraphicSymbol.h"
+#include "graphics/TS_SymbolLib.h"
 
 namespace stavix {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
@@ -206,6 +214,8 @@ class LayerFillDrawTest : public ::testing::Test {
     AddPolyPointsClasses();
     AddGraphicElementClasses();
     AddSignLibClasses();
+    AddSymbolLibClasses();
+    AddGraphicSymbolClasses();
     CreateStylePalettes();
     auto lib = TS_Stavix::CreateRoot<TSClass_SignLib>();
     int32_t line = 0;
@@ -218,7 +228,6 @@ class LayerFillDrawTest : public ::testing::Test {
     noLine->SetStyle(0);
   }
   void TearDown() override {
-    LayerFillServices().DrawSymbol = nullptr;
     FreeStylePalettes();
   }
 
@@ -343,26 +352,60 @@ TEST_F(LayerFillDrawTest, ConsistencySpecialLinesAndFills) {
   EXPECT_EQ(root.Groups[0]->Items[0], "Base L2 120 0 148 80 K");
 }
 
-TEST_F(LayerFillDrawTest, SymbolsOfMarksGoThroughTheSymbolDrawing) {
-  std::vector<std::string> drawn;
-  LayerFillServices().DrawSymbol = [&](const TLayerFillSymbolRequest& q) {
-    drawn.push_back(ToUtf8(q.SymTab) + " " + std::to_string(q.SymbolNr) + " " + std::to_string(q.X) + "," +
-                    std::to_string(q.Y) + " " + std::to_string(q.XWide) + "x" + std::to_string(q.YWide) + " c" +
-                    std::to_string(q.SignColor));
+TEST_F(LayerFillDrawTest, SymbolsOfMarksAreGraphicSymbols) {
+  // A symbol registry of the process with a library of one filled box.
+  const fs::path dir = fs::temp_directory_path() / ("stavix-layerfill-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  SetSettingsFileName((dir / "settings.ini").string());  // the default sign library is written there
+  auto symbols = [] {
+    auto lib = TS_Stavix::CreateRoot<TSClass_SymbolLib>();
+    int32_t line = 0;
+    lib->CreateFromASCII({u"[Box#5]", u"FullRectangle=0,0,100,100"}, line);
+    return lib;
   };
+  auto standard = symbols();
+  standard->SetDescriptor(u"STAVDEF");
+  standard->SaveStavixClassToFile((dir / "STAVDEF.SYM").string());
+  CreateSymbolRegistry(FromUtf8(dir.string() + "/"));
+  SymbolRegistry()->RefreshSymbolLib(u"SYMS", symbols());
+
   TConsistencyRefs kons{};
   kons[0].DrType = 42;
   kons[0].SymbolNr = 5;
   kons[1].DrType = 42;
-  kons[1].SymbolNr = 6;
-  gfx::RecordingDC dc(TRect{0, 0, 500, 500});
-  DrawKons(reg, &dc, nullptr, page, 0, u"", false, 100, 0, 80, 40, 0, kons, u"SYMS", u"NEN", *line1);
+  kons[1].SymbolNr = 5;
+  TGrfExpRecorder marks;
+  DrawKons(reg, nullptr, &marks, page, 0, u"", false, 100, 0, 80, 40, 0, kons, u"SYMS", u"NEN", *line1);
   TSVO_SamplePic sample;
   sample.DrawType = 8;
-  sample.SymbolNr = 9;
-  DrawSample(reg, &dc, nullptr, page, 0, false, sample, *line1, TRect{10, 20, 50, 120}, u"NEN", u"SYMS", true);
-  EXPECT_EQ(drawn, (std::vector<std::string>{"SYMS 5 90,70 20x20 c255", "SYMS 6 130,70 20x20 c255",
-                                            "SYMS 9 10,20 40x100 c255"}));
+  sample.SymbolNr = 9;  // not in the library: its first symbol
+  DrawSample(reg, nullptr, &marks, page, 0, false, sample, *line1, TRect{10, 20, 50, 120}, u"NEN", u"SYMS", true);
+  // squares of half the width at the column's foot, left and right of it, then the sample's rectangle
+  EXPECT_EQ(marks.Items, (std::vector<std::string>{
+                             "RectangleHatch L0 90 70 110 90", "Rectangle L0 s1 c255 w10 90 70 110 90",
+                             "RectangleHatch L0 130 70 150 90", "Rectangle L0 s1 c255 w10 130 70 150 90",
+                             "RectangleHatch L0 10 20 50 120", "Rectangle L0 s1 c255 w10 10 20 50 120"}));
+
+  // The sign registry of the process lets the built-in sets draw their marks.
+  auto signs = TS_Stavix::CreateRoot<TSClass_SignLib>();
+  int32_t line = 0;
+  signs->CreateFromASCII(kFillText, 0, line);
+  signs->SetDescriptor(u"STAVDEF");
+  signs->SaveStavixClassToFile((dir / "STAVDEF.SGN").string());
+  CreateSignRegistry(FromUtf8(dir.string() + "/"));
+  auto symbol = TS_Stavix::CreateRoot<TSClass_GraphicSymbol>();
+  symbol->SymbolDefs()->SetSymbTab(u"$Sampletypes");
+  symbol->SymbolDefs()->SetIndex(1);
+  symbol->SignOutLine()->OutLine()->AssignClass(line1.get());
+  TGrfExpRecorder sampleType;
+  symbol->DrawSymbolToWorld(nullptr, &sampleType, page, 0, 10, 20, 40, 100);
+  FreeSignRegistry();
+  FreeSymbolRegistry();
+  SetSettingsFileName(std::string());
+  fs::remove_all(dir);
+  EXPECT_EQ(sampleType.Items, (std::vector<std::string>{"Rectangle L0 s1 c255 w10 10 20 50 120",
+                                                        "Line L0 s1 c255 w10 10 20 50 120",
+                                                        "Line L0 s1 c255 w10 50 20 10 120"}));
 }
 
 TEST_F(LayerFillDrawTest, SampleMarksIntoAnExportGroup) {

@@ -1,0 +1,33 @@
+// The graphic libraries of the demo: the standard sign library with a fill
+// sign for each code of the soil dictionary, and the standard symbol library
+// with a few point symbols, both read from their text form and written as
+// library files of the system library.
+#pragma once
+
+#include <cstdint>
+
+#include "core/TS_String.h"
+#include "graphics/TS_GraphicBasic.h"
+
+namespace stavix {
+
+// The sign numbers of the soil codes S (sand), G (gravel), U (silt) and T (clay).
+inline constexpr uint16_t kDemoSignSand = 101;
+inline constexpr uint16_t kDemoSignGravel = 102;
+inline constexpr uint16_t kDemoSignSilt = 103;
+inline constexpr uint16_t kDemoSignClay = 104;
+// The rectangle of the layout "Probe" filled with the sand sign (left, top,
+// width and height in layout units, tenths of a millimetre on the A4 page).
+inline constexpr TElementRectangle kDemoSandRectangle{400, 700, 1300, 600};
+// The symbol number of the north arrow.
+inline constexpr uint16_t kDemoSymbolNorthArrow = 129;
+
+// The table set of the demo's dictionaries and layer tables.
+inline constexpr uint16_t kDemoTableSet = 1;
+
+// Writes STAVDEF.SGN and STAVDEF.SYM into the system library folder (ending
+// with a delimiter), and the same libraries under the names of the demo's
+// table set.
+void WriteDemoGraphicLibraries(const String& syslib);
+
+}  // namespace stavix

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "LayoutTestElements.h"
+#include "core/EStavixError.h"
+#include "core/SDAction.h"
+#include "core/StavixMessages.h"
+#include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_Line.h"
+#include "graphics/TS_PolyPoints.h"
+#include "layouts/TS_GraphicObjects.h"
+
+namespace stavix {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class T>
+std::vector<T*> ElementsOf(const TSClass_GraphicObjects& objects) {
+  std::vector<T*> r;
+  for (int i = 0; i < objects.Count(); ++i)
+    if (TS_Stavix* o = objects.ObjectAt(i))
+      if (T* e = o->As<T>()) r.push_back(e);
+  return r;
+}
+
+bool IsFixed(const TSClass_GraphicElementar* e) { return (e->Basic()->Style() & gsb_Fixed) != 0; }
+
+class UngenerateImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureMessageTablesLoaded();
+    RegisterLayoutTestClasses();
+    doc_ = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    objects_ = doc_->GraphicObjects();
+    dir_ = fs::temp_directory_path() / ("stavix-ungenerate-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    SDAction().CancelRequested = nullptr;
+    fs::remove_all(dir_);
+  }
+  String Write(const std::string& text) {
+    const fs::path p = dir_ / "lines.lin";
+    std::ofstream(p, std::ios::binary) << text;
+    return FromUtf8(p.string());
+  }
+  std::vector<TSClass_DrawPolyLine*> Polylines() const { return ElementsOf<TSClass_DrawPolyLine>(*objects_); }
+  StavixPtr<TSClass_Graphic> doc_;
+  TSClass_GraphicObjects* objects_ = nullptr;
+  fs::path dir_;
+};
+
+using XY = std::pair<int32_t, int32_t>;
+std::vector<XY> PointsOf(const TSClass_DrawPolyLine* p) {
+  std::vector<XY> r;
+  for (const TPoint& pt : p->PolyPoints()->Points()) r.emplace_back(pt.X, pt.Y);
+  return r;
+}
+
+TEST_F(UngenerateImportTest, PolylinesArePointBlocksClosedByEnd) {
+  TSL_ELM_UngResult r;
+  r.PolyC = 99;  // reset by the import
+  objects_->LoadUngenerateLin(Write("1\n"
+                                    "10.00000 20.00000\n"
+                                    "30.00000 40.00000\n"
+                                    "END\n"
+                                    "end\n"  // no polyline open: ignored
+                                    "7 500.5 600.5\r\n"
+                                    "-1.5D+02 2.5d1\r\n"
+                                    "+3E2,   -4\r\n"
+                                    "x y z\r\n"
+                                    "1.2.3 5\r\n"  // not a number: ignored
+                                    "End\r\n"
+                                    "END\n"),
+                              nullptr, 5, r);
+  std::vector<TSClass_DrawPolyLine*> polys = Polylines();
+  ASSERT_EQ(polys.size(), 2u);
+  EXPECT_EQ(PointsOf(polys[0]), (std::vector<XY>{{10, 20}, {30, 40}}));
+  EXPECT_EQ(PointsOf(polys[1]), (std::vector<XY>{{-150, 25}, {300, -4}}));
+  EXPECT_EQ(r.PolyC, 2);
+  EXPECT_EQ(r.PntC, 4);
+  EXPECT_DOUBLE_EQ(r.MinX, -150);
+  EXPECT_DOUBLE_EQ(r.MaxX, 300);
+  EXPECT_DOUBLE_EQ(r.MinY, -4);
+  EXPECT_DOUBLE_EQ(r.MaxY, 40);
+  EXPECT_FALSE(r.OverMaxPP);
+  EXPECT_FALSE(r.HasSignDefs);
+  for (TSClass_DrawPolyLine* p : polys) {
+    EXPECT_EQ(p->Layer(), 0);  // no parent given
+    EXPECT_EQ(p->ParentStavix, nullptr);
+    EXPECT_TRUE(IsFixed(p));
+    EXPECT_EQ(p->GetOutLine()->Color(), 255);
+  }
+}
+
+TEST_F(UngenerateImportTest, AnOpenLastPolylineIsKeptUncounted) {
+  auto parent = TS_Stavix::CreateRoot<TS_Stavix>();
+  TSL_ELM_UngResult r;
+  objects_->LoadUngenerateLin(Write("1\n1 2\n3 4\nEND\n2\n5 6\n7 8\n9 10"), parent.get(), 4, r);
+  std::vector<TSClass_DrawPolyLine*> polys = Polylines();
+  ASSERT_EQ(polys.size(), 2u);
+  EXPECT_EQ(PointsOf(polys[1]), (std::vector<XY>{{5, 6}, {7, 8}, {9, 10}}));
+  EXPECT_EQ(r.PolyC, 1);
+  EXPECT_EQ(r.PntC, 5);
+  EXPECT_EQ(polys[1]->Layer(), 4);
+  EXPECT_EQ(polys[1]->ParentStavix, parent.get());
+}
+
+TEST_F(UngenerateImportTest, ALongPolylineKeepsItsFirstPoints) {
+  std::string text = "1\n";
+  for (int i = 0; i < 10000; ++i) text += std::to_string(i) + " " + std::to_string(-i) + "\n";
+  text += "END\n2\n1 1\n2 2\nEND\n";
+  TSL_ELM_UngResult r;
+  objects_->LoadUngenerateLin(Write(text), nullptr, 0, r);
+  std::vector<TSClass_DrawPolyLine*> polys = Polylines();
+  ASSERT_EQ(polys.size(), 2u);
+  std::vector<XY> points = PointsOf(polys[0]);
+  ASSERT_EQ(points.size(), 8193u);
+  EXPECT_EQ(points.back(), (XY{8192, -8192}));
+  EXPECT_EQ(PointsOf(polys[1]).size(), 2u);
+  EXPECT_TRUE(r.OverMaxPP);
+  EXPECT_EQ(r.PntC, 8195);
+  EXPECT_EQ(r.PolyC, 2);
+  EXPECT_DOUBLE_EQ(r.MaxX, 8192);
+}
+
+TEST_F(UngenerateImportTest, ACancelledImportFreesOnlyWhatItAdded) {
+  TestLayoutElement* before = AddTestElement(*objects_, SLOT_ESCText, u"before", 1);
+  int polls = 0;
+  SDAction().CancelRequested = [&polls] { return ++polls > 6; };
+  TSL_ELM_UngResult r;
+  objects_->LoadUngenerateLin(Write("1\n1 2\n3 4\nEND\n2\n5 6\n7 8\nEND\n"), nullptr, 0, r);
+  ASSERT_EQ(objects_->Count(), 1);
+  EXPECT_EQ(objects_->Element(0), before);
+}
+
+TEST_F(UngenerateImportTest, AMissingFileRaisesItsMessage) {
+  const String missing = FromUtf8((dir_ / "none.lin").string());
+  TSL_ELM_UngResult r;
+  try {
+    objects_->LoadUngenerateLin(missing, nullptr, 0, r);
+    FAIL() << "no error";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 1686);
+    EXPECT_NE(e.Message().find(missing), String::npos);
+  }
+  EXPECT_EQ(objects_->Count(), 0);
+}
+
+}  // namespace
+}  // namespace stavix
