@@ -50,7 +50,7 @@ class ILogLocation {
   // standard, else the table description's translation id).
   virtual uint8_t DefaultTranslation(const String& DataSourceDesc, const String& TableDesc) const = 0;
   virtual bool TableNullBased(const String& TableDesc) const = 0;
-  // Display decimals of the depth-to field; raises when it cannot be found.
+  // Display decimals of the depth-to field; negative when it cannot be found.
   virtual int32_t DepthToDecimals(const String& TableDesc) const = 0;
   // The location's default layer macro.
   virtual String DefaultLayerMacro(const String& Desc, uint8_t TextTRC, TWB_WhatText TextType) const = 0;
@@ -64,6 +64,21 @@ class ILogLocation {
                                  TSVO_ComponentPics& Pics) = 0;
   virtual bool ComponentsG1(const String& DataSourceDesc, TSVO_ComponentPics& Pics) = 0;
   virtual bool CalcFILPics(uint8_t SignTRC, TSVO_WellPics& Pics) = 0;
+  // --- layer texts: one text per layer picture ---
+  struct TLayerTextRequest {
+    String Macro;
+    double AngleFactor = 1.0;
+    uint16_t TransOptions = 1;
+    bool AutoRange = true;
+    double Von = 0, Bis = 0;
+    uint8_t TextTRC = 0;
+  };
+  // The texts of the layer table by the macro (SubTexts, when given, takes
+  // the depth-related component texts).
+  virtual bool CalculateMacroTexts(const String& DataSourceDesc, const TLayerTextRequest& Request,
+                                   TSVO_LayerTexts& Texts, TSVO_SubLayerTexts* SubTexts) = 0;
+  // The texts of layer-query pictures by the macro.
+  virtual bool CalculateQueryTexts(const TSVO_LayerPics& Pics, const String& Macro, TSVO_LayerTexts& Texts) = 0;
   // --- layer-query classification into the pictures ---
   // A single-clause query: Clause is the literal search definition, never
   // part of a condition text.
@@ -138,6 +153,8 @@ class TSClass_DrawLog : public TSClass_GraphicElementar {
   int32_t CalculateBasePX(const TWO_System& World) override;
   int32_t CalculateBasePY(const TWO_System& World) override;
   void MFrameGetUsedObjects(std::vector<String>& Items) override;
+  bool CalculatePlace(gfx::DeviceContext* CalcDC, const TWO_System& World, int32_t PictNr, double PictHigh,
+                      String& TheText) override;
   void DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
                     TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) override;
 
