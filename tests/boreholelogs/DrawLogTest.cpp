@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
@@ -21,29 +22,6 @@
 #include "queries/TS_SVQ_LayerQuery.h"
 
 namespace stavix {
-
-// A group with scale parameters (unless switched off) and a page table.
-class LogTestGroup : public TS_Stavix, public IGraphicElementGroup {
-  STAVIX_CLASS(LogTestGroup, TS_Stavix)
- public:
-  TRect GroupExtent() const override { return TRect{0, 0, 2100, 2970}; }
-  bool InParentUpdate() const override { return false; }
-  void ParentUpdate(TSClass_GraphicElementar&, TSL_PUType kind) override { Updates.push_back(kind); }
-  TSClass_GraphicElementar* SetMasterElementInGroup() override { return Master; }
-  void CreateAllPictures() override {}
-  void CheckScaleField() override {}
-  int32_t GroupPageCount() const override { return Pages.PageCount; }
-  TSClass_ScaleParams* GroupScaleParams() const override { return HasParams ? Params.get() : nullptr; }
-  TSClass_GraphicElementar* GroupMasterElement() const override { return Master; }
-  TFlexPages* GroupFlexPages() override { return &Pages; }
-
-  StavixPtr<TSClass_ScaleParams> Params = TS_Stavix::CreateRoot<TSClass_ScaleParams>();
-  bool HasParams = true;
-  TSClass_GraphicElementar* Master = nullptr;
-  TFlexPages Pages;
-  std::vector<TSL_PUType> Updates;
-};
-STAVIX_IMPLEMENT_CLASS(LogTestGroup, TS_Stavix)
 
 // A prepared location: its layers, what its builders answer, and a record
 // of what the log asked.
@@ -177,7 +155,7 @@ class DrawLogTest : public ::testing::Test {
     AddBoreholeLogClasses();
     AddLayerQueryClasses();
     if (!TranslationTypes()) CreateTranslationTypes();
-    group_ = TS_Stavix::CreateRoot<LogTestGroup>();
+    group_ = TestElementGroup::WithDepthLayout();
     log_ = TS_Stavix::CreateRuntime<TestDrawLog>(group_.get());
     log_->SetDefaults();
     log_->SetElementPosition(100, 100, 800, 2000);
@@ -193,7 +171,7 @@ class DrawLogTest : public ::testing::Test {
     return r;
   }
 
-  StavixPtr<LogTestGroup> group_;
+  StavixPtr<TestElementGroup> group_;
   StavixPtr<TestDrawLog> log_;
   std::shared_ptr<FakeLocationState> state_;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLogColumn.h"
 #include "boreholelogs/TS_LogSettings.h"
 #include "core/StavixMessages.h"
@@ -26,28 +27,6 @@
 #include "graphics/World.h"
 
 namespace stavix {
-
-// A group with scale parameters and a page table, as the column's group.
-class LogColumnTestGroup : public TS_Stavix, public IGraphicElementGroup {
-  STAVIX_CLASS(LogColumnTestGroup, TS_Stavix)
- public:
-  TRect GroupExtent() const override { return TRect{0, 0, 2100, 2970}; }
-  bool InParentUpdate() const override { return false; }
-  void ParentUpdate(TSClass_GraphicElementar&, TSL_PUType) override {}
-  TSClass_GraphicElementar* SetMasterElementInGroup() override { return nullptr; }
-  void CreateAllPictures() override {}
-  void CheckScaleField() override {}
-  int32_t GroupPageCount() const override { return Pages.PageCount; }
-  TSClass_ScaleParams* GroupScaleParams() const override { return HasParams ? Params.get() : nullptr; }
-  TSClass_GraphicElementar* GroupMasterElement() const override { return nullptr; }
-  TFlexPages* GroupFlexPages() override { return &Pages; }
-  int32_t GroupMaxBasePY() const override { return 0; }
-
-  StavixPtr<TSClass_ScaleParams> Params = TS_Stavix::CreateRoot<TSClass_ScaleParams>();
-  bool HasParams = true;
-  TFlexPages Pages;
-};
-STAVIX_IMPLEMENT_CLASS(LogColumnTestGroup, TS_Stavix)
 
 // A column element with only its placement block.
 class LogColumnTestElement : public TSClass_GraphicElementar {
@@ -190,7 +169,7 @@ class LogColumnTest : public ::testing::Test {
     AddSignLibClasses();
     AddLogSettingsClasses();
     CreateStylePalettes();
-    group_ = TS_Stavix::CreateRoot<LogColumnTestGroup>();
+    group_ = TestElementGroup::WithDepthLayout();
     group_->Params->SetScale(100);  // 1 m is 100 page units
     element_ = TS_Stavix::CreateRuntime<LogColumnTestElement>(group_.get());
     element_->SetElementPosition(100, 0, 100, 2000);
@@ -247,7 +226,7 @@ class LogColumnTest : public ::testing::Test {
     return out;
   }
 
-  StavixPtr<LogColumnTestGroup> group_;
+  StavixPtr<TestElementGroup> group_;
   StavixPtr<LogColumnTestElement> element_;
   StavixPtr<TSClass_Log> settings_;
   TSVO_LayerPics pics_;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "TestElementGroup.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxMeasure.h"
@@ -15,31 +16,6 @@
 #include "graphics/TS_ScaleParams.h"
 
 namespace stavix {
-
-// A group with scale parameters (unless switched off), a page table, a
-// master and the greatest inner offset of its log members.
-class DepthTestGroup : public TS_Stavix, public IGraphicElementGroup {
-  STAVIX_CLASS(DepthTestGroup, TS_Stavix)
- public:
-  TRect GroupExtent() const override { return TRect{0, 0, 2100, 2970}; }
-  bool InParentUpdate() const override { return false; }
-  void ParentUpdate(TSClass_GraphicElementar&, TSL_PUType) override {}
-  TSClass_GraphicElementar* SetMasterElementInGroup() override { return Master; }
-  void CreateAllPictures() override {}
-  void CheckScaleField() override {}
-  int32_t GroupPageCount() const override { return Pages.PageCount; }
-  TSClass_ScaleParams* GroupScaleParams() const override { return HasParams ? Params.get() : nullptr; }
-  TSClass_GraphicElementar* GroupMasterElement() const override { return Master; }
-  TFlexPages* GroupFlexPages() override { return &Pages; }
-  int32_t GroupMaxBasePY() const override { return MaxBasePY; }
-
-  StavixPtr<TSClass_ScaleParams> Params = TS_Stavix::CreateRoot<TSClass_ScaleParams>();
-  bool HasParams = true;
-  TSClass_GraphicElementar* Master = nullptr;
-  TFlexPages Pages;
-  int32_t MaxBasePY = 0;
-};
-STAVIX_IMPLEMENT_CLASS(DepthTestGroup, TS_Stavix)
 
 // A depth column with fixed pictures (top and bottom depth) that records its
 // places; with a text height each picture gets a top-aligned text.
@@ -100,7 +76,7 @@ class DepthCalculationTest : public ::testing::Test {
     RegisterAllClassTables();
     AddScaleParamsClasses();
     AddGraphicElementClasses();
-    group_ = TS_Stavix::CreateRoot<DepthTestGroup>();
+    group_ = TestElementGroup::WithDepthLayout();
   }
   // A column at (100, y) of height h in the group.
   StavixPtr<DepthTestElement> Column(int32_t y, int32_t h, Depths pictures) {
@@ -117,7 +93,7 @@ class DepthCalculationTest : public ::testing::Test {
   }
   TSClass_ScaleParams& Params() { return *group_->Params; }
 
-  StavixPtr<DepthTestGroup> group_;
+  StavixPtr<TestElementGroup> group_;
   gfx::MeasureDC dc_;
 };
 
@@ -163,7 +139,7 @@ TEST_F(DepthCalculationTest, MasterBreaksPagesInEachMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    group_ = TS_Stavix::CreateRoot<DepthTestGroup>();
+    group_ = TestElementGroup::WithDepthLayout();
     TSClass_ScaleParams& p = Params();
     p.SetUserBreak(c.mode == UserBreaks);
     p.SetUserBreakBy(c.breakBy);
@@ -250,7 +226,7 @@ TEST_F(DepthCalculationTest, FailuresLeaveAPlainFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    group_ = TS_Stavix::CreateRoot<DepthTestGroup>();
+    group_ = TestElementGroup::WithDepthLayout();
     group_->HasParams = c.params;
     auto m = Column(0, 1000, {{0, 5}});
     m->CalcOK = c.masterCalculated;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "OnePageTestDocument.h"
+#include "TestElementGroup.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
@@ -45,21 +46,6 @@ class PolyLineTestDocument : public OnePageTestDocument {
 };
 STAVIX_IMPLEMENT_CLASS(PolyLineTestDocument, OnePageTestDocument)
 
-// A group of a fixed extent.
-class PolyLineTestGroup : public TS_Stavix, public IGraphicElementGroup {
-  STAVIX_CLASS(PolyLineTestGroup, TS_Stavix)
- public:
-  TRect GroupExtent() const override { return Extent; }
-  bool InParentUpdate() const override { return true; }
-  void ParentUpdate(TSClass_GraphicElementar&, TSL_PUType) override {}
-  TSClass_GraphicElementar* SetMasterElementInGroup() override { return nullptr; }
-  void CreateAllPictures() override {}
-  void CheckScaleField() override {}
-  int32_t GroupPageCount() const override { return 1; }
-  TRect Extent{0, 0, 1000, 1000};
-};
-STAVIX_IMPLEMENT_CLASS(PolyLineTestGroup, TS_Stavix)
-
 namespace {
 
 class DrawPolyLineTest : public ::testing::Test {
@@ -71,7 +57,8 @@ class DrawPolyLineTest : public ::testing::Test {
     AddGraphicElementClasses();
     CreateStylePalettes();
     doc = TS_Stavix::CreateRoot<PolyLineTestDocument>();
-    group = TS_Stavix::CreateRoot<PolyLineTestGroup>();
+    group = TS_Stavix::CreateRoot<TestElementGroup>();
+    group->InUpdate = true;
     group->ParentStavix = doc.get();
   }
   void TearDown() override { FreeStylePalettes(); }
@@ -96,7 +83,7 @@ class DrawPolyLineTest : public ::testing::Test {
   }
 
   StavixPtr<PolyLineTestDocument> doc;
-  StavixPtr<PolyLineTestGroup> group;
+  StavixPtr<TestElementGroup> group;
   TWO_System page = TWO_System::CreatePage(2100, 2970);
 };
 

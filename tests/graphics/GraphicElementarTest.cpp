@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestElementGroup.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
@@ -119,25 +120,6 @@ class TestElementDocument : public TS_Stavix, public IGraphicElementDocument, pu
 };
 STAVIX_IMPLEMENT_CLASS(TestElementDocument, TS_Stavix)
 
-// A group with a fixed extent that records what its members report.
-class TestElementGroup : public TS_Stavix, public IGraphicElementGroup {
-  STAVIX_CLASS(TestElementGroup, TS_Stavix)
- public:
-  TRect GroupExtent() const override { return Extent; }
-  bool InParentUpdate() const override { return InUpdate; }
-  void ParentUpdate(TSClass_GraphicElementar&, TSL_PUType kind) override { Updates.push_back(kind); }
-  TSClass_GraphicElementar* SetMasterElementInGroup() override { return Master; }
-  void CreateAllPictures() override { Calls.push_back("pictures"); }
-  void CheckScaleField() override { Calls.push_back("scale"); }
-  int32_t GroupPageCount() const override { return 3; }
-  TRect Extent{0, 0, 1000, 1000};
-  bool InUpdate = false;
-  TSClass_GraphicElementar* Master = nullptr;
-  std::vector<TSL_PUType> Updates;
-  std::vector<std::string> Calls;
-};
-STAVIX_IMPLEMENT_CLASS(TestElementGroup, TS_Stavix)
-
 // A collection of elements.
 class TestElementList : public TS_Stavix {
   STAVIX_CLASS(TestElementList, TS_Stavix)
@@ -215,7 +197,9 @@ class GraphicElementarTest : public ::testing::Test {
     return e;
   }
   StavixPtr<TestElementGroup> Group() {
-    return TS_Stavix::CreateRuntime<TestElementGroup>(doc_.get());
+    auto g = TS_Stavix::CreateRuntime<TestElementGroup>(doc_.get());
+    g->Pages.PageCount = 3;
+    return g;
   }
   static StavixPtr<TestRectElement> Lone(int32_t x, int32_t y, int32_t w, int32_t h) {
     auto e = TS_Stavix::CreateRoot<TestRectElement>();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "OnePageTestDocument.h"
+#include "TestElementGroup.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
@@ -33,21 +34,6 @@ class ShapeTestDocument : public OnePageTestDocument {
 };
 STAVIX_IMPLEMENT_CLASS(ShapeTestDocument, OnePageTestDocument)
 
-// A group with a fixed extent.
-class ShapeTestGroup : public TS_Stavix, public IGraphicElementGroup {
-  STAVIX_CLASS(ShapeTestGroup, TS_Stavix)
- public:
-  TRect GroupExtent() const override { return Extent; }
-  bool InParentUpdate() const override { return false; }
-  void ParentUpdate(TSClass_GraphicElementar&, TSL_PUType) override {}
-  TSClass_GraphicElementar* SetMasterElementInGroup() override { return nullptr; }
-  void CreateAllPictures() override {}
-  void CheckScaleField() override {}
-  int32_t GroupPageCount() const override { return 1; }
-  TRect Extent{0, 0, 1000, 1000};
-};
-STAVIX_IMPLEMENT_CLASS(ShapeTestGroup, TS_Stavix)
-
 namespace {
 
 class ShapeElementsTest : public ::testing::Test {
@@ -60,7 +46,7 @@ class ShapeElementsTest : public ::testing::Test {
     static std::once_flag once;
     std::call_once(once, [] {
       AddImplementedClass(ShapeTestDocument::StaticClassInfo());
-      AddImplementedClass(ShapeTestGroup::StaticClassInfo());
+      AddImplementedClass(TestElementGroup::StaticClassInfo());
     });
     CreateStylePalettes();
   }
@@ -274,7 +260,7 @@ TEST_F(ShapeElementsTest, DraggedPointNeverLandsOnTheOtherEndAndStaysInsideItsGr
   l->CornerMove(nullptr, 1, false, x, y, 2);
   EXPECT_EQ(Placement(*l), (std::vector<int32_t>{100, 0, 2, 0}));
 
-  auto g = TS_Stavix::CreateRuntime<ShapeTestGroup>(doc_.get());
+  auto g = TS_Stavix::CreateRuntime<TestElementGroup>(doc_.get());
   g->Extent = TRect{0, 0, 500, 400};
   auto m = Line(100, 100, 300, 200, g.get());
   struct Case {
