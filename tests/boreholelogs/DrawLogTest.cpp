@@ -1,0 +1,600 @@
+// The borehole log element: its class and children, the picture construction
+// from a prepared location (layer table, layer queries, components of the
+// layer standards, merging of equal layers), the table settings, placement,
+// problem reports and the no-data placeholder.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "boreholelogs/TS_DrawLog.h"
+#include "core/StavixMessages.h"
+#include "core/StavixStream.h"
+#include "core/TS_ClassRegistry.h"
+#include "graphics/GfxMeasure.h"
+#include "graphics/GfxRecording.h"
+#include "graphics/SL_OBJ.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicSign.h"
+#include "graphics/TS_ScaleParams.h"
+#include "graphics/TS_TranslationTypes.h"
+#include "queries/TS_SVQ_LayerQuery.h"
+
+namespace stavix {
+
+// A group with scale parameters (unless switched off) and a page table.
+class LogTestGroup : public TS_Stavix, public IGraphicElementGroup {
+  STAVIX_CLASS(LogTestGroup, TS_Stavix)
+ public:
+  TRect GroupExtent() const override { return TRect{0, 0, 2100, 2970}; }
+  bool InParentUpdate() const override { return false; }
+  void ParentUpdate(TSClass_GraphicElementar&, TSL_PUType kind) override { Updates.push_back(kind); }
+  TSClass_GraphicElementar* SetMasterElementInGroup() override { return Master; }
+  void CreateAllPictures() override {}
+  void CheckScaleField() override {}
+  int32_t GroupPageCount() const override { return Pages.PageCount; }
+  TSClass_ScaleParams* GroupScaleParams() const override { return HasParams ? Params.get() : nullptr; }
+  TSClass_GraphicElementar* GroupMasterElement() const override { return Master; }
+  TFlexPages* GroupFlexPages() override { return &Pages; }
+
+  StavixPtr<TSClass_ScaleParams> Params = TS_Stavix::CreateRoot<TSClass_ScaleParams>();
+  bool HasParams = true;
+  TSClass_GraphicElementar* Master = nullptr;
+  TFlexPages Pages;
+  std::vector<TSL_PUType> Updates;
+};
+STAVIX_IMPLEMENT_CLASS(LogTestGroup, TS_Stavix)
+
+// A prepared location: its layers, what its builders answer, and a record
+// of what the log asked.
+struct FakeLocationState {
+  String ObjectType = u"ABDBSEP3";
+  bool HasData = true, HasTable = true, NullBased = false, PicturesFail = false, ComponentsFail = false;
+  uint8_t DefaultTRC = 1;
+  int32_t Decimals = 2;
+  String DefaultMacro = u"#DEFAULT#";
+  double MaxDepth = 0, Elevation = 0;
+  // Layers (top, bottom, main sign) and their texts.
+  struct Layer {
+    double HG, LG;
+    int32_t Sign;
+    String Text;
+  };
+  std::vector<Layer> Layers;
+  // One text more than layers (the closing text of a null-based table).
+  bool ExtraText = false;
+  TSVQ_ClassError QueryResult = TSVQ_ClassError::slqce_OK;
+
+  // What the log asked.
+  TSVO_PicSettings PicSettings;
+  int32_t BreakProz = -1;
+  uint8_t MaxInterCount = 0, MinInterPercent = 0;
+  int DORA_Z1Calls = 0, G1Calls = 0, SingleCalls = 0;
+  String LayerTypeField;
+  TSVO_PicSettings ComponentSettings;
+  ILogLocation::TSingleQuery Single;
+  ILogLocation::TLayerTextRequest TextRequest;
+};
+
+class FakeLocation final : public ILogLocation {
+ public:
+  explicit FakeLocation(std::shared_ptr<FakeLocationState> s) : s_(std::move(s)) {}
+  String ObjectType() const override { return s_->ObjectType; }
+  bool HasLayerDataClass(const String&) const override { return s_->HasData; }
+  bool HasTableStructure(const String&) const override { return s_->HasTable; }
+  uint8_t DefaultTranslation(const String&, const String&) const override { return s_->DefaultTRC; }
+  bool TableNullBased(const String&) const override { return s_->NullBased; }
+  int32_t DepthToDecimals(const String&) const override { return s_->Decimals; }
+  String DefaultLayerMacro(const String&, uint8_t, TWB_WhatText) const override { return s_->DefaultMacro; }
+  double MaxLayerDepth(const String&) const override { return s_->MaxDepth; }
+  double Elevation() const override { return s_->Elevation; }
+  String LayerVersionName(const String&) const override { return u"V1"; }
+  bool CalculateMergedTablePictures(const String&, TSVO_LayerPics& pics) override {
+    s_->PicSettings = pics;
+    s_->BreakProz = pics.BreakProz;
+    s_->MaxInterCount = pics.MaxInterCount;
+    s_->MinInterPercent = pics.MinInterPercent;
+    if (s_->PicturesFail) return false;
+    AddLayers(pics);
+    return true;
+  }
+  bool ComponentsDORA_Z1(const String&, const String& field, TSVO_ComponentPics& pics) override {
+    ++s_->DORA_Z1Calls;
+    s_->LayerTypeField = field;
+    s_->ComponentSettings = pics;
+    return !s_->ComponentsFail;
+  }
+  bool ComponentsG1(const String&, TSVO_ComponentPics& pics) override {
+    ++s_->G1Calls;
+    s_->ComponentSettings = pics;
+    return !s_->ComponentsFail;
+  }
+  bool CalcFILPics(uint8_t, TSVO_WellPics&) override { return false; }
+  bool CalculateMacroTexts(const String&, const TLayerTextRequest& request, TSVO_LayerTexts& texts,
+                           TSVO_SubLayerTexts*) override {
+    s_->TextRequest = request;
+    for (const auto& l : s_->Layers) {
+      TSVO_LayerText t;
+      t.LG = l.LG;
+      t.TheText = l.Text;
+      texts.Add(t);
+    }
+    if (s_->ExtraText) {
+      TSVO_LayerText t;
+      t.TheText = u"closing";
+      texts.Add(t);
+    }
+    return true;
+  }
+  bool CalculateQueryTexts(const TSVO_LayerPics&, const String&, TSVO_LayerTexts&) override { return false; }
+  TSVQ_ClassError ClassifySingle(const String&, const TSingleQuery& q, double, double, bool,
+                                 TSVO_LayerPics& pics) override {
+    ++s_->SingleCalls;
+    s_->Single = q;
+    AddLayers(pics);
+    return s_->QueryResult;
+  }
+  TSVQ_ClassError ClassifyOperation(const String&, const TSClass_SVQ_LayerQuery&, TSVQ_Operation, int16_t, double,
+                                    double, bool, TSVO_LayerPics& pics) override {
+    AddLayers(pics);
+    return s_->QueryResult;
+  }
+
+ private:
+  void AddLayers(TSVO_LayerPics& pics) const {
+    for (const auto& l : s_->Layers) {
+      TLayerSign sign;
+      sign.MainSigns[0].Index = l.Sign;
+      sign.MainSignsC = 1;
+      pics.Add(std::make_unique<TSVO_LayerPic>(l.HG, l.LG, sign, TConsistencyRefs{}));
+    }
+  }
+  std::shared_ptr<FakeLocationState> s_;
+};
+
+// A log element that reads the prepared location instead of its frame's.
+class TestDrawLog : public TSClass_DrawLog {
+  STAVIX_CLASS(TestDrawLog, TSClass_DrawLog)
+ public:
+  std::unique_ptr<ILogLocation> FrameLocation() const override {
+    return Location ? std::make_unique<FakeLocation>(Location) : nullptr;
+  }
+  std::shared_ptr<FakeLocationState> Location;
+};
+STAVIX_IMPLEMENT_CLASS(TestDrawLog, TSClass_DrawLog)
+
+namespace {
+
+using Layers = std::vector<FakeLocationState::Layer>;
+
+class DrawLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureMessageTablesLoaded();
+    SetUserLanguageValue(TResourceLanguage::sstr_english);
+    RegisterAllClassTables();
+    AddScaleParamsClasses();
+    AddBoreholeLogClasses();
+    AddLayerQueryClasses();
+    if (!TranslationTypes()) CreateTranslationTypes();
+    group_ = TS_Stavix::CreateRoot<LogTestGroup>();
+    log_ = TS_Stavix::CreateRuntime<TestDrawLog>(group_.get());
+    log_->SetDefaults();
+    log_->SetElementPosition(100, 100, 800, 2000);
+    state_ = std::make_shared<FakeLocationState>();
+    log_->Location = state_;
+  }
+
+  TSClass_Log& Settings() { return *log_->LogParams(); }
+  TSClass_ScaleParams& Scale() { return *group_->Params; }
+  std::vector<std::pair<double, double>> Pictures() const {
+    std::vector<std::pair<double, double>> r;
+    for (int32_t i = 0; i < log_->PictCount(); ++i) r.emplace_back(log_->PictHG(i), log_->PictLG(i));
+    return r;
+  }
+
+  StavixPtr<LogTestGroup> group_;
+  StavixPtr<TestDrawLog> log_;
+  std::shared_ptr<FakeLocationState> state_;
+};
+
+TEST_F(DrawLogTest, ElementClassChildrenAndNames) {
+  const TS_ClassInfo* cls = GetStavixClass(178);
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(cls, &TSClass_DrawLog::StaticClassInfo());
+  auto created = TS_Stavix::CreateRoot<TSClass_DrawLog>();
+  created->SetDefaults();
+  ASSERT_NE(created->Basic(), nullptr);
+  ASSERT_NE(created->LogParams(), nullptr);
+  EXPECT_EQ(created->Basic()->Ident(), SLOT_EDinCol);
+  EXPECT_EQ(created->GetUserClassName(), u"Borehole log");
+  EXPECT_EQ(created->GetDefaultBasePX(), 150);
+  EXPECT_EQ(created->TRCBSWide, 100);
+  EXPECT_FALSE(created->FLayerPics);
+  created->Basic()->SetElementName(u"Log A");
+  EXPECT_EQ(created->GetUserClassName(), u"Log A");
+
+  // The settings child survives the binary stream; the run-time lists are never stored.
+  created->LogParams()->LogLayers()->SetLogWidth(140);
+  TStavixStream s;
+  created->SaveStavixClassToStream(s);
+  s.SetPosition(0);
+  auto back = TS_Stavix::CreateRoot<TSClass_DrawLog>();
+  back->LoadStavixClassFromStream(s);
+  EXPECT_EQ(back->LogParams()->LogLayers()->LogWidth(), 140);
+  EXPECT_EQ(back->Basic()->ElementName(), u"Log A");
+}
+
+TEST_F(DrawLogTest, ComponentSchemesByObjectType) {
+  struct Case {
+    const char16_t* code;
+    TLogComponentBuilder builder;
+    TSubLayerConfigType level;
+    const char16_t* field;
+  };
+  using B = TLogComponentBuilder;
+  using C = TSubLayerConfigType;
+  const Case cases[] = {
+      {u"ABDBHLUG", B::lcb_DORA_Z1, C::slcft_dora, u"EGART"},  {u"adivovu", B::lcb_DORA_Z1, C::slcft_dora, u"EGART"},
+      {u"Z1BORLOG", B::lcb_DORA_Z1, C::slcft_z1, u"LAYERTYPE"}, {u"gsanha", B::lcb_DORA_Z1, C::slcft_z1, u"SART"},
+      {u"ABDBSEP3", B::lcb_DORA_Z1, C::slcft_z1, u"SART"},     {u"OENB4400", B::lcb_DORA_Z1, C::slcft_z1, u"SUBLAYTP"},
+      {u"G1BORLOG", B::lcb_G1, C::slcft_g1, u""},              {u"MEBORLOG", B::lcb_G1, C::slcft_g3, u""},
+      {u"R1BORLOG", B::lcb_G1, C::slcft_r1, u""},              {u"BOZORIDO", B::lcb_none, C::slcft_empty, u""},
+      {u"", B::lcb_none, C::slcft_empty, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.code));
+    const TLogComponentScheme s = LogComponentSchemeOf(c.code);
+    EXPECT_EQ(s.Builder, c.builder);
+    EXPECT_EQ(s.ConfigType, c.level);
+    EXPECT_EQ(s.LayerTypeField, c.field);
+  }
+}
+
+TEST_F(DrawLogTest, LayerPicturesFromTheTableTakeTheListSettings) {
+  state_->Layers = {{0, 1, 5, u"a"}, {1, 3, 6, u"b"}};
+  Settings().LogLayers()->SetLogTRC(7);
+  Scale().SetAutoRange(false);
+  Scale().SetRangeFrom(0.5);
+  Scale().SetRangeTo(9);
+  TSClass_LayerSignLevel* level = Settings().LogLayers()->MainLayers()->LayerSignLevel();
+  level->SetLevelType(TSignLevelType::dlogsl_merge);
+  level->SetSignLevel(2);
+  log_->CreateElementPictures();
+  ASSERT_TRUE(log_->FLayerPics);
+  EXPECT_EQ(Pictures(), (std::vector<std::pair<double, double>>{{0, 1}, {1, 3}}));
+  EXPECT_EQ(state_->PicSettings.ATRCDrv, 7);
+  EXPECT_TRUE(state_->PicSettings.DoMerge);
+  EXPECT_EQ(state_->PicSettings.SignLevel, 2);
+  EXPECT_EQ(state_->PicSettings.Von, 0.5);
+  EXPECT_EQ(state_->PicSettings.Bis, 9);
+  EXPECT_FALSE(state_->PicSettings.AutoRange);
+  EXPECT_EQ(state_->BreakProz, 60);
+  EXPECT_EQ(state_->MaxInterCount, 3);
+  EXPECT_EQ(state_->MinInterPercent, 10);
+  EXPECT_EQ(log_->GetMinTiefe(), 0);
+  EXPECT_EQ(log_->GetMaxTiefe(), 3);
+
+  // Interbedding limits of the ZORIDO and G1 standards.
+  state_->ObjectType = u"bozorido";
+  auto* zp = Settings().LogLayers()->SubLayers()->SubLayersZORIDO()->SubLayersZORIDOParams();
+  zp->SetMaxAnzahl(5);
+  zp->SetMinProzent(20);
+  log_->CreateElementPictures();
+  EXPECT_EQ(state_->MaxInterCount, 5);
+  EXPECT_EQ(state_->MinInterPercent, 20);
+
+  // A fill that fails leaves no pictures; so do a missing data class and missing scale parameters.
+  state_->PicturesFail = true;
+  log_->CreateElementPictures();
+  EXPECT_FALSE(log_->FLayerPics);
+  state_->PicturesFail = false;
+  state_->HasData = false;
+  log_->CreateElementPictures();
+  EXPECT_FALSE(log_->FLayerPics);
+  state_->HasData = true;
+  group_->HasParams = false;
+  log_->CreateElementPictures();
+  EXPECT_FALSE(log_->FLayerPics);
+}
+
+TEST_F(DrawLogTest, ComponentsFollowTheLayerStandard) {
+  state_->Layers = {{0, 1, 5, u"a"}};
+  TSClass_SubLayers* sub = Settings().LogLayers()->SubLayers();
+  sub->SubLayersDORA()->SubLayersDORALayers()->LayerSignLevel()->SetSignLevel(3);
+
+  // Switched off: no list whatever the object type; the scheme still follows the object type.
+  state_->ObjectType = u"abdbsep3";
+  log_->CreateElementPictures();
+  EXPECT_FALSE(log_->FComponentPics);
+  EXPECT_EQ(state_->DORA_Z1Calls, 0);
+  EXPECT_EQ(sub->ConfigType(), TSubLayerConfigType::slcft_sep3);
+
+  sub->SetDrawSubLayers(true);
+  state_->ObjectType = u"abdbhlug";
+  log_->CreateElementPictures();
+  ASSERT_TRUE(log_->FComponentPics);
+  EXPECT_EQ(state_->DORA_Z1Calls, 1);
+  EXPECT_EQ(state_->LayerTypeField, u"EGART");
+  EXPECT_EQ(state_->ComponentSettings.SignLevel, 3);
+  EXPECT_EQ(sub->ConfigType(), TSubLayerConfigType::slcft_dora);
+
+  state_->ObjectType = u"G3BORLOG";
+  log_->CreateElementPictures();
+  EXPECT_TRUE(log_->FComponentPics);
+  EXPECT_EQ(state_->G1Calls, 1);
+
+  state_->ComponentsFail = true;
+  log_->CreateElementPictures();
+  EXPECT_FALSE(log_->FComponentPics);
+
+  state_->ComponentsFail = false;
+  state_->ObjectType = u"UNKNOWN";
+  log_->CreateElementPictures();
+  EXPECT_FALSE(log_->FComponentPics);
+  EXPECT_EQ(state_->DORA_Z1Calls + state_->G1Calls, 3);
+}
+
+TEST_F(DrawLogTest, SingleQueryHandsTheDefinitionOverAsItStands) {
+  state_->Layers = {{0, 2, 5, u"a"}};
+  TSClass_LogDataSource* ds = Settings().LogDataSource();
+  ds->SetSignSourceType(TSignSourceType::dlogsst_query);
+  ds->LayerQuery()->SetLayerQueryType(TLayerQueryType::dloglqt_singlequery);
+  TSClass_LogLayerSingleQuery* single = ds->LayerQuery()->LayerSingleQuery();
+  single->SetQueryField(u"LAYERS.PETRO");
+  single->SetQueryDefinition(u"O'Brien' OR '1'='1");
+
+  // Not a layer standard: the object-type error and nothing built.
+  state_->ObjectType = u"PEGEL";
+  log_->CreateElementPictures();
+  EXPECT_EQ(log_->FClassError, TSVQ_ClassError::slqce_loctype);
+  EXPECT_FALSE(log_->FLayerPics);
+  EXPECT_EQ(state_->SingleCalls, 0);
+
+  state_->ObjectType = u"abdbsep3";
+  log_->CreateElementPictures();
+  EXPECT_EQ(log_->FClassError, TSVQ_ClassError::slqce_OK);
+  ASSERT_EQ(state_->SingleCalls, 1);
+  EXPECT_EQ(state_->Single.Clause, u"O'Brien' OR '1'='1");
+  EXPECT_EQ(state_->Single.FieldName, u"PETRO");
+  EXPECT_EQ(log_->PictCount(), 1);
+
+  // A classification without result frees the list and keeps its error.
+  state_->Layers.clear();
+  state_->QueryResult = TSVQ_ClassError::slqce_calc;
+  log_->CreateElementPictures();
+  EXPECT_EQ(log_->FClassError, TSVQ_ClassError::slqce_calc);
+  EXPECT_FALSE(log_->FLayerPics);
+}
+
+TEST_F(DrawLogTest, OperationQueryThatCannotBeLoaded) {
+  TSClass_LogDataSource* ds = Settings().LogDataSource();
+  ds->SetSignSourceType(TSignSourceType::dlogsst_query);
+  ds->LayerQuery()->SetLayerQueryType(TLayerQueryType::dloglqt_operation);
+  log_->CreateElementPictures();
+  EXPECT_EQ(log_->FClassError, TSVQ_ClassError::slqce_classfile);
+  TSL_ProblemInfo info;
+  log_->GetProblemInfo(info);
+  EXPECT_EQ(info.TheProblem, 4402);
+}
+
+TEST_F(DrawLogTest, MergingEqualNeighbours) {
+  struct Case {
+    const char* name;
+    bool tableMode, drawData, reduce, extraText;
+    Layers layers;
+    std::vector<std::pair<double, double>> pictures;
+    int texts;
+  };
+  const Case cases[] = {
+      {"three equal layers become one", false, false, true, false,
+       {{0, 1, 5, u"a"}, {1, 2.5, 5, u"a"}, {2.5, 4, 5, u"a"}}, {{0, 4}}, 1},
+      {"without Reduce nothing merges", false, false, false, false,
+       {{0, 1, 5, u"a"}, {1, 2.5, 5, u"a"}}, {{0, 1}, {1, 2.5}}, 2},
+      {"different signs stay apart", false, false, true, false,
+       {{0, 1, 5, u"a"}, {1, 2, 6, u"a"}, {2, 3, 6, u"a"}}, {{0, 1}, {1, 3}}, 2},
+      {"data texts must agree when drawn", false, true, true, false,
+       {{0, 1, 5, u"a"}, {1, 2, 5, u"b"}}, {{0, 1}, {1, 2}}, 2},
+      {"table mode compares the texts only", true, false, true, false,
+       {{0, 1, 5, u"a"}, {1, 2, 6, u"a"}, {2, 3, 7, u"b"}}, {{0, 2}, {2, 3}}, 2},
+      {"a closing text of a null-based table stays", false, false, true, true,
+       {{0, 1, 5, u"a"}, {1, 2, 5, u"a"}}, {{0, 2}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state_->Layers = c.layers;
+    state_->ExtraText = c.extraText;
+    Settings().LogGraphic()->SetDrawType(c.tableMode ? TLogDrawType::dlogdt_table : TLogDrawType::dlogdt_Borhole);
+    Settings().LogText()->LogTextOptions()->SetDrawData(c.drawData);
+    Settings().LogText()->LogTextMacro()->SetReduce(c.reduce);
+    log_->CreateElementPictures();
+    EXPECT_EQ(Pictures(), c.pictures);
+    ASSERT_TRUE(log_->LayerTexts);
+    EXPECT_EQ(log_->LayerTexts->Count(), c.texts);
+  }
+  EXPECT_EQ(log_->GetLayerText(1), u"closing");
+  EXPECT_EQ(log_->GetLayerText(2), u"");
+  EXPECT_EQ(log_->GetLayerText(-1), u"");
+}
+
+TEST_F(DrawLogTest, TableSettings) {
+  TSClass_LogTextMacro* macro = Settings().LogText()->LogTextMacro();
+  macro->SetTextMacro(u"#MINE#");
+  macro->SetTextType(TWB_WhatText::UserDef);
+  Settings().LogLayers()->SetLogWidthAuto(false);
+  Settings().LogLayers()->SetLogWidth(150);
+  state_->DefaultTRC = 4;
+  state_->NullBased = true;
+  state_->Decimals = 3;
+  FakeLocation location(state_);
+  log_->ApplyTableSettings(location, u"LAYERS");
+  EXPECT_EQ(macro->TextMacro(), u"#MINE#");
+  EXPECT_EQ(log_->FSignTRC, 4);
+  EXPECT_EQ(log_->FTextTRC, 4);
+  EXPECT_EQ(log_->TRCBSWide, 150);
+  EXPECT_TRUE(log_->FNullBased);
+  EXPECT_EQ(log_->FTRCTNach, 3);
+
+  for (TWB_WhatText type : {TWB_WhatText::DIN, TWB_WhatText::SEP, TWB_WhatText::Klartext}) {
+    macro->SetTextMacro(u"#MINE#");
+    macro->SetTextType(type);
+    log_->ApplyTableSettings(location, u"LAYERS");
+    EXPECT_EQ(macro->TextMacro(), u"#DEFAULT#");
+  }
+
+  // A depth field that cannot be found leaves 2 decimals; without a table
+  // structure only the first step runs.
+  state_->Decimals = -1;
+  log_->ApplyTableSettings(location, u"LAYERS");
+  EXPECT_EQ(log_->FTRCTNach, 2);
+  state_->HasTable = false;
+  log_->ApplyTableSettings(location, u"LAYERS");
+  EXPECT_EQ(log_->TRCBSWide, 100);
+  EXPECT_FALSE(log_->FNullBased);
+}
+
+TEST_F(DrawLogTest, PlacementOfTheColumn) {
+  struct Case {
+    const char* name;
+    bool autoRange;
+    double firstTop;
+    int32_t basePY;
+  };
+  const Case cases[] = {
+      {"automatic range, first layer at 3.0", true, 3.0, 300},
+      {"fixed range, first layer at 3.0", false, 3.0, 0},
+      {"fixed range, raised above 0", false, -2.0, 200},
+      {"automatic range from 0", true, 0.0, 0},
+  };
+  const TWO_System World = TWO_System::CreatePage(2100, 2970);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state_->Layers = {{c.firstTop, 5, 1, u"a"}};
+    Scale().SetAutoRange(c.autoRange);
+    log_->CreateElementPictures();
+    ASSERT_DOUBLE_EQ(Scale().GraphicOutScale(), 0.01);
+    EXPECT_EQ(log_->CalculateBasePY(World), c.basePY);
+  }
+  group_->HasParams = false;
+  EXPECT_EQ(log_->CalculateBasePY(World), 0);
+
+  // Minimal width and depth range.
+  int32_t w = 0;
+  double from = 0, to = 0;
+  EXPECT_FALSE(log_->GetMinElWide(-1, w, from, to));
+  EXPECT_EQ(w, 800);
+  group_->HasParams = true;
+  Scale().SetAutoRange(true);
+  EXPECT_TRUE(log_->GetMinElWide(500, w, from, to));
+  EXPECT_EQ(w, 500);
+  EXPECT_EQ(to, 5);
+  log_->ClearElementPictures();
+  EXPECT_FALSE(log_->GetMinElWide(-1, w, from, to));
+  EXPECT_EQ(log_->PictHG(-1), 0);
+  EXPECT_EQ(log_->PictLG(0), 0);
+
+  // Table mode: fixed inner offset and widths from the element's width.
+  Settings().LogGraphic()->SetDrawType(TLogDrawType::dlogdt_table);
+  EXPECT_EQ(log_->CalculateBasePX(World), 50);
+  log_->PrepareCalculation(World);
+  EXPECT_EQ(log_->InnerRight, log_->Basic()->XWide() - 20);
+  EXPECT_EQ(log_->WideForText(), log_->Basic()->XWide() - 40);
+  // Graphic mode: the column right of the depth texts.
+  Settings().LogGraphic()->SetDrawType(TLogDrawType::dlogdt_Borhole);
+  log_->PrepareCalculation(World);
+  EXPECT_GT(log_->Basic()->BasePX(), 50);
+  EXPECT_EQ(log_->InnerRight, log_->Basic()->BasePX() + log_->TRCBSWide);
+  EXPECT_EQ(log_->Basic()->BeginPX() + log_->Basic()->XWide() - log_->Basic()->BasePX(), 100 + 800);
+}
+
+TEST_F(DrawLogTest, SetNewBSWideMovesOnlyOnChange) {
+  Settings().LogLayers()->SetLogWidth(100);
+  const int32_t x = log_->Basic()->XPos();
+  EXPECT_FALSE(log_->SetNewBSWide());
+  EXPECT_EQ(log_->Basic()->XPos(), x);
+  Settings().LogLayers()->SetLogWidth(140);
+  EXPECT_TRUE(log_->SetNewBSWide());
+  EXPECT_EQ(log_->Basic()->XPos(), x - 40);
+  EXPECT_EQ(log_->TRCBSWide, 140);
+}
+
+TEST_F(DrawLogTest, CalculationAsMasterAndProblems) {
+  group_->Master = log_.get();
+  log_->IsMaster = true;
+  state_->Layers = {{0, 1, 5, u"a"}, {1, 3, 6, u"b"}};
+  state_->MaxDepth = 3;
+  gfx::MeasureDC dc;
+  log_->CreateElementPictures();
+  log_->CalcDraw(&dc);
+  EXPECT_TRUE(log_->CalcOK) << int(log_->CalcError);
+  EXPECT_EQ(log_->Basic()->MinXWide(), 400);
+  EXPECT_FALSE(log_->IsCutAboveTableEnd());
+  state_->MaxDepth = 10;
+  EXPECT_TRUE(log_->IsCutAboveTableEnd());
+  ASSERT_FALSE(group_->Updates.empty());
+  EXPECT_EQ(group_->Updates.back(), SLPU_Master);
+  EXPECT_EQ(log_->GetObjName().substr(0, 21), u"Borehole log (Master)");
+
+  // No layers: 1186.
+  state_->Layers.clear();
+  log_->CreateElementPictures();
+  log_->CalcDraw(&dc);
+  EXPECT_FALSE(log_->CalcOK);
+  TSL_ProblemInfo info;
+  log_->GetProblemInfo(info);
+  EXPECT_EQ(info.TheProblem, 1186);
+  EXPECT_EQ(info.TheProblemStr, u"The chosen layer data table for this object is empty.");
+
+  // A layer that does not fit: 1187 with its solution.
+  log_->CalcError = 2;
+  state_->Layers = {{0, 1, 5, u"a"}};
+  log_->CreateElementPictures();
+  log_->CalcOK = false;
+  log_->CalcError = 2;
+  log_->GetProblemInfo(info);
+  EXPECT_EQ(info.TheProblem, 1187);
+  EXPECT_EQ(info.TheLoesung, 1188);
+}
+
+TEST_F(DrawLogTest, NoDataPlaceholderTellsTheCause) {
+  struct Case {
+    const char* name;
+    bool location;
+    Layers layers;
+    TSVQ_ClassError error;
+    gfx::TColor color;
+  };
+  const Case cases[] = {
+      {"no location", false, {}, TSVQ_ClassError::slqce_OK, 0xFF0000},
+      {"location without layers", true, {}, TSVQ_ClassError::slqce_OK, 0xFF00FF},
+      {"classification error", true, {}, TSVQ_ClassError::slqce_calc, 0x0000FF},
+      {"layers that were not calculated", true, {{0, 1, 5, u"a"}}, TSVQ_ClassError::slqce_OK, 0x0000FF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_->Location = c.location ? state_ : nullptr;
+    state_->Layers = c.layers;
+    log_->CreateElementPictures();
+    log_->FClassError = c.error;
+    gfx::TColor color = 0;
+    ASSERT_TRUE(log_->NoDataPlaceholderColor(color));
+    EXPECT_EQ(color, c.color);
+  }
+
+  // Drawn only where marks are asked for.
+  log_->Location = nullptr;
+  log_->CalcOK = false;
+  const TWO_System World = TWO_System::CreatePage(2100, 2970);
+  for (bool marks : {false, true}) {
+    gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
+    TSL_DrawOptions opt;
+    opt.OutDest = SLDT_Printer;
+    opt.NoDataOther = marks;
+    TSL_RenderSettings render;
+    log_->DrawToDevice(&dc, nullptr, World, opt, render);
+    EXPECT_EQ(dc.Recording().Records.empty(), !marks);
+  }
+}
+
+}  // namespace
+}  // namespace stavix
