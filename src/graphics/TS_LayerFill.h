@@ -11,7 +11,6 @@
 // libraries are only read; everything a drawing creates is its own, so
 // drawings run in parallel.
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "core/Ext_math.h"
@@ -22,7 +21,7 @@
 #include "graphics/SL_TC.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SignLib.h"
-#include "graphics/TS_SymbolMarks.h"  // the sample mark record
+#include "graphics/TS_SymbolMarks.h"
 #include "graphics/World.h"
 #include "objects/TS_LayerPictures.h"
 
@@ -91,7 +90,8 @@ void DINFillRect(const TSGN_SgnReg& Reg, gfx::DeviceContext* DrawDC, IGrfExpGrou
 // rectangle DestinationRectangle with the line SymbolLine: type 0 is a layer
 // fill of the sample's fill sign from library SgnTabDesc (in its own colours
 // with UseColors), type 8 symbol Sample.SymbolNr of library SymTabDesc, the
-// others frames, lines and shapes. Errors pass on.
+// others frames, lines and shapes. Symbols are drawn as graphic symbols of
+// the symbol registry of the process. Errors pass on.
 void DrawSample(const TSGN_SgnReg& Reg, gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass,
                 const TWO_System& World, uint8_t LayerNumb, bool BMPFill, const TSVO_SamplePic& Sample,
                 const TSClass_Line& SymbolLine, const TRect& DestinationRectangle, const String& SgnTabDesc,
@@ -108,28 +108,9 @@ void DrawKons(const TSGN_SgnReg& Reg, gfx::DeviceContext* DrawDC, IGrfExpGroup* 
               const String& TheSymTable, const String& TheSgnTable, const TSClass_Line& LineType,
               const TSL_RenderSettings& Render = TSL_RenderSettings{});
 
-// ----------------------------------------------------------------------------- symbols of marks
-
-// Draws symbol SymbolNr of library SymTab into the world rectangle with
-// top-left (X, Y) and size XWide by YWide: filled shapes solid in SignColor,
-// outlines with Outline.
-struct TLayerFillSymbolRequest {
-  gfx::DeviceContext* DC = nullptr;
-  IGrfExpGroup* Parent = nullptr;
-  const TWO_System* World = nullptr;
-  uint8_t Layer = 0;
-  String SymTab;
-  int32_t SymbolNr = 0;
-  uint32_t SignColor = 0;
-  const TSClass_Line* Outline = nullptr;
-  int32_t X = 0, Y = 0, XWide = 0, YWide = 0;
-};
-// PENDING(graphics): the graphic symbols of layouts register their drawing
-// of a symbol into a rectangle here; until then sample marks of type 8 and
-// consistency marks of type 42 draw no symbol.
-struct TLayerFillServices {
-  std::function<void(const TLayerFillSymbolRequest&)> DrawSymbol;
-};
-TLayerFillServices& LayerFillServices();
+// Registers DrawSample and DrawKons with the sign registry of the process as
+// the mark drawings of the built-in symbol sets; RegisterSignRegistryServices
+// does this.
+void RegisterLayerFillServices();
 
 }  // namespace stavix
