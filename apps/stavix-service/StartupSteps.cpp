@@ -1,5 +1,6 @@
 #include "StartupSteps.h"
 
+#include "boreholelogs/TS_DrawLog.h"
 #include "core/TS_OBJ.h"
 #include "dictionaries/DictionaryFormulaServices.h"
 #include "dictionaries/DictionaryCutServices.h"
@@ -194,6 +195,8 @@ void RegisterStartupSteps() {
   AddGraphicAttributeClasses();
   // Layouts: graphic documents, their element collection, web and portal settings and link values.
   AddLayoutClasses();
+  // Borehole logs: the log element with its settings and sub-layer schemes.
+  AddBoreholeLogClasses();
   // Documents of the archive shown as pictures and layouts.
   RegisterGraphicDocumentDisplay();
 }

@@ -223,6 +223,20 @@ TEST_F(DrawLogTest, ElementClassChildrenAndNames) {
   back->LoadStavixClassFromStream(s);
   EXPECT_EQ(back->LogParams()->LogLayers()->LogWidth(), 140);
   EXPECT_EQ(back->Basic()->ElementName(), u"Log A");
+
+  created->LogParams()->LogDataSource()->SetDataSource(u">DOC");
+  auto fromXml = TS_Stavix::CreateRoot<TSClass_DrawLog>();
+  const String xml = created->SaveToClassXMLString();
+  fromXml->LoadFromClassXMLString(xml);
+  EXPECT_EQ(fromXml->LogParams()->LogLayers()->LogWidth(), 140) << ToUtf8(xml).substr(0, 600);
+  EXPECT_TRUE(fromXml->LogParams()->LogDataSource()->BuildFromDocuments());
+
+  auto byId = TS_Stavix::CreateStavixClassByID(178);
+  byId->GetChild<TSClass_Log>(2)->LogDataSource()->SetDataSource(u">DOC");
+  auto back2 = TS_Stavix::CreateStavixClassByID(178);
+  const String xml2 = byId->SaveToClassXMLString();
+  back2->LoadFromClassXMLString(xml2);
+  EXPECT_TRUE(back2->GetChild<TSClass_Log>(2)->LogDataSource()->BuildFromDocuments()) << ToUtf8(xml2).substr(0, 900);
 }
 
 TEST_F(DrawLogTest, ComponentSchemesByObjectType) {
