@@ -411,4 +411,46 @@ void DrawLogColumn(const TLogColumnSource& source, gfx::DeviceContext* dc, IGrfE
   TLogColumnPainter(source, dc, exportGroup, pageEnd, pageBegin, page, drawOptions, world).Draw();
 }
 
+// ------------------------------------------------------------------ element operations
+
+void GetSignSymbolTables(TSClass_DrawLog& log, String& SignTable, String& SymbolTable) {
+  SignTable.clear();
+  SymbolTable.clear();
+  if (const TSClass_TranslationTypes* trc = TranslationTypes()) trc->GetSignSymbTables(log.FSignTRC, SignTable, SymbolTable);
+  const TSClass_LogDataSource* ds = log.LogParams()->LogDataSource();
+  if (ds->SignSourceType() == TSignSourceType::dlogsst_query) {
+    const TSClass_LogLayerQuery* q = ds->LayerQuery();
+    if (q->LayerQueryType() == TLayerQueryType::dloglqt_singlequery) {
+      if (const TSClass_GraphicSign* sign = q->LayerSingleQuery()->QuerySign()) SignTable = sign->SignDefs()->SignTab();
+    } else if (std::shared_ptr<const TSClass_SVQ_LayerQuery> lq = log.LoadOperationLayerQuery()) {
+      SignTable = lq->SignDesc();
+    }
+  }
+  if (TSGN_SgnReg* reg = SignRegistry(); reg && !SignTable.empty()) reg->LoadSignLib(SignTable, true);
+}
+
+void TSClass_DrawLog::DrawBoreholeColumn(gfx::DeviceContext* DC, IGrfExpGroup* Group, double PageEnd,
+                                         double PageBegin, int32_t PageNr, const TSL_DrawOptions& Opt,
+                                         const TWO_System& World, const TSL_RenderSettings& Render) {
+  if (!FLayerPics) return;
+  TLogColumnSource src;
+  src.Element = this;
+  src.Signs = SignRegistry();
+  src.Settings = LogParams();
+  src.Pictures = FLayerPics.get();
+  src.Components = FComponentPics.get();
+  // PENDING(wells): the filter pictures of the well (FWellPics) are handed
+  // to the column once the well pictures exist; until then no filters.
+  src.Filters = nullptr;
+  if (std::unique_ptr<ILogLocation> location = FrameLocation()) {
+    src.HasLocation = true;
+    src.ObjectTypeDesc = location->ObjectType();
+  }
+  GetSignSymbolTables(*this, src.SignTable, src.SymbolTable);
+  src.SignMergeTRC = FSignMergeTRC;
+  src.CutAboveTableEnd = IsCutAboveTableEnd();
+  src.Render = Render;
+  DrawLogColumn(src, DC, Group, PageEnd, PageBegin, PageNr, Opt, World);
+}
+
 }  // namespace stavix
