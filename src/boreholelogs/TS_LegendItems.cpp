@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_String.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicSign.h"
+#include "graphics/TS_SymbolLib.h"
 #include "graphics/TS_TextFrame.h"
 #include "graphics/TS_TranslationTypes.h"
 
@@ -26,6 +28,7 @@ void AddLegendItemClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     AddSignOutLineClasses();
+    AddGraphicSymbolClasses();
     for (const TS_ClassInfo* cls :
          {&TSClass_DataSeqSymbol::StaticClassInfo(), &TSClass_SymbolText::StaticClassInfo(),
           &TSClass_LegendSymbols::StaticClassInfo(), &TSClass_LegendItem::StaticClassInfo(),
@@ -53,7 +56,7 @@ const TS_ClassInfo* LegendRegisteredClass(const char16_t* name) {
 
 void TSClass_DataSeqSymbol::InitProperties() {
   inherited::InitProperties();
-  if (const TS_ClassInfo* symbol = LegendRegisteredClass(u"TSClass_GraphicSymbol")) InitStavixClass(*symbol, 1);
+  InitStavixClass<TSClass_GraphicSymbol>(1);
   if (InitProperty<TS_PropertyInt16>(2)) SetXWide(20);
   if (InitProperty<TS_PropertyInt16>(3)) SetYWide(20);
 }
@@ -83,12 +86,12 @@ void TSClass_LegendSymbols::InitProperties() {
   LoadClassCollection<TS_Stavix>();
 }
 
-bool TSClass_LegendSymbols::HasSymbol(const TS_Stavix& searchSymbol) const {
-  const auto& same = LegendSymbolServices().SameSymbol;
-  if (!same) return false;
+bool TSClass_LegendSymbols::HasSymbol(const TSClass_SingleSymbol& searchSymbol) const {
   for (int i = 0; i < Count(); ++i) {
-    TS_Stavix* o = ObjectAt(i);
-    if (o && o->Is<TSClass_DataSeqSymbol>() && same(static_cast<const TSClass_DataSeqSymbol&>(*o), searchSymbol))
+    const TSClass_DataSeqSymbol* s = ObjectAt(i) ? ObjectAt(i)->As<TSClass_DataSeqSymbol>() : nullptr;
+    const TSClass_GraphicSymbol* symbol = s ? s->Symbol() : nullptr;
+    const TSClass_SingleSymbol* defs = symbol ? symbol->SymbolDefs() : nullptr;
+    if (defs && SameText(defs->SymbTab(), searchSymbol.SymbTab()) && defs->Index() == searchSymbol.Index())
       return true;
   }
   return false;
@@ -137,7 +140,7 @@ void TSClass_LegendItem::AddSymbolLegendSymbol(const TSClass_DataSeqSymbol& symb
 
 void TSClass_LegendItem::AddLegendSymbol(const TS_Stavix& symbol, int16_t xWide, int16_t yWide) {
   TSClass_DataSeqSymbol* s = AddDataSeqSymbol(xWide, yWide);
-  if (s->Symbol()) s->Symbol()->AssignClass(&symbol);
+  s->Symbol()->AssignClass(&symbol);
 }
 
 void TSClass_LegendItem::AddLineLegendSymbol(const TSClass_Line& line) { LegendSymbols()->AddClassCopyToCollection(line); }
@@ -176,7 +179,7 @@ bool TSClass_LegendItems::HasTextSymbol() const {
   return false;
 }
 
-bool TSClass_LegendItems::HasSymbol(const TS_Stavix& searchSymbol) const {
+bool TSClass_LegendItems::HasSymbol(const TSClass_SingleSymbol& searchSymbol) const {
   for (int i = 0; i < Count(); ++i)
     if (const TSClass_LegendItem* item = Item(i); item && item->LegendSymbols()->HasSymbol(searchSymbol)) return true;
   return false;
@@ -303,8 +306,10 @@ void TSClass_LegendItems::AddComponentLegendSymbol(const String& symTabDesc, con
                                                    int16_t xWide, int16_t yWide,
                                                    const TSClass_SignOutLine& signOutLine) {
   TSClass_LegendItem* item = AddItem(itemText, TLegendItemType::legit_LayerComponent);
-  TSClass_DataSeqSymbol* symbol = item->AddDataSeqSymbol(xWide, yWide);
-  if (const auto& set = LegendSymbolServices().SetSymbol) set(*symbol, symTabDesc, index, &signOutLine);
+  TSClass_GraphicSymbol* symbol = item->AddDataSeqSymbol(xWide, yWide)->Symbol();
+  symbol->SymbolDefs()->SetSymbTab(symTabDesc);
+  symbol->SymbolDefs()->SetIndex(uint16_t(index));
+  symbol->SignOutLine()->AssignClass(&signOutLine);
 }
 
 void TSClass_LegendItems::AddConsistencyLegendSymbol(const TConsistencyRefs& consistency, const String& sgnTabDesc,
@@ -312,25 +317,24 @@ void TSClass_LegendItems::AddConsistencyLegendSymbol(const TConsistencyRefs& con
   for (const TConsistencyRef& mark : consistency) {
     if (mark.DrType == 0 || mark.DrType == uint8_t('*')) continue;
     TSClass_LegendItem* item = AddItem(mark.LegendText, TLegendItemType::legit_Consistency);
-    TSClass_DataSeqSymbol* symbol = item->AddDataSeqSymbol(-1, -1);
-    if (const auto& prepare = LegendSymbolServices().PrepareFromConsistency) prepare(*symbol, mark, sgnTabDesc, lineType);
+    item->AddDataSeqSymbol(-1, -1)->Symbol()->PrepareFromConsistency(mark, sgnTabDesc, lineType);
   }
 }
 
 void TSClass_LegendItems::AddFilterLegendSymbol(const TSVO_WellPic& wellPic, const String& sgnTabDesc) {
   TSClass_LegendItem* item = AddItem(wellPic.LegendText, TLegendItemType::legit_MeasurementPoint);
-  TSClass_DataSeqSymbol* symbol = item->AddDataSeqSymbol(35, -1);
-  const TLegendSymbolServices& services = LegendSymbolServices();
-  if (services.SetSymbol) services.SetSymbol(*symbol, u"$Sampletypes", 0, nullptr);
-  if (services.SetFillFromDrawSign) services.SetFillFromDrawSign(*symbol, sgnTabDesc, wellPic.FillSign);
+  TSClass_GraphicSymbol* symbol = item->AddDataSeqSymbol(35, -1)->Symbol();
+  symbol->SymbolDefs()->SetSymbTab(kSymbolSetSampletypes);
+  symbol->SymbolDefs()->SetIndex(0);
+  TSClass_GraphicSign* fill = symbol->SignOutLine()->Sign();
+  fill->BuildFromDrawSign(wellPic.FillSign);
+  fill->SignDefs()->SetSignTab(sgnTabDesc);
 }
 
 void TSClass_LegendItems::AddSampleLegendSymbol(const TSVO_SamplePic& samplePic, const String& sgnTabDesc,
                                                 const String& symTabDesc, const TSClass_Line& lineType) {
   TSClass_LegendItem* item = AddItem(samplePic.LegendText, TLegendItemType::legit_Samples);
-  TSClass_DataSeqSymbol* symbol = item->AddDataSeqSymbol(30, -1);
-  if (const auto& prepare = LegendSymbolServices().PrepareFromSample)
-    prepare(*symbol, samplePic, sgnTabDesc, symTabDesc, lineType);
+  item->AddDataSeqSymbol(30, -1)->Symbol()->PrepareFromSample(samplePic, sgnTabDesc, symTabDesc, lineType);
 }
 
 void TSClass_LegendItems::AddGroundwaterLegendSymbol(const TSVO_GWaterPic& gWaterPic, uint16_t language,
@@ -340,9 +344,8 @@ void TSClass_LegendItems::AddGroundwaterLegendSymbol(const TSVO_GWaterPic& gWate
   const TResourceLanguage lang =
       sets ? sets->GetTranslationTypeResourceLanguage(language) : TResourceLanguage(0);
   TSClass_LegendItem* item = AddItem(GroundwaterLegendText(gWaterPic.GWType, lang), TLegendItemType::legit_Groundwater);
-  TSClass_DataSeqSymbol* symbol = item->AddDataSeqSymbol(-1, -1);
-  if (const auto& prepare = LegendSymbolServices().PrepareFromGroundwater)
-    prepare(*symbol, gWaterPic, language, lineType, symbolColorFromDictionary);
+  item->AddDataSeqSymbol(-1, -1)->Symbol()->PrepareFromGroundwater(gWaterPic, language, lineType,
+                                                                    symbolColorFromDictionary);
 }
 
 String GroundwaterLegendText(uint8_t gwType, TResourceLanguage language) {
@@ -403,15 +406,38 @@ void TSClass_GraphicLegend::InitProperties() {
 
 String TSClass_GraphicLegend::GetUserClassName() const { return GetMessage(2494); }
 
-// ----------------------------------------------------------------------------- symbols of the graphics area
+// ----------------------------------------------------------------------------- drawing an item's symbols
 
-TLegendSymbolServices& LegendSymbolServices() {
-  static TLegendSymbolServices services;
-  return services;
-}
-
-void DrawLegendItemSymbols(gfx::DeviceContext& dc, const TSClass_LegendItem& item) {
-  if (const auto& draw = LegendSymbolServices().DrawItemSymbols) draw(dc, item, item.SymbolRect);
+void DrawLegendItemSymbols(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer,
+                           const TSClass_LegendItem& item, int32_t originX, int32_t originY) {
+  const TSClass_LegendSymbols* symbols = item.LegendSymbols();
+  if (!symbols || (!dc && !parent)) return;
+  const TRectI& r = item.SymbolRect;
+  const int32_t x = originX + r.Left, y = originY + r.Top;
+  const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
+  // PENDING(layouts): the legend element draws text symbols as texts with
+  // the font of its item layout; until it exists they draw nothing.
+  for (int i = 0; i < symbols->Count(); ++i) {
+    TS_Stavix* o = symbols->ObjectAt(i);
+    if (!o) continue;
+    // Drawing selects pens and brushes on the objects: it works on copies,
+    // so that the item stays as it is.
+    if (const auto* outline = o->As<TSClass_SignOutLine>()) {
+      auto so = TS_Stavix::CreateRoot<TSClass_SignOutLine>();
+      so->AssignClass(outline);
+      so->DrawRectangle(dc, parent, world, layer, x, y, x + w, y + h, false);
+    } else if (const auto* line = o->As<TSClass_Line>()) {
+      line->DrawWorld(dc, parent, world, layer, x, y + h / 2, x + w, y + h / 2);
+    } else if (const auto* s = o->As<TSClass_DataSeqSymbol>()) {
+      if (!s->Symbol()) continue;
+      auto symbol = TS_Stavix::CreateRoot<TSClass_GraphicSymbol>();
+      symbol->AssignClass(s->Symbol());
+      // A legend symbol fills its cell also when it is rotated.
+      symbol->SymbolDefs()->SetScaleRotatedSymbol(false);
+      const int32_t sw = s->XWide() == -1 ? w : s->XWide(), sh = s->YWide() == -1 ? h : s->YWide();
+      symbol->DrawSymbolToWorld(dc, parent, world, layer, x + w / 2 - sw / 2, y + h / 2 - sh / 2, sw, sh);
+    }
+  }
 }
 
 }  // namespace stavix

@@ -3,12 +3,12 @@
 // text with its symbols and kind), their compaction, the column layout the
 // legend element asks for, and the legend settings stored with a legend.
 #include <cstdint>
-#include <functional>
 
 #include "core/StavixMessages.h"
 #include "core/TS_OBJ.h"
 #include "core/TS_ValidInfo.h"
 #include "graphics/GfxDeviceContext.h"
+#include "graphics/TS_GraphicSymbol.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SignOutLine.h"
 #include "objects/TS_LayerPictures.h"
@@ -26,13 +26,13 @@ enum class TLegendItemType : uint8_t {
   legit_MeasurementPoint
 };
 
-// A symbol with its size. Its symbol definition (child 1) is kept as stored.
+// A graphic symbol with its size.
 class TSClass_DataSeqSymbol : public TS_Stavix {
   STAVIX_CLASS(TSClass_DataSeqSymbol, TS_Stavix)
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
-  TS_Stavix* Symbol() const { return GetChild(1); }
+  TSClass_GraphicSymbol* Symbol() const { return GetChild<TSClass_GraphicSymbol>(1); }
   int16_t XWide() const { return GetPVInt16(2); }  // -1: not given
   void SetXWide(int16_t v) { SetPVInt16(2, v); }
   int16_t YWide() const { return GetPVInt16(3); }
@@ -58,7 +58,7 @@ class TSClass_LegendSymbols : public TS_Stavix {
   void InitProperties() override;
   // True when one of the data-sequence symbols of the list shows that
   // symbol (same symbol table, case ignored, and number).
-  bool HasSymbol(const TS_Stavix& searchSymbol) const;
+  bool HasSymbol(const TSClass_SingleSymbol& searchSymbol) const;
 };
 
 class TSClass_LegendItem : public TS_Stavix {
@@ -121,7 +121,7 @@ class TSClass_LegendItems : public TS_Stavix {
   void CalculatePositions(const TSClass_GraphicLegend& legendStructure, int32_t& sizeX, int32_t& sizeY,
                           int32_t maxSizeX, int32_t maxSizeY);
   // True when an item shows that symbol (same symbol table and number).
-  bool HasSymbol(const TS_Stavix& searchSymbol) const;
+  bool HasSymbol(const TSClass_SingleSymbol& searchSymbol) const;
 
   // Typed additions of the contributing elements.
   TSClass_SignOutLine* AddSignOutLineItem(const String& itemText, TLegendItemType itemType, const String& sgnTabDesc,
@@ -196,33 +196,14 @@ class TSClass_GraphicLegend : public TS_Stavix {
   int16_t LegendEndOffsetX() const { return GetPVInt16(5); }
 };
 
-// What legend items need of the symbols of the graphics area.
-// PENDING(graphics): the graphic symbols register these when they land.
-// Interim: a symbol prepared from a consistency mark, sample or reading
-// keeps its stored definition (none), and drawing an item's symbols draws
-// nothing.
-struct TLegendSymbolServices {
-  std::function<void(TSClass_DataSeqSymbol&, const TConsistencyRef&, const String& sgnTabDesc, const TSClass_Line&)>
-      PrepareFromConsistency;
-  std::function<void(TSClass_DataSeqSymbol&, const TSVO_SamplePic&, const String& sgnTabDesc,
-                     const String& symTabDesc, const TSClass_Line&)>
-      PrepareFromSample;
-  std::function<void(TSClass_DataSeqSymbol&, const TSVO_GWaterPic&, uint16_t language, const TSClass_Line&, bool)>
-      PrepareFromGroundwater;
-  // Sets symbol table, number and sign outline of the definition; the sign
-  // outline's fill from a draw sign in a sign table.
-  std::function<void(TSClass_DataSeqSymbol&, const String& symTabDesc, int32_t index, const TSClass_SignOutLine*)>
-      SetSymbol;
-  std::function<void(TSClass_DataSeqSymbol&, const String& sgnTabDesc, const TDrawSign&)> SetFillFromDrawSign;
-  // Same symbol table (case ignored, two empty tables equal) and number;
-  // interim: no symbol is found.
-  std::function<bool(const TSClass_DataSeqSymbol&, const TS_Stavix& searchSymbol)> SameSymbol;
-  std::function<void(gfx::DeviceContext&, const TSClass_LegendItem&, const TRectI& symbolRect)> DrawItemSymbols;
-};
-TLegendSymbolServices& LegendSymbolServices();
-
-// Draws the symbols of an item into its symbol rectangle.
-void DrawLegendItemSymbols(gfx::DeviceContext& dc, const TSClass_LegendItem& item);
+// Draws the symbols of an item into its symbol rectangle, placed relative
+// to (originX, originY), the legend block's top-left corner in world units:
+// a sign outline fills the rectangle, a line runs through its middle, a
+// symbol stands centred in it (a size of -1 taking the rectangle's). On the
+// device, or with parent into that export group. The item is left unchanged.
+// Text symbols are texts of the legend element (drawn with its font).
+void DrawLegendItemSymbols(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer,
+                           const TSClass_LegendItem& item, int32_t originX = 0, int32_t originY = 0);
 
 // The text of a groundwater reading type in a language ("-" for type 5,
 // empty for unknown types).

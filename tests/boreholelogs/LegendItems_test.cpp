@@ -1,14 +1,23 @@
 // Legend items: the typed additions of the contributing elements, the
-// compaction of equal items, the column layout and the stored legend settings.
+// compaction of equal items, the column layout, the stored legend settings,
+// the symbols prepared from marks and readings and their drawing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "boreholelogs/TS_LegendItems.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/GfxRecording.h"
 #include "graphics/TS_GraphicSign.h"
+#include "graphics/TS_GraphicSymbol.h"
+#include "graphics/TS_PenBrushStyles.h"
+#include "graphics/TS_SymbolLib.h"
 #include "graphics/TS_TranslationTypes.h"
 
 namespace stavix {
@@ -91,7 +100,8 @@ TEST_F(LegendItemsTest, SettingsHaveTheirDefaultsAndRoundTrip) {
   ASSERT_NE(symbol, nullptr);
   EXPECT_EQ(symbol->XWide(), 30);
   EXPECT_EQ(symbol->YWide(), -1);
-  EXPECT_NE(symbol->Symbol(), nullptr);  // the symbol definition is kept as stored
+  ASSERT_NE(symbol->Symbol(), nullptr);
+  EXPECT_EQ(symbol->Symbol()->SymbolDefs()->SymbTab(), u"$Sampletypes");
   ASSERT_EQ(items->Item(0)->LegendSymbols()->Count(), 2);
   EXPECT_TRUE(items->HasTextSymbol());
   EXPECT_TRUE(items->Item(0)->LegendSymbols()->ObjectAt(1)->Is<TSClass_Line>());
@@ -256,6 +266,169 @@ TEST_F(LegendItemsTest, GroundwaterTextsComeFromTheTableSetLanguage) {
   // The lookup leaves the process-wide language alone.
   EXPECT_EQ(UserLanguage(), TResourceLanguage::sstr_german);
   SetUserLanguageValue(saved);
+}
+
+// ----------------------------------------------------------------------------- symbols
+
+// The definition of the first symbol of an item.
+const TSClass_GraphicSymbol& FirstSymbol(const TSClass_LegendItem& item) {
+  return *item.LegendSymbols()->ObjectAt(0)->As<TSClass_DataSeqSymbol>()->Symbol();
+}
+
+TEST_F(LegendItemsTest, MarksReadingsFiltersAndComponentsPrepareTheirSymbols) {
+  line_->SetColor(0x123456);
+  TDrawSign fill;
+  fill.MainSign[0] = {7, 1};
+  fill.MainSignC = 1;
+  TConsistencyRefs marks;
+  marks[0].DrType = 43;
+  marks[0].FillSign = fill;
+  marks[0].LegendText = u"soft";
+  marks[1].DrType = uint8_t('K');
+  items_->AddConsistencyLegendSymbol(marks, u"NEN", *line_);
+  TSVO_WellPic filter;
+  filter.FillSign = fill;
+  items_->AddFilterLegendSymbol(filter, u"FILTERS");
+  auto outline = TS_Stavix::CreateRoot<TSClass_SignOutLine>();
+  outline->OutLine()->SetColor(0x00FF00);
+  items_->AddComponentLegendSymbol(u"STAVSYM", u"gravel lens", 4, 40, 25, *outline);
+  TSVO_GWaterPic reading;
+  reading.GWType = 1;
+  items_->AddGroundwaterLegendSymbol(reading, 0, *line_, false);
+
+  struct Expected {
+    const char16_t* Tab;
+    uint16_t Index;
+    const char16_t* SignTab;  // nullptr: not checked
+    uint16_t MainSign;
+    int32_t LineColor;
+  };
+  const Expected expected[] = {
+      {u"$Consistency", 43, u"NEN", 7, 0x123456},
+      {u"$Consistency", uint16_t('K'), nullptr, 0, 0x123456},
+      {u"$Sampletypes", 0, u"FILTERS", 7, 0},
+      {u"STAVSYM", 4, nullptr, 0, 0x00FF00},
+      {u"$Groundwater", 2, nullptr, 0, 0x123456},  // row of (standard 0, type 1)
+  };
+  ASSERT_EQ(items_->Count(), 5);
+  for (int i = 0; i < 5; ++i) {
+    const TSClass_GraphicSymbol& s = FirstSymbol(*items_->Item(i));
+    const Expected& e = expected[i];
+    EXPECT_EQ(s.SymbolDefs()->SymbTab(), e.Tab) << i;
+    EXPECT_EQ(s.SymbolDefs()->Index(), e.Index) << i;
+    EXPECT_EQ(s.SignOutLine()->OutLine()->Color(), e.LineColor) << i;
+    if (e.SignTab) {
+      EXPECT_EQ(s.SignOutLine()->Sign()->SignDefs()->SignTab(), e.SignTab) << i;
+      EXPECT_EQ(s.SignOutLine()->Sign()->SignDefs()->MainSign(1)->Index(), e.MainSign) << i;
+    }
+  }
+  EXPECT_EQ(items_->Item(0)->Text(), u"soft");
+}
+
+TEST_F(LegendItemsTest, HasSymbolComparesTableIgnoringCaseAndNumber) {
+  auto outline = TS_Stavix::CreateRoot<TSClass_SignOutLine>();
+  TLegendSign sand;
+  sand.SignIndex1 = 3;
+  items_->AddSignOutLineItem(u"sand", TLegendItemType::legit_LayerMainSign, u"STAVDEF", sand);  // skipped
+  items_->AddComponentLegendSymbol(u"StavSym", u"lens", 4, 40, 25, *outline);
+  items_->AddComponentLegendSymbol(u"", u"no table", 9, 40, 25, *outline);
+  TConsistencyRefs marks;
+  marks[0].DrType = uint8_t('K');
+  items_->AddConsistencyLegendSymbol(marks, u"NEN", *line_);
+  struct Case {
+    const char16_t* Tab;
+    uint16_t Index;
+    bool Found;
+  };
+  const Case cases[] = {
+      {u"STAVSYM", 4, true}, {u"stavsym", 4, true}, {u"STAVSYM", 5, false}, {u"OTHER", 4, false},
+      {u"", 9, true},        {u"", 4, false},       {u"$consistency", uint16_t('K'), true},
+  };
+  auto search = TS_Stavix::CreateRoot<TSClass_SingleSymbol>();
+  for (const Case& c : cases) {
+    search->SetSymbTab(c.Tab);
+    search->SetIndex(c.Index);
+    EXPECT_EQ(items_->HasSymbol(*search), c.Found) << ToUtf8(c.Tab) << " " << c.Index;
+  }
+  EXPECT_FALSE(items_->Item(0)->LegendSymbols()->HasSymbol(*search));
+}
+
+// Symbols drawn with a symbol registry whose standard library is a filled square.
+class LegendSymbolDrawTest : public LegendItemsTest {
+ protected:
+  void SetUp() override {
+    LegendItemsTest::SetUp();
+    SetUserLanguageValue(TResourceLanguage::sstr_english);
+    CreateStylePalettes();
+    dir_ = std::filesystem::temp_directory_path() / ("stavix-legend-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    auto lib = TS_Stavix::CreateRoot<TSClass_SymbolLib>();
+    int32_t row = 0;
+    lib->CreateFromASCII({u"[Square#1]", u"FullRectangle=0,0,100,100"}, row);
+    lib->SetDescriptor(kStandardSymbolLib);
+    lib->SaveStavixClassToFile((dir_ / "STAVDEF.SYM").string());
+    CreateSymbolRegistry(FromUtf8(dir_.string() + "/"));
+  }
+  void TearDown() override {
+    FreeSymbolRegistry();
+    FreeStylePalettes();
+    std::filesystem::remove_all(dir_);
+  }
+  // The item's symbols drawn for a legend block at (100, 200).
+  static std::string DrawItem(const TSClass_LegendItem& item) {
+    gfx::RecordingDC dc(TRect{0, 0, 6000, 6000});
+    DrawLegendItemSymbols(&dc, nullptr, page_, 1, item, 100, 200);
+    return dc.Recording().Dump();
+  }
+
+  std::filesystem::path dir_;
+  static inline const TWO_System page_ = TWO_System::CreatePage(2100, 2970);
+};
+
+TEST_F(LegendSymbolDrawTest, PreparedGroundwaterSymbolDrawsCentredInItsCell) {
+  TSVO_GWaterPic reading;
+  reading.GWType = 1;
+  items_->AddGroundwaterLegendSymbol(reading, 0, *line_, false);
+  TSClass_LegendItem& item = *items_->Item(0);
+  item.SymbolRect = TRectI{30, 20, 130, 70};
+  const std::string drawn = DrawItem(item);
+  EXPECT_FALSE(drawn.empty());
+
+  // The same as the symbol drawn by itself over the whole cell (size -1).
+  auto direct = TS_Stavix::CreateRoot<TSClass_GraphicSymbol>();
+  direct->AssignClass(&FirstSymbol(item));
+  gfx::RecordingDC dc(TRect{0, 0, 6000, 6000});
+  direct->DrawSymbolToWorld(&dc, nullptr, page_, 1, 130, 220, 100, 50);
+  EXPECT_EQ(drawn, dc.Recording().Dump());
+
+  // Drawing leaves the item as it is.
+  auto before = TS_Stavix::CreateRoot<TSClass_LegendItem>();
+  before->AssignClass(&item);
+  DrawItem(item);
+  EXPECT_TRUE(item.Compare_ClassIdenticalWith(before.get()));
+}
+
+TEST_F(LegendSymbolDrawTest, SizedSymbolsOutlinesAndLinesDrawInTheCell) {
+  auto outline = TS_Stavix::CreateRoot<TSClass_SignOutLine>();
+  items_->AddComponentLegendSymbol(kStandardSymbolLib, u"square", 1, 40, 20, *outline);
+  TSClass_LegendItem& item = *items_->Item(0);
+  item.SymbolRect = TRectI{30, 20, 130, 70};
+  auto direct = TS_Stavix::CreateRoot<TSClass_GraphicSymbol>();
+  direct->AssignClass(&FirstSymbol(item));
+  gfx::RecordingDC dc(TRect{0, 0, 6000, 6000});
+  direct->DrawSymbolToWorld(&dc, nullptr, page_, 1, 160, 235, 40, 20);  // centre (180, 245)
+  EXPECT_FALSE(dc.Recording().Dump().empty());
+  EXPECT_EQ(DrawItem(item), dc.Recording().Dump());
+
+  // A line runs through the middle of the cell; a text symbol draws nothing here.
+  auto lines = TS_Stavix::CreateRoot<TSClass_LegendItem>();
+  lines->AddLineLegendSymbol(*line_);
+  lines->LegendSymbols()->AddClassToCollection(TSClass_SymbolText::StaticClassInfo());
+  lines->SymbolRect = TRectI{30, 20, 130, 70};
+  gfx::RecordingDC lineDc(TRect{0, 0, 6000, 6000});
+  line_->DrawWorld(&lineDc, nullptr, page_, 1, 130, 245, 230, 245);
+  EXPECT_EQ(DrawItem(*lines), lineDc.Recording().Dump());
 }
 
 }  // namespace

@@ -588,7 +588,8 @@ TEST_F(LogSettingsTest, EditorShowsTheChildrenThatMatterForTheValues) {
 // tree back as the implemented classes, whatever holds it.
 TEST_F(LogSettingsTest, TreeInsideAStoredElementReadsAsTheSettingsClasses) {
   auto element = TS_Stavix::CreateStavixClassByID(178);
-  element->InitStavixClass(TSClass_Log::StaticClassInfo(), 2);
+  // the registered log element declares its settings itself
+  if (!element->GetChild<TSClass_Log>(2)) element->InitStavixClass(TSClass_Log::StaticClassInfo(), 2);
   auto* log = element->GetChild<TSClass_Log>(2);
   ASSERT_NE(log, nullptr);
   log->LogLayers()->SubLayers()->SetConfigType(TSubLayerConfigType::slcft_dora);
