@@ -19,6 +19,10 @@ inline constexpr uint16_t kDemoSignClay = 104;
 // The rectangle of the layout "Probe" filled with the sand sign (left, top,
 // width and height in layout units, tenths of a millimetre on the A4 page).
 inline constexpr TElementRectangle kDemoSandRectangle{400, 700, 1300, 600};
+// The log element of the layout "Log" (layout units) and the scale of its
+// frame: 1:100, so a metre of depth is 100 units below the top of the element.
+inline constexpr TElementRectangle kDemoLogRectangle{300, 300, 600, 2400};
+inline constexpr uint32_t kDemoLogScale = 100;
 // The symbol number of the north arrow.
 inline constexpr uint16_t kDemoSymbolNorthArrow = 129;
 

@@ -9,8 +9,9 @@
 // temperatures; SYSLIB/INVDEF.SYS with the sample inventory type PRB and
 // the water analysis W01, five samples of borehole 1 measured with it;
 // SYSLIB/STAVDEF.SGN with the fill signs of the soil codes and
-// SYSLIB/STAVDEF.SYM with a few point symbols; and DEMO.version with the
-// version of the demo.
+// SYSLIB/STAVDEF.SYM with a few point symbols; the layouts web/Start.slo,
+// web/Probe.slo and web/Log.slo (the borehole log); and DEMO.version with
+// the version of the demo.
 // stavix-sysdata --demo-version prints the version of the demo it writes.
 #include <cstdio>
 #include <exception>
@@ -52,7 +53,9 @@
 #include "DemoQuery.h"
 #include "service/TS_StavixConfigWebSite.h"
 #include "service/TS_StavixService.h"
+#include "boreholelogs/TS_DrawLog.h"
 #include "graphics/TS_DrawRectangle.h"
+#include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_DrawVarText.h"
 #include "graphics/TS_SignLib.h"
 #include "layouts/TS_Graphic.h"
@@ -336,6 +339,24 @@ void WriteProbeLayout(const String& fileName) {
   layout->SaveToFile(fileName);
 }
 
+// The borehole log of the portal: a single-object frame that a request binds
+// to its location, holding a log element that draws the layer table BHLAYERS
+// as a column of bands filled with the signs of the soil codes, at a fixed
+// scale from the top of the first layer.
+void WriteLogLayout(const String& fileName) {
+  auto layout = NewDemoLayout();
+  auto* frame = AddDemoElement<TSClass_SObjectFrame>(*layout->GraphicObjects(), SLOT_SObjectFrame, u"Borehole",
+                                                     TElementRectangle{100, 100, 1900, 2770});
+  TSClass_ScaleParams* scale = frame->GroupScaleParams();
+  if (!scale) throw EStavixError::CreateStr(u"the object frame of the log layout has no scale parameters");
+  scale->SetAutoScale(false);
+  scale->SetScale(kDemoLogScale);
+  scale->SetAutoRange(true);
+  auto* log = AddDemoElement<TSClass_DrawLog>(*frame->GroupObjects(), SLOT_EDinCol, u"Log", kDemoLogRectangle);
+  log->LogParams()->LogDataSource()->SetDataSource(u"BHLAYERS");
+  layout->SaveToFile(fileName);
+}
+
 void WriteServiceFiles(const String& root) {
   auto service = TS_Stavix::CreateRoot<TSClass_StavixService>();
   service->ProgramFolder = root;
@@ -354,9 +375,12 @@ void WriteServiceFiles(const String& root) {
   site->GetLayouts()->AddLayout(u"Start", root + u"web/Start.slo")->SetIsStartLayout(true);
   // the borehole layout is served by name to image requests as well
   site->GetLayouts()->AddLayout(u"Probe", root + u"web/Probe.slo");
+  site->GetLayouts()->AddLayout(u"Log", root + u"web/Log.slo");
   AddLayoutClasses();
+  AddBoreholeLogClasses();
   NewDemoLayout()->SaveToFile(root + u"web/Start.slo");
   WriteProbeLayout(root + u"web/Probe.slo");
+  WriteLogLayout(root + u"web/Log.slo");
   service->SaveAllConfig();
 
   TMemIniFile ini(service->ConfigFileName_INI());

@@ -411,6 +411,121 @@ TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
+// A layer of a demo borehole as the developer tool prints its pictures:
+// top and bottom depth in metres and the number of its fill sign.
+struct TE2ELayer {
+  double Top = 0, Bottom = 0;
+  int Sign = 0;
+};
+
+// Checks the borehole log of the layout "Log": one band per layer from top
+// to bottom at the depths of the layer table (the log's top is the top of
+// the first layer, 1:100 below the top of the element), each band bordered
+// by dark lines across the column and hatched inside; clay (a sign of
+// horizontal lines) alone has lines across the column inside its band;
+// nothing below the last layer.
+void ExpectLogBands(const TE2EImage& image, const std::vector<TE2ELayer>& layers) {
+  using stavix::kDemoLogRectangle;
+  ASSERT_FALSE(layers.empty());
+  const auto px = [&image](double units) { return int(units * image.Height / 2970); };
+  const auto depthY = [&](double depth) {
+    return px(kDemoLogRectangle.YPos + depth * 10000.0 / stavix::kDemoLogScale);
+  };
+  const int top = depthY(layers.front().Top), bottom = depthY(layers.back().Bottom);
+  // The column's side borders: the columns of the element dark over the whole log.
+  int left = -1, right = -1;
+  for (int x = px(kDemoLogRectangle.XPos) - 5; x <= px(kDemoLogRectangle.XPos + kDemoLogRectangle.XWide); ++x) {
+    int dark = 0;
+    for (int y = top; y <= bottom; ++y) dark += image.Dark(uint32_t(x), uint32_t(y)) < 160;
+    if (dark >= (bottom - top) * 9 / 10) {
+      if (left < 0) left = x;
+      right = x;
+    }
+  }
+  ASSERT_GE(left, 0);
+  ASSERT_GT(right - left, 20) << left << " " << right;
+  // A row dark across the inside of the column.
+  const auto lineAcross = [&](int y) {
+    int dark = 0;
+    for (int x = left + 2; x <= right - 2; ++x) dark += image.Dark(uint32_t(x), uint32_t(y)) < 160;
+    return dark >= (right - left - 3) * 9 / 10;
+  };
+  const auto lineNear = [&](int y) { return lineAcross(y - 1) || lineAcross(y) || lineAcross(y + 1); };
+  for (const TE2ELayer& l : layers) {
+    SCOPED_TRACE("layer " + std::to_string(l.Top) + " - " + std::to_string(l.Bottom));
+    const int y0 = depthY(l.Top), y1 = depthY(l.Bottom);
+    EXPECT_TRUE(lineNear(y0)) << y0;
+    EXPECT_TRUE(lineNear(y1)) << y1;
+    int dark = 0, light = 0, across = 0;
+    for (int y = y0 + 3; y <= y1 - 3; ++y) {
+      across += lineAcross(y);
+      for (int x = left + 3; x <= right - 3; ++x) (image.Dark(uint32_t(x), uint32_t(y)) < 96 ? dark : light) += 1;
+    }
+    EXPECT_GT(dark, (dark + light) / 50) << dark << " of " << dark + light;
+    EXPECT_GT(light, (dark + light) / 2) << light << " of " << dark + light;
+    if (l.Sign == stavix::kDemoSignClay) {
+      EXPECT_GT(across, 0);
+    } else {
+      EXPECT_EQ(across, 0);
+    }
+  }
+  int below = 0;
+  for (int y = bottom + 3; y < px(kDemoLogRectangle.YPos + kDemoLogRectangle.YWide); ++y)
+    for (int x = left - 3; x <= right + 3; ++x) below += image.Dark(uint32_t(x), uint32_t(y)) != 255;
+  EXPECT_EQ(below, 0);
+}
+
+// The borehole log of the demo: the layout "Log" bound through the request's
+// project and location id draws the layer table of that borehole, as the
+// developer tool reads it from the project database.
+TEST_F(ServiceProgram, TheDemoLogDrawsTheLayersOfTheRequestedBorehole) {
+  const std::string root = (dir_ / "demo").string();
+  const auto layersOf = [&](int location) {
+    const std::string out = (dir_ / ("log" + std::to_string(location) + ".txt")).string();
+    const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "layers", std::to_string(location)}, out);
+    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
+    std::vector<TE2ELayer> layers;
+    std::istringstream in(ReadFile(out));
+    TE2ELayer l;
+    while (in >> l.Top >> l.Bottom >> l.Sign) layers.push_back(l);
+    return layers;
+  };
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+
+  std::string pictures[2];
+  for (int location : {1, 2}) {
+    SCOPED_TRACE("location " + std::to_string(location));
+    const std::vector<TE2ELayer> layers = layersOf(location);
+    ASSERT_EQ(layers.size(), size_t(3 + location));
+    const THttpAnswer png =
+        HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=" + std::to_string(location));
+    ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+    EXPECT_NE(png.Head.find("image/png"), std::string::npos) << png.Head;
+    const TE2EImage image = E2EPng(png.Body);
+    ASSERT_EQ((std::pair<uint32_t, uint32_t>(image.Width, image.Height)), (std::pair<uint32_t, uint32_t>(707, 1000)));
+    ExpectLogBands(image, layers);
+    pictures[location - 1] = png.Body;
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+
+  // The PDF: the log fits on one A4 page.
+  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF");
+  ASSERT_EQ(pdf.Status, 200) << pdf.Head;
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->pages(), 1);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  EXPECT_NEAR(page->page_rect().width(), 210 * 72.0 / 25.4, 0.01);
+  EXPECT_NEAR(page->page_rect().height(), 297 * 72.0 / 25.4, 0.01);
+
+  // Bad project or location ids are refused as bad requests.
+  for (const char* bad : {"PRJID=DEMO01&LOCID=x", "PRJID=DEMO%2701&LOCID=1", "PRJID=DEMO01&LOCID=10000"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(HttpGet(httpPort_, std::string("/GetImage?LAYOUT=Log&") + bad).Status, 400);
+  }
+}
+
 // The portal page in a real browser: headless Chromium, driven through
 // WebDriver by the browser check, loads the page image and follows the
 // title's link to the start page. Skipped with the
