@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/StavixStream.h"
@@ -151,6 +152,11 @@ class TSDODatabase {
   bool ZODIProjectManager() const { return SameText(ProjectListDataSource(), ZODIProjectManagerName()); }
   bool ProjectCreateProcFIBV_WFM() const { return SameText(FDatabaseDefs->FProjectCreateProc, u"FIBV_WFM"); }
 
+  // A request holds this while it uses the database (HoldForRequest): the
+  // connection and the objects read through it belong to one request at a
+  // time.
+  std::recursive_mutex& RequestMutex() const { return requestMutex_; }
+
  protected:
   // The kind tag of the trace ("ADO:", "REM:", "FDC:").
   String KindTag() const;
@@ -159,6 +165,7 @@ class TSDODatabase {
   virtual std::unique_ptr<TSDO_DriverConnection> AdoptConnection(std::unique_ptr<TSDO_DriverConnection> connection);
 
  private:
+  mutable std::recursive_mutex requestMutex_;
   struct Prepared;
   void ResetSettings();
   void OpenWith(const String& text, const String& configFileName, bool skipLogin);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ExtIniFile.h"
+#include "core/RequestScope.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_Collections.h"
@@ -216,22 +217,35 @@ TPJO_Database* TSClass_Databases::OpenDB(const String& name, const String& userN
 
 TPJO_Database* TSClass_Databases::WebServiceDataBaseNeeded(const String& name, const String& userName,
                                                            bool refreshOnFailure, const String& password) {
-  std::lock_guard<std::recursive_mutex> lock(Mutex());
-  InitConfigDataBases();
-  try {
-    return OpenDB(name, userName, true, password);
-  } catch (const std::exception&) {
-    if (!refreshOnFailure) throw;
+  TPJO_Database* db = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    InitConfigDataBases();
+    try {
+      db = OpenDB(name, userName, true, password);
+    } catch (const std::exception&) {
+      if (!refreshOnFailure) throw;
+    }
+    if (!db) {
+      RefreshConfigDataBases();
+      db = OpenDB(name, userName, true, password);
+    }
   }
-  RefreshConfigDataBases();
-  return OpenDB(name, userName, true, password);
+  // The request keeps the database to itself until it ends; the registry is
+  // not locked while it waits.
+  HoldForRequest(db->RequestMutex());
+  return db;
 }
 
 TSClass_Database* TSClass_Databases::DataBaseItemNeed(const String& name) {
-  std::lock_guard<std::recursive_mutex> lock(Mutex());
-  TSClass_Database* item = FindDataBaseItem(name);
-  if (!item || !item->SDODatabase) throw EStavixError::CreateResFmt(kOMMsgDatabaseNeedNotFound, {name});
-  if (!item->SDODatabase->IsOpen()) item->SDODatabase->StavixOpen(false, String());
+  TSClass_Database* item = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    item = FindDataBaseItem(name);
+    if (!item || !item->SDODatabase) throw EStavixError::CreateResFmt(kOMMsgDatabaseNeedNotFound, {name});
+    if (!item->SDODatabase->IsOpen()) item->SDODatabase->StavixOpen(false, String());
+  }
+  HoldForRequest(item->SDODatabase->RequestMutex());
   return item;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/EStavixError.h"
+#include "core/RequestScope.h"
 
 namespace stavix {
 
@@ -53,6 +54,8 @@ void TStavixHTTPModule::HandleRequest(const TStavixHTTPRequest& request, TStavix
     response.Content = "Service not available";
     return;
   }
+  // The databases the request uses are its own until it is answered.
+  TRequestScope scope;
   manager->ManageRequest(request, response, RequestTypeOfPath(request.PathInfo));
 }
 

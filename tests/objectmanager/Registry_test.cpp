@@ -1,9 +1,12 @@
 // The database registry and its items: filling from the configuration,
 // names, opening, refreshing, projects and their errors.
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "ObjectManagerTestSupport.h"
+#include "core/RequestScope.h"
 #include "core/StavixMessages.h"
 #include "core/TS_StringList.h"
 #include "projectstore/TS_DatabaseProjects.h"
@@ -220,6 +223,45 @@ TEST(ProjectLists, FindByDatabaseAndProjectId) {
   EXPECT_EQ(list->FindProjectParams(String(), u"PRJ001"), nullptr);
   auto cache = TS_Stavix::CreateRoot<TSClass_DatabaseProjectsCache>();
   EXPECT_EQ(cache->FindProject(u"PRJ001"), nullptr);
+}
+
+// A database belongs to one request at a time: a second request waits until
+// the first one ends, other databases stay free, and outside a request
+// nothing is held.
+TEST_F(RegistryFixture, ADatabaseServesOneRequestAtATime) {
+  TPJO_Database* b = registry_->WebServiceDataBaseNeeded(u"b", String(), true, String());
+  EXPECT_TRUE(b->RequestMutex().try_lock());  // no request holds it
+  b->RequestMutex().unlock();
+
+  std::promise<void> firstHolds, firstMayEnd;
+  std::thread first([&] {
+    TRequestScope request;
+    registry_->WebServiceDataBaseNeeded(u"b", String(), true, String());
+    registry_->DataBaseNeed(u"b");  // the same request uses it again
+    firstHolds.set_value();
+    firstMayEnd.get_future().wait();
+  });
+  firstHolds.get_future().wait();
+  std::atomic<bool> secondGotIt{false};
+  std::thread second([&] {
+    TRequestScope request;
+    registry_->WebServiceDataBaseNeeded(u"b", String(), true, String());
+    secondGotIt = true;
+  });
+  // another database is not held by the first request
+  std::thread other([&] {
+    TRequestScope request;
+    registry_->WebServiceDataBaseNeeded(u"c", String(), true, String());
+  });
+  other.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(secondGotIt);
+  firstMayEnd.set_value();
+  first.join();
+  second.join();
+  EXPECT_TRUE(secondGotIt);
+  EXPECT_TRUE(b->RequestMutex().try_lock());  // released at the end of each request
+  b->RequestMutex().unlock();
 }
 
 }  // namespace
