@@ -5,6 +5,7 @@
 // scaled into a box, and is written as EMF or placeable WMF (GfxMetafile.h).
 #include <memory>
 #include <string>
+#include <deque>
 #include <vector>
 
 #include "graphics/GfxDeviceContext.h"
@@ -42,7 +43,8 @@ class TRecording {
   // (right and bottom exclusive); HasBounds false while nothing was drawn.
   TRect Bounds;
   bool HasBounds = false;
-  std::vector<TRecord> Records;
+  // A deque: long recordings grow without moving what is recorded.
+  std::deque<TRecord> Records;
 
   // One line per record: the kind and its arguments (for tests and traces).
   std::string Dump() const;
