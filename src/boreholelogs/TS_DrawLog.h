@@ -176,7 +176,7 @@ class TSClass_DrawLog : public TSClass_GraphicElementar {
   // slqce_classfile, when it cannot be loaded).
   std::shared_ptr<const TSClass_SVQ_LayerQuery> LoadOperationLayerQuery();
   String GetDefaultTextMacro() const;
-  String GetBoreholeVersionName() const;
+  String GetBoreholeVersionName() const override;
   void RecalcBoreholeAngle();
   void CalcElevations(double MaxElevation);
   bool SetNewBSWide();

@@ -776,6 +776,9 @@ class TSClass_GraphicElementar : public TS_Stavix {
   virtual double GetMinTiefe() const { return 0; }
   virtual double GetMaxTiefe() const { return 0; }
   virtual double GetMaxTiefeParams() const { return 0; }
+  // --- the version names the borehole-log and well columns show (empty for other elements) ---
+  virtual String GetBoreholeVersionName() const { return String(); }
+  virtual String GetWellVersionName() const { return String(); }
   virtual bool HasPict() const { return false; }
   virtual int32_t PictCount() const { return 0; }
   virtual double PictLG(int32_t Nr) const { (void)Nr; return 0; }

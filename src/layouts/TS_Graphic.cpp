@@ -177,10 +177,33 @@ void TSClass_Graphic::SetCOM_VersionName(const String& v) {
   if (tab != String::npos) FCOM_ASBVersionName = v.substr(tab + 1);
 }
 
-// PENDING(boreholelogs): the version names of the log and well elements in
-// the first single-object frame; until those elements exist only the names set count.
-String TSClass_Graphic::BoreholeVersionName() const { return FCOM_SVVersionName; }
-String TSClass_Graphic::WellVersionName() const { return FCOM_ASBVersionName; }
+namespace {
+// The version name of the first column of that kind in the first top-level
+// single-object frame; empty without one.
+String FirstFrameColumnVersionName(const TSClass_Graphic& doc, TSL_OType kind) {
+  const TSClass_GraphicObjects* objects = doc.GraphicObjects();
+  for (int i = 0; objects && i < objects->Count(); ++i) {
+    const TSClass_GraphicElementar* e = objects->Element(i);
+    if (!e || !e->Basic() || e->Basic()->Ident() != SLOT_SObjectFrame) continue;
+    const auto* frame = dynamic_cast<const TSClass_GraphicGroup*>(e);
+    if (!frame) return String();
+    for (int m = 0; m < frame->MemberCount(); ++m) {
+      const TSClass_GraphicElementar* column = frame->Member(m);
+      if (!column || !column->Basic() || column->Basic()->Ident() != kind) continue;
+      return kind == SLOT_EDinCol ? column->GetBoreholeVersionName() : column->GetWellVersionName();
+    }
+    return String();
+  }
+  return String();
+}
+}  // namespace
+
+String TSClass_Graphic::BoreholeVersionName() const {
+  return !FCOM_SVVersionName.empty() ? FCOM_SVVersionName : FirstFrameColumnVersionName(*this, SLOT_EDinCol);
+}
+String TSClass_Graphic::WellVersionName() const {
+  return !FCOM_ASBVersionName.empty() ? FCOM_ASBVersionName : FirstFrameColumnVersionName(*this, SLOT_EAusbau);
+}
 
 bool TSClass_Graphic::INFO_IsDIN4022PlaceHolder(String& TabDesc) const {
   const String d = Description();

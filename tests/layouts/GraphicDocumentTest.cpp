@@ -15,6 +15,7 @@
 #include "graphics/TS_GraphicPage.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_SObjectFrame.h"
 #include "LayoutTestElements.h"
 #include "graphics/TS_DrawPolyLine.h"
 
@@ -298,6 +299,25 @@ TEST_F(GraphicDocumentTest, NamesStatesAndPlaceholders) {
   EXPECT_EQ(doc->COM_ASBVersionName(), u"Well B\tC");
   doc->SetCOM_VersionName(u"Log only");
   EXPECT_EQ(doc->COM_ASBVersionName(), u"Well B\tC");
+}
+
+// Without a request's version names the document shows those of the first
+// log and well columns of its first single-object frame.
+TEST_F(GraphicDocumentTest, VersionNamesComeFromTheColumnsOfTheFirstFrame) {
+  auto doc = SampleLayout();
+  EXPECT_EQ(doc->BoreholeVersionName(), u"");
+  auto* frame = AddTestElement<TSClass_SObjectFrame>(*doc->GraphicObjects(), SLOT_SObjectFrame, u"F", 1);
+  AddTestElement(*frame->GroupObjects(), SLOT_ESCText, u"Title", 1)->ColumnVersionName = u"not a column";
+  AddTestElement(*frame->GroupObjects(), SLOT_EDinCol, u"Log", 1)->ColumnVersionName = u"Layers 2";
+  AddTestElement(*frame->GroupObjects(), SLOT_EDinCol, u"Log 2", 1)->ColumnVersionName = u"second log";
+  AddTestElement(*frame->GroupObjects(), SLOT_EAusbau, u"Well", 1)->ColumnVersionName = u"Well 1";
+  auto* later = AddTestElement<TSClass_SObjectFrame>(*doc->GraphicObjects(), SLOT_SObjectFrame, u"G", 1);
+  AddTestElement(*later->GroupObjects(), SLOT_EDinCol, u"Log", 1)->ColumnVersionName = u"later frame";
+  EXPECT_EQ(doc->BoreholeVersionName(), u"Layers 2");
+  EXPECT_EQ(doc->WellVersionName(), u"Well 1");
+  doc->SetCOM_VersionName(u"Asked\tAsked well");
+  EXPECT_EQ(doc->BoreholeVersionName(), u"Asked");
+  EXPECT_EQ(doc->WellVersionName(), u"Asked well");
 }
 
 TEST_F(GraphicDocumentTest, CopyIsIndependentAndTakesTheAskedKind) {

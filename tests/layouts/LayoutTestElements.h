@@ -29,6 +29,10 @@ class TestLayoutElement : public TSClass_GraphicElementar {
   }
   // The pages the element spans (the document's page count follows it).
   int32_t GetPageC() const override { return Pages; }
+  // The version name a log or well column shows.
+  String GetBoreholeVersionName() const override { return ColumnVersionName; }
+  String GetWellVersionName() const override { return ColumnVersionName; }
+  String ColumnVersionName;
   int DrawCount = 0;
   int32_t Pages = 1;
   bool SawOnlySelected = false;
