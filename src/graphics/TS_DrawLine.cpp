@@ -36,10 +36,7 @@ String TSClass_OutLine::GetUserClassName() const { return GetMessage(2494); }
 
 // ----------------------------------------------------------------------------- line element: data
 
-namespace {
-
-// The child of that ident taken out of its owner (nullptr when there is none).
-StavixPtr<TS_Stavix> LineDetachChild(TS_Stavix& owner, uint8_t ident) {
+StavixPtr<TS_Stavix> DetachChildByIdent(TS_Stavix& owner, uint8_t ident) {
   for (int i = 0; i < owner.Count(); ++i) {
     TS_Object* item = owner.Items()[size_t(i)];
     if (item->FIdent == ident && item->IsObject()) {
@@ -51,6 +48,9 @@ StavixPtr<TS_Stavix> LineDetachChild(TS_Stavix& owner, uint8_t ident) {
   }
   return nullptr;
 }
+
+namespace {
+
 
 bool LineNear(TPoint p, TPoint c) {
   return std::abs(int64_t(p.X) - c.X) <= SnapDistance && std::abs(int64_t(p.Y) - c.Y) <= SnapDistance;
@@ -80,7 +80,7 @@ void TSClass_DrawLine::SetDefaults() {
 void TSClass_DrawLine::BeforeTSStore() {
   inherited::BeforeTSStore();
   const TSClass_GraphicElementAttributes* a = GetAttributes();
-  if (a && a->IsEmpty()) FStoredAttributes = LineDetachChild(*this, 3);
+  if (a && a->IsEmpty()) FStoredAttributes = DetachChildByIdent(*this, 3);
 }
 
 void TSClass_DrawLine::AfterTSStore() {

@@ -94,4 +94,8 @@ class TSClass_DrawLine : public TSClass_GraphicElementar {
 // Registers the line element and the outline holder.
 void AddDrawLineClasses();
 
+// The child of that ident taken out of its owner, which no longer frees it
+// (nullptr when there is none).
+StavixPtr<TS_Stavix> DetachChildByIdent(TS_Stavix& owner, uint8_t ident);
+
 }  // namespace stavix

@@ -8,6 +8,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/Variant.h"
+#include "graphics/TS_DrawLine.h"
 #include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LoadedStavixObjects.h"
@@ -31,20 +32,6 @@ STAVIX_IMPLEMENT_CLASS(TSClass_MObjectFrame, TSClass_GraphicGroup)
 namespace {
 
 constexpr const char16_t* kMFrameSourceQueryName = u"->UTQREP";
-
-// Detaches the child of that ident, nullptr when there is none.
-StavixPtr<TS_Stavix> MFrameDetachChild(TS_Stavix& owner, uint8_t ident) {
-  for (int i = 0; i < owner.Count(); ++i) {
-    TS_Object* item = owner.Items()[size_t(i)];
-    if (item->FIdent == ident && item->IsObject()) {
-      owner.AtDelete(i);
-      auto* child = static_cast<TS_Stavix*>(item);
-      child->ParentStavix = nullptr;
-      return StavixPtr<TS_Stavix>(child);
-    }
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -88,8 +75,8 @@ void TSClass_MObjectFrame::BeforeTSStore() {
   if (!FInStore) return;
   TSClass_MObjectFrameParams* params = FrameParams();
   FStoredConnectionType = params->ConnectionType();
-  FStoredElements = MFrameDetachChild(*params, 1);
-  FStoredProject = MFrameDetachChild(*params, 3);
+  FStoredElements = DetachChildByIdent(*params, 1);
+  FStoredProject = DetachChildByIdent(*params, 3);
   params->SetConnectionType(SLMCon_ResultObjects);
 }
 

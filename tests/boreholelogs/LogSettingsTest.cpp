@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "SettingsRoundTrip.h"
 #include "boreholelogs/TS_LogSettings.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
@@ -58,23 +59,6 @@ class LogSettingsTest : public ::testing::Test {
 
   String Syslib(const std::string& name) const {
     return FromUtf8(fs::weakly_canonical(root_ / "SYSLIB").string() + "/" + name);
-  }
-
-  template <class C>
-  static StavixPtr<C> StreamRoundTrip(C& source) {
-    TStavixStream s;
-    source.SaveStavixClassToStream(s);
-    s.SetPosition(0);
-    auto back = TS_Stavix::CreateRoot<C>();
-    back->LoadStavixClassFromStream(s);
-    return back;
-  }
-
-  template <class C>
-  static StavixPtr<C> XmlRoundTrip(C& source) {
-    auto back = TS_Stavix::CreateRoot<C>();
-    back->LoadFromClassXMLString(source.SaveToClassXMLString());
-    return back;
   }
 
   // Adds parameter values (one object per value, named in its property 1).

@@ -3,6 +3,7 @@
 // editor's scheme list, and what survives the binary stream and class XML.
 #include <gtest/gtest.h>
 
+#include "SettingsRoundTrip.h"
 #include "boreholelogs/TS_LogSubLayers.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
@@ -24,23 +25,6 @@ class LogSubLayersTest : public ::testing::Test {
     SetUserLanguageValue(TResourceLanguage::sstr_english);
     RegisterAllClassTables();
     AddLogSubLayersClasses();
-  }
-
-  template <class C>
-  static StavixPtr<C> StreamRoundTrip(C& source) {
-    TStavixStream s;
-    source.SaveStavixClassToStream(s);
-    s.SetPosition(0);
-    auto back = TS_Stavix::CreateRoot<C>();
-    back->LoadStavixClassFromStream(s);
-    return back;
-  }
-
-  template <class C>
-  static StavixPtr<C> XmlRoundTrip(C& source) {
-    auto back = TS_Stavix::CreateRoot<C>();
-    back->LoadFromClassXMLString(source.SaveToClassXMLString());
-    return back;
   }
 };
 
