@@ -1,8 +1,14 @@
 // Recording a page of 10,000 lines and 1,000 filled polygons, and replaying
 // the recording into a 2480 × 3508 raster page (A4 at 300 dpi) written as PNG.
+// Encoding a 707 × 1000 page of line art (a borehole log as a portal shows it:
+// a handful of colours) as PNG at the portal's level, and the same page with
+// a colour ramp of more than 256 colours; each checks that its PNG decodes
+// through libpng to the page's pixels.
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "graphics/GfxCairo.h"
@@ -66,6 +72,81 @@ void BM_ReplayPageToPng(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReplayPageToPng)->Unit(benchmark::kMillisecond);
+
+constexpr int32_t kLogW = 707, kLogH = 1000;
+
+// A log column: a frame, depth ticks, layers filled with hatches in black
+// and blue, a red water line.
+void DrawLogPage(DeviceContext& dc) {
+  PenSelection pen(dc, CreatePen(PenStyle::Solid, 0, clBlack));
+  dc.Rectangle(40, 40, kLogW - 40, kLogH - 40);
+  for (int32_t y = 60; y < kLogH - 40; y += 20) {
+    dc.MoveTo(40, y);
+    dc.LineTo(y % 100 == 0 ? 70 : 55, y);
+  }
+  const HatchStyle hatches[] = {HatchStyle::FDiagonal, HatchStyle::Cross, HatchStyle::Horizontal,
+                                HatchStyle::DiagCross};
+  for (int i = 0; i < 12; ++i) {
+    BrushSelection brush(dc, CreateHatchBrush(hatches[i % 4], i % 3 == 0 ? RGB(0, 0, 160) : clBlack));
+    dc.Rectangle(200, 60 + i * 75, 400, 60 + (i + 1) * 75);
+  }
+  PenSelection water(dc, CreatePen(PenStyle::Dash, 0, RGB(200, 0, 0)));
+  dc.MoveTo(150, 400);
+  dc.LineTo(450, 400);
+}
+
+// The decoded pixels of a PNG as 0xRRGGBB (libpng expands palettes); empty
+// when libpng refuses it.
+std::vector<uint32_t> DecodePng(const Bytes& png, int32_t& w, int32_t& h) {
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, png.data(), png.size())) return {};
+  img.format = PNG_FORMAT_BGRA;
+  std::vector<uint32_t> px(size_t(img.width) * img.height);
+  if (!png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) return {};
+  w = int32_t(img.width);
+  h = int32_t(img.height);
+  for (uint32_t& p : px) p &= 0xFFFFFF;
+  return px;
+}
+
+bool DecodesToPage(const Bytes& png, CairoRasterDC& page) {
+  int32_t w = 0, h = 0;
+  const std::vector<uint32_t> px = DecodePng(png, w, h);
+  if (px.empty() || w != page.Width() || h != page.Height()) return false;
+  const TBitmap want = page.ToBitmap();
+  for (size_t i = 0; i < px.size(); ++i)
+    if (px[i] != (want.Pixels[i] & 0xFFFFFF)) return false;
+  return true;
+}
+
+void EncodeBench(benchmark::State& state, CairoRasterDC& page) {
+  Bytes png;
+  for (auto _ : state) {
+    png = page.EncodePNG(3, 3367);
+    benchmark::DoNotOptimize(png.data());
+  }
+  if (!DecodesToPage(png, page)) state.SkipWithError("the PNG does not decode to the page");
+  state.counters["png_bytes"] = double(png.size());
+}
+
+void BM_EncodeLogPagePng(benchmark::State& state) {
+  CairoRasterDC page(kLogW, kLogH, 86);
+  DrawLogPage(page);
+  EncodeBench(state, page);
+}
+BENCHMARK(BM_EncodeLogPagePng)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeManyColourPagePng(benchmark::State& state) {
+  CairoRasterDC page(kLogW, kLogH, 86);
+  // a band of 2 rows per colour: 500 colours
+  for (int32_t y = 0; y < kLogH; y += 2)
+    page.FillRect(TRect{0, y, kLogW, y + 2}, CreateSolidBrush(RGB(uint8_t(y), uint8_t(y / 4), 90)));
+  DrawLogPage(page);
+  EncodeBench(state, page);
+}
+BENCHMARK(BM_EncodeManyColourPagePng)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Requests per second and latency of /GetImage for the borehole log of demo
 # borehole 1 (PNG), through the service started on a freshly generated demo,
-# with wrk at 8 connections over 4 threads for 10 s (loopback).
+# with wrk at 1 connection (one request's own time) and then at 8 connections
+# over 4 threads, 10 s each (loopback).
 # bash bench/getimage_wrk.sh after scripts/build (wrk comes with scripts/setup).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,4 +31,7 @@ if ! [ -s "$work/first.png" ]; then
   exit 1
 fi
 echo "answer bytes: $(stat -c %s "$work/first.png")"
+echo "== 1 connection"
+wrk -t1 -c1 -d"$DURATION" --latency "$url"
+echo "== 8 connections"
 wrk -t4 -c8 -d"$DURATION" --latency "$url"

@@ -3,15 +3,17 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <jpeglib.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
+#include "graphics/GfxPng.h"
 #include "graphics/GfxText.h"
 
 namespace stavix::gfx {
@@ -20,6 +22,8 @@ struct CairoTarget {
   cairo_surface_t* Surface = nullptr;
   cairo_t* Cr = nullptr;
   double ToUser = 1.0;  // device pixels to cairo user units (PDF points)
+  // the pixels of a raster page (the surface only borrows them)
+  std::unique_ptr<uint32_t[]> Pixels;
   ~CairoTarget() {
     if (Cr) cairo_destroy(Cr);
     if (Surface) cairo_surface_destroy(Surface);
@@ -421,12 +425,19 @@ CairoRasterDC::CairoRasterDC(int32_t width, int32_t height, int32_t dpi, TColor 
   if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxRasterPixels)
     throw EStavixError::CreateResFmt(60962, {width, height});
   auto t = std::make_unique<CairoTarget>();
-  t->Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  // the page is filled with the background once, not cleared first
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (stride != width * 4) throw EStavixError::CreateResFmt(60962, {width, height});
+  const size_t pixels = size_t(width) * size_t(height);
+  t->Pixels.reset(new (std::nothrow) uint32_t[pixels]);
+  if (!t->Pixels) throw EStavixError::CreateResFmt(60962, {width, height});
+  const uint32_t bg = 0xFF000000u | (uint32_t(GetRValue(background)) << 16) |
+                      (uint32_t(GetGValue(background)) << 8) | GetBValue(background);
+  std::fill_n(t->Pixels.get(), pixels, bg);
+  t->Surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(t->Pixels.get()),
+                                                   CAIRO_FORMAT_ARGB32, width, height, stride);
   if (cairo_surface_status(t->Surface) != CAIRO_STATUS_SUCCESS) throw EStavixError::CreateResFmt(60962, {width, height});
   t->Cr = cairo_create(t->Surface);
-  const TColorF bg = ColorToUnit(background);
-  cairo_set_source_rgb(t->Cr, bg.R, bg.G, bg.B);
-  cairo_paint(t->Cr);
   // shapes are drawn without antialiasing, as the device model draws them;
   // text keeps the antialiasing of its font options
   cairo_set_antialias(t->Cr, CAIRO_ANTIALIAS_NONE);
@@ -476,12 +487,6 @@ std::vector<uint8_t> RgbRows(cairo_surface_t* s, int32_t w, int32_t h) {
   return out;
 }
 
-void PngWrite(png_structp png, png_bytep data, png_size_t n) {
-  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + n);
-}
-void PngFlush(png_structp) {}
-
 struct JpegError {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
@@ -504,30 +509,10 @@ void Put16(Bytes& b, uint16_t v) {
 Bytes CairoRasterDC::EncodePNG() { return EncodePNG(3, uint32_t(std::lround(DpiX() / 0.0254))); }
 
 Bytes CairoRasterDC::EncodePNG(int zlibLevel, uint32_t pixelsPerMetre) {
-  const std::vector<uint8_t> rgb = RgbRows(Target()->Surface, width_, height_);
-  Bytes out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    throw EStavixError::CreateResFmt(60963, {u"PNG", u"libpng"});
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw EStavixError::CreateResFmt(60963, {u"PNG", u"libpng"});
-  }
-  png_set_write_fn(png, &out, PngWrite, PngFlush);
-  png_set_IHDR(png, info, png_uint_32(width_), png_uint_32(height_), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_pHYs(png, info, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
-  png_set_compression_level(png, std::clamp(zlibLevel, 0, 9));
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-  png_write_info(png, info);
-  for (int32_t y = 0; y < height_; ++y)
-    png_write_row(png, const_cast<png_bytep>(&rgb[size_t(y) * size_t(width_) * 3]));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  cairo_surface_t* s = Target()->Surface;
+  cairo_surface_flush(s);
+  const TPixelRows rows{cairo_image_surface_get_data(s), size_t(cairo_image_surface_get_stride(s)), width_, height_};
+  return EncodeOpaquePNG(rows, zlibLevel, pixelsPerMetre);
 }
 
 Bytes CairoRasterDC::EncodeBMP() {

@@ -1,0 +1,29 @@
+#pragma once
+// PNG encoding of an opaque raster page. A page of at most 256 colours (line
+// art, the usual log or map page) is written with a palette of 1, 2, 4 or 8
+// bits per pixel; any other page as 8-bit RGB. Both decode to the page's
+// pixels exactly; the zlib level says how hard the deflate stream is
+// compressed (0 stores it, 9 packs it smallest), as for any PNG writer.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/StavixTypes.h"
+
+namespace stavix::gfx {
+
+// Rows of 32-bit pixels 0xAARRGGBB in native byte order, Stride bytes apart.
+// The alpha byte is ignored: the page is opaque.
+struct TPixelRows {
+  const uint8_t* Data = nullptr;
+  size_t Stride = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
+
+// The PNG of the rows, with the pixels per metre in its pHYs chunk. Besides
+// the PNG itself it holds one more copy of the filtered rows (at most
+// 3 × Width + 1 bytes a row) while compressing. Raises "The drawing could not
+// be written as PNG" when the compressor cannot be had.
+Bytes EncodeOpaquePNG(const TPixelRows& rows, int zlibLevel, uint32_t pixelsPerMetre);
+
+}  // namespace stavix::gfx
