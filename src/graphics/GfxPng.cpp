@@ -62,9 +62,12 @@ class TPaletteMap {
 // halves), alpha ignored.
 inline bool SameEight(const uint8_t* row, uint64_t run) {
   constexpr uint64_t kColours = 0x00FFFFFF00FFFFFFull;
-  uint64_t q[4];
-  std::memcpy(q, row, sizeof q);
-  return (((q[0] ^ run) | (q[1] ^ run) | (q[2] ^ run) | (q[3] ^ run)) & kColours) == 0;
+  uint64_t a, b, c, d;
+  std::memcpy(&a, row, 8);
+  std::memcpy(&b, row + 8, 8);
+  std::memcpy(&c, row + 16, 8);
+  std::memcpy(&d, row + 24, 8);
+  return (((a ^ run) | (b ^ run) | (c ^ run) | (d ^ run)) & kColours) == 0;
 }
 
 // Palette indices of the page, one byte a pixel, into rows of Width + 1
