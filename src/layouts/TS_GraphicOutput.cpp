@@ -11,6 +11,7 @@
 #include "core/EStavixError.h"
 #include "core/StavixIOUtils.h"
 #include "graphics/GfxMetafile.h"
+#include "graphics/GfxRecording.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/TS_GraphicPage.h"
 #include "layouts/TS_Graphic.h"
@@ -99,6 +100,30 @@ void OutputConvertPixels(gfx::TBitmap& bmp, int32_t pixFormat) {
 // All elements, for a WMF with the screen as reference.
 TCreateMetaFileOptions OutputDrawAllOptions(bool wmf) {
   return TCreateMetaFileOptions(wmf ? CrMO_DrawAll | CrMO_CreateWMF : int(CrMO_DrawAll));
+}
+
+// The divisor that keeps a page's metafile coordinates below 32000.
+int32_t MetafileDivisor(int32_t PX, int32_t PY) {
+  return std::max({1, std::abs(PX) / 32000 + 1, std::abs(PY) / 32000 + 1});
+}
+
+// A page's metafile made for a WMF (one device unit is d tenths of a
+// millimetre) written as a placeable WMF: the drawn part's bounds at 254
+// units per inch (254 / d when the page was divided), read with the
+// anisotropic mapping. An empty page is the page's box holding an invisible
+// rectangle of that box (readers find a picture's extent from its records),
+// so that its file is a valid blank picture of the page's size.
+Bytes PageWindowsMetafile(const gfx::TRecording& rec, int32_t divisor) {
+  const int32_t unitsPerInch = int32_t(std::lround(254.0 / divisor));
+  if (!rec.HasBounds) {
+    gfx::RecordingDC blank(rec.Frame, rec.Dpi);
+    blank.SelectPen(gfx::CreatePen(gfx::PenStyle::Null, 0, gfx::clBlack));
+    blank.SelectBrush(gfx::CreateBrush(gfx::TBrushDesc{gfx::BrushStyle::Hollow}));
+    blank.Rectangle(rec.Frame);
+    return gfx::WriteWindowsMetafile(blank.Recording(), rec.Frame, unitsPerInch);
+  }
+  const TRect box{rec.Bounds.Left, rec.Bounds.Top, rec.Bounds.Right - 1, rec.Bounds.Bottom - 1};
+  return gfx::WriteWindowsMetafile(rec, box, unitsPerInch);
 }
 
 Bytes OutputReadFile(const std::string& path) {
@@ -234,9 +259,7 @@ std::shared_ptr<const gfx::TRecording> TSClass_GraphicOutput::GetMetaFile(TCreat
                                                                          int32_t XResolution) {
   const int32_t PX = doc_.PageWidth(), PY = doc_.PageHeight();
   // keep metafile coordinates below 32000
-  int32_t d = 1;
-  d = std::max(d, std::abs(PX) / 32000 + 1);
-  d = std::max(d, std::abs(PY) / 32000 + 1);
+  const int32_t d = MetafileDivisor(PX, PY);
   const int32_t W = PX / d, H = PY / d;
   int32_t f = W, h = H, dpi = kScreenReferenceDpi;
   if (!(options & CrMO_CreateWMF)) {
@@ -269,7 +292,9 @@ void TSClass_GraphicOutput::WriteToEMF_WMF(const String& fileName, bool asWMF) {
   for (int32_t p = 1; p <= doc_.PageCount(); ++p) {
     doc_.SetActivePage(p);
     const auto rec = GetMetaFile(options, 0);
-    gfx::SaveMetafile(*rec, asWMF ? gfx::MetafileKind::WMF : gfx::MetafileKind::EMF, ToUtf8(PageFileName(fileName, p)));
+    const std::string path = ToUtf8(PageFileName(fileName, p));
+    if (asWMF) WriteFileAtomic(path, PageWindowsMetafile(*rec, MetafileDivisor(doc_.PageWidth(), doc_.PageHeight())));
+    else gfx::SaveMetafile(*rec, gfx::MetafileKind::EMF, path);
     ++doc_.ActPrnPage();
   }
 }
@@ -411,7 +436,8 @@ Bytes TSClass_GraphicOutput::GetImageData(const String& OutFileName, int32_t Ima
         doc_.SetActivePage(ClampPage(PageNumber));
         const bool wmf = kind == TPageImageKind::WMF;
         const auto rec = GetMetaFile(OutputDrawAllOptions(wmf), MaxResolution);
-        data = gfx::WriteMetafile(*rec, wmf ? gfx::MetafileKind::WMF : gfx::MetafileKind::EMF);
+        data = wmf ? PageWindowsMetafile(*rec, MetafileDivisor(doc_.PageWidth(), doc_.PageHeight()))
+                   : gfx::WriteMetafile(*rec, gfx::MetafileKind::EMF);
         break;
       }
       case TPageImageKind::PDF: data = WriteToPDFStream(); break;
