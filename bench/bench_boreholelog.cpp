@@ -1,15 +1,25 @@
 // The borehole log of a generated borehole with 100 and with 1,000 layers of
-// 1 m (signs of the demo's soil codes in turn) drawn as an A4 page into a PNG
-// at 96 dpi. The layout (a single-object frame holding the log) is made once;
-// each iteration takes the request's copy of it, calculates and draws it and
-// encodes the PNG, as an image request does. The location is a prepared one
-// that hands the log its layer pictures.
+// 1 m (signs of the demo's soil codes in turn, each layer's one main sign as
+// the layer-sign calculation makes it) drawn as an A4 page into a PNG at 96
+// dpi, at the demo's scale of 1:100 so that each layer is a band of 38 pixels
+// with its hatch visible (the page shows the first 24 m; every layer is
+// calculated). The layout (a single-object frame holding the log) is made
+// once; each iteration takes the request's copy of it, calculates and draws
+// it and encodes the PNG, as an image request does. The location is a
+// prepared one that hands the log its layer pictures. After the run the PNG
+// is decoded with libpng and each band on the page must be hatched: dark sign
+// pixels on the white background inside it.
 #include <benchmark/benchmark.h>
 
+#include <png.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DemoSigns.h"
 #include "boreholelogs/TS_DrawLog.h"
@@ -45,8 +55,9 @@ class BenchLocation final : public ILogLocation {
   String LayerVersionName(const String&) const override { return String(); }
   bool CalculateMergedTablePictures(const String&, TSVO_LayerPics& pics) override {
     for (int32_t i = 0; i < count_; ++i) {
+      // one main component: the whole column, white background, black sign
       TLayerSign sign;
-      sign.MainSigns[0].Index = kDemoSignSand + i % 4;
+      sign.MainSigns[0] = TCodeSignRef{kDemoSignSand + i % 4, 1, 0xFFFFFF, 0x000000, 0, 0};
       sign.MainSignsC = 1;
       pics.Add(std::make_unique<TSVO_LayerPic>(double(i), double(i + 1), sign, TConsistencyRefs{}));
     }
@@ -90,7 +101,9 @@ namespace {
 using namespace stavix;
 namespace fs = std::filesystem;
 
-// Classes, translation types and the demo's sign libraries, once per process.
+// Classes, translation types and the demo's sign libraries, once per
+// process. The library folder stays until the process ends: the log's table
+// set loads its library from it on the first draw.
 void PrepareProcess() {
   static const bool done = [] {
     EnsureMessageTablesLoaded();
@@ -102,19 +115,22 @@ void PrepareProcess() {
     AddBoreholeLogClasses();
     AddImplementedClass(BenchDrawLog::StaticClassInfo());
     if (!TranslationTypes()) CreateTranslationTypes();
-    const fs::path syslib = fs::temp_directory_path() / ("stavix_bench_log_" + std::to_string(::getpid()));
+    static const fs::path syslib = fs::temp_directory_path() / ("stavix_bench_log_" + std::to_string(::getpid()));
     fs::create_directories(syslib);
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(syslib, ec);
+    });
     const String folder = FromUtf8(syslib.string() + "/");
     WriteDemoGraphicLibraries(folder);
     LoadGraphicLibraries(folder);
-    fs::remove_all(syslib);
     return true;
   }();
   (void)done;
 }
 
-// The layout: a portrait A4 page, a single-object frame at a scale that puts
-// the whole borehole (Count metres) onto 2000 layout units, and the log.
+// The layout: a portrait A4 page, a single-object frame at the demo log's
+// scale, and the log.
 StavixPtr<TSClass_Graphic> LogLayout(int32_t count) {
   auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
   layout->SetIsLayout(true);
@@ -127,7 +143,7 @@ StavixPtr<TSClass_Graphic> LogLayout(int32_t count) {
   frame->Basic()->SetElementRectangle(TElementRectangle{100, 100, 1900, 2770});
   TSClass_ScaleParams* scale = frame->GroupScaleParams();
   scale->SetAutoScale(false);
-  scale->SetScale(uint32_t(count) * 5);
+  scale->SetScale(kDemoLogScale);
   scale->SetAutoRange(true);
   auto* log = static_cast<BenchDrawLog*>(frame->GroupObjects()->AddClassToCollection(BenchDrawLog::StaticClassInfo()));
   log->Basic()->SetIdent(SLOT_EDinCol);
@@ -146,11 +162,38 @@ BenchDrawLog* LogOf(const TSClass_Graphic& layout) {
 // A4 at 96 dpi: 1123 pixels high.
 constexpr int32_t kMaxExtent96 = 1123;
 
+// The number of bands on the page that are not hatched (a band of a layer
+// is hatched when between 2 % and 50 % of its inside is dark), or -1 when
+// the PNG does not decode to the page.
+int32_t UnhatchedBands(const Bytes& data, int32_t count) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return -1;
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr) || image.height != uint32_t(kMaxExtent96))
+    return -1;
+  const auto px = [&](double units) { return int32_t(units * image.height / 2970); };
+  const TElementRectangle r = kDemoLogRectangle;
+  const double metre = 10000.0 / kDemoLogScale;  // layout units
+  int32_t unhatched = 0, bands = 0;
+  for (int32_t i = 0; i < count && r.YPos + (i + 1) * metre <= r.YPos + r.YWide; ++i, ++bands) {
+    const int32_t y0 = px(r.YPos + i * metre) + 3, y1 = px(r.YPos + (i + 1) * metre) - 3;
+    int32_t dark = 0, all = 0;
+    for (int32_t y = y0; y <= y1; ++y)
+      for (int32_t x = px(r.XPos) + 3; x <= px(r.XPos + r.XWide) - 3; ++x, ++all)
+        dark += grey[size_t(y) * image.width + size_t(x)] < 96;
+    if (dark * 50 <= all || dark * 2 >= all) ++unhatched;
+  }
+  return bands > 0 ? unhatched : -1;
+}
+
 void BM_BoreholeLogToPng(benchmark::State& state) {
   PrepareProcess();
   const int32_t count = int32_t(state.range(0));
   const StavixPtr<TSClass_Graphic> layout = LogLayout(count);
-  size_t bytes = 0;
+  Bytes png;
   int32_t pictures = 0;
   for (auto _ : state) {
     auto copy = TS_Stavix::CreateRoot<TSClass_Graphic>();
@@ -161,13 +204,20 @@ void BM_BoreholeLogToPng(benchmark::State& state) {
     TGraphicDocumentOutput doc(*copy);
     TSClass_GraphicOutput out(doc);
     int32_t w = 0, h = 0;
-    const Bytes png = out.GetPNGStream(1, kMaxExtent96, 70, SLDT_HTML, w, h);
-    bytes = png.size();
+    png = out.GetPNGStream(1, kMaxExtent96, 70, SLDT_HTML, w, h);
     pictures = LogOf(*copy)->PictCount();
     benchmark::DoNotOptimize(png.data());
   }
   if (pictures != count) state.SkipWithError("the log did not draw every layer");
-  state.counters["png_bytes"] = double(bytes);
+  const int32_t unhatched = UnhatchedBands(png, count);
+  if (unhatched != 0) state.SkipWithError("the page does not show every layer's band hatched");
+  state.counters["png_bytes"] = double(png.size());
+  if (const char* keep = std::getenv("STAVIX_BENCH_PNG")) {
+    if (FILE* f = std::fopen((std::string(keep) + "_" + std::to_string(count) + ".png").c_str(), "wb")) {
+      std::fwrite(png.data(), 1, png.size(), f);
+      std::fclose(f);
+    }
+  }
 }
 BENCHMARK(BM_BoreholeLogToPng)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
