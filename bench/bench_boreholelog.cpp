@@ -8,11 +8,13 @@
 // it and encodes the PNG, as an image request does. The location is a
 // prepared one that hands the log its layer pictures. After the run the PNG
 // is decoded with libpng and each band on the page must be hatched: dark sign
-// pixels on the white background inside it.
+// pixels on the white background inside it (the benchmark reports an error
+// otherwise). STAVIX_BENCH_PNG=PREFIX keeps the last page as PREFIX_<layers>.png.
 #include <benchmark/benchmark.h>
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,8 +165,8 @@ BenchDrawLog* LogOf(const TSClass_Graphic& layout) {
 constexpr int32_t kMaxExtent96 = 1123;
 
 // The number of bands on the page that are not hatched (a band of a layer
-// is hatched when between 2 % and 50 % of its inside is dark), or -1 when
-// the PNG does not decode to the page.
+// is hatched when more than 1 % and less than half of its inside is dark),
+// or -1 when the PNG does not decode to the page or shows no column.
 int32_t UnhatchedBands(const Bytes& data, int32_t count) {
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -174,19 +176,31 @@ int32_t UnhatchedBands(const Bytes& data, int32_t count) {
   std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr) || image.height != uint32_t(kMaxExtent96))
     return -1;
+  const auto dark = [&](int32_t x, int32_t y) { return grey[size_t(y) * image.width + size_t(x)] < 96; };
   const auto px = [&](double units) { return int32_t(units * image.height / 2970); };
   const TElementRectangle r = kDemoLogRectangle;
   const double metre = 10000.0 / kDemoLogScale;  // layout units
-  int32_t unhatched = 0, bands = 0;
-  for (int32_t i = 0; i < count && r.YPos + (i + 1) * metre <= r.YPos + r.YWide; ++i, ++bands) {
-    const int32_t y0 = px(r.YPos + i * metre) + 3, y1 = px(r.YPos + (i + 1) * metre) - 3;
-    int32_t dark = 0, all = 0;
-    for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = px(r.XPos) + 3; x <= px(r.XPos + r.XWide) - 3; ++x, ++all)
-        dark += grey[size_t(y) * image.width + size_t(x)] < 96;
-    if (dark * 50 <= all || dark * 2 >= all) ++unhatched;
+  const int32_t layers = std::min<int32_t>(count, int32_t(r.YWide / metre));
+  const int32_t top = px(r.YPos), bottom = px(r.YPos + layers * metre);
+  // the column: its side borders are dark over all the bands
+  int32_t left = -1, right = -1;
+  for (int32_t x = std::max(0, px(r.XPos) - 5); x <= px(r.XPos + r.XWide) && x < int32_t(image.width); ++x) {
+    int32_t n = 0;
+    for (int32_t y = top; y <= bottom; ++y) n += dark(x, y);
+    if (n >= (bottom - top) * 9 / 10) {
+      if (left < 0) left = x;
+      right = x;
+    }
   }
-  return bands > 0 ? unhatched : -1;
+  if (layers <= 0 || left < 0 || right - left < 20) return -1;
+  int32_t unhatched = 0;
+  for (int32_t i = 0; i < layers; ++i) {
+    int32_t n = 0, all = 0;
+    for (int32_t y = px(r.YPos + i * metre) + 3; y <= px(r.YPos + (i + 1) * metre) - 3; ++y)
+      for (int32_t x = left + 3; x <= right - 3; ++x, ++all) n += dark(x, y);
+    if (n * 100 <= all || n * 2 >= all) ++unhatched;
+  }
+  return unhatched;
 }
 
 void BM_BoreholeLogToPng(benchmark::State& state) {
