@@ -557,8 +557,8 @@ TEST_F(ServiceProgram, UnknownOrOutOfRangeIdsAreAnsweredAsBadRequests) {
 }
 
 // The portal page in a real browser: headless Chromium, driven through
-// WebDriver by the browser check, loads the page image and follows the
-// title's link to the start page. Skipped with the
+// WebDriver by the browser check, loads the page image and clicks the
+// title where its link lies, which leads to the start page. Skipped with the
 // check's message where no browser can be started.
 TEST_F(ServiceProgram, ThePortalPageLoadsInARealBrowser) {
   Start();
