@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
@@ -13,6 +15,7 @@
 #include "graphics/GfxMetafile.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/GraphicRound.h"
+#include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicPage.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -571,6 +574,31 @@ int32_t TSClass_GraphicOutput::PrintLayoutPrintPageNumber(IOutputPrinter& printe
   } reset{doc_};
   PrintGraph(printer);
   return doc_.ActPrnPage();
+}
+
+std::unique_ptr<gfx::CairoRasterDC> CreateSystemPrintFrameBitmap(TSClass_Graphic& doc, const TRect& VisRect) {
+  // the frame's elements and the layers they are on
+  std::vector<std::pair<TSClass_GraphicElementar*, uint8_t>> moved;
+  for (const char16_t* name : {u"system print frame Top", u"system print frame Bottom", u"system print frame"}) {
+    std::vector<TSClass_GraphicElementar*> found;
+    doc.FindElementsByName(name, found);
+    for (TSClass_GraphicElementar* e : found)
+      if (e->Basic()) moved.emplace_back(e, e->Basic()->Layer());
+  }
+  struct Restore {
+    std::vector<std::pair<TSClass_GraphicElementar*, uint8_t>>& moved;
+    ~Restore() {
+      for (auto& [e, layer] : moved) e->Basic()->SetLayer(layer);
+    }
+  } restore{moved};
+  for (auto& [e, layer] : moved) e->Basic()->SetLayer(0);
+  const int32_t w = std::abs(VisRect.Right - VisRect.Left), h = std::abs(VisRect.Bottom - VisRect.Top);
+  const int32_t longer = std::max(w, h), resolution = std::max(1, doc.PrintFrameResolution);
+  const double k = longer > resolution ? double(resolution) / longer : 1.0;
+  TGraphicDocumentOutput page(doc);
+  TSClass_GraphicOutput out(page);
+  return out.CreateBitmap(VisRect, std::max(1, int32_t(std::lround(w * k))), std::max(1, int32_t(std::lround(h * k))),
+                          4, page.ActivePage(), false, SLDT_Printer);
 }
 
 }  // namespace stavix

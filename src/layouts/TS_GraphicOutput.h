@@ -190,6 +190,8 @@ class TSClass_GraphicOutput {
                      int32_t PageNumber);
 
   // Prints the page range and copies of the job, each page in tiles.
+  // PENDING(printing): PrintGraphFile (a job on a configured print device,
+  // optionally into a print file) comes with the printer wrapper.
   void PrintGraph(IOutputPrinter& printer);
   // PrintGraph with the running page number set first; answers the number
   // after printing and resets it to 1.
@@ -203,5 +205,22 @@ class TSClass_GraphicOutput {
   void PrintPage(IOutputPrinter& printer, const TSL_DrawOptions& options, bool lastPage);
   IPageOutputDocument& doc_;
 };
+
+// The print frame of a section layout as a bitmap of the world rectangle
+// VisRect of the active page: the frame's own elements (the rectangle
+// "system print frame" and the lines "system print frame Top" and "system
+// print frame Bottom") are on layer 0 while it is drawn, so they are not in
+// the picture, and back on their layers afterwards, also on failure. The
+// longer side is at most the document's PrintFrameResolution pixels.
+// PENDING(maps): COM_OpenGraphicFile, which places the frame over a range of
+// the master section, comes with the sections.
+// PENDING(boreholelogs): PrintSystemFrame (this bitmap on the clipboard with
+// the depth scales beside the frame) needs the depth-scale element.
+std::unique_ptr<gfx::CairoRasterDC> CreateSystemPrintFrameBitmap(TSClass_Graphic& doc, const TRect& VisRect);
+
+// PENDING(maps): Ungenerate (the ArcInfo export of the page's lines and
+// polylines, in 3D over the master section) comes with the sections.
+// PENDING(reports): ExportAGS and ExportExcel write the report elements'
+// tables, which come with the report element.
 
 }  // namespace stavix
