@@ -19,6 +19,8 @@
 #include "graphics/TS_GraphicPage.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "objects/TS_StavixObject.h"
 #include "service/TS_TextCommand.h"
 
 namespace stavix {
@@ -251,6 +253,32 @@ void TGraphicDocumentOutput::DrawAll(gfx::DeviceContext& dc, const TWO_System& w
 }
 
 int32_t& TGraphicDocumentOutput::ActPrnPage() { return doc_.Q4_ActPrnPage; }
+
+TDIN4022PrintServices& DIN4022PrintServices() {
+  static TDIN4022PrintServices services;
+  return services;
+}
+
+bool TGraphicDocumentOutput::PrintDIN4022Sheet(IOutputPrinter& printer) {
+  String form;
+  if (!doc_.INFO_IsDIN4022PlaceHolder(form)) return false;
+  const auto& print = DIN4022PrintServices().Print;
+  if (!print) return false;
+  const TSClass_GraphicObjects* objects = doc_.GraphicObjects();
+  for (int i = 0; objects && i < objects->Count(); ++i) {
+    TSClass_GraphicElementar* e = objects->Element(i);
+    if (!e || !e->Basic() || e->Basic()->Ident() != SLOT_SObjectFrame) continue;
+    auto* group = dynamic_cast<IGraphicElementGroup*>(e);
+    TSClass_StavixObject* location = group ? group->GetFirstFrameObject() : nullptr;
+    if (!location) return true;
+    if (form.empty())
+      if (const TSClass_ObjectTypeDefinitions* defs = location->ObjectTypeDefinitions())
+        form = defs->GetDINFormularTabDesc();
+    print(*location, form, printer);
+    return true;
+  }
+  return true;
+}
 
 // ---------------------------------------------------------------- output
 
@@ -545,15 +573,13 @@ void TSClass_GraphicOutput::PrintGraph(IOutputPrinter& printer) {
   // the device makes the copies itself when it was asked for them
   const int32_t copies = std::max(1, printer.Copies());
   const int32_t printedCopies = printer.DriverCopies() == printer.Copies() ? 1 : copies;
-  // PENDING(layouts): a DIN 4022 placeholder document prints the layer sheet
-  // of its first single-object frame's object once object frames are built;
-  // until then its pages are printed.
   // The progress display is left alone: it is process-wide and the service
   // shows no progress.
   OutputPageGuard guard(doc_);
   for (int32_t copy = 1; copy <= printedCopies && !printer.Aborted(); ++copy) {
     int32_t first = 1, last = 1;
     PrintPageRange(printer.DlgBegPage(), printer.DlgEndPage(), doc_.PageCount(), first, last);
+    if (doc_.PrintDIN4022Sheet(printer)) continue;
     for (int32_t p = first; p <= last && !printer.Aborted(); ++p) {
       doc_.SetActivePage(p);
       PrintPage(printer, opt, p == last && copy == printedCopies);

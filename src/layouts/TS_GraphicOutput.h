@@ -6,6 +6,7 @@
 // its extension; they restore the active page they found, also after a
 // failure, and count each written page.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "graphics/World.h"
 
 namespace stavix {
+
+class IOutputPrinter;
 
 // What the page output needs of a graphic document (the graphic document
 // through TGraphicDocumentOutput, the tests through doubles).
@@ -39,9 +42,16 @@ class IPageOutputDocument {
   virtual void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions& options) = 0;
   // The running number of the printed (written) page, Q4_ActPrnPage.
   virtual int32_t& ActPrnPage() = 0;
+  // A DIN 4022 placeholder document prints the layer sheet of its location
+  // instead of its pages: true when it did (or had nothing to print).
+  virtual bool PrintDIN4022Sheet(IOutputPrinter& printer) {
+    (void)printer;
+    return false;
+  }
 };
 
 class TSClass_Graphic;
+class TSClass_StavixObject;
 
 // A graphic document seen by the page output: its graphic page's active page,
 // page count and size, and the drawing of its element collection.
@@ -58,6 +68,11 @@ class TGraphicDocumentOutput final : public IPageOutputDocument {
   void CalcAllDraw() override;
   void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions& options) override;
   int32_t& ActPrnPage() override;
+  // For a DIN 4022 placeholder: the sheet of the first single-object frame's
+  // object, its form table the placeholder's text after ":", else the
+  // object type's DIN form; nothing when the frame holds no object. Without
+  // a registered sheet printer the pages are printed.
+  bool PrintDIN4022Sheet(IOutputPrinter& printer) override;
 
  private:
   TSClass_Graphic& doc_;
@@ -89,6 +104,14 @@ class IOutputPrinter {
   // Whether the job was aborted; printing stops between pages and tiles.
   virtual bool Aborted() const = 0;
 };
+
+// The printer of the DIN 4022 layer-description sheet of a location.
+// PENDING(boreholelogs): the DIN 4022 object of the log services registers
+// it; until then a placeholder document prints its pages.
+struct TDIN4022PrintServices {
+  std::function<void(TSClass_StavixObject& location, const String& formDescriptor, IOutputPrinter& printer)> Print;
+};
+TDIN4022PrintServices& DIN4022PrintServices();
 
 // The pages printed of a document of PageCount pages for the asked range.
 void PrintPageRange(int32_t DlgBegPage, int32_t DlgEndPage, int32_t PageCount, int32_t& First, int32_t& Last);

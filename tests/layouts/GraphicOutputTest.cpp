@@ -78,8 +78,14 @@ class OutputDocDouble : public IPageOutputDocument {
                   gfx::CreateSolidBrush(gfx::clBlack));
   }
   int32_t& ActPrnPage() override { return PrnPage; }
+  bool PrintDIN4022Sheet(IOutputPrinter&) override {
+    if (DIN4022PlaceHolder) ++SheetsPrinted;
+    return DIN4022PlaceHolder;
+  }
 
   bool QuickView = false;
+  bool DIN4022PlaceHolder = false;
+  int32_t SheetsPrinted = 0;
   bool Empty = false;   // draws nothing
   bool Circle = false;  // adds a circle of 40 mm radius in the left half
   int32_t Calculations = 0;
@@ -779,6 +785,43 @@ TEST(GraphicOutputPrint, PagesCopiesAndTiles) {
   EXPECT_EQ(printer.NewPages, 1);
   EXPECT_EQ(printer.ClipRecords(), 2u);
   EXPECT_FALSE(wide.LastOptions.DrawEmptyFrames);
+}
+
+// A DIN 4022 placeholder prints its sheet once per copy instead of its pages.
+TEST(GraphicOutputPrint, ADIN4022PlaceHolderPrintsItsSheetInsteadOfItsPages) {
+  OutputDocDouble doc({kA4, kA4});
+  doc.DIN4022PlaceHolder = true;
+  OutputPrinterDouble printer(0, 0, 2, 1);
+  TSClass_GraphicOutput(doc).PrintGraph(printer);
+  EXPECT_EQ(doc.SheetsPrinted, 2);
+  EXPECT_TRUE(doc.DrawnPages.empty());
+}
+
+// The graphic document is a placeholder by its description; without a
+// sheet printer registered it prints its pages.
+TEST(GraphicOutputPrint, TheDocumentIsAPlaceHolderByItsDescription) {
+  AddLayoutClasses();
+  auto graphic = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  TGraphicDocumentOutput doc(*graphic);
+  OutputPrinterDouble printer(0, 0, 1, 1);
+  std::vector<String> forms;
+  DIN4022PrintServices().Print = [&](TSClass_StavixObject&, const String& form, IOutputPrinter&) {
+    forms.push_back(form);
+  };
+  struct Case {
+    const char16_t* Description;
+    bool PlaceHolder;
+  } cases[] = {{u"Probe", false}, {u"System Print DIN4022:DINFORM", true}, {u"system print din4022", true},
+               {u"system print DIN4022 x:y", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(String(c.Description)));
+    graphic->SetDescription(c.Description);
+    // no single-object frame: nothing to print, but nothing else either
+    EXPECT_EQ(doc.PrintDIN4022Sheet(printer), c.PlaceHolder);
+  }
+  EXPECT_TRUE(forms.empty());
+  DIN4022PrintServices().Print = nullptr;
+  EXPECT_FALSE(doc.PrintDIN4022Sheet(printer));
 }
 
 TEST(GraphicOutputPrint, AbortStopsAndTheRunningNumberIsReset) {
