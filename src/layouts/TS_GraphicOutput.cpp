@@ -1,21 +1,26 @@
 #include "layouts/TS_GraphicOutput.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
+#include "core/Ext_Str.h"
 #include "core/StavixIOUtils.h"
 #include "graphics/GfxMetafile.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/GraphicRound.h"
+#include "graphics/TS_DrawPolyLine.h"
 #include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_PolyPoints.h"
 #include "graphics/TS_GraphicPage.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -600,6 +605,56 @@ int32_t TSClass_GraphicOutput::PrintLayoutPrintPageNumber(IOutputPrinter& printe
   } reset{doc_};
   PrintGraph(printer);
   return doc_.ActPrnPage();
+}
+
+namespace {
+
+// A coordinate of an ungenerate file: fixed notation, five decimals, a point.
+String UngenerateNumber(double v) {
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5);
+  if (res.ec != std::errc()) return u"0";
+  return FromUtf8(std::string_view(buf, size_t(res.ptr - buf)));
+}
+
+}  // namespace
+
+String Ungenerate(TSClass_Graphic& doc, const TSL_DrawOptions& DrawOpt, std::vector<String>* Protokoll, bool World3D,
+                  bool AttributeInfoOnly, const String& FileName) {
+  (void)Protokoll;  // written only by the three-dimensional export
+  if (World3D || AttributeInfoOnly) throw EStavixError::CreateResFmt(61051, {FileName});
+  TSL_DrawOptions options = DrawOpt;
+  options.ClipRect = doc.GetFullPageRect();
+  std::vector<TSClass_GraphicElementar*> output;
+  doc.CreateOutPutCollection(options, output);
+  std::vector<String> lines;
+  int32_t number = 1;
+  for (TSClass_GraphicElementar* e : output) {
+    const TSClass_GraphicBasic* b = e->Basic();
+    if (!b) continue;
+    if (const auto* poly = e->As<TSClass_DrawPolyLine>()) {
+      if (const TSClass_PolyPoints* points = poly->PolyPoints())
+        points->AddToUngenerate(lines, number++, options.UsePrj, poly->IsClosed());
+    } else if (b->Ident() == SLOT_Line) {
+      lines.push_back(IntToStr(number++));
+      const auto point = [&lines](double x, double y) {
+        lines.push_back(UngenerateNumber(x) + u" " + UngenerateNumber(y));
+      };
+      if (options.UsePrj) {
+        point(b->RXPos(), b->RYPos());
+        point(b->RXPos() + b->RXWide(), b->RYPos() + b->RYWide());
+      } else {
+        point(b->XPos(), b->YPos());
+        point(double(b->XPos()) + b->XWide(), double(b->YPos()) + b->YWide());
+      }
+      lines.push_back(u"END");
+    }
+  }
+  lines.push_back(u"END");
+  String text;
+  for (const String& l : lines) text += l + u"\r\n";
+  Ext_Str::SaveTextFile(FileName, text);
+  return String();
 }
 
 std::unique_ptr<gfx::CairoRasterDC> CreateSystemPrintFrameBitmap(TSClass_Graphic& doc, const TRect& VisRect) {

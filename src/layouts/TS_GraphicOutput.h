@@ -241,8 +241,18 @@ class TSClass_GraphicOutput {
 // the depth scales beside the frame) needs the depth-scale element.
 std::unique_ptr<gfx::CairoRasterDC> CreateSystemPrintFrameBitmap(TSClass_Graphic& doc, const TRect& VisRect);
 
-// PENDING(maps): Ungenerate (the ArcInfo export of the page's lines and
-// polylines, in 3D over the master section) comes with the sections.
+// The ArcInfo ungenerate export of the page's lines and polylines: the
+// output objects of all top-level elements for DrawOpt over the full page,
+// written into the text file FileName (replaced whole): per feature a
+// running number from 1, a polyline's points (closed as it is) or a line
+// from its position to its position plus extent, in world coordinates when
+// DrawOpt.UsePrj is set, else in page units; other elements are skipped; the
+// file ends with "END". Answers an empty text.
+// PENDING(maps): World3D and AttributeInfoOnly (the 3D objects of the master
+// section, their protocol and attribute files) come with the sections; until
+// then they raise 61051 and write nothing.
+String Ungenerate(TSClass_Graphic& doc, const TSL_DrawOptions& DrawOpt, std::vector<String>* Protokoll, bool World3D,
+                  bool AttributeInfoOnly, const String& FileName);
 // PENDING(reports): ExportAGS and ExportExcel write the report elements'
 // tables, which come with the report element.
 
