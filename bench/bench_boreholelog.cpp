@@ -1,20 +1,23 @@
 // The borehole log of a generated borehole with 100 and with 1,000 layers of
 // 1 m (signs of the demo's soil codes in turn, each layer's one main sign as
-// the layer-sign calculation makes it) drawn as an A4 page into a PNG at 96
-// dpi, at the demo's scale of 1:100 so that each layer is a band of 38 pixels
-// with its hatch visible (the page shows the first 24 m; every layer is
-// calculated). The layout (a single-object frame holding the log) is made
-// once; each iteration takes the request's copy of it, calculates and draws
-// it and encodes the PNG, as an image request does. The location is a
-// prepared one that hands the log its layer pictures. After the run the PNG
-// is decoded with libpng and each band on the page must be hatched: dark sign
-// pixels on the white background inside it (the benchmark reports an error
-// otherwise). STAVIX_BENCH_PNG=PREFIX keeps the last page as PREFIX_<layers>.png.
+// the layer-sign calculation makes it) drawn into a PNG at 96 dpi. Every
+// layer is on the page: the scale is 1:250, so each layer is a band of 4 mm,
+// 15 pixels, tall enough for the rows of every sign of the demo, and the page
+// is a roll 120 mm wide as long as the log (457 mm for 100 layers, 4.06 m for
+// 1,000), as a long log is printed. The layout (a single-object frame holding
+// the log) is made once; each iteration takes the request's copy of it,
+// calculates and draws it and encodes the PNG, as an image request does. The
+// location is a prepared one that hands the log its layer pictures. After the
+// run the PNG is decoded with libpng and every layer's band must be hatched:
+// dark sign pixels on the white background inside it (the benchmark reports
+// an error otherwise). STAVIX_BENCH_PNG=PREFIX keeps the last page as
+// PREFIX_<layers>.png.
 #include <benchmark/benchmark.h>
 
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,26 +134,48 @@ void PrepareProcess() {
   (void)done;
 }
 
-// The layout: a portrait A4 page, a single-object frame at the demo log's
-// scale, and the log.
+// The page of a log of Count layers: the log element where the demo puts it,
+// as long as the layers at the scale of 1:250, on a roll 120 mm wide that
+// leaves the demo's margins around the log.
+constexpr uint32_t kLogScale = 250;
+constexpr double kMetre = 10000.0 / kLogScale;  // layout units (0.1 mm) per metre of depth
+constexpr int32_t kRollWidth = 1200;
+constexpr int32_t kBottomMargin = 2970 - kDemoLogRectangle.YPos - kDemoLogRectangle.YWide;
+
+struct LogPage {
+  explicit LogPage(int32_t count)
+      : log{kDemoLogRectangle.XPos, kDemoLogRectangle.YPos, kDemoLogRectangle.XWide, int32_t(count * kMetre)},
+        height(log.YPos + log.YWide + kBottomMargin),
+        // 96 dpi: the longest side in pixels
+        pixels(int32_t(height * 96 / 254.0 + 0.5)) {}
+  TElementRectangle log;
+  int32_t height;
+  int32_t pixels;
+};
+
+// The layout: the page, a single-object frame over it at the fixed scale,
+// and the log.
 StavixPtr<TSClass_Graphic> LogLayout(int32_t count) {
+  const LogPage page(count);
   auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
   layout->SetIsLayout(true);
-  layout->GetGraphicPageClass()->PageParams()->SetDefaultPageSizes(1, false);
+  TSClass_PageParams* params = layout->GetGraphicPageClass()->PageParams();
+  params->SetPageSizeX(kRollWidth);
+  params->SetPageSizeY(page.height);
   layout->GraphicLayers()->LayerNeeded(u"Frame", true, false);
   auto* frame = static_cast<TSClass_SObjectFrame*>(
       layout->GraphicObjects()->AddClassToCollection(TSClass_SObjectFrame::StaticClassInfo()));
   frame->Basic()->SetIdent(SLOT_SObjectFrame);
   frame->Basic()->SetLayer(1);
-  frame->Basic()->SetElementRectangle(TElementRectangle{100, 100, 1900, 2770});
+  frame->Basic()->SetElementRectangle(TElementRectangle{100, 100, kRollWidth - 200, page.height - 200});
   TSClass_ScaleParams* scale = frame->GroupScaleParams();
   scale->SetAutoScale(false);
-  scale->SetScale(kDemoLogScale);
+  scale->SetScale(kLogScale);
   scale->SetAutoRange(true);
   auto* log = static_cast<BenchDrawLog*>(frame->GroupObjects()->AddClassToCollection(BenchDrawLog::StaticClassInfo()));
   log->Basic()->SetIdent(SLOT_EDinCol);
   log->Basic()->SetLayer(1);
-  log->Basic()->SetElementRectangle(kDemoLogRectangle);
+  log->Basic()->SetElementRectangle(page.log);
   log->LogParams()->LogDataSource()->SetDataSource(u"BHLAYERS");
   log->LayerCount = count;
   return layout;
@@ -161,30 +186,30 @@ BenchDrawLog* LogOf(const TSClass_Graphic& layout) {
   return static_cast<BenchDrawLog*>(frame->GroupObjects()->GetChild(0));
 }
 
-// A4 at 96 dpi: 1123 pixels high.
-constexpr int32_t kMaxExtent96 = 1123;
-
-// The number of bands on the page that are not hatched (a band of a layer
-// is hatched when more than 1 % and less than half of its inside is dark),
-// or -1 when the PNG does not decode to the page or shows no column.
+// The number of layers whose band is not hatched (a band is hatched when
+// more than 1 % and less than half of its inside, the band without a pixel
+// and a half at its top and bottom, is dark), or -1 when the PNG does not
+// decode to the page or shows no column.
 int32_t UnhatchedBands(const Bytes& data, int32_t count) {
+  const LogPage page(count);
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return -1;
   image.format = PNG_FORMAT_GRAY;
   std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr) || image.height != uint32_t(kMaxExtent96))
+  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr) || image.height != uint32_t(page.pixels))
     return -1;
   const auto dark = [&](int32_t x, int32_t y) { return grey[size_t(y) * image.width + size_t(x)] < 96; };
-  const auto px = [&](double units) { return int32_t(units * image.height / 2970); };
-  const TElementRectangle r = kDemoLogRectangle;
-  const double metre = 10000.0 / kDemoLogScale;  // layout units
-  const int32_t layers = std::min<int32_t>(count, int32_t(r.YWide / metre));
-  const int32_t top = px(r.YPos), bottom = px(r.YPos + layers * metre);
+  const double scale = double(image.height) / page.height;  // pixels per layout unit
+  const auto px = [&](double units) { return units * scale; };
+  const TElementRectangle r = page.log;
+  const int32_t top = int32_t(px(r.YPos)), bottom = int32_t(px(r.YPos + count * kMetre));
+  if (bottom >= int32_t(image.height)) return -1;
   // the column: its side borders are dark over all the bands
   int32_t left = -1, right = -1;
-  for (int32_t x = std::max(0, px(r.XPos) - 5); x <= px(r.XPos + r.XWide) && x < int32_t(image.width); ++x) {
+  for (int32_t x = std::max(0, int32_t(px(r.XPos)) - 5); x <= int32_t(px(r.XPos + r.XWide)) && x < int32_t(image.width);
+       ++x) {
     int32_t n = 0;
     for (int32_t y = top; y <= bottom; ++y) n += dark(x, y);
     if (n >= (bottom - top) * 9 / 10) {
@@ -192,13 +217,15 @@ int32_t UnhatchedBands(const Bytes& data, int32_t count) {
       right = x;
     }
   }
-  if (layers <= 0 || left < 0 || right - left < 20) return -1;
+  if (left < 0 || right - left < 20) return -1;
   int32_t unhatched = 0;
-  for (int32_t i = 0; i < layers; ++i) {
+  for (int32_t i = 0; i < count; ++i) {
     int32_t n = 0, all = 0;
-    for (int32_t y = px(r.YPos + i * metre) + 3; y <= px(r.YPos + (i + 1) * metre) - 3; ++y)
+    const int32_t y0 = int32_t(std::ceil(px(r.YPos + i * kMetre) + 1.5));
+    const int32_t y1 = int32_t(px(r.YPos + (i + 1) * kMetre) - 1.5);
+    for (int32_t y = y0; y <= y1; ++y)
       for (int32_t x = left + 3; x <= right - 3; ++x, ++all) n += dark(x, y);
-    if (n * 100 <= all || n * 2 >= all) ++unhatched;
+    if (all == 0 || n * 100 <= all || n * 2 >= all) ++unhatched;
   }
   return unhatched;
 }
@@ -207,6 +234,7 @@ void BM_BoreholeLogToPng(benchmark::State& state) {
   PrepareProcess();
   const int32_t count = int32_t(state.range(0));
   const StavixPtr<TSClass_Graphic> layout = LogLayout(count);
+  const LogPage page(count);
   Bytes png;
   int32_t pictures = 0;
   for (auto _ : state) {
@@ -218,7 +246,7 @@ void BM_BoreholeLogToPng(benchmark::State& state) {
     TGraphicDocumentOutput doc(*copy);
     TSClass_GraphicOutput out(doc);
     int32_t w = 0, h = 0;
-    png = out.GetPNGStream(1, kMaxExtent96, 70, SLDT_HTML, w, h);
+    png = out.GetPNGStream(1, page.pixels, 70, SLDT_HTML, w, h);
     pictures = LogOf(*copy)->PictCount();
     benchmark::DoNotOptimize(png.data());
   }
