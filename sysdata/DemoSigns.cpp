@@ -11,8 +11,10 @@ namespace {
 
 const std::vector<String>& DemoSignText() {
   // Small signs (TYP1A) are drawn at twelve places of each 100 by 100 tile,
-  // their values within -11 to 11 around each place; clay draws its lines
-  // over the whole tile (TYP3A). White background, black signs.
+  // their values within -11 to 11 around each place; clay draws rows of
+  // dashes over the whole tile (TYP3A), offset from row to row and with gaps
+  // of a fifth of the tile, so that no line crosses a layer as its
+  // boundaries do. White background, black signs.
   static const std::vector<String> text = {
       u"; the signs of the soil codes",
       u"[Sand#101]\t[TYP1A]\t[$FFFFFF]\t[100,100]\t[$000000]",
@@ -22,8 +24,11 @@ const std::vector<String>& DemoSignText() {
       u"[Silt#103]\t[TYP1A]\t[$FFFFFF]\t[100,100]\t[$000000]",
       u"Line=-7,0,7,0",
       u"[Clay#104]\t[TYP3A]\t[$FFFFFF]\t[100,100]\t[$000000]",
-      u"Line=0,25,100,25",
-      u"Line=0,75,100,75",
+      u"Line=10,25,40,25",
+      u"Line=60,25,90,25",
+      u"Line=0,75,15,75",
+      u"Line=35,75,65,75",
+      u"Line=85,75,100,75",
   };
   return text;
 }

@@ -109,7 +109,9 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   for (const char16_t* n : {u"WLHEAD", u"WLLAYERS", u"WLFILTERS"}) well->TableNames()->AddString(n);
 
   AddStructure(*defs, u"BHHEAD", u"Borehole data", 1, u"LOCHEAD",
-               {{u"DRILLER", u"C", 40, 0}, {u"METHOD", u"C", 20, 0}}, true, u"BOH");
+               {{u"SHORTNAME", u"C", 20, 0}, {u"LONGNAME", u"C", 60, 0}, {u"DRILLER", u"C", 40, 0},
+                {u"METHOD", u"C", 20, 0}},
+               true, u"BOH");
   AddStructure(*defs, u"BHLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}, {u"COLOUR", u"C", 20, 0}},
                false);
   SoilDrawnWithSigns(*defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1));
@@ -340,7 +342,7 @@ void WriteProbeLayout(const String& fileName) {
 }
 
 // The borehole log of the portal: a single-object frame that a request binds
-// to its location, holding a log element that draws the layer table BHLAYERS
+// to its location, holding a title with the borehole's name and a log element that draws the layer table BHLAYERS
 // as a column of bands filled with the signs of the soil codes, at a fixed
 // scale from the top of the first layer.
 void WriteLogLayout(const String& fileName) {
@@ -352,6 +354,10 @@ void WriteLogLayout(const String& fileName) {
   scale->SetAutoScale(false);
   scale->SetScale(kDemoLogScale);
   scale->SetAutoRange(true);
+  // the title above the column names the borehole
+  auto* title = AddDemoElement<TSClass_DrawVarText>(*frame->GroupObjects(), SLOT_ESCText, u"Title",
+                                                    TElementRectangle{kDemoLogRectangle.XPos, 150, 1500, 100});
+  title->SetText(u"Borehole $SHORTNAME$");
   auto* log = AddDemoElement<TSClass_DrawLog>(*frame->GroupObjects(), SLOT_EDinCol, u"Log", kDemoLogRectangle);
   log->LogParams()->LogDataSource()->SetDataSource(u"BHLAYERS");
   layout->SaveToFile(fileName);

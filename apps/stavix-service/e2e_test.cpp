@@ -421,9 +421,8 @@ struct TE2ELayer {
 // Checks the borehole log of the layout "Log": one band per layer from top
 // to bottom at the depths of the layer table (the log's top is the top of
 // the first layer, 1:100 below the top of the element), each band bordered
-// by dark lines across the column and hatched inside; clay (a sign of
-// horizontal lines) alone has lines across the column inside its band;
-// nothing below the last layer.
+// by dark lines across the column and hatched inside, with no line across
+// the column inside a band; nothing below the last layer.
 void ExpectLogBands(const TE2EImage& image, const std::vector<TE2ELayer>& layers) {
   using stavix::kDemoLogRectangle;
   ASSERT_FALSE(layers.empty());
@@ -463,11 +462,9 @@ void ExpectLogBands(const TE2EImage& image, const std::vector<TE2ELayer>& layers
     }
     EXPECT_GT(dark, (dark + light) / 50) << dark << " of " << dark + light;
     EXPECT_GT(light, (dark + light) / 2) << light << " of " << dark + light;
-    if (l.Sign == stavix::kDemoSignClay) {
-      EXPECT_GT(across, 0);
-    } else {
-      EXPECT_EQ(across, 0);
-    }
+    // no sign, clay's rows of dashes included, draws a line that could be
+    // taken for a boundary
+    EXPECT_EQ(across, 0);
   }
   int below = 0;
   for (int y = bottom + 3; y < px(kDemoLogRectangle.YPos + kDemoLogRectangle.YWide); ++y)
@@ -518,6 +515,10 @@ TEST_F(ServiceProgram, TheDemoLogDrawsTheLayersOfTheRequestedBorehole) {
   std::unique_ptr<poppler::page> page(doc->create_page(0));
   EXPECT_NEAR(page->page_rect().width(), 210 * 72.0 / 25.4, 0.01);
   EXPECT_NEAR(page->page_rect().height(), 297 * 72.0 / 25.4, 0.01);
+  // The title above the column names the borehole.
+  const poppler::byte_array title = page->text(poppler::rectf(0, 0, page->page_rect().width(), 30 * 72.0 / 25.4))
+                                        .to_utf8();
+  EXPECT_EQ(std::string(title.begin(), title.end()).find("Borehole B1"), 0u) << std::string(title.begin(), title.end());
 
   // Bad project or location ids are refused as bad requests.
   for (const char* bad : {"PRJID=DEMO01&LOCID=x", "PRJID=DEMO%2701&LOCID=1", "PRJID=DEMO01&LOCID=10000"}) {
@@ -526,9 +527,38 @@ TEST_F(ServiceProgram, TheDemoLogDrawsTheLayersOfTheRequestedBorehole) {
   }
 }
 
+// Ids that name nothing, or lie out of range, are the request's fault: a 4xx
+// answer, and the server log holds the system's message naming the id.
+TEST_F(ServiceProgram, UnknownOrOutOfRangeIdsAreAnsweredAsBadRequests) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const struct {
+    const char* Query;
+    int Status;
+    const char* Message;
+  } cases[] = {
+      {"/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=0", 400, "The location id 0 lies outside 1 to 9998."},
+      {"/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=9999", 400, "The location id 9999 lies outside 1 to 9998."},
+      {"/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=4", 404, "The object with the ID: 4 could not be found."},
+      {"/GetImage?LAYOUT=Log&PRJID=DEMO02&LOCID=3", 404, "The object with the ID: 3 could not be found."},
+      {"/GetPortalPage?LAYOUT=Probe&ObjectID1=DEMO010007%3F%3F%3F000", 404,
+       "The object with the ID: 7 could not be found."},
+      {"/GetImage?LAYOUT=Log&ObjectID1=XYZ", 400, "XYZ is not a valid Object-ID."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Query);
+    const THttpAnswer answer = HttpGet(httpPort_, c.Query);
+    EXPECT_EQ(answer.Status, c.Status) << answer.Head;
+    EXPECT_NE(answer.Body.find("Error page"), std::string::npos);
+  }
+  const std::string serverLog = ReadFile((dir_ / "demo" / "log" / "HTTP-Server.log").string());
+  for (const auto& c : cases) EXPECT_NE(serverLog.find(c.Message), std::string::npos) << c.Message << "\n" << serverLog;
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
 // The portal page in a real browser: headless Chromium, driven through
-// WebDriver by the browser check, loads the page image and follows the
-// title's link to the start page. Skipped with the
+// WebDriver by the browser check, loads the page image and clicks the
+// title where its link lies, which leads to the start page. Skipped with the
 // check's message where no browser can be started.
 TEST_F(ServiceProgram, ThePortalPageLoadsInARealBrowser) {
   Start();

@@ -986,7 +986,10 @@ static std::atomic<void (*)()> gProcessMessagesHook{nullptr};
 void SetProcessMessagesHook(void (*hook)()) { gProcessMessagesHook = hook; }
 
 void ProcessMessages() {
-  // PENDING(service): the main loop registers the hook that runs its pending events; interim: nothing to run.
+  // Requests run on worker threads, which have no events of their own, and
+  // the main loop's handlers (start, stop, reload) never run nested inside one
+  // another: a stop run inside start-up would free what start-up uses. So
+  // nothing runs here unless a host sets a hook.
   if (auto h = gProcessMessagesHook.load()) h();
 }
 

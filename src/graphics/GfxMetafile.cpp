@@ -10,6 +10,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
@@ -34,7 +35,9 @@ class MetafileWriterDC final : public DeviceContext {
     if (wht_) wmf_htable_free(&wht_);
   }
 
-  Bytes Finish(const TRecording& rec);
+  // The box and units per inch are those of a WMF's placeable header.
+  void Begin(const TRect& box);
+  Bytes Finish(const TRecording& rec, const TRect& box, int32_t unitsPerInch);
 
  protected:
   void OnState(StateChange what, int32_t arg) override;
@@ -422,7 +425,14 @@ void PutLE(Bytes& b, size_t at, uint32_t v, int n) {
   for (int i = 0; i < n; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
-Bytes MetafileWriterDC::Finish(const TRecording& rec) {
+void MetafileWriterDC::Begin(const TRect& box) {
+  if (Emf()) return;
+  Put(U_WMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+  Put(U_WMRSETWINDOWORG_set(point16_set(W16(box.Left), W16(box.Top))));
+  Put(U_WMRSETWINDOWEXT_set(point16_set(W16(box.Right - box.Left), W16(box.Bottom - box.Top))));
+}
+
+Bytes MetafileWriterDC::Finish(const TRecording& rec, const TRect& box, int32_t unitsPerInch) {
   // the objects still selected are deleted at the end, as a drawing would
   DeleteObject(std::exchange(pen_, 0));
   DeleteObject(std::exchange(brush_, 0));
@@ -459,11 +469,11 @@ Bytes MetafileWriterDC::Finish(const TRecording& rec) {
   // reserved, checksum of the ten words before it
   Bytes ph(22, 0);
   PutLE(ph, 0, 0x9AC6CDD7u, 4);
-  PutLE(ph, 6, uint16_t(W16(fr.Left)), 2);
-  PutLE(ph, 8, uint16_t(W16(fr.Top)), 2);
-  PutLE(ph, 10, uint16_t(W16(fr.Right)), 2);
-  PutLE(ph, 12, uint16_t(W16(fr.Bottom)), 2);
-  PutLE(ph, 14, uint32_t(dpi), 2);
+  PutLE(ph, 6, uint16_t(W16(box.Left)), 2);
+  PutLE(ph, 8, uint16_t(W16(box.Top)), 2);
+  PutLE(ph, 10, uint16_t(W16(box.Right)), 2);
+  PutLE(ph, 12, uint16_t(W16(box.Bottom)), 2);
+  PutLE(ph, 14, uint32_t(unitsPerInch), 2);
   uint16_t sum = 0;
   for (int i = 0; i < 10; ++i) sum ^= uint16_t(ph[size_t(2 * i)] | (ph[size_t(2 * i + 1)] << 8));
   PutLE(ph, 20, sum, 2);
@@ -484,9 +494,22 @@ Bytes MetafileWriterDC::Finish(const TRecording& rec) {
 }  // namespace
 
 Bytes WriteMetafile(const TRecording& rec, MetafileKind kind) {
+  if (kind == MetafileKind::WMF) return WriteWindowsMetafile(rec, rec.Frame, rec.Dpi > 0 ? rec.Dpi : 96);
   MetafileWriterDC w(rec, kind);
   rec.PlayTo(w);
-  return w.Finish(rec);
+  return w.Finish(rec, rec.Frame, 0);
+}
+
+Bytes WriteWindowsMetafile(const TRecording& rec, const TRect& box, int32_t unitsPerInch) {
+  // readers refuse a box without extent or a resolution of 0
+  TRect b = box;
+  b.Right = std::max(b.Right, b.Left + 1);
+  b.Bottom = std::max(b.Bottom, b.Top + 1);
+  unitsPerInch = std::clamp(unitsPerInch, 1, 0xFFFF);
+  MetafileWriterDC w(rec, MetafileKind::WMF);
+  w.Begin(b);
+  rec.PlayTo(w);
+  return w.Finish(rec, b, unitsPerInch);
 }
 
 void SaveMetafile(const TRecording& rec, MetafileKind kind, const std::string& path) {

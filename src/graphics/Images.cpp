@@ -560,18 +560,11 @@ Bytes SaveMetafileAsWMF(const TSMetafile& metafile) {
   const TRect bounds{le32(8), le32(12), le32(16) + 1, le32(20) + 1};
   gfx::RecordingDC rec(bounds);
   gfx::PlayMetafile(emf, rec, bounds);
-  Bytes wmf = gfx::WriteMetafile(rec.Recording(), gfx::MetafileKind::WMF);
   // the placeable header: the bounds at 254 units per inch
-  const int32_t box[4] = {bounds.Left, bounds.Top, bounds.Right - 1, bounds.Bottom - 1};
-  for (int i = 0; i < 4; ++i) {
-    if (box[i] < INT16_MIN || box[i] > INT16_MAX) throw EStavixError::CreateRes(60990);
-    wmf[6 + size_t(i) * 2] = uint8_t(box[i]), wmf[7 + size_t(i) * 2] = uint8_t(uint16_t(box[i]) >> 8);
-  }
-  wmf[14] = 254, wmf[15] = 0;
-  uint16_t sum = 0;
-  for (size_t i = 0; i < 10; ++i) sum ^= uint16_t(wmf[i * 2] | (wmf[i * 2 + 1] << 8));
-  wmf[20] = uint8_t(sum), wmf[21] = uint8_t(sum >> 8);
-  return wmf;
+  const TRect box{bounds.Left, bounds.Top, bounds.Right - 1, bounds.Bottom - 1};
+  for (int32_t v : {box.Left, box.Top, box.Right, box.Bottom})
+    if (v < INT16_MIN || v > INT16_MAX) throw EStavixError::CreateRes(60990);
+  return gfx::WriteWindowsMetafile(rec.Recording(), box, 254);
 }
 
 void SaveMetafileAsWMFFile(const TSMetafile& metafile, const String& fileName) {

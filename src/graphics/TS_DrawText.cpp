@@ -676,10 +676,12 @@ String TSClass_DrawText::PORTAL_RenderDiv(const TWO_System& World) {
   const int32_t top = World.ConWY(ExtR.Top), left = World.ConWX(ExtR.Left);
   const int32_t width = RoundHalfEven((ExtR.Right - ExtR.Left) / std::abs(World.WorldXS));
   const int32_t height = RoundHalfEven((ExtR.Bottom - ExtR.Top) / std::abs(World.WorldYS));
+  // The block lies over the page image: clicks pass through it to the image
+  // map, so that a linked text follows its link.
   String r = u"<div align=" + String(align) + u" style=\"font-family:" + Ext_Str::HTMLEncodeUmlauts(f->FontName()) +
              u"; font-size:" + IntToStr(size) + u"px; color:" + color + u"; position:absolute; top:" +
              IntToStr(top) + u"px; left:" + IntToStr(left) + u"px; width:" + IntToStr(width) + u"px; height:" +
-             IntToStr(height) + u"px;\">\r\n";
+             IntToStr(height) + u"px; pointer-events:none;\">\r\n";
   GetOutPutText(true);
   // the placeholder of an empty text is for the screen only; rich text travels as its plain text
   String text;

@@ -4,11 +4,13 @@
 // library, and the line reader of their text forms with its errors.
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/StavixStream.h"
@@ -40,8 +42,11 @@ String LibraryFileDescriptor(const std::string& path);
 // request and loaded on demand, so the list is guarded by a shared mutex:
 // lookups hold it shared, changes exclusively; reading a file runs outside
 // it, serialised by its own mutex so that each descriptor is read once. A
-// library handed out stays valid for its holder even when it is unloaded
-// meanwhile. Lib has Descriptor().
+// load that failed is remembered with its error until a library of that
+// descriptor is put or removed (or the registry is made anew when the
+// libraries reload), so a drawing that asks for a missing library does not
+// look for its file again. A library handed out stays valid for its holder
+// even when it is unloaded meanwhile. Lib has Descriptor().
 template <class Lib>
 class TLoadedLibraries {
  public:
@@ -68,25 +73,47 @@ class TLoadedLibraries {
     EraseLocked(descriptor);
   }
   // Adds what read gives unless a library of that descriptor is there;
-  // read runs at most once at a time and its errors pass on.
+  // read runs at most once at a time and its errors pass on. A descriptor
+  // whose read failed raises that error again without reading.
   void LoadOnce(StringView descriptor, const std::function<std::shared_ptr<Lib>()>& read) {
-    if (Find(descriptor)) return;
+    if (FindOrFailed(descriptor)) return;
     std::lock_guard load(loadMutex_);
-    if (Find(descriptor)) return;  // loaded by another request meanwhile
-    std::shared_ptr<Lib> lib = read();
+    if (FindOrFailed(descriptor)) return;  // loaded by another request meanwhile
+    std::shared_ptr<Lib> lib;
+    try {
+      lib = read();
+    } catch (...) {
+      std::unique_lock lock(mutex_);
+      // at most kMaxFailed remembered, the oldest forgotten first
+      if (failed_.size() >= kMaxFailed) failed_.erase(failed_.begin());
+      failed_.emplace_back(String(descriptor), std::current_exception());
+      throw;
+    }
     std::unique_lock lock(mutex_);
     libs_.push_back(std::move(lib));
   }
 
  private:
+  // True when loaded; raises the remembered error of a failed load.
+  bool FindOrFailed(StringView descriptor) const {
+    std::shared_lock lock(mutex_);
+    for (const auto& lib : libs_)
+      if (SameText(lib->Descriptor(), descriptor)) return true;
+    for (const auto& [name, error] : failed_)
+      if (SameText(name, descriptor)) std::rethrow_exception(error);
+    return false;
+  }
   void EraseLocked(StringView descriptor) {
     auto it = std::find_if(libs_.begin(), libs_.end(),
                            [descriptor](const auto& lib) { return SameText(lib->Descriptor(), descriptor); });
     if (it != libs_.end()) libs_.erase(it);
+    std::erase_if(failed_, [descriptor](const auto& f) { return SameText(f.first, descriptor); });
   }
 
-  mutable std::shared_mutex mutex_;  // guards libs_
+  static constexpr size_t kMaxFailed = 64;
+  mutable std::shared_mutex mutex_;  // guards libs_ and failed_
   std::vector<std::shared_ptr<Lib>> libs_;
+  std::vector<std::pair<String, std::exception_ptr>> failed_;
   std::mutex loadMutex_;  // one file read at a time
 };
 

@@ -10,7 +10,10 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Property.h"
 #include "core/TS_StavixLoaded.h"
+#include "graphics/SL_TC.h"
+#include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_GraphicAttributes.h"
+#include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_PaperSizes.h"
@@ -363,6 +366,16 @@ void TSClass_Graphic::SetFullSelection(gfx::DeviceContext* DrawDC, const TWO_Sys
   for (int i = 0; i < objects->Count(); ++i)
     if (TSClass_GraphicElementar* e = objects->Element(i))
       e->SetSelection(DrawDC, DrawDC ? World : nullptr, ActLayer(), UseAllLayers(), SetIt);
+}
+
+TSClass_GraphicElementar* TSClass_Graphic::Insert_DrawRectangle(const TElementRectangle& ARect) {
+  TSClass_GraphicObjects* objects = GraphicObjects();
+  if (!objects) return nullptr;
+  auto* r = static_cast<TSClass_DrawRectangle*>(objects->AddClassToCollection(TSClass_DrawRectangle::StaticClassInfo()));
+  r->Basic()->SetIdent(SLOT_Rectangle);
+  r->Basic()->SetLayer(ActLayer());
+  r->Basic()->SetElementRectangle(ARect);
+  return r;
 }
 
 void TSClass_Graphic::SetAllSelectionFlag(bool SetIt) {

@@ -132,6 +132,13 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void SetAllSelectionFlag(bool SetIt);
   // Selected top-level elements, and the selected members of unselected top-level groups.
   int32_t CountSelectedOnlyDelAV() const;
+  // PENDING(layouts): the interactive editor (its screen, the published
+  // selection and snapping, Part 11.125 of the editing operations) brings
+  // SetSelectionToThis, EnableDisableGroupElements, Q4_RemoveInsertedElement
+  // and Q4_FindASnap; the service edits no layout interactively.
+  // Appends a rectangle element on the active layer with the rectangle
+  // (left, top, width and height in page units); the document owns it.
+  TSClass_GraphicElementar* Insert_DrawRectangle(const TElementRectangle& ARect);
   // Adds (Fix) or removes (UnFix, also the fixed directions) the fixed style
   // bit 32 of every selected element and its children; marks the document changed.
   void FixSelectedObjects(bool DoBackStreaming);
@@ -196,6 +203,13 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // legend element was removed (the document is then changed).
   bool LEGEND_BreakOff(TSClass_GraphicElementar* Legend);
   bool AdHocSpecialFunctionVOZEGeothermic() const;
+  // PENDING(boreholelogs): the log's layer-boundary markers (their element
+  // class) bring PEN_SelectUGLLayer.
+  // PENDING(maps): the variable picture element and the map frames bring
+  // EGIS_PrepareFormatLayout.
+  // PENDING(reports): the report element brings REPORT_CalculateResults.
+  // PENDING(database): the database's geothermal calculation brings
+  // AdHocVOZEGeothermic.
   // --- end of drawing, calculation and data binding ---
 
   // --- document links (TS_GraphicADCs.cpp) ---
@@ -252,7 +266,7 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   bool IsBadQVCGraph = false;
   uint16_t SessionID = 0;
   TS_Stavix* QVLayoutList = nullptr;  // not owned
-  int32_t PrintFrameResolution = 1000;
+  int32_t PrintFrameResolution = 1000;  // the longest side in pixels of the print frame's bitmap
   std::vector<String> ExceptionStack;
   intptr_t MsgWinHandle = 0;
   // Portal state: the run-time link map of the current page (its page

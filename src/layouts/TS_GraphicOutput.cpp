@@ -1,20 +1,31 @@
 #include "layouts/TS_GraphicOutput.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
+#include "core/Ext_Str.h"
 #include "core/StavixIOUtils.h"
 #include "graphics/GfxMetafile.h"
+#include "graphics/GfxRecording.h"
 #include "graphics/GraphicRound.h"
+#include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_PolyPoints.h"
 #include "graphics/TS_GraphicPage.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "objects/TS_StavixObject.h"
 #include "service/TS_TextCommand.h"
 
 namespace stavix {
@@ -99,6 +110,30 @@ void OutputConvertPixels(gfx::TBitmap& bmp, int32_t pixFormat) {
 // All elements, for a WMF with the screen as reference.
 TCreateMetaFileOptions OutputDrawAllOptions(bool wmf) {
   return TCreateMetaFileOptions(wmf ? CrMO_DrawAll | CrMO_CreateWMF : int(CrMO_DrawAll));
+}
+
+// The divisor that keeps a page's metafile coordinates below 32000.
+int32_t MetafileDivisor(int32_t PX, int32_t PY) {
+  return std::max({1, std::abs(PX) / 32000 + 1, std::abs(PY) / 32000 + 1});
+}
+
+// A page's metafile made for a WMF (one device unit is d tenths of a
+// millimetre) written as a placeable WMF: the drawn part's bounds at 254
+// units per inch (254 / d when the page was divided), read with the
+// anisotropic mapping. An empty page is the page's box holding an invisible
+// rectangle of that box (readers find a picture's extent from its records),
+// so that its file is a valid blank picture of the page's size.
+Bytes PageWindowsMetafile(const gfx::TRecording& rec, int32_t divisor) {
+  const int32_t unitsPerInch = int32_t(std::lround(254.0 / divisor));
+  if (!rec.HasBounds) {
+    gfx::RecordingDC blank(rec.Frame, rec.Dpi);
+    blank.SelectPen(gfx::CreatePen(gfx::PenStyle::Null, 0, gfx::clBlack));
+    blank.SelectBrush(gfx::CreateBrush(gfx::TBrushDesc{gfx::BrushStyle::Hollow}));
+    blank.Rectangle(rec.Frame);
+    return gfx::WriteWindowsMetafile(blank.Recording(), rec.Frame, unitsPerInch);
+  }
+  const TRect box{rec.Bounds.Left, rec.Bounds.Top, rec.Bounds.Right - 1, rec.Bounds.Bottom - 1};
+  return gfx::WriteWindowsMetafile(rec, box, unitsPerInch);
 }
 
 Bytes OutputReadFile(const std::string& path) {
@@ -224,6 +259,32 @@ void TGraphicDocumentOutput::DrawAll(gfx::DeviceContext& dc, const TWO_System& w
 
 int32_t& TGraphicDocumentOutput::ActPrnPage() { return doc_.Q4_ActPrnPage; }
 
+TDIN4022PrintServices& DIN4022PrintServices() {
+  static TDIN4022PrintServices services;
+  return services;
+}
+
+bool TGraphicDocumentOutput::PrintDIN4022Sheet(IOutputPrinter& printer) {
+  String form;
+  if (!doc_.INFO_IsDIN4022PlaceHolder(form)) return false;
+  const auto& print = DIN4022PrintServices().Print;
+  if (!print) return false;
+  const TSClass_GraphicObjects* objects = doc_.GraphicObjects();
+  for (int i = 0; objects && i < objects->Count(); ++i) {
+    TSClass_GraphicElementar* e = objects->Element(i);
+    if (!e || !e->Basic() || e->Basic()->Ident() != SLOT_SObjectFrame) continue;
+    auto* group = dynamic_cast<IGraphicElementGroup*>(e);
+    TSClass_StavixObject* location = group ? group->GetFirstFrameObject() : nullptr;
+    if (!location) return true;
+    if (form.empty())
+      if (const TSClass_ObjectTypeDefinitions* defs = location->ObjectTypeDefinitions())
+        form = defs->GetDINFormularTabDesc();
+    print(*location, form, printer);
+    return true;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- output
 
 int32_t TSClass_GraphicOutput::ClampPage(int32_t page) const {
@@ -234,9 +295,7 @@ std::shared_ptr<const gfx::TRecording> TSClass_GraphicOutput::GetMetaFile(TCreat
                                                                          int32_t XResolution) {
   const int32_t PX = doc_.PageWidth(), PY = doc_.PageHeight();
   // keep metafile coordinates below 32000
-  int32_t d = 1;
-  d = std::max(d, std::abs(PX) / 32000 + 1);
-  d = std::max(d, std::abs(PY) / 32000 + 1);
+  const int32_t d = MetafileDivisor(PX, PY);
   const int32_t W = PX / d, H = PY / d;
   int32_t f = W, h = H, dpi = kScreenReferenceDpi;
   if (!(options & CrMO_CreateWMF)) {
@@ -269,7 +328,9 @@ void TSClass_GraphicOutput::WriteToEMF_WMF(const String& fileName, bool asWMF) {
   for (int32_t p = 1; p <= doc_.PageCount(); ++p) {
     doc_.SetActivePage(p);
     const auto rec = GetMetaFile(options, 0);
-    gfx::SaveMetafile(*rec, asWMF ? gfx::MetafileKind::WMF : gfx::MetafileKind::EMF, ToUtf8(PageFileName(fileName, p)));
+    const std::string path = ToUtf8(PageFileName(fileName, p));
+    if (asWMF) WriteFileAtomic(path, PageWindowsMetafile(*rec, MetafileDivisor(doc_.PageWidth(), doc_.PageHeight())));
+    else gfx::SaveMetafile(*rec, gfx::MetafileKind::EMF, path);
     ++doc_.ActPrnPage();
   }
 }
@@ -411,7 +472,8 @@ Bytes TSClass_GraphicOutput::GetImageData(const String& OutFileName, int32_t Ima
         doc_.SetActivePage(ClampPage(PageNumber));
         const bool wmf = kind == TPageImageKind::WMF;
         const auto rec = GetMetaFile(OutputDrawAllOptions(wmf), MaxResolution);
-        data = gfx::WriteMetafile(*rec, wmf ? gfx::MetafileKind::WMF : gfx::MetafileKind::EMF);
+        data = wmf ? PageWindowsMetafile(*rec, MetafileDivisor(doc_.PageWidth(), doc_.PageHeight()))
+                   : gfx::WriteMetafile(*rec, gfx::MetafileKind::EMF);
         break;
       }
       case TPageImageKind::PDF: data = WriteToPDFStream(); break;
@@ -516,15 +578,13 @@ void TSClass_GraphicOutput::PrintGraph(IOutputPrinter& printer) {
   // the device makes the copies itself when it was asked for them
   const int32_t copies = std::max(1, printer.Copies());
   const int32_t printedCopies = printer.DriverCopies() == printer.Copies() ? 1 : copies;
-  // PENDING(layouts): a DIN 4022 placeholder document prints the layer sheet
-  // of its first single-object frame's object once object frames are built;
-  // until then its pages are printed.
   // The progress display is left alone: it is process-wide and the service
   // shows no progress.
   OutputPageGuard guard(doc_);
   for (int32_t copy = 1; copy <= printedCopies && !printer.Aborted(); ++copy) {
     int32_t first = 1, last = 1;
     PrintPageRange(printer.DlgBegPage(), printer.DlgEndPage(), doc_.PageCount(), first, last);
+    if (doc_.PrintDIN4022Sheet(printer)) continue;
     for (int32_t p = first; p <= last && !printer.Aborted(); ++p) {
       doc_.SetActivePage(p);
       PrintPage(printer, opt, p == last && copy == printedCopies);
@@ -545,6 +605,81 @@ int32_t TSClass_GraphicOutput::PrintLayoutPrintPageNumber(IOutputPrinter& printe
   } reset{doc_};
   PrintGraph(printer);
   return doc_.ActPrnPage();
+}
+
+namespace {
+
+// A coordinate of an ungenerate file: fixed notation, five decimals, a point.
+String UngenerateNumber(double v) {
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5);
+  if (res.ec != std::errc()) return u"0";
+  return FromUtf8(std::string_view(buf, size_t(res.ptr - buf)));
+}
+
+}  // namespace
+
+String Ungenerate(TSClass_Graphic& doc, const TSL_DrawOptions& DrawOpt, std::vector<String>* Protokoll, bool World3D,
+                  bool AttributeInfoOnly, const String& FileName) {
+  (void)Protokoll;  // written only by the three-dimensional export
+  if (World3D || AttributeInfoOnly) throw EStavixError::CreateResFmt(61051, {FileName});
+  TSL_DrawOptions options = DrawOpt;
+  options.ClipRect = doc.GetFullPageRect();
+  std::vector<TSClass_GraphicElementar*> output;
+  doc.CreateOutPutCollection(options, output);
+  std::vector<String> lines;
+  int32_t number = 1;
+  for (TSClass_GraphicElementar* e : output) {
+    const TSClass_GraphicBasic* b = e->Basic();
+    if (!b) continue;
+    if (const auto* poly = e->As<TSClass_DrawPolyLine>()) {
+      if (const TSClass_PolyPoints* points = poly->PolyPoints())
+        points->AddToUngenerate(lines, number++, options.UsePrj, poly->IsClosed());
+    } else if (b->Ident() == SLOT_Line) {
+      lines.push_back(IntToStr(number++));
+      const auto point = [&lines](double x, double y) {
+        lines.push_back(UngenerateNumber(x) + u" " + UngenerateNumber(y));
+      };
+      if (options.UsePrj) {
+        point(b->RXPos(), b->RYPos());
+        point(b->RXPos() + b->RXWide(), b->RYPos() + b->RYWide());
+      } else {
+        point(b->XPos(), b->YPos());
+        point(double(b->XPos()) + b->XWide(), double(b->YPos()) + b->YWide());
+      }
+      lines.push_back(u"END");
+    }
+  }
+  lines.push_back(u"END");
+  String text;
+  for (const String& l : lines) text += l + u"\r\n";
+  Ext_Str::SaveTextFile(FileName, text);
+  return String();
+}
+
+std::unique_ptr<gfx::CairoRasterDC> CreateSystemPrintFrameBitmap(TSClass_Graphic& doc, const TRect& VisRect) {
+  // the frame's elements and the layers they are on
+  std::vector<std::pair<TSClass_GraphicElementar*, uint8_t>> moved;
+  for (const char16_t* name : {u"system print frame Top", u"system print frame Bottom", u"system print frame"}) {
+    std::vector<TSClass_GraphicElementar*> found;
+    doc.FindElementsByName(name, found);
+    for (TSClass_GraphicElementar* e : found)
+      if (e->Basic()) moved.emplace_back(e, e->Basic()->Layer());
+  }
+  struct Restore {
+    std::vector<std::pair<TSClass_GraphicElementar*, uint8_t>>& moved;
+    ~Restore() {
+      for (auto& [e, layer] : moved) e->Basic()->SetLayer(layer);
+    }
+  } restore{moved};
+  for (auto& [e, layer] : moved) e->Basic()->SetLayer(0);
+  const int32_t w = std::abs(VisRect.Right - VisRect.Left), h = std::abs(VisRect.Bottom - VisRect.Top);
+  const int32_t longer = std::max(w, h), resolution = std::max(1, doc.PrintFrameResolution);
+  const double k = longer > resolution ? double(resolution) / longer : 1.0;
+  TGraphicDocumentOutput page(doc);
+  TSClass_GraphicOutput out(page);
+  return out.CreateBitmap(VisRect, std::max(1, int32_t(std::lround(w * k))), std::max(1, int32_t(std::lround(h * k))),
+                          4, page.ActivePage(), false, SLDT_Printer);
 }
 
 }  // namespace stavix

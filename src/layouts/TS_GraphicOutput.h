@@ -6,6 +6,7 @@
 // its extension; they restore the active page they found, also after a
 // failure, and count each written page.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "graphics/World.h"
 
 namespace stavix {
+
+class IOutputPrinter;
 
 // What the page output needs of a graphic document (the graphic document
 // through TGraphicDocumentOutput, the tests through doubles).
@@ -39,9 +42,16 @@ class IPageOutputDocument {
   virtual void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions& options) = 0;
   // The running number of the printed (written) page, Q4_ActPrnPage.
   virtual int32_t& ActPrnPage() = 0;
+  // A DIN 4022 placeholder document prints the layer sheet of its location
+  // instead of its pages: true when it did (or had nothing to print).
+  virtual bool PrintDIN4022Sheet(IOutputPrinter& printer) {
+    (void)printer;
+    return false;
+  }
 };
 
 class TSClass_Graphic;
+class TSClass_StavixObject;
 
 // A graphic document seen by the page output: its graphic page's active page,
 // page count and size, and the drawing of its element collection.
@@ -58,6 +68,11 @@ class TGraphicDocumentOutput final : public IPageOutputDocument {
   void CalcAllDraw() override;
   void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions& options) override;
   int32_t& ActPrnPage() override;
+  // For a DIN 4022 placeholder: the sheet of the first single-object frame's
+  // object, its form table the placeholder's text after ":", else the
+  // object type's DIN form; nothing when the frame holds no object. Without
+  // a registered sheet printer the pages are printed.
+  bool PrintDIN4022Sheet(IOutputPrinter& printer) override;
 
  private:
   TSClass_Graphic& doc_;
@@ -89,6 +104,14 @@ class IOutputPrinter {
   // Whether the job was aborted; printing stops between pages and tiles.
   virtual bool Aborted() const = 0;
 };
+
+// The printer of the DIN 4022 layer-description sheet of a location.
+// PENDING(boreholelogs): the DIN 4022 object of the log services registers
+// it; until then a placeholder document prints its pages.
+struct TDIN4022PrintServices {
+  std::function<void(TSClass_StavixObject& location, const String& formDescriptor, IOutputPrinter& printer)> Print;
+};
+TDIN4022PrintServices& DIN4022PrintServices();
 
 // The pages printed of a document of PageCount pages for the asked range.
 void PrintPageRange(int32_t DlgBegPage, int32_t DlgEndPage, int32_t PageCount, int32_t& First, int32_t& Last);
@@ -190,6 +213,8 @@ class TSClass_GraphicOutput {
                      int32_t PageNumber);
 
   // Prints the page range and copies of the job, each page in tiles.
+  // PENDING(printing): PrintGraphFile (a job on a configured print device,
+  // optionally into a print file) comes with the printer wrapper.
   void PrintGraph(IOutputPrinter& printer);
   // PrintGraph with the running page number set first; answers the number
   // after printing and resets it to 1.
@@ -203,5 +228,32 @@ class TSClass_GraphicOutput {
   void PrintPage(IOutputPrinter& printer, const TSL_DrawOptions& options, bool lastPage);
   IPageOutputDocument& doc_;
 };
+
+// The print frame of a section layout as a bitmap of the world rectangle
+// VisRect of the active page: the frame's own elements (the rectangle
+// "system print frame" and the lines "system print frame Top" and "system
+// print frame Bottom") are on layer 0 while it is drawn, so they are not in
+// the picture, and back on their layers afterwards, also on failure. The
+// longer side is at most the document's PrintFrameResolution pixels.
+// PENDING(maps): COM_OpenGraphicFile, which places the frame over a range of
+// the master section, comes with the sections.
+// PENDING(boreholelogs): PrintSystemFrame (this bitmap on the clipboard with
+// the depth scales beside the frame) needs the depth-scale element.
+std::unique_ptr<gfx::CairoRasterDC> CreateSystemPrintFrameBitmap(TSClass_Graphic& doc, const TRect& VisRect);
+
+// The ArcInfo ungenerate export of the page's lines and polylines: the
+// output objects of all top-level elements for DrawOpt over the full page,
+// written into the text file FileName (replaced whole): per feature a
+// running number from 1, a polyline's points (closed as it is) or a line
+// from its position to its position plus extent, in world coordinates when
+// DrawOpt.UsePrj is set, else in page units; other elements are skipped; the
+// file ends with "END". Answers an empty text.
+// PENDING(maps): World3D and AttributeInfoOnly (the 3D objects of the master
+// section, their protocol and attribute files) come with the sections; until
+// then they raise 61051 and write nothing.
+String Ungenerate(TSClass_Graphic& doc, const TSL_DrawOptions& DrawOpt, std::vector<String>* Protokoll, bool World3D,
+                  bool AttributeInfoOnly, const String& FileName);
+// PENDING(reports): ExportAGS and ExportExcel write the report elements'
+// tables, which come with the report element.
 
 }  // namespace stavix

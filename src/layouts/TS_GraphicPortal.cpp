@@ -555,6 +555,19 @@ void TGraphicPortal::PORTAL_ClientExecuteRequest(const String& RequestParams, TS
   out.SetActivePage(LinkMapItems().PageNumber);
 }
 
+void TGraphicPortal::PORTAL_GetMFrameObjectIDs(std::vector<String>& ObjectIDs) const {
+  for (TSClass_GraphicGroup* frame : PortalTopLevelFrames(doc_))
+    if (frame->Basic()->Ident() == SLOT_MObjectFrame) {
+      frame->GetGroupObjectIDs(ObjectIDs);
+      return;
+    }
+}
+
+void TGraphicPortal::PORTAL_GetPageSizeForPortalResolution(int32_t& PortalW, int32_t& PortalH) const {
+  int32_t dpm = 0;
+  doc_.GetMaxExtendSize(PortalWebValues(doc_).Resolution, PortalW, dpm, PortalH);
+}
+
 void TGraphicPortal::PORTAL_GetFrameQueryNames(std::vector<String>& QueryNames) const {
   for (const uint16_t kind : {uint16_t(SLOT_SObjectFrame), uint16_t(SLOT_MObjectFrame)})
     for (TSClass_GraphicElementar* e : PortalTopLevel(doc_)) {

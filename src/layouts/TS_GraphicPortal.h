@@ -153,6 +153,11 @@ class TGraphicPortal {
   void PORTAL_ClientPrepareRequest(const TSClass_LinkMapItem& LinkMapItem, TSO_LinkJumpItem& JumpItem) const;
   // Executes a prepared request in this document (which holds the target layout).
   void PORTAL_ClientExecuteRequest(const String& RequestParams, TS_Stavix* SOMNode);
+  // Appends the object ids of the result objects of the first multi-object
+  // frame; nothing without one.
+  void PORTAL_GetMFrameObjectIDs(std::vector<String>& ObjectIDs) const;
+  // The size of the page image for the web configuration's Resolution.
+  void PORTAL_GetPageSizeForPortalResolution(int32_t& PortalW, int32_t& PortalH) const;
   // The frame query names of the first single-object frame, else of the
   // first multi-object frame.
   void PORTAL_GetFrameQueryNames(std::vector<String>& QueryNames) const;

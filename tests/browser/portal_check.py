@@ -3,9 +3,11 @@
 
 Starts chromedriver on a free loopback port and drives headless Chromium
 through the W3C WebDriver protocol: opens the page, checks that its first
-<IMG> loaded (natural width above 0) and, with --follow-link, fetches the
-first <AREA> of the page whose href is not "NULL" from inside the page and
-checks that it answers 200.
+<IMG> loaded (natural width above 0) and, with --follow-link, clicks the
+page where a user would follow its first link: at the centre of the first
+<AREA> whose href is not "NULL". The element there must be that area (not
+a block drawn over it), the click must lead to the area's address, and that
+address must answer 200.
 
 Exit codes: 0 the page passed, 1 it failed (the reason on stderr),
 77 skipped because no browser could be started (the reason on stderr).
@@ -113,6 +115,16 @@ class WebDriver:
     def run_async(self, script):
         return self.call("POST", self.path("/execute/async"), {"script": script, "args": []})
 
+    def click_at(self, x, y):
+        """A mouse click at the point of the viewport, as a user's."""
+        self.call("POST", self.path("/actions"), {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "duration": 0, "x": int(x), "y": int(y), "origin": "viewport"},
+                        {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}]})
+
+    def current_url(self):
+        return self.call("GET", self.path("/url"))
+
     def end_session(self):
         if self.session:
             try:
@@ -133,15 +145,31 @@ img.addEventListener('load', report);
 img.addEventListener('error', report);
 """
 
-# The first link of the image map that leads somewhere, fetched from the page.
+# The first link of the image map that leads somewhere: its address, the
+# centre of its rectangle in the viewport and the element found there.
 LINK_SCRIPT = """
 const done = arguments[arguments.length - 1];
 const area = Array.from(document.getElementsByTagName('area'))
     .find(a => (a.getAttribute('href') || '').trim().toUpperCase() !== 'NULL');
 if (!area) { done({error: 'the page has no <AREA> whose href is not NULL'}); return; }
-fetch(area.href, {credentials: 'same-origin'})
-    .then(r => done({href: area.href, status: r.status}))
-    .catch(e => done({href: area.href, error: String(e)}));
+const map = area.closest('map');
+const img = map && document.querySelector('img[usemap="#' + map.name + '"]');
+if (!img) { done({href: area.href, error: 'no image uses the map of the link'}); return; }
+const c = area.coords.split(',').map(Number);
+if (c.length !== 4 || c.some(isNaN)) { done({href: area.href, error: 'the link is no rectangle: ' + area.coords}); return; }
+area.scrollIntoView({block: 'center', inline: 'center'});
+const box = img.getBoundingClientRect();
+const x = Math.round(box.left + (c[0] + c[2]) / 2), y = Math.round(box.top + (c[1] + c[3]) / 2);
+const hit = document.elementFromPoint(x, y);
+done({href: area.href, x: x, y: y, hit: hit === area, element: hit ? hit.outerHTML.slice(0, 200) : 'nothing'});
+"""
+
+# The page reached, fetched again from inside it for its status.
+LANDED_SCRIPT = """
+const done = arguments[arguments.length - 1];
+fetch(location.href, {credentials: 'same-origin'})
+    .then(r => done({href: location.href, status: r.status, title: document.title}))
+    .catch(e => done({href: location.href, error: String(e)}));
 """
 
 
@@ -159,16 +187,27 @@ def check_page(driver, url, follow_link):
     link = driver.run_async(LINK_SCRIPT) or {}
     if "error" in link:
         raise Failure("%s: %s%s" % (url, link.get("href", "") + ": " if link.get("href") else "", link["error"]))
-    if link.get("status") != 200:
-        raise Failure("%s: the link %s answered %s, not 200" % (url, link.get("href"), link.get("status")))
-    print("link %s answered 200" % link["href"])
+    if not link.get("hit"):
+        raise Failure("%s: at the centre of the link %s (%s, %s) lies %s, not the link"
+                      % (url, link.get("href"), link.get("x"), link.get("y"), link.get("element")))
+    driver.click_at(link["x"], link["y"])
+    deadline = time.monotonic() + driver.timeout
+    while driver.current_url() != link["href"]:
+        if time.monotonic() > deadline:
+            raise Failure("%s: a click on the link %s led to %s" % (url, link["href"], driver.current_url()))
+        time.sleep(0.1)
+    landed = driver.run_async(LANDED_SCRIPT) or {}
+    if landed.get("status") != 200:
+        raise Failure("%s: the link %s answered %s, not 200%s" % (url, link["href"], landed.get("status"),
+                                                               ": " + landed["error"] if "error" in landed else ""))
+    print("a click on the link led to %s, which answered 200 (%s)" % (link["href"], landed.get("title")))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("url", help="the page to open")
     parser.add_argument("--follow-link", action="store_true",
-                        help="also fetch the first <AREA> whose href is not NULL and expect 200")
+                        help="also click the first <AREA> whose href is not NULL and expect its page with 200")
     parser.add_argument("--chromedriver", help="the chromedriver program (default: /usr/bin/chromedriver)")
     parser.add_argument("--browser", help="the Chromium program (default: found on the machine)")
     parser.add_argument("--timeout", type=float, default=30.0, help="seconds for each step (default 30)")

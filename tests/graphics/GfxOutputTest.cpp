@@ -222,6 +222,11 @@ TEST_F(GfxOutput, PlaceableWmfHeader) {
   ASSERT_EQ(headerBytes, 22 + 18);
   EXPECT_EQ(placeable.Dst.right, kTestPageWidth);
   EXPECT_EQ(placeable.Inch, 96);
+  // the anisotropic mapping of the box onto the picture comes first
+  U_WMRSETMAPMODE mode;
+  std::memcpy(&mode, data + headerBytes, sizeof mode);
+  EXPECT_EQ(mode.iType | mode.xb << 8, 0x0103);
+  EXPECT_EQ(mode.Mode, U_MM_ANISOTROPIC);
   size_t at = size_t(headerBytes), records = 0;
   while (at < wmf.size()) {
     const size_t n = U_WMRRECSAFE_get(data + at, limit);

@@ -363,6 +363,32 @@ TEST_F(SignLibTest, RegistryLoadsStoresAndRefreshes) {
   EXPECT_EQ(reg.LoadedDescriptors().size(), 2u);
 }
 
+// A drawing asks for its library on every draw: a missing one is looked for
+// once, until it is put, unloaded or the registry is made anew.
+TEST_F(SignLibTest, RegistryRemembersAFailedLoadUntilTheLibrariesReload) {
+  WriteLibrary("STAVDEF.SGN", kSmallText);
+  TSGN_SgnReg reg(Folder());
+  EXPECT_THROW(reg.LoadSignLib(u"LATER", false), EStavixError);
+  WriteLibrary("LATER.SGN", kSmallText);
+  // the file is there now, but the failure is remembered with its error
+  EXPECT_NO_THROW(reg.LoadSignLib(u"later", true));
+  EXPECT_FALSE(reg.FindSignLib(u"LATER"));
+  try {
+    reg.LoadSignLib(u"LATER", false);
+    ADD_FAILURE() << "no error";
+  } catch (const EStavixError& e) {
+    EXPECT_NE(GetErrorText(e, false).find(GetMessageFmt(1614, {String(u"LATER")})), String::npos);
+  }
+  // a registry made anew (the libraries reloaded) finds it
+  TSGN_SgnReg reloaded(Folder());
+  reloaded.LoadSignLib(u"LATER", false);
+  EXPECT_TRUE(reloaded.FindSignLib(u"LATER"));
+  // unloading forgets the failure
+  reg.UnLoadSignLib(u"LATER");
+  reg.LoadSignLib(u"LATER", false);
+  EXPECT_TRUE(reg.FindSignLib(u"LATER"));
+}
+
 TEST_F(SignLibTest, RegistryRefusesWhatItCannotLoad) {
   WriteBytes("BROKEN.SGN", "not a sign library");
   WriteLibrary("STAVDEF.SGN", kSmallText);

@@ -620,19 +620,19 @@ TEST_F(TextElementTest, PortalBlockGolden) {
   } cases[] = {
       {u"A<B\\C", u"Arial", 0, &world_,
        "<div align=center style=\"font-family:Arial; font-size:30px; color:#FF0000; position:absolute; top:200px; "
-       "left:228px; width:45px; height:60px;\">\r\n<b><i>A&lt;B<br>C</i></b>\r\n</div>\r\n"},
+       "left:228px; width:45px; height:60px; pointer-events:none;\">\r\n<b><i>A&lt;B<br>C</i></b>\r\n</div>\r\n"},
       {u"A<B\\C", u"Arial", 0, &half,
        "<div align=center style=\"font-family:Arial; font-size:15px; color:#FF0000; position:absolute; top:100px; "
-       "left:114px; width:22px; height:30px;\">\r\n<b><i>A&lt;B<br>C</i></b>\r\n</div>\r\n"},
+       "left:114px; width:22px; height:30px; pointer-events:none;\">\r\n<b><i>A&lt;B<br>C</i></b>\r\n</div>\r\n"},
       // escaped also for the Cyrillic character set, and the face name too
       {u"\u0416&\u00FC\\'q'", u"Ar\"ial<", 204, &world_,
        "<div align=center style=\"font-family:Ar&quot;ial&lt;; font-size:30px; color:#FF0000; position:absolute; "
-       "top:200px; left:228px; width:45px; height:60px;\">\r\n<b><i>\xD0\x96&amp;&uuml;<br>&apos;q&apos;</i></b>"
+       "top:200px; left:228px; width:45px; height:60px; pointer-events:none;\">\r\n<b><i>\xD0\x96&amp;&uuml;<br>&apos;q&apos;</i></b>"
        "\r\n</div>\r\n"},
       // the placeholder of an empty text stays on the screen
       {u"", u"Arial", 0, &world_,
        "<div align=center style=\"font-family:Arial; font-size:30px; color:#FF0000; position:absolute; top:200px; "
-       "left:228px; width:45px; height:60px;\">\r\n<b><i></i></b>\r\n</div>\r\n"},
+       "left:228px; width:45px; height:60px; pointer-events:none;\">\r\n<b><i></i></b>\r\n</div>\r\n"},
   };
   for (const Case& c : cases) {
     SetUp();

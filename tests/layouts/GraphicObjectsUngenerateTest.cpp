@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include "graphics/TS_DrawPolyLine.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PolyPoints.h"
+#include "graphics/SL_TC.h"
+#include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_GraphicOutput.h"
 
 namespace stavix {
 namespace {
@@ -100,6 +104,46 @@ TEST_F(UngenerateImportTest, PolylinesArePointBlocksClosedByEnd) {
     EXPECT_TRUE(IsFixed(p));
     EXPECT_EQ(p->GetOutLine()->Color(), 255);
   }
+}
+
+// The export writes each polyline and line of the page as a numbered
+// feature in page units and skips other elements; the import reads the
+// polylines back. The three-dimensional export refuses and writes nothing.
+TEST_F(UngenerateImportTest, TheExportWritesLinesAndPolylinesThatTheImportReadsBack) {
+  TSL_ELM_UngResult r;
+  objects_->LoadUngenerateLin(Write("1\n10 20\n30 40\n50 45\nEND\nEND\n"), doc_.get(), 1, r);
+  ASSERT_EQ(Polylines().size(), 1u);
+  AddTestElement(*objects_, SLOT_ESCText, u"a text", 1);  // skipped
+  auto pen = TS_Stavix::CreateRoot<TSClass_Line>();
+  objects_->AddLine(100, 200, 300, -50, 1, *pen);
+  TSL_DrawOptions opt;
+  SL_TC::InitDrawOptions(1, opt);
+  opt.UsePrj = false;
+  const String file = FromUtf8((dir_ / "out.lin").string());
+  EXPECT_EQ(Ungenerate(*doc_, opt, nullptr, false, false, file), String());
+  std::ifstream in(ToUtf8(file), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text,
+            "1\r\n10.00000 20.00000\r\n30.00000 40.00000\r\n50.00000 45.00000\r\nEND\r\n"
+            "2\r\n100.00000 200.00000\r\n400.00000 150.00000\r\nEND\r\n"
+            "END\r\n");
+
+  auto back = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  TSL_ELM_UngResult again;
+  back->GraphicObjects()->LoadUngenerateLin(file, nullptr, 0, again);
+  EXPECT_EQ(again.PolyC, 2);
+  EXPECT_EQ(again.PntC, 5);
+
+  const String refused = FromUtf8((dir_ / "3d.lin").string());
+  for (const bool attributesOnly : {false, true}) {
+    try {
+      Ungenerate(*doc_, opt, nullptr, !attributesOnly, attributesOnly, refused);
+      ADD_FAILURE() << "no error";
+    } catch (const EStavixError& e) {
+      EXPECT_EQ(e.SDError(), 61051);
+    }
+  }
+  EXPECT_FALSE(fs::exists(ToUtf8(refused)));
 }
 
 TEST_F(UngenerateImportTest, AnOpenLastPolylineIsKeptUncounted) {

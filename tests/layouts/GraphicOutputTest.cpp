@@ -1,5 +1,6 @@
 // Page output of a document drawn by a recording double: PNGs decoded with
-// libpng, PDFs opened with poppler, EMF and WMF read back with libUEMF.
+// libpng, PDFs opened with poppler, EMF and WMF read back with libUEMF and
+// converted by the libwmf and libUEMF-based readers (wmf2svg, emf2svg-conv).
 #include <gtest/gtest.h>
 #include <png.h>
 #include <poppler-document.h>
@@ -8,6 +9,9 @@
 #include <uemf_safe.h>
 #include <uwmf.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +33,8 @@
 #include "core/StavixIOUtils.h"
 #include "layouts/TS_GraphicOutput.h"
 
+extern char** environ;
+
 namespace stavix {
 namespace {
 
@@ -38,8 +45,8 @@ using gfx::TColor;
 // without data is black.
 constexpr TColor kOutputPageColour[3] = {gfx::clRed, gfx::clLime, gfx::clBlue};
 
-// A document of pages of the given sizes. Each page fills its left half
-// with the page colour and, when placeholders are asked for, its lower
+// A document of pages of the given sizes. Each page (unless Empty) fills
+// its left half with the page colour and, when placeholders are asked for, its lower
 // right quarter black.
 class OutputDocDouble : public IPageOutputDocument {
  public:
@@ -59,16 +66,28 @@ class OutputDocDouble : public IPageOutputDocument {
     if (active_ == FailOnPage) throw EStavixError::CreateRes(4201);
     DrawnPages.push_back(active_);
     LastOptions = options;
+    if (Empty) return;
     const int32_t PX = PageWidth(), PY = PageHeight();
     dc.FillRect(TRect{world.ConWX(0), world.ConWY(0), world.ConWX(PX / 2.0), world.ConWY(PY)},
                 gfx::CreateSolidBrush(kOutputPageColour[(active_ - 1) % 3]));
+    if (Circle)
+      dc.Ellipse(world.ConWX(PX / 4.0 - 400), world.ConWY(PY / 2.0 - 400), world.ConWX(PX / 4.0 + 400),
+                 world.ConWY(PY / 2.0 + 400));
     if (options.NoDataOther)
       dc.FillRect(TRect{world.ConWX(PX / 2.0), world.ConWY(PY / 2.0), world.ConWX(PX), world.ConWY(PY)},
                   gfx::CreateSolidBrush(gfx::clBlack));
   }
   int32_t& ActPrnPage() override { return PrnPage; }
+  bool PrintDIN4022Sheet(IOutputPrinter&) override {
+    if (DIN4022PlaceHolder) ++SheetsPrinted;
+    return DIN4022PlaceHolder;
+  }
 
   bool QuickView = false;
+  bool DIN4022PlaceHolder = false;
+  int32_t SheetsPrinted = 0;
+  bool Empty = false;   // draws nothing
+  bool Circle = false;  // adds a circle of 40 mm radius in the left half
   int32_t Calculations = 0;
   int32_t PrnPage = 1;
   int32_t FailOnPage = 0;
@@ -383,8 +402,11 @@ TEST_F(GraphicOutput, LargePagesKeepMetafileCoordinatesSmall) {
   U_WMRHEADER header;
   const int headerBytes = wmfheader_get(data, limit, &placeable, &header);
   ASSERT_EQ(headerBytes, 22 + 18);
-  EXPECT_EQ(placeable.Dst.right, 21000);
-  EXPECT_EQ(placeable.Dst.bottom, 14850);
+  // the drawn half's bounds, at 127 units per inch as a unit is 0.2 mm here
+  EXPECT_EQ(placeable.Dst.left, 0);
+  EXPECT_EQ(placeable.Dst.right, 10499);
+  EXPECT_EQ(placeable.Dst.bottom, 14849);
+  EXPECT_EQ(placeable.Inch, 127);
   size_t at = size_t(headerBytes);
   while (at < wmf.size()) {
     const size_t n = U_WMRRECSAFE_get(data + at, limit);
@@ -392,6 +414,113 @@ TEST_F(GraphicOutput, LargePagesKeepMetafileCoordinatesSmall) {
     at += n;
   }
   EXPECT_EQ(at, wmf.size());
+}
+
+// Runs a reader program with its arguments (no shell); its exit status, -1
+// when it could not run.
+int RunReader(const std::vector<std::string>& args, const std::string& outputFile) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The numbers of an SVG attribute of the first element of the kind.
+double SvgNumber(const std::string& svg, const std::string& element, const std::string& attribute) {
+  const size_t at = svg.find("<" + element);
+  if (at == std::string::npos) return -1;
+  const std::string tag = svg.substr(at, svg.find('>', at) - at);
+  std::smatch m;
+  if (!std::regex_search(tag, m, std::regex("[ \n\t]" + attribute + "=\"([0-9.]+)"))) return -1;
+  return std::stod(m[1]);
+}
+
+// The function numbers of a WMF's first records after both headers.
+std::vector<uint16_t> WmfFirstFunctions(const Bytes& wmf, size_t count) {
+  std::vector<uint16_t> functions;
+  size_t at = 22 + 18;
+  while (functions.size() < count && at + 6 <= wmf.size()) {
+    const uint32_t words = uint32_t(wmf[at] | wmf[at + 1] << 8 | wmf[at + 2] << 16 | wmf[at + 3] << 24);
+    functions.push_back(uint16_t(wmf[at + 4] | wmf[at + 5] << 8));
+    if (words < 3) break;
+    at += size_t(words) * 2;
+  }
+  return functions;
+}
+
+// A page's WMF is the drawn picture at its size: its bounds at 254 units per
+// inch, mapped anisotropically onto the window of those bounds, so that a
+// reader shows a circle as a circle and an empty page as a blank page of
+// the page's proportions.
+TEST_F(GraphicOutput, PageWindowsMetafileIsThePictureAtItsSize) {
+  struct Case {
+    bool Empty;
+    TRect Box;  // placeable box, right and bottom inclusive
+  };
+  const Case cases[] = {{false, TRect{0, 0, 1049, 2969}}, {true, TRect{0, 0, 2100, 2970}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Empty ? "empty page" : "drawn page");
+    OutputDocDouble doc({kA4});
+    doc.Empty = c.Empty;
+    doc.Circle = !c.Empty;
+    TSClass_GraphicOutput out(doc);
+    const Bytes wmf = out.GetImageData(u"", 31, 0, 0, 1);
+    const char* data = reinterpret_cast<const char*>(wmf.data());
+    U_WMRPLACEABLE placeable;
+    U_WMRHEADER header;
+    ASSERT_EQ(wmfheader_get(data, data + wmf.size(), &placeable, &header), 22 + 18);
+    EXPECT_EQ(placeable.Inch, 254);
+    EXPECT_EQ((TRect{placeable.Dst.left, placeable.Dst.top, placeable.Dst.right, placeable.Dst.bottom}), c.Box);
+    EXPECT_EQ(WmfFirstFunctions(wmf, 3),
+              (std::vector<uint16_t>{0x0103, 0x020B, 0x020C}));  // map mode, window origin, window extent
+
+    // libwmf draws it at the box's size in points (1/72 inch)
+    out.WriteToEMF_WMF(FromUtf8(File("page.wmf")), true);
+    EXPECT_EQ(OutputReadAll(File("page.wmf")), wmf);
+    const int rc = RunReader({"wmf2svg", "-o", File("page.svg"), File("page.wmf")}, File("wmf2svg.log"));
+    const Bytes log = OutputReadAll(File("wmf2svg.log"));
+    ASSERT_EQ(rc, 0) << std::string(log.begin(), log.end());
+    const Bytes svgBytes = OutputReadAll(File("page.svg"));
+    const std::string svg(svgBytes.begin(), svgBytes.end());
+    // wmf2svg fits the picture into its largest size: the proportions count
+    const double width = SvgNumber(svg, "svg", "width"), height = SvgNumber(svg, "svg", "height");
+    ASSERT_GT(width, 0) << svg.substr(0, 600);
+    ASSERT_GT(height, 0) << svg.substr(0, 600);
+    const double boxWidth = c.Box.Right - c.Box.Left, boxHeight = c.Box.Bottom - c.Box.Top;
+    EXPECT_NEAR(width / height, boxWidth / boxHeight, 0.01 * boxWidth / boxHeight) << svg.substr(0, 600);
+    if (!c.Empty) {
+      // the circle of 40 mm radius stays one
+      const double rx = SvgNumber(svg, "ellipse", "rx"), ry = SvgNumber(svg, "ellipse", "ry");
+      EXPECT_NEAR(rx / width, 400 / boxWidth, 0.01) << svg;
+      EXPECT_NEAR(ry / rx, 1.0, 0.015) << svg;
+    }
+  }
+}
+
+// The page's EMF read by the libUEMF-based converter: its circle comes out
+// round at the frame's size.
+TEST_F(GraphicOutput, PageEnhancedMetafileIsReadByALibUemfReader) {
+  OutputDocDouble doc({kA4});
+  doc.Circle = true;
+  TSClass_GraphicOutput out(doc);
+  out.WriteToEMF_WMF(FromUtf8(File("page.emf")), false);
+  const int rc = RunReader({"emf2svg-conv", "-i", File("page.emf"), "-o", File("emf.svg")}, File("emf2svg.log"));
+  ASSERT_EQ(rc, 0);
+  const Bytes svgBytes = OutputReadAll(File("emf.svg"));
+  const std::string svg(svgBytes.begin(), svgBytes.end());
+  const double rx = SvgNumber(svg, "ellipse", "rx"), ry = SvgNumber(svg, "ellipse", "ry");
+  EXPECT_GT(rx, 0) << svg.substr(0, 2000);
+  EXPECT_NEAR(ry, rx, 0.01 * rx) << svg.substr(0, 2000);
 }
 
 TEST_F(GraphicOutput, EnhancedMetafileAtTheRequestedWidth) {
@@ -656,6 +785,43 @@ TEST(GraphicOutputPrint, PagesCopiesAndTiles) {
   EXPECT_EQ(printer.NewPages, 1);
   EXPECT_EQ(printer.ClipRecords(), 2u);
   EXPECT_FALSE(wide.LastOptions.DrawEmptyFrames);
+}
+
+// A DIN 4022 placeholder prints its sheet once per copy instead of its pages.
+TEST(GraphicOutputPrint, ADIN4022PlaceHolderPrintsItsSheetInsteadOfItsPages) {
+  OutputDocDouble doc({kA4, kA4});
+  doc.DIN4022PlaceHolder = true;
+  OutputPrinterDouble printer(0, 0, 2, 1);
+  TSClass_GraphicOutput(doc).PrintGraph(printer);
+  EXPECT_EQ(doc.SheetsPrinted, 2);
+  EXPECT_TRUE(doc.DrawnPages.empty());
+}
+
+// The graphic document is a placeholder by its description; without a
+// sheet printer registered it prints its pages.
+TEST(GraphicOutputPrint, TheDocumentIsAPlaceHolderByItsDescription) {
+  AddLayoutClasses();
+  auto graphic = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  TGraphicDocumentOutput doc(*graphic);
+  OutputPrinterDouble printer(0, 0, 1, 1);
+  std::vector<String> forms;
+  DIN4022PrintServices().Print = [&](TSClass_StavixObject&, const String& form, IOutputPrinter&) {
+    forms.push_back(form);
+  };
+  struct Case {
+    const char16_t* Description;
+    bool PlaceHolder;
+  } cases[] = {{u"Probe", false}, {u"System Print DIN4022:DINFORM", true}, {u"system print din4022", true},
+               {u"system print DIN4022 x:y", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(String(c.Description)));
+    graphic->SetDescription(c.Description);
+    // no single-object frame: nothing to print, but nothing else either
+    EXPECT_EQ(doc.PrintDIN4022Sheet(printer), c.PlaceHolder);
+  }
+  EXPECT_TRUE(forms.empty());
+  DIN4022PrintServices().Print = nullptr;
+  EXPECT_FALSE(doc.PrintDIN4022Sheet(printer));
 }
 
 TEST(GraphicOutputPrint, AbortStopsAndTheRunningNumberIsReset) {

@@ -14,6 +14,15 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Property.h"
 #include "graphics/TS_GraphicPage.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_GraphicOutput.h"
+#include "graphics/GfxCairo.h"
+#include "graphics/TS_SignOutLine.h"
+#include "graphics/TS_Line.h"
+#include "graphics/TS_Layers.h"
+#include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_DrawRectangle.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LoadedStavixObjects.h"
@@ -245,6 +254,84 @@ TEST_F(ObjectFrameStore, MovedLocationsRewriteTheLinksOfFrames) {
   EXPECT_EQ(ids, (std::vector<String>{u"NEWPRJ0001???000", u"OTHERP0001???000"}));
   EXPECT_NE(multi->FrameElements()->GetProjects()->FindProjectParams(u"NEWPRJ"), nullptr);
   EXPECT_EQ(multi->FrameElements()->GetProjects()->FindProjectParams(u"OLDPRJ"), nullptr);
+}
+
+// The portal takes the result objects of the first multi-object frame (not
+// those of a later one) after the ids it holds, and sizes the page image by
+// the web configuration's resolution.
+TEST_F(ObjectFrameStore, PortalFrameObjectIdsAndImageSize) {
+  auto doc = NewDocument(true);
+  TGraphicPortal portal(*doc);
+  std::vector<String> ids{u"FIRST"};
+  portal.PORTAL_GetMFrameObjectIDs(ids);
+  EXPECT_EQ(ids, std::vector<String>{u"FIRST"});  // no multi-object frame
+  AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+  auto* first = AddFrame<TSClass_MObjectFrame>(*doc, SLOT_MObjectFrame, u"M1");
+  AddResultObjects(*first->FrameElements(), u"DEMO01", 2);
+  auto* second = AddFrame<TSClass_MObjectFrame>(*doc, SLOT_MObjectFrame, u"M2");
+  AddResultObjects(*second->FrameElements(), u"OTHERP", 1);
+  portal.PORTAL_GetMFrameObjectIDs(ids);
+  EXPECT_EQ(ids, (std::vector<String>{u"FIRST", u"DEMO010001???000", u"DEMO010002???000"}));
+
+  const struct {
+    int16_t Resolution;  // 0: no web configuration
+    int32_t W, H;
+  } cases[] = {{0, 566, 800}, {1000, 707, 1000}, {500, 354, 500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Resolution);
+    if (c.Resolution > 0) doc->GetChild<TSClass_GraphicExtConfig>(11)->WebConfig()->SetResolution(c.Resolution);
+    int32_t w = 0, h = 0;
+    portal.PORTAL_GetPageSizeForPortalResolution(w, h);
+    EXPECT_EQ(w, c.W);
+    EXPECT_EQ(h, c.H);
+  }
+}
+
+// A rectangle inserted goes to the end of the elements on the active layer;
+// the print frame's bitmap leaves the frame's own elements out, scales the
+// longer side to the frame resolution and puts the elements back.
+TEST_F(ObjectFrameStore, InsertedRectanglesAndThePrintFrameBitmap) {
+  auto doc = NewDocument(true);
+  doc->GraphicLayers()->LayerNeeded(u"Frame", true, true);
+  const uint8_t frameLayer = uint8_t(doc->GraphicLayers()->LayerNeeded(u"system print frame", true, false)->Number());
+  AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+  auto* shown = doc->Insert_DrawRectangle(TElementRectangle{100, 100, 600, 300});
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(doc->GraphicObjects()->Element(doc->GraphicObjects()->Count() - 1), shown);
+  EXPECT_EQ(shown->Basic()->Ident(), SLOT_Rectangle);
+  EXPECT_EQ(shown->Layer(), doc->ActLayer());
+  EXPECT_EQ(shown->Basic()->ElementRectangle(), (TElementRectangle{100, 100, 600, 300}));
+  shown->As<TSClass_DrawRectangle>()->SignOutLine()->OutLine()->SetColor(0xFF0000);  // blue
+  shown->As<TSClass_DrawRectangle>()->SignOutLine()->OutLine()->SetWidthHMM(100);
+  auto* frame = doc->Insert_DrawRectangle(TElementRectangle{1000, 1000, 800, 800});
+  frame->Basic()->SetElementName(u"system print frame");
+  frame->Basic()->SetLayer(frameLayer);
+  frame->As<TSClass_DrawRectangle>()->SignOutLine()->OutLine()->SetColor(0x0000FF);  // red
+  frame->As<TSClass_DrawRectangle>()->SignOutLine()->OutLine()->SetWidthHMM(100);
+
+  const auto countColour = [](const gfx::TBitmap& bmp, uint32_t rgb) {
+    int n = 0;
+    for (int32_t y = 0; y < bmp.Height; ++y)
+      for (int32_t x = 0; x < bmp.Width; ++x) n += (bmp.At(x, y) & 0xFFFFFF) == rgb;
+    return n;
+  };
+  doc->PrintFrameResolution = 500;
+  const TRect all{0, 0, 2100, 2100};
+  const gfx::TBitmap without = CreateSystemPrintFrameBitmap(*doc, all)->ToBitmap();
+  EXPECT_EQ(without.Width, 500);
+  EXPECT_EQ(without.Height, 500);
+  EXPECT_GT(countColour(without, 0x0000FF), 100);  // the blue rectangle
+  EXPECT_EQ(countColour(without, 0xFF0000), 0);    // no red frame
+  EXPECT_EQ(frame->Layer(), frameLayer);
+  // drawn as a page would be, the frame is there
+  TGraphicDocumentOutput page(*doc);
+  const gfx::TBitmap with = TSClass_GraphicOutput(page).CreateBitmap(all, 500, 500, 4, 1, false, SLDT_Printer)->ToBitmap();
+  EXPECT_GT(countColour(with, 0xFF0000), 100);
+  // a small range keeps its size
+  doc->PrintFrameResolution = 1000;
+  const auto small = CreateSystemPrintFrameBitmap(*doc, TRect{0, 0, 400, 300})->ToBitmap();
+  EXPECT_EQ(small.Width, 400);
+  EXPECT_EQ(small.Height, 300);
 }
 
 // ----------------------------------------------------------------------------- bound to a project
