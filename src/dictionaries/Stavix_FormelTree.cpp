@@ -6,6 +6,7 @@
 #include "dictionaries/Stavix_FormelTree.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 
@@ -221,9 +222,8 @@ String TStavix_FormelTree::StripOuterBrackets(StringView text) {
   return s;
 }
 
-bool TStavix_FormelTree::FindSplitOperator(StringView text, size_t& position, int& slot) const {
-  bool found = false, bestIsFunction = false;
-  int bestDepth = 0, bestStrength = 0;
+template <class OnOperator>
+void TStavix_FormelTree::ScanOperators(StringView text, OnOperator&& onOperator) const {
   bool quoted = false;
   int depth = 0;
   const size_t n = text.size();
@@ -271,20 +271,7 @@ bool TStavix_FormelTree::FindSplitOperator(StringView text, size_t& position, in
         if (name == u"=" && (before == u'<' || before == u'>')) continue;
         // word operators and functions stand apart from letters
         if (IsAlphaName(name) && (IsAsciiLetter(before) || IsAsciiLetter(after))) continue;
-        const bool isFunction = s > kOpCount;
-        const int strength = isFunction ? kFunctionStrength : kSlotStrength[s];
-        // Among equally strong candidates the rightmost one wins; an operator
-        // left of a function still takes the function as its operand
-        // (2^sqrt(4) is 2^(sqrt(4))).
-        if (!found || depth < bestDepth || (depth == bestDepth && strength < bestStrength) ||
-            (depth == bestDepth && strength == bestStrength && bestIsFunction && !isFunction)) {
-          found = true;
-          bestDepth = depth;
-          bestStrength = strength;
-          bestIsFunction = isFunction;
-          position = start;
-          slot = s;
-        }
+        onOperator(start, s, depth);
         cur = start;
         nextSlot = s + 1;
         matched = true;
@@ -293,6 +280,27 @@ bool TStavix_FormelTree::FindSplitOperator(StringView text, size_t& position, in
     }
     i = cur;
   }
+}
+
+bool TStavix_FormelTree::FindSplitOperator(StringView text, size_t& position, int& slot) const {
+  bool found = false, bestIsFunction = false;
+  int bestDepth = 0, bestStrength = 0;
+  ScanOperators(text, [&](size_t start, int s, int depth) {
+    const bool isFunction = s > kOpCount;
+    const int strength = isFunction ? kFunctionStrength : kSlotStrength[s];
+    // Among equally strong candidates the rightmost one wins; an operator
+    // left of a function still takes the function as its operand
+    // (2^sqrt(4) is 2^(sqrt(4))).
+    if (!found || depth < bestDepth || (depth == bestDepth && strength < bestStrength) ||
+        (depth == bestDepth && strength == bestStrength && bestIsFunction && !isFunction)) {
+      found = true;
+      bestDepth = depth;
+      bestStrength = strength;
+      bestIsFunction = isFunction;
+      position = start;
+      slot = s;
+    }
+  });
   return found;
 }
 
@@ -332,6 +340,15 @@ void TStavix_FormelTree::SetExpression(const String& text) {
       return;
     }
     if (c == u')') --depth;
+  }
+  // Each operator and function becomes a node, and each node costs a pass
+  // over its text: bounding their number bounds the work of the build.
+  size_t operators = 0;
+  ScanOperators(FExpression, [&](size_t, int, int) { ++operators; });
+  if (operators > kMaxOperatorCount) {
+    FBuildCapExceeded = true;
+    SetBuildError(5);
+    return;
   }
   String root = StripOuterBrackets(FExpression);
   if (root.empty()) return;
@@ -490,9 +507,28 @@ FormulaType TStavix_FormelTree::CheckNodeType(TSClass_StavixTreeNode* node) {
 
 // ---------------------------------------------------------------- calculation
 
+namespace {
+
+// Keeps the caller's floating-point state: the exception flags that an
+// overflow or an invalid operation raises on the way are dropped again (the
+// evaluator reports those errors itself), and flags raised before stay.
+class FloatingPointStateKeeper {
+ public:
+  FloatingPointStateKeeper() { std::feholdexcept(&env_); }
+  ~FloatingPointStateKeeper() { std::fesetenv(&env_); }
+  FloatingPointStateKeeper(const FloatingPointStateKeeper&) = delete;
+  FloatingPointStateKeeper& operator=(const FloatingPointStateKeeper&) = delete;
+
+ private:
+  std::fenv_t env_;
+};
+
+}  // namespace
+
 void TStavix_FormelTree::Calculate() {
   TSClass_StavixTreeNode* root = RootNode();
   if (FBuildError != 0 || !root) return;
+  FloatingPointStateKeeper keeper;
   SetCalcError(0);
   const String r = EvaluateNode(root);
   switch (FExpressionType) {
@@ -654,6 +690,10 @@ bool CalcCondition(const String& text, const TFormulaLiterals* literals) {
   auto tree = NewTree(literals);
   tree->SetExpression(formula);
   String error;
+  // A condition beyond the caps is refused whatever its error option says: it
+  // was never evaluated, so it is neither true nor false.
+  if (tree->BuildCapExceeded())
+    throw EStavixError::CreateResFmt(6016, {formula.size() > 80 ? formula.substr(0, 80) + u"..." : formula});
   if (tree->BuildError() != 0) {
     error = tree->BuildErrorText();
   } else {
