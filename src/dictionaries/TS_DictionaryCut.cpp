@@ -228,11 +228,15 @@ void TDictionaryParseHelper::NextCut(StringView dictionaryDesc, bool useTheSEP, 
   }
 }
 
-String TDictionaryParseHelper::AppendCodeExtensions(const String& woran) const {
-  String r = woran;
+void TDictionaryParseHelper::AppendCodeExtensionsTo(String& r) const {
   if (Zahl != 0) r += IntToStr(Zahl);
   if (FZ != u' ') r.push_back(FZ);
   if (CutChar != 0) r.push_back(CutChar);
+}
+
+String TDictionaryParseHelper::AppendCodeExtensions(const String& woran) const {
+  String r = woran;
+  AppendCodeExtensionsTo(r);
   return r;
 }
 
@@ -240,7 +244,8 @@ String TDictionaryParseHelper::AppendCode(const String& woran, StringView dicCha
   String r = woran;
   if (!r.empty() && dicChars.find(r.back()) == StringView::npos) r.push_back(u',');
   r += alternateCode.empty() ? CutTeil : alternateCode;
-  return AppendCodeExtensions(r);
+  AppendCodeExtensionsTo(r);
+  return r;
 }
 
 // ---------------------------------------------------------------- recoding
@@ -268,7 +273,7 @@ String TSClass_Dictionary::EDIT_RecodeCodes(StringView fieldData, bool useTheSEP
         const TSClass_Dictionary& by = useTheSEP ? *part : *this;
         result += by.SEARCH_GetRecodeDB(cutter.CutTeil, cutter.FZ == u' ' ? String() : String(1, cutter.FZ));
       }
-      result = cutter.AppendCodeExtensions(result);
+      cutter.AppendCodeExtensionsTo(result);  // in place: the result grows once per part
     }
     if (cutter.CutCode <= dck_OpenText) break;
   }

@@ -55,6 +55,8 @@ class TDictionaryParseHelper {
   void NextCut(StringView dictionaryDesc, bool useTheSEP, int32_t sepDefWB);
   // woran, then the quantity digit, the mark and the delimiter of the part.
   String AppendCodeExtensions(const String& woran) const;
+  // The same, appended to r in place.
+  void AppendCodeExtensionsTo(String& r) const;
   // woran, a "," unless it ends with one of dicChars, the alternate code (or
   // the part) and the extensions.
   String AppendCode(const String& woran, StringView dicChars, const String& alternateCode) const;
