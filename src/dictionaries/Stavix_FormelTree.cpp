@@ -352,33 +352,46 @@ void TStavix_FormelTree::SetExpression(const String& text) {
   }
   String root = StripOuterBrackets(FExpression);
   if (root.empty()) return;
-  TSClass_StavixTreeNode* node = GetItems()->AddChild(nullptr, root);
-  BuildNode(node, 1);
+  TSClass_StavixTreeNode* node = GetItems()->AddChild(nullptr, String());
+  BuildNode(node, std::move(root), 1);
   FExpressionType = CheckNodeType(node);
 }
 
-void TStavix_FormelTree::BuildNode(TSClass_StavixTreeNode* node, int depth) {
-  if (FBuildError != 0) return;
-  if (depth > kMaxNestingDepth) {
+void TStavix_FormelTree::BuildNode(TSClass_StavixTreeNode* node, String text, int depth) {
+  if (FBuildError == 0 && depth > kMaxNestingDepth) {
     FBuildCapExceeded = true;
     SetBuildError(5);
+  }
+  if (FBuildError != 0) {
+    node->SetText(text);  // left unsplit
     return;
   }
-  const String text = node->Text();
+  // A node keeps only its final text (an operator's name or a leaf), and the
+  // operands' texts travel down the recursion: the levels of a deep tree hold
+  // no copies of the long texts above them.
+  std::vector<TSClass_StavixTreeNode*> children;
+  std::vector<String> texts;
+  SplitNode(node, std::move(text), children, texts);
+  for (size_t i = 0; i < children.size(); ++i) BuildNode(children[i], std::move(texts[i]), depth + 1);
+}
+
+void TStavix_FormelTree::SplitNode(TSClass_StavixTreeNode* node, String text,
+                                   std::vector<TSClass_StavixTreeNode*>& children, std::vector<String>& texts) {
   size_t pos = 0;
   int slot = 0;
   if (!FindSplitOperator(text, pos, slot)) {
     node->SetText(StripOuterBrackets(text));
     return;
   }
+  auto fail = [&](int32_t code) {
+    SetBuildError(code);
+    node->SetText(text);
+  };
   TSClass_StavixTreeNodes* items = GetItems();
   if (slot > kOpCount) {
     const FunctionInfo& f = functions_[size_t(slot - kOpCount - 1)];
     // A function node has its arguments and nothing else (no text before it).
-    if (!Ext_Str::Trim(StringView(text).substr(0, pos)).empty()) {
-      SetBuildError(5);
-      return;
-    }
+    if (!Ext_Str::Trim(StringView(text).substr(0, pos)).empty()) return fail(5);
     const String rest = StripOuterBrackets(StringView(text).substr(pos + f.Name.size()));
     std::vector<String> args;
     bool quoted = false;
@@ -396,32 +409,27 @@ void TStavix_FormelTree::BuildNode(TSClass_StavixTreeNode* node, int depth) {
       }
     }
     const size_t argCount = f.Types.size() - 1;
-    if (args.size() != argCount) {
-      SetBuildError(3);
-      return;
-    }
+    if (args.size() != argCount) return fail(3);
     for (const String& a : args)
-      if (a.empty()) {
-        SetBuildError(3);
-        return;
-      }
+      if (a.empty()) return fail(3);
     node->SetText(f.Name);
-    for (const String& a : args) BuildNode(items->AddChild(node, a), depth + 1);
+    for (String& a : args) {
+      children.push_back(items->AddChild(node, String()));
+      texts.push_back(std::move(a));
+    }
     return;
   }
   const String& name = OpName[size_t(slot)];
-  const String left = StripOuterBrackets(StringView(text).substr(0, pos));
-  const String right = StripOuterBrackets(StringView(text).substr(pos + name.size()));
-  if (slot == kSlotNot && !left.empty()) {
-    SetBuildError(1);
-    return;
-  }
+  String left = StripOuterBrackets(StringView(text).substr(0, pos));
+  String right = StripOuterBrackets(StringView(text).substr(pos + name.size()));
+  if (slot == kSlotNot && !left.empty()) return fail(1);
   node->SetText(name);
-  TSClass_StavixTreeNode* leftNode = nullptr;
-  if (slot != kSlotNot && !(slot == kSlotMinus && left.empty())) leftNode = items->AddChild(node, left);
-  TSClass_StavixTreeNode* rightNode = items->AddChild(node, right);
-  if (leftNode) BuildNode(leftNode, depth + 1);
-  BuildNode(rightNode, depth + 1);
+  if (slot != kSlotNot && !(slot == kSlotMinus && left.empty())) {
+    children.push_back(items->AddChild(node, String()));
+    texts.push_back(std::move(left));
+  }
+  children.push_back(items->AddChild(node, String()));
+  texts.push_back(std::move(right));
 }
 
 int TStavix_FormelTree::OperatorSlot(StringView text) const {

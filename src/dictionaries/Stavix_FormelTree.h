@@ -106,7 +106,13 @@ class TStavix_FormelTree : public TSClass_StavixTree {
   template <class OnOperator>
   void ScanOperators(StringView text, OnOperator&& onOperator) const;
 
-  void BuildNode(TSClass_StavixTreeNode* node, int depth);
+  // Builds the subtree of the node from its text.
+  void BuildNode(TSClass_StavixTreeNode* node, String text, int depth);
+  // Splits the text at its weakest operator: the node takes the operator's
+  // name and gets one child per operand, whose texts come back in texts (a
+  // leaf takes its text; an error leaves the text unsplit in the node).
+  void SplitNode(TSClass_StavixTreeNode* node, String text, std::vector<TSClass_StavixTreeNode*>& children,
+                 std::vector<String>& texts);
   FormulaType CheckNodeType(TSClass_StavixTreeNode* node);
   String EvaluateNode(TSClass_StavixTreeNode* node);
   String EvaluateFunction(const String& name, const std::vector<String>& args);
