@@ -123,6 +123,7 @@ bool IsSep3MarkerCharacter(char16_t c) {
 // ---------------------------------------------------------------- code information
 
 TSEP3_NodeCodeInfo::TSEP3_NodeCodeInfo() : DictCode(TS_Stavix::CreateRoot<TSClass_DictionaryCode>()) {}
+TSEP3_NodeCodeInfo::~TSEP3_NodeCodeInfo() = default;
 
 void TSEP3_NodeCodeInfo::SetDictCode(const TSClass_DictionaryCode& code) {
   DictCode->AssignClass(&code);

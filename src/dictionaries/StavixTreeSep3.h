@@ -58,6 +58,7 @@ using TSEP3_CheckOptions = uint8_t;
 class TSEP3_NodeCodeInfo {
  public:
   TSEP3_NodeCodeInfo();
+  ~TSEP3_NodeCodeInfo();  // where the code's class is complete
   // Copies the code and notes whether it has code types.
   void SetDictCode(const TSClass_DictionaryCode& code);
   // The code has types and one of them is in the list.

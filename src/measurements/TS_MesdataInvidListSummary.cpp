@@ -16,6 +16,7 @@
 #include "measurements/TS_MeasurementDataTypeGroup.h"
 #include "measurements/TS_MeasurementDataTypes.h"
 #include "measurements/TS_MeasurementDescription.h"
+#include "measurements/TS_MeasurementParameterGroups.h"
 #include "measurements/TS_MesdataDataType.h"
 #include "measurements/TS_MesdataDataTypes.h"
 #include "measurements/TS_MesdataInvidList.h"

@@ -1,4 +1,5 @@
 #include "model/TS_SMesImportRecordInfo.h"
+#include "core/TS_Collections.h"
 
 namespace stavix {
 
