@@ -207,6 +207,8 @@ void StartMariaDB(TestServers& servers) {
       return;
     }
     if (s.pid > 0 && kill(pid_t(s.pid), 0) != 0) break;  // the server ended
+    // it ended before writing its process file (a bad option, a folder it cannot use)
+    if (s.pid == 0 && Tail(s.dataDir + "/server.log").find("[ERROR] Aborting") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (s.pid == 0) {
