@@ -9,7 +9,8 @@
 // temperatures; SYSLIB/INVDEF.SYS with the sample inventory type PRB and
 // the water analysis W01, five samples of borehole 1 measured with it;
 // SYSLIB/STAVDEF.SGN with the fill signs of the soil codes and
-// SYSLIB/STAVDEF.SYM with a few point symbols; the layouts web/Start.slo,
+// SYSLIB/STAVDEF.SYM with a few point symbols; the layouts web/Start.slo
+// (the start page, linking to the portal page and the log of each borehole),
 // web/Probe.slo and web/Log.slo (the borehole log); and DEMO.version with
 // the version of the demo.
 // stavix-sysdata --demo-version prints the version of the demo it writes.
@@ -58,6 +59,10 @@
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_DrawVarText.h"
 #include "graphics/TS_SignLib.h"
+#include "graphics/TS_Font.h"
+#include "graphics/TS_SLConditionLinks.h"
+#include "graphics/TS_SLLink.h"
+#include "graphics/TS_SLObjectIDs.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -125,19 +130,18 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
 }
 
 // Three boreholes of the demo project, each made as a new object and then
-// given its head data and four to six layers; answers the location id of
-// borehole 1.
-int32_t WriteBoreholes(TPJO_Database& db, const String& projectID) {
+// given its head data and four to six layers; answers their location ids.
+std::vector<int32_t> WriteBoreholes(TPJO_Database& db, const String& projectID) {
   auto project = TS_Stavix::CreateRoot<TSClass_DatabaseProject>();
   project->ProjectParams()->SetPrjID(projectID);
   project->ProjectDatabase = &db;
   const TDemoDictionaryRegistration dictionaries(StavixConfig()->GetConfigSystem()->SyslibFolder);
   const char16_t* soils[] = {u"S", u"G", u"U", u"T"};
   const char16_t* colours[] = {u"br", u"gr", u"ye"};
-  int32_t first = 0;
+  std::vector<int32_t> ids;
   for (int n = 1; n <= 3; ++n) {
     const int32_t id = project->OBJECT_AddNew(u"BOREHOLE", TUnitType::tuc_metric, true, -1);
-    if (n == 1) first = id;
+    ids.push_back(id);
     auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
     project->OBJECT_LoadByID(*o, id, TTableTypeSet(), TTableTypeSet());
     TSClass_Record* head = o->TABLES_TableNeeded(u"BHHEAD")->GetRecord(0);
@@ -161,11 +165,13 @@ int32_t WriteBoreholes(TPJO_Database& db, const String& projectID) {
     o->LocRegUpdate = true;
     project->OBJECT_SaveUpdates(*o);
   }
-  return first;
+  return ids;
 }
 
+void WriteStartLayout(const String& fileName, const String& projectID, const std::vector<int32_t>& boreholes);
+
 // The demo project database: its system tables and the object types of the
-// system library registered in it.
+// system library registered in it; then the start page that links to its boreholes.
 void WriteProjectDatabase(const String& root, TSClass_ObjectTypeDefinitions& objectTypes) {
   const std::string file = ToUtf8(root) + "DEMO.db";
   fs::remove(file);
@@ -194,9 +200,10 @@ void WriteProjectDatabase(const String& root, TSClass_ObjectTypeDefinitions& obj
     throw EStavixError::CreateStr(errorText);
   params->SetPrjDatabaseName(u"Demo");
   db.PRJMAN_HandleProjectParams(TExeCmdAction::tecmd_insert, *params);
-  const int32_t borehole1 = WriteBoreholes(db, params->PrjID());
-  WriteDemoSamples(db, StavixConfig()->GetConfigSystem()->SyslibFolder, params->PrjID(), borehole1);
+  const std::vector<int32_t> boreholes = WriteBoreholes(db, params->PrjID());
+  WriteDemoSamples(db, StavixConfig()->GetConfigSystem()->SyslibFolder, params->PrjID(), boreholes.front());
   db.SDO_CloseDataBase();
+  WriteStartLayout(root + u"web/Start.slo", params->PrjID(), boreholes);
 }
 
 struct TCode {
@@ -320,6 +327,39 @@ T* AddDemoElement(TSClass_GraphicObjects& to, uint16_t kind, const String& name,
   return e;
 }
 
+// The start page of the site: a title and, for each demo borehole, a text
+// that opens its portal page (the layout "Probe") and one that opens its log
+// (the layout "Log"), each a portal link passing the borehole's object id.
+void WriteStartLayout(const String& fileName, const String& projectID, const std::vector<int32_t>& boreholes) {
+  auto layout = NewDemoLayout();
+  layout->GetChild<TSClass_GraphicExtConfig>(11)->SetEnablePortalFunctions(true);
+  auto* title = AddDemoElement<TSClass_DrawVarText>(*layout->GraphicObjects(), SLOT_ESCText, u"Title",
+                                                    TElementRectangle{150, 150, 1800, 120});
+  title->SetText(u"Demo project " + projectID + u": boreholes");
+  title->GetFont()->SetFontSize(20);
+  title->GetFont()->SetFontBold(true);
+  constexpr int32_t kLinkBlue = 0xC00000;  // 0x00BBGGRR
+  int32_t top = 400;
+  for (size_t i = 0; i < boreholes.size(); ++i, top += 120) {
+    const String number = IntToStr(int64_t(i + 1));
+    String location = IntToStr(int64_t(boreholes[i]));
+    location.insert(0, location.size() < 4 ? 4 - location.size() : 0, u'0');
+    const String objectID = projectID + location + u"???000";
+    const auto addLink = [&](const String& name, const String& text, int32_t left, const String& layoutName) {
+      auto* t = AddDemoElement<TSClass_DrawVarText>(*layout->GraphicObjects(), SLOT_ESCText, name,
+                                                    TElementRectangle{left, top, 800, 80});
+      t->SetText(text);
+      t->GetFont()->SetFontSize(12);
+      t->GetFont()->SetFontUnderline(true);
+      t->GetFont()->SetFontColor(kLinkBlue);
+      t->AddPortalPageLink(layoutName)->SLLink()->LinkGetPortalPage()->ObjectIDs()->AddObjectID(objectID);
+    };
+    addLink(u"Probe " + number, u"Borehole " + number + u": portal page", 150, u"Probe");
+    addLink(u"Log " + number, u"Borehole " + number + u": log", 1050, u"Log");
+  }
+  layout->SaveToFile(fileName);
+}
+
 // The borehole layout of the portal: a single-object frame that a request
 // binds to its location, holding a text that names the layout and leads
 // back to the start page, and below it a rectangle filled with the sand sign.
@@ -384,7 +424,6 @@ void WriteServiceFiles(const String& root) {
   site->GetLayouts()->AddLayout(u"Log", root + u"web/Log.slo");
   AddLayoutClasses();
   AddBoreholeLogClasses();
-  NewDemoLayout()->SaveToFile(root + u"web/Start.slo");
   WriteProbeLayout(root + u"web/Probe.slo");
   WriteLogLayout(root + u"web/Log.slo");
   service->SaveAllConfig();

@@ -939,6 +939,110 @@ TEST_F(ServiceProgram, TheSymbolProgramWritesTheCgmFilesOfTheDemoLibrary) {
   }
 }
 
+// A portal page as the browser reads it: the path of its page image and, for
+// each area of its link map, the rectangle in image pixels and the path the
+// link opens (from the service's action on, the markup's "&amp;" undone).
+struct TE2EPortalLink {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  std::string Target;
+};
+struct TE2EPortalPage {
+  std::string Image;
+  std::vector<TE2EPortalLink> Links;
+};
+
+std::string E2EServicePath(std::string url) {
+  for (size_t amp; (amp = url.find("&amp;")) != std::string::npos;) url.replace(amp, 5, "&");
+  const size_t scheme = url.find("://");
+  const size_t path = scheme == std::string::npos ? 0 : url.find('/', scheme + 3);
+  return path == std::string::npos ? std::string() : url.substr(path);
+}
+
+TE2EPortalPage E2EPortalPage(const std::string& html) {
+  TE2EPortalPage page;
+  const std::string image = "<IMG SRC=\"";
+  if (const size_t at = html.find(image); at != std::string::npos)
+    page.Image = E2EServicePath(html.substr(at + image.size(), html.find('"', at + image.size()) - at - image.size()));
+  const std::string area = "<AREA SHAPE=RECT COORDS=\"";
+  for (size_t at = html.find(area); at != std::string::npos; at = html.find(area, at + 1)) {
+    TE2EPortalLink link;
+    char comma = 0;
+    std::istringstream(html.substr(at + area.size())) >> link.Left >> comma >> link.Top >> comma >> link.Right >>
+        comma >> link.Bottom;
+    const std::string href = "HREF=\"";
+    const size_t h = html.find(href, at);
+    if (h == std::string::npos) break;
+    link.Target = E2EServicePath(html.substr(h + href.size(), html.find('"', h + href.size()) - h - href.size()));
+    page.Links.push_back(link);
+  }
+  return page;
+}
+
+// The start page of the demo site, the first page a newcomer opens from /Info:
+// its image shows the title and one link text each for the portal page and the
+// log of every demo borehole, drawn where the link map's areas lie; each link
+// opens the page of its own borehole.
+TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer start = HttpGet(httpPort_, "/getportalpage?WEBSITE=Demo");
+  ASSERT_EQ(start.Status, 200) << start.Head;
+  const TE2EPortalPage page = E2EPortalPage(start.Body);
+  ASSERT_FALSE(page.Image.empty()) << start.Body;
+  const THttpAnswer png = HttpGet(httpPort_, page.Image);
+  ASSERT_EQ(png.Status, 200) << png.Head;
+  const TE2EImage image = E2EPng(png.Body);
+  ASSERT_GT(image.Width, 0u) << png.Body.size();
+  // link texts are blue, the title black
+  const auto blue = [&image](uint32_t x, uint32_t y) {
+    const uint8_t* p = &image.Pixels[(size_t(y) * image.Width + x) * 3];
+    return p[2] > 128 && p[0] < 96 && p[1] < 96;
+  };
+  int black = 0;
+  for (uint32_t y = 0; y < image.Height / 10; ++y)
+    for (uint32_t x = 0; x < image.Width; ++x) black += image.Dark(x, y) < 96 && !blue(x, y);
+  EXPECT_GT(black, 200) << "the title";
+
+  ASSERT_EQ(page.Links.size(), 6u) << start.Body;
+  int probes = 0;
+  std::vector<std::string> methods, logs;
+  for (const TE2EPortalLink& link : page.Links) {
+    SCOPED_TRACE(link.Target);
+    ASSERT_TRUE(link.Left >= 0 && link.Top >= 0 && link.Right <= int(image.Width) && link.Bottom <= int(image.Height));
+    int linkPixels = 0;
+    for (int y = link.Top; y < link.Bottom; ++y)
+      for (int x = link.Left; x < link.Right; ++x) linkPixels += blue(uint32_t(x), uint32_t(y));
+    EXPECT_GT(linkPixels, 40);
+    const THttpAnswer opened = HttpGet(httpPort_, link.Target);
+    ASSERT_EQ(opened.Status, 200) << opened.Head << opened.Body.substr(0, 2000);
+    EXPECT_EQ(opened.Body.find("Error page"), std::string::npos) << opened.Body.substr(0, 2000);
+    const TE2EPortalPage target = E2EPortalPage(opened.Body);
+    const THttpAnswer targetPng = HttpGet(httpPort_, target.Image);
+    ASSERT_EQ(targetPng.Status, 200) << targetPng.Head;
+    // the portal page of a borehole shows its head data; its log, the layers
+    const size_t probe = opened.Body.find("Probe: Demo drilling (");
+    if (probe != std::string::npos) {
+      ++probes;
+      methods.push_back(opened.Body.substr(probe + 22, 2));
+    } else {
+      logs.push_back(targetPng.Body);
+      const TE2EImage log = E2EPng(targetPng.Body);
+      int dark = 0;
+      for (uint32_t y = 0; y < log.Height; ++y)
+        for (uint32_t x = 0; x < log.Width; ++x) dark += log.Dark(x, y) < 96;
+      EXPECT_GT(dark, 500) << "the log column";
+    }
+  }
+  EXPECT_EQ(probes, 3);
+  std::sort(methods.begin(), methods.end());
+  EXPECT_EQ(methods, (std::vector<std::string>{"PD", "RC", "RC"}));
+  ASSERT_EQ(logs.size(), 3u);
+  EXPECT_NE(logs[0], logs[1]);
+  EXPECT_NE(logs[1], logs[2]);
+  EXPECT_NE(logs[0], logs[2]);
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
 TEST_F(ServiceProgram, BadArgumentsAreRefused) {
   const std::string root = (dir_ / "demo").string();
   const std::vector<std::vector<std::string>> cases = {

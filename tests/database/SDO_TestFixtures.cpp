@@ -121,13 +121,17 @@ std::string NewDatabaseName() {
   return "t" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
 }
 
-// The server when it runs, else null with the reason (and a failure when it
-// should have run).
+// Records a fatal failure: a test whose set-up reports it never runs its body.
+void FailFatally(const std::string& reason) { FAIL() << reason; }
+
+// The server when it runs, else null with the reason. A server that should
+// have run but failed fails the test fatally, so that neither the test's body
+// nor a skip that follows runs it on a missing database.
 const TestServer* RunningServer(bool postgres, std::string& reason) {
   const TestServer& s = ServersOfRun::instance->Server(postgres);
   if (s.running) return &s;
   reason = s.reason.empty() ? std::string("the test server does not run") : s.reason;
-  if (s.failed) ADD_FAILURE() << reason;
+  if (s.failed) FailFatally(reason);
   return nullptr;
 }
 

@@ -30,7 +30,8 @@ std::unique_ptr<TSDODatabase> OpenSQLiteODBC(const std::string& file, std::strin
                                              const DatabaseFactory& make = {});
 // A new database of its own on the PostgreSQL (MariaDB) server of the test
 // run. Null with the reason when the server does not run: the package is
-// missing (the caller skips), or it failed to start (the test is failed too).
+// missing (the caller skips), or it failed to start (the test has failed
+// fatally: opened in its set-up, the test's body never runs).
 // odbcItems ("Key=Value;..."): the connection goes to the driver as an ODBC
 // connection string handed through (the ADO kind) with these items added.
 std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason, const DatabaseFactory& make = {},

@@ -76,6 +76,20 @@ std::string Tail(const std::string& file) {
   return all.size() > 1500 ? all.substr(all.size() - 1500) : all;
 }
 
+// A server that could not start: whatever of it runs is killed and its folder
+// removed; the reason keeps the end of its log.
+void GiveUp(TestServer& s, const std::string& reason) {
+  s.failed = true;
+  s.running = false;
+  s.reason = reason;
+  if (s.pid > 0) kill(pid_t(s.pid), SIGKILL);
+  s.pid = 0;
+  if (!s.dataDir.empty()) {
+    std::error_code ec;
+    fs::remove_all(s.dataDir, ec);
+  }
+}
+
 // A server started by root runs as the system user of its package: the
 // servers refuse root, and that user must own its folder.
 void PrepareOwner(TestServers& servers, TestServer& s, const char* user) {
@@ -102,7 +116,12 @@ void StartPostgres(TestServers& servers) {
     return;
   }
   s.dataDir = servers.dir + "/pg";
-  fs::create_directories(s.dataDir);
+  std::error_code ec;
+  fs::create_directories(s.dataDir, ec);
+  if (ec) {
+    GiveUp(s, "no folder for the PostgreSQL test cluster: " + s.dataDir + ": " + ec.message());
+    return;
+  }
   PrepareOwner(servers, s, "postgres");
   s.port = FreePort();
   s.user = "postgres";
@@ -116,9 +135,10 @@ void StartPostgres(TestServers& servers) {
                             " -c full_page_writes=off -c max_connections=200\" start >>" +
                             log + " 2>&1 </dev/null";
   if (!Run(init) || !Run(start)) {
-    s.failed = true;
-    s.reason = "the PostgreSQL test cluster could not be started (see " + log + " and " + s.dataDir +
-               "/server.log):\n" + Tail(log);
+    // pg_ctl gave up: a postmaster it left behind goes with the folder
+    Run(s.runAs + s.bin + "/pg_ctl -D " + s.dataDir + "/data -m immediate stop >/dev/null 2>&1");
+    GiveUp(s, "the PostgreSQL test cluster could not be started (see " + log + "):\n" + Tail(log) + "\n" +
+                  Tail(s.dataDir + "/server.log"));
     return;
   }
   s.running = true;
@@ -136,7 +156,14 @@ void StartMariaDB(TestServers& servers) {
   }
   s.bin = server;
   s.dataDir = servers.dir + "/mariadb";
-  fs::create_directories(s.dataDir + "/data");
+  // a temporary folder of its own: servers (and their set-up) sharing the
+  // system's one clash over the names of their temporary tables
+  std::error_code ec;
+  for (const char* sub : {"/data", "/tmp"}) fs::create_directories(s.dataDir + sub, ec);
+  if (ec) {
+    GiveUp(s, "no folder for the MariaDB test server: " + s.dataDir + ": " + ec.message());
+    return;
+  }
   s.port = FreePort();
   s.user = "stavix";
   s.password = RandomPassword();
@@ -153,8 +180,8 @@ void StartMariaDB(TestServers& servers) {
     userOption = " --user=mysql";
     Run("chmod 755 " + servers.dir + " && chown -R mysql " + s.dataDir);
   }
-  const std::string common = " --no-defaults --datadir=" + s.dataDir +
-                             "/data --lower-case-table-names=1 --character-set-server=utf8mb4"
+  const std::string common = " --no-defaults --datadir=" + s.dataDir + "/data --tmpdir=" + s.dataDir +
+                             "/tmp --lower-case-table-names=1 --character-set-server=utf8mb4"
                              " --collation-server=utf8mb4_unicode_ci";
   const std::string init = install + common + userOption + " --skip-test-db --auth-root-authentication-method=socket >" +
                            log + " 2>&1 </dev/null";
@@ -166,8 +193,7 @@ void StartMariaDB(TestServers& servers) {
       " --innodb-doublewrite=0 --innodb-fast-shutdown=2 --innodb-buffer-pool-size=64M --max-connections=300 --log-error=" +
       s.dataDir + "/server.log >>" + log + " 2>&1 </dev/null &";
   if (!Run(init) || !Run(start)) {
-    s.failed = true;
-    s.reason = "the MariaDB test server could not be started (see " + log + "):\n" + Tail(log);
+    GiveUp(s, "the MariaDB test server could not be started (see " + log + "):\n" + Tail(log));
     return;
   }
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -181,13 +207,16 @@ void StartMariaDB(TestServers& servers) {
       return;
     }
     if (s.pid > 0 && kill(pid_t(s.pid), 0) != 0) break;  // the server ended
+    // it ended before writing its process file (a bad option, a folder it cannot use)
+    if (s.pid == 0 && Tail(s.dataDir + "/server.log").find("[ERROR] Aborting") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  s.failed = true;
-  s.reason = "the MariaDB test server did not start (see " + s.dataDir + "/server.log):\n" +
-             Tail(s.dataDir + "/server.log");
-  if (s.pid > 0) kill(pid_t(s.pid), SIGKILL);
-  s.pid = 0;
+  if (s.pid == 0) {
+    // the process file may have been written since the last look
+    std::ifstream in(pidFile);
+    in >> s.pid;
+  }
+  GiveUp(s, "the MariaDB test server did not start:\n" + Tail(s.dataDir + "/server.log"));
 }
 
 void StopTestServers(TestServers& servers) {

@@ -36,6 +36,9 @@ struct TestServers {
 // A new temporary folder for the servers; every later step works inside it.
 std::string MakeServersDir();
 // Start one server in servers.dir; never throws, the outcome is in the server.
+// A server that cannot start leaves no process and no folder behind (its
+// set-up log stays in servers.dir); each MariaDB keeps its temporary files
+// in a folder of its own.
 void StartPostgres(TestServers& servers);
 void StartMariaDB(TestServers& servers);
 // Stops the servers that run and removes the folder.
