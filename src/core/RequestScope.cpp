@@ -1,4 +1,5 @@
 #include "core/RequestScope.h"
+#include "core/ThreadOwned.h"
 
 #include <algorithm>
 #include <thread>
@@ -48,6 +49,11 @@ void TRequestScope::ReleaseEarly(const void* key, bool failed) {
       r->Release(failed);
       return;
     }
+}
+
+uint64_t NextThreadOwnedId() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 int ConnectionPoolSize() {
