@@ -23,6 +23,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +32,7 @@
 
 #include "DemoSigns.h"
 #include "core/Ext_Str.h"
+#include "core/RequestScope.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
 #include "objectmanager/TS_Databases.h"
@@ -524,6 +527,155 @@ TEST_F(ServiceProgram, TheDemoLogDrawsTheLayersOfTheRequestedBorehole) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(HttpGet(httpPort_, std::string("/GetImage?LAYOUT=Log&") + bad).Status, 400);
   }
+}
+
+// The demo's registry in this process: the demo root's main configuration
+// and the application root, as a second client of the project database.
+class TE2ERegistry {
+ public:
+  explicit TE2ERegistry(const std::string& root) {
+    using namespace stavix;
+    AddProjectStoreClasses();
+    AddObjectsClasses();
+    AddObjectManagerClasses();
+    CreateSystemStructures();
+    CreateStavixConfig(FromUtf8(root + "/"));
+    PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
+    Registry = CreateStavixApplication()->GetDatabases();
+    Registry->InitConfigDataBases();
+  }
+  ~TE2ERegistry() {
+    using namespace stavix;
+    FreeStavixApplication();
+    FreeStavixConfig();
+    PJO_OpenServices().MainConfigFileName = nullptr;
+  }
+  // The demo project, opened through the registry (inside the caller's request scope).
+  stavix::TSClass_DatabaseProject& Demo() {
+    auto params = stavix::TS_Stavix::CreateRoot<stavix::TSClass_ProjectParams>();
+    params->SetPrjID(u"DEMO01");
+    params->SetPrjDatabaseName(u"Demo");
+    return *Registry->ProjectNeeded(*params);
+  }
+  // A new borehole of the demo project with the name as its driller and
+  // layers of two metres each; its location id.
+  int32_t AddBorehole(const std::string& name, int layerCount) {
+    using namespace stavix;
+    TRequestScope request(TRequestScope::TClock::now() + std::chrono::seconds(60));
+    TSClass_DatabaseProject& project = Demo();
+    const int32_t id = project.OBJECT_AddNew(u"BOREHOLE", TUnitType::tuc_metric, true, -1);
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    project.OBJECT_LoadByID(*o, id, TTableTypeSet(), TTableTypeSet());
+    TSClass_Record* head = o->TABLES_TableNeeded(u"BHHEAD")->GetRecord(0);
+    head->SetValueByFieldName(u"DRILLER", FromUtf8(name));
+    head->SetRecordState(TRecordState::trst_update);
+    TSClass_Table* layers = o->TABLES_TableNeeded(u"BHLAYERS");
+    const char16_t* soils[] = {u"S", u"G", u"U", u"T"};
+    for (int k = 1; k <= layerCount; ++k) {
+      TSClass_Record* r = layers->AppendObjectRecord(false);
+      r->RecordID = k;
+      r->SetValueByFieldName(u"DEPTH", IntToStr(k * 2));
+      r->SetValueByFieldName(u"SOIL", soils[k % 4]);
+      r->SetValueByFieldName(u"COLOUR", u"br");
+    }
+    o->TABLES_CalculateUpdated();
+    o->LocRegUpdate = true;
+    project.OBJECT_SaveUpdates(*o);
+    return id;
+  }
+  // The driller and the number of layers of a borehole as read back.
+  std::pair<std::string, int> ReadBorehole(int32_t id) {
+    using namespace stavix;
+    TRequestScope request(TRequestScope::TClock::now() + std::chrono::seconds(60));
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    Demo().OBJECT_LoadByID(*o, id, TTableTypeSet(), TTableTypeSet());
+    return {ToUtf8(o->TABLES_TableNeeded(u"BHHEAD")->GetRecord(0)->GetValue(u"DRILLER")),
+            o->TABLES_TableNeeded(u"BHLAYERS")->RecordCount()};
+  }
+  stavix::TSClass_Databases* Registry = nullptr;
+};
+
+// The layers of a borehole of the root's demo project as the developer tool
+// reads them from the project database.
+std::vector<TE2ELayer> DevToolLayers(const std::string& root, int location, const std::string& out) {
+  const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "layers", std::to_string(location)}, out);
+  std::vector<TE2ELayer> layers;
+  if (WaitExit(pid, std::chrono::seconds(60)) != 0) return layers;
+  std::ifstream in(out);
+  TE2ELayer l;
+  while (in >> l.Top >> l.Bottom >> l.Sign) layers.push_back(l);
+  return layers;
+}
+
+std::string LogTarget(int location) {
+  return "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=" + std::to_string(location);
+}
+
+// Eight clients ask for the demo log at once while this process writes new
+// boreholes into the demo project and reads boreholes back: every image is
+// the log of its borehole, every borehole reads back as written, and the
+// service draws the boreholes written beside it although it has the project
+// open already.
+TEST_F(ServiceProgram, ParallelLogsBesideLocationWritesAndReads) {
+  const std::string root = (dir_ / "demo").string();
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  // the images of boreholes 1 and 2, asked one at a time
+  std::vector<uint8_t> reference[2];
+  for (int location : {1, 2}) {
+    const THttpAnswer png = HttpGet(httpPort_, LogTarget(location));
+    ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+    const TE2EImage image = E2EPng(png.Body);
+    ExpectLogBands(image, DevToolLayers(root, location, (dir_ / ("ref" + std::to_string(location) + ".txt")).string()));
+    reference[location - 1] = image.Pixels;
+  }
+
+  TE2ERegistry registry(root);
+  std::atomic<int> wrongImages{0}, wrongReads{0};
+  std::mutex writtenLock;
+  std::vector<std::pair<int32_t, std::string>> written;
+  std::vector<std::thread> threads;
+  for (int client = 0; client < 8; ++client)
+    threads.emplace_back([&, client] {
+      for (int k = 0; k < 4; ++k) {
+        const int location = 1 + (client + k) % 2;
+        const THttpAnswer png = HttpGet(httpPort_, LogTarget(location));
+        if (png.Status != 200 || E2EPng(png.Body).Pixels != reference[location - 1]) ++wrongImages;
+      }
+    });
+  for (int writer = 0; writer < 2; ++writer)
+    threads.emplace_back([&, writer] {
+      for (int n = 0; n < 6; ++n) {
+        const std::string name = "P" + std::to_string(writer) + "-" + std::to_string(n);
+        const int32_t id = registry.AddBorehole(name, 2 + n % 3);
+        std::lock_guard lock(writtenLock);
+        written.emplace_back(id, name);
+      }
+    });
+  for (int reader = 0; reader < 2; ++reader)
+    threads.emplace_back([&] {
+      for (int n = 0; n < 6; ++n) {
+        const int location = 1 + n % 3;
+        if (registry.ReadBorehole(location) != std::pair<std::string, int>("Demo drilling", 3 + location))
+          ++wrongReads;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrongImages, 0);
+  EXPECT_EQ(wrongReads, 0);
+
+  ASSERT_EQ(written.size(), 12u);
+  std::set<int32_t> ids;
+  for (const auto& [id, name] : written) {
+    ids.insert(id);
+    EXPECT_EQ(registry.ReadBorehole(id), (std::pair<std::string, int>(name, 2 + (name.back() - '0') % 3)));
+  }
+  EXPECT_EQ(ids.size(), written.size()) << "distinct location ids";
+  // The service, which opened the project before, draws a new borehole.
+  const int32_t last = written.back().first;
+  const THttpAnswer png = HttpGet(httpPort_, LogTarget(last));
+  ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+  ExpectLogBands(E2EPng(png.Body), DevToolLayers(root, last, (dir_ / "new.txt").string()));
 }
 
 // The portal page in a real browser: headless Chromium, driven through
