@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -643,22 +644,33 @@ TEST_F(ServiceProgram, ParallelLogsBesideLocationWritesAndReads) {
         if (png.Status != 200 || E2EPng(png.Body).Pixels != reference[location - 1]) ++wrongImages;
       }
     });
+  const auto guarded = [](const std::function<void()>& work) {
+    try {
+      work();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  };
   for (int writer = 0; writer < 2; ++writer)
     threads.emplace_back([&, writer] {
-      for (int n = 0; n < 6; ++n) {
-        const std::string name = "P" + std::to_string(writer) + "-" + std::to_string(n);
-        const int32_t id = registry.AddBorehole(name, 2 + n % 3);
-        std::lock_guard lock(writtenLock);
-        written.emplace_back(id, name);
-      }
+      guarded([&] {
+        for (int n = 0; n < 6; ++n) {
+          const std::string name = "P" + std::to_string(writer) + "-" + std::to_string(n);
+          const int32_t id = registry.AddBorehole(name, 2 + n % 3);
+          std::lock_guard lock(writtenLock);
+          written.emplace_back(id, name);
+        }
+      });
     });
   for (int reader = 0; reader < 2; ++reader)
     threads.emplace_back([&] {
-      for (int n = 0; n < 6; ++n) {
-        const int location = 1 + n % 3;
-        if (registry.ReadBorehole(location) != std::pair<std::string, int>("Demo drilling", 3 + location))
-          ++wrongReads;
-      }
+      guarded([&] {
+        for (int n = 0; n < 6; ++n) {
+          const int location = 1 + n % 3;
+          if (registry.ReadBorehole(location) != std::pair<std::string, int>("Demo drilling", 3 + location))
+            ++wrongReads;
+        }
+      });
     });
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(wrongImages, 0);
