@@ -4,6 +4,8 @@
 // see how many times a statement was prepared and executed.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/RequestScope.h"
@@ -371,6 +373,37 @@ TEST_P(CommandSets, RequestConnectionsComeBackCleanAndBrokenOnesAreReplaced) {
     EXPECT_EQ(CountAndMax().first, 2);
   }
   EXPECT_EQ(calls->connections, first + 4);
+  SetConnectionPoolSize(0);
+}
+
+// A SQLite project file runs in write-ahead-log mode: readers on other
+// connections run beside a writer and see its rows once it commits.
+TEST_P(CommandSets, SQLiteFilesLetReadersRunBesideAWriter) {
+  if (GetParam() != "SQLite") GTEST_SKIP() << "SQLite files only";
+  TSDO_DF_ReadCommandSet rs;
+  auto* q = rs.Add();
+  q->SQLCmd.SQLCmd = u"PRAGMA journal_mode";
+  q->TabDef.Add(u"journal_mode", FT::stavft_Text, 20);
+  q->ReadColumns = 1;
+  db->SDO_ReadCommandSet(rs);
+  ASSERT_EQ(q->DataRecords.Count(), 1);
+  EXPECT_EQ(q->DataRecords[0]->GetStringValue(0), u"wal");
+
+  CreateT1();
+  SetConnectionPoolSize(2);
+  db->SDO_BeginTransaction();  // the writer: the database's own connection
+  InsertRows(2);
+  std::thread reader([&] {
+    TRequestScope request;
+    EXPECT_EQ(CountAndMax().first, 0) << "a reader does not wait for the open write";
+  });
+  reader.join();
+  db->SDO_CommitTransaction();
+  std::thread later([&] {
+    TRequestScope request;
+    EXPECT_EQ(CountAndMax().first, 2);
+  });
+  later.join();
   SetConnectionPoolSize(0);
 }
 
