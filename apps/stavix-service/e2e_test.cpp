@@ -23,13 +23,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "DemoSigns.h"
+#include "core/ExtIniFile.h"
 #include "core/Ext_Str.h"
+#include "core/RequestScope.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
 #include "objectmanager/TS_Databases.h"
@@ -40,6 +46,8 @@
 #include "projectstore/ProjectStoreClasses.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
+#include "database/SDO_Driver.h"
+#include "servers/SDO_TestServers.h"
 #include "service/TS_StavixConfig.h"
 #include "service/ServiceClasses.h"
 #include "service/TS_StavixService.h"
@@ -554,6 +562,314 @@ TEST_F(ServiceProgram, UnknownOrOutOfRangeIdsAreAnsweredAsBadRequests) {
   const std::string serverLog = ReadFile((dir_ / "demo" / "log" / "HTTP-Server.log").string());
   for (const auto& c : cases) EXPECT_NE(serverLog.find(c.Message), std::string::npos) << c.Message << "\n" << serverLog;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
+// The demo's registry in this process: the demo root's main configuration
+// and the application root, as a second client of the project database.
+class TE2ERegistry {
+ public:
+  explicit TE2ERegistry(const std::string& root) {
+    using namespace stavix;
+    AddProjectStoreClasses();
+    AddObjectsClasses();
+    AddObjectManagerClasses();
+    CreateSystemStructures();
+    CreateStavixConfig(FromUtf8(root + "/"));
+    PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
+    Registry = CreateStavixApplication()->GetDatabases();
+    Registry->InitConfigDataBases();
+  }
+  ~TE2ERegistry() {
+    using namespace stavix;
+    FreeStavixApplication();
+    FreeStavixConfig();
+    PJO_OpenServices().MainConfigFileName = nullptr;
+  }
+  // The demo project, opened through the registry (inside the caller's request scope).
+  stavix::TSClass_DatabaseProject& Demo() {
+    auto params = stavix::TS_Stavix::CreateRoot<stavix::TSClass_ProjectParams>();
+    params->SetPrjID(u"DEMO01");
+    params->SetPrjDatabaseName(u"Demo");
+    return *Registry->ProjectNeeded(*params);
+  }
+  // A new borehole of the demo project with the name as its driller and
+  // layers of two metres each; its location id.
+  int32_t AddBorehole(const std::string& name, int layerCount) {
+    using namespace stavix;
+    TRequestScope request(TRequestScope::TClock::now() + std::chrono::seconds(60));
+    TSClass_DatabaseProject& project = Demo();
+    const int32_t id = project.OBJECT_AddNew(u"BOREHOLE", TUnitType::tuc_metric, true, -1);
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    project.OBJECT_LoadByID(*o, id, TTableTypeSet(), TTableTypeSet());
+    TSClass_Record* head = o->TABLES_TableNeeded(u"BHHEAD")->GetRecord(0);
+    head->SetValueByFieldName(u"DRILLER", FromUtf8(name));
+    head->SetRecordState(TRecordState::trst_update);
+    TSClass_Table* layers = o->TABLES_TableNeeded(u"BHLAYERS");
+    const char16_t* soils[] = {u"S", u"G", u"U", u"T"};
+    for (int k = 1; k <= layerCount; ++k) {
+      TSClass_Record* r = layers->AppendObjectRecord(false);
+      r->RecordID = k;
+      r->SetValueByFieldName(u"DEPTH", IntToStr(k * 2));
+      r->SetValueByFieldName(u"SOIL", soils[k % 4]);
+      r->SetValueByFieldName(u"COLOUR", u"br");
+    }
+    o->TABLES_CalculateUpdated();
+    o->LocRegUpdate = true;
+    project.OBJECT_SaveUpdates(*o);
+    return id;
+  }
+  // The driller and the number of layers of a borehole as read back.
+  std::pair<std::string, int> ReadBorehole(int32_t id) {
+    using namespace stavix;
+    TRequestScope request(TRequestScope::TClock::now() + std::chrono::seconds(60));
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    Demo().OBJECT_LoadByID(*o, id, TTableTypeSet(), TTableTypeSet());
+    return {ToUtf8(o->TABLES_TableNeeded(u"BHHEAD")->GetRecord(0)->GetValue(u"DRILLER")),
+            o->TABLES_TableNeeded(u"BHLAYERS")->RecordCount()};
+  }
+  stavix::TSClass_Databases* Registry = nullptr;
+};
+
+// The layers of a borehole of the root's demo project as the developer tool
+// reads them from the project database.
+std::vector<TE2ELayer> DevToolLayers(const std::string& root, int location, const std::string& out) {
+  const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "layers", std::to_string(location)}, out);
+  std::vector<TE2ELayer> layers;
+  if (WaitExit(pid, std::chrono::seconds(60)) != 0) return layers;
+  std::ifstream in(out);
+  TE2ELayer l;
+  while (in >> l.Top >> l.Bottom >> l.Sign) layers.push_back(l);
+  return layers;
+}
+
+std::string LogTarget(int location) {
+  return "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=" + std::to_string(location);
+}
+
+// Eight clients ask for the demo log at once while this process writes new
+// boreholes into the demo project and reads boreholes back: every image is
+// the log of its borehole, every borehole reads back as written, and the
+// service draws the boreholes written beside it although it has the project
+// open already.
+TEST_F(ServiceProgram, ParallelLogsBesideLocationWritesAndReads) {
+  const std::string root = (dir_ / "demo").string();
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  // the images of boreholes 1 and 2, asked one at a time
+  std::vector<uint8_t> reference[2];
+  for (int location : {1, 2}) {
+    const THttpAnswer png = HttpGet(httpPort_, LogTarget(location));
+    ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+    const TE2EImage image = E2EPng(png.Body);
+    ExpectLogBands(image, DevToolLayers(root, location, (dir_ / ("ref" + std::to_string(location) + ".txt")).string()));
+    reference[location - 1] = image.Pixels;
+  }
+
+  TE2ERegistry registry(root);
+  std::atomic<int> wrongImages{0}, wrongReads{0};
+  std::mutex writtenLock;
+  std::vector<std::pair<int32_t, std::string>> written;
+  std::vector<std::thread> threads;
+  for (int client = 0; client < 8; ++client)
+    threads.emplace_back([&, client] {
+      for (int k = 0; k < 4; ++k) {
+        const int location = 1 + (client + k) % 2;
+        const THttpAnswer png = HttpGet(httpPort_, LogTarget(location));
+        if (png.Status != 200 || E2EPng(png.Body).Pixels != reference[location - 1]) ++wrongImages;
+      }
+    });
+  const auto guarded = [](const std::function<void()>& work) {
+    try {
+      work();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  };
+  for (int writer = 0; writer < 2; ++writer)
+    threads.emplace_back([&, writer] {
+      guarded([&] {
+        for (int n = 0; n < 6; ++n) {
+          const std::string name = "P" + std::to_string(writer) + "-" + std::to_string(n);
+          const int32_t id = registry.AddBorehole(name, 2 + n % 3);
+          std::lock_guard lock(writtenLock);
+          written.emplace_back(id, name);
+        }
+      });
+    });
+  for (int reader = 0; reader < 2; ++reader)
+    threads.emplace_back([&] {
+      guarded([&] {
+        for (int n = 0; n < 6; ++n) {
+          const int location = 1 + n % 3;
+          if (registry.ReadBorehole(location) != std::pair<std::string, int>("Demo drilling", 3 + location))
+            ++wrongReads;
+        }
+      });
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrongImages, 0);
+  EXPECT_EQ(wrongReads, 0);
+
+  ASSERT_EQ(written.size(), 12u);
+  std::set<int32_t> ids;
+  for (const auto& [id, name] : written) {
+    ids.insert(id);
+    EXPECT_EQ(registry.ReadBorehole(id), (std::pair<std::string, int>(name, 2 + (name.back() - '0') % 3)));
+  }
+  EXPECT_EQ(ids.size(), written.size()) << "distinct location ids";
+  // The service, which opened the project before, draws a new borehole.
+  const int32_t last = written.back().first;
+  const THttpAnswer png = HttpGet(httpPort_, LogTarget(last));
+  ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+  ExpectLogBands(E2EPng(png.Body), DevToolLayers(root, last, (dir_ / "new.txt").string()));
+}
+
+// Two service processes on one PostgreSQL project database (the server of
+// the test run): the demo's project moves to a database of its own there and
+// both services serve it, each on its own port, while this process writes
+// 2 x 50 boreholes at once. Every borehole is registered exactly once with
+// an id of its own, and each service draws boreholes written after it had
+// opened the project (its open-project cache keeps the project's
+// definitions only, never its locations).
+TEST_F(ServiceProgram, TwoServicesShareOnePostgreSQLProjectDatabase) {
+  using namespace stavix;
+  namespace st = stavix::sdotest;
+  st::TestServers servers;
+  bool ownServers = false;
+  if (const char* file = std::getenv(st::kServersFileVariable); file && *file) {
+    ASSERT_TRUE(st::ReadServersFile(file, servers)) << file;
+  } else {
+    servers.dir = st::MakeServersDir();
+    st::StartPostgres(servers);
+    ownServers = true;
+  }
+  struct TStop {
+    st::TestServers& servers;
+    bool own;
+    ~TStop() {
+      if (own) st::StopTestServers(servers);
+    }
+  } stop{servers, ownServers};
+  if (!servers.pg.running) {
+    if (servers.pg.failed) FAIL() << servers.pg.reason;
+    GTEST_SKIP() << servers.pg.reason;
+  }
+  const std::string database = "e2e_" + std::to_string(::getpid());
+  const String port = IntToStr(servers.pg.port), user = FromUtf8(servers.pg.user),
+               password = servers.pg.password.empty() ? String(u"unused") : FromUtf8(servers.pg.password);
+  SDO_OpenODBCConnection(u"Driver={PostgreSQL Unicode};Database=postgres;Server=127.0.0.1;Port=" + port + u";UID=" +
+                         user + u";PWD=" + FromUtf8(servers.pg.password) + u";")
+      ->ExecuteDirect(u"CREATE DATABASE " + FromUtf8(database));
+  const String connection = u"DriverID=PG;Server=127.0.0.1;Port=" + port + u";Database=" + FromUtf8(database) +
+                            u";User_Name=" + user + u";Password=" + password;
+
+  // The demo project in the PostgreSQL database, its object types taken from the SQLite demo.
+  const std::string root = (dir_ / "demo").string();
+  {
+    AddProjectStoreClasses();
+    CreateSystemStructures();
+    const String ini = FromUtf8(root + "/STAVIX.INI");
+    PJO_OpenServices().MainConfigFileName = [ini] { return ini; };
+    TPJO_Database demo(TSDO_DataBaseType::FDC_DataBase, u"Demo");
+    demo.StavixOpen(true, String());
+    {
+      TMemIniFile config(ini);
+      config.WriteString(u"Demo", u"FireDACConnection", connection);
+      config.UpdateFile();
+    }
+    TPJO_Database db(TSDO_DataBaseType::FDC_DataBase, u"Demo");
+    db.SDO_OpenConnection(connection, String(), true);
+    db.TABLES_CheckSystemTables(true);
+    db.LOCTYPE_Register(u"BOREHOLE", demo.DatabaseOTD(),
+                        TObjectTypeRegisterOptions(TObjectTypeRegisterOption::otrop_WithoutLoadingDictionaries));
+    db.TABLES_CheckObjectTypeLOCTables(u"BOREHOLE");
+    db.PRJMAN_Prepare();
+    auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+    String errorText;
+    ASSERT_TRUE(db.PRJMAN_PrepareProjectParams(*params, u"DEMO01", u"Demo project", u"STAVIX", u"DEMO", {}, false,
+                                               errorText))
+        << ToUtf8(errorText);
+    params->SetPrjDatabaseName(u"Demo");
+    db.PRJMAN_HandleProjectParams(TExeCmdAction::tecmd_insert, *params);
+    PJO_OpenServices().MainConfigFileName = nullptr;
+  }
+  TE2ERegistry registry(root);
+  const int32_t first = registry.AddBorehole("first", 3);
+
+  // Two services on the same root, each on its own ports; each opens the project.
+  uint16_t ports[2];
+  pid_t pids[2];
+  for (int i = 0; i < 2; ++i) {
+    Start();
+    ports[i] = httpPort_;
+    pids[i] = pid_;
+    ASSERT_TRUE(WaitForPort(ports[i], true)) << ReadFile(log_);
+    const THttpAnswer png = HttpGet(ports[i], LogTarget(first));
+    ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+  }
+  struct TKill {
+    pid_t pid;
+    ~TKill() {
+      kill(pid, SIGKILL);
+      WaitExit(pid, std::chrono::seconds(10));
+    }
+  } other{pids[0]};
+
+  // 2 x 50 boreholes written at once, while both services draw the first one.
+  std::mutex writtenLock;
+  std::vector<std::pair<int32_t, std::string>> written;
+  std::atomic<int> wrongImages{0};
+  std::vector<std::thread> threads;
+  for (int writer = 0; writer < 2; ++writer)
+    threads.emplace_back([&, writer] {
+      try {
+        for (int n = 0; n < 50; ++n) {
+          const std::string name = "W" + std::to_string(writer) + "-" + std::to_string(n);
+          const int32_t id = registry.AddBorehole(name, 2 + n % 3);
+          std::lock_guard lock(writtenLock);
+          written.emplace_back(id, name);
+        }
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+    });
+  for (int client = 0; client < 4; ++client)
+    threads.emplace_back([&, client] {
+      for (int k = 0; k < 5; ++k)
+        if (HttpGet(ports[client % 2], LogTarget(first)).Status != 200) ++wrongImages;
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrongImages, 0);
+  ASSERT_EQ(written.size(), 100u);
+
+  // Every borehole registered exactly once, with distinct ids.
+  std::vector<String> rows;
+  {
+    TRequestScope request;
+    TPJO_Database& db = *registry.Demo().ProjectDatabase;
+    db.GetValueListUserSQL(u"SELECT LOCID FROM " + db.SDO_GetPrefixTabName(u"LOC_LOCREG") + u" ORDER BY LOCID", &rows);
+  }
+  std::multiset<int32_t> registered;
+  for (const String& r : rows) registered.insert(Ext_Str::TextToInt(r));
+  std::set<int32_t> ids{first};
+  for (const auto& [id, name] : written) {
+    ids.insert(id);
+    EXPECT_EQ(registered.count(id), 1u) << id;
+    EXPECT_EQ(registry.ReadBorehole(id), (std::pair<std::string, int>(name, 2 + std::stoi(name.substr(3)) % 3)));
+  }
+  EXPECT_EQ(ids.size(), 101u) << "distinct location ids";
+  EXPECT_EQ(registered.size(), 101u);
+
+  // Each service draws boreholes of both writers, written after it opened the project.
+  for (int i = 0; i < 2; ++i)
+    for (int writer = 0; writer < 2; ++writer) {
+      const auto& [id, name] = written[size_t(writer == 0 ? 0 : written.size() - 1)];
+      SCOPED_TRACE("service " + std::to_string(i) + ", borehole " + name);
+      const THttpAnswer png = HttpGet(ports[i], LogTarget(id));
+      ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+      ExpectLogBands(E2EPng(png.Body),
+                     DevToolLayers(root, id, (dir_ / ("two" + std::to_string(i) + name + ".txt")).string()));
+    }
 }
 
 // The portal page in a real browser: headless Chromium, driven through

@@ -1,35 +1,66 @@
 #include "core/RequestScope.h"
+#include "core/ThreadOwned.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace stavix {
 namespace {
 thread_local TRequestScope* tCurrentRequestScope = nullptr;
+std::atomic<int> gConnectionPoolSize{0};
 }  // namespace
 
-TRequestScope::TRequestScope() : outer_(tCurrentRequestScope) { tCurrentRequestScope = this; }
+TRequestScope::TRequestScope() : TRequestScope(TClock::time_point::max()) {}
+
+TRequestScope::TRequestScope(TClock::time_point deadline) : outer_(tCurrentRequestScope), deadline_(deadline) {
+  tCurrentRequestScope = this;
+}
 
 TRequestScope::~TRequestScope() {
-  for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->unlock();
+  for (auto it = held_.rbegin(); it != held_.rend(); ++it) it->second->Release(failed_);
+  held_.clear();
   tCurrentRequestScope = outer_;
 }
 
 TRequestScope* TRequestScope::Current() { return tCurrentRequestScope; }
 
-bool TRequestScope::Holds(const std::recursive_mutex& resource) const {
+TRequestResource* TRequestScope::Find(const void* key) const {
   for (const TRequestScope* s = this; s; s = s->outer_)
-    if (std::find(s->held_.begin(), s->held_.end(), &resource) != s->held_.end()) return true;
+    for (const auto& [k, r] : s->held_)
+      if (k == key) return r.get();
+  return nullptr;
+}
+
+bool TRequestScope::HoldsAny() const {
+  for (const TRequestScope* s = this; s; s = s->outer_)
+    if (!s->held_.empty()) return true;
   return false;
 }
 
-void TRequestScope::Hold(std::recursive_mutex& resource) {
-  if (Holds(resource)) return;
-  resource.lock();
-  held_.push_back(&resource);
+void TRequestScope::Add(const void* key, std::unique_ptr<TRequestResource> resource) {
+  held_.emplace_back(key, std::move(resource));
 }
 
-void HoldForRequest(std::recursive_mutex& resource) {
-  if (TRequestScope* scope = TRequestScope::Current()) scope->Hold(resource);
+void TRequestScope::ReleaseEarly(const void* key, bool failed) {
+  for (auto it = held_.begin(); it != held_.end(); ++it)
+    if (it->first == key) {
+      std::unique_ptr<TRequestResource> r = std::move(it->second);
+      held_.erase(it);
+      r->Release(failed);
+      return;
+    }
 }
+
+uint64_t NextThreadOwnedId() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+int ConnectionPoolSize() {
+  const int n = gConnectionPoolSize.load(std::memory_order_relaxed);
+  return n > 0 ? n : int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void SetConnectionPoolSize(int size) { gConnectionPoolSize.store(std::max(0, size), std::memory_order_relaxed); }
 
 }  // namespace stavix

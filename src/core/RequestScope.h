@@ -1,38 +1,68 @@
-// The shared resources that one request holds while it runs. A database
-// connection and the objects read through it belong to one request at a
-// time: the request's work runs inside a TRequestScope, and the first use of
-// a database inside it locks that database's request mutex until the
-// request ends. Outside a request scope (start-up, tools, tests) nothing is
-// locked.
+// What one request holds while it runs. The request's work runs inside a
+// TRequestScope; the first use of a database inside it takes a connection
+// from that database's pool, and the connection stays the request's until
+// the scope ends, when it goes back to its pool. Outside a request scope
+// (start-up, tools, tests) a database uses its own first connection.
 #pragma once
 
-#include <mutex>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace stavix {
 
+// Something a request holds until it ends (a pooled connection).
+class TRequestResource {
+ public:
+  virtual ~TRequestResource() = default;
+  // Gives the resource back; failed tells that the request ended by an error.
+  virtual void Release(bool failed) noexcept = 0;
+};
+
 class TRequestScope {
  public:
+  using TClock = std::chrono::steady_clock;
+  // A scope without a time-out waits as long as it must.
   TRequestScope();
-  // Releases the held resources in reverse order.
+  explicit TRequestScope(TClock::time_point deadline);
+  // Gives the held resources back in reverse order.
   ~TRequestScope();
   TRequestScope(const TRequestScope&) = delete;
   TRequestScope& operator=(const TRequestScope&) = delete;
 
   // The innermost scope of the calling thread; nullptr outside a request.
   static TRequestScope* Current();
-  // Locks the mutex for the rest of the request unless the request holds it.
-  void Hold(std::recursive_mutex& resource);
-  bool Holds(const std::recursive_mutex& resource) const;
+
+  // The resource held under that key (the scope and its outer scopes), or nullptr.
+  TRequestResource* Find(const void* key) const;
+  void Add(const void* key, std::unique_ptr<TRequestResource> resource);
+  // True when the request (with its outer scopes) holds any resource.
+  bool HoldsAny() const;
+  // Gives the resource of that key back before the request ends.
+  void ReleaseEarly(const void* key, bool failed);
+
+  // When a wait of the request for a shared resource gives up.
+  TClock::time_point Deadline() const { return deadline_; }
+  // Set when the request gave up waiting for a resource: it is answered as
+  // "busy, try again" rather than as a failure.
+  void MarkResourceExhausted() { exhausted_ = true; }
+  bool ResourceExhausted() const { return exhausted_; }
+  // Set when the request ended by an error: its resources go back rolled back.
+  void MarkFailed() { failed_ = true; }
 
  private:
   TRequestScope* outer_ = nullptr;
-  std::vector<std::recursive_mutex*> held_;
+  TClock::time_point deadline_;
+  std::vector<std::pair<const void*, std::unique_ptr<TRequestResource>>> held_;
+  bool exhausted_ = false;
+  bool failed_ = false;
 };
 
-// Holds the resource for the calling thread's request; does nothing outside
-// a request scope. Callers must not hold other locks that a request holding
-// this resource may wait for.
-void HoldForRequest(std::recursive_mutex& resource);
+// The most connections a database keeps open for requests at once (its pool
+// size); the service sets it at start-up. At least 1.
+int ConnectionPoolSize();
+void SetConnectionPoolSize(int size);
 
 }  // namespace stavix

@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 #include "core/EStavixError.h"
+#include "core/RequestScope.h"
 #include "core/EXT_REG.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
@@ -95,6 +99,198 @@ TSDODatabase::TSDODatabase(TSDO_DataBaseType databaseType, const String& databas
   ResetSettings();
 }
 
+// ================================================================ connection pool
+
+// The connections a database keeps for requests. Each is used by one request
+// at a time; an idle one is reused, one found broken is closed and replaced.
+// A database that cannot open a second connection (a memory database) lends
+// its first connection to one request at a time instead.
+class TSDO_ConnectionPool {
+ public:
+  using TConnector = std::function<std::unique_ptr<TSDO_DriverConnection>()>;
+  TSDO_ConnectionPool(String name, TConnector connector, TSDO_Session* shared)
+      : name_(std::move(name)), connector_(std::move(connector)), shared_(shared) {}
+
+  // A connection of the pool for one request; waits until the deadline while
+  // every connection is in use. A request that already holds a connection
+  // (of another database) never waits: it takes one beyond the pool's size,
+  // closed when it comes back. So a request waits only while it holds
+  // nothing, and two requests never wait for each other's connections.
+  std::unique_ptr<TSDO_Session> Acquire(TRequestScope::TClock::time_point deadline, bool holdsOther,
+                                        bool& sharedLent) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (closed_) throw EStavixError::CreateResFmt(2729, {name_});
+      if (shared_) {
+        if (!sharedLent_) {
+          sharedLent_ = sharedLent = true;
+          return nullptr;
+        }
+      } else if (!idle_.empty()) {
+        std::unique_ptr<TSDO_Session> session = std::move(idle_.back());
+        idle_.pop_back();
+        if (!session->Connection->Broken()) return session;
+        --open_;  // closed below, outside the lock
+        lock.unlock();
+        session.reset();
+        lock.lock();
+        continue;
+      } else if (open_ < ConnectionPoolSize() || holdsOther) {
+        ++open_;
+        lock.unlock();
+        try {
+          auto session = std::make_unique<TSDO_Session>();
+          session->Connection = connector_();
+          return session;
+        } catch (...) {
+          lock.lock();
+          --open_;
+          changed_.notify_one();
+          throw;
+        }
+      }
+      if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
+        lock.unlock();
+        if (TRequestScope* scope = TRequestScope::Current()) scope->MarkResourceExhausted();
+        throw EStavixError(0,
+                           u"No connection to the database " + name_ +
+                               u" became free within the request's time-out; the service is busy.",
+                           TStavixErrorCategorie::EC_WebService_System_Error);
+      }
+    }
+  }
+
+  // Takes the connection back clean: an open transaction is rolled back; a
+  // connection whose state is in doubt is closed.
+  void Release(std::unique_ptr<TSDO_Session> session, bool sharedLent) noexcept {
+    TSDO_Session* s = sharedLent ? shared_ : session.get();
+    bool keep = s && s->Connection;
+    if (keep && s->TransactionDepth > 0) {
+      s->TransactionDepth = 0;
+      try {
+        s->Connection->Rollback();
+      } catch (...) {
+        keep = false;
+      }
+    }
+    if (keep) {
+      try {
+        keep = !s->Connection->Broken();
+      } catch (...) {
+        keep = false;
+      }
+    }
+    std::unique_ptr<TSDO_Session> drop;
+    {
+      std::lock_guard lock(mutex_);
+      if (sharedLent) {
+        sharedLent_ = false;
+      } else if (keep && !closed_ && open_ <= ConnectionPoolSize()) {
+        idle_.push_back(std::move(session));
+      } else {
+        drop = std::move(session);
+        --open_;
+      }
+      changed_.notify_one();
+    }
+  }
+
+  // Closes the idle connections; those in use close when they come back.
+  void Close() {
+    std::vector<std::unique_ptr<TSDO_Session>> idle;
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+      open_ -= int(idle_.size());
+      idle.swap(idle_);
+      shared_ = nullptr;
+      changed_.notify_all();
+    }
+  }
+
+  int Open() const {
+    std::lock_guard lock(mutex_);
+    return open_;
+  }
+  int Idle() const {
+    std::lock_guard lock(mutex_);
+    return int(idle_.size());
+  }
+
+ private:
+  String name_;
+  TConnector connector_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::unique_ptr<TSDO_Session>> idle_;
+  int open_ = 0;
+  bool closed_ = false;
+  TSDO_Session* shared_ = nullptr;
+  bool sharedLent_ = false;
+};
+
+namespace {
+
+// A request's connection of one database, given back when the request ends.
+class TSDO_ConnectionLease final : public TRequestResource {
+ public:
+  TSDO_ConnectionLease(std::shared_ptr<TSDO_ConnectionPool> pool, std::unique_ptr<TSDO_Session> session,
+                       TSDO_Session* shared)
+      : pool_(std::move(pool)), owned_(std::move(session)), session_(owned_ ? owned_.get() : shared) {}
+  ~TSDO_ConnectionLease() override {
+    if (pool_) Release(true);
+  }
+  void Release(bool failed) noexcept override {
+    (void)failed;  // any open transaction is rolled back either way
+    if (!pool_) return;
+    const bool sharedLent = !owned_;
+    pool_->Release(std::move(owned_), sharedLent);
+    pool_.reset();
+    session_ = nullptr;
+  }
+  TSDO_Session* Session() const { return session_; }
+
+ private:
+  std::shared_ptr<TSDO_ConnectionPool> pool_;
+  std::unique_ptr<TSDO_Session> owned_;
+  TSDO_Session* session_;
+};
+
+}  // namespace
+
+TSDO_Session& TSDODatabase::Session() {
+  if (!FIsOpen || !FConnection) throw EStavixError::CreateResFmt(2729, {FDatabaseName});
+  TRequestScope* scope = TRequestScope::Current();
+  if (!scope || !pool_) return primary_;
+  if (auto* lease = static_cast<TSDO_ConnectionLease*>(scope->Find(this)))
+    if (lease->Session()) return *lease->Session();
+  bool sharedLent = false;
+  std::shared_ptr<TSDO_ConnectionPool> pool = pool_;
+  std::unique_ptr<TSDO_Session> session = pool->Acquire(scope->Deadline(), scope->HoldsAny(), sharedLent);
+  auto lease = std::make_unique<TSDO_ConnectionLease>(pool, std::move(session), sharedLent ? &primary_ : nullptr);
+  TSDO_Session* result = lease->Session();
+  scope->Add(this, std::move(lease));
+  return *result;
+}
+
+const TSDO_Session* TSDODatabase::SessionIfAny() const {
+  if (TRequestScope* scope = TRequestScope::Current(); scope && pool_)
+    if (auto* lease = static_cast<TSDO_ConnectionLease*>(scope->Find(this))) return lease->Session();
+  return &primary_;
+}
+
+void TSDODatabase::TakeConnectionForRequest() {
+  if (FIsOpen && FConnection && TRequestScope::Current()) Session();
+}
+
+int TSDODatabase::TransactionDepth() const {
+  const TSDO_Session* s = SessionIfAny();
+  return s ? s->TransactionDepth : 0;
+}
+
+int TSDODatabase::PooledConnections() const { return pool_ ? pool_->Open() : 0; }
+int TSDODatabase::IdleConnections() const { return pool_ ? pool_->Idle() : 0; }
+
 TSDODatabase::~TSDODatabase() {
   try {
     TSDODatabase::SDO_CloseDataBase();
@@ -124,12 +320,16 @@ void TSDODatabase::SetStavixDBType(TSDO_DataBaseType t) {
 
 void TSDODatabase::SDO_CloseDataBase() {
   if (!FIsOpen) return;
-  if (transactionDepth_ > 0) {
+  if (pool_) {
+    pool_->Close();
+    pool_.reset();
+  }
+  if (primary_.TransactionDepth > 0) {
     try {
       FConnection->Rollback();
     } catch (...) {
     }
-    transactionDepth_ = 0;
+    primary_.TransactionDepth = 0;
   }
   FConnection.reset();
   FIsOpen = false;
@@ -490,6 +690,8 @@ void TSDODatabase::OpenWith(const String& text, const String& configFileName, bo
     if (ConnectReadOnly() || FReadOnlyKind) FDatabaseDefs->FStatusFlag |= 1;
     FIsOpen = true;
   } catch (const std::exception& e) {
+    if (pool_) pool_->Close();
+    pool_.reset();
     FConnection.reset();
     FIsOpen = false;
     EStavixError clean = Scrubbed(e, FDatabaseDefs->FPassword);
@@ -621,17 +823,23 @@ void TSDODatabase::OpenConnectionOfKind(const String& text, bool skipLogin) {
     throw EStavixError::CreateResFmt(3000, {FDatabaseName});
   }
 
-  // 8. connect
+  // 8. connect; the pool opens its further connections the same way
+  TSDO_ConnectionPool::TConnector connect;
+  bool shared = false;
+  if (!target.sqliteFile.empty()) {
+    String file = target.sqliteFile;
+    const bool readOnly = ConnectReadOnly();
+    connect = [file, readOnly] { return SDO_OpenSQLiteConnection(file, readOnly); };
+    shared = SameText(file, u":memory:") || file.empty();
+  } else {
+    String cs = target.odbc;
+    String u = TrimRight(d.FUserName);
+    if (!u.empty()) cs += OdbcItem(u"UID", u) + OdbcItem(u"PWD", TrimRight(d.FPassword));
+    connect = [cs] { return SDO_OpenODBCConnection(cs); };
+    std::fill(cs.begin(), cs.end(), u'\0');
+  }
   try {
-    if (!target.sqliteFile.empty()) {
-      FConnection = SDO_OpenSQLiteConnection(target.sqliteFile, ConnectReadOnly());
-    } else {
-      String cs = target.odbc;
-      String u = TrimRight(d.FUserName);
-      if (!u.empty()) cs += OdbcItem(u"UID", u) + OdbcItem(u"PWD", TrimRight(d.FPassword));
-      FConnection = SDO_OpenODBCConnection(cs);
-      std::fill(cs.begin(), cs.end(), u'\0');
-    }
+    FConnection = connect();
   } catch (const std::exception&) {
     FConnection.reset();
     if (skipLogin) throw;
@@ -641,6 +849,8 @@ void TSDODatabase::OpenConnectionOfKind(const String& text, bool skipLogin) {
   }
   FConnection = AdoptConnection(std::move(FConnection));
   FReadOnlyKind = target.readOnlyKind;
+  pool_ = std::make_shared<TSDO_ConnectionPool>(
+      FDatabaseName, [this, connect] { return AdoptConnection(connect()); }, shared ? &primary_ : nullptr);
 }
 
 std::unique_ptr<TSDO_DriverConnection> TSDODatabase::AdoptConnection(
@@ -648,10 +858,7 @@ std::unique_ptr<TSDO_DriverConnection> TSDODatabase::AdoptConnection(
   return connection;
 }
 
-TSDO_DriverConnection& TSDODatabase::Conn() {
-  if (!FIsOpen || !FConnection) throw EStavixError::CreateResFmt(2729, {FDatabaseName});
-  return *FConnection;
-}
+TSDO_DriverConnection& TSDODatabase::Conn() { return *Session().Connection; }
 
 void TSDODatabase::CheckSupported(const char16_t* code) const {
   if (FDatabaseType != DT::ADO_DataBase && FDatabaseType != DT::FDC_DataBase) throw EStavixError::CreateStr(code);

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "core/StavixStream.h"
@@ -48,6 +47,13 @@ class TSDO_ADCObjectTypeDefs {
 extern std::unique_ptr<TSDO_ADCObjectTypeDefs> (*SDO_CreateADCObjectTypeDefs)();
 
 class TSDO_DriverConnection;
+class TSDO_ConnectionPool;
+
+// One connection with its transaction state.
+struct TSDO_Session {
+  std::unique_ptr<TSDO_DriverConnection> Connection;
+  int TransactionDepth = 0;
+};
 
 class TSDODatabase {
  public:
@@ -98,7 +104,7 @@ class TSDODatabase {
   // Runs the work in a transaction: committed when it returns, rolled back
   // when it throws (the work's error is the one passed on).
   void SDO_InTransaction(const std::function<void()>& work);
-  int TransactionDepth() const { return transactionDepth_; }
+  int TransactionDepth() const;
 
   // --- SQL builders ---
   static String SDO_GenSelFrom(const String& fieldList);
@@ -152,10 +158,19 @@ class TSDODatabase {
   bool ZODIProjectManager() const { return SameText(ProjectListDataSource(), ZODIProjectManagerName()); }
   bool ProjectCreateProcFIBV_WFM() const { return SameText(FDatabaseDefs->FProjectCreateProc, u"FIBV_WFM"); }
 
-  // A request holds this while it uses the database (HoldForRequest): the
-  // connection and the objects read through it belong to one request at a
-  // time.
-  std::recursive_mutex& RequestMutex() const { return requestMutex_; }
+  // --- connections ---
+  // Inside a request scope every use of the database goes through the
+  // request's own connection, taken from the database's pool at its first
+  // use and given back when the request ends (rolled back; a connection in
+  // doubt is closed). Outside a request the database uses its first
+  // connection. A request that finds every pooled connection in use waits
+  // until its deadline, then raises (and the scope is marked exhausted).
+  // Takes the request's connection now: callers do so before they take any
+  // lock, so no request waits for a connection while holding one.
+  void TakeConnectionForRequest();
+  // Connections of the pool: open (idle and in use) and idle.
+  int PooledConnections() const;
+  int IdleConnections() const;
 
  protected:
   // The kind tag of the trace ("ADO:", "REM:", "FDC:").
@@ -165,8 +180,9 @@ class TSDODatabase {
   virtual std::unique_ptr<TSDO_DriverConnection> AdoptConnection(std::unique_ptr<TSDO_DriverConnection> connection);
 
  private:
-  mutable std::recursive_mutex requestMutex_;
   struct Prepared;
+  TSDO_Session& Session();
+  const TSDO_Session* SessionIfAny() const;
   void ResetSettings();
   void OpenWith(const String& text, const String& configFileName, bool skipLogin);
   void OpenConnectionOfKind(const String& text, bool skipLogin);
@@ -195,9 +211,12 @@ class TSDODatabase {
   TSDO_ProviderType FProviderType = TSDO_ProviderType::ProviderType_Unknown;
   bool FIsOpen = false;
   bool FShowSDOCursor = true;
-  std::unique_ptr<TSDO_DriverConnection> FConnection;
+  // The first connection, used outside requests (and by requests when the
+  // database cannot open a second one, as a memory database).
+  TSDO_Session primary_;
+  std::unique_ptr<TSDO_DriverConnection>& FConnection = primary_.Connection;
+  std::shared_ptr<TSDO_ConnectionPool> pool_;
   bool FReadOnlyKind = false;  // a kind served for reading only (Access files)
-  int transactionDepth_ = 0;
 };
 
 // Structure check of a result against a table definition; raises 1887 to

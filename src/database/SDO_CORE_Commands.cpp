@@ -418,7 +418,7 @@ bool TSDODatabase::TableExists(const String& tableName) {
   auto& conn = Conn();
   bool exists = true;
   // inside a transaction a failed test must not end it
-  if (transactionDepth_ > 0) Savepoint(u"SAVEPOINT", transactionDepth_ + 1);
+  if (Session().TransactionDepth > 0) Savepoint(u"SAVEPOINT", Session().TransactionDepth + 1);
   try {
     auto c = conn.Prepare(sql);
     c->Execute();
@@ -426,9 +426,9 @@ bool TSDODatabase::TableExists(const String& tableName) {
   } catch (const std::exception&) {
     exists = false;
   }
-  if (transactionDepth_ > 0) {
-    if (!exists) Savepoint(u"ROLLBACK TO SAVEPOINT", transactionDepth_ + 1);
-    Savepoint(u"RELEASE SAVEPOINT", transactionDepth_ + 1);
+  if (Session().TransactionDepth > 0) {
+    if (!exists) Savepoint(u"ROLLBACK TO SAVEPOINT", Session().TransactionDepth + 1);
+    Savepoint(u"RELEASE SAVEPOINT", Session().TransactionDepth + 1);
   }
   SDOTrace::OK(exists ? 1 : 0);
   return exists;
@@ -788,32 +788,32 @@ void TSDODatabase::Savepoint(const char16_t* action, int level) {
 void TSDODatabase::SDO_BeginTransaction() {
   CheckSupported(u"ISDO13");
   auto& conn = Conn();
-  if (transactionDepth_ == 0)
+  if (Session().TransactionDepth == 0)
     conn.BeginTransaction();
   else
-    Savepoint(u"SAVEPOINT", transactionDepth_);
-  ++transactionDepth_;
+    Savepoint(u"SAVEPOINT", Session().TransactionDepth);
+  ++Session().TransactionDepth;
 }
 
 void TSDODatabase::SDO_CommitTransaction() {
   CheckSupported(u"ISDO14");
-  if (transactionDepth_ == 0) throw EStavixError::CreateResFmt(kSDOMsgNoTransaction, {FDatabaseName});
-  if (transactionDepth_ == 1)
+  if (Session().TransactionDepth == 0) throw EStavixError::CreateResFmt(kSDOMsgNoTransaction, {FDatabaseName});
+  if (Session().TransactionDepth == 1)
     Conn().Commit();
   else
-    Savepoint(u"RELEASE SAVEPOINT", transactionDepth_ - 1);
-  --transactionDepth_;
+    Savepoint(u"RELEASE SAVEPOINT", Session().TransactionDepth - 1);
+  --Session().TransactionDepth;
 }
 
 void TSDODatabase::SDO_RollbackTransaction() {
   CheckSupported(u"ISDO15");
-  if (transactionDepth_ == 0) throw EStavixError::CreateResFmt(kSDOMsgNoTransaction, {FDatabaseName});
-  --transactionDepth_;
-  if (transactionDepth_ == 0) {
+  if (Session().TransactionDepth == 0) throw EStavixError::CreateResFmt(kSDOMsgNoTransaction, {FDatabaseName});
+  --Session().TransactionDepth;
+  if (Session().TransactionDepth == 0) {
     Conn().Rollback();
   } else {
-    Savepoint(u"ROLLBACK TO SAVEPOINT", transactionDepth_);
-    Savepoint(u"RELEASE SAVEPOINT", transactionDepth_);
+    Savepoint(u"ROLLBACK TO SAVEPOINT", Session().TransactionDepth);
+    Savepoint(u"RELEASE SAVEPOINT", Session().TransactionDepth);
   }
 }
 

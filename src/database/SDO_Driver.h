@@ -82,6 +82,9 @@ class TSDO_DriverConnection {
   // True when a text bound with a zero character reaches the database whole
   // (the ODBC drivers cut or garble it).
   virtual bool TextKeepsZeroCharacters() { return false; }
+  // True when the connection to the server is known to be lost; it is then
+  // closed rather than used again.
+  virtual bool Broken() { return false; }
 };
 
 // Opens a SQLite file (or ":memory:"); readOnly opens without writing.

@@ -628,6 +628,12 @@ class ODBCConnection final : public TSDO_DriverConnection {
     if (!lines.empty()) SDO_RaiseDriverError(lines);
   }
 
+  bool Broken() override {
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttrW(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))) return false;
+    return dead == SQL_CD_TRUE;
+  }
+
   String DbmsName() override {
     SQLWCHAR name[256] = {};
     SQLSMALLINT len = 0;

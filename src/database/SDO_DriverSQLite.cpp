@@ -252,6 +252,9 @@ std::unique_ptr<TSDO_DriverConnection> SDO_OpenSQLiteConnection(const String& fi
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
+  // Readers run beside a writer (write-ahead log). A file that cannot take
+  // the log (a read-only folder, a memory database) keeps its journal.
+  if (!readOnly) sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   return std::make_unique<SQLiteConnection>(db, readOnly);
 }
 

@@ -231,9 +231,8 @@ TPJO_Database* TSClass_Databases::WebServiceDataBaseNeeded(const String& name, c
       db = OpenDB(name, userName, true, password);
     }
   }
-  // The request keeps the database to itself until it ends; the registry is
-  // not locked while it waits.
-  HoldForRequest(db->RequestMutex());
+  // The request's connection is taken while no lock is held.
+  db->TakeConnectionForRequest();
   return db;
 }
 
@@ -245,7 +244,7 @@ TSClass_Database* TSClass_Databases::DataBaseItemNeed(const String& name) {
     if (!item || !item->SDODatabase) throw EStavixError::CreateResFmt(kOMMsgDatabaseNeedNotFound, {name});
     if (!item->SDODatabase->IsOpen()) item->SDODatabase->StavixOpen(false, String());
   }
-  HoldForRequest(item->SDODatabase->RequestMutex());
+  item->SDODatabase->TakeConnectionForRequest();
   return item;
 }
 
@@ -299,10 +298,32 @@ TSClass_DatabaseProject* TSClass_Databases::FindProjectDBIndepend(const String& 
   return nullptr;
 }
 
+void TSClass_Databases::TakeConnectionsForRequest(const String& databaseName) {
+  if (!TRequestScope::Current()) return;
+  std::vector<TPJO_Database*> databases;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    TSClass_Database* item = FindDataBaseItem(databaseName);
+    if (!item || !item->SDODatabase) return;
+    if (!item->SDODatabase->IsOpen()) {
+      try {
+        item->SDODatabase->StavixOpen(false, String());
+      } catch (const std::exception&) {
+        return;  // the caller reports the failure
+      }
+    }
+    databases.push_back(item->SDODatabase.get());
+  }
+  // Outside the registry's lock: a request may wait here for a connection.
+  for (TPJO_Database* db : databases) db->TakeConnectionForRequest();
+}
+
 TSClass_DatabaseProject* TSClass_Databases::ProjectNeeded(TSClass_ProjectParams& params) {
-  std::lock_guard<std::recursive_mutex> lock(Mutex());
   const String id = params.PrjID();
   const String databaseName = params.PrjDatabaseName();
+  // The project is used through the request's own connection, cached or not.
+  TakeConnectionsForRequest(databaseName);
+  std::lock_guard<std::recursive_mutex> lock(Mutex());
   if (TSClass_DatabaseProject* p = FindProject(databaseName, id)) return p;
   TSClass_DatabaseProject* other = FindProjectDBIndepend(id);
   if (!other) return DataBaseItemNeed(databaseName)->ProjectNeeded(params);
@@ -358,13 +379,22 @@ void TSClass_Databases::ResetChooseRenameDatabases() {
 TSClass_DatabaseProject* TSClass_Databases::VirtualProjectNeeded(const String& databaseName, const String& userName,
                                                                  bool skipLogin, const String& projectID,
                                                                  const String& password) {
-  std::lock_guard<std::recursive_mutex> lock(Mutex());
   const bool configuredLogin = userName.empty() && password.empty();
-  if (configuredLogin)
+  TSClass_Database* target = nullptr;
+  if (configuredLogin) {
+    TakeConnectionsForRequest(databaseName);
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
     if (TSClass_DatabaseProject* p = FindProject(databaseName, projectID)) return p;
-  InitConfigDataBases();
-  if (!FindDataBaseItem(databaseName)) throw EStavixError::CreateResFmt(kOMMsgDatabaseNotFound, {databaseName});
-  TSClass_Database* target = OpenDBItem(databaseName, userName, skipLogin, password);
+  }
+  {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    InitConfigDataBases();
+    if (!FindDataBaseItem(databaseName)) throw EStavixError::CreateResFmt(kOMMsgDatabaseNotFound, {databaseName});
+    target = OpenDBItem(databaseName, userName, skipLogin, password);
+  }
+  // a login item's connection, taken with no lock held
+  target->SDODatabase->TakeConnectionForRequest();
+  std::lock_guard<std::recursive_mutex> lock(Mutex());
   auto params = CreateRoot<TSClass_ProjectParams>();
   params->SetPrjID(projectID);
   params->SetPrjDatabaseName(target->DatabaseName());
@@ -373,6 +403,7 @@ TSClass_DatabaseProject* TSClass_Databases::VirtualProjectNeeded(const String& d
 }
 
 TSClass_DatabaseProject* TSClass_Databases::VirtualProjectNeeded(TPJO_Database& connection, const String& projectID) {
+  if (connection.IsOpen()) connection.TakeConnectionForRequest();
   std::lock_guard<std::recursive_mutex> lock(Mutex());
   for (int i = 0; i < Count(); ++i) {
     TSClass_Database* item = Item(i);

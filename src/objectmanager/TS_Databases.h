@@ -52,6 +52,11 @@ class TSClass_Databases : public TS_Stavix {
   String GetUniqueDatabaseName(const String& name) const;
   void GetDBNames(TSDO_DataBaseTypes kinds, std::vector<std::pair<String, TSClass_Database*>>& list);
 
+  // Inside a request: takes the request's connection of the named database
+  // (opening it) while no lock is held, so that nothing later waits for a
+  // connection under the registry's lock. Outside a request it does nothing.
+  void TakeConnectionsForRequest(const String& databaseName);
+
   // --- projects ---
   TSClass_DatabaseProject* FindProject(const String& databaseName, const String& projectID) const;
   TSClass_DatabaseProject* FindProjectDBIndepend(const String& projectID) const;

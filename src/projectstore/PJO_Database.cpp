@@ -1,5 +1,7 @@
 #include "projectstore/PJO_Database.h"
 
+#include <mutex>
+
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "model/ModelClasses.h"
@@ -137,6 +139,9 @@ void TPJO_Database::MEASUREMENTS_FindMESREGExtensionFields() {
 // ================================================================ object-type tables
 
 void TPJO_Database::TABLES_CheckObjectTypeTables(const String& objectType, const String& pathRoot, bool appendPrjID) {
+  // The request's connection first: no request waits for one under the lock.
+  TakeConnectionForRequest();
+  std::lock_guard<std::recursive_mutex> checking(tableCheckMutex_);
   TSClass_ObjectTypeDefinitions& otd = *DatabaseOTD();
   if (otd.ObjectTypeStructuresPhysicalChecked(objectType)) return;
   TSClass_ObjectType* type = otd.FindObjectType(objectType, false);

@@ -673,6 +673,9 @@ class TPJO_Database : public TSDOBASDatabase {
 
  private:
   mutable std::mutex defaultsMutex_;
+  // The physical check of an object type's tables: it completes the shared
+  // structures of the schema once, while no other request reads them there.
+  std::recursive_mutex tableCheckMutex_;
   std::map<String, String> lastLoadedDefaults_;  // upper-case object type -> project id
   String SysTableName(const String& pool, const String& descriptor) const;
   bool StatusBit(int bit) const { return (uint32_t(StatusFlag()) >> bit) & 1u; }

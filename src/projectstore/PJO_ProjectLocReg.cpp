@@ -96,7 +96,7 @@ void TSClass_DatabaseProject::LOCREG_ReadInfo(int16_t locationID, TPJ_LocRegLoad
     db.ReadUnstructuredTableData(db.SDO_GetPrefixTabName(u"LOC_LOCREG"), u"*", condition, String(), true, loc,
                                  TReadTableContentOptions{});
     if (loc.RecordCount() == 0) throw EStavixError::CreateResFmt(2025, {int(locationID)});
-    LastLocRegLocID = std::max(LastLocRegLocID, int32_t(locationID));
+    LastLocRegLocID = std::max(LastLocRegLocID.Get(), int32_t(locationID));
     const PrjTUC conversion = HeightConversion(wanted);
     PrjConvertHeight(loc, *loc.GetRecord(0), u"ZCOORDB", conversion);
     PrjConvertHeight(loc, *loc.GetRecord(0), u"ZCOORDE", conversion);

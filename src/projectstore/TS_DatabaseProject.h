@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/TS_OBJ.h"
+#include "core/ThreadOwned.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_SQQuery.h"
 #include "projectstore/PJO_Database.h"
@@ -188,9 +189,12 @@ class TSClass_DatabaseProject : public TS_Stavix {
   // The open project database (not owned); set by the owning database object.
   TPJO_Database* ProjectDatabase = nullptr;
   std::unique_ptr<TPJO_PrjDefs> PrjDEF;
-  bool LastSaveLocFailed = false;
-  int32_t LastLocRegLocID = 0;
-  std::unique_ptr<TPJO_LOCRegInfo> LOCRegInfo;
+  // The request's own: an open project is shared by the requests, and what
+  // a request read or saved last is kept per request (per worker thread).
+  TThreadOwned<bool> LastSaveLocFailed;
+  TThreadOwned<int32_t> LastLocRegLocID;
+  TThreadOwned<std::unique_ptr<TPJO_LOCRegInfo>> LOCRegInfo{
+      [] { return std::make_unique<TPJO_LOCRegInfo>(); }};
 
   // --- parameters and derived values ---
   TSClass_ProjectParams* ProjectParams() const { return GetChild<TSClass_ProjectParams>(1); }
@@ -327,7 +331,7 @@ class TSClass_DatabaseProject : public TS_Stavix {
   // --- location objects: creation, import and deletion ---
   // The next free location id of the project (the highest + 1; gaps are not reused).
   int32_t OBJECT_GetFirstFreeID();
-  void RaiseLastLocID(int32_t locationID) { LastLocRegLocID = std::max(LastLocRegLocID, locationID); }
+  void RaiseLastLocID(int32_t locationID) { LastLocRegLocID = std::max(LastLocRegLocID.Get(), locationID); }
   // A new object of the type under the given location id (-1: the first
   // free one, taken inside the transaction that writes the object and taken
   // again when another writer got it first); its location id.

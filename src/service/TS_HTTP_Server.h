@@ -196,6 +196,7 @@ struct THTTPRuntimeSettings {
   std::string ListenAddress = "0.0.0.0";  // every interface
   int NetworkThreads = 0;                 // 0: the machine's hardware threads
   int RequestWorkers = 0;                 // 0: the machine's hardware threads
+  int ConnectionPoolSize = 0;             // connections per database and login; 0: one per request worker
   uint64_t LogFileMaxSize = kDefaultLogFileMaxSize;  // HTTP-Server.log beyond it becomes HTTP-Server.1.log
 };
 using THTTPListenerFactory = std::function<std::unique_ptr<IHTTPListener>(TSClass_HTTP_Server& server)>;

@@ -16,6 +16,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,9 +55,31 @@ void TStavixHTTPModule::HandleRequest(const TStavixHTTPRequest& request, TStavix
     response.Content = "Service not available";
     return;
   }
-  // The databases the request uses are its own until it is answered.
-  TRequestScope scope;
-  manager->ManageRequest(request, response, RequestTypeOfPath(request.PathInfo));
+  // The connections the request takes are its own until it is answered; it
+  // waits for one at most its time-out.
+  TRequestScope scope(TRequestScope::TClock::now() + std::chrono::milliseconds(requestTimeoutMs_.load()));
+  try {
+    manager->ManageRequest(request, response, RequestTypeOfPath(request.PathInfo));
+  } catch (...) {
+    scope.MarkFailed();
+    if (!scope.ResourceExhausted()) throw;
+  }
+  if (scope.ResourceExhausted()) {
+    // Every connection of a database stayed in use: busy, not failed.
+    scope.MarkFailed();
+    response = TStavixHTTPResponse();
+    response.StatusCode = 503;
+    response.ContentType = "text/plain";
+    response.Content = "Service busy";
+    response.CustomHeaders.emplace_back("Retry-After", std::to_string(retryAfterSeconds_.load()));
+  } else if (response.StatusCode >= 500) {
+    scope.MarkFailed();
+  }
+}
+
+void TStavixHTTPModule::SetRequestLimits(std::chrono::milliseconds timeout, int retryAfterSeconds) {
+  requestTimeoutMs_ = std::max<int64_t>(1, timeout.count());
+  retryAfterSeconds_ = std::max(0, retryAfterSeconds);
 }
 
 // ---- worker pool
@@ -439,6 +462,7 @@ void TStavixHTTPListener::Start() {
                            u": " + FromUtf8(e.what()),
                        TStavixErrorCategorie::EC_WebService_System_Error);
   }
+  m.module->SetRequestLimits(o.Timeout, o.RetryAfterSeconds);
   m.busy = std::make_shared<TBusyCount>();
   m.pool = std::make_unique<TRequestWorkerPool>(o.Workers > 0 ? o.Workers : HardwareThreads(), o.QueueLimit);
   for (auto& loop : m.loops) m.work.emplace_back(loop->get_executor());

@@ -5,6 +5,7 @@
 // workers, and keeps limits on header and body size and time-outs.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -50,9 +51,14 @@ class TStavixHTTPModule {
     return type == TStavixHTTPRequestType::hrt_GetInfoPage || type == TStavixHTTPRequestType::hrt_GetDefaultPage;
   }
   // Answers one request; without a request manager 503.
+  // A request that waits longer than the time-out for a database connection
+  // is answered 503 with "Retry-After" of that many seconds.
   void HandleRequest(const TStavixHTTPRequest& request, TStavixHTTPResponse& response);
+  void SetRequestLimits(std::chrono::milliseconds timeout, int retryAfterSeconds);
 
  private:
+  std::atomic<int64_t> requestTimeoutMs_{30000};
+  std::atomic<int> retryAfterSeconds_{1};
   TRequestManagerProvider provider_;
   std::shared_ptr<TSClass_HTTP_RequestManager> FRequestManager;
 };

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/ExtIniFile.h"
+#include "core/RequestScope.h"
 #include "core/SDAction.h"
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
@@ -12,6 +13,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "service/TS_HTTP_RequestManager.h"
 #include "service/TS_HTTP_Server.h"
+#include "service/TS_HTTP_WebModule.h"
 #include "service/TS_MessageStack.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixConfigWebSite.h"
@@ -299,12 +301,18 @@ void TSClass_StavixService::ReadStavixServiceConfig() {
         ToUtf8(ini.ReadString(u"StavixService", u"Listen", FromUtf8(settings.ListenAddress)));
     settings.NetworkThreads = std::clamp(ini.ReadInteger(u"StavixService", u"NetworkThreads", 0), 0, 1024);
     settings.RequestWorkers = std::clamp(ini.ReadInteger(u"StavixService", u"RequestWorkers", 0), 0, 1024);
+    settings.ConnectionPoolSize = std::clamp(ini.ReadInteger(u"StavixService", u"ConnectionPoolSize", 0), 0, 1024);
     const int64_t maxSize = ini.ReadInteger(u"StavixService", u"LogFileMaxSize", -1);
     if (maxSize > 0) settings.LogFileMaxSize = uint64_t(maxSize);
   }
   if (HTTPPortOverride) GetHTTP_Server()->GetServerConfig()->SetPort(*HTTPPortOverride);
   if (AdminPortOverride) SetAdminport(*AdminPortOverride);
   if (ListenOverride) settings.ListenAddress = *ListenOverride;
+  // Each database keeps at most this many connections for requests; by
+  // default one per request worker.
+  SetConnectionPoolSize(settings.ConnectionPoolSize > 0   ? settings.ConnectionPoolSize
+                        : settings.RequestWorkers > 0 ? settings.RequestWorkers
+                                                      : HardwareThreads());
   GetHTTP_Server()->SetRuntimeSettings(settings);
   WireRequestManager();
 }

@@ -143,8 +143,10 @@ class TSClass_StavixService : public TS_Stavix, public IControlServiceRoot {
 
   // The .cfg, then the .ini: section "StavixService" with "AdminPort", the
   // HTTP listen address "Listen" (default every interface), "NetworkThreads"
-  // and "RequestWorkers" (default the hardware threads each) and "LogFileMaxSize"
-  // (bytes of HTTP-Server.log before it is renamed; default 10 MB).
+  // and "RequestWorkers" (default the hardware threads each), "ConnectionPoolSize"
+  // (connections each database keeps for requests; default one per request
+  // worker) and "LogFileMaxSize" (bytes of HTTP-Server.log before it is
+  // renamed; default 10 MB).
   void ReadStavixServiceConfig();
   void LoadAllConfig();
   // Requests under way on the current HTTP server object and on replaced ones.

@@ -4,8 +4,11 @@
 // see how many times a statement was prepared and executed.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
+#include "core/RequestScope.h"
 #include "core/StavixMessages.h"
 #include "database/SDO_CORE_Messages.h"
 #include "database/SDO_Driver.h"
@@ -20,6 +23,9 @@ struct DriverCalls {
   int prepares = 0;
   int executes = 0;                 // single executions
   std::vector<size_t> arrayRows;    // the rows of each parameter array sent
+  int connections = 0;              // connections opened
+  bool broken = false;              // every connection reports itself broken
+  bool rollbackFails = false;
   void Reset() { *this = DriverCalls{}; }
 };
 
@@ -75,8 +81,12 @@ class CountingConnection final : public TSDO_DriverConnection {
   String DbmsName() override { return inner_->DbmsName(); }
   void BeginTransaction() override { inner_->BeginTransaction(); }
   void Commit() override { inner_->Commit(); }
-  void Rollback() override { inner_->Rollback(); }
+  void Rollback() override {
+    if (calls_.rollbackFails) throw EStavixError(0, u"the connection is gone");
+    inner_->Rollback();
+  }
   bool TextKeepsZeroCharacters() override { return inner_->TextKeepsZeroCharacters(); }
+  bool Broken() override { return calls_.broken; }
 
  private:
   std::unique_ptr<TSDO_DriverConnection> inner_;
@@ -90,6 +100,7 @@ class CountingDatabase final : public TSDODatabase {
 
  protected:
   std::unique_ptr<TSDO_DriverConnection> AdoptConnection(std::unique_ptr<TSDO_DriverConnection> c) override {
+    ++calls.connections;
     return std::make_unique<CountingConnection>(std::move(c), calls);
   }
 };
@@ -307,6 +318,93 @@ TEST_P(CommandSets, ExecuteSetIsOneTransactionAndNestsAsSavepoint) {
   db->SDO_CommitTransaction();
   EXPECT_EQ(CountAndMax().first, 2) << "the savepoint kept the outer work";
   EXPECT_THROW(db->SDO_CommitTransaction(), EStavixError);
+}
+
+// Inside a request the database works on a connection of its pool: the
+// request's open transaction is rolled back when it ends, an idle connection
+// is reused, one found broken (or whose rollback fails) is closed and the
+// next request gets a new one.
+TEST_P(CommandSets, RequestConnectionsComeBackCleanAndBrokenOnesAreReplaced) {
+  CreateT1();
+  SetConnectionPoolSize(2);
+  const int first = calls->connections;
+  {
+    TRequestScope request;
+    db->SDO_BeginTransaction();
+    InsertRows(3);
+    EXPECT_EQ(CountAndMax().first, 3);
+    request.MarkFailed();
+  }
+  EXPECT_EQ(db->TransactionDepth(), 0);
+  EXPECT_EQ(CountAndMax().first, 0) << "the failed request's rows were rolled back";
+  EXPECT_EQ(calls->connections, first + 1);
+  EXPECT_EQ(db->IdleConnections(), 1);
+  {
+    TRequestScope request;
+    InsertRows(2);  // one transaction of its own, committed
+  }
+  EXPECT_EQ(calls->connections, first + 1) << "the idle connection was reused";
+  EXPECT_EQ(CountAndMax().first, 2);
+
+  // an idle connection found broken is closed and replaced
+  calls->broken = true;
+  {
+    TRequestScope request;
+    db->TakeConnectionForRequest();
+    calls->broken = false;
+    EXPECT_EQ(CountAndMax().first, 2);
+    EXPECT_EQ(calls->connections, first + 2);
+    EXPECT_EQ(db->PooledConnections(), 1);
+    calls->broken = true;  // lost while the request ran: closed when it comes back
+  }
+  calls->broken = false;
+  EXPECT_EQ(db->PooledConnections(), 0);
+  // a connection whose rollback fails is in doubt: closed, not reused
+  {
+    TRequestScope request;
+    db->SDO_BeginTransaction();
+    calls->rollbackFails = true;
+  }
+  calls->rollbackFails = false;
+  EXPECT_EQ(db->PooledConnections(), 0);
+  {
+    TRequestScope request;
+    EXPECT_EQ(db->TransactionDepth(), 0);
+    EXPECT_EQ(CountAndMax().first, 2);
+  }
+  EXPECT_EQ(calls->connections, first + 4);
+  SetConnectionPoolSize(0);
+}
+
+// A SQLite project file runs in write-ahead-log mode: readers on other
+// connections run beside a writer and see its rows once it commits.
+TEST_P(CommandSets, SQLiteFilesLetReadersRunBesideAWriter) {
+  if (GetParam() != "SQLite") GTEST_SKIP() << "SQLite files only";
+  TSDO_DF_ReadCommandSet rs;
+  auto* q = rs.Add();
+  q->SQLCmd.SQLCmd = u"PRAGMA journal_mode";
+  q->TabDef.Add(u"journal_mode", FT::stavft_Text, 20);
+  q->ReadColumns = 1;
+  db->SDO_ReadCommandSet(rs);
+  ASSERT_EQ(q->DataRecords.Count(), 1);
+  EXPECT_EQ(q->DataRecords[0]->GetStringValue(0), u"wal");
+
+  CreateT1();
+  SetConnectionPoolSize(2);
+  db->SDO_BeginTransaction();  // the writer: the database's own connection
+  InsertRows(2);
+  std::thread reader([&] {
+    TRequestScope request;
+    EXPECT_EQ(CountAndMax().first, 0) << "a reader does not wait for the open write";
+  });
+  reader.join();
+  db->SDO_CommitTransaction();
+  std::thread later([&] {
+    TRequestScope request;
+    EXPECT_EQ(CountAndMax().first, 2);
+  });
+  later.join();
+  SetConnectionPoolSize(0);
 }
 
 // 12001 records go out in batches of at most 5000: three parameter arrays of

@@ -225,43 +225,166 @@ TEST(ProjectLists, FindByDatabaseAndProjectId) {
   EXPECT_EQ(cache->FindProject(u"PRJ001"), nullptr);
 }
 
-// A database belongs to one request at a time: a second request waits until
-// the first one ends, other databases stay free, and outside a request
-// nothing is held.
-TEST_F(RegistryFixture, ADatabaseServesOneRequestAtATime) {
-  TPJO_Database* b = registry_->WebServiceDataBaseNeeded(u"b", String(), true, String());
-  EXPECT_TRUE(b->RequestMutex().try_lock());  // no request holds it
-  b->RequestMutex().unlock();
+// Requests on one database run in parallel, each on a connection of its own
+// from the database's pool; the pool's size bounds the connections, and what
+// a request leaves open is rolled back when it ends.
+class PoolFixture : public RegistryFixture {
+ protected:
+  void SetUp() override {
+    RegistryFixture::SetUp();
+    SetConnectionPoolSize(poolSize_);
+  }
+  void TearDown() override {
+    SetConnectionPoolSize(0);
+    RegistryFixture::TearDown();
+  }
+  // A request scope that gives up waiting after a few seconds (a hang fails the test).
+  static TRequestScope::TClock::time_point Soon(int ms = 10000) {
+    return TRequestScope::TClock::now() + std::chrono::milliseconds(ms);
+  }
+  int poolSize_ = 1;
+};
 
-  std::promise<void> firstHolds, firstMayEnd;
+TEST_F(PoolFixture, RequestsOnOneDatabaseHaveTheirOwnConnections) {
+  SetConnectionPoolSize(2);
+  TPJO_Database* b = registry_->DataBaseNeed(u"b");
+  std::promise<void> firstInTransaction, secondChecked;
   std::thread first([&] {
-    TRequestScope request;
-    registry_->WebServiceDataBaseNeeded(u"b", String(), true, String());
-    registry_->DataBaseNeed(u"b");  // the same request uses it again
-    firstHolds.set_value();
-    firstMayEnd.get_future().wait();
+    TRequestScope request(Soon());
+    TPJO_Database* db = registry_->DataBaseNeed(u"b");
+    db->SDO_BeginTransaction();
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    firstInTransaction.set_value();
+    secondChecked.get_future().wait();
+    // ends with its transaction open: rolled back when the connection goes back
   });
-  firstHolds.get_future().wait();
-  std::atomic<bool> secondGotIt{false};
+  firstInTransaction.get_future().wait();
   std::thread second([&] {
-    TRequestScope request;
-    registry_->WebServiceDataBaseNeeded(u"b", String(), true, String());
-    secondGotIt = true;
+    TRequestScope request(Soon());
+    TPJO_Database* db = registry_->WebServiceDataBaseNeeded(u"b", String(), true, String());
+    EXPECT_EQ(db->TransactionDepth(), 0) << "not the first request's connection";
+    secondChecked.set_value();
   });
-  // another database is not held by the first request
-  std::thread other([&] {
-    TRequestScope request;
-    registry_->WebServiceDataBaseNeeded(u"c", String(), true, String());
+  second.join();
+  first.join();
+  EXPECT_EQ(b->PooledConnections(), 2);
+  EXPECT_EQ(b->IdleConnections(), 2);
+  EXPECT_EQ(b->TransactionDepth(), 0);  // outside a request: the database's own connection
+  TRequestScope later(Soon());
+  EXPECT_EQ(b->TransactionDepth(), 0);
+  registry_->DataBaseNeed(u"b");
+  EXPECT_EQ(b->TransactionDepth(), 0) << "the open transaction was rolled back";
+  EXPECT_EQ(b->PooledConnections(), 2) << "an idle connection is reused";
+}
+
+TEST_F(PoolFixture, AnExhaustedPoolWaitsUntilTheRequestsDeadline) {
+  TPJO_Database* b = registry_->DataBaseNeed(u"b");
+  std::promise<void> holding, mayEnd;
+  std::thread first([&] {
+    TRequestScope request(Soon());
+    registry_->DataBaseNeed(u"b");
+    holding.set_value();
+    mayEnd.get_future().wait();
   });
-  other.join();
+  holding.get_future().wait();
+  {
+    TRequestScope request(TRequestScope::TClock::now() + std::chrono::milliseconds(100));
+    EXPECT_FALSE(ErrorLines([&] { registry_->DataBaseNeed(u"b"); }).empty());
+    EXPECT_TRUE(request.ResourceExhausted());
+  }
+  // a request that waits gets the connection once the first one ends
+  std::thread second([&] {
+    TRequestScope request(Soon());
+    registry_->DataBaseNeed(u"b");
+    EXPECT_FALSE(request.ResourceExhausted());
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(secondGotIt);
-  firstMayEnd.set_value();
+  mayEnd.set_value();
   first.join();
   second.join();
-  EXPECT_TRUE(secondGotIt);
-  EXPECT_TRUE(b->RequestMutex().try_lock());  // released at the end of each request
-  b->RequestMutex().unlock();
+  EXPECT_EQ(b->PooledConnections(), 1);
+}
+
+// Two requests take the connections of two databases in opposite orders
+// while each pool holds one connection: both finish.
+TEST_F(PoolFixture, OppositeOrdersOverTwoDatabasesFinish) {
+  std::atomic<int> first{0};
+  auto run = [&](const char16_t* one, const char16_t* two) {
+    TRequestScope request(Soon());
+    registry_->DataBaseNeed(one);
+    ++first;
+    while (first < 2) std::this_thread::yield();  // each holds its first database
+    registry_->DataBaseNeed(two);
+    EXPECT_FALSE(request.ResourceExhausted());
+  };
+  std::thread p(run, u"b", u"A");
+  std::thread q(run, u"A", u"b");
+  p.join();
+  q.join();
+  // the connections beyond the pool's size were closed when they came back
+  EXPECT_EQ(registry_->DataBaseNeed(u"b")->PooledConnections(), 1);
+  EXPECT_EQ(registry_->DataBaseNeed(u"A")->PooledConnections(), 1);
+}
+
+// A request that holds database b looks up a project while another request
+// asks for a project of b: neither waits for a connection under the
+// registry's lock, so both finish.
+TEST_F(PoolFixture, ProjectNeededDoesNotWaitUnderTheRegistryLock) {
+  CreateProject(u"b", u"PRJB01", u"in b");
+  CreateProject(u"A", u"PRJA01", u"in A");
+  std::promise<void> holdsB;
+  std::atomic<bool> secondStarted{false};
+  std::thread first([&] {
+    TRequestScope request(Soon());
+    registry_->DataBaseNeed(u"b");
+    holdsB.set_value();
+    while (!secondStarted) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the second now waits for b
+    auto params = Params(u"A", u"PRJA01");
+    EXPECT_NE(registry_->ProjectNeeded(*params), nullptr);
+  });
+  holdsB.get_future().wait();
+  std::thread second([&] {
+    TRequestScope request(Soon());
+    secondStarted = true;
+    auto params = Params(u"b", u"PRJB01");
+    EXPECT_NE(registry_->ProjectNeeded(*params), nullptr);
+    EXPECT_FALSE(request.ResourceExhausted());
+  });
+  first.join();
+  second.join();
+}
+
+// A project found in the open-project cache is handed to two requests at
+// once, each working on it through its own connection.
+TEST_F(PoolFixture, ACachedProjectIsUsedThroughEachRequestsOwnConnection) {
+  SetConnectionPoolSize(2);
+  CreateProject(u"b", u"PRJB01", u"in b");
+  auto params = Params(u"b", u"PRJB01");
+  TSClass_DatabaseProject* cached = registry_->ProjectNeeded(*params);
+  ASSERT_NE(cached, nullptr);
+  std::promise<void> firstInTransaction, secondChecked;
+  std::thread first([&] {
+    TRequestScope request(Soon());
+    auto p = Params(u"b", u"PRJB01");
+    TSClass_DatabaseProject* project = registry_->ProjectNeeded(*p);
+    EXPECT_EQ(project, cached);
+    project->ProjectDatabase->SDO_BeginTransaction();
+    firstInTransaction.set_value();
+    secondChecked.get_future().wait();
+  });
+  firstInTransaction.get_future().wait();
+  std::thread second([&] {
+    TRequestScope request(Soon());
+    auto p = Params(u"b", u"PRJB01");
+    TSClass_DatabaseProject* project = registry_->VirtualProjectNeeded(u"b", String(), true, u"PRJB01", String());
+    EXPECT_EQ(project, cached);
+    EXPECT_EQ(registry_->ProjectNeeded(*p), cached);
+    EXPECT_EQ(project->ProjectDatabase->TransactionDepth(), 0) << "a connection of its own";
+    secondChecked.set_value();
+  });
+  second.join();
+  first.join();
 }
 
 }  // namespace

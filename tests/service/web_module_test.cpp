@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -16,6 +18,7 @@
 #include <regex>
 
 #include "core/Ext_Str.h"
+#include "core/RequestScope.h"
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
 #include "service/ServiceClasses.h"
@@ -311,6 +314,36 @@ TEST_F(WebModule, ErrorsAnswerTheErrorPageAndAreLogged) {
   // A failing command: the error page with a server status.
   useRunner = false;
   EXPECT_EQ(Get("/GetImage?WEBSITE=Second").StatusCode, 500);
+}
+
+// A request that waited its time-out for a database connection is answered
+// "busy, try again" (503 with Retry-After), not as a failure; the wait is
+// bounded by the module's request time-out.
+TEST_F(WebModule, ARequestThatFindsNoFreeConnectionIsAnswered503) {
+  useRunner = false;
+  TRequestWorkerContext ctx = manager->Context();
+  std::chrono::milliseconds deadlineLeft{0};
+  ctx.Runner = [&](const String&, std::vector<String>&) -> TDataResult {
+    TRequestScope* scope = TRequestScope::Current();
+    if (!scope) throw EStavixError(0, u"no request scope");
+    deadlineLeft = std::chrono::duration_cast<std::chrono::milliseconds>(scope->Deadline() -
+                                                                         TRequestScope::TClock::now());
+    scope->MarkResourceExhausted();
+    throw EStavixError(0, u"No connection became free");
+  };
+  manager->SetContext(ctx, observer);
+  TStavixHTTPRequest request;
+  request.Method = u"GET";
+  request.SetTarget("/GetImage?LAYOUT=Log");
+  request.Host = u"localhost";
+  TStavixHTTPModule module([this] { return manager; });
+  module.SetRequestLimits(std::chrono::milliseconds(2000), 7);
+  TStavixHTTPResponse response;
+  module.HandleRequest(request, response);
+  EXPECT_EQ(response.StatusCode, 503);
+  EXPECT_EQ(Header(response, "Retry-After"), "7");
+  EXPECT_GT(deadlineLeft.count(), 1000);
+  EXPECT_LE(deadlineLeft.count(), 2000);
 }
 
 TEST_F(WebModule, GraphicOutputNotBuiltAnswersTheErrorPage) {
