@@ -225,7 +225,13 @@ void TSClass_DatabaseProject::OBJECT_Import(int32_t locationID, TPJO_LocationObj
 // ================================================================ deletion
 
 void TSClass_DatabaseProject::OBJECT_DeleteObject(int32_t locationID, TPJ_DeleteObjectOptions options) {
-  // PENDING(progress): the progress (captions 2331, 2028); until then none.
+  // "Delete object" in one step: "Remove object" (2028)
+  TSAction& progress = SDAction();
+  progress.Start(uint16_t(2331), 1, {});
+  struct StopProgress {
+    TSAction& a;
+    ~StopProgress() { a.Stop(); }
+  } stopProgress{progress};
   try {
     TPJO_Database& db = NeedDatabase();
     LOCREG_ReadInfo(int16_t(locationID), {TPJ_LocRegLoad::lrlLOC}, TUnitType::tuc_original);
