@@ -113,15 +113,18 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   TSClass_ObjectType* well = defs->ObjectTypes()->AddObjectType(u"WELL", u"Well", 1u << 2);
   for (const char16_t* n : {u"WLHEAD", u"WLLAYERS", u"WLFILTERS"}) well->TableNames()->AddString(n);
 
+  // The head data hold the names the location register keeps (its
+  // SHORTNAME and LONGNAME are taken from them when an object is saved).
   AddStructure(*defs, u"BHHEAD", u"Borehole data", 1, u"LOCHEAD",
-               {{u"SHORTNAME", u"C", 20, 0}, {u"LONGNAME", u"C", 60, 0}, {u"DRILLER", u"C", 40, 0},
+               {{u"SHORTNAME", u"C", 15, 0}, {u"LONGNAME", u"C", 160, 0}, {u"DRILLER", u"C", 40, 0},
                 {u"METHOD", u"C", 20, 0}},
                true, u"BOH");
   AddStructure(*defs, u"BHLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}, {u"COLOUR", u"C", 20, 0}},
                false);
   SoilDrawnWithSigns(*defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1));
   AddStructure(*defs, u"BHSAMPLE", u"Samples", 9, u"LOCPRBS", {{u"SAMPLEKIND", u"C", 10, 0}}, false, u"PRB");
-  AddStructure(*defs, u"WLHEAD", u"Well data", 1, u"LOCHEAD", {{u"OPERATOR", u"C", 40, 0}}, true, u"BOH");
+  AddStructure(*defs, u"WLHEAD", u"Well data", 1, u"LOCHEAD",
+               {{u"SHORTNAME", u"C", 15, 0}, {u"LONGNAME", u"C", 160, 0}, {u"OPERATOR", u"C", 40, 0}}, true, u"BOH");
   AddStructure(*defs, u"WLLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}}, false);
   AddStructure(*defs, u"WLFILTERS", u"Filters", 8, u"ASBFILTR", {{u"SCREEN", u"C", 20, 0}}, false, u"FIL");
   BindLayerDictionaries(*defs);

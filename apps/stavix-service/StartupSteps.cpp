@@ -120,7 +120,7 @@ void RegisterStartupSteps() {
       },
       [] { gDictionaryRegistration.reset(); });
 
-  // The measurement description of the system library; read only when it exists.
+  // The measurement description of the system library.
   AddMeasurementDescriptionClasses();
   AddSystemLibraryStep(
       TSystemLibraryStep::MeasurementDescription, u"INVDEF.SYS",

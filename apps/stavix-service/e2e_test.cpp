@@ -1010,6 +1010,13 @@ TEST_F(ServiceProgram, TheDemoProjectDatabaseOpensWithItsProjectAndObjectTypes) 
     ASSERT_EQ(list->Count(), 1);
     EXPECT_EQ(ToUtf8(list->Project(0)->PrjID()), "DEMO01");
     EXPECT_EQ(ToUtf8(list->Project(0)->PrjName()), "Demo project");
+    // the register keeps each borehole's names and its creation date
+    std::vector<String> names;
+    db.GetValueListUserSQL(
+        u"SELECT SHORTNAME || '|' || LONGNAME || '|' || LENGTH(PHYSFILE) FROM STAVIX_LOC_LOCREG ORDER BY LOCID", &names);
+    std::vector<std::string> utf8;
+    for (const String& n : names) utf8.push_back(ToUtf8(n));
+    EXPECT_EQ(utf8, (std::vector<std::string>{"B1|Borehole 1|8", "B2|Borehole 2|8", "B3|Borehole 3|8"}));
     std::vector<String> rows;
     db.GetValueListUserSQL(u"PRAGMA integrity_check", &rows);
     ASSERT_EQ(rows.size(), 1u);

@@ -68,9 +68,21 @@ String NumberText(long double value) {
 
 String BoolText(bool value) { return value ? u"1" : u"0"; }
 
+// A text in single quotes; a quote inside is written twice ('O''Brien').
 bool IsQuotedText(StringView text) {
   if (text.size() < 2 || text.front() != u'\'' || text.back() != u'\'') return false;
-  return text.substr(1, text.size() - 2).find(u'\'') == StringView::npos;
+  const StringView inner = text.substr(1, text.size() - 2);
+  for (size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] != u'\'') continue;
+    if (i + 1 >= inner.size() || inner[i + 1] != u'\'') return false;
+    ++i;
+  }
+  return true;
+}
+
+// A quoted text as the evaluation compares it: its doubled quotes made single.
+String QuotedTextValue(StringView text) {
+  return u"'" + Ext_Str::ReplaceAll(text.substr(1, text.size() - 2), u"''", u"'") + u"'";
 }
 
 String Unquote(StringView text) { return text.size() >= 2 ? String(text.substr(1, text.size() - 2)) : String(); }
@@ -595,6 +607,7 @@ String TStavix_FormelTree::EvaluateNode(TSClass_StavixTreeNode* node) {
   if (FunctionIndex(text) >= 0) return EvaluateFunction(text, v);
   if (const TFormulaLiteral* lit = LeafLiteral(text))
     return lit->IsText ? u"'" + lit->Value + u"'" : NumberText(ReadNumber(lit->Value));
+  if (IsQuotedText(text)) return QuotedTextValue(text);
   return text;
 }
 

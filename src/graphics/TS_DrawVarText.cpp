@@ -7,6 +7,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/Variant.h"
+#include "core/RichTextServices.h"
 #include "graphics/StavixRTF.h"
 #include "graphics/TS_LinkMapItems.h"
 #include "graphics/TS_ScaleParams.h"
@@ -23,11 +24,34 @@ namespace stavix {
 
 STAVIX_IMPLEMENT_CLASS(TSClass_DrawVarText, TSClass_DrawText)
 
+namespace {
+
+// A rich text of a variable text, worked on through the rich-text converter.
+class TVarTextRichText final : public IRichTextDocument {
+ public:
+  explicit TVarTextRichText(StringView rtf) { rtf_.SetRTFString(rtf); }
+  const String& Text() const override { return rtf_.Text(); }
+  void Replace(size_t position, size_t length, StringView replacement) override {
+    const String found = rtf_.Text().substr(position, length);
+    rtf_.ReplaceText(found, replacement, int32_t(position), int32_t(length), st_MatchCase);
+  }
+  String RTFString() const override { return rtf_.RTFString(); }
+
+ private:
+  TStavixRTF rtf_;
+};
+
+}  // namespace
+
 void AddVarTextClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     AddTextClasses();
     AddImplementedClass(TSClass_DrawVarText::StaticClassInfo());
+    // macros in rich texts are replaced in their visible text
+    RichTextServices().Open = [](StringView rtf) -> std::unique_ptr<IRichTextDocument> {
+      return std::make_unique<TVarTextRichText>(rtf);
+    };
   });
 }
 

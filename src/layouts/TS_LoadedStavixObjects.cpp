@@ -1,9 +1,11 @@
 #include "layouts/TS_LoadedStavixObjects.h"
 
+#include <memory>
 #include <mutex>
 
 #include "core/Ext_Str.h"
 #include "core/TS_ClassRegistry.h"
+#include "measurements/TS_MesdataDataType.h"
 #include "objects/TS_StavixObject.h"
 
 namespace stavix {
@@ -85,11 +87,38 @@ TSClass_StavixObject* TSClass_LoadedStavixObjects::FormelStavixObjectNeeded(TPJO
   return AddLoadedStavixObject(std::move(object), false)->LoadedObject();
 }
 
+namespace {
+
+// The location objects that a depth calculation of measurement values asks
+// for, held by a loaded-object cache of its own: each is loaded once with
+// its measurement points (table type 9).
+class TLoadedMesdataLocations final : public IMesdataLocationObjects {
+ public:
+  explicit TLoadedMesdataLocations(TPJO_Database& db)
+      : db_(db), cache_(TS_Stavix::CreateRoot<TSClass_LoadedStavixObjects>()) {}
+  TSClass_StavixObject* FormelStavixObjectNeeded(const String& invID) override {
+    try {
+      return cache_->FormelStavixObjectNeeded(db_, invID, TableTypes({9}));
+    } catch (const std::exception&) {
+      return nullptr;  // a location that cannot be loaded offers no measurement points
+    }
+  }
+
+ private:
+  TPJO_Database& db_;
+  StavixPtr<TSClass_LoadedStavixObjects> cache_;
+};
+
+}  // namespace
+
 void AddLoadedStavixObjectClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     AddImplementedClass(TSClass_LoadedStavixObject::StaticClassInfo());
     AddImplementedClass(TSClass_LoadedStavixObjects::StaticClassInfo());
+    MesdataDataTypeServices().CreateLocationObjects = [](TPJO_Database& db) -> std::unique_ptr<IMesdataLocationObjects> {
+      return std::make_unique<TLoadedMesdataLocations>(db);
+    };
   });
 }
 

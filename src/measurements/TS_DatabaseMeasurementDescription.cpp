@@ -6,6 +6,7 @@
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "core/StavixMsg.h"
 #include "core/TS_StringList.h"
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
@@ -25,6 +26,10 @@
 namespace stavix {
 
 namespace {
+
+// "The relation %d of the table SYS_DATRELAT makes the data type %s a sub
+// data type of its own tree; the relation is skipped."
+constexpr uint16_t kMsgRelationCycle = 60813;
 
 // The read commands of the load, in their order.
 enum TMesDescRead : int { kMesRdInvTypes, kMesRdInvTabs, kMesRdDatTypes, kMesRdStfGrp, kMesRdMesStrs, kMesRdDatRelat };
@@ -253,6 +258,13 @@ void DESCRIPTION_COMPLEX_BuildStructure(TSClass_MeasurementDescription& descript
         TSClass_MeasurementDataType* sub = description.DATATYPE_ROOT_FindDataType(name);
         TSClass_MeasurementDataTypes* list = group->MeasurementDataTypes();
         if (!sub || !list || sub->Descriptor() != name) continue;
+        // the tree's own root below itself would own its owner: refused, the
+        // data type stays a root
+        if (SameText(sub->Descriptor(), root)) {
+          used[size_t(c)] = true;
+          MessageDlgResFmt(kMsgRelationCycle, {relationID(c), name}, 0, TMsgDlgType::mtError);
+          continue;
+        }
         used[size_t(c)] = true;
         list->MoveCollectionItemFrom(roots, sub);
         attach(c, sub, root);

@@ -156,11 +156,11 @@ void AddMeasurementDescriptionClasses() {
 void LoadSystemMeasurementDescription(const String& syslibFolder) {
   auto d = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
   d->DescriptionType = TMESDescriptionType::mesdest_System;
-  if (std::filesystem::is_regular_file(ToUtf8(syslibFolder + kMeasurementDescriptionFileName))) {
-    d->DESCRIPTION_LoadFromFolder(syslibFolder);
-    d->GetDataTypes()->FIXInvalidFieldDefGroup();
-    d->DESCRIPTION_PrepareSystemLocalizeStrings();
-  }
+  // The description is part of every system library: a missing file stops
+  // the start-up (3692 under 1686), as any other unreadable one does.
+  d->DESCRIPTION_LoadFromFolder(syslibFolder);
+  d->GetDataTypes()->FIXInvalidFieldDefGroup();
+  d->DESCRIPTION_PrepareSystemLocalizeStrings();
   gSystemDescription = std::move(d);
   MeasurementDescriptionHooks().SystemDescription = []() -> IMeasurementDescription* {
     return gSystemDescription.get();

@@ -13,12 +13,14 @@
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDataTypeGroup.h"
 #include "measurements/TS_MeasurementDataTypes.h"
+#include "measurements/TS_MeasurementDescription.h"
 #include "measurements/TS_MeasurementInvTypes.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
 #include "model/TS_MesPrograms.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObjectServices.h"
+#include "projectstore/PJO_Database.h"
 
 namespace stavix {
 
@@ -167,9 +169,11 @@ void TSClass_MeasurementDataType::BuildFormulaParameters(TSClass_StavixTree& tre
     dataType->BuildParameters(tree, nullptr, String(), 1u << lbtvo_AppendDatTypeDesc);
 
   // The register tables of the inventory types, per object type that carries them.
-  // PENDING(measurement tables): a database description's own object-type
-  // definitions; interim: the system library's definitions answer for both.
+  // A database's description takes the database's own object-type
+  // definitions, the system library's description the global ones.
   const TSClass_ObjectTypeDefinitions* definitions = GlobalObjectTypeDefinitions();
+  if (const auto* own = dynamic_cast<const TSClass_MeasurementDescription*>(owner); own && own->ParentDatabase)
+    definitions = static_cast<const TPJO_Database*>(own->ParentDatabase)->DatabaseOTD();
   const TSClass_ObjectTypes* objectTypes = definitions ? definitions->ObjectTypes() : nullptr;
   if (!invTypes || !objectTypes) return;
   std::map<String, std::pair<String, const TSClass_TableStructure*>, NameLessIgnoringCase> structures;

@@ -49,9 +49,9 @@ class IMesdataLocationObjects {
 
 // What the loaded values ask of higher areas.
 struct TMesdataDataTypeServices {
-  // PENDING(layouts): the loaded-object cache of the layouts takes this
-  // place; until then a cache of its own loads each location object once
-  // through the database registry (the project of the connection).
+  // The layouts put their loaded-object cache here at start-up; the default
+  // loads each location object once through the database registry (the
+  // project of the connection).
   std::function<std::unique_ptr<IMesdataLocationObjects>(TPJO_Database& db)> CreateLocationObjects;
 };
 TMesdataDataTypeServices& MesdataDataTypeServices();

@@ -2,8 +2,10 @@
 // the statistics references of graph texts, all from the measurement data
 // of an inventory-id list.
 #include <algorithm>
+#include <memory>
 
 #include "core/Ext_Str.h"
+#include "core/RichTextServices.h"
 #include "measurements/TS_MacroParser.h"
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDescription.h"
@@ -197,11 +199,11 @@ void TSClass_MesdataInvidList::MakeGrfText(const TSClass_MeasurementDescription*
                                            const String& databaseName, const String& aINVID, bool asRTF,
                                            String& aMacro) {
   if (!description || aMacro.empty()) return;
-  // PENDING(graphics): a rich text is loaded into the rich-text converter and
-  // its visible text is worked on; until the text converter is built a rich
-  // text is worked on as it stands.
-  (void)asRTF;
-  String text = aMacro;
+  // A rich text is worked on through its visible characters; each
+  // replacement goes into the document too, which gives the result.
+  std::unique_ptr<IRichTextDocument> document;
+  if (asRTF && RichTextServices().Open) document = RichTextServices().Open(aMacro);
+  String text = document ? document->Text() : aMacro;
 
   // One reference: false when it cannot be evaluated.
   auto evaluate = [&](const String& reference, String& result) -> bool {
@@ -260,10 +262,11 @@ void TSClass_MesdataInvidList::MakeGrfText(const TSClass_MeasurementDescription*
       start = text.find(u'$', end + 1);
       continue;
     }
+    if (document) document->Replace(start, end - start + 1, result);
     text.replace(start, end - start + 1, result);
     start = text.find(u'$', start + result.size());
   }
-  aMacro = text;
+  aMacro = document ? document->RTFString() : text;
 }
 
 }  // namespace stavix

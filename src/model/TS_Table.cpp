@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Ext_Str.h"
 #include "core/TS_Collections.h"
 #include "model/ModelServices.h"
 #include "model/TS_SystemStructures.h"
@@ -409,6 +410,31 @@ void TSClass_Table::SortByField(int fieldNr1, int fieldNr2, bool downSort) {
 }
 
 // --- field-value lists ---
+
+void TSClass_Table::AddDataSequenceBlobString(int32_t sequenceID, const String& blobString) {
+  if (blobString.empty()) return;
+  int32_t lineNumber = 0;
+  size_t from = 0;
+  while (from <= blobString.size()) {
+    size_t end = blobString.find(u'\n', from);
+    if (end == String::npos) end = blobString.size();
+    StringView line = StringView(blobString).substr(from, end - from);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    ++lineNumber;
+    if (!line.empty()) {
+      const size_t tab = line.find(u'\t');
+      TSClass_Record* row = AppendRecord();
+      row->RecordID = lineNumber;
+      row->SetValue(2, IntToStr(sequenceID));
+      row->SetValue(3, String(line.substr(0, tab)));
+      if (tab != StringView::npos) {
+        const StringView rest = line.substr(tab + 1);
+        row->SetValue(4, String(rest.substr(0, rest.find(u'\t'))));
+      }
+    }
+    from = end + 1;
+  }
+}
 
 void TSClass_Table::FieldValuesToStrings(int fieldIndex, std::vector<String>& list,
                                          TFieldContentListOptions o) const {

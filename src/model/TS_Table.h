@@ -135,6 +135,11 @@ class TSClass_Table : public TS_Stavix {
   void AppendTableByStructure(const TSClass_Table& sourceTable);
   void MapToStructure(const TSClass_FieldDefs& destinationFieldDefs);
   void RemoveFields(const std::vector<int>& fields);
+  // Appends the records of a data-sequence text: one record per non-empty
+  // line (CR LF or LF), its record id the 1-based line number, field 2 the
+  // sequence id, fields 3 and 4 the first two tab-separated parts as they
+  // stand (a third part is dropped).
+  void AddDataSequenceBlobString(int32_t sequenceID, const String& blobString);
 
   // --- sorting ---
   void SortByField(int fieldIndex, char16_t fldType);

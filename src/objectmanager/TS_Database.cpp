@@ -46,8 +46,9 @@ void TSClass_Database::InitProperties() {
   inherited::InitProperties();
   InitProperty<TS_PropertyString>(1);
   InitStavixClass<TSClass_ObjectTypeDefinitions>(3);
-  // PENDING(measurements): the measurement description of a database; until
-  // then the child stays absent.
+  // The measurement description: its class belongs to a higher area, so the
+  // child is a variant one, filled with a copy of the connection's
+  // description when a path reads the item (ObjectPathLastItem).
   InitVariantStavixClass(4);
   InitStavixClass<TSClass_DatabaseProjects>(5);
   InitStavixClass<TSClass_DatabaseProjectsCache>(6);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Ext_math.h"
 #include "core/TS_OBJ.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableData.h"
@@ -22,8 +23,20 @@
 
 namespace stavix {
 
+namespace gfx {
+class DeviceContext;
+}
+
 class TSClass_DatabaseProject;
 class TSClass_Table;
+
+// One entry of a list of drawable class data: the table's display name, the
+// class data's image index and the class data.
+struct TStavixDrawClassItem {
+  String Caption;
+  int32_t ImageIndex = -1;
+  TS_Stavix* Object = nullptr;
+};
 class TSClass_TableStructure;
 class TSClass_Record;
 class TSClass_FieldDef;
@@ -159,6 +172,12 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   TS_Stavix* TABLES_FindTableClassData(uint16_t classId, String& descriptor) const;
   TS_Stavix* TABLES_FindTableClassData(uint16_t classId) const;
   TS_Stavix* TABLES_FindLayerDataClass(StringView dataSource) const;
+  // The class data that draw an edit preview, one item per table.
+  void TABLES_AddStavixDrawClasses(std::vector<TStavixDrawClassItem>& list) const;
+  // Draws the edit preview of the class data of the table into the
+  // rectangle; false when the table is missing, its class data has none or
+  // there is no device context.
+  bool TABLES_DrawStavixClass(StringView source, gfx::DeviceContext* drawDC, const TRect& destination) const;
   // records
   int TABLES_GetRecordCount(StringView descriptor) const;
   bool TABLES_HasDataInSepzTable(int tableType) const;
@@ -268,7 +287,7 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
 
   // run time
   void RUNTIME_InitialisationNewInProject(const String& databaseName, const String& projectID, int32_t locationID,
-                                          TSClass_ObjectTypeDefinitions& source, const String& objectType);
+                                          TSClass_ObjectTypeDefinitions& source, const String& objectType) override;
   void RUNTIME_Initialisation(const String& projectID, int32_t locationID, TSClass_ObjectTypeDefinitions& source,
                               const String& objectType);
   void RUNTIME_Prepare();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/Ext_Str.h"
+#include "core/RichTextServices.h"
 #include "dictionaries/StavixSelections.h"
 #include "dictionaries/Stavix_FormelTree.h"
 #include "model/TS_Table.h"
@@ -23,10 +24,6 @@ size_t FindText(StringView s, StringView what, size_t from) {
   for (size_t i = from; i + what.size() <= s.size(); ++i)
     if (SameText(s.substr(i, what.size()), what)) return i;
   return String::npos;
-}
-
-void ReplaceEvery(String& s, StringView what, StringView by) {
-  for (size_t at = s.find(what); at != String::npos; at = s.find(what, at + by.size())) s.replace(at, what.size(), by);
 }
 
 void ReplaceEveryChar(String& s, char16_t what, StringView by) {
@@ -521,9 +518,20 @@ TMacroResult TMacroTranslation::Evaluate(StringView macro, String& result) {
 }
 
 String TMacroTranslation::Run(const String& macro) {
-  // PENDING(graphics): the rich-text document; until then a macro in rich
-  // text is translated as plain text.
-  String text = macro;
+  // A rich text is worked on through its visible characters: every
+  // replacement goes into the document too, so the formatting around a
+  // macro stays, and the result is the document's rich text.
+  std::unique_ptr<IRichTextDocument> document;
+  if (Has(Opts, to_AsRTF) && RichTextServices().Open) document = RichTextServices().Open(macro);
+  String text = document ? document->Text() : macro;
+  auto replace = [&](size_t at, size_t length, const String& by) {
+    if (document && length > 0) document->Replace(at, length, by);
+    text.replace(at, length, by);
+  };
+  auto replaceEvery = [&](StringView what, const String& by) {
+    for (size_t at = text.find(what); at != String::npos; at = text.find(what, at + by.size()))
+      replace(at, what.size(), by);
+  };
   FieldType = TStavixFieldType::stavft_Text;
   DepthFlag = false;
 
@@ -541,7 +549,7 @@ String TMacroTranslation::Run(const String& macro) {
       ReplaceEveryChar(value, u'{', u"RuvekGKL");
       ReplaceEveryChar(value, u'}', u"RuvekGKR");
     }
-    text.replace(pos, close - pos + 1, value);
+    replace(pos, close - pos + 1, value);
     pos = text.find(u'$', pos + value.size());
   }
 
@@ -550,11 +558,11 @@ String TMacroTranslation::Run(const String& macro) {
     for (size_t at = FindText(text, u"%CALC", 0); at != String::npos; at = FindText(text, u"%CALC", 0)) {
       const size_t close = text.find(u']', at);
       if (close == String::npos) {
-        text.replace(at, 5, u"%CERR");
+        replace(at, 5, u"%CERR");
         break;
       }
       const String value = Calculation(StringView(text).substr(at, close - at + 1));
-      text.replace(at, close - at + 1, value);
+      replace(at, close - at + 1, value);
     }
   }
 
@@ -571,20 +579,21 @@ String TMacroTranslation::Run(const String& macro) {
           chosen = part;
           break;
         }
-      text.replace(open, close - open + 1, chosen);
+      replace(open, close - open + 1, chosen);
       open = text.find(u'{', open + chosen.size());
     }
   }
 
   // 4. to 6. line breaks and escaped braces
   if (Has(Opts, to_UseChar13)) {
-    std::replace(text.begin(), text.end(), u'\\', u'\r');
-    if (Has(Opts, to_DBFieldChar182)) std::replace(text.begin(), text.end(), u'\u00B6', u'\\');
+    replaceEvery(u"\\", u"\r");
+    if (Has(Opts, to_DBFieldChar182)) replaceEvery(u"\u00B6", u"\\");
   }
   if (Has(Opts, to_SymboltoGK)) {
-    ReplaceEvery(text, u"RuvekGKL", u"{");
-    ReplaceEvery(text, u"RuvekGKR", u"}");
+    replaceEvery(u"RuvekGKL", u"{");
+    replaceEvery(u"RuvekGKR", u"}");
   }
+  if (document) return document->RTFString();
   text.erase(std::remove(text.begin(), text.end(), u'\n'), text.end());
   return text;
 }

@@ -227,23 +227,57 @@ void TSClass_StavixObject::RUNTIME_AddProjectInfoForGraphic() {
   if (!project || !head) return;
   TSClass_ProjectParams* pp = project->ProjectParams();
   struct Entry {
-    const char16_t* name;
-    uint16_t message;
+    String name;
+    uint16_t message;  // 0: the long name is the field name itself
     String value;
   };
   const double date = pp->PrjCreateDate();
-  const Entry entries[] = {{u"PRJ_ID", 2050, pp->PrjID()},
-                           {u"PRJ_NAME", 2051, pp->PrjName()},
-                           {u"PRJ_ALIAS", 2052, pp->PrjAlias()},
-                           {u"PRJ_USER", 2048, pp->PrjAuthor()},
-                           {u"PRJ_DATE", 2053, date == 0 ? String() : Ext_Str::DateToDMYStr(date)}};
+  std::vector<Entry> entries = {{u"PRJ_ID", 2050, pp->PrjID()},
+                                {u"PRJ_NAME", 2051, pp->PrjName()},
+                                {u"PRJ_ALIAS", 2052, pp->PrjAlias()},
+                                {u"PRJ_USER", 2048, pp->PrjAuthor()},
+                                {u"PRJ_DATE", 2053, date == 0 ? String() : Ext_Str::DateToDMYStr(date)}};
+  // the project-manager entries from the enhanced project parameters
+  const TSClass_StringList* enhanced = pp->EnhancedProjectParams();
+  auto enhancedValue = [&](int k) {
+    return enhanced && k < enhanced->LineCount() ? enhanced->GetString(k) : String();
+  };
+  try {
+    TPJO_Database& db = project->NeedDatabase();
+    try {
+      db.PRJMAN_Prepare();
+    } catch (const std::exception&) {
+      // a project manager that cannot be prepared adds no entries
+    }
+    const TSClass_TableStructure* manager = db.DatabaseStructures()->TableStructureByDescriptor(u"PRJMGR");
+    if (manager && manager->FieldDefs()) {
+      const TSClass_FieldDefs& fields = *manager->FieldDefs();
+      if (fields.HasExtendPrMgr_ZeruvO()) {
+        const std::pair<const char16_t*, uint16_t> extended[] = {
+            {u"PRJ_REPORT", 3362}, {u"PRJ_TITLE", 7742}, {u"PRJ_CLIENT", 7743}, {u"PRJ_GEOPOS", 7744}};
+        for (int k = 0; k < 4; ++k) entries.push_back({extended[k].first, extended[k].second, enhancedValue(k)});
+      } else {
+        // the columns after PRJ_PATH hold the enhanced parameters in order;
+        // the GUID column is the row's key, no parameter
+        const int path = fields.FindFieldIndex(u"PRJ_PATH");
+        int k = 0;
+        for (int i = path + 1; path >= 0 && i < fields.Count(); ++i) {
+          const String name = fields.Field(i)->Field_Name();
+          if (SameText(name, u"STAVIXGUID")) continue;
+          entries.push_back({name, 0, enhancedValue(k++)});
+        }
+      }
+    }
+  } catch (const std::exception&) {
+    // without the project manager the project fields above are all
+  }
   for (const Entry& e : entries) {
-    const String name = String(u"%Project_") + e.name;
+    const String name = u"%Project_" + e.name;
     if (!head->FieldDefs()->FindFieldDef(name)) {
       TSClass_FieldDef* f = head->FieldDefs()->AddField(name, u"C", 254, 0);
-      f->SetField_Long(GetMessage(kMsgProject) + u" " + GetMessage(e.message));
+      f->SetField_Long(GetMessage(kMsgProject) + u" " + (e.message ? GetMessage(e.message) : e.name));
       // the long name in every language that has the entry's message
-      if (TSClass_LocalizeStrings* names = f->Field_LongLocalizeStrings()) {
+      if (TSClass_LocalizeStrings* names = f->Field_LongLocalizeStrings(); names && e.message) {
         for (int lang = 1; lang <= 11; ++lang) {
           const auto l = TResourceLanguage(lang);
           const String text = GetMessageInLanguage(e.message, l);
@@ -253,10 +287,6 @@ void TSClass_StavixObject::RUNTIME_AddProjectInfoForGraphic() {
       head->FieldDefs()->RenumberFieldCnt();
     }
   }
-  // PENDING(projectstore): the project-manager entries (report number,
-  // title, client, position or the fields after PRJ_PATH) from the enhanced
-  // project parameters; until the project manager offers them here the
-  // project fields above are all.
   // the head table takes a copy of the extended structure, its records kept
   if (TSClass_Table* t = DataTables()->FindTableByDescriptor(head->Description()->Tab_Desc()))
     t->TableStructure()->AssignClass(head);
@@ -266,7 +296,7 @@ void TSClass_StavixObject::RUNTIME_AddProjectInfoForGraphic() {
   TSClass_Record* r = GENDATA_FindRecord(head->Description()->Tab_Desc());
   if (!t || !r) return;
   for (const Entry& e : entries) {
-    const int f = t->FieldDefs()->FindFieldIndex(String(u"%Project_") + e.name);
+    const int f = t->FieldDefs()->FindFieldIndex(u"%Project_" + e.name);
     if (f >= 0) r->SetValue(f, e.value);
   }
 }

@@ -207,6 +207,38 @@ TS_Stavix* TSClass_StavixObject::TABLES_FindLayerDataClass(StringView dataSource
   return nullptr;
 }
 
+// Whether class data draw an edit preview of themselves.
+// PENDING(calculation): the class data with edit previews (the foundation
+// classes) answer this and draw themselves on a device context; until that
+// area is built no class data has a preview.
+static bool ClassDataHasEditPreview(const TS_Stavix& classData) {
+  (void)classData;
+  return false;
+}
+
+void TSClass_StavixObject::TABLES_AddStavixDrawClasses(std::vector<TStavixDrawClassItem>& list) const {
+  TSClass_Tables* tables = DataTables();
+  for (int i = 0; i < tables->Count(); ++i) {
+    TSClass_Table* t = tables->Table(i);
+    if (!t->TableStructure()->Description()->HasClassData()) continue;
+    TS_Stavix* data = t->TableClassData();
+    if (!data || !ClassDataHasEditPreview(*data)) continue;
+    list.push_back({t->TableStructure()->Description()->DisplayNameUILocalized(), data->GetClassImageIndex(), data});
+  }
+}
+
+bool TSClass_StavixObject::TABLES_DrawStavixClass(StringView source, gfx::DeviceContext* drawDC,
+                                                  const TRect& destination) const {
+  (void)drawDC;
+  (void)destination;
+  if (!drawDC) return false;
+  TSClass_Table* t = TABLES_FindTable(String(source));
+  if (!t || !t->TableStructure()->Description()->HasClassData()) return false;
+  TS_Stavix* data = t->TableClassData();
+  // with a preview, it is drawn in preview mode 2 (see ClassDataHasEditPreview)
+  return data && ClassDataHasEditPreview(*data);
+}
+
 // ---------------------------------------------------------------- records
 
 int TSClass_StavixObject::TABLES_GetRecordCount(StringView descriptor) const {

@@ -503,10 +503,14 @@ void DeleteObjectsInProjectGroups(TPJO_Database& db, const String& groupsProject
   for (int i = 0; i < list.Count(); ++i) {
     TPJO_PrjDefObj* d = list.Item(i);
     try {
-      db.PRJDEF_LoadData(groupsProjectID, *d, kSQQueryStreamIdentifier);
-      TSClass_SQQueryHeader* q = QueryOf(*d);
-      if (q && deleteResultObj && deleteResultObj(*q, projectID, locationID))
-        db.PRJDEF_HandleData(TPJO_Database::kPrjDefUpdate, groupsProjectID, &list, d);
+      // each group in a transaction (a savepoint inside the caller's) of its
+      // own: a group that fails leaves the caller's transaction usable
+      db.SDO_InTransaction([&] {
+        db.PRJDEF_LoadData(groupsProjectID, *d, kSQQueryStreamIdentifier);
+        TSClass_SQQueryHeader* q = QueryOf(*d);
+        if (q && deleteResultObj && deleteResultObj(*q, projectID, locationID))
+          db.PRJDEF_HandleData(TPJO_Database::kPrjDefUpdate, groupsProjectID, &list, d);
+      });
     } catch (...) {
       // the next group is processed
     }

@@ -57,6 +57,11 @@ class TPJO_LocationObject {
                                                      int32_t locationID, TSClass_ObjectTypeDefinitions& source,
                                                      const String& objectType, const String& createDate,
                                                      int32_t regOptions) = 0;
+  // A new object of the project: the same with today as its creation date
+  // ("YYYYMMDD") and no register options.
+  virtual void RUNTIME_InitialisationNewInProject(const String& databaseName, const String& projectID,
+                                                  int32_t locationID, TSClass_ObjectTypeDefinitions& source,
+                                                  const String& objectType) = 0;
   virtual void RUNTIME_PrepareTempTables() = 0;
   virtual void RUNTIME_SpecialInitsAfterLoad() = 0;
   virtual void RUNTIME_SpecialInitsAfterCreate(bool asImport) = 0;

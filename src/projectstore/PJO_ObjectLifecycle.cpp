@@ -10,11 +10,14 @@
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "core/EXT_REG.h"
+#include "core/SDAction.h"
 #include "core/StavixMessages.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
 #include "projectstore/TS_DatabaseProject.h"
+#include "projectstore/TS_ProjectParams.h"
 
 namespace stavix {
 
@@ -69,8 +72,9 @@ bool TSClass_DatabaseProject::LOCREG_HasLocation(int32_t locationID) {
 // ================================================================ new objects
 
 int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType) {
-  // PENDING(projectstore): the project's imperial flag; until then a new object is metric.
-  return OBJECT_AddNew(objectType, TUnitType::tuc_metric, true, -1);
+  const TSClass_ProjectParams* params = ProjectParams();
+  const bool imperial = params && params->CreateObjectImperialUnit();
+  return OBJECT_AddNew(objectType, imperial ? TUnitType::tuc_imperial : TUnitType::tuc_metric, true, -1);
 }
 
 int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitType unitType, bool save,
@@ -81,17 +85,27 @@ int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitTy
   (void)linkInvID;
   (void)linkType;
   (void)withLink;
-  // PENDING(progress): the progress of the steps (captions 2318, 1914, 2022,
-  // 2021, 2016); until then the steps run without one.
+  // "New object" in five steps: register the object type (1914), create the
+  // object (2022), update the registration (2021), save (2016)
+  TSAction& progress = SDAction();
+  progress.Start(uint16_t(2318), 5, {});
+  struct StopProgress {
+    TSAction& a;
+    ~StopProgress() { a.Stop(); }
+  } stopProgress{progress};
   try {
     TPJO_Database& db = NeedDatabase();
     if (locationID != -1) CheckCallerLocationID(locationID);
     PROJECT_RegisterLocType(objectType, nullptr, {}, {},
                             uint8_t(TObjectTypeRegisterOption::otrop_WithoutLoadingDictionaries));
+    progress.IncProgressPosition();
     db.TABLES_CheckObjectTypeLOCTables(objectType);
-    // PENDING(projectstore): the first G1BORLOG defaults of a ZERUVO project
-    // manager and the first IBBORSND defaults of FIBV_WFM at location id 1;
-    // until then the stored defaults of the type are used as they are.
+    // a project's first object of these types takes its first defaults from
+    // the project parameters
+    if (locationID == 1 || (locationID == -1 && OBJECT_GetFirstFreeID() == 1)) {
+      if (SameText(objectType, u"G1BORLOG") && db.ZERUVOProjectManager()) LOCDEF_PrepareFirstG1BORLOGDefaults();
+      if (SameText(objectType, u"IBBORSND") && db.ProjectCreateProcFIBV_WFM()) LOCDEF_PrepareFIBV_WFMDefaults();
+    }
     LOCDEF_GetDefaults(objectType);
 
     for (int attempt = 1;; ++attempt) {
@@ -102,8 +116,7 @@ int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitTy
       try {
         db.SDO_InTransaction([&] {
           if (id == -1) id = OBJECT_NewLocationID();
-          object->RUNTIME_InitialisationLoadFromProject(DatabaseName(), ProjectID(), id, *DatabaseOTD(), objectType,
-                                                        String(), 0);
+          object->RUNTIME_InitialisationNewInProject(DatabaseName(), ProjectID(), id, *DatabaseOTD(), objectType);
           String longName = GetMessage(2318);
           TSClass_TableStructure* general = object->LocationDefinitions()->TableStructureByType(1, false);
           TSClass_Table* head = general ? object->TABLES_TableNeeded(general->Description()->Tab_Desc()) : nullptr;
@@ -118,11 +131,16 @@ int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitTy
           // PENDING(objects): the link of a new object to an inventory id
           // (with-link flag); until then a new object has no link.
           object->UNITS_SetPrimary(unitType);
-          // PENDING(projectstore): the project's registry setting
-          // ObjectUnitsType; until then it is not written.
+          // the project's objects are shown in the units each one stores
+          // (written only when it says otherwise, so the settings file is
+          // not rewritten for every new object)
+          if (ReadRegInteger(u"Projects", ProjectID(), u"ObjectUnitsType", 0) != 0)
+            WriteRegInteger(u"Projects", ProjectID(), u"ObjectUnitsType", 0);
           object->TABLES_SetAllUpdStatus();
           object->TABLES_CalculateUpdated();
+          progress.IncProgressPosition();
           LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, object->LocationStavix());
+          progress.IncProgressPosition();
           if (save) OBJECT_Save(*object, 0);
           OBJECT_InsertEGISClassDataRows(*object, u"LOC_");
         });
@@ -207,16 +225,22 @@ void TSClass_DatabaseProject::OBJECT_Import(int32_t locationID, TPJO_LocationObj
 // ================================================================ deletion
 
 void TSClass_DatabaseProject::OBJECT_DeleteObject(int32_t locationID, TPJ_DeleteObjectOptions options) {
-  // PENDING(progress): the progress (captions 2331, 2028); until then none.
+  // "Delete object" in one step: "Remove object" (2028)
+  TSAction& progress = SDAction();
+  progress.Start(uint16_t(2331), 1, {});
+  struct StopProgress {
+    TSAction& a;
+    ~StopProgress() { a.Stop(); }
+  } stopProgress{progress};
   try {
     TPJO_Database& db = NeedDatabase();
-    // the groups of the project and of the database forget the object
-    // (through the query area's group hook)
-    if (HasOption(options, TPJ_DeleteObjectOption::doopt_CheckRemoveObjectFromGroups))
-      db.PRJDEF_DeleteObjectsInGroups(ProjectID(), locationID);
     LOCREG_ReadInfo(int16_t(locationID), {TPJ_LocRegLoad::lrlLOC}, TUnitType::tuc_original);
     const String objectType = LOCRegInfo->LocType();
     db.SDO_InTransaction([&] {
+      // the groups of the project and of the database forget the object
+      // (through the query area's group hook); a failed delete keeps them
+      if (HasOption(options, TPJ_DeleteObjectOption::doopt_CheckRemoveObjectFromGroups))
+        db.PRJDEF_DeleteObjectsInGroups(ProjectID(), locationID);
       if (!HasOption(options, TPJ_DeleteObjectOption::doopt_WithoutMeasurements))
         if (const auto& deleteMeasurements = ObjectCopyServices().DeleteMeasurements)
           deleteMeasurements(db, objectType, ProjectID(), locationID);

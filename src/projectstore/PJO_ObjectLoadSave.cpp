@@ -3,15 +3,21 @@
 // execute command set, complete rewrites in batches, the filter and sample
 // register rows, the history rows and the object-type defaults.
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "database/SDO_CORE_Defs.h"
+#include "model/TS_FieldDef.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
+#include "core/TS_StringList.h"
 #include "projectstore/TS_DatabaseProject.h"
+#include "projectstore/TS_ProjectParams.h"
 
 namespace stavix {
 
@@ -99,6 +105,21 @@ class TProjectKeySwap {
   bool swapped_ = false;
 };
 
+// The general-data record of the object (made with `make` when the table
+// or its record is missing); nullptr without a general-data structure.
+TSClass_Record* LocdefGenDataRecord(TPJO_LocationObject& object, bool make) {
+  TSClass_TableStructure* general = object.LocationDefinitions()->TableStructureByType(1, false);
+  if (!general) return nullptr;
+  const String desc = general->Description()->Tab_Desc();
+  TSClass_Table* head = make ? object.TABLES_TableNeeded(desc) : object.TABLES_FindTable(desc);
+  if (!head) return nullptr;
+  if (head->RecordCount() > 0) return head->GetRecord(0);
+  if (!make) return nullptr;
+  TSClass_Record* r = head->AppendObjectRecord(true);
+  if (r->RecordID <= 0) r->RecordID = 1;
+  return r;
+}
+
 // "hh:mm" of a date-time.
 String HistoryTimeText(double dateTime) {
   const double frac = dateTime - double(int64_t(dateTime));
@@ -114,6 +135,24 @@ String TSClass_DatabaseProject::OBJECT_TableName(const String& name) const {
 
 // ================================================================ loading
 
+std::vector<String> TSClass_DatabaseProject::TableDescriptorsOfTypes(const String& objectType,
+                                                                     const TTableTypeSet& types) const {
+  std::vector<String> out;
+  if (types.none()) return out;
+  TSClass_ObjectTypeDefinitions* otd = DatabaseOTD();
+  if (!otd || !otd->FindObjectType(objectType, false)) {
+    // a type not registered yet: the system library's definitions name its tables
+    const auto& global = PJO_ObjectTypeServices().SystemObjectTypeDefinitions;
+    otd = global ? global() : nullptr;
+  }
+  const TSClass_ObjectType* type = otd ? otd->FindObjectType(objectType, false) : nullptr;
+  if (!type) return out;
+  for (const String& name : type->GetTableNames())
+    if (const TSClass_TableStructure* s = otd->TableStructureByDescriptor(name))
+      if (InSet(types, s->Description()->Tab_Type())) out.push_back(name);
+  return out;
+}
+
 void TSClass_DatabaseProject::OBJECT_Load(TPJO_LocationObject& object, int32_t locationID, TObjectLoadOptions options,
                                           const TTableTypeSet& skip, const TTableTypeSet& load, TUnitType unitType,
                                           int32_t regOptions, const String& createDate, const String& objectType) {
@@ -122,12 +161,15 @@ void TSClass_DatabaseProject::OBJECT_Load(TPJO_LocationObject& object, int32_t l
     TObjectTypeRegisterOptions reg = uint8_t(TObjectTypeRegisterOption::otrop_MustExist);
     if (HasOption(options, TObjectLoadOption::oblopt_LoadTabsDictionaries))
       reg |= uint8_t(TObjectTypeRegisterOption::otrop_LoadTabsDictionaries);
-    PROJECT_RegisterLocType(objectType, nullptr, {}, {}, reg);
+    PROJECT_RegisterLocType(objectType, nullptr, TableDescriptorsOfTypes(objectType, skip),
+                            TableDescriptorsOfTypes(objectType, load), reg);
     db.TABLES_CheckObjectTypeLOCTables(objectType);
     LOCDEF_GetDefaults(objectType);
     object.RUNTIME_InitialisationLoadFromProject(DatabaseName(), ProjectID(), locationID, *DatabaseOTD(), objectType,
                                                  createDate, regOptions);
-    object.UNITS_PrepareDynamicUnitFldFmt(unitType);
+    // the unit system the project's settings resolve the wanted one to
+    const TUnitType resolved = GetLoadUnitType(unitType);
+    object.UNITS_PrepareDynamicUnitFldFmt(resolved);
     OBJECT_LoadFromDatabase(object, load, u"LOC_", skip);
     object.SetLocationDataSeqDataLoaded(!InSet(skip, 11));
     object.TABLES_RemoveEmptyTables();
@@ -135,7 +177,7 @@ void TSClass_DatabaseProject::OBJECT_Load(TPJO_LocationObject& object, int32_t l
     std::set<int> loadedTypes;
     for (size_t k = 0; k < load.size(); ++k)
       if (load.test(k)) loadedTypes.insert(int(k));
-    object.UNITS_CheckConversion(unitType, loadedTypes);
+    object.UNITS_CheckConversion(resolved, loadedTypes);
     if (HasOption(options, TObjectLoadOption::oblopt_LockMeasurementPoints))
       OBJECT_MarkLockedINV(object, TPJO_LockInvMode::lim_OnLoad);
     object.RUNTIME_PrepareTempTables();
@@ -314,7 +356,8 @@ void TSClass_DatabaseProject::OBJECT_SaveTables(TPJO_LocationObject& object, con
       if (TSClass_TableStructure* regStructure = dbStructures->TableStructureByDescriptor(regTable)) {
         OBJECT_UpdateTable(locationID, OBJECT_TableName(String(u"LOC_") + regTable), false, 5, set, *regStructure,
                            *t);
-        // PENDING(projectstore): the register's cached filter and sample rows; until then there are none to clear
+        // the cached rows of that register are read again when next asked for
+        LOCRegInfo->Clear({kind == 8 ? TPJ_LocRegClear::lrcFIL : TPJ_LocRegClear::lrcPRB});
       }
     }
   }
@@ -502,14 +545,85 @@ void TSClass_DatabaseProject::LOCDEF_SetDefaults(TPJO_LocationObject& object, bo
   if (withStoring) LOCDEF_StoreDefaults(object);
 }
 
+void TSClass_DatabaseProject::LOCDEF_PrepareFirstDefaults(const String& objectType,
+                                                         const std::function<void(TSClass_Record&)>& fill) {
+  try {
+    const auto& make = DatabaseProjectServices().CreateLocationObject;
+    if (!make) return;
+    StavixPtr<TS_Stavix> made = make();
+    TPJO_LocationObject* o = AsLocationObject(made.get());
+    if (!o) return;
+    LOCDEF_LoadDefaults(objectType, *o);
+    TSClass_Record* head = LocdefGenDataRecord(*o, true);
+    if (!head) return;
+    fill(*head);
+    if (head->RecordState() == TRecordState::trst_read) head->SetRecordState(TRecordState::trst_update);
+    LOCDEF_SetDefaults(*o, true);
+  } catch (const std::exception&) {
+    // first defaults that cannot be prepared leave the stored ones
+  }
+}
+
+void TSClass_DatabaseProject::LOCDEF_PrepareFirstG1BORLOGDefaults() {
+  const TSClass_ProjectParams& params = *ProjectParams();
+  LOCDEF_PrepareFirstDefaults(u"G1BORLOG", [&](TSClass_Record& head) {
+    head.SetValueByFieldName(u"PROJNAME", params.PrjName());
+    head.SetValueByFieldName(u"AUTHOR", params.PrjAuthor());
+    // one group: the first missing parameter ends it
+    const TSClass_StringList* extra = params.EnhancedProjectParams();
+    const char16_t* const fields[] = {u"REPORTNO", u"PROJTITLE", u"CLIENT", u"GEOGRZONE"};
+    for (int k = 0; k < 4 && extra && k < extra->LineCount(); ++k)
+      head.SetValueByFieldName(fields[k], extra->GetString(k));
+  });
+}
+
+void TSClass_DatabaseProject::LOCDEF_PrepareFIBV_WFMDefaults() {
+  const TSClass_ProjectParams& params = *ProjectParams();
+  LOCDEF_PrepareFirstDefaults(u"IBBORSND", [&](TSClass_Record& head) {
+    head.SetValueByFieldName(u"PROJECTID", params.PrjAlias());
+    // each field on its own: a missing parameter skips that field
+    const TSClass_StringList* extra = params.EnhancedProjectParams();
+    const char16_t* const fields[] = {u"Project",    u"SUBTITLE",   u"PROJCITY",   u"ADDRESS",
+                                      u"REFERENCE",  u"CLIENT",     u"CONTACTPER", u"CONTACTTEL",
+                                      u"CONTACTEMA", u"PROJECTLDR", u"PROJECTASS"};
+    for (int k = 0; k < 11; ++k)
+      if (extra && k < extra->LineCount()) head.SetValueByFieldName(fields[k], extra->GetString(k));
+  });
+}
+
 void TSClass_DatabaseProject::LOCDEF_GetDefaults(const String& objectType) {
   TSClass_ObjectTypeDefinitions* dbOTD = DatabaseOTD();
   TSClass_ObjectType* type = dbOTD ? dbOTD->FindObjectType(objectType, false) : nullptr;
   if (!type) return;
   TPJO_Database& db = NeedDatabase();
   if (db.LOCDEF_LastLoadedID(objectType) == ProjectID()) return;
-  // PENDING(projectstore): the first defaults of G1GRGRM from the G1BORLOG
-  // defaults; until then G1GRGRM is made current like any other type.
+  if (SameText(objectType, u"G1GRGRM")) {
+    // the option fields that take the last measured value get the values of
+    // the G1BORLOG defaults
+    TSClass_TableStructure* options = dbOTD->TableStructureByDescriptor(u"G1GROOPT");
+    if (!options || !dbOTD->FindObjectType(u"G1BORLOG", false)) return;
+    try {
+      db.TABLES_CheckObjectTypeLOCTables(u"G1BORLOG");
+      if (DatabaseProjectServices().CreateLocationObject) {
+        StavixPtr<TS_Stavix> made = DatabaseProjectServices().CreateLocationObject();
+        if (TPJO_LocationObject* o = AsLocationObject(made.get())) {
+          LOCDEF_LoadDefaults(u"G1BORLOG", *o);
+          const TSClass_Record* head = LocdefGenDataRecord(*o, false);
+          TSClass_FieldDefs& fields = *options->FieldDefs();
+          for (int i = 0; i < fields.Count(); ++i) {
+            TSClass_FieldDef& f = *fields.Field(i);
+            if (!f.MesParamLastValueDefault()) continue;
+            const int k = head ? head->FindFieldIndex(f.Field_Name()) : -1;
+            f.SetField_Def(k >= 0 ? head->GetValue(k) : String());
+          }
+        }
+      }
+    } catch (const std::exception&) {
+      // the G1GRGRM defaults stay as they are
+    }
+    db.LOCDEF_SetLastLoadedID(objectType, ProjectID());
+    return;
+  }
   bool applied = false;
   try {
     if (dbOTD->ObjectTypeHasCheckedDefaultTable(objectType) && DatabaseProjectServices().CreateLocationObject) {

@@ -102,6 +102,12 @@ int TSDO_SQLCondition::ParamCount() const {
   return int(std::count_if(parts_.begin(), parts_.end(), [](const Part& p) { return p.isValue; }));
 }
 
+TStavixFieldType TSDO_SQLCondition::ParamType(int k) const {
+  for (const Part& p : parts_)
+    if (p.isValue && k-- == 0) return p.type;
+  return TStavixFieldType::stavft_Text;
+}
+
 String TSDO_SQLCondition::Render() const {
   String s;
   int n = 0;

@@ -63,6 +63,8 @@ class TSDO_SQLCondition {
 
   bool Empty() const { return parts_.empty(); }
   int ParamCount() const;
+  // The field type of the k-th value (0-based); text when there is none.
+  TStavixFieldType ParamType(int k) const;
   // The text with the values as ":P<base + k>".
   String Render() const;
   // The values at the record positions of Render.

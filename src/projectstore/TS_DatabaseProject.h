@@ -31,6 +31,7 @@ namespace stavix {
 
 class TSClass_DatabaseProject;
 class TSClass_ObjectTypeDefinitions;
+class TSClass_Record;
 class TSClass_StavixObjectPathItem;
 class TSClass_Table;
 class TSClass_TableStructures;
@@ -327,6 +328,11 @@ class TSClass_DatabaseProject : public TS_Stavix {
   void LOCDEF_StoreDefaults(TPJO_LocationObject& object);
   void LOCDEF_GetDefaults(const String& objectType);
   void LOCDEF_SetDefaults(TPJO_LocationObject& object, bool withStoring);
+  // The first defaults of a project's first G1BORLOG object (ZERUVO project
+  // manager) and of its first IBBORSND object (FIBV_WFM) from the project
+  // parameters; they never raise.
+  void LOCDEF_PrepareFirstG1BORLOGDefaults();
+  void LOCDEF_PrepareFIBV_WFMDefaults();
 
   // --- location objects: creation, import and deletion ---
   // The next free location id of the project (the highest + 1; gaps are not reused).
@@ -409,6 +415,11 @@ class TSClass_DatabaseProject : public TS_Stavix {
  private:
   // Converts ZCOORDB/ZCOORDE or INVZBEG/INVZEND of a row as the wanted unit system asks.
   TUnitConversionType HeightConversion(TUnitType wanted) const;
+  // Loads the defaults object of the type, lets `fill` set its general-data
+  // record and stores it as the type's defaults; errors are swallowed.
+  void LOCDEF_PrepareFirstDefaults(const String& objectType, const std::function<void(TSClass_Record&)>& fill);
+  // The descriptors of the object type's tables whose table types the set holds.
+  std::vector<String> TableDescriptorsOfTypes(const String& objectType, const TTableTypeSet& types) const;
 };
 
 }  // namespace stavix

@@ -355,16 +355,7 @@ void TSClass_SQSingleQuery::ReadDataSequenceFrameResult(TPJO_Database& db, TSCla
   const TSClass_TableStructure* values = otd ? otd->TableStructureByType(11, false, PortalObjectType) : nullptr;
   if (!values) return;
   table.TableStructure()->AssignClass(values);
-  // one line per value: the values tab-separated, from field 3 on behind the sequence id
-  Ext_Str::StringList lines;
-  Ext_Str::SplitByChar(text, u'\n', lines, true, true);
-  for (const String& line : lines) {
-    Ext_Str::StringList parts;
-    Ext_Str::SplitByChar(line, u'\t', parts, true, false);
-    TSClass_Record* row = table.AppendRecord();
-    row->SetValue(2, IntToStr(sequenceID));
-    for (size_t k = 0; k < parts.size(); ++k) row->SetValue(int(3 + k), parts[k]);
-  }
+  table.AddDataSequenceBlobString(sequenceID, text);
   table.RemoveFields({0, 1});
 }
 

@@ -271,10 +271,8 @@ void SVQ_MakeSingleClausel(TSClass_SVQ_LayerQuery& query, const String& aDescrip
   layer->SetLayerName(aName);
   layer->SetLayerDef(u"$1:");
   if (!layer->LayerSign()) layer->InitStavixClass(SVQ_RegisteredClass(kSvqEditGraphicSignClassId), 6);
-  // PENDING(graphics): the graphic sign class with its sign table and second
-  // sign number; until it exists the sign keeps the number and colours in
-  // its stored form and takes the query's sign table.
-  SVQ_WriteGraphicSign(*layer->LayerSign(), {aLayerSignIdx, aLayerSignCol, aLayerSignBCol});
+  // a vector sign of the query's sign table, without a second sign
+  SVQ_SetVectorSign(*layer->LayerSign(), query.SignDesc(), {aLayerSignIdx, aLayerSignCol, aLayerSignBCol});
 
   TSClass_SVQ_Operation* op = query.Execute()->Classifications()->AddOperation(aName);
   op->SetOperationID(1);

@@ -55,4 +55,23 @@ void SVQ_WriteGraphicSign(TS_Stavix& sign, const TSVQ_SignStyle& style) {
   SetSignProperty<TS_PropertyWord32>(*colors, 3, style.SignColor);
 }
 
+void SVQ_SetVectorSign(TS_Stavix& sign, const String& signTab, const TSVQ_SignStyle& style) {
+  constexpr uint8_t kVectorSignType = 1;
+  TS_Stavix* defs = SignPartNeeded(sign, 1, kMergedSignClassId);
+  SetSignProperty<TS_PropertyByte>(*defs, 1, kVectorSignType);
+  if (!defs->GetProperty(2)) defs->InitProperty<TS_PropertyString>(2);
+  defs->GetProperty(2)->SetVariantValue(Variant::FromString(signTab));
+  // main signs 1 to 4 and the line sign, then the four additional signs
+  for (uint8_t ident = 3; ident <= 7; ++ident) {
+    TS_Stavix* single = SignPartNeeded(*defs, ident, kSingleSignClassId);
+    SetSignProperty<TS_PropertyWord16>(*single, 1, uint16_t(ident == 3 ? style.SignNr : 0));
+    SetSignProperty<TS_PropertyByte>(*single, 2, uint8_t(1));
+  }
+  for (uint8_t ident = 8; ident <= 11; ++ident) SetSignProperty<TS_PropertyWord16>(*defs, ident, uint16_t(0));
+  TS_Stavix* colors = SignPartNeeded(sign, 2, kSignColorsClassId);
+  SetSignProperty<TS_PropertyByte>(*colors, 1, uint8_t(1));
+  SetSignProperty<TS_PropertyWord32>(*colors, 2, style.BackColor);
+  SetSignProperty<TS_PropertyWord32>(*colors, 3, style.SignColor);
+}
+
 }  // namespace stavix

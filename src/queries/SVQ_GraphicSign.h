@@ -26,4 +26,10 @@ TSVQ_SignStyle SVQ_ReadGraphicSign(const TS_Stavix* sign);
 // it lacks (fixtures and definitions built in code).
 void SVQ_WriteGraphicSign(TS_Stavix& sign, const TSVQ_SignStyle& style);
 
+// Makes the graphic sign a vector sign of the sign table: the sign
+// definition cleared, its type "vector" (1), its table, main sign 1 the
+// style's number with intensity 1, main sign 2 none; the colours the
+// style's, marked as set by the user.
+void SVQ_SetVectorSign(TS_Stavix& sign, const String& signTab, const TSVQ_SignStyle& style);
+
 }  // namespace stavix

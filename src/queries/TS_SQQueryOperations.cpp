@@ -3,8 +3,10 @@
 // the standard location queries.
 #include <algorithm>
 
+#include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "database/SDO_CORE_Defs.h"
+#include "database/SDO_CORE_Messages.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
@@ -176,8 +178,10 @@ void TSClass_SQQuery::InitZODIProjectQuery(int32_t pnr, const String& oneTableSe
   // the names go into the SQL text as they are: only plain identifiers
   const String table = oneTableSetPrefix + u"_ZODI_PRJLOC";
   SDO_CheckIdentifier(table);
-  if (visNameField.empty()) SDO_CheckIdentifier(visNameField);
-  SDO_CheckTableName(table + visNameField);
+  // the display field is a column name behind its leading "."
+  if (visNameField.empty() || visNameField.front() != u'.')
+    throw EStavixError::CreateResFmt(kSDOMsgInvalidIdentifier, {visNameField});
+  SDO_CheckIdentifier(StringView(visNameField).substr(1));
   SetQueryType(TSQ_QueryType::sqsqt_VirtualProjekt);
   TSClass_SQSingleQuery* single = Queries()->UnionQueries()->AddQuery();
   single->SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);

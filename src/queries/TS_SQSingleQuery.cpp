@@ -59,7 +59,7 @@ TSDO_SQLCondition SQSingleAddOwner(const TSClass_SQTables& tables, const String&
     const size_t at = text.find(marker, from);
     if (at == String::npos) break;
     out.Text(text.substr(from, at - from));
-    out.Value(values.GetStringValue(kSDOConditionParamBase + k));
+    out.Value(values.GetStringValue(kSDOConditionParamBase + k), statement.ParamType(k));
     from = at + marker.size();
   }
   out.Text(text.substr(from));

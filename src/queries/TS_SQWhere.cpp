@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -83,6 +84,71 @@ std::vector<String> SQWhereSplitList(const String& value) {
   out.push_back(SQWhereUnquote(cur));
   out.erase(std::remove_if(out.begin(), out.end(), [](const String& e) { return e.empty(); }), out.end());
   return out;
+}
+
+// The entries of a list "('A', 'B')" as written (trimmed, quotes kept),
+// split at commas outside single quotes.
+std::vector<String> SQWhereSplitListRaw(const String& value) {
+  String t = Ext_Str::Trim(value);
+  if (t.size() >= 2 && t.front() == u'(' && t.back() == u')') t = t.substr(1, t.size() - 2);
+  std::vector<String> out;
+  String cur;
+  bool inQuote = false;
+  for (char16_t c : t) {
+    if (c == u'\'') inQuote = !inQuote;
+    if (c == u',' && !inQuote) {
+      out.push_back(Ext_Str::Trim(cur));
+      cur.clear();
+      continue;
+    }
+    cur += c;
+  }
+  out.push_back(Ext_Str::Trim(cur));
+  out.erase(std::remove_if(out.begin(), out.end(), [](const String& e) { return e.empty(); }), out.end());
+  return out;
+}
+
+// The SQL literal of a run-time value by the field's type letter: numbers
+// checked and written with a point, texts and dates quoted with inner
+// quotes doubled.
+String SQWhereLiteral(const String& raw, char16_t type, const TSClass_SQAnd& cond) {
+  String v = type == u'N' || type == u'D' || type == u'S' ? Ext_Str::Trim(raw) : SQWhereUnquote(raw);
+  if (type == u'N') v = Ext_Str::ReplaceChar(v, u',', u'.');
+  try {
+    switch (type) {
+      case u'N': return Ext_Str::ValueToSQLLiteral(v, 1, false);
+      case u'D': return Ext_Str::ValueToSQLLiteral(v, 4, false);
+      case u'S': return Ext_Str::ValueToSQLLiteral(v, 5, false);
+      default: return Ext_Str::ValueToSQLLiteral(v, 0, false);
+    }
+  } catch (const EStavixError&) {
+    throw;
+  } catch (const std::exception&) {
+    throw EStavixError::CreateResFmt(type == u'N' ? kSQMsgParamNotNumber : kSQMsgParamNotDate, {raw, cond.FieldName()});
+  }
+}
+
+// A list condition of the tree: its operator ("IN", "NOT IN") and its
+// entries as SQL literals. False when the condition is no list condition.
+bool SQWhereListCondition(const TSClass_SQAnd& a, String& op, std::vector<String>& entries) {
+  entries.clear();
+  if (a.IsParam()) {
+    op = Ext_Str::Trim(a.OperatorText());
+    if (!SQWhereIsInOperator(op)) return false;
+    const char16_t type = a.FinalValueType == u'N' || a.FinalValueType == u'D' || a.FinalValueType == u'S'
+                              ? a.FinalValueType
+                              : char16_t(u'C');
+    for (const String& e : SQWhereSplitList(a.FinalValue)) entries.push_back(SQWhereLiteral(e, type, a));
+    if (entries.empty()) throw EStavixError::CreateResFmt(kSQMsgParamWithoutValue, {a.FieldName() + u" " + a.Condition()});
+    return true;
+  }
+  const String c = Ext_Str::Trim(a.Condition());
+  const size_t open = c.find(u'(');
+  if (open == String::npos || c.back() != u')') return false;
+  op = Ext_Str::Trim(StringView(c).substr(0, open));
+  if (!SQWhereIsInOperator(op)) return false;
+  entries = SQWhereSplitListRaw(c.substr(open));
+  return !entries.empty();
 }
 
 // A value checked and made ready for binding by the field's type letter.
@@ -471,12 +537,29 @@ String TSClass_SQWhere::GetWhereClausel(bool asPreview, bool forSQLExecute, bool
       *this,
       [&](const TSClass_SQAnd& a, TSDO_SQLCondition& out) {
         const String f = fieldNamesInDollars ? u"$" + a.FieldName() + u"$" : a.FieldName();
-        if (a.IsParam() && a.ToleranceSearch()) {
-          const String v = Ext_Str::ReplaceChar(a.RuntimeParam, u',', u'.');
+        String op;
+        std::vector<String> entries;
+        if (asPreview) {
+          out.Text(u"(" + f + u" " + a.Condition() + u")");
+        } else if (a.IsParam() && a.ToleranceSearch()) {
+          const String v = SQWhereLiteral(a.RuntimeParam, u'N', a);
           const String d = SQWhereToleranceText(a.Tolerance());
           out.Text(u"((" + f + u" >= " + v + u"-" + d + u") AND (" + f + u" <= " + v + u"+" + d + u"))");
+        } else if (SQWhereListCondition(a, op, entries)) {
+          if (fieldNamesInDollars) {
+            // the filter after reading knows no lists: one comparison per entry
+            const bool negated = UpperCaseAscii(op) != u"IN";
+            String s;
+            for (const String& e : entries)
+              s += (s.empty() ? u"" : negated ? u" AND " : u" OR ") + (u"(" + f + (negated ? u" <> " : u" = ") + e + u")");
+            out.Text(u"(" + s + u")");
+          } else {
+            String s;
+            for (const String& e : entries) s += (s.empty() ? u"" : u", ") + e;
+            out.Text(u"(" + f + u" " + op + u" (" + s + u"))");
+          }
         } else {
-          out.Text(u"(" + f + u" " + (asPreview ? a.Condition() : a.FinalCondition) + u")");
+          out.Text(u"(" + f + u" " + a.FinalCondition + u")");
         }
       },
       result);

@@ -20,6 +20,11 @@ void TSClass_SVQ_Folge::InitProperties() {
   InitStavixClass<TSClass_SVQ_ResultParams>(8);
 }
 
+void TSClass_SVQ_Folge::SetDefaults() {
+  inherited::SetDefaults();
+  SVQ_DefinitionSignDefaults(*this, 7);
+}
+
 String TSClass_SVQ_Folge::GetUserClassName() const {
   const String name = FolgeName();
   return name.empty() ? GetMessage(3469) : name;

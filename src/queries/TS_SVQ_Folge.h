@@ -17,6 +17,7 @@ class TSClass_SVQ_Folge : public TS_Stavix {
   STAVIX_CLASS(TSClass_SVQ_Folge, TS_Stavix)
  public:
   void InitProperties() override;
+  void SetDefaults() override;
   void InitHelpClassID() override { SetHelpClassID(6616); }
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 252; }

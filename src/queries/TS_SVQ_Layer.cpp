@@ -20,6 +20,11 @@ void TSClass_SVQ_Layer::InitProperties() {
   InitStavixClass<TSClass_SVQ_ResultParams>(7);
 }
 
+void TSClass_SVQ_Layer::SetDefaults() {
+  inherited::SetDefaults();
+  SVQ_DefinitionSignDefaults(*this, 6);
+}
+
 String TSClass_SVQ_Layer::GetUserClassName() const {
   const String name = LayerName();
   return name.empty() ? GetMessage(3469) : name;

@@ -34,6 +34,7 @@ class TSClass_SVQ_Layer : public TS_Stavix {
   STAVIX_CLASS(TSClass_SVQ_Layer, TS_Stavix)
  public:
   void InitProperties() override;
+  void SetDefaults() override;
   void InitHelpClassID() override { SetHelpClassID(6388); }
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 329; }

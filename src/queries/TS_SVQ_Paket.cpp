@@ -20,6 +20,11 @@ void TSClass_SVQ_Paket::InitProperties() {
   InitStavixClass<TSClass_SVQ_ResultParams>(8, 5);
 }
 
+void TSClass_SVQ_Paket::SetDefaults() {
+  inherited::SetDefaults();
+  SVQ_DefinitionSignDefaults(*this, 7);
+}
+
 String TSClass_SVQ_Paket::GetUserClassName() const {
   const String name = PaketName();
   return name.empty() ? GetMessage(3469) : name;

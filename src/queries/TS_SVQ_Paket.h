@@ -29,6 +29,7 @@ class TSClass_SVQ_Paket : public TS_Stavix {
   STAVIX_CLASS(TSClass_SVQ_Paket, TS_Stavix)
  public:
   void InitProperties() override;
+  void SetDefaults() override;
   void InitHelpClassID() override { SetHelpClassID(6581); }
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 327; }

@@ -97,7 +97,9 @@ TEST_F(Conditions, RecordConditionCases) {
       // a record value is one operand, whatever it holds
       {u"$NAME$<>'b'", {{NAME, u"x' or 1=1 or 'a"}}, true, false},
       {u"$NAME$='b'", {{NAME, u"x' or 1=1 or 'a"}}, false, false},
-      {u"$NAME$='x'' or 1=1 or ''a'[OnError:Result=false]", {{NAME, u"x' or 1=1 or 'a"}}, false, false},
+      // written with its quotes doubled, the same text is one literal that equals it
+      {u"$NAME$='x'' or 1=1 or ''a'", {{NAME, u"x' or 1=1 or 'a"}}, true, false},
+      {u"$NAME$='x'' or 1=1 or ''b'", {{NAME, u"x' or 1=1 or 'a"}}, false, false},
       {u"$DEPTH$=2", {{DEPTH, u"1+1"}}, false, false},
       {u"$NAME$='$X$'", {{NAME, u"$X$"}, {X, u"a"}}, false, false},
       // a literal token written in the condition is a syntax error

@@ -57,7 +57,10 @@ TEST_F(Formula, CasesBuildCheckAndCalculate) {
       {u"'abc'<'abd'", Expect::Bool, 1},
       {u"'B'<'a'", Expect::Bool, 1},
       {u"'a'=1", Expect::BuildError, 2},
-      {u"'it''s'", Expect::BuildError, 5},
+      // a quote inside a text is written twice
+      {u"'it''s'", Expect::Text, 0, u"it's"},
+      {u"'it''s'='it''s'", Expect::Bool, 1},
+      {u"'it'''s'", Expect::BuildError, 5},
       {u"'", Expect::BuildError, 5},
       {u"x+1", Expect::BuildError, 5},
       {u"max(2|2)", Expect::Number, 2},

@@ -5,6 +5,7 @@
 
 #include "OnePageTestDocument.h"
 #include "core/Ext_Str.h"
+#include "core/RichTextServices.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
@@ -328,6 +329,23 @@ TEST_F(TextTest, RichTextFormatsRoundTrip) {
   EXPECT_EQ(again.Text(), doc.Text());
   EXPECT_EQ(again.Formats(), doc.Formats());
   for (char16_t c : doc.RTFString()) EXPECT_LT(c, 0x80);
+}
+
+// The rich texts of variable texts: the lower areas replace macros in the
+// visible text through the registered converter, the formats around stay.
+TEST_F(TextTest, RegisteredRichTextReplacesInTheVisibleText) {
+  AddVarTextClasses();
+  ASSERT_TRUE(RichTextServices().Open);
+  auto doc = RichTextServices().Open(u"{\\rtf1 Depth {\\b $D$} m}");
+  ASSERT_EQ(doc->Text(), u"Depth $D$ m");
+  doc->Replace(6, 3, u"12.5");
+  EXPECT_EQ(doc->Text(), u"Depth 12.5 m");
+  TStavixRTF back;
+  back.SetRTFString(doc->RTFString());
+  ASSERT_EQ(back.Text(), u"Depth 12.5 m");
+  EXPECT_FALSE(back.Formats()[5].Bold);
+  for (size_t i = 6; i < 10; ++i) EXPECT_TRUE(back.Formats()[i].Bold) << i;
+  EXPECT_FALSE(back.Formats()[10].Bold);
 }
 
 TEST_F(TextTest, RichTextReplaceKeepsFormattingAndEnds) {

@@ -10,9 +10,13 @@
 #include <fstream>
 #include <regex>
 
+#include "EmptySystemLibrary.h"
 #include "ProjectTestSupport.h"
 #include "MesTestDatabase.h"
 #include "SDO_TestFixtures.h"
+#include "core/StavixMsg.h"
+#include "core/TS_ObjectPath.h"
+#include "objectmanager/TS_Database.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/TS_StringList.h"
@@ -571,8 +575,34 @@ TEST_P(MeasurementTables, AddingADataTypeTwiceKeepsTheFirst) {
 
 // The system description's options and translations reach the project's
 // data types when they are added and whenever the description loads.
+// The database item of the registry hands out copies of its connection's
+// measurement description: as the path step "MeasurementDescription" and as
+// child 4 of the item a path ends at.
+TEST_P(MeasurementTables, DatabaseItemHandsOutCopiesOfItsDescription) {
+  ASSERT_TRUE(Add(u"ABC"));
+  auto item = TS_Stavix::CreateRoot<TSClass_Database>();
+  item->SDODatabase = std::move(db);
+  struct GiveBack {
+    StavixPtr<TSClass_Database>& item;
+    std::unique_ptr<TPJO_Database>& db;
+    ~GiveBack() { db = std::move(item->SDODatabase); }
+  } giveBack{item, db};
+  auto step = TS_Stavix::CreateRoot<TSClass_StavixObjectPathItem>();
+  auto* found = dynamic_cast<TSClass_MeasurementDescription*>(item->ObjectPathFindItem(kClassIdMeasurementDescription, *step));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(step->PathItemState(), cpts_Successful);
+  EXPECT_NE(found, MEASUREMENTS_DatabaseINV(*item->SDODatabase));
+  EXPECT_NE(found->FindDataType(u"ABC"), nullptr);
+  auto last = TS_Stavix::CreateRoot<TSClass_StavixObjectPathItem>();
+  auto* copy = dynamic_cast<TSClass_Database*>(item->ObjectPathLastItem(*last));
+  ASSERT_NE(copy, nullptr);
+  auto* child = copy->GetChild<TSClass_MeasurementDescription>(4);
+  ASSERT_NE(child, nullptr);
+  EXPECT_NE(child->FindDataType(u"ABC"), nullptr);
+}
+
 TEST_P(MeasurementTables, SystemDataTypeParametersAfterAddingAndLoading) {
-  LoadSystemMeasurementDescription(u"/nonexistent-syslib/");
+  LoadSystemMeasurementDescription(mestest::EmptySystemLibraryFolder());
   DT* system = AddDataType(*GetSystemMeasurementDescription()->GetDataTypes(), u"ABC", 1u << DT::kShowIonBalance);
   AddGroup(*system, u"G01", {{u"PH", u"N"}});
   ASSERT_FALSE(Source(u"ABC").Option_ShowIonBalance());
@@ -696,7 +726,18 @@ TEST_F(ComplexStructure, RowsMoveSubDataTypesIntoTheirGroups) {
        [](ComplexStructure& t) { t.Row(1, 0, 1, u"Q", u"Q"); },
        {u"X", u"Y", u"Z"},
        {u"X"}},
+      {"a sub data type naming its own tree's root is refused; the rest of the tree stays",
+       [](ComplexStructure& t) {
+         t.Row(1, 0, 1, u"X", u"X");
+         t.Row(2, 1, 2, u"G", u"X");
+         t.Row(3, 2, 3, u"X", u"X");
+         t.Row(4, 2, 3, u"Y", u"X");
+       },
+       {u"X", u"Z"},
+       {u"X", u"Y"}},
   };
+  std::vector<String> refused;
+  MessageDialogHooks().Log = [&](const TStavixMessageDialog& d, int) { refused.push_back(d.Text); };
   for (const Case& c : cases) {
     SetUp();
     rows.Clear();
@@ -705,6 +746,13 @@ TEST_F(ComplexStructure, RowsMoveSubDataTypesIntoTheirGroups) {
     EXPECT_EQ(Roots(), c.roots) << c.name;
     EXPECT_EQ(Tree(u"X"), c.treeOfX) << c.name;
   }
+  MessageDialogHooks().Log = nullptr;
+  ASSERT_EQ(refused.size(), 1u);
+  std::string text = ToUtf8(refused[0]);
+  text = std::regex_replace(text, std::regex("\\s+"), " ");
+  EXPECT_NE(text.find("relation 3 of the table SYS_DATRELAT makes the data type X a sub data type of its own tree"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

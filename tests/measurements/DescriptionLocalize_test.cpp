@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "EmptySystemLibrary.h"
 #include "measurements/TS_MeasurementParameterGroup.h"
 #include "model/TS_MesPrograms.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -20,7 +21,7 @@ class DescriptionLocalizeTest : public DescriptionTest {
   void SetUp() override {
     DescriptionTest::SetUp();
     BuildStandard();
-    LoadSystemMeasurementDescription(u"/no/such/syslib/");
+    LoadSystemMeasurementDescription(mestest::EmptySystemLibraryFolder());
     system = GetSystemMeasurementDescription();
   }
   void TearDown() override {

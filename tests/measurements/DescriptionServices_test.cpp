@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EmptySystemLibrary.h"
 #include "model/ModelServices.h"
 
 #include <filesystem>
@@ -156,6 +157,7 @@ class DictionaryCleanUpTest : public DescriptionServicesTest {
 
 TEST_F(DictionaryCleanUpTest, RemovesOnlyWhatTheSystemDescriptionDoesNotNeed) {
   // The system description needs ROCK; this description needs COLOR, which does not count.
+  TS_Stavix::CreateRoot<TSClass_MeasurementDescription>()->DESCRIPTION_SaveToFolder(syslib_);
   LoadSystemMeasurementDescription(syslib_);
   AddParameterGroup(*GetSystemMeasurementDescription()->GetDataTypes()->AddDataType(), u"S", {})
       ->ParamDefs()
@@ -224,7 +226,7 @@ TEST_F(DictionaryCleanUpTest, RefusesAFolderOutsideTheSystemLibrary) {
 TEST_F(DescriptionServicesTest, ObjectPathStepFindsTheSystemDescription) {
   auto configuration = TS_Stavix::CreateRoot<TSClass_SystemConfiguration>();
   auto step = TS_Stavix::CreateRoot<TSClass_StavixObjectPathItem>();
-  LoadSystemMeasurementDescription(FromUtf8((fs::temp_directory_path() / "stavix-no-such-syslib" / "").string()));
+  LoadSystemMeasurementDescription(mestest::EmptySystemLibraryFolder());
   ASSERT_NE(GetSystemMeasurementDescription(), nullptr);
   EXPECT_EQ(configuration->ObjectPathFindItem(kClassIdMeasurementDescription, *step),
             GetSystemMeasurementDescription());

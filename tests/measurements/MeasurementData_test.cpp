@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "EmptySystemLibrary.h"
 #include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
@@ -646,7 +647,7 @@ TEST_P(MeasurementData, ExtendingTakesUpTheSystemOptionsOfTheDataType) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LoadSystemMeasurementDescription(u"/nonexistent-syslib/");
+    LoadSystemMeasurementDescription(mestest::EmptySystemLibraryFolder());
     MDT* system = GetSystemMeasurementDescription()->GetDataTypes()->AddDataType();
     MesFill(*system, {u"ABC", 1u << MDT::kShowIonBalance, {}});
     Type(*db, u"ABC").SetOptions(Type(*db, u"ABC").Options() & ~(1u << MDT::kShowIonBalance));

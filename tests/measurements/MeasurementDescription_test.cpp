@@ -229,13 +229,20 @@ TEST_F(MeasurementDescriptionTest, DataTypeConditionsAndLookups) {
   EXPECT_EQ(d->DATATYPE_ROOT_FindDataType(u"W02"), nullptr);
 }
 
-// Start-up: no file gives an empty system description; either way it is the hook's answer.
+// Start-up: a missing file stops it (3692 under 1686) and registers nothing;
+// a loaded description is the hook's answer.
 TEST_F(MeasurementDescriptionTest, SystemDescriptionIsRegistered) {
-  LoadSystemMeasurementDescription(Folder());
-  ASSERT_NE(GetSystemMeasurementDescription(), nullptr);
-  EXPECT_EQ(SystemMeasurementDescription(), GetSystemMeasurementDescription());
-  EXPECT_EQ(GetSystemMeasurementDescription()->GetDataTypes()->Count(), 0);
-  EXPECT_EQ(GetSystemMeasurementDescription()->GetDescriptionType(), TMESDescriptionType::mesdest_System);
+  try {
+    LoadSystemMeasurementDescription(Folder());
+    ADD_FAILURE() << "a missing description loaded";
+  } catch (const EStavixError& e) {
+    const std::string text = ToUtf8(GetErrorText(e, false));
+    EXPECT_NE(text.find("Unable to open file"), std::string::npos) << text;
+    EXPECT_NE(text.find("does not exist"), std::string::npos) << text;
+    EXPECT_NE(text.find("INVDEF.SYS"), std::string::npos) << text;
+  }
+  EXPECT_EQ(GetSystemMeasurementDescription(), nullptr);
+  EXPECT_EQ(SystemMeasurementDescription(), nullptr);
 
   auto d = Make();
   d->GetDataTypes()->AddDataType()->SetDescriptor(u"W01");
@@ -243,6 +250,8 @@ TEST_F(MeasurementDescriptionTest, SystemDescriptionIsRegistered) {
   d->DESCRIPTION_SaveToFolder(Folder());
   LoadSystemMeasurementDescription(Folder());
   ASSERT_NE(SystemMeasurementDescription(), nullptr);
+  EXPECT_EQ(SystemMeasurementDescription(), GetSystemMeasurementDescription());
+  EXPECT_EQ(GetSystemMeasurementDescription()->GetDescriptionType(), TMESDescriptionType::mesdest_System);
   EXPECT_NE(SystemMeasurementDescription()->DATATYPE_COMPLEX_FindDataType(u"G78"), nullptr);
   FreeSystemMeasurementDescription();
   EXPECT_EQ(SystemMeasurementDescription(), nullptr);

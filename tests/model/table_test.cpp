@@ -339,4 +339,23 @@ TEST_F(TableTest, ChangeINVID) {
   EXPECT_EQ(t->GetRecord(0)->GetValue(0), u"PRJ0020007S00003");
 }
 
+// A data-sequence text: one record per non-empty line, numbered by line,
+// at most two tab parts kept as they stand.
+TEST(TableDataSequence, OneRecordPerLineNumberedByLine) {
+  AddModelClasses();
+  auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+  for (const char16_t* f : {u"PRJ_ID", u"LOCID", u"SNDID", u"DEPTH", u"VALUE", u"EXTRA"})
+    t->FieldDefs()->AddField(f, u"C", 20, 0);
+  t->AddDataSequenceBlobString(7, String());
+  EXPECT_EQ(t->RecordCount(), 0);
+  t->AddDataSequenceBlobString(7, u"1.0\t5\r\n\n 2.0 \t\n3.0\tx\ty\n4.0\n");
+  std::vector<std::string> rows;
+  for (int i = 0; i < t->RecordCount(); ++i) {
+    const TSClass_Record& r = *t->GetRecord(i);
+    rows.push_back(std::to_string(r.RecordID) + "|" + ToUtf8(r.GetValue(2)) + "|" + ToUtf8(r.GetValue(3)) + "|" +
+                   ToUtf8(r.GetValue(4)) + "|" + ToUtf8(r.GetValue(5)));
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"1|7|1.0|5|", "3|7| 2.0 ||", "4|7|3.0|x|", "5|7|4.0||"}));
+}
+
 }  // namespace

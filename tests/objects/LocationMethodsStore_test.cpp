@@ -37,6 +37,36 @@ class LocationMethodsStore : public ObjectStore {
   }
 };
 
+// The project manager's entries join the project fields of an object
+// prepared for graphics: the columns after PRJ_PATH by name, or the four
+// entries of the extended project manager.
+TEST_P(LocationMethodsStore, ProjectManagerEntriesJoinTheProjectFields) {
+  db->PRJMAN_Prepare();
+  TSClass_TableStructure* manager = db->DatabaseStructures()->TableStructureByDescriptor(u"PRJMGR");
+  ASSERT_NE(manager, nullptr);
+  for (const char16_t* v : {u"R-17", u"Dam", u"City", u"North"})
+    project->ProjectParams()->EnhancedProjectParams()->AddString(v);
+  manager->FieldDefs()->AddField(u"PRJ_EXTRA", u"C", 40, 0);
+  auto plain = Make(u"PMPLAIN", {u"LONGNAME"}, false);
+  plain->GENDATA_PrepareAllHeadRecords();
+  plain->RUNTIME_PrepareForGraphic();
+  EXPECT_EQ(plain->GENDATA_GetFieldContent(u"%Project_PRJ_EXTRA"), u"R-17");
+  EXPECT_EQ(plain->GENDATA_GetFieldContent(u"%Project_PRJ_ID"), project->ProjectID());
+  const TSClass_FieldDef* extra = plain->TABLES_FindGenDataStructure()->FieldDefs()->FindFieldDef(u"%Project_PRJ_EXTRA");
+  ASSERT_NE(extra, nullptr);
+  EXPECT_EQ(ToUtf8(extra->Field_Long()), "Project PRJ_EXTRA");
+
+  manager->FieldDefs()->AddField(u"PRJ_GEOPOS", u"C", 40, 0);
+  auto extended = Make(u"PMEXT", {u"LONGNAME"}, false);
+  extended->GENDATA_PrepareAllHeadRecords();
+  extended->RUNTIME_PrepareForGraphic();
+  EXPECT_EQ(extended->GENDATA_GetFieldContent(u"%Project_PRJ_REPORT"), u"R-17");
+  EXPECT_EQ(extended->GENDATA_GetFieldContent(u"%Project_PRJ_TITLE"), u"Dam");
+  EXPECT_EQ(extended->GENDATA_GetFieldContent(u"%Project_PRJ_CLIENT"), u"City");
+  EXPECT_EQ(extended->GENDATA_GetFieldContent(u"%Project_PRJ_GEOPOS"), u"North");
+  EXPECT_EQ(extended->TABLES_FindGenDataStructure()->FieldDefs()->FindFieldDef(u"%Project_PRJ_EXTRA"), nullptr);
+}
+
 TEST_P(LocationMethodsStore, ArchiveNumberIsComparedAsAValue) {
   db->ExecuteSQL(u"CREATE TABLE STAVIX_LOC_HLUGSTM (PRJ_ID VARCHAR(6), LOCID INTEGER, ARNUM VARCHAR(20))");
   db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_HLUGSTM VALUES ('PRJ001', 1, '17')");

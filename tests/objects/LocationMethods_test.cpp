@@ -96,6 +96,18 @@ TEST_F(LocationMethods, LookupByDescriptorTypeAndTemporaryPrefixes) {
   EXPECT_EQ(object->TABLES_FindTable(u"HNMT0003"), nullptr);
 }
 
+// Class data that draw an edit preview: none of the classes built so far
+// has one, so nothing is listed and nothing is drawn; a table that is
+// missing or holds no class data draws nothing either.
+TEST_F(LocationMethods, DrawableClassDataOfTheTables) {
+  AddLayer(2.0);
+  std::vector<TStavixDrawClassItem> list;
+  object->TABLES_AddStavixDrawClasses(list);
+  EXPECT_TRUE(list.empty());
+  for (const char16_t* table : {u"LAYERS", u"NOSUCH", u"HEAD1"})
+    EXPECT_FALSE(object->TABLES_DrawStavixClass(table, nullptr, TRect{})) << ToUtf8(table);
+}
+
 TEST_F(LocationMethods, UncheckedStructureIsNeitherFoundNorCreated) {
   auto* t = static_cast<TSClass_Table*>(object->DataTables()->AddClassToCollection(TSClass_Table::StaticClassInfo()));
   t->TableStructure()->Description()->SetTab_Desc(u"LOOSE");

@@ -1,13 +1,16 @@
 // Creation, import and deletion of location objects and the inventory ids
 // of a location, on SQLite and PostgreSQL.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <set>
 #include <thread>
 
 #include "ObjectStoreFixture.h"
 #include "core/EStavixError.h"
+#include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
 #include "database/SDO_CORE_Trace.h"
 
@@ -18,6 +21,8 @@ using namespace objtest;
 
 class ObjectLifecycle : public ObjectStore {
  protected:
+  // Today as the register's creation date "YYYYMMDD".
+  static String Today() { return Ext_Str::FormatDateTime(u"yyyymmdd", Ext_Str::NowDateTime()); }
   void Register(int32_t locationID) {
     TPJO_LocRegObjectData v;
     v.ProjectID = u"PRJ001";
@@ -58,6 +63,8 @@ TEST_P(ObjectLifecycle, NewObjectIDRules) {
       EXPECT_EQ(Registered(id), 1);
       EXPECT_EQ(project->LastLocRegLocID, id);
       EXPECT_EQ(Rows(u"STAVIX_LOC_TLHEAD", u"LOCID = " + IntToStr(id) + u" AND LONGNAME = 'New object'"), 1);
+      // created today
+      EXPECT_EQ(Rows(u"STAVIX_LOC_LOCREG", u"LOCID = " + IntToStr(id) + u" AND PHYSFILE = '" + Today() + u"'"), 1);
     } catch (const EStavixError& e) {
       EXPECT_EQ(e.SDError(), c.message) << ToUtf8(GetErrorTextOneLine(e));
       ASSERT_FALSE(e.Errors().empty());
@@ -68,6 +75,79 @@ TEST_P(ObjectLifecycle, NewObjectIDRules) {
       EXPECT_EQ(Rows(u"STAVIX_LOC_LOCREG"), before);  // nothing written
     }
   }
+}
+
+// The short form takes the project's imperial flag; a new object sets the
+// project's unit setting back to "as each object stores it".
+TEST_P(ObjectLifecycle, ShortFormTakesTheProjectsUnitsAndResetsTheUnitSetting) {
+  const std::string settings = (std::filesystem::temp_directory_path() /
+                                ("stavix-lifecycle-" + std::to_string(::getpid()) + ".ini")).string();
+  SetSettingsFileName(settings);
+  struct Restore {
+    std::string file;
+    ~Restore() {
+      SetSettingsFileName(std::string());
+      std::filesystem::remove(file);
+    }
+  } restore{settings};
+  WriteRegInteger(u"Projects", u"PRJ001", u"ObjectUnitsType", 1);
+  for (bool imperial : {false, true}) {
+    SCOPED_TRACE(imperial ? "imperial" : "metric");
+    project->ProjectParams()->SetCreateObjectImperialUnit(imperial);
+    const int32_t id = project->OBJECT_AddNew(kType);
+    project->LOCREG_ReadInfo(int16_t(id), {TPJ_LocRegLoad::lrlLOC}, TUnitType::tuc_original);
+    EXPECT_EQ(project->LOCRegInfo->ImperialUnit(), imperial);
+    EXPECT_EQ(ReadRegInteger(u"Projects", u"PRJ001", u"ObjectUnitsType", 7), 0);
+  }
+}
+
+// The first defaults of G1BORLOG and IBBORSND come from the project
+// parameters; G1GRGRM takes its last-value option fields from the G1BORLOG
+// defaults.
+TEST_P(ObjectLifecycle, FirstDefaultsFromTheProjectParameters) {
+  TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+  auto addType = [&](const char16_t* name, const char16_t* head, std::initializer_list<const char16_t*> fields) {
+    TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(name, name, 0);
+    TSClass_TableStructure* s = AddStructure(otd, *type, head, u"LOCHEAD", 1);
+    for (const char16_t* f : fields) s->FieldDefs()->AddField(f, u"C", 40, 0);
+    s->FieldDefs()->RenumberFieldCnt();
+    return s;
+  };
+  TSClass_TableStructure* borlog = addType(u"G1BORLOG", u"G1BHEAD", {u"PROJNAME", u"AUTHOR", u"REPORTNO", u"PROJTITLE",
+                                                                     u"CLIENT", u"GEOGRZONE"});
+  TSClass_TableStructure* sounding =
+      addType(u"IBBORSND", u"IBHEAD", {u"PROJECTID", u"Project", u"SUBTITLE", u"PROJCITY", u"PROJECTASS"});
+  TSClass_TableStructure* grgrm = addType(u"G1GRGRM", u"G1GROOPT", {u"CLIENT", u"REPORTNO"});
+  grgrm->FieldDefs()->FindFieldDef(u"CLIENT")->SetMesParamLastValueDefault(true);
+  otd.CheckObjectTypeStructures();
+  for (const char16_t* type : {u"G1BORLOG", u"IBBORSND", u"G1GRGRM"}) db->TABLES_CheckObjectTypeLOCTables(type);
+  ASSERT_TRUE(otd.ObjectTypeHasCheckedDefaultTable(u"G1BORLOG"));
+
+  TSClass_ProjectParams& params = *project->ProjectParams();
+  params.SetPrjName(u"Harbour");
+  params.SetPrjAuthor(u"JS");
+  params.SetPrjAlias(u"H-1");
+  for (const char16_t* v : {u"R-17", u"Quay wall"}) params.EnhancedProjectParams()->AddString(v);
+  project->LOCDEF_PrepareFirstG1BORLOGDefaults();
+  project->LOCDEF_PrepareFIBV_WFMDefaults();
+  auto def = [](const TSClass_TableStructure* s, const char16_t* f) { return ToUtf8(s->FieldDefs()->FindFieldDef(f)->Field_Def()); };
+  EXPECT_EQ(def(borlog, u"PROJNAME"), "Harbour");
+  EXPECT_EQ(def(borlog, u"AUTHOR"), "JS");
+  EXPECT_EQ(def(borlog, u"REPORTNO"), "R-17");
+  EXPECT_EQ(def(borlog, u"PROJTITLE"), "Quay wall");
+  EXPECT_EQ(def(borlog, u"CLIENT"), "");  // the group ends at the first missing parameter
+  EXPECT_EQ(def(sounding, u"PROJECTID"), "H-1");
+  EXPECT_EQ(def(sounding, u"Project"), "R-17");
+  EXPECT_EQ(def(sounding, u"SUBTITLE"), "Quay wall");
+  EXPECT_EQ(def(sounding, u"PROJECTASS"), "");
+  // stored as the type's defaults
+  EXPECT_EQ(Rows(u"STAVIX_DEF_G1BHEAD", u"LOCID = 9999 AND REPORTNO = 'R-17'"), 1);
+
+  params.EnhancedProjectParams()->AddString(u"City");
+  project->LOCDEF_PrepareFirstG1BORLOGDefaults();
+  project->LOCDEF_GetDefaults(u"G1GRGRM");
+  EXPECT_EQ(def(grgrm, u"CLIENT"), "City");  // the last value of the G1BORLOG defaults
+  EXPECT_EQ(def(grgrm, u"REPORTNO"), "");    // no last-value default
 }
 
 TEST_P(ObjectLifecycle, AReadOnlyProjectTakesNoObject) {

@@ -116,6 +116,45 @@ TEST_P(ObjectTables, OnlyRegisterTablesWritesTheFilterAndSampleRegisters) {
   EXPECT_EQ(Count(trace, u"UPDATE STAVIX_LOC_TSREG"), 0);
 }
 
+// A save that writes sample or filter register rows makes the project's
+// cached rows of that location be read again.
+TEST_P(ObjectTables, SavedRegisterRowsReachTheCachedRegister) {
+  auto o = NewSounding(5);
+  project->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, o->LocationStavix());
+  project->OBJECT_Save(*o, uint8_t(TPJO_SaveLOCOption::slo_OnlyRegTabs));
+  project->LOCREG_ReadInfo(5, {TPJ_LocRegLoad::lrlAll}, TUnitType::tuc_original);
+  ASSERT_EQ(project->LOCRegInfo->FPRBREG_Data().RecordCount(), 2);
+  ASSERT_EQ(project->LOCRegInfo->FFILREG_Data().RecordCount(), 1);
+  Row(*o, u"TSPRB", 3, {{u"INVID", u"PRJ0010005PRB003"}, {u"INVNAME", u"P3"}});
+  Row(*o, u"TSFIL", 2, {{u"INVID", u"PRJ0010005FIL002"}, {u"INVNAME", u"F2"}});
+  o->TABLES_CalculateUpdated();
+  project->OBJECT_Save(*o, uint8_t(TPJO_SaveLOCOption::slo_OnlyRegTabs));
+  EXPECT_EQ(Rows(u"STAVIX_LOC_PRBREG", u"LOCID = 5"), 3);
+  project->LOCREG_ReadInfo(5, {TPJ_LocRegLoad::lrlAll}, TUnitType::tuc_original);
+  EXPECT_EQ(project->LOCRegInfo->FPRBREG_Data().RecordCount(), 3);
+  EXPECT_EQ(project->LOCRegInfo->FFILREG_Data().RecordCount(), 2);
+}
+
+// Loading registers the object type with the tables of its load and skip
+// sets, which choose the dictionaries to load.
+TEST_P(ObjectTables, LoadingNamesTheTablesOfItsSetsForTheDictionaries) {
+  auto o = NewSounding(5);
+  project->OBJECT_Save(*o, 0);
+  std::vector<String> loaded, skipped;
+  auto& hook = PJO_ObjectTypeServices().LoadObjectTypeDictionaries;
+  const auto saved = hook;
+  hook = [&](TPJO_Database&, const String&, const std::vector<String>& load, const std::vector<String>& skip, bool) {
+    loaded = load;
+    skipped = skip;
+  };
+  auto back = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  project->OBJECT_Load(*back, 5, 0, TableTypes({11}), TableTypes({1, 10}), TUnitType::tuc_original, 0, u"20240101",
+                       kSndType);
+  hook = saved;
+  EXPECT_EQ(loaded, (std::vector<String>{u"TSHEAD", u"TSREG"}));
+  EXPECT_EQ(skipped, (std::vector<String>{u"TSVAL"}));
+}
+
 // Saving recodes the input codes of the changed records through the
 // dictionaries of their fields; unchanged tables keep their codes.
 TEST_P(ObjectTables, SavingRecodesTheInputCodesOfChangedRecords) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/Ext_Str.h"
+#include "core/RichTextServices.h"
 
 #include "MacroObjectFixture.h"
 
@@ -183,6 +184,39 @@ TEST_F(TextMacros, HeadDataTranslation) {
   EXPECT_EQ(o->TRANSLATE_GeneralData(u"$SHORTNAME$ at $ZCOORDB$ m", 0, 0), u"BH 17 at 101.50 m");
   EXPECT_EQ(o->TRANSLATE_GeneralData(u"$%COND[#SHORTNAME#='BH 17']'yes'$", 0, 0), u"yes");
   EXPECT_EQ(o->TRANSLATE_GeneralData(u"$PETRO$", 0, 0), u"$PETRO$");
+}
+
+// A rich text whose markup is a fixed frame around its visible text.
+class FramedText final : public IRichTextDocument {
+ public:
+  explicit FramedText(StringView rtf) : text_(rtf.substr(7, rtf.size() - 8)) {}
+  const String& Text() const override { return text_; }
+  void Replace(size_t position, size_t length, StringView replacement) override {
+    ++replacements;
+    text_.replace(position, length, replacement);
+  }
+  String RTFString() const override { return u"{\\rtf1 " + text_ + u"}"; }
+  static inline int replacements = 0;
+
+ private:
+  String text_;
+};
+
+// A rich text is translated in its visible characters: the markup around a
+// macro stays (braces of the markup are no alternatives), and the result is
+// the document's rich text.
+TEST_F(TextMacros, RichTextIsTranslatedInItsVisibleText) {
+  auto& open = RichTextServices().Open;
+  const auto saved = open;
+  open = [](StringView rtf) -> std::unique_ptr<IRichTextDocument> { return std::make_unique<FramedText>(rtf); };
+  FramedText::replacements = 0;
+  const TSVO_TransOpts rtf = Opt(to_AsRTF);
+  EXPECT_EQ(o->TRANSLATE_GeneralData(u"{\\rtf1 $SHORTNAME$ at {x|y} $ZCOORDB$ m}", rtf, 0),
+            u"{\\rtf1 BH 17 at x 101.50 m}");
+  EXPECT_EQ(FramedText::replacements, 3);
+  // without the option the text is plain
+  EXPECT_EQ(o->TRANSLATE_GeneralData(u"$SHORTNAME$ {x|y}", 0, 0), u"BH 17 x");
+  open = saved;
 }
 
 // The system macros work on an object of no project, however often asked.

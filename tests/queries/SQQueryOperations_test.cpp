@@ -152,7 +152,8 @@ TEST_P(SQQueryOperationsTest, CreatedTodayAndVirtualProjectQueriesAppend) {
 
   // names that are no plain identifiers add nothing
   for (const auto& [prefix, field] : std::vector<std::pair<String, String>>{
-           {u"X; DROP TABLE T --", u".LONGNAME"}, {u"STAVIX", u".LONGNAME FROM T --"}, {u"STAVIX", u""}}) {
+           {u"X; DROP TABLE T --", u".LONGNAME"}, {u"STAVIX", u".LONGNAME FROM T --"}, {u"STAVIX", u""},
+           {u"STAVIX", u"LONGNAME"}, {u"STAVIX", u".A.B"}, {u"STAVIX", u"."}}) {
     EXPECT_THROW(v->InitZODIProjectQuery(1, prefix, field), EStavixError) << ToUtf8(prefix + field);
   }
   EXPECT_EQ(v->Queries()->UnionQueries()->Count(), 1);
@@ -207,6 +208,18 @@ TEST_P(SQQueryOperationsTest, DeletedLocationLeavesTheStoredGroups) {
   project->ProjectParams()->SetPrjID(u"DEMO01");
   project->ProjectParams()->SetPrjDatabaseName(u"Demo");
   project->ProjectDatabase = db.get();
+  // a delete that fails keeps the groups as they were: both go back together
+  auto& deleteMeasurements = ObjectCopyServices().DeleteMeasurements;
+  const auto savedDelete = deleteMeasurements;
+  deleteMeasurements = [](TPJO_Database&, const String&, const String&, int32_t) {
+    throw EStavixError::CreateStr(u"the measurements cannot be deleted");
+  };
+  EXPECT_THROW(
+      project->OBJECT_DeleteObject(2, uint8_t(TPJ_DeleteObjectOption::doopt_CheckRemoveObjectFromGroups)),
+      EStavixError);
+  deleteMeasurements = savedDelete;
+  EXPECT_EQ(idsOf(u"DEMO01", inProject), (std::vector<String>{u"DEMO010001???000", u"DEMO010002???000"}));
+  EXPECT_EQ(idsOf(kPrjDefDatabaseID, inDatabase), (std::vector<String>{u"DEMO010002???000", u"DEMO020001???000"}));
   // without the option the groups keep the object (location 1 stays in the project group)
   project->OBJECT_DeleteObject(1, 0);
   project->OBJECT_DeleteObject(2, uint8_t(TPJ_DeleteObjectOption::doopt_CheckRemoveObjectFromGroups));

@@ -392,6 +392,10 @@ TEST_P(SQSingleQueryTest, OwnerPrefixKeepsBoundValues) {
   db->DatabaseDefs().FDBOwner = saved;
   EXPECT_EQ(ToUtf8(sql.Render()), "SELECT LOCID FROM APP.STAVIX_LOC_LOCREG WHERE PRJ_ID = :P16000 AND LOCID = :P16001");
   EXPECT_EQ(BoundValues(sql), (std::vector<std::string>{"P00001", "2"}));
+  // each value keeps its type: the location id stays a number
+  ASSERT_EQ(sql.ParamCount(), 2);
+  EXPECT_EQ(sql.ParamType(0), TStavixFieldType::stavft_Text);
+  EXPECT_EQ(sql.ParamType(1), TStavixFieldType::stavft_Long);
 }
 
 // The template parameter lines handed to report plug-ins.

@@ -135,7 +135,7 @@ const std::vector<GoldenCase>& GoldenCases() {
       {"IN list split and each entry bound",
        {{{u"T.NAME", u"IN :?", true, u"('A','C''D')", u'C', 0, u"IN"}}},
        false,
-       u"(T.NAME IN('A','C''D'))",
+       u"(T.NAME IN ('A', 'C''D'))",
        u"(T.NAME IN (" + P(0) + u", " + P(1) + u"))",
        {u"A", u"C'D"},
        {u"A", u"C'D"}},
@@ -253,6 +253,64 @@ TEST_F(SQWhereTest, ExtendedSyntaxIsLeftToTheFilterAfterReading) {
   Tree plain = MakeTree({{{u"T.NAME", u"= 'B'"}}}, false);
   SQ_FilterExtendedSyntax(*table, *plain.where, {u"T.NAME", u"T.DEPTH", u"T.SOIL"}, nullptr, u"%", u"_");
   EXPECT_EQ(table->RecordCount(), 1);
+}
+
+// Lists (fixed or a parameter's) and texts with a doubled quote are
+// evaluated by the filter after reading, beside an INTREE condition.
+TEST_F(SQWhereTest, FilterAfterReadingEvaluatesListsAndQuotes) {
+  RegisterDictionaryFormulaServices();
+  struct Case {
+    const char* name;
+    std::vector<Group> groups;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"IN parameter",
+       {{{u"T.NAME", u"IN :?", true, u"'A','C'", u'C', 0, u"IN"}, {u"T.DEPTH", u"> 10"}},
+        {{u"T.SOIL", u"INTREE ('G')"}}},
+       {"A/12", "C/30"}},
+      {"text parameter with a quote", {{{u"T.NAME", u"= :?", true, u"O'Brien"}}, {{u"T.SOIL", u"INTREE ('G')"}}},
+       {"O'Brien/15"}},
+      {"fixed NOT IN with a doubled quote",
+       {{{u"T.NAME", u"NOT IN ('A', 'O''Brien')"}, {u"T.SOIL", u"not intree ('G')"}}},
+       {"B/20", "C/30"}},
+      {"fixed number list", {{{u"T.DEPTH", u"IN (5, 20)"}}, {{u"T.SOIL", u"INTREE ('G')"}}}, {"A/5", "B/20"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree t = MakeTree(c.groups, false);
+    auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+    table->FieldDefs()->AddField(u"F1", u"C", 20, 0);
+    table->FieldDefs()->AddField(u"F2", u"N", 10, 2);
+    table->FieldDefs()->AddField(u"F3", u"C", 20, 0);
+    for (auto [name, depth] : {std::pair{u"A", u"12"}, {u"A", u"5"}, {u"B", u"20"}, {u"C", u"30"}, {u"O'Brien", u"15"}}) {
+      TSClass_Record* r = table->AppendRecord();
+      r->SetValue(0, name);
+      r->SetValue(1, depth);
+      r->SetValue(2, u"X");
+    }
+    ASSERT_NO_THROW(
+        SQ_FilterExtendedSyntax(*table, *t.where, {u"T.NAME", u"T.DEPTH", u"T.SOIL"}, nullptr, u"%", u"_"));
+    std::vector<std::string> kept;
+    for (int i = 0; i < table->RecordCount(); ++i)
+      kept.push_back(ToUtf8(table->GetRecord(i)->GetValue(0) + u"/" + table->GetRecord(i)->GetValue(1)));
+    EXPECT_EQ(kept, c.kept);
+  }
+}
+
+// The WHERE line for plug-ins writes lists and tolerance values as SQL
+// literals of the field's type: a value never changes the condition.
+TEST_F(SQWhereTest, PluginWhereLineQuotesListsAndTolerances) {
+  Tree list = MakeTree({{{u"T.NAME", u"IN :?", true, u"'A', 'B'') OR (1=1'", u'C', 0, u"IN"}}}, false);
+  EXPECT_EQ(ToUtf8(list.where->GetWhereClausel(false, true, false)), "(T.NAME IN ('A', 'B'') OR (1=1'))");
+  Tree numbers = MakeTree({{{u"T.DEPTH", u"IN :?", true, u"1,5", u'N', 0, u"IN"}}}, false);
+  EXPECT_EQ(ToUtf8(numbers.where->GetWhereClausel(false, true, false)), "(T.DEPTH IN (1, 5))");
+  Tree tolerance = MakeTree({{{u"T.DEPTH", u"= :?", true, u"2,5", u'N', 0.5}}}, false);
+  EXPECT_EQ(ToUtf8(tolerance.where->GetWhereClausel(false, true, false)),
+            "((T.DEPTH >= 2.5-0.5) AND (T.DEPTH <= 2.5+0.5))");
+  Tree bad = MakeTree({{{u"T.DEPTH", u"= :?", true, u"2) OR (1=1", u'N', 0.5}}}, false);
+  EXPECT_THROW(bad.where->GetWhereClausel(false, true, false), EStavixError);
+  Tree badList = MakeTree({{{u"T.DEPTH", u"IN :?", true, u"1, x", u'N', 0, u"IN"}}}, false);
+  EXPECT_THROW(badList.where->GetWhereClausel(false, true, false), EStavixError);
 }
 
 TEST_F(SQWhereTest, DescriptionAndTreeTextsFollowTheLogic) {

@@ -549,6 +549,19 @@ TEST_F(SvqEditing, SingleClauselQueryClassifiesMatchingLayers) {
   EXPECT_EQ(style.SignNr, 17);
   EXPECT_EQ(style.SignColor, 0x0000FFu);
   EXPECT_EQ(style.BackColor, 0x00FFFFu);
+  // a vector sign of the query's sign table, colours set by the user, its
+  // parts sorted first
+  const TS_Stavix* signDefs = layer->LayerSign()->GetChild(1);
+  const TS_Stavix* colors = layer->LayerSign()->GetChild(2);
+  ASSERT_NE(signDefs, nullptr);
+  ASSERT_NE(colors, nullptr);
+  EXPECT_EQ(signDefs->GetProperty(1)->GetVariantValue().AsInt64(), 1);
+  EXPECT_EQ(signDefs->GetProperty(2)->GetVariantValue().AsString(), u"SIGNS");
+  EXPECT_EQ(signDefs->GetChild(4)->GetProperty(1)->GetVariantValue().AsInt64(), 0);  // no second sign
+  EXPECT_EQ(signDefs->GetChild(3)->GetProperty(2)->GetVariantValue().AsInt64(), 1);  // intensity
+  EXPECT_EQ(colors->GetProperty(1)->GetVariantValue().AsInt64(), 1);
+  EXPECT_EQ(signDefs->SortID, 0);
+  EXPECT_EQ(colors->SortID, 0);
   const TSClass_SVQ_Operation* op = fresh->FindClassification(1);
   ASSERT_NE(op, nullptr);
   EXPECT_EQ(op->IDs()->GetSeparatedIDs(u','), u"1");
