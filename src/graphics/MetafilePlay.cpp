@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <variant>
@@ -285,6 +286,9 @@ MpEmfHeader MpReadEmfHeader(std::span<const uint8_t> d) {
   h.Handles = MpU16(d, 56);
   h.DevX = MpI32(d, 72), h.DevY = MpI32(d, 76), h.MmX = MpI32(d, 80), h.MmY = MpI32(d, 84);
   if (h.Bytes < 108 || MpU32(d, 4) < 88 || MpU32(d, 4) > h.Bytes) MpInvalid();
+  // a frame whose width or height is no 32-bit number is no picture
+  const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  if (!fits(int64_t(h.Frame.Right) - h.Frame.Left) || !fits(int64_t(h.Frame.Bottom) - h.Frame.Top)) MpInvalid();
   if (h.Bytes > d.size()) throw EStavixError::CreateRes(60991);
   return h;
 }
