@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
@@ -81,11 +83,21 @@ bool SafeEntryName(const std::string& name) {
   return true;
 }
 
-Bytes ReadEntry(zip_t* za, zip_uint64_t index, const zip_stat_t& st) {
+// The unpacked entry; false when it holds more than maxBytes. An entry whose
+// stated size is beyond the bound is refused before anything is unpacked; one
+// that unpacks to more than it states is damaged. Reading stops at the bound
+// either way, and the buffer is reserved once for the stated size, so no
+// growth ever holds two copies.
+bool ReadEntry(zip_t* za, zip_uint64_t index, const zip_stat_t& st, size_t maxBytes, Bytes& data) {
+  data.clear();
+  const bool stated = (st.valid & ZIP_STAT_SIZE) && st.size != 0xFFFFFFFFu;
+  if (stated && st.size > maxBytes) return false;
   zip_file_t* f = zip_fopen_index(za, index, 0);
   if (!f) ThrowArchive("Cannot read the archive entry", za);
-  Bytes data;
-  if ((st.valid & ZIP_STAT_SIZE) && st.size != 0xFFFFFFFFu && st.size < (uint64_t(1) << 31)) data.reserve(st.size);
+  if (stated) {
+    data.reserve(size_t(st.size));
+    maxBytes = size_t(st.size);
+  }
   uint8_t buf[65536];
   for (;;) {
     zip_int64_t n = zip_fread(f, buf, sizeof buf);
@@ -95,9 +107,22 @@ Bytes ReadEntry(zip_t* za, zip_uint64_t index, const zip_stat_t& st) {
       throw EZipException("Cannot read the archive entry: " + msg);
     }
     if (n == 0) break;
+    if (size_t(n) > maxBytes - data.size()) {
+      zip_fclose(f);
+      data.clear();
+      data.shrink_to_fit();
+      if (stated) throw EZipException("The archive entry holds more than its stated size");
+      return false;
+    }
     data.insert(data.end(), buf, buf + n);
   }
   zip_fclose(f);
+  return true;
+}
+
+Bytes ReadEntry(zip_t* za, zip_uint64_t index, const zip_stat_t& st) {
+  Bytes data;
+  ReadEntry(za, index, st, std::numeric_limits<size_t>::max(), data);
   return data;
 }
 
@@ -205,15 +230,22 @@ void ZipToStream(TMemoryStream& stream, const String& entryName) {
   stream.SetPosition(0);
 }
 
-void UnzipFirstEntry(TMemoryStream& stream) {
+bool UnzipFirstEntry(TMemoryStream& stream, size_t maxBytes) {
   TStavixZipArchive a = TStavixZipArchive::OpenBytes(stream.Data());
   if (a.Count() <= 0) throw EStavixError::CreateRes(2916);
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(a.Handle(), 0, 0, &st) != 0) ThrowArchive("Cannot read the archive entry", a.Handle());
-  Bytes data = ReadEntry(a.Handle(), 0, st);
+  Bytes data;
+  if (!ReadEntry(a.Handle(), 0, st, maxBytes, data)) return false;
   stream.Data() = std::move(data);
   stream.SetPosition(0);
+  return true;
+}
+
+void UnzipFirstEntry(TMemoryStream& stream) {
+  if (!UnzipFirstEntry(stream, kMaxUnzippedEntryBytes))
+    throw EZipException("The archive entry holds more than " + std::to_string(kMaxUnzippedEntryBytes) + " bytes");
 }
 
 // ---------------------------------------------------------------- files

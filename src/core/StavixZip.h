@@ -3,6 +3,7 @@
 // extracted into a folder, with progress reporting and cancellation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -48,7 +49,13 @@ class TStavixZipArchive {
 
 // The stream's whole content packed as one entry; the archive replaces the content.
 void ZipToStream(TMemoryStream& stream, const String& entryName);
-// The stream's content replaced by the unpacked first entry; 2916 for an archive without entries.
+// The stream's content replaced by the unpacked first entry; 2916 for an
+// archive without entries. Unpacking stops as soon as the entry grows beyond
+// maxBytes: false then, and the stream keeps the archive.
+bool UnzipFirstEntry(TMemoryStream& stream, size_t maxBytes);
+// The largest entry the one-argument form unpacks.
+constexpr size_t kMaxUnzippedEntryBytes = size_t(256) << 20;
+// As above, bounded by kMaxUnzippedEntryBytes (EZipException beyond).
 void UnzipFirstEntry(TMemoryStream& stream);
 // Packs the files under their names relative to the base folder (an existing
 // archive is replaced). A cancelled packing leaves no archive.

@@ -6,6 +6,7 @@
 #include "dictionaries/Stavix_FormelTree.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 
@@ -221,9 +222,8 @@ String TStavix_FormelTree::StripOuterBrackets(StringView text) {
   return s;
 }
 
-bool TStavix_FormelTree::FindSplitOperator(StringView text, size_t& position, int& slot) const {
-  bool found = false, bestIsFunction = false;
-  int bestDepth = 0, bestStrength = 0;
+template <class OnOperator>
+void TStavix_FormelTree::ScanOperators(StringView text, OnOperator&& onOperator) const {
   bool quoted = false;
   int depth = 0;
   const size_t n = text.size();
@@ -271,20 +271,7 @@ bool TStavix_FormelTree::FindSplitOperator(StringView text, size_t& position, in
         if (name == u"=" && (before == u'<' || before == u'>')) continue;
         // word operators and functions stand apart from letters
         if (IsAlphaName(name) && (IsAsciiLetter(before) || IsAsciiLetter(after))) continue;
-        const bool isFunction = s > kOpCount;
-        const int strength = isFunction ? kFunctionStrength : kSlotStrength[s];
-        // Among equally strong candidates the rightmost one wins; an operator
-        // left of a function still takes the function as its operand
-        // (2^sqrt(4) is 2^(sqrt(4))).
-        if (!found || depth < bestDepth || (depth == bestDepth && strength < bestStrength) ||
-            (depth == bestDepth && strength == bestStrength && bestIsFunction && !isFunction)) {
-          found = true;
-          bestDepth = depth;
-          bestStrength = strength;
-          bestIsFunction = isFunction;
-          position = start;
-          slot = s;
-        }
+        onOperator(start, s, depth);
         cur = start;
         nextSlot = s + 1;
         matched = true;
@@ -293,6 +280,27 @@ bool TStavix_FormelTree::FindSplitOperator(StringView text, size_t& position, in
     }
     i = cur;
   }
+}
+
+bool TStavix_FormelTree::FindSplitOperator(StringView text, size_t& position, int& slot) const {
+  bool found = false, bestIsFunction = false;
+  int bestDepth = 0, bestStrength = 0;
+  ScanOperators(text, [&](size_t start, int s, int depth) {
+    const bool isFunction = s > kOpCount;
+    const int strength = isFunction ? kFunctionStrength : kSlotStrength[s];
+    // Among equally strong candidates the rightmost one wins; an operator
+    // left of a function still takes the function as its operand
+    // (2^sqrt(4) is 2^(sqrt(4))).
+    if (!found || depth < bestDepth || (depth == bestDepth && strength < bestStrength) ||
+        (depth == bestDepth && strength == bestStrength && bestIsFunction && !isFunction)) {
+      found = true;
+      bestDepth = depth;
+      bestStrength = strength;
+      bestIsFunction = isFunction;
+      position = start;
+      slot = s;
+    }
+  });
   return found;
 }
 
@@ -333,35 +341,57 @@ void TStavix_FormelTree::SetExpression(const String& text) {
     }
     if (c == u')') --depth;
   }
-  String root = StripOuterBrackets(FExpression);
-  if (root.empty()) return;
-  TSClass_StavixTreeNode* node = GetItems()->AddChild(nullptr, root);
-  BuildNode(node, 1);
-  FExpressionType = CheckNodeType(node);
-}
-
-void TStavix_FormelTree::BuildNode(TSClass_StavixTreeNode* node, int depth) {
-  if (FBuildError != 0) return;
-  if (depth > kMaxNestingDepth) {
+  // Each operator and function becomes a node, and each node costs a pass
+  // over its text: bounding their number bounds the work of the build.
+  size_t operators = 0;
+  ScanOperators(FExpression, [&](size_t, int, int) { ++operators; });
+  if (operators > kMaxOperatorCount) {
     FBuildCapExceeded = true;
     SetBuildError(5);
     return;
   }
-  const String text = node->Text();
+  String root = StripOuterBrackets(FExpression);
+  if (root.empty()) return;
+  TSClass_StavixTreeNode* node = GetItems()->AddChild(nullptr, String());
+  BuildNode(node, std::move(root), 1);
+  FExpressionType = CheckNodeType(node);
+}
+
+void TStavix_FormelTree::BuildNode(TSClass_StavixTreeNode* node, String text, int depth) {
+  if (FBuildError == 0 && depth > kMaxNestingDepth) {
+    FBuildCapExceeded = true;
+    SetBuildError(5);
+  }
+  if (FBuildError != 0) {
+    node->SetText(text);  // left unsplit
+    return;
+  }
+  // A node keeps only its final text (an operator's name or a leaf), and the
+  // operands' texts travel down the recursion: the levels of a deep tree hold
+  // no copies of the long texts above them.
+  std::vector<TSClass_StavixTreeNode*> children;
+  std::vector<String> texts;
+  SplitNode(node, std::move(text), children, texts);
+  for (size_t i = 0; i < children.size(); ++i) BuildNode(children[i], std::move(texts[i]), depth + 1);
+}
+
+void TStavix_FormelTree::SplitNode(TSClass_StavixTreeNode* node, String text,
+                                   std::vector<TSClass_StavixTreeNode*>& children, std::vector<String>& texts) {
   size_t pos = 0;
   int slot = 0;
   if (!FindSplitOperator(text, pos, slot)) {
     node->SetText(StripOuterBrackets(text));
     return;
   }
+  auto fail = [&](int32_t code) {
+    SetBuildError(code);
+    node->SetText(text);
+  };
   TSClass_StavixTreeNodes* items = GetItems();
   if (slot > kOpCount) {
     const FunctionInfo& f = functions_[size_t(slot - kOpCount - 1)];
     // A function node has its arguments and nothing else (no text before it).
-    if (!Ext_Str::Trim(StringView(text).substr(0, pos)).empty()) {
-      SetBuildError(5);
-      return;
-    }
+    if (!Ext_Str::Trim(StringView(text).substr(0, pos)).empty()) return fail(5);
     const String rest = StripOuterBrackets(StringView(text).substr(pos + f.Name.size()));
     std::vector<String> args;
     bool quoted = false;
@@ -379,32 +409,27 @@ void TStavix_FormelTree::BuildNode(TSClass_StavixTreeNode* node, int depth) {
       }
     }
     const size_t argCount = f.Types.size() - 1;
-    if (args.size() != argCount) {
-      SetBuildError(3);
-      return;
-    }
+    if (args.size() != argCount) return fail(3);
     for (const String& a : args)
-      if (a.empty()) {
-        SetBuildError(3);
-        return;
-      }
+      if (a.empty()) return fail(3);
     node->SetText(f.Name);
-    for (const String& a : args) BuildNode(items->AddChild(node, a), depth + 1);
+    for (String& a : args) {
+      children.push_back(items->AddChild(node, String()));
+      texts.push_back(std::move(a));
+    }
     return;
   }
   const String& name = OpName[size_t(slot)];
-  const String left = StripOuterBrackets(StringView(text).substr(0, pos));
-  const String right = StripOuterBrackets(StringView(text).substr(pos + name.size()));
-  if (slot == kSlotNot && !left.empty()) {
-    SetBuildError(1);
-    return;
-  }
+  String left = StripOuterBrackets(StringView(text).substr(0, pos));
+  String right = StripOuterBrackets(StringView(text).substr(pos + name.size()));
+  if (slot == kSlotNot && !left.empty()) return fail(1);
   node->SetText(name);
-  TSClass_StavixTreeNode* leftNode = nullptr;
-  if (slot != kSlotNot && !(slot == kSlotMinus && left.empty())) leftNode = items->AddChild(node, left);
-  TSClass_StavixTreeNode* rightNode = items->AddChild(node, right);
-  if (leftNode) BuildNode(leftNode, depth + 1);
-  BuildNode(rightNode, depth + 1);
+  if (slot != kSlotNot && !(slot == kSlotMinus && left.empty())) {
+    children.push_back(items->AddChild(node, String()));
+    texts.push_back(std::move(left));
+  }
+  children.push_back(items->AddChild(node, String()));
+  texts.push_back(std::move(right));
 }
 
 int TStavix_FormelTree::OperatorSlot(StringView text) const {
@@ -490,9 +515,28 @@ FormulaType TStavix_FormelTree::CheckNodeType(TSClass_StavixTreeNode* node) {
 
 // ---------------------------------------------------------------- calculation
 
+namespace {
+
+// Keeps the caller's floating-point state: the exception flags that an
+// overflow or an invalid operation raises on the way are dropped again (the
+// evaluator reports those errors itself), and flags raised before stay.
+class FloatingPointStateKeeper {
+ public:
+  FloatingPointStateKeeper() { std::feholdexcept(&env_); }
+  ~FloatingPointStateKeeper() { std::fesetenv(&env_); }
+  FloatingPointStateKeeper(const FloatingPointStateKeeper&) = delete;
+  FloatingPointStateKeeper& operator=(const FloatingPointStateKeeper&) = delete;
+
+ private:
+  std::fenv_t env_;
+};
+
+}  // namespace
+
 void TStavix_FormelTree::Calculate() {
   TSClass_StavixTreeNode* root = RootNode();
   if (FBuildError != 0 || !root) return;
+  FloatingPointStateKeeper keeper;
   SetCalcError(0);
   const String r = EvaluateNode(root);
   switch (FExpressionType) {
@@ -654,6 +698,10 @@ bool CalcCondition(const String& text, const TFormulaLiterals* literals) {
   auto tree = NewTree(literals);
   tree->SetExpression(formula);
   String error;
+  // A condition beyond the caps is refused whatever its error option says: it
+  // was never evaluated, so it is neither true nor false.
+  if (tree->BuildCapExceeded())
+    throw EStavixError::CreateResFmt(6016, {formula.size() > 80 ? formula.substr(0, 80) + u"..." : formula});
   if (tree->BuildError() != 0) {
     error = tree->BuildErrorText();
   } else {

@@ -32,10 +32,11 @@ class TStavix_FormelTree : public TSClass_StavixTree {
   STAVIX_CLASS(TStavix_FormelTree, TSClass_StavixTree)
  public:
   static constexpr int kOpCount = 14;
-  // Longer formulas and deeper nesting (brackets or tree levels) are
-  // syntax errors, so no input can exhaust the stack or the time.
+  // Longer formulas, deeper nesting (brackets or tree levels) and more
+  // operators are syntax errors, so no input can exhaust the stack or the time.
   static constexpr size_t kMaxExpressionLength = 32768;
   static constexpr int kMaxNestingDepth = 512;
+  static constexpr size_t kMaxOperatorCount = 2048;  // operators and function calls
 
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
@@ -100,8 +101,18 @@ class TStavix_FormelTree : public TSClass_StavixTree {
   std::vector<std::pair<char16_t, std::vector<int>>> otherEnds_;
   void PrepareNameEnds();
   const std::vector<int>* SlotsEndingWith(char16_t c) const;
+  // Calls onOperator(position, slot, bracket depth) for every operator and
+  // function name outside quotes, from right to left.
+  template <class OnOperator>
+  void ScanOperators(StringView text, OnOperator&& onOperator) const;
 
-  void BuildNode(TSClass_StavixTreeNode* node, int depth);
+  // Builds the subtree of the node from its text.
+  void BuildNode(TSClass_StavixTreeNode* node, String text, int depth);
+  // Splits the text at its weakest operator: the node takes the operator's
+  // name and gets one child per operand, whose texts come back in texts (a
+  // leaf takes its text; an error leaves the text unsplit in the node).
+  void SplitNode(TSClass_StavixTreeNode* node, String text, std::vector<TSClass_StavixTreeNode*>& children,
+                 std::vector<String>& texts);
   FormulaType CheckNodeType(TSClass_StavixTreeNode* node);
   String EvaluateNode(TSClass_StavixTreeNode* node);
   String EvaluateFunction(const String& name, const std::vector<String>& args);

@@ -569,6 +569,8 @@ class TSClass_Dictionary : public TS_Stavix {
   // Refills the codes from the codes of the source whose database form is the code.
   void ZAZI_ReplaceDGK5R(const TSClass_Dictionary& sourceDictionary);
   // ---- code cutting, types, translation and syntax checks
+  // Translation and recoding raise error 8894 for a content longer than
+  // kMaxCodedContentLength.
   String EDIT_RecodeCodes(StringView fieldData, bool useTheSEP, int32_t sepDefWB) const;
   uint32_t TYPES_GetTypeIDByTypeOption(uint32_t typeOption) const;
   uint32_t TYPES_GetTypeOptionOfType(uint32_t typeId) const;

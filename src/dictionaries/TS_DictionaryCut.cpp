@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_Dictionary.h"
@@ -46,6 +47,11 @@ String TrimBlanks(StringView s) {
 
 }  // namespace
 
+void CheckCodedContentLength(StringView content) {
+  if (content.size() > kMaxCodedContentLength)
+    throw EStavixError::CreateResFmt(8894, {int(kMaxCodedContentLength)});
+}
+
 String SEPFieldDictionaryDescriptor(StringView field, int kind) {
   static const char16_t* kSG[] = {u"STRAT", u"PETRO", u"GENES", u"FARBE", u"ZUSA",
                                   u"BSBG",  u"BSBV",  u"BOGRP", u"KALK"};
@@ -81,90 +87,95 @@ size_t ShortestCodePrefix(const TSClass_Dictionary& d, StringView text, TDiction
 }
 
 TDictionaryParseHelper::TDictionaryParseHelper(StringView fieldContent, TSClass_DictionaryRegistration* registration)
-    : ActContent(fieldContent),
-      ContentLen(int32_t(fieldContent.size())),
-      registration_(registration ? registration : GlobalDictionaryRegistration()) {}
+    : ContentLen(int32_t(fieldContent.size())),
+      registration_(registration ? registration : GlobalDictionaryRegistration()),
+      content_(fieldContent) {}
 
 TSClass_Dictionary* TDictionaryParseHelper::PartDictionary() const {
   return registration_ ? registration_->GetDictionaryByDescriptor(SEPWB) : nullptr;
 }
 
+size_t TDictionaryParseHelper::NextDelimiter(const TSClass_Dictionary& d, size_t from) {
+  DelimiterSearch* search = nullptr;
+  for (auto& s : delimiterSearches_)
+    if (s.dictionary == &d) search = &s;
+  if (search && from >= search->from && from <= search->at) return search->at;
+  size_t i = from;
+  while (i < content_.size() && !IsDelimiter(d, content_[i])) ++i;
+  if (search)
+    *search = {&d, from, i};
+  else
+    delimiterSearches_.push_back({&d, from, i});
+  return i;
+}
+
 void TDictionaryParseHelper::CutOnePart(const TSClass_Dictionary& d, bool useTheSEP) {
-  CutTeil = ActContent;
   CutChar = 0;
-  if (ActContent.empty()) {
+  const size_t n = content_.size();
+  if (pos_ >= n) {
     CutCode = dck_End;
     CutTeil.clear();
     return;
   }
-  if (IsDelimiter(d, ActContent[0])) {
+  if (IsDelimiter(d, content_[pos_])) {
     CutCode = dck_LeadingDelimiter;
-    CutChar = ActContent[0];
+    CutChar = content_[pos_++];
     CutTeil.clear();
-    ActContent.erase(0, 1);
     return;
   }
   CutCode = dck_OpenText;
-  bool parenthesisedStrat = false;
-  if (d.GetDescription()->AllowKlartext() && ActContent[0] == u'\'') {
-    const size_t close = ActContent.find(u'\'', 1);
-    if (close == String::npos) return;  // the rest stays as it is
+  if (d.GetDescription()->AllowKlartext() && content_[pos_] == u'\'') {
+    const size_t close = content_.find(u'\'', pos_ + 1);
+    if (close == String::npos) {
+      CutTeil = content_.substr(pos_);  // the rest stays as it is
+      return;
+    }
     CutCode = dck_Text;
-    CutTeil = ActContent.substr(1, close - 1);
-    ActContent.erase(0, close + 1);
-    if (!ActContent.empty() && IsDelimiter(d, ActContent[0])) {
-      CutChar = ActContent[0];
-      ActContent.erase(0, 1);
-    }
-  } else {
-    size_t i = 1;
-    while (i < ActContent.size() && !IsDelimiter(d, ActContent[i])) ++i;
-    if (i < ActContent.size()) {
-      CutChar = ActContent[i];
-      CutTeil = ActContent.substr(0, i);
-      ActContent.erase(0, i + 1);
-    } else {
-      CutTeil = ActContent;
-      ActContent.clear();
-    }
-    CutCode = dck_Code;
-    if (useTheSEP)
-      for (int k = 0; k < 5; ++k)
-        if (PrefixMatchesExactly(CutTeil, kFieldPrefixes[k])) {
-          CutTeil.erase(0, 2);
-          CutCode = uint8_t(dck_FirstSEPField + k);
-          if (k == 0 && CutTeil.empty() && CutChar == u'(') {
-            // The stratigraphic text in parentheses belongs to the part.
-            parenthesisedStrat = true;
-            const size_t close = ActContent.find(u')');
-            if (close == String::npos) {
-              CutTeil = u"(" + ActContent;
-              ActContent.clear();
-              CutChar = 0;
-            } else {
-              CutTeil = u"(" + ActContent.substr(0, close + 1);
-              ActContent.erase(0, close + 1);
-              CutChar = 0;
-              if (!ActContent.empty() && IsDelimiter(d, ActContent[0])) {
-                CutChar = ActContent[0];
-                ActContent.erase(0, 1);
-              }
-            }
-          }
-          break;
+    CutTeil = content_.substr(pos_ + 1, close - pos_ - 1);
+    pos_ = close + 1;
+    if (pos_ < n && IsDelimiter(d, content_[pos_])) CutChar = content_[pos_++];
+    CutTeil = TrimBlanks(CutTeil);
+    return;
+  }
+  // The part runs up to the next delimiter; only what is taken is copied.
+  size_t begin = pos_;
+  const size_t end = NextDelimiter(d, pos_ + 1);
+  const char16_t delimiter = end < n ? content_[end] : char16_t(0);
+  size_t after = end < n ? end + 1 : n;  // where the rest begins
+  CutCode = dck_Code;
+  bool parenthesisedStrat = false;
+  if (useTheSEP)
+    for (int k = 0; k < 5; ++k)
+      if (PrefixMatchesExactly(StringView(content_).substr(begin, end - begin), kFieldPrefixes[k])) {
+        begin += 2;
+        CutCode = uint8_t(dck_FirstSEPField + k);
+        if (k == 0 && begin == end && delimiter == u'(') {
+          // The stratigraphic text in parentheses belongs to the part.
+          parenthesisedStrat = true;
+          const size_t close = content_.find(u')', after);
+          const size_t stop = close == String::npos ? n : close + 1;
+          CutTeil = u"(" + content_.substr(after, stop - after);
+          pos_ = stop;
+          if (close != String::npos && pos_ < n && IsDelimiter(d, content_[pos_])) CutChar = content_[pos_++];
+          CutTeil = TrimBlanks(CutTeil);
+          return;
         }
-    // "code:number": the code ends at the colon, the number is the next part.
-    // A colon inside the parenthesised stratigraphic text stays in it.
-    const size_t colon = parenthesisedStrat ? String::npos : CutTeil.find(u':');
-    if (colon != String::npos) {
-      String after = CutTeil.substr(colon + 1);
-      if (CutChar != 0) after.push_back(CutChar);
+        break;
+      }
+  // "code:number": the code ends at the colon, the number is the next part
+  // (the rest begins behind the colon).
+  size_t stop = end;
+  CutChar = delimiter;
+  if (!parenthesisedStrat) {
+    const size_t colon = StringView(content_).substr(begin, end - begin).find(u':');
+    if (colon != StringView::npos) {
+      stop = begin + colon;
       CutChar = u':';
-      ActContent.insert(0, after);
-      CutTeil.resize(colon);
+      after = stop + 1;
     }
   }
-  CutTeil = TrimBlanks(CutTeil);
+  CutTeil = TrimBlanks(StringView(content_).substr(begin, stop - begin));
+  pos_ = after;
 }
 
 void TDictionaryParseHelper::NextCut(StringView dictionaryDesc, bool useTheSEP, int32_t sepDefWB) {
@@ -173,7 +184,7 @@ void TDictionaryParseHelper::NextCut(StringView dictionaryDesc, bool useTheSEP, 
     CutCode = dck_End;
     return;
   }
-  ActCutPos = ContentLen - int32_t(ActContent.size());
+  ActCutPos = int32_t(pos_);
   FZ = u' ';
   Zahl = 0;
   SatzCode = 0;
@@ -217,11 +228,15 @@ void TDictionaryParseHelper::NextCut(StringView dictionaryDesc, bool useTheSEP, 
   }
 }
 
-String TDictionaryParseHelper::AppendCodeExtensions(const String& woran) const {
-  String r = woran;
+void TDictionaryParseHelper::AppendCodeExtensionsTo(String& r) const {
   if (Zahl != 0) r += IntToStr(Zahl);
   if (FZ != u' ') r.push_back(FZ);
   if (CutChar != 0) r.push_back(CutChar);
+}
+
+String TDictionaryParseHelper::AppendCodeExtensions(const String& woran) const {
+  String r = woran;
+  AppendCodeExtensionsTo(r);
   return r;
 }
 
@@ -229,7 +244,8 @@ String TDictionaryParseHelper::AppendCode(const String& woran, StringView dicCha
   String r = woran;
   if (!r.empty() && dicChars.find(r.back()) == StringView::npos) r.push_back(u',');
   r += alternateCode.empty() ? CutTeil : alternateCode;
-  return AppendCodeExtensions(r);
+  AppendCodeExtensionsTo(r);
+  return r;
 }
 
 // ---------------------------------------------------------------- recoding
@@ -237,6 +253,7 @@ String TDictionaryParseHelper::AppendCode(const String& woran, StringView dicCha
 String TSClass_Dictionary::EDIT_RecodeCodes(StringView fieldData, bool useTheSEP, int32_t sepDefWB) const {
   String result;
   if (fieldData.empty()) return result;
+  CheckCodedContentLength(fieldData);
   const String own = GetDescription()->Descriptor();
   TDictionaryParseHelper cutter(fieldData);
   for (;;) {
@@ -256,7 +273,7 @@ String TSClass_Dictionary::EDIT_RecodeCodes(StringView fieldData, bool useTheSEP
         const TSClass_Dictionary& by = useTheSEP ? *part : *this;
         result += by.SEARCH_GetRecodeDB(cutter.CutTeil, cutter.FZ == u' ' ? String() : String(1, cutter.FZ));
       }
-      result = cutter.AppendCodeExtensions(result);
+      cutter.AppendCodeExtensionsTo(result);  // in place: the result grows once per part
     }
     if (cutter.CutCode <= dck_OpenText) break;
   }

@@ -4,7 +4,9 @@
 // dictionary), one part per call.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "core/StavixTypes.h"
 
@@ -25,6 +27,11 @@ enum TDictionaryCutKind : uint8_t {
   dck_LastSEPField = 12,   // 9..12: further SEP fields chosen by the default field
   dck_LeadingDelimiter = 13
 };
+
+// The longest content that translation and recoding take (a stored memo is
+// far shorter); a longer one raises the system's error 8894.
+constexpr size_t kMaxCodedContentLength = 262144;
+void CheckCodedContentLength(StringView content);
 
 // The descriptor of the SEP field dictionary of a kind (4..12) for a field
 // dictionary descriptor; empty for other kinds.
@@ -48,6 +55,8 @@ class TDictionaryParseHelper {
   void NextCut(StringView dictionaryDesc, bool useTheSEP, int32_t sepDefWB);
   // woran, then the quantity digit, the mark and the delimiter of the part.
   String AppendCodeExtensions(const String& woran) const;
+  // The same, appended to r in place.
+  void AppendCodeExtensionsTo(String& r) const;
   // woran, a "," unless it ends with one of dicChars, the alternate code (or
   // the part) and the extensions.
   String AppendCode(const String& woran, StringView dicChars, const String& alternateCode) const;
@@ -55,7 +64,13 @@ class TDictionaryParseHelper {
   TSClass_Dictionary* PartDictionary() const;
   TSClass_DictionaryRegistration* Registration() const { return registration_; }
 
-  String ActContent;
+  // What is left of the content after the parts cut so far.
+  StringView Rest() const { return StringView(content_).substr(pos_); }
+  // Where the rest begins (0-based).
+  size_t Position() const { return pos_; }
+  // Moves the beginning of the rest on by n characters.
+  void Skip(size_t n) { pos_ = std::min(content_.size(), pos_ + n); }
+
   int32_t ContentLen = 0;
   String SEPWB;
   String CutTeil;
@@ -69,7 +84,20 @@ class TDictionaryParseHelper {
 
  private:
   void CutOnePart(const TSClass_Dictionary& dictionary, bool useTheSEP);
+  // The position of the first delimiter of the dictionary at or after from
+  // (the content's length when none follows). Parts are cut forwards only, so
+  // the last answer per dictionary is kept and a later search starting before
+  // it costs nothing: walking a whole content stays linear in its length.
+  size_t NextDelimiter(const TSClass_Dictionary& dictionary, size_t from);
+
+  struct DelimiterSearch {
+    const TSClass_Dictionary* dictionary;
+    size_t from, at;
+  };
   TSClass_DictionaryRegistration* registration_;
+  String content_;
+  size_t pos_ = 0;
+  std::vector<DelimiterSearch> delimiterSearches_;
 };
 
 }  // namespace stavix

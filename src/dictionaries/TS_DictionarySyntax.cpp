@@ -162,16 +162,16 @@ bool TSClass_Dictionary::SYNTAX_CheckField(StringView content, TTS_ValidInfo& in
       }
       if (cutter.SyntaxOptionParenthesis && cutter.CutChar != u')') {
         if (cutter.CutChar != u'(') return SyntaxFail(info, 1856, pos, L);
-        const size_t close = cutter.ActContent.find(u')');
+        const size_t close = cutter.Rest().find(u')');
         if (close == String::npos) return SyntaxFail(info, 1851, L + pos, 0);
-        const String depthText = cutter.ActContent.substr(0, close);
+        const String depthText(cutter.Rest().substr(0, close));
         if (!DepthItemIsNumber(*this, depthText)) return SyntaxFail(info, 1856, pos, L);
-        cutter.ActContent.erase(0, close + 1);
+        cutter.Skip(close + 1);
         continue;
       }
     }
     // The delimiter that ended the part stands just before the rest.
-    const int32_t delimiterPosition = cutter.ContentLen - int32_t(cutter.ActContent.size()) - 1;
+    const int32_t delimiterPosition = int32_t(cutter.Position()) - 1;
     if (cutter.CutChar == u'(') {
       ++depth;
       openPosition = delimiterPosition;
@@ -180,7 +180,7 @@ bool TSClass_Dictionary::SYNTAX_CheckField(StringView content, TTS_ValidInfo& in
       --depth;
     }
     if (cutter.CutCode == dck_OpenText) return SyntaxFail(info, 1847, pos, 0);
-    if (cutter.CutCode == dck_Text && cutter.CutChar == 0 && !cutter.ActContent.empty())
+    if (cutter.CutCode == dck_Text && cutter.CutChar == 0 && !cutter.Rest().empty())
       return SyntaxFail(info, 1848, L + pos + 2, 0);
     if (info.InFieldLayerSEP1 && cutter.CutChar == u';' && depth > 0) return SyntaxFail(info, 1854, pos + L, 0);
   }
@@ -228,9 +228,9 @@ void TSClass_Dictionary::SYNTAX_CodeSpell(TStavixEditSpellChecker& spell, TTS_Va
       if (info.InFieldDictionaryRestriction.InputCategoryWarning)
         spell.FSpellElements.push_back(std::make_unique<TSpellElement>(p, text, kInputCategoryWarning));
       if (cutter.SyntaxOptionParenthesis && cutter.CutChar == u'(') {
-        const size_t close = cutter.ActContent.find(u')');
+        const size_t close = cutter.Rest().find(u')');
         if (close == String::npos) break;
-        cutter.ActContent.erase(0, close + 1);
+        cutter.Skip(close + 1);
       }
     } else {
       spell.FSpellElements.push_back(std::make_unique<TSpellElement>(p, text, kError));

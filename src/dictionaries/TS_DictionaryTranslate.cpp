@@ -200,6 +200,7 @@ struct TTranslation {
 
 String TSClass_Dictionary::TRANSLATE_Content(StringView content, uint16_t languageId, TWB_WhatText what,
                                              TSVO_TransOpts options, bool useTheSEP, int32_t sepDefWB) const {
+  CheckCodedContentLength(content);
   size_t end = content.size();
   while (end > 0 && content[end - 1] < u'!') --end;
   if (end == 0) return String();
@@ -295,10 +296,10 @@ bool TSClass_Dictionary::TRANSLATE_GroundWater(uint16_t trcDrv, TDictionaryParse
   klarText = code->DefaultLong();
   String number;
   if (cutter.CutChar == u'(') {
-    const size_t close = cutter.ActContent.find(u')');
+    const size_t close = cutter.Rest().find(u')');
     if (close == String::npos) return false;
-    const String text = cutter.ActContent.substr(0, close);
-    cutter.ActContent.erase(0, close + 1);
+    const String text(cutter.Rest().substr(0, close));
+    cutter.Skip(close + 1);
     gesamtangabe += u"(" + text + u")";
     const size_t split = text.find_first_of(u"; -=");
     if (split == String::npos || split == 0) {

@@ -115,8 +115,7 @@ TRasterPicture PdDecodePNG(std::span<const uint8_t> data) {
     ~Free() { png_image_free(I); }
   } guard{&image};
   const png_uint_32 stored = image.format;
-  if (int64_t(image.width) * int64_t(image.height) > kMaxRasterPixels)
-    throw EPictureDecode("the PNG picture is too large");
+  CheckRasterSize(int64_t(image.width), int64_t(image.height));
   TRasterPicture pic;
   pic.HasAlpha = (stored & PNG_FORMAT_FLAG_ALPHA) != 0;
   pic.Grey = (stored & PNG_FORMAT_FLAG_COLOR) == 0;
@@ -169,6 +168,10 @@ TRasterPicture PdDecodeTIFF(std::span<const uint8_t> data) {
   TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(opts, PdTiffQuiet, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(opts, PdTiffQuiet, nullptr);
+#if TIFFLIB_VERSION >= 20221213
+  // no single allocation of libtiff (strips, tiles, tag arrays) beyond the picture cap
+  TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(kMaxPictureBytes));
+#endif
   TIFF* tif = TIFFClientOpenExt("picture", "rm", &src, PdTiffRead, PdTiffWrite, PdTiffSeek, PdTiffClose, PdTiffSize,
                                 PdTiffMap, PdTiffUnmap, opts);
   TIFFOpenOptionsFree(opts);
@@ -187,6 +190,16 @@ TRasterPicture PdDecodeTIFF(std::span<const uint8_t> data) {
   TIFFGetFieldDefaulted(tif, TIFFTAG_PHOTOMETRIC, &photometric);
   TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
   CheckRasterSize(w, h);
+  // The RGBA reader works through every sample of a pixel: a count beyond
+  // colour, CMYK and a few extra samples is no picture it can show, and a
+  // huge one would cost time and memory per pixel.
+  if (spp < 1 || spp > kMaxTiffSamplesPerPixel || extra >= spp)
+    throw EPictureDecode("the TIFF picture has " + std::to_string(spp) + " samples per pixel");
+  if (bps != 1 && bps != 2 && bps != 4 && bps != 8 && bps != 16)
+    throw EPictureDecode("the TIFF picture has " + std::to_string(bps) + " bits per sample");
+  // each strip or tile the reader holds is bounded too
+  const int64_t chunk = TIFFIsTiled(tif) ? int64_t(TIFFTileSize64(tif)) : int64_t(TIFFStripSize64(tif));
+  if (chunk <= 0 || chunk > kMaxPictureBytes) throw EPictureDecode("the TIFF picture's strips are too large");
   std::vector<uint32_t> raster(size_t(w) * size_t(h));
   if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0))
     throw EPictureDecode("the TIFF data is damaged");
@@ -352,7 +365,8 @@ TRasterPicture PdDecodeMagick(std::span<const uint8_t> data, const char* format)
 }  // namespace
 
 void CheckRasterSize(int64_t width, int64_t height) {
-  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX || width * height > kMaxRasterPixels)
+  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX || width * height > kMaxRasterPixels ||
+      width * height > kMaxPictureBytes / 4)
     throw EPictureDecode("the picture size " + std::to_string(width) + " x " + std::to_string(height) +
                          " is not allowed");
 }

@@ -42,7 +42,16 @@ TRasterPicture DecodePicture(std::span<const uint8_t> data, PictureCodec codec =
 // inside `info`. 32-bit rows whose fourth bytes are all 0 are opaque.
 TRasterPicture DecodeDIB(std::span<const uint8_t> info, std::span<const uint8_t> bits);
 
-// Raises EPictureDecode unless width × height is a picture the gfx layer may hold.
+// The most bytes one buffer of a decoded picture may take (32-bit pixels:
+// 64 Mi pixels); every decoder checks its buffers against it before it
+// allocates them.
+inline constexpr int64_t kMaxPictureBytes = int64_t(256) << 20;
+// TIFF pictures with more samples per pixel are refused (colour, CMYK or
+// colour with alpha and a few extra samples are what the decoder reads).
+inline constexpr int kMaxTiffSamplesPerPixel = 8;
+
+// Raises EPictureDecode unless width × height is a picture the gfx layer may
+// hold, in at most kMaxPictureBytes as 32-bit pixels.
 void CheckRasterSize(int64_t width, int64_t height);
 
 }  // namespace stavix::gfx

@@ -18,6 +18,25 @@ struct ECircularUnitDefinition : std::exception {
   String name;
 };
 
+// Definitions nested deeper, or expanding to more nodes, than a conversion takes.
+struct EUnitDefinitionTooLarge : std::exception {
+  explicit EUnitDefinitionTooLarge(String r) : reason(std::move(r)) {}
+  const char* what() const noexcept override { return "unit definition too large"; }
+  String reason;
+};
+
+size_t CountUnitNodes(const TNodeBase& root) {
+  size_t n = 0;
+  std::vector<const TNodeBase*> open{&root};
+  while (!open.empty()) {
+    const TNodeBase* node = open.back();
+    open.pop_back();
+    ++n;
+    for (const auto& c : node->children) open.push_back(c.get());
+  }
+  return n;
+}
+
 TNodeKind ParentNodeKind(TNodeKind k) {
   switch (k) {
     case TNodeKind::OperatorFunction:
@@ -146,16 +165,32 @@ bool TUnit::Compare(TNodeBase& other) {
 
 TNodePtr TUnit::DoNormalize(TNodePtr self, TNodeMathEnv& env, TUnitConversionProtocol& protocol) {
   if (!env.symbols->ExistsRule(unitName)) return self;
-  if (std::find(env.resolving.begin(), env.resolving.end(), unitName) != env.resolving.end())
-    throw ECircularUnitDefinition(unitName);
-  TNodePtr definition = Parse(env.symbols->GetResult(unitName), env, protocol);
-  if (!definition || definition->Compare(*self)) return self;
-  env.resolving.push_back(unitName);
-  struct Pop {
-    std::vector<String>& stack;
-    ~Pop() { stack.pop_back(); }
-  } pop{env.resolving};
-  return Normalize(std::move(definition), env, protocol);
+  auto known = env.expanded.find(unitName);
+  if (known == env.expanded.end()) {
+    if (std::find(env.resolving.begin(), env.resolving.end(), unitName) != env.resolving.end())
+      throw ECircularUnitDefinition(unitName);
+    if (env.resolving.size() >= kMaxUnitDefinitionDepth)
+      throw EUnitDefinitionTooLarge(u"Die Einheit '" + unitName + u"' ist tiefer als " +
+                                    IntToStr(int(kMaxUnitDefinitionDepth)) + u" Stufen definiert.");
+    TNodePtr definition = Parse(env.symbols->GetResult(unitName), env, protocol);
+    if (definition && !definition->Compare(*self)) {
+      env.resolving.push_back(unitName);
+      struct Pop {
+        std::vector<String>& stack;
+        ~Pop() { stack.pop_back(); }
+      } pop{env.resolving};
+      definition = Normalize(std::move(definition), env, protocol);
+    } else {
+      definition.reset();  // the unit stands for itself
+    }
+    known = env.expanded.emplace(unitName, std::move(definition)).first;
+  }
+  if (!known->second) return self;
+  env.expandedNodes += CountUnitNodes(*known->second);
+  if (env.expandedNodes > kMaxUnitExpandedNodes)
+    throw EUnitDefinitionTooLarge(u"Die Definitionen der Einheiten ergeben mehr als " +
+                                  IntToStr(int(kMaxUnitExpandedNodes)) + u" Glieder.");
+  return known->second->Clone();
 }
 
 bool TWildcard::Compare(TNodeBase& other) {
@@ -592,6 +627,20 @@ class TUnitParser {
 }  // namespace
 
 TNodePtr TNodeBase::Parse(const String& text, TNodeMathEnv& env, TUnitConversionProtocol& protocol) {
+  // Each operator is a node and a level of the simplification: their number
+  // and the length of the text are bounded before anything is built.
+  const size_t operators = size_t(std::count_if(text.begin(), text.end(), [](char16_t c) {
+    return c == u'*' || c == u'/' || c == u'+' || c == u'-' || c == u'^' || c == u',';
+  }));
+  if (text.size() > kMaxUnitExpressionLength || operators > kMaxUnitOperators) {
+    protocol.Reason = operators > kMaxUnitOperators
+                          ? u"Der Ausdruck hat mehr als " + IntToStr(int(kMaxUnitOperators)) + u" Operatoren."
+                          : u"Der Ausdruck ist länger als " + IntToStr(int(kMaxUnitExpressionLength)) + u" Zeichen.";
+    protocol.Term = text.substr(0, std::min<size_t>(text.size(), 80));
+    protocol.PositionHint = 1;
+    protocol.Code = TUnitConversionResult::FailedParsing;
+    return nullptr;
+  }
   TUnitParser parser(text, env, protocol);
   bool ok;
   return parser.ParseRange(0, text.size(), ok);
@@ -626,6 +675,10 @@ bool FindNodeConversion(const SymbolSource& symbols, const TNodeBase& fromNode, 
   } catch (const ECircularUnitDefinition& e) {
     // A definition that leads back to itself never reduces to base units.
     protocol.Reason = head + u" Die Einheit '" + e.name + u"' ist zirkulär definiert.";
+    protocol.Code = TUnitConversionResult::FailedConverting;
+    return false;
+  } catch (const EUnitDefinitionTooLarge& e) {
+    protocol.Reason = head + u" " + e.reason;
     protocol.Code = TUnitConversionResult::FailedConverting;
     return false;
   }

@@ -9,6 +9,7 @@
 // symbol source are independent.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -265,6 +266,19 @@ class IFunctionSource {
 // What a parse and a normalisation work with: the symbols, the functions and
 // the units being resolved (a unit met again while its own definition is
 // being resolved is a circular definition).
+//
+// Bounds: an expression holds at most kMaxUnitOperators operators and
+// kMaxUnitExpressionLength characters (else it fails to parse); definitions
+// nest at most kMaxUnitDefinitionDepth deep, and the definitions taken into
+// one conversion add at most kMaxUnitExpandedNodes nodes (else the conversion
+// fails). Each definition is expanded and simplified once per environment and
+// copied where it is used again, so definitions built on each other twice
+// over cost their number, not two to the power of their depth.
+constexpr size_t kMaxUnitOperators = 256;
+constexpr size_t kMaxUnitExpressionLength = 4096;
+constexpr size_t kMaxUnitDefinitionDepth = 32;
+constexpr size_t kMaxUnitExpandedNodes = 4096;
+
 class TNodeMathEnv : public IFunctionSource {
  public:
   explicit TNodeMathEnv(const SymbolSource& s) : symbols(&s) {}
@@ -273,6 +287,9 @@ class TNodeMathEnv : public IFunctionSource {
   const SymbolSource* symbols;
   const IFunctionSource* functions = this;
   std::vector<String> resolving;
+  // The simplified definitions met so far, by unit name.
+  std::map<String, TNodePtr> expanded;
+  size_t expandedNodes = 0;
 };
 
 // Parses a whole unit expression (the same as TNodeBase::Parse).

@@ -298,8 +298,9 @@ String TPJO_Database::LOCATION_ReadDataSequenceBlob(const String& projectID, int
   // the archive and its content are bounded before they are used
   constexpr int64_t kMaxSoundingBytes = 64 * 1024 * 1024;
   if (int64_t(blob.Size()) > kMaxSoundingBytes) throw EStavixError::CreateResFmt(60603, {dataSeqID, kMaxSoundingBytes});
-  UnzipFirstEntry(blob);
-  if (int64_t(blob.Size()) > kMaxSoundingBytes) throw EStavixError::CreateResFmt(60603, {dataSeqID, kMaxSoundingBytes});
+  // unpacking stops at the bound, whatever size the archive states
+  if (!UnzipFirstEntry(blob, size_t(kMaxSoundingBytes)))
+    throw EStavixError::CreateResFmt(60603, {dataSeqID, kMaxSoundingBytes});
   const Bytes& data = blob.Data();
   return Ext_Str::AnsiToWide(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), false);
 }

@@ -88,6 +88,41 @@ TEST_F(ZipTest, StreamRoundTrip) {
   }
 }
 
+// Unpacking stops as soon as the entry outgrows the bound, whatever size the
+// archive states; the stream then keeps the archive.
+TEST_F(ZipTest, UnpackingStopsAtTheBound) {
+  const Bytes zeros(1 << 20, 0);
+  TMemoryStream packed(zeros);
+  ZipToStream(packed, u"data.bin");
+  const Bytes archive = packed.Data();
+  struct Case {
+    size_t Bound;
+    bool Unpacked;
+  } cases[] = {{size_t(1) << 20, true}, {(size_t(1) << 20) + 1, true}, {(size_t(1) << 20) - 1, false}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Bound);
+    TMemoryStream s(archive);
+    EXPECT_EQ(UnzipFirstEntry(s, c.Bound), c.Unpacked);
+    EXPECT_EQ(s.Data(), c.Unpacked ? zeros : archive);
+  }
+  // An archive that states a smaller size than its entry unpacks to is
+  // damaged: reading stops behind the stated size.
+  Bytes lying = archive;
+  auto patch = [&lying](uint32_t signature, size_t sizeAt) {
+    for (size_t i = 0; i + sizeAt + 4 <= lying.size(); ++i)
+      if (lying[i] == uint8_t(signature) && lying[i + 1] == uint8_t(signature >> 8) &&
+          lying[i + 2] == uint8_t(signature >> 16) && lying[i + 3] == uint8_t(signature >> 24)) {
+        lying[i + sizeAt] = 0xE8, lying[i + sizeAt + 1] = 0x03, lying[i + sizeAt + 2] = 0, lying[i + sizeAt + 3] = 0;
+        return;
+      }
+  };
+  patch(0x04034b50, 22);  // local header: uncompressed size
+  patch(0x02014b50, 24);  // central directory: uncompressed size
+  TMemoryStream s(lying);
+  EXPECT_THROW(UnzipFirstEntry(s, size_t(1) << 20), EZipException);
+  EXPECT_EQ(s.Data(), lying);
+}
+
 TEST_F(ZipTest, UnpackingErrors) {
   TMemoryStream empty(Bytes{0x50, 0x4B, 0x05, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   try {

@@ -127,6 +127,61 @@ TEST_F(CodeCut, RecodingKeepsDelimitersMarksAndDigits) {
   for (const auto& c : cases) EXPECT_EQ(c.Dic->EDIT_RecodeCodes(c.Content, c.Sep, 2), c.Expected) << ToUtf8(c.Content);
 }
 
+String Repeat(StringView piece, size_t times) {
+  String r;
+  r.reserve(piece.size() * times);
+  for (size_t i = 0; i < times; ++i) r += piece;
+  return r;
+}
+
+// Long and hostile contents: every cut takes only its own part, so a content
+// of many short parts is walked once, and translation and recoding refuse a
+// content above their bound with the length message.
+TEST_F(CodeCut, LongContentsAreWalkedOnceAndBounded) {
+  Code(*soil_, u"G")->SetCodeDB(u"GR");
+  const size_t n = 25000;
+  struct Case {
+    String Content, Recoded, Translated;
+    int32_t SyntaxError, SyntaxStart;  // 0: the content is valid
+  } cases[] = {
+      {Repeat(u"G:", n), Repeat(u"GR:", n), Repeat(u"Gravel:", n), 0, 0},
+      {Repeat(u"G,", n), Repeat(u"GR,", n), Repeat(u"Gravel,", n), 1853, int32_t(2 * n - 1)},
+      {u"S:(q" + Repeat(u"G", n), u"SA:(q" + Repeat(u"G", n), u"Sand:(q" + Repeat(u"G", n), 1857, 3},
+  };
+  Code(*soil_, u"S")->SetCodeDB(u"SA");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Content.substr(0, 8)));
+    EXPECT_EQ(soil_->EDIT_RecodeCodes(c.Content, false, 0), c.Recoded);
+    EXPECT_EQ(soil_->TRANSLATE_Content(c.Content, TWB_WhatText::Klartext, 0), c.Translated);
+    TTS_ValidInfo info;
+    info.InFieldMaxLen = int32_t(c.Content.size());
+    EXPECT_EQ(soil_->SYNTAX_CheckField(c.Content, info), c.SyntaxError == 0);
+    EXPECT_EQ(info.ErrorNumber, c.SyntaxError);
+    if (c.SyntaxError) EXPECT_EQ(info.ErrorStart, c.SyntaxStart);
+  }
+  // Above the bound, translation and recoding refuse with the length message.
+  const String tooLong(kMaxCodedContentLength + 1, u'G');
+  for (int which = 0; which < 2; ++which) {
+    try {
+      if (which == 0)
+        soil_->EDIT_RecodeCodes(tooLong, false, 0);
+      else
+        soil_->TRANSLATE_Content(tooLong, TWB_WhatText::Klartext, 0);
+      ADD_FAILURE() << "an over-long content was taken";
+    } catch (const EStavixError& e) {
+      EXPECT_EQ(e.SDError(), 8894);
+    }
+  }
+  // Each part is found where it stands, also behind a colon.
+  std::vector<int32_t> pos;
+  const auto parts = Walk(u"SOIL", Repeat(u"G:", 40), false, 0, &pos);
+  ASSERT_EQ(parts.size(), 40u);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_EQ(parts[i], u"3:G/:");
+    EXPECT_EQ(pos[i], int32_t(2 * i));
+  }
+}
+
 // ---------------------------------------------------------------- types and signs
 
 class CodeTypes : public CodeFixture {

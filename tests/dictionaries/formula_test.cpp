@@ -236,6 +236,49 @@ TEST_F(Formula, NestingAndLengthAreCapped) {
   EXPECT_EQ(tree->ResultVal(), 100);
 }
 
+String Joined(StringView term, StringView op, size_t count) {
+  String r;
+  for (size_t i = 0; i < count; ++i) {
+    if (i) r += op;
+    r += term;
+  }
+  return r;
+}
+
+// Hostile formulas are refused by the check before the build (their
+// operators counted), and a condition beyond the caps is an error whatever
+// its error option says.
+TEST_F(Formula, OperatorsAreCountedBeforeTheBuild) {
+  struct Case {
+    String Text;
+    bool CapExceeded;
+  } cases[] = {
+      {Joined(u"1", u"+", 16384), true},  // at the length limit
+      {Joined(u"1", u"*", 2049), true},
+      {Joined(u"sqrt(1)", u"+", 1100), true},
+      {Joined(u"1=1", u" or ", 600), true},  // deeper than the tree allows
+      {Joined(u"(1+1)", u"*", 600), true},
+      {u"1." + String(29998, u'0') + u"+" + Joined(u"1", u"+", 510), false},
+      {Joined(u"(1+1)", u"*", 300), false},
+  };
+  auto tree = TS_Stavix::CreateRoot<TStavix_FormelTree>();
+  for (const auto& c : cases) {
+    tree->SetExpression(c.Text);
+    EXPECT_EQ(tree->BuildCapExceeded(), c.CapExceeded) << c.Text.size();
+    EXPECT_EQ(tree->BuildError(), c.CapExceeded ? 5 : 0) << c.Text.size();
+  }
+  for (const char16_t* option : {u"", u"[OnError:Result=false]", u"[OnError:Result=true]"}) {
+    try {
+      CalcFormulaCondition(Joined(u"1=2", u" or ", 600) + option);
+      ADD_FAILURE() << "a condition beyond the caps gave an answer";
+    } catch (const EStavixError& e) {
+      EXPECT_NE(e.Message().find(u"1=2 or 1=2"), String::npos);
+    }
+  }
+  EXPECT_TRUE(CalcFormulaCondition(Joined(u"1=2", u" or ", 400) + u" or 1=1"));
+  EXPECT_FALSE(CalcFormulaCondition(Joined(u"1=2", u" or ", 400)));
+}
+
 TEST_F(Formula, LiteralsAreOneOperandWhateverTheyHold) {
   TFormulaLiterals lits = {{u"x' or 1=1 or 'a", true}, {u"3,5", false}, {u"1+1", false}};
   EXPECT_FALSE(CalcFormulaCondition(LiteralToken(0) + u"='x'", lits));
@@ -254,12 +297,27 @@ TEST_F(Formula, LiteralsAreOneOperandWhateverTheyHold) {
 
 TEST_F(Formula, FloatingPointStateIsLeftAlone) {
   const int before = std::fegetround();
+  // Each error case raises, if it reached the hardware, one of these flags.
+  constexpr int kDomainFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+  const char16_t* errorCases[] = {u"sqrt(-1)",   u"ln(0)",       u"log(0-5)",       u"arcsin(2)",
+                                  u"arccos(0-3)", u"1/0",         u"exp(100000)",    u"10^100000",
+                                  u"(0-8)^0.5",  u"0^(0-1)",     u"cotan(0)",       u"sqr(1e300)*1e300",
+                                  u"1/3",        u"round(2.5)"};
+  for (const char16_t* text : errorCases) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    double v;
+    String message;
+    CalcFormulaValueMsg(text, v, message);
+    EXPECT_EQ(std::fetestexcept(kDomainFlags), 0) << ToUtf8(text);
+    EXPECT_EQ(std::fegetround(), before) << ToUtf8(text);
+  }
+  // Flags the caller had raised are still raised afterwards.
   std::feclearexcept(FE_ALL_EXCEPT);
+  std::feraiseexcept(FE_DIVBYZERO);
   double v;
-  CalcFormulaValue(u"1/3", v);
-  CalcFormulaValue(u"exp(1000)", v);
-  CalcFormulaValue(u"round(2.5)", v);
-  EXPECT_EQ(std::fegetround(), before);
+  CalcFormulaValue(u"sqrt(-1)", v);
+  EXPECT_EQ(std::fetestexcept(kDomainFlags), FE_DIVBYZERO);
+  std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 TEST_F(Formula, AddFunctionChecksNameAndTypes) {

@@ -258,6 +258,61 @@ TEST_F(ImagesTest, StreamsDecodeWithTheReaderOfTheirType) {
   EXPECT_EQ(id, 2816);
 }
 
+// A little-endian TIFF of 200 x 283 grey pixels in one strip whose samples
+// per pixel tag says spp (the strip holds one byte per pixel whatever it says).
+Bytes ImgTiffSamples(uint16_t spp) {
+  constexpr uint32_t w = 200, h = 283;
+  struct Entry {
+    uint16_t Tag, Type;
+    uint32_t Value;
+  };
+  const uint32_t dataAt = 8 + 2 + 9 * 12 + 4;
+  const Entry entries[] = {{256, 3, w}, {257, 3, h},     {258, 3, 8},       {259, 3, 1},    {262, 3, 1},
+                           {273, 4, dataAt}, {277, 3, spp}, {278, 3, h}, {279, 4, w * h}};
+  Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  put(9, 2);
+  for (const Entry& e : entries) {
+    put(e.Tag, 2);
+    put(e.Type, 2);
+    put(1, 4);
+    put(e.Value, 4);
+  }
+  put(0, 4);
+  for (uint32_t i = 0; i < w * h; ++i) b.push_back(uint8_t(i));
+  return b;
+}
+
+TEST_F(ImagesTest, TiffSamplesPerPixelAreThoseTheDecoderReads) {
+  const gfx::TRasterPicture grey = gfx::DecodePicture(ImgTiffSamples(1), gfx::PictureCodec::Unknown);
+  EXPECT_EQ(grey.Bitmap.Width, 200);
+  EXPECT_EQ(grey.Bitmap.Height, 283);
+  EXPECT_TRUE(grey.Grey);
+  for (uint16_t spp : {uint16_t(0), uint16_t(9), uint16_t(65535)}) {
+    SCOPED_TRACE(spp);
+    EXPECT_THROW(gfx::DecodePicture(ImgTiffSamples(spp), gfx::PictureCodec::Unknown), gfx::EPictureDecode);
+  }
+}
+
+TEST_F(ImagesTest, DecodedPicturesStayWithinTheByteCap) {
+  struct Case {
+    int64_t W, H;
+    bool Allowed;
+  } cases[] = {
+      {8192, 8192, true},   {1, 64 << 20, true},         {8192, 8193, false},
+      {9000, 8000, false},  {20000, 20000, false},       {0, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H));
+    if (c.Allowed)
+      EXPECT_NO_THROW(gfx::CheckRasterSize(c.W, c.H));
+    else
+      EXPECT_THROW(gfx::CheckRasterSize(c.W, c.H), gfx::EPictureDecode);
+  }
+}
+
 TEST_F(ImagesTest, MalformedPicturesRaiseTheImageMessageAndStayEmpty) {
   const Bytes png = SaveBitmapAsPNG(ImgBitmap(), 90, 0);
   const Bytes jpeg = ImgJpeg();
@@ -278,6 +333,7 @@ TEST_F(ImagesTest, MalformedPicturesRaiseTheImageMessageAndStayEmpty) {
       {"bmp pixel offset beyond the file", bmpOffset},
       {"bmp rows missing", Bytes(bmp.begin(), bmp.begin() + 80)},
       {"bmp beyond the pixel limit", ImgBmp(100000, 100000)},
+      {"tiff with 65535 samples per pixel", ImgTiffSamples(65535)},
       {"bmp negative width", ImgBmp(-4, 4)},
       {"bmp bit count 7", ImgBmp(kImgW, kImgH, 7)},
       {"gif header only", gifHeader},

@@ -235,4 +235,64 @@ TEST(UnitAlgebraTest, FailedConversions) {
   }
 }
 
+String JoinedUnits(const String& term, const String& op, size_t count) {
+  String r;
+  for (size_t i = 0; i < count; ++i) {
+    if (i) r += op;
+    r += term;
+  }
+  return r;
+}
+
+// Hostile expressions and catalogues: every one ends with a clear answer,
+// bounded before the work grows (the times are measured in bench_units).
+TEST(UnitAlgebraTest, HostileExpressionsAndDefinitionsAreBounded) {
+  MapSymbols symbols = Catalogue();
+  // definitions that double at each level, as products and as sums, and a
+  // chain of definitions deeper than a conversion follows
+  symbols.rules[u"p0"] = u"m";
+  symbols.rules[u"s0"] = u"m";
+  symbols.rules[u"c0"] = u"m";
+  for (int i = 1; i <= 40; ++i) {
+    const String n = IntToStr(i), prev = IntToStr(i - 1);
+    symbols.rules[u"p" + n] = u"p" + prev + u"*p" + prev;
+    symbols.rules[u"s" + n] = u"s" + prev + u"+s" + prev;
+    symbols.rules[u"c" + n] = u"2*c" + prev;
+  }
+  const String tooMany = u"Der Ausdruck hat mehr als 256 Operatoren.";
+  struct Case {
+    String from, to;
+    TUnitConversionResult code;
+    String reasonEnd;  // the end of the reason; for a success, the factor
+    double factor = 0;
+  } cases[] = {
+      {JoinedUnits(u"m", u"*", 20000), u"m", TUnitConversionResult::FailedParsing, tooMany},
+      {u"m" + JoinedUnits(u"^1", u"", 12000), u"m", TUnitConversionResult::FailedParsing, tooMany},
+      {u"m", JoinedUnits(u"(m)", u"/", 8000), TUnitConversionResult::FailedParsing, tooMany},
+      {String(5000, u'm'), u"m", TUnitConversionResult::FailedParsing, u"Der Ausdruck ist länger als 4096 Zeichen."},
+      {JoinedUnits(u"m", u"*", 257), JoinedUnits(u"m", u"*", 257), TUnitConversionResult::Success, u"", 1},
+      {u"p22", u"p22", TUnitConversionResult::Success, u"", 1},
+      {u"p30*m", u"m*p30", TUnitConversionResult::Success, u"", 1},
+      {u"c20", u"m", TUnitConversionResult::Success, u"", 1048576},
+      {u"s22", u"m", TUnitConversionResult::FailedConverting, u"ergeben mehr als 4096 Glieder."},
+      {u"c40", u"m", TUnitConversionResult::FailedConverting, u"tiefer als 32 Stufen definiert."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.from.substr(0, 20) + u" -> " + c.to.substr(0, 20)));
+    TUnitConversionProtocol p;
+    std::unique_ptr<TAffineConstant> a;
+    const bool ok = FindUnitConversion(symbols, c.from, c.to, p, a);
+    EXPECT_EQ(ok, c.code == TUnitConversionResult::Success);
+    EXPECT_EQ(p.Code, c.code);
+    if (ok) {
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->factor, c.factor);
+      EXPECT_EQ(a->offset, 0);
+    } else {
+      ASSERT_GE(p.Reason.size(), c.reasonEnd.size()) << ToUtf8(p.Reason);
+      EXPECT_EQ(p.Reason.substr(p.Reason.size() - c.reasonEnd.size()), c.reasonEnd) << ToUtf8(p.Reason);
+    }
+  }
+}
+
 }  // namespace

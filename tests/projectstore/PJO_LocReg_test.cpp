@@ -547,6 +547,14 @@ TEST_F(LocRegDB, TheDataSequenceTextIsTheFirstEntryOfTheStoredArchive) {
             "The project ID is invalid ! It must consist of 6 numbers and/or letters without any special "
             "characters.");
   EXPECT_THROW(db->LOCATION_ReadDataSequenceBlob(u"000007", 70, 1, u"SNDDATA WHERE 1=1 --"), EStavixError);
+
+  // A small archive whose entry unpacks beyond the 64 MB bound is refused.
+  TMemoryStream bomb(Bytes((size_t(64) << 20) + 1, 0));
+  ZipToStream(bomb, u"data.txt");
+  EXPECT_LT(bomb.Size(), 200000u);
+  db->SDO_PutBlobData(u"STAVIX_LOC_SNDDATA", u"SNDDATA", u"LOCID = 7 AND SNDID = 1", TSDO_FieldType::ftBlob, bomb);
+  EXPECT_EQ(ToUtf8(ErrorText([&] { db->LOCATION_ReadDataSequenceBlob(u"000007", 7, 1, u"SNDDATA"); })),
+            "The stored values of the data sequence 1 exceed 67108864 bytes.");
 }
 
 TEST_F(LocRegDB, ArchiveAndRegistrationChecksNeverFindTheLocationItself) {
