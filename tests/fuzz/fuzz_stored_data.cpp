@@ -14,8 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   try {
     if (in.Selector & 1) {
+      // as the sounding reader: at most 64 MB unpacked, else refused
+      constexpr size_t kMaxSoundingBytes = 64 * 1024 * 1024;
       TMemoryStream blob(in.RestBytes());
-      UnzipFirstEntry(blob);
+      if (in.Selector & 2) {
+        if (!UnzipFirstEntry(blob, kMaxSoundingBytes)) return 0;
+        STAVIX_FUZZ_CHECK(blob.Size() <= kMaxSoundingBytes);
+      } else {
+        UnzipFirstEntry(blob);
+        STAVIX_FUZZ_CHECK(blob.Size() <= kMaxUnzippedEntryBytes);
+      }
       const Bytes& b = blob.Data();
       (void)Ext_Str::AnsiToWide(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), false);
     } else {
