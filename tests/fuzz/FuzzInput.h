@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/StavixMessages.h"
@@ -53,13 +54,22 @@ inline void LoadMessagesOnce() {
   (void)ready;
 }
 
-// A folder of this process under the temporary folder (created once).
+// A folder of this process under the temporary folder (created once,
+// removed when the process ends normally).
 inline const std::filesystem::path& ScratchFolder() {
   static const std::filesystem::path dir = [] {
     auto d = std::filesystem::temp_directory_path() / ("stavix_fuzz_" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
     return d;
   }();
+  static const bool cleanup = [] {
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(ScratchFolder(), ec);
+    });
+    return true;
+  }();
+  (void)cleanup;
   return dir;
 }
 
