@@ -172,8 +172,9 @@ class MpPlayer {
   }
   // Pops n saved states (never beyond those the picture saved itself).
   void RestoreDC(int32_t relative, double pxX, double pxY) {
-    int32_t n = relative < 0 ? -relative : int32_t(saved_.size()) - relative + 1;
-    if (n <= 0 || n > int32_t(saved_.size())) return;
+    // (64-bit: the most negative 32-bit level has no 32-bit negation)
+    int64_t n = relative < 0 ? -int64_t(relative) : int64_t(saved_.size()) - relative + 1;
+    if (n <= 0 || n > int64_t(saved_.size())) return;
     for (; n > 0; --n) {
       map_ = saved_.back();
       saved_.pop_back();
