@@ -254,6 +254,7 @@ String TSClass_Dictionary::EDIT_RecodeCodes(StringView fieldData, bool useTheSEP
   String result;
   if (fieldData.empty()) return result;
   CheckCodedContentLength(fieldData);
+  result.reserve(fieldData.size() + fieldData.size() / 2);  // recoded codes are about as long as the codes
   const String own = GetDescription()->Descriptor();
   TDictionaryParseHelper cutter(fieldData);
   for (;;) {

@@ -217,6 +217,7 @@ String TSClass_Dictionary::TRANSLATE_Content(StringView content, uint16_t langua
                : trimmed;
   }
   TTranslation t{*this, language, what, options, String()};
+  t.Result.reserve(2 * content.size());  // texts are longer than their codes: fewer copies while it grows
   TDictionaryParseHelper cutter(content);
   for (;;) {
     cutter.NextCut(own, useTheSEP, sepDefWB);
