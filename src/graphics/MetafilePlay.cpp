@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <variant>
@@ -171,8 +172,9 @@ class MpPlayer {
   }
   // Pops n saved states (never beyond those the picture saved itself).
   void RestoreDC(int32_t relative, double pxX, double pxY) {
-    int32_t n = relative < 0 ? -relative : int32_t(saved_.size()) - relative + 1;
-    if (n <= 0 || n > int32_t(saved_.size())) return;
+    // (64-bit: the most negative 32-bit level has no 32-bit negation)
+    int64_t n = relative < 0 ? -int64_t(relative) : int64_t(saved_.size()) - relative + 1;
+    if (n <= 0 || n > int64_t(saved_.size())) return;
     for (; n > 0; --n) {
       map_ = saved_.back();
       saved_.pop_back();
@@ -285,6 +287,9 @@ MpEmfHeader MpReadEmfHeader(std::span<const uint8_t> d) {
   h.Handles = MpU16(d, 56);
   h.DevX = MpI32(d, 72), h.DevY = MpI32(d, 76), h.MmX = MpI32(d, 80), h.MmY = MpI32(d, 84);
   if (h.Bytes < 108 || MpU32(d, 4) < 88 || MpU32(d, 4) > h.Bytes) MpInvalid();
+  // a frame whose width or height is no 32-bit number is no picture
+  const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  if (!fits(int64_t(h.Frame.Right) - h.Frame.Left) || !fits(int64_t(h.Frame.Bottom) - h.Frame.Top)) MpInvalid();
   if (h.Bytes > d.size()) throw EStavixError::CreateRes(60991);
   return h;
 }

@@ -1,0 +1,346 @@
+// Writes the seed corpora of the fuzz targets from the demo's files: the
+// system library and service root that stavix-sysdata generates, and what
+// the demo's own readers and writers make of them (class XML, command texts
+// of demo requests, archives, small pictures drawn by the raster and
+// metafile back ends). Each seed starts with the selector byte of its
+// target. Usage: fuzz_make_seeds DEMO_ROOT CORPUS_DIR
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gif_lib.h>
+#include <tiffio.h>
+
+#include "FuzzClasses.h"
+#include "core/EXT_REG.h"
+#include "core/Ext_Str.h"
+#include "core/StavixIOUtils.h"
+#include "core/StavixStream.h"
+#include "core/StavixZip.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "graphics/GfxCairo.h"
+#include "graphics/GfxRecording.h"
+#include "graphics/Images.h"
+#include "graphics/TS_SignLib.h"
+#include "graphics/TS_SymbolLib.h"
+#include "layouts/TS_Graphic.h"
+#include "model/TS_SUnitSystem.h"
+#include "queries/TS_SQQuery.h"
+#include "queries/TS_SVQ_LayerQuery.h"
+#include "service/TS_HTTP_RequestManager.h"
+#include "service/TS_HTTP_RequestWorker.h"
+#include "service/TS_HTTP_WebModule.h"
+#include "service/TS_StavixConfigWebSite.h"
+#include "service/TS_TextCommand.h"
+
+using namespace stavix;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path gCorpus;
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Seed(const std::string& target, const std::string& name, uint8_t selector, std::string_view body) {
+  const fs::path dir = gCorpus / target;
+  fs::create_directories(dir);
+  std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+  out.put(char(selector));
+  out.write(body.data(), std::streamsize(body.size()));
+}
+
+std::string Str(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+std::string Parts(std::initializer_list<std::string_view> parts) {
+  std::string r;
+  bool first = true;
+  for (auto p : parts) {
+    if (!first) r.push_back('\0');
+    first = false;
+    r.append(p);
+  }
+  return r;
+}
+
+std::string StreamOf(TS_Stavix& o) {
+  TStavixStream s;
+  o.SaveStavixClassToStream(s);
+  return Str(s.Data());
+}
+
+template <class T>
+StavixPtr<T> LoadFile(const fs::path& file) {
+  auto o = TS_Stavix::CreateRoot<T>();
+  const std::string bytes = ReadFile(file);
+  TStavixStream s(Bytes(bytes.begin(), bytes.end()));
+  o->LoadStavixClassFromStream(s);
+  return o;
+}
+
+// Records the command texts of the demo's requests.
+struct RecordingBackend : IDataRequestBackend {
+  TDataResult PortalPage(const String&) override { return TDataResult::FromText(u"<p/>"); }
+  TDataResult PortalReport(const String&, bool, const String&) override { return TDataResult(); }
+  TDataResult PortalData(const String&) override { return TDataResult::FromText(u"a"); }
+  TDataResult PortalImage(const String& t) override {
+    return t.find(u"PageCount") != String::npos ? TDataResult::FromText(u"1") : TDataResult::FromBytes(Bytes{'I'});
+  }
+  TDataResult PortalDocument(const String&, const String&, const String&, const String&, const String&) override {
+    return TDataResult();
+  }
+  TDataResult PortalMap(const String&, const String&, const String&, const String&, const String&, const String&,
+                        const String&) override {
+    return TDataResult();
+  }
+  String ResolvePrinter(const String& d) override { return d; }
+  std::unique_ptr<IPrintDocument> PreparePrintDocument(const String&) override {
+    throw std::runtime_error("no printing here");
+  }
+  std::vector<std::pair<String, String>> DatabaseList() override { return {}; }
+};
+
+void HttpAndCommandSeeds(const fs::path& root) {
+  const std::string link = ToUtf8(Ext_Str::EncodeLinkParam(u"PRJID=DEMO01&LOCID=1&Layout=Log"));
+  const std::vector<std::pair<std::string, std::string>> requests = {
+      {"/GetImage?WEBSITE=Demo&Layout=Log&PRJID=DEMO01&LOCID=1&ImageType=png&Resolution=96", ""},
+      {"/GetImage?WEBSITE=Demo&Layout=Probe&ObjectID1=DEMO01:1&PageNumber=1&Scale=100", ""},
+      {"/GetPortalPage?PORTAL=Demo&" + link, ""},
+      {"/GetPortalData?WEBSITE=Demo&Dataformat=csv&Query1=x%3D1&QLConfig1=5", ""},
+      {"/GetPortalImage?WEBSITE=Demo&Layout=Start", "Submit=476,5&Param1=12.24.2020&Param2=x"},
+      {"/ShowDocument?WEBSITE=Demo&DOCUMENT=plan.pdf&ObjectID=DEMO01:1", ""},
+      {"/GetPrintFile?WEBSITE=Demo&StartPageNumber=1&EndPageNumber=2", ""},
+      {"/Info", ""},
+  };
+  auto sites = TS_Stavix::CreateRoot<TSClass_StavixConfigWebSites>();
+  auto* site = static_cast<TSClass_StavixConfigWebSite*>(
+      sites->AddClassToCollection(TSClass_StavixConfigWebSite::StaticClassInfo()));
+  site->SetName(u"Demo");
+  site->SetWebSiteRoot(FromUtf8((root / "web").string()));
+  site->SetDBAlias(u"Demo");
+  site->SetPVPathString(6, FromUtf8((root / "tmp").string()));
+  for (const char16_t* l : {u"Start", u"Probe", u"Log"})
+    site->GetLayouts()->AddLayout(l, FromUtf8((root / "web" / (ToUtf8(l) + ".slo")).string()))->SetIsStartLayout(
+        String(l) == u"Start");
+  Seed("fuzz_class_xml", "websites.xml", 0, ToUtf8(sites->SaveToClassXMLString()));
+
+  auto manager = std::shared_ptr<TSClass_HTTP_RequestManager>(
+      TS_Stavix::CreateRoot<TSClass_HTTP_RequestManager>().release(),
+      [](TSClass_HTTP_RequestManager* m) { StavixPtr<TSClass_HTTP_RequestManager>{m}; });
+  auto backend = std::make_shared<RecordingBackend>();
+  std::vector<std::string> commands;
+  TRequestWorkerContext ctx;
+  ctx.WebSites = sites.get();
+  ctx.Backend = backend;
+  ctx.Runner = [&](const String& text, std::vector<String>& log) {
+    commands.push_back(ToUtf8(text));
+    TDataResult r;
+    TInterface_DataRequest(backend).Execute(text, log, r);
+    return r;
+  };
+  manager->SetContext(ctx, std::make_shared<TRecordingRequestObserver>());
+  int n = 0;
+  for (const auto& [target, form] : requests) {
+    Seed("fuzz_http_request", "request" + std::to_string(++n), form.empty() ? 0 : 1, Parts({target, form}));
+    TStavixHTTPRequest request;
+    request.Method = form.empty() ? u"GET" : u"POST";
+    request.SetTarget(target);
+    request.ContentFields = TStavixHTTPRequest::DecodeFormText(form);
+    request.Host = u"localhost";
+    TStavixHTTPModule module([&] { return manager; });
+    TStavixHTTPResponse response;
+    module.HandleRequest(request, response);
+  }
+  n = 0;
+  for (const std::string& c : commands) Seed("fuzz_settings", "command" + std::to_string(++n), 4, c);
+}
+
+void SettingsSeeds(const fs::path& root) {
+  Seed("fuzz_settings", "stavix_ini", 2, ReadFile(root / "STAVIX.INI"));
+  for (const auto& e : fs::directory_iterator(root))
+    if (e.path().extension() == ".ini" || e.path().extension() == ".INI") {
+      Seed("fuzz_settings", "bytes_" + e.path().filename().string(), 0, ReadFile(e.path()));
+      Seed("fuzz_settings", "text_" + e.path().filename().string(), 1, ReadFile(e.path()));
+    }
+  const fs::path store = fs::temp_directory_path() / ("stavix_seed_settings_" + std::to_string(::getpid()));
+  SetSettingsFileName(store.string());
+  WriteRegString(u"Service", u"Main", u"Name", u"Demo");
+  WriteRegInteger(u"Service", u"Main", u"Port", 8080);
+  WriteRegBool(u"Service", u"Main", u"On", true);
+  WriteRegBinary(u"Service", u"Main", u"Data", Bytes{1, 2, 3});
+  WriteRegStringList(u"Service", u"Layouts", u"Item", {u"Start", u"Probe", u"Log"});
+  Seed("fuzz_settings", "settings_store", 3, ReadFile(store));
+  fs::remove(store);
+}
+
+void LibrarySeeds(const fs::path& root) {
+  const fs::path syslib = root / "SYSLIB";
+  for (const auto& e : fs::directory_iterator(syslib)) {
+    const std::string ext = e.path().extension().string(), name = e.path().filename().string();
+    if (fs::file_size(e.path()) > 64 * 1024) continue;
+    if (ext == ".SSD") {
+      Seed("fuzz_stream_reader", name, 0, ReadFile(e.path()));
+      Seed("fuzz_class_xml", name + ".xml", 1, ToUtf8(LoadFile<TSClass_Dictionary>(e.path())->SaveToClassXMLString()));
+    } else if (ext == ".SYS") {
+      Seed("fuzz_units", name, 2, ReadFile(e.path()));
+      Seed("fuzz_class_xml", name + ".xml", 2, ToUtf8(LoadFile<TSClass_SUnitSystem>(e.path())->SaveToClassXMLString()));
+    } else if (ext == ".SGN") {
+      Seed("fuzz_sign_libs", name, 0, ReadFile(e.path()));
+    } else if (ext == ".SYM") {
+      Seed("fuzz_sign_libs", name, 1, ReadFile(e.path()));
+    }
+  }
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string ext = e.path().extension().string(), name = e.path().filename().string();
+    if (!e.is_regular_file() || fs::file_size(e.path()) > 64 * 1024) continue;
+    if (ext == ".slo") {
+      Seed("fuzz_layout_files", name, 0, ReadFile(e.path()));
+      Seed("fuzz_class_xml", name + ".xml", 3, ToUtf8(LoadFile<TSClass_Graphic>(e.path())->SaveToClassXMLString()));
+    } else if (ext == ".SSQ") {
+      Seed("fuzz_query_files", name, 0, ReadFile(e.path()));
+      Seed("fuzz_class_xml", name + ".xml", 4, ToUtf8(LoadFile<TSClass_SQQuery>(e.path())->SaveToClassXMLString()));
+    }
+  }
+  auto layerQuery = TS_Stavix::CreateRoot<TSClass_SVQ_LayerQuery>();
+  Seed("fuzz_query_files", "layerquery", 1, StreamOf(*layerQuery));
+  Seed("fuzz_class_xml", "tree.xml", 6, "<?xml version=\"1.0\"?><a x=\"1\"><b>t</b><c/></a>");
+}
+
+void TextSeeds() {
+  // Sign and symbol libraries in their text form.
+  Seed("fuzz_sign_libs", "signs.txt", 2,
+       "[Sand#10]\nBackColor=16776960\nHatch=1,45,10,0\n[Gravel#11]\nBackColor=255\nFullRectangle=0,0,100,100\n");
+  Seed("fuzz_sign_libs", "symbols.txt", 3, "[Box#5]\nFullRectangle=0,0,100,100\n[Line#6]\nLine=0,0,100,100\n");
+  // Unit expressions.
+  Seed("fuzz_units", "km_m", 0, Parts({"km / h", "m / s"}));
+  Seed("fuzz_units", "celsius", 0, Parts({"°C", "°F"}));
+  Seed("fuzz_units", "rules", 1, Parts({"u3", "m^8", "u1=m*m\nu2=u1*u1\nu3=u2*u2"}));
+  // Formulas and conditions.
+  const char* formulas[] = {"1+2*3", "( 1 + 2 ) * 3", "2^3^2", "max(2|2)", "1,5*2", "1E5"};
+  int n = 0;
+  for (const char* f : formulas) Seed("fuzz_formula", "value" + std::to_string(++n), 0, f);
+  Seed("fuzz_formula", "condition1", 1, "1=1 and not 2=3");
+  Seed("fuzz_formula", "condition2", 1, "'abc'<'abd' or 3<>4");
+  Seed("fuzz_formula", "macro", 2, "Top %CALC[1+2] m, %CALC[2*3]");
+  Seed("fuzz_formula", "literals", 3, Parts({"2,5", "abc", "3"}));
+  // Coded contents: the dictionary is the low bits, the reader the high bits.
+  const std::vector<std::pair<std::string, std::string>> contents = {
+      {"soil", "G,S''(U),T*"}, {"main", "A;B,A"}, {"conc", "fS,mS"}, {"sep", "x:q,G-S(br)"}, {"petro", "fS,mS-gS(u),t'"},
+  };
+  const uint8_t dic[] = {0, 1, 2, 3, 7};
+  for (size_t i = 0; i < contents.size(); ++i)
+    for (uint8_t op = 0; op < 6; ++op)
+      Seed("fuzz_coded_content", contents[i].first + std::to_string(op), uint8_t(dic[i] | (op << 5)),
+           contents[i].second);
+}
+
+void PictureSeeds(const fs::path& corpus) {
+  gfx::CairoRasterDC dc(24, 16);
+  dc.SelectBrush(gfx::CreateSolidBrush(0x2080C0));
+  dc.Rectangle(TRect{2, 2, 20, 12});
+  dc.TextOut(3, 3, u"S");
+  Seed("fuzz_pictures", "demo.png", 2, Str(dc.EncodePNG()));
+  Seed("fuzz_pictures", "demo.jpg", 1, Str(dc.EncodeJPEG(75)));
+  const Bytes bmp = dc.EncodeBMP();
+  Seed("fuzz_pictures", "demo.bmp", 3, Str(bmp));
+  Seed("fuzz_pictures", "demo.dib", 6, Str(Bytes(bmp.begin() + 14, bmp.end())));
+  gfx::RecordingDC rec(TRect{0, 0, 2400, 1600});
+  rec.SelectBrush(gfx::CreateSolidBrush(0x2080C0));
+  rec.Rectangle(TRect{200, 200, 2000, 1200});
+  rec.MoveTo(0, 0);
+  rec.LineTo(2400, 1600);
+  TSMetafile emf;
+  emf.AssignFromRecording(rec.Recording());
+  Seed("fuzz_pictures", "demo.emf", 7, Str(emf.Image()));
+  Seed("fuzz_pictures", "demo.wmf", 7, Str(SaveMetafileAsWMF(emf)));
+  // TIFF (RGB, LZW strips) and GIF (a palette of the picture's colours) of the same pixels.
+  const gfx::TBitmap bitmap = dc.ToBitmap();
+  const fs::path tif = corpus / ("seed_" + std::to_string(::getpid()) + ".tif");
+  if (TIFF* t = TIFFOpen(tif.string().c_str(), "w")) {
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(bitmap.Width));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(bitmap.Height));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 8);
+    std::vector<uint8_t> row(size_t(bitmap.Width) * 3);
+    for (int32_t y = 0; y < bitmap.Height; ++y) {
+      for (int32_t x = 0; x < bitmap.Width; ++x) {
+        const uint32_t p = bitmap.At(x, y);
+        row[size_t(x) * 3] = uint8_t(p >> 16);
+        row[size_t(x) * 3 + 1] = uint8_t(p >> 8);
+        row[size_t(x) * 3 + 2] = uint8_t(p);
+      }
+      TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(t);
+    Seed("fuzz_pictures", "demo.tif", 4, ReadFile(tif));
+    fs::remove(tif);
+  }
+  const fs::path gif = corpus / ("seed_" + std::to_string(::getpid()) + ".gif");
+  int error = 0;
+  if (GifFileType* g = EGifOpenFileName(gif.string().c_str(), false, &error)) {
+    std::vector<uint32_t> colours;
+    std::vector<GifPixelType> indices;
+    for (uint32_t p : bitmap.Pixels) {
+      p &= 0xFFFFFF;
+      auto it = std::find(colours.begin(), colours.end(), p);
+      if (it == colours.end() && colours.size() < 256) it = colours.insert(colours.end(), p);
+      indices.push_back(GifPixelType(it == colours.end() ? 0 : it - colours.begin()));
+    }
+    std::vector<GifColorType> table(256);
+    for (size_t i = 0; i < colours.size(); ++i)
+      table[i] = GifColorType{uint8_t(colours[i] >> 16), uint8_t(colours[i] >> 8), uint8_t(colours[i])};
+    ColorMapObject* map = GifMakeMapObject(256, table.data());
+    EGifPutScreenDesc(g, bitmap.Width, bitmap.Height, 8, 0, map);
+    EGifPutImageDesc(g, 0, 0, bitmap.Width, bitmap.Height, false, nullptr);
+    for (int32_t y = 0; y < bitmap.Height; ++y) EGifPutLine(g, indices.data() + size_t(y) * size_t(bitmap.Width), bitmap.Width);
+    EGifCloseFile(g, &error);
+    GifFreeMapObject(map);
+    Seed("fuzz_pictures", "demo.gif", 5, ReadFile(gif));
+    fs::remove(gif);
+  }
+}
+
+void StoredSeeds() {
+  TMemoryStream s;
+  const std::string text = "DEPTH;QC;FS\r\n0.10;1.5;0.02\r\n0.20;1.7;0.03\r\n";
+  s.Write(text.data(), text.size());
+  ZipToStream(s, u"SND.TXT");
+  Seed("fuzz_stored_data", "snddata", 1, Str(s.Data()));
+  Seed("fuzz_stored_data", "archive", 0, Str(s.Data()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fuzz_make_seeds DEMO_ROOT CORPUS_DIR\n");
+    return 2;
+  }
+  try {
+    fuzz::RegisterClassesOnce();
+    const fs::path root = fs::absolute(argv[1]);
+    gCorpus = fs::absolute(argv[2]);
+    HttpAndCommandSeeds(root);
+    SettingsSeeds(root);
+    LibrarySeeds(root);
+    TextSeeds();
+    PictureSeeds(gCorpus);
+    StoredSeeds();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fuzz_make_seeds: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
