@@ -7,6 +7,7 @@
 
 #include "DemoQuery.h"
 #include "DevCommands.h"
+#include "core/RequestScope.h"
 #include "core/TS_ClassRegistry.h"
 #include "model/TS_SystemStructures.h"
 #include "objectmanager/TS_Databases.h"
@@ -49,7 +50,9 @@ int RunQueryCommand(const std::string& root, const std::vector<std::string>& arg
     params->SetPrjID(u"DEMO01");
     params->SetPrjDatabaseName(u"Demo");
     TSClass_DatabaseProject* project = registry->ProjectNeeded(*params);
-    query->ExecuteQuery(project->NeedDatabase(), project, 0);
+    // Run inside a request, the request's cancel flag stops it; the tool
+    // itself runs outside any request and has none.
+    query->ExecuteQuery(project->NeedDatabase(), project, 0, TRequestScope::CurrentCancelFlag());
     for (int i = 0; i < query->ObjectCount(); ++i) {
       const TPJO_LOCRegInfo* info = query->QueryResult()->ReadLOCREGInfo(
           *query->ObjectAt(i), TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlLOC}, TUnitType::tuc_original);

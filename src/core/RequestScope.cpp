@@ -12,8 +12,14 @@ std::atomic<int> gConnectionPoolSize{0};
 
 TRequestScope::TRequestScope() : TRequestScope(TClock::time_point::max()) {}
 
-TRequestScope::TRequestScope(TClock::time_point deadline) : outer_(tCurrentRequestScope), deadline_(deadline) {
+TRequestScope::TRequestScope(TClock::time_point deadline, TRequestCancelFlag cancel)
+    : outer_(tCurrentRequestScope), deadline_(deadline), cancel_(std::move(cancel)) {
+  if (!cancel_) cancel_ = outer_ ? outer_->cancel_ : std::make_shared<std::atomic<bool>>(false);
   tCurrentRequestScope = this;
+}
+
+const std::atomic<bool>* TRequestScope::CurrentCancelFlag() {
+  return tCurrentRequestScope ? tCurrentRequestScope->CancelFlag() : nullptr;
 }
 
 TRequestScope::~TRequestScope() {

@@ -21,12 +21,18 @@ class TRequestResource {
   virtual void Release(bool failed) noexcept = 0;
 };
 
+// A request's cancel flag: whoever abandons the request sets it; the work
+// of the request looks at it between its steps.
+using TRequestCancelFlag = std::shared_ptr<std::atomic<bool>>;
+
 class TRequestScope {
  public:
   using TClock = std::chrono::steady_clock;
-  // A scope without a time-out waits as long as it must.
+  // A scope without a time-out waits as long as it must. A scope inside
+  // another belongs to the same request and shares its cancel flag; an
+  // outermost scope gets a flag of its own unless one is given.
   TRequestScope();
-  explicit TRequestScope(TClock::time_point deadline);
+  explicit TRequestScope(TClock::time_point deadline, TRequestCancelFlag cancel = nullptr);
   // Gives the held resources back in reverse order.
   ~TRequestScope();
   TRequestScope(const TRequestScope&) = delete;
@@ -52,12 +58,21 @@ class TRequestScope {
   // Set when the request ended by an error: its resources go back rolled back.
   void MarkFailed() { failed_ = true; }
 
+  // The request's own cancel flag (never null while the scope lives).
+  const std::atomic<bool>* CancelFlag() const { return cancel_.get(); }
+  // Abandons the request: its work stops at its next look at the flag.
+  void Cancel() { cancel_->store(true); }
+  bool Cancelled() const { return cancel_->load(); }
+  // The cancel flag of the calling thread's request; nullptr outside a request.
+  static const std::atomic<bool>* CurrentCancelFlag();
+
  private:
   TRequestScope* outer_ = nullptr;
   TClock::time_point deadline_;
   std::vector<std::pair<const void*, std::unique_ptr<TRequestResource>>> held_;
   bool exhausted_ = false;
   bool failed_ = false;
+  TRequestCancelFlag cancel_;
 };
 
 // The most connections a database keeps open for requests at once (its pool

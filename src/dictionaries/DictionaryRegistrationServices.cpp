@@ -1,11 +1,16 @@
 #include "dictionaries/DictionaryRegistrationServices.h"
 
+#include <vector>
+
 #include "core/StavixMessages.h"
+#include "core/StavixTypes.h"
 #include "core/Variant.h"
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_Dictionary.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/ModelServices.h"
+#include "projectstore/PJO_Database.h"
+#include "projectstore/TS_DatabaseProject.h"
 
 namespace stavix {
 
@@ -72,6 +77,27 @@ void RegisterDictionaryRegistrationServices() {
     if (!d) return false;
     breakProz = BreakProzent(*d);
     return true;
+  };
+  // The project store: a dictionary as it loads for a project database, and
+  // the reload of an object type's database dictionary after a save. The
+  // registration serialises database loads and keeps a replaced dictionary
+  // while requests may still read it.
+  PJO_InventoryServices().DictionaryCodesOfType = [](TPJO_Database& db, const String& dictionary, int32_t codeType,
+                                                     std::vector<String>& codes) {
+    TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration();
+    if (!r || dictionary.empty()) return false;
+    TSClass_Dictionary* d = nullptr;
+    if (r->HasRegistrationItem(dictionary))
+      d = r->LoadDictionary(dictionary, &db);
+    else if (dictionary[0] != u'$')
+      d = r->GetDictionaryByDescriptor(dictionary);
+    if (!d) return false;
+    d->TYPES_GetCodesByTypeList(0, {IntToStr(codeType)}, codes, true);
+    return true;
+  };
+  DatabaseProjectServices().ReloadObjectTypeDictionary = [](TPJO_Database& db, const String& objectType) {
+    if (TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration())
+      r->CheckReLoadDBLocTypeDictionary(objectType, &db);
   };
   // The registration of a definitions holder.
   m.CreateDictionaryRegistration = [](TS_Stavix* parent) -> StavixPtr<TS_Stavix> {

@@ -2,12 +2,15 @@
 // the writing of dictionaries into database tables, the map-sheet dictionary
 // and the preparation of the layer dictionaries for the SEP3 conversion.
 #include <algorithm>
+#include <mutex>
 #include <set>
+#include <shared_mutex>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/SDAction.h"
 #include "core/StavixMessages.h"
+#include "core/StavixStream.h"
 #include "core/Variant.h"
 #include "database/SDO_CORE.h"
 #include "dictionaries/DictionaryServices.h"
@@ -345,6 +348,32 @@ bool TSClass_DictionaryRegistration::DatabaseLoadSucceeded(StringView descriptor
   return it && it->Dic_DatabaseSuccLoad;
 }
 
+StavixPtr<TSClass_Dictionary> TSClass_DictionaryRegistration::ReadDatabaseDictionary(
+    TSClass_DictionaryRegistrationItem& it, TSDODatabase* database) {
+  if (!database) return nullptr;
+  auto dic = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  TSClass_DictionaryDescription* desc = dic->GetDescription();
+  desc->SetDescriptor(it.Descriptor());
+  desc->SetDisplayName(it.DisplayNameCLDefault());
+  desc->SetOptions(it.Options());
+  desc->SetLanguageID(it.LanguageID());
+  desc->SetDelimiters(it.Delimiters());
+  {
+    std::lock_guard<std::mutex> lk(databaseStateMutex_);
+    it.Dic_DatabaseSuccLoad = false;
+    it.Dic_DatabaseName = database->DatabaseName();
+  }
+  String error;
+  const bool ok = dic->LoadFromDataBase(database, it.DatabaseSource(), it.DatabaseFieldCode(),
+                                        it.DatabaseFieldLong(), it.DatabaseFieldNorm(), error);
+  {
+    std::lock_guard<std::mutex> lk(databaseStateMutex_);
+    it.Dic_DatabaseSuccLoad = ok;
+    it.Dic_DatabaseLoadError = error;
+  }
+  return dic;
+}
+
 TSClass_Dictionary* TSClass_DictionaryRegistration::LoadDatabaseDictionary(const String& descriptor,
                                                                            TSDODatabase* database) {
   if (auto* d = GetDictionaryByDescriptor(descriptor)) return d;
@@ -354,34 +383,35 @@ TSClass_Dictionary* TSClass_DictionaryRegistration::LoadDatabaseDictionary(const
   // One database load at a time: a second caller finds the first one's dictionary.
   std::lock_guard<std::mutex> loadLock(databaseLoadMutex_);
   if (auto* d = GetDictionaryByDescriptor(descriptor)) return d;
-  auto dic = TS_Stavix::CreateRoot<TSClass_Dictionary>();
-  TSClass_DictionaryDescription* desc = dic->GetDescription();
-  desc->SetDescriptor(it->Descriptor());
-  desc->SetDisplayName(it->DisplayNameCLDefault());
-  desc->SetOptions(it->Options());
-  desc->SetLanguageID(it->LanguageID());
-  desc->SetDelimiters(it->Delimiters());
-  {
-    std::lock_guard<std::mutex> lk(databaseStateMutex_);
-    it->Dic_DatabaseSuccLoad = false;
-    it->Dic_DatabaseName = database->DatabaseName();
-  }
-  String error;
-  const bool ok = dic->LoadFromDataBase(database, it->DatabaseSource(), it->DatabaseFieldCode(),
-                                        it->DatabaseFieldLong(), it->DatabaseFieldNorm(), error);
-  {
-    std::lock_guard<std::mutex> lk(databaseStateMutex_);
-    it->Dic_DatabaseSuccLoad = ok;
-    it->Dic_DatabaseLoadError = error;
-  }
-  return AddLoadedDictionary(std::move(dic));
+  return AddLoadedDictionary(ReadDatabaseDictionary(*it, database));
 }
+
+namespace {
+// Whether two dictionaries hold the same content (their stored forms agree).
+bool SameDictionaryContent(TSClass_Dictionary& a, TSClass_Dictionary& b) {
+  TMemoryStream sa, sb;
+  a.SaveStavixClassToStream(sa);
+  b.SaveStavixClassToStream(sb);
+  return sa.Data() == sb.Data();
+}
+}  // namespace
 
 void TSClass_DictionaryRegistration::CheckReLoadDBLocTypeDictionary(const String& descriptor, TSDODatabase* database) {
   auto* it = GetRegistrationItemByDescriptor(descriptor);
   if (!it || !it->IsDatabaseDictionary()) return;
-  UnLoadDictionary(descriptor);
-  LoadDatabaseDictionary(descriptor, database);
+  std::lock_guard<std::mutex> loadLock(databaseLoadMutex_);
+  StavixPtr<TSClass_Dictionary> fresh = ReadDatabaseDictionary(*it, database);
+  std::unique_lock<std::shared_mutex> lk(loadedMutex_);
+  auto old = std::find_if(loadedDictionaries_.begin(), loadedDictionaries_.end(), [&](const auto& d) {
+    return SameText(d->GetDescription()->Descriptor(), descriptor);
+  });
+  if (old != loadedDictionaries_.end()) {
+    // Unchanged: the readers keep the one they hold.
+    if (fresh && SameDictionaryContent(**old, *fresh)) return;
+    replacedDictionaries_.push_back(std::move(*old));
+    loadedDictionaries_.erase(old);
+  }
+  if (fresh) loadedDictionaries_.push_back(std::move(fresh));
 }
 
 void TSClass_DictionaryRegistration::CheckNewDBLocTypeDictionary(TSDODatabase* database,
@@ -401,8 +431,7 @@ void TSClass_DictionaryRegistration::CheckNewDBLocTypeDictionary(TSDODatabase* d
       loadedFrom = it->Dic_DatabaseName;
     }
     if (SameText(loadedFrom, database->DatabaseName())) continue;
-    UnLoadDictionary(descriptor);
-    LoadDatabaseDictionary(descriptor, database);
+    CheckReLoadDBLocTypeDictionary(descriptor, database);
   }
 }
 

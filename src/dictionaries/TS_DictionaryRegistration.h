@@ -155,6 +155,9 @@ class TSClass_DictionaryRegistration : public TS_Stavix {
 
   // ---- database-bound and run-time dictionaries (TS_DictionaryDatabase.cpp)
   TSClass_Dictionary* LoadDatabaseDictionary(const String& descriptor, TSDODatabase* database);
+  // Reloads a registered database dictionary from the database. A request
+  // may still read the dictionary it replaces: that one is kept until the
+  // registration ends, and only when the content changed is it replaced.
   void CheckReLoadDBLocTypeDictionary(const String& descriptor, TSDODatabase* database);
   void CheckNewDBLocTypeDictionary(TSDODatabase* database, const std::vector<String>& dbDictionariesList);
   void CheckLoadFDBBDictionaries(TSDODatabase* database);
@@ -204,6 +207,13 @@ class TSClass_DictionaryRegistration : public TS_Stavix {
   // LoadedDictionaries and its guard.
   mutable std::shared_mutex loadedMutex_;
   std::vector<StavixPtr<TSClass_Dictionary>> loadedDictionaries_;
+  // Dictionaries a reload replaced while requests may still read them
+  // (under loadedMutex_); they end with the registration.
+  std::vector<StavixPtr<TSClass_Dictionary>> replacedDictionaries_;
+  // With databaseLoadMutex_ held: the dictionary of the item read from the
+  // database (recording the load state in the item); nullptr without a database.
+  StavixPtr<TSClass_Dictionary> ReadDatabaseDictionary(TSClass_DictionaryRegistrationItem& item,
+                                                       TSDODatabase* database);
   // Descriptors (upper case) being loaded from their files, and the wait for them.
   std::mutex loadingMutex_;
   std::condition_variable loadingDone_;

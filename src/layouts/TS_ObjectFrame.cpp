@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/EStavixError.h"
+#include "core/RequestScope.h"
 #include "core/TS_ClassRegistry.h"
 #include "dictionaries/Stavix_FormelTree.h"
 #include "model/ModelServices.h"
@@ -85,7 +86,7 @@ bool FrameRunMasterQuery(TSClass_SQQuery& Query, TSClass_SQSingleQueries* querie
   TSClass_SQSingleQueries* own = Query.Queries()->UnionQueries();
   own->AddClassCopyToCollection(*master);
   FrameSetPortalQueryParams(own, PortalData, &DataBase);
-  Query.ExecuteQuery(DataBase, nullptr, tsqps_DisableDialog);
+  Query.ExecuteQuery(DataBase, nullptr, tsqps_DisableDialog, TRequestScope::CurrentCancelFlag());
   return true;
 }
 

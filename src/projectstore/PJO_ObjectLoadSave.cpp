@@ -376,8 +376,9 @@ void TSClass_DatabaseProject::OBJECT_SaveTables(TPJO_LocationObject& object, con
     OBJECT_CheckHistoryUpdate(locationID, pathRoot, history);
   if (writeSoundings) OBJECT_SaveSoundingBlobs(object);
   if (!onlyReg) OBJECT_SaveClassDataTables(object, tables, pathRoot);
-  // PENDING(dictionaries): reloading the dictionary bound to the object type
-  // in this database; until then nothing is reloaded.
+  // A dictionary of this database bound to the object type sees the saved object.
+  if (const auto& reload = DatabaseProjectServices().ReloadObjectTypeDictionary)
+    reload(db, object.LocationDescriptor());
 }
 
 void TSClass_DatabaseProject::OBJECT_UpdateTable(int32_t locationID, const String& tableName, bool complete,

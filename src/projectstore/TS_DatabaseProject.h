@@ -87,6 +87,10 @@ struct TDatabaseProjectServices {
   // Writes new and changed inventory types into the inventory-type tables.
   // Set by the measurement area at start-up; unset, nothing is written.
   std::function<void(TPJO_Database& db)> UpdateInvTypeTables;
+  // Reloads from the database the dictionary bound to the object type in
+  // it, when it has one (after a save of an object of that type). Set by
+  // the dictionaries area at start-up; unset, nothing is reloaded.
+  std::function<void(TPJO_Database& db, const String& objectType)> ReloadObjectTypeDictionary;
 };
 // The process-wide services (registered at start-up).
 TDatabaseProjectServices& DatabaseProjectServices();
@@ -96,9 +100,8 @@ TDatabaseProjectServices& DatabaseProjectServices();
 // stated with each hook.
 struct TPJO_InventoryServices {
   // The codes of code type codeType of the dictionary of that descriptor as
-  // it loads for the database; false when it does not load.
-  // PENDING(dictionaries): loading a dictionary for a project database;
-  // until then no dictionary loads (false).
+  // it loads for the database; false when it does not load. Set by the
+  // dictionaries area at start-up; unset, no dictionary loads (false).
   std::function<bool(TPJO_Database& db, const String& dictionary, int32_t codeType, std::vector<String>& codes)>
       DictionaryCodesOfType;
   // The project of that id in the database, from the database registry.

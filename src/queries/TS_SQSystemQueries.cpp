@@ -5,6 +5,7 @@
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "core/RequestScope.h"
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -293,7 +294,7 @@ void RegisterQuerySystemQueryServices() {
     if (!entry) return nullptr;
     auto copy = TS_Stavix::CreateRoot<TSClass_SQQuery>();
     copy->AssignClass(entry->GetSQQuery());
-    if (TPJO_Database* db = database.SDODatabase.get(); db && db->IsOpen()) copy->ExecuteQuery(*db, nullptr, 0);
+    if (TPJO_Database* db = database.SDODatabase.get(); db && db->IsOpen()) copy->ExecuteQuery(*db, nullptr, 0, TRequestScope::CurrentCancelFlag());
     return copy;
   };
 }

@@ -46,7 +46,8 @@ TStavixHTTPRequestType TStavixHTTPModule::RequestTypeOfPath(const String& pathIn
   return TStavixHTTPRequestType::hrt_GetDefaultPage;
 }
 
-void TStavixHTTPModule::HandleRequest(const TStavixHTTPRequest& request, TStavixHTTPResponse& response) {
+void TStavixHTTPModule::HandleRequest(const TStavixHTTPRequest& request, TStavixHTTPResponse& response,
+                                      TRequestCancelFlag cancel) {
   // The manager of the current server object: a reload may have replaced it.
   std::shared_ptr<TSClass_HTTP_RequestManager> manager = provider_ ? provider_() : nullptr;
   if (!manager) {
@@ -57,7 +58,8 @@ void TStavixHTTPModule::HandleRequest(const TStavixHTTPRequest& request, TStavix
   }
   // The connections the request takes are its own until it is answered; it
   // waits for one at most its time-out.
-  TRequestScope scope(TRequestScope::TClock::now() + std::chrono::milliseconds(requestTimeoutMs_.load()));
+  TRequestScope scope(TRequestScope::TClock::now() + std::chrono::milliseconds(requestTimeoutMs_.load()),
+                      std::move(cancel));
   try {
     manager->ManageRequest(request, response, RequestTypeOfPath(request.PathInfo));
   } catch (...) {
@@ -188,6 +190,8 @@ struct TBusyCount {
   std::condition_variable Changed;
   int Busy = 0;
   std::atomic<bool> Stopping{false};
+  // The cancel flags of the requests running on workers (under Lock).
+  std::vector<TRequestCancelFlag> Running;
 };
 
 namespace {
@@ -253,7 +257,7 @@ TStavixHTTPRequestType TypeOfTarget(beast::string_view target) {
 }
 
 // The request's work: decoding, the web module, the answer.
-TResponsePtr Answer(TStavixHTTPModule& module, TArrivedRequest& arrived) {
+TResponsePtr Answer(TStavixHTTPModule& module, TArrivedRequest& arrived, TRequestCancelFlag cancel = nullptr) {
   const http::request<http::string_body>& req = arrived.Message;
   TStavixHTTPRequest request;
   TStavixHTTPResponse response;
@@ -265,7 +269,7 @@ TResponsePtr Answer(TStavixHTTPModule& module, TArrivedRequest& arrived) {
     const std::string_view contentType(req[http::field::content_type].data(), req[http::field::content_type].size());
     if (req.method() == http::verb::post && contentType.substr(0, 33) == "application/x-www-form-urlencoded")
       request.ContentFields = TStavixHTTPRequest::DecodeFormText(req.body());
-    module.HandleRequest(request, response);
+    module.HandleRequest(request, response, std::move(cancel));
   } catch (...) {
     response = TStavixHTTPResponse();
     response.StatusCode = 500;
@@ -353,8 +357,18 @@ class TSession : public std::enable_shared_from_this<TSession> {
     pending->Request = std::move(arrived);
     pending->Mark = std::move(mark);
     auto module = module_;
-    const bool queued = pending->Loop && pool_->TryPost([pending, module]() mutable {
-      TResponsePtr res = Answer(*module, pending->Request);
+    const bool queued = pending->Loop && pool_->TryPost([pending, module, busy = busy_]() mutable {
+      // The request's own cancel flag, set when the service abandons it.
+      auto cancel = std::make_shared<std::atomic<bool>>(false);
+      {
+        std::lock_guard lock(busy->Lock);
+        busy->Running.push_back(cancel);
+      }
+      TResponsePtr res = Answer(*module, pending->Request, cancel);
+      {
+        std::lock_guard lock(busy->Lock);
+        std::erase(busy->Running, cancel);
+      }
       // The loop outlives this post; a stopped loop frees the answer unsent.
       std::shared_ptr<asio::io_context> loop = std::move(pending->Loop);
       TSession& session = *pending->Session;
@@ -487,6 +501,9 @@ void TStavixHTTPListener::Stop() {
   {
     std::unique_lock lock(m.busy->Lock);
     m.busy->Changed.wait_until(lock, deadline, [&] { return m.busy->Busy == 0; });
+    // The grace has passed: the requests still running are abandoned (their
+    // answers are no longer sent) and stop at their next look at the flag.
+    for (const TRequestCancelFlag& cancel : m.busy->Running) cancel->store(true);
   }
   m.work.clear();
   for (auto& loop : m.loops) loop->stop();

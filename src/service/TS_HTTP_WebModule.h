@@ -5,6 +5,8 @@
 // workers, and keeps limits on header and body size and time-outs.
 #pragma once
 
+#include "core/RequestScope.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -53,7 +55,10 @@ class TStavixHTTPModule {
   // Answers one request; without a request manager 503.
   // A request that waits longer than the time-out for a database connection
   // is answered 503 with "Retry-After" of that many seconds.
-  void HandleRequest(const TStavixHTTPRequest& request, TStavixHTTPResponse& response);
+  // The request runs in a request scope with the given cancel flag (a new
+  // one when none is given): whoever abandons the request sets it.
+  void HandleRequest(const TStavixHTTPRequest& request, TStavixHTTPResponse& response,
+                     TRequestCancelFlag cancel = nullptr);
   void SetRequestLimits(std::chrono::milliseconds timeout, int retryAfterSeconds);
 
  private:

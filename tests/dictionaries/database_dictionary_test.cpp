@@ -14,7 +14,9 @@
 #include "model/ModelServices.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Table.h"
+#include "projectstore/PJO_Database.h"
 #include "projectstore/SDO_BAS.h"
+#include "projectstore/TS_DatabaseProject.h"
 
 namespace stavix::test {
 namespace {
@@ -433,6 +435,8 @@ class ModelLookups : public DatabaseDictionary {
   void SetUp() override {
     DatabaseDictionary::SetUp();
     saved_ = ModelServices();
+    savedInventory_ = PJO_InventoryServices();
+    savedProject_ = DatabaseProjectServices();
     current_ = reg_.get();
     SetGlobalDictionaryRegistration([] { return current_; });
     RegisterDictionaryRegistrationServices();
@@ -441,10 +445,20 @@ class ModelLookups : public DatabaseDictionary {
     SetGlobalDictionaryRegistration(nullptr);
     current_ = nullptr;
     ModelServices() = saved_;
+    PJO_InventoryServices() = savedInventory_;
+    DatabaseProjectServices() = savedProject_;
     DatabaseDictionary::TearDown();
   }
   static inline TSClass_DictionaryRegistration* current_ = nullptr;
   TModelServices saved_;
+  TPJO_InventoryServices savedInventory_;
+  TDatabaseProjectServices savedProject_;
+  // A project database on the test file.
+  std::unique_ptr<TPJO_Database> OpenProjectDatabase(const String& name) {
+    auto db = std::make_unique<TPJO_Database>(TSDO_DataBaseType::FDC_DataBase, name);
+    db->SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(dbFile_.string()), String(), true);
+    return db;
+  }
 };
 
 TEST_F(ModelLookups, AnswerFromTheLoadedRegistration) {
@@ -483,6 +497,82 @@ TEST_F(ModelLookups, AnswerFromTheLoadedRegistration) {
   p->SetDefaultContent(u"75");
   EXPECT_TRUE(ModelDictionaryBreakProz(u"SOIL", breakProz));
   EXPECT_EQ(breakProz, 75);
+}
+
+// The project store asks for the codes of one code type of a dictionary as
+// it loads for its database: a file dictionary loads on first use, a
+// database dictionary from that database.
+TEST_F(ModelLookups, ProjectStoreCodesOfACodeType) {
+  auto soil = MakeDictionary(u"SOIL", {{u"G", u"Gravel"}, {u"S", u"Sand"}, {u"T", u"Till"}});
+  soil->GetCodes()->SEARCH_SearchCode(u"G", false)->CodeTypes()->Types()->AddID(9);
+  soil->GetCodes()->SEARCH_SearchCode(u"S", false)->CodeTypes()->Types()->AddID(3);
+  for (uint32_t id : {25u, 9u}) soil->GetCodes()->SEARCH_SearchCode(u"T", false)->CodeTypes()->Types()->AddID(id);
+  soil->SaveStavixClassToFile(ToUtf8(syslib_ + u"SOIL.SSD"));
+  reg_->AddRegistrationItem(u"SOIL", u"Soil", u",", 0, 1, String());
+  reg_->AddRegistrationItem(u"GONE", u"Gone", u",", 0, 1, String());
+  MakeCodeTable({{u"a", u"Sand", u"S"}});
+  RegisterDatabaseDictionary(u"DBSOIL", u"T_DIC");
+  auto pdb = OpenProjectDatabase(u"DB1");
+  const auto& codesOfType = PJO_InventoryServices().DictionaryCodesOfType;
+  ASSERT_TRUE(codesOfType);
+
+  struct Case {
+    const char16_t* dictionary;
+    int32_t codeType;
+    bool loads;
+    std::vector<String> codes;
+  };
+  const Case cases[] = {
+      {u"soil", 9, true, {u"G", u"T"}},
+      {u"SOIL", 3, true, {u"S"}},
+      {u"SOIL", 7, true, {}},
+      {u"DBSOIL", 1, true, {}},   // loads from the project database; it has no code types
+      {u"UNKNOWN", 9, false, {u"kept"}},
+      {u"$SOIL", 9, false, {u"kept"}},
+      {u"", 9, false, {u"kept"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<String> codes{u"kept"};
+    if (c.loads) codes.clear();
+    EXPECT_EQ(codesOfType(*pdb, c.dictionary, c.codeType, codes), c.loads) << ToUtf8(c.dictionary);
+    EXPECT_EQ(codes, c.codes) << ToUtf8(c.dictionary) << " " << c.codeType;
+  }
+  EXPECT_EQ(reg_->GetRegistrationItemByDescriptor(u"DBSOIL")->Dic_DatabaseName, u"DB1");
+  EXPECT_TRUE(reg_->CanUseDictionary(u"DBSOIL"));
+  // a registered dictionary whose file is missing is a failure of the installation
+  std::vector<String> codes;
+  EXPECT_ANY_THROW(codesOfType(*pdb, u"GONE", 9, codes));
+}
+
+// After a save the database dictionary bound to the object type is read
+// again; a request still reading the dictionary it replaced keeps it, and an
+// unchanged dictionary is not replaced at all.
+TEST_F(ModelLookups, ASaveReloadsTheObjectTypesDatabaseDictionary) {
+  MakeCodeTable({{u"B1", u"First borehole", u""}});
+  RegisterDatabaseDictionary(u"TESTLOC", u"T_DIC");
+  auto pdb = OpenProjectDatabase(u"DB1");
+  const auto& reload = DatabaseProjectServices().ReloadObjectTypeDictionary;
+  ASSERT_TRUE(reload);
+  TSClass_Dictionary* before = reg_->LoadDictionary(u"TESTLOC", pdb.get());
+  ASSERT_NE(before, nullptr);
+
+  MakeCodeTable({{u"B1", u"First borehole", u""}, {u"B2", u"Second borehole", u""}});
+  reload(*pdb, u"testloc");
+  TSClass_Dictionary* after = reg_->GetDictionaryByDescriptor(u"TESTLOC");
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after->SEARCH_DefaultLong(u"B2", false), u"Second borehole");
+  EXPECT_EQ(before->SEARCH_DefaultLong(u"B1", false), u"First borehole");  // still readable
+  EXPECT_FALSE(before->SEARCH_CODEExists(u"B2"));
+  EXPECT_EQ(reg_->LoadedDictionaryCount(), 1);
+
+  reload(*pdb, u"TESTLOC");  // nothing changed
+  EXPECT_EQ(reg_->GetDictionaryByDescriptor(u"TESTLOC"), after);
+
+  // an object type without a database dictionary loads nothing
+  reload(*pdb, u"OTHER");
+  EXPECT_EQ(reg_->LoadedDictionaryCount(), 1);
+  EXPECT_EQ(reg_->GetDictionaryByDescriptor(u"OTHER"), nullptr);
 }
 
 TEST_F(ModelLookups, DefinitionsHolderRegistration) {

@@ -45,6 +45,7 @@ class InventoryLists : public ObjectStore {
   void TearDown() override {
     PJO_OpenServices().HasDatTypes = nullptr;
     PJO_InventoryServices() = TPJO_InventoryServices{};
+    DatabaseProjectServices().ReloadObjectTypeDictionary = nullptr;
     if (!configDir_.empty()) {
       FreeStavixConfig();
       fs::remove_all(configDir_);
@@ -178,6 +179,23 @@ TEST_P(InventoryLists, LoadingWithLockedMeasurementPointsMarksTheRecords) {
     EXPECT_EQ(pipes->GetRecord(1)->RecordLockType,
               lock ? TRecordLockType::rlockt_HasMeasurements : TRecordLockType::rlockt_None);
   }
+}
+
+// A save has the dictionary bound to the object type read again from the
+// project's database, also when only the register tables are written.
+TEST_P(InventoryLists, ASaveReloadsTheObjectTypesDictionary) {
+  std::vector<std::pair<const TPJO_Database*, String>> reloads;
+  DatabaseProjectServices().ReloadObjectTypeDictionary = [&](TPJO_Database& database, const String& objectType) {
+    reloads.emplace_back(&database, objectType);
+  };
+  auto o = NewInvObject(4);
+  AddRow(*o->TABLES_TableNeeded(u"TIHEAD"), 1, u"PRJ0010004LOC000");
+  o->TABLES_SetAllUpdStatus();
+  o->TABLES_CalculateUpdated();
+  project->OBJECT_Save(*o, 0);
+  project->OBJECT_Save(*o, uint8_t(TPJO_SaveLOCOption::slo_OnlyRegTabs));
+  const std::pair<const TPJO_Database*, String> expected{&project->NeedDatabase(), String(kInvType)};
+  EXPECT_EQ(reloads, (std::vector<std::pair<const TPJO_Database*, String>>{expected, expected}));
 }
 
 // ================================================================ filter measurements

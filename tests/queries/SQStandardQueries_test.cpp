@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <latch>
+#include <thread>
 
 #include "QueryTestSupport.h"
 #include "core/EStavixError.h"
+#include "core/RequestScope.h"
 #include "core/StavixMessages.h"
 #include "core/TS_StavixTree.h"
+#include "objectmanager/TS_Database.h"
+#include "objectmanager/TS_StavixApplication.h"
 #include "projectstore/PJO_PrjDefs.h"
 #include "queries/SQMeasurementDescription.h"
 #include "queries/TS_SQQuery.h"
@@ -250,6 +255,72 @@ TEST_F(SQStandardQueriesTest, StandardNodesOfTheProjectStore) {
 
   TPJO_Database::PRJDEF_QueryServices() = savedQueries;
   TPJO_Database::PRJDEF_MeasurementServices() = savedMes;
+}
+
+// A path step's system query runs as part of the request that reached the
+// step: a request whose cancel flag is set gets the query back unrun, while
+// another request running at the same time is not touched by it.
+TEST_F(SQStandardQueriesTest, SystemQueryOfAPathStepStopsWithItsRequest) {
+  RegisterQuerySystemQueryServices();
+  db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_LOCREG (PRJ_ID, LOCID, LOCTYPE, INVID, LONGNAME, SHORTNAME) VALUES "
+                 u"('DEMO01', 1, 'TESTLOC', 'DEMO010001TES000', 'one', 'B1'), "
+                 u"('DEMO01', 2, 'OTHER', 'DEMO010002OTH000', 'two', 'B2')");
+  auto system = TS_Stavix::CreateRoot<TSClass_SQSystemQueries>();
+  auto* entry = static_cast<TSClass_SQSystemQuery*>(
+      system->AddClassToCollection(TSClass_SQSystemQuery::StaticClassInfo()));
+  entry->FileName = u"Second.sqx";
+  TSClass_SQSingleQuery* single = entry->GetSQQuery()->Queries()->UnionQueries()->AddQuery();
+  single->SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);
+  single->SetUserSQLText(String(u"SELECT PRJ_ID, LOCID, SHORTNAME FROM ") + kReg + u" ORDER BY LOCID");
+  SetSystemQueries(std::shared_ptr<const TSClass_SQSystemQueries>(system.release(), StavixDeleter()));
+  auto item = TS_Stavix::CreateRoot<TSClass_Database>();
+  item->SDODatabase = std::move(db);
+  struct GiveBack {
+    StavixPtr<TSClass_Database>& item;
+    std::unique_ptr<TPJO_Database>& db;
+    ~GiveBack() { db = std::move(item->SDODatabase); }
+  } giveBack{item, db};
+  struct TRun {
+    bool Executed = false;
+    std::vector<std::string> Objects;
+  };
+  auto run = [&] {
+    TRun r;
+    StavixPtr<TS_Stavix> result = ObjectManagerServices().ExecuteSystemQuery(*item, u"Second.sqx");
+    auto* q = dynamic_cast<TSClass_SQQuery*>(result.get());
+    if (!q) return r;
+    r.Executed = q->Executed;
+    for (int i = 0; i < q->ObjectCount(); ++i) r.Objects.push_back(ToUtf8(q->ObjectAt(i)->VisName()));
+    return r;
+  };
+  // outside a request the query runs
+  const TRun outside = run();
+  EXPECT_TRUE(outside.Executed);
+  EXPECT_EQ(outside.Objects.size(), 2u);
+
+  // two requests at once; the first is abandoned once both have started
+  std::latch started(2), cancelled(2);
+  TRun abandoned, kept;
+  std::thread first([&] {
+    TRequestScope request;
+    started.arrive_and_wait();
+    request.Cancel();
+    cancelled.arrive_and_wait();
+    abandoned = run();
+  });
+  std::thread second([&] {
+    TRequestScope request;
+    started.arrive_and_wait();
+    cancelled.arrive_and_wait();
+    EXPECT_FALSE(request.Cancelled());
+    kept = run();
+  });
+  first.join();
+  second.join();
+  EXPECT_FALSE(abandoned.Executed);
+  EXPECT_TRUE(abandoned.Objects.empty());
+  EXPECT_TRUE(kept.Executed);
+  EXPECT_EQ(kept.Objects, outside.Objects);
 }
 
 TEST_F(SQStandardQueriesTest, TemplateJoinTexts) {

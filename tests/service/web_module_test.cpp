@@ -10,12 +10,14 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 #include <fstream>
 #include <regex>
+#include <vector>
 
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
@@ -346,6 +348,39 @@ TEST_F(WebModule, ARequestThatFindsNoFreeConnectionIsAnswered503) {
   EXPECT_LE(deadlineLeft.count(), 2000);
 }
 
+// The request runs with the cancel flag its caller gives (a scope opened
+// inside the request shares it); without one it gets a flag of its own.
+TEST_F(WebModule, ARequestRunsWithItsOwnCancelFlag) {
+  useRunner = false;
+  TRequestWorkerContext ctx = manager->Context();
+  std::vector<const std::atomic<bool>*> seen;
+  ctx.Runner = [&](const String&, std::vector<String>&) {
+    seen.push_back(TRequestScope::CurrentCancelFlag());
+    TRequestScope inner;
+    seen.push_back(inner.CancelFlag());
+    return TDataResult::FromBytes(Bytes{'I', 'M', 'G'});
+  };
+  manager->SetContext(ctx, observer);
+  TStavixHTTPRequest request;
+  request.Method = u"GET";
+  request.SetTarget("/GetImage?LAYOUT=Log");
+  request.Host = u"localhost";
+  TStavixHTTPModule module([this] { return manager; });
+  auto given = std::make_shared<std::atomic<bool>>(false);
+  TStavixHTTPResponse response;
+  module.HandleRequest(request, response, given);
+  EXPECT_EQ(response.StatusCode, 200);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], given.get());
+  EXPECT_EQ(seen[1], given.get());
+  seen.clear();
+  module.HandleRequest(request, response);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0], nullptr);
+  EXPECT_NE(seen[0], given.get());
+  EXPECT_EQ(TRequestScope::CurrentCancelFlag(), nullptr);  // no request outside
+}
+
 TEST_F(WebModule, GraphicOutputNotBuiltAnswersTheErrorPage) {
   TRequestWorkerContext ctx = manager->Context();
   ctx.Runner = nullptr;
@@ -576,9 +611,12 @@ struct HeldRequests {
   std::condition_variable changed;
   int arrived = 0;
   bool open = false;
+  // The cancel flag of each held request, in the order they arrived.
+  std::vector<const std::atomic<bool>*> flags;
   void Hold() {
     std::unique_lock l(lock);
     ++arrived;
+    flags.push_back(TRequestScope::CurrentCancelFlag());
     changed.notify_all();
     changed.wait(l, [&] { return open; });
   }
@@ -674,6 +712,16 @@ TEST_F(ListenerWithHeldRequests, BusyWorkersNeitherStallTheNetworkNorTheInfoPage
   for (int i = 0; i < 30000 && listener->Busy() < 2 * workers; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(listener->Busy(), 2 * workers);
+  {
+    // each running request has a flag of its own, none of them set
+    std::lock_guard l(held.lock);
+    ASSERT_EQ(held.flags.size(), size_t(workers));
+    EXPECT_NE(held.flags[0], held.flags[1]);
+    for (const std::atomic<bool>* flag : held.flags) {
+      ASSERT_NE(flag, nullptr);
+      EXPECT_FALSE(flag->load());
+    }
+  }
   // The info page is answered all the same; a further request is refused at once.
   Answer info = Get("/Info");
   EXPECT_EQ(info.status, 200);
@@ -722,6 +770,13 @@ TEST_F(ListenerWithHeldRequests, StopGoesOnWhenARequestOutlastsTheGrace) {
   listener->Stop();  // returns although the request is still held
   EXPECT_FALSE(listener->Active());
   EXPECT_EQ(listener->Busy(), 1);
+  {
+    // the request is abandoned: its cancel flag is set while it still runs
+    std::lock_guard l(held.lock);
+    ASSERT_EQ(held.flags.size(), 1u);
+    ASSERT_NE(held.flags[0], nullptr);
+    EXPECT_TRUE(held.flags[0]->load());
+  }
   held.Open();
   client.join();  // the connection ended with the stop
   for (int i = 0; i < 30000 && listener->Busy() > 0; ++i) std::this_thread::yield();
