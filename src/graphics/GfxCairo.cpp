@@ -18,12 +18,67 @@
 
 namespace stavix::gfx {
 
+// Pages up to this many pixels (16 MB) leave their memory to the next page
+// drawn on the same thread, so that a page is not newly mapped and faulted in
+// for every request; a larger page gives its memory back.
+constexpr size_t kKeptPagePixels = size_t(1) << 22;
+
+// The memory of a raster page: taken from the thread's kept page when that is
+// free and large enough, else newly allocated; on release kept for the next
+// page on the releasing thread when it is small enough and none is kept yet.
+class TPageMemory {
+ public:
+  TPageMemory() = default;
+  TPageMemory(const TPageMemory&) = delete;
+  TPageMemory& operator=(const TPageMemory&) = delete;
+  ~TPageMemory() { Release(); }
+
+  // Memory for Pixels pixels (contents undefined); null when none can be had.
+  uint32_t* Take(size_t pixels) {
+    Release();
+    Kept& k = ThreadKept();
+    if (k.Data && k.Capacity >= pixels) {
+      data_ = std::move(k.Data);
+      capacity_ = k.Capacity;
+      k.Capacity = 0;
+    } else {
+      data_.reset(new (std::nothrow) uint32_t[pixels]);
+      capacity_ = data_ ? pixels : 0;
+    }
+    return data_.get();
+  }
+
+ private:
+  struct Kept {
+    std::unique_ptr<uint32_t[]> Data;
+    size_t Capacity = 0;
+  };
+  static Kept& ThreadKept() {
+    thread_local Kept kept;
+    return kept;
+  }
+  void Release() {
+    if (!data_) return;
+    Kept& k = ThreadKept();
+    if (capacity_ <= kKeptPagePixels && (!k.Data || k.Capacity < capacity_)) {
+      k.Data = std::move(data_);
+      k.Capacity = capacity_;
+    }
+    data_.reset();
+    capacity_ = 0;
+  }
+
+  std::unique_ptr<uint32_t[]> data_;
+  size_t capacity_ = 0;
+};
+
 struct CairoTarget {
   cairo_surface_t* Surface = nullptr;
   cairo_t* Cr = nullptr;
   double ToUser = 1.0;  // device pixels to cairo user units (PDF points)
-  // the pixels of a raster page (the surface only borrows them)
-  std::unique_ptr<uint32_t[]> Pixels;
+  // the pixels of a raster page (the surface only borrows them; released
+  // after the surface, as members go after the destructor's body)
+  TPageMemory Pixels;
   ~CairoTarget() {
     if (Cr) cairo_destroy(Cr);
     if (Surface) cairo_surface_destroy(Surface);
@@ -429,12 +484,19 @@ CairoRasterDC::CairoRasterDC(int32_t width, int32_t height, int32_t dpi, TColor 
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
   if (stride != width * 4) throw EStavixError::CreateResFmt(60962, {width, height});
   const size_t pixels = size_t(width) * size_t(height);
-  t->Pixels.reset(new (std::nothrow) uint32_t[pixels]);
-  if (!t->Pixels) throw EStavixError::CreateResFmt(60962, {width, height});
+  uint32_t* const data = t->Pixels.Take(pixels);
+  if (!data) throw EStavixError::CreateResFmt(60962, {width, height});
   const uint32_t bg = 0xFF000000u | (uint32_t(GetRValue(background)) << 16) |
                       (uint32_t(GetGValue(background)) << 8) | GetBValue(background);
-  std::fill_n(t->Pixels.get(), pixels, bg);
-  t->Surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(t->Pixels.get()),
+  // one row pixel by pixel, then the page in copies of what is filled so far
+  const size_t first = std::min(pixels, size_t(width));
+  std::fill_n(data, first, bg);
+  for (size_t done = first; done < pixels;) {
+    const size_t n = std::min(done, pixels - done);
+    std::memcpy(data + done, data, n * sizeof(uint32_t));
+    done += n;
+  }
+  t->Surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data),
                                                    CAIRO_FORMAT_ARGB32, width, height, stride);
   if (cairo_surface_status(t->Surface) != CAIRO_STATUS_SUCCESS) throw EStavixError::CreateResFmt(60962, {width, height});
   t->Cr = cairo_create(t->Surface);

@@ -77,9 +77,16 @@ inline bool SameEight(const uint8_t* row, uint64_t run) {
 bool IndexRows(const TPixelRows& p, TPaletteMap& map, uint8_t* out) {
   uint32_t last = PixelAt(p.Data, 0);
   uint8_t lastIndex = uint8_t(map.Index(last));
+  const size_t outRow = size_t(p.Width) + 1;
   for (int32_t y = 0; y < p.Height; ++y) {
     const uint8_t* row = p.Data + size_t(y) * p.Stride;
-    uint8_t* o = out + size_t(y) * (size_t(p.Width) + 1);
+    uint8_t* o = out + size_t(y) * outRow;
+    // a row that repeats the one above (colour and alpha alike) has its
+    // indices; its last pixel is the colour met last
+    if (y > 0 && std::memcmp(row, row - p.Stride, size_t(p.Width) * 4) == 0) {
+      std::memcpy(o, o - outRow, outRow);
+      continue;
+    }
     *o++ = 0;
     int32_t x = 0;
     while (x < p.Width) {
@@ -173,6 +180,39 @@ void RgbRows(const TPixelRows& p, uint8_t* out) {
   }
 }
 
+// Working memory of one thread's encoder, kept for its next page when it is
+// at most kKeptScratch bytes.
+constexpr size_t kKeptScratch = size_t(1) << 24;
+class TScratch {
+ public:
+  // Bytes bytes (contents undefined); the memory stays this thread's until
+  // Done.
+  uint8_t* Get(size_t bytes) {
+    if (bytes > capacity_) {
+      data_.reset();
+      data_.reset(new uint8_t[bytes]);
+      capacity_ = bytes;
+    }
+    return data_.get();
+  }
+  void Done() {
+    if (capacity_ > kKeptScratch) {
+      data_.reset();
+      capacity_ = 0;
+    }
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t capacity_ = 0;
+};
+
+// Gives a scratch back (Done) however its user leaves.
+struct TScratchUse {
+  TScratch& S;
+  ~TScratchUse() { S.Done(); }
+};
+
 // One compressor per thread, kept for the next page of the same level.
 libdeflate_compressor* CompressorFor(int level) {
   struct Cached {
@@ -206,27 +246,29 @@ void PutChunk(Bytes& out, const char (&type)[5], const uint8_t* data, size_t n) 
 Bytes EncodeOpaquePNG(const TPixelRows& rows, int zlibLevel, uint32_t pixelsPerMetre) {
   if (rows.Width <= 0 || rows.Height <= 0) EncodeFailed();
   // every byte of the rows is written below: the buffer is not cleared first
+  // the filtered rows and their deflated copy live in memory the thread
+  // keeps from page to page
+  thread_local TScratch rawScratch, packedScratch;
+  const TScratchUse rawUse{rawScratch}, packedUse{packedScratch};
   TPaletteMap palette;
-  std::unique_ptr<uint8_t[]> raw(new uint8_t[(size_t(rows.Width) + 1) * size_t(rows.Height)]);
-  const bool indexed = IndexRows(rows, palette, raw.get());
+  uint8_t* raw = rawScratch.Get((size_t(rows.Width) + 1) * size_t(rows.Height));
+  const bool indexed = IndexRows(rows, palette, raw);
   const int depth = indexed ? BitDepthFor(palette.Count()) : 8;
   const size_t rowBytes = indexed ? (size_t(rows.Width) * size_t(depth) + 7) / 8 : size_t(rows.Width) * 3;
   const size_t rawBytes = (rowBytes + 1) * size_t(rows.Height);
   if (indexed) {
-    PackRows(raw.get(), rows.Width, rows.Height, depth, rowBytes);
+    PackRows(raw, rows.Width, rows.Height, depth, rowBytes);
   } else {
-    raw.reset();
-    raw.reset(new uint8_t[rawBytes]);
-    RgbRows(rows, raw.get());
+    raw = rawScratch.Get(rawBytes);
+    RgbRows(rows, raw);
   }
 
   libdeflate_compressor* z = CompressorFor(std::clamp(zlibLevel, 0, 9));
   if (!z) EncodeFailed();
   const size_t bound = libdeflate_zlib_compress_bound(z, rawBytes);
-  std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
-  const size_t packedBytes = libdeflate_zlib_compress(z, raw.get(), rawBytes, packed.get(), bound);
+  uint8_t* const packed = packedScratch.Get(bound);
+  const size_t packedBytes = libdeflate_zlib_compress(z, raw, rawBytes, packed, bound);
   if (packedBytes == 0) EncodeFailed();
-  raw.reset();
 
   Bytes out;
   const size_t pieces = (packedBytes + kIdatPiece - 1) / kIdatPiece;
@@ -257,7 +299,7 @@ Bytes EncodeOpaquePNG(const TPixelRows& rows, int zlibLevel, uint32_t pixelsPerM
     PutChunk(out, "PLTE", plte, size_t(palette.Count()) * 3);
   }
   for (size_t at = 0; at < packedBytes; at += kIdatPiece)
-    PutChunk(out, "IDAT", packed.get() + at, std::min(kIdatPiece, packedBytes - at));
+    PutChunk(out, "IDAT", packed + at, std::min(kIdatPiece, packedBytes - at));
   PutChunk(out, "IEND", nullptr, 0);
   return out;
 }

@@ -23,7 +23,8 @@ struct TPixelRows {
 // The PNG of the rows, with the pixels per metre in its pHYs chunk. Besides
 // the PNG itself it holds the filtered rows (at most 3 × Width + 1 bytes a
 // row) and their deflated copy while compressing; each thread keeps its last
-// compressor (about a megabyte at most). Raises "The drawing could not be
+// compressor (about a megabyte at most) and that working memory for its next
+// page, up to 16 MB of each. Raises "The drawing could not be
 // written as PNG" when the compressor cannot be had.
 Bytes EncodeOpaquePNG(const TPixelRows& rows, int zlibLevel, uint32_t pixelsPerMetre);
 

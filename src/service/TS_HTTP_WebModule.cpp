@@ -92,8 +92,16 @@ int HardwareThreads() { return int(std::max(1u, std::thread::hardware_concurrenc
 int DefaultNetworkThreads() { return HardwareThreads(); }
 
 struct TRequestWorkerPool::TState {
+  // A worker waiting for a job: woken alone, by the one who hands it work.
+  struct TWaiter {
+    std::condition_variable Cv;
+    bool Woken = false;
+  };
   std::mutex Lock;
-  std::condition_variable Wake;  // a job arrived, or the pool stops
+  // Idle workers, the one that became idle last on top: a job goes to the
+  // worker that ran the one before, whose caches and per-thread memory (the
+  // raster page, the PNG encoder's) are still warm, and the others sleep on.
+  std::vector<TWaiter*> IdleWorkers;
   std::condition_variable Idle;  // a job or a thread ended
   std::deque<TJob> Queue;
   size_t QueueLimit = 0;
@@ -101,10 +109,30 @@ struct TRequestWorkerPool::TState {
   int Alive = 0;  // threads not ended yet
   bool Stopping = false;
 
+  // Wakes the worker idle last (under Lock).
+  void WakeOne() {
+    if (IdleWorkers.empty()) return;
+    TWaiter* w = IdleWorkers.back();
+    IdleWorkers.pop_back();
+    w->Woken = true;
+    w->Cv.notify_one();
+  }
+  // Wakes every idle worker (under Lock).
+  void WakeAll() {
+    while (!IdleWorkers.empty()) WakeOne();
+  }
+
   static void Run(const std::shared_ptr<TState>& s) {
+    TWaiter me;
     std::unique_lock lock(s->Lock);
     for (;;) {
-      s->Wake.wait(lock, [&] { return s->Stopping || !s->Queue.empty(); });
+      while (!s->Stopping && s->Queue.empty()) {
+        me.Woken = false;
+        s->IdleWorkers.push_back(&me);
+        me.Cv.wait(lock, [&] { return me.Woken || s->Stopping; });
+        // gone from the idle list however it woke
+        std::erase(s->IdleWorkers, &me);
+      }
       if (s->Queue.empty()) break;
       TJob job = std::move(s->Queue.front());
       s->Queue.pop_front();
@@ -139,8 +167,9 @@ bool TRequestWorkerPool::TryPost(TJob job) {
     std::lock_guard lock(state_->Lock);
     if (state_->Stopping || state_->Queue.size() >= state_->QueueLimit) return false;
     state_->Queue.push_back(std::move(job));
+    // woken under the lock: a waiter lives on its worker's stack
+    state_->WakeOne();
   }
-  state_->Wake.notify_one();
   return true;
 }
 
@@ -152,7 +181,7 @@ bool TRequestWorkerPool::Stop(std::chrono::milliseconds grace) {
   {
     std::unique_lock lock(s.Lock);
     s.Stopping = true;
-    s.Wake.notify_all();
+    s.WakeAll();
     s.Idle.wait_for(lock, grace, [&] { return s.Queue.empty() && s.Running == 0; });
     dropped.swap(s.Queue);
     ended = s.Running == 0;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -234,6 +235,36 @@ TEST_F(PngPageTest, DrawnPagesDecodeToThePixelsOfTheirRgbEncoding) {
   const ReadPng got = CheckPage(lines, "lines");
   EXPECT_EQ(got.ColourType, PNG_COLOR_TYPE_PALETTE);
   EXPECT_EQ(got.BitDepth, 1);
+}
+
+TEST_F(PngPageTest, PagesDrawnOneAfterAnotherOrTogetherKeepTheirOwnPixels) {
+  // a page reuses the memory of the page before it on the thread: it starts
+  // as its own background only; pages alive together never share memory
+  auto uniform = [](CairoRasterDC& page, TColor colour) {
+    const TBitmap b = page.ToBitmap();
+    const uint32_t want = 0xFF000000u | (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8) |
+                          GetBValue(colour);
+    return std::all_of(b.Pixels.begin(), b.Pixels.end(), [&](uint32_t p) { return p == want; });
+  };
+  {
+    CairoRasterDC big(900, 700, 96, RGB(0, 0, 255));
+    DrawColours(big, 40);
+    const Bytes png = big.EncodePNG(3, 3780);
+    EXPECT_TRUE(ReadBack(png).Ok);
+  }
+  CairoRasterDC first(300, 200, 96, RGB(250, 240, 10));
+  EXPECT_TRUE(uniform(first, RGB(250, 240, 10)));
+  CairoRasterDC second(500, 400, 96, RGB(3, 4, 5));
+  EXPECT_TRUE(uniform(second, RGB(3, 4, 5)));
+  DrawColours(second, 7);
+  EXPECT_TRUE(uniform(first, RGB(250, 240, 10))) << "drawing on one page changed another";
+  const ReadPng one = ReadBack(first.EncodePNG(3, 3780));
+  ASSERT_TRUE(one.Ok);
+  EXPECT_EQ(one.ColourType, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(one.BitDepth, 1);
+  for (size_t i = 0; i < one.Rgb.size(); i += 3)
+    ASSERT_TRUE(one.Rgb[i] == 250 && one.Rgb[i + 1] == 240 && one.Rgb[i + 2] == 10) << "pixel " << i / 3;
+  CheckPage(second, "second");
 }
 
 TEST_F(PngPageTest, TheLevelStillDecidesTheCompression) {

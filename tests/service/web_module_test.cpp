@@ -17,6 +17,7 @@
 #include <thread>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <vector>
 
 #include "core/Ext_Str.h"
@@ -799,3 +800,64 @@ TEST_F(ListenerWithHeldRequests, OverlongBodiesAndHeadersKeepTheirLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Waits until Done jobs of the pool finished (at most 10 s).
+struct TJobCount {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  int Done = 0;
+  void Add() {
+    std::lock_guard lock(Lock);
+    ++Done;
+    Changed.notify_all();
+  }
+  bool WaitFor(int n) {
+    std::unique_lock lock(Lock);
+    return Changed.wait_for(lock, std::chrono::seconds(10), [&] { return Done >= n; });
+  }
+};
+
+}  // namespace
+
+TEST(RequestWorkerPool, AJobAfterAnotherGoesToTheWorkerIdleLastAndJobsTogetherRunTogether) {
+  TRequestWorkerPool pool(4, 16);
+  TJobCount count;
+  // four jobs that wait for each other: each needs a worker of its own
+  std::mutex lock;
+  std::condition_variable allIn;
+  int in = 0;
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(pool.TryPost([&] {
+      std::unique_lock l(lock);
+      ++in;
+      allIn.notify_all();
+      allIn.wait_for(l, std::chrono::seconds(10), [&] { return in == 4; });
+      l.unlock();
+      count.Add();
+    }));
+  ASSERT_TRUE(count.WaitFor(4));
+  EXPECT_EQ(in, 4);
+  // every worker is idle once none runs: all four are past their start
+  for (int k = 0; k < 1000 && pool.Running() > 0; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  // one job at a time: every one runs on the worker that ran the one before
+  std::set<std::thread::id> ran;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(pool.TryPost([&] {
+      ran.insert(std::this_thread::get_id());  // one job at a time: no race
+      count.Add();
+    }));
+    ASSERT_TRUE(count.WaitFor(4 + i + 1));
+    // the worker counts as idle again only after its job returned
+    for (int k = 0; k < 1000 && pool.Running() > 0; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(ran.size(), 1u);
+
+  // jobs queued when the pool stops with grace still run
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(pool.TryPost([&] { count.Add(); }));
+  EXPECT_TRUE(pool.Stop(std::chrono::seconds(10)));
+  EXPECT_EQ(count.Done, 32);
+  EXPECT_FALSE(pool.TryPost([] {}));
+}
