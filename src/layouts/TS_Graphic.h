@@ -133,7 +133,7 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // Selected top-level elements, and the selected members of unselected top-level groups.
   int32_t CountSelectedOnlyDelAV() const;
   // PENDING(layouts): the interactive editor (its screen, the published
-  // selection and snapping, Part 11.125 of the editing operations) brings
+  // selection and snapping of the editing operations) brings
   // SetSelectionToThis, EnableDisableGroupElements, Q4_RemoveInsertedElement
   // and Q4_FindASnap; the service edits no layout interactively.
   // Appends a rectangle element on the active layer with the rectangle
