@@ -64,28 +64,6 @@ String SQWhereUnquote(const String& s) {
   return t;
 }
 
-// The entries of a list value "('A','B')", "'A', 'B'" or "1,2": split at
-// commas outside single quotes, each entry unquoted.
-std::vector<String> SQWhereSplitList(const String& value) {
-  String t = Ext_Str::Trim(value);
-  if (t.size() >= 2 && t.front() == u'(' && t.back() == u')') t = t.substr(1, t.size() - 2);
-  std::vector<String> out;
-  String cur;
-  bool inQuote = false;
-  for (char16_t c : t) {
-    if (c == u'\'') inQuote = !inQuote;
-    if (c == u',' && !inQuote) {
-      out.push_back(SQWhereUnquote(cur));
-      cur.clear();
-      continue;
-    }
-    cur += c;
-  }
-  out.push_back(SQWhereUnquote(cur));
-  out.erase(std::remove_if(out.begin(), out.end(), [](const String& e) { return e.empty(); }), out.end());
-  return out;
-}
-
 // The entries of a list "('A', 'B')" as written (trimmed, quotes kept),
 // split at commas outside single quotes.
 std::vector<String> SQWhereSplitListRaw(const String& value) {
@@ -104,6 +82,15 @@ std::vector<String> SQWhereSplitListRaw(const String& value) {
     cur += c;
   }
   out.push_back(Ext_Str::Trim(cur));
+  out.erase(std::remove_if(out.begin(), out.end(), [](const String& e) { return e.empty(); }), out.end());
+  return out;
+}
+
+// The entries of a list value "('A','B')", "'A', 'B'" or "1,2": split at
+// commas outside single quotes, each entry unquoted.
+std::vector<String> SQWhereSplitList(const String& value) {
+  std::vector<String> out = SQWhereSplitListRaw(value);
+  for (String& e : out) e = SQWhereUnquote(e);
   out.erase(std::remove_if(out.begin(), out.end(), [](const String& e) { return e.empty(); }), out.end());
   return out;
 }

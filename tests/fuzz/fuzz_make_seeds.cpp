@@ -37,6 +37,7 @@
 #include "service/TS_HTTP_WebModule.h"
 #include "service/TS_StavixConfigWebSite.h"
 #include "service/TS_TextCommand.h"
+#include "FuzzBackend.h"
 
 using namespace stavix;
 namespace fs = std::filesystem;
@@ -86,27 +87,6 @@ StavixPtr<T> LoadFile(const fs::path& file) {
   return o;
 }
 
-// Records the command texts of the demo's requests.
-struct RecordingBackend : IDataRequestBackend {
-  TDataResult PortalPage(const String&) override { return TDataResult::FromText(u"<p/>"); }
-  TDataResult PortalReport(const String&, bool, const String&) override { return TDataResult(); }
-  TDataResult PortalData(const String&) override { return TDataResult::FromText(u"a"); }
-  TDataResult PortalImage(const String& t) override {
-    return t.find(u"PageCount") != String::npos ? TDataResult::FromText(u"1") : TDataResult::FromBytes(Bytes{'I'});
-  }
-  TDataResult PortalDocument(const String&, const String&, const String&, const String&, const String&) override {
-    return TDataResult();
-  }
-  TDataResult PortalMap(const String&, const String&, const String&, const String&, const String&, const String&,
-                        const String&) override {
-    return TDataResult();
-  }
-  String ResolvePrinter(const String& d) override { return d; }
-  std::unique_ptr<IPrintDocument> PreparePrintDocument(const String&) override {
-    throw std::runtime_error("no printing here");
-  }
-  std::vector<std::pair<String, String>> DatabaseList() override { return {}; }
-};
 
 void HttpAndCommandSeeds(const fs::path& root) {
   const std::string link = ToUtf8(Ext_Str::EncodeLinkParam(u"PRJID=DEMO01&LOCID=1&Layout=Log"));
@@ -135,7 +115,7 @@ void HttpAndCommandSeeds(const fs::path& root) {
   auto manager = std::shared_ptr<TSClass_HTTP_RequestManager>(
       TS_Stavix::CreateRoot<TSClass_HTTP_RequestManager>().release(),
       [](TSClass_HTTP_RequestManager* m) { StavixPtr<TSClass_HTTP_RequestManager>{m}; });
-  auto backend = std::make_shared<RecordingBackend>();
+  auto backend = std::make_shared<FuzzQuietBackend>();
   std::vector<std::string> commands;
   TRequestWorkerContext ctx;
   ctx.WebSites = sites.get();

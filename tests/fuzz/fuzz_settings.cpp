@@ -15,6 +15,7 @@
 #include "service/ServiceClasses.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_TextCommand.h"
+#include "FuzzBackend.h"
 
 using namespace stavix;
 namespace fs = std::filesystem;
@@ -45,24 +46,6 @@ void Walk(const TMemIniFile& ini, size_t inputSize) {
   ini.GetStrings(all);
 }
 
-struct NoBackend : IDataRequestBackend {
-  TDataResult PortalPage(const String&) override { return TDataResult::FromText(u"<p/>"); }
-  TDataResult PortalReport(const String&, bool, const String&) override { return TDataResult(); }
-  TDataResult PortalData(const String&) override { return TDataResult::FromText(u"a"); }
-  TDataResult PortalImage(const String&) override { return TDataResult::FromText(u"1"); }
-  TDataResult PortalDocument(const String&, const String&, const String&, const String&, const String&) override {
-    return TDataResult();
-  }
-  TDataResult PortalMap(const String&, const String&, const String&, const String&, const String&, const String&,
-                        const String&) override {
-    return TDataResult();
-  }
-  String ResolvePrinter(const String& d) override { return d; }
-  std::unique_ptr<IPrintDocument> PreparePrintDocument(const String&) override {
-    throw std::runtime_error("no printing here");
-  }
-  std::vector<std::pair<String, String>> DatabaseList() override { return {}; }
-};
 
 void WriteFile(const fs::path& file, std::string_view bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
@@ -126,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 4: {  // a command text
         std::vector<String> log;
         TDataResult r;
-        TInterface_DataRequest(std::make_shared<NoBackend>()).Execute(in.RestText(), log, r);
+        TInterface_DataRequest(std::make_shared<FuzzQuietBackend>()).Execute(in.RestText(), log, r);
         break;
       }
     }
