@@ -55,6 +55,7 @@
 #include "service/TS_StavixConfigWebSite.h"
 #include "service/TS_StavixService.h"
 #include "boreholelogs/TS_DrawLog.h"
+#include "charts/TS_Charts.h"
 #include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_DrawVarText.h"
@@ -427,6 +428,7 @@ void WriteServiceFiles(const String& root) {
   site->GetLayouts()->AddLayout(u"Log", root + u"web/Log.slo");
   AddLayoutClasses();
   AddBoreholeLogClasses();
+  AddChartClasses();
   WriteProbeLayout(root + u"web/Probe.slo");
   WriteLogLayout(root + u"web/Log.slo");
   service->SaveAllConfig();

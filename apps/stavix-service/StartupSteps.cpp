@@ -1,6 +1,7 @@
 #include "StartupSteps.h"
 
 #include "boreholelogs/TS_DrawLog.h"
+#include "charts/TS_Charts.h"
 #include "core/TS_OBJ.h"
 #include "dictionaries/DictionaryFormulaServices.h"
 #include "dictionaries/DictionaryCutServices.h"
@@ -197,6 +198,8 @@ void RegisterStartupSteps() {
   AddLayoutClasses();
   // Borehole logs: the log element with its settings and sub-layer schemes.
   AddBoreholeLogClasses();
+  // Charts: data sequences, value axes, chart settings and the chart element.
+  AddChartClasses();
   // Documents of the archive shown as pictures and layouts.
   RegisterGraphicDocumentDisplay();
 }

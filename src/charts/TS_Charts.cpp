@@ -1,0 +1,10 @@
+#include "charts/TS_Charts.h"
+
+namespace stavix {
+
+void AddChartClasses() {
+  // One registration per unit of the area, in the order the classes build on
+  // each other.
+}
+
+}  // namespace stavix
