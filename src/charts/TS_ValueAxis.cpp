@@ -363,14 +363,17 @@ void TSClass_ValueAxisParams::CalculateDrawing() {
         }
       }
       const double e0 = end;
-      double candidate = start;
+      double candidate = e0;  // kept when the walk reaches its bound
       for (int i = 0; i < kMaxStepWalk; ++i) {
-        candidate = start + i * StepValue;
-        if (allNegative && candidate > 0) {
+        const double c = start + i * StepValue;
+        if (allNegative && c > 0) {
           candidate = 0;
           break;
         }
-        if (!(candidate < e0 + m)) break;
+        if (!(c < e0 + m)) {
+          candidate = c;
+          break;
+        }
       }
       end = candidate;
     }
@@ -396,14 +399,17 @@ void TSClass_ValueAxisParams::CalculateDrawing() {
         }
       }
       const double e0 = end;
-      double candidate = start;
+      double candidate = e0;  // kept when the walk reaches its bound
       for (int i = 0; i < kMaxStepWalk; ++i) {
-        candidate = RoundTo(start + i * StepValue, d);
-        if (allNegative && candidate > 0) {
+        const double c = RoundTo(start + i * StepValue, d);
+        if (allNegative && c > 0) {
           candidate = 0;
           break;
         }
-        if (!(candidate < e0 + m)) break;
+        if (!(c < e0 + m)) {
+          candidate = c;
+          break;
+        }
       }
       end = candidate;
       StepValue = CalcAnzahlHauptStep(start, end);
