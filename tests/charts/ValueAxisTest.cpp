@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "charts/TS_AngleParam.h"
 #include "charts/TS_Charts.h"
@@ -90,6 +91,13 @@ TEST_F(ValueAxisTest, ANewValueAxisHasItsDefaultsAndTickLengths) {
   EXPECT_EQ(g.BottomRight()->HelpTick()->DefaultLength, 0);
   EXPECT_EQ(g.TopLeft()->SortID, 1);
   EXPECT_EQ(g.BottomRight()->SortID, 2);
+
+  // Names in the editor tree.
+  EXPECT_EQ(axis->GetUserClassName(), u"Parameter axis");
+  EXPECT_EQ(s.GetUserClassName(), u"Axis range");
+  EXPECT_EQ(g.TopLeft()->GetUserClassName(), u"Top axis");
+  EXPECT_EQ(g.BottomRight()->GetUserClassName(), u"Bottom axis");
+  EXPECT_EQ(g.TopLeft()->MainTick()->GetUserClassName(), u"Tag line");
 }
 
 TEST_F(ValueAxisTest, StoredSettingsWinOverTheDefaultsWhenRead) {
