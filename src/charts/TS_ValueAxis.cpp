@@ -230,7 +230,8 @@ void TSClass_ValueAxisParams::ResetGesamtMinMax() {
 }
 
 void TSClass_ValueAxisParams::SetGesamtMinMax(double SeriesMin, double SeriesMax) {
-  if (!(SeriesMin >= GesamtMin)) GesamtMin = SeriesMin;
+  // A series without values (not-a-number limits) leaves the range as it is.
+  if (!std::isnan(SeriesMin) && !(SeriesMin >= GesamtMin)) GesamtMin = SeriesMin;
   if (SeriesMax > GesamtMax) GesamtMax = SeriesMax;
 }
 

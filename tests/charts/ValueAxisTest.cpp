@@ -123,6 +123,20 @@ TEST_F(ValueAxisTest, StoredSettingsWinOverTheDefaultsWhenRead) {
   EXPECT_TRUE(back->Compare_ClassIdenticalWith(axis.get()));
 }
 
+TEST_F(ValueAxisTest, TheOverallRangeWidensWithEachSeries) {
+  auto p = TS_Stavix::CreateRoot<TSClass_ValueAxisParams>();
+  p->ResetGesamtMinMax();
+  p->SetGesamtMinMax(4, 9);
+  p->SetGesamtMinMax(6, 7);
+  p->AlignGesamtMinMax(-1, 8);
+  EXPECT_EQ(p->GesamtMin, -1);
+  EXPECT_EQ(p->GesamtMax, 9);
+  // A series without values leaves the range.
+  p->SetGesamtMinMax(std::nan(""), std::nan(""));
+  EXPECT_EQ(p->GesamtMin, -1);
+  EXPECT_EQ(p->GesamtMax, 9);
+}
+
 TEST_F(ValueAxisTest, CheckGesamtMinMaxRepairsDegenerateRanges) {
   struct Case {
     const char* Name;
