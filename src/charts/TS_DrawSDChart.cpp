@@ -437,11 +437,15 @@ void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGro
     const TSClass_SDChartTemplateSingleCharts* st = single ? single->ChartTemplateSingleCharts() : nullptr;
     opaque = st && st->BackGroundOpaque();
   }
-  if (opaque && (DrawDC || group)) {
+  if (opaque && group) {
     auto fill = TS_Stavix::CreateRoot<TSClass_SignOutLine>();
     fill->SetSolidSingleColor(kChartBackgroundColor);
     if (TSClass_Line* outline = fill->OutLine()) outline->SetStyle(0);
-    fill->DrawRectangle(group ? nullptr : DrawDC, group, World, Layer(), ExtR, true);
+    fill->MakeRectangle(nullptr, group, World, Layer(), ExtR.Left, ExtR.Top, ExtR.Right, ExtR.Bottom, true);
+  } else if (opaque && DrawDC) {
+    gfx::PenSelection pen(*DrawDC, gfx::StockNullPen());
+    gfx::BrushSelection brush(*DrawDC, gfx::CreateSolidBrush(kChartBackgroundColor));
+    World.Rectangle(*DrawDC, ExtR);
   }
 
   const std::unique_ptr<TWO_System> chartWorld = CreateChartWorld();
