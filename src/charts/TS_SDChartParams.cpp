@@ -6,6 +6,7 @@
 
 #include "boreholelogs/TS_LegendItems.h"
 #include "charts/TS_GrainConfCurveAreas.h"
+#include "charts/TS_LegendMacros.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "core/Ext_Str.h"
@@ -15,7 +16,6 @@
 #include "core/TS_Property.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PolyPoints.h"
-#include "measurements/MesChartParams.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableData.h"
@@ -115,7 +115,7 @@ void TSClass_SDChartSerie::InitProperties() {
   InitStavixClass<TSClass_SDChartDataSource>(2);
   InitStavixClass<TSClass_DataSeqSymbol>(3);
   InitChartChild(*this, chartclass::kSDChartPointLabel, 4);
-  InitChartChild(*this, chartclass::kLegendMacros, 5);
+  InitStavixClass<TSClass_LegendMacros>(5);
   InitStavixClass<TSClass_SDChartLineConnection>(6);
   InitStavixClass<TSClass_GrainConfCurveAreas>(7);
   InitChartChild(*this, chartclass::kSDTimeLineSpecials, 8);
@@ -140,6 +140,7 @@ String TSClass_SDChartSerie::GetUserClassName() const {
 }
 
 TSClass_DataSeqSymbol* TSClass_SDChartSerie::Symbol() const { return GetChild<TSClass_DataSeqSymbol>(3); }
+TSClass_LegendMacros* TSClass_SDChartSerie::LegendMacros() const { return GetChild<TSClass_LegendMacros>(5); }
 TSClass_GrainConfCurveAreas* TSClass_SDChartSerie::CurveAreas() const {
   return GetChild<TSClass_GrainConfCurveAreas>(7);
 }
@@ -169,11 +170,7 @@ void TSClass_SDChartSerie::CalculateXRecordCategories() {
 }
 
 void TSClass_SDChartSerie::ResetLegendTexts() {
-  // The legend macros are read through the measurement series' interface,
-  // which the legend-macro classes implement.
-  auto* macros = dynamic_cast<IMesLegendMacros*>(LegendMacros());
-  if (!macros) return;
-  for (int i = 0; i < macros->Count(); ++i) macros->Item(i).SetLegendText(String());
+  if (TSClass_LegendMacros* macros = LegendMacros()) macros->ResetLegendTexts();
 }
 
 void TSClass_SDChartSerie::ClearPictures() {
@@ -427,6 +424,7 @@ void AddSDChartParamsClasses() {
     AddPolyPointsClasses();
     AddLegendItemClasses();
     AddGrainConfCurveAreaClasses();
+    AddLegendMacroClasses();
     AddSDChartTemplateClasses();
     AddSDSingleChartsClasses();
     for (const TS_ClassInfo* cls :

@@ -18,6 +18,7 @@ namespace stavix {
 
 class TSClass_DataSeqSymbol;
 class TSClass_GrainConfCurveAreas;
+class TSClass_LegendMacros;
 class TSClass_Line;
 class TSClass_PolyCurve;
 class TSClass_PreSelection;
@@ -58,7 +59,6 @@ constexpr uint16_t kSDTimeLineSeries = 381;
 constexpr uint16_t kSDTimeLineChart = 383;
 constexpr uint16_t kSDTimeLineSpecials = 393;
 constexpr uint16_t kSDChartDesign = 405;
-constexpr uint16_t kLegendMacros = 488;
 constexpr uint16_t kSDChartGrain = 722;
 constexpr uint16_t kSDChartSchoeller = 901;
 constexpr uint16_t kSDChartRose = 964;
@@ -160,7 +160,7 @@ class TSClass_SDChartSerie : public TS_Stavix {
   TSClass_SDChartDataSource* DataSource() const { return GetChild<TSClass_SDChartDataSource>(2); }
   TSClass_DataSeqSymbol* Symbol() const;
   TS_Stavix* PointLabel() const { return GetChild(4); }
-  TS_Stavix* LegendMacros() const { return GetChild(5); }
+  TSClass_LegendMacros* LegendMacros() const;
   TSClass_SDChartLineConnection* SDChartLineConnection() const {
     return GetChild<TSClass_SDChartLineConnection>(6);
   }

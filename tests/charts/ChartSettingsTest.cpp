@@ -7,6 +7,7 @@
 
 #include "ChartTestSupport.h"
 #include "boreholelogs/TS_LegendItems.h"
+#include "charts/TS_LegendMacros.h"
 #include "charts/TS_SDChartParams.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
@@ -76,7 +77,7 @@ TEST_F(ChartSettingsTest, NewSeriesAndDataSourcesTakeTheirDefaults) {
   EXPECT_EQ(serie->SDChartLineConnection()->LineConnectionType(), TSDChartLineConnectionType::sdc_lct_direct);
   EXPECT_NE(serie->Symbol(), nullptr);
   EXPECT_NE(serie->CurveAreas(), nullptr);
-  EXPECT_EQ(serie->LegendMacros()->ClassName(), u"TSClass_LegendMacros");
+  ASSERT_NE(serie->LegendMacros(), nullptr);
   EXPECT_EQ(params->GetFrameQueryName(), u"->UTQREP");
 
   // Stored values win over the defaults; the point table is never stored.
@@ -123,6 +124,8 @@ TEST_F(ChartSettingsTest, DataMinMaxOverThePointTable) {
   EXPECT_EQ(serie->DataMinValue, 0);
   EXPECT_EQ(serie->DataMaxValue, 0);
 
+  // New pictures also empty the legend texts of the series.
+  serie->LegendMacros()->AddMacro(u"$NAME$")->SetLegendText(u"Well 1");
   serie->CalculateXRecordCategories();
   EXPECT_EQ(serie->Pictures()->GetRecord(0)->GetValue(0), u"1");
   EXPECT_EQ(serie->Pictures()->GetRecord(1)->GetValue(0), u"2");
@@ -132,6 +135,8 @@ TEST_F(ChartSettingsTest, DataMinMaxOverThePointTable) {
   series->ClearPictures();
   EXPECT_FALSE(series->HasPictures());
   EXPECT_EQ(serie->Pictures()->RecordCount(), 0);
+  EXPECT_EQ(serie->LegendMacros()->Macro(0)->LegendText(), u"");
+  EXPECT_EQ(serie->LegendMacros()->Macro(0)->Macro(), u"$NAME$");
 }
 
 TEST_F(ChartSettingsTest, RenamingAFrameQueryChangesOnlyThatFrameQuery) {
