@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 #include "boreholelogs/TS_LegendItems.h"
@@ -9,6 +10,7 @@
 #include "charts/TS_LegendMacros.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
+#include "charts/TS_ValueAxis.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -126,11 +128,15 @@ void TSClass_SDChartSerie::InitProperties() {
 void TSClass_SDChartSerie::InitRuntimeFields() {
   inherited::InitRuntimeFields();
   FPictures = TS_Stavix::CreateRoot<TSClass_Table>();
+  FGrainCurveAreas = TS_Stavix::CreateRoot<TSClass_GrainConfCurveAreas>();
+  FullStatisticResults = TSummaryStatisticResults();
+  RangeStatisticResults = TSummaryStatisticResults();
   DataMinValue = DataMaxValue = 0;
 }
 
 void TSClass_SDChartSerie::FreeRuntimeFields() {
   FPictures.reset();
+  FGrainCurveAreas.reset();
   inherited::FreeRuntimeFields();
 }
 
@@ -167,6 +173,35 @@ void TSClass_SDChartSerie::CalculateXRecordCategories() {
   TSClass_Table* pics = Pictures();
   if (!pics) return;
   for (int i = 0; i < pics->RecordCount(); ++i) pics->GetRecord(i)->SetValueInt(0, i + 1);
+}
+
+void TSClass_SDChartSerie::CalculateCategorieLabels(TSClass_ValueAxisParams& Axis) const {
+  if (!Axis.CategorieLabels) Axis.CategorieLabels = std::make_unique<TCategorieLabels>();
+  TCategorieLabels& labels = *Axis.CategorieLabels;
+  labels.Clear();
+  labels.AddLabel(0, String());
+  if (const TSClass_Table* pics = Pictures())
+    for (int i = 0; i < pics->RecordCount(); ++i) {
+      const TSClass_Record& row = *pics->GetRecord(i);
+      labels.AddLabel(row.GetValueReal(0), row.GetValue(7));
+    }
+  labels.AddLabel(1, String());
+}
+
+void TSClass_SDChartSerie::CalculateSummaryStatistic() {
+  double globalMin = 0, globalMax = 0;
+  if (const TSClass_Table* pics = Pictures())
+    pics->CalculateParameterStatistic(0, 1, FullStatisticResults, globalMin, globalMax);
+}
+
+int TSClass_SDChartSerie::CalculateShowRangeStatistic(bool UseNormValues) {
+  const TSClass_Table* pics = Pictures();
+  return pics ? pics->CalculateRangeStatistic(0, 1, RangeStatisticResults, UseNormValues) : 0;
+}
+
+void TSClass_SDChartSerie::NormiereStatistic(TSClass_ValueAxisParams& ValueAxisParams) {
+  ValueAxisParams.NormiereStatisticResults(FullStatisticResults);
+  ValueAxisParams.NormiereStatisticResults(RangeStatisticResults);
 }
 
 void TSClass_SDChartSerie::ResetLegendTexts() {
@@ -266,6 +301,11 @@ void TSClass_SDChartSeries::SetGrainDefaults() {
   for (int i = 0; i < Count(); ++i)
     if (TSClass_SDChartSerie* s = Serie(i))
       if (TSClass_SDChartDataSource* ds = s->DataSource()) ds->SetDataSourceType(9);
+}
+
+void TSClass_SDChartSeries::CalculateSummaryStatistic() {
+  for (int i = 0; i < Count(); ++i)
+    if (TSClass_SDChartSerie* s = Serie(i)) s->CalculateSummaryStatistic();
 }
 
 void TSClass_SDChartDrawSeries::InitProperties() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Ext_math.h"
 #include "core/TS_OBJ.h"
 #include "queries/TS_PreSelection.h"
 
@@ -25,6 +26,7 @@ class TSClass_PreSelection;
 class TSClass_SDChartTemplate;
 class TSClass_SDSingleCharts;
 class TSClass_Table;
+class TSClass_ValueAxisParams;
 
 // The chart types; the value names are those of the class XML form.
 enum class TCTO_DiagrammTyp : uint8_t {
@@ -185,17 +187,28 @@ class TSClass_SDChartSerie : public TS_Stavix {
   // A new empty point table in place of the old one.
   void ClearPictures();
 
+  // Category labels of the axis: an empty one at 0, the text of column 7 of
+  // every point at its position (column 0), an empty one at 1.
+  void CalculateCategorieLabels(TSClass_ValueAxisParams& Axis) const;
+  // The statistics of the points (x column 0, y column 1): over all of them,
+  // and over the user range of the calculated lines (the table's result).
+  void CalculateSummaryStatistic();
+  int CalculateShowRangeStatistic(bool UseNormValues);
+  // Both statistics normalised to the scale of the value axis.
+  void NormiereStatistic(TSClass_ValueAxisParams& ValueAxisParams);
+
   // --- run-time fields (never stored) ---
   TSClass_Table* Pictures() const { return FPictures.get(); }
   double DataMinValue = 0;
   double DataMaxValue = 0;
-  // PENDING(charts): the summary statistics of a series (full range and the
-  // calculated lines' user range) and the curve areas computed for a
-  // grain-size series come with the time-line series and the grain-size
-  // chart; until then a series computes none.
+  // The curve areas computed for a grain-size series.
+  TSClass_GrainConfCurveAreas* GrainCurveAreas() const { return FGrainCurveAreas.get(); }
+  TSummaryStatisticResults FullStatisticResults;
+  TSummaryStatisticResults RangeStatisticResults;
 
  private:
   StavixPtr<TSClass_Table> FPictures;
+  StavixPtr<TSClass_GrainConfCurveAreas> FGrainCurveAreas;
 };
 
 // The ordered collection of chart series (may be empty).
@@ -222,6 +235,11 @@ class TSClass_SDChartSeries : public TS_Stavix {
   // the query names of all frame-query series go to List.
   void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List);
   void SetGrainDefaults();
+  void CalculateSummaryStatistic();
+  // PENDING(charts): the legend texts and trend lines of the calculated
+  // lines come with the calculated lines; until then a series gets none.
+  void CalculateChartSpecialsLegendText() {}
+  void CalculateTrendStatistics() {}
 };
 
 // 1 Series.

@@ -11,6 +11,7 @@
 #include "charts/TS_SDChartParams.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
+#include "charts/TS_ValueAxis.h"
 #include "core/TS_Property.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_Line.h"
@@ -129,6 +130,25 @@ TEST_F(ChartSettingsTest, DataMinMaxOverThePointTable) {
   serie->CalculateXRecordCategories();
   EXPECT_EQ(serie->Pictures()->GetRecord(0)->GetValue(0), u"1");
   EXPECT_EQ(serie->Pictures()->GetRecord(1)->GetValue(0), u"2");
+
+  // Category labels: 0, each point at its position with the text of column 7, 1.
+  serie->Pictures()->GetRecord(0)->SetValue(7, u"Well 1");
+  auto axis = TS_Stavix::CreateRoot<TSClass_ValueAxisParams>();
+  serie->CalculateCategorieLabels(*axis);
+  ASSERT_NE(axis->CategorieLabels, nullptr);
+  ASSERT_EQ(axis->CategorieLabels->Count(), 4);
+  EXPECT_EQ(axis->CategorieLabels->At(1).LabelCaption, u"Well 1");
+  EXPECT_EQ(axis->CategorieLabels->At(1).LabelPosition, 1);
+  EXPECT_EQ(axis->CategorieLabels->At(2).LabelPosition, 2);
+  EXPECT_EQ(axis->CategorieLabels->At(3).LabelPosition, 1);
+  EXPECT_EQ(axis->CategorieLabels->At(3).LabelCaption, u"");
+
+  // The statistics of the y column over all points.
+  serie->CalculateSummaryStatistic();
+  EXPECT_EQ(serie->FullStatisticResults.Res_Count, 2);
+  EXPECT_EQ(serie->FullStatisticResults.Res_Min, -1);
+  EXPECT_EQ(serie->FullStatisticResults.Res_Max, 20);
+  EXPECT_NE(serie->GrainCurveAreas(), nullptr);
 
   TSClass_SDChartSeries* series = params->DrawSeries()->Series();
   EXPECT_TRUE(series->HasPictures());
