@@ -17,6 +17,7 @@
 #include "graphics/TS_Line.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "queries/TS_Selector.h"
 
 namespace stavix {
 namespace {
@@ -255,6 +256,38 @@ TEST_F(ChartSettingsTest, TemplateDefaultsAreSetOnlyWhenCreated) {
   EXPECT_EQ(back->MainDivisions()->Color(), 255);
   EXPECT_EQ(back->HelpDivisions()->Style(), 0);
   EXPECT_FALSE(back->Labels()->DoDraw());
+}
+
+
+TEST_F(ChartSettingsTest, QuickViewSelectorsOfTheSeriesPreSelections) {
+  auto params = TS_Stavix::CreateRoot<TSClass_SDChartParams>();
+  TSClass_SDChartSeries* series = params->DrawSeries()->Series();
+  auto addSelector = [](TSClass_SDChartSerie* serie, const String& name) {
+    TSClass_Selector* s = serie->DataSource()->PreSelection()->Selectors()->AddSelector();
+    s->SetSelectorName(name);
+    s->SetExpressionMacro(u"$SOIL$ = %STRINGPARAM");
+    s->SetSelectorDefaultParam(u"G");
+    s->SetAllowQuickConfig(true);
+    return s;
+  };
+  TSClass_SDChartSerie* first = series->AddSerie();
+  TSClass_SDChartSerie* second = series->AddSerie();
+  TSClass_SDChartSerie* withoutType = series->AddSerie();
+  EXPECT_FALSE(series->HasQVSelectors(nullptr));
+  addSelector(first, u"Soil");
+  addSelector(second, u"Rock");
+  addSelector(withoutType, u"Sand");
+  withoutType->DataSource()->SetDataSourceType(0);  // no pre-selection applies
+
+  EXPECT_TRUE(series->HasQVSelectors(nullptr));
+  TQVSelectorList offered;
+  EXPECT_TRUE(series->HasQVSelectors(&offered));
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[0].first, u"Soil");
+  EXPECT_EQ(offered[1].first, u"Rock");
+
+  EXPECT_TRUE(series->HasChangedQVSelectors(u"rock", u"S"));
+  EXPECT_FALSE(series->HasChangedQVSelectors(u"sand", u"S"));
 }
 
 }  // namespace
