@@ -417,7 +417,12 @@ void TSClass_DrawSDChart::DATA_HandleFrameQueryNames(const String& OldName, cons
 
 void TSClass_DrawSDChart::DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
                                        TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) {
+  const bool marks = DrawOpt.OutDest == SLDT_Screen ? DrawOpt.NoDataScreen : DrawOpt.NoDataOther;
   EMFDrawToDevice(DrawDC, ParentClass, World, DrawOpt, Render);
+  // A kind whose drawing is not available yet shows its no-data placeholder
+  // over the frame where the draw options ask for one.
+  if (marks && DrawDC && !ParentClass && CreateChartWorld() && ChartPendingDrawing(ChartType()))
+    DrawErrorFaks(*DrawDC, World, kChartPlaceholderColor);
 }
 
 void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass,
@@ -469,10 +474,8 @@ void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGro
       World.Rectangle(*DrawDC, area.Left, area.Top, area.Right, area.Bottom);
     }
   }
-  // The kind's own drawing is not available yet: its no-data placeholder
-  // where the draw options ask for one.
-  const bool marks = DrawOpt.OutDest == SLDT_Screen ? DrawOpt.NoDataScreen : DrawOpt.NoDataOther;
-  if (marks && DrawDC && !group) DrawErrorFaks(*DrawDC, World, kChartPlaceholderColor);
+  // The kind's own drawing is not available yet: DrawToDevice adds its placeholder.
+  (void)DrawOpt;
 }
 
 // ----------------------------------------------------------------------------- registration

@@ -285,6 +285,15 @@ TEST_F(ChartElementTest, DrawsBackgroundFrameAndPlaceholder) {
     SetType(t);
     EXPECT_EQ(Draw(PrinterOptions(true)), background) << ToUtf8(DiagrammTypName(t));
   }
+  // On the screen the drawing goes through the element's buffer.
+  SetType(TCTO_DiagrammTyp::sdtXY);
+  // The buffer holds the background; the placeholder is drawn over it.
+  const std::string screen = Draw(TSL_DrawOptions{});
+  ASSERT_NE(chart->ScreenBuffer(), nullptr);
+  EXPECT_EQ(chart->ScreenBuffer()->Records.size(), 5u);
+  ASSERT_GT(screen.size(), placeholder.size());
+  EXPECT_EQ(screen.substr(screen.size() - placeholder.size()), placeholder) << screen;
+
   // Pie charts take the background and contour of their own template.
   SetType(TCTO_DiagrammTyp::sdtSingleCharts);
   EXPECT_EQ(Draw(PrinterOptions(false)), frame(120, 120, 1081, 681));
