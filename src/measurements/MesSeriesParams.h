@@ -4,7 +4,8 @@
 // the single charts. The charts implement these; the series only read them
 // (and write the run-time values and protocols the charts show).
 // The angle parameter of the circle charts (TSClass_AngleParam, charts)
-// implements IAngleParam.
+// implements IAngleParam, the parameter list of the single charts
+// (TSClass_SingleChartParams, charts) ISingleChartParams.
 // PENDING(charts): the chart-kind parameters implement ISDChartParameter,
 // ISDChartSchoeller and IDiagParams; until then only callers that bring their
 // own implementation draw those series.

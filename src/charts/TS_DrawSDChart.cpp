@@ -1,0 +1,493 @@
+#include "charts/TS_DrawSDChart.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "boreholelogs/TS_LegendItems.h"
+#include "charts/TS_SDChartTemplate.h"
+#include "charts/TS_SDSingleCharts.h"
+#include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
+#include "graphics/GrfExpGroup.h"
+#include "graphics/SL_TC.h"
+#include "graphics/TS_Font.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_Line.h"
+#include "graphics/TS_SignOutLine.h"
+#include "model/TS_Table.h"
+#include "model/TS_TableData.h"
+
+namespace stavix {
+
+STAVIX_IMPLEMENT_CLASS(TSClass_DrawSDChart, TSClass_GraphicElementar)
+
+namespace {
+
+// The margin every chart keeps around its area, in page units.
+constexpr int32_t kChartMargin = 20;
+// The gap between a label and what it labels.
+constexpr int32_t kChartLabelGap = 10;
+// The smallest width of an element that shows a chart.
+constexpr int32_t kChartMinElementWidth = 400;
+// The no-data placeholder of a chart kind whose drawing is not available.
+constexpr gfx::TColor kChartPlaceholderColor = 0xFF0000;
+constexpr gfx::TColor kChartBackgroundColor = 0xFFFFFF;
+
+struct TChartTextExtent {
+  int32_t Width = 1, Height = 1;
+};
+
+// A text measured in a font in page units; never narrower or lower than 1.
+TChartTextExtent ChartMeasure(const TSClass_TextDrawOption* option, const TWO_System& world, const String& text) {
+  TChartTextExtent e;
+  TSClass_Font* font = option ? option->Font() : nullptr;
+  if (!font) return e;
+  font->GetTextExtend(&world, text, e.Width, e.Height);
+  e.Width = std::max(e.Width, 1);
+  e.Height = std::max(e.Height, 1);
+  return e;
+}
+
+bool ChartDoDraw(const TSClass_TextDrawOption* option) { return option && option->DoDraw(); }
+
+String ChartRangeText(double value, int32_t decimals) {
+  return Ext_Str::FloatToDotStrFixed(std::clamp(decimals, 0, 15), value);
+}
+
+// The chart range of a type: x from left to right, y from bottom to top, and
+// whether x and y keep one scale (centred).
+struct TChartRange {
+  double X1, X2, YBottom, YTop;
+  bool EqualScale;
+};
+
+bool ChartRangeOf(TCTO_DiagrammTyp t, TChartRange& r) {
+  switch (t) {
+    case TCTO_DiagrammTyp::sdtTri: r = {0, 1, 0, 0.866, true}; return true;
+    case TCTO_DiagrammTyp::sdtXY:
+    case TCTO_DiagrammTyp::sdtSingleCharts:
+    case TCTO_DiagrammTyp::sdtGrain:
+    case TCTO_DiagrammTyp::sdtSchoeller:
+    case TCTO_DiagrammTyp::sdtTimeLine: r = {0, 1, 0, 1, false}; return true;
+    case TCTO_DiagrammTyp::sdtGeneseBbg: r = {-0.866, 1, -0.866, 1, true}; return true;
+    case TCTO_DiagrammTyp::sdtPiper: r = {-1.02, 1.02, 0, 1.752, true}; return true;
+    case TCTO_DiagrammTyp::sdtDurov: r = {-0.866, 1, 0, 1.866, true}; return true;
+    case TCTO_DiagrammTyp::sdtRose:
+    case TCTO_DiagrammTyp::sdtCircle: r = {-1, 1, 1, -1, true}; return true;
+    default: return false;
+  }
+}
+
+// What remains to be built of a chart kind's drawing, for its placeholder.
+const char16_t* ChartPendingDrawing(TCTO_DiagrammTyp t) {
+  switch (t) {
+    // PENDING(charts): the ternary template and the series points (triangle).
+    case TCTO_DiagrammTyp::sdtTri: return u"triangle template and series";
+    // PENDING(charts): the XY template, its value axes and the series points.
+    case TCTO_DiagrammTyp::sdtXY: return u"XY template and series";
+    // PENDING(charts): the time-line template and series.
+    case TCTO_DiagrammTyp::sdtTimeLine: return u"time-line template and series";
+    // PENDING(charts): the formation, Piper and Durov templates and series.
+    case TCTO_DiagrammTyp::sdtGeneseBbg: return u"formation template and series";
+    case TCTO_DiagrammTyp::sdtPiper: return u"Piper template and series";
+    case TCTO_DiagrammTyp::sdtDurov: return u"Durov template and series";
+    // PENDING(charts): the pie and bar drawing of the single charts.
+    case TCTO_DiagrammTyp::sdtSingleCharts: return u"pie and bar drawing";
+    // PENDING(charts): the grain-size and Schoeller templates and series.
+    case TCTO_DiagrammTyp::sdtGrain: return u"grain-size template and series";
+    case TCTO_DiagrammTyp::sdtSchoeller: return u"Schoeller template and series";
+    // PENDING(charts): the circle chart template and series.
+    case TCTO_DiagrammTyp::sdtCircle: return u"circle template and series";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+TSClass_DrawSDChart::~TSClass_DrawSDChart() = default;
+
+void TSClass_DrawSDChart::InitProperties() {
+  // The chart declares its two children itself; the element base adds none.
+  TS_Stavix::InitProperties();
+  InitStavixClass<TSClass_GraphicBasic>(1, 1);
+  InitStavixClass<TSClass_SDChartParams>(2, 3);
+}
+
+void TSClass_DrawSDChart::InitRuntimeFields() {
+  inherited::InitRuntimeFields();
+  FLegendItems = TS_Stavix::CreateRoot<TSClass_LegendItems>();
+  ChartXOffset = ChartYOffset = TimeLineYTopYOffset = 0;
+  XAxParamTextAbst = LYAxParamTextAbst = RYAxParamTextAbst = 0;
+}
+
+void TSClass_DrawSDChart::FreeRuntimeFields() {
+  inherited::FreeRuntimeFields();
+  FLegendItems.reset();
+}
+
+void TSClass_DrawSDChart::SetDefaults() {
+  inherited::SetDefaults();
+  if (TSClass_GraphicBasic* b = Basic()) b->SetIdent(SLOT_ESSL);
+}
+
+String TSClass_DrawSDChart::GetUserClassName() const {
+  const TSClass_GraphicBasic* b = Basic();
+  const String name = b ? b->ElementName() : String();
+  return name.empty() ? GetMessage(1513) : name;
+}
+
+String TSClass_DrawSDChart::GetObjName() const { return GetMessage(1513); }
+
+TSClass_SDChart* TSClass_DrawSDChart::SDChart() const {
+  const TSClass_SDChartParams* params = SDChartParams();
+  return params ? params->SDChart() : nullptr;
+}
+
+TCTO_DiagrammTyp TSClass_DrawSDChart::ChartType() const {
+  const TSClass_SDChart* chart = SDChart();
+  return chart ? chart->ChartType() : TCTO_DiagrammTyp::sdtUnknown;
+}
+
+TSClass_SDSingleCharts* TSClass_DrawSDChart::SingleCharts() const {
+  const TSClass_SDChart* chart = SDChart();
+  return chart ? chart->SingleCharts() : nullptr;
+}
+
+TS_Stavix* TSClass_DrawSDChart::TreeViewUI_DefaultClass() const {
+  const TSClass_SDChartParams* params = SDChartParams();
+  if (!params) return nullptr;
+  switch (ChartType()) {
+    case TCTO_DiagrammTyp::sdtTimeLine:
+      return params->TimeLineDrawSeries() ? params->TimeLineDrawSeries()->Series() : nullptr;
+    case TCTO_DiagrammTyp::sdtSingleCharts: return SingleCharts();
+    default: return params->DrawSeries() ? params->DrawSeries()->Series() : nullptr;
+  }
+}
+
+// ----------------------------------------------------------------------------- pictures
+
+void TSClass_DrawSDChart::LoadSgnSymTabs(const String& ChangeSTAVDEF) {
+  if (TSClass_SDChartParams* params = SDChartParams()) params->LoadSgnSymTabs(ChangeSTAVDEF);
+}
+
+void TSClass_DrawSDChart::ClearElementPictures() {
+  TSClass_SDChartParams* params = SDChartParams();
+  if (!params) return;
+  if (TSClass_SDChartDrawSeries* ds = params->DrawSeries())
+    if (TSClass_SDChartSeries* series = ds->Series()) series->ClearPictures();
+  // PENDING(charts): the protocols of the Piper, Durov and formation
+  // parameters and the extra ranges of the time-line y axes are reset here
+  // once those charts are built.
+  if (TSClass_SDTimeLineDrawSeries* tl = params->TimeLineDrawSeries()) tl->ClearPictures();
+  if (TSClass_SDSingleCharts* single = SingleCharts())
+    if (TSClass_Table* result = single->ResultTable()) result->TableData()->ClearRecords();
+  LEGEND_FinalCalculation();
+}
+
+void TSClass_DrawSDChart::CreateElementPictures() {
+  // PENDING(charts): the chart calculation (loading and normalising the
+  // data of every series, the data sequences of XY charts, the single
+  // charts' result records) comes with the chart calculation; until then a
+  // chart only clears its pictures and draws from none.
+  ClearElementPictures();
+}
+
+bool TSClass_DrawSDChart::HasPictures() const {
+  const TSClass_SDChartParams* params = SDChartParams();
+  if (!params) return false;
+  if (ChartType() == TCTO_DiagrammTyp::sdtTimeLine)
+    return params->TimeLineDrawSeries() && params->TimeLineDrawSeries()->HasPictures();
+  const TSClass_SDChartSeries* series = params->DrawSeries() ? params->DrawSeries()->Series() : nullptr;
+  return series && series->HasPictures();
+}
+
+void TSClass_DrawSDChart::PropertyChangeCalcDrawPict(gfx::DeviceContext* CalcDC) {
+  AddRectToUpdNew(CalculateScreenRefreshRectangle());
+  ClearElementPictures();
+  CreateElementPictures();
+  CalcDraw(CalcDC);
+  Link_RefreshDependingElements();
+}
+
+// ----------------------------------------------------------------------------- margins
+
+TChartRangeLabelAxes TSClass_DrawSDChart::RangeLabelAxes() const {
+  // PENDING(charts): the x and y axes of the XY, grain-size and Schoeller
+  // settings (their decimals, user ranges and titles) come with those
+  // charts; until then the margins are measured with the texts of a new
+  // value axis (decimals 2, range 0 to 100) and no titles.
+  return TChartRangeLabelAxes{};
+}
+
+TChartTimeLineAxes TSClass_DrawSDChart::TimeLineAxes() const {
+  // PENDING(charts): the time axis and the y axes of the time-line chart
+  // come with it; until then the margins are measured with y axes of a new
+  // value axis, not drawn, and no time texts.
+  return TChartTimeLineAxes{};
+}
+
+void TSClass_DrawSDChart::CalcRangeLabelMargins(const TWO_System& PageWorld, const TChartRangeLabelAxes& Axes) {
+  const TSClass_SDChartTemplate* tmpl = SDChartParams()->ChartTemplate();
+  const TSClass_TextDrawOption* labels = tmpl ? tmpl->Labels() : nullptr;
+  const TSClass_TextDrawOption* titles = tmpl ? tmpl->Parameters() : nullptr;
+  int32_t m = 0;
+  TChartTextExtent xUpper, yUpper;
+  if (ChartDoDraw(labels)) {
+    const TChartTextExtent xLower = ChartMeasure(labels, PageWorld, ChartRangeText(Axes.XUserVon, Axes.XDecimals));
+    xUpper = ChartMeasure(labels, PageWorld, ChartRangeText(Axes.XUserBis, Axes.XDecimals));
+    const TChartTextExtent yLower = ChartMeasure(labels, PageWorld, ChartRangeText(Axes.YUserVon, Axes.YDecimals));
+    yUpper = ChartMeasure(labels, PageWorld, ChartRangeText(Axes.YUserBis, Axes.YDecimals));
+    m = std::max({xLower.Height, xUpper.Width, xUpper.Height, yLower.Height, yUpper.Width, yUpper.Height});
+    m += kChartLabelGap;
+  }
+  m += kChartMargin;
+  if (ChartDoDraw(titles))
+    m += std::max(ChartMeasure(titles, PageWorld, Axes.XTitle).Height, ChartMeasure(titles, PageWorld, Axes.YTitle).Height);
+  const bool withLabels = ChartDoDraw(labels);
+  XAxParamTextAbst = kChartMargin + (withLabels ? xUpper.Height + kChartLabelGap : 0) + kChartMargin;
+  LYAxParamTextAbst = kChartMargin + (withLabels ? yUpper.Width + kChartLabelGap : 0) + kChartMargin;
+  RYAxParamTextAbst = LYAxParamTextAbst;
+  ChartXOffset = ChartYOffset = m + kChartMargin;
+}
+
+void TSClass_DrawSDChart::CalcTimeLineMargins(const TWO_System& PageWorld, const TChartTimeLineAxes& Axes) {
+  const TSClass_SDChartTemplate* tmpl = SDChartParams()->ChartTemplate();
+  const TSClass_TextDrawOption* labels = tmpl ? tmpl->Labels() : nullptr;
+  const TSClass_TextDrawOption* titles = tmpl ? tmpl->Parameters() : nullptr;
+  const bool withLabels = ChartDoDraw(labels);
+  int32_t m = 0;
+  TimeLineYTopYOffset = kChartMargin;
+  if (Axes.TimeTextDoDraw) m = Axes.TimeTextHeight;
+  if (withLabels) {
+    for (const TChartTimeLineAxes::YAxis* y : {&Axes.Left, &Axes.Right}) {
+      const TChartTextExtent lower = ChartMeasure(labels, PageWorld, ChartRangeText(y->UserVon, y->Decimals));
+      const TChartTextExtent upper = ChartMeasure(labels, PageWorld, ChartRangeText(y->UserBis, y->Decimals));
+      m = std::max({m, lower.Width, lower.Height, upper.Width, upper.Height});
+    }
+    TimeLineYTopYOffset +=
+        ChartMeasure(labels, PageWorld, ChartRangeText(Axes.Right.UserBis, Axes.Right.Decimals)).Height;
+  }
+  if (Axes.TimeTextDoDraw || withLabels) m += kChartLabelGap;
+  m += kChartMargin;
+  if (ChartDoDraw(titles)) {
+    int32_t h = ChartMeasure(titles, PageWorld, Axes.TimeTitle).Height;
+    if (Axes.Left.DrawAxis) h = std::max(h, ChartMeasure(titles, PageWorld, Axes.Left.Title).Height);
+    if (Axes.Right.DrawAxis) h = std::max(h, ChartMeasure(titles, PageWorld, Axes.Right.Title).Height);
+    m += h;
+  }
+  ChartXOffset = ChartYOffset = m + kChartMargin;
+  XAxParamTextAbst = kChartMargin + (Axes.TimeTextDoDraw ? Axes.TimeTextHeight + kChartLabelGap : 0) + kChartMargin;
+  auto yTextWidth = [&](const TChartTimeLineAxes::YAxis& y) {
+    if (!withLabels) return 0;
+    return std::max(ChartMeasure(labels, PageWorld, ChartRangeText(y.StartValue, y.Decimals)).Width,
+                    ChartMeasure(labels, PageWorld, ChartRangeText(y.EndValue, y.Decimals)).Width) +
+           kChartLabelGap;
+  };
+  LYAxParamTextAbst = kChartMargin + yTextWidth(Axes.Left) + kChartMargin;
+  RYAxParamTextAbst = kChartMargin + yTextWidth(Axes.Right) + kChartMargin;
+}
+
+void TSClass_DrawSDChart::CalcDraw(gfx::DeviceContext* CalcDC) {
+  const TWO_System page = TWO_System::CreatePage(GetGraphPageFX(), GetGraphPageFY());
+  ChartXOffset = ChartYOffset = kChartMargin;
+  const TSClass_SDChartTemplate* tmpl = SDChartParams() ? SDChartParams()->ChartTemplate() : nullptr;
+  const TSClass_TextDrawOption* labels = tmpl ? tmpl->Labels() : nullptr;
+  const TSClass_TextDrawOption* titles = tmpl ? tmpl->Parameters() : nullptr;
+  // Both margins take at least the extent of a text plus the margin.
+  auto bothMargins = [&](const TSClass_TextDrawOption* option, const String& text) {
+    const TChartTextExtent e = ChartMeasure(option, page, text);
+    ChartXOffset = std::max(ChartXOffset, e.Width + kChartMargin);
+    ChartYOffset = std::max(ChartYOffset, e.Height + kChartMargin);
+  };
+  auto percentHeight = [&]() {
+    ChartYOffset = std::max(ChartYOffset, ChartMeasure(labels, page, u"50%").Height + kChartMargin);
+  };
+  switch (ChartType()) {
+    case TCTO_DiagrammTyp::sdtTri:
+      // PENDING(charts): the titles of the triangle's edges widen the margins
+      // once the triangle settings are built; until then its edges have none.
+      if (ChartDoDraw(labels)) percentHeight();
+      break;
+    case TCTO_DiagrammTyp::sdtXY:
+    case TCTO_DiagrammTyp::sdtGrain:
+    case TCTO_DiagrammTyp::sdtSchoeller: CalcRangeLabelMargins(page, RangeLabelAxes()); break;
+    case TCTO_DiagrammTyp::sdtTimeLine: CalcTimeLineMargins(page, TimeLineAxes()); break;
+    case TCTO_DiagrammTyp::sdtGeneseBbg:
+      if (ChartDoDraw(titles)) bothMargins(titles, u"NaHCO3");
+      if (ChartDoDraw(labels)) bothMargins(labels, u"50%");
+      break;
+    case TCTO_DiagrammTyp::sdtPiper:
+      if (ChartDoDraw(titles)) bothMargins(titles, u"Ca+Fe");
+      if (ChartDoDraw(labels)) percentHeight();
+      break;
+    case TCTO_DiagrammTyp::sdtDurov:
+      if (ChartDoDraw(titles)) bothMargins(titles, u"Mg");
+      break;
+    default: break;
+  }
+  inherited::CalcDraw(CalcDC);
+}
+
+// ----------------------------------------------------------------------------- chart area
+
+TRect TSClass_DrawSDChart::ChartArea() const {
+  const TSClass_GraphicBasic* b = Basic();
+  if (!b) return TRect{};
+  const int32_t top = ChartType() == TCTO_DiagrammTyp::sdtTimeLine ? TimeLineYTopYOffset : ChartYOffset;
+  return TRect{b->XPos() + ChartXOffset, b->YPos() + top, b->XPos() + b->XWide() - ChartXOffset,
+               b->YPos() + b->YWide() - ChartYOffset};
+}
+
+std::unique_ptr<TWO_System> TSClass_DrawSDChart::CreateChartWorld() const {
+  TChartRange r{};
+  if (!ChartRangeOf(ChartType(), r)) return nullptr;
+  const TRect a = ChartArea();
+  return std::make_unique<TWO_System>(r.X1, r.YBottom, r.X2, r.YTop, a.Left, a.Bottom, a.Right, a.Top, r.EqualScale,
+                                      r.EqualScale ? FitType::Center : FitType::UnFit);
+}
+
+TRect TSClass_DrawSDChart::CalculateScreenRefreshRectangle() {
+  // PENDING(charts): the user texts, polylines and symbols of the chart
+  // design and the regression texts of a time line widen the rectangle once
+  // they are built; until then it is the element's own.
+  return inherited::CalculateScreenRefreshRectangle();
+}
+
+bool TSClass_DrawSDChart::GetMinElWide(int32_t AUserWide, int32_t& ObjXWide, double& ObjYBeg, double& ObjYEnd) {
+  (void)AUserWide;
+  ObjXWide = kChartMinElementWidth;
+  ObjYBeg = ObjYEnd = 0;
+  return true;
+}
+
+int32_t TSClass_DrawSDChart::GetPageC() const {
+  if (ChartType() != TCTO_DiagrammTyp::sdtSingleCharts) return 1;
+  const TSClass_SDSingleCharts* single = SingleCharts();
+  return single && single->ResultTable() ? single->ResultTable()->RecordCount() : 0;
+}
+
+bool TSClass_DrawSDChart::POSITION_CanChangeAxisLength() const {
+  const TCTO_DiagrammTyp t = ChartType();
+  return t == TCTO_DiagrammTyp::sdtXY || t == TCTO_DiagrammTyp::sdtTimeLine;
+}
+
+void TSClass_DrawSDChart::POSITION_GetAxisLenghts(int32_t& XAxisLength, int32_t& YAxisLength) const {
+  const TSClass_GraphicBasic* b = Basic();
+  if (!b) {
+    XAxisLength = YAxisLength = 0;
+    return;
+  }
+  XAxisLength = b->XWide() - 2 * ChartXOffset;
+  YAxisLength = ChartType() == TCTO_DiagrammTyp::sdtTimeLine ? b->YWide() - ChartYOffset - TimeLineYTopYOffset
+                                                             : b->YWide() - 2 * ChartYOffset;
+}
+
+void TSClass_DrawSDChart::POSITION_SetAxisLenghts(int32_t XAxisLength, int32_t YAxisLength) {
+  TSClass_GraphicBasic* b = Basic();
+  if (!b) return;
+  const int32_t oldX = b->XWide(), oldY = b->YWide();
+  b->SetXWide(XAxisLength + 2 * ChartXOffset);
+  b->SetYWide(YAxisLength + ChartYOffset +
+              (ChartType() == TCTO_DiagrammTyp::sdtTimeLine ? TimeLineYTopYOffset : ChartYOffset));
+  // The position dialog applies the published rectangle; the element keeps its size.
+  SetPosPoint(1, 0, 0, 0);
+  b->SetXWide(oldX);
+  b->SetYWide(oldY);
+}
+
+String TSClass_DrawSDChart::GetProtokoll() const {
+  // PENDING(charts): the protocols of the hydrochemical parameters (formation,
+  // Piper, Durov) and of the Schoeller chart come with those charts; until
+  // then every chart has an empty protocol.
+  return String();
+}
+
+void TSClass_DrawSDChart::DATA_HandleFrameQueryNames(const String& OldName, const String& NewName,
+                                                     std::vector<String>* List) {
+  TSClass_SDChartParams* params = SDChartParams();
+  if (!params) return;
+  if (TSClass_SDTimeLineDrawSeries* tl = params->TimeLineDrawSeries())
+    tl->DATA_HandleFrameQueryNames(OldName, NewName, List);
+  if (TSClass_SDChartDrawSeries* ds = params->DrawSeries())
+    if (TSClass_SDChartSeries* series = ds->Series()) series->DATA_HandleFrameQueryNames(OldName, NewName, List);
+}
+
+// ----------------------------------------------------------------------------- drawing
+
+void TSClass_DrawSDChart::DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                                       TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) {
+  const bool marks = DrawOpt.OutDest == SLDT_Screen ? DrawOpt.NoDataScreen : DrawOpt.NoDataOther;
+  EMFDrawToDevice(DrawDC, ParentClass, World, DrawOpt, Render);
+  // A kind whose drawing is not available yet shows its no-data placeholder
+  // over the frame where the draw options ask for one.
+  if (marks && DrawDC && !ParentClass && CreateChartWorld() && ChartPendingDrawing(ChartType()))
+    DrawErrorFaks(*DrawDC, World, kChartPlaceholderColor);
+}
+
+void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass,
+                                          const TWO_System& World, TSL_DrawOptions& DrawOpt,
+                                          const TSL_RenderSettings& Render) {
+  (void)Render;
+  const TSClass_SDChartParams* params = SDChartParams();
+  if (!params) return;
+  IGrfExpGroup* group = ParentClass ? CheckExportBlock(ParentClass, u"ChartTemplate") : nullptr;
+  const TCTO_DiagrammTyp type = ChartType();
+  const TSClass_SDChartTemplate* tmpl = params->ChartTemplate();
+
+  // The background: the element's extent in solid white without outline.
+  bool opaque = tmpl && tmpl->BackGroundOpaque();
+  if (type == TCTO_DiagrammTyp::sdtSingleCharts) {
+    const TSClass_SDSingleCharts* single = SingleCharts();
+    const TSClass_SDChartTemplateSingleCharts* st = single ? single->ChartTemplateSingleCharts() : nullptr;
+    opaque = st && st->BackGroundOpaque();
+  }
+  if (opaque && group) {
+    auto fill = TS_Stavix::CreateRoot<TSClass_SignOutLine>();
+    fill->SetSolidSingleColor(kChartBackgroundColor);
+    if (TSClass_Line* outline = fill->OutLine()) outline->SetStyle(0);
+    fill->MakeRectangle(nullptr, group, World, Layer(), ExtR.Left, ExtR.Top, ExtR.Right, ExtR.Bottom, true);
+  } else if (opaque && DrawDC) {
+    gfx::PenSelection pen(*DrawDC, gfx::StockNullPen());
+    gfx::BrushSelection brush(*DrawDC, gfx::CreateSolidBrush(kChartBackgroundColor));
+    World.Rectangle(*DrawDC, ExtR);
+  }
+
+  const std::unique_ptr<TWO_System> chartWorld = CreateChartWorld();
+  if (!chartWorld || !ChartPendingDrawing(type)) return;  // unknown and rose charts draw nothing more
+
+  // The frame of the chart area in the template's contour (the single
+  // charts' own contour for pie and bar charts).
+  const TSClass_Line* contour = tmpl ? tmpl->Contour() : nullptr;
+  if (type == TCTO_DiagrammTyp::sdtSingleCharts) {
+    const TSClass_SDSingleCharts* single = SingleCharts();
+    const TSClass_SDChartTemplateSingleCharts* st = single ? single->ChartTemplateSingleCharts() : nullptr;
+    contour = st ? st->Contour() : nullptr;
+  }
+  const TRect area = chartWorld->ViewPortRectangle();
+  if (contour && contour->Style() != 0) {
+    if (group) {
+      group->AddRectangle(*contour, Layer(), area.Left, area.Top, area.Right, area.Bottom);
+    } else if (DrawDC) {
+      gfx::PenSelection pen(*DrawDC, contour->CreatePen(World));
+      gfx::BrushSelection brush(*DrawDC, gfx::StockHollowBrush());
+      World.Rectangle(*DrawDC, area.Left, area.Top, area.Right, area.Bottom);
+    }
+  }
+  // The kind's own drawing is not available yet: DrawToDevice adds its placeholder.
+  (void)DrawOpt;
+}
+
+// ----------------------------------------------------------------------------- registration
+
+void AddDrawSDChartClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    AddGraphicElementClasses();
+    AddLegendItemClasses();
+    AddSDChartParamsClasses();
+    AddImplementedClass(TSClass_DrawSDChart::StaticClassInfo());
+  });
+}
+
+}  // namespace stavix

@@ -1,0 +1,114 @@
+#pragma once
+// The chart element: the layout element that shows a measurement chart of
+// any type (ternary, XY, time line, hydrochemical, pie and bar, grain size,
+// Schoeller, rose and circle charts). Its whole description is the settings
+// tree of child 2 (TSClass_SDChartParams); the element holds only run-time
+// state: the margins around the chart area, the distances of the axis
+// titles and the legend items, all recomputed on the request's copy of the
+// layout.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "charts/TS_SDChartParams.h"
+#include "graphics/TS_GraphicElementar.h"
+
+namespace stavix {
+
+class TSClass_LegendItems;
+class TSClass_SDSingleCharts;
+
+// The texts the range labels of an axis-based chart are measured with: the
+// user range bounds of the x and y axes with their decimals, and the axis
+// titles.
+struct TChartRangeLabelAxes {
+  int32_t XDecimals = 2, YDecimals = 2;
+  double XUserVon = 0, XUserBis = 100, YUserVon = 0, YUserBis = 100;
+  String XTitle, YTitle;
+};
+
+// The texts of the time-line margins: whether the time axis draws its tick
+// texts and their extent, the user ranges and computed ranges of the left
+// and right y axes with their decimals, and the titles.
+struct TChartTimeLineAxes {
+  bool TimeTextDoDraw = false;
+  int32_t TimeTextHeight = 0;
+  String TimeTitle;
+  struct YAxis {
+    bool DrawAxis = false;
+    int32_t Decimals = 2;
+    double UserVon = 0, UserBis = 100;
+    double StartValue = 0, EndValue = 100;
+    String Title;
+  } Left, Right;
+};
+
+class TSClass_DrawSDChart : public TSClass_GraphicElementar {
+  STAVIX_CLASS(TSClass_DrawSDChart, TSClass_GraphicElementar)
+ public:
+  ~TSClass_DrawSDChart() override;
+  void InitProperties() override;
+  void InitRuntimeFields() override;
+  void FreeRuntimeFields() override;
+  void SetDefaults() override;
+  String GetUserClassName() const override;
+  int32_t GetClassImageIndex() const override { return 114; }
+
+  // --- settings ---
+  TSClass_SDChartParams* SDChartParams() const { return GetChild<TSClass_SDChartParams>(2); }
+  TSClass_SDChart* SDChart() const;
+  TCTO_DiagrammTyp ChartType() const;
+  TSClass_SDSingleCharts* SingleCharts() const;
+  // The collection the editor opens first for the chart type.
+  TS_Stavix* TreeViewUI_DefaultClass() const;
+
+  // --- element operations ---
+  String GetObjName() const override;
+  void LoadSgnSymTabs(const String& ChangeSTAVDEF) override;
+  void ClearElementPictures() override;
+  void CreateElementPictures() override;
+  void CalcDraw(gfx::DeviceContext* CalcDC) override;
+  TRect CalculateScreenRefreshRectangle() override;
+  void PropertyChangeCalcDrawPict(gfx::DeviceContext* CalcDC) override;
+  bool GetMinElWide(int32_t AUserWide, int32_t& ObjXWide, double& ObjYBeg, double& ObjYEnd) override;
+  int32_t GetPageC() const override;
+  bool POSITION_CanChangeAxisLength() const override;
+  void POSITION_GetAxisLenghts(int32_t& XAxisLength, int32_t& YAxisLength) const override;
+  void POSITION_SetAxisLenghts(int32_t XAxisLength, int32_t YAxisLength) override;
+  String GetProtokoll() const override;
+  void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) override;
+  void DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                    TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) override;
+  void IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                       TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) override;
+
+  // --- chart area ---
+  // The chart area in page units for the current margins.
+  TRect ChartArea() const;
+  // A chart coordinate system (chart values to page units) for the current
+  // chart type and margins; none for sdtUnknown.
+  std::unique_ptr<TWO_System> CreateChartWorld() const;
+  bool HasPictures() const;
+
+  // --- margin calculation (with a page system for measuring texts) ---
+  void CalcRangeLabelMargins(const TWO_System& PageWorld, const TChartRangeLabelAxes& Axes);
+  void CalcTimeLineMargins(const TWO_System& PageWorld, const TChartTimeLineAxes& Axes);
+  // What the margins of the axis-based charts and the time line read of the
+  // chart-type settings.
+  TChartRangeLabelAxes RangeLabelAxes() const;
+  TChartTimeLineAxes TimeLineAxes() const;
+
+  // --- run-time fields (never stored) ---
+  StavixPtr<TSClass_LegendItems> FLegendItems;
+  int32_t ChartXOffset = 0;
+  int32_t ChartYOffset = 0;
+  int32_t TimeLineYTopYOffset = 0;
+  int32_t XAxParamTextAbst = 0;
+  int32_t LYAxParamTextAbst = 0;
+  int32_t RYAxParamTextAbst = 0;
+};
+
+// Adds the chart element and its settings classes to the class registry (once).
+void AddDrawSDChartClasses();
+
+}  // namespace stavix
