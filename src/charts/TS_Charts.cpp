@@ -1,12 +1,18 @@
 #include "charts/TS_Charts.h"
 
+#include "charts/TS_AngleParam.h"
 #include "charts/TS_DataSeq.h"
+#include "charts/TS_LegendMacros.h"
+#include "charts/TS_ValueAxis.h"
 
 namespace stavix {
 
 void AddChartClasses() {
   // One registration per unit of the area, in the order the classes build on
   // each other.
+  AddAngleParamClasses();
+  AddValueAxisClasses();
+  AddLegendMacroClasses();
   AddDataSeqClasses();
 }
 
