@@ -307,6 +307,16 @@ TEST_F(DataSeqPicturesTest, StackingDropsDepthsMissingInASeries) {
   ExpectPics(*Serie(0).SeriesData()->GetMasterSONPics(), {{0, 1, true, 2}});
 }
 
+TEST_F(DataSeqPicturesTest, StackingMovesEachPictureOnce) {
+  // Two master pictures end at 2; the other series has one there: it is
+  // stacked once, on the first of them.
+  Pics(0, {{1, 2, true, 2}, {2, 2, true, 4}});
+  Pics(1, {{1, 2, true, 3}});
+  Series().CalcStapel(false);
+  ExpectPics(*Serie(0).SeriesData()->GetMasterSONPics(), {{1, 2, true, 5}, {2, 2, true, 4}});
+  ExpectPics(*Serie(1).SeriesData()->GetMasterSONPics(), {{1, 2, true, 3}});
+}
+
 TEST_F(DataSeqPicturesTest, StackingAZeroSumGivesZeros) {
   Pics(0, {{0, 1, true, 0}});
   Pics(1, {{0, 1, true, 0}});
