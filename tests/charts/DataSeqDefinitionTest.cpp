@@ -133,6 +133,14 @@ TEST_F(DataSeqDefinitionTest, StoredDefinitionReadsBackWithItsValuesAndSeries) {
   EXPECT_EQ(back->Layout()->SeqCaption()->Schriftart()->TextAlign(), 2);
   // Run-time data exists for series read from a file.
   EXPECT_NE(s.SeriesData(), nullptr);
+
+  // The class XML form keeps the same values.
+  auto xml = TS_Stavix::CreateRoot<TSClass_DataSeq>();
+  xml->LoadFromClassXMLString(seq_->SaveToClassXMLString());
+  ASSERT_EQ(xml->Serien()->Count(), 2);
+  EXPECT_EQ(xml->Serien()->Serie(1)->ParamDef()->ParamName(), u"-}  PH");
+  EXPECT_DOUBLE_EQ(xml->TiefenAchse()->StartElevation(), 12.5);
+  EXPECT_EQ(xml->Serien()->Serie(1)->Graphic()->DrawType(), TDataSeqDrawType::dsqdt_CurveSymbols);
 }
 
 struct SourceCase {
