@@ -1,6 +1,7 @@
 #include "charts/TS_Charts.h"
 
 #include "charts/TS_AngleParam.h"
+#include "charts/TS_DataSeq.h"
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_LegendMacros.h"
 #include "charts/TS_ValueAxis.h"
@@ -13,6 +14,7 @@ void AddChartClasses() {
   AddAngleParamClasses();
   AddValueAxisClasses();
   AddLegendMacroClasses();
+  AddDataSeqClasses();
   AddDrawSDChartClasses();
 }
 
