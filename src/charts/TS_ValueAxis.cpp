@@ -11,6 +11,7 @@
 #include "core/Ext_math.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/GraphicRound.h"
 #include "graphics/TS_PolyPoints.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
@@ -53,17 +54,8 @@ constexpr uint16_t kClassSDChartSchoeller = 901;
 
 bool ParentIs(const TS_Stavix& o, uint16_t classId) { return o.ParentStavix && o.ParentStavix->IsClassType(classId); }
 
-// Round: to the nearest integer, halves to even.
-double RoundHalfEven(double x) { return std::nearbyint(x); }
-
 // Round() into a 32-bit paper length; lengths beyond the range are cut to it.
-int32_t RoundToInt32(double x) {
-  const double r = RoundHalfEven(x);
-  if (std::isnan(r)) return 0;
-  constexpr double lo = std::numeric_limits<int32_t>::min();
-  constexpr double hi = std::numeric_limits<int32_t>::max();
-  return int32_t(std::clamp(r, lo, hi));
-}
+int32_t RoundToInt32(double x) { return RoundHalfEven(x); }
 
 double Log10(double x) { return Ext_math::Log10Safe(x); }
 
@@ -81,7 +73,7 @@ double RoundTo(double x, int d) {
 constexpr int kMaxStepWalk = 100000;
 
 // Six decimals, as the normalised values are kept.
-double Round6(double a) { return RoundHalfEven(a * 1000000.0) / 1000000.0; }
+double Round6(double a) { return RoundHalfEvenReal(a * 1000000.0) / 1000000.0; }
 
 }  // namespace
 
@@ -201,7 +193,7 @@ void TSClass_ValueAxisParams::SetAxisCategories(int32_t CatCount, bool StartOnAx
   if (bis < 1) bis = 1;
   SetUserBis(bis);
   // A byte holds the main step count; more categories than that keep 255.
-  SetAnzahlHaupt(uint8_t(std::clamp(RoundHalfEven(UserBis()), 0.0, 255.0)));
+  SetAnzahlHaupt(uint8_t(std::clamp(RoundHalfEvenReal(UserBis()), 0.0, 255.0)));
 }
 
 void TSClass_ValueAxisParams::PrepareAxisCategories(int32_t CatCount, bool UseRealDistances) {
@@ -259,7 +251,7 @@ void TSClass_ValueAxisParams::CalcAnzahlHauptStep(double UsedMinValue, double Us
 void TSClass_ValueAxisParams::CalcGraphicParams(double MinSonValue, double MaxSonValue) {
   if (Step() == 0) SetStep(1);
   if (AnzahlHaupt() < 1) SetAnzahlHaupt(1);
-  const double k = UseAnzahlHaupt() ? double(AnzahlHaupt()) - 1 : RoundHalfEven(Step());
+  const double k = UseAnzahlHaupt() ? double(AnzahlHaupt()) - 1 : RoundHalfEvenReal(Step());
   LogMulti = 1;
   ActGraphicWide = -1;
   const double abst = UserAbstCMM();
