@@ -87,35 +87,6 @@ int32_t DataSeqDepthToY(double d, double TBeg, double OutScale, int32_t Top) {
 
 // ------------------------------------------------------------------ the page walk
 
-TSVO_DataSeqRangeInfo DataSeqBeforePageRange(const TSVO_DataSeqPics& Pics, double PageStart) {
-  TSVO_DataSeqRangeInfo info;
-  info.Reset();
-  bool found = false;
-  for (int i = 0; i < Pics.Count(); ++i) {
-    const TSVO_DataSeqPic& p = Pics[i];
-    if (!(p.LG <= PageStart || Ext_math::SameValueTol(p.LG, PageStart))) break;
-    if (p.LG >= info.BeforeRangeDepth) {
-      info.BeforeRangeDepth = p.LG;
-      info.BeforeRangeValue = p.Wert;
-      info.BeforeRangeFnd = p.WertOK;
-      info.BeforeRangeSecValue = p.SecWert;
-      info.BeforeRangeSecFnd = p.SecWertOK;
-      info.BeforeBegPicture = i;
-      found = true;
-    }
-  }
-  if (!found && !Pics.RangeInfo.AutoRange) {
-    const TSVO_DataSeqRangeInfo& r = Pics.RangeInfo;
-    info.BeforeRangeDepth = r.BeforeRangeDepth;
-    info.BeforeRangeValue = r.BeforeRangeValue;
-    info.BeforeRangeFnd = r.BeforeRangeFnd;
-    info.BeforeRangeSecValue = r.BeforeRangeSecValue;
-    info.BeforeRangeSecFnd = r.BeforeRangeSecFnd;
-    info.BeforeBegPicture = -1;
-  }
-  return info;
-}
-
 namespace {
 
 // A depth with its values: a picture or the values above the page.
@@ -470,9 +441,10 @@ void TSeriesPainter::Draw() {
 
 void TSeriesPainter::DrawObject(TDataSequenceObjectData& od, bool selected) {
   points_.clear();
-  const TSVO_DataSeqPics& pics = od.SONPics;
-  const std::vector<TDataSeqPagePoint> walk =
-      DataSeqPagePoints(pics, DataSeqBeforePageRange(pics, ctx_.TBeg), type_, ctx_.TBeg, ctx_.TEnd);
+  TSVO_DataSeqRangeInfo before;
+  before.Reset();
+  od.GetBeforePageRangeInfo(ctx_.TBeg, before);
+  const std::vector<TDataSeqPagePoint> walk = DataSeqPagePoints(od.SONPics, before, type_, ctx_.TBeg, ctx_.TEnd);
   // Each object starts its own steps (its bars do not continue those of the object before).
   bool hasPrev = false;
   int32_t prevY = 0;

@@ -95,13 +95,9 @@ struct TDataSeqPagePoint {
   bool NoText = false;
 };
 
-// The last picture above a page starting at PageStart and its index
-// (BeforeBegPicture, -1 without one); without a picture at or above the page
-// start and without automatic range, the pictures' own before-range values.
-TSVO_DataSeqRangeInfo DataSeqBeforePageRange(const TSVO_DataSeqPics& Pics, double PageStart);
-
 // The points of a page TBeg..TEnd in drawing order for the draw type
-// (curve, bar, table or symbols).
+// (curve, bar, table or symbols); Before holds the values above the page
+// (TDataSequenceObjectData::GetBeforePageRangeInfo).
 std::vector<TDataSeqPagePoint> DataSeqPagePoints(const TSVO_DataSeqPics& Pics, const TSVO_DataSeqRangeInfo& Before,
                                                  TDataSeqDrawType Type, double TBeg, double TEnd);
 
