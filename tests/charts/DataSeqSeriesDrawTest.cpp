@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../graphics/OnePageTestDocument.h"
 #include "charts/TS_Charts.h"
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_DataSeqSeriesDraw.h"
@@ -15,6 +16,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxRecording.h"
+#include "graphics/TS_DrawText.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_Line.h"
@@ -268,7 +270,7 @@ class DataSeqSeriesDrawTest : public ::testing::Test {
     CreateStylePalettes();
     ds = TS_Stavix::CreateRoot<TSClass_DataSeq>();
     ds->SetDefaults();
-    if (!ds->ParameterAchse() || !ds->Serien()->Serie(0)->ParamAxisSerie()) GTEST_SKIP() << "value axes not joined yet";
+    ASSERT_NE(ds->ParameterAchse(), nullptr);
     // A master scale 0..100 over the graph 100..300: x = 100 + 2 * value.
     TSClass_ValueAxisParams* skala = ds->ParameterAchse()->Skala();
     skala->SetUserRange(true);
@@ -281,6 +283,10 @@ class DataSeqSeriesDrawTest : public ::testing::Test {
     TSClass_DataSeqCurve* curve = serie->Graphic()->Curve();
     curve->SignOutLine()->SetSolidSingleColor(0x00FF00);
     curve->SignOutLine()->OutLine()->SetColor(0x0000FF);
+    // Texts find their page through the element's document.
+    doc = TS_Stavix::CreateRoot<OnePageTestDocument>();
+    element = TS_Stavix::CreateRuntime<TSClass_DrawText>(doc.get());
+    ctx.Element = element.get();
     ctx.World = &page;
     ctx.DrawOpt = &opt;
     ctx.Settings = ds.get();
@@ -317,6 +323,8 @@ class DataSeqSeriesDrawTest : public ::testing::Test {
     return out;
   }
 
+  StavixPtr<OnePageTestDocument> doc;
+  StavixPtr<TSClass_DrawText> element;
   StavixPtr<TSClass_DataSeq> ds;
   TSClass_DataSeqSerie* serie = nullptr;
   TWO_System page = TWO_System::CreatePage(2100, 2970);
@@ -337,14 +345,19 @@ TEST_F(DataSeqSeriesDrawTest, CurveCutToThePage) {
             "TextColor 0\n"
             "SelectPen style=0 geometric width=1 color=0000FF\n"
             "SelectBrush style=1 color=FFFFFF\n"
-            "Polyline 130,50 140,150 150,250\n"
+            "Polyline 100,50 130,50 140,150 150,250 100,250\n"
             "SelectBrush style=0 color=FFFFFF\n"
             "SelectPen style=0 cosmetic width=0 color=000000\n");
 }
 
 TEST_F(DataSeqSeriesDrawTest, BarsAreSteps) {
   SetPictures({{1, 5}, {3, 7}});
-  // From 0 m to 1 m at 5, from 1 m to 3 m at 7 (y 50, 150, 350).
+  // From 0 m to 1 m at 5, from 1 m to 3 m at 7 (y 50, 150, 350); the
+  // outline closes the area to the axis, or follows the steps only.
+  EXPECT_EQ(Shapes(Draw(TDataSeqDrawType::dsqdt_bar, 0, 4)),
+            (std::vector<std::string>{"PolyPolygon [6] 100,50 110,50 110,150 114,150 114,350 100,350",
+                                      "Polyline 100,50 110,50 110,150 114,150 114,350 100,350"}));
+  serie->Graphic()->Curve()->SetCloseToAxis(false);
   EXPECT_EQ(Shapes(Draw(TDataSeqDrawType::dsqdt_bar, 0, 4)),
             (std::vector<std::string>{"PolyPolygon [6] 100,50 110,50 110,150 114,150 114,350 100,350",
                                       "Polyline 110,50 110,150 114,150 114,350"}));
@@ -363,10 +376,10 @@ TEST_F(DataSeqSeriesDrawTest, TableOfInterpretedValues) {
   const std::vector<std::string> shapes = Shapes(Draw(TDataSeqDrawType::dsqdt_table, 0, 4));
   // The texts centred in the column at their rows, then the row lines.
   const std::vector<std::string> want{
-      "TextOut 200,150 \"n.t.\"", "TextOut 200,250 \"<0.50\"", "TextOut 200,350 \"n.i.\"",
-      "TextOut 200,400 \"gone\"",  "MoveTo 100,150",            "LineTo 300,150",
-      "MoveTo 100,250",            "LineTo 300,250",            "MoveTo 100,350",
-      "LineTo 300,350",            "MoveTo 100,400",            "LineTo 300,400"};
+      "TextOut 200 150 \"n.t.\"", "TextOut 200 250 \"<0.50\"", "TextOut 200 350 \"n.i.\"",
+      "TextOut 200 400 \"gone\"",  "MoveTo 100 150",            "LineTo 300 150",
+      "MoveTo 100 250",            "LineTo 300 250",            "MoveTo 100 350",
+      "LineTo 300 350",            "MoveTo 100 400",            "LineTo 300 400"};
   EXPECT_EQ(shapes, want);
 }
 
@@ -380,13 +393,16 @@ TEST_F(DataSeqSeriesDrawTest, MiniTableAndPeakBeyondTheRightEdge) {
   // 250 lies beyond the range 0..100: its mark leaves the right edge at its depth.
   SetPictures({{1, 10, true, u"10"}, {2, 250, true, u"250"}});
   const std::vector<std::string> shapes = Shapes(Draw(TDataSeqDrawType::dsqdt_Curve, 0, 3));
-  ASSERT_GE(shapes.size(), 6u);
-  EXPECT_EQ(shapes[0], "MoveTo 40,150");  // the mini table's row line from Left - 60 to Left
-  EXPECT_EQ(shapes[1], "LineTo 100,150");
-  EXPECT_EQ(shapes[2], "TextOut 90,150 \"10\"");  // right-aligned 10 left of the graph
-  // the peak mark: out of the right edge, then the text behind it
-  EXPECT_EQ(shapes[3], "Polyline 300,250 310,250 330,250 340,250");
-  EXPECT_EQ(shapes[4], "TextOut 350,250 \"250\"");
+  const std::vector<std::string> want{
+      // the mini table's row line from Left - 60 to Left, the value right-aligned 10 left of the graph
+      "MoveTo 40 150", "LineTo 100 150", "TextOut 90 150 \"10\"",
+      // the peak mark out of the right edge (the depth axis' right ticks are 0 long), its text behind it
+      "MoveTo 300 250", "LineTo 310 250", "LineTo 330 250", "LineTo 340 250", "TextOut 350 250 \"250\"",
+      "MoveTo 40 250", "LineTo 100 250", "TextOut 90 250 \"250\"",
+      // the curve, cut at the right edge
+      "PolyPolygon [5] 100,150 120,150 300,188 300,250 100,250", "Polyline 100,150 120,150 300,188",
+      "Polyline 300,250 100,250"};
+  EXPECT_EQ(shapes, want);
 }
 
 TEST_F(DataSeqSeriesDrawTest, SymbolLinksWithDifferences) {
@@ -398,7 +414,7 @@ TEST_F(DataSeqSeriesDrawTest, SymbolLinksWithDifferences) {
   ds->Serien()->ParamAxisChange(*ds->ParameterAchse()->Skala());
   SetPictures({{1, 10, true, u"10", 40, true}, {2, 30}});
   const std::vector<std::string> shapes = Shapes(Draw(TDataSeqDrawType::dsqdt_symbols, 0, 4));
-  const std::vector<std::string> want{"MoveTo 280,150", "LineTo 220,150", "TextOut 250,150 \"30.0\""};
+  const std::vector<std::string> want{"MoveTo 280 150", "LineTo 220 150", "TextOut 250 150 \"30.0\""};
   EXPECT_EQ(shapes, want);
 }
 
