@@ -240,6 +240,29 @@ void DataSeqAddGraphPoint(TDataSeqGraphPoints& Points, TDataSeqDrawType Type, co
   PrevY = Y;
 }
 
+std::vector<int> DataSeqObjectDrawOrder(const std::vector<String>& INVIDs, bool ShowAll, const String& SelectedID,
+                                        int& Selected) {
+  std::vector<int> order;
+  Selected = -1;
+  if (INVIDs.empty()) return order;
+  if (!ShowAll) {
+    order.push_back(0);
+    return order;
+  }
+  int chosen = -1;
+  const String want = SelectedID.substr(0, 10);
+  if (!want.empty())
+    for (size_t i = 0; i < INVIDs.size() && chosen < 0; ++i)
+      if (SameText(INVIDs[i].substr(0, 10), want)) chosen = int(i);
+  for (size_t i = 0; i < INVIDs.size(); ++i)
+    if (int(i) != chosen) order.push_back(int(i));
+  if (chosen >= 0) {
+    Selected = int(order.size());
+    order.push_back(chosen);
+  }
+  return order;
+}
+
 // ------------------------------------------------------------------ texts
 
 String DataSeqTableText(const TDataSeqTextFormat& Format, bool WertOK, double Wert, const String& Text) {
@@ -423,20 +446,13 @@ void TSeriesPainter::Draw() {
   peakText_ = std::make_unique<TDataSeqText>(ctx_, peaks->Schriftart());
 
   auto& objects = serie_.SeriesData()->ObjectData;
-  if (objects.empty()) return;
-  if (!serie_.ShowAllMFrameObjects()) {
-    DrawObject(*objects[0], false);
-    return;
-  }
-  // The selected object of the multi-object frame is drawn last, marked.
+  std::vector<String> ids;
+  for (const auto& od : objects) ids.push_back(od ? od->INVID : String());
   int selected = -1;
-  const String want = ctx_.SelectedMFrameObjectID.substr(0, 10);
-  if (!want.empty())
-    for (size_t i = 0; i < objects.size() && selected < 0; ++i)
-      if (SameText(objects[i]->INVID.substr(0, 10), want)) selected = int(i);
-  for (size_t i = 0; i < objects.size(); ++i)
-    if (int(i) != selected) DrawObject(*objects[i], false);
-  if (selected >= 0) DrawObject(*objects[size_t(selected)], true);
+  const std::vector<int> order =
+      DataSeqObjectDrawOrder(ids, serie_.ShowAllMFrameObjects(), ctx_.SelectedMFrameObjectID, selected);
+  for (size_t k = 0; k < order.size(); ++k)
+    if (TDataSequenceObjectData* od = objects[size_t(order[k])].get()) DrawObject(*od, int(k) == selected);
 }
 
 void TSeriesPainter::DrawObject(TDataSequenceObjectData& od, bool selected) {

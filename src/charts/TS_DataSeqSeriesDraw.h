@@ -107,6 +107,14 @@ std::vector<TDataSeqPagePoint> DataSeqPagePoints(const TSVO_DataSeqPics& Pics, c
 void DataSeqAddGraphPoint(TDataSeqGraphPoints& Points, TDataSeqDrawType Type, const TDataSeqValueScale& Scale,
                           int32_t Y, const TDataSeqPagePoint& P, bool& HasPrev, int32_t& PrevY);
 
+// The order in which the object data of a series are drawn: only the first
+// unless the series shows all objects of a multi-object frame; then every
+// object, the first whose INVID matches the selected one (first 10
+// characters, case ignored) last. Selected is its position in the order
+// (-1 without one).
+std::vector<int> DataSeqObjectDrawOrder(const std::vector<String>& INVIDs, bool ShowAll, const String& SelectedID,
+                                        int& Selected);
+
 // ------------------------------------------------------------------ texts
 
 struct TDataSeqTextFormat {

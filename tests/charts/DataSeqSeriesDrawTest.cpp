@@ -208,6 +208,19 @@ TEST(DataSeqPointTable, ValueToX) {
   EXPECT_EQ(DataSeqDepthToY(2.5, 2, 0.01, 50), 100);
 }
 
+TEST(DataSeqPointTable, ObjectDrawOrder) {
+  const std::vector<String> ids{u"BH1-0000000001", u"bh2-0000000002", u"BH2-0000000002x"};
+  int sel = 0;
+  EXPECT_EQ(DataSeqObjectDrawOrder(ids, false, u"BH2-0000000002", sel), std::vector<int>{0});
+  EXPECT_EQ(sel, -1);
+  // the first match on 10 characters, case ignored, comes last
+  EXPECT_EQ(DataSeqObjectDrawOrder(ids, true, u"BH2-000000zzz", sel), (std::vector<int>{0, 2, 1}));
+  EXPECT_EQ(sel, 2);
+  EXPECT_EQ(DataSeqObjectDrawOrder(ids, true, u"", sel), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(sel, -1);
+  EXPECT_TRUE(DataSeqObjectDrawOrder({}, true, u"BH1", sel).empty());
+}
+
 class DataSeqTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -416,6 +429,29 @@ TEST_F(DataSeqSeriesDrawTest, SymbolLinksWithDifferences) {
   const std::vector<std::string> shapes = Shapes(Draw(TDataSeqDrawType::dsqdt_symbols, 0, 4));
   const std::vector<std::string> want{"MoveTo 280 150", "LineTo 220 150", "TextOut 250 150 \"30.0\""};
   EXPECT_EQ(shapes, want);
+}
+
+TEST_F(DataSeqSeriesDrawTest, CurveWithSymbolsDrawsItsPeakOnceAndNoTableTexts) {
+  serie->Graphic()->Tabelle()->SetDrawValues(true);
+  serie->Graphic()->Ausreisser()->SetDrawValues(true);
+  serie->Graphic()->Curve()->SignOutLine()->OutLine()->SetStyle(0);
+  serie->Graphic()->Curve()->SignOutLine()->SetSolidSingleColor(0xFFFFFF);
+  ctx.MiniTabWide = 60;
+  SetPictures({{1, 10, true, u"10"}, {2, 250, true, u"250"}});
+  std::vector<std::string> shapes = Shapes(Draw(TDataSeqDrawType::dsqdt_CurveSymbols, 0, 3));
+  // The curve pass marks the peak; the symbols pass writes the value at the
+  // symbol inside the graph (half the height of "8" below it) and neither
+  // pass writes the mini table.
+  std::vector<std::string> marks, texts;
+  for (const std::string& l : shapes) {
+    if (l.rfind("TextOut ", 0) == 0) texts.push_back(l);
+    if (l.rfind("LineTo 340 ", 0) == 0) marks.push_back(l);
+  }
+  EXPECT_EQ(marks, std::vector<std::string>{"LineTo 340 250"});
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "TextOut 350 250 \"250\"");
+  EXPECT_EQ(texts[1].rfind("TextOut 120 ", 0), 0u) << texts[1];
+  EXPECT_NE(texts[1].find("\"10\""), std::string::npos) << texts[1];
 }
 
 }  // namespace
