@@ -16,6 +16,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxRecording.h"
+#include "graphics/GrfExpGroup.h"
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicElementar.h"
@@ -429,6 +430,30 @@ TEST_F(DataSeqSeriesDrawTest, SymbolLinksWithDifferences) {
   const std::vector<std::string> shapes = Shapes(Draw(TDataSeqDrawType::dsqdt_symbols, 0, 4));
   const std::vector<std::string> want{"MoveTo 280 150", "LineTo 220 150", "TextOut 250 150 \"30.0\""};
   EXPECT_EQ(shapes, want);
+}
+
+TEST_F(DataSeqSeriesDrawTest, ExportedIntoAGroupNamedAfterTheSeries) {
+  serie->ParamDef()->SetParamName(u"PH");
+  serie->Graphic()->SetDrawType(TDataSeqDrawType::dsqdt_Curve);
+  SetPictures({{1, 10}, {3, 20}, {5, 30}});
+  TGrfExpRecorder exp;
+  ctx.ExpGroup = &exp;
+  ctx.TBeg = 2;
+  ctx.TEnd = 4;
+  DrawDataSeqSeries(ctx, nullptr, kDataSeqDrawCurve);
+  ASSERT_EQ(exp.Groups.size(), 1u);
+  const TGrfExpRecorder& g = *exp.Groups[0];
+  // the element's base information, then the fill and the outline of the
+  // curve from 2 m (15) to 4 m (25)
+  EXPECT_EQ(g.Items, (std::vector<std::string>{"Base L0 0 0 0 0 PH",
+                                                "PolylineHatch L1 100 50 130 50 140 150 150 250 100 250",
+                                                "Polyline L1 s1 c255 w10 100 50 130 50 140 150 150 250 100 250"}));
+  // a draw type whose flag is not set draws nothing
+  TGrfExpRecorder none;
+  ctx.ExpGroup = &none;
+  DrawDataSeqSeries(ctx, nullptr, kDataSeqDrawBar | kDataSeqDrawTable);
+  ASSERT_EQ(none.Groups.size(), 1u);
+  EXPECT_EQ(none.Groups[0]->Items.size(), 1u);  // its base information only
 }
 
 TEST_F(DataSeqSeriesDrawTest, CurveWithSymbolsDrawsItsPeakOnceAndNoTableTexts) {
