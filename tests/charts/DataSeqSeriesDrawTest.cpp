@@ -456,6 +456,31 @@ TEST_F(DataSeqSeriesDrawTest, ExportedIntoAGroupNamedAfterTheSeries) {
   EXPECT_EQ(none.Groups[0]->Items.size(), 1u);  // its base information only
 }
 
+TEST_F(DataSeqSeriesDrawTest, BandAgainstTheLinkedCurveAndColourLegend) {
+  serie->Graphic()->Link()->SetUseLink(true);
+  // second values 30 and 40 at 1 and 2 m: the band runs between both curves
+  SetPictures({{1, 10, true, u"", 30, true}, {2, 20, true, u"", 40, true}});
+  std::vector<std::string> shapes = Shapes(Draw(TDataSeqDrawType::dsqdt_Curve, 0, 3));
+  EXPECT_EQ(shapes, (std::vector<std::string>{"PolyPolygon [4] 140,250 120,150 160,150 180,250",
+                                              "Polyline 100,150 120,150 140,250 100,250"}));
+
+  // With a colour legend the pictures' colours fill the area, and neither
+  // the band nor the curve's own fill is drawn.
+  TSClass_DataSeqCurveLegend* legend = serie->Graphic()->Curve()->CurveLegend();
+  legend->SetUseLegend(true);
+  legend->SetColorLegendType(TColorLegendType::tclt_serie);
+  legend->SetDataSequenceParam(u"COLOURS");
+  serie->SeriesData()->ObjectData[0]->SONPics[0].PicColor = 0x0000FF;
+  serie->SeriesData()->ObjectData[0]->SONPics[1].PicColor = 0x00FF00;
+  const std::string dump = Draw(TDataSeqDrawType::dsqdt_Curve, 0, 3);
+  shapes = Shapes(dump);
+  EXPECT_EQ(shapes, (std::vector<std::string>{"PolyPolygon [4] 100,150 120,150 130,200 100,200",
+                                              "PolyPolygon [4] 100,200 130,200 140,250 100,250",
+                                              "Polyline 100,150 120,150 140,250 100,250"}));
+  EXPECT_NE(dump.find("color=0000FF"), std::string::npos);
+  EXPECT_NE(dump.find("color=00FF00"), std::string::npos);
+}
+
 TEST_F(DataSeqSeriesDrawTest, CurveWithSymbolsDrawsItsPeakOnceAndNoTableTexts) {
   serie->Graphic()->Tabelle()->SetDrawValues(true);
   serie->Graphic()->Ausreisser()->SetDrawValues(true);
