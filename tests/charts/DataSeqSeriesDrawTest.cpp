@@ -481,6 +481,18 @@ TEST_F(DataSeqSeriesDrawTest, BandAgainstTheLinkedCurveAndColourLegend) {
   EXPECT_NE(dump.find("color=00FF00"), std::string::npos);
 }
 
+TEST_F(DataSeqSeriesDrawTest, TheSelectedObjectIsOutlinedInRedForItsDrawingOnly) {
+  TSClass_Line* outline = serie->Graphic()->Curve()->SignOutLine()->OutLine();
+  outline->SetColor(0x00FF00);
+  const TDataSeqGraphPoints points{{110, 50}, {120, 150}};
+  gfx::RecordingDC dc(TRect{0, 0, 1000, 1000});
+  ctx.DC = &dc;
+  DrawFinalCurve(ctx, *serie, TDataSeqDrawType::dsqdt_Curve, points, true);
+  EXPECT_NE(dc.Recording().Dump().find("SelectPen style=0 geometric width=1 color=0000FF\nSelectBrush style=1"),
+            std::string::npos);
+  EXPECT_EQ(outline->Color(), 0x00FF00);
+}
+
 TEST_F(DataSeqSeriesDrawTest, CurveWithSymbolsDrawsItsPeakOnceAndNoTableTexts) {
   serie->Graphic()->Tabelle()->SetDrawValues(true);
   serie->Graphic()->Ausreisser()->SetDrawValues(true);
