@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "charts/TS_DataSeq.h"
+#include "core/Ext_math.h"
 #include "core/StavixTypes.h"
-#include "graphics/GfxTypes.h"
+#include "core/TS_OBJ.h"
 #include "graphics/SL_TC.h"
 #include "objects/TS_LayerPictures.h"
 
