@@ -49,16 +49,6 @@ namespace {
 constexpr uint16_t kLogClassIdInputPropertiesValues = 867;
 constexpr uint16_t kLogClassIdLayerQueryGeothermic = 869;
 
-const TS_ClassInfo& LogRegisteredClass(uint16_t classId) {
-  const TS_ClassInfo* cls = GetStavixClass(classId);
-  if (!cls) {
-    RegisterAllClassTables();
-    cls = GetStavixClass(classId);
-  }
-  if (!cls) throw EStavixError::CreateResFmt(3208, {IntToStr(classId)});
-  return *cls;
-}
-
 }  // namespace
 
 void AddLogSettingsClasses() {
@@ -125,8 +115,8 @@ void TSClass_LogLayerQueryOperation::InitProperties() {
   if (InitProperty<TS_PropertyByte>(1)) SetOperationType(TLayerQueryOperationType::dloglct_classification);
   InitProperty<TS_PropertyString>(2);
   InitProperty<TS_PropertyInt16>(3);
-  InitStavixClass(LogRegisteredClass(kLogClassIdInputPropertiesValues), 4);
-  InitStavixClass(LogRegisteredClass(kLogClassIdLayerQueryGeothermic), 5);
+  InitStavixClass(RequireStavixClass(kLogClassIdInputPropertiesValues), 4);
+  InitStavixClass(RequireStavixClass(kLogClassIdLayerQueryGeothermic), 5);
 }
 
 String TSClass_LogLayerQueryOperation::GetUserClassName() const { return GetMessage(3145); }

@@ -56,16 +56,6 @@ constexpr uint16_t kClassIdValueAxis = 125;
 constexpr uint16_t kClassIdAngleParam = 1018;
 constexpr uint16_t kClassIdLegendMacros = 488;
 
-const TS_ClassInfo& DataSeqRegisteredClass(uint16_t classId) {
-  const TS_ClassInfo* cls = GetStavixClass(classId);
-  if (!cls) {
-    RegisterAllClassTables();
-    cls = GetStavixClass(classId);
-  }
-  if (!cls) throw EStavixError::CreateResFmt(3208, {IntToStr(classId)});
-  return *cls;
-}
-
 bool StartsWith(const String& text, const char16_t* prefix) {
   return StringView(text).substr(0, std::char_traits<char16_t>::length(prefix)) == StringView(prefix);
 }
@@ -163,7 +153,7 @@ void TSClass_DepthAxis::InitProperties() {
   inherited::InitProperties();
   InitStavixClass<TSClass_DepthAxisParams>(1);
   InitStavixClass<TSClass_DepthAxisText>(2);
-  if (InitStavixClass(DataSeqRegisteredClass(kClassIdAxisGraphic), 3)) InitNewDarstellung();
+  if (InitStavixClass(RequireStavixClass(kClassIdAxisGraphic), 3)) InitNewDarstellung();
   if (InitProperty<TS_PropertyByte>(4)) SetAlignElevation(false);
   if (InitProperty<TS_PropertyByte>(5)) SetUserStartElevation(false);
   if (InitProperty<TS_PropertyReal>(6)) SetStartElevation(0);
@@ -342,7 +332,7 @@ void TSClass_DataSeqGraphic::InitProperties() {
   InitStavixClass<TSClass_DataSeqSymbol>(4);
   InitStavixClass<TSClass_DataSeqPeakValues>(5);
   InitStavixClass<TSClass_DataSeqLink>(6);
-  if (InitStavixClass(DataSeqRegisteredClass(kClassIdAngleParam), 7)) InitNewAngleParam();
+  if (InitStavixClass(RequireStavixClass(kClassIdAngleParam), 7)) InitNewAngleParam();
 }
 
 TSClass_DataSeqSymbol* TSClass_DataSeqGraphic::Symbol() const { return GetChild<TSClass_DataSeqSymbol>(4); }
@@ -363,9 +353,9 @@ void TSClass_DataSeqSerie::InitProperties() {
   inherited::InitProperties();
   InitStavixClass<TSClass_DataSeqParam>(1);
   InitStavixClass<TSClass_DataSeqGraphic>(2);
-  InitStavixClass(DataSeqRegisteredClass(kClassIdValueAxisParams), 3);
+  InitStavixClass(RequireStavixClass(kClassIdValueAxisParams), 3);
   if (InitProperty<TS_PropertyString>(4)) SetUserCaption(String());
-  InitStavixClass(DataSeqRegisteredClass(kClassIdLegendMacros), 5);
+  InitStavixClass(RequireStavixClass(kClassIdLegendMacros), 5);
 }
 
 void TSClass_DataSeqSerie::InitRuntimeFields() {
@@ -587,7 +577,7 @@ void TSClass_DataSeqDrawSeries::InitProperties() {
 void TSClass_DataSeq::InitProperties() {
   inherited::InitProperties();
   InitStavixClass<TSClass_DataSeqDrawSeries>(2);
-  InitStavixClass(DataSeqRegisteredClass(kClassIdValueAxis), 3);
+  InitStavixClass(RequireStavixClass(kClassIdValueAxis), 3);
   InitStavixClass<TSClass_DepthAxis>(4);
   InitStavixClass<TSClass_DataSeqLayout>(5);
 }

@@ -43,20 +43,10 @@ String DiagrammTypName(TCTO_DiagrammTyp t) {
   return i < std::size(kNames) ? String(kNames[i]) : String();
 }
 
-const TS_ClassInfo& ChartRegisteredClass(uint16_t classId) {
-  const TS_ClassInfo* cls = GetStavixClass(classId);
-  if (!cls) {
-    RegisterAllClassTables();
-    cls = GetStavixClass(classId);
-  }
-  if (!cls) throw EStavixError::CreateResFmt(3208, {IntToStr(classId)});
-  return *cls;
-}
-
 namespace {
 
 void InitChartChild(TS_Stavix& owner, uint16_t classId, uint8_t ident, int32_t sortId = -1) {
-  owner.InitStavixClass(ChartRegisteredClass(classId), ident, sortId);
+  owner.InitStavixClass(RequireStavixClass(classId), ident, sortId);
 }
 
 }  // namespace

@@ -67,10 +67,6 @@ constexpr uint16_t kSDChartRose = 964;
 constexpr uint16_t kSDChartCircle = 1152;
 }  // namespace chartclass
 
-// The registered class of that id (an implementation or the generic class
-// that keeps stored data); raises 3208 for an id the registry lacks.
-const TS_ClassInfo& ChartRegisteredClass(uint16_t classId);
-
 // 1 XFormula, 2 YFormula.
 class TSClass_SDChartXYSeriesParameters : public TS_Stavix {
   STAVIX_CLASS(TSClass_SDChartXYSeriesParameters, TS_Stavix)

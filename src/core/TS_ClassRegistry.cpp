@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "core/EStavixError.h"
+#include "core/StavixTypes.h"
 #include "core/TS_ObjectPath.h"
 #include "core/TS_String.h"
 #include "core/TS_StringResources.h"
@@ -201,6 +203,16 @@ void RegisterAllClassTables() {
     RegisterEGISClasses();
     RegisterServiceClasses();
   });
+}
+
+const TS_ClassInfo& RequireStavixClass(uint16_t classId) {
+  const TS_ClassInfo* cls = GetStavixClass(classId);
+  if (!cls) {
+    RegisterAllClassTables();
+    cls = GetStavixClass(classId);
+  }
+  if (!cls) throw EStavixError::CreateResFmt(3208, {IntToStr(classId)});
+  return *cls;
 }
 
 }  // namespace stavix

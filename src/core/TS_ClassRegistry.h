@@ -67,6 +67,10 @@ void RegisterEGISClasses();
 void RegisterServiceClasses();
 // Runs the four tables once (the core's own classes are added first).
 void RegisterAllClassTables();
+// The class registered under an id, running the tables first when needed
+// (settings build their children this way, whether or not the child's own
+// area has registered its class); message 3208 when no class has the id.
+const TS_ClassInfo& RequireStavixClass(uint16_t classId);
 
 // One row of the class identifier table.
 struct TClassIdRow {

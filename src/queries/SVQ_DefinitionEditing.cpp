@@ -270,7 +270,7 @@ void SVQ_MakeSingleClausel(TSClass_SVQ_LayerQuery& query, const String& aDescrip
   layer->SetLayerID(1);
   layer->SetLayerName(aName);
   layer->SetLayerDef(u"$1:");
-  if (!layer->LayerSign()) layer->InitStavixClass(SVQ_RegisteredClass(kSvqEditGraphicSignClassId), 6);
+  if (!layer->LayerSign()) layer->InitStavixClass(RequireStavixClass(kSvqEditGraphicSignClassId), 6);
   // a vector sign of the query's sign table, without a second sign
   SVQ_SetVectorSign(*layer->LayerSign(), query.SignDesc(), {aLayerSignIdx, aLayerSignCol, aLayerSignBCol});
 

@@ -22,7 +22,7 @@ bool SignPropertyValue(const TS_Stavix* o, uint8_t ident, uint32_t& value) {
 
 TS_Stavix* SignPartNeeded(TS_Stavix& owner, uint8_t ident, uint16_t classId) {
   if (TS_Stavix* c = owner.GetChild(ident)) return c;
-  owner.InitStavixClass(SVQ_RegisteredClass(classId), ident);
+  owner.InitStavixClass(RequireStavixClass(classId), ident);
   return owner.GetChild(ident);
 }
 

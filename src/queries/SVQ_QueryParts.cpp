@@ -9,16 +9,6 @@ constexpr uint8_t kQueryDefinitionsIdent = 4;
 constexpr uint8_t kQueryExecuteIdent = 5;
 }  // namespace
 
-const TS_ClassInfo& SVQ_RegisteredClass(uint16_t classId) {
-  const TS_ClassInfo* cls = GetStavixClass(classId);
-  if (!cls) {
-    RegisterAllClassTables();
-    cls = GetStavixClass(classId);
-  }
-  if (!cls) throw EStavixError::CreateResFmt(3208, {IntToStr(classId)});
-  return *cls;
-}
-
 TS_Stavix* SVQ_OwningQuery(const TS_Stavix& o) { return o.GetParentClass(kClassIdSVQ_LayerQuery); }
 
 TS_Stavix* SVQ_DefinitionItems(const TS_Stavix& query, TSVQ_DefinitionList list) {

@@ -25,11 +25,6 @@ enum class TSVQ_ExecuteList : uint8_t {
   Geothermics = 5
 };
 
-// The class registered under the id: the implementation once its area has
-// registered it, else the registry's class that keeps stored data as read.
-// 3208 when the id is unknown.
-const TS_ClassInfo& SVQ_RegisteredClass(uint16_t classId);
-
 // The nearest layer query above the object; none outside a query.
 TS_Stavix* SVQ_OwningQuery(const TS_Stavix& o);
 // A definition collection of the query; none when the query lacks it.

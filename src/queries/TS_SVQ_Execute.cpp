@@ -174,7 +174,7 @@ void TSClass_SVQ_Geothermic::InitProperties() {
   InitProperty<TS_PropertyWord16>(4);
   InitProperty<TS_PropertyString>(5);
   InitProperty<TS_PropertyString>(6);
-  InitStavixClass(SVQ_RegisteredClass(kClassIdInputProperties), 7, 1);
+  InitStavixClass(RequireStavixClass(kClassIdInputProperties), 7, 1);
   InitStavixClass<TSClass_RangeLegendItems>(8, 2);
   InitProperty<TS_PropertyString>(9);
 }

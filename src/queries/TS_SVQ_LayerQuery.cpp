@@ -77,9 +77,9 @@ TSVQ_LayerQueryServices& SVQ_LayerQueryServices() {
 void TSClass_SVQ_Definitions::InitProperties() {
   inherited::InitProperties();
   InitStavixClass<TSClass_SVQ_Clausels>(1, 1);
-  InitStavixClass(SVQ_RegisteredClass(kSvqLayersClassId), 2, 2);
-  InitStavixClass(SVQ_RegisteredClass(kSvqPaketeClassId), 3, 3);
-  InitStavixClass(SVQ_RegisteredClass(kSvqFolgenClassId), 4, 4);
+  InitStavixClass(RequireStavixClass(kSvqLayersClassId), 2, 2);
+  InitStavixClass(RequireStavixClass(kSvqPaketeClassId), 3, 3);
+  InitStavixClass(RequireStavixClass(kSvqFolgenClassId), 4, 4);
 }
 
 String TSClass_SVQ_Definitions::GetUserClassName() const { return GetMessage(2100); }

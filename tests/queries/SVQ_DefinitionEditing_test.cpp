@@ -14,6 +14,7 @@
 #include "ProjectTestSupport.h"
 #include "core/StavixMessages.h"
 #include "core/StavixMsg.h"
+#include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_IDList.h"
 #include "core/TS_StringList.h"
@@ -164,7 +165,7 @@ TEST_F(SvqEditing, DefinitionCollections) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ClassId);
-    EXPECT_EQ(&c.Collection->ClassInfo(), &SVQ_RegisteredClass(c.ClassId));
+    EXPECT_EQ(&c.Collection->ClassInfo(), &RequireStavixClass(c.ClassId));
     EXPECT_EQ(c.Collection->GetUserClassName(), GetMessage(c.NameMsg));
     EXPECT_EQ(c.Collection->GetClassImageIndex(), c.Image);
     TCollectionOptions options;

@@ -32,7 +32,7 @@ inline void SetFixtureString(TS_Stavix& o, uint8_t ident, const String& v) {
   o.SetPVString(ident, v);
 }
 inline TS_Stavix& FixtureChild(TS_Stavix& o, uint8_t ident, uint16_t classId) {
-  if (!o.GetChild(ident)) o.InitStavixClass(SVQ_RegisteredClass(classId), ident);
+  if (!o.GetChild(ident)) o.InitStavixClass(RequireStavixClass(classId), ident);
   return *o.GetChild(ident);
 }
 inline TSClass_IDList& FixtureIDList(TS_Stavix& o, uint8_t ident) {
@@ -44,7 +44,7 @@ class LayerQueryFixture {
  public:
   LayerQueryFixture() {
     EnsureLayerQueryClasses();
-    query = TS_Stavix::CreateRoot(SVQ_RegisteredClass(kClassIdSVQ_LayerQuery));
+    query = TS_Stavix::CreateRoot(RequireStavixClass(kClassIdSVQ_LayerQuery));
     TS_Stavix& definitions = FixtureChild(*query, 4, 855);
     FixtureChild(definitions, 2, 761);
     FixtureChild(definitions, 3, 766);
@@ -81,7 +81,7 @@ class LayerQueryFixture {
 
  private:
   static TS_Stavix& AddItem(TS_Stavix& collection, uint16_t classId, uint16_t id, const String& name) {
-    collection.InitStavixClass(SVQ_RegisteredClass(classId), 0, collection.Count() + 1);
+    collection.InitStavixClass(RequireStavixClass(classId), 0, collection.Count() + 1);
     TS_Stavix& item = *collection.ObjectAt(collection.Count() - 1);
     SetFixtureWord16(item, 1, id);
     SetFixtureString(item, 2, name);
