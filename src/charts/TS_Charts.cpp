@@ -1,10 +1,17 @@
 #include "charts/TS_Charts.h"
 
+#include "charts/TS_AngleParam.h"
+#include "charts/TS_LegendMacros.h"
+#include "charts/TS_ValueAxis.h"
+
 namespace stavix {
 
 void AddChartClasses() {
   // One registration per unit of the area, in the order the classes build on
   // each other.
+  AddAngleParamClasses();
+  AddValueAxisClasses();
+  AddLegendMacroClasses();
 }
 
 }  // namespace stavix

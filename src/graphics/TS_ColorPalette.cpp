@@ -1,8 +1,14 @@
 #include "graphics/TS_ColorPalette.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <mutex>
 
+#include "core/EStavixError.h"
+#include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_Collections.h"
 
 namespace stavix {
 
@@ -17,10 +23,13 @@ void AddColorPaletteClasses() {
   });
 }
 
+// The coloured segment definition of the circle charts (charts area), by its class id.
+constexpr uint16_t kClassColoredSegmentDef = 1022;
+
 void TSClass_NamedColor::InitProperties() {
   inherited::InitProperties();
   InitProperty<TS_PropertyString>(1);
-  InitProperty<TS_PropertyWord32>(2);
+  InitProperty<TS_PropertyInt32>(2);
 }
 
 void TSClass_ColorPalette::InitProperties() {
@@ -67,24 +76,107 @@ int TSClass_ColorPalette::GetColorIndexByColor(uint32_t AColor) const {
   return -1;
 }
 
+void TSClass_NamedColor::SetUserClassName(const String& name) {
+  SetEntryName(name.empty() ? GetMessage(1042) : name);
+}
+
+void TSClass_ColorPalette::SetDefaults() {
+  inherited::SetDefaults();
+  if (Count() == 0) AddColor(GetMessage(1042), 0);
+  SetSortIDsByOrder();
+}
+
+String TSClass_ColorPalette::GetUserClassName() const { return GetMessage(1233); }
+
+void TSClass_ColorPalette::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionClass = &TSClass_NamedColor::StaticClassInfo();
+  options.CollectionFrameOption.insert(TCollectionFrameOption::tcfb_allbuttons);
+  options.HintRes = 3256;
+  // The coloured segment definition of the circle charts grades between its colours.
+  options.MinItemCount = HasAsParent(kClassColoredSegmentDef) ? 2 : 1;
+}
+
+uint32_t MixColors(uint32_t c1, uint32_t c2, double t) {
+  // Colours are plain RGB values here: the high byte (system colours of the
+  // window toolkit) carries no colour of its own and is dropped.
+  auto channel = [t](uint32_t a, uint32_t b) -> uint32_t {
+    const double v = std::nearbyint(double(a) + (double(b) - double(a)) * t);
+    return uint32_t(std::clamp(v, 0.0, 255.0));
+  };
+  const uint32_t r = channel(c1 & 0xFF, c2 & 0xFF);
+  const uint32_t g = channel((c1 >> 8) & 0xFF, (c2 >> 8) & 0xFF);
+  const uint32_t b = channel((c1 >> 16) & 0xFF, (c2 >> 16) & 0xFF);
+  return r + 256 * g + 65536 * b;
+}
+
+uint32_t GradientColor(const std::vector<uint32_t>& colors, double x) {
+  if (colors.size() < 2) throw EStavixError::CreateStr(u"internal Error: 5253/310510");
+  const size_t n = colors.size() - 1;
+  if (!(x > 0)) return colors.front() & 0xFFFFFF;
+  if (x >= 1) return colors.back() & 0xFFFFFF;
+  const size_t i = std::min(size_t(std::trunc(x * double(n))), n - 1);
+  const double w = 1.0 / double(n);
+  const double t = (x - double(i) * w) / w;
+  return MixColors(colors[i], colors[i + 1], t);
+}
+
+void TSClass_ColorPalette::AddGradientColors(const std::vector<uint32_t>& colors, int32_t ACount) {
+  FreeAll();
+  for (int32_t k = 0; k < ACount; ++k) {
+    const uint32_t g = GradientColor(colors, double(k) / double(ACount));
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%06Xh", unsigned(g));
+    String name;
+    for (const char* c = buf; *c; ++c) name.push_back(char16_t(*c));
+    AddColor(name, g);
+  }
+}
+
+namespace {
+
+// The sixteen basic colours (0x00BBGGRR) and the messages that name them.
+struct TStandardColor {
+  uint16_t NameMsg;
+  uint32_t Color;
+};
+constexpr TStandardColor kStandardColors[] = {
+    {4246, 0x000000}, {4247, 0x000080}, {4248, 0x008000}, {4249, 0x008080}, {4250, 0x800000}, {4251, 0x800080},
+    {4252, 0x808000}, {4253, 0x808080}, {4254, 0xC0C0C0}, {4255, 0x0000FF}, {4256, 0x00FF00}, {4257, 0x00FFFF},
+    {4258, 0xFF0000}, {4259, 0xFF00FF}, {4260, 0xFFFF00}, {4261, 0xFFFFFF},
+};
+
+std::mutex gStandardMutex;
+StavixPtr<TSClass_ColorPalette> gStandardPalette;
+
+void FillStandardColors(TSClass_ColorPalette& p) {
+  p.FreeAll();
+  for (const TStandardColor& c : kStandardColors) p.AddColor(GetMessage(c.NameMsg), c.Color);
+  p.SetSortIDsByOrder();
+}
+
+}  // namespace
+
+void CreateStandardColorPalette() {
+  AddColorPaletteClasses();
+  std::lock_guard<std::mutex> lock(gStandardMutex);
+  if (!gStandardPalette) gStandardPalette = TS_Stavix::CreateRoot<TSClass_ColorPalette>();
+  FillStandardColors(*gStandardPalette);
+}
+
+void FreeStandardColorPalette() {
+  std::lock_guard<std::mutex> lock(gStandardMutex);
+  gStandardPalette.reset();
+}
+
 const TSClass_ColorPalette& StandardColorPalette() {
-  // Colours as 0x00BBGGRR.
-  static const StavixPtr<TSClass_ColorPalette> palette = [] {
+  std::lock_guard<std::mutex> lock(gStandardMutex);
+  if (!gStandardPalette) {
     AddColorPaletteClasses();
-    auto p = TS_Stavix::CreateRoot<TSClass_ColorPalette>();
-    static const struct {
-      const char16_t* Name;
-      uint32_t Color;
-    } kColors[] = {
-        {u"Black", 0x000000},  {u"Maroon", 0x000080}, {u"Green", 0x008000},   {u"Olive", 0x008080},
-        {u"Navy", 0x800000},   {u"Purple", 0x800080}, {u"Teal", 0x808000},    {u"Gray", 0x808080},
-        {u"Silver", 0xC0C0C0}, {u"Red", 0x0000FF},    {u"Lime", 0x00FF00},    {u"Yellow", 0x00FFFF},
-        {u"Blue", 0xFF0000},   {u"Fuchsia", 0xFF00FF}, {u"Aqua", 0xFFFF00},   {u"White", 0xFFFFFF},
-    };
-    for (const auto& c : kColors) p->AddColor(c.Name, c.Color);
-    return p;
-  }();
-  return *palette;
+    gStandardPalette = TS_Stavix::CreateRoot<TSClass_ColorPalette>();
+    FillStandardColors(*gStandardPalette);
+  }
+  return *gStandardPalette;
 }
 
 }  // namespace stavix

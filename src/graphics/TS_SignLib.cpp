@@ -122,6 +122,7 @@ void TSClass_SignLib::CreateNumberIdxTab(bool WithExc) {
 
 void TSClass_SignLib::CreateColorTab() {
   auto palette = TS_Stavix::CreateRoot<TSClass_ColorPalette>();
+  palette->FreeAll();  // a new palette holds its "untitled" default colour
   for (int i = 0; i < SignCount(); ++i) {
     if (const TSClass_BasicSign* sign = Sign(i)) palette->AddColor(sign->SignName(), uint32_t(sign->BKColor()));
   }
@@ -130,6 +131,7 @@ void TSClass_SignLib::CreateColorTab() {
 
 void TSClass_SignLib::CreateUniqueColorTab() {
   auto palette = TS_Stavix::CreateRoot<TSClass_ColorPalette>();
+  palette->FreeAll();  // a new palette holds its "untitled" default colour
   for (int i = 0; i < SignCount(); ++i) {
     const TSClass_BasicSign* sign = Sign(i);
     if (sign && palette->GetColorIndexByColor(uint32_t(sign->BKColor())) < 0)
