@@ -1,6 +1,7 @@
 #include "charts/TS_Charts.h"
 
 #include "charts/TS_AngleParam.h"
+#include "charts/TS_DataSeq.h"
 #include "charts/TS_LegendMacros.h"
 #include "charts/TS_ValueAxis.h"
 
@@ -12,6 +13,7 @@ void AddChartClasses() {
   AddAngleParamClasses();
   AddValueAxisClasses();
   AddLegendMacroClasses();
+  AddDataSeqClasses();
 }
 
 }  // namespace stavix
