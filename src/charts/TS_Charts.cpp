@@ -2,6 +2,7 @@
 
 #include "charts/TS_AngleParam.h"
 #include "charts/TS_DataSeq.h"
+#include "charts/TS_DrawDataSequence.h"
 #include "charts/TS_LegendMacros.h"
 #include "charts/TS_ValueAxis.h"
 
@@ -14,6 +15,7 @@ void AddChartClasses() {
   AddValueAxisClasses();
   AddLegendMacroClasses();
   AddDataSeqClasses();
+  AddDrawDataSequenceClasses();
 }
 
 }  // namespace stavix
