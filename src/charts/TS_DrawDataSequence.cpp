@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "charts/TS_DataSeq.h"
+#include "charts/TS_DataSeqSeriesDraw.h"
 #include "charts/TS_AngleParam.h"
 #include "charts/TS_ValueAxis.h"
 #include "core/EStavixError.h"
@@ -660,7 +661,6 @@ void TSClass_DrawDataSequence::DrawColumn(gfx::DeviceContext* DrawDC, IGrfExpGro
                                           TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render,
                                           int32_t SerieIndex, const TRect& Dest, double TBeg, double TEnd,
                                           double OutScale) {
-  (void)OutScale;
   TSClass_DataSeq* params = SOParams();
   TSClass_DataSeqSeries* series = Series();
   const bool masterSkala = params->ParameterAchse()->UseMasterSkala();
@@ -700,12 +700,29 @@ void TSClass_DrawDataSequence::DrawColumn(gfx::DeviceContext* DrawDC, IGrfExpGro
   c.Skala->CalcGraphicParams(c.MinValue, c.MaxValue);
   DrawBackground(c);
   TSClass_DataSeqSerie* captionSerie = current ? current : (series->Count() > 0 ? series->Serie(0) : nullptr);
-  // PENDING(charts): the series themselves (curves, bars, tables, symbols,
-  // peak values) come with the series drawing; until then a column draws
-  // its frame, axes and caption only.
-  const auto drawSeries = [&](bool curvesAndBars, bool tablesAndSymbols) {
-    (void)curvesAndBars;
-    if (!tablesAndSymbols) return;
+  TDataSeqDrawContext ctx;
+  ctx.World = &World;
+  ctx.DC = DrawDC;
+  ctx.ExpGroup = ExpGroup;
+  ctx.DrawOpt = &DrawOpt;
+  ctx.Render = Render;
+  ctx.Element = this;
+  ctx.Settings = params;
+  ctx.DestIRect = Dest;
+  if (const TSClass_GraphicBasic* b = Basic()) {
+    ctx.BottomEnd = b->YPos() + InnerBottom;
+    ctx.ElementBottom = b->YPos() + b->YWide();
+  }
+  ctx.Layer = Layer();
+  ctx.TBeg = TBeg;
+  ctx.TEnd = TEnd;
+  ctx.OutScale = OutScale;
+  ctx.UsedLogMulti = c.Skala->LogMulti;
+  ctx.MiniTabWide = c.MiniTabWide;
+  ctx.SelectedMFrameObjectID = SelectedMFrameObjectID;
+  const auto drawSeries = [&](uint8_t flags) {
+    DrawDataSeqSeries(ctx, current, flags);
+    if (!(flags & (kDataSeqDrawTable | kDataSeqDrawSymbols))) return;
     if (captionSerie) DrawSeriesCaption(c, *captionSerie, 0);
     if (!current) DrawSeparateValueAxes(c);
   };
@@ -717,20 +734,20 @@ void TSClass_DrawDataSequence::DrawColumn(gfx::DeviceContext* DrawDC, IGrfExpGro
   };
   const TSClass_DataSeqGrid* grid = params->Layout()->Gitter();
   if (grid->Vordergrund()) {
-    drawSeries(true, true);
+    drawSeries(kDataSeqDrawAll);
     drawFrame();
   } else if (params->DrawSeries()->SeriesExtOptions()->OriginalDrawOrder()) {
     drawFrame();
-    drawSeries(true, true);
+    drawSeries(kDataSeqDrawAll);
   } else {
     if (framed) {
       DrawGridLines(c);
       DrawTicksAndLabels(c);
     }
     DrawBottomRightAxisLines(c);
-    drawSeries(true, false);
+    drawSeries(kDataSeqDrawCurve | kDataSeqDrawBar);
     DrawTopLeftAxisLines(c);
-    drawSeries(false, true);
+    drawSeries(kDataSeqDrawTable | kDataSeqDrawSymbols);
   }
 }
 
