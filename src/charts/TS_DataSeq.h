@@ -398,6 +398,9 @@ class TSClass_DataSeqSerie : public TS_Stavix {
   // the object rejects records.
   static void AddValuesFromSndTable(TSClass_Table& destTable, TSClass_StavixObject* stavixObject,
                                     const TSClass_Table& sourceTable, const TSClass_PreSelection* preSelection);
+  // The same with the depth test of a sounding context.
+  static void AddValuesFromSndTable(TSClass_Table& destTable, const TSClass_Table& sourceTable,
+                                    const TSondiContext& context);
   // The pictures of one object in the depth range von..bis (auto: the range
   // follows the data); false without pictures.
   bool CalcSONPic(TDataSequenceObjectData& objectData, double von, double bis, bool autoRange) const;
