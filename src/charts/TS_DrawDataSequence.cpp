@@ -561,6 +561,28 @@ void TSClass_DrawDataSequence::CalcDraw(gfx::DeviceContext* CalcDC) {
 
 // ----------------------------------------------------------------------------- drawing
 
+bool DataSeqPageRange(double& TBeg, double& TEnd, double MaxDepth, bool BisEndtiefe, int32_t GraphHeight,
+                      double OutScale) {
+  if (TBeg < 0) TBeg = 0;
+  if (BisEndtiefe) {
+    if (TEnd > MaxDepth) {
+      const double x = double(GraphHeight) * OutScale;
+      if (TEnd - TBeg >= x) TEnd = TBeg + x;
+    }
+  } else if (TEnd > MaxDepth) {
+    TEnd = MaxDepth;
+  }
+  return TEnd > TBeg;
+}
+
+int32_t TSClass_DrawDataSequence::ArangedColumnWide() const {
+  const TSClass_GraphicBasic* b = Basic();
+  const TSClass_DataSeqSeriesOptions* options = SOParams()->DrawSeries()->SeriesOptions();
+  if (!options->AutoHorizontalWide()) return options->UserHorizontalWide();
+  const int32_t xWide = b ? b->XWide() : 0;
+  return UsedArangedSeriesCount > 0 ? xWide / UsedArangedSeriesCount : xWide;
+}
+
 bool TSClass_DrawDataSequence::NoDataPlaceholderColor(gfx::TColor& Color) const {
   if (!GetLoadedFrameObject()) {
     Color = kDataSeqNoLocationColor;
@@ -612,18 +634,12 @@ void TSClass_DrawDataSequence::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfE
     tEnd = GetPageEnd(page);
     maxDepth = GetMaxTiefe();
   }
-  if (tBeg < 0) tBeg = 0;
-  if (SOParams()->Layout()->Gitter()->BisEndtiefe()) {
-    if (tEnd > maxDepth) {
-      const double x = double(b->YWide() - b->BasePY()) * outScale;
-      if (tEnd - tBeg >= x) tEnd = tBeg + x;
-    }
-  } else if (tEnd > maxDepth) {
-    tEnd = maxDepth;
-  }
+  const bool anything =
+      DataSeqPageRange(tBeg, tEnd, maxDepth, SOParams()->Layout()->Gitter()->BisEndtiefe(), b->YWide() - b->BasePY(),
+                       outScale);
   SelectedMFrameObjectID = MFrameGetCurrentSelectedObjectINVID();
   const bool draws = IsMaster ? GetPageC() >= page : (master && master->GetPageC() >= page);
-  if (!draws || !(tEnd > tBeg)) return;
+  if (!draws || !anything) return;
   int32_t y0 = BeginPY();
   if (tBeg == 0 && sp->MoveNullBase()) y0 += GetGroupMaxBasePY();
   const int32_t bottom = RoundHalfEven((tEnd - tBeg) / outScale) + y0;
@@ -634,9 +650,7 @@ void TSClass_DrawDataSequence::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfE
     DrawColumn(DrawDC, expGroup, World, DrawOpt, Render, -1, dest, tBeg, tEnd, outScale);
     return;
   }
-  const int32_t w = options->AutoHorizontalWide()
-                        ? (UsedArangedSeriesCount > 0 ? b->XWide() / UsedArangedSeriesCount : b->XWide())
-                        : int32_t(options->UserHorizontalWide());
+  const int32_t w = ArangedColumnWide();
   const bool master_skala = SOParams()->ParameterAchse()->UseMasterSkala();
   int32_t x = b->XPos();
   for (int i = 0; i < series->Count(); ++i) {

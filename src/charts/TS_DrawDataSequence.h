@@ -92,6 +92,14 @@ std::vector<TDataSeqAxisMark> DataSeqValueAxisMarks(const TDataSeqValueAxisInput
 // trailing zeros of the decimals cut when asked.
 String DataSeqValueLabel(double Value, int32_t Decimals, bool CutDec, bool UseExponent);
 
+// The depth range TBeg..TEnd a page shows: a negative start becomes 0; with
+// BisEndtiefe a page reaching below the data ends at the bottom of the
+// graph area (GraphHeight layout units below its top) when that lies higher,
+// without it the page ends at the deepest value. False when nothing is left
+// to draw.
+bool DataSeqPageRange(double& TBeg, double& TEnd, double MaxDepth, bool BisEndtiefe, int32_t GraphHeight,
+                      double OutScale);
+
 // ----------------------------------------------------------------------------- the element
 
 class TSClass_DrawDataSequence : public TSClass_GraphicElementar {
@@ -149,6 +157,8 @@ class TSClass_DrawDataSequence : public TSClass_GraphicElementar {
   void IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
                        TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) override;
 
+  // The width of one column when the series stand side by side.
+  int32_t ArangedColumnWide() const;
   // The colour of the no-data placeholder; false when none is drawn.
   bool NoDataPlaceholderColor(gfx::TColor& Color) const;
 
