@@ -498,9 +498,7 @@ TSClass_DataSeqSerie* TSClass_DataSeqSeries::Serie(int index) const {
 }
 
 TSClass_DataSeqSerie* TSClass_DataSeqSeries::AddSerie() {
-  auto* serie = static_cast<TSClass_DataSeqSerie*>(AddClassToCollection(TSClass_DataSeqSerie::StaticClassInfo()));
-  serie->AfterAddCollectionItem();
-  return serie;
+  return static_cast<TSClass_DataSeqSerie*>(AddClassToCollection(TSClass_DataSeqSerie::StaticClassInfo()));
 }
 
 bool TSClass_DataSeqSeries::IsLinkedTo(const String& aLinkToName) const {

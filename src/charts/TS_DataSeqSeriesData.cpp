@@ -290,7 +290,9 @@ bool TSClass_DataSeqSerie::CalcSONPic(TDataSequenceObjectData& objectData, doubl
                                       bool autoRange) const {
   objectData.MinValue = kDataSeqNoMin;
   objectData.MaxValue = kDataSeqNoMax;
+  // A new calculation replaces the pictures of an earlier one.
   TSVO_DataSeqPics& pics = objectData.SONPics;
+  pics = TSVO_DataSeqPics();
   pics.ResetRange();
   pics.RangeInfo.AutoRange = autoRange;
   const TSClass_Table* loaded = objectData.LoadedData.get();
