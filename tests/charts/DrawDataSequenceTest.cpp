@@ -174,6 +174,9 @@ TEST_F(DrawDataSequenceTest, WidthsOfThePlacement) {
   element_->Series()->AddSerie();
   ASSERT_EQ(element_->Series()->Count(), 3);
   Options().SetArangeHorizontal(true);
+  // the first preparation takes over the room of the depth labels
+  EXPECT_EQ(element_->PrepareCalculation(World), 0);
+  EXPECT_GT(b.BasePX(), 0);
   b.SetXWide(1000);
   EXPECT_EQ(element_->PrepareCalculation(World), 0);
   EXPECT_EQ(element_->UsedArangedSeriesCount, 3);
