@@ -27,7 +27,8 @@ inline constexpr uint32_t kDemoLogScale = 100;
 // samples (W01's first parameter) over a value axis from 6.5 to 7.5 of a
 // fixed length; the graph's left edge is the rectangle's left edge.
 inline constexpr TElementRectangle kDemoProfileRectangle{1100, 300, 700, 2400};
-inline constexpr const char16_t* kDemoProfileParameter = u"-}  W01$PH";
+// The parameter by its long name: the series' caption reads "pH value".
+inline constexpr const char16_t* kDemoProfileParameter = u"-}  W01:pH value";
 inline constexpr double kDemoProfileFrom = 6.5;
 inline constexpr double kDemoProfileTo = 7.5;
 inline constexpr int32_t kDemoProfileAxisLength = 600;

@@ -64,6 +64,7 @@
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_DrawVarText.h"
 #include "graphics/TS_SignLib.h"
+#include "graphics/TS_SignOutLine.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_SLConditionLinks.h"
 #include "graphics/TS_SLLink.h"
@@ -441,6 +442,9 @@ void WriteProfileLayout(const String& fileName) {
   TSClass_DataSeqSerie* serie = params->Serien()->Serie(0);
   serie->ParamDef()->SetParamName(kDemoProfileParameter);
   serie->Graphic()->SetDrawType(TDataSeqDrawType::dsqdt_Curve);
+  // a line only: the area beside the curve stays empty
+  serie->Graphic()->Curve()->SetCloseToAxis(false);
+  serie->Graphic()->Curve()->SignOutLine()->SetBrushSign(0, 0x000000);
   TSClass_ValueAxisParams* axis = params->ParameterAchse()->Skala();
   axis->SetUserRange(true);
   axis->SetUserVon(kDemoProfileFrom);
