@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_DrawDataSequence.h"
@@ -179,8 +178,10 @@ namespace {
 // Keeps the label text element linked to the element while it draws, so
 // that it finds its document, and unlinks it afterwards.
 struct TLinkedLabel {
-  TSClass_DrawText& Text;
-  ~TLinkedLabel() { Text.ParentStavix = nullptr; }
+  TSClass_DrawText* Text;
+  ~TLinkedLabel() {
+    if (Text) Text->ParentStavix = nullptr;
+  }
 };
 
 }  // namespace
@@ -199,8 +200,7 @@ void TSClass_DrawDataSequence::DrawRahmen(const TFrameContext& C, TDrawDataSeque
   TSClass_DrawText* label = ticks ? LabelText(C) : nullptr;
   TSClass_ValueAxis* valueAxis = params->ParameterAchse();
   if (label) label->PrepareSimpleText(this, layer, valueAxis->Beschriftung()->Schriftart());
-  std::optional<TLinkedLabel> linked;
-  if (label) linked.emplace(TLinkedLabel{*label});
+  const TLinkedLabel linked{label};
   const auto drawLine = [&](const TSClass_Line* line, double x1, double y1, double x2, double y2) {
     if (line) line->DrawWorld(dc, C.ExpGroup, *C.World, layer, x1, y1, x2, y2);
   };
@@ -413,7 +413,7 @@ void TSClass_DrawDataSequence::DrawSeriesCaption(const TFrameContext& C, const T
   r.Bottom += caption->YOffset();
   TSClass_DrawText* label = LabelText(C);
   label->PrepareSimpleText(this, Layer(), caption->Schriftart());
-  TLinkedLabel linked{*label};
+  const TLinkedLabel linked{label};
   label->RectangleTextOutFontAlign(C.ExpGroup ? nullptr : C.DC, C.ExpGroup, *C.World, *C.DrawOpt, false, r, text,
                                    *C.Render);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "OnePageTestDocument.h"
 #include "TestElementGroup.h"
 #include "charts/TS_Charts.h"
 #include "charts/TS_DataSeq.h"
@@ -48,7 +49,9 @@ class DrawDataSequenceTest : public ::testing::Test {
     RegisterAllClassTables();
     AddScaleParamsClasses();
     AddChartClasses();
-    group_ = TS_Stavix::CreateRoot<TestElementGroup>();
+    // the document gives the labels their page
+    document_ = TS_Stavix::CreateRoot<OnePageTestDocument>();
+    group_ = TS_Stavix::CreateRuntime<TestElementGroup>(document_.get());
     group_->Extent = TRect{0, 0, 2100, 2970};
     group_->HasParams = true;
     group_->HasPages = true;
@@ -65,6 +68,7 @@ class DrawDataSequenceTest : public ::testing::Test {
     od.SONPics.Add(TSVO_DataSeqPic(0, lg, value, true, u"5", 0));
   }
 
+  StavixPtr<OnePageTestDocument> document_;
   StavixPtr<TestElementGroup> group_;
   StavixPtr<TSClass_DrawDataSequence> element_;
 };
@@ -372,6 +376,59 @@ TEST_F(DrawDataSequenceTest, DepthTicksOnTheRecordingDevice) {
   };
   EXPECT_EQ(ticksDrawn(0), 0);
   EXPECT_EQ(ticksDrawn(1), 4);  // 0, 1, 2 and 3 m
+}
+
+// The value labels drawn on the recording device, left to right: a
+// logarithmic axis from 2 to 1000 labels 2 at the left edge, leaves out 10
+// and labels 100 and 1000; a mirrored linear axis puts 0 at the right edge.
+TEST_F(DrawDataSequenceTest, ValueLabelsOnTheRecordingDevice) {
+  group_->Params->SetAutoScale(false);
+  group_->Params->SetScale(100);
+  TSClass_ValueAxis& valueAxis = *Settings().ParameterAchse();
+  valueAxis.Beschriftung()->SetAnzKomma(0);
+  TSClass_ValueAxisParams& skala = *valueAxis.Skala();
+  skala.SetUserRange(true);
+  const TWO_System World = TWO_System::CreatePage(2100, 2970);
+  TSL_DrawOptions opt;
+  opt.OutDest = SLDT_Printer;
+  TSL_RenderSettings render;
+  const TRect dest{500, 300, 1100, 600};
+  // The labels and the x of the centre of each (the text's box on the device).
+  const auto labels = [&] {
+    gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
+    TSClass_DrawDataSequence::TFrameContext c;
+    c.DC = &dc;
+    c.World = &World;
+    c.DrawOpt = &opt;
+    c.Render = &render;
+    c.Dest = dest;
+    c.Skala = &skala;
+    c.MinValue = skala.UserVon();
+    c.MaxValue = skala.UserBis();
+    c.TBeg = 0;
+    c.TEnd = 3;
+    skala.CalcGraphicParams(c.MinValue, c.MaxValue);
+    element_->DrawRahmen(c, DataSeqFramePart(dsfrpt_ValueAxis) | DataSeqFramePart(dsfrpt_AxisTicks));
+    std::vector<String> texts;
+    for (const gfx::TRecord& r : dc.Recording().Records)
+      if (r.Kind == gfx::RecordKind::TextOut) texts.push_back(r.Text);
+    return texts;
+  };
+  skala.SetLogScale(true);
+  skala.SetStep(1);
+  skala.SetUserVon(2);
+  skala.SetUserBis(1000);
+  EXPECT_EQ(labels(), (std::vector<String>{u"2", u"100", u"1000"}));
+
+  skala.SetLogScale(false);
+  skala.SetStep(50);
+  skala.SetUserVon(0);
+  skala.SetUserBis(100);
+  EXPECT_EQ(labels(), (std::vector<String>{u"0", u"50", u"100"}));
+  // mirrored the same labels are drawn from the right edge: the recording
+  // order stays 0, 50, 100
+  skala.SetSpiegel(true);
+  EXPECT_EQ(labels(), (std::vector<String>{u"0", u"50", u"100"}));
 }
 
 // A multi-object frame written before its elevation settings existed takes
