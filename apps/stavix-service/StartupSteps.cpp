@@ -17,6 +17,7 @@
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_BasicVector.h"
+#include "graphics/TS_ColorPalette.h"
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PenBrushStyles.h"
@@ -74,9 +75,11 @@ void RegisterStartupSteps() {
   AddCoreSingletonStep(
       TCoreSingleton::ApplicationRoot, u"Application root", [] { CreateStavixApplication(); },
       [] { FreeStavixApplication(); });
-  // Graphics: the sign and symbol table sets, the pen-style and brush-style palettes.
+  // Graphics: the sign and symbol table sets; the standard colour palette,
+  // the pen-style and brush-style palettes (one step, freed in that order).
   RegisterTranslationTypeSteps();
-  RegisterStylePaletteSteps();
+  AddCoreSingletonStep(TCoreSingleton::Palettes, u"Colour, pen-style and brush-style palettes", CreateCorePalettes,
+                       FreeCorePalettes);
   AddLineClasses();
   AddGraphicSignClasses();
   // The vector model of signs and symbols; point lists and user polylines.

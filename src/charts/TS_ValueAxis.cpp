@@ -1,5 +1,6 @@
 #include "charts/TS_ValueAxis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -8,6 +9,7 @@
 
 #include "charts/TS_AngleParam.h"
 #include "core/Ext_math.h"
+#include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/TS_PolyPoints.h"
 #include "model/TS_Record.h"
@@ -44,6 +46,12 @@ namespace {
 constexpr uint16_t kClassDataSeqSerie = 131;
 constexpr uint16_t kClassDataSeq = 134;
 constexpr uint16_t kClassSDTimeLineChart = 383;
+constexpr uint16_t kClassDepthAxis = 122;
+constexpr uint16_t kClassValueAxis = 125;
+constexpr uint16_t kClassDepthScaleGraphic = 226;
+constexpr uint16_t kClassSDChartSchoeller = 901;
+
+bool ParentIs(const TS_Stavix& o, uint16_t classId) { return o.ParentStavix && o.ParentStavix->IsClassType(classId); }
 
 // Round: to the nearest integer, halves to even.
 double RoundHalfEven(double x) { return std::nearbyint(x); }
@@ -222,7 +230,8 @@ void TSClass_ValueAxisParams::ResetGesamtMinMax() {
 }
 
 void TSClass_ValueAxisParams::SetGesamtMinMax(double SeriesMin, double SeriesMax) {
-  if (!(SeriesMin >= GesamtMin)) GesamtMin = SeriesMin;
+  // A series without values (not-a-number limits) leaves the range as it is.
+  if (!std::isnan(SeriesMin) && !(SeriesMin >= GesamtMin)) GesamtMin = SeriesMin;
   if (SeriesMax > GesamtMax) GesamtMax = SeriesMax;
 }
 
@@ -363,14 +372,17 @@ void TSClass_ValueAxisParams::CalculateDrawing() {
         }
       }
       const double e0 = end;
-      double candidate = start;
+      double candidate = e0;  // kept when the walk reaches its bound
       for (int i = 0; i < kMaxStepWalk; ++i) {
-        candidate = start + i * StepValue;
-        if (allNegative && candidate > 0) {
+        const double c = start + i * StepValue;
+        if (allNegative && c > 0) {
           candidate = 0;
           break;
         }
-        if (!(candidate < e0 + m)) break;
+        if (!(c < e0 + m)) {
+          candidate = c;
+          break;
+        }
       }
       end = candidate;
     }
@@ -396,14 +408,17 @@ void TSClass_ValueAxisParams::CalculateDrawing() {
         }
       }
       const double e0 = end;
-      double candidate = start;
+      double candidate = e0;  // kept when the walk reaches its bound
       for (int i = 0; i < kMaxStepWalk; ++i) {
-        candidate = RoundTo(start + i * StepValue, d);
-        if (allNegative && candidate > 0) {
+        const double c = RoundTo(start + i * StepValue, d);
+        if (allNegative && c > 0) {
           candidate = 0;
           break;
         }
-        if (!(candidate < e0 + m)) break;
+        if (!(c < e0 + m)) {
+          candidate = c;
+          break;
+        }
       }
       end = candidate;
       StepValue = CalcAnzahlHauptStep(start, end);
@@ -545,6 +560,31 @@ void TSClass_ValueAxisParams::NormiereStatisticResults(TSummaryStatisticResults&
   S.NRes_VarianceCoefficient = NormiereWert(scale, S.Res_VarianceCoefficient);
   S.NRes_WeightedAvarage = NormiereWert(scale, double(S.Res_WeightedAvarage));
 }
+
+// ----------------------------------------------------------------------------- names in the editor
+
+String TSClass_ExtValueAxisRange::GetUserClassName() const { return GetMessage(1555); }
+
+String TSClass_ValueAxisParams::GetUserClassName() const {
+  return FIdent == 3 && ParentIs(*this, kClassSDChartSchoeller) ? GetMessage(1275) : GetMessage(1281);
+}
+
+String TSClass_ValueAxisText::GetUserClassName() const { return GetMessage(1118); }
+
+String TSClass_TickLine::GetUserClassName() const {
+  if (!HasAsParent(kClassDepthScaleGraphic)) return GetMessage(1467);
+  return GetMessage(FIdent == 4 ? 3056 : 3057);
+}
+
+String TSClass_Axis::GetUserClassName() const {
+  if (ParentStavix && ParentStavix->Is<TSClass_AxisGraphic>()) {
+    if (ParentIs(*ParentStavix, kClassValueAxis)) return GetMessage(FIdent == 1 ? 3038 : 3039);
+    if (ParentIs(*ParentStavix, kClassDepthAxis)) return GetMessage(FIdent == 1 ? 3040 : 3041);
+  }
+  return GetMessage(3058);
+}
+
+String TSClass_ValueAxis::GetUserClassName() const { return GetMessage(3063); }
 
 // ----------------------------------------------------------------------------- labelling, ticks, axes
 

@@ -68,6 +68,8 @@ class TSClass_ExtValueAxisRange : public TS_Stavix {
   STAVIX_CLASS(TSClass_ExtValueAxisRange, TS_Stavix)
  public:
   void InitProperties() override;
+  String GetUserClassName() const override;
+  uint16_t GetClassChangeMsg() const override { return 213; }
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
 
@@ -103,6 +105,9 @@ class TSClass_ValueAxisParams : public TS_Stavix {
   STAVIX_CLASS(TSClass_ValueAxisParams, TS_Stavix)
  public:
   void InitProperties() override;
+  // "Axis range"; the third child of a Schoeller chart is its "Y-axis".
+  String GetUserClassName() const override;
+  uint16_t GetClassChangeMsg() const override { return 213; }
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
 
@@ -222,6 +227,8 @@ class TSClass_ValueAxisText : public TS_Stavix {
   STAVIX_CLASS(TSClass_ValueAxisText, TS_Stavix)
  public:
   void InitProperties() override;
+  String GetUserClassName() const override;
+  uint16_t GetClassChangeMsg() const override { return 202; }
 
   bool DrawText() const { return GetPVBoolean(1); }
   void SetDrawText(bool v) { SetPVBoolean(1, v); }
@@ -243,6 +250,9 @@ class TSClass_TickLine : public TS_Stavix {
   STAVIX_CLASS(TSClass_TickLine, TS_Stavix)
  public:
   void InitProperties() override;
+  // "Tag line"; in a depth-scale graphic the main or minor help tags.
+  String GetUserClassName() const override;
+  uint16_t GetClassChangeMsg() const override { return 202; }
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
 
@@ -260,6 +270,9 @@ class TSClass_Axis : public TS_Stavix {
   STAVIX_CLASS(TSClass_Axis, TS_Stavix)
  public:
   void InitProperties() override;
+  // "Axis"; the top or bottom axis of a value axis, the left or right one of a depth axis.
+  String GetUserClassName() const override;
+  uint16_t GetClassChangeMsg() const override { return 202; }
 
   TSClass_Line* AxisLine() const { return GetChild<TSClass_Line>(1); }
   TSClass_TickLine* MainTick() const { return GetChild<TSClass_TickLine>(2); }
@@ -271,6 +284,7 @@ class TSClass_AxisGraphic : public TS_Stavix {
   STAVIX_CLASS(TSClass_AxisGraphic, TS_Stavix)
  public:
   void InitProperties() override;
+  uint16_t GetClassChangeMsg() const override { return 202; }
 
   TSClass_Axis* TopLeft() const { return GetChild<TSClass_Axis>(1); }
   TSClass_Axis* BottomRight() const { return GetChild<TSClass_Axis>(2); }
@@ -281,6 +295,8 @@ class TSClass_ValueAxis : public TS_Stavix {
   STAVIX_CLASS(TSClass_ValueAxis, TS_Stavix)
  public:
   void InitProperties() override;
+  String GetUserClassName() const override;
+  uint16_t GetClassChangeMsg() const override { return 213; }
   void SetDefaults() override;
 
   bool UseMasterSkala() const { return GetPVBoolean(1); }

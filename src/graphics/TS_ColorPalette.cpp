@@ -9,6 +9,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
+#include "graphics/TS_PenBrushStyles.h"
 
 namespace stavix {
 
@@ -167,6 +168,16 @@ void CreateStandardColorPalette() {
 void FreeStandardColorPalette() {
   std::lock_guard<std::mutex> lock(gStandardMutex);
   gStandardPalette.reset();
+}
+
+void CreateCorePalettes() {
+  CreateStandardColorPalette();
+  CreateStylePalettes();
+}
+
+void FreeCorePalettes() {
+  FreeStandardColorPalette();
+  FreeStylePalettes();
 }
 
 const TSClass_ColorPalette& StandardColorPalette() {

@@ -62,6 +62,11 @@ const TSClass_ColorPalette& StandardColorPalette();
 void CreateStandardColorPalette();
 void FreeStandardColorPalette();
 
+// The palettes of the core start, as one core singleton: the standard colour
+// palette, then the pen-style and brush-style palettes; freed in that order.
+void CreateCorePalettes();
+void FreeCorePalettes();
+
 void AddColorPaletteClasses();
 
 }  // namespace stavix

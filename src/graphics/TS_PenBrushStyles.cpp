@@ -5,7 +5,6 @@
 
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
-#include "service/TS_StavixService.h"
 
 namespace stavix {
 
@@ -234,12 +233,6 @@ void CreateStylePalettes() {
 void FreeStylePalettes() {
   gPenStylePalette.reset();
   gBrushStylePalette.reset();
-}
-
-void RegisterStylePaletteSteps() {
-  AddPenBrushStyleClasses();
-  AddCoreSingletonStep(TCoreSingleton::Palettes, u"Pen-style and brush-style palettes", CreateStylePalettes,
-                       FreeStylePalettes);
 }
 
 gfx::TBitmap StylePatternBitmap(StringView name, gfx::TColor signColor, gfx::TColor backColor) {

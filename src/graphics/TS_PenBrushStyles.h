@@ -108,11 +108,11 @@ class TSClass_BrushStylePalette : public TS_Stavix {
 // The palettes of the process; nullptr before start-up and after stop.
 TSClass_PenStylePalette* PenStylePalette();
 TSClass_BrushStylePalette* BrushStylePalette();
-// Creates both palettes with their defaults (replacing earlier ones) and frees them.
+// Creates both palettes with their defaults (replacing earlier ones) and frees
+// them; the core start runs them after the standard colour palette
+// (CreateCorePalettes).
 void CreateStylePalettes();
 void FreeStylePalettes();
-// Registers their creation and free as the core singleton step of the palettes.
-void RegisterStylePaletteSteps();
 
 // The 8 × 8 pattern bitmap of a pattern brush, drawn in signColor over
 // backColor; an empty picture for an unknown name (names ignore case).

@@ -10,9 +10,9 @@
 
 namespace stavix {
 
-// One legend macro: the stored macro text and its run-time result.
-// PENDING(charts): the chart's legend macro (TSClass_LegendMacro) implements
-// this; until then callers pass their own (TMesLegendMacroList below).
+// One legend macro: the stored macro text and its run-time result. The
+// chart's legend macro (TSClass_LegendMacro, charts) implements it; tests may
+// pass their own (TMesLegendMacroList below).
 class IMesLegendMacro {
  public:
   virtual ~IMesLegendMacro() = default;
@@ -21,9 +21,7 @@ class IMesLegendMacro {
   virtual void SetLegendText(const String& text) = 0;
 };
 
-// The legend macros of a chart, in order.
-// PENDING(charts): the chart's legend macros (TSClass_LegendMacros) implement
-// this; until then callers pass their own (TMesLegendMacroList below).
+// The legend macros of a chart, in order (TSClass_LegendMacros, charts).
 class IMesLegendMacros {
  public:
   virtual ~IMesLegendMacros() = default;
@@ -31,8 +29,7 @@ class IMesLegendMacros {
   virtual IMesLegendMacro& Item(int index) = 0;
 };
 
-// Plain legend macros held in a list: the interim form until the chart
-// parameters are built, and what tests fill.
+// Plain legend macros held in a list, as tests fill them.
 class TMesLegendMacroList final : public IMesLegendMacros {
  public:
   struct Entry final : IMesLegendMacro {

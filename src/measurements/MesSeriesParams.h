@@ -3,8 +3,11 @@
 // the diagram parameters of the hydrochemical diagrams and the parameters of
 // the single charts. The charts implement these; the series only read them
 // (and write the run-time values and protocols the charts show).
-// PENDING(charts): the chart parameter classes implement these interfaces;
-// until then only callers that bring their own implementation draw series.
+// The angle parameter of the circle charts (TSClass_AngleParam, charts)
+// implements IAngleParam.
+// PENDING(charts): the chart-kind parameters implement ISDChartParameter,
+// ISDChartSchoeller and IDiagParams; until then only callers that bring their
+// own implementation draw those series.
 #pragma once
 
 #include <vector>

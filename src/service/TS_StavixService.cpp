@@ -79,7 +79,6 @@ void FreeCoreSingletons() {
 
 void CreateCoreSingletons() {
   // PENDING(layouts): the layout run-time globals.
-  // PENDING(charts): the colour palette.
   // PENDING(service http client): the HTTP client and the map helper.
   // The steps of these areas are absent until they register them.
   TStartupSteps& s = Steps();
