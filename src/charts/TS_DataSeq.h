@@ -525,6 +525,9 @@ class TSClass_DataSeq : public TS_Stavix {
 // ----------------------------------------------------------------------------- portal control
 
 // A portal control that changes the value range a data-sequence element shows.
+// PENDING(layouts): the portal's quick-view control base (TSClass_QVC_Elementar)
+// becomes its base class when the quick-view controls are built; until then
+// it stands on the object base with its own items only.
 class TSClass_QVC_DataSeqRangeSelElement : public TS_Stavix {
   STAVIX_CLASS(TSClass_QVC_DataSeqRangeSelElement, TS_Stavix)
  public:

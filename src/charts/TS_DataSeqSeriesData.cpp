@@ -1,8 +1,10 @@
 #include "charts/TS_DataSeqSeriesData.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "boreholelogs/TS_LegendItems.h"
@@ -18,11 +20,11 @@ namespace stavix {
 
 namespace {
 
-// The depth of a sounding record (0 when it is no number).
+// The depth of a sounding record (0 when it is no finite number).
 double DataSeqDepth(const TSClass_Record& record) {
   bool ok = false;
   const double d = Ext_Str::TextToFloatCheck(record.GetValue(sondi_Depth), ok);
-  return ok ? d : 0;
+  return ok && std::isfinite(d) ? d : 0;
 }
 
 // A value text without one leading "<" or ">", read with point or comma;
@@ -38,33 +40,56 @@ double DataSeqValue(const String& text, bool& valid) {
 }
 
 // The records of the linked table by depth, to find the n-th record (in
-// table order) at a depth nearly equal to a given one.
+// table order) at a depth nearly equal to a given one: records of nearly
+// equal depths form one group, found by binary search.
 class TLinkedDepthIndex {
  public:
   explicit TLinkedDepthIndex(const TSClass_Table* table) : table_(table) {
     if (!table) return;
-    entries_.reserve(size_t(table->RecordCount()));
-    for (int i = 0; i < table->RecordCount(); ++i) entries_.emplace_back(DataSeqDepth(*table->GetRecord(i)), i);
-    std::sort(entries_.begin(), entries_.end());
+    std::vector<std::pair<double, int>> entries;
+    entries.reserve(size_t(table->RecordCount()));
+    for (int i = 0; i < table->RecordCount(); ++i) entries.emplace_back(DataSeqDepth(*table->GetRecord(i)), i);
+    std::sort(entries.begin(), entries.end());
+    for (const auto& [depth, index] : entries) {
+      if (groups_.empty() || !Ext_math::SameValueTol(groups_.back().Depth, depth)) groups_.push_back({depth, {}});
+      groups_.back().Indices.push_back(index);
+    }
+    for (Group& g : groups_) std::sort(g.Indices.begin(), g.Indices.end());
   }
 
   // The n-th (1-based) record nearly at depth; none when there are fewer.
   const TSClass_Record* Find(double depth, int n) const {
-    if (!table_ || n < 1) return nullptr;
-    const double tol = std::max(std::fabs(depth), 1.0) * 4e-12;
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), std::make_pair(depth - tol, -1));
-    std::vector<int> hits;
-    for (; it != entries_.end() && it->first <= depth + tol; ++it)
-      if (Ext_math::SameValueTol(it->first, depth)) hits.push_back(it->second);
-    if (int(hits.size()) < n) return nullptr;
-    std::sort(hits.begin(), hits.end());
-    return table_->GetRecord(hits[size_t(n - 1)]);
+    if (!table_ || n < 1 || groups_.empty()) return nullptr;
+    auto it = std::lower_bound(groups_.begin(), groups_.end(), depth,
+                               [](const Group& g, double d) { return g.Depth < d; });
+    // The nearest group at or below the depth, or the one just above it.
+    const Group* g = nullptr;
+    if (it != groups_.end() && Ext_math::SameValueTol(it->Depth, depth)) g = &*it;
+    else if (it != groups_.begin() && Ext_math::SameValueTol(std::prev(it)->Depth, depth)) g = &*std::prev(it);
+    if (!g || int(g->Indices.size()) < n) return nullptr;
+    return table_->GetRecord(g->Indices[size_t(n - 1)]);
   }
 
  private:
+  struct Group {
+    double Depth;
+    std::vector<int> Indices;
+  };
   const TSClass_Table* table_;
-  std::vector<std::pair<double, int>> entries_;
+  std::vector<Group> groups_;
 };
+
+// The first picture with exactly this bottom (the pictures are sorted by
+// bottom, then top); none when there is none.
+TSVO_DataSeqPic* DataSeqPicByLG(TSVO_DataSeqPics& pics, double lg) {
+  int lo = 0, hi = pics.Count();
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (pics[mid].LG < lg) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < pics.Count() && pics[lo].LG == lg ? &pics[lo] : nullptr;
+}
 
 bool DataSeqCutDrawType(TDataSeqDrawType t) {
   return t == TDataSeqDrawType::dsqdt_Curve || t == TDataSeqDrawType::dsqdt_bar ||
@@ -268,11 +293,11 @@ void TSClass_DataSeqSerie::AddValuesFromSndTable(TSClass_Table& destTable, const
     const TSClass_Record& source = *sourceTable.GetRecord(i);
     bool ok = false;
     const double d = Ext_Str::TextToFloatCheck(source.GetValue(kSourceDepth), ok);
-    if (!context.Passes(ok ? d : 0)) {
+    const double depth = ok && std::isfinite(d) ? d : 0;
+    if (!context.Passes(depth)) {
       gap = true;
       continue;
     }
-    const double depth = ok ? d : 0;
     if (gap) {
       gap = false;
       TSClass_Record* last = destTable.RecordCount() > 0 ? destTable.GetRecord(destTable.RecordCount() - 1) : nullptr;
@@ -309,6 +334,7 @@ bool TSClass_DataSeqSerie::CalcSONPic(TDataSequenceObjectData& objectData, doubl
   double q = kDataSeqNoMin;
   int repeat = 1;
   bool anyValid = false;
+  std::vector<TSVO_DataSeqPic> built;
   for (int i = 0; i < loaded->RecordCount(); ++i) {
     const TSClass_Record& record = *loaded->GetRecord(i);
     const double d = DataSeqDepth(record);
@@ -371,10 +397,15 @@ bool TSClass_DataSeqSerie::CalcSONPic(TDataSequenceObjectData& objectData, doubl
       }
       if (const TSClass_Record* l = linked.Find(d, repeat))
         pic.SecWert = DataSeqValue(l->GetValue(sondi_Value), pic.SecWertOK);
-      pics.Add(std::move(pic));
+      built.push_back(std::move(pic));
     }
     p = d;
   }
+  // Added in depth order, so that each goes to the end of the list.
+  std::stable_sort(built.begin(), built.end(), [](const TSVO_DataSeqPic& a, const TSVO_DataSeqPic& b) {
+    return a.LG != b.LG ? a.LG < b.LG : a.HG < b.HG;
+  });
+  for (TSVO_DataSeqPic& pic : built) pics.Add(std::move(pic));
   if (!anyValid) {
     objectData.MinValue = 0;
     objectData.MaxValue = 0;
@@ -478,24 +509,46 @@ void TSClass_DataSeqSeries::CalcStapel(bool stapel100) {
     }
   if (!master) return;
 
-  // The other series with pictures, in list order.
-  std::vector<std::pair<TSClass_DataSeqSerie*, TSVO_DataSeqPics*>> others;
+  // The other series with pictures, in list order. A picture moved to the
+  // stacked list is taken only once: of several pictures at one bottom the
+  // first one not yet moved answers.
+  struct TStackSource {
+    TSClass_DataSeqSerie* Serie;
+    TSVO_DataSeqPics* Pics;
+    int Remaining;
+    std::unordered_map<int, int> Moved;  // first index of a bottom -> pictures moved there
+    int Find(double lg) {
+      TSVO_DataSeqPic* first = DataSeqPicByLG(*Pics, lg);
+      if (!first) return -1;
+      const int start = int(first - &(*Pics)[0]);
+      const int i = start + Moved[start];
+      return i < Pics->Count() && (*Pics)[i].LG == lg ? i : -1;
+    }
+    void Take(double lg) {
+      TSVO_DataSeqPic* first = DataSeqPicByLG(*Pics, lg);
+      ++Moved[int(first - &(*Pics)[0])];
+      --Remaining;
+    }
+  };
+  std::vector<TStackSource> others;
   for (TSClass_DataSeqSerie* s : series)
     if (s != master)
-      if (TSVO_DataSeqPics* pics = s->SeriesData()->GetMasterSONPics()) others.emplace_back(s, pics);
+      if (TSVO_DataSeqPics* pics = s->SeriesData()->GetMasterSONPics()) others.push_back({s, pics, pics->Count(), {}});
 
   TSVO_DataSeqPics& masterPics = *master->SeriesData()->GetMasterSONPics();
   for (int i = 0; i < masterPics.Count(); ++i) {
     TSVO_DataSeqPic& p = masterPics[i];
     double sum = p.WertOK ? p.Wert : 0;
     bool complete = true;
-    for (const auto& other : others) {
-      const TSVO_DataSeqPic* q = other.second->GetByLG(p.LG);
-      if (!q) {
+    for (TStackSource& other : others) {
+      if (other.Remaining == 0) continue;
+      const int k = other.Find(p.LG);
+      if (k < 0) {
         complete = false;
         break;
       }
-      if (q->WertOK && q->Wert > 0) sum += q->Wert;
+      const TSVO_DataSeqPic& q = (*other.Pics)[k];
+      if (q.WertOK && q.Wert > 0) sum += q.Wert;
     }
     if (!complete) continue;
 
@@ -510,10 +563,11 @@ void TSClass_DataSeqSeries::CalcStapel(bool stapel100) {
       }
     }
     master->SeriesData()->StapelPics.Add(p);
-    for (const auto& other : others) {
-      const TSVO_DataSeqPic* found = other.second->GetByLG(p.LG);
-      if (!found) continue;
-      TSVO_DataSeqPic q = *found;
+    for (TStackSource& other : others) {
+      const int k = other.Find(p.LG);
+      if (k < 0) continue;
+      TSVO_DataSeqPic q = (*other.Pics)[k];
+      other.Take(p.LG);
       if (q.WertOK) {
         if (sum == 0) {
           q.Wert = 0;
@@ -523,7 +577,7 @@ void TSClass_DataSeqSeries::CalcStapel(bool stapel100) {
           share += old * total / sum;
         }
       }
-      other.first->SeriesData()->StapelPics.Add(std::move(q));
+      other.Serie->SeriesData()->StapelPics.Add(std::move(q));
     }
   }
   for (TSClass_DataSeqSerie* s : series) s->SeriesData()->StapelToSONPics();

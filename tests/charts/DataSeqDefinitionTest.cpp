@@ -18,6 +18,7 @@
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_SignOutLine.h"
+#include "objects/TS_StavixObject.h"
 
 namespace stavix {
 namespace {
@@ -133,6 +134,14 @@ TEST_F(DataSeqDefinitionTest, StoredDefinitionReadsBackWithItsValuesAndSeries) {
   EXPECT_EQ(back->Layout()->SeqCaption()->Schriftart()->TextAlign(), 2);
   // Run-time data exists for series read from a file.
   EXPECT_NE(s.SeriesData(), nullptr);
+
+  // The class XML form keeps the same values.
+  auto xml = TS_Stavix::CreateRoot<TSClass_DataSeq>();
+  xml->LoadFromClassXMLString(seq_->SaveToClassXMLString());
+  ASSERT_EQ(xml->Serien()->Count(), 2);
+  EXPECT_EQ(xml->Serien()->Serie(1)->ParamDef()->ParamName(), u"-}  PH");
+  EXPECT_DOUBLE_EQ(xml->TiefenAchse()->StartElevation(), 12.5);
+  EXPECT_EQ(xml->Serien()->Serie(1)->Graphic()->DrawType(), TDataSeqDrawType::dsqdt_CurveSymbols);
 }
 
 struct SourceCase {
@@ -195,6 +204,16 @@ TEST_F(DataSeqDefinitionTest, FinalNamesWithoutObjectStayAsWritten) {
   s.Graphic()->Link()->ParamDef()->SetParamName(u"SPT2");
   EXPECT_EQ(s.GetFinalSecondParamName(nullptr), u"SPT2");
   EXPECT_EQ(s.GetUserClassName(), u"(" + GetMessage(1038) + u")");
+
+  // With an object an empty name reads the object's first data sequence.
+  auto location = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  const TDataSeqObjectServices saved = DataSeqObjectServices();
+  DataSeqObjectServices().GetFirstName = [](TSClass_StavixObject&) { return String(u"CPT1"); };
+  EXPECT_EQ(TSClass_DataSeqSerie::GetFinalParamName(u" ", location.get()), u"CPT1");
+  EXPECT_EQ(s.GetFinalFirstParamName(location.get()), u"CPT1");
+  EXPECT_EQ(s.GetCaptionParamName(location.get()), u"CPT1");
+  EXPECT_EQ(TSClass_DataSeqSerie::GetFinalParamName(u"SPT", location.get()), u"SPT");
+  DataSeqObjectServices() = saved;
 }
 
 struct LegendCase {

@@ -13,6 +13,8 @@
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/TS_Font.h"
+#include "graphics/World.h"
 #include "measurements/MesSoundingTables.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
@@ -307,6 +309,16 @@ TEST_F(DataSeqPicturesTest, StackingDropsDepthsMissingInASeries) {
   ExpectPics(*Serie(0).SeriesData()->GetMasterSONPics(), {{0, 1, true, 2}});
 }
 
+TEST_F(DataSeqPicturesTest, StackingMovesEachPictureOnce) {
+  // Two master pictures end at 2; the other series has one there: it is
+  // stacked once, on the first of them.
+  Pics(0, {{1, 2, true, 2}, {2, 2, true, 4}});
+  Pics(1, {{1, 2, true, 3}});
+  Series().CalcStapel(false);
+  ExpectPics(*Serie(0).SeriesData()->GetMasterSONPics(), {{1, 2, true, 5}, {2, 2, true, 4}});
+  ExpectPics(*Serie(1).SeriesData()->GetMasterSONPics(), {{1, 2, true, 3}});
+}
+
 TEST_F(DataSeqPicturesTest, StackingAZeroSumGivesZeros) {
   Pics(0, {{0, 1, true, 0}});
   Pics(1, {{0, 1, true, 0}});
@@ -408,6 +420,33 @@ TEST_F(DataSeqPicturesTest, ObjectDataAnswersByIndexAndPageStart) {
   TDataSequenceSeriesData& data = *Serie(0).SeriesData();
   EXPECT_EQ(data.GetParamValueTab(0), od.LoadedData.get());
   EXPECT_EQ(data.GetParamValueTab(1), nullptr);
+}
+
+TEST_F(DataSeqPicturesTest, WidestTextIsMeasuredAsDigitsInTheTableAndPeakFonts) {
+  const TWO_System world = TWO_System::CreatePage(2100, 2970);
+  int32_t einzel = -1, peak = -1;
+  Series().GetMaxTxtLen(world, einzel, peak);
+  EXPECT_EQ(einzel, 0);
+  EXPECT_EQ(peak, 0);
+
+  TDataSequenceObjectData& od = Pics(0, {{0, 1, true, 1}, {1, 2, true, 2}});
+  od.SONPics[0].TheText = u"7";
+  od.SONPics[1].TheText = u"112.5";
+  TSClass_DataSeqGraphic& g = *Serie(0).Graphic();
+  g.Tabelle()->Schriftart()->SetFontSize(10);
+  g.Ausreisser()->Schriftart()->SetFontSize(20);
+  int32_t w5 = 0, h = 0, w4 = 0;
+  g.Tabelle()->Schriftart()->GetTextExtend(&world, u"88888", w5, h);
+  g.Tabelle()->Schriftart()->GetTextExtend(&world, u"8888", w4, h);
+  ASSERT_GT(w5, w4);
+  Series().GetMaxTxtLen(world, einzel, peak);
+  EXPECT_EQ(einzel, w5);
+  EXPECT_GT(peak, einzel);
+  // Tables have no peak values.
+  g.SetDrawType(TDataSeqDrawType::dsqdt_table);
+  Series().GetMaxTxtLen(world, einzel, peak);
+  EXPECT_EQ(einzel, w5);
+  EXPECT_EQ(peak, 0);
 }
 
 TEST_F(DataSeqPicturesTest, HeadDataValueHoldsDownToTheDeepestDepth) {
