@@ -87,35 +87,6 @@ int32_t DataSeqDepthToY(double d, double TBeg, double OutScale, int32_t Top) {
 
 // ------------------------------------------------------------------ the page walk
 
-TSVO_DataSeqRangeInfo DataSeqBeforePageRange(const TSVO_DataSeqPics& Pics, double PageStart) {
-  TSVO_DataSeqRangeInfo info;
-  info.Reset();
-  bool found = false;
-  for (int i = 0; i < Pics.Count(); ++i) {
-    const TSVO_DataSeqPic& p = Pics[i];
-    if (!(p.LG <= PageStart || Ext_math::SameValueTol(p.LG, PageStart))) break;
-    if (p.LG >= info.BeforeRangeDepth) {
-      info.BeforeRangeDepth = p.LG;
-      info.BeforeRangeValue = p.Wert;
-      info.BeforeRangeFnd = p.WertOK;
-      info.BeforeRangeSecValue = p.SecWert;
-      info.BeforeRangeSecFnd = p.SecWertOK;
-      info.BeforeBegPicture = i;
-      found = true;
-    }
-  }
-  if (!found && !Pics.RangeInfo.AutoRange) {
-    const TSVO_DataSeqRangeInfo& r = Pics.RangeInfo;
-    info.BeforeRangeDepth = r.BeforeRangeDepth;
-    info.BeforeRangeValue = r.BeforeRangeValue;
-    info.BeforeRangeFnd = r.BeforeRangeFnd;
-    info.BeforeRangeSecValue = r.BeforeRangeSecValue;
-    info.BeforeRangeSecFnd = r.BeforeRangeSecFnd;
-    info.BeforeBegPicture = -1;
-  }
-  return info;
-}
-
 namespace {
 
 // A depth with its values: a picture or the values above the page.
@@ -267,6 +238,29 @@ void DataSeqAddGraphPoint(TDataSeqGraphPoints& Points, TDataSeqDrawType Type, co
   }
   HasPrev = true;
   PrevY = Y;
+}
+
+std::vector<int> DataSeqObjectDrawOrder(const std::vector<String>& INVIDs, bool ShowAll, const String& SelectedID,
+                                        int& Selected) {
+  std::vector<int> order;
+  Selected = -1;
+  if (INVIDs.empty()) return order;
+  if (!ShowAll) {
+    order.push_back(0);
+    return order;
+  }
+  int chosen = -1;
+  const String want = SelectedID.substr(0, 10);
+  if (!want.empty())
+    for (size_t i = 0; i < INVIDs.size() && chosen < 0; ++i)
+      if (SameText(INVIDs[i].substr(0, 10), want)) chosen = int(i);
+  for (size_t i = 0; i < INVIDs.size(); ++i)
+    if (int(i) != chosen) order.push_back(int(i));
+  if (chosen >= 0) {
+    Selected = int(order.size());
+    order.push_back(chosen);
+  }
+  return order;
 }
 
 // ------------------------------------------------------------------ texts
@@ -452,27 +446,21 @@ void TSeriesPainter::Draw() {
   peakText_ = std::make_unique<TDataSeqText>(ctx_, peaks->Schriftart());
 
   auto& objects = serie_.SeriesData()->ObjectData;
-  if (objects.empty()) return;
-  if (!serie_.ShowAllMFrameObjects()) {
-    DrawObject(*objects[0], false);
-    return;
-  }
-  // The selected object of the multi-object frame is drawn last, marked.
+  std::vector<String> ids;
+  for (const auto& od : objects) ids.push_back(od ? od->INVID : String());
   int selected = -1;
-  const String want = ctx_.SelectedMFrameObjectID.substr(0, 10);
-  if (!want.empty())
-    for (size_t i = 0; i < objects.size() && selected < 0; ++i)
-      if (SameText(objects[i]->INVID.substr(0, 10), want)) selected = int(i);
-  for (size_t i = 0; i < objects.size(); ++i)
-    if (int(i) != selected) DrawObject(*objects[i], false);
-  if (selected >= 0) DrawObject(*objects[size_t(selected)], true);
+  const std::vector<int> order =
+      DataSeqObjectDrawOrder(ids, serie_.ShowAllMFrameObjects(), ctx_.SelectedMFrameObjectID, selected);
+  for (size_t k = 0; k < order.size(); ++k)
+    if (TDataSequenceObjectData* od = objects[size_t(order[k])].get()) DrawObject(*od, int(k) == selected);
 }
 
 void TSeriesPainter::DrawObject(TDataSequenceObjectData& od, bool selected) {
   points_.clear();
-  const TSVO_DataSeqPics& pics = od.SONPics;
-  const std::vector<TDataSeqPagePoint> walk =
-      DataSeqPagePoints(pics, DataSeqBeforePageRange(pics, ctx_.TBeg), type_, ctx_.TBeg, ctx_.TEnd);
+  TSVO_DataSeqRangeInfo before;
+  before.Reset();
+  od.GetBeforePageRangeInfo(ctx_.TBeg, before);
+  const std::vector<TDataSeqPagePoint> walk = DataSeqPagePoints(od.SONPics, before, type_, ctx_.TBeg, ctx_.TEnd);
   // Each object starts its own steps (its bars do not continue those of the object before).
   bool hasPrev = false;
   int32_t prevY = 0;

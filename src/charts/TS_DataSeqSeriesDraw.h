@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "charts/TS_DataSeq.h"
+#include "core/Ext_math.h"
 #include "core/StavixTypes.h"
-#include "graphics/GfxTypes.h"
+#include "core/TS_OBJ.h"
 #include "graphics/SL_TC.h"
 #include "objects/TS_LayerPictures.h"
 
@@ -95,13 +96,9 @@ struct TDataSeqPagePoint {
   bool NoText = false;
 };
 
-// The last picture above a page starting at PageStart and its index
-// (BeforeBegPicture, -1 without one); without a picture at or above the page
-// start and without automatic range, the pictures' own before-range values.
-TSVO_DataSeqRangeInfo DataSeqBeforePageRange(const TSVO_DataSeqPics& Pics, double PageStart);
-
 // The points of a page TBeg..TEnd in drawing order for the draw type
-// (curve, bar, table or symbols).
+// (curve, bar, table or symbols); Before holds the values above the page
+// (TDataSequenceObjectData::GetBeforePageRangeInfo).
 std::vector<TDataSeqPagePoint> DataSeqPagePoints(const TSVO_DataSeqPics& Pics, const TSVO_DataSeqRangeInfo& Before,
                                                  TDataSeqDrawType Type, double TBeg, double TEnd);
 
@@ -110,6 +107,14 @@ std::vector<TDataSeqPagePoint> DataSeqPagePoints(const TSVO_DataSeqPics& Pics, c
 // nothing. HasPrev and PrevY carry the previous point.
 void DataSeqAddGraphPoint(TDataSeqGraphPoints& Points, TDataSeqDrawType Type, const TDataSeqValueScale& Scale,
                           int32_t Y, const TDataSeqPagePoint& P, bool& HasPrev, int32_t& PrevY);
+
+// The order in which the object data of a series are drawn: only the first
+// unless the series shows all objects of a multi-object frame; then every
+// object, the first whose INVID matches the selected one (first 10
+// characters, case ignored) last. Selected is its position in the order
+// (-1 without one).
+std::vector<int> DataSeqObjectDrawOrder(const std::vector<String>& INVIDs, bool ShowAll, const String& SelectedID,
+                                        int& Selected);
 
 // ------------------------------------------------------------------ texts
 
