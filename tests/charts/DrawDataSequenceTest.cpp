@@ -5,6 +5,7 @@
 // multi-object frame stored without them takes from its members.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -429,6 +430,65 @@ TEST_F(DrawDataSequenceTest, ValueLabelsOnTheRecordingDevice) {
   // order stays 0, 50, 100
   skala.SetSpiegel(true);
   EXPECT_EQ(labels(), (std::vector<String>{u"0", u"50", u"100"}));
+}
+
+// A master element with a hand-made curve drawn on the recording device:
+// each value at the bottom of its interval, a metre 100 units down from the
+// graph's top at 1:100, the values on a fixed 400-unit axis from 0 to 40.
+TEST_F(DrawDataSequenceTest, ACurveOnThePageOfTheMaster) {
+  TSClass_ScaleParams& sp = *group_->Params;
+  sp.SetAutoScale(false);
+  sp.SetScale(100);
+  sp.SetAutoRange(true);
+  sp.SetUserBreak(true);
+  sp.SetUserBreakBy(5);
+  group_->Master = element_.get();
+  element_->IsMaster = true;
+  TSClass_DataSeqSerie& serie = *element_->Series()->Serie(0);
+  serie.Graphic()->SetDrawType(TDataSeqDrawType::dsqdt_Curve);
+  serie.Graphic()->Curve()->SetCloseToAxis(false);
+  TSClass_ValueAxisParams& skala = *Settings().ParameterAchse()->Skala();
+  skala.SetUserRange(true);
+  skala.SetUserVon(0);
+  skala.SetUserBis(40);
+  skala.SetStep(10);
+  skala.SetUserAbstCMM(100);
+  element_->Series()->ParamAxisChange(skala);
+  TDataSequenceObjectData& od = serie.SeriesData()->AddObjectData(u"X", 0);
+  const double pictures[][3] = {{0, 1, 10}, {1, 3, 20}, {3, 5, 30}};
+  for (const auto& p : pictures) od.SONPics.Add(TSVO_DataSeqPic(p[0], p[1], p[2], true, u"", 0));
+  element_->Series()->CalcMinMaxValues();
+  gfx::MeasureDC measure;
+  element_->CalcDraw(&measure);
+  ASSERT_TRUE(element_->CalcOK) << int(element_->CalcError);
+  const TSClass_GraphicBasic& b = *element_->Basic();
+  const int32_t left = b.XPos() + b.BasePX(), top = b.YPos() + b.BasePY();
+  EXPECT_EQ(b.XPos() + element_->InnerRight - left, 400);
+
+  const TWO_System World = TWO_System::CreatePage(2100, 2970);
+  gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
+  TSL_DrawOptions opt;
+  opt.OutDest = SLDT_Printer;
+  TSL_RenderSettings render;
+  element_->DrawToDevice(&dc, nullptr, World, opt, render);
+  // the curve's points
+  std::vector<TPoint> expected;
+  for (const auto& p : pictures) expected.push_back(TPoint{left + int32_t(p[2] * 10), top + int32_t(p[1] * 100)});
+  bool found = false;
+  for (const gfx::TRecord& r : dc.Recording().Records) {
+    if (r.Kind != gfx::RecordKind::Polyline && r.Kind != gfx::RecordKind::PolyPolygon) continue;
+    int hits = 0;
+    for (const TPoint& e : expected)
+      for (const TPoint& q : r.Pts) hits += std::abs(q.X - e.X) <= 1 && std::abs(q.Y - e.Y) <= 1;
+    found = found || hits == int(expected.size());
+  }
+  EXPECT_TRUE(found) << dc.Recording().Dump().substr(0, 4000);
+  // and the labels of both axes
+  std::vector<String> texts;
+  for (const gfx::TRecord& r : dc.Recording().Records)
+    if (r.Kind == gfx::RecordKind::TextOut) texts.push_back(r.Text);
+  for (const char16_t* label : {u"0.0", u"10.0", u"40.0", u"1.0", u"5.0"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), String(label)), texts.end()) << ToUtf8(label);
 }
 
 // A multi-object frame written before its elevation settings existed takes
