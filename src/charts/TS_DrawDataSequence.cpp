@@ -7,6 +7,7 @@
 
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_DataSeqSeriesDraw.h"
+#include "charts/TS_LegendMacros.h"
 #include "charts/TS_AngleParam.h"
 #include "charts/TS_ValueAxis.h"
 #include "core/EStavixError.h"
