@@ -491,6 +491,27 @@ TEST_F(DrawDataSequenceTest, ACurveOnThePageOfTheMaster) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), String(label)), texts.end()) << ToUtf8(label);
 }
 
+// Separate value axes stacked above the graph widen the area to refresh by
+// the most negative offset; offsets below the top change nothing.
+TEST_F(DrawDataSequenceTest, SeparateAxesRaiseTheRefreshArea) {
+  element_->Series()->AddSerie();
+  element_->Series()->AddSerie();
+  const TRect plain = element_->CalculateScreenRefreshRectangle();
+  Options().SetParameterAxisEachSerie(true);
+  const int16_t offsets[] = {0, -40, -80};
+  for (int i = 0; i < 3; ++i) {
+    element_->Series()->Serie(i)->Graphic()->SetDrawType(TDataSeqDrawType::dsqdt_Curve);
+    element_->Series()->Serie(i)->ParamAxisSerie()->SetYDrawOffset(offsets[i]);
+  }
+  TRect r = element_->CalculateScreenRefreshRectangle();
+  EXPECT_EQ(r.Top, plain.Top - 80);
+  EXPECT_EQ(r.Bottom, plain.Bottom);
+  EXPECT_EQ(element_->ScreenRefreshRectangle.Top, r.Top);
+  for (int i = 0; i < 3; ++i) element_->Series()->Serie(i)->ParamAxisSerie()->SetYDrawOffset(int16_t(30 * i));
+  r = element_->CalculateScreenRefreshRectangle();
+  EXPECT_EQ(r.Top, plain.Top);
+}
+
 // A multi-object frame written before its elevation settings existed takes
 // them, when read back, from its first data-sequence member that aligns by
 // elevation; a frame that stored them keeps its own.
