@@ -23,6 +23,15 @@ inline constexpr TElementRectangle kDemoSandRectangle{400, 700, 1300, 600};
 // frame: 1:100, so a metre of depth is 100 units below the top of the element.
 inline constexpr TElementRectangle kDemoLogRectangle{300, 300, 600, 2400};
 inline constexpr uint32_t kDemoLogScale = 100;
+// The data sequence of the layout "Profile": beside the log, the pH of the
+// samples (W01's first parameter) over a value axis from 6.5 to 7.5 of a
+// fixed length; the graph's left edge is the rectangle's left edge.
+inline constexpr TElementRectangle kDemoProfileRectangle{1100, 300, 700, 2400};
+// The parameter by its long name: the series' caption reads "pH value".
+inline constexpr const char16_t* kDemoProfileParameter = u"-}  W01:pH value";
+inline constexpr double kDemoProfileFrom = 6.5;
+inline constexpr double kDemoProfileTo = 7.5;
+inline constexpr int32_t kDemoProfileAxisLength = 600;
 // The symbol number of the north arrow.
 inline constexpr uint16_t kDemoSymbolNorthArrow = 129;
 

@@ -11,7 +11,8 @@
 // SYSLIB/STAVDEF.SGN with the fill signs of the soil codes and
 // SYSLIB/STAVDEF.SYM with a few point symbols; the layouts web/Start.slo
 // (the start page, linking to the portal page and the log of each borehole),
-// web/Probe.slo and web/Log.slo (the borehole log); and DEMO.version with
+// web/Probe.slo, web/Log.slo (the borehole log) and web/Profile.slo (the
+// log with the pH values of the samples beside it); and DEMO.version with
 // the version of the demo.
 // stavix-sysdata --demo-version prints the version of the demo it writes.
 #include <cstdio>
@@ -56,10 +57,14 @@
 #include "service/TS_StavixService.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "charts/TS_Charts.h"
+#include "charts/TS_DataSeq.h"
+#include "charts/TS_DrawDataSequence.h"
+#include "charts/TS_ValueAxis.h"
 #include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_DrawVarText.h"
 #include "graphics/TS_SignLib.h"
+#include "graphics/TS_SignOutLine.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_SLConditionLinks.h"
 #include "graphics/TS_SLLink.h"
@@ -360,6 +365,11 @@ void WriteStartLayout(const String& fileName, const String& projectID, const std
     };
     addLink(u"Probe " + number, u"Borehole " + number + u": portal page", 150, u"Probe");
     addLink(u"Log " + number, u"Borehole " + number + u": log", 1050, u"Log");
+    // the borehole with samples also links to its depth profile
+    if (i == 0) {
+      top += 120;
+      addLink(u"Profile " + number, u"Borehole " + number + u": pH profile", 1050, u"Profile");
+    }
   }
   layout->SaveToFile(fileName);
 }
@@ -407,6 +417,45 @@ void WriteLogLayout(const String& fileName) {
   layout->SaveToFile(fileName);
 }
 
+// The depth profile of the portal: the frame of the log layout holding the
+// log of BHLAYERS and beside it a data sequence of the first parameter of
+// W01 (pH) from the measurements of the samples, drawn as a curve on the
+// log's depth scale against a value axis of fixed range and length.
+void WriteProfileLayout(const String& fileName) {
+  auto layout = NewDemoLayout();
+  auto* frame = AddDemoElement<TSClass_SObjectFrame>(*layout->GraphicObjects(), SLOT_SObjectFrame, u"Borehole",
+                                                     TElementRectangle{100, 100, 1900, 2770});
+  TSClass_ScaleParams* scale = frame->GroupScaleParams();
+  if (!scale) throw EStavixError::CreateStr(u"the object frame of the profile layout has no scale parameters");
+  scale->SetAutoScale(false);
+  scale->SetScale(kDemoLogScale);
+  scale->SetAutoRange(true);
+  auto* title = AddDemoElement<TSClass_DrawVarText>(*frame->GroupObjects(), SLOT_ESCText, u"Title",
+                                                    TElementRectangle{kDemoLogRectangle.XPos, 130, 560, 80});
+  title->SetText(u"Borehole $SHORTNAME$: pH");
+  // the log comes first: of two members reaching the same depth it leads the pages
+  auto* log = AddDemoElement<TSClass_DrawLog>(*frame->GroupObjects(), SLOT_EDinCol, u"Log", kDemoLogRectangle);
+  log->LogParams()->LogDataSource()->SetDataSource(u"BHLAYERS");
+  auto* profile = AddDemoElement<TSClass_DrawDataSequence>(*frame->GroupObjects(), SLOT_ESondi, u"pH",
+                                                           kDemoProfileRectangle);
+  TSClass_DataSeq* params = profile->SOParams();
+  TSClass_DataSeqSerie* serie = params->Serien()->Serie(0);
+  serie->ParamDef()->SetParamName(kDemoProfileParameter);
+  serie->Graphic()->SetDrawType(TDataSeqDrawType::dsqdt_Curve);
+  // a line only: the area beside the curve stays empty
+  serie->Graphic()->Curve()->SetCloseToAxis(false);
+  serie->Graphic()->Curve()->SignOutLine()->SetBrushSign(0, 0x000000);
+  TSClass_ValueAxisParams* axis = params->ParameterAchse()->Skala();
+  axis->SetUserRange(true);
+  axis->SetUserVon(kDemoProfileFrom);
+  axis->SetUserBis(kDemoProfileTo);
+  axis->SetStep(0.5);
+  axis->SetUserAbstCMM(int16_t(kDemoProfileAxisLength / ((kDemoProfileTo - kDemoProfileFrom) / 0.5)));
+  params->ParameterAchse()->Beschriftung()->SetAnzKomma(1);
+  params->Serien()->ParamAxisChange(*axis);
+  layout->SaveToFile(fileName);
+}
+
 void WriteServiceFiles(const String& root) {
   auto service = TS_Stavix::CreateRoot<TSClass_StavixService>();
   service->ProgramFolder = root;
@@ -426,11 +475,13 @@ void WriteServiceFiles(const String& root) {
   // the borehole layout is served by name to image requests as well
   site->GetLayouts()->AddLayout(u"Probe", root + u"web/Probe.slo");
   site->GetLayouts()->AddLayout(u"Log", root + u"web/Log.slo");
+  site->GetLayouts()->AddLayout(u"Profile", root + u"web/Profile.slo");
   AddLayoutClasses();
   AddBoreholeLogClasses();
   AddChartClasses();
   WriteProbeLayout(root + u"web/Probe.slo");
   WriteLogLayout(root + u"web/Log.slo");
+  WriteProfileLayout(root + u"web/Profile.slo");
   service->SaveAllConfig();
 
   TMemIniFile ini(service->ConfigFileName_INI());

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "DemoSamples.h"
 #include "DemoSigns.h"
 #include "core/ExtIniFile.h"
 #include "core/Ext_Str.h"
@@ -533,6 +535,96 @@ TEST_F(ServiceProgram, TheDemoLogDrawsTheLayersOfTheRequestedBorehole) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(HttpGet(httpPort_, std::string("/GetImage?LAYOUT=Log&") + bad).Status, 400);
   }
+}
+
+// The depth profile of the demo: the layout "Profile" binds borehole 1 through
+// the request and draws its log and, beside it on the same depth scale, the
+// pH of its samples as the developer tool reads the sounding: a depth axis
+// with labels left of the graph, a value axis from 6.5 to 7.5 labelled above
+// it, and the curve through each sample's value at the sample's bottom depth.
+TEST_F(ServiceProgram, TheDemoProfileDrawsThePHOfTheSamplesBesideTheLog) {
+  using stavix::kDemoProfileRectangle;
+  const std::string root = (dir_ / "demo").string();
+  // the sounding: "W01:PH", then one line a point: depth and value
+  const std::string soundingOut = (dir_ / "profile-sounding.txt").string();
+  pid_t pid = Spawn({STAVIX_DEV_EXE, root, "sounding"}, soundingOut);
+  ASSERT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(soundingOut);
+  std::vector<std::pair<double, double>> points;
+  {
+    std::istringstream in(ReadFile(soundingOut));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      std::istringstream row(line);
+      double depth = 0, value = 0;
+      if (row >> depth >> value) points.emplace_back(depth, value);
+    }
+  }
+  ASSERT_EQ(points.size(), size_t(stavix::kDemoSampleCount));
+  const std::string layersOut = (dir_ / "profile-layers.txt").string();
+  pid = Spawn({STAVIX_DEV_EXE, root, "layers", "1"}, layersOut);
+  ASSERT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(layersOut);
+  std::vector<TE2ELayer> layers;
+  {
+    std::istringstream in(ReadFile(layersOut));
+    TE2ELayer l;
+    while (in >> l.Top >> l.Bottom >> l.Sign) layers.push_back(l);
+  }
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Profile&PRJID=DEMO01&LOCID=1");
+  ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+  EXPECT_NE(png.Head.find("image/png"), std::string::npos) << png.Head;
+  const TE2EImage image = E2EPng(png.Body);
+  ASSERT_EQ((std::pair<uint32_t, uint32_t>(image.Width, image.Height)), (std::pair<uint32_t, uint32_t>(707, 1000)));
+  // the log of the layout "Log", unchanged beside the profile
+  ExpectLogBands(image, layers);
+
+  const auto px = [&image](double units) { return int(std::lround(units * image.Height / 2970)); };
+  const double origin = kDemoProfileRectangle.YPos;  // depth 0, as the log's
+  const auto depthY = [&](double depth) { return px(origin + depth * 10000.0 / stavix::kDemoLogScale); };
+  const auto valueX = [&](double value) {
+    return px(kDemoProfileRectangle.XPos + (value - stavix::kDemoProfileFrom) /
+                                               (stavix::kDemoProfileTo - stavix::kDemoProfileFrom) *
+                                               stavix::kDemoProfileAxisLength);
+  };
+  const int left = valueX(stavix::kDemoProfileFrom), right = valueX(stavix::kDemoProfileTo);
+  const int top = depthY(0), bottom = depthY(points.back().first);
+  const auto darkNear = [&](int x, int y, int r) {
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx)
+        if (image.Dark(uint32_t(x + dx), uint32_t(y + dy)) < 128) return true;
+    return false;
+  };
+  // the axes: the value axis along the top of the graph, the depth axis down its left edge
+  int topLine = 0, leftLine = 0;
+  for (int x = left; x <= right; ++x) topLine += darkNear(x, top, 1);
+  for (int y = top; y <= bottom; ++y) leftLine += darkNear(left, y, 1);
+  EXPECT_GE(topLine, (right - left + 1) * 9 / 10);
+  EXPECT_GE(leftLine, (bottom - top + 1) * 9 / 10);
+  // the value labels above the graph and the depth labels left of it
+  int valueLabels = 0, depthLabels = 0;
+  for (int y = top - px(120); y < top - 3; ++y)
+    for (int x = left - 10; x <= right + 10; ++x) valueLabels += image.Dark(uint32_t(x), uint32_t(y)) < 96;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left - px(150); x < left - 3; ++x) depthLabels += image.Dark(uint32_t(x), uint32_t(y)) < 96;
+  EXPECT_GT(valueLabels, 30) << "the labels 6.5, 7.0 and 7.5";
+  EXPECT_GT(depthLabels, 30) << "the depth labels";
+  // the curve: through each point, and inside the graph
+  for (const auto& [depth, value] : points) {
+    SCOPED_TRACE("point " + std::to_string(depth) + " " + std::to_string(value));
+    EXPECT_TRUE(darkNear(valueX(value), depthY(depth), 2)) << valueX(value) << " " << depthY(depth);
+  }
+  // between two points the curve runs between their values: halfway down
+  // from the first to the second sample, a dark pixel between 7.2 and 7.4
+  // and none near the left edge of the graph
+  const int midY = (depthY(points[0].first) + depthY(points[1].first)) / 2;
+  int between = 0;
+  for (int x = valueX(points[0].second) - 3; x <= valueX(points[1].second) + 3; ++x)
+    between += image.Dark(uint32_t(x), uint32_t(midY)) < 128;
+  EXPECT_GT(between, 0);
+  EXPECT_FALSE(darkNear(valueX(6.6), midY, 2));
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
 // Ids that name nothing, or lie out of range, are the request's fault: a 4xx
@@ -1303,8 +1395,9 @@ TE2EPortalPage E2EPortalPage(const std::string& html) {
 
 // The start page of the demo site, the first page a newcomer opens from /Info:
 // its image shows the title and one link text each for the portal page and the
-// log of every demo borehole, drawn where the link map's areas lie; each link
-// opens the page of its own borehole.
+// log of every demo borehole, and the pH profile of the borehole with samples,
+// drawn where the link map's areas lie; each link opens the page of its own
+// borehole.
 TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) {
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
@@ -1326,7 +1419,7 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
     for (uint32_t x = 0; x < image.Width; ++x) black += image.Dark(x, y) < 96 && !blue(x, y);
   EXPECT_GT(black, 200) << "the title";
 
-  ASSERT_EQ(page.Links.size(), 6u) << start.Body;
+  ASSERT_EQ(page.Links.size(), 7u) << start.Body;
   int probes = 0;
   std::vector<std::string> methods, logs;
   for (const TE2EPortalLink& link : page.Links) {
@@ -1359,10 +1452,9 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
   EXPECT_EQ(probes, 3);
   std::sort(methods.begin(), methods.end());
   EXPECT_EQ(methods, (std::vector<std::string>{"PD", "RC", "RC"}));
-  ASSERT_EQ(logs.size(), 3u);
-  EXPECT_NE(logs[0], logs[1]);
-  EXPECT_NE(logs[1], logs[2]);
-  EXPECT_NE(logs[0], logs[2]);
+  ASSERT_EQ(logs.size(), 4u);
+  for (size_t i = 0; i < logs.size(); ++i)
+    for (size_t k = i + 1; k < logs.size(); ++k) EXPECT_NE(logs[i], logs[k]) << i << " " << k;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 

@@ -2,6 +2,7 @@
 
 #include "charts/TS_AngleParam.h"
 #include "charts/TS_DataSeq.h"
+#include "charts/TS_DrawDataSequence.h"
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_LegendMacros.h"
 #include "charts/TS_ValueAxis.h"
@@ -15,6 +16,7 @@ void AddChartClasses() {
   AddValueAxisClasses();
   AddLegendMacroClasses();
   AddDataSeqClasses();
+  AddDrawDataSequenceClasses();
   AddDrawSDChartClasses();
 }
 

@@ -1,5 +1,6 @@
 #include "layouts/TS_GraphicObjects.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
+#include "graphics/TS_ScaleParams.h"
 
 namespace stavix {
 
@@ -306,6 +308,28 @@ void TSClass_GraphicObjects::ChangeLayer(uint8_t NewLayer) {
 void TSClass_GraphicObjects::DeleteGraphicSubElements() {
   for (int i = Count() - 1; i >= 0; --i)
     if (TS_Stavix* o = ObjectAt(i); o && o->ParentStavix != this) AtFree(i);
+}
+
+namespace {
+
+std::atomic<TDataSequenceElevationReader> gDataSequenceElevationReader{nullptr};
+
+}  // namespace
+
+void SetDataSequenceElevationReader(TDataSequenceElevationReader Reader) { gDataSequenceElevationReader = Reader; }
+
+void TSClass_GraphicObjects::FindDataSequenceElevationOptions(TSClass_MObjectFrameElevation& Destination) const {
+  const TDataSequenceElevationReader reader = gDataSequenceElevationReader.load();
+  if (!reader) return;
+  for (int i = 0; i < Count(); ++i) {
+    const TSClass_GraphicElementar* element = Element(i);
+    TDataSequenceElevationOptions options;
+    if (!element || !reader(*element, options) || !options.AlignElevation) continue;
+    Destination.SetAlignElevation(true);
+    Destination.SetUserStartElevation(options.UserStartElevation);
+    Destination.SetStartElevation(options.StartElevation);
+    return;
+  }
 }
 
 double TSClass_GraphicObjects::EGIS_NormalizeDistance(double ADistance, int32_t ADividerCount) {

@@ -26,6 +26,21 @@ class TSClass_GraphicSymbol;
 class TSClass_Line;
 class TSClass_SignOutLine;
 class TSClass_SitePlanFrame;
+class TSClass_MObjectFrameElevation;
+
+// The elevation settings of a data-sequence element's depth axis. The chart
+// area, which builds that element, registers the reader at start-up; without
+// one no element is taken for a data sequence.
+struct TDataSequenceElevationOptions {
+  bool AlignElevation = false;
+  bool UserStartElevation = false;
+  double StartElevation = 0;
+};
+// True when the element is a data-sequence element; then Options holds its
+// depth axis' settings.
+using TDataSequenceElevationReader = bool (*)(const TSClass_GraphicElementar& Element,
+                                              TDataSequenceElevationOptions& Options);
+void SetDataSequenceElevationReader(TDataSequenceElevationReader Reader);
 
 // What an ungenerate import found.
 struct TSL_ELM_UngResult {
@@ -161,6 +176,10 @@ class TSClass_GraphicObjects : public TS_Stavix {
   void ChangeLayer(uint8_t NewLayer);
   // Frees the elements that other elements generated into this collection.
   void DeleteGraphicSubElements();
+  // The first top-level data-sequence element whose depth axis aligns by
+  // elevation gives Destination AlignElevation, UserStartElevation and
+  // StartElevation; Destination stays as it is when there is none.
+  void FindDataSequenceElevationOptions(TSClass_MObjectFrameElevation& Destination) const;
 
   // The distance per division with every digit after the first nonzero one
   // set to 0, times the division count (123.45 per division gives 100).

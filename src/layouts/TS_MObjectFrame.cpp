@@ -10,6 +10,7 @@
 #include "core/Variant.h"
 #include "graphics/TS_DrawLine.h"
 #include "graphics/TS_ScaleParams.h"
+#include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LoadedStavixObjects.h"
 #include "layouts/TS_ObjectFrame.h"
@@ -63,10 +64,15 @@ void TSClass_MObjectFrame::FreeRuntimeFields() {
 void TSClass_MObjectFrame::SetDefaults() {
   inherited::SetDefaults();
   Basic()->SetIdent(SLOT_MObjectFrame);
-  if (TSClass_GraphicObjects* members = GroupObjects()) members->SortID = 3;
-  // PENDING(charts): a frame stored before its elevation settings existed
-  // takes them from its first data-sequence member that aligns by elevation
-  // once data-sequence charts exist; until then it keeps the defaults.
+  if (TSClass_GraphicObjects* groupMembers = GroupObjects()) groupMembers->SortID = 3;
+  // A frame stored before its elevation settings existed takes them from its
+  // first data-sequence member that aligns by elevation.
+  TSClass_MObjectFrameProperties* properties = FrameProperties();
+  TSClass_GraphicObjects* members = GroupObjects();
+  if (properties && members && properties->CheckGetOldElevation)
+    if (TS_Stavix* stored = properties->FrameElevation())
+      if (auto* elevation = stored->As<TSClass_MObjectFrameElevation>())
+        members->FindDataSequenceElevationOptions(*elevation);
 }
 
 void TSClass_MObjectFrame::BeforeTSStore() {
