@@ -56,6 +56,7 @@
 #include "service/TS_StavixService.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "charts/TS_Charts.h"
+#include "reports/TS_Reports.h"
 #include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_DrawVarText.h"
@@ -429,6 +430,7 @@ void WriteServiceFiles(const String& root) {
   AddLayoutClasses();
   AddBoreholeLogClasses();
   AddChartClasses();
+  AddReportClasses();
   WriteProbeLayout(root + u"web/Probe.slo");
   WriteLogLayout(root + u"web/Log.slo");
   service->SaveAllConfig();
