@@ -60,6 +60,7 @@
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_DrawDataSequence.h"
 #include "charts/TS_ValueAxis.h"
+#include "reports/TS_Reports.h"
 #include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_DrawVarText.h"
@@ -479,6 +480,7 @@ void WriteServiceFiles(const String& root) {
   AddLayoutClasses();
   AddBoreholeLogClasses();
   AddChartClasses();
+  AddReportClasses();
   WriteProbeLayout(root + u"web/Probe.slo");
   WriteLogLayout(root + u"web/Log.slo");
   WriteProfileLayout(root + u"web/Profile.slo");

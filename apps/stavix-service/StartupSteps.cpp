@@ -2,6 +2,7 @@
 
 #include "boreholelogs/TS_DrawLog.h"
 #include "charts/TS_Charts.h"
+#include "reports/TS_Reports.h"
 #include "core/TS_OBJ.h"
 #include "dictionaries/DictionaryFormulaServices.h"
 #include "dictionaries/DictionaryCutServices.h"
@@ -203,6 +204,8 @@ void RegisterStartupSteps() {
   AddBoreholeLogClasses();
   // Charts: data sequences, value axes, chart settings and the chart element.
   AddChartClasses();
+  // Reports: definitions, grids, rendered reports and plug-ins.
+  AddReportClasses();
   // Documents of the archive shown as pictures and layouts.
   RegisterGraphicDocumentDisplay();
 }

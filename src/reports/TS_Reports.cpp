@@ -1,0 +1,10 @@
+#include "reports/TS_Reports.h"
+
+namespace stavix {
+
+void AddReportClasses() {
+  // One registration per unit of the area, in the order the classes build on
+  // each other.
+}
+
+}  // namespace stavix
