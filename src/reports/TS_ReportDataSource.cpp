@@ -79,6 +79,20 @@ void TSClass_ReportDataSource::SetDefaults() {
 
 String TSClass_ReportDataSource::GetUserClassName() const { return GetMessage(3141); }
 
+std::vector<TS_Stavix*> TSClass_ReportDataSource::EditorChildNodes() const {
+  std::vector<TS_Stavix*> nodes;
+  if (IsReportYearStatistic()) return nodes;
+  if (ReportLineOptions()) nodes.push_back(ReportLineOptions());
+  if (TSClass_PreSelection* pre = PreSelection()) {
+    if (HasMessReportDesc())
+      nodes.push_back(pre);
+    else if (pre->Selectors())
+      nodes.push_back(pre->Selectors());
+  }
+  if (TableSelection()) nodes.push_back(TableSelection());
+  return nodes;
+}
+
 String TSClass_ReportDataSource::DataSource() const {
   const String stored = FullDataSource();
   return stored.starts_with(kSamplesDescPrefix) ? String(kSamplesDesc) : stored;

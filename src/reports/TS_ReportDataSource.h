@@ -98,6 +98,11 @@ class TSClass_ReportDataSource : public TS_Stavix {
   // Tree refresh of the statistics settings: nothing to do without a user interface.
   void CheckRefreshStatisticNodes() {}
 
+  // Nothing below an annual-statistics report; otherwise the line options,
+  // the pre-selection (only its selectors for a descriptor that is no
+  // measurement descriptor) and the table selection.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
+
   // The nearest report definition above.
   TSClass_Report* ParentReport() const;
 
