@@ -167,6 +167,10 @@ TStavixFieldType TSClass_SReportCellDesign::CellFieldType() const {
   }
 }
 
+TSClass_GraphicElementar* TSClass_SReportCellDesign::GetFrameInfoHandler() const {
+  return GetParentGraphicElementar(*this);
+}
+
 std::vector<TS_Stavix*> TSClass_SReportCellDesign::EditorChildNodes() const {
   const TSClass_SignOutLine* background = BackGround();
   std::vector<TS_Stavix*> nodes{Font(), background ? background->Sign() : nullptr,

@@ -16,6 +16,7 @@
 namespace stavix {
 
 class TSClass_Font;
+class TSClass_GraphicElementar;
 class TSClass_SignOutLine;
 class TSClass_SLConditionLinks;
 class TSClass_Record;
@@ -148,6 +149,8 @@ class TSClass_SReportCellDesign : public TS_Stavix {
 
   // 2 number, 4 date, 8 date and time, anything else text.
   TStavixFieldType CellFieldType() const;
+  // The nearest layout element above.
+  TSClass_GraphicElementar* GetFrameInfoHandler() const;
   // Font, then the fill and the outline of the background.
   std::vector<TS_Stavix*> EditorChildNodes() const;
   // Adds "CALCPARS" with "%CELLTEXT", the macro of the cell's own text.

@@ -5,6 +5,7 @@
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/LinkRequestValues.h"
 #include "queries/SQFieldAndSelectorClasses.h"
 #include "queries/TS_PreSelection.h"
 #include "queries/TS_Selector.h"
@@ -108,6 +109,10 @@ bool TSClass_ReportDataSource::HasMessReportDesc() const {
 bool TSClass_ReportDataSource::HasQueryReportDesc() const {
   const String d = DataSource();
   return d == u"->UTQREP" || d.starts_with(u"-> ");
+}
+
+TSClass_GraphicElementar* TSClass_ReportDataSource::GetFrameInfoHandler() const {
+  return GetParentGraphicElementar(*this);
 }
 
 TSClass_Report* TSClass_ReportDataSource::ParentReport() const {

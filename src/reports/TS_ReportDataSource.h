@@ -10,6 +10,7 @@
 
 namespace stavix {
 
+class TSClass_GraphicElementar;
 class TSClass_PreSelection;
 class TSClass_Report;
 
@@ -102,6 +103,9 @@ class TSClass_ReportDataSource : public TS_Stavix {
   // the pre-selection (only its selectors for a descriptor that is no
   // measurement descriptor) and the table selection.
   std::vector<TS_Stavix*> EditorChildNodes() const;
+
+  // The nearest layout element above.
+  TSClass_GraphicElementar* GetFrameInfoHandler() const;
 
   // The nearest report definition above.
   TSClass_Report* ParentReport() const;

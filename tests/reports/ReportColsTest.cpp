@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "OnePageTestDocument.h"
 #include "ReportTestSupport.h"
+#include "graphics/TS_DrawRectangle.h"
+#include "graphics/TS_SLLink.h"
 #include "core/StavixMessages.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SLConditionLinks.h"
@@ -277,6 +280,54 @@ TEST_F(ReportColsTest, WithoutPortalOutputNoCellHasALink) {
   cols->Col(0)->TextParams()->SetText(u"");
   cols->AddQueryFieldNames(fields);
   EXPECT_TRUE(fields.empty());
+}
+
+// A layout document that has portal output.
+class PortalDocument : public OnePageTestDocument {
+  STAVIX_CLASS(PortalDocument, OnePageTestDocument)
+ public:
+  bool GraphPortalEnabled() const override { return true; }
+};
+STAVIX_IMPLEMENT_CLASS(PortalDocument, OnePageTestDocument)
+
+TEST_F(ReportColsTest, WithPortalOutputTheFirstHoldingLinkGivesTheCellItsParameters) {
+  auto doc = TS_Stavix::CreateRoot<PortalDocument>();
+  auto element = TS_Stavix::CreateRuntime<TSClass_DrawRectangle>(doc.get());
+  auto cols = TS_Stavix::CreateRuntime<TSClass_ReportCols>(element.get());
+  TSClass_ReportCol* col = cols->Col(0);
+  ASSERT_TRUE(col->PortalEnabled());
+  TSClass_SLConditionLink* high = col->ConditionLinks()->AddConditionLink();
+  high->SetConditionLinkType(tcl_resultcondition);
+  high->SetCondition(u"$%CELLTEXT$>7");
+  high->SetFontColor(0x0000FF);
+  high->SLLink()->SetLinkType(slinkt_GetPortalPage);
+  high->SLLink()->LinkGetPortalPage()->SetLayoutName(u"Detail");
+  TSClass_SLConditionLink* broken = col->ConditionLinks()->AddConditionLink();  // no layout: no parameters
+  broken->SLLink()->SetLinkType(slinkt_GetPortalPage);
+
+  RecordingCell linked(u"7,5");
+  col->CalculateCellDesignAndURL(linked, nullptr, nullptr, nullptr, true);
+  EXPECT_TRUE(linked.HasTrueLink);
+  EXPECT_EQ(linked.TrueLinkColor, 0x0000FF);
+  ASSERT_TRUE(linked.HasLinkParams);
+  EXPECT_EQ(linked.LinkParams.Action, u"/getportalpage?");
+  EXPECT_EQ(linked.LinkParams.Params, u"LAYOUT=Detail");
+
+  RecordingCell low(u"3");
+  low.HasLinkParams = true;
+  col->CalculateCellDesignAndURL(low, nullptr, nullptr, nullptr, true);
+  EXPECT_FALSE(low.HasTrueLink);
+  EXPECT_FALSE(low.HasLinkParams);  // the parameters of a link that fails are removed again
+
+  // With portal output the condition links' fields are needed too.
+  high->SetConditionLinkType(tcl_recordcondition);
+  high->SetCondition(u"$LINKED$=1");
+  col->TextParams()->SetText(u"");
+  std::vector<String> fields;
+  cols->AddQueryFieldNames(fields);
+  ASSERT_FALSE(fields.empty());
+  EXPECT_EQ(fields.front(), u"LINKED");
+  EXPECT_EQ(col->EditorChildNodes().back(), col->ConditionLinks());
 }
 
 TEST_F(ReportColsTest, ConfidenceCellsGetTheFirstConfidenceDesign) {
