@@ -12,6 +12,7 @@
 #include "graphics/TS_DrawText.h"  // TSClass_TextParams
 #include "graphics/TS_SLLink.h"     // TSLLinkParams
 #include "measurements/MesReportInterfaces.h"
+#include "model/TS_FieldDef.h"
 
 namespace stavix {
 
@@ -228,7 +229,7 @@ class TSClass_ReportCol : public TS_Stavix, public IReportCol {
   std::unique_ptr<std::vector<IReportDesignCell*>> ColumnValuesCells;
   std::unique_ptr<TSummaryStatisticResults> SumStatisticResults;
   // The field a column defined automatically from a data source shows (owned).
-  StavixPtr<TS_Stavix> AutoColField;
+  StavixPtr<TSClass_FieldDef> AutoColField;
 };
 
 // The column list; never empty after initialisation.

@@ -8,6 +8,8 @@
 #include "core/StavixMsg.h"
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
+#include "graphics/TS_SignLib.h"
+#include "graphics/TS_SignOutLine.h"
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportCols.h"
 #include "reports/TS_ReportDataSource.h"
@@ -271,6 +273,31 @@ TEST_F(ReportDefinitionTest, TheEditorShowsTheChildrenOfTheKind) {
   EXPECT_EQ(grain->ReportLayout()->EditorChildNodes(),
             (std::vector<TS_Stavix*>{grain->ReportLayout()->BackGround(), grain->ReportLayout()->Boundaries()}));
   EXPECT_EQ(basic->ReportLayout()->EditorChildNodes().size(), 4u);
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+TEST(ReportSignLibraries, ANamedLibraryBecomesTheLibraryOfEveryFill) {
+  reporttest::RegisterReportClasses();
+  auto report = TS_Stavix::CreateRoot<TSClass_Report>();
+  TSClass_SReportCellDesign* design = report->ReportCols()->Col(0)->CellDesigns()->AddCellDesign();
+  report->ReportLayout()->LoadSgnSymTabs(u"");
+  const String before = report->ReportLayout()->BackGround()->SignDefs()->SignTab();
+  report->ReportLayout()->LoadSgnSymTabs(u"");
+  EXPECT_EQ(report->ReportLayout()->BackGround()->SignDefs()->SignTab(), before);  // no name: kept
+
+  // Without a sign registry nothing is loaded; only the names change.
+  ASSERT_EQ(SignRegistry(), nullptr);
+  report->ReportLayout()->LoadSgnSymTabs(u"GEO");
+  report->ReportHeader()->LoadSgnSymTabs(u"GEO");
+  report->ReportCols()->LoadSgnSymTabs(u"GEO");
+  EXPECT_EQ(report->ReportLayout()->BackGround()->SignDefs()->SignTab(), u"GEO");
+  EXPECT_EQ(report->ReportHeader()->Design()->Sign()->SignDefs()->SignTab(), u"GEO");
+  EXPECT_EQ(design->BackGround()->Sign()->SignDefs()->SignTab(), u"GEO");
 }
 
 }  // namespace
