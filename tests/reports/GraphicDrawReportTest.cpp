@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 #include "GridTestSupport.h"
 #include "graphics/GfxRecording.h"
@@ -367,6 +371,40 @@ TEST_F(GraphicDrawReportTest, MeasuringLinesAndHeader) {
   report->RefreshHeader(header);
   report->CalculateHeaderHeight(*text, world, dc, margins);
   EXPECT_EQ(report->HeaderHeight1, 0);
+}
+
+// A rendered report travels as class XML (the form a report plug-in
+// answers): the written file passes an outside XML reader, and reading it
+// back keeps lines and texts; the cell designs come back only while a
+// plug-in report is being read.
+TEST_F(GraphicDrawReportTest, ClassXMLRoundTrip) {
+  auto cols = MakeCols(2, 250);
+  auto grid = MakeGrid({{u"a <&>", u"b"}, {u"1", u"2"}});
+  auto report = Render(*grid, *cols);
+  auto footer = Footer({trfoolt_sum});
+  report->AddFooter(*footer, *cols, true);
+  const auto path =
+      std::filesystem::temp_directory_path() / ("graphicdrawreport_" + std::to_string(::getpid()) + ".xml");
+  report->SaveToClassXMLFile(path.string());
+  if (std::filesystem::exists("/usr/bin/xmllint")) {
+    const std::string cmd = "/usr/bin/xmllint --noout '" + path.string() + "' 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  auto plain = TS_Stavix::CreateRoot<TSClass_GraphicDrawReport>();
+  plain->LoadFromClassXMLFile(path.string());
+  EXPECT_EQ(Content(*plain), Content(*report));
+  EXPECT_EQ(plain->GetCell(1, 2)->CellDesign(), nullptr);
+  EXPECT_EQ(plain->GetColumnDefault(1)->ColParams()->ColWide(), 250);
+  {
+    TSReportPluginReadingScope reading;
+    auto plugin = TS_Stavix::CreateRoot<TSClass_GraphicDrawReport>();
+    plugin->LoadFromClassXMLFile(path.string());
+    ASSERT_NE(plugin->GetCell(1, 2), nullptr);
+    ASSERT_NE(plugin->GetCell(1, 2)->CellDesign(), nullptr);
+    EXPECT_EQ(plugin->GetCell(1, 2)->CellDesign()->CellWide(), 250);
+    EXPECT_EQ(plugin->GetCellText(1, 2), u"3.00");
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace
