@@ -96,6 +96,15 @@ TSClass_GraphicSign* TSClass_ReportLayout::BackGround() const { return GetChild<
 
 void TSClass_ReportLayout::LoadSgnSymTabs(const String& signLibName) { LoadFillSign(BackGround(), signLibName); }
 
+std::vector<TS_Stavix*> TSClass_ReportLayout::EditorChildNodes() const {
+  const auto* report = static_cast<const TSClass_Report*>(GetParentClass(TSClass_Report::StaticClassInfo()));
+  const bool grainMain = report && report->CalcReportType() == grfcrp_GrainMain;
+  std::vector<TS_Stavix*> nodes{BackGround(), Boundaries()};
+  if (!grainMain) nodes.insert(nodes.end(), {HorLines(), VerLines()});
+  std::erase(nodes, nullptr);
+  return nodes;
+}
+
 // ----------------------------------------------------------------------------- heading row
 
 void TSClass_SReportHeader::InitProperties() {
@@ -116,6 +125,14 @@ TSClass_Line* TSClass_SReportHeader::Lines() const { return GetChild<TSClass_Lin
 
 void TSClass_SReportHeader::LoadSgnSymTabs(const String& signLibName) {
   if (TSClass_SignOutLine* design = Design()) LoadFillSign(design->Sign(), signLibName);
+}
+
+std::vector<TS_Stavix*> TSClass_SReportHeader::EditorChildNodes() const {
+  const TSClass_SignOutLine* design = Design();
+  std::vector<TS_Stavix*> nodes{Font(), design ? design->Sign() : nullptr, design ? design->OutLine() : nullptr,
+                                Lines()};
+  std::erase(nodes, nullptr);
+  return nodes;
 }
 
 // ----------------------------------------------------------------------------- report definition
@@ -326,7 +343,7 @@ void TSClass_Report::PrepareColWide() {
   }
 }
 
-std::vector<TS_Stavix*> TSClass_Report::VisibleChildren() const {
+std::vector<TS_Stavix*> TSClass_Report::EditorChildNodes() const {
   std::vector<TS_Stavix*> nodes;
   auto add = [&nodes](TS_Stavix* child) {
     if (child) nodes.push_back(child);

@@ -91,6 +91,8 @@ class TSClass_ReportLayout : public TS_Stavix {
 
   // Sets the fill sign's library (when the name is not empty) and loads it.
   void LoadSgnSymTabs(const String& signLibName);
+  // Fill and lines; a grain-size summary shows only the fill and the frame.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
 };
 
 // The row of column headings: 1 DrawHeader, 2 RepeatHeader, 3 Font,
@@ -115,6 +117,8 @@ class TSClass_SReportHeader : public TS_Stavix {
 
   // Sets the design's fill-sign library (when the name is not empty) and loads it.
   void LoadSgnSymTabs(const String& signLibName);
+  // Font, the design's fill and outline, lines.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
 };
 
 // The report definition: 1 ReportType, 2 ReportCols, 3 ReportLayout,
@@ -196,8 +200,8 @@ class TSClass_Report : public TS_Stavix {
   // Sets every column's run-time width before a report is calculated.
   void PrepareColWide();
 
-  // The children a kind uses, in the order the tree view shows them.
-  std::vector<TS_Stavix*> VisibleChildren() const;
+  // The children a kind uses, in the order the editor tree shows them.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
 };
 
 // The grain-size kinds of calculated reports.

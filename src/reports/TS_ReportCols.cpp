@@ -167,6 +167,18 @@ TStavixFieldType TSClass_SReportCellDesign::CellFieldType() const {
   }
 }
 
+TSClass_GraphicElementar* TSClass_SReportCellDesign::GetFrameInfoHandler() const {
+  return GetParentGraphicElementar(*this);
+}
+
+std::vector<TS_Stavix*> TSClass_SReportCellDesign::EditorChildNodes() const {
+  const TSClass_SignOutLine* background = BackGround();
+  std::vector<TS_Stavix*> nodes{Font(), background ? background->Sign() : nullptr,
+                                background ? background->OutLine() : nullptr};
+  std::erase(nodes, nullptr);
+  return nodes;
+}
+
 void TSClass_SReportCellDesign::BuildCellTextParameters(TSClass_StavixTree& tree) const {
   TSClass_StavixTreeNode* node = tree.AddNameDescriptorNode(nullptr, uint16_t(3308), nullptr, -1, u"CALCPARS");
   tree.AddNameDescriptorNode(node, uint16_t(3439), nullptr, -1, u"%CELLTEXT");
@@ -290,6 +302,16 @@ TSClass_SReportCellDesigns* TSClass_ReportCol::CellDesigns() const { return GetC
 TSClass_SLConditionLinks* TSClass_ReportCol::ConditionLinks() const { return GetChild<TSClass_SLConditionLinks>(5); }
 TSClass_ReportColLegendText* TSClass_ReportCol::ReportColLegendText() const {
   return GetChild<TSClass_ReportColLegendText>(6);
+}
+
+std::vector<TS_Stavix*> TSClass_ReportCol::EditorChildNodes() const {
+  const TSClass_ReportColParams* params = ColParams();
+  std::vector<TS_Stavix*> nodes{params ? params->ReportColHeaderText() : nullptr, ColParams(), Font(), CellDesigns()};
+  const auto* report = static_cast<const TSClass_Report*>(GetParentClass(TSClass_Report::StaticClassInfo()));
+  if (report && report->IsBasic()) nodes.push_back(ReportColLegendText());
+  if (PortalEnabled()) nodes.push_back(ConditionLinks());
+  std::erase(nodes, nullptr);
+  return nodes;
 }
 
 bool TSClass_ReportCol::PortalEnabled() const {

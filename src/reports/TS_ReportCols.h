@@ -16,6 +16,7 @@
 namespace stavix {
 
 class TSClass_Font;
+class TSClass_GraphicElementar;
 class TSClass_SignOutLine;
 class TSClass_SLConditionLinks;
 class TSClass_Record;
@@ -148,6 +149,10 @@ class TSClass_SReportCellDesign : public TS_Stavix {
 
   // 2 number, 4 date, 8 date and time, anything else text.
   TStavixFieldType CellFieldType() const;
+  // The nearest layout element above.
+  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  // Font, then the fill and the outline of the background.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
   // Adds "CALCPARS" with "%CELLTEXT", the macro of the cell's own text.
   void BuildCellTextParameters(TSClass_StavixTree& tree) const;
   // Whether the design applies to a cell (the condition of a record
@@ -193,6 +198,9 @@ class TSClass_ReportCol : public TS_Stavix, public IReportCol {
   TSClass_SLConditionLinks* ConditionLinks() const;
   TSClass_ReportColLegendText* ReportColLegendText() const;
 
+  // The heading node, parameters, font and designs; the legend text for a
+  // basic report, the condition links when portal output is enabled.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
   // The nearest layout element above has portal output enabled.
   bool PortalEnabled() const;
   // Gives the cell its conditional design and portal link.

@@ -5,6 +5,7 @@
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/LinkRequestValues.h"
 #include "queries/SQFieldAndSelectorClasses.h"
 #include "queries/TS_PreSelection.h"
 #include "queries/TS_Selector.h"
@@ -79,6 +80,20 @@ void TSClass_ReportDataSource::SetDefaults() {
 
 String TSClass_ReportDataSource::GetUserClassName() const { return GetMessage(3141); }
 
+std::vector<TS_Stavix*> TSClass_ReportDataSource::EditorChildNodes() const {
+  std::vector<TS_Stavix*> nodes;
+  if (IsReportYearStatistic()) return nodes;
+  if (ReportLineOptions()) nodes.push_back(ReportLineOptions());
+  if (TSClass_PreSelection* pre = PreSelection()) {
+    if (HasMessReportDesc())
+      nodes.push_back(pre);
+    else if (pre->Selectors())
+      nodes.push_back(pre->Selectors());
+  }
+  if (TableSelection()) nodes.push_back(TableSelection());
+  return nodes;
+}
+
 String TSClass_ReportDataSource::DataSource() const {
   const String stored = FullDataSource();
   return stored.starts_with(kSamplesDescPrefix) ? String(kSamplesDesc) : stored;
@@ -94,6 +109,10 @@ bool TSClass_ReportDataSource::HasMessReportDesc() const {
 bool TSClass_ReportDataSource::HasQueryReportDesc() const {
   const String d = DataSource();
   return d == u"->UTQREP" || d.starts_with(u"-> ");
+}
+
+TSClass_GraphicElementar* TSClass_ReportDataSource::GetFrameInfoHandler() const {
+  return GetParentGraphicElementar(*this);
 }
 
 TSClass_Report* TSClass_ReportDataSource::ParentReport() const {

@@ -10,6 +10,7 @@
 
 namespace stavix {
 
+class TSClass_GraphicElementar;
 class TSClass_PreSelection;
 class TSClass_Report;
 
@@ -97,6 +98,14 @@ class TSClass_ReportDataSource : public TS_Stavix {
   String TableSelectionExpression() const;
   // Tree refresh of the statistics settings: nothing to do without a user interface.
   void CheckRefreshStatisticNodes() {}
+
+  // Nothing below an annual-statistics report; otherwise the line options,
+  // the pre-selection (only its selectors for a descriptor that is no
+  // measurement descriptor) and the table selection.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
+
+  // The nearest layout element above.
+  TSClass_GraphicElementar* GetFrameInfoHandler() const;
 
   // The nearest report definition above.
   TSClass_Report* ParentReport() const;

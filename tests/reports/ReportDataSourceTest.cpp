@@ -1,0 +1,247 @@
+// Report data sources: the descriptor forms, the migration of the
+// duplicate-line option, and whole definitions written to the binary stream
+// and the class XML and read back with their classes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+#include <string>
+
+#include "ReportTestSupport.h"
+#include "core/StavixTypes.h"
+#include "queries/TS_PreSelection.h"
+#include "queries/TS_Selector.h"
+#include "reports/TS_Report.h"
+#include "reports/TS_ReportCols.h"
+#include "reports/TS_ReportDataSource.h"
+
+namespace stavix {
+namespace {
+
+using reporttest::SetStoredProperty;
+using reporttest::StreamRoundTrip;
+using reporttest::XmlRoundTrip;
+
+class ReportDataSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reporttest::RegisterReportClasses(); }
+};
+
+TEST_F(ReportDataSourceTest, DescriptorForms) {
+  struct Case {
+    const char16_t* Stored;
+    const char16_t* Read;
+    bool Mess, Query;
+  };
+  const Case cases[] = {
+      {u"->SMPREP:W01", u"->SMPREP", true, false},  // any suffix reads as the samples
+      {u"->SMPREP:", u"->SMPREP", true, false},
+      {u"->SMPREP", u"->SMPREP", true, false},
+      {u"->smprep:W01", u"->smprep:W01", false, false},  // lower case: a table of that name
+      {u"->smprep", u"->smprep", false, false},
+      {u"->SMPREPX", u"->SMPREPX", false, false},
+      {u"->FILREP", u"->FILREP", true, false},
+      {u"->LOCREP", u"->LOCREP", true, false},
+      {u"->INVREP", u"->INVREP", true, false},
+      {u"->invrep", u"->invrep", false, false},
+      {u"->UTQREP", u"->UTQREP", false, true},
+      {u"-> Boreholes", u"-> Boreholes", false, true},
+      {u"->Boreholes", u"->Boreholes", false, false},
+      {u"", u"", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Stored));
+    auto ds = TS_Stavix::CreateRoot<TSClass_ReportDataSource>();
+    ds->SetDataSource(c.Stored);
+    EXPECT_EQ(ds->DataSource(), c.Read);
+    EXPECT_EQ(ds->FullDataSource(), c.Stored);
+    EXPECT_EQ(ds->HasMessReportDesc(), c.Mess);
+    EXPECT_EQ(ds->HasQueryReportDesc(), c.Query);
+  }
+}
+
+TEST_F(ReportDataSourceTest, ANewDataSourceTakesItsDefaults) {
+  auto ds = TS_Stavix::CreateRoot<TSClass_ReportDataSource>();
+  EXPECT_TRUE(ds->UseDistinctInQuery());
+  EXPECT_TRUE(ds->InterpretSymbolValues());
+  EXPECT_FALSE(ds->RemoveDuplicateLines());
+  EXPECT_EQ(ds->SampleGDConnect(), sgdc_all);
+  ASSERT_NE(ds->PreSelection(), nullptr);
+  ASSERT_NE(ds->TableSelection(), nullptr);
+  EXPECT_EQ(ds->TableSelection()->StavixClassRegGUID(), 338);
+  ASSERT_NE(ds->ReportLineOptions(), nullptr);
+  EXPECT_EQ(ds->ReportLineOptions()->GetUserClassName(), u"Line options");
+  // Without a report above the report predicates answer false.
+  EXPECT_FALSE(ds->IsReportStatistic());
+  EXPECT_FALSE(ds->IsReportYearStatistic());
+  EXPECT_FALSE(ds->CanUseObjectIDQuery());
+}
+
+TEST_F(ReportDataSourceTest, ReportPredicatesOfTheDataSource) {
+  auto report = TS_Stavix::CreateRoot<TSClass_Report>();
+  TSClass_ReportDataSource* ds = report->ReportDataSource();
+  ds->SetDataSource(u"MLAYER");
+  EXPECT_TRUE(ds->CanUseObjectIDQuery());
+  ds->SetDataSource(u"-> Q");
+  EXPECT_FALSE(ds->CanUseObjectIDQuery());
+  // The statistics test reads the kind only, not the report type.
+  report->SetCalcReportType(grfcrp_Statistic);
+  EXPECT_TRUE(ds->IsReportStatistic());
+  EXPECT_TRUE(ds->IsReportBaseAndQueryStatistic());
+  ds->SetDataSource(u"->SMPREP:W01");
+  EXPECT_FALSE(ds->IsReportBaseAndQueryStatistic());
+  ds->SetDataSource(u"");
+  EXPECT_FALSE(ds->IsReportBaseAndQueryStatistic());
+  report->SetReportType(grfrp_calculated);
+  report->SetCalcReportType(grfcrp_YearStatistic);
+  EXPECT_TRUE(ds->IsReportYearStatistic());
+  EXPECT_TRUE(ds->EditorChildNodes().empty());
+  report->SetCalcReportType(grfcrp_Statistic);
+  ds->SetDataSource(u"->SMPREP");
+  EXPECT_EQ(ds->EditorChildNodes(),
+            (std::vector<TS_Stavix*>{ds->ReportLineOptions(), ds->PreSelection(), ds->TableSelection()}));
+  ds->SetDataSource(u"MLAYER");
+  EXPECT_EQ(ds->EditorChildNodes(), (std::vector<TS_Stavix*>{ds->ReportLineOptions(), ds->PreSelection()->Selectors(),
+                                                             ds->TableSelection()}));
+}
+
+TEST_F(ReportDataSourceTest, SelectorsOfThePreSelection) {
+  auto ds = TS_Stavix::CreateRoot<TSClass_ReportDataSource>();
+  TSClass_Selector* s = static_cast<TSClass_Selector*>(
+      ds->PreSelection()->Selectors()->AddClassToCollection(TSClass_Selector::StaticClassInfo()));
+  s->SetExpressionMacro(u"$W01:PH$>7");
+  std::vector<String> list;
+  ds->GetSummarySelectorList(list);
+  EXPECT_EQ(list, std::vector<String>{u"$W01:PH$>7"});
+}
+
+// A report with two columns whose duplicate-entry options are given, stored
+// without the data source's duplicate-line option, read back.
+StavixPtr<TSClass_Report> ReadStoredBeforeDuplicateLines(bool first, bool second) {
+  auto report = TS_Stavix::CreateRoot<TSClass_Report>();
+  TSClass_ReportCols* cols = report->ReportCols();
+  cols->AddCol();
+  cols->Col(0)->ColParams()->SetRemoveDuplicateEntrys(first);
+  cols->Col(1)->ColParams()->SetRemoveDuplicateEntrys(second);
+  report->ReportDataSource()->FreeObject(10);
+  return StreamRoundTrip(*report);
+}
+
+TEST_F(ReportDataSourceTest, DuplicateEntriesOnEveryColumnBecomeDuplicateLines) {
+  auto both = ReadStoredBeforeDuplicateLines(true, true);
+  EXPECT_TRUE(both->ReportDataSource()->NewPropertyRemoveDuplicateLines);
+  EXPECT_TRUE(both->ReportDataSource()->RemoveDuplicateLines());
+  EXPECT_FALSE(both->ReportCols()->Col(0)->ColParams()->RemoveDuplicateEntrys());
+  EXPECT_FALSE(both->ReportCols()->Col(1)->ColParams()->RemoveDuplicateEntrys());
+
+  auto one = ReadStoredBeforeDuplicateLines(true, false);
+  EXPECT_FALSE(one->ReportDataSource()->RemoveDuplicateLines());
+  EXPECT_TRUE(one->ReportCols()->Col(0)->ColParams()->RemoveDuplicateEntrys());
+
+  // A data source stored with the option keeps the columns as they are.
+  auto report = TS_Stavix::CreateRoot<TSClass_Report>();
+  report->ReportCols()->Col(0)->ColParams()->SetRemoveDuplicateEntrys(true);
+  auto back = StreamRoundTrip(*report);
+  EXPECT_FALSE(back->ReportDataSource()->NewPropertyRemoveDuplicateLines);
+  EXPECT_FALSE(back->ReportDataSource()->RemoveDuplicateLines());
+  EXPECT_TRUE(back->ReportCols()->Col(0)->ColParams()->RemoveDuplicateEntrys());
+}
+
+// A definition with something set in every part this unit builds.
+StavixPtr<TSClass_Report> FilledReport() {
+  auto report = TS_Stavix::CreateRoot<TSClass_Report>();
+  report->SetReportType(grfrp_calculated);
+  report->SetCalcReportType(grfcrp_Plausi);
+  report->SetPluginName(u"Plug <&> \"in\"");
+  TSClass_ReportDataSource* ds = report->ReportDataSource();
+  ds->SetDataSource(u"->SMPREP:W01");
+  ds->SetEmptyCheckCol(2);
+  ds->SetMFrameObjIndex(3);
+  ds->SetSampleGDConnect(sgdc_top);
+  ds->SetInterpretSymbolValues(false);
+  TSClass_ReportCol* col = report->ReportCols()->AddCol();
+  col->TextParams()->SetText(u"$W01:PH$ \u00e4\u20ac");
+  col->ColParams()->SetColumnTitle(u"pH");
+  col->ColParams()->SetCellTextFormat(2);
+  col->ColParams()->SetRemoveEmptyColumnString(u"-");
+  TSClass_SReportCellDesign* d = col->CellDesigns()->AddCellDesign();
+  d->SetCellConditionType(tcd_resultcondition);
+  d->SetCondition(u"$%CELLTEXT$>7");
+  report->ReportLayout()->SetLeftMargin(35);
+  report->ReportHeader()->SetHeaderWithoutData(true);
+  SetStoredProperty<TS_PropertyInt32>(*report->ReportColsDef(), 1, Variant::FromInt32(1200));
+  return report;
+}
+
+void ExpectSameDefinition(const TSClass_Report& a, const TSClass_Report& b) {
+  EXPECT_EQ(b.ReportType(), grfrp_calculated);
+  EXPECT_EQ(b.CalcReportType(), grfcrp_Plausi);
+  EXPECT_EQ(b.PluginName(), a.PluginName());
+  EXPECT_EQ(b.ReportDataSource()->FullDataSource(), u"->SMPREP:W01");
+  EXPECT_EQ(b.ReportDataSource()->EmptyCheckCol(), 2);
+  EXPECT_EQ(b.ReportDataSource()->MFrameObjIndex(), 3);
+  EXPECT_EQ(b.ReportDataSource()->SampleGDConnect(), sgdc_top);
+  EXPECT_FALSE(b.ReportDataSource()->InterpretSymbolValues());
+  ASSERT_EQ(b.ReportCols()->Count(), 2);
+  const TSClass_ReportCol* col = b.ReportCols()->Col(1);
+  EXPECT_EQ(col->TextParams()->Text(), u"$W01:PH$ \u00e4\u20ac");
+  EXPECT_EQ(col->ColParams()->ColumnTitle(), u"pH");
+  EXPECT_EQ(col->ColParams()->RemoveEmptyColumnString(), u"-");
+  ASSERT_EQ(col->CellDesigns()->Count(), 1);
+  EXPECT_EQ(col->CellDesigns()->Item(0)->Condition(), u"$%CELLTEXT$>7");
+  EXPECT_EQ(col->CellDesigns()->Item(0)->CellConditionType(), tcd_resultcondition);
+  EXPECT_EQ(b.ReportLayout()->LeftMargin(), 35);
+  EXPECT_TRUE(b.ReportHeader()->HeaderWithoutData());
+  EXPECT_EQ(b.ReportColsDef()->GetPVInt32(1), 1200);
+  // Every object keeps its class.
+  const std::vector<std::pair<const TS_Stavix*, uint16_t>> classes = {
+      {&b, 249},
+      {b.ReportCols(), 244},
+      {col, 243},
+      {col->ColParams(), 242},
+      {col->TextParams(), 165},
+      {col->CellDesigns(), 396},
+      {col->CellDesigns()->Item(0), 371},
+      {col->ReportColLegendText(), 1263},
+      {b.ReportLayout(), 246},
+      {b.ReportDataSource(), 245},
+      {b.ReportHeader(), 486},
+      {b.PlausiCalculator(), 664},
+      {b.ReportColsDef(), 1057},
+      {b.ReportBottomFooter(), 890},
+  };
+  for (const auto& [object, id] : classes) {
+    ASSERT_NE(object, nullptr) << id;
+    EXPECT_EQ(object->StavixClassRegGUID(), id);
+  }
+  EXPECT_TRUE(TS_Stavix::PropertiesEqualOneWay(&a, &b));
+}
+
+TEST_F(ReportDataSourceTest, DefinitionsRoundTripWithTheirClasses) {
+  auto report = FilledReport();
+  ExpectSameDefinition(*report, *StreamRoundTrip(*report));
+  ExpectSameDefinition(*report, *XmlRoundTrip(*report));
+  // Written again, the stream is the same.
+  TStavixStream first, second;
+  report->SaveStavixClassToStream(first);
+  StreamRoundTrip(*report)->SaveStavixClassToStream(second);
+  EXPECT_EQ(first.Data(), second.Data());
+}
+
+TEST_F(ReportDataSourceTest, TheWrittenClassXmlIsWellFormed) {
+  if (!std::filesystem::exists("/usr/bin/xmllint")) GTEST_SKIP() << "xmllint not installed";
+  auto report = FilledReport();
+  const auto path = std::filesystem::temp_directory_path() / ("report-definition-" + std::to_string(::getpid()) + ".xml");
+  report->SaveToClassXMLFile(path.string());
+  const std::string cmd = "/usr/bin/xmllint --noout '" + path.string() + "'";
+  const int rc = std::system(cmd.c_str());
+  auto back = TS_Stavix::CreateRoot<TSClass_Report>();
+  back->LoadFromClassXMLFile(path.string());
+  std::filesystem::remove(path);
+  EXPECT_EQ(rc, 0);
+  ExpectSameDefinition(*report, *back);
+}
+
+}  // namespace
+}  // namespace stavix
