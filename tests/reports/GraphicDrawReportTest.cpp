@@ -146,6 +146,30 @@ TEST_F(GraphicDrawReportTest, AlphaValuesAtAListedProbability) {
   EXPECT_EQ(report->GetCellText(1, 5), u"0.00");
 }
 
+// With the confidence interval the statistics leave out the values outside
+// it, and their cells get the column's confidence design.
+TEST_F(GraphicDrawReportTest, ConfidenceIntervalMarksTheRemovedCells) {
+  for (bool useConfidence : {false, true}) {
+    auto cols = MakeCols(2);
+    TSClass_SReportCellDesign* design = cols->Col(1)->CellDesigns()->AddCellDesign();
+    design->SetCellConditionType(tcd_ConfidenceCondition);
+    design->Font()->SetFontItalic(true);
+    std::vector<String> values(10, u"10");
+    values.push_back(u"100");
+    auto grid = MakeGrid({std::vector<String>(values.size(), u"s"), values});
+    auto report = Render(*grid, *cols);
+    auto footer = Footer({trfoolt_count, trfoolt_mean});
+    for (int r = 0; r < 2; ++r) footer->FooterLines()->Row(r)->SetUseConfidenceInterval(useConfidence);
+    report->AddFooter(*footer, *cols, true);
+    EXPECT_EQ(report->GetCellText(1, 11), useConfidence ? u"10" : u"11") << useConfidence;
+    EXPECT_EQ(report->GetCellText(1, 12), useConfidence ? u"10.00" : u"18.18") << useConfidence;
+    const TSClass_GraphicCellDesign* marked = report->GetCell(1, 10)->CellDesign();
+    EXPECT_EQ(marked != nullptr, useConfidence);
+    if (marked) EXPECT_TRUE(marked->Font()->FontItalic());
+    EXPECT_EQ(report->GetCell(1, 0)->CellDesign(), nullptr);
+  }
+}
+
 TEST_F(GraphicDrawReportTest, FooterLabelsAndWidths) {
   auto cols = MakeCols(3, 200);
   cols->Col(1)->ColParams()->IsEmptyColumn = true;
