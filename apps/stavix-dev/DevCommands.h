@@ -36,5 +36,9 @@ int RunSamplesCommand(const std::string& root, const std::vector<std::string>& a
 // sounding: the sounding table of the first parameter of W01 for the samples
 // of demo borehole 1, one line a point ("depth value", a top alone).
 int RunSoundingCommand(const std::string& root, const std::vector<std::string>& args);
+// report: a report of sample name and pH over the W01 samples of demo
+// borehole 1 with a footer (count, mean), one line a rendered line with its
+// cells separated by ";".
+int RunReportCommand(const std::string& root, const std::vector<std::string>& args);
 
 }  // namespace stavix

@@ -30,6 +30,8 @@ const TDevCommand kCommands[] = {
     {"samples", "samples [INVID ...]     the W01 samples of the demo project by inventory id", stavix::RunSamplesCommand},
     {"sounding", "sounding                the sounding of W01's first parameter over demo borehole 1's samples",
      stavix::RunSoundingCommand},
+    {"report", "report                  a report of sample name and pH over demo borehole 1's samples with footers",
+     stavix::RunReportCommand},
 };
 
 int Usage() {

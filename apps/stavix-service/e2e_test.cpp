@@ -1257,6 +1257,30 @@ TEST_F(ServiceProgram, TheDevToolPrintsTheSoundingOfTheDemoSamples) {
   EXPECT_EQ(ReadFile(out), "W01:PH\n0\n1 7.2\n2.5 7.4\n4 7.1\n6 6.9\n8 6.8\n");
 }
 
+// The developer tool fills a report of sample name and pH over the samples
+// of demo borehole 1 and renders it with a footer for the whole report: the
+// five sample lines, then the count of the pH values and their mean.
+TEST_F(ServiceProgram, TheDevToolRendersAReportOfTheDemoSamples) {
+  const std::string root = (dir_ / "demo").string();
+  const std::string out = (dir_ / "report.log").string();
+  pid_t pid = Spawn({STAVIX_DEV_EXE, root, "report"}, out);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
+  EXPECT_EQ(ReadFile(out),
+            "0.00-1.00 m;7.20\n"
+            "1.00-2.50 m;7.40\n"
+            "2.50-4.00 m;7.10\n"
+            "4.00-6.00 m;6.90\n"
+            "6.00-8.00 m;6.80\n"
+            "Count;5\n"
+            "Mean;7.08\n");
+  const std::string usage = (dir_ / "report-usage.log").string();
+  pid = Spawn({STAVIX_DEV_EXE, root, "report", "extra"}, usage);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 2);
+  EXPECT_EQ(ReadFile(usage), "usage: stavix-dev ROOT report\n");
+}
+
 // The developer tool translates the coded layers of demo borehole 1 with the
 // dictionaries the generator bound to the layer fields.
 TEST_F(ServiceProgram, TheDevToolTranslatesTheDemoBoreholeLayers) {

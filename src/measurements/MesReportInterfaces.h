@@ -4,7 +4,9 @@
 // classes; the measurement services only drive them through the interfaces
 // below.
 //
-// PENDING(reports): the report classes implement these interfaces; until
+// The grid's cells and columns and the report columns are implemented by the
+// report area. PENDING(reports): the statistics, annual-statistics,
+// list-comparison and grain-size classes implement their interfaces; until
 // then callers (and the tests) hand in their own implementations, and no
 // grain-size analysis can be read (ReadGrainMainFromClassXML answers none).
 #pragma once
@@ -28,7 +30,8 @@ class TSClass_TableStructure;
 
 // ---------------------------------------------------------------- grid report columns
 
-// One cell of a computed report column (its text is string property 2).
+// One cell of a computed report column (its text is string property 2); the
+// grid's cell class implements it.
 class IReportCell {
  public:
   virtual ~IReportCell() = default;
@@ -36,7 +39,8 @@ class IReportCell {
   virtual void SetText(const String& text) = 0;
 };
 
-// The computed column of a grid report: receives its cells.
+// The computed column of a grid report: receives its cells; the grid's
+// column class implements it.
 class IReportResultColumn {
  public:
   virtual ~IReportResultColumn() = default;
