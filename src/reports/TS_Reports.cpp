@@ -1,10 +1,15 @@
 #include "reports/TS_Reports.h"
 
+#include "reports/TS_PlausiCalculator.h"
+#include "reports/TS_ReportColsDef.h"
+
 namespace stavix {
 
 void AddReportClasses() {
   // One registration per unit of the area, in the order the classes build on
   // each other.
+  AddReportColsDefClasses();
+  AddPlausiCalculatorClasses();
 }
 
 }  // namespace stavix

@@ -1,0 +1,85 @@
+// The column definition of a report: whether the columns are written by
+// hand or generated from the fields of the table the data source delivers,
+// how the whole table is sized and aligned inside the report element, and
+// the settings of the generated columns. With it, the step that turns one
+// result table into a grid and the replacement of the columns by macro texts.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/TS_OBJ.h"
+
+namespace stavix {
+
+class TSClass_FieldDefs;
+class TSClass_MesdataInvidList;
+class TSClass_Report;
+class TSClass_ScaleParams;
+class TSClass_SReport;
+class TSClass_StavixObject;
+class TSClass_Table;
+
+enum class TReportHorizontalAlign : uint8_t { rha_Left, rha_Center, rha_Right };
+enum class TReportVerticalAlign : uint8_t { rva_Top, rva_Center, rva_Bottom };
+enum class TReportColumDefinitionType : uint8_t { rcdft_Manually, rcdft_DataSource };
+enum class TReportColsAutoDefHeaderType : uint8_t { rpcadh_Short, rpcadh_Long };
+
+// Settings of columns generated from a data source's fields:
+// 1 AutoDefHeaderType, 2 StringFormat, 3 NumericFormat, 4 DateFormat,
+// 5 RemoveTableNames, 6 DateTimeFormat. The formats are suffixes appended
+// inside the cell macro of a field of that kind.
+class TSClass_ReportColsAutoDef : public TS_Stavix {
+  STAVIX_CLASS(TSClass_ReportColsAutoDef, TS_Stavix)
+ public:
+  void InitProperties() override;
+  String GetUserClassName() const override;
+  int32_t GetClassImageIndex() const override { return 45; }
+
+  TReportColsAutoDefHeaderType AutoDefHeaderType() const {
+    return TReportColsAutoDefHeaderType(GetPVByte(1));
+  }
+  void SetAutoDefHeaderType(TReportColsAutoDefHeaderType v) { SetPVByte(1, uint8_t(v)); }
+  String StringFormat() const { return GetPVString(2); }
+  void SetStringFormat(const String& v) { SetPVString(2, v); }
+  String NumericFormat() const { return GetPVString(3); }
+  void SetNumericFormat(const String& v) { SetPVString(3, v); }
+  String DateFormat() const { return GetPVString(4); }
+  void SetDateFormat(const String& v) { SetPVString(4, v); }
+  bool RemoveTableNames() const { return GetPVBoolean(5); }
+  void SetRemoveTableNames(bool v) { SetPVBoolean(5, v); }
+  String DateTimeFormat() const { return GetPVString(6); }
+  void SetDateTimeFormat(const String& v) { SetPVString(6, v); }
+};
+
+// 1 ReportWidthFixed (1000), 2 UseReportWidthFixed, 3 ReportHorizontalAlign,
+// 4 ReportVerticalAlign, 5 ColumDefinitionType, 6 ReportColsAutoDef.
+class TSClass_ReportColsDef : public TS_Stavix {
+  STAVIX_CLASS(TSClass_ReportColsDef, TS_Stavix)
+ public:
+  void InitProperties() override;
+  String GetUserClassName() const override;
+  int32_t GetClassImageIndex() const override { return 71; }
+
+  int32_t ReportWidthFixed() const { return GetPVInt32(1); }
+  void SetReportWidthFixed(int32_t v) { SetPVInt32(1, v); }
+  bool UseReportWidthFixed() const { return GetPVBoolean(2); }
+  void SetUseReportWidthFixed(bool v) { SetPVBoolean(2, v); }
+  TReportHorizontalAlign ReportHorizontalAlign() const { return TReportHorizontalAlign(GetPVByte(3)); }
+  void SetReportHorizontalAlign(TReportHorizontalAlign v) { SetPVByte(3, uint8_t(v)); }
+  TReportVerticalAlign ReportVerticalAlign() const { return TReportVerticalAlign(GetPVByte(4)); }
+  void SetReportVerticalAlign(TReportVerticalAlign v) { SetPVByte(4, uint8_t(v)); }
+  TReportColumDefinitionType ColumDefinitionType() const { return TReportColumDefinitionType(GetPVByte(5)); }
+  void SetColumDefinitionType(TReportColumDefinitionType v) { SetPVByte(5, uint8_t(v)); }
+  TSClass_ReportColsAutoDef* ReportColsAutoDef() const { return GetChild<TSClass_ReportColsAutoDef>(6); }
+
+  // The one child the object tree shows below this node: inside a report,
+  // the automatic settings when the columns come from the data source, else
+  // the report's column list; outside a report the automatic settings.
+  TS_Stavix* TreeViewUI_ChildNode() const;
+};
+
+// Adds these classes to the class registry (once).
+void AddReportColsDefClasses();
+
+}  // namespace stavix
