@@ -1,6 +1,7 @@
 #include "reports/TS_Reports.h"
 
 #include "reports/TS_PlausiCalculator.h"
+#include "reports/TS_Report.h"
 #include "reports/TS_ReportColsDef.h"
 
 namespace stavix {
@@ -8,6 +9,7 @@ namespace stavix {
 void AddReportClasses() {
   // One registration per unit of the area, in the order the classes build on
   // each other.
+  AddReportDefinitionClasses();
   AddReportColsDefClasses();
   AddPlausiCalculatorClasses();
 }
