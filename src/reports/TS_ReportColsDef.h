@@ -14,6 +14,7 @@ namespace stavix {
 
 class TSClass_FieldDefs;
 class TSClass_MesdataInvidList;
+class TSClass_PlausiCalculator;
 class TSClass_Report;
 class TSClass_ScaleParams;
 class TSClass_SReport;
@@ -78,6 +79,36 @@ class TSClass_ReportColsDef : public TS_Stavix {
   // the report's column list; outside a report the automatic settings.
   TS_Stavix* TreeViewUI_ChildNode() const;
 };
+
+// The column definition and the plausibility calculator of a report
+// definition; none when the report holds none of that class.
+TSClass_ReportColsDef* ReportColsDefOf(const TSClass_Report& report);
+TSClass_PlausiCalculator* PlausiCalculatorOf(const TSClass_Report& report);
+
+// Empties the report's column list and adds one column per field of the
+// list, in order, skipping binary fields: the column shows the field's
+// macro with the format suffix of its kind, is 100 wide and is titled by
+// the field's name (":" read as ".", without its table part when the
+// automatic settings say so) or by its long name.
+void DefineReportColsFromFields(TSClass_Report& report, const TSClass_ReportColsAutoDef& autoDef,
+                                const TSClass_FieldDefs& fields);
+
+// Turns one result table into the grid of a report (owned by the caller):
+// one grid column per report column, computed from the table's rows for the
+// object. The columns are the report's own, with the clean-up of lines and
+// columns its data source asks for, or, when the column definition says so,
+// generated from the table's fields without clean-up. None without a table,
+// for a table without records and class data, and without the group's
+// measurement data or scale parameters (the report element passes its
+// group's).
+StavixPtr<TSClass_SReport> CreateSReportFromTable(TSClass_Report& report, TSClass_StavixObject& object,
+                                                  TSClass_Table* table, const std::vector<String>* invIDList,
+                                                  uint8_t defaultTrc, const TSClass_MesdataInvidList* mesData,
+                                                  const TSClass_ScaleParams* scaleParams);
+
+// Replaces the report's columns by one column per macro text, in order,
+// each with the defaults of a new column.
+void DATA_DefineCols(TSClass_Report& report, const std::vector<String>& macros);
 
 // Adds these classes to the class registry (once).
 void AddReportColsDefClasses();
