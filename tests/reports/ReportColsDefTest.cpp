@@ -1,10 +1,20 @@
 // The column definition settings of a report: defaults of a new object,
-// storing and reading them back with their class ids.
+// storing and reading them back with their class ids, inside a report
+// definition too (binary stream and class XML, read back by xmllint).
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
+#include "measurements/MeasurementMethodClasses.h"
+#include "reports/TS_PlausiCalculator.h"
+#include "reports/TS_Report.h"
 #include "reports/TS_ReportColsDef.h"
 #include "reports/TS_Reports.h"
 
@@ -72,6 +82,39 @@ TEST_F(ReportColsDefTest, StreamRoundTripKeepsEverySetting) {
   EXPECT_EQ(b.DateFormat(), u"@dd.mm.yyyy");
   EXPECT_TRUE(b.RemoveTableNames());
   EXPECT_EQ(b.DateTimeFormat(), u"@hh:nn");
+}
+
+TEST_F(ReportColsDefTest, ReportDefinitionKeepsBothChildrenThroughClassXML) {
+  AddMeasurementMethodClasses();
+  auto report = TS_Stavix::CreateRoot<TSClass_Report>();
+  ReportColsDefOf(*report)->SetColumDefinitionType(TReportColumDefinitionType::rcdft_DataSource);
+  ReportColsDefOf(*report)->ReportColsAutoDef()->SetNumericFormat(u"@0.0 <&>");
+  TSClass_PlausiCalculator& calc = *PlausiCalculatorOf(*report);
+  calc.SetPlausiPresentation(TPlausiPresentation::pp_ShowAll);
+  TSClass_Plausibility* rule = calc.Plausibilities()->AddRule();
+  rule->SetName(u"Low");
+  rule->SetFormula(u"$PH$ < 6 AND $NAME$ LIKE 'S%'");
+
+  const auto path =
+      std::filesystem::temp_directory_path() / ("reportcolsdef_" + std::to_string(::getpid()) + ".xml");
+  report->SaveToClassXMLFile(path.string());
+  if (std::filesystem::exists("/usr/bin/xmllint")) {
+    const std::string cmd = "/usr/bin/xmllint --noout '" + path.string() + "' 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  auto back = TS_Stavix::CreateRoot<TSClass_Report>();
+  back->LoadFromClassXMLFile(path.string());
+  std::filesystem::remove(path);
+
+  const TSClass_ReportColsDef* def = ReportColsDefOf(*back);
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->ColumDefinitionType(), TReportColumDefinitionType::rcdft_DataSource);
+  EXPECT_EQ(def->ReportColsAutoDef()->NumericFormat(), u"@0.0 <&>");
+  const TSClass_PlausiCalculator* calcBack = PlausiCalculatorOf(*back);
+  ASSERT_NE(calcBack, nullptr);
+  EXPECT_EQ(calcBack->PlausiPresentation(), TPlausiPresentation::pp_ShowAll);
+  ASSERT_EQ(calcBack->Plausibilities()->Count(), 1);
+  EXPECT_EQ(calcBack->Plausibilities()->Rule(0)->Formula(), u"$PH$ < 6 AND $NAME$ LIKE 'S%'");
 }
 
 }  // namespace
