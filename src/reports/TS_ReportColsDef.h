@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/TS_OBJ.h"
+#include "reports/TS_SReport.h"  // the grid handed to the caller
 
 namespace stavix {
 
@@ -17,7 +18,6 @@ class TSClass_MesdataInvidList;
 class TSClass_PlausiCalculator;
 class TSClass_Report;
 class TSClass_ScaleParams;
-class TSClass_SReport;
 class TSClass_StavixObject;
 class TSClass_Table;
 
