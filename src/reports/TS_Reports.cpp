@@ -1,7 +1,9 @@
 #include "reports/TS_Reports.h"
 
 #include "reports/TS_GraphicDrawReport.h"
+#include "reports/TS_PlausiCalculator.h"
 #include "reports/TS_Report.h"
+#include "reports/TS_ReportColsDef.h"
 #include "reports/TS_ReportFooter.h"
 #include "reports/TS_SReport.h"
 
@@ -14,6 +16,8 @@ void AddReportClasses() {
   AddReportFooterClasses();
   AddSReportClasses();
   AddGraphicDrawReportClasses();
+  AddReportColsDefClasses();
+  AddPlausiCalculatorClasses();
 }
 
 }  // namespace stavix
