@@ -1,10 +1,13 @@
 #include "reports/TS_Reports.h"
 
+#include "reports/TS_ReportPlugins.h"
+
 namespace stavix {
 
 void AddReportClasses() {
   // One registration per unit of the area, in the order the classes build on
   // each other.
+  AddReportPluginClasses();
 }
 
 }  // namespace stavix
