@@ -14,6 +14,7 @@
 #include "graphics/GraphicRound.h"
 #include "graphics/GrfExpGroup.h"
 #include "graphics/StavixRTF.h"
+#include "graphics/TS_DrawVarText.h"
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
 
@@ -58,6 +59,24 @@ void TSClass_TextParams::InitProperties() {
 }
 
 String TSClass_TextParams::PlainText() const { return AsRTF() ? RTFToPlainText(Text(), false) : Text(); }
+
+void TSClass_TextParams::SetPlainText(const String& v) { SetText(AsRTF() ? SetRTFPlainText(Text(), v) : v); }
+
+String TSClass_TextParams::GetUserClassName() const {
+  return GetMessage(HasAsParent(TSClass_DrawVarText::StaticClassInfo()) ? 1142 : 1008);
+}
+
+int32_t TSClass_TextParams::GetClassImageIndex() const {
+  return HasAsParent(TSClass_DrawVarText::StaticClassInfo()) ? 50 : 34;
+}
+
+void TSClass_TextParams::PrepareTranslationParams(int32_t defaultTrc, uint8_t& trc, uint32_t& transOpts) const {
+  trc = Translation() != 0 ? Translation() : uint8_t(defaultTrc);
+  transOpts = 1;
+  if (IgnoreDBBackSlash()) transOpts |= 2;
+  if (ReplaceDBBackSlash()) transOpts |= 4;
+  if (IgnoreUnknownFields()) transOpts |= 0x100;
+}
 
 // ----------------------------------------------------------------------------- text output
 

@@ -25,6 +25,10 @@ class TSClass_TextParams : public TS_Stavix {
   STAVIX_CLASS(TSClass_TextParams, TS_Stavix)
  public:
   void InitProperties() override;
+  // "Text macro" below a variable text element, otherwise "Text".
+  String GetUserClassName() const override;
+  int32_t GetClassImageIndex() const override;
+  uint16_t GetClassChangeMsg() const override { return 202; }
 
   String Text() const { return GetPVString(1); }
   void SetText(const String& v) { SetPVString(1, v); }
@@ -47,6 +51,11 @@ class TSClass_TextParams : public TS_Stavix {
   void SetIgnoreUnknownFields(bool v) { SetPVBoolean(9, v); }
   // The text without rich-text formatting.
   String PlainText() const;
+  // Stores the value, or, for a rich text, the current rich text with its text replaced.
+  void SetPlainText(const String& v);
+  // The translation code (Translation, or the default when it is 0) and the
+  // option bits: 1, plus 2, 4 and 0x100 for the three translation options.
+  void PrepareTranslationParams(int32_t defaultTrc, uint8_t& trc, uint32_t& transOpts) const;
 };
 
 // The settings of a text: text parameters (1), font (2) and text frame (3).

@@ -44,8 +44,8 @@ class IReportResultColumn {
   virtual IReportCell& AddCell() = 0;
 };
 
-// A column definition of a grid report with its text and column parameters.
-// PENDING(reports): implemented by the report column class.
+// A column definition of a grid report with its text and column parameters;
+// the report column class implements it.
 class IReportCol {
  public:
   virtual ~IReportCol() = default;

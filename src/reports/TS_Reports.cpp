@@ -1,5 +1,6 @@
 #include "reports/TS_Reports.h"
 
+#include "reports/TS_Report.h"
 #include "reports/TS_ReportPlugins.h"
 
 namespace stavix {
@@ -7,6 +8,7 @@ namespace stavix {
 void AddReportClasses() {
   // One registration per unit of the area, in the order the classes build on
   // each other.
+  AddReportDefinitionClasses();
   AddReportPluginClasses();
 }
 
