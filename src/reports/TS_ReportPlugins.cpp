@@ -1,6 +1,8 @@
 #include "reports/TS_ReportPlugins.h"
 
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 
 #include "core/EStavixError.h"
 #include "core/ExtIniFile.h"
@@ -19,14 +21,58 @@ namespace {
 
 StavixPtr<TSClass_ReportPlugins> gReportPlugins;
 
+// The sections of an INI content by their upper-case names, each with its
+// lines: one pass over the content.
+using TSectionLines = std::unordered_map<String, std::vector<String>>;
+TSectionLines SectionsOf(const TMemIniFile& ini) {
+  std::vector<String> all;
+  ini.GetStrings(all);
+  TSectionLines sections;
+  std::vector<String>* current = nullptr;
+  for (String& line : all) {
+    if (line.size() >= 2 && line.front() == u'[' && line.back() == u']')
+      current = &sections[UpperCaseAscii(StringView(line).substr(1, line.size() - 2))];
+    else if (current && !line.empty())
+      current->push_back(std::move(line));
+  }
+  return sections;
+}
+
+// The value of the first line of the key (as the INI file's look-up finds
+// it); empty without one.
+String ValueOf(const std::vector<String>& lines, StringView key) {
+  for (const String& line : lines) {
+    const size_t p = line.find(u'=');
+    if (p != String::npos && SameText(StringView(line).substr(0, p), key)) return line.substr(p + 1);
+  }
+  return String();
+}
+
 // A value that becomes a program path or a line of a plug-in's input must
 // not hold a control character (a line break would add lines to the input,
 // a zero character cut the path).
-String CheckedValue(const TExtIniFile& ini, const String& section, const String& key) {
-  String value = ini.ReadString(section, key, String());
+String CheckedValue(const std::vector<String>& lines, const String& section, const String& key) {
+  String value = ValueOf(lines, key);
   for (char16_t c : value)
     if (c < 0x20 || c == 0x7F) throw EStavixError::CreateResFmt(61560, {Variant(section), Variant(key)});
   return value;
+}
+
+struct TPluginEntry {
+  String Name, Server, Module;
+  bool WithoutData = false;
+};
+
+// The entry a section describes; none when it lacks a name or a program.
+std::optional<TPluginEntry> EntryOf(const std::vector<String>& lines, const String& section) {
+  TPluginEntry e;
+  e.Name = CheckedValue(lines, section, u"Name");
+  if (e.Name.empty()) return std::nullopt;
+  e.Server = CheckedValue(lines, section, u"Server");
+  if (e.Server.empty()) return std::nullopt;
+  e.Module = CheckedValue(lines, section, u"Module");
+  e.WithoutData = SameText(ValueOf(lines, u"ExecuteWithoutData"), u"True");
+  return e;
 }
 
 String FolderOf(const String& fileName) {
@@ -57,24 +103,29 @@ void TSClass_ReportPlugins::ReadFromConfig(const String& configFileName) {
   FreeAll();
   configFolder_ = FolderOf(configFileName);
   TExtIniFile ini(configFileName);
-  std::vector<String> sections;
-  ini.ReadSectionValuesReduced(u"ReportPlugins", sections);
-  for (const String& section : sections) {
-    if (section.empty() || !ini.SectionExists(section)) continue;
-    std::vector<String> lines;
-    ini.ReadSectionValues(section, lines);
-    if (lines.empty()) continue;
-    const String name = CheckedValue(ini, section, u"Name");
+  std::vector<String> names;
+  ini.ReadSectionValuesReduced(u"ReportPlugins", names);
+  const TSectionLines sections = SectionsOf(ini);
+  // Work linear in the file: a section named several times is read once.
+  std::unordered_map<String, std::optional<TPluginEntry>> entries;
+  for (const String& name : names) {
     if (name.empty()) continue;
-    const String server = CheckedValue(ini, section, u"Server");
-    if (server.empty()) continue;
-    const String module = CheckedValue(ini, section, u"Module");
+    const String key = UpperCaseAscii(name);
+    auto known = entries.find(key);
+    if (known == entries.end()) {
+      const auto section = sections.find(key);
+      std::optional<TPluginEntry> entry;
+      if (section != sections.end() && !section->second.empty()) entry = EntryOf(section->second, name);
+      known = entries.emplace(key, std::move(entry)).first;
+    }
+    if (!known->second) continue;
+    const TPluginEntry& e = *known->second;
     auto* plugin =
         static_cast<TSClass_ReportPlugin*>(AddClassToCollection(TSClass_ReportPlugin::StaticClassInfo()));
-    plugin->SetPluginName(name);
-    plugin->SetPluginServer(server);
-    plugin->SetPluginModul(module);
-    plugin->SetExecuteWithoutData(SameText(ini.ReadString(section, u"ExecuteWithoutData", String()), u"True"));
+    plugin->SetPluginName(e.Name);
+    plugin->SetPluginServer(e.Server);
+    plugin->SetPluginModul(e.Module);
+    plugin->SetExecuteWithoutData(e.WithoutData);
   }
 }
 
