@@ -1,8 +1,11 @@
 #include "reports/TS_Reports.h"
 
+#include "reports/TS_GraphicDrawReport.h"
 #include "reports/TS_Report.h"
+#include "reports/TS_ReportFooter.h"
 #include "reports/TS_ReportParams.h"
 #include "reports/TS_ReportPlugins.h"
+#include "reports/TS_SReport.h"
 
 namespace stavix {
 
@@ -10,6 +13,9 @@ void AddReportClasses() {
   // One registration per unit of the area, in the order the classes build on
   // each other.
   AddReportDefinitionClasses();
+  AddReportFooterClasses();
+  AddSReportClasses();
+  AddGraphicDrawReportClasses();
   AddReportParamsClass();
   AddReportPluginClasses();
 }
