@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <system_error>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -58,7 +59,8 @@ String RunError(const platform::TChildProcessRequest& request, const platform::T
   String text;
   switch (result.End) {
     case TChildProcessEnd::StartFailed:
-      text = GetMessageFmt(61561, {Variant(FromUtf8(platform::DescribeChildProcessEnd(request, result)))});
+      text = GetMessageFmt(
+          61561, {Variant(FromUtf8(std::error_code(result.StartError, std::generic_category()).message()))});
       break;
     case TChildProcessEnd::Exited:
       text = GetMessageFmt(61562, {Variant(int32_t(result.ExitCode))});

@@ -247,8 +247,7 @@ TEST_F(ReportPluginCall, FailuresGiveTheMessageWithThePluginNameAndTheError) {
       {u"Hanging", u"Hanging", GetMessageFmt(61564, {Variant(int32_t(2))})},
       {u"Talkative", u"Talkative", GetMessageFmt(61565, {Variant(int64_t(100000))})},
       {u"Absent", u"Absent",
-       GetMessageFmt(61561, {Variant(FromUtf8("could not be started: " +
-                                              std::error_code(ENOENT, std::generic_category()).message()))})},
+       GetMessageFmt(61561, {Variant(FromUtf8(std::error_code(ENOENT, std::generic_category()).message()))})},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
