@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestElementGroup.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "projectstore/PJO_Database.h"
@@ -24,6 +25,7 @@
 #include "reports/TS_GraphicDrawReport.h"
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportParams.h"
+#include "reports/TS_ReportDataSource.h"
 #include "reports/TS_ReportPluginCall.h"
 #include "reports/TS_ReportPlugins.h"
 #include "reports/TS_Reports.h"
@@ -93,6 +95,7 @@ class ReportPluginCall : public ::testing::Test {
   }
   void TearDown() override {
     ::unsetenv("STAVIX_TEST_PLUGIN_RECORD");
+    FreeReportPlugins();
     PJO_RightsServices().ActiveSolution = nullptr;
     fs::remove_all(dir_);
   }
@@ -302,6 +305,52 @@ TEST_F(ReportPluginCall, ThePasswordGoesOnlyToTheStandardInput) {
     if (!entry.is_regular_file() || entry.path().parent_path() == dir_ / "record") continue;
     EXPECT_EQ(ReadText(entry.path()).find(kPassword), std::string::npos) << entry.path();
   }
+}
+
+// A group whose frame holds a database, two objects and a source query.
+class PluginTestGroup : public TestElementGroup {
+  STAVIX_CLASS(PluginTestGroup, TestElementGroup)
+
+ public:
+  TPJO_Database* GetGroupDataBase() override { return Database; }
+  void GetGroupObjectIDs(std::vector<String>& items) override { items.insert(items.end(), IDs.begin(), IDs.end()); }
+  TSClass_SQSingleQuery* GetGroupSourceQuery(const String& sourceName) override {
+    AskedSource = sourceName;
+    return Query;
+  }
+  TPJO_Database* Database = nullptr;
+  std::vector<String> IDs;
+  TSClass_SQSingleQuery* Query = nullptr;
+  String AskedSource;
+};
+STAVIX_IMPLEMENT_CLASS(PluginTestGroup, TestElementGroup)
+
+TEST_F(ReportPluginCall, TheElementCallTakesItsGroupsDataAndTheProcessWideList) {
+  LoadReportPlugins(FromUtf8((dir_ / "STAVIX.INI").string()));
+  auto group = TS_Stavix::CreateRoot<PluginTestGroup>();
+  group->Database = db_.get();
+  group->IDs = {u"P000010003"};
+  auto query = TS_Stavix::CreateRoot<TSClass_SQSingleQuery>();
+  query->SetQueryType(TSQ_SingleQueryType::sqsqt_UserTemplate);
+  group->Query = query.get();
+  auto element = TS_Stavix::CreateRuntime<TSClass_GraphicElementar>(group.get());
+  auto report = TS_Stavix::CreateRoot<TSClass_Report>();
+  report->SetReportType(grfrp_plugin);
+  report->SetPluginName(u"standalone");
+  report->ReportDataSource()->SetDataSource(u"Samples");
+
+  EXPECT_EQ(CreatePluginReport(*element, *report, error_), nullptr);
+  EXPECT_TRUE(error_.empty()) << ToUtf8(error_);
+  EXPECT_EQ(group->AskedSource, u"Samples");
+  const std::string input = Recorded("input.txt");
+  EXPECT_EQ(input.substr(0, ParamsPart("null").size()), ParamsPart("null"));
+  EXPECT_NE(input.find("\r\n[Objects]\r\nP000010003\r\n\r\n[Query]\r\nSELECT="), std::string::npos) << input;
+
+  report->SetPluginName(u"Report");
+  EXPECT_NE(CreatePluginReport(*element, *report, error_), nullptr) << ToUtf8(error_);
+  FreeReportPlugins();
+  EXPECT_EQ(CreatePluginReport(*element, *report, error_), nullptr);
+  EXPECT_EQ(error_, GetMessageFmt(3548, {Variant(String(u"Report"))}));
 }
 
 TEST(ReportParams, HoldsTheReportDefinition) {
