@@ -1,6 +1,5 @@
 #include "reports/TS_ReportPluginCall.h"
 
-#include <algorithm>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -133,8 +132,6 @@ StavixPtr<TSClass_GraphicDrawReport> CreatePluginReport(const TSClass_ReportPlug
     request.TimeOut = limits.TimeOut;
     request.OutputCap = limits.OutputCap;
     platform::TChildProcessResult result = platform::RunChildProcess(request);
-    // The input held the password: it goes no further than the program.
-    std::fill(request.Input.begin(), request.Input.end(), '\0');
     if (!result.Succeeded()) throw EStavixError::CreateStr(RunError(request, result));
     if (BlankAnswer(result.Output)) return nullptr;  // the Null result
     auto report = TS_Stavix::CreateRoot<TSClass_GraphicDrawReport>();
