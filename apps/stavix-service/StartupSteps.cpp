@@ -2,6 +2,7 @@
 
 #include "boreholelogs/TS_DrawLog.h"
 #include "charts/TS_Charts.h"
+#include "reports/TS_ReportPlugins.h"
 #include "reports/TS_Reports.h"
 #include "core/TS_OBJ.h"
 #include "dictionaries/DictionaryFormulaServices.h"
@@ -206,6 +207,8 @@ void RegisterStartupSteps() {
   AddChartClasses();
   // Reports: definitions, grids, rendered reports and plug-ins.
   AddReportClasses();
+  // The report plug-ins of the main configuration file (a failure is ignored).
+  RegisterReportPluginStep();
   // Documents of the archive shown as pictures and layouts.
   RegisterGraphicDocumentDisplay();
 }

@@ -5,6 +5,8 @@
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportColsDef.h"
 #include "reports/TS_ReportFooter.h"
+#include "reports/TS_ReportParams.h"
+#include "reports/TS_ReportPlugins.h"
 #include "reports/TS_SReport.h"
 
 namespace stavix {
@@ -18,6 +20,8 @@ void AddReportClasses() {
   AddGraphicDrawReportClasses();
   AddReportColsDefClasses();
   AddPlausiCalculatorClasses();
+  AddReportParamsClass();
+  AddReportPluginClasses();
 }
 
 }  // namespace stavix

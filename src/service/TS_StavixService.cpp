@@ -106,7 +106,7 @@ void LoadSystemLibrary(const String& syslib) {
   // PENDING(objectmanager): the users configuration.
   // PENDING(queries): layer queries.
   // PENDING(calculation): the calculation-module configuration.
-  // PENDING(reports): grain configuration and report plug-ins.
+  // PENDING(reports): the grain configuration.
   // PENDING(exchange): publications.
   // PENDING(model units): the paper sizes.
   // The steps of these areas are absent until they register them.

@@ -1,7 +1,8 @@
 // Feeds arbitrary XML to the readers of the class XML form, the class
 // chosen by the first byte: the web-site configuration, a dictionary, the
 // unit catalogue, a layout, an object query, any class named by a class id
-// from the input, and the generic tree of any XML document. External
+// from the input (read as a report plug-in's answer when the selector says
+// so), and the generic tree of any XML document. External
 // entities and network access stay off; a loaded object must write again.
 #include "FuzzClasses.h"
 #include "core/StavixStream.h"
@@ -11,6 +12,7 @@
 #include "layouts/TS_Graphic.h"
 #include "model/TS_SUnitSystem.h"
 #include "queries/TS_SQQuery.h"
+#include "reports/TS_SReport.h"
 #include "service/TS_StavixConfigWebSite.h"
 
 using namespace stavix;
@@ -42,7 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
     }
-    object->LoadFromClassXMLVariant(bytes);
+    if (mode == 5 && (in.Selector / 7) % 2 == 1) {
+      // A report plug-in's answer: its cells keep the designs they hold.
+      TSReportPluginReadingScope reading;
+      object->LoadFromClassXMLVariant(bytes);
+    } else {
+      object->LoadFromClassXMLVariant(bytes);
+    }
     (void)object->SaveToClassXMLString();
   } catch (const std::exception&) {
   }

@@ -1,9 +1,9 @@
 // Feeds arbitrary texts to the readers of INI and settings texts, chosen by
 // the first byte: an INI file's bytes (UTF-8, UTF-16 or ANSI) with its
 // section and key look-ups, an INI text read as lines, the main
-// configuration file of the program-data folder, the per-user settings
-// store, and the command text of the text command interface (answered by a
-// backend that does no work).
+// configuration file of the program-data folder with its report plug-ins,
+// the per-user settings store, and the command text of the text command
+// interface (answered by a backend that does no work).
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "FuzzInput.h"
 #include "core/EXT_REG.h"
 #include "core/ExtIniFile.h"
+#include "reports/TS_ReportPlugins.h"
 #include "service/ServiceClasses.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_TextCommand.h"
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::LoadMessagesOnce();
   static const bool classes = [] {
     InitServiceClasses();
+    AddReportPluginClasses();
     return true;
   }();
   (void)classes;
@@ -87,6 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WriteFile(root / "STAVIX.INI", in.Rest);
         CreateStavixConfig(FromUtf8(root.string() + "/"));
         FreeStavixConfig();
+        // The report plug-ins it lists: at most one entry per line of "ReportPlugins".
+        auto plugins = TS_Stavix::CreateRoot<TSClass_ReportPlugins>();
+        try {
+          plugins->ReadFromConfig(FromUtf8((root / "STAVIX.INI").string()));
+        } catch (const std::exception&) {
+        }
+        STAVIX_FUZZ_CHECK(size_t(plugins->PluginCount()) <= in.Rest.size() / 3 + 1);
         break;
       }
       case 3: {  // the settings store
