@@ -133,7 +133,7 @@ void DefineReportColsFromFields(TSClass_Report& report, const TSClass_ReportCols
     params.SetColumnTitle(autoDef.AutoDefHeaderType() == TReportColsAutoDefHeaderType::rpcadh_Long
                               ? field.Field_Long()
                               : autoField.Field_Name());
-    col.AutoColField = std::move(copy);
+    col.AutoColField.reset(static_cast<TSClass_FieldDef*>(copy.release()));
   }
 }
 
