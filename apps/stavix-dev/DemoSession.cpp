@@ -3,9 +3,17 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "DemoSamples.h"
+#include "core/EStavixError.h"
 #include "dictionaries/DictionaryClasses.h"
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
+#include "measurements/MEASUREMENTS_Tables.h"
+#include "measurements/TS_DatabaseMeasurementDescription.h"
+#include "measurements/TS_MeasurementDataType.h"
+#include "measurements/TS_MeasurementDescription.h"
+#include "measurements/TS_MesdataDataType.h"
+#include "measurements/TS_MesdataInvidList.h"
 #include "model/TS_SystemStructures.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
@@ -60,6 +68,24 @@ TSClass_DatabaseProject* TDevDemoSession::DemoProject() {
   params->SetPrjID(u"DEMO01");
   params->SetPrjDatabaseName(u"Demo");
   return registry->ProjectNeeded(*params);
+}
+
+TDevDemoSamples TDevDemoSession::DemoSamples(int32_t locationID) {
+  AddMeasurementDescriptionClasses();
+  AddMesdataDataTypeClasses();
+  AddMesdataClasses();
+  RegisterDatabaseMeasurementServices();
+  TDevDemoSamples result;
+  TSClass_DatabaseProject* project = DemoProject();
+  result.Db = project->ProjectDatabase;
+  result.Description = MEASUREMENTS_DatabaseINV(*result.Db);
+  result.W01 = result.Description ? result.Description->FindDataType(u"W01") : nullptr;
+  if (!result.W01) throw EStavixError::CreateStr(u"The demo project has no data type W01.");
+  result.Borehole = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  project->OBJECT_LoadByID(*result.Borehole, locationID, TTableTypeSet(), TTableTypeSet());
+  for (int serial = 1; serial <= kDemoSampleCount; ++serial)
+    result.Samples.push_back(DemoSampleINVID(u"DEMO01", locationID, serial));
+  return result;
 }
 
 }  // namespace stavix

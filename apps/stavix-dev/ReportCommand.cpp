@@ -68,23 +68,14 @@ int RunReportCommand(const std::string& root, const std::vector<std::string>& ar
   }
   TDevDemoSession session;
   if (!session.Open("report", root)) return 1;
-  AddMeasurementDescriptionClasses();
-  AddMesdataDataTypeClasses();
-  AddMesdataClasses();
   AddReportClasses();
-  RegisterDatabaseMeasurementServices();
   int result = 0;
   try {
-    TSClass_DatabaseProject* project = session.DemoProject();
-    TPJO_Database& db = *project->ProjectDatabase;
-    const TSClass_MeasurementDescription* description = MEASUREMENTS_DatabaseINV(db);
-    const TSClass_MeasurementDataType* w01 = description ? description->FindDataType(u"W01") : nullptr;
-    if (!w01) throw EStavixError::CreateStr(u"The demo project has no data type W01.");
-    auto borehole = TS_Stavix::CreateRoot<TSClass_StavixObject>();
-    project->OBJECT_LoadByID(*borehole, kReportDemoLocation, TTableTypeSet(), TTableTypeSet());
-    std::vector<String> samples;
-    for (int serial = 1; serial <= kDemoSampleCount; ++serial)
-      samples.push_back(DemoSampleINVID(u"DEMO01", kReportDemoLocation, serial));
+    TDevDemoSamples demo = session.DemoSamples(kReportDemoLocation);
+    TPJO_Database& db = *demo.Db;
+    const TSClass_MeasurementDataType* w01 = demo.W01;
+    TSClass_StavixObject& borehole = *demo.Borehole;
+    const std::vector<String>& samples = demo.Samples;
     auto table = TS_Stavix::CreateRoot<TSClass_Table>();
     MEASUREMENTS_LoadDataType(db, samples, *w01, nullptr, nullptr, 0, 0, *table);
 
@@ -92,7 +83,7 @@ int RunReportCommand(const std::string& root, const std::vector<std::string>& ar
     TSClass_ReportCols& cols = *definition->ReportCols();
     auto grid = TS_Stavix::CreateRoot<TSClass_SReport>();
     for (int c = 0; c < cols.ColCount(); ++c)
-      CalcSReportColumn(*borehole, *table, &samples, *cols.Col(c), 0, 1, *grid->AddColumn());
+      CalcSReportColumn(borehole, *table, &samples, *cols.Col(c), 0, 1, *grid->AddColumn());
     grid->CheckRemoveLines(cols, false, false, 0);
     grid->CheckRemoveColumns(cols);
     definition->PrepareColWide();

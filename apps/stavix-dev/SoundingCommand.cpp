@@ -38,32 +38,24 @@ int RunSoundingCommand(const std::string& root, const std::vector<std::string>& 
   }
   TDevDemoSession session;
   if (!session.Open("sounding", root)) return 1;
-  AddMeasurementDescriptionClasses();
-  AddMesdataDataTypeClasses();
-  AddMesdataClasses();
-  RegisterDatabaseMeasurementServices();
   int result = 0;
   try {
-    TSClass_DatabaseProject* project = session.DemoProject();
-    TPJO_Database& db = *project->ProjectDatabase;
-    const TSClass_MeasurementDescription* description = MEASUREMENTS_DatabaseINV(db);
-    const TSClass_MeasurementDataType* w01 = description ? description->FindDataType(u"W01") : nullptr;
-    if (!w01) throw EStavixError::CreateStr(u"The demo project has no data type W01.");
+    TDevDemoSamples demo = session.DemoSamples(kSoundingDemoLocation);
+    TPJO_Database& db = *demo.Db;
+    const TSClass_MeasurementDescription* description = demo.Description;
+    const TSClass_MeasurementDataType* w01 = demo.W01;
     auto fields = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
     w01->FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*fields, TDataTypeFieldListType::dtfltp_CompleteTable);
     if (fields->Count() <= kSoundingFirstParameterField)
       throw EStavixError::CreateStr(u"The demo data type W01 has no parameter.");
     const String parameter = u"W01:" + fields->GetFieldName(kSoundingFirstParameterField);
 
-    auto borehole = TS_Stavix::CreateRoot<TSClass_StavixObject>();
-    project->OBJECT_LoadByID(*borehole, kSoundingDemoLocation, TTableTypeSet(), TTableTypeSet());
-    std::vector<String> samples;
-    for (int serial = 1; serial <= kDemoSampleCount; ++serial)
-      samples.push_back(DemoSampleINVID(u"DEMO01", kSoundingDemoLocation, serial));
+    TSClass_StavixObject* borehole = demo.Borehole.get();
+    const std::vector<String>& samples = demo.Samples;
     auto list = TS_Stavix::CreateRoot<TSClass_MesdataInvidList>();
     list->LoadDataGraphic(db, samples, {u"W01"}, 0, String());
     auto sounding = CreateSondiTable();
-    MakeMesSondi(*list, *description, borehole.get(), parameter, String(), String(), String(), dsqsource_MESSamples,
+    MakeMesSondi(*list, *description, borehole, parameter, String(), String(), String(), dsqsource_MESSamples,
                  samples, {u"W01"}, nullptr, sondipt_Step, *sounding);
     std::printf("%s\n", ToUtf8(parameter).c_str());
     for (int i = 0; i < sounding->RecordCount(); ++i) {
