@@ -27,4 +27,13 @@ inline int32_t RoundHalfEven(double v) {
   return int32_t(r);
 }
 
+// The sum of two coordinates saturated to the 32-bit range: a position and a
+// width read from a file may each be anywhere in it.
+inline int32_t AddSaturated(int32_t a, int32_t b) {
+  const int64_t s = int64_t(a) + int64_t(b);
+  if (s > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (s < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return int32_t(s);
+}
+
 }  // namespace stavix

@@ -301,7 +301,7 @@ bool TSClass_GraphicElementar::CanSelect() const { return !ElemStyleBit(Basic(),
 void TSClass_GraphicElementar::SetExtention() {
   const TSClass_GraphicBasic* b = Basic();
   if (!b) return;
-  ExtR = TRect{b->XPos(), b->YPos(), b->XPos() + b->XWide(), b->YPos() + b->YWide()};
+  ExtR = TRect{b->XPos(), b->YPos(), AddSaturated(b->XPos(), b->XWide()), AddSaturated(b->YPos(), b->YWide())};
   CalculateScreenRefreshRectangle();
 }
 
