@@ -402,15 +402,6 @@ TSClass_GrainConfCurveAreas* TSClass_GrainConfCurvesAreas::AddCurveAreas(const S
   return areas;
 }
 
-bool GrainConfCurveAreasIsValid(TSClass_GrainConfCurveAreas& areas, TTS_ValidInfo& info) {
-  if (!IsInGrainConfiguration(areas)) return true;
-  TSClass_GrainConfAreas* list = areas.GrainConfAreas();
-  if (!list || list->Count() <= 1) return true;
-  list->SortUp(false);
-  if (areas.Name().empty()) return ConfFail(info, &areas, 1643);
-  return true;
-}
-
 // ---------------------------------------------------------------- default metering times
 
 void TSClass_GrainConfAreometerDefaultTime::InitProperties() {

@@ -235,10 +235,6 @@ class TSClass_GrainConfCurvesAreas : public TS_Stavix {
   TSClass_GrainConfCurveAreas* AddCurveAreas(const String& name);
 };
 
-// Validation of an area-curve set inside the configuration: with more than
-// one area the set is sorted by diameter and needs a name (1643).
-bool GrainConfCurveAreasIsValid(TSClass_GrainConfCurveAreas& areas, TTS_ValidInfo& info);
-
 // ---------------------------------------------------------------- default metering times
 
 // 1 Days, 2 Hours, 3 Minutes, 4 Seconds; sorted by ToDateTime.

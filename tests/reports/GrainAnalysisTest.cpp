@@ -424,6 +424,19 @@ TEST_F(GrainAnalysis, HydrometerChecksInOrder) {
   EXPECT_EQ(check(), 0);
 }
 
+TEST_F(GrainAnalysis, NewAnalysisDefaults) {
+  TSClass_GrainAlluviumAnalysis* h = owner_->Alluvium();
+  EXPECT_TRUE(h->EqualDin());
+  const double start = h->StartTime();
+  const double minutes = std::floor((start - std::floor(start)) * 1440 + 1e-7);
+  EXPECT_EQ(std::fmod(minutes, 60), 0);
+  EXPECT_DOUBLE_EQ(h->Areometer()->Height1(), 0.995);
+  EXPECT_DOUBLE_EQ(h->Areometer()->Height8(), 1.03);
+  EXPECT_DOUBLE_EQ(owner_->GrainFilterAnalysis()->LargestGrain(), 10000);
+  EXPECT_EQ(owner_->GrainFilterAnalysis()->GetUserClassName(), GetMessage(5794));
+  EXPECT_EQ(owner_->GrainPreFilterAnalysis()->GetUserClassName(), GetMessage(5695));
+}
+
 TEST_F(GrainAnalysis, ReadingRowAndTimes) {
   TSClass_GrainAlluviumAnalysis* h = Hydrometer();
   h->SetStartTime(45000.5);

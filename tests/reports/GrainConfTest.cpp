@@ -321,13 +321,19 @@ TEST_F(GrainConf, HydrometerDispersingAgentAndNamedEntryChecks) {
   EXPECT_EQ(setInfo.ErrorNumber, 1643);
   TSClass_GrainConfCurveAreas* areas = c->CurvesAreas()->AddCurveAreas(u"");
   TTS_ValidInfo single;
-  EXPECT_TRUE(GrainConfCurveAreasIsValid(*areas, single));  // one default area
+  EXPECT_TRUE(areas->ClassIsValid(single));  // one default area
   areas->GrainConfAreas()->AddArea(2, 10, 40);
   TTS_ValidInfo several;
-  EXPECT_FALSE(GrainConfCurveAreasIsValid(*areas, several));
+  EXPECT_FALSE(areas->ClassIsValid(several));
   EXPECT_EQ(several.ErrorNumber, 1643);
   EXPECT_DOUBLE_EQ(areas->GrainConfAreas()->Area(0)->Diameter(), 2);
   EXPECT_DOUBLE_EQ(areas->GrainConfAreas()->Area(1)->Diameter(), 63);
+  // A copy outside the configuration (a chart's, an analysis's) is not checked.
+  auto copy = TS_Stavix::CreateRoot<TSClass_GrainConfCurveAreas>();
+  copy->GrainConfAreas()->AddArea(2, 10, 40);
+  TTS_ValidInfo outside;
+  EXPECT_TRUE(copy->ClassIsValid(outside));
+  EXPECT_DOUBLE_EQ(copy->GrainConfAreas()->Area(0)->Diameter(), 63);
 }
 
 TEST_F(GrainConf, MeteringTimesEditingOrderAndDefaultSet) {
