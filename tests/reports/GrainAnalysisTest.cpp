@@ -303,16 +303,19 @@ TEST_F(GrainAnalysis, HydrometerPercentagesAloneAndCombined) {
     uint8_t singleProbe;
     bool equalDin;
     bool preSieve;
+    double portion;
     double expectedPass, expectedAll;
   };
   // R 20 at 20 deg C (Ct 0) with Mu 25: 80 %. The finest sieve passes 30 %;
   // the sieve analysis's portion is 200 of 1000; the pre-sieving's 1 of 4.
   const Case cases[] = {
-      {"hydrometer only", an_Areometer, 0, true, false, 80, 80},
-      {"combined, EqualDin", an_Combined, 0, true, false, 80, 24},
-      {"combined, EqualDin, pre-sieved", an_Combined, 0, true, true, 80, 6},
-      {"combined, EqualDin off", an_Combined, 0, false, false, 80, 30},
-      {"combined, single probe", an_Combined, 1, true, false, 400, 80},
+      {"hydrometer only", an_Areometer, 0, true, false, 200, 80, 80},
+      {"combined, EqualDin", an_Combined, 0, true, false, 200, 80, 24},
+      {"combined, EqualDin, pre-sieved", an_Combined, 0, true, true, 200, 80, 6},
+      {"combined, EqualDin off", an_Combined, 0, false, false, 200, 80, 30},
+      {"combined, single probe", an_Combined, 1, true, false, 200, 400, 80},
+      // without a portion the percentage is left as read (no division by 0)
+      {"combined, single probe, no portion", an_Combined, 1, true, false, 0, 80, 80},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -324,7 +327,7 @@ TEST_F(GrainAnalysis, HydrometerPercentagesAloneAndCombined) {
     sieve->SetProbeWeight(1000);
     SetSieves(*sieve, {{2, 300}, {0.063, 400}, {0, 300}});
     sieve->RecalcFilterData();
-    sieve->SetPortionWeight(200);
+    sieve->SetPortionWeight(k.portion);
     ASSERT_DOUBLE_EQ(sieve->Filters()->Filter(1)->PassPercent(), 30);
     TSClass_GrainFilterAnalysis* pre = owner_->GrainPreFilterAnalysis();
     pre->SetProbeWeight(4);
