@@ -6,6 +6,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
+#include "core/TS_ValidInfo.h"
 #include "graphics/TS_PolyPoints.h"
 
 namespace stavix {
@@ -66,6 +67,22 @@ String TSClass_GrainConfCurveAreas::GetUserClassName() const {
 }
 
 TSClass_PolyCurve* TSClass_GrainConfCurveAreas::PolyCurve() const { return GetChild<TSClass_PolyCurve>(3); }
+
+bool TSClass_GrainConfCurveAreas::ClassIsValid(TTS_ValidInfo& info) {
+  // The configuration is the report area's class: it is known here by name.
+  bool inConfiguration = false;
+  for (const TS_Stavix* p = ParentStavix; p && !inConfiguration; p = p->ParentStavix)
+    inConfiguration = p->ClassName() == u"TSClass_GrainConfiguration";
+  TSClass_GrainConfAreas* areas = GrainConfAreas();
+  if (!inConfiguration || !areas || areas->Count() <= 1) return true;
+  areas->SortUp(false);
+  if (!Name().empty()) return true;
+  info.IsValid = false;
+  info.InvalidClass = this;
+  info.ErrorNumber = 1643;
+  info.ErrorMessage = GetMessage(1643);
+  return false;
+}
 
 void AddGrainConfCurveAreaClasses() {
   static std::once_flag once;

@@ -16,6 +16,7 @@
 namespace stavix {
 
 class TSClass_PolyCurve;
+class TTS_ValidInfo;
 
 // 1 Diameter (mm), 2 FromA, 3 ToA (passing percentages at that diameter).
 class TSClass_GrainConfArea : public TS_Stavix {
@@ -54,6 +55,10 @@ class TSClass_GrainConfCurveAreas : public TS_Stavix {
   void SetName(const String& v) { SetPVString(1, v); }
   TSClass_GrainConfAreas* GrainConfAreas() const { return GetChild<TSClass_GrainConfAreas>(2); }
   TSClass_PolyCurve* PolyCurve() const;
+  // Inside the grain-size configuration a set of more than one area is
+  // sorted by diameter and needs a name (1643); elsewhere (the copies of
+  // charts and analyses) everything is valid.
+  bool ClassIsValid(TTS_ValidInfo& info);
 };
 
 // Adds the curve-area classes to the class registry (once).

@@ -1,5 +1,7 @@
 #include "reports/TS_Reports.h"
 
+#include "reports/TS_GrainAnalyses.h"
+#include "reports/TS_GrainConfiguration.h"
 #include "reports/TS_GraphicDrawReport.h"
 #include "reports/TS_PlausiCalculator.h"
 #include "reports/TS_Report.h"
@@ -22,6 +24,8 @@ void AddReportClasses() {
   AddPlausiCalculatorClasses();
   AddReportParamsClass();
   AddReportPluginClasses();
+  AddGrainConfigurationClasses();
+  AddGrainAnalysisClasses();
 }
 
 }  // namespace stavix
