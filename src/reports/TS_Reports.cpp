@@ -1,5 +1,7 @@
 #include "reports/TS_Reports.h"
 
+#include "reports/TS_GrainAnalyses.h"
+#include "reports/TS_GrainConfiguration.h"
 #include "reports/TS_GrainReport.h"
 #include "reports/TS_GraphicDrawReport.h"
 #include "reports/TS_PlausiCalculator.h"
@@ -23,6 +25,8 @@ void AddReportClasses() {
   AddPlausiCalculatorClasses();
   AddReportParamsClass();
   AddReportPluginClasses();
+  AddGrainConfigurationClasses();
+  AddGrainAnalysisClasses();
   AddGrainReportClasses();
 }
 
