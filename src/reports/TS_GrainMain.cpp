@@ -14,7 +14,9 @@
 #include "measurements/MesChartParams.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "reports/TS_GrainAnalyses.h"
 #include "reports/TS_GrainCalcs.h"
+#include "reports/TS_GrainConfiguration.h"
 
 namespace stavix {
 
@@ -24,12 +26,6 @@ STAVIX_IMPLEMENT_CLASS(TSClass_GrainPortion, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_GrainMain, TS_Stavix)
 
 namespace {
-
-// Class identifiers of the sub-analyses and the catalogue copies.
-constexpr uint16_t kGrainFilterAnalysis = 704;
-constexpr uint16_t kGrainAlluviumAnalysis = 707;
-constexpr uint16_t kGrainKoehnAnalysis = 721;
-constexpr uint16_t kGrainConfIdent = 714;
 
 // The sieves of a sieve or Koehn analysis (FilterSet 3, its Filters 2), top first.
 const TS_Stavix* SieveList(const TS_Stavix* analysis) {
@@ -81,13 +77,20 @@ void RemoveRowsAbove(TSClass_Table& table, double diameter) {
   }
 }
 
-// The recalculations of the sub-analyses (nothing for none).
-void GrainRecalcSieves(TS_Stavix* analysis) { (void)analysis; }
-void GrainRecalcHydrometer(TS_Stavix* analysis) { (void)analysis; }
-void GrainRecalcKoehn(TS_Stavix* analysis) { (void)analysis; }
+// The recalculations of the sub-analyses (nothing for none or for an
+// object of another class).
+void GrainRecalcSieves(TS_Stavix* analysis) {
+  if (auto* a = analysis ? analysis->As<TSClass_GrainFilterAnalysis>() : nullptr) a->RecalcFilterData();
+}
+void GrainRecalcHydrometer(TS_Stavix* analysis) {
+  if (auto* a = analysis ? analysis->As<TSClass_GrainAlluviumAnalysis>() : nullptr) a->ReCalc();
+}
+void GrainRecalcKoehn(TS_Stavix* analysis) {
+  if (auto* a = analysis ? analysis->As<TSClass_GrainKoehnAnalysis>() : nullptr) a->Recalc();
+}
 double GrainSieveDg(TS_Stavix* analysis) {
-  (void)analysis;
-  return 0;
+  auto* a = analysis ? analysis->As<TSClass_GrainFilterAnalysis>() : nullptr;
+  return a ? a->CalcDg() : 0;
 }
 
 String MacroDateText(double dt) { return Ext_Str::FormatDateTime(u"dd.mm.yyyy", dt); }
@@ -111,7 +114,7 @@ void AddGrainMainClasses() {
 
 void TSClass_GrainChartSetup::InitProperties() {
   inherited::InitProperties();
-  InitStavixClass(RequireStavixClass(kGrainConfIdent), 1);
+  InitStavixClass<TSClass_GrainConfIdent>(1);
   InitProperty<TS_PropertyByte>(2);
   InitStavixClass<TSClass_GrainConfCurveAreas>(3);
   if (InitProperty<TS_PropertyByte>(5)) SetQuality(6);
@@ -197,19 +200,19 @@ void TSClass_GrainMain::InitProperties() {
   if (InitProperty<TS_PropertyDateTime>(6)) SetExtractionDate(Ext_Str::NowDateTime());
   InitProperty<TS_PropertyString>(7);
   InitProperty<TS_PropertyString>(8);
-  InitStavixClass(RequireStavixClass(kGrainFilterAnalysis), 9);
-  InitStavixClass(RequireStavixClass(kGrainAlluviumAnalysis), 10);
+  InitStavixClass<TSClass_GrainFilterAnalysis>(9);
+  InitStavixClass<TSClass_GrainAlluviumAnalysis>(10);
   InitStavixClass<TSClass_GrainPortion>(11);
   InitProperty<TS_PropertyByte>(12);
   InitProperty<TS_PropertyString>(13);
   InitProperty<TS_PropertyString>(14);
-  InitStavixClass(RequireStavixClass(kGrainKoehnAnalysis), 15);
+  InitStavixClass<TSClass_GrainKoehnAnalysis>(15);
   InitProperty<TS_PropertyByte>(16);
   InitStavixClass<TSClass_GrainChartSetup>(17);
   InitStavixClass<TSClass_GrainCalcs>(18);
   InitProperty<TS_PropertyString>(19);
   InitStavixClass<TSClass_GrainAddon>(20);
-  InitStavixClass(RequireStavixClass(kGrainFilterAnalysis), 21);
+  InitStavixClass<TSClass_GrainFilterAnalysis>(21);
   InitProperty<TS_PropertyByte>(22);
 }
 
@@ -227,6 +230,18 @@ String TSClass_GrainMain::GetUserClassName() const { return GetMessage(5325); }
 
 void TSClass_GrainMain::SetCompleted(double v) { SetPVTDateTime(4, std::trunc(v * 1440) / 1440); }
 
+TSClass_GrainFilterAnalysis* TSClass_GrainMain::FilterAnalysis() const {
+  return GetChild<TSClass_GrainFilterAnalysis>(9);
+}
+TSClass_GrainAlluviumAnalysis* TSClass_GrainMain::AlluviumAnalysis() const {
+  return GetChild<TSClass_GrainAlluviumAnalysis>(10);
+}
+TSClass_GrainKoehnAnalysis* TSClass_GrainMain::KoehnAnalysis() const {
+  return GetChild<TSClass_GrainKoehnAnalysis>(15);
+}
+TSClass_GrainFilterAnalysis* TSClass_GrainMain::PreFilterAnalysis() const {
+  return GetChild<TSClass_GrainFilterAnalysis>(21);
+}
 TSClass_GrainPortion* TSClass_GrainMain::Portion() const { return GetChild<TSClass_GrainPortion>(11); }
 TSClass_GrainChartSetup* TSClass_GrainMain::GrainChartSetup() const { return GetChild<TSClass_GrainChartSetup>(17); }
 TSClass_GrainCalcs* TSClass_GrainMain::GrainCalcs() const { return GetChild<TSClass_GrainCalcs>(18); }

@@ -14,20 +14,15 @@
 
 #include "core/TS_OBJ.h"
 #include "measurements/MesReportInterfaces.h"
+#include "reports/TS_GrainAnalyses.h"
 
 namespace stavix {
 
 class IMesLegendMacros;
-class TSClass_GrainAlluviumAnalysis;
 class TSClass_GrainCalcs;
 class TSClass_GrainConfCurveAreas;
-class TSClass_GrainFilterAnalysis;
-class TSClass_GrainKoehnAnalysis;
 class TSClass_PolyCurve;
 class TSClass_Table;
-
-// The kind of an analysis.
-enum TTrialType : uint8_t { an_Filter = 0, an_Areometer = 1, an_Combined = 2, an_None = 3 };
 
 // The most characters of a stored analysis's class XML that are read; a
 // longer text reads as no analysis.
@@ -113,7 +108,7 @@ class TSClass_GrainPortion : public TS_Stavix {
 // 10 AlluviumAnalysis, 11 Portion, 12 PortionByte, 13 KeyNumber, 14 KeyName,
 // 15 KoehnAnalysis, 16 Koehn, 17 GrainChartSetup, 18 GrainCalcs,
 // 19 SoilType, 20 GrainAddon, 21 PreFilterAnalysis, 22 PreSieve.
-class TSClass_GrainMain : public TS_Stavix, public IGrainMain {
+class TSClass_GrainMain : public TS_Stavix, public IGrainMain, public IGrainAnalysisOwner {
   STAVIX_CLASS(TSClass_GrainMain, TS_Stavix)
  public:
   void InitProperties() override;
@@ -173,6 +168,13 @@ class TSClass_GrainMain : public TS_Stavix, public IGrainMain {
   String CalculateReportValues(const String& AString);
   // The children shown for the analysis, by kind.
   std::vector<TS_Stavix*> TreeViewUI_CreateChildNodes() const;
+
+  // --- IGrainAnalysisOwner ---
+  TTrialType GrainAnalysisType() const override { return AnalysisType(); }
+  bool GrainPreSieve() const override { return PreSieve(); }
+  bool GrainUsesKoehn() const override { return Koehn() == 1; }
+  TSClass_GrainFilterAnalysis* GrainFilterAnalysis() const override { return FilterAnalysis(); }
+  TSClass_GrainFilterAnalysis* GrainPreFilterAnalysis() const override { return PreFilterAnalysis(); }
 
   // --- IGrainMain ---
   const TS_Stavix* CurveAreas() const override;

@@ -1,6 +1,5 @@
 #include "reports/TS_GrainReport.h"
 
-#include <cmath>
 #include <mutex>
 
 #include "core/Ext_Str.h"
@@ -11,6 +10,7 @@
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_SignOutLine.h"
 #include "objects/TS_StavixObject.h"
+#include "reports/TS_GrainAnalyses.h"
 #include "reports/TS_GrainMain.h"
 #include "reports/TS_GraphicDrawReport.h"
 #include "reports/TS_Report.h"
@@ -133,11 +133,6 @@ TSClass_SReportCell* AddCell(TSClass_SReportLine& line, int32_t width, const Str
   return cell;
 }
 
-double GrainTemperatureCorrection(double T) {
-  const double ct = 0.00528 * T * T - 0.03133 * T - 1.48845;
-  return std::nearbyint(ct * 100) / 100;
-}
-
 String RptGeneral(double v) { return Ext_Str::FloatToLocalStrGeneral(v); }
 String RptFixed(double v, int decimals) { return Ext_Str::FloatToLocalStrFixed(decimals, v); }
 
@@ -218,7 +213,7 @@ void AddToGrainAReport(TSClass_GraphicDrawReport& report, TSClass_GrainMain& gra
       const TS_Stavix* r = readings->ObjectAt(i);
       if (!r) continue;
       const double R = r->GetPVReal(1), T = r->GetPVReal(4);
-      const double ct = GrainTemperatureCorrection(T);
+      const double ct = TSClass_GrainAlluviumAnalysis::Ct(T);
       TSClass_SReportLine* line = report.Lines()->AddLine();
       AddCell(*line, w, Ext_Str::DurationText(startTime, r->GetPVTDateTime(3)), font, nullptr);
       AddCell(*line, w, RptGeneral(R), font, nullptr);
