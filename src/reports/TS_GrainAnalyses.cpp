@@ -184,7 +184,8 @@ double TSClass_GrainFilterAnalysis::CalcDg() {
   TSClass_GrainFilters* filters = Filters();
   if (!filters || filters->Count() < 2) return 0;
   auto same = [](double a, double b) { return Ext_math::SameValueTol(a, b); };
-  for (int i = 0; i + 1 < filters->Count(); ++i) {
+  // The pairs of sieves; the pan below the finest sieve has no opening.
+  for (int i = 0; i + 2 < filters->Count(); ++i) {
     const TSClass_GrainFilter* upper = filters->Filter(i);
     const TSClass_GrainFilter* lower = filters->Filter(i + 1);
     if (!upper || !lower) continue;
@@ -463,7 +464,11 @@ void TSClass_GrainAlluviumAnalysis::ReCalc() {
   if (sieve)
     if (const TSClass_GrainFilters* filters = sieve->Filters(); filters && filters->Count() >= 2)
       finest = filters->Filter(filters->Count() - 2);
+  // The first reading's percentages before the pre-sieve factor: the
+  // readings after it are scaled on them (its stored values while it is
+  // skipped).
   const TSClass_GrainAreometer* first = readings->Reading(0);
+  double p5First = first ? first->PassPercent() : 0, p7First = first ? first->PassPercentAll() : 0;
   for (int i = 0; i < readings->Count(); ++i) {
     TSClass_GrainAreometer* r = readings->Reading(i);
     if (!r || !(r->TimeD() > 0) || !(r->R() > 0) || !(r->T() > 0)) continue;
@@ -478,12 +483,13 @@ void TSClass_GrainAlluviumAnalysis::ReCalc() {
       if (EqualDin()) {
         r->SetPassPercentAll(finestPass / 100.0 * r->PassPercent());
       } else {
-        if (i == 0) r->SetPassPercentAll(finestPass);
-        const double p5 = first ? first->PassPercent() : 0;
-        const double p7 = first ? first->PassPercentAll() : 0;
+        if (i == 0) {
+          p5First = r->PassPercent();
+          p7First = finestPass;
+        }
         // Scaled by the first reading; a first reading of 0 % leaves the
         // reading at the first reading's share instead of dividing by 0.
-        r->SetPassPercentAll(p5 != 0 ? p7 - (p5 - r->PassPercent()) * (p7 / p5) : p7);
+        r->SetPassPercentAll(p5First != 0 ? p7First - (p5First - r->PassPercent()) * (p7First / p5First) : p7First);
       }
     } else {
       r->SetPassPercentAll(r->PassPercent());

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "core/CodePages.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/Ext_math.h"
@@ -578,11 +579,67 @@ TSTMIdf TSClass_GrainConfiguration::GrainConfigIdentifier() {
 
 TSTMIdf TSClass_GrainConfiguration::GetStmIdf(int16_t& oldStreamClassId) const {
   oldStreamClassId = 0;
+  writeHeaderless_ = WithOutStreamVersion;
   if (WithOutStreamVersion) {
     WithOutStreamVersion = false;
     return TSTMIdf();
   }
   return GrainConfigIdentifier();
+}
+
+namespace {
+
+// An item in the form of a header-less file: strings with a 16-bit length
+// and 8-bit characters (ANSI), memos with a 32-bit length; everything else
+// as in the current form.
+void WriteHeaderlessItem(TSWriter& w, TS_Object& item) {
+  switch (item.Tag()) {
+    case kTagObject: {
+      auto& o = static_cast<TS_Stavix&>(item);
+      o.BeforeTSStore();
+      struct After {
+        TS_Stavix& o;
+        ~After() { o.AfterTSStore(); }
+      } after{o};
+      const uint16_t id = o.ClassInfo().RegisteredId ? o.ClassInfo().RegisteredId : GetStavixClassGUID(o.ClassName());
+      w.WriteByte(kTagObject);
+      w.WriteByte(o.FIdent);
+      w.WriteU16(id);
+      w.WriteU32(uint32_t(o.Count()));
+      for (TS_Object* child : o.Items()) WriteHeaderlessItem(w, *child);
+      break;
+    }
+    case kTagString: {
+      std::string a = EncodeCodePage(static_cast<TS_PropertyString&>(item).Value, TCodePage::Ansi);
+      if (a.size() > 0xFFFF) a.resize(0xFFFF);
+      w.WriteByte(kTagString);
+      w.WriteByte(item.FIdent);
+      w.WriteU16(uint16_t(a.size()));
+      w.Write(a.data(), a.size());
+      break;
+    }
+    case kTagMemo: {
+      const std::string a = EncodeCodePage(static_cast<TS_PropertyMemo&>(item).Value, TCodePage::Ansi);
+      w.WriteByte(kTagMemo);
+      w.WriteByte(item.FIdent);
+      w.WriteU32(uint32_t(a.size()));
+      w.Write(a.data(), a.size());
+      break;
+    }
+    default:
+      item.WriteItem(w);
+  }
+}
+
+}  // namespace
+
+void TSClass_GrainConfiguration::WriteItem(TSWriter& w) {
+  if (!writeHeaderless_) {
+    inherited::WriteItem(w);
+    return;
+  }
+  writeHeaderless_ = false;
+  WriteHeaderlessItem(w, *this);
 }
 
 void TSClass_GrainConfiguration::LoadStavixClassFromStream(TStream& s) {

@@ -344,6 +344,10 @@ class TSClass_GrainConfiguration : public TS_Stavix {
   // (strings 8-bit; the text mode is the reading's own and ends with it,
   // also when reading fails).
   void LoadStavixClassFromStream(TStream& s) override;
+  // A write without header (the one right after a header-less file was
+  // read) stores the strings 8-bit, as a header-less file is read; every
+  // other write is the current form.
+  void WriteItem(TSWriter& w) override;
   // The header this class writes and reads.
   static TSTMIdf GrainConfigIdentifier();
 
@@ -367,8 +371,12 @@ class TSClass_GrainConfiguration : public TS_Stavix {
   }
 
   // Run-time: read from a file without stream header; read from the file.
+  // Only the editing of the catalogue writes it: requests never do.
   mutable bool WithOutStreamVersion = false;
   bool LoadedFromFile = false;
+
+ private:
+  mutable bool writeHeaderless_ = false;
 };
 
 // True when the object lies inside a grain-size configuration (the class
