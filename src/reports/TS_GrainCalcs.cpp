@@ -1,5 +1,6 @@
 #include "reports/TS_GrainCalcs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -423,10 +424,9 @@ String TSClass_GrainCalcs::CalcKeyName(const TS_Stavix& ConfIdent, uint8_t AQual
       shares.push_back({range, share});
     }
   }
-  // A stable exchange sort, largest share first.
-  for (size_t pass = 0; pass + 1 < shares.size(); ++pass)
-    for (size_t i = 0; i + 1 < shares.size() - pass; ++i)
-      if (shares[i].Share < shares[i + 1].Share) std::swap(shares[i], shares[i + 1]);
+  // Largest share first; equal shares keep the order of their ranges.
+  std::stable_sort(shares.begin(), shares.end(),
+                   [](const TShare& a, const TShare& b) { return a.Share > b.Share; });
   const int32_t upperValue = ConfIdent.GetPVInt32(3);
   const int32_t lowerValue = ConfIdent.GetPVInt32(5);
   String name;
