@@ -2,6 +2,7 @@
 
 #include "reports/TS_GrainAnalyses.h"
 #include "reports/TS_GrainConfiguration.h"
+#include "reports/TS_GrainReport.h"
 #include "reports/TS_GraphicDrawReport.h"
 #include "reports/TS_PlausiCalculator.h"
 #include "reports/TS_Report.h"
@@ -26,6 +27,7 @@ void AddReportClasses() {
   AddReportPluginClasses();
   AddGrainConfigurationClasses();
   AddGrainAnalysisClasses();
+  AddGrainReportClasses();
 }
 
 }  // namespace stavix
