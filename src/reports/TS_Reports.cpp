@@ -7,6 +7,8 @@
 #include "reports/TS_ReportFooter.h"
 #include "reports/TS_ReportParams.h"
 #include "reports/TS_ReportPlugins.h"
+#include "reports/TS_ReportStat.h"
+#include "reports/TS_ReportYearStat.h"
 #include "reports/TS_SReport.h"
 
 namespace stavix {
@@ -22,6 +24,8 @@ void AddReportClasses() {
   AddPlausiCalculatorClasses();
   AddReportParamsClass();
   AddReportPluginClasses();
+  AddReportStatClasses();
+  AddReportYearStatClasses();
 }
 
 }  // namespace stavix
