@@ -123,10 +123,15 @@ class TYearStatLines {
     return Ext_Str::FloatToDotStrFixed(decimals_, record.GetValueReal(field));
   }
 
+  // The annual table holds a date as its day number ("n x" counts equal
+  // extremes); a date text is read as day, month and year.
   static String DateText(const TSClass_Record& record, int field) {
     const String text = record.GetValue(field);
     if (text.empty() || text.find_first_of(u"xX") != String::npos) return text;
-    const double date = record.GetValueDate(field);
+    bool isNumber = false;
+    double date = Ext_Str::TextToFloatCheck(text, isNumber);
+    if (!isNumber) date = record.GetValueDate(field);
+    if (date == 0) return text;
     const Ext_Str::TLocaleSettings& ls = Ext_Str::DefaultLocaleSettings();
     return Ext_Str::FormatDateTime(ls.ShortDateFormat, date, ls);
   }
