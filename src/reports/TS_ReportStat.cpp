@@ -95,11 +95,18 @@ bool ListHasText(const std::vector<String>& list, const String& text) {
 // ----------------------------------------------------------------------------- values
 
 void TSortedDateTimeValues::Insert(const TValObj& value) {
+  if (!values_.empty() && value.DT < values_.back().DT) sorted_ = false;
+  values_.push_back(value);
+}
+
+const std::vector<TValObj>& TSortedDateTimeValues::Values() const {
   // Values of the same period keep the order in which they were collected
-  // (the order of the data records): a new value goes behind its equals.
-  auto at = std::upper_bound(values_.begin(), values_.end(), value.DT,
-                             [](double key, const TValObj& v) { return key < v.DT; });
-  values_.insert(at, value);
+  // (the order of the data records).
+  if (!sorted_) {
+    std::stable_sort(values_.begin(), values_.end(), [](const TValObj& a, const TValObj& b) { return a.DT < b.DT; });
+    sorted_ = true;
+  }
+  return values_;
 }
 
 double ReportStatPeriodKey(TMESTimePeriod period, double dateTime) {

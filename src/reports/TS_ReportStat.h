@@ -89,18 +89,23 @@ struct TValObj {
   double OriDT = 0;
 };
 
-// Collected values, ascending by period key; a value is placed before the
-// values with the same key.
+// Collected values, ascending by period key; values of the same key keep
+// the order in which they were inserted. Inserting appends; the values are
+// sorted once when they are read (n log n for any order of the records).
 class TSortedDateTimeValues {
  public:
   void Insert(const TValObj& value);
-  void Clear() { values_.clear(); }
+  void Clear() {
+    values_.clear();
+    sorted_ = true;
+  }
   int Count() const { return int(values_.size()); }
-  const TValObj& operator[](int i) const { return values_.at(size_t(i)); }
-  const std::vector<TValObj>& Values() const { return values_; }
+  const TValObj& operator[](int i) const { return Values().at(size_t(i)); }
+  const std::vector<TValObj>& Values() const;
 
  private:
-  std::vector<TValObj> values_;
+  mutable std::vector<TValObj> values_;
+  mutable bool sorted_ = true;
 };
 
 // The period key of a date-time (at 00:00): one period for repStat_none
