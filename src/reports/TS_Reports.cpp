@@ -10,6 +10,8 @@
 #include "reports/TS_ReportFooter.h"
 #include "reports/TS_ReportParams.h"
 #include "reports/TS_ReportPlugins.h"
+#include "reports/TS_ReportStat.h"
+#include "reports/TS_ReportYearStat.h"
 #include "reports/TS_SReport.h"
 
 namespace stavix {
@@ -28,6 +30,8 @@ void AddReportClasses() {
   AddGrainConfigurationClasses();
   AddGrainAnalysisClasses();
   AddGrainReportClasses();
+  AddReportStatClasses();
+  AddReportYearStatClasses();
 }
 
 }  // namespace stavix
