@@ -1,10 +1,12 @@
 #include "reports/TS_Reports.h"
 
 #include "reports/TS_GraphicDrawReport.h"
+#include "reports/TS_ListComparison.h"
 #include "reports/TS_PlausiCalculator.h"
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportColsDef.h"
 #include "reports/TS_ReportFooter.h"
+#include "reports/TS_ReportLabor.h"
 #include "reports/TS_ReportParams.h"
 #include "reports/TS_ReportPlugins.h"
 #include "reports/TS_SReport.h"
@@ -22,6 +24,8 @@ void AddReportClasses() {
   AddPlausiCalculatorClasses();
   AddReportParamsClass();
   AddReportPluginClasses();
+  AddListComparisonClasses();
+  AddReportLaborClasses();
 }
 
 }  // namespace stavix
