@@ -25,6 +25,7 @@ class TSClass_CompList;
 class TSClass_Font;
 class TSClass_GraphicElementar;
 class TSClass_MeasurementDescription;
+class TSClass_MesValueMethods;
 class TSClass_Record;
 class TSClass_ReportCols;
 class TSClass_SignOutLine;
@@ -174,7 +175,8 @@ constexpr int DefaultDetectionLimit = 34;
 constexpr int Count = 59;
 }  // namespace laborfld
 
-// Cancel poll of a calculation (the request's own); empty: never cancelled.
+// Cancel poll of a calculation: the request's own (the TMESCancel of the
+// group's measurement cache), never a process-wide flag; empty: never cancelled.
 using TLaborCancel = std::function<bool()>;
 // The parameters of a measurement program (the report element's
 // GetParamsFromMesProg); empty: none.
@@ -228,9 +230,12 @@ class TSClass_ReportLabor : public TS_Stavix, public IReportKindSettings {
   void DoneObjectData();
   TSClass_Table* ObjectData() const { return FObjectData.get(); }
 
-  // Run-time hooks set by the report element for one calculation.
+  // Run-time hooks set by the report element for one calculation. Without
+  // ProgramParams the layout element above names the program's parameters;
+  // without Methods no method is known (their cells stay empty).
   TLaborCancel Cancel;
   TLaborProgramParams ProgramParams;
+  const TSClass_MesValueMethods* Methods = nullptr;
 
   // Run-time state of the last preparation.
   std::vector<TLaborParameter> LaborParameters;
@@ -239,10 +244,12 @@ class TSClass_ReportLabor : public TS_Stavix, public IReportKindSettings {
   int32_t LCValuesStartFld = -1;
 
  private:
+  int32_t FLaborStart = 0;
   StavixPtr<TSClass_Table> FObjectData;
   // The location object of each record of ObjectData.
   std::vector<TSClass_StavixObject*> FObjectDataObjects;
   friend class TLaborReportBuilder;
+  friend struct TLaborRun;
 };
 
 // A number rounded to that many significant digits in the general number
