@@ -5,14 +5,26 @@
 // request's cancel, and what the report definition learns from the settings.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/TS_DrawText.h"
+#include "measurements/MeasurementCompListClasses.h"
+#include "measurements/MeasurementDataTypeClasses.h"
 #include "measurements/MeasurementMethodClasses.h"
+#include "measurements/TS_CompList.h"
+#include "measurements/TS_CompListGroup.h"
+#include "measurements/TS_MeasurementDataType.h"
+#include "measurements/TS_MeasurementDataTypes.h"
+#include "measurements/TS_MeasurementDescription.h"
+#include "measurements/TS_MeasurementParameterGroups.h"
+#include "measurements/TS_MesUnits.h"
+#include "model/TS_SystemStructures.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_MesValueExtension.h"
 #include "model/TS_Record.h"
@@ -400,6 +412,66 @@ TEST_F(LaborReportTest, SettingsSurviveAStreamRoundTrip) {
   EXPECT_EQ(back->LaborLines()->Line(1)->DynamicCaptions()->Caption(0)->Text(), u"A");
   EXPECT_EQ(TS_Stavix::CreateRoot<TSClass_ReportLabor>()->MultiAnalysesCount(), 1);
   EXPECT_EQ(TS_Stavix::CreateRoot<TSClass_ReportLaborLineMesProg>()->SignifikantAnzahl(), 2);
+}
+
+// The process-wide description with the data type W01 (parameters PH and
+// LF in mg/l) and a comparison list "Drinking water" / "Limits" holding LF
+// at 1000 µg/l.
+class LaborReportDescriptionTest : public LaborReportTest {
+ protected:
+  void SetUp() override {
+    LaborReportTest::SetUp();
+    AddMeasurementDataTypeClasses();
+    AddMeasurementDescriptionClasses();
+    AddMeasurementCompListClasses();
+    CreateSystemStructures();
+    CreateMeasurementUnits();
+    folder = std::filesystem::temp_directory_path() / ("stavix-labor-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    TS_Stavix::CreateRoot<TSClass_MeasurementDescription>()->DESCRIPTION_SaveToFolder(FromUtf8((folder / "").string()));
+    LoadSystemMeasurementDescription(FromUtf8((folder / "").string()));
+    TSClass_MeasurementDescription* d = GetSystemMeasurementDescription();
+    ASSERT_NE(d, nullptr);
+    TSClass_MeasurementDataType* w01 = d->GetDataTypes()->AddDataType();
+    w01->SetDescriptor(u"W01");
+    TSClass_MeasurementParameterGroup* g = w01->MeasurementParameterGroups()->AddGroup();
+    g->SetDescriptor(u"W01");
+    g->ParamDefs()->AddField(u"PH", u"N", 10, 2, u"pH value");
+    TSClass_FieldDef* lf = g->ParamDefs()->AddField(u"LF", u"N", 10, 2, u"Conductivity");
+    lf->SetField_Unit(u"mg/l");
+    lf->SetField_Prp(u"DEFAULTCOMMENT=filtered\r\nMESPARAMLONGENG=Conductivity (en)");
+    TSClass_CompList* list = w01->CompareLists()->AddGroup(u"Drinking water")->AddList(u"Limits", u"L");
+    auto micro = TS_Stavix::CreateRoot<TSClass_FieldDef>();
+    micro->AssignClass(lf);
+    micro->SetField_Unit(u"µg/l");
+    list->AddField(*micro, 1000);
+  }
+  void TearDown() override {
+    FreeSystemMeasurementDescription();
+    std::filesystem::remove_all(folder);
+  }
+  std::filesystem::path folder;
+};
+
+TEST_F(LaborReportDescriptionTest, ListValuesAndDefaultsComeFromTheDescriptions) {
+  AddCol(u"$%MESPARAMSHORT$");
+  AddCol(u"$%LCVALUE:Drinking water#Limits$");
+  AddCol(u"$%MESPARAMCOMMENT$/$%MESPARAMDEFAULTCOMMENT$");
+  AddCol(u"$%MESPARAMLONGENG$");
+  AddParamLine(u"W01:LF");
+  AddParamLine(u"W01:PH");
+  AddRecord(u"S1", u"7", u"0.4");
+  labor->PrepareListCompareReferences();
+  ASSERT_EQ(labor->ListCompareReferences.size(), 1u);
+  EXPECT_EQ(labor->ListCompareReferences[0].FieldName, u"%LCVALUE:Drinking water#Limits");
+  EXPECT_EQ(labor->ListCompareReferences[0].DatType, u"W01");
+  data = TS_Stavix::CreateRoot<TSClass_Table>();
+  data->AssignClass(table.get());
+  auto grid = labor->CreateSReportFromData(object.get(), data.get(), 0, report->ReportCols(), false, false, false, 0,
+                                           GetSystemMeasurementDescription());
+  ASSERT_NE(grid, nullptr);
+  // 1000 µg/l in the parameter's mg/l; PH has no list value and no defaults.
+  EXPECT_EQ(Lines(*grid), (Rows{"LF|1|filtered/filtered|Conductivity (en)", "PH||/|"}));
 }
 
 }  // namespace
