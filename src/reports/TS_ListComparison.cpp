@@ -233,14 +233,10 @@ void TSClass_ListComparison::CheckAutoParams() {
 }
 
 std::vector<TS_Stavix*> TSClass_ListComparison::TreeViewChildNodes() const {
-  std::vector<TS_Stavix*> nodes{Base()};
   const TSClass_ListComparisonBase* base = Base();
-  if (base && base->ParameterSourceType() == pms_Manuell)
-    nodes.push_back(ManualParams());
-  else
-    nodes.push_back(AutoParams());
-  std::erase(nodes, nullptr);
-  return nodes;
+  TS_Stavix* child = base && base->ParameterSourceType() == pms_Manuell ? static_cast<TS_Stavix*>(ManualParams())
+                                                                         : static_cast<TS_Stavix*>(AutoParams());
+  return child ? std::vector<TS_Stavix*>{child} : std::vector<TS_Stavix*>{};
 }
 
 void TSClass_ListComparison::BuildListComparisonParameters(TSClass_StavixTree& tree) const {

@@ -161,7 +161,7 @@ class TSClass_ListComparison : public TS_Stavix, public IListComparison, public 
   // The result fields as macro parameters: a node "CALCPARS" with the
   // sample name, date and time of the data type and the eleven result fields.
   void BuildListComparisonParameters(TSClass_StavixTree& tree) const;
-  // The editor children: the automatic parameter settings or the manual list.
+  // The editor's child node: the automatic parameter settings, or the manual list.
   std::vector<TS_Stavix*> TreeViewChildNodes() const;
   // The nearest layout element above.
   TSClass_GraphicElementar* GetFrameInfoHandler() const;

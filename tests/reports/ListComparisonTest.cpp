@@ -133,8 +133,10 @@ TEST_F(ListComparisonTest, ParamsFollowTheParameterSource) {
   lv->AutoParams()->Params()->AddParam(u"W01:LF");
   EXPECT_EQ(lv->ParamCount(), 2);
   EXPECT_EQ(lv->Param(1).ParameterName(), u"W01:PH");
+  EXPECT_EQ(lv->TreeViewChildNodes(), std::vector<TS_Stavix*>{lv->ManualParams()});
   lv->Base()->SetParameterSourceType(pms_Auto);
   EXPECT_EQ(lv->Params(), lv->AutoParams()->Params());
+  EXPECT_EQ(lv->TreeViewChildNodes(), std::vector<TS_Stavix*>{lv->AutoParams()});
   EXPECT_EQ(lv->ParamCount(), 1);
   EXPECT_THROW(lv->Param(1), std::out_of_range);
 }
