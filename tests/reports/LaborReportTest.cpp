@@ -24,6 +24,9 @@
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
 #include "measurements/TS_MesUnits.h"
+#include "measurements/TS_MesValueMethods.h"
+#include "graphics/TS_GraphicSign.h"
+#include "graphics/TS_SignOutLine.h"
 #include "model/TS_SystemStructures.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_MesValueExtension.h"
@@ -33,6 +36,7 @@
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportCols.h"
 #include "reports/TS_ReportLabor.h"
+#include "reports/TS_ReportParams.h"
 #include "reports/TS_Reports.h"
 #include "reports/TS_SReport.h"
 
@@ -319,6 +323,40 @@ TEST_F(LaborReportTest, ExtensionMetadataIsShownOnACopyAndNeverWritten) {
   EXPECT_EQ(ToUtf8(grid->GetCellText(0, 0)), "");
 }
 
+TEST_F(LaborReportTest, MethodsOfTheValueAndOfTheParameterDefault) {
+  AddCol(u"$%MESPARAMSHORT$");
+  AddCol(u"$%MESPARAMMETHODNAME$");
+  AddCol(u"$%MESPARAMMETHODDIN$");
+  AddCol(u"$%MESPARAMDEFAULTMETHOD$");
+  AddParamLine(u"W01:PH");
+  AddParamLine(u"W01:LF");
+  auto methods = TS_Stavix::CreateRoot<TSClass_MesValueMethods>();
+  methods->ImportMethods({u"3;Electrode;DIN 38404;", u"7;Titration;DIN 38409;"});
+  TSClass_Record* r = AddRecord(u"S1", u"7", u"40");
+  r->GetValueExtWrite(1)->SetMesMethod(3);
+  r->GetValueExtWrite(2)->SetMesMethod(99);  // no such method
+  struct Case {
+    const TSClass_MesValueMethods* Methods;
+    Rows Expected;
+  };
+  const Case cases[] = {{methods.get(), {"PH|Electrode|DIN 38404|", "LF|||"}}, {nullptr, {"PH|||", "LF|||"}}};
+  for (const Case& c : cases) {
+    labor->Methods = c.Methods;
+    auto grid = Build();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(Lines(*grid), c.Expected);
+  }
+}
+
+TEST_F(LaborReportTest, TheReportParametersPassTheSignLibraryToTheTextRows) {
+  auto params = TS_Stavix::CreateRoot<TSClass_ReportParams>();
+  auto* paramsLabor = dynamic_cast<TSClass_ReportLabor*>(params->GetReport()->ReportLabor());
+  ASSERT_NE(paramsLabor, nullptr);
+  TSClass_ReportLaborLine* line = paramsLabor->LaborLines()->AddLine(rplb_Text);
+  params->LoadSgnSymTabs(u"LABSIGNS");
+  EXPECT_EQ(line->LineText()->BackGround()->Sign()->SignDefs()->SignTab(), u"LABSIGNS");
+}
+
 TEST_F(LaborReportTest, TheRequestsCancelKeepsTheRowsBuiltSoFar) {
   AddCol(u"$%MESPARAMVALUE$");
   AddParamLine(u"W01:PH");
@@ -439,6 +477,7 @@ class LaborReportDescriptionTest : public LaborReportTest {
     g->ParamDefs()->AddField(u"PH", u"N", 10, 2, u"pH value");
     TSClass_FieldDef* lf = g->ParamDefs()->AddField(u"LF", u"N", 10, 2, u"Conductivity");
     lf->SetField_Unit(u"mg/l");
+    lf->SetField_Met(u"7");
     lf->SetField_Prp(u"DEFAULTCOMMENT=filtered\r\nMESPARAMLONGENG=Conductivity (en)");
     TSClass_CompList* list = w01->CompareLists()->AddGroup(u"Drinking water")->AddList(u"Limits", u"L");
     auto micro = TS_Stavix::CreateRoot<TSClass_FieldDef>();
@@ -458,6 +497,10 @@ TEST_F(LaborReportDescriptionTest, ListValuesAndDefaultsComeFromTheDescriptions)
   AddCol(u"$%LCVALUE:Drinking water#Limits$");
   AddCol(u"$%MESPARAMCOMMENT$/$%MESPARAMDEFAULTCOMMENT$");
   AddCol(u"$%MESPARAMLONGENG$");
+  AddCol(u"$%MESPARAMDEFAULTMETHOD$");
+  auto methods = TS_Stavix::CreateRoot<TSClass_MesValueMethods>();
+  methods->ImportMethods({u"7;Titration;DIN 38409;"});
+  labor->Methods = methods.get();
   AddParamLine(u"W01:LF");
   AddParamLine(u"W01:PH");
   AddRecord(u"S1", u"7", u"0.4");
@@ -471,7 +514,7 @@ TEST_F(LaborReportDescriptionTest, ListValuesAndDefaultsComeFromTheDescriptions)
                                            GetSystemMeasurementDescription());
   ASSERT_NE(grid, nullptr);
   // 1000 µg/l in the parameter's mg/l; PH has no list value and no defaults.
-  EXPECT_EQ(Lines(*grid), (Rows{"LF|1|filtered/filtered|Conductivity (en)", "PH||/|"}));
+  EXPECT_EQ(Lines(*grid), (Rows{"LF|1|filtered/filtered|Conductivity (en)|Titration", "PH||/||"}));
 }
 
 }  // namespace
