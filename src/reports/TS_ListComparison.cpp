@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <stdexcept>
+#include <utility>
 
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
