@@ -4,10 +4,12 @@
 #include "reports/TS_GrainConfiguration.h"
 #include "reports/TS_GrainReport.h"
 #include "reports/TS_GraphicDrawReport.h"
+#include "reports/TS_ListComparison.h"
 #include "reports/TS_PlausiCalculator.h"
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportColsDef.h"
 #include "reports/TS_ReportFooter.h"
+#include "reports/TS_ReportLabor.h"
 #include "reports/TS_ReportParams.h"
 #include "reports/TS_ReportPlugins.h"
 #include "reports/TS_ReportStat.h"
@@ -32,6 +34,8 @@ void AddReportClasses() {
   AddGrainReportClasses();
   AddReportStatClasses();
   AddReportYearStatClasses();
+  AddListComparisonClasses();
+  AddReportLaborClasses();
 }
 
 }  // namespace stavix
