@@ -1,5 +1,7 @@
 #include "reports/TS_DrawReportDraw.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "boreholelogs/TS_LegendItems.h"
@@ -368,7 +370,7 @@ void PORTAL_GetLinkMap(const TDrawReportContext& ctx, TSClass_LinkMapItems& link
         item->SetURLParams(link->URLParams());
         item->SetHREFMacro(link->HREFMacro());
         item->SetHintText(cell->CellText());
-        item->SetClientJumpPageNumber(uint16_t(link->ClientJumpPageNumber));
+        item->SetClientJumpPageNumber(uint16_t(std::clamp<int32_t>(link->ClientJumpPageNumber, 0, UINT16_MAX)));
       }
       x += w;
     }

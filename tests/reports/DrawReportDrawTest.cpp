@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <tuple>
 #include <map>
 #include <string>
@@ -15,6 +17,7 @@
 #include "OnePageTestDocument.h"
 #include "boreholelogs/TS_LegendItems.h"
 #include "graphics/GfxRecording.h"
+#include "graphics/GrfExpGroup.h"
 #include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_Font.h"
@@ -595,6 +598,37 @@ TEST_F(DrawReportDrawTest, LegendItemsFromTitledColumns) {
   }
   dr::LEGEND_FinalCalculation(*items, nullptr);
   EXPECT_EQ(items->Count(), 0);
+}
+
+// Drawing into an export group (no device): everything goes into one block
+// of the element on its layer.
+TEST_F(DrawReportDrawTest, ExportIntoTheElementsBlock) {
+  AddLine({u"2", u"sand"});
+  AddLine({u"4", u"clay"});
+  element->ExtR = TRect{100, 200, 700, 1200};
+  TGrfExpRecorder parent;
+  dr::TDrawReportContext ctx = Context(nullptr);
+  ctx.ParentClass = &parent;
+  ctx.Layer = 3;
+  dr::DrawToDevice(ctx);
+  ASSERT_EQ(parent.Groups.size(), 1u);
+  std::vector<std::string> items;
+  std::function<void(const TGrfExpRecorder&)> collect = [&](const TGrfExpRecorder& g) {
+    items.insert(items.end(), g.Items.begin(), g.Items.end());
+    for (const auto& sub : g.Groups) collect(*sub);
+  };
+  collect(*parent.Groups[0]);
+  auto has = [&](const std::string& item) { return std::find(items.begin(), items.end(), item) != items.end(); };
+  EXPECT_TRUE(has("Base L0 100 200 700 1200 "));  // the block spans the element
+  for (const char* line : {"Line L3 s1 c68 w1 300 200 300 280", "Line L3 s1 c34 w1 300 280 300 330",
+                           "Line L3 s1 c17 w1 100 330 300 330", "Line L3 s1 c17 w1 300 330 700 330",
+                           "Line L3 s1 c51 w1 100 280 700 280", "Line L3 s1 c51 w1 700 380 100 380"})
+    EXPECT_TRUE(has(line)) << line;
+  for (const char* text : {"Depth", "Soil", "2", "sand", "4", "clay"})
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const std::string& i) {
+      return i.rfind("Text L3 ", 0) == 0 && i.size() > std::strlen(text) &&
+             i.compare(i.size() - std::strlen(text) - 1, std::string::npos, std::string(" ") + text) == 0;
+    })) << text;
 }
 
 TEST_F(DrawReportDrawTest, ExtentAndDragOutline) {
