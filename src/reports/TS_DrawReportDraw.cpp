@@ -220,7 +220,9 @@ void DrawHeaderWith(const TDrawReportContext& ctx, IGrfExpGroup* group, TDrawToo
     if (!finalTitle.empty()) {
       if (params) params->SetAsRTF(p->UseRTFColumnTitle());
       if (basic) basic->SetXWide(title.Right - title.Left);
-      text.RectangleTextOutFontAlign(ctx.DrawDC, group, *ctx.World, *ctx.DrawOpt, true, title, finalTitle,
+      // Titles are measured without word breaks (the heading height), so
+      // they are written without them.
+      text.RectangleTextOutFontAlign(ctx.DrawDC, group, *ctx.World, *ctx.DrawOpt, false, title, finalTitle,
                                      ctx.Render);
     }
     title.Left = end;
