@@ -114,6 +114,8 @@ int32_t PagePictEnd(const TSClass_GraphicDrawReport* rendered, int32_t y, int32_
 
 // Draws the page (or the placeholder, or nothing) as the element's DrawToDevice.
 void DrawToDevice(const TDrawReportContext& ctx);
+// The two steps of DrawToDevice on their own (each asks the element for an
+// export block of its own when drawing into an export group).
 // The heading row of a rendered report (nothing unless it is drawn on this page).
 void DrawHeader(const TDrawReportContext& ctx, TSClass_GraphicDrawReport& report);
 // One rendered line at (x, y); lastLineOfPage is the index of the page's last line.
