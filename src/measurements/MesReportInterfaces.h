@@ -4,12 +4,11 @@
 // classes; the measurement services only drive them through the interfaces
 // below.
 //
-// The grid's cells and columns and the report columns are implemented by the
-// report area, the statistics and annual-statistics definitions by their
-// settings classes. PENDING(reports): the
-// list-comparison and grain-size classes implement their interfaces; until
-// then callers (and the tests) hand in their own implementations, and no
-// grain-size analysis can be read (ReadGrainMainFromClassXML answers none).
+// The report area implements them all (the grid's cells and columns, the
+// report columns, the statistics, annual-statistics and list-comparison
+// settings and the grain-size analysis) and registers the reader of stored
+// grain-size analyses at start-up; until it has, ReadGrainMainFromClassXML
+// answers none.
 #pragma once
 
 #include <cstdint>

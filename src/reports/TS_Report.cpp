@@ -56,12 +56,9 @@ void LoadFillSign(TSClass_GraphicSign* sign, const String& signLibName) {
   if (TSGN_SgnReg* registry = SignRegistry()) registry->LoadSignLib(descriptor, false);
 }
 
-// The settings of a calculated kind as the definition asks them; none while
-// the settings class is read as a stored tree.
-// The statistics and annual-statistics settings answer for themselves.
-// PENDING(reports): the list-comparison and
-// laboratory settings come with the calculated reports; until then they add
-// no data types or fields and name no measurement program.
+// The settings of a calculated kind as the definition asks them (each kind's
+// settings class answers for itself); none while a settings object is read
+// as a stored tree.
 const IReportKindSettings* KindSettings(const TS_Stavix* settings) {
   return dynamic_cast<const IReportKindSettings*>(settings);
 }

@@ -48,6 +48,10 @@ class IReportKindSettings {
   virtual bool SetMesProgram(const String& dataType, const String& programName) = 0;
 };
 
+// Where the parameters of a statistics report or a list comparison come
+// from: the measurement program of the layout element, or the user's list.
+enum TParameterSourceType : uint8_t { pms_Auto = 0, pms_Manuell = 1 };
+
 enum TGrfReportType : uint8_t { grfrp_basic = 0, grfrp_calculated = 1, grfrp_plugin = 2 };
 
 enum TGrfCalcReportType : uint8_t {

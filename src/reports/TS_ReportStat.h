@@ -20,7 +20,7 @@
 #include "core/TS_OBJ.h"
 #include "measurements/MEASUREMENTS_Records.h"  // TMESCancel
 #include "measurements/MesReportInterfaces.h"
-#include "reports/TS_Report.h"  // IReportKindSettings
+#include "reports/TS_Report.h"  // IReportKindSettings, TParameterSourceType
 
 namespace stavix {
 
@@ -32,7 +32,6 @@ class TSClass_Table;
 
 enum TMESTimePeriod : uint8_t { repStat_none = 0, repStat_monthly = 1, repStat_annually = 2, repStat_MonthYear = 3 };
 enum TMESMergeMethod : uint8_t { repStat_NoMerge = 0, repStat_MergeINVsOfLocation = 1 };
-enum TParameterSourceType : uint8_t { pms_Auto = 0, pms_Manuell = 1 };
 enum TBlankDataType : uint8_t { repStat_InsertBlankData = 0, repStat_NoBlankData = 1 };
 enum TNoDataDisplayType : uint8_t { repStat_ShowZero = 0, repStat_ShowEmpty = 1, repStat_DontShow = 2 };
 
