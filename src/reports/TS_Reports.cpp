@@ -1,5 +1,6 @@
 #include "reports/TS_Reports.h"
 
+#include "reports/TS_DrawReport.h"
 #include "reports/TS_GraphicDrawReport.h"
 #include "reports/TS_PlausiCalculator.h"
 #include "reports/TS_Report.h"
@@ -22,6 +23,7 @@ void AddReportClasses() {
   AddPlausiCalculatorClasses();
   AddReportParamsClass();
   AddReportPluginClasses();
+  AddDrawReportClasses();
 }
 
 }  // namespace stavix
