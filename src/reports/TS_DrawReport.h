@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "boreholelogs/TS_LegendItems.h"
 #include "core/TS_OBJ.h"
 #include "graphics/SL_OBJ.h"
 #include "graphics/TS_GraphicElementar.h"
@@ -22,7 +23,6 @@
 
 namespace stavix {
 
-class TSClass_LegendItems;
 class TSClass_MeasurementDescription;
 class TSClass_Report;
 class TSClass_ReportDataSource;
@@ -119,7 +119,7 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
   // --- data loading per object (TS_DrawReportData.cpp); results owned by the caller ---
   StavixPtr<TSClass_SReport> CreateFrameReport();
   StavixPtr<TSClass_SReport> CreateQueryReport();
-  StavixPtr<TSClass_SReport> CreateObjectReport(TSClass_StavixObject* Obj, std::vector<String>& INVIDList,
+  virtual StavixPtr<TSClass_SReport> CreateObjectReport(TSClass_StavixObject* Obj, std::vector<String>& INVIDList,
                                                 const String& FrameObjectID, TSQResultObjectType FrameObjectType,
                                                 TSClass_SQSingleQuery* Query);
   bool GetObjectIDsFromQuery(TSQResultObjectType FrameObjectType, const String& FrameObjectID,
