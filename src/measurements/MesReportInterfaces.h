@@ -5,7 +5,8 @@
 // below.
 //
 // The grid's cells and columns and the report columns are implemented by the
-// report area. PENDING(reports): the statistics, annual-statistics,
+// report area, the statistics and annual-statistics definitions by their
+// settings classes. PENDING(reports): the
 // list-comparison and grain-size classes implement their interfaces; until
 // then callers (and the tests) hand in their own implementations, and no
 // grain-size analysis can be read (ReadGrainMainFromClassXML answers none).
@@ -76,7 +77,7 @@ class IReportCol {
 // A statistics definition of a statistics report, driven in this order:
 // PrepareStatisticFields, GetMergeMethod, ClearParameterRunTimeValues,
 // PrepareStatParams, AppendValuesFromTable, AppendCalculatedFields,
-// WriteResults. PENDING(reports): implemented by the statistics class.
+// WriteResults. The statistics settings class implements it.
 class IReportStat {
  public:
   virtual ~IReportStat() = default;
@@ -95,8 +96,8 @@ class IReportStat {
                             const TSClass_Record* masterRecord) = 0;
 };
 
-// The annual statistics definition of one parameter.
-// PENDING(reports): implemented by the annual statistics class.
+// The annual statistics definition of one parameter; the annual statistics
+// settings class implements it.
 class IReportYearStat {
  public:
   virtual ~IReportYearStat() = default;

@@ -58,7 +58,8 @@ void LoadFillSign(TSClass_GraphicSign* sign, const String& signLibName) {
 
 // The settings of a calculated kind as the definition asks them; none while
 // the settings class is read as a stored tree.
-// PENDING(reports): the list-comparison, statistics, annual-statistics and
+// The statistics and annual-statistics settings answer for themselves.
+// PENDING(reports): the list-comparison and
 // laboratory settings come with the calculated reports; until then they add
 // no data types or fields and name no measurement program.
 const IReportKindSettings* KindSettings(const TS_Stavix* settings) {

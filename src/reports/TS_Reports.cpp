@@ -8,6 +8,8 @@
 #include "reports/TS_ReportFooter.h"
 #include "reports/TS_ReportParams.h"
 #include "reports/TS_ReportPlugins.h"
+#include "reports/TS_ReportStat.h"
+#include "reports/TS_ReportYearStat.h"
 #include "reports/TS_SReport.h"
 
 namespace stavix {
@@ -23,6 +25,8 @@ void AddReportClasses() {
   AddPlausiCalculatorClasses();
   AddReportParamsClass();
   AddReportPluginClasses();
+  AddReportStatClasses();
+  AddReportYearStatClasses();
   AddDrawReportClasses();
 }
 
