@@ -18,6 +18,7 @@
 #include "graphics/World.h"
 #include "queries/TS_PreSelection.h"
 #include "queries/TS_Selector.h"
+#include "reports/TS_DrawReportDraw.h"
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportCols.h"
 #include "reports/TS_ReportColsDef.h"
@@ -25,6 +26,7 @@
 #include "reports/TS_ReportFooter.h"
 #include "reports/TS_ReportParams.h"
 #include "reports/TS_ReportPluginCall.h"
+#include "reports/TS_ReportStat.h"
 
 namespace stavix {
 
@@ -194,9 +196,11 @@ void TSClass_DrawReport::RenderGrid(const TSClass_SReport* grid, bool& colWidths
 void TSClass_DrawReport::CalculateReport(bool& colWidthsPrepared) {
   TSClass_Report* report = GetReport();
   if (!report) return;
-  // PENDING(reports calculated): the automatic parameters of the list
-  // comparison and statistics settings and the laboratory report's
-  // references are checked by those settings once they are built here.
+  if (report->IsReportStatistic())
+    if (auto* stat = dynamic_cast<TSClass_ReportStat*>(report->ReportStat())) stat->CheckAutoParams();
+  // PENDING(reports calculated): the list comparison's automatic parameters
+  // and the laboratory report's references are checked by those settings
+  // once they are merged here.
   FGraphicDrawReport.reset();
   StavixPtr<TSClass_SReport> grid;
   if (INFO_IsPartOfMFrame()) {
@@ -477,6 +481,84 @@ void TSClass_DrawReport::PropertyChangeCalcDrawPict(gfx::DeviceContext* CalcDC) 
   CreateElementPictures();
   CalcDraw(CalcDC);
   Link_RefreshDependingElements();
+}
+
+// ----------------------------------------------------------------------------- drawing, portal, legend
+
+namespace {
+
+// The drawing context of the element: its rectangle and offsets, the
+// report's parts, and the page of the graphic's active page.
+drawreport::TDrawReportContext DrawContext(const TSClass_DrawReport& element) {
+  drawreport::TDrawReportContext ctx;
+  ctx.Element = const_cast<TSClass_DrawReport*>(&element);
+  ctx.Layer = element.Layer();
+  if (const TSClass_GraphicBasic* b = element.Basic()) {
+    ctx.X = b->XPos();
+    ctx.Y = b->YPos();
+    ctx.XW = b->XWide();
+    ctx.YW = b->YWide();
+  }
+  ctx.HorizontalAlignOffset = element.HorizontalAlignOffset;
+  ctx.VerticalAlignOffset = element.VerticalAlignOffset;
+  if (const TSClass_Report* report = element.GetReport()) {
+    ctx.Columns = report->ReportCols();
+    ctx.Layout = report->ReportLayout();
+    ctx.Header = report->ReportHeader();
+    ctx.RepeatHeader = ctx.Header && ctx.Header->RepeatHeader();
+  }
+  ctx.Rendered = element.GetGraphicDrawReport();
+  ctx.CanDraw = element.CanDrawReport();
+  ctx.HeadersWithoutData = element.DrawHeadersWithoutData();
+  ctx.Placeholder = drawreport::PlaceholderCause(element.INFO_GetDatabase() != nullptr, ctx.Rendered);
+  int32_t page = 1;
+  ctx.PageResolved = element.CheckDrawReport(page);
+  ctx.Page = page;
+  if (ctx.PageResolved && element.FlexPages) {
+    ctx.BeginPic = element.FlexPages->BeginPic(page);
+    ctx.EndPic = element.FlexPages->EndPic(page);
+    if (element.FlexPages->PagePictures.empty()) ctx.EndPic = -1;
+  }
+  return ctx;
+}
+
+}  // namespace
+
+void TSClass_DrawReport::DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                                      TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) {
+  drawreport::TDrawReportContext ctx = DrawContext(*this);
+  ctx.DrawDC = DrawDC;
+  ctx.ParentClass = ParentClass;
+  ctx.World = &World;
+  ctx.DrawOpt = &DrawOpt;
+  ctx.Render = Render;
+  drawreport::DrawToDevice(ctx);
+}
+
+void TSClass_DrawReport::DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World,
+                                  uint8_t ActCorner, int32_t ByX, int32_t ByY) {
+  (void)FaxMode;
+  (void)ActCorner;
+  drawreport::DrawFaksOutline(FaksDC, World, ExtR, ByX, ByY);
+}
+
+void TSClass_DrawReport::SetExtention() {
+  const TSClass_GraphicBasic* b = Basic();
+  if (!b) return;
+  ExtR = drawreport::Extent(b->XPos(), b->YPos(), b->XWide(), b->YWide(), HorizontalAlignOffset);
+  ScreenRefreshRectangle = CalculateScreenRefreshRectangle();
+}
+
+void TSClass_DrawReport::PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) {
+  drawreport::TDrawReportContext ctx = DrawContext(*this);
+  ctx.World = &World;
+  drawreport::PORTAL_GetLinkMap(ctx, LinkMapItems);
+}
+
+String TSClass_DrawReport::PORTAL_RenderText() { return drawreport::PORTAL_RenderText(FGraphicDrawReport.get()); }
+
+void TSClass_DrawReport::LEGEND_FinalCalculation() {
+  if (FLegendItems) drawreport::LEGEND_FinalCalculation(*FLegendItems, GetReport());
 }
 
 // ----------------------------------------------------------------------------- report table element

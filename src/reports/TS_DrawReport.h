@@ -95,6 +95,15 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
   void PropertyChangeRedraw(TS_Stavix* Sender) override;
   void PropertyChangeCalcDraw(gfx::DeviceContext* CalcDC, TS_Stavix* Sender) override;
   void PropertyChangeCalcDrawPict(gfx::DeviceContext* CalcDC) override;
+  void DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                    TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) override;
+  void DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World, uint8_t ActCorner,
+                int32_t ByX, int32_t ByY) override;
+  void SetExtention() override;
+  void PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) override;
+  String PORTAL_RenderText() override;
+  void LEGEND_FinalCalculation() override;
+  TSClass_LegendItems* LEGEND_GetItems() const { return FLegendItems.get(); }
 
   // --- report operations ---
   bool CanDrawReport() const;
