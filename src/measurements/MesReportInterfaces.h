@@ -120,7 +120,7 @@ struct TListComparisonBase {
   String Listname;   // string 3
 };
 
-// One compared parameter. PENDING(reports): implemented by the list-comparison parameter class.
+// One compared parameter; the list-comparison parameter class implements it.
 class IListComparisonParam {
  public:
   virtual ~IListComparisonParam() = default;
@@ -137,7 +137,7 @@ class IListComparisonParam {
   virtual void SetListValueUnit(const String& unit) = 0;
 };
 
-// A list comparison. PENDING(reports): implemented by the list-comparison class.
+// A list comparison; the list-comparison class implements it.
 class IListComparison {
  public:
   virtual ~IListComparison() = default;

@@ -6,6 +6,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportCols.h"
+#include "reports/TS_ReportLabor.h"
 
 namespace stavix {
 
@@ -31,8 +32,8 @@ void TSClass_ReportParams::LoadSgnSymTabs(const String& signLibName) {
   if (TSClass_ReportCols* cols = report->ReportCols()) cols->LoadSgnSymTabs(signLibName);
   if (TSClass_ReportLayout* layout = report->ReportLayout()) layout->LoadSgnSymTabs(signLibName);
   if (TSClass_SReportHeader* header = report->ReportHeader()) header->LoadSgnSymTabs(signLibName);
-  // PENDING(reports calculated): the laboratory lines load their libraries
-  // once their class is built; until then they have none to load.
+  if (const auto* labor = dynamic_cast<const TSClass_ReportLabor*>(report->ReportLabor()))
+    if (TSClass_ReportLaborLines* lines = labor->LaborLines()) lines->LoadSgnSymTabs(signLibName);
 }
 
 }  // namespace stavix

@@ -2,10 +2,12 @@
 
 #include "reports/TS_DrawReport.h"
 #include "reports/TS_GraphicDrawReport.h"
+#include "reports/TS_ListComparison.h"
 #include "reports/TS_PlausiCalculator.h"
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportColsDef.h"
 #include "reports/TS_ReportFooter.h"
+#include "reports/TS_ReportLabor.h"
 #include "reports/TS_ReportParams.h"
 #include "reports/TS_ReportPlugins.h"
 #include "reports/TS_ReportStat.h"
@@ -27,6 +29,8 @@ void AddReportClasses() {
   AddReportPluginClasses();
   AddReportStatClasses();
   AddReportYearStatClasses();
+  AddListComparisonClasses();
+  AddReportLaborClasses();
   AddDrawReportClasses();
 }
 

@@ -232,7 +232,8 @@ TEST_F(ReportDefinitionTest, UsedDataTypesAndFields) {
   std::vector<String> fields;
   r->AddQueryFieldNames(fields);
   EXPECT_EQ(fields, (std::vector<String>{u"W01.PH", u"SMPNAME", u"B02.LF"}));
-  // A calculated report of a kind not yet built adds none of its columns.
+  // A list comparison adds none of its columns, only its base's data type
+  // (none yet), and a new one names the program of its automatic parameters.
   auto lv = Report(grfrp_calculated, u"->SMPREP", grfcrp_ListCompare);
   lv->ReportCols()->Col(0)->TextParams()->SetText(u"$W01:PH$");
   types.clear();
@@ -240,8 +241,9 @@ TEST_F(ReportDefinitionTest, UsedDataTypesAndFields) {
   EXPECT_TRUE(types.empty());
   String dataType = u"keep", program = u"keep";
   bool withSelection = true;
-  EXPECT_FALSE(lv->GetMesProgram(dataType, program, withSelection));
-  EXPECT_EQ(dataType, u"keep");
+  EXPECT_TRUE(lv->GetMesProgram(dataType, program, withSelection));
+  EXPECT_EQ(dataType, u"");
+  EXPECT_FALSE(withSelection);
   EXPECT_FALSE(r->SetMesProgram(u"W01", u"P"));
 }
 
