@@ -2,6 +2,7 @@
 
 #include "boreholelogs/TS_DrawLog.h"
 #include "charts/TS_Charts.h"
+#include "reports/TS_GrainConfiguration.h"
 #include "reports/TS_ReportPlugins.h"
 #include "reports/TS_Reports.h"
 #include "core/TS_OBJ.h"
@@ -207,6 +208,9 @@ void RegisterStartupSteps() {
   AddChartClasses();
   // Reports: definitions, grids, rendered reports and plug-ins.
   AddReportClasses();
+  // The process-wide grain-size configuration, read from "GrainConf.sxk" of
+  // the configuration folder when it exists.
+  RegisterGrainConfigStep();
   // The report plug-ins of the main configuration file (a failure is ignored).
   RegisterReportPluginStep();
   // Documents of the archive shown as pictures and layouts.

@@ -5,10 +5,10 @@
 // series carries a copy of the band computed for its sample; a grain-size
 // chart keeps a configured one.
 //
-// PENDING(reports): the grain-size macros of the grain calculation (its
-// legend-macro tables "%GRAININDICATORS" ... "%GRAINDIN18196" with their
-// captions) come with the grain-size analysis; until then a chart offers and
-// fills no grain-size macros.
+// The grain-size macros of a grain-size series ("%GRAININDICATORS" ...
+// "%GRAINDIN18196") are filled by the grain-size analysis of the sample,
+// which the report area registers as the reader of stored analyses; the
+// macro tables with their captions live with the grain calculation there.
 #include <cstdint>
 
 #include "core/TS_OBJ.h"

@@ -28,7 +28,7 @@ void SetGrainMainReader(TGrainMainReader reader) {
 std::unique_ptr<IGrainMain> ReadGrainMainFromClassXML(const String& classXML) {
   TGrainMainReaderSlot& slot = GrainMainReaderSlot();
   std::shared_lock lock(slot.Lock);
-  // PENDING(reports): the grain analysis class registers its reader; until then no analysis is read.
+  // The report area registers the reader of stored analyses at start-up; without one none is read.
   if (!slot.Reader) return nullptr;
   return slot.Reader(classXML);
 }

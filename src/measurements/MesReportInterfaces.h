@@ -148,7 +148,7 @@ class IListComparison {
 
 // ---------------------------------------------------------------- grain-size analyses
 
-// The grain-size analysis of a sample. PENDING(reports): implemented by the grain analysis class.
+// The grain-size analysis of a sample; the grain analysis class of the report area implements it.
 class IGrainMain {
  public:
   virtual ~IGrainMain() = default;

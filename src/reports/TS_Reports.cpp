@@ -1,6 +1,9 @@
 #include "reports/TS_Reports.h"
 
 #include "reports/TS_DrawReport.h"
+#include "reports/TS_GrainAnalyses.h"
+#include "reports/TS_GrainConfiguration.h"
+#include "reports/TS_GrainReport.h"
 #include "reports/TS_GraphicDrawReport.h"
 #include "reports/TS_ListComparison.h"
 #include "reports/TS_PlausiCalculator.h"
@@ -31,6 +34,9 @@ void AddReportClasses() {
   AddReportYearStatClasses();
   AddListComparisonClasses();
   AddReportLaborClasses();
+  AddGrainConfigurationClasses();
+  AddGrainAnalysisClasses();
+  AddGrainReportClasses();
   AddDrawReportClasses();
 }
 

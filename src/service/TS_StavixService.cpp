@@ -106,7 +106,6 @@ void LoadSystemLibrary(const String& syslib) {
   // PENDING(objectmanager): the users configuration.
   // PENDING(queries): layer queries.
   // PENDING(calculation): the calculation-module configuration.
-  // PENDING(reports): the grain configuration.
   // PENDING(exchange): publications.
   // PENDING(model units): the paper sizes.
   // The steps of these areas are absent until they register them.

@@ -31,6 +31,7 @@
 #include "layouts/TS_Graphic.h"
 #include "model/TS_SUnitSystem.h"
 #include "queries/TS_SQQuery.h"
+#include "reports/TS_GrainConfiguration.h"
 #include "queries/TS_SVQ_LayerQuery.h"
 #include "service/TS_HTTP_RequestManager.h"
 #include "service/TS_HTTP_RequestWorker.h"
@@ -301,6 +302,39 @@ void StoredSeeds() {
   Seed("fuzz_stored_data", "archive", 0, Str(s.Data()));
 }
 
+// A grain-size configuration with an entry of every kind, written with the
+// stream header (current strings) and without it (8-bit strings), each read
+// from memory (selector 0) and through the file loader (selector 1).
+void GrainConfigSeeds() {
+  auto c = TS_Stavix::CreateGlobal<TSClass_GrainConfiguration>();
+  TSClass_GrainConfFilters* sieves = c->FilterSets()->AddFilterSet(u"DIN 18123")->Filters();
+  sieves->FreeAll();
+  for (double d : {63.0, 31.5, 16.0, 8.0, 4.0, 2.0, 1.0, 0.5, 0.25, 0.125, 0.063}) sieves->AddFilter(0, d);
+  c->KoehnSets()->AddFilterSet(u"Koehn")->Filters()->AddFilter(1, 0.02);
+  TSClass_GrainConfAreometer* h = c->Areometers()->AddAreometer(u"H1");
+  h->SetHeightScale(15);
+  h->SetVolume(60);
+  h->SetCrossSectionSurface(28);
+  h->SetHeightBody(16);
+  h->SetFullKorr(0.5);
+  c->Dispersions()->AddDispersion(u"Natriumpyrophosphat \u00E4", u"0.00178/(1+0.0337*$T$)", u"1-0.0000065*$T$");
+  TSClass_GrainConfIdent* ident = c->Idents()->AddIdent(u"DIN 4022");
+  ident->GrainConfIdentRanges()->AddRange(0.002, 0.063, u"Schluff", u"U");
+  ident->SetUpperValue(30);
+  ident->SetUpperSign(u"*");
+  c->CurvesAreas()->AddCurveAreas(u"Filter")->GrainConfAreas()->AddArea(2, 10, 40);
+  TSClass_GrainConfAreometerDefaultTimesSet* times = c->AreometerDefaultTimesSets()->AddTimesSet(u"Standard");
+  times->SetIsDefault(1);
+  times->GrainConfAreometerDefaultTimes()->AddTime(0, 0, 1, 0);
+  const std::string withHeader = StreamOf(*c);
+  c->WithOutStreamVersion = true;
+  const std::string withoutHeader = StreamOf(*c);
+  Seed("fuzz_grain_config", "header", 0, withHeader);
+  Seed("fuzz_grain_config", "header-file", 1, withHeader);
+  Seed("fuzz_grain_config", "no-header", 0, withoutHeader);
+  Seed("fuzz_grain_config", "no-header-file", 1, withoutHeader);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -318,6 +352,7 @@ int main(int argc, char** argv) {
     TextSeeds();
     PictureSeeds(gCorpus);
     StoredSeeds();
+    GrainConfigSeeds();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "fuzz_make_seeds: %s\n", e.what());
     return 1;
