@@ -333,9 +333,10 @@ void TSClass_GrainAlluviumAnalysis::InitProperties() {
   InitProperty<TS_PropertyByte>(4);
   for (uint8_t i = 5; i <= 16; ++i) InitProperty<TS_PropertyReal>(i);
   if (InitProperty<TS_PropertyDateTime>(17)) {
-    // Now with its minutes (and what follows) set to 0.
+    // Now with its minute set to 0 (seconds kept).
     const double now = Ext_Str::NowDateTime();
-    SetStartTime(std::floor(now * 24.0) / 24.0);
+    const double minutes = std::floor((now - std::floor(now)) * 1440.0 + 1e-7);
+    SetStartTime(now - std::fmod(minutes, 60.0) / 1440.0);
   }
   InitProperty<TS_PropertyReal>(18);
   if (InitProperty<TS_PropertyByte>(19)) SetEqualDin(true);
