@@ -13,6 +13,7 @@
 #include "core/TS_OBJ.h"
 #include "measurements/MesReportInterfaces.h"
 #include "reports/TS_Report.h"  // IReportKindSettings
+#include "reports/TS_ReportStat.h"  // TParameterSourceType
 
 namespace stavix {
 
@@ -21,8 +22,6 @@ class TSClass_GraphicElementar;
 class TSClass_ListComparison;
 class TSClass_MeasurementDescription;
 class TSClass_StavixTree;
-
-enum TParameterSourceType : uint8_t { pms_Auto = 0, pms_Manuell = 1 };
 
 // The comparison list and where the parameters come from: 1 DataType,
 // 2 ListGroup, 3 Listname, 4 ParameterSourceType, 5 ParameterSource (the
