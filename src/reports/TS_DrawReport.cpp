@@ -27,6 +27,11 @@
 #include "reports/TS_ReportParams.h"
 #include "reports/TS_ReportPluginCall.h"
 #include "reports/TS_ReportStat.h"
+#include "reports/TS_ListComparison.h"
+#include "reports/TS_ReportLabor.h"
+#include "measurements/TS_MeasurementDescription.h"
+#include "measurements/TS_MeasurementDataType.h"
+#include "queries/TS_SQResult.h"
 
 namespace stavix {
 
@@ -196,15 +201,25 @@ void TSClass_DrawReport::RenderGrid(const TSClass_SReport* grid, bool& colWidths
 void TSClass_DrawReport::CalculateReport(bool& colWidthsPrepared) {
   TSClass_Report* report = GetReport();
   if (!report) return;
+  TSClass_MesdataInvidList* cache = GetMessDataFromGroup();
+  if (report->IsListComparison())
+    if (auto* lv = dynamic_cast<TSClass_ListComparison*>(report->ListComparison())) lv->CheckAutoParams();
   if (report->IsReportStatistic())
-    if (auto* stat = dynamic_cast<TSClass_ReportStat*>(report->ReportStat())) stat->CheckAutoParams();
-  // PENDING(reports calculated): the list comparison's automatic parameters
-  // and the laboratory report's references are checked by those settings
-  // once they are merged here.
+    if (auto* stat = dynamic_cast<TSClass_ReportStat*>(report->ReportStat())) {
+      stat->CheckAutoParams();
+      // the statistics poll the request's own cancel
+      stat->SetCancel(cache ? cache->Cancel : TMESCancel());
+    }
+  if (report->IsLaborReport())
+    if (auto* labor = dynamic_cast<TSClass_ReportLabor*>(report->ReportLabor())) labor->PrepareListCompareReferences();
   FGraphicDrawReport.reset();
   StavixPtr<TSClass_SReport> grid;
   if (INFO_IsPartOfMFrame()) {
     const TSClass_ReportDataSource* source = report->ReportDataSource();
+    if (report->IsReportYearStatistic()) {
+      FGraphicDrawReport = CalculateFrameYearStatistic();
+      return;
+    }
     if (report->IsReportGesamtStatistic()) {
       grid = source && source->IsReportBaseAndQueryStatistic() ? CreateMergedTableStatisticReport()
                                                                : CreateMergedStatisticReport();
@@ -213,16 +228,33 @@ void TSClass_DrawReport::CalculateReport(bool& colWidthsPrepared) {
         grid = CreateQueryReport();
       else
         grid = CreateFrameReport();
-    } else if (!report->IsReportYearStatistic()) {
+    } else {
       grid = CreateFrameReport();
     }
     RenderGrid(grid.get(), colWidthsPrepared);
     return;
   }
   if (report->IsReportYearStatistic() || report->IsReportGrain()) {
-    // PENDING(reports calculated): annual statistics and grain-size tables
-    // render themselves through their settings classes; until those are
-    // merged here such a report has no content.
+    if (!INFO_GetDatabase()) return;
+    const TSClass_MeasurementDescription* description = INFO_GetINV();
+    if (!description || !GetLoadedFrameObject()) return;
+    const TSClass_ReportDataSource* source = report->ReportDataSource();
+    TGroupINVIDList list;
+    TSQResultObjectType type = TSQResultObjectType::tmofot_location;
+    String frameObjectID;
+    GetINVIDListFromGroup(GetDataSourceType(), list, source ? source->INVArten() : String(),
+                          source ? source->INVArtenField() : String(), source && source->INVArtenExcl(), type,
+                          frameObjectID);
+    std::vector<String> ids;
+    for (const auto& entry : list) ids.push_back(entry.first);
+    if (report->IsReportYearStatistic()) {
+      FGraphicDrawReport = CalculateYearStatistic(*description, ids);
+      return;
+    }
+    const TSClass_MeasurementDataType* grain = description->FindDataType(u"G78");
+    const int index = grain ? grain->FIELDDEFS_DATTYPE_FindFieldIndex(u"GRZRESULT") : -1;
+    if (index < 0) return;
+    FGraphicDrawReport = CreateGrainReport(ids, report->CalcReportType(), index);
     return;
   }
   grid = CreateFrameReport();

@@ -19,12 +19,13 @@
 #include "layouts/TS_ReportExport.h"
 #include "model/TS_Record.h"  // TSVO_InterpretationTypes
 #include "reports/TS_GraphicDrawReport.h"
+#include "reports/TS_Report.h"  // TGrfCalcReportType
 #include "reports/TS_SReport.h"
 
 namespace stavix {
 
 class TSClass_MeasurementDescription;
-class TSClass_Report;
+class TSClass_MesdataInvidList;
 class TSClass_ReportDataSource;
 class TSClass_ReportParams;
 class TSClass_StavixObject;
@@ -135,6 +136,15 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
                              std::vector<String>& List);
   StavixPtr<TSClass_SReport> CreateMergedStatisticReport();
   StavixPtr<TSClass_SReport> CreateMergedTableStatisticReport();
+  StavixPtr<TSClass_GraphicDrawReport> CalculateFrameYearStatistic();
+  StavixPtr<TSClass_GraphicDrawReport> CalculateYearStatistic(const TSClass_MeasurementDescription& Description,
+                                                              const std::vector<String>& INVIDList);
+  StavixPtr<TSClass_GraphicDrawReport> CreateYearStatisticReport(const TSClass_MeasurementDescription& Description,
+                                                                 const std::vector<String>& DataTypes,
+                                                                 const std::vector<String>& INVIDList);
+  TSClass_MesdataInvidList* LoadGrainData(const std::vector<String>& INVIDList);
+  StavixPtr<TSClass_GraphicDrawReport> CreateGrainReport(const std::vector<String>& INVIDList,
+                                                         TGrfCalcReportType Kind, int GRZResultIndex);
 
   // --- run-time fields ---
   StavixPtr<TSClass_GraphicDrawReport> FGraphicDrawReport;

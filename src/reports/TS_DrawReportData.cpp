@@ -20,6 +20,13 @@
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SQTemplate.h"
 #include "reports/TS_DrawReport.h"
+#include "measurements/MesDiagramSeries.h"
+#include "measurements/TS_MeasurementDescription.h"
+#include "reports/TS_GrainMain.h"
+#include "reports/TS_GrainReport.h"
+#include "reports/TS_ReportLabor.h"
+#include "reports/TS_ReportStat.h"
+#include "reports/TS_ReportYearStat.h"
 #include "reports/TS_PlausiCalculator.h"
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportCols.h"
@@ -161,8 +168,17 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateFrameReport() {
   const bool invArtenExcl = source && source->INVArtenExcl();
   StavixPtr<TSClass_SReport> grid;
   if (INFO_IsPartOfMFrame()) {
-    // PENDING(reports calculated): the laboratory report's collected object
-    // data and its grid over all objects come with the laboratory settings.
+    auto* labor = dynamic_cast<TSClass_ReportLabor*>(report->ReportLabor());
+    // the collected object data of the laboratory report lives for this pass only
+    struct ObjectDataScope {
+      TSClass_ReportLabor* Labor;
+      explicit ObjectDataScope(TSClass_ReportLabor* l) : Labor(l) {
+        if (Labor) Labor->DoneObjectData();
+      }
+      ~ObjectDataScope() {
+        if (Labor) Labor->DoneObjectData();
+      }
+    } scope(report->IsLaborReport() ? labor : nullptr);
     const int32_t count = MFrameObjectCount();
     const uint16_t only = source ? source->MFrameObjIndex() : 0;
     for (int32_t k = 0; k < count; ++k) {
@@ -177,6 +193,15 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateFrameReport() {
       std::vector<String> ids = INVIDsOf(list);
       if (isInvRep && !frameObjectID.empty() && ids.empty()) ids.push_back(frameObjectID);
       ProcessFrameObject(grid, obj, ids, frameObjectID, type, query);
+    }
+    if (labor && report->IsLaborReportMultiAnalyses()) {
+      TSClass_StavixObject* first = GetLoadedFrameObject();
+      if (!first || !labor->ObjectData()) return nullptr;
+      grid = labor->CreateSReportFromData(first, labor->ObjectData(), 0, report->ReportCols(),
+                                          source && source->RemoveDuplicateLines(),
+                                          source && source->RemoveEmptyMeasurementLines(),
+                                          source && source->RemoveEmptyLines(), source ? source->EmptyCheckCol() : 0,
+                                          INFO_GetINV());
     }
     return grid;
   }
@@ -273,6 +298,13 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
       return nullptr;
     TSClass_Table* table = Obj->TABLES_FindTable(GetFinalLogDataSourceDesc(report->DataSourceDesc()));
     if (!table) return nullptr;
+    std::vector<String> selectors;
+    if (source) source->GetSummarySelectorList(selectors);
+    if (!selectors.empty()) {
+      auto prepared = TS_Stavix::CreateRoot<TSClass_Table>();
+      prepared->PrepareDataForCalulation(*table, selectors);
+      return GridFromTable(Obj, prepared.get(), &INVIDList, 0);
+    }
     return GridFromTable(Obj, table, &INVIDList, 0);
   }
 
@@ -287,6 +319,20 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
   const int32_t sourceType = GetDataSourceType();
   auto* stat = dynamic_cast<IReportStat*>(report->ReportStat());
   auto* listComparison = dynamic_cast<IListComparison*>(report->ListComparison());
+  auto* labor = dynamic_cast<TSClass_ReportLabor*>(report->ReportLabor());
+  // The laboratory step: collected for a grid over all objects, or a grid of its own.
+  auto laborStep = [&]() -> StavixPtr<TSClass_SReport> {
+    if (!labor) return nullptr;
+    if (INFO_IsPartOfMFrame() && report->IsLaborReportMultiAnalyses()) {
+      labor->AppendToObjectData(*result, Obj);
+      return nullptr;
+    }
+    return labor->CreateSReportFromData(Obj, result.get(), 0, report->ReportCols(),
+                                        source && source->RemoveDuplicateLines(),
+                                        source && source->RemoveEmptyMeasurementLines(),
+                                        source && source->RemoveEmptyLines(), source ? source->EmptyCheckCol() : 0,
+                                        description);
+  };
 
   if (report->IsReportQuery()) {
     if (!Query) return nullptr;
@@ -315,9 +361,11 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
                                   tableSelection, preSelection, dataTypes, INVIDList, uint8_t(sourceType));
           if (TSClass_PlausiCalculator* plausi = PlausiCalculatorOf(*report)) plausi->CalculatePlausis(*Obj, *result);
           break;
+        case grfcrp_Labor:
+          Query->GetActFrameResult(FrameObjectType, FrameObjectID, preSelection, tableSelection,
+                                   ReportOptionsQueryLabor(), *result);
+          return laborStep();
         default:
-          // PENDING(reports calculated): the laboratory report over a query
-          // comes with the laboratory settings.
           return nullptr;
       }
       return GridFromTable(Obj, result.get(), nullptr, 0);
@@ -365,9 +413,12 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
                                 tableSelection, preSelection, dataTypes, INVIDList, uint8_t(sourceType));
         if (TSClass_PlausiCalculator* plausi = PlausiCalculatorOf(*report)) plausi->CalculatePlausis(*Obj, *result);
         break;
+      case grfcrp_Labor:
+        cache->MakeSummaryTable(*description, Obj, source ? source->FullDataSource() : String(), *result,
+                                ReportOptionsLabor(), tableSelection, preSelection, dataTypes, INVIDList,
+                                uint8_t(sourceType));
+        return laborStep();
       default:
-        // PENDING(reports calculated): the laboratory report comes with the
-        // laboratory settings.
         return nullptr;
     }
     return GridFromTable(Obj, result.get(), nullptr, 0);
@@ -437,9 +488,171 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedStatisticReport() {
 }
 
 StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedTableStatisticReport() {
-  // PENDING(reports calculated): merged statistics over object tables and
-  // query results need the statistics settings' parameter list.
-  return nullptr;
+  TSClass_Report* report = GetReport();
+  auto* stat = report ? dynamic_cast<TSClass_ReportStat*>(report->ReportStat()) : nullptr;
+  TPJO_Database* db = INFO_GetDatabase();
+  if (!report || MFrameObjectCount() < 1 || !db || !GetMessDataFromGroup() || !stat || stat->Params()->ParamCount() == 0)
+    return nullptr;
+  TSClass_ReportDataSource* source = report->ReportDataSource();
+  const TSClass_PreSelection* preSelection = source ? source->PreSelection() : nullptr;
+  const String tableSelection = source ? source->TableSelectionExpression() : String();
+  stat->ClearParameterRunTimeValues();
+  auto work = TS_Stavix::CreateRoot<TSClass_Table>();
+  TSClass_StavixObject* gridObject = nullptr;
+  if (report->IsReportQuery()) {
+    TSClass_SQSingleQuery* query = GetSourceQueryFromGroup(report->DataSourceDesc());
+    gridObject = INFO_GetElementOrDataBaseSV();
+    if (!query || !gridObject) return nullptr;
+    std::vector<String> fields;
+    report->AddQueryFieldNames(fields);
+    RunFrameQuery(*this, *query, *db, TSQResultObjectType::tmofot_location, String(), &fields,
+                  source && source->UseDistinctInQuery());
+    query->GetActFrameResult(TSQResultObjectType::tmofot_location, String(), preSelection, tableSelection,
+                             ReportOptionsMergedQueryStatistic(), *work);
+    stat->PrepareStatParams(*work->FieldDefs());
+    stat->AppendValuesFromTable(*work);
+    work->TableData()->ClearRecords();
+  } else {
+    // PENDING(charts): data-sequence tables of the frame objects come with
+    // the data sequences of objects; until then their objects add no values.
+    if (report->IsDataSequenceReport()) return nullptr;
+    std::vector<String> selectors;
+    if (source) source->GetSummarySelectorList(selectors);
+    const int32_t sourceType = GetDataSourceType();
+    bool first = true;
+    const int32_t count = MFrameObjectCount();
+    for (int32_t k = 0; k < count; ++k) {
+      if (Cancelled()) break;
+      TGroupINVIDList list;
+      TSQResultObjectType type = TSQResultObjectType::tmofot_location;
+      String frameObjectID;
+      TSClass_StavixObject* obj = GetLoadedMFrameObject(k, sourceType, list, source ? source->INVArten() : String(),
+                                                        source ? source->INVArtenField() : String(),
+                                                        source && source->INVArtenExcl(), type, frameObjectID);
+      if (!obj) continue;
+      TSClass_Table* table = obj->TABLES_FindTable(GetFinalLogDataSourceDesc(report->DataSourceDesc()));
+      StavixPtr<TSClass_Table> created;
+      if (!table) {
+        created = TS_Stavix::CreateRoot<TSClass_Table>();
+        table = created.get();
+      }
+      if (first) {
+        work->FieldDefs()->AssignClass(table->FieldDefs());
+        work->FieldDefs()->SetIsNegativeAllowed();
+        first = false;
+      }
+      const std::vector<String> ids = INVIDsOf(list);
+      auto prepared = TS_Stavix::CreateRoot<TSClass_Table>();
+      prepared->PrepareDataForCalulation(*table, &ids, obj->INVID_GetLocationINVID(), selectors);
+      stat->PrepareStatParams(*prepared->FieldDefs());
+      stat->AppendValuesFromTable(*prepared);
+    }
+  }
+  const int former = work->FieldDefs()->Count();
+  stat->AppendCalculatedFields(*work->FieldDefs());
+  stat->WriteResults(*work, *work, former, nullptr);
+  StavixPtr<TSClass_StavixObject> empty;
+  if (!gridObject) {
+    empty = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    gridObject = empty.get();
+  }
+  return GridFromTable(gridObject, work.get(), nullptr, 0);
+}
+
+// ----------------------------------------------------------------------------- annual statistics
+
+StavixPtr<TSClass_GraphicDrawReport> TSClass_DrawReport::CalculateFrameYearStatistic() {
+  TSClass_Report* report = GetReport();
+  const TSClass_MeasurementDescription* description = INFO_GetINV();
+  if (!report || !INFO_GetDatabase() || !description) return nullptr;
+  const TSClass_ReportDataSource* source = report->ReportDataSource();
+  std::vector<String> dataTypes;
+  report->GetUsedDatTypes(dataTypes);
+  const int32_t sourceType = GetDataSourceType();
+  std::vector<String> all;
+  const int32_t count = MFrameObjectCount();
+  for (int32_t k = 0; k < count; ++k) {
+    if (Cancelled()) break;
+    TGroupINVIDList list;
+    TSQResultObjectType type = TSQResultObjectType::tmofot_location;
+    String frameObjectID;
+    if (!GetLoadedMFrameObject(k, sourceType, list, source ? source->INVArten() : String(),
+                               source ? source->INVArtenField() : String(), source && source->INVArtenExcl(), type,
+                               frameObjectID))
+      continue;
+    const std::vector<String> ids = INVIDsOf(list);
+    LoadMessDataToGroup(ids, dataTypes);
+    all.insert(all.end(), ids.begin(), ids.end());
+  }
+  return CreateYearStatisticReport(*description, dataTypes, all);
+}
+
+StavixPtr<TSClass_GraphicDrawReport> TSClass_DrawReport::CalculateYearStatistic(
+    const TSClass_MeasurementDescription& Description, const std::vector<String>& INVIDList) {
+  TSClass_Report* report = GetReport();
+  if (!report) return nullptr;
+  std::vector<String> dataTypes;
+  report->GetUsedDatTypes(dataTypes);
+  if (!LoadMessDataToGroup(INVIDList, dataTypes)) return nullptr;
+  return CreateYearStatisticReport(Description, dataTypes, INVIDList);
+}
+
+StavixPtr<TSClass_GraphicDrawReport> TSClass_DrawReport::CreateYearStatisticReport(
+    const TSClass_MeasurementDescription& Description, const std::vector<String>& DataTypes,
+    const std::vector<String>& INVIDList) {
+  TSClass_Report* report = GetReport();
+  TSClass_MesdataInvidList* cache = GetMessDataFromGroup();
+  const auto* settings = report ? dynamic_cast<const TSClass_ReportYearStat*>(report->ReportYearStat()) : nullptr;
+  if (!cache || !settings) return nullptr;
+  auto result = TS_Stavix::CreateRoot<TSClass_Table>();
+  const StavixPtr<TSClass_PreSelection> preSelection = settings->CreatePreSelection();
+  CalcYearStatistic(*cache, Description, uint8_t(GetDataSourceType()), INVIDList, DataTypes, preSelection.get(),
+                    *settings, *result);
+  auto rendered = TS_Stavix::CreateRoot<TSClass_GraphicDrawReport>();
+  GenerateFromReportYearStat(*rendered, *result, *settings);
+  return rendered;
+}
+
+// ----------------------------------------------------------------------------- grain size
+
+TSClass_MesdataInvidList* TSClass_DrawReport::LoadGrainData(const std::vector<String>& INVIDList) {
+  return LoadMessDataToGroup(INVIDList, std::vector<String>{u"G78"});
+}
+
+StavixPtr<TSClass_GraphicDrawReport> TSClass_DrawReport::CreateGrainReport(const std::vector<String>& INVIDList,
+                                                                           TGrfCalcReportType Kind,
+                                                                           int GRZResultIndex) {
+  auto rendered = TS_Stavix::CreateRoot<TSClass_GraphicDrawReport>();
+  const TSClass_Report* report = GetReport();
+  TSClass_MesdataInvidList* cache = LoadGrainData(INVIDList);
+  if (!report || !cache) return rendered;
+  auto dummy = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  for (const String& id : INVIDList) {
+    if (Cancelled()) break;
+    std::unique_ptr<IGrainMain> analysis = GetGrainMain(*cache, id, GRZResultIndex);
+    auto* grain = dynamic_cast<TSClass_GrainMain*>(analysis.get());
+    if (!grain) continue;
+    switch (Kind) {
+      case grfcrp_GrainF:
+        if (const auto* f = dynamic_cast<const TSClass_ReportGrainConfigF*>(report->ReportGrainConfigF()))
+          AddToGrainFReport(*rendered, *grain, *f);
+        break;
+      case grfcrp_GrainA:
+        if (const auto* a = dynamic_cast<const TSClass_ReportGrainConfigA*>(report->ReportGrainConfigA()))
+          AddToGrainAReport(*rendered, *grain, *a);
+        break;
+      case grfcrp_GrainMain:
+        if (const auto* m = dynamic_cast<const TSClass_ReportGrainConfigMain*>(report->ReportGrainConfigMain()))
+          AddToGrainMainReport(*rendered, *grain, *m, dummy.get());
+        break;
+      case grfcrp_GrainFPre:
+        if (const auto* f = dynamic_cast<const TSClass_ReportGrainConfigF*>(report->ReportGrainConfigFPre()))
+          AddToGrainFPreReport(*rendered, *grain, *f);
+        break;
+      default: break;
+    }
+  }
+  return rendered;
 }
 
 }  // namespace stavix
