@@ -139,9 +139,26 @@ class TestDrawReport;
 
 // A multi-object frame of test objects with a database handle, a group
 // cache and a source query.
-class FakeReportFrame : public TSClass_GraphicElementar, public IGraphicElementGroup {
+class FakeReportFrame : public TSClass_GraphicElementar, public IGraphicElementGroup, public IGraphicElementDocument {
   STAVIX_CLASS(FakeReportFrame, TSClass_GraphicElementar)
  public:
+  // --- the document: it collects the problem lines ---
+  const TSClass_Layers* GraphicLayerList() const override { return nullptr; }
+  uint8_t ActLayer() const override { return 0; }
+  bool UseAllLayers() const override { return true; }
+  bool IsQuickViewLayout() const override { return false; }
+  bool Q4_PrimaryCalc() const override { return false; }
+  IGraphicElementPage* GraphicPage() override { return nullptr; }
+  void AddRectToUpdOld(const TRect&) override {}
+  void AddRectToUpdNew(const TRect&) override {}
+  void ClearRectUpdNew() override {}
+  void AddExceptionLines(const std::vector<String>& lines) override {
+    Problems.insert(Problems.end(), lines.begin(), lines.end());
+  }
+  bool FaksBufferSave(gfx::DeviceContext&, const TRect&) override { return false; }
+  void FaksBufferRestore(gfx::DeviceContext&, TPoint) override {}
+  std::vector<String> Problems;
+
   void InitProperties() override {
     TS_Stavix::InitProperties();
     InitStavixClass<TSClass_GraphicBasic>(1, 1);
@@ -326,6 +343,19 @@ TEST_F(ReportFrameTest, AQueryReportOverSeveralObjectsIsOneReport) {
       for (const auto& call : element_->Calls) EXPECT_TRUE(call.INVIDs.empty());
     }
   }
+}
+
+TEST_F(ReportFrameTest, AFailingFrameQueryIsAProblemAndTheRoadGoesOn) {
+  frame_->SetObject(3, TS_Stavix::CreateRoot<TSClass_DrawReport>().release());
+  auto* element = frame_->Element();
+  element->GetReport()->ReportDataSource()->SetDataSource(u"-> Layers");
+  frame_->Db = std::make_unique<TPJO_Database>(TSDO_DataBaseType::FDC_DataBase, u"Test");
+  frame_->Query = TS_Stavix::CreateRoot<TSClass_SQSingleQuery>();
+  frame_->Objects.push_back(TS_Stavix::CreateRoot<TSClass_StavixObject>());
+  frame_->ObjectIDs.push_back(u"DEMO01'0001");  // no object id: the query refuses it
+  EXPECT_NO_THROW(element->CreateElementPictures());
+  EXPECT_FALSE(frame_->Problems.empty());
+  EXPECT_FALSE(element->HasPict());
 }
 
 TEST_F(ReportFrameTest, TheLoopPollsTheRequestsOwnCancel) {
