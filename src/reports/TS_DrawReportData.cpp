@@ -238,7 +238,7 @@ void TSClass_DrawReport::ProcessFrameObject(StavixPtr<TSClass_SReport>& grid, TS
 void TSClass_DrawReport::AddObjectReport(StavixPtr<TSClass_SReport>& grid, TSClass_StavixObject* Obj,
                                          std::vector<String>& INVIDList, const String& FrameObjectID,
                                          TSQResultObjectType FrameObjectType, TSClass_SQSingleQuery* Query) {
-  // PENDING(charts): a data-sequence report has the object load the graphic
+  // PENDING(objects): a data-sequence report has the object load the graphic
   // data of its sequence first once data sequences load per object.
   StavixPtr<TSClass_SReport> g = CreateObjectReport(Obj, INVIDList, FrameObjectID, FrameObjectType, Query);
   if (!grid) {
@@ -290,7 +290,7 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
   TSClass_ReportDataSource* source = report->ReportDataSource();
   if (report->IsSVDataReport()) {
     if (!Obj) return nullptr;
-    // PENDING(charts): data-sequence, data-sequence summary and dynamic
+    // PENDING(objects): data-sequence, data-sequence summary and dynamic
     // measurement tables come with the data sequences of objects; until then
     // only the object's own tables are reported.
     if (report->IsDataSequenceReport() || report->IsDataSequenceSummaryReport() ||
@@ -513,7 +513,7 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedTableStatisticReport(
     stat->AppendValuesFromTable(*work);
     work->TableData()->ClearRecords();
   } else {
-    // PENDING(charts): data-sequence tables of the frame objects come with
+    // PENDING(objects): data-sequence tables of the frame objects come with
     // the data sequences of objects; until then their objects add no values.
     if (report->IsDataSequenceReport()) return nullptr;
     std::vector<String> selectors;

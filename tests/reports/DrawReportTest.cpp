@@ -528,6 +528,14 @@ TEST_F(ReportElementPagesTest, ThePageLimitReportsItsProblemAndNothingIsDrawn) {
   TSL_ProblemInfo empty;
   element_->GetProblemInfo(empty);
   EXPECT_EQ(empty.TheProblem, 2719);
+  // a plug-in report without lines tells the plug-in's error
+  report_->SetReportType(grfrp_plugin);
+  element_->LastPluginError = u"the plug-in failed";
+  TSL_ProblemInfo plugin;
+  element_->GetProblemInfo(plugin);
+  EXPECT_EQ(plugin.TheProblem, 1);
+  EXPECT_EQ(plugin.TheProblemStr, u"the plug-in failed");
+  EXPECT_EQ(plugin.TheLoesung, 3549);
 }
 
 }  // namespace
