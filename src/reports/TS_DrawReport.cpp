@@ -208,7 +208,7 @@ void TSClass_DrawReport::CalculateReport(bool& colWidthsPrepared) {
     if (auto* stat = dynamic_cast<TSClass_ReportStat*>(report->ReportStat())) {
       stat->CheckAutoParams();
       // the statistics poll the request's own cancel
-      stat->SetCancel(cache ? cache->Cancel : TMESCancel());
+      stat->SetCancel([this] { return Cancelled(); });
     }
   if (report->IsLaborReport())
     if (auto* labor = dynamic_cast<TSClass_ReportLabor*>(report->ReportLabor())) labor->PrepareListCompareReferences();

@@ -1,11 +1,13 @@
 // The data paths of the report element: which objects of the frame take
 // part, which table of each is read, what the measurement data compute for
 // the calculated kinds, and how the per-object grids are joined.
+#include <atomic>
 #include <exception>
 #include <utility>
 #include <vector>
 
 #include "core/Ext_Str.h"
+#include "core/RequestScope.h"
 #include "graphics/TS_ScaleParams.h"
 #include "measurements/MesReportColumns.h"
 #include "measurements/MesReportInterfaces.h"
@@ -137,8 +139,12 @@ void RunFrameQuery(const TSClass_DrawReport& element, TSClass_SQSingleQuery& que
 }  // namespace
 
 bool TSClass_DrawReport::Cancelled() const {
+  // The request's own cancel: that of the group's measurement data, else
+  // the flag of the request the thread works for (never the process-wide one).
   const TSClass_MesdataInvidList* cache = GetMessDataFromGroup();
-  return cache && cache->Cancel && cache->Cancel();
+  if (cache && cache->Cancel) return cache->Cancel();
+  const std::atomic<bool>* flag = TRequestScope::CurrentCancelFlag();
+  return flag && flag->load();
 }
 
 StavixPtr<TSClass_SReport> TSClass_DrawReport::GridFromTable(TSClass_StavixObject* Obj, TSClass_Table* Table,

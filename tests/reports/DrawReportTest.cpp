@@ -4,6 +4,7 @@
 // with the options handed to the measurement data.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "GridTestSupport.h"
+#include "core/RequestScope.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/SL_OBJ.h"
@@ -364,6 +366,18 @@ TEST_F(ReportFrameTest, TheLoopPollsTheRequestsOwnCancel) {
   frame_->Cache->Cancel = [&polls] { return ++polls > 2; };
   element_->CreateElementPictures();
   EXPECT_EQ(CalledObjects(), (std::vector<int>{0, 1}));
+
+  // without a cancel of the cache, the cancel of the request the thread works for
+  frame_->Cache->Cancel = nullptr;
+  element_->Calls.clear();
+  auto flag = std::make_shared<std::atomic<bool>>(true);
+  {
+    TRequestScope request(TRequestScope::TClock::time_point::max(), flag);
+    element_->CreateElementPictures();
+  }
+  EXPECT_TRUE(element_->Calls.empty());
+  element_->CreateElementPictures();  // outside the request nothing cancels
+  EXPECT_EQ(element_->Calls.size(), 5u);
 }
 
 TEST_F(ReportFrameTest, ALoopSelectorConcatenatesOneReportPerValue) {
