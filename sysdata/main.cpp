@@ -12,7 +12,8 @@
 // SYSLIB/STAVDEF.SYM with a few point symbols; the layouts web/Start.slo
 // (the start page, linking to the portal page and the log of each borehole),
 // web/Probe.slo, web/Log.slo (the borehole log) and web/Profile.slo (the
-// log with the pH values of the samples beside it); and DEMO.version with
+// log with the pH values of the samples beside it), web/Report.slo (a report
+// of the layers and the pH statistics of a borehole); and DEMO.version with
 // the version of the demo.
 // stavix-sysdata --demo-version prints the version of the demo it writes.
 #include <cstdio>
@@ -60,6 +61,17 @@
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_DrawDataSequence.h"
 #include "charts/TS_ValueAxis.h"
+#include "queries/TS_SQQueries.h"
+#include "queries/TS_SQSingleQuery.h"
+#include "queries/TS_SQTables.h"
+#include "queries/TS_SQTemplate.h"
+#include "queries/TS_SQVisuals.h"
+#include "reports/TS_DrawReport.h"
+#include "reports/TS_Report.h"
+#include "reports/TS_ReportCols.h"
+#include "reports/TS_ReportDataSource.h"
+#include "reports/TS_ReportParams.h"
+#include "reports/TS_ReportStat.h"
 #include "reports/TS_Reports.h"
 #include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_ScaleParams.h"
@@ -370,6 +382,8 @@ void WriteStartLayout(const String& fileName, const String& projectID, const std
     if (i == 0) {
       top += 120;
       addLink(u"Profile " + number, u"Borehole " + number + u": pH profile", 1050, u"Profile");
+      top += 120;
+      addLink(u"Report " + number, u"Borehole " + number + u": layers and pH report", 1050, u"Report");
     }
   }
   layout->SaveToFile(fileName);
@@ -457,6 +471,76 @@ void WriteProfileLayout(const String& fileName) {
   layout->SaveToFile(fileName);
 }
 
+// The report of the portal: a single-object frame that a request binds to
+// its location, holding first a report of the borehole's layers (depth,
+// soil and colour codes, read through the frame's query "Layers" over
+// BHLAYERS, one line per layer) and below it a statistics report of the pH
+// of W01 over the borehole's samples.
+constexpr const char16_t* kDemoLayerTable = u"STAVIX_LOC_BHLAYERS";
+
+TSClass_Report* AddDemoReport(TSClass_GraphicObjects& to, const String& name, const TElementRectangle& r,
+                              std::initializer_list<std::pair<const char16_t*, const char16_t*>> columns) {
+  auto* element = AddDemoElement<TSClass_DrawReport>(to, SLOT_ELTable, name, r);
+  TSClass_Report* report = element->GetReport();
+  TSClass_ReportCols* cols = report->ReportCols();
+  cols->FreeAll();  // a new list holds one default column
+  for (const auto& [macro, title] : columns) {
+    TSClass_ReportCol* col = cols->AddCol();
+    col->TextParams()->SetText(macro);
+    col->TextParams()->SetIgnoreDBBackSlash(true);
+    col->ColParams()->SetColumnTitle(title);
+    col->ColParams()->SetColWide(300);
+  }
+  report->ReportHeader()->SetDrawHeader(true);
+  report->ReportLayout()->SetLeftMargin(15);
+  report->ReportLayout()->SetRightMargin(15);
+  report->ReportLayout()->SetTopMargin(10);
+  report->ReportLayout()->SetBottomMargin(10);
+  return report;
+}
+
+void WriteReportLayout(const String& fileName) {
+  auto layout = NewDemoLayout();
+  auto* frame = AddDemoElement<TSClass_SObjectFrame>(*layout->GraphicObjects(), SLOT_SObjectFrame, u"Borehole",
+                                                     TElementRectangle{100, 100, 1900, 2770});
+  // the frame's query: the layer rows of the bound borehole in depth order
+  TSClass_SQSingleQuery* query = frame->FrameQueries()->AddQuery();
+  query->SetName(u"Layers");
+  query->SetQueryType(TSQ_SingleQueryType::sqsqt_UserTemplate);
+  query->Tables()->AddTable(kDemoLayerTable);
+  query->TemplateDef()->Join()->SetJoinText(kDemoLayerTable);
+  query->SetDefaultTemplateFieldsToTable(kDemoLayerTable, TWhatFields::templateFields_Dest);
+  query->Visuals()->AddVisual(String(kDemoLayerTable) + u".DEPTH");
+  query->Visuals()->AddVisual(String(kDemoLayerTable) + u".SOIL");
+  query->Visuals()->AddVisual(String(kDemoLayerTable) + u".COLOUR");
+
+  auto* title = AddDemoElement<TSClass_DrawVarText>(*frame->GroupObjects(), SLOT_ESCText, u"Title",
+                                                    TElementRectangle{150, 130, 1500, 100});
+  title->SetText(u"Borehole $SHORTNAME$: layers and pH");
+  TSClass_Report* layers = AddDemoReport(*frame->GroupObjects(), u"Layers", TElementRectangle{150, 300, 900, 1000},
+                                         {{u"$STAVIX_LOC_BHLAYERS:DEPTH$", u"Depth"},
+                                          {u"$STAVIX_LOC_BHLAYERS:SOIL@C$", u"Soil"},
+                                          {u"$STAVIX_LOC_BHLAYERS:COLOUR@C$", u"Colour"}});
+  layers->SetReportType(grfrp_basic);
+  layers->ReportDataSource()->SetDataSource(u"-> Layers");
+
+  TSClass_Report* stat = AddDemoReport(*frame->GroupObjects(), u"pH statistics",
+                                       TElementRectangle{150, 1400, 900, 600},
+                                       {{u"$%MESPARAMSHORT$", u"Parameter"},
+                                        {u"$%MESPARAMCOUNT$", u"Count"},
+                                        {u"$%MESPARAMMID$", u"Mean"}});
+  stat->SetReportType(grfrp_calculated);
+  stat->SetCalcReportType(grfcrp_Statistic);
+  stat->ReportDataSource()->SetDataSource(u"->SMPREP");
+  auto* settings = stat->ReportStat()->As<TSClass_ReportStat>();
+  if (!settings) throw EStavixError::CreateStr(u"The statistics report has no statistics settings.");
+  settings->SetParameterSourceType(pms_Manuell);
+  // all samples of the borehole form one series of values
+  settings->SetMergeMethod(repStat_MergeINVsOfLocation);
+  settings->ManuellParams()->AddParam(u"W01:PH");
+  layout->SaveToFile(fileName);
+}
+
 void WriteServiceFiles(const String& root) {
   auto service = TS_Stavix::CreateRoot<TSClass_StavixService>();
   service->ProgramFolder = root;
@@ -477,6 +561,7 @@ void WriteServiceFiles(const String& root) {
   site->GetLayouts()->AddLayout(u"Probe", root + u"web/Probe.slo");
   site->GetLayouts()->AddLayout(u"Log", root + u"web/Log.slo");
   site->GetLayouts()->AddLayout(u"Profile", root + u"web/Profile.slo");
+  site->GetLayouts()->AddLayout(u"Report", root + u"web/Report.slo");
   AddLayoutClasses();
   AddBoreholeLogClasses();
   AddChartClasses();
@@ -484,6 +569,7 @@ void WriteServiceFiles(const String& root) {
   WriteProbeLayout(root + u"web/Probe.slo");
   WriteLogLayout(root + u"web/Log.slo");
   WriteProfileLayout(root + u"web/Profile.slo");
+  WriteReportLayout(root + u"web/Report.slo");
   service->SaveAllConfig();
 
   TMemIniFile ini(service->ConfigFileName_INI());

@@ -17,6 +17,7 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 #include <uemf.h>
+#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -629,6 +630,103 @@ TEST_F(ServiceProgram, TheDemoProfileDrawsThePHOfTheSamplesBesideTheLog) {
 
 // Ids that name nothing, or lie out of range, are the request's fault: a 4xx
 // answer, and the server log holds the system's message naming the id.
+// The report of the demo: the layout "Report" binds borehole 1 and lists its
+// layers (read through the frame's query over BHLAYERS) and the statistics
+// of the pH of its samples. The PDF is checked by qpdf and its text read by
+// poppler; the portal data of the first report table is read as CSV by
+// Python's csv module and as JSON by nlohmann/json.
+std::vector<std::string> E2ETokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::istringstream in(text);
+  for (std::string t; in >> t;) tokens.push_back(t);
+  return tokens;
+}
+
+TEST_F(ServiceProgram, TheDemoReportListsTheLayersAndThePHStatistics) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const std::vector<double> depths{2, 4, 6, 8};
+
+  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Report&PRJID=DEMO01&LOCID=1&ImageType=PDF");
+  ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+  const std::string pdfFile = (dir_ / "report.pdf").string();
+  std::ofstream(pdfFile, std::ios::binary) << pdf.Body;
+  const std::string qpdfOut = (dir_ / "qpdf.txt").string();
+  EXPECT_EQ(WaitExit(Spawn({"/usr/bin/qpdf", "--check", pdfFile}, qpdfOut), std::chrono::seconds(30)), 0)
+      << ReadFile(qpdfOut);
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->pages(), 1);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  const poppler::byte_array utf8 = page->text(page->page_rect(), poppler::page::physical_layout).to_utf8();
+  const std::string text(utf8.begin(), utf8.end());
+  const std::vector<std::string> tokens = E2ETokens(text);
+  // the layers in table order: depth, soil code, colour code
+  const auto heading = std::find(tokens.begin(), tokens.end(), "Colour");
+  ASSERT_NE(heading, tokens.end()) << text;
+  ASSERT_GE(tokens.end() - heading, 13) << text;
+  for (size_t i = 0; i < depths.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_DOUBLE_EQ(std::stod(*(heading + 1 + 3 * i)), depths[i]) << text;
+  }
+  // the statistics of the pH: one row over all five samples
+  const auto mean = std::find(tokens.begin(), tokens.end(), "Mean");
+  ASSERT_NE(mean, tokens.end()) << text;
+  ASSERT_GE(tokens.end() - mean, 4) << text;
+  EXPECT_EQ(*(mean + 1), "PH") << text;
+  EXPECT_EQ(std::stod(*(mean + 2)), 5) << text;
+  EXPECT_NEAR(std::stod(*(mean + 3)), 7.08, 1e-9) << text;
+
+  // CSV: the heading line and one row per layer, fields separated by ";"
+  const THttpAnswer csv =
+      HttpGet(httpPort_, "/GetPortalData?LAYOUT=Report&ObjectID1=DEMO010001%3F%3F%3F000&Dataformat=csv");
+  ASSERT_EQ(csv.Status, 200) << csv.Head << csv.Body.substr(0, 2000);
+  const std::string csvFile = (dir_ / "report.csv").string();
+  std::ofstream(csvFile, std::ios::binary) << csv.Body;
+  const std::string rowsOut = (dir_ / "rows.txt").string();
+  ASSERT_EQ(WaitExit(Spawn({"/usr/bin/python3", "-c",
+                            "import csv, sys\n"
+                            "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                            "    for row in csv.reader(f, delimiter=';', strict=True):\n"
+                            "        print(len(row), *row)\n",
+                            csvFile},
+                           rowsOut),
+                     std::chrono::seconds(30)),
+            0)
+      << ReadFile(rowsOut);
+  std::vector<std::vector<std::string>> rows;
+  {
+    std::istringstream in(ReadFile(rowsOut));
+    for (std::string line; std::getline(in, line);) rows.push_back(E2ETokens(line));
+  }
+  ASSERT_EQ(rows.size(), 1 + depths.size()) << ReadFile(rowsOut);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"3", "Depth", "Soil", "Colour"}));
+  for (size_t i = 0; i < depths.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(rows[i + 1].size(), 4u);
+    EXPECT_EQ(rows[i + 1][0], "3");
+    EXPECT_DOUBLE_EQ(std::stod(rows[i + 1][1]), depths[i]);
+  }
+
+  // JSON: the column titles and one entry per layer
+  const THttpAnswer json =
+      HttpGet(httpPort_, "/GetPortalData?LAYOUT=Report&ObjectID1=DEMO010001%3F%3F%3F000&Dataformat=json");
+  ASSERT_EQ(json.Status, 200) << json.Head << json.Body.substr(0, 2000);
+  std::string body = json.Body;
+  if (body.rfind("\xEF\xBB\xBF", 0) == 0) body.erase(0, 3);  // the byte-order mark of the text
+  const nlohmann::json parsed = nlohmann::json::parse(body);
+  ASSERT_TRUE(parsed.contains("Layers")) << body;
+  const nlohmann::json& layers = parsed["Layers"];
+  ASSERT_EQ(layers.size(), depths.size()) << body;
+  for (size_t i = 0; i < depths.size(); ++i) {
+    ASSERT_EQ(layers[i].size(), 3u) << body;
+    EXPECT_DOUBLE_EQ(std::stod(layers[i][0].get<std::string>()), depths[i]);
+  }
+  ASSERT_EQ(parsed["valuedef"].size(), 3u) << body;
+  EXPECT_EQ(parsed["valuedef"][0]["title"], "Depth");
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
 TEST_F(ServiceProgram, UnknownOrOutOfRangeIdsAreAnsweredAsBadRequests) {
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
@@ -1443,7 +1541,7 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
     for (uint32_t x = 0; x < image.Width; ++x) black += image.Dark(x, y) < 96 && !blue(x, y);
   EXPECT_GT(black, 200) << "the title";
 
-  ASSERT_EQ(page.Links.size(), 7u) << start.Body;
+  ASSERT_EQ(page.Links.size(), 8u) << start.Body;
   int probes = 0;
   std::vector<std::string> methods, logs;
   for (const TE2EPortalLink& link : page.Links) {
@@ -1476,7 +1574,7 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
   EXPECT_EQ(probes, 3);
   std::sort(methods.begin(), methods.end());
   EXPECT_EQ(methods, (std::vector<std::string>{"PD", "RC", "RC"}));
-  ASSERT_EQ(logs.size(), 4u);
+  ASSERT_EQ(logs.size(), 5u);  // three logs, the profile and the report
   for (size_t i = 0; i < logs.size(); ++i)
     for (size_t k = i + 1; k < logs.size(); ++k) EXPECT_NE(logs[i], logs[k]) << i << " " << k;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);

@@ -46,9 +46,8 @@ struct TReportExportColumn {
   String FieldName, FieldLong, FieldUnit;
 };
 
-// A report element as the export sees it.
-// PENDING(reports): the report element implements this interface; until then
-// no element of a loaded layout offers a table.
+// A report element as the export sees it (the report area's element
+// implements it).
 class IReportTableElement {
  public:
   virtual ~IReportTableElement() = default;

@@ -1,5 +1,6 @@
 #include "reports/TS_Reports.h"
 
+#include "reports/TS_DrawReport.h"
 #include "reports/TS_GrainAnalyses.h"
 #include "reports/TS_GrainConfiguration.h"
 #include "reports/TS_GrainReport.h"
@@ -36,6 +37,7 @@ void AddReportClasses() {
   AddReportYearStatClasses();
   AddListComparisonClasses();
   AddReportLaborClasses();
+  AddDrawReportClasses();
 }
 
 }  // namespace stavix
