@@ -72,6 +72,7 @@
 #include "reports/TS_ReportDataSource.h"
 #include "reports/TS_ReportParams.h"
 #include "reports/TS_ReportStat.h"
+#include "maps/TS_Maps.h"
 #include "reports/TS_Reports.h"
 #include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_ScaleParams.h"
@@ -566,6 +567,7 @@ void WriteServiceFiles(const String& root) {
   AddBoreholeLogClasses();
   AddChartClasses();
   AddReportClasses();
+  AddMapClasses();
   WriteProbeLayout(root + u"web/Probe.slo");
   WriteLogLayout(root + u"web/Log.slo");
   WriteProfileLayout(root + u"web/Profile.slo");

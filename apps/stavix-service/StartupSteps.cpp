@@ -4,6 +4,7 @@
 #include "charts/TS_Charts.h"
 #include "reports/TS_GrainConfiguration.h"
 #include "reports/TS_ReportPlugins.h"
+#include "maps/TS_Maps.h"
 #include "reports/TS_Reports.h"
 #include "core/TS_OBJ.h"
 #include "dictionaries/DictionaryFormulaServices.h"
@@ -208,6 +209,8 @@ void RegisterStartupSteps() {
   AddChartClasses();
   // Reports: definitions, grids, rendered reports and plug-ins.
   AddReportClasses();
+  // Maps: site plans and cross-sections.
+  AddMapClasses();
   // The process-wide grain-size configuration, read from "GrainConf.sxk" of
   // the configuration folder when it exists.
   RegisterGrainConfigStep();
