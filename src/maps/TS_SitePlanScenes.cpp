@@ -397,9 +397,11 @@ bool TSClass_SitePlanParams::FitFrameToGrid(double s, int32_t nx, int32_t ny) {
     return false;
   }
   fitStep_ = w;
-  FinalMinR = std::trunc(FinalMinR / w) * w;
+  // Whole steps downward (the same as truncation for positive coordinates;
+  // a negative frame keeps its minimum inside the grid).
+  FinalMinR = std::floor(FinalMinR / w) * w;
   FinalMaxR = FinalMinR + nx * w;
-  FinalMinH = std::trunc(FinalMinH / w) * w;
+  FinalMinH = std::floor(FinalMinH / w) * w;
   FinalMaxH = FinalMinH + ny * w;
   return FinalMinR <= MinRP() && FinalMaxR >= MaxRP() && FinalMinH <= MinHP() && FinalMaxH >= MaxHP();
 }
@@ -466,10 +468,13 @@ void TSClass_SitePlanParams::CalculateFinalValues() {
   FinalValuesFited = false;
   const double r = RoundStep();
   if (RoundMapLimits() && r > 0) {
-    FinalMinR = std::trunc(MinRP() / r) * r;
-    FinalMaxR = std::trunc((MaxRP() - 1) / r) * r + r;
-    FinalMinH = std::trunc(MinHP() / r) * r;
-    FinalMaxH = std::trunc((MaxHP() - 1) / r) * r + r;
+    // Outward to whole steps: downward for the minimum, upward for the
+    // maximum (for positive coordinates the same as truncation; a negative
+    // frame still covers the requested one).
+    FinalMinR = std::floor(MinRP() / r) * r;
+    FinalMaxR = std::floor((MaxRP() - 1) / r) * r + r;
+    FinalMinH = std::floor(MinHP() / r) * r;
+    FinalMaxH = std::floor((MaxHP() - 1) / r) * r + r;
   } else {
     FinalMinR = MinRP();
     FinalMaxR = MaxRP();
