@@ -318,6 +318,10 @@ void TSClass_SitePlanObject::CheckTextScene(TSClass_DrawText& element, TSClass_S
   String text;
   if (textOut && textOut->TextParams() && !textOut->TextParams()->Text().empty()) {
     text = textOut->TextParams()->Text();
+    // Trailing backslashes (line breaks) go: those of the text before the
+    // macros are replaced (the replacement turns them into line breaks),
+    // those of a field's content after.
+    while (!text.empty() && text.back() == u'\\') text.pop_back();
     if (StavixObject) {
       uint8_t trc = 0;
       uint32_t options = 0;

@@ -373,6 +373,31 @@ TEST_F(SitePlanSymbolScene, SizeReadFromData) {
   }
 }
 
+TEST_F(SitePlanSymbolScene, TextFromTheLocationsMacros) {
+  auto scenes = TS_Stavix::CreateRoot<TSClass_SitePlanScenes>();
+  TSClass_SitePlanScene* scene = scenes->Scene(3);
+  ASSERT_EQ(scene->SceneType(), SLOT_Text);
+  scene->SetOffsetX(7);
+  scene->SetOffsetY(3);
+  TSClass_SitePlanObject* o = Add(0, 0);
+  o->SetStavixObject(Location(u"1"));
+  struct Case {
+    const char16_t* text;
+    const char16_t* expected;
+  };
+  for (const Case& c : {Case{u"$SHORTNAME$\\\\", u"B1"}, Case{u"", u""}, Case{u"Nr. $SHORTNAME$", u"Nr. B1"}}) {
+    scene->TextObject()->TextParams()->SetText(c.text);
+    auto element = TS_Stavix::CreateRoot<TSClass_DrawText>();
+    o->ResetSceneDimensions();
+    o->CheckTextScene(*element, *scene, nullptr);
+    EXPECT_EQ(element->TextO()->TextParams()->Text(), c.expected) << ToUtf8(c.text);
+    EXPECT_EQ(element->SitePlanSceneOffsetX, 7);
+    // The block reaches at least to the scene's offset.
+    EXPECT_GE(o->CurrentTextW, 7);
+    EXPECT_GE(o->CurrentTextH, 3);
+  }
+}
+
 TEST_F(SitePlanSymbolScene, RefreshFromTheLocation) {
   TSClass_SitePlanObject* o = Add(0, 0);
   o->RefreshDataFromLocation(0, u"XCOORD", u"YCOORD");  // no location: nothing changes

@@ -451,8 +451,12 @@ TEST_F(SitePlanScenesTest, TruncatedListsFailCleanly) {
   for (size_t n : {size_t(0), size_t(10), size_t(21), saved.size() / 2, saved.size() - 1}) {
     TMemoryStream s(Bytes(saved.begin(), saved.begin() + long(n)));
     auto loaded = TS_Stavix::CreateRoot<TSClass_SitePlanScenes>();
+    loaded->Scene(0)->SetSceneName(u"kept");
     EXPECT_ANY_THROW(loaded->LoadStavixClassFromStream(s)) << n;
     EXPECT_EQ(PendingTextMode(), 3);
+    // Nothing is lost.
+    ASSERT_EQ(loaded->SceneCount(), 4);
+    EXPECT_EQ(loaded->Scene(0)->SceneName(), u"kept");
   }
 }
 
