@@ -407,11 +407,12 @@ void TSClass_SitePlanObjects::CalcFinalPosition(double miR, double miH, double m
   for (int i = 0; i < Count(); ++i) {
     TSClass_SitePlanObject* o = Object(i);
     if (!o) continue;
+    // Every text block is cleared; the label state starts over for the objects on the map.
     o->TextRect = TRect{};
+    if (!o->CheckObjectInFinalPlan(miR, miH, maR, maH, scale, coordFactor, papX, papY, southernHemisphere)) continue;
+    o->SymbolRect = OffsetRect(o->SymbolDimension, o->FinalPapX, o->FinalPapY);
     o->TextPosCalculated = false;
     o->HasRemovedGraphicElements = false;
-    if (o->CheckObjectInFinalPlan(miR, miH, maR, maH, scale, coordFactor, papX, papY, southernHemisphere))
-      o->SymbolRect = OffsetRect(o->SymbolDimension, o->FinalPapX, o->FinalPapY);
   }
 }
 

@@ -79,6 +79,25 @@ TEST_F(SitePlanObjectsTest, FinalPlanAndPaperPoint) {
   }
 }
 
+TEST_F(SitePlanObjectsTest, FinalPositionsMoveTheSymbolsAndClearTheLabels) {
+  TSClass_SitePlanObject* in = Add(1500, 5500);
+  TSClass_SitePlanObject* out = Add(500, 5500, u"PRJ001", 2);
+  for (TSClass_SitePlanObject* o : {in, out}) {
+    o->SymbolDimension = TRect{-10, -5, 10, 5};
+    o->TextRect = TRect{1, 2, 3, 4};
+    o->TextPosCalculated = true;
+    o->HasRemovedGraphicElements = true;
+  }
+  objects->CalcFinalPosition(1000, 5000, 2000, 6000, 1, 1, 0, 0, false);
+  EXPECT_TRUE(in->IsInFinalPlan);
+  EXPECT_EQ(in->SymbolRect, (TRect{490, 495, 510, 505}));
+  EXPECT_EQ(in->TextRect, TRect{});
+  EXPECT_FALSE(in->TextPosCalculated);
+  EXPECT_FALSE(in->HasRemovedGraphicElements);
+  EXPECT_FALSE(out->IsInFinalPlan);
+  EXPECT_EQ(out->TextRect, TRect{});
+}
+
 TEST_F(SitePlanObjectsTest, ExtentOfTheObjects) {
   EXPECT_FALSE(objects->CalcObjectsMinMax());
   EXPECT_EQ(objects->ObjectsMinR, 1e27);
