@@ -1,10 +1,17 @@
 #include "maps/TS_Maps.h"
 
+#include "maps/TS_SectionObjects.h"
+#include "maps/TS_SectionParams.h"
+#include "maps/TS_SectionScenes.h"
+
 namespace stavix {
 
 void AddMapClasses() {
   // One registration per unit of the area, in the order the classes build on
   // each other.
+  AddSectionParamsClasses();
+  AddSectionObjectClasses();
+  AddSectionSceneClasses();
 }
 
 }  // namespace stavix
