@@ -329,6 +329,15 @@ TS_Stavix* TSClass_SectionScene::GetFrameInfoHandler() const {
   return FrameInfoHandler && FrameInfoHandler->Is<TSClass_GraphicElementar>() ? FrameInfoHandler : nullptr;
 }
 
+bool TSClass_SectionScene::CanPasteFromClipboard(const TS_Stavix& clipClass) const {
+  const TS_Stavix* o = SceneObject();
+  return o && &o->ClassInfo() == &clipClass.ClassInfo();
+}
+
+void TSClass_SectionScene::ExecutePasteFromClipboard(const TS_Stavix& clipClass) {
+  if (CanPasteFromClipboard(clipClass)) SceneObject()->AssignClass(&clipClass);
+}
+
 // ----------------------------------------------------------------------------- scene list
 
 void TSClass_SectionScenes::InitProperties() {

@@ -85,6 +85,10 @@ class TSClass_SectionScene : public TS_Stavix {
   void LoadSgnSymTabs() const;
   // The drawn element of the scene when it is a graphic element, else nil.
   TS_Stavix* GetFrameInfoHandler() const;
+  // A copied object can be pasted into the scene when it is of the class of
+  // the template; pasting copies it into the template.
+  bool CanPasteFromClipboard(const TS_Stavix& clipClass) const;
+  void ExecutePasteFromClipboard(const TS_Stavix& clipClass);
 
   TSClass_SectionSceneObjects* SectionSceneObjects() const { return sceneObjects_.get(); }
   // The section list that holds the scene, or nil.

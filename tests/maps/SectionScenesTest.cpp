@@ -323,3 +323,83 @@ TEST_F(SectionScenes, ListsThatCannotBeReadAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene list of the previous generation as the tests store it: a count
+// byte and that many 8-bit names.
+class TLegacyTestSceneList : public TSObject {
+ public:
+  void Load(TSReader& reader) override {
+    const uint8_t n = reader.ReadByte();
+    for (uint8_t i = 0; i < n; ++i) Names.push_back(FromUtf8(reader.ReadAnsiString()));
+  }
+  std::vector<String> Names;
+};
+constexpr uint16_t kLegacyTestTypeId = 64001;
+
+TEST_F(SectionScenes, PreviousGenerationGoesThroughTheConverterOnceOneIsThere) {
+  RegisterStreamClass(u"TLegacyTestSceneList", kLegacyTestTypeId,
+                      []() -> std::unique_ptr<TSObject> { return std::make_unique<TLegacyTestSceneList>(); });
+  auto& convert = SectionSceneServices().ConvertSectionScenes;
+  convert = [](TSObject& legacy, TSClass_SectionScenes& scenes) {
+    scenes.FreeAll();
+    for (const String& name : static_cast<TLegacyTestSceneList&>(legacy).Names) {
+      if (name == u"fail") throw EStavixError::CreateRes(1631);
+      scenes.AddScene(name, SLOT_EDinCol);
+    }
+  };
+  auto legacyList = [](const std::vector<std::string>& names) {
+    Bytes b = Header(kOldStreamClassId, "Stavix20-SSCENE", 0, 15);
+    Append(b, U16(kLegacyTestTypeId));
+    b.push_back(uint8_t(names.size()));
+    for (const std::string& n : names) {
+      Append(b, U16(uint16_t(n.size())));
+      b.insert(b.end(), n.begin(), n.end());
+    }
+    return b;
+  };
+  auto list = LoadList(legacyList({"Log", "Name"}));
+  ASSERT_EQ(list->SceneCount(), 2);
+  EXPECT_EQ(list->Scene(1)->SceneName(), u"Name");
+  EXPECT_EQ(list->Scene(1)->ID(), 2);
+  EXPECT_THROW(LoadList(legacyList({"Log", "fail"})), EStavixError);
+  EXPECT_EQ(PendingTextMode(), 3);
+  convert = nullptr;
+}
+
+TEST_F(SectionScenes, PasteCopiesAnObjectOfTheTemplateClass) {
+  auto scene = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+  scene->PrepareScene(SLOT_ESCText);
+  auto copied = TS_Stavix::CreateRoot<TSClass_TextOut>();
+  copied->TextParams()->SetText(u"$SHORTNAME$");
+  auto other = TS_Stavix::CreateRoot<TSClass_SectionSymbol>();
+  EXPECT_FALSE(scene->CanPasteFromClipboard(*other));
+  scene->ExecutePasteFromClipboard(*other);
+  ASSERT_TRUE(scene->CanPasteFromClipboard(*copied));
+  scene->ExecutePasteFromClipboard(*copied);
+  EXPECT_EQ(scene->SceneObject()->As<TSClass_TextOut>()->TextParams()->Text(), u"$SHORTNAME$");
+  EXPECT_EQ(scene->SceneObjectType(), SLOT_ESCText);
+  // Still the template: written and read again, the text is there.
+  TStavixStream s;
+  scene->SaveStavixClassToStream(s);
+  s.SetPosition(0);
+  auto back = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+  back->LoadStavixClassFromStream(s);
+  ASSERT_EQ(back->SceneObjectType(), SLOT_ESCText);
+  EXPECT_EQ(back->SceneObject()->As<TSClass_TextOut>()->TextParams()->Text(), u"$SHORTNAME$");
+}
+
+// A stream beyond the stated cap of 16 MiB is refused before it is read.
+TEST_F(SectionScenes, OversizedListIsRefused) {
+  Bytes b = Header(kOldStreamClassId, "Stavix20-SSCENE", 0, 17);
+  b.resize((size_t(16) << 20) + 1);
+  try {
+    LoadList(b);
+    ADD_FAILURE() << "read";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 1631);
+  }
+}
+
+}  // namespace
