@@ -2,11 +2,13 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "boreholelogs/TS_LegendItems.h"
 #include "boreholelogs/TS_LogSettings.h"
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_SDChartParams.h"
+#include "charts/TS_ValueAxis.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -23,7 +25,9 @@
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SignOutLine.h"
 #include "graphics/TS_SymbolLib.h"
+#include "graphics/TS_TextFrame.h"
 #include "maps/TS_SectionObjects.h"
+#include "reports/TS_Report.h"
 #include "reports/TS_ReportParams.h"
 
 namespace stavix {
@@ -48,6 +52,7 @@ void AddSectionSceneClasses() {
   std::call_once(once, [] {
     AddLogSettingsClasses();
     AddTextClasses();
+    AddValueAxisClasses();
     AddDataSeqClasses();
     AddReportParamsClass();
     AddSDChartParamsClasses();
@@ -327,6 +332,58 @@ void TSClass_SectionScene::LoadSgnSymTabs() const {
 
 TS_Stavix* TSClass_SectionScene::GetFrameInfoHandler() const {
   return FrameInfoHandler && FrameInfoHandler->Is<TSClass_GraphicElementar>() ? FrameInfoHandler : nullptr;
+}
+
+std::vector<TS_Stavix*> TSClass_SectionScene::EditorChildNodes() const {
+  std::vector<TS_Stavix*> nodes;
+  TS_Stavix* o = SceneObject();
+  switch (SceneObjectType()) {
+    case SLOT_EDinCol: {
+      const auto* log = o->As<TSClass_Log>();
+      nodes = {log->LogDataSource(), log->LogGraphic(), log->LogText()};
+      break;
+    }
+    case SLOT_ESCText: {
+      const auto* text = o->As<TSClass_TextOut>();
+      nodes = {text->TextParams(), text->Font(), text->TextFrame()};
+      break;
+    }
+    case SLOT_ESondi: {
+      const auto* seq = o->As<TSClass_DataSeq>();
+      nodes = {seq->DrawSeries(), seq->GetChild(3), seq->TiefenAchse(), seq->Layout()};
+      break;
+    }
+    case SLOT_ELTable: nodes = {o->As<TSClass_ReportParams>()->GetReport()}; break;
+    case SLOT_ESSL: nodes = o->As<TSClass_SDChartParams>()->EditorChildNodes(); break;
+    case SLOT_Symbol: {
+      const TSClass_GraphicSymbol* symbol = o->As<TSClass_SectionSymbol>()->GraphicSymbol();
+      nodes = {symbol->SymbolDefs(), symbol->SignOutLine()};
+      break;
+    }
+    case SLOT_PolyLine: {
+      const auto* ground = o->As<TSClass_SectionGroundLevel>();
+      nodes = {ground->LineStyle(), ground->PolyCurve()};
+      break;
+    }
+    case SLOT_SectionObjectInfo: {
+      const auto* ruler = o->As<TSClass_SectionObjectInfo>();
+      nodes = {ruler->SectionObjectInfoOptions(), ruler->ObjectsFont(), ruler->FrameStyle()};
+      break;
+    }
+    case SLOT_Legend: {
+      const auto* legend = o->As<TSClass_GraphicLegend>();
+      nodes = {legend->LegendOptions(), legend->LegendItemStructure(), legend->SignOutline()};
+      break;
+    }
+    default:
+      // PENDING(boreholelogs): the depth-scale, well, samples, groundwater
+      // and special-symbol-log templates show their parts once their classes
+      // are built.
+      break;
+  }
+  std::erase(nodes, nullptr);
+  if (SceneObjectsType() == ssot_user) nodes.push_back(SectionSceneObjects());
+  return nodes;
 }
 
 bool TSClass_SectionScene::CanPasteFromClipboard(const TS_Stavix& clipClass) const {

@@ -85,6 +85,9 @@ class TSClass_SectionScene : public TS_Stavix {
   void LoadSgnSymTabs() const;
   // The drawn element of the scene when it is a graphic element, else nil.
   TS_Stavix* GetFrameInfoHandler() const;
+  // The editor's child nodes: the parts of the template by its type, then
+  // the objects node when the scene is drawn on the objects the user chose.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
   // A copied object can be pasted into the scene when it is of the class of
   // the template; pasting copies it into the template.
   bool CanPasteFromClipboard(const TS_Stavix& clipClass) const;

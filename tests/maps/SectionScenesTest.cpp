@@ -403,3 +403,29 @@ TEST_F(SectionScenes, OversizedListIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SectionScenes, EditorNodesFollowTheTemplate) {
+  struct Case {
+    TSL_OType type;
+    size_t templateNodes;  // parts of the template shown
+    bool objectsNode;      // the scene is drawn on chosen objects
+  } cases[] = {{SLOT_EDinCol, 3, true},   {SLOT_ESCText, 3, true},           {SLOT_ESondi, 4, true},
+               {SLOT_ELTable, 1, true},   {SLOT_Symbol, 2, true},            {SLOT_PolyLine, 2, false},
+               {SLOT_SectionObjectInfo, 3, false}, {SLOT_Legend, 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    auto scene = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+    scene->PrepareScene(c.type);
+    const std::vector<TS_Stavix*> nodes = scene->EditorChildNodes();
+    ASSERT_EQ(nodes.size(), c.templateNodes + (c.objectsNode ? 1 : 0));
+    for (size_t i = 0; i < c.templateNodes; ++i) EXPECT_TRUE(nodes[i]->HasClassAsParent(scene.get()));
+    if (c.objectsNode) EXPECT_EQ(nodes.back(), scene->SectionSceneObjects());
+  }
+  // A scene without a template shows only its objects.
+  auto blank = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+  EXPECT_EQ(blank->EditorChildNodes(), std::vector<TS_Stavix*>{blank->SectionSceneObjects()});
+}
+
+}  // namespace
