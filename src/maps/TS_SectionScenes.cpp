@@ -185,6 +185,8 @@ int32_t TSClass_SectionScene::GetClassImageIndex() const {
   }
 }
 
+String TSClass_SectionScene::GetClipboardName() const { return GetMessage(4314); }
+
 TSClass_SectionScenes* TSClass_SectionScene::SceneList() const {
   return ParentStavix ? ParentStavix->As<TSClass_SectionScenes>() : nullptr;
 }

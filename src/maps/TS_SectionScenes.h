@@ -47,6 +47,9 @@ class TSClass_SectionScene : public TS_Stavix {
   String GetUserClassName() const override { return SceneName(); }
   void SetUserClassName(const String& name) override { SetSceneName(name); }
   int32_t GetClassImageIndex() const override;
+  // A scene on the clipboard is a "Cross section scene"; pasting changes the template.
+  String GetClipboardName() const override;
+  uint16_t GetClassChangeMsg() const override { return 203; }
   // A scene appended to the list of a section takes the first free id and
   // is added to every object of the section.
   void AfterAddCollectionItem() override;
