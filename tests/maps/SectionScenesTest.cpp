@@ -53,6 +53,9 @@ TEST_F(SectionScenes, GetFreeSceneID) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ListWithIds(c.ids)->GetFreeSceneID(), c.free);
   }
+  // A scene added to a full list keeps id 0: no two scenes share an id.
+  auto full = ListWithIds(all);
+  EXPECT_EQ(full->AddScene(u"51", SLOT_ESCText)->ID(), 0);
 }
 
 TEST_F(SectionScenes, DefaultScenes) {
