@@ -1,5 +1,6 @@
 #include "maps/TS_SectionScenes.h"
 
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -74,6 +75,15 @@ void AddSectionSceneClasses() {
 }
 
 namespace {
+
+// The help of the scene editor, also on the parts of the templates that have
+// editors of their own.
+constexpr int32_t kSceneHelpId = 7406;
+
+void SetSceneHelp(std::initializer_list<TS_Stavix*> parts) {
+  for (TS_Stavix* p : parts)
+    if (p) p->SetHelpClassID(kSceneHelpId);
+}
 
 // Class ids of the section and of the log templates that are kept as stored
 // until their classes are built.
@@ -551,6 +561,12 @@ void TSClass_SectionSymbol::InitProperties() {
   InitStavixClass<TSClass_GraphicSymbol>(1);
 }
 
+void TSClass_SectionSymbol::InitHelpClassID() {
+  inherited::InitHelpClassID();
+  if (TSClass_GraphicSymbol* symbol = GraphicSymbol())
+    SetSceneHelp({symbol, symbol->SymbolDefs(), symbol->SignOutLine()});
+}
+
 String TSClass_SectionSymbol::GetUserClassName() const { return GetMessage(1061); }
 TSClass_GraphicSymbol* TSClass_SectionSymbol::GraphicSymbol() const { return GetChild<TSClass_GraphicSymbol>(1); }
 
@@ -559,6 +575,11 @@ void TSClass_SectionGroundLevel::InitProperties() {
   InitProperty<TS_PropertyByte>(1);
   InitStavixClass<TSClass_Line>(2);
   InitStavixClass<TSClass_PolyCurve>(3);
+}
+
+void TSClass_SectionGroundLevel::InitHelpClassID() {
+  inherited::InitHelpClassID();
+  SetSceneHelp({LineStyle(), PolyCurve()});
 }
 
 String TSClass_SectionGroundLevel::GetUserClassName() const { return GetMessage(4692); }
@@ -612,6 +633,15 @@ void TSClass_SectionObjectInfo::InitProperties() {
   InitStavixClass<TSClass_SectionObjectInfoOptions>(2);
   InitStavixClass<TSClass_Font>(3);
   InitStavixClass<TSClass_SignOutLine>(4);
+}
+
+void TSClass_SectionObjectInfo::InitHelpClassID() {
+  inherited::InitHelpClassID();
+  SetSceneHelp({SectionObjectInfoOptions(), ObjectsFont(), FrameStyle()});
+  if (TSClass_SignOutLine* frame = FrameStyle()) {
+    SetSceneHelp({frame->OutLine()});
+    if (TSClass_GraphicSign* sign = frame->Sign()) SetSceneHelp({sign, sign->SignDefs(), sign->Colors()});
+  }
 }
 
 String TSClass_SectionObjectInfo::GetUserClassName() const { return GetMessage(8837); }

@@ -166,6 +166,8 @@ class TSClass_SectionSymbol : public TS_Stavix {
   STAVIX_CLASS(TSClass_SectionSymbol, TS_Stavix)
  public:
   void InitProperties() override;
+  // The parts with editors of their own get the scene's help.
+  void InitHelpClassID() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 19; }
   TSClass_GraphicSymbol* GraphicSymbol() const;
@@ -176,6 +178,7 @@ class TSClass_SectionGroundLevel : public TS_Stavix {
   STAVIX_CLASS(TSClass_SectionGroundLevel, TS_Stavix)
  public:
   void InitProperties() override;
+  void InitHelpClassID() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 421; }
   TSectionGroundLevelType GroundLevelType() const { return TSectionGroundLevelType(GetPVByte(1)); }
@@ -234,6 +237,7 @@ class TSClass_SectionObjectInfo : public TS_Stavix {
   STAVIX_CLASS(TSClass_SectionObjectInfo, TS_Stavix)
  public:
   void InitProperties() override;
+  void InitHelpClassID() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 407; }
   TSClass_SectionObjectTexts* SectionObjectTexts() const;

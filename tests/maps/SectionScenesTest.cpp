@@ -14,7 +14,10 @@
 #include "core/TS_IDList.h"
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_Font.h"
+#include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_GraphicSymbol.h"
+#include "graphics/TS_Line.h"
+#include "graphics/TS_SignOutLine.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionScenes.h"
 
@@ -160,6 +163,18 @@ TEST_F(SectionScenes, EveryNewSceneKindHasItsTypeAndDefaults) {
   EXPECT_EQ(o->TextLineEndOffsetX(), 200);
   EXPECT_EQ(o->TextMacro(), u"$%Distance@.2$");
   EXPECT_EQ(o->TextPositionType(), spoitp_BetweenObjects);
+  // The parts with editors of their own carry the scene's help, also after loading.
+  auto* info = ruler->SceneObject()->As<TSClass_SectionObjectInfo>();
+  EXPECT_EQ(info->FrameStyle()->Sign()->SignDefs()->HelpClassID(), 7406);
+  EXPECT_EQ(info->ObjectsFont()->HelpClassID(), 7406);
+  TStavixStream s;
+  ruler->SaveStavixClassToStream(s);
+  s.SetPosition(0);
+  auto back = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+  back->LoadStavixClassFromStream(s);
+  EXPECT_EQ(back->SceneObject()->As<TSClass_SectionObjectInfo>()->FrameStyle()->OutLine()->HelpClassID(), 7406);
+  EXPECT_EQ(back->HelpClassID(), 7406);
+  EXPECT_EQ(symbol->SceneObject()->As<TSClass_SectionSymbol>()->GraphicSymbol()->SymbolDefs()->HelpClassID(), 7406);
 }
 
 TEST_F(SectionScenes, RequiresObjectLink) {
