@@ -346,6 +346,14 @@ TS_Stavix* TSClass_SectionScene::GetFrameInfoHandler() const {
   return FrameInfoHandler && FrameInfoHandler->Is<TSClass_GraphicElementar>() ? FrameInfoHandler : nullptr;
 }
 
+String TSClass_SectionScene::GetFrameClassName() const {
+  switch (SceneObjectType()) {
+    case SLOT_SectionObjectInfo: return u"TSFrame_SectionSceneObjectInfo";
+    case SLOT_Legend: return u"TSFrame_SectionSceneLegend";
+    default: return String();
+  }
+}
+
 std::vector<TS_Stavix*> TSClass_SectionScene::EditorChildNodes() const {
   std::vector<TS_Stavix*> nodes;
   TS_Stavix* o = SceneObject();

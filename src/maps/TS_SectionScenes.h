@@ -88,6 +88,9 @@ class TSClass_SectionScene : public TS_Stavix {
   void LoadSgnSymTabs() const;
   // The drawn element of the scene when it is a graphic element, else nil.
   TS_Stavix* GetFrameInfoHandler() const;
+  // The editing frame of the scene: the ruler's and the legend's own frames,
+  // else empty (the editor's general frame).
+  String GetFrameClassName() const;
   // The editor's child nodes: the parts of the template by its type, then
   // the objects node when the scene is drawn on the objects the user chose.
   std::vector<TS_Stavix*> EditorChildNodes() const;

@@ -441,6 +441,17 @@ TEST_F(SectionScenes, EditorNodesFollowTheTemplate) {
     for (size_t i = 0; i < c.templateNodes; ++i) EXPECT_TRUE(nodes[i]->HasClassAsParent(scene.get()));
     if (c.objectsNode) EXPECT_EQ(nodes.back(), scene->SectionSceneObjects());
   }
+  struct Frame {
+    TSL_OType type;
+    const char16_t* frame;
+  } frames[] = {{SLOT_SectionObjectInfo, u"TSFrame_SectionSceneObjectInfo"},
+                {SLOT_Legend, u"TSFrame_SectionSceneLegend"},
+                {SLOT_EDinCol, u""}};
+  for (const Frame& f : frames) {
+    auto scene = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+    scene->PrepareScene(f.type);
+    EXPECT_EQ(scene->GetFrameClassName(), f.frame);
+  }
   // A scene without a template shows only its objects.
   auto blank = TS_Stavix::CreateRoot<TSClass_SectionScene>();
   EXPECT_EQ(blank->EditorChildNodes(), std::vector<TS_Stavix*>{blank->SectionSceneObjects()});
