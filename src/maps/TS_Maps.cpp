@@ -2,6 +2,9 @@
 
 #include "maps/TS_SitePlanObjects.h"
 #include "maps/TS_SitePlanScenes.h"
+#include "maps/TS_SectionObjects.h"
+#include "maps/TS_SectionParams.h"
+#include "maps/TS_SectionScenes.h"
 
 namespace stavix {
 
@@ -10,6 +13,9 @@ void AddMapClasses() {
   // each other.
   AddSitePlanSceneClasses();
   AddSitePlanObjectClasses();
+  AddSectionParamsClasses();
+  AddSectionObjectClasses();
+  AddSectionSceneClasses();
 }
 
 }  // namespace stavix
