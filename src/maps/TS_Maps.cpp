@@ -1,10 +1,15 @@
 #include "maps/TS_Maps.h"
 
+#include "maps/TS_SitePlanObjects.h"
+#include "maps/TS_SitePlanScenes.h"
+
 namespace stavix {
 
 void AddMapClasses() {
   // One registration per unit of the area, in the order the classes build on
   // each other.
+  AddSitePlanSceneClasses();
+  AddSitePlanObjectClasses();
 }
 
 }  // namespace stavix
