@@ -11,7 +11,7 @@
 // SYSLIB/STAVDEF.SGN with the fill signs of the soil codes and
 // SYSLIB/STAVDEF.SYM with a few point symbols; the layouts web/Start.slo
 // (the start page, linking to the portal page and the log of each borehole),
-// web/Probe.slo, web/Log.slo (the borehole log) and web/Profile.slo (the
+// web/Probe.slo, web/SitePlan.slo (the site plan of the boreholes), web/Log.slo (the borehole log) and web/Profile.slo (the
 // log with the pH values of the samples beside it), web/Report.slo (a report
 // of the layers and the pH statistics of a borehole); and DEMO.version with
 // the version of the demo.
@@ -573,6 +573,8 @@ void WriteServiceFiles(const String& root) {
   site->GetLayouts()->AddLayout(u"Log", root + u"web/Log.slo");
   site->GetLayouts()->AddLayout(u"Profile", root + u"web/Profile.slo");
   site->GetLayouts()->AddLayout(u"Report", root + u"web/Report.slo");
+  // the site plan of the demo boreholes, written once the project holds them
+  site->GetLayouts()->AddLayout(u"SitePlan", root + u"web/SitePlan.slo");
   AddLayoutClasses();
   AddBoreholeLogClasses();
   AddChartClasses();
@@ -629,6 +631,7 @@ int main(int argc, char** argv) {
     WriteServiceFiles(root);
     WriteProjectDatabase(root, *objectTypes);
     WriteDemoQuery(StavixConfig()->GetConfigSystem()->QueryDefFolder());
+    WriteSitePlanLayout(root + u"web/SitePlan.slo", StavixConfig()->GetConfigSystem()->QueryDefFolder());
     std::ofstream(out / "DEMO.version") << kDemoDataVersion << "\n";
     FreeSystemStructures();
     FreeStavixConfig();
