@@ -25,7 +25,8 @@ void WriteSitePlanLayout(const String& fileName, const String& queryFolder) {
   AddQueryObjectQueryClasses();
   PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
   TSClass_Databases* registry = CreateStavixApplication()->GetDatabases();
-  registry->InitConfigDataBases();
+  // the database "Demo" was configured after the configuration was read
+  registry->RefreshConfigDataBases();
   auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
   query->LoadStavixClassFromFile(ToUtf8(queryFolder + kDemoQueryFileName));
   auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
