@@ -10,7 +10,8 @@
 // the water analysis W01, five samples of borehole 1 measured with it;
 // SYSLIB/STAVDEF.SGN with the fill signs of the soil codes and
 // SYSLIB/STAVDEF.SYM with a few point symbols; the layouts web/Start.slo
-// (the start page, linking to the portal page and the log of each borehole),
+// (the start page, linking to the portal page and the log of each borehole
+// and to the site plan),
 // web/Probe.slo, web/SitePlan.slo (the site plan of the boreholes), web/Log.slo (the borehole log) and web/Profile.slo (the
 // log with the pH values of the samples beside it), web/Report.slo (a report
 // of the layers and the pH statistics of a borehole); and DEMO.version with
@@ -397,6 +398,14 @@ void WriteStartLayout(const String& fileName, const String& projectID, const std
       addLink(u"Report " + number, u"Borehole " + number + u": layers and pH report", 1050, u"Report");
     }
   }
+  // below the boreholes, the site plan of all of them
+  auto* sitePlan = AddDemoElement<TSClass_DrawVarText>(*layout->GraphicObjects(), SLOT_ESCText, u"SitePlan",
+                                                       TElementRectangle{150, top + 60, 800, 80});
+  sitePlan->SetText(u"Site plan of the boreholes");
+  sitePlan->GetFont()->SetFontSize(12);
+  sitePlan->GetFont()->SetFontUnderline(true);
+  sitePlan->GetFont()->SetFontColor(kLinkBlue);
+  sitePlan->AddPortalPageLink(u"SitePlan");
   layout->SaveToFile(fileName);
 }
 

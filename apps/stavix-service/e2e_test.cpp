@@ -1569,7 +1569,7 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
     for (uint32_t x = 0; x < image.Width; ++x) black += image.Dark(x, y) < 96 && !blue(x, y);
   EXPECT_GT(black, 200) << "the title";
 
-  ASSERT_EQ(page.Links.size(), 8u) << start.Body;
+  ASSERT_EQ(page.Links.size(), 9u) << start.Body;
   int probes = 0;
   std::vector<std::string> methods, logs;
   for (const TE2EPortalLink& link : page.Links) {
@@ -1602,7 +1602,7 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
   EXPECT_EQ(probes, 3);
   std::sort(methods.begin(), methods.end());
   EXPECT_EQ(methods, (std::vector<std::string>{"PD", "RC", "RC"}));
-  ASSERT_EQ(logs.size(), 5u);  // three logs, the profile and the report
+  ASSERT_EQ(logs.size(), 6u);  // three logs, the profile, the report and the site plan
   for (size_t i = 0; i < logs.size(); ++i)
     for (size_t k = i + 1; k < logs.size(); ++k) EXPECT_NE(logs[i], logs[k]) << i << " " << k;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
