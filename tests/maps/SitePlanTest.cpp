@@ -359,6 +359,51 @@ TEST_F(SitePlanProjectTest, AHiddenSceneLosesItsElementsAndARecalculationMakesNo
   }
 }
 
+TEST_F(SitePlanProjectTest, DeletingASceneRemovesItsElementsAndItsLayer) {
+  plan_->ObjectsFromLayoutOverview(ResultOf({1, 4}).get());
+  TSClass_SitePlanScenes* scenes = plan_->SitePlanScenes();
+  TSClass_SitePlanScene* symbols = nullptr;
+  for (int i = 0; i < scenes->SceneCount(); ++i)
+    if (scenes->Scene(i)->SceneType() == SLOT_Symbol) symbols = scenes->Scene(i);
+  ASSERT_NE(symbols, nullptr);
+  const int32_t layer = symbols->GraphicLayerID();
+  ASSERT_TRUE(plan_->BeforeUserDeleteCollectionItem(symbols));
+  EXPECT_EQ(symbols->GraphicLayerID(), 0);
+  EXPECT_EQ(layout_->GraphicLayers()->Layers()->ByNumber(layer), nullptr);
+  for (int i = 0; i < layout_->GraphicObjects()->Count(); ++i)
+    EXPECT_NE(layout_->GraphicObjects()->Element(i)->Basic()->Layer(), layer);
+  for (int32_t id : {1, 4})
+    for (TSClass_GraphicElementar* e : ElementsOf(id)) EXPECT_FALSE(e->Is<TSClass_DrawSymbol>());
+}
+
+TEST_F(SitePlanProjectTest, AFrameSceneWithoutLayerAndAScaleOfZeroDrawNothing) {
+  plan_->ObjectsFromLayoutOverview(ResultOf({1, 4}).get());
+  TSClass_SitePlanScenes* scenes = plan_->SitePlanScenes();
+  for (int i = 0; i < scenes->SceneCount(); ++i)
+    if (scenes->Scene(i)->SceneType() == SLOT_Rectangle) scenes->Scene(i)->SetGraphicLayerID(0);
+  const int count = layout_->GraphicObjects()->Count();
+  plan_->DrawRahmenScenes();
+  EXPECT_EQ(layout_->GraphicObjects()->Count(), count);
+  // a map scale of 0 gives a map of 0 x 0 and leaves every object off the map
+  plan_->SitePlanParams()->SetMapScale(0);
+  plan_->CheckSitePlanObjects(TSitePlanChangeFlag::sitecfl_CoordFrame);
+  EXPECT_EQ(plan_->PlanLCMM, 0);
+  EXPECT_EQ(plan_->PlanHCMM, 0);
+  EXPECT_TRUE(ElementsOf(1).empty());
+  EXPECT_FALSE(plan_->SitePlanObjects()->Object(0)->IsInFinalPlan);
+}
+
+TEST_F(SitePlanProjectTest, ADuplicatedSitePlanLiesTenMillimetresRightAndBelow) {
+  plan_->SitePlanParams()->SetXPosition(250);
+  plan_->SitePlanParams()->SetYPosition(400);
+  auto* subs = layout_->GetChild<TSClass_Siteplans>(14);
+  auto* copy = static_cast<TSClass_SitePlan*>(subs->AddClassCopyToCollection(*plan_));
+  copy->AfterUserDuplicateCollectionItem();
+  EXPECT_EQ(copy->SitePlanParams()->XPosition(), 350);
+  EXPECT_EQ(copy->SitePlanParams()->YPosition(), 500);
+  EXPECT_FALSE(copy->IsMasterSiteplan());
+}
+
 // ----------------------------------------------------------------------------- storing
 
 TEST_F(SitePlanProjectTest, ALayoutOverviewSitePlanStoresNoObjectsButKeepsThemInMemory) {
