@@ -10,8 +10,9 @@
 // the water analysis W01, five samples of borehole 1 measured with it;
 // SYSLIB/STAVDEF.SGN with the fill signs of the soil codes and
 // SYSLIB/STAVDEF.SYM with a few point symbols; the layouts web/Start.slo
-// (the start page, linking to the portal page and the log of each borehole),
-// web/Probe.slo, web/Log.slo (the borehole log) and web/Profile.slo (the
+// (the start page, linking to the portal page and the log of each borehole
+// and to the site plan),
+// web/Probe.slo, web/SitePlan.slo (the site plan of the boreholes), web/Log.slo (the borehole log) and web/Profile.slo (the
 // log with the pH values of the samples beside it), web/Report.slo (a report
 // of the layers and the pH statistics of a borehole); and DEMO.version with
 // the version of the demo.
@@ -25,8 +26,10 @@
 
 #include "DemoSamples.h"
 #include "DemoSigns.h"
+#include "DemoMaps.h"
 #include "LayerDescriptionCheck.h"
 #include "core/EStavixError.h"
+#include "core/Ext_Str.h"
 #include "core/ExtIniFile.h"
 #include "core/TS_StringList.h"
 #include "dictionaries/DictionaryClasses.h"
@@ -135,9 +138,12 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
 
   // The head data hold the names the location register keeps (its
   // SHORTNAME and LONGNAME are taken from them when an object is saved).
+  // Their coordinates, ground elevation and coordinate system go into the
+  // register the same way.
   AddStructure(*defs, u"BHHEAD", u"Borehole data", 1, u"LOCHEAD",
                {{u"SHORTNAME", u"C", 15, 0}, {u"LONGNAME", u"C", 160, 0}, {u"DRILLER", u"C", 40, 0},
-                {u"METHOD", u"C", 20, 0}},
+                {u"METHOD", u"C", 20, 0}, {u"XCOORD", u"N", 20, 4}, {u"YCOORD", u"N", 20, 4},
+                {u"ZCOORDB", u"N", 8, 2}, {u"EPSG", u"N", 5, 0}},
                true, u"BOH");
   AddStructure(*defs, u"BHLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}, {u"COLOUR", u"C", 20, 0}},
                false);
@@ -172,6 +178,11 @@ std::vector<int32_t> WriteBoreholes(TPJO_Database& db, const String& projectID) 
     head->SetValueByFieldName(u"LONGNAME", u"Borehole " + IntToStr(n));
     head->SetValueByFieldName(u"DRILLER", u"Demo drilling");
     head->SetValueByFieldName(u"METHOD", n % 2 ? u"RC" : u"PD");
+    const TDemoBoreholePosition& at = kDemoBoreholePositions[n - 1];
+    head->SetValueByFieldName(u"XCOORD", Ext_Str::FloatToDotStr(at.X));
+    head->SetValueByFieldName(u"YCOORD", Ext_Str::FloatToDotStr(at.Y));
+    head->SetValueByFieldName(u"ZCOORDB", Ext_Str::FloatToDotStr(at.Elevation));
+    head->SetValueByFieldName(u"EPSG", IntToStr(kDemoEPSG));
     head->SetRecordState(TRecordState::trst_update);
     TSClass_Table* layers = o->TABLES_TableNeeded(u"BHLAYERS");
     const int count = 3 + n;  // 4, 5 and 6 layers
@@ -387,6 +398,14 @@ void WriteStartLayout(const String& fileName, const String& projectID, const std
       addLink(u"Report " + number, u"Borehole " + number + u": layers and pH report", 1050, u"Report");
     }
   }
+  // below the boreholes, the site plan of all of them
+  auto* sitePlan = AddDemoElement<TSClass_DrawVarText>(*layout->GraphicObjects(), SLOT_ESCText, u"SitePlan",
+                                                       TElementRectangle{150, top + 60, 800, 80});
+  sitePlan->SetText(u"Site plan of the boreholes");
+  sitePlan->GetFont()->SetFontSize(12);
+  sitePlan->GetFont()->SetFontUnderline(true);
+  sitePlan->GetFont()->SetFontColor(kLinkBlue);
+  sitePlan->AddPortalPageLink(u"SitePlan");
   layout->SaveToFile(fileName);
 }
 
@@ -563,6 +582,8 @@ void WriteServiceFiles(const String& root) {
   site->GetLayouts()->AddLayout(u"Log", root + u"web/Log.slo");
   site->GetLayouts()->AddLayout(u"Profile", root + u"web/Profile.slo");
   site->GetLayouts()->AddLayout(u"Report", root + u"web/Report.slo");
+  // the site plan of the demo boreholes, written once the project holds them
+  site->GetLayouts()->AddLayout(u"SitePlan", root + u"web/SitePlan.slo");
   AddLayoutClasses();
   AddBoreholeLogClasses();
   AddChartClasses();
@@ -619,6 +640,7 @@ int main(int argc, char** argv) {
     WriteServiceFiles(root);
     WriteProjectDatabase(root, *objectTypes);
     WriteDemoQuery(StavixConfig()->GetConfigSystem()->QueryDefFolder());
+    WriteSitePlanLayout(root + u"web/SitePlan.slo", StavixConfig()->GetConfigSystem()->QueryDefFolder());
     std::ofstream(out / "DEMO.version") << kDemoDataVersion << "\n";
     FreeSystemStructures();
     FreeStavixConfig();

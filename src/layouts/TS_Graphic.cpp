@@ -85,8 +85,10 @@ void TSClass_Graphic::InitProperties() {
   InitStavixClass<TSClass_GraphicPage>(5);
   InitStavixClass<TSClass_GraphicObjects>(6);
   InitProperty<TS_PropertyWord32>(7);
-  // PENDING(maps): master section and site plan, their sub-sections and
-  // sub-site-plans are kept as stored until sections and site plans exist.
+  // PENDING(maps): master section and its sub-sections are kept as stored
+  // until sections exist.
+  // The site plans are registered by the maps area (a program without it
+  // keeps them as stored).
   InitRegisteredChild(*this, 8, 223);   // TSClass_Section
   InitRegisteredChild(*this, 9, 299);   // TSClass_SitePlan
   // PENDING(layouts): the quick-view configuration is kept as stored until it is built.

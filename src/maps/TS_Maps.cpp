@@ -1,5 +1,6 @@
 #include "maps/TS_Maps.h"
 
+#include "maps/TS_SitePlan.h"
 #include "maps/TS_SitePlanObjects.h"
 #include "maps/TS_SitePlanScenes.h"
 #include "maps/TS_SectionObjects.h"
@@ -13,6 +14,7 @@ void AddMapClasses() {
   // each other.
   AddSitePlanSceneClasses();
   AddSitePlanObjectClasses();
+  AddSitePlanClasses();
   AddSectionParamsClasses();
   AddSectionObjectClasses();
   AddSectionSceneClasses();
