@@ -1,5 +1,6 @@
 #include "maps/TS_Maps.h"
 
+#include "maps/TS_Section.h"
 #include "maps/TS_SitePlanObjects.h"
 #include "maps/TS_SitePlanScenes.h"
 
@@ -10,6 +11,7 @@ void AddMapClasses() {
   // each other.
   AddSitePlanSceneClasses();
   AddSitePlanObjectClasses();
+  AddSectionClasses();
 }
 
 }  // namespace stavix
