@@ -1,6 +1,9 @@
 #include "maps/TS_Maps.h"
 
 #include "maps/TS_Section.h"
+#include "maps/TS_SectionObjects.h"
+#include "maps/TS_SectionParams.h"
+#include "maps/TS_SectionScenes.h"
 #include "maps/TS_SitePlanObjects.h"
 #include "maps/TS_SitePlanScenes.h"
 
@@ -11,6 +14,9 @@ void AddMapClasses() {
   // each other.
   AddSitePlanSceneClasses();
   AddSitePlanObjectClasses();
+  AddSectionParamsClasses();
+  AddSectionObjectClasses();
+  AddSectionSceneClasses();
   AddSectionClasses();
 }
 
