@@ -1,4 +1,5 @@
 #include "maps/TS_Section.h"
+#include "maps/TS_SectionSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,9 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
+#include "core/TS_IDList.h"
 #include "core/TS_Property.h"
+#include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicSections.h"
 #include "model/TS_GaussKrueger.h"
@@ -24,18 +27,14 @@ namespace stavix {
 STAVIX_IMPLEMENT_CLASS(TSClass_Section, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_Sections, TS_Stavix)
 
+using namespace section_detail;
+
 namespace {
 
 // The vertex tolerance that binds an object to a node of the line.
 constexpr double kNodeTolerance = 0.009;
 
-template <class T, class C>
-T* ItemAt(const C* list, int i) {
-  TS_Stavix* o = list ? list->ObjectAt(i) : nullptr;
-  return o ? o->template As<T>() : nullptr;
-}
 
-int CountOf(const TS_Stavix* list) { return list ? list->Count() : 0; }
 
 }  // namespace
 
@@ -212,7 +211,7 @@ bool TSClass_Section::CheckBrgVertical(TSClass_SectionObject& Obj) const {
     const TSClass_SectionPoint* a = ItemAt<TSClass_SectionPoint>(points, i);
     const TSClass_SectionPoint* b = ItemAt<TSClass_SectionPoint>(points, i + 1);
     double fx = 0, fy = 0;
-    if (!PerpendicularFoot(fx, fy, p, TDoublePoint{a->XCoord(), a->YCoord()},
+    if (!Ext_math::PerpendicularFoot(fx, fy, p, TDoublePoint{a->XCoord(), a->YCoord()},
                            TDoublePoint{b->XCoord(), b->YCoord()}))
       continue;
     const double d = std::hypot(p.X - fx, p.Y - fy);
@@ -311,7 +310,7 @@ void TSClass_Section::CalcHorizontalOrder() {
 
 bool TSClass_Section::SetSectionObjectParams(TSClass_SectionObject& Obj, double X, double Y, double ZB, double ZE,
                                              uint32_t EPSG) {
-  const bool changed = !SameValueTol(X, Obj.XCoord()) || !SameValueTol(Y, Obj.YCoord());
+  const bool changed = !Ext_math::SameValueTol(X, Obj.XCoord()) || !Ext_math::SameValueTol(Y, Obj.YCoord());
   Obj.SetXCoord(X);
   Obj.SetYCoord(Y);
   Obj.SetZCoordB(ZB);

@@ -10,6 +10,7 @@
 #include "boreholelogs/TS_LogSettings.h"
 #include "core/EStavixError.h"
 #include "core/RequestScope.h"
+#include "core/TS_IDList.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
@@ -23,11 +24,14 @@
 #include "layouts/TS_ObjectFrameParams.h"
 #include "layouts/TS_SObjectFrame.h"
 #include "maps/TS_Section.h"
+#include "maps/TS_SectionSupport.h"
 #include "objectmanager/TS_Databases.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
 
 namespace stavix {
+
+using namespace section_detail;
 
 namespace {
 
@@ -37,18 +41,8 @@ constexpr uint16_t kSectionElementStyle = 32;
 // "A referenced object in the cross-section could not be loaded. ..."
 constexpr uint16_t kMsgSectionObjectNotLoaded = 4300;
 
-bool RequestCancelled() {
-  const std::atomic<bool>* flag = TRequestScope::CurrentCancelFlag();
-  return flag && flag->load();
-}
 
-template <class T, class C>
-T* ItemAt(const C* list, int i) {
-  TS_Stavix* o = list ? list->ObjectAt(i) : nullptr;
-  return o ? o->template As<T>() : nullptr;
-}
 
-int CountOf(const TS_Stavix* list) { return list ? list->Count() : 0; }
 
 // The element class that draws a scene of that type; nullptr for a type
 // whose element this program does not build.
@@ -65,7 +59,7 @@ const TS_ClassInfo* SceneElementClass(uint16_t SceneType) {
     case SLOT_ESondi: name = u"TSClass_DrawDataSequence"; break;
     case SLOT_Symbol: name = u"TSClass_DrawSymbol"; break;
     case SLOT_ESonder: name = u"TSClass_DrawSymbolLog"; break;
-    case SLOT_EGGL: name = u"TSClass_DrawSDChart"; break;
+    case SLOT_ESSL: name = u"TSClass_DrawSDChart"; break;
     case SLOT_ELTable: name = u"TSClass_DrawReport"; break;
     case SLOT_Legend: name = u"TSClass_DrawGraphicLegend"; break;
     case SLOT_SectionObjectInfo: name = u"TSClass_DrawSectionObjectInfo"; break;

@@ -9,6 +9,7 @@
 
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
+#include "core/TS_IDList.h"
 #include "core/Variant.h"
 #include "core/StavixMessages.h"
 #include "graphics/SL_TC.h"
@@ -21,10 +22,13 @@
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_SObjectFrame.h"
 #include "maps/TS_Section.h"
+#include "maps/TS_SectionSupport.h"
 #include "model/TS_FieldDefs.h"
 #include "objects/TS_StavixObject.h"
 
 namespace stavix {
+
+using namespace section_detail;
 
 namespace {
 
@@ -32,18 +36,8 @@ constexpr double kNoElevation = 9999;
 // "The cross-section cannot be placed: its vertical scale, ... is 0."
 constexpr uint16_t kMsgSectionScaleZero = 61744;
 
-bool RequestCancelled() {
-  const std::atomic<bool>* flag = TRequestScope::CurrentCancelFlag();
-  return flag && flag->load();
-}
 
-template <class T, class C>
-T* ItemAt(const C* list, int i) {
-  TS_Stavix* o = list ? list->ObjectAt(i) : nullptr;
-  return o ? o->template As<T>() : nullptr;
-}
 
-int CountOf(const TS_Stavix* list) { return list ? list->Count() : 0; }
 
 // Metres at 1:Scale as page units (tenths of a millimetre), rounded half to
 // even and kept within 32 bits.
@@ -61,7 +55,7 @@ int32_t SatAdd(int64_t a, int64_t b) {
 bool IsPlacedKind(uint16_t kind) {
   switch (kind) {
     case SLOT_EDinCol: case SLOT_EAusbau: case SLOT_EProben: case SLOT_ESCText:
-    case SLOT_ESondi: case SLOT_Symbol: case SLOT_EGGL: case SLOT_ELTable:
+    case SLOT_ESondi: case SLOT_Symbol: case SLOT_ESSL: case SLOT_ELTable:
       return true;
     default:
       return false;
@@ -73,7 +67,9 @@ bool IsPlacedKind(uint16_t kind) {
 // ----------------------------------------------------------------------------- elevations
 
 double TSClass_Section::CalcNN(TSClass_StavixObject& Loaded) const {
-  double nn = Loaded.GENDATA_GetElevation();
+  // a location without a ground elevation gets the mark 9999
+  double nn = kNoElevation;
+  if (!TryStrToFloat(Loaded.GENDATA_GetFieldContent(u"ZCOORDB"), nn)) return kNoElevation;
   const String field = SectionParams()->CalculateAbsoluteVar();
   if (field.empty()) return nn;
   const String content = Loaded.GENDATA_GetFieldContent(field);
@@ -245,7 +241,7 @@ void TSClass_Section::CheckSceneGraphicObjectsPositions(TSClass_SectionObject& O
     if (Obj.ScenePositions()) Obj.ScenePositions()->GetPosition(scene->ID(), dx, dy);
     const int32_t x = SatAdd(int64_t(scene->OffsetX()) + Obj.PapX, dx);
     int32_t y = SatAdd(scene->OffsetY(), Obj.PapY);
-    if (type == SLOT_ESCText || type == SLOT_Symbol || type == SLOT_EGGL || type == SLOT_ELTable) y = SatAdd(y, dy);
+    if (type == SLOT_ESCText || type == SLOT_Symbol || type == SLOT_ESSL || type == SLOT_ELTable) y = SatAdd(y, dy);
     TSClass_GraphicBasic* b = e->Basic();
     switch (type) {
       case SLOT_EDinCol: {
@@ -257,7 +253,7 @@ void TSClass_Section::CheckSceneGraphicObjectsPositions(TSClass_SectionObject& O
       case SLOT_ESondi:
       case SLOT_EAusbau: b->SetElementRectangle(TElementRectangle{x - b->BasePX(), y, w, h}); break;
       case SLOT_Symbol:
-      case SLOT_EGGL: b->SetElementRectangle(TElementRectangle{x, y, scene->UserWide(), scene->UserHeight()}); break;
+      case SLOT_ESSL: b->SetElementRectangle(TElementRectangle{x, y, scene->UserWide(), scene->UserHeight()}); break;
       default: b->SetElementRectangle(TElementRectangle{x, y, w, h}); break;
     }
     e->SetExtention();
@@ -284,7 +280,7 @@ void TSClass_Section::CheckSceneGraphicObjectsPositions(TSClass_SectionObject& O
     }
     if (e->KeepInSectionBreakOff()) {
       SchnittLCMM = std::max(SchnittLCMM, b->XRight());
-      const int32_t bottom = (kind == SLOT_ESCText || kind == SLOT_EGGL) ? b->YPos() + b->YWide()
+      const int32_t bottom = (kind == SLOT_ESCText || kind == SLOT_ESSL) ? b->YPos() + b->YWide()
                                                                           : SatAdd(b->YPos(), Obj.PapYWide);
       SchnittHCMM = std::max(SchnittHCMM, bottom);
     }
