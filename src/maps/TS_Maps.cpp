@@ -4,6 +4,7 @@
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionParams.h"
 #include "maps/TS_SectionScenes.h"
+#include "maps/TS_SitePlan.h"
 #include "maps/TS_SitePlanObjects.h"
 #include "maps/TS_SitePlanScenes.h"
 
@@ -14,6 +15,7 @@ void AddMapClasses() {
   // each other.
   AddSitePlanSceneClasses();
   AddSitePlanObjectClasses();
+  AddSitePlanClasses();
   AddSectionParamsClasses();
   AddSectionObjectClasses();
   AddSectionSceneClasses();
