@@ -13,9 +13,9 @@ namespace stavix {
 
 // The section's scales and paper origin (the end-to-end test places the
 // columns by them).
-inline constexpr double kDemoSectionHorizontalScale = 2000;
+inline constexpr double kDemoSectionHorizontalScale = 2500;
 inline constexpr uint32_t kDemoSectionScale = 100;
-inline constexpr int32_t kDemoSectionXPosition = 400;
+inline constexpr int32_t kDemoSectionXPosition = 300;
 inline constexpr int32_t kDemoSectionYPosition = 600;
 
 // Writes the layout; the boreholes are the location ids of boreholes 1 to 3

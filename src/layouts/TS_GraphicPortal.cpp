@@ -288,8 +288,17 @@ bool TGraphicPortal::PORTAL_DataToLayout(const TSO_PortalData& PortalData) {
     // PENDING(layouts): the request's quick-view settings are applied here as
     // well once the quick-view configuration exists.
   }
-  if (doc_.IsLayout())
-    if (IGraphicSectionModels* sections = GraphicSectionModels()) sections->RefreshSections(doc_);
+  if (IGraphicSectionModels* sections = GraphicSectionModels(); sections && doc_.IsLayout() &&
+                                                                 sections->HasSectionObjects(doc_)) {
+    // the sections find their projects in the request's database
+    if (!PortalData.DataBase.empty()) {
+      TSClass_Databases* registry = FrameDatabaseRegistry();
+      if (!registry) throw EStavixError::CreateResFmt(kPortalMsgNoDatabaseRegistry, {});
+      registry->WebServiceDataBaseNeeded(PortalData.DataBase, PortalData.UserName, !PortalData.ClientCall,
+                                         PortalData.Password);
+    }
+    sections->RefreshSections(doc_);
+  }
   if (!doc_.ExceptionStack.empty()) {
     String text;
     for (const String& line : doc_.ExceptionStack) {

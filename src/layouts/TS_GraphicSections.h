@@ -20,6 +20,9 @@ class IGraphicSectionModels {
   // false without a master section.
   virtual bool MasterSectionScales(const TSClass_Graphic& Graphic, double& HorizontalScale,
                                    String& Scale) const = 0;
+  // True when a section of the graphic has positioned objects (whose frames
+  // are bound to the request's database).
+  virtual bool HasSectionObjects(const TSClass_Graphic& Graphic) const = 0;
   // A layout keeps no binding of its frames: every section binds the frames
   // of its positioned objects to their database objects again and places
   // them. Problems go to the graphic's exception stack.

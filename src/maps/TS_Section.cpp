@@ -462,13 +462,21 @@ class TGraphicSectionModels final : public IGraphicSectionModels {
     return true;
   }
 
+  bool HasSectionObjects(const TSClass_Graphic& Graphic) const override {
+    for (const TSClass_Section* s : GraphicSections(Graphic))
+      if (const TSClass_SectionObjects* objects = s->SectionObjects(); objects && objects->SchnittBrgC() > 0)
+        return true;
+    return false;
+  }
+
   void RefreshSections(TSClass_Graphic& Graphic) override {
     for (TSClass_Section* s : GraphicSections(Graphic)) {
       try {
         s->RefreshSectionData();
         if (!s->ProblemText().empty()) Graphic.ExceptionStack.push_back(s->ProblemText());
       } catch (const EStavixError& e) {
-        Graphic.ExceptionStack.push_back(e.Message());
+        if (e.Errors().empty()) Graphic.ExceptionStack.push_back(e.Message());
+        for (const String& line : e.Errors()) Graphic.ExceptionStack.push_back(line);
       }
     }
   }

@@ -226,9 +226,10 @@ void TSClass_Section::CheckSceneGraphicObjects(TSClass_SectionObject& Obj, TSect
           TSClass_StavixObject* loaded = frame->GetFirstFrameObject();
           if (!loaded) throw EStavixError::CreateRes(kMsgSectionObjectNotLoaded);
           if (Flag == socfl_RefreshObjectData) CheckObjectsCoordinates(Obj, *loaded);
-        } catch (const EStavixError&) {
+        } catch (const EStavixError& e) {
           frame->ClearData(nullptr, false);
-          throw EStavixError::CreateRes(kMsgSectionObjectNotLoaded);
+          // the cause stays with the error, below the section's own line
+          throw EStavixError::CreateERes(e, kMsgSectionObjectNotLoaded);
         }
         changed = true;
       }
