@@ -70,6 +70,11 @@ class TSClass_Section : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 167; }
   void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& ChangeInfo) override;
+  // The copy of a section: its paper origin moves by 100 in x and y and every
+  // object gets a layer and frame of its own.
+  void AfterUserDuplicateCollectionItem() override;
+  // A scene deleted through the tree leaves every object's scene ids.
+  bool BeforeUserDeleteCollectionItem(TS_Stavix* Item) override;
 
   // --- items ---
   TSClass_SectionObjects* SectionObjects() const;
@@ -126,6 +131,11 @@ class TSClass_Section : public TS_Stavix {
   void BreakOfGraphicObjectsLayer(TSClass_SectionObject& Obj);
   void CheckSectionLayerNames();
   void CheckSceneGraphicObjects(TSClass_SectionObject& Obj, TSectionObjectsChangeFlag Flag);
+  // Passes a scene's edited properties to its elements (the action codes of
+  // the property editor: 201..204, 209..213 and 233; 293 only marks the
+  // graphic changed).
+  void SectionPropChange(TS_Stavix* Sender, int32_t Action);
+  void ScenePropertiesToGraphicObjects(TSClass_SectionScene& Scene, TS_Stavix* Sender, int32_t Action);
   void SetObjectLinkType(TSClass_SectionObject& Obj);
   void ChangeVisible(bool Visible);
   // Collects the legend items of the log, sample and groundwater scenes.

@@ -26,6 +26,7 @@
 #include "maps/TS_Section.h"
 #include "maps/TS_SectionSupport.h"
 #include "objectmanager/TS_Databases.h"
+#include "objects/TS_StavixObject.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
 
@@ -314,6 +315,80 @@ void TSClass_Section::CheckSceneGraphicObjects(TSClass_SectionObject& Obj, TSect
   frame->CheckScaleField();
   if (changed) frame->SetGroupElementParams();
   if (Flag == socfl_BreakOff) frame->Basic()->SetElementName(layers->NameByNumber(layer));
+}
+
+void TSClass_Section::SectionPropChange(TS_Stavix* Sender, int32_t Action) {
+  TSClass_Graphic* g = GetParentGraphic();
+  if (!Sender || !g) return;
+  if (Action == 293) {
+    g->IsBadGraph = g->IsChangedGraph = true;
+    return;
+  }
+  const bool passed = (Action >= 201 && Action <= 204) || (Action >= 209 && Action <= 213) || Action == 233;
+  TS_Stavix* holder = Sender->GetParentClassSelf(TSClass_SectionScene::StaticClassInfo());
+  auto* scene = holder ? holder->As<TSClass_SectionScene>() : nullptr;
+  if (!passed || !scene) return;
+  g->ClearRectUpdNew();
+  ScenePropertiesToGraphicObjects(*scene, Sender, Action);
+  g->SetGRLPagesC();
+  g->IsBadGraph = g->IsChangedGraph = true;
+}
+
+void TSClass_Section::ScenePropertiesToGraphicObjects(TSClass_SectionScene& Scene, TS_Stavix* Sender, int32_t Action) {
+  const TS_Stavix* sceneObject = Scene.SceneObject();
+  if (!sceneObject) return;
+  const uint16_t type = uint16_t(Scene.SceneObjectType());
+  TSClass_SectionObjects* objects = SectionObjects();
+  for (int i = 0; i < CountOf(objects); ++i) {
+    if (RequestCancelled()) return;
+    TSClass_SectionObject* o = ItemAt<TSClass_SectionObject>(objects, i);
+    if (!o || !o->CanUsedForConstruction()) continue;
+    TSClass_GraphicElementar* e = o->ObjectFrame->GroupObjects()->FindByName(type, Scene.SceneElementNameIdent());
+    if (!e) continue;
+    CopySceneObject(*sceneObject, *e);
+    if (auto* log = e->As<TSClass_DrawLog>()) {
+      if (Action == 210) log->SetNewBSWide();
+      if (Action == 211) log->SwitchDrawType();
+    }
+    switch (Action) {
+      case 201: case 209: e->PropertyChangeRedraw(Sender); break;
+      case 202: case 211: case 213: e->PropertyChangeCalcDraw(nullptr, Sender); break;
+      case 203: case 204: case 212: e->PropertyChangeCalcDrawPict(nullptr); break;
+      default: break;
+    }
+    CheckSceneGraphicObjectsPositions(*o);
+  }
+  if (type == SLOT_EDinCol || type == SLOT_EGrundW || type == SLOT_EProben || type == SLOT_ESonder)
+    CollectLegendItems();
+}
+
+void TSClass_Section::AfterUserDuplicateCollectionItem() {
+  if (!GetParentGraphic()) return;
+  TSClass_SectionParams* p = SectionParams();
+  p->SetXPosition(p->XPosition() + 100);
+  p->SetYPosition(p->YPosition() + 100);
+  TSClass_SectionObjects* objects = SectionObjects();
+  for (int i = 0; i < CountOf(objects); ++i)
+    if (auto* o = ItemAt<TSClass_SectionObject>(objects, i)) {
+      o->SetGraphicLayerID(0);
+      o->ObjectFrame = nullptr;
+    }
+  CalcHorizontalOrder();
+  for (int i = 0; i < CountOf(objects); ++i)
+    if (auto* o = ItemAt<TSClass_SectionObject>(objects, i); o && o->PositionType() != spt_none) {
+      CheckAddGraphicObjectsLayer(*o);
+      CheckSceneGraphicObjects(*o, socfl_RecalcAllObjects);
+    }
+  if (TSClass_GraphicObjects* elements = GetParentGraphic()->GraphicObjects()) elements->SetSortIDsByOrder();
+  SectionDimensionChanged(1);
+  // PENDING(maps): the work mode of the copy is toggled (SectionStartStop)
+  // once the work mode exists.
+}
+
+bool TSClass_Section::BeforeUserDeleteCollectionItem(TS_Stavix* Item) {
+  if (auto* scene = Item ? Item->As<TSClass_SectionScene>() : nullptr)
+    if (TSClass_SectionObjects* objects = SectionObjects()) objects->DeleteSceneID(scene->ID());
+  return true;
 }
 
 void TSClass_Section::SetObjectLinkType(TSClass_SectionObject& Obj) {

@@ -11,6 +11,8 @@
 #include "SectionTestSupport.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_DrawText.h"
+#include "graphics/TS_DrawVarText.h"
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_Layers.h"
 #include "graphics/TS_ScaleParams.h"
@@ -242,6 +244,36 @@ TEST_F(SectionOverProject, PlacementWithoutElementsStaysOnThePage) {
   section_->SectionObjectsChanged(socfl_RecalcAllObjects);
   EXPECT_EQ(section_->MinElementY, std::numeric_limits<int32_t>::max());
   EXPECT_EQ(ByLocation(2)->PapY, section_->SectionParams()->YPosition());
+}
+
+// An edited scene passes its template to the scene's element of every frame.
+TEST_F(SectionOverProject, SceneEditsReachTheElements) {
+  section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+  TSClass_SectionScene* name = section_->SectionScenes()->FindSceneByID(2);
+  auto* text = name->SceneObject()->As<TSClass_TextOut>();
+  ASSERT_NE(text, nullptr);
+  text->TextParams()->SetText(u"$SHORTNAME$ (edited)");
+  section_->SectionPropChange(text->TextParams(), 202);
+  for (int16_t id : {1, 2, 3}) {
+    SCOPED_TRACE(id);
+    auto* e = ByLocation(id)->ObjectFrame->GroupObjects()->FindByName(SLOT_ESCText, u"2");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->As<TSClass_DrawVarText>()->Text(), u"$SHORTNAME$ (edited)");
+  }
+  EXPECT_TRUE(graphic_->IsChangedGraph);
+}
+
+// A copy of a section moves its paper origin and builds layers of its own.
+TEST_F(SectionOverProject, ADuplicateGetsItsOwnLayers) {
+  section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+  const int16_t before = ByLocation(1)->GraphicLayerID();
+  const int32_t x = section_->SectionParams()->XPosition(), y = section_->SectionParams()->YPosition();
+  section_->AfterUserDuplicateCollectionItem();
+  EXPECT_EQ(section_->SectionParams()->XPosition(), x + 100);
+  EXPECT_EQ(section_->SectionParams()->YPosition(), y + 100);
+  EXPECT_NE(ByLocation(1)->GraphicLayerID(), 0);
+  EXPECT_NE(ByLocation(1)->GraphicLayerID(), before);
+  EXPECT_EQ(OnLayer(ByLocation(1)->GraphicLayerID()).size(), 1u);
 }
 
 TEST_F(SectionOverProject, TheGraphicAnswersWithItsSections) {
