@@ -155,6 +155,9 @@ class TSClass_Section : public TS_Stavix {
   // again (a layout stores no binding) and everything is placed anew.
   void RefreshSectionData();
 
+  // The page y of a ruler or legend below or above the placed elements.
+  int32_t SpanningSceneTop(const TSClass_SectionScene& Scene) const;
+
   // The problem of the last placement (a scale or length of 0), empty when none.
   const String& ProblemText() const { return FProblemText; }
 
@@ -178,6 +181,7 @@ class TSClass_Section : public TS_Stavix {
   bool ScalesUsable();
   void PlaceSpanningScenes();
   TSClass_GraphicElementar* FindSpanningElement(const TSClass_SectionScene& Scene) const;
+
   String FProblemText;
 };
 
@@ -196,6 +200,14 @@ class TSClass_Sections : public TS_Stavix {
     return o ? o->As<TSClass_Section>() : nullptr;
   }
 };
+
+// Fills the texts of a section's distance ruler after the section placed it
+// (one entry per usable object with its page x and its translated text). The
+// unit of the ruler element sets it at start-up; without one the ruler keeps
+// its texts.
+using TSectionRulerTexts = void (*)(TSClass_Section& Section, TSClass_SectionScene& Scene,
+                                    TSClass_GraphicElementar& Ruler);
+void SetSectionRulerTexts(TSectionRulerTexts Texts);
 
 // Adds the section and the collection of sections to the class registry and
 // lets the graphic document ask its sections (once).

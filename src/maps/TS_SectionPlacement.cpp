@@ -33,6 +33,8 @@ using namespace section_detail;
 namespace {
 
 constexpr double kNoElevation = 9999;
+
+TSectionRulerTexts gSectionRulerTexts = nullptr;
 // "The cross-section cannot be placed: its vertical scale, ... is 0."
 constexpr uint16_t kMsgSectionScaleZero = 61744;
 
@@ -63,6 +65,8 @@ bool IsPlacedKind(uint16_t kind) {
 }
 
 }  // namespace
+
+void SetSectionRulerTexts(TSectionRulerTexts Texts) { gSectionRulerTexts = Texts; }
 
 // ----------------------------------------------------------------------------- elevations
 
@@ -304,6 +308,16 @@ void TSClass_Section::CheckSceneGraphicObjectsPositions(TSClass_SectionObject& O
   }
 }
 
+int32_t TSClass_Section::SpanningSceneTop(const TSClass_SectionScene& Scene) const {
+  if (Scene.SectionSceneYPosition() == ssyp_bottom) return SatAdd(Scene.OffsetY(), SchnittHCMM);
+  // above the elements; when no element was placed (MinElementY still at its
+  // start value) above the section's paper origin instead, never beyond the
+  // 32-bit page coordinates
+  const int32_t top =
+      MinElementY == std::numeric_limits<int32_t>::max() ? SectionParams()->YPosition() : MinElementY;
+  return SatAdd(SatAdd(top, Scene.OffsetY()), -int64_t(Scene.UserHeight()));
+}
+
 TSClass_GraphicElementar* TSClass_Section::FindSpanningElement(const TSClass_SectionScene& Scene) const {
   const TSClass_SectionObjects* objects = SectionObjects();
   for (int i = CountOf(objects) - 1; i >= 0; --i) {
@@ -332,10 +346,32 @@ void TSClass_Section::PlaceSpanningScenes() {
         points->AddSimplePoint(o->PapX, o->PapY);
     line->SetExtention();
   }
-  // PENDING(maps): the distance ruler and the legend of a section are placed
-  // above or below the elements once their elements exist; a ruler above
-  // elements that were never placed (MinElementY still at its start value)
-  // then stays at the top of the page.
+  // the distance ruler and the legend span from the first to the last object
+  int32_t start = 0, end = 0;
+  if (objects) objects->GetObjectsStartEnd(start, end);
+  if (end == start) end = start + 10;
+  for (int s = 0; s < CountOf(scenes); ++s) {
+    TSClass_SectionScene* scene = ItemAt<TSClass_SectionScene>(scenes, s);
+    if (!scene || !scene->Visible()) continue;
+    const uint16_t type = uint16_t(scene->SceneObjectType());
+    if (type != SLOT_SectionObjectInfo && type != SLOT_Legend) continue;
+    TSClass_GraphicElementar* e = FindSpanningElement(*scene);
+    if (!e) continue;
+    int32_t startOffset = 0, endOffset = 0;
+    if (const auto* info = scene->SceneObject() ? scene->SceneObject()->As<TSClass_SectionObjectInfo>() : nullptr)
+      if (const TSClass_SectionObjectInfoOptions* o = info->SectionObjectInfoOptions()) {
+        startOffset = o->TextLineStartOffsetX();
+        endOffset = o->TextLineEndOffsetX();
+      }
+    TSClass_GraphicBasic* b = e->Basic();
+    const int32_t left = SatAdd(start, startOffset);
+    b->SetXPos(left);
+    b->SetXWide(std::max<int32_t>(0, SatAdd(SatAdd(end, endOffset), -int64_t(left))));
+    b->SetYPos(SpanningSceneTop(*scene));
+    b->SetYWide(type == SLOT_SectionObjectInfo ? scene->UserHeight() : std::max<int32_t>(b->YWide(), 0));
+    if (type == SLOT_SectionObjectInfo && gSectionRulerTexts) gSectionRulerTexts(*this, *scene, *e);
+    e->SetExtention();
+  }
 }
 
 // ----------------------------------------------------------------------------- a layout's binding

@@ -244,6 +244,13 @@ TEST_F(SectionOverProject, PlacementWithoutElementsStaysOnThePage) {
   section_->SectionObjectsChanged(socfl_RecalcAllObjects);
   EXPECT_EQ(section_->MinElementY, std::numeric_limits<int32_t>::max());
   EXPECT_EQ(ByLocation(2)->PapY, section_->SectionParams()->YPosition());
+  // a ruler above elements that were never placed stands above the paper origin
+  TSClass_SectionScene* ruler = section_->SectionScenes()->AddScene(u"Ruler", SLOT_SectionObjectInfo);
+  ruler->SetSectionSceneYPosition(ssyp_top);
+  ruler->SetOffsetY(-20);
+  EXPECT_EQ(section_->SpanningSceneTop(*ruler), section_->SectionParams()->YPosition() - 20 - ruler->UserHeight());
+  ruler->SetSectionSceneYPosition(ssyp_bottom);
+  EXPECT_EQ(section_->SpanningSceneTop(*ruler), section_->SchnittHCMM - 20);
 }
 
 // An edited scene passes its template to the scene's element of every frame.
