@@ -23,3 +23,16 @@ inline constexpr TDemoBoreholePosition kDemoBoreholePositions[3] = {
 };
 
 }  // namespace stavix
+
+#include "core/TS_String.h"
+
+namespace stavix {
+
+// The site plan of the demo site: the boreholes that the demo query finds in
+// the demo project, each a point symbol labelled with its short name, on a
+// map frame with a grid whose scale is 1, 2 or 5 times a power of ten.
+// Runs the query in the query folder over the project of the configured
+// database "Demo" and writes the layout to fileName.
+void WriteSitePlanLayout(const String& fileName, const String& queryFolder);
+
+}  // namespace stavix

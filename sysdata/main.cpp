@@ -10,8 +10,9 @@
 // the water analysis W01, five samples of borehole 1 measured with it;
 // SYSLIB/STAVDEF.SGN with the fill signs of the soil codes and
 // SYSLIB/STAVDEF.SYM with a few point symbols; the layouts web/Start.slo
-// (the start page, linking to the portal page and the log of each borehole),
-// web/Probe.slo, web/Log.slo (the borehole log) and web/Profile.slo (the
+// (the start page, linking to the portal page and the log of each borehole
+// and to the site plan),
+// web/Probe.slo, web/SitePlan.slo (the site plan of the boreholes), web/Log.slo (the borehole log) and web/Profile.slo (the
 // log with the pH values of the samples beside it), web/Report.slo (a report
 // of the layers and the pH statistics of a borehole); and DEMO.version with
 // the version of the demo.
@@ -399,6 +400,14 @@ void WriteStartLayout(const String& fileName, const String& projectID, const std
       addLink(u"Report " + number, u"Borehole " + number + u": layers and pH report", 1050, u"Report");
     }
   }
+  // below the boreholes, the site plan of all of them
+  auto* sitePlan = AddDemoElement<TSClass_DrawVarText>(*layout->GraphicObjects(), SLOT_ESCText, u"SitePlan",
+                                                       TElementRectangle{150, top + 60, 800, 80});
+  sitePlan->SetText(u"Site plan of the boreholes");
+  sitePlan->GetFont()->SetFontSize(12);
+  sitePlan->GetFont()->SetFontUnderline(true);
+  sitePlan->GetFont()->SetFontColor(kLinkBlue);
+  sitePlan->AddPortalPageLink(u"SitePlan");
   layout->SaveToFile(fileName);
 }
 
@@ -576,6 +585,8 @@ void WriteServiceFiles(const String& root) {
   site->GetLayouts()->AddLayout(u"Profile", root + u"web/Profile.slo");
   site->GetLayouts()->AddLayout(u"Report", root + u"web/Report.slo");
   site->GetLayouts()->AddLayout(u"Section", root + u"web/Section.slo");
+  // the site plan of the demo boreholes, written once the project holds them
+  site->GetLayouts()->AddLayout(u"SitePlan", root + u"web/SitePlan.slo");
   AddLayoutClasses();
   AddBoreholeLogClasses();
   AddChartClasses();
@@ -632,6 +643,7 @@ int main(int argc, char** argv) {
     WriteServiceFiles(root);
     WriteProjectDatabase(root, *objectTypes);
     WriteDemoQuery(StavixConfig()->GetConfigSystem()->QueryDefFolder());
+    WriteSitePlanLayout(root + u"web/SitePlan.slo", StavixConfig()->GetConfigSystem()->QueryDefFolder());
     std::ofstream(out / "DEMO.version") << kDemoDataVersion << "\n";
     FreeSystemStructures();
     FreeStavixConfig();

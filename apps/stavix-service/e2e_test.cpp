@@ -794,6 +794,34 @@ TEST_F(ServiceProgram, TheDemoReportListsTheLayersAndThePHStatistics) {
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
+// The demo site plan places the boreholes the demo query finds at their
+// coordinates: the PDF's text holds their short names, each once, west to
+// east in the order of their eastings, and the grid labels of the frame.
+TEST_F(ServiceProgram, TheDemoSitePlanLabelsTheBoreholesAtTheirCoordinates) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=SitePlan&ImageType=PDF");
+  ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->pages(), 1);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  const poppler::byte_array utf8 = page->text(page->page_rect(), poppler::page::physical_layout).to_utf8();
+  const std::string text(utf8.begin(), utf8.end());
+  const std::vector<std::string> tokens = E2ETokens(text);
+  for (const char* name : {"B1", "B2", "B3"})
+    EXPECT_EQ(std::count(tokens.begin(), tokens.end(), name), 1) << name << "\n" << text;
+  // each label lies right of the one of the borehole west of it
+  std::vector<double> lefts;
+  const std::vector<poppler::text_box> boxes = page->text_list();
+  for (const char* name : {"B1", "B2", "B3"})
+    for (const poppler::text_box& box : boxes)
+      if (box.text().to_latin1() == name) lefts.push_back(box.bbox().left());
+  ASSERT_EQ(lefts.size(), 3u) << text;
+  EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end())) << text;
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
 TEST_F(ServiceProgram, UnknownOrOutOfRangeIdsAreAnsweredAsBadRequests) {
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
@@ -1608,7 +1636,7 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
     for (uint32_t x = 0; x < image.Width; ++x) black += image.Dark(x, y) < 96 && !blue(x, y);
   EXPECT_GT(black, 200) << "the title";
 
-  ASSERT_EQ(page.Links.size(), 8u) << start.Body;
+  ASSERT_EQ(page.Links.size(), 9u) << start.Body;
   int probes = 0;
   std::vector<std::string> methods, logs;
   for (const TE2EPortalLink& link : page.Links) {
@@ -1641,7 +1669,7 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
   EXPECT_EQ(probes, 3);
   std::sort(methods.begin(), methods.end());
   EXPECT_EQ(methods, (std::vector<std::string>{"PD", "RC", "RC"}));
-  ASSERT_EQ(logs.size(), 5u);  // three logs, the profile and the report
+  ASSERT_EQ(logs.size(), 6u);  // three logs, the profile, the report and the site plan
   for (size_t i = 0; i < logs.size(); ++i)
     for (size_t k = i + 1; k < logs.size(); ++k) EXPECT_NE(logs[i], logs[k]) << i << " " << k;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);

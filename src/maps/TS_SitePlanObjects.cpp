@@ -318,6 +318,10 @@ void TSClass_SitePlanObject::CheckTextScene(TSClass_DrawText& element, TSClass_S
   String text;
   if (textOut && textOut->TextParams() && !textOut->TextParams()->Text().empty()) {
     text = textOut->TextParams()->Text();
+    // Trailing backslashes (line breaks) go: those of the text before the
+    // macros are replaced (the replacement turns them into line breaks),
+    // those of a field's content after.
+    while (!text.empty() && text.back() == u'\\') text.pop_back();
     if (StavixObject) {
       uint8_t trc = 0;
       uint32_t options = 0;
@@ -403,11 +407,12 @@ void TSClass_SitePlanObjects::CalcFinalPosition(double miR, double miH, double m
   for (int i = 0; i < Count(); ++i) {
     TSClass_SitePlanObject* o = Object(i);
     if (!o) continue;
+    // Every text block is cleared; the label state starts over for the objects on the map.
     o->TextRect = TRect{};
+    if (!o->CheckObjectInFinalPlan(miR, miH, maR, maH, scale, coordFactor, papX, papY, southernHemisphere)) continue;
+    o->SymbolRect = OffsetRect(o->SymbolDimension, o->FinalPapX, o->FinalPapY);
     o->TextPosCalculated = false;
     o->HasRemovedGraphicElements = false;
-    if (o->CheckObjectInFinalPlan(miR, miH, maR, maH, scale, coordFactor, papX, papY, southernHemisphere))
-      o->SymbolRect = OffsetRect(o->SymbolDimension, o->FinalPapX, o->FinalPapY);
   }
 }
 

@@ -204,7 +204,7 @@ void TSClass_SitePlanScenes::LoadStavixClassFromStream(TStream& s) {
   // Version 16 holds 8-bit texts of the system code page; the mode belongs
   // to this reading only (the reader restores it also when reading fails).
   const uint8_t mode = (v.VHi == 0 && v.VLo == 16) ? uint8_t(0) : pendingMode;
-  FreeAll();
+  // A stream that does not parse leaves the list as it was.
   TS_StavixLoaded::ReadFromStreamScoped(s, mode, [this](TS_StavixLoaded& stored) { RebuildFromLoaded(stored); });
 }
 

@@ -399,6 +399,22 @@ TEST_F(SitePlanScenesTest, TheReadingTakesTheTextModeOfItsCaller) {
   }
 }
 
+TEST_F(SitePlanScenesTest, Version16ReadsEightBitTextsForThatReadingOnly) {
+  auto scenes = TS_Stavix::CreateRoot<TSClass_SitePlanScenes>();
+  scenes->Scene(0)->SetSceneName(u"Ab");
+  // Marked 0.16, the UTF-16 texts of this list no longer fit the 8-bit
+  // layout: the reading fails, and its mode does not outlive it.
+  Bytes b = SavedList(*scenes).Data();
+  b[20] = 16;
+  TMemoryStream s(b);
+  EXPECT_ANY_THROW(TS_Stavix::CreateRoot<TSClass_SitePlanScenes>()->LoadStavixClassFromStream(s));
+  EXPECT_EQ(PendingTextMode(), 3);
+  TMemoryStream again = SavedList(*scenes);
+  auto next = TS_Stavix::CreateRoot<TSClass_SitePlanScenes>();
+  next->LoadStavixClassFromStream(again);
+  EXPECT_EQ(next->Scene(0)->SceneName(), u"Ab");
+}
+
 TEST_F(SitePlanScenesTest, VersionsOutsideTheReadableRangeAreRefused) {
   auto scenes = TS_Stavix::CreateRoot<TSClass_SitePlanScenes>();
   scenes->SetDefaults();
@@ -435,8 +451,12 @@ TEST_F(SitePlanScenesTest, TruncatedListsFailCleanly) {
   for (size_t n : {size_t(0), size_t(10), size_t(21), saved.size() / 2, saved.size() - 1}) {
     TMemoryStream s(Bytes(saved.begin(), saved.begin() + long(n)));
     auto loaded = TS_Stavix::CreateRoot<TSClass_SitePlanScenes>();
+    loaded->Scene(0)->SetSceneName(u"kept");
     EXPECT_ANY_THROW(loaded->LoadStavixClassFromStream(s)) << n;
     EXPECT_EQ(PendingTextMode(), 3);
+    // Nothing is lost.
+    ASSERT_EQ(loaded->SceneCount(), 4);
+    EXPECT_EQ(loaded->Scene(0)->SceneName(), u"kept");
   }
 }
 
