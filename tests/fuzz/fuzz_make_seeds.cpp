@@ -357,6 +357,8 @@ void SectionSceneSeeds() {
   v16 += std::string("\x03\x01\x07", 3);
   v16 += std::string("\x02\x03\x05\x00", 4) + "Name\xE9";
   Seed("fuzz_section_scenes", "version16", 0, v16);
+}
+
 // A site plan's scene list: the four default scenes with a grid by step
 // count and a symbol read from data, read with its own text mode (selector
 // 0) and after a caller asked for 8-bit texts (selector 1); and the same
