@@ -2,6 +2,7 @@
 // positioned object, holding one element per scene, bound to the object's
 // database object.
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <vector>
 
@@ -211,6 +212,7 @@ void TSClass_Section::CheckSceneGraphicObjects(TSClass_SectionObject& Obj, TSect
   if (Flag != socfl_BreakOff) {
     TSClass_SObjectFrameParams* fp = frame->FrameParams();
     const bool link = params->LinkToObjects();
+    if (fp && fp->ConnectionType() == SLSCon_Data && link) frame->ClearData(nullptr, false);
     if (fp && fp->ConnectionType() != SLSCon_Data && !link) fp->SetConnectionType(SLSCon_Data);
     TSClass_ProjectParams* project = ProjectList() ? ProjectList()->FindProject(Obj.ProjectID()) : nullptr;
     if (project) {
@@ -233,6 +235,14 @@ void TSClass_Section::CheckSceneGraphicObjects(TSClass_SectionObject& Obj, TSect
           throw EStavixError::CreateERes(e, kMsgSectionObjectNotLoaded);
         }
         changed = true;
+      } else if (TSClass_Databases* registry = FrameDatabaseRegistry()) {
+        // only to learn whether the project's database had to be changed
+        try {
+          bool databaseChanged = false;
+          registry->ProjectNeededAllowChooseDB(*project, databaseChanged);
+          if (databaseChanged) g->IsBadGraph = true;
+        } catch (const std::exception&) {
+        }
       }
     }
   }
@@ -284,6 +294,18 @@ void TSClass_Section::CheckSceneGraphicObjects(TSClass_SectionObject& Obj, TSect
     if (!keep) {
       if (e) work.erase(std::remove(work.begin(), work.end(), e), work.end());
       members->AtFree(i);
+    }
+  }
+  if (Flag == socfl_BreakOff) {
+    // rulers and legends leave the frame as plain elements of the graphic
+    for (size_t i = work.size(); i-- > 0;) {
+      TSClass_GraphicElementar* e = work[i];
+      const uint16_t kind = e->Basic()->Ident();
+      if (kind != SLOT_SectionObjectInfo && kind != SLOT_Legend) continue;
+      if (e->BreakOff(elements, g->ActLayer())) {
+        members->FreeI(e);
+        work.erase(work.begin() + std::ptrdiff_t(i));
+      }
     }
   }
   for (int i = 0; i < int(work.size()); ++i) {

@@ -275,7 +275,7 @@ void TSClass_Section::CheckSceneGraphicObjectsPositions(TSClass_SectionObject& O
     list.push_back({scene, e, dy});
   }
   if (members->Count() > 0) {
-    frame->CalcDraw(nullptr);
+    frame->CalcDrawDC();
     frame->Explose(0);
   }
   for (const Placed& pl : list) {

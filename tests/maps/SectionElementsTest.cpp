@@ -159,6 +159,28 @@ TEST_F(SectionOverProject, LeftAndRightScenes) {
   EXPECT_TRUE(FrameHasScene(*ByLocation(1), SLOT_ESCText, u"2"));
 }
 
+// A break-off loads nothing and creates nothing: the elements that exist get
+// their scenes' names, the frame its layer's name.
+TEST_F(SectionOverProject, BreakOffNamesTheElementsAndCreatesNone) {
+  section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+  TSClass_SectionObject* o = ByLocation(1);
+  // a scene added afterwards has no element yet
+  TSClass_SectionScene* extra = section_->SectionScenes()->AddScene(u"Extra text", SLOT_ESCText);
+  ASSERT_NE(extra, nullptr);
+  // the name was drawn, the log not (the fixture has no layer table)
+  o->ObjectFrame->GroupObjects()->FindByName(SLOT_ESCText, u"2")->CalcOK = true;
+  section_->CheckSectionObjects(socfl_BreakOff);
+  TSClass_GraphicObjects* members = o->ObjectFrame->GroupObjects();
+  EXPECT_EQ(members->FindByName(SLOT_ESCText, extra->SceneElementNameIdent()), nullptr);
+  EXPECT_EQ(members->FindByName(SLOT_ESCText, u"Extra text"), nullptr);
+  EXPECT_NE(members->FindByName(SLOT_ESCText, u"Borehole name"), nullptr);
+  EXPECT_EQ(members->FindByName(SLOT_ESCText, u"2"), nullptr);
+  // an element that was not drawn does not stay
+  EXPECT_EQ(members->FindByName(SLOT_EDinCol, u"1"), nullptr);
+  EXPECT_EQ(o->ObjectFrame->Basic()->ElementName(),
+            graphic_->GraphicLayers()->Layers()->NameByNumber(o->GraphicLayerID()));
+}
+
 TEST_F(SectionOverProject, DepthRangeOfTheFrames) {
   TSClass_SectionParams* p = section_->SectionParams();
   section_->CheckSectionObjects(socfl_RecalcAllObjects);
