@@ -9,6 +9,7 @@
 
 #include "FrameTestSupport.h"
 #include "SectionTestSupport.h"
+#include "core/RequestScope.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_DrawText.h"
@@ -303,6 +304,18 @@ TEST_F(SectionOverProject, ADuplicateGetsItsOwnLayers) {
   EXPECT_NE(ByLocation(1)->GraphicLayerID(), 0);
   EXPECT_NE(ByLocation(1)->GraphicLayerID(), before);
   EXPECT_EQ(OnLayer(ByLocation(1)->GraphicLayerID()).size(), 1u);
+}
+
+// The loops stop at the cancel of the request they work for.
+TEST_F(SectionOverProject, ACancelledRequestBuildsNoFurtherFrames) {
+  {
+    TRequestScope request;
+    request.Cancel();
+    section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+  }
+  for (int16_t id : {1, 2, 3}) EXPECT_EQ(ByLocation(id)->GraphicLayerID(), 0) << id;
+  section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+  for (int16_t id : {1, 2, 3}) EXPECT_NE(ByLocation(id)->GraphicLayerID(), 0) << id;
 }
 
 TEST_F(SectionOverProject, TheGraphicAnswersWithItsSections) {
