@@ -34,7 +34,9 @@
 #include <thread>
 #include <vector>
 
+#include "DemoMaps.h"
 #include "DemoSamples.h"
+#include "DemoSection.h"
 #include "DemoSigns.h"
 #include "core/ExtIniFile.h"
 #include "core/Ext_Str.h"
@@ -536,6 +538,71 @@ TEST_F(ServiceProgram, TheDemoLogDrawsTheLayersOfTheRequestedBorehole) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(HttpGet(httpPort_, std::string("/GetImage?LAYOUT=Log&") + bad).Status, 400);
   }
+}
+
+// The demo cross-section: the layout "Section" draws, without any object in
+// the request, the logs of the three demo boreholes left to right in the
+// order of the line through them, each at its distance along the line
+// (1:2500) with its top at the borehole's ground elevation (1:100, the
+// highest at the section's paper origin): two side borders dark over the
+// whole column and a line across it at its top, with nothing of the column
+// just above that line.
+TEST_F(ServiceProgram, TheDemoSectionDrawsTheLogsAtTheirDistancesAndElevations) {
+  using stavix::kDemoBoreholePositions;
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Section");
+  ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+  EXPECT_NE(png.Head.find("image/png"), std::string::npos) << png.Head;
+  const TE2EImage image = E2EPng(png.Body);
+  ASSERT_EQ((std::pair<uint32_t, uint32_t>(image.Width, image.Height)), (std::pair<uint32_t, uint32_t>(707, 1000)));
+  const auto px = [&image](double units) { return int(std::lround(units * image.Height / 2970)); };
+
+  double highest = -1e9, along = 0;
+  for (const auto& at : kDemoBoreholePositions) highest = std::max(highest, at.Elevation);
+  int previousRight = -1;
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("borehole " + std::to_string(n));
+    const auto& at = kDemoBoreholePositions[n - 1];
+    if (n > 1) {
+      const auto& before = kDemoBoreholePositions[n - 2];
+      along += std::hypot(at.X - before.X, at.Y - before.Y);
+    }
+    const double x = stavix::kDemoSectionXPosition + along * 10000 / stavix::kDemoSectionHorizontalScale;
+    const double units = 10000.0 / stavix::kDemoSectionScale;  // page units per metre
+    const int top = px(stavix::kDemoSectionYPosition + (highest - at.Elevation) * units);
+    const int bottom = px(stavix::kDemoSectionYPosition + (highest - at.Elevation + (3 + n) * 2) * units);
+    // the side borders of the column near the borehole's distance
+    int left = -1, right = -1;
+    for (int cx = px(x - 150); cx <= px(x + 150); ++cx) {
+      if (cx < 0 || cx >= int(image.Width)) continue;
+      int dark = 0;
+      for (int y = top + 3; y <= bottom - 3; ++y) dark += image.Dark(uint32_t(cx), uint32_t(y)) < 160;
+      if (dark >= (bottom - top - 6) * 9 / 10) {
+        if (left < 0) left = cx;
+        right = cx;
+      }
+    }
+    ASSERT_GE(left, 0) << "no column near x " << px(x);
+    ASSERT_GT(right - left, 10) << left << " " << right;
+    EXPECT_GT(left, previousRight) << "the columns follow the line from left to right";
+    previousRight = right;
+    const auto lineAcross = [&](int y) {
+      int dark = 0;
+      for (int cx = left + 2; cx <= right - 2; ++cx) dark += image.Dark(uint32_t(cx), uint32_t(y)) < 160;
+      return dark >= (right - left - 3) * 9 / 10;
+    };
+    EXPECT_TRUE(lineAcross(top - 1) || lineAcross(top) || lineAcross(top + 1)) << "top " << top;
+    int above = 0;
+    for (int y = top - 6; y <= top - 3; ++y)
+      for (int cx = left + 3; cx <= right - 3; ++cx) above += image.Dark(uint32_t(cx), uint32_t(y)) < 160;
+    EXPECT_LT(above, (right - left) * 2) << "the column starts at the elevation";
+  }
+  // pngcheck, an outside reader of the whole file, accepts it
+  const std::string file = (dir_ / "section.png").string();
+  std::ofstream(file, std::ios::binary) << png.Body;
+  if (std::system("command -v pngcheck > /dev/null 2>&1") == 0)
+    EXPECT_EQ(std::system(("pngcheck -q " + file + " > /dev/null").c_str()), 0);
 }
 
 // The depth profile of the demo: the layout "Profile" binds borehole 1 through

@@ -246,6 +246,9 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void GraphSetBad() override { IsBadGraph = true; }
   String GraphBoreholeVersionName() const override { return BoreholeVersionName(); }
   String GraphWellVersionName() const override { return WellVersionName(); }
+  // Answered by the sections (the map area), "none" without them.
+  bool GraphSectionSceneName(const TSClass_GraphicElementar& Element, String& AName) override;
+  bool GraphMasterSectionScales(double& HorizontalScale, String& Scale) const override;
   bool GraphPageInformation(TSL_PageInformation& Info) const override;
   // The site plans (master first, then the sub-site-plans): by name (case
   // ignored), their names, the master's map scale (TS_GraphicSitePlans.cpp).

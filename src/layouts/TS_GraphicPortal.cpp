@@ -22,6 +22,7 @@
 #include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicOutput.h"
+#include "layouts/TS_GraphicSections.h"
 #include "layouts/TS_ObjectFrame.h"
 #include "layouts/TS_ReportExport.h"
 #include "objectmanager/TS_Databases.h"
@@ -107,6 +108,8 @@ std::vector<TSClass_GraphicGroup*> PortalTopLevelFrames(const TSClass_Graphic& d
     TSClass_GraphicElementar* e = objects->Element(i);
     const TSClass_GraphicBasic* basic = e ? e->Basic() : nullptr;
     if (!basic || (basic->Ident() != SLOT_SObjectFrame && basic->Ident() != SLOT_MObjectFrame)) continue;
+    // the frames of a section's objects are bound by their section
+    if (e->ElementInSectionObjectLayer()) continue;
     if (auto* frame = dynamic_cast<TSClass_GraphicGroup*>(e)) frames.push_back(frame);
   }
   return frames;
@@ -284,6 +287,17 @@ bool TGraphicPortal::PORTAL_DataToLayout(const TSO_PortalData& PortalData) {
       }
     // PENDING(layouts): the request's quick-view settings are applied here as
     // well once the quick-view configuration exists.
+  }
+  if (IGraphicSectionModels* sections = GraphicSectionModels(); sections && doc_.IsLayout() &&
+                                                                 sections->HasSectionObjects(doc_)) {
+    // the sections find their projects in the request's database
+    if (!PortalData.DataBase.empty()) {
+      TSClass_Databases* registry = FrameDatabaseRegistry();
+      if (!registry) throw EStavixError::CreateResFmt(kPortalMsgNoDatabaseRegistry, {});
+      registry->WebServiceDataBaseNeeded(PortalData.DataBase, PortalData.UserName, !PortalData.ClientCall,
+                                         PortalData.Password);
+    }
+    sections->RefreshSections(doc_);
   }
   if (!doc_.ExceptionStack.empty()) {
     String text;

@@ -1,11 +1,12 @@
 #include "maps/TS_Maps.h"
 
-#include "maps/TS_SitePlan.h"
-#include "maps/TS_SitePlanObjects.h"
-#include "maps/TS_SitePlanScenes.h"
+#include "maps/TS_Section.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionParams.h"
 #include "maps/TS_SectionScenes.h"
+#include "maps/TS_SitePlan.h"
+#include "maps/TS_SitePlanObjects.h"
+#include "maps/TS_SitePlanScenes.h"
 
 namespace stavix {
 
@@ -18,6 +19,7 @@ void AddMapClasses() {
   AddSectionParamsClasses();
   AddSectionObjectClasses();
   AddSectionSceneClasses();
+  AddSectionClasses();
 }
 
 }  // namespace stavix

@@ -29,9 +29,9 @@
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SymbolLib.h"
 #include "layouts/TS_Graphic.h"
+#include "maps/TS_SectionScenes.h"
 #include "graphics/TS_SitePlanFrame.h"
 #include "maps/TS_SitePlanScenes.h"
-#include "maps/TS_SectionScenes.h"
 #include "model/TS_SUnitSystem.h"
 #include "queries/TS_SQQuery.h"
 #include "reports/TS_GrainConfiguration.h"
@@ -338,23 +338,6 @@ void GrainConfigSeeds() {
   Seed("fuzz_grain_config", "no-header-file", 1, withoutHeader);
 }
 
-// A site plan's scene list: the four default scenes with a grid by step
-// count and a symbol read from data, read with its own text mode (selector
-// 0) and after a caller asked for 8-bit texts (selector 1); and the same
-// bytes marked as version 0.16 (8-bit texts).
-void SitePlanSceneSeeds() {
-  auto scenes = TS_Stavix::CreateRoot<TSClass_SitePlanScenes>();
-  scenes->Scene(0)->SetGraphicLayerID(3);
-  scenes->Scene(0)->FrameObject()->Grid()->SetUseStepCount(true);
-  scenes->Scene(1)->SymbolObject()->SizeType()->SetReadFromData(true);
-  scenes->Scene(1)->SymbolObject()->SizeType()->SetDataSource(u"SYMSIZE");
-  scenes->Scene(3)->SetOffsetY(-20);
-  const std::string list = StreamOf(*scenes);
-  Seed("fuzz_siteplan_scenes", "list", 0, list);
-  Seed("fuzz_siteplan_scenes", "list-8bit-caller", 1, list);
-  std::string v16 = list;
-  v16[20] = char(16);
-  Seed("fuzz_siteplan_scenes", "list-v16", 0, v16);
 // A section's scene list: the default scenes and one scene of every other
 // kind, in the current form (read from memory and through the file loader),
 // and a one-scene list of version 16 with 8-bit texts.
@@ -376,6 +359,25 @@ void SectionSceneSeeds() {
   Seed("fuzz_section_scenes", "version16", 0, v16);
 }
 
+// A site plan's scene list: the four default scenes with a grid by step
+// count and a symbol read from data, read with its own text mode (selector
+// 0) and after a caller asked for 8-bit texts (selector 1); and the same
+// bytes marked as version 0.16 (8-bit texts).
+void SitePlanSceneSeeds() {
+  auto scenes = TS_Stavix::CreateRoot<TSClass_SitePlanScenes>();
+  scenes->Scene(0)->SetGraphicLayerID(3);
+  scenes->Scene(0)->FrameObject()->Grid()->SetUseStepCount(true);
+  scenes->Scene(1)->SymbolObject()->SizeType()->SetReadFromData(true);
+  scenes->Scene(1)->SymbolObject()->SizeType()->SetDataSource(u"SYMSIZE");
+  scenes->Scene(3)->SetOffsetY(-20);
+  const std::string list = StreamOf(*scenes);
+  Seed("fuzz_siteplan_scenes", "list", 0, list);
+  Seed("fuzz_siteplan_scenes", "list-8bit-caller", 1, list);
+  std::string v16 = list;
+  v16[20] = char(16);
+  Seed("fuzz_siteplan_scenes", "list-v16", 0, v16);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -394,8 +396,8 @@ int main(int argc, char** argv) {
     PictureSeeds(gCorpus);
     StoredSeeds();
     GrainConfigSeeds();
-    SitePlanSceneSeeds();
     SectionSceneSeeds();
+    SitePlanSceneSeeds();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "fuzz_make_seeds: %s\n", e.what());
     return 1;
