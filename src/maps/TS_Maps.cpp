@@ -1,5 +1,6 @@
 #include "maps/TS_Maps.h"
 
+#include "maps/TS_DistanceRuler.h"
 #include "maps/TS_SectionTIN.h"
 
 namespace stavix {
@@ -8,6 +9,7 @@ void AddMapClasses() {
   // One registration per unit of the area, in the order the classes build on
   // each other.
   AddSectionTinClasses();
+  AddDistanceRulerClasses();
 }
 
 }  // namespace stavix
