@@ -8,18 +8,28 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
+#include "graphics/GfxMeasure.h"
+#include "graphics/SL_TC.h"
+#include "graphics/TS_Font.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_Line.h"
 #include "graphics/TS_SignOutLine.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "maps/TS_SectionScenes.h"
 
 namespace stavix {
 
 STAVIX_IMPLEMENT_CLASS(TSClass_SectionLayerInfo, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_SectionLayerInfos, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_DrawSectionObjectInfo, TSClass_GraphicElementar)
 
 void AddDistanceRulerClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (const TS_ClassInfo* cls :
-         {&TSClass_SectionLayerInfo::StaticClassInfo(), &TSClass_SectionLayerInfos::StaticClassInfo()})
+         {&TSClass_SectionLayerInfo::StaticClassInfo(), &TSClass_SectionLayerInfos::StaticClassInfo(),
+          &TSClass_DrawSectionObjectInfo::StaticClassInfo()})
       AddImplementedClass(*cls);
   });
 }
@@ -88,6 +98,94 @@ TRulerPieces RulerPieces(int32_t XPos, int32_t YPos, int32_t XWide, int32_t YWid
     if (BetweenObjects) pieces.Lines.push_back({e.ObjectPosition, YPos, YWide});
   }
   return pieces;
+}
+
+// ----------------------------------------------------------------------------- the ruler element
+
+namespace {
+
+constexpr uint16_t kRulerAlignLeftTop = 0;
+constexpr uint16_t kRulerAlignCenterTop = 6;
+
+}  // namespace
+
+void TSClass_DrawSectionObjectInfo::InitProperties() {
+  inherited::InitProperties();
+  InitStavixClass<TSClass_GraphicBasic>(1);
+  InitStavixClass<TSClass_SectionObjectInfo>(2);
+}
+
+void TSClass_DrawSectionObjectInfo::InitRuntimeFields() {
+  inherited::InitRuntimeFields();
+  FLastTextHeight = 0;
+}
+
+void TSClass_DrawSectionObjectInfo::SetDefaults() {
+  inherited::SetDefaults();
+  if (TSClass_GraphicBasic* b = Basic()) b->SetIdent(SLOT_SectionObjectInfo);
+}
+
+String TSClass_DrawSectionObjectInfo::GetUserClassName() const { return GetMessage(8837); }
+String TSClass_DrawSectionObjectInfo::GetObjName() const { return GetMessage(8837); }
+
+TSClass_SectionObjectInfo* TSClass_DrawSectionObjectInfo::SectionObjectInfo() const {
+  return GetChild<TSClass_SectionObjectInfo>(2);
+}
+
+bool TSClass_DrawSectionObjectInfo::GetMinElWide(int32_t AUserWide, int32_t& ObjXWide, double& ObjYBeg,
+                                                 double& ObjYEnd) {
+  (void)AUserWide;
+  ObjXWide = 20;
+  ObjYBeg = 0;
+  ObjYEnd = 0;
+  return true;
+}
+
+void TSClass_DrawSectionObjectInfo::AddPieces(TSClass_GraphicObjects& Destination, const TWO_System* World,
+                                              uint8_t Layer) {
+  const TSClass_GraphicBasic* b = Basic();
+  TSClass_SectionObjectInfo* info = SectionObjectInfo();
+  if (!b || !info) return;
+  TSClass_Font* font = info->ObjectsFont();
+  TSClass_SignOutLine* frame = info->FrameStyle();
+  const TSClass_SectionObjectInfoOptions* options = info->SectionObjectInfoOptions();
+  gfx::MeasureDC screen;  // texts are measured against the screen
+  if (World && font) FLastTextHeight = font->GetLineHighWorld(*World, &screen);
+  std::vector<TRulerEntry> entries;
+  if (const TSClass_SectionObjectTexts* texts = info->SectionObjectTexts())
+    for (int i = 0; i < texts->Count(); ++i)
+      if (const TSClass_SectionObjectText* t = texts->Text(i)) entries.push_back({t->ObjectPosition(), t->ObjectText()});
+  const bool between = options && options->TextPositionType() == spoitp_BetweenObjects;
+  const TRulerPieces pieces = RulerPieces(b->XPos(), b->YPos(), b->XWide(), b->YWide(), FLastTextHeight,
+                                          options ? options->TextCaption() : String(), entries, between);
+  if (frame) Destination.AddRect(pieces.XPos, pieces.YPos, pieces.XWide, pieces.YWide, Layer, *frame);
+  if (font)
+    for (const TRulerText& t : pieces.Texts)
+      Destination.AddText(t.X, t.Y, Layer, t.Text, *font, t.Centered ? kRulerAlignCenterTop : kRulerAlignLeftTop,
+                          &screen);
+  if (const TSClass_Line* outline = frame ? frame->OutLine() : nullptr)
+    for (const TRulerLine& l : pieces.Lines) Destination.AddLine(l.X, l.Y, 0, l.Height, Layer, *outline);
+}
+
+bool TSClass_DrawSectionObjectInfo::BreakOff(TS_Stavix* Destination, uint8_t DestinationLayer) {
+  auto* list = Destination ? Destination->As<TSClass_GraphicObjects>() : nullptr;
+  if (!list) return false;
+  AddPieces(*list, nullptr, DestinationLayer);
+  return true;
+}
+
+void TSClass_DrawSectionObjectInfo::DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass,
+                                                 const TWO_System& World, TSL_DrawOptions& DrawOpt,
+                                                 const TSL_RenderSettings& Render) {
+  if (!DrawDC && !ParentClass) return;
+  IGrfExpGroup* target = ParentClass;
+  if (ParentClass)
+    if (IGrfExpGroup* block = CheckExportBlock(ParentClass, String())) target = block;
+  // A temporary list under the element's graphic, freed afterwards.
+  TS_Stavix* graphic = GetParentClass(TSClass_Graphic::StaticClassInfo());
+  auto pieces = TS_Stavix::CreateRuntime<TSClass_GraphicObjects>(graphic);
+  AddPieces(*pieces, &World, Layer());
+  pieces->DrawAdHocElements(DrawDC, target, World, DrawOpt, Render);
 }
 
 }  // namespace stavix

@@ -84,6 +84,41 @@ struct TRulerPieces {
 TRulerPieces RulerPieces(int32_t XPos, int32_t YPos, int32_t XWide, int32_t YWide, int32_t LineHeight,
                          const String& Caption, const std::vector<TRulerEntry>& Entries, bool BetweenObjects);
 
+// ----------------------------------------------------------------------------- the ruler element
+
+// The distance-ruler element: 1 the placement block, 2 SectionObjectInfo
+// (texts, options, font and frame style). The section places it under or
+// over its objects and fills its texts.
+class TSClass_DrawSectionObjectInfo : public TSClass_GraphicElementar {
+  STAVIX_CLASS(TSClass_DrawSectionObjectInfo, TSClass_GraphicElementar)
+ public:
+  void InitProperties() override;
+  void InitRuntimeFields() override;
+  void SetDefaults() override;
+  String GetUserClassName() const override;
+  String GetObjName() const override;
+  int32_t GetClassImageIndex() const override { return 407; }
+
+  TSClass_SectionObjectInfo* SectionObjectInfo() const;
+
+  // Draws the pieces as ad-hoc elements (inside an export block of the
+  // element when the document is exported).
+  void DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                    TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) override;
+  // Adds the pieces as plain elements to Destination on the layer; false
+  // when Destination is not an element list.
+  bool BreakOff(TS_Stavix* Destination, uint8_t DestinationLayer) override;
+  // At least 20 page units wide, no depth range.
+  bool GetMinElWide(int32_t AUserWide, int32_t& ObjXWide, double& ObjYBeg, double& ObjYEnd) override;
+
+  // The pieces into an element list; World (may be nil) gives the line
+  // height, else the one of the last drawing.
+  void AddPieces(TSClass_GraphicObjects& Destination, const TWO_System* World, uint8_t Layer);
+
+  // The last line height of the ruler's font in page units (0 until drawn).
+  int32_t FLastTextHeight = 0;
+};
+
 void AddDistanceRulerClasses();
 
 }  // namespace stavix

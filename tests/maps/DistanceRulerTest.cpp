@@ -8,6 +8,13 @@
 #include "core/TS_ClassRegistry.h"
 #include "maps/TS_DistanceRuler.h"
 #include "maps/TS_Maps.h"
+#include "maps/TS_SectionScenes.h"
+#include "graphics/TS_DrawLine.h"
+#include "graphics/TS_DrawRectangle.h"
+#include "graphics/TS_DrawText.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
 
 namespace stavix {
 namespace {
@@ -72,6 +79,44 @@ TEST_F(DistanceRulerTest, GridLayerInfoWithoutANameReadsUntitled) {
   EXPECT_EQ(infos->Info(0), info);
   EXPECT_EQ(infos->Info(1), nullptr);
   EXPECT_EQ(infos->GetUserClassName(), u"Grid layer");
+}
+
+TEST_F(DistanceRulerTest, BreakOffLeavesPlainPiecesOnTheLayer) {
+  auto ruler = TS_Stavix::CreateRoot<TSClass_DrawSectionObjectInfo>();
+  EXPECT_EQ(ruler->Basic()->Ident(), SLOT_SectionObjectInfo);
+  EXPECT_EQ(ruler->GetObjName(), u"Distance ruler");
+  TSClass_GraphicBasic* b = ruler->Basic();
+  b->SetXPos(100);
+  b->SetYPos(1000);
+  b->SetXWide(2000);
+  b->SetYWide(50);
+  TSClass_SectionObjectInfo* info = ruler->SectionObjectInfo();
+  ASSERT_NE(info, nullptr);
+  info->SectionObjectTexts()->AddText(700, u"12.50");
+  info->SectionObjectInfoOptions()->SetTextPositionType(spoitp_BetweenObjects);
+
+  auto list = TS_Stavix::CreateRoot<TSClass_GraphicObjects>();
+  EXPECT_FALSE(ruler->BreakOff(info, 3));  // not an element list
+  ASSERT_TRUE(ruler->BreakOff(list.get(), 3));
+  int rects = 0, texts = 0, lines = 0;
+  for (int i = 0; i < list->Count(); ++i) {
+    TSClass_GraphicElementar* e = list->Element(i);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Basic()->Layer(), 3);
+    if (e->Is<TSClass_DrawRectangle>()) ++rects;
+    if (e->Is<TSClass_DrawText>()) ++texts;
+    if (e->Is<TSClass_DrawLine>()) ++lines;
+  }
+  EXPECT_EQ(rects, 1);
+  EXPECT_EQ(texts, 2);  // the caption and the one entry
+  EXPECT_EQ(lines, 1);  // one separator
+  EXPECT_EQ(ruler->FLastTextHeight, 0);  // never drawn: a line height of 0
+  int32_t wide = 0;
+  double yBeg = 1, yEnd = 1;
+  EXPECT_TRUE(ruler->GetMinElWide(0, wide, yBeg, yEnd));
+  EXPECT_EQ(wide, 20);
+  EXPECT_EQ(yBeg, 0);
+  EXPECT_EQ(yEnd, 0);
 }
 
 }  // namespace
