@@ -25,8 +25,10 @@
 
 #include "DemoSamples.h"
 #include "DemoSigns.h"
+#include "DemoMaps.h"
 #include "LayerDescriptionCheck.h"
 #include "core/EStavixError.h"
+#include "core/Ext_Str.h"
 #include "core/ExtIniFile.h"
 #include "core/TS_StringList.h"
 #include "dictionaries/DictionaryClasses.h"
@@ -135,9 +137,12 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
 
   // The head data hold the names the location register keeps (its
   // SHORTNAME and LONGNAME are taken from them when an object is saved).
+  // Their coordinates, ground elevation and coordinate system go into the
+  // register the same way.
   AddStructure(*defs, u"BHHEAD", u"Borehole data", 1, u"LOCHEAD",
                {{u"SHORTNAME", u"C", 15, 0}, {u"LONGNAME", u"C", 160, 0}, {u"DRILLER", u"C", 40, 0},
-                {u"METHOD", u"C", 20, 0}},
+                {u"METHOD", u"C", 20, 0}, {u"XCOORD", u"N", 20, 4}, {u"YCOORD", u"N", 20, 4},
+                {u"ZCOORDB", u"N", 8, 2}, {u"EPSG", u"N", 5, 0}},
                true, u"BOH");
   AddStructure(*defs, u"BHLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}, {u"COLOUR", u"C", 20, 0}},
                false);
@@ -172,6 +177,11 @@ std::vector<int32_t> WriteBoreholes(TPJO_Database& db, const String& projectID) 
     head->SetValueByFieldName(u"LONGNAME", u"Borehole " + IntToStr(n));
     head->SetValueByFieldName(u"DRILLER", u"Demo drilling");
     head->SetValueByFieldName(u"METHOD", n % 2 ? u"RC" : u"PD");
+    const TDemoBoreholePosition& at = kDemoBoreholePositions[n - 1];
+    head->SetValueByFieldName(u"XCOORD", Ext_Str::FloatToDotStr(at.X));
+    head->SetValueByFieldName(u"YCOORD", Ext_Str::FloatToDotStr(at.Y));
+    head->SetValueByFieldName(u"ZCOORDB", Ext_Str::FloatToDotStr(at.Elevation));
+    head->SetValueByFieldName(u"EPSG", IntToStr(kDemoEPSG));
     head->SetRecordState(TRecordState::trst_update);
     TSClass_Table* layers = o->TABLES_TableNeeded(u"BHLAYERS");
     const int count = 3 + n;  // 4, 5 and 6 layers

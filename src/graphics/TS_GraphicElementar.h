@@ -161,7 +161,7 @@ class IGraphicElementDocument {
   virtual String GraphCOMASBVersionName() const { return String(); }
   virtual void GraphSetBad() {}
   // The site plan of that name (nullptr: none) and the names of all site plans.
-  virtual TSClass_GraphicElementar* GraphFindSitePlan(const String& AName) { (void)AName; return nullptr; }
+  virtual TS_Stavix* GraphFindSitePlan(const String& AName) { (void)AName; return nullptr; }
   virtual void GraphAddSitePlanNames(std::vector<String>& Names) { (void)Names; }
   // The name of the section scene numbered by the element's name on the
   // element's layer; false when there is none.

@@ -25,6 +25,7 @@
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicPortal.h"
+#include "layouts/TS_GraphicSections.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicUnitSystems.h"
 #include "layouts/TS_VOZEGeothermic.h"
@@ -85,8 +86,8 @@ void TSClass_Graphic::InitProperties() {
   InitStavixClass<TSClass_GraphicPage>(5);
   InitStavixClass<TSClass_GraphicObjects>(6);
   InitProperty<TS_PropertyWord32>(7);
-  // PENDING(maps): master section and site plan, their sub-sections and
-  // sub-site-plans are kept as stored until sections and site plans exist.
+  // Sections and site plans are registered by the maps area (a program
+  // without it keeps them as stored).
   InitRegisteredChild(*this, 8, 223);   // TSClass_Section
   InitRegisteredChild(*this, 9, 299);   // TSClass_SitePlan
   // PENDING(layouts): the quick-view configuration is kept as stored until it is built.
@@ -130,6 +131,16 @@ void TSClass_Graphic::SetDefaults() {
     page->ActiveGraphPage = 1;
     page->PageInformation.PageCount = 1;
   }
+}
+
+bool TSClass_Graphic::GraphSectionSceneName(const TSClass_GraphicElementar& Element, String& AName) {
+  IGraphicSectionModels* models = GraphicSectionModels();
+  return models && models->SectionSceneName(*this, Element, AName);
+}
+
+bool TSClass_Graphic::GraphMasterSectionScales(double& HorizontalScale, String& Scale) const {
+  IGraphicSectionModels* models = GraphicSectionModels();
+  return models && models->MasterSectionScales(*this, HorizontalScale, Scale);
 }
 
 String TSClass_Graphic::GetUserClassName() const {

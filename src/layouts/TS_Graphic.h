@@ -21,6 +21,7 @@ class TSClass_GraphicObjects;
 class TSClass_GraphicAttributes;
 class TSL_ExtendedOptions;
 class ILayoutObjectResult;
+class TSClass_SQResult;
 
 // Run-time states of a document.
 enum TGraphicState : uint8_t { gsta_InBackStepStore, gsta_InRemoveFromUI };
@@ -245,7 +246,18 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void GraphSetBad() override { IsBadGraph = true; }
   String GraphBoreholeVersionName() const override { return BoreholeVersionName(); }
   String GraphWellVersionName() const override { return WellVersionName(); }
+  // Answered by the sections (the map area), "none" without them.
+  bool GraphSectionSceneName(const TSClass_GraphicElementar& Element, String& AName) override;
+  bool GraphMasterSectionScales(double& HorizontalScale, String& Scale) const override;
   bool GraphPageInformation(TSL_PageInformation& Info) const override;
+  // The site plans (master first, then the sub-site-plans): by name (case
+  // ignored), their names, the master's map scale (TS_GraphicSitePlans.cpp).
+  TS_Stavix* GraphFindSitePlan(const String& AName) override;
+  void GraphAddSitePlanNames(std::vector<String>& Names) override;
+  bool GraphMasterSitePlanMapScale(double& MapScale) const override;
+  // The master site plan and every sub-site-plan take the query result (nil:
+  // none) as their layout-overview objects.
+  void SitePlansFromLayoutOverview(TSClass_SQResult* SQResult);
 
   // The process-wide session counter's last value.
   static uint16_t LastSessionID();

@@ -252,8 +252,7 @@ void TSClass_Graphic::DATA_ClearObjects() {
   DrawFinally finish([&] { IsBadGraph = bad; });
   for (uint16_t kind : {uint16_t(SLOT_SObjectFrame), uint16_t(SLOT_MObjectFrame)})
     for (ILayoutObjectFrame* f : DrawFramesOf(GraphicObjects(), kind)) f->ClearData(true);
-  // PENDING(maps): the master site plan and the sub-site-plans drop their
-  // layout-overview objects here once site plans exist.
+  SitePlansFromLayoutOverview(nullptr);
   SetGRLPagesC();
 }
 
@@ -324,8 +323,7 @@ String TSClass_Graphic::AssignSOMObjects(TS_Stavix* SourceNode, ILayoutObjectRes
       f->DataFromSQResult(SOMObjects, SOMQuery, true, SourceNode);
       f->CheckExecuteMasterFrameQuery();
     }
-    // PENDING(maps): the master site plan and the sub-site-plans take the
-    // result as their layout-overview objects once site plans exist.
+    SitePlansFromLayoutOverview(SOMObjects.SQResult());
     return Description();
   }
 

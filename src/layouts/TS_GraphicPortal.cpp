@@ -22,6 +22,7 @@
 #include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicOutput.h"
+#include "layouts/TS_GraphicSections.h"
 #include "layouts/TS_ObjectFrame.h"
 #include "layouts/TS_ReportExport.h"
 #include "objectmanager/TS_Databases.h"
@@ -107,6 +108,8 @@ std::vector<TSClass_GraphicGroup*> PortalTopLevelFrames(const TSClass_Graphic& d
     TSClass_GraphicElementar* e = objects->Element(i);
     const TSClass_GraphicBasic* basic = e ? e->Basic() : nullptr;
     if (!basic || (basic->Ident() != SLOT_SObjectFrame && basic->Ident() != SLOT_MObjectFrame)) continue;
+    // the frames of a section's objects are bound by their section
+    if (e->ElementInSectionObjectLayer()) continue;
     if (auto* frame = dynamic_cast<TSClass_GraphicGroup*>(e)) frames.push_back(frame);
   }
   return frames;
@@ -285,6 +288,8 @@ bool TGraphicPortal::PORTAL_DataToLayout(const TSO_PortalData& PortalData) {
     // PENDING(layouts): the request's quick-view settings are applied here as
     // well once the quick-view configuration exists.
   }
+  if (doc_.IsLayout())
+    if (IGraphicSectionModels* sections = GraphicSectionModels()) sections->RefreshSections(doc_);
   if (!doc_.ExceptionStack.empty()) {
     String text;
     for (const String& line : doc_.ExceptionStack) {

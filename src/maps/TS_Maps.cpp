@@ -1,19 +1,25 @@
 #include "maps/TS_Maps.h"
 
 #include "maps/TS_DistanceRuler.h"
+#include "maps/TS_Section.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionParams.h"
 #include "maps/TS_SectionScenes.h"
 #include "maps/TS_SectionTIN.h"
+#include "maps/TS_SitePlanObjects.h"
+#include "maps/TS_SitePlanScenes.h"
 
 namespace stavix {
 
 void AddMapClasses() {
   // One registration per unit of the area, in the order the classes build on
   // each other.
+  AddSitePlanSceneClasses();
+  AddSitePlanObjectClasses();
   AddSectionParamsClasses();
   AddSectionObjectClasses();
   AddSectionSceneClasses();
+  AddSectionClasses();
   AddSectionTinClasses();
   AddDistanceRulerClasses();
 }

@@ -155,7 +155,7 @@ class ServicesTestDocument : public OnePageTestDocument {
   int32_t GraphActPrnPage() const override { return 4; }
   String GraphBoreholeVersionName() const override { return u"SV1"; }
   String GraphWellVersionName() const override { return u"AB1"; }
-  TSClass_GraphicElementar* GraphFindSitePlan(const String& name) override {
+  TS_Stavix* GraphFindSitePlan(const String& name) override {
     return SameText(name, u"Map A") ? SitePlan : nullptr;
   }
   void GraphAddSitePlanNames(std::vector<String>& names) override {

@@ -1,0 +1,33 @@
+#pragma once
+// What the graphic document asks of its cross-sections. The sections live in
+// the map area above this one; it registers the answers at start-up. Until
+// then (and in programs without the map area) every question answers "none".
+#include "core/StavixTypes.h"
+
+namespace stavix {
+
+class TSClass_Graphic;
+class TSClass_GraphicElementar;
+
+class IGraphicSectionModels {
+ public:
+  virtual ~IGraphicSectionModels() = default;
+  // The name of the section scene that the element (named by the scene's id,
+  // on a layer of a section's object) draws; false when there is none.
+  virtual bool SectionSceneName(const TSClass_Graphic& Graphic, const TSClass_GraphicElementar& Element,
+                                String& AName) const = 0;
+  // The master section's horizontal scale and its vertical scale as text;
+  // false without a master section.
+  virtual bool MasterSectionScales(const TSClass_Graphic& Graphic, double& HorizontalScale,
+                                   String& Scale) const = 0;
+  // A layout keeps no binding of its frames: every section binds the frames
+  // of its positioned objects to their database objects again and places
+  // them. Problems go to the graphic's exception stack.
+  virtual void RefreshSections(TSClass_Graphic& Graphic) = 0;
+};
+
+// Set once at start-up, before the first request; read afterwards.
+void RegisterGraphicSectionModels(IGraphicSectionModels* Models);
+IGraphicSectionModels* GraphicSectionModels();
+
+}  // namespace stavix

@@ -1,0 +1,36 @@
+#pragma once
+// What the graphic document asks of its site plans (the master site plan,
+// child 9, and the sub-site-plans of child 14). The site plans are built
+// above the layouts; their class implements this interface, and the document
+// reaches them through it.
+#include <vector>
+
+#include "core/TS_String.h"
+
+namespace stavix {
+
+class TS_Stavix;
+class TSClass_Graphic;
+class TSClass_SQResult;
+
+class ILayoutSitePlan {
+ public:
+  virtual ~ILayoutSitePlan() = default;
+  // Replaces the objects of a layout-overview site plan by the locations of
+  // the query result (nil: none); other site plans only drop their
+  // quick-view settings.
+  virtual void ObjectsFromLayoutOverview(TSClass_SQResult* SQResult) = 0;
+  // The name a legend element links to.
+  virtual String LayoutSitePlanName() const = 0;
+  virtual double LayoutSitePlanMapScale() const = 0;
+  virtual bool LayoutSitePlanHasObjects() const = 0;
+  // The site plan as a persistent object.
+  virtual TS_Stavix& LayoutSitePlanObject() = 0;
+};
+
+// The master site plan first, then the sub-site-plans in order; an object of
+// a class that does not implement the interface (a site plan kept as stored)
+// is left out.
+std::vector<ILayoutSitePlan*> GraphicSitePlans(const TSClass_Graphic& Graphic);
+
+}  // namespace stavix

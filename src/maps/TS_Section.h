@@ -1,0 +1,194 @@
+#pragma once
+// The cross-section model of a graphic document: the objects of the section,
+// the line of section and the projection of the objects onto it, the
+// section's layers and object frames with one element per scene, and the
+// placement of the frames at their distance along the line and their
+// ground elevation.
+//
+// The graphic holds one master section (its child 8) and a collection of
+// further sections (child 13). A section is no layout element: it builds
+// ordinary elements (object frames and what they hold) on layers of its own.
+#include <cstdint>
+#include <vector>
+
+#include "core/TS_OBJ.h"
+#include "maps/TS_SectionObjects.h"
+#include "maps/TS_SectionParams.h"
+#include "maps/TS_SectionScenes.h"
+
+namespace stavix {
+
+class TSClass_ProjectList;
+class TSClass_ProjectParams;
+class TSClass_LegendItems;
+class TSClass_Graphic;
+class TSClass_GraphicElementar;
+class TSClass_SObjectFrame;
+class TSClass_StavixObject;
+class TSClass_SQQuery;
+class TSClass_SQResultObject;
+class TSClass_DocumentLinksChangeInfo;
+class TSClass_PolyPoints;
+struct TLocRegInfo;
+
+// What changed before the section rebuilds and places its elements.
+enum TSectionObjectsChangeFlag : uint8_t {
+  socfl_SectionStart = 0,
+  socfl_RecalcAllObjects = 1,
+  socfl_NewObject = 2,
+  socfl_DeleteObject = 3,
+  socfl_ScenesChanged = 4,
+  socfl_ScenesLoaded = 5,
+  socfl_SceneObjectsChanged = 6,
+  socfl_DimensionChanged = 7,
+  socfl_BreakOff = 8,
+  socfl_RefreshObjectData = 9,
+};
+
+// The location-register information an object is added from: coordinates
+// (HasCoords false: none), elevations, EPSG code and names.
+struct TSectionLocationInfo {
+  bool HasCoords = false;
+  double X = 0, Y = 0;
+  double ZBegin = 0, ZEnd = 0;
+  uint32_t EPSG = 0;
+  String ShortName;
+  String LongName;
+};
+
+// Items: 1 SectionObjects, 2 ProjectList, 3 SectionParams, 4 SectionPoints,
+// 5 SectionScenes, 6 SectionName, 7 LegendItems.
+class TSClass_Section : public TS_Stavix {
+  STAVIX_CLASS(TSClass_Section, TS_Stavix)
+ public:
+  void InitProperties() override;
+  void InitRuntimeFields() override;
+  // A section without scenes gets the four default scenes.
+  void SetDefaults() override;
+  void InitHelpClassID() override { SetHelpClassID(7393); }
+  // The SectionName, else message 2382 "Cross-section".
+  String GetUserClassName() const override;
+  int32_t GetClassImageIndex() const override { return 167; }
+  void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& ChangeInfo) override;
+
+  // --- items ---
+  TSClass_SectionObjects* SectionObjects() const;
+  TSClass_ProjectList* ProjectList() const;
+  TSClass_SectionParams* SectionParams() const;
+  TSClass_SectionPoints* SectionPoints() const;
+  TSClass_SectionScenes* SectionScenes() const;
+  String SectionName() const { return GetPVString(6); }
+  void SetSectionName(const String& v) { SetPVString(6, v); }
+  TSClass_LegendItems* LegendItems() const;
+
+  // --- the graphic ---
+  // The graphic the section belongs to (as master or sub-section), or nullptr.
+  TSClass_Graphic* GetParentGraphic() const;
+  // No collection of sections above: the graphic's child 8.
+  bool IsMasterSection() const;
+  // Only then may the section resize the page.
+  bool AllowPreparePage() const;
+
+  // --- line of section and projection ---
+  // Frees every node; every object loses its position.
+  void ClearSchnittLine();
+  // Rebuilds the line from the first polyline: a vertex strictly closer than
+  // 0.009 in x and y to an object's calculated coordinates binds that object.
+  void LoadSLine(const std::vector<std::vector<TDoublePoint>>& Polylines);
+  // The node's coordinates, or those of the object bound to it.
+  void GetKnotenKoord(const TSClass_SectionPoint& Node, double& X, double& Y) const;
+  void CalcLenDistanz();
+  void TransformSingleCoordinate(TSClass_SectionObject& Obj) const;
+  void TransformCoordinates();
+  // Projects the object's calculated point onto the nearest segment whose
+  // foot lies on it (the earlier on a tie).
+  bool CheckBrgVertical(TSClass_SectionObject& Obj) const;
+  bool RecalcPrjBrg();
+  double CalcAbstand(TSectionPositionType PositionType, int32_t LineSection, double X, double Y,
+                     const String& ProjectID, int32_t LocationID) const;
+  // Distances, order (positioned objects last, by distance) and horizontal roles.
+  void CalcHorizontalOrder();
+  bool SetSectionObjectParams(TSClass_SectionObject& Obj, double X, double Y, double ZB, double ZE, uint32_t EPSG);
+  TSClass_SectionObject* AddSectionObject(const TSClass_ProjectParams& Project, int32_t LocationID,
+                                          const TSectionLocationInfo& Info, const String& AltName);
+  void CheckObjectsCoordinates(TSClass_SectionObject& Obj, TSClass_StavixObject& Loaded);
+  // The page x of a world point projected onto the line; OK false when it
+  // does not project, there is no graphic or the horizontal scale is 0.
+  int32_t CalculatePaperX(double X, double Y, bool& OK);
+  void GetGenDataFieldNames(std::vector<String>& List) const;
+  bool RequiresObjectLink() const;
+
+  // --- elements (layers, frames, scenes) ---
+  void SectionObjectsChanged(TSectionObjectsChangeFlag Flag);
+  void CheckSectionObjects(TSectionObjectsChangeFlag Flag);
+  void CheckAddGraphicObjectsLayer(TSClass_SectionObject& Obj);
+  void CheckRemoveGraphicObjects(TSClass_SectionObject& Obj);
+  void BreakOfGraphicObjectsLayer(TSClass_SectionObject& Obj);
+  void CheckSectionLayerNames();
+  void CheckSceneGraphicObjects(TSClass_SectionObject& Obj, TSectionObjectsChangeFlag Flag);
+  void SetObjectLinkType(TSClass_SectionObject& Obj);
+  void ChangeVisible(bool Visible);
+  // Collects the legend items of the log, sample and groundwater scenes.
+  void CollectLegendItems();
+  // The scene whose id is the element's name, when the element lies on a
+  // layer of this section's objects.
+  TSClass_SectionScene* SceneOfElement(const TSClass_GraphicElementar& Element) const;
+
+  // --- placement ---
+  void SectionDimensionChanged(uint8_t Flag);
+  void CheckSectionObjectsPositions();
+  void CheckSceneGraphicObjectsPositions(TSClass_SectionObject& Obj);
+  double CalculateMeanElevation();
+  void CalculateSceneElevations();
+  double CalcNN(TSClass_StavixObject& Loaded) const;
+  // The frames of the usable objects are bound to their database objects
+  // again (a layout stores no binding) and everything is placed anew.
+  void RefreshSectionData();
+
+  // The problem of the last placement (a scale or length of 0), empty when none.
+  const String& ProblemText() const { return FProblemText; }
+
+  // --- run-time fields ---
+  double FMaxExtend = 0;
+  double MinRO = 0, MaxRO = 0, MinHO = 0, MaxHO = 0;
+  double MaxNN = 0, MinNN = 0, LowNN = 0;
+  double SchnittLen = 0;
+  double SchnittHigh = 0;
+  int32_t SchnittLCMM = 0, SchnittHCMM = 0;
+  int32_t MinElementX = 0, MaxElementX = 0, MinElementY = 0, MaxElementY = 0;
+  int32_t XLKorr = 0, XRKorr = 0, YOKorr = 0, YUKorr = 0;
+  double MapScreenScale = 1.0;
+  int32_t MapScaleFactor = 1;
+  int32_t MapScrollX = 0, MapScrollY = 0;
+  bool WorkStarted = false;
+  TRect ToolScreenRect{};
+  bool CoordinatesChanged = false;
+
+ private:
+  bool ScalesUsable();
+  void PlaceSpanningScenes();
+  TSClass_GraphicElementar* FindSpanningElement(const TSClass_SectionScene& Scene) const;
+  String FProblemText;
+};
+
+// The further sections of a graphic (its child 13).
+class TSClass_Sections : public TS_Stavix {
+  STAVIX_CLASS(TSClass_Sections, TS_Stavix)
+ public:
+  void InitProperties() override;
+  void InitHelpClassID() override { SetHelpClassID(7393); }
+  // Message 4310 "Cross sections".
+  String GetUserClassName() const override;
+  int32_t GetClassImageIndex() const override { return 167; }
+  void GetCollectionClassInfo(TCollectionOptions& options) const override;
+  TSClass_Section* Section(int i) const {
+    TS_Stavix* o = ObjectAt(i);
+    return o ? o->As<TSClass_Section>() : nullptr;
+  }
+};
+
+// Adds the section and the collection of sections to the class registry and
+// lets the graphic document ask its sections (once).
+void AddSectionClasses();
+
+}  // namespace stavix

@@ -1,0 +1,371 @@
+// The drawn side of a cross-section: one layer and one object frame per
+// positioned object, holding one element per scene, bound to the object's
+// database object.
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "boreholelogs/TS_DrawLog.h"
+#include "boreholelogs/TS_LegendItems.h"
+#include "boreholelogs/TS_LogSettings.h"
+#include "core/EStavixError.h"
+#include "core/RequestScope.h"
+#include "core/TS_IDList.h"
+#include "core/TS_ClassRegistry.h"
+#include "graphics/SL_TC.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_Layer.h"
+#include "graphics/TS_Layers.h"
+#include "graphics/TS_ScaleParams.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_ObjectFrame.h"
+#include "layouts/TS_ObjectFrameParams.h"
+#include "layouts/TS_SObjectFrame.h"
+#include "maps/TS_Section.h"
+#include "maps/TS_SectionSupport.h"
+#include "objectmanager/TS_Databases.h"
+#include "projectstore/TS_DatabaseProject.h"
+#include "projectstore/TS_ProjectParams.h"
+
+namespace stavix {
+
+using namespace section_detail;
+
+namespace {
+
+// The style bit of elements that a section or site plan generates.
+constexpr uint16_t kSectionElementStyle = 32;
+
+// "A referenced object in the cross-section could not be loaded. ..."
+constexpr uint16_t kMsgSectionObjectNotLoaded = 4300;
+
+
+
+
+// The element class that draws a scene of that type; nullptr for a type
+// whose element this program does not build.
+const TS_ClassInfo* SceneElementClass(uint16_t SceneType) {
+  const char16_t* name = nullptr;
+  switch (SceneType) {
+    case SLOT_EDinCol: name = u"TSClass_DrawLog"; break;
+    case SLOT_EAusbau: name = u"TSClass_DrawWell"; break;
+    case SLOT_EMSkala: name = u"TSClass_DrawDepthScale"; break;
+    case SLOT_EGrundW: name = u"TSClass_DrawGWater"; break;
+    case SLOT_EProben: name = u"TSClass_DrawSamples"; break;
+    case SLOT_ESCText: name = u"TSClass_DrawVarText"; break;
+    case SLOT_PolyLine: name = u"TSClass_DrawPolyLine"; break;
+    case SLOT_ESondi: name = u"TSClass_DrawDataSequence"; break;
+    case SLOT_Symbol: name = u"TSClass_DrawSymbol"; break;
+    case SLOT_ESonder: name = u"TSClass_DrawSymbolLog"; break;
+    case SLOT_ESSL: name = u"TSClass_DrawSDChart"; break;
+    case SLOT_ELTable: name = u"TSClass_DrawReport"; break;
+    case SLOT_Legend: name = u"TSClass_DrawGraphicLegend"; break;
+    case SLOT_SectionObjectInfo: name = u"TSClass_DrawSectionObjectInfo"; break;
+    default: return nullptr;
+  }
+  const TS_ClassInfo* cls = FindImplementedClass(name);
+  return cls && cls->InheritsFrom(TSClass_GraphicElementar::StaticClassInfo()) ? cls : nullptr;
+}
+
+// Copies the scene's template into the element: into the element's child of
+// the template's class, or (for the section's own templates that wrap the
+// element's settings: symbol, ground level) from the template's children
+// into the element's children of their classes.
+void CopySceneObject(const TS_Stavix& SceneObject, TSClass_GraphicElementar& Element) {
+  TS_Stavix* settings = Element.GraphicProperties();
+  const auto copyInto = [&](const TS_Stavix& from) {
+    for (TS_Stavix* holder : {static_cast<TS_Stavix*>(&Element), settings}) {
+      for (int i = 0; holder && i < holder->Count(); ++i) {
+        TS_Stavix* child = holder->ObjectAt(i);
+        if (child && &child->ClassInfo() == &from.ClassInfo()) {
+          child->AssignClass(&from);
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  if (copyInto(SceneObject)) return;
+  for (int i = 0; i < SceneObject.Count(); ++i)
+    if (const TS_Stavix* part = SceneObject.ObjectAt(i)) copyInto(*part);
+}
+
+bool SceneTakesPart(const TSClass_SectionScene& Scene, const TSClass_SectionObject& Obj, int PositionedCount) {
+  if (!Scene.Visible()) return false;
+  switch (Scene.SceneObjectsType()) {
+    case ssot_left: return Obj.ObjectHorPosition == sohp_left;
+    case ssot_right: return Obj.ObjectHorPosition == sohp_right || PositionedCount <= 1;
+    default: return Obj.SceneIDs() && Obj.SceneIDs()->HasID(Scene.ID());
+  }
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------------------- rebuilding
+
+void TSClass_Section::SectionObjectsChanged(TSectionObjectsChangeFlag Flag) {
+  if (!GetParentGraphic()) return;
+  CheckSectionObjects(Flag);
+  SectionDimensionChanged(uint8_t(Flag));
+}
+
+void TSClass_Section::CheckSectionObjects(TSectionObjectsChangeFlag Flag) {
+  TSClass_Graphic* g = GetParentGraphic();
+  if (!g) return;
+  if (TSClass_SectionScenes* scenes = SectionScenes()) scenes->ResetFrameInfoHandler();
+  CalcHorizontalOrder();
+  TSClass_SectionObjects* objects = SectionObjects();
+  for (int i = 0; i < CountOf(objects); ++i) {
+    if (RequestCancelled()) break;
+    TSClass_SectionObject* o = ItemAt<TSClass_SectionObject>(objects, i);
+    if (!o) continue;
+    if (o->PositionType() != spt_none) {
+      if (Flag == socfl_ScenesLoaded) CheckRemoveGraphicObjects(*o);
+      CheckAddGraphicObjectsLayer(*o);
+      CheckSceneGraphicObjects(*o, Flag);
+    } else {
+      CheckRemoveGraphicObjects(*o);
+    }
+  }
+  if (TSClass_GraphicObjects* elements = g->GraphicObjects()) elements->SetSortIDsByOrder();
+  CollectLegendItems();
+}
+
+void TSClass_Section::CheckAddGraphicObjectsLayer(TSClass_SectionObject& Obj) {
+  TSClass_Graphic* g = GetParentGraphic();
+  TSClass_Layers* layers = g && g->GraphicLayers() ? g->GraphicLayers()->Layers() : nullptr;
+  if (!layers) return;
+  const String name = GetUserClassName() + u": " + Obj.LongName();
+  if (Obj.GraphicLayerID() != 0)
+    if (TSClass_Layer* layer = layers->ByNumber(Obj.GraphicLayerID())) {
+      layer->SetName(name);
+      return;
+    }
+  TSClass_Layer* layer = layers->AddNewLayer(name);
+  layer->SetSectionObjectLayer(true);
+  Obj.SetGraphicLayerID(int16_t(layer->Number()));
+}
+
+void TSClass_Section::CheckRemoveGraphicObjects(TSClass_SectionObject& Obj) {
+  Obj.ObjectFrame = nullptr;
+  TSClass_Graphic* g = GetParentGraphic();
+  TSClass_Layers* layers = g && g->GraphicLayers() ? g->GraphicLayers()->Layers() : nullptr;
+  if (!layers || Obj.GraphicLayerID() == 0) return;
+  const int at = layers->IdxByNumber(Obj.GraphicLayerID());
+  if (at < 0) return;
+  if (TSClass_GraphicObjects* elements = g->GraphicObjects())
+    for (int i = elements->Count() - 1; i >= 0; --i)
+      if (TSClass_GraphicElementar* e = elements->Element(i); e && e->Layer() == Obj.GraphicLayerID()) elements->AtFree(i);
+  layers->AtFree(at);
+  layers->CreateVisTab();
+  Obj.SetGraphicLayerID(0);
+}
+
+void TSClass_Section::BreakOfGraphicObjectsLayer(TSClass_SectionObject& Obj) {
+  TSClass_Graphic* g = GetParentGraphic();
+  TSClass_Layers* layers = g && g->GraphicLayers() ? g->GraphicLayers()->Layers() : nullptr;
+  if (TSClass_Layer* layer = layers ? layers->ByNumber(Obj.GraphicLayerID()) : nullptr)
+    layer->SetSectionObjectLayer(false);
+}
+
+void TSClass_Section::CheckSectionLayerNames() {
+  TSClass_SectionObjects* objects = SectionObjects();
+  for (int i = 0; i < CountOf(objects); ++i)
+    if (auto* o = ItemAt<TSClass_SectionObject>(objects, i); o && o->PositionType() != spt_none)
+      CheckAddGraphicObjectsLayer(*o);
+}
+
+void TSClass_Section::CheckSceneGraphicObjects(TSClass_SectionObject& Obj, TSectionObjectsChangeFlag Flag) {
+  TSClass_Graphic* g = GetParentGraphic();
+  TSClass_GraphicObjects* elements = g ? g->GraphicObjects() : nullptr;
+  TSClass_Layers* layers = g && g->GraphicLayers() ? g->GraphicLayers()->Layers() : nullptr;
+  if (!elements || !layers || Obj.GraphicLayerID() == 0 || !layers->ByNumber(Obj.GraphicLayerID())) return;
+  const uint8_t layer = uint8_t(Obj.GraphicLayerID());
+  const TSClass_SectionParams* params = SectionParams();
+  bool changed = false;
+
+  // 1. the frame: the one object frame on the layer, else a new one
+  std::vector<TSClass_SObjectFrame*> frames;
+  for (int i = 0; i < elements->Count(); ++i)
+    if (TSClass_GraphicElementar* e = elements->Element(i); e && e->Layer() == layer)
+      if (auto* f = e->As<TSClass_SObjectFrame>()) frames.push_back(f);
+  TSClass_SObjectFrame* frame = frames.size() == 1 ? frames.front() : nullptr;
+  if (!frame) {
+    for (int i = elements->Count() - 1; i >= 0; --i)
+      if (TSClass_GraphicElementar* e = elements->Element(i); e && e->Layer() == layer) elements->AtFree(i);
+    frame = static_cast<TSClass_SObjectFrame*>(elements->AddClassToCollection(TSClass_SObjectFrame::StaticClassInfo()));
+    const TRect page = g->GetFullPageRect();
+    frame->Basic()->SetIdent(SLOT_SObjectFrame);
+    frame->Basic()->SetLayer(layer);
+    frame->Basic()->AddStyle(kSectionElementStyle);
+    frame->Basic()->SetElementRectangle(TElementRectangle{0, 0, page.Right - page.Left, 2 * (page.Bottom - page.Top)});
+    frame->SetExtention();
+    changed = true;
+  }
+  Obj.ObjectFrame = frame;
+
+  // 2. the data
+  if (Flag != socfl_BreakOff) {
+    TSClass_SObjectFrameParams* fp = frame->FrameParams();
+    const bool link = params->LinkToObjects();
+    if (fp && fp->ConnectionType() != SLSCon_Data && !link) fp->SetConnectionType(SLSCon_Data);
+    TSClass_ProjectParams* project = ProjectList() ? ProjectList()->FindProject(Obj.ProjectID()) : nullptr;
+    if (project) {
+      if (Flag == socfl_RefreshObjectData) frame->ClearData(nullptr, false);
+      if (frame->GetGroupObjectCount() != 1) {
+        TSClass_Databases* registry = FrameDatabaseRegistry();
+        try {
+          if (!registry) throw EStavixError::CreateRes(kMsgSectionObjectNotLoaded);
+          bool databaseChanged = false;
+          TSClass_DatabaseProject* prj = registry->ProjectNeededAllowChooseDB(*project, databaseChanged);
+          if (databaseChanged) g->IsBadGraph = true;
+          frame->SetNewSV(link ? SLSCon_Link : SLSCon_Data, prj, Obj.LocationID(), nullptr, nullptr, String(), false,
+                          true);
+          TSClass_StavixObject* loaded = frame->GetFirstFrameObject();
+          if (!loaded) throw EStavixError::CreateRes(kMsgSectionObjectNotLoaded);
+          if (Flag == socfl_RefreshObjectData) CheckObjectsCoordinates(Obj, *loaded);
+        } catch (const EStavixError&) {
+          frame->ClearData(nullptr, false);
+          throw EStavixError::CreateRes(kMsgSectionObjectNotLoaded);
+        }
+        changed = true;
+      }
+    }
+  }
+  // 3.
+  if (Flag == socfl_RecalcAllObjects || Flag == socfl_ScenesChanged || Flag == socfl_ScenesLoaded) changed = true;
+
+  // 4. the elements of the scenes
+  if (TSClass_ScaleParams* scale = frame->GroupScaleParams()) {
+    if (const auto* own = params->ScaleParams()) scale->AssignClass(own);
+    scale->SetAutoScale(false);
+  }
+  TSClass_GraphicObjects* members = frame->GroupObjects();
+  const int positioned = SectionObjects()->SchnittBrgC();
+  std::vector<TSClass_GraphicElementar*> work;
+  TSClass_SectionScenes* scenes = SectionScenes();
+  for (int s = 0; s < CountOf(scenes); ++s) {
+    TSClass_SectionScene* scene = ItemAt<TSClass_SectionScene>(scenes, s);
+    if (!scene || !SceneTakesPart(*scene, Obj, positioned)) continue;
+    const uint16_t type = uint16_t(scene->SceneObjectType());
+    const String ident = scene->SceneElementNameIdent();
+    TSClass_GraphicElementar* e = members->FindByName(type, ident);
+    if (e) {
+      if (Flag == socfl_BreakOff) e->Basic()->SetElementName(scene->SceneName());
+    } else if (Flag != socfl_BreakOff) {
+      const TS_ClassInfo* cls = SceneElementClass(type);
+      if (!cls || !scene->SceneObject()) continue;
+      e = static_cast<TSClass_GraphicElementar*>(members->AddClassToCollection(*cls));
+      e->Basic()->SetIdent(type);
+      CopySceneObject(*scene->SceneObject(), *e);
+      e->Basic()->SetElementName(ident);
+      e->Basic()->SetElementRectangle(TElementRectangle{0, 0, 100, 100});
+      if (auto* log = e->As<TSClass_DrawLog>())
+        log->Basic()->SetBasePX(log->LogParams()->LogGraphic()->DrawType() != TLogDrawType::dlogdt_Borhole
+                                    ? 50
+                                    : log->TRCBSWide / 2);
+      changed = true;
+    } else {
+      continue;
+    }
+    if (!scene->FrameInfoHandler) scene->FrameInfoHandler = e;
+    work.push_back(e);
+  }
+  // 5. what no scene took goes (in a break-off also what does not stay);
+  // the rest takes the scenes' order
+  for (int i = members->Count() - 1; i >= 0; --i) {
+    TSClass_GraphicElementar* e = members->Element(i);
+    const bool keep = e && std::find(work.begin(), work.end(), e) != work.end() &&
+                      (Flag != socfl_BreakOff || e->KeepInSectionBreakOff());
+    if (!keep) {
+      if (e) work.erase(std::remove(work.begin(), work.end(), e), work.end());
+      members->AtFree(i);
+    }
+  }
+  for (int i = 0; i < int(work.size()); ++i) {
+    TSClass_GraphicElementar* e = work[size_t(i)];
+    const int at = members->IndexOf(e);
+    if (at != i) members->MoveItem(at, i);
+    e->Basic()->SetLayer(layer);
+    e->Basic()->AddStyle(kSectionElementStyle);
+  }
+  members->SetSortIDsByOrder();
+
+  // 6. the depth range
+  if (TSClass_ScaleParams* scale = frame->GroupScaleParams()) {
+    if (!params->CutAbsolute() && (!params->CutGOK() || params->CutGOKValue() <= 0)) {
+      scale->SetRangeTo(0);
+      scale->SetAutoRange(true);
+    } else if (TSClass_StavixObject* loaded = frame->GetFirstFrameObject()) {
+      double to = params->CutGOK() && params->CutGOKValue() > 0 ? params->CutGOKValue() : 0;
+      if (params->CutAbsolute()) {
+        const double d = CalcNN(*loaded) - params->CutAbsoluteValue();
+        to = to == 0 ? d : std::min(to, d);
+      }
+      if (scale->RangeFrom() >= to) to = scale->RangeFrom() + 0.01;
+      scale->SetRangeTo(to);
+      scale->SetAutoRange(false);
+    }
+  }
+  // 7.
+  frame->CheckScaleField();
+  if (changed) frame->SetGroupElementParams();
+  if (Flag == socfl_BreakOff) frame->Basic()->SetElementName(layers->NameByNumber(layer));
+}
+
+void TSClass_Section::SetObjectLinkType(TSClass_SectionObject& Obj) {
+  TSClass_Graphic* g = GetParentGraphic();
+  TSClass_GraphicObjects* elements = g ? g->GraphicObjects() : nullptr;
+  for (int i = 0; elements && i < elements->Count(); ++i)
+    if (TSClass_GraphicElementar* e = elements->Element(i); e && e->Layer() == Obj.GraphicLayerID())
+      if (auto* frame = e->As<TSClass_SObjectFrame>()) {
+        Obj.ObjectFrame = frame;
+        if (TSClass_SObjectFrameParams* fp = frame->FrameParams())
+          fp->SetConnectionType(SectionParams()->LinkToObjects() ? SLSCon_Link : SLSCon_Data);
+        return;
+      }
+}
+
+void TSClass_Section::ChangeVisible(bool Visible) {
+  TSClass_Graphic* g = GetParentGraphic();
+  TSClass_Layers* layers = g && g->GraphicLayers() ? g->GraphicLayers()->Layers() : nullptr;
+  if (!layers) return;
+  bool changed = false;
+  TSClass_SectionObjects* objects = SectionObjects();
+  for (int i = 0; i < CountOf(objects); ++i) {
+    const TSClass_SectionObject* o = ItemAt<TSClass_SectionObject>(objects, i);
+    if (!o || o->PositionType() == spt_none) continue;
+    TSClass_Layer* layer = layers->ByNumber(o->GraphicLayerID());
+    if (layer && layer->Visible() != Visible) {
+      layer->SetVisible(Visible);
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  layers->CreateVisTab();
+  g->IsBadGraph = true;
+}
+
+void TSClass_Section::CollectLegendItems() {
+  TSClass_LegendItems* items = LegendItems();
+  if (!items) return;
+  items->FreeAll();
+  // PENDING(boreholelogs): the legend items of the log, sample and
+  // groundwater elements are collected once those elements give them.
+}
+
+TSClass_SectionScene* TSClass_Section::SceneOfElement(const TSClass_GraphicElementar& Element) const {
+  const TSClass_SectionObjects* objects = SectionObjects();
+  bool onLayer = false;
+  for (int i = 0; i < CountOf(objects) && !onLayer; ++i)
+    if (const auto* o = ItemAt<TSClass_SectionObject>(objects, i))
+      onLayer = o->PositionType() != spt_none && o->GraphicLayerID() != 0 && o->GraphicLayerID() == Element.Layer();
+  if (!onLayer || !Element.Basic()) return nullptr;
+  int64_t id = 0;
+  if (!TryStrToInt64(Element.Basic()->ElementName(), id) || id < 1 || id > 50) return nullptr;
+  return SectionScenes() ? SectionScenes()->FindSceneByID(int32_t(id)) : nullptr;
+}
+
+}  // namespace stavix

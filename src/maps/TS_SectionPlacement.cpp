@@ -1,0 +1,341 @@
+// Placing a cross-section: each object frame at the object's distance along
+// the line and at its ground elevation, the scene elements inside it, the
+// ground-level line, and the page's projection.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/Ext_Str.h"
+#include "core/RequestScope.h"
+#include "core/TS_IDList.h"
+#include "core/Variant.h"
+#include "core/StavixMessages.h"
+#include "graphics/SL_TC.h"
+#include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_PolyPoints.h"
+#include "graphics/TS_ScaleParams.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_SObjectFrame.h"
+#include "maps/TS_Section.h"
+#include "maps/TS_SectionSupport.h"
+#include "model/TS_FieldDefs.h"
+#include "objects/TS_StavixObject.h"
+
+namespace stavix {
+
+using namespace section_detail;
+
+namespace {
+
+constexpr double kNoElevation = 9999;
+// "The cross-section cannot be placed: its vertical scale, ... is 0."
+constexpr uint16_t kMsgSectionScaleZero = 61744;
+
+
+
+
+// Metres at 1:Scale as page units (tenths of a millimetre), rounded half to
+// even and kept within 32 bits.
+int32_t ToPage(double Metres, double Scale) {
+  const double v = std::nearbyint(Metres / (Scale / 10000.0));
+  if (!(v > -2147483648.0)) return std::numeric_limits<int32_t>::min();
+  if (!(v < 2147483647.0)) return std::numeric_limits<int32_t>::max();
+  return int32_t(v);
+}
+
+int32_t SatAdd(int64_t a, int64_t b) {
+  return int32_t(std::clamp<int64_t>(a + b, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+bool IsPlacedKind(uint16_t kind) {
+  switch (kind) {
+    case SLOT_EDinCol: case SLOT_EAusbau: case SLOT_EProben: case SLOT_ESCText:
+    case SLOT_ESondi: case SLOT_Symbol: case SLOT_ESSL: case SLOT_ELTable:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------------------- elevations
+
+double TSClass_Section::CalcNN(TSClass_StavixObject& Loaded) const {
+  // a location without a ground elevation gets the mark 9999
+  double nn = kNoElevation;
+  if (!TryStrToFloat(Loaded.GENDATA_GetFieldContent(u"ZCOORDB"), nn)) return kNoElevation;
+  const String field = SectionParams()->CalculateAbsoluteVar();
+  if (field.empty()) return nn;
+  const String content = Loaded.GENDATA_GetFieldContent(field);
+  if (content.empty()) return nn;
+  double add = 0;
+  if (TryStrToFloat(content, add)) nn += add;
+  return nn;
+}
+
+double TSClass_Section::CalculateMeanElevation() {
+  TSClass_SectionObjects* objects = SectionObjects();
+  double sum = 0;
+  int count = 0;
+  std::vector<TSClass_SectionObject*> usable;
+  for (int i = 0; i < CountOf(objects); ++i) {
+    TSClass_SectionObject* o = ItemAt<TSClass_SectionObject>(objects, i);
+    if (!o || !o->CanUsedForConstruction()) continue;
+    o->NNHoehe = CalcNN(*o->ObjectFrame->GetFirstFrameObject());
+    usable.push_back(o);
+    if (o->NNHoehe != kNoElevation) {
+      sum += o->NNHoehe;
+      ++count;
+    }
+  }
+  const double mean = count > 0 ? sum / count : 0;
+  for (TSClass_SectionObject* o : usable)
+    if (o->NNHoehe == kNoElevation) o->NNHoehe = mean;
+  return mean;
+}
+
+void TSClass_Section::CalculateSceneElevations() {
+  MaxNN = -1e27;
+  MinNN = 1e27;
+  LowNN = 1e27;
+  TSClass_SectionObjects* objects = SectionObjects();
+  const uint32_t scale = SectionParams()->ScaleParams() ? SectionParams()->ScaleParams()->Scale() : 0;
+  for (int i = 0; i < CountOf(objects); ++i) {
+    TSClass_SectionObject* o = ItemAt<TSClass_SectionObject>(objects, i);
+    if (!o || !o->CanUsedForConstruction()) continue;
+    TSClass_SObjectFrame* frame = o->ObjectFrame;
+    if (TSClass_ScaleParams* sp = frame->GroupScaleParams()) sp->SetScale(scale);
+    o->MaxYWide = 0;
+    o->BegT = 0;
+    bool any = false;
+    TSClass_GraphicObjects* members = frame->GroupObjects();
+    for (int m = 0; m < CountOf(members); ++m) {
+      TSClass_GraphicElementar* e = members->Element(m);
+      double t = 0, b = 0;
+      if (!e || !e->GetMinElWide(t, b)) continue;
+      any = true;
+      o->MaxYWide = std::max(o->MaxYWide, b - t);
+      MaxNN = std::max(MaxNN, o->NNHoehe - t);
+      LowNN = std::min(LowNN, o->NNHoehe - t);
+      MinNN = std::min(MinNN, o->NNHoehe - b);
+    }
+    if (!any) o->MaxYWide = 1;
+  }
+}
+
+// ----------------------------------------------------------------------------- placement
+
+bool TSClass_Section::ScalesUsable() {
+  const TSClass_SectionParams* p = SectionParams();
+  const uint32_t v = p->ScaleParams() ? p->ScaleParams()->Scale() : 0;
+  FProblemText.clear();
+  if (v == 0 || !(p->HorizontalScale() > 0) || (p->UseGroundLevelScale() && p->GroundLevelScale() == 0)) {
+    // a scale of 0 would divide by zero: the section is not placed
+    FProblemText = GetMessage(kMsgSectionScaleZero);
+    return false;
+  }
+  return true;
+}
+
+void TSClass_Section::SectionDimensionChanged(uint8_t Flag) {
+  CheckSectionObjectsPositions();
+  if (Flag != 0)
+    if (TSClass_Graphic* g = GetParentGraphic()) g->IsBadGraph = true;
+}
+
+void TSClass_Section::CheckSectionObjectsPositions() {
+  TSClass_Graphic* g = GetParentGraphic();
+  if (!ScalesUsable()) return;
+  const TSClass_SectionParams* p = SectionParams();
+  CalcLenDistanz();
+  CalculateMeanElevation();
+  CalculateSceneElevations();
+  if (p->CutAbsolute()) {
+    MinNN = p->CutAbsoluteValue();
+    if (MinNN >= MaxNN) MinNN = MaxNN - 0.1;
+  }
+  SchnittLCMM = SchnittHCMM = 0;
+  MinElementX = MinElementY = std::numeric_limits<int32_t>::max();
+  MaxElementX = MaxElementY = 0;
+  const double factor = p->CoordFactor();
+  bool placed = false;
+  TSClass_SectionObjects* objects = SectionObjects();
+  for (int i = 0; i < CountOf(objects); ++i) {
+    if (RequestCancelled()) return;
+    TSClass_SectionObject* o = ItemAt<TSClass_SectionObject>(objects, i);
+    if (!o) continue;
+    if (o->PositionType() == spt_none) {
+      o->Abstand = -1.0;
+      continue;
+    }
+    o->Abstand = factor * CalcAbstand(o->PositionType(), o->LineSection(), o->XICoord(), o->YICoord(),
+                                      o->ProjectID(), o->LocationID());
+    if (o->CanUsedForConstruction() && g) {
+      CheckSceneGraphicObjectsPositions(*o);
+      placed = true;
+    }
+  }
+  PlaceSpanningScenes();
+  if (!placed || !g || !AllowPreparePage()) return;
+  // PENDING(layouts): the graphic fits its page to the section
+  // (PrepareSectionPage) once the document offers it; the page keeps its size.
+  if (p->KonfigureProjection())
+    if (TSClass_GraphicPage* page = g->GetGraphicPageClass())
+      if (TSClass_ProjectionParams* pp = page->ProjectionParams()) {
+        pp->SetPaperPosX(p->XPosition());
+        pp->SetPaperPosY(p->YPosition());
+        pp->SetWorldPosX(0);
+        pp->SetWorldPosY(MaxNN * 100);
+        pp->SetScaleX(p->HorizontalScale() / 100);
+        pp->SetScaleY((p->UseGroundLevelScale() ? double(p->GroundLevelScale()) : double(p->ScaleParams()->Scale())) /
+                      100);
+        pp->SetXDirectionRight(true);
+        pp->SetYDirectionDown(false);
+        pp->SetUseProjection(true);
+      }
+}
+
+void TSClass_Section::CheckSceneGraphicObjectsPositions(TSClass_SectionObject& Obj) {
+  TSClass_Graphic* g = GetParentGraphic();
+  if (!g || !Obj.CanUsedForConstruction()) return;
+  const TSClass_SectionParams* p = SectionParams();
+  const double sv = p->ScaleParams()->Scale();
+  const double sh = p->HorizontalScale();
+  const double sg = p->UseGroundLevelScale() ? double(p->GroundLevelScale()) : sv;
+  if (!(sv > 0) || !(sh > 0) || !(sg > 0)) return;
+  TSClass_SObjectFrame* frame = Obj.ObjectFrame;
+  if (TSClass_ScaleParams* sp = frame->GroupScaleParams()) sp->SetScale(uint32_t(sv));
+  frame->CheckScaleField();
+  Obj.PapX = SatAdd(ToPage(Obj.Abstand, sh), p->XPosition());
+  Obj.PapY = SatAdd(ToPage(MaxNN - Obj.NNHoehe + Obj.BegT, sg), p->YPosition());
+  Obj.PapYWide = SatAdd(ToPage(Obj.MaxYWide, sv), 50);
+  const TRect page = g->GetFullPageRect();
+  const int32_t pageW = page.Right - page.Left, pageH = page.Bottom - page.Top;
+  frame->Basic()->SetElementRectangle(TElementRectangle{0, 0, pageW, 2 * pageH});
+  const int32_t h = 2 * pageH;
+
+  TSClass_GraphicObjects* members = frame->GroupObjects();
+  TSClass_SectionScenes* scenes = SectionScenes();
+  struct Placed {
+    TSClass_SectionScene* Scene;
+    TSClass_GraphicElementar* Element;
+    int32_t Dy;
+  };
+  std::vector<Placed> list;
+  for (int s = 0; s < CountOf(scenes); ++s) {
+    TSClass_SectionScene* scene = ItemAt<TSClass_SectionScene>(scenes, s);
+    if (!scene) continue;
+    const uint16_t type = uint16_t(scene->SceneObjectType());
+    if (type == SLOT_SectionObjectInfo || type == SLOT_PolyLine) continue;
+    TSClass_GraphicElementar* e = members->FindByName(type, scene->SceneElementNameIdent());
+    if (!e) continue;
+    const int32_t w = e->GetSceneWide(scene->UserWide());
+    scene->DefaultUserWide = e->GetSceneWide(-1);
+    int32_t dx = 0, dy = 0;
+    if (Obj.ScenePositions()) Obj.ScenePositions()->GetPosition(scene->ID(), dx, dy);
+    const int32_t x = SatAdd(int64_t(scene->OffsetX()) + Obj.PapX, dx);
+    int32_t y = SatAdd(scene->OffsetY(), Obj.PapY);
+    if (type == SLOT_ESCText || type == SLOT_Symbol || type == SLOT_ESSL || type == SLOT_ELTable) y = SatAdd(y, dy);
+    TSClass_GraphicBasic* b = e->Basic();
+    switch (type) {
+      case SLOT_EDinCol: {
+        const int32_t base = b->BasePX();
+        b->SetElementRectangle(TElementRectangle{x - base, y, w, h});
+        break;
+      }
+      case SLOT_ESCText: b->SetElementRectangle(TElementRectangle{x, y, 0, 0}); break;
+      case SLOT_ESondi:
+      case SLOT_EAusbau: b->SetElementRectangle(TElementRectangle{x - b->BasePX(), y, w, h}); break;
+      case SLOT_Symbol:
+      case SLOT_ESSL: b->SetElementRectangle(TElementRectangle{x, y, scene->UserWide(), scene->UserHeight()}); break;
+      default: b->SetElementRectangle(TElementRectangle{x, y, w, h}); break;
+    }
+    e->SetExtention();
+    list.push_back({scene, e, dy});
+  }
+  if (members->Count() > 0) {
+    frame->CalcDraw(nullptr);
+    frame->Explose(0);
+  }
+  for (const Placed& pl : list) {
+    TSClass_GraphicElementar* e = pl.Element;
+    TSClass_GraphicBasic* b = e->Basic();
+    const uint16_t kind = b->Ident();
+    switch (kind) {
+      case SLOT_ESondi:
+      case SLOT_EDinCol:
+      case SLOT_EAusbau:
+      case SLOT_EProben:
+        b->SetYPos(SatAdd(int64_t(pl.Scene->OffsetY()) + Obj.PapY, -int64_t(b->BasePY())));
+        e->SetExtention();
+        break;
+      default:
+        break;
+    }
+    if (e->KeepInSectionBreakOff()) {
+      SchnittLCMM = std::max(SchnittLCMM, b->XRight());
+      const int32_t bottom = (kind == SLOT_ESCText || kind == SLOT_ESSL) ? b->YPos() + b->YWide()
+                                                                          : SatAdd(b->YPos(), Obj.PapYWide);
+      SchnittHCMM = std::max(SchnittHCMM, bottom);
+    }
+    MinElementX = std::min(MinElementX, b->XPos());
+    MaxElementX = std::max(MaxElementX, b->XRight());
+    if (IsPlacedKind(kind)) {
+      MinElementY = std::min(MinElementY, b->YPos());
+      MaxElementY = std::max(MaxElementY, b->YPos() + b->YWide());
+    }
+  }
+}
+
+TSClass_GraphicElementar* TSClass_Section::FindSpanningElement(const TSClass_SectionScene& Scene) const {
+  const TSClass_SectionObjects* objects = SectionObjects();
+  for (int i = CountOf(objects) - 1; i >= 0; --i) {
+    const TSClass_SectionObject* o = ItemAt<TSClass_SectionObject>(objects, i);
+    if (!o || !o->CanUsedForConstruction()) continue;
+    if (TSClass_GraphicElementar* e =
+            o->ObjectFrame->GroupObjects()->FindByName(uint16_t(Scene.SceneObjectType()), Scene.SceneElementNameIdent()))
+      return e;
+  }
+  return nullptr;
+}
+
+void TSClass_Section::PlaceSpanningScenes() {
+  TSClass_SectionScenes* scenes = SectionScenes();
+  TSClass_SectionObjects* objects = SectionObjects();
+  for (int s = 0; s < CountOf(scenes); ++s) {
+    TSClass_SectionScene* scene = ItemAt<TSClass_SectionScene>(scenes, s);
+    if (!scene || !scene->Visible() || scene->SceneObjectType() != SLOT_PolyLine) continue;
+    auto* line = dynamic_cast<TSClass_DrawPolyLine*>(FindSpanningElement(*scene));
+    if (!line) continue;
+    TSClass_PolyPoints* points = line->PolyPoints();
+    if (!points) continue;
+    points->FreeAll();
+    for (int i = 0; i < CountOf(objects); ++i)
+      if (const auto* o = ItemAt<TSClass_SectionObject>(objects, i); o && o->CanUsedForConstruction())
+        points->AddSimplePoint(o->PapX, o->PapY);
+    line->SetExtention();
+  }
+  // PENDING(maps): the distance ruler and the legend of a section are placed
+  // above or below the elements once their elements exist; a ruler above
+  // elements that were never placed (MinElementY still at its start value)
+  // then stays at the top of the page.
+}
+
+// ----------------------------------------------------------------------------- a layout's binding
+
+void TSClass_Section::RefreshSectionData() {
+  if (!GetParentGraphic()) return;
+  if (TSClass_SectionObjects* objects = SectionObjects())
+    for (int i = 0; i < objects->Count(); ++i)
+      if (auto* o = ItemAt<TSClass_SectionObject>(objects, i)) o->ObjectFrame = nullptr;
+  CheckSectionObjects(socfl_RecalcAllObjects);
+  SectionDimensionChanged(0);
+}
+
+}  // namespace stavix
