@@ -6,6 +6,7 @@
 #include "maps/TS_SectionParams.h"
 #include "maps/TS_SectionScenes.h"
 #include "maps/TS_SectionTIN.h"
+#include "maps/TS_SitePlan.h"
 #include "maps/TS_SitePlanObjects.h"
 #include "maps/TS_SitePlanScenes.h"
 
@@ -16,6 +17,7 @@ void AddMapClasses() {
   // each other.
   AddSitePlanSceneClasses();
   AddSitePlanObjectClasses();
+  AddSitePlanClasses();
   AddSectionParamsClasses();
   AddSectionObjectClasses();
   AddSectionSceneClasses();

@@ -13,6 +13,8 @@
 #include "core/TS_Collections.h"
 #include "core/TS_IDList.h"
 #include "core/TS_Property.h"
+#include "core/Variant.h"
+#include "objects/TS_StavixObject.h"
 #include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicSections.h"
@@ -335,6 +337,25 @@ TSClass_SectionObject* TSClass_Section::AddSectionObject(const TSClass_ProjectPa
     for (int i = 0; i < scenes->Count(); ++i)
       if (const auto* s = ItemAt<TSClass_SectionScene>(scenes, i)) o->SceneIDs()->AddID(s->ID());
   return o;
+}
+
+void TSClass_Section::CheckObjectsCoordinates(TSClass_SectionObject& Obj, TSClass_StavixObject& Loaded) {
+  TSClass_SectionPoints* points = SectionPoints();
+  TSClass_SectionPoint* node = points ? points->FindSectionPoint(Obj.XCalcCoord(), Obj.YCalcCoord()) : nullptr;
+  double z = 0;
+  if (!TryStrToFloat(Loaded.GENDATA_GetFieldContent(u"ZCOORDB"), z)) z = 9999;
+  double x = 0, y = 0, depth = 0;
+  TryStrToFloat(Loaded.GENDATA_GetFieldContent(u"XCOORD"), x);
+  TryStrToFloat(Loaded.GENDATA_GetFieldContent(u"YCOORD"), y);
+  TryStrToFloat(Loaded.GENDATA_GetFieldContent(u"ENDDEPTH"), depth);
+  double epsg = 0;
+  TryStrToFloat(Loaded.GENDATA_GetFieldContent(u"EPSG"), epsg);
+  if (!SetSectionObjectParams(Obj, x, y, z, z - depth, epsg > 0 ? uint32_t(epsg) : 0)) return;
+  CoordinatesChanged = true;
+  if (Obj.PositionType() == spt_direct && node) {
+    node->SetXCoord(Obj.XCalcCoord());
+    node->SetYCoord(Obj.YCalcCoord());
+  }
 }
 
 int32_t TSClass_Section::CalculatePaperX(double X, double Y, bool& OK) {

@@ -201,7 +201,11 @@ TS_Stavix* TSClass_SectionScene::SetSceneObjectClass(const TS_ClassInfo* cls) {
     FreeObject(2);
     return nullptr;
   }
-  return ResetStavixClass(*cls, 2);
+  TS_Stavix* o = ResetStavixClass(*cls, 2);
+  // The template stands behind the id, where a stored scene has it, so that
+  // a new scene writes the same bytes as one read back.
+  if (TS_Object* id = GetObject(1)) MoveItem(Count() - 1, IndexOf(id) + 1);
+  return o;
 }
 
 TSL_OType TSClass_SectionScene::SceneObjectType() const {

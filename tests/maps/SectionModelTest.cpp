@@ -1,0 +1,242 @@
+// The cross-section model without a database: the line of section from a
+// drawn polyline, the projection of objects onto it, distances, order and
+// the coordinate handling.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "SectionTestSupport.h"
+#include "core/EStavixError.h"
+#include "core/TS_IDList.h"
+#include "maps/TS_Section.h"
+
+namespace stavix {
+namespace {
+
+using sectiontest::AddObjectAt;
+using sectiontest::NewSection;
+
+TEST(SectionModel, NewSectionHasTheDefaultScenesAndAName) {
+  auto section = NewSection();
+  EXPECT_EQ(section->SectionScenes()->Count(), 4);
+  EXPECT_EQ(section->GetUserClassName(), u"Cross-section");
+  section->SetSectionName(u"A-A'");
+  EXPECT_EQ(section->GetUserClassName(), u"A-A'");
+  EXPECT_TRUE(section->IsMasterSection());
+}
+
+// A vertex binds an object when it is strictly closer than 0.009 in both x and y.
+TEST(SectionModel, LoadSLineBindsObjectsStrictlyWithinTheTolerance) {
+  struct Case {
+    double dx, dy;
+    bool bound;
+  };
+  const Case cases[] = {
+      {0, 0, true},          {0.0089, 0.0089, true}, {-0.0089, 0.0089, true}, {0.009, 0, false},
+      {0, -0.009, false},    {0.0091, 0, false},     {0.005, 0.02, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dx " << c.dx << " dy " << c.dy);
+    auto section = NewSection();
+    TSClass_SectionObject* a = AddObjectAt(*section, 1, 100 + c.dx, 200 + c.dy);
+    section->LoadSLine({{{100, 200}, {300, 200}}});
+    TSClass_SectionPoints* points = section->SectionPoints();
+    ASSERT_EQ(points->Count(), 2);
+    EXPECT_EQ(a->PositionType(), c.bound ? spt_direct : spt_none);
+    EXPECT_EQ(points->Point(0)->LocationID(), c.bound ? 1 : -1);
+    EXPECT_EQ(points->Point(0)->ProjectID(), c.bound ? u"DEMO01" : u"");
+    EXPECT_EQ(points->Point(1)->LocationID(), -1);
+  }
+}
+
+TEST(SectionModel, LoadSLineTakesTheFirstPolylineAndAnEmptyListClearsTheLine) {
+  auto section = NewSection();
+  TSClass_SectionObject* a = AddObjectAt(*section, 1, 0, 0);
+  section->LoadSLine({{{0, 0}, {10, 0}, {20, 5}}, {{50, 50}, {60, 60}}});
+  EXPECT_EQ(section->SectionPoints()->Count(), 3);
+  EXPECT_EQ(a->PositionType(), spt_direct);
+  section->LoadSLine({});
+  EXPECT_EQ(section->SectionPoints()->Count(), 0);
+  EXPECT_EQ(a->PositionType(), spt_none);
+}
+
+// The foot point of the nearest segment on which it falls; on a tie the
+// earlier segment; outside every segment no projection.
+TEST(SectionModel, ProjectionCases) {
+  struct Case {
+    const char* what;
+    std::vector<TDoublePoint> line;
+    double x, y;
+    bool projected;
+    int segment;
+    double fx, fy;
+  };
+  const Case cases[] = {
+      {"on the middle of a segment", {{0, 0}, {100, 0}}, 40, 30, true, 0, 40, 0},
+      {"the end point counts", {{0, 0}, {100, 0}}, 100, -5, true, 0, 100, 0},
+      {"beyond the end of the line", {{0, 0}, {100, 0}}, 120, 5, false, -1, 0, 0},
+      {"equal distance to two segments: the earlier", {{0, 0}, {100, 0}, {100, 100}}, 90, 10, true, 0, 90, 0},
+      {"nearer to the later segment", {{0, 0}, {100, 0}, {100, 100}}, 95, 50, true, 1, 100, 50},
+      {"in the outer angle of a bend", {{0, 0}, {100, 0}, {100, 100}}, 110, -10, false, -1, 0, 0},
+      {"far away but its foot on the line", {{0, 0}, {100, 0}}, 50, 1e6, true, 0, 50, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto section = NewSection();
+    section->LoadSLine({c.line});
+    TSClass_SectionObject* o = AddObjectAt(*section, 7, c.x, c.y);
+    o->SetLineSection(-1);
+    EXPECT_EQ(section->CheckBrgVertical(*o), c.projected);
+    EXPECT_EQ(o->LineSection(), c.segment);
+    if (c.projected) {
+      EXPECT_DOUBLE_EQ(o->XICoord(), c.fx);
+      EXPECT_DOUBLE_EQ(o->YICoord(), c.fy);
+    }
+  }
+}
+
+TEST(SectionModel, ProjectionNeedsTwoNodesAndAFailedReprojectionDropsThePosition) {
+  auto section = NewSection();
+  TSClass_SectionObject* o = AddObjectAt(*section, 7, 50, 5);
+  EXPECT_FALSE(section->CheckBrgVertical(*o));
+  section->LoadSLine({{{0, 0}, {100, 0}}});
+  ASSERT_TRUE(section->CheckBrgVertical(*o));
+  o->SetPositionType(spt_projection);
+  EXPECT_FALSE(section->RecalcPrjBrg());
+  o->SetXCalcCoord(500);
+  EXPECT_TRUE(section->RecalcPrjBrg());
+  EXPECT_EQ(o->PositionType(), spt_none);
+}
+
+TEST(SectionModel, DistancesAlongTheLine) {
+  auto section = NewSection();
+  AddObjectAt(*section, 1, 0, 0);
+  TSClass_SectionObject* b = AddObjectAt(*section, 2, 30, 40);
+  section->LoadSLine({{{0, 0}, {30, 40}, {30, 100}}});
+  section->CalcLenDistanz();
+  EXPECT_DOUBLE_EQ(section->SchnittLen, 110);
+  // a node bound to an object follows the object's calculated coordinates
+  b->SetXCalcCoord(30);
+  b->SetYCalcCoord(80);
+  section->CalcLenDistanz();
+  EXPECT_DOUBLE_EQ(section->SchnittLen, std::hypot(30.0, 80.0) + 20);
+  b->SetYCalcCoord(40);
+  section->CalcLenDistanz();
+  EXPECT_DOUBLE_EQ(section->CalcAbstand(spt_direct, -1, 0, 0, u"DEMO01", 2), 50);
+  EXPECT_DOUBLE_EQ(section->CalcAbstand(spt_projection, 1, 30, 70, String(), -1), 80);
+  // a bound node that was removed: the whole line
+  EXPECT_DOUBLE_EQ(section->CalcAbstand(spt_direct, -1, 0, 0, u"DEMO01", 99), 110);
+  // the factor scales the section length, not the distance itself
+  section->SectionParams()->SetCoordFactor(2);
+  section->CalcLenDistanz();
+  EXPECT_DOUBLE_EQ(section->SchnittLen, 220);
+  EXPECT_DOUBLE_EQ(section->CalcAbstand(spt_direct, -1, 0, 0, u"DEMO01", 2), 50);
+}
+
+// Positioned objects go last, ascending by distance; roles left, middle, right.
+TEST(SectionModel, HorizontalOrderPutsPositionedObjectsLastByDistance) {
+  auto section = NewSection();
+  TSClass_SectionObject* far = AddObjectAt(*section, 1, 90, 3);
+  TSClass_SectionObject* free = AddObjectAt(*section, 2, 500, 500);
+  TSClass_SectionObject* near = AddObjectAt(*section, 3, 10, -3);
+  TSClass_SectionObject* middle = AddObjectAt(*section, 4, 50, 0);
+  section->LoadSLine({{{0, 0}, {100, 0}}});
+  for (TSClass_SectionObject* o : {far, near}) {
+    ASSERT_TRUE(section->CheckBrgVertical(*o));
+    o->SetPositionType(spt_projection);
+  }
+  ASSERT_TRUE(section->CheckBrgVertical(*middle));
+  middle->SetPositionType(spt_projection);
+  section->SectionParams()->SetCoordFactor(10);
+  section->CalcHorizontalOrder();
+  TSClass_SectionObjects* objects = section->SectionObjects();
+  ASSERT_EQ(objects->Count(), 4);
+  EXPECT_EQ(objects->Object(0), free);
+  EXPECT_EQ(objects->Object(1), near);
+  EXPECT_EQ(objects->Object(2), middle);
+  EXPECT_EQ(objects->Object(3), far);
+  EXPECT_DOUBLE_EQ(free->Abstand, -1.0);
+  EXPECT_DOUBLE_EQ(near->Abstand, 100);
+  EXPECT_DOUBLE_EQ(far->Abstand, 900);
+  EXPECT_EQ(free->ObjectHorPosition, sohp_none);
+  EXPECT_EQ(near->ObjectHorPosition, sohp_left);
+  EXPECT_EQ(middle->ObjectHorPosition, sohp_middle);
+  EXPECT_EQ(far->ObjectHorPosition, sohp_right);
+
+  // a single positioned object is the left one
+  near->SetPositionType(spt_none);
+  far->SetPositionType(spt_none);
+  section->CalcHorizontalOrder();
+  EXPECT_EQ(middle->ObjectHorPosition, sohp_left);
+  EXPECT_EQ(objects->Object(3), middle);
+}
+
+// Until coordinates are converted by EPSG code, a point stays as it is when
+// either code is 0 or both are equal; any other pair is refused clearly.
+TEST(SectionModel, EPSGHandlingLeavesPointsOrRefuses) {
+  struct Case {
+    uint32_t section, object;
+    bool refused;
+  };
+  const Case cases[] = {{0, 25832, false}, {25832, 0, false}, {25832, 25832, false}, {25832, 31467, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.section << " " << c.object);
+    auto section = NewSection();
+    section->SectionParams()->SetCoordinateHandlingMode(chm_UseEPSG);
+    section->SectionParams()->SetEPSG(c.section);
+    TSClass_SectionObject* o = AddObjectAt(*section, 1, 0, 0);
+    if (c.refused) {
+      EXPECT_THROW(section->SetSectionObjectParams(*o, 500000, 5700000, 50, 40, c.object), EStavixError);
+    } else {
+      EXPECT_TRUE(section->SetSectionObjectParams(*o, 500000, 5700000, 50, 40, c.object));
+      EXPECT_DOUBLE_EQ(o->XCalcCoord(), 500000);
+      EXPECT_DOUBLE_EQ(o->YCalcCoord(), 5700000);
+      EXPECT_FALSE(section->SetSectionObjectParams(*o, 500000, 5700000, 51, 40, c.object));
+    }
+  }
+}
+
+TEST(SectionModel, PaperXNeedsAGraphicAndAScale) {
+  auto graphic = sectiontest::NewGraphicWithSection();
+  TSClass_Section* section = sectiontest::MasterSection(*graphic);
+  ASSERT_NE(section, nullptr);
+  section->LoadSLine({{{0, 0}, {100, 0}}});
+  bool ok = false;
+  section->SectionParams()->SetHorizontalScale(1000);
+  EXPECT_EQ(section->CalculatePaperX(25, 40, ok), 250);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(section->CalculatePaperX(250, 40, ok), 0);
+  EXPECT_FALSE(ok);
+  section->SectionParams()->SetHorizontalScale(0);
+  EXPECT_EQ(section->CalculatePaperX(25, 40, ok), 0);
+  EXPECT_FALSE(ok);
+  auto loose = NewSection();
+  loose->LoadSLine({{{0, 0}, {100, 0}}});
+  EXPECT_EQ(loose->CalculatePaperX(25, 0, ok), 0);
+  EXPECT_FALSE(ok);
+}
+
+TEST(SectionModel, AddingAnObjectNeedsCoordinatesAndShowsEveryScene) {
+  auto section = NewSection();
+  auto project = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+  project->SetPrjID(u"DEMO01");
+  project->SetPrjDatabaseName(u"Demo");
+  TSectionLocationInfo info;
+  EXPECT_EQ(section->AddSectionObject(*project, 3, info, String()), nullptr);
+  info.HasCoords = true;
+  info.X = 10;
+  info.Y = 20;
+  info.ShortName = u"B3";
+  info.LongName = u"Borehole 3";
+  TSClass_SectionObject* o = section->AddSectionObject(*project, 3, info, String());
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->LongName(), u"Borehole 3");
+  EXPECT_EQ(o->PositionType(), spt_none);
+  EXPECT_EQ(o->SceneIDs()->Count(), 4);
+  EXPECT_EQ(section->ProjectList()->Count(), 1);
+  EXPECT_EQ(section->AddSectionObject(*project, 4, info, u"Other")->LongName(), u"Other");
+  EXPECT_EQ(section->ProjectList()->Count(), 1);
+}
+
+}  // namespace
+}  // namespace stavix
