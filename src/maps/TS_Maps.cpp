@@ -6,6 +6,7 @@
 #include "maps/TS_SectionParams.h"
 #include "maps/TS_SectionScenes.h"
 #include "maps/TS_SectionTIN.h"
+#include "maps/TS_SectionWorkMode.h"
 #include "maps/TS_SitePlan.h"
 #include "maps/TS_SitePlanObjects.h"
 #include "maps/TS_SitePlanScenes.h"
@@ -24,6 +25,7 @@ void AddMapClasses() {
   AddSectionClasses();
   AddSectionTinClasses();
   AddDistanceRulerClasses();
+  AddSectionWorkModeServices();
 }
 
 }  // namespace stavix

@@ -16,6 +16,13 @@
 #include "core/Variant.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/SL_TC.h"
+#include "graphics/TS_DrawLine.h"
+#include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_GraphicAttributes.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_PolyPoints.h"
+#include "maps/TS_Section.h"
 #include "model/TS_Record.h"
 
 namespace stavix {
@@ -295,6 +302,119 @@ void TinSaveLines(const String& FName, const Ext_Str::StringList& Lines) {
   std::string text;
   for (const String& line : Lines) text += ToUtf8(line) + "\r\n";
   WriteFileAtomic(ToUtf8(FName), text);
+}
+
+// ----------------------------------------------------------------------------- the section's side
+
+namespace {
+
+// The nodes with their own coordinates and the segment lengths of the last
+// CalcLenDistanz.
+std::vector<TSectionTinNode> TinNodes(const TSClass_Section& Section) {
+  std::vector<TSectionTinNode> nodes;
+  if (const TSClass_SectionPoints* points = Section.SectionPoints())
+    for (int i = 0; i < points->Count(); ++i)
+      if (const TSClass_SectionPoint* p = points->Point(i)) nodes.push_back({p->XCoord(), p->YCoord(), p->Distanz});
+  return nodes;
+}
+
+void CopyAttributes(const TSClass_GraphicElementar& Element, TSClass_World3DObject& Object) {
+  const TSClass_GraphicElementAttributes* attributes = Element.GetAttributes();
+  const TSClass_Record* from = attributes ? attributes->AttributeRecord() : nullptr;
+  if (TSClass_Record* to = Object.AttributeRecord(); from && to) to->AssignValues(*from);
+}
+
+bool HasAttributes(const TSClass_GraphicElementar& Element) {
+  const TSClass_GraphicElementAttributes* attributes = Element.GetAttributes();
+  return attributes && !attributes->IsEmpty();
+}
+
+}  // namespace
+
+bool TSClass_Section::LoadTin(const TSClass_ProjectionParams& Projection, const TSClass_WorldPoints3D& Points,
+                              TSClass_PolyPoints& PolyPoints) {
+  CalcLenDistanz();
+  TSectionTinProjection projection;
+  projection.PaperPosX = Projection.PaperPosX();
+  projection.PaperPosY = Projection.PaperPosY();
+  projection.WorldPosY = Projection.WorldPosY();
+  projection.ScaleY = Projection.ScaleY();
+  projection.HorizontalScale = SectionParams() ? SectionParams()->HorizontalScale() : 0;
+  // A scale of 0 places nothing (TinPagePoint refuses it).
+  // Each point is projected as a temporary object at its coordinates.
+  auto probe = TS_Stavix::CreateRoot<TSClass_SectionObject>();
+  for (int i = 0; i < Points.Count(); ++i) {
+    const TSClass_WorldPoint3D* p = Points.Point(i);
+    if (!p) continue;
+    probe->SetXCalcCoord(p->X());
+    probe->SetYCalcCoord(p->Y());
+    if (!CheckBrgVertical(*probe)) continue;
+    const double d = CalcAbstand(spt_projection, probe->LineSection(), probe->XICoord(), probe->YICoord(), String(), -1);
+    int32_t x = 0, y = 0;
+    if (TinPagePoint(projection, d, p->Z(), x, y)) PolyPoints.AddSimplePoint(x, y);
+    else
+      break;
+  }
+  return PolyPoints.Count() > 0;
+}
+
+bool TSClass_Section::CalcWorldVertex(double PX, double PY, double& X, double& Y, double& Z) {
+  return TinCalcWorldVertex(TinNodes(*this), PX, PY, X, Y, Z);
+}
+
+void TSClass_Section::Create3DObjects(const std::vector<TSClass_GraphicElementar*>& Elements,
+                                      TSClass_World3DObjects& Objects) {
+  Objects.PolyLineObjectCount = Objects.LineObjectCount = 0;
+  Objects.AttrPolyLineObjectCount = Objects.AttrLineObjectCount = 0;
+  if (!SectionPoints() || SectionPoints()->Count() < 2) return;
+  CalcLenDistanz();
+  const std::vector<TSectionTinNode> nodes = TinNodes(*this);
+  for (TSClass_GraphicElementar* e : Elements) {
+    if (!e) continue;
+    if (auto* poly = e->As<TSClass_DrawPolyLine>()) {
+      TSClass_PolyPoints* points = poly->PolyPoints();
+      if (!points || points->Count() <= 1) continue;
+      poly->ATTRIBUTES_CheckType();
+      const bool closed = poly->IsClosed();
+      const bool attributed = HasAttributes(*poly);
+      TSClass_World3DObject* object = Objects.AddObject(closed ? SLOT_EPolyLine : SLOT_ELine);
+      object->GraphicDrawElement = poly;
+      if (closed) {
+        ++Objects.PolyLineObjectCount;
+        if (attributed) ++Objects.AttrPolyLineObjectCount;
+      } else {
+        ++Objects.LineObjectCount;
+        if (attributed) ++Objects.AttrLineObjectCount;
+      }
+      for (int i = 0; i < points->Count(); ++i) {
+        const TSClass_PolyPoint* point = points->PointAt(i);
+        double x = 0, y = 0, z = 0;
+        if (point && TinCalcWorldVertex(nodes, point->RX(), point->RY(), x, y, z))
+          object->WorldPoints3D()->AddPoint(x, y, z);
+      }
+      CopyAttributes(*poly, *object);
+    } else if (auto* line = e->As<TSClass_DrawLine>()) {
+      const TSClass_GraphicBasic* b = line->Basic();
+      double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+      if (!b || !TinCalcWorldVertex(nodes, b->RXPos(), b->RYPos(), x1, y1, z1)) continue;
+      TSClass_World3DObject* object = Objects.AddObject(SLOT_ELine);
+      object->GraphicDrawElement = line;
+      object->WorldPoints3D()->AddPoint(x1, y1, z1);
+      if (TinCalcWorldVertex(nodes, b->RXPos() + b->RXWide(), b->RYPos() + b->RYWide(), x2, y2, z2))
+        object->WorldPoints3D()->AddPoint(x2, y2, z2);
+      ++Objects.LineObjectCount;
+      if (HasAttributes(*line)) ++Objects.AttrLineObjectCount;
+      CopyAttributes(*line, *object);
+    }
+  }
+}
+
+void TSClass_Section::SaveSectionLineAsUngenerateTin(const String& FName) {
+  if (!SectionPoints() || SectionPoints()->Count() == 0) return;
+  CalcLenDistanz();
+  Ext_Str::StringList lines;
+  TinSectionLineLines(TinNodes(*this), lines);
+  TinSaveLines(FName, lines);
 }
 
 }  // namespace stavix
