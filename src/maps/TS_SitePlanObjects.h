@@ -12,11 +12,11 @@
 #include "core/Ext_math.h"
 #include "core/TS_OBJ.h"
 
+namespace stavix {
+
 namespace gfx {
 class DeviceContext;
 }
-
-namespace stavix {
 
 class TSClass_GraphicElementar;
 class TSClass_DrawSymbol;

@@ -339,3 +339,197 @@ void TSClass_SitePlanParams::SetRequestedFrame(double minR, double maxR, double 
 ISitePlanModel* TSClass_SitePlanParams::SitePlan() const { return Owner ? Owner : FindSitePlanModel(this); }
 
 }  // namespace stavix
+
+namespace stavix {
+
+// ----------------------------------------------------------------------------- scale
+
+std::vector<int64_t> TSClass_SitePlanParams::ParseScaleConstrains(const String& text) {
+  std::vector<int64_t> result;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = text.find(u',', start);
+    if (comma == String::npos) comma = text.size();
+    int64_t v;
+    if (TryStrToInt64(StringView(text).substr(start, comma - start), v)) result.push_back(v);
+    start = comma + 1;
+  }
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+double TSClass_SitePlanParams::ApplyScaleConstrains(double scale, const std::vector<int64_t>& allowed) {
+  if (allowed.empty() || !(scale < 1e20)) return scale;
+  for (double p = 1; p <= 1e20; p *= 10)
+    for (int64_t v : allowed)
+      if (double(v) * p >= scale) return double(v) * p;
+  return scale;
+}
+
+double TSClass_SitePlanParams::ScaleForFrame(double minR, double maxR, double minH, double maxH) const {
+  const double sx = NiceGridStep(MapSizeX(), CoordFactor() * (maxR - minR));
+  const double sy = NiceGridStep(MapSizeY(), CoordFactor() * (maxH - minH));
+  double scale = std::max(sx, sy);
+  const String constraints = MapScaleConstrains();
+  if (!constraints.empty()) scale = ApplyScaleConstrains(scale, ParseScaleConstrains(constraints));
+  return scale;
+}
+
+void TSClass_SitePlanParams::GridStepCounts(int32_t mapSizeX, int32_t mapSizeY, int32_t n, int32_t& nx,
+                                            int32_t& ny) {
+  nx = ny = n;
+  if (mapSizeX <= 0 || mapSizeY <= 0) return;
+  if (mapSizeX < mapSizeY)
+    ny = RoundHalfEven(double(n) * mapSizeY / mapSizeX);
+  else if (mapSizeY < mapSizeX)
+    nx = RoundHalfEven(double(n) * mapSizeX / mapSizeY);
+}
+
+// ----------------------------------------------------------------------------- final frame
+
+bool TSClass_SitePlanParams::FitFrameToGrid(double s, int32_t nx, int32_t ny) {
+  if (!QVScaleSetting) SetMapScale(ScaleForFrame(FinalMinR, FinalMaxR, FinalMinH, FinalMaxH));
+  const double w = MapScale() * s / 10000;
+  if (!(w > 0) || !std::isfinite(w)) {
+    // No grid step of this scale: the frame stays as it is.
+    ProblemText = GetMessageColonBlank(1120) + FloatToStrGeneral(MapScale());
+    fitStep_ = 0;
+    return false;
+  }
+  fitStep_ = w;
+  // Whole steps downward (the same as truncation for positive coordinates;
+  // a negative frame keeps its minimum inside the grid).
+  FinalMinR = std::floor(FinalMinR / w) * w;
+  FinalMaxR = FinalMinR + nx * w;
+  FinalMinH = std::floor(FinalMinH / w) * w;
+  FinalMaxH = FinalMinH + ny * w;
+  return FinalMinR <= MinRP() && FinalMaxR >= MaxRP() && FinalMinH <= MinHP() && FinalMaxH >= MaxHP();
+}
+
+void TSClass_SitePlanParams::CenterFrameInGrid(int32_t nx, int32_t ny) {
+  const double w = fitStep_;
+  if (!(w > 0)) return;
+  auto spare = [w](double frameMax, double requestedMax, int32_t steps) {
+    int32_t m = 0;
+    for (int32_t k = 1; k <= steps && frameMax - k * w > requestedMax; ++k) m = k;
+    return m;
+  };
+  const int32_t mh = spare(FinalMaxH, MaxHP(), ny) / 2;
+  if (mh > 0) {
+    FinalMinH -= mh * w;
+    FinalMaxH -= mh * w;
+  }
+  const int32_t mr = spare(FinalMaxR, MaxRP(), nx) / 2;
+  if (mr > 0) {
+    FinalMinR -= mr * w;
+    FinalMaxR -= mr * w;
+  }
+}
+
+void TSClass_SitePlanParams::CalculateFinalValues() {
+  ProblemText.clear();
+  ISitePlanModel* plan = SitePlan();
+  int32_t n = 0;
+  if (AutoFrame() && DefineMapSize() && MapSizeX() > 0 && MapSizeY() > 0 && plan)
+    if (TSClass_SitePlanScenes* scenes = plan->SitePlanScenes()) n = scenes->MinGridStepCount();
+  if (n > 0) {
+    if (QVStartSetting) return;
+    const double s = double(std::min(MapSizeX(), MapSizeY())) / n;
+    int32_t nx, ny;
+    GridStepCounts(MapSizeX(), MapSizeY(), n, nx, ny);
+    if (QVScaleSetting) {
+      FitFrameToGrid(s, nx, ny);
+    } else {
+      FinalMinR = MinRP();
+      FinalMaxR = MaxRP();
+      FinalMinH = MinHP();
+      FinalMaxH = MaxHP();
+      double k = 1.1;
+      for (int tries = 0; !FitFrameToGrid(s, nx, ny) && ProblemText.empty() && tries < kMaxFitTries; ++tries) {
+        const double d = (MaxRP() - MinRP()) / nx * k;
+        const double e = (MaxHP() - MinHP()) / ny * k;
+        FinalMinR = MinRP() - d;
+        FinalMaxR = MaxRP() + d;
+        FinalMinH = MinHP() - e;
+        FinalMaxH = MaxHP() + e;
+        k += 0.1;
+      }
+      if (plan->SitePlanHasObjects()) CenterFrameInGrid(nx, ny);
+      FitFinalMinR = FinalMinR;
+      FitFinalMaxR = FinalMaxR;
+      FitFinalMinH = FinalMinH;
+      FitFinalMaxH = FinalMaxH;
+      FitStepWide = fitStep_;
+      FinalValuesFited = true;
+      plan->QView_ParametersChanged();
+    }
+    return;
+  }
+  FinalValuesFited = false;
+  const double r = RoundStep();
+  if (RoundMapLimits() && r > 0) {
+    // Outward to whole steps: downward for the minimum, upward for the
+    // maximum (for positive coordinates the same as truncation; a negative
+    // frame still covers the requested one).
+    FinalMinR = std::floor(MinRP() / r) * r;
+    FinalMaxR = std::floor((MaxRP() - 1) / r) * r + r;
+    FinalMinH = std::floor(MinHP() / r) * r;
+    FinalMaxH = std::floor((MaxHP() - 1) / r) * r + r;
+  } else {
+    FinalMinR = MinRP();
+    FinalMaxR = MaxRP();
+    FinalMinH = MinHP();
+    FinalMaxH = MaxHP();
+  }
+}
+
+void TSClass_SitePlanParams::CalculateFinalFrame() {
+  CalculateFinalValues();
+  if (!DefineMapSize()) return;
+  double minR, maxR, minH, maxH;
+  if (FitRectToAspect(FinalMinR, FinalMaxR, FinalMinH, FinalMaxH, MapSizeX(), MapSizeY(), minR, maxR, minH, maxH)) {
+    FinalMinR = minR;
+    FinalMaxR = maxR;
+    FinalMinH = minH;
+    FinalMaxH = maxH;
+  }
+}
+
+void TSClass_SitePlanParams::CalculateAutoScale() {
+  CalculateFinalValues();
+  if (DefineMapSize()) SetMapScale(ScaleForFrame(FinalMinR, FinalMaxR, FinalMinH, FinalMaxH));
+}
+
+void TSClass_SitePlanParams::FrameChanged() {
+  CalculateAutoScale();
+  CalculateFinalFrame();
+}
+
+bool TSClass_SitePlanParams::SetQVCMapScale(double scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) return false;
+  SetMapScale(scale);
+  QVScaleSetting = true;
+  QVStartSetting = false;
+  if (DefineMapSize()) {
+    const double cx = FinalValuesFited ? (FitFinalMinR + FitFinalMaxR) / 2 : (FinalMinR + FinalMaxR) / 2;
+    const double cy = FinalValuesFited ? (FitFinalMinH + FitFinalMaxH) / 2 : (FinalMinH + FinalMaxH) / 2;
+    const double hw = MapSizeX() * scale / 10000 / 2;
+    const double hh = MapSizeY() * scale / 10000 / 2;
+    FinalMinR = cx - hw;
+    FinalMaxR = cx + hw;
+    FinalMinH = cy - hh;
+    FinalMaxH = cy + hh;
+  }
+  return true;
+}
+
+void TSClass_SitePlanParams::SetQVCMapStart(double minX, double minY) {
+  QVStartSetting = true;
+  const double w = FinalMaxR - FinalMinR, h = FinalMaxH - FinalMinH;
+  FinalMinR = minX;
+  FinalMaxR = minX + w;
+  FinalMinH = minY;
+  FinalMaxH = minY + h;
+}
+
+}  // namespace stavix

@@ -259,8 +259,12 @@ class TSClass_SitePlanParams : public TS_Stavix {
   String ProblemText;
 
  private:
+  // The most widening tries of one grid fit; a frame that never fits (a
+  // requested frame of no extent at negative coordinates) keeps the last try.
+  static constexpr int kMaxFitTries = 1000;
   bool FitFrameToGrid(double s, int32_t nx, int32_t ny);
   void CenterFrameInGrid(int32_t nx, int32_t ny);
+  double fitStep_ = 0;  // world length of one grid step of the last fit try
 };
 
 // Registers the scene, scene list, parameter and option classes (with the
