@@ -139,8 +139,7 @@ void TSClass_Section::BreakOffLegendScene(TSClass_SectionScene& Scene) {
       legend = members->FindByName(SLOT_Legend, Scene.SceneElementNameIdent());
   }
   if (!legend) return;
-  TSClass_GraphicObjects* elements = g->GraphicObjects();
-  if (!elements || !legend->BreakOff(elements, g->ActLayer())) return;
+  if (TSClass_GraphicObjects* elements = g->GraphicObjects()) legend->BreakOff(elements, g->ActLayer());
   g->IsBadGraph = true;
   DeleteScene(Scene);
 }

@@ -3,6 +3,7 @@
 // back line by line, and the geometry of the line of section (back-projection
 // and the line as TIN points).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -11,7 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "SectionTestSupport.h"
 #include "core/EStavixError.h"
+#include "graphics/TS_DrawLine.h"
+#include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_DrawText.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_PolyPoints.h"
 #include "core/RequestScope.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -25,8 +33,7 @@ class SectionTinTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     EnsureMessageTablesLoaded();
-    RegisterAllClassTables();
-    AddMapClasses();
+    sectiontest::RegisterSectionClasses();
   }
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
@@ -272,6 +279,104 @@ TEST_F(SectionTinTest, ThreeDObjectsKeepTheirType) {
   o->WorldPoints3D()->AddPoint(1, 2, 3);
   EXPECT_EQ(objects->Object(0)->ObjectType(), 11);
   EXPECT_NE(o->AttributeRecord(), nullptr);
+  EXPECT_EQ(objects->LineObjectCount, 0);
+}
+
+}  // namespace
+}  // namespace stavix
+
+// ----------------------------------------------------------------------------- the section's side
+
+
+namespace stavix {
+namespace {
+
+TEST(SectionTin, TerrainPointsProjectOntoTheLineInListOrder) {
+  auto section = sectiontest::NewSection();
+  section->LoadSLine({{{0, 0}, {100, 0}}});
+  section->SectionParams()->SetHorizontalScale(1000);
+  auto projection = TS_Stavix::CreateRoot<TSClass_ProjectionParams>();
+  projection->SetPaperPosX(100);
+  projection->SetPaperPosY(200);
+  projection->SetWorldPosY(5000);
+  projection->SetScaleY(10);
+  auto tin = TS_Stavix::CreateRoot<TSClass_WorldPoints3D>();
+  tin->AddPoint(50, -5, 45);   // page x 600
+  tin->AddPoint(150, 0, 1);    // its foot lies beyond the line: nothing
+  tin->AddPoint(25, 10, 40);   // page x 350, kept after the first
+  auto poly = TS_Stavix::CreateRoot<TSClass_PolyPoints>();
+  ASSERT_TRUE(section->LoadTin(*projection, *tin, *poly));
+  ASSERT_EQ(poly->Count(), 2);
+  EXPECT_EQ(poly->PointAt(0)->X(), 600);
+  EXPECT_EQ(poly->PointAt(0)->Y(), 200 + 50);
+  EXPECT_EQ(poly->PointAt(1)->X(), 350);
+  EXPECT_EQ(poly->PointAt(1)->Y(), 200 + 100);
+
+  auto outside = TS_Stavix::CreateRoot<TSClass_WorldPoints3D>();
+  outside->AddPoint(-10, 0, 0);
+  auto empty = TS_Stavix::CreateRoot<TSClass_PolyPoints>();
+  EXPECT_FALSE(section->LoadTin(*projection, *outside, *empty));
+  // a vertical scale of 0 places nothing instead of dividing by it
+  projection->SetScaleY(0);
+  EXPECT_FALSE(section->LoadTin(*projection, *tin, *empty));
+  EXPECT_EQ(empty->Count(), 0);
+}
+
+TEST(SectionTin, BackProjectionAndTheLineAsTinFile) {
+  auto section = sectiontest::NewSection();
+  section->LoadSLine({{{0, 0}, {100, 0}, {100, 100}}});
+  section->CalcLenDistanz();
+  double x = 0, y = 0, z = 0;
+  ASSERT_TRUE(section->CalcWorldVertex(25000, 1500, x, y, z));  // beyond the end
+  EXPECT_DOUBLE_EQ(x, 100);
+  EXPECT_DOUBLE_EQ(y, 150);
+  EXPECT_DOUBLE_EQ(z, 15);
+
+  const auto file = std::filesystem::temp_directory_path() / ("stavix_tin_line_" + std::to_string(::getpid()));
+  section->SaveSectionLineAsUngenerateTin(FromUtf8(file.string()));
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find('\r')));
+  std::filesystem::remove(file);
+  EXPECT_EQ(lines, (std::vector<std::string>{"1 0.00000 0.00000 0.00000", "2 100.00000 0.00000 10000.00000",
+                                             "3 100.00000 100.00000 20000.00000", "END"}));
+}
+
+TEST(SectionTin, DrawnLinesBecome3DObjects) {
+  auto section = sectiontest::NewSection();
+  section->LoadSLine({{{0, 0}, {100, 0}}});
+  auto poly = TS_Stavix::CreateRoot<TSClass_DrawPolyLine>();
+  poly->PolyPoints()->AddPoint(0, 0, 1000, -200, false);
+  poly->PolyPoints()->AddPoint(0, 0, 3000, -400, false);
+  auto single = TS_Stavix::CreateRoot<TSClass_DrawPolyLine>();
+  single->PolyPoints()->AddPoint(0, 0, 1000, 0, false);  // one point: no object
+  auto line = TS_Stavix::CreateRoot<TSClass_DrawLine>();
+  line->Basic()->SetRXPos(5000);
+  line->Basic()->SetRYPos(100);
+  line->Basic()->SetRXWide(1000);
+  line->Basic()->SetRYWide(-50);
+  auto text = TS_Stavix::CreateRoot<TSClass_DrawText>();
+  auto objects = TS_Stavix::CreateRoot<TSClass_World3DObjects>();
+  section->Create3DObjects({poly.get(), single.get(), line.get(), text.get()}, *objects);
+  ASSERT_EQ(objects->Count(), 2);
+  EXPECT_EQ(objects->LineObjectCount, 2);
+  EXPECT_EQ(objects->PolyLineObjectCount, 0);
+  EXPECT_EQ(objects->AttrLineObjectCount, 0);
+  const TSClass_World3DObject* a = objects->Object(0);
+  EXPECT_EQ(a->ObjectType(), SLOT_ELine);
+  EXPECT_EQ(a->GraphicDrawElement, poly.get());
+  ASSERT_EQ(a->WorldPoints3D()->Count(), 2);
+  EXPECT_DOUBLE_EQ(a->WorldPoints3D()->Point(1)->X(), 30);
+  EXPECT_DOUBLE_EQ(a->WorldPoints3D()->Point(1)->Z(), -4);
+  const TSClass_World3DObject* b = objects->Object(1);
+  ASSERT_EQ(b->WorldPoints3D()->Count(), 2);
+  EXPECT_DOUBLE_EQ(b->WorldPoints3D()->Point(0)->X(), 50);
+  EXPECT_DOUBLE_EQ(b->WorldPoints3D()->Point(1)->X(), 60);
+  EXPECT_DOUBLE_EQ(b->WorldPoints3D()->Point(1)->Z(), 0.5);
+
+  // fewer than two nodes: nothing, counters reset
+  auto noLine = sectiontest::NewSection();
+  noLine->Create3DObjects({poly.get()}, *objects);
   EXPECT_EQ(objects->LineObjectCount, 0);
 }
 
