@@ -168,6 +168,9 @@ class TSClass_Section : public TS_Stavix {
   void SectionStartStop();
   bool MustShowFinishSectionDialog() const;
   bool FinishSection(bool UserCall);
+  // Re-reads the location-register entries of the objects without a
+  // position and rebuilds the section from the databases.
+  void RefreshSectionObjects();
   bool CanBreakoff() const;
   void ExecuteBreakOff();
   void BeforeDelete();

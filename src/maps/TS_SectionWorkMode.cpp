@@ -16,7 +16,13 @@
 #include "layouts/TS_GraphicDraw.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_SObjectFrame.h"
+#include "core/Variant.h"
 #include "maps/TS_Section.h"
+#include "model/TS_Table.h"
+#include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_StavixApplication.h"
+#include "objects/TS_StavixObject.h"
+#include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
 
 namespace stavix {
@@ -94,6 +100,46 @@ bool TSClass_Section::FinishSection(bool UserCall) {
   if (TSClass_Graphic* g = GetParentGraphic()) g->IsBadGraph = true;
   if (UserCall && params->LinkToObjects()) SectionObjectsChanged(socfl_RefreshObjectData);
   return true;
+}
+
+void TSClass_Section::RefreshSectionObjects() {
+  TSClass_StavixApplication* app = StavixApplication();
+  TSClass_Databases* databases = app ? app->GetDatabases() : nullptr;
+  TSClass_SectionObjects* objects = SectionObjects();
+  for (int i = 0; objects && i < objects->Count(); ++i) {
+    TSClass_SectionObject* o = objects->Object(i);
+    if (!o || o->HasPosition()) continue;
+    TSClass_ProjectParams* listed = ProjectList() ? ProjectList()->FindProject(o->ProjectID()) : nullptr;
+    // A missing project ends the refresh: no later object, no recalculation.
+    if (!listed) return;
+    try {
+      bool databaseChanged = false;
+      TSClass_DatabaseProject* project =
+          databases ? databases->ProjectNeededAllowChooseDB(*listed, databaseChanged) : nullptr;
+      if (!project) continue;
+      auto location = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+      project->OBJECT_LoadByID(*location, o->LocationID(), 0, TTableTypeSet(), TableTypes({1}),
+                               TUnitType::tuc_metric);
+      double x = 0, y = 0, z = 0, depth = 0, epsg = 0;
+      TryStrToFloat(location->GENDATA_GetFieldContent(u"XCOORD"), x);
+      TryStrToFloat(location->GENDATA_GetFieldContent(u"YCOORD"), y);
+      if (!TryStrToFloat(location->GENDATA_GetFieldContent(u"ZCOORDB"), z)) z = 9999;
+      TryStrToFloat(location->GENDATA_GetFieldContent(u"ENDDEPTH"), depth);
+      TryStrToFloat(location->GENDATA_GetFieldContent(u"EPSG"), epsg);
+      SetSectionObjectParams(*o, x, y, z, z - depth, epsg > 0 && epsg < 4294967296.0 ? uint32_t(epsg) : 0);
+    } catch (const std::exception&) {
+      // the entry of this object stays as it was
+    }
+  }
+  CoordinatesChanged = false;
+  SectionObjectsChanged(socfl_RefreshObjectData);
+  bool usableProjection = false;
+  ForEachObject(*this, [&usableProjection](TSClass_SectionObject& o) {
+    usableProjection = usableProjection || (o.PositionType() == spt_projection && o.CanUsedForConstruction());
+  });
+  if (!CoordinatesChanged || !usableProjection) return;
+  if (RecalcPrjBrg()) SectionObjectsChanged(socfl_DeleteObject);
+  SectionDimensionChanged(9);
 }
 
 bool TSClass_Section::CanBreakoff() const { return !WorkStarted && PositionedCount(*this) > 0; }

@@ -163,6 +163,28 @@ TEST(SectionWorkMode, SceneIds) {
   EXPECT_FALSE(o->SceneIDs()->HasID(3));
 }
 
+TEST(SectionWorkMode, SwitchingWorkModeOnDropsStaleSceneIds) {
+  auto section = sectiontest::NewSection();
+  TSClass_SectionObject* o = sectiontest::AddObjectAt(*section, 1, 0, 0);
+  o->SceneIDs()->AddID(33);
+  section->SectionStartStop();
+  EXPECT_TRUE(section->WorkStarted);
+  EXPECT_FALSE(o->SceneIDs()->HasID(33));
+  o->SceneIDs()->AddID(33);
+  section->SectionStartStop();  // switching off changes nothing else
+  EXPECT_FALSE(section->WorkStarted);
+  EXPECT_TRUE(o->SceneIDs()->HasID(33));
+}
+
+TEST(SectionWorkMode, ARefreshEndsAtAnObjectWithoutItsProject) {
+  auto section = sectiontest::NewSection();
+  sectiontest::AddObjectAt(*section, 1, 0, 0);  // DEMO01 is not in the project list
+  section->CoordinatesChanged = true;
+  section->RefreshSectionObjects();
+  EXPECT_TRUE(section->CoordinatesChanged);  // ended before the recalculation
+  EXPECT_DOUBLE_EQ(section->SectionObjects()->Object(0)->XCoord(), 0);
+}
+
 // ----------------------------------------------------------------------------- on a graphic
 
 class SectionOnGraphic : public ::testing::Test {
