@@ -3,6 +3,7 @@
 #include <charconv>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/Ext_Str.h"
 #include "core/Ext_math.h"
@@ -85,6 +86,8 @@ void TSClass_SectionParams::SetDefaults() {
 }
 
 String TSClass_SectionParams::GetUserClassName() const { return GetMessage(3862) + u" / " + GetMessage(1256); }
+
+std::vector<TS_Stavix*> TSClass_SectionParams::EditorChildNodes() const { return {SectionElevationOptions()}; }
 
 TSClass_ScaleParams* TSClass_SectionParams::ScaleParams() const { return GetChild<TSClass_ScaleParams>(1); }
 

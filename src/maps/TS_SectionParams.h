@@ -4,6 +4,7 @@
 // section, an ordered list of world points that may be bound to objects.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/TS_OBJ.h"
 
@@ -41,6 +42,9 @@ class TSClass_SectionParams : public TS_Stavix {
   void InitHelpClassID() override { SetHelpClassID(7400); }
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 185; }
+
+  // The editor shows the elevation options below the parameters.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
 
   TSClass_ScaleParams* ScaleParams() const;
   double HorizontalScale() const { return GetPVReal(2); }

@@ -1,12 +1,15 @@
 #include "maps/TS_SectionScenes.h"
 
+#include <initializer_list>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "boreholelogs/TS_LegendItems.h"
 #include "boreholelogs/TS_LogSettings.h"
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_SDChartParams.h"
+#include "charts/TS_ValueAxis.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -23,7 +26,9 @@
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SignOutLine.h"
 #include "graphics/TS_SymbolLib.h"
+#include "graphics/TS_TextFrame.h"
 #include "maps/TS_SectionObjects.h"
+#include "reports/TS_Report.h"
 #include "reports/TS_ReportParams.h"
 
 namespace stavix {
@@ -48,6 +53,7 @@ void AddSectionSceneClasses() {
   std::call_once(once, [] {
     AddLogSettingsClasses();
     AddTextClasses();
+    AddValueAxisClasses();
     AddDataSeqClasses();
     AddReportParamsClass();
     AddSDChartParamsClasses();
@@ -69,6 +75,15 @@ void AddSectionSceneClasses() {
 }
 
 namespace {
+
+// The help of the scene editor, also on the parts of the templates that have
+// editors of their own.
+constexpr int32_t kSceneHelpId = 7406;
+
+void SetSceneHelp(std::initializer_list<TS_Stavix*> parts) {
+  for (TS_Stavix* p : parts)
+    if (p) p->SetHelpClassID(kSceneHelpId);
+}
 
 // Class ids of the section and of the log templates that are kept as stored
 // until their classes are built.
@@ -179,6 +194,8 @@ int32_t TSClass_SectionScene::GetClassImageIndex() const {
     default: return 1;
   }
 }
+
+String TSClass_SectionScene::GetClipboardName() const { return GetMessage(4314); }
 
 TSClass_SectionScenes* TSClass_SectionScene::SceneList() const {
   return ParentStavix ? ParentStavix->As<TSClass_SectionScenes>() : nullptr;
@@ -327,6 +344,75 @@ void TSClass_SectionScene::LoadSgnSymTabs() const {
 
 TS_Stavix* TSClass_SectionScene::GetFrameInfoHandler() const {
   return FrameInfoHandler && FrameInfoHandler->Is<TSClass_GraphicElementar>() ? FrameInfoHandler : nullptr;
+}
+
+String TSClass_SectionScene::GetFrameClassName() const {
+  switch (SceneObjectType()) {
+    case SLOT_SectionObjectInfo: return u"TSFrame_SectionSceneObjectInfo";
+    case SLOT_Legend: return u"TSFrame_SectionSceneLegend";
+    default: return String();
+  }
+}
+
+std::vector<TS_Stavix*> TSClass_SectionScene::EditorChildNodes() const {
+  std::vector<TS_Stavix*> nodes;
+  TS_Stavix* o = SceneObject();
+  switch (SceneObjectType()) {
+    case SLOT_EDinCol: {
+      const auto* log = o->As<TSClass_Log>();
+      nodes = {log->LogDataSource(), log->LogGraphic(), log->LogText()};
+      break;
+    }
+    case SLOT_ESCText: {
+      const auto* text = o->As<TSClass_TextOut>();
+      nodes = {text->TextParams(), text->Font(), text->TextFrame()};
+      break;
+    }
+    case SLOT_ESondi: {
+      const auto* seq = o->As<TSClass_DataSeq>();
+      nodes = {seq->DrawSeries(), seq->GetChild(3), seq->TiefenAchse(), seq->Layout()};
+      break;
+    }
+    case SLOT_ELTable: nodes = {o->As<TSClass_ReportParams>()->GetReport()}; break;
+    case SLOT_ESSL: nodes = o->As<TSClass_SDChartParams>()->EditorChildNodes(); break;
+    case SLOT_Symbol: {
+      const TSClass_GraphicSymbol* symbol = o->As<TSClass_SectionSymbol>()->GraphicSymbol();
+      nodes = {symbol->SymbolDefs(), symbol->SignOutLine()};
+      break;
+    }
+    case SLOT_PolyLine: {
+      const auto* ground = o->As<TSClass_SectionGroundLevel>();
+      nodes = {ground->LineStyle(), ground->PolyCurve()};
+      break;
+    }
+    case SLOT_SectionObjectInfo: {
+      const auto* ruler = o->As<TSClass_SectionObjectInfo>();
+      nodes = {ruler->SectionObjectInfoOptions(), ruler->ObjectsFont(), ruler->FrameStyle()};
+      break;
+    }
+    case SLOT_Legend: {
+      const auto* legend = o->As<TSClass_GraphicLegend>();
+      nodes = {legend->LegendOptions(), legend->LegendItemStructure(), legend->SignOutline()};
+      break;
+    }
+    default:
+      // PENDING(boreholelogs): the depth-scale, well, samples, groundwater
+      // and special-symbol-log templates show their parts once their classes
+      // are built.
+      break;
+  }
+  std::erase(nodes, nullptr);
+  if (SceneObjectsType() == ssot_user) nodes.push_back(SectionSceneObjects());
+  return nodes;
+}
+
+bool TSClass_SectionScene::CanPasteFromClipboard(const TS_Stavix& clipClass) const {
+  const TS_Stavix* o = SceneObject();
+  return o && &o->ClassInfo() == &clipClass.ClassInfo();
+}
+
+void TSClass_SectionScene::ExecutePasteFromClipboard(const TS_Stavix& clipClass) {
+  if (CanPasteFromClipboard(clipClass)) SceneObject()->AssignClass(&clipClass);
 }
 
 // ----------------------------------------------------------------------------- scene list
@@ -483,6 +569,12 @@ void TSClass_SectionSymbol::InitProperties() {
   InitStavixClass<TSClass_GraphicSymbol>(1);
 }
 
+void TSClass_SectionSymbol::InitHelpClassID() {
+  inherited::InitHelpClassID();
+  if (TSClass_GraphicSymbol* symbol = GraphicSymbol())
+    SetSceneHelp({symbol, symbol->SymbolDefs(), symbol->SignOutLine()});
+}
+
 String TSClass_SectionSymbol::GetUserClassName() const { return GetMessage(1061); }
 TSClass_GraphicSymbol* TSClass_SectionSymbol::GraphicSymbol() const { return GetChild<TSClass_GraphicSymbol>(1); }
 
@@ -491,6 +583,11 @@ void TSClass_SectionGroundLevel::InitProperties() {
   InitProperty<TS_PropertyByte>(1);
   InitStavixClass<TSClass_Line>(2);
   InitStavixClass<TSClass_PolyCurve>(3);
+}
+
+void TSClass_SectionGroundLevel::InitHelpClassID() {
+  inherited::InitHelpClassID();
+  SetSceneHelp({LineStyle(), PolyCurve()});
 }
 
 String TSClass_SectionGroundLevel::GetUserClassName() const { return GetMessage(4692); }
@@ -544,6 +641,15 @@ void TSClass_SectionObjectInfo::InitProperties() {
   InitStavixClass<TSClass_SectionObjectInfoOptions>(2);
   InitStavixClass<TSClass_Font>(3);
   InitStavixClass<TSClass_SignOutLine>(4);
+}
+
+void TSClass_SectionObjectInfo::InitHelpClassID() {
+  inherited::InitHelpClassID();
+  SetSceneHelp({SectionObjectInfoOptions(), ObjectsFont(), FrameStyle()});
+  if (TSClass_SignOutLine* frame = FrameStyle()) {
+    SetSceneHelp({frame->OutLine()});
+    if (TSClass_GraphicSign* sign = frame->Sign()) SetSceneHelp({sign, sign->SignDefs(), sign->Colors()});
+  }
 }
 
 String TSClass_SectionObjectInfo::GetUserClassName() const { return GetMessage(8837); }

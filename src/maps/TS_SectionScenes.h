@@ -47,6 +47,9 @@ class TSClass_SectionScene : public TS_Stavix {
   String GetUserClassName() const override { return SceneName(); }
   void SetUserClassName(const String& name) override { SetSceneName(name); }
   int32_t GetClassImageIndex() const override;
+  // A scene on the clipboard is a "Cross section scene"; pasting changes the template.
+  String GetClipboardName() const override;
+  uint16_t GetClassChangeMsg() const override { return 203; }
   // A scene appended to the list of a section takes the first free id and
   // is added to every object of the section.
   void AfterAddCollectionItem() override;
@@ -85,6 +88,16 @@ class TSClass_SectionScene : public TS_Stavix {
   void LoadSgnSymTabs() const;
   // The drawn element of the scene when it is a graphic element, else nil.
   TS_Stavix* GetFrameInfoHandler() const;
+  // The editing frame of the scene: the ruler's and the legend's own frames,
+  // else empty (the editor's general frame).
+  String GetFrameClassName() const;
+  // The editor's child nodes: the parts of the template by its type, then
+  // the objects node when the scene is drawn on the objects the user chose.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
+  // A copied object can be pasted into the scene when it is of the class of
+  // the template; pasting copies it into the template.
+  bool CanPasteFromClipboard(const TS_Stavix& clipClass) const;
+  void ExecutePasteFromClipboard(const TS_Stavix& clipClass);
 
   TSClass_SectionSceneObjects* SectionSceneObjects() const { return sceneObjects_.get(); }
   // The section list that holds the scene, or nil.
@@ -156,6 +169,8 @@ class TSClass_SectionSymbol : public TS_Stavix {
   STAVIX_CLASS(TSClass_SectionSymbol, TS_Stavix)
  public:
   void InitProperties() override;
+  // The parts with editors of their own get the scene's help.
+  void InitHelpClassID() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 19; }
   TSClass_GraphicSymbol* GraphicSymbol() const;
@@ -166,6 +181,7 @@ class TSClass_SectionGroundLevel : public TS_Stavix {
   STAVIX_CLASS(TSClass_SectionGroundLevel, TS_Stavix)
  public:
   void InitProperties() override;
+  void InitHelpClassID() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 421; }
   TSectionGroundLevelType GroundLevelType() const { return TSectionGroundLevelType(GetPVByte(1)); }
@@ -224,6 +240,7 @@ class TSClass_SectionObjectInfo : public TS_Stavix {
   STAVIX_CLASS(TSClass_SectionObjectInfo, TS_Stavix)
  public:
   void InitProperties() override;
+  void InitHelpClassID() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 407; }
   TSClass_SectionObjectTexts* SectionObjectTexts() const;

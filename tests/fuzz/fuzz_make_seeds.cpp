@@ -29,6 +29,7 @@
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SymbolLib.h"
 #include "layouts/TS_Graphic.h"
+#include "maps/TS_SectionScenes.h"
 #include "model/TS_SUnitSystem.h"
 #include "queries/TS_SQQuery.h"
 #include "reports/TS_GrainConfiguration.h"
@@ -335,6 +336,27 @@ void GrainConfigSeeds() {
   Seed("fuzz_grain_config", "no-header-file", 1, withoutHeader);
 }
 
+// A section's scene list: the default scenes and one scene of every other
+// kind, in the current form (read from memory and through the file loader),
+// and a one-scene list of version 16 with 8-bit texts.
+void SectionSceneSeeds() {
+  auto list = TS_Stavix::CreateRoot<TSClass_SectionScenes>();
+  list->CheckDefaultScenes();
+  for (const TSectionSceneKind& kind : TSClass_SectionScenes::NewSceneKinds())
+    list->AddScene(GetMessage(kind.NameMsg), kind.Type);
+  const std::string current = StreamOf(*list);
+  Seed("fuzz_section_scenes", "current", 0, current);
+  Seed("fuzz_section_scenes", "current-file", 1, current);
+  // Header (old stream class id 3101, identifier, version 0.16), then the
+  // list (class 222) with one scene (class 221): id 7 and an 8-bit name.
+  std::string v16 = std::string("\x1D\x0C\x0F\x00", 4) + "Stavix20-SSCENE" + std::string("\x00\x10", 2);
+  v16 += std::string("\x01\x00\xDE\x00\x01\x00\x00\x00", 8);
+  v16 += std::string("\x01\x00\xDD\x00\x02\x00\x00\x00", 8);
+  v16 += std::string("\x03\x01\x07", 3);
+  v16 += std::string("\x02\x03\x05\x00", 4) + "Name\xE9";
+  Seed("fuzz_section_scenes", "version16", 0, v16);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -353,6 +375,7 @@ int main(int argc, char** argv) {
     PictureSeeds(gCorpus);
     StoredSeeds();
     GrainConfigSeeds();
+    SectionSceneSeeds();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "fuzz_make_seeds: %s\n", e.what());
     return 1;

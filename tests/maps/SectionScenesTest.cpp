@@ -14,7 +14,10 @@
 #include "core/TS_IDList.h"
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_Font.h"
+#include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_GraphicSymbol.h"
+#include "graphics/TS_Line.h"
+#include "graphics/TS_SignOutLine.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionScenes.h"
 
@@ -53,6 +56,9 @@ TEST_F(SectionScenes, GetFreeSceneID) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ListWithIds(c.ids)->GetFreeSceneID(), c.free);
   }
+  // A scene added to a full list keeps id 0: no two scenes share an id.
+  auto full = ListWithIds(all);
+  EXPECT_EQ(full->AddScene(u"51", SLOT_ESCText)->ID(), 0);
 }
 
 TEST_F(SectionScenes, DefaultScenes) {
@@ -157,6 +163,18 @@ TEST_F(SectionScenes, EveryNewSceneKindHasItsTypeAndDefaults) {
   EXPECT_EQ(o->TextLineEndOffsetX(), 200);
   EXPECT_EQ(o->TextMacro(), u"$%Distance@.2$");
   EXPECT_EQ(o->TextPositionType(), spoitp_BetweenObjects);
+  // The parts with editors of their own carry the scene's help, also after loading.
+  auto* info = ruler->SceneObject()->As<TSClass_SectionObjectInfo>();
+  EXPECT_EQ(info->FrameStyle()->Sign()->SignDefs()->HelpClassID(), 7406);
+  EXPECT_EQ(info->ObjectsFont()->HelpClassID(), 7406);
+  TStavixStream s;
+  ruler->SaveStavixClassToStream(s);
+  s.SetPosition(0);
+  auto back = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+  back->LoadStavixClassFromStream(s);
+  EXPECT_EQ(back->SceneObject()->As<TSClass_SectionObjectInfo>()->FrameStyle()->OutLine()->HelpClassID(), 7406);
+  EXPECT_EQ(back->HelpClassID(), 7406);
+  EXPECT_EQ(symbol->SceneObject()->As<TSClass_SectionSymbol>()->GraphicSymbol()->SymbolDefs()->HelpClassID(), 7406);
 }
 
 TEST_F(SectionScenes, RequiresObjectLink) {
@@ -320,6 +338,123 @@ TEST_F(SectionScenes, ListsThatCannotBeReadAreRefused) {
     EXPECT_ANY_THROW(LoadList(cut));
     EXPECT_EQ(PendingTextMode(), 3);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A scene list of the previous generation as the tests store it: a count
+// byte and that many 8-bit names.
+class TLegacyTestSceneList : public TSObject {
+ public:
+  void Load(TSReader& reader) override {
+    const uint8_t n = reader.ReadByte();
+    for (uint8_t i = 0; i < n; ++i) Names.push_back(FromUtf8(reader.ReadAnsiString()));
+  }
+  std::vector<String> Names;
+};
+constexpr uint16_t kLegacyTestTypeId = 64001;
+
+TEST_F(SectionScenes, PreviousGenerationGoesThroughTheConverterOnceOneIsThere) {
+  RegisterStreamClass(u"TLegacyTestSceneList", kLegacyTestTypeId,
+                      []() -> std::unique_ptr<TSObject> { return std::make_unique<TLegacyTestSceneList>(); });
+  auto& convert = SectionSceneServices().ConvertSectionScenes;
+  convert = [](TSObject& legacy, TSClass_SectionScenes& scenes) {
+    scenes.FreeAll();
+    for (const String& name : static_cast<TLegacyTestSceneList&>(legacy).Names) {
+      if (name == u"fail") throw EStavixError::CreateRes(1631);
+      scenes.AddScene(name, SLOT_EDinCol);
+    }
+  };
+  auto legacyList = [](const std::vector<std::string>& names) {
+    Bytes b = Header(kOldStreamClassId, "Stavix20-SSCENE", 0, 15);
+    Append(b, U16(kLegacyTestTypeId));
+    b.push_back(uint8_t(names.size()));
+    for (const std::string& n : names) {
+      Append(b, U16(uint16_t(n.size())));
+      b.insert(b.end(), n.begin(), n.end());
+    }
+    return b;
+  };
+  auto list = LoadList(legacyList({"Log", "Name"}));
+  ASSERT_EQ(list->SceneCount(), 2);
+  EXPECT_EQ(list->Scene(1)->SceneName(), u"Name");
+  EXPECT_EQ(list->Scene(1)->ID(), 2);
+  EXPECT_THROW(LoadList(legacyList({"Log", "fail"})), EStavixError);
+  EXPECT_EQ(PendingTextMode(), 3);
+  convert = nullptr;
+}
+
+TEST_F(SectionScenes, PasteCopiesAnObjectOfTheTemplateClass) {
+  auto scene = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+  scene->PrepareScene(SLOT_ESCText);
+  auto copied = TS_Stavix::CreateRoot<TSClass_TextOut>();
+  copied->TextParams()->SetText(u"$SHORTNAME$");
+  auto other = TS_Stavix::CreateRoot<TSClass_SectionSymbol>();
+  EXPECT_FALSE(scene->CanPasteFromClipboard(*other));
+  scene->ExecutePasteFromClipboard(*other);
+  ASSERT_TRUE(scene->CanPasteFromClipboard(*copied));
+  scene->ExecutePasteFromClipboard(*copied);
+  EXPECT_EQ(scene->SceneObject()->As<TSClass_TextOut>()->TextParams()->Text(), u"$SHORTNAME$");
+  EXPECT_EQ(scene->SceneObjectType(), SLOT_ESCText);
+  // Still the template: written and read again, the text is there.
+  TStavixStream s;
+  scene->SaveStavixClassToStream(s);
+  s.SetPosition(0);
+  auto back = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+  back->LoadStavixClassFromStream(s);
+  ASSERT_EQ(back->SceneObjectType(), SLOT_ESCText);
+  EXPECT_EQ(back->SceneObject()->As<TSClass_TextOut>()->TextParams()->Text(), u"$SHORTNAME$");
+}
+
+// A stream beyond the stated cap of 16 MiB is refused before it is read.
+TEST_F(SectionScenes, OversizedListIsRefused) {
+  Bytes b = Header(kOldStreamClassId, "Stavix20-SSCENE", 0, 17);
+  b.resize((size_t(16) << 20) + 1);
+  try {
+    LoadList(b);
+    ADD_FAILURE() << "read";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 1631);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SectionScenes, EditorNodesFollowTheTemplate) {
+  struct Case {
+    TSL_OType type;
+    size_t templateNodes;  // parts of the template shown
+    bool objectsNode;      // the scene is drawn on chosen objects
+  } cases[] = {{SLOT_EDinCol, 3, true},   {SLOT_ESCText, 3, true},           {SLOT_ESondi, 4, true},
+               {SLOT_ELTable, 1, true},   {SLOT_Symbol, 2, true},            {SLOT_PolyLine, 2, false},
+               {SLOT_SectionObjectInfo, 3, false}, {SLOT_Legend, 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    auto scene = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+    scene->PrepareScene(c.type);
+    const std::vector<TS_Stavix*> nodes = scene->EditorChildNodes();
+    ASSERT_EQ(nodes.size(), c.templateNodes + (c.objectsNode ? 1 : 0));
+    for (size_t i = 0; i < c.templateNodes; ++i) EXPECT_TRUE(nodes[i]->HasClassAsParent(scene.get()));
+    if (c.objectsNode) EXPECT_EQ(nodes.back(), scene->SectionSceneObjects());
+  }
+  struct Frame {
+    TSL_OType type;
+    const char16_t* frame;
+  } frames[] = {{SLOT_SectionObjectInfo, u"TSFrame_SectionSceneObjectInfo"},
+                {SLOT_Legend, u"TSFrame_SectionSceneLegend"},
+                {SLOT_EDinCol, u""}};
+  for (const Frame& f : frames) {
+    auto scene = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+    scene->PrepareScene(f.type);
+    EXPECT_EQ(scene->GetFrameClassName(), f.frame);
+  }
+  // A scene without a template shows only its objects.
+  auto blank = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+  EXPECT_EQ(blank->EditorChildNodes(), std::vector<TS_Stavix*>{blank->SectionSceneObjects()});
 }
 
 }  // namespace
