@@ -26,6 +26,7 @@
 #include "DemoSamples.h"
 #include "DemoSigns.h"
 #include "DemoMaps.h"
+#include "DemoSection.h"
 #include "LayerDescriptionCheck.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -237,6 +238,7 @@ void WriteProjectDatabase(const String& root, TSClass_ObjectTypeDefinitions& obj
   WriteDemoSamples(db, StavixConfig()->GetConfigSystem()->SyslibFolder, params->PrjID(), boreholes.front());
   db.SDO_CloseDataBase();
   WriteStartLayout(root + u"web/Start.slo", params->PrjID(), boreholes);
+  WriteSectionLayout(root + u"web/Section.slo", params->PrjID(), boreholes);
 }
 
 struct TCode {
@@ -573,6 +575,7 @@ void WriteServiceFiles(const String& root) {
   site->GetLayouts()->AddLayout(u"Log", root + u"web/Log.slo");
   site->GetLayouts()->AddLayout(u"Profile", root + u"web/Profile.slo");
   site->GetLayouts()->AddLayout(u"Report", root + u"web/Report.slo");
+  site->GetLayouts()->AddLayout(u"Section", root + u"web/Section.slo");
   AddLayoutClasses();
   AddBoreholeLogClasses();
   AddChartClasses();

@@ -214,7 +214,7 @@ void TSClass_Section::CheckSceneGraphicObjects(TSClass_SectionObject& Obj, TSect
     TSClass_ProjectParams* project = ProjectList() ? ProjectList()->FindProject(Obj.ProjectID()) : nullptr;
     if (project) {
       if (Flag == socfl_RefreshObjectData) frame->ClearData(nullptr, false);
-      if (frame->GetGroupObjectCount() != 1) {
+      if (!frame->GetFirstFrameObject()) {
         TSClass_Databases* registry = FrameDatabaseRegistry();
         try {
           if (!registry) throw EStavixError::CreateRes(kMsgSectionObjectNotLoaded);

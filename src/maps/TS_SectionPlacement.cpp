@@ -127,6 +127,17 @@ void TSClass_Section::CalculateSceneElevations() {
     }
     if (!any) o->MaxYWide = 1;
   }
+  // No element reported a depth range: the frames' tops stand at the
+  // objects' elevations (the limits would otherwise stay at +-1e27 and
+  // throw every frame off the page).
+  if (MaxNN < -1e26) {
+    for (int i = 0; i < CountOf(objects); ++i)
+      if (const auto* o = ItemAt<TSClass_SectionObject>(objects, i); o && o->CanUsedForConstruction()) {
+        MaxNN = std::max(MaxNN, o->NNHoehe);
+        LowNN = std::min(LowNN, o->NNHoehe);
+        MinNN = std::min(MinNN, o->NNHoehe);
+      }
+  }
 }
 
 // ----------------------------------------------------------------------------- placement

@@ -1,0 +1,263 @@
+// A section built in code over a SQLite project with four locations (two at
+// one point, one without elevation): its layers, frames and scene elements,
+// the depth range of the frames, and the placement by elevation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "FrameTestSupport.h"
+#include "SectionTestSupport.h"
+#include "graphics/SL_TC.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_Layers.h"
+#include "graphics/TS_ScaleParams.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_GraphicSections.h"
+#include "layouts/TS_SObjectFrame.h"
+#include "maps/TS_Section.h"
+
+namespace stavix {
+namespace {
+
+constexpr uint16_t kSectionStyle = 32;
+
+class SectionOverProject : public frametest::FrameRegistryFixture {
+ protected:
+  void SetUp() override {
+    FrameRegistryFixture::SetUp();
+    sectiontest::RegisterSectionClasses();
+    SaveLocation(1, u"50", u"West");
+    SaveLocation(2, u"52", u"Middle");
+    SaveLocation(3, u"", u"Middle without elevation");
+    SaveLocation(4, u"48", u"Far away");
+    graphic_ = sectiontest::NewGraphicWithSection();
+    section_ = sectiontest::MasterSection(*graphic_);
+    ASSERT_NE(section_, nullptr);
+    auto project = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+    project->SetPrjID(u"DEMO01");
+    project->SetPrjDatabaseName(u"Demo");
+    // location 1 is a node of the line, 2 and 3 stand at one point beside
+    // it, 4 lies beyond its end
+    const struct {
+      int16_t id;
+      double x, y;
+    } where[] = {{1, 0, 0}, {2, 100, 20}, {3, 100, 20}, {4, 500, 500}};
+    for (const auto& w : where) {
+      TSectionLocationInfo info;
+      info.HasCoords = true;
+      info.X = w.x;
+      info.Y = w.y;
+      info.LongName = u"Location " + IntToStr(w.id);
+      ASSERT_NE(section_->AddSectionObject(*project, w.id, info, String()), nullptr);
+    }
+    section_->SectionParams()->ScaleParams()->SetScale(100);
+    section_->SectionParams()->SetHorizontalScale(1000);
+    section_->LoadSLine({{{0, 0}, {200, 0}}});
+    for (int i = 0; i < section_->SectionObjects()->Count(); ++i) {
+      TSClass_SectionObject* o = section_->SectionObjects()->Object(i);
+      if (o->PositionType() == spt_none && section_->CheckBrgVertical(*o)) o->SetPositionType(spt_projection);
+    }
+  }
+
+  TSClass_SectionObject* ByLocation(int16_t id) const { return section_->SectionObjects()->ReturnBrg(u"DEMO01", id); }
+
+  // The elements of the graphic on the layer.
+  std::vector<TSClass_GraphicElementar*> OnLayer(int16_t layer) const {
+    std::vector<TSClass_GraphicElementar*> list;
+    TSClass_GraphicObjects* elements = graphic_->GraphicObjects();
+    for (int i = 0; i < elements->Count(); ++i)
+      if (TSClass_GraphicElementar* e = elements->Element(i); e && e->Layer() == layer) list.push_back(e);
+    return list;
+  }
+
+  bool FrameHasScene(const TSClass_SectionObject& o, uint16_t type, const String& id) const {
+    return o.ObjectFrame && o.ObjectFrame->GroupObjects()->FindByName(type, id) != nullptr;
+  }
+
+  StavixPtr<TSClass_Graphic> graphic_;
+  TSClass_Section* section_ = nullptr;
+};
+
+TEST_F(SectionOverProject, OneLayerAndOneFramePerPositionedObject) {
+  section_->CheckSectionObjects(socfl_RecalcAllObjects);
+  TSClass_Layers* layers = graphic_->GraphicLayers()->Layers();
+  for (int16_t id : {1, 2, 3}) {
+    SCOPED_TRACE(id);
+    TSClass_SectionObject* o = ByLocation(id);
+    ASSERT_NE(o->GraphicLayerID(), 0);
+    TSClass_Layer* layer = layers->ByNumber(o->GraphicLayerID());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->SectionObjectLayer());
+    EXPECT_EQ(layer->Name(), u"Cross-section: Location " + IntToStr(id));
+    const std::vector<TSClass_GraphicElementar*> on = OnLayer(o->GraphicLayerID());
+    ASSERT_EQ(on.size(), 1u);
+    ASSERT_EQ(on.front(), o->ObjectFrame);
+    EXPECT_TRUE(o->ObjectFrame->Basic()->Style() & kSectionStyle);
+    // the frame holds the database object of its location
+    ASSERT_TRUE(o->CanUsedForConstruction());
+    EXPECT_EQ(o->ObjectFrame->FrameParams()->LocationID(), id);
+    // the log and the name of every user scene, with the section's style
+    for (const String& scene : {String(u"1"), String(u"2")}) {
+      TSClass_GraphicElementar* e =
+          o->ObjectFrame->GroupObjects()->FindByName(scene == u"1" ? SLOT_EDinCol : SLOT_ESCText, scene);
+      ASSERT_NE(e, nullptr) << ToUtf8(scene);
+      EXPECT_TRUE(e->Basic()->Style() & kSectionStyle);
+      EXPECT_EQ(e->Layer(), o->GraphicLayerID());
+    }
+  }
+  EXPECT_EQ(ByLocation(4)->GraphicLayerID(), 0);
+  EXPECT_EQ(ByLocation(4)->ObjectFrame, nullptr);
+
+  // a second run keeps layers and frames
+  const int16_t layer1 = ByLocation(1)->GraphicLayerID();
+  TSClass_SObjectFrame* frame1 = ByLocation(1)->ObjectFrame;
+  const int elements = graphic_->GraphicObjects()->Count();
+  section_->CheckSectionObjects(socfl_RecalcAllObjects);
+  EXPECT_EQ(ByLocation(1)->GraphicLayerID(), layer1);
+  EXPECT_EQ(ByLocation(1)->ObjectFrame, frame1);
+  EXPECT_EQ(graphic_->GraphicObjects()->Count(), elements);
+
+  // an object that loses its position loses its layer and elements
+  ByLocation(2)->SetPositionType(spt_none);
+  const int16_t layer2 = ByLocation(2)->GraphicLayerID();
+  section_->CheckSectionObjects(socfl_RecalcAllObjects);
+  EXPECT_EQ(ByLocation(2)->GraphicLayerID(), 0);
+  EXPECT_EQ(layers->ByNumber(layer2), nullptr);
+  EXPECT_TRUE(OnLayer(layer2).empty());
+}
+
+// Left scenes only on the left-most object, right scenes only on the
+// right-most, or on the only one.
+TEST_F(SectionOverProject, LeftAndRightScenes) {
+  TSClass_SectionScene* log = section_->SectionScenes()->FindSceneByID(1);
+  TSClass_SectionScene* name = section_->SectionScenes()->FindSceneByID(2);
+  log->SetSceneObjectsType(ssot_right);
+  name->SetSceneObjectsType(ssot_left);
+  section_->CheckSectionObjects(socfl_ScenesChanged);
+  // order along the line: 1 (node at 0), then 2 and 3 at 100 in list order
+  EXPECT_EQ(ByLocation(1)->ObjectHorPosition, sohp_left);
+  EXPECT_EQ(ByLocation(2)->ObjectHorPosition, sohp_middle);
+  EXPECT_EQ(ByLocation(3)->ObjectHorPosition, sohp_right);
+  struct Case {
+    int16_t id;
+    bool log, name;
+  };
+  for (const Case c : {Case{1, false, true}, Case{2, false, false}, Case{3, true, false}}) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(FrameHasScene(*ByLocation(c.id), SLOT_EDinCol, u"1"), c.log);
+    EXPECT_EQ(FrameHasScene(*ByLocation(c.id), SLOT_ESCText, u"2"), c.name);
+  }
+  // with one positioned object the right scene is drawn on it
+  for (int16_t id : {2, 3}) ByLocation(id)->SetPositionType(spt_none);
+  section_->CheckSectionObjects(socfl_ScenesChanged);
+  EXPECT_TRUE(FrameHasScene(*ByLocation(1), SLOT_EDinCol, u"1"));
+  EXPECT_TRUE(FrameHasScene(*ByLocation(1), SLOT_ESCText, u"2"));
+}
+
+TEST_F(SectionOverProject, DepthRangeOfTheFrames) {
+  TSClass_SectionParams* p = section_->SectionParams();
+  section_->CheckSectionObjects(socfl_RecalcAllObjects);
+  TSClass_ScaleParams* scale = ByLocation(1)->ObjectFrame->GroupScaleParams();
+  EXPECT_TRUE(scale->AutoRange());
+  EXPECT_EQ(scale->RangeTo(), 0);
+
+  p->SetCutGOK(true);
+  p->SetCutGOKValue(5);
+  section_->CheckSectionObjects(socfl_RecalcAllObjects);
+  scale = ByLocation(1)->ObjectFrame->GroupScaleParams();
+  EXPECT_FALSE(scale->AutoRange());
+  EXPECT_DOUBLE_EQ(scale->RangeTo(), 5);
+
+  // a cut at an absolute elevation: the smaller depth wins
+  p->SetCutAbsolute(true);
+  p->SetCutAbsoluteValue(47);
+  section_->CheckSectionObjects(socfl_RecalcAllObjects);
+  EXPECT_DOUBLE_EQ(ByLocation(1)->ObjectFrame->GroupScaleParams()->RangeTo(), 3);
+
+  // a range that would end above its start ends 0.01 below it
+  p->ScaleParams()->SetRangeFrom(10);
+  section_->CheckSectionObjects(socfl_RecalcAllObjects);
+  EXPECT_DOUBLE_EQ(ByLocation(1)->ObjectFrame->GroupScaleParams()->RangeTo(), 10.01);
+}
+
+TEST_F(SectionOverProject, MissingElevationTakesTheMeanOfTheOthers) {
+  section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+  EXPECT_TRUE(section_->ProblemText().empty());
+  EXPECT_DOUBLE_EQ(ByLocation(1)->NNHoehe, 50);
+  EXPECT_DOUBLE_EQ(ByLocation(2)->NNHoehe, 52);
+  EXPECT_DOUBLE_EQ(ByLocation(3)->NNHoehe, 51);
+  // frames stand at their distance along the line and with their tops at
+  // their elevations (1:1000 horizontally, 1:100 vertically)
+  const int32_t x0 = section_->SectionParams()->XPosition();
+  const int32_t y0 = section_->SectionParams()->YPosition();
+  EXPECT_EQ(ByLocation(1)->PapX, x0);
+  EXPECT_EQ(ByLocation(2)->PapX, x0 + 1000);
+  EXPECT_EQ(ByLocation(2)->PapY, y0);
+  EXPECT_EQ(ByLocation(1)->PapY, y0 + 200);
+  EXPECT_EQ(ByLocation(3)->PapY, y0 + 100);
+}
+
+TEST_F(SectionOverProject, GroundLevelScalePlacesTheFrames) {
+  TSClass_SectionParams* p = section_->SectionParams();
+  p->SetUseGroundLevelScale(true);
+  p->SetGroundLevelScale(500);
+  section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+  const int32_t y0 = p->YPosition();
+  EXPECT_EQ(ByLocation(2)->PapY, y0);
+  EXPECT_EQ(ByLocation(1)->PapY, y0 + 40);
+  // the columns keep the vertical scale
+  EXPECT_EQ(ByLocation(1)->ObjectFrame->GroupScaleParams()->Scale(), 100u);
+}
+
+// A scale of 0 is a problem of the section, never a division by zero.
+TEST_F(SectionOverProject, ZeroScalesGiveAProblemText) {
+  struct Case {
+    const char* what;
+    uint32_t vertical;
+    double horizontal;
+    bool groundLevel;
+  };
+  for (const Case& c : {Case{"vertical", 0, 1000, false}, Case{"horizontal", 100, 0, false},
+                        Case{"ground level", 100, 1000, true}}) {
+    SCOPED_TRACE(c.what);
+    TSClass_SectionParams* p = section_->SectionParams();
+    p->ScaleParams()->SetScale(c.vertical);
+    p->SetHorizontalScale(c.horizontal);
+    p->SetUseGroundLevelScale(c.groundLevel);
+    p->SetGroundLevelScale(0);
+    section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+    EXPECT_FALSE(section_->ProblemText().empty());
+  }
+}
+
+// Without elements that report a depth range (the demo project has no layer
+// table here), the placement takes the highest elevation as the top and never
+// overflows the page coordinates.
+TEST_F(SectionOverProject, PlacementWithoutElementsStaysOnThePage) {
+  for (int s = section_->SectionScenes()->Count() - 1; s >= 0; --s)
+    section_->SectionScenes()->FindSceneByID(uint8_t(s + 1))->SetVisible(false);
+  section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+  EXPECT_EQ(section_->MinElementY, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(ByLocation(2)->PapY, section_->SectionParams()->YPosition());
+}
+
+TEST_F(SectionOverProject, TheGraphicAnswersWithItsSections) {
+  section_->CheckSectionObjects(socfl_RecalcAllObjects);
+  TSClass_GraphicElementar* name =
+      ByLocation(1)->ObjectFrame->GroupObjects()->FindByName(SLOT_ESCText, u"2");
+  ASSERT_NE(name, nullptr);
+  String scene;
+  ASSERT_TRUE(graphic_->GraphSectionSceneName(*name, scene));
+  EXPECT_EQ(scene, u"Borehole name");
+  double horizontal = 0;
+  String vertical;
+  ASSERT_TRUE(graphic_->GraphMasterSectionScales(horizontal, vertical));
+  EXPECT_EQ(horizontal, 1000);
+  EXPECT_EQ(vertical, u"100");
+}
+
+}  // namespace
+}  // namespace stavix
