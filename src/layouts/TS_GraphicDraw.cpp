@@ -4,6 +4,7 @@
 #include "layouts/TS_GraphicDraw.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "graphics/GfxMeasure.h"
@@ -393,10 +394,18 @@ TSClass_GraphicElementar* TSClass_Graphic::LEGEND_FindLinkedTo(StringView Search
   return nullptr;
 }
 
+namespace {
+std::atomic<TSectionLegendBreakOff> gSectionLegendBreakOff{nullptr};
+}  // namespace
+
+void SetSectionLegendBreakOff(TSectionLegendBreakOff Handler) { gSectionLegendBreakOff = Handler; }
+
 bool TSClass_Graphic::LEGEND_BreakOff(TSClass_GraphicElementar* Legend) {
   if (!Legend) return false;
-  // PENDING(maps): a legend in a legend scene of a section is broken off by
-  // the section (answer false) once sections exist.
+  // A legend of a section's legend scene is the section's to break off.
+  if (const TSectionLegendBreakOff sectionBreakOff = gSectionLegendBreakOff.load();
+      sectionBreakOff && sectionBreakOff(*this, *Legend))
+    return false;
   TS_Stavix* collection = Legend->ParentStavix;
   if (!collection || collection->IndexOf(Legend) < 0) return false;
   AddRectToUpdNew(Legend->CalculateScreenRefreshRectangle());

@@ -11,6 +11,15 @@
 namespace stavix {
 
 class TSClass_SQResult;
+class TSClass_Graphic;
+class TSClass_GraphicElementar;
+
+// A legend that belongs to a legend scene of one of the document's
+// cross-sections is broken off by its section (into plain elements, the
+// scene deleted). The map area registers the handler at start-up; it answers
+// true when the legend was such a legend (and the section took it over).
+using TSectionLegendBreakOff = bool (*)(TSClass_Graphic& Graphic, TSClass_GraphicElementar& Legend);
+void SetSectionLegendBreakOff(TSectionLegendBreakOff Handler);
 
 // Options a host hands to DrawStavixClass; only TSL_ExtendedDrawOptions draws.
 class TSL_ExtendedOptions {

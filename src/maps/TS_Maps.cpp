@@ -1,9 +1,12 @@
 #include "maps/TS_Maps.h"
 
+#include "maps/TS_DistanceRuler.h"
 #include "maps/TS_Section.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionParams.h"
 #include "maps/TS_SectionScenes.h"
+#include "maps/TS_SectionTIN.h"
+#include "maps/TS_SectionWorkMode.h"
 #include "maps/TS_SitePlan.h"
 #include "maps/TS_SitePlanObjects.h"
 #include "maps/TS_SitePlanScenes.h"
@@ -20,6 +23,9 @@ void AddMapClasses() {
   AddSectionObjectClasses();
   AddSectionSceneClasses();
   AddSectionClasses();
+  AddSectionTinClasses();
+  AddDistanceRulerClasses();
+  AddSectionWorkModeServices();
 }
 
 }  // namespace stavix

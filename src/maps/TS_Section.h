@@ -15,6 +15,7 @@
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionParams.h"
 #include "maps/TS_SectionScenes.h"
+#include "maps/TS_SectionWorkMode.h"
 
 namespace stavix {
 
@@ -30,6 +31,9 @@ class TSClass_SQResultObject;
 class TSClass_DocumentLinksChangeInfo;
 class TSClass_PolyPoints;
 struct TLocRegInfo;
+class TSClass_ProjectionParams;
+class TSClass_WorldPoints3D;
+class TSClass_World3DObjects;
 
 // What changed before the section rebuilds and places its elements.
 enum TSectionObjectsChangeFlag : uint8_t {
@@ -157,6 +161,49 @@ class TSClass_Section : public TS_Stavix {
 
   // The page y of a ruler or legend below or above the placed elements.
   int32_t SpanningSceneTop(const TSClass_SectionScene& Scene) const;
+  // --- terrain lines and 3D objects ---
+  // Appends the page points of the 3D points that project onto the line
+  // (in list order); true when the polyline then has a point. False (and
+  // nothing appended) when a scale of the projection is 0.
+  bool LoadTin(const TSClass_ProjectionParams& Projection, const TSClass_WorldPoints3D& Points,
+               TSClass_PolyPoints& PolyPoints);
+  // World X, Y and elevation Z of a page point in the real (centimetre)
+  // coordinates of the drawing; beyond the ends of the line the first or
+  // last segment is extended. False without a usable segment.
+  bool CalcWorldVertex(double PX, double PY, double& X, double& Y, double& Z);
+  // Turns the drawn polylines and lines into 3D objects.
+  void Create3DObjects(const std::vector<TSClass_GraphicElementar*>& Elements, TSClass_World3DObjects& Objects);
+  // Writes the nodes as TIN points (z: the distance along the line in cm).
+  void SaveSectionLineAsUngenerateTin(const String& FName);
+
+  // --- life cycle: work mode, finishing, break-off, deletion ---
+  void SectionStartStop();
+  bool MustShowFinishSectionDialog() const;
+  bool FinishSection(bool UserCall);
+  // Re-reads the location-register entries of the objects without a
+  // position and rebuilds the section from the databases.
+  void RefreshSectionObjects();
+  bool CanBreakoff() const;
+  void ExecuteBreakOff();
+  void BeforeDelete();
+  void BeforeDeleteScene(TSClass_SectionScene& Scene);
+  void DeleteScene(TSClass_SectionScene& Scene);
+  // Breaks the legend of a legend scene off into plain elements of the
+  // graphic and deletes the scene; nothing for other scenes.
+  void BreakOffLegendScene(TSClass_SectionScene& Scene);
+  void SetFullSceneUsing();
+  void RemoveUselessSceneIDs();
+  bool FindSectionSceneName(int32_t Layer, int32_t SceneID, String& Name) const;
+  // 0 when the page's projection matches the section, else the code of
+  // the first mismatch (1..9).
+  int32_t SectionProjectionOK() const;
+  // --- overview map ---
+  void CalcMap();
+  // MapScreenScale for a paint box of that size.
+  void CalcMapScreenScale(int32_t Width, int32_t Height);
+  void CalcBrgKoord();
+  void MapZoom(TSectionMapToolType Tool, TPoint Mouse, TSectionMapScrollBar& Vertical,
+               TSectionMapScrollBar& Horizontal);
 
   // The problem of the last placement (a scale or length of 0), empty when none.
   const String& ProblemText() const { return FProblemText; }
@@ -195,6 +242,9 @@ class TSClass_Sections : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 167; }
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
+  // A section with positioned objects is deleted only when the user
+  // confirms; its layers and elements go with it.
+  bool BeforeUserDeleteCollectionItem(TS_Stavix* item) override;
   TSClass_Section* Section(int i) const {
     TS_Stavix* o = ObjectAt(i);
     return o ? o->As<TSClass_Section>() : nullptr;
