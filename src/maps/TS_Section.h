@@ -161,6 +161,7 @@ class TSClass_Section : public TS_Stavix {
 
   // The page y of a ruler or legend below or above the placed elements.
   int32_t SpanningSceneTop(const TSClass_SectionScene& Scene) const;
+
   // --- terrain lines and 3D objects ---
   // Appends the page points of the 3D points that project onto the line
   // (in list order); true when the polyline then has a point. False (and
