@@ -403,8 +403,7 @@ void TSClass_Section::AfterUserDuplicateCollectionItem() {
     }
   if (TSClass_GraphicObjects* elements = GetParentGraphic()->GraphicObjects()) elements->SetSortIDsByOrder();
   SectionDimensionChanged(1);
-  // PENDING(maps): the work mode of the copy is toggled (SectionStartStop)
-  // once the work mode exists.
+  SectionStartStop();
 }
 
 bool TSClass_Section::BeforeUserDeleteCollectionItem(TS_Stavix* Item) {

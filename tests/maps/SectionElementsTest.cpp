@@ -293,7 +293,8 @@ TEST_F(SectionOverProject, SceneEditsReachTheElements) {
   EXPECT_TRUE(graphic_->IsChangedGraph);
 }
 
-// A copy of a section moves its paper origin and builds layers of its own.
+// A copy of a section moves its paper origin, builds layers of its own and
+// ends by switching work mode.
 TEST_F(SectionOverProject, ADuplicateGetsItsOwnLayers) {
   section_->SectionObjectsChanged(socfl_RecalcAllObjects);
   const int16_t before = ByLocation(1)->GraphicLayerID();
@@ -304,6 +305,7 @@ TEST_F(SectionOverProject, ADuplicateGetsItsOwnLayers) {
   EXPECT_NE(ByLocation(1)->GraphicLayerID(), 0);
   EXPECT_NE(ByLocation(1)->GraphicLayerID(), before);
   EXPECT_EQ(OnLayer(ByLocation(1)->GraphicLayerID()).size(), 1u);
+  EXPECT_TRUE(section_->WorkStarted);
 }
 
 // The loops stop at the cancel of the request they work for.
