@@ -18,8 +18,11 @@ TSTMIdf TS_Stavix::GetStmIdf(int16_t& oldStreamClassId) const {
 }
 
 static uint16_t ClassIdForWriting(const TS_Stavix& o) {
-  uint16_t id = o.ClassInfo().RegisteredId;
-  return id ? id : GetStavixClassGUID(o.ClassName());
+  const TS_ClassInfo& cls = o.ClassInfo();
+  // An object read with a class id the registry lacks (0 included) keeps the
+  // id it was read with, so that writing it back loses nothing.
+  if (cls.RegisteredId || cls.Parent == &TS_StavixGeneric::StaticClassInfo()) return cls.RegisteredId;
+  return GetStavixClassGUID(o.ClassName());
 }
 
 void TS_Stavix::WriteItem(TSWriter& w) {

@@ -269,6 +269,7 @@ TEST(ObjectModelGenericTree, ClassesWithoutImplementationWriteBackUnchanged) {
       {"registered id without implementation", 731, ObjRec(0, 731, {})},
       {"every kind of item", 731, withItems(0, 731, {})},
       {"nested children of unregistered ids", 731, nested(731)},
+      {"a child of class id 0", 731, ObjRec(0, 731, {ObjRec(2, 0, {PStr(1, u"zero")})})},
       {"class with a stream identifier", 951, Cat({Header(0, "Stavix20-LTPDEF", 2, 0), nested(951)})},
       {"stored header values kept", 951, Cat({Header(3000, "Stavix20-LTPDEF", 1, 5), ObjRec(0, 951, {PByte(1, 1)})})},
   };
