@@ -1,6 +1,7 @@
 #include "maps/TS_Maps.h"
 
 #include "maps/TS_DistanceRuler.h"
+#include "maps/TS_EGISMapLayout.h"
 #include "maps/TS_Section.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionParams.h"
@@ -26,6 +27,7 @@ void AddMapClasses() {
   AddSectionTinClasses();
   AddDistanceRulerClasses();
   AddSectionWorkModeServices();
+  AddEGISMapLayoutClasses();
 }
 
 }  // namespace stavix
