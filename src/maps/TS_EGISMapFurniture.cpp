@@ -8,6 +8,7 @@
 #include "core/TS_Property.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/TS_Font.h"
+#include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SignOutLine.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -217,11 +218,19 @@ void AddScaleBar(TSClass_GraphicObjects& objects, uint8_t layer, const TSClass_E
 
 void EGIS_AddMapFurniture(TSClass_GraphicObjects& objects, uint8_t layer, const TSClass_EGIS_MapLayout& layout,
                           const TEGISFurniturePlacement& placement) {
+  const int first = objects.Count();
   if (const TSClass_EGIS_MapScaleBar* bar = layout.ScaleBar(); bar && bar->DrawScaleBar())
     AddScaleBar(objects, layer, *bar, placement);
   if (const TSClass_EGIS_MapNorthArrow* arrow = layout.NorthArrow(); arrow && arrow->DrawNorthArrow())
     objects.EGIS_AddNorthArrow(layer, placement.Element.Left + arrow->X1(), placement.Element.Top + arrow->Y1(),
                                arrow->Width(), arrow->Height(), arrow->Angle());
+  // What was added is calculated, so that it draws without a further pass.
+  for (int i = first; i < objects.Count(); ++i)
+    if (TSClass_GraphicElementar* e = objects.Element(i)) {
+      e->CalcDrawDC();
+      e->CalcWorldCoord();
+      e->SetExtention();
+    }
 }
 
 }  // namespace stavix
