@@ -3,6 +3,9 @@
 // recording device.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "graphics/TS_GraphicSymbol.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PenBrushStyles.h"
+#include "graphics/TS_SymbolLib.h"
 #include "graphics/TS_SignOutLine.h"
 #include "graphics/World.h"
 #include "layouts/TS_Graphic.h"
@@ -48,7 +52,26 @@ class MapFurnitureTest : public ::testing::Test {
     layout_ = TS_Stavix::CreateRoot<TSClass_EGIS_MapLayout>();
     CreateStylePalettes();
   }
-  void TearDown() override { FreeStylePalettes(); }
+  void TearDown() override {
+    if (!dir_.empty()) {
+      FreeSymbolRegistry();
+      std::filesystem::remove_all(dir_);
+    }
+    FreeStylePalettes();
+  }
+  // A default symbol table whose north arrow (129) is one line from the
+  // bottom centre to the top centre of its box.
+  void UseArrowSymbolTable() {
+    dir_ = std::filesystem::temp_directory_path() / ("stavix-furniture-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    auto lib = TS_Stavix::CreateRoot<TSClass_SymbolLib>();
+    int32_t line = 0;
+    lib->CreateFromASCII({u"[North#129]", u"Line=50,0,50,100"}, line);
+    lib->SetDescriptor(u"STAVDEF");
+    lib->SaveStavixClassToFile((dir_ / "STAVDEF.SYM").string());
+    CreateSymbolRegistry(FromUtf8(dir_.string() + "/"));
+  }
+  std::filesystem::path dir_;
   // Adds the layout's furniture to an empty collection and draws it.
   gfx::TRecording Draw(const TEGISFurniturePlacement& placement) {
     objects_->FreeAll();
@@ -194,7 +217,16 @@ TEST_F(MapFurnitureTest, ScaleBarsOnTheRecordingDevice) {
   }
 }
 
+// The MoveTo and LineTo points of a recording.
+std::vector<TPoint> LinePoints(const gfx::TRecording& rec) {
+  std::vector<TPoint> out;
+  for (const gfx::TRecord& r : rec.Records)
+    if (r.Kind == gfx::RecordKind::MoveTo || r.Kind == gfx::RecordKind::LineTo) out.push_back({r.I[0], r.I[1]});
+  return out;
+}
+
 TEST_F(MapFurnitureTest, TheNorthArrowIsTurnedAgainstTheMap) {
+  UseArrowSymbolTable();
   TSClass_EGIS_MapNorthArrow* arrow = layout_->NorthArrow();
   arrow->SetDrawNorthArrow(true);
   arrow->SetX1(100);
@@ -212,16 +244,26 @@ TEST_F(MapFurnitureTest, TheNorthArrowIsTurnedAgainstTheMap) {
   EXPECT_EQ(symbol->Basic()->YWide(), 120);
   EXPECT_EQ(symbol->Symbol()->SymbolDefs()->Index(), 129);
   EXPECT_EQ(symbol->Symbol()->SymbolDefs()->SymbolAngle(), 3600);
-  ASSERT_FALSE(upright.Records.empty());
-  ASSERT_TRUE(upright.HasBounds);
-  // The drawing stays near its box (a symbol may reach a little beyond).
-  EXPECT_GE(upright.Bounds.Left, 500 - 40);
-  EXPECT_LE(upright.Bounds.Right, 580 + 40);
+  // Upright, the arrow's line runs straight up through the symbol's centre
+  // (500, 500) over its height of 120.
+  const std::vector<TPoint> up = LinePoints(upright);
+  ASSERT_EQ(up.size(), 2u) << upright.Dump();
+  EXPECT_EQ(up[0].X, 500) << upright.Dump();
+  EXPECT_EQ(up[1].X, 500) << upright.Dump();
+  EXPECT_EQ(up[0].Y, 440) << upright.Dump();
+  EXPECT_EQ(up[1].Y, 560) << upright.Dump();
 
   arrow->SetAngle(90);
   const gfx::TRecording turned = Draw(placement);
   EXPECT_EQ(objects_->Element(0)->As<TSClass_DrawSymbol>()->Symbol()->SymbolDefs()->SymbolAngle(), 2700);
-  EXPECT_NE(turned.Dump(), upright.Dump());
+  // A map turned by 90 degrees has its north to the side: the line lies flat
+  // through the same centre, over the box's width.
+  const std::vector<TPoint> side = LinePoints(turned);
+  ASSERT_EQ(side.size(), 2u) << turned.Dump();
+  EXPECT_EQ(side[0].X, 460) << turned.Dump();
+  EXPECT_EQ(side[1].X, 540) << turned.Dump();
+  EXPECT_EQ(side[0].Y, 500) << turned.Dump();
+  EXPECT_EQ(side[1].Y, 500) << turned.Dump();
 }
 
 }  // namespace
