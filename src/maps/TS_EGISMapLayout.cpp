@@ -8,6 +8,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
+#include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_SLConditionLinks.h"
 #include "graphics/TS_SLLink.h"
 #include "graphics/TS_SitePlanFrame.h"
@@ -143,6 +144,12 @@ TEGISExtent TSClass_EGIS_MapLayoutExtent::ShownExtent(const TEGISExtent& fullExt
   if (UserExtent() && UserExtentRect().Proper()) return RoundedExtent(UserExtentRect());
   if (UserCenter() && CenterExtent().Proper()) return CenterExtent();
   return RoundedExtent(fullExtent);
+}
+
+TSClass_GraphicElementar* TSClass_EGIS_MapLayoutExtent::GetFrameInfoHandler() const {
+  for (TS_Stavix* p = ParentStavix; p; p = p->ParentStavix)
+    if (auto* element = p->As<TSClass_GraphicElementar>()) return element;
+  return nullptr;
 }
 
 IEGISMapInfo* TSClass_EGIS_MapLayoutExtent::GetEGISMapInfo() const {

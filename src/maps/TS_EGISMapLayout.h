@@ -13,6 +13,7 @@
 
 namespace stavix {
 
+class TSClass_GraphicElementar;
 class TSClass_SitePlanFrame;
 class TSClass_SLConditionLinks;
 class TSClass_TableStructure;
@@ -167,6 +168,9 @@ class TSClass_EGIS_MapLayoutExtent : public TS_Stavix {
   // is set and the step is positive; unchanged otherwise.
   TEGISExtent RoundedExtent(const TEGISExtent& e) const;
 
+  // The layout element the map layout lies in (for the property frame);
+  // nullptr when none.
+  TSClass_GraphicElementar* GetFrameInfoHandler() const;
   // The map information of the owning layout element; nullptr when none.
   IEGISMapInfo* GetEGISMapInfo() const;
   // The centre extent becomes the view extent widened to the owning

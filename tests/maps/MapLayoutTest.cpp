@@ -202,6 +202,7 @@ TEST_F(MapLayoutTest, UserCentreTakesTheElementsAspect) {
   loose->AdjustUserCenter(0, 100, 0, 100);
   EXPECT_EQ(loose->CenterExtent(), before);
   EXPECT_EQ(loose->GetEGISMapInfo(), nullptr);
+  EXPECT_EQ(loose->GetFrameInfoHandler(), nullptr);
 }
 
 TEST_F(MapLayoutTest, PortalInformationNeedsLinksAndPortalOutput) {
