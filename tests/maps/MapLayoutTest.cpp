@@ -68,6 +68,23 @@ TEST_F(MapLayoutTest, ANewLayoutHasItsChildrenAndDefaults) {
   // A new layout shows the full map extent rounded outward to 1000.
   EXPECT_EQ(extent_->ShownExtent({1234, 5678, -10, 999}), (TEGISExtent{1000, 6000, 0, 1000}));
   EXPECT_EQ(layout_->GetUserClassName(), GetMessage(4958));
+  // The class ids of the stored form create the built classes.
+  struct Id {
+    uint16_t id;
+    const TS_ClassInfo& cls;
+  };
+  for (const Id& c : {Id{884, TSClass_EGIS_MapLayout::StaticClassInfo()},
+                      Id{782, TSClass_EGIS_MapLayoutExtent::StaticClassInfo()},
+                      Id{781, TSClass_SitePlanFrames::StaticClassInfo()},
+                      Id{1239, TSClass_EGIS_MapObjectLink::StaticClassInfo()},
+                      Id{1242, TSClass_EGIS_MapObjectLinks::StaticClassInfo()},
+                      Id{1247, TSClass_EGIS_MapNorthArrow::StaticClassInfo()},
+                      Id{783, TSClass_EGIS_MapLegend::StaticClassInfo()},
+                      Id{957, TSClass_EGIS_MapScaleBar::StaticClassInfo()},
+                      Id{963, TSClass_ScaleBarParams::StaticClassInfo()},
+                      Id{965, TSClass_ScaleBar::StaticClassInfo()},
+                      Id{966, TSClass_ScaleBarText::StaticClassInfo()}})
+    EXPECT_TRUE(TS_Stavix::CreateStavixClassByID(c.id)->InheritsFrom(c.cls)) << c.id;
   EXPECT_EQ(extent_->GetUserClassName(), GetMessage(1120) + u"/" + GetMessage(1450));
 }
 
