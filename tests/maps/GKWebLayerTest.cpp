@@ -184,6 +184,19 @@ TEST(GKWebLayer, TimeOutSizeCapAndRefusedAddresses) {
   EXPECT_FALSE(GkHttpGet(u"https://127.0.0.1:" + origin.Base().substr(17) + u"/wms", quick).Ok);
 }
 
+TEST(GKWebLayer, CapabilitiesParser) {
+  EXPECT_THROW(GkParseWMSCapabilities("<WMS_Capabilities><Layer>"), GkError);
+  EXPECT_THROW(GkParseWMSCapabilities(std::string("<a>\0</a>", 8)), GkError);
+  EXPECT_TRUE(GkParseWMSCapabilities("<WMS_Capabilities/>").empty());
+  // Deep nesting is cut, not followed to the stack's end.
+  std::string deep;
+  for (int i = 0; i < 200; ++i) deep += "<Layer><Name>n" + std::to_string(i) + "</Name>";
+  for (int i = 0; i < 200; ++i) deep += "</Layer>";
+  auto layers = GkParseWMSCapabilities(deep);
+  EXPECT_EQ(layers.size(), 65u);
+  EXPECT_EQ(layers.front().Name, u"n0");
+}
+
 TEST(GKWebLayer, TileRequests) {
   GkWebLayer tms(GkLayerKind::TMS, u"https://tiles.example.invalid/{z}/{x}/{y}.png");
   EXPECT_EQ(tms.TileRequest(12, 2170, 1300), u"https://tiles.example.invalid/12/2170/1300.png");
