@@ -205,6 +205,23 @@ bool GkConvertPoint(const GkCoordSystem& from, const GkCoordSystem& to, double& 
   return true;
 }
 
+GkExtent GkConvertExtent(const GkCoordSystem& from, const GkCoordSystem& to, const GkExtent& e) {
+  GkExtent out;
+  if (e.IsEmpty() || from.IsUnknown() || to.IsUnknown()) return out;
+  constexpr int kSteps = 20;
+  for (int i = 0; i <= kSteps; ++i) {
+    double t = double(i) / kSteps;
+    double xs[4] = {e.XMin + t * (e.XMax - e.XMin), e.XMin + t * (e.XMax - e.XMin), e.XMin, e.XMax};
+    double ys[4] = {e.YMin, e.YMax, e.YMin + t * (e.YMax - e.YMin), e.YMin + t * (e.YMax - e.YMin)};
+    for (int k = 0; k < 4; ++k) {
+      double x = xs[k], y = ys[k];
+      if (!GkConvertPoint(from, to, x, y)) return GkExtent();
+      out.Include(x, y);
+    }
+  }
+  return out;
+}
+
 GkCoordSystem GkGeographicOf(const GkCoordSystem& cs) {
   if (cs.IsUnknown()) return {};
   QuietErrors quiet;

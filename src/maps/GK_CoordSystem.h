@@ -59,6 +59,11 @@ GkCoordSystem GkCSFromWKT(const std::string& wkt);
 bool GkConvertPoint(const GkCoordSystem& from, const GkCoordSystem& to, double& x, double& y,
                     double* z = nullptr);
 
+// The extent of `e` in another system: the box around its converted border
+// (each side sampled at 21 points). An empty extent when a conversion fails
+// or a system is unknown.
+GkExtent GkConvertExtent(const GkCoordSystem& from, const GkCoordSystem& to, const GkExtent& e);
+
 // The geographic system of a system (its datum's longitude/latitude), or
 // WGS 84 (EPSG 4326). Unknown for the unknown system.
 GkCoordSystem GkGeographicOf(const GkCoordSystem& cs);

@@ -90,6 +90,22 @@ GkShape* GkVectorLayer::ShapeByUid(int64_t uid) const {
   return nullptr;
 }
 
+GkShape& GkVectorLayer::CopyShape(const GkShape& source, std::optional<GkShapeKind> asKind) {
+  GkShape& s = CreateShape(asKind.value_or(source.Kind()));
+  s.parts_ = source.parts_;
+  if (source.layer_ == this) {
+    s.values_ = source.values_;
+    return s;
+  }
+  const auto& srcFields = source.layer_->Fields();
+  for (size_t i = 0; i < srcFields.size(); ++i) {
+    if (srcFields[i].Deleted) continue;
+    int32_t j = FindField(srcFields[i].Name);
+    if (j >= 0) s.SetFieldByIndex(size_t(j), source.GetFieldByIndex(i));
+  }
+  return s;
+}
+
 std::vector<GkShape*> GkVectorLayer::ShapesInExtent(const GkExtent& e) const {
   std::vector<GkShape*> out;
   for (const auto& s : shapes_) {

@@ -79,6 +79,15 @@ class GkVectorLayer : public GkLayer {
   const std::vector<std::unique_ptr<GkShape>>& Shapes() const { return shapes_; }
   size_t ShapeCount() const { return shapes_.size(); }
   GkShape* ShapeByUid(int64_t uid) const;
+  // A copy of a shape of any layer: its parts (as `asKind` when given, e.g.
+  // a polygon taken over as a line) and the values of the fields that this
+  // layer has by the same name.
+  GkShape& CopyShape(const GkShape& source, std::optional<GkShapeKind> asKind = std::nullopt);
+  // Shapes whose attributes satisfy a filter expression (the OGR SQL
+  // WHERE-clause dialect: "DEPTH > 10 AND NAME LIKE 'B%'"), in layer order;
+  // an empty condition yields every shape. A malformed condition raises
+  // GkError. Linear in the layer.
+  std::vector<GkShape*> ShapesMatching(const String& condition) const;
   // Shapes whose extent meets the given extent, in layer order.
   std::vector<GkShape*> ShapesInExtent(const GkExtent& e) const;
   // The topmost (last) shape within `tolerance` map units of the point

@@ -62,6 +62,15 @@ TEST(GKCoordSystem, GeographicOfAndWGS84) {
   EXPECT_FALSE(v.Contains(13, 52));
 }
 
+TEST(GKCoordSystem, ExtentConversion) {
+  GkExtent e = GkConvertExtent(GkCSByEPSG(31467), GkWGS84(), {3500000, 5800000, 3501000, 5801000});
+  ASSERT_FALSE(e.IsEmpty());
+  EXPECT_NEAR(e.XMin, 8.99893645469521, 1e-6);
+  EXPECT_NEAR(e.YMin, 52.33339289477, 1e-6);
+  EXPECT_GT(e.XMax, e.XMin + 0.01);
+  EXPECT_TRUE(GkConvertExtent(GkCoordSystem(), GkWGS84(), {0, 0, 1, 1}).IsEmpty());
+}
+
 TEST(GKCoordSystem, UnknownCodesConvertNothing) {
   for (int32_t code : {0, -5, 999001}) {
     SCOPED_TRACE(code);

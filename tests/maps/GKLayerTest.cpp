@@ -104,6 +104,29 @@ TEST(GKVectorLayer, LocateAndCentroid) {
   EXPECT_EQ(l.ShapesInExtent({15, -1, 25, 1}).size(), 1u);
 }
 
+TEST(GKVectorLayer, FilterAndCopy) {
+  auto lp = PointLayer();
+  GkVectorLayer& l = *lp;
+  auto names = [](const std::vector<GkShape*>& shapes) {
+    std::string s;
+    for (auto* sh : shapes) s += ToUtf8(sh->GetField(u"NAME").AsString()) + ";";
+    return s;
+  };
+  EXPECT_EQ(names(l.ShapesMatching(u"")), "B1;B2;Bö3;");
+  EXPECT_EQ(names(l.ShapesMatching(u"DEPTH > 10")), "B1;Bö3;");
+  EXPECT_EQ(names(l.ShapesMatching(u"NAME LIKE 'B%' AND DEPTH < 10")), "B2;");
+  EXPECT_EQ(names(l.ShapesMatching(u"NAME = 'Bö3'")), "Bö3;");
+  EXPECT_THROW(l.ShapesMatching(u"DEPTH >"), GkError);
+  EXPECT_THROW(l.ShapesMatching(u"NOFIELD = 1"), GkError);
+
+  GkVectorLayer other;
+  other.AddField(u"name", GkFieldType::String, 10, 0);
+  GkShape& c = other.CopyShape(*l.Shapes()[1], GkShapeKind::MultiPoint);
+  EXPECT_EQ(c.Kind(), GkShapeKind::MultiPoint);
+  EXPECT_EQ(c.GetField(u"NAME").AsString(), u"B2");
+  EXPECT_DOUBLE_EQ(c.Parts()[0][0].X, 3500100);
+}
+
 TEST(GKVectorLayer, ParamsTextRoundTrip) {
   GkVectorLayer l;
   l.LoadParamsFromText(u"Marker.Style=Circle\r\nno line\r\n\r\nMarker.Size=-8\nLine.Width=-5");
