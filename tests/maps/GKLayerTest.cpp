@@ -247,6 +247,41 @@ TEST(GKRasterLayer, BandValuesAtPoints) {
   EXPECT_EQ(r.BandValueAt(3.5, 0.5, 0), 8);
 }
 
+// The raster kinds open through their drivers: fixtures made from a GeoTIFF
+// by gdal_translate.
+TEST(GKRasterLayer, RasterKinds) {
+  GkTempDir dir;
+  String tif = dir.File("src.tif");
+  GkRasterLayer::WriteGeoTIFF(tif, {100, 200, 140, 220}, 4, 2, {{10, 20, 30, 40, 50, 60, 70, 80}}, 31467);
+  struct Case { const char* file; const char* format; bool georeferenced; };
+  for (const Case& c : {Case{"r.jpg", "JPEG", true}, Case{"r.grd", "GSAG", true}, Case{"r.img", "HFA", true},
+                        Case{"r.png", "PNG", false}}) {
+    SCOPED_TRACE(c.file);
+    std::string out = (dir.Path() / c.file).string();
+    std::vector<std::string> args = {"-q", "-of", c.format, "-ot", "Byte", ToUtf8(tif), out};
+    if (!c.georeferenced) args.insert(args.begin(), {"-co", "WORLDFILE=NO"});
+    RunGdalTool("gdal_translate", args);
+    if (!c.georeferenced) std::filesystem::remove(out + ".aux.xml");
+    auto l = GkOpenFileLayer(FromUtf8(out), u"r");
+    ASSERT_TRUE(l->IsRaster());
+    auto& r = static_cast<GkRasterLayer&>(*l);
+    EXPECT_EQ(r.Width(), 4);
+    if (c.georeferenced) {
+      EXPECT_DOUBLE_EQ(r.Extent().XMin, 100);
+      auto v = r.BandValueAt(125, 205, 0);  // pixel (2, 1)
+      ASSERT_TRUE(v.has_value());
+      if (std::string(c.format) != "JPEG") EXPECT_EQ(*v, 70);  // JPEG is lossy
+    } else {
+      // Without georeferencing the pixels are map units.
+      EXPECT_DOUBLE_EQ(r.Extent().XMax, 4);
+      EXPECT_DOUBLE_EQ(r.Extent().YMax, 2);
+      EXPECT_EQ(r.BandValueAt(2.5, 0.5, 0), 70);
+      r.PlaceAt({10, 10, 50, 30});
+      EXPECT_EQ(r.BandValueAt(15, 29, 0), 10);
+    }
+  }
+}
+
 // Export by format code: every written file is read back by OGR; the
 // GeoJSON also by a JSON parser.
 TEST(GKExport, FormatCodes) {
