@@ -175,11 +175,30 @@ bool GkCoordSystem::IsGeographic() const {
   return ImportWKT(wkt_, srs) && srs.IsGeographic();
 }
 
+// Answers of the ".PRJ" search by folder and code (found or not), so that a
+// per-record look-up does not read the folder again. The configuration
+// folder is fixed after start-up; the cache is cleared when it grows past
+// its cap.
+std::mutex gPrjMutex;
+std::map<std::pair<std::string, int32_t>, GkCoordSystem> gPrjCache;
+constexpr size_t kMaxPrjCache = 256;
+
 GkCoordSystem GkCSByEPSG(int32_t epsg, const std::filesystem::path& configFolder) {
   if (epsg <= 0) return {};
   GkCoordSystem cs;
   if (LibraryCS(epsg, cs)) return cs;
-  return FromPrjFiles(epsg, configFolder);
+  if (configFolder.empty()) return {};
+  auto key = std::make_pair(configFolder.string(), epsg);
+  {
+    std::lock_guard<std::mutex> lock(gPrjMutex);
+    auto it = gPrjCache.find(key);
+    if (it != gPrjCache.end()) return it->second;
+  }
+  cs = FromPrjFiles(epsg, configFolder);
+  std::lock_guard<std::mutex> lock(gPrjMutex);
+  if (gPrjCache.size() >= kMaxPrjCache) gPrjCache.clear();
+  gPrjCache.emplace(std::move(key), cs);
+  return cs;
 }
 
 GkCoordSystem GkCSFromWKT(const std::string& wkt) {

@@ -45,7 +45,9 @@ class GkCoordSystem {
 
 // The system of an EPSG code; a code the library does not know is searched
 // in the "*.PRJ" files of configFolder (no subfolders; an empty path searches
-// nothing). Negative and 0 give the unknown system.
+// nothing). Negative and 0 give the unknown system. The answer for a folder
+// and code is kept for the life of the process (the configuration folder
+// does not change after start-up).
 GkCoordSystem GkCSByEPSG(int32_t epsg, const std::filesystem::path& configFolder = {});
 
 // The system of a WKT text (a ".PRJ" file's content); the EPSG code is the
