@@ -1,11 +1,16 @@
 // The command sets of the database object: read, table-definition and
 // execute commands, BLOB reads and writes, transactions.
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "core/CodePages.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/StavixStream.h"
+#include "core/TS_ClassRegistry.h"
+#include "core/TS_OBJ.h"
 #include "database/SDO_CORE.h"
 #include "database/SDO_CORE_Messages.h"
 #include "database/SDO_Driver.h"
@@ -51,6 +56,28 @@ bool ContainsPercentS(const String& s) { return s.find(u"%s") != String::npos ||
 // Re-raises with the failed statement and its parameter text.
 [[noreturn]] void RaiseWithStatement(const std::exception& e, const String& sql, const String& paramText) {
   ReRaiseAddText(e, GetMessage(1405) + u":" + u"\r\n" + sql + u"\r\n" + u"PARAMETER" + u"\r\n" + paramText);
+}
+
+// The class of the stored geometries of a GIS result (the map area
+// registers its implementation).
+constexpr uint16_t kClassIdEGISGeometry = 1011;
+
+// Appends one geometry to the collection and reads it from the BLOB of its
+// row. A BLOB that is no geometry stream raises the stream's error and
+// leaves the collection as it was; the reader is bounded by the BLOB's size.
+void AppendBlobGeometry(TS_Stavix& collection, Bytes& blob) {
+  TStavixStream stream(std::move(blob));
+  blob = Bytes();
+  TS_Stavix* geometry = collection.AddClassToCollection(RequireStavixClass(kClassIdEGISGeometry));
+  try {
+    int16_t oldStreamClassId = 0;
+    const TSTMIdf idf = geometry->GetStmIdf(oldStreamClassId);
+    if (!idf.Empty()) stream.CheckStream(idf);
+    geometry->LoadStavixClassFromStream(stream);
+  } catch (...) {
+    collection.FreeCollectionItem(geometry);
+    throw;
+  }
 }
 
 // The text of one result value converted by the entry's field type.
@@ -356,10 +383,8 @@ void TSDODatabase::RunReadCommand(TSDO_DF_ReadCommand& cmd) {
       Bytes geo;
       while (c.Fetch()) {
         if (geoCol >= 0) {
-          // PENDING(maps): geometry objects (class 1011) are loaded from the
-          // BLOB into FBlobObjectColl once the map layer registers its class;
-          // until then the row is only filtered by an empty BLOB.
           if (!c.GetBlob(geoCol, geo) || geo.empty()) continue;
+          AppendBlobGeometry(*cmd.FBlobObjectColl, geo);
         }
         auto rec2 = std::make_unique<TSDO_DF_DataRecord>();
         if (cmd.RecIDField == -1) {
