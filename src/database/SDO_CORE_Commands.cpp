@@ -58,28 +58,6 @@ bool ContainsPercentS(const String& s) { return s.find(u"%s") != String::npos ||
   ReRaiseAddText(e, GetMessage(1405) + u":" + u"\r\n" + sql + u"\r\n" + u"PARAMETER" + u"\r\n" + paramText);
 }
 
-// The class of the stored geometries of a GIS result (the map area
-// registers its implementation).
-constexpr uint16_t kClassIdEGISGeometry = 1011;
-
-// Appends one geometry to the collection and reads it from the BLOB of its
-// row. A BLOB that is no geometry stream raises the stream's error and
-// leaves the collection as it was; the reader is bounded by the BLOB's size.
-void AppendBlobGeometry(TS_Stavix& collection, Bytes& blob) {
-  TStavixStream stream(std::move(blob));
-  blob = Bytes();
-  TS_Stavix* geometry = collection.AddClassToCollection(RequireStavixClass(kClassIdEGISGeometry));
-  try {
-    int16_t oldStreamClassId = 0;
-    const TSTMIdf idf = geometry->GetStmIdf(oldStreamClassId);
-    if (!idf.Empty()) stream.CheckStream(idf);
-    geometry->LoadStavixClassFromStream(stream);
-  } catch (...) {
-    collection.FreeCollectionItem(geometry);
-    throw;
-  }
-}
-
 // The text of one result value converted by the entry's field type.
 bool ReadValue(TSDO_DriverCursor& c, int col, FT type, String& out) {
   try {
@@ -135,6 +113,25 @@ TCheckTableOptions CheckOptionsOf(TReadTableContentOptions o) {
 }
 
 }  // namespace
+
+// The class of the stored geometries of a GIS result (the map area
+// registers its implementation).
+static constexpr uint16_t kClassIdEGISGeometry = 1011;
+
+void SDO_AppendBlobGeometry(TS_Stavix& collection, Bytes& blob) {
+  TStavixStream stream(std::move(blob));
+  blob = Bytes();
+  TS_Stavix* geometry = collection.AddClassToCollection(RequireStavixClass(kClassIdEGISGeometry));
+  try {
+    int16_t oldStreamClassId = 0;
+    const TSTMIdf idf = geometry->GetStmIdf(oldStreamClassId);
+    if (!idf.Empty()) stream.CheckStream(idf);
+    geometry->LoadStavixClassFromStream(stream);
+  } catch (...) {
+    collection.FreeCollectionItem(geometry);
+    throw;
+  }
+}
 
 // ================================================================ structure check
 
@@ -384,7 +381,7 @@ void TSDODatabase::RunReadCommand(TSDO_DF_ReadCommand& cmd) {
       while (c.Fetch()) {
         if (geoCol >= 0) {
           if (!c.GetBlob(geoCol, geo) || geo.empty()) continue;
-          AppendBlobGeometry(*cmd.FBlobObjectColl, geo);
+          SDO_AppendBlobGeometry(*cmd.FBlobObjectColl, geo);
         }
         auto rec2 = std::make_unique<TSDO_DF_DataRecord>();
         if (cmd.RecIDField == -1) {
