@@ -1,11 +1,16 @@
 // The command sets of the database object: read, table-definition and
 // execute commands, BLOB reads and writes, transactions.
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "core/CodePages.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/StavixStream.h"
+#include "core/TS_ClassRegistry.h"
+#include "core/TS_OBJ.h"
 #include "database/SDO_CORE.h"
 #include "database/SDO_CORE_Messages.h"
 #include "database/SDO_Driver.h"
@@ -108,6 +113,25 @@ TCheckTableOptions CheckOptionsOf(TReadTableContentOptions o) {
 }
 
 }  // namespace
+
+// The class of the stored geometries of a GIS result (the map area
+// registers its implementation).
+static constexpr uint16_t kClassIdEGISGeometry = 1011;
+
+void SDO_AppendBlobGeometry(TS_Stavix& collection, Bytes& blob) {
+  TStavixStream stream(std::move(blob));
+  blob = Bytes();
+  TS_Stavix* geometry = collection.AddClassToCollection(RequireStavixClass(kClassIdEGISGeometry));
+  try {
+    int16_t oldStreamClassId = 0;
+    const TSTMIdf idf = geometry->GetStmIdf(oldStreamClassId);
+    if (!idf.Empty()) stream.CheckStream(idf);
+    geometry->LoadStavixClassFromStream(stream);
+  } catch (...) {
+    collection.FreeCollectionItem(geometry);
+    throw;
+  }
+}
 
 // ================================================================ structure check
 
@@ -356,10 +380,8 @@ void TSDODatabase::RunReadCommand(TSDO_DF_ReadCommand& cmd) {
       Bytes geo;
       while (c.Fetch()) {
         if (geoCol >= 0) {
-          // PENDING(maps): geometry objects (class 1011) are loaded from the
-          // BLOB into FBlobObjectColl once the map layer registers its class;
-          // until then the row is only filtered by an empty BLOB.
           if (!c.GetBlob(geoCol, geo) || geo.empty()) continue;
+          SDO_AppendBlobGeometry(*cmd.FBlobObjectColl, geo);
         }
         auto rec2 = std::make_unique<TSDO_DF_DataRecord>();
         if (cmd.RecIDField == -1) {

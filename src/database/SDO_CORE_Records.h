@@ -213,6 +213,12 @@ class TSDO_DF_ReadCommand {
   TReadTableContentOptions CommandOptions;
 };
 
+// Appends one stored geometry (the class registered under id 1011) to the
+// collection and reads it from a BLOB of a GIS result, which it takes over.
+// A BLOB that is no geometry stream raises the stream's error and leaves the
+// collection as it was; the reading is bounded by the BLOB's size.
+void SDO_AppendBlobGeometry(TS_Stavix& collection, Bytes& blob);
+
 class TSDO_DF_ReadCommandSet {
  public:
   std::vector<std::unique_ptr<TSDO_DF_ReadCommand>> CommandSet;

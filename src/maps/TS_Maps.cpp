@@ -2,6 +2,8 @@
 
 #include "maps/TS_DistanceRuler.h"
 #include "maps/TS_EGISMapLayout.h"
+#include "maps/TS_EGISGeometry.h"
+#include "maps/TS_EGISLayerConfig.h"
 #include "maps/TS_Section.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionParams.h"
@@ -28,6 +30,8 @@ void AddMapClasses() {
   AddDistanceRulerClasses();
   AddSectionWorkModeServices();
   AddEGISMapLayoutClasses();
+  AddEGISGeometryClasses();
+  AddEGISLayerConfigClasses();
 }
 
 }  // namespace stavix

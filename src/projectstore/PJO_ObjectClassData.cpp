@@ -1,12 +1,17 @@
 // The class data of a location object's class-data tables (one zipped BLOB
 // per location), the GIS class data (a plain BLOB per location) and the
 // zipped value rows of its data sequences.
+#include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "core/StavixStream.h"
 #include "core/StavixZip.h"
 #include "core/TS_ClassRegistry.h"
+#include "database/SDO_CORE_Defs.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
@@ -68,6 +73,31 @@ void ForEachClassDataStructure(TPJO_LocationObject& object, Filter filter, Class
   }
 }
 
+// The column of the GIS class data and the class of the geometry it holds
+// (the map area registers its implementation).
+constexpr const char16_t* kEGISClassDataColumn = u"EGISCLSDAT";
+constexpr uint16_t kClassIdEGISGeometry = 1011;
+
+// Where the GIS class data of a descriptor live for one location: the
+// checked table name and the location's row condition; none when the
+// database's structure of the descriptor lacks the column.
+struct TGISClassDataPlace {
+  String tableName;
+  TSDO_SQLCondition condition;
+};
+
+std::optional<TGISClassDataPlace> GISClassDataPlace(const TSClass_DatabaseProject& project, const String& descriptor,
+                                                    const String& pathRoot, int32_t locationID) {
+  TSClass_ObjectTypeDefinitions* dbOTD = project.DatabaseOTD();
+  TSClass_TableStructure* s = dbOTD ? dbOTD->TableStructureByDescriptor(descriptor) : nullptr;
+  if (!s || !s->FieldDefs()->FindFieldDef(kEGISClassDataColumn)) return std::nullopt;
+  TGISClassDataPlace place;
+  place.tableName = project.OBJECT_TableName(pathRoot + descriptor);
+  SDO_CheckTableName(place.tableName);
+  place.condition = project.SQL_GetLocIDClausel(locationID);
+  return place;
+}
+
 }  // namespace
 
 void TSClass_DatabaseProject::OBJECT_LoadClassDataTables(TPJO_LocationObject& object, const TTableTypeSet& load,
@@ -113,11 +143,29 @@ void TSClass_DatabaseProject::OBJECT_LoadClassData(TPJO_LocationObject& object, 
 void TSClass_DatabaseProject::OBJECT_LoadEGISClassData(TPJO_LocationObject& object,
                                                        const TSClass_TableStructure& structure,
                                                        const String& pathRoot) {
-  // PENDING(maps): the GIS class data of a location (the embedded GIS map);
-  // until then they are neither read nor written.
-  (void)object;
-  (void)structure;
-  (void)pathRoot;
+  TPJO_Database& db = NeedDatabase();
+  const String descriptor = structure.Description()->Tab_Desc();
+  const std::optional<TGISClassDataPlace> place = GISClassDataPlace(*this, descriptor, pathRoot, object.LocationID());
+  if (!place) return;
+  TSDO_DF_DataRecord params;
+  place->condition.AssignParams(params);
+  TMemoryStream blob;
+  if (!db.SDO_GetBlobData(u"SELECT " + String(kEGISClassDataColumn) + u" FROM " + place->tableName + u" WHERE " +
+                              place->condition.Render(),
+                          params, blob) ||
+      blob.Size() == 0)
+    return;
+  TSClass_Table* table = object.TABLES_TableNeeded(descriptor);
+  if (!table) return;
+  // A plain object stream: read into a new geometry first, so that a BLOB
+  // that is none raises the stream's error and leaves the table as it was.
+  TStavixStream stream(std::move(blob.Data()));
+  StavixPtr<TS_Stavix> data = TS_Stavix::Create(RequireStavixClass(kClassIdEGISGeometry));
+  int16_t oldStreamClassId = 0;
+  const TSTMIdf idf = data->GetStmIdf(oldStreamClassId);
+  if (!idf.Empty()) stream.CheckStream(idf);
+  data->LoadStavixClassFromStream(stream);
+  table->SetTableClassData(std::move(data));
 }
 
 void TSClass_DatabaseProject::OBJECT_SaveClassDataTables(TPJO_LocationObject& object, const TTableTypeSet& tables,
@@ -170,16 +218,46 @@ void TSClass_DatabaseProject::OBJECT_SaveClassData(TPJO_LocationObject& object, 
 void TSClass_DatabaseProject::OBJECT_SaveEGISClassData(TPJO_LocationObject& object,
                                                        const TSClass_TableStructure& structure,
                                                        const String& pathRoot) {
-  // PENDING(maps): see OBJECT_LoadEGISClassData.
-  (void)object;
-  (void)structure;
-  (void)pathRoot;
+  TPJO_Database& db = NeedDatabase();
+  const String descriptor = structure.Description()->Tab_Desc();
+  TSClass_Table* table = object.TABLES_FindTable(descriptor);
+  if (!table) return;
+  const std::optional<TGISClassDataPlace> place = GISClassDataPlace(*this, descriptor, pathRoot, object.LocationID());
+  if (!place) return;
+  if (db.GetRecordCount(place->tableName, u"LOCID", place->condition, TSDO_Distinct::tsdod_All) == 0)
+    OBJECT_InsertEGISClassDataRows(object, pathRoot);
+  TS_Stavix* data = table->TableClassData();
+  if (!data || table->EmptyTableClassData()) return;
+  TMemoryStream stream;
+  data->SaveStavixClassToStream(stream);
+  stream.SetPosition(0);
+  TSDO_DF_DataRecord params;
+  place->condition.AssignParams(params);
+  db.SDO_PutBlobData(place->tableName, kEGISClassDataColumn, place->condition.Render(), params,
+                     TSDO_FieldType::ftBlob, stream);
 }
 
 void TSClass_DatabaseProject::OBJECT_InsertEGISClassDataRows(TPJO_LocationObject& object, const String& pathRoot) {
-  // PENDING(maps): see OBJECT_LoadEGISClassData.
-  (void)object;
-  (void)pathRoot;
+  TPJO_Database& db = NeedDatabase();
+  TSDO_DF_ExecuteCommandSet set;
+  ForEachClassDataStructure(
+      object, [](int) { return true; }, [](const TSClass_TableStructure&) {},
+      [&](const TSClass_TableStructure& s) {
+        const String tableName = OBJECT_TableName(pathRoot + s.Description()->Tab_Desc());
+        SDO_CheckTableName(tableName);
+        // the key row of the location, its values bound
+        TSDO_SQLCondition statement;
+        statement.Text(u"INSERT INTO " + tableName + u" (PRJ_ID,LOCID,INVID) VALUES (")
+            .Value(ProjectID())
+            .Text(u",")
+            .Value(int64_t(object.LocationID()))
+            .Text(u",")
+            .Value(object.LocationINVID())
+            .Text(u")");
+        TSDO_DF_ExecuteCommand* cmd = set.Add(statement.Render());
+        statement.AssignParams(*cmd->AppendRecord());
+      });
+  if (!set.CommandSet.empty()) db.SDO_ExecuteCommandSet(set);
 }
 
 void TSClass_DatabaseProject::OBJECT_SaveSoundingBlobs(TPJO_LocationObject& object) {

@@ -1,5 +1,6 @@
 #include "queries/TS_SQQuery.h"
 
+#include <cstdint>
 #include <mutex>
 
 #include "core/TS_ClassRegistry.h"
@@ -12,6 +13,11 @@
 #include "queries/SQFieldAndSelectorClasses.h"
 
 namespace stavix {
+
+namespace {
+// The class of a query's GIS layer configuration.
+constexpr uint16_t kEGISLayerConfigClassId = 770;
+}  // namespace
 
 const TS_ClassInfo& TSClass_SQQuery::StaticClassInfo() {
   static const TS_ClassInfo info{u"TSClass_SQQuery", &TSClass_SQQueryHeader::StaticClassInfo(),
@@ -33,11 +39,14 @@ void TSClass_SQQuery::InitQueryChild(uint8_t ident) {
     case 8:
       InitStavixClass<TSClass_PreSelections>(8);
       break;
+    case 11:
+      // The layer configuration of the query's GIS layer; the map area
+      // registers its class.
+      InitStavixClass(RequireStavixClass(kEGISLayerConfigClassId), 11);
+      break;
     default:
       // 9, 12: PENDING(objectmanager): the favoured layouts and URLs of a
       // query; until then they are carried over as read.
-      // 11: PENDING(gis): the GIS layer configuration; until then it is
-      // carried over as read.
       inherited::InitQueryChild(ident);
       break;
   }
@@ -46,7 +55,12 @@ void TSClass_SQQuery::InitQueryChild(uint8_t ident) {
 void TSClass_SQQuery::InitHelpClassID() {
   SetHelpClassID(7798);
   if (TSClass_SQConfig* config = QueryConfig()) config->SetHelpClassID(7802);
-  if (TS_Stavix* gis = EGIS_LayerConfig()) gis->SetHelpClassID(7820);
+  if (TS_Stavix* gis = EGIS_LayerConfig()) {
+    gis->SetHelpClassID(7820);
+    // its single-object and multi-object methods
+    for (uint8_t methods : {2, 3})
+      if (TS_Stavix* list = gis->GetChild(methods)) list->SetHelpClassID(7826);
+  }
   for (TSClass_SQSingleQueries* list : {Queries()->UnionQueries(), Queries()->SequenceQueries()})
     for (int i = 0; i < list->Count(); ++i) list->Query(i)->SetHelpClassID(7810);
 }

@@ -29,7 +29,9 @@
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SymbolLib.h"
 #include "layouts/TS_Graphic.h"
+#include "maps/TS_EGISGeometry.h"
 #include "maps/TS_SectionScenes.h"
+#include "maps/TS_SectionTIN.h"
 #include "graphics/TS_SitePlanFrame.h"
 #include "maps/TS_SitePlanScenes.h"
 #include "model/TS_SUnitSystem.h"
@@ -303,6 +305,14 @@ void StoredSeeds() {
   ZipToStream(s, u"SND.TXT");
   Seed("fuzz_stored_data", "snddata", 1, Str(s.Data()));
   Seed("fuzz_stored_data", "archive", 0, Str(s.Data()));
+  // a stored line of two points
+  auto geometry = TS_Stavix::CreateRoot<TSClass_EGIS_Geometry>();
+  geometry->SetGeometryType(gbt_line);
+  geometry->WorldPoints3D()->AddPoint(3500000.5, 5800000.25, 12);
+  geometry->WorldPoints3D()->AddPoint(3500100, 5800050, 13.5);
+  TMemoryStream g;
+  geometry->SaveStavixClassToStream(g);
+  Seed("fuzz_stored_data", "geometry", 4, Str(g.Data()));
 }
 
 // A grain-size configuration with an entry of every kind, written with the
