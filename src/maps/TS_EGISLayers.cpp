@@ -145,11 +145,19 @@ void TSClass_EGIS_LayerBasic::SetDefaults() { inherited::SetDefaults(); }
 String TSClass_EGIS_LayerBasic::GetUserClassName() const { return GetMessage(4874); }
 
 String TSClass_EGIS_LayerBasic::LayerConfigString() const {
-  return LayerConfigFromStored(GetPVString(1), ProgramDataFolder(), SymbolFolder());
+  String r = GetPVString(1);
+  if (TSClass_StavixConfig* config = StavixConfig()) r = config->ExpandRootPath(r);
+  const String symbols = SymbolFolder();
+  if (!symbols.empty()) r = Ext_Str::ReplaceAllText(r, symbols, EscapedFolder(symbols));
+  return r;
 }
 
 void TSClass_EGIS_LayerBasic::SetLayerConfigString(const String& text) {
-  SetPVString(1, LayerConfigToStored(text, ProgramDataFolder(), SymbolFolder()));
+  String r = text;
+  const String symbols = SymbolFolder();
+  if (!symbols.empty() && EscapedFolder(symbols) != symbols) r = Ext_Str::ReplaceAllText(r, EscapedFolder(symbols), symbols);
+  if (TSClass_StavixConfig* config = StavixConfig()) r = config->CollapseRootPath(r);
+  SetPVString(1, r);
 }
 
 TSClass_EGIS_DigitizeObject* TSClass_EGIS_LayerBasic::DigitizeObject() const {
@@ -892,9 +900,10 @@ TSClass_EGIS_LayerElementar* TSClass_EGIS_Layers::TopVectorLayer() const {
 String ResolveLayerFileName(const String& stored) {
   String name = stored;
   if (Ext_Str::ReplaceAllText(name, kRootMacro, String()) != name) {
+    TSClass_StavixConfig* config = StavixConfig();
     const String pd = ProgramDataFolder();
-    if (pd.empty()) return String();
-    name = LayerConfigFromStored(name, pd, String());
+    if (!config || pd.empty()) return String();
+    name = config->ExpandRootPath(name);
     // A name built from the macro stays inside the program-data folder.
     std::error_code ec;
     const std::filesystem::path root = std::filesystem::weakly_canonical(std::filesystem::path(ToUtf8(pd)), ec);
