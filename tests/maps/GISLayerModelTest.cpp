@@ -40,13 +40,14 @@ class TestGISMap : public TS_Stavix, public IEGISMapHost {
   TSClass_EGIS_Layers* MapLayers() const override { return GetChild<TSClass_EGIS_Layers>(1); }
   bool HasGISView() const override { return true; }
   bool IsScreenDumpMap() const override { return ScreenDump; }
-  bool SelectionModeIsNew() const override { return true; }
+  bool SelectionModeIsNew() const override { return NewSelection; }
   TEGISScreenPoint MouseDownPosition() const override { return MouseDown; }
   TEGISScreenRect MouseRect() const override { return Rect; }
   void AddLayerToViewer(std::unique_ptr<gk::GkLayer> layer) override { Viewer.push_back(std::move(layer)); }
   void UpdateViewer() override { ++Updates; }
 
   bool ScreenDump = false;
+  bool NewSelection = true;
   TEGISScreenPoint MouseDown;
   TEGISScreenRect Rect;
   std::vector<std::unique_ptr<gk::GkLayer>> Viewer;
@@ -332,12 +333,22 @@ TEST_F(GISLayerModel, SelectionThroughTheMap) {
   layer->OnDoSelect(nullptr);
   EXPECT_EQ(layer->SelectedObjectIDs(), std::vector<String>{u"W2"});
   EXPECT_TRUE(kit->ShapeByUid(2)->Selected());
-  // A rectangle over the first two: the new selection replaces the old one;
-  // the second point, selected before, is switched off by its click flag.
+  // A rectangle over the first two: the new selection replaces the old one
+  // and takes both.
   map->Rect = {-1, -1, 2, 11};
   layer->OnDoSelectRect(nullptr);
-  EXPECT_EQ(layer->SelectedObjectIDs(), std::vector<String>{u"W1"});
+  EXPECT_EQ(layer->SelectedObjectIDs(), (std::vector<String>{u"W1", u"W2"}));
   EXPECT_TRUE(kit->ShapeByUid(1)->Selected());
+  EXPECT_FALSE(kit->ShapeByUid(3)->Selected());
+  EXPECT_EQ(layer->Changes, 3);
+  // Adding to the selection (not a new one): a click on a selected shape
+  // switches it off, and the layer takes its id from the list.
+  map->NewSelection = false;
+  map->MouseDown = {0, 0};
+  layer->OnDoSelect(nullptr);
+  EXPECT_FALSE(kit->ShapeByUid(1)->Selected());
+  EXPECT_EQ(layer->SelectedObjectIDs(), std::vector<String>{u"W2"});
+  map->NewSelection = true;
 
   // An inactive kit layer cannot be selected in.
   kit->SetActive(false);
