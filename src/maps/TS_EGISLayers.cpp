@@ -203,15 +203,13 @@ TSClass_EGIS_LayerElementar* TSClass_EGIS_LayerBasic::OwningLayer() const {
 }
 
 bool TSClass_EGIS_LayerBasic::DigitizePossible() const {
-  // PENDING(maps): the query layer reports whether its loaded result carried
-  // the class-data field; until it overrides this no layer can digitize.
-  return false;
+  TSClass_EGIS_LayerElementar* layer = OwningLayer();
+  return layer && layer->IsStavixQueryLayer() && layer->LoadedResultHasClassData();
 }
 
 bool TSClass_EGIS_LayerBasic::CanRequestVisibleDataOnly() const {
-  // PENDING(maps): the query layer answers for its query (no sequence query,
-  // no parameters); a layer model without query layers answers false.
-  return false;
+  TSClass_EGIS_LayerElementar* layer = OwningLayer();
+  return LayerType() == lt_StavixQuery && layer && layer->QueryAllowsVisibleDataOnly();
 }
 
 // ----------------------------------------------------------------------------- layer base
@@ -700,7 +698,10 @@ namespace {
 // The condition of GetFieldValues: terms "FIELD op value" joined by AND,
 // op one of = <> < > <= >= LIKE ("%" any text, "_" one character), values
 // quoted with ' or plain numbers. A condition that does not parse matches
-// no shape.
+// no shape, and so does one longer than kMaxConditionLength characters (the
+// LIKE match takes time proportional to text length × pattern length).
+constexpr size_t kMaxConditionLength = 4096;
+
 struct TTerm {
   String Field;
   String Op;
@@ -709,6 +710,7 @@ struct TTerm {
 };
 
 bool ParseCondition(StringView text, std::vector<TTerm>& terms) {
+  if (text.size() > kMaxConditionLength) return false;
   size_t i = 0;
   auto skip = [&] {
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n')) ++i;
@@ -773,7 +775,7 @@ bool ParseCondition(StringView text, std::vector<TTerm>& terms) {
   }
 }
 
-// Iterative LIKE match (no backtracking explosion: linear in pattern × text).
+// Iterative LIKE match without recursion: time at most pattern length × text length.
 bool LikeMatch(StringView text, StringView pattern) {
   size_t t = 0, p = 0, starP = StringView::npos, starT = 0;
   while (t < text.size()) {

@@ -526,3 +526,31 @@ TEST_F(GISLayerModel, QGISDescriptionIsWellFormedAndReadsBack) {
   EXPECT_EQ(t, u"gdal");
   EXPECT_EQ(Child(m2, "renderer-v2"), nullptr);
 }
+
+namespace {
+
+// A query-kind layer whose query allows loading the visible data only and
+// whose result carried the class-data field.
+class AnsweringQueryLayer : public TSClass_EGIS_LayerElementarVector {
+  STAVIX_CLASS(AnsweringQueryLayer, TSClass_EGIS_LayerElementarVector)
+ public:
+  bool QueryAllowsVisibleDataOnly() const override { return true; }
+  bool LoadedResultHasClassData() const override { return true; }
+};
+STAVIX_IMPLEMENT_CLASS(AnsweringQueryLayer, TSClass_EGIS_LayerElementarVector)
+
+}  // namespace
+
+TEST_F(GISLayerModel, QueryLayersDecideVisibleDataAndDigitizing) {
+  auto plain = TS_Stavix::CreateRoot<TSClass_EGIS_LayerBasic>();
+  plain->SetLayerType(lt_StavixQuery);
+  EXPECT_FALSE(plain->CanRequestVisibleDataOnly());  // settings without a layer
+  EXPECT_FALSE(plain->DigitizePossible());
+  auto layer = TS_Stavix::CreateRoot<AnsweringQueryLayer>();
+  TSClass_EGIS_LayerBasic* b = layer->LayerBasic();
+  EXPECT_FALSE(b->CanRequestVisibleDataOnly());  // kind lt_SHP
+  EXPECT_FALSE(b->DigitizePossible());
+  b->SetLayerType(lt_StavixQuery);
+  EXPECT_TRUE(b->CanRequestVisibleDataOnly());
+  EXPECT_TRUE(b->DigitizePossible());
+}
