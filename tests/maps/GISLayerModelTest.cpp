@@ -45,6 +45,13 @@ class TestGISMap : public TS_Stavix, public IEGISMapHost {
   TEGISScreenRect MouseRect() const override { return Rect; }
   void AddLayerToViewer(std::unique_ptr<gk::GkLayer> layer) override { Viewer.push_back(std::move(layer)); }
   void UpdateViewer() override { ++Updates; }
+  double ViewerZoom() const override { return Zoom; }
+  void SetViewerZoom(double z) override { Zoom = z; }
+  void CenterViewer(const gk::GkPoint& p) override { Center = p; }
+  void SetVisibleExtent(const gk::GkExtent& e) override {
+    Visible = e;
+    Zoom = 2;  // what the viewer's zoom becomes for the extent
+  }
 
   bool ScreenDump = false;
   bool NewSelection = true;
@@ -52,6 +59,9 @@ class TestGISMap : public TS_Stavix, public IEGISMapHost {
   TEGISScreenRect Rect;
   std::vector<std::unique_ptr<gk::GkLayer>> Viewer;
   int Updates = 0;
+  double Zoom = 1;
+  gk::GkPoint Center{-1, -1, 0};
+  gk::GkExtent Visible;
 };
 STAVIX_IMPLEMENT_CLASS(TestGISMap, TS_Stavix)
 
@@ -553,4 +563,50 @@ TEST_F(GISLayerModel, QueryLayersDecideVisibleDataAndDigitizing) {
   b->SetLayerType(lt_StavixQuery);
   EXPECT_TRUE(b->CanRequestVisibleDataOnly());
   EXPECT_TRUE(b->DigitizePossible());
+}
+
+TEST_F(GISLayerModel, ValuesAtAPointAndZoomingToShapes) {
+  auto map = NewMap();
+  TSClass_EGIS_LayerElementarVector* layer = AddVectorLayer(*map->MapLayers(), u"Wells", lt_SHP);
+  EXPECT_EQ(layer->GetFieldValuesAtPoint({1, 10, 0}, u"NAME"), u"");  // no kit layer
+  auto kit = PointLayer({u"W1", u"W2"});
+  gk::GkShape& line = kit->CreateShape(gk::GkShapeKind::Arc);
+  line.AddPoint({100, 100, 0});
+  line.AddPoint({200, 150, 0});
+  layer->SetTatukLayer(std::move(kit));
+  // Within 5 / zoom map units of the point.
+  EXPECT_EQ(layer->GetFieldValuesAtPoint({1, 14, 0}, u"name"), u"W2");
+  map->Zoom = 2;
+  EXPECT_EQ(layer->GetFieldValuesAtPoint({1, 14, 0}, u"NAME"), u"");
+  EXPECT_EQ(layer->GetFieldValuesAtPoint({1, 10, 0}, u"MISSING"), u"");
+
+  map->Zoom = 1;
+  layer->ZoomToShape(2);  // a point: centred
+  EXPECT_EQ(map->Center.X, 1);
+  EXPECT_EQ(map->Center.Y, 10);
+  layer->ZoomToShape(3);  // a line: its extent, then 0.8 of the zoom
+  EXPECT_EQ(map->Visible.XMin, 100);
+  EXPECT_EQ(map->Visible.YMax, 150);
+  EXPECT_DOUBLE_EQ(map->Zoom, 1.6);
+  layer->ZoomToShape(99);  // no such shape
+  EXPECT_DOUBLE_EQ(map->Zoom, 1.6);
+}
+
+TEST_F(GISLayerModel, ReloadAssignsOnlyChangedParameters) {
+  auto layer = TS_Stavix::CreateRoot<TSClass_EGIS_LayerElementarVector>();
+  layer->SetDisplayName(u"Wells");
+  layer->LayerBasic()->SetLayerConfigString(u"Color=red");
+  layer->SetTatukLayer(PointLayer({u"A"}));
+  layer->AssignLayerParams();
+  gk::GkLayer* kit = layer->TatukLayer();
+  kit->SetCaption(u"Changed by the kit");
+  layer->ReloadLayerParams();  // same parameters (case ignored): nothing assigned
+  EXPECT_EQ(kit->Caption(), u"Changed by the kit");
+  layer->LayerBasic()->SetLayerConfigString(u"COLOR=RED");
+  layer->ReloadLayerParams();
+  EXPECT_EQ(kit->Caption(), u"Changed by the kit");
+  layer->LayerBasic()->SetLayerConfigString(u"Color=blue");
+  layer->ReloadLayerParams();
+  EXPECT_EQ(kit->Caption(), u"Wells");
+  EXPECT_EQ(kit->Param(u"Color"), u"blue");
 }
