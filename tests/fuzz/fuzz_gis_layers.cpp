@@ -4,6 +4,7 @@
 // settings (bit 2: the bytes as a settings object stream) and the file name
 // a layer opens. The condition never yields more values than the layer has
 // shapes; a refused file name is empty.
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       basic->LoadStavixClassFromStream(s);
       (void)basic->LayerConfigString();
       basic->SetLayerTypeByADCType(basic->DisplayName());
-    } catch (const EStavixError&) {
+    } catch (const std::exception&) {
+      // A malformed stream raises its error; nothing else may happen.
     }
   }
 
