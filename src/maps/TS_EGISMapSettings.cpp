@@ -90,6 +90,18 @@ std::vector<TS_Stavix*> TSClass_EGIS_MapSettings::TreeChildren() const {
 
 // ----------------------------------------------------------------------------- web-map template
 
+void WriteUnregisteredRecord(TS_Stavix& object, TSWriter& w) {
+  object.BeforeTSStore();
+  struct After {
+    TS_Stavix& o;
+    ~After() { o.AfterTSStore(); }
+  } after{object};
+  const uint32_t n = uint32_t(object.Count());
+  uint8_t head[8] = {kTagObject, object.FIdent, 0, 0, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+  w.Write(head, 8);
+  for (TS_Object* item : object.Items()) item->WriteItem(w);
+}
+
 void TSClass_WebMap_MasterPage::InitProperties() {
   inherited::InitProperties();
   InitProperty<TS_PropertyString>(1);

@@ -76,10 +76,15 @@ class TSClass_EGIS_MapSettings : public TS_Stavix {
 
 // ----------------------------------------------------------------------------- web-map template
 
+// The template and its parts have no class identifier: their records carry
+// the identifier 0 (an object the registry does not know by identifier).
+void WriteUnregisteredRecord(TS_Stavix& object, TSWriter& w);
+
 // Property 1 HTML.
 class TSClass_WebMap_MasterPage : public TS_Stavix {
   STAVIX_CLASS(TSClass_WebMap_MasterPage, TS_Stavix)
  public:
+  void WriteItem(TSWriter& w) override { WriteUnregisteredRecord(*this, w); }
   void InitProperties() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 263; }
@@ -92,6 +97,7 @@ class TSClass_WebMap_MasterPage : public TS_Stavix {
 class TSClass_WebMap_MapScript : public TS_Stavix {
   STAVIX_CLASS(TSClass_WebMap_MapScript, TS_Stavix)
  public:
+  void WriteItem(TSWriter& w) override { WriteUnregisteredRecord(*this, w); }
   void InitProperties() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 502; }
@@ -106,6 +112,7 @@ class TSClass_WebMap_MapScript : public TS_Stavix {
 class TSClass_WebMap_Template : public TS_Stavix {
   STAVIX_CLASS(TSClass_WebMap_Template, TS_Stavix)
  public:
+  void WriteItem(TSWriter& w) override { WriteUnregisteredRecord(*this, w); }
   void InitProperties() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 11; }

@@ -95,6 +95,16 @@ TEST_F(MapSettings, WebMapTemplateHasItsHeaderAndParts) {
   EXPECT_EQ(idf.STM_SVLo, 0);
   EXPECT_EQ(t->GetUserClassName(), u"Map template");
   EXPECT_EQ(t->WebMap_MasterPage()->GetUserClassName(), u"HTML for map");
+
+  // The root of a file of its own, read back with its header checked.
+  const std::string file = (dir_ / "web.smt").string();
+  t->SaveStavixClassToFile(file);
+  auto again = TS_Stavix::CreateRoot<TSClass_WebMap_Template>();
+  again->LoadStavixClassFromFile(file);
+  EXPECT_EQ(again->WebMap_MasterPage()->HTML(), u"<html><StavixWebMap:Map/></html>");
+  EXPECT_EQ(again->WebMap_MapScript()->JavaScript(), u"var map = 1;");
+  auto settings = TS_Stavix::CreateRoot<TSClass_EGIS_MapSettings>();
+  EXPECT_ANY_THROW(settings->LoadStavixClassFromFile(file));
 }
 
 TEST_F(MapSettings, RequiredLayersCarryTheirFields) {
