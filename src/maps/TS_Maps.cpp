@@ -2,8 +2,11 @@
 
 #include "maps/TS_DistanceRuler.h"
 #include "maps/TS_EGISMapLayout.h"
+#include "maps/TS_EGISBehaviours.h"
 #include "maps/TS_EGISGeometry.h"
 #include "maps/TS_EGISLayerConfig.h"
+#include "maps/TS_EGISLayers.h"
+#include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_Section.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionParams.h"
@@ -32,6 +35,9 @@ void AddMapClasses() {
   AddEGISMapLayoutClasses();
   AddEGISGeometryClasses();
   AddEGISLayerConfigClasses();
+  AddGISBehaviourClasses();
+  AddGISLayerClasses();
+  AddGISMapSettingsClasses();
 }
 
 }  // namespace stavix
