@@ -2,6 +2,7 @@
 // The object methods a GIS layer offers for a clicked shape (or a
 // selection of shapes) and the layer configuration a stored query carries
 // for its display in the GIS.
+#include <cstddef>
 #include <cstdint>
 
 #include "core/StavixTypes.h"
