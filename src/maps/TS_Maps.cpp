@@ -1,6 +1,8 @@
 #include "maps/TS_Maps.h"
 
 #include "maps/TS_DistanceRuler.h"
+#include "maps/TS_EGISGeometry.h"
+#include "maps/TS_EGISLayerConfig.h"
 #include "maps/TS_Section.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionParams.h"
@@ -26,6 +28,8 @@ void AddMapClasses() {
   AddSectionTinClasses();
   AddDistanceRulerClasses();
   AddSectionWorkModeServices();
+  AddEGISGeometryClasses();
+  AddEGISLayerConfigClasses();
 }
 
 }  // namespace stavix
