@@ -1,8 +1,11 @@
 #include "maps/TS_Maps.h"
 
 #include "maps/TS_DistanceRuler.h"
+#include "maps/TS_EGISBehaviours.h"
 #include "maps/TS_EGISGeometry.h"
 #include "maps/TS_EGISLayerConfig.h"
+#include "maps/TS_EGISLayers.h"
+#include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_Section.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionParams.h"
@@ -30,6 +33,9 @@ void AddMapClasses() {
   AddSectionWorkModeServices();
   AddEGISGeometryClasses();
   AddEGISLayerConfigClasses();
+  AddGISBehaviourClasses();
+  AddGISLayerClasses();
+  AddGISMapSettingsClasses();
 }
 
 }  // namespace stavix
