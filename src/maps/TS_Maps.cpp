@@ -1,6 +1,7 @@
 #include "maps/TS_Maps.h"
 
 #include "maps/TS_DistanceRuler.h"
+#include "maps/TS_EGISConverter.h"
 #include "maps/TS_Section.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionParams.h"
@@ -26,6 +27,7 @@ void AddMapClasses() {
   AddSectionTinClasses();
   AddDistanceRulerClasses();
   AddSectionWorkModeServices();
+  AddEGISConverterServices();
 }
 
 }  // namespace stavix
