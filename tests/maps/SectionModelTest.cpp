@@ -171,9 +171,8 @@ TEST(SectionModel, HorizontalOrderPutsPositionedObjectsLastByDistance) {
   EXPECT_EQ(objects->Object(3), middle);
 }
 
-// Until coordinates are converted by EPSG code, a point stays as it is when
-// either code is 0 or both are equal; any other pair is converted (the
-// expected values from gdaltransform).
+// A point stays as it is when either EPSG code is 0 or both are equal; any
+// other pair is converted (the expected values from gdaltransform).
 TEST(SectionModel, EPSGHandlingConvertsBetweenSystems) {
   struct Case {
     uint32_t section, object;
