@@ -47,7 +47,9 @@ class GkRasterLayer : public GkLayer {
 
  private:
   friend std::unique_ptr<GkLayer> GkOpenFileLayer(const String&, const String&);
-  GkRasterLayer() = default;
+  GkRasterLayer();
+  // Takes the opened GDAL data set (a GDALDatasetH) over.
+  void AttachDataset(void* dataset);
   struct Impl;
   std::unique_ptr<Impl> impl_;  // the GDAL data set
   int32_t width_ = 0;
