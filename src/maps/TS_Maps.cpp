@@ -2,6 +2,7 @@
 
 #include "maps/TS_DistanceRuler.h"
 #include "maps/TS_EGISBehaviours.h"
+#include "maps/TS_EGISConverter.h"
 #include "maps/TS_EGISGeometry.h"
 #include "maps/TS_EGISLayerConfig.h"
 #include "maps/TS_EGISLayers.h"
@@ -36,6 +37,7 @@ void AddMapClasses() {
   AddGISBehaviourClasses();
   AddGISLayerClasses();
   AddGISMapSettingsClasses();
+  AddEGISConverterServices();
 }
 
 }  // namespace stavix
