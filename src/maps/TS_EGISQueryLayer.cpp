@@ -1,17 +1,27 @@
 #include "maps/TS_EGISQueryLayer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
+#include "core/TS_Property.h"
+#include "maps/GK_CoordSystem.h"
+#include "maps/GK_VectorLayer.h"
+#include "maps/TS_EGISConverter.h"
+#include "maps/TS_EGISMapSettings.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TSC_SQ.h"
 #include "queries/TS_SQSingleQuery.h"
+#include "queries/TS_SQQueries.h"
+#include "queries/TS_SQQuery.h"
 #include "queries/TS_SQTemplate.h"
 
 namespace stavix {
@@ -157,6 +167,195 @@ void TEGISOwnerThreadExecutor::RunUntil(const std::function<bool()>& done) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait_for(lock, std::chrono::milliseconds(20), [&] { return !items_.empty(); });
   }
+}
+
+// "The database '%s' could not be opened."
+constexpr uint16_t kEGISMsgDatabaseNotOpened = 2729;
+
+STAVIX_IMPLEMENT_CLASS(TSClass_EGIS_LayerQuery, TSClass_EGIS_LayerElementarVector)
+
+void AddEGISQueryLayerClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] { AddImplementedClass(TSClass_EGIS_LayerQuery::StaticClassInfo()); });
+}
+
+void TSClass_EGIS_LayerQuery::InitProperties() {
+  inherited::InitProperties();
+  InitStavixClass<TSClass_SQQuery>(2);
+  InitProperty<TS_PropertyString>(3);
+  InitProperty<TS_PropertyWord32>(4);
+}
+
+void TSClass_EGIS_LayerQuery::InitRuntimeFields() {
+  inherited::InitRuntimeFields();
+  FObjIDFldName.clear();
+  FContainsClassBlob = false;
+  FPreloadedINVIDs.Clear();
+}
+
+void TSClass_EGIS_LayerQuery::FreeRuntimeFields() {
+  FPreloadedINVIDs.Clear();
+  inherited::FreeRuntimeFields();
+}
+
+void TSClass_EGIS_LayerQuery::SetDefaults() {
+  inherited::SetDefaults();
+  if (TSClass_EGIS_LayerBasic* basic = LayerBasic()) basic->SetLayerType(lt_StavixQuery);
+}
+
+TSClass_SQQuery* TSClass_EGIS_LayerQuery::SQQuery() const { return GetChild<TSClass_SQQuery>(2); }
+
+void TSClass_EGIS_LayerQuery::DoBuildLayer(TEGIS_LoadMode loadMode) {
+  // The layer loads in the calling thread whatever the mode asks: the
+  // service's database connections belong to the request's thread.
+  (void)loadMode;
+  FErrorStack.clear();
+  if (LayerType() != lt_StavixQuery) return;
+  IEGISMapHost* map = GISView();
+  TSClass_SQSingleQuery* single = nullptr;
+  try {
+    if (!map || !dynamic_cast<TPJO_Database*>(map->MapDatabase()))
+      throw EStavixError::CreateResFmt(kEGISMsgDatabaseNotOpened, {String()});
+    TSClass_SQSingleQueries* list = SQQuery()->Queries()->ActiveQueries();
+    if (list->Count() == 0) return;  // nothing to show, and nothing to report
+    single = list->Query(0);
+    EGIS_CheckQueryLayerTemplateFields(*single, true);
+    FObjIDFldName = single->TemplateDef()->DestFields()->INVIDField();
+  } catch (const std::exception& e) {
+    std::vector<String> lines;
+    GetErrorsReversed(e, lines);
+    FErrorStack.push_back(MsgLoadError());
+    FErrorStack.insert(FErrorStack.end(), lines.begin(), lines.end());
+    DoLayerLoaded(this);
+    return;
+  }
+  if (FObjIDFldName.empty()) FObjIDFldName = u"INVID";
+  const TSClass_EGIS_MapSettings* settings = map->MapSettings();
+  const uint32_t mapEPSG = settings ? settings->EPSGCode() : 0;
+  uint32_t layerEPSG = LayerEPSGCode();
+  if (layerEPSG == 0 && settings && settings->UseMasterEPSG()) layerEPSG = mapEPSG;
+
+  // each build runs a fresh copy of the query
+  StavixPtr<TS_Stavix> copy = SQQuery()->CreateCopy();
+  auto* query = static_cast<TSClass_SQQuery*>(copy.get());
+  query->TemplateObjID = TemplateObjID();
+  String errorDescription;
+  std::unique_ptr<gk::GkVectorLayer> layer = LoadFeatures(*query, layerEPSG, mapEPSG, errorDescription);
+  if (layer) {
+    SetTatukLayer(std::move(layer));
+    // the viewer owns the kit layer once it holds it; the layer keeps its pointer
+    if (map->HasGISView()) map->AddLayerToViewer(ReleaseTatukLayer());
+  }
+  if (!errorDescription.empty()) FErrorStack.push_back(errorDescription);
+  DoLayerLoaded(this);
+}
+
+std::unique_ptr<gk::GkVectorLayer> TSClass_EGIS_LayerQuery::LoadFeatures(TSClass_SQQuery& query, uint32_t layerEPSG,
+                                                                         uint32_t mapEPSG, String& errorDescription) {
+  auto layer = std::make_unique<gk::GkVectorLayer>();
+  layer->SetName(DisplayName());
+  FPreloadedINVIDs.Clear();
+  try {
+    TSClass_SQSingleQuery* single = query.Queries()->ActiveQueries()->Query(0);
+    auto* db = dynamic_cast<TPJO_Database*>(GISView()->MapDatabase());
+    const String templateID = TemplateObjID();
+    auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+    if (!single->GetGISResultTable(*db, templateID.empty() ? String() : EGIS_QueryLayerProjectID(templateID), *table,
+                                   nullptr, templateID.empty(), false))
+      throw EStavixError::CreateResFmt(kEGISMsgNoAttributeTable, {DisplayName()});
+    const TSClass_SQTemplateDestFields* dest = single->TemplateDef()->DestFields();
+    const auto column = [&table](const String& wanted, const char16_t* fallback) {
+      const TSClass_FieldDefs* defs = table->FieldDefs();
+      for (const String& name : {wanted, String(fallback)}) {
+        if (name.empty()) continue;
+        const size_t dot = name.find(u'.');
+        const String bare = dot == String::npos ? name : name.substr(dot + 1);
+        for (int i = 0; i < defs->Count(); ++i) {
+          const String field = defs->Field(i)->Field_Name();
+          const size_t fdot = field.find(u'.');
+          if (SameText(field, name) || SameText(field, bare) ||
+              (fdot != String::npos && SameText(StringView(field).substr(fdot + 1), bare)))
+            return field;
+        }
+      }
+      return String();
+    };
+    const TEGISQueryColumns columns{column(dest->XField(), u"XCOORD"), column(dest->YField(), u"YCOORD"),
+                                    column(dest->INVIDField(), u"INVID"), column(dest->EPSGField(), u"EPSG")};
+    FContainsClassBlob = !column(String(), u"EGISCLSDAT").empty();
+    TEGISFormatConverter converter;
+    converter.CreateStructureFromTable(*table, *layer);
+    const TEGISPointTransform transform = [&converter](uint32_t from, uint32_t to, double& x, double& y) {
+      double ox = x, oy = y;
+      converter.CoordConvert2D(int32_t(from), int32_t(to), x, y, ox, oy);
+      x = ox, y = oy;
+      return true;
+    };
+    const std::vector<TEGISQueryPoint> points =
+        EGIS_QueryTablePoints(*table, columns, mapEPSG, transform, FPreloadedINVIDs);
+    const bool converted = mapEPSG > 0 && !columns.EPSGField.empty();
+    for (const TEGISQueryPoint& p : points) {
+      gk::GkShape& shape = layer->CreateShape(gk::GkShapeKind::Point);
+      shape.AddPart();
+      shape.AddPoint({p.X, p.Y, 0});
+      const TSClass_Record* record = table->GetRecord(p.Record);
+      const TSClass_FieldDefs* defs = table->FieldDefs();
+      for (int i = 0; i < defs->Count(); ++i) {
+        const String value = record->GetValue(i);
+        if (value.empty()) continue;
+        const String name = defs->Field(i)->Field_Name();
+        try {
+          if (layer->HasField(name)) shape.SetField(name, Variant(value));
+        } catch (const std::exception&) {
+          errorDescription += GetMessageFmt(kEGISMsgAttributeNotAssigned, {p.ObjectID, name, name, value});
+        }
+      }
+    }
+    layer->RecalcExtent();
+    layer->SetCS(TEGISFormatConverter::GetCSByEPSG(int32_t(layerEPSG ? layerEPSG : converted ? mapEPSG : 0)));
+  } catch (const std::exception& e) {
+    errorDescription = EGIS_LoaderErrorDescription(DisplayName(), e);
+    if (!FLoadedFromStream) return nullptr;
+  }
+  return layer;
+}
+
+void TSClass_EGIS_LayerQuery::GetLayerParamsFromGIS() {
+  inherited::GetLayerParamsFromGIS();
+  if (TatukLayer()) SetLayerEPSGCode(uint32_t(std::max<int32_t>(0, TatukLayer()->CS().EPSG())));
+}
+
+void TSClass_EGIS_LayerQuery::ShapeSelectionChanged(gk::GkShape* shape) {
+  if (!shape || FObjIDFldName.empty()) return;
+  gk::GkVectorLayer* layer = TatukVectorLayer();
+  if (layer && layer->HasField(kEGISSelectionField) &&
+      !EGIS_ShapeSelectable(shape->GetField(kEGISSelectionField).AsString())) {
+    shape->SetSelected(false);  // a record the sequence ruled out
+    return;
+  }
+  const String field = GetObjIDFieldname();
+  if (field.empty()) return;
+  const String id = shape->GetField(field).AsString();
+  auto& ids = SelectedObjectIDsRef();
+  const auto at = std::find(ids.begin(), ids.end(), id);
+  if (!shape->Selected()) {
+    if (at != ids.end()) ids.erase(at);
+  } else if (!id.empty() && at == ids.end()) {
+    ids.push_back(id);
+  }
+}
+
+String TSClass_EGIS_LayerQuery::GetObjIDFieldname() const {
+  const gk::GkVectorLayer* layer = TatukVectorLayer();
+  if (!layer || FObjIDFldName.empty()) return String();
+  for (const gk::GkFieldDef& f : layer->Fields())
+    if (!f.Deleted && f.Name == FObjIDFldName) return f.Name;
+  const String wanted = UpperCaseAscii(FObjIDFldName);
+  for (const gk::GkFieldDef& f : layer->Fields()) {
+    const String upper = UpperCaseAscii(f.Name);
+    if (!f.Deleted && upper.find(wanted) != String::npos) return upper;
+  }
+  return String();
 }
 
 }  // namespace stavix

@@ -26,9 +26,11 @@
 #include <vector>
 
 #include "core/StavixTypes.h"
+#include "maps/TS_EGISLayers.h"
 
 namespace stavix {
 
+class TSClass_SQQuery;
 class TSClass_SQSingleQuery;
 class TSClass_Table;
 
@@ -135,5 +137,43 @@ class TEGISOwnerThreadExecutor {
   std::condition_variable changed_;
   std::deque<std::shared_ptr<TItem>> items_;
 };
+
+// The query layer: the objects an object query of the map's database finds,
+// as point features with the query's result columns as attributes.
+class TSClass_EGIS_LayerQuery : public TSClass_EGIS_LayerElementarVector {
+  STAVIX_CLASS(TSClass_EGIS_LayerQuery, TSClass_EGIS_LayerElementarVector)
+ public:
+  void InitProperties() override;
+  void InitRuntimeFields() override;
+  void FreeRuntimeFields() override;
+  void SetDefaults() override;
+
+  // The layer's own copy of the object query; each build runs a copy of it.
+  TSClass_SQQuery* SQQuery() const;
+  // The object the query belongs to; its first 6 characters are the project id.
+  String TemplateObjID() const { return GetPVString(3); }
+  void SetTemplateObjID(const String& v) { SetPVString(3, v); }
+  // The layer's coordinate system; 0 = none.
+  uint32_t LayerEPSGCode() const { return GetPVWord32(4); }
+  void SetLayerEPSGCode(uint32_t v) { SetPVWord32(4, v); }
+
+  bool ContainsClassBlob() const { return FContainsClassBlob; }
+  const TEGISQueryIDIndex& INVIDIndex() const { return FPreloadedINVIDs; }
+
+  // Runs a copy of the query over the map's database in the calling thread
+  // and fills a new vector layer; errors go to the error list.
+  void DoBuildLayer(TEGIS_LoadMode loadMode) override;
+  void GetLayerParamsFromGIS() override;
+  void ShapeSelectionChanged(gk::GkShape* shape) override;
+  String GetObjIDFieldname() const override;
+
+ private:
+  std::unique_ptr<gk::GkVectorLayer> LoadFeatures(TSClass_SQQuery& query, uint32_t layerEPSG, uint32_t mapEPSG,
+                                                  String& errorDescription);
+  bool FContainsClassBlob = false;
+  TEGISQueryIDIndex FPreloadedINVIDs;
+};
+
+void AddEGISQueryLayerClasses();
 
 }  // namespace stavix

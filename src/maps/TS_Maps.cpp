@@ -7,6 +7,7 @@
 #include "maps/TS_EGISLayerConfig.h"
 #include "maps/TS_EGISLayers.h"
 #include "maps/TS_EGISMapSettings.h"
+#include "maps/TS_EGISQueryLayer.h"
 #include "maps/TS_Section.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionParams.h"
@@ -38,6 +39,7 @@ void AddMapClasses() {
   AddGISLayerClasses();
   AddGISMapSettingsClasses();
   AddEGISConverterServices();
+  AddEGISQueryLayerClasses();
 }
 
 }  // namespace stavix

@@ -12,6 +12,7 @@
 #include "MapsTestSupport.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "maps/GK_VectorLayer.h"
 #include "maps/TS_EGISQueryLayer.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
@@ -220,6 +221,76 @@ TEST_F(EGISQueryLayer, AThreadLoadRunsItsSynchronisedWorkOnTheOwnerThread) {
   int direct = 0;
   owner.Synchronize([&] { ++direct; });
   EXPECT_EQ(direct, 1);
+}
+
+StavixPtr<TSClass_EGIS_LayerQuery> NewQueryLayer() {
+  auto layer = TS_Stavix::CreateRoot<TSClass_EGIS_LayerQuery>();
+  layer->SetDefaults();
+  layer->SetDisplayName(u"Boreholes");
+  return layer;
+}
+
+TEST_F(EGISQueryLayer, ANewQueryLayerIsOfKindQuery) {
+  auto layer = NewQueryLayer();
+  EXPECT_EQ(layer->LayerType(), lt_StavixQuery);
+  ASSERT_NE(layer->SQQuery(), nullptr);
+  EXPECT_EQ(layer->LayerEPSGCode(), 0u);
+  EXPECT_EQ(layer->TemplateObjID(), u"");
+}
+
+// Without a map and its database the build reports 2729 after the layer's
+// load-error line and makes no kit layer.
+TEST_F(EGISQueryLayer, ABuildWithoutADatabaseReportsIt) {
+  auto layer = NewQueryLayer();
+  layer->BuildLayer(UseCompleteLoading);
+  ASSERT_GE(layer->ErrorStack().size(), 2u);
+  EXPECT_EQ(layer->ErrorStack()[0], GetMessageFmt(4876, {String(u"Boreholes")}));
+  EXPECT_EQ(layer->ErrorStack()[1], GetMessageFmt(2729, {String()}));
+  EXPECT_EQ(layer->TatukLayer(), nullptr);
+}
+
+TEST_F(EGISQueryLayer, TheObjectIdFieldIsExactOrTheFirstThatContainsIt) {
+  struct Case {
+    std::vector<const char16_t*> Fields;
+    const char16_t* Expected;
+  };
+  const Case cases[] = {{{u"NAME", u"INVID"}, u"INVID"},
+                        {{u"NAME", u"Loc.invid", u"INVID2"}, u"LOC.INVID"},
+                        {{u"NAME", u"XCOORD"}, u""}};
+  for (const Case& c : cases) {
+    auto layer = NewQueryLayer();
+    auto kit = std::make_unique<gk::GkVectorLayer>();
+    for (const char16_t* f : c.Fields) kit->AddField(f, gk::GkFieldType::String, 20, 0);
+    layer->SetTatukLayer(std::move(kit));
+    layer->FObjIDFldName = u"INVID";
+    EXPECT_EQ(layer->GetObjIDFieldname(), c.Expected);
+  }
+}
+
+// A feature a sequence ruled out ("%EGIS_SELECTION" 0) cannot be selected;
+// the others add and remove their id in the selected ids.
+TEST_F(EGISQueryLayer, ClickingAFeatureTheSequenceRuledOutLeavesItUnselected) {
+  auto layer = NewQueryLayer();
+  auto kit = std::make_unique<gk::GkVectorLayer>();
+  kit->AddField(u"INVID", gk::GkFieldType::String, 20, 0);
+  kit->AddField(kEGISSelectionField, gk::GkFieldType::Number, 1, 0);
+  gk::GkShape& kept = kit->CreateShape(gk::GkShapeKind::Point);
+  kept.SetField(u"INVID", Variant(u"A"));
+  kept.SetField(kEGISSelectionField, Variant(1));
+  gk::GkShape& out = kit->CreateShape(gk::GkShapeKind::Point);
+  out.SetField(u"INVID", Variant(u"B"));
+  out.SetField(kEGISSelectionField, Variant(0));
+  layer->SetTatukLayer(std::move(kit));
+  layer->FObjIDFldName = u"INVID";
+  kept.SetSelected(true);
+  layer->ShapeSelectionChanged(&kept);
+  out.SetSelected(true);
+  layer->ShapeSelectionChanged(&out);
+  EXPECT_FALSE(out.Selected());
+  EXPECT_EQ(layer->SelectedObjectIDs(), (std::vector<String>{u"A"}));
+  kept.SetSelected(false);
+  layer->ShapeSelectionChanged(&kept);
+  EXPECT_TRUE(layer->SelectedObjectIDs().empty());
 }
 
 }  // namespace
