@@ -145,11 +145,19 @@ void TSClass_EGIS_LayerBasic::SetDefaults() { inherited::SetDefaults(); }
 String TSClass_EGIS_LayerBasic::GetUserClassName() const { return GetMessage(4874); }
 
 String TSClass_EGIS_LayerBasic::LayerConfigString() const {
-  return LayerConfigFromStored(GetPVString(1), ProgramDataFolder(), SymbolFolder());
+  String r = GetPVString(1);
+  if (TSClass_StavixConfig* config = StavixConfig()) r = config->ExpandRootPath(r);
+  const String symbols = SymbolFolder();
+  if (!symbols.empty()) r = Ext_Str::ReplaceAllText(r, symbols, EscapedFolder(symbols));
+  return r;
 }
 
 void TSClass_EGIS_LayerBasic::SetLayerConfigString(const String& text) {
-  SetPVString(1, LayerConfigToStored(text, ProgramDataFolder(), SymbolFolder()));
+  String r = text;
+  const String symbols = SymbolFolder();
+  if (!symbols.empty() && EscapedFolder(symbols) != symbols) r = Ext_Str::ReplaceAllText(r, EscapedFolder(symbols), symbols);
+  if (TSClass_StavixConfig* config = StavixConfig()) r = config->CollapseRootPath(r);
+  SetPVString(1, r);
 }
 
 TSClass_EGIS_DigitizeObject* TSClass_EGIS_LayerBasic::DigitizeObject() const {
@@ -195,15 +203,13 @@ TSClass_EGIS_LayerElementar* TSClass_EGIS_LayerBasic::OwningLayer() const {
 }
 
 bool TSClass_EGIS_LayerBasic::DigitizePossible() const {
-  // PENDING(maps): the query layer reports whether its loaded result carried
-  // the class-data field; until it overrides this no layer can digitize.
-  return false;
+  TSClass_EGIS_LayerElementar* layer = OwningLayer();
+  return layer && layer->IsStavixQueryLayer() && layer->LoadedResultHasClassData();
 }
 
 bool TSClass_EGIS_LayerBasic::CanRequestVisibleDataOnly() const {
-  // PENDING(maps): the query layer answers for its query (no sequence query,
-  // no parameters); a layer model without query layers answers false.
-  return false;
+  TSClass_EGIS_LayerElementar* layer = OwningLayer();
+  return LayerType() == lt_StavixQuery && layer && layer->QueryAllowsVisibleDataOnly();
 }
 
 // ----------------------------------------------------------------------------- layer base
@@ -692,7 +698,10 @@ namespace {
 // The condition of GetFieldValues: terms "FIELD op value" joined by AND,
 // op one of = <> < > <= >= LIKE ("%" any text, "_" one character), values
 // quoted with ' or plain numbers. A condition that does not parse matches
-// no shape.
+// no shape, and so does one longer than kMaxConditionLength characters (the
+// LIKE match takes time proportional to text length × pattern length).
+constexpr size_t kMaxConditionLength = 4096;
+
 struct TTerm {
   String Field;
   String Op;
@@ -701,6 +710,7 @@ struct TTerm {
 };
 
 bool ParseCondition(StringView text, std::vector<TTerm>& terms) {
+  if (text.size() > kMaxConditionLength) return false;
   size_t i = 0;
   auto skip = [&] {
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n')) ++i;
@@ -765,7 +775,7 @@ bool ParseCondition(StringView text, std::vector<TTerm>& terms) {
   }
 }
 
-// Iterative LIKE match (no backtracking explosion: linear in pattern × text).
+// Iterative LIKE match without recursion: time at most pattern length × text length.
 bool LikeMatch(StringView text, StringView pattern) {
   size_t t = 0, p = 0, starP = StringView::npos, starT = 0;
   while (t < text.size()) {
@@ -892,9 +902,10 @@ TSClass_EGIS_LayerElementar* TSClass_EGIS_Layers::TopVectorLayer() const {
 String ResolveLayerFileName(const String& stored) {
   String name = stored;
   if (Ext_Str::ReplaceAllText(name, kRootMacro, String()) != name) {
+    TSClass_StavixConfig* config = StavixConfig();
     const String pd = ProgramDataFolder();
-    if (pd.empty()) return String();
-    name = LayerConfigFromStored(name, pd, String());
+    if (!config || pd.empty()) return String();
+    name = config->ExpandRootPath(name);
     // A name built from the macro stays inside the program-data folder.
     std::error_code ec;
     const std::filesystem::path root = std::filesystem::weakly_canonical(std::filesystem::path(ToUtf8(pd)), ec);

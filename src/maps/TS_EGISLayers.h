@@ -303,6 +303,11 @@ class TSClass_EGIS_LayerElementar : public TS_Stavix {
   virtual void ExportQGS_RasterRenderer(_xmlNode* node) { (void)node; }
   virtual void GetLayerParamsFromGIS();
   virtual bool BeforeRefresh() { return false; }
+  // A query layer answers these for its query and its loaded result: the
+  // query is no sequence query and has no parameters / the result carried
+  // the class-data field. Other layers answer false.
+  virtual bool QueryAllowsVisibleDataOnly() const { return false; }
+  virtual bool LoadedResultHasClassData() const { return false; }
   virtual void OnDoVisibleExtentChange(TS_Stavix* sender) { (void)sender; }
 
   // QGIS project description of the layer.
