@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/StavixTypes.h"
+#include "maps/TS_EGISLayers.h"
 
 namespace stavix {
 
@@ -64,5 +66,59 @@ struct TEGISShortLineReport {
   String Text;
 };
 TEGISShortLineReport EGIS_ShortSectionLineReport(int referenceCount, StringView documentName);
+
+// Opens the kit layer of a document layer of a kind: file kinds through the
+// kit's allowed drivers (the PNG image placed at the extent of its
+// parameter text), lt_WMS from the service address (the file holds it as
+// its "URL=" line, or is the address) with the parameter text as the
+// service layer to show, lt_TMS from the tile address of the parameter
+// text. ECW files and MDB tables have no driver here and raise; so does any
+// other kind. Vector layers get no spatial index.
+std::unique_ptr<gk::GkLayer> EGIS_OpenDocumentLayer(TEGISLayerType kind, const String& fileName,
+                                                    const String& displayName, const String& specialParams);
+
+// The parameter text of a document layer; stored with the program-data
+// folder as "$%STAVIXROOT$".
+class TSClass_EGIS_SpecialParams : public TS_Stavix {
+  STAVIX_CLASS(TSClass_EGIS_SpecialParams, TS_Stavix)
+ public:
+  void InitProperties() override;
+  String ParamString() const;
+  void SetParamString(const String& v);
+};
+
+// A document layer: one document of the archive (a GIS file, a web map or
+// tile service) as a kit layer.
+class TSClass_EGIS_LayerADC : public TSClass_EGIS_LayerElementarVector {
+  STAVIX_CLASS(TSClass_EGIS_LayerADC, TSClass_EGIS_LayerElementarVector)
+ public:
+  void InitProperties() override;
+  void InitRuntimeFields() override;
+  void SetDefaults() override;
+
+  uint16_t LegacyDocumentID() const { return GetPVWord16(2); }
+  TSClass_EGIS_SpecialParams* SpecialParams() const { return GetChild<TSClass_EGIS_SpecialParams>(3); }
+  uint32_t EPSGCode() const { return GetPVWord32(4); }
+  void SetEPSGCode(uint32_t v) { SetPVWord32(4, v); }
+  uint32_t ADC_ID() const { return GetPVWord32(5); }
+  void SetADC_ID(uint32_t v) { SetPVWord32(5, v); }
+
+  // The internal version of the owning map (4 without a map).
+  int MapVersion = kEGISMapStreamVersion;
+
+  void DoBuildLayer(TEGIS_LoadMode loadMode) override;
+  void GetLayerParamsFromGIS() override;
+  void ShapeSelectionChanged(gk::GkShape* shape) override;
+  String GetObjIDFieldname() const override;
+
+  // The document's local file and its stored display options.
+  String FFileName;
+  String FDisplayOptions;
+
+ private:
+  bool PrepareDocumentFile();
+};
+
+void AddEGISDocumentLayerClasses();
 
 }  // namespace stavix

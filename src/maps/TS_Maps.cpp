@@ -3,6 +3,7 @@
 #include "maps/TS_DistanceRuler.h"
 #include "maps/TS_EGISBehaviours.h"
 #include "maps/TS_EGISConverter.h"
+#include "maps/TS_EGISDocumentLayers.h"
 #include "maps/TS_EGISGeometry.h"
 #include "maps/TS_EGISLayerConfig.h"
 #include "maps/TS_EGISLayers.h"
@@ -40,6 +41,7 @@ void AddMapClasses() {
   AddGISMapSettingsClasses();
   AddEGISConverterServices();
   AddEGISQueryLayerClasses();
+  AddEGISDocumentLayerClasses();
 }
 
 }  // namespace stavix
