@@ -12,6 +12,10 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Property.h"
 #include "maps/GK_FileLayer.h"
+#include "maps/TS_EGISConverter.h"
+#include "maps/TS_EGISLayerConfig.h"
+#include "maps/TS_EGISMapSettings.h"
+#include "maps/TS_SectionParams.h"
 #include "maps/GK_VectorLayer.h"
 #include "maps/GK_WebLayer.h"
 #include "service/TS_StavixConfig.h"
@@ -136,12 +140,20 @@ std::unique_ptr<gk::GkLayer> EGIS_OpenDocumentLayer(TEGISLayerType kind, const S
 
 STAVIX_IMPLEMENT_CLASS(TSClass_EGIS_SpecialParams, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_EGIS_LayerADC, TSClass_EGIS_LayerElementarVector)
+STAVIX_IMPLEMENT_CLASS(TSClass_EGIS_BufferedSectionPoints, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_CrossSectionRef, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_CrossSectionRefs, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_EGIS_LayerCrossSection, TSClass_EGIS_LayerElementarVector)
 
 void AddEGISDocumentLayerClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     AddImplementedClass(TSClass_EGIS_SpecialParams::StaticClassInfo());
     AddImplementedClass(TSClass_EGIS_LayerADC::StaticClassInfo());
+    AddImplementedClass(TSClass_EGIS_BufferedSectionPoints::StaticClassInfo());
+    AddImplementedClass(TSClass_CrossSectionRef::StaticClassInfo());
+    AddImplementedClass(TSClass_CrossSectionRefs::StaticClassInfo());
+    AddImplementedClass(TSClass_EGIS_LayerCrossSection::StaticClassInfo());
   });
 }
 
@@ -232,6 +244,159 @@ void TSClass_EGIS_LayerADC::ShapeSelectionChanged(gk::GkShape* shape) {
   auto& ids = SelectedObjectIDsRef();
   const auto at = std::find(ids.begin(), ids.end(), id);
   if (shape->Selected() && !id.empty()) {
+    if (at == ids.end()) ids.push_back(id);
+  } else if (at != ids.end()) {
+    ids.erase(at);
+  }
+}
+
+// ----------------------------------------------------------------------------- cross-section layer
+
+void TSClass_EGIS_BufferedSectionPoints::InitProperties() {
+  inherited::InitProperties();
+  LoadClassCollection<TSClass_SectionPoints>();
+}
+
+void TSClass_EGIS_BufferedSectionPoints::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionClass = &TSClass_SectionPoints::StaticClassInfo();
+}
+
+void TSClass_CrossSectionRef::InitProperties() {
+  inherited::InitProperties();
+  InitProperty<TS_PropertyWord32>(1);
+  InitProperty<TS_PropertyDateTime>(2);
+  InitStavixClass<TSClass_EGIS_BufferedSectionPoints>(3);
+}
+
+void TSClass_CrossSectionRefs::InitProperties() {
+  inherited::InitProperties();
+  LoadClassCollection<TSClass_CrossSectionRef>();
+}
+
+void TSClass_CrossSectionRefs::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionClass = &TSClass_CrossSectionRef::StaticClassInfo();
+}
+
+void TSClass_EGIS_LayerCrossSection::InitProperties() {
+  inherited::InitProperties();
+  InitStavixClass<TSClass_CrossSectionRefs>(3);
+  InitStavixClass<TSClass_EGIS_SingleObjectMethods>(4);
+  InitProperty<TS_PropertyWord32>(5);
+}
+
+void TSClass_EGIS_LayerCrossSection::SetDefaults() {
+  inherited::SetDefaults();
+  if (TSClass_EGIS_LayerBasic* basic = LayerBasic()) basic->SetLayerType(lt_StavixSGF);
+}
+
+TSClass_CrossSectionRef* TSClass_EGIS_LayerCrossSection::AddDocReference(uint32_t adcID) {
+  auto* ref = static_cast<TSClass_CrossSectionRef*>(
+      CrossSectionRefs()->AddClassToCollection(TSClass_CrossSectionRef::StaticClassInfo()));
+  ref->SetADCID(adcID);
+  return ref;
+}
+
+void TSClass_EGIS_LayerCrossSection::DrawLine(const TEGISSectionLine& line, uint32_t adcID, const String& name) {
+  gk::GkVectorLayer* layer = TatukVectorLayer();
+  if (line.size() < 2) {
+    const TEGISShortLineReport report = EGIS_ShortSectionLineReport(CrossSectionRefs()->Count(), name);
+    if (report.ToErrorList)
+      FErrorStack.push_back(report.Text);
+    else if (OnMapMessage)
+      OnMapMessage(report.Text);
+    return;
+  }
+  if (!layer) return;
+  gk::GkShape& shape = layer->CreateShape(gk::GkShapeKind::Arc);
+  shape.AddPart();
+  for (const auto& [x, y] : line) shape.AddPoint({x, y, 0});
+  shape.SetField(u"ADC_ID", Variant(int32_t(adcID)));
+  shape.SetField(u"Name", Variant(name));
+}
+
+void TSClass_EGIS_LayerCrossSection::DoBuildLayer(TEGIS_LoadMode loadMode) {
+  (void)loadMode;  // the build runs in the calling thread
+  FErrorStack.clear();
+  LoadedDocuments = 0;
+  IEGISMapHost* map = GISView();
+  uint32_t epsg = EPSGCode();
+  if (epsg == 0 && map && map->MapSettings() && map->MapSettings()->UseMasterEPSG())
+    epsg = map->MapSettings()->EPSGCode();
+  auto kit = std::make_unique<gk::GkVectorLayer>();
+  kit->SetName(DisplayName());
+  if (epsg) kit->SetCS(TEGISFormatConverter::GetCSByEPSG(int32_t(epsg)));
+  kit->AddField(u"ADC_ID", gk::GkFieldType::Number, 0, 0);
+  kit->AddField(u"Name", gk::GkFieldType::String, 250, 0);
+  SetTatukLayer(std::move(kit));
+  if (map && map->HasGISView()) map->AddLayerToViewer(ReleaseTatukLayer());
+
+  TSClass_CrossSectionRefs* refs = CrossSectionRefs();
+  for (int i = 0; i < refs->Count(); ++i) {
+    TSClass_CrossSectionRef* ref = refs->Ref(i);
+    std::optional<TEGISSectionDocument> doc;
+    try {
+      if (Documents.Read) doc = Documents.Read(ref->ADCID());
+    } catch (const std::exception&) {
+      FErrorStack.push_back(MsgLoadError());
+      FErrorStack.push_back(GetMessageFmt(kEGISMsgDocumentNotFound, {int(ref->ADCID())}));
+      continue;
+    }
+    if (!doc) continue;
+    std::error_code ec;
+    if (!doc->FileName.empty() && !std::filesystem::exists(ToUtf8(doc->FileName), ec)) {
+      FErrorStack.push_back(MsgLoadError());
+      FErrorStack.push_back(GetMessageFmt(kEGISMsgFileMissing, {doc->FileName}));
+      DoLayerLoaded(this);
+      return;
+    }
+    TSClass_EGIS_BufferedSectionPoints* buffer = ref->BufferedSectionPoints();
+    if (EGIS_SectionBufferCurrent(ref->CSTimeStamp(), doc->ChangeDate)) {
+      for (int k = 0; k < buffer->Count(); ++k) {
+        const auto* points = static_cast<const TSClass_SectionPoints*>(buffer->At(k));
+        TEGISSectionLine line;
+        for (int n = 0; n < points->PointCount(); ++n)
+          line.emplace_back(points->Point(n)->XCoord(), points->Point(n)->YCoord());
+        DrawLine(line, ref->ADCID(), doc->Name);
+      }
+      continue;
+    }
+    buffer->FreeAll();
+    std::vector<TEGISSectionLine> lines;
+    try {
+      if (Documents.SectionLines) lines = Documents.SectionLines(ref->ADCID());
+    } catch (const std::exception& e) {
+      FErrorStack.push_back(MsgLoadError());
+      FErrorStack.push_back(ExceptionMessage(e));
+      DoLayerLoaded(this);
+      return;
+    }
+    ++LoadedDocuments;
+    for (const TEGISSectionLine& line : lines) {
+      auto* points = static_cast<TSClass_SectionPoints*>(
+          buffer->AddClassToCollection(TSClass_SectionPoints::StaticClassInfo()));
+      for (const auto& [x, y] : line) points->AddPoint(0, 0, 0, String(), x, y);
+      DrawLine(line, ref->ADCID(), doc->Name);
+    }
+    ref->SetCSTimeStamp(doc->ChangeDate);
+  }
+  if (FObjIDFldName.empty()) FObjIDFldName = u"ADC_ID";
+  if (gk::GkVectorLayer* layer = TatukVectorLayer()) layer->RecalcExtent();
+  DoLayerLoaded(this);
+}
+
+void TSClass_EGIS_LayerCrossSection::GetLayerParamsFromGIS() {
+  inherited::GetLayerParamsFromGIS();
+  if (TatukLayer()) SetEPSGCode(uint32_t(std::max<int32_t>(0, TatukLayer()->CS().EPSG())));
+}
+
+void TSClass_EGIS_LayerCrossSection::ShapeSelectionChanged(gk::GkShape* shape) {
+  if (!shape) return;
+  const String id = shape->GetField(u"ADC_ID").AsString();
+  auto& ids = SelectedObjectIDsRef();
+  const auto at = std::find(ids.begin(), ids.end(), id);
+  if (shape->Selected()) {
     if (at == ids.end()) ids.push_back(id);
   } else if (at != ids.end()) {
     ids.erase(at);

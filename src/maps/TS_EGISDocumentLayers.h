@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -117,6 +118,85 @@ class TSClass_EGIS_LayerADC : public TSClass_EGIS_LayerElementarVector {
 
  private:
   bool PrepareDocumentFile();
+};
+
+// The line of section of one cross-section: its points (x, y).
+using TEGISSectionLine = std::vector<std::pair<double, double>>;
+
+// What the cross-section layer reads of a referenced graphic document.
+struct TEGISSectionDocument {
+  String Name;        // the document's name
+  String FileName;    // its local file; empty when it has none
+  double ChangeDate = 0;
+};
+
+// The documents a cross-section layer reads: Read answers a document by id
+// (nothing when there is none; an exception when it cannot be read);
+// SectionLines loads the document as a graphic and answers the line of its
+// first section, then of each further section (an exception when the
+// graphic cannot be loaded).
+struct TEGISSectionDocumentSource {
+  std::function<std::optional<TEGISSectionDocument>(uint32_t adcID)> Read;
+  std::function<std::vector<TEGISSectionLine>(uint32_t adcID)> SectionLines;
+};
+
+// The buffered lines of a referenced document.
+class TSClass_EGIS_BufferedSectionPoints : public TS_Stavix {
+  STAVIX_CLASS(TSClass_EGIS_BufferedSectionPoints, TS_Stavix)
+ public:
+  void InitProperties() override;
+  void GetCollectionClassInfo(TCollectionOptions& options) const override;
+};
+
+// One referenced graphic document with its buffered lines of section.
+class TSClass_CrossSectionRef : public TS_Stavix {
+  STAVIX_CLASS(TSClass_CrossSectionRef, TS_Stavix)
+ public:
+  void InitProperties() override;
+  uint32_t ADCID() const { return GetPVWord32(1); }
+  void SetADCID(uint32_t v) { SetPVWord32(1, v); }
+  double CSTimeStamp() const { return GetPVTDateTime(2); }
+  void SetCSTimeStamp(double v) { SetPVTDateTime(2, v); }
+  TSClass_EGIS_BufferedSectionPoints* BufferedSectionPoints() const {
+    return GetChild<TSClass_EGIS_BufferedSectionPoints>(3);
+  }
+};
+
+class TSClass_CrossSectionRefs : public TS_Stavix {
+  STAVIX_CLASS(TSClass_CrossSectionRefs, TS_Stavix)
+ public:
+  void InitProperties() override;
+  void GetCollectionClassInfo(TCollectionOptions& options) const override;
+  TSClass_CrossSectionRef* Ref(int i) const { return static_cast<TSClass_CrossSectionRef*>(At(i)); }
+};
+
+// The cross-section layer: the lines of section of the referenced graphic
+// documents as line features ("ADC_ID", "Name").
+class TSClass_EGIS_LayerCrossSection : public TSClass_EGIS_LayerElementarVector {
+  STAVIX_CLASS(TSClass_EGIS_LayerCrossSection, TSClass_EGIS_LayerElementarVector)
+ public:
+  void InitProperties() override;
+  void SetDefaults() override;
+  TSClass_CrossSectionRefs* CrossSectionRefs() const { return GetChild<TSClass_CrossSectionRefs>(3); }
+  uint32_t EPSGCode() const { return GetPVWord32(5); }
+  void SetEPSGCode(uint32_t v) { SetPVWord32(5, v); }
+  TSClass_CrossSectionRef* AddDocReference(uint32_t adcID);
+
+  // PENDING(documents): the map's document archive answers here once
+  // documents are built; until then the caller sets the source.
+  TEGISSectionDocumentSource Documents;
+  // The map's message handler (a line of a document among several).
+  std::function<void(const String&)> OnMapMessage;
+  // Documents whose lines were loaded by the last build (not from the buffer).
+  int LoadedDocuments = 0;
+
+  void DoBuildLayer(TEGIS_LoadMode loadMode) override;
+  void GetLayerParamsFromGIS() override;
+  void ShapeSelectionChanged(gk::GkShape* shape) override;
+  String GetObjIDFieldname() const override { return u"ADC_ID"; }
+
+ private:
+  void DrawLine(const TEGISSectionLine& line, uint32_t adcID, const String& name);
 };
 
 void AddEGISDocumentLayerClasses();
