@@ -10,6 +10,7 @@
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_Collections.h"
 #include "core/TS_Property.h"
 #include "maps/GK_FileLayer.h"
 #include "maps/TS_EGISConverter.h"
