@@ -194,6 +194,7 @@ void TSClass_EGIS_LayerQuery::InitRuntimeFields() {
 }
 
 void TSClass_EGIS_LayerQuery::FreeRuntimeFields() {
+  if (FLoaderThread.joinable()) FLoaderThread.join();
   FPreloadedINVIDs.Clear();
   inherited::FreeRuntimeFields();
 }
@@ -236,22 +237,43 @@ void TSClass_EGIS_LayerQuery::DoBuildLayer(TEGIS_LoadMode loadMode) {
   if (layerEPSG == 0 && settings && settings->UseMasterEPSG()) layerEPSG = mapEPSG;
 
   // each build runs a fresh copy of the query
-  StavixPtr<TS_Stavix> copy = SQQuery()->CreateCopy();
+  std::shared_ptr<TS_Stavix> copy(SQQuery()->CreateCopy().release(), StavixDeleter());
   auto* query = static_cast<TSClass_SQQuery*>(copy.get());
   query->TemplateObjID = TemplateObjID();
+  if (loadMode == UseThreadLoading && OwnerThread && !FLoading) {
+    if (FLoaderThread.joinable()) FLoaderThread.join();
+    FLoading = true;
+    TEGISOwnerThreadExecutor* owner = OwnerThread;
+    FLoaderThread = std::thread([this, copy, query, layerEPSG, mapEPSG, owner] {
+      auto description = std::make_shared<String>();
+      auto layer = std::make_shared<std::unique_ptr<gk::GkVectorLayer>>(
+          LoadFeatures(*query, layerEPSG, mapEPSG, *description, owner));
+      // the end notification runs on the owner thread
+      owner->Queue([this, layer, description] {
+        FLoaderThread.join();
+        FinishLoad(std::move(*layer), *description);
+      });
+    });
+    return;
+  }
   String errorDescription;
-  std::unique_ptr<gk::GkVectorLayer> layer = LoadFeatures(*query, layerEPSG, mapEPSG, errorDescription);
+  FinishLoad(LoadFeatures(*query, layerEPSG, mapEPSG, errorDescription, nullptr), errorDescription);
+}
+
+void TSClass_EGIS_LayerQuery::FinishLoad(std::unique_ptr<gk::GkVectorLayer> layer, const String& errorDescription) {
+  FLoading = false;
   if (layer) {
     SetTatukLayer(std::move(layer));
     // the viewer owns the kit layer once it holds it; the layer keeps its pointer
-    if (map->HasGISView()) map->AddLayerToViewer(ReleaseTatukLayer());
+    if (IEGISMapHost* map = GISView(); map && map->HasGISView()) map->AddLayerToViewer(ReleaseTatukLayer());
   }
   if (!errorDescription.empty()) FErrorStack.push_back(errorDescription);
   DoLayerLoaded(this);
 }
 
 std::unique_ptr<gk::GkVectorLayer> TSClass_EGIS_LayerQuery::LoadFeatures(TSClass_SQQuery& query, uint32_t layerEPSG,
-                                                                         uint32_t mapEPSG, String& errorDescription) {
+                                                                         uint32_t mapEPSG, String& errorDescription,
+                                                                         TEGISOwnerThreadExecutor* owner) {
   auto layer = std::make_unique<gk::GkVectorLayer>();
   layer->SetName(DisplayName());
   FPreloadedINVIDs.Clear();
@@ -260,9 +282,17 @@ std::unique_ptr<gk::GkVectorLayer> TSClass_EGIS_LayerQuery::LoadFeatures(TSClass
     auto* db = dynamic_cast<TPJO_Database*>(GISView()->MapDatabase());
     const String templateID = TemplateObjID();
     auto table = TS_Stavix::CreateRoot<TSClass_Table>();
-    if (!single->GetGISResultTable(*db, templateID.empty() ? String() : EGIS_QueryLayerProjectID(templateID), *table,
-                                   nullptr, templateID.empty(), false))
-      throw EStavixError::CreateResFmt(kEGISMsgNoAttributeTable, {DisplayName()});
+    // the database is read on the thread that owns its connection
+    bool read = false;
+    const auto run = [&] {
+      read = single->GetGISResultTable(*db, templateID.empty() ? String() : EGIS_QueryLayerProjectID(templateID),
+                                       *table, nullptr, templateID.empty(), false);
+    };
+    if (owner)
+      owner->Synchronize(run);
+    else
+      run();
+    if (!read) throw EStavixError::CreateResFmt(kEGISMsgNoAttributeTable, {DisplayName()});
     const TSClass_SQTemplateDestFields* dest = single->TemplateDef()->DestFields();
     const auto column = [&table](const String& wanted, const char16_t* fallback) {
       const TSClass_FieldDefs* defs = table->FieldDefs();

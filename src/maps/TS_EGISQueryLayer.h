@@ -160,17 +160,28 @@ class TSClass_EGIS_LayerQuery : public TSClass_EGIS_LayerElementarVector {
   bool ContainsClassBlob() const { return FContainsClassBlob; }
   const TEGISQueryIDIndex& INVIDIndex() const { return FPreloadedINVIDs; }
 
-  // Runs a copy of the query over the map's database in the calling thread
-  // and fills a new vector layer; errors go to the error list.
+  // Runs a copy of the query over the map's database and fills a new vector
+  // layer; errors go to the error list. Complete loading does it all in the
+  // calling thread. Thread loading (with an owner thread set) runs the query
+  // on the owner thread, makes the features on a worker thread and reports
+  // the loaded layer on the owner thread; the owner thread must process its
+  // executor until the layer reports.
   void DoBuildLayer(TEGIS_LoadMode loadMode) override;
+  // The thread that owns the map's viewer and database connection; without
+  // one every load is complete loading.
+  TEGISOwnerThreadExecutor* OwnerThread = nullptr;
+  bool Loading() const { return FLoading; }
   void GetLayerParamsFromGIS() override;
   void ShapeSelectionChanged(gk::GkShape* shape) override;
   String GetObjIDFieldname() const override;
 
  private:
   std::unique_ptr<gk::GkVectorLayer> LoadFeatures(TSClass_SQQuery& query, uint32_t layerEPSG, uint32_t mapEPSG,
-                                                  String& errorDescription);
+                                                  String& errorDescription, TEGISOwnerThreadExecutor* owner);
+  void FinishLoad(std::unique_ptr<gk::GkVectorLayer> layer, const String& errorDescription);
   bool FContainsClassBlob = false;
+  bool FLoading = false;
+  std::thread FLoaderThread;
   TEGISQueryIDIndex FPreloadedINVIDs;
 };
 
