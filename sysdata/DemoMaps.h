@@ -14,12 +14,12 @@ struct TDemoBoreholePosition {
   double Elevation;  // ground elevation, m
 };
 
-// ETRS89 / UTM zone 32N
-inline constexpr int32_t kDemoEPSG = 25832;
+// DHDN / Gauss-Krueger zone 3
+inline constexpr int32_t kDemoEPSG = 31467;
 inline constexpr TDemoBoreholePosition kDemoBoreholePositions[3] = {
-    {500120.0, 5700240.0, 52.40},
-    {500265.0, 5700295.0, 54.10},
-    {500410.0, 5700210.0, 51.75},
+    {3500120.0, 5800240.0, 52.40},
+    {3500265.0, 5800295.0, 54.10},
+    {3500410.0, 5800210.0, 51.75},
 };
 
 }  // namespace stavix

@@ -40,5 +40,9 @@ int RunSoundingCommand(const std::string& root, const std::vector<std::string>& 
 // borehole 1 with a footer (count, mean), one line a rendered line with its
 // cells separated by ";".
 int RunReportCommand(const std::string& root, const std::vector<std::string>& args);
+// maplayer OUTDIR: the demo query "All boreholes" as a point layer of a map
+// in EPSG 4326, exported as OUTDIR/boreholes.shp and OUTDIR/boreholes.geojson;
+// one line a feature: short name, longitude, latitude.
+int RunMapLayerCommand(const std::string& root, const std::vector<std::string>& args);
 
 }  // namespace stavix

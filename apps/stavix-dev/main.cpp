@@ -26,6 +26,8 @@ const TDevCommand kCommands[] = {
     {"classify", "classify                the demo borehole 1's layers classified by a layer query", stavix::RunClassifyCommand},
     {"mesdesc", "mesdesc                 the inventory and data types of the measurement description",
      stavix::RunMesDescCommand},
+    {"maplayer", "maplayer OUTDIR         the demo query as a map layer in EPSG 4326, exported as shape and GeoJSON",
+     stavix::RunMapLayerCommand},
     {"query", "query                   the INVIDs the demo query \"All boreholes\" finds in DEMO01", stavix::RunQueryCommand},
     {"samples", "samples [INVID ...]     the W01 samples of the demo project by inventory id", stavix::RunSamplesCommand},
     {"sounding", "sounding                the sounding of W01's first parameter over demo borehole 1's samples",

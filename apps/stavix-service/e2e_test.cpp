@@ -41,6 +41,8 @@
 #include "core/ExtIniFile.h"
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
+#include "maps/GK_FileLayer.h"
+#include "maps/GK_VectorLayer.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
 #include "objectmanager/TS_Databases.h"
@@ -1412,6 +1414,63 @@ TEST_F(ServiceProgram, TheDevToolRunsTheDemoQuery) {
   ASSERT_GT(pid, 0);
   EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
   EXPECT_EQ(ReadFile(out), "DEMO010001BOH000\nDEMO010002BOH000\nDEMO010003BOH000\n");
+}
+
+// The developer tool loads the demo query "All boreholes" as the point layer
+// of a map in EPSG 4326 and exports it as a shape file (1152) and as GeoJSON
+// (1156): OGR reads three points with their short names from the shape file,
+// a JSON parser three point features from the GeoJSON, each at the
+// longitude and latitude that gdaltransform gives for the register's
+// Gauss-Krueger coordinates (EPSG 31467).
+TEST_F(ServiceProgram, TheDevToolExportsTheDemoQueryAsAMapLayer) {
+  static_assert(stavix::kDemoEPSG == 31467, "the expected points below are those of EPSG 31467");
+  struct Expected {
+    const char* Name;
+    double Lon, Lat;
+  };
+  // gdaltransform -s_srs EPSG:31467 -t_srs EPSG:4326 -output_xy of kDemoBoreholePositions
+  const Expected expected[] = {{"B1", 9.00069693458873, 52.3355497295268},
+                               {"B2", 9.00282422596958, 52.3360439554589},
+                               {"B3", 9.00495139496649, 52.3352799816487}};
+  const std::string root = (dir_ / "demo").string();
+  const fs::path outDir = dir_ / "maplayer";
+  const std::string out = (dir_ / "maplayer.log").string();
+  const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "maplayer", outDir.string()}, out);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(WaitExit(pid, std::chrono::seconds(60)), 0) << ReadFile(out);
+
+  std::unique_ptr<stavix::gk::GkLayer> shp =
+      stavix::gk::GkOpenFileLayer(stavix::FromUtf8((outDir / "boreholes.shp").string()), u"boreholes");
+  ASSERT_TRUE(shp && shp->IsVector());
+  const auto& vector = static_cast<const stavix::gk::GkVectorLayer&>(*shp);
+  ASSERT_EQ(vector.ShapeCount(), 3u);
+  EXPECT_EQ(vector.CS().EPSG(), 4326);
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(std::string("shape file ") + e.Name);
+    const stavix::gk::GkShape* found = nullptr;
+    for (const auto& shape : vector.Shapes())
+      if (stavix::ToUtf8(shape->GetField(u"SHORTNAME").AsString()) == e.Name) found = shape.get();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Kind(), stavix::gk::GkShapeKind::Point);
+    ASSERT_EQ(found->PointCount(), 1u);
+    EXPECT_NEAR(found->Parts()[0][0].X, e.Lon, 1e-6);
+    EXPECT_NEAR(found->Parts()[0][0].Y, e.Lat, 1e-6);
+  }
+
+  const nlohmann::json geojson = nlohmann::json::parse(ReadFile((outDir / "boreholes.geojson").string()));
+  ASSERT_EQ(geojson.at("type"), "FeatureCollection");
+  const nlohmann::json& features = geojson.at("features");
+  ASSERT_EQ(features.size(), 3u);
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(std::string("GeoJSON ") + e.Name);
+    const nlohmann::json* found = nullptr;
+    for (const nlohmann::json& f : features)
+      if (f.at("properties").value("SHORTNAME", "") == e.Name) found = &f;
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(found->at("geometry").at("type"), "Point");
+    EXPECT_NEAR(found->at("geometry").at("coordinates").at(0).get<double>(), e.Lon, 1e-6);
+    EXPECT_NEAR(found->at("geometry").at("coordinates").at(1).get<double>(), e.Lat, 1e-6);
+  }
 }
 
 // The developer tool loads the demo samples of borehole 1 by inventory id

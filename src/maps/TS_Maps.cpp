@@ -3,10 +3,13 @@
 #include "maps/TS_DistanceRuler.h"
 #include "maps/TS_EGISMapLayout.h"
 #include "maps/TS_EGISBehaviours.h"
+#include "maps/TS_EGISConverter.h"
+#include "maps/TS_EGISDocumentLayers.h"
 #include "maps/TS_EGISGeometry.h"
 #include "maps/TS_EGISLayerConfig.h"
 #include "maps/TS_EGISLayers.h"
 #include "maps/TS_EGISMapSettings.h"
+#include "maps/TS_EGISQueryLayer.h"
 #include "maps/TS_Section.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionParams.h"
@@ -38,6 +41,9 @@ void AddMapClasses() {
   AddGISBehaviourClasses();
   AddGISLayerClasses();
   AddGISMapSettingsClasses();
+  AddEGISConverterServices();
+  AddEGISQueryLayerClasses();
+  AddEGISDocumentLayerClasses();
 }
 
 }  // namespace stavix

@@ -1,4 +1,5 @@
 #include "maps/TS_Section.h"
+#include "maps/TS_EGISConverter.h"
 #include "maps/TS_SectionSupport.h"
 
 #include <algorithm>
@@ -179,14 +180,7 @@ void TSClass_Section::TransformSingleCoordinate(TSClass_SectionObject& Obj) cons
     }
     case chm_UseEPSG: {
       const uint32_t from = Obj.EPSG(), to = params->EPSG();
-      if (from != 0 && to != 0 && from != to)
-        // PENDING(maps gis): the conversion between coordinate systems by
-        // EPSG code comes with the GIS kit; until then only a point that
-        // needs none is accepted.
-        throw EStavixError::CreateStr(u"The coordinates of " + Obj.LongName() + u" (EPSG " +
-                                      IntToStr(int64_t(from)) + u") cannot be converted into the system of the "
-                                      u"cross-section (EPSG " + IntToStr(int64_t(to)) +
-                                      u"): coordinate conversion is not available.");
+      if (from != 0 && to != 0 && from != to) CoordConvert2DByEPSG(int32_t(from), int32_t(to), x, y, x, y);
       break;
     }
     default:

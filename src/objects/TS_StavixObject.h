@@ -281,6 +281,10 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   String TABLES_LOCVARS_SpecialMacros(uint8_t options, const String& sourceMacro,
                                       const TSClass_Table* table, const TSClass_Record* record,
                                       bool formulaCalculation, bool& parameterError);
+  // "%EGIS_GETPOINTVALUE": the value of the GIS file that the database's
+  // parameter Source names at the record's point; false on any error.
+  bool GISPointValueMacro(const std::vector<String>& parameters, const TSClass_Table* table,
+                          const TSClass_Record* record, bool formulaCalculation, String& value) const;
   void TABLES_ClearAutoCharIDs(const TSClass_TableStructure& structure, TSClass_Record& record) const;
   // options: the import options of the project store (TPJO_ImportLOCOption bits)
   static bool TABLES_ObjectHasOnlyGeneralData(uint8_t options);

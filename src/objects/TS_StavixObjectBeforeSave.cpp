@@ -7,6 +7,8 @@
 #include <set>
 
 #include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
+#include "core/StavixMsg.h"
 #include "dictionaries/Stavix_FormelTree.h"
 #include "model/TS_GaussKrueger.h"
 #include "model/TS_SystemStructures.h"
@@ -14,6 +16,7 @@
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
 #include "objects/TS_StavixObjectHemispheres.h"
+#include "objects/TS_StavixObjectServices.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "service/TS_StavixConfig.h"
@@ -458,11 +461,62 @@ void TSClass_StavixObject::TABLES_AutoCalculateOnChangeFields(uint8_t options) {
   }
 }
 
+bool TSClass_StavixObject::GISPointValueMacro(const std::vector<String>& parameters, const TSClass_Table* table,
+                                              const TSClass_Record* record, bool formulaCalculation,
+                                              String& value) const {
+  auto param = [&](StringView name) {
+    for (const String& s : parameters) {
+      const size_t eq = s.find(u'=');
+      if (eq != String::npos && SameText(Ext_Str::Trim(s.substr(0, eq)), name)) return Ext_Str::Trim(s.substr(eq + 1));
+    }
+    return String();
+  };
+  if (!table || !record || !table->TableStructure()) return false;
+  const TSClass_FieldDefs* fields = table->FieldDefs();
+  const int xField = fields->FindFieldIndex(param(u"X"));
+  const int yField = fields->FindFieldIndex(param(u"Y"));
+  if (xField < 0 || yField < 0) return false;
+  const String epsgName = param(u"EPSG");
+  const int epsgField = epsgName.empty() ? -1 : fields->FindFieldIndex(epsgName);
+  const String source = param(u"Source");
+  TSClass_DatabaseProject* project = ParentProject();
+  TPJO_Database* db = project ? project->Database() : nullptr;
+  if (source.empty() || !db) return false;
+  const Ext_Str::StringList& config = db->DatabaseDefs().ConfigParams;
+  String fileName = Ext_Str::GetValue(config, source);
+  if (TSClass_StavixConfig* c = StavixConfig()) fileName = c->ExpandRootPath(fileName);
+  const String attribute = Ext_Str::GetValue(config, source + u"FIELD");
+  if (fileName.empty() || attribute.empty()) return false;
+  const auto& read = StavixObjectServices().GISPointValue;
+  if (!read) return false;
+  const double x = record->GetValueReal(xField), y = record->GetValueReal(yField);
+  const int32_t epsg = epsgField >= 0 ? record->GetValueInt(epsgField) : 0;
+  const bool zazi = SpecialFunction(&TSClass_StavixConfigSpecialFunctions::NetworkZAZI) && SameText(attribute, u"TK25");
+  try {
+    if (zazi) {
+      const int tk25Field = fields->FindFieldIndex(u"TK25");
+      const String current = tk25Field >= 0 ? record->GetValue(tk25Field) : String();
+      value = current;
+      if (x != 0 && y != 0) {
+        String read25 = read(x, y, fileName, {attribute}, epsg).AsString();
+        if (read25 == u"0") read25.clear();
+        if (!read25.empty()) value = read25;
+      }
+      if (!SameText(value, current))
+        MessageDlg(GetMessageFmt(10050, {u"TK25", current, value}), GetMessage(1635), TMsgDlgType::mtWarning);
+    } else {
+      value = read(x, y, fileName, {attribute}, epsg).AsString();
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (formulaCalculation) value = Ext_Str::DecimalSeparatorToDot(value);
+  return true;
+}
+
 String TSClass_StavixObject::TABLES_LOCVARS_SpecialMacros(uint8_t options, const String& sourceMacro,
                                                           const TSClass_Table* table, const TSClass_Record* record,
                                                           bool formulaCalculation, bool& parameterError) {
-  (void)record;
-  (void)formulaCalculation;
   parameterError = false;
   String text = sourceMacro;
   size_t p = text.find(u'$');
@@ -488,11 +542,7 @@ String TSClass_StavixObject::TABLES_LOCVARS_SpecialMacros(uint8_t options, const
       return String();
     };
     if (startsWith(u"%EGIS_GETPOINTVALUE:")) {
-      // PENDING(maps): the attribute value of a GIS layer at the record's
-      // point; until the GIS kit is built the macro cannot be evaluated and
-      // the value is skipped.
-      (void)table;
-      parameterError = true;
+      if (!GISPointValueMacro(params(20), table, record, formulaCalculation, value)) parameterError = true;
     } else if (startsWith(u"%CHECKTABLECOUNT:")) {
       if (TABLES_ObjectHasOnlyGeneralData(options)) {
         parameterError = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/TS_OBJ.h"
+#include "core/Variant.h"
 
 namespace stavix {
 
@@ -58,6 +59,16 @@ struct TStavixObjectServices {
                      uint8_t varType1, uint8_t varType2, const String& tableDescriptor,
                      const String& objectTypeDescriptor)>
       BuildObjectTypeParameters;
+
+  // --- GIS files ---
+  // The value of a GIS file at a point given in the system of an EPSG code
+  // (0: the file's own): the attribute named by the first argument of the
+  // shape there (vector file) or the band of that index (raster file); the
+  // map area registers it. May raise. Unset: no value can be read, so the
+  // macro "%EGIS_GETPOINTVALUE" reports a parameter error.
+  std::function<Variant(double x, double y, const String& fileName, const std::vector<String>& args,
+                        int32_t sourceEPSG)>
+      GISPointValue;
 };
 TStavixObjectServices& StavixObjectServices();
 

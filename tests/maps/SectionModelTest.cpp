@@ -171,28 +171,27 @@ TEST(SectionModel, HorizontalOrderPutsPositionedObjectsLastByDistance) {
   EXPECT_EQ(objects->Object(3), middle);
 }
 
-// Until coordinates are converted by EPSG code, a point stays as it is when
-// either code is 0 or both are equal; any other pair is refused clearly.
-TEST(SectionModel, EPSGHandlingLeavesPointsOrRefuses) {
+// A point stays as it is when either EPSG code is 0 or both are equal; any
+// other pair is converted (the expected values from gdaltransform).
+TEST(SectionModel, EPSGHandlingConvertsBetweenSystems) {
   struct Case {
     uint32_t section, object;
-    bool refused;
+    double x, y;
   };
-  const Case cases[] = {{0, 25832, false}, {25832, 0, false}, {25832, 25832, false}, {25832, 31467, true}};
+  const Case cases[] = {{0, 25832, 500000, 5700000},
+                        {25832, 0, 500000, 5700000},
+                        {25832, 25832, 500000, 5700000},
+                        {31467, 25832, 3500073.84621625, 5701840.70191886}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.section << " " << c.object);
     auto section = NewSection();
     section->SectionParams()->SetCoordinateHandlingMode(chm_UseEPSG);
     section->SectionParams()->SetEPSG(c.section);
     TSClass_SectionObject* o = AddObjectAt(*section, 1, 0, 0);
-    if (c.refused) {
-      EXPECT_THROW(section->SetSectionObjectParams(*o, 500000, 5700000, 50, 40, c.object), EStavixError);
-    } else {
-      EXPECT_TRUE(section->SetSectionObjectParams(*o, 500000, 5700000, 50, 40, c.object));
-      EXPECT_DOUBLE_EQ(o->XCalcCoord(), 500000);
-      EXPECT_DOUBLE_EQ(o->YCalcCoord(), 5700000);
-      EXPECT_FALSE(section->SetSectionObjectParams(*o, 500000, 5700000, 51, 40, c.object));
-    }
+    EXPECT_TRUE(section->SetSectionObjectParams(*o, 500000, 5700000, 50, 40, c.object));
+    EXPECT_NEAR(o->XCalcCoord(), c.x, 1e-3);
+    EXPECT_NEAR(o->YCalcCoord(), c.y, 1e-3);
+    EXPECT_FALSE(section->SetSectionObjectParams(*o, 500000, 5700000, 51, 40, c.object));
   }
 }
 

@@ -1,0 +1,407 @@
+#include "maps/TS_EGISDocumentLayers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "core/EStavixError.h"
+#include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
+#include "core/TS_Collections.h"
+#include "core/TS_Property.h"
+#include "maps/GK_FileLayer.h"
+#include "maps/TS_EGISConverter.h"
+#include "maps/TS_EGISLayerConfig.h"
+#include "maps/TS_EGISMapSettings.h"
+#include "maps/TS_SectionParams.h"
+#include "maps/GK_VectorLayer.h"
+#include "maps/GK_WebLayer.h"
+#include "service/TS_StavixConfig.h"
+
+namespace stavix {
+
+String EGIS_SpecialParamValue(StringView paramString, StringView name) {
+  size_t start = 0;
+  while (start <= paramString.size()) {
+    size_t end = paramString.find_first_of(u"\r\n", start);
+    if (end == StringView::npos) end = paramString.size();
+    const StringView line = paramString.substr(start, end - start);
+    const size_t eq = line.find(u'=');
+    if (eq != StringView::npos && SameText(Ext_Str::Trim(line.substr(0, eq)), name))
+      return String(line.substr(eq + 1));
+    if (end == paramString.size()) break;
+    start = end + 1;
+  }
+  return String();
+}
+
+std::optional<TEGISExtent> EGIS_SpecialParamsExtent(StringView paramString) {
+  if (paramString.empty()) return std::nullopt;
+  const auto number = [paramString](const char16_t* name) {
+    String text = Ext_Str::Trim(EGIS_SpecialParamValue(paramString, name));
+    for (char16_t& c : text)
+      if (c == u',') c = u'.';
+    bool ok = false;
+    const double v = Ext_Str::TextToFloatCheck(text, ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+  };
+  return TEGISExtent{number(u"XMIN"), number(u"YMIN"), number(u"XMAX"), number(u"YMAX")};
+}
+
+void EGIS_CheckDocumentIDForMapVersion(int mapVersion, uint32_t documentID) {
+  if (mapVersion < kEGISMapStreamVersion && documentID > 65535)
+    throw EStavixError::CreateResFmt(kEGISMsgMapVersionTooOld,
+                                     {IntToStr(mapVersion), IntToStr(kEGISMapStreamVersion)});
+}
+
+void EGIS_CheckTableLayerConnection(StringView paramString) {
+  // The desktop database engine's connections ("Provider=...;Data Source=<file>")
+  // have no driver here. The connection text is never spliced into another one.
+  const String ado = UpperCaseAscii(EGIS_SpecialParamValue(paramString, u"ADO"));
+  if (ado.find(u"DATA SOURCE=") != String::npos)
+    throw EStavixError::CreateStr(u"The connection kind \"Data Source=\" of table layers is not supported.");
+  throw EStavixError::CreateStr(u"Table layers need a connection of the kind \"Data Source=\", which is not supported.");
+}
+
+bool EGIS_SectionBufferCurrent(double bufferedTimeStamp, double documentDate) {
+  constexpr double msPerDay = 86400000.0;
+  return std::llround(bufferedTimeStamp * msPerDay) == std::llround(documentDate * msPerDay);
+}
+
+TEGISShortLineReport EGIS_ShortSectionLineReport(int referenceCount, StringView documentName) {
+  TEGISShortLineReport report;
+  report.ToErrorList = referenceCount < 2;
+  report.Text = report.ToErrorList ? GetMessage(kEGISMsgNoUsableSectionLine)
+                                   : String(documentName) + u": " + GetMessage(kEGISMsgNoUsableSectionLine);
+  return report;
+}
+
+namespace {
+
+// The service address of a web-map document: its "URL=" line (an internet
+// shortcut file, read up to 64 KiB), or the name itself.
+String WebMapAddress(const String& fileName) {
+  const std::filesystem::path path(ToUtf8(fileName));
+  std::error_code ec;
+  if (!gk::GkIsLocalFileName(fileName) || !std::filesystem::is_regular_file(path, ec)) return fileName;
+  std::ifstream in(path, std::ios::binary);
+  std::string text(64 * 1024, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(size_t(in.gcount()));
+  const String address = Ext_Str::Trim(EGIS_SpecialParamValue(FromUtf8(text), u"URL"));
+  if (address.empty()) throw gk::GkError("The web-map document " + ToUtf8(fileName) + " holds no URL line.");
+  return address;
+}
+
+}  // namespace
+
+std::unique_ptr<gk::GkLayer> EGIS_OpenDocumentLayer(TEGISLayerType kind, const String& fileName,
+                                                    const String& displayName, const String& specialParams) {
+  std::unique_ptr<gk::GkLayer> layer;
+  switch (kind) {
+    case lt_SHP:
+    case lt_DXF:
+    case lt_JPG:
+    case lt_TIFF:
+    case lt_GRD:
+    case lt_IMG:
+    case lt_CSV:
+    case lt_MIF:
+    case lt_KML:
+    case lt_PNG:
+      layer = gk::GkOpenFileLayer(fileName, displayName);
+      break;
+    case lt_WMS: {
+      auto web = std::make_unique<gk::GkWebLayer>(gk::GkLayerKind::WMS, WebMapAddress(fileName));
+      if (!specialParams.empty()) web->ServiceLayers().push_back(specialParams);
+      layer = std::move(web);
+      break;
+    }
+    case lt_TMS:
+      layer = std::make_unique<gk::GkWebLayer>(gk::GkLayerKind::TMS, specialParams);
+      break;
+    case lt_MDB:
+      EGIS_CheckTableLayerConnection(specialParams);
+      break;
+    default:
+      break;
+  }
+  if (!layer) throw gk::GkError("The layer kind of " + ToUtf8(displayName) + " has no driver here.");
+  layer->SetName(displayName);
+  if (layer->IsVector()) static_cast<gk::GkVectorLayer&>(*layer).SetUseSpatialIndex(false);
+  if (kind == lt_PNG) {
+    if (const std::optional<TEGISExtent> e = EGIS_SpecialParamsExtent(specialParams))
+      layer->SetExtent({e->XMin, e->YMin, e->XMax, e->YMax});
+  }
+  return layer;
+}
+
+STAVIX_IMPLEMENT_CLASS(TSClass_EGIS_SpecialParams, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_EGIS_LayerADC, TSClass_EGIS_LayerElementarVector)
+STAVIX_IMPLEMENT_CLASS(TSClass_EGIS_BufferedSectionPoints, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_CrossSectionRef, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_CrossSectionRefs, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_EGIS_LayerCrossSection, TSClass_EGIS_LayerElementarVector)
+
+void AddEGISDocumentLayerClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    AddImplementedClass(TSClass_EGIS_SpecialParams::StaticClassInfo());
+    AddImplementedClass(TSClass_EGIS_LayerADC::StaticClassInfo());
+    AddImplementedClass(TSClass_EGIS_BufferedSectionPoints::StaticClassInfo());
+    AddImplementedClass(TSClass_CrossSectionRef::StaticClassInfo());
+    AddImplementedClass(TSClass_CrossSectionRefs::StaticClassInfo());
+    AddImplementedClass(TSClass_EGIS_LayerCrossSection::StaticClassInfo());
+  });
+}
+
+void TSClass_EGIS_SpecialParams::InitProperties() {
+  inherited::InitProperties();
+  InitProperty<TS_PropertyString>(1);
+}
+
+String TSClass_EGIS_SpecialParams::ParamString() const {
+  const String stored = GetPVString(1);
+  TSClass_StavixConfig* config = StavixConfig();
+  return config ? config->ExpandRootPath(stored) : stored;
+}
+
+void TSClass_EGIS_SpecialParams::SetParamString(const String& v) {
+  TSClass_StavixConfig* config = StavixConfig();
+  SetPVString(1, config ? config->CollapseRootPath(v) : v);
+}
+
+void TSClass_EGIS_LayerADC::InitProperties() {
+  inherited::InitProperties();
+  InitProperty<TS_PropertyWord16>(2);
+  InitStavixClass<TSClass_EGIS_SpecialParams>(3);
+  InitProperty<TS_PropertyWord32>(4);
+  InitProperty<TS_PropertyWord32>(5);
+}
+
+void TSClass_EGIS_LayerADC::InitRuntimeFields() {
+  inherited::InitRuntimeFields();
+  FFileName.clear();
+  FDisplayOptions.clear();
+}
+
+void TSClass_EGIS_LayerADC::SetDefaults() {
+  inherited::SetDefaults();
+  if (MapVersion < kEGISMapStreamVersion) SetADC_ID(LegacyDocumentID());
+}
+
+bool TSClass_EGIS_LayerADC::PrepareDocumentFile() {
+  FErrorStack.clear();
+  EGIS_CheckDocumentIDForMapVersion(MapVersion, ADC_ID());
+  if (!FFileName.empty()) return true;
+  // PENDING(documents): the document's local file is prepared from the map's
+  // document archive once documents are built; until then a layer opens
+  // the file it was given and reports any other as not found.
+  FErrorStack.push_back(MsgLoadError());
+  FErrorStack.push_back(GetMessageFmt(kEGISMsgDocumentNotFound, {int(ADC_ID())}));
+  DoLayerLoaded(this);
+  return false;
+}
+
+void TSClass_EGIS_LayerADC::DoBuildLayer(TEGIS_LoadMode loadMode) {
+  // Layers open in the calling thread: a kit layer belongs to one thread.
+  (void)loadMode;
+  const TEGISLayerType kind = LayerType();
+  if (kind == lt_StavixQuery || kind == lt_StavixSGF || kind > lt_PNG) return;
+  if (kind != lt_TMS && kind != lt_MDB && !PrepareDocumentFile()) return;
+  FErrorStack.clear();
+  try {
+    std::unique_ptr<gk::GkLayer> layer =
+        EGIS_OpenDocumentLayer(kind, FFileName, DisplayName(), SpecialParams()->ParamString());
+    SetTatukLayer(std::move(layer));
+    if (IEGISMapHost* map = GISView(); map && map->HasGISView()) map->AddLayerToViewer(ReleaseTatukLayer());
+  } catch (const std::exception& e) {
+    ForgetTatukLayer();
+    FErrorStack.push_back(MsgLoadError());
+    FErrorStack.push_back(ExceptionMessage(e));
+  }
+  DoLayerLoaded(this);
+}
+
+void TSClass_EGIS_LayerADC::GetLayerParamsFromGIS() {
+  inherited::GetLayerParamsFromGIS();
+  if (TatukLayer()) SetEPSGCode(uint32_t(std::max<int32_t>(0, TatukLayer()->CS().EPSG())));
+}
+
+String TSClass_EGIS_LayerADC::GetObjIDFieldname() const {
+  const gk::GkVectorLayer* layer = TatukVectorLayer();
+  if (layer && layer->HasField(u"INVID")) return u"INVID";
+  if (layer && layer->HasField(u"ADC_ID")) return u"ADC_ID";
+  return u"GIS_UID";
+}
+
+void TSClass_EGIS_LayerADC::ShapeSelectionChanged(gk::GkShape* shape) {
+  if (!shape) return;
+  const String field = GetObjIDFieldname();
+  const String id = field == u"GIS_UID" ? IntToStr(shape->Uid()) : shape->GetField(field).AsString();
+  auto& ids = SelectedObjectIDsRef();
+  const auto at = std::find(ids.begin(), ids.end(), id);
+  if (shape->Selected() && !id.empty()) {
+    if (at == ids.end()) ids.push_back(id);
+  } else if (at != ids.end()) {
+    ids.erase(at);
+  }
+}
+
+// ----------------------------------------------------------------------------- cross-section layer
+
+void TSClass_EGIS_BufferedSectionPoints::InitProperties() {
+  inherited::InitProperties();
+  LoadClassCollection<TSClass_SectionPoints>();
+}
+
+void TSClass_EGIS_BufferedSectionPoints::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionClass = &TSClass_SectionPoints::StaticClassInfo();
+}
+
+void TSClass_CrossSectionRef::InitProperties() {
+  inherited::InitProperties();
+  InitProperty<TS_PropertyWord32>(1);
+  InitProperty<TS_PropertyDateTime>(2);
+  InitStavixClass<TSClass_EGIS_BufferedSectionPoints>(3);
+}
+
+void TSClass_CrossSectionRefs::InitProperties() {
+  inherited::InitProperties();
+  LoadClassCollection<TSClass_CrossSectionRef>();
+}
+
+void TSClass_CrossSectionRefs::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionClass = &TSClass_CrossSectionRef::StaticClassInfo();
+}
+
+void TSClass_EGIS_LayerCrossSection::InitProperties() {
+  inherited::InitProperties();
+  InitStavixClass<TSClass_CrossSectionRefs>(3);
+  InitStavixClass<TSClass_EGIS_SingleObjectMethods>(4);
+  InitProperty<TS_PropertyWord32>(5);
+}
+
+void TSClass_EGIS_LayerCrossSection::SetDefaults() {
+  inherited::SetDefaults();
+  if (TSClass_EGIS_LayerBasic* basic = LayerBasic()) basic->SetLayerType(lt_StavixSGF);
+}
+
+TSClass_CrossSectionRef* TSClass_EGIS_LayerCrossSection::AddDocReference(uint32_t adcID) {
+  auto* ref = static_cast<TSClass_CrossSectionRef*>(
+      CrossSectionRefs()->AddClassToCollection(TSClass_CrossSectionRef::StaticClassInfo()));
+  ref->SetADCID(adcID);
+  return ref;
+}
+
+void TSClass_EGIS_LayerCrossSection::DrawLine(const TEGISSectionLine& line, uint32_t adcID, const String& name) {
+  gk::GkVectorLayer* layer = TatukVectorLayer();
+  if (line.size() < 2) {
+    const TEGISShortLineReport report = EGIS_ShortSectionLineReport(CrossSectionRefs()->Count(), name);
+    if (report.ToErrorList)
+      FErrorStack.push_back(report.Text);
+    else if (OnMapMessage)
+      OnMapMessage(report.Text);
+    return;
+  }
+  if (!layer) return;
+  gk::GkShape& shape = layer->CreateShape(gk::GkShapeKind::Arc);
+  shape.AddPart();
+  for (const auto& [x, y] : line) shape.AddPoint({x, y, 0});
+  shape.SetField(u"ADC_ID", Variant(int32_t(adcID)));
+  shape.SetField(u"Name", Variant(name));
+}
+
+void TSClass_EGIS_LayerCrossSection::DoBuildLayer(TEGIS_LoadMode loadMode) {
+  (void)loadMode;  // the build runs in the calling thread
+  FErrorStack.clear();
+  LoadedDocuments = 0;
+  IEGISMapHost* map = GISView();
+  uint32_t epsg = EPSGCode();
+  if (epsg == 0 && map && map->MapSettings() && map->MapSettings()->UseMasterEPSG())
+    epsg = map->MapSettings()->EPSGCode();
+  auto kit = std::make_unique<gk::GkVectorLayer>();
+  kit->SetName(DisplayName());
+  if (epsg) kit->SetCS(TEGISFormatConverter::GetCSByEPSG(int32_t(epsg)));
+  kit->AddField(u"ADC_ID", gk::GkFieldType::Number, 0, 0);
+  kit->AddField(u"Name", gk::GkFieldType::String, 250, 0);
+  SetTatukLayer(std::move(kit));
+  if (map && map->HasGISView()) map->AddLayerToViewer(ReleaseTatukLayer());
+
+  TSClass_CrossSectionRefs* refs = CrossSectionRefs();
+  for (int i = 0; i < refs->Count(); ++i) {
+    TSClass_CrossSectionRef* ref = refs->Ref(i);
+    std::optional<TEGISSectionDocument> doc;
+    try {
+      if (Documents.Read) doc = Documents.Read(ref->ADCID());
+    } catch (const std::exception&) {
+      FErrorStack.push_back(MsgLoadError());
+      FErrorStack.push_back(GetMessageFmt(kEGISMsgDocumentNotFound, {int(ref->ADCID())}));
+      continue;
+    }
+    if (!doc) continue;
+    std::error_code ec;
+    if (!doc->FileName.empty() && !std::filesystem::exists(ToUtf8(doc->FileName), ec)) {
+      FErrorStack.push_back(MsgLoadError());
+      FErrorStack.push_back(GetMessageFmt(kEGISMsgFileMissing, {doc->FileName}));
+      DoLayerLoaded(this);
+      return;
+    }
+    TSClass_EGIS_BufferedSectionPoints* buffer = ref->BufferedSectionPoints();
+    if (EGIS_SectionBufferCurrent(ref->CSTimeStamp(), doc->ChangeDate)) {
+      for (int k = 0; k < buffer->Count(); ++k) {
+        const auto* points = static_cast<const TSClass_SectionPoints*>(buffer->At(k));
+        TEGISSectionLine line;
+        for (int n = 0; n < points->PointCount(); ++n)
+          line.emplace_back(points->Point(n)->XCoord(), points->Point(n)->YCoord());
+        DrawLine(line, ref->ADCID(), doc->Name);
+      }
+      continue;
+    }
+    buffer->FreeAll();
+    std::vector<TEGISSectionLine> lines;
+    try {
+      if (Documents.SectionLines) lines = Documents.SectionLines(ref->ADCID());
+    } catch (const std::exception& e) {
+      FErrorStack.push_back(MsgLoadError());
+      FErrorStack.push_back(ExceptionMessage(e));
+      DoLayerLoaded(this);
+      return;
+    }
+    ++LoadedDocuments;
+    for (const TEGISSectionLine& line : lines) {
+      auto* points = static_cast<TSClass_SectionPoints*>(
+          buffer->AddClassToCollection(TSClass_SectionPoints::StaticClassInfo()));
+      for (const auto& [x, y] : line) points->AddPoint(0, 0, 0, String(), x, y);
+      DrawLine(line, ref->ADCID(), doc->Name);
+    }
+    ref->SetCSTimeStamp(doc->ChangeDate);
+  }
+  if (FObjIDFldName.empty()) FObjIDFldName = u"ADC_ID";
+  if (gk::GkVectorLayer* layer = TatukVectorLayer()) layer->RecalcExtent();
+  DoLayerLoaded(this);
+}
+
+void TSClass_EGIS_LayerCrossSection::GetLayerParamsFromGIS() {
+  inherited::GetLayerParamsFromGIS();
+  if (TatukLayer()) SetEPSGCode(uint32_t(std::max<int32_t>(0, TatukLayer()->CS().EPSG())));
+}
+
+void TSClass_EGIS_LayerCrossSection::ShapeSelectionChanged(gk::GkShape* shape) {
+  if (!shape) return;
+  const String id = shape->GetField(u"ADC_ID").AsString();
+  auto& ids = SelectedObjectIDsRef();
+  const auto at = std::find(ids.begin(), ids.end(), id);
+  if (shape->Selected()) {
+    if (at == ids.end()) ids.push_back(id);
+  } else if (at != ids.end()) {
+    ids.erase(at);
+  }
+}
+
+}  // namespace stavix

@@ -1,0 +1,190 @@
+// The query layer's loader: the rules that turn the result table of an
+// object query into point features of a map layer. The result table's
+// records become points at their x and y columns, converted record by record
+// from the coordinate system of their EPSG column into the map's; the object
+// id of each record indexes its first feature; a sequence query marks the
+// records that a later step of the sequence ruled out.
+//
+// The parts that need no map viewer stand here on their own: the project id
+// of a layer's template object, the check of a user template's destination
+// fields, the id index, the selection flag, the loader's error text and the
+// point collection of a result table, and the executor through which a
+// loader on a worker thread runs its database reads and viewer changes on
+// the owner thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "core/StavixTypes.h"
+#include "maps/TS_EGISLayers.h"
+
+namespace stavix {
+
+class TSClass_SQQuery;
+class TSClass_SQSingleQuery;
+class TSClass_Table;
+
+// "The relevant query contains user specific table connections. ..."
+inline constexpr uint16_t kEGISMsgUserJoinNotForGIS = 3762;
+// "The data field %s of the system query is not defined. ..."
+inline constexpr uint16_t kEGISMsgTemplateFieldMissing = 4875;
+// "The layer %s could not be created."
+inline constexpr uint16_t kEGISMsgLayerNotCreated = 4876;
+// "For layer %s no attribute table could be created."
+inline constexpr uint16_t kEGISMsgNoAttributeTable = 4860;
+// "\r\nThe attributes for object INVID=%s could not be created. ..."
+inline constexpr uint16_t kEGISMsgAttributeNotAssigned = 8425;
+
+// The field of a sequence query's features that is "0" for a record a later
+// step of the sequence ruled out and "1" for the others.
+inline constexpr char16_t kEGISSelectionField[] = u"%EGIS_SELECTION";
+
+// The project id of a query layer: the first 6 characters of its template
+// object's id when it has at least 6, else a newly generated project id.
+String EGIS_QueryLayerProjectID(StringView templateObjID);
+
+// Checks the destination fields of the first single query of a query
+// layer: a user join needs the object id, x and y fields (else 3762); a user
+// template needs the object id field and, when coordinates are required,
+// the x and y fields (else 4875 with "OID", "XCOORD" or "YCOORD"). Default
+// joins and user SQL are not checked.
+void EGIS_CheckQueryLayerTemplateFields(const TSClass_SQSingleQuery& query, bool coordinatesRequired);
+
+// Object id -> feature index of a query layer. Ids compare ignoring ASCII
+// case; a second feature of the same id is not indexed.
+class TEGISQueryIDIndex {
+ public:
+  // False (and nothing changes) when the id is indexed already.
+  bool Add(StringView id, int32_t feature);
+  // The feature of the id, -1 when it is not indexed.
+  int32_t Find(StringView id) const;
+  size_t Count() const { return index_.size(); }
+  void Clear() { index_.clear(); }
+
+ private:
+  std::unordered_map<String, int32_t> index_;
+};
+
+// Whether a feature may be selected: not when its "%EGIS_SELECTION" value is "0".
+inline bool EGIS_ShapeSelectable(StringView selectionValue) { return selectionValue != u"0"; }
+
+// The error text of a failed load: message 4876 with the layer's name, a
+// blank line, then the lines of the error newest first (a foreign exception
+// gives its message), joined by line breaks.
+String EGIS_LoaderErrorDescription(StringView displayName, const std::exception& e);
+
+// Converts (x, y) in place from one EPSG code into another; false when it
+// cannot (the point then keeps its coordinates).
+using TEGISPointTransform = std::function<bool(uint32_t sourceEPSG, uint32_t destEPSG, double& x, double& y)>;
+
+// One point feature made from one record of a result table.
+struct TEGISQueryPoint {
+  int32_t Record = -1;  // index of the record in the table
+  double X = 0, Y = 0;
+  String ObjectID;   // the record's value of the id column
+  bool Indexed = false;  // the first feature of its object id
+  bool Selected = true;  // the record's selected flag (sequence queries)
+};
+
+// The columns of a result table that a query layer reads.
+struct TEGISQueryColumns {
+  String XField, YField, IDField, EPSGField;
+};
+
+// The point features of a result table: one per record whose x and y are
+// numbers (records without coordinates make no feature). When mapEPSG is
+// above 0 and the table has the EPSG column, each record's coordinates are
+// converted from its own EPSG code (records with code 0 or 1, or none, keep
+// theirs). The object ids go into index (first one wins).
+std::vector<TEGISQueryPoint> EGIS_QueryTablePoints(const TSClass_Table& table, const TEGISQueryColumns& columns,
+                                                   uint32_t mapEPSG, const TEGISPointTransform& transform,
+                                                   TEGISQueryIDIndex& index);
+
+// Runs work on the thread that owns a map's viewer and database connection.
+// A loader on a worker thread calls Synchronize (waits until the owner ran
+// the work; an exception of the work passes to the caller) and Queue (the
+// end notification). The owner thread calls ProcessPending in its loop.
+class TEGISOwnerThreadExecutor {
+ public:
+  TEGISOwnerThreadExecutor();
+  bool OnOwnerThread() const;
+  void Synchronize(const std::function<void()>& work);
+  void Queue(std::function<void()> work);
+  // Runs the queued work; answers how many items ran.
+  int ProcessPending();
+  // Processes work until done() answers true.
+  void RunUntil(const std::function<bool()>& done);
+
+ private:
+  struct TItem {
+    std::function<void()> Work;
+    std::exception_ptr Error;
+    bool Done = false;
+    bool Waited = false;
+  };
+  std::thread::id owner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::shared_ptr<TItem>> items_;
+};
+
+// The query layer: the objects an object query of the map's database finds,
+// as point features with the query's result columns as attributes.
+class TSClass_EGIS_LayerQuery : public TSClass_EGIS_LayerElementarVector {
+  STAVIX_CLASS(TSClass_EGIS_LayerQuery, TSClass_EGIS_LayerElementarVector)
+ public:
+  void InitProperties() override;
+  void InitRuntimeFields() override;
+  void FreeRuntimeFields() override;
+  void SetDefaults() override;
+
+  // The layer's own copy of the object query; each build runs a copy of it.
+  TSClass_SQQuery* SQQuery() const;
+  // The object the query belongs to; its first 6 characters are the project id.
+  String TemplateObjID() const { return GetPVString(3); }
+  void SetTemplateObjID(const String& v) { SetPVString(3, v); }
+  // The layer's coordinate system; 0 = none.
+  uint32_t LayerEPSGCode() const { return GetPVWord32(4); }
+  void SetLayerEPSGCode(uint32_t v) { SetPVWord32(4, v); }
+
+  bool ContainsClassBlob() const { return FContainsClassBlob; }
+  const TEGISQueryIDIndex& INVIDIndex() const { return FPreloadedINVIDs; }
+
+  // Runs a copy of the query over the map's database and fills a new vector
+  // layer; errors go to the error list. Complete loading does it all in the
+  // calling thread. Thread loading (with an owner thread set) runs the query
+  // on the owner thread, makes the features on a worker thread and reports
+  // the loaded layer on the owner thread; the owner thread must process its
+  // executor until the layer reports.
+  void DoBuildLayer(TEGIS_LoadMode loadMode) override;
+  // The thread that owns the map's viewer and database connection; without
+  // one every load is complete loading.
+  TEGISOwnerThreadExecutor* OwnerThread = nullptr;
+  bool Loading() const { return FLoading; }
+  void GetLayerParamsFromGIS() override;
+  void ShapeSelectionChanged(gk::GkShape* shape) override;
+  String GetObjIDFieldname() const override;
+
+ private:
+  std::unique_ptr<gk::GkVectorLayer> LoadFeatures(TSClass_SQQuery& query, uint32_t layerEPSG, uint32_t mapEPSG,
+                                                  String& errorDescription, TEGISOwnerThreadExecutor* owner);
+  void FinishLoad(std::unique_ptr<gk::GkVectorLayer> layer, const String& errorDescription);
+  bool FContainsClassBlob = false;
+  bool FLoading = false;
+  std::thread FLoaderThread;
+  TEGISQueryIDIndex FPreloadedINVIDs;
+};
+
+void AddEGISQueryLayerClasses();
+
+}  // namespace stavix

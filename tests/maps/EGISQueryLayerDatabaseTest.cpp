@@ -1,0 +1,203 @@
+// Query layers over a SQLite project: the object query of the layer runs
+// over the map's database, each location becomes a point at its register
+// coordinates converted from the register's EPSG code into the map's, in
+// complete loading and in thread loading (the query on the owner thread,
+// the features on a worker, the notification on the owner thread).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "MapsTestSupport.h"
+#include "ProjectTestSupport.h"
+#include "SDO_TestFixtures.h"
+#include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
+#include "maps/GK_CoordSystem.h"
+#include "maps/GK_VectorLayer.h"
+#include "maps/TS_EGISLayers.h"
+#include "maps/TS_EGISMapSettings.h"
+#include "maps/TS_EGISQueryLayer.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "objectmanager/TS_Database.h"
+#include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_StavixApplication.h"
+#include "projectstore/PJO_Database.h"
+#include "projectstore/PJO_LocReg.h"
+#include "projectstore/TS_DatabaseProject.h"
+#include "projectstore/TS_ProjectParams.h"
+#include "queries/TSC_SQ.h"
+#include "queries/TS_SQQueries.h"
+#include "queries/TS_SQQuery.h"
+#include "queries/TS_SQSingleQuery.h"
+#include "queries/TS_SQTables.h"
+#include "queries/TS_SQVisuals.h"
+#include "service/TS_StavixConfig.h"
+
+using namespace stavix;
+
+namespace {
+
+// A map for the query layer: its layers, settings and database.
+class QueryTestMap : public TS_Stavix, public IEGISMapHost {
+  STAVIX_CLASS(QueryTestMap, TS_Stavix)
+ public:
+  void InitProperties() override {
+    inherited::InitProperties();
+    InitStavixClass<TSClass_EGIS_Layers>(1);
+    InitStavixClass<TSClass_EGIS_MapSettings>(2);
+  }
+  TSClass_EGIS_Layers* MapLayers() const override { return GetChild<TSClass_EGIS_Layers>(1); }
+  TSClass_EGIS_MapSettings* MapSettings() const override { return GetChild<TSClass_EGIS_MapSettings>(2); }
+  TSDODatabase* MapDatabase() const override { return Database; }
+  bool HasGISView() const override { return true; }
+  void AddLayerToViewer(std::unique_ptr<gk::GkLayer> layer) override { Viewer.push_back(std::move(layer)); }
+  TSDODatabase* Database = nullptr;
+  std::vector<std::unique_ptr<gk::GkLayer>> Viewer;
+};
+STAVIX_IMPLEMENT_CLASS(QueryTestMap, TS_Stavix)
+
+struct Location {
+  int32_t Id;
+  const char16_t *Name, *X, *Y, *EPSG;
+  double Lon, Lat;  // gdaltransform -s_srs EPSG:<code> -t_srs EPSG:4326 -output_xy
+};
+const Location kLocations[] = {
+    {1, u"L1", u"3500120", u"5800240", u"31467", 9.00069693458873, 52.3355497295268},
+    {2, u"L2", u"500000", u"5700000", u"25832", 9, 51.4511822067798},
+};
+
+class EGISQueryLayerDatabase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mapstest::EnsureMapClasses();
+    prjtest::PrepareProjectStore();
+    AddObjectManagerClasses();
+    folder_ = sdotest::TempDir() + "/gisquery_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(folder_);
+    const std::string file = folder_ + "/demo.db";
+    prjtest::NewProjectDatabase(file).reset();
+    std::ofstream(folder_ + "/STAVIX.INI") << "[SystemDataBases]\n1=Demo\n"
+                                           << "[Demo]\nFireDACConnection=DriverID=SQLite;Database=" << file << "\n";
+    CreateStavixConfig(FromUtf8(folder_ + "/"));
+    PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
+    registry_ = CreateStavixApplication()->GetDatabases();
+    registry_->InitConfigDataBases();
+    auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+    params->SetPrjID(u"DEMO01");
+    params->SetPrjName(u"Demo project");
+    registry_->DataBaseItemNeed(u"Demo")->PROJECT_Create(*params);
+    db_ = registry_->DataBaseNeed(u"Demo");
+    params->SetPrjDatabaseName(u"Demo");
+    TSClass_DatabaseProject* project = registry_->ProjectNeeded(*params);
+    for (const Location& l : kLocations) {
+      TPJO_LocRegObjectData reg;
+      reg.ProjectID = u"DEMO01";
+      reg.LocationID = l.Id;
+      reg.ObjectType = u"BOREHOLE";
+      reg.InvID = u"DEMO01" + Ext_Str::IntToStrZeroPad(l.Id, 4) + u"BOH000";
+      reg.ShortName = l.Name;
+      reg.XCoord = l.X;
+      reg.YCoord = l.Y;
+      reg.EPSG = l.EPSG;
+      project->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, reg);
+    }
+    map_ = TS_Stavix::CreateRoot<QueryTestMap>();
+    map_->Database = db_;
+    map_->MapSettings()->SetEPSGCode(4326);
+    map_->MapSettings()->SetUseMasterEPSG(true);
+    layer_ = static_cast<TSClass_EGIS_LayerQuery*>(
+        map_->MapLayers()->AddClassToCollection(TSClass_EGIS_LayerQuery::StaticClassInfo()));
+    layer_->SetDefaults();
+    layer_->SetDisplayName(u"Boreholes");
+    layer_->SetTemplateObjID(u"DEMO01");
+    TSClass_SQQuery* query = layer_->SQQuery();
+    query->SetQueryName(u"Locations");
+    query->SetQueryResultType(TSQ_QueryResultType::sqqrt_loc);
+    TSClass_SQSingleQuery* single = query->Queries()->UnionQueries()->AddQuery();
+    single->SetQueryType(TSQ_SingleQueryType::sqsqt_DefaultJoin);
+    single->Tables()->AddTable(u"LOCREG");
+    single->ResultFields()->AddResultField(u"LOCREG.SHORTNAME");
+    single->ResultFields()->AddResultField(u"LOCREG.EPSG");
+  }
+
+  void TearDown() override {
+    map_.reset();
+    FreeStavixApplication();
+    FreeStavixConfig();
+    PJO_OpenServices().MainConfigFileName = nullptr;
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  void ExpectLocationsAtTheirMapPoints() {
+    EXPECT_TRUE(layer_->ErrorStack().empty()) << ToUtf8(layer_->ErrorText());
+    const gk::GkVectorLayer* kit = layer_->TatukVectorLayer();
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(kit->CS().EPSG(), 4326);
+    ASSERT_EQ(kit->ShapeCount(), 2u);
+    const int32_t name = kit->FindField(u"SHORTNAME") >= 0 ? kit->FindField(u"SHORTNAME") : kit->FindField(u"LOCREG.SHORTNAME");
+    ASSERT_GE(name, 0);
+    for (const Location& l : kLocations) {
+      SCOPED_TRACE(ToUtf8(l.Name));
+      const gk::GkShape* found = nullptr;
+      for (const auto& s : kit->Shapes())
+        if (s->GetFieldByIndex(size_t(name)).AsString() == l.Name) found = s.get();
+      ASSERT_NE(found, nullptr);
+      EXPECT_NEAR(found->Parts()[0][0].X, l.Lon, 1e-6);
+      EXPECT_NEAR(found->Parts()[0][0].Y, l.Lat, 1e-6);
+    }
+    EXPECT_EQ(layer_->INVIDIndex().Count(), 2u);
+    EXPECT_EQ(layer_->INVIDIndex().Find(u"DEMO010002BOH000"), 1);
+  }
+
+  std::string folder_;
+  TSClass_Databases* registry_ = nullptr;
+  TPJO_Database* db_ = nullptr;
+  StavixPtr<QueryTestMap> map_;
+  TSClass_EGIS_LayerQuery* layer_ = nullptr;
+};
+
+TEST_F(EGISQueryLayerDatabase, CompleteLoadingConvertsEachLocationFromItsOwnSystem) {
+  int loaded = 0;
+  layer_->FOnLayerLoaded = [&loaded](TSClass_EGIS_LayerElementar*) { ++loaded; };
+  layer_->BuildLayer(UseCompleteLoading);
+  EXPECT_EQ(loaded, 1);
+  ExpectLocationsAtTheirMapPoints();
+  EXPECT_EQ(map_->Viewer.size(), 1u);
+}
+
+TEST_F(EGISQueryLayerDatabase, ThreadLoadingReadsOnTheOwnerThreadAndReportsThere) {
+  TEGISOwnerThreadExecutor owner;
+  layer_->OwnerThread = &owner;
+  std::atomic<bool> loaded{false};
+  std::thread::id reportedOn;
+  layer_->FOnLayerLoaded = [&](TSClass_EGIS_LayerElementar*) {
+    reportedOn = std::this_thread::get_id();
+    loaded = true;
+  };
+  layer_->BuildLayer(UseThreadLoading);
+  EXPECT_TRUE(layer_->Loading());
+  owner.RunUntil([&] { return loaded.load(); });
+  EXPECT_FALSE(layer_->Loading());
+  EXPECT_EQ(reportedOn, std::this_thread::get_id());
+  ExpectLocationsAtTheirMapPoints();
+}
+
+TEST_F(EGISQueryLayerDatabase, WithoutAMapSystemNothingIsConverted) {
+  map_->MapSettings()->SetEPSGCode(0);
+  layer_->BuildLayer(UseCompleteLoading);
+  const gk::GkVectorLayer* kit = layer_->TatukVectorLayer();
+  ASSERT_NE(kit, nullptr) << ToUtf8(layer_->ErrorText());
+  ASSERT_EQ(kit->ShapeCount(), 2u);
+  EXPECT_EQ(kit->Shapes()[0]->Parts()[0][0].X, 3500120);
+  EXPECT_TRUE(kit->CS().IsUnknown());
+}
+
+}  // namespace
