@@ -48,7 +48,12 @@ std::optional<TEGISExtent> EGIS_SpecialParamsExtent(StringView paramString) {
     const double v = Ext_Str::TextToFloatCheck(text, ok);
     return ok && std::isfinite(v) ? v : 0.0;
   };
-  return TEGISExtent{number(u"XMIN"), number(u"YMIN"), number(u"XMAX"), number(u"YMAX")};
+  TEGISExtent e;
+  e.XMin = number(u"XMIN");
+  e.YMin = number(u"YMIN");
+  e.XMax = number(u"XMAX");
+  e.YMax = number(u"YMAX");
+  return e;
 }
 
 void EGIS_CheckDocumentIDForMapVersion(int mapVersion, uint32_t documentID) {

@@ -14,6 +14,7 @@
 
 #include "core/StavixTypes.h"
 #include "maps/TS_EGISLayers.h"
+#include "maps/TS_EGISMapLayout.h"  // TEGISExtent
 
 namespace stavix {
 
@@ -35,11 +36,6 @@ inline constexpr const char16_t* kEGISDocumentLayerTypes[] = {u"DXF", u"SHP", u"
 // The value of a Name=Value line of a layer's parameter text (names compare
 // ignoring ASCII case; lines end with CR LF, LF or CR); empty when missing.
 String EGIS_SpecialParamValue(StringView paramString, StringView name);
-
-struct TEGISExtent {
-  double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
-  bool operator==(const TEGISExtent&) const = default;
-};
 
 // The extent a raster image is placed at: the numbers of the lines XMIN,
 // YMIN, XMAX and YMAX ("," accepted for "."; 0 when missing or no number).

@@ -26,7 +26,9 @@ class EGISDocumentLayer : public ::testing::Test {
 TEST_F(EGISDocumentLayer, APlacedImageTakesItsExtentFromTheParameterLines) {
   struct Case {
     const char16_t* Params;
-    TEGISExtent Extent;
+    struct {
+      double XMin, YMin, XMax, YMax;
+    } Extent;
   };
   const Case cases[] = {
       {u"XMIN=3500000\r\nYMIN=5800000\r\nXMAX=3500500.5\r\nYMAX=5800400", {3500000, 5800000, 3500500.5, 5800400}},
@@ -38,7 +40,10 @@ TEST_F(EGISDocumentLayer, APlacedImageTakesItsExtentFromTheParameterLines) {
     SCOPED_TRACE(ToUtf8(c.Params));
     const auto extent = EGIS_SpecialParamsExtent(c.Params);
     ASSERT_TRUE(extent.has_value());
-    EXPECT_EQ(*extent, c.Extent);
+    EXPECT_EQ(extent->XMin, c.Extent.XMin);
+    EXPECT_EQ(extent->YMin, c.Extent.YMin);
+    EXPECT_EQ(extent->XMax, c.Extent.XMax);
+    EXPECT_EQ(extent->YMax, c.Extent.YMax);
   }
   EXPECT_FALSE(EGIS_SpecialParamsExtent(u"").has_value()) << "an empty text places nothing";
 }
