@@ -22,6 +22,8 @@
 #include "maps/GK_RasterLayer.h"
 #include "maps/GK_VectorLayer.h"
 #include "maps/TS_EGISConverter.h"
+#include "graphics/TS_SLConditionLinks.h"
+#include "graphics/TS_SLLink.h"
 #include "maps/TS_SectionTIN.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
@@ -170,6 +172,26 @@ TEST_F(EGISConverter, PointsFromATable) {
   ASSERT_EQ(layer.Fields().size(), 4u);
   EXPECT_EQ(layer.Fields()[0].Type, gk::GkFieldType::String);
   EXPECT_EQ(layer.Fields()[0].Width, 16);
+}
+
+TEST_F(EGISConverter, AMapObjectLinkGivesEveryPointItsPortalFields) {
+  auto t = Table({{u"INVID", u"C", 16, 0}, {u"X", u"N", 12, 3}, {u"Y", u"N", 12, 3}});
+  Row(*t, {u"ABC123000000001A", u"1", u"2"});
+  StavixPtr<TS_Stavix> link = TS_Stavix::CreateStavixClassByID(1239);
+  auto* links = static_cast<TSClass_SLConditionLinks*>(
+      link->ResetStavixClass(TSClass_SLConditionLinks::StaticClassInfo(), 2));
+  TSClass_SLConditionLink* first = links->AddConditionLink();
+  first->SetConditionLinkType(tcl_withoutcondition);
+  first->SLLink()->SetLinkType(slinkt_GoToURL);
+  first->SLLink()->LinkGoToURL()->SetURLMacro(u"https://example.org/map");
+  TEGISFormatConverter c;
+  gk::GkVectorLayer layer;
+  c.AddPointsToLayer(*t, layer, u"X", u"Y", u"", u"INVID", link.get());
+  for (const char16_t* f : {u"%EGIS_URL", u"%EGIS_HREF", u"%EGIS_WebAction"}) EXPECT_TRUE(layer.HasField(f)) << ToUtf8(f);
+  EXPECT_EQ(layer.Fields()[size_t(layer.FindField(u"%EGIS_URL"))].Width, 255);
+  EXPECT_EQ(layer.Fields()[size_t(layer.FindField(u"%EGIS_WebAction"))].Width, 50);
+  ASSERT_EQ(layer.ShapeCount(), 1u);
+  EXPECT_EQ(layer.Shapes()[0]->GetField(u"%EGIS_URL").AsString(), u"https://example.org/map");
 }
 
 TEST_F(EGISConverter, AMissingCoordinateFieldRaisesBeforeAnyShape) {
