@@ -13,7 +13,9 @@
 #include <vector>
 
 #include <cpl_error.h>
+#include <cpl_conv.h>
 #include <ogr_spatialref.h>
+#include <ogr_srs_api.h>
 
 #include "core/StavixTypes.h"
 
@@ -51,8 +53,22 @@ int32_t EPSGOf(OGRSpatialReference& srs) {
       code = srs.GetAuthorityCode(nullptr);
     }
   }
-  if (!name || !code || !EQUAL(name, "EPSG")) return 0;
-  return int32_t(std::atol(code));
+  if (name && code && EQUAL(name, "EPSG")) return int32_t(std::atol(code));
+  // A definition without its code (a MapInfo or ESRI file): the library's
+  // best match when it is certain enough.
+  int count = 0;
+  int* confidence = nullptr;
+  OGRSpatialReferenceH* matches = srs.FindMatches(nullptr, &count, &confidence);
+  int32_t found = 0;
+  if (matches && count > 0 && confidence[0] >= 70) {
+    auto* m = OGRSpatialReference::FromHandle(matches[0]);
+    const char* mn = m->GetAuthorityName(nullptr);
+    const char* mc = m->GetAuthorityCode(nullptr);
+    if (mn && mc && EQUAL(mn, "EPSG")) found = int32_t(std::atol(mc));
+  }
+  OSRFreeSRSArray(matches);
+  CPLFree(confidence);
+  return found;
 }
 
 GkCoordSystem FromSRS(OGRSpatialReference& srs, int32_t epsg) {

@@ -381,6 +381,7 @@ std::unique_ptr<GkLayer> GkOpenFileLayer(const String& fileName, const String& n
   CPLStringList openOptions;
   if (ExtensionOf(fileName) == u"CSV") {
     openOptions.AddString("X_POSSIBLE_NAMES=XCOORD,X,EASTING,RECHTSWERT,LON*");
+    openOptions.AddString("GEOM_POSSIBLE_NAMES=WKT");
     openOptions.AddString("Y_POSSIBLE_NAMES=YCOORD,Y,NORTHING,HOCHWERT,LAT*");
     openOptions.AddString("KEEP_GEOM_COLUMNS=YES");
     openOptions.AddString("AUTODETECT_TYPE=YES");
@@ -543,7 +544,10 @@ void GkWriteVectorFile(const GkVectorLayer& layer, const String& fileName) {
   OGRwkbGeometryType gtype = LayerGeometryType(layer);
   std::string lname = std::filesystem::path(ToUtf8(fileName)).stem().string();
   if (lname.empty()) lname = "layer";
-  OGRLayerH ol = GDALDatasetCreateLayer(ds, lname.c_str(), srs, gtype, nullptr);
+  CPLStringList lco;
+  // A CSV file carries points as X and Y columns, other shapes as WKT.
+  if (wd->driver == std::string("CSV")) lco.AddString(gtype == wkbPoint ? "GEOMETRY=AS_XY" : "GEOMETRY=AS_WKT");
+  OGRLayerH ol = GDALDatasetCreateLayer(ds, lname.c_str(), srs, gtype, lco.List());
   if (srs) OSRDestroySpatialReference(srs);
   if (!ol) throw GkError(Describe("the layer cannot be created", fileName));
   const bool dxf = wd->driver == std::string("DXF");

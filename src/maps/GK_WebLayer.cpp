@@ -166,10 +166,18 @@ GkWebAnswer GkWebLayer::GetMap(const GkExtent& e, int32_t width, int32_t height)
 std::vector<GkWMSSubLayer> GkWebLayer::GetSubLayers() const {
   GkWebAnswer a = GkHttpGet(BuildGetCapabilitiesRequest(), options_);
   if (!a.Ok) throw GkError("the service cannot be read: " + ToUtf8(Path()) + ": " + ToUtf8(a.Error));
-  std::string text(a.Body.begin(), a.Body.end());
+  try {
+    return GkParseWMSCapabilities(std::string(a.Body.begin(), a.Body.end()));
+  } catch (const GkError&) {
+    throw GkError("the service's capabilities are no XML: " + ToUtf8(Path()));
+  }
+}
+
+std::vector<GkWMSSubLayer> GkParseWMSCapabilities(const std::string& xml) {
   detail::GdalErrorScope errors;
-  CPLXMLNode* root = CPLParseXMLString(text.c_str());
-  if (!root) throw GkError("the service's capabilities are no XML: " + ToUtf8(Path()));
+  if (xml.find('\0') != std::string::npos) throw GkError("no XML");
+  CPLXMLNode* root = CPLParseXMLString(xml.c_str());
+  if (!root) throw GkError("no XML");
   std::vector<GkWMSSubLayer> out;
   CollectLayers(root, out, 0);
   CPLDestroyXMLNode(root);

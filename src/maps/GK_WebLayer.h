@@ -5,6 +5,7 @@
 //
 // Threads: a web layer belongs to one thread; each request is independent.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/StavixTypes.h"
@@ -61,6 +62,11 @@ class GkWebLayer : public GkLayer {
   GkWebOptions options_;
   std::vector<String> serviceLayers_;
 };
+
+// The named layers of a WMS capabilities document, in document order (a
+// layer without a name is a group only). Raises GkError for text that is no
+// XML. Linear in the text; nesting is followed to a depth of 64.
+std::vector<GkWMSSubLayer> GkParseWMSCapabilities(const std::string& xml);
 
 // A GET request with the options' time-outs and certificate checks.
 GkWebAnswer GkHttpGet(const String& url, const GkWebOptions& options);
