@@ -342,6 +342,27 @@ TEST_F(EGISConverter, DXFToShapeFile) {
   EXPECT_THROW(c.DXF2SHP(File("none.dxf"), File("x.shp"), gk::GkShapeKind::Arc, false), EStavixError);
 }
 
+TEST_F(EGISConverter, DXFPolygonsBecomeLinesOnRequest) {
+  gk::GkVectorLayer dxf;
+  gk::GkShape& area = dxf.CreateShape(gk::GkShapeKind::Polygon);
+  for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}})
+    area.AddPoint({x, y, 0});
+  gk::GkShape& line = dxf.CreateShape(gk::GkShapeKind::Arc);
+  line.AddPoint({20, 20, 0});
+  line.AddPoint({30, 30, 0});
+  gk::GkWriteVectorFile(dxf, File("areas.dxf"));
+  auto read = OpenVector(File("areas.dxf"));
+  if (!read->HasPolygons()) GTEST_SKIP() << "the DXF reader gives the area as a line";
+  TEGISFormatConverter c;
+  c.DXF2SHP(File("areas.dxf"), File("only.shp"), gk::GkShapeKind::Arc, false);
+  EXPECT_EQ(OpenVector(File("only.shp"))->ShapeCount(), 1u);
+  c.DXF2SHP(File("areas.dxf"), File("both.shp"), gk::GkShapeKind::Arc, true);
+  auto both = OpenVector(File("both.shp"));
+  ASSERT_EQ(both->ShapeCount(), 2u);
+  EXPECT_FALSE(both->HasPolygons());
+  EXPECT_EQ(both->Shapes()[1]->PointCount(), 5u);
+}
+
 // ---------------------------------------------------------------- values at a point
 
 TEST_F(EGISConverter, FieldValueOfAVectorFileAtAPoint) {
