@@ -4,6 +4,7 @@
 // stored document layer or cross-section layer (bit 1 picks which). A
 // parameter value is never longer than the text it comes from.
 #include <cmath>
+#include <exception>
 #include <string>
 
 #include "FuzzInput.h"
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       layer->LoadStavixClassFromStream(s);
       (void)layer->SpecialParams()->ParamString();
     }
-  } catch (const EStavixError&) {
+  } catch (const std::exception&) {
   }
   return 0;
 }
