@@ -433,6 +433,18 @@ struct TE2ELayer {
   int Sign = 0;
 };
 
+// The layers of a borehole of the root's demo project as the developer tool
+// reads them from the project database.
+std::vector<TE2ELayer> DevToolLayers(const std::string& root, int location, const std::string& out) {
+  const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "layers", std::to_string(location)}, out);
+  std::vector<TE2ELayer> layers;
+  if (WaitExit(pid, std::chrono::seconds(60)) != 0) return layers;
+  std::ifstream in(out);
+  TE2ELayer l;
+  while (in >> l.Top >> l.Bottom >> l.Sign) layers.push_back(l);
+  return layers;
+}
+
 // Checks the borehole log of the layout "Log": one band per layer from top
 // to bottom at the depths of the layer table (the log's top is the top of
 // the first layer, 1:100 below the top of the element), each band bordered
@@ -493,14 +505,7 @@ void ExpectLogBands(const TE2EImage& image, const std::vector<TE2ELayer>& layers
 TEST_F(ServiceProgram, TheDemoLogDrawsTheLayersOfTheRequestedBorehole) {
   const std::string root = (dir_ / "demo").string();
   const auto layersOf = [&](int location) {
-    const std::string out = (dir_ / ("log" + std::to_string(location) + ".txt")).string();
-    const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "layers", std::to_string(location)}, out);
-    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
-    std::vector<TE2ELayer> layers;
-    std::istringstream in(ReadFile(out));
-    TE2ELayer l;
-    while (in >> l.Top >> l.Bottom >> l.Sign) layers.push_back(l);
-    return layers;
+    return DevToolLayers(root, location, (dir_ / ("log" + std::to_string(location) + ".txt")).string());
   };
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
@@ -603,8 +608,9 @@ TEST_F(ServiceProgram, TheDemoSectionDrawsTheLogsAtTheirDistancesAndElevations) 
   // pngcheck, an outside reader of the whole file, accepts it
   const std::string file = (dir_ / "section.png").string();
   std::ofstream(file, std::ios::binary) << png.Body;
-  if (std::system("command -v pngcheck > /dev/null 2>&1") == 0)
+  if (std::system("command -v pngcheck > /dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system(("pngcheck -q " + file + " > /dev/null").c_str()), 0);
+  }
 }
 
 // The depth profile of the demo: the layout "Profile" binds borehole 1 through
@@ -631,15 +637,8 @@ TEST_F(ServiceProgram, TheDemoProfileDrawsThePHOfTheSamplesBesideTheLog) {
     }
   }
   ASSERT_EQ(points.size(), size_t(stavix::kDemoSampleCount));
-  const std::string layersOut = (dir_ / "profile-layers.txt").string();
-  pid = Spawn({STAVIX_DEV_EXE, root, "layers", "1"}, layersOut);
-  ASSERT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(layersOut);
-  std::vector<TE2ELayer> layers;
-  {
-    std::istringstream in(ReadFile(layersOut));
-    TE2ELayer l;
-    while (in >> l.Top >> l.Bottom >> l.Sign) layers.push_back(l);
-  }
+  const std::vector<TE2ELayer> layers = DevToolLayers(root, 1, (dir_ / "profile-layers.txt").string());
+  ASSERT_FALSE(layers.empty());
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
   const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Profile&PRJID=DEMO01&LOCID=1");
@@ -916,18 +915,6 @@ class TE2ERegistry {
   }
   stavix::TSClass_Databases* Registry = nullptr;
 };
-
-// The layers of a borehole of the root's demo project as the developer tool
-// reads them from the project database.
-std::vector<TE2ELayer> DevToolLayers(const std::string& root, int location, const std::string& out) {
-  const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "layers", std::to_string(location)}, out);
-  std::vector<TE2ELayer> layers;
-  if (WaitExit(pid, std::chrono::seconds(60)) != 0) return layers;
-  std::ifstream in(out);
-  TE2ELayer l;
-  while (in >> l.Top >> l.Bottom >> l.Sign) layers.push_back(l);
-  return layers;
-}
 
 std::string LogTarget(int location) {
   return "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=" + std::to_string(location);
@@ -1354,66 +1341,89 @@ TEST_F(ServiceProgram, TheDemoBoreholeLoadsThroughTheRegistryByItsInventoryId) {
   PJO_OpenServices().MainConfigFileName = nullptr;
 }
 
-// The developer tool converts with the demo's unit catalogue.
-TEST_F(ServiceProgram, TheDevToolConvertsUnitsOfTheDemoCatalogue) {
+// The developer tool's commands over the demo: what each prints, and the
+// usage line or error with which it refuses wrong arguments.
+TEST_F(ServiceProgram, TheDevToolCommandsPrintTheDemoData) {
   const std::string root = (dir_ / "demo").string();
   struct Case {
     std::vector<std::string> args;
     int exitCode;
-    std::string output;  // the start of what it writes
+    std::string output;
+    bool whole = true;  // else the start of what it writes
   } cases[] = {
+      // conversions with the demo's unit catalogue
       {{"units", "km", "m"}, 0, "x->x*1000\n"},
       {{"units", "km", "m", "2.5"}, 0, "2500\n"},
       {{"units", "\xC2\xB0" "C", "K"}, 0, "x->(x+273.15)\n"},
       {{"units", "\xC2\xB0" "C", "K", "20"}, 0, "293.15\n"},
       {{"units", "K", "\xC2\xB0" "C", "0"}, 0, "-273.15\n"},
       {{"units", "h / min", "1"}, 0, "x->x*60\n"},
-      {{"units", "m", "s"}, 1, "stavix-dev units: Es konnte keine Konvertierung von 'm' nach 's' gefunden werden."},
-      {{"units", "m*", "m"}, 1, "stavix-dev units: Literal oder Literal und Operator erwartet"},
-      {{"units", "km"}, 2, "usage: stavix-dev ROOT units"},
-      {{"units", "km", "m", "abc"}, 2, "stavix-dev units: 'abc' is no number"},
-      {{"nothing"}, 2, "stavix-dev: unknown command"},
+      {{"units", "m", "s"}, 1, "stavix-dev units: Es konnte keine Konvertierung von 'm' nach 's' gefunden werden.", false},
+      {{"units", "m*", "m"}, 1, "stavix-dev units: Literal oder Literal und Operator erwartet", false},
+      {{"units", "km"}, 2, "usage: stavix-dev ROOT units", false},
+      {{"units", "km", "m", "abc"}, 2, "stavix-dev units: 'abc' is no number", false},
+      {{"nothing"}, 2, "stavix-dev: unknown command", false},
+      // the generated measurement description
+      {{"mesdesc"}, 0,
+       "inventory type PRB \"Samples\" register 3: W01\n"
+       "data type W01 \"Water analysis\": PH N(5.2), LF N(8.1), TEMP N(5.1)\n"},
+      {{"mesdesc", "extra"}, 2, "usage: stavix-dev ROOT mesdesc\n"},
+      // the demo query finds the three boreholes
+      {{"query"}, 0, "DEMO010001BOH000\nDEMO010002BOH000\nDEMO010003BOH000\n"},
+      // the samples of borehole 1, or those whose inventory ids follow, in
+      // the order given
+      {{"samples"}, 0,
+       "DEMO010001PRB001 0.00-1.00 m 04.03.2024: PH=7.2 LF=512 TEMP=10.5\n"
+       "DEMO010001PRB002 1.00-2.50 m 04.03.2024: PH=7.4 LF=498 TEMP=10.1\n"
+       "DEMO010001PRB003 2.50-4.00 m 05.03.2024: PH=7.1 LF=530 TEMP=9.8\n"
+       "DEMO010001PRB004 4.00-6.00 m 05.03.2024: PH=6.9 LF=575 TEMP=9.6\n"
+       "DEMO010001PRB005 6.00-8.00 m 06.03.2024: PH=6.8 LF=601 TEMP=9.5\n"},
+      {{"samples", "DEMO010001PRB004", "DEMO010001PRB002"}, 0,
+       "DEMO010001PRB004 4.00-6.00 m 05.03.2024: PH=6.9 LF=575 TEMP=9.6\n"
+       "DEMO010001PRB002 1.00-2.50 m 04.03.2024: PH=7.4 LF=498 TEMP=10.1\n"},
+      // the sounding of W01's first parameter: each sample's depth interval
+      // as a step, the top of a sample that starts where the last ended not
+      // repeated
+      {{"sounding"}, 0, "W01:PH\n0\n1 7.2\n2.5 7.4\n4 7.1\n6 6.9\n8 6.8\n"},
+      // a report of sample and pH with a footer for the whole report
+      {{"report"}, 0,
+       "0.00-1.00 m;7.20\n"
+       "1.00-2.50 m;7.40\n"
+       "2.50-4.00 m;7.10\n"
+       "4.00-6.00 m;6.90\n"
+       "6.00-8.00 m;6.80\n"
+       "Count;5\n"
+       "Mean;7.08\n"},
+      {{"report", "extra"}, 2, "usage: stavix-dev ROOT report\n"},
+      // the coded layers translated with the dictionaries bound to their fields
+      {{"translate"}, 0,
+       "2: U -> Silt; gr -> grey\n"
+       "4: T -> Clay; ye -> yellow\n"
+       "6: S -> Sand; br -> brown\n"
+       "8: G -> Gravel; gr -> grey\n"},
+      {{"translate", "extra"}, 2, "usage: stavix-dev ROOT translate\n"},
+      // the layer pictures: four layers every 2 m, each with its soil's sign
+      {{"layers"}, 0, "0.00 2.00 103\n2.00 4.00 104\n4.00 6.00 101\n6.00 8.00 102\n"},
+      {{"layers", "x"}, 2, "stavix-dev layers: 'x' is no location id\n"},
+      // the layers classified by the demo layer query: soil group and hatch
+      {{"classify"}, 0,
+       "0.0000 2.0000 3 Silt 103\n"
+       "2.0000 4.0000 4 Clay 104\n"
+       "4.0000 6.0000 1 Sand 101\n"
+       "6.0000 8.0000 2 Gravel 102\n"},
   };
   int n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
-    const std::string out = (dir_ / ("dev" + std::to_string(n++) + ".log")).string();
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "") + " (" + std::to_string(c.args.size()) + " arguments)");
+    const std::string out = (dir_ / ("devtool" + std::to_string(n++) + ".log")).string();
     std::vector<std::string> args{STAVIX_DEV_EXE, root};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    pid_t pid = Spawn(args, out);
+    const pid_t pid = Spawn(args, out);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), c.exitCode);
-    EXPECT_EQ(ReadFile(out).substr(0, c.output.size()), c.output) << ReadFile(out);
+    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), c.exitCode) << ReadFile(out);
+    const std::string written = ReadFile(out);
+    EXPECT_EQ(c.whole ? written : written.substr(0, c.output.size()), c.output) << written;
   }
-}
-
-// The developer tool lists the measurement description as start-up loads it:
-// the generator's inventory type and data type with their parameters.
-TEST_F(ServiceProgram, TheDevToolListsTheGeneratedMeasurementDescription) {
-  const std::string root = (dir_ / "demo").string();
-  const std::string out = (dir_ / "mesdesc.log").string();
-  pid_t pid = Spawn({STAVIX_DEV_EXE, root, "mesdesc"}, out);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
-  EXPECT_EQ(ReadFile(out),
-            "inventory type PRB \"Samples\" register 3: W01\n"
-            "data type W01 \"Water analysis\": PH N(5.2), LF N(8.1), TEMP N(5.1)\n");
-  const std::string usage = (dir_ / "mesdesc-usage.log").string();
-  pid = Spawn({STAVIX_DEV_EXE, root, "mesdesc", "extra"}, usage);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 2);
-  EXPECT_EQ(ReadFile(usage), "usage: stavix-dev ROOT mesdesc\n");
-}
-
-// The generator's demo query "All boreholes", read from the query folder and
-// run over the demo project, finds the three boreholes.
-TEST_F(ServiceProgram, TheDevToolRunsTheDemoQuery) {
-  const std::string root = (dir_ / "demo").string();
-  const std::string out = (dir_ / "query.log").string();
-  pid_t pid = Spawn({STAVIX_DEV_EXE, root, "query"}, out);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
-  EXPECT_EQ(ReadFile(out), "DEMO010001BOH000\nDEMO010002BOH000\nDEMO010003BOH000\n");
 }
 
 // The developer tool loads the demo query "All boreholes" as the point layer
@@ -1471,125 +1481,6 @@ TEST_F(ServiceProgram, TheDevToolExportsTheDemoQueryAsAMapLayer) {
     EXPECT_NEAR(found->at("geometry").at("coordinates").at(0).get<double>(), e.Lon, 1e-6);
     EXPECT_NEAR(found->at("geometry").at("coordinates").at(1).get<double>(), e.Lat, 1e-6);
   }
-}
-
-// The developer tool loads the demo samples of borehole 1 by inventory id
-// through the measurement reader: the five the generator wrote.
-TEST_F(ServiceProgram, TheDevToolLoadsTheDemoSamplesByInventoryId) {
-  const std::string root = (dir_ / "demo").string();
-  const std::string out = (dir_ / "samples.log").string();
-  pid_t pid = Spawn({STAVIX_DEV_EXE, root, "samples"}, out);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
-  EXPECT_EQ(ReadFile(out),
-            "DEMO010001PRB001 0.00-1.00 m 04.03.2024: PH=7.2 LF=512 TEMP=10.5\n"
-            "DEMO010001PRB002 1.00-2.50 m 04.03.2024: PH=7.4 LF=498 TEMP=10.1\n"
-            "DEMO010001PRB003 2.50-4.00 m 05.03.2024: PH=7.1 LF=530 TEMP=9.8\n"
-            "DEMO010001PRB004 4.00-6.00 m 05.03.2024: PH=6.9 LF=575 TEMP=9.6\n"
-            "DEMO010001PRB005 6.00-8.00 m 06.03.2024: PH=6.8 LF=601 TEMP=9.5\n");
-  // the order of the ids given is the order of the answer
-  const std::string two = (dir_ / "samples-two.log").string();
-  pid = Spawn({STAVIX_DEV_EXE, root, "samples", "DEMO010001PRB004", "DEMO010001PRB002"}, two);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(two);
-  EXPECT_EQ(ReadFile(two),
-            "DEMO010001PRB004 4.00-6.00 m 05.03.2024: PH=6.9 LF=575 TEMP=9.6\n"
-            "DEMO010001PRB002 1.00-2.50 m 04.03.2024: PH=7.4 LF=498 TEMP=10.1\n");
-}
-
-// The developer tool prints the sounding of W01's first parameter over the
-// samples of demo borehole 1: each sample's depth interval as a step, the
-// top of a sample that starts where the last ended not repeated.
-TEST_F(ServiceProgram, TheDevToolPrintsTheSoundingOfTheDemoSamples) {
-  const std::string root = (dir_ / "demo").string();
-  const std::string out = (dir_ / "sounding.log").string();
-  pid_t pid = Spawn({STAVIX_DEV_EXE, root, "sounding"}, out);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
-  EXPECT_EQ(ReadFile(out), "W01:PH\n0\n1 7.2\n2.5 7.4\n4 7.1\n6 6.9\n8 6.8\n");
-}
-
-// The developer tool fills a report of sample name and pH over the samples
-// of demo borehole 1 and renders it with a footer for the whole report: the
-// five sample lines, then the count of the pH values and their mean.
-TEST_F(ServiceProgram, TheDevToolRendersAReportOfTheDemoSamples) {
-  const std::string root = (dir_ / "demo").string();
-  const std::string out = (dir_ / "report.log").string();
-  pid_t pid = Spawn({STAVIX_DEV_EXE, root, "report"}, out);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
-  EXPECT_EQ(ReadFile(out),
-            "0.00-1.00 m;7.20\n"
-            "1.00-2.50 m;7.40\n"
-            "2.50-4.00 m;7.10\n"
-            "4.00-6.00 m;6.90\n"
-            "6.00-8.00 m;6.80\n"
-            "Count;5\n"
-            "Mean;7.08\n");
-  const std::string usage = (dir_ / "report-usage.log").string();
-  pid = Spawn({STAVIX_DEV_EXE, root, "report", "extra"}, usage);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 2);
-  EXPECT_EQ(ReadFile(usage), "usage: stavix-dev ROOT report\n");
-}
-
-// The developer tool translates the coded layers of demo borehole 1 with the
-// dictionaries the generator bound to the layer fields.
-TEST_F(ServiceProgram, TheDevToolTranslatesTheDemoBoreholeLayers) {
-  const std::string root = (dir_ / "demo").string();
-  const std::string out = (dir_ / "translate.log").string();
-  pid_t pid = Spawn({STAVIX_DEV_EXE, root, "translate"}, out);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
-  EXPECT_EQ(ReadFile(out),
-            "2: U -> Silt; gr -> grey\n"
-            "4: T -> Clay; ye -> yellow\n"
-            "6: S -> Sand; br -> brown\n"
-            "8: G -> Gravel; gr -> grey\n");
-  const std::string usage = (dir_ / "translate-usage.log").string();
-  pid = Spawn({STAVIX_DEV_EXE, root, "translate", "extra"}, usage);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 2);
-  EXPECT_EQ(ReadFile(usage), "usage: stavix-dev ROOT translate\n");
-}
-
-// The developer tool prints the layer pictures of demo borehole 1: its four
-// layers every 2 m, each filled with the sign of its soil code.
-TEST_F(ServiceProgram, TheDevToolPrintsTheLayerPicturesOfTheDemoBorehole) {
-  const std::string root = (dir_ / "demo").string();
-  struct Case {
-    std::vector<std::string> args;
-    int exitCode;
-    std::string output;
-  } cases[] = {
-      {{"layers"}, 0, "0.00 2.00 103\n2.00 4.00 104\n4.00 6.00 101\n6.00 8.00 102\n"},
-      {{"layers", "x"}, 2, "stavix-dev layers: 'x' is no location id\n"},
-  };
-  int n = 0;
-  for (const Case& c : cases) {
-    const std::string out = (dir_ / ("layers" + std::to_string(n++) + ".log")).string();
-    std::vector<std::string> args{STAVIX_DEV_EXE, root};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    pid_t pid = Spawn(args, out);
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), c.exitCode) << ReadFile(out);
-    EXPECT_EQ(ReadFile(out), c.output);
-  }
-}
-
-// The developer tool classifies the layers of demo borehole 1 with the demo
-// layer query: each layer's soil group and the hatch of its result sign.
-TEST_F(ServiceProgram, TheDevToolClassifiesTheDemoBoreholeLayers) {
-  const std::string root = (dir_ / "demo").string();
-  const std::string out = (dir_ / "classify.log").string();
-  pid_t pid = Spawn({STAVIX_DEV_EXE, root, "classify"}, out);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
-  EXPECT_EQ(ReadFile(out),
-            "0.0000 2.0000 3 Silt 103\n"
-            "2.0000 4.0000 4 Clay 104\n"
-            "4.0000 6.0000 1 Sand 101\n"
-            "6.0000 8.0000 2 Gravel 102\n");
 }
 
 // The symbol program writes the CGM files of the demo's standard symbol
