@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "DemoQuery.h"
 #include "DemoSamples.h"
 #include "core/EStavixError.h"
 #include "dictionaries/DictionaryClasses.h"
@@ -68,6 +69,13 @@ TSClass_DatabaseProject* TDevDemoSession::DemoProject() {
   params->SetPrjID(u"DEMO01");
   params->SetPrjDatabaseName(u"Demo");
   return registry->ProjectNeeded(*params);
+}
+
+std::string TDevDemoSession::DemoQueryFile(const char* command) const {
+  const std::string file = ToUtf8(StavixConfig()->GetConfigSystem()->QueryDefFolder() + kDemoQueryFileName);
+  if (std::filesystem::is_regular_file(file)) return file;
+  std::fprintf(stderr, "stavix-dev %s: the query folder holds no %s\n", command, ToUtf8(kDemoQueryFileName).c_str());
+  return std::string();
 }
 
 TDevDemoSamples TDevDemoSession::DemoSamples(int32_t locationID) {

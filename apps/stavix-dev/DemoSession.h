@@ -39,6 +39,9 @@ class TDevDemoSession {
   String Syslib() const;
   // The demo project DEMO01 of the database "Demo", opened through the registry.
   TSClass_DatabaseProject* DemoProject();
+  // The file of the demo query "All boreholes" in the configuration's query
+  // folder; empty, with a message naming the command, when it is missing.
+  std::string DemoQueryFile(const char* command) const;
   // The measurement classes and services registered, the demo project's
   // measurement description read and the borehole loaded with the inventory
   // ids of its five samples; raises when the project has no data type W01.

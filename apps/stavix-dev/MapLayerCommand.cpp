@@ -11,7 +11,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "DemoQuery.h"
+#include "DemoSession.h"
 #include "DevCommands.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
@@ -91,58 +91,38 @@ int RunMapLayerCommand(const std::string& root, const std::vector<std::string>& 
     std::fprintf(stderr, "usage: stavix-dev ROOT maplayer OUTDIR\n");
     return 2;
   }
-  const std::filesystem::path folder = std::filesystem::absolute(root).lexically_normal();
-  if (!std::filesystem::is_regular_file(folder / "STAVIX.INI")) {
-    std::fprintf(stderr, "stavix-dev maplayer: %s holds no STAVIX.INI\n", folder.string().c_str());
-    return 1;
-  }
+  TDevDemoSession session;
+  if (!session.Open("maplayer", root)) return 1;
   EnsureMessageTablesLoaded();
   AddQueryObjectQueryClasses();
   AddMapClasses();
-  RegisterAllClassTables();
-  CreateSystemStructures();
-  CreateStavixConfig(FromUtf8(folder.string() + "/"));
-  const std::string file = ToUtf8(StavixConfig()->GetConfigSystem()->QueryDefFolder() + kDemoQueryFileName);
+  const std::string file = session.DemoQueryFile("maplayer");
+  if (file.empty()) return 1;
   int result = 0;
-  if (!std::filesystem::is_regular_file(file)) {
-    std::fprintf(stderr, "stavix-dev maplayer: the query folder holds no %s\n", ToUtf8(kDemoQueryFileName).c_str());
-    result = 1;
-  } else {
-    PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
-    TSClass_Databases* registry = CreateStavixApplication()->GetDatabases();
-    registry->InitConfigDataBases();
-    try {
-      auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
-      params->SetPrjID(u"DEMO01");
-      params->SetPrjDatabaseName(u"Demo");
-      TSClass_DatabaseProject* project = registry->ProjectNeeded(*params);
-      auto map = TS_Stavix::CreateRoot<TDevMap>();
-      map->Database = &project->NeedDatabase();
-      map->MapSettings()->SetEPSGCode(kMapEPSG);
-      map->MapSettings()->SetUseMasterEPSG(true);
-      auto* layer = static_cast<TSClass_EGIS_LayerQuery*>(
-          map->MapLayers()->AddClassToCollection(TSClass_EGIS_LayerQuery::StaticClassInfo()));
-      layer->SetDefaults();
-      layer->SetDisplayName(u"All boreholes");
-      layer->SetTemplateObjID(u"DEMO01");
-      layer->SQQuery()->LoadStavixClassFromFile(file);
-      // the layer's attributes: the register's names and coordinate systems
-      TSClass_SQSingleQueries* singles = layer->SQQuery()->Queries()->ActiveQueries();
-      for (int i = 0; i < singles->Count(); ++i) {
-        singles->Query(i)->ResultFields()->AddResultField(u"LOCREG.SHORTNAME");
-        singles->Query(i)->ResultFields()->AddResultField(u"LOCREG.EPSG");
-      }
-      layer->BuildLayer(UseCompleteLoading);
-      result = ExportLayer(*layer, args[0]);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "stavix-dev maplayer: %s\n", ToUtf8(GetErrorText(e, true)).c_str());
-      result = 1;
+  try {
+    TSClass_DatabaseProject* project = session.DemoProject();
+    auto map = TS_Stavix::CreateRoot<TDevMap>();
+    map->Database = &project->NeedDatabase();
+    map->MapSettings()->SetEPSGCode(kMapEPSG);
+    map->MapSettings()->SetUseMasterEPSG(true);
+    auto* layer = static_cast<TSClass_EGIS_LayerQuery*>(
+        map->MapLayers()->AddClassToCollection(TSClass_EGIS_LayerQuery::StaticClassInfo()));
+    layer->SetDefaults();
+    layer->SetDisplayName(u"All boreholes");
+    layer->SetTemplateObjID(u"DEMO01");
+    layer->SQQuery()->LoadStavixClassFromFile(file);
+    // the layer's attributes: the register's names and coordinate systems
+    TSClass_SQSingleQueries* singles = layer->SQQuery()->Queries()->ActiveQueries();
+    for (int i = 0; i < singles->Count(); ++i) {
+      singles->Query(i)->ResultFields()->AddResultField(u"LOCREG.SHORTNAME");
+      singles->Query(i)->ResultFields()->AddResultField(u"LOCREG.EPSG");
     }
-    FreeStavixApplication();
-    PJO_OpenServices().MainConfigFileName = nullptr;
+    layer->BuildLayer(UseCompleteLoading);
+    result = ExportLayer(*layer, args[0]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "stavix-dev maplayer: %s\n", ToUtf8(GetErrorText(e, true)).c_str());
+    result = 1;
   }
-  FreeStavixConfig();
-  FreeSystemStructures();
   return result;
 }
 

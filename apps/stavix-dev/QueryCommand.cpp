@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "DemoQuery.h"
+#include "DemoSession.h"
 #include "DevCommands.h"
 #include "core/RequestScope.h"
 #include "core/TS_ClassRegistry.h"
@@ -26,44 +26,23 @@ int RunQueryCommand(const std::string& root, const std::vector<std::string>& arg
     std::fprintf(stderr, "usage: stavix-dev ROOT query\n");
     return 2;
   }
-  const std::filesystem::path folder = std::filesystem::absolute(root).lexically_normal();
-  if (!std::filesystem::is_regular_file(folder / "STAVIX.INI")) {
-    std::fprintf(stderr, "stavix-dev query: %s holds no STAVIX.INI\n", folder.string().c_str());
-    return 1;
-  }
+  TDevDemoSession session;
+  if (!session.Open("query", root)) return 1;
   AddQueryObjectQueryClasses();
-  RegisterAllClassTables();
-  CreateSystemStructures();
-  CreateStavixConfig(FromUtf8(folder.string() + "/"));
-  const std::string file = ToUtf8(StavixConfig()->GetConfigSystem()->QueryDefFolder() + kDemoQueryFileName);
-  int result = 0;
-  if (!std::filesystem::is_regular_file(file)) {
-    std::fprintf(stderr, "stavix-dev query: the query folder holds no %s\n", ToUtf8(kDemoQueryFileName).c_str());
-    result = 1;
-  } else {
-    PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
-    TSClass_Databases* registry = CreateStavixApplication()->GetDatabases();
-    registry->InitConfigDataBases();
-    auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
-    query->LoadStavixClassFromFile(file);
-    auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
-    params->SetPrjID(u"DEMO01");
-    params->SetPrjDatabaseName(u"Demo");
-    TSClass_DatabaseProject* project = registry->ProjectNeeded(*params);
-    // Run inside a request, the request's cancel flag stops it; the tool
-    // itself runs outside any request and has none.
-    query->ExecuteQuery(project->NeedDatabase(), project, 0, TRequestScope::CurrentCancelFlag());
-    for (int i = 0; i < query->ObjectCount(); ++i) {
-      const TPJO_LOCRegInfo* info = query->QueryResult()->ReadLOCREGInfo(
-          *query->ObjectAt(i), TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlLOC}, TUnitType::tuc_original);
-      std::printf("%s\n", ToUtf8(info ? info->InvID() : query->ObjectAt(i)->INVID()).c_str());
-    }
-    FreeStavixApplication();
-    PJO_OpenServices().MainConfigFileName = nullptr;
+  const std::string file = session.DemoQueryFile("query");
+  if (file.empty()) return 1;
+  auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  query->LoadStavixClassFromFile(file);
+  TSClass_DatabaseProject* project = session.DemoProject();
+  // Run inside a request, the request's cancel flag stops it; the tool
+  // itself runs outside any request and has none.
+  query->ExecuteQuery(project->NeedDatabase(), project, 0, TRequestScope::CurrentCancelFlag());
+  for (int i = 0; i < query->ObjectCount(); ++i) {
+    const TPJO_LOCRegInfo* info = query->QueryResult()->ReadLOCREGInfo(
+        *query->ObjectAt(i), TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlLOC}, TUnitType::tuc_original);
+    std::printf("%s\n", ToUtf8(info ? info->InvID() : query->ObjectAt(i)->INVID()).c_str());
   }
-  FreeStavixConfig();
-  FreeSystemStructures();
-  return result;
+  return 0;
 }
 
 }  // namespace stavix

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "LayoutTestElements.h"
@@ -35,6 +36,51 @@ namespace stavix::frametest {
 
 inline constexpr const char16_t* kLocType = u"TESTLOC";
 
+// A program-data folder of one test, named after the test and `prefix`,
+// whose STAVIX.INI names one SQLite database "Demo" with the project DEMO01,
+// opened through the application's database registry. `addTypes` adds the
+// object types the test needs before the project is opened.
+struct TDemoRegistry {
+  std::string Folder;
+  TSClass_Databases* Registry = nullptr;
+  TPJO_Database* Db = nullptr;
+  TSClass_DatabaseProject* Project = nullptr;
+};
+
+inline TDemoRegistry OpenDemoRegistry(const std::string& prefix,
+                                      const std::function<void(TPJO_Database&)>& addTypes = {}) {
+  TDemoRegistry r;
+  r.Folder = sdotest::TempDir() + "/" + prefix + "_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::filesystem::create_directories(r.Folder);
+  const std::string file = r.Folder + "/demo.db";
+  prjtest::NewProjectDatabase(file).reset();
+  std::ofstream(r.Folder + "/STAVIX.INI") << "[SystemDataBases]\n1=Demo\n"
+                                          << "[Demo]\nFireDACConnection=DriverID=SQLite;Database=" << file << "\n";
+  CreateStavixConfig(FromUtf8(r.Folder + "/"));
+  PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
+  r.Registry = CreateStavixApplication()->GetDatabases();
+  r.Registry->InitConfigDataBases();
+  auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+  params->SetPrjID(u"DEMO01");
+  params->SetPrjName(u"Demo project");
+  r.Registry->DataBaseItemNeed(u"Demo")->PROJECT_Create(*params);
+  r.Db = r.Registry->DataBaseNeed(u"Demo");
+  if (addTypes) addTypes(*r.Db);
+  params->SetPrjDatabaseName(u"Demo");
+  r.Project = r.Registry->ProjectNeeded(*params);
+  return r;
+}
+
+// Frees the registry and the configuration and removes the folder.
+inline void CloseDemoRegistry(const TDemoRegistry& r) {
+  FreeStavixApplication();
+  FreeStavixConfig();
+  PJO_OpenServices().MainConfigFileName = nullptr;
+  std::error_code ec;
+  std::filesystem::remove_all(r.Folder, ec);
+}
+
 class FrameRegistryFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,34 +88,14 @@ class FrameRegistryFixture : public ::testing::Test {
     AddObjectManagerClasses();
     AddObjectsClasses();
     RegisterLayoutTestClasses();
-    folder_ = sdotest::TempDir() + "/frames_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(folder_);
-    const std::string file = folder_ + "/demo.db";
-    prjtest::NewProjectDatabase(file).reset();
-    std::ofstream(folder_ + "/STAVIX.INI") << "[SystemDataBases]\n1=Demo\n"
-                                           << "[Demo]\nFireDACConnection=DriverID=SQLite;Database=" << file << "\n";
-    CreateStavixConfig(FromUtf8(folder_ + "/"));
-    PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
-    registry_ = CreateStavixApplication()->GetDatabases();
-    registry_->InitConfigDataBases();
-    auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
-    params->SetPrjID(u"DEMO01");
-    params->SetPrjName(u"Demo project");
-    registry_->DataBaseItemNeed(u"Demo")->PROJECT_Create(*params);
-    db_ = registry_->DataBaseNeed(u"Demo");
-    AddLocationType(*db_);
-    params->SetPrjDatabaseName(u"Demo");
-    project_ = registry_->ProjectNeeded(*params);
+    const TDemoRegistry r = OpenDemoRegistry("frames", AddLocationType);
+    folder_ = r.Folder;
+    registry_ = r.Registry;
+    db_ = r.Db;
+    project_ = r.Project;
   }
 
-  void TearDown() override {
-    FreeStavixApplication();
-    FreeStavixConfig();
-    PJO_OpenServices().MainConfigFileName = nullptr;
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
+  void TearDown() override { CloseDemoRegistry({folder_, registry_, db_, project_}); }
 
   // TESTLOC with its head table TLHEAD (the location head with a long name
   // and an elevation).

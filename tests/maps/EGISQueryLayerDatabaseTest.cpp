@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "MapsTestSupport.h"
+#include "FrameTestSupport.h"
 #include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "core/Ext_Str.h"
@@ -78,24 +79,11 @@ class EGISQueryLayerDatabase : public ::testing::Test {
     mapstest::EnsureMapClasses();
     prjtest::PrepareProjectStore();
     AddObjectManagerClasses();
-    folder_ = sdotest::TempDir() + "/gisquery_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(folder_);
-    const std::string file = folder_ + "/demo.db";
-    prjtest::NewProjectDatabase(file).reset();
-    std::ofstream(folder_ + "/STAVIX.INI") << "[SystemDataBases]\n1=Demo\n"
-                                           << "[Demo]\nFireDACConnection=DriverID=SQLite;Database=" << file << "\n";
-    CreateStavixConfig(FromUtf8(folder_ + "/"));
-    PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
-    registry_ = CreateStavixApplication()->GetDatabases();
-    registry_->InitConfigDataBases();
-    auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
-    params->SetPrjID(u"DEMO01");
-    params->SetPrjName(u"Demo project");
-    registry_->DataBaseItemNeed(u"Demo")->PROJECT_Create(*params);
-    db_ = registry_->DataBaseNeed(u"Demo");
-    params->SetPrjDatabaseName(u"Demo");
-    TSClass_DatabaseProject* project = registry_->ProjectNeeded(*params);
+    const frametest::TDemoRegistry r = frametest::OpenDemoRegistry("gisquery");
+    folder_ = r.Folder;
+    registry_ = r.Registry;
+    db_ = r.Db;
+    TSClass_DatabaseProject* project = r.Project;
     for (const Location& l : kLocations) {
       TPJO_LocRegObjectData reg;
       reg.ProjectID = u"DEMO01";
@@ -129,11 +117,7 @@ class EGISQueryLayerDatabase : public ::testing::Test {
 
   void TearDown() override {
     map_.reset();
-    FreeStavixApplication();
-    FreeStavixConfig();
-    PJO_OpenServices().MainConfigFileName = nullptr;
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    frametest::CloseDemoRegistry({folder_, registry_, db_, nullptr});
   }
 
   void ExpectLocationsAtTheirMapPoints() {

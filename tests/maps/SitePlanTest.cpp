@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "FrameTestSupport.h"
 #include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "SitePlanTestSupport.h"
@@ -78,25 +79,11 @@ class SitePlanProjectTest : public ::testing::Test {
     AddObjectManagerClasses();
     AddObjectsClasses();
     AddLayoutClasses();
-    folder_ = sdotest::TempDir() + "/siteplan_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(folder_);
-    const std::string file = folder_ + "/demo.db";
-    prjtest::NewProjectDatabase(file).reset();
-    std::ofstream(folder_ + "/STAVIX.INI") << "[SystemDataBases]\n1=Demo\n"
-                                           << "[Demo]\nFireDACConnection=DriverID=SQLite;Database=" << file << "\n";
-    CreateStavixConfig(FromUtf8(folder_ + "/"));
-    PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
-    registry_ = CreateStavixApplication()->GetDatabases();
-    registry_->InitConfigDataBases();
-    auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
-    params->SetPrjID(u"DEMO01");
-    params->SetPrjName(u"Demo project");
-    registry_->DataBaseItemNeed(u"Demo")->PROJECT_Create(*params);
-    db_ = registry_->DataBaseNeed(u"Demo");
-    AddLocationType(*db_);
-    params->SetPrjDatabaseName(u"Demo");
-    project_ = registry_->ProjectNeeded(*params);
+    const frametest::TDemoRegistry r = frametest::OpenDemoRegistry("siteplan", AddLocationType);
+    folder_ = r.Folder;
+    registry_ = r.Registry;
+    db_ = r.Db;
+    project_ = r.Project;
     for (const TFixtureLocation& l : kLocations) SaveLocation(l);
     layout_ = TS_Stavix::CreateRoot<TSClass_Graphic>();
     layout_->SetIsLayout(true);
@@ -112,11 +99,7 @@ class SitePlanProjectTest : public ::testing::Test {
 
   void TearDown() override {
     layout_.reset();
-    FreeStavixApplication();
-    FreeStavixConfig();
-    PJO_OpenServices().MainConfigFileName = nullptr;
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    frametest::CloseDemoRegistry({folder_, registry_, db_, project_});
   }
 
   static void AddLocationType(TPJO_Database& db) {
