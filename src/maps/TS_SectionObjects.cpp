@@ -93,11 +93,7 @@ void TSClass_SectionObjectScenePositions::DeletePosition(uint32_t sceneId) {
 
 void TSClass_SectionObject::InitProperties() {
   inherited::InitProperties();
-  InitProperty<TS_PropertyString>(1);
-  InitProperty<TS_PropertyInt16>(2);
-  InitProperty<TS_PropertyString>(3);
-  InitProperty<TS_PropertyString>(4);
-  for (uint8_t id = 5; id <= 12; ++id) InitProperty<TS_PropertyReal>(id);
+  for (uint8_t id = 7; id <= 12; ++id) InitProperty<TS_PropertyReal>(id);
   if (InitProperty<TS_PropertyInt16>(13)) SetLineSection(-1);
   InitProperty<TS_PropertyByte>(14);
   InitStavixClass<TSClass_IDList>(15);

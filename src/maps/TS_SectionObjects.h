@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/TS_OBJ.h"
+#include "maps/TS_MapLocationObject.h"
 
 namespace stavix {
 
@@ -52,28 +53,15 @@ class TSClass_SectionObjectScenePositions : public TS_Stavix {
 // 6 YCoord, 7 ZCoordB, 8 ZCoordE, 9 XCalcCoord, 10 YCalcCoord, 11 XICoord,
 // 12 YICoord, 13 LineSection (-1), 14 PositionType (spt_none), 15 SceneIDs,
 // 16 GraphicLayerID, 17 ScenePositions, 18 EPSG.
-class TSClass_SectionObject : public TS_Stavix {
-  STAVIX_CLASS(TSClass_SectionObject, TS_Stavix)
+class TSClass_SectionObject : public TSMapLocationObject {
+  STAVIX_CLASS(TSClass_SectionObject, TSMapLocationObject)
  public:
   void InitProperties() override;
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
-  String GetUserClassName() const override { return LongName(); }
   // Objects sort by their distance along the line.
   Variant GetSortValue() const override;
 
-  String ProjectID() const { return GetPVString(1); }
-  void SetProjectID(const String& v) { SetPVString(1, v); }
-  int16_t LocationID() const { return GetPVInt16(2); }
-  void SetLocationID(int16_t v) { SetPVInt16(2, v); }
-  String ShortName() const { return GetPVString(3); }
-  void SetShortName(const String& v) { SetPVString(3, v); }
-  String LongName() const { return GetPVString(4); }
-  void SetLongName(const String& v) { SetPVString(4, v); }
-  double XCoord() const { return GetPVReal(5); }
-  void SetXCoord(double v) { SetPVReal(5, v); }
-  double YCoord() const { return GetPVReal(6); }
-  void SetYCoord(double v) { SetPVReal(6, v); }
   double ZCoordB() const { return GetPVReal(7); }
   void SetZCoordB(double v) { SetPVReal(7, v); }
   double ZCoordE() const { return GetPVReal(8); }

@@ -43,11 +43,7 @@ void AddSitePlanObjectClasses() {
 
 void TSClass_SitePlanObject::InitProperties() {
   inherited::InitProperties();
-  InitProperty<TS_PropertyString>(1);
-  InitProperty<TS_PropertyInt16>(2);
-  InitProperty<TS_PropertyString>(3);
-  InitProperty<TS_PropertyString>(4);
-  for (uint8_t id = 5; id <= 8; ++id) InitProperty<TS_PropertyReal>(id);
+  for (uint8_t id = 7; id <= 8; ++id) InitProperty<TS_PropertyReal>(id);
 }
 
 void TSClass_SitePlanObject::InitRuntimeFields() {

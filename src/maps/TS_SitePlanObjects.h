@@ -11,6 +11,7 @@
 
 #include "core/Ext_math.h"
 #include "core/TS_OBJ.h"
+#include "maps/TS_MapLocationObject.h"
 
 namespace stavix {
 
@@ -40,27 +41,14 @@ struct TSitePlanGraphicObject {
 
 // Properties: 1 ProjectID, 2 LocationID, 3 ShortName, 4 LongName, 5 XCoord,
 // 6 YCoord, 7 XCalcCoord, 8 YCalcCoord.
-class TSClass_SitePlanObject : public TS_Stavix {
-  STAVIX_CLASS(TSClass_SitePlanObject, TS_Stavix)
+class TSClass_SitePlanObject : public TSMapLocationObject {
+  STAVIX_CLASS(TSClass_SitePlanObject, TSMapLocationObject)
  public:
   void InitProperties() override;
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
-  String GetUserClassName() const override { return LongName(); }
   Variant GetSortValue() const override;
 
-  String ProjectID() const { return GetPVString(1); }
-  void SetProjectID(const String& v) { SetPVString(1, v); }
-  int16_t LocationID() const { return GetPVInt16(2); }
-  void SetLocationID(int16_t v) { SetPVInt16(2, v); }
-  String ShortName() const { return GetPVString(3); }
-  void SetShortName(const String& v) { SetPVString(3, v); }
-  String LongName() const { return GetPVString(4); }
-  void SetLongName(const String& v) { SetPVString(4, v); }
-  double XCoord() const { return GetPVReal(5); }
-  void SetXCoord(double v) { SetPVReal(5, v); }
-  double YCoord() const { return GetPVReal(6); }
-  void SetYCoord(double v) { SetPVReal(6, v); }
   double XCalcCoord() const { return GetPVReal(7); }
   void SetXCalcCoord(double v) { SetPVReal(7, v); }
   double YCalcCoord() const { return GetPVReal(8); }
