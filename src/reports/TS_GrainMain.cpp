@@ -27,27 +27,23 @@ STAVIX_IMPLEMENT_CLASS(TSClass_GrainMain, TS_Stavix)
 
 namespace {
 
-// The sieves of a sieve or Koehn analysis (FilterSet 3, its Filters 2), top first.
-const TS_Stavix* SieveList(const TS_Stavix* analysis) {
-  const TS_Stavix* set = analysis ? analysis->GetChild(3) : nullptr;
-  return set ? set->GetChild(2) : nullptr;
+// The child `inner` of the child `outer` of an analysis; none where either
+// is missing.
+const TS_Stavix* Grandchild(const TS_Stavix* analysis, uint8_t outer, uint8_t inner) {
+  const TS_Stavix* child = analysis ? analysis->GetChild(outer) : nullptr;
+  return child ? child->GetChild(inner) : nullptr;
 }
+
+// The sieves of a sieve or Koehn analysis (FilterSet 3, its Filters 2), top first.
+const TS_Stavix* SieveList(const TS_Stavix* analysis) { return Grandchild(analysis, 3, 2); }
 
 // The readings of a hydrometer analysis (AreometerSet 1, its Areometers 3).
-const TS_Stavix* ReadingList(const TS_Stavix* analysis) {
-  const TS_Stavix* set = analysis ? analysis->GetChild(1) : nullptr;
-  return set ? set->GetChild(3) : nullptr;
-}
+const TS_Stavix* ReadingList(const TS_Stavix* analysis) { return Grandchild(analysis, 1, 3); }
 
-// The hydrometer and dispersing-agent copies of a hydrometer analysis.
-const TS_Stavix* HydrometerCopy(const TS_Stavix* analysis) {
-  const TS_Stavix* conf = analysis ? analysis->GetChild(2) : nullptr;
-  return conf ? conf->GetChild(1) : nullptr;
-}
-const TS_Stavix* DispersionCopy(const TS_Stavix* analysis) {
-  const TS_Stavix* conf = analysis ? analysis->GetChild(2) : nullptr;
-  return conf ? conf->GetChild(2) : nullptr;
-}
+// The hydrometer and dispersing-agent copies of a hydrometer analysis (its
+// configuration 2: hydrometer 1, dispersing agent 2).
+const TS_Stavix* HydrometerCopy(const TS_Stavix* analysis) { return Grandchild(analysis, 2, 1); }
+const TS_Stavix* DispersionCopy(const TS_Stavix* analysis) { return Grandchild(analysis, 2, 2); }
 
 double RealOf(const TS_Stavix* o, uint8_t ident) { return o ? o->GetPVReal(ident) : 0; }
 String StringOf(const TS_Stavix* o, uint8_t ident) { return o ? o->GetPVString(ident) : String(); }
