@@ -170,6 +170,10 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
                                            const std::vector<String>* INVIDList, uint8_t Trc);
   // The request's cancel, polled by the loops over objects.
   bool Cancelled() const;
+  // The loaded frame object number `index` with the ids of its inventory
+  // items of the data source's kinds in `list`; none when it is not loaded.
+  TSClass_StavixObject* LoadedSourceObject(int32_t index, int32_t sourceType, const TSClass_ReportDataSource* source,
+                                           TGroupINVIDList& list);
 };
 
 void AddDrawReportClasses();

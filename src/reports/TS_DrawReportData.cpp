@@ -468,11 +468,7 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedStatisticReport() {
   for (int32_t k = 0; k < count; ++k) {
     if (Cancelled()) break;
     TGroupINVIDList list;
-    TSQResultObjectType type = TSQResultObjectType::tmofot_location;
-    String frameObjectID;
-    TSClass_StavixObject* obj = GetLoadedMFrameObject(k, sourceType, list, source ? source->INVArten() : String(),
-                                                      source ? source->INVArtenField() : String(),
-                                                      source && source->INVArtenExcl(), type, frameObjectID);
+    TSClass_StavixObject* obj = LoadedSourceObject(k, sourceType, source, list);
     if (!obj) continue;
     const std::vector<String> ids = INVIDsOf(list);
     LoadMessDataToGroup(ids, dataTypes);
@@ -530,11 +526,7 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedTableStatisticReport(
     for (int32_t k = 0; k < count; ++k) {
       if (Cancelled()) break;
       TGroupINVIDList list;
-      TSQResultObjectType type = TSQResultObjectType::tmofot_location;
-      String frameObjectID;
-      TSClass_StavixObject* obj = GetLoadedMFrameObject(k, sourceType, list, source ? source->INVArten() : String(),
-                                                        source ? source->INVArtenField() : String(),
-                                                        source && source->INVArtenExcl(), type, frameObjectID);
+      TSClass_StavixObject* obj = LoadedSourceObject(k, sourceType, source, list);
       if (!obj) continue;
       TSClass_Table* table = obj->TABLES_FindTable(GetFinalLogDataSourceDesc(report->DataSourceDesc()));
       StavixPtr<TSClass_Table> created;
@@ -580,12 +572,7 @@ StavixPtr<TSClass_GraphicDrawReport> TSClass_DrawReport::CalculateFrameYearStati
   for (int32_t k = 0; k < count; ++k) {
     if (Cancelled()) break;
     TGroupINVIDList list;
-    TSQResultObjectType type = TSQResultObjectType::tmofot_location;
-    String frameObjectID;
-    if (!GetLoadedMFrameObject(k, sourceType, list, source ? source->INVArten() : String(),
-                               source ? source->INVArtenField() : String(), source && source->INVArtenExcl(), type,
-                               frameObjectID))
-      continue;
+    if (!LoadedSourceObject(k, sourceType, source, list)) continue;
     const std::vector<String> ids = INVIDsOf(list);
     LoadMessDataToGroup(ids, dataTypes);
     all.insert(all.end(), ids.begin(), ids.end());
@@ -659,6 +646,16 @@ StavixPtr<TSClass_GraphicDrawReport> TSClass_DrawReport::CreateGrainReport(const
     }
   }
   return rendered;
+}
+
+TSClass_StavixObject* TSClass_DrawReport::LoadedSourceObject(int32_t index, int32_t sourceType,
+                                                             const TSClass_ReportDataSource* source,
+                                                             TGroupINVIDList& list) {
+  TSQResultObjectType type = TSQResultObjectType::tmofot_location;
+  String frameObjectID;
+  return GetLoadedMFrameObject(index, sourceType, list, source ? source->INVArten() : String(),
+                               source ? source->INVArtenField() : String(), source && source->INVArtenExcl(), type,
+                               frameObjectID);
 }
 
 }  // namespace stavix
