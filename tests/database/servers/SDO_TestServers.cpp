@@ -219,6 +219,30 @@ void StartMariaDB(TestServers& servers) {
   GiveUp(s, "the MariaDB test server did not start:\n" + Tail(s.dataDir + "/server.log"));
 }
 
+std::string ServerTrouble(const TestServers& servers) {
+  std::string found;
+  for (const TestServer* s : {&servers.pg, &servers.mariadb}) {
+    if (s->dataDir.empty()) continue;
+    std::ifstream in(s->dataDir + "/server.log");
+    // lines of at most 4 KiB are looked at; the rest of a longer one is skipped
+    std::string line;
+    while (std::getline(in, line) && found.size() < 20000) {
+      if (line.size() > 4096) line.resize(4096);
+      for (const char* sign : {"PANIC:", "terminated by signal", "No space left on device", "[ERROR] mysqld got signal"})
+        if (line.find(sign) != std::string::npos) {
+          found += s->kind + ": " + line + "\n";
+          break;
+        }
+    }
+  }
+  if (!found.empty() && !servers.dir.empty()) {
+    std::error_code ec;
+    const fs::space_info space = fs::space(servers.dir, ec);
+    if (!ec) found += "free space at " + servers.dir + ": " + std::to_string(space.available >> 20) + " MiB\n";
+  }
+  return found;
+}
+
 void StopTestServers(TestServers& servers) {
   TestServer& pg = servers.pg;
   if (pg.running)

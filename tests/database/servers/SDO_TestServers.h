@@ -44,6 +44,11 @@ void StartMariaDB(TestServers& servers);
 // Stops the servers that run and removes the folder.
 void StopTestServers(TestServers& servers);
 
+// The lines of the servers' logs telling of a crash during the run (a
+// PostgreSQL PANIC or a server process ended by a signal, a full disk), with
+// the free space of the servers' folder; empty when there are none.
+std::string ServerTrouble(const TestServers& servers);
+
 bool WriteServersFile(const std::string& file, const TestServers& servers);
 bool ReadServersFile(const std::string& file, TestServers& servers);
 

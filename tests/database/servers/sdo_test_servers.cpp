@@ -1,6 +1,7 @@
 // Starts and stops the database servers of a ctest run (a test fixture):
 //   sdo_test_servers start FILE   starts PostgreSQL and MariaDB, writes FILE
-//   sdo_test_servers stop FILE    stops what FILE names, removes it
+//   sdo_test_servers stop FILE    stops what FILE names, removes it; fails
+//                                 when a server crashed meanwhile
 // A server that cannot start is noted in FILE with the reason; its test cases
 // then fail (or skip when its package is missing) with that reason, while the
 // other cases run.
@@ -20,9 +21,16 @@ int main(int argc, char** argv) {
   const std::string file = argv[2];
   TestServers servers;
   if (std::strcmp(argv[1], "stop") == 0) {
-    if (ReadServersFile(file, servers)) StopTestServers(servers);
+    // a server that crashed during the run fails the stop with its log lines
+    std::string trouble;
+    if (ReadServersFile(file, servers)) {
+      trouble = ServerTrouble(servers);
+      StopTestServers(servers);
+    }
     std::remove(file.c_str());
-    return 0;
+    if (trouble.empty()) return 0;
+    std::fprintf(stderr, "a test server crashed during the run:\n%s", trouble.c_str());
+    return 1;
   }
   // a file left by an interrupted run: its servers go first
   if (ReadServersFile(file, servers)) StopTestServers(servers);
