@@ -66,9 +66,7 @@ void TSClass_DrawLog::SetDefaults() {
 }
 
 String TSClass_DrawLog::GetUserClassName() const {
-  const TSClass_GraphicBasic* b = Basic();
-  const String name = b ? b->ElementName() : String();
-  return name.empty() ? GetMessage(1064) : name;
+  return ElementNameOr(1064);
 }
 
 // ----------------------------------------------------------------------------- settings

@@ -91,9 +91,7 @@ void TSClass_DrawDataSequence::SetDefaults() {
 }
 
 String TSClass_DrawDataSequence::GetUserClassName() const {
-  const TSClass_GraphicBasic* b = Basic();
-  const String name = b ? b->ElementName() : String();
-  return name.empty() ? GetMessage(1066) : name;
+  return ElementNameOr(1066);
 }
 
 // ----------------------------------------------------------------------------- settings

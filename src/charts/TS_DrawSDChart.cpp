@@ -132,9 +132,7 @@ void TSClass_DrawSDChart::SetDefaults() {
 }
 
 String TSClass_DrawSDChart::GetUserClassName() const {
-  const TSClass_GraphicBasic* b = Basic();
-  const String name = b ? b->ElementName() : String();
-  return name.empty() ? GetMessage(1513) : name;
+  return ElementNameOr(1513);
 }
 
 String TSClass_DrawSDChart::GetObjName() const { return GetMessage(1513); }

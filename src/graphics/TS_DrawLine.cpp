@@ -89,9 +89,7 @@ void TSClass_DrawLine::AfterTSStore() {
 }
 
 String TSClass_DrawLine::GetUserClassName() const {
-  const TSClass_GraphicBasic* b = Basic();
-  const String name = b ? b->ElementName() : String();
-  return name.empty() ? GetMessage(1027) : name;
+  return ElementNameOr(1027);
 }
 
 String TSClass_DrawLine::GetObjName() const { return GetMessage(1027); }

@@ -38,9 +38,7 @@ void TSClass_DrawRectangle::SetDefaults() {
 }
 
 String TSClass_DrawRectangle::GetUserClassName() const {
-  const TSClass_GraphicBasic* b = Basic();
-  const String name = b ? b->ElementName() : String();
-  return name.empty() ? GetMessage(1004) : name;
+  return ElementNameOr(1004);
 }
 
 String TSClass_DrawRectangle::GetObjName() const { return GetMessage(1004); }

@@ -49,9 +49,7 @@ void TSClass_DrawSymbol::InitHelpClassID() {
 }
 
 String TSClass_DrawSymbol::GetUserClassName() const {
-  const TSClass_GraphicBasic* b = Basic();
-  const String name = b ? b->ElementName() : String();
-  return name.empty() ? GetMessage(1061) : name;
+  return ElementNameOr(1061);
 }
 
 String TSClass_DrawSymbol::GetObjName() const { return GetMessage(1061); }

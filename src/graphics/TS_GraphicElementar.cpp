@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/EStavixError.h"
+#include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "model/TS_Record.h"
 #include "graphics/GraphicRound.h"
@@ -297,6 +298,12 @@ bool TSClass_GraphicElementar::IsFixed() const { return ElemStyleBit(Basic(), gs
 bool TSClass_GraphicElementar::CanSelect() const { return !ElemStyleBit(Basic(), gsb_NotSelectable); }
 
 // ----------------------------------------------------------------------------- extent
+
+String TSClass_GraphicElementar::ElementNameOr(uint16_t unnamedMessage) const {
+  const TSClass_GraphicBasic* b = Basic();
+  const String name = b ? b->ElementName() : String();
+  return name.empty() ? GetMessage(unnamedMessage) : name;
+}
 
 void TSClass_GraphicElementar::SetExtention() {
   const TSClass_GraphicBasic* b = Basic();

@@ -366,6 +366,9 @@ class TSClass_GraphicElementar : public TS_Stavix {
   // --- children and navigation ---
   TSClass_GraphicBasic* Basic() const { return GetBasic(); }
   virtual TSClass_GraphicBasic* GetBasic() const { return GetChild<TSClass_GraphicBasic>(1); }
+  // The element's name in its placement block, or the text of message
+  // `unnamedMessage` when it has none (the user class name of most elements).
+  String ElementNameOr(uint16_t unnamedMessage) const;
   virtual TS_Stavix* GraphicProperties() const { return GetChild(2); }
   virtual IElementSignOutline* GetSignOutLine() const { return nullptr; }
   virtual IElementSymbol* GetSymbol() const { return nullptr; }

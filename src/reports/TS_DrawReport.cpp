@@ -135,9 +135,7 @@ void TSClass_DrawReport::SetDefaults() {
 }
 
 String TSClass_DrawReport::GetUserClassName() const {
-  const TSClass_GraphicBasic* b = Basic();
-  const String name = b ? b->ElementName() : String();
-  return name.empty() ? GetMessage(3033) : name;
+  return ElementNameOr(3033);
 }
 
 String TSClass_DrawReport::GetObjName() const { return GetMessage(3033); }
