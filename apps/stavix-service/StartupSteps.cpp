@@ -5,6 +5,7 @@
 #include "reports/TS_GrainConfiguration.h"
 #include "reports/TS_ReportPlugins.h"
 #include "maps/TS_Maps.h"
+#include "legacy/TS_Legacy.h"
 #include "reports/TS_Reports.h"
 #include "core/TS_OBJ.h"
 #include "dictionaries/DictionaryFormulaServices.h"
@@ -211,6 +212,8 @@ void RegisterStartupSteps() {
   AddReportClasses();
   // Maps: site plans and cross-sections.
   AddMapClasses();
+  // Legacy: the previous generation's record streams and their converters.
+  AddLegacyClasses();
   // The process-wide grain-size configuration, read from "GrainConf.sxk" of
   // the configuration folder when it exists.
   RegisterGrainConfigStep();
