@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/StavixTypes.h"
 #include "core/TS_OBJ.h"
@@ -13,17 +14,24 @@
 
 namespace stavix::mestest {
 
-// The folder (with its trailing "/"), written once per test process.
+// The folder (with its trailing "/"), written once per test process and
+// removed when the process ends.
 inline String EmptySystemLibraryFolder() {
-  static const String folder = [] {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("stavix-empty-syslib-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    AddMeasurementDescriptionClasses();
-    TS_Stavix::CreateRoot<TSClass_MeasurementDescription>()->DESCRIPTION_SaveToFolder(FromUtf8((dir / "").string()));
-    return FromUtf8((dir / "").string());
-  }();
-  return folder;
+  namespace fs = std::filesystem;
+  struct Folder {
+    fs::path Dir = fs::temp_directory_path() / ("stavix-empty-syslib-" + std::to_string(::getpid()));
+    Folder() {
+      fs::create_directories(Dir);
+      AddMeasurementDescriptionClasses();
+      TS_Stavix::CreateRoot<TSClass_MeasurementDescription>()->DESCRIPTION_SaveToFolder(FromUtf8((Dir / "").string()));
+    }
+    ~Folder() {
+      std::error_code ec;
+      fs::remove_all(Dir, ec);
+    }
+  };
+  static const Folder folder;
+  return FromUtf8((folder.Dir / "").string());
 }
 
 }  // namespace stavix::mestest
