@@ -150,6 +150,8 @@ TEST_F(ADCMemory, KindsSizesNamesAndTypeNames) {
       {u"XYZ", String(), String(), true, false, true, "1", "Database", "XYZ-File"},
       {u"QQQ", String(), String(), true, false, true, "1", "Database", ""},
       {u"SLO", String(), String(), true, false, false, "1", "Database", ""},
+      {u"wmf", String(), String(), true, false, false, "1", "Database", ""},
+      {u"GIF", String(), String(), true, false, true, "1", "Database", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.type) + " " + ToUtf8(c.file));
@@ -858,6 +860,25 @@ TEST(SharedMimeDatabase, ExtensionsTheirTypesAndComments) {
     EXPECT_EQ(info.Description, c.description);
   }
   EXPECT_FALSE(platform::LookUpFileType("pdf", root + "/missing").Registered);
+
+  // the glob list's text alone
+  struct Glob {
+    const char* text;
+    const char* ext;
+    const char* type;
+  };
+  const Glob globs[] = {
+      {"50:a/b:*.x", "X", "a/b"},
+      {"10:a/low:*.x\n90:a/high:*.x\n", "x", "a/high"},
+      {"50:a/cs:*.X:cs\n40:a/any:*.x", "X", "a/cs"},
+      {"50:a/cs:*.X:cs\n60:a/any:*.x", "X", "a/any"},
+      {"50:a/b:x.*", "x", ""},
+      {"abc:a/b:*.x", "x", ""},
+      {"50:a/b", "x", ""},
+      {"50::*.x", "x", ""},
+      {"50:a/b:*.x", "*", ""},
+  };
+  for (const Glob& g : globs) EXPECT_EQ(platform::MimeGlobMediaType(g.text, g.ext), g.type) << g.text;
 
   struct Xml {
     const char* text;
