@@ -1014,6 +1014,16 @@ TEST_F(DocumentsCopy, DocumentLinksInsideCopiedMapsFollowTheNewIds) {
   auto plain = NewDocument(u"DBDEF", u"DATABASE", u"SGM", u"Plain map");
   SetContent(*plain, "unzipped->" + std::to_string(manualID));
   db->DOCUMENTS_AddDocument(*plain, true);
+  // a map that links to a document copied after it
+  auto early = NewDocument(u"DBDEF", u"DATABASE", u"SGM", u"Early map");
+  SetContent(*early, "early->0");
+  db->DOCUMENTS_AddDocument(*early, true);
+  auto later = NewDocument(u"DBDEF", u"DATABASE", u"TXT", u"Later");
+  SetContent(*later, "later");
+  db->DOCUMENTS_AddDocument(*later, true);
+  ASSERT_GT(later->ADC_ID, early->ADC_ID);
+  ASSERT_TRUE(db->DOCUMENTS_UpdateDocumentData(*early, MakeStream("early->" + std::to_string(later->ADC_ID)),
+                                               early->ADC_DATETIME));
   // the map side rewrites the ids of its document layers by the change record
   std::vector<std::string> changes;
   PJO_DocumentDisplayServices().ChangeEGISMapLinks = [&](TMemoryStream& content,
@@ -1028,7 +1038,7 @@ TEST_F(DocumentsCopy, DocumentLinksInsideCopiedMapsFollowTheNewIds) {
   };
   db->DOCUMENTS_CopyDataBaseADCs(*dest);
   PJO_DocumentDisplayServices() = saved;
-  EXPECT_EQ(changes.size(), 2u);
+  EXPECT_GE(changes.size(), 3u);
 
   TADCObjects list;
   list.PRJID = u"DBDEF";
@@ -1048,6 +1058,14 @@ TEST_F(DocumentsCopy, DocumentLinksInsideCopiedMapsFollowTheNewIds) {
   dest->DOCUMENTS_ReadDocumentData(*plainCopy, true);
   EXPECT_EQ(Text(plainCopy->ADC_DATA.get()), "unzipped->" + std::to_string(manual->ADC_ID));
   EXPECT_EQ(plainCopy->ADC_SIZE, int32_t(plainCopy->ADC_DATA->Size()));
+  const TADCObject* laterCopy = list.FindFirstDokumentByName(u"Later");
+  ASSERT_NE(laterCopy, nullptr);
+  TADCObject* earlyCopy = list.FindFirstDokumentByName(u"Early map");
+  ASSERT_NE(earlyCopy, nullptr);
+  dest->DOCUMENTS_ReadDocumentData(*earlyCopy, true);
+  EXPECT_EQ(Text(earlyCopy->ADC_DATA.get()), "early->" + std::to_string(laterCopy->ADC_ID))
+      << "rewritten again once the later document had its id";
+  EXPECT_EQ(earlyCopy->ADC_SIZE, int32_t(earlyCopy->ADC_DATA->Size()));
 }
 
 TEST_F(DocumentsCopy, DatabaseDocumentsAndAliasesAreCopied) {
