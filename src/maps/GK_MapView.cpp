@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include <ogr_srs_api.h>
 
@@ -218,7 +220,7 @@ void GkHierarchy::ParseHierarchy(StringView text) {
   if (text.size() > kMaxTextChars) throw GkError("layer group text too long");
   GkHierarchy parsed;
   GkLayerGroup* current = nullptr;
-  bool parentAllowed = false;  // Parent= only right after the group's name
+  bool parentAllowed = false;  // Parent= once, before the group's layers
   size_t pos = 0, lineNo = 0;
   auto fail = [&](const char* what) {
     throw GkError(std::string("layer group text, line ") + std::to_string(lineNo) + ": " + what);
@@ -249,8 +251,10 @@ void GkHierarchy::ParseHierarchy(StringView text) {
     String value = line.substr(eq + 1);
     if (SameText(key, u"Caption")) {
       current->Caption = value;
+      continue;
     } else if (SameText(key, u"Collapsed")) {
       current->Collapsed = value == u"1";
+      continue;
     } else if (SameText(key, u"Layer")) {
       if (parsed.GroupOfLayer(value)) fail("layer in two groups");
       current->Layers.push_back(value);
@@ -280,9 +284,6 @@ void GkHierarchy::ParseHierarchy(StringView text) {
 }
 
 // ---------------------------------------------------------------- the view
-
-GkMapView::GkMapView() = default;
-GkMapView::~GkMapView() = default;
 
 void GkMapView::SetSize(int32_t width, int32_t height) {
   width_ = std::max(1, width);

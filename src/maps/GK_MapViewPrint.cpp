@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gdal.h>
@@ -155,6 +156,10 @@ void DevicePixels(const gfx::DeviceContext& dc, const TRect& r, int32_t& w, int3
 }  // namespace
 
 // ---------------------------------------------------------------- printing
+
+// (here, where the print's frame is complete)
+GkMapView::GkMapView() = default;
+GkMapView::~GkMapView() = default;
 
 bool GkMapView::Print(gfx::DeviceContext& dc, const TRect& rect, const GkExtent& extent, int32_t ppi) {
   printErrors_.clear();
