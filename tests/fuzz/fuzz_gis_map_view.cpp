@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if ((in.Selector & 1) && !h.FindGroup(u"Kept")) __builtin_trap();
     }
     if (in.Selector & 2) {
-      gk::GkMapView view;
+      gk::MapView view;
       auto layer = std::make_unique<gk::GkVectorLayer>();
       layer->AddField(u"NAME", gk::GkFieldType::String, 20, 0);
       layer->LoadParamsFromText(text);

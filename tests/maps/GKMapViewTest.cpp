@@ -48,7 +48,7 @@ RgbImage ReadPng(const Bytes& png) {
   return out;
 }
 
-RgbImage PrintPng(GkMapView& view, int w, int h, const GkExtent& e, TRect rect = {}, bool* ok = nullptr) {
+RgbImage PrintPng(MapView& view, int w, int h, const GkExtent& e, TRect rect = {}, bool* ok = nullptr) {
   gfx::CairoRasterDC page(w, h, 96);
   if (rect.Right == 0) rect = {0, 0, w, h};
   bool r = view.Print(page, rect, e, 96);
@@ -69,7 +69,7 @@ constexpr gfx::TColor kWhite = gfx::clWhite;
 // three boreholes, written as shape files and opened again through the kit.
 struct Fixture {
   GkTempDir dir;
-  GkMapView view;
+  MapView view;
   GkLayer* site = nullptr;
   GkLayer* holes = nullptr;
 
@@ -199,7 +199,7 @@ TEST(GKMapViewPrint, RasterResampledUnderTheShapes) {
   // black, black, grey, white)
   std::vector<float> cells = {0, 0, 100, 200, 0, 0, 100, 200};
   GkRasterLayer::WriteGeoTIFF(dir.File("grid.tif"), {0, 0, 400, 200}, 4, 2, {cells}, 25832);
-  GkMapView view;
+  MapView view;
   view.SetCS(GkCSByEPSG(25832));
   view.Add(GkOpenFileLayer(dir.File("grid.tif"), u"Grid"));
   RgbImage img = PrintPng(view, 200, 200, kWhole);
