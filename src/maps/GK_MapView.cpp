@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include <ogr_srs_api.h>
 
@@ -218,7 +220,7 @@ void GkHierarchy::ParseHierarchy(StringView text) {
   if (text.size() > kMaxTextChars) throw GkError("layer group text too long");
   GkHierarchy parsed;
   GkLayerGroup* current = nullptr;
-  bool parentAllowed = false;  // Parent= only right after the group's name
+  bool parentAllowed = false;  // Parent= once, before the group's layers
   size_t pos = 0, lineNo = 0;
   auto fail = [&](const char* what) {
     throw GkError(std::string("layer group text, line ") + std::to_string(lineNo) + ": " + what);
@@ -249,8 +251,10 @@ void GkHierarchy::ParseHierarchy(StringView text) {
     String value = line.substr(eq + 1);
     if (SameText(key, u"Caption")) {
       current->Caption = value;
+      continue;
     } else if (SameText(key, u"Collapsed")) {
       current->Collapsed = value == u"1";
+      continue;
     } else if (SameText(key, u"Layer")) {
       if (parsed.GroupOfLayer(value)) fail("layer in two groups");
       current->Layers.push_back(value);
@@ -281,36 +285,33 @@ void GkHierarchy::ParseHierarchy(StringView text) {
 
 // ---------------------------------------------------------------- the view
 
-GkMapView::GkMapView() = default;
-GkMapView::~GkMapView() = default;
-
-void GkMapView::SetSize(int32_t width, int32_t height) {
+void MapView::SetSize(int32_t width, int32_t height) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
   if (!visible_.IsEmpty()) SetVisibleExtent(visible_);
 }
 
-GkLayer* GkMapView::Item(size_t index) const { return index < items_.size() ? items_[index].get() : nullptr; }
+GkLayer* MapView::Item(size_t index) const { return index < items_.size() ? items_[index].get() : nullptr; }
 
-GkLayer& GkMapView::Add(std::unique_ptr<GkLayer> layer) {
+GkLayer& MapView::Add(std::unique_ptr<GkLayer> layer) {
   if (!layer) throw GkError("no layer to add");
   items_.push_back(std::move(layer));
   return *items_.back();
 }
 
-GkLayer* GkMapView::FindLayer(StringView name) const {
+GkLayer* MapView::FindLayer(StringView name) const {
   for (const auto& l : items_)
     if (SameText(l->Name(), name)) return l.get();
   return nullptr;
 }
 
-int32_t GkMapView::IndexOf(const GkLayer* layer) const {
+int32_t MapView::IndexOf(const GkLayer* layer) const {
   for (size_t i = 0; i < items_.size(); ++i)
     if (items_[i].get() == layer) return int32_t(i);
   return -1;
 }
 
-std::unique_ptr<GkLayer> GkMapView::Remove(const GkLayer* layer) {
+std::unique_ptr<GkLayer> MapView::Remove(const GkLayer* layer) {
   int32_t i = IndexOf(layer);
   if (i < 0) return nullptr;
   std::unique_ptr<GkLayer> out = std::move(items_[size_t(i)]);
@@ -320,7 +321,7 @@ std::unique_ptr<GkLayer> GkMapView::Remove(const GkLayer* layer) {
   return out;
 }
 
-void GkMapView::Move(const GkLayer* layer, size_t newIndex) {
+void MapView::Move(const GkLayer* layer, size_t newIndex) {
   int32_t i = IndexOf(layer);
   if (i < 0) return;
   std::unique_ptr<GkLayer> l = std::move(items_[size_t(i)]);
@@ -329,13 +330,13 @@ void GkMapView::Move(const GkLayer* layer, size_t newIndex) {
   items_.insert(items_.begin() + std::ptrdiff_t(newIndex), std::move(l));
 }
 
-void GkMapView::Clear() {
+void MapView::Clear() {
   items_.clear();
   hierarchy_.Clear();
   drawn_.clear();
 }
 
-String GkMapView::UnitName() const {
+String MapView::UnitName() const {
   if (cs_.IsUnknown()) return String();
   detail::EnsureGdal();
   detail::GdalErrorScope quiet;
@@ -351,14 +352,14 @@ String GkMapView::UnitName() const {
   return name;
 }
 
-GkExtent GkMapView::ProjectedExtent(const GkLayer& layer) const {
+GkExtent MapView::ProjectedExtent(const GkLayer& layer) const {
   GkExtent e = layer.Extent();
   if (e.IsEmpty() || cs_.IsUnknown() || layer.CS().IsUnknown() || layer.CS().WKT() == cs_.WKT()) return e;
   GkExtent p = GkConvertExtent(layer.CS(), cs_, e);
   return p.IsEmpty() ? e : p;
 }
 
-GkExtent GkMapView::FullExtent() const {
+GkExtent MapView::FullExtent() const {
   GkExtent full;
   for (const auto& l : items_) {
     if (l->Kind() == GkLayerKind::WMS || l->Kind() == GkLayerKind::TMS) continue;
@@ -370,7 +371,7 @@ GkExtent GkMapView::FullExtent() const {
   return full;
 }
 
-void GkMapView::SetVisibleExtent(const GkExtent& e) {
+void MapView::SetVisibleExtent(const GkExtent& e) {
   if (e.IsEmpty()) {
     visible_ = e;
     return;
@@ -384,19 +385,19 @@ void GkMapView::SetVisibleExtent(const GkExtent& e) {
   visible_ = {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
 }
 
-double GkMapView::Zoom() const {
+double MapView::Zoom() const {
   if (visible_.IsEmpty() || visible_.XMax <= visible_.XMin) return 0;
   return double(width_) / (visible_.XMax - visible_.XMin);
 }
 
-void GkMapView::SetZoom(double zoom) {
+void MapView::SetZoom(double zoom) {
   if (!(zoom > 0) || visible_.IsEmpty()) return;
   double cx = (visible_.XMin + visible_.XMax) / 2, cy = (visible_.YMin + visible_.YMax) / 2;
   double w = double(width_) / zoom / 2, h = double(height_) / zoom / 2;
   visible_ = {cx - w, cy - h, cx + w, cy + h};
 }
 
-void GkMapView::CenterOn(const GkPoint& p) {
+void MapView::CenterOn(const GkPoint& p) {
   if (visible_.IsEmpty()) return;
   double w = (visible_.XMax - visible_.XMin) / 2, h = (visible_.YMax - visible_.YMin) / 2;
   visible_ = {p.X - w, p.Y - h, p.X + w, p.Y + h};
@@ -413,7 +414,7 @@ void Turn(double angle, const GkPoint& about, double& x, double& y) {
 }
 }  // namespace
 
-GkPoint GkMapView::ScreenToMap(double x, double y) const {
+GkPoint MapView::ScreenToMap(double x, double y) const {
   double z = Zoom();
   if (z <= 0) return {x, y, 0};
   double mx = visible_.XMin + x / z, my = visible_.YMax - y / z;
@@ -421,14 +422,14 @@ GkPoint GkMapView::ScreenToMap(double x, double y) const {
   return {mx, my, 0};
 }
 
-GkPoint GkMapView::MapToScreen(double x, double y) const {
+GkPoint MapView::MapToScreen(double x, double y) const {
   double z = Zoom();
   if (z <= 0) return {x, y, 0};
   Turn(angle_, rotationPoint_, x, y);
   return {(x - visible_.XMin) * z, (visible_.YMax - y) * z, 0};
 }
 
-GkExtent GkMapView::ScreenRectToMap(const TRect& r) const {
+GkExtent MapView::ScreenRectToMap(const TRect& r) const {
   GkExtent e;
   for (auto [x, y] : {std::pair{r.Left, r.Top}, {r.Right, r.Top}, {r.Left, r.Bottom}, {r.Right, r.Bottom}}) {
     GkPoint p = ScreenToMap(x, y);
@@ -437,12 +438,12 @@ GkExtent GkMapView::ScreenRectToMap(const TRect& r) const {
   return e;
 }
 
-void GkMapView::SetRotation(const GkPoint& point, double angle) {
+void MapView::SetRotation(const GkPoint& point, double angle) {
   rotationPoint_ = point;
   angle_ = angle;
 }
 
-void GkMapView::Unlock() {
+void MapView::Unlock() {
   if (locks_ == 0) return;
   if (--locks_ == 0 && updatePending_) {
     updatePending_ = false;
@@ -450,7 +451,7 @@ void GkMapView::Unlock() {
   }
 }
 
-void GkMapView::Update() {
+void MapView::Update() {
   if (locks_ > 0) updatePending_ = true;
   else ++updates_;
 }

@@ -148,12 +148,12 @@ struct GkDrawnShape {
   TDoublePoint Center;
 };
 
-class GkMapView {
+class MapView {
  public:
-  GkMapView();
-  ~GkMapView();
-  GkMapView(const GkMapView&) = delete;
-  GkMapView& operator=(const GkMapView&) = delete;
+  MapView();
+  ~MapView();
+  MapView(const MapView&) = delete;
+  MapView& operator=(const MapView&) = delete;
 
   // ---- size of the modelled viewer (pixels; at least 1 × 1)
   int32_t Width() const { return width_; }
@@ -276,7 +276,7 @@ class GkMapView {
   std::unique_ptr<Frame> lastFrame_;
 };
 
-// The kit's name for it.
-using MapView = GkMapView;
+// The name in the kit's naming of its classes.
+using GkMapView = MapView;
 
 }  // namespace stavix::gk

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gdal.h>
@@ -26,7 +27,7 @@ namespace stavix::gk {
 
 // The placement of a print: the map extent (turned frame) stretched onto the
 // device rectangle.
-struct GkMapView::Frame {
+struct MapView::Frame {
   TRect Rect;
   GkExtent Extent;  // in the turned frame
   GkExtent World;   // the map area the rectangle shows, unturned
@@ -117,7 +118,7 @@ struct GkPendingLabel {
   gfx::TColor Color = 0;
 };
 
-struct GkMapView::Labels {
+struct MapView::Labels {
   std::vector<GkPendingLabel> Items;
 };
 
@@ -156,7 +157,11 @@ void DevicePixels(const gfx::DeviceContext& dc, const TRect& r, int32_t& w, int3
 
 // ---------------------------------------------------------------- printing
 
-bool GkMapView::Print(gfx::DeviceContext& dc, const TRect& rect, const GkExtent& extent, int32_t ppi) {
+// (here, where the print's frame is complete)
+MapView::MapView() = default;
+MapView::~MapView() = default;
+
+bool MapView::Print(gfx::DeviceContext& dc, const TRect& rect, const GkExtent& extent, int32_t ppi) {
   printErrors_.clear();
   drawn_.clear();
   if (EmptyRect(rect) || extent.IsEmpty() || !(extent.XMax > extent.XMin) || !(extent.YMax > extent.YMin)) return true;
@@ -203,18 +208,18 @@ bool GkMapView::Print(gfx::DeviceContext& dc, const TRect& rect, const GkExtent&
   return printErrors_.empty();
 }
 
-gfx::TBitmap GkMapView::PrintToBitmap(int32_t width, int32_t height, const GkExtent& extent, int32_t ppi) {
+gfx::TBitmap MapView::PrintToBitmap(int32_t width, int32_t height, const GkExtent& extent, int32_t ppi) {
   gfx::CairoRasterDC page(std::max(1, width), std::max(1, height), ppi > 0 ? ppi : 96);
   Print(page, {0, 0, page.Width(), page.Height()}, extent, ppi);
   return page.ToBitmap();
 }
 
-TDoublePoint GkMapView::PrintedPoint(double x, double y) const {
+TDoublePoint MapView::PrintedPoint(double x, double y) const {
   if (!lastFrame_) return {};
   return lastFrame_->Map(x, y);
 }
 
-void GkMapView::DrawVector(gfx::DeviceContext& dc, const Frame& f, const GkVectorLayer& layer, Labels* onTop) {
+void MapView::DrawVector(gfx::DeviceContext& dc, const Frame& f, const GkVectorLayer& layer, Labels* onTop) {
   const GkVectorStyle st = GkVectorStyleOf(layer);
   std::vector<GkShape*> shapes;
   if (!layer.ScopeCondition().empty()) {
@@ -344,7 +349,7 @@ void GkMapView::DrawVector(gfx::DeviceContext& dc, const Frame& f, const GkVecto
   DrawLabels(dc, ownLabels);
 }
 
-void GkMapView::DrawRaster(gfx::DeviceContext& dc, const Frame& f, const GkLayer& layer) {
+void MapView::DrawRaster(gfx::DeviceContext& dc, const Frame& f, const GkLayer& layer) {
   const GkExtent ext = layer.Extent();
   if (ext.IsEmpty() || !Meets(ext, f.World) || ext.XMax <= ext.XMin || ext.YMax <= ext.YMin) return;
   if (!GkIsLocalFileName(layer.Path())) throw GkError("raster file refused: " + ToUtf8(layer.Path()));
@@ -427,7 +432,7 @@ void GkMapView::DrawRaster(gfx::DeviceContext& dc, const Frame& f, const GkLayer
   dc.DrawBitmap(f.Rect, bmp, {0, 0, dw, dh});
 }
 
-void GkMapView::DrawWeb(gfx::DeviceContext& dc, const Frame& f, const GkLayer& layer) {
+void MapView::DrawWeb(gfx::DeviceContext& dc, const Frame& f, const GkLayer& layer) {
   // Tile services are shown by the web map, not printed here.
   if (layer.Kind() != GkLayerKind::WMS) return;
   const auto& web = static_cast<const GkWebLayer&>(layer);
@@ -442,7 +447,7 @@ void GkMapView::DrawWeb(gfx::DeviceContext& dc, const Frame& f, const GkLayer& l
 
 // ---------------------------------------------------------------- legend
 
-void GkMapView::PrintLegend(gfx::DeviceContext& dc, const TRect& rect, int32_t ppi) const {
+void MapView::PrintLegend(gfx::DeviceContext& dc, const TRect& rect, int32_t ppi) const {
   if (EmptyRect(rect)) return;
   if (ppi <= 0) ppi = 96;
   struct Row {
