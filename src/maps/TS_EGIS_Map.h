@@ -30,7 +30,7 @@ namespace stavix {
 
 namespace gk {
 class MapView;
-}
+}  // namespace gk
 namespace gfx {
 class DeviceContext;
 struct TBitmap;
@@ -295,8 +295,15 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
   void SetVisibleExtent(const gk::GkExtent& e) override;
   void LockViewer() override;
   void UnlockViewer() override;
-  void UpdateViewer() override {}
+  void UpdateViewer() override;
+  // The view takes the layer over; without a view the layer that made it
+  // keeps it.
   void AddLayerToViewer(std::unique_ptr<gk::GkLayer> layer) override;
+  gk::GkPoint ScreenToMap(const TEGISScreenPoint& p) const override;
+  gk::GkExtent ScreenRectToMap(const TEGISScreenRect& r) const override;
+  double ViewerZoom() const override;
+  void SetViewerZoom(double zoom) override;
+  void CenterViewer(const gk::GkPoint& p) override;
   void SelectionChanged() override {
     if (OnMapSelectionChanged) OnMapSelectionChanged(this);
   }
@@ -338,7 +345,6 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
   gk::GkExtent FPrintExtent{0, 0, 0, 0};
   bool FPainting = false;
   int32_t FRenderCount = 0;
-  std::vector<std::pair<const TSClass_EGIS_LayerElementar*, TSClass_EGIS_MapObjectLink*>> FMapObjectLinks;
 };
 
 // Registers the map document's class.
