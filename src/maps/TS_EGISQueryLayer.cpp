@@ -1,9 +1,5 @@
 #include "maps/TS_EGISQueryLayer.h"
 
-#include "graphics/TS_SLConditionLinks.h"
-#include "graphics/TS_SLLink.h"
-#include "maps/TS_EGISMapLayout.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -328,29 +324,11 @@ std::unique_ptr<gk::GkVectorLayer> TSClass_EGIS_LayerQuery::LoadFeatures(TSClass
     const std::vector<TEGISQueryPoint> points =
         EGIS_QueryTablePoints(*table, columns, mapEPSG, transform, FPreloadedINVIDs);
     const bool converted = mapEPSG > 0 && !columns.EPSGField.empty();
-    const TSClass_SLConditionLinks* links = PORTAL_MapObjectLink ? PORTAL_MapObjectLink->SLConditionLinks() : nullptr;
-    if (PORTAL_MapObjectLink) {
-      layer->AddField(u"%EGIS_URL", gk::GkFieldType::String, 255, 0);
-      layer->AddField(u"%EGIS_HREF", gk::GkFieldType::String, 255, 0);
-      layer->AddField(u"%EGIS_WebAction", gk::GkFieldType::String, 50, 0);
-    }
     for (const TEGISQueryPoint& p : points) {
       gk::GkShape& shape = layer->CreateShape(gk::GkShapeKind::Point);
       shape.AddPart();
       shape.AddPoint({p.X, p.Y, 0});
-      TSClass_Record* record = table->GetRecord(p.Record);
-      if (links) {
-        // the first condition link the record meets gives the portal link
-        TSClass_TableStructure* structure = table->TableStructure();
-        TSClass_SLConditionLink* link = links->FindTrueCondition(String(), record, structure, 0);
-        TSLLinkParams params;
-        if (TSClass_SLLink* slLink = link ? link->SLLink() : nullptr;
-            slLink && slLink->GetLinkParams(params, p.ObjectID, structure, record, nullptr)) {
-          shape.SetField(u"%EGIS_WebAction", Variant::FromString(params.Action));
-          shape.SetField(u"%EGIS_URL", Variant::FromString(params.Params));
-          shape.SetField(u"%EGIS_HREF", Variant::FromString(params.HREFMacro));
-        }
-      }
+      const TSClass_Record* record = table->GetRecord(p.Record);
       const TSClass_FieldDefs* defs = table->FieldDefs();
       for (int i = 0; i < defs->Count(); ++i) {
         const String value = record->GetValue(i);

@@ -33,7 +33,6 @@ namespace stavix {
 class TSClass_SQQuery;
 class TSClass_SQSingleQuery;
 class TSClass_Table;
-class TSClass_EGIS_MapObjectLink;
 
 // "The relevant query contains user specific table connections. ..."
 inline constexpr uint16_t kEGISMsgUserJoinNotForGIS = 3762;
@@ -159,10 +158,6 @@ class TSClass_EGIS_LayerQuery : public TSClass_EGIS_LayerElementarVector {
   void SetLayerEPSGCode(uint32_t v) { SetPVWord32(4, v); }
 
   bool ContainsClassBlob() const { return FContainsClassBlob; }
-  // The map object link of the map layout that shows the map (not owned;
-  // set by the map before each load): its condition links give every
-  // feature its portal fields "%EGIS_URL", "%EGIS_HREF" and "%EGIS_WebAction".
-  TSClass_EGIS_MapObjectLink* PORTAL_MapObjectLink = nullptr;
   const TEGISQueryIDIndex& INVIDIndex() const { return FPreloadedINVIDs; }
 
   // Runs a copy of the query over the map's database and fills a new vector

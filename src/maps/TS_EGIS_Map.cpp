@@ -220,6 +220,18 @@ String TSClass_EGIS_Map::GetMapLoadDuration() const {
 
 // ----------------------------------------------------------------------------- creating layers
 
+namespace {
+
+// The layer after its build; nil when the open map took it out again (it
+// failed to load).
+// (the pointer is only compared, never read).
+template <class L>
+L* Built(const TSClass_EGIS_Layers* layers, L* layer) {
+  return layers && layers->IndexOf(layer) >= 0 ? layer : nullptr;
+}
+
+}  // namespace
+
 TSClass_EGIS_LayerElementar* TSClass_EGIS_Map::AppendLayer(const TS_ClassInfo& cls) {
   return static_cast<TSClass_EGIS_LayerElementar*>(EGIS_Layers()->AddClassToCollection(cls));
 }
@@ -237,7 +249,7 @@ TSClass_EGIS_LayerQuery* TSClass_EGIS_Map::PrepareStavixQueryLayerFromSOMNode(IE
   layer->SetDisplayName(AKnoten.GetUserClassName());
   layer->FOnLayerLoaded = [this](TSClass_EGIS_LayerElementar* l) { OnDragDropLayerLoaded(l); };
   layer->BuildLayer(UseCompleteLoading);
-  return layer;
+  return Built(EGIS_Layers(), layer);
 }
 
 void TSClass_EGIS_Map::SetLayerADCInfo(TSClass_EGIS_LayerADC& ALayer, const TADCObject& ADoc,
@@ -254,7 +266,7 @@ TSClass_EGIS_LayerADC* TSClass_EGIS_Map::PrepareLayerFromDoc(const TADCObject* A
   SetLayerADCInfo(*layer, *ADoc, ADisplaySetting);
   layer->FOnLayerLoaded = [this](TSClass_EGIS_LayerElementar* l) { OnDragDropLayerLoaded(l); };
   layer->BuildLayer(UseThreadLoading);
-  return layer;
+  return Built(EGIS_Layers(), layer);
 }
 
 TSClass_EGIS_LayerADC* TSClass_EGIS_Map::AddLayerFromDoc(const TADCObject* ADoc, uint32_t AEPSGCode,
@@ -268,7 +280,7 @@ TSClass_EGIS_LayerADC* TSClass_EGIS_Map::AddLayerFromDoc(const TADCObject* ADoc,
                                          SpecialParamNumber(AExtent.XMax) + u"\r\nYMAX=" +
                                          SpecialParamNumber(AExtent.YMax));
   layer->BuildLayer(UseCompleteLoading);
-  return layer;
+  return Built(EGIS_Layers(), layer);
 }
 
 TSClass_EGIS_LayerADC* TSClass_EGIS_Map::PrepareWMSLayerFromDoc(const TADCObject* ADoc, const String& ADisplayName,
@@ -281,7 +293,7 @@ TSClass_EGIS_LayerADC* TSClass_EGIS_Map::PrepareWMSLayerFromDoc(const TADCObject
   layer->SpecialParams()->SetParamString(ATechName);
   layer->FOnLayerLoaded = [this](TSClass_EGIS_LayerElementar* l) { OnDragDropLayerLoaded(l); };
   layer->BuildLayer(UseThreadLoading);
-  return layer;
+  return Built(EGIS_Layers(), layer);
 }
 
 TSClass_EGIS_LayerADC* TSClass_EGIS_Map::PrepareTMSLayer(const String& AServiceName,
@@ -294,7 +306,7 @@ TSClass_EGIS_LayerADC* TSClass_EGIS_Map::PrepareTMSLayer(const String& AServiceN
   layer->SpecialParams()->SetParamString(AServiceConfigString);
   layer->FOnLayerLoaded = [this](TSClass_EGIS_LayerElementar* l) { OnDragDropLayerLoaded(l); };
   layer->BuildLayer(ALoadMode);
-  return layer;
+  return Built(EGIS_Layers(), layer);
 }
 
 TSClass_EGIS_LayerADC* TSClass_EGIS_Map::PrepareADOLayer(const String& AMDBFileName, const String& ALayerName) {
@@ -306,7 +318,7 @@ TSClass_EGIS_LayerADC* TSClass_EGIS_Map::PrepareADOLayer(const String& AMDBFileN
                                          u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + AMDBFileName);
   layer->FOnLayerLoaded = [this](TSClass_EGIS_LayerElementar* l) { OnDragDropLayerLoaded(l); };
   layer->BuildLayer(UseThreadLoading);
-  return layer;
+  return Built(EGIS_Layers(), layer);
 }
 
 TSClass_EGIS_LayerCrossSection* TSClass_EGIS_Map::PrepareCrossSectionFromDoc(const TADCObject* ADoc) {
@@ -317,7 +329,7 @@ TSClass_EGIS_LayerCrossSection* TSClass_EGIS_Map::PrepareCrossSectionFromDoc(con
   layer->SetDisplayName(ADoc->ADC_NAME);
   layer->FOnLayerLoaded = [this](TSClass_EGIS_LayerElementar* l) { OnDragDropLayerLoaded(l); };
   layer->BuildLayer(UseThreadLoading);
-  return layer;
+  return Built(EGIS_Layers(), layer);
 }
 
 TSClass_EGIS_LayerCrossSection* TSClass_EGIS_Map::PrepareCrossSectionFromMultiDoc(
@@ -329,7 +341,7 @@ TSClass_EGIS_LayerCrossSection* TSClass_EGIS_Map::PrepareCrossSectionFromMultiDo
   layer->SetDisplayName(GetMessage(kEGISMsgCrossSections));
   layer->FOnLayerLoaded = [this](TSClass_EGIS_LayerElementar* l) { OnDragDropLayerLoaded(l); };
   layer->BuildLayer(UseThreadLoading);
-  return layer;
+  return Built(EGIS_Layers(), layer);
 }
 
 // ----------------------------------------------------------------------------- finding layers
@@ -386,6 +398,9 @@ String TSClass_EGIS_Map::GetParentProjectID() const {
 
 // ----------------------------------------------------------------------------- registration
 
-void AddEGISMapClasses() { AddImplementedClass(TSClass_EGIS_Map::StaticClassInfo()); }
+void AddEGISMapClasses() {
+  AddImplementedClass(TSClass_EGIS_Map::StaticClassInfo());
+  AddEGISMapDisplayServices();
+}
 
 }  // namespace stavix

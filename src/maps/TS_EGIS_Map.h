@@ -129,6 +129,8 @@ class IEGISQueryNode {
   virtual String GetUserClassName() const = 0;
 };
 
+// PENDING(maps): the query layer's own PORTAL_GetLinkMap; until then the map
+// reads the links of its shapes here.
 // The portal links of a query layer's shapes inside an extent: one link per
 // shape whose "%EGIS_WebAction" is not empty, at the shape's centroid, with
 // "%EGIS_URL" and "%EGIS_HREF". Nothing for a layer whose kit layer is no
@@ -345,9 +347,14 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
   gk::GkExtent FPrintExtent{0, 0, 0, 0};
   bool FPainting = false;
   int32_t FRenderCount = 0;
+  // The map object links the map layout connected to query layers.
+  std::vector<std::pair<const TSClass_EGIS_LayerElementar*, TSClass_EGIS_MapObjectLink*>> FMapObjectLinks;
 };
 
-// Registers the map document's class.
+// Registers the map document's class and the archive's services for map
+// documents (loading and preparing a stored map for drawing, drawing it,
+// following a copy's document ids).
 void AddEGISMapClasses();
+void AddEGISMapDisplayServices();
 
 }  // namespace stavix

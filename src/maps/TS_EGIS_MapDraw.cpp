@@ -14,9 +14,9 @@
 #include "maps/GK_MapView.h"
 #include "maps/TS_EGISMapFurniture.h"
 #include "maps/TS_EGISMapLayout.h"
-#include "maps/TS_EGISQueryLayer.h"
 #include "maps/TS_EGIS_Map.h"
 #include "projectstore/ADC_OBJ.h"
+#include "projectstore/PJO_Database.h"
 
 namespace stavix {
 
@@ -30,8 +30,8 @@ TSClass_EGIS_MapLayout* MapLayoutOf(TADCObject* doc) {
 }
 
 bool SameExtent(const gk::GkExtent& a, const gk::GkExtent& b) {
-  return SameValue(a.XMin, b.XMin) && SameValue(a.YMin, b.YMin) && SameValue(a.XMax, b.XMax) &&
-         SameValue(a.YMax, b.YMax);
+  return Ext_math::SameValueTol(a.XMin, b.XMin) && Ext_math::SameValueTol(a.YMin, b.YMin) && Ext_math::SameValueTol(a.XMax, b.XMax) &&
+         Ext_math::SameValueTol(a.YMax, b.YMax);
 }
 
 TEGISExtent ToEGISExtent(const gk::GkExtent& e) {
@@ -98,8 +98,8 @@ void TSClass_EGIS_Map::UpdateNorthArrowRotation(TADCObject* ADoc) {
   double x = 0, y = 0;
   arrow.GetRotationPoint(ToEGISExtent(FScreenDumpGIS->FullExtent()), x, y);
   const gk::GkPoint& current = FScreenDumpGIS->RotationPoint();
-  if (SameValue(double(angle), FScreenDumpGIS->RotationAngle()) && SameValue(x, current.X) &&
-      SameValue(y, current.Y))
+  if (Ext_math::SameValueTol(double(angle), FScreenDumpGIS->RotationAngle()) && Ext_math::SameValueTol(x, current.X) &&
+      Ext_math::SameValueTol(y, current.Y))
     return;
   FScreenDumpGIS->SetRotation(gk::GkPoint{x, y, 0}, double(angle));
   FScreenDumpGIS->Update();
@@ -134,16 +134,25 @@ void TSClass_EGIS_Map::PORTAL_ConnectMapObjectLinks(TADCObject* ADoc) {
     for (int i = 0; links && i < links->Count(); ++i) {
       TSClass_EGIS_MapObjectLink* link = links->Link(i);
       if (!link || !SameText(link->ConnectionLayer(), l->DisplayName())) continue;
-      // the first match wins; a layer without one keeps the link it has
-      if (auto* query = dynamic_cast<TSClass_EGIS_LayerQuery*>(l)) query->PORTAL_MapObjectLink = link;
+      // the first match wins; a layer without one keeps the link it has.
+      // PENDING(maps): the query layer's own PORTAL_MapObjectLink (its loader
+      // gives the features their portal fields from it); until then the map
+      // keeps the connection.
+      auto at = std::find_if(FMapObjectLinks.begin(), FMapObjectLinks.end(),
+                             [l](const auto& p) { return p.first == l; });
+      if (at != FMapObjectLinks.end())
+        at->second = link;
+      else
+        FMapObjectLinks.emplace_back(l, link);
       break;
     }
   }
 }
 
 TSClass_EGIS_MapObjectLink* TSClass_EGIS_Map::PORTAL_MapObjectLink(const TSClass_EGIS_LayerElementar* ALayer) const {
-  const auto* query = dynamic_cast<const TSClass_EGIS_LayerQuery*>(ALayer);
-  return query ? query->PORTAL_MapObjectLink : nullptr;
+  for (const auto& [layer, link] : FMapObjectLinks)
+    if (layer == ALayer) return link;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------------- drawing
@@ -214,6 +223,43 @@ bool TSClass_EGIS_Map::DrawStavixClass(gfx::DeviceContext& DrawDC, int32_t Pixel
         DrawDC, TRect{info->LegendOutX, info->LegendOutY, info->LegendOutX + w, info->LegendOutY + w}, PixelsPerInch);
   }
   return answer;
+}
+
+// ----------------------------------------------------------------------------- the archive's map documents
+
+namespace {
+
+StavixPtr<TSClass_EGIS_Map> LoadMapContent(TMemoryStream& content) {
+  auto map = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+  content.SetPosition(0);
+  map->LoadStavixClassFromStream(content);
+  return map;
+}
+
+}  // namespace
+
+void AddEGISMapDisplayServices() {
+  TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
+  display.PrepareEGISMap = [](TADCObject& doc) -> std::unique_ptr<TADCPreparedData> {
+    if (!doc.ADC_DATA) return nullptr;
+    StavixPtr<TSClass_EGIS_Map> map = LoadMapContent(*doc.ADC_DATA);
+    map->PrepareDrawStavixClass(&doc);
+    return std::make_unique<TADCPreparedObject>(std::move(map));
+  };
+  display.ChangeEGISMapLinks = [](TMemoryStream& content, const TSClass_DocumentLinksChangeInfo& change) {
+    StavixPtr<TSClass_EGIS_Map> map = LoadMapContent(content);
+    map->ChangeInternalDocumentLinks(change);
+    TMemoryStream written;
+    map->SaveStavixClassToStream(written);
+    content.Data() = std::move(written.Data());
+    content.SetPosition(0);
+  };
+  display.DrawEGISMap = [](TS_Stavix& object, gfx::DeviceContext& dc, TRect& target, const TRect& clip,
+                           int32_t resolution, TADC_EGISMapInfo& info) {
+    auto* map = object.As<TSClass_EGIS_Map>();
+    return map && map->DrawStavixClass(dc, resolution, target, clip, &info);
+  };
+  display.NiceGridStep = [](int32_t intervals, double length) { return NiceGridStep(intervals, length); };
 }
 
 }  // namespace stavix

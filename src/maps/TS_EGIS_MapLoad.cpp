@@ -42,6 +42,7 @@ void TSClass_EGIS_Map::FreeRuntimeFields() {
     FScreenDumpGIS.reset();
   }
   FScreenBuffer.reset();
+  FMapObjectLinks.clear();
   inherited::FreeRuntimeFields();
 }
 

@@ -217,6 +217,7 @@ TEST_F(EGISMapDocument, LayerKindsAreReported) {
   EXPECT_TRUE(map->ContainsLayerClass(TEGISLayerClass{lt_SHP, lt_TMS}));
   EXPECT_FALSE(map->HasActiveFilters());
   auto* shp = AddLayer<TSClass_EGIS_LayerADC>(*map, u"Site", lt_SHP);
+  shp->SetTatukLayer(std::make_unique<gk::GkVectorLayer>());
   shp->SetScopeCondition(u"AREA > 3");
   EXPECT_TRUE(map->HasActiveFilters());
 }
@@ -228,7 +229,7 @@ TEST_F(EGISMapDocument, DocumentsOfGISTypesBecomeDocumentLayers) {
     const char16_t* Type;
     bool Layer;
     TEGISLayerType Kind;
-  } cases[] = {{u"shp", true, lt_SHP}, {u"DXF", true, lt_DXF}, {u"Tif", true, lt_TIFF},
+  } cases[] = {{u"shp", true, lt_SHP}, {u"kml", true, lt_KML}, {u"Tif", true, lt_TIFF},
                {u"PNG", true, lt_PNG}, {u"PDF", false, lt_SHP}, {u"SGF", false, lt_SHP}};
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.Type));
