@@ -182,6 +182,43 @@ TEST_F(EGISMapDocument, TheClassTableRegistersTheMapUnderItsId) {
   EXPECT_EQ(GetStavixClass(686), &TSClass_EGIS_LayerQuery::StaticClassInfo());
 }
 
+TEST_F(EGISMapDocument, EveryGISClassIsRegisteredUnderItsId) {
+  const std::pair<uint16_t, const char16_t*> ids[] = {
+      {682, u"TSClass_EGIS_LayerADC"},           {683, u"TSClass_EGIS_Layers"},
+      {684, u"TSClass_EGIS_Map"},                {685, u"TSClass_EGIS_LayerElementar"},
+      {686, u"TSClass_EGIS_LayerQuery"},         {687, u"TSClass_EGIS_LayerBasic"},
+      {688, u"TSClass_EGIS_ObjectMethod"},       {689, u"TSClass_EGIS_SingleObjectMethods"},
+      {690, u"TSClass_EGIS_MultiObjectMethods"}, {770, u"TSClass_EGIS_LayerConfig"},
+      {778, u"TSClass_EGIS_MapSettings"},        {782, u"TSClass_EGIS_MapLayoutExtent"},
+      {783, u"TSClass_EGIS_MapLegend"},          {788, u"TSClass_EGIS_DigitizeField"},
+      {789, u"TSClass_EGIS_DigitizeFields"},     {790, u"TSClass_EGIS_DigitizeSettings"},
+      {814, u"TSClass_EGIS_LayerCrossSection"},  {884, u"TSClass_EGIS_MapLayout"},
+      {898, u"TSClass_EGIS_DigitizeObject"},     {954, u"TSClass_EGIS_MapSearchQuery"},
+      {955, u"TSClass_EGIS_MapSearchRequiredLayer"}, {956, u"TSClass_EGIS_MapSearchRequiredLayers"},
+      {957, u"TSClass_EGIS_MapScaleBar"},        {960, u"TSClass_EGIS_Behavior"},
+      {961, u"TSClass_EGIS_BehaviorSelection"},  {962, u"TSClass_EGIS_BehaviorSearchMarker"},
+      {967, u"TSClass_EGIS_QuickSearchParams"},  {968, u"TSClass_EGIS_BehaviorQuickSearch"},
+      {969, u"TSClass_CrossSectionRef"},         {970, u"TSClass_CrossSectionRefs"},
+      {1011, u"TSClass_EGIS_Geometry"},          {1013, u"TSClass_EGIS_TSQLinkSource"},
+      {1014, u"TSClass_EGIS_TSQLayerSource"},    {1015, u"TSClass_EGIS_TSQSource"},
+      {1016, u"TSClass_EGIS_TSQSources"},        {1017, u"TSClass_EGIS_TopoOperation"},
+      {1024, u"TSClass_EGIS_BehaviorOrvSubMap"}, {1026, u"TSClass_EGIS_TopoOperations"},
+      {1027, u"TSClass_EGIS_TopoProcess"},       {1028, u"TSClass_EGIS_TopoProcesses"},
+      {1030, u"TSClass_EGIS_TopoOperationParams"}, {1031, u"TSClass_EGIS_BufferedSectionPoints"},
+      {1032, u"TSClass_EGIS_BufferOptions"},     {1033, u"TSClass_EGIS_CompareOptions"},
+      {1126, u"TSClass_EGIS_SpecialParams"},     {1140, u"TSClass_EGIS_TMSConfig"},
+      {1201, u"TSClass_EGIS_TMSConfigs"},        {1210, u"TSClass_EGIS_LayerElementarVector"},
+      {1239, u"TSClass_EGIS_MapObjectLink"},     {1242, u"TSClass_EGIS_MapObjectLinks"},
+      {1247, u"TSClass_EGIS_MapNorthArrow"},     {1350, u"TSClass_EGIS_WebMapSettings"}};
+  EXPECT_EQ(std::size(ids), 52u);
+  for (const auto& [id, name] : ids) {
+    const TS_ClassInfo* cls = GetStavixClass(id);
+    ASSERT_NE(cls, nullptr) << id;
+    EXPECT_EQ(cls->Name, name) << id;
+    EXPECT_EQ(GetStavixClassGUID(name), id);
+  }
+}
+
 // ----------------------------------------------------------------------------- reports
 
 TEST_F(EGISMapDocument, LoadErrorsAreJoinedByALineOfUnderscores) {

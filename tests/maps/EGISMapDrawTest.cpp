@@ -46,6 +46,17 @@ class TestRecordingLayer : public TSClass_EGIS_LayerADC {
   std::vector<int32_t> Received;
 };
 STAVIX_IMPLEMENT_CLASS(TestRecordingLayer, TSClass_EGIS_LayerADC)
+
+// A layer whose build reports later, as a loader on a worker thread does
+// through the owner thread.
+class TestDeferredLayer : public TSClass_EGIS_LayerElementar {
+  STAVIX_CLASS(TestDeferredLayer, TSClass_EGIS_LayerElementar)
+ public:
+  void DoBuildLayer(TEGIS_LoadMode) override { ++Builds; }
+  void Report() { DoLayerLoaded(this); }
+  int Builds = 0;
+};
+STAVIX_IMPLEMENT_CLASS(TestDeferredLayer, TSClass_EGIS_LayerElementar)
 }  // namespace stavix
 
 namespace {
@@ -205,6 +216,35 @@ TEST_F(EGISMapDraw, ALoadReportsEveryLayerAndFiresLoadedOnce) {
   map->LoadMapSettings(&view, UseCompleteLoading);
   EXPECT_EQ(loaded, 2);
   EXPECT_EQ(view.ItemCount(), 2u);
+}
+
+TEST_F(EGISMapDraw, AThreadLoadFinishesWithTheLastReport) {
+  gk::MapView view;  // outlives the map that draws into it
+  auto map = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+  std::vector<TestDeferredLayer*> layers;
+  for (const char16_t* name : {u"A", u"B", u"C"}) {
+    layers.push_back(static_cast<TestDeferredLayer*>(
+        map->EGIS_Layers()->AddClassToCollection(TestDeferredLayer::StaticClassInfo())));
+    layers.back()->SetDisplayName(name);
+  }
+  std::vector<std::pair<int32_t, int32_t>> progress;
+  int loaded = 0;
+  map->OnMapLoaded = [&](TSClass_EGIS_Map*) { ++loaded; };
+  map->OnMapLoadProgress = [&](int32_t done, int32_t count) { progress.emplace_back(done, count); };
+  map->LoadMapSettings(&view, UseThreadLoading);
+  EXPECT_EQ(loaded, 0) << "the layers are still loading";
+  EXPECT_TRUE(map->WasInitialized());
+  for (TestDeferredLayer* l : layers) EXPECT_EQ(l->Builds, 1);
+  layers[1]->Report();
+  layers[0]->Report();
+  EXPECT_EQ(loaded, 0);
+  layers[2]->Report();
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(progress, (std::vector<std::pair<int32_t, int32_t>>{{1, 3}, {2, 3}, {3, 3}}));
+  // a late second report of a layer changes nothing
+  layers[2]->Report();
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(progress.size(), 3u);
 }
 
 TEST_F(EGISMapDraw, AStoredHierarchyIsParsedAndTheViewsGroupsAreStoredBack) {
