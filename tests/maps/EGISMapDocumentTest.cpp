@@ -134,6 +134,20 @@ TEST_F(EGISMapDocument, AFailedReadOfAnOldMapLeavesTheTextModeUTF16) {
   EXPECT_EQ(Load(Save(*current))->GetLayer(0)->DisplayName(), u"Straßen");
 }
 
+TEST_F(EGISMapDocument, EveryCutOfAStoredMapFailsCleanly) {
+  auto map = NewMap();
+  AddLayer<TSClass_EGIS_LayerQuery>(*map, u"Bohrungen", lt_StavixQuery);
+  AddLayer<TSClass_EGIS_LayerADC>(*map, u"Lageplan", lt_SHP);
+  for (const Bytes& whole : {Save(*map), AnsiMap(2, "Bohrungen")}) {
+    for (size_t n = 0; n < whole.size(); ++n) {
+      auto read = NewMap();
+      TStavixStream s{Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(n))};
+      EXPECT_THROW(read->LoadStavixClassFromStream(s), std::exception) << n;
+      ASSERT_EQ(PendingTextMode(), 3) << n;
+    }
+  }
+}
+
 TEST_F(EGISMapDocument, AVersionThreeMapTakesTheOldDocumentIdAndUTF16Strings) {
   auto map = NewMap();
   auto* adc = AddLayer<TSClass_EGIS_LayerADC>(*map, u"Lageplan ö", lt_SHP);
