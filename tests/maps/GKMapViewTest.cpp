@@ -304,6 +304,22 @@ TEST(GKMapView, ItemsExtentsAndUnits) {
   GkExtent pe = fx.view.ProjectedExtent(geo);
   EXPECT_NEAR(pe.XMin, 500000, 1);  // 9° E is the zone's central meridian
 
+  // and drawn there: 50° N on the central meridian lies 5,538,630.7 m north
+  {
+    auto g = std::make_unique<GkVectorLayer>();
+    g->SetCS(GkWGS84());
+    g->CreateShape(GkShapeKind::Point).AddPoint({9, 50, 0});
+    g->RecalcExtent();
+    GkMapView utm;
+    utm.SetCS(GkCSByEPSG(25832));
+    utm.Add(std::move(g));
+    gfx::CairoRasterDC page(100, 100, 96);
+    EXPECT_TRUE(utm.Print(page, {0, 0, 100, 100}, {499950, 5538580, 500050, 5538680}, 96));
+    ASSERT_EQ(utm.DrawnShapes().size(), 1u);
+    EXPECT_NEAR(utm.DrawnShapes()[0].Center.X, 50, 0.5);
+    EXPECT_NEAR(utm.DrawnShapes()[0].Center.Y, 49.3, 0.5);
+  }
+
   EXPECT_EQ(fx.view.UnitName(), u"metre");
   fx.view.SetCS(GkWGS84());
   EXPECT_EQ(fx.view.UnitName(), u"degree");
