@@ -103,6 +103,10 @@ GkVectorStyle GkVectorStyleOf(const GkLayer& layer) {
   return s;
 }
 
+bool GkSameSystem(const GkCoordSystem& a, const GkCoordSystem& b) {
+  return a.IsUnknown() || b.IsUnknown() || a.WKT() == b.WKT() || (a.EPSG() != 0 && a.EPSG() == b.EPSG());
+}
+
 // ---------------------------------------------------------------- groups
 
 namespace {
@@ -354,7 +358,7 @@ String MapView::UnitName() const {
 
 GkExtent MapView::ProjectedExtent(const GkLayer& layer) const {
   GkExtent e = layer.Extent();
-  if (e.IsEmpty() || cs_.IsUnknown() || layer.CS().IsUnknown() || layer.CS().WKT() == cs_.WKT()) return e;
+  if (e.IsEmpty() || GkSameSystem(layer.CS(), cs_)) return e;
   GkExtent p = GkConvertExtent(layer.CS(), cs_, e);
   return p.IsEmpty() ? e : p;
 }

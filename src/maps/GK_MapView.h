@@ -75,6 +75,10 @@ GkVectorStyle GkVectorStyleOf(const GkLayer& layer);
 // anything else.
 bool GkParseColor(StringView text, gfx::TColor& color);
 
+// Whether shapes of one system are drawn in the other unconverted: either
+// is unknown, both have the same definition, or both have the same EPSG code.
+bool GkSameSystem(const GkCoordSystem& a, const GkCoordSystem& b);
+
 // ---------------------------------------------------------------- groups
 
 // A group of the legend: its layers (by layer name, in order) and its

@@ -228,7 +228,7 @@ void MapView::DrawVector(gfx::DeviceContext& dc, const Frame& f, const GkVectorL
     shapes.reserve(layer.ShapeCount());
     for (const auto& s : layer.Shapes()) shapes.push_back(s.get());
   }
-  const bool convert = !cs_.IsUnknown() && !layer.CS().IsUnknown() && layer.CS().WKT() != cs_.WKT();
+  const bool convert = !GkSameSystem(layer.CS(), cs_);
   // the map area of the rectangle in the layer's system, widened by the
   // largest marker
   GkExtent area = f.World;

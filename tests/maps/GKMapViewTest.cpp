@@ -4,11 +4,16 @@
 // rotation and the screen conversions.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <png.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/StavixTypes.h"
@@ -19,6 +24,7 @@
 #include "maps/GK_MapView.h"
 #include "maps/GK_RasterLayer.h"
 #include "maps/GK_VectorLayer.h"
+#include "maps/GK_WebLayer.h"
 #include "GKTestSupport.h"
 
 namespace stavix::gk {
@@ -275,6 +281,84 @@ TEST(GKMapViewPrint, PrintsIntoABitmap) {
   EXPECT_EQ(bmp.At(30, 30) & 0xFFFFFF, 0x40A040u);  // 0xAARRGGBB
 }
 
+// A loopback origin that answers one request with the body and keeps the
+// request line.
+class OneAnswerOrigin {
+ public:
+  OneAnswerOrigin(int status, std::string type, std::string body) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    listen(fd_, 4);
+    thread_ = std::thread([this, status, type, body] {
+      int c = accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      std::string req;
+      char buf[4096];
+      while (req.find("\r\n\r\n") == std::string::npos) {
+        ssize_t n = read(c, buf, sizeof buf);
+        if (n <= 0) break;
+        req.append(buf, size_t(n));
+      }
+      request_ = req.substr(0, req.find("\r\n"));
+      std::string answer = "HTTP/1.0 " + std::to_string(status) + " X\r\nContent-Type: " + type +
+                           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+      for (size_t done = 0; done < answer.size();) {
+        ssize_t n = write(c, answer.data() + done, answer.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+      }
+      close(c);
+    });
+  }
+  ~OneAnswerOrigin() {
+    shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    thread_.join();
+  }
+  String Base() const { return FromUtf8("http://127.0.0.1:" + std::to_string(port_) + "/wms"); }
+  const std::string& Request() const { return request_; }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+  std::thread thread_;
+  std::string request_;
+};
+
+TEST(GKMapViewPrint, WMSLayerDrawsTheServiceImageAndReportsAFailedRequest) {
+  gfx::CairoRasterDC blue(10, 10, 96, gfx::RGB(0, 0, 255));
+  const Bytes png = blue.EncodePNG();
+  {
+    OneAnswerOrigin origin(200, "image/png", std::string(png.begin(), png.end()));
+    MapView view;
+    auto wms = std::make_unique<GkWebLayer>(GkLayerKind::WMS, origin.Base());
+    wms->SetCS(GkCSByEPSG(25832));
+    wms->ServiceLayers().push_back(u"geology");
+    view.Add(std::move(wms));
+    bool ok = false;
+    RgbImage img = PrintPng(view, 200, 100, {0, 0, 400, 200}, {0, 0, 200, 100}, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(Near(img.At(100, 50), gfx::RGB(0, 0, 255)));
+    EXPECT_NE(origin.Request().find("WIDTH=200&HEIGHT=100"), std::string::npos) << origin.Request();
+  }
+  {
+    OneAnswerOrigin origin(500, "text/plain", "no");
+    MapView view;
+    view.Add(std::make_unique<GkWebLayer>(GkLayerKind::WMS, origin.Base()));
+    bool ok = true;
+    RgbImage img = PrintPng(view, 50, 50, {0, 0, 10, 10}, {}, &ok);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(view.PrintErrors().size(), 1u);
+    EXPECT_TRUE(Near(img.At(25, 25), kWhite));
+  }
+}
+
 TEST(GKMapView, ItemsExtentsAndUnits) {
   Fixture fx;
   EXPECT_EQ(fx.view.ItemCount(), 2u);
@@ -303,6 +387,22 @@ TEST(GKMapView, ItemsExtentsAndUnits) {
   geo.RecalcExtent();
   GkExtent pe = fx.view.ProjectedExtent(geo);
   EXPECT_NEAR(pe.XMin, 500000, 1);  // 9° E is the zone's central meridian
+
+  // and drawn there: 50° N on the central meridian lies 5,538,630.7 m north
+  {
+    auto g = std::make_unique<GkVectorLayer>();
+    g->SetCS(GkWGS84());
+    g->CreateShape(GkShapeKind::Point).AddPoint({9, 50, 0});
+    g->RecalcExtent();
+    GkMapView utm;
+    utm.SetCS(GkCSByEPSG(25832));
+    utm.Add(std::move(g));
+    gfx::CairoRasterDC page(100, 100, 96);
+    EXPECT_TRUE(utm.Print(page, {0, 0, 100, 100}, {499950, 5538580, 500050, 5538680}, 96));
+    ASSERT_EQ(utm.DrawnShapes().size(), 1u);
+    EXPECT_NEAR(utm.DrawnShapes()[0].Center.X, 50, 0.5);
+    EXPECT_NEAR(utm.DrawnShapes()[0].Center.Y, 49.3, 0.5);
+  }
 
   EXPECT_EQ(fx.view.UnitName(), u"metre");
   fx.view.SetCS(GkWGS84());
