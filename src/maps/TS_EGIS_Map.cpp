@@ -393,7 +393,7 @@ TSDODatabase* TSClass_EGIS_Map::MapDatabase() const { return DataBase(); }
 bool TSClass_EGIS_Map::IsReadOnly() const { return FCurrentMapADC ? FCurrentMapADC->IsReadOnly() : true; }
 
 String TSClass_EGIS_Map::GetParentProjectID() const {
-  return FCurrentMapADC ? FCurrentMapADC->ADC_PRJID : String();
+  return FCurrentMapADC ? FCurrentMapADC->GetStavixProjectID() : String();
 }
 
 // ----------------------------------------------------------------------------- registration
