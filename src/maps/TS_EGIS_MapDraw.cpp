@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 #include "core/EStavixError.h"
 #include "core/Ext_math.h"
@@ -236,9 +237,7 @@ StavixPtr<TSClass_EGIS_Map> LoadMapContent(TMemoryStream& content) {
   return map;
 }
 
-}  // namespace
-
-void AddEGISMapDisplayServices() {
+void RegisterDisplayServices() {
   TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
   display.PrepareEGISMap = [](TADCObject& doc) -> std::unique_ptr<TADCPreparedData> {
     if (!doc.ADC_DATA) return nullptr;
@@ -260,6 +259,14 @@ void AddEGISMapDisplayServices() {
     return map && map->DrawStavixClass(dc, resolution, target, clip, &info);
   };
   display.NiceGridStep = [](int32_t intervals, double length) { return NiceGridStep(intervals, length); };
+}
+
+}  // namespace
+
+void AddEGISMapDisplayServices() {
+  // registered once at start-up; requests only read the services
+  static std::once_flag once;
+  std::call_once(once, RegisterDisplayServices);
 }
 
 }  // namespace stavix
