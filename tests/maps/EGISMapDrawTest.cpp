@@ -203,6 +203,13 @@ TEST_F(EGISMapDraw, ALoadReportsEveryLayerAndFiresLoadedOnce) {
   const String duration = map->GetMapLoadDuration();
   EXPECT_EQ(duration.size(), 12u);
   EXPECT_EQ(duration[2], u':');
+  std::vector<TEGISMapLoadInfo> rows(5);
+  EXPECT_EQ(map->GetMapLoadInfos(rows), duration);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].Name, u"Wells");
+  EXPECT_EQ(rows[1].Kind, u"(SHP)");
+  EXPECT_EQ(rows[1].ImageIndex, 210);
+  EXPECT_GE(rows[1].Milliseconds, 0);
 
   // the projected extent is the union of both layers
   const gk::GkExtent e = map->ProjectedExtent();
