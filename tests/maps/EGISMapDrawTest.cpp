@@ -386,6 +386,27 @@ TEST_F(EGISMapDraw, TheSameClipAndExtentReuseTheCachedBitmap) {
   EXPECT_EQ(map->ScreenDumpRenderCount(), 4);
 }
 
+TEST_F(EGISMapDraw, ALogicalMappingIsDrawnInDevicePixels) {
+  auto map = SiteMap();
+  Shown shown;
+  map->PrepareDrawStavixClass(&shown.Doc);
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached);
+    shown.Info->UseScreenBuffer = cached;
+    gfx::CairoRasterDC page(200, 200, 96);
+    gfx::TMapping half;
+    half.ScaleX = half.ScaleY = 0.5;  // two logical units a pixel
+    page.SetMapping(half);
+    TRect dest{0, 0, 400, 400};
+    EXPECT_TRUE(map->DrawStavixClass(page, 192, dest, dest, shown.Info));
+    EXPECT_EQ(dest, (TRect{0, 0, 400, 400}));
+    const RgbImage png = ReadPng(page.EncodePNG());
+    EXPECT_TRUE(Near(png.At(100, 150), gk::GkVectorStyle().AreaColor)) << std::hex << png.At(100, 150);
+    // the well at (50, 70) lies at its device pixel
+    EXPECT_TRUE(Near(png.At(100, 60), gk::GkVectorStyle().MarkerColor, 40)) << std::hex << png.At(100, 60);
+  }
+}
+
 TEST_F(EGISMapDraw, TheLegendGoesIntoItsSquare) {
   auto map = SiteMap();
   Shown shown;
