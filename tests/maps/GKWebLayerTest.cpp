@@ -48,8 +48,13 @@ class CannedOrigin {
     shutdown(fd_, SHUT_RDWR);
     close(fd_);
     acceptor_.join();
-    std::lock_guard<std::mutex> lock(m_);
-    for (auto& t : workers_) t.join();
+    // joined outside the lock: a worker still records its request under it
+    std::vector<std::thread> workers;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      workers.swap(workers_);
+    }
+    for (auto& t : workers) t.join();
   }
   String Base() const { return FromUtf8("http://127.0.0.1:" + std::to_string(port_)); }
   std::vector<std::string> Requests() {
