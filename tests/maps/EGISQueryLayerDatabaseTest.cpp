@@ -25,6 +25,7 @@
 #include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_EGISQueryLayer.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_SystemStructures.h"
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
@@ -38,6 +39,7 @@
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SQTables.h"
 #include "queries/TS_SQVisuals.h"
+#include "queries/TS_SQWhere.h"
 #include "service/TS_StavixConfig.h"
 
 using namespace stavix;
@@ -79,6 +81,7 @@ class EGISQueryLayerDatabase : public ::testing::Test {
     mapstest::EnsureMapClasses();
     prjtest::PrepareProjectStore();
     AddObjectManagerClasses();
+    if (!SystemStructures()) CreateSystemStructures();
     const frametest::TDemoRegistry r = frametest::OpenDemoRegistry("gisquery");
     folder_ = r.Folder;
     registry_ = r.Registry;
@@ -160,6 +163,7 @@ TEST_F(EGISQueryLayerDatabase, CompleteLoadingConvertsEachLocationFromItsOwnSyst
 TEST_F(EGISQueryLayerDatabase, ThreadLoadingReadsOnTheOwnerThreadAndReportsThere) {
   TEGISOwnerThreadExecutor owner;
   layer_->OwnerThread = &owner;
+  db_->DatabaseDefs().FUseMultiRequest = true;
   std::atomic<bool> loaded{false};
   std::thread::id reportedOn;
   layer_->FOnLayerLoaded = [&](TSClass_EGIS_LayerElementar*) {
@@ -171,6 +175,105 @@ TEST_F(EGISQueryLayerDatabase, ThreadLoadingReadsOnTheOwnerThreadAndReportsThere
   owner.RunUntil([&] { return loaded.load(); });
   EXPECT_FALSE(layer_->Loading());
   EXPECT_EQ(reportedOn, std::this_thread::get_id());
+  ExpectLocationsAtTheirMapPoints();
+}
+
+// A database that does not allow several requests at once loads completely
+// even when thread loading is asked for.
+TEST_F(EGISQueryLayerDatabase, WithoutMultipleRequestsAThreadLoadRunsComplete) {
+  TEGISOwnerThreadExecutor owner;
+  layer_->OwnerThread = &owner;
+  int loaded = 0;
+  layer_->FOnLayerLoaded = [&loaded](TSClass_EGIS_LayerElementar*) { ++loaded; };
+  layer_->BuildLayer(UseThreadLoading);
+  EXPECT_FALSE(layer_->Loading());
+  EXPECT_EQ(loaded, 1);
+  ExpectLocationsAtTheirMapPoints();
+}
+
+// A failing thread load still reports on the owner thread, with the load
+// error and without kit layer (the layer was not read from a stored map).
+TEST_F(EGISQueryLayerDatabase, AFailedThreadLoadStillReports) {
+  TEGISOwnerThreadExecutor owner;
+  layer_->OwnerThread = &owner;
+  db_->DatabaseDefs().FUseMultiRequest = true;
+  TSClass_SQSingleQuery* single = layer_->SQQuery()->Queries()->UnionQueries()->Query(0);
+  single->ResultFields()->AddResultField(u"NOTABLE.NOFIELD");
+  std::atomic<bool> loaded{false};
+  layer_->FOnLayerLoaded = [&](TSClass_EGIS_LayerElementar*) { loaded = true; };
+  layer_->BuildLayer(UseThreadLoading);
+  owner.RunUntil([&] { return loaded.load(); });
+  ASSERT_EQ(layer_->ErrorStack().size(), 1u);
+  EXPECT_EQ(layer_->ErrorStack()[0].rfind(GetMessageFmt(4876, {String(u"Boreholes")}) + u"\r\n\r\n", 0), 0u)
+      << ToUtf8(layer_->ErrorText());
+  EXPECT_EQ(layer_->TatukLayer(), nullptr);
+}
+
+// An open parameter without anyone to ask stops the build with 2511; the
+// refresh check answers the same.
+TEST_F(EGISQueryLayerDatabase, AnOpenParameterStopsTheBuild) {
+  EXPECT_TRUE(layer_->BeforeRefresh()) << "a query without parameters may always refresh";
+  EXPECT_TRUE(layer_->QueryAllowsVisibleDataOnly());
+  TSClass_SQSingleQuery* single = layer_->SQQuery()->Queries()->UnionQueries()->Query(0);
+  single->Where()->AddOr()->AddAnd(u"LOCREG.SHORTNAME", u"= :?", true);
+  int loaded = 0;
+  layer_->FOnLayerLoaded = [&loaded](TSClass_EGIS_LayerElementar*) { ++loaded; };
+  layer_->BuildLayer(UseCompleteLoading);
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(layer_->ErrorStack(),
+            (std::vector<String>{GetMessageFmt(4876, {String(u"Boreholes")}), GetMessage(2511)}));
+  EXPECT_EQ(layer_->TatukLayer(), nullptr);
+  EXPECT_FALSE(layer_->BeforeRefresh());
+  EXPECT_FALSE(layer_->SQQuery()->GetNewParams) << "the flag is set only for the check";
+  EXPECT_FALSE(layer_->QueryAllowsVisibleDataOnly());
+}
+
+// The later steps of a sequence rule records out: their features stay, with
+// "%EGIS_SELECTION" 0, and cannot be selected.
+TEST_F(EGISQueryLayerDatabase, ASequenceMarksTheRecordsItsLaterStepsRuledOut) {
+  TSClass_SQQueries* queries = layer_->SQQuery()->Queries();
+  queries->SetExecuteSequence(true);
+  for (const char16_t* condition : {u"", u"= 'L1'"}) {
+    TSClass_SQSingleQuery* step = queries->SequenceQueries()->AddQuery();
+    step->SetQueryType(TSQ_SingleQueryType::sqsqt_DefaultJoin);
+    step->Tables()->AddTable(u"LOCREG");
+    step->ResultFields()->AddResultField(u"LOCREG.SHORTNAME");
+    step->ResultFields()->AddResultField(u"LOCREG.EPSG");
+    if (*condition) step->Where()->AddOr()->AddAnd(u"LOCREG.SHORTNAME", condition, true);
+  }
+  EXPECT_TRUE(layer_->IsSequenceQuery());
+  EXPECT_FALSE(layer_->QueryAllowsVisibleDataOnly());
+  layer_->BuildLayer(UseCompleteLoading);
+  EXPECT_TRUE(layer_->ErrorStack().empty()) << ToUtf8(layer_->ErrorText());
+  gk::GkVectorLayer* kit = layer_->TatukVectorLayer();
+  ASSERT_NE(kit, nullptr);
+  ASSERT_EQ(kit->ShapeCount(), 2u);
+  const int32_t name = kit->FindField(u"SHORTNAME") >= 0 ? kit->FindField(u"SHORTNAME") : kit->FindField(u"LOCREG.SHORTNAME");
+  ASSERT_GE(name, 0);
+  for (const auto& shape : kit->Shapes()) {
+    const String n = shape->GetFieldByIndex(size_t(name)).AsString();
+    SCOPED_TRACE(ToUtf8(n));
+    EXPECT_EQ(shape->GetField(kEGISSelectionField).AsString(), n == u"L1" ? u"1" : u"0");
+    shape->SetSelected(true);
+    layer_->ShapeSelectionChanged(shape.get());
+    EXPECT_EQ(shape->Selected(), n == u"L1");
+  }
+  EXPECT_EQ(layer_->SelectedObjectIDs(), (std::vector<String>{u"DEMO010001BOH000"}));
+}
+
+// A group shows its result objects at their register points; a group
+// without result objects gives an empty layer and no error.
+TEST_F(EGISQueryLayerDatabase, AGroupShowsItsResultObjects) {
+  TSClass_SQQuery* query = layer_->SQQuery();
+  query->SetQueryExecuteType(TSQ_QueryExecuteType::sqqet_group);
+  layer_->BuildLayer(UseCompleteLoading);
+  EXPECT_TRUE(layer_->ErrorStack().empty()) << ToUtf8(layer_->ErrorText());
+  ASSERT_NE(layer_->TatukVectorLayer(), nullptr);
+  EXPECT_EQ(layer_->TatukVectorLayer()->ShapeCount(), 0u);
+
+  query->MakeResultFromObjectIDs(*db_, {u"DEMO010001BOH000", u"DEMO010002BOH000"});
+  query->SetQueryExecuteType(TSQ_QueryExecuteType::sqqet_group);
+  layer_->BuildLayer(UseCompleteLoading);
   ExpectLocationsAtTheirMapPoints();
 }
 
