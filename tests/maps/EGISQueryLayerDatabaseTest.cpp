@@ -26,6 +26,10 @@
 #include "maps/TS_EGISQueryLayer.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SystemStructures.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
+#include "core/TS_StringList.h"
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
@@ -275,6 +279,40 @@ TEST_F(EGISQueryLayerDatabase, AGroupShowsItsResultObjects) {
   query->SetQueryExecuteType(TSQ_QueryExecuteType::sqqet_group);
   layer_->BuildLayer(UseCompleteLoading);
   ExpectLocationsAtTheirMapPoints();
+}
+
+// A location-type query reads the GIS class data of its object type: the
+// class-data table is joined to its one table and its geometry column read.
+TEST_F(EGISQueryLayerDatabase, AClassDataTableIsJoinedForLocationTypeQueries) {
+  TSClass_ObjectTypeDefinitions* otd = db_->DatabaseOTD();
+  ASSERT_NE(otd, nullptr);
+  auto* borehole = static_cast<TSClass_ObjectType*>(
+      otd->ObjectTypes()->AddClassToCollection(TSClass_ObjectType::StaticClassInfo()));
+  borehole->SetDescriptor(u"GISBORE");
+  auto* s = static_cast<TSClass_TableStructure*>(
+      otd->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  s->Description()->SetTab_Desc(u"BHGIS");
+  s->Description()->SetTab_Type(34);
+  borehole->TableNames()->AddString(u"BHGIS");
+
+  TSClass_SQQuery* query = layer_->SQQuery();
+  EXPECT_FALSE(EGIS_AddClassDataJoin(*query, *db_)) << "without an object descriptor";
+  TSClass_SQSingleQuery* single = query->Queries()->UnionQueries()->Query(0);
+  single->Tables()->Table(0)->SetTableName(u"LOC_BHHEAD");
+  EXPECT_EQ(layer_->GetBlobTableName(), u"");
+  query->ObjectDescriptor = borehole->Descriptor();
+  ASSERT_TRUE(EGIS_AddClassDataJoin(*query, *db_));
+  const String cls = Ext_Str::Trim(db_->SDO_GetOwnerPrefixTabName(u"LOC_BHGIS"));
+  EXPECT_TRUE(single->Tables()->HasTable(cls));
+  EXPECT_EQ(single->TemplateDef()->Join()->JoinText(),
+            u"LOC_BHHEAD INNER JOIN " + cls + u" ON (LOC_BHHEAD.LOCID = " + cls + u".LOCID) AND (LOC_BHHEAD.PRJ_ID = " +
+                cls + u".PRJ_ID)");
+  const TSClass_SQResultFields* fields = single->ResultFields();
+  EXPECT_EQ(fields->ResultField(fields->Count() - 1)->FieldName(), cls + u".EGISCLSDAT");
+  EXPECT_EQ(layer_->GetBlobTableName(), cls);
+  EXPECT_FALSE(EGIS_AddClassDataJoin(*query, *db_)) << "the query has two tables now";
+  otd->TableStructures()->FreeCollectionItem(s);
+  otd->ObjectTypes()->FreeCollectionItem(borehole);
 }
 
 TEST_F(EGISQueryLayerDatabase, WithoutAMapSystemNothingIsConverted) {
