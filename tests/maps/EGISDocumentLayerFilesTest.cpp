@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "GKTestSupport.h"
 #include "MapsTestSupport.h"
@@ -13,6 +15,7 @@
 #include "maps/GK_VectorLayer.h"
 #include "maps/GK_WebLayer.h"
 #include "maps/TS_EGISDocumentLayers.h"
+#include "maps/TS_EGISQueryLayer.h"
 
 using namespace stavix;
 using namespace stavix::mapstest;
@@ -143,6 +146,72 @@ TEST_F(EGISDocumentLayerFiles, AnOldMapRaises5069ForADocumentAbove16Bits) {
   layer->MapVersion = 3;
   layer->SetADC_ID(70000);
   EXPECT_THROW(layer->BuildLayer(UseCompleteLoading), EStavixError);
+}
+
+// Thread loading opens the file on a worker thread and reports on the owner
+// thread, a failed open as well.
+TEST_F(EGISDocumentLayerFiles, AThreadLoadReportsOnTheOwnerThreadWhateverHappens) {
+  {
+    std::ofstream ecw(tmp_.Path() / "image.ecw");
+    ecw << "not read";
+  }
+  TEGISOwnerThreadExecutor owner;
+  const struct {
+    TEGISLayerType Kind;
+    std::string File;
+    bool Opens;
+  } cases[] = {{lt_SHP, "points.shp", true}, {lt_TIFF, "grid.tif", true}, {lt_ECW, "image.ecw", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    auto layer = Layer(c.Kind, File(c.File));
+    layer->OwnerThread = &owner;
+    std::atomic<bool> loaded{false};
+    std::thread::id reportedOn;
+    layer->FOnLayerLoaded = [&](TSClass_EGIS_LayerElementar*) {
+      reportedOn = std::this_thread::get_id();
+      loaded = true;
+    };
+    layer->BuildLayer(UseThreadLoading);
+    EXPECT_TRUE(layer->Loading());
+    owner.RunUntil([&] { return loaded.load(); });
+    EXPECT_FALSE(layer->Loading());
+    EXPECT_EQ(reportedOn, std::this_thread::get_id());
+    if (c.Opens) {
+      EXPECT_TRUE(layer->ErrorStack().empty()) << ToUtf8(layer->ErrorText());
+      ASSERT_NE(layer->TatukLayer(), nullptr);
+      EXPECT_EQ(layer->TatukLayer()->Name(), u"Document");
+    } else {
+      ASSERT_GE(layer->ErrorStack().size(), 2u);
+      EXPECT_EQ(layer->ErrorStack()[0], GetMessageFmt(4876, {String(u"Document")}));
+      EXPECT_EQ(layer->TatukLayer(), nullptr);
+    }
+  }
+  // a layer freed while its load runs waits for it and drops the result
+  auto layer = Layer(lt_SHP, File("points.shp"));
+  layer->OwnerThread = &owner;
+  bool reported = false;
+  layer->FOnLayerLoaded = [&](TSClass_EGIS_LayerElementar*) { reported = true; };
+  layer->BuildLayer(UseThreadLoading);
+  layer.reset();
+  owner.ProcessPending();
+  EXPECT_FALSE(reported);
+}
+
+// A tile layer takes the address of its service configuration; an address
+// that is no web address is the layer's load error.
+TEST_F(EGISDocumentLayerFiles, ATileLayerOpensFromItsServiceConfiguration) {
+  auto layer = Layer(lt_TMS, u"", u"URL=https://tiles.example.org/{z}/{x}/{y}.png\r\nMaxZoom=19");
+  layer->BuildLayer(UseCompleteLoading);
+  ASSERT_NE(layer->TatukLayer(), nullptr) << ToUtf8(layer->ErrorText());
+  const auto& tiles = static_cast<const gk::GkWebLayer&>(*layer->TatukLayer());
+  EXPECT_EQ(tiles.Kind(), gk::GkLayerKind::TMS);
+  EXPECT_EQ(tiles.TileRequest(3, 4, 5), u"https://tiles.example.org/3/4/5.png");
+
+  auto local = Layer(lt_TMS, u"", u"URL=file:///etc/passwd");
+  local->BuildLayer(UseCompleteLoading);
+  EXPECT_EQ(local->TatukLayer(), nullptr);
+  ASSERT_GE(local->ErrorStack().size(), 1u);
+  EXPECT_EQ(local->ErrorStack()[0], GetMessageFmt(4876, {String(u"Document")}));
 }
 
 }  // namespace
