@@ -20,6 +20,7 @@
 #include "maps/GK_RasterLayer.h"
 #include "maps/GK_VectorLayer.h"
 #include "maps/TS_SectionTIN.h"
+#include "model/ModelServices.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
@@ -448,6 +449,10 @@ void TEGISFormatConverter::ShortenFieldNames(gk::GkVectorLayer& ALayer) {
 // ---------------------------------------------------------------- services
 
 void AddEGISConverterServices() {
+  ModelServices().ReadTableFromGISFile = [](const String& fileName, TSClass_Table& table) {
+    TEGISFormatConverter converter;
+    converter.GISFileToTable(fileName, table);
+  };
   StavixObjectServices().GISPointValue = [](double x, double y, const String& fileName,
                                             const std::vector<String>& args, int32_t sourceEPSG) {
     TEGISFormatConverter converter;

@@ -147,7 +147,7 @@ void CoordConvert2DByEPSG(int32_t ASourceEPSG, int32_t ADestEPSG, double AX, dou
 int32_t EGISExportFilterMessage(int32_t AFormatCode);
 
 // Registers the converter with the lower areas (the location objects' GIS
-// point value).
+// point value, the tables' reading of GIS files).
 void AddEGISConverterServices();
 
 }  // namespace stavix
