@@ -673,14 +673,23 @@ void TSClass_EGIS_LayerQuery::DoBuildLayer(TEGIS_LoadMode loadMode) {
   TPJO_Database* db = nullptr;
   TSClass_DatabaseProject* project = nullptr;
   TSClass_SQQuery* query = SQQuery();
+  // each build runs a fresh copy of the query; the class-data join goes into
+  // the copy, so that the stored query never grows with the builds
+  StavixPtr<TSClass_SQQuery> copy;
+  const auto makeCopy = [&] {
+    copy.reset(static_cast<TSClass_SQQuery*>(query->CreateCopy().release()));
+    copy->ObjectDescriptor = query->ObjectDescriptor;
+  };
   try {
     if (!SourceDatabaseAndProject(db, project)) throw EStavixError::CreateResFmt(kEGISMsgDatabaseNotOpened, {String()});
+    if (query->GetQueryExecuteType() != TSQ_QueryExecuteType::sqqet_sqlselect) makeCopy();
     if (query->GetQueryExecuteType() == TSQ_QueryExecuteType::sqqet_sqlselect) {
       if (!CheckQueryParams()) throw EStavixError::CreateRes(kEGISMsgQueryParamsMissing);
-      TSClass_SQSingleQuery* single = FirstSingleQuery(*query);
+      makeCopy();
+      TSClass_SQSingleQuery* single = FirstSingleQuery(*copy);
       if (!single) return;  // nothing to show, and nothing to report
       bool classData = false;
-      if (query->GetQueryType() == TSQ_QueryType::sqsqt_LocTypes) classData = EGIS_AddClassDataJoin(*query, *db);
+      if (copy->GetQueryType() == TSQ_QueryType::sqsqt_LocTypes) classData = EGIS_AddClassDataJoin(*copy, *db);
       EGIS_CheckQueryLayerTemplateFields(*single, !classData);
       FObjIDFldName = single->TemplateDef()->DestFields()->INVIDField();
     }
@@ -706,8 +715,7 @@ void TSClass_EGIS_LayerQuery::DoBuildLayer(TEGIS_LoadMode loadMode) {
   worker.FMapEPSGCode = mapEPSG;
   worker.FSourceDB = db;
   worker.FSourcePrj = project;
-  worker.FQuery.reset(static_cast<TSClass_SQQuery*>(query->CreateCopy().release()));
-  worker.FQuery->ObjectDescriptor = query->ObjectDescriptor;
+  worker.FQuery = std::move(copy);
   worker.FWasLoaded = FLoadedFromStream;
   TSClass_EGIS_LayerConfig* config = QueryLayerConfig();
   worker.FDefaultLook = !FLoadedFromStream && (!config || config->LayerConfigString().empty());

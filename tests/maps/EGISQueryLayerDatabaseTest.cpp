@@ -21,7 +21,9 @@
 #include "core/StavixMessages.h"
 #include "maps/GK_CoordSystem.h"
 #include "maps/GK_VectorLayer.h"
+#include "maps/TS_EGISGeometry.h"
 #include "maps/TS_EGISLayers.h"
+#include "maps/TS_SectionTIN.h"
 #include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_EGISQueryLayer.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -42,6 +44,9 @@
 #include "queries/TS_SQQuery.h"
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SQTables.h"
+#include "queries/TS_SQTemplate.h"
+#include "core/StavixStream.h"
+#include "database/SDO_CORE.h"
 #include "queries/TS_SQVisuals.h"
 #include "queries/TS_SQWhere.h"
 #include "service/TS_StavixConfig.h"
@@ -313,6 +318,75 @@ TEST_F(EGISQueryLayerDatabase, AClassDataTableIsJoinedForLocationTypeQueries) {
   EXPECT_FALSE(EGIS_AddClassDataJoin(*query, *db_)) << "the query has two tables now";
   otd->TableStructures()->FreeCollectionItem(s);
   otd->ObjectTypes()->FreeCollectionItem(borehole);
+}
+
+// A location-type query over a template reads each location's stored
+// geometry from its class-data table: the features are the geometries'
+// polygons; the stored query keeps its one table.
+TEST_F(EGISQueryLayerDatabase, StoredGeometriesBecomeTheFeaturesOfALocationTypeQuery) {
+  TSClass_ObjectTypeDefinitions* otd = db_->DatabaseOTD();
+  auto* type = static_cast<TSClass_ObjectType*>(
+      otd->ObjectTypes()->AddClassToCollection(TSClass_ObjectType::StaticClassInfo()));
+  type->SetDescriptor(u"GISBORE");
+  auto* s = static_cast<TSClass_TableStructure*>(
+      otd->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  s->Description()->SetTab_Desc(u"BHGIS");
+  s->Description()->SetTab_Type(34);
+  type->TableNames()->AddString(u"BHGIS");
+  const String reg = Ext_Str::Trim(db_->SDO_GetOwnerPrefixTabName(u"LOC_LOCREG"));
+  const String cls = Ext_Str::Trim(db_->SDO_GetOwnerPrefixTabName(u"LOC_BHGIS"));
+  {
+    TSDO_DF_ExecuteCommandSet set;
+    set.Add(u"CREATE TABLE " + cls + u" (PRJ_ID VARCHAR(6), LOCID INTEGER, EGISCLSDAT BLOB)");
+    for (const Location& l : kLocations)
+      set.Add(u"INSERT INTO " + cls + u" (PRJ_ID, LOCID) VALUES ('DEMO01', " + IntToStr(l.Id) + u")");
+    db_->SDO_ExecuteCommandSet(set);
+  }
+  for (const Location& l : kLocations) {
+    auto g = TS_Stavix::CreateRoot<TSClass_EGIS_Geometry>();
+    const double x0 = 3500000 + 100.0 * l.Id;
+    for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 0.0}})
+      g->WorldPoints3D()->AddPoint(x0 + dx, 5800000 + dy, 0);
+    TMemoryStream blob;
+    g->SaveStavixClassToStream(blob);
+    blob.SetPosition(0);
+    db_->SDO_PutBlobData(cls, u"EGISCLSDAT", u"LOCID = " + IntToStr(l.Id), TSDO_FieldType::ftBlob, blob);
+  }
+  TSClass_SQQuery* query = layer_->SQQuery();
+  query->SetQueryType(TSQ_QueryType::sqsqt_LocTypes);
+  query->ObjectDescriptor = u"GISBORE";
+  TSClass_SQSingleQuery* single = query->Queries()->UnionQueries()->Query(0);
+  single->SetQueryType(TSQ_SingleQueryType::sqsqt_UserTemplate);
+  single->Tables()->Table(0)->SetTableName(reg);
+  single->ResultFields()->FreeAll();
+  single->ResultFields()->AddResultField(reg + u".SHORTNAME");
+  single->TemplateDef()->Join()->SetJoinText(reg);
+  single->SetDefaultTemplateFieldsToTable(reg, TWhatFields::templateFields_Dest);
+  single->SetDefaultTemplateFieldsToTable(reg, TWhatFields::templateFields_Where);
+  // no coordinates are needed when the geometries are read
+  single->TemplateDef()->DestFields()->SetField(4, u"");
+  single->TemplateDef()->DestFields()->SetField(5, u"");
+  map_->MapSettings()->SetEPSGCode(0);
+  // a template query belongs to an object: the project is its first six characters
+  layer_->SetTemplateObjID(u"DEMO010001BOH000");
+  for (int build = 0; build < 2; ++build) {
+    SCOPED_TRACE(build);
+    layer_->BuildLayer(UseCompleteLoading);
+    EXPECT_TRUE(layer_->ErrorStack().empty()) << ToUtf8(layer_->ErrorText());
+    EXPECT_TRUE(layer_->ContainsClassBlob());
+    EXPECT_TRUE(layer_->LayerBasic()->DigitizePossible());
+    const gk::GkVectorLayer* kit = layer_->TatukVectorLayer();
+    ASSERT_NE(kit, nullptr);
+    ASSERT_EQ(kit->ShapeCount(), 2u);
+    for (const auto& shape : kit->Shapes()) {
+      EXPECT_EQ(shape->Kind(), gk::GkShapeKind::Polygon);
+      EXPECT_EQ(shape->PointCount(), 4u);
+    }
+    EXPECT_EQ(layer_->INVIDIndex().Count(), 2u);
+    EXPECT_EQ(single->Tables()->Count(), 1) << "the stored query is not changed";
+  }
+  otd->TableStructures()->FreeCollectionItem(s);
+  otd->ObjectTypes()->FreeCollectionItem(type);
 }
 
 TEST_F(EGISQueryLayerDatabase, WithoutAMapSystemNothingIsConverted) {
