@@ -258,12 +258,14 @@ bool TSClass_EGIS_LayerADC::PrepareDocumentFile() {
 }
 
 void TSClass_EGIS_LayerADC::DoBuildLayer(TEGIS_LoadMode loadMode) {
+  // a load still running finishes (and reports) before the next one starts
+  if (FLoading && OwnerThread && OwnerThread->OnOwnerThread()) OwnerThread->RunUntil([this] { return !FLoading; });
   const TEGISLayerType kind = LayerType();
   if (kind == lt_StavixQuery || kind == lt_StavixSGF || kind > lt_PNG) return;
   if (kind != lt_TMS && kind != lt_MDB && !PrepareDocumentFile()) return;
   FErrorStack.clear();
   const String fileName = FFileName, displayName = DisplayName(), params = SpecialParams()->ParamString();
-  if (loadMode == UseCompleteLoading || !OwnerThread || FLoading) {
+  if (loadMode == UseCompleteLoading || !OwnerThread) {
     std::unique_ptr<gk::GkLayer> layer;
     String error;
     try {

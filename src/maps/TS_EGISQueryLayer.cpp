@@ -667,6 +667,9 @@ void TSClass_EGIS_LayerQuery::OnDoVisibleExtentChange(TS_Stavix* sender) {
 }
 
 void TSClass_EGIS_LayerQuery::DoBuildLayer(TEGIS_LoadMode loadMode) {
+  // a load still running finishes (and reports) before the next one starts:
+  // two loaders never fill the id index at once
+  if (FLoading && OwnerThread && OwnerThread->OnOwnerThread()) OwnerThread->RunUntil([this] { return !FLoading; });
   FErrorStack.clear();
   if (LayerType() != lt_StavixQuery) return;
   IEGISMapHost* map = GISView();
@@ -723,8 +726,7 @@ void TSClass_EGIS_LayerQuery::DoBuildLayer(TEGIS_LoadMode loadMode) {
   worker.FINVIDIndex = &FPreloadedINVIDs;
   worker.FMapObjectLink = PORTAL_MapObjectLink;
 
-  const bool threaded =
-      loadMode == UseThreadLoading && OwnerThread && db->DatabaseDefs().FUseMultiRequest && !FLoading;
+  const bool threaded = loadMode == UseThreadLoading && OwnerThread && db->DatabaseDefs().FUseMultiRequest;
   if (!threaded) {
     worker.PrepareKitLayer();
     worker.Load([](const std::function<void()>& work) { work(); });

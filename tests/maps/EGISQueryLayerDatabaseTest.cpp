@@ -24,6 +24,7 @@
 #include "maps/TS_EGISGeometry.h"
 #include "maps/TS_EGISLayers.h"
 #include "maps/TS_SectionTIN.h"
+#include "maps/TS_EGISMapLayout.h"
 #include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_EGISQueryLayer.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -31,6 +32,7 @@
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
+#include "model/TS_FieldDefs.h"
 #include "core/TS_StringList.h"
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
@@ -163,10 +165,23 @@ class EGISQueryLayerDatabase : public ::testing::Test {
 TEST_F(EGISQueryLayerDatabase, CompleteLoadingConvertsEachLocationFromItsOwnSystem) {
   int loaded = 0;
   layer_->FOnLayerLoaded = [&loaded](TSClass_EGIS_LayerElementar*) { ++loaded; };
+  auto link = TS_Stavix::CreateRoot<TSClass_EGIS_MapObjectLink>();
+  layer_->PORTAL_MapObjectLink = link.get();
   layer_->BuildLayer(UseCompleteLoading);
   EXPECT_EQ(loaded, 1);
   ExpectLocationsAtTheirMapPoints();
   EXPECT_EQ(map_->Viewer.size(), 1u);
+  // a new layer without a configuration of its own gets the default look
+  EXPECT_NE(layer_->TatukLayer()->SaveParamsToText().find(u"Marker.Size=-8"), String::npos)
+      << ToUtf8(layer_->TatukLayer()->SaveParamsToText());
+  // the map-object link receives the result's structure; the features carry the portal fields
+  ASSERT_NE(link->SourceLayerTabStruct(), nullptr);
+  const TSClass_FieldDefs* handed = link->SourceLayerTabStruct()->FieldDefs();
+  EXPECT_TRUE(handed->HasField(u"LOCREG.SHORTNAME") || handed->HasField(u"SHORTNAME"));
+  EXPECT_EQ(handed->Count(), layer_->TatukVectorLayer()->FindField(kEGISWebActionField) - 2)
+      << "the layer has the result's fields and the three portal fields";
+  EXPECT_TRUE(layer_->TatukVectorLayer()->HasField(kEGISWebActionField));
+  layer_->PORTAL_MapObjectLink = nullptr;
 }
 
 TEST_F(EGISQueryLayerDatabase, ThreadLoadingReadsOnTheOwnerThreadAndReportsThere) {
@@ -184,6 +199,15 @@ TEST_F(EGISQueryLayerDatabase, ThreadLoadingReadsOnTheOwnerThreadAndReportsThere
   owner.RunUntil([&] { return loaded.load(); });
   EXPECT_FALSE(layer_->Loading());
   EXPECT_EQ(reportedOn, std::this_thread::get_id());
+  ExpectLocationsAtTheirMapPoints();
+
+  // a build while a load runs lets that load finish and report first
+  int reports = 0;
+  layer_->FOnLayerLoaded = [&](TSClass_EGIS_LayerElementar*) { ++reports; };
+  layer_->BuildLayer(UseThreadLoading);
+  layer_->BuildLayer(UseThreadLoading);
+  EXPECT_EQ(reports, 1);
+  owner.RunUntil([&] { return reports == 2; });
   ExpectLocationsAtTheirMapPoints();
 }
 
