@@ -11,6 +11,7 @@
 
 #include "GKTestSupport.h"
 #include "MapsTestSupport.h"
+#include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "maps/GK_VectorLayer.h"
 #include "maps/GK_WebLayer.h"
@@ -141,11 +142,44 @@ TEST_F(EGISDocumentLayerFiles, KindsWithoutADriverReportTheLoadError) {
   }
 }
 
+// A map of an older internal version: its layers take their document id
+// from the 16-bit field, and a document id above 16 bits raises 5069.
+class OldMap : public TS_Stavix, public IEGISMapHost {
+  STAVIX_CLASS(OldMap, TS_Stavix)
+ public:
+  void InitProperties() override {
+    inherited::InitProperties();
+    InitStavixClass<TSClass_EGIS_Layers>(1);
+  }
+  TSClass_EGIS_Layers* MapLayers() const override { return GetChild<TSClass_EGIS_Layers>(1); }
+  int MapInternalVersion() const override { return Version; }
+  int Version = 3;
+};
+STAVIX_IMPLEMENT_CLASS(OldMap, TS_Stavix)
+
 TEST_F(EGISDocumentLayerFiles, AnOldMapRaises5069ForADocumentAbove16Bits) {
   auto layer = Layer(lt_SHP, File("points.shp"));
   layer->MapVersion = 3;
   layer->SetADC_ID(70000);
-  EXPECT_THROW(layer->BuildLayer(UseCompleteLoading), EStavixError);
+  try {
+    layer->BuildLayer(UseCompleteLoading);
+    FAIL() << "no error";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 5069);
+  }
+
+  auto map = TS_Stavix::CreateRoot<OldMap>();
+  auto* inMap = static_cast<TSClass_EGIS_LayerADC*>(
+      map->MapLayers()->AddClassToCollection(TSClass_EGIS_LayerADC::StaticClassInfo()));
+  inMap->SetDefaults();
+  inMap->LayerBasic()->SetLayerType(lt_SHP);
+  inMap->FFileName = File("points.shp");
+  inMap->SetADC_ID(70000);
+  EXPECT_THROW(inMap->BuildLayer(UseCompleteLoading), EStavixError) << "the map's version counts";
+  map->Version = 4;
+  inMap->BuildLayer(UseCompleteLoading);
+  EXPECT_TRUE(inMap->ErrorStack().empty()) << ToUtf8(inMap->ErrorText());
+  EXPECT_NE(inMap->TatukLayer(), nullptr);
 }
 
 // Thread loading opens the file on a worker thread and reports on the owner
