@@ -364,7 +364,7 @@ void TSDODatabase::RunReadCommand(TSDO_DF_ReadCommand& cmd) {
           readColumns = cmd.TabDef.Count();
         if (readColumns < 0) readColumns = 0;
         readColumns = std::min(readColumns, cmd.TabDef.Count());
-        if (!paramQuery && cmd.FBlobObjectColl)
+        if ((!paramQuery || cmd.BoundValuesOnly) && cmd.FBlobObjectColl)
           for (int k = 0; k < c.ColumnCount(); ++k)
             if (SameText(c.Column(k).Name, u"EGISCLSDAT")) geoCol = k;
       }

@@ -211,6 +211,10 @@ class TSDO_DF_ReadCommand {
   int32_t ReadColumns = 0;          // -1 with rtcoo_ExpandStructure: all columns
   TS_Stavix* FBlobObjectColl = nullptr;  // receives geometry objects; not owned
   TReadTableContentOptions CommandOptions;
+  // The one parameter record only carries the bound values of a plain
+  // statement: the command is run once as a plain query (and so reads GIS
+  // geometries into FBlobObjectColl).
+  bool BoundValuesOnly = false;
 };
 
 // Appends one stored geometry (the class registered under id 1011) to the

@@ -20,6 +20,7 @@
 #include "maps/GK_RasterLayer.h"
 #include "maps/GK_VectorLayer.h"
 #include "maps/TS_SectionTIN.h"
+#include "model/ModelServices.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
@@ -206,14 +207,7 @@ void TEGISFormatConverter::AddPointsToLayer(const TSClass_Table& ATable, gk::GkV
   const int invField = AINVIDField.empty() ? -1 : defs->FindFieldIndex(AINVIDField);
   const int epsgField = AEPSGField.empty() ? -1 : defs->FindFieldIndex(AEPSGField);
 
-  const TSClass_SLConditionLinks* links =
-      AMapObjectLink ? AMapObjectLink->GetChild<TSClass_SLConditionLinks>(2) : nullptr;
-  if (AMapObjectLink) {
-    std::lock_guard<std::mutex> lock(AVectorLayer.Lock());
-    AVectorLayer.AddField(u"%EGIS_URL", gk::GkFieldType::String, 255, 0);
-    AVectorLayer.AddField(u"%EGIS_HREF", gk::GkFieldType::String, 255, 0);
-    AVectorLayer.AddField(u"%EGIS_WebAction", gk::GkFieldType::String, 50, 0);
-  }
+  if (AMapObjectLink) AddPortalLinkFields(AVectorLayer);
 
   for (int i = 0; i < ATable.RecordCount(); ++i) {
     TSClass_Record* rec = ATable.GetRecord(i);
@@ -230,19 +224,34 @@ void TEGISFormatConverter::AddPointsToLayer(const TSClass_Table& ATable, gk::GkV
       shape->AddPoint({x, y, 0});
     }
     if (OnShapeAdded) OnShapeAdded(*rec, *shape, invField);
-    if (!links) continue;
-    TSClass_TableStructure* structure = ATable.TableStructure();
-    TSClass_SLConditionLink* link = links->FindTrueCondition(String(), rec, structure, 0);
-    TSClass_SLLink* slLink = link ? link->SLLink() : nullptr;
-    if (!slLink) continue;
-    TSLLinkParams params;
-    const String objectID = invField >= 0 ? rec->GetValue(invField) : String();
-    if (!slLink->GetLinkParams(params, objectID, structure, rec, nullptr)) continue;
-    std::lock_guard<std::mutex> lock(AVectorLayer.Lock());
-    shape->SetField(u"%EGIS_WebAction", Variant::FromString(params.Action));
-    shape->SetField(u"%EGIS_URL", Variant::FromString(params.Params));
-    shape->SetField(u"%EGIS_HREF", Variant::FromString(params.HREFMacro));
+    if (AMapObjectLink) SetPortalLinkValues(ATable, *rec, *shape, *AMapObjectLink, invField);
   }
+}
+
+void TEGISFormatConverter::AddPortalLinkFields(gk::GkVectorLayer& AVectorLayer) {
+  std::lock_guard<std::mutex> lock(AVectorLayer.Lock());
+  for (const auto& [name, width] : {std::pair<const char16_t*, int32_t>{u"%EGIS_URL", 255},
+                                    {u"%EGIS_HREF", 255},
+                                    {u"%EGIS_WebAction", 50}})
+    if (!AVectorLayer.HasField(name)) AVectorLayer.AddField(name, gk::GkFieldType::String, width, 0);
+}
+
+void TEGISFormatConverter::SetPortalLinkValues(const TSClass_Table& ATable, TSClass_Record& ARec, gk::GkShape& AShape,
+                                               const TS_Stavix& AMapObjectLink, int AINVIDFieldIndex) {
+  const auto* links = AMapObjectLink.GetChild<TSClass_SLConditionLinks>(2);
+  if (!links) return;
+  TSClass_TableStructure* structure = ATable.TableStructure();
+  TSClass_SLConditionLink* link = links->FindTrueCondition(String(), &ARec, structure, 0);
+  TSClass_SLLink* slLink = link ? link->SLLink() : nullptr;
+  if (!slLink) return;
+  TSLLinkParams params;
+  const String objectID = AINVIDFieldIndex >= 0 ? ARec.GetValue(AINVIDFieldIndex) : String();
+  if (!slLink->GetLinkParams(params, objectID, structure, &ARec, nullptr)) return;
+  gk::GkVectorLayer* layer = AShape.Layer();
+  std::lock_guard<std::mutex> lock(layer->Lock());
+  AShape.SetField(u"%EGIS_WebAction", Variant::FromString(params.Action));
+  AShape.SetField(u"%EGIS_URL", Variant::FromString(params.Params));
+  AShape.SetField(u"%EGIS_HREF", Variant::FromString(params.HREFMacro));
 }
 
 void TEGISFormatConverter::AddObjectsToLayer(const TSClass_Table& ATable, gk::GkVectorLayer& AVectorLayer,
@@ -440,6 +449,10 @@ void TEGISFormatConverter::ShortenFieldNames(gk::GkVectorLayer& ALayer) {
 // ---------------------------------------------------------------- services
 
 void AddEGISConverterServices() {
+  ModelServices().ReadTableFromGISFile = [](const String& fileName, TSClass_Table& table) {
+    TEGISFormatConverter converter;
+    converter.GISFileToTable(fileName, table);
+  };
   StavixObjectServices().GISPointValue = [](double x, double y, const String& fileName,
                                             const std::vector<String>& args, int32_t sourceEPSG) {
     TEGISFormatConverter converter;

@@ -77,6 +77,13 @@ class TEGISFormatConverter {
     AddPointsToLayer(ATable, AVectorLayer, AXField, AYField, AEPSGField, String(), nullptr);
   }
 
+  // The portal fields "%EGIS_URL", "%EGIS_HREF" and "%EGIS_WebAction"
+  // (those the layer lacks), and their values for one record's shape by the
+  // first condition link of the map object link that holds for the record.
+  static void AddPortalLinkFields(gk::GkVectorLayer& AVectorLayer);
+  static void SetPortalLinkValues(const TSClass_Table& ATable, TSClass_Record& ARec, gk::GkShape& AShape,
+                                  const TS_Stavix& AMapObjectLink, int AINVIDFieldIndex);
+
   // One polygon per record from the record's stored geometry (the item of
   // the same index in AResBlobColl, class id 1011, with its points). The first
   // record without a usable geometry raises 3764; shapes made before stay.
@@ -140,7 +147,7 @@ void CoordConvert2DByEPSG(int32_t ASourceEPSG, int32_t ADestEPSG, double AX, dou
 int32_t EGISExportFilterMessage(int32_t AFormatCode);
 
 // Registers the converter with the lower areas (the location objects' GIS
-// point value).
+// point value, the tables' reading of GIS files).
 void AddEGISConverterServices();
 
 }  // namespace stavix

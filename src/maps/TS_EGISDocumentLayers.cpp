@@ -17,6 +17,7 @@
 #include "maps/TS_EGISLayerConfig.h"
 #include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_SectionParams.h"
+#include "projectstore/ADC_OBJ.h"
 #include "maps/GK_VectorLayer.h"
 #include "maps/GK_WebLayer.h"
 #include "service/TS_StavixConfig.h"
@@ -84,6 +85,30 @@ TEGISShortLineReport EGIS_ShortSectionLineReport(int referenceCount, StringView 
   return report;
 }
 
+std::optional<uint32_t> EGIS_MappedDocumentID(const std::vector<String>& adcIDMap, uint32_t adcID) {
+  const String key = IntToStr(int64_t(adcID));
+  for (const String& line : adcIDMap) {
+    const size_t eq = line.find(u'=');
+    if (eq == String::npos || Ext_Str::Trim(line.substr(0, eq)) != key) continue;
+    // a new id is a decimal number that fits 32 bits; anything else maps nothing
+    const String text = Ext_Str::Trim(line.substr(eq + 1));
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    uint64_t mapped = 0;
+    for (char16_t c : text) {
+      if (c < u'0' || c > u'9') return std::nullopt;
+      mapped = mapped * 10 + uint64_t(c - u'0');
+    }
+    if (mapped > 0xFFFFFFFFull) return std::nullopt;
+    return uint32_t(mapped);
+  }
+  return std::nullopt;
+}
+
+String EGIS_TileServiceAddress(StringView serviceConfig) {
+  const String url = Ext_Str::Trim(EGIS_SpecialParamValue(serviceConfig, u"URL"));
+  return url.empty() ? Ext_Str::Trim(serviceConfig) : url;
+}
+
 namespace {
 
 // The service address of a web-map document: its "URL=" line (an internet
@@ -126,7 +151,7 @@ std::unique_ptr<gk::GkLayer> EGIS_OpenDocumentLayer(TEGISLayerType kind, const S
       break;
     }
     case lt_TMS:
-      layer = std::make_unique<gk::GkWebLayer>(gk::GkLayerKind::TMS, specialParams);
+      layer = std::make_unique<gk::GkWebLayer>(gk::GkLayerKind::TMS, EGIS_TileServiceAddress(specialParams));
       break;
     case lt_MDB:
       EGIS_CheckTableLayerConnection(specialParams);
@@ -193,14 +218,35 @@ void TSClass_EGIS_LayerADC::InitRuntimeFields() {
   FDisplayOptions.clear();
 }
 
+int TSClass_EGIS_LayerADC::EffectiveMapVersion() const {
+  IEGISMapHost* map = GISView();
+  return map ? map->MapInternalVersion() : MapVersion;
+}
+
 void TSClass_EGIS_LayerADC::SetDefaults() {
   inherited::SetDefaults();
-  if (MapVersion < kEGISMapStreamVersion) SetADC_ID(LegacyDocumentID());
+  if (EffectiveMapVersion() < kEGISMapStreamVersion) SetADC_ID(LegacyDocumentID());
+}
+
+void TSClass_EGIS_LayerADC::FreeRuntimeFields() {
+  if (FLoaderThread.joinable()) {
+    // a load still running is abandoned: its owner-thread work still runs
+    // (so the worker never waits for ever), its result is dropped
+    if (FAbandoned) *FAbandoned = true;
+    if (OwnerThread && OwnerThread->OnOwnerThread()) OwnerThread->RunUntil([this] { return !FLoading; });
+    FLoaderThread.join();
+  }
+  inherited::FreeRuntimeFields();
+}
+
+void TSClass_EGIS_LayerADC::ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& changeInfo) {
+  if (const std::optional<uint32_t> mapped = EGIS_MappedDocumentID(changeInfo.GetADCIDMap(), ADC_ID()))
+    SetADC_ID(*mapped);
 }
 
 bool TSClass_EGIS_LayerADC::PrepareDocumentFile() {
   FErrorStack.clear();
-  EGIS_CheckDocumentIDForMapVersion(MapVersion, ADC_ID());
+  EGIS_CheckDocumentIDForMapVersion(EffectiveMapVersion(), ADC_ID());
   if (!FFileName.empty()) return true;
   // PENDING(documents): the document's local file is prepared from the map's
   // document archive once documents are built; until then a layer opens
@@ -212,23 +258,75 @@ bool TSClass_EGIS_LayerADC::PrepareDocumentFile() {
 }
 
 void TSClass_EGIS_LayerADC::DoBuildLayer(TEGIS_LoadMode loadMode) {
-  // Layers open in the calling thread: a kit layer belongs to one thread.
-  (void)loadMode;
+  // a load still running finishes (and reports) before the next one starts
+  if (FLoading && OwnerThread && OwnerThread->OnOwnerThread()) OwnerThread->RunUntil([this] { return !FLoading; });
   const TEGISLayerType kind = LayerType();
   if (kind == lt_StavixQuery || kind == lt_StavixSGF || kind > lt_PNG) return;
   if (kind != lt_TMS && kind != lt_MDB && !PrepareDocumentFile()) return;
   FErrorStack.clear();
-  try {
-    std::unique_ptr<gk::GkLayer> layer =
-        EGIS_OpenDocumentLayer(kind, FFileName, DisplayName(), SpecialParams()->ParamString());
+  const String fileName = FFileName, displayName = DisplayName(), params = SpecialParams()->ParamString();
+  if (loadMode == UseCompleteLoading || !OwnerThread) {
+    std::unique_ptr<gk::GkLayer> layer;
+    String error;
+    try {
+      layer = EGIS_OpenDocumentLayer(kind, fileName, displayName, params);
+    } catch (const std::exception& e) {
+      error = MsgLoadError() + u"\r\n" + ExceptionMessage(e);
+    }
+    TakeLoaderResult(std::move(layer), error);
+    return;
+  }
+  if (FLoaderThread.joinable()) FLoaderThread.join();
+  FLoading = true;
+  FAbandoned = std::make_shared<std::atomic<bool>>(false);
+  TEGISOwnerThreadExecutor* owner = OwnerThread;
+  std::shared_ptr<std::atomic<bool>> abandoned = FAbandoned;
+  const String loadError = MsgLoadError();
+  FLoaderThread = std::thread([this, owner, abandoned, kind, fileName, displayName, params, loadError] {
+    // the kit layer is prepared and opened here; the viewer takes it on the
+    // owner thread
+    auto layer = std::make_shared<std::unique_ptr<gk::GkLayer>>();
+    auto error = std::make_shared<String>();
+    try {
+      *layer = EGIS_OpenDocumentLayer(kind, fileName, displayName, params);
+    } catch (const std::exception& e) {
+      *error = loadError + u"\r\n" + ExceptionMessage(e);
+    } catch (...) {
+      *error = loadError;
+    }
+    // the end notification runs on the owner thread in every case
+    owner->Queue([this, layer, error, abandoned] {
+      FLoading = false;
+      if (*abandoned) return;
+      FLoaderThread.join();
+      TakeLoaderResult(std::move(*layer), *error);
+    });
+  });
+}
+
+void TSClass_EGIS_LayerADC::TakeLoaderResult(std::unique_ptr<gk::GkLayer> layer, const String& errorDescription) {
+  if (layer) {
     SetTatukLayer(std::move(layer));
     if (IEGISMapHost* map = GISView(); map && map->HasGISView()) map->AddLayerToViewer(ReleaseTatukLayer());
-  } catch (const std::exception& e) {
+  } else {
     ForgetTatukLayer();
-    FErrorStack.push_back(MsgLoadError());
-    FErrorStack.push_back(ExceptionMessage(e));
+  }
+  if (!errorDescription.empty()) {
+    // the load-error line first, then the reason
+    const size_t br = errorDescription.find(u"\r\n");
+    FErrorStack.push_back(errorDescription.substr(0, br));
+    if (br != String::npos) FErrorStack.push_back(errorDescription.substr(br + 2));
   }
   DoLayerLoaded(this);
+}
+
+void TSClass_EGIS_LayerADC::AssignLayerParams() {
+  TSClass_EGIS_LayerBasic* basic = LayerBasic();
+  if (!FLoadedFromStream && basic && basic->LayerConfigString().empty() && !FDisplayOptions.empty())
+    basic->SetLayerConfigString(FDisplayOptions);
+  if (LayerType() == lt_MDB && TatukLayer())
+    TatukLayer()->SetCS(TEGISFormatConverter::GetCSByEPSG(int32_t(EPSGCode())));
+  inherited::AssignLayerParams();
 }
 
 void TSClass_EGIS_LayerADC::GetLayerParamsFromGIS() {
@@ -295,6 +393,24 @@ void TSClass_EGIS_LayerCrossSection::InitProperties() {
 void TSClass_EGIS_LayerCrossSection::SetDefaults() {
   inherited::SetDefaults();
   if (TSClass_EGIS_LayerBasic* basic = LayerBasic()) basic->SetLayerType(lt_StavixSGF);
+  TSClass_EGIS_SingleObjectMethods* methods = SingleObjectMethods();
+  if (methods && methods->Count() > 0 && CurrentHotlinkMethodID() == -1)
+    if (TSClass_EGIS_ObjectMethod* first = methods->Method(0)) {
+      SetCurrentHotlinkMethodID(first->MethodID());
+      FCurrentHotlinkCursorID = first->CursorID();
+    }
+}
+
+TSClass_EGIS_SingleObjectMethods* TSClass_EGIS_LayerCrossSection::SingleObjectMethods() const {
+  return GetChild<TSClass_EGIS_SingleObjectMethods>(4);
+}
+
+void TSClass_EGIS_LayerCrossSection::ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& changeInfo) {
+  const std::vector<String> adcIDMap = changeInfo.GetADCIDMap();
+  TSClass_CrossSectionRefs* refs = CrossSectionRefs();
+  for (int i = 0; i < refs->Count(); ++i)
+    if (TSClass_CrossSectionRef* ref = refs->Ref(i))
+      if (const std::optional<uint32_t> mapped = EGIS_MappedDocumentID(adcIDMap, ref->ADCID())) ref->SetADCID(*mapped);
 }
 
 TSClass_CrossSectionRef* TSClass_EGIS_LayerCrossSection::AddDocReference(uint32_t adcID) {

@@ -6,17 +6,22 @@
 // as a map layer, a raster image placed by the extent of its parameter text.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "core/StavixTypes.h"
 #include "maps/TS_EGISLayers.h"
 #include "maps/TS_EGISMapLayout.h"  // TEGISExtent
+#include "maps/TS_EGISQueryLayer.h"  // TEGISOwnerThreadExecutor
 
 namespace stavix {
+
+class TSClass_EGIS_SingleObjectMethods;
 
 // "The current map has the internal format %s.0. ..."
 inline constexpr uint16_t kEGISMsgMapVersionTooOld = 5069;
@@ -64,12 +69,20 @@ struct TEGISShortLineReport {
 };
 TEGISShortLineReport EGIS_ShortSectionLineReport(int referenceCount, StringView documentName);
 
+// The new id of a document id in the old=new lines of a change record's
+// document-id map; nothing when the map has no line for it.
+std::optional<uint32_t> EGIS_MappedDocumentID(const std::vector<String>& adcIDMap, uint32_t adcID);
+
+// The tile address of a tile service's configuration text: its "URL=" line,
+// or the whole text when it has none.
+String EGIS_TileServiceAddress(StringView serviceConfig);
+
 // Opens the kit layer of a document layer of a kind: file kinds through the
 // kit's allowed drivers (the PNG image placed at the extent of its
 // parameter text), lt_WMS from the service address (the file holds it as
 // its "URL=" line, or is the address) with the parameter text as the
 // service layer to show, lt_TMS from the tile address of the parameter
-// text. ECW files and MDB tables have no driver here and raise; so does any
+// text (EGIS_TileServiceAddress). ECW files and MDB tables have no driver here and raise; so does any
 // other kind. Vector layers get no spatial index.
 std::unique_ptr<gk::GkLayer> EGIS_OpenDocumentLayer(TEGISLayerType kind, const String& fileName,
                                                     const String& displayName, const String& specialParams);
@@ -100,10 +113,20 @@ class TSClass_EGIS_LayerADC : public TSClass_EGIS_LayerElementarVector {
   uint32_t ADC_ID() const { return GetPVWord32(5); }
   void SetADC_ID(uint32_t v) { SetPVWord32(5, v); }
 
-  // The internal version of the owning map (4 without a map).
+  // The internal version of a layer without a map (a layer in a map takes
+  // the map's).
   int MapVersion = kEGISMapStreamVersion;
+  int EffectiveMapVersion() const;
 
+  // Rewrites ADC_ID through the change record's map of document ids.
+  void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& changeInfo) override;
+  // Opens the kit layer. Complete loading does it in the calling thread;
+  // thread loading (with an owner thread set) prepares and opens the kit
+  // layer on a worker thread, adds it to the viewer on the owner thread and
+  // reports there, whatever happened; the owner thread must process its
+  // executor until the layer reports.
   void DoBuildLayer(TEGIS_LoadMode loadMode) override;
+  void AssignLayerParams() override;
   void GetLayerParamsFromGIS() override;
   void ShapeSelectionChanged(gk::GkShape* shape) override;
   String GetObjIDFieldname() const override;
@@ -111,9 +134,19 @@ class TSClass_EGIS_LayerADC : public TSClass_EGIS_LayerElementarVector {
   // The document's local file and its stored display options.
   String FFileName;
   String FDisplayOptions;
+  TEGISOwnerThreadExecutor* OwnerThread = nullptr;
+  bool Loading() const { return FLoading; }
+
+ protected:
+  void FreeRuntimeFields() override;
 
  private:
   bool PrepareDocumentFile();
+  // Takes over what the loader opened (or its error) and completes the build.
+  void TakeLoaderResult(std::unique_ptr<gk::GkLayer> layer, const String& errorDescription);
+  bool FLoading = false;
+  std::thread FLoaderThread;
+  std::shared_ptr<std::atomic<bool>> FAbandoned;
 };
 
 // The line of section of one cross-section: its points (x, y).
@@ -172,8 +205,14 @@ class TSClass_EGIS_LayerCrossSection : public TSClass_EGIS_LayerElementarVector 
   STAVIX_CLASS(TSClass_EGIS_LayerCrossSection, TSClass_EGIS_LayerElementarVector)
  public:
   void InitProperties() override;
+  // The kind lt_StavixSGF; the first object method is the hot-link method
+  // unless one is chosen.
   void SetDefaults() override;
   TSClass_CrossSectionRefs* CrossSectionRefs() const { return GetChild<TSClass_CrossSectionRefs>(3); }
+  TSClass_EGIS_SingleObjectMethods* SingleObjectMethods() const;
+  // Rewrites every reference's ADCID through the change record's map of
+  // document ids.
+  void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& changeInfo) override;
   uint32_t EPSGCode() const { return GetPVWord32(5); }
   void SetEPSGCode(uint32_t v) { SetPVWord32(5, v); }
   TSClass_CrossSectionRef* AddDocReference(uint32_t adcID);

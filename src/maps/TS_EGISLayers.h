@@ -163,6 +163,15 @@ class IEGISMapHost {
   virtual void FlashShape(gk::GkShape& shape) { (void)shape; }
   // The map's selection-changed notification.
   virtual void SelectionChanged() {}
+  // The map is reading its settings (no dialog may be shown).
+  virtual bool MapInLoadSettings() const { return false; }
+  // The map's internal format version (the current one: 4).
+  virtual int MapInternalVersion() const { return 4; }
+  // The map rebuilds the layer (with new query parameters when asked).
+  virtual void RefreshLayer(TSClass_EGIS_LayerElementar& layer, bool withParams) {
+    (void)layer;
+    (void)withParams;
+  }
 };
 
 // The map above an object, or nil.

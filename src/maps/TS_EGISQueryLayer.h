@@ -13,6 +13,7 @@
 // the owner thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -33,6 +34,7 @@ namespace stavix {
 class TSClass_SQQuery;
 class TSClass_SQSingleQuery;
 class TSClass_Table;
+class TSClass_Record;
 
 // "The relevant query contains user specific table connections. ..."
 inline constexpr uint16_t kEGISMsgUserJoinNotForGIS = 3762;
@@ -138,8 +140,42 @@ class TEGISOwnerThreadExecutor {
   std::deque<std::shared_ptr<TItem>> items_;
 };
 
+class TEGISLoaderQuery;
+class TSClass_EGIS_LayerConfig;
+class TSClass_EGIS_MapObjectLink;
+class TPJO_Database;
+class TSClass_DatabaseProject;
+struct TSimpleLink;
+
+// "Not all parameters for the query were defined."
+inline constexpr uint16_t kEGISMsgQueryParamsMissing = 2511;
+// The field a portal link of a feature is read from.
+inline constexpr char16_t kEGISWebActionField[] = u"%EGIS_WebAction";
+
+// Adds the GIS class data of the query's object type to its first single
+// query: the class-data table (kind 34 of the database schema, of the
+// query's object descriptor) joined on LOCID and PRJ_ID to the query's one
+// table, and its "EGISCLSDAT" column as a result field. False (nothing
+// changed) when the query has no object descriptor, the schema no such
+// table, or the single query not exactly one table.
+bool EGIS_AddClassDataJoin(TSClass_SQQuery& query, const TPJO_Database& db);
+
+// The class-data table the first single query of the query reads: the
+// first table of kind 34 of the database schema whose name ("LOC_" + its
+// descriptor, with the owner prefix) is, after its first ".", one of that
+// single query's tables; empty when none.
+String EGIS_QueryBlobTableName(const TSClass_SQQuery& query, const TPJO_Database& db);
+
+// Sets every non-empty value of a result record on the shape's field of the
+// same name: date and time-stamp fields as dates, the others as texts. A
+// value the shape does not take appends message 8425 (the object id, the
+// field and its value) to errorDescription and the next field follows.
+void EGIS_SetQueryShapeAttributes(const TSClass_Table& table, const TSClass_Record& record, gk::GkShape& shape,
+                                  const String& objectID, String& errorDescription);
+
 // The query layer: the objects an object query of the map's database finds,
-// as point features with the query's result columns as attributes.
+// as point features (or the shapes of their stored geometries) with the
+// query's result columns as attributes.
 class TSClass_EGIS_LayerQuery : public TSClass_EGIS_LayerElementarVector {
   STAVIX_CLASS(TSClass_EGIS_LayerQuery, TSClass_EGIS_LayerElementarVector)
  public:
@@ -150,6 +186,8 @@ class TSClass_EGIS_LayerQuery : public TSClass_EGIS_LayerElementarVector {
 
   // The layer's own copy of the object query; each build runs a copy of it.
   TSClass_SQQuery* SQQuery() const;
+  // The query's layer configuration, or nil.
+  TSClass_EGIS_LayerConfig* QueryLayerConfig() const;
   // The object the query belongs to; its first 6 characters are the project id.
   String TemplateObjID() const { return GetPVString(3); }
   void SetTemplateObjID(const String& v) { SetPVString(3, v); }
@@ -159,29 +197,56 @@ class TSClass_EGIS_LayerQuery : public TSClass_EGIS_LayerElementarVector {
 
   bool ContainsClassBlob() const { return FContainsClassBlob; }
   const TEGISQueryIDIndex& INVIDIndex() const { return FPreloadedINVIDs; }
+  bool IsSequenceQuery() const;
+  // The map-object link that receives the result table's structure (not owned).
+  TSClass_EGIS_MapObjectLink* PORTAL_MapObjectLink = nullptr;
+  // Set and read by the web-map production.
+  String WEBMAP_JSONFile;
+
+  // The source database and project of the layer's query: the map's
+  // database and the virtual project of the template object's project id;
+  // false without a map or database.
+  bool SourceDatabaseAndProject(TPJO_Database*& db, TSClass_DatabaseProject*& project) const;
+  // Whether the query's parameters are all given (last values; while the map
+  // loads its settings no dialog is allowed).
+  bool CheckQueryParams();
 
   // Runs a copy of the query over the map's database and fills a new vector
   // layer; errors go to the error list. Complete loading does it all in the
-  // calling thread. Thread loading (with an owner thread set) runs the query
-  // on the owner thread, makes the features on a worker thread and reports
-  // the loaded layer on the owner thread; the owner thread must process its
-  // executor until the layer reports.
+  // calling thread. Thread loading (the database allows several requests and
+  // an owner thread is set) runs the query on the owner thread, makes the
+  // features on a worker thread and reports the loaded layer on the owner
+  // thread, which must process its executor until the layer reports.
   void DoBuildLayer(TEGIS_LoadMode loadMode) override;
+  void AssignLayerParams() override;
+  void GetLayerParamsFromGIS() override;
+  bool BeforeRefresh() override;
+  void OnDoVisibleExtentChange(TS_Stavix* sender) override;
+  bool QueryAllowsVisibleDataOnly() const override;
+  bool LoadedResultHasClassData() const override { return FContainsClassBlob; }
+  void ShapeSelectionChanged(gk::GkShape* shape) override;
+  String GetObjIDFieldname() const override;
+
+  // The field name of the first visual field of the first single query.
+  String GetFirstSQVisualField() const;
+  // The class-data table the first single query reads; empty when none.
+  String GetBlobTableName() const;
+  // Appends a link for every feature inside the extent that has a web action.
+  void PORTAL_GetLinkMap(std::vector<std::unique_ptr<TSimpleLink>>& links, const gk::GkExtent& mapExtent) const;
+
   // The thread that owns the map's viewer and database connection; without
   // one every load is complete loading.
   TEGISOwnerThreadExecutor* OwnerThread = nullptr;
   bool Loading() const { return FLoading; }
-  void GetLayerParamsFromGIS() override;
-  void ShapeSelectionChanged(gk::GkShape* shape) override;
-  String GetObjIDFieldname() const override;
 
  private:
-  std::unique_ptr<gk::GkVectorLayer> LoadFeatures(TSClass_SQQuery& query, uint32_t layerEPSG, uint32_t mapEPSG,
-                                                  String& errorDescription, TEGISOwnerThreadExecutor* owner);
-  void FinishLoad(std::unique_ptr<gk::GkVectorLayer> layer, const String& errorDescription);
+  // Takes over the loader's kit layer and error text, then completes the build.
+  void TakeLoaderResult(TEGISLoaderQuery& loader);
   bool FContainsClassBlob = false;
+  bool FInBuildProcess = false;
   bool FLoading = false;
   std::thread FLoaderThread;
+  std::shared_ptr<std::atomic<bool>> FAbandoned;
   TEGISQueryIDIndex FPreloadedINVIDs;
 };
 

@@ -154,6 +154,13 @@ struct TModelServices {
   // The resource language of a language id (the id of a sign and symbol
   // table set), answered by the table-set list of the graphics. Unset: German.
   std::function<TResourceLanguage(uint16_t tableSetId)> TableSetResourceLanguage;
+
+  // --- GIS files ---
+  // Reads a vector GIS file into a table without fields (XCOORD, YCOORD and
+  // the file's fields, one record per shape): answered by the maps area's
+  // format converter. Unset: reading raises a plain error saying that no
+  // GIS reader is registered.
+  std::function<void(const String& fileName, TSClass_Table& table)> ReadTableFromGISFile;
 };
 
 // The process-wide hooks (set at start-up, only read afterwards).

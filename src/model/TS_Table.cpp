@@ -1,7 +1,10 @@
 #include "model/TS_Table.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
+#include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/TS_Collections.h"
 #include "model/ModelServices.h"
@@ -540,6 +543,15 @@ bool TSClass_Table::STATE_CalculateUpdated() {
   bool r = TableStructure()->Description()->AllowEdit() && TableData()->RecordIDs_HasDelUpdIns();
   TableData()->WasUpdateC = r;
   return r;
+}
+
+void TSClass_Table::ReadFromSHP(const String& AFileName) {
+  std::error_code ec;
+  if (AFileName.empty() || !std::filesystem::is_regular_file(std::filesystem::path(ToUtf8(AFileName)), ec))
+    throw EStavixError::CreateResFmt(3692, {AFileName});
+  if (!ModelServices().ReadTableFromGISFile)
+    throw EStavixError::CreateStr(u"No reader of GIS files is registered; " + AFileName + u" was not read.");
+  ModelServices().ReadTableFromGISFile(AFileName, *this);
 }
 
 }  // namespace stavix

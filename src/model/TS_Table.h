@@ -140,6 +140,10 @@ class TSClass_Table : public TS_Stavix {
   // sequence id, fields 3 and 4 the first two tab-separated parts as they
   // stand (a third part is dropped).
   void AddDataSequenceBlobString(int32_t sequenceID, const String& blobString);
+  // Reads a shape file (or another vector GIS file) into this table: the
+  // fields XCOORD and YCOORD (reals) and one field per attribute column, one
+  // record per shape. A missing file raises 3692.
+  void ReadFromSHP(const String& AFileName);
 
   // --- sorting ---
   void SortByField(int fieldIndex, char16_t fldType);

@@ -271,7 +271,10 @@ int TSDOBASDatabase::ReadInto(const String& sqlCmd, const TSDO_SQLCondition* con
   if (!append) table.TableData()->AssignDataToSDO(cmd->DataRecords);
   if (condition && condition->ParamCount() > 0) {
     // the condition's values ride along in every parameter record
-    if (cmd->DataRecords.Count() == 0) cmd->DataRecords.Add()->RecID = 0;
+    if (cmd->DataRecords.Count() == 0) {
+      cmd->DataRecords.Add()->RecID = 0;
+      cmd->BoundValuesOnly = true;
+    }
     for (int i = 0; i < cmd->DataRecords.Count(); ++i) condition->AssignParams(*cmd->DataRecords[i]);
   }
   SDO_ReadCommandSet(set);

@@ -308,6 +308,29 @@ TEST_F(EGISConverter, GISFileToTableGivesCoordinatesAndTheFileFields) {
   EXPECT_EQ(missing->FieldDefs()->Count(), 0);
 }
 
+// A table reads a shape file through the converter that the maps area
+// registers; a missing file raises 3692 before anything is read.
+TEST_F(EGISConverter, ATableReadsAShapeFileThroughTheConverter) {
+  auto layer = PointLayer();
+  gk::GkWriteVectorFile(*layer, File("table.shp"));
+  auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+  t->ReadFromSHP(File("table.shp"));
+  ASSERT_EQ(t->FieldDefs()->Count(), 4);
+  EXPECT_EQ(t->FieldDefs()->Field(0)->Field_Name(), u"XCOORD");
+  EXPECT_EQ(t->FieldDefs()->Field(3)->Field_Name(), u"DEPTH");
+  ASSERT_EQ(t->RecordCount(), 2);
+  EXPECT_EQ(t->GetRecord(1)->GetValue(2), u"B2");
+  EXPECT_DOUBLE_EQ(t->GetRecord(1)->GetValueReal(0), 9.125);
+  auto missing = TS_Stavix::CreateRoot<TSClass_Table>();
+  try {
+    missing->ReadFromSHP(File("none.shp"));
+    FAIL() << "no error";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 3692);
+  }
+  EXPECT_EQ(missing->FieldDefs()->Count(), 0);
+}
+
 TEST_F(EGISConverter, ShortenFieldNames) {
   gk::GkVectorLayer layer;
   layer.AddField(u"LOC.INVID", gk::GkFieldType::String, 16, 0);

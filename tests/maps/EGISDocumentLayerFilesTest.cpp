@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "GKTestSupport.h"
 #include "MapsTestSupport.h"
+#include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "maps/GK_VectorLayer.h"
 #include "maps/GK_WebLayer.h"
 #include "maps/TS_EGISDocumentLayers.h"
+#include "maps/TS_EGISQueryLayer.h"
 
 using namespace stavix;
 using namespace stavix::mapstest;
@@ -138,11 +142,110 @@ TEST_F(EGISDocumentLayerFiles, KindsWithoutADriverReportTheLoadError) {
   }
 }
 
+// A map of an older internal version: its layers take their document id
+// from the 16-bit field, and a document id above 16 bits raises 5069.
+class OldMap : public TS_Stavix, public IEGISMapHost {
+  STAVIX_CLASS(OldMap, TS_Stavix)
+ public:
+  void InitProperties() override {
+    inherited::InitProperties();
+    InitStavixClass<TSClass_EGIS_Layers>(1);
+  }
+  TSClass_EGIS_Layers* MapLayers() const override { return GetChild<TSClass_EGIS_Layers>(1); }
+  int MapInternalVersion() const override { return Version; }
+  int Version = 3;
+};
+STAVIX_IMPLEMENT_CLASS(OldMap, TS_Stavix)
+
 TEST_F(EGISDocumentLayerFiles, AnOldMapRaises5069ForADocumentAbove16Bits) {
   auto layer = Layer(lt_SHP, File("points.shp"));
   layer->MapVersion = 3;
   layer->SetADC_ID(70000);
-  EXPECT_THROW(layer->BuildLayer(UseCompleteLoading), EStavixError);
+  try {
+    layer->BuildLayer(UseCompleteLoading);
+    FAIL() << "no error";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 5069);
+  }
+
+  auto map = TS_Stavix::CreateRoot<OldMap>();
+  auto* inMap = static_cast<TSClass_EGIS_LayerADC*>(
+      map->MapLayers()->AddClassToCollection(TSClass_EGIS_LayerADC::StaticClassInfo()));
+  inMap->SetDefaults();
+  inMap->LayerBasic()->SetLayerType(lt_SHP);
+  inMap->FFileName = File("points.shp");
+  inMap->SetADC_ID(70000);
+  EXPECT_THROW(inMap->BuildLayer(UseCompleteLoading), EStavixError) << "the map's version counts";
+  map->Version = 4;
+  inMap->BuildLayer(UseCompleteLoading);
+  EXPECT_TRUE(inMap->ErrorStack().empty()) << ToUtf8(inMap->ErrorText());
+  EXPECT_NE(inMap->TatukLayer(), nullptr);
+}
+
+// Thread loading opens the file on a worker thread and reports on the owner
+// thread, a failed open as well.
+TEST_F(EGISDocumentLayerFiles, AThreadLoadReportsOnTheOwnerThreadWhateverHappens) {
+  {
+    std::ofstream ecw(tmp_.Path() / "image.ecw");
+    ecw << "not read";
+  }
+  TEGISOwnerThreadExecutor owner;
+  const struct {
+    TEGISLayerType Kind;
+    std::string File;
+    bool Opens;
+  } cases[] = {{lt_SHP, "points.shp", true}, {lt_TIFF, "grid.tif", true}, {lt_ECW, "image.ecw", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    auto layer = Layer(c.Kind, File(c.File));
+    layer->OwnerThread = &owner;
+    std::atomic<bool> loaded{false};
+    std::thread::id reportedOn;
+    layer->FOnLayerLoaded = [&](TSClass_EGIS_LayerElementar*) {
+      reportedOn = std::this_thread::get_id();
+      loaded = true;
+    };
+    layer->BuildLayer(UseThreadLoading);
+    EXPECT_TRUE(layer->Loading());
+    owner.RunUntil([&] { return loaded.load(); });
+    EXPECT_FALSE(layer->Loading());
+    EXPECT_EQ(reportedOn, std::this_thread::get_id());
+    if (c.Opens) {
+      EXPECT_TRUE(layer->ErrorStack().empty()) << ToUtf8(layer->ErrorText());
+      ASSERT_NE(layer->TatukLayer(), nullptr);
+      EXPECT_EQ(layer->TatukLayer()->Name(), u"Document");
+    } else {
+      ASSERT_GE(layer->ErrorStack().size(), 2u);
+      EXPECT_EQ(layer->ErrorStack()[0], GetMessageFmt(4876, {String(u"Document")}));
+      EXPECT_EQ(layer->TatukLayer(), nullptr);
+    }
+  }
+  // a layer freed while its load runs waits for it and drops the result
+  auto layer = Layer(lt_SHP, File("points.shp"));
+  layer->OwnerThread = &owner;
+  bool reported = false;
+  layer->FOnLayerLoaded = [&](TSClass_EGIS_LayerElementar*) { reported = true; };
+  layer->BuildLayer(UseThreadLoading);
+  layer.reset();
+  owner.ProcessPending();
+  EXPECT_FALSE(reported);
+}
+
+// A tile layer takes the address of its service configuration; an address
+// that is no web address is the layer's load error.
+TEST_F(EGISDocumentLayerFiles, ATileLayerOpensFromItsServiceConfiguration) {
+  auto layer = Layer(lt_TMS, u"", u"URL=https://tiles.example.org/{z}/{x}/{y}.png\r\nMaxZoom=19");
+  layer->BuildLayer(UseCompleteLoading);
+  ASSERT_NE(layer->TatukLayer(), nullptr) << ToUtf8(layer->ErrorText());
+  const auto& tiles = static_cast<const gk::GkWebLayer&>(*layer->TatukLayer());
+  EXPECT_EQ(tiles.Kind(), gk::GkLayerKind::TMS);
+  EXPECT_EQ(tiles.TileRequest(3, 4, 5), u"https://tiles.example.org/3/4/5.png");
+
+  auto local = Layer(lt_TMS, u"", u"URL=file:///etc/passwd");
+  local->BuildLayer(UseCompleteLoading);
+  EXPECT_EQ(local->TatukLayer(), nullptr);
+  ASSERT_GE(local->ErrorStack().size(), 1u);
+  EXPECT_EQ(local->ErrorStack()[0], GetMessageFmt(4876, {String(u"Document")}));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "core/StavixMessages.h"
 #include "maps/GK_VectorLayer.h"
 #include "maps/TS_EGISDocumentLayers.h"
+#include "maps/TS_EGISLayerConfig.h"
+#include "projectstore/ADC_OBJ.h"
 
 using namespace stavix;
 using namespace stavix::mapstest;
@@ -192,6 +194,86 @@ TEST_F(EGISCrossSectionLayer, AMissingDocumentIsSkippedWithItsMessage) {
   ASSERT_EQ(layer->ErrorStack().size(), 2u);
   EXPECT_EQ(layer->ErrorStack()[1], GetMessageFmt(2132, {99}));
   EXPECT_EQ(layer->TatukVectorLayer()->ShapeCount(), 1u);
+}
+
+// A copied map rewrites the document ids of its layers through the change
+// record's map of old to new ids; ids the record does not name stay.
+TEST_F(EGISCrossSectionLayer, DocumentIdsFollowTheChangeRecord) {
+  auto info = TS_Stavix::CreateRoot<TSClass_DocumentLinksChangeInfo>();
+  info->AddADCIDMap(7, 70007);
+  info->AddADCIDMap(8, 12);
+  auto sections = Layer();
+  for (uint32_t id : {7u, 9u, 8u}) sections->AddDocReference(id);
+  sections->ChangeInternalDocumentLinks(*info);
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < sections->CrossSectionRefs()->Count(); ++i) ids.push_back(sections->CrossSectionRefs()->Ref(i)->ADCID());
+  EXPECT_EQ(ids, (std::vector<uint32_t>{70007, 9, 12}));
+
+  auto document = TS_Stavix::CreateRoot<TSClass_EGIS_LayerADC>();
+  document->SetDefaults();
+  document->SetADC_ID(8);
+  document->ChangeInternalDocumentLinks(*info);
+  EXPECT_EQ(document->ADC_ID(), 12u);
+  document->SetADC_ID(5);
+  document->ChangeInternalDocumentLinks(*info);
+  EXPECT_EQ(document->ADC_ID(), 5u);
+}
+
+TEST_F(EGISDocumentLayer, MappedDocumentIdsAreDecimalNumbersOf32Bits) {
+  const std::vector<String> map = {u"1=2", u" 3 = 4 ", u"5=x", u"6=4294967296", u"7=", u"8=4294967295", u"nonsense"};
+  EXPECT_EQ(EGIS_MappedDocumentID(map, 1), 2u);
+  EXPECT_EQ(EGIS_MappedDocumentID(map, 3), 4u);
+  EXPECT_EQ(EGIS_MappedDocumentID(map, 5), std::nullopt);
+  EXPECT_EQ(EGIS_MappedDocumentID(map, 6), std::nullopt);
+  EXPECT_EQ(EGIS_MappedDocumentID(map, 7), std::nullopt);
+  EXPECT_EQ(EGIS_MappedDocumentID(map, 8), 4294967295u);
+  EXPECT_EQ(EGIS_MappedDocumentID(map, 2), std::nullopt);
+}
+
+// The first object method of a cross-section layer is its hot-link method
+// unless one was chosen.
+TEST_F(EGISCrossSectionLayer, TheFirstMethodIsTheHotlink) {
+  auto layer = TS_Stavix::CreateRoot<TSClass_EGIS_LayerCrossSection>();
+  layer->SetDefaults();
+  EXPECT_EQ(layer->CurrentHotlinkMethodID(), -1) << "no methods, no hot-link";
+  TSClass_EGIS_ObjectMethod* method = layer->SingleObjectMethods()->AddMethod(2);
+  layer->SetDefaults();
+  EXPECT_EQ(layer->CurrentHotlinkMethodID(), 2);
+  EXPECT_EQ(layer->FCurrentHotlinkCursorID, method->CursorID());
+  layer->SetCurrentHotlinkMethodID(8);
+  layer->SetDefaults();
+  EXPECT_EQ(layer->CurrentHotlinkMethodID(), 8);
+}
+
+// A new document layer without a parameter text of its own takes the
+// document's display options; a stored layer keeps its own.
+TEST_F(EGISDocumentLayer, ANewLayerTakesTheDocumentsDisplayOptions) {
+  auto layer = TS_Stavix::CreateRoot<TSClass_EGIS_LayerADC>();
+  layer->SetDefaults();
+  layer->SetDisplayName(u"Wells");
+  layer->FDisplayOptions = u"Area.Color=Red";
+  layer->SetTatukLayer(std::make_unique<gk::GkVectorLayer>());
+  layer->AssignLayerParams();
+  EXPECT_EQ(layer->LayerBasic()->LayerConfigString(), u"Area.Color=Red");
+  EXPECT_EQ(layer->TatukLayer()->SaveParamsToText(), u"Area.Color=Red");
+  EXPECT_EQ(layer->TatukLayer()->Caption(), u"Wells");
+
+  layer->LayerBasic()->SetLayerConfigString(u"Area.Color=Blue");
+  layer->AssignLayerParams();
+  EXPECT_EQ(layer->TatukLayer()->SaveParamsToText(), u"Area.Color=Blue") << "its own text wins";
+
+  auto stored = TS_Stavix::CreateRoot<TSClass_EGIS_LayerADC>();
+  stored->FLoadedFromStream = true;
+  stored->FDisplayOptions = u"Area.Color=Red";
+  stored->SetTatukLayer(std::make_unique<gk::GkVectorLayer>());
+  stored->AssignLayerParams();
+  EXPECT_EQ(stored->LayerBasic()->LayerConfigString(), u"");
+}
+
+TEST_F(EGISDocumentLayer, ATileServiceIsAddressedByItsURLLine) {
+  EXPECT_EQ(EGIS_TileServiceAddress(u"[Service]\r\nURL=https://tiles.example.org/{z}/{x}/{y}.png\r\nMaxZoom=19"),
+            u"https://tiles.example.org/{z}/{x}/{y}.png");
+  EXPECT_EQ(EGIS_TileServiceAddress(u" https://t.example.org/{z}/{x}/{y}.png "), u"https://t.example.org/{z}/{x}/{y}.png");
 }
 
 }  // namespace

@@ -21,10 +21,19 @@
 #include "core/StavixMessages.h"
 #include "maps/GK_CoordSystem.h"
 #include "maps/GK_VectorLayer.h"
+#include "maps/TS_EGISGeometry.h"
 #include "maps/TS_EGISLayers.h"
+#include "maps/TS_SectionTIN.h"
+#include "maps/TS_EGISMapLayout.h"
 #include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_EGISQueryLayer.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_SystemStructures.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
+#include "model/TS_FieldDefs.h"
+#include "core/TS_StringList.h"
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
@@ -37,7 +46,11 @@
 #include "queries/TS_SQQuery.h"
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SQTables.h"
+#include "queries/TS_SQTemplate.h"
+#include "core/StavixStream.h"
+#include "database/SDO_CORE.h"
 #include "queries/TS_SQVisuals.h"
+#include "queries/TS_SQWhere.h"
 #include "service/TS_StavixConfig.h"
 
 using namespace stavix;
@@ -79,6 +92,7 @@ class EGISQueryLayerDatabase : public ::testing::Test {
     mapstest::EnsureMapClasses();
     prjtest::PrepareProjectStore();
     AddObjectManagerClasses();
+    if (!SystemStructures()) CreateSystemStructures();
     const frametest::TDemoRegistry r = frametest::OpenDemoRegistry("gisquery");
     folder_ = r.Folder;
     registry_ = r.Registry;
@@ -151,15 +165,29 @@ class EGISQueryLayerDatabase : public ::testing::Test {
 TEST_F(EGISQueryLayerDatabase, CompleteLoadingConvertsEachLocationFromItsOwnSystem) {
   int loaded = 0;
   layer_->FOnLayerLoaded = [&loaded](TSClass_EGIS_LayerElementar*) { ++loaded; };
+  auto link = TS_Stavix::CreateRoot<TSClass_EGIS_MapObjectLink>();
+  layer_->PORTAL_MapObjectLink = link.get();
   layer_->BuildLayer(UseCompleteLoading);
   EXPECT_EQ(loaded, 1);
   ExpectLocationsAtTheirMapPoints();
   EXPECT_EQ(map_->Viewer.size(), 1u);
+  // a new layer without a configuration of its own gets the default look
+  EXPECT_NE(layer_->TatukLayer()->SaveParamsToText().find(u"Marker.Size=-8"), String::npos)
+      << ToUtf8(layer_->TatukLayer()->SaveParamsToText());
+  // the map-object link receives the result's structure; the features carry the portal fields
+  ASSERT_NE(link->SourceLayerTabStruct(), nullptr);
+  const TSClass_FieldDefs* handed = link->SourceLayerTabStruct()->FieldDefs();
+  EXPECT_TRUE(handed->HasField(u"LOCREG.SHORTNAME") || handed->HasField(u"SHORTNAME"));
+  EXPECT_EQ(handed->Count(), layer_->TatukVectorLayer()->FindField(kEGISWebActionField) - 2)
+      << "the layer has the result's fields and the three portal fields";
+  EXPECT_TRUE(layer_->TatukVectorLayer()->HasField(kEGISWebActionField));
+  layer_->PORTAL_MapObjectLink = nullptr;
 }
 
 TEST_F(EGISQueryLayerDatabase, ThreadLoadingReadsOnTheOwnerThreadAndReportsThere) {
   TEGISOwnerThreadExecutor owner;
   layer_->OwnerThread = &owner;
+  db_->DatabaseDefs().FUseMultiRequest = true;
   std::atomic<bool> loaded{false};
   std::thread::id reportedOn;
   layer_->FOnLayerLoaded = [&](TSClass_EGIS_LayerElementar*) {
@@ -172,6 +200,217 @@ TEST_F(EGISQueryLayerDatabase, ThreadLoadingReadsOnTheOwnerThreadAndReportsThere
   EXPECT_FALSE(layer_->Loading());
   EXPECT_EQ(reportedOn, std::this_thread::get_id());
   ExpectLocationsAtTheirMapPoints();
+
+  // a build while a load runs lets that load finish and report first
+  int reports = 0;
+  layer_->FOnLayerLoaded = [&](TSClass_EGIS_LayerElementar*) { ++reports; };
+  layer_->BuildLayer(UseThreadLoading);
+  layer_->BuildLayer(UseThreadLoading);
+  EXPECT_EQ(reports, 1);
+  owner.RunUntil([&] { return reports == 2; });
+  ExpectLocationsAtTheirMapPoints();
+}
+
+// A database that does not allow several requests at once loads completely
+// even when thread loading is asked for.
+TEST_F(EGISQueryLayerDatabase, WithoutMultipleRequestsAThreadLoadRunsComplete) {
+  TEGISOwnerThreadExecutor owner;
+  layer_->OwnerThread = &owner;
+  int loaded = 0;
+  layer_->FOnLayerLoaded = [&loaded](TSClass_EGIS_LayerElementar*) { ++loaded; };
+  layer_->BuildLayer(UseThreadLoading);
+  EXPECT_FALSE(layer_->Loading());
+  EXPECT_EQ(loaded, 1);
+  ExpectLocationsAtTheirMapPoints();
+}
+
+// A failing thread load still reports on the owner thread, with the load
+// error and without kit layer (the layer was not read from a stored map).
+TEST_F(EGISQueryLayerDatabase, AFailedThreadLoadStillReports) {
+  TEGISOwnerThreadExecutor owner;
+  layer_->OwnerThread = &owner;
+  db_->DatabaseDefs().FUseMultiRequest = true;
+  TSClass_SQSingleQuery* single = layer_->SQQuery()->Queries()->UnionQueries()->Query(0);
+  single->ResultFields()->AddResultField(u"NOTABLE.NOFIELD");
+  std::atomic<bool> loaded{false};
+  layer_->FOnLayerLoaded = [&](TSClass_EGIS_LayerElementar*) { loaded = true; };
+  layer_->BuildLayer(UseThreadLoading);
+  owner.RunUntil([&] { return loaded.load(); });
+  ASSERT_EQ(layer_->ErrorStack().size(), 1u);
+  EXPECT_EQ(layer_->ErrorStack()[0].rfind(GetMessageFmt(4876, {String(u"Boreholes")}) + u"\r\n\r\n", 0), 0u)
+      << ToUtf8(layer_->ErrorText());
+  EXPECT_EQ(layer_->TatukLayer(), nullptr);
+}
+
+// An open parameter without anyone to ask stops the build with 2511; the
+// refresh check answers the same.
+TEST_F(EGISQueryLayerDatabase, AnOpenParameterStopsTheBuild) {
+  EXPECT_TRUE(layer_->BeforeRefresh()) << "a query without parameters may always refresh";
+  EXPECT_TRUE(layer_->QueryAllowsVisibleDataOnly());
+  TSClass_SQSingleQuery* single = layer_->SQQuery()->Queries()->UnionQueries()->Query(0);
+  single->Where()->AddOr()->AddAnd(u"LOCREG.SHORTNAME", u"= :?", true);
+  int loaded = 0;
+  layer_->FOnLayerLoaded = [&loaded](TSClass_EGIS_LayerElementar*) { ++loaded; };
+  layer_->BuildLayer(UseCompleteLoading);
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(layer_->ErrorStack(),
+            (std::vector<String>{GetMessageFmt(4876, {String(u"Boreholes")}), GetMessage(2511)}));
+  EXPECT_EQ(layer_->TatukLayer(), nullptr);
+  EXPECT_FALSE(layer_->BeforeRefresh());
+  EXPECT_FALSE(layer_->SQQuery()->GetNewParams) << "the flag is set only for the check";
+  EXPECT_FALSE(layer_->QueryAllowsVisibleDataOnly());
+}
+
+// The later steps of a sequence rule records out: their features stay, with
+// "%EGIS_SELECTION" 0, and cannot be selected.
+TEST_F(EGISQueryLayerDatabase, ASequenceMarksTheRecordsItsLaterStepsRuledOut) {
+  TSClass_SQQueries* queries = layer_->SQQuery()->Queries();
+  queries->SetExecuteSequence(true);
+  for (const char16_t* condition : {u"", u"= 'L1'"}) {
+    TSClass_SQSingleQuery* step = queries->SequenceQueries()->AddQuery();
+    step->SetQueryType(TSQ_SingleQueryType::sqsqt_DefaultJoin);
+    step->Tables()->AddTable(u"LOCREG");
+    step->ResultFields()->AddResultField(u"LOCREG.SHORTNAME");
+    step->ResultFields()->AddResultField(u"LOCREG.EPSG");
+    if (*condition) step->Where()->AddOr()->AddAnd(u"LOCREG.SHORTNAME", condition, true);
+  }
+  EXPECT_TRUE(layer_->IsSequenceQuery());
+  EXPECT_FALSE(layer_->QueryAllowsVisibleDataOnly());
+  layer_->BuildLayer(UseCompleteLoading);
+  EXPECT_TRUE(layer_->ErrorStack().empty()) << ToUtf8(layer_->ErrorText());
+  gk::GkVectorLayer* kit = layer_->TatukVectorLayer();
+  ASSERT_NE(kit, nullptr);
+  ASSERT_EQ(kit->ShapeCount(), 2u);
+  const int32_t name = kit->FindField(u"SHORTNAME") >= 0 ? kit->FindField(u"SHORTNAME") : kit->FindField(u"LOCREG.SHORTNAME");
+  ASSERT_GE(name, 0);
+  for (const auto& shape : kit->Shapes()) {
+    const String n = shape->GetFieldByIndex(size_t(name)).AsString();
+    SCOPED_TRACE(ToUtf8(n));
+    EXPECT_EQ(shape->GetField(kEGISSelectionField).AsString(), n == u"L1" ? u"1" : u"0");
+    shape->SetSelected(true);
+    layer_->ShapeSelectionChanged(shape.get());
+    EXPECT_EQ(shape->Selected(), n == u"L1");
+  }
+  EXPECT_EQ(layer_->SelectedObjectIDs(), (std::vector<String>{u"DEMO010001BOH000"}));
+}
+
+// A group shows its result objects at their register points; a group
+// without result objects gives an empty layer and no error.
+TEST_F(EGISQueryLayerDatabase, AGroupShowsItsResultObjects) {
+  TSClass_SQQuery* query = layer_->SQQuery();
+  query->SetQueryExecuteType(TSQ_QueryExecuteType::sqqet_group);
+  layer_->BuildLayer(UseCompleteLoading);
+  EXPECT_TRUE(layer_->ErrorStack().empty()) << ToUtf8(layer_->ErrorText());
+  ASSERT_NE(layer_->TatukVectorLayer(), nullptr);
+  EXPECT_EQ(layer_->TatukVectorLayer()->ShapeCount(), 0u);
+
+  query->MakeResultFromObjectIDs(*db_, {u"DEMO010001BOH000", u"DEMO010002BOH000"});
+  query->SetQueryExecuteType(TSQ_QueryExecuteType::sqqet_group);
+  layer_->BuildLayer(UseCompleteLoading);
+  ExpectLocationsAtTheirMapPoints();
+}
+
+// A location-type query reads the GIS class data of its object type: the
+// class-data table is joined to its one table and its geometry column read.
+TEST_F(EGISQueryLayerDatabase, AClassDataTableIsJoinedForLocationTypeQueries) {
+  TSClass_ObjectTypeDefinitions* otd = db_->DatabaseOTD();
+  ASSERT_NE(otd, nullptr);
+  auto* borehole = static_cast<TSClass_ObjectType*>(
+      otd->ObjectTypes()->AddClassToCollection(TSClass_ObjectType::StaticClassInfo()));
+  borehole->SetDescriptor(u"GISBORE");
+  auto* s = static_cast<TSClass_TableStructure*>(
+      otd->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  s->Description()->SetTab_Desc(u"BHGIS");
+  s->Description()->SetTab_Type(34);
+  borehole->TableNames()->AddString(u"BHGIS");
+
+  TSClass_SQQuery* query = layer_->SQQuery();
+  EXPECT_FALSE(EGIS_AddClassDataJoin(*query, *db_)) << "without an object descriptor";
+  TSClass_SQSingleQuery* single = query->Queries()->UnionQueries()->Query(0);
+  single->Tables()->Table(0)->SetTableName(u"LOC_BHHEAD");
+  EXPECT_EQ(layer_->GetBlobTableName(), u"");
+  query->ObjectDescriptor = borehole->Descriptor();
+  ASSERT_TRUE(EGIS_AddClassDataJoin(*query, *db_));
+  const String cls = Ext_Str::Trim(db_->SDO_GetOwnerPrefixTabName(u"LOC_BHGIS"));
+  EXPECT_TRUE(single->Tables()->HasTable(cls));
+  EXPECT_EQ(single->TemplateDef()->Join()->JoinText(),
+            u"LOC_BHHEAD INNER JOIN " + cls + u" ON (LOC_BHHEAD.LOCID = " + cls + u".LOCID) AND (LOC_BHHEAD.PRJ_ID = " +
+                cls + u".PRJ_ID)");
+  const TSClass_SQResultFields* fields = single->ResultFields();
+  EXPECT_EQ(fields->ResultField(fields->Count() - 1)->FieldName(), cls + u".EGISCLSDAT");
+  EXPECT_EQ(layer_->GetBlobTableName(), cls);
+  EXPECT_FALSE(EGIS_AddClassDataJoin(*query, *db_)) << "the query has two tables now";
+  otd->TableStructures()->FreeCollectionItem(s);
+  otd->ObjectTypes()->FreeCollectionItem(borehole);
+}
+
+// A location-type query over a template reads each location's stored
+// geometry from its class-data table: the features are the geometries'
+// polygons; the stored query keeps its one table.
+TEST_F(EGISQueryLayerDatabase, StoredGeometriesBecomeTheFeaturesOfALocationTypeQuery) {
+  TSClass_ObjectTypeDefinitions* otd = db_->DatabaseOTD();
+  auto* type = static_cast<TSClass_ObjectType*>(
+      otd->ObjectTypes()->AddClassToCollection(TSClass_ObjectType::StaticClassInfo()));
+  type->SetDescriptor(u"GISBORE");
+  auto* s = static_cast<TSClass_TableStructure*>(
+      otd->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  s->Description()->SetTab_Desc(u"BHGIS");
+  s->Description()->SetTab_Type(34);
+  type->TableNames()->AddString(u"BHGIS");
+  const String reg = Ext_Str::Trim(db_->SDO_GetOwnerPrefixTabName(u"LOC_LOCREG"));
+  const String cls = Ext_Str::Trim(db_->SDO_GetOwnerPrefixTabName(u"LOC_BHGIS"));
+  {
+    TSDO_DF_ExecuteCommandSet set;
+    set.Add(u"CREATE TABLE " + cls + u" (PRJ_ID VARCHAR(6), LOCID INTEGER, EGISCLSDAT BLOB)");
+    for (const Location& l : kLocations)
+      set.Add(u"INSERT INTO " + cls + u" (PRJ_ID, LOCID) VALUES ('DEMO01', " + IntToStr(l.Id) + u")");
+    db_->SDO_ExecuteCommandSet(set);
+  }
+  for (const Location& l : kLocations) {
+    auto g = TS_Stavix::CreateRoot<TSClass_EGIS_Geometry>();
+    const double x0 = 3500000 + 100.0 * l.Id;
+    for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 0.0}})
+      g->WorldPoints3D()->AddPoint(x0 + dx, 5800000 + dy, 0);
+    TMemoryStream blob;
+    g->SaveStavixClassToStream(blob);
+    blob.SetPosition(0);
+    db_->SDO_PutBlobData(cls, u"EGISCLSDAT", u"LOCID = " + IntToStr(l.Id), TSDO_FieldType::ftBlob, blob);
+  }
+  TSClass_SQQuery* query = layer_->SQQuery();
+  query->SetQueryType(TSQ_QueryType::sqsqt_LocTypes);
+  query->ObjectDescriptor = u"GISBORE";
+  TSClass_SQSingleQuery* single = query->Queries()->UnionQueries()->Query(0);
+  single->SetQueryType(TSQ_SingleQueryType::sqsqt_UserTemplate);
+  single->Tables()->Table(0)->SetTableName(reg);
+  single->ResultFields()->FreeAll();
+  single->ResultFields()->AddResultField(reg + u".SHORTNAME");
+  single->TemplateDef()->Join()->SetJoinText(reg);
+  single->SetDefaultTemplateFieldsToTable(reg, TWhatFields::templateFields_Dest);
+  single->SetDefaultTemplateFieldsToTable(reg, TWhatFields::templateFields_Where);
+  // no coordinates are needed when the geometries are read
+  single->TemplateDef()->DestFields()->SetField(4, u"");
+  single->TemplateDef()->DestFields()->SetField(5, u"");
+  map_->MapSettings()->SetEPSGCode(0);
+  // a template query belongs to an object: the project is its first six characters
+  layer_->SetTemplateObjID(u"DEMO010001BOH000");
+  for (int build = 0; build < 2; ++build) {
+    SCOPED_TRACE(build);
+    layer_->BuildLayer(UseCompleteLoading);
+    EXPECT_TRUE(layer_->ErrorStack().empty()) << ToUtf8(layer_->ErrorText());
+    EXPECT_TRUE(layer_->ContainsClassBlob());
+    EXPECT_TRUE(layer_->LayerBasic()->DigitizePossible());
+    const gk::GkVectorLayer* kit = layer_->TatukVectorLayer();
+    ASSERT_NE(kit, nullptr);
+    ASSERT_EQ(kit->ShapeCount(), 2u);
+    for (const auto& shape : kit->Shapes()) {
+      EXPECT_EQ(shape->Kind(), gk::GkShapeKind::Polygon);
+      EXPECT_EQ(shape->PointCount(), 4u);
+    }
+    EXPECT_EQ(layer_->INVIDIndex().Count(), 2u);
+    EXPECT_EQ(single->Tables()->Count(), 1) << "the stored query is not changed";
+  }
+  otd->TableStructures()->FreeCollectionItem(s);
+  otd->ObjectTypes()->FreeCollectionItem(type);
 }
 
 TEST_F(EGISQueryLayerDatabase, WithoutAMapSystemNothingIsConverted) {

@@ -13,6 +13,10 @@
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "maps/GK_VectorLayer.h"
+#include "maps/GK_CoordSystem.h"
+#include "maps/TS_EGISConverter.h"
+#include "maps/TS_EGISLayerConfig.h"
+#include "maps/TS_EGISMapLayout.h"
 #include "maps/TS_EGISQueryLayer.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
@@ -47,15 +51,6 @@ class EGISQueryLayer : public ::testing::Test {
     return table;
   }
 };
-
-uint16_t ErrorNumber(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EStavixError& e) {
-    return e.SDError();
-  }
-  return 0;
-}
 
 TEST_F(EGISQueryLayer, TheProjectIdIsTheTemplateObjectsPrefixOrANewOne) {
   EXPECT_EQ(EGIS_QueryLayerProjectID(u"DEMO010001????000"), u"DEMO01");
@@ -291,6 +286,136 @@ TEST_F(EGISQueryLayer, ClickingAFeatureTheSequenceRuledOutLeavesItUnselected) {
   kept.SetSelected(false);
   layer->ShapeSelectionChanged(&kept);
   EXPECT_TRUE(layer->SelectedObjectIDs().empty());
+}
+
+// Date and time-stamp values go to the shape as dates, the others as texts;
+// empty values are left unset.
+TEST_F(EGISQueryLayer, DateFieldsAreWrittenAsDates) {
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  table->FieldDefs()->AddField(u"INVID", u"C", 16, 0);
+  table->FieldDefs()->AddField(u"DRILLED", u"D", 8, 0);
+  table->FieldDefs()->AddField(u"DEPTH", u"N", 8, 2);
+  table->FieldDefs()->AddField(u"REMARK", u"C", 20, 0);
+  TSClass_Record* r = table->TableData()->AppendRecord(1, false);
+  r->SetValue(0, u"DEMO010001BOH000");
+  r->SetValueDate(1, 45000.0);
+  r->SetValue(2, u"12.5");
+  gk::GkVectorLayer layer;
+  TEGISFormatConverter().CreateStructureFromTable(*table, layer);
+  gk::GkShape& shape = layer.CreateShape(gk::GkShapeKind::Point);
+  String errors;
+  EGIS_SetQueryShapeAttributes(*table, *r, shape, u"DEMO010001BOH000", errors);
+  EXPECT_TRUE(errors.empty()) << ToUtf8(errors);
+  const Variant drilled = shape.GetField(u"DRILLED");
+  EXPECT_EQ(drilled.Type(), VarType::Date);
+  EXPECT_EQ(drilled.AsDouble(), 45000.0);
+  EXPECT_EQ(shape.GetField(u"INVID").AsString(), u"DEMO010001BOH000");
+  EXPECT_EQ(shape.GetField(u"DEPTH").AsDouble(), 12.5);
+  EXPECT_TRUE(shape.GetField(u"REMARK").IsEmpty());
+}
+
+// Features with a web action inside the extent give the portal's links at
+// their centroids; the others give none.
+TEST_F(EGISQueryLayer, ThePortalLinksAreTheFeaturesWithAWebAction) {
+  auto layer = NewQueryLayer();
+  auto kit = std::make_unique<gk::GkVectorLayer>();
+  TEGISFormatConverter::AddPortalLinkFields(*kit);
+  const struct {
+    double X, Y;
+    const char16_t* Action;
+  } shapes[] = {{10, 20, u"Open"}, {11, 21, u""}, {500, 500, u"Open"}};
+  for (const auto& s : shapes) {
+    gk::GkShape& shape = kit->CreateShape(gk::GkShapeKind::Point);
+    shape.AddPoint({s.X, s.Y, 0});
+    shape.SetField(kEGISWebActionField, Variant::FromString(s.Action));
+    shape.SetField(u"%EGIS_URL", Variant::FromString(u"url" + IntToStr(int(s.X))));
+    shape.SetField(u"%EGIS_HREF", Variant::FromString(u"href" + IntToStr(int(s.X))));
+  }
+  kit->RecalcExtent();
+  layer->SetTatukLayer(std::move(kit));
+  std::vector<std::unique_ptr<TSimpleLink>> links;
+  layer->PORTAL_GetLinkMap(links, {0, 0, 100, 100});
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0]->x, 10);
+  EXPECT_EQ(links[0]->y, 20);
+  EXPECT_EQ(links[0]->WebAction, u"Open");
+  EXPECT_EQ(links[0]->URL, u"url10");
+  EXPECT_EQ(links[0]->HREF, u"href10");
+  // a layer without portal fields gives nothing
+  auto plain = NewQueryLayer();
+  plain->SetTatukLayer(std::make_unique<gk::GkVectorLayer>());
+  plain->PORTAL_GetLinkMap(links, {0, 0, 100, 100});
+  EXPECT_EQ(links.size(), 1u);
+}
+
+// A new layer's query configuration offers the query-layer methods: the
+// first of them is the hot-link method.
+TEST_F(EGISQueryLayer, TheFirstConfiguredMethodIsTheHotlink) {
+  auto layer = NewQueryLayer();
+  ASSERT_NE(layer->QueryLayerConfig(), nullptr);
+  TSClass_EGIS_SingleObjectMethods* methods = layer->QueryLayerConfig()->SingleObjectMethods();
+  ASSERT_GT(methods->Count(), 0);
+  EXPECT_EQ(layer->CurrentHotlinkMethodID(), methods->Method(0)->MethodID());
+  EXPECT_EQ(layer->FCurrentHotlinkCursorID, methods->Method(0)->CursorID());
+  // a hot-link chosen before stays
+  auto chosen = TS_Stavix::CreateRoot<TSClass_EGIS_LayerQuery>();
+  chosen->SetCurrentHotlinkMethodID(3);
+  chosen->SetDefaults();
+  EXPECT_EQ(chosen->CurrentHotlinkMethodID(), 3);
+}
+
+// The query's layer configuration styles a new layer's kit layer and is
+// kept in the settings; reading back stores the kit layer's parameters and
+// coordinate system in the query and the layer.
+TEST_F(EGISQueryLayer, TheQueryConfigurationStylesTheKitLayerAndReadsBack) {
+  auto layer = NewQueryLayer();
+  layer->QueryLayerConfig()->SetLayerConfigString(u"Marker.Size=12");
+  auto kit = std::make_unique<gk::GkVectorLayer>();
+  kit->SetCaption(u"old");
+  layer->SetTatukLayer(std::move(kit));
+  layer->AssignLayerParams();
+  EXPECT_EQ(layer->TatukLayer()->SaveParamsToText(), u"Marker.Size=12");
+  EXPECT_EQ(layer->LayerBasic()->LayerConfigString(), u"Marker.Size=12");
+  EXPECT_EQ(layer->TatukLayer()->Caption(), u"Boreholes");
+
+  layer->TatukLayer()->LoadParamsFromText(u"Marker.Size=20");
+  layer->TatukLayer()->SetCS(gk::GkCSByEPSG(31467));
+  layer->GetLayerParamsFromGIS();
+  EXPECT_EQ(layer->QueryLayerConfig()->LayerConfigString(), u"Marker.Size=20");
+  EXPECT_EQ(layer->LayerEPSGCode(), 31467u);
+}
+
+// A map that counts the refreshes of its layers.
+class RefreshMap : public TS_Stavix, public IEGISMapHost {
+  STAVIX_CLASS(RefreshMap, TS_Stavix)
+ public:
+  void InitProperties() override {
+    inherited::InitProperties();
+    InitStavixClass<TSClass_EGIS_Layers>(1);
+  }
+  TSClass_EGIS_Layers* MapLayers() const override { return GetChild<TSClass_EGIS_Layers>(1); }
+  void RefreshLayer(TSClass_EGIS_LayerElementar& layer, bool withParams) override {
+    ++Refreshes;
+    EXPECT_TRUE(withParams);
+    // a refresh that changes the extent again is not followed
+    layer.OnDoVisibleExtentChange(nullptr);
+  }
+  int Refreshes = 0;
+};
+STAVIX_IMPLEMENT_CLASS(RefreshMap, TS_Stavix)
+
+// A visible-extent change reloads a layer that asks for visible data only,
+// never while it is being rebuilt.
+TEST_F(EGISQueryLayer, AVisibleExtentChangeRefreshesOnlyLayersThatAskForIt) {
+  auto map = TS_Stavix::CreateRoot<RefreshMap>();
+  auto* layer = static_cast<TSClass_EGIS_LayerQuery*>(
+      map->MapLayers()->AddClassToCollection(TSClass_EGIS_LayerQuery::StaticClassInfo()));
+  layer->SetDefaults();
+  layer->OnDoVisibleExtentChange(nullptr);
+  EXPECT_EQ(map->Refreshes, 0);
+  layer->LayerBasic()->SetRequestVisibleDataOnly(true);
+  layer->OnDoVisibleExtentChange(nullptr);
+  EXPECT_EQ(map->Refreshes, 1);
 }
 
 }  // namespace
