@@ -37,6 +37,7 @@ void AddDrawPictureClasses() {
 
 void TSClass_DrawPicture::InitProperties() {
   inherited::InitProperties();
+  InitStavixClass<TSClass_GraphicBasic>(1, 1);
   InitStavixClass<TSClass_Picture>(2, 2);
 }
 
