@@ -42,8 +42,8 @@ class TSDO_ADCObjectTypeDefs {
   virtual ~TSDO_ADCObjectTypeDefs() = default;
   virtual void ReadFromConfigFile(const TMemIniFile& ini) = 0;
 };
-// PENDING(objectmanager): the document archive registers the factory of its
-// settings object; until then a database reads no document-archive settings.
+// The factory of the settings object, registered by the document archive
+// (AddDocumentArchiveClasses); unset, a database reads no document-archive settings.
 extern std::unique_ptr<TSDO_ADCObjectTypeDefs> (*SDO_CreateADCObjectTypeDefs)();
 
 class TSDO_DriverConnection;

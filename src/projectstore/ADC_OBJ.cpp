@@ -1,17 +1,25 @@
 #include "projectstore/ADC_OBJ.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/StavixIOUtils.h"
 #include "core/StavixZip.h"
+#include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
 #include "database/SDO_CORE_Records.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "projectstore/ADC_Services.h"
+#include "projectstore/PJO_Database.h"
+#include "platform/MimeTypes.h"
 
 namespace stavix {
 
@@ -93,6 +101,28 @@ TSClass_DocumentStructureNode* TSClass_DocumentStructureNode::ParentNode() const
   if (!nodes || !nodes->Is<TSClass_DocumentStructureNodes>()) return nullptr;
   TS_Stavix* p = nodes->ParentStavix;
   return p && p->Is<TSClass_DocumentStructureNode>() ? static_cast<TSClass_DocumentStructureNode*>(p) : nullptr;
+}
+
+TADCObject* TSClass_DocumentStructureNode::PToADCObject() const {
+  return IsDocument() && PToADCObjects ? PToADCObjects->FindADCObjectByID(DocumentID()) : nullptr;
+}
+
+String TSClass_DocumentStructureNode::DocumentName() const {
+  const TADCObject* d = PToADCObject();
+  return d ? d->ADC_NAME : String();
+}
+
+String TSClass_DocumentStructureNode::FullFolderName() const {
+  const TS_Stavix* o = this;
+  for (int depth = 0; o && depth < 1024; ++depth, o = o->ParentStavix)
+    if (o->Is<TSClass_DocumentStructure>()) return static_cast<const TSClass_DocumentStructure*>(o)->GetFullFolderName(this);
+  return String();
+}
+
+bool TSClass_DocumentStructureNode::IsReadOnly() const {
+  if (PToADCObjects && PToADCObjects->READONLY) return true;
+  const TADCObject* d = PToADCObject();
+  return d && d->IsReadOnly();
 }
 
 void TSClass_DocumentStructureNodes::InitProperties() {
@@ -213,7 +243,7 @@ TSClass_DocumentStructureNode* TSClass_DocumentStructure::FindFolder(StringView 
 
 bool TSClass_DocumentStructure::GetFolderDocuments(const String& SearchPath, TADCObjectList* List,
                                                    bool Wildcards) const {
-  if (SearchPath.size() <= 2 || SearchPath[0] != u'\\') return false;
+  if (SearchPath.size() <= 2 || SearchPath[0] != u'\\' || SearchPath[1] != u'\\') return false;
   String path = SearchPath.substr(1);
   String folderName;
   String documentName;
@@ -260,26 +290,60 @@ bool TSClass_DocumentStructure::GetFolderDocuments(const String& SearchPath, TAD
   return result;
 }
 
+void TSClass_DocumentStructure::SortChilds(TSClass_DocumentStructureNode* node,
+                                           const std::function<String(int32_t)>& documentName) {
+  TSClass_DocumentStructureNodes* children = node ? node->ChildNodes() : nullptr;
+  if (!children) return;
+  std::vector<std::pair<String, TS_Object*>> keyed;
+  for (int i = 0; i < children->Count(); ++i) {
+    TSClass_DocumentStructureNode* c = node->Child(i);
+    String key;
+    if (c && c->IsFolder()) key = u"/" + GetFullFolderName(c);
+    else if (c && c->IsDocument()) key = documentName ? documentName(c->DocumentID()) : c->DocumentName();
+    keyed.emplace_back(key, children->At(i));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+  for (int i = 0; i < int(keyed.size()); ++i) {
+    const int current = children->IndexOf(keyed[size_t(i)].second);
+    if (current != i) children->MoveItem(current, i);
+    if (TS_Stavix* o = children->ObjectAt(i)) o->SortID = i + 1;
+  }
+}
+
 void TSClass_DocumentStructure::SortStructure(const std::function<String(int32_t)>& documentName) {
-  ADCWalkNodes(RootNode(), [&](TSClass_DocumentStructureNode* node) {
-    TSClass_DocumentStructureNodes* children = node->ChildNodes();
-    if (!children || children->Count() < 2) return;
-    std::vector<std::pair<String, TS_Object*>> keyed;
-    for (int i = 0; i < children->Count(); ++i) {
-      TSClass_DocumentStructureNode* c = node->Child(i);
-      String key;
-      if (c && c->IsFolder()) key = u"/" + GetFullFolderName(c);
-      else if (c && c->IsDocument()) key = documentName(c->DocumentID());
-      keyed.emplace_back(key, children->At(i));
-    }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
-    for (int i = 0; i < int(keyed.size()); ++i) {
-      const int current = children->IndexOf(keyed[size_t(i)].second);
-      if (current != i) children->MoveItem(current, i);
-      if (TS_Stavix* o = children->ObjectAt(i)) o->SortID = i + 1;
-    }
+  ADCWalkNodes(RootNode(), [&](TSClass_DocumentStructureNode* node) { SortChilds(node, documentName); });
+}
+
+void TSClass_DocumentStructure::CreateFolderList(TSClass_DocumentStructureNode* node, std::vector<String>& list) const {
+  std::function<void(TSClass_DocumentStructureNode*, const String&, int)> walk =
+      [&](TSClass_DocumentStructureNode* n, const String& prefix, int depth) {
+        if (!n || depth > 256) return;
+        String path = prefix;
+        if (n->IsFolder()) {
+          path += u"\\" + n->NodeName();
+          list.push_back(path);
+        }
+        for (int i = 0; i < n->ChildCount(); ++i) walk(n->Child(i), path, depth + 1);
+      };
+  walk(node, String(), 0);
+}
+
+String TSClass_DocumentStructure::GetADCFinderID(const TSClass_DocumentStructureNode* node) const {
+  if (!node) return String();
+  if (node->IsFolder()) return GetFullFolderName(node);
+  if (node->IsDocument()) return u"@doc" + node->NodeName();
+  return String();
+}
+
+TSClass_DocumentStructureNode* TSClass_DocumentStructure::FindLevel(int n) const {
+  if (n < 0) return nullptr;
+  int count = 0;
+  TSClass_DocumentStructureNode* found = nullptr;
+  ADCWalkNodes(RootNode(), [&](TSClass_DocumentStructureNode* x) {
+    if (!found && count++ == n) found = x;
   });
+  return found;
 }
 
 void TSClass_DocumentStructure::ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& info) {
@@ -346,7 +410,7 @@ int32_t TSClass_DocumentLinksChangeInfo::MapID(int32_t oldID) const {
 // ================================================================ documents
 
 TADCObject::TADCObject() = default;
-TADCObject::~TADCObject() = default;
+TADCObject::~TADCObject() { UnPrepareData(); }
 
 TSClass_Record* TADCObject::ADC_DESCRecord() const {
   return ADC_DESCTable && ADC_DESCTable->RecordCount() > 0 ? ADC_DESCTable->GetRecord(0) : nullptr;
@@ -370,10 +434,15 @@ int64_t TADCObject::ZipData() {
   return before;
 }
 
-void TADCObject::UnZip(bool withParams) {
+void TADCObject::UnZip(bool withParams, int64_t maxSize) {
   if (!ADC_DATA) return;
+  if (maxSize <= 0) {
+    const std::shared_ptr<const TADCObjectTypeDefs> defs = ADCMainObjectTypeDefs();
+    maxSize = defs ? int64_t(defs->GetTypeInfo(ADC_TYPE).MaxDBSize) * 1024 : 0;
+  }
+  if (maxSize <= 0 || maxSize > int64_t(kMaxUnzippedEntryBytes)) maxSize = int64_t(kMaxUnzippedEntryBytes);
   try {
-    UnzipFirstEntry(*ADC_DATA);
+    if (!UnzipFirstEntry(*ADC_DATA, size_t(maxSize))) throw EStavixError::CreateRes(2887);
   } catch (const std::exception& e) {
     ReRaiseAddMessage(e, 2916);
   }
@@ -383,8 +452,321 @@ void TADCObject::UnZip(bool withParams) {
   }
 }
 
+namespace {
+double ADCObjRoundHalfEven(double v) {
+  if (!std::isfinite(v)) return v;
+  double r = std::floor(v);
+  const double diff = v - r;
+  if (diff > 0.5 || (diff == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
+  return r;
+}
+
+bool ADCObjTypeIn(StringView type, std::initializer_list<const char16_t*> list) {
+  for (const char16_t* t : list)
+    if (SameText(type, t)) return true;
+  return false;
+}
+
+bool ADCObjIsGISDataType(StringView t) {
+  return ADCObjTypeIn(t, {u"SHP", u"DXF", u"GRD", u"ECW", u"IMG", u"CSV", u"MIF", u"KML"});
+}
+}  // namespace
+
+bool ADCIsMetafileFileType(StringView t) { return ADCObjTypeIn(t, {u"WMF", u"EMF"}); }
+
+bool ADCIsRasterFileType(StringView t) {
+  return ADCObjTypeIn(t, {u"JPG", u"JPEG", u"BMP", u"PNG", u"TIF", u"TIFF", u"GIF", u"ICO", u"PCX"});
+}
+
+bool ADCIsViewerFileType(StringView t) {
+  return ADCIsMetafileFileType(t) || ADCIsRasterFileType(t) ||
+         ADCObjTypeIn(t, {u"SLO", u"SGF", u"SLL", u"RTF", u"SGM"});
+}
+
+double TADCObject::ZipProzent(int64_t originalSize, int64_t compressedSize) {
+  if (originalSize <= 0) return 0;
+  const double saving = 100.0 - double(compressedSize) / double(originalSize) * 100.0;
+  return ADCObjRoundHalfEven(saving * 10.0) / 10.0;
+}
+
+bool TADCObject::IsStavixInternal() const { return ADCIsViewerFileType(ADC_TYPE); }
+
+bool TADCObject::DoShowWithExplorer() const { return !(IsStavixInternal() || IsNULL() || IsADCL() || IsRTF()); }
+
+String TADCObject::GetFileNameString(const String& realFileName) const {
+  if (StoredInDB()) return GetMessage(2324);
+  if (IsNULL()) return u"-";
+  if (IsADCL()) return ADC_FILE;
+  return realFileName;
+}
+
+int64_t TADCObject::GetSize(const String& realFileName) const {
+  if (StoredInDB()) return ADC_SIZE;
+  if (IsUAN() || realFileName.empty()) return -1;
+  // the stored name as it is: no wildcard is expanded
+  std::error_code ec;
+  const std::filesystem::path path(ToUtf8(realFileName));
+  if (!std::filesystem::is_regular_file(path, ec)) return -1;
+  const auto size = std::filesystem::file_size(path, ec);
+  return ec ? -1 : int64_t(size);
+}
+
+String TADCObject::GetSizeString(const String& realFileName) const {
+  const int64_t size = GetSize(realFileName);
+  if (size == -1) return u"-";
+  return IntToStr(size / 1024 + 1);
+}
+
+double TADCObject::GetLastDate(const String& realFileName) const {
+  if (StoredInDB()) return ADC_DATETIME;
+  if (IsUAN() || realFileName.empty()) return 0;
+  return GetFileDate(realFileName);
+}
+
+String TADCObject::GetLastDateString(const String& realFileName) const {
+  if (IsUAN()) return u"-";
+  try {
+    const double d = GetLastDate(realFileName);
+    if (!std::isfinite(d)) return GetMessage(2893);
+    String text = Ext_Str::DateTimeToOrderedStr(d);
+    return text.empty() ? GetMessage(2893) : text;
+  } catch (const std::exception&) {
+    return GetMessage(2893);
+  }
+}
+
+String TADCObject::GetDocumentTypeName() const {
+  if (IsNULL()) return GetMessage(2920);
+  if (IsADCL()) return GetMessage(2198);
+  if (IsEGISMap()) return GetMessage(4958);
+  const platform::FileTypeInfo info = platform::LookUpFileType(ToUtf8(ADC_TYPE), ADCFileTypeDatabaseRoot());
+  if (!info.Registered) return String();
+  if (info.Description.empty()) return ADC_TYPE + u"-" + GetMessage(2523);
+  return FromUtf8(info.Description);
+}
+
+namespace {
+std::mutex& ADCObjFileTypeRootLock() {
+  static std::mutex m;
+  return m;
+}
+std::string& ADCObjFileTypeRoot() {
+  static std::string root = platform::kSharedMimeRoot;
+  return root;
+}
+}  // namespace
+
+std::string ADCFileTypeDatabaseRoot() {
+  std::lock_guard<std::mutex> lock(ADCObjFileTypeRootLock());
+  return ADCObjFileTypeRoot();
+}
+
+void SetADCFileTypeDatabaseRoot(const std::string& root) {
+  std::lock_guard<std::mutex> lock(ADCObjFileTypeRootLock());
+  ADCObjFileTypeRoot() = root;
+}
+
+void TADCObject::UnPrepareData() {
+  if (ADC_ForeignPRDATA)
+    if (auto* p = dynamic_cast<TADCPreparedObject*>(ADC_PRDATA.get())) (void)p->Object.release();
+  ADC_PRDATA.reset();
+  ADC_ForeignPRDATA = false;
+}
+
+void TADCObject::ClearData() {
+  UnLoadData();
+  UnPrepareData();
+}
+
+void TADCObject::CopyADC_DATA(const TADCObject& source) {
+  if (&source == this) return;
+  if (source.ADC_DATA) ADC_DATA = std::make_unique<TMemoryStream>(source.ADC_DATA->Data());
+  else ADC_DATA.reset();
+}
+
+void TADCObject::SetForeignPRDATA(TS_Stavix& object) {
+  UnPrepareData();
+  ADC_PRDATA = std::make_unique<TADCPreparedObject>(object);
+  ADC_ForeignPRDATA = true;
+}
+
+TS_Stavix* TADCObject::PreparedObject() const {
+  const auto* p = dynamic_cast<const TADCPreparedObject*>(ADC_PRDATA.get());
+  return p ? p->Get() : nullptr;
+}
+
+namespace {
+bool ADCObjIsOfClass(const TS_Stavix* o, uint16_t classID) {
+  if (!o) return false;
+  const TS_ClassInfo* cls = GetStavixClass(classID);
+  return cls && o->InheritsFrom(*cls);
+}
+}  // namespace
+
+bool TADCObject::IsPreparedStavixGraphic() const { return ADCObjIsOfClass(PreparedObject(), kADCClassIdGraphic); }
+
+bool TADCObject::IsPreparedEGISMap() const { return ADCObjIsOfClass(PreparedObject(), kADCClassIdEGISMap); }
+
+String TADCObject::GetStavixProjectID() const { return ADC_INVID == u"DATABASE" ? String() : ADC_PRJID; }
+
+String TADCObject::GetINVID_PRJID() const {
+  return ADC_INVID == u"DATABASE" || ADC_INVID == u"PROJECT" ? ADC_PRJID : ADC_INVID;
+}
+
+int32_t TADCObject::GetTreeViewImageIndex() const {
+  const bool db = StoredInDB();
+  const StringView t = ADC_TYPE;
+  if (IsNULL()) return 228;
+  if (ADCObjTypeIn(t, {u"SLO", u"SGF"})) return db ? 227 : 331;
+  if (SameText(t, u"SLL")) return db ? 332 : 333;
+  if (IsEGISMap()) return 190;
+  if (ADCObjTypeIn(t, {u"DOC", u"DOCX"})) return db ? 49 : 53;
+  if (ADCObjTypeIn(t, {u"XLS", u"XLSX", u"XLSM"})) return db ? 72 : 73;
+  if (IsPDF()) return db ? 74 : 75;
+  if (IsRTF()) return db ? 356 : 357;
+  if (ADCObjTypeIn(t, {u"JPEG", u"JPG", u"BMP", u"PNG", u"TIFF", u"ICO", u"PCX", u"TIF", u"WMF", u"EMF"}))
+    return db ? 29 : 89;
+  if (ADCObjIsGISDataType(t)) return db ? 118 : 246;
+  return db ? 358 : 359;
+}
+
+bool TADCObject::GetImageSize(int32_t& width, int32_t& height) const {
+  width = height = -1;
+  const TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
+  if (!ADC_PRDATA || !display.PictureSize) return false;
+  int32_t w = -1, h = -1;
+  if (!display.PictureSize(*ADC_PRDATA, w, h)) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+bool TADCObject::StrBlt(gfx::DeviceContext& dc, TRect& target, int32_t resolution, bool noText, bool fit,
+                        const TRect& source) {
+  if (!ADC_PRDATA) return false;
+  const TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
+  if (TS_Stavix* object = PreparedObject()) {
+    if (IsPreparedEGISMap())
+      return ADC_EGISMapInfo && display.DrawEGISMap &&
+             display.DrawEGISMap(*object, dc, target, source, resolution, *ADC_EGISMapInfo);
+    if (IsPreparedStavixGraphic())
+      return display.DrawGraphic && display.DrawGraphic(*object, dc, target, source, resolution, fit);
+    return false;
+  }
+  if (const auto* info = dynamic_cast<const TADCInfo*>(ADC_PRDATA.get())) {
+    if (!noText && !info->ADC_Info.empty() && display.DrawInfoText) display.DrawInfoText(dc, target, info->ADC_Info);
+    return false;
+  }
+  return display.DrawPicture && display.DrawPicture(*ADC_PRDATA, dc, target, fit);
+}
+
+bool TADCObject::DrawPreview(gfx::DeviceContext& dc, const TRect& box) {
+  const TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
+  if (display.FillWhite) display.FillWhite(dc, box);
+  TRect target = box;
+  return StrBlt(dc, target, 96, false, true, box);
+}
+
+TADC_EGISMapInfo* TADCObject::EGIS_CreateMapInfo(TS_Stavix* mapLayout) {
+  if (!ADC_EGISMapInfo) ADC_EGISMapInfo = std::make_unique<TADC_EGISMapInfo>();
+  ADC_EGISMapInfo->ConnectEGIS_MapLayout(mapLayout);
+  return ADC_EGISMapInfo.get();
+}
+
+// ================================================================ stored map view
+
+void TADC_EGISMapInfo::SetMapUserExtent(bool userExtent, bool userCenter, bool roundMapLimits, double roundStep,
+                                        double extentXMin, double extentYMin, double extentXMax, double extentYMax,
+                                        double centerXMin, double centerYMin, double centerXMax,
+                                        double centerYMax) {
+  UserExtent = userExtent;
+  UserCenter = userCenter;
+  RoundMapLimits = roundMapLimits;
+  RoundStep = roundStep;
+  UserExtentXMin = extentXMin;
+  UserExtentYMin = extentYMin;
+  UserExtentXMax = extentXMax;
+  UserExtentYMax = extentYMax;
+  UserCenterXMin = centerXMin;
+  UserCenterYMin = centerYMin;
+  UserCenterXMax = centerXMax;
+  UserCenterYMax = centerYMax;
+}
+
+bool TADC_EGISMapInfo::HasUserExtent() const {
+  return UserExtent && UserExtentXMin < UserExtentXMax && UserExtentYMin < UserExtentYMax;
+}
+
+bool TADC_EGISMapInfo::HasUserCenter() const {
+  return UserCenter && UserCenterXMin < UserCenterXMax && UserCenterYMin < UserCenterYMax;
+}
+
+double TADC_EGISMapInfo::CheckRoundExtentMin(double x) const {
+  if (!RoundMapLimits || !(RoundStep > 0)) return x;
+  return std::trunc(x / RoundStep) * RoundStep;
+}
+
+double TADC_EGISMapInfo::CheckRoundExtentMax(double v) const {
+  if (!RoundMapLimits || !(RoundStep > 0)) return v;
+  return RoundStep + std::trunc((v - 1) / RoundStep) * RoundStep;
+}
+
+double TADC_EGISMapInfo::DisplayExtentXMin() const {
+  if (HasUserExtent()) return CheckRoundExtentMin(UserExtentXMin);
+  if (HasUserCenter()) return UserCenterXMin;
+  return CheckRoundExtentMin(MapExtentXMin);
+}
+
+double TADC_EGISMapInfo::DisplayExtentYMin() const {
+  if (HasUserExtent()) return CheckRoundExtentMin(UserExtentYMin);
+  if (HasUserCenter()) return UserCenterYMin;
+  return CheckRoundExtentMin(MapExtentYMin);
+}
+
+double TADC_EGISMapInfo::DisplayExtentXMax() const {
+  if (HasUserExtent()) return CheckRoundExtentMax(UserExtentXMax);
+  if (HasUserCenter()) return UserCenterXMax;
+  return CheckRoundExtentMax(MapExtentXMax);
+}
+
+double TADC_EGISMapInfo::DisplayExtentYMax() const {
+  if (HasUserExtent()) return CheckRoundExtentMax(UserExtentYMax);
+  if (HasUserCenter()) return UserCenterYMax;
+  return CheckRoundExtentMax(MapExtentYMax);
+}
+
+double TADC_EGISMapInfo::GetCenterX() const {
+  const double lo = DisplayExtentXMin();
+  return lo + (DisplayExtentXMax() - lo) / 2;
+}
+
+double TADC_EGISMapInfo::GetCenterY() const {
+  const double lo = DisplayExtentYMin();
+  return lo + (DisplayExtentYMax() - lo) / 2;
+}
+
+double TADC_EGISMapInfo::MapScale() const {
+  if (MapWidth <= 0) return 0;
+  const double width = DisplayExtentXMax() - DisplayExtentXMin();
+  const TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
+  if (display.NiceGridStep) return display.NiceGridStep(MapWidth, width);
+  return width * 10000 / MapWidth;
+}
+
+void TADC_EGISMapInfo::CalculateScaleSize(double scale, int32_t& width, int32_t& height) const {
+  if (scale == 0 || !std::isfinite(scale)) return;
+  const double factor = scale / 10000;
+  auto toInt = [](double v) {
+    v = ADCObjRoundHalfEven(v);
+    if (!std::isfinite(v)) return int32_t(0);
+    return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+  };
+  width = toInt((DisplayExtentXMax() - DisplayExtentXMin()) / factor);
+  height = toInt((DisplayExtentYMax() - DisplayExtentYMin()) / factor);
+}
+
 String TADCObject::GetFileSaveFilter() const {
-  return ADC_TYPE + u" (*." + ADC_TYPE + u")|*." + ADC_TYPE;
+  return GetDocumentTypeName() + u" (*." + ADC_TYPE + u")|*." + ADC_TYPE;
 }
 
 String ADCChangedINVID(const String& invID, const String& projectID, int32_t locationID) {
@@ -413,6 +795,7 @@ std::unique_ptr<TADCObject> TADCObject::GetCopy() const {
   c->ADC_PRJID = ADC_PRJID;
   c->ADC_INVID = ADC_INVID;
   c->ADC_DB = ADC_DB;
+  c->ADC_PRINTICON = ADC_PRINTICON;
   if (ADC_DATA) c->ADC_DATA = std::make_unique<TMemoryStream>(ADC_DATA->Data());
   if (ADC_DESCTable) {
     c->ADC_DESCTable = TS_Stavix::CreateRoot<TSClass_Table>();
@@ -573,6 +956,154 @@ void TADCObjects::CheckTree(const TADCAliasNames* aliases) {
     const TADCObject* d = FindADCObjectByID(id);
     return d ? d->ADC_NAME : String();
   });
+}
+
+void TADCObjects::Clear() {
+  items_.clear();
+  PRJID.clear();
+  INVID.clear();
+  READONLY = false;
+  NewDocTree = false;
+  DocTreeChange = false;
+  DocNameChange = false;
+  LinkType = TADC_TreeEntryType::AdcTet_Unknown;
+  TreeNode = nullptr;
+  DocumentStructure = TS_Stavix::CreateRoot<TSClass_DocumentStructure>();
+  DocumentStructure->RootNode()->SetNodeType(TADC_TreeEntryType::AdcTet_Folder);
+}
+
+bool TADCObjects::HasDocumentFullPath(const String& path) const {
+  if (path.empty() || !DocumentStructure) return false;
+  String p = path;
+  while (!p.empty() && p.front() == u'\\') p.erase(0, 1);
+  return DocumentStructure->GetFolderDocuments(u"\\\\" + DocumentStructure->RootNode()->NodeName() + u"\\" + p,
+                                               nullptr, false);
+}
+
+int32_t TADCObjects::GetLOCID() const {
+  int64_t v = 0;
+  if (INVID.size() < 10 || !ADCTryInt(StringView(INVID).substr(6, 4), v)) return -1;
+  return int32_t(v);
+}
+
+bool TADCObjects::GetDocumentsList(TSClass_DocumentStructureNode* folder, std::vector<String>* list,
+                                   bool graphicsOnly) const {
+  if (!DocumentStructure || !folder || !folder->IsFolder()) return false;
+  bool any = false;
+  ADCWalkNodes(folder, [&](TSClass_DocumentStructureNode* n) {
+    if (!n->IsDocument()) return;
+    const TADCObject* d = FindADCObjectByID(n->DocumentID());
+    if (!d || (graphicsOnly && !d->IsFileType(u"SGF"))) return;
+    any = true;
+    if (list) list->push_back(IntToStr(d->ADC_ID));
+  });
+  return any;
+}
+
+void TADCObjects::DeleteADCObject(TADCObject* doc) {
+  if (!doc) return;
+  if (DocumentStructure)
+    if (TSClass_DocumentStructureNode* n = DocumentStructure->FindDocument(doc->ADC_ID))
+      if (TS_Stavix* nodes = n->ParentStavix) {
+        const int i = nodes->IndexOf(n);
+        if (i >= 0) nodes->AtFree(i);
+      }
+  Extract(doc);
+}
+
+void TADCObjects::CheckTreeDocumentCount(const TADCAliasNames* aliases) {
+  if (DocumentStructure && DocumentStructure->CountADCObjects() == Count()) return;
+  DocumentStructure.reset();
+  CheckTree(aliases);
+}
+
+namespace {
+// A line of the configured default tree: NODE<k>=<level>=<name>.
+struct ADCObjDefTreeError {};
+}  // namespace
+
+void TADCObjects::PrepareDefTree(const std::vector<String>& lines) {
+  if (lines.empty()) return;
+  if (DocumentStructure && DocumentStructure->RootNode() && DocumentStructure->RootNode()->ChildCount() > 0) return;
+  auto tree = TS_Stavix::CreateRoot<TSClass_DocumentStructure>();
+  TSClass_DocumentStructureNode* root = tree->RootNode();
+  root->SetNodeType(TADC_TreeEntryType::AdcTet_Folder);
+  root->PToADCObjects = this;
+  try {
+    const int64_t count = int64_t(lines.size());
+    for (int64_t k = 0; k < count; ++k) {
+      const String& line = lines[size_t(k)];
+      const size_t eq1 = line.find(u'=');
+      if (eq1 == String::npos) throw ADCObjDefTreeError{};
+      const size_t eq2 = line.find(u'=', eq1 + 1);
+      if (eq2 == String::npos) throw ADCObjDefTreeError{};
+      if (!SameText(adcutil::TrimBlank(StringView(line).substr(0, eq1)), u"NODE" + IntToStr(k + 1)))
+        throw ADCObjDefTreeError{};
+      int64_t level = 0;
+      if (!ADCTryInt(StringView(line).substr(eq1 + 1, eq2 - eq1 - 1), level) || level < 0 || level > count - 1)
+        throw ADCObjDefTreeError{};
+      const String name = line.substr(eq2 + 1);
+      if (adcutil::TrimBlank(name).empty()) throw ADCObjDefTreeError{};
+      if (level == 0) {
+        if (root->ChildCount() > 0) throw ADCObjDefTreeError{};
+        root->SetNodeName(name);
+      } else {
+        TSClass_DocumentStructureNode* parent = tree->FindLevel(int(level - 1));
+        if (!parent) throw ADCObjDefTreeError{};
+        tree->AddFolder(parent, name);
+      }
+    }
+  } catch (const ADCObjDefTreeError&) {
+    // the documents' own tree instead
+    DocumentStructure.reset();
+    CheckTree(nullptr);
+    return;
+  }
+  DocumentStructure = std::move(tree);
+}
+
+void TADCObjects::GenCheckedTree(TADCTreeViewNode& parent, const TADCAliasNames* aliases) {
+  CheckTreeDocumentCount(aliases);
+  if (!DocumentStructure) return;
+  TSClass_DocumentStructureNode* root = DocumentStructure->RootNode();
+  std::function<void(TSClass_DocumentStructureNode*, TADCTreeViewNode&, int)> copy =
+      [&](TSClass_DocumentStructureNode* n, TADCTreeViewNode& into, int depth) {
+        if (!n || depth > 256) return;
+        TADCTreeViewNode* shown = nullptr;
+        if (n->IsDocument()) {
+          TADCObject* d = FindADCObjectByID(n->DocumentID());
+          if (!d) return;  // with its subtree
+          shown = into.AddChild(d->ADC_NAME, d->GetTreeViewImageIndex());
+          shown->Document = d;
+        } else {
+          shown = into.AddChild(n->NodeName(), n == root ? 157 : 129);
+        }
+        shown->StructureNode = n;
+        for (int i = 0; i < n->ChildCount(); ++i) copy(n->Child(i), *shown, depth + 1);
+      };
+  copy(root, parent, 0);
+}
+
+int32_t TADCObjects::SetRootImageIndex() {
+  int32_t index = 0;
+  const bool withDocuments = Count() > 0;
+  switch (LinkType) {
+    case TADC_TreeEntryType::AdcTet_Database: index = 25; break;
+    case TADC_TreeEntryType::AdcTet_Project: index = 99; break;
+    case TADC_TreeEntryType::AdcTet_Location: index = withDocuments ? 231 : 232; break;
+    case TADC_TreeEntryType::AdcTet_InvId: index = withDocuments ? 244 : 245; break;
+    default: break;
+  }
+  if (TreeNode) TreeNode->ImageIndex = index;
+  return index;
+}
+
+TADCTreeViewNode* TADCTreeViewNode::AddChild(const String& text, int32_t imageIndex) {
+  auto n = std::make_unique<TADCTreeViewNode>();
+  n->Text = text;
+  n->ImageIndex = imageIndex;
+  Children.push_back(std::move(n));
+  return Children.back().get();
 }
 
 TADCObjects* TADCObjectsCache::FindADCObjects(const String& projectID, const String& invID) const {

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "core/Ext_math.h"
 #include "core/StavixStream.h"
 #include "core/TS_OBJ.h"
 #include "projectstore/ADC_BAS.h"
@@ -20,6 +22,10 @@ class TPJO_Database;
 class TSClass_Table;
 class TSClass_Record;
 class TADCObjects;
+class TADCObject;
+namespace gfx {
+class DeviceContext;
+}
 
 // ================================================================ folder tree
 
@@ -49,6 +55,14 @@ class TSClass_DocumentStructureNode : public TS_Stavix {
   // Run time: the list the node belongs to (not owned).
   TADCObjects* PToADCObjects = nullptr;
   TSClass_DocumentStructureNode* ParentNode() const;
+  // The document of a document node in its list (null: none or no list).
+  TADCObject* PToADCObject() const;
+  // ADC_NAME of the node's document; empty without one.
+  String DocumentName() const;
+  // The full folder name of the node in the structure that owns it.
+  String FullFolderName() const;
+  // The node's list is read-only or its document has the read-only option.
+  bool IsReadOnly() const;
 };
 
 class TSClass_DocumentStructureNodes : public TS_Stavix {
@@ -88,10 +102,21 @@ class TSClass_DocumentStructure : public TS_Stavix {
   // ignored). With a list, copies of the documents found are appended;
   // without one, the answer tells whether the named document exists.
   bool GetFolderDocuments(const String& SearchPath, TADCObjectList* List, bool Wildcards) const;
-  // Orders the children of every node, parents first: folders by "/" and
-  // their full folder name, documents by their name, case ignored, equal
-  // keys kept in order.
-  void SortStructure(const std::function<String(int32_t documentID)>& documentName);
+  // Orders the children of the parent: folders by "/" and their full folder
+  // name, documents by their name, case ignored, equal keys kept in order;
+  // each child's sort value becomes its position (1, 2, ...). Without a
+  // name function a document's name is its node's DocumentName.
+  void SortChilds(TSClass_DocumentStructureNode* parent,
+                  const std::function<String(int32_t documentID)>& documentName = {});
+  // SortChilds for every node, parents first.
+  void SortStructure(const std::function<String(int32_t documentID)>& documentName = {});
+  // Every folder from the node down (depth first, in child order) with the
+  // path of folder names from the node, each preceded by "\".
+  void CreateFolderList(TSClass_DocumentStructureNode* node, std::vector<String>& list) const;
+  // A folder's full folder name; "@doc" + NodeName for a document node; empty otherwise.
+  String GetADCFinderID(const TSClass_DocumentStructureNode* node) const;
+  // The node met n-th in a depth-first walk from the root (the root is 0); null when none.
+  TSClass_DocumentStructureNode* FindLevel(int n) const;
   // Document nodes whose id is in the change record's id map take the new id.
   void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& info) override;
 
@@ -148,6 +173,64 @@ struct TADC_DepthInfo {
   double DepthTop = 0, DepthBottom = 0;
 };
 
+// The stored view of a GIS map document: the extent shown, the map's
+// rectangle on the page and what is drawn over it. The map side fills the
+// map extent, units and current view when it prepares the map; the picture
+// element that shows the map hands its layout's settings over before every
+// calculation and draw.
+class TADC_EGISMapInfo {
+ public:
+  double MapExtentXMin = 0, MapExtentYMin = 0, MapExtentXMax = 0, MapExtentYMax = 0;
+  String MapUnits;
+  double CurrentVXMin = 0, CurrentVYMin = 0, CurrentVXMax = 0, CurrentVYMax = 0;
+  bool UserExtent = false;
+  double UserExtentXMin = 0, UserExtentYMin = 0, UserExtentXMax = 0, UserExtentYMax = 0;
+  bool RoundMapLimits = true;
+  double RoundStep = 1000;
+  bool UserCenter = false;
+  double UserCenterXMin = 0, UserCenterYMin = 0, UserCenterXMax = 0, UserCenterYMax = 0;
+  int32_t MapXPos = 0, MapYPos = 0, MapWidth = 0, MapHeight = 0;
+  bool DrawLegend = false;
+  int32_t LegendXPos = 0, LegendYPos = 0, LegendOutX = 0, LegendOutY = 0, LegendOutWide = 0;
+  bool DrawScalebar = false;
+  int32_t ScalebarX1Pos = 0, ScalebarY1Pos = 0, ScalebarWidth = 0, ScalebarOutX1 = 0, ScalebarOutY1 = 0,
+          ScalebarOutX2 = 0, ScalebarOutY2 = 0;
+  bool DrawNorthArrow = false;
+  bool UseScreenBuffer = true;
+  // The map layout (TSClass_EGIS_MapLayout) the view is connected to; not owned.
+  TS_Stavix* FEGIS_MapLayout = nullptr;
+
+  void ConnectEGIS_MapLayout(TS_Stavix* mapLayout) { FEGIS_MapLayout = mapLayout; }
+  void SetMapUserExtent(bool userExtent, bool userCenter, bool roundMapLimits, double roundStep, double extentXMin,
+                        double extentYMin, double extentXMax, double extentYMax, double centerXMin,
+                        double centerYMin, double centerXMax, double centerYMax);
+  // The switch is on and both minima lie below their maxima.
+  bool HasUserExtent() const;
+  bool HasUserCenter() const;
+  // Rounded down (toward zero) / up to multiples of RoundStep when
+  // RoundMapLimits is set and the step is positive; unchanged otherwise.
+  double CheckRoundExtentMin(double x) const;
+  double CheckRoundExtentMax(double v) const;
+  // The extent shown: the user extent (rounded), else the user centre
+  // (unrounded), else the map extent (rounded).
+  double DisplayExtentXMin() const;
+  double DisplayExtentYMin() const;
+  double DisplayExtentXMax() const;
+  double DisplayExtentYMax() const;
+  double GetCenterX() const;
+  double GetCenterY() const;
+  // The scale number showing the displayed width in MapWidth (tenths of a
+  // millimetre), rounded to a nice step; 0 while MapWidth is not positive.
+  double MapScale() const;
+  // The map's size on the page (tenths of a millimetre) at scale 1:scale;
+  // a scale of 0 leaves width and height unchanged.
+  void CalculateScaleSize(double scale, int32_t& width, int32_t& height) const;
+};
+
+// The kinds of a document shown by the document tree and the type name.
+inline constexpr uint16_t kADCClassIdGraphic = 135;
+inline constexpr uint16_t kADCClassIdEGISMap = 684;
+
 class TADCObject {
  public:
   TADCObject();
@@ -167,12 +250,17 @@ class TADCObject {
   TSClass_Record* ADC_DESCRecord() const;
   String ADC_PRJID;
   String ADC_INVID;
+  // The data prepared for display. With ADC_ForeignPRDATA the object it
+  // shows belongs to somebody else (a TADCPreparedObject referring to it)
+  // and is not freed with the document.
   std::unique_ptr<TADCPreparedData> ADC_PRDATA;
+  bool ADC_ForeignPRDATA = false;
+  bool ADC_PRINTICON = false;
   TPJO_Database* ADC_DB = nullptr;  // not owned
   bool ADC_CreateFromURL = false;
   std::unique_ptr<TADCPicLogInfo> ADC_PicLogInfo;
+  std::unique_ptr<TADC_EGISMapInfo> ADC_EGISMapInfo;
   std::unique_ptr<TADC_DepthInfo> ADC_DepthInfo;
-  String ADC_EGISMapInfo;  // PENDING(maps): the stored map view; until then kept as its description text
 
   bool IsURL() const { return SameText(ADC_TYPE, u"URL"); }
   bool IsNULL() const { return SameText(ADC_TYPE, u"NULL"); }
@@ -182,25 +270,85 @@ class TADCObject {
   bool IsPDF() const { return SameText(ADC_TYPE, u"PDF"); }
   bool IsEGISMap() const { return SameText(ADC_TYPE, u"SGM"); }
   bool IsFileType(StringView type) const { return SameText(ADC_TYPE, type); }
+  // The graphic viewer shows documents of this type.
+  bool IsStavixInternal() const;
+  // False for the kinds the program shows itself (viewer types, "NULL",
+  // "ADCL", "RTF"); true for those handed to an associated program.
+  bool DoShowWithExplorer() const;
   bool StoredInDB() const { return ADC_FILE.empty() && !IsUAN(); }
   bool IsLinkToFile() const { return !StoredInDB() && !IsUAN(); }
   bool IsReadOnly() const { return (ADC_OPT & 2) != 0; }
   void SetReadOnlyFlag(bool on) { ADC_OPT = on ? (ADC_OPT | 2) : (ADC_OPT & ~2); }
+  bool NoOLEEdit() const { return (ADC_OPT & 4) != 0; }
   bool DataZipped() const { return (ADC_OPT & 1) != 0; }
   const String& GetStoredFileName() const { return ADC_FILE; }
+  // Message 2324 for a document stored in the database, "-" for "NULL",
+  // ADC_FILE for "ADCL", else the real file name given.
+  String GetFileNameString(const String& realFileName) const;
+  // ADC_SIZE when stored in the database, -1 for the non-file kinds, else
+  // the size of the real file (-1 when it is missing).
+  int64_t GetSize(const String& realFileName) const;
+  // "-" for -1, else size div 1024 + 1.
+  String GetSizeString(const String& realFileName) const;
+  // ADC_DATETIME when stored in the database, 0 for the non-file kinds,
+  // else the file's modification time (0 when missing).
+  double GetLastDate(const String& realFileName) const;
+  // "-" for the non-file kinds, else date and time in the configured order;
+  // message 2893 when that fails.
+  String GetLastDateString(const String& realFileName) const;
+  // Messages 2920, 2198, 4958 for "NULL", "ADCL", "SGM"; else the
+  // description of the file type registered for the extension (the type,
+  // "-" and message 2523 when it has none; empty when not registered).
+  String GetDocumentTypeName() const;
   String GetParentDocumentName() const;
   String GetZipName() const;
   // Replaces the content by a zip archive of one entry; the size before.
   int64_t ZipData();
   // Replaces the content by the archive's first entry; with the flag the
   // size and the zipped option follow.
-  void UnZip(bool withParams);
+  // Capped by maxSize bytes of unpacked content (0: the configured maximum
+  // document size of the main settings); over the cap raises 2916.
+  void UnZip(bool withParams, int64_t maxSize = 0);
+  // The saving in percent, rounded to one decimal (ties to even); 0 for an
+  // original size not above 0.
+  static double ZipProzent(int64_t originalSize, int64_t compressedSize);
   void UnLoadData() { ADC_DATA.reset(); }
-  void UnPrepareData() { ADC_PRDATA.reset(); }
+  // Frees the prepared data (a foreign object stays), clears the foreign flag.
+  void UnPrepareData();
+  void ClearData();
+  // ADC_DATA becomes a copy of the source's data (none when it has none).
+  void CopyADC_DATA(const TADCObject& source);
+  // The prepared data becomes a reference to an object that belongs to
+  // somebody else (ADC_ForeignPRDATA set).
+  void SetForeignPRDATA(TS_Stavix& object);
+  // The persistent object shown (owned or foreign); null for anything else.
+  TS_Stavix* PreparedObject() const;
+  bool IsPreparedStavixGraphic() const;
+  bool IsPreparedEGISMap() const;
   String GetFileSaveFilter() const;
   // The document moves to that project (and location unless -1).
   void ChangeADCLink(const String& projectID, int32_t locationID);
+  // The project id; empty for a database document.
+  String GetStavixProjectID() const;
+  // The INVID of an object document, else the project id.
+  String GetINVID_PRJID() const;
   std::unique_ptr<TADCObject> GetCopy() const;
+
+  // --- display ---
+  // The image of the document in the document tree.
+  int32_t GetTreeViewImageIndex() const;
+  // Width and height of a prepared raster picture; -1, -1 and false otherwise.
+  bool GetImageSize(int32_t& width, int32_t& height) const;
+  // Draws the prepared data into the target: pictures (fitted with fit), a
+  // layout or graphic (keeping its aspect with fit), a map with the
+  // document's map view (the target narrowed to the map's area), an
+  // information text unless noText. True when a picture, layout or map drew.
+  bool StrBlt(gfx::DeviceContext& dc, TRect& target, int32_t resolution, bool noText, bool fit,
+              const TRect& source);
+  // A white box with the document drawn fitted into it.
+  bool DrawPreview(gfx::DeviceContext& dc, const TRect& box);
+  // The map view, created once per document and connected to the map layout.
+  TADC_EGISMapInfo* EGIS_CreateMapInfo(TS_Stavix* mapLayout);
 };
 
 // --- display objects made by other areas and the plain document list ---
@@ -210,7 +358,11 @@ class TADCObject {
 class TADCPreparedObject : public TADCPreparedData {
  public:
   explicit TADCPreparedObject(StavixPtr<TS_Stavix> object) : Object(std::move(object)) {}
+  // A reference to an object owned elsewhere (a map handed over by the map side).
+  explicit TADCPreparedObject(TS_Stavix& foreign) : Foreign(&foreign) {}
   StavixPtr<TS_Stavix> Object;
+  TS_Stavix* Foreign = nullptr;  // not owned
+  TS_Stavix* Get() const { return Object ? Object.get() : Foreign; }
 };
 
 // An owning list of documents (also a plain list of names for selections).
@@ -258,6 +410,17 @@ struct TADCLinkInfo {
   int32_t LOCID() const;
 };
 
+// A node of a plain tree model in which a document list shows its folders
+// and documents (the headless form of a tree view).
+struct TADCTreeViewNode {
+  String Text;
+  int32_t ImageIndex = 0;
+  TSClass_DocumentStructureNode* StructureNode = nullptr;  // not owned
+  TADCObject* Document = nullptr;                          // not owned
+  std::vector<std::unique_ptr<TADCTreeViewNode>> Children;
+  TADCTreeViewNode* AddChild(const String& text, int32_t imageIndex);
+};
+
 // The documents of one holder with their folder tree.
 class TADCObjects {
  public:
@@ -269,7 +432,11 @@ class TADCObjects {
   bool READONLY = false;
   StavixPtr<TSClass_DocumentStructure> DocumentStructure;
   bool NewDocTree = true;
+  bool DocTreeChange = false;
+  bool DocNameChange = false;
   TADC_TreeEntryType LinkType = TADC_TreeEntryType::AdcTet_Unknown;
+  TADCTreeViewNode* TreeNode = nullptr;  // the tree node showing the list; not owned
+  void* DocOwner = nullptr;              // the object-manager node owning the list; not owned
   bool AutoFolderStructure = true;
   String RootFolderName;
 
@@ -279,6 +446,9 @@ class TADCObjects {
   // Unlinks the document and hands it back.
   std::unique_ptr<TADCObject> Extract(TADCObject* doc);
   void ClearDocuments() { items_.clear(); }
+  // Frees the documents, clears ids and flags, forgets the tree node and
+  // starts a new empty structure.
+  void Clear();
 
   TADCObject* FindADCObjectByID(int32_t id) const;
   // The first document of that name (case ignored; a PDF compared up to its first "|").
@@ -288,11 +458,32 @@ class TADCObjects {
   TSClass_DocumentStructureNode* AddFullDocumentPath(const String& path);
   // A document of the same name and type at the folder path: its id in existingID.
   bool HasDocument(const String& path, const TADCObject& doc, bool relative, bool& newer, int32_t& existingID) const;
+  // A document of that path (root-relative) exists.
+  bool HasDocumentFullPath(const String& path) const;
   bool WithoutLoadedStructure() const { return !DocumentStructure || NewDocTree; }
+  // Characters 7 to 10 of INVID as number; -1 when they are none.
+  int32_t GetLOCID() const;
   void ChangeADCLink(const String& projectID, int32_t locationID);
+  // The documents below the folder (and its sub-folders); with a list their
+  // ids as decimal text; graphicsOnly counts only "SGF" documents. True
+  // when any counted.
+  bool GetDocumentsList(TSClass_DocumentStructureNode* folder, std::vector<String>* list, bool graphicsOnly) const;
   TSClass_DocumentStructureNode* AddDocument(TSClass_DocumentStructureNode* folder, const TADCObject& doc);
+  // Removes the document's node and frees the document.
+  void DeleteADCObject(TADCObject* doc);
   // Builds or repairs the tree against the documents.
   void CheckTree(const TADCAliasNames* aliases);
+  // A new tree when the number of document nodes differs from the documents'.
+  void CheckTreeDocumentCount(const TADCAliasNames* aliases);
+  // Starts the tree from configured lines NODE<k>=<parent level>=<name>
+  // when the structure is missing or empty; malformed lines fall back to
+  // the documents' tree.
+  void PrepareDefTree(const std::vector<String>& lines);
+  // CheckTreeDocumentCount, then the folders and documents copied below the
+  // parent node in depth-first order.
+  void GenCheckedTree(TADCTreeViewNode& parent, const TADCAliasNames* aliases);
+  // The image of the list's own node by its level; set on TreeNode when there is one.
+  int32_t SetRootImageIndex();
 
  private:
   std::vector<std::unique_ptr<TADCObject>> items_;
@@ -318,6 +509,18 @@ class TADCObjectsCache {
  private:
   std::vector<std::unique_ptr<TADCObjects>> items_;
 };
+
+// Document types by extension (letter case ignored): metafiles (WMF, EMF),
+// raster pictures, and every type the graphic viewer shows (pictures,
+// layouts "SLO", graphics "SGF", layout lists "SLL", "RTF", maps "SGM").
+bool ADCIsMetafileFileType(StringView type);
+bool ADCIsRasterFileType(StringView type);
+bool ADCIsViewerFileType(StringView type);
+
+// The folder of the shared MIME database the type names come from (the
+// system's by default; tests point it at a fixture before any lookup).
+std::string ADCFileTypeDatabaseRoot();
+void SetADCFileTypeDatabaseRoot(const std::string& root);
 
 // The holder key of a document moved to another project and location.
 String ADCChangedINVID(const String& invID, const String& projectID, int32_t locationID);

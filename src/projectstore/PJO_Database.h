@@ -89,6 +89,47 @@ struct TPJO_DocumentDisplayServices {
   // Prepares a loaded layout or graphic file (class id 135) for drawing.
   // Unset, the loaded document is shown as it was read.
   std::function<void(TS_Stavix& graphic)> PrepareGraphicDisplay;
+
+  // --- GIS map documents (class id 684), registered by the maps area ---
+  // Loads the map document of the document's content (ADC_DATA) and
+  // prepares it for drawing with the document (its map view is
+  // doc.ADC_EGISMapInfo); the answer is a TADCPreparedObject holding the
+  // map. Raises when a layer could not be created (4957). Unset, an
+  // information object (message 2861) stands for the map.
+  std::function<std::unique_ptr<TADCPreparedData>(TADCObject& doc)> PrepareEGISMap;
+  // Rewrites the document links inside a map document's content (unzipped)
+  // by the change record of a copy. Unset, map documents are copied as stored.
+  std::function<void(TMemoryStream& content, const TSClass_DocumentLinksChangeInfo& change)> ChangeEGISMapLinks;
+  // Draws a prepared map with the document's map view; the target comes back
+  // narrowed to the map's area. Unset, nothing is drawn (false).
+  std::function<bool(TS_Stavix& map, gfx::DeviceContext& dc, TRect& target, const TRect& clip, int32_t resolution,
+                     TADC_EGISMapInfo& info)>
+      DrawEGISMap;
+  // A rounded step for about N intervals of a length, in ten-thousandths of
+  // the length's unit (the map scale of a map view). Unset, the unrounded
+  // length x 10000 / N.
+  std::function<double(int32_t intervals, double length)> NiceGridStep;
+
+  // --- drawing of prepared documents into a device context ---
+  // PENDING(graphics): the four hooks below registered with the picture
+  // services; until then pictures and texts draw nothing and no picture
+  // size is known.
+  // A prepared picture (metafile or raster picture) into the target, fitted
+  // with fit; false when the data is no picture.
+  std::function<bool(const TADCPreparedData& picture, gfx::DeviceContext& dc, const TRect& target, bool fit)>
+      DrawPicture;
+  // Width and height of a prepared raster picture; false for anything else.
+  std::function<bool(const TADCPreparedData& picture, int32_t& width, int32_t& height)> PictureSize;
+  // A text word-wrapped into the target.
+  std::function<void(gfx::DeviceContext& dc, const TRect& target, const String& text)> DrawInfoText;
+  // The rectangle filled white.
+  std::function<void(gfx::DeviceContext& dc, const TRect& target)> FillWhite;
+  // A prepared layout or graphic (class id 135) through its drawing with
+  // the keep-aspect option; true when it drew.
+  // PENDING(layouts): registered with the graphic document display; until then nothing is drawn.
+  std::function<bool(TS_Stavix& graphic, gfx::DeviceContext& dc, const TRect& target, const TRect& clip,
+                     int32_t resolution, bool keepAspect)>
+      DrawGraphic;
 };
 // The process-wide services (registered at start-up, read afterwards).
 TPJO_DocumentDisplayServices& PJO_DocumentDisplayServices();
@@ -639,6 +680,9 @@ class TPJO_Database : public TSDOBASDatabase {
   // zipped again when it was stored zipped. Without the graphic class (the
   // layouts area) the content is read as stored.
   void ADCChangeGraphicLinks(TADCObject& doc, const TSClass_DocumentLinksChangeInfo& change);
+  // The same for a map document, through the maps area's rewriting of its
+  // content; without it the content is read as stored.
+  void ADCChangeEGISMapLinks(TADCObject& doc, const TSClass_DocumentLinksChangeInfo& change);
 
   bool HasADCTabs = false;
   int32_t LastADCObjID = 0;

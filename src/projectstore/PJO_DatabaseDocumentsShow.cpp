@@ -33,15 +33,6 @@ bool ADCTypeIn(StringView type, std::initializer_list<const char16_t*> list) {
   return false;
 }
 
-bool ADCIsMetafileType(StringView t) { return ADCTypeIn(t, {u"WMF", u"EMF"}); }
-bool ADCIsRasterType(StringView t) {
-  return ADCTypeIn(t, {u"JPG", u"JPEG", u"BMP", u"PNG", u"TIF", u"TIFF", u"GIF", u"ICO", u"PCX"});
-}
-// The types the graphic viewer shows.
-bool ADCIsViewerType(StringView t) {
-  return ADCIsMetafileType(t) || ADCIsRasterType(t) || ADCTypeIn(t, {u"SLO", u"SGF", u"SLL", u"RTF", u"SGM"});
-}
-
 // The information object shown in place of a document.
 std::unique_ptr<TADCInfo> ADCInfoObject(const TADCObject& doc, uint16_t functionMsg) {
   auto info = std::make_unique<TADCInfo>();
@@ -51,9 +42,10 @@ std::unique_ptr<TADCInfo> ADCInfoObject(const TADCObject& doc, uint16_t function
     info->ADC_MsgID = 2198;
   } else {
     info->ADC_MsgID = 2861;
-    // PENDING(platform): the file-type description registered for the
-    // extension; until then the type stands for itself.
-    info->ADC_Info = GetMessageFmt(2861, {doc.ADC_TYPE, GetMessage(functionMsg)});
+    // the registered description of the type; a type registered nowhere stands for itself
+    String typeName = doc.GetDocumentTypeName();
+    if (typeName.empty()) typeName = doc.ADC_TYPE;
+    info->ADC_Info = GetMessageFmt(2861, {typeName, GetMessage(functionMsg)});
     return info;
   }
   info->ADC_Info = GetMessage(info->ADC_MsgID);
@@ -100,7 +92,7 @@ TPJO_DocumentDisplayServices& PJO_DocumentDisplayServices() {
 void TPJO_Database::DOCUMENTS_ADCPrepare(TADCObject& doc, TADC_PrepareOptions options) {
   if (doc.ADC_PRDATA) return;
   try {
-    if (ADCIsViewerType(doc.ADC_TYPE)) {
+    if (ADCIsViewerFileType(doc.ADC_TYPE)) {
       if (!(options & ADCPrepareBit(TADC_PrepareOption::AdcPo_WithoutUnLoad))) doc.UnLoadData();
       if (!doc.ADC_DATA) {
         const String real = DOCUMENTS_GetADCRealFileName(doc.GetStoredFileName());
@@ -112,9 +104,18 @@ void TPJO_Database::DOCUMENTS_ADCPrepare(TADCObject& doc, TADC_PrepareOptions op
         }
       }
       if (doc.IsRTF()) return;  // RTF documents get no display object
+      const TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
       if (doc.IsEGISMap()) {
-        // PENDING(maps): the map document (class id 684) loaded and prepared
-        // for drawing; until then an information object stands for it.
+        // the maps area loads the map and prepares it with the document's map view
+        if (display.PrepareEGISMap) {
+          if (!doc.ADC_DB) doc.ADC_DB = this;
+          std::unique_ptr<TADCPreparedData> map = display.PrepareEGISMap(doc);
+          if (map) {
+            doc.ADC_PRDATA = std::move(map);
+            doc.ADC_ForeignPRDATA = false;
+            return;
+          }
+        }
         if (options & ADCPrepareBit(TADC_PrepareOption::AdcPo_GraphicDisplay)) doc.ADC_PRDATA = ADCInfoObject(doc, 2890);
         return;
       }
@@ -122,10 +123,9 @@ void TPJO_Database::DOCUMENTS_ADCPrepare(TADCObject& doc, TADC_PrepareOptions op
         doc.ADC_PRDATA = ADCInfoObject(doc, 2315);
         return;
       }
-      const TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
-      if (ADCIsMetafileType(doc.ADC_TYPE) || ADCIsRasterType(doc.ADC_TYPE)) {
+      if (ADCIsMetafileFileType(doc.ADC_TYPE) || ADCIsRasterFileType(doc.ADC_TYPE)) {
         // pictures come from the graphics area; without it an information object stands for them
-        doc.ADC_PRDATA = display.CreatePicture ? display.CreatePicture(doc, ADCIsMetafileType(doc.ADC_TYPE))
+        doc.ADC_PRDATA = display.CreatePicture ? display.CreatePicture(doc, ADCIsMetafileFileType(doc.ADC_TYPE))
                                                : ADCInfoObject(doc, 2890);
         return;
       }
@@ -442,6 +442,23 @@ void TPJO_Database::ADCChangeGraphicLinks(TADCObject& doc, const TSClass_Documen
     doc.ADC_SIZE = int32_t(doc.ADC_DATA->Size());
 }
 
+void TPJO_Database::ADCChangeEGISMapLinks(TADCObject& doc, const TSClass_DocumentLinksChangeInfo& change) {
+  const TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
+  if (!display.ChangeEGISMapLinks) {
+    // without the maps area the content is copied as stored
+    DOCUMENTS_ReadDocumentData(doc, false);
+    return;
+  }
+  const bool zipped = doc.DataZipped();
+  DOCUMENTS_ReadDocumentData(doc, true);
+  display.ChangeEGISMapLinks(*doc.ADC_DATA, change);
+  doc.ADC_DATA->SetPosition(0);
+  if (zipped)
+    doc.ZipData();
+  else
+    doc.ADC_SIZE = int32_t(doc.ADC_DATA->Size());
+}
+
 void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String* sourceProjectID,
                                        TCopyDocumentOptions options, int32_t destLocationID,
                                        int32_t sourceLocationID, const String* destProjectID) {
@@ -495,6 +512,8 @@ void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String*
       if (doc.StoredInDB()) {
         if (ADCIsGraphicFileType(doc.ADC_TYPE))
           ADCChangeGraphicLinks(doc, *change);
+        else if (doc.IsEGISMap())
+          ADCChangeEGISMapLinks(doc, *change);
         else
           DOCUMENTS_ReadDocumentData(doc, false);
       }
@@ -564,8 +583,6 @@ void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String*
       }
       if (copied)
         for (TADCObjects* l : destTreesChanged) destination.DOCUMENTS_HandleStructure(TExeCmdAction::tecmd_update, *l);
-      // PENDING(maps): the document links inside copied map documents
-      // rewritten by the change record; until then they are copied as stored.
     }
     if (ADCAliasNames) destination.DOCUMENTS_AddADCAliasNames(*ADCAliasNames);
   });

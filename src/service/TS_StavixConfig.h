@@ -145,8 +145,8 @@ class TSClass_DataseqCalculations : public TS_Stavix {
   void LoadConfig(const std::vector<String>& values, const String& programDataFolder);
 };
 
-// The document-archive settings read from the main configuration file.
-// PENDING(objectmanager): the document archive registers its reader; until then nothing is read.
+// The document-archive settings read from the main configuration file; the
+// reader is registered by the document archive (AddDocumentArchiveClasses).
 extern void (*ReadADCObjectTypeDefsFromConfig)(const TMemIniFile& ini);
 
 class TSClass_StavixConfig : public TS_Stavix {
