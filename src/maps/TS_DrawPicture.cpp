@@ -175,7 +175,7 @@ void TSClass_DrawPicture::CheckADCPrepare() {
   TSClass_PictureDataSource* source = DataSource();
   TADCObject* doc = source ? source->CurrentADCObject : nullptr;
   if (!doc || !GraphicADCs) return;
-  // PENDING(projectstore): the document's print-icon flag; until then the data source's PrintIcon is read when drawing.
+  doc->ADC_PRINTICON = source->PrintIcon();
   TPJO_Database* db = INFO_GetDatabase();
   if (!db) return;
   GraphicADCs->ActProblem.clear();

@@ -1,5 +1,7 @@
 #include "maps/TS_DrawVarPicture.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 
@@ -8,10 +10,14 @@
 #include "core/StavixStream.h"
 #include "core/StavixTypes.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/Variant.h"
+#include "graphics/GraphicRound.h"
 #include "graphics/SL_TC.h"
+#include "graphics/TS_SitePlanFrame.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicDocumentList.h"
 #include "graphics/TS_LinkMapItems.h"
+#include "layouts/TS_GraphicObjects.h"
 #include "maps/TS_EGISMapFurniture.h"
 #include "maps/TS_Picture.h"
 #include "objects/TS_StavixObject.h"
@@ -271,12 +277,15 @@ bool TSClass_DrawVarPicture::DOCUMENTS_ADCDataChanged(TPJO_Database* DataBase) {
 // ----------------------------------------------------------------------------- maps
 
 void TSClass_DrawVarPicture::BeforeADCPrepare() {
-  // PENDING(maps): the map document creates its map information from the element's map layout; until then nothing.
+  const TSClass_PictureDataSource* source = DataSource();
+  TADCObject* doc = source ? source->CurrentADCObject : nullptr;
+  if (doc && doc->IsEGISMap()) doc->EGIS_CreateMapInfo(GetEGISMapLayout());
 }
 
 TADC_EGISMapInfo* TSClass_DrawVarPicture::EGIS_MapInfo() const {
-  // PENDING(maps): the map information of a GIS map document; until then none.
-  return nullptr;
+  const TSClass_PictureDataSource* source = DataSource();
+  const TADCObject* doc = source ? source->CurrentADCObject : nullptr;
+  return doc && doc->IsEGISMap() ? doc->ADC_EGISMapInfo.get() : nullptr;
 }
 
 IEGISMapInfo* TSClass_DrawVarPicture::EGIS_GetMapInfo() { return EGIS_MapInfo() ? mapInfoView_.get() : nullptr; }
@@ -285,9 +294,32 @@ int32_t TSClass_DrawVarPicture::EGIS_HostXWide() const { return Basic() ? Basic(
 int32_t TSClass_DrawVarPicture::EGIS_HostYWide() const { return Basic() ? Basic()->YWide() : 0; }
 bool TSClass_DrawVarPicture::EGIS_HostPortalEnabled() const { return PortalEnabled(); }
 
-TEGISExtent TSClass_DrawVarPicture::MapInfoView::ShownExtent() const { return TEGISExtent{}; }
-int32_t TSClass_DrawVarPicture::MapInfoView::MapWidth() const { return 0; }
-int32_t TSClass_DrawVarPicture::MapInfoView::MapHeight() const { return 0; }
+namespace {
+// PENDING(maps): the map document prepares itself for drawing with the
+// document (its PrepareDrawStavixClass); until then the map is shown as handed over.
+void PrepareMapForDocument(TS_Stavix& Map, TADCObject& Doc) {
+  (void)Map;
+  (void)Doc;
+}
+
+TEGISExtent DisplayExtent(const TADC_EGISMapInfo& info) {
+  return TEGISExtent{info.DisplayExtentXMin(), info.DisplayExtentXMax(), info.DisplayExtentYMin(),
+                     info.DisplayExtentYMax()};
+}
+}  // namespace
+
+TEGISExtent TSClass_DrawVarPicture::MapInfoView::ShownExtent() const {
+  const TADC_EGISMapInfo* info = element_.EGIS_MapInfo();
+  return info ? DisplayExtent(*info) : TEGISExtent{};
+}
+int32_t TSClass_DrawVarPicture::MapInfoView::MapWidth() const {
+  const TADC_EGISMapInfo* info = element_.EGIS_MapInfo();
+  return info ? info->MapWidth : 0;
+}
+int32_t TSClass_DrawVarPicture::MapInfoView::MapHeight() const {
+  const TADC_EGISMapInfo* info = element_.EGIS_MapInfo();
+  return info ? info->MapHeight : 0;
+}
 
 bool TSClass_DrawVarPicture::EGIS_ContainsMap(int32_t MapDocumentID) const {
   const TSClass_PictureDataSource* source = DataSource();
@@ -310,16 +342,51 @@ bool TSClass_DrawVarPicture::EGIS_AssignMap(const TADCObject& MapDocument, TADC_
 }
 
 bool TSClass_DrawVarPicture::EGIS_RefreshMap(TS_Stavix& Map, int32_t MapDocumentID, bool UseMapInstance) {
-  (void)Map;
-  (void)UseMapInstance;
-  // PENDING(maps): the prepared map of the document replaced by the handed-over map; until then nothing changes.
-  return EGIS_ContainsMap(MapDocumentID);
+  if (!EGIS_ContainsMap(MapDocumentID)) return false;
+  TADCObject& doc = *DataSource()->CurrentADCObject;
+  doc.UnPrepareData();
+  if (UseMapInstance) {
+    doc.SetForeignPRDATA(Map);
+    PrepareMapForDocument(Map, doc);
+  } else {
+    try {
+      StavixPtr<TS_Stavix> copy = TS_Stavix::CreateStavixClassByID(kADCClassIdEGISMap);
+      if (!copy) throw EStavixError::CreateResFmt(3208, {IntToStr(kADCClassIdEGISMap)});
+      TS_Stavix& target = *copy;
+      doc.ADC_PRDATA = std::make_unique<TADCPreparedObject>(std::move(copy));
+      doc.ADC_ForeignPRDATA = false;
+      target.AssignClass(&Map);
+      PrepareMapForDocument(target, doc);
+    } catch (...) {
+      doc.UnPrepareData();
+      throw;
+    }
+  }
+  TSClass_EGIS_MapLayout* layout = GetEGISMapLayout();
+  TSClass_EGIS_MapLayoutExtent* extent = layout ? layout->Extent() : nullptr;
+  if (const TADC_EGISMapInfo* info = EGIS_MapInfo(); info && extent && extent->UserCenter())
+    extent->AdjustUserCenter(info->CurrentVXMin, info->CurrentVXMax, info->CurrentVYMin, info->CurrentVYMax);
+  return true;
 }
 
 double TSClass_DrawVarPicture::EGIS_ScaleMap(double NewScale) {
-  (void)NewScale;
-  if (!EGIS_MapInfo()) return 1;
-  return 1;
+  TADC_EGISMapInfo* info = EGIS_MapInfo();
+  TSClass_GraphicBasic* b = Basic();
+  if (!info || !b) return 1;
+  int32_t width = b->XWide(), height = b->YWide();
+  info->CalculateScaleSize(NewScale, width, height);
+  b->SetXWide(width);
+  b->SetYWide(height);
+  CalcWorldCoord();
+  SetExtention();
+  info->MapWidth = width;
+  const double scale = info->MapScale();
+  PARENTGROUP_Explose(300);
+  return scale;
+}
+
+bool EGIS_CoordinateFromText(const String& Text, double& Value) {
+  return !Text.empty() && TryStrToFloat(Text, Value);
 }
 
 void TSClass_DrawVarPicture::EGIS_CheckUserCenterCoordinates() {
@@ -327,33 +394,97 @@ void TSClass_DrawVarPicture::EGIS_CheckUserCenterCoordinates() {
   TSClass_EGIS_MapLayoutExtent* extent = layout ? layout->Extent() : nullptr;
   TSClass_StavixObject* bound = GetLoadedFrameObject();
   if (!extent || !extent->UserCenter() || !bound) return;
-  auto coordinate = [&](const String& macro, double& value) {
-    const String text = bound->TRANSLATE_GeneralData(macro, TSVO_TransOpts{}, 0);
-    return !text.empty() && TryStrToFloat(text, value);
-  };
   double x = 0, y = 0;
-  if (coordinate(extent->XCoordMacro(), x)) extent->SetCenterX(x);
-  if (coordinate(extent->YCoordMacro(), y)) extent->SetCenterY(y);
+  if (EGIS_CoordinateFromText(bound->TRANSLATE_GeneralData(extent->XCoordMacro(), TSVO_TransOpts{}, 0), x))
+    extent->SetCenterX(x);
+  if (EGIS_CoordinateFromText(bound->TRANSLATE_GeneralData(extent->YCoordMacro(), TSVO_TransOpts{}, 0), y))
+    extent->SetCenterY(y);
 }
 
-void TSClass_DrawVarPicture::EGIS_RefreshMapInfo() {}
+void EGIS_RefreshMapInfo(TADC_EGISMapInfo& Info, const TSClass_EGIS_MapLayout& Layout, const TRect& ElementRect) {
+  if (const TSClass_EGIS_MapLayoutExtent* e = Layout.Extent())
+    Info.SetMapUserExtent(e->UserExtent(), e->UserCenter(), e->RoundMapLimits(), e->RoundStep(), e->ExtentXMin(),
+                          e->ExtentYMin(), e->ExtentXMax(), e->ExtentYMax(), e->CenterExtentXMin(),
+                          e->CenterExtentYMin(), e->CenterExtentXMax(), e->CenterExtentYMax());
+  const TRect map = EGIS_MapPageSystem(DisplayExtent(Info), ElementRect).ViewPortRectangle();
+  Info.MapXPos = std::min(map.Left, map.Right);
+  Info.MapYPos = std::min(map.Top, map.Bottom);
+  Info.MapWidth = std::abs(map.Right - map.Left);
+  Info.MapHeight = std::abs(map.Bottom - map.Top);
+  if (const TSClass_EGIS_MapLegend* legend = Layout.Legend()) {
+    Info.DrawLegend = legend->DrawLegend();
+    Info.LegendXPos = legend->XOffset() + Info.MapXPos;
+    Info.LegendYPos = legend->YOffset() + Info.MapYPos;
+  }
+  if (const TSClass_EGIS_MapScaleBar* bar = Layout.ScaleBar()) {
+    Info.DrawScalebar = bar->DrawScaleBar();
+    Info.ScalebarX1Pos = bar->X1() + Info.MapXPos;
+    Info.ScalebarY1Pos = bar->Y1() + Info.MapYPos;
+    Info.ScalebarWidth = RoundHalfEven(bar->ScaleBarWidthPercent() / 100.0 * Info.MapWidth);
+  }
+  if (const TSClass_EGIS_MapNorthArrow* arrow = Layout.NorthArrow()) Info.DrawNorthArrow = arrow->DrawNorthArrow();
+}
 
-void TSClass_DrawVarPicture::EGIS_AddSingleFrame() {}
+void TSClass_DrawVarPicture::EGIS_RefreshMapInfo() {
+  TADC_EGISMapInfo* info = EGIS_MapInfo();
+  const TSClass_EGIS_MapLayout* layout = GetEGISMapLayout();
+  if (info && layout) stavix::EGIS_RefreshMapInfo(*info, *layout, ElementWorldRect());
+}
+
+void TSClass_DrawVarPicture::EGIS_AddSingleFrame() {
+  TSClass_EGIS_MapLayout* layout = GetEGISMapLayout();
+  TSClass_SitePlanFrames* frames = layout ? layout->Frames() : nullptr;
+  if (!frames) return;
+  auto* frame = dynamic_cast<TSClass_SitePlanFrame*>(frames->AddClassToCollection(TSClass_SitePlanFrame::StaticClassInfo()));
+  if (!frame) return;
+  if (TSClass_SitePlanGrid* grid = frame->Grid()) {
+    grid->SetDrawHorizontalGrid(false);
+    grid->SetDrawVerticalGrid(false);
+  }
+  if (TSClass_SitePlanGridText* text = frame->GridText()) {
+    text->SetTopGridText(false);
+    text->SetBottomGridText(false);
+    text->SetLeftGridText(false);
+    text->SetRightGridText(false);
+  }
+}
 
 void TSClass_DrawVarPicture::DrawEGISFeatures(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass,
                                               const TWO_System& World, TSL_DrawOptions& DrawOpt,
                                               const TSL_RenderSettings& Render) {
-  (void)DrawDC;
-  (void)ParentClass;
-  (void)World;
-  (void)DrawOpt;
-  (void)Render;
+  const TADC_EGISMapInfo* info = EGIS_MapInfo();
+  const TSClass_EGIS_MapLayout* layout = GetEGISMapLayout();
+  if (!LastDrawOK || !info || !layout) return;
+  auto* graphic = dynamic_cast<TS_Stavix*>(GetParentGraphic());
+  StavixPtr<TSClass_GraphicObjects> objects = TS_Stavix::CreateRuntime<TSClass_GraphicObjects>(graphic);
+  const uint8_t layer = Basic() ? Basic()->Layer() : 0;
+  const TEGISExtent shown = DisplayExtent(*info);
+  if (const TSClass_SitePlanFrames* frames = layout->Frames())
+    for (int i = 0, n = frames->Count(); i < n; ++i)
+      if (TSClass_SitePlanFrame* frame = frames->Frame(i))
+        objects->AddSitePlanFrame(*frame, layer, shown.XMin, shown.XMax, shown.YMin, shown.YMax, info->MapScale(), 1,
+                                  false, info->MapXPos, info->MapYPos, info->MapWidth, info->MapHeight,
+                                  frame->OffsetX(), frame->OffsetY());
+  TEGISFurniturePlacement placement;
+  placement.Element = ElementWorldRect();
+  placement.Map = TRect{info->MapXPos, info->MapYPos, info->MapXPos + info->MapWidth, info->MapYPos + info->MapHeight};
+  placement.Shown = shown;
+  placement.UnitName = info->MapUnits;
+  EGIS_AddMapFurniture(*objects, layer, *layout, placement);
+  for (int i = 0, n = objects->Count(); i < n; ++i)
+    if (TSClass_GraphicElementar* e = objects->Element(i)) e->DrawToDevice(DrawDC, ParentClass, World, DrawOpt, Render);
 }
 
 void TSClass_DrawVarPicture::DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass,
                                           const TWO_System& World, TSL_DrawOptions& DrawOpt,
                                           const TSL_RenderSettings& Render) {
   EGIS_RefreshMapInfo();
+  if (TADC_EGISMapInfo* info = EGIS_MapInfo()) {
+    info->UseScreenBuffer = DrawOpt.OutDest == SLDT_Screen;
+    info->LegendOutX = World.ConWX(info->LegendXPos);
+    info->LegendOutY = World.ConWY(info->LegendYPos);
+    info->LegendOutWide = World.ConWS(10000);
+  }
   inherited::DrawToDevice(DrawDC, ParentClass, World, DrawOpt, Render);
   DrawEGISFeatures(DrawDC, ParentClass, World, DrawOpt, Render);
 }
@@ -374,7 +505,14 @@ void TSClass_DrawVarPicture::CalcDraw(gfx::DeviceContext* CalcDC) {
 
 void TSClass_DrawVarPicture::PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) {
   if (!PortalEnabled()) return;
-  inherited::PORTAL_GetLinkMap(World, LinkMapItems);
+  const TADC_EGISMapInfo* info = EGIS_MapInfo();
+  const TSClass_EGIS_MapLayout* layout = GetEGISMapLayout();
+  const TMapRuntimeInformation* runtime = layout ? layout->MapRuntimeInformation() : nullptr;
+  if (!info || !runtime) {
+    inherited::PORTAL_GetLinkMap(World, LinkMapItems);
+    return;
+  }
+  EGIS_AddMapLinkItems(DisplayExtent(*info), ElementWorldRect(), World, runtime->FSimpleLinks, LinkMapItems);
 }
 
 // ----------------------------------------------------------------------------- map links

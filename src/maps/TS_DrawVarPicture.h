@@ -106,6 +106,14 @@ TWO_System EGIS_MapPageSystem(const TEGISExtent& Display, const TRect& ElementRe
 void EGIS_AddMapLinkItems(const TEGISExtent& Display, const TRect& ElementRect, const TWO_System& World,
                           const std::vector<std::unique_ptr<TSimpleLink>>& Links, TSClass_LinkMapItems& Items);
 
+// Hands the map layout's settings to the map information: the user extent
+// and centre, the map's rectangle inside the element, legend, scale bar and
+// north arrow.
+void EGIS_RefreshMapInfo(TADC_EGISMapInfo& Info, const TSClass_EGIS_MapLayout& Layout, const TRect& ElementRect);
+// A coordinate text: a number with a point or a comma, blanks around it
+// ignored; false (value unchanged) for anything else.
+bool EGIS_CoordinateFromText(const String& Text, double& Value);
+
 void AddDrawVarPictureClasses();
 
 // Turns an empty graphic document into a map print layout of Width x Height:

@@ -25,6 +25,7 @@
 #include "maps/TS_PictureDataSource.h"
 #include "maps/TS_PictureDrawOptions.h"
 #include "projectstore/ADC_OBJ.h"
+#include "projectstore/PJO_Database.h"
 
 namespace stavix {
 
@@ -140,10 +141,24 @@ const gfx::TBitmap& DocumentIcon() {
   return icon;
 }
 
-// Draws a document whose prepared data is a picture, a metafile or a graphic
-// document into Rect (device units; shrunk to the fitted rectangle).
-bool DrawADCObject(const TADCObject& Doc, gfx::DeviceContext& DC, TRect& Rect, int32_t PixelsPerInch, bool Fit,
+// Draws a document whose prepared data is a picture, a metafile, a graphic
+// document or a map into Rect (device units; shrunk to the area drawn).
+// The document draws itself where the display services can draw its kind.
+bool DrawADCObject(TADCObject& Doc, gfx::DeviceContext& DC, TRect& Rect, int32_t PixelsPerInch, bool Fit,
                    const TRect& Clip, const TSL_DrawOptions& Options) {
+  const TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
+  if (Doc.IsPreparedEGISMap() || Doc.IsEGISMap()) return Doc.StrBlt(DC, Rect, PixelsPerInch, true, Fit, Clip);
+  if (Doc.IsPreparedStavixGraphic()) {
+    if (display.DrawGraphic) return Doc.StrBlt(DC, Rect, PixelsPerInch, true, Fit, Clip);
+    if (auto* g = dynamic_cast<TSClass_Graphic*>(Doc.PreparedObject())) {
+      TSL_ExtendedDrawOptions extended;
+      extended.DrawOptions = Options;
+      extended.KeepAspect = Fit;
+      return g->DrawStavixClass(DC, PixelsPerInch, Rect, Clip, &extended);
+    }
+    return false;
+  }
+  if (display.DrawPicture) return Doc.StrBlt(DC, Rect, PixelsPerInch, true, Fit, Clip);
   if (TSJPGImage* image = ADCRasterPicture(Doc)) {
     if (Fit) FitAspectRect(image->Height(), image->Width(), Rect);
     image->DrawWithoutEffects(DC, Rect, false);
@@ -157,14 +172,6 @@ bool DrawADCObject(const TADCObject& Doc, gfx::DeviceContext& DC, TRect& Rect, i
     }
     return metafile->StrBlt(DC, Rect, false);
   }
-  if (const auto* object = dynamic_cast<const TADCPreparedObject*>(Doc.ADC_PRDATA.get()))
-    if (auto* g = dynamic_cast<TSClass_Graphic*>(object->Object.get())) {
-      TSL_ExtendedDrawOptions extended;
-      extended.DrawOptions = Options;
-      extended.KeepAspect = Fit;
-      return g->DrawStavixClass(DC, PixelsPerInch, Rect, Clip, &extended);
-    }
-  // PENDING(maps): a GIS map document draws itself with its map information; until then it draws nothing.
   return false;
 }
 
@@ -235,7 +242,7 @@ bool TSClass_Picture::WorldDrawDC(const TWO_System& World, gfx::DeviceContext& D
 bool TSClass_Picture::DrawDocument(const TWO_System& World, gfx::DeviceContext& DC, const TSL_DrawOptions& Options,
                                    const TRect& R, int32_t PixelsPerInch) {
   TSClass_PictureDataSource* source = PictureDataSource();
-  const TADCObject* doc = source ? source->CurrentADCObject : nullptr;
+  TADCObject* doc = source ? source->CurrentADCObject : nullptr;
   if (!doc) return false;
   const TSClass_PictureDrawOptions* draw = PictureDrawOptions();
   const bool keepAspect = draw ? draw->KeepAspect() : true;
