@@ -17,7 +17,10 @@
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicDocumentList.h"
 #include "graphics/TS_LinkMapItems.h"
+#include "graphics/TS_GraphicPage.h"
+#include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_SObjectFrame.h"
 #include "maps/TS_EGISMapFurniture.h"
 #include "maps/TS_Picture.h"
 #include "objects/TS_StavixObject.h"
@@ -546,12 +549,43 @@ void EGIS_AddMapLinkItems(const TEGISExtent& Display, const TRect& ElementRect, 
 
 void EGIS_PrepareFormatLayout(TSClass_Graphic& Graphic, int32_t Width, int32_t Height, bool Landscape,
                               const String& AName, const TEGISExtent* CurrentMapView) {
-  (void)Graphic;
-  (void)Width;
-  (void)Height;
-  (void)Landscape;
-  (void)AName;
-  (void)CurrentMapView;
+  (void)Landscape;  // width and height already say it
+  if (TSClass_GraphicPage* page = Graphic.GetGraphicPageClass())
+    if (TSClass_PageParams* params = page->PageParams()) {
+      params->SetPageSizeX(Width);
+      params->SetPageSizeY(Height);
+    }
+  Graphic.SetDescription(AName);
+  TSClass_GraphicObjects* objects = Graphic.GraphicObjects();
+  if (!objects) return;
+  const uint8_t layer = Graphic.ActLayer();
+  auto* frame = dynamic_cast<TSClass_SObjectFrame*>(objects->AddClassToCollection(TSClass_SObjectFrame::StaticClassInfo()));
+  if (!frame) return;
+  frame->Basic()->SetIdent(SLOT_SObjectFrame);
+  frame->Basic()->SetLayer(layer);
+  frame->Basic()->SetElementRectangle(TElementRectangle{0, 0, Width, Height});
+  TSClass_GraphicObjects* members = frame->GroupObjects();
+  auto* element = members ? dynamic_cast<TSClass_DrawVarPicture*>(
+                                members->AddClassToCollection(TSClass_DrawVarPicture::StaticClassInfo()))
+                          : nullptr;
+  if (!element) return;
+  element->Basic()->SetIdent(SLOT_EVarPict);
+  element->Basic()->SetLayer(layer);
+  element->Basic()->SetElementRectangle(TElementRectangle{200, 200, Width - 400, Height - 400});
+  TSClass_PictureDataSource* source = element->DataSource();
+  source->SetPictureType(gpt_adc);
+  source->SetVarPictureSource(gvps_adc);
+  source->SetPictureSourceMacro(u"Map");
+  if (CurrentMapView)
+    if (TSClass_EGIS_MapLayoutExtent* extent = element->GetEGISMapLayout()->Extent()) {
+      extent->SetUserExtent(true);
+      extent->SetExtentXMin(CurrentMapView->XMin);
+      extent->SetExtentYMin(CurrentMapView->YMin);
+      extent->SetExtentXMax(CurrentMapView->XMax);
+      extent->SetExtentYMax(CurrentMapView->YMax);
+    }
+  element->EGIS_AddSingleFrame();
+  Graphic.CalcAllDraw();
 }
 
 }  // namespace stavix

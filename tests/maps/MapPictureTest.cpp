@@ -14,6 +14,10 @@
 #include "graphics/TS_LinkMapItems.h"
 #include "graphics/TS_SitePlanFrame.h"
 #include "graphics/World.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_SObjectFrame.h"
+#include "graphics/TS_GraphicPage.h"
 #include "maps/TS_DrawVarPicture.h"
 #include "maps/TS_EGISMapFurniture.h"
 #include "maps/TS_EGISMapLayout.h"
@@ -317,6 +321,44 @@ TEST_F(MapPictureTest, RefreshingAMapOnlyForTheShownDocument) {
   EXPECT_EQ(map_.PreparedObject(), other.get());
   map_.UnPrepareData();
   EXPECT_NE(other->PictureDataSource(), nullptr);  // the foreign map is not freed
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+TEST(MapPrintLayout, AnEmptyDocumentBecomesAMapPrintLayout) {
+  mapstest::EnsureMapClasses();
+  auto graphic = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  const TEGISExtent view{1000, 2000, 5000, 5500};
+  EGIS_PrepareFormatLayout(*graphic, 2970, 2100, true, u"A4 Landscape", &view);
+  EXPECT_EQ(graphic->Description(), u"A4 Landscape");
+  EXPECT_EQ(graphic->GetGraphicPageClass()->PageParams()->PageSizeX(), 2970);
+  EXPECT_EQ(graphic->GetGraphicPageClass()->PageParams()->PageSizeY(), 2100);
+  TSClass_GraphicObjects* objects = graphic->GraphicObjects();
+  ASSERT_EQ(objects->Count(), 1);
+  auto* frame = dynamic_cast<TSClass_SObjectFrame*>(objects->Element(0));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->Basic()->XWide(), 2970);
+  ASSERT_EQ(frame->GroupObjects()->Count(), 1);
+  auto* element = dynamic_cast<TSClass_DrawVarPicture*>(frame->GroupObjects()->Element(0));
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->Basic()->ElementRectangle(), (TElementRectangle{200, 200, 2570, 1700}));
+  EXPECT_EQ(element->DataSource()->PictureType(), gpt_adc);
+  EXPECT_EQ(element->DataSource()->VarPictureSource(), gvps_adc);
+  EXPECT_EQ(element->DataSource()->PictureSourceMacro(), u"Map");
+  const TSClass_EGIS_MapLayoutExtent* extent = element->GetEGISMapLayout()->Extent();
+  EXPECT_TRUE(extent->UserExtent());
+  EXPECT_EQ(extent->ExtentXMin(), 1000);
+  EXPECT_EQ(extent->ExtentYMax(), 5500);
+  EXPECT_EQ(element->GetEGISMapLayout()->Frames()->Count(), 1);
+  // Such a layout binds to the map document handed to it.
+  TADCObject map;
+  map.ADC_NAME = u"Survey";
+  EXPECT_TRUE(element->EGIS_AssignMap(map, TADC_TreeEntryType::AdcTet_Project));
+  EXPECT_EQ(element->DataSource()->PictureSourceMacro(), u"Survey");
 }
 
 }  // namespace
