@@ -11,6 +11,7 @@
 #include "maps/TS_EGISLayers.h"
 #include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_EGISQueryLayer.h"
+#include "maps/TS_EGIS_Map.h"
 #include "maps/TS_Section.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionParams.h"
@@ -46,6 +47,7 @@ void AddMapClasses() {
   AddEGISConverterServices();
   AddEGISQueryLayerClasses();
   AddEGISDocumentLayerClasses();
+  AddEGISMapClasses();
 }
 
 }  // namespace stavix

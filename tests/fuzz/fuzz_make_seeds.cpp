@@ -29,7 +29,11 @@
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SymbolLib.h"
 #include "layouts/TS_Graphic.h"
+#include "maps/TS_EGISDocumentLayers.h"
 #include "maps/TS_EGISGeometry.h"
+#include "maps/TS_EGISMapSettings.h"
+#include "maps/TS_EGISQueryLayer.h"
+#include "maps/TS_EGIS_Map.h"
 #include "maps/TS_SectionScenes.h"
 #include "maps/TS_SectionTIN.h"
 #include "graphics/TS_SitePlanFrame.h"
@@ -388,6 +392,34 @@ void SitePlanSceneSeeds() {
   Seed("fuzz_siteplan_scenes", "list-v16", 0, v16);
 }
 
+// A map of a query layer and a shape document layer with settings, current
+// and as version 2 and 3 (the version byte behind the identifier).
+void GISMapSeeds() {
+  auto map = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+  map->GetMapSettings()->SetEPSGCode(31467);
+  map->GetMapSettings()->SetHierarchy(u"All Layer");
+  auto* query = static_cast<TSClass_EGIS_LayerQuery*>(
+      map->EGIS_Layers()->AddClassToCollection(TSClass_EGIS_LayerQuery::StaticClassInfo()));
+  query->SetDisplayName(u"Boreholes");
+  query->SetTemplateObjID(u"DEMO01");
+  auto* shp = static_cast<TSClass_EGIS_LayerADC*>(
+      map->EGIS_Layers()->AddClassToCollection(TSClass_EGIS_LayerADC::StaticClassInfo()));
+  shp->SetDisplayName(u"Site");
+  shp->LayerBasic()->SetLayerType(lt_SHP);
+  shp->SetADC_ID(7);
+  shp->SpecialParams()->SetParamString(u"XMIN=0\r\nYMIN=0\r\nXMAX=10\r\nYMAX=10");
+  const std::string current = StreamOf(*map);
+  Seed("fuzz_gis_map_stream", "map", 0, current);
+  Seed("fuzz_gis_map_stream", "map-resave", 1, current);
+  // old class id (2), identifier length (2), identifier, major version
+  const size_t version = 4 + std::char_traits<char>::length("Stavix20-StavixEmbeddedGISMap");
+  for (char v : {char(2), char(3)}) {
+    std::string old = current;
+    old[version] = v;
+    Seed("fuzz_gis_map_stream", std::string("map-v") + char('0' + v), 0, old);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -408,6 +440,7 @@ int main(int argc, char** argv) {
     GrainConfigSeeds();
     SectionSceneSeeds();
     SitePlanSceneSeeds();
+    GISMapSeeds();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "fuzz_make_seeds: %s\n", e.what());
     return 1;

@@ -1,0 +1,265 @@
+// The map document drawn in layouts: the hidden view it builds its layers
+// into, the map information of the archive document that shows it (extents,
+// units, north-arrow rotation, portal links) and the drawing of a part of
+// the map into a device context, through a bitmap cache when asked.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/EStavixError.h"
+#include "core/Ext_math.h"
+#include "core/StavixMessages.h"
+#include "graphics/GfxDeviceContext.h"
+#include "graphics/World.h"
+#include "maps/GK_MapView.h"
+#include "maps/TS_EGISMapFurniture.h"
+#include "maps/TS_EGISMapLayout.h"
+#include "maps/TS_EGIS_Map.h"
+#include "projectstore/ADC_OBJ.h"
+#include "projectstore/PJO_Database.h"
+
+namespace stavix {
+
+namespace {
+
+TADC_EGISMapInfo* MapInfoOf(TADCObject* doc) { return doc ? doc->ADC_EGISMapInfo.get() : nullptr; }
+
+TSClass_EGIS_MapLayout* MapLayoutOf(TADCObject* doc) {
+  TADC_EGISMapInfo* info = MapInfoOf(doc);
+  return info && info->FEGIS_MapLayout ? info->FEGIS_MapLayout->As<TSClass_EGIS_MapLayout>() : nullptr;
+}
+
+bool SameExtent(const gk::GkExtent& a, const gk::GkExtent& b) {
+  return Ext_math::SameValueTol(a.XMin, b.XMin) && Ext_math::SameValueTol(a.YMin, b.YMin) && Ext_math::SameValueTol(a.XMax, b.XMax) &&
+         Ext_math::SameValueTol(a.YMax, b.YMax);
+}
+
+TEGISExtent ToEGISExtent(const gk::GkExtent& e) {
+  if (e.IsEmpty()) return TEGISExtent{};
+  return TEGISExtent{e.XMin, e.XMax, e.YMin, e.YMax};
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------------------- preparing
+
+void TSClass_EGIS_Map::PrepareDrawStavixClass(TADCObject* ExtendedPrepareOptions) {
+  TADCObject* doc = ExtendedPrepareOptions;
+  if (!doc) return;
+  SetCurrentMapADC(doc);
+  bool failed = false;
+  if (!FScreenDumpGIS) {
+    // the hidden view: no window, 100 x 100 pixels until the first print;
+    // its legend prints from the same view
+    FScreenDumpGIS = std::make_unique<gk::MapView>();
+    FScreenDumpGIS->SetSize(100, 100);
+    FPrevGraphClipRect = TRect{};
+    FPrevClipExtent = gk::GkExtent{0, 0, 0, 0};
+    FScreenBuffer.reset();
+    LoadMapSettings(FScreenDumpGIS.get(), UseCompleteLoading);
+    // the map is printed as a whole: its full extent is the print extent
+    const gk::GkExtent full = FScreenDumpGIS->FullExtent();
+    if (!full.IsEmpty()) {
+      FScreenDumpGIS->SetVisibleExtent(full);
+      FPrintExtent = FScreenDumpGIS->VisibleExtent();
+    }
+    failed = ContainsErrorLayer();
+  }
+  // the map information is filled also when a layer failed: the layers that
+  // loaded are drawn
+  UpdateMapInfo(doc);
+  if (failed) throw EStavixError::CreateRes(kEGISMsgMapLayersFailed);
+}
+
+void TSClass_EGIS_Map::UpdateMapInfo(TADCObject* ADoc) {
+  TADC_EGISMapInfo* info = MapInfoOf(ADoc);
+  if (!info || !FScreenDumpGIS) return;
+  const TEGISExtent full = ToEGISExtent(FScreenDumpGIS->FullExtent());
+  info->MapExtentXMin = full.XMin;
+  info->MapExtentYMin = full.YMin;
+  info->MapExtentXMax = full.XMax;
+  info->MapExtentYMax = full.YMax;
+  info->CurrentVXMin = FPrintExtent.XMin;
+  info->CurrentVYMin = FPrintExtent.YMin;
+  info->CurrentVXMax = FPrintExtent.XMax;
+  info->CurrentVYMax = FPrintExtent.YMax;
+  const String unit = FScreenDumpGIS->UnitName();
+  if (!unit.empty()) info->MapUnits = unit;
+  UpdateNorthArrowRotation(ADoc);
+  PORTAL_FillLinkLayerNames(ADoc);
+  PORTAL_BuildSimpleLinks(ADoc);
+}
+
+void TSClass_EGIS_Map::UpdateNorthArrowRotation(TADCObject* ADoc) {
+  TSClass_EGIS_MapLayout* layout = MapLayoutOf(ADoc);
+  if (!layout || !FScreenDumpGIS || !layout->NorthArrow()) return;
+  const TSClass_EGIS_MapNorthArrow& arrow = *layout->NorthArrow();
+  const float angle = -float(arrow.Angle()) * float(M_PI) / 180.0f;
+  double x = 0, y = 0;
+  arrow.GetRotationPoint(ToEGISExtent(FScreenDumpGIS->FullExtent()), x, y);
+  const gk::GkPoint& current = FScreenDumpGIS->RotationPoint();
+  if (Ext_math::SameValueTol(double(angle), FScreenDumpGIS->RotationAngle()) && Ext_math::SameValueTol(x, current.X) &&
+      Ext_math::SameValueTol(y, current.Y))
+    return;
+  FScreenDumpGIS->SetRotation(gk::GkPoint{x, y, 0}, double(angle));
+  FScreenDumpGIS->Update();
+}
+
+void TSClass_EGIS_Map::PORTAL_FillLinkLayerNames(TADCObject* ADoc) {
+  TSClass_EGIS_MapLayout* layout = MapLayoutOf(ADoc);
+  TMapRuntimeInformation* runtime = layout ? layout->MapRuntimeInformation() : nullptr;
+  if (!runtime) return;
+  runtime->FPossiblePortalLinkLayers.clear();
+  for (TSClass_EGIS_LayerElementar* l : EGIS_Layers()->StavixQueryLayers())
+    runtime->FPossiblePortalLinkLayers.push_back(l->DisplayName());
+}
+
+void TSClass_EGIS_Map::PORTAL_BuildSimpleLinks(TADCObject* ADoc) {
+  TSClass_EGIS_MapLayout* layout = MapLayoutOf(ADoc);
+  TMapRuntimeInformation* runtime = layout ? layout->MapRuntimeInformation() : nullptr;
+  if (!runtime) return;
+  runtime->FSimpleLinks.clear();
+  const TADC_EGISMapInfo* info = MapInfoOf(ADoc);
+  const TEGISExtent extent{info->DisplayExtentXMin(), info->DisplayExtentXMax(), info->DisplayExtentYMin(),
+                           info->DisplayExtentYMax()};
+  for (TSClass_EGIS_LayerElementar* l : EGIS_Layers()->StavixQueryLayers())
+    if (PORTAL_MapObjectLink(l)) EGIS_QueryLayerLinkMap(*l, extent, runtime->FSimpleLinks);
+}
+
+void TSClass_EGIS_Map::PORTAL_ConnectMapObjectLinks(TADCObject* ADoc) {
+  TSClass_EGIS_MapLayout* layout = MapLayoutOf(ADoc);
+  if (!layout || !FScreenDumpGIS || !layout->NeedBuildPortalInformation()) return;
+  const TSClass_EGIS_MapObjectLinks* links = layout->MapObjectLinks();
+  for (TSClass_EGIS_LayerElementar* l : EGIS_Layers()->StavixQueryLayers()) {
+    for (int i = 0; links && i < links->Count(); ++i) {
+      TSClass_EGIS_MapObjectLink* link = links->Link(i);
+      if (!link || !SameText(link->ConnectionLayer(), l->DisplayName())) continue;
+      // the first match wins; a layer without one keeps the link it has.
+      // PENDING(maps): the query layer's own PORTAL_MapObjectLink (its loader
+      // gives the features their portal fields from it); until then the map
+      // keeps the connection.
+      auto at = std::find_if(FMapObjectLinks.begin(), FMapObjectLinks.end(),
+                             [l](const auto& p) { return p.first == l; });
+      if (at != FMapObjectLinks.end())
+        at->second = link;
+      else
+        FMapObjectLinks.emplace_back(l, link);
+      break;
+    }
+  }
+}
+
+TSClass_EGIS_MapObjectLink* TSClass_EGIS_Map::PORTAL_MapObjectLink(const TSClass_EGIS_LayerElementar* ALayer) const {
+  for (const auto& [layer, link] : FMapObjectLinks)
+    if (layer == ALayer) return link;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------------- drawing
+
+bool TSClass_EGIS_Map::DrawStavixClass(gfx::DeviceContext& DrawDC, int32_t PixelsPerInch, TRect& DestinationRectangle,
+                                       const TRect& ClipRectangle, TADC_EGISMapInfo* ExtendedDrawOptions) {
+  TADC_EGISMapInfo* info = ExtendedDrawOptions;
+  if (!info) return false;
+  const bool answer = !ContainsErrorLayer();
+  if (!FScreenDumpGIS || FScreenDumpGIS->IsPainting() || FPainting) return answer;
+
+  const double xMin = info->DisplayExtentXMin(), yMin = info->DisplayExtentYMin();
+  const double xMax = info->DisplayExtentXMax(), yMax = info->DisplayExtentYMax();
+  // a display extent without area has nothing to show
+  if (!(xMax > xMin) || !(yMax > yMin) || !std::isfinite(xMax - xMin) || !std::isfinite(yMax - yMin)) return answer;
+  const TRect& d = DestinationRectangle;
+  if (d.Right <= d.Left || d.Bottom <= d.Top) return answer;
+  // the world (0, 0)-(width, height) of the extent, fitted and centred
+  const TWO_System world(0, 0, xMax - xMin, yMax - yMin, d.Left, d.Bottom, d.Right, d.Top, true, FitType::Center);
+  DestinationRectangle = world.ViewPortRectangle();
+
+  const TRect& v = DestinationRectangle;
+  const TRect part{std::max(v.Left, ClipRectangle.Left), std::max(v.Top, ClipRectangle.Top),
+                   std::min(v.Right, ClipRectangle.Right), std::min(v.Bottom, ClipRectangle.Bottom)};
+  if (part.Right <= part.Left || part.Bottom <= part.Top) return answer;
+  const gk::GkExtent partExtent{xMin + world.ConXW(part.Left), yMin + world.ConYW(part.Bottom),
+                                xMin + world.ConXW(part.Right), yMin + world.ConYW(part.Top)};
+  const int32_t width = part.Right - part.Left, height = part.Bottom - part.Top;
+  const TRect source{0, 0, width, height};
+
+  FPainting = true;
+  struct PaintingEnd {
+    bool& flag;
+    ~PaintingEnd() { flag = false; }
+  } paintingEnd{FPainting};
+
+  if (info->UseScreenBuffer && FScreenBuffer && FScreenBuffer->Width == width && FScreenBuffer->Height == height &&
+      FPrevGraphClipRect.Right - FPrevGraphClipRect.Left == width &&
+      FPrevGraphClipRect.Bottom - FPrevGraphClipRect.Top == height && SameExtent(partExtent, FPrevClipExtent)) {
+    DrawDC.DrawBitmap(part, *FScreenBuffer, source);
+  } else {
+    bool drawn = false;
+    // the cache keeps the pixel limit of pictures; a larger part prints directly
+    if (info->UseScreenBuffer && int64_t(width) * int64_t(height) <= gfx::kMaxRasterPixels) {
+      FScreenBuffer.reset();
+      try {
+        auto bitmap = std::make_unique<gfx::TBitmap>(
+            FScreenDumpGIS->PrintToBitmap(width, height, partExtent, PixelsPerInch));
+        ++FRenderCount;
+        DrawDC.DrawBitmap(part, *bitmap, source);
+        FScreenBuffer = std::move(bitmap);
+        FPrevGraphClipRect = part;
+        FPrevClipExtent = partExtent;
+        drawn = true;
+      } catch (const std::exception&) {
+        FScreenBuffer.reset();
+      }
+    }
+    if (!drawn) {
+      FScreenDumpGIS->Print(DrawDC, part, partExtent, PixelsPerInch);
+      ++FRenderCount;
+      FPrevGraphClipRect = TRect{};
+    }
+  }
+  if (info->DrawLegend) {
+    const int32_t w = info->LegendOutWide;
+    FScreenDumpGIS->PrintLegend(
+        DrawDC, TRect{info->LegendOutX, info->LegendOutY, info->LegendOutX + w, info->LegendOutY + w}, PixelsPerInch);
+  }
+  return answer;
+}
+
+// ----------------------------------------------------------------------------- the archive's map documents
+
+namespace {
+
+StavixPtr<TSClass_EGIS_Map> LoadMapContent(TMemoryStream& content) {
+  auto map = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+  content.SetPosition(0);
+  map->LoadStavixClassFromStream(content);
+  return map;
+}
+
+}  // namespace
+
+void AddEGISMapDisplayServices() {
+  TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
+  display.PrepareEGISMap = [](TADCObject& doc) -> std::unique_ptr<TADCPreparedData> {
+    if (!doc.ADC_DATA) return nullptr;
+    StavixPtr<TSClass_EGIS_Map> map = LoadMapContent(*doc.ADC_DATA);
+    map->PrepareDrawStavixClass(&doc);
+    return std::make_unique<TADCPreparedObject>(std::move(map));
+  };
+  display.ChangeEGISMapLinks = [](TMemoryStream& content, const TSClass_DocumentLinksChangeInfo& change) {
+    StavixPtr<TSClass_EGIS_Map> map = LoadMapContent(content);
+    map->ChangeInternalDocumentLinks(change);
+    TMemoryStream written;
+    map->SaveStavixClassToStream(written);
+    content.Data() = std::move(written.Data());
+    content.SetPosition(0);
+  };
+  display.DrawEGISMap = [](TS_Stavix& object, gfx::DeviceContext& dc, TRect& target, const TRect& clip,
+                           int32_t resolution, TADC_EGISMapInfo& info) {
+    auto* map = object.As<TSClass_EGIS_Map>();
+    return map && map->DrawStavixClass(dc, resolution, target, clip, &info);
+  };
+  display.NiceGridStep = [](int32_t intervals, double length) { return NiceGridStep(intervals, length); };
+}
+
+}  // namespace stavix
