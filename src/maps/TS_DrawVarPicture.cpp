@@ -22,6 +22,7 @@
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_SObjectFrame.h"
 #include "maps/TS_EGISMapFurniture.h"
+#include "maps/TS_EGIS_Map.h"
 #include "maps/TS_Picture.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/ADC_BAS.h"
@@ -298,11 +299,9 @@ int32_t TSClass_DrawVarPicture::EGIS_HostYWide() const { return Basic() ? Basic(
 bool TSClass_DrawVarPicture::EGIS_HostPortalEnabled() const { return PortalEnabled(); }
 
 namespace {
-// PENDING(maps): the map document prepares itself for drawing with the
-// document (its PrepareDrawStavixClass); until then the map is shown as handed over.
+// The map document prepares itself for drawing with the document.
 void PrepareMapForDocument(TS_Stavix& Map, TADCObject& Doc) {
-  (void)Map;
-  (void)Doc;
+  if (auto* map = dynamic_cast<TSClass_EGIS_Map*>(&Map)) map->PrepareDrawStavixClass(&Doc);
 }
 
 TEGISExtent DisplayExtent(const TADC_EGISMapInfo& info) {

@@ -21,6 +21,8 @@
 #include "maps/TS_DrawVarPicture.h"
 #include "maps/TS_EGISMapFurniture.h"
 #include "maps/TS_EGISMapLayout.h"
+#include "maps/TS_EGIS_Map.h"
+#include "projectstore/PJO_Database.h"
 #include "maps/TS_Picture.h"
 #include "maps/TS_PictureDataSource.h"
 #include "projectstore/ADC_BAS.h"
@@ -174,6 +176,56 @@ TEST_F(MapPictureTest, OverlaysAreDrawnOnlyOverADrawnMap) {
   element_->DrawToDevice(&dc, nullptr, page_, options_, {});
   EXPECT_FALSE(element_->LastDrawOK);
   EXPECT_TRUE(dc.Recording().Records.empty());
+}
+
+TEST_F(MapPictureTest, TheMapDrawsThroughItsDocumentAndTheOverlaysFollow) {
+  const TPJO_DocumentDisplayServices saved = PJO_DocumentDisplayServices();
+  int mapDraws = 0;
+  bool mapDraws_ok = true;
+  TRect drawnInto;
+  PJO_DocumentDisplayServices().DrawEGISMap = [&](TS_Stavix&, gfx::DeviceContext& dc, TRect& target, const TRect&,
+                                                  int32_t, TADC_EGISMapInfo&) {
+    ++mapDraws;
+    drawnInto = target;
+    dc.Rectangle(target);
+    return mapDraws_ok;
+  };
+  ShowMap();
+  map_.ADC_PRDATA = std::make_unique<TADCPreparedObject>(TS_Stavix::CreateRoot<TSClass_EGIS_Map>());
+  element_->EGIS_AddSingleFrame();
+  options_.NoDataScreen = false;
+
+  gfx::RecordingDC dc{TRect{0, 0, 2100, 2970}};
+  element_->DrawToDevice(&dc, nullptr, page_, options_, {});
+  EXPECT_EQ(mapDraws, 1);
+  EXPECT_TRUE(element_->LastDrawOK);
+  EXPECT_EQ(drawnInto, (TRect{100, 100, 500, 400}));
+  const size_t withFrame = dc.Recording().Records.size();
+  EXPECT_GT(withFrame, 1u);  // the map's rectangle and the frame over it
+
+  mapDraws_ok = false;
+  gfx::RecordingDC failed{TRect{0, 0, 2100, 2970}};
+  element_->DrawToDevice(&failed, nullptr, page_, options_, {});
+  EXPECT_EQ(mapDraws, 2);
+  EXPECT_FALSE(element_->LastDrawOK);
+  int rectangles = 0;
+  for (const gfx::TRecord& r : failed.Recording().Records) rectangles += r.Kind == gfx::RecordKind::Rectangle;
+  EXPECT_EQ(rectangles, 1);  // only what the map itself drew
+  EXPECT_LT(failed.Recording().Records.size(), withFrame);
+  PJO_DocumentDisplayServices() = saved;
+}
+
+TEST_F(MapPictureTest, AHandedOverMapIsCopiedOrUsedAsItIs) {
+  ShowMap();
+  auto handed = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+  EXPECT_TRUE(element_->EGIS_RefreshMap(*handed, 42, false));
+  EXPECT_FALSE(map_.ADC_ForeignPRDATA);
+  EXPECT_TRUE(map_.IsPreparedEGISMap());
+  EXPECT_NE(map_.PreparedObject(), handed.get());
+  EXPECT_TRUE(element_->EGIS_RefreshMap(*handed, 42, true));
+  EXPECT_TRUE(map_.ADC_ForeignPRDATA);
+  EXPECT_EQ(map_.PreparedObject(), handed.get());
+  map_.UnPrepareData();
 }
 
 TEST_F(MapPictureTest, ASingleFrameHasNoGridAndNoGridTexts) {
