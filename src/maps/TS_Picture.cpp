@@ -16,6 +16,7 @@
 #include "graphics/Images.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicElementar.h"
+#include "graphics/TS_Line.h"
 #include "graphics/TS_SLConditionLinks.h"
 #include "graphics/TS_SLLink.h"
 #include "graphics/World.h"

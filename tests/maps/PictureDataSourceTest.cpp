@@ -341,7 +341,9 @@ TEST_F(PictureDrawTest, ADocumentThatCannotBeShownIsASymbolOnTheScreenOnly) {
   EXPECT_EQ(CountKind(dc_.Recording(), gfx::RecordKind::Bitmap), 1);
   ASSERT_EQ(CountKind(dc_.Recording(), gfx::RecordKind::TextOut), 1);
   for (const gfx::TRecord& r : dc_.Recording().Records) {
-    if (r.Kind == gfx::RecordKind::TextOut) EXPECT_EQ(r.Text, u"Report");
+    if (r.Kind == gfx::RecordKind::TextOut) {
+      EXPECT_EQ(r.Text, u"Report");
+    }
     // the symbol: a square of 150 centred in the rectangle
     if (r.Kind == gfx::RecordKind::Bitmap) {
       EXPECT_EQ(r.I[0], 225);
