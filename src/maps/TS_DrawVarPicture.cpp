@@ -171,7 +171,11 @@ bool TSClass_DrawVarPicture::PrepareDocuments() {
     id = bound->LocationINVID();
   else if (const TSClass_DatabaseProject* project = INFO_GetProject())
     id = project->ProjectID();
-  return DOCUMENTS_PrepareADCObjects(source->ADCLinkByte(), id, *GraphicADCs);
+  if (!DOCUMENTS_PrepareADCObjects(source->ADCLinkByte(), id, *GraphicADCs)) return false;
+  // The lookup leaves its last failure text behind also when it succeeds.
+  GraphicADCs->ActProblem.clear();
+  GraphicADCs->ActProblemMsgID = 0;
+  return true;
 }
 
 void TSClass_DrawVarPicture::CreateElementPictures() {

@@ -26,6 +26,7 @@
 #include "model/TS_SystemStructures.h"
 #include "projectstore/ADC_BAS.h"
 #include "projectstore/PJO_Database.h"
+#include "queries/TS_SQSingleQuery.h"
 
 namespace stavix {
 
@@ -34,7 +35,12 @@ class PictureDatabaseFrame : public TestLayoutGroup {
   STAVIX_CLASS(PictureDatabaseFrame, TestLayoutGroup)
  public:
   TPJO_Database* GetGroupDataBase() override { return Database; }
+  TSClass_SQSingleQuery* GetGroupSourceQuery(const String& SourceName) override {
+    return SourceName == u"Photos" ? Query.get() : nullptr;
+  }
   TPJO_Database* Database = nullptr;
+  // A query without a definition: it finds nothing.
+  StavixPtr<TSClass_SQSingleQuery> Query = TS_Stavix::CreateRoot<TSClass_SQSingleQuery>();
 };
 STAVIX_IMPLEMENT_CLASS(PictureDatabaseFrame, TestLayoutGroup)
 
@@ -143,6 +149,23 @@ TEST_F(PictureDocumentsTest, ANameWithoutDocumentIsAProblem) {
   gfx::RecordingDC dc{TRect{0, 0, 2100, 2970}};
   element_->DrawToDevice(&dc, nullptr, page_, options_, {});
   EXPECT_FALSE(element_->LastDrawOK);
+}
+
+TEST_F(PictureDocumentsTest, AQueryWithoutResultsLeaves1662AndNoPortalLink) {
+  for (TGraphVarPictureSource kind : {gvps_file, gvps_layoutlist, gvps_adc}) {
+    SCOPED_TRACE(int(kind));
+    element_->DataSource()->SetVarPictureSource(kind);
+    element_->DataSource()->SetPictureSourceMacro(u"photo");
+    element_->DataSource()->SetMacroDataSource(u"Photos");
+    element_->CreateElementPictures();
+    EXPECT_EQ(Problem(), GetMessage(1662));
+    EXPECT_EQ(element_->GetPageC(), 0);
+    EXPECT_FALSE(element_->SLLinkParams.has_value());
+  }
+  // A query the frame does not know: nothing is looked up.
+  element_->DataSource()->SetMacroDataSource(u"Other");
+  element_->CreateElementPictures();
+  EXPECT_EQ(Problem(), u"");
 }
 
 TEST_F(PictureDocumentsTest, AMapDocumentGetsItsMapInformationBeforeItIsPrepared) {
