@@ -342,6 +342,21 @@ TEST_F(PictureDrawTest, AMetafilePlaysIntoTheRectangle) {
             1);
 }
 
+TEST_F(PictureDrawTest, AStoredGraphicDocumentDrawsItself) {
+  StavixPtr<TS_Stavix> graphic = TS_Stavix::CreateStavixClassByID(135);
+  TStavixStream written;
+  graphic->SaveStavixClassToStream(written);
+  StoreBytes(Source(), written.Data(), gpt_stavix, TStavixImageFormat::sifmt_unknown);
+  EXPECT_FALSE(picture_->WorldDrawDC(page_, dc_, options_, TRect{0, 0, 400, 200}));  // not prepared yet
+  Source().PreparePictureClass();
+  EXPECT_TRUE(Source().IsStavixGraphic());
+  const TPicturePRDATA* first = Source().CurrentPRDATA.get();
+  Source().PreparePictureClass();
+  EXPECT_EQ(Source().CurrentPRDATA.get(), first);
+  EXPECT_TRUE(picture_->WorldDrawDC(page_, dc_, options_, TRect{0, 0, 400, 200}));
+  EXPECT_EQ(Source().GetMCMImage(), nullptr);
+}
+
 TEST_F(PictureDrawTest, KindsWithoutPictureDrawNothing) {
   for (TGraphPictureType type : {gpt_empty, gpt_bmp, gpt_classdata, gpt_Layoutlist, gpt_adc}) {
     Source().SetPictureType(type);
