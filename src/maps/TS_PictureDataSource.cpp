@@ -1,6 +1,8 @@
 #include "maps/TS_PictureDataSource.h"
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 #include "core/EStavixError.h"
@@ -11,6 +13,7 @@
 #include "core/TS_Property.h"
 #include "graphics/ADC_Pictures.h"
 #include "graphics/Images.h"
+#include "graphics/PictureDecode.h"
 #include "layouts/TS_Graphic.h"
 #include "projectstore/ADC_OBJ.h"
 
@@ -173,6 +176,11 @@ void TSClass_PictureDataSource::PreparePictureClass() {
 }
 
 void TSClass_PictureDataSource::NewPictureFromFile(const String& FileName) {
+  // A picture file is read whole: larger files than a decoded picture may
+  // be are refused like files no loader reads.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(std::filesystem::path(ToUtf8(FileName)), ec);
+  if (!ec && size > uint64_t(gfx::kMaxPictureBytes)) throw EStavixError::CreateResFmt(2816, {FileName});
   const String ext = UpperCaseAscii(ExtractFileExt(FileName));
   if (ext == u".WMF" || ext == u".EMF") {
     TSMetafile metafile;

@@ -219,6 +219,17 @@ TEST_F(PictureDataSourceTest, AFileNoLoaderReadsRaises2816AndStoresNothing) {
   }
   EXPECT_EQ(Source().PictureType(), gpt_mcm);
   EXPECT_EQ(Source().PictureData()->Data(), PngBytes());
+
+  // A file larger than any picture may be is refused before it is read (a sparse file).
+  WriteFile(dir.File("huge.png"), PngBytes());
+  std::filesystem::resize_file(dir.Path() / "huge.png", (uint64_t(256) << 20) + 1);
+  try {
+    Source().NewPictureFromFile(dir.File("huge.png"));
+    FAIL() << "no error";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 2816);
+  }
+  EXPECT_EQ(Source().PictureData()->Data(), PngBytes());
 }
 
 TEST_F(PictureDataSourceTest, SaveFiltersAndExtensions) {
