@@ -34,6 +34,8 @@ class PictureTestDocument : public OnePageTestDocument {
   int32_t ActiveGraphPage() const override { return Page; }
   int32_t PageCount() const override { return 5; }
   TADCObjectsCache* GraphADCObjectsCache() override { return WithCache ? &Cache : nullptr; }
+  TS_Stavix* GraphQVLayoutList() const override { return LayoutList.get(); }
+  StavixPtr<TS_Stavix> LayoutList;
   int32_t Page = 1;
   bool WithCache = false;
   TADCObjectsCache Cache;
@@ -206,6 +208,54 @@ TEST_F(PictureElementTest, ALayoutListPictureThatIsMissingIsAProblem) {
   EXPECT_EQ(Source().DataSourceName(), u"North");
   element_->PreparePictureElement();
   EXPECT_EQ(Problem(), GetMessageFmt(2953, {String(u"North")}));
+}
+
+// A layout list (as stored) with one picture named "North" holding the bytes.
+StavixPtr<TS_Stavix> LayoutListWithPicture(const Bytes& png) {
+  auto picture = TS_Stavix::CreateRoot<TSClass_Picture>();
+  TSClass_PictureDataSource& s = *picture->PictureDataSource();
+  s.PictureDataNeeded().Data() = png;
+  s.SetPictureType(gpt_mcm);
+  s.SetPictureSubType(TStavixImageFormat::sifmt_png);
+  picture->PictureDrawOptions()->SetKeepAspect(true);
+  TStavixStream written;
+  picture->SaveStavixClassToStream(written);
+  Bytes pictureRecord = written.Data();
+  pictureRecord[1] = 2;  // the picture is child 2 of its list entry
+  Bytes entry = mapstest::ObjRec(0, 205, {mapstest::PStr(1, u"North"), pictureRecord});
+  Bytes pictures = mapstest::ObjRec(1, 206, {entry});
+  StavixPtr<TS_Stavix> list = TS_Stavix::CreateStavixClassByID(202);
+  int16_t oldId = 0;
+  const TSTMIdf idf = list->GetStmIdf(oldId);
+  Bytes bytes = idf.Empty() ? Bytes{} : mapstest::Header(uint16_t(oldId), ToUtf8(idf.STM_ID), idf.STM_SVHi, idf.STM_SVLo);
+  mapstest::Append(bytes, mapstest::ObjRec(0, 202, {pictures}));
+  TStavixStream stored(bytes);
+  list->LoadStavixClassFromStream(stored);
+  return list;
+}
+
+TEST_F(PictureElementTest, ALayoutListPictureDrawsWithTheElementsDrawOptions) {
+  doc_->LayoutList = LayoutListWithPicture(Png(40, 10));
+  Source().SetVarPictureSource(gvps_layoutlist);
+  Source().SetPictureSourceMacro(u"North");
+  element_->Picture()->PictureDrawOptions()->SetKeepAspect(false);
+  element_->CreateElementPictures();
+  gfx::RecordingDC dc{TRect{0, 0, 2100, 2970}};
+  element_->DrawToDevice(&dc, nullptr, page_, options_, {});
+  EXPECT_EQ(Problem(), u"");
+  EXPECT_TRUE(element_->LastDrawOK);
+  int bitmaps = 0;
+  for (const gfx::TRecord& r : dc.Recording().Records)
+    if (r.Kind == gfx::RecordKind::Bitmap) {
+      ++bitmaps;
+      // not fitted: the element's draw options were copied onto the list picture
+      EXPECT_EQ(r.I[0], 100);
+      EXPECT_EQ(r.I[1], 100);
+      EXPECT_EQ(r.I[2], 500);
+      EXPECT_EQ(r.I[3], 400);
+    }
+  EXPECT_EQ(bitmaps, 1);
+  EXPECT_EQ(element_->Picture()->LastDrawRectangle, (TRect{100, 100, 500, 400}));
 }
 
 TEST_F(PictureElementTest, DocumentsNeedTheDocumentCacheAndADatabase) {
