@@ -37,8 +37,22 @@ class LegacyRecords : public ::testing::Test {
   }
 
   // Every shorter prefix of a well-formed stream fails with a damaged-file
-  // error (never a crash); a count raised above the bytes left fails too.
+  // error (never a crash); so does every collection whose count is raised by
+  // one or to the largest count.
   static void ExpectEveryTruncationFails(const LegacyBytes& b, uint8_t mode = 0) {
+    for (size_t i = 0; i < b.CountFields(); ++i)
+      for (uint32_t value : {b.CountAt(i) + 1, 0xFFFFFFFFu}) {
+        TStavixStream s(b.OverCounted(i, value));
+        TSReader r(s, mode);
+        try {
+          r.Get();
+          ADD_FAILURE() << "count " << i << " raised to " << value << " loaded";
+        } catch (const EStavixError& e) {
+          bool hasBadBlock = false;
+          for (const auto& l : e.Errors()) hasBadBlock = hasBadBlock || l == GetMessage(1631);
+          EXPECT_TRUE(hasBadBlock) << i;
+        }
+      }
     // (At least the type id is left: a stream without one is no record.)
     for (size_t cut = 1; cut + 2 <= b.Size(); cut += (b.Size() > 400 ? 7 : 1)) {
       TStavixStream s(b.Truncated(cut));
