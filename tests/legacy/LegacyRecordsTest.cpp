@@ -13,6 +13,10 @@
 #include "legacy/LEG_RecordsMeasurements.h"
 #include "legacy/LEG_RecordsObjectTypes.h"
 #include "legacy/LEG_RecordsQueries.h"
+#include "model/ModelClasses.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
 
 using namespace stavix;
 using namespace stavix::legacytest;
@@ -534,6 +538,43 @@ TEST_F(LegacyRecords, DataTypesOfTheCyrillicListAreReadInCodePage1251) {
   EXPECT_EQ(dt->IV_Name, u"\u041F\u0440");
   EXPECT_EQ(dt->ShortCut->Letter, u"\u041F");
   EXPECT_EQ(r.TextMode(), 0);
+}
+
+TEST_F(LegacyRecords, InventoryTypesOfLanguage22PutTheirDataTypesInTheCyrillicList) {
+  // The object-type definitions keep the inventory type LAB in code page 1251.
+  AddModelClasses();
+  TSClass_ObjectTypeDefinitions* defs = CreateGlobalObjectTypeDefinitions();
+  struct Free {
+    ~Free() { FreeGlobalObjectTypeDefinitions(); }
+  } freeDefs;
+  for (auto [inv, language] : {std::pair{u"LAB", 22}, std::pair{u"FLD", 0}}) {
+    auto* s = static_cast<TSClass_TableStructure*>(
+        defs->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    s->Description()->SetTab_InvestigationType(inv);
+    s->Description()->SetTab_LanguageID(uint16_t(language));
+  }
+  LegacyBytes b;
+  b.Top(2104, "Stavix20-INVDEF", 2, 3);
+  b.Coll(2).Id(2103).Desc4("LAB").Text("Lab").I32(0).SortedList({"KGV"});
+  b.Id(2103).Desc4("FLD").Text("Field").I32(0).SortedList({"CPT"});
+  b.Coll(2);
+  for (const char* dt : {"KGV", "CPT"})
+    b.Id(2102).Desc4(dt).Text("\xCF\xF0").I32(0).Coll(0).Id(2150).Bool(false).Bool(false).Bool(false).Text("");
+  auto read = [&](bool withList) {
+    LegacyLoadScope scope;
+    if (withList) scope.Context().CreateCyrillicDataTypes();
+    TStavixStream s = b.Stream();
+    TSReader r(s, 0);
+    std::unique_ptr<TSObject> o = r.Get();
+    std::vector<String> names;
+    for (const TIVO_DATTYP* d : dynamic_cast<TIVO_INV*>(o.get())->INV_DatTypes->ItemsOf<TIVO_DATTYP>())
+      names.push_back(d->IV_Name);
+    EXPECT_EQ(scope.Context().IsCyrillicDataType(u"KGV"), withList);
+    return names;
+  };
+  EXPECT_EQ(read(true), (std::vector<String>{u"\u041F\u0440", u"\u00CF\u00F0"}));
+  // Outside the measurement description's load the list is absent: no switch.
+  EXPECT_EQ(read(false), (std::vector<String>{u"\u00CF\u00F0", u"\u00CF\u00F0"}));
 }
 
 LegacyBytes DataTypeOptions(unsigned minor) {
