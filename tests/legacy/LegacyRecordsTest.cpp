@@ -827,7 +827,7 @@ LegacyBytes DocumentTree(std::initializer_list<std::tuple<uint32_t, uint32_t, ui
   LegacyBytes b;
   b.Top(2094, "Stavix-ADCSTRUC", 2, 0).Id(2093).Count(uint32_t(entries.size()));
   for (const auto& [id, parent, sort] : entries)
-    b.Id(2092).U32(id).U32(parent).U32(sort).U8(AdcTet_Folder).Text("E" + std::to_string(id));
+    b.Id(2092).U32(id).U32(parent).U32(sort).U8(1 /* folder */).Text("E" + std::to_string(id));
   b.Bool(false);
   return b;
 }
