@@ -271,7 +271,9 @@ class TSReader {
 
   uint8_t TextMode() const { return textMode_; }
   void SetTextMode(uint8_t m) { textMode_ = m; }
-  // The load context this reader works in (see TLegacyLoadContext).
+  // The load context this reader works in (see TLegacyLoadContext): the one
+  // installed on the thread when first asked for, else its own. A reader ends
+  // within the LegacyLoadScope it read in.
   TLegacyLoadContext& Context();
 
   void Read(void* p, size_t n);
