@@ -5,6 +5,7 @@
 
 #include "core/CodePages.h"
 #include "core/EStavixError.h"
+#include "graphics/TS_TranslationTypes.h"
 
 namespace stavix {
 
@@ -110,6 +111,12 @@ TRect32 LegReadRect(TSReader& r) { return GraphicMinor() > 9 ? r.Rect32Read() : 
 const LegRecords* LegCollItems(const TSObject* record) {
   if (const auto* c = dynamic_cast<const TLegColl*>(record)) return &c->Items;
   return nullptr;
+}
+
+const LegRecords& LegItems(const LegRecord& coll) {
+  static const LegRecords kNone;
+  const LegRecords* items = LegCollItems(coll.get());
+  return items ? *items : kNone;
 }
 
 // ----------------------------------------------------------------------------- collections
@@ -370,17 +377,14 @@ class ReaderTextMode {
 constexpr int kCyrillicLanguage = 22;
 }  // namespace
 
-TLegLibraryLanguageServices& LegLibraryLanguageServices() {
-  static TLegLibraryLanguageServices s;
-  return s;
-}
 
 void TAllSgn::Load(TSReader& r) {
   Version = LegReadIdentity(r);
   SetLastReadVersion(kSignLibEntry, Version.VHi, Version.VLo);
   Descriptor = r.ReadDescriptor();
-  const auto lang = LegLibraryLanguageServices().SignLibLanguage;
-  ReaderTextMode mode(r, lang && lang(Descriptor) == kCyrillicLanguage ? uint8_t(1) : r.TextMode());
+  const TSClass_TranslationTypes* types = TranslationTypes();
+  ReaderTextMode mode(r, types && types->TryFindSignLibLanguage(Descriptor) == kCyrillicLanguage ? uint8_t(1)
+                                                                                                 : r.TextMode());
   DisplayName = r.ReadString();
   SgnOptions = r.ReadI32();
   Signaturen = r.Get();
@@ -389,8 +393,9 @@ void TAllSgn::Load(TSReader& r) {
 void TAllSym::Load(TSReader& r) {
   Version = LegReadIdentity(r);
   Descriptor = r.ReadDescriptor();
-  const auto lang = LegLibraryLanguageServices().SymbolLibLanguage;
-  ReaderTextMode mode(r, lang && lang(Descriptor) == kCyrillicLanguage ? uint8_t(1) : r.TextMode());
+  const TSClass_TranslationTypes* types = TranslationTypes();
+  ReaderTextMode mode(r, types && types->TryFindSymbolLibLanguage(Descriptor) == kCyrillicLanguage ? uint8_t(1)
+                                                                                                   : r.TextMode());
   DisplayName = r.ReadString();
   SymOptions = r.ReadI32();
   Symbole = r.Get();

@@ -85,6 +85,8 @@ TRect32 LegReadRect(TSReader& r);
 // The items of a collection record (any collection class of the previous
 // generation); nullptr when the record is no collection.
 const LegRecords* LegCollItems(const TSObject* record);
+// The items of a collection member; an empty list when it is nil or no collection.
+const LegRecords& LegItems(const LegRecord& coll);
 
 // ----------------------------------------------------------------------------- collections
 
@@ -248,13 +250,6 @@ class TAllSym : public TSObject {
   LegRecord Symbole;
 };
 
-// The language of the table set whose sign (symbol) library has the
-// descriptor; -1 when none. Set by the translation tables at start-up.
-struct TLegLibraryLanguageServices {
-  int (*SignLibLanguage)(const String& descriptor) = nullptr;
-  int (*SymbolLibLanguage)(const String& descriptor) = nullptr;
-};
-TLegLibraryLanguageServices& LegLibraryLanguageServices();
 
 // ----------------------------------------------------------------------------- user palettes
 
