@@ -296,9 +296,9 @@ void ConvertSignLib(const TAllSgn& legacy, TSClass_SignLib& lib) {
 
 void ConvertUserPalette(const TPALO_UserPals& legacy, TS_Stavix& palette) {
   // PENDING(graphics): the user palette class; until it is built the palette
-  // is filled as its stored tree (1 PaletteName, 2 SignPalette, 3 LinePalette,
-  // 4 FontPalette, 5 SymbolPalette; entries 1 EntryName, 2 the entry's
-  // object), and its own default entries are not ensured.
+  // is filled as its stored tree (1 PaletteName, 2 SignPalette, 4 LinePalette,
+  // 5 FontPalette, 6 SymbolPalette; entries 1 EntryName, 2 the entry's
+  // object), and the default entry of an empty palette is not ensured.
   TLegTree pal(palette);
   pal.Text(1, u"USER");
   const String untitled = GetMessage(1042);
@@ -306,7 +306,7 @@ void ConvertUserPalette(const TPALO_UserPals& legacy, TS_Stavix& palette) {
     static const LegRecords kNone;
     return p ? LegItems(p->Entries) : kNone;
   };
-  TLegTree signs = pal.Child(2, u"TSClass_SignPalette");
+  TLegTree signs = pal.Child(2, u"TSClass_GraphicSignPalette");
   signs.Object().FreeAll();
   for (const auto& e : entries(legacy.GetFillPal(0)))
     if (const auto* f = dynamic_cast<const TPALO_UsrFillEntry*>(e.get())) {
@@ -315,7 +315,7 @@ void ConvertUserPalette(const TPALO_UserPals& legacy, TS_Stavix& palette) {
       entry.Object().InitStavixClass(TSClass_GraphicSign::StaticClassInfo(), 2);
       ConvertFill(f->FillParam, *entry.Object().GetChild<TSClass_GraphicSign>(2));
     }
-  TLegTree lines = pal.Child(3, u"TSClass_LinePalette");
+  TLegTree lines = pal.Child(4, u"TSClass_LinePalette");
   lines.Object().FreeAll();
   for (const auto& e : entries(legacy.GetLinePal(0)))
     if (const auto* l = dynamic_cast<const TPALO_UsrLineEntry*>(e.get())) {
@@ -324,7 +324,7 @@ void ConvertUserPalette(const TPALO_UserPals& legacy, TS_Stavix& palette) {
       entry.Object().InitStavixClass(TSClass_Line::StaticClassInfo(), 2);
       ConvertLine(l->LineParam, *entry.Object().GetChild<TSClass_Line>(2));
     }
-  TLegTree fonts = pal.Child(4, u"TSClass_FontPalette");
+  TLegTree fonts = pal.Child(5, u"TSClass_FontPalette");
   fonts.Object().FreeAll();
   for (const auto& e : entries(legacy.GetFontPal(0)))
     if (const auto* t = dynamic_cast<const TPALO_UsrFontEntry*>(e.get())) {
@@ -333,7 +333,7 @@ void ConvertUserPalette(const TPALO_UserPals& legacy, TS_Stavix& palette) {
       entry.Object().InitStavixClass(TSClass_Font::StaticClassInfo(), 2);
       ConvertFont(t->TextParam.TheFont, t->TextParam.TextCol, *entry.Object().GetChild<TSClass_Font>(2));
     }
-  TLegTree symbols = pal.Child(5, u"TSClass_SymbolPalette");
+  TLegTree symbols = pal.Child(6, u"TSClass_SymbolPalette");
   symbols.Object().FreeAll();
   for (const auto& e : entries(legacy.GetSymbPal(0)))
     if (const auto* s = dynamic_cast<const TPALO_UsrSymbEntry*>(e.get())) {
@@ -830,10 +830,11 @@ void ConvertSitePlanScenes(const TSLO_PScenen* legacy, TSClass_SitePlanScenes& s
 
 void ConvertLayoutList(const TSL_LayoutList& legacy, TS_Stavix& layoutList) {
   // PENDING(layouts): the layout-list class; until it is built the list is
-  // filled as its stored tree: 1 the layouts, 2 the pictures, 3 the groups,
-  // 4 the reports (each a name at 1 and an id list at 2).
+  // filled as its stored tree: 1 the layouts, 2 the pictures (1 PictureName,
+  // 2 the picture), 3 the groups and 4 the reports (each 1 NamedIDs: 1 Name,
+  // 2 the id list).
   TLegTree list(layoutList);
-  TLegTree layouts = list.Child(1, u"TSClass_Graphics");
+  TLegTree layouts = list.Child(1, u"TSClass_LayoutCollection");
   for (const auto& item : LegItems(legacy.LayoutList))
     if (const auto* coll = dynamic_cast<const TSL_Coll*>(item.get()))
       ConvertGraphic(*coll, *layouts.Object().AddClassToCollection(TSClass_Graphic::StaticClassInfo())->As<TSClass_Graphic>());
@@ -847,13 +848,13 @@ void ConvertLayoutList(const TSL_LayoutList& legacy, TS_Stavix& layoutList) {
   auto named = [](const LegRecord& from, TLegTree to, StringView itemClass) {
     for (const auto& item : LegItems(from))
       if (const auto* g = dynamic_cast<const TSL_LayoutGroup*>(item.get())) {
-        TLegTree entry = to.Append(itemClass);
-        entry.Text(1, g->GroupName);
-        std::vector<int32_t> ids;
+        TLegTree ids = to.Append(itemClass).Child(1, u"TSClass_NamedIDList");
+        ids.Text(1, g->GroupName);
+        std::vector<int32_t> values;
         for (const auto& id : LegItems(g->LayoutIDs))
-          if (const auto* v = dynamic_cast<const TInt16Obj*>(id.get())) ids.push_back(v->Wert);
-        auto* idList = entry.Object().AddClassToCollection(TSClass_IDList::StaticClassInfo())->As<TSClass_IDList>();
-        LegSetIDs(*idList, ids);
+          if (const auto* v = dynamic_cast<const TInt16Obj*>(id.get())) values.push_back(v->Wert);
+        ids.Object().InitStavixClass(TSClass_IDList::StaticClassInfo(), 2);
+        LegSetIDs(*ids.Object().GetChild<TSClass_IDList>(2), values);
       }
   };
   named(legacy.LayoutGroups, list.Child(3, u"TSClass_LayoutGroups"), u"TSClass_LayoutGroup");

@@ -178,6 +178,35 @@ class W {
     return Zero(3);
   }
 
+  W& ProbenDP() {
+    U8(1).U8(0).U8(0).I16(25).I16(0).Bool(false).Bool(false).Text("BK").U8(0).U8(1).Bool(true).Text("$NR$");
+    Bool(false).Bool(false).Font(-13).U32(0);
+    return Line(1, 0, 1).Line(1, 0, 1).Line(1, 0, 1).Bool(true).Bool(false).Bool(false).Zero(13);
+  }
+  // typVerb: the drawing kind; points: the symbol width (0 or less reads 10).
+  W& SondiDP(uint8_t typVerb = 4, int16_t pointsX = 12, bool wertWHor = true) {
+    Text("DPH").Bool(false).Real(1).U8(4).Bool(true).Bool(false).U8(1).Line(1, 1, 1).Line(2, 2, 1);
+    Real(5).U8(2).Bool(false).Bool(false).Bool(false).Real(0).Real(0).I16(3).Bool(true).U8(2);
+    Line(1, 3, 1).Line(2, 4, 1).Bool(false).Font(-13).U32(7).Bool(true).Font(-16).U32(8);
+    Bool(wertWHor).Bool(false).Bool(false).Bool(false).Bool(false).Line(1, 5, 1);
+    U8(typVerb).I16(pointsX).U32(0x999999).I16(14).RasterFill().Bool(true).Bool(false);
+    if (Minor > 10) {
+      RasterFill().SymbolParam(6).Font(-20).Text("BK").Text("").Text("").U8(2);
+    }
+    Bool(false).Bool(false);
+    if (Minor > 13) Nil().Nil();
+    return Zero(13);
+  }
+  W& GrundwDP() {
+    Desc("GW", 9).Bool(false).U8(0).Font(-13).U32(0).Bool(true).Bool(false).Bool(true).U8(2).Bool(true);
+    return U32(0xFF).U32(0xFF00).Bool(false).Bool(false).Bool(false).Zero(13);
+  }
+  W& MSkalaDP() {
+    U8(1).U8(1).U32(1).U32(2).Bool(true).Real(5).Bool(false).Real(0).Real(0).U8(4).Font(-13).U32(0).U8(1);
+    return Real(0).Zero(10);
+  }
+  W& SonderDP() { return Desc("SPEC", 9).Bool(false).I16(21).U32(0x0000FF).Bool(false).Font(-13).U32(0).Zero(15); }
+
   // --- documents ---
   // A graphic document of the given version with the element records given.
   W& Coll(uint8_t minor, const std::vector<Bytes>& elements, const Bytes& tail = {}) {
