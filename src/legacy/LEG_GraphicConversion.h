@@ -90,10 +90,10 @@ struct TLegDataConversionHooks {
 };
 TLegDataConversionHooks& LegDataConversionHooks();
 
-// Reads the single legacy record that begins at start (text mode 0) and
-// hands it to convert; the tree is freed afterwards. The graphic version in
-// force before is put back on every path.
-void LoadLegacyRecord(TStream& s, uint64_t start, const std::function<void(TSObject&)>& convert);
+// Reads the single legacy record that begins at start (text mode 0) in a
+// load context of its own (with the scene-file flag when asked) and hands it
+// to convert; the tree is freed afterwards.
+void LoadLegacyRecord(TStream& s, uint64_t start, bool sceneFile, const std::function<void(TSObject&)>& convert);
 
 // Registers the record classes and installs the converters in the loaders
 // of the graphics, layouts and maps areas.

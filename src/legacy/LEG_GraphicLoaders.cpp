@@ -16,10 +16,10 @@
 
 namespace stavix {
 
-void LoadLegacyRecord(TStream& s, uint64_t start, const std::function<void(TSObject&)>& convert) {
-  // The graphic version in force before is put back on every path.
-  const TLegGraphicVersion before = LegGraphicVersion();
-  TLegGraphicVersionScope keep(before.Major, before.Minor);
+void LoadLegacyRecord(TStream& s, uint64_t start, bool sceneFile, const std::function<void(TSObject&)>& convert) {
+  // The load context belongs to this load and ends with it.
+  LegacyLoadScope scope;
+  scope.Context().SceneFile = sceneFile;
   s.SetPosition(start);
   std::unique_ptr<TSObject> record;
   {
@@ -42,7 +42,7 @@ void ConvertAs(TSObject& record, Target& target, Convert&& convert) {
 }
 
 void ConvertLibraryStream(TStream& s, uint64_t start, TS_Stavix& lib) {
-  LoadLegacyRecord(s, start, [&lib](TSObject& record) {
+  LoadLegacyRecord(s, start, false, [&lib](TSObject& record) {
     if (auto* signs = lib.As<TSClass_SignLib>())
       ConvertAs<TAllSgn>(record, *signs, [](const TAllSgn& l, TSClass_SignLib& t) { ConvertSignLib(l, t); });
     else if (auto* symbols = lib.As<TSClass_SymbolLib>())
@@ -53,23 +53,21 @@ void ConvertLibraryStream(TStream& s, uint64_t start, TS_Stavix& lib) {
 }
 
 void ConvertGraphicStream(TStream& s, uint64_t start, TSClass_Graphic& graphic) {
-  LoadLegacyRecord(s, start, [&graphic](TSObject& record) {
+  LoadLegacyRecord(s, start, false, [&graphic](TSObject& record) {
     ConvertAs<TSL_Coll>(record, graphic, [](const TSL_Coll& l, TSClass_Graphic& t) { ConvertGraphic(l, t); });
   });
 }
 
 void ConvertSectionScenesStream(TStream& s, uint64_t start, TSClass_SectionScenes& scenes) {
   // A scene list read by itself reads its scenes by its own file version.
-  TLegSceneFileScope sceneFile;
-  LoadLegacyRecord(s, start, [&scenes](TSObject& record) {
+  LoadLegacyRecord(s, start, true, [&scenes](TSObject& record) {
     ConvertAs<TSLO_SScenen>(record, scenes,
                             [](const TSLO_SScenen& l, TSClass_SectionScenes& t) { ConvertSectionScenes(&l, t); });
   });
 }
 
 void ConvertSitePlanScenesStream(TStream& s, uint64_t start, TSClass_SitePlanScenes& scenes) {
-  TLegSceneFileScope sceneFile;
-  LoadLegacyRecord(s, start, [&scenes](TSObject& record) {
+  LoadLegacyRecord(s, start, true, [&scenes](TSObject& record) {
     ConvertAs<TSLO_PScenen>(record, scenes,
                             [](const TSLO_PScenen& l, TSClass_SitePlanScenes& t) { ConvertSitePlanScenes(&l, t); });
   });

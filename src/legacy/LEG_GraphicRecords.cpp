@@ -6,85 +6,38 @@
 #include "core/CodePages.h"
 #include "core/EStavixError.h"
 #include "graphics/TS_TranslationTypes.h"
+#include "legacy/SL3_SClasses.h"
 
 namespace stavix {
 
 namespace {
-constexpr int kGraphicEntry = 50;  // "Stavix20-CADGRF"
-constexpr int kSectionSceneEntry = 53;
-constexpr int kSitePlanSceneEntry = 54;
-constexpr int kSignLibEntry = 55;
-constexpr int kChartEntry = 48;
-constexpr int kTimeLineEntry = 49;
-
-thread_local bool tlSceneFile = false;
-thread_local int tlNesting = 0;
+constexpr int kGraphicEntry = kLegCadGrf;
+constexpr int kSectionSceneEntry = kLegSScene;
+constexpr int kSitePlanSceneEntry = kLegPScene;
+constexpr int kSignLibEntry = kLegSgnLib;
 }  // namespace
 
 // ----------------------------------------------------------------------------- load context
 
-TLegGraphicVersion LegGraphicVersion() {
-  const TSTMIdf idf = StreamIdentifier(kGraphicEntry);
-  return {idf.STM_LVHi, idf.STM_LVLo};
+TLegGraphicVersion LegGraphicVersion(TSReader& r) {
+  const TSTMVersion v = r.Context().LoadedVersion(kGraphicEntry);
+  return {v.VHi, v.VLo};
 }
 
-void SetLegGraphicVersion(uint8_t major, uint8_t minor) { SetLastReadVersion(kGraphicEntry, major, minor); }
-
-TLegGraphicVersionScope::TLegGraphicVersionScope(uint8_t major, uint8_t minor) : previous_(LegGraphicVersion()) {
-  SetLegGraphicVersion(major, minor);
+TLegGraphicVersionScope::TLegGraphicVersionScope(TSReader& r, uint8_t major, uint8_t minor)
+    : r_(r), previous_(LegGraphicVersion(r)) {
+  r.Context().SetLoadedVersion(kGraphicEntry, major, minor);
 }
-TLegGraphicVersionScope::~TLegGraphicVersionScope() { SetLegGraphicVersion(previous_.Major, previous_.Minor); }
-
-bool LegSceneFileFlag() { return tlSceneFile; }
-TLegSceneFileScope::TLegSceneFileScope() : previous_(tlSceneFile) { tlSceneFile = true; }
-TLegSceneFileScope::~TLegSceneFileScope() { tlSceneFile = previous_; }
-
-TLegNestingGuard::TLegNestingGuard() {
-  if (tlNesting >= kMaxDepth) throw EStavixError::CreateRes(1631);
-  ++tlNesting;
+TLegGraphicVersionScope::~TLegGraphicVersionScope() {
+  r_.Context().SetLoadedVersion(kGraphicEntry, previous_.Major, previous_.Minor);
 }
-TLegNestingGuard::~TLegNestingGuard() { --tlNesting; }
 
 // ----------------------------------------------------------------------------- field forms
 
 namespace {
-uint8_t GraphicMinor() { return LegGraphicVersion().Minor; }
-uint8_t GraphicMajor() { return LegGraphicVersion().Major; }
+uint8_t GraphicMinor(TSReader& r) { return LegGraphicVersion(r).Minor; }
+uint8_t GraphicMajor(TSReader& r) { return LegGraphicVersion(r).Major; }
 }  // namespace
-
-std::string LegReadIdText(TSReader& r) {
-  const uint16_t n = r.ReadU16();
-  if (n > r.Remaining()) throw EReadError();
-  std::string s(n, '\0');
-  r.Read(s.data(), n);
-  return s;
-}
-
-TSTMVersion LegReadIdentity(TSReader& r) {
-  (void)LegReadIdText(r);
-  TSTMVersion v;
-  v.VHi = r.ReadByte();
-  v.VLo = r.ReadByte();
-  return v;
-}
-
-long double LegReadExtended(TSReader& r) {
-  uint8_t b[10];
-  r.Read(b, 10);
-  uint64_t mant = 0;
-  for (int i = 7; i >= 0; --i) mant = (mant << 8) | b[i];
-  const int exp = ((b[9] & 0x7F) << 8) | b[8];
-  const bool neg = (b[9] & 0x80) != 0;
-  long double v;
-  if (exp == 0 && mant == 0) {
-    v = 0.0L;
-  } else if (exp == 0x7FFF) {
-    v = (mant << 1) == 0 ? HUGE_VALL : NAN;
-  } else {
-    v = std::ldexp(static_cast<long double>(mant), (exp == 0 ? 1 : exp) - 16383 - 63);
-  }
-  return neg ? -v : v;
-}
 
 Bytes LegReadBytes(TSReader& r, uint64_t n) {
   if (n > r.Remaining()) throw EReadError();
@@ -104,12 +57,12 @@ void LegSkip(TSReader& r, size_t n) {
 
 bool LegReadBool(TSReader& r) { return r.ReadByte() != 0; }
 
-int32_t LegReadCoord(TSReader& r) { return GraphicMinor() > 9 ? r.ReadI32() : int32_t(r.ReadI16()); }
+int32_t LegReadCoord(TSReader& r) { return GraphicMinor(r) > 9 ? r.ReadI32() : int32_t(r.ReadI16()); }
 
-TRect32 LegReadRect(TSReader& r) { return GraphicMinor() > 9 ? r.Rect32Read() : r.Rect16Read(); }
+TRect32 LegReadRect(TSReader& r) { return GraphicMinor(r) > 9 ? r.Rect32Read() : r.Rect16Read(); }
 
 const LegRecords* LegCollItems(const TSObject* record) {
-  if (const auto* c = dynamic_cast<const TLegColl*>(record)) return &c->Items;
+  if (const auto* c = dynamic_cast<const TColl*>(record)) return &c->FItems;
   return nullptr;
 }
 
@@ -121,14 +74,9 @@ const LegRecords& LegItems(const LegRecord& coll) {
 
 // ----------------------------------------------------------------------------- collections
 
-void TLegColl::Load(TSReader& r) {
-  TLegNestingGuard guard;
-  const uint32_t n = r.ReadU32();
-  // Every item takes at least its two-byte type id.
-  if (n > r.Remaining() / 2) throw EReadError();
-  Items.reserve(n);
-  for (uint32_t i = 0; i < n; ++i) Items.push_back(r.Get());
-  if (Sorted) Duplicates = LegReadBool(r);
+String TSLO_Layers::KeyOf(const TSObject* item) const {
+  const auto* layer = dynamic_cast<const TSLO_Layer*>(item);
+  return layer ? layer->Name : String();
 }
 
 // ----------------------------------------------------------------------------- parameter records
@@ -147,8 +95,8 @@ void ReadMergedSign(TSReader& r, T3SDSign& p) {
 }
 
 namespace {
-void OpaqueBeforeMinor3(T3SDSign& s) {
-  if (GraphicMajor() == 0 && GraphicMinor() < 3) s.Transparent = false;
+void OpaqueBeforeMinor3(TSReader& r, T3SDSign& s) {
+  if (GraphicMajor(r) == 0 && GraphicMinor(r) < 3) s.Transparent = false;
 }
 }  // namespace
 
@@ -158,7 +106,7 @@ void ReadRasterFillParam(TSReader& r, TSLBT_RasterFillParam& p) {
   p.PenColor = r.ReadU32();
   p.PenWidth = r.ReadI16();
   LegSkip(r, 4);
-  OpaqueBeforeMinor3(p.FillSign);
+  OpaqueBeforeMinor3(r, p.FillSign);
 }
 
 void ReadBaseFillParam(TSReader& r, TSLBT_BaseFillParam& p) {
@@ -170,7 +118,7 @@ void ReadBaseFillParam(TSReader& r, TSLBT_BaseFillParam& p) {
   p.PenColor = r.ReadU32();
   p.PenWidth = r.ReadI16();
   LegSkip(r, 4);
-  OpaqueBeforeMinor3(p.FillSign);
+  OpaqueBeforeMinor3(r, p.FillSign);
 }
 
 void ReadBaseLineParam(TSReader& r, TSLBT_BaseLineParam& p) {
@@ -235,14 +183,13 @@ void ReadPictParam(TSReader& r, TSLBT_PictParam& p) {
         p.AnMetafile = std::make_unique<Bytes>(LegReadBytes(r, r.ReadU32()));
         break;
       case 3: {
-        TLegNestingGuard guard;
         p.AnStavix = r.Get();
         if (auto* coll = dynamic_cast<TSL_Coll*>(p.AnStavix.get())) coll->IsInserted = true;
         break;
       }
       case 4:
         (void)r.ReadU16();
-        p.JPGType = GraphicMinor() >= 15 ? r.ReadByte() : uint8_t(1);
+        p.JPGType = GraphicMinor(r) >= 15 ? r.ReadByte() : uint8_t(1);
         p.AnJPG = std::make_unique<Bytes>(LegReadBytes(r, r.ReadU32()));
         break;
       case 5:
@@ -350,7 +297,7 @@ void TSgnDraw::Load(TSReader& r) {
     FullDraw[size_t(i)] = r.Get();
   }
   for (auto& v : DrawExt) v = r.ReadI16();
-  if (StreamIdentifier(kSignLibEntry).STM_LVLo >= 1) {
+  if (r.Context().LoadedVersion(kSignLibEntry).VLo >= 1) {
     SgnVwCol = r.ReadU32();
     constexpr uint8_t kSgnWA = 8, kSgnWB = 9;
     if (SgnType == kSgnWA || SgnType == kSgnWB) {
@@ -361,29 +308,15 @@ void TSgnDraw::Load(TSReader& r) {
 }
 
 namespace {
-// Switches the reader's text mode for the rest of a record and back.
-class ReaderTextMode {
- public:
-  ReaderTextMode(TSReader& r, uint8_t mode) : r_(r), previous_(r.TextMode()) { r.SetTextMode(mode); }
-  ~ReaderTextMode() { r_.SetTextMode(previous_); }
-  ReaderTextMode(const ReaderTextMode&) = delete;
-  ReaderTextMode& operator=(const ReaderTextMode&) = delete;
-
- private:
-  TSReader& r_;
-  uint8_t previous_;
-};
-
 constexpr int kCyrillicLanguage = 22;
 }  // namespace
 
 
 void TAllSgn::Load(TSReader& r) {
-  Version = LegReadIdentity(r);
-  SetLastReadVersion(kSignLibEntry, Version.VHi, Version.VLo);
+  Version = ReadLegacyIdentity(r, kSignLibEntry);
   Descriptor = r.ReadDescriptor();
   const TSClass_TranslationTypes* types = TranslationTypes();
-  ReaderTextMode mode(r, types && types->TryFindSignLibLanguage(Descriptor) == kCyrillicLanguage ? uint8_t(1)
+  TextModeSwitch mode(r, types && types->TryFindSignLibLanguage(Descriptor) == kCyrillicLanguage ? uint8_t(1)
                                                                                                  : r.TextMode());
   DisplayName = r.ReadString();
   SgnOptions = r.ReadI32();
@@ -391,10 +324,10 @@ void TAllSgn::Load(TSReader& r) {
 }
 
 void TAllSym::Load(TSReader& r) {
-  Version = LegReadIdentity(r);
+  Version = ReadLegacyIdentity(r, kLegSymLib);
   Descriptor = r.ReadDescriptor();
   const TSClass_TranslationTypes* types = TranslationTypes();
-  ReaderTextMode mode(r, types && types->TryFindSymbolLibLanguage(Descriptor) == kCyrillicLanguage ? uint8_t(1)
+  TextModeSwitch mode(r, types && types->TryFindSymbolLibLanguage(Descriptor) == kCyrillicLanguage ? uint8_t(1)
                                                                                                    : r.TextMode());
   DisplayName = r.ReadString();
   SymOptions = r.ReadI32();
@@ -422,7 +355,7 @@ void TPALO_UsrPal::Load(TSReader& r) {
   Entries = r.Get();
 }
 void TPALO_UserPals::Load(TSReader& r) {
-  Version = LegReadIdentity(r);
+  Version = ReadLegacyIdentity(r, kLegUsrPal);
   FillPals = r.Get();
   LinePals = r.Get();
   TextPals = r.Get();
@@ -590,8 +523,7 @@ void TCTO_SDAreaSeries::Load(TSReader& r) {
   AreaPen = r.Get();
 }
 void TCTO_SDChart::Load(TSReader& r) {
-  ChartVersion = LegReadIdentity(r);
-  SetLastReadVersion(kChartEntry, ChartVersion.VHi, ChartVersion.VLo);
+  ChartVersion = ReadLegacyIdentity(r, kLegChart);
   Color = r.ReadU32();
   Brush = r.Get();
   (void)r.ReadByte();  // BevelInner
@@ -625,8 +557,7 @@ void TCTO_SDChart::Load(TSReader& r) {
 double LegChartDate(double stored) { return stored > 693594 ? stored - 693594 : stored; }
 void TCTO_SDZeitreihe::Load(TSReader& r) {
   TCTO_SDChart::Load(r);
-  LayoutVersion = LegReadIdentity(r);
-  SetLastReadVersion(kTimeLineEntry, LayoutVersion.VHi, LayoutVersion.VLo);
+  LayoutVersion = ReadLegacyIdentity(r, kLegZLayout);
   ChartType = r.ReadByte();
   FirstDate = LegChartDate(r.ReadDouble());
   LastDate = LegChartDate(r.ReadDouble());
@@ -671,7 +602,7 @@ void ReadEDinColDP(TSReader& r, TSLPG_EDinColDP& p) {
   p.ColDrawType = r.ReadByte();
   p.TrcDrvBS = r.ReadByte();
   p.TrcDrvBSArt = r.ReadByte();
-  if (GraphicMajor() == 0 && GraphicMinor() < 9 && p.TrcDrvBSArt > 2) p.TrcDrvBSArt = 0;
+  if (GraphicMajor(r) == 0 && GraphicMinor(r) < 9 && p.TrcDrvBSArt > 2) p.TrcDrvBSArt = 0;
   p.TrcDrvBSWide = r.ReadI16();
   p.BSColDraw = LegReadBool(r);
   p.TrcDrvTxArt = r.ReadByte();
@@ -700,7 +631,7 @@ void ReadEDinColDP(TSReader& r, TSLPG_EDinColDP& p) {
   p.BSTransparent = LegReadBool(r);
   p.DepthRelSubs = LegReadBool(r);
   p.IgnDBBS = LegReadBool(r);
-  if (GraphicMinor() > 14) {
+  if (GraphicMinor(r) > 14) {
     p.SignSVQuery = LegReadBool(r);
     p.SVQueryType = r.ReadByte();
     p.SVQueryField = r.ReadString();
@@ -786,7 +717,7 @@ void ReadESondiDP(TSReader& r, TSLPG_ESondiDP& p) {
   ReadRasterFillParam(r, p.SOFill);
   p.SOLineToNull = LegReadBool(r);
   p.SOGittEndLen = LegReadBool(r);
-  if (GraphicMinor() > 10) {
+  if (GraphicMinor(r) > 10) {
     ReadRasterFillParam(r, p.GittFill);
     ReadSymbolParam(r, p.SymbParam);
     ReadLogFont(r, p.SOCaptFont);
@@ -803,7 +734,7 @@ void ReadESondiDP(TSReader& r, TSLPG_ESondiDP& p) {
   p.SOCaptFontC = p.SOGittFontC;
   p.PBArtenAsExcl = LegReadBool(r);
   p.SecPBArtenAsExcl = LegReadBool(r);
-  if (GraphicMinor() > 13) {
+  if (GraphicMinor(r) > 13) {
     p.MessSelections = r.Get();
     p.SecMessSelections = r.Get();
   }
@@ -829,7 +760,7 @@ void ReadEAusbauDP(TSReader& r, TSLPG_EAusbauDP& p) {
   p.TXFontC = r.ReadU32();
   p.ASBHorConst = r.ReadByte();
   p.SignLineWide = r.ReadByte();
-  if (GraphicMinor() > 7) {
+  if (GraphicMinor(r) > 7) {
     p.ASBAutoDist = LegReadBool(r);
     for (auto& d : p.ASBDistanzen) d = r.ReadI16();
   } else {
@@ -882,7 +813,7 @@ void ReadLTableParam(TSReader& r, TSLPG_LTableParam& p) {
   p.ActTabDesc = r.ReadDescriptor();
   p.ActTabAuto = LegReadBool(r);
   p.TopMargin = r.ReadI16();
-  if (GraphicMinor() > 12) {
+  if (GraphicMinor(r) > 12) {
     p.BottomMargin = r.ReadI16();
     p.LeftMargin = r.ReadI16();
     p.RightMargin = r.ReadI16();
@@ -893,14 +824,14 @@ void ReadLTableParam(TSReader& r, TSLPG_LTableParam& p) {
   ReadBaseLineParam(r, p.LNHorLines);
   ReadBaseLineParam(r, p.LNVerLines);
   p.ColDefs = r.Get();
-  if (GraphicMinor() > 12) {
+  if (GraphicMinor(r) > 12) {
     p.PBArten = r.ReadString();
     p.ReportDefs = r.Get();
   }
   p.PBArtenAsExcl = LegReadBool(r);
   p.CheckEmptyLines = LegReadBool(r);
   p.CheckColBeg = r.ReadByte();
-  if (GraphicMinor() > 13) p.MessSelections = r.Get();
+  if (GraphicMinor(r) > 13) p.MessSelections = r.Get();
   LegSkip(r, 13);
 }
 
@@ -955,7 +886,6 @@ void TSLO_EBaseRectangle::LoadRect(TSReader& r, bool coordMinimum) {
 void TSLO_EBaseRectangle::Load(TSReader& r) { LoadRect(r, false); }
 
 void TSLO_EGroup::Load(TSReader& r) {
-  TLegNestingGuard guard;
   TSLO_EBaseRectangle::Load(r);
   WantSel = LegReadBool(r);
   OriMinXWide = LegReadCoord(r);
@@ -988,7 +918,7 @@ void TSLO_ECircle::Load(TSReader& r) {
 void TSLO_ELine::Load(TSReader& r) {
   TSLO_EBaseRectangle::Load(r);
   ReadBaseLineParam(r, DrawParam);
-  if (GraphicMinor() > 13) AttrDS = r.Get();
+  if (GraphicMinor(r) > 13) AttrDS = r.Get();
 }
 void TSLO_EPolyPoint::Load(TSReader& r) {
   X = LegReadCoord(r);
@@ -1000,7 +930,7 @@ void TSLO_EPolyline::Load(TSReader& r) {
   TSLO_EBaseRectangle::Load(r);
   ReadBaseFillParam(r, DrawParam);
   PP = r.Get();
-  if (GraphicMinor() > 13) AttrDS = r.Get();
+  if (GraphicMinor(r) > 13) AttrDS = r.Get();
 }
 void TSLO_EText::Load(TSReader& r) {
   TSLO_EBaseRectangle::Load(r);
@@ -1080,7 +1010,7 @@ void ReadLegPrjID(TSReader& r, TLegPrjID& p) {
 
 void TSLO_Profil::Load(TSReader& r) {
   TSLO_EGroup::Load(r);
-  const uint8_t minor = GraphicMinor();
+  const uint8_t minor = GraphicMinor(r);
   JoinTyp = r.ReadByte();
   ReadLegPrjID(r, ThePrjID);
   ActLocID = r.ReadI16();
@@ -1115,10 +1045,10 @@ void TSLO_Unit::Load(TSReader& r) {
 void TSLO_PrjSystem::Load(TSReader& r) {
   PapX = LegReadCoord(r);
   PapY = LegReadCoord(r);
-  WldX = LegReadExtended(r);
-  WldY = LegReadExtended(r);
-  WldXS = LegReadExtended(r);
-  WldYS = LegReadExtended(r);
+  WldX = r.ReadExtended();
+  WldY = r.ReadExtended();
+  WldXS = r.ReadExtended();
+  WldYS = r.ReadExtended();
   ToRight = LegReadBool(r);
   ToDown = LegReadBool(r);
   IsOn = LegReadBool(r);
@@ -1135,10 +1065,10 @@ void TSLO_PrjSystem::Load(TSReader& r) {
 void TSLO_PSBrg::Load(TSReader& r) {
   PrjID = r.ReadString6();
   LocID = r.ReadI16();
-  XCoord = LegReadExtended(r);
-  YCoord = LegReadExtended(r);
-  XCoordKorr = LegReadExtended(r);
-  YCoordKorr = LegReadExtended(r);
+  XCoord = r.ReadExtended();
+  YCoord = r.ReadExtended();
+  XCoordKorr = r.ReadExtended();
+  YCoordKorr = r.ReadExtended();
   VIXCoord = r.ReadReal();
   VIYCoord = r.ReadReal();
   Abschnitt = r.ReadI16();
@@ -1151,8 +1081,8 @@ void TSLO_PSBrg::Load(TSReader& r) {
 }
 
 void TSLO_SLinePoint::Load(TSReader& r) {
-  RX = LegReadExtended(r);
-  RY = LegReadExtended(r);
+  RX = r.ReadExtended();
+  RY = r.ReadExtended();
   PrjID = r.ReadString6();
   LocID = r.ReadI16();
 }
@@ -1171,7 +1101,7 @@ void TSLO_SScene::Load(TSReader& r) {
   ReadEMSkalaDP(r, MSkalaP);
   ReadTextParam(r, VTextP);
   LegSkip(r, 16);
-  if (StreamIdentifier(kSectionSceneEntry).STM_LVLo > 4)
+  if (r.Context().LoadedVersion(kSectionSceneEntry).VLo > 4)
     ReadESonderDP(r, SonderP);
   else
     InitESonderDP(SonderP);
@@ -1182,10 +1112,9 @@ namespace {
 // of its own, the rest of it by the list's own version.
 template <class Body>
 void LoadSceneList(TSReader& r, int entry, TSTMVersion& version, Body&& body) {
-  version = LegReadIdentity(r);
-  SetLastReadVersion(entry, version.VHi, version.VLo);
-  if (LegSceneFileFlag()) {
-    TLegGraphicVersionScope scope(version.VHi, version.VLo);
+  version = ReadLegacyIdentity(r, entry);
+  if (r.Context().SceneFile) {
+    TLegGraphicVersionScope scope(r, version.VHi, version.VLo);
     body();
   } else {
     body();
@@ -1205,7 +1134,7 @@ void TSLO_Schnitt::Load(TSReader& r) {
   PrjList = r.Get();
   SchnittL = r.Get();
   Scenen = r.Get();
-  Meridian = LegReadExtended(r);
+  Meridian = r.ReadExtended();
   ReadScaleP(r, ScaleP);
   HorScale = r.ReadReal();
   PosX = LegReadCoord(r);
@@ -1213,23 +1142,23 @@ void TSLO_Schnitt::Load(TSReader& r) {
   KonfPage = LegReadBool(r);
   KonfPrj = LegReadBool(r);
   KonfLay = LegReadBool(r);
-  if (GraphicMajor() == 0) {
-    if (GraphicMinor() > 8) {
+  if (GraphicMajor(r) == 0) {
+    if (GraphicMinor(r) > 8) {
       CutNN = LegReadBool(r);
       CutNNValue = r.ReadReal();
       Sueden = LegReadBool(r);
     }
-    if (GraphicMinor() > 10) CalcNNVar = r.ReadString();
+    if (GraphicMinor(r) > 10) CalcNNVar = r.ReadString();
   }
 }
 
 void TSLO_LPBrg::Load(TSReader& r) {
   PrjID = r.ReadString6();
   LocID = r.ReadI16();
-  XCoord = LegReadExtended(r);
-  YCoord = LegReadExtended(r);
-  XCoordKorr = LegReadExtended(r);
-  YCoordKorr = LegReadExtended(r);
+  XCoord = r.ReadExtended();
+  YCoord = r.ReadExtended();
+  XCoordKorr = r.ReadExtended();
+  YCoordKorr = r.ReadExtended();
   ShortName = r.ReadString();
   LongName = r.ReadString();
 }
@@ -1280,7 +1209,7 @@ void TSLO_Plan::Load(TSReader& r) {
   BrgList = r.Get();
   PrjList = r.Get();
   Scenen = r.Get();
-  Meridian = LegReadExtended(r);
+  Meridian = r.ReadExtended();
   ReadScaleP(r, ScaleP);
   RoundEcken = LegReadBool(r);
   StepWide = r.ReadReal();
@@ -1293,21 +1222,21 @@ void TSLO_Plan::Load(TSReader& r) {
   DPBZIgnLimit = LegReadBool(r);
   DPBZOver = LegReadBool(r);
   DPBZCenter = LegReadBool(r);
-  if (GraphicMajor() == 0 && GraphicMinor() > 8) Sueden = LegReadBool(r);
+  if (GraphicMajor(r) == 0 && GraphicMinor(r) > 8) Sueden = LegReadBool(r);
 }
 
 void TSL_Coll::Load(TSReader& r) {
-  TLegNestingGuard guard;
-  Version = LegReadIdentity(r);
   // The graphic version holds for this document; an embedded one puts the
   // enclosing document's version back when it ends.
-  TLegGraphicVersionScope scope(Version.VHi, Version.VLo);
+  const TLegGraphicVersion enclosing = LegGraphicVersion(r);
+  Version = ReadLegacyIdentity(r, kGraphicEntry);
+  TLegGraphicVersionScope scope(r, Version.VHi, Version.VLo);
+  (void)enclosing;
   Precision = r.ReadByte();
   LListID = r.ReadI16();
   LayoutType = r.ReadByte();
   LegSkip(r, 17);
-  const uint32_t n = r.ReadU32();
-  if (n > r.Remaining() / 2) throw EReadError();
+  const uint32_t n = ReadRecordCount(r);
   Items.reserve(n);
   for (uint32_t i = 0; i < n; ++i) Items.push_back(r.Get());
   LongName = r.ReadString();
@@ -1336,8 +1265,7 @@ void TSL_LayoutImage::Load(TSReader& r) {
 }
 
 void TSL_LayoutList::Load(TSReader& r) {
-  Version = LegReadIdentity(r);
-  SetLastReadVersion(52, Version.VHi, Version.VLo);
+  Version = ReadLegacyIdentity(r, kLegLayList);
   (void)r.ReadByte();  // CodeWord1
   LayoutList = r.Get();
   (void)r.ReadByte();  // CodeWord2
@@ -1346,9 +1274,9 @@ void TSL_LayoutList::Load(TSReader& r) {
     LayoutReports = r.Get();
     LayoutImages = r.Get();
   } else {
-    LayoutGroups = std::make_unique<TLegColl>();
-    LayoutReports = std::make_unique<TLegColl>();
-    LayoutImages = std::make_unique<TLegColl>();
+    LayoutGroups = std::make_unique<TColl>();
+    LayoutReports = std::make_unique<TColl>();
+    LayoutImages = std::make_unique<TColl>();
   }
 }
 
@@ -1359,11 +1287,11 @@ template <class T>
 std::unique_ptr<TSObject> Make() {
   return std::make_unique<T>();
 }
-std::unique_ptr<TSObject> MakeSortedColl() { return std::make_unique<TLegColl>(true); }
-std::unique_ptr<TSObject> MakeColl() { return std::make_unique<TLegColl>(false); }
+std::unique_ptr<TSObject> MakeSortedColl() { return std::make_unique<TSortedColl>(); }
+std::unique_ptr<TSObject> MakeColl() { return std::make_unique<TColl>(); }
 }  // namespace
 
-void RegisterSymbolStreamClasses() {
+void SL3_SClasses::RegisterSymbolStreamClasses() {
   RegisterStreamClass(u"TSymBase", 1600, &Make<TSymBase>);
   RegisterStreamClass(u"TSymCiRect", 1601, &Make<TSymCiRect>);
   RegisterStreamClass(u"TSymArc", 1602, &Make<TSymArc>);
@@ -1374,7 +1302,7 @@ void RegisterSymbolStreamClasses() {
   RegisterStreamClass(u"TAllSgn", 1607, &Make<TAllSgn>);
 }
 
-void RegisterGraphicStreamClasses() {
+void SL3_SClasses::RegisterGraphicStreamClasses() {
   RegisterStreamClass(u"TSBitmap", 1559, &Make<TSBitmap>);
   RegisterStreamClass(u"TPALO_UsrFillEntry", 1608, &Make<TPALO_UsrFillEntry>);
   RegisterStreamClass(u"TPALO_UsrFillPal", 1609, &Make<TPALO_UsrPal>);
@@ -1390,7 +1318,7 @@ void RegisterGraphicStreamClasses() {
   // Layout documents and lists.
   RegisterStreamClass(u"TSL_Coll", 3000, &Make<TSL_Coll>);
   RegisterStreamClass(u"TSLO_Layer", 3001, &Make<TSLO_Layer>);
-  RegisterStreamClass(u"TSLO_Layers", 3002, &MakeSortedColl);
+  RegisterStreamClass(u"TSLO_Layers", 3002, &Make<TSLO_Layers>);
   RegisterStreamClass(u"TSLO_PrjSystem", 3003, &Make<TSLO_PrjSystem>);
   RegisterStreamClass(u"TSLO_Unit", 3004, &Make<TSLO_Unit>);
   RegisterStreamClass(u"TSLO_Units", 3005, &MakeSortedColl);
@@ -1467,13 +1395,11 @@ void RegisterGraphicStreamClasses() {
   RegisterStreamClass(u"TCTO_SDAreaSeries", 3554, &Make<TCTO_SDAreaSeries>);
   RegisterStreamClass(u"TCTO_SDChart", 3555, &Make<TCTO_SDChart>);
   RegisterStreamClass(u"TCTO_SDZeitreihe", 3556, &Make<TCTO_SDZeitreihe>);
-  // The plain collection, until the collections of the stream layer register it.
-  if (!StreamClassRegistered(50)) RegisterStreamClass(u"TColl", 50, &MakeColl);
 }
 
 void AddLegacyGraphicRecordClasses() {
-  AddLegacyStreamClassRegistration(&RegisterSymbolStreamClasses);
-  AddLegacyStreamClassRegistration(&RegisterGraphicStreamClasses);
+  AddLegacyStreamClassRegistration(&SL3_SClasses::RegisterSymbolStreamClasses);
+  AddLegacyStreamClassRegistration(&SL3_SClasses::RegisterGraphicStreamClasses);
 }
 
 }  // namespace stavix

@@ -12,6 +12,7 @@
 #include "core/StavixStream.h"
 #include "core/StavixTypes.h"
 #include "graphics/SL_TC.h"
+#include "legacy/LEG_Stream.h"
 
 namespace stavix {
 
@@ -20,60 +21,29 @@ using LegRecords = std::vector<LegRecord>;
 
 // ----------------------------------------------------------------------------- load context
 
-// The graphic version (the loaded version of "Stavix20-CADGRF") of the load
-// running on this thread.
+// The graphic version (the loaded version of "Stavix20-CADGRF") in the load
+// context of the reader.
 struct TLegGraphicVersion {
   uint8_t Major = 0, Minor = 0;
 };
-TLegGraphicVersion LegGraphicVersion();
-void SetLegGraphicVersion(uint8_t major, uint8_t minor);
+TLegGraphicVersion LegGraphicVersion(TSReader& r);
 
-// Installs another graphic version for the rest of a record and puts the
-// previous one back when it ends, also on failure.
+// Installs another graphic version in the reader's load context for the rest
+// of a record and puts the previous one back when it ends, also on failure.
 class TLegGraphicVersionScope {
  public:
-  TLegGraphicVersionScope(uint8_t major, uint8_t minor);
+  TLegGraphicVersionScope(TSReader& r, uint8_t major, uint8_t minor);
   ~TLegGraphicVersionScope();
   TLegGraphicVersionScope(const TLegGraphicVersionScope&) = delete;
   TLegGraphicVersionScope& operator=(const TLegGraphicVersionScope&) = delete;
 
  private:
+  TSReader& r_;
   TLegGraphicVersion previous_;
-};
-
-// The scene-file flag of the load running on this thread: set while a scene
-// list file is read by itself.
-bool LegSceneFileFlag();
-class TLegSceneFileScope {
- public:
-  TLegSceneFileScope();
-  ~TLegSceneFileScope();
-  TLegSceneFileScope(const TLegSceneFileScope&) = delete;
-  TLegSceneFileScope& operator=(const TLegSceneFileScope&) = delete;
-
- private:
-  bool previous_;
-};
-
-// Bounds the nesting of graphic records (groups in groups, graphics inside
-// picture records, collections in collections): a deeper file raises 1631.
-class TLegNestingGuard {
- public:
-  TLegNestingGuard();
-  ~TLegNestingGuard();
-  TLegNestingGuard(const TLegNestingGuard&) = delete;
-  TLegNestingGuard& operator=(const TLegNestingGuard&) = delete;
-  static constexpr int kMaxDepth = 48;
 };
 
 // ----------------------------------------------------------------------------- field forms
 
-// idtext: uint16 length and that many 8-bit characters, not converted by the text mode.
-std::string LegReadIdText(TSReader& r);
-// The identity of a top record: its text (dropped) and the two version bytes.
-TSTMVersion LegReadIdentity(TSReader& r);
-// 80-bit IEEE extended real.
-long double LegReadExtended(TSReader& r);
 // n bytes, bounded by the bytes left.
 Bytes LegReadBytes(TSReader& r, uint64_t n);
 void LegSkip(TSReader& r, size_t n);
@@ -90,15 +60,11 @@ const LegRecords& LegItems(const LegRecord& coll);
 
 // ----------------------------------------------------------------------------- collections
 
-// An ordered list of owned records: uint32 count and count records; the
-// sorted forms keep the stored order and read the duplicates byte after it.
-class TLegColl : public TSObject {
+// The layers of a layout, sorted by name (ordinal, case-sensitive); the
+// stored order is kept when reading.
+class TSLO_Layers : public TSortedByStringColl {
  public:
-  explicit TLegColl(bool sorted = false) : Sorted(sorted) {}
-  void Load(TSReader& r) override;
-  LegRecords Items;
-  bool Sorted;
-  bool Duplicates = false;
+  String KeyOf(const TSObject* item) const override;
 };
 
 // ----------------------------------------------------------------------------- parameter records (inline)
@@ -973,11 +939,8 @@ class TSL_LayoutList : public TSObject {
 
 // ----------------------------------------------------------------------------- registration
 
-// Stream ids of the sign and symbol records (1600-1607).
-void RegisterSymbolStreamClasses();
-// Stream ids of the palettes, bitmap, layouts, scenes, lists and charts.
-void RegisterGraphicStreamClasses();
-// Adds both routines to the legacy registrations of the stream layer.
+// Adds the routines of the sign and symbol records and of the graphic records
+// (SL3_SClasses) to the legacy registrations of the stream layer.
 void AddLegacyGraphicRecordClasses();
 
 }  // namespace stavix

@@ -175,7 +175,7 @@ TEST_F(LegacyGraphicConversion, GraphicConvertsThroughItsLoader) {
   EXPECT_EQ(well->GetChild(2)->GetChild(5)->GetChild(7), nullptr);
 
   // The load context is back.
-  EXPECT_EQ(LegGraphicVersion().Minor, 17);
+  EXPECT_EQ(StreamIdentifier(kLegCadGrf).STM_LVLo, 17);
   EXPECT_EQ(PendingTextMode(), 3);
   ExpectWellFormedXML(*g, "legacy_graphic");
 }
@@ -189,7 +189,7 @@ TEST_F(LegacyGraphicConversion, BrokenGraphicFailsWithTheLoadersMessages) {
   } catch (const EStavixError& e) {
     EXPECT_GE(e.Errors().size(), 2u);
   }
-  EXPECT_EQ(LegGraphicVersion().Minor, 17);
+  EXPECT_EQ(StreamIdentifier(kLegCadGrf).STM_LVLo, 17);
   EXPECT_EQ(PendingTextMode(), 3);
 }
 
@@ -251,7 +251,7 @@ TEST_F(LegacyGraphicConversion, SceneFileReadByItselfUsesItsOwnVersion) {
   auto* log = scene->SceneObject()->As<TSClass_Log>();
   ASSERT_TRUE(log);
   EXPECT_EQ(log->LogLayers()->LogWidth(), 33);
-  EXPECT_EQ(LegGraphicVersion().Minor, 17);
+  EXPECT_EQ(StreamIdentifier(kLegCadGrf).STM_LVLo, 17);
   EXPECT_EQ(PendingTextMode(), 3);
 }
 

@@ -24,7 +24,8 @@ class LegacyGraphicRecords : public ::testing::Test {
   // Reads one record of the stream in text mode 0 under the graphic version 0.minor.
   template <class T>
   static std::unique_ptr<T> Read(const Bytes& b, uint8_t minor = 17) {
-    TLegGraphicVersionScope version(0, minor);
+    LegacyLoadScope scope;
+    scope.Context().SetLoadedVersion(kLegCadGrf, 0, minor);
     TMemoryStream s(b);
     TSReader r(s, 0);
     std::unique_ptr<TSObject> o = r.Get();
@@ -222,8 +223,8 @@ TEST_F(LegacyGraphicRecords, NestingIsCappedInsteadOfExhaustingTheStack) {
     p.Id(3019).RectBase(SLOT_EPicture, 0, 0, 1, 1).U8(3);
   }
   EXPECT_THROW(Read<TSL_Coll>(p.B), EStavixError);
-  // The graphic version in force before is back.
-  EXPECT_EQ(LegGraphicVersion().Minor, 17);
+  // The graphic version outside a load is untouched.
+  EXPECT_EQ(StreamIdentifier(kLegCadGrf).STM_LVLo, 17);
 }
 
 // ----------------------------------------------------------------------------- palettes and charts
