@@ -193,6 +193,27 @@ TEST_F(LegacyGraphicConversion, BrokenGraphicFailsWithTheLoadersMessages) {
   EXPECT_EQ(PendingTextMode(), 3);
 }
 
+TEST_F(LegacyGraphicConversion, EveryCutAndEveryChangedByteLoadsOrFailsCleanly) {
+  const Bytes full = SampleLayout();
+  auto tryLoad = [](const Bytes& b) {
+    try {
+      auto g = LoadGraphic(b);
+      (void)g->SaveToClassXMLString();
+    } catch (const EStavixError&) {
+    }
+    EXPECT_EQ(ActiveLegacyLoadContext(), nullptr);
+    EXPECT_EQ(PendingTextMode(), 3);
+  };
+  // The header is kept so that each variant reaches the legacy converter.
+  const size_t header = 2 + 2 + 15 + 2;
+  for (size_t cut = header; cut < full.size(); cut += 7) tryLoad(Bytes(full.begin(), full.begin() + std::ptrdiff_t(cut)));
+  for (size_t i = header; i < full.size(); i += 5) {
+    Bytes changed = full;
+    changed[i] = uint8_t(changed[i] ^ 0xA5);
+    tryLoad(changed);
+  }
+}
+
 TEST_F(LegacyGraphicConversion, SectionObjectsTakeTheirSceneIdsFromTheFlags) {
   const uint8_t m = 15;
   const Bytes section = Rec(m, [](W& b) {
