@@ -667,13 +667,19 @@ struct TGraphicConversion {
     // object types, which this converter does not reach yet.
   }
 
+  // One project parameters object per entry of a legacy project list, filled
+  // from a project id made of the version-2 parameters.
   static void ConvertProjects(const LegRecord& prjList, TS_Stavix* projectList) {
     const auto& hook = LegDataConversionHooks().ConvertProjectParams;
-    if (!projectList || !hook) return;
+    if (!projectList || !prjList) return;
     projectList->FreeAll();
     for (const auto& item : LegItems(prjList)) {
-      (void)item;
-      // The project records of the list belong to the data conversion.
+      const auto* p = dynamic_cast<const TPJO_BasicPrjParam*>(item.get());
+      if (!p) continue;
+      TPJO_PrjID project;
+      project.FillFromV2PrjParams(*p);
+      TS_Stavix* params = projectList->AddClassToCollection(TSClass_ProjectParams::StaticClassInfo());
+      if (hook) hook(project, *params);
     }
   }
 

@@ -80,10 +80,10 @@ void ConvertLayoutList(const TSL_LayoutList& legacy, TS_Stavix& layoutList);
 void ConvertUserPalette(const TPALO_UserPals& legacy, TS_Stavix& palette);
 
 // What the data conversion supplies (project parameters, location objects,
-// data selections, attribute records); a conversion that is not set leaves
-// its target at its defaults.
+// data selections, attribute records), set by its unit at start-up; a
+// conversion that is not set leaves its target at its defaults.
 struct TLegDataConversionHooks {
-  std::function<void(const TLegPrjID& project, TS_Stavix& projectParams)> ConvertProjectParams;
+  std::function<void(const TPJO_PrjID& project, TS_Stavix& projectParams)> ConvertProjectParams;
   std::function<void(const TSObject& location, TS_Stavix& frame)> ConvertFrameObject;
   std::function<void(const TSObject& selections, TS_Stavix& preSelection)> ConvertDatSelection;
   std::function<void(const TSObject& attributes, TS_Stavix& element)> ConvertAttributeRecord;

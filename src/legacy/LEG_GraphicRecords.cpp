@@ -992,27 +992,11 @@ void TSLO_ELTable::Load(TSReader& r) {
   ReadLTableParam(r, DrawParam);
 }
 
-void ReadLegPrjID(TSReader& r, TLegPrjID& p) {
-  (void)r.ReadByte();
-  p.A = r.ReadString();
-  (void)r.ReadString();
-  p.C = r.ReadString();
-  (void)r.ReadByte();
-  (void)r.ReadByte();
-  p.PrjId = r.ReadString6();
-  p.PrjName = r.ReadString40();
-  p.PrjAlias = r.ReadString40();
-  p.PrjType = char16_t(uint8_t(r.ReadAnsiChar()));
-  p.PrjOpt = r.ReadI32();
-  p.PrjAutor = r.ReadString20();
-  p.PrjDate = r.ReadDouble();
-}
-
 void TSLO_Profil::Load(TSReader& r) {
   TSLO_EGroup::Load(r);
   const uint8_t minor = GraphicMinor(r);
   JoinTyp = r.ReadByte();
-  ReadLegPrjID(r, ThePrjID);
+  ThePrjID.Load(r);
   ActLocID = r.ReadI16();
   if (minor > 12) ActINVID = r.ReadString16();
   ReadScaleP(r, ScaleP);

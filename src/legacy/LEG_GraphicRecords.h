@@ -12,6 +12,7 @@
 #include "core/StavixStream.h"
 #include "core/StavixTypes.h"
 #include "graphics/SL_TC.h"
+#include "legacy/LEG_RecordsQueries.h"
 #include "legacy/LEG_Stream.h"
 
 namespace stavix {
@@ -730,21 +731,11 @@ class TSLO_ELTable : public TSLO_PGElement {
   void Load(TSReader& r) override;
   TSLPG_LTableParam DrawParam;
 };
-// The project of a frame, read inline (the fields of the version-2 project parameters).
-struct TLegPrjID {
-  String A, C;
-  String PrjId, PrjName, PrjAlias;
-  char16_t PrjType = 0;
-  int32_t PrjOpt = 0;
-  String PrjAutor;
-  double PrjDate = 0;
-};
-void ReadLegPrjID(TSReader& r, TLegPrjID& p);
 class TSLO_Profil : public TSLO_EGroup {
  public:
   void Load(TSReader& r) override;
   uint8_t JoinTyp = 0;
-  TLegPrjID ThePrjID;
+  TPJO_PrjID ThePrjID;  // read inline, without type id
   int16_t ActLocID = 0;
   String ActINVID;
   TSLPG_ScaleP ScaleP;

@@ -335,6 +335,38 @@ TEST_F(LegacyGraphicConversion, SymbolAndSignLibrariesConvertThroughTheirLoaders
   ExpectWellFormedXML(*lib, "legacy_symbollib");
 }
 
+TEST_F(LegacyGraphicConversion, SignLibraryConvertsWithItsTablesRebuilt) {
+  W b;
+  b.Id(1607).Identity("Stavix20-SGNLIB", 1, 1).Desc("OLDSGN", 9).Text("Old signs").I32(0);
+  b.Id(50).U32(2);
+  for (int16_t number : {12, 5}) {
+    b.Id(1606).I16(number).Text(number == 5 ? "Clay" : "").U8(8).U32(0x00AABB);
+    b.Nil().Id(50).U32(1).Id(1601).U8(3).I16(0).I16(0).I16(50).I16(50);
+    b.Nil().Nil().Nil().Id(50).U32(0);
+    b.I16(-5).I16(-6).I16(105).I16(106).U32(0x123456).I16(80).I16(60);
+  }
+  auto lib = TS_Stavix::CreateRoot<TSClass_SignLib>();
+  TStavixStream s(b.B);
+  lib->LoadStavixClassFromStream(s);
+  EXPECT_EQ(lib->DisplayName(), u"Old signs");
+  ASSERT_EQ(lib->SignCount(), 2);
+  TSClass_BasicSign* first = lib->Sign(0);
+  EXPECT_EQ(first->SignName(), u"12");
+  EXPECT_EQ(first->SignHWide(), 80);
+  EXPECT_EQ(first->SYColor(), 0x123456);
+  EXPECT_EQ(first->DrawExt()->Right(), 105);
+  // Three command lists in each set; the line went to list 1 of the fill set.
+  EXPECT_EQ(first->FillDrawCommandsSet()->Count(), 3);
+  EXPECT_EQ(first->EmptyDrawCommandsSet()->Count(), 3);
+  EXPECT_EQ(first->GetCommands(0, true)->Count(), 1);
+  EXPECT_EQ(first->GetCommands(2, true)->Count(), 0);
+  // The number index is rebuilt.
+  EXPECT_EQ(lib->GetSignIndexByNumber(5), 1);
+  EXPECT_EQ(lib->GetSignNameByIndex(1), u"Clay");
+  EXPECT_EQ(PendingTextMode(), 3);
+  ExpectWellFormedXML(*lib, "legacy_signlib");
+}
+
 TEST_F(LegacyGraphicConversion, LayoutListOfMinor12HasNoGroups) {
   W b;
   b.Id(3006).Identity("Stavix20-LAYLST", 0, 12).U8(0);
