@@ -135,7 +135,7 @@ void ConvertLogSettings(const TSLPG_EDinColDP& p, TS_Stavix& object) {
   o.SetTextAlignTRC(p.TrcDrvTxAlign);
   ConvertLine(p.LNAnstrich, *o.TextTicks());
   TSClass_LogTextMacro& m = *text.LogTextMacro();
-  m.SetTextType(TWB_WhatText(p.TXWhat));
+  m.SetTextType(LogTextTypeOfOrdinal(p.TXWhat));  // stored in the same order
   m.SetTextMacro(p.TXFormel);
   m.SetIgnoreBackSlashInDBFields(p.IgnDBBS);
   m.SetReduce(p.TXReducEqual);

@@ -36,6 +36,9 @@
 #include "layouts/TS_SObjectFrame.h"
 #include "legacy/LEG_ElementConversion.h"
 #include "maps/TS_Section.h"
+#include "model/ModelServices.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "graphics/TS_GraphicAttributes.h"
 #include "projectstore/TS_ProjectParams.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionParams.h"
@@ -662,9 +665,16 @@ struct TGraphicConversion {
       if (auto* section = Graphic.GetChild<TSClass_Section>(8)) ConvertSection(*s, *section);
     if (const auto* p = dynamic_cast<const TSLO_Plan*>(Legacy.PlanParams.get()))
       if (auto* plan = Graphic.GetChild<TSClass_SitePlan>(9)) ConvertSitePlan(*p, *plan);
-    // PENDING(legacy): attribute definitions of a graphic (version 14 on)
-    // become the graphic attributes through the system-file conversion of
-    // object types, which this converter does not reach yet.
+    // Attribute definitions (version 14 on) become object-type definitions
+    // by the system-file conversion; the first type sets the attributes.
+    const auto& toSchema = ModelServices().ConvertObjectTypeDefinitions;
+    if (Legacy.AttributeDef && toSchema) {
+      auto schema = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+      toSchema(*Legacy.AttributeDef.get(), *schema);
+      TSClass_ObjectTypes* types = schema->ObjectTypes();
+      if (types && types->Count() > 0 && Graphic.GraphicAttributes())
+        Graphic.GraphicAttributes()->SetFromObjectType(*types->ObjectType(0));
+    }
   }
 
   // One project parameters object per entry of a legacy project list, filled
