@@ -10,6 +10,7 @@
 #include "charts/TS_DrawDataSequence.h"
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_SDChartParams.h"
+#include "charts/TS_ValueAxis.h"
 #include "core/EStavixError.h"
 #include "core/TS_IDList.h"
 #include "graphics/StavixImageFormat.h"
@@ -284,6 +285,29 @@ void ConvertDataSeqSettings(const TSLPG_ESondiDP& p, TS_Stavix& object) {
   ConvertFont(p.SOWertFont, p.SOWertFontC, *link.Schriftart());
   link.SetAnzahlKomma(p.SODiffKomma);
 
+  // The parameter axis; its scale then goes to every series.
+  if (TSClass_ValueAxis* axis = seq->ParameterAchse()) {
+    TSClass_ValueAxisParams& scale = *axis->Skala();
+    scale.SetStep(p.SOHorStep);
+    scale.SetAnzahlTeil(p.SOHorTeil);
+    scale.SetUserRange(p.SOHorUser);
+    scale.SetUserVon(p.SOHorUserVon);
+    scale.SetUserBis(p.SOHorUserBis);
+    scale.SetUserAbstCMM(int16_t(p.SOHorAbstand * 10));
+    scale.SetLogScale(p.SOHorLogScale);
+    if (p.SOHorLogScale) scale.SetStep(p.SOHorKomma);
+    scale.SetSpiegel(p.SOHorSpiegel);
+    axis->Beschriftung()->SetDrawText(p.SOHorText);
+    axis->Beschriftung()->SetAnzKomma(p.SOHorKomma);
+    ConvertFont(p.SOGittFont, p.SOGittFontC, *axis->Beschriftung()->Schriftart());
+    for (TSClass_Axis* a : {axis->Darstellung()->TopLeft(), axis->Darstellung()->BottomRight()}) {
+      ConvertLine(p.SOVerMainLine, *a->AxisLine());
+      ConvertLine(p.SOHorMainLine, *a->MainTick()->Line());
+      ConvertLine(p.SOHorHelpLine, *a->HelpTick()->Line());
+    }
+    series.ParamAxisChange(scale);
+  }
+
   TSClass_DepthAxis& depth = *seq->TiefenAchse();
   depth.Skala()->SetStep(p.SOVerStep);
   depth.Skala()->SetAnzahlTeil(p.SOVerTeil);
@@ -291,6 +315,12 @@ void ConvertDataSeqSettings(const TSLPG_ESondiDP& p, TS_Stavix& object) {
   depth.Beschriftung()->SetAbsTiefe(p.SOVerNN);
   depth.Beschriftung()->SetAnzKomma(p.SOVerKomma);
   ConvertFont(p.SOGittFont, p.SOGittFontC, *depth.Beschriftung()->Schriftart());
+  if (TSClass_AxisGraphic* g = depth.Darstellung())
+    for (TSClass_Axis* a : {g->TopLeft(), g->BottomRight()}) {
+      ConvertLine(p.SOHorMainLine, *a->AxisLine());
+      ConvertLine(p.SOVerMainLine, *a->MainTick()->Line());
+      ConvertLine(p.SOVerHelpLine, *a->HelpTick()->Line());
+    }
 
   TSClass_DataSeqLayout& layout = *seq->Layout();
   TSClass_DataSeqGrid& grid = *layout.Gitter();
@@ -304,9 +334,6 @@ void ConvertDataSeqSettings(const TSLPG_ESondiDP& p, TS_Stavix& object) {
   ConvertRasterFill(p.GittFill, *layout.BackFill());
   layout.SeqCaption()->SetDrawCaption(p.SOHeaderDraw);
   ConvertFont(p.SOCaptFont, p.SOCaptFontC, *layout.SeqCaption()->Schriftart());
-  // PENDING(charts): the parameter axis (scale, labels, presentation) and the
-  // axis presentations of the depth axis are taken over once the value-axis
-  // settings expose them to a converter.
 }
 
 // ----------------------------------------------------------------------------- report

@@ -14,6 +14,7 @@
 #include "graphics/TS_GraphicSymbol.h"
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_SDChartParams.h"
+#include "charts/TS_ValueAxis.h"
 #include "core/StavixStream.h"
 #include "core/TS_IDList.h"
 #include "graphics/TS_DrawText.h"
@@ -146,6 +147,9 @@ TEST_F(LegacyElementConversion, DataSequenceDrawKindsAndTableValues) {
     EXPECT_EQ(serie.Graphic()->Symbol()->YWide(), 14);
     EXPECT_EQ(serie.Graphic()->Symbol()->Symbol()->SymbolDefs()->Index(), 6);
     EXPECT_EQ(seq->TiefenAchse()->Skala()->AnzahlTeil(), 4);
+    EXPECT_DOUBLE_EQ(seq->ParameterAchse()->Skala()->Step(), 5);
+    EXPECT_EQ(seq->ParameterAchse()->Skala()->UserAbstCMM(), 30);
+    EXPECT_EQ(seq->ParameterAchse()->Darstellung()->BottomRight()->MainTick()->Line()->Color(), 3);
   }
 }
 
