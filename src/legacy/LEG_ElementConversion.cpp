@@ -10,6 +10,7 @@
 #include "charts/TS_DrawDataSequence.h"
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_SDChartParams.h"
+#include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_ValueAxis.h"
 #include "core/EStavixError.h"
 #include "core/TS_IDList.h"
@@ -416,6 +417,18 @@ TSClass_SignOutLine& OutlineChild(TLegTree& g, uint8_t id) {
   return *c.Object().As<TSClass_SignOutLine>();
 }
 
+void ChartFontRule(const TCTO_SDChartFont* f, int16_t angle, TSClass_Font& font) {
+  if (!f) return;
+  font.SetFontName(f->Name);
+  font.SetFontBold(f->Bold);
+  font.SetFontItalic(f->Italic);
+  font.SetFontUnderline(f->Underline);
+  font.SetFontStrikeOut(f->StrikeOut);
+  font.SetFontSize(uint16_t(LegFontPointSize(f->Height)));
+  font.SetFontColor(int32_t(f->Color));
+  font.SetFontAngle(uint16_t(angle * 10));
+}
+
 struct TConvertedSerie {
   TLegTree Tree;
   int16_t IdIndex;
@@ -512,8 +525,57 @@ void ConvertTimeLineSettings(const TSLPG_GRFChartParam& p, TS_Stavix& object) {
       }
     }
   }
-  // PENDING(charts): the time axis, the two value axes and the chart template
-  // fonts are taken over once the time-line chart settings are built.
+  // The time axis and the two value axes (stored trees of the time-line
+  // chart settings: 1 the time axis, 2 the left and 3 the right axis).
+  if (TS_Stavix* timeLine = params->SDChart()->TimeLineChart()) {
+    TLegTree tl(*timeLine);
+    TLegTree timeAxis = tl.Child(1, u"TSClass_SDTimeLineAxis");
+    const auto* bottom = dynamic_cast<const TCTO_SDChartAxis*>(chart->BottomAxis.get());
+    if (bottom)
+      if (const auto* title = dynamic_cast<const TCTO_SDChartAxisTitle*>(bottom->Title.get()))
+        timeAxis.Text(1, title->Caption);
+    const uint8_t rangeType = chart->DateAutomatic ? 0 /* tiaxt_auto */ : 1 /* tiaxt_absolut */;
+    TLegTree range = timeAxis.Child(2, u"TSClass_SDTimeAxisRange");
+    range.Byte(1, rangeType).Byte(6, rangeType).DateTime(2, chart->FirstDate).DateTime(7, chart->LastDate);
+    timeAxis.Child(3, u"TSClass_SDTimeAxisScale").Byte(1, 5).Byte(2, 0);
+    TLegTree axisText = timeAxis.Child(4, u"TSClass_SDTimeAxisText");
+    if (bottom) {
+      axisText.Text(3, bottom->DateTimeFormat);
+      if (auto* font = axisText.Child(7, u"TSClass_Font").Object().As<TSClass_Font>())
+        ChartFontRule(dynamic_cast<const TCTO_SDChartFont*>(bottom->LabelsFont.get()), bottom->LabelsAngle, *font);
+    }
+    auto yAxis = [&](const LegRecord& legacyAxis, uint8_t id) {
+      const auto* a = dynamic_cast<const TCTO_SDChartAxis*>(legacyAxis.get());
+      if (!a) return;
+      TLegTree y = tl.Child(id, u"TSClass_SDTimeLineYAxis");
+      y.Bool(1, a->Visible).Bool(2, a->Visible);
+      if (const auto* title = dynamic_cast<const TCTO_SDChartAxisTitle*>(a->Title.get())) y.Text(3, title->Caption);
+      if (auto* axisParams = y.Child(4, u"TSClass_ValueAxisParams").Object().As<TSClass_ValueAxisParams>()) {
+        if (a->Minimum != 0 || a->Maximum != 0) {
+          axisParams->SetUserVon(a->Minimum);
+          axisParams->SetUserBis(a->Maximum);
+        }
+        axisParams->SetLogScale(a->Logarithmic);
+        axisParams->SetAnzahlTeil(0);
+      }
+    };
+    yAxis(chart->LeftAxis, 2);
+    yAxis(chart->RightAxis, 3);
+  }
+  // The chart template: label and parameter fonts, opaque background.
+  if (TSClass_SDChartTemplate* tpl = params->ChartTemplate()) {
+    if (const auto* left = dynamic_cast<const TCTO_SDChartAxis*>(chart->LeftAxis.get())) {
+      if (tpl->Labels() && tpl->Labels()->Font())
+        ChartFontRule(dynamic_cast<const TCTO_SDChartFont*>(left->LabelsFont.get()), left->LabelsAngle,
+                      *tpl->Labels()->Font());
+      if (const auto* title = dynamic_cast<const TCTO_SDChartAxisTitle*>(left->Title.get()))
+        if (tpl->Parameters() && tpl->Parameters()->Font())
+          ChartFontRule(dynamic_cast<const TCTO_SDChartFont*>(title->Font.get()), 0, *tpl->Parameters()->Font());
+    }
+    const auto* brush = dynamic_cast<const TCTO_SDChartBrush*>(chart->Brush.get());
+    constexpr uint8_t kBsClear = 1;
+    tpl->SetBackGroundOpaque(!brush || brush->Style != kBsClear);
+  }
 }
 
 // ----------------------------------------------------------------------------- elements

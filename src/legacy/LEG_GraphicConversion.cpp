@@ -190,6 +190,10 @@ TLegTree& TLegTree::Real(uint8_t id, double v) {
   SetTyped(o_, id, kTagReal, [&] { o_.SetPVReal(id, v); });
   return *this;
 }
+TLegTree& TLegTree::DateTime(uint8_t id, double v) {
+  SetTyped(o_, id, kTagDateTime, [&] { o_.SetPVTDateTime(id, v); });
+  return *this;
+}
 TLegTree& TLegTree::Text(uint8_t id, const String& v) {
   SetTyped(o_, id, kTagString, [&] { o_.SetPVString(id, v); });
   return *this;

@@ -52,6 +52,7 @@ class TLegTree {
   TLegTree& Word16(uint8_t id, uint16_t v);
   TLegTree& Word32(uint8_t id, uint32_t v);
   TLegTree& Real(uint8_t id, double v);
+  TLegTree& DateTime(uint8_t id, double v);
   TLegTree& Text(uint8_t id, const String& v);
   // The child of the identifier, created of the named class when absent.
   TLegTree Child(uint8_t id, StringView className);

@@ -264,6 +264,20 @@ TEST_F(LegacyElementConversion, TimeLineAggregationsAndCalculatedLines) {
   EXPECT_EQ(s3.GetChild(6), nullptr);
   // The line series draws its symbols (pointer visible, style 1).
   EXPECT_TRUE(s1.GetChild(5)->GetPVBoolean(10));
+  // The time axis: title, fixed range from the dates, label font; the value axes.
+  TS_Stavix& timeLine = *params->SDChart()->TimeLineChart();
+  EXPECT_EQ(timeLine.GetChild(1)->GetPVString(1), u"Time");
+  EXPECT_EQ(timeLine.GetChild(1)->GetChild(2)->GetPVByte(1), 1);
+  EXPECT_DOUBLE_EQ(timeLine.GetChild(1)->GetChild(2)->GetPVTDateTime(2), 100);
+  auto* labels = timeLine.GetChild(1)->GetChild(4)->GetChild<TSClass_Font>(7);
+  ASSERT_TRUE(labels);
+  EXPECT_EQ(labels->FontSize(), 12);
+  EXPECT_EQ(labels->FontAngle(), 900);
+  EXPECT_TRUE(labels->FontBold());
+  EXPECT_EQ(timeLine.GetChild(2)->GetPVString(3), u"Level");
+  // Minimum and maximum 0 keep the user range values.
+  EXPECT_DOUBLE_EQ(timeLine.GetChild(2)->GetChild<TSClass_ValueAxisParams>(4)->UserBis(),
+                   TS_Stavix::CreateRoot<TSClass_ValueAxisParams>()->UserBis());
 }
 
 }  // namespace
