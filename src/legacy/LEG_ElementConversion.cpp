@@ -161,8 +161,13 @@ void ConvertWellSettings(const TSLPG_EAusbauDP& p, TS_Stavix& object) {
   TLegTree g = well.Child(4, u"TSClass_WellGraphicOptions");
   g.Byte(1, p.TrcDrvASB).Bool(2, p.ASBColDraw).Byte(3, p.SignLineWide).Bool(4, p.ASBDrawWand);
   g.Bool(5, !p.HideBohrl).Bool(6, !p.HideSEinb).Int32(7, int32_t(p.ASBWandColor));
+  if (auto* casing = g.Child(8, u"TSClass_WellGraphicLines").Child(2, u"TSClass_Line").Object().As<TSClass_Line>()) {
+    casing->SetExtendedPen(false);
+    casing->SetWidth(uint8_t(p.ASBLineWide));
+  }
   TLegTree t = well.Child(5, u"TSClass_WellText");
   t.Child(1, u"TSClass_WellTextOptions").Byte(1, p.TrcDrvTxArt).Bool(2, p.TXTeufe).Bool(3, p.TXTeufeNN).Bool(4, true);
+  if (auto* font = t.Child(2, u"TSClass_Font").Object().As<TSClass_Font>()) ConvertFont(p.TXFont, p.TXFontC, *font);
   // The five table texts (children 3 to 7, table types 4 to 8) take the
   // first translation option of their table type.
   for (uint8_t id = 3; id <= 7; ++id) {
@@ -201,7 +206,12 @@ void ConvertDepthScaleSettings(const TSLPG_EMSkalaDP& p, TS_Stavix& object) {
   text.Byte(1, p.MSOrient != 0 ? 1 /* dsto_left */ : 0 /* dsto_right */).Byte(2, p.TXKomma);
   text.Object().InitStavixClass(TSClass_Font::StaticClassInfo(), 3);
   ConvertFont(p.TXFont, p.TXFontC, *text.Object().GetChild<TSClass_Font>(3));
-  ds.Child(3, u"TSClass_DepthScaleGraphic").Byte(1, p.MSMess ? 1 /* dsdt_rectangles */ : 0 /* dsdt_simple */);
+  TLegTree graphic = ds.Child(3, u"TSClass_DepthScaleGraphic");
+  graphic.Byte(1, p.MSMess ? 1 /* dsdt_rectangles */ : 0 /* dsdt_simple */);
+  if (auto* axis = graphic.Child(3, u"TSClass_Line").Object().As<TSClass_Line>()) axis->SetColor(int32_t(p.MSColSk));
+  for (uint8_t tick : {uint8_t(4), uint8_t(5)})
+    if (auto* t = graphic.Child(tick, u"TSClass_TickLine").Object().As<TSClass_TickLine>())
+      t->Line()->SetColor(int32_t(p.MSColAn));
 }
 
 void ConvertGWaterSettings(const TSLPG_EGrundwDP& p, TS_Stavix& object) {
@@ -216,7 +226,15 @@ void ConvertGWaterSettings(const TSLPG_EGrundwDP& p, TS_Stavix& object) {
       .Byte(3, p.TXKomma)
       .Bool(4, p.GWText)
       .Bool(5, p.GWText2);
-  gw.Child(3, u"TSClass_GWaterGraphicOptions").Bool(1, p.GWAnstriche).Bool(2, p.GWCorrBreite);
+  TLegTree text = gw.Child(2, u"TSClass_GWaterTextOptions");
+  if (auto* font = text.Child(6, u"TSClass_Font").Object().As<TSClass_Font>()) {
+    ConvertFont(p.TXFont, p.TXFontC, *font);
+    font->SetTransparent(!p.TXFontOpaque);
+  }
+  TLegTree g = gw.Child(3, u"TSClass_GWaterGraphicOptions");
+  g.Bool(1, p.GWAnstriche).Bool(2, p.GWCorrBreite);
+  if (auto* symbols = g.Child(3, u"TSClass_Line").Object().As<TSClass_Line>()) symbols->SetColor(int32_t(p.GWDRColor));
+  if (auto* ticks = g.Child(4, u"TSClass_Line").Object().As<TSClass_Line>()) ticks->SetColor(int32_t(p.GWASColor));
 }
 
 void ConvertSampleSettings(const TSLPG_EProbenDP& p, TS_Stavix& object) {
@@ -225,8 +243,37 @@ void ConvertSampleSettings(const TSLPG_EProbenDP& p, TS_Stavix& object) {
   // their stored tree (2 source options, 3 draw type, 4 text).
   TLegTree s(object);
   s.Child(2, u"TSClass_SampleSourceOptions").Text(1, p.PBArten).Bool(2, p.PBArtenAsExcl);
-  s.Child(3, u"TSClass_SampleDrawType").Byte(1, p.PrbDrawType == 1 ? 0 /* dsmpdt_graphic */ : 1 /* dsmpdt_table */)
-      .Bool(2, p.PBCorrBreite);
+  TLegTree draw = s.Child(3, u"TSClass_SampleDrawType");
+  draw.Byte(1, p.PrbDrawType == 1 ? 0 /* dsmpdt_graphic */ : 1 /* dsmpdt_table */).Bool(2, p.PBCorrBreite);
+  TLegTree options = draw.Child(3, u"TSClass_SampleGraphicOptions");
+  TLegTree graphic = options.Child(1, u"TSClass_SampleGraphic");
+  graphic.Byte(1, p.TrcDrvPB).Bool(2, p.PBColDraw).Bool(3, p.TXAnstrich).Bool(4, p.PBDrawInt);
+  graphic.Word16(5, uint16_t(p.TrcDrvPBWide));
+  if (p.TrcDrvPBHigh != 0)
+    graphic.Bool(7, false).Word16(6, uint16_t(p.TrcDrvPBHigh));
+  else
+    graphic.Bool(7, true);
+  auto line = [](TLegTree parent, uint8_t id, const TSLBT_BaseLineParam& from, bool off) {
+    if (auto* l = parent.Child(id, u"TSClass_Line").Object().As<TSClass_Line>()) {
+      ConvertLine(from, *l);
+      if (off) l->SetStyle(0);
+    }
+  };
+  line(options, 3, p.LNGrenze, false);
+  line(options, 4, p.LNAnstrich, false);
+  // Without ticks the three table lines are not drawn.
+  TLegTree table = draw.Child(4, u"TSClass_SampleTable");
+  line(table, 1, p.LNGrenze, !p.TXAnstrich);
+  line(table, 2, p.LNRand, !p.TXAnstrich);
+  line(table, 3, p.LNAnstrich, !p.TXAnstrich);
+  TLegTree text = s.Child(4, u"TSClass_SampleText");
+  text.Child(1, u"TSClass_SampleTextOptions")
+      .Byte(1, p.TrcDrvTxArt)
+      .Bool(2, p.TXText)
+      .Byte(3, p.TrcDrvTxAlign)
+      .Bool(4, p.PBIgnoreLapp);
+  text.Child(2, u"TSClass_SampleTextMacro").Byte(1, 1 /* dstmt_user */).Text(2, p.TXFormel);
+  if (auto* font = text.Child(3, u"TSClass_Font").Object().As<TSClass_Font>()) ConvertFont(p.TXFont, p.TXFontC, *font);
 }
 
 void ConvertSymbolLogSettings(const TSLPG_ESonderDP& p, TS_Stavix& object) {

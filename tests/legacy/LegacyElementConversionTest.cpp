@@ -119,6 +119,32 @@ TEST_F(LegacyElementConversion, WellConstantWidthAndTableTexts) {
   }
 }
 
+TEST_F(LegacyElementConversion, SamplesWithoutTicksDrawNoTableLines) {
+  for (bool ticks : {false, true}) {
+    SCOPED_TRACE(ticks);
+    auto e = Read<TSLO_EProben>(Rec(15, [&](W& b) {
+      b.Id(3056).PGBase(SLOT_EProben).U8(1).U8(2).U8(0).I16(30).I16(0).Bool(true).Bool(false).Text("BK");
+      b.U8(1).U8(2).Bool(true).Text("$NR$").Bool(false).Bool(ticks).Font(-16).U32(0);
+      b.Line(1, 1, 1).Line(2, 2, 1).Line(3, 3, 1).Bool(true).Bool(true).Bool(false).Zero(13);
+    }));
+    ASSERT_TRUE(e);
+    auto samples = TS_Stavix::CreateStavixClassByID(GetStavixClassGUID(u"TSClass_Samples"));
+    ConvertSampleSettings(e->DrawParam, *samples);
+    TS_Stavix* draw = samples->GetChild(3);
+    EXPECT_EQ(draw->GetPVByte(1), 0);  // graphic
+    TS_Stavix* table = draw->GetChild(4);
+    // Boundaries from the boundary line, sides from the frame line, ticks from the tick line.
+    const uint8_t styles[] = {1, 3, 2};
+    for (uint8_t id = 1; id <= 3; ++id)
+      EXPECT_EQ(table->GetChild<TSClass_Line>(id)->Style(), ticks ? styles[id - 1] : 0) << int(id);
+    // The rectangle height is not stored: the symbol spans the interval.
+    EXPECT_TRUE(draw->GetChild(3)->GetChild(1)->GetPVBoolean(7));
+    EXPECT_EQ(draw->GetChild(3)->GetChild(1)->GetPVWord16(5), 30);
+    EXPECT_EQ(samples->GetChild(4)->GetChild(2)->GetPVString(2), u"$NR$");
+    EXPECT_EQ(samples->GetChild(4)->GetChild<TSClass_Font>(3)->FontSize(), 12);
+  }
+}
+
 // ----------------------------------------------------------------------------- data sequence
 
 TEST_F(LegacyElementConversion, DataSequenceDrawKindsAndTableValues) {
