@@ -13,6 +13,10 @@
 #include "legacy/LEG_RecordsMeasurements.h"
 #include "legacy/LEG_RecordsObjectTypes.h"
 #include "legacy/LEG_RecordsQueries.h"
+#include "model/ModelClasses.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
 
 using namespace stavix;
 using namespace stavix::legacytest;
@@ -37,8 +41,22 @@ class LegacyRecords : public ::testing::Test {
   }
 
   // Every shorter prefix of a well-formed stream fails with a damaged-file
-  // error (never a crash); a count raised above the bytes left fails too.
+  // error (never a crash); so does every collection whose count is raised by
+  // one or to the largest count.
   static void ExpectEveryTruncationFails(const LegacyBytes& b, uint8_t mode = 0) {
+    for (size_t i = 0; i < b.CountFields(); ++i)
+      for (uint32_t value : {b.CountAt(i) + 1, 0xFFFFFFFFu}) {
+        TStavixStream s(b.OverCounted(i, value));
+        TSReader r(s, mode);
+        try {
+          r.Get();
+          ADD_FAILURE() << "count " << i << " raised to " << value << " loaded";
+        } catch (const EStavixError& e) {
+          bool hasBadBlock = false;
+          for (const auto& l : e.Errors()) hasBadBlock = hasBadBlock || l == GetMessage(1631);
+          EXPECT_TRUE(hasBadBlock) << i;
+        }
+      }
     // (At least the type id is left: a stream without one is no record.)
     for (size_t cut = 1; cut + 2 <= b.Size(); cut += (b.Size() > 400 ? 7 : 1)) {
       TStavixStream s(b.Truncated(cut));
@@ -522,6 +540,43 @@ TEST_F(LegacyRecords, DataTypesOfTheCyrillicListAreReadInCodePage1251) {
   EXPECT_EQ(r.TextMode(), 0);
 }
 
+TEST_F(LegacyRecords, InventoryTypesOfLanguage22PutTheirDataTypesInTheCyrillicList) {
+  // The object-type definitions keep the inventory type LAB in code page 1251.
+  AddModelClasses();
+  TSClass_ObjectTypeDefinitions* defs = CreateGlobalObjectTypeDefinitions();
+  struct Free {
+    ~Free() { FreeGlobalObjectTypeDefinitions(); }
+  } freeDefs;
+  for (auto [inv, language] : {std::pair{u"LAB", 22}, std::pair{u"FLD", 0}}) {
+    auto* s = static_cast<TSClass_TableStructure*>(
+        defs->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    s->Description()->SetTab_InvestigationType(inv);
+    s->Description()->SetTab_LanguageID(uint16_t(language));
+  }
+  LegacyBytes b;
+  b.Top(2104, "Stavix20-INVDEF", 2, 3);
+  b.Coll(2).Id(2103).Desc4("LAB").Text("Lab").I32(0).SortedList({"KGV"});
+  b.Id(2103).Desc4("FLD").Text("Field").I32(0).SortedList({"CPT"});
+  b.Coll(2);
+  for (const char* dt : {"KGV", "CPT"})
+    b.Id(2102).Desc4(dt).Text("\xCF\xF0").I32(0).Coll(0).Id(2150).Bool(false).Bool(false).Bool(false).Text("");
+  auto read = [&](bool withList) {
+    LegacyLoadScope scope;
+    if (withList) scope.Context().CreateCyrillicDataTypes();
+    TStavixStream s = b.Stream();
+    TSReader r(s, 0);
+    std::unique_ptr<TSObject> o = r.Get();
+    std::vector<String> names;
+    for (const TIVO_DATTYP* d : dynamic_cast<TIVO_INV*>(o.get())->INV_DatTypes->ItemsOf<TIVO_DATTYP>())
+      names.push_back(d->IV_Name);
+    EXPECT_EQ(scope.Context().IsCyrillicDataType(u"KGV"), withList);
+    return names;
+  };
+  EXPECT_EQ(read(true), (std::vector<String>{u"\u041F\u0440", u"\u00CF\u00F0"}));
+  // Outside the measurement description's load the list is absent: no switch.
+  EXPECT_EQ(read(false), (std::vector<String>{u"\u00CF\u00F0", u"\u00CF\u00F0"}));
+}
+
 LegacyBytes DataTypeOptions(unsigned minor) {
   LegacyBytes b;
   b.Top(2125, "Stavix20-DTOPTIONS", 1, minor).Coll(1).Id(2124).Text("Standard").Coll(1);
@@ -772,7 +827,7 @@ LegacyBytes DocumentTree(std::initializer_list<std::tuple<uint32_t, uint32_t, ui
   LegacyBytes b;
   b.Top(2094, "Stavix-ADCSTRUC", 2, 0).Id(2093).Count(uint32_t(entries.size()));
   for (const auto& [id, parent, sort] : entries)
-    b.Id(2092).U32(id).U32(parent).U32(sort).U8(AdcTet_Folder).Text("E" + std::to_string(id));
+    b.Id(2092).U32(id).U32(parent).U32(sort).U8(1 /* folder */).Text("E" + std::to_string(id));
   b.Bool(false);
   return b;
 }
