@@ -628,45 +628,28 @@ void ConvertTimeLineSettings(const TSLPG_GRFChartParam& p, TS_Stavix& object) {
 // ----------------------------------------------------------------------------- elements
 
 void ConvertElementSettings(const TSLO_EBasis& legacy, TS_Stavix& element) {
+  // The record's class decides (its kind byte may say otherwise in a damaged file).
   TLegTree tree(element);
-  switch (legacy.Ident) {
-    case SLOT_EDinCol:
-      if (auto* log = element.As<TSClass_DrawLog>())
-        ConvertLogSettings(static_cast<const TSLO_EDinCol&>(legacy).DrawParam, *log->LogParams());
-      break;
-    case SLOT_EAusbau:
-      ConvertWellSettings(static_cast<const TSLO_EAusbau&>(legacy).DrawParam, tree.Child(2, u"TSClass_Well").Object());
-      break;
-    case SLOT_EMSkala:
-      ConvertDepthScaleSettings(static_cast<const TSLO_EMSkala&>(legacy).DrawParam,
-                                tree.Child(2, u"TSClass_DepthScale").Object());
-      break;
-    case SLOT_EGrundW:
-      ConvertGWaterSettings(static_cast<const TSLO_EGrundW&>(legacy).DrawParam, tree.Child(2, u"TSClass_GWater").Object());
-      break;
-    case SLOT_EProben:
-      ConvertSampleSettings(static_cast<const TSLO_EProben&>(legacy).DrawParam,
-                            tree.Child(2, u"TSClass_Samples").Object());
-      break;
-    case SLOT_ESonder:
-      ConvertSymbolLogSettings(static_cast<const TSLO_ESonder&>(legacy).DrawParam,
-                               tree.Child(2, u"TSClass_SymbolLog").Object());
-      break;
-    case SLOT_ESondi:
-      if (auto* seq = element.As<TSClass_DrawDataSequence>())
-        ConvertDataSeqSettings(static_cast<const TSLO_ESondi&>(legacy).DrawParam, *seq->SOParams());
-      break;
-    case SLOT_ELTable:
-      if (auto* rep = element.As<TSClass_DrawReport>())
-        if (TSClass_ReportParams* rp = rep->ReportParams())
-          if (TS_Stavix* r = rp->GetReport()) ConvertReportSettings(static_cast<const TSLO_ELTable&>(legacy).DrawParam, *r);
-      break;
-    case SLOT_ESSL:
-      if (auto* chart = element.As<TSClass_DrawSDChart>())
-        ConvertTimeLineSettings(static_cast<const TSLO_ESSL&>(legacy).GRFChartParam, *chart->SDChartParams());
-      break;
-    default:
-      break;
+  if (const auto* e = dynamic_cast<const TSLO_EDinCol*>(&legacy)) {
+    if (auto* log = element.As<TSClass_DrawLog>()) ConvertLogSettings(e->DrawParam, *log->LogParams());
+  } else if (const auto* e = dynamic_cast<const TSLO_EAusbau*>(&legacy)) {
+    ConvertWellSettings(e->DrawParam, tree.Child(2, u"TSClass_Well").Object());
+  } else if (const auto* e = dynamic_cast<const TSLO_EMSkala*>(&legacy)) {
+    ConvertDepthScaleSettings(e->DrawParam, tree.Child(2, u"TSClass_DepthScale").Object());
+  } else if (const auto* e = dynamic_cast<const TSLO_EGrundW*>(&legacy)) {
+    ConvertGWaterSettings(e->DrawParam, tree.Child(2, u"TSClass_GWater").Object());
+  } else if (const auto* e = dynamic_cast<const TSLO_EProben*>(&legacy)) {
+    ConvertSampleSettings(e->DrawParam, tree.Child(2, u"TSClass_Samples").Object());
+  } else if (const auto* e = dynamic_cast<const TSLO_ESonder*>(&legacy)) {
+    ConvertSymbolLogSettings(e->DrawParam, tree.Child(2, u"TSClass_SymbolLog").Object());
+  } else if (const auto* e = dynamic_cast<const TSLO_ESondi*>(&legacy)) {
+    if (auto* seq = element.As<TSClass_DrawDataSequence>()) ConvertDataSeqSettings(e->DrawParam, *seq->SOParams());
+  } else if (const auto* e = dynamic_cast<const TSLO_ELTable*>(&legacy)) {
+    if (auto* rep = element.As<TSClass_DrawReport>())
+      if (TSClass_ReportParams* rp = rep->ReportParams())
+        if (TS_Stavix* r = rp->GetReport()) ConvertReportSettings(e->DrawParam, *r);
+  } else if (const auto* e = dynamic_cast<const TSLO_ESSL*>(&legacy)) {
+    if (auto* chart = element.As<TSClass_DrawSDChart>()) ConvertTimeLineSettings(e->GRFChartParam, *chart->SDChartParams());
   }
 }
 

@@ -421,7 +421,9 @@ struct TGraphicConversion {
     if (!basis) return;
     switch (basis->Ident) {
       case SLOT_ERectangle: {
-        const auto& e = static_cast<const TSLO_ERectangle&>(*basis);
+        const auto* ep = dynamic_cast<const TSLO_ERectangle*>(basis);
+        if (!ep) return;
+        const auto& e = *ep;
         auto* el = NewElement(into, u"TSClass_DrawRectangle")->As<TSClass_DrawRectangle>();
         RectBasics(e, *el->Basic());
         ConvertFill(e.DrawParam, *el->SignOutLine());
@@ -467,7 +469,9 @@ struct TGraphicConversion {
         break;
       }
       case SLOT_ELine: {
-        const auto& e = static_cast<const TSLO_ELine&>(*basis);
+        const auto* ep = dynamic_cast<const TSLO_ELine*>(basis);
+        if (!ep) return;
+        const auto& e = *ep;
         auto* el = NewElement(into, u"TSClass_DrawLine")->As<TSClass_DrawLine>();
         RectBasics(e, *el->Basic());
         ConvertLine(e.DrawParam, *el->LineOutLine()->Line());
@@ -476,7 +480,9 @@ struct TGraphicConversion {
         break;
       }
       case SLOT_EPolyLine: {
-        const auto& e = static_cast<const TSLO_EPolyline&>(*basis);
+        const auto* ep = dynamic_cast<const TSLO_EPolyline*>(basis);
+        if (!ep) return;
+        const auto& e = *ep;
         auto* el = NewElement(into, u"TSClass_DrawPolyLine")->As<TSClass_DrawPolyLine>();
         RectBasics(e, *el->Basic());
         for (const auto& p : LegItems(e.PP))
@@ -488,7 +494,9 @@ struct TGraphicConversion {
         break;
       }
       case SLOT_ESymbol: {
-        const auto& e = static_cast<const TSLO_ESymbol&>(*basis);
+        const auto* ep = dynamic_cast<const TSLO_ESymbol*>(basis);
+        if (!ep) return;
+        const auto& e = *ep;
         auto* el = NewElement(into, u"TSClass_DrawSymbol")->As<TSClass_DrawSymbol>();
         RectBasics(e, *el->Basic());
         ConvertSymbol(e.DrawParam, *el->Symbol());
@@ -538,7 +546,7 @@ struct TGraphicConversion {
     for (const auto& k : kElements)
       if (k.Kind == basis.Ident) name = k.Element;
     const auto* rect = dynamic_cast<const TSLO_EBaseRectangle*>(&basis);
-    if (!name || !rect) return;
+    if (!name || !rect || !RecordOfKind(basis)) return;
     TS_Stavix* el = NewElement(into, name);
     TSClass_GraphicBasic& b = *BasicsOf(*el);
     RectBasics(*rect, b);
@@ -548,6 +556,22 @@ struct TGraphicConversion {
     }
     ConvertElementSettings(basis, *el);
     Finish(*el, basis.Ident);
+  }
+
+  // Whether the record's class is the one its kind byte names.
+  static bool RecordOfKind(const TSLO_EBasis& b) {
+    switch (b.Ident) {
+      case SLOT_EDinCol: return dynamic_cast<const TSLO_EDinCol*>(&b) != nullptr;
+      case SLOT_EAusbau: return dynamic_cast<const TSLO_EAusbau*>(&b) != nullptr;
+      case SLOT_EMSkala: return dynamic_cast<const TSLO_EMSkala*>(&b) != nullptr;
+      case SLOT_EGrundW: return dynamic_cast<const TSLO_EGrundW*>(&b) != nullptr;
+      case SLOT_EProben: return dynamic_cast<const TSLO_EProben*>(&b) != nullptr;
+      case SLOT_ESondi: return dynamic_cast<const TSLO_ESondi*>(&b) != nullptr;
+      case SLOT_ESonder: return dynamic_cast<const TSLO_ESonder*>(&b) != nullptr;
+      case SLOT_ESSL: return dynamic_cast<const TSLO_ESSL*>(&b) != nullptr;
+      case SLOT_ELTable: return dynamic_cast<const TSLO_ELTable*>(&b) != nullptr;
+      default: return false;
+    }
   }
 
   void Attributes(const LegRecord& attr, TS_Stavix& element) {
@@ -582,7 +606,9 @@ struct TGraphicConversion {
     if (!basis) return;
     switch (basis->Ident) {
       case SLOT_EGroup: {
-        const auto& g = static_cast<const TSLO_EGroup&>(*basis);
+        const auto* gp = dynamic_cast<const TSLO_EGroup*>(basis);
+        if (!gp) return;
+        const auto& g = *gp;
         auto* group = NewElement(objects, u"TSClass_GraphicGroup")->As<TSClass_GraphicGroup>();
         RectBasics(g, *group->Basic());
         ConvertMembers(g, *group->GroupObjects());

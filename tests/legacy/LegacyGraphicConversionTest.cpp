@@ -75,6 +75,8 @@ TEST(LegacyFontSize, HeightsBecomePointSizes) {
 
 // ----------------------------------------------------------------------------- graphics
 
+Bytes SectionSceneFile(uint8_t minor);
+
 // A top-level element stands in the wrapper (group) of its kind.
 Bytes Wrapped(uint8_t minor, uint16_t wrapperId, uint8_t wrapperKind, const Bytes& member) {
   return Rec(minor, [&](W& b) { b.Id(wrapperId).GroupBase(wrapperKind).Id(3030).U32(1).Raw(member); });
@@ -211,6 +213,43 @@ TEST_F(LegacyGraphicConversion, EveryCutAndEveryChangedByteLoadsOrFailsCleanly) 
     Bytes changed = full;
     changed[i] = uint8_t(changed[i] ^ 0xA5);
     tryLoad(changed);
+  }
+}
+
+// Changed bytes of each converted family through its loader: every variant
+// loads or fails with the system's error, and leaves no load state behind.
+TEST_F(LegacyGraphicConversion, ChangedFilesOfEveryFamilyLoadOrFailCleanly) {
+  std::vector<std::pair<const TS_ClassInfo*, Bytes>> files = {
+      {&TSClass_Graphic::StaticClassInfo(), SampleLayout()},
+      {&TSClass_SectionScenes::StaticClassInfo(), SectionSceneFile(12)},
+  };
+  W sym;
+  sym.Id(1605).Identity("Stavix20-SYMLIB", 1, 0).Desc("Y", 9).Text("Y").I32(0).Id(50).U32(1).Id(1604).I16(3).Text("");
+  sym.Id(50).U32(1).Id(1602).U8(5).I16(1).I16(2).I16(3).I16(4).I16(5).I16(6).I16(7).I16(8).Nil();
+  files.emplace_back(&TSClass_SymbolLib::StaticClassInfo(), sym.B);
+  uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  for (const auto& [cls, bytes] : files) {
+    const size_t header = 6 + size_t(bytes[2] | (bytes[3] << 8));
+    for (int round = 0; round < 400; ++round) {
+      Bytes b = bytes;
+      for (int k = 0, n = 1 + int(next() % 4); k < n; ++k) {
+        const size_t at = header + next() % (b.size() - header);
+        b[at] = uint8_t(next() % 3 == 0 ? 0xFF : next());
+      }
+      try {
+        StavixPtr<TS_Stavix> o = TS_Stavix::CreateRoot(*cls);
+        TStavixStream s(b);
+        o->LoadStavixClassFromStream(s);
+        (void)o->SaveToClassXMLString();
+      } catch (const EStavixError&) {
+      }
+      ASSERT_EQ(ActiveLegacyLoadContext(), nullptr);
+      ASSERT_EQ(PendingTextMode(), 3);
+    }
   }
 }
 
