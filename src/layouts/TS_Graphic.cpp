@@ -302,13 +302,15 @@ void TSClass_Graphic::LoadStavixClassFromStream(TStream& s) {
       const auto& convert = LegacyGraphicServices().ConvertGraphic;
       if (!convert) throw EStavixError::CreateResFmt(61000, {int(v.VHi), int(v.VLo)});
       convert(s, start, *this);
+      // The converted graphic may already say that it is a layout.
+      if (isLayout) SetIsLayout(true);
     } else {
       // Version 16 stored its texts as 8-bit strings of the system code page.
       TextModeScope textMode(v.VHi == 0 && v.VLo == 16 ? 0 : 3);
       TS_StavixLoaded::ReadFromStreamScoped(s, TakePendingTextMode(),
                                             [this](TS_StavixLoaded& stored) { RebuildFromLoaded(stored); });
+      SetIsLayout(isLayout);
     }
-    SetIsLayout(isLayout);
     CreateSessionID();
   } catch (const std::exception& e) {
     ResetLegacyLoadState();

@@ -646,7 +646,8 @@ struct TGraphicConversion {
   void Run() {
     Graphic.SetLListID(uint16_t(Legacy.LListID));
     Graphic.SetDescription(Legacy.LongName);
-    if (Legacy.LayoutType == 1) Graphic.SetGraphicOption(1, true);
+    // Layout type 1 marks a layout: the layout option of the graphic.
+    if (Legacy.LayoutType == 1) Graphic.SetIsLayout(true);
     // Layers.
     TSClass_GraphicLayers& layers = *Graphic.GraphicLayers();
     layers.Layers()->FreeAll();

@@ -122,6 +122,7 @@ TEST_F(LegacyGraphicConversion, GraphicConvertsThroughItsLoader) {
   auto g = LoadGraphic(SampleLayout());
   EXPECT_EQ(g->LListID(), 7);
   EXPECT_EQ(g->Description(), u"Legacy layout");
+  EXPECT_TRUE(g->IsLayout());  // layout type 1
   // Layers in stored order with their visibility.
   TSClass_Layers& layers = *g->GraphicLayers()->Layers();
   ASSERT_EQ(layers.Count(), 2);
