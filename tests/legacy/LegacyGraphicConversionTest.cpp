@@ -27,6 +27,7 @@
 #include "graphics/TS_Layers.h"
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SignOutLine.h"
+#include "graphics/TS_SitePlanFrame.h"
 #include "graphics/TS_SymbolLib.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -37,6 +38,7 @@
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionScenes.h"
 #include "maps/TS_SitePlanScenes.h"
+#include "projectstore/TS_ProjectParams.h"
 
 namespace stavix {
 namespace {
@@ -262,7 +264,9 @@ TEST_F(LegacyGraphicConversion, SectionObjectsTakeTheirSceneIdsFromTheFlags) {
     b.Real(1.5).Real(2.5).I16(2).Text("B1").Text("Borehole 1").Real(0).Real(12.5).U8(2);
     for (int n = 0; n < 50; ++n) b.U8(n == 0 || n == 2 || n == 49 ? 1 : 0);
     b.Bool(false);  // duplicates flag
-    b.Nil();        // projects
+    // one project of the version-2 form
+    b.Id(50).U32(1).Id(2085).U8(0).Text("C:\\data\\LocDataBase").Text("").Text("").U8(0).U8(0);
+    b.Short("PRJ002", 6).Short("Project two", 40).Short("", 40).U8('P').I32(0).Short("", 20).Double(0);
     b.Id(50).U32(1).Id(3104).Extended(3).Extended(4).Short("PRJ001", 6).I16(5);
     b.Nil();  // scenes
     b.Extended(9).ScaleP(500).Real(2).Coord(1).Coord(2).Bool(true).Bool(false).Bool(true);
@@ -274,7 +278,12 @@ TEST_F(LegacyGraphicConversion, SectionObjectsTakeTheirSceneIdsFromTheFlags) {
     t.push_back(0);  // no site plan
     return t;
   }()); });
+  std::vector<String> projects;
+  LegDataConversionHooks().ConvertProjectParams = [&projects](const TPJO_PrjID& p, TS_Stavix&) {
+    projects.push_back(p.PrjId);
+  };
   auto g = LoadGraphic(doc);
+  LegDataConversionHooks().ConvertProjectParams = nullptr;
   auto* s = g->GetChild<TSClass_Section>(8);
   ASSERT_TRUE(s);
   ASSERT_EQ(s->SectionObjects()->Count(), 1);
@@ -283,6 +292,9 @@ TEST_F(LegacyGraphicConversion, SectionObjectsTakeTheirSceneIdsFromTheFlags) {
   EXPECT_EQ(o->ShortName(), u"B1");
   EXPECT_DOUBLE_EQ(o->ZCoordE(), 12.5);
   EXPECT_EQ(o->PositionType(), TSectionPositionType::spt_projection);
+  // The project list gets one project parameters object per legacy project.
+  EXPECT_EQ(s->ProjectList()->Count(), 1);
+  EXPECT_EQ(projects, std::vector<String>{u"PRJ002"});
 }
 
 // ----------------------------------------------------------------------------- scenes
@@ -316,23 +328,46 @@ TEST_F(LegacyGraphicConversion, SceneFileReadByItselfUsesItsOwnVersion) {
   EXPECT_EQ(PendingTextMode(), 3);
 }
 
-TEST_F(LegacyGraphicConversion, SitePlanTextScenesBecomeTextScenes) {
+TEST_F(LegacyGraphicConversion, SitePlanScenesByKind) {
   W b;
   b.Id(3109).Identity("Stavix20-PSCENE", 0, 15).ScaleP();
-  b.Id(50).U32(1).Id(3108).Text("Name").U8(SLOT_SCText).I16(0).I16(1).I16(2);
-  b.Line(1, 0, 1).Bool(true).Bool(true).Bool(false).Bool(false).Line(1, 0, 1).Bool(true).Bool(false).Real(100);
-  b.Font(-13).U32(0).Bool(true).Bool(false).U8(2);
-  b.SymbolParam().U8(0).Text("").U8(0).Text("").U8(0).Text("").I16(30).U8(0);
-  b.Line(1, 0, 1).TextParam("$SHORTNAME$", -16);
-  b.DinColDP(0).AusbauDP(0).SondiDP().ProbenDP().GrundwDP().MSkalaDP().Zero(16);
+  b.Id(50).U32(3);
+  for (uint8_t type : {uint8_t(SLOT_SCText), uint8_t(SLOT_Rectangle), uint8_t(SLOT_Symbol)}) {
+    b.Id(3108).Text("Scene").U8(type).I16(0).I16(1).I16(2);
+    // frame: border sides top, bottom, left, right = on, off, on, off; grids; texts
+    b.Line(2, 0x0000FF, 1).Bool(true).Bool(false).Bool(true).Bool(false).Line(3, 0, 1).Bool(true).Bool(false);
+    b.Real(100).Font(-13).U32(0).Bool(true).Bool(false).U8(2);
+    // symbol: the default symbol parameters with symbol 4, read from the field SYM, size 30
+    b.SymbolParam(4).U8(1).Text("SYM").U8(0).Text("").U8(0).Text("").I16(30).U8(0);
+    b.Line(1, 0, 1).TextParam("$SHORTNAME$", -16);
+    b.DinColDP(0).AusbauDP(0).SondiDP().ProbenDP().GrundwDP().MSkalaDP().Zero(16);
+  }
   auto scenes = TS_Stavix::CreateRoot<TSClass_SitePlanScenes>();
   TStavixStream s(b.B);
   scenes->LoadStavixClassFromStream(s);
-  ASSERT_EQ(scenes->SceneCount(), 1);
+  ASSERT_EQ(scenes->SceneCount(), 3);
+  // A site-plan scene of the variable-text kind becomes a text scene.
   TSClass_TextOut* text = scenes->Scene(0)->TextObject();
   ASSERT_TRUE(text);
   EXPECT_EQ(text->TextParams()->Text(), u"$SHORTNAME$");
   EXPECT_EQ(text->Font()->FontSize(), 12);
+  TSClass_SitePlanFrame* frame = scenes->Scene(1)->FrameObject();
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(frame->Borders()->DrawTopBorder());
+  EXPECT_FALSE(frame->Borders()->DrawBottomBorder());
+  EXPECT_TRUE(frame->Borders()->DrawLeftBorder());
+  EXPECT_FALSE(frame->Borders()->DrawRightBorder());
+  EXPECT_EQ(frame->Borders()->BorderLine()->Style(), 2);
+  EXPECT_DOUBLE_EQ(frame->Grid()->GridStep(), 100);
+  EXPECT_EQ(frame->GridText()->TextDecimals(), 2);
+  TSClass_SitePlanSymbol* symbol = scenes->Scene(2)->SymbolObject();
+  ASSERT_TRUE(symbol);
+  EXPECT_EQ(symbol->SymbolType()->Index(), 4);
+  EXPECT_TRUE(symbol->SymbolType()->ReadFromData());
+  EXPECT_EQ(symbol->SymbolType()->DataSource(), u"SYM");
+  EXPECT_EQ(symbol->SizeType()->SizeX(), 30);
+  EXPECT_TRUE(symbol->ColorType()->Transparent());
+  EXPECT_TRUE(symbol->SymbolParams()->LineColorFromSymbol());
   ExpectWellFormedXML(*scenes, "legacy_siteplan_scenes");
 }
 
