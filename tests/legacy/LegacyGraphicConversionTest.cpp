@@ -387,6 +387,31 @@ TEST_F(LegacyGraphicConversion, VerticalSingleLineOfAVersion12LayoutMovesOnce) {
   EXPECT_EQ(x12 - x13, y12 - y13);
 }
 
+TEST_F(LegacyGraphicConversion, VerticalLineCorrectionTable) {
+  // Measured width 101 and height 21 before the swap: X/2 - Y/2 = 50 - 10 = 40.
+  struct Case {
+    uint16_t Angle, Align;
+    int32_t DX, DY;
+  } cases[] = {
+      {900, 0, 40, 40},    {900, 8, -40, 40},    // left, top / bottom
+      {900, 6, 40, 0},     {900, 14, -40, 0},    // centre
+      {900, 2, 40, -40},   {900, 10, -40, -40},  // right
+      {2700, 0, -40, -40}, {2700, 8, 40, -40},   {2700, 6, -40, 0},
+      {2700, 14, 40, 0},   {2700, 2, -40, 40},   {2700, 10, 40, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Angle * 100 + c.Align);
+    auto text = TS_Stavix::CreateRoot<TSClass_DrawText>();
+    text->GetFont()->SetFontAngle(c.Angle);
+    text->GetFont()->SetTextAlign(c.Align);
+    text->Basic()->SetXPos(1000);
+    text->Basic()->SetYPos(2000);
+    text->CorrectLegacyVerticalLine(101, 21);
+    EXPECT_EQ(text->Basic()->XPos() - 1000, c.DX);
+    EXPECT_EQ(text->Basic()->YPos() - 2000, c.DY);
+  }
+}
+
 // ----------------------------------------------------------------------------- libraries, lists, palettes
 
 TEST_F(LegacyGraphicConversion, SymbolAndSignLibrariesConvertThroughTheirLoaders) {
