@@ -45,4 +45,9 @@ int RunReportCommand(const std::string& root, const std::vector<std::string>& ar
 // one line a feature: short name, longitude, latitude.
 int RunMapLayerCommand(const std::string& root, const std::vector<std::string>& args);
 
+// legacy-graphic FILE: a graphic or layout, sign or symbol library, or
+// section or site-plan scene list of the previous generation, converted by
+// the loader of its current class and printed as class XML.
+int RunLegacyGraphicCommand(const std::string& root, const std::vector<std::string>& args);
+
 }  // namespace stavix

@@ -309,9 +309,11 @@ void TSClass_DrawText::CalcExtentionAs(gfx::DeviceContext& CalcDC, const TWO_Sys
   int32_t w = 0, h = 0;
   if (IstEinzeilig()) {
     f->GetDCTextExtend(&World, CalcDC, OutPutText, w, h);
-    // PENDING(legacy): layouts stored before version 13 move vertical single
-    // lines once on their first calculation; such files are not read yet.
-    if (f->IstSenkrecht()) std::swap(w, h);
+    if (f->IstSenkrecht()) {
+      if (LegacyVerticalCorrection) CorrectLegacyVerticalLine(w, h);
+      std::swap(w, h);
+    }
+    LegacyVerticalCorrection = false;
     RTextXWide = w;
     RTextYWide = h;
     MLineTextXWide = w;
@@ -335,6 +337,27 @@ void TSClass_DrawText::CalcExtentionAs(gfx::DeviceContext& CalcDC, const TWO_Sys
   if (b->YWide() < 1) b->SetYWide(1);
   b->SetMinXWide(p->WordBreak() && f->FontAngle() == 0 ? 10 : b->XWide());
   b->SetMinYWide(b->YWide());
+}
+
+void TSClass_DrawText::CorrectLegacyVerticalLine(int32_t X, int32_t Y) {
+  TSClass_Font* f = GetFont();
+  TSClass_GraphicBasic* b = Basic();
+  if (!f || !b) return;
+  // Halves truncate towards zero.
+  const int32_t xy = X / 2 - Y / 2, yx = Y / 2 - X / 2;
+  const bool top = f->TextAlignTop();
+  int32_t dx = 0, dy = 0;
+  if (f->FontAngle() == 900) {
+    dx = top ? xy : yx;
+    if (f->TextAlignLeft()) dy = xy;
+    if (f->TextAlignRight()) dy = yx;
+  } else if (f->FontAngle() == 2700) {
+    dx = top ? yx : xy;
+    if (f->TextAlignLeft()) dy = yx;
+    if (f->TextAlignRight()) dy = xy;
+  }
+  b->SetXPos(b->XPos() + dx);
+  b->SetYPos(b->YPos() + dy);
 }
 
 void TSClass_DrawText::KorrAlign(int32_t OldXWide, int32_t OldYWide) {

@@ -126,6 +126,12 @@ class TSClass_DrawText : public TSClass_GraphicElementar {
   void CalcExtention(gfx::DeviceContext& CalcDC, const TWO_System& World, int32_t& RTextXWide, int32_t& RTextYWide,
                      int32_t& MLineTextXWide);
   void KorrAlign(int32_t OldXWide, int32_t OldYWide);
+  // Set for a text of a layout stored before version 13: its first
+  // calculation moves a vertical single line once (then the flag clears).
+  bool LegacyVerticalCorrection = false;
+  // The move of a vertical single line of such a layout, from its measured
+  // width X and height Y before they are swapped.
+  void CorrectLegacyVerticalLine(int32_t X, int32_t Y);
   // The left-top corner of a text whose position point is (X, Y).
   void PosPoint2XY(int32_t& X, int32_t& Y) const;
 

@@ -73,12 +73,22 @@ void RaiseLibraryNotLoaded(const String& descriptor) {
   }
 }
 
+TLegacyLibraryServices& LegacyLibraryServices() {
+  static TLegacyLibraryServices services;
+  return services;
+}
+
 void LoadLibraryFromStream(TS_Stavix& lib, TStream& s, const TSTMIdf& idf, uint16_t legacyMessage) {
+  const uint64_t start = s.Position();
   const TSTMVersion v = ReadStreamHeader(s, idf);
   if (v.VHi < 2) {
-    // PENDING(legacy): the previous generation's libraries are converted by
-    // the legacy area; until then such a file is refused as unreadable with
-    // a line naming its version.
+    // The previous generation's libraries are converted by the legacy area;
+    // without its converter such a file is refused as unreadable with a line
+    // naming its version.
+    if (const auto& convert = LegacyLibraryServices().ConvertLibrary) {
+      convert(s, start, lib);
+      return;
+    }
     EStavixError e = EStavixError::CreateRes(1631);
     std::vector<String> lines = e.Errors();
     lines.push_back(GetMessageFmt(legacyMessage, {int(v.VHi), int(v.VLo)}));

@@ -152,6 +152,15 @@ void LoadLibraryFile(TLoadedLibraries<Lib>& libs, const String& folder, StringVi
 // minor version as its arguments).
 void LoadLibraryFromStream(TS_Stavix& lib, TStream& s, const TSTMIdf& idf, uint16_t legacyMessage);
 
+// Converts a sign or symbol library of the previous generation (major
+// version 1 or below; its stored record begins at start) into the library,
+// in place; set by the legacy area at start-up. Without it such a file is
+// refused as LoadLibraryFromStream says.
+struct TLegacyLibraryServices {
+  std::function<void(TStream& s, uint64_t start, TS_Stavix& lib)> ConvertLibrary;
+};
+TLegacyLibraryServices& LegacyLibraryServices();
+
 // ----------------------------------------------------------------------------- text forms
 
 // A line error: the message with the line's text and number.

@@ -276,6 +276,11 @@ TSTMIdf TSClass_Graphic::GetStmIdf(int16_t& oldStreamClassId) const {
   return StreamIdentifier(IsLayout() ? kLayoutStreamEntry : kGraphicStreamEntry);
 }
 
+TLegacyGraphicServices& LegacyGraphicServices() {
+  static TLegacyGraphicServices services;
+  return services;
+}
+
 void TSClass_Graphic::LoadStavixClassFromStream(TStream& s) {
   // The version of the file decides the text mode, not a mode set before.
   (void)TakePendingTextMode();
@@ -292,14 +297,20 @@ void TSClass_Graphic::LoadStavixClassFromStream(TStream& s) {
       isLayout = true;
     }
     SetLastReadVersion(isLayout ? kLayoutStreamEntry : kGraphicStreamEntry, v.VHi, v.VLo);
-    // PENDING(legacy): files of the previous generation (before version 16)
-    // are converted by the legacy graphic converter once it exists.
-    if (v.VHi == 0 && v.VLo < 16) throw EStavixError::CreateResFmt(61000, {int(v.VHi), int(v.VLo)});
-    // Version 16 stored its texts as 8-bit strings of the system code page.
-    TextModeScope textMode(v.VHi == 0 && v.VLo == 16 ? 0 : 3);
-    TS_StavixLoaded::ReadFromStreamScoped(s, TakePendingTextMode(),
-                                          [this](TS_StavixLoaded& stored) { RebuildFromLoaded(stored); });
-    SetIsLayout(isLayout);
+    if (v.VHi == 0 && v.VLo < 16) {
+      // Files of the previous generation are converted by the legacy area.
+      const auto& convert = LegacyGraphicServices().ConvertGraphic;
+      if (!convert) throw EStavixError::CreateResFmt(61000, {int(v.VHi), int(v.VLo)});
+      convert(s, start, *this);
+      // The converted graphic may already say that it is a layout.
+      if (isLayout) SetIsLayout(true);
+    } else {
+      // Version 16 stored its texts as 8-bit strings of the system code page.
+      TextModeScope textMode(v.VHi == 0 && v.VLo == 16 ? 0 : 3);
+      TS_StavixLoaded::ReadFromStreamScoped(s, TakePendingTextMode(),
+                                            [this](TS_StavixLoaded& stored) { RebuildFromLoaded(stored); });
+      SetIsLayout(isLayout);
+    }
     CreateSessionID();
   } catch (const std::exception& e) {
     ResetLegacyLoadState();

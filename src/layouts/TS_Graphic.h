@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // The graphic document: a layout (.SLO) or free graphic (.SGF) with its page,
 // drawing layers, element collection and configurations; loading and saving
 // its files, copies, names and the small selection helpers.
@@ -295,6 +297,14 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   StavixPtr<TSClass_LinkMapItems> linkMapItems_;
   std::shared_ptr<TADCObjectsCache> adcObjectsCache_;
 };
+
+// Converts a graphic or layout of the previous generation (before version
+// 16; its stored record begins at start) into the graphic, in place; set by
+// the legacy area at start-up.
+struct TLegacyGraphicServices {
+  std::function<void(TStream& s, uint64_t start, TSClass_Graphic& graphic)> ConvertGraphic;
+};
+TLegacyGraphicServices& LegacyGraphicServices();
 
 // Adds the document and its element collection to the class registry (once).
 void AddLayoutClasses();

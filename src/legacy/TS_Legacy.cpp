@@ -1,5 +1,6 @@
 #include "legacy/TS_Legacy.h"
 
+#include "legacy/LEG_GraphicConversion.h"
 #include "legacy/SL3_SClasses.h"
 
 namespace stavix {
@@ -8,6 +9,7 @@ void AddLegacyClasses() {
   // One registration per unit of the area.
   // The record families' stream type ids (registered at start-up after the class tables).
   SL3_SClasses::AddLegacyStreamRegistrations();
+  AddLegacyGraphicClasses();
 }
 
 }  // namespace stavix

@@ -452,6 +452,7 @@ void TSClass_SectionScenes::LoadStavixClassFromStream(TStream& s) {
   // The stored version decides the text mode, not a mode set before.
   (void)TakePendingTextMode();
   if (s.Remaining() > kMaxSceneListBytes) throw EStavixError::CreateRes(1631);
+  const uint64_t start = s.Position();
   const TSTMVersion v = ReadStreamHeader(s, StreamIdentifier(kSectionScenesStreamEntry));
   if (v.VHi > 0 || v.VLo > 16) {
     TS_StavixLoaded::ReadFromStreamScoped(s, 3, [this](TS_StavixLoaded& stored) { RebuildFromLoaded(stored); });
@@ -468,13 +469,7 @@ void TSClass_SectionScenes::LoadStavixClassFromStream(TStream& s) {
   if (!convert) RefuseLegacySceneList(v);
   try {
     SetLastReadVersion(kSectionScenesStreamEntry, v.VHi, v.VLo);
-    std::unique_ptr<TSObject> legacy;
-    {
-      TSReader reader(s, 0);
-      legacy = reader.Get();
-    }
-    if (!legacy) throw EStavixError::CreateRes(1631);
-    convert(*legacy, *this);
+    convert(s, start, *this);
   } catch (...) {
     ResetLegacyLoadState();
     throw;

@@ -252,12 +252,12 @@ class TSClass_SectionObjectInfo : public TS_Stavix {
 // What the scene list uses of areas not built yet; set at start-up, only
 // read afterwards.
 struct TSectionSceneServices {
-  // Converts a scene list of the previous generation (the legacy object read
-  // from the stream) into the list: clears it and adds one scene per legacy
-  // scene of a known kind.
-  // PENDING(legacy): the legacy converter registers this; until it does such
-  // a list is refused with 1631 and a line naming its version.
-  std::function<void(TSObject& legacy, TSClass_SectionScenes& scenes)> ConvertSectionScenes;
+  // Reads a scene list of the previous generation from the stream (its
+  // stored record begins at start) and converts it into the list: clears it
+  // and adds one scene per legacy scene of a known kind. Set by the legacy
+  // area at start-up; without it such a list is refused with 1631 and a line
+  // naming its version.
+  std::function<void(TStream& s, uint64_t start, TSClass_SectionScenes& scenes)> ConvertSectionScenes;
 };
 TSectionSceneServices& SectionSceneServices();
 

@@ -183,6 +183,11 @@ TSTMIdf TSClass_SitePlanScenes::GetStmIdf(int16_t& oldStreamClassId) const {
   return idf;
 }
 
+TSitePlanSceneServices& SitePlanSceneServices() {
+  static TSitePlanSceneServices services;
+  return services;
+}
+
 void TSClass_SitePlanScenes::LoadStavixClassFromStream(TStream& s) {
   // The mode a caller set for this reading is taken over here, so that it
   // never reaches a later reading; the version decides the mode below.
@@ -190,16 +195,27 @@ void TSClass_SitePlanScenes::LoadStavixClassFromStream(TStream& s) {
   if (s.Remaining() > kMaxStreamSize) throw EStavixError::CreateRes(1631);
   int16_t oldId;
   const TSTMIdf idf = GetStmIdf(oldId);
+  const uint64_t start = s.Position();
   const TSTMVersion v = ReadStreamHeader(s, idf);
   if (v.VHi == 0 && v.VLo <= 15) {
-    // PENDING(legacy): scene lists of the previous file generation are read
-    // as a legacy object tree and converted into scenes; until the converter
-    // exists such a list is refused, the line naming its version.
-    EStavixError error = EStavixError::CreateRes(1631);
-    std::vector<String> lines = error.Errors();
-    lines.push_back(idf.STM_ID + u" " + IntToStr(v.VHi) + u"." + IntToStr(v.VLo));
-    error.SetErrors(lines);
-    throw error;
+    // Scene lists of the previous file generation are converted by the
+    // legacy area; without its converter such a list is refused.
+    const auto& convert = SitePlanSceneServices().ConvertSitePlanScenes;
+    if (!convert) {
+      EStavixError error = EStavixError::CreateRes(1631);
+      std::vector<String> lines = error.Errors();
+      lines.push_back(idf.STM_ID + u" " + IntToStr(v.VHi) + u"." + IntToStr(v.VLo));
+      error.SetErrors(lines);
+      throw error;
+    }
+    try {
+      convert(s, start, *this);
+    } catch (...) {
+      ResetLegacyLoadState();
+      throw;
+    }
+    ResetLegacyLoadState();
+    return;
   }
   // Version 16 holds 8-bit texts of the system code page; the mode belongs
   // to this reading only (the reader restores it also when reading fails).

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // The scenes of a site plan (the templates of what it draws: the map frame,
 // and for every placed location a symbol, a tick line and text blocks), the
 // scene list with its stream form, and the site-plan parameters: scale,
@@ -266,6 +268,14 @@ class TSClass_SitePlanParams : public TS_Stavix {
   void CenterFrameInGrid(int32_t nx, int32_t ny);
   double fitStep_ = 0;  // world length of one grid step of the last fit try
 };
+
+// Reads a scene list of the previous generation from the stream (its stored
+// record begins at start) into the list; set by the legacy area at start-up.
+// Without it such a list is refused with 1631 and a line naming its version.
+struct TSitePlanSceneServices {
+  std::function<void(TStream& s, uint64_t start, TSClass_SitePlanScenes& scenes)> ConvertSitePlanScenes;
+};
+TSitePlanSceneServices& SitePlanSceneServices();
 
 // Registers the scene, scene list, parameter and option classes (with the
 // site-plan frame and symbol classes and the text and line classes the

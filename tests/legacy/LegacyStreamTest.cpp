@@ -160,7 +160,8 @@ TEST_F(LegacyStream, EveryTypeIdOfTheNonGraphicFamiliesIsRegistered) {
   ids.push_back(3627);
   EXPECT_EQ(ids.size(), 102u);
   for (int id : ids) EXPECT_TRUE(StreamClassRegistered(uint16_t(id))) << id;
-  for (int id : {2052, 2110, 3624, 3625, 2095}) EXPECT_FALSE(StreamClassRegistered(uint16_t(id))) << id;
+  // 2052 (the well's translation option) belongs to the graphic records.
+  for (int id : {2110, 3624, 3625, 2095}) EXPECT_FALSE(StreamClassRegistered(uint16_t(id))) << id;
   EXPECT_EQ(StreamClassName(2049), u"TWBO_DIC");
   // Running the registration again registers nothing twice.
   EXPECT_NO_THROW(RegisterLegacyStreamClasses());

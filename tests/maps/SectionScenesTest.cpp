@@ -360,9 +360,17 @@ TEST_F(SectionScenes, PreviousGenerationGoesThroughTheConverterOnceOneIsThere) {
   RegisterStreamClass(u"TLegacyTestSceneList", kLegacyTestTypeId,
                       []() -> std::unique_ptr<TSObject> { return std::make_unique<TLegacyTestSceneList>(); });
   auto& convert = SectionSceneServices().ConvertSectionScenes;
-  convert = [](TSObject& legacy, TSClass_SectionScenes& scenes) {
+  convert = [](TStream& s, uint64_t start, TSClass_SectionScenes& scenes) {
+    // The converter reads the stored record from its start.
+    s.SetPosition(start);
+    (void)ReadStreamHeader(s, StreamIdentifier(53));
+    std::unique_ptr<TSObject> legacy;
+    {
+      TSReader reader(s, 0);
+      legacy = reader.Get();
+    }
     scenes.FreeAll();
-    for (const String& name : static_cast<TLegacyTestSceneList&>(legacy).Names) {
+    for (const String& name : static_cast<TLegacyTestSceneList&>(*legacy).Names) {
       if (name == u"fail") throw EStavixError::CreateRes(1631);
       scenes.AddScene(name, SLOT_EDinCol);
     }

@@ -1,0 +1,776 @@
+#include "legacy/LEG_ElementConversion.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "boreholelogs/TS_DrawLog.h"
+#include "boreholelogs/TS_LogSettings.h"
+#include "boreholelogs/TS_LogSubLayers.h"
+#include "charts/TS_DataSeq.h"
+#include "charts/TS_DrawDataSequence.h"
+#include "charts/TS_DrawSDChart.h"
+#include "charts/TS_SDChartParams.h"
+#include "charts/TS_SDChartTemplate.h"
+#include "charts/TS_ValueAxis.h"
+#include "core/EStavixError.h"
+#include "core/TS_IDList.h"
+#include "graphics/StavixImageFormat.h"
+#include "graphics/TS_Font.h"
+#include "graphics/TS_GraphicSign.h"
+#include "graphics/TS_GraphicSymbol.h"
+#include "graphics/TS_Line.h"
+#include "graphics/TS_SignOutLine.h"
+#include "graphics/TS_SitePlanFrame.h"
+#include "layouts/TS_Graphic.h"
+#include "legacy/LEG_GraphicConversion.h"
+#include "maps/TS_DrawPicture.h"
+#include "maps/TS_Picture.h"
+#include "maps/TS_PictureDataSource.h"
+#include "maps/TS_PictureDrawOptions.h"
+#include "reports/TS_DrawReport.h"
+#include "reports/TS_Report.h"
+#include "reports/TS_ReportCols.h"
+#include "reports/TS_ReportDataSource.h"
+#include "reports/TS_ReportParams.h"
+
+namespace stavix {
+
+namespace {
+String DataSourceOf(bool tabAuto, const String& desc) { return tabAuto ? String() : desc; }
+
+void PreSelectionFrom(const LegRecord& selections, TS_Stavix* preSelection) {
+  const auto& hook = LegDataConversionHooks().ConvertDatSelection;
+  if (!hook || !preSelection || !selections) return;
+  if (const LegRecords* items = LegCollItems(selections.get()); items && !items->empty() && items->front())
+    hook(*items->front(), *preSelection);
+}
+
+String FixedText(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return String(buf, buf + std::strlen(buf));
+}
+}  // namespace
+
+// ----------------------------------------------------------------------------- log
+
+void ConvertLogSettings(const TSLPG_EDinColDP& p, TS_Stavix& object) {
+  auto* log = object.As<TSClass_Log>();
+  if (!log) return;
+  TSClass_LogDataSource& ds = *log->LogDataSource();
+  ds.SetDataSource(DataSourceOf(p.ActTabAuto, p.ActTabDesc));
+  ds.SetSignSourceType(p.SignSVQuery ? TSignSourceType::dlogsst_query : TSignSourceType::dlogsst_data);
+  TSClass_LogLayerQuery& q = *ds.LayerQuery();
+  TSClass_LogLayerQueryOperation& op = *q.LayerQueryOperation();
+  if (p.SVQueryType == 1) {
+    q.SetLayerQueryType(TLayerQueryType::dloglqt_singlequery);
+  } else {
+    q.SetLayerQueryType(TLayerQueryType::dloglqt_operation);
+    op.SetOperationType(p.SVQueryType == 2   ? TLayerQueryOperationType::dloglct_generalisation
+                        : p.SVQueryType == 3 ? TLayerQueryOperationType::dloglct_profiletype
+                                             : TLayerQueryOperationType::dloglct_classification);
+  }
+  TSClass_LogLayerSingleQuery& sq = *q.LayerSingleQuery();
+  sq.SetQueryField(p.SVQueryField);
+  sq.SetQueryDefinition(p.SVQueryDef);
+  if (TSClass_GraphicSign* sign = sq.QuerySign()) {
+    sign->SignDefs()->SetSignTab(p.SVQuerySign.SignTab);
+    sign->SignDefs()->MainSign(1)->SetIndex(uint16_t(p.SVQuerySign.SignNr1));
+    sign->SignDefs()->MainSign(1)->SetIntensity(1);
+    sign->SignDefs()->MainSign(2)->SetIndex(uint16_t(p.SVQuerySign.SignNr2));
+    sign->SignDefs()->MainSign(2)->SetIntensity(1);
+    sign->Colors()->SetBackColor(p.SVQuerySign.BackCol);
+    sign->Colors()->SetSignColor(p.SVQuerySign.PenCol);
+    sign->Colors()->SetUserDefined(true);
+  }
+  op.SetOperationFile(p.SVQueryFile);
+  op.SetOperationID(p.SVQueryID);
+
+  TSClass_LogGraphic& g = *log->LogGraphic();
+  g.SetDrawType(p.ColDrawType == 1 ? TLogDrawType::dlogdt_Borhole : TLogDrawType::dlogdt_table);
+  TSClass_LogLayers& layers = *g.LogBorhole()->LogLayers();
+  layers.SetDrawLayers(!p.NoDrawCol);
+  layers.SetLogTRC(p.TrcDrvBS);
+  if (p.TrcDrvBSWide != 0) {
+    layers.SetLogWidthAuto(false);
+    layers.SetLogWidth(p.TrcDrvBSWide);
+  } else {
+    layers.SetLogWidthAuto(true);
+  }
+  TSClass_MainLayers& main = *layers.MainLayers();
+  main.SetDrawColors(p.BSColDraw);
+  main.SetTransparent(p.BSTransparent);
+  main.SetSignPenWidth(p.SignLineWide);
+  static const TLayerSignType kSignTypes[] = {TLayerSignType::dlogst_auto,     TLayerSignType::dlogst_merge,
+                                              TLayerSignType::dlogst_nen,      TLayerSignType::dlogst_maincols,
+                                              TLayerSignType::dlogst_firstmainprozent, TLayerSignType::dlogst_mainprozent};
+  main.LayerSign()->SetSignType(p.TrcDrvBSArt < 6 ? kSignTypes[p.TrcDrvBSArt] : TLayerSignType::dlogst_auto);
+  main.LayerSignLevel()->SetMergedLevel(p.WhatSignUse);
+  ConvertLine(p.LNGrenze, *main.LayerBorders()->Boundaries());
+  ConvertLine(p.LNRand, *main.LayerBorders()->Sides());
+
+  TSClass_LogSpecialElements& special = *g.LogSpecialElements();
+  special.LogPlasticity()->SetDrawPlasticity(p.KSDraw);
+  special.LogPlasticity()->LineType()->SetColor(int32_t(p.KSColor));
+  special.LogLines()->SetDrawLines(p.DrawVertLine);
+  ConvertLine(p.LNRand, *special.LogLines()->CenterLine());
+  ConvertLine(p.LNGrenze, *special.LogLines()->BottomLine());
+  special.LogFilters()->SetDrawFilters(p.BSDrawFilter);
+
+  TSClass_LogTable& table = *g.LogTable();
+  table.SetTableType(p.TabUmrType == 1   ? TLogTableType::dlogtt_rectangle
+                     : p.TabUmrType == 2 ? TLogTableType::dlogtt_roundrectangle
+                     : p.TabUmrType == 3 ? TLogTableType::dlogtt_circle
+                                         : TLogTableType::dlogtt_table);
+  ConvertLine(p.LNGrenze, *table.Boundaries());
+  ConvertLine(p.LNRand, *table.Sides());
+  ConvertLine(p.LNAnstrich, *table.Ticks());
+  ConvertRasterFill(p.TabUmrFill, *table.SignOutLine());
+
+  TSClass_LogText& text = *log->LogText();
+  TSClass_LogTextOptions& o = *text.LogTextOptions();
+  o.SetTextTRC(p.TrcDrvTxArt);
+  o.SetDrawDepth(p.TXTeufe);
+  o.SetAbsoluteDepth(p.TXTeufeNN);
+  o.SetDrawData(p.TXGeologie);
+  o.SetDepthRelatedComponents(p.DepthRelSubs);
+  o.SetTextAlignTRC(p.TrcDrvTxAlign);
+  ConvertLine(p.LNAnstrich, *o.TextTicks());
+  TSClass_LogTextMacro& m = *text.LogTextMacro();
+  m.SetTextType(LogTextTypeOfOrdinal(p.TXWhat));  // stored in the same order
+  m.SetTextMacro(p.TXFormel);
+  m.SetIgnoreBackSlashInDBFields(p.IgnDBBS);
+  m.SetReduce(p.TXReducEqual);
+  TSClass_Font& font = *text.Schriftart();
+  ConvertFont(p.TXFont, p.TXFontC, font);
+  font.SetTransparent(!p.TXFontOpaque);
+  if (font.FontAngle() != 0) font.SetTextAlign(6);
+}
+
+// ----------------------------------------------------------------------------- well (stored tree)
+
+void ConvertWellSettings(const TSLPG_EAusbauDP& p, TS_Stavix& object) {
+  if (object.ClassName() != u"TSClass_Well") return;
+  // PENDING(boreholelogs): the well column's settings classes; until they are
+  // built the settings are filled as their stored tree by identifier.
+  TLegTree well(object);
+  TLegTree scale = well.Child(2, u"TSClass_WellHorScale");
+  scale.Word16(1, p.ASBHorScale).Int16(4, int16_t(p.ASBHorScaleKorr));
+  if (p.ASBHorConst != 0) scale.Bool(2, true).Word16(3, uint16_t(p.ASBHorConst * 10));
+  well.Child(3, u"TSClass_WellSourceOptions").Text(1, p.DrawVersion);
+  TLegTree g = well.Child(4, u"TSClass_WellGraphicOptions");
+  g.Byte(1, p.TrcDrvASB).Bool(2, p.ASBColDraw).Byte(3, p.SignLineWide).Bool(4, p.ASBDrawWand);
+  g.Bool(5, !p.HideBohrl).Bool(6, !p.HideSEinb).Int32(7, int32_t(p.ASBWandColor));
+  if (auto* casing = g.Child(8, u"TSClass_WellGraphicLines").Child(2, u"TSClass_Line").Object().As<TSClass_Line>()) {
+    casing->SetExtendedPen(false);
+    casing->SetWidth(uint8_t(p.ASBLineWide));
+  }
+  TLegTree t = well.Child(5, u"TSClass_WellText");
+  t.Child(1, u"TSClass_WellTextOptions").Byte(1, p.TrcDrvTxArt).Bool(2, p.TXTeufe).Bool(3, p.TXTeufeNN).Bool(4, true);
+  if (auto* font = t.Child(2, u"TSClass_Font").Object().As<TSClass_Font>()) ConvertFont(p.TXFont, p.TXFontC, *font);
+  // The five table texts (children 3 to 7, table types 4 to 8) take the
+  // first translation option of their table type.
+  for (uint8_t id = 3; id <= 7; ++id) {
+    const uint8_t tabType = uint8_t(id + 1);
+    for (const auto& item : LegItems(p.TXTransOpt)) {
+      const auto* o = dynamic_cast<const TWBO_DSTransOpt*>(item.get());
+      if (!o || o->TabType != tabType) continue;
+      TLegTree tt = t.Child(id, u"TSClass_WellTableText");
+      tt.Bool(1, o->UseText).Byte(2, 1 /* wtmt_user */).Text(3, o->TransKey).Byte(4, o->TxAlign);
+      break;
+    }
+  }
+  TLegTree pz = well.Child(6, u"TSClass_Piezometers");
+  pz.Bool(1, p.ASBAutoDist);
+  for (uint8_t k = 1; k <= 9; ++k)
+    pz.Child(uint8_t(k + 1), u"TSClass_Piezometer").Bool(1, !p.HideRT[k - 1]).Int16(2, p.ASBDistanzen[k - 1]);
+}
+
+// ----------------------------------------------------------------------------- depth scale, groundwater, samples, symbol log
+
+void ConvertDepthScaleSettings(const TSLPG_EMSkalaDP& p, TS_Stavix& object) {
+  if (object.ClassName() != u"TSClass_DepthScale") return;
+  // PENDING(boreholelogs): the depth-scale settings classes; filled as their
+  // stored tree (1 Axis, 2 Text, 3 Graphic).
+  TLegTree ds(object);
+  const uint8_t direction = p.MSTyp == 1 ? 0 /* dsc_down */ : p.MSTyp == 2 ? 1 /* dsc_up */ : 2 /* dsc_absolute */;
+  ds.Child(1, u"TSClass_DepthScaleAxis")
+      .Byte(1, direction)
+      .Bool(2, p.MSUseO)
+      .Real(3, p.MSBeg)
+      .Real(4, p.MSEnd)
+      .Real(5, p.MSStep)
+      .Byte(6, p.MSTeil)
+      .Real(7, p.MSFact);
+  TLegTree text = ds.Child(2, u"TSClass_DepthScaleText");
+  text.Byte(1, p.MSOrient != 0 ? 1 /* dsto_left */ : 0 /* dsto_right */).Byte(2, p.TXKomma);
+  text.Object().InitStavixClass(TSClass_Font::StaticClassInfo(), 3);
+  ConvertFont(p.TXFont, p.TXFontC, *text.Object().GetChild<TSClass_Font>(3));
+  TLegTree graphic = ds.Child(3, u"TSClass_DepthScaleGraphic");
+  graphic.Byte(1, p.MSMess ? 1 /* dsdt_rectangles */ : 0 /* dsdt_simple */);
+  if (auto* axis = graphic.Child(3, u"TSClass_Line").Object().As<TSClass_Line>()) axis->SetColor(int32_t(p.MSColSk));
+  for (uint8_t tick : {uint8_t(4), uint8_t(5)})
+    if (auto* t = graphic.Child(tick, u"TSClass_TickLine").Object().As<TSClass_TickLine>())
+      t->Line()->SetColor(int32_t(p.MSColAn));
+}
+
+void ConvertGWaterSettings(const TSLPG_EGrundwDP& p, TS_Stavix& object) {
+  if (object.ClassName() != u"TSClass_GWater") return;
+  // PENDING(boreholelogs): the groundwater settings classes; filled as their
+  // stored tree (1 data source, 2 text options, 3 graphic options).
+  TLegTree gw(object);
+  gw.Child(1, u"TSClass_GWaterSource").Text(1, DataSourceOf(p.ActTabAuto, p.ActTabDesc));
+  gw.Child(2, u"TSClass_GWaterTextOptions")
+      .Bool(1, p.GWTiefe)
+      .Bool(2, p.GWNN)
+      .Byte(3, p.TXKomma)
+      .Bool(4, p.GWText)
+      .Bool(5, p.GWText2);
+  TLegTree text = gw.Child(2, u"TSClass_GWaterTextOptions");
+  if (auto* font = text.Child(6, u"TSClass_Font").Object().As<TSClass_Font>()) {
+    ConvertFont(p.TXFont, p.TXFontC, *font);
+    font->SetTransparent(!p.TXFontOpaque);
+  }
+  TLegTree g = gw.Child(3, u"TSClass_GWaterGraphicOptions");
+  g.Bool(1, p.GWAnstriche).Bool(2, p.GWCorrBreite);
+  if (auto* symbols = g.Child(3, u"TSClass_Line").Object().As<TSClass_Line>()) symbols->SetColor(int32_t(p.GWDRColor));
+  if (auto* ticks = g.Child(4, u"TSClass_Line").Object().As<TSClass_Line>()) ticks->SetColor(int32_t(p.GWASColor));
+}
+
+void ConvertSampleSettings(const TSLPG_EProbenDP& p, TS_Stavix& object) {
+  if (object.ClassName() != u"TSClass_Samples") return;
+  // PENDING(boreholelogs): the sample column's settings classes; filled as
+  // their stored tree (2 source options, 3 draw type, 4 text).
+  TLegTree s(object);
+  s.Child(2, u"TSClass_SampleSourceOptions").Text(1, p.PBArten).Bool(2, p.PBArtenAsExcl);
+  TLegTree draw = s.Child(3, u"TSClass_SampleDrawType");
+  draw.Byte(1, p.PrbDrawType == 1 ? 0 /* dsmpdt_graphic */ : 1 /* dsmpdt_table */).Bool(2, p.PBCorrBreite);
+  TLegTree options = draw.Child(3, u"TSClass_SampleGraphicOptions");
+  TLegTree graphic = options.Child(1, u"TSClass_SampleGraphic");
+  graphic.Byte(1, p.TrcDrvPB).Bool(2, p.PBColDraw).Bool(3, p.TXAnstrich).Bool(4, p.PBDrawInt);
+  graphic.Word16(5, uint16_t(p.TrcDrvPBWide));
+  if (p.TrcDrvPBHigh != 0)
+    graphic.Bool(7, false).Word16(6, uint16_t(p.TrcDrvPBHigh));
+  else
+    graphic.Bool(7, true);
+  auto line = [](TLegTree parent, uint8_t id, const TSLBT_BaseLineParam& from, bool off) {
+    if (auto* l = parent.Child(id, u"TSClass_Line").Object().As<TSClass_Line>()) {
+      ConvertLine(from, *l);
+      if (off) l->SetStyle(0);
+    }
+  };
+  line(options, 3, p.LNGrenze, false);
+  line(options, 4, p.LNAnstrich, false);
+  // Without ticks the three table lines are not drawn.
+  TLegTree table = draw.Child(4, u"TSClass_SampleTable");
+  line(table, 1, p.LNGrenze, !p.TXAnstrich);
+  line(table, 2, p.LNRand, !p.TXAnstrich);
+  line(table, 3, p.LNAnstrich, !p.TXAnstrich);
+  TLegTree text = s.Child(4, u"TSClass_SampleText");
+  text.Child(1, u"TSClass_SampleTextOptions")
+      .Byte(1, p.TrcDrvTxArt)
+      .Bool(2, p.TXText)
+      .Byte(3, p.TrcDrvTxAlign)
+      .Bool(4, p.PBIgnoreLapp);
+  text.Child(2, u"TSClass_SampleTextMacro").Byte(1, 1 /* dstmt_user */).Text(2, p.TXFormel);
+  if (auto* font = text.Child(3, u"TSClass_Font").Object().As<TSClass_Font>()) ConvertFont(p.TXFont, p.TXFontC, *font);
+}
+
+void ConvertSymbolLogSettings(const TSLPG_ESonderDP& p, TS_Stavix& object) {
+  if (object.ClassName() != u"TSClass_SymbolLog") return;
+  // PENDING(boreholelogs): the symbol log's settings classes; filled as
+  // their stored tree (1 data source, 2 line).
+  TLegTree s(object);
+  s.Child(1, u"TSClass_SymbolLogDataSource").Text(1, DataSourceOf(p.ActTabAuto, p.ActTabDesc)).Int16(2, p.SpezCode);
+  TLegTree line = s.Child(2, u"TSClass_Line");
+  if (auto* l = line.Object().As<TSClass_Line>()) l->SetColor(int32_t(p.DrawColor));
+}
+
+// ----------------------------------------------------------------------------- data sequence
+
+void ConvertDataSeqSettings(const TSLPG_ESondiDP& p, TS_Stavix& object) {
+  auto* seq = object.As<TSClass_DataSeq>();
+  if (!seq) return;
+  TSClass_DataSeqSeries& series = *seq->Serien();
+  series.FreeAll();
+  TSClass_DataSeqSerie& serie = *series.AddSerie();
+  TSClass_DataSeqParam& param = *serie.ParamDef();
+  param.SetParamName(p.ActTabAuto ? String() : p.SondiName);
+  param.SetProbenarten(p.PBArten);
+  param.SetProbenartenExl(p.PBArtenAsExcl);
+  PreSelectionFrom(p.MessSelections, param.PreSelection());
+
+  TSClass_DataSeqGraphic& g = *serie.Graphic();
+  g.SetDrawType(p.SOTypVerb == 1   ? TDataSeqDrawType::dsqdt_Curve
+                : p.SOTypVerb == 2 ? TDataSeqDrawType::dsqdt_bar
+                : p.SOTypVerb == 3 ? TDataSeqDrawType::dsqdt_table
+                                   : TDataSeqDrawType::dsqdt_symbols);
+  g.Curve()->SetCloseToAxis(p.SOLineToNull);
+  ConvertRasterFill(p.SOFill, *g.Curve()->SignOutLine());
+  TSClass_DataSeqTable& table = *g.Tabelle();
+  table.SetDrawValues(p.SOWertWHor && p.SOTypVerb != 4);
+  table.SetUseNullValues(p.SOWertDNull);
+  table.SetInterpretValues(p.SOWertINull);
+  ConvertFont(p.SOWertFont, p.SOWertFontC, *table.Schriftart());
+  ConvertLine(p.SOWertLine, *table.Zwischenlinie());
+  if (TSClass_DataSeqSymbol* symbol = g.Symbol()) {
+    ConvertSymbol(p.SymbParam, *symbol->Symbol());
+    symbol->SetXWide(p.SOPointWideX);
+    symbol->SetYWide(p.SOPointWideY);
+  }
+  TSClass_DataSeqPeakValues& peak = *g.Ausreisser();
+  peak.SetDrawValues(p.SOWertOverX);
+  ConvertFont(p.SOWertFont, p.SOWertFontC, *peak.Schriftart());
+  ConvertLine(p.SOWertLine, *peak.Anstrich());
+  TSClass_DataSeqLink& link = *g.Link();
+  link.SetUseLink(!p.SecSondiName.empty());
+  link.SetDrawValues(p.SOWertWHor);
+  link.ParamDef()->SetParamName(p.SecSondiName);
+  link.ParamDef()->SetProbenarten(p.SecPBArten);
+  link.ParamDef()->SetProbenartenExl(p.SecPBArtenAsExcl);
+  PreSelectionFrom(p.SecMessSelections, link.ParamDef()->PreSelection());
+  ConvertLine(p.SOWertLine, *link.Line());
+  ConvertFont(p.SOWertFont, p.SOWertFontC, *link.Schriftart());
+  link.SetAnzahlKomma(p.SODiffKomma);
+
+  // The parameter axis; its scale then goes to every series.
+  if (TSClass_ValueAxis* axis = seq->ParameterAchse()) {
+    TSClass_ValueAxisParams& scale = *axis->Skala();
+    scale.SetStep(p.SOHorStep);
+    scale.SetAnzahlTeil(p.SOHorTeil);
+    scale.SetUserRange(p.SOHorUser);
+    scale.SetUserVon(p.SOHorUserVon);
+    scale.SetUserBis(p.SOHorUserBis);
+    scale.SetUserAbstCMM(int16_t(p.SOHorAbstand * 10));
+    scale.SetLogScale(p.SOHorLogScale);
+    if (p.SOHorLogScale) scale.SetStep(p.SOHorKomma);
+    scale.SetSpiegel(p.SOHorSpiegel);
+    axis->Beschriftung()->SetDrawText(p.SOHorText);
+    axis->Beschriftung()->SetAnzKomma(p.SOHorKomma);
+    ConvertFont(p.SOGittFont, p.SOGittFontC, *axis->Beschriftung()->Schriftart());
+    for (TSClass_Axis* a : {axis->Darstellung()->TopLeft(), axis->Darstellung()->BottomRight()}) {
+      ConvertLine(p.SOVerMainLine, *a->AxisLine());
+      ConvertLine(p.SOHorMainLine, *a->MainTick()->Line());
+      ConvertLine(p.SOHorHelpLine, *a->HelpTick()->Line());
+    }
+    series.ParamAxisChange(scale);
+  }
+
+  TSClass_DepthAxis& depth = *seq->TiefenAchse();
+  depth.Skala()->SetStep(p.SOVerStep);
+  depth.Skala()->SetAnzahlTeil(p.SOVerTeil);
+  depth.Beschriftung()->SetDrawText(p.SOVerText);
+  depth.Beschriftung()->SetAbsTiefe(p.SOVerNN);
+  depth.Beschriftung()->SetAnzKomma(p.SOVerKomma);
+  ConvertFont(p.SOGittFont, p.SOGittFontC, *depth.Beschriftung()->Schriftart());
+  if (TSClass_AxisGraphic* g = depth.Darstellung())
+    for (TSClass_Axis* a : {g->TopLeft(), g->BottomRight()}) {
+      ConvertLine(p.SOHorMainLine, *a->AxisLine());
+      ConvertLine(p.SOVerMainLine, *a->MainTick()->Line());
+      ConvertLine(p.SOVerHelpLine, *a->HelpTick()->Line());
+    }
+
+  TSClass_DataSeqLayout& layout = *seq->Layout();
+  TSClass_DataSeqGrid& grid = *layout.Gitter();
+  grid.SetBisEndtiefe(p.SOGittEndLen);
+  grid.SetVordergrund(p.SOGittVorder);
+  ConvertLine(p.SOVerMainLine, *grid.GridHor()->MainLine());
+  ConvertLine(p.SOVerHelpLine, *grid.GridHor()->HelpLine());
+  ConvertLine(p.SOHorMainLine, *grid.GridVer()->MainLine());
+  ConvertLine(p.SOHorHelpLine, *grid.GridVer()->HelpLine());
+  ConvertLine(p.SOHorMainLine, *grid.Begrenzungslinie());
+  ConvertRasterFill(p.GittFill, *layout.BackFill());
+  layout.SeqCaption()->SetDrawCaption(p.SOHeaderDraw);
+  ConvertFont(p.SOCaptFont, p.SOCaptFontC, *layout.SeqCaption()->Schriftart());
+}
+
+// ----------------------------------------------------------------------------- report
+
+void ConvertReportSettings(const TSLPG_LTableParam& p, TS_Stavix& object) {
+  auto* report = object.As<TSClass_Report>();
+  if (!report) return;
+  report->SetReportType(TGrfReportType::grfrp_basic);
+  TSClass_ReportCols& cols = *report->ReportCols();
+  cols.FreeAll();
+  for (const auto& item : LegItems(p.ColDefs)) {
+    const auto* c = dynamic_cast<const TSLPG_LTableCol*>(item.get());
+    if (!c) continue;
+    auto* col = cols.AddClassToCollection(TSClass_ReportCol::StaticClassInfo())->As<TSClass_ReportCol>();
+    col->TextParams()->SetText(c->TextMakro);
+    col->TextParams()->SetTranslation(c->TrcNumb);
+    col->TextParams()->SetIgnoreDBBackSlash(c->IgnDBBS);
+    col->TextParams()->SetReplaceDBBackSlash(c->ReplBS);
+    col->ColParams()->SetColWide(uint16_t(c->ColWide));
+    col->ColParams()->SetHorAlign(c->HorAlign);
+    col->ColParams()->SetVerAlign(c->VerAlign);
+    col->ColParams()->SetRemoveDuplicateEntrys(c->RemoveDups);
+    ConvertFont(c->TXFont, c->TXFontC, *col->Font());
+  }
+  cols.CheckAfterInit();
+  TSClass_ReportLayout& layout = *report->ReportLayout();
+  layout.SetTopMargin(uint16_t(p.TopMargin));
+  layout.SetBottomMargin(uint16_t(p.BottomMargin));
+  layout.SetLeftMargin(uint16_t(p.LeftMargin));
+  layout.SetRightMargin(uint16_t(p.RightMargin));
+  ConvertLine(p.LNRand, *layout.Boundaries());
+  ConvertLine(p.LNHorLines, *layout.HorLines());
+  ConvertLine(p.LNVerLines, *layout.VerLines());
+  TSClass_ReportDataSource& ds = *report->ReportDataSource();
+  ds.SetDataSource(DataSourceOf(p.ActTabAuto, p.ActTabDesc));
+  ds.SetINVArten(p.PBArten);
+  ds.SetINVArtenExcl(p.PBArtenAsExcl);
+  ds.SetRemoveEmptyLines(p.CheckEmptyLines);
+  ds.SetEmptyCheckCol(p.CheckColBeg);
+  PreSelectionFrom(p.MessSelections, ds.PreSelection());
+}
+
+// ----------------------------------------------------------------------------- time line
+
+String LegTimeLineFormula(const TCTO_SDBaseSeries& s) {
+  const size_t bar = s.FField.find(u'|');
+  const String base = bar == String::npos ? s.FField : s.FField.substr(0, bar);
+  if (s.Typ != 0) return s.DatTypDesc + u":" + base;
+  String f = u"$" + s.DatTypDesc + u":" + base + u"@B" + FixedText(s.UnderLimit, 2) + u"$";
+  if (s.Faktor != 1) f += u" / " + FixedText(s.Faktor, 4);
+  if (s.Invert) f += u" * (-1)";
+  return f;
+}
+
+namespace {
+// Stored-tree identifiers of the time-line series (built by the charts area later).
+constexpr uint8_t kSerieCaption = 1, kSerieType = 2, kSerieDataSource = 3, kSerieCalculation = 4, kSerieGraphic = 5,
+                  kSerieSpecials = 6, kSerieAggregation = 8;
+constexpr uint8_t kSdtlsAggregation = 1;
+constexpr uint8_t kTlslMin = 0, kTlslMean = 1, kTlslMax = 2;
+
+void PenRule(const TCTO_SDChartPen* pen, TSClass_Line& line) {
+  if (!pen) return;
+  static const int kStyles[] = {1, 2, 3, 4, 5, 0};
+  if (pen->Style < 6) line.SetStyle(uint8_t(kStyles[pen->Style]));
+  line.SetColor(int32_t(pen->Color));
+  line.SetExtendedPen(false);
+  line.SetWidth(uint8_t(pen->Width));
+}
+
+void BrushRule(const TCTO_SDChartBrush* brush, TSClass_SignOutLine& outline) {
+  if (!brush) return;
+  static const uint16_t kTypes[] = {1, 0, 6, 7, 5, 2, 3, 4};
+  outline.SetBrushSign(brush->Style < 8 ? kTypes[brush->Style] : uint16_t(1), 0);
+  outline.Sign()->Colors()->SetBackColor(brush->Color);
+}
+
+TSClass_SignOutLine& OutlineChild(TLegTree& g, uint8_t id) {
+  TLegTree c = g.Child(id, u"TSClass_SignOutLine");
+  return *c.Object().As<TSClass_SignOutLine>();
+}
+
+void ChartFontRule(const TCTO_SDChartFont* f, int16_t angle, TSClass_Font& font) {
+  if (!f) return;
+  font.SetFontName(f->Name);
+  font.SetFontBold(f->Bold);
+  font.SetFontItalic(f->Italic);
+  font.SetFontUnderline(f->Underline);
+  font.SetFontStrikeOut(f->StrikeOut);
+  font.SetFontSize(uint16_t(LegFontPointSize(f->Height)));
+  font.SetFontColor(int32_t(f->Color));
+  font.SetFontAngle(uint16_t(angle * 10));
+}
+
+struct TConvertedSerie {
+  TLegTree Tree;
+  int16_t IdIndex;
+  String Formula;
+  bool Aggregation;
+};
+}  // namespace
+
+void ConvertTimeLineSettings(const TSLPG_GRFChartParam& p, TS_Stavix& object) {
+  auto* params = object.As<TSClass_SDChartParams>();
+  if (!params) return;
+  params->SDChart()->SetChartType(TCTO_DiagrammTyp::sdtTimeLine);
+  const auto* chart = dynamic_cast<const TCTO_SDZeitreihe*>(p.GRFChart.get());
+  if (!chart) return;
+  // PENDING(charts): the time-line series, axes and template classes; until
+  // they are built the series are filled as their stored trees by identifier.
+  TS_Stavix* seriesColl = params->TimeLineDrawSeries()->Series();
+  if (!seriesColl) return;
+  std::vector<TConvertedSerie> converted;
+  for (const auto& item : LegItems(chart->SeriesList)) {
+    const auto* s = dynamic_cast<const TCTO_SDBaseSeries*>(item.get());
+    if (!s || s->Typ >= 3) continue;
+    TLegTree serie(*seriesColl->AddClassToCollection(LegClass(u"TSClass_SDTimeLineSerie")));
+    const String formula = LegTimeLineFormula(*s);
+    TLegTree ds = serie.Child(kSerieDataSource, u"TSClass_SDTimeLineDataSource");
+    ds.Text(4, formula);
+    serie.Text(kSerieCaption, s->Name);
+    if (s->InvId.rfind(u"INDEX=", 0) == 0) {
+      const String rest = s->InvId.substr(s->InvId.find(u'=') + 1);
+      int32_t n = 0;
+      bool ok = !rest.empty();
+      for (char16_t c : rest) ok = ok && c >= u'0' && c <= u'9';
+      if (ok) {
+        for (char16_t c : rest) n = n * 10 + (c - u'0');
+        if (n != 0)
+          ds.Word16(2, uint16_t(n));
+        else
+          ds.Byte(1, 1);
+      }
+    }
+    TLegTree calc = serie.Child(kSerieCalculation, u"TSClass_SDTimeLineCalculation");
+    if (s->Aggregation == 1 || s->Aggregation == 2)
+      calc.Byte(2, 1 /* tlca_CStatistic */).Byte(4, 3 /* tiaxrt_months */).Byte(3, s->Aggregation == 1 ? tsm_Mean : tsm_Sum);
+    if (s->VertAxis == 1) calc.Byte(1, 1 /* tlca_aRight */);
+    const bool aggregation = s->Typ == 1 || s->Typ == 2;
+    if (aggregation) {
+      serie.Byte(kSerieType, kSdtlsAggregation);
+      serie.Child(kSerieAggregation, u"TSClass_SDTimeLineAggregation").Byte(2, s->Typ == 1 ? tsm_Sum : tsm_Mean);
+    }
+    TLegTree g = serie.Child(kSerieGraphic, u"TSClass_SDTimeLineGraphic");
+    if (const auto* line = dynamic_cast<const TCTO_SDLineSeries*>(s)) {
+      PenRule(dynamic_cast<const TCTO_SDChartPen*>(line->LinePen.get()), *OutlineChild(g, 2).OutLine());
+      const auto* ptr = dynamic_cast<const TCTO_SDSeriesPointer*>(line->Pointer.get());
+      constexpr uint8_t kPsNothing = 9;
+      if (ptr && ptr->Visible && ptr->Style != kPsNothing) g.Bool(10, true);
+    } else if (const auto* bar = dynamic_cast<const TCTO_SDBarSeries*>(s)) {
+      g.Bool(1, false).Bool(6, true);
+      TSClass_SignOutLine& o = OutlineChild(g, 7);
+      BrushRule(dynamic_cast<const TCTO_SDChartBrush*>(bar->BarBrush.get()), o);
+      PenRule(dynamic_cast<const TCTO_SDChartPen*>(bar->BarPen.get()), *o.OutLine());
+    } else if (const auto* area = dynamic_cast<const TCTO_SDAreaSeries*>(s)) {
+      TSClass_SignOutLine& o = OutlineChild(g, 2);
+      BrushRule(dynamic_cast<const TCTO_SDChartBrush*>(area->AreaBrush.get()), o);
+      PenRule(dynamic_cast<const TCTO_SDChartPen*>(area->AreaPen.get()), *o.OutLine());
+    }
+    if (!s->ShowInLegend) g.Bool(1, false).Bool(6, false).Bool(10, false);
+    converted.push_back({serie, s->IdIndex, formula, aggregation});
+  }
+  // An aggregation sums up the other series whose formula holds its own.
+  for (auto& a : converted) {
+    if (!a.Aggregation) continue;
+    std::vector<int32_t> sources;
+    for (size_t i = 0; i < converted.size(); ++i)
+      if (&converted[i] != &a && !converted[i].Aggregation && converted[i].Formula.find(a.Formula) != String::npos)
+        sources.push_back(int32_t(i + 1));
+    TLegTree agg = a.Tree.Child(kSerieAggregation, u"TSClass_SDTimeLineAggregation");
+    agg.Object().InitStavixClass(TSClass_IDList::StaticClassInfo(), 1);
+    if (auto* ids = agg.Object().GetChild<TSClass_IDList>(1)) LegSetIDs(*ids, sources);
+    a.Tree.Child(kSerieDataSource, u"TSClass_SDTimeLineDataSource").Text(4, String());
+    a.Formula.clear();
+  }
+  // The maximum, mean and minimum lines go to the series of their number.
+  for (const auto& item : LegItems(chart->SeriesList)) {
+    const auto* s = dynamic_cast<const TCTO_SDBaseSeries*>(item.get());
+    if (!s || s->Typ < 3 || s->Typ > 5) continue;
+    for (auto& c : converted) {
+      if (c.IdIndex != s->IdIndex) continue;
+      TLegTree special = c.Tree.Child(kSerieSpecials, u"TSClass_SDTimeLineSpecials").Append(u"TSClass_SDTimeLineSpecial");
+      special.Byte(1, s->Typ == 3 ? kTlslMax : s->Typ == 4 ? kTlslMean : kTlslMin);
+      if (const auto* line = dynamic_cast<const TCTO_SDLineSeries*>(s)) {
+        TLegTree l = special.Child(3, u"TSClass_Line");
+        if (auto* ln = l.Object().As<TSClass_Line>())
+          PenRule(dynamic_cast<const TCTO_SDChartPen*>(line->LinePen.get()), *ln);
+      }
+    }
+  }
+  // The time axis and the two value axes (stored trees of the time-line
+  // chart settings: 1 the time axis, 2 the left and 3 the right axis).
+  if (TS_Stavix* timeLine = params->SDChart()->TimeLineChart()) {
+    TLegTree tl(*timeLine);
+    TLegTree timeAxis = tl.Child(1, u"TSClass_SDTimeLineAxis");
+    const auto* bottom = dynamic_cast<const TCTO_SDChartAxis*>(chart->BottomAxis.get());
+    if (bottom)
+      if (const auto* title = dynamic_cast<const TCTO_SDChartAxisTitle*>(bottom->Title.get()))
+        timeAxis.Text(1, title->Caption);
+    const uint8_t rangeType = chart->DateAutomatic ? 0 /* tiaxt_auto */ : 1 /* tiaxt_absolut */;
+    TLegTree range = timeAxis.Child(2, u"TSClass_SDTimeAxisRange");
+    range.Byte(1, rangeType).Byte(6, rangeType).DateTime(2, chart->FirstDate).DateTime(7, chart->LastDate);
+    timeAxis.Child(3, u"TSClass_SDTimeAxisScale").Byte(1, 5).Byte(2, 0);
+    TLegTree axisText = timeAxis.Child(4, u"TSClass_SDTimeAxisText");
+    if (bottom) {
+      axisText.Text(3, bottom->DateTimeFormat);
+      if (auto* font = axisText.Child(7, u"TSClass_Font").Object().As<TSClass_Font>())
+        ChartFontRule(dynamic_cast<const TCTO_SDChartFont*>(bottom->LabelsFont.get()), bottom->LabelsAngle, *font);
+    }
+    auto yAxis = [&](const LegRecord& legacyAxis, uint8_t id) {
+      const auto* a = dynamic_cast<const TCTO_SDChartAxis*>(legacyAxis.get());
+      if (!a) return;
+      TLegTree y = tl.Child(id, u"TSClass_SDTimeLineYAxis");
+      y.Bool(1, a->Visible).Bool(2, a->Visible);
+      if (const auto* title = dynamic_cast<const TCTO_SDChartAxisTitle*>(a->Title.get())) y.Text(3, title->Caption);
+      if (auto* axisParams = y.Child(4, u"TSClass_ValueAxisParams").Object().As<TSClass_ValueAxisParams>()) {
+        if (a->Minimum != 0 || a->Maximum != 0) {
+          axisParams->SetUserVon(a->Minimum);
+          axisParams->SetUserBis(a->Maximum);
+        }
+        axisParams->SetLogScale(a->Logarithmic);
+        axisParams->SetAnzahlTeil(0);
+      }
+    };
+    yAxis(chart->LeftAxis, 2);
+    yAxis(chart->RightAxis, 3);
+  }
+  // The chart template: label and parameter fonts, opaque background.
+  if (TSClass_SDChartTemplate* tpl = params->ChartTemplate()) {
+    if (const auto* left = dynamic_cast<const TCTO_SDChartAxis*>(chart->LeftAxis.get())) {
+      if (tpl->Labels() && tpl->Labels()->Font())
+        ChartFontRule(dynamic_cast<const TCTO_SDChartFont*>(left->LabelsFont.get()), left->LabelsAngle,
+                      *tpl->Labels()->Font());
+      if (const auto* title = dynamic_cast<const TCTO_SDChartAxisTitle*>(left->Title.get()))
+        if (tpl->Parameters() && tpl->Parameters()->Font())
+          ChartFontRule(dynamic_cast<const TCTO_SDChartFont*>(title->Font.get()), 0, *tpl->Parameters()->Font());
+    }
+    const auto* brush = dynamic_cast<const TCTO_SDChartBrush*>(chart->Brush.get());
+    constexpr uint8_t kBsClear = 1;
+    tpl->SetBackGroundOpaque(!brush || brush->Style != kBsClear);
+  }
+}
+
+// ----------------------------------------------------------------------------- elements
+
+void ConvertElementSettings(const TSLO_EBasis& legacy, TS_Stavix& element) {
+  // The record's class decides (its kind byte may say otherwise in a damaged file).
+  TLegTree tree(element);
+  if (const auto* e = dynamic_cast<const TSLO_EDinCol*>(&legacy)) {
+    if (auto* log = element.As<TSClass_DrawLog>()) ConvertLogSettings(e->DrawParam, *log->LogParams());
+  } else if (const auto* e = dynamic_cast<const TSLO_EAusbau*>(&legacy)) {
+    ConvertWellSettings(e->DrawParam, tree.Child(2, u"TSClass_Well").Object());
+  } else if (const auto* e = dynamic_cast<const TSLO_EMSkala*>(&legacy)) {
+    ConvertDepthScaleSettings(e->DrawParam, tree.Child(2, u"TSClass_DepthScale").Object());
+  } else if (const auto* e = dynamic_cast<const TSLO_EGrundW*>(&legacy)) {
+    ConvertGWaterSettings(e->DrawParam, tree.Child(2, u"TSClass_GWater").Object());
+  } else if (const auto* e = dynamic_cast<const TSLO_EProben*>(&legacy)) {
+    ConvertSampleSettings(e->DrawParam, tree.Child(2, u"TSClass_Samples").Object());
+  } else if (const auto* e = dynamic_cast<const TSLO_ESonder*>(&legacy)) {
+    ConvertSymbolLogSettings(e->DrawParam, tree.Child(2, u"TSClass_SymbolLog").Object());
+  } else if (const auto* e = dynamic_cast<const TSLO_ESondi*>(&legacy)) {
+    if (auto* seq = element.As<TSClass_DrawDataSequence>()) ConvertDataSeqSettings(e->DrawParam, *seq->SOParams());
+  } else if (const auto* e = dynamic_cast<const TSLO_ELTable*>(&legacy)) {
+    if (auto* rep = element.As<TSClass_DrawReport>())
+      if (TSClass_ReportParams* rp = rep->ReportParams())
+        if (TS_Stavix* r = rp->GetReport()) ConvertReportSettings(e->DrawParam, *r);
+  } else if (const auto* e = dynamic_cast<const TSLO_ESSL*>(&legacy)) {
+    if (auto* chart = element.As<TSClass_DrawSDChart>()) ConvertTimeLineSettings(e->GRFChartParam, *chart->SDChartParams());
+  }
+}
+
+// ----------------------------------------------------------------------------- pictures
+
+void ConvertPicture(const TSLBT_PictParam& p, TS_Stavix& object) {
+  auto* picture = object.As<TSClass_Picture>();
+  if (!picture) return;
+  TSClass_PictureDataSource& ds = *picture->PictureDataSource();
+  TStavixStream& data = ds.PictureDataNeeded();
+  data.Clear();
+  auto put = [&data](const Bytes& b) {
+    data.Write(b.data(), b.size());
+    data.SetPosition(0);
+  };
+  switch (p.BildType) {
+    case 1:
+      if (p.AnBitmap) {
+        put(p.AnBitmap->FImage);
+        ds.SetPictureType(gpt_mcm);
+        ds.SetPictureSubType(TStavixImageFormat::sifmt_bmp);
+      }
+      break;
+    case 2:
+      if (p.AnMetafile) {
+        put(*p.AnMetafile);
+        ds.SetPictureType(gpt_wmf);
+      }
+      break;
+    case 3:
+      if (const auto* coll = dynamic_cast<const TSL_Coll*>(p.AnStavix.get())) {
+        auto graphic = TS_Stavix::CreateRoot<TSClass_Graphic>();
+        ConvertGraphic(*coll, *graphic);
+        graphic->SaveStavixClassToStream(data);
+        data.SetPosition(0);
+        ds.SetPictureType(gpt_stavix);
+      }
+      break;
+    case 4:
+      if (p.AnJPG) {
+        put(*p.AnJPG);
+        ds.SetPictureType(gpt_mcm);
+        ds.SetPictureSubType(TStavixImageFormat(p.JPGType));
+      }
+      break;
+    case 5:
+      ds.SetDataSourceName(p.AnName);
+      ds.SetPictureType(gpt_Layoutlist);
+      break;
+    case 6:
+      ds.SetDataSourceName(p.AnName);
+      ds.SetPictureType(gpt_adc);
+      break;
+    default:
+      break;
+  }
+  TSClass_PictureDrawOptions& o = *picture->PictureDrawOptions();
+  o.SetTransparent(p.Transparent);
+  o.SetMonochromeColor(int32_t(p.MonoColor));
+  o.SetKeepAspect(p.OriXYLen);
+}
+
+void ConvertVarPicture(const TSLBT_PictParam& p, const TSLPG_VarPictParam& v, TS_Stavix& object) {
+  auto* picture = object.As<TSClass_Picture>();
+  if (!picture) return;
+  TSClass_PictureDataSource& ds = *picture->PictureDataSource();
+  ds.SetPictureType(v.ImageSource == 1 ? gpt_Layoutlist : v.ImageSource == 2 ? gpt_adc : gpt_empty);
+  ds.SetVarPictureSource(v.ImageSource == 1 ? gvps_layoutlist : v.ImageSource == 2 ? gvps_adc : gvps_file);
+  ds.SetPictureADCLink(v.ImageLayer == 1   ? gpadcl_project
+                       : v.ImageLayer == 2 ? gpadcl_database
+                       : v.ImageLayer == 3 ? gpadcl_invid
+                                           : gpadcl_location);
+  ds.SetPictureSourceMacro(v.TheVar);
+  ds.SetMacroTRC(v.TrcNumb);
+  ds.SetPrintIcon(v.PrintIcon);
+  TSClass_PictureDrawOptions& o = *picture->PictureDrawOptions();
+  o.SetTransparent(p.Transparent);
+  o.SetMonochromeColor(int32_t(p.MonoColor));
+  o.SetKeepAspect(p.OriXYLen);
+}
+
+// ----------------------------------------------------------------------------- site-plan scenes
+
+void ConvertSitePlanFrame(const TSLP_LPRahmDef& p, TSClass_SitePlanFrame& frame) {
+  TSClass_SitePlanBorders& b = *frame.Borders();
+  b.SetDrawLeftBorder(p.RahmDraw[2]);
+  b.SetDrawRightBorder(p.RahmDraw[3]);
+  b.SetDrawTopBorder(p.RahmDraw[0]);
+  b.SetDrawBottomBorder(p.RahmDraw[1]);
+  ConvertLine(p.RahmLineP, *b.BorderLine());
+  TSClass_SitePlanGrid& g = *frame.Grid();
+  g.SetDrawHorizontalGrid(p.GittDraw[0]);
+  g.SetDrawVerticalGrid(p.GittDraw[1]);
+  g.SetGridStep(p.GittStep);
+  ConvertLine(p.GittLineP, *g.GridLine());
+  TSClass_SitePlanGridText& t = *frame.GridText();
+  t.SetLeftGridText(p.TextDraw[0]);
+  t.SetRightGridText(p.TextDraw[0]);
+  t.SetTopGridText(p.TextDraw[1]);
+  t.SetBottomGridText(p.TextDraw[1]);
+  t.SetTextDecimals(p.TextKomma);
+  if (auto* f = t.Font() ? t.Font()->As<TSClass_Font>() : nullptr) ConvertFont(p.TextFontP, p.TextFontC, *f);
+}
+
+void ConvertSitePlanSymbol(const TSLP_LPSymDef& p, TSClass_SitePlanSymbol& symbol) {
+  TSClass_SitePlanSymbolType& st = *symbol.SymbolType();
+  st.SetSymbTab(p.SymbolP.SymbTab);
+  st.SetIndex(p.SymbolP.SymbNr);
+  st.SetReadFromData(p.SymType != 0);
+  st.SetDataSource(p.SymFld);
+  TSClass_SitePlanColorType& ct = *symbol.ColorType();
+  ct.SetColor(int32_t(p.SymbolP.SymbDraw.FillSign.SignColor));
+  ct.SetReadFromData(p.ColType != 0);
+  ct.SetDataSource(p.ColFld);
+  ct.SetTransparent(p.SymbolP.BackMode == 0);
+  TSClass_SitePlanSizeType& sz = *symbol.SizeType();
+  sz.SetSizeX(p.SWide);
+  sz.SetSizeY(p.SWide);
+  sz.SetReadFromData(p.WidType != 0);
+  sz.SetDataSource(p.WidFld);
+  symbol.SymbolParams()->SetLineColorFromSymbol(p.PenType == 0);
+}
+
+}  // namespace stavix

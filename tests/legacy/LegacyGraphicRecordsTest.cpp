@@ -1,0 +1,268 @@
+// The graphic records of the previous generation as read from fixtures the
+// tests write: version-dependent field forms, libraries, palettes, charts,
+// and files that are cut short, over-counted or nested too deep.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "LegacyGraphicFixtures.h"
+#include "core/EStavixError.h"
+#include "core/StavixStream.h"
+#include "legacy/LEG_GraphicRecords.h"
+
+namespace stavix {
+namespace {
+
+using legacytest::Rec;
+using legacytest::W;
+
+class LegacyGraphicRecords : public ::testing::Test {
+ protected:
+  void SetUp() override { legacytest::EnsureLegacyGraphicClasses(); }
+
+  // Reads one record of the stream in text mode 0 under the graphic version 0.minor.
+  template <class T>
+  static std::unique_ptr<T> Read(const Bytes& b, uint8_t minor = 17) {
+    LegacyLoadScope scope;
+    scope.Context().SetLoadedVersion(kLegCadGrf, 0, minor);
+    TMemoryStream s(b);
+    TSReader r(s, 0);
+    std::unique_ptr<TSObject> o = r.Get();
+    auto* t = dynamic_cast<T*>(o.get());
+    if (!t) return nullptr;
+    o.release();
+    return std::unique_ptr<T>(t);
+  }
+  static bool HasLine(const EStavixError& e, uint16_t message) {
+    const String text = GetMessage(message);
+    for (const String& l : e.Errors())
+      if (l.find(text.substr(0, 20)) != String::npos) return true;
+    return false;
+  }
+};
+
+Bytes Rectangle(uint8_t minor, int32_t x, int32_t w) {
+  return Rec(minor, [&](W& b) { b.Id(3012).RectBase(SLOT_ERectangle, x, 7, w, 9).BaseFill(); });
+}
+
+TEST_F(LegacyGraphicRecords, CoordinatesAre16BitUpToVersion9And32BitFrom10) {
+  struct Case {
+    uint8_t Minor;
+    size_t Bytes;
+  } cases[] = {{9, 1 + 2 * 2 + 12 + 2 + 4 * 2 + 1 + 2 + 1 + 4 + 2 * 2 + 12 + 4 + 49},
+               {10, 1 + 2 * 4 + 12 + 2 + 4 * 4 + 1 + 2 + 1 + 4 + 2 * 4 + 12 + 4 + 49}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Minor));
+    const Bytes b = Rectangle(c.Minor, 1234, 567);
+    EXPECT_EQ(b.size(), 2 + c.Bytes);
+    auto r = Read<TSLO_ERectangle>(b, c.Minor);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->XPos, 1234);
+    EXPECT_EQ(r->XWide, 567);
+    // The minimum widths of the rectangle base are 16-bit in both.
+    EXPECT_EQ(r->MinXWide, 567);
+    EXPECT_DOUBLE_EQ(r->RXPos, 123.4);
+    EXPECT_EQ(r->DrawParam.SignTab, u"STAVDEF");
+    EXPECT_EQ(r->DrawParam.FillSign.MainSign[3].SIdx, 8);
+  }
+}
+
+TEST_F(LegacyGraphicRecords, VersionDependentDefaults) {
+  // A merged sign of version 0.2 is opaque whatever the file says.
+  for (uint8_t minor : {2, 3}) {
+    auto r = Read<TSLO_ERectangle>(Rectangle(minor, 1, 1), minor);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->DrawParam.FillSign.Transparent, minor >= 3) << int(minor);
+  }
+  // A layer column of 0.8 whose sign kind is 3 reads 0; 0.9 keeps 3.
+  for (uint8_t minor : {8, 9}) {
+    auto e = Read<TSLO_EDinCol>(Rec(minor, [](W& b) { b.Id(3051).PGBase(SLOT_EDinCol).DinColDP(0, 3); }), minor);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->DrawParam.TrcDrvBSArt, minor == 8 ? 0 : 3);
+    EXPECT_FALSE(e->DrawParam.SignSVQuery);
+    EXPECT_EQ(e->DrawParam.SVQuerySign.BackCol, 0xFFFFFFu);
+  }
+  // Version 0.15 reads the layer query of the column.
+  auto q = Read<TSLO_EDinCol>(Rec(15, [](W& b) { b.Id(3051).PGBase(SLOT_EDinCol).DinColDP(0, 1); }), 15);
+  ASSERT_TRUE(q);
+  EXPECT_TRUE(q->DrawParam.SignSVQuery);
+  EXPECT_EQ(q->DrawParam.SVQueryField, u"PETRO");
+  EXPECT_EQ(q->DrawParam.SVQuerySign.SignNr2, 12);
+  // Well: before 0.8 the piezometer distances are not stored.
+  auto well = Read<TSLO_EAusbau>(Rec(7, [](W& b) { b.Id(3054).PGBase(SLOT_EAusbau).AusbauDP(3); }), 7);
+  ASSERT_TRUE(well);
+  EXPECT_TRUE(well->DrawParam.ASBAutoDist);
+  EXPECT_EQ(well->DrawParam.ASBDistanzen[5], 0);
+  EXPECT_TRUE(well->DrawParam.HideRT[1]);
+}
+
+TEST_F(LegacyGraphicRecords, FontFaceKeepsThirtyOneCharacters) {
+  const std::string face(40, 'F');
+  auto t = Read<TSLO_EText>(Rec(17, [&](W& b) {
+    b.Id(3018).RectBase(SLOT_EText, 0, 0, 10, 10).Text("Hi").Font(-16, 0, 700, face).U32(0).U16(0).U8(0);
+    b.U32(0).U8(0).Line(0, 0, 0).Bool(true).Bool(false).Bool(true).Zero(1);
+  }));
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->TextParam.TheFont.lfFaceName, String(31, u'F'));
+  EXPECT_EQ(t->TextParam.TheText, u"Hi");
+  EXPECT_TRUE(t->TextParam.WordBreak);
+}
+
+TEST_F(LegacyGraphicRecords, SampleDefaultsForZeroWidthAndAlignment) {
+  auto s = Read<TSLO_EProben>(Rec(17, [](W& b) {
+    b.Id(3056).PGBase(SLOT_EProben).U8(1).U8(0).U8(0).I16(0).I16(0).Bool(false).Bool(false).Text("BK");
+    b.U8(0).U8(0).Bool(true).Text("").Bool(false).Bool(false).Font(-13).U32(0);
+    b.Line(1, 0, 1).Line(1, 0, 1).Line(1, 0, 1).Bool(false).Bool(false).Bool(false).Zero(13);
+  }));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->DrawParam.TrcDrvPBWide, 20);
+  EXPECT_EQ(s->DrawParam.TrcDrvTxAlign, 3);
+  EXPECT_EQ(s->DrawParam.PBArten, u"BK");
+}
+
+// ----------------------------------------------------------------------------- libraries
+
+Bytes SignLib(uint8_t minor, uint8_t type, int16_t pcount, uint32_t signCount = 1) {
+  W b;
+  b.Id(1607).Identity("Stavix20-SGNLIB", 1, minor).Desc("OLDSGN", 9).Text("Old signs").I32(0);
+  b.Id(50).U32(signCount);
+  for (uint32_t i = 0; i < std::min<uint32_t>(signCount, 1); ++i) {
+    b.Id(1606).I16(17).Text("").U8(type).U32(0xABCDEF);
+    // empty 1, full 1 (a polygon and a rectangle), then four nil lists
+    b.Nil();
+    b.Id(50).U32(2).Id(1603).U8(4).I16(pcount);
+    for (int p = 0; p < pcount; ++p) b.I16(int16_t(p)).I16(int16_t(10 * p));
+    b.Id(1601).U8(2).I16(1).I16(2).I16(3).I16(4);
+    b.Nil().Nil().Nil().Nil();
+    b.I16(-5).I16(-6).I16(105).I16(106);
+    if (minor >= 1) {
+      b.U32(0x123456);
+      if (type == 8 || type == 9) b.I16(80).I16(60);
+    }
+  }
+  return b.B;
+}
+
+TEST_F(LegacyGraphicRecords, SignLibraryByItsMinorVersion) {
+  struct Case {
+    uint8_t Minor, Type;
+    uint32_t ViewColor;
+    int16_t HWide, VWide;
+  } cases[] = {{0, 8, 0, 100, 100}, {1, 8, 0x123456, 80, 60}, {1, 5, 0x123456, 100, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Minor) * 100 + c.Type);
+    auto lib = Read<TAllSgn>(SignLib(c.Minor, c.Type, 3));
+    ASSERT_TRUE(lib);
+    EXPECT_EQ(lib->Descriptor, u"OLDSGN");
+    const auto& signs = LegItems(lib->Signaturen);
+    ASSERT_EQ(signs.size(), 1u);
+    const auto* s = dynamic_cast<const TSgnDraw*>(signs[0].get());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->SgnName, u"17");  // an empty name is the number
+    EXPECT_EQ(s->SgnVwCol, c.ViewColor);
+    EXPECT_EQ(s->SgnHWide, c.HWide);
+    EXPECT_EQ(s->SgnVWide, c.VWide);
+    EXPECT_EQ(s->DrawExt[2], 105);
+  }
+}
+
+TEST_F(LegacyGraphicRecords, NegativePointCountReadsNoPoints) {
+  auto lib = Read<TAllSgn>(SignLib(1, 5, -3));
+  ASSERT_TRUE(lib);
+  const auto* s = dynamic_cast<const TSgnDraw*>(LegItems(lib->Signaturen)[0].get());
+  const auto* poly = dynamic_cast<const TSymPoly*>(LegItems(s->FullDraw[0])[0].get());
+  ASSERT_TRUE(poly);
+  EXPECT_EQ(poly->PCount, -3);
+  EXPECT_TRUE(poly->PPolP.empty());
+}
+
+TEST_F(LegacyGraphicRecords, TruncatedAndOverCountedFilesFailWithTheirMessage) {
+  const Bytes full = SignLib(1, 5, 3);
+  for (size_t cut : {size_t(3), full.size() / 2, full.size() - 1}) {
+    SCOPED_TRACE(cut);
+    const Bytes part(full.begin(), full.begin() + std::ptrdiff_t(cut));
+    try {
+      Read<TAllSgn>(part);
+      ADD_FAILURE() << "a cut file was read";
+    } catch (const EStavixError& e) {
+      EXPECT_TRUE(HasLine(e, 1631));
+    }
+  }
+  // A count far above the bytes left fails at once instead of reserving for it.
+  EXPECT_THROW(Read<TAllSgn>(SignLib(1, 5, 3, 0x7FFFFFFF)), EStavixError);
+  // A point count above the bytes left as well.
+  EXPECT_THROW(Read<TAllSgn>(Rec(17, [](W& b) { b.Id(1603).U8(4).I16(30000).I16(1).I16(1); })), std::exception);
+  // An unknown stream type id raises 3208 and each enclosing record adds 1631.
+  try {
+    Read<TAllSgn>(Rec(17, [](W& b) { b.Id(1607).Identity("Stavix20-SGNLIB", 1, 1).Desc("X", 9).Text("").I32(0).Id(777); }));
+    ADD_FAILURE();
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 3208);
+    EXPECT_TRUE(HasLine(e, 1631));
+  }
+}
+
+TEST_F(LegacyGraphicRecords, NestingIsCappedInsteadOfExhaustingTheStack) {
+  // Groups inside groups, far deeper than any layout holds.
+  W b;
+  const int depth = 5000;
+  for (int i = 0; i < depth; ++i) b.Id(3031).GroupBase(SLOT_EGroup).Id(3030).U32(1);
+  b.Nil();
+  try {
+    Read<TSLO_EGroup>(b.B);
+    ADD_FAILURE() << "the nesting was not capped";
+  } catch (const EStavixError& e) {
+    EXPECT_TRUE(HasLine(e, 1631));
+  }
+  // A graphic inside a picture record inside a graphic, and so on.
+  W p;
+  p.Minor = 17;
+  for (int i = 0; i < 200; ++i) {
+    p.Id(3000).Identity("Stavix20-CADGRF", 0, 17).U8(0).I16(0).U8(0).Zero(17).U32(1);
+    p.Id(3019).RectBase(SLOT_EPicture, 0, 0, 1, 1).U8(3);
+  }
+  EXPECT_THROW(Read<TSL_Coll>(p.B), EStavixError);
+  // The graphic version outside a load is untouched.
+  EXPECT_EQ(StreamIdentifier(kLegCadGrf).STM_LVLo, 17);
+}
+
+// ----------------------------------------------------------------------------- palettes and charts
+
+TEST_F(LegacyGraphicRecords, PaletteLookupsOutsideTheListGiveNothing) {
+  auto pals = Read<TPALO_UserPals>(Rec(17, [](W& b) {
+    b.Id(1616).Identity("Stavix-USRPAL", 2, 0);
+    b.Id(50).U32(0);
+    b.Id(50).U32(1).Id(1611).Desc("LINES", 9).Text("Lines").I32(0).Id(50).U32(1).Id(1610).Text("thin").Line(2, 0xFF, 1);
+    b.Nil();
+    b.Id(50).U32(1).Id(1615).Desc("SYM", 9).Text("Symbols").I32(0).Id(50).U32(0);
+  }));
+  ASSERT_TRUE(pals);
+  EXPECT_EQ(pals->GetFillPal(0), nullptr);
+  ASSERT_NE(pals->GetLinePal(0), nullptr);
+  EXPECT_EQ(pals->GetLinePal(0)->DisplayName, u"Lines");
+  EXPECT_EQ(pals->GetFontPal(0), nullptr);
+  EXPECT_NE(pals->GetSymbPal(0), nullptr);
+  EXPECT_EQ(pals->GetSymbPal(-1), nullptr);
+  EXPECT_EQ(pals->GetSymbPal(1), nullptr);
+}
+
+Bytes ChartFont(uint8_t bold, uint8_t italic, uint8_t underline, uint8_t strike, int16_t height = -16) {
+  return Rec(17, [&](W& b) { b.Id(3502).Text("Arial").I16(height).U32(0xFF).U8(bold).U8(italic).U8(underline).U8(strike); });
+}
+
+TEST_F(LegacyGraphicRecords, ChartFontStylesAndDates) {
+  auto f = Read<TCTO_SDChartFont>(ChartFont(1, 0, 2, 1));
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->Bold);
+  EXPECT_FALSE(f->Italic);
+  EXPECT_FALSE(f->Underline);
+  EXPECT_TRUE(f->StrikeOut);
+  struct Case {
+    double Stored, Read;
+  } dates[] = {{693595, 1}, {693594, 693594}, {0, 0}, {693594 + 40000.5, 40000.5}};
+  for (const Case& c : dates) EXPECT_DOUBLE_EQ(LegChartDate(c.Stored), c.Read) << c.Stored;
+}
+
+}  // namespace
+}  // namespace stavix
