@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 #include "core/CodePages.h"
@@ -172,6 +175,50 @@ uint8_t TakePendingTextMode() {
 }
 uint8_t PendingTextMode() { return tlPendingTextMode; }
 
+// ---------------------------------------------------------------- load context
+
+namespace {
+thread_local TLegacyLoadContext* tlActiveContext = nullptr;
+
+String DataTypeKey(StringView d) {
+  String k(d);
+  for (auto& c : k)
+    if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+  return k;
+}
+}  // namespace
+
+TSTMVersion TLegacyLoadContext::LoadedVersion(int number) const {
+  auto it = versions_.find(number);
+  if (it != versions_.end()) return it->second;
+  const TSTMIdf idf = StreamIdentifier(number);
+  return {idf.STM_LVHi, idf.STM_LVLo};
+}
+
+void TLegacyLoadContext::SetLoadedVersion(int number, uint8_t hi, uint8_t lo) { versions_[number] = {hi, lo}; }
+
+bool TLegacyLoadContext::AddCyrillicDataType(StringView descriptor) {
+  if (!cyrillic_) return false;
+  return cyrillic_->insert(DataTypeKey(descriptor)).second;
+}
+
+bool TLegacyLoadContext::IsCyrillicDataType(StringView descriptor) const {
+  return cyrillic_ && cyrillic_->count(DataTypeKey(descriptor)) != 0;
+}
+
+LegacyLoadScope::LegacyLoadScope()
+    : own_(std::make_unique<TLegacyLoadContext>()), ctx_(own_.get()), previous_(tlActiveContext) {
+  tlActiveContext = ctx_;
+}
+
+LegacyLoadScope::LegacyLoadScope(TLegacyLoadContext& shared) : ctx_(&shared), previous_(tlActiveContext) {
+  tlActiveContext = ctx_;
+}
+
+LegacyLoadScope::~LegacyLoadScope() { tlActiveContext = previous_; }
+
+TLegacyLoadContext* ActiveLegacyLoadContext() { return tlActiveContext; }
+
 bool IsCyrillicAnsiString(std::string_view s) {
   if (s.empty()) return false;
   if (s.substr(0, 5) == "(RDC)") return true;
@@ -194,42 +241,76 @@ struct StreamClassEntry {
   uint16_t TypeId;
   TSObjectFactory Factory;
 };
-std::mutex gStreamClassMutex;
-std::vector<StreamClassEntry>& StreamClasses() {
-  static std::vector<StreamClassEntry> v;
+// Filled at start-up, read by every load afterwards.
+std::shared_mutex gStreamClassMutex;
+std::unordered_map<uint16_t, StreamClassEntry>& StreamClasses() {
+  static std::unordered_map<uint16_t, StreamClassEntry> v;
   return v;
 }
-const StreamClassEntry* FindStreamClass(uint16_t typeId) {
-  std::lock_guard<std::mutex> lock(gStreamClassMutex);
-  for (const auto& e : StreamClasses())
-    if (e.TypeId == typeId) return &e;
-  return nullptr;
+bool FindStreamClass(uint16_t typeId, StreamClassEntry& out) {
+  std::shared_lock<std::shared_mutex> lock(gStreamClassMutex);
+  auto it = StreamClasses().find(typeId);
+  if (it == StreamClasses().end()) return false;
+  out = it->second;
+  return true;
+}
+struct LegacyRoutines {
+  std::mutex m;
+  std::vector<void (*)()> added;
+  std::vector<void (*)()> run;
+};
+LegacyRoutines& Routines() {
+  static LegacyRoutines r;
+  return r;
 }
 }  // namespace
 
 void RegisterStreamClass(const String& className, uint16_t typeId, TSObjectFactory factory) {
-  if (FindStreamClass(typeId)) throw EStavixError::CreateResFmt(3209, {className});
-  std::lock_guard<std::mutex> lock(gStreamClassMutex);
-  StreamClasses().push_back({className, typeId, factory});
+  std::unique_lock<std::shared_mutex> lock(gStreamClassMutex);
+  if (StreamClasses().count(typeId)) throw EStavixError::CreateResFmt(3209, {className});
+  StreamClasses().emplace(typeId, StreamClassEntry{className, typeId, factory});
 }
 
-bool StreamClassRegistered(uint16_t typeId) { return FindStreamClass(typeId) != nullptr; }
+bool StreamClassRegistered(uint16_t typeId) {
+  std::shared_lock<std::shared_mutex> lock(gStreamClassMutex);
+  return StreamClasses().count(typeId) != 0;
+}
+
+String StreamClassName(uint16_t typeId) {
+  StreamClassEntry e;
+  return FindStreamClass(typeId, e) ? e.Name : String();
+}
+
+size_t StreamClassCount() {
+  std::shared_lock<std::shared_mutex> lock(gStreamClassMutex);
+  return StreamClasses().size();
+}
 
 void ClearStreamClassRegistry() {
-  std::lock_guard<std::mutex> lock(gStreamClassMutex);
-  StreamClasses().clear();
+  {
+    std::unique_lock<std::shared_mutex> lock(gStreamClassMutex);
+    StreamClasses().clear();
+  }
+  std::lock_guard<std::mutex> lock(Routines().m);
+  Routines().run.clear();
 }
 
-std::vector<void (*)()>& LegacyRegistrations() {
-  static std::vector<void (*)()> v;
-  return v;
+void AddLegacyStreamClassRegistration(void (*routine)()) {
+  std::lock_guard<std::mutex> lock(Routines().m);
+  auto& a = Routines().added;
+  if (std::find(a.begin(), a.end(), routine) == a.end()) a.push_back(routine);
 }
-
-void AddLegacyStreamClassRegistration(void (*routine)()) { LegacyRegistrations().push_back(routine); }
 
 void RegisterLegacyStreamClasses() {
-  // PENDING(legacy): the legacy import area adds its 15 registration routines; until then none run.
-  for (auto* r : LegacyRegistrations()) r();
+  // Each routine added runs once, in the order added; a later call runs the
+  // routines added since.
+  std::lock_guard<std::mutex> lock(Routines().m);
+  auto& r = Routines();
+  for (auto* routine : r.added) {
+    if (std::find(r.run.begin(), r.run.end(), routine) != r.run.end()) continue;
+    routine();
+    r.run.push_back(routine);
+  }
 }
 
 // ---------------------------------------------------------------- writer
@@ -346,8 +427,19 @@ String TSReader::ReadCharField(size_t width) {
   return DecodeCodePage(raw, TCodePage::Ansi);
 }
 
+TLegacyLoadContext& TSReader::Context() {
+  if (ctx_) return *ctx_;
+  if ((ctx_ = ActiveLegacyLoadContext())) return *ctx_;
+  ownCtx_ = std::make_unique<TLegacyLoadContext>();
+  ctx_ = ownCtx_.get();
+  return *ctx_;
+}
+
+std::string TSReader::ReadIdText() { return ReadAnsiString(); }
+
 std::string TSReader::ReadAnsiString() {
   uint16_t n = ReadU16();
+  if (n > Remaining()) throw EReadError();
   std::string s(n, '\0');
   Read(s.data(), n);
   return s;
@@ -374,6 +466,7 @@ String TSReader::ReadString() {
   if (textMode_ == 3) return ReadUtf16(*this, ReadU32());
   const uint16_t n = ReadU16();
   if (n == 0) return String();
+  if (n > Remaining()) throw EReadError();
   std::string s(n, '\0');
   Read(s.data(), s.size());
   return ConvertAnsiString(s, textMode_);
@@ -452,6 +545,28 @@ double Real48ToDouble(const uint8_t b[6]) {
   return std::strtod(buf, nullptr);
 }
 
+long double Extended80ToLongDouble(const uint8_t b[10]) {
+  uint64_t mant = 0;
+  for (int i = 7; i >= 0; --i) mant = (mant << 8) | b[i];
+  const bool neg = (b[9] & 0x80) != 0;
+  const int exp = ((b[9] & 0x7F) << 8) | b[8];
+  long double v;
+  if (exp == 0x7FFF) {
+    v = (mant << 1) == 0 ? std::numeric_limits<long double>::infinity() : std::numeric_limits<long double>::quiet_NaN();
+  } else if (exp == 0) {
+    v = std::ldexp(static_cast<long double>(mant), 1 - 16383 - 63);  // zero or denormal
+  } else {
+    v = std::ldexp(static_cast<long double>(mant), exp - 16383 - 63);
+  }
+  return neg ? -v : v;
+}
+
+long double TSReader::ReadExtended() {
+  uint8_t b[10];
+  Read(b, 10);
+  return Extended80ToLongDouble(b);
+}
+
 double TSReader::ReadReal() {
   uint8_t b[6];
   Read(b, 6);
@@ -461,9 +576,30 @@ double TSReader::ReadReal() {
 std::unique_ptr<TSObject> TSReader::Get() {
   uint16_t id = ReadU16();
   if (id == 0) return nullptr;
-  const StreamClassEntry* e = FindStreamClass(id);
-  if (!e) throw EStavixError::CreateResFmt(3208, {IntToStr(id)});
-  std::unique_ptr<TSObject> o = e->Factory();
+  StreamClassEntry e;
+  if (!FindStreamClass(id, e)) throw EStavixError::CreateResFmt(3208, {IntToStr(id)});
+  TLegacyLoadContext& ctx = Context();
+  // The outermost record installs the load context for readers of nested
+  // streams; depth and record count are capped per load.
+  struct Install {
+    TLegacyLoadContext* previous;
+    bool installed;
+    Install(TLegacyLoadContext& c) : previous(ActiveLegacyLoadContext()), installed(previous == nullptr) {
+      if (installed) tlActiveContext = &c;
+    }
+    ~Install() {
+      if (installed) tlActiveContext = previous;
+    }
+  } install(ctx);
+  if (ctx.Depth >= TLegacyLoadContext::kMaxDepth || ctx.Records >= TLegacyLoadContext::kMaxRecords)
+    throw EStavixError::CreateRes(1631);
+  ++ctx.Records;
+  struct Level {
+    TLegacyLoadContext& c;
+    explicit Level(TLegacyLoadContext& x) : c(x) { ++c.Depth; }
+    ~Level() { --c.Depth; }
+  } level(ctx);
+  std::unique_ptr<TSObject> o = e.Factory();
   try {
     o->Load(*this);
   } catch (const std::exception& ex) {

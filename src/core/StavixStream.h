@@ -6,7 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -113,6 +116,72 @@ class TextModeScope {
 uint8_t TakePendingTextMode();
 uint8_t PendingTextMode();
 
+// The load context of one reading of the previous generation's records: the
+// version (major, minor) each top record found in its file, the Cyrillic
+// data-type list (present only while the measurement description loads) and
+// the scene-file flag. It belongs to one load: a reader takes the context
+// installed on its thread by a LegacyLoadScope, or makes its own; nothing of
+// it outlives the load. The text mode is the reader's own (TSReader::TextMode).
+class TLegacyLoadContext {
+ public:
+  // The version found in the file of identity entry `number` during this load;
+  // outside it (not set here) the thread's last-read version, which is the
+  // newest version unless a graphic loader installed another.
+  TSTMVersion LoadedVersion(int number) const;
+  void SetLoadedVersion(int number, uint8_t hi, uint8_t lo);
+  bool HasLoadedVersion(int number) const { return versions_.count(number) != 0; }
+
+  // The Cyrillic data-type list: a sorted list without duplicates of data-type
+  // descriptors (ASCII letters compared without case); absent by default.
+  bool HasCyrillicDataTypes() const { return cyrillic_.has_value(); }
+  void CreateCyrillicDataTypes() {
+    if (!cyrillic_) cyrillic_.emplace();
+  }
+  void FreeCyrillicDataTypes() { cyrillic_.reset(); }
+  // Adds when the list exists; answers whether the descriptor is new.
+  bool AddCyrillicDataType(StringView descriptor);
+  // False when the list is absent.
+  bool IsCyrillicDataType(StringView descriptor) const;
+  size_t CyrillicDataTypeCount() const { return cyrillic_ ? cyrillic_->size() : 0; }
+
+  // Set while a section-scene or site-plan-scene file is read by itself.
+  bool SceneFile = false;
+
+  // Nesting depth of the records being read and records read so far: both
+  // capped (kMaxDepth, kMaxRecords), so that a crafted file neither exhausts
+  // the stack nor memory; memory then stays below a few hundred bytes a record.
+  static constexpr int kMaxDepth = 200;
+  static constexpr uint64_t kMaxRecords = 1000000;
+  int Depth = 0;
+  uint64_t Records = 0;
+
+ private:
+  std::map<int, TSTMVersion> versions_;
+  std::optional<std::set<String>> cyrillic_;
+};
+
+// Installs a load context on this thread for its lifetime; readers created
+// meanwhile (also those of nested streams) share it. The previous context is
+// back afterwards on every path. A scope made with a context of the caller
+// lets two loads share it (the measurement description's two files share the
+// Cyrillic data-type list).
+class LegacyLoadScope {
+ public:
+  LegacyLoadScope();
+  explicit LegacyLoadScope(TLegacyLoadContext& shared);
+  ~LegacyLoadScope();
+  LegacyLoadScope(const LegacyLoadScope&) = delete;
+  LegacyLoadScope& operator=(const LegacyLoadScope&) = delete;
+  TLegacyLoadContext& Context() { return *ctx_; }
+
+ private:
+  std::unique_ptr<TLegacyLoadContext> own_;
+  TLegacyLoadContext* ctx_;
+  TLegacyLoadContext* previous_;
+};
+// The load context installed on this thread, or nullptr.
+TLegacyLoadContext* ActiveLegacyLoadContext();
+
 bool IsCyrillicAnsiString(std::string_view s);
 String ConvertAnsiString(std::string_view s, uint8_t textMode);
 
@@ -130,9 +199,14 @@ using TSObjectFactory = std::unique_ptr<TSObject> (*)();
 // Registry of the previous generation's stream classes by type id.
 void RegisterStreamClass(const String& className, uint16_t typeId, TSObjectFactory factory);
 bool StreamClassRegistered(uint16_t typeId);
+// The class name registered under a type id; empty when none.
+String StreamClassName(uint16_t typeId);
+size_t StreamClassCount();
 void ClearStreamClassRegistry();
 // The registration routines of the previous generation's stream classes, in
-// the order they are added; RegisterLegacyStreamClasses runs each once.
+// the order they are added (a routine added twice counts once);
+// RegisterLegacyStreamClasses runs each routine once, at start-up after the
+// class tables; a later call runs only routines added since.
 void AddLegacyStreamClassRegistration(void (*routine)());
 void RegisterLegacyStreamClasses();
 
@@ -197,6 +271,8 @@ class TSReader {
 
   uint8_t TextMode() const { return textMode_; }
   void SetTextMode(uint8_t m) { textMode_ = m; }
+  // The load context this reader works in (see TLegacyLoadContext).
+  TLegacyLoadContext& Context();
 
   void Read(void* p, size_t n);
   uint8_t ReadByte();
@@ -224,6 +300,11 @@ class TSReader {
   TRect32 Rect32Read();
   int32_t IntB16To32Read() { return ReadI16(); }
   double ReadReal();
+  // 80-bit IEEE extended real.
+  long double ReadExtended();
+  // Identity text: unsigned 16-bit length and as many 8-bit characters, not
+  // converted by the text mode (the caller converts it by its own rule).
+  std::string ReadIdText();
   // Next object of the previous generation; nullptr for type id 0.
   std::unique_ptr<TSObject> Get();
 
@@ -236,13 +317,32 @@ class TSReader {
   static constexpr size_t kBuf = 4096;
   TStream& s_;
   uint8_t textMode_;
+  TLegacyLoadContext* ctx_ = nullptr;
+  std::unique_ptr<TLegacyLoadContext> ownCtx_;
   uint8_t buf_[kBuf];
   size_t pos_ = 0, len_ = 0;
+};
+
+// Switches a reader's text mode for one record's fields and puts the previous
+// mode back when it ends, also when a nested read fails.
+class TextModeSwitch {
+ public:
+  TextModeSwitch(TSReader& r, uint8_t mode) : r_(r), previous_(r.TextMode()) { r.SetTextMode(mode); }
+  ~TextModeSwitch() { r_.SetTextMode(previous_); }
+  TextModeSwitch(const TextModeSwitch&) = delete;
+  TextModeSwitch& operator=(const TextModeSwitch&) = delete;
+
+ private:
+  TSReader& r_;
+  uint8_t previous_;
 };
 
 // The 6-byte real number of the previous generation as a double rounded to
 // 11 significant digits and 8 decimals.
 double Real48ToDouble(const uint8_t b[6]);
+// The 80-bit IEEE extended real (little-endian: 64-bit mantissa with its
+// explicit integer bit, then sign and 15-bit exponent).
+long double Extended80ToLongDouble(const uint8_t b[10]);
 
 class TS_Stavix;
 

@@ -1,9 +1,13 @@
 #include "legacy/TS_Legacy.h"
 
+#include "legacy/SL3_SClasses.h"
+
 namespace stavix {
 
 void AddLegacyClasses() {
   // One registration per unit of the area.
+  // The record families' stream type ids (registered at start-up after the class tables).
+  SL3_SClasses::AddLegacyStreamRegistrations();
 }
 
 }  // namespace stavix

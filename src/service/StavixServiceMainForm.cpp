@@ -10,6 +10,7 @@
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/StavixStream.h"
 #include "service/ControlServer.h"
 #include "service/ServiceClasses.h"
 #include "service/TS_HTTP_Server.h"
@@ -142,6 +143,8 @@ TStavixServiceMainForm::~TStavixServiceMainForm() { Shutdown(); }
 void TStavixServiceMainForm::FormCreate() {
   ServiceEventLog_Open(options_.ProgramName, options_.Foreground);
   InitServiceClasses();
+  // The stream classes of the previous file generation, after the class tables.
+  RegisterLegacyStreamClasses();
   HTTPServerHooks().CreateListener = [](TSClass_HTTP_Server& server) -> std::unique_ptr<IHTTPListener> {
     return std::make_unique<TWebModuleListener>(server);
   };
