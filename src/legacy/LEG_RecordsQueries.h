@@ -261,14 +261,13 @@ class TPJO_PrjID : public TPJO_BasicPrjParam {  // 2086
 
 // ---------------------------------------------------------------- document trees
 
-enum TADC_TreeEntryType : uint8_t {
-  AdcTet_Unknown, AdcTet_Folder, AdcTet_Document, AdcTet_Database, AdcTet_Project, AdcTet_Location, AdcTet_InvId
-};
+// The entry type is the ordinal of the project store's TADC_TreeEntryType
+// (AdcTet_Unknown, _Folder, _Document, _Database, _Project, _Location, _InvId).
 
 class TADCTreeEntry : public TSObject {  // 2092
  public:
   uint32_t EntryID = 0, ParentID = 0, SortID = 0;
-  uint8_t EntryType = 0;  // TADC_TreeEntryType
+  uint8_t EntryType = 0;  // TADC_TreeEntryType ordinal
   String EntryName;
   void Load(TSReader& r) override;
 };

@@ -1,5 +1,7 @@
 #include "legacy/TS_Legacy.h"
 
+#include "legacy/LEG_DataConversion.h"
+#include "legacy/LEG_SystemFiles.h"
 #include "legacy/SL3_SClasses.h"
 
 namespace stavix {
@@ -8,6 +10,8 @@ void AddLegacyClasses() {
   // One registration per unit of the area.
   // The record families' stream type ids (registered at start-up after the class tables).
   SL3_SClasses::AddLegacyStreamRegistrations();
+  AddLegacySystemFileConverters();
+  AddLegacyDataConverters();
 }
 
 }  // namespace stavix
