@@ -34,6 +34,8 @@ const TDevCommand kCommands[] = {
      stavix::RunSoundingCommand},
     {"report", "report                  a report of sample name and pH over demo borehole 1's samples with footers",
      stavix::RunReportCommand},
+    {"legacy", "legacy FILE             a file of the previous generation converted and printed as class XML",
+     stavix::RunLegacyCommand},
 };
 
 int Usage() {

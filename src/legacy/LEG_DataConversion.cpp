@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "core/EStavixError.h"
@@ -67,24 +68,15 @@ TSelectorFieldType FieldTypesOf(const String& dataTypeDescriptor) {
   };
 }
 
-// The document tree is as deep as it is stored; the walk stops at a depth no
-// real archive reaches, so that a crafted tree cannot exhaust the stack.
-constexpr int kMaxTreeDepth = 256;
-
-void FillDocumentNode(const TColl* entries, const TADCTreeEntry& entry, TSClass_DocumentStructureNode& node,
-                      int depth) {
+void FillDocumentNode(TLegacyTreeIndex<TADCTreeEntry>& tree, const TADCTreeEntry& entry,
+                      TSClass_DocumentStructureNode& node, int depth) {
   node.SetNodeType(TADC_TreeEntryType(entry.EntryType));
   node.SetNodeName(entry.EntryName);
-  if (depth >= kMaxTreeDepth) throw EStavixError::CreateRes(1631);
-  std::vector<const TADCTreeEntry*> children;
-  ForEachLegacyItem<TADCTreeEntry>(entries, [&](const TADCTreeEntry& e) {
-    if (e.ParentID == entry.EntryID && e.EntryID != entry.EntryID) children.push_back(&e);
-  });
-  std::stable_sort(children.begin(), children.end(),
-                   [](const TADCTreeEntry* a, const TADCTreeEntry* b) { return a->SortID < b->SortID; });
-  for (const TADCTreeEntry* child : children) {
+  if (depth >= kMaxLegacyTreeDepth) throw EStavixError::CreateRes(1631);
+  for (const TADCTreeEntry* child : tree.Children(entry.EntryID)) {
+    if (!tree.Visit(*child)) continue;
     TSClass_DocumentStructureNode* sub = node.AddChild(TADC_TreeEntryType(child->EntryType), child->EntryName);
-    FillDocumentNode(entries, *child, *sub, depth + 1);
+    FillDocumentNode(tree, *child, *sub, depth + 1);
   }
 }
 
@@ -204,8 +196,10 @@ void ConvertObjQuery(const TSQ_ObjQuery& legacy, TSClass_SQQuery& query) {
   if (legacy.TeilQuerySortO <= 2) queries->SetSortType(TSQ_SingleQueriesSort(legacy.TeilQuerySortO));
   if (group) {
     TSClass_ProjectList* projects = query.QueryResult()->GetProjects();
+    std::unordered_set<String> known;  // project ids without the case of ASCII letters
+    for (int i = 0; projects && i < projects->Count(); ++i) known.insert(UpperCaseAscii(projects->Project(i)->PrjID()));
     ForEachLegacyItem<TPJO_PrjID>(legacy.QueryPrjList, [&](const TPJO_PrjID& p) {
-      if (!projects || projects->FindProjectParams(p.PrjId)) return;
+      if (!projects || !known.insert(UpperCaseAscii(p.PrjId)).second) return;
       ConvertProjectParams(p, *projects->AddProject());
     });
     TSClass_SQResultObjects* objects = query.QueryResult()->GetObjects();
@@ -258,14 +252,12 @@ void ConvertStavixObject(const TSVO_LOCOBJ& legacy, TSClass_StavixObject& object
 }
 
 void ConvertDocumentTree(const TADCDocumentTree& legacy, TSClass_DocumentStructure& structure) {
-  const TColl* entries = legacy.TreeEntries.get();
-  const TADCTreeEntry* root = nullptr;
-  ForEachLegacyItem<TADCTreeEntry>(entries, [&](const TADCTreeEntry& e) {
-    if (!root && e.EntryID == 1) root = &e;
-  });
+  TLegacyTreeIndex<TADCTreeEntry> tree(legacy.TreeEntries);
+  const TADCTreeEntry* root = tree.ByID(1);
   if (!root || !structure.RootNode()) return;
   if (structure.RootNode()->ChildNodes()) structure.RootNode()->ChildNodes()->FreeAll();
-  FillDocumentNode(entries, *root, *structure.RootNode(), 0);
+  tree.Visit(*root);
+  FillDocumentNode(tree, *root, *structure.RootNode(), 0);
 }
 
 void AddLegacyDataConverters() {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -160,32 +162,7 @@ const TWBO_LItem* FindByKurzIdx(const TWBO_LongIdx* table, int16_t key) {
   return nullptr;
 }
 
-// The entries of a tree whose parent is the id, ordered by SortID (stable).
-template <class Entry, class Entries>
-std::vector<const Entry*> SortedChildren(const Entries* entries, uint32_t parentId) {
-  std::vector<const Entry*> children;
-  ForEachLegacyItem<Entry>(entries, [&](const Entry& e) {
-    if (e.ParentID == parentId && e.EntryID != parentId) children.push_back(&e);
-  });
-  std::stable_sort(children.begin(), children.end(),
-                   [](const Entry* a, const Entry* b) { return a->SortID < b->SortID; });
-  return children;
-}
-
-template <class Entry, class Entries>
-const Entry* EntryByID(const Entries* entries, uint32_t id) {
-  const Entry* found = nullptr;
-  ForEachLegacyItem<Entry>(entries, [&](const Entry& e) {
-    if (!found && e.EntryID == id) found = &e;
-  });
-  return found;
-}
-
-// A code tree is as deep as it is stored; the walk stops at a depth no real
-// dictionary reaches, so that a crafted tree cannot exhaust the stack.
-constexpr int kMaxTreeDepth = 256;
-
-void FillDictionaryNode(const TWBO_DIC& dic, const TWBO_SortedTreeEntries* entries, const TWBO_TreeEntry& entry,
+void FillDictionaryNode(const TWBO_DIC& dic, TLegacyTreeIndex<TWBO_TreeEntry>& tree, const TWBO_TreeEntry& entry,
                         TSClass_DictionaryTreeNode& node, int depth) {
   if (entry.EntryType == DicTet_Class) {
     node.SetNodeType(TDictTreeNodeType::dicttn_class);
@@ -200,10 +177,11 @@ void FillDictionaryNode(const TWBO_DIC& dic, const TWBO_SortedTreeEntries* entri
     if (dic.CodeTab && entry.EntryIdx < dic.CodeTab->Count())
       if (const auto* c = dynamic_cast<const TWBO_CItem*>(dic.CodeTab->At(entry.EntryIdx))) node.SetNodeName(c->Code_Inp);
   }
-  if (depth >= kMaxTreeDepth) throw EStavixError::CreateRes(1631);
-  for (const TWBO_TreeEntry* child : SortedChildren<TWBO_TreeEntry>(entries, entry.EntryID)) {
+  if (depth >= kMaxLegacyTreeDepth) throw EStavixError::CreateRes(1631);
+  for (const TWBO_TreeEntry* child : tree.Children(entry.EntryID)) {
+    if (!tree.Visit(*child)) continue;
     TSClass_DictionaryTreeNode* sub = node.AddChildNode(TDictTreeNodeType::dicttn_class, String());
-    FillDictionaryNode(dic, entries, *child, *sub, depth + 1);
+    FillDictionaryNode(dic, tree, *child, *sub, depth + 1);
   }
 }
 
@@ -339,10 +317,13 @@ void ConvertFieldEntry(const TLTO_TblFldEntry& e, TSClass_FieldDef& f) {
 }
 
 void ConvertObjectTypeDefinitions(const TLTO_LTP& legacy, TSClass_ObjectTypeDefinitions& definitions) {
+  // Descriptors compare without the case of ASCII letters; the sets keep the
+  // duplicate test linear in the number of entries.
   TSClass_ObjectTypes& types = *definitions.ObjectTypes();
   types.FreeAll();
+  std::unordered_set<String> seenTypes, seenStructures;
   ForEachLegacyItem<TLTO_LocType>(legacy.LTP_LocTypes, [&](const TLTO_LocType& t) {
-    if (types.ObjectTypeByDescriptor(t.Descriptor)) return;  // the first one wins
+    if (!seenTypes.insert(UpperCaseAscii(t.Descriptor)).second) return;  // the first one wins
     TSClass_ObjectType* type = types.AddObjectType(t.Descriptor, t.DisplayName, uint32_t(t.LTypeOptions));
     if (TSClass_StringList* tables = type->TableNames()) tables->SetItems(t.LocTables);
     if (TSClass_ObjectTypeVars* vars = type->ObjectTypeVars()) {
@@ -355,7 +336,7 @@ void ConvertObjectTypeDefinitions(const TLTO_LTP& legacy, TSClass_ObjectTypeDefi
   TSClass_TableStructures& structures = *definitions.TableStructures();
   structures.FreeAll();
   ForEachLegacyItem<TLTO_LocStrs>(legacy.LTP_LocTabTy, [&](const TLTO_LocStrs& s) {
-    if (structures.TableStructureByDescriptor(s.Descriptor)) return;
+    if (!seenStructures.insert(UpperCaseAscii(s.Descriptor)).second) return;
     auto* structure = static_cast<TSClass_TableStructure*>(
         structures.AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
     TSClass_TableDescription* d = structure->Description();
@@ -456,11 +437,10 @@ void ConvertMesValueMethods(const TIVO_Methoden& legacy, TS_Stavix& extensions) 
   // PENDING(measurements): the measurement-value extensions are not built;
   // the methods fill the generic "Methods" collection by ident.
   TS_Stavix* methods = LegacyTargetChild(extensions, 1, u"TSClass_MesValueMethods");
-  auto exists = [&](int32_t id) {
-    for (int i = 0; i < methods->Count(); ++i)
-      if (auto* m = dynamic_cast<TS_Stavix*>(methods->At(i)); m && m->GetPVInt32(1) == id) return true;
-    return false;
-  };
+  std::unordered_set<int32_t> known;
+  for (int i = 0; i < methods->Count(); ++i)
+    if (auto* m = dynamic_cast<TS_Stavix*>(methods->At(i))) known.insert(m->GetPVInt32(1));
+  auto exists = [&](int32_t id) { return !known.insert(id).second; };
   ForEachLegacyItem<TIVO_DatTypMethoden>(legacy.Methoden, [&](const TIVO_DatTypMethoden& d) {
     ForEachLegacyItem<TIVO_Methode>(d.DTMethoden, [&](const TIVO_Methode& m) {
       if (exists(m.MethodId)) return;
@@ -621,10 +601,11 @@ void ConvertDictionary(const TWBO_DIC& legacy, TSClass_Dictionary& dictionary) {
 
   // Parameters: the texts of Dic_Params, then the norms of Din_Params.
   TSClass_DictionaryParams* params = dictionary.GetParams();
+  std::unordered_map<String, TSClass_DictionaryParam*> byName;  // names without the case of ASCII letters
   auto addParams = [&](const TColl* list, bool norm) {
     ForEachLegacyItem<TWBO_DicPar>(list, [&](const TWBO_DicPar& p) {
       if (p.IsTYP()) return;
-      TSClass_DictionaryParam* param = params->FindParam(p.ParamName);
+      TSClass_DictionaryParam*& param = byName[UpperCaseAscii(p.ParamName)];
       if (!param) {
         param = static_cast<TSClass_DictionaryParam*>(
             params->AddClassToCollection(TSClass_DictionaryParam::StaticClassInfo()));
@@ -641,12 +622,11 @@ void ConvertDictionary(const TWBO_DIC& legacy, TSClass_Dictionary& dictionary) {
 
   // Type parameters.
   TSClass_DictionaryTypeParams* typeParams = dictionary.GetTypeParams();
+  std::unordered_set<uint32_t> typeIds;
   ForEachLegacyItem<TWBO_DicPar>(legacy.Dic_Params, [&](const TWBO_DicPar& p) {
     if (!p.IsTYP()) return;
     const int32_t number = p.GetTypeNumber();
-    for (int i = 0; i < typeParams->Count(); ++i)
-      if (auto* t = dynamic_cast<TSClass_DictionaryTypeParam*>(typeParams->At(i)); t && t->TypeID() == uint32_t(number))
-        return;
+    if (!typeIds.insert(uint32_t(number)).second) return;
     auto* t = static_cast<TSClass_DictionaryTypeParam*>(
         typeParams->AddClassToCollection(TSClass_DictionaryTypeParam::StaticClassInfo()));
     t->SetPVWord32(1, uint32_t(number));
@@ -657,10 +637,11 @@ void ConvertDictionary(const TWBO_DIC& legacy, TSClass_Dictionary& dictionary) {
   });
 
   // The code tree.
-  const TWBO_SortedTreeEntries* entries = legacy.Dic_Tree ? legacy.Dic_Tree->TreeEntries.get() : nullptr;
-  if (const TWBO_TreeEntry* root = EntryByID<TWBO_TreeEntry>(entries, 1)) {
+  TLegacyTreeIndex<TWBO_TreeEntry> tree(legacy.Dic_Tree ? legacy.Dic_Tree->TreeEntries.get() : nullptr);
+  if (const TWBO_TreeEntry* root = tree.ByID(1)) {
+    tree.Visit(*root);
     if (TSClass_DictionaryTreeNode* node = dictionary.GetDictionaryTree()->RootNode())
-      FillDictionaryNode(legacy, entries, *root, *node, 0);
+      FillDictionaryNode(legacy, tree, *root, *node, 0);
   }
 
   dictionary.PARAMS_PrepareAllowedNumbers();
