@@ -264,11 +264,10 @@ void ConvertLegacyMeasurementDescription(TStream& s, TS_Stavix& target) {
   ConvertStreamRecord<TIVO_INV, TSClass_MeasurementDescription>(s, description, ConvertMeasurementDescription);
   const String folder = description.LoadFolder;
   if (folder.empty()) return;
-  const String options = folder + u"DTOPTION.SDO";
-  if (std::filesystem::is_regular_file(ToUtf8(options))) {
-    std::unique_ptr<TSObject> tree = LoadLegacyFile(kLegDtOptions, options);
-    if (const auto* o = dynamic_cast<const TDTO_DTOptions*>(tree.get())) ConvertDataTypeOptions(*o, description);
-  }
+  // A legacy description always has its data-type options beside it; a
+  // missing or damaged file is the loader's error (1626 or 1630, 1686).
+  std::unique_ptr<TSObject> tree = LoadLegacyFile(kLegDtOptions, folder + u"DTOPTION.SDO");
+  if (const auto* o = dynamic_cast<const TDTO_DTOptions*>(tree.get())) ConvertDataTypeOptions(*o, description);
   LoadLegacyCompLists(folder, description);
 }
 
@@ -434,8 +433,8 @@ void ConvertCompListCollection(const TBWO_CompListObj& legacy, TSClass_CompListC
 }
 
 void ConvertMesValueMethods(const TIVO_Methoden& legacy, TS_Stavix& extensions) {
-  // PENDING(measurements): the measurement-value extensions are not built;
-  // the methods fill the generic "Methods" collection by ident.
+  // PENDING(measurements): the measurement-value extensions object is not
+  // built (read as a generic tree); the methods go to its "Methods" child.
   TS_Stavix* methods = LegacyTargetChild(extensions, 1, u"TSClass_MesValueMethods");
   std::unordered_set<int32_t> known;
   for (int i = 0; i < methods->Count(); ++i)

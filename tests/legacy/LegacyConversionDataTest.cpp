@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,9 @@ TEST_F(LegacyDataConversion, ASelectionForAllDataTypesKeepsItsFirstSelectorOnly)
     inv.Id(2070).Text("PH").U8('N').U8(5).U8(2).U8(1).I32(0).Text("pH").Text("").Text("").Text("").Text("").Text("");
     inv.Id(0);
     inv.WriteTo(syslib.Path() / "INVDEF.SYS");
+    TRecordBytes options;
+    options.Id(2125).Identity("Stavix20-DTOPTIONS", 1, 3).Coll(0);
+    options.WriteTo(syslib.Path() / "DTOPTION.SDO");
   }
   LoadSystemMeasurementDescription(syslib.Folder());
   TRecordBytes b;
@@ -271,6 +276,43 @@ TEST_F(LegacyDataConversion, TheSEPExportOfALocationTypeQueryAsksTheImportFilter
   } catch (const EStavixError& e) {
     EXPECT_NE(legacytest::ErrorText(e).find("IMEXFLTR.SYS"), std::string::npos);
   }
+}
+
+TEST_F(LegacyDataConversion, CutAndOvercountedRecordsRaiseTheSystemsErrorOnly) {
+  using legacytest::LoadCutAndOvercountedVariants;
+  const auto& folder = dir_.Path();
+  LoadCutAndOvercountedVariants(ObjectQueryRecord(2), folder, "Q.SQY", [](const std::string& f) {
+    StavixPtr<TSClass_SQQueryHeader> q = CreateSQQuery();
+    q->LoadStavixClassFromFile(f);
+  });
+  LoadCutAndOvercountedVariants(LocationRecord(), folder, "B.LOC", [](const std::string& f) {
+    TS_Stavix::CreateRoot<TSClass_StavixObject>()->LoadStavixClassFromFile(f);
+  });
+  LoadCutAndOvercountedVariants(DocumentTreeRecord(true), folder, "TREE", [](const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    TMemoryStream s(Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    TSClass_DocumentStructure::LoadFromBytes(s);
+  });
+}
+
+TEST_F(LegacyDataConversion, ADocumentTreeWithACycleOrADoubledIdPlacesEachEntryOnce) {
+  TRecordBytes b;
+  b.Id(2094).Identity("Stavix-ADCSTRUC", 1, 0).Id(2093).U32(4);
+  b.Id(2092).U32(1).U32(3).U32(1).U8(1).Text("Root");     // the root's parent is its own grandchild
+  b.Id(2092).U32(2).U32(1).U32(1).U8(1).Text("A");
+  b.Id(2092).U32(3).U32(2).U32(1).U8(1).Text("B");
+  b.Id(2092).U32(3).U32(1).U32(2).U8(1).Text("B again");  // an id stored twice
+  b.U8(0);
+  TMemoryStream s(legacytest::ToBytes(b));
+  StavixPtr<TSClass_DocumentStructure> tree = TSClass_DocumentStructure::LoadFromBytes(s);
+  TSClass_DocumentStructureNode* root = tree->RootNode();
+  EXPECT_EQ(root->NodeName(), u"Root");
+  ASSERT_EQ(root->ChildCount(), 2);
+  EXPECT_EQ(root->Child(0)->NodeName(), u"A");
+  ASSERT_EQ(root->Child(0)->ChildCount(), 1);
+  EXPECT_EQ(root->Child(0)->Child(0)->NodeName(), u"B");
+  EXPECT_EQ(root->Child(0)->Child(0)->ChildCount(), 0);  // the cycle back to the root stops
+  EXPECT_EQ(root->Child(1)->NodeName(), u"B again");
 }
 
 }  // namespace

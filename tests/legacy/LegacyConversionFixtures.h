@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "core/EStavixError.h"
@@ -118,6 +119,36 @@ inline std::string ErrorText(const EStavixError& e) {
   std::string text = ToUtf8(e.Message());
   for (const String& line : e.Errors()) text += "\n" + ToUtf8(line);
   return text;
+}
+
+// Every prefix of the record stream (cut at each byte), and the stream with
+// each of its 32-bit words raised to 0x7FFFFFFF in turn (over-counted
+// collections and lengths), loaded by `load` from a file: the loader either
+// succeeds or raises the system's error; no other exception, no crash.
+template <class Load>
+void LoadCutAndOvercountedVariants(const TRecordBytes& record, const fs::path& folder, const std::string& name,
+                                   Load load) {
+  const std::vector<uint8_t>& data = record.Data();
+  auto tryLoad = [&](const std::vector<uint8_t>& bytes, const std::string& variant) {
+    const fs::path file = folder / name;
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    try {
+      load(file.string());
+    } catch (const EStavixError&) {
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << name << " " << variant << ": " << typeid(e).name() << " " << e.what();
+    }
+  };
+  for (size_t n = 0; n < data.size(); ++n)
+    tryLoad(std::vector<uint8_t>(data.begin(), data.begin() + std::ptrdiff_t(n)), "cut at " + std::to_string(n));
+  for (size_t at = 0; at + 4 <= data.size(); ++at) {
+    std::vector<uint8_t> bytes = data;
+    bytes[at] = 0xFF, bytes[at + 1] = 0xFF, bytes[at + 2] = 0xFF, bytes[at + 3] = 0x7F;
+    tryLoad(bytes, "raised at " + std::to_string(at));
+  }
 }
 
 inline int RunXmllint(const fs::path& file) {

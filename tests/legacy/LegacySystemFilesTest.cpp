@@ -468,6 +468,18 @@ TEST_F(LegacySystemFiles, ALegacyInventoryDefinitionLoadsWithItsOptionsAndCompar
   CheckedClassXml(*d, dir_.Path(), "invdef");
 }
 
+TEST_F(LegacySystemFiles, ALegacyInventoryDefinitionWithoutItsOptionsFileIsRefused) {
+  WriteMeasurementFiles(dir_.Path());
+  std::filesystem::remove(dir_.Path() / "DTOPTION.SDO");
+  auto d = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+  try {
+    d->DESCRIPTION_LoadFromFolder(dir_.Folder());
+    FAIL() << "loaded without DTOPTION.SDO";
+  } catch (const EStavixError& e) {
+    EXPECT_NE(legacytest::ErrorText(e).find("DTOPTION.SDO"), std::string::npos) << legacytest::ErrorText(e);
+  }
+}
+
 TEST_F(LegacySystemFiles, TheMaskRegistrationFillsItsGenericTreeThroughTheModelHook) {
   TRecordBytes b;
   b.Id(2083).Identity("Stavix20-MSKREG", 1, 0);
@@ -587,6 +599,24 @@ TEST_F(LegacySystemFiles, ASoundingFilterWithTwentySeriesConvertsTheFirstSixteen
   EXPECT_EQ(static_cast<TS_Stavix*>(series->At(15))->GetPVString(1), u"S16");
   EXPECT_EQ(static_cast<TS_Stavix*>(series->At(15))->GetPVByte(2), 15);
   CheckedClassXml(*filters, dir_.Path(), "sonflt");
+}
+
+TEST_F(LegacySystemFiles, CutAndOvercountedFilesRaiseTheSystemsErrorOnly) {
+  using legacytest::LoadCutAndOvercountedVariants;
+  const auto& folder = dir_.Path();
+  LoadCutAndOvercountedVariants(ObjectTypesRecord(), folder, "LTPDEF.SYS", [](const std::string& f) {
+    TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>()->LoadStavixClassFromFile(f);
+  });
+  LoadCutAndOvercountedVariants(DictionaryRecord(), folder, "SOIL.SSD", [](const std::string& f) {
+    TS_Stavix::CreateRoot<TSClass_Dictionary>()->LoadStavixClassFromFile(f);
+  });
+  LoadCutAndOvercountedVariants(LayerQueryRecord(), folder, "Q.SLQ", [](const std::string& f) {
+    TS_Stavix::CreateRoot<TSClass_SVQ_LayerQuery>()->LoadStavixClassFromFile(f);
+  });
+  LoadCutAndOvercountedVariants(MethodsRecord(), folder, "METHODEN.SYS", [&](const std::string&) {
+    auto ext = TS_Stavix::CreateRoot(LegacyTargetClass(u"TSClass_MesValueExtensions"));
+    ConvertLegacyMethodsFile(dir_.Folder(), *ext);
+  });
 }
 
 }  // namespace
