@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <limits>
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -247,12 +247,11 @@ std::unordered_map<uint16_t, StreamClassEntry>& StreamClasses() {
   static std::unordered_map<uint16_t, StreamClassEntry> v;
   return v;
 }
-bool FindStreamClass(uint16_t typeId, StreamClassEntry& out) {
+// The factory of a type id; nullptr when none is registered.
+TSObjectFactory FindStreamClass(uint16_t typeId) {
   std::shared_lock<std::shared_mutex> lock(gStreamClassMutex);
   auto it = StreamClasses().find(typeId);
-  if (it == StreamClasses().end()) return false;
-  out = it->second;
-  return true;
+  return it == StreamClasses().end() ? nullptr : it->second.Factory;
 }
 struct LegacyRoutines {
   std::mutex m;
@@ -277,8 +276,9 @@ bool StreamClassRegistered(uint16_t typeId) {
 }
 
 String StreamClassName(uint16_t typeId) {
-  StreamClassEntry e;
-  return FindStreamClass(typeId, e) ? e.Name : String();
+  std::shared_lock<std::shared_mutex> lock(gStreamClassMutex);
+  auto it = StreamClasses().find(typeId);
+  return it == StreamClasses().end() ? String() : it->second.Name;
 }
 
 size_t StreamClassCount() {
@@ -576,8 +576,8 @@ double TSReader::ReadReal() {
 std::unique_ptr<TSObject> TSReader::Get() {
   uint16_t id = ReadU16();
   if (id == 0) return nullptr;
-  StreamClassEntry e;
-  if (!FindStreamClass(id, e)) throw EStavixError::CreateResFmt(3208, {IntToStr(id)});
+  const TSObjectFactory factory = FindStreamClass(id);
+  if (!factory) throw EStavixError::CreateResFmt(3208, {IntToStr(id)});
   TLegacyLoadContext& ctx = Context();
   // The outermost record installs the load context for readers of nested
   // streams; depth and record count are capped per load.
@@ -599,7 +599,7 @@ std::unique_ptr<TSObject> TSReader::Get() {
     explicit Level(TLegacyLoadContext& x) : c(x) { ++c.Depth; }
     ~Level() { --c.Depth; }
   } level(ctx);
-  std::unique_ptr<TSObject> o = e.Factory();
+  std::unique_ptr<TSObject> o = factory();
   try {
     o->Load(*this);
   } catch (const std::exception& ex) {

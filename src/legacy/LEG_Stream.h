@@ -131,6 +131,8 @@ uint32_t ReadRecordCount(TSReader& r);
 // Loading trusts the stored order; Insert keeps the order.
 class TSortedColl : public TColl {
  public:
+  TSortedColl() = default;
+  explicit TSortedColl(bool duplicates) : FDuplicates(duplicates) {}
   bool FDuplicates = false;
 
   void Load(TSReader& r) override;
@@ -154,6 +156,8 @@ class TSortedColl : public TColl {
 // A collection ordered by a text key (no stream type id of its own).
 class TSortedByStringColl : public TColl {
  public:
+  TSortedByStringColl() = default;
+  explicit TSortedByStringColl(bool duplicates) : FDuplicates(duplicates) {}
   bool FDuplicates = false;
 
   void Load(TSReader& r) override;

@@ -137,14 +137,19 @@ class LegacyBytes {
     return IdText(identity).U8(major).U8(minor);
   }
   // A plain collection (type id 50) header: the count; the items follow.
-  LegacyBytes& Coll(uint32_t count) { return Id(50).U32(count); }
-  LegacyBytes& Count(uint32_t count) { return U32(count); }
+  LegacyBytes& Coll(uint32_t count) { return Id(50).Count(count); }
+  // A record count (its position is kept for OverCounted).
+  LegacyBytes& Count(uint32_t count) {
+    counts_.push_back(b_.size());
+    return U32(count);
+  }
   LegacyBytes& Raw(const void* p, size_t n) {
     const auto* c = static_cast<const uint8_t*>(p);
     b_.insert(b_.end(), c, c + n);
     return *this;
   }
   LegacyBytes& Append(const LegacyBytes& other) {
+    for (size_t c : other.counts_) counts_.push_back(b_.size() + c);
     b_.insert(b_.end(), other.b_.begin(), other.b_.end());
     return *this;
   }
@@ -154,6 +159,19 @@ class LegacyBytes {
   // The bytes without the last n (a stream that ends early).
   Bytes Truncated(size_t n) const { return Bytes(b_.begin(), b_.end() - std::ptrdiff_t(n < b_.size() ? n : b_.size())); }
   TStavixStream Stream() const { return TStavixStream(b_); }
+  // The record counts written with Count or Coll, in stream order.
+  size_t CountFields() const { return counts_.size(); }
+  // The bytes with record count i replaced by `value` (an over-counted collection).
+  Bytes OverCounted(size_t i, uint32_t value) const {
+    Bytes b = b_;
+    for (int k = 0; k < 4; ++k) b[counts_.at(i) + size_t(k)] = uint8_t(value >> (8 * k));
+    return b;
+  }
+  uint32_t CountAt(size_t i) const {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | b_[counts_.at(i) + size_t(k)];
+    return v;
+  }
 
  private:
   LegacyBytes& LE(uint64_t v, int n) {
@@ -162,6 +180,7 @@ class LegacyBytes {
   }
   uint8_t mode_;
   Bytes b_;
+  std::vector<size_t> counts_;
 };
 
 // Loads the message tables and registers the legacy stream classes once, as

@@ -523,3 +523,21 @@ TEST_F(LegacyStream, TwoLoadsAtOnceSeeTheirOwnContext) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LegacyStream, DeepChainsOfLargeRecordsStopAtTheCap) {
+  // Dictionaries nested in the place of their code tables, far beyond the cap.
+  LegacyBytes b;
+  for (int i = 0; i < 1000; ++i)
+    b.Top(2049, "Stavix20-DICSTM", 2, 2).Desc("D").IdText("n").I32(0).I16(0).Str("", 16);
+  b.Nil();
+  try {
+    Read(b);
+    FAIL();
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 1631);
+  }
+}
+
+}  // namespace
