@@ -1219,11 +1219,15 @@ TEST_F(ServiceProgram, RequestsAreAnsweredAroundReloads) {
 }
 
 TEST_F(ServiceProgram, AMissingSystemLibraryLogsTheErrorAndStartsNoServer) {
-  // Each file missing in turn: the object types and the standard sign and
-  // symbol libraries (the log names the library that could not be loaded).
+  // Each file missing in turn: the object types, the standard sign and
+  // symbol libraries and the exchange-format filters of the previous
+  // generation (the log names the file that could not be loaded).
   const struct {
     std::string File, Logged;
-  } cases[] = {{"LTPDEF.SYS", "LTPDEF.SYS"}, {"STAVDEF.SGN", "STAVDEF.SGN"}, {"STAVDEF.SYM", "STAVDEF.SYM"}};
+  } cases[] = {{"LTPDEF.SYS", "LTPDEF.SYS"},
+               {"STAVDEF.SGN", "STAVDEF.SGN"},
+               {"STAVDEF.SYM", "STAVDEF.SYM"},
+               {"IMEXFLTR.SYS", "IMEXFLTR.SYS"}};
   const fs::path syslib = dir_ / "demo" / "SYSLIB";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
