@@ -53,6 +53,7 @@ bool SplitSelectorLine(StringView line, TSelectorLine& parts) {
 
 String ConvertSelectorCondition(const std::vector<String>& filterLines, const TSelectorFieldType& fieldType) {
   String condition;
+  if (!fieldType) return condition;  // no data type: no condition, connectors included
   const bool parenthesised = filterLines.size() > 1;
   for (size_t i = 0; i < filterLines.size(); ++i) {
     const String& line = filterLines[i];
@@ -62,7 +63,7 @@ String ConvertSelectorCondition(const std::vector<String>& filterLines, const TS
     }
     TSelectorLine parts;
     String type;
-    if (!SplitSelectorLine(line, parts) || !fieldType || !fieldType(parts.Field, type)) continue;
+    if (!SplitSelectorLine(line, parts) || !fieldType(parts.Field, type)) continue;
     String value = parts.Value;
     if (type == u"D") {
       // DD.MM.YYYY becomes YYYYMMDD in single quotes.

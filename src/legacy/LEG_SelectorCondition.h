@@ -25,7 +25,8 @@ bool SplitSelectorLine(StringView line, TSelectorLine& parts);
 // as 'YYYYMMDD', character values quoted with inner quotes doubled, LIKE
 // with % and _, HAS with a quoted list), each put in parentheses when there
 // is more than one line; odd lines (the connectors) are kept as they stand.
-// A condition line whose field is unknown contributes nothing.
+// A condition line whose field is unknown contributes nothing; without a
+// field-type look-up (the data type is unknown) the condition is empty.
 String ConvertSelectorCondition(const std::vector<String>& filterLines, const TSelectorFieldType& fieldType);
 
 }  // namespace stavix

@@ -121,6 +121,13 @@ TEST_F(LegacyDataConversion, AGroupQueryConvertsWithItsPartsProjectsObjectsAndSe
   EXPECT_EQ(q->QueryResult()->GetObjects()->Count(), 2);
   ASSERT_NE(q->QuerySelections(), nullptr);
   ASSERT_EQ(q->QuerySelections()->Count(), 1);
+  // the selector with an empty filter gives none; without the data type W01
+  // in the system's description the other one's condition is empty
+  auto* selection = static_cast<TSClass_PreSelection*>(q->QuerySelections()->At(0));
+  EXPECT_EQ(selection->GetPVString(2), u"Neutral");
+  ASSERT_EQ(selection->Selectors()->Count(), 1);
+  EXPECT_EQ(static_cast<TSClass_Selector*>(selection->Selectors()->At(0))->GetPVString(1), u"pH range");
+  EXPECT_EQ(static_cast<TSClass_Selector*>(selection->Selectors()->At(0))->GetPVString(3), u"");
   CheckedClassXml(*q, dir_.Path(), "objquery");
 }
 

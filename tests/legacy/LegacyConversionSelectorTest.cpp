@@ -68,6 +68,7 @@ TEST(LegacySelectorCondition, OperatorsFarIntoALongLineAreFound) {
 
 TEST(LegacySelectorCondition, WithoutDataTypeTheConditionIsEmpty) {
   EXPECT_EQ(ConvertSelectorCondition({u"NAME LIKE A*"}, nullptr), u"");
+  EXPECT_EQ(ConvertSelectorCondition({u"DEPTH >= 5", u" AND ", u"DEPTH < 10"}, nullptr), u"");
 }
 
 }  // namespace

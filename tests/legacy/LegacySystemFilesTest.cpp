@@ -178,13 +178,14 @@ TRecordBytes DictionaryRecord() {
   b.Coll(2);
   b.Id(2045).Text("MAXLEN").U8(0).Text("12").Id(2047).Text("MAXLEN").Coll(0).U16(0);
   b.Id(2045).Text("$TYP7").U8(0).Text("Main component").Id(2047).Text("$TYP7").Coll(0).U16(0);
-  // Dic_DinTab: the sign data of "G"
-  b.Id(2048).U32(1);
+  // Dic_DinTab: the sign data of "G"; of "S" only another language's
+  b.Id(2048).U32(2);
   b.Id(2047).Text("G").Coll(2);
   b.Append(SignDef(1, 20u | (1u << 8) | (2u << 16) | (1u << 20), 3u | (4u << 8) | (5u << 16) | (2u << 19) | (9u << 24),
                    77, "Gr"));
   b.Append(SignDef(2, 7, 0, 0, "Gv"));
   b.U16(50).U32(3).StrList({"29"}).StrList({"5"}).StrList({"1014"});
+  b.Id(2047).Text("S").Coll(1).Append(SignDef(3, 2, 0, 0, "Sa")).U16(50).U32(1).StrList({"30"});
   b.U8(0);
   // Din_Params (none), ExtIntCode
   b.Coll(0).SortedList({});
@@ -233,6 +234,11 @@ TEST_F(LegacySystemFiles, ADictionaryConvertsWithItsLanguageTablesSignsParameter
   EXPECT_EQ(g->CodeDefs()->FindCodeDef(2)->Sign()->Intensity(), 7);
   EXPECT_TRUE(g->CodeTypes()->Types()->HasID(29));
   EXPECT_TRUE(g->CodeTypes()->Attributes()->HasID(1014));
+  // without a sign of the default language the others and the type lists still convert
+  ASSERT_NE(s->CodeDefs()->FindCodeDef(3), nullptr);
+  EXPECT_EQ(s->CodeDefs()->FindCodeDef(3)->Norm(), u"Sa");
+  EXPECT_EQ(s->CodeDefs()->FindCodeDef(3)->Sign()->Intensity(), 2);
+  EXPECT_TRUE(s->CodeTypes()->Types()->HasID(30));
   // parameters and type parameters
   ASSERT_NE(dic->GetParams()->FindParam(u"MAXLEN"), nullptr);
   EXPECT_EQ(dic->GetParams()->GetParamContent(u"MAXLEN", 1), u"12");
