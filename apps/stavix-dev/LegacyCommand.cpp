@@ -1,7 +1,7 @@
 // stavix-dev ROOT legacy FILE
-// A file of the previous generation (system file, query, layer query,
-// location object, document tree) converted as its loader converts it and
-// printed as the class XML of the current object.
+// A file of the previous generation (system file, methods file, query, layer
+// query, location object, document tree) converted as its loader converts it
+// and printed as the class XML of the current object.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +122,19 @@ StavixPtr<TS_Stavix> ConvertFile(const std::string& file, const String& identity
   if (identity == u"Stavix-SONFLT") {
     auto o = TS_Stavix::CreateRoot(RequireStavixClass(GetStavixClassGUID(u"TSClass_DataSeqImportFiltersDefs")));
     LoadDataSeqImportFiltersFile(*o, file);
+    return o;
+  }
+  if (identity == u"Stavix20-Methoden") {
+    // Converted only: the developer tool writes no extensions file.
+    auto o = TS_Stavix::CreateRoot(RequireStavixClass(GetStavixClassGUID(u"TSClass_MesValueExtensions")));
+    std::unique_ptr<TSObject> tree;
+    {
+      TextModeScope mode(0);
+      tree = SL3_SClasses::LoadSObjectFromFile(StreamIdentifier(kLegMethoden), FromUtf8(file), 1630);
+    }
+    const auto* methods = dynamic_cast<const TIVO_Methoden*>(tree.get());
+    if (!methods) throw EStavixError::CreateRes(1630);
+    ConvertMesValueMethods(*methods, *o);
     return o;
   }
   return nullptr;
