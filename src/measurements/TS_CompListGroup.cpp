@@ -254,8 +254,9 @@ void TSClass_CompListCollection::LoadStavixClassFromStream(TStream& s) {
   // legacy record begins with the header just checked.
   const auto& convert = CompListServices().ConvertLegacyCollection;
   if (!convert) throw EStavixError::CreateResFmt(1627, {int(v.VHi), int(v.VLo)});
-  (void)TakePendingTextMode();
   s.SetPosition(start);
+  // The legacy reader reads 8-bit texts during the conversion only.
+  TextModeScope mode(0);
   convert(s, *this);
 }
 
