@@ -29,6 +29,7 @@
 #include "DemoMaps.h"
 #include "DemoSection.h"
 #include "LayerDescriptionCheck.h"
+#include "core/AtomicFile.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/ExtIniFile.h"
@@ -311,6 +312,22 @@ void WriteMeasurementDescription(const String& syslib) {
   g->ParamDefs()->AddField(u"LF", u"N", 8, 1, u"Electrical conductivity")->SetField_Grp(u"W01");
   g->ParamDefs()->AddField(u"TEMP", u"N", 5, 1, u"Water temperature")->SetField_Grp(u"W01");
   d->DESCRIPTION_SaveToFolder(syslib);
+}
+
+// The exchange-format filters of the previous file generation, read at
+// start-up: an empty filter list (record 2006, its identity as an 8-bit text,
+// version 0.1, no filters).
+void WriteImportFilters(const String& syslib) {
+  TMemoryStream s;
+  {
+    TSWriter w(s);
+    w.WriteU16(2006);
+    w.WriteSTM_ID(u"Stavix20-IXFLTS");
+    w.WriteByte(0);
+    w.WriteByte(1);
+    w.WriteU32(0);
+  }
+  WriteFileAtomic(ToUtf8(syslib + u"IMEXFLTR.SYS"), s.Data());
 }
 
 void WriteUnitCatalogue(const String& syslib) {
@@ -638,6 +655,7 @@ int main(int argc, char** argv) {
     auto objectTypes = WriteObjectTypes(syslib);
     WriteDictionaries(syslib);
     WriteUnitCatalogue(syslib);
+    WriteImportFilters(syslib);
     WriteMeasurementDescription(syslib);
     WriteDemoGraphicLibraries(syslib);
     WriteServiceFiles(root);

@@ -44,10 +44,9 @@ int RunReportCommand(const std::string& root, const std::vector<std::string>& ar
 // in EPSG 4326, exported as OUTDIR/boreholes.shp and OUTDIR/boreholes.geojson;
 // one line a feature: short name, longitude, latitude.
 int RunMapLayerCommand(const std::string& root, const std::vector<std::string>& args);
+// legacy FILE: a file of the previous generation converted as its loader
+// converts it, printed as the class XML of the current object.
+int RunLegacyCommand(const std::string& root, const std::vector<std::string>& args);
 
-// legacy-graphic FILE: a graphic or layout, sign or symbol library, or
-// section or site-plan scene list of the previous generation, converted by
-// the loader of its current class and printed as class XML.
-int RunLegacyGraphicCommand(const std::string& root, const std::vector<std::string>& args);
 
 }  // namespace stavix

@@ -34,8 +34,8 @@ const TDevCommand kCommands[] = {
      stavix::RunSoundingCommand},
     {"report", "report                  a report of sample name and pH over demo borehole 1's samples with footers",
      stavix::RunReportCommand},
-    {"legacy-graphic", "legacy-graphic FILE     a graphic, library or scene list of the previous generation as class XML",
-     stavix::RunLegacyGraphicCommand},
+    {"legacy", "legacy FILE             a file of the previous generation converted and printed as class XML",
+     stavix::RunLegacyCommand},
 };
 
 int Usage() {

@@ -5,6 +5,7 @@
 #include "reports/TS_GrainConfiguration.h"
 #include "reports/TS_ReportPlugins.h"
 #include "maps/TS_Maps.h"
+#include "legacy/LEG_SystemFiles.h"
 #include "legacy/TS_Legacy.h"
 #include "reports/TS_Reports.h"
 #include "core/TS_OBJ.h"
@@ -214,6 +215,10 @@ void RegisterStartupSteps() {
   AddMapClasses();
   // Legacy: the previous generation's record streams and their converters.
   AddLegacyClasses();
+  // The exchange-format filters of the previous generation ("IMEXFLTR.SYS";
+  // a failure ends the start).
+  AddSystemLibraryStep(TSystemLibraryStep::LegacyImportFilters, u"IMEXFLTR.SYS", LoadLegacyImportFilters,
+                       FreeLegacyImportFilters);
   // The process-wide grain-size configuration, read from "GrainConf.sxk" of
   // the configuration folder when it exists.
   RegisterGrainConfigStep();

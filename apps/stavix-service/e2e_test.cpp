@@ -1219,11 +1219,15 @@ TEST_F(ServiceProgram, RequestsAreAnsweredAroundReloads) {
 }
 
 TEST_F(ServiceProgram, AMissingSystemLibraryLogsTheErrorAndStartsNoServer) {
-  // Each file missing in turn: the object types and the standard sign and
-  // symbol libraries (the log names the library that could not be loaded).
+  // Each file missing in turn: the object types, the standard sign and
+  // symbol libraries and the exchange-format filters of the previous
+  // generation (the log names the file that could not be loaded).
   const struct {
     std::string File, Logged;
-  } cases[] = {{"LTPDEF.SYS", "LTPDEF.SYS"}, {"STAVDEF.SGN", "STAVDEF.SGN"}, {"STAVDEF.SYM", "STAVDEF.SYM"}};
+  } cases[] = {{"LTPDEF.SYS", "LTPDEF.SYS"},
+               {"STAVDEF.SGN", "STAVDEF.SGN"},
+               {"STAVDEF.SYM", "STAVDEF.SYM"},
+               {"IMEXFLTR.SYS", "IMEXFLTR.SYS"}};
   const fs::path syslib = dir_ / "demo" / "SYSLIB";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
@@ -1411,6 +1415,12 @@ TEST_F(ServiceProgram, TheDevToolCommandsPrintTheDemoData) {
        "2.0000 4.0000 4 Clay 104\n"
        "4.0000 6.0000 1 Sand 101\n"
        "6.0000 8.0000 2 Gravel 102\n"},
+      // a file of the previous generation printed as class XML (the
+      // conversion itself: TheDevToolPrintsALegacyFileAsClassXML)
+      {{"legacy"}, 2, "usage: stavix-dev ROOT legacy FILE\n"},
+      {{"legacy", root + "/SYSLIB/IMEXFLTR.SYS"}, 1,
+       "stavix-dev legacy: no conversion for the file kind 'Stavix20-IXFLTS'\n"},
+      {{"legacy", root + "/SYSLIB/NOSUCH.SYS"}, 1, "stavix-dev legacy: ", false},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -1424,6 +1434,34 @@ TEST_F(ServiceProgram, TheDevToolCommandsPrintTheDemoData) {
     const std::string written = ReadFile(out);
     EXPECT_EQ(c.whole ? written : written.substr(0, c.output.size()), c.output) << written;
   }
+}
+
+// The developer tool converts an object-type file of the previous generation
+// (written here: one object type "BOHR" and no table structures) as the
+// start-up does and prints its class XML, which xmllint accepts.
+TEST_F(ServiceProgram, TheDevToolPrintsALegacyFileAsClassXML) {
+  const std::string root = (dir_ / "demo").string();
+  std::string bytes;
+  auto u16 = [&](uint16_t v) { bytes += char(v & 0xFF), bytes += char(v >> 8); };
+  auto u32 = [&](uint32_t v) { u16(uint16_t(v)), u16(uint16_t(v >> 16)); };
+  auto text = [&](const std::string& t) { u16(uint16_t(t.size())), bytes += t; };
+  u16(2081), text("Stavix20-LTPDEF"), bytes += char(1), bytes += char(0);
+  u16(50), u32(1), u16(2076), bytes += std::string("BOHR\0\0\0\0\0", 9), text("Borehole"), u32(0);
+  u16(69), u32(0), bytes += char(0), u16(50), u32(0);
+  u16(50), u32(0);
+  const std::string file = (dir_ / "LTPDEF-legacy.SYS").string();
+  std::ofstream(file, std::ios::binary) << bytes;
+  const std::string out = (dir_ / "legacy.xml").string();
+  const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "legacy", file}, out);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
+  const std::string xml = ReadFile(out);
+  EXPECT_EQ(xml.rfind("<?xml", 0), 0u) << xml;
+  EXPECT_NE(xml.find("P01ST=\"BOHR\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("P02ST=\"Borehole\""), std::string::npos) << xml;
+  const pid_t lint = Spawn({"/usr/bin/xmllint", "--noout", out}, (dir_ / "xmllint.log").string());
+  ASSERT_GT(lint, 0);
+  EXPECT_EQ(WaitExit(lint, std::chrono::seconds(30)), 0) << ReadFile((dir_ / "xmllint.log").string());
 }
 
 // The developer tool loads the demo query "All boreholes" as the point layer

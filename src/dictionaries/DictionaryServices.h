@@ -32,11 +32,11 @@ TResourceLanguage TableSetResourceLanguage(uint16_t tableSetId);
 String TableSetTypeName(uint16_t tableSetId);
 void TableSetSearchIDs(TResourceLanguage language, std::vector<uint16_t>& ids);
 
-// Converters of files written before the stream header existed: they get the
-// whole stream (position 0) and fill the object.
-// PENDING(legacy): the legacy import area registers the two converters;
-// interim: a dictionary or registration file without its header is refused
-// by the file loader's header check (1633, 1629, 1686).
+// Converters of files of the previous generation (major version below 2, or
+// written before the stream header existed): they get the whole stream
+// (position 0) and fill the object. The legacy area registers both; unset, a
+// file without its header is refused by the file loader's header check
+// (1633, 1629, 1686).
 struct TDictionaryLegacyConverters {
   std::function<void(TStream& stream, TSClass_Dictionary& dictionary)> ConvertLegacyDictionary;
   std::function<void(TStream& stream, TSClass_DictionaryRegistration& registration)>

@@ -678,8 +678,15 @@ void LoadStreamOrConvert(TS_Stavix& object, TStream& s, const std::function<void
   int16_t oldId;
   const TSTMIdf idf = object.GetStmIdf(oldId);
   if (StreamHasHeaderOf(s, idf)) {
-    object.TS_Stavix::LoadStavixClassFromStream(s);
-    return;
+    // The previous generation wrote the same identity with a major version
+    // below 2: its record tree goes to the converter.
+    const uint64_t pos = s.Position();
+    const TSTMVersion v = ReadStreamHeader(s, idf);
+    s.SetPosition(pos);
+    if (v.VHi >= 2 || !convert) {
+      object.TS_Stavix::LoadStavixClassFromStream(s);
+      return;
+    }
   }
   if (!convert) throw EStavixError::CreateResFmt(1633, {idf.STM_ID});
   convert(s);

@@ -1,6 +1,8 @@
 #include "legacy/TS_Legacy.h"
 
 #include "legacy/LEG_GraphicConversion.h"
+#include "legacy/LEG_DataConversion.h"
+#include "legacy/LEG_SystemFiles.h"
 #include "legacy/SL3_SClasses.h"
 
 namespace stavix {
@@ -10,6 +12,8 @@ void AddLegacyClasses() {
   // The record families' stream type ids (registered at start-up after the class tables).
   SL3_SClasses::AddLegacyStreamRegistrations();
   AddLegacyGraphicClasses();
+  AddLegacySystemFileConverters();
+  AddLegacyDataConverters();
 }
 
 }  // namespace stavix

@@ -242,16 +242,19 @@ TSTMIdf TSClass_CompListCollection::GetStmIdf(int16_t& oldStreamClassId) const {
 
 void TSClass_CompListCollection::LoadStavixClassFromStream(TStream& s) {
   int16_t oldId;
+  const int64_t start = s.Position();
   const TSTMVersion v = ReadStreamHeader(s, GetStmIdf(oldId));
   if (v.VHi >= 2) {
     TS_StavixLoaded::ReadFromStreamScoped(s, TakePendingTextMode(),
                                           [this](TS_StavixLoaded& stored) { RebuildFromLoaded(stored); });
     return;
   }
-  // PENDING(legacy): the previous generation's comparison lists; until the
-  // legacy area registers the converter such a file is refused with 1627.
+  // The previous generation's comparison lists are converted by the legacy
+  // area; without its converter such a file is refused with 1627. The
+  // legacy record begins with the header just checked.
   const auto& convert = CompListServices().ConvertLegacyCollection;
   if (!convert) throw EStavixError::CreateResFmt(1627, {int(v.VHi), int(v.VLo)});
+  s.SetPosition(start);
   // The legacy reader reads 8-bit texts during the conversion only.
   TextModeScope mode(0);
   convert(s, *this);

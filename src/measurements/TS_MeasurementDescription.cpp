@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "core/LegacyHooks.h"
 #include "core/StavixMsg.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
@@ -47,13 +48,22 @@ TSTMIdf TSClass_MeasurementDescription::GetStmIdf(int16_t& oldStreamClassId) con
 void TSClass_MeasurementDescription::LoadStavixClassFromStream(TStream& s) {
   int16_t oldId;
   const TSTMIdf idf = GetStmIdf(oldId);
+  const int64_t start = s.Position();
   const TSTMVersion v = ReadStreamHeader(s, idf);
   if (v.VHi < 2) {
-    // PENDING(legacy): the previous generation's description (with its
-    // DTOPTION.SDO and COMPLIST.SYS beside it) is converted by the legacy
-    // area; until then such a file is refused and the refusal logged.
-    MessageDlgResFmt(1627, {int(idf.STM_SVHi), int(idf.STM_SVLo)}, 0, TMsgDlgType::mtError);
-    throw EStavixError::CreateResFmt(1627, {int(idf.STM_SVHi), int(idf.STM_SVLo)});
+    // The previous generation's description (with DTOPTION.SDO and
+    // COMPLIST.SYS beside its file) is converted by the legacy area; without
+    // its converter such a file is refused and the refusal logged.
+    const auto& convert = LegacyConversionHooks().ConvertMeasurementDescription;
+    if (!convert) {
+      MessageDlgResFmt(1627, {int(idf.STM_SVHi), int(idf.STM_SVLo)}, 0, TMsgDlgType::mtError);
+      throw EStavixError::CreateResFmt(1627, {int(idf.STM_SVHi), int(idf.STM_SVLo)});
+    }
+    (void)TakePendingTextMode();
+    s.SetPosition(start);
+    convert(s, *this);
+    DESCRIPTION_AddSystemDataTypes();
+    return;
   }
   const uint8_t mode = TakePendingTextMode();
   auto stored = TS_StavixLoaded::ReadFromStream(s, mode);
@@ -62,8 +72,9 @@ void TSClass_MeasurementDescription::LoadStavixClassFromStream(TStream& s) {
 }
 
 void TSClass_MeasurementDescription::DESCRIPTION_LoadFromFolder(const String& folder, const String& fileName) {
-  // Only a current file is read here; the legacy side files DTOPTION.SDO and
-  // COMPLIST.SYS belong to legacy descriptions, which the stream load refuses.
+  // The legacy side files DTOPTION.SDO and COMPLIST.SYS belong to legacy
+  // descriptions; their converter reads them beside the file (ClassFileName).
+  LoadFolder = folder;
   LoadStavixClassFromFile(ToUtf8(folder + (fileName.empty() ? String(kMeasurementDescriptionFileName) : fileName)));
 }
 

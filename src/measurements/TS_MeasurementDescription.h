@@ -60,6 +60,9 @@ class TSClass_MeasurementDescription : public TS_Stavix, public IMeasurementDesc
   TMESDescriptionType DescriptionType = TMESDescriptionType::mesdest_NotDefined;
   // The project database that owns the description; none for the system's.
   const void* ParentDatabase = nullptr;
+  // Run time: the folder DESCRIPTION_LoadFromFolder reads from (the legacy
+  // conversion finds the side files there); empty otherwise.
+  String LoadFolder;
 
   // --- files ---
   // Reads AFolder + fileName (INVDEF.SYS when empty); the folder ends with a delimiter.

@@ -89,8 +89,8 @@ struct TModelServices {
   std::function<std::function<bool(const TSClass_Record& record, String& formula)>(
       const TSClass_FieldDefs& fieldDefs, const String& selection, const String& multiJoker, const String& singleJoker)>
       PrepareRecordCondition;
-  // PENDING(legacy): fills a schema from a legacy object-type record.
-  // Interim: unset; reading an older schema file raises 1631.
+  // Fills a schema from a legacy object-type record (registered by the
+  // legacy area). Unset: reading an older schema file raises 1631.
   std::function<void(TSObject& legacyRecord, TSClass_ObjectTypeDefinitions& schema)> ConvertObjectTypeDefinitions;
   // The dictionary registration of a definitions holder, served by the
   // dictionaries area (a higher area). Unset: a generic object; loading

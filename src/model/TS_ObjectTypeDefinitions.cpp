@@ -83,6 +83,7 @@ TSTMIdf TSClass_ObjectTypeDefinitions::GetStmIdf(int16_t& oldStreamClassId) cons
 }
 
 void TSClass_ObjectTypeDefinitions::LoadStavixClassFromStream(TStream& s) {
+  const int64_t start = s.Position();
   const TSTMVersion v = ReadStreamHeader(s, LTPDEFIdentifier());
   if (v.VHi >= 2) {
     const uint8_t mode = TakePendingTextMode();
@@ -90,23 +91,23 @@ void TSClass_ObjectTypeDefinitions::LoadStavixClassFromStream(TStream& s) {
     RebuildFromLoaded(*stored);
     return;
   }
+  // The legacy record begins with the header just checked.
+  s.SetPosition(start);
   LoadLegacy(s);
 }
 
 void TSClass_ObjectTypeDefinitions::LoadLegacy(TStream& s) {
+  // The converter of the previous generation's object-type record is
+  // registered by the legacy area; without it such a file is unreadable.
   auto& convert = ModelServices().ConvertObjectTypeDefinitions;
-  // PENDING(legacy): the converter of the previous generation's object-type
-  // record is registered by the legacy area; until then such a file is
-  // refused as unreadable.
   if (!convert) throw EStavixError::CreateRes(1631);
+  (void)TakePendingTextMode();
   std::unique_ptr<TSObject> legacy;
   {
-    TextModeScope mode(0);
-    TSReader reader(s, TakePendingTextMode());
+    TSReader reader(s, 0);
     legacy = reader.Get();
   }
   if (!legacy) throw EStavixError::CreateRes(1631);
-  TextModeScope mode(0);
   convert(*legacy, *this);
   legacy.reset();
   SetDefaults();

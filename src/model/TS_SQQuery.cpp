@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/LegacyHooks.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
@@ -90,16 +91,23 @@ void TSClass_SQQueryHeader::LoadStavixClassFromStream(TStream& s) {
   const uint8_t pendingMode = TakePendingTextMode();
   int16_t oldId;
   const TSTMIdf idf = GetStmIdf(oldId);
+  const int64_t start = s.Position();
   const TSTMVersion v = ReadStreamHeader(s, idf);
   if (v.VHi < 3) {
-    // PENDING(legacy): the previous generation's query is read as a legacy
-    // object tree and converted; until the converter lands such a stream is
+    // The previous generation's query is read as a legacy object tree and
+    // converted by the legacy area; without its converter such a stream is
     // refused, the line naming the version it was written with.
-    EStavixError error = EStavixError::CreateRes(1631);
-    std::vector<String> lines = error.Errors();
-    lines.push_back(idf.STM_ID + u" " + IntToStr(v.VHi) + u"." + IntToStr(v.VLo));
-    error.SetErrors(lines);
-    throw error;
+    const auto& convert = LegacyConversionHooks().ConvertObjectQuery;
+    if (!convert) {
+      EStavixError error = EStavixError::CreateRes(1631);
+      std::vector<String> lines = error.Errors();
+      lines.push_back(idf.STM_ID + u" " + IntToStr(v.VHi) + u"." + IntToStr(v.VLo));
+      error.SetErrors(lines);
+      throw error;
+    }
+    s.SetPosition(start);
+    ConvertLegacyRecord(s, *this, convert);
+    return;
   }
   // A major-3 stream holds 8-bit texts; the mode applies to this reading only.
   const uint8_t mode = v.VHi == 3 ? uint8_t(0) : pendingMode;

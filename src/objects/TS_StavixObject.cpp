@@ -3,6 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "core/LegacyHooks.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/TS_ClassRegistry.h"
@@ -78,9 +79,12 @@ void TSClass_StavixObject::LoadStavixClassFromStream(TStream& s) {
     if (TSClass_ObjectTypeDefinitions* d = GetChild<TSClass_ObjectTypeDefinitions>(2)) d->CheckObjectTypeStructures();
     return;
   }
-  // PENDING(legacy): the converter of location objects of the previous
-  // generation; until then such a stream is refused with a clear error.
-  throw EStavixError::CreateResFmt(kLOCOBJMsgPreviousFormat, {LOCOBJIdentifier().STM_ID});
+  // Location objects of the previous generation are converted by the legacy
+  // area; without its converter such a stream is refused with a clear error.
+  const auto& convert = LegacyConversionHooks().ConvertLocationObject;
+  if (!convert) throw EStavixError::CreateResFmt(kLOCOBJMsgPreviousFormat, {LOCOBJIdentifier().STM_ID});
+  (void)TakePendingTextMode();
+  ConvertLegacyRecord(s, *this, convert);
 }
 
 TSClass_ObjectTypeDefinitions* TSClass_StavixObject::ObjectTypeDefinitions() const {

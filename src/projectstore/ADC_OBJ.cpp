@@ -6,6 +6,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "core/LegacyHooks.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
@@ -365,7 +366,9 @@ void TSClass_DocumentStructure::SaveToBytes(TMemoryStream& s) {
 StavixPtr<TSClass_DocumentStructure> TSClass_DocumentStructure::LoadFromBytes(TMemoryStream& s) {
   auto tree = TS_Stavix::CreateRoot<TSClass_DocumentStructure>();
   s.SetPosition(0);
-  tree->LoadStavixClassFromStream(s);
+  // A tree of the previous generation is converted by the legacy area.
+  if (const auto& legacy = LegacyConversionHooks().ConvertDocumentTree; !legacy || !legacy(s, *tree))
+    tree->LoadStavixClassFromStream(s);
   if (!tree->RootNode()) throw EStavixError::CreateRes(2886);
   return tree;
 }

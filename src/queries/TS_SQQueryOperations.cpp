@@ -3,6 +3,7 @@
 // the standard location queries.
 #include <algorithm>
 
+#include "core/LegacyHooks.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "database/SDO_CORE_Defs.h"
@@ -140,9 +141,9 @@ bool TSClass_SQQuery::CanCreateLoc() const {
 bool TSClass_SQQuery::CanSEPExport() const {
   if (GetQueryType() != TSQ_QueryType::sqsqt_LocTypes) return true;
   if (SameText(ObjectDescriptor, u"ABDBSEP3")) return false;
-  // PENDING(legacy): the exchange-format filters of the previous file
-  // generation; until then no object type has one (false).
-  return false;
+  // The exchange-format filters read at start-up decide.
+  const auto& hasFilter = LegacyConversionHooks().HasSEPFilter;
+  return hasFilter && hasFilter(ObjectDescriptor);
 }
 
 bool TSClass_SQQuery::ObjectsHasFILPRBRegType(const TPJO_Database& db) const {

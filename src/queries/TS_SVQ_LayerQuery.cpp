@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/LegacyHooks.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
@@ -132,13 +133,21 @@ void TSClass_SVQ_LayerQuery::LoadStavixClassFromStream(TStream& s) {
   const TSTMVersion v = ReadStreamHeader(s, SVQ_LayerQueryIdentifier());
   s.SetPosition(start);
   if (v.VHi <= 7) {
-    // PENDING(legacy): the converter of queries of the previous generation;
-    // until it exists such a file is refused, naming its version.
-    EStavixError e = EStavixError::CreateRes(1631);
-    std::vector<String> lines = e.Errors();
-    lines.push_back(SVQ_LayerQueryIdentifier().STM_ID + u" " + IntToStr(v.VHi) + u"." + IntToStr(v.VLo));
-    e.SetErrors(lines);
-    throw e;
+    // Queries of the previous generation are converted by the legacy area;
+    // without its converter such a file is refused, naming its version.
+    const auto& convert = LegacyConversionHooks().ConvertLayerQuery;
+    if (!convert) {
+      EStavixError e = EStavixError::CreateRes(1631);
+      std::vector<String> lines = e.Errors();
+      lines.push_back(SVQ_LayerQueryIdentifier().STM_ID + u" " + IntToStr(v.VHi) + u"." + IntToStr(v.VLo));
+      e.SetErrors(lines);
+      throw e;
+    }
+    (void)TakePendingTextMode();
+    ConvertLegacyRecord(s, *this, convert);
+    std::lock_guard<std::mutex> lock(prepareMutex_);
+    clauselsPrepared_ = false;
+    return;
   }
   {
     // Major 8 stored its texts 8-bit; the mode ends with the reading, also on failure.

@@ -102,7 +102,7 @@ void LoadSystemLibrary(const String& syslib) {
   // PENDING(measurements): the value extensions of measurements.
   // PENDING(measurements): the data-sequence import filters.
   // PENDING(graphics): user palettes.
-  // PENDING(legacy): the DXF colour table and the previous generation's import filters.
+  // PENDING(legacy): the DXF colour table (DXF export).
   // PENDING(objectmanager): the users configuration.
   // PENDING(queries): layer queries.
   // PENDING(calculation): the calculation-module configuration.

@@ -162,19 +162,22 @@ TEST_F(SchemaTest, HeaderErrorsAndOlderVersions) {
 }
 
 TEST_F(SchemaTest, OlderVersionGoesThroughTheLegacyConverter) {
-  // A stored previous-generation record: type id 0 (none) after the header.
+  // A stored previous-generation record: its type id and the identity that
+  // the record reads itself (the header the loader checks is its start).
   Bytes b;
   const std::string id = "Stavix20-LTPDEF";
-  b = {uint8_t(2081 & 0xff), uint8_t(2081 >> 8), uint8_t(id.size()), 0};
+  b = {uint8_t(4711 & 0xff), uint8_t(4711 >> 8), uint8_t(id.size()), 0};
   b.insert(b.end(), id.begin(), id.end());
   b.push_back(1);
   b.push_back(0);
-  b.push_back(0);
-  b.push_back(0);
-  struct Legacy : TSObject {};
+  struct Legacy : TSObject {
+    void Load(TSReader& r) override {
+      (void)r.ReadIdText();
+      r.ReadByte();
+      r.ReadByte();
+    }
+  };
   RegisterStreamClass(u"TLegacyObjectTypes", 4711, [] { return std::unique_ptr<TSObject>(new Legacy()); });
-  b[b.size() - 2] = uint8_t(4711 & 0xff);
-  b[b.size() - 1] = uint8_t(4711 >> 8);
   int calls = 0;
   ModelServices().ConvertObjectTypeDefinitions = [&](TSObject&, TSClass_ObjectTypeDefinitions& schema) {
     ++calls;
