@@ -1436,32 +1436,58 @@ TEST_F(ServiceProgram, TheDevToolCommandsPrintTheDemoData) {
   }
 }
 
-// The developer tool converts an object-type file of the previous generation
-// (written here: one object type "BOHR" and no table structures) as the
-// start-up does and prints its class XML, which xmllint accepts.
+// The developer tool converts files of the previous generation (written
+// here: an object-type file with one object type "BOHR" and no table
+// structures, and a symbol library with one symbol) as their loaders do and
+// prints their class XML, which xmllint accepts.
 TEST_F(ServiceProgram, TheDevToolPrintsALegacyFileAsClassXML) {
   const std::string root = (dir_ / "demo").string();
-  std::string bytes;
-  auto u16 = [&](uint16_t v) { bytes += char(v & 0xFF), bytes += char(v >> 8); };
-  auto u32 = [&](uint32_t v) { u16(uint16_t(v)), u16(uint16_t(v >> 16)); };
-  auto text = [&](const std::string& t) { u16(uint16_t(t.size())), bytes += t; };
-  u16(2081), text("Stavix20-LTPDEF"), bytes += char(1), bytes += char(0);
-  u16(50), u32(1), u16(2076), bytes += std::string("BOHR\0\0\0\0\0", 9), text("Borehole"), u32(0);
-  u16(69), u32(0), bytes += char(0), u16(50), u32(0);
-  u16(50), u32(0);
-  const std::string file = (dir_ / "LTPDEF-legacy.SYS").string();
-  std::ofstream(file, std::ios::binary) << bytes;
-  const std::string out = (dir_ / "legacy.xml").string();
-  const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "legacy", file}, out);
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
-  const std::string xml = ReadFile(out);
-  EXPECT_EQ(xml.rfind("<?xml", 0), 0u) << xml;
-  EXPECT_NE(xml.find("P01ST=\"BOHR\""), std::string::npos) << xml;
-  EXPECT_NE(xml.find("P02ST=\"Borehole\""), std::string::npos) << xml;
-  const pid_t lint = Spawn({"/usr/bin/xmllint", "--noout", out}, (dir_ / "xmllint.log").string());
-  ASSERT_GT(lint, 0);
-  EXPECT_EQ(WaitExit(lint, std::chrono::seconds(30)), 0) << ReadFile((dir_ / "xmllint.log").string());
+  struct Case {
+    std::string File;
+    std::function<void(std::string&)> Write;
+    std::vector<std::string> Expected;
+  };
+  auto u16 = [](std::string& b, uint16_t v) { b += char(v & 0xFF), b += char(v >> 8); };
+  auto u32 = [&](std::string& b, uint32_t v) { u16(b, uint16_t(v)), u16(b, uint16_t(v >> 16)); };
+  auto text = [&](std::string& b, const std::string& t) { u16(b, uint16_t(t.size())), b += t; };
+  const Case cases[] = {
+      {"LTPDEF-legacy.SYS",
+       [&](std::string& b) {
+         u16(b, 2081), text(b, "Stavix20-LTPDEF"), b += char(1), b += char(0);
+         u16(b, 50), u32(b, 1), u16(b, 2076), b += std::string("BOHR\0\0\0\0\0", 9), text(b, "Borehole"), u32(b, 0);
+         u16(b, 69), u32(b, 0), b += char(0), u16(b, 50), u32(b, 0);
+         u16(b, 50), u32(b, 0);
+       },
+       {"P01ST=\"BOHR\"", "P02ST=\"Borehole\""}},
+      {"symbols-legacy.SYM",
+       [&](std::string& b) {
+         u16(b, 1605), text(b, "Stavix20-SYMLIB"), b += char(1), b += char(0);
+         b += std::string("OLDSYM\0\0\0", 9), text(b, "Old"), u32(b, 0);
+         u16(b, 50), u32(b, 1), u16(b, 1604), u16(b, 3), text(b, "");
+         u16(b, 50), u32(b, 1), u16(b, 1602), b += char(5);
+         for (uint16_t v = 1; v <= 8; ++v) u16(b, v);
+         u16(b, 50), u32(b, 1), u16(b, 1603), b += char(4);
+         for (uint16_t v : {2, 10, 11, 12, 13}) u16(b, v);
+       },
+       {"OLDSYM"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    std::string bytes;
+    c.Write(bytes);
+    const std::string file = (dir_ / c.File).string();
+    std::ofstream(file, std::ios::binary) << bytes;
+    const std::string out = (dir_ / (c.File + ".xml")).string();
+    const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "legacy", file}, out);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(WaitExit(pid, std::chrono::seconds(30)), 0) << ReadFile(out);
+    const std::string xml = ReadFile(out);
+    EXPECT_EQ(xml.rfind("<?xml", 0), 0u) << xml;
+    for (const std::string& e : c.Expected) EXPECT_NE(xml.find(e), std::string::npos) << e << "\n" << xml;
+    const pid_t lint = Spawn({"/usr/bin/xmllint", "--noout", out}, (dir_ / "xmllint.log").string());
+    ASSERT_GT(lint, 0);
+    EXPECT_EQ(WaitExit(lint, std::chrono::seconds(30)), 0) << ReadFile((dir_ / "xmllint.log").string());
+  }
 }
 
 // The developer tool loads the demo query "All boreholes" as the point layer
