@@ -546,7 +546,11 @@ STAVIX_IMPLEMENT_CLASS(TSClass_EGIS_LayerQuery, TSClass_EGIS_LayerElementarVecto
 
 void AddEGISQueryLayerClasses() {
   static std::once_flag once;
-  std::call_once(once, [] { AddImplementedClass(TSClass_EGIS_LayerQuery::StaticClassInfo()); });
+  std::call_once(once, [] {
+    // a stored query layer holds an object query: its classes read it
+    AddQueryObjectQueryClasses();
+    AddImplementedClass(TSClass_EGIS_LayerQuery::StaticClassInfo());
+  });
 }
 
 void TSClass_EGIS_LayerQuery::InitProperties() {

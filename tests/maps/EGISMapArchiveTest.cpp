@@ -23,6 +23,12 @@
 #include "projectstore/ADC_BAS.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
+#include "queries/TSC_SQ.h"
+#include "queries/TS_SQQueries.h"
+#include "queries/TS_SQQuery.h"
+#include "queries/TS_SQSingleQuery.h"
+#include "queries/TS_SQTables.h"
+#include "queries/TS_SQTemplate.h"
 
 using namespace stavix;
 using namespace stavix::mapstest;
@@ -57,15 +63,23 @@ class EGISMapArchive : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  // Stores a map of one query layer without queries, in EPSG 31467, packed,
-  // with the stream version given.
+  // Stores a map of one query layer (all locations of the register, no
+  // parameters), in EPSG 31467, packed, with the stream version given.
   int32_t StoreMap(uint8_t version = 4) {
     auto map = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
     map->GetMapSettings()->SetEPSGCode(31467);
     auto* layer = static_cast<TSClass_EGIS_LayerQuery*>(
         map->EGIS_Layers()->AddClassToCollection(TSClass_EGIS_LayerQuery::StaticClassInfo()));
+    layer->SetDefaults();
     layer->SetDisplayName(u"Boreholes");
     layer->LayerBasic()->SetActive(true);
+    TSClass_SQQuery* query = layer->SQQuery();
+    query->SetQueryName(u"Locations");
+    query->SetQueryResultType(TSQ_QueryResultType::sqqrt_loc);
+    TSClass_SQSingleQuery* single = query->Queries()->UnionQueries()->AddQuery();
+    single->SetQueryType(TSQ_SingleQueryType::sqsqt_DefaultJoin);
+    single->Tables()->AddTable(u"LOCREG");
+    single->ResultFields()->AddResultField(u"LOCREG.SHORTNAME");
     TADCObject doc;
     doc.ADC_PRJID = u"DBDEF";
     doc.ADC_INVID = u"DATABASE";
@@ -91,6 +105,7 @@ TEST_F(EGISMapArchive, TheArchivePreparesAndDrawsAStoredMap) {
   auto layout = TS_Stavix::CreateRoot<TSClass_EGIS_MapLayout>();
   TADC_EGISMapInfo* info = doc->EGIS_CreateMapInfo(layout.get());
   db_->DOCUMENTS_ADCPrepare(*doc, ADCPrepareBit(TADC_PrepareOption::AdcPo_GraphicDisplay));
+  if (const auto* why = dynamic_cast<const TADCInfo*>(doc->ADC_PRDATA.get())) ADD_FAILURE() << ToUtf8(why->ADC_Info);
   ASSERT_TRUE(doc->IsPreparedEGISMap());
   auto* map = doc->PreparedObject()->As<TSClass_EGIS_Map>();
   ASSERT_NE(map, nullptr);
@@ -98,6 +113,11 @@ TEST_F(EGISMapArchive, TheArchivePreparesAndDrawsAStoredMap) {
   EXPECT_EQ(map->DataBase(), db_.get()) << "the map reads the database of its document";
   EXPECT_EQ(map->CurrentMapADC(), doc.get());
   EXPECT_FALSE(map->ContainsErrorLayer()) << ToUtf8(map->GetMapLoadErrorsText());
+  // the stored query came back with its single query (the maps area reads
+  // the query classes it stores) and ran over the document's database
+  auto* layer = static_cast<TSClass_EGIS_LayerQuery*>(map->GetLayer(0));
+  EXPECT_EQ(layer->SQQuery()->Queries()->UnionQueries()->Count(), 1);
+  EXPECT_NE(layer->TatukVectorLayer(), nullptr);
   EXPECT_EQ(info->MapUnits, u"metre");
   EXPECT_EQ(layout->MapRuntimeInformation()->FPossiblePortalLinkLayers, (std::vector<String>{u"Boreholes"}));
   gfx::CairoRasterDC page(100, 100, 96);
