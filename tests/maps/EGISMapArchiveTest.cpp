@@ -12,8 +12,11 @@
 
 #include "MapsTestSupport.h"
 #include "SDO_TestFixtures.h"
+#include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "graphics/GfxCairo.h"
+#include "maps/TS_EGISDocumentLayers.h"
+#include "maps/GK_MapView.h"
 #include "maps/TS_EGISMapLayout.h"
 #include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_EGISQueryLayer.h"
@@ -123,6 +126,51 @@ TEST_F(EGISMapArchive, TheArchivePreparesAndDrawsAStoredMap) {
   gfx::CairoRasterDC page(100, 100, 96);
   TRect target{0, 0, 100, 100};
   EXPECT_TRUE(doc->StrBlt(page, target, 96, true, true, target)) << "a map without failed layers answers true";
+}
+
+// The map answers its layers as their host: the version it was read with,
+// its loading state and the rebuild a query layer asks for.
+TEST_F(EGISMapArchive, TheMapIsTheHostOfItsLayers) {
+  const int32_t id = StoreMap(3);
+  std::unique_ptr<TADCObject> doc = db_->DOCUMENTS_GetADCObjectByID(id);
+  ASSERT_NE(doc, nullptr);
+  db_->DOCUMENTS_ReadDocumentData(*doc, true);
+  auto map = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+  doc->ADC_DATA->SetPosition(0);
+  map->LoadStavixClassFromStream(*doc->ADC_DATA);
+  map->SetCurrentDB(db_.get());
+  const IEGISMapHost& host = *map;
+  EXPECT_EQ(host.MapInternalVersion(), 3);
+  EXPECT_FALSE(host.MapInLoadSettings());
+  // a document layer of an old map cannot show a document id above 16 bits
+  auto* plan = static_cast<TSClass_EGIS_LayerADC*>(
+      map->EGIS_Layers()->AddClassToCollection(TSClass_EGIS_LayerADC::StaticClassInfo()));
+  plan->SetDisplayName(u"Plan");
+  plan->LayerBasic()->SetLayerType(lt_SHP);
+  plan->SetADC_ID(70000);
+  try {
+    plan->BuildLayer(UseCompleteLoading);
+    ADD_FAILURE() << "no error";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 5069);
+    EXPECT_NE(e.Message().find(u"format 3.0"), String::npos) << ToUtf8(e.Message());
+  }
+  map->RemoveEGISLayer(1);
+
+  // a query layer that shows only the visible data is rebuilt by the map
+  auto* layer = static_cast<TSClass_EGIS_LayerQuery*>(map->GetLayer(0));
+  bool inLoad = false;
+  map->OnMapLoadProgress = [&](int32_t, int32_t) { inLoad = host.MapInLoadSettings(); };
+  gk::MapView view;
+  map->LoadMapSettings(&view, UseCompleteLoading);
+  EXPECT_TRUE(inLoad) << "the layers are built while the map loads its settings";
+  int rebuilt = 0;
+  map->OnMapActiveLayerContentChanged = [&rebuilt](TSClass_EGIS_Map*) { ++rebuilt; };
+  layer->LayerBasic()->SetRequestVisibleDataOnly(true);
+  layer->OnDoVisibleExtentChange(nullptr);
+  EXPECT_EQ(rebuilt, 1);
+  EXPECT_FALSE(layer->HasLoadErrors()) << ToUtf8(layer->ErrorText());
+  map->LoadMapSettings(nullptr, UseCompleteLoading);
 }
 
 TEST_F(EGISMapArchive, ACopiedDatabaseHoldsTheMapRewrittenByTheMapsArea) {
