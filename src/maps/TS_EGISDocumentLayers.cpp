@@ -18,6 +18,7 @@
 #include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_SectionParams.h"
 #include "projectstore/ADC_OBJ.h"
+#include "projectstore/PJO_Database.h"
 #include "maps/GK_VectorLayer.h"
 #include "maps/GK_WebLayer.h"
 #include "service/TS_StavixConfig.h"
@@ -247,14 +248,47 @@ void TSClass_EGIS_LayerADC::ChangeInternalDocumentLinks(const TSClass_DocumentLi
 bool TSClass_EGIS_LayerADC::PrepareDocumentFile() {
   FErrorStack.clear();
   EGIS_CheckDocumentIDForMapVersion(EffectiveMapVersion(), ADC_ID());
-  if (!FFileName.empty()) return true;
-  // PENDING(documents): the document's local file is prepared from the map's
-  // document archive once documents are built; until then a layer opens
-  // the file it was given and reports any other as not found.
-  FErrorStack.push_back(MsgLoadError());
-  FErrorStack.push_back(GetMessageFmt(kEGISMsgDocumentNotFound, {int(ADC_ID())}));
-  DoLayerLoaded(this);
-  return false;
+  IEGISMapHost* map = GISView();
+  auto* db = map ? dynamic_cast<TPJO_Database*>(map->MapDatabase()) : nullptr;
+  if (!db || ADC_ID() == 0) {
+    // Without the map's archive (a map built in code over plain files) the
+    // layer opens the file it was given; without one it reports.
+    if (!FFileName.empty()) return true;
+    FErrorStack.push_back(MsgLoadError());
+    FErrorStack.push_back(GetMessageFmt(kEGISMsgDocumentNotFound, {int(ADC_ID())}));
+    DoLayerLoaded(this);
+    return false;
+  }
+  FFileName.clear();
+  std::unique_ptr<TADCObject> doc;
+  try {
+    doc = db->DOCUMENTS_GetADCObjectByID(int32_t(ADC_ID()));
+  } catch (const std::exception&) {
+    doc.reset();
+  }
+  if (!doc) {
+    FErrorStack.push_back(MsgLoadError());
+    FErrorStack.push_back(GetMessageFmt(kEGISMsgDocumentNotFound, {int(ADC_ID())}));
+    DoLayerLoaded(this);
+    return false;
+  }
+  try {
+    // a linked document is opened from the path its entry stores; a stored
+    // one is written to a temporary file of the configured temporary folder
+    // (removed with the program's temporary files)
+    String fileName;
+    db->DOCUMENTS_ADCPrepareOLE(*doc, true, fileName);
+    String options;
+    db->DOCUMENTS_GetEGISDocInfo(*doc, options);
+    FFileName = fileName;
+    FDisplayOptions = options;
+  } catch (const std::exception& e) {
+    FErrorStack.push_back(MsgLoadError());
+    FErrorStack.push_back(ExceptionMessage(e));
+    DoLayerLoaded(this);
+    return false;
+  }
+  return true;
 }
 
 void TSClass_EGIS_LayerADC::DoBuildLayer(TEGIS_LoadMode loadMode) {

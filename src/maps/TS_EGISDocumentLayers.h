@@ -131,7 +131,11 @@ class TSClass_EGIS_LayerADC : public TSClass_EGIS_LayerElementarVector {
   void ShapeSelectionChanged(gk::GkShape* shape) override;
   String GetObjIDFieldname() const override;
 
-  // The document's local file and its stored display options.
+  // The document's local file and its stored display options. A build of a
+  // layer that refers to a document (ADC_ID) prepares both from the map's
+  // document archive: a linked document's stored path, or a temporary copy
+  // of a document stored in the database; a layer without a document opens
+  // the file given here.
   String FFileName;
   String FDisplayOptions;
   TEGISOwnerThreadExecutor* OwnerThread = nullptr;

@@ -4,7 +4,9 @@
 // document, and the change of a copy rewrites its stored content.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -16,7 +18,9 @@
 #include "core/StavixMessages.h"
 #include "graphics/GfxCairo.h"
 #include "maps/TS_EGISDocumentLayers.h"
+#include "maps/GK_Export.h"
 #include "maps/GK_MapView.h"
+#include "maps/GK_VectorLayer.h"
 #include "maps/TS_EGISMapLayout.h"
 #include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_EGISQueryLayer.h"
@@ -171,6 +175,79 @@ TEST_F(EGISMapArchive, TheMapIsTheHostOfItsLayers) {
   EXPECT_EQ(rebuilt, 1);
   EXPECT_FALSE(layer->HasLoadErrors()) << ToUtf8(layer->ErrorText());
   map->LoadMapSettings(nullptr, UseCompleteLoading);
+}
+
+// Document layers open the documents of the map's archive: a linked shape
+// document from the path its entry stores, a document stored in the
+// database from a temporary file of the configured temporary folder.
+TEST_F(EGISMapArchive, DocumentLayersOpenTheDocumentsOfTheArchive) {
+  gk::GkVectorLayer site;
+  site.AddField(u"NAME", gk::GkFieldType::String, 20, 0);
+  gk::GkShape& area = site.CreateShape(gk::GkShapeKind::Polygon);
+  area.AddPart();
+  for (auto [x, y] : {std::pair{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}})
+    area.AddPoint({3500000.0 + x, 5800000.0 + y, 0});
+  area.SetField(u"NAME", Variant(String(u"Site")));
+  site.SetCS(gk::GkCSByEPSG(31467));
+  const std::string shapeFile = dir_ + "/site.shp";
+  ASSERT_TRUE(gk::GkExportLayer(site, 1152, FromUtf8(shapeFile)));
+  TADCObject shape;
+  shape.ADC_PRJID = u"DBDEF";
+  shape.ADC_INVID = u"DATABASE";
+  shape.ADC_TYPE = u"SHP";
+  shape.ADC_NAME = u"Site outline";
+  shape.ADC_FILE = FromUtf8(shapeFile);
+  db_->DOCUMENTS_AddDocument(shape, false);
+  const std::string csvText = "WKT,NAME\n\"POINT (3500020 5800020)\",W1\n\"POINT (3500080 5800030)\",W2\n";
+  TADCObject wells;
+  wells.ADC_PRJID = u"DBDEF";
+  wells.ADC_INVID = u"DATABASE";
+  wells.ADC_TYPE = u"CSV";
+  wells.ADC_NAME = u"Wells";
+  wells.ADC_DATA = std::make_unique<TMemoryStream>(Bytes(csvText.begin(), csvText.end()));
+  wells.ADC_SIZE = int32_t(csvText.size());
+  db_->DOCUMENTS_AddDocument(wells, true);
+  const std::string tmp = dir_ + "/tmp";
+  fs::create_directories(tmp);
+  const char* savedTmp = std::getenv("TMPDIR");
+  const std::string restore = savedTmp ? savedTmp : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+
+  auto map = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+  map->SetCurrentDB(db_.get());
+  map->GetMapSettings()->SetEPSGCode(31467);
+  std::unique_ptr<TADCObject> shapeDoc = db_->DOCUMENTS_GetADCObjectByID(shape.ADC_ID);
+  std::unique_ptr<TADCObject> wellsDoc = db_->DOCUMENTS_GetADCObjectByID(wells.ADC_ID);
+  ASSERT_TRUE(shapeDoc && wellsDoc);
+  TSClass_EGIS_LayerADC* outline = map->PrepareLayerFromDoc(shapeDoc.get(), String());
+  TSClass_EGIS_LayerADC* points = map->PrepareLayerFromDoc(wellsDoc.get(), String());
+  if (restore.empty())
+    ::unsetenv("TMPDIR");
+  else
+    ::setenv("TMPDIR", restore.c_str(), 1);
+  ASSERT_TRUE(outline && points);
+  EXPECT_FALSE(outline->HasLoadErrors()) << ToUtf8(outline->ErrorText());
+  EXPECT_EQ(outline->FFileName, FromUtf8(shapeFile)) << "a linked document opens where its entry points";
+  ASSERT_NE(outline->TatukVectorLayer(), nullptr);
+  EXPECT_EQ(outline->TatukVectorLayer()->ShapeCount(), 1u);
+  EXPECT_FALSE(points->HasLoadErrors()) << ToUtf8(points->ErrorText());
+  const fs::path local = fs::path(ToUtf8(points->FFileName));
+  EXPECT_EQ(local.parent_path(), fs::path(tmp)) << local;
+  std::ifstream in(local, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), csvText);
+  ASSERT_NE(points->TatukVectorLayer(), nullptr);
+  EXPECT_EQ(points->TatukVectorLayer()->ShapeCount(), 2u);
+
+  // a document the archive does not hold reports 2132
+  auto* lost = static_cast<TSClass_EGIS_LayerADC*>(
+      map->EGIS_Layers()->AddClassToCollection(TSClass_EGIS_LayerADC::StaticClassInfo()));
+  lost->SetDisplayName(u"Lost");
+  lost->LayerBasic()->SetLayerType(lt_SHP);
+  lost->SetADC_ID(999);
+  lost->BuildLayer(UseCompleteLoading);
+  ASSERT_EQ(lost->ErrorStack().size(), 2u);
+  EXPECT_EQ(lost->ErrorStack()[1], GetMessageFmt(2132, {999}));
+  EXPECT_EQ(lost->TatukLayer(), nullptr);
 }
 
 TEST_F(EGISMapArchive, ACopiedDatabaseHoldsTheMapRewrittenByTheMapsArea) {
