@@ -14,6 +14,7 @@
 
 #include "MapsTestSupport.h"
 #include "SDO_TestFixtures.h"
+#include "SectionTestSupport.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "graphics/GfxCairo.h"
@@ -248,6 +249,49 @@ TEST_F(EGISMapArchive, DocumentLayersOpenTheDocumentsOfTheArchive) {
   ASSERT_EQ(lost->ErrorStack().size(), 2u);
   EXPECT_EQ(lost->ErrorStack()[1], GetMessageFmt(2132, {999}));
   EXPECT_EQ(lost->TatukLayer(), nullptr);
+}
+
+// A cross-section layer reads its graphic documents from the map's archive:
+// the line of section of a stored graphic, drawn from the buffer while the
+// document is unchanged.
+TEST_F(EGISMapArchive, CrossSectionLayersReadTheGraphicsOfTheArchive) {
+  auto graphic = sectiontest::NewGraphicWithSection();
+  TSClass_Section* section = sectiontest::MasterSection(*graphic);
+  ASSERT_NE(section, nullptr);
+  section->LoadSLine({{{3500000, 5800000}, {3500050, 5800020}, {3500100, 5800000}}});
+  TADCObject stored;
+  stored.ADC_PRJID = u"DBDEF";
+  stored.ADC_INVID = u"DATABASE";
+  stored.ADC_TYPE = u"SGF";
+  stored.ADC_NAME = u"Section A";
+  stored.ADC_DATA = std::make_unique<TMemoryStream>();
+  graphic->SaveStavixClassToStream(*stored.ADC_DATA);
+  stored.ADC_SIZE = int32_t(stored.ADC_DATA->Size());
+  stored.ADC_DATETIME = 46000.5;
+  db_->DOCUMENTS_AddDocument(stored, true);
+
+  auto map = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+  map->SetCurrentDB(db_.get());
+  auto* layer = static_cast<TSClass_EGIS_LayerCrossSection*>(
+      map->EGIS_Layers()->AddClassToCollection(TSClass_EGIS_LayerCrossSection::StaticClassInfo()));
+  layer->SetDisplayName(u"Sections");
+  layer->AddDocReference(uint32_t(stored.ADC_ID));
+  layer->AddDocReference(999);  // no such document: reported, the others are drawn
+  for (int build = 0; build < 2; ++build) {
+    SCOPED_TRACE(build);
+    layer->BuildLayer(UseCompleteLoading);
+    EXPECT_EQ(layer->ErrorStack(), (std::vector<String>{layer->MsgLoadError(), GetMessageFmt(2132, {999})}));
+    EXPECT_EQ(layer->LoadedDocuments, build == 0 ? 1 : 0) << "an unchanged document is drawn from its buffer";
+    const gk::GkVectorLayer* kit = layer->TatukVectorLayer();
+    ASSERT_NE(kit, nullptr);
+    ASSERT_EQ(kit->ShapeCount(), 1u);
+    const gk::GkShape& line = *kit->Shapes()[0];
+    ASSERT_EQ(line.Parts().at(0).size(), 3u);
+    EXPECT_EQ(line.Parts()[0][1].X, 3500050);
+    EXPECT_EQ(line.Parts()[0][1].Y, 5800020);
+    EXPECT_EQ(line.GetField(u"Name").AsString(), u"Section A");
+    EXPECT_EQ(line.GetField(u"ADC_ID").AsString(), IntToStr(stored.ADC_ID));
+  }
 }
 
 TEST_F(EGISMapArchive, ACopiedDatabaseHoldsTheMapRewrittenByTheMapsArea) {
