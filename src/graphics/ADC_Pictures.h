@@ -2,7 +2,11 @@
 // The pictures shown in place of documents of the archive: a raster picture
 // or a metafile picture made from a document's content, and the registration
 // through which the project store's document preparation makes them.
+#include <cstdint>
 #include <memory>
+
+#include "core/StavixTypes.h"
+#include "graphics/GfxDeviceContext.h"
 
 #include "graphics/Images.h"
 #include "projectstore/ADC_OBJ.h"
@@ -35,7 +39,21 @@ std::unique_ptr<TADCPreparedData> ADCCreatePicture(const TADCObject& doc, bool m
 TSJPGImage* ADCRasterPicture(const TADCObject& doc);
 TSMetafile* ADCMetafilePicture(const TADCObject& doc);
 
-// Lets the project store's document preparation make these pictures.
+// The drawing of prepared pictures for the project store's documents:
+// a raster or metafile picture stretched into the target (fitted to its
+// aspect with fit); false for anything else.
+bool ADCDrawPicture(const TADCPreparedData& picture, gfx::DeviceContext& dc, const TRect& target, bool fit);
+// The pixel size of a raster picture; false for anything else.
+bool ADCPictureSize(const TADCPreparedData& picture, int32_t& width, int32_t& height);
+// A text in black with the context's font, word-wrapped at spaces to the
+// target's width (lines break at CR LF, CR or LF too), from the top left;
+// lines below the target are cut off.
+void ADCDrawInfoText(gfx::DeviceContext& dc, const TRect& target, const String& text);
+// The rectangle filled white.
+void ADCFillWhite(gfx::DeviceContext& dc, const TRect& target);
+
+// Lets the project store's document preparation make these pictures and
+// its documents draw them.
 void RegisterADCPictureServices();
 
 }  // namespace stavix

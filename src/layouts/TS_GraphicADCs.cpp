@@ -4,6 +4,7 @@
 #include "graphics/Images.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicDraw.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "projectstore/PJO_Database.h"
 
@@ -35,8 +36,17 @@ TADCObjectsCache* TSClass_Graphic::GraphADCObjectsCache() {
 
 void RegisterGraphicDocumentDisplay() {
   RegisterADCPictureServices();
-  PJO_DocumentDisplayServices().PrepareGraphicDisplay = [](TS_Stavix& graphic) {
+  TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
+  display.PrepareGraphicDisplay = [](TS_Stavix& graphic) {
     if (auto* g = dynamic_cast<TSClass_Graphic*>(&graphic)) g->PrepareDrawStavixClass(nullptr);
+  };
+  display.DrawGraphic = [](TS_Stavix& graphic, gfx::DeviceContext& dc, const TRect& target, const TRect& clip,
+                           int32_t resolution, bool keepAspect) {
+    auto* g = dynamic_cast<TSClass_Graphic*>(&graphic);
+    if (!g) return false;
+    TSL_ExtendedDrawOptions options;
+    options.KeepAspect = keepAspect;
+    return g->DrawStavixClass(dc, resolution, target, clip, &options);
   };
 }
 

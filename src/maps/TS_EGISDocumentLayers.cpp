@@ -16,8 +16,10 @@
 #include "maps/TS_EGISConverter.h"
 #include "maps/TS_EGISLayerConfig.h"
 #include "maps/TS_EGISMapSettings.h"
+#include "maps/TS_Section.h"
 #include "maps/TS_SectionParams.h"
 #include "projectstore/ADC_OBJ.h"
+#include "projectstore/PJO_Database.h"
 #include "maps/GK_VectorLayer.h"
 #include "maps/GK_WebLayer.h"
 #include "service/TS_StavixConfig.h"
@@ -247,14 +249,47 @@ void TSClass_EGIS_LayerADC::ChangeInternalDocumentLinks(const TSClass_DocumentLi
 bool TSClass_EGIS_LayerADC::PrepareDocumentFile() {
   FErrorStack.clear();
   EGIS_CheckDocumentIDForMapVersion(EffectiveMapVersion(), ADC_ID());
-  if (!FFileName.empty()) return true;
-  // PENDING(documents): the document's local file is prepared from the map's
-  // document archive once documents are built; until then a layer opens
-  // the file it was given and reports any other as not found.
-  FErrorStack.push_back(MsgLoadError());
-  FErrorStack.push_back(GetMessageFmt(kEGISMsgDocumentNotFound, {int(ADC_ID())}));
-  DoLayerLoaded(this);
-  return false;
+  IEGISMapHost* map = GISView();
+  auto* db = map ? dynamic_cast<TPJO_Database*>(map->MapDatabase()) : nullptr;
+  if (!db || ADC_ID() == 0) {
+    // Without the map's archive (a map built in code over plain files) the
+    // layer opens the file it was given; without one it reports.
+    if (!FFileName.empty()) return true;
+    FErrorStack.push_back(MsgLoadError());
+    FErrorStack.push_back(GetMessageFmt(kEGISMsgDocumentNotFound, {int(ADC_ID())}));
+    DoLayerLoaded(this);
+    return false;
+  }
+  FFileName.clear();
+  std::unique_ptr<TADCObject> doc;
+  try {
+    doc = db->DOCUMENTS_GetADCObjectByID(int32_t(ADC_ID()));
+  } catch (const std::exception&) {
+    doc.reset();
+  }
+  if (!doc) {
+    FErrorStack.push_back(MsgLoadError());
+    FErrorStack.push_back(GetMessageFmt(kEGISMsgDocumentNotFound, {int(ADC_ID())}));
+    DoLayerLoaded(this);
+    return false;
+  }
+  try {
+    // a linked document is opened from the path its entry stores; a stored
+    // one is written to a temporary file of the configured temporary folder
+    // (removed with the program's temporary files)
+    String fileName;
+    db->DOCUMENTS_ADCPrepareOLE(*doc, true, fileName);
+    String options;
+    db->DOCUMENTS_GetEGISDocInfo(*doc, options);
+    FFileName = fileName;
+    FDisplayOptions = options;
+  } catch (const std::exception& e) {
+    FErrorStack.push_back(MsgLoadError());
+    FErrorStack.push_back(ExceptionMessage(e));
+    DoLayerLoaded(this);
+    return false;
+  }
+  return true;
 }
 
 void TSClass_EGIS_LayerADC::DoBuildLayer(TEGIS_LoadMode loadMode) {
@@ -438,6 +473,49 @@ void TSClass_EGIS_LayerCrossSection::DrawLine(const TEGISSectionLine& line, uint
   shape.SetField(u"Name", Variant(name));
 }
 
+TEGISSectionDocumentSource EGIS_ArchiveSectionDocuments(TPJO_Database& db) {
+  TEGISSectionDocumentSource source;
+  source.Read = [&db](uint32_t adcID) -> std::optional<TEGISSectionDocument> {
+    std::unique_ptr<TADCObject> doc = db.DOCUMENTS_GetADCObjectByID(int32_t(adcID));
+    if (!doc) return std::nullopt;
+    TEGISSectionDocument read;
+    read.Name = doc->ADC_NAME;
+    try {
+      db.DOCUMENTS_ADCPrepareOLE(*doc, true, read.FileName);
+    } catch (const std::exception& e) {
+      read.FileName.clear();
+      read.PrepareError = ExceptionMessage(e);
+      return read;
+    }
+    read.ChangeDate = doc->GetLastDate(read.FileName);
+    return read;
+  };
+  source.SectionLines = [&db](uint32_t adcID) {
+    std::vector<TEGISSectionLine> lines;
+    std::unique_ptr<TADCObject> doc = db.DOCUMENTS_GetADCObjectByID(int32_t(adcID));
+    if (!doc) throw EStavixError::CreateResFmt(kEGISMsgDocumentNotFound, {int(adcID)});
+    db.DOCUMENTS_ADCPrepare(*doc, ADCPrepareBit(TADC_PrepareOption::AdcPo_RaiseException) |
+                                      ADCPrepareBit(TADC_PrepareOption::AdcPo_WithOutGraphicFirstCalc));
+    const TS_Stavix* graphic = doc->PreparedObject();
+    if (!graphic) return lines;
+    const auto add = [&lines](const TS_Stavix* item) {
+      const auto* section = item ? dynamic_cast<const TSClass_Section*>(item) : nullptr;
+      const TSClass_SectionPoints* points = section ? section->SectionPoints() : nullptr;
+      if (!points) return;
+      TEGISSectionLine line;
+      for (int n = 0; n < points->PointCount(); ++n)
+        line.emplace_back(points->Point(n)->XCoord(), points->Point(n)->YCoord());
+      lines.push_back(std::move(line));
+    };
+    // the master section (child 8), then the further sections (child 13)
+    add(graphic->GetChild(8));
+    if (const auto* more = dynamic_cast<const TSClass_Sections*>(graphic->GetChild(13)))
+      for (int i = 0; i < more->Count(); ++i) add(more->Section(i));
+    return lines;
+  };
+  return source;
+}
+
 void TSClass_EGIS_LayerCrossSection::DoBuildLayer(TEGIS_LoadMode loadMode) {
   (void)loadMode;  // the build runs in the calling thread
   FErrorStack.clear();
@@ -454,18 +532,31 @@ void TSClass_EGIS_LayerCrossSection::DoBuildLayer(TEGIS_LoadMode loadMode) {
   SetTatukLayer(std::move(kit));
   if (map && map->HasGISView()) map->AddLayerToViewer(ReleaseTatukLayer());
 
+  // what the caller did not set, the map's document archive answers
+  TEGISSectionDocumentSource documents = Documents;
+  if (!documents.Read || !documents.SectionLines)
+    if (auto* db = map ? dynamic_cast<TPJO_Database*>(map->MapDatabase()) : nullptr) {
+      TEGISSectionDocumentSource archive = EGIS_ArchiveSectionDocuments(*db);
+      if (!documents.Read) documents.Read = std::move(archive.Read);
+      if (!documents.SectionLines) documents.SectionLines = std::move(archive.SectionLines);
+    }
   TSClass_CrossSectionRefs* refs = CrossSectionRefs();
   for (int i = 0; i < refs->Count(); ++i) {
     TSClass_CrossSectionRef* ref = refs->Ref(i);
     std::optional<TEGISSectionDocument> doc;
     try {
-      if (Documents.Read) doc = Documents.Read(ref->ADCID());
+      if (documents.Read) doc = documents.Read(ref->ADCID());
     } catch (const std::exception&) {
       FErrorStack.push_back(MsgLoadError());
       FErrorStack.push_back(GetMessageFmt(kEGISMsgDocumentNotFound, {int(ref->ADCID())}));
       continue;
     }
     if (!doc) continue;
+    if (!doc->PrepareError.empty()) {
+      FErrorStack.push_back(MsgLoadError());
+      FErrorStack.push_back(doc->PrepareError);
+      continue;
+    }
     std::error_code ec;
     if (!doc->FileName.empty() && !std::filesystem::exists(ToUtf8(doc->FileName), ec)) {
       FErrorStack.push_back(MsgLoadError());
@@ -474,7 +565,9 @@ void TSClass_EGIS_LayerCrossSection::DoBuildLayer(TEGIS_LoadMode loadMode) {
       return;
     }
     TSClass_EGIS_BufferedSectionPoints* buffer = ref->BufferedSectionPoints();
-    if (EGIS_SectionBufferCurrent(ref->CSTimeStamp(), doc->ChangeDate)) {
+    // a reference never loaded (no time stamp) loads, also for a document
+    // whose change date is unknown
+    if (ref->CSTimeStamp() != 0 && EGIS_SectionBufferCurrent(ref->CSTimeStamp(), doc->ChangeDate)) {
       for (int k = 0; k < buffer->Count(); ++k) {
         const auto* points = static_cast<const TSClass_SectionPoints*>(buffer->At(k));
         TEGISSectionLine line;
@@ -487,7 +580,7 @@ void TSClass_EGIS_LayerCrossSection::DoBuildLayer(TEGIS_LoadMode loadMode) {
     buffer->FreeAll();
     std::vector<TEGISSectionLine> lines;
     try {
-      if (Documents.SectionLines) lines = Documents.SectionLines(ref->ADCID());
+      if (documents.SectionLines) lines = documents.SectionLines(ref->ADCID());
     } catch (const std::exception& e) {
       FErrorStack.push_back(MsgLoadError());
       FErrorStack.push_back(ExceptionMessage(e));

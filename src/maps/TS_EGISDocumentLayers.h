@@ -22,6 +22,7 @@
 namespace stavix {
 
 class TSClass_EGIS_SingleObjectMethods;
+class TPJO_Database;
 
 // "The current map has the internal format %s.0. ..."
 inline constexpr uint16_t kEGISMsgMapVersionTooOld = 5069;
@@ -131,7 +132,11 @@ class TSClass_EGIS_LayerADC : public TSClass_EGIS_LayerElementarVector {
   void ShapeSelectionChanged(gk::GkShape* shape) override;
   String GetObjIDFieldname() const override;
 
-  // The document's local file and its stored display options.
+  // The document's local file and its stored display options. A build of a
+  // layer that refers to a document (ADC_ID) prepares both from the map's
+  // document archive: a linked document's stored path, or a temporary copy
+  // of a document stored in the database; a layer without a document opens
+  // the file given here.
   String FFileName;
   String FDisplayOptions;
   TEGISOwnerThreadExecutor* OwnerThread = nullptr;
@@ -157,6 +162,8 @@ struct TEGISSectionDocument {
   String Name;        // the document's name
   String FileName;    // its local file; empty when it has none
   double ChangeDate = 0;
+  // Why its local file could not be prepared (the document is passed over).
+  String PrepareError;
 };
 
 // The documents a cross-section layer reads: Read answers a document by id
@@ -217,8 +224,8 @@ class TSClass_EGIS_LayerCrossSection : public TSClass_EGIS_LayerElementarVector 
   void SetEPSGCode(uint32_t v) { SetPVWord32(5, v); }
   TSClass_CrossSectionRef* AddDocReference(uint32_t adcID);
 
-  // PENDING(documents): the map's document archive answers here once
-  // documents are built; until then the caller sets the source.
+  // The documents the layer reads; what is unset here the map's document
+  // archive (the map's database) answers.
   TEGISSectionDocumentSource Documents;
   // The map's message handler (a line of a document among several).
   std::function<void(const String&)> OnMapMessage;
@@ -233,6 +240,12 @@ class TSClass_EGIS_LayerCrossSection : public TSClass_EGIS_LayerElementarVector 
  private:
   void DrawLine(const TEGISSectionLine& line, uint32_t adcID, const String& name);
 };
+
+// The graphic documents of a database's archive as a cross-section layer
+// reads them: a document by id with its local file (a temporary copy for a
+// stored one) and change date, and the lines of section of the document
+// loaded as a graphic (its master section, then each further section).
+TEGISSectionDocumentSource EGIS_ArchiveSectionDocuments(TPJO_Database& db);
 
 void AddEGISDocumentLayerClasses();
 

@@ -546,7 +546,11 @@ STAVIX_IMPLEMENT_CLASS(TSClass_EGIS_LayerQuery, TSClass_EGIS_LayerElementarVecto
 
 void AddEGISQueryLayerClasses() {
   static std::once_flag once;
-  std::call_once(once, [] { AddImplementedClass(TSClass_EGIS_LayerQuery::StaticClassInfo()); });
+  std::call_once(once, [] {
+    // a stored query layer holds an object query: its classes read it
+    AddQueryObjectQueryClasses();
+    AddImplementedClass(TSClass_EGIS_LayerQuery::StaticClassInfo());
+  });
 }
 
 void TSClass_EGIS_LayerQuery::InitProperties() {
@@ -623,7 +627,7 @@ bool TSClass_EGIS_LayerQuery::CheckQueryParams() {
   TPJO_Database* db = map ? dynamic_cast<TPJO_Database*>(map->MapDatabase()) : nullptr;
   if (!db) return false;
   const TSQ_ParamsSourceOptions options =
-      map->MapInLoadSettings() ? TSQ_ParamsSourceOptions(tsqps_LastValue | tsqps_DisableDialog) : tsqps_LastValue;
+      map->MapInLoadSettings() ? TSQ_ParamsSourceOptions(tsqps_LastValue | tsqps_DisableDialog) : TSQ_ParamsSourceOptions(tsqps_LastValue);
   TSClass_SQQuery* query = SQQuery();
   if (query->Queries()->ExecuteSequence()) return query->CheckSequenceParams(*db, options);
   TSClass_SQSingleQuery* single = FirstSingleQuery(*query);

@@ -44,29 +44,6 @@ bool EGIS_IsDocumentLayerType(StringView documentType) {
 
 String EGIS_MapLoadErrorSeparator() { return String(80, u'_'); }
 
-void EGIS_QueryLayerLinkMap(const TSClass_EGIS_LayerElementar& layer, const TEGISExtent& extent,
-                            std::vector<std::unique_ptr<TSimpleLink>>& links) {
-  const gk::GkVectorLayer* vector = layer.AsVectorLayer();
-  if (!vector) return;
-  const int32_t action = vector->FindField(u"%EGIS_WebAction");
-  if (action < 0) return;
-  const int32_t url = vector->FindField(u"%EGIS_URL");
-  const int32_t href = vector->FindField(u"%EGIS_HREF");
-  gk::GkExtent e{extent.XMin, extent.YMin, extent.XMax, extent.YMax};
-  for (const gk::GkShape* shape : vector->ShapesInExtent(e)) {
-    const String webAction = shape->GetFieldByIndex(size_t(action)).AsString();
-    if (webAction.empty()) continue;
-    auto link = std::make_unique<TSimpleLink>();
-    const gk::GkPoint c = shape->Centroid();
-    link->x = c.X;
-    link->y = c.Y;
-    link->WebAction = webAction;
-    if (url >= 0) link->URL = shape->GetFieldByIndex(size_t(url)).AsString();
-    if (href >= 0) link->HREF = shape->GetFieldByIndex(size_t(href)).AsString();
-    links.push_back(std::move(link));
-  }
-}
-
 namespace {
 
 // A number with 12 significant digits and a point.
@@ -249,7 +226,16 @@ L* Built(const TSClass_EGIS_Layers* layers, L* layer) {
 }  // namespace
 
 TSClass_EGIS_LayerElementar* TSClass_EGIS_Map::AppendLayer(const TS_ClassInfo& cls) {
-  return static_cast<TSClass_EGIS_LayerElementar*>(EGIS_Layers()->AddClassToCollection(cls));
+  auto* layer = static_cast<TSClass_EGIS_LayerElementar*>(EGIS_Layers()->AddClassToCollection(cls));
+  ConnectLayer(layer);
+  return layer;
+}
+
+void TSClass_EGIS_Map::ConnectLayer(TSClass_EGIS_LayerElementar* layer) const {
+  if (auto* query = dynamic_cast<TSClass_EGIS_LayerQuery*>(layer))
+    query->OwnerThread = OwnerThread;
+  else if (auto* adc = dynamic_cast<TSClass_EGIS_LayerADC*>(layer))
+    adc->OwnerThread = OwnerThread;
 }
 
 TSClass_EGIS_LayerQuery* TSClass_EGIS_Map::PrepareStavixQueryLayerFromSOMNode(IEGISQueryNode& AKnoten) {

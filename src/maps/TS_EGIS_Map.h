@@ -46,6 +46,7 @@ class TSClass_EGIS_LayerQuery;
 class TSClass_EGIS_LayerADC;
 class TSClass_EGIS_LayerCrossSection;
 class TSClass_EGIS_MapObjectLink;
+class TEGISOwnerThreadExecutor;
 
 // ----------------------------------------------------------------------------- constants
 
@@ -138,14 +139,6 @@ class IEGISQueryNode {
   virtual String GetUserClassName() const = 0;
 };
 
-// PENDING(maps): the query layer's own PORTAL_GetLinkMap; until then the map
-// reads the links of its shapes here.
-// The portal links of a query layer's shapes inside an extent: one link per
-// shape whose "%EGIS_WebAction" is not empty, at the shape's centroid, with
-// "%EGIS_URL" and "%EGIS_HREF". Nothing for a layer whose kit layer is no
-// vector layer.
-void EGIS_QueryLayerLinkMap(const TSClass_EGIS_LayerElementar& layer, const TEGISExtent& extent,
-                            std::vector<std::unique_ptr<TSimpleLink>>& links);
 
 // ----------------------------------------------------------------------------- the map
 
@@ -186,7 +179,14 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
   void FinishMapLoad();
   void InitUserSettings(TSClass_EGIS_Behavior* AEGIS_Setting) { FUserSettings = AEGIS_Setting; }
   gk::MapView* GISView() const { return FGISView; }
-  bool MapInLoadSettings() const { return FMapInLoadSettings; }
+  bool MapInLoadSettings() const override { return FMapInLoadSettings; }
+  int MapInternalVersion() const override { return InternalVersion(); }
+  // The executor of the thread that drives the map (its viewer and database
+  // connection): the map hands it to its query and document layers, which
+  // then load on worker threads when a build asks for thread loading; that
+  // thread processes the executor until the layers report. Without one every
+  // layer loads completely.
+  TEGISOwnerThreadExecutor* OwnerThread = nullptr;
   bool WasInitialized() const { return FWasInitialized; }
 
   // --- load reports
@@ -238,6 +238,10 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
   // --- removing and rebuilding
   void RemoveEGISLayer(int AIndex);
   bool RefreshLayer(TSClass_EGIS_LayerElementar* ALayer, bool DoParamRefresh);
+  // A layer asks for its rebuild (a query layer whose visible extent changed).
+  void RefreshLayer(TSClass_EGIS_LayerElementar& layer, bool withParams) override {
+    RefreshLayer(&layer, withParams);
+  }
 
   // --- layer order and groups
   void SyncLayerOrder();
@@ -276,8 +280,8 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
   void PORTAL_FillLinkLayerNames(TADCObject* ADoc);
   void PORTAL_BuildSimpleLinks(TADCObject* ADoc);
   void PORTAL_ConnectMapObjectLinks(TADCObject* ADoc);
-  // The map object link of a query layer connected by the map layout (nil
-  // when none).
+  // The map object link the map layout connected to a query layer (the
+  // layer's own; nil for other layers and when none).
   TSClass_EGIS_MapObjectLink* PORTAL_MapObjectLink(const TSClass_EGIS_LayerElementar* ALayer) const;
   bool IsScreenDumpMap() const override { return FScreenDumpGIS != nullptr; }
   gk::MapView* ScreenDumpView() const { return FScreenDumpGIS.get(); }
@@ -333,6 +337,8 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
   void OnDragDropLayerLoaded(TSClass_EGIS_LayerElementar* layer);
   void OnRefreshLayerLoaded(TSClass_EGIS_LayerElementar* layer);
   TSClass_EGIS_LayerElementar* AppendLayer(const TS_ClassInfo& cls);
+  // Hands the map's owner thread to a query or document layer.
+  void ConnectLayer(TSClass_EGIS_LayerElementar* layer) const;
   // Renders the part of the map into a bitmap of its size.
   bool RenderPart(gfx::DeviceContext& dc, const TRect& part, const gk::GkExtent& extent, int32_t ppi);
 
@@ -358,8 +364,6 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
   gk::GkExtent FPrintExtent{0, 0, 0, 0};
   bool FPainting = false;
   int32_t FRenderCount = 0;
-  // The map object links the map layout connected to query layers.
-  std::vector<std::pair<const TSClass_EGIS_LayerElementar*, TSClass_EGIS_MapObjectLink*>> FMapObjectLinks;
 };
 
 // Registers the map document's class and the archive's services for map

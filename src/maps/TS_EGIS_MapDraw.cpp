@@ -15,6 +15,7 @@
 #include "maps/GK_MapView.h"
 #include "maps/TS_EGISMapFurniture.h"
 #include "maps/TS_EGISMapLayout.h"
+#include "maps/TS_EGISQueryLayer.h"
 #include "maps/TS_EGIS_Map.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
@@ -121,10 +122,11 @@ void TSClass_EGIS_Map::PORTAL_BuildSimpleLinks(TADCObject* ADoc) {
   if (!runtime) return;
   runtime->FSimpleLinks.clear();
   const TADC_EGISMapInfo* info = MapInfoOf(ADoc);
-  const TEGISExtent extent{info->DisplayExtentXMin(), info->DisplayExtentXMax(), info->DisplayExtentYMin(),
-                           info->DisplayExtentYMax()};
+  const gk::GkExtent extent{info->DisplayExtentXMin(), info->DisplayExtentYMin(), info->DisplayExtentXMax(),
+                            info->DisplayExtentYMax()};
   for (TSClass_EGIS_LayerElementar* l : EGIS_Layers()->StavixQueryLayers())
-    if (PORTAL_MapObjectLink(l)) EGIS_QueryLayerLinkMap(*l, extent, runtime->FSimpleLinks);
+    if (const auto* query = dynamic_cast<const TSClass_EGIS_LayerQuery*>(l); query && query->PORTAL_MapObjectLink)
+      query->PORTAL_GetLinkMap(runtime->FSimpleLinks, extent);
 }
 
 void TSClass_EGIS_Map::PORTAL_ConnectMapObjectLinks(TADCObject* ADoc) {
@@ -136,24 +138,16 @@ void TSClass_EGIS_Map::PORTAL_ConnectMapObjectLinks(TADCObject* ADoc) {
       TSClass_EGIS_MapObjectLink* link = links->Link(i);
       if (!link || !SameText(link->ConnectionLayer(), l->DisplayName())) continue;
       // the first match wins; a layer without one keeps the link it has.
-      // PENDING(maps): the query layer's own PORTAL_MapObjectLink (its loader
-      // gives the features their portal fields from it); until then the map
-      // keeps the connection.
-      auto at = std::find_if(FMapObjectLinks.begin(), FMapObjectLinks.end(),
-                             [l](const auto& p) { return p.first == l; });
-      if (at != FMapObjectLinks.end())
-        at->second = link;
-      else
-        FMapObjectLinks.emplace_back(l, link);
+      // The layer's loader gives the features their portal fields from it.
+      if (auto* query = dynamic_cast<TSClass_EGIS_LayerQuery*>(l)) query->PORTAL_MapObjectLink = link;
       break;
     }
   }
 }
 
 TSClass_EGIS_MapObjectLink* TSClass_EGIS_Map::PORTAL_MapObjectLink(const TSClass_EGIS_LayerElementar* ALayer) const {
-  for (const auto& [layer, link] : FMapObjectLinks)
-    if (layer == ALayer) return link;
-  return nullptr;
+  const auto* query = dynamic_cast<const TSClass_EGIS_LayerQuery*>(ALayer);
+  return query ? query->PORTAL_MapObjectLink : nullptr;
 }
 
 // ----------------------------------------------------------------------------- drawing

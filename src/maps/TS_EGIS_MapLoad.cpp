@@ -12,6 +12,8 @@
 #include "maps/GK_Layer.h"
 #include "maps/GK_MapView.h"
 #include "maps/TS_EGISConverter.h"
+#include "maps/TS_EGISDocumentLayers.h"
+#include "maps/TS_EGISQueryLayer.h"
 #include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_EGIS_Map.h"
 #include "graphics/GfxDeviceContext.h"
@@ -43,7 +45,6 @@ void TSClass_EGIS_Map::FreeRuntimeFields() {
     FScreenDumpGIS.reset();
   }
   FScreenBuffer.reset();
-  FMapObjectLinks.clear();
   inherited::FreeRuntimeFields();
 }
 
@@ -86,6 +87,7 @@ void TSClass_EGIS_Map::LoadMapSettings(gk::MapView* AGISView, TEGIS_LoadMode ALo
       std::lock_guard<std::mutex> lock(FLock);
       ++FActiveLoaders;
     }
+    ConnectLayer(layer);
     layer->FOnLayerLoaded = [this](TSClass_EGIS_LayerElementar* l) { OnMapLayerLoaded(l); };
     layer->StartBuildTimeStamp = Ext_Str::NowDateTime();
     try {
@@ -254,6 +256,7 @@ bool TSClass_EGIS_Map::RefreshLayer(TSClass_EGIS_LayerElementar* ALayer, bool Do
       FGISView->Remove(ALayer->TatukLayer());
     }
     ALayer->ForgetTatukLayer();
+    ConnectLayer(ALayer);
     ALayer->FOnLayerLoaded = [this](TSClass_EGIS_LayerElementar* l) { OnRefreshLayerLoaded(l); };
     ALayer->BuildLayer(UseCompleteLoading);
   } catch (...) {

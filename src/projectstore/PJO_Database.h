@@ -111,9 +111,8 @@ struct TPJO_DocumentDisplayServices {
   std::function<double(int32_t intervals, double length)> NiceGridStep;
 
   // --- drawing of prepared documents into a device context ---
-  // PENDING(graphics): the four hooks below registered with the picture
-  // services; until then pictures and texts draw nothing and no picture
-  // size is known.
+  // The four hooks below are registered by the graphics area's picture
+  // services (unset: pictures and texts draw nothing, no picture size is known).
   // A prepared picture (metafile or raster picture) into the target, fitted
   // with fit; false when the data is no picture.
   std::function<bool(const TADCPreparedData& picture, gfx::DeviceContext& dc, const TRect& target, bool fit)>
@@ -125,8 +124,8 @@ struct TPJO_DocumentDisplayServices {
   // The rectangle filled white.
   std::function<void(gfx::DeviceContext& dc, const TRect& target)> FillWhite;
   // A prepared layout or graphic (class id 135) through its drawing with
-  // the keep-aspect option; true when it drew.
-  // PENDING(layouts): registered with the graphic document display; until then nothing is drawn.
+  // the keep-aspect option; true when it drew. Registered by the layouts
+  // area's graphic document display (unset: nothing is drawn).
   std::function<bool(TS_Stavix& graphic, gfx::DeviceContext& dc, const TRect& target, const TRect& clip,
                      int32_t resolution, bool keepAspect)>
       DrawGraphic;

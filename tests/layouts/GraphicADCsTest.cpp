@@ -12,10 +12,13 @@
 #include <mutex>
 #include <unistd.h>
 
+#include <png.h>
+
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/ADC_Pictures.h"
+#include "graphics/GfxCairo.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
@@ -339,6 +342,124 @@ TEST_F(DocumentDisplayTest, PicturesBecomeRasterAndMetafilePictures) {
   info = dynamic_cast<TADCInfo*>(unshown->ADC_PRDATA.get());
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->ADC_MsgID, 2861);
+}
+
+// The page of a raster context decoded by libpng (RGB).
+struct DecodedPage {
+  int W = 0, H = 0;
+  std::vector<uint8_t> Rgb;
+  gfx::TColor At(int x, int y) const {
+    const uint8_t* p = &Rgb[(size_t(y) * size_t(W) + size_t(x)) * 3];
+    return gfx::RGB(p[0], p[1], p[2]);
+  }
+};
+DecodedPage Decode(const Bytes& data) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  DecodedPage out;
+  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return out;
+  image.format = PNG_FORMAT_RGB;
+  out.W = int(image.width);
+  out.H = int(image.height);
+  out.Rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.Rgb.data(), 0, nullptr)) return DecodedPage();
+  return out;
+}
+
+// Prepared pictures draw, measure and fill through the registered services;
+// an information object writes its text.
+TEST_F(DocumentDisplayTest, PreparedPicturesDrawThroughTheDisplayServices) {
+  const gfx::TColor blue = gfx::RGB(0x33, 0x66, 0x99), white = gfx::RGB(255, 255, 255);
+  auto png = Stored(*db, u"PNG", PngOf(20, 10));
+  db->DOCUMENTS_ADCPrepare(*png, 0);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(png->GetImageSize(w, h));
+  EXPECT_EQ(w, 20);
+  EXPECT_EQ(h, 10);
+  {
+    // fitted: the picture keeps its 2:1 aspect inside a square, centred
+    gfx::CairoRasterDC page(100, 100, 96);
+    page.FillRect({0, 0, 100, 100}, gfx::CreateSolidBrush(gfx::RGB(255, 0, 0)));
+    EXPECT_TRUE(png->DrawPreview(page, TRect{0, 0, 100, 100}));
+    const DecodedPage out = Decode(page.EncodePNG());
+    ASSERT_EQ(out.W, 100);
+    EXPECT_EQ(out.At(50, 50), blue);
+    EXPECT_EQ(out.At(50, 10), white) << "the preview fills its box white first";
+    EXPECT_EQ(out.At(50, 90), white);
+  }
+  {
+    // stretched: the whole target
+    gfx::CairoRasterDC page(100, 100, 96);
+    TRect target{0, 0, 100, 100};
+    EXPECT_TRUE(png->StrBlt(page, target, 96, true, false, target));
+    const DecodedPage out = Decode(page.EncodePNG());
+    EXPECT_EQ(out.At(50, 5), blue);
+    EXPECT_EQ(out.At(50, 85), blue);
+  }
+
+  auto emf = Stored(*db, u"EMF", EmfOf());
+  db->DOCUMENTS_ADCPrepare(*emf, 0);
+  EXPECT_FALSE(emf->GetImageSize(w, h)) << "a metafile has no pixel size";
+  {
+    gfx::CairoRasterDC page(200, 100, 96);
+    page.FillRect({0, 0, 200, 100}, gfx::CreateSolidBrush(white));
+    TRect target{0, 0, 200, 100};
+    EXPECT_TRUE(emf->StrBlt(page, target, 96, true, false, target));
+    const DecodedPage out = Decode(page.EncodePNG());
+    // the recorded rectangle's outline (20, 20)-(100, 80) is drawn in black
+    EXPECT_EQ(out.At(20, 50), gfx::RGB(0, 0, 0));
+    EXPECT_EQ(out.At(150, 50), white);
+  }
+
+  // an information object: its text, word-wrapped, in black from the top left
+  auto broken = Stored(*db, u"JPG", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'});
+  db->DOCUMENTS_ADCPrepare(*broken, 0);
+  ASSERT_NE(dynamic_cast<TADCInfo*>(broken->ADC_PRDATA.get()), nullptr);
+  EXPECT_FALSE(broken->GetImageSize(w, h));
+  gfx::CairoRasterDC page(120, 200, 96);
+  page.FillRect({0, 0, 120, 200}, gfx::CreateSolidBrush(white));
+  EXPECT_FALSE(broken->DrawPreview(page, TRect{0, 0, 100, 200})) << "the text stands for a picture that did not draw";
+  const DecodedPage out = Decode(page.EncodePNG());
+  const auto inkInRows = [&out](int top, int bottom) {
+    int ink = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < out.W; ++x)
+        if (gfx::GetRValue(out.At(x, y)) < 128) ++ink;
+    return ink;
+  };
+  EXPECT_GT(inkInRows(0, 20), 0);
+  EXPECT_GT(inkInRows(40, 200), 0) << "the long message wraps onto further lines";
+  int inkRight = 0;
+  for (int y = 0; y < out.H; ++y)
+    for (int x = 100; x < 120; ++x)
+      if (gfx::GetRValue(out.At(x, y)) < 128) ++inkRight;
+  EXPECT_EQ(inkRight, 0) << "no line runs past the box";
+  // unregistered services draw nothing
+  PJO_DocumentDisplayServices() = TPJO_DocumentDisplayServices();
+  TRect target{0, 0, 100, 100};
+  gfx::CairoRasterDC other(100, 100, 96);
+  EXPECT_FALSE(png->StrBlt(other, target, 96, true, false, target));
+  EXPECT_FALSE(png->GetImageSize(w, h));
+}
+
+// A loaded layout draws itself into the target through the graphic display.
+TEST_F(DocumentDisplayTest, PreparedLayoutsDrawThroughTheGraphicDisplay) {
+  auto doc = Stored(*db, u"SLO", LayoutContent());
+  db->DOCUMENTS_ADCPrepare(*doc, 0);
+  ASSERT_TRUE(doc->IsPreparedStavixGraphic());
+  auto* graphic = dynamic_cast<TSClass_Graphic*>(doc->PreparedObject());
+  ASSERT_NE(graphic, nullptr);
+  int draws = 0;
+  for (int i = 0; i < graphic->GraphicObjects()->Count(); ++i)
+    if (auto* e = dynamic_cast<TestLayoutElement*>(graphic->GraphicObjects()->Element(i)))
+      e->OnDraw = [&draws] { ++draws; };
+  gfx::RecordingDC rec(TRect{0, 0, 400, 300});
+  TRect target{0, 0, 400, 300};
+  EXPECT_TRUE(doc->StrBlt(rec, target, 96, true, true, target));
+  EXPECT_GT(draws, 0) << "the layout's elements were drawn";
+  // any other prepared object draws nothing
+  auto plain = TS_Stavix::CreateRoot<TestLayoutElement>();
+  EXPECT_FALSE(PJO_DocumentDisplayServices().DrawGraphic(*plain, rec, target, target, 96, true));
 }
 
 TEST_F(DocumentDisplayTest, LayoutsAreLoadedAndPreparedUnlessTheFirstCalculationIsLeftOut) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +28,13 @@
 #include "maps/TS_EGISMapLayout.h"
 #include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_EGISQueryLayer.h"
+#include "maps/TS_EGIS_Map.h"
+#include "maps/GK_MapView.h"
+#include "maps/TS_EGISDocumentLayers.h"
+#include "graphics/GfxCairo.h"
+#include "graphics/TS_SLConditionLinks.h"
+#include "graphics/TS_SLLink.h"
+#include "projectstore/ADC_OBJ.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SystemStructures.h"
 #include "model/TS_TableDescription.h"
@@ -98,6 +106,7 @@ class EGISQueryLayerDatabase : public ::testing::Test {
     registry_ = r.Registry;
     db_ = r.Db;
     TSClass_DatabaseProject* project = r.Project;
+    project_ = project;
     for (const Location& l : kLocations) {
       TPJO_LocRegObjectData reg;
       reg.ProjectID = u"DEMO01";
@@ -158,6 +167,7 @@ class EGISQueryLayerDatabase : public ::testing::Test {
   std::string folder_;
   TSClass_Databases* registry_ = nullptr;
   TPJO_Database* db_ = nullptr;
+  TSClass_DatabaseProject* project_ = nullptr;
   StavixPtr<QueryTestMap> map_;
   TSClass_EGIS_LayerQuery* layer_ = nullptr;
 };
@@ -421,6 +431,118 @@ TEST_F(EGISQueryLayerDatabase, WithoutAMapSystemNothingIsConverted) {
   ASSERT_EQ(kit->ShapeCount(), 2u);
   EXPECT_EQ(kit->Shapes()[0]->Parts()[0][0].X, 3500120);
   EXPECT_TRUE(kit->CS().IsUnknown());
+}
+
+}  // namespace
+
+namespace {
+
+// A map document with the query layer, shown by a map layout whose object
+// link is connected to the layer: the prepared map gives each loaded
+// borehole its portal link at its map point.
+TEST_F(EGISQueryLayerDatabase, APreparedMapGivesTheBoreholesOfItsQueryLayerTheirPortalLinks) {
+  TPJO_LocRegObjectData reg;
+  reg.ProjectID = u"DEMO01";
+  reg.LocationID = 3;
+  reg.ObjectType = u"BOREHOLE";
+  reg.InvID = u"DEMO010003BOH000";
+  reg.ShortName = u"L3";
+  reg.XCoord = u"3500500";
+  reg.YCoord = u"5800500";
+  reg.EPSG = u"31467";
+  project_->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, reg);
+  struct Expected {
+    const char16_t* Name;
+    double Lon, Lat;  // gdaltransform -s_srs EPSG:<code> -t_srs EPSG:4326 -output_xy
+  } expected[] = {{kLocations[0].Name, kLocations[0].Lon, kLocations[0].Lat},
+                  {kLocations[1].Name, kLocations[1].Lon, kLocations[1].Lat},
+                  {u"L3", 9.00627217738353, 52.337886097633}};
+
+  auto map = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+  map->GetMapSettings()->SetEPSGCode(4326);
+  map->GetMapSettings()->SetUseMasterEPSG(true);
+  auto* layer = static_cast<TSClass_EGIS_LayerQuery*>(
+      map->EGIS_Layers()->AddClassToCollection(TSClass_EGIS_LayerQuery::StaticClassInfo()));
+  layer->SetDefaults();
+  layer->SQQuery()->AssignClass(layer_->SQQuery());
+  layer->SetTemplateObjID(u"DEMO01");
+  layer->SetDisplayName(u"Boreholes");
+  layer->LayerBasic()->SetActive(true);
+
+  auto layout = TS_Stavix::CreateRoot<TSClass_EGIS_MapLayout>();
+  auto* link = static_cast<TSClass_EGIS_MapObjectLink*>(
+      layout->MapObjectLinks()->AddClassToCollection(TSClass_EGIS_MapObjectLink::StaticClassInfo()));
+  link->SetConnectionLayer(u"BOREHOLES");
+  TSClass_SLConditionLink* always = link->SLConditionLinks()->AddConditionLink();
+  always->SetConditionLinkType(tcl_withoutcondition);
+  always->SLLink()->SetLinkType(slinkt_GetPortalPage);
+  always->SLLink()->LinkGetPortalPage()->SetLayoutName(u"Borehole");
+  TADCObject doc;
+  doc.ADC_DB = db_;
+  TADC_EGISMapInfo* info = doc.EGIS_CreateMapInfo(layout.get());
+  info->RoundMapLimits = false;
+
+  map->PrepareDrawStavixClass(&doc);
+  EXPECT_FALSE(map->ContainsErrorLayer()) << ToUtf8(map->GetMapLoadErrorsText());
+  EXPECT_EQ(map->PORTAL_MapObjectLink(layer), link) << "the layer holds the link the layout connected";
+  gfx::CairoRasterDC page(200, 200, 96);
+  TRect target{0, 0, 200, 200};
+  EXPECT_TRUE(map->DrawStavixClass(page, 96, target, target, info));
+
+  const auto& links = layout->MapRuntimeInformation()->FSimpleLinks;
+  ASSERT_EQ(links.size(), 3u);
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(ToUtf8(e.Name));
+    int found = 0;
+    for (const auto& l : links)
+      if (std::fabs(l->x - e.Lon) < 1e-6 && std::fabs(l->y - e.Lat) < 1e-6) {
+        ++found;
+        EXPECT_EQ(l->WebAction, u"/getportalpage?");
+        EXPECT_NE(l->URL.find(u"LAYOUT=Borehole"), String::npos) << ToUtf8(l->URL);
+      }
+    EXPECT_EQ(found, 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The map hands its owner thread to its query and document layers: a thread
+// load of the map reads on the owner thread and finishes there.
+TEST_F(EGISQueryLayerDatabase, AMapHandsItsOwnerThreadToItsLayers) {
+  TEGISOwnerThreadExecutor owner;
+  db_->DatabaseDefs().FUseMultiRequest = true;
+  gk::MapView view;  // outlives the map that builds into it
+  auto map = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+  map->SetCurrentDB(db_);
+  map->OwnerThread = &owner;
+  map->GetMapSettings()->SetEPSGCode(4326);
+  map->GetMapSettings()->SetUseMasterEPSG(true);
+  auto* query = static_cast<TSClass_EGIS_LayerQuery*>(
+      map->EGIS_Layers()->AddClassToCollection(TSClass_EGIS_LayerQuery::StaticClassInfo()));
+  query->SetDefaults();
+  query->SQQuery()->AssignClass(layer_->SQQuery());
+  query->SetTemplateObjID(u"DEMO01");
+  query->SetDisplayName(u"Boreholes");
+  auto* plan = static_cast<TSClass_EGIS_LayerADC*>(
+      map->EGIS_Layers()->AddClassToCollection(TSClass_EGIS_LayerADC::StaticClassInfo()));
+  plan->SetDisplayName(u"Plan");
+  plan->LayerBasic()->SetLayerType(lt_SHP);
+  plan->FFileName = FromUtf8(folder_ + "/missing.shp");
+  int loaded = 0;
+  map->OnMapLoaded = [&loaded](TSClass_EGIS_Map*) { ++loaded; };
+  map->LoadMapSettings(&view, UseThreadLoading);
+  EXPECT_EQ(query->OwnerThread, &owner);
+  EXPECT_EQ(plan->OwnerThread, &owner);
+  EXPECT_TRUE(query->Loading()) << "the query layer loads on a worker";
+  owner.RunUntil([&loaded] { return loaded > 0; });
+  EXPECT_EQ(loaded, 1);
+  EXPECT_FALSE(query->HasLoadErrors()) << ToUtf8(query->ErrorText());
+  ASSERT_NE(query->TatukVectorLayer(), nullptr);
+  EXPECT_EQ(query->TatukVectorLayer()->ShapeCount(), 2u);
+  EXPECT_TRUE(plan->HasLoadErrors()) << "the missing file reports on the owner thread too";
+  EXPECT_GE(view.IndexOf(query->TatukLayer()), 0);
 }
 
 }  // namespace
