@@ -206,8 +206,9 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   bool AdHocSpecialFunctionVOZEGeothermic() const;
   // PENDING(boreholelogs): the log's layer-boundary markers (their element
   // class) bring PEN_SelectUGLLayer.
-  // PENDING(maps): the variable picture element and the map frames bring
-  // EGIS_PrepareFormatLayout.
+  // The map print layout (EGIS_PrepareFormatLayout) is made by the maps
+  // area, which owns the variable picture element and its map frames
+  // (maps/TS_DrawVarPicture.h).
   // PENDING(reports): the report element brings REPORT_CalculateResults.
   // PENDING(database): the database's geothermal calculation brings
   // AdHocVOZEGeothermic.

@@ -44,13 +44,11 @@ class IEGISMapInfo {
   virtual int32_t MapHeight() const = 0;
 };
 
-// The layout element that owns a map layout (the variable picture element).
-// It is found among the layout's parents, or set on the layout at run time.
-// PENDING(pictures): the variable picture element implements this host, hands
-// its map information over and adds the furniture (EGIS_AddMapFurniture);
-// until then a layout has a host only when one is set, and without one the
-// centre reads 0 and neither the scale nor the element's aspect changes the
-// centre extent.
+// The layout element that owns a map layout (the variable picture element,
+// maps/TS_DrawVarPicture.h): it hands its map information over and adds the
+// furniture (EGIS_AddMapFurniture). It is found among the layout's parents,
+// or set on the layout at run time; without one the centre reads 0 and
+// neither the scale nor the element's aspect changes the centre extent.
 class IEGISMapLayoutHost {
  public:
   virtual ~IEGISMapLayoutHost() = default;

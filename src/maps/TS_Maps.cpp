@@ -1,6 +1,7 @@
 #include "maps/TS_Maps.h"
 
 #include "maps/TS_DistanceRuler.h"
+#include "maps/TS_DrawVarPicture.h"
 #include "maps/TS_EGISMapLayout.h"
 #include "maps/TS_EGISBehaviours.h"
 #include "maps/TS_EGISConverter.h"
@@ -37,6 +38,7 @@ void AddMapClasses() {
   AddDistanceRulerClasses();
   AddSectionWorkModeServices();
   AddEGISMapLayoutClasses();
+  AddDrawVarPictureClasses();
   AddEGISGeometryClasses();
   AddEGISLayerConfigClasses();
   AddGISBehaviourClasses();
