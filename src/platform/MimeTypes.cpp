@@ -72,11 +72,9 @@ std::vector<std::string_view> SplitColons(std::string_view line) {
   return parts;
 }
 
-std::shared_ptr<const GlobTable> ReadGlobs(const std::string& root) {
+// The lines of a glob list: "weight:type:glob[:flags...]" (globs2) or "type:glob".
+std::shared_ptr<GlobTable> ParseGlobs(std::string_view text, bool v2) {
   auto table = std::make_shared<GlobTable>();
-  std::string text;
-  const bool v2 = ReadCapped(root + "/globs2", kMaxGlobFileSize, text);
-  if (!v2 && !ReadCapped(root + "/globs", kMaxGlobFileSize, text)) return table;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -114,6 +112,24 @@ std::shared_ptr<const GlobTable> ReadGlobs(const std::string& root) {
     }
   }
   return table;
+}
+
+std::shared_ptr<const GlobTable> ReadGlobs(const std::string& root) {
+  std::string text;
+  const bool v2 = ReadCapped(root + "/globs2", kMaxGlobFileSize, text);
+  if (!v2 && !ReadCapped(root + "/globs", kMaxGlobFileSize, text)) return std::make_shared<GlobTable>();
+  return ParseGlobs(text, v2);
+}
+
+const GlobEntry* FindGlob(const GlobTable& globs, std::string_view extension) {
+  if (extension.empty() || extension.find_first_of("/\\:*?[]") != std::string_view::npos) return nullptr;
+  const GlobEntry* entry = nullptr;
+  if (auto it = globs.CaseSensitive.find(std::string(extension)); it != globs.CaseSensitive.end())
+    entry = &it->second;
+  if (auto it = globs.CaseIgnored.find(AsciiLower(extension));
+      it != globs.CaseIgnored.end() && (!entry || it->second.Weight > entry->Weight))
+    entry = &it->second;
+  return entry;
 }
 
 std::shared_ptr<const GlobTable> GlobsOf(const std::string& root) {
@@ -227,16 +243,16 @@ std::string MimeTypeComment(std::string_view xml) {
   return std::string();
 }
 
+std::string MimeGlobMediaType(std::string_view globs2, std::string_view extension) {
+  const std::shared_ptr<GlobTable> globs = ParseGlobs(globs2, true);
+  const GlobEntry* entry = FindGlob(*globs, extension);
+  return entry ? entry->MediaType : std::string();
+}
+
 FileTypeInfo LookUpFileType(std::string_view extension, const std::string& mimeRoot) {
   FileTypeInfo info;
-  if (extension.empty() || extension.find_first_of("/\\:*?[]") != std::string_view::npos) return info;
   const std::shared_ptr<const GlobTable> globs = GlobsOf(mimeRoot);
-  const GlobEntry* entry = nullptr;
-  if (auto it = globs->CaseSensitive.find(std::string(extension)); it != globs->CaseSensitive.end())
-    entry = &it->second;
-  if (auto it = globs->CaseIgnored.find(AsciiLower(extension));
-      it != globs->CaseIgnored.end() && (!entry || it->second.Weight > entry->Weight))
-    entry = &it->second;
+  const GlobEntry* entry = FindGlob(*globs, extension);
   if (!entry) return info;
   info.Registered = true;
   info.MediaType = entry->MediaType;

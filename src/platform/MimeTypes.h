@@ -24,6 +24,10 @@ struct FileTypeInfo {
 // registers nothing.
 FileTypeInfo LookUpFileType(std::string_view extension, const std::string& mimeRoot = kSharedMimeRoot);
 
+// The media type a glob list in the globs2 form gives the extension; empty
+// when none. Linear in the text.
+std::string MimeGlobMediaType(std::string_view globs2, std::string_view extension);
+
 // The comment of a type file's text: the first <comment> element without a
 // language attribute, its entities replaced; empty when there is none.
 // Linear in the text.

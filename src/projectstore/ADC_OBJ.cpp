@@ -475,7 +475,7 @@ bool ADCObjIsGISDataType(StringView t) {
 bool ADCIsMetafileFileType(StringView t) { return ADCObjTypeIn(t, {u"WMF", u"EMF"}); }
 
 bool ADCIsRasterFileType(StringView t) {
-  return ADCObjTypeIn(t, {u"JPG", u"JPEG", u"BMP", u"PNG", u"TIF", u"TIFF", u"GIF", u"ICO", u"PCX"});
+  return ADCObjTypeIn(t, {u"JPEG", u"JPG", u"BMP", u"PNG", u"TIFF", u"ICO", u"PCX", u"TIF"});
 }
 
 bool ADCIsViewerFileType(StringView t) {

@@ -511,8 +511,9 @@ class TADCObjectsCache {
 };
 
 // Document types by extension (letter case ignored): metafiles (WMF, EMF),
-// raster pictures, and every type the graphic viewer shows (pictures,
-// layouts "SLO", graphics "SGF", layout lists "SLL", "RTF", maps "SGM").
+// raster pictures (JPEG, JPG, BMP, PNG, TIFF, ICO, PCX, TIF), and every type
+// the graphic viewer shows (those, layouts "SLO", graphics "SGF", layout
+// lists "SLL", "RTF", maps "SGM").
 bool ADCIsMetafileFileType(StringView type);
 bool ADCIsRasterFileType(StringView type);
 bool ADCIsViewerFileType(StringView type);

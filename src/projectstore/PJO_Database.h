@@ -683,6 +683,9 @@ class TPJO_Database : public TSDOBASDatabase {
   // The same for a map document, through the maps area's rewriting of its
   // content; without it the content is read as stored.
   void ADCChangeEGISMapLinks(TADCObject& doc, const TSClass_DocumentLinksChangeInfo& change);
+  // The document's content holds document links that a copy rewrites (a
+  // layout or graphic file, or a map, while the area that reads it is there).
+  bool ADCRewritesLinks(const TADCObject& doc) const;
 
   bool HasADCTabs = false;
   int32_t LastADCObjID = 0;

@@ -442,6 +442,11 @@ void TPJO_Database::ADCChangeGraphicLinks(TADCObject& doc, const TSClass_Documen
     doc.ADC_SIZE = int32_t(doc.ADC_DATA->Size());
 }
 
+bool TPJO_Database::ADCRewritesLinks(const TADCObject& doc) const {
+  if (ADCIsGraphicFileType(doc.ADC_TYPE)) return ADCGraphicClass() != nullptr;
+  return doc.IsEGISMap() && PJO_DocumentDisplayServices().ChangeEGISMapLinks != nullptr;
+}
+
 void TPJO_Database::ADCChangeEGISMapLinks(TADCObject& doc, const TSClass_DocumentLinksChangeInfo& change) {
   const TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
   if (!display.ChangeEGISMapLinks) {
@@ -520,6 +525,14 @@ void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String*
       if (destProjectID) doc.ChangeADCLink(*destProjectID, destLocationID);
     };
 
+    // a copied layout or map: its source record, its new id and the number of
+    // documents copied before it
+    struct TADCRelink {
+      int Record;
+      int32_t NewID;
+      int CopiedBefore;
+    };
+    std::vector<TADCRelink> relink;
     int copied = 0, updated = 0;
     std::vector<TADCObjects*> destTreesChanged;
     for (int i = 0; i < table->RecordCount(); ++i) {
@@ -568,7 +581,25 @@ void TPJO_Database::DOCUMENTS_CopyADCs(TPJO_Database& destination, const String*
         if (std::find(destTreesChanged.begin(), destTreesChanged.end(), destList) == destTreesChanged.end())
           destTreesChanged.push_back(destList);
       }
+      if (doc->StoredInDB() && ADCRewritesLinks(*doc)) relink.push_back(TADCRelink{i, doc->ADC_ID, copied});
       ++copied;
+    }
+
+    // layouts and maps copied before documents they link to: their links are
+    // rewritten again with the ids of every document copied
+    for (const TADCRelink& again : relink) {
+      if (again.CopiedBefore + 1 >= copied) continue;
+      const TSClass_Record& r = *table->GetRecord(again.Record);
+      const TADCLink* link = links.GetLink(r.GetValueInt(0));
+      if (!link) continue;
+      std::unique_ptr<TADCObject> doc = DOCUMENTS_CreateADCObjectFromRecord(r, link->LI_PRJID, link->LI_INVID);
+      if (doc->IsEGISMap())
+        ADCChangeEGISMapLinks(*doc, *change);
+      else
+        ADCChangeGraphicLinks(*doc, *change);
+      doc->ADC_ID = again.NewID;
+      destination.DOCUMENTS_HandleDocumentData(TExeCmdAction::tecmd_update, *doc, true);
+      destination.DOCUMENTS_WriteDocumentData(*doc);
     }
 
     if (copied || updated) {

@@ -19,6 +19,7 @@
 #include "core/ExtIniFile.h"
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
 #include "core/TS_StringList.h"
 #include "database/SDO_CORE_Trace.h"
 #include "model/ModelClasses.h"
@@ -822,6 +823,74 @@ TEST_F(DocumentsTest, PreparationGivesInformationObjects) {
                EStavixError);
 }
 
+// The maps area's hooks stand in for it: a map is loaded and prepared by
+// PrepareEGISMap, its document links rewritten by ChangeEGISMapLinks.
+class DocumentsWithMapHooks : public DocumentsTest {
+ protected:
+  void SetUp() override {
+    saved_ = PJO_DocumentDisplayServices();
+    DocumentsTest::SetUp();
+  }
+  void TearDown() override {
+    PJO_DocumentDisplayServices() = saved_;
+    DocumentsTest::TearDown();
+  }
+  TPJO_DocumentDisplayServices saved_;
+};
+
+TEST_F(DocumentsWithMapHooks, MapDocumentsArePreparedByTheMapsArea) {
+  auto stored = NewDocument(u"DBDEF", u"DATABASE", u"SGM", u"Site map");
+  SetContent(*stored, "map-content");
+  stored->ZipData();
+  db->DOCUMENTS_AddDocument(*stored, true);
+  const TADC_PrepareOptions display = ADCPrepareBit(TADC_PrepareOption::AdcPo_GraphicDisplay);
+
+  // without the maps area an information object stands for the map, and only for display
+  std::unique_ptr<TADCObject> doc = db->DOCUMENTS_GetADCObjectByID(stored->ADC_ID);
+  db->DOCUMENTS_ADCPrepare(*doc, 0);
+  EXPECT_EQ(doc->ADC_PRDATA, nullptr);
+  db->DOCUMENTS_ADCPrepare(*doc, display);
+  auto* info = dynamic_cast<TADCInfo*>(doc->ADC_PRDATA.get());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->ADC_MsgID, 2861);
+  EXPECT_NE(ToUtf8(info->ADC_Info).find("Map"), std::string::npos) << "the type's name: " << ToUtf8(info->ADC_Info);
+
+  // with it the map it made is the prepared data; it sees the unpacked content and the view
+  std::string seen;
+  const TS_ClassInfo* mapClass = GetStavixClass(kADCClassIdEGISMap);
+  ASSERT_NE(mapClass, nullptr);
+  PJO_DocumentDisplayServices().PrepareEGISMap = [&](TADCObject& d) -> std::unique_ptr<TADCPreparedData> {
+    seen = Text(d.ADC_DATA.get());
+    EXPECT_EQ(d.ADC_DB, db.get());
+    EXPECT_NE(d.ADC_EGISMapInfo, nullptr) << "created by the picture before the preparation";
+    return std::make_unique<TADCPreparedObject>(TS_Stavix::CreateRoot(*mapClass));
+  };
+  doc = db->DOCUMENTS_GetADCObjectByID(stored->ADC_ID);
+  doc->EGIS_CreateMapInfo(nullptr);
+  db->DOCUMENTS_ADCPrepare(*doc, 0);
+  EXPECT_EQ(seen, "map-content");
+  EXPECT_TRUE(doc->IsPreparedEGISMap());
+  EXPECT_FALSE(doc->ADC_ForeignPRDATA);
+
+  // a layer that could not be created: the errors read from the map to the cause
+  PJO_DocumentDisplayServices().PrepareEGISMap = [](TADCObject&) -> std::unique_ptr<TADCPreparedData> {
+    throw EStavixError::CreateRes(4957);
+  };
+  doc = db->DOCUMENTS_GetADCObjectByID(stored->ADC_ID);
+  db->DOCUMENTS_ADCPrepare(*doc, display);
+  info = dynamic_cast<TADCInfo*>(doc->ADC_PRDATA.get());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->ADC_MsgID, 2859);
+  EXPECT_NE(ToUtf8(info->ADC_Info).find("could not be created"), std::string::npos);
+  doc->UnPrepareData();
+  try {
+    db->DOCUMENTS_ADCPrepare(*doc, ADCPrepareBit(TADC_PrepareOption::AdcPo_RaiseException));
+    FAIL();
+  } catch (const EStavixError& e) {
+    EXPECT_NE(ErrorText(e).find("could not be created"), std::string::npos);
+  }
+}
+
 TEST_F(DocumentsTest, PortalMapRefusesTwoMapsOfOneName) {
   String result;
   EXPECT_THROW(db->DOCUMENTS_ProducePortalMap(u"Site", String(), result, String(), String()), EStavixError);
@@ -934,6 +1003,69 @@ TEST_F(DocumentsCopy, GraphicFilesAreCopiedAsStoredWithoutTheLayoutsArea) {
   EXPECT_TRUE(copy->DataZipped());
   dest->DOCUMENTS_ReadDocumentData(*copy, true);
   EXPECT_EQ(Text(copy->ADC_DATA.get()), "graphic-file-content");
+}
+
+TEST_F(DocumentsCopy, DocumentLinksInsideCopiedMapsFollowTheNewIds) {
+  const TPJO_DocumentDisplayServices saved = PJO_DocumentDisplayServices();
+  auto map = NewDocument(u"DBDEF", u"DATABASE", u"SGM", u"Site map");
+  SetContent(*map, "layer->" + std::to_string(manualID));
+  map->ZipData();
+  db->DOCUMENTS_AddDocument(*map, true);
+  auto plain = NewDocument(u"DBDEF", u"DATABASE", u"SGM", u"Plain map");
+  SetContent(*plain, "unzipped->" + std::to_string(manualID));
+  db->DOCUMENTS_AddDocument(*plain, true);
+  // a map that links to a document copied after it
+  auto early = NewDocument(u"DBDEF", u"DATABASE", u"SGM", u"Early map");
+  SetContent(*early, "early->0");
+  db->DOCUMENTS_AddDocument(*early, true);
+  auto later = NewDocument(u"DBDEF", u"DATABASE", u"TXT", u"Later");
+  SetContent(*later, "later");
+  db->DOCUMENTS_AddDocument(*later, true);
+  ASSERT_GT(later->ADC_ID, early->ADC_ID);
+  ASSERT_TRUE(db->DOCUMENTS_UpdateDocumentData(*early, MakeStream("early->" + std::to_string(later->ADC_ID)),
+                                               early->ADC_DATETIME));
+  // the map side rewrites the ids of its document layers by the change record
+  std::vector<std::string> changes;
+  PJO_DocumentDisplayServices().ChangeEGISMapLinks = [&](TMemoryStream& content,
+                                                         const TSClass_DocumentLinksChangeInfo& change) {
+    std::string text(reinterpret_cast<const char*>(content.Memory()), size_t(content.Size()));
+    const size_t arrow = text.find("->");
+    const int32_t old = std::stoi(text.substr(arrow + 2));
+    changes.push_back(text);
+    text = text.substr(0, arrow + 2) + std::to_string(change.MapID(old));
+    content.Clear();
+    content.Write(text.data(), text.size());
+  };
+  db->DOCUMENTS_CopyDataBaseADCs(*dest);
+  PJO_DocumentDisplayServices() = saved;
+  EXPECT_GE(changes.size(), 3u);
+
+  TADCObjects list;
+  list.PRJID = u"DBDEF";
+  list.INVID = u"DATABASE";
+  dest->DOCUMENTS_GetADCObjects(list);
+  const TADCObject* manual = list.FindFirstDokumentByName(u"Manual");
+  ASSERT_NE(manual, nullptr);
+  TADCObject* copy = list.FindFirstDokumentByName(u"Site map");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->DataZipped()) << "stored zipped as before";
+  dest->DOCUMENTS_ReadDocumentData(*copy, true);
+  EXPECT_EQ(Text(copy->ADC_DATA.get()), "layer->" + std::to_string(manual->ADC_ID));
+  EXPECT_NE(manual->ADC_ID, manualID);
+  TADCObject* plainCopy = list.FindFirstDokumentByName(u"Plain map");
+  ASSERT_NE(plainCopy, nullptr);
+  EXPECT_FALSE(plainCopy->DataZipped());
+  dest->DOCUMENTS_ReadDocumentData(*plainCopy, true);
+  EXPECT_EQ(Text(plainCopy->ADC_DATA.get()), "unzipped->" + std::to_string(manual->ADC_ID));
+  EXPECT_EQ(plainCopy->ADC_SIZE, int32_t(plainCopy->ADC_DATA->Size()));
+  const TADCObject* laterCopy = list.FindFirstDokumentByName(u"Later");
+  ASSERT_NE(laterCopy, nullptr);
+  TADCObject* earlyCopy = list.FindFirstDokumentByName(u"Early map");
+  ASSERT_NE(earlyCopy, nullptr);
+  dest->DOCUMENTS_ReadDocumentData(*earlyCopy, true);
+  EXPECT_EQ(Text(earlyCopy->ADC_DATA.get()), "early->" + std::to_string(laterCopy->ADC_ID))
+      << "rewritten again once the later document had its id";
+  EXPECT_EQ(earlyCopy->ADC_SIZE, int32_t(earlyCopy->ADC_DATA->Size()));
 }
 
 TEST_F(DocumentsCopy, DatabaseDocumentsAndAliasesAreCopied) {
