@@ -18,6 +18,8 @@
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_ObjectFrameParams.h"
+#include "layouts/TS_SObjectFrame.h"
 #include "maps/GK_CoordSystem.h"
 #include "maps/GK_FileLayer.h"
 #include "maps/GK_VectorLayer.h"
@@ -32,6 +34,7 @@
 #include "maps/TS_PictureDataSource.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
+#include "projectstore/TS_ProjectParams.h"
 #include "queries/TS_SQQuery.h"
 
 namespace stavix {
@@ -131,7 +134,7 @@ void WriteDemoGISMap(const String& root, const String& dbFile, const String& que
   holes->SetLayerEPSGCode(uint32_t(kDemoEPSG));
   holes->SetDisplayName(kDemoMapQueryLayerName);
   holes->LayerBasic()->SetLayerConfigString(u"Marker.Color=" + ColorParam(kDemoMapBoreholeColor) +
-                                            u"\r\nMarker.Size=10\r\nLabel.Field=SHORTNAME\r\nLabel.Size=9");
+                                            u"\r\nMarker.Size=10\r\nLabel.Field=NAME\r\nLabel.Size=9");
 
   TMemoryStream content;
   map->SaveStavixClassToStream(content);
@@ -151,8 +154,19 @@ void WriteMapLayout(const String& fileName) {
   layout->GraphicLayers()->LayerNeeded(u"Frame", true, false);
   layout->GetChild<TSClass_GraphicExtConfig>(11)->SetEnablePortalFunctions(true);
 
+  // a frame bound to the demo project (no single object): the element reads
+  // the documents of the project's database
+  auto* frame = static_cast<TSClass_SObjectFrame*>(
+      layout->GraphicObjects()->AddClassToCollection(TSClass_SObjectFrame::StaticClassInfo()));
+  frame->Basic()->SetIdent(SLOT_SObjectFrame);
+  frame->Basic()->SetElementName(u"Site");
+  frame->Basic()->SetLayer(1);
+  frame->Basic()->SetElementRectangle(TElementRectangle{100, 100, 1900, 2770});
+  frame->FrameParams()->SetConnectionType(SLSCon_Project);
+  frame->FrameParams()->ProjectParams()->SetPrjID(u"DEMO01");
+  frame->FrameParams()->ProjectParams()->SetPrjDatabaseName(u"Demo");
   auto* element = static_cast<TSClass_DrawVarPicture*>(
-      layout->GraphicObjects()->AddClassToCollection(TSClass_DrawVarPicture::StaticClassInfo()));
+      frame->GroupObjects()->AddClassToCollection(TSClass_DrawVarPicture::StaticClassInfo()));
   element->Basic()->SetIdent(SLOT_EVarPict);
   element->Basic()->SetElementName(u"Map");
   element->Basic()->SetLayer(1);

@@ -2,9 +2,9 @@
 // holds a site outline (a shape file the generator writes through the GIS
 // kit, linked as a document) and the map document "Site map" (type SGM)
 // with two layers: the site outline under the boreholes that the demo query
-// finds. The layout "Map" shows the map in a variable picture element with
-// a scale bar and a north arrow; on the portal page each borehole links to
-// its log.
+// finds. The layout "Map" shows the map in a variable picture element of a
+// frame bound to the demo project, with a scale bar and a north arrow; on
+// the portal page each borehole links to its log.
 #pragma once
 
 #include "core/StavixTypes.h"
