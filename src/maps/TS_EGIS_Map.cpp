@@ -218,6 +218,22 @@ String TSClass_EGIS_Map::GetMapLoadDuration() const {
   return FromUtf8(buf);
 }
 
+String TSClass_EGIS_Map::GetMapLoadInfos(std::vector<TEGISMapLoadInfo>& rows) const {
+  rows.clear();
+  const TSClass_EGIS_Layers* layers = EGIS_Layers();
+  for (int i = 0; layers && i < layers->Count(); ++i) {
+    const TSClass_EGIS_LayerElementar* l = layers->Layer(i);
+    if (!l) continue;
+    TEGISMapLoadInfo row;
+    row.Name = l->DisplayName();
+    row.Kind = l->LayerBasic() ? l->LayerBasic()->LayerTypeShortDescription() : String();
+    const double ms = (l->FinalizeBuildTimeStamp - l->StartBuildTimeStamp) * 86400000.0;
+    row.Milliseconds = ms > 0 ? int64_t(ms + 0.5) : 0;
+    rows.push_back(std::move(row));
+  }
+  return GetMapLoadDuration();
+}
+
 // ----------------------------------------------------------------------------- creating layers
 
 namespace {
@@ -393,7 +409,7 @@ TSDODatabase* TSClass_EGIS_Map::MapDatabase() const { return DataBase(); }
 bool TSClass_EGIS_Map::IsReadOnly() const { return FCurrentMapADC ? FCurrentMapADC->IsReadOnly() : true; }
 
 String TSClass_EGIS_Map::GetParentProjectID() const {
-  return FCurrentMapADC ? FCurrentMapADC->ADC_PRJID : String();
+  return FCurrentMapADC ? FCurrentMapADC->GetStavixProjectID() : String();
 }
 
 // ----------------------------------------------------------------------------- registration

@@ -107,6 +107,15 @@ struct TCoordString {
   String X, Y;
 };
 
+// One row of the load report: the layer's name (shown with image 210), its
+// kind ("(SHP)") and the milliseconds its build took.
+struct TEGISMapLoadInfo {
+  String Name;
+  int32_t ImageIndex = 210;
+  String Kind;
+  int64_t Milliseconds = 0;
+};
+
 // The kinds of web layers: they never count for the map's extent.
 inline constexpr TEGISLayerClass WebLayerTypes{lt_WMS, lt_TMS};
 
@@ -194,6 +203,8 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
   bool ProjectionUsed() const;
   // The duration of the last load as "hh:mm:ss:zzz".
   String GetMapLoadDuration() const;
+  // Replaces the rows by one per layer; answers the load's duration.
+  String GetMapLoadInfos(std::vector<TEGISMapLoadInfo>& rows) const;
   // Copies the state of the view back into the settings, only when a load
   // ran and none runs.
   void GetCurrentMapSettingsFromGIS(TEGIS_ControlStatusModes ARefreshMode);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 #include "core/EStavixError.h"
 #include "core/Ext_math.h"
@@ -181,7 +182,15 @@ bool TSClass_EGIS_Map::DrawStavixClass(gfx::DeviceContext& DrawDC, int32_t Pixel
   const gk::GkExtent partExtent{xMin + world.ConXW(part.Left), yMin + world.ConYW(part.Bottom),
                                 xMin + world.ConXW(part.Right), yMin + world.ConYW(part.Top)};
   const int32_t width = part.Right - part.Left, height = part.Bottom - part.Top;
-  const TRect source{0, 0, width, height};
+  // the cached bitmap has the device pixels of the part (the logical units
+  // of a context with a mapping are not pixels)
+  const gfx::TMapping mapping = DrawDC.Effective();
+  const double scale = std::max(std::fabs(mapping.ScaleX), std::fabs(mapping.ScaleY));
+  const double pixelsX = std::ceil(width * std::fabs(mapping.ScaleX)), pixelsY = std::ceil(height * std::fabs(mapping.ScaleY));
+  const bool fitsCache = pixelsX >= 1 && pixelsY >= 1 && pixelsX * pixelsY <= double(gfx::kMaxRasterPixels);
+  const int32_t bitmapW = fitsCache ? int32_t(pixelsX) : 0, bitmapH = fitsCache ? int32_t(pixelsY) : 0;
+  const int32_t bitmapPPI = std::max(1, int32_t(std::lround(PixelsPerInch * scale)));
+  const TRect source{0, 0, bitmapW, bitmapH};
 
   FPainting = true;
   struct PaintingEnd {
@@ -189,18 +198,18 @@ bool TSClass_EGIS_Map::DrawStavixClass(gfx::DeviceContext& DrawDC, int32_t Pixel
     ~PaintingEnd() { flag = false; }
   } paintingEnd{FPainting};
 
-  if (info->UseScreenBuffer && FScreenBuffer && FScreenBuffer->Width == width && FScreenBuffer->Height == height &&
+  if (info->UseScreenBuffer && FScreenBuffer && FScreenBuffer->Width == bitmapW && FScreenBuffer->Height == bitmapH &&
       FPrevGraphClipRect.Right - FPrevGraphClipRect.Left == width &&
       FPrevGraphClipRect.Bottom - FPrevGraphClipRect.Top == height && SameExtent(partExtent, FPrevClipExtent)) {
     DrawDC.DrawBitmap(part, *FScreenBuffer, source);
   } else {
     bool drawn = false;
     // the cache keeps the pixel limit of pictures; a larger part prints directly
-    if (info->UseScreenBuffer && int64_t(width) * int64_t(height) <= gfx::kMaxRasterPixels) {
+    if (info->UseScreenBuffer && fitsCache) {
       FScreenBuffer.reset();
       try {
         auto bitmap = std::make_unique<gfx::TBitmap>(
-            FScreenDumpGIS->PrintToBitmap(width, height, partExtent, PixelsPerInch));
+            FScreenDumpGIS->PrintToBitmap(bitmapW, bitmapH, partExtent, bitmapPPI));
         ++FRenderCount;
         DrawDC.DrawBitmap(part, *bitmap, source);
         FScreenBuffer = std::move(bitmap);
@@ -236,9 +245,7 @@ StavixPtr<TSClass_EGIS_Map> LoadMapContent(TMemoryStream& content) {
   return map;
 }
 
-}  // namespace
-
-void AddEGISMapDisplayServices() {
+void RegisterDisplayServices() {
   TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
   display.PrepareEGISMap = [](TADCObject& doc) -> std::unique_ptr<TADCPreparedData> {
     if (!doc.ADC_DATA) return nullptr;
@@ -260,6 +267,14 @@ void AddEGISMapDisplayServices() {
     return map && map->DrawStavixClass(dc, resolution, target, clip, &info);
   };
   display.NiceGridStep = [](int32_t intervals, double length) { return NiceGridStep(intervals, length); };
+}
+
+}  // namespace
+
+void AddEGISMapDisplayServices() {
+  // registered once at start-up; requests only read the services
+  static std::once_flag once;
+  std::call_once(once, RegisterDisplayServices);
 }
 
 }  // namespace stavix

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "maps/GK_CoordSystem.h"

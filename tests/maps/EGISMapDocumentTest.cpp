@@ -444,6 +444,8 @@ TEST_F(EGISMapDocument, TheDatabaseIsTheDocumentsElseTheCurrentOne) {
   doc.SetReadOnlyFlag(true);
   EXPECT_TRUE(map->IsReadOnly());
   EXPECT_EQ(map->GetParentProjectID(), u"DEMO01");
+  doc.ADC_INVID = u"DATABASE";
+  EXPECT_EQ(map->GetParentProjectID(), u"") << "a database document belongs to no project";
   auto copy = map->CreateCopy();
   EXPECT_EQ(static_cast<TSClass_EGIS_Map*>(copy.get())->CurrentDB(), current);
 }

@@ -203,6 +203,13 @@ TEST_F(EGISMapDraw, ALoadReportsEveryLayerAndFiresLoadedOnce) {
   const String duration = map->GetMapLoadDuration();
   EXPECT_EQ(duration.size(), 12u);
   EXPECT_EQ(duration[2], u':');
+  std::vector<TEGISMapLoadInfo> rows(5);
+  EXPECT_EQ(map->GetMapLoadInfos(rows), duration);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].Name, u"Wells");
+  EXPECT_EQ(rows[1].Kind, u"(SHP)");
+  EXPECT_EQ(rows[1].ImageIndex, 210);
+  EXPECT_GE(rows[1].Milliseconds, 0);
 
   // the projected extent is the union of both layers
   const gk::GkExtent e = map->ProjectedExtent();
@@ -377,6 +384,27 @@ TEST_F(EGISMapDraw, TheSameClipAndExtentReuseTheCachedBitmap) {
   map->DrawStavixClass(second, 96, dest, TRect{0, 0, 100, 200}, shown.Info);
   map->DrawStavixClass(second, 96, dest, TRect{0, 0, 100, 200}, shown.Info);
   EXPECT_EQ(map->ScreenDumpRenderCount(), 4);
+}
+
+TEST_F(EGISMapDraw, ALogicalMappingIsDrawnInDevicePixels) {
+  auto map = SiteMap();
+  Shown shown;
+  map->PrepareDrawStavixClass(&shown.Doc);
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached);
+    shown.Info->UseScreenBuffer = cached;
+    gfx::CairoRasterDC page(200, 200, 96);
+    gfx::TMapping half;
+    half.ScaleX = half.ScaleY = 0.5;  // two logical units a pixel
+    page.SetMapping(half);
+    TRect dest{0, 0, 400, 400};
+    EXPECT_TRUE(map->DrawStavixClass(page, 192, dest, dest, shown.Info));
+    EXPECT_EQ(dest, (TRect{0, 0, 400, 400}));
+    const RgbImage png = ReadPng(page.EncodePNG());
+    EXPECT_TRUE(Near(png.At(100, 150), gk::GkVectorStyle().AreaColor)) << std::hex << png.At(100, 150);
+    // the well at (50, 70) lies at its device pixel
+    EXPECT_TRUE(Near(png.At(100, 60), gk::GkVectorStyle().MarkerColor, 40)) << std::hex << png.At(100, 60);
+  }
 }
 
 TEST_F(EGISMapDraw, TheLegendGoesIntoItsSquare) {
