@@ -24,6 +24,7 @@
 #include "maps/TS_EGISMapFurniture.h"
 #include "maps/TS_EGIS_Map.h"
 #include "maps/TS_Picture.h"
+#include "maps/TS_PictureDrawOptions.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/ADC_BAS.h"
 #include "projectstore/ADC_OBJ.h"

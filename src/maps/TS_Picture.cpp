@@ -16,6 +16,7 @@
 #include "graphics/Images.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicElementar.h"
+#include "graphics/TS_Line.h"
 #include "graphics/TS_SLConditionLinks.h"
 #include "graphics/TS_SLLink.h"
 #include "graphics/World.h"
@@ -26,6 +27,7 @@
 #include "maps/TS_PictureDrawOptions.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix {
 
@@ -314,8 +316,15 @@ void SetPictureRoots(std::vector<String> Roots) {
 }
 
 std::vector<String> PictureRoots() {
-  std::shared_lock lock(gRootsMutex);
-  return gRoots;
+  {
+    std::shared_lock lock(gRootsMutex);
+    if (!gRoots.empty()) return gRoots;
+  }
+  // None set: the program-data folder of the configuration.
+  const TSClass_StavixConfig* config = StavixConfig();
+  const TSClass_StavixConfigSystem* system = config ? config->GetConfigSystem() : nullptr;
+  const String folder = system ? system->GetProgramDataFolder() : String();
+  return folder.empty() ? std::vector<String>{} : std::vector<String>{folder};
 }
 
 String ResolvePictureName(const String& Name, const String& ExtraRoot) {

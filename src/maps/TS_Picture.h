@@ -84,8 +84,9 @@ class TSClass_Picture : public TS_Stavix {
 };
 
 // The folders picture names taken from macros and request values may resolve
-// in (set at start-up, read afterwards). A name resolves only to a file
-// inside one of them or inside the folder of the layout itself.
+// in (set at start-up, read afterwards; none set: the program-data folder of
+// the configuration). A name resolves only to a file inside one of them or
+// inside the folder of the layout itself.
 void SetPictureRoots(std::vector<String> Roots);
 std::vector<String> PictureRoots();
 // The full name of the file inside one of the roots (or ExtraRoot when it

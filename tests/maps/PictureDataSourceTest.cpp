@@ -244,6 +244,31 @@ TEST_F(PictureDataSourceTest, SaveFiltersAndExtensions) {
   EXPECT_EQ(UpperCaseAscii(Source().GetSaveFileExtention()), u".PNG");
 }
 
+TEST_F(PictureDataSourceTest, AStoredEffectsChildIsDroppedOnReading) {
+  picture_->PictureDataSource()->SetDataSourceName(u"kept");
+  TStavixStream written;
+  picture_->SaveStavixClassToStream(written);
+  Bytes b = written.Data();
+  // The stream is the root record (tag, ident, class id, item count, items):
+  // one more child, the effects (ident 4), appended to its items.
+  const size_t root = 0;
+  ASSERT_LT(root + 8, b.size());
+  ASSERT_EQ(b[root], 1);
+  b[root + 4]++;
+  const uint16_t effects = GetStavixClassGUID(u"TSClass_PictureEffects");
+  ASSERT_NE(effects, 0);
+  mapstest::Append(b, mapstest::ObjRec(4, effects, {mapstest::PByte(1, 1)}));
+  TStavixStream stored(b);
+  auto read = TS_Stavix::CreateRoot<TSClass_Picture>();
+  read->LoadStavixClassFromStream(stored);
+  EXPECT_EQ(read->PictureEffects(), nullptr);
+  EXPECT_EQ(read->GetObject(4), nullptr);
+  EXPECT_EQ(read->PictureDataSource()->DataSourceName(), u"kept");
+  TStavixStream again;
+  read->SaveStavixClassToStream(again);
+  EXPECT_EQ(again.Data(), written.Data());
+}
+
 TEST_F(PictureDataSourceTest, ClearPictureEmptiesEverything) {
   StoreBytes(Source(), PngBytes(), gpt_mcm, TStavixImageFormat::sifmt_png);
   Source().PreparePictureClass();
@@ -341,7 +366,9 @@ TEST_F(PictureDrawTest, ADocumentThatCannotBeShownIsASymbolOnTheScreenOnly) {
   EXPECT_EQ(CountKind(dc_.Recording(), gfx::RecordKind::Bitmap), 1);
   ASSERT_EQ(CountKind(dc_.Recording(), gfx::RecordKind::TextOut), 1);
   for (const gfx::TRecord& r : dc_.Recording().Records) {
-    if (r.Kind == gfx::RecordKind::TextOut) EXPECT_EQ(r.Text, u"Report");
+    if (r.Kind == gfx::RecordKind::TextOut) {
+      EXPECT_EQ(r.Text, u"Report");
+    }
     // the symbol: a square of 150 centred in the rectangle
     if (r.Kind == gfx::RecordKind::Bitmap) {
       EXPECT_EQ(r.I[0], 225);
