@@ -227,7 +227,7 @@ class TADC_EGISMapInfo {
   void CalculateScaleSize(double scale, int32_t& width, int32_t& height) const;
 };
 
-// The kinds of a document shown by the document tree and the type name.
+// Class ids of what a document may be prepared as: a layout or graphic file, a map.
 inline constexpr uint16_t kADCClassIdGraphic = 135;
 inline constexpr uint16_t kADCClassIdEGISMap = 684;
 
