@@ -14,8 +14,10 @@
 // and to the site plan),
 // web/Probe.slo, web/SitePlan.slo (the site plan of the boreholes), web/Log.slo (the borehole log) and web/Profile.slo (the
 // log with the pH values of the samples beside it), web/Report.slo (a report
-// of the layers and the pH statistics of a borehole); and DEMO.version with
-// the version of the demo.
+// of the layers and the pH statistics of a borehole), web/Map.slo (the GIS map
+// "Site map" of the database's document archive: the site outline, written
+// to maps/DemoSite.shp, under the boreholes); and DEMO.version with the
+// version of the demo.
 // stavix-sysdata --demo-version prints the version of the demo it writes.
 #include <cstdio>
 #include <exception>
@@ -27,6 +29,7 @@
 #include "DemoSamples.h"
 #include "DemoSigns.h"
 #include "DemoMaps.h"
+#include "DemoGISMap.h"
 #include "DemoSection.h"
 #include "LayerDescriptionCheck.h"
 #include "core/AtomicFile.h"
@@ -604,6 +607,8 @@ void WriteServiceFiles(const String& root) {
   site->GetLayouts()->AddLayout(u"Section", root + u"web/Section.slo");
   // the site plan of the demo boreholes, written once the project holds them
   site->GetLayouts()->AddLayout(u"SitePlan", root + u"web/SitePlan.slo");
+  // the GIS map of the database's document archive
+  site->GetLayouts()->AddLayout(u"Map", root + u"web/Map.slo");
   AddLayoutClasses();
   AddBoreholeLogClasses();
   AddChartClasses();
@@ -613,6 +618,7 @@ void WriteServiceFiles(const String& root) {
   WriteLogLayout(root + u"web/Log.slo");
   WriteProfileLayout(root + u"web/Profile.slo");
   WriteReportLayout(root + u"web/Report.slo");
+  WriteMapLayout(root + u"web/Map.slo");
   service->SaveAllConfig();
 
   TMemIniFile ini(service->ConfigFileName_INI());
@@ -662,6 +668,7 @@ int main(int argc, char** argv) {
     WriteProjectDatabase(root, *objectTypes);
     WriteDemoQuery(StavixConfig()->GetConfigSystem()->QueryDefFolder());
     WriteSitePlanLayout(root + u"web/SitePlan.slo", StavixConfig()->GetConfigSystem()->QueryDefFolder());
+    WriteDemoGISMap(root, root + u"DEMO.db", StavixConfig()->GetConfigSystem()->QueryDefFolder());
     std::ofstream(out / "DEMO.version") << kDemoDataVersion << "\n";
     FreeSystemStructures();
     FreeStavixConfig();

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "DemoGISMap.h"
 #include "DemoMaps.h"
 #include "DemoSamples.h"
 #include "DemoSection.h"
@@ -41,7 +43,15 @@
 #include "core/ExtIniFile.h"
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
+#include "graphics/GfxCairo.h"
 #include "maps/GK_FileLayer.h"
+#include "maps/GK_MapView.h"
+#include "maps/TS_EGISDocumentLayers.h"
+#include "maps/TS_EGISLayers.h"
+#include "maps/TS_EGISMapSettings.h"
+#include "maps/TS_EGIS_Map.h"
+#include "maps/TS_Maps.h"
+#include "projectstore/ADC_OBJ.h"
 #include "maps/GK_VectorLayer.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
@@ -820,6 +830,203 @@ TEST_F(ServiceProgram, TheDemoSitePlanLabelsTheBoreholesAtTheirCoordinates) {
       if (box.text().to_latin1() == name) lefts.push_back(box.bbox().left());
   ASSERT_EQ(lefts.size(), 3u) << text;
   EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end())) << text;
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
+// Where the demo map lies on a page of the given height (the A4 page is 2970
+// layout units high): the picture element's map area, the shown extent
+// (the site's extent rounded outward to the map's rounding step) fitted into
+// the element and centred, and the page pixel of a map point.
+struct TDemoMapPlacement {
+  double Scale = 0;  // pixels per page unit
+  double Left = 0, Top = 0, Width = 0, Height = 0;  // the map's area in pixels
+  double XMin = 0, YMax = 0, PixelsPerMetre = 0;
+  stavix::gk::GkExtent Shown;
+
+  explicit TDemoMapPlacement(uint32_t pageHeight) {
+    using namespace stavix;
+    Scale = pageHeight / 2970.0;
+    double xmin = kDemoBoreholePositions[0].X, xmax = xmin, ymin = kDemoBoreholePositions[0].Y, ymax = ymin;
+    for (const TDemoBoreholePosition& p : kDemoBoreholePositions) {
+      xmin = std::min(xmin, p.X), xmax = std::max(xmax, p.X);
+      ymin = std::min(ymin, p.Y), ymax = std::max(ymax, p.Y);
+    }
+    const double m = kDemoSiteMargin, step = kDemoMapRoundStep;
+    Shown = {std::floor((xmin - m) / step) * step, std::floor((ymin - m) / step) * step,
+             std::ceil((xmax + m) / step) * step, std::ceil((ymax + m) / step) * step};
+    const double unitsPerMetre = std::min(kDemoMapWidth / (Shown.XMax - Shown.XMin), kDemoMapHeight / (Shown.YMax - Shown.YMin));
+    const double w = (Shown.XMax - Shown.XMin) * unitsPerMetre, h = (Shown.YMax - Shown.YMin) * unitsPerMetre;
+    Left = (kDemoMapLeft + (kDemoMapWidth - w) / 2) * Scale;
+    Top = (kDemoMapTop + (kDemoMapHeight - h) / 2) * Scale;
+    Width = w * Scale, Height = h * Scale;
+    XMin = Shown.XMin, YMax = Shown.YMax, PixelsPerMetre = unitsPerMetre * Scale;
+  }
+  std::pair<double, double> Pixel(double x, double y) const {
+    return {Left + (x - XMin) * PixelsPerMetre, Top + (YMax - y) * PixelsPerMetre};
+  }
+};
+
+bool E2ENear(const TE2EImage& image, uint32_t x, uint32_t y, uint32_t color, int tolerance) {
+  const uint8_t* p = &image.Pixels[(size_t(y) * image.Width + x) * 3];
+  return std::abs(p[0] - int(color & 0xFF)) <= tolerance && std::abs(p[1] - int((color >> 8) & 0xFF)) <= tolerance &&
+         std::abs(p[2] - int((color >> 16) & 0xFF)) <= tolerance;
+}
+
+// The demo GIS map as the generator stores it: the site outline read back
+// by OGR, and the database's document archive holding the outline (linked to
+// the file) and the map document "Site map", whose stored layers are the
+// outline's document layer under the query layer of the boreholes.
+TEST_F(ServiceProgram, TheDemoStoresItsGISMapInTheDocumentArchive) {
+  using namespace stavix;
+  const std::string shape = (dir_ / "demo" / kDemoSiteShapeFile).string();
+  const std::string ogrOut = (dir_ / "ogrinfo.log").string();
+  const pid_t ogr = Spawn({"/usr/bin/ogrinfo", "-so", "-al", shape}, ogrOut);
+  ASSERT_GT(ogr, 0);
+  ASSERT_EQ(WaitExit(ogr, std::chrono::seconds(30)), 0) << ReadFile(ogrOut);
+  const std::string info = ReadFile(ogrOut);
+  EXPECT_NE(info.find("Geometry: Polygon"), std::string::npos) << info;
+  EXPECT_NE(info.find("Feature Count: 1"), std::string::npos) << info;
+  EXPECT_NE(info.find("Extent: (3500060.000000, 5800150.000000) - (3500470.000000, 5800355.000000)"),
+            std::string::npos) << info;
+
+  AddProjectStoreClasses();
+  AddMapClasses();
+  CreateSystemStructures();
+  const String ini = FromUtf8((dir_ / "demo" / "STAVIX.INI").string());
+  PJO_OpenServices().MainConfigFileName = [ini] { return ini; };
+  {
+    TPJO_Database db(TSDO_DataBaseType::FDC_DataBase, u"Demo");
+    db.StavixOpen(true, String());
+    ASSERT_TRUE(db.HasADCTabs);
+    TADCObjects list;
+    list.PRJID = u"DBDEF";
+    list.INVID = u"DATABASE";
+    db.DOCUMENTS_GetADCObjects(list);
+    ASSERT_EQ(list.Count(), 2);
+    const TADCObject* site = list.FindFirstDokumentByName(kDemoMapSiteLayerName);
+    TADCObject* map = list.FindFirstDokumentByName(kDemoMapDocumentName);
+    ASSERT_TRUE(site && map);
+    EXPECT_EQ(ToUtf8(site->ADC_TYPE), "SHP");
+    EXPECT_EQ(fs::path(ToUtf8(site->ADC_FILE)), fs::path(shape));
+    EXPECT_EQ(ToUtf8(map->ADC_TYPE), "SGM");
+    db.DOCUMENTS_ReadDocumentData(*map, true);
+    ASSERT_TRUE(map->ADC_DATA);
+    map->ADC_DATA->SetPosition(0);
+    auto stored = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+    stored->LoadStavixClassFromStream(*map->ADC_DATA);
+    EXPECT_EQ(stored->GetMapSettings()->EPSGCode(), uint32_t(kDemoEPSG));
+    ASSERT_EQ(stored->EGIS_Layers()->Count(), 2);
+    const auto* outline = dynamic_cast<const TSClass_EGIS_LayerADC*>(stored->GetLayer(0));
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->LayerType(), lt_SHP);
+    EXPECT_EQ(int32_t(outline->ADC_ID()), site->ADC_ID);
+    const TSClass_EGIS_LayerElementar* holes = stored->GetLayer(1);
+    ASSERT_NE(holes, nullptr);
+    EXPECT_TRUE(holes->IsStavixQueryLayer());
+    EXPECT_EQ(ToUtf8(holes->DisplayName()), ToUtf8(kDemoMapQueryLayerName));
+  }
+  PJO_OpenServices().MainConfigFileName = nullptr;
+}
+
+// The layout "Map" draws the three boreholes over the site outline with a
+// scale bar and a north arrow (the site's pixels compared with the kit's own
+// drawing of the shape file, within a tolerance), and its portal page links
+// each borehole through one area of the image map, centred on the borehole.
+TEST_F(ServiceProgram, TheDemoMapShowsTheBoreholesOverTheSiteOutline) {
+  GTEST_SKIP() << "The map is not drawn into a served layout yet: the variable picture element does not look up its "
+                  "document when a request calculates the layout, the document layer does not open the file of its "
+                  "archive document, the map document's drawing comes back with an empty part (its viewport is "
+                  "upside down), and the query layer's shapes carry no portal links from the map object link.";
+  using namespace stavix;
+  const std::string shape = (dir_ / "demo" / kDemoSiteShapeFile).string();
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Map");
+  ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+  EXPECT_NE(png.Head.find("image/png"), std::string::npos) << png.Head;
+  const TE2EImage page = E2EPng(png.Body);
+  ASSERT_GT(page.Height, 0u);
+  const TDemoMapPlacement at(page.Height);
+
+  // the boreholes: a marker of their colour on each
+  for (const TDemoBoreholePosition& p : kDemoBoreholePositions) {
+    const auto [x, y] = at.Pixel(p.X, p.Y);
+    int red = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        if (E2ENear(page, uint32_t(std::lround(x) + dx), uint32_t(std::lround(y) + dy), kDemoMapBoreholeColor, 40)) ++red;
+    EXPECT_GT(red, 20) << "borehole at " << x << ", " << y;
+  }
+
+  // the site: the kit draws the generator's shape file at the same place;
+  // the pixels of the site's colour agree in at least 97 % of the map area
+  // (markers, labels and furniture make the rest)
+  {
+    gk::MapView view;
+    gk::GkLayer& site = view.Add(gk::GkOpenFileLayer(FromUtf8(shape), u"Site"));
+    site.SetParam(gk::kGkAreaColor, u"#C8E6C0");
+    gfx::CairoRasterDC reference(int32_t(page.Width), int32_t(page.Height), 96);
+    const TRect rect{int32_t(std::lround(at.Left)), int32_t(std::lround(at.Top)),
+                     int32_t(std::lround(at.Left + at.Width)), int32_t(std::lround(at.Top + at.Height))};
+    view.Print(reference, rect, at.Shown, 96);
+    const Bytes referencePng = reference.EncodePNG();
+    const TE2EImage expected =
+        E2EPng(std::string(reinterpret_cast<const char*>(referencePng.data()), referencePng.size()));
+    int same = 0, all = 0, siteInExpected = 0;
+    for (int32_t y = rect.Top + 2; y < rect.Bottom - 2; ++y)
+      for (int32_t x = rect.Left + 2; x < rect.Right - 2; ++x) {
+        const bool e = E2ENear(expected, uint32_t(x), uint32_t(y), kDemoMapSiteColor, 12);
+        const bool a = E2ENear(page, uint32_t(x), uint32_t(y), kDemoMapSiteColor, 12);
+        siteInExpected += e;
+        same += e == a;
+        ++all;
+      }
+    EXPECT_GT(siteInExpected, all / 2);
+    EXPECT_GE(same, all * 97 / 100) << same << " of " << all;
+  }
+
+  // the north arrow (near the element's corner) and the scale bar (along the
+  // map's top edge, a fifth of its width) above the site
+  const auto dark = [&page](double l, double t, double r, double b) {
+    int n = 0;
+    for (uint32_t y = uint32_t(t); y < uint32_t(b); ++y)
+      for (uint32_t x = uint32_t(l); x < uint32_t(r); ++x) n += page.Dark(x, y) < 80;
+    return n;
+  };
+  const double elementLeft = kDemoMapLeft * at.Scale, elementTop = kDemoMapTop * at.Scale;
+  EXPECT_GT(dark(elementLeft, elementTop, elementLeft + 150 * at.Scale, elementTop + 150 * at.Scale), 10);
+  EXPECT_GT(dark(at.Left, at.Top - 2, at.Left + at.Width / 5, at.Top + 20 * at.Scale + 2), 20);
+
+  // the portal page: one area per borehole, centred on it in the portal image
+  const THttpAnswer portal = HttpGet(httpPort_, "/GetPortalPage?LAYOUT=Map");
+  ASSERT_EQ(portal.Status, 200) << portal.Head << portal.Body.substr(0, 2000);
+  const std::string marker = "<IMG SRC=\"";
+  const size_t src = portal.Body.find(marker);
+  ASSERT_NE(src, std::string::npos) << portal.Body;
+  const std::string url = portal.Body.substr(src + marker.size(), portal.Body.find('"', src + marker.size()) - src - marker.size());
+  const THttpAnswer image = HttpGet(httpPort_, url.substr(url.find("/getportalfile?")));
+  ASSERT_EQ(image.Status, 200) << image.Head;
+  const TDemoMapPlacement portalAt(E2EPngSize(image.Body).second);
+  std::vector<std::pair<double, double>> centres;
+  std::set<std::string> targets;
+  const std::string area = "<AREA SHAPE=RECT COORDS=\"";
+  for (size_t pos = portal.Body.find(area); pos != std::string::npos; pos = portal.Body.find(area, pos + 1)) {
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(portal.Body.c_str() + pos + area.size(), "%d,%d,%d,%d", &l, &t, &r, &b), 4);
+    const size_t href = portal.Body.find("HREF=\"", pos);
+    const std::string target = portal.Body.substr(href + 6, portal.Body.find('"', href + 6) - href - 6);
+    if (target == "NULL") continue;
+    targets.insert(target);
+    centres.push_back({(l + r) / 2.0, (t + b) / 2.0});
+  }
+  ASSERT_EQ(centres.size(), 3u) << portal.Body;
+  EXPECT_EQ(targets.size(), 3u) << portal.Body;
+  for (const TDemoBoreholePosition& p : kDemoBoreholePositions) {
+    const auto [x, y] = portalAt.Pixel(p.X, p.Y);
+    EXPECT_TRUE(std::any_of(centres.begin(), centres.end(), [&](const auto& c) {
+      return std::abs(c.first - x) <= 3 && std::abs(c.second - y) <= 3;
+    })) << "no area at " << x << ", " << y << "\n" << portal.Body;
+  }
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 

@@ -235,9 +235,11 @@ class MapView {
   // Draws the map extent `extent` (in the turned frame of the rotation) into
   // the rectangle of the device context (logical units), stretched to it, at
   // ppi logical units per inch (markers, labels): every active layer in item
-  // order, clipped to the rectangle. A layer that cannot be drawn (a raster
-  // file that does not open, a scope condition that does not parse) is left
-  // out and its reason added to PrintErrors; the answer is then false.
+  // order, clipped to the rectangle. Rasters and service images are
+  // resampled to at most 4096 × 4096 device pixels. A layer that cannot be
+  // drawn (a raster file that does not open, a scope condition that does not
+  // parse, a failed service request) is left out and its reason added to
+  // PrintErrors; the answer is then false.
   // Nothing is drawn for an empty rectangle or an extent without area.
   bool Print(gfx::DeviceContext& dc, const TRect& rect, const GkExtent& extent, int32_t ppi);
   // The same into a new white bitmap of width × height pixels at ppi.

@@ -143,11 +143,13 @@ uint32_t Premultiplied(double r, double g, double b, double a) {
 }
 
 // The device pixels of the rectangle (its logical size times the device's
-// scale), at least 1 and within the raster limit.
+// scale), at least 1 and at most kMaxSide on a side: a raster or service
+// image is resampled to that and stretched beyond it, so that a print holds
+// at most 64 MB of pixels and 256 MB of band values.
 void DevicePixels(const gfx::DeviceContext& dc, const TRect& r, int32_t& w, int32_t& h) {
   gfx::TMapping m = dc.Effective();
   double dw = std::abs(double(r.Right - r.Left) * m.ScaleX), dh = std::abs(double(r.Bottom - r.Top) * m.ScaleY);
-  constexpr double kMaxSide = 16384;
+  constexpr double kMaxSide = 4096;
   double f = std::max({1.0, dw / kMaxSide, dh / kMaxSide});
   w = std::max(1, int32_t(std::lround(dw / f)));
   h = std::max(1, int32_t(std::lround(dh / f)));

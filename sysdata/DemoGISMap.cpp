@@ -1,0 +1,200 @@
+#include "DemoGISMap.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "DemoMaps.h"
+#include "DemoQuery.h"
+#include "core/EStavixError.h"
+#include "core/Ext_Str.h"
+#include "core/StavixStream.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_SLConditionLinks.h"
+#include "graphics/TS_SLLink.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicExtConfig.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_ObjectFrameParams.h"
+#include "layouts/TS_SObjectFrame.h"
+#include "maps/GK_CoordSystem.h"
+#include "maps/GK_FileLayer.h"
+#include "maps/GK_VectorLayer.h"
+#include "maps/TS_DrawVarPicture.h"
+#include "maps/TS_EGISDocumentLayers.h"
+#include "maps/TS_EGISLayers.h"
+#include "maps/TS_EGISMapFurniture.h"
+#include "maps/TS_EGISMapLayout.h"
+#include "maps/TS_EGISMapSettings.h"
+#include "maps/TS_EGISQueryLayer.h"
+#include "maps/TS_EGIS_Map.h"
+#include "maps/TS_PictureDataSource.h"
+#include "projectstore/ADC_OBJ.h"
+#include "projectstore/PJO_Database.h"
+#include "projectstore/TS_ProjectParams.h"
+#include "queries/TS_SQQuery.h"
+
+namespace stavix {
+
+namespace {
+
+// The holder of database-wide documents.
+constexpr const char16_t* kDatabaseHolderPrjID = u"DBDEF";
+constexpr const char16_t* kDatabaseHolderINVID = u"DATABASE";
+
+String ColorParam(gfx::TColor c) {
+  static const char16_t hex[] = u"0123456789ABCDEF";
+  String s = u"#";
+  for (uint8_t v : {gfx::GetRValue(c), gfx::GetGValue(c), gfx::GetBValue(c)}) {
+    s += hex[v >> 4];
+    s += hex[v & 15];
+  }
+  return s;
+}
+
+// The site outline: a polygon around the boreholes, kDemoSiteMargin beyond
+// the outermost ones, in the demo's coordinate system.
+void WriteSiteOutline(const String& fileName) {
+  gk::GkVectorLayer site;
+  site.SetCS(gk::GkCSByEPSG(kDemoEPSG));
+  site.AddField(u"NAME", gk::GkFieldType::String, 40, 0);
+  double xmin = kDemoBoreholePositions[0].X, xmax = xmin, ymin = kDemoBoreholePositions[0].Y, ymax = ymin;
+  for (const TDemoBoreholePosition& p : kDemoBoreholePositions) {
+    xmin = std::min(xmin, p.X), xmax = std::max(xmax, p.X);
+    ymin = std::min(ymin, p.Y), ymax = std::max(ymax, p.Y);
+  }
+  xmin -= kDemoSiteMargin, ymin -= kDemoSiteMargin, xmax += kDemoSiteMargin, ymax += kDemoSiteMargin;
+  gk::GkShape& s = site.CreateShape(gk::GkShapeKind::Polygon);
+  s.AddPart();
+  // clockwise, as shape files keep outer rings
+  for (auto [x, y] : {std::pair{xmin, ymin}, {xmin, ymax}, {xmax, ymax}, {xmax, ymin}, {xmin, ymin}})
+    s.AddPoint({x, y, 0});
+  s.SetField(u"NAME", Variant::FromString(u"Demo site"));
+  gk::GkWriteVectorFile(site, fileName);
+}
+
+// Stores the document at the database level and files it in the folder of
+// the archive's tree.
+void StoreDocument(TPJO_Database& db, TADCObject& doc, bool withContent, const String& folderName) {
+  doc.ADC_DB = &db;
+  doc.ADC_PRJID = kDatabaseHolderPrjID;
+  doc.ADC_INVID = kDatabaseHolderINVID;
+  if (doc.ADC_DATETIME == 0) doc.ADC_DATETIME = Ext_Str::NowDateTime();
+  db.DOCUMENTS_AddDocument(doc, withContent);
+  TADCObjects list;
+  list.PRJID = kDatabaseHolderPrjID;
+  list.INVID = kDatabaseHolderINVID;
+  db.DOCUMENTS_HandleStructure(TExeCmdAction::tecmd_select, list);
+  if (!list.DocumentStructure) return;
+  TSClass_DocumentStructureNode* folder = list.DocumentStructure->FindFolder(folderName);
+  if (!folder) folder = list.DocumentStructure->AddPath(folderName, TADC_TreeEntryType::AdcTet_Unknown, nullptr);
+  list.AddDocument(folder, doc);
+  db.DOCUMENTS_HandleStructure(list.NewDocTree ? TExeCmdAction::tecmd_insert : TExeCmdAction::tecmd_update, list);
+}
+
+}  // namespace
+
+void WriteDemoGISMap(const String& root, const String& dbFile, const String& queryFolder) {
+  AddQueryObjectQueryClasses();
+  const String shapeFile = root + FromUtf8(kDemoSiteShapeFile);
+  std::filesystem::create_directories(std::filesystem::path(ToUtf8(shapeFile)).parent_path());
+  WriteSiteOutline(shapeFile);
+
+  TPJO_Database db(TSDO_DataBaseType::FDC_DataBase, u"Demo");
+  db.SDO_OpenConnection(u"DriverID=SQLite;Database=" + dbFile, String(), true);
+  db.DOCUMENTS_CheckOrCreateADCTables(TDDLAction::tddl_CheckOrCreate);
+
+  // the site outline, linked where the generator wrote it
+  TADCObject site;
+  site.ADC_TYPE = u"SHP";
+  site.ADC_NAME = kDemoMapSiteLayerName;
+  site.ADC_FILE = shapeFile;
+  StoreDocument(db, site, false, u"Maps");
+
+  // the map: the site outline under the boreholes of the demo query
+  auto map = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+  map->GetMapSettings()->SetEPSGCode(uint32_t(kDemoEPSG));
+  TSClass_EGIS_Layers* layers = map->EGIS_Layers();
+  auto* outline = static_cast<TSClass_EGIS_LayerADC*>(
+      layers->AddClassToCollection(TSClass_EGIS_LayerADC::StaticClassInfo()));
+  TSClass_EGIS_Map::SetLayerADCInfo(*outline, site, String());
+  outline->SetEPSGCode(uint32_t(kDemoEPSG));
+  outline->LayerBasic()->SetLayerConfigString(u"Area.Color=" + ColorParam(kDemoMapSiteColor) +
+                                              u"\r\nArea.OutlineColor=#2E7D32\r\nArea.OutlineWidth=2");
+
+  auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  query->LoadStavixClassFromFile(ToUtf8(queryFolder + kDemoQueryFileName));
+  auto* holes = static_cast<TSClass_EGIS_LayerQuery*>(
+      layers->AddClassToCollection(TSClass_EGIS_LayerQuery::StaticClassInfo()));
+  holes->SQQuery()->AssignClass(query.get());
+  holes->SetTemplateObjID(u"DEMO01");
+  holes->SetLayerEPSGCode(uint32_t(kDemoEPSG));
+  holes->SetDisplayName(kDemoMapQueryLayerName);
+  holes->LayerBasic()->SetLayerConfigString(u"Marker.Color=" + ColorParam(kDemoMapBoreholeColor) +
+                                            u"\r\nMarker.Size=10\r\nLabel.Field=NAME\r\nLabel.Size=9");
+
+  TMemoryStream content;
+  map->SaveStavixClassToStream(content);
+  TADCObject doc;
+  doc.ADC_TYPE = u"SGM";
+  doc.ADC_NAME = kDemoMapDocumentName;
+  doc.ADC_SIZE = int32_t(content.Size());
+  doc.ADC_DATA = std::make_unique<TMemoryStream>(content.Data());
+  StoreDocument(db, doc, true, u"Maps");
+  db.SDO_CloseDataBase();
+}
+
+void WriteMapLayout(const String& fileName) {
+  auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  layout->SetIsLayout(true);
+  layout->GetGraphicPageClass()->PageParams()->SetDefaultPageSizes(1, false);
+  layout->GraphicLayers()->LayerNeeded(u"Frame", true, false);
+  layout->GetChild<TSClass_GraphicExtConfig>(11)->SetEnablePortalFunctions(true);
+
+  // a frame bound to the demo project (no single object): the element reads
+  // the documents of the project's database
+  auto* frame = static_cast<TSClass_SObjectFrame*>(
+      layout->GraphicObjects()->AddClassToCollection(TSClass_SObjectFrame::StaticClassInfo()));
+  frame->Basic()->SetIdent(SLOT_SObjectFrame);
+  frame->Basic()->SetElementName(u"Site");
+  frame->Basic()->SetLayer(1);
+  frame->Basic()->SetElementRectangle(TElementRectangle{100, 100, 1900, 2770});
+  frame->FrameParams()->SetConnectionType(SLSCon_Project);
+  frame->FrameParams()->ProjectParams()->SetPrjID(u"DEMO01");
+  frame->FrameParams()->ProjectParams()->SetPrjDatabaseName(u"Demo");
+  auto* element = static_cast<TSClass_DrawVarPicture*>(
+      frame->GroupObjects()->AddClassToCollection(TSClass_DrawVarPicture::StaticClassInfo()));
+  element->Basic()->SetIdent(SLOT_EVarPict);
+  element->Basic()->SetElementName(u"Map");
+  element->Basic()->SetLayer(1);
+  element->Basic()->SetElementRectangle(TElementRectangle{kDemoMapLeft, kDemoMapTop, kDemoMapWidth, kDemoMapHeight});
+  TSClass_PictureDataSource* source = element->DataSource();
+  if (!source) throw EStavixError::CreateStr(u"The picture element has no data source.");
+  source->SetPictureType(gpt_adc);
+  source->SetVarPictureSource(gvps_adc);
+  source->SetPictureADCLink(gpadcl_database);
+  source->SetPictureSourceMacro(kDemoMapDocumentName);
+
+  TSClass_EGIS_MapLayout* mapLayout = element->GetEGISMapLayout();
+  if (!mapLayout) throw EStavixError::CreateStr(u"The picture element has no map layout.");
+  mapLayout->Extent()->SetRoundMapLimits(true);
+  mapLayout->Extent()->SetRoundStep(kDemoMapRoundStep);
+  mapLayout->ScaleBar()->SetDrawScaleBar(true);
+  mapLayout->NorthArrow()->SetDrawNorthArrow(true);
+  // each borehole of the query layer opens its log
+  auto* link = static_cast<TSClass_EGIS_MapObjectLink*>(
+      mapLayout->MapObjectLinks()->AddClassToCollection(TSClass_EGIS_MapObjectLink::StaticClassInfo()));
+  link->SetConnectionLayer(kDemoMapQueryLayerName);
+  TSClass_SLConditionLink* condition = link->SLConditionLinks()->AddConditionLink();
+  condition->SetConditionLinkType(tcl_withoutcondition);
+  if (TSClass_SLLink* l = condition->SLLink()) {
+    l->SetLinkType(slinkt_GetPortalPage);
+    l->LinkGetPortalPage()->SetLayoutName(u"Log");
+  }
+  layout->SaveToFile(fileName);
+}
+
+}  // namespace stavix
