@@ -8,6 +8,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_IDList.h"
 #include "core/TS_Property.h"
+#include "graphics/GraphicRound.h"
 #include "graphics/TS_BasicVector.h"
 #include "graphics/TS_DrawLine.h"
 #include "graphics/TS_DrawPolyLine.h"
@@ -380,8 +381,9 @@ void CommonBasics(const TSLO_EBasis& e, TSClass_GraphicBasic& b) {
   b.SetSelected(e.Selecte);
   b.SetLayer(e.Layer);
   b.SetStyle(e.Style);
-  b.SetXPos(e.XPos + e.GroupRect.Left);
-  b.SetYPos(e.YPos + e.GroupRect.Top);
+  // a crafted file's far-off positions stop at the ends of the range
+  b.SetXPos(AddSaturated(e.XPos, e.GroupRect.Left));
+  b.SetYPos(AddSaturated(e.YPos, e.GroupRect.Top));
   b.SetRXPos(e.RXPos);
   b.SetRYPos(e.RYPos);
 }

@@ -1,6 +1,8 @@
 // Legacy graphics, scene files, layout lists, libraries and palettes handed
 // by the loaders of the current classes to the converter, and the current
 // objects that come out (read back as class XML by xmllint).
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -118,6 +120,32 @@ Bytes SampleLayout() {
     b.I16(42).Short("INV-1", 16).ScaleP(250).Text("SCALE").Bool(true).Bool(true).Real(2.5).Nil().Nil();
   }));
   return Rec(m, [&](W& b) { b.Coll(m, elements); });
+}
+
+// An element's position is its own plus its group's offset; offsets of a
+// crafted file that leave the range stop at its ends.
+TEST_F(LegacyGraphicConversion, FarOffPositionsStopAtTheEndsOfTheRange) {
+  const uint8_t m = 15;
+  const int32_t big = 2000000000;
+  std::vector<Bytes> elements;
+  elements.push_back(Wrapped(m, 3032, SLOT_Rectangle, Rec(m, [&](W& b) {
+    b.Id(3012).Basis(SLOT_ERectangle, big, -big, 1, big, -big).Coord(30).Coord(40).Real(3).Real(4).I16(30).I16(40);
+    b.BaseFill("STAVDEF", 200);
+  })));
+  elements.push_back(Wrapped(m, 3032, SLOT_Rectangle, Rec(m, [&](W& b) {
+    b.Id(3012).Basis(SLOT_ERectangle, 10, 20, 1, 5, 7).Coord(30).Coord(40).Real(3).Real(4).I16(30).I16(40);
+    b.BaseFill("STAVDEF", 200);
+  })));
+  auto g = LoadGraphic(Rec(m, [&](W& b) { b.Coll(m, elements); }));
+  TSClass_GraphicObjects& objects = *g->GraphicObjects();
+  ASSERT_EQ(objects.Count(), 2);
+  auto* far = objects.Element(0)->As<TSClass_DrawRectangle>();
+  auto* near = objects.Element(1)->As<TSClass_DrawRectangle>();
+  ASSERT_TRUE(far && near);
+  EXPECT_EQ(far->Basic()->XPos(), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(far->Basic()->YPos(), std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(near->Basic()->XPos(), 15);
+  EXPECT_EQ(near->Basic()->YPos(), 27);
 }
 
 TEST_F(LegacyGraphicConversion, GraphicConvertsThroughItsLoader) {

@@ -135,8 +135,8 @@ class W {
   W& ScaleP(uint16_t scale = 100) { return U16(scale).U16(0).Real(0).Real(10).Bool(true).Bool(true).Bool(false); }
 
   // --- element bases ---
-  W& Basis(uint8_t ident, int32_t x, int32_t y, uint8_t layer = 1) {
-    U8(ident).Coord(x).Coord(y).Real(x / 10.0).Real(y / 10.0).I16(0).Rect(0, 0, 0, 0);
+  W& Basis(uint8_t ident, int32_t x, int32_t y, uint8_t layer = 1, int32_t groupLeft = 0, int32_t groupTop = 0) {
+    U8(ident).Coord(x).Coord(y).Real(x / 10.0).Real(y / 10.0).I16(0).Rect(groupLeft, groupTop, 0, 0);
     return Bool(false).U16(0).U8(layer).Zero(4);
   }
   W& RectBase(uint8_t ident, int32_t x, int32_t y, int32_t w, int32_t h) {
