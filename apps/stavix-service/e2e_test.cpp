@@ -933,10 +933,6 @@ TEST_F(ServiceProgram, TheDemoStoresItsGISMapInTheDocumentArchive) {
 // drawing of the shape file, within a tolerance), and its portal page links
 // each borehole through one area of the image map, centred on the borehole.
 TEST_F(ServiceProgram, TheDemoMapShowsTheBoreholesOverTheSiteOutline) {
-  GTEST_SKIP() << "The map is not drawn into a served layout yet: the variable picture element does not look up its "
-                  "document when a request calculates the layout, the document layer does not open the file of its "
-                  "archive document, the map document's drawing comes back with an empty part (its viewport is "
-                  "upside down), and the query layer's shapes carry no portal links from the map object link.";
   using namespace stavix;
   const std::string shape = (dir_ / "demo" / kDemoSiteShapeFile).string();
   Start();
