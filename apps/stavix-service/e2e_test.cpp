@@ -928,10 +928,11 @@ TEST_F(ServiceProgram, TheDemoStoresItsGISMapInTheDocumentArchive) {
   PJO_OpenServices().MainConfigFileName = nullptr;
 }
 
-// The layout "Map" draws the three boreholes over the site outline with a
-// scale bar and a north arrow (the site's pixels compared with the kit's own
-// drawing of the shape file, within a tolerance), and its portal page links
-// each borehole through one area of the image map, centred on the borehole.
+// The layout "Map" draws the three boreholes, each labelled with its short
+// name, over the site outline with a scale bar and a north arrow (the site's
+// pixels compared with the kit's own drawing of the shape file, within a
+// tolerance), and its portal page links each borehole to its own log through
+// one area of the image map, centred on the borehole.
 TEST_F(ServiceProgram, TheDemoMapShowsTheBoreholesOverTheSiteOutline) {
   using namespace stavix;
   const std::string shape = (dir_ / "demo" / kDemoSiteShapeFile).string();
@@ -952,6 +953,11 @@ TEST_F(ServiceProgram, TheDemoMapShowsTheBoreholesOverTheSiteOutline) {
       for (int dx = -3; dx <= 3; ++dx)
         if (E2ENear(page, uint32_t(std::lround(x) + dx), uint32_t(std::lround(y) + dy), kDemoMapBoreholeColor, 40)) ++red;
     EXPECT_GT(red, 20) << "borehole at " << x << ", " << y;
+    // its label (the short name) above and to the right of the marker
+    int text = 0;
+    for (int dy = -24; dy <= -9; ++dy)
+      for (int dx = 6; dx <= 30; ++dx) text += page.Dark(uint32_t(std::lround(x) + dx), uint32_t(std::lround(y) + dy)) < 80;
+    EXPECT_GT(text, 5) << "label of the borehole at " << x << ", " << y;
   }
 
   // the site: the kit draws the generator's shape file at the same place;
