@@ -1023,6 +1023,14 @@ TEST_F(ServiceProgram, TheDemoMapShowsTheBoreholesOverTheSiteOutline) {
   }
   ASSERT_EQ(centres.size(), 3u) << portal.Body;
   EXPECT_EQ(targets.size(), 3u) << portal.Body;
+  // each area opens the log of its borehole
+  for (const std::string& target : targets) {
+    const size_t path = target.find("/getportalpage?");
+    ASSERT_NE(path, std::string::npos) << target;
+    const THttpAnswer log = HttpGet(httpPort_, target.substr(path));
+    EXPECT_EQ(log.Status, 200) << target << "\n" << log.Body.substr(0, 2000);
+    EXPECT_NE(log.Body.find("<IMG SRC=\""), std::string::npos) << log.Body.substr(0, 2000);
+  }
   for (const TDemoBoreholePosition& p : kDemoBoreholePositions) {
     const auto [x, y] = portalAt.Pixel(p.X, p.Y);
     EXPECT_TRUE(std::any_of(centres.begin(), centres.end(), [&](const auto& c) {
