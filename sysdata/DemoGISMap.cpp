@@ -15,6 +15,7 @@
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_SLConditionLinks.h"
 #include "graphics/TS_SLLink.h"
+#include "graphics/TS_SLObjectIDs.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -35,7 +36,10 @@
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_ProjectParams.h"
+#include "queries/TS_SQQueries.h"
 #include "queries/TS_SQQuery.h"
+#include "queries/TS_SQSingleQuery.h"
+#include "queries/TS_SQVisuals.h"
 
 namespace stavix {
 
@@ -130,11 +134,17 @@ void WriteDemoGISMap(const String& root, const String& dbFile, const String& que
   auto* holes = static_cast<TSClass_EGIS_LayerQuery*>(
       layers->AddClassToCollection(TSClass_EGIS_LayerQuery::StaticClassInfo()));
   holes->SQQuery()->AssignClass(query.get());
+  // the layer's table holds the register's id and coordinates; the short
+  // name joins them as a result field, so that the labels can show it
+  TSClass_SQSingleQueries* singles = holes->SQQuery()->Queries()->UnionQueries();
+  TSClass_SQSingleQuery* single = singles && singles->Count() > 0 ? singles->Query(0) : nullptr;
+  if (!single) throw EStavixError::CreateStr(u"The demo query has no single query.");
+  single->ResultFields()->AddResultField(u"LOCREG.SHORTNAME");
   holes->SetTemplateObjID(u"DEMO01");
   holes->SetLayerEPSGCode(uint32_t(kDemoEPSG));
   holes->SetDisplayName(kDemoMapQueryLayerName);
   holes->LayerBasic()->SetLayerConfigString(u"Marker.Color=" + ColorParam(kDemoMapBoreholeColor) +
-                                            u"\r\nMarker.Size=10\r\nLabel.Field=NAME\r\nLabel.Size=9");
+                                            u"\r\nMarker.Size=10\r\nLabel.Field=SHORTNAME\r\nLabel.Size=9");
 
   TMemoryStream content;
   map->SaveStavixClassToStream(content);
@@ -193,6 +203,8 @@ void WriteMapLayout(const String& fileName) {
   if (TSClass_SLLink* l = condition->SLLink()) {
     l->SetLinkType(slinkt_GetPortalPage);
     l->LinkGetPortalPage()->SetLayoutName(u"Log");
+    // the borehole's own id from its record of the layer
+    l->LinkGetPortalPage()->ObjectIDs()->AddObjectID(u"$INVID$");
   }
   layout->SaveToFile(fileName);
 }

@@ -928,15 +928,12 @@ TEST_F(ServiceProgram, TheDemoStoresItsGISMapInTheDocumentArchive) {
   PJO_OpenServices().MainConfigFileName = nullptr;
 }
 
-// The layout "Map" draws the three boreholes over the site outline with a
-// scale bar and a north arrow (the site's pixels compared with the kit's own
-// drawing of the shape file, within a tolerance), and its portal page links
-// each borehole through one area of the image map, centred on the borehole.
+// The layout "Map" draws the three boreholes, each labelled with its short
+// name, over the site outline with a scale bar and a north arrow (the site's
+// pixels compared with the kit's own drawing of the shape file, within a
+// tolerance), and its portal page links each borehole to its own log through
+// one area of the image map, centred on the borehole.
 TEST_F(ServiceProgram, TheDemoMapShowsTheBoreholesOverTheSiteOutline) {
-  GTEST_SKIP() << "The map is not drawn into a served layout yet: the variable picture element does not look up its "
-                  "document when a request calculates the layout, the document layer does not open the file of its "
-                  "archive document, the map document's drawing comes back with an empty part (its viewport is "
-                  "upside down), and the query layer's shapes carry no portal links from the map object link.";
   using namespace stavix;
   const std::string shape = (dir_ / "demo" / kDemoSiteShapeFile).string();
   Start();
@@ -956,6 +953,11 @@ TEST_F(ServiceProgram, TheDemoMapShowsTheBoreholesOverTheSiteOutline) {
       for (int dx = -3; dx <= 3; ++dx)
         if (E2ENear(page, uint32_t(std::lround(x) + dx), uint32_t(std::lround(y) + dy), kDemoMapBoreholeColor, 40)) ++red;
     EXPECT_GT(red, 20) << "borehole at " << x << ", " << y;
+    // its label (the short name) above and to the right of the marker
+    int text = 0;
+    for (int dy = -24; dy <= -9; ++dy)
+      for (int dx = 6; dx <= 30; ++dx) text += page.Dark(uint32_t(std::lround(x) + dx), uint32_t(std::lround(y) + dy)) < 80;
+    EXPECT_GT(text, 5) << "label of the borehole at " << x << ", " << y;
   }
 
   // the site: the kit draws the generator's shape file at the same place;
@@ -1021,6 +1023,14 @@ TEST_F(ServiceProgram, TheDemoMapShowsTheBoreholesOverTheSiteOutline) {
   }
   ASSERT_EQ(centres.size(), 3u) << portal.Body;
   EXPECT_EQ(targets.size(), 3u) << portal.Body;
+  // each area opens the log of its borehole
+  for (const std::string& target : targets) {
+    const size_t path = target.find("/getportalpage?");
+    ASSERT_NE(path, std::string::npos) << target;
+    const THttpAnswer log = HttpGet(httpPort_, target.substr(path));
+    EXPECT_EQ(log.Status, 200) << target << "\n" << log.Body.substr(0, 2000);
+    EXPECT_NE(log.Body.find("<IMG SRC=\""), std::string::npos) << log.Body.substr(0, 2000);
+  }
   for (const TDemoBoreholePosition& p : kDemoBoreholePositions) {
     const auto [x, y] = portalAt.Pixel(p.X, p.Y);
     EXPECT_TRUE(std::any_of(centres.begin(), centres.end(), [&](const auto& c) {

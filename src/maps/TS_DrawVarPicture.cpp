@@ -525,8 +525,10 @@ void TSClass_DrawVarPicture::PORTAL_GetLinkMap(const TWO_System& World, TSClass_
 // ----------------------------------------------------------------------------- map links
 
 TWO_System EGIS_MapPageSystem(const TEGISExtent& Display, const TRect& ElementRect) {
-  // Map y grows upward, page y downward: the extent's bottom lies at the element's bottom.
-  return TWO_System(0, 0, Display.XMax - Display.XMin, Display.YMax - Display.YMin, ElementRect.Left,
+  // Map y grows upward, page y downward: the world is the extent measured
+  // from its top-left corner (world y = YMax - map y), so that the extent's
+  // bottom lies at the element's bottom.
+  return TWO_System(0, Display.YMax - Display.YMin, Display.XMax - Display.XMin, 0, ElementRect.Left,
                     ElementRect.Bottom, ElementRect.Right, ElementRect.Top, true, FitType::Center);
 }
 
@@ -538,7 +540,7 @@ void EGIS_AddMapLinkItems(const TEGISExtent& Display, const TRect& ElementRect, 
     if (!(Display.XMin < link->x && link->x < Display.XMax && Display.YMin < link->y && link->y < Display.YMax))
       continue;
     const int32_t pageX = map.ConWX(link->x - Display.XMin);
-    const int32_t pageY = map.ConWY(link->y - Display.YMin);
+    const int32_t pageY = map.ConWY(Display.YMax - link->y);
     const int32_t x = World.ConWX(pageX);
     const int32_t y = World.ConWY(pageY);
     if (TSClass_LinkMapItem* item = Items.AddItem(x - 10, y - 10, x + 10, y + 10)) {

@@ -96,9 +96,10 @@ class TSClass_DrawVarPicture : public TSClass_DrawPicture, public IEGISMapLayout
   std::unique_ptr<MapInfoView> mapInfoView_;
 };
 
-// The page system that shows the display extent, moved to the origin,
-// centred in the element rectangle (page units); its viewport is the part of
-// the element the map covers.
+// The page system that shows the display extent centred in the element
+// rectangle (page units); its world is the extent measured from its top-left
+// corner (x - XMin, YMax - y) and its viewport is the part of the element the
+// map covers.
 TWO_System EGIS_MapPageSystem(const TEGISExtent& Display, const TRect& ElementRect);
 // One link map item per link whose point lies strictly inside the display
 // extent: a square from 10 device units left and above to 10 right and below

@@ -165,16 +165,19 @@ bool TSClass_EGIS_Map::DrawStavixClass(gfx::DeviceContext& DrawDC, int32_t Pixel
   if (!(xMax > xMin) || !(yMax > yMin) || !std::isfinite(xMax - xMin) || !std::isfinite(yMax - yMin)) return answer;
   const TRect& d = DestinationRectangle;
   if (d.Right <= d.Left || d.Bottom <= d.Top) return answer;
-  // the world (0, 0)-(width, height) of the extent, fitted and centred
-  const TWO_System world(0, 0, xMax - xMin, yMax - yMin, d.Left, d.Bottom, d.Right, d.Top, true, FitType::Center);
+  // The extent fitted and centred in the destination. A world system counts
+  // y downward like the device, so its world is the extent measured from its
+  // top-left corner: world (0, 0) is (xMin, yMax), world (width, height) is
+  // (xMax, yMin).
+  const TWO_System world(0, yMax - yMin, xMax - xMin, 0, d.Left, d.Bottom, d.Right, d.Top, true, FitType::Center);
   DestinationRectangle = world.ViewPortRectangle();
 
   const TRect& v = DestinationRectangle;
   const TRect part{std::max(v.Left, ClipRectangle.Left), std::max(v.Top, ClipRectangle.Top),
                    std::min(v.Right, ClipRectangle.Right), std::min(v.Bottom, ClipRectangle.Bottom)};
   if (part.Right <= part.Left || part.Bottom <= part.Top) return answer;
-  const gk::GkExtent partExtent{xMin + world.ConXW(part.Left), yMin + world.ConYW(part.Bottom),
-                                xMin + world.ConXW(part.Right), yMin + world.ConYW(part.Top)};
+  const gk::GkExtent partExtent{xMin + world.ConXW(part.Left), yMax - world.ConYW(part.Bottom),
+                                xMin + world.ConXW(part.Right), yMax - world.ConYW(part.Top)};
   const int32_t width = part.Right - part.Left, height = part.Bottom - part.Top;
   // the cached bitmap has the device pixels of the part (the logical units
   // of a context with a mapping are not pixels)

@@ -364,6 +364,36 @@ TEST_F(EGISMapDraw, AClipOutsideTheMapDrawsNothing) {
     for (int x = 0; x < 200; x += 5) ASSERT_TRUE(png.White(x, y)) << x << "," << y;
 }
 
+// A tall destination away from the origin is narrowed in height, the map's
+// top (north) above its bottom; a clip over its lower-right quarter draws
+// that quarter of the extent there and nothing else.
+TEST_F(EGISMapDraw, ATallDestinationKeepsNorthUpAndAClipDrawsItsOwnPartOfTheExtent) {
+  auto map = SiteMap();
+  Shown shown;
+  map->PrepareDrawStavixClass(&shown.Doc);
+  gfx::CairoRasterDC page(320, 480, 96);
+  // 200 x 400 at (50, 40): the 100 m square becomes 200 x 200 at (50, 140)
+  TRect dest{50, 40, 250, 440};
+  const TRect clip{150, 240, 300, 480};
+  EXPECT_TRUE(map->DrawStavixClass(page, 96, dest, clip, shown.Info));
+  EXPECT_EQ(dest, (TRect{50, 140, 250, 340}));
+  EXPECT_EQ(map->ScreenDumpRenderCount(), 1);
+  const RgbImage png = ReadPng(page.EncodePNG());
+  const gk::GkVectorStyle look;
+  // map (x, y) lies at device (50 + 2x, 340 - 2y)
+  const auto at = [&png](double x, double y) { return png.At(int(std::lround(50 + 2 * x)), int(std::lround(340 - 2 * y))); };
+  // the part drawn: x 50..100 m, y 0..50 m, the well (80, 30) on the site
+  EXPECT_TRUE(Near(at(60, 10), look.AreaColor)) << std::hex << at(60, 10);
+  EXPECT_TRUE(Near(at(97, 47), look.AreaColor)) << std::hex << at(97, 47);
+  EXPECT_TRUE(Near(at(80, 30), look.MarkerColor, 40)) << std::hex << at(80, 30);
+  // the rest of the map lies outside the clip: the wells (20, 20) and
+  // (50, 70) and the site's other quarters stay white
+  for (const auto& [x, y] : {std::pair{20.0, 20.0}, {50.0, 70.0}, {25.0, 75.0}, {75.0, 75.0}, {25.0, 25.0}})
+    EXPECT_TRUE(png.White(int(std::lround(50 + 2 * x)), int(std::lround(340 - 2 * y)))) << x << "," << y;
+  // nothing beyond the narrowed destination inside the clip
+  for (int y = 345; y < 480; y += 5) EXPECT_TRUE(png.White(200, y)) << y;
+}
+
 TEST_F(EGISMapDraw, TheSameClipAndExtentReuseTheCachedBitmap) {
   auto map = SiteMap();
   Shown shown;

@@ -277,6 +277,29 @@ TEST_F(MapPictureTest, LinkSquaresOnlyStrictlyInsideTheExtent) {
   EXPECT_EQ(items->Item(1)->URLParams(), u"just inside");
 }
 
+// A tall element narrows the map in height and centres it; the extent's top
+// lies above its bottom.
+TEST_F(MapPictureTest, LinkSquaresOfATallElementLieOnTheCentredMap) {
+  const TEGISExtent extent{0, 1000, 0, 500};
+  const TRect element{100, 100, 300, 500};  // the map: 200 x 100 at (100, 250)
+  std::vector<std::unique_ptr<TSimpleLink>> links;
+  for (auto [x, y] : {std::pair{500.0, 250.0}, {900.0, 400.0}, {100.0, 50.0}}) {
+    auto l = std::make_unique<TSimpleLink>();
+    l->x = x;
+    l->y = y;
+    links.push_back(std::move(l));
+  }
+  auto items = TS_Stavix::CreateRoot<TSClass_LinkMapItems>();
+  EGIS_AddMapLinkItems(extent, element, page_, links, *items);
+  ASSERT_EQ(items->Count(), 3);
+  const TRect expected[] = {{190, 290, 210, 310}, {270, 260, 290, 280}, {110, 330, 130, 350}};
+  for (int i = 0; i < 3; ++i) {
+    TRect r;
+    items->Item(i)->GetRectangle(r);
+    EXPECT_EQ(r, expected[i]) << i;
+  }
+}
+
 TEST_F(MapPictureTest, ThePortalLinkMapOfAMapComesFromItsObjectLinks) {
   ShowMap();
   element_->SetElementPosition(100, 100, 400, 200);
