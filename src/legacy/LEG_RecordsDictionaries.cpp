@@ -218,32 +218,6 @@ int64_t TWBO_SortedTreeEntries::KeyOf(const TSObject* item) const {
   return e ? int64_t(e->EntryID) : 0;
 }
 
-bool TWBO_SortIDTreeEntries::Search(uint32_t sortId, int& index) const {
-  bool found = false;
-  int lo = 0, hi = int(Items.size()) - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const uint32_t k = Items[size_t(mid)]->SortID;
-    if (k < sortId) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (k == sortId) {
-        found = true;
-        if (!FDuplicates) lo = mid;
-      }
-    }
-  }
-  index = lo;
-  return found;
-}
-
-bool TWBO_SortIDTreeEntries::Insert(TWBO_TreeEntry* entry) {
-  int i = 0;
-  if (Search(entry->SortID, i) && !FDuplicates) return false;
-  Items.insert(Items.begin() + i, entry);
-  return true;
-}
 
 void TWBO_TreeEntries::Load(TSReader& r) { TreeEntries = ReadRecord<TWBO_SortedTreeEntries>(r); }
 

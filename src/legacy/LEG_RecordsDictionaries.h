@@ -157,14 +157,7 @@ class TWBO_SortedTreeEntries : public TSortedColl {
 // A working list of tree entries ordered by SortID (unsigned); the entries
 // stay owned by their tree. With duplicates not allowed an entry of an equal
 // key is left out (never freed: the tree owns it).
-class TWBO_SortIDTreeEntries {
- public:
-  explicit TWBO_SortIDTreeEntries(bool duplicates = true) : FDuplicates(duplicates) {}
-  bool FDuplicates;
-  std::vector<TWBO_TreeEntry*> Items;
-  bool Search(uint32_t sortId, int& index) const;
-  bool Insert(TWBO_TreeEntry* entry);
-};
+using TWBO_SortIDTreeEntries = TLegSortIDEntries<TWBO_TreeEntry>;
 
 // The code tree (2057).
 class TWBO_TreeEntries : public TSObject {

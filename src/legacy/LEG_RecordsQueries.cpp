@@ -291,32 +291,6 @@ uint32_t TADCSortedTreeEntries::GetNextID() const {
   return last ? last->EntryID + 1 : 1;
 }
 
-bool TADCSortIDTreeEntries::Search(uint32_t sortId, int& index) const {
-  bool found = false;
-  int lo = 0, hi = int(Items.size()) - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const uint32_t k = Items[size_t(mid)]->SortID;
-    if (k < sortId) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (k == sortId) {
-        found = true;
-        if (!FDuplicates) lo = mid;
-      }
-    }
-  }
-  index = lo;
-  return found;
-}
-
-bool TADCSortIDTreeEntries::Insert(TADCTreeEntry* entry) {
-  int i = 0;
-  if (Search(entry->SortID, i) && !FDuplicates) return false;
-  Items.insert(Items.begin() + i, entry);
-  return true;
-}
 
 void TADCDocumentTree::Load(TSReader& r) {
   Version = ReadLegacyIdentity(r, kLegAdcStruc);

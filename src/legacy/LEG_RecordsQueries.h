@@ -281,14 +281,7 @@ class TADCSortedTreeEntries : public TSortedColl {
 };
 
 // A working list of entries ordered by SortID; the tree keeps owning them.
-class TADCSortIDTreeEntries {
- public:
-  explicit TADCSortIDTreeEntries(bool duplicates = true) : FDuplicates(duplicates) {}
-  bool FDuplicates;
-  std::vector<TADCTreeEntry*> Items;
-  bool Search(uint32_t sortId, int& index) const;
-  bool Insert(TADCTreeEntry* entry);
-};
+using TADCSortIDTreeEntries = TLegSortIDEntries<TADCTreeEntry>;
 
 // A project's document structure (2094; identity "Stavix-ADCSTRUC").
 class TADCDocumentTree : public TSObject {

@@ -131,23 +131,8 @@ void TSortedColl::Load(TSReader& r) {
 }
 
 bool TSortedColl::Search(int64_t key, int& index) const {
-  bool found = false;
-  int lo = 0, hi = int(FItems.size()) - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const int c = Compare(KeyOf(FItems[size_t(mid)].get()), key);
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (c == 0) {
-        found = true;
-        if (!FDuplicates) lo = mid;
-      }
-    }
-  }
-  index = lo;
-  return found;
+  return LegSortedSearch(
+      FItems.size(), FDuplicates, [&](size_t i) { return Compare(KeyOf(FItems[i].get()), key); }, index);
 }
 
 bool TSortedColl::Insert(std::unique_ptr<TSObject> item) {
@@ -177,23 +162,8 @@ int TSortedByStringColl::Compare(const String& key1, const String& key2) const {
 }
 
 bool TSortedByStringColl::Search(const String& key, int& index) const {
-  bool found = false;
-  int lo = 0, hi = int(FItems.size()) - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const int c = Compare(KeyOf(FItems[size_t(mid)].get()), key);
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (c == 0) {
-        found = true;
-        if (!FDuplicates) lo = mid;
-      }
-    }
-  }
-  index = lo;
-  return found;
+  return LegSortedSearch(
+      FItems.size(), FDuplicates, [&](size_t i) { return Compare(KeyOf(FItems[i].get()), key); }, index);
 }
 
 bool TSortedByStringColl::Insert(std::unique_ptr<TSObject> item) {

@@ -127,6 +127,54 @@ class TColl : public TSObject {
 // at least its two-byte type id).
 uint32_t ReadRecordCount(TSReader& r);
 
+// The binary search of the sorted collections over count items:
+// compareAt(i) compares the key of item i with the searched one (<0, 0, >0).
+// index becomes the place of an equal item (without duplicates) or of the
+// first item not below the key (with duplicates, the end of equal ones
+// comes after); true when an equal key was found.
+template <class CompareAt>
+bool LegSortedSearch(size_t count, bool duplicates, CompareAt compareAt, int& index) {
+  bool found = false;
+  int lo = 0, hi = int(count) - 1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    const int c = compareAt(size_t(mid));
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+      if (c == 0) {
+        found = true;
+        if (!duplicates) lo = mid;
+      }
+    }
+  }
+  index = lo;
+  return found;
+}
+
+// A working list of tree entries ordered by their SortID; it does not own
+// its entries, so an entry with an equal key is left out when duplicates
+// are not allowed (never freed: the tree owns it).
+template <class Entry>
+class TLegSortIDEntries {
+ public:
+  explicit TLegSortIDEntries(bool duplicates = true) : FDuplicates(duplicates) {}
+  bool FDuplicates;
+  std::vector<Entry*> Items;
+  bool Search(uint32_t sortId, int& index) const {
+    return LegSortedSearch(
+        Items.size(), FDuplicates,
+        [&](size_t i) { return Items[i]->SortID < sortId ? -1 : Items[i]->SortID > sortId ? 1 : 0; }, index);
+  }
+  bool Insert(Entry* entry) {
+    int i = 0;
+    if (Search(entry->SortID, i) && !FDuplicates) return false;
+    Items.insert(Items.begin() + i, entry);
+    return true;
+  }
+};
+
 // A collection ordered by an integer key (no stream type id of its own).
 // Loading trusts the stored order; Insert keeps the order.
 class TSortedColl : public TColl {
