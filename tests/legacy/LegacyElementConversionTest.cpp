@@ -39,15 +39,7 @@ class LegacyElementConversion : public ::testing::Test {
 
   template <class T>
   static std::unique_ptr<T> Read(const Bytes& b, uint8_t minor = 15) {
-    LegacyLoadScope scope;
-    scope.Context().SetLoadedVersion(kLegCadGrf, 0, minor);
-    TMemoryStream s(b);
-    TSReader r(s, 0);
-    std::unique_ptr<TSObject> o = r.Get();
-    auto* t = dynamic_cast<T*>(o.get());
-    if (!t) return nullptr;
-    o.release();
-    return std::unique_ptr<T>(t);
+    return legacytest::ReadGraphicRecord<T>(b, minor);
   }
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_PaperSizes.h"
 #include "layouts/TS_Graphic.h"
+#include "legacy/LEG_Stream.h"
 #include "legacy/TS_Legacy.h"
 #include "maps/TS_Maps.h"
 #include "reports/TS_Reports.h"
@@ -243,6 +245,21 @@ Bytes Rec(uint8_t minor, F&& f) {
   w.Minor = minor;
   f(w);
   return w.B;
+}
+
+// Reads one record of the stream in text mode 0 under the graphic version
+// 0.minor; null when it is no T.
+template <class T>
+std::unique_ptr<T> ReadGraphicRecord(const Bytes& b, uint8_t minor) {
+  LegacyLoadScope scope;
+  scope.Context().SetLoadedVersion(kLegCadGrf, 0, minor);
+  TMemoryStream s(b);
+  TSReader r(s, 0);
+  std::unique_ptr<TSObject> o = r.Get();
+  auto* t = dynamic_cast<T*>(o.get());
+  if (!t) return nullptr;
+  o.release();
+  return std::unique_ptr<T>(t);
 }
 
 }  // namespace stavix::legacytest

@@ -21,18 +21,9 @@ class LegacyGraphicRecords : public ::testing::Test {
  protected:
   void SetUp() override { legacytest::EnsureLegacyGraphicClasses(); }
 
-  // Reads one record of the stream in text mode 0 under the graphic version 0.minor.
   template <class T>
   static std::unique_ptr<T> Read(const Bytes& b, uint8_t minor = 17) {
-    LegacyLoadScope scope;
-    scope.Context().SetLoadedVersion(kLegCadGrf, 0, minor);
-    TMemoryStream s(b);
-    TSReader r(s, 0);
-    std::unique_ptr<TSObject> o = r.Get();
-    auto* t = dynamic_cast<T*>(o.get());
-    if (!t) return nullptr;
-    o.release();
-    return std::unique_ptr<T>(t);
+    return legacytest::ReadGraphicRecord<T>(b, minor);
   }
   static bool HasLine(const EStavixError& e, uint16_t message) {
     const String text = GetMessage(message);
