@@ -133,8 +133,17 @@ double EncodeTime(int h, int n, int s, int ms) {
   return (double(h) * 3600000.0 + double(n) * 60000.0 + double(s) * 1000.0 + double(ms)) / 86400000.0;
 }
 
-// Milliseconds of the day part of a date-time (the fraction counted away from zero).
+// The first and last moment a date-time text can hold (01.01.0001 and
+// 31.12.9999 23:59:59.999).
+constexpr double kFirstDateTime = -693593.0;
+constexpr double kLastDateTime = 2958465.99999999;
+
+// Milliseconds of the day part of a date-time (the fraction counted away
+// from zero). A value of a damaged stream outside the years 1 to 9999 stops
+// at their ends; one that is no number counts as 0.
 void SplitDateTime(double dt, int64_t& days, int64_t& ms) {
+  if (!std::isfinite(dt)) dt = 0;
+  dt = std::clamp(dt, kFirstDateTime, kLastDateTime);
   double whole = std::trunc(dt);
   ms = std::llround(std::fabs(dt - whole) * 86400000.0);
   days = int64_t(whole);
