@@ -554,7 +554,7 @@ struct TGraphicConversion {
     RectBasics(*rect, b);
     if (const auto* pg = dynamic_cast<const TSLO_PGElement*>(&basis)) {
       if (basis.Ident == SLOT_EDinCol || basis.Ident == SLOT_ESondi) b.SetBasePY(pg->InnRect.Top);
-      if (basis.Ident == SLOT_EAusbau) b.SetBasePY(pg->InnRect.Top + pg->GOKBeg);
+      if (basis.Ident == SLOT_EAusbau) b.SetBasePY(AddSaturated(pg->InnRect.Top, pg->GOKBeg));
     }
     ConvertElementSettings(basis, *el);
     Finish(*el, basis.Ident);

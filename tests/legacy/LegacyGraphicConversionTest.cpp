@@ -148,6 +148,31 @@ TEST_F(LegacyGraphicConversion, FarOffPositionsStopAtTheEndsOfTheRange) {
   EXPECT_EQ(near->Basic()->YPos(), 27);
 }
 
+// A well column's base line is its inner top plus its ground level offset;
+// far-off values of a crafted file stop at the end of the range.
+TEST_F(LegacyGraphicConversion, AFarOffWellBaseLineStopsAtTheEndOfTheRange) {
+  const uint8_t m = 15;
+  const int32_t big = 2000000000;
+  std::vector<Bytes> elements;
+  elements.push_back(Rec(m, [&](W& b) {
+    b.Id(3053).GroupBase(SLOT_SObjectFrame).Id(3030).U32(1);
+    b.Id(3054).PGBase(SLOT_EAusbau, big, big).AusbauDP(3, {{6, "FIRST"}});
+    b.U8(1).U8(0).Text("A").Text("B").Text("").U8(0).U8(0).Short("PRJ001", 6).Short("Name", 40).Short("", 40);
+    b.U8('P').I32(0).Short("", 20).Double(0);
+    b.I16(42).Short("INV-1", 16).ScaleP(250).Text("SCALE").Bool(true).Bool(true).Real(2.5).Nil().Nil();
+  }));
+  auto g = LoadGraphic(Rec(m, [&](W& b) { b.Coll(m, elements); }));
+  ASSERT_EQ(g->GraphicObjects()->Count(), 1);
+  auto* frame = g->GraphicObjects()->Element(0)->As<TSClass_SObjectFrame>();
+  ASSERT_TRUE(frame);
+  ASSERT_EQ(frame->GroupObjects()->Count(), 1);
+  TS_Stavix* well = frame->GroupObjects()->ObjectAt(0);
+  ASSERT_TRUE(well && well->GetChild(1));
+  auto* basic = well->GetChild(1)->As<TSClass_GraphicBasic>();
+  ASSERT_TRUE(basic);
+  EXPECT_EQ(basic->BasePY(), std::numeric_limits<int32_t>::max());
+}
+
 TEST_F(LegacyGraphicConversion, GraphicConvertsThroughItsLoader) {
   auto g = LoadGraphic(SampleLayout());
   EXPECT_EQ(g->LListID(), 7);
