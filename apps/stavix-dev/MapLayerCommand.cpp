@@ -18,6 +18,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "maps/GK_Export.h"
 #include "maps/GK_VectorLayer.h"
+#include "maps/TS_EGISLayerListMap.h"
 #include "maps/TS_EGISLayers.h"
 #include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_EGISQueryLayer.h"
@@ -39,28 +40,6 @@ namespace stavix {
 namespace {
 
 constexpr uint32_t kMapEPSG = 4326;
-
-// The map of the command: its layers, its settings (EPSG 4326 for every
-// layer) and the demo project's database; the viewer is the list of layers
-// it was given.
-class TDevMap : public TS_Stavix, public IEGISMapHost {
-  STAVIX_CLASS(TDevMap, TS_Stavix)
- public:
-  void InitProperties() override {
-    inherited::InitProperties();
-    InitStavixClass<TSClass_EGIS_Layers>(1);
-    InitStavixClass<TSClass_EGIS_MapSettings>(2);
-  }
-  TSClass_EGIS_Layers* MapLayers() const override { return GetChild<TSClass_EGIS_Layers>(1); }
-  TSClass_EGIS_MapSettings* MapSettings() const override { return GetChild<TSClass_EGIS_MapSettings>(2); }
-  TSDODatabase* MapDatabase() const override { return Database; }
-  bool HasGISView() const override { return true; }
-  void AddLayerToViewer(std::unique_ptr<gk::GkLayer> layer) override { Viewer.push_back(std::move(layer)); }
-
-  TSDODatabase* Database = nullptr;
-  std::vector<std::unique_ptr<gk::GkLayer>> Viewer;
-};
-STAVIX_IMPLEMENT_CLASS(TDevMap, TS_Stavix)
 
 int ExportLayer(TSClass_EGIS_LayerQuery& layer, const std::filesystem::path& outDir) {
   const gk::GkVectorLayer* kit = layer.TatukVectorLayer();
@@ -101,7 +80,7 @@ int RunMapLayerCommand(const std::string& root, const std::vector<std::string>& 
   int result = 0;
   try {
     TSClass_DatabaseProject* project = session.DemoProject();
-    auto map = TS_Stavix::CreateRoot<TDevMap>();
+    auto map = TS_Stavix::CreateRoot<TSClass_EGIS_LayerListMap>();
     map->Database = &project->NeedDatabase();
     map->MapSettings()->SetEPSGCode(kMapEPSG);
     map->MapSettings()->SetUseMasterEPSG(true);

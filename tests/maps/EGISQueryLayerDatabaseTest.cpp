@@ -23,6 +23,7 @@
 #include "maps/GK_CoordSystem.h"
 #include "maps/GK_VectorLayer.h"
 #include "maps/TS_EGISGeometry.h"
+#include "maps/TS_EGISLayerListMap.h"
 #include "maps/TS_EGISLayers.h"
 #include "maps/TS_SectionTIN.h"
 #include "maps/TS_EGISMapLayout.h"
@@ -65,24 +66,6 @@ using namespace stavix;
 
 namespace {
 
-// A map for the query layer: its layers, settings and database.
-class QueryTestMap : public TS_Stavix, public IEGISMapHost {
-  STAVIX_CLASS(QueryTestMap, TS_Stavix)
- public:
-  void InitProperties() override {
-    inherited::InitProperties();
-    InitStavixClass<TSClass_EGIS_Layers>(1);
-    InitStavixClass<TSClass_EGIS_MapSettings>(2);
-  }
-  TSClass_EGIS_Layers* MapLayers() const override { return GetChild<TSClass_EGIS_Layers>(1); }
-  TSClass_EGIS_MapSettings* MapSettings() const override { return GetChild<TSClass_EGIS_MapSettings>(2); }
-  TSDODatabase* MapDatabase() const override { return Database; }
-  bool HasGISView() const override { return true; }
-  void AddLayerToViewer(std::unique_ptr<gk::GkLayer> layer) override { Viewer.push_back(std::move(layer)); }
-  TSDODatabase* Database = nullptr;
-  std::vector<std::unique_ptr<gk::GkLayer>> Viewer;
-};
-STAVIX_IMPLEMENT_CLASS(QueryTestMap, TS_Stavix)
 
 struct Location {
   int32_t Id;
@@ -119,7 +102,7 @@ class EGISQueryLayerDatabase : public ::testing::Test {
       reg.EPSG = l.EPSG;
       project->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, reg);
     }
-    map_ = TS_Stavix::CreateRoot<QueryTestMap>();
+    map_ = TS_Stavix::CreateRoot<TSClass_EGIS_LayerListMap>();
     map_->Database = db_;
     map_->MapSettings()->SetEPSGCode(4326);
     map_->MapSettings()->SetUseMasterEPSG(true);
@@ -168,7 +151,7 @@ class EGISQueryLayerDatabase : public ::testing::Test {
   TSClass_Databases* registry_ = nullptr;
   TPJO_Database* db_ = nullptr;
   TSClass_DatabaseProject* project_ = nullptr;
-  StavixPtr<QueryTestMap> map_;
+  StavixPtr<TSClass_EGIS_LayerListMap> map_;
   TSClass_EGIS_LayerQuery* layer_ = nullptr;
 };
 
