@@ -7,6 +7,7 @@
 #include "maps/TS_Maps.h"
 #include "legacy/LEG_SystemFiles.h"
 #include "legacy/TS_Legacy.h"
+#include "calculation/TS_Calculation.h"
 #include "reports/TS_Reports.h"
 #include "core/TS_OBJ.h"
 #include "dictionaries/DictionaryFormulaServices.h"
@@ -215,6 +216,8 @@ void RegisterStartupSteps() {
   AddMapClasses();
   // Legacy: the previous generation's record streams and their converters.
   AddLegacyClasses();
+  // Calculation link: configuration, calculation objects, engine input and results.
+  AddCalculationClasses();
   // The exchange-format filters of the previous generation ("IMEXFLTR.SYS";
   // a failure ends the start).
   AddSystemLibraryStep(TSystemLibraryStep::LegacyImportFilters, u"IMEXFLTR.SYS", LoadLegacyImportFilters,
