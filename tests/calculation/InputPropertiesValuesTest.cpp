@@ -16,6 +16,7 @@
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
+#include "model/TS_Table.h"
 #include "service/TS_StavixConfig.h"
 #include "queries/TS_SVQ_LayerQuery.h"
 
@@ -194,6 +195,58 @@ TEST_F(InputPropertiesValuesTest, ProfileDepthsAndVariationProducts) {
   phi->Visible = false;
   EXPECT_EQ(set->VariationCount(), 1);
   EXPECT_EQ(TS_Stavix::CreateRoot<TSClass_InputPropertiesValues>()->VariationCount(), 1);
+}
+
+TEST_F(InputPropertiesValuesTest, ProfileAndGroupGridsPairEntriesByPosition) {
+  auto set = TS_Stavix::CreateRoot<TSClass_InputPropertiesValues>();
+  set->PrepareFromConfig(config_.get(), nullptr, 0, String());
+  TSClass_InputPropertyValue* depth = set->GetPropertyValueByGUID(u"{P-DEPTH}");
+  depth->SetVariationType(V::ipnt_list);
+  depth->SetInputValueList(u"0,x,1,2");
+  set->GetPropertyValueByGUID(u"{P-GAMMA}")->SetInputValueList(u"5,9,6");
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  table->FieldDefs()->AddField(u"DEPTH", u"N", 10, 2);
+  table->FieldDefs()->AddField(u"VALUE", u"N", 10, 2);
+  table->AppendRecord()->SetValue(0, u"stale");
+  depth->BuildProfileInputTable(*table);
+  // "x" gives no record but keeps its position: 9 is never paired.
+  const std::vector<std::pair<String, String>> expected{{u"0", u"5"}, {u"1", u"6"}, {u"2", u"0"}};
+  ASSERT_EQ(table->RecordCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(table->GetRecord(i)->GetValue(0), expected[size_t(i)].first);
+    EXPECT_EQ(table->GetRecord(i)->GetValue(1), expected[size_t(i)].second);
+  }
+
+  phi_->SetEditParameterGroup(true);
+  phi_->SetParameterGroupParams(u"{P-GAMMA},{P-MISSING}");
+  set->PrepareFromConfig(config_.get(), nullptr, 0, String());
+  TSClass_InputPropertyValue* head = set->GetPropertyValueByGUID(u"{P-PHI}");
+  TSClass_InputPropertyValue* member = set->GetPropertyValueByGUID(u"{P-GAMMA}");
+  EXPECT_TRUE(member->IsParameterGroupValue());
+  EXPECT_EQ(member->VariationCount(), 1);
+  head->SetVariationType(V::ipnt_list);
+  head->SetInputValueList(u"30,31,32");
+  member->SetInputValueList(u"17");
+  head->AdjustParameterGroupValueCount(2);
+  EXPECT_EQ(head->InputValueList(), u"30,31");
+  EXPECT_EQ(member->InputValueList(), u"17,0");
+  auto grid = TS_Stavix::CreateRoot<TSClass_Table>();
+  for (const char16_t* f : {u"ROW", u"PHI", u"GAMMA"}) grid->FieldDefs()->AddField(f, u"C", 10, 0);
+  head->BuildParameterGroupInputTable(*grid);
+  EXPECT_EQ(member->VariationType(), V::ipnt_list);
+  ASSERT_EQ(grid->RecordCount(), 2);
+  EXPECT_EQ(grid->GetRecord(1)->GetValue(0), u"2");
+  EXPECT_EQ(grid->GetRecord(1)->GetValue(1), u"31");
+  EXPECT_EQ(grid->GetRecord(1)->GetValue(2), u"0");
+  head->SetVariationType(V::ipnt_increment);
+  head->SetIncrementStart(10);
+  head->SetIncrementEnd(20);
+  head->AdjustParameterGroupIncrement(5);
+  EXPECT_DOUBLE_EQ(head->Increment(), 2.5);
+  head->BuildParameterGroupInputTable(*grid);
+  ASSERT_EQ(grid->RecordCount(), 3);
+  EXPECT_EQ(grid->GetRecord(2)->GetValue(0), u"Inc");
+  EXPECT_EQ(grid->GetRecord(2)->GetValue(1), u"2.5");
 }
 
 class GeothermicParamsTest : public InputPropertiesValuesTest {

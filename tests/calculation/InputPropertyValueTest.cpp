@@ -8,6 +8,8 @@
 #include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_InputProperty.h"
 #include "calculation/TS_InputPropertyValue.h"
+#include "calculation/TS_TolvanConfig.h"
+#include "calculation/TS_TolvanDefinitions.h"
 #include "core/StavixMessages.h"
 #include "core/TS_StavixTree.h"
 #include "core/TS_ValidInfo.h"
@@ -300,7 +302,10 @@ TEST_F(InputPropertyValueTest, ValuesOutsideTheirEditorAlwaysValidate) {
   auto locked = ValueOf(*p);
   locked->AllowEdit = false;
   auto bare = TS_Stavix::CreateRoot<TSClass_InputPropertyValue>();  // no definitions
-  for (auto* v : {hidden.get(), locked.get(), bare.get()}) EXPECT_EQ(Failure(*v), u"");
+  auto config = TS_Stavix::CreateRoot<TSClass_Tolvan_Config>();
+  auto inConfig = TS_Stavix::CreateRuntime<TSClass_InputPropertyValue>(config.get());
+  inConfig->AssignInputPropertyDefinitions(*p, String());
+  for (auto* v : {hidden.get(), locked.get(), bare.get(), inConfig.get()}) EXPECT_EQ(Failure(*v), u"");
   auto plain = ValueOf(*p);
   EXPECT_NE(Failure(*plain), u"");
 }
@@ -376,6 +381,63 @@ TEST_F(InputPropertyValueTest, SectionsAreCheckedAgainstTheirPredecessor) {
     EXPECT_EQ(Failure(*values[0]), u"");  // the first section always passes
     EXPECT_EQ(Failure(*values[1]), c.message ? Prefixed(*values[1], uint16_t(c.message)) : String());
   }
+}
+
+TEST_F(InputPropertyValueTest, InputTypesFollowKindAndAllowedVariations) {
+  using T = TPropertyValueInputType;
+  auto numeric = Numeric();
+  auto text = TS_Stavix::CreateRoot<TSClass_InputProperty>();
+  text->SetPropertyType(iptp_text);
+  text->StringDefinitions()->SetPropertyType(tipt_Simple);
+  const struct {
+    TSClass_InputProperty* property;
+    const char16_t* enumeration;
+    V type;
+    T expected;
+  } cases[] = {
+      {numeric.get(), u"", V::ipnt_constant, T::ipft_numericValue},
+      {numeric.get(), u"1\r\n2", V::ipnt_constant, T::ipft_numericPickup},
+      {numeric.get(), u"1\r\n2", V::ipnt_auto, T::ipft_numericPickup},
+      {numeric.get(), u"", V::ipnt_list, T::ipft_numericList},
+      {numeric.get(), u"1\r\n2", V::ipnt_list, T::ipft_numericPickupList},
+      {numeric.get(), u"", V::ipnt_increment, T::ipft_numericIncrement},
+      {numeric.get(), u"", V::ipnt_statistic, T::ipft_numericStatistic},
+      {numeric.get(), u"", V::ipnt_listAllButton, T::ipft_numericValue},
+      {text.get(), u"", V::ipnt_constant, T::ipft_stringValue},
+      {text.get(), u"", V::ipnt_list, T::ipft_stringPickupList},
+      {text.get(), u"", V::ipnt_increment, T::ipft_numericValue},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.property->PropertyType()) << " " << int(c.type));
+    c.property->NumericDefinitions()->SetEnumeration(c.enumeration);
+    auto v = ValueOf(*c.property);
+    v->SetVariationType(c.type);
+    EXPECT_EQ(v->PropertyValueInputType(), c.expected);
+  }
+  // A kind the definition does not allow falls back to a constant.
+  numeric->NumericDefinitions()->SetEnumeration(String());
+  auto v = ValueOf(*numeric);
+  for (V kind : {V::ipnt_list, V::ipnt_increment, V::ipnt_statistic, V::ipnt_novalue, V::ipnt_listAllButton}) {
+    v->SetVariationType(kind);
+    v->CheckAllowVariation();
+    const bool allowed = kind == V::ipnt_list || kind == V::ipnt_increment || kind == V::ipnt_listAllButton;
+    EXPECT_EQ(v->VariationType(), allowed ? kind : V::ipnt_constant) << int(kind);
+  }
+  v->SetVariationType(V::ipnt_increment);
+  v->SetIncrementStart(1);
+  v->SetIncrementEnd(3);
+  v->SetIncrement(0.5);
+  EXPECT_EQ(v->DisplayValue(), u"Min:1.00 Max:3.00 Inc:0.50");
+  v->SetVariationType(V::ipnt_constant);
+  v->SetInputValue(u"1,5");
+  EXPECT_EQ(v->DisplayValue(), u"1.50");
+}
+
+TEST_F(InputPropertyValueTest, AGroundBehaviourMissingInTheDictionaryShowsAQuestionMark) {
+  auto config = TS_Stavix::CreateRoot<TSClass_Tolvan_Config>();
+  auto behaviour = TS_Stavix::CreateRuntime<TSClass_Tolvan_Analyse_GM_GBehaviour>(config.get());
+  behaviour->SetGBehaviourCode(u"zz");
+  EXPECT_EQ(behaviour->GetUserClassName(), u"?");
 }
 
 }  // namespace
