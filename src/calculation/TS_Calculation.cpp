@@ -1,9 +1,14 @@
 #include "calculation/TS_Calculation.h"
 
+#include "calculation/TS_TolvanFoundation.h"
+#include "calculation/TS_TolvanGroundMass.h"
+
 namespace stavix {
 
 void AddCalculationClasses() {
   // One registration per unit of the area.
+  AddGroundMassClasses();
+  AddFoundationClasses();
 }
 
 }  // namespace stavix
