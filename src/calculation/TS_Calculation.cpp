@@ -1,5 +1,6 @@
 #include "calculation/TS_Calculation.h"
 
+#include "calculation/TS_TolvanExecute.h"
 #include "calculation/TS_TolvanFoundation.h"
 #include "calculation/TS_TolvanGroundMass.h"
 
@@ -7,6 +8,7 @@ namespace stavix {
 
 void AddCalculationClasses() {
   // One registration per unit of the area.
+  AddTolvanExecuteClasses();
   AddGroundMassClasses();
   AddFoundationClasses();
 }

@@ -34,7 +34,7 @@ void TSClass_TolvanO_Foundation::InitProperties() {
   InitProperty<TS_PropertyString>(6);
   InitProperty<TS_PropertyString>(7);
   AnalysesAdded = !LoaderHasClass(8) && LoadedStavix() != nullptr;
-  InitStavixClass(RequireStavixClass(kClassIdTolvanOAnalyses), 8);
+  InitStavixClass(RequireStavixClass(kClassIdTolvanO_Analyses), 8);
   if (InitProperty<TS_PropertyString>(9)) SetUnitSystemGUID(kTolvanDefaultUnitSystemGUID);
   if (InitProperty<TS_PropertyByte>(10)) SetPVBoolean(10, false);
   InitProperty<TS_PropertyString>(11);

@@ -17,8 +17,6 @@ STAVIX_IMPLEMENT_CLASS(TSClass_TolvanO_Coordinates, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_TolvanO_GroundUnit, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_TolvanO_GroundUnits, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_TolvanO_GroundMass, TS_Stavix)
-STAVIX_IMPLEMENT_CLASS(TSClass_TolvanO_Analyse_ExeResult, TS_Stavix)
-STAVIX_IMPLEMENT_CLASS(TSClass_TolvanO_Analyse_ExeResults, TS_Stavix)
 
 void AddGroundMassClasses() {
   static std::once_flag once;
@@ -27,16 +25,10 @@ void AddGroundMassClasses() {
     AddImplementedClass(TSClass_TolvanO_GroundUnit::StaticClassInfo());
     AddImplementedClass(TSClass_TolvanO_GroundUnits::StaticClassInfo());
     AddImplementedClass(TSClass_TolvanO_GroundMass::StaticClassInfo());
-    AddImplementedClass(TSClass_TolvanO_Analyse_ExeResult::StaticClassInfo());
-    AddImplementedClass(TSClass_TolvanO_Analyse_ExeResults::StaticClassInfo());
   });
 }
 
 // ---------------------------------------------------------------- helpers
-
-TSClass_StavixObject* TolvanEnclosingObject(const TS_Stavix& classData) {
-  return static_cast<TSClass_StavixObject*>(classData.GetParentClass(TSClass_StavixObject::StaticClassInfo()));
-}
 
 bool TolvanObjectIsGenerator(const TS_Stavix& classData) {
   TSClass_StavixObject* o = TolvanEnclosingObject(classData);
@@ -140,7 +132,7 @@ void TSClass_TolvanO_GroundMass::InitProperties() {
   if (InitProperty<TS_PropertyString>(1)) SetName(u"GM#");
   if (InitProperty<TS_PropertyString>(2)) SetGUID(Ext_Str::NewGUIDString());
   InitProperty<TS_PropertyString>(3);
-  InitStavixClass(RequireStavixClass(kClassIdTolvanOAnalyses), 4, 1);
+  InitStavixClass(RequireStavixClass(kClassIdTolvanO_Analyses), 4, 1);
   InitStavixClass<TSClass_TolvanO_GroundUnits>(5, 2);
   InitProperty<TS_PropertyString>(6);
   InitStavixClass(RequireStavixClass(kClassIdInputPropertiesValues), 7);
@@ -208,54 +200,26 @@ bool TSClass_TolvanO_GroundMass::ClassIsValid(TTS_ValidInfo& info) {
 
 // ---------------------------------------------------------------- result selections
 
-void TSClass_TolvanO_Analyse_ExeResult::InitProperties() {
-  inherited::InitProperties();
-  InitProperty<TS_PropertyString>(1);
-  InitProperty<TS_PropertyString>(2);
-  InitProperty<TS_PropertyString>(3);
-}
+String TolvanResultSelectionsName() { return GetMessage(3773); }
 
-void TSClass_TolvanO_Analyse_ExeResults::InitProperties() {
-  inherited::InitProperties();
-  LoadClassCollection<TSClass_TolvanO_Analyse_ExeResult>();
-}
-
-String TSClass_TolvanO_Analyse_ExeResults::GetUserClassName() const { return GetMessage(3773); }
-
-void TSClass_TolvanO_Analyse_ExeResults::GetCollectionClassInfo(TCollectionOptions& options) const {
-  inherited::GetCollectionClassInfo(options);
-  options.CollectionClass = &TSClass_TolvanO_Analyse_ExeResult::StaticClassInfo();
-}
-
-TSClass_TolvanO_Analyse_ExeResult* TSClass_TolvanO_Analyse_ExeResults::Result(int index) const {
-  TS_Stavix* o = ObjectAt(index);
-  return o && o->Is<TSClass_TolvanO_Analyse_ExeResult>() ? static_cast<TSClass_TolvanO_Analyse_ExeResult*>(o)
-                                                          : nullptr;
-}
-
-int TSClass_TolvanO_Analyse_ExeResults::CountSelected() const {
+int TolvanCountSelectedResults(const TSClass_TolvanO_Analyse_ExeResults& results) {
   int n = 0;
-  for (int i = 0; i < Count(); ++i)
-    if (TS_Stavix* o = ObjectAt(i); o && o->StateIndex == 1) ++n;
+  for (int i = 0; i < results.Count(); ++i)
+    if (TS_Stavix* o = results.ObjectAt(i); o && o->StateIndex == 1) ++n;
   return n;
 }
 
-int TSClass_TolvanO_Analyse_ExeResults::CountResultType(StringView typeGUID) const {
-  int n = 0;
-  for (int i = 0; i < Count(); ++i)
-    if (auto* r = Result(i); r && SameText(r->ResultAnalysisTypeGUID(), typeGUID)) ++n;
-  return n;
-}
-
-void TSClass_TolvanO_Analyse_ExeResults::DeleteResult(StringView resultGUID) {
-  for (int i = 0; i < Count(); ++i)
-    if (auto* r = Result(i); r && r->ResultAnalysisGUID() == resultGUID) {
-      AtFree(i);
+void TolvanDeleteResult(TSClass_TolvanO_Analyse_ExeResults& results, StringView resultGUID) {
+  for (int i = 0; i < results.Count(); ++i)
+    if (auto* r = results.Result(i); r && r->ResultAnalysisGUID() == resultGUID) {
+      results.AtFree(i);
       return;
     }
 }
 
-bool TSClass_TolvanO_Analyse_ExeResults::HasNeededResultObjects(const TS_Stavix* definition, String& outText) const {
+bool TolvanHasNeededResultObjects(const TSClass_TolvanO_Analyse_ExeResults& results, const TS_Stavix* definition,
+                                  String& outText) {
+  (void)results;
   (void)definition;
   outText = GetMessage(4356);
   return false;

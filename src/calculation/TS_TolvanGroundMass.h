@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "calculation/TS_TolvanExecute.h"
 #include "core/TS_OBJ.h"
 
 namespace stavix {
@@ -21,23 +22,15 @@ class TTS_ValidInfo;
 inline constexpr uint16_t kClassIdTolvanGroundUnit = 802;
 inline constexpr uint16_t kClassIdTolvanGroundUnits = 803;
 inline constexpr uint16_t kClassIdTolvanGroundMass = 804;
-inline constexpr uint16_t kClassIdTolvanOAnalyses = 807;
 inline constexpr uint16_t kClassIdTolvanFoundation = 810;
 inline constexpr uint16_t kClassIdInputPropertiesValuesCollection = 812;
 inline constexpr uint16_t kClassIdTolvanFoundations = 813;
 inline constexpr uint16_t kClassIdInputPropertyValue = 866;
-inline constexpr uint16_t kClassIdInputPropertiesValues = 867;
 inline constexpr uint16_t kClassIdTolvanCoordinates = 1069;
-inline constexpr uint16_t kClassIdTolvanExeResult = 1093;
-inline constexpr uint16_t kClassIdTolvanExeResults = 1094;
 
-// The unit system a calculation object starts with.
-inline constexpr char16_t kTolvanDefaultUnitSystemGUID[] = u"{023F5472-502D-4222-B303-084E59527B23}";
 // The bottom-depth parameter of a ground unit.
 inline constexpr char16_t kTolvanBottomDepthGUID[] = u"{C5B57EBD-231F-436F-B986-F24601D41B18}";
 
-// The location object whose table holds the class data, none outside one.
-TSClass_StavixObject* TolvanEnclosingObject(const TS_Stavix& classData);
 // Whether the enclosing object's general-data field OBJECTOPT is 1.
 bool TolvanObjectIsGenerator(const TS_Stavix& classData);
 
@@ -175,41 +168,19 @@ class TSClass_TolvanO_GroundMass : public TS_Stavix {
   bool ClassIsValid(TTS_ValidInfo& info);
 };
 
-// One analysis result chosen as input of a post-processing execution.
-class TSClass_TolvanO_Analyse_ExeResult : public TS_Stavix {
-  STAVIX_CLASS(TSClass_TolvanO_Analyse_ExeResult, TS_Stavix)
- public:
-  void InitProperties() override;
-  String GetUserClassName() const override { return ResultAnalysisName(); }
-  int32_t GetClassImageIndex() const override { return 97; }
-
-  String ResultAnalysisGUID() const { return GetPVString(1); }
-  void SetResultAnalysisGUID(const String& v) { SetPVString(1, v); }
-  String ResultAnalysisTypeGUID() const { return GetPVString(2); }
-  void SetResultAnalysisTypeGUID(const String& v) { SetPVString(2, v); }
-  String ResultAnalysisName() const { return GetPVString(3); }
-  void SetResultAnalysisName(const String& v) { SetPVString(3, v); }
-};
-
-class TSClass_TolvanO_Analyse_ExeResults : public TS_Stavix {
-  STAVIX_CLASS(TSClass_TolvanO_Analyse_ExeResults, TS_Stavix)
- public:
-  void InitProperties() override;
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 264; }
-  void GetCollectionClassInfo(TCollectionOptions& options) const override;
-
-  TSClass_TolvanO_Analyse_ExeResult* Result(int index) const;
-  // Items ticked in a list (list state 1).
-  int CountSelected() const;
-  // Items of the analysis type, compared ignoring case.
-  int CountResultType(StringView typeGUID) const;
-  void DeleteResult(StringView resultGUID);
-  // Whether the selection satisfies the result types the analysis
-  // definition needs; outText gets the explanation. definition: a
-  // TSClass_Tolvan_Analyse of the configuration, none gives 4356.
-  bool HasNeededResultObjects(const TS_Stavix* definition, String& outText) const;
-};
+// The result selections of a post-processing execution (its child 20).
+// Items ticked in a list (list state 1).
+int TolvanCountSelectedResults(const TSClass_TolvanO_Analyse_ExeResults& results);
+// Removes the item with that ResultAnalysisGUID.
+void TolvanDeleteResult(TSClass_TolvanO_Analyse_ExeResults& results, StringView resultGUID);
+// Whether the selection satisfies the result types the analysis definition
+// (a TSClass_Tolvan_Analyse of the configuration) needs; outText gets the
+// explanation; none gives message 4356 and false.
+bool TolvanHasNeededResultObjects(const TSClass_TolvanO_Analyse_ExeResults& results, const TS_Stavix* definition,
+                                  String& outText);
+// User class name (3773 "Results") and image (264) of the result selections.
+String TolvanResultSelectionsName();
+inline constexpr int32_t kTolvanResultSelectionsImage = 264;
 
 void AddGroundMassClasses();
 
