@@ -122,6 +122,9 @@ class TSClass_TolvanO_Foundations : public TS_Stavix {
   TSClass_TolvanO_Foundation* Foundation(int index) const;
 };
 
+// The configuration's template of new foundation objects; none without a configuration.
+const TS_Stavix* TolvanFoundationTemplate();
+
 void AddFoundationClasses();
 
 }  // namespace stavix

@@ -31,6 +31,8 @@ inline constexpr uint16_t kClassIdTolvanCoordinates = 1069;
 // The bottom-depth parameter of a ground unit.
 inline constexpr char16_t kTolvanBottomDepthGUID[] = u"{C5B57EBD-231F-436F-B986-F24601D41B18}";
 
+// The configuration's default unit system.
+String TolvanDefaultUnitSystem();
 // Whether the enclosing object's general-data field OBJECTOPT is 1.
 bool TolvanObjectIsGenerator(const TS_Stavix& classData);
 
