@@ -33,6 +33,11 @@ void AddGroundMassClasses() {
 
 String TolvanDefaultUnitSystem() { return kTolvanDefaultUnitSystemGUID; }
 
+String TolvanValueUnitAbbreviation(const TS_Stavix* value) {
+  (void)value;
+  return String();
+}
+
 bool TolvanObjectIsGenerator(const TS_Stavix& classData) {
   TSClass_StavixObject* o = TolvanEnclosingObject(classData);
   return o && o->GENDATA_GetFieldContentInteger(u"OBJECTOPT") == 1;

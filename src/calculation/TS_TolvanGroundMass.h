@@ -33,6 +33,8 @@ inline constexpr char16_t kTolvanBottomDepthGUID[] = u"{C5B57EBD-231F-436F-B986-
 
 // The configuration's default unit system.
 String TolvanDefaultUnitSystem();
+// The current unit abbreviation of a value (a TSClass_InputPropertyValue); empty for none.
+String TolvanValueUnitAbbreviation(const TS_Stavix* value);
 // Whether the enclosing object's general-data field OBJECTOPT is 1.
 bool TolvanObjectIsGenerator(const TS_Stavix& classData);
 
