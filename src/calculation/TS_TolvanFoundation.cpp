@@ -1,0 +1,257 @@
+#include "calculation/TS_TolvanFoundation.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
+#include "core/TS_Collections.h"
+#include "core/Variant.h"
+#include "graphics/GfxDeviceContext.h"
+#include "graphics/World.h"
+#include "objects/TS_StavixObject.h"
+
+namespace stavix {
+
+STAVIX_IMPLEMENT_CLASS(TSClass_TolvanO_Foundation, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_TolvanO_Foundations, TS_Stavix)
+
+void AddFoundationClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    AddImplementedClass(TSClass_TolvanO_Foundation::StaticClassInfo());
+    AddImplementedClass(TSClass_TolvanO_Foundations::StaticClassInfo());
+  });
+}
+
+void TSClass_TolvanO_Foundation::InitProperties() {
+  inherited::InitProperties();
+  InitProperty<TS_PropertyString>(1);
+  if (InitProperty<TS_PropertyString>(2)) SetGUID(Ext_Str::NewGUIDString());
+  InitStavixClass(RequireStavixClass(kClassIdInputPropertiesValues), 3);
+  InitStavixClass(RequireStavixClass(kClassIdInputPropertiesValuesCollection), 4);
+  InitProperty<TS_PropertyString>(5);
+  InitProperty<TS_PropertyString>(6);
+  InitProperty<TS_PropertyString>(7);
+  AnalysesAdded = !LoaderHasClass(8) && LoadedStavix() != nullptr;
+  InitStavixClass(RequireStavixClass(kClassIdTolvanO_Analyses), 8);
+  if (InitProperty<TS_PropertyString>(9)) SetUnitSystemGUID(kTolvanDefaultUnitSystemGUID);
+  if (InitProperty<TS_PropertyByte>(10)) SetPVBoolean(10, false);
+  InitProperty<TS_PropertyString>(11);
+  InitProperty<TS_PropertyString>(12);
+  InitProperty<TS_PropertyString>(13);
+}
+
+void TSClass_TolvanO_Foundation::InitRuntimeFields() { inherited::InitRuntimeFields(); }
+
+std::vector<TS_Stavix*> TSClass_TolvanO_Foundation::SectionSets() const {
+  std::vector<TS_Stavix*> sets;
+  if (TS_Stavix* c = SubInputPropertyValues())
+    for (int i = 0; i < c->Count(); ++i)
+      if (TS_Stavix* s = c->ObjectAt(i)) sets.push_back(s);
+  return sets;
+}
+
+namespace {
+constexpr uint16_t kClassIdTolvanFoundationType = 624;
+}
+
+bool TSClass_TolvanO_Foundation::IsGenerator() const {
+  if (GetParentClass(kClassIdTolvanFoundationType)) return true;  // a pre-defined foundation
+  return TolvanObjectIsGenerator(*this);
+}
+TS_Stavix* TSClass_TolvanO_Foundation::GetFoundationType() const { return nullptr; }
+bool TSClass_TolvanO_Foundation::TypeHasSections() const {
+  TS_Stavix* t = GetFoundationType();
+  return t && t->GetPVBoolean(6);
+}
+int64_t TSClass_TolvanO_Foundation::VariationCount() const { return 1; }
+
+String TSClass_TolvanO_Foundation::GetUserClassName() const {
+  String n;
+  if (IsGenerator())
+    n = Name().empty() ? GetMessage(1042) : Name();
+  else
+    n = TreeName();
+  return n.empty() ? Name() : n;
+}
+
+void TSClass_TolvanO_Foundation::SObjectClassData_AfterLoad() {
+  if (TSClass_StavixObject* o = TolvanEnclosingObject(*this)) {
+    o->GENDATA_SetFieldContent(u"LONGNAME", GetUserClassName(), true, false);
+    o->GENDATA_SetFieldContent(u"SHORTNAME", GetUserClassName(), true, false);
+  }
+  PrepareOldSpudcans();
+  PrepareProperties();
+}
+
+void TSClass_TolvanO_Foundation::SObjectClassData_AfterCreate(bool createCopy) {
+  TSClass_StavixObject* o = TolvanEnclosingObject(*this);
+  if (!createCopy) {
+    if (const TS_Stavix* tpl = TolvanFoundationTemplate()) {
+      AssignProperties(tpl);
+      if (o) o->GENDATA_SetFieldContent(u"LONGNAME", tpl->GetPVString(1), true, false);
+      if (tpl->GetPVBoolean(10)) SetUnitSystemGUID(TolvanDefaultUnitSystem());
+    }
+    PrepareProperties();
+  }
+  AfterAddCollectionItem();
+  if (o) {
+    o->GENDATA_SetFieldContent(u"OBJECTGUID", GUID(), true, false);
+    o->GENDATA_SetFieldContentInteger(u"OBJECTOPT", 1, true);
+  }
+}
+void TSClass_TolvanO_Foundation::SObjectClassData_SetName(const String& newName) { SetName(newName); }
+String TSClass_TolvanO_Foundation::SObjectClassData_GetVersion() const { return ConfigVersion(); }
+void TSClass_TolvanO_Foundation::SObjectClassData_SetVersion() {}
+void TSClass_TolvanO_Foundation::AfterAddCollectionItem() {
+  inherited::AfterAddCollectionItem();
+  SetGUID(Ext_Str::NewGUIDString());
+  if (TS_Stavix* type = GetParentClass(kClassIdTolvanFoundationType)) {
+    SetFoundationTypeGUID(type->GetPVString(1));
+    PrepareProperties();
+  }
+}
+void TSClass_TolvanO_Foundation::PrepareProperties() {}
+void TSClass_TolvanO_Foundation::PrepareOldSpudcans() {}
+void TSClass_TolvanO_Foundation::SetupUnitSystem() {}
+void TSClass_TolvanO_Foundation::RefreshFieldContentOnSVObject() {
+  TSClass_StavixObject* o = TolvanEnclosingObject(*this);
+  if (!o) return;
+  o->GENDATA_SetFieldContent(u"LONGNAME", GetUserClassName(), true, false);
+  o->GENDATA_SetFieldContent(u"SHORTNAME", GetUserClassName(), true, false);
+  o->GENDATA_SetFieldContent(u"RESOBJNAME", TreeName(), true, false);
+}
+
+const TS_Stavix* TolvanFoundationTemplate() { return nullptr; }
+namespace {
+
+constexpr char16_t kSpudcanDiameterGUID[] = u"{F3F3D393-E517-4367-BEBC-F3F18F9978DF}";
+constexpr char16_t kSpudcanHeightGUID[] = u"{80D273AE-2167-4ADA-A07A-A75FF1E32EF6}";
+constexpr char16_t kSpudcanShapeGUID[] = u"{4C10E884-2922-4210-9DAC-C9F08CED4BE9}";
+constexpr char16_t kSpudcanRatioGUID[] = u"{F445865E-E052-42ED-942D-4EA1B95D4DF7}";
+
+// The value of the property in the set (a TSClass_InputPropertiesValues), none when missing.
+const TS_Stavix* FindValue(const TS_Stavix* set, StringView propertyGUID) {
+  for (int i = 0; set && i < set->Count(); ++i)
+    if (const TS_Stavix* v = set->ObjectAt(i); v && SameText(v->GetPVString(1), propertyGUID)) return v;
+  return nullptr;
+}
+
+// The number of a value's InputValue ("." or "," as separator); 0 when it is none.
+double RealOf(const TS_Stavix& value) {
+  double d = 0;
+  return TryStrToFloat(Ext_Str::ReplaceChar(Ext_Str::Trim(value.GetPVString(2)), u',', u'.'), d) ? d : 0;
+}
+
+}  // namespace
+
+TTolvanSpudcanPreview TSClass_TolvanO_Foundation::BuildSpudcanPreview(TStavixClassPreviewOptions options) const {
+  TTolvanSpudcanPreview p;
+  const std::vector<TS_Stavix*> sets = SectionSets();
+  double D = 0, S = 0;
+  for (const TS_Stavix* set : sets)
+    if (const TS_Stavix* d = FindValue(set, kSpudcanDiameterGUID)) {
+      D = std::max(D, RealOf(*d));
+      if (const TS_Stavix* h = FindValue(set, kSpudcanHeightGUID)) S += RealOf(*h);
+    }
+  if (D == 0) D = 3;
+  const double e = D / 5, l = D / 3, t = D / 2 + e, R = D / 2;
+  const bool edit = (options & (1u << tscpro_EditPreview)) != 0;
+  String shape;
+  double c = 0, g = 0, H = 0;
+  if (edit) {
+    const TS_Stavix* own = InputPropertiesValues();
+    const TS_Stavix* shapeValue = FindValue(own, kSpudcanShapeGUID);
+    shape = shapeValue ? shapeValue->GetPVString(2) : String(u"unknown");
+    const TS_Stavix* ratioValue = FindValue(own, kSpudcanRatioGUID);
+    double ratio = ratioValue ? RealOf(*ratioValue) : 1;
+    if (ratio == 0) ratio = 1;
+    if (SameText(shape, u"Circular") || SameText(shape, u"Square"))
+      c = D;
+    else if (SameText(shape, u"Triangular") || SameText(shape, u"Rectangular"))
+      c = D / ratio;
+    g = D / 10;
+    H = D;
+  }
+  p.WorldWidth = D + 2 * e;
+  p.WorldHeight = S + 1 + g + H;
+  auto line = [&](double x1, double y1, double x2, double y2) { p.Lines.push_back({x1, y1, x2, y2}); };
+  // the can
+  line(e + l, 0, D + e - l, 0);
+  line(e + l, 0, e, 0.7);
+  line(e, 0.7, e, 1);
+  line(D + e - l, 0, D + e, 0.7);
+  line(D + e, 0.7, D + e, 1);
+  line(0, 1, D + 2 * e, 1);
+  // the sections, from the top down
+  double y = S + 1, w = 0;
+  for (const TS_Stavix* set : sets) {
+    if (set->Count() < 2 || !set->ObjectAt(0) || !set->ObjectAt(1)) continue;
+    const double d = RealOf(*set->ObjectAt(0)), h = RealOf(*set->ObjectAt(1));
+    line(t - w, y, t - d / 2, y - h);
+    line(t + w, y, t + d / 2, y - h);
+    w = d / 2;
+    y -= h;
+  }
+  if (!edit) return p;
+  const double y0 = S + 1 + D / 10;
+  if (SameText(shape, u"Circular")) {
+    p.HasCircle = true;
+    p.CX = t;
+    p.CY = y0 + R;
+    p.R = R;
+  } else if (SameText(shape, u"Square") || SameText(shape, u"Rectangular")) {
+    p.HasRectangle = true;
+    p.RX1 = t - R;
+    p.RY1 = y0;
+    p.RX2 = t + R;
+    p.RY2 = y0 + (SameText(shape, u"Square") ? D : c);
+  } else if (SameText(shape, u"Triangular")) {
+    line(t - R, y0, t - R, y0 + c);
+    line(t - R, y0 + c, t + R, y0 + c);
+    line(t + R, y0 + c, t - R, y0);
+  }
+  return p;
+}
+
+bool TSClass_TolvanO_Foundation::DrawClassEditPreview(gfx::DeviceContext& drawDC, const TRect& destination,
+                                                      TStavixClassPreviewOptions options) const {
+  TS_Stavix* type = GetFoundationType();
+  if (!type || type->GetPVByte(8) != tolvfddt_spudcan) return false;
+  const TTolvanSpudcanPreview p = BuildSpudcanPreview(options);
+  // world y up: the lower-left corner sits at the bottom of the rectangle
+  TWO_System world(0, 0, p.WorldWidth, p.WorldHeight, destination.Left, destination.Bottom, destination.Right,
+                   destination.Top, true, FitType::Center);
+  for (const auto& ln : p.Lines) {
+    drawDC.MoveTo(world.ConWX(ln.X1), world.ConWY(ln.Y1));
+    drawDC.LineTo(world.ConWX(ln.X2), world.ConWY(ln.Y2));
+  }
+  if (p.HasCircle)
+    drawDC.Ellipse(world.ConWX(p.CX - p.R), world.ConWY(p.CY + p.R), world.ConWX(p.CX + p.R),
+                   world.ConWY(p.CY - p.R));
+  if (p.HasRectangle)
+    drawDC.Rectangle(world.ConWX(p.RX1), world.ConWY(p.RY2), world.ConWX(p.RX2), world.ConWY(p.RY1));
+  return true;
+}
+
+void TSClass_TolvanO_Foundations::InitProperties() {
+  inherited::InitProperties();
+  LoadClassCollection<TSClass_TolvanO_Foundation>();
+}
+
+String TSClass_TolvanO_Foundations::GetUserClassName() const { return GetMessage(4354); }
+
+void TSClass_TolvanO_Foundations::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionClass = &TSClass_TolvanO_Foundation::StaticClassInfo();
+  options.CheckUniqueProperty = 2;
+}
+
+TSClass_TolvanO_Foundation* TSClass_TolvanO_Foundations::Foundation(int index) const {
+  TS_Stavix* o = ObjectAt(index);
+  return o && o->Is<TSClass_TolvanO_Foundation>() ? static_cast<TSClass_TolvanO_Foundation*>(o) : nullptr;
+}
+
+}  // namespace stavix
