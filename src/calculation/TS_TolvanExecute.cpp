@@ -1,13 +1,27 @@
 #include "calculation/TS_TolvanExecute.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <system_error>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "calculation/TS_TolvanEngineXML.h"
+#include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "core/RequestScope.h"
+#include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
 #include "objects/TS_StavixObject.h"
+#include "platform/ChildProcess.h"
 #include "projectstore/TS_DatabaseProject.h"
 
 namespace stavix {
@@ -18,6 +32,119 @@ STAVIX_IMPLEMENT_CLASS(TSClass_TolvanO_AnalyseExecute, TS_Stavix)
 
 TSClass_StavixObject* TolvanEnclosingObject(const TS_Stavix& classData) {
   return static_cast<TSClass_StavixObject*>(classData.GetParentClass(TSClass_StavixObject::StaticClassInfo()));
+}
+
+// ---------------------------------------------------------------- engine run
+
+TTolvanRunFolder::TTolvanRunFolder(const std::string& parent) {
+  std::string base = parent;
+  if (base.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    base = tmp && *tmp ? tmp : "/tmp";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string pattern = base + "/stavix-engine-XXXXXX";
+  // mkdtemp makes the folder with mode 0700
+  if (!::mkdtemp(pattern.data()))
+    throw EStavixError::CreateStr(FromUtf8("The run folder of the calculation engine cannot be made in " + base + ": " +
+                                std::strerror(errno)));
+  path_ = pattern;
+}
+
+TTolvanRunFolder::~TTolvanRunFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+TTolvanEngineRun RunTolvanEngine(const std::string& engine, const std::string& inputFile,
+                                 const std::string& runFolder, const TTolvanRunOptions& options) {
+  platform::TChildProcessRequest request;
+  request.Program = engine;
+  request.Arguments = {inputFile};
+  request.NullInput = true;
+  request.WorkingFolder = runFolder;
+  request.TimeOut = options.TimeOut;
+  // the engine's own output on its standard streams is kept short; its
+  // results come as files
+  request.OutputCap = size_t(1) << 20;
+  const std::atomic<bool>* requestCancel = TRequestScope::CurrentCancelFlag();
+  const std::function<bool()> cancelled = options.Cancelled;
+  request.Cancelled = [requestCancel, cancelled] {
+    return (requestCancel && requestCancel->load()) || (cancelled && cancelled());
+  };
+  const platform::TChildProcessResult r = platform::RunChildProcess(request);
+  TTolvanEngineRun run;
+  run.Description = platform::DescribeChildProcessEnd(request, r);
+  run.ExitCode = r.ExitCode;
+  switch (r.End) {
+    case platform::TChildProcessEnd::Exited:
+    case platform::TChildProcessEnd::Signalled:
+    case platform::TChildProcessEnd::OutputTooLong:
+      run.End = TTolvanEngineEnd::Finished;
+      break;
+    case platform::TChildProcessEnd::StartFailed:
+      run.End = TTolvanEngineEnd::NotStarted;
+      break;
+    case platform::TChildProcessEnd::Cancelled:
+      run.End = TTolvanEngineEnd::Cancelled;
+      break;
+    case platform::TChildProcessEnd::TimedOut:
+      run.End = TTolvanEngineEnd::TimedOut;
+      break;
+  }
+  return run;
+}
+
+TTolvanRunOutcome RunTolvanEngineDocument(const String& engine, TTolvanXmlOut& inputDocument,
+                                          const std::function<void(const String& resultFile)>& readResult,
+                                          const TTolvanRunOptions& options) {
+  const std::string enginePath = ToUtf8(engine);
+  struct stat st {};
+  if (enginePath.empty() || ::stat(enginePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    throw EStavixError::CreateResFmt(3692, {engine});
+  TTolvanRunFolder folder(options.TemporaryFolder);
+  const std::string inputFile = folder.File("input.xml");
+  const std::string outputFile = folder.File("output.xml");
+  inputDocument.Set(u"output-filename", FromUtf8(outputFile));
+  {
+    const std::string text = TolvanXmlText(inputDocument);
+    std::ofstream out(inputFile, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), std::streamsize(text.size()));
+    std::ofstream empty(outputFile, std::ios::binary | std::ios::trunc);
+    if (!out || !empty) throw EStavixError::CreateResFmt(1632, {FromUtf8(inputFile)});
+  }
+  TTolvanRunOutcome outcome;
+  outcome.Run = RunTolvanEngine(enginePath, inputFile, folder.Path(), options);
+  switch (outcome.Run.End) {
+    case TTolvanEngineEnd::NotStarted:
+      throw EStavixError::CreateStr(u"The calculation engine " + engine +
+                                    u" could not be started: " + FromUtf8(outcome.Run.Description));
+    case TTolvanEngineEnd::TimedOut:
+      throw EStavixError::CreateStr(u"The calculation engine " + engine + u" gave " +
+                                    FromUtf8(outcome.Run.Description) + u" and was stopped.");
+    case TTolvanEngineEnd::Cancelled:
+      return outcome;  // nothing is read; the run folder goes with the engine's files
+    case TTolvanEngineEnd::Finished:
+      break;
+  }
+  const String output = FromUtf8(outputFile);
+  const auto document = LoadTolvanXmlFile(output);
+  const TTolvanEngineMessages messages = ReadTolvanEngineMessages(*document);
+  outcome.ErrorCount = messages.ErrorCount;
+  outcome.WarningCount = messages.WarningCount;
+  for (const TTolvanEngineMessage& m : messages.Records)
+    outcome.MessageRecords.push_back({m.Type, m.Category, m.Message, m.ID, m.AnalysisGUID});
+  outcome.HasExecuteMessage = ReadTolvanExecuteMessage(*document, outcome.ExecuteMessage);
+  for (int n = 1; n <= 1000000; ++n) {
+    const String file = TolvanResultFileName(output, n);
+    if (!FileExists(file)) break;
+    if (options.Cancelled && options.Cancelled()) break;
+    if (const std::atomic<bool>* flag = TRequestScope::CurrentCancelFlag(); flag && flag->load()) break;
+    if (readResult) readResult(file);
+    ++outcome.ResultsRead;
+    TryDeleteFile(file);
+  }
+  return outcome;
 }
 
 // ---------------------------------------------------------------- result selections

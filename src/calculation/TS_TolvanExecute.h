@@ -81,6 +81,70 @@ struct TTolvanRunOptions {
   std::string TemporaryFolder;
 };
 
+// A private folder (mode 0700) for the files of one engine run, removed with
+// everything in it when the object ends, also after an error or a cancel.
+class TTolvanRunFolder {
+ public:
+  // Made under the folder (empty: the system's temporary folder); raises
+  // EStavixError when it cannot be made.
+  explicit TTolvanRunFolder(const std::string& parent = std::string());
+  ~TTolvanRunFolder();
+  TTolvanRunFolder(const TTolvanRunFolder&) = delete;
+  TTolvanRunFolder& operator=(const TTolvanRunFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  // A file of the folder.
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+enum class TTolvanEngineEnd : uint8_t { Finished, NotStarted, Cancelled, TimedOut };
+
+struct TTolvanEngineRun {
+  TTolvanEngineEnd End = TTolvanEngineEnd::NotStarted;
+  int ExitCode = -1;
+  std::string Description;  // how the engine ended, for the log
+};
+
+// Starts the engine with the argument vector [engine, input path] (no
+// shell), standard input on the null device, no inherited descriptors, in
+// a process group of its own with the run folder as working folder, and
+// waits for its end. The options' cancel test and the request's cancel flag
+// are polled; a cancel or the time-out kills the group. The engine is always
+// reaped before the call returns.
+TTolvanEngineRun RunTolvanEngine(const std::string& engine, const std::string& inputFile,
+                                 const std::string& runFolder, const TTolvanRunOptions& options);
+
+class TTolvanXmlOut;
+
+// What one engine run gave.
+struct TTolvanRunOutcome {
+  TTolvanEngineRun Run;
+  int ErrorCount = 0;
+  int WarningCount = 0;
+  // The output document's engine messages (G1GRWAER records): type,
+  // category, message, ID, analysisGUID each.
+  std::vector<std::vector<String>> MessageRecords;
+  bool HasExecuteMessage = false;
+  String ExecuteMessage;
+  // The numbered result documents handed to the reader, in order.
+  int ResultsRead = 0;
+};
+
+// One run of the engine on one input document, inside a private run folder:
+// the document (its document element gets output-filename last) is written
+// to "input.xml", an empty "output.xml" is made, the engine runs; unless it
+// was cancelled, the output document's messages are read and every numbered
+// result document output_1.xml, output_2.xml ... up to the first missing one
+// is handed to readResult. The run folder is removed in every case.
+// Errors: 3692 when the engine does not exist, a plain error when it cannot
+// be started or does not end within the time-out, 1632 for an unreadable
+// output document; an error of readResult passes on.
+TTolvanRunOutcome RunTolvanEngineDocument(const String& engine, TTolvanXmlOut& inputDocument,
+                                          const std::function<void(const String& resultFile)>& readResult,
+                                          const TTolvanRunOptions& options);
+
 // The execution (class id 811).
 class TSClass_TolvanO_AnalyseExecute : public TS_Stavix {
   STAVIX_CLASS(TSClass_TolvanO_AnalyseExecute, TS_Stavix)
