@@ -3,6 +3,7 @@
 #include "calculation/TS_Calculation.h"
 #include "calculation/TS_TolvanGroundMass.h"
 #include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
 #include "core/TS_ValidInfo.h"
 
 namespace stavix {
@@ -10,6 +11,12 @@ namespace {
 
 class TolvanGroundMassTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    RegisterAllClassTables();
+    AddCalculationClasses();
+    LoadMessageTables();
+    SetUserLanguageValue(TResourceLanguage::sstr_english);
+  }
   void SetUp() override {
     AddCalculationClasses();
     mass = TS_Stavix::CreateRoot<TSClass_TolvanO_GroundMass>();
