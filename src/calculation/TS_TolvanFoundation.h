@@ -90,7 +90,7 @@ class TSClass_TolvanO_Foundation : public TS_Stavix {
   // --- computed ---
   bool IsGenerator() const;
   // The configuration's foundation type (TSClass_Tolvan_FoundationType) of FoundationTypeGUID, none when unknown.
-  TS_Stavix* GetFoundationType() const;
+  TSClass_Tolvan_FoundationType* GetFoundationType() const;
   bool TypeHasSections() const;
   int64_t VariationCount() const;
   int64_t GetVariationCount() const { return VariationCount(); }

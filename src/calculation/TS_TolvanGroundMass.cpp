@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <mutex>
 
+#include "calculation/TS_TolvanConfig.h"
+#include "calculation/TS_TolvanDefinitions.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/Format.h"
 #include "core/TS_ValidInfo.h"
+#include "dictionaries/TS_Dictionary.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
 
@@ -30,38 +33,6 @@ void AddGroundMassClasses() {
 }
 
 // ---------------------------------------------------------------- helpers
-
-String TolvanDefaultUnitSystem() { return kTolvanDefaultUnitSystemGUID; }
-
-String TolvanValueUnitAbbreviation(const TS_Stavix* value) {
-  (void)value;
-  return String();
-}
-
-bool TolvanObjectIsGenerator(const TS_Stavix& classData) {
-  TSClass_StavixObject* o = TolvanEnclosingObject(classData);
-  return o && o->GENDATA_GetFieldContentInteger(u"OBJECTOPT") == 1;
-}
-
-// ---------------------------------------------------------------- coordinates
-
-String TSClass_TolvanO_Coordinates::GetUserClassName() const { return GetMessage(2753); }
-
-// ---------------------------------------------------------------- ground unit
-
-void TSClass_TolvanO_GroundUnit::InitProperties() {
-  inherited::InitProperties();
-  InitProperty<TS_PropertyReal>(1);
-  InitProperty<TS_PropertyString>(2);
-  InitProperty<TS_PropertyString>(3);
-  InitStavixClass(RequireStavixClass(kClassIdInputPropertiesValues), 4);
-  InitStavixClass(RequireStavixClass(kClassIdInputPropertyValue), 5);
-}
-
-void TSClass_TolvanO_GroundUnit::InitRuntimeFields() {
-  inherited::InitRuntimeFields();
-  HasConfigAnalysis = false;
-}
 
 namespace {
 
@@ -97,6 +68,48 @@ void MoveFollowing(const TSClass_TolvanO_GroundUnit& from, double difference) {
 
 }  // namespace
 
+
+String TolvanDefaultUnitSystem() {
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  return config ? config->DefaultUnitSystemGUID() : String(kTolvanDefaultUnitSystemGUID);
+}
+
+String TolvanConfigFileVersion() {
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  return config ? config->ConfigFileVersion() : String();
+}
+
+String TolvanValueUnitAbbreviation(const TS_Stavix* value) {
+  (void)value;
+  return String();
+}
+
+bool TolvanObjectIsGenerator(const TS_Stavix& classData) {
+  TSClass_StavixObject* o = TolvanEnclosingObject(classData);
+  return o && o->GENDATA_GetFieldContentInteger(u"OBJECTOPT") == 1;
+}
+
+// ---------------------------------------------------------------- coordinates
+
+String TSClass_TolvanO_Coordinates::GetUserClassName() const { return GetMessage(2753); }
+
+// ---------------------------------------------------------------- ground unit
+
+void TSClass_TolvanO_GroundUnit::InitProperties() {
+  inherited::InitProperties();
+  InitProperty<TS_PropertyReal>(1);
+  InitProperty<TS_PropertyString>(2);
+  InitProperty<TS_PropertyString>(3);
+  InitStavixClass(RequireStavixClass(kClassIdInputPropertiesValues), 4);
+  InitStavixClass(RequireStavixClass(kClassIdInputPropertyValue), 5);
+}
+
+void TSClass_TolvanO_GroundUnit::InitRuntimeFields() {
+  inherited::InitRuntimeFields();
+  HasConfigAnalysis = false;
+}
+
+
 void TSClass_TolvanO_GroundUnit::SetDefaults() {
   inherited::SetDefaults();
   // older data named the behaviours in full
@@ -107,6 +120,12 @@ void TSClass_TolvanO_GroundUnit::SetDefaults() {
     SetGroundBehaviour(u"c");
   else if (SameText(b, u"Rock"))
     SetGroundBehaviour(u"r");
+  // a ground type stored as a dictionary code becomes its text
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  const TSClass_Dictionary* types = config ? config->DictionaryGroundType() : nullptr;
+  String text;
+  if (types && !GroundType().empty() && types->SEARCH_DefaultLong(GroundType(), text, false) && !text.empty())
+    SetGroundType(text);
 }
 
 TSClass_TolvanO_GroundMass* TSClass_TolvanO_GroundUnit::GroundMass() const {
@@ -121,7 +140,13 @@ double TSClass_TolvanO_GroundUnit::Top() const {
   return prev ? prev->Bottom() : 0;
 }
 
-String TSClass_TolvanO_GroundUnit::GroundBehaviourName() const { return u"?"; }
+String TSClass_TolvanO_GroundUnit::GroundBehaviourName() const {
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  const TSClass_Dictionary* dictionary = config ? config->DictionaryGroundBehaviour() : nullptr;
+  String text;
+  if (dictionary && dictionary->SEARCH_DefaultLong(GroundBehaviour(), text, false) && !text.empty()) return text;
+  return u"?";
+}
 
 bool TSClass_TolvanO_GroundUnit::IsGenerator() const {
   TSClass_TolvanO_GroundMass* m = GroundMass();
@@ -315,7 +340,7 @@ void TSClass_TolvanO_GroundMass::SObjectClassData_AfterCreate(bool createCopy) {
 }
 void TSClass_TolvanO_GroundMass::SObjectClassData_SetName(const String& newName) { SetName(newName); }
 String TSClass_TolvanO_GroundMass::SObjectClassData_GetVersion() const { return ConfigVersion(); }
-void TSClass_TolvanO_GroundMass::SObjectClassData_SetVersion() {}
+void TSClass_TolvanO_GroundMass::SObjectClassData_SetVersion() { SetPVString(11, TolvanConfigFileVersion()); }
 void TSClass_TolvanO_GroundMass::AfterAddCollectionItem() {
   inherited::AfterAddCollectionItem();
   SetGUID(Ext_Str::NewGUIDString());
@@ -369,10 +394,24 @@ void TolvanDeleteResult(TSClass_TolvanO_Analyse_ExeResults& results, StringView 
 
 bool TolvanHasNeededResultObjects(const TSClass_TolvanO_Analyse_ExeResults& results, const TS_Stavix* definition,
                                   String& outText) {
-  (void)results;
-  (void)definition;
-  outText = GetMessage(4356);
-  return false;
+  const auto* analyse = definition ? const_cast<TS_Stavix*>(definition)->As<TSClass_Tolvan_Analyse>() : nullptr;
+  if (!analyse) {
+    outText = GetMessage(4356);
+    return false;
+  }
+  bool ok = true;
+  outText = Headed(5284);
+  const TSClass_Tolvan_Analyse_ExeResultTypes* types = analyse->ExeResultTypes();
+  for (int i = 0; types && i < types->Count(); ++i) {
+    const TSClass_Tolvan_Analyse_ExeResultType* t = types->Item(i);
+    if (!t) continue;
+    outText += t->GetUserClassName() + u": " + kLineBreak + GetMessage(5934) + u": " +
+               IntToStr(t->MinSelectedResults()) + u"  -  " + GetMessage(4082) + u": " +
+               IntToStr(t->MaxSelectedResults()) + kLineBreak + kLineBreak;
+    const int n = results.CountResultType(t->GetPVString(1));
+    if (n < t->MinSelectedResults() || n > t->MaxSelectedResults()) ok = false;
+  }
+  return ok;
 }
 
 }  // namespace stavix

@@ -31,8 +31,10 @@ inline constexpr uint16_t kClassIdTolvanCoordinates = 1069;
 // The bottom-depth parameter of a ground unit.
 inline constexpr char16_t kTolvanBottomDepthGUID[] = u"{C5B57EBD-231F-436F-B986-F24601D41B18}";
 
-// The configuration's default unit system.
+// The configuration's default unit system (the built-in one without a configuration).
 String TolvanDefaultUnitSystem();
+// The configuration's ConfigFileVersion; empty without a configuration.
+String TolvanConfigFileVersion();
 // The current unit abbreviation of a value (a TSClass_InputPropertyValue); empty for none.
 String TolvanValueUnitAbbreviation(const TS_Stavix* value);
 // Whether the enclosing object's general-data field OBJECTOPT is 1.
