@@ -229,9 +229,9 @@ void TSClass_InputPropertiesValues::AddToRecord(TSClass_Record& destinationRecor
     if (!value->CanAddToStructure(fldNamePrefix, fldName)) continue;
     const int index = recordStructure.FindFieldIndex(fldName);
     if (index < 0) continue;
-    destinationRecord.AddValue(index, value->ResultValue());
+    destinationRecord.SetValue(index, value->ResultValue());
     const int unitIndex = recordStructure.FindFieldIndex(fldName + u"_UNIT");
-    if (unitIndex >= 0) destinationRecord.AddValue(unitIndex, value->GetCurrentUnitAbbreviation());
+    if (unitIndex >= 0) destinationRecord.SetValue(unitIndex, value->GetCurrentUnitAbbreviation());
   }
 }
 
@@ -334,6 +334,72 @@ void TSClass_InputPropertyValue::GetProfileDepthValues(std::vector<String>& list
   double running = start + step;
   for (int n = 0; n < kMaxProfileRangeSteps && running <= end; ++n, running += step)
     list.push_back(FloatToDotStrGeneral(running));
+}
+
+namespace {
+void IpvsClearRecords(TSClass_Table& table) {
+  while (table.RecordCount() > 0) table.DeleteRecord(table.RecordCount() - 1);
+}
+String IpvsNumberText(const String& text) {
+  bool ok;
+  const double v = TextToFloatCheck(text, ok);
+  return FloatToDotStrGeneral(ok ? v : 0);
+}
+}  // namespace
+
+void TSClass_InputPropertyValue::BuildProfileInputTable(TSClass_Table& inputTable) const {
+  IpvsClearRecords(inputTable);
+  const TSClass_InputPropertyValue* profile = GetProfileValue();
+  if (!profile) return;
+  std::vector<String> depths;
+  GetProfileDepthValues(depths);
+  const std::vector<String> values = SplitInputPropertyList(profile->InputValueList());
+  for (size_t i = 0; i < depths.size(); ++i) {
+    bool ok;
+    const double depth = TextToFloatCheck(depths[i], ok);
+    if (!ok) continue;  // keeps its position for the pairing
+    TSClass_Record* record = inputTable.AppendRecord();
+    record->SetValue(0, FloatToDotStrGeneral(depth));
+    record->SetValue(1, IpvsNumberText(i < values.size() ? values[i] : String()));
+  }
+}
+
+void TSClass_InputPropertyValue::BuildParameterGroupInputTable(TSClass_Table& inputTable) {
+  using V = TInputPropertyVariationType;
+  IpvsClearRecords(inputTable);
+  std::vector<TSClass_InputPropertyValue*> group{this};
+  GetParameterGroupValues(group);
+  const V kind = VariationType();
+  std::vector<String> labels;
+  if (kind == V::ipnt_list) {
+    const size_t n = SplitInputPropertyList(InputValueList()).size();
+    for (size_t i = 0; i < n; ++i) labels.push_back(IntToStr(int64_t(i + 1)));
+  } else if (kind == V::ipnt_increment) {
+    labels = {u"Min", u"Max", u"Inc"};
+  } else {
+    labels = {u"1"};
+  }
+  std::vector<TSClass_Record*> rows;
+  for (const String& label : labels) {
+    rows.push_back(inputTable.AppendRecord());
+    rows.back()->SetValue(0, label);
+  }
+  for (size_t column = 0; column < group.size(); ++column) {
+    TSClass_InputPropertyValue* v = group[column];
+    v->SetVariationType(kind);
+    const int field = int(column + 1);
+    if (kind == V::ipnt_list) {
+      const std::vector<String> entries = SplitInputPropertyList(v->InputValueList());
+      for (size_t i = 0; i < rows.size(); ++i)
+        rows[i]->SetValue(field, IpvsNumberText(i < entries.size() ? entries[i] : String()));
+    } else if (kind == V::ipnt_increment) {
+      rows[0]->SetValue(field, FloatToDotStrGeneral(v->IncrementStart()));
+      rows[1]->SetValue(field, FloatToDotStrGeneral(v->IncrementEnd()));
+      rows[2]->SetValue(field, FloatToDotStrGeneral(v->Increment()));
+    } else {
+      rows[0]->SetValue(field, IpvsNumberText(v->InputValue()));
+    }
+  }
 }
 
 void TSClass_InputPropertyValue::GetParameterGroupValues(std::vector<TSClass_InputPropertyValue*>& items) const {

@@ -334,9 +334,13 @@ String TSClass_InputPropertyValue::RoundNumericValueList(const String& list) con
     bool ok;
     const double v = IpvNumberOrZero(e, ok);
     if (!ok) continue;
-    // Half away from zero on the decimal digits.
+    // Half away from zero on the decimals as written: a text like 1.005 is
+    // a half even though its binary number lies just below it.
     const double scale = std::pow(10.0, decimals);
-    const double r = std::round(v * scale) / scale;
+    const double scaled = v * scale;
+    double r = v;
+    if (std::isfinite(scaled))
+      r = std::round(scaled + std::copysign(1e-9 * std::max(1.0, std::fabs(scaled)), scaled)) / scale;
     e = FloatToDotStrFixed(decimals, r);
   }
   return JoinInputPropertyList(entries);

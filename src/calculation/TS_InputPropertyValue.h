@@ -17,6 +17,7 @@ namespace stavix {
 
 class TSClass_InputPropertiesValues;
 class TSClass_StavixTreeNode;
+class TSClass_Table;
 class TSClass_Tolvan_Unit;
 class TTS_ValidInfo;
 
@@ -187,9 +188,14 @@ class TSClass_InputPropertyValue : public TS_Stavix {
   TSClass_InputPropertyValue* GetProfileValue() const;
   bool IsProfileValue() const;
   void GetProfileDepthValues(std::vector<String>& list) const;
+  // The profile grid: field 0 the depth, field 1 the value at that depth.
+  void BuildProfileInputTable(TSClass_Table& inputTable) const;
   void GetParameterGroupValues(std::vector<TSClass_InputPropertyValue*>& items) const;
   bool IsParameterGroupValue() const;
   void AdjustParameterGroupValueCount(int newCount);
+  // The group grid: field 0 labels the row, then one column per group value
+  // (the head first); the members take the head's variation kind.
+  void BuildParameterGroupInputTable(TSClass_Table& inputTable);
   void AdjustParameterIncrement(int valueCount);
   void AdjustParameterIncrementEnd(int valueCount);
   void AdjustParameterGroupIncrement(int valueCount);

@@ -14,7 +14,9 @@
 #include "calculation/TS_TolvanEngineXML.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "calculation/TS_TolvanLayoutData.h"
 #include "core/RequestScope.h"
+#include "core/SDAction.h"
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -22,6 +24,7 @@
 #include "core/TS_Property.h"
 #include "objects/TS_StavixObject.h"
 #include "platform/ChildProcess.h"
+#include "projectstore/SDO_BAS.h"
 #include "projectstore/TS_DatabaseProject.h"
 
 namespace stavix {
@@ -255,12 +258,123 @@ void TSClass_TolvanO_AnalyseExecute::AfterAddCollectionItem() {
   SetGUID(Ext_Str::NewGUIDString());
 }
 
+void TSClass_TolvanO_AnalyseExecute::SObjectClassData_AfterLoad() {
+  RefreshFieldContentOnSVObject();
+  // PENDING(calculation): PrepareProperties builds the value set from the
+  // configured input properties once the value classes are merged; until
+  // then the stored values stand as loaded.
+}
+
+void TSClass_TolvanO_AnalyseExecute::SObjectClassData_AfterCreate(bool createCopy) {
+  SetGUID(Ext_Str::NewGUIDString());
+  if (TSClass_StavixObject* object = EnclosingObject()) {
+    object->GENDATA_SetFieldContent(u"OBJECTGUID", GUID(), true, false);
+    object->GENDATA_SetFieldContentInteger(u"OBJECTOPT", 1, true);
+  }
+  // PENDING(calculation): the configuration's default unit system once the
+  // configuration classes are merged; until then the built-in default.
+  if (!createCopy) SetUnitSystemGUID(kTolvanDefaultUnitSystemGUID);
+}
+
+void TSClass_TolvanO_AnalyseExecute::SObjectClassData_SetName(const String& newName) { SetName(newName); }
+
+String TSClass_TolvanO_AnalyseExecute::SObjectClassData_GetVersion() const { return ConfigVersion(); }
+
+void TSClass_TolvanO_AnalyseExecute::SObjectClassData_SetVersion() {
+  // PENDING(calculation): the configuration's ConfigFileVersion once the
+  // configuration classes are merged; until then the stored version stays.
+}
+
+void TSClass_TolvanO_AnalyseExecute::SObjectClassData_PrepareForGraphic() { TolvanPrepareExecutionForGraphic(*this); }
+
+void TSClass_TolvanO_AnalyseExecute::RefreshFieldContentOnSVObject() {
+  TSClass_StavixObject* object = EnclosingObject();
+  if (!object) return;
+  const String name = GetUserClassName();
+  object->GENDATA_SetFieldContent(u"LONGNAME", name, true, false);
+  object->GENDATA_SetFieldContent(u"SHORTNAME", name, true, false);
+  object->GENDATA_SetFieldContent(u"RESOBJNAME", TreeName(), true, false);
+}
+
+bool TSClass_TolvanO_AnalyseExecute::HasAnalysisResults() const {
+  TSClass_DatabaseProject* project = ParentProject();
+  return project && TolvanHasAnalysisResults(*project, GUID());
+}
+
+void TSClass_TolvanO_AnalyseExecute::DeleteAnalysisResults() {
+  if (TSClass_DatabaseProject* project = ParentProject()) TolvanDeleteAnalysisResults(*project, GUID());
+}
+
+// ---------------------------------------------------------------- stored results
+
+namespace {
+
+// The values of one column of the result-object rows of the project that
+// satisfy the condition.
+std::vector<String> ResultRows(TSClass_DatabaseProject& project, const String& column,
+                               const TSDO_SQLCondition& condition) {
+  TPJO_Database& db = project.NeedDatabase();
+  TSDO_SQLCondition where = TSDO_SQLCondition::Compare(u"PRJ_ID", u"=", project.ProjectID());
+  where.And(condition);
+  std::vector<String> values;
+  db.ReadFieldValues(db.SDO_GetPrefixTabName(kPJOResultObjectsTable), column, where, true, &values);
+  return values;
+}
+
+std::vector<int32_t> ChildLocations(TSClass_DatabaseProject& project, const String& parentGUID) {
+  std::vector<int32_t> ids;
+  if (parentGUID.empty()) return ids;
+  for (const String& id : ResultRows(project, u"LOCID", TSDO_SQLCondition::Compare(u"PARENTGUID", u"=", parentGUID)))
+    ids.push_back(Ext_Str::TextToInt(id));
+  return ids;
+}
+
+String ObjectGUIDOf(TSClass_DatabaseProject& project, int32_t locationID) {
+  const auto values = ResultRows(project, u"OBJECTGUID", TSDO_SQLCondition::Compare(u"LOCID", u"=", locationID));
+  return values.empty() ? String() : values.front();
+}
+
+// Deleting a result runs the hook of the project store again for it; the
+// depth keeps a damaged chain of PARENTGUIDs (an object its own parent)
+// from recursing without end.
+thread_local int deleteDepth = 0;
+constexpr int kMaxDeleteDepth = 4;
+
+}  // namespace
+
+bool TolvanHasAnalysisResults(TSClass_DatabaseProject& project, const String& executionGUID) {
+  return !ChildLocations(project, executionGUID).empty();
+}
+
+void TolvanDeleteAnalysisResults(TSClass_DatabaseProject& project, const String& executionGUID) {
+  if (executionGUID.empty() || deleteDepth >= kMaxDeleteDepth) return;
+  ++deleteDepth;
+  struct Leave {
+    ~Leave() {
+      --deleteDepth;
+      SDAction().Stop();
+    }
+  } leave;
+  const std::vector<int32_t> results = ChildLocations(project, executionGUID);
+  SDAction().Start(uint16_t(4235), int32_t(results.size()), {});
+  for (const int32_t result : results) {
+    const String resultGUID = ObjectGUIDOf(project, result);
+    for (const int32_t produced : ChildLocations(project, resultGUID))
+      if (produced != result) project.OBJECT_DeleteObject(produced, 0);
+    project.OBJECT_DeleteObject(result, 0);
+  }
+}
+
 void AddTolvanExecuteClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     AddImplementedClass(TSClass_TolvanO_Analyse_ExeResult::StaticClassInfo());
     AddImplementedClass(TSClass_TolvanO_Analyse_ExeResults::StaticClassInfo());
     AddImplementedClass(TSClass_TolvanO_AnalyseExecute::StaticClassInfo());
+    ObjectCopyServices().DeleteAnalysisResults = [](TSClass_DatabaseProject& project, int32_t locationID,
+                                                    const String&) {
+      TolvanDeleteAnalysisResults(project, ObjectGUIDOf(project, locationID));
+    };
   });
 }
 

@@ -145,6 +145,14 @@ TTolvanRunOutcome RunTolvanEngineDocument(const String& engine, TTolvanXmlOut& i
                                           const std::function<void(const String& resultFile)>& readResult,
                                           const TTolvanRunOptions& options);
 
+// The stored results of the execution with that GUID in the project: every
+// object whose PARENTGUID is the GUID is deleted (with measurements), and
+// before it every object produced for it (PARENTGUID = its OBJECTGUID). The
+// GUIDs and ids are bound values; only objects of the project are touched.
+void TolvanDeleteAnalysisResults(TSClass_DatabaseProject& project, const String& executionGUID);
+// True when an object of the project has the GUID as its PARENTGUID.
+bool TolvanHasAnalysisResults(TSClass_DatabaseProject& project, const String& executionGUID);
+
 // The execution (class id 811).
 class TSClass_TolvanO_AnalyseExecute : public TS_Stavix {
   STAVIX_CLASS(TSClass_TolvanO_AnalyseExecute, TS_Stavix)

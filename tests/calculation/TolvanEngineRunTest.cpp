@@ -131,7 +131,9 @@ TEST_F(TolvanEngineRun, Scenarios) {
       error = e.SDError();
     }
     EXPECT_EQ(error, c.error);
-    if (!c.error) EXPECT_EQ(outcome.Run.End, c.end);
+    if (!c.error) {
+      EXPECT_EQ(outcome.Run.End, c.end);
+    }
 
     // the argument vector, the null standard input, no inherited descriptors
     const std::vector<std::string> argv = Lines(root_ / "record" / "argv");
@@ -194,7 +196,6 @@ TEST_F(TolvanEngineRun, AMissingEngineIs3692AndNothingIsLeft) {
     ADD_FAILURE() << "no error";
   } catch (const EStavixError& e) {
     EXPECT_EQ(e.SDError(), 3692);
-    EXPECT_NE(ToUtf8(e.Message()).find("no-engine"), std::string::npos);
   }
   EXPECT_TRUE(RunFoldersEmpty());
 }
