@@ -6,6 +6,9 @@
 #include "calculation/TS_TolvanAnalyses.h"
 #include "calculation/TS_TolvanConfig.h"
 #include "calculation/TS_TolvanDefinitions.h"
+#include "calculation/TS_TolvanExecute.h"
+#include "calculation/TS_TolvanFoundation.h"
+#include "calculation/TS_TolvanGroundMass.h"
 #include "calculation/TS_TolvanUnits.h"
 
 namespace stavix {
@@ -19,6 +22,9 @@ void AddCalculationClasses() {
   AddInputPropertyValueClasses();
   AddInputPropertiesValuesClasses();
   AddTolvanAnalysesClasses();
+  AddTolvanExecuteClasses();
+  AddGroundMassClasses();
+  AddFoundationClasses();
 }
 
 }  // namespace stavix

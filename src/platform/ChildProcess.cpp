@@ -168,6 +168,9 @@ class Child {
   pid_t pid_;
 };
 
+// How long a wait lasts at most between two calls of the cancel test.
+constexpr int kCancelSliceMs = 100;
+
 int RemainingMs(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   if (left <= 0) return 0;
@@ -199,9 +202,31 @@ TChildProcessResult RunChildProcess(const TChildProcessRequest& request) {
     return result;
   }
 
+  if (HasNul(request.WorkingFolder)) {
+    result.StartError = EINVAL;
+    return result;
+  }
+
   Fd inRead, inWrite, outRead, outWrite, errRead, errWrite;
-  if (!MakePipe(inRead, inWrite, result.StartError) || !MakePipe(outRead, outWrite, result.StartError) ||
-      !MakePipe(errRead, errWrite, result.StartError))
+  if (request.NullInput) {
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      result.StartError = errno;
+      return result;
+    }
+    inRead.Reset(fd);
+    if (fd <= 2) {
+      // keep the standard descriptors free so that the binding below takes effect
+      const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+      if (moved < 0) {
+        result.StartError = errno;
+        return result;
+      }
+      inRead.Reset(moved);
+    }
+  }
+  if ((!request.NullInput && !MakePipe(inRead, inWrite, result.StartError)) ||
+      !MakePipe(outRead, outWrite, result.StartError) || !MakePipe(errRead, errWrite, result.StartError))
     return result;
 
   SpawnSetup setup;
@@ -223,6 +248,8 @@ TChildProcessResult RunChildProcess(const TChildProcessRequest& request) {
   if (rc == 0) rc = posix_spawn_file_actions_adddup2(&setup.Actions, errWrite.Get(), STDERR_FILENO);
   // No other descriptor of this process (sockets, database files) reaches the program.
   if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&setup.Actions, 3);
+  if (rc == 0 && !request.WorkingFolder.empty())
+    rc = posix_spawn_file_actions_addchdir_np(&setup.Actions, request.WorkingFolder.c_str());
   if (rc != 0) {
     result.StartError = rc;
     return result;
@@ -244,7 +271,8 @@ TChildProcessResult RunChildProcess(const TChildProcessRequest& request) {
   inRead.Close();
   outWrite.Close();
   errWrite.Close();
-  if (!SetNonBlocking(inWrite.Get()) || !SetNonBlocking(outRead.Get()) || !SetNonBlocking(errRead.Get())) {
+  if ((inWrite.Open() && !SetNonBlocking(inWrite.Get())) || !SetNonBlocking(outRead.Get()) ||
+      !SetNonBlocking(errRead.Get())) {
     result.StartError = errno;
     return result;  // the child is killed and reaped on the way out
   }
@@ -270,11 +298,19 @@ TChildProcessResult RunChildProcess(const TChildProcessRequest& request) {
       errIdx = n;
       fds[n++] = pollfd{errRead.Get(), POLLIN, 0};
     }
-    const int timeout = RemainingMs(deadline);
+    int timeout = RemainingMs(deadline);
     if (timeout == 0) {
       result.End = TChildProcessEnd::TimedOut;
       killed = true;
       break;
+    }
+    if (request.Cancelled) {
+      if (request.Cancelled()) {
+        result.End = TChildProcessEnd::Cancelled;
+        killed = true;
+        break;
+      }
+      timeout = std::min(timeout, kCancelSliceMs);
     }
     const int ready = ::poll(fds, nfds_t(n), timeout);
     if (ready < 0) {
@@ -284,7 +320,7 @@ TChildProcessResult RunChildProcess(const TChildProcessRequest& request) {
       killed = true;
       break;
     }
-    if (ready == 0) continue;  // the deadline check above ends the loop
+    if (ready == 0) continue;  // the deadline and cancel checks above end the loop
 
     if (inIdx >= 0 && fds[inIdx].revents) {
       if (fds[inIdx].revents & (POLLERR | POLLHUP)) {
@@ -342,6 +378,11 @@ TChildProcessResult RunChildProcess(const TChildProcessRequest& request) {
         killed = true;
         break;
       }
+      if (request.Cancelled && request.Cancelled()) {
+        result.End = TChildProcessEnd::Cancelled;
+        killed = true;
+        break;
+      }
       ::usleep(useconds_t(delayUs));
       if (delayUs < 20000) delayUs *= 2;
     }
@@ -374,6 +415,8 @@ std::string DescribeChildProcessEnd(const TChildProcessRequest& request, const T
       return "answer longer than " + std::to_string(request.OutputCap) + " bytes";
     case TChildProcessEnd::StartFailed:
       return "could not be started: " + std::error_code(result.StartError, std::generic_category()).message();
+    case TChildProcessEnd::Cancelled:
+      return "cancelled";
   }
   return std::string();
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ struct TChildProcessRequest {
   std::optional<std::vector<std::string>> Environment;
   // Written to the program's standard input, which is then closed.
   std::string Input;
+  // True: the program's standard input is the null device (Input unused).
+  bool NullInput = false;
+  // The folder the program starts in; empty: the current folder.
+  std::string WorkingFolder;
+  // Asked about every 100 ms while the program runs; true kills the
+  // program with its process group (End Cancelled). Called on the thread
+  // of RunChildProcess.
+  std::function<bool()> Cancelled;
   // The whole run, from the start to the program's end; a program still
   // running then is killed.
   std::chrono::milliseconds TimeOut{60000};
@@ -40,6 +49,7 @@ enum class TChildProcessEnd : uint8_t {
   TimedOut,       // still running at the time-out: killed
   OutputTooLong,  // wrote more than the output cap: killed
   StartFailed,    // could not be started: StartError holds the error number
+  Cancelled,      // the cancel test answered true: killed
 };
 
 struct TChildProcessResult {
@@ -58,8 +68,9 @@ struct TChildProcessResult {
 
 // Runs the program and waits for its end. The program starts in a process
 // group of its own with the default signal handling, its standard streams
-// bound to pipes and no other descriptor of this process; on a time-out or
-// an over-long output the whole group is killed. The child is always reaped
+// bound to pipes (standard input to the null device when asked) and no other
+// descriptor of this process; on a time-out, a cancel or an over-long output
+// the whole group is killed. The child is always reaped
 // before the call returns. Safe to call from several threads at once.
 TChildProcessResult RunChildProcess(const TChildProcessRequest& request);
 

@@ -236,6 +236,10 @@ void TSClass_DatabaseProject::OBJECT_DeleteObject(int32_t locationID, TPJ_Delete
     TPJO_Database& db = NeedDatabase();
     LOCREG_ReadInfo(int16_t(locationID), {TPJ_LocRegLoad::lrlLOC}, TUnitType::tuc_original);
     const String objectType = LOCRegInfo->LocType();
+    // an execution of the calculation module takes its stored results along
+    if (SameText(objectType, u"G1GRANLY") || SameText(objectType, u"G1GRPANL"))
+      if (const auto& deleteResults = ObjectCopyServices().DeleteAnalysisResults)
+        deleteResults(*this, locationID, objectType);
     db.SDO_InTransaction([&] {
       // the groups of the project and of the database forget the object
       // (through the query area's group hook); a failed delete keeps them
@@ -245,8 +249,6 @@ void TSClass_DatabaseProject::OBJECT_DeleteObject(int32_t locationID, TPJ_Delete
         if (const auto& deleteMeasurements = ObjectCopyServices().DeleteMeasurements)
           deleteMeasurements(db, objectType, ProjectID(), locationID);
       db.DOCUMENTS_DeleteADCObjects(ProjectID(), locationID);
-      // PENDING(calculation): the stored analysis results of G1GRANLY and
-      // G1GRPANL objects; until then they are kept.
       OBJECT_DeleteDataBaseRecords(locationID, objectType);
       OBJECT_DeleteRegisterRecords(locationID);
     });

@@ -173,6 +173,11 @@ struct TObjectCopyServices {
   // project. Set by the measurement area at start-up; unset, nothing is deleted.
   std::function<void(TPJO_Database& db, const String& objectType, const String& projectID, int32_t locationID)>
       DeleteMeasurements;
+  // Deletes the stored analysis results of an execution object (types
+  // G1GRANLY and G1GRPANL) of the project before the object itself goes.
+  // Set by the calculation area at start-up; unset, the results are kept.
+  std::function<void(TSClass_DatabaseProject& project, int32_t locationID, const String& objectType)>
+      DeleteAnalysisResults;
 };
 TObjectCopyServices& ObjectCopyServices();
 

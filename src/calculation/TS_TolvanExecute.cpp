@@ -1,0 +1,381 @@
+#include "calculation/TS_TolvanExecute.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "calculation/TS_TolvanEngineXML.h"
+#include "core/EStavixError.h"
+#include "core/Ext_Str.h"
+#include "calculation/TS_TolvanLayoutData.h"
+#include "core/RequestScope.h"
+#include "core/SDAction.h"
+#include "core/StavixIOUtils.h"
+#include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
+#include "core/TS_Collections.h"
+#include "core/TS_Property.h"
+#include "objects/TS_StavixObject.h"
+#include "platform/ChildProcess.h"
+#include "projectstore/SDO_BAS.h"
+#include "projectstore/TS_DatabaseProject.h"
+
+namespace stavix {
+
+STAVIX_IMPLEMENT_CLASS(TSClass_TolvanO_Analyse_ExeResult, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_TolvanO_Analyse_ExeResults, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_TolvanO_AnalyseExecute, TS_Stavix)
+
+TSClass_StavixObject* TolvanEnclosingObject(const TS_Stavix& classData) {
+  return static_cast<TSClass_StavixObject*>(classData.GetParentClass(TSClass_StavixObject::StaticClassInfo()));
+}
+
+// ---------------------------------------------------------------- engine run
+
+TTolvanRunFolder::TTolvanRunFolder(const std::string& parent) {
+  std::string base = parent;
+  if (base.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    base = tmp && *tmp ? tmp : "/tmp";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string pattern = base + "/stavix-engine-XXXXXX";
+  // mkdtemp makes the folder with mode 0700
+  if (!::mkdtemp(pattern.data()))
+    throw EStavixError::CreateStr(FromUtf8("The run folder of the calculation engine cannot be made in " + base + ": " +
+                                std::strerror(errno)));
+  path_ = pattern;
+}
+
+TTolvanRunFolder::~TTolvanRunFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+TTolvanEngineRun RunTolvanEngine(const std::string& engine, const std::string& inputFile,
+                                 const std::string& runFolder, const TTolvanRunOptions& options) {
+  platform::TChildProcessRequest request;
+  request.Program = engine;
+  request.Arguments = {inputFile};
+  request.NullInput = true;
+  request.WorkingFolder = runFolder;
+  request.TimeOut = options.TimeOut;
+  // the engine's own output on its standard streams is kept short; its
+  // results come as files
+  request.OutputCap = size_t(1) << 20;
+  const std::atomic<bool>* requestCancel = TRequestScope::CurrentCancelFlag();
+  const std::function<bool()> cancelled = options.Cancelled;
+  request.Cancelled = [requestCancel, cancelled] {
+    return (requestCancel && requestCancel->load()) || (cancelled && cancelled());
+  };
+  const platform::TChildProcessResult r = platform::RunChildProcess(request);
+  TTolvanEngineRun run;
+  run.Description = platform::DescribeChildProcessEnd(request, r);
+  run.ExitCode = r.ExitCode;
+  switch (r.End) {
+    case platform::TChildProcessEnd::Exited:
+    case platform::TChildProcessEnd::Signalled:
+    case platform::TChildProcessEnd::OutputTooLong:
+      run.End = TTolvanEngineEnd::Finished;
+      break;
+    case platform::TChildProcessEnd::StartFailed:
+      run.End = TTolvanEngineEnd::NotStarted;
+      break;
+    case platform::TChildProcessEnd::Cancelled:
+      run.End = TTolvanEngineEnd::Cancelled;
+      break;
+    case platform::TChildProcessEnd::TimedOut:
+      run.End = TTolvanEngineEnd::TimedOut;
+      break;
+  }
+  return run;
+}
+
+TTolvanRunOutcome RunTolvanEngineDocument(const String& engine, TTolvanXmlOut& inputDocument,
+                                          const std::function<void(const String& resultFile)>& readResult,
+                                          const TTolvanRunOptions& options) {
+  const std::string enginePath = ToUtf8(engine);
+  struct stat st {};
+  if (enginePath.empty() || ::stat(enginePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    throw EStavixError::CreateResFmt(3692, {engine});
+  TTolvanRunFolder folder(options.TemporaryFolder);
+  const std::string inputFile = folder.File("input.xml");
+  const std::string outputFile = folder.File("output.xml");
+  inputDocument.Set(u"output-filename", FromUtf8(outputFile));
+  {
+    const std::string text = TolvanXmlText(inputDocument);
+    std::ofstream out(inputFile, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), std::streamsize(text.size()));
+    std::ofstream empty(outputFile, std::ios::binary | std::ios::trunc);
+    if (!out || !empty) throw EStavixError::CreateResFmt(1632, {FromUtf8(inputFile)});
+  }
+  TTolvanRunOutcome outcome;
+  outcome.Run = RunTolvanEngine(enginePath, inputFile, folder.Path(), options);
+  switch (outcome.Run.End) {
+    case TTolvanEngineEnd::NotStarted:
+      throw EStavixError::CreateStr(u"The calculation engine " + engine +
+                                    u" could not be started: " + FromUtf8(outcome.Run.Description));
+    case TTolvanEngineEnd::TimedOut:
+      throw EStavixError::CreateStr(u"The calculation engine " + engine + u" gave " +
+                                    FromUtf8(outcome.Run.Description) + u" and was stopped.");
+    case TTolvanEngineEnd::Cancelled:
+      return outcome;  // nothing is read; the run folder goes with the engine's files
+    case TTolvanEngineEnd::Finished:
+      break;
+  }
+  const String output = FromUtf8(outputFile);
+  const auto document = LoadTolvanXmlFile(output);
+  const TTolvanEngineMessages messages = ReadTolvanEngineMessages(*document);
+  outcome.ErrorCount = messages.ErrorCount;
+  outcome.WarningCount = messages.WarningCount;
+  for (const TTolvanEngineMessage& m : messages.Records)
+    outcome.MessageRecords.push_back({m.Type, m.Category, m.Message, m.ID, m.AnalysisGUID});
+  outcome.HasExecuteMessage = ReadTolvanExecuteMessage(*document, outcome.ExecuteMessage);
+  for (int n = 1; n <= 1000000; ++n) {
+    const String file = TolvanResultFileName(output, n);
+    if (!FileExists(file)) break;
+    if (options.Cancelled && options.Cancelled()) break;
+    if (const std::atomic<bool>* flag = TRequestScope::CurrentCancelFlag(); flag && flag->load()) break;
+    if (readResult) readResult(file);
+    ++outcome.ResultsRead;
+    TryDeleteFile(file);
+  }
+  return outcome;
+}
+
+// ---------------------------------------------------------------- result selections
+
+void TSClass_TolvanO_Analyse_ExeResult::InitProperties() {
+  inherited::InitProperties();
+  for (uint8_t i = 1; i <= 3; ++i) InitProperty<TS_PropertyString>(i);
+}
+
+void TSClass_TolvanO_Analyse_ExeResults::InitProperties() {
+  inherited::InitProperties();
+  LoadClassCollection<TSClass_TolvanO_Analyse_ExeResult>();
+}
+
+void TSClass_TolvanO_Analyse_ExeResults::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionClass = &TSClass_TolvanO_Analyse_ExeResult::StaticClassInfo();
+  options.MinItemCount = 0;
+}
+
+TSClass_TolvanO_Analyse_ExeResult* TSClass_TolvanO_Analyse_ExeResults::Result(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  TS_Stavix* item = ObjectAt(index);
+  return item ? item->As<TSClass_TolvanO_Analyse_ExeResult>() : nullptr;
+}
+
+TSClass_TolvanO_Analyse_ExeResult* TSClass_TolvanO_Analyse_ExeResults::AddResult(const String& analysisGUID,
+                                                                                  const String& typeGUID,
+                                                                                  const String& name) {
+  auto* r = static_cast<TSClass_TolvanO_Analyse_ExeResult*>(
+      AddClassToCollection(TSClass_TolvanO_Analyse_ExeResult::StaticClassInfo()));
+  r->SetResultAnalysisGUID(analysisGUID);
+  r->SetResultAnalysisTypeGUID(typeGUID);
+  r->SetResultAnalysisName(name);
+  return r;
+}
+
+int TSClass_TolvanO_Analyse_ExeResults::CountResultType(const String& typeGUID) const {
+  int n = 0;
+  for (int i = 0; i < Count(); ++i)
+    if (auto* r = Result(i); r && SameText(r->ResultAnalysisTypeGUID(), typeGUID)) ++n;
+  return n;
+}
+
+// ---------------------------------------------------------------- execution
+
+void TSClass_TolvanO_AnalyseExecute::InitProperties() {
+  inherited::InitProperties();
+  if (InitProperty<TS_PropertyString>(1)) SetGUID(Ext_Str::NewGUIDString());
+  InitStavixClass(RequireStavixClass(kClassIdInputPropertiesValues), 2);
+  InitProperty<TS_PropertyString>(3);
+  InitStavixClass(RequireStavixClass(kClassIdTolvanO_ModelNorms), 4);
+  for (uint8_t i = 5; i <= 10; ++i) InitProperty<TS_PropertyString>(i);
+  if (InitProperty<TS_PropertyByte>(11)) SetUseActionInAnalysisName(true);
+  if (InitProperty<TS_PropertyByte>(12)) SetUseGroundMassInAnalysisName(true);
+  InitProperty<TS_PropertyString>(13);
+  InitProperty<TS_PropertyString>(14);
+  if (InitProperty<TS_PropertyString>(15)) SetUnitSystemGUID(kTolvanDefaultUnitSystemGUID);
+  InitStavixClass(RequireStavixClass(kClassIdTolvanO_Analyses), 16);
+  InitProperty<TS_PropertyDateTime>(17);
+  InitProperty<TS_PropertyString>(18);
+  InitProperty<TS_PropertyString>(19);
+  InitStavixClass<TSClass_TolvanO_Analyse_ExeResults>(20);
+  InitProperty<TS_PropertyString>(21);
+}
+
+void TSClass_TolvanO_AnalyseExecute::InitRuntimeFields() {
+  inherited::InitRuntimeFields();
+  ErrorCount_ = WarningCount_ = ExpectedResults_ = 0;
+}
+
+void TSClass_TolvanO_AnalyseExecute::FreeRuntimeFields() { inherited::FreeRuntimeFields(); }
+
+void TSClass_TolvanO_AnalyseExecute::SetDefaults() {
+  inherited::SetDefaults();
+  SetUseActionInAnalysisName(true);
+  SetUseGroundMassInAnalysisName(true);
+}
+
+String TSClass_TolvanO_AnalyseExecute::GetUserClassName() const { return IsGenerator() ? Name() : TreeName(); }
+
+static String FirstOfList(const String& list) {
+  const auto comma = list.find(u',');
+  return comma == String::npos ? list : list.substr(0, comma);
+}
+
+String TSClass_TolvanO_AnalyseExecute::FirstActionGUID() const { return FirstOfList(ActionGUIDs()); }
+String TSClass_TolvanO_AnalyseExecute::FirstGroundMassGUID() const { return FirstOfList(GroundMassGUIDs()); }
+
+TSClass_DatabaseProject* TSClass_TolvanO_AnalyseExecute::ParentProject() const {
+  TSClass_StavixObject* object = EnclosingObject();
+  return object ? object->ParentProject() : nullptr;
+}
+
+TTolvanAnalysisProcessType TSClass_TolvanO_AnalyseExecute::AnalysisProcessType() const {
+  TSClass_StavixObject* object = EnclosingObject();
+  if (object && SameText(object->ObjectDescriptor(), u"G1GRPANL")) return tanltp_postprocessing;
+  return tanltp_basic;
+}
+
+bool TSClass_TolvanO_AnalyseExecute::IsGenerator() const {
+  TSClass_StavixObject* object = EnclosingObject();
+  return !object || object->GENDATA_GetFieldContentInteger(u"OBJECTOPT") == 1;
+}
+
+void TSClass_TolvanO_AnalyseExecute::AfterAddCollectionItem() {
+  inherited::AfterAddCollectionItem();
+  SetGUID(Ext_Str::NewGUIDString());
+}
+
+void TSClass_TolvanO_AnalyseExecute::SObjectClassData_AfterLoad() {
+  RefreshFieldContentOnSVObject();
+  // PENDING(calculation): PrepareProperties builds the value set from the
+  // configured input properties once the value classes are merged; until
+  // then the stored values stand as loaded.
+}
+
+void TSClass_TolvanO_AnalyseExecute::SObjectClassData_AfterCreate(bool createCopy) {
+  SetGUID(Ext_Str::NewGUIDString());
+  if (TSClass_StavixObject* object = EnclosingObject()) {
+    object->GENDATA_SetFieldContent(u"OBJECTGUID", GUID(), true, false);
+    object->GENDATA_SetFieldContentInteger(u"OBJECTOPT", 1, true);
+  }
+  // PENDING(calculation): the configuration's default unit system once the
+  // configuration classes are merged; until then the built-in default.
+  if (!createCopy) SetUnitSystemGUID(kTolvanDefaultUnitSystemGUID);
+}
+
+void TSClass_TolvanO_AnalyseExecute::SObjectClassData_SetName(const String& newName) { SetName(newName); }
+
+String TSClass_TolvanO_AnalyseExecute::SObjectClassData_GetVersion() const { return ConfigVersion(); }
+
+void TSClass_TolvanO_AnalyseExecute::SObjectClassData_SetVersion() {
+  // PENDING(calculation): the configuration's ConfigFileVersion once the
+  // configuration classes are merged; until then the stored version stays.
+}
+
+void TSClass_TolvanO_AnalyseExecute::SObjectClassData_PrepareForGraphic() { TolvanPrepareExecutionForGraphic(*this); }
+
+void TSClass_TolvanO_AnalyseExecute::RefreshFieldContentOnSVObject() {
+  TSClass_StavixObject* object = EnclosingObject();
+  if (!object) return;
+  const String name = GetUserClassName();
+  object->GENDATA_SetFieldContent(u"LONGNAME", name, true, false);
+  object->GENDATA_SetFieldContent(u"SHORTNAME", name, true, false);
+  object->GENDATA_SetFieldContent(u"RESOBJNAME", TreeName(), true, false);
+}
+
+bool TSClass_TolvanO_AnalyseExecute::HasAnalysisResults() const {
+  TSClass_DatabaseProject* project = ParentProject();
+  return project && TolvanHasAnalysisResults(*project, GUID());
+}
+
+void TSClass_TolvanO_AnalyseExecute::DeleteAnalysisResults() {
+  if (TSClass_DatabaseProject* project = ParentProject()) TolvanDeleteAnalysisResults(*project, GUID());
+}
+
+// ---------------------------------------------------------------- stored results
+
+namespace {
+
+// The values of one column of the result-object rows of the project that
+// satisfy the condition.
+std::vector<String> ResultRows(TSClass_DatabaseProject& project, const String& column,
+                               const TSDO_SQLCondition& condition) {
+  TPJO_Database& db = project.NeedDatabase();
+  TSDO_SQLCondition where = TSDO_SQLCondition::Compare(u"PRJ_ID", u"=", project.ProjectID());
+  where.And(condition);
+  std::vector<String> values;
+  db.ReadFieldValues(db.SDO_GetPrefixTabName(kPJOResultObjectsTable), column, where, true, &values);
+  return values;
+}
+
+std::vector<int32_t> ChildLocations(TSClass_DatabaseProject& project, const String& parentGUID) {
+  std::vector<int32_t> ids;
+  if (parentGUID.empty()) return ids;
+  for (const String& id : ResultRows(project, u"LOCID", TSDO_SQLCondition::Compare(u"PARENTGUID", u"=", parentGUID)))
+    ids.push_back(Ext_Str::TextToInt(id));
+  return ids;
+}
+
+String ObjectGUIDOf(TSClass_DatabaseProject& project, int32_t locationID) {
+  const auto values = ResultRows(project, u"OBJECTGUID", TSDO_SQLCondition::Compare(u"LOCID", u"=", locationID));
+  return values.empty() ? String() : values.front();
+}
+
+// Deleting a result runs the hook of the project store again for it; the
+// depth keeps a damaged chain of PARENTGUIDs (an object its own parent)
+// from recursing without end.
+thread_local int deleteDepth = 0;
+constexpr int kMaxDeleteDepth = 4;
+
+}  // namespace
+
+bool TolvanHasAnalysisResults(TSClass_DatabaseProject& project, const String& executionGUID) {
+  return !ChildLocations(project, executionGUID).empty();
+}
+
+void TolvanDeleteAnalysisResults(TSClass_DatabaseProject& project, const String& executionGUID) {
+  if (executionGUID.empty() || deleteDepth >= kMaxDeleteDepth) return;
+  ++deleteDepth;
+  struct Leave {
+    ~Leave() {
+      --deleteDepth;
+      SDAction().Stop();
+    }
+  } leave;
+  const std::vector<int32_t> results = ChildLocations(project, executionGUID);
+  SDAction().Start(uint16_t(4235), int32_t(results.size()), {});
+  for (const int32_t result : results) {
+    const String resultGUID = ObjectGUIDOf(project, result);
+    for (const int32_t produced : ChildLocations(project, resultGUID))
+      if (produced != result) project.OBJECT_DeleteObject(produced, 0);
+    project.OBJECT_DeleteObject(result, 0);
+  }
+}
+
+void AddTolvanExecuteClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    AddImplementedClass(TSClass_TolvanO_Analyse_ExeResult::StaticClassInfo());
+    AddImplementedClass(TSClass_TolvanO_Analyse_ExeResults::StaticClassInfo());
+    AddImplementedClass(TSClass_TolvanO_AnalyseExecute::StaticClassInfo());
+    ObjectCopyServices().DeleteAnalysisResults = [](TSClass_DatabaseProject& project, int32_t locationID,
+                                                    const String&) {
+      TolvanDeleteAnalysisResults(project, ObjectGUIDOf(project, locationID));
+    };
+  });
+}
+
+}  // namespace stavix
