@@ -3,11 +3,14 @@
 // types, and the look-ups other objects make in it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "CalcConfigFixture.h"
+#include "calculation/TS_TolvanAnalyses.h"
 #include "calculation/TS_TolvanConfig.h"
+#include "calculation/TS_TolvanFoundation.h"
 #include "calculation/TS_TolvanDefinitions.h"
 #include "calculation/TS_TolvanUnits.h"
 #include "core/StavixMessages.h"
@@ -180,6 +183,42 @@ TEST_F(TolvanDefinitions, FoundationClassesAndTypes) {
   EXPECT_EQ(entry->GetUserClassName(), u"Strip footing");
   BaseNorms()->Item(0)->Foundations()->AddFoundationType(u"{missing}");
   EXPECT_EQ(BaseNorms()->Item(0)->Foundations()->Item(1)->GetUserClassName(), GetMessage(3469));
+}
+
+// Loading the configuration completes the model selections of the
+// pre-defined foundations of its types from the analysis definitions.
+TEST(TolvanPreDefinedFoundations, GetTheModelsTheirAnalysesLack) {
+  ScopedCalcConfig scoped;
+  TSClass_Tolvan_Config* config = scoped.Config();
+  TSClass_TolvanO_Foundations* predefined =
+      config->Tolvan_FoundationClasses()->FoundFoundationType(kFoundationTypeStrip)->PreDefinedFoundations();
+  auto* foundation = static_cast<TSClass_TolvanO_Foundation*>(
+      predefined->AddClassToCollection(TSClass_TolvanO_Foundation::StaticClassInfo()));
+  auto* known = static_cast<TSClass_TolvanO_Analyse*>(
+      foundation->TolvanO_Analyses()->AddClassToCollection(TSClass_TolvanO_Analyse::StaticClassInfo()));
+  known->SetGUID(kAnalyseBase);
+  auto* unknown = static_cast<TSClass_TolvanO_Analyse*>(
+      foundation->TolvanO_Analyses()->AddClassToCollection(TSClass_TolvanO_Analyse::StaticClassInfo()));
+  unknown->SetGUID(u"{6A1F0C04-0000-4000-8000-0000000000FF}");
+  known->ModelNorms()->Clear();
+  unknown->ModelNorms()->Clear();
+
+  config->Tolvan_FoundationClasses()->PreparePreDefinedFoundations();
+  ASSERT_EQ(known->ModelNorms()->Count(), 1);
+  EXPECT_EQ(known->ModelNorms()->ModelNorm(0)->NormGUIDs(), kNormEC7);
+  EXPECT_EQ(unknown->ModelNorms()->Count(), 0);
+
+  // Read back through the file, the foundation keeps its analyses.
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "stavix_tolvan_predefined";
+  const std::filesystem::path file = WriteCalcConfigFile(*config, folder);
+  auto back = TS_Stavix::CreateGlobal<TSClass_Tolvan_Config>();
+  ASSERT_TRUE(back->LoadFromConfigFile(file.string(), String()));
+  std::filesystem::remove_all(folder);
+  const TSClass_TolvanO_Foundations* loaded =
+      back->Tolvan_FoundationClasses()->FoundFoundationType(kFoundationTypeStrip)->PreDefinedFoundations();
+  ASSERT_EQ(loaded->Count(), 1);
+  ASSERT_EQ(loaded->Foundation(0)->TolvanO_Analyses()->Count(), 2);
+  EXPECT_EQ(loaded->Foundation(0)->TolvanO_Analyses()->Analyse(0)->ModelNorms()->Count(), 1);
 }
 
 TEST_F(TolvanDefinitions, AnalysesDependOnEachOther) {
