@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,7 +220,7 @@ TEST_F(TolvanConfigFile, ResultValueSetShowsItsParametersReadOnly) {
   values->AddProperty(*gone, kUnitSystemSI, false);
   config->PrepareResultInputPropertiesValues(*values);
   ASSERT_EQ(values->Count(), 3);
-  for (const String guid : {String(kPropDepth), String(kPropSoil)}) {
+  for (const String& guid : {String(kPropDepth), String(kPropSoil)}) {
     const TSClass_InputPropertyValue* v = values->GetPropertyValueByGUID(guid);
     ASSERT_NE(v, nullptr) << ToUtf8(guid);
     EXPECT_TRUE(v->Visible) << ToUtf8(guid);
