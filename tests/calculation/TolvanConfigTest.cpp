@@ -192,9 +192,13 @@ TEST_F(TolvanConfigFile, TruncatedVersionTwoFileFailsAndEndsItsTextMode) {
   b.Object(0, 793, 3);
   b.String8(7, "x");
   WriteBytes(ConfFile(), b.Bytes());
-  auto config = TS_Stavix::CreateGlobal<TSClass_Tolvan_Config>();
-  EXPECT_THROW(config->LoadFromConfigFile(ConfFile().string(), String()), std::exception);
+  auto config = BuildCalcConfig();
+  EXPECT_THROW(config->LoadFromConfigFile(ConfFile().string(), u"Imperial"), std::exception);
   EXPECT_EQ(PendingTextMode(), 3);
+  // What the configuration held before is kept.
+  EXPECT_EQ(config->InputProperties()->Count(), 6);
+  EXPECT_EQ(config->ConfigFileVersion(), kConfigFileVersion);
+  EXPECT_EQ(config->DefaultUnitSystemGUID(), kUnitSystemSI);
 }
 
 TEST_F(TolvanConfigFile, OversizedFileIsRefusedBeforeReading) {
