@@ -64,6 +64,12 @@ TEST_F(InputPropertyDefinition, NumericDefinitionAndUnitFollowTheUnitAndUnitSyst
   // A property whose main definition has no unit: the empty GUID matches it.
   auto free = FreeNumeric();
   free->NumericsDefinitions()->AddNumeric()->SetPropertyUnitGUID(kUnitFoot);
+  free->NumericsDefinitions()->AddNumeric();
+  // The main definition comes first in a tree, the further ones after it.
+  EXPECT_EQ(free->NumericDefinitions()->SortID, 1);
+  EXPECT_EQ(free->NumericsDefinitions()->Item(0)->SortID, 2);
+  EXPECT_EQ(free->NumericsDefinitions()->Item(1)->SortID, 3);
+  EXPECT_EQ(RoundTrip(*free)->NumericsDefinitions()->Item(1)->SortID, 3);
   EXPECT_EQ(free->TolvanNumericDef(u""), free->NumericDefinitions());
   EXPECT_FALSE(free->HasNumericUnit());
 
