@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CalcConfigFixture.h"
@@ -233,6 +234,33 @@ TEST_F(TolvanConfigFile, ResultValueSetShowsItsParametersReadOnly) {
     EXPECT_FALSE(v->ShowUseInAnalysisName) << ToUtf8(guid);
   }
   EXPECT_FALSE(values->GetPropertyValueByGUID(gone->PropertyGUID())->Visible);
+}
+
+// Requests read the process-wide configuration in parallel without locks:
+// its look-ups change nothing (the sanitizer builds watch this run).
+TEST_F(TolvanConfigFile, ParallelReadersSeeTheSameAnswers) {
+  ScopedCalcConfig scoped;
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  std::vector<std::thread> readers;
+  std::vector<int> wrong(4, 0);
+  for (size_t t = 0; t < wrong.size(); ++t)
+    readers.emplace_back([config, &wrong, t] {
+      for (int i = 0; i < 200; ++i) {
+        const TSClass_InputProperty* depth = config->FindInputProperty(kPropDepth);
+        const TSClass_Tolvan_Analyse* base = config->FindAnalyse(kAnalyseBase);
+        const auto* behaviour =
+            base->Models()->Item(0)->Tolvan_Norms()->Item(0)->GroundModel()->GroundBehaviours()->Item(1);
+        const bool ok = depth->FindUnitGUID(kUnitSystemImperial) == kUnitFoot &&
+                        depth->TolvanNumericDef(kUnitFoot)->GetUserClassName() == u"[ft]" &&
+                        behaviour->GetUserClassName() == u"cohesive" &&
+                        base->Models()->GetFirstFoundationClassGUID() == kFoundationClassShallow &&
+                        config->Tolvan_Analyses()->PrerequisiteChain(kAnalyseDependent).size() == 2 &&
+                        config->DictionaryGroundType()->SEARCH_DefaultLong(u"S", false) == u"Sand";
+        if (!ok) ++wrong[t];
+      }
+    });
+  for (std::thread& r : readers) r.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 // ---------------------------------------------------------------- start-up
