@@ -45,6 +45,9 @@ void DescribeDictionary(TSClass_Dictionary* dictionary, const String& descriptor
   d->SetDescriptor(descriptor);
   d->SetDisplayName(displayName);
   d->SetLanguageID(9);
+  // The look-ups of the read-only configuration need the sorted code
+  // indexes: they are built here, once, and never at request time.
+  dictionary->REFRESH_CodesRuntimes();
 }
 
 }  // namespace
