@@ -2,6 +2,7 @@
 
 #include "boreholelogs/TS_DrawLog.h"
 #include "charts/TS_Charts.h"
+#include "calculation/TS_TolvanConfig.h"
 #include "reports/TS_GrainConfiguration.h"
 #include "reports/TS_ReportPlugins.h"
 #include "maps/TS_Maps.h"
@@ -222,6 +223,10 @@ void RegisterStartupSteps() {
   // a failure ends the start).
   AddSystemLibraryStep(TSystemLibraryStep::LegacyImportFilters, u"IMEXFLTR.SYS", LoadLegacyImportFilters,
                        FreeLegacyImportFilters);
+  // The process-wide calculation-module configuration, read from
+  // "TolvanConfig.set" of the configuration folder when it exists (a foreign
+  // header ends the start).
+  RegisterTolvanConfigStep();
   // The process-wide grain-size configuration, read from "GrainConf.sxk" of
   // the configuration folder when it exists.
   RegisterGrainConfigStep();

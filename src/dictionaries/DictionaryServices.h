@@ -48,8 +48,8 @@ TDictionaryLegacyConverters& DictionaryLegacyConverters();
 // PENDING(objects): the ground-description configurations register
 // AddUGLDictionaries and GetDictionaryDescriptor; interim: no configuration
 // is loaded, so none registers dictionaries and a lookup reports nothing.
-// PENDING(calculation): the calculation module registers its ground-type and
-// ground-behaviour dictionaries; interim: none exist.
+// The calculation module registers its ground-type and ground-behaviour
+// dictionaries (none before its configuration is created).
 struct TDictionaryNeighbourServices {
   // Asks every loaded configuration to register its dictionaries.
   std::function<void(TSClass_DictionaryRegistration& registration)> AddUGLDictionaries;
