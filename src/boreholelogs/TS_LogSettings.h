@@ -465,9 +465,9 @@ struct TLogSettingsServices {
   // until it does each call reads the file into a query of its own.
   std::function<std::shared_ptr<const TSClass_SVQ_LayerQuery>(const String& fileName)> LoadLayerQuery;
   // Brings parameter values in line with the input properties of a
-  // geothermic definition, removing the values it does not know.
-  // PENDING(calculation link): the input-property values register this;
-  // until they do the values stay as they are.
+  // geothermic definition, removing the values it does not know. The
+  // input-property values of the calculation link register it; unset, the
+  // values stay as they are.
   std::function<void(TS_Stavix& values, const TS_Stavix& inputProperties)> PrepareParamsFromConfig;
 };
 TLogSettingsServices& LogSettingsServices();

@@ -1,6 +1,9 @@
 #include "calculation/TS_Calculation.h"
 
+#include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_InputProperty.h"
+#include "calculation/TS_InputPropertyValue.h"
+#include "calculation/TS_TolvanAnalyses.h"
 #include "calculation/TS_TolvanConfig.h"
 #include "calculation/TS_TolvanDefinitions.h"
 #include "calculation/TS_TolvanUnits.h"
@@ -16,6 +19,9 @@ void AddCalculationClasses() {
   AddTolvanUnitClasses();
   AddTolvanDefinitionClasses();
   AddTolvanConfigClasses();
+  AddInputPropertyValueClasses();
+  AddInputPropertiesValuesClasses();
+  AddTolvanAnalysesClasses();
   AddTolvanExecuteClasses();
   AddGroundMassClasses();
   AddFoundationClasses();

@@ -14,8 +14,8 @@
 namespace stavix {
 
 // The values of a run's input properties that a formula may name as
-// "$name$". PENDING(calculation link): the input property values of the
-// calculation link implement it once they exist; until then runs pass none.
+// "$name$". The input property values of the calculation link implement it;
+// a run without parameter values passes none.
 class TSVQ_FormelParams {
  public:
   virtual ~TSVQ_FormelParams() = default;
