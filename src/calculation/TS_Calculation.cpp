@@ -6,10 +6,10 @@
 #include "calculation/TS_TolvanAnalyses.h"
 #include "calculation/TS_TolvanConfig.h"
 #include "calculation/TS_TolvanDefinitions.h"
-#include "calculation/TS_TolvanUnits.h"
 #include "calculation/TS_TolvanExecute.h"
 #include "calculation/TS_TolvanFoundation.h"
 #include "calculation/TS_TolvanGroundMass.h"
+#include "calculation/TS_TolvanUnits.h"
 
 namespace stavix {
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "calculation/TS_TolvanDefinitions.h"
 #include "core/TS_OBJ.h"
 
 namespace stavix {
@@ -34,7 +35,6 @@ inline constexpr uint16_t kClassIdTolvanO_Analyses = 807;
 // The unit system an execution uses unless the configuration names another.
 inline constexpr char16_t kTolvanDefaultUnitSystemGUID[] = u"{023F5472-502D-4222-B303-084E59527B23}";
 
-enum TTolvanAnalysisProcessType : uint8_t { tanltp_basic = 0, tanltp_postprocessing = 1 };
 
 // The location object whose class data the object is (or lies inside), or
 // nullptr.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "calculation/TS_TolvanConfig.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -61,9 +62,13 @@ bool TSClass_TolvanO_Foundation::IsGenerator() const {
   if (GetParentClass(kClassIdTolvanFoundationType)) return true;  // a pre-defined foundation
   return TolvanObjectIsGenerator(*this);
 }
-TS_Stavix* TSClass_TolvanO_Foundation::GetFoundationType() const { return nullptr; }
+TSClass_Tolvan_FoundationType* TSClass_TolvanO_Foundation::GetFoundationType() const {
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  const TSClass_Tolvan_FoundationClasses* classes = config ? config->Tolvan_FoundationClasses() : nullptr;
+  return classes ? classes->FoundFoundationType(FoundationTypeGUID()) : nullptr;
+}
 bool TSClass_TolvanO_Foundation::TypeHasSections() const {
-  TS_Stavix* t = GetFoundationType();
+  const TSClass_Tolvan_FoundationType* t = GetFoundationType();
   return t && t->GetPVBoolean(6);
 }
 int64_t TSClass_TolvanO_Foundation::VariationCount() const { return 1; }
@@ -104,7 +109,7 @@ void TSClass_TolvanO_Foundation::SObjectClassData_AfterCreate(bool createCopy) {
 }
 void TSClass_TolvanO_Foundation::SObjectClassData_SetName(const String& newName) { SetName(newName); }
 String TSClass_TolvanO_Foundation::SObjectClassData_GetVersion() const { return ConfigVersion(); }
-void TSClass_TolvanO_Foundation::SObjectClassData_SetVersion() {}
+void TSClass_TolvanO_Foundation::SObjectClassData_SetVersion() { SetPVString(13, TolvanConfigFileVersion()); }
 void TSClass_TolvanO_Foundation::AfterAddCollectionItem() {
   inherited::AfterAddCollectionItem();
   SetGUID(Ext_Str::NewGUIDString());
@@ -124,7 +129,10 @@ void TSClass_TolvanO_Foundation::RefreshFieldContentOnSVObject() {
   o->GENDATA_SetFieldContent(u"RESOBJNAME", TreeName(), true, false);
 }
 
-const TS_Stavix* TolvanFoundationTemplate() { return nullptr; }
+const TS_Stavix* TolvanFoundationTemplate() {
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  return config ? config->FoundationTemplate() : nullptr;
+}
 namespace {
 
 constexpr char16_t kSpudcanDiameterGUID[] = u"{F3F3D393-E517-4367-BEBC-F3F18F9978DF}";
@@ -218,8 +226,8 @@ TTolvanSpudcanPreview TSClass_TolvanO_Foundation::BuildSpudcanPreview(TStavixCla
 
 bool TSClass_TolvanO_Foundation::DrawClassEditPreview(gfx::DeviceContext& drawDC, const TRect& destination,
                                                       TStavixClassPreviewOptions options) const {
-  TS_Stavix* type = GetFoundationType();
-  if (!type || type->GetPVByte(8) != tolvfddt_spudcan) return false;
+  const TSClass_Tolvan_FoundationType* type = GetFoundationType();
+  if (!type || type->DrawType() != tolvfddt_spudcan) return false;
   const TTolvanSpudcanPreview p = BuildSpudcanPreview(options);
   // world y up: the lower-left corner sits at the bottom of the rectangle
   TWO_System world(0, 0, p.WorldWidth, p.WorldHeight, destination.Left, destination.Bottom, destination.Right,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "calculation/TS_TolvanDefinitions.h"
 #include "calculation/TS_TolvanGroundMass.h"
 #include "core/TS_OBJ.h"
 
@@ -22,8 +23,6 @@ struct TRect;
 // The foundation type that converts stored spudcans without analyses.
 inline constexpr char16_t kTolvanSpudcanGUID[] = u"{80E96BE2-3C89-42E6-9501-B970EE9F043D}";
 
-// Which edit preview the foundations of a type draw (property 8 of a foundation type).
-enum TTolvanFoundationDrawType : uint8_t { tolvfddt_none = 0, tolvfddt_spudcan = 1 };
 
 // Options of a class preview: a bit set, bit n = option n.
 enum TStavixClassPreviewOption : uint8_t { tscpro_EditPreview = 0 };
@@ -91,7 +90,7 @@ class TSClass_TolvanO_Foundation : public TS_Stavix {
   // --- computed ---
   bool IsGenerator() const;
   // The configuration's foundation type (TSClass_Tolvan_FoundationType) of FoundationTypeGUID, none when unknown.
-  TS_Stavix* GetFoundationType() const;
+  TSClass_Tolvan_FoundationType* GetFoundationType() const;
   bool TypeHasSections() const;
   int64_t VariationCount() const;
   int64_t GetVariationCount() const { return VariationCount(); }

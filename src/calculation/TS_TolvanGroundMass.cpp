@@ -1,14 +1,21 @@
 #include "calculation/TS_TolvanGroundMass.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <mutex>
 
+#include "calculation/TS_InputPropertiesValues.h"
+#include "calculation/TS_InputProperty.h"
+#include "calculation/TS_InputPropertyValue.h"
+#include "calculation/TS_TolvanConfig.h"
+#include "calculation/TS_TolvanDefinitions.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/Format.h"
 #include "core/TS_ValidInfo.h"
+#include "dictionaries/TS_Dictionary.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
 
@@ -30,33 +37,6 @@ void AddGroundMassClasses() {
 }
 
 // ---------------------------------------------------------------- helpers
-
-String TolvanDefaultUnitSystem() { return kTolvanDefaultUnitSystemGUID; }
-
-bool TolvanObjectIsGenerator(const TS_Stavix& classData) {
-  TSClass_StavixObject* o = TolvanEnclosingObject(classData);
-  return o && o->GENDATA_GetFieldContentInteger(u"OBJECTOPT") == 1;
-}
-
-// ---------------------------------------------------------------- coordinates
-
-String TSClass_TolvanO_Coordinates::GetUserClassName() const { return GetMessage(2753); }
-
-// ---------------------------------------------------------------- ground unit
-
-void TSClass_TolvanO_GroundUnit::InitProperties() {
-  inherited::InitProperties();
-  InitProperty<TS_PropertyReal>(1);
-  InitProperty<TS_PropertyString>(2);
-  InitProperty<TS_PropertyString>(3);
-  InitStavixClass(RequireStavixClass(kClassIdInputPropertiesValues), 4);
-  InitStavixClass(RequireStavixClass(kClassIdInputPropertyValue), 5);
-}
-
-void TSClass_TolvanO_GroundUnit::InitRuntimeFields() {
-  inherited::InitRuntimeFields();
-  HasConfigAnalysis = false;
-}
 
 namespace {
 
@@ -92,6 +72,78 @@ void MoveFollowing(const TSClass_TolvanO_GroundUnit& from, double difference) {
 
 }  // namespace
 
+
+String TolvanDefaultUnitSystem() {
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  return config ? config->DefaultUnitSystemGUID() : String(kTolvanDefaultUnitSystemGUID);
+}
+
+String TolvanConfigFileVersion() {
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  return config ? config->ConfigFileVersion() : String();
+}
+
+String TolvanValueUnitAbbreviation(const TS_Stavix* value) {
+  const auto* v = value ? const_cast<TS_Stavix*>(value)->As<TSClass_InputPropertyValue>() : nullptr;
+  return v ? v->GetCurrentUnitAbbreviation() : String();
+}
+
+void TolvanCollectRefs(const TSClass_InputPropertyRefs* source, TSClass_InputPropertyRefs& refs,
+                       TSClass_InputPropertyRefs& summary) {
+  for (int i = 0; source && i < source->Count(); ++i) {
+    const TSClass_InputPropertyRef* r = source->Item(i);
+    if (!r) continue;
+    summary.AddClassCopyToCollection(*r);
+    if (!refs.HasGUID(r->GUID())) refs.AddClassCopyToCollection(*r);
+  }
+}
+
+void TolvanPrepareValues(TSClass_InputPropertiesValues& values, TSClass_InputPropertyRefs& refs,
+                         const TSClass_InputPropertyRefs& summary, const String& unitSystemGUID) {
+  refs.CalculateAutomaticType(summary);
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  values.PrepareFromConfig(config ? config->InputProperties() : nullptr, &refs,
+                           IpvPrepareOption(tipvpo_RemoveNotUsed), unitSystemGUID);
+}
+
+void TolvanPrepareResultValues(TSClass_InputPropertiesValues& values) {
+  // as the configuration prepares a result's values: every configured
+  // property, the unused ones hidden, stored values kept, nothing editable
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  values.PrepareFromConfig(config ? config->InputProperties() : nullptr, nullptr,
+                           IpvPrepareOption(tipvpo_UnvisibleNotUsed) | IpvPrepareOption(tipvpo_PrepareExisting),
+                           String());
+  values.DisableShowUseInAnalysisName();
+  values.DisableShowVariations();
+  values.DisableAllowEdit();
+}
+
+bool TolvanObjectIsGenerator(const TS_Stavix& classData) {
+  TSClass_StavixObject* o = TolvanEnclosingObject(classData);
+  return o && o->GENDATA_GetFieldContentInteger(u"OBJECTOPT") == 1;
+}
+
+// ---------------------------------------------------------------- coordinates
+
+String TSClass_TolvanO_Coordinates::GetUserClassName() const { return GetMessage(2753); }
+
+// ---------------------------------------------------------------- ground unit
+
+void TSClass_TolvanO_GroundUnit::InitProperties() {
+  inherited::InitProperties();
+  InitProperty<TS_PropertyReal>(1);
+  InitProperty<TS_PropertyString>(2);
+  InitProperty<TS_PropertyString>(3);
+  InitStavixClass(RequireStavixClass(kClassIdInputPropertiesValues), 4);
+  InitStavixClass(RequireStavixClass(kClassIdInputPropertyValue), 5);
+}
+
+void TSClass_TolvanO_GroundUnit::InitRuntimeFields() {
+  inherited::InitRuntimeFields();
+  HasConfigAnalysis = false;
+}
+
+
 void TSClass_TolvanO_GroundUnit::SetDefaults() {
   inherited::SetDefaults();
   // older data named the behaviours in full
@@ -102,6 +154,20 @@ void TSClass_TolvanO_GroundUnit::SetDefaults() {
     SetGroundBehaviour(u"c");
   else if (SameText(b, u"Rock"))
     SetGroundBehaviour(u"r");
+  // a ground type stored as a dictionary code becomes its text
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  const TSClass_Dictionary* types = config ? config->DictionaryGroundType() : nullptr;
+  String text;
+  if (types && !GroundType().empty() && types->SEARCH_DefaultLong(GroundType(), text, false) && !text.empty())
+    SetGroundType(text);
+}
+
+TSClass_InputPropertiesValues* TSClass_TolvanO_GroundUnit::InputPropertiesValues() const {
+  return GetChild<TSClass_InputPropertiesValues>(4);
+}
+
+TSClass_InputPropertyValue* TSClass_TolvanO_GroundUnit::BottomVariant() const {
+  return GetChild<TSClass_InputPropertyValue>(5);
 }
 
 TSClass_TolvanO_GroundMass* TSClass_TolvanO_GroundUnit::GroundMass() const {
@@ -116,14 +182,24 @@ double TSClass_TolvanO_GroundUnit::Top() const {
   return prev ? prev->Bottom() : 0;
 }
 
-String TSClass_TolvanO_GroundUnit::GroundBehaviourName() const { return u"?"; }
+String TSClass_TolvanO_GroundUnit::GroundBehaviourName() const {
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  const TSClass_Dictionary* dictionary = config ? config->DictionaryGroundBehaviour() : nullptr;
+  String text;
+  if (dictionary && dictionary->SEARCH_DefaultLong(GroundBehaviour(), text, false) && !text.empty()) return text;
+  return u"?";
+}
 
 bool TSClass_TolvanO_GroundUnit::IsGenerator() const {
   TSClass_TolvanO_GroundMass* m = GroundMass();
   return m && m->IsGenerator();
 }
 
-int64_t TSClass_TolvanO_GroundUnit::VariationCount() const { return 1; }
+int64_t TSClass_TolvanO_GroundUnit::VariationCount() const {
+  const TSClass_InputPropertiesValues* v = InputPropertiesValues();
+  const TSClass_InputPropertyValue* b = BottomVariant();
+  return int64_t(v ? v->VariationCount() : 1) * int64_t(b ? b->VariationCount() : 1);
+}
 
 String TSClass_TolvanO_GroundUnit::GetUserClassName() const { return GroundTypeName(); }
 String TSClass_TolvanO_GroundUnit::GetClipboardName() const { return GetMessage(5984); }
@@ -136,9 +212,71 @@ void TSClass_TolvanO_GroundUnit::AfterAddCollectionItem() {
   PrepareGroundUnitProperties();
 }
 
-void TSClass_TolvanO_GroundUnit::PrepareGroundUnitProperties() { HasConfigAnalysis = false; }
-void TSClass_TolvanO_GroundUnit::PrepareInputBottomDepth() {}
-void TSClass_TolvanO_GroundUnit::BottomValueChange() {}
+void TSClass_TolvanO_GroundUnit::PrepareGroundUnitProperties() {
+  HasConfigAnalysis = false;
+  TSClass_TolvanO_GroundMass* mass = GroundMass();
+  if (!mass) return;
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  const TSClass_InputProperty* bottom = config ? config->FindInputProperty(kTolvanBottomDepthGUID) : nullptr;
+  if (!bottom) throw std::runtime_error("Property GMM_ZBOT not found!");
+  if (TSClass_InputPropertyValue* v = BottomVariant()) {
+    v->AssignInputPropertyDefinitions(*bottom, mass->UnitSystemGUID());
+    v->InitializeTolvanUnit();
+  }
+  PrepareInputBottomDepth();
+  TSClass_InputPropertiesValues* values = InputPropertiesValues();
+  if (!values) return;
+  if (!mass->IsGenerator()) {
+    TolvanPrepareResultValues(*values);
+    return;
+  }
+  auto refs = TS_Stavix::CreateRoot<TSClass_InputPropertyRefs>();
+  auto summary = TS_Stavix::CreateRoot<TSClass_InputPropertyRefs>();
+  std::vector<StavixPtr<TS_Stavix>> norms;
+  if (TSClass_TolvanO_Analyses* analyses = mass->TolvanO_Analyses()) analyses->GetNormConfigs(norms);
+  for (const auto& n : norms) {
+    const auto* norm = n ? n->As<TSClass_Tolvan_Analyse_Norm>() : nullptr;
+    if (!norm) continue;
+    HasConfigAnalysis = true;
+    const TSClass_Tolvan_Analyse_GM* gm = norm->GroundModel();
+    const TSClass_Tolvan_Analyse_GM_GBehaviours* behaviours = gm ? gm->GroundBehaviours() : nullptr;
+    for (int i = 0; behaviours && i < behaviours->Count(); ++i)
+      if (const auto* b = behaviours->Item(i); b && b->GBehaviourCode() == GroundBehaviour())
+        TolvanCollectRefs(b->InputPropertyRefs(), *refs, *summary);
+  }
+  TolvanPrepareValues(*values, *refs, *summary, mass->UnitSystemGUID());
+}
+
+void TSClass_TolvanO_GroundUnit::PrepareInputBottomDepth() {
+  TSClass_InputPropertyValue* v = BottomVariant();
+  if (!v) return;
+  v->OnPropertyValueChange = [this](TS_Stavix*, TS_Stavix*) { BottomValueChange(); };
+  v->UseMinMaxAutoCorrect = true;
+  TSClass_InputProperty* def = v->PropertyDefinitions();
+  TSClass_InputPropertyNumeric* numeric = def ? def->TolvanNumericDef(v->TolvanUnitGUID()) : nullptr;
+  if (!numeric) return;
+  double minimum = Top() + 0.1;
+  TS_Stavix* units = ParentStavix;
+  const int i = units && units->Is<TSClass_TolvanO_GroundUnits>() ? units->IndexOf(this) : -1;
+  if (i > 0)
+    if (TSClass_TolvanO_GroundUnit* prev = AsUnit(units->ObjectAt(i - 1)))
+      if (TSClass_InputPropertyValue* pv = prev->BottomVariant(); pv && pv->VariationCount() > 1) {
+        double largest;
+        if (pv->GetMaxRealValue(largest)) minimum = largest + 0.1;
+      }
+  numeric->SetMinValue(minimum);
+  if (i >= 0 && i + 1 < units->Count())
+    if (TSClass_TolvanO_GroundUnit* next = AsUnit(units->ObjectAt(i + 1)))
+      if (TSClass_InputPropertyValue* nv = next->BottomVariant(); nv && nv->VariationCount() > 1) {
+        double smallest;
+        if (nv->GetMinRealValue(smallest)) numeric->SetMaxValue(smallest - 0.1);
+      }
+}
+
+void TSClass_TolvanO_GroundUnit::BottomValueChange() {
+  double smallest;
+  if (TSClass_InputPropertyValue* v = BottomVariant(); v && v->GetMinRealValue(smallest)) SetBottom(smallest);
+}
 
 void TSClass_TolvanO_GroundUnit::SetBottom(double value) {
   const double difference = value - Bottom();
@@ -147,7 +285,49 @@ void TSClass_TolvanO_GroundUnit::SetBottom(double value) {
   MoveFollowing(*this, difference);
 }
 
-std::vector<String> TSClass_TolvanO_GroundUnit::GetPossibleBehaviours() const { return {}; }
+std::vector<String> TSClass_TolvanO_GroundUnit::GetPossibleBehaviours() const {
+  TSClass_TolvanO_GroundMass* mass = GroundMass();
+  TSClass_TolvanO_Analyses* analyses = mass ? mass->TolvanO_Analyses() : nullptr;
+  if (!analyses || analyses->Count() == 0) return {};
+  // per analysis: the behaviours of all norms of all models, by name, no duplicates
+  std::vector<std::vector<const TSClass_Tolvan_Analyse_GM_GBehaviour*>> perAnalysis;
+  for (int a = 0; a < analyses->Count(); ++a) {
+    std::vector<const TSClass_Tolvan_Analyse_GM_GBehaviour*> list;
+    const TSClass_Tolvan_Analyse* config = analyses->Analyse(a) ? analyses->Analyse(a)->AnalyseConfig() : nullptr;
+    const TSClass_Tolvan_Analyse_Models* models = config ? config->Models() : nullptr;
+    for (int m = 0; models && m < models->Count(); ++m) {
+      const TSClass_Tolvan_Analyse_Norms* norms = models->Item(m) ? models->Item(m)->Tolvan_Norms() : nullptr;
+      for (int n = 0; norms && n < norms->Count(); ++n) {
+        const TSClass_Tolvan_Analyse_GM* gm = norms->Item(n) ? norms->Item(n)->GroundModel() : nullptr;
+        const TSClass_Tolvan_Analyse_GM_GBehaviours* bs = gm ? gm->GroundBehaviours() : nullptr;
+        for (int b = 0; bs && b < bs->Count(); ++b) {
+          const TSClass_Tolvan_Analyse_GM_GBehaviour* item = bs->Item(b);
+          if (!item) continue;
+          const String name = item->GetUserClassName();
+          auto at = std::lower_bound(list.begin(), list.end(), name,
+                                     [](const auto* x, const String& k) { return x->GetUserClassName() < k; });
+          if (at == list.end() || (*at)->GetUserClassName() != name) list.insert(at, item);
+        }
+      }
+    }
+    perAnalysis.push_back(std::move(list));
+  }
+  std::vector<const TSClass_Tolvan_Analyse_GM_GBehaviour*> kept;
+  for (const auto* b : perAnalysis.front()) {
+    bool everywhere = true;
+    for (size_t k = 1; k < perAnalysis.size() && everywhere; ++k)
+      everywhere = std::any_of(perAnalysis[k].begin(), perAnalysis[k].end(),
+                               [&](const auto* x) { return x->GetUserClassName() == b->GetUserClassName(); });
+    if (everywhere) kept.push_back(b);
+  }
+  // ordered by the display order as text
+  std::stable_sort(kept.begin(), kept.end(), [](const auto* x, const auto* y) {
+    return IntToStr(x->DisplayOrder()) < IntToStr(y->DisplayOrder());
+  });
+  std::vector<String> names;
+  for (const auto* b : kept) names.push_back(b->GetUserClassName());
+  return names;
+}
 
 bool TSClass_TolvanO_GroundUnit::HasPossibleBehaviour() const {
   const std::vector<String> possible = GetPossibleBehaviours();
@@ -165,6 +345,15 @@ bool TSClass_TolvanO_GroundUnit::ClassIsValid(TTS_ValidInfo& info) {
   };
   if (Bottom() == 0) return fail(GetMessage(5983));
   if (Top() >= Bottom()) return fail(GetMessage(1845));
+  if (TSClass_InputPropertyValue* v = BottomVariant()) {
+    const double lo = v->UnitDependedMinValue(), hi = v->UnitDependedMaxValue();
+    if (Bottom() < lo || Bottom() > hi) {
+      const int decimals = v->UnitDependedDecimals();
+      auto text = [&](double x) { return Ext_Str::FloatToLocalStrFixed(decimals, x); };
+      return fail(Format(GetMessage(4227), {Variant::FromString(v->GetDisplayName()), Variant::FromString(text(lo)),
+                                            Variant::FromString(text(hi))}));
+    }
+  }
   if (GroundBehaviour().empty()) return fail(Headed(4985) + GetMessage(5908));
   if (!HasPossibleBehaviour())
     return fail(Headed(4985) + Format(GetMessage(4595), {Variant::FromString(GroundBehaviourName())}) + u" " +
@@ -280,7 +469,15 @@ String TSClass_TolvanO_GroundMass::GetUserClassName() const {
 }
 
 bool TSClass_TolvanO_GroundMass::IsGenerator() const { return TolvanObjectIsGenerator(*this); }
-int64_t TSClass_TolvanO_GroundMass::VariationCount() const { return 1; }
+TSClass_InputPropertiesValues* TSClass_TolvanO_GroundMass::GroundModelPropertiesValues() const {
+  return GetChild<TSClass_InputPropertiesValues>(7);
+}
+
+int64_t TSClass_TolvanO_GroundMass::VariationCount() const {
+  const TSClass_InputPropertiesValues* v = GroundModelPropertiesValues();
+  const TSClass_TolvanO_GroundUnits* u = TolvanO_GroundUnits();
+  return int64_t(v ? v->VariationCount() : 1) * (u ? u->VariationCount() : 1);
+}
 void TSClass_TolvanO_GroundMass::SObjectClassData_AfterLoad() {
   if (TSClass_StavixObject* o = TolvanEnclosingObject(*this)) {
     o->GENDATA_SetFieldContent(u"LONGNAME", Name(), true, false);
@@ -310,7 +507,7 @@ void TSClass_TolvanO_GroundMass::SObjectClassData_AfterCreate(bool createCopy) {
 }
 void TSClass_TolvanO_GroundMass::SObjectClassData_SetName(const String& newName) { SetName(newName); }
 String TSClass_TolvanO_GroundMass::SObjectClassData_GetVersion() const { return ConfigVersion(); }
-void TSClass_TolvanO_GroundMass::SObjectClassData_SetVersion() {}
+void TSClass_TolvanO_GroundMass::SObjectClassData_SetVersion() { SetPVString(11, TolvanConfigFileVersion()); }
 void TSClass_TolvanO_GroundMass::AfterAddCollectionItem() {
   inherited::AfterAddCollectionItem();
   SetGUID(Ext_Str::NewGUIDString());
@@ -319,13 +516,37 @@ void TSClass_TolvanO_GroundMass::PrepareProperties() {
   PrepareGroundModelProperties();
   PrepareGroundUnitProperties();
 }
-void TSClass_TolvanO_GroundMass::PrepareGroundModelProperties() {}
+void TSClass_TolvanO_GroundMass::PrepareGroundModelProperties() {
+  TSClass_InputPropertiesValues* values = GroundModelPropertiesValues();
+  if (!values) return;
+  if (!IsGenerator()) {
+    TolvanPrepareResultValues(*values);
+    return;
+  }
+  auto refs = TS_Stavix::CreateRoot<TSClass_InputPropertyRefs>();
+  auto summary = TS_Stavix::CreateRoot<TSClass_InputPropertyRefs>();
+  std::vector<StavixPtr<TS_Stavix>> norms;
+  if (TSClass_TolvanO_Analyses* analyses = TolvanO_Analyses()) analyses->GetNormConfigs(norms);
+  for (const auto& n : norms)
+    if (const auto* norm = n ? n->As<TSClass_Tolvan_Analyse_Norm>() : nullptr)
+      if (const TSClass_Tolvan_Analyse_GM* gm = norm->GroundModel())
+        TolvanCollectRefs(gm->GMInputPropertyRefs(), *refs, *summary);
+  TolvanPrepareValues(*values, *refs, *summary, UnitSystemGUID());
+}
 void TSClass_TolvanO_GroundMass::PrepareGroundUnitProperties() {
   TSClass_TolvanO_GroundUnits* units = TolvanO_GroundUnits();
   for (int i = 0; units && i < units->Count(); ++i)
     if (TSClass_TolvanO_GroundUnit* u = units->Unit(i)) u->PrepareGroundUnitProperties();
 }
-void TSClass_TolvanO_GroundMass::SetupUnitSystem() {}
+void TSClass_TolvanO_GroundMass::SetupUnitSystem() {
+  if (TSClass_InputPropertiesValues* v = GroundModelPropertiesValues()) v->SetupUnitSystem(UnitSystemGUID());
+  TSClass_TolvanO_GroundUnits* units = TolvanO_GroundUnits();
+  for (int i = 0; units && i < units->Count(); ++i)
+    if (TSClass_TolvanO_GroundUnit* u = units->Unit(i)) {
+      if (TSClass_InputPropertiesValues* v = u->InputPropertiesValues()) v->SetupUnitSystem(UnitSystemGUID());
+      if (TSClass_InputPropertyValue* b = u->BottomVariant()) b->SetupUnitSystem(UnitSystemGUID());
+    }
+}
 void TSClass_TolvanO_GroundMass::RefreshFieldContentOnSVObject() {
   TSClass_StavixObject* o = TolvanEnclosingObject(*this);
   if (!o) return;
@@ -364,10 +585,24 @@ void TolvanDeleteResult(TSClass_TolvanO_Analyse_ExeResults& results, StringView 
 
 bool TolvanHasNeededResultObjects(const TSClass_TolvanO_Analyse_ExeResults& results, const TS_Stavix* definition,
                                   String& outText) {
-  (void)results;
-  (void)definition;
-  outText = GetMessage(4356);
-  return false;
+  const auto* analyse = definition ? const_cast<TS_Stavix*>(definition)->As<TSClass_Tolvan_Analyse>() : nullptr;
+  if (!analyse) {
+    outText = GetMessage(4356);
+    return false;
+  }
+  bool ok = true;
+  outText = Headed(5284);
+  const TSClass_Tolvan_Analyse_ExeResultTypes* types = analyse->ExeResultTypes();
+  for (int i = 0; types && i < types->Count(); ++i) {
+    const TSClass_Tolvan_Analyse_ExeResultType* t = types->Item(i);
+    if (!t) continue;
+    outText += t->GetUserClassName() + u": " + kLineBreak + GetMessage(5934) + u": " +
+               IntToStr(t->MinSelectedResults()) + u"  -  " + GetMessage(4082) + u": " +
+               IntToStr(t->MaxSelectedResults()) + kLineBreak + kLineBreak;
+    const int n = results.CountResultType(t->GetPVString(1));
+    if (n < t->MinSelectedResults() || n > t->MaxSelectedResults()) ok = false;
+  }
+  return ok;
 }
 
 }  // namespace stavix

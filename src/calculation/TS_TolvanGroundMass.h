@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "calculation/TS_TolvanAnalyses.h"
 #include "calculation/TS_TolvanExecute.h"
 #include "core/TS_OBJ.h"
 
@@ -17,6 +18,9 @@ namespace stavix {
 class TSClass_StavixObject;
 class TSClass_Table;
 class TTS_ValidInfo;
+class TSClass_InputPropertiesValues;
+class TSClass_InputPropertyValue;
+class TSClass_InputPropertyRefs;
 
 // Class ids of the calculation objects and of the value classes they hold.
 inline constexpr uint16_t kClassIdTolvanGroundUnit = 802;
@@ -31,8 +35,23 @@ inline constexpr uint16_t kClassIdTolvanCoordinates = 1069;
 // The bottom-depth parameter of a ground unit.
 inline constexpr char16_t kTolvanBottomDepthGUID[] = u"{C5B57EBD-231F-436F-B986-F24601D41B18}";
 
-// The configuration's default unit system.
+// The configuration's default unit system (the built-in one without a configuration).
 String TolvanDefaultUnitSystem();
+// The configuration's ConfigFileVersion; empty without a configuration.
+String TolvanConfigFileVersion();
+// The current unit abbreviation of a value (a TSClass_InputPropertyValue); empty for none.
+String TolvanValueUnitAbbreviation(const TS_Stavix* value);
+// Collects the references of the source lists into the reference list
+// (without duplicate GUIDs) and all of them into the summary list.
+void TolvanCollectRefs(const TSClass_InputPropertyRefs* source, TSClass_InputPropertyRefs& refs,
+                       TSClass_InputPropertyRefs& summary);
+// Prepares the value set from the configuration with the references (the
+// automatic types computed from the summary first), not-used values
+// removed, in the unit system.
+void TolvanPrepareValues(TSClass_InputPropertiesValues& values, TSClass_InputPropertyRefs& refs,
+                         const TSClass_InputPropertyRefs& summary, const String& unitSystemGUID);
+// Prepares the value set as a result's: all configured properties, read-only.
+void TolvanPrepareResultValues(TSClass_InputPropertiesValues& values);
 // Whether the enclosing object's general-data field OBJECTOPT is 1.
 bool TolvanObjectIsGenerator(const TS_Stavix& classData);
 
@@ -66,9 +85,9 @@ class TSClass_TolvanO_GroundUnit : public TS_Stavix {
   String GroundBehaviour() const { return GetPVString(3); }
   void SetGroundBehaviour(const String& v) { SetPVString(3, v); }
   // TSClass_InputPropertiesValues (867): the unit's parameter values.
-  TS_Stavix* InputPropertiesValues() const { return GetChild(4); }
+  TSClass_InputPropertiesValues* InputPropertiesValues() const;
   // TSClass_InputPropertyValue (866): the bottom as a parameter value.
-  TS_Stavix* BottomVariant() const { return GetChild(5); }
+  TSClass_InputPropertyValue* BottomVariant() const;
 
   // --- computed ---
   TSClass_TolvanO_GroundMass* GroundMass() const;
@@ -115,9 +134,11 @@ class TSClass_TolvanO_GroundUnits : public TS_Stavix {
   void UserDeleteUnit(int index);
 };
 
-class TSClass_TolvanO_GroundMass : public TS_Stavix {
+class TSClass_TolvanO_GroundMass : public TS_Stavix, public ITolvanAnalysisOwner {
   STAVIX_CLASS(TSClass_TolvanO_GroundMass, TS_Stavix)
  public:
+  TOwnerKind AnalysisOwnerKind() const override { return TOwnerKind::GroundMass; }
+  void PrepareObjectProperties() override { PrepareProperties(); }
   void InitProperties() override;
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
@@ -138,12 +159,12 @@ class TSClass_TolvanO_GroundMass : public TS_Stavix {
   void SetGUID(const String& v) { SetPVString(2, v); }
   String Comment() const { return GetPVString(3); }
   // TSClass_TolvanO_Analyses (807): analyses selected for this ground mass.
-  TS_Stavix* TolvanO_Analyses() const { return GetChild(4); }
+  TSClass_TolvanO_Analyses* TolvanO_Analyses() const { return GetChild<TSClass_TolvanO_Analyses>(4); }
   TSClass_TolvanO_GroundUnits* TolvanO_GroundUnits() const { return GetChild<TSClass_TolvanO_GroundUnits>(5); }
   String TreeName() const { return GetPVString(6); }
   void SetTreeName(const String& v) { SetPVString(6, v); }
   // TSClass_InputPropertiesValues (867): the ground-model parameter values.
-  TS_Stavix* GroundModelPropertiesValues() const { return GetChild(7); }
+  TSClass_InputPropertiesValues* GroundModelPropertiesValues() const;
   String UnitSystemGUID() const { return GetPVString(8); }
   void SetUnitSystemGUID(const String& v) { SetPVString(8, v); }
   String VariationName() const { return GetPVString(9); }
@@ -153,7 +174,7 @@ class TSClass_TolvanO_GroundMass : public TS_Stavix {
   String ConfigVersion() const { return GetPVString(11); }
 
   // --- computed ---
-  bool IsGenerator() const;
+  bool IsGenerator() const override;
   int64_t VariationCount() const;
 
   // --- run time ---

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "calculation/TS_Calculation.h"
+#include "calculation/TS_TolvanFoundation.h"
+#include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
+
+namespace stavix {
+namespace {
+
+constexpr char16_t kDiameter[] = u"{F3F3D393-E517-4367-BEBC-F3F18F9978DF}";
+constexpr char16_t kHeight[] = u"{80D273AE-2167-4ADA-A07A-A75FF1E32EF6}";
+constexpr char16_t kShape[] = u"{4C10E884-2922-4210-9DAC-C9F08CED4BE9}";
+constexpr char16_t kRatio[] = u"{F445865E-E052-42ED-942D-4EA1B95D4DF7}";
+
+class TolvanFoundationTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterAllClassTables();
+    AddCalculationClasses();
+    LoadMessageTables();
+    SetUserLanguageValue(TResourceLanguage::sstr_english);
+  }
+  void SetUp() override {
+    AddCalculationClasses();
+    foundation = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+  }
+  // Appends a value of the property to the set.
+  static void AddValue(TS_Stavix* set, StringView guid, StringView value) {
+    TS_Stavix* v = set->AddClassToCollection(RequireStavixClass(kClassIdInputPropertyValue));
+    v->SetPVString(1, String(guid));
+    v->SetPVString(2, String(value));
+  }
+  // Appends a section set with its diameter and height (in that order).
+  TS_Stavix* AddSection(StringView diameter, StringView height) {
+    TS_Stavix* set = foundation->SubInputPropertyValues()->AddClassToCollection(
+        RequireStavixClass(kClassIdInputPropertiesValues));
+    AddValue(set, kDiameter, diameter);
+    AddValue(set, kHeight, height);
+    return set;
+  }
+  StavixPtr<TSClass_TolvanO_Foundation> foundation;
+};
+
+TEST_F(TolvanFoundationTest, NewFoundationHasItsDefaults) {
+  EXPECT_EQ(foundation->GUID().size(), 38u);
+  EXPECT_EQ(foundation->UnitSystemGUID(), u"{023F5472-502D-4222-B303-084E59527B23}");
+  EXPECT_FALSE(foundation->IsConfigCustom());
+  EXPECT_TRUE(TS_Stavix::CreateStavixClassByID(810)->Is<TSClass_TolvanO_Foundation>());
+  EXPECT_TRUE(TS_Stavix::CreateStavixClassByID(813)->Is<TSClass_TolvanO_Foundations>());
+}
+
+TEST_F(TolvanFoundationTest, OutsideAnObjectItIsNoGeneratorAndShowsItsTreeName) {
+  EXPECT_FALSE(foundation->IsGenerator());
+  foundation->SetName(u"Pile");
+  EXPECT_EQ(foundation->GetUserClassName(), u"Pile");  // no tree name: the name
+  foundation->SetTreeName(u"Pile-V1");
+  EXPECT_EQ(foundation->GetUserClassName(), u"Pile-V1");
+}
+
+TEST_F(TolvanFoundationTest, ACollectionGivesEachAddedFoundationANewGUID) {
+  auto list = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundations>();
+  auto* a = static_cast<TSClass_TolvanO_Foundation*>(
+      list->AddClassCopyToCollection(*foundation));  // a copy keeps the source's values
+  EXPECT_EQ(a->GUID(), foundation->GUID());
+  a->AfterAddCollectionItem();
+  EXPECT_NE(a->GUID(), foundation->GUID());
+  EXPECT_EQ(list->GetUserClassName(), u"Pre-defined foundations");
+}
+
+TEST_F(TolvanFoundationTest, SpudcanWithoutSectionsIsDrawnWithDiameterThree) {
+  const TTolvanSpudcanPreview plain = foundation->BuildSpudcanPreview(0);
+  EXPECT_NEAR(plain.WorldWidth, 4.2, 1e-9);
+  EXPECT_NEAR(plain.WorldHeight, 1.0, 1e-9);
+  EXPECT_EQ(plain.Lines.size(), 6u);  // the can only
+  const TTolvanSpudcanPreview edit = foundation->BuildSpudcanPreview(1u << tscpro_EditPreview);
+  EXPECT_NEAR(edit.WorldHeight, 4.3, 1e-9);  // 1 + gap 0.3 + extra height 3
+  EXPECT_FALSE(edit.HasCircle);              // "unknown" shape: nothing drawn
+  EXPECT_FALSE(edit.HasRectangle);
+}
+
+TEST_F(TolvanFoundationTest, SpudcanSectionsStackFromTheTopDown) {
+  AddSection(u"4", u"1.5");
+  AddSection(u"6,0", u"0.5");  // a comma reads as the decimal separator
+  TS_Stavix* shortSet = foundation->SubInputPropertyValues()->AddClassToCollection(
+      RequireStavixClass(kClassIdInputPropertiesValues));
+  AddValue(shortSet, kDiameter, u"9");  // one value: draws nothing, but counts for D
+  const TTolvanSpudcanPreview p = foundation->BuildSpudcanPreview(0);
+  const double D = 9, e = D / 5, t = D / 2 + e;
+  EXPECT_NEAR(p.WorldWidth, D + 2 * e, 1e-9);
+  EXPECT_NEAR(p.WorldHeight, 2.0 + 1, 1e-9);  // S = 1.5 + 0.5
+  ASSERT_EQ(p.Lines.size(), 10u);
+  // first section from the centre line at the top
+  EXPECT_NEAR(p.Lines[6].X1, t, 1e-9);
+  EXPECT_NEAR(p.Lines[6].Y1, 3.0, 1e-9);
+  EXPECT_NEAR(p.Lines[6].X2, t - 2, 1e-9);
+  EXPECT_NEAR(p.Lines[6].Y2, 1.5, 1e-9);
+  // the second starts at the first one's half width
+  EXPECT_NEAR(p.Lines[8].X1, t - 2, 1e-9);
+  EXPECT_NEAR(p.Lines[8].X2, t - 3, 1e-9);
+  EXPECT_NEAR(p.Lines[9].Y2, 1.0, 1e-9);
+}
+
+TEST_F(TolvanFoundationTest, SpudcanShapesAboveTheSections) {
+  const struct {
+    const char16_t* shape;
+    const char16_t* ratio;  // nullptr: no ratio value
+    bool circle, rectangle;
+    size_t lines;
+    double shapeHeight;
+  } cases[] = {
+      {u"Circular", nullptr, true, false, 6, 3},   {u"square", nullptr, false, true, 6, 3},
+      {u"Rectangular", u"2", false, true, 6, 1.5}, {u"Triangular", u"0", false, false, 9, 3},
+      {u"Hexagonal", u"2", false, false, 6, 0},
+  };
+  for (const auto& c : cases) {
+    auto f = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+    AddValue(f->InputPropertiesValues(), kShape, c.shape);
+    if (c.ratio) AddValue(f->InputPropertiesValues(), kRatio, c.ratio);
+    const TTolvanSpudcanPreview p = f->BuildSpudcanPreview(1u << tscpro_EditPreview);
+    SCOPED_TRACE(std::string(c.shape, c.shape + std::char_traits<char16_t>::length(c.shape)));
+    EXPECT_EQ(p.HasCircle, c.circle);
+    EXPECT_EQ(p.HasRectangle, c.rectangle);
+    EXPECT_EQ(p.Lines.size(), c.lines);
+    const double y0 = 1 + 0.3;
+    if (c.circle) {
+      EXPECT_NEAR(p.CY, y0 + 1.5, 1e-9);
+      EXPECT_NEAR(p.R, 1.5, 1e-9);
+    }
+    if (c.rectangle) {
+      EXPECT_NEAR(p.RY1, y0, 1e-9);
+      EXPECT_NEAR(p.RY2 - p.RY1, c.shapeHeight, 1e-9);
+      EXPECT_NEAR(p.RX2 - p.RX1, 3, 1e-9);
+    }
+    if (c.lines == 9) EXPECT_NEAR(p.Lines[6].Y2 - p.Lines[6].Y1, c.shapeHeight, 1e-9);
+  }
+}
+
+}  // namespace
+}  // namespace stavix

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "calculation/TS_Calculation.h"
+#include "calculation/TS_TolvanGroundMass.h"
+#include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
+#include "core/TS_ValidInfo.h"
+
+namespace stavix {
+namespace {
+
+class TolvanGroundMassTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterAllClassTables();
+    AddCalculationClasses();
+    LoadMessageTables();
+    SetUserLanguageValue(TResourceLanguage::sstr_english);
+  }
+  void SetUp() override {
+    AddCalculationClasses();
+    mass = TS_Stavix::CreateRoot<TSClass_TolvanO_GroundMass>();
+    units = mass->TolvanO_GroundUnits();
+  }
+  // Units with the bottoms given, appended the way the user appends them.
+  void Stack(std::initializer_list<double> bottoms) {
+    for (double b : bottoms) {
+      auto* u = units->UserInsertUnit(units->Count() - 1);
+      ASSERT_NE(u, nullptr);
+      u->SetBottom(b);
+    }
+  }
+  std::vector<double> Bottoms() const {
+    std::vector<double> r;
+    for (int i = 0; i < units->Count(); ++i) r.push_back(units->Unit(i)->Bottom());
+    return r;
+  }
+  StavixPtr<TSClass_TolvanO_GroundMass> mass;
+  TSClass_TolvanO_GroundUnits* units = nullptr;
+};
+
+TEST_F(TolvanGroundMassTest, NewGroundMassHasItsDefaults) {
+  EXPECT_EQ(mass->Name(), u"GM#");
+  EXPECT_EQ(mass->UnitSystemGUID(), u"{023F5472-502D-4222-B303-084E59527B23}");
+  EXPECT_EQ(mass->GUID().size(), 38u);
+  EXPECT_NE(TS_Stavix::CreateRoot<TSClass_TolvanO_GroundMass>()->GUID(), mass->GUID());
+  // outside a location object it is a result: the tree name shows, else the name
+  EXPECT_FALSE(mass->IsGenerator());
+  EXPECT_EQ(mass->GetUserClassName(), u"GM#");
+  mass->SetTreeName(u"GM#-1");
+  EXPECT_EQ(mass->GetUserClassName(), u"GM#-1");
+  EXPECT_EQ(mass->VariationCount(), 1);
+  EXPECT_EQ(units->VariationCount(), 1);
+}
+
+TEST_F(TolvanGroundMassTest, ClassIdsCreateTheImplementedClasses) {
+  EXPECT_TRUE(TS_Stavix::CreateStavixClassByID(804)->Is<TSClass_TolvanO_GroundMass>());
+  EXPECT_TRUE(TS_Stavix::CreateStavixClassByID(803)->Is<TSClass_TolvanO_GroundUnits>());
+  EXPECT_TRUE(TS_Stavix::CreateStavixClassByID(802)->Is<TSClass_TolvanO_GroundUnit>());
+  EXPECT_TRUE(TS_Stavix::CreateStavixClassByID(1069)->Is<TSClass_TolvanO_Coordinates>());
+}
+
+TEST_F(TolvanGroundMassTest, AddingAUnitUnderAnotherPushesDeeperUnitsDown) {
+  Stack({1.0, 2.5, 4.0, 6.0});
+  EXPECT_EQ(Bottoms(), (std::vector<double>{1.0, 2.5, 4.0, 6.0}));
+  auto* added = units->UserInsertUnit(1);  // under the unit with bottom 2.5
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(units->IndexOf(added), 2);
+  EXPECT_DOUBLE_EQ(added->Top(), 2.5);
+  EXPECT_EQ(Bottoms(), (std::vector<double>{1.0, 2.5, 3.5, 5.0, 7.0}));
+  // the bottom variant follows with one decimal and a point
+  EXPECT_EQ(units->Unit(3)->BottomVariant()->GetPVString(2), u"5.0");
+}
+
+TEST_F(TolvanGroundMassTest, DeletingAUnitMovesDeeperUnitsUpByItsThickness) {
+  Stack({1.0, 3.0, 4.0, 6.5});
+  units->UserDeleteUnit(1);  // 2 m thick
+  EXPECT_EQ(Bottoms(), (std::vector<double>{1.0, 2.0, 4.5}));
+  EXPECT_DOUBLE_EQ(units->Unit(1)->Top(), 1.0);
+  units->UserDeleteUnit(2);  // the last unit moves nothing
+  EXPECT_EQ(Bottoms(), (std::vector<double>{1.0, 2.0}));
+  units->UserDeleteUnit(7);  // out of range: nothing
+  EXPECT_EQ(units->Count(), 2);
+}
+
+TEST_F(TolvanGroundMassTest, SetBottomShiftsEveryFollowingUnit) {
+  Stack({1.0, 2.0, 3.0});
+  units->Unit(0)->SetBottom(1.5);
+  EXPECT_EQ(Bottoms(), (std::vector<double>{1.5, 2.5, 3.5}));
+  EXPECT_DOUBLE_EQ(units->Unit(0)->Top(), 0.0);
+}
+
+TEST_F(TolvanGroundMassTest, AtMostNinetyNineUnits) {
+  for (int i = 0; i < TSClass_TolvanO_GroundUnits::kMaxUnits; ++i) ASSERT_NE(units->UserInsertUnit(i - 1), nullptr);
+  EXPECT_EQ(units->UserInsertUnit(0), nullptr);
+  EXPECT_EQ(units->Count(), 99);
+  EXPECT_DOUBLE_EQ(units->Unit(98)->Bottom(), 99.0);
+}
+
+TEST_F(TolvanGroundMassTest, OlderBehaviourNamesBecomeCodes) {
+  const struct {
+    const char16_t* stored;
+    const char16_t* code;
+  } cases[] = {{u"Drained", u"f"}, {u"FRICTIONAL", u"f"}, {u"undrained", u"c"}, {u"COHESIVE", u"c"},
+               {u"Rock", u"r"},    {u"f", u"f"},          {u"x", u"x"},         {u"", u""}};
+  for (const auto& c : cases) {
+    auto u = TS_Stavix::CreateRoot<TSClass_TolvanO_GroundUnit>();
+    u->SetGroundBehaviour(c.stored);
+    u->SetDefaults();
+    EXPECT_EQ(u->GroundBehaviour(), c.code) << std::string(c.stored, c.stored + std::char_traits<char16_t>::length(c.stored));
+  }
+}
+
+TEST_F(TolvanGroundMassTest, UnitsOfAResultAreAlwaysValid) {
+  Stack({1.0});
+  units->Unit(0)->SetBottomValue(0);
+  TTS_ValidInfo info;
+  EXPECT_TRUE(units->Unit(0)->ClassIsValid(info));
+  EXPECT_TRUE(info.IsValid);
+  EXPECT_TRUE(mass->ClassIsValid(info));
+}
+
+TEST_F(TolvanGroundMassTest, ResultSelectionsCountSelectDeleteAndExplain) {
+  auto sel = TS_Stavix::CreateRoot<TSClass_TolvanO_Analyse_ExeResults>();
+  sel->AddResult(u"{A}", u"{TYPE-1}", u"first");
+  sel->AddResult(u"{B}", u"{type-1}", u"second");
+  sel->AddResult(u"{C}", u"{TYPE-2}", u"third");
+  sel->Result(1)->StateIndex = 1;
+  EXPECT_EQ(TolvanCountSelectedResults(*sel), 1);
+  EXPECT_EQ(sel->CountResultType(u"{TYPE-1}"), 2);
+  TolvanDeleteResult(*sel, u"{B}");
+  ASSERT_EQ(sel->Count(), 2);
+  EXPECT_EQ(sel->Result(1)->ResultAnalysisName(), u"third");
+  String text;
+  EXPECT_FALSE(TolvanHasNeededResultObjects(*sel, nullptr, text));
+  EXPECT_EQ(text, GetMessage(4356));
+  EXPECT_EQ(TolvanResultSelectionsName(), u"Results");
+}
+
+}  // namespace
+}  // namespace stavix
