@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace stavix {
 
 class TSClass_DatabaseProject;
 class TSClass_StavixObject;
+class TTolvanXmlOut;
 
 // Class ids of the execution family and of the classes it holds.
 inline constexpr uint16_t kClassIdTolvanO_AnalyseExecute = 811;
@@ -250,6 +252,13 @@ class TSClass_TolvanO_AnalyseExecute : public TS_Stavix {
 
   // User class name into LONGNAME and SHORTNAME, TreeName into RESOBJNAME.
   void RefreshFieldContentOnSVObject();
+
+  // The input document of the master analysis (its series first to last),
+  // without output-filename.
+  std::unique_ptr<TTolvanXmlOut> BuildInputDocument(TS_Stavix& masterAnalyse) const;
+  // The engine messages of the last run as records of the enclosing
+  // object's table G1GRWAER (cleared first when asked).
+  void WriteEngineMessages(const std::vector<std::vector<String>>& records, bool clearFirst);
 
  private:
   int ErrorCount_ = 0;

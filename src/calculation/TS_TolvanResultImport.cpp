@@ -1,0 +1,179 @@
+#include "calculation/TS_TolvanResultImport.h"
+
+#include <exception>
+
+#include "calculation/TS_TolvanAnalyses.h"
+#include "calculation/TS_TolvanConfig.h"
+#include "calculation/TS_TolvanDefinitions.h"
+#include "calculation/TS_TolvanExecute.h"
+#include "calculation/TS_TolvanFoundation.h"
+#include "calculation/TS_TolvanGroundMass.h"
+#include "core/EStavixError.h"
+#include "model/TS_Table.h"
+#include "objects/TS_StavixObject.h"
+#include "projectstore/TS_DatabaseProject.h"
+
+namespace stavix {
+
+namespace {
+
+constexpr uint16_t kMsgNoAnalysisType = 4670;
+
+// A new object of the project and the loaded object with its class data.
+struct MadeObject {
+  int32_t ID = -1;
+  StavixPtr<TSClass_StavixObject> Object;
+  TS_Stavix* ClassData() const {
+    TSClass_Table* t = Object ? Object->GENDATA_GetStavixClassTable() : nullptr;
+    return t ? t->TableClassData() : nullptr;
+  }
+};
+
+MadeObject MakeObject(TSClass_DatabaseProject& project, const String& type) {
+  MadeObject m;
+  m.ID = project.OBJECT_AddNew(type, TUnitType::tuc_metric, -1);
+  m.Object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  project.OBJECT_LoadByID(*m.Object, m.ID, 0, TTableTypeSet(), TTableTypeSet(), TUnitType::tuc_metric);
+  return m;
+}
+
+void SetResultFields(TSClass_StavixObject& object, const String& parentGUID) {
+  object.GENDATA_SetFieldContent(u"PARENTGUID", parentGUID, true, false);
+  object.GENDATA_SetFieldContentInteger(u"OBJECTOPT", 2, true);
+}
+
+void SaveObject(TSClass_DatabaseProject& project, TSClass_StavixObject& object) {
+  object.GENDATA_SetStavixClassTableUpdated();
+  object.TABLES_CalculateUpdated();
+  project.OBJECT_SaveUpdates(object);
+}
+
+String AttrOr(const TTolvanXmlNode& n, StringView name, const String& fallback) {
+  return n.HasAttr(name) ? n.Attr(name) : fallback;
+}
+
+}  // namespace
+
+void TTolvanResultImport::ReadResult(const String& fileName) {
+  TSClass_DatabaseProject* project = execution_.ParentProject();
+  if (!project) return;
+  const auto doc = LoadTolvanXmlFile(fileName);
+  const bool post = execution_.AnalysisProcessType() == tanltp_postprocessing;
+  const TTolvanXmlNode* groundMassNode = doc->Find(u"GroundmassModel");
+  const TTolvanXmlNode* actionNode = doc->Find(u"Action");
+
+  std::vector<int32_t> made;
+  try {
+    MadeObject result = MakeObject(*project, post ? u"G1GRPANL" : u"G1GRANLY");
+    made.push_back(result.ID);
+    MadeObject groundMass, foundation;
+    if (groundMassNode) {
+      groundMass = MakeObject(*project, u"G1GRGRM");
+      made.push_back(groundMass.ID);
+    }
+    if (actionNode) {
+      foundation = MakeObject(*project, u"G1GRACTN");
+      made.push_back(foundation.ID);
+    }
+
+    // the ground mass
+    TSClass_TolvanO_GroundMass* gm = nullptr;
+    if (groundMassNode) {
+      gm = groundMass.ClassData() ? groundMass.ClassData()->As<TSClass_TolvanO_GroundMass>() : nullptr;
+      if (!gm) throw EStavixError::CreateResFmt(1632, {fileName});
+      gm->SetName(AttrOr(*groundMassNode, u"name", u"Ground model"));
+      gm->SetVariationName(groundMassNode->Attr(u"variation"));
+      gm->SetFullName(groundMassNode->Attr(u"full-name"));
+      gm->SetTreeName(AttrOr(*groundMassNode, u"tree-name", gm->Name()));
+      // PENDING(calculation): the model parameters and ground units of the
+      // result (result values by GUID) once the values read a node of this
+      // reader; until then the result ground mass carries its names only.
+      groundMass.Object->GENDATA_SetFieldContent(u"LONGNAME", gm->Name(), true, false);
+      groundMass.Object->GENDATA_SetFieldContent(u"RESOBJNAME", gm->TreeName(), true, false);
+    }
+    // the foundation
+    TSClass_TolvanO_Foundation* fd = nullptr;
+    if (actionNode) {
+      fd = foundation.ClassData() ? foundation.ClassData()->As<TSClass_TolvanO_Foundation>() : nullptr;
+      if (!fd) throw EStavixError::CreateResFmt(1632, {fileName});
+      fd->SetName(AttrOr(*actionNode, u"name", u"Foundation"));
+      fd->SetVariationName(actionNode->Attr(u"variation"));
+      fd->SetFullName(actionNode->Attr(u"full-name"));
+      fd->SetTreeName(AttrOr(*actionNode, u"tree-name", fd->Name()));
+      // PENDING(calculation): the foundation's result values and sections, as for the ground mass.
+      foundation.Object->GENDATA_SetFieldContent(u"LONGNAME", fd->Name(), true, false);
+      foundation.Object->GENDATA_SetFieldContent(u"RESOBJNAME", fd->TreeName(), true, false);
+    }
+
+    // the analysis: a copy of the running execution
+    auto* copy = result.ClassData() ? result.ClassData()->As<TSClass_TolvanO_AnalyseExecute>() : nullptr;
+    if (!copy) throw EStavixError::CreateResFmt(1632, {fileName});
+    SetResultFields(*result.Object, execution_.GUID());
+    auto* source = execution_.TolvanO_Analyses() ? execution_.TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>()
+                                                 : nullptr;
+    auto* target = copy->TolvanO_Analyses() ? copy->TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>() : nullptr;
+    if (source && target) {
+      target->Clear();
+      for (int i = 0; i < source->Count(); ++i)
+        if (const TSClass_TolvanO_Analyse* a = source->Analyse(i))
+          if (TSClass_TolvanO_Analyse* added = target->AddAnalyse(a->GUID()))
+            if (added->ModelNorms()) added->ModelNorms()->Clear();
+    }
+    String message;
+    if (ReadTolvanExecuteMessage(*doc, message)) copy->SetExecuteMessage(message);
+    copy->SetKernelName(doc->Attr(u"kernel-name"));
+    copy->SetKernelVersion(doc->Attr(u"kernel-version"));
+    double runDate = 0;
+    if (TolvanReadRunDate(doc->Attr(u"run-date"), doc->Attr(u"run-time"), runDate)) copy->SetKernelRun(runDate);
+
+    const TTolvanXmlNode* analysis = doc->Find(post ? u"PostProcessingAnalysis" : u"Analysis");
+    if (analysis) {
+      const TSClass_Tolvan_Config* config = TolvanConfig();
+      const TTolvanXmlNode* typeNode = nullptr;
+      for (const auto& child : analysis->Children)
+        if (SameText(child->Attr(u"name"), post ? u"postProcessingType" : u"analysisType") && config &&
+            config->FindAnalyse(child->Attr(u"valueGUID"))) {
+          typeNode = child.get();
+          break;
+        }
+      if (!typeNode) throw EStavixError::CreateResFmt(kMsgNoAnalysisType, {fileName});
+      result.Object->GENDATA_SetFieldContent(u"ANTYPEGUID", typeNode->Attr(u"valueGUID"), true, false);
+      copy->SetName(typeNode->Attr(u"value"));
+      copy->SetName(AttrOr(*analysis, u"name", copy->Name()));
+      copy->SetVariationName(analysis->Attr(u"variation"));
+      copy->SetFullName(analysis->Attr(u"full-name"));
+      copy->SetTreeName(AttrOr(*analysis, u"tree-name", copy->Name()));
+      // PENDING(calculation): the result parameter values and model choices
+      // of the analysis (result values by GUID, SetFromXMLValue).
+    }
+    copy->RefreshFieldContentOnSVObject();
+    sequences_ = BuildTolvanDataSequences(ReadTolvanDataSeries(*doc));
+    // PENDING(objects): the data sequences and the G1GRDYDA data-point
+    // tables of the analysis-result object; the location object has no
+    // data-sequence store yet, so they are built (LastSequences) and not saved.
+
+    if (gm) {
+      SetResultFields(*groundMass.Object, copy->GUID());
+      copy->SetGroundMassGUIDs(gm->GUID());
+    }
+    if (fd) {
+      SetResultFields(*foundation.Object, copy->GUID());
+      copy->SetActionGUIDs(fd->GUID());
+    }
+    if (gm) SaveObject(*project, *groundMass.Object);
+    if (fd) SaveObject(*project, *foundation.Object);
+    SaveObject(*project, *result.Object);
+    results_.push_back(result.ID);
+  } catch (...) {
+    // the objects made for this result go again, the produced ones first
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+      try {
+        project->OBJECT_DeleteObject(*it, uint8_t(TPJ_DeleteObjectOption::doopt_WithoutMeasurements));
+      } catch (const std::exception&) {
+      }
+    }
+    throw;
+  }
+}
+
+}  // namespace stavix
