@@ -53,7 +53,7 @@ void CalcProjectFixture::SetUp() {
   TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
   // the shared fields of the calculation objects
   TSClass_TableStructure* shared = AddStructure(otd, u"G1GROOPT", u"LOCHEAD", 1);
-  AddFields(*shared, {{u"LONGNAME", 80}, {u"RESOBJNAME", 80}, {u"OBJECTGUID", 40}, {u"PARENTGUID", 40},
+  AddFields(*shared, {{u"RESOBJNAME", 80}, {u"OBJECTGUID", 40}, {u"PARENTGUID", 40},
                       {u"OBJECTOPT", 0}, {u"ANTYPEGUID", 40}});
   for (const char16_t* type : {u"G1GRGRM", u"G1GRACTN", u"G1GRANLY", u"G1GRPANL"}) {
     TSClass_ObjectType* t = otd.ObjectTypes()->AddObjectType(type, type, 0);

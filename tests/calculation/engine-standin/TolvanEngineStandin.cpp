@@ -13,7 +13,8 @@
 //   exit=K      ends with exit code K at once, writing nothing
 //   record=DIR  writes DIR/argv (one argument a line), DIR/pid, DIR/cwd,
 //               DIR/stdin (what standard input is) and DIR/fds (descriptors
-//               open above 2)
+//               open above 2), appends a line to DIR/runs and copies the
+//               input document to DIR/input.xml
 #include <dirent.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -87,6 +88,12 @@ void Record(const char* dir, int argc, char** argv) {
     closedir(fds);
   }
   std::ofstream(d + "/fds") << open << "\n";
+  // one line per run, and a copy of the input document
+  std::ofstream(d + "/runs", std::ios::app) << "run\n";
+  if (argc == 2) {
+    std::ifstream in(argv[1], std::ios::binary);
+    std::ofstream(d + "/input.xml", std::ios::binary) << in.rdbuf();
+  }
 }
 
 void Messages(std::ofstream& out, const char* group, const char* item, int count) {
