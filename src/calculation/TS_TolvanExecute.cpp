@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "calculation/TS_InputProperty.h"
 #include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanAnalyses.h"
@@ -272,9 +273,28 @@ void TSClass_TolvanO_AnalyseExecute::AfterAddCollectionItem() {
 
 void TSClass_TolvanO_AnalyseExecute::SObjectClassData_AfterLoad() {
   RefreshFieldContentOnSVObject();
-  // PENDING(calculation): PrepareProperties builds the value set from the
-  // configured input properties once the value classes are merged; until
-  // then the stored values stand as loaded.
+  PrepareProperties();
+}
+
+void TSClass_TolvanO_AnalyseExecute::PrepareProperties() {
+  auto* values = dynamic_cast<TSClass_InputPropertiesValues*>(InputPropertiesValues());
+  if (!values) return;
+  if (!IsGenerator()) {
+    TolvanPrepareResultValues(*values);
+    return;
+  }
+  auto refs = TS_Stavix::CreateRoot<TSClass_InputPropertyRefs>();
+  auto summary = TS_Stavix::CreateRoot<TSClass_InputPropertyRefs>();
+  auto* analyses = TolvanO_Analyses() ? TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>() : nullptr;
+  for (int i = 0; analyses && i < analyses->Count(); ++i)
+    if (const TSClass_TolvanO_Analyse* a = analyses->Analyse(i))
+      if (const TSClass_Tolvan_Analyse* def = a->AnalyseConfig()) TolvanCollectRefs(def->PropertyRefs(), *refs, *summary);
+  std::vector<StavixPtr<TS_Stavix>> norms;
+  if (analyses) analyses->GetNormConfigs(norms);
+  for (const auto& n : norms)
+    if (const auto* norm = n ? n->As<TSClass_Tolvan_Analyse_Norm>() : nullptr)
+      TolvanCollectRefs(norm->AnalysisParameters(), *refs, *summary);
+  TolvanPrepareValues(*values, *refs, *summary, UnitSystemGUID());
 }
 
 void TSClass_TolvanO_AnalyseExecute::SObjectClassData_AfterCreate(bool createCopy) {
@@ -283,9 +303,12 @@ void TSClass_TolvanO_AnalyseExecute::SObjectClassData_AfterCreate(bool createCop
     object->GENDATA_SetFieldContent(u"OBJECTGUID", GUID(), true, false);
     object->GENDATA_SetFieldContentInteger(u"OBJECTOPT", 1, true);
   }
-  // PENDING(calculation): the configuration's default unit system once the
-  // configuration classes are merged; until then the built-in default.
-  if (!createCopy) SetUnitSystemGUID(kTolvanDefaultUnitSystemGUID);
+  if (!createCopy) {
+    const TSClass_Tolvan_Config* config = TolvanConfig();
+    SetUnitSystemGUID(config && !config->DefaultUnitSystemGUID().empty() ? config->DefaultUnitSystemGUID()
+                                                                        : String(kTolvanDefaultUnitSystemGUID));
+    PrepareProperties();
+  }
 }
 
 void TSClass_TolvanO_AnalyseExecute::SObjectClassData_SetName(const String& newName) { SetName(newName); }
@@ -293,8 +316,7 @@ void TSClass_TolvanO_AnalyseExecute::SObjectClassData_SetName(const String& newN
 String TSClass_TolvanO_AnalyseExecute::SObjectClassData_GetVersion() const { return ConfigVersion(); }
 
 void TSClass_TolvanO_AnalyseExecute::SObjectClassData_SetVersion() {
-  // PENDING(calculation): the configuration's ConfigFileVersion once the
-  // configuration classes are merged; until then the stored version stays.
+  if (const TSClass_Tolvan_Config* config = TolvanConfig()) SetConfigVersion(config->ConfigFileVersion());
 }
 
 void TSClass_TolvanO_AnalyseExecute::SObjectClassData_PrepareForGraphic() { TolvanPrepareExecutionForGraphic(*this); }

@@ -250,6 +250,10 @@ class TSClass_TolvanO_AnalyseExecute : public TS_Stavix {
   int ExpectedResultCount() const { return ExpectedResults_; }
   void SetExpectedResultCount(int n) { ExpectedResults_ = n; }
 
+  // A generator's values from the references of its analyses' definitions
+  // and of their chosen norms' analysis parameters; a result's values as
+  // the configuration shows results.
+  void PrepareProperties();
   // User class name into LONGNAME and SHORTNAME, TreeName into RESOBJNAME.
   void RefreshFieldContentOnSVObject();
 

@@ -2,13 +2,19 @@
 
 #include <exception>
 
+#include "calculation/TS_InputPropertiesValues.h"
+#include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanAnalyses.h"
 #include "calculation/TS_TolvanConfig.h"
 #include "calculation/TS_TolvanDefinitions.h"
 #include "calculation/TS_TolvanExecute.h"
 #include "calculation/TS_TolvanFoundation.h"
 #include "calculation/TS_TolvanGroundMass.h"
+#include "calculation/TS_TolvanUnits.h"
+#include "core/TS_StavixTree.h"
 #include "core/EStavixError.h"
+#include "core/Ext_Str.h"
+#include "core/TS_ClassRegistry.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/TS_DatabaseProject.h"
@@ -52,6 +58,38 @@ String AttrOr(const TTolvanXmlNode& n, StringView name, const String& fallback) 
   return n.HasAttr(name) ? n.Attr(name) : fallback;
 }
 
+// Adds a result value to the value set from a parameter element: nothing
+// (false) when the configuration has no input property of its GUID.
+bool AddResultValue(TS_Stavix* set, const TTolvanXmlNode& element) {
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  auto* values = dynamic_cast<TSClass_InputPropertiesValues*>(set);
+  const String guid = element.Attr(u"guid");
+  const TSClass_InputProperty* property = config && !guid.empty() ? config->FindInputProperty(guid) : nullptr;
+  if (!values || !property) return false;
+  auto* value = static_cast<TSClass_InputPropertyValue*>(
+      values->AddClassToCollection(TSClass_InputPropertyValue::StaticClassInfo()));
+  value->SetPropertyGUID(guid);
+  value->AssignInputPropertyDefinitions(*property, String());
+  auto node = TS_Stavix::CreateRoot<TSClass_StavixTreeNode>();
+  for (const auto& [name, text] : element.Attributes) node->AttributesNeeded().push_back(name + u"=" + text);
+  value->ContentFromXMLValue(*node);
+  const String unit = element.Attr(u"unit");
+  if (!unit.empty())
+    if (const TSClass_Tolvan_Units* units = config->TolvanUnits())
+      for (int i = 0; i < units->Count(); ++i) {
+        const auto* u = dynamic_cast<const TSClass_Tolvan_Unit*>(units->ObjectAt(i));
+        if (u && u->ShortName() == unit) {
+          value->SetTolvanUnitGUID(u->GUID());
+          break;
+        }
+      }
+  return true;
+}
+
+void ClearValues(TS_Stavix* set) {
+  if (set) set->Clear();
+}
+
 }  // namespace
 
 void TTolvanResultImport::ReadResult(const String& fileName) {
@@ -85,9 +123,37 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
       gm->SetVariationName(groundMassNode->Attr(u"variation"));
       gm->SetFullName(groundMassNode->Attr(u"full-name"));
       gm->SetTreeName(AttrOr(*groundMassNode, u"tree-name", gm->Name()));
-      // PENDING(calculation): the model parameters and ground units of the
-      // result (result values by GUID) once the values read a node of this
-      // reader; until then the result ground mass carries its names only.
+      ClearValues(gm->GroundModelPropertiesValues());
+      for (const auto& child : groundMassNode->Children) {
+        if (child->HasAttributes()) {
+          AddResultValue(gm->GroundModelPropertiesValues(), *child);
+          continue;
+        }
+        // an element without attributes is a ground unit
+        TSClass_TolvanO_GroundUnits* units = gm->TolvanO_GroundUnits();
+        auto* unit = units ? static_cast<TSClass_TolvanO_GroundUnit*>(
+                                 units->AddClassToCollection(TSClass_TolvanO_GroundUnit::StaticClassInfo()))
+                           : nullptr;
+        if (!unit) continue;
+        for (const auto& p : child->Children) {
+          const String name = p->Attr(u"name");
+          if (SameText(name, u"zBot")) {
+            try {
+              unit->SetBottom(Ext_Str::TextToFloat(Ext_Str::ReplaceAll(p->Attr(u"value"), u",", u".")));
+            } catch (const std::exception&) {
+              // a bottom that cannot be applied is ignored
+            }
+          } else if (SameText(name, u"groundType")) {
+            unit->SetGroundType(p->Attr(u"value"));
+          } else if (SameText(name, u"groundBehaviour")) {
+            // PENDING(calculation): the code of the behaviour dictionary whose long
+            // text is the value; until then the text is kept as the code.
+            unit->SetGroundBehaviour(p->Attr(u"value"));
+          } else {
+            AddResultValue(unit->InputPropertiesValues(), *p);
+          }
+        }
+      }
       groundMass.Object->GENDATA_SetFieldContent(u"LONGNAME", gm->Name(), true, false);
       groundMass.Object->GENDATA_SetFieldContent(u"RESOBJNAME", gm->TreeName(), true, false);
     }
@@ -100,7 +166,27 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
       fd->SetVariationName(actionNode->Attr(u"variation"));
       fd->SetFullName(actionNode->Attr(u"full-name"));
       fd->SetTreeName(AttrOr(*actionNode, u"tree-name", fd->Name()));
-      // PENDING(calculation): the foundation's result values and sections, as for the ground mass.
+      ClearValues(fd->InputPropertiesValues());
+      ClearValues(fd->SubInputPropertyValues());
+      const TSClass_Tolvan_Config* config = TolvanConfig();
+      for (const auto& child : actionNode->Children) {
+        if (child->HasAttributes()) {
+          const String guid = child->Attr(u"guid");
+          if (!AddResultValue(fd->InputPropertiesValues(), *child) && config && !guid.empty()) {
+            // no input property: a foundation type of the configuration sets the type
+            const String before = fd->FoundationTypeGUID();
+            fd->SetFoundationTypeGUID(guid);
+            if (!fd->GetFoundationType()) fd->SetFoundationTypeGUID(before);
+          }
+          continue;
+        }
+        // a section
+        TS_Stavix* sections = fd->SubInputPropertyValues();
+        TS_Stavix* section =
+            sections ? sections->AddClassToCollection(RequireStavixClass(kClassIdInputPropertiesValues)) : nullptr;
+        for (const auto& p : child->Children)
+          if (p->HasAttributes()) AddResultValue(section, *p);
+      }
       foundation.Object->GENDATA_SetFieldContent(u"LONGNAME", fd->Name(), true, false);
       foundation.Object->GENDATA_SetFieldContent(u"RESOBJNAME", fd->TreeName(), true, false);
     }
@@ -143,8 +229,13 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
       copy->SetVariationName(analysis->Attr(u"variation"));
       copy->SetFullName(analysis->Attr(u"full-name"));
       copy->SetTreeName(AttrOr(*analysis, u"tree-name", copy->Name()));
-      // PENDING(calculation): the result parameter values and model choices
-      // of the analysis (result values by GUID, SetFromXMLValue).
+      ClearValues(copy->InputPropertiesValues());
+      for (const auto& child : analysis->Children) {
+        if (child.get() == typeNode || !child->HasAttributes()) continue;
+        // PENDING(calculation): a GUID that is no input property but a model of
+        // an analysis of the copy adds a model choice (SetFromXMLValue).
+        AddResultValue(copy->InputPropertiesValues(), *child);
+      }
     }
     copy->RefreshFieldContentOnSVObject();
     sequences_ = BuildTolvanDataSequences(ReadTolvanDataSeries(*doc));

@@ -19,11 +19,14 @@
 
 #include "CalcConfigFixture.h"
 #include "CalcProjectFixture.h"
+#include "calculation/TS_InputPropertiesValues.h"
+#include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanAnalyses.h"
 #include "calculation/TS_TolvanDefinitions.h"
 #include "calculation/TS_TolvanEngineXML.h"
 #include "calculation/TS_TolvanExecute.h"
 #include "calculation/TS_TolvanFoundation.h"
+#include "calculation/TS_TolvanGroundMass.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "model/TS_Table.h"
@@ -83,6 +86,7 @@ class TolvanExecute : public CalcProjectFixture {
     analyses->AddAnalyse(kAnalyseDependent);
     exe->SetGroundMassGUIDs(ObjectGUID(GroundMassID));
     exe->SetActionGUIDs(ObjectGUID(FoundationID) + u",{00000000-0000-0000-0000-00000000DEAD}");
+    exe->PrepareProperties();
     return *exe;
   }
   std::vector<int32_t> ResultObjects(const String& type) {
@@ -175,6 +179,26 @@ TEST_F(TolvanExecute, Scenarios) {
       EXPECT_EQ(ToUtf8(copy->KernelName()), "Stand-in");
       EXPECT_EQ(ToUtf8(copy->TreeName()), "Tree " + std::to_string(k - before.size() + 1));
       EXPECT_EQ(ToUtf8(result->GENDATA_GetFieldContent(u"ANTYPEGUID")), ToUtf8(kAnalyseDependent));
+      // the parameters the engine handed back are the result's values
+      auto* values = dynamic_cast<TSClass_InputPropertiesValues*>(copy->InputPropertiesValues());
+      ASSERT_NE(values, nullptr);
+      const TSClass_InputPropertyValue* depth = values->GetPropertyValueByGUID(kPropDepth);
+      ASSERT_NE(depth, nullptr);
+      EXPECT_EQ(ToUtf8(depth->InputValue()), "2.5");
+      // the result ground mass with its unit
+      std::vector<String> gmIDs;
+      db->GetValueListUserSQL(u"SELECT R.LOCID FROM STAVIX_LOC_G1GROOPT R JOIN STAVIX_LOC_LOCREG L ON L.LOCID = "
+                              u"R.LOCID WHERE L.LOCTYPE = 'G1GRGRM' AND R.PARENTGUID = '" + copyGUID + u"'",
+                              &gmIDs);
+      ASSERT_EQ(gmIDs.size(), 1u);
+      EXPECT_EQ(copy->GroundMassGUIDs(), ObjectGUID(Ext_Str::TextToInt(gmIDs[0])));
+      auto gmObject = LoadObject(Ext_Str::TextToInt(gmIDs[0]));
+      auto* gm = ClassDataAs<TSClass_TolvanO_GroundMass>(*gmObject);
+      ASSERT_NE(gm, nullptr);
+      EXPECT_EQ(ToUtf8(gm->TreeName()), "GM " + std::to_string(k - before.size() + 1));
+      ASSERT_EQ(gm->TolvanO_GroundUnits()->Count(), 1);
+      EXPECT_EQ(ToUtf8(gm->TolvanO_GroundUnits()->Unit(0)->GroundType()), "C");
+      EXPECT_DOUBLE_EQ(gm->TolvanO_GroundUnits()->Unit(0)->Bottom(), 4.5);
     }
     // nothing is left of a result that failed
     EXPECT_EQ(Rows(u"STAVIX_LOC_G1GROOPT", u"OBJECTOPT = 2"), 3 * int(after.size()));

@@ -65,6 +65,20 @@ std::string Esc(const std::string& s) {
   return r;
 }
 
+// The parameter children of the element that carry a guid, as XML text
+// (the engine hands its input parameters back as result values).
+std::string EchoParameters(xmlDoc* doc, xmlNode* element) {
+  std::string out;
+  for (xmlNode* c = element ? element->children : nullptr; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE || Attr(c, "guid").empty()) continue;
+    xmlBuffer* buffer = xmlBufferCreate();
+    xmlNodeDump(buffer, doc, c, 0, 0);
+    out += "    " + std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer))) + "\n";
+    xmlBufferFree(buffer);
+  }
+  return out;
+}
+
 void Record(const char* dir, int argc, char** argv) {
   const std::string d = dir;
   {
@@ -166,11 +180,13 @@ int main(int argc, char** argv) {
         << "    <parameter name=\"" << (post ? "postProcessingType" : "analysisType") << "\" type=\"enum\" value=\""
         << Esc(typeName) << "\"";
     if (!noType) out << " valueGUID=\"" << Esc(typeGUID) << "\"";
-    out << "/>\n  </" << element << ">\n";
+    out << "/>\n" << EchoParameters(doc, generator) << "  </" << element << ">\n";
     if (groundMass)
       out << "  <GroundmassModel name=\"" << Esc(Attr(groundMass, "name")) << "\" guid=\""
           << Esc(Attr(groundMass, "guid")) << "\" variation=\"G" << n << "\" tree-name=\"GM " << n
-          << "\" full-name=\"Ground model " << n << "\"/>\n";
+          << "\" full-name=\"Ground model " << n << "\">\n" << EchoParameters(doc, groundMass)
+          << "    <GroundUnit><parameter name=\"groundType\" type=\"enum\" value=\"C\"/>"
+             "<parameter name=\"zBot\" value=\"4,5\" unit=\"m\"/></GroundUnit>\n  </GroundmassModel>\n";
     if (action)
       out << "  <Action name=\"" << Esc(Attr(action, "name")) << "\" guid=\"" << Esc(Attr(action, "guid"))
           << "\" variation=\"A" << n << "\" tree-name=\"FD " << n << "\" full-name=\"Foundation " << n << "\"/>\n";
