@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "calculation/TS_InputPropertiesValues.h"
+#include "calculation/TS_InputProperty.h"
+#include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanConfig.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
@@ -46,12 +49,31 @@ void TSClass_TolvanO_Foundation::InitProperties() {
 
 void TSClass_TolvanO_Foundation::InitRuntimeFields() { inherited::InitRuntimeFields(); }
 
-std::vector<TS_Stavix*> TSClass_TolvanO_Foundation::SectionSets() const {
-  std::vector<TS_Stavix*> sets;
-  if (TS_Stavix* c = SubInputPropertyValues())
+TSClass_InputPropertiesValues* TSClass_TolvanO_Foundation::InputPropertiesValues() const {
+  return GetChild<TSClass_InputPropertiesValues>(3);
+}
+
+TSClass_InputPropertiesValuesCollection* TSClass_TolvanO_Foundation::SubInputPropertyValues() const {
+  return GetChild<TSClass_InputPropertiesValuesCollection>(4);
+}
+
+std::vector<TSClass_InputPropertiesValues*> TSClass_TolvanO_Foundation::SectionSets() const {
+  std::vector<TSClass_InputPropertiesValues*> sets;
+  if (TSClass_InputPropertiesValuesCollection* c = SubInputPropertyValues())
     for (int i = 0; i < c->Count(); ++i)
-      if (TS_Stavix* s = c->ObjectAt(i)) sets.push_back(s);
+      if (TS_Stavix* s = c->ObjectAt(i); s && s->Is<TSClass_InputPropertiesValues>())
+        sets.push_back(static_cast<TSClass_InputPropertiesValues*>(s));
   return sets;
+}
+
+String TSClass_TolvanO_Foundation::AnalysisOwnerFoundationTypeGUID() const {
+  const TSClass_Tolvan_FoundationType* t = GetFoundationType();
+  return t ? t->GUID() : String();
+}
+
+String TSClass_TolvanO_Foundation::AnalysisOwnerSectionsName() const {
+  const TSClass_Tolvan_FoundationType* t = GetFoundationType();
+  return t ? t->SectionsName() : String();
 }
 
 namespace {
@@ -71,7 +93,13 @@ bool TSClass_TolvanO_Foundation::TypeHasSections() const {
   const TSClass_Tolvan_FoundationType* t = GetFoundationType();
   return t && t->GetPVBoolean(6);
 }
-int64_t TSClass_TolvanO_Foundation::VariationCount() const { return 1; }
+int64_t TSClass_TolvanO_Foundation::VariationCount() const {
+  const TSClass_InputPropertiesValues* v = InputPropertiesValues();
+  int64_t n = v ? v->VariationCount() : 1;
+  if (TypeHasSections())
+    if (const TSClass_InputPropertiesValuesCollection* c = SubInputPropertyValues()) n *= c->VariationCount();
+  return n;
+}
 
 String TSClass_TolvanO_Foundation::GetUserClassName() const {
   String n;
@@ -118,9 +146,58 @@ void TSClass_TolvanO_Foundation::AfterAddCollectionItem() {
     PrepareProperties();
   }
 }
-void TSClass_TolvanO_Foundation::PrepareProperties() {}
-void TSClass_TolvanO_Foundation::PrepareOldSpudcans() {}
-void TSClass_TolvanO_Foundation::SetupUnitSystem() {}
+namespace {
+
+// The references the norms give a foundation type: its own (sections false)
+// or its sections' ones.
+void PrepareFoundationValues(TSClass_InputPropertiesValues& values,
+                             const std::vector<StavixPtr<TS_Stavix>>& norms, const String& typeGUID, bool sections,
+                             const String& unitSystemGUID) {
+  auto refs = TS_Stavix::CreateRoot<TSClass_InputPropertyRefs>();
+  auto summary = TS_Stavix::CreateRoot<TSClass_InputPropertyRefs>();
+  for (const auto& n : norms) {
+    const auto* norm = n ? n->As<TSClass_Tolvan_Analyse_Norm>() : nullptr;
+    const TSClass_Tolvan_Analyse_FD* fd = norm ? norm->Foundations() : nullptr;
+    for (int i = 0; fd && i < fd->Count(); ++i) {
+      const auto* entry = fd->ObjectAt(i) ? fd->ObjectAt(i)->As<TSClass_Tolvan_Analyse_FD_Type>() : nullptr;
+      if (!entry || entry->FoundationTypeGUID() != typeGUID) continue;
+      TolvanCollectRefs(sections ? entry->FoundationSectionPropertyRefs() : entry->FoundationPropertyRefs(), *refs,
+                        *summary);
+    }
+  }
+  TolvanPrepareValues(values, *refs, *summary, unitSystemGUID);
+}
+
+}  // namespace
+
+void TSClass_TolvanO_Foundation::PrepareProperties() {
+  if (!IsGenerator()) {
+    if (TSClass_InputPropertiesValues* v = InputPropertiesValues()) TolvanPrepareResultValues(*v);
+    for (TSClass_InputPropertiesValues* set : SectionSets()) TolvanPrepareResultValues(*set);
+    return;
+  }
+  const TSClass_Tolvan_FoundationType* type = GetFoundationType();
+  if (!type) return;
+  std::vector<StavixPtr<TS_Stavix>> norms;
+  if (TSClass_TolvanO_Analyses* analyses = TolvanO_Analyses()) analyses->GetNormConfigs(norms);
+  if (TSClass_InputPropertiesValues* v = InputPropertiesValues())
+    PrepareFoundationValues(*v, norms, type->GUID(), false, UnitSystemGUID());
+  if (type->HasSections())
+    for (TSClass_InputPropertiesValues* set : SectionSets())
+      PrepareFoundationValues(*set, norms, type->GUID(), true, UnitSystemGUID());
+}
+
+void TSClass_TolvanO_Foundation::PrepareOldSpudcans() {
+  if (FoundationTypeGUID() != kTolvanSpudcanGUID || !AnalysesAdded) return;
+  TSClass_TolvanO_Analyses* analyses = TolvanO_Analyses();
+  if (!analyses) return;
+  if (TSClass_TolvanO_Analyse* a = analyses->AddAnalyse(kTolvanSpudcanGUID)) a->PrepareModelNorms(true);
+}
+
+void TSClass_TolvanO_Foundation::SetupUnitSystem() {
+  if (TSClass_InputPropertiesValues* v = InputPropertiesValues()) v->SetupUnitSystem(UnitSystemGUID());
+  for (TSClass_InputPropertiesValues* set : SectionSets()) set->SetupUnitSystem(UnitSystemGUID());
+}
 void TSClass_TolvanO_Foundation::RefreshFieldContentOnSVObject() {
   TSClass_StavixObject* o = TolvanEnclosingObject(*this);
   if (!o) return;
@@ -140,29 +217,28 @@ constexpr char16_t kSpudcanHeightGUID[] = u"{80D273AE-2167-4ADA-A07A-A75FF1E32EF
 constexpr char16_t kSpudcanShapeGUID[] = u"{4C10E884-2922-4210-9DAC-C9F08CED4BE9}";
 constexpr char16_t kSpudcanRatioGUID[] = u"{F445865E-E052-42ED-942D-4EA1B95D4DF7}";
 
-// The value of the property in the set (a TSClass_InputPropertiesValues), none when missing.
-const TS_Stavix* FindValue(const TS_Stavix* set, StringView propertyGUID) {
-  for (int i = 0; set && i < set->Count(); ++i)
-    if (const TS_Stavix* v = set->ObjectAt(i); v && SameText(v->GetPVString(1), propertyGUID)) return v;
-  return nullptr;
+// The value of the property in the set, none when missing.
+const TSClass_InputPropertyValue* FindValue(const TSClass_InputPropertiesValues* set, StringView propertyGUID) {
+  return set ? set->GetPropertyValueByGUID(String(propertyGUID)) : nullptr;
 }
 
-// The number of a value's InputValue ("." or "," as separator); 0 when it is none.
-double RealOf(const TS_Stavix& value) {
-  double d = 0;
-  return TryStrToFloat(Ext_Str::ReplaceChar(Ext_Str::Trim(value.GetPVString(2)), u',', u'.'), d) ? d : 0;
+double RealOf(const TSClass_InputPropertyValue& value) { return value.RealValue(); }
+
+const TSClass_InputPropertyValue* ValueAt(const TSClass_InputPropertiesValues& set, int i) {
+  TS_Stavix* o = set.ObjectAt(i);
+  return o ? o->As<TSClass_InputPropertyValue>() : nullptr;
 }
 
 }  // namespace
 
 TTolvanSpudcanPreview TSClass_TolvanO_Foundation::BuildSpudcanPreview(TStavixClassPreviewOptions options) const {
   TTolvanSpudcanPreview p;
-  const std::vector<TS_Stavix*> sets = SectionSets();
+  const std::vector<TSClass_InputPropertiesValues*> sets = SectionSets();
   double D = 0, S = 0;
-  for (const TS_Stavix* set : sets)
-    if (const TS_Stavix* d = FindValue(set, kSpudcanDiameterGUID)) {
+  for (const TSClass_InputPropertiesValues* set : sets)
+    if (const TSClass_InputPropertyValue* d = FindValue(set, kSpudcanDiameterGUID)) {
       D = std::max(D, RealOf(*d));
-      if (const TS_Stavix* h = FindValue(set, kSpudcanHeightGUID)) S += RealOf(*h);
+      if (const TSClass_InputPropertyValue* h = FindValue(set, kSpudcanHeightGUID)) S += RealOf(*h);
     }
   if (D == 0) D = 3;
   const double e = D / 5, l = D / 3, t = D / 2 + e, R = D / 2;
@@ -170,10 +246,10 @@ TTolvanSpudcanPreview TSClass_TolvanO_Foundation::BuildSpudcanPreview(TStavixCla
   String shape;
   double c = 0, g = 0, H = 0;
   if (edit) {
-    const TS_Stavix* own = InputPropertiesValues();
-    const TS_Stavix* shapeValue = FindValue(own, kSpudcanShapeGUID);
-    shape = shapeValue ? shapeValue->GetPVString(2) : String(u"unknown");
-    const TS_Stavix* ratioValue = FindValue(own, kSpudcanRatioGUID);
+    const TSClass_InputPropertiesValues* own = InputPropertiesValues();
+    const TSClass_InputPropertyValue* shapeValue = FindValue(own, kSpudcanShapeGUID);
+    shape = shapeValue ? shapeValue->InputValue() : String(u"unknown");
+    const TSClass_InputPropertyValue* ratioValue = FindValue(own, kSpudcanRatioGUID);
     double ratio = ratioValue ? RealOf(*ratioValue) : 1;
     if (ratio == 0) ratio = 1;
     if (SameText(shape, u"Circular") || SameText(shape, u"Square"))
@@ -195,9 +271,9 @@ TTolvanSpudcanPreview TSClass_TolvanO_Foundation::BuildSpudcanPreview(TStavixCla
   line(0, 1, D + 2 * e, 1);
   // the sections, from the top down
   double y = S + 1, w = 0;
-  for (const TS_Stavix* set : sets) {
-    if (set->Count() < 2 || !set->ObjectAt(0) || !set->ObjectAt(1)) continue;
-    const double d = RealOf(*set->ObjectAt(0)), h = RealOf(*set->ObjectAt(1));
+  for (const TSClass_InputPropertiesValues* set : sets) {
+    if (set->Count() < 2 || !ValueAt(*set, 0) || !ValueAt(*set, 1)) continue;
+    const double d = RealOf(*ValueAt(*set, 0)), h = RealOf(*ValueAt(*set, 1));
     line(t - w, y, t - d / 2, y - h);
     line(t + w, y, t + d / 2, y - h);
     w = d / 2;

@@ -19,6 +19,7 @@ namespace gfx {
 class DeviceContext;
 }
 struct TRect;
+class TSClass_InputPropertiesValuesCollection;
 
 // The foundation type that converts stored spudcans without analyses.
 inline constexpr char16_t kTolvanSpudcanGUID[] = u"{80E96BE2-3C89-42E6-9501-B970EE9F043D}";
@@ -42,9 +43,13 @@ struct TTolvanSpudcanPreview {
   double RX1 = 0, RY1 = 0, RX2 = 0, RY2 = 0;
 };
 
-class TSClass_TolvanO_Foundation : public TS_Stavix {
+class TSClass_TolvanO_Foundation : public TS_Stavix, public ITolvanAnalysisOwner {
   STAVIX_CLASS(TSClass_TolvanO_Foundation, TS_Stavix)
  public:
+  TOwnerKind AnalysisOwnerKind() const override { return TOwnerKind::Foundation; }
+  void PrepareObjectProperties() override { PrepareProperties(); }
+  String AnalysisOwnerFoundationTypeGUID() const override;
+  String AnalysisOwnerSectionsName() const override;
   void InitProperties() override;
   void InitRuntimeFields() override;
   String GetUserClassName() const override;
@@ -62,16 +67,16 @@ class TSClass_TolvanO_Foundation : public TS_Stavix {
   String GUID() const { return GetPVString(2); }
   void SetGUID(const String& v) { SetPVString(2, v); }
   // TSClass_InputPropertiesValues (867): the foundation's values.
-  TS_Stavix* InputPropertiesValues() const { return GetChild(3); }
+  TSClass_InputPropertiesValues* InputPropertiesValues() const;
   // TSClass_InputPropertiesValuesCollection (812): one value set per section.
-  TS_Stavix* SubInputPropertyValues() const { return GetChild(4); }
+  TSClass_InputPropertiesValuesCollection* SubInputPropertyValues() const;
   String FoundationTypeGUID() const { return GetPVString(5); }
   void SetFoundationTypeGUID(const String& v) { SetPVString(5, v); }
   String Comment() const { return GetPVString(6); }
   String TreeName() const { return GetPVString(7); }
   void SetTreeName(const String& v) { SetPVString(7, v); }
   // TSClass_TolvanO_Analyses (807): the analyses selected for the foundation.
-  TS_Stavix* TolvanO_Analyses() const { return GetChild(8); }
+  TSClass_TolvanO_Analyses* TolvanO_Analyses() const { return GetChild<TSClass_TolvanO_Analyses>(8); }
   String UnitSystemGUID() const { return GetPVString(9); }
   void SetUnitSystemGUID(const String& v) { SetPVString(9, v); }
   bool IsConfigCustom() const { return GetPVBoolean(10); }
@@ -82,13 +87,13 @@ class TSClass_TolvanO_Foundation : public TS_Stavix {
   String ConfigVersion() const { return GetPVString(13); }
 
   // The section value sets, first section first.
-  std::vector<TS_Stavix*> SectionSets() const;
+  std::vector<TSClass_InputPropertiesValues*> SectionSets() const;
 
   // --- run time ---
   bool AnalysesAdded = false;
 
   // --- computed ---
-  bool IsGenerator() const;
+  bool IsGenerator() const override;
   // The configuration's foundation type (TSClass_Tolvan_FoundationType) of FoundationTypeGUID, none when unknown.
   TSClass_Tolvan_FoundationType* GetFoundationType() const;
   bool TypeHasSections() const;

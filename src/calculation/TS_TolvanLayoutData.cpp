@@ -1,10 +1,14 @@
 #include "calculation/TS_TolvanLayoutData.h"
 
+#include "calculation/TS_InputPropertiesValues.h"
+#include "calculation/TS_InputPropertyValue.h"
+#include "calculation/TS_TolvanAnalyses.h"
 #include "calculation/TS_TolvanExecute.h"
 #include "calculation/TS_TolvanFoundation.h"
 #include "calculation/TS_TolvanGroundMass.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
@@ -34,15 +38,26 @@ void AddNameFields(std::vector<TTolvanLayoutField>& fields, StringView prefix, S
                       values[i]});
 }
 
-// The fields of a value set: one per value with a field name, and its unit.
-// PENDING(calculation values): the value sets' own field naming lands with
-// their unit; until then a set contributes no fields.
-void AddValueFields(std::vector<TTolvanLayoutField>& fields, const TS_Stavix* set, StringView fieldPrefix,
-                    StringView longPrefix) {
-  (void)fields;
-  (void)set;
-  (void)fieldPrefix;
-  (void)longPrefix;
+// The fields of a value set as the set adds them to a structure (one per
+// value with a field name, numbers with a "_UNIT" field), filled with the
+// values' result texts and unit abbreviations.
+void AddValueFields(std::vector<TTolvanLayoutField>& fields, const TSClass_InputPropertiesValues* set,
+                    StringView fieldPrefix, StringView longPrefix) {
+  if (!set) return;
+  auto defs = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
+  set->AddToStructure(*defs, String(fieldPrefix), String(longPrefix));
+  for (int i = 0; i < defs->Count(); ++i) {
+    const TSClass_FieldDef* d = defs->Field(i);
+    TTolvanLayoutField f{d->Field_Name(), d->Field_Long(), d->Field_Type(), d->Field_Len(), d->Field_Dec(), {}};
+    for (int k = 0; k < set->Count(); ++k) {
+      const TSClass_InputPropertyValue* v = set->Value(k);
+      String name;
+      if (!v || !v->CanAddToStructure(String(fieldPrefix), name)) continue;
+      if (SameText(name, f.Name)) f.Value = v->ResultValue();
+      if (SameText(name + u"_UNIT", f.Name)) f.Value = v->GetCurrentUnitAbbreviation();
+    }
+    fields.push_back(std::move(f));
+  }
 }
 
 }  // namespace
@@ -66,10 +81,13 @@ std::vector<TTolvanLayoutField> TolvanExecutionLayoutFields(const TSClass_Tolvan
   AddNameFields(f, u"%ANALYSIS", u"Analysis",
                 {execution.Name(), execution.VariationName(), execution.FullName(), execution.TreeName(),
                  execution.Comment()});
-  AddValueFields(f, execution.InputPropertiesValues(), u"", u"");
-  if (TS_Stavix* analyses = execution.TolvanO_Analyses()) {
-    for (int i = 0; i < analyses->Count(); ++i) {
-      TS_Stavix* a = analyses->ObjectAt(i);
+  AddValueFields(f, execution.InputPropertiesValues() ? execution.InputPropertiesValues()->As<TSClass_InputPropertiesValues>()
+                                                      : nullptr,
+                 u"", u"");
+  if (TS_Stavix* list = execution.TolvanO_Analyses()) {
+    TSClass_TolvanO_Analyses* analyses = list->As<TSClass_TolvanO_Analyses>();
+    for (int i = 0; analyses && i < analyses->Count(); ++i) {
+      TSClass_TolvanO_Analyse* a = analyses->Analyse(i);
       if (!a) continue;
       // the type-name field is re-set for each analysis: the last one stands
       bool found = false;
@@ -79,6 +97,13 @@ std::vector<TTolvanLayoutField> TolvanExecutionLayoutFields(const TSClass_Tolvan
           found = true;
         }
       if (!found) f.push_back({u"%ANALYSISTYPENAME", u"Analysis type name", u"C", 254, 0, a->GetUserClassName()});
+      // per model choice: "%" + model name, the chosen norms' names
+      TSClass_TolvanO_ModelNorms* choices = a->ModelNorms();
+      for (int m = 0; choices && m < choices->Count(); ++m)
+        if (const TSClass_TolvanO_ModelNorm* c = choices->ModelNorm(m)) {
+          const String model = c->ModelName();
+          f.push_back({u"%" + model, model, u"C", 254, 0, c->NormNames()});
+        }
     }
   }
   if (groundMass) {
@@ -95,7 +120,7 @@ std::vector<TTolvanLayoutField> TolvanExecutionLayoutFields(const TSClass_Tolvan
       f.push_back({u"%FOUNDATIONTYPENAME", u"Foundation type name", u"C", 254, 0, type->GetPVString(2)});
     AddValueFields(f, foundation->InputPropertiesValues(), u"FOUNDATION_", u"Foundation ");
     if (foundation->TypeHasSections()) {
-      const std::vector<TS_Stavix*> sets = foundation->SectionSets();
+      const std::vector<TSClass_InputPropertiesValues*> sets = foundation->SectionSets();
       for (const TTolvanSectionPrefix& p : TolvanSectionPrefixes(int(sets.size())))
         AddValueFields(f, sets[size_t(p.SetIndex)], p.FieldPrefix, p.LongPrefix);
     }
@@ -133,6 +158,10 @@ void BuildGroundModelTable(TSClass_StavixObject& object, const TSClass_TolvanO_G
   TSClass_FieldDef* behaviour = fd->AddField(u"GROUNDBEHAV", u"C", 40, 0, 5, 4, u"Ground behaviour");
   behaviour->SetField_Dic(u"$GEGBEHA");
   TSClass_TolvanO_GroundUnits* units = mass.TolvanO_GroundUnits();
+  for (int i = 0; units && i < units->Count(); ++i)
+    if (TSClass_TolvanO_GroundUnit* u = units->Unit(i); u && u->InputPropertiesValues())
+      u->InputPropertiesValues()->AddToStructure(*fd, u"GROUNDMODEL_", u"Ground model ");
+  fd->RenumberFieldCnt();
   for (int i = 0; units && i < units->Count(); ++i) {
     TSClass_TolvanO_GroundUnit* u = units->Unit(i);
     if (!u) continue;
@@ -141,13 +170,19 @@ void BuildGroundModelTable(TSClass_StavixObject& object, const TSClass_TolvanO_G
     r->SetValue(fd->FindFieldIndex(u"DEPTH_UNIT"), TolvanValueUnitAbbreviation(u->BottomVariant()));
     r->SetValue(fd->FindFieldIndex(u"GROUNDUNIT"), u->GroundType());
     r->SetValue(fd->FindFieldIndex(u"GROUNDBEHAV"), u->GroundBehaviour());
+    if (TSClass_InputPropertiesValues* v = u->InputPropertiesValues()) v->AddToRecord(*r, *fd, u"GROUNDMODEL_");
   }
 }
 
 void BuildFoundationTable(TSClass_StavixObject& object, const TSClass_TolvanO_Foundation& foundation) {
   TSClass_Table* t = RuntimeTable(object, u"%FOUNDATION", u"Foundation", 16);
   if (!t || !foundation.TypeHasSections()) return;
-  for (size_t i = 0; i < foundation.SectionSets().size(); ++i) t->AppendRecord();
+  const std::vector<TSClass_InputPropertiesValues*> sets = foundation.SectionSets();
+  if (sets.empty()) return;
+  sets.front()->AddToStructure(*t->FieldDefs(), u"FOUNDATION_", u"Foundation ");
+  t->FieldDefs()->RenumberFieldCnt();
+  if (const TSClass_InputPropertiesValuesCollection* c = foundation.SubInputPropertyValues())
+    c->AddToTable(*t, u"FOUNDATION_");
 }
 
 }  // namespace

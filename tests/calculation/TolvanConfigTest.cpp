@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CalcConfigFixture.h"
+#include "calculation/TS_InputPropertiesValues.h"
+#include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanConfig.h"
 #include "core/EStavixError.h"
 #include "core/StavixStream.h"
@@ -202,6 +205,30 @@ TEST_F(TolvanConfigFile, OversizedFileIsRefusedBeforeReading) {
   }
   auto config = TS_Stavix::CreateGlobal<TSClass_Tolvan_Config>();
   EXPECT_EQ(ErrorNumber([&] { config->LoadFromConfigFile(ConfFile().string(), String()); }), 1686);
+}
+
+// The value set of a result object keeps the values it holds, takes their
+// definitions from the configuration, hides values of properties the
+// configuration lacks, and offers neither names, variations nor editing.
+TEST_F(TolvanConfigFile, ResultValueSetShowsItsParametersReadOnly) {
+  auto config = BuildCalcConfig();
+  auto values = TS_Stavix::CreateRoot<TSClass_InputPropertiesValues>();
+  values->AddProperty(*config->FindInputProperty(kPropDepth), kUnitSystemSI, false);
+  values->AddProperty(*config->FindInputProperty(kPropSoil), kUnitSystemSI, false);
+  auto gone = TS_Stavix::CreateRoot<TSClass_InputProperty>();
+  gone->SetPropertyGUID(u"{6A1F0C03-0000-4000-8000-0000000000FF}");
+  values->AddProperty(*gone, kUnitSystemSI, false);
+  config->PrepareResultInputPropertiesValues(*values);
+  ASSERT_EQ(values->Count(), 3);
+  for (const String& guid : {String(kPropDepth), String(kPropSoil)}) {
+    const TSClass_InputPropertyValue* v = values->GetPropertyValueByGUID(guid);
+    ASSERT_NE(v, nullptr) << ToUtf8(guid);
+    EXPECT_TRUE(v->Visible) << ToUtf8(guid);
+    EXPECT_FALSE(v->AllowEdit) << ToUtf8(guid);
+    EXPECT_FALSE(v->ShowVariations) << ToUtf8(guid);
+    EXPECT_FALSE(v->ShowUseInAnalysisName) << ToUtf8(guid);
+  }
+  EXPECT_FALSE(values->GetPropertyValueByGUID(gone->PropertyGUID())->Visible);
 }
 
 // ---------------------------------------------------------------- start-up

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "calculation/TS_Calculation.h"
+#include "calculation/TS_InputPropertiesValues.h"
+#include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanFoundation.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"

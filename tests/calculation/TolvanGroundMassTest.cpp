@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "CalcConfigFixture.h"
 #include "calculation/TS_Calculation.h"
+#include "calculation/TS_InputPropertiesValues.h"
+#include "calculation/TS_InputProperty.h"
+#include "calculation/TS_InputPropertyValue.h"
+#include "calculation/TS_TolvanConfig.h"
 #include "calculation/TS_TolvanGroundMass.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -9,16 +14,30 @@
 namespace stavix {
 namespace {
 
+// The test configuration with the bottom-depth parameter of ground units
+// ("m", 1 decimal, 0 to 100).
+StavixPtr<TSClass_Tolvan_Config> ConfigWithBottomDepth() {
+  StavixPtr<TSClass_Tolvan_Config> config = calctest::BuildCalcConfig();
+  TSClass_InputProperty* bottom = config->InputProperties()->AddProperty(kTolvanBottomDepthGUID, u"GMM_ZBOT", iptp_numeric);
+  bottom->SetDescription(u"Bottom depth");
+  TSClass_InputPropertyNumeric* n = bottom->NumericDefinitions();
+  n->SetPropertyUnit(u"m");
+  n->SetPropertyUnitGUID(calctest::kUnitMeter);
+  n->SetPropertyUnitSystemGUIDs(calctest::kUnitSystemSI);
+  n->SetDecimals(1);
+  n->SetMinValue(0);
+  n->SetMaxValue(100);
+  return config;
+}
+
 class TolvanGroundMassTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    RegisterAllClassTables();
-    AddCalculationClasses();
-    LoadMessageTables();
+    calctest::EnsureCalcClassesRegistered();
     SetUserLanguageValue(TResourceLanguage::sstr_english);
   }
   void SetUp() override {
-    AddCalculationClasses();
+    scoped = std::make_unique<calctest::ScopedCalcConfig>(ConfigWithBottomDepth());
     mass = TS_Stavix::CreateRoot<TSClass_TolvanO_GroundMass>();
     units = mass->TolvanO_GroundUnits();
   }
@@ -35,6 +54,7 @@ class TolvanGroundMassTest : public ::testing::Test {
     for (int i = 0; i < units->Count(); ++i) r.push_back(units->Unit(i)->Bottom());
     return r;
   }
+  std::unique_ptr<calctest::ScopedCalcConfig> scoped;
   StavixPtr<TSClass_TolvanO_GroundMass> mass;
   TSClass_TolvanO_GroundUnits* units = nullptr;
 };
@@ -70,6 +90,7 @@ TEST_F(TolvanGroundMassTest, AddingAUnitUnderAnotherPushesDeeperUnitsDown) {
   EXPECT_EQ(Bottoms(), (std::vector<double>{1.0, 2.5, 3.5, 5.0, 7.0}));
   // the bottom variant follows with one decimal and a point
   EXPECT_EQ(units->Unit(3)->BottomVariant()->GetPVString(2), u"5.0");
+  EXPECT_DOUBLE_EQ(units->Unit(3)->BottomVariant()->RealValue(), 5.0);
 }
 
 TEST_F(TolvanGroundMassTest, DeletingAUnitMovesDeeperUnitsUpByItsThickness) {
@@ -109,6 +130,18 @@ TEST_F(TolvanGroundMassTest, OlderBehaviourNamesBecomeCodes) {
     u->SetDefaults();
     EXPECT_EQ(u->GroundBehaviour(), c.code) << std::string(c.stored, c.stored + std::char_traits<char16_t>::length(c.stored));
   }
+}
+
+TEST_F(TolvanGroundMassTest, UnitsGetTheBottomDepthParameterOfTheConfiguration) {
+  Stack({2.0});
+  TSClass_InputPropertyValue* v = units->Unit(0)->BottomVariant();
+  ASSERT_NE(v->PropertyDefinitions(), nullptr);
+  EXPECT_EQ(v->PropertyGUID(), kTolvanBottomDepthGUID);
+  EXPECT_EQ(v->GetCurrentUnitAbbreviation(), u"m");
+  EXPECT_EQ(TolvanValueUnitAbbreviation(v), u"m");
+  // without the parameter a unit cannot be prepared
+  calctest::ScopedCalcConfig without;
+  EXPECT_THROW(units->Unit(0)->PrepareGroundUnitProperties(), std::runtime_error);
 }
 
 TEST_F(TolvanGroundMassTest, UnitsOfAResultAreAlwaysValid) {
