@@ -19,6 +19,7 @@
 
 #include "CalcConfigFixture.h"
 #include "CalcProjectFixture.h"
+#include "TolvanObjectsTestSupport.h"
 #include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanAnalyses.h"
@@ -47,7 +48,7 @@ class TolvanExecute : public CalcProjectFixture {
  protected:
   void SetUp() override {
     CalcProjectFixture::SetUp();
-    config_.emplace();
+    config_.emplace(ConfigWithBottomDepth());
     for (const char16_t* guid : {kAnalyseBase, kAnalyseDependent})
       config_->Config()->FindAnalyse(guid)->SetExecuteApplication(FromUtf8(TOLVAN_ENGINE_STANDIN));
     root_ = fs::temp_directory_path() / ("tolvan-exec-" + std::to_string(::getpid()));
@@ -184,7 +185,7 @@ TEST_F(TolvanExecute, Scenarios) {
       ASSERT_NE(values, nullptr);
       const TSClass_InputPropertyValue* depth = values->GetPropertyValueByGUID(kPropDepth);
       ASSERT_NE(depth, nullptr);
-      EXPECT_EQ(ToUtf8(depth->InputValue()), "2.5");
+      EXPECT_EQ(ToUtf8(depth->InputValue()), "2.50");  // the default 2.5 with the unit's 2 decimals
       // the result ground mass with its unit
       std::vector<String> gmIDs;
       db->GetValueListUserSQL(u"SELECT R.LOCID FROM STAVIX_LOC_G1GROOPT R JOIN STAVIX_LOC_LOCREG L ON L.LOCID = "
@@ -197,7 +198,8 @@ TEST_F(TolvanExecute, Scenarios) {
       ASSERT_NE(gm, nullptr);
       EXPECT_EQ(ToUtf8(gm->TreeName()), "GM " + std::to_string(k - before.size() + 1));
       ASSERT_EQ(gm->TolvanO_GroundUnits()->Count(), 1);
-      EXPECT_EQ(ToUtf8(gm->TolvanO_GroundUnits()->Unit(0)->GroundType()), "C");
+      // ground type "C" of the test dictionary, shown by its long text
+      EXPECT_EQ(ToUtf8(gm->TolvanO_GroundUnits()->Unit(0)->GroundType()), "Clay");
       EXPECT_DOUBLE_EQ(gm->TolvanO_GroundUnits()->Unit(0)->Bottom(), 4.5);
     }
     // nothing is left of a result that failed
