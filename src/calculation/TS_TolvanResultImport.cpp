@@ -15,7 +15,13 @@
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/TS_ClassRegistry.h"
+#include "measurements/TS_DynamicMeasurementData.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "model/TS_TableData.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/TS_DatabaseProject.h"
 
@@ -84,6 +90,41 @@ bool AddResultValue(TS_Stavix* set, const TTolvanXmlNode& element) {
         }
       }
   return true;
+}
+
+// The data-point tables of the result: the object's G1GRDYDA table gets one
+// record, and its dynamic measurement data one table per container.
+void ReadDataPointTables(TSClass_StavixObject& object, const TTolvanXmlNode& doc) {
+  TSClass_Table* table = object.TABLES_TableNeeded(u"G1GRDYDA");
+  if (!table) return;
+  while (table->RecordCount() > 0) table->DeleteRecord(table->RecordCount() - 1);
+  table->AppendObjectRecord(false)->RecordID = 1;
+  table->TableData()->WasUpdateC = true;
+  auto* dynamic = dynamic_cast<TSClass_DynamicMeasurementData*>(table->TableClassData());
+  TSClass_Tables* tables = dynamic ? dynamic->GetDataTables() : nullptr;
+  if (!tables) return;
+  tables->Clear();
+  for (const TTolvanDataPointContainer& c : ReadTolvanDataPointContainers(doc)) {
+    auto* t = static_cast<TSClass_Table*>(tables->AddClassToCollection(TSClass_Table::StaticClassInfo()));
+    TSClass_TableDescription* d = t->TableStructure()->Description();
+    d->SetTab_Type(38);
+    d->SetTab_Desc(c.HasAttributes ? c.Name : String(u"TOLVANXY"));
+    d->SetDisplayNameCLDefault(c.HasAttributes ? c.FullName : String(u"XY Data"));
+    TSClass_FieldDefs* fields = t->FieldDefs();
+    for (const TTolvanDataPointHeader& h : c.Headers) {
+      if (h.Name.empty() || fields->FindFieldDef(h.Name)) continue;
+      if (h.IsFloat())
+        fields->AddField(h.Name, u"N", 20, 4, 0, 0, h.FullName, u"", u"", h.Unit, u"", u"");
+      else
+        fields->AddField(h.Name, u"C", 254, 0, 0, 0, h.FullName, u"", u"", h.Unit, u"30", u"");
+    }
+    fields->RenumberFieldCnt();
+    for (const auto& point : c.Points) {
+      TSClass_Record* r = t->AppendRecord();
+      for (const auto& [name, text] : point)
+        if (fields->FindFieldDef(name)) r->SetValueByFieldName(name, text);
+    }
+  }
 }
 
 void ClearValues(TS_Stavix* set) {
@@ -239,9 +280,10 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
     }
     copy->RefreshFieldContentOnSVObject();
     sequences_ = BuildTolvanDataSequences(ReadTolvanDataSeries(*doc));
-    // PENDING(objects): the data sequences and the G1GRDYDA data-point
-    // tables of the analysis-result object; the location object has no
-    // data-sequence store yet, so they are built (LastSequences) and not saved.
+    // PENDING(objects): the data sequences of the analysis-result object; the
+    // location object has no data-sequence store yet, so they are built
+    // (LastSequences) and not saved.
+    ReadDataPointTables(*result.Object, *doc);
 
     if (gm) {
       SetResultFields(*groundMass.Object, copy->GUID());

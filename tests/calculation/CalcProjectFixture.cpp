@@ -8,6 +8,7 @@
 #include "calculation/TS_Calculation.h"
 #include "core/Ext_Str.h"
 #include "core/TS_StringList.h"
+#include "measurements/MeasurementInputMaskClasses.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
 #include "model/TS_SystemStructures.h"
@@ -39,6 +40,7 @@ void CalcProjectFixture::SetUp() {
   prjtest::PrepareProjectStore();
   AddObjectsClasses();
   AddCalculationClasses();
+  AddMeasurementInputMaskClasses();  // the dynamic measurement data of G1GRDYDA
   file_ = prjtest::TestFileBase("calculation") + ".db";
   std::filesystem::remove(file_);
   db = prjtest::NewProjectDatabase(file_);

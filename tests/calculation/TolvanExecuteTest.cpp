@@ -30,6 +30,8 @@
 #include "calculation/TS_TolvanGroundMass.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "measurements/TS_DynamicMeasurementData.h"
+#include "model/TS_Record.h"
 #include "model/TS_Table.h"
 
 namespace stavix::calctest {
@@ -186,6 +188,16 @@ TEST_F(TolvanExecute, Scenarios) {
       const TSClass_InputPropertyValue* depth = values->GetPropertyValueByGUID(kPropDepth);
       ASSERT_NE(depth, nullptr);
       EXPECT_EQ(ToUtf8(depth->InputValue()), "2.50");  // the default 2.5 with the unit's 2 decimals
+      // the data points of the result
+      TSClass_Table* dyda = result->TABLES_FindTable(u"G1GRDYDA");
+      ASSERT_NE(dyda, nullptr);
+      auto* dynamic = dynamic_cast<TSClass_DynamicMeasurementData*>(dyda->TableClassData());
+      ASSERT_NE(dynamic, nullptr);
+      TSClass_Table* curve = dynamic->GetDataTables()->FindTableByDescriptor(u"LOADCURVE");
+      ASSERT_NE(curve, nullptr);
+      EXPECT_EQ(curve->Tab_Type(), 38);
+      ASSERT_EQ(curve->RecordCount(), 2);
+      EXPECT_EQ(ToUtf8(curve->GetRecord(1)->GetValue(u"LABEL")), "b");
       // the result ground mass with its unit
       std::vector<String> gmIDs;
       db->GetValueListUserSQL(u"SELECT R.LOCID FROM STAVIX_LOC_G1GROOPT R JOIN STAVIX_LOC_LOCREG L ON L.LOCID = "

@@ -197,7 +197,14 @@ int main(int argc, char** argv) {
         << n << ";1.1;1.2;1.3</parameterSeries>\n"
         << "    <parameterSeries name=\"stress\" type=\"float\" unit=\"kPa\" seperator=\";\" "
            "independent-parameter-series=\"depth1\">10;20;30;40</parameterSeries>\n"
-        << "  </DataSet>\n</AnalysisResultData>\n";
+        << "  </DataSet>\n"
+        << "  <DataPointContainers><DataPointContainer name=\"LOADCURVE\" full-name=\"Load curve\">"
+           "<DataPointHeaders><DataPointHeader type=\"float\" name=\"LOAD\" full-name=\"Load\" unit=\"kN\"/>"
+           "<DataPointHeader name=\"LABEL\"/></DataPointHeaders><DataPoints>"
+           "<DataPoint><v name=\"LOAD\">1.5</v><v name=\"LABEL\">a</v></DataPoint>"
+           "<DataPoint><v name=\"LOAD\">"
+        << n << "</v><v name=\"LABEL\">b</v></DataPoint></DataPoints></DataPointContainer></DataPointContainers>\n"
+        << "</AnalysisResultData>\n";
   }
   xmlFreeDoc(doc);
   return 0;
