@@ -273,9 +273,18 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
       ClearValues(copy->InputPropertiesValues());
       for (const auto& child : analysis->Children) {
         if (child.get() == typeNode || !child->HasAttributes()) continue;
-        // PENDING(calculation): a GUID that is no input property but a model of
-        // an analysis of the copy adds a model choice (SetFromXMLValue).
-        AddResultValue(copy->InputPropertiesValues(), *child);
+        if (AddResultValue(copy->InputPropertiesValues(), *child) || !target) continue;
+        // no input property: a model of an analysis of the copy takes the chosen norms
+        const String guid = child->Attr(u"guid");
+        for (int i = 0; i < target->Count(); ++i) {
+          TSClass_TolvanO_Analyse* a = target->Analyse(i);
+          const TSClass_Tolvan_Analyse* def = a ? a->AnalyseConfig() : nullptr;
+          const TSClass_Tolvan_Analyse_Model* model =
+              def && def->Models() && !guid.empty() ? def->Models()->FindByGUID(guid) : nullptr;
+          if (!model || !a->ModelNorms()) continue;
+          if (TSClass_TolvanO_ModelNorm* choice = a->ModelNorms()->AddModelNorm(*model))
+            choice->SetFromXMLValue(child->Attr(u"value"));
+        }
       }
     }
     copy->RefreshFieldContentOnSVObject();

@@ -188,6 +188,13 @@ TEST_F(TolvanExecute, Scenarios) {
       const TSClass_InputPropertyValue* depth = values->GetPropertyValueByGUID(kPropDepth);
       ASSERT_NE(depth, nullptr);
       EXPECT_EQ(ToUtf8(depth->InputValue()), "2.50");  // the default 2.5 with the unit's 2 decimals
+      // the model choices the engine handed back
+      auto* copied = copy->TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>();
+      ASSERT_NE(copied->FindAnalyse(kAnalyseDependent), nullptr);
+      const TSClass_TolvanO_ModelNorm* choice =
+          copied->FindAnalyse(kAnalyseDependent)->ModelNorms()->FindModel(kModelDependent);
+      ASSERT_NE(choice, nullptr);
+      EXPECT_TRUE(choice->HasNormGUID(kNormSettlement));
       // the data points of the result
       TSClass_Table* dyda = result->TABLES_FindTable(u"G1GRDYDA");
       ASSERT_NE(dyda, nullptr);
