@@ -12,6 +12,7 @@
 #include "calculation/TS_TolvanGroundMass.h"
 #include "calculation/TS_TolvanUnits.h"
 #include "core/TS_StavixTree.h"
+#include "dictionaries/TS_Dictionary.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/TS_ClassRegistry.h"
@@ -187,9 +188,12 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
           } else if (SameText(name, u"groundType")) {
             unit->SetGroundType(p->Attr(u"value"));
           } else if (SameText(name, u"groundBehaviour")) {
-            // PENDING(calculation): the code of the behaviour dictionary whose long
-            // text is the value; until then the text is kept as the code.
-            unit->SetGroundBehaviour(p->Attr(u"value"));
+            // the code whose default-language long text the engine wrote
+            const TSClass_Tolvan_Config* config = TolvanConfig();
+            const TSClass_Dictionary* behaviours = config ? config->DictionaryGroundBehaviour() : nullptr;
+            String code;
+            if (behaviours) behaviours->SEARCH_CodeStringByDefaultLong(p->Attr(u"value"), code);
+            unit->SetGroundBehaviour(code);
           } else {
             AddResultValue(unit->InputPropertiesValues(), *p);
           }

@@ -220,6 +220,8 @@ TEST_F(TolvanExecute, Scenarios) {
       // ground type "C" of the test dictionary, shown by its long text
       EXPECT_EQ(ToUtf8(gm->TolvanO_GroundUnits()->Unit(0)->GroundType()), "Clay");
       EXPECT_DOUBLE_EQ(gm->TolvanO_GroundUnits()->Unit(0)->Bottom(), 4.5);
+      // the behaviour's long text becomes its code again
+      EXPECT_EQ(ToUtf8(gm->TolvanO_GroundUnits()->Unit(0)->GroundBehaviour()), "k");
     }
     // nothing is left of a result that failed
     EXPECT_EQ(Rows(u"STAVIX_LOC_G1GROOPT", u"OBJECTOPT = 2"), 3 * int(after.size()));

@@ -149,6 +149,12 @@ int main(int argc, char** argv) {
   }
   xmlNode* groundMass = Find(root->children, "GroundmassModelGenerator");
   xmlNode* action = Find(root->children, "ActionGenerator");
+  // the long text of the first ground unit's behaviour, or that of "k"
+  std::string behaviour = "cohesive";
+  if (xmlNode* unit = groundMass ? Find(groundMass->children, "GroundUnitGenerator") : nullptr)
+    for (xmlNode* p = unit->children; p; p = p->next)
+      if (p->type == XML_ELEMENT_NODE && Attr(p, "name") == "groundBehaviour" && !Attr(p, "value").empty())
+        behaviour = Attr(p, "value");
 
   {
     std::ofstream out(output, std::ios::trunc);
@@ -186,6 +192,7 @@ int main(int argc, char** argv) {
           << Esc(Attr(groundMass, "guid")) << "\" variation=\"G" << n << "\" tree-name=\"GM " << n
           << "\" full-name=\"Ground model " << n << "\">\n" << EchoParameters(doc, groundMass)
           << "    <GroundUnit><parameter name=\"groundType\" type=\"enum\" value=\"C\"/>"
+             "<parameter name=\"groundBehaviour\" type=\"enum\" value=\"" << Esc(behaviour) << "\"/>"
              "<parameter name=\"zBot\" value=\"4,5\" unit=\"m\"/></GroundUnit>\n  </GroundmassModel>\n";
     if (action)
       out << "  <Action name=\"" << Esc(Attr(action, "name")) << "\" guid=\"" << Esc(Attr(action, "guid"))
