@@ -525,10 +525,91 @@ std::unique_ptr<TTolvanXmlOut> TSClass_TolvanO_AnalyseExecute::BuildInputDocumen
       for (TS_Stavix* section : fd->SectionSets()) AddValueParameters(a.Add(sectionName), section);
     }
   }
-  // PENDING(calculation): the AnalysisResults of a post-processing document
-  // (result form of each chosen result with its DataSet).
-  if (post) doc->Add(u"AnalysisResults");
+  if (post) {
+    TTolvanXmlOut& results = doc->Add(u"AnalysisResults");
+    const TSClass_TolvanO_Analyse_ExeResults* chosen = PostProcExeResults();
+    for (int i = 0; project && chosen && i < chosen->Count(); ++i)
+      if (const TSClass_TolvanO_Analyse_ExeResult* r = chosen->Result(i)) AddResultForm(*project, *r, results);
+  }
   return doc;
+}
+
+void TSClass_TolvanO_AnalyseExecute::AddResultForm(TSClass_DatabaseProject& project,
+                                                   const TSClass_TolvanO_Analyse_ExeResult& chosen,
+                                                   TTolvanXmlOut& results) const {
+  auto found = TS_Stavix::CreateRoot(TS_Stavix::StaticClassInfo());
+  project.TOLVAN_ReadObjects(u"G1GRANLY", *found, true, chosen.ResultAnalysisGUID(), 0);
+  auto* object = found->Count() > 0 ? dynamic_cast<TSClass_StavixObject*>(found->ObjectAt(0)) : nullptr;
+  TSClass_Table* classTable = object ? object->GENDATA_GetStavixClassTable() : nullptr;
+  auto* result = classTable ? dynamic_cast<TSClass_TolvanO_AnalyseExecute*>(classTable->TableClassData()) : nullptr;
+  if (!result) return;  // a stored result without an execution is left out
+  const String typeGUID = object->GENDATA_GetFieldContent(u"ANTYPEGUID");
+  auto* analyses = result->TolvanO_Analyses() ? result->TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>() : nullptr;
+  TSClass_TolvanO_Analyse* analyse = analyses ? analyses->FindAnalyse(typeGUID) : nullptr;
+  if (!analyse)
+    throw EStavixError::CreateStr(u"Analysis type of considered result analysis object \"" + result->TreeName() +
+                                  u"\" not found!");
+  TTolvanXmlOut& item = results.Add(u"AnalysisResult");
+  item.Set(u"run-date", Ext_Str::FormatDateTime(u"yyyy-mm-dd", result->KernelRun()))
+      .Set(u"run-time", Ext_Str::FormatDateTime(u"hh:nn:ss", result->KernelRun()))
+      .Set(u"kernel-version", result->KernelVersion())
+      .Set(u"kernel-name", result->KernelName());
+  TTolvanXmlOut& form = item.Add(u"AnalysisInputData");
+  TTolvanXmlOut& a = form.Add(u"Analysis");
+  a.Set(u"name", result->Name())
+      .Set(u"variation", result->VariationName())
+      .Set(u"tree-name", result->TreeName())
+      .Set(u"full-name", result->FullName());
+  const TSClass_Tolvan_Analyse* def = analyse->AnalyseConfig();
+  TTolvanXmlOut& type = a.Add(u"parameter");
+  type.Set(u"name", u"analysisType").Set(u"type", u"enum");
+  if (def)
+    type.Set(u"value", def->XMLName().empty() ? def->Name() : def->XMLName()).Set(u"valueGUID", def->GUID());
+  else
+    type.Set(u"value", analyse->Name()).Set(u"valueGUID", u"unknown GUID");
+  AddModelParameters(a, *analyse);
+  AddValueParameters(a, result->InputPropertiesValues());
+  // the first ground mass and the first foundation of the result
+  const auto addObject = [&](const char16_t* objectType, const char16_t* element, const String& guid) {
+    if (guid.empty()) return;
+    auto objects = TS_Stavix::CreateRoot(TS_Stavix::StaticClassInfo());
+    project.TOLVAN_ReadObjects(objectType, *objects, false, guid, 0);
+    TS_Stavix* data = objects->Count() > 0 ? objects->ObjectAt(0) : nullptr;
+    if (auto* gm = data ? data->As<TSClass_TolvanO_GroundMass>() : nullptr) {
+      TTolvanXmlOut& g = form.Add(element);
+      g.Set(u"variation", gm->VariationName()).Set(u"tree-name", gm->TreeName()).Set(u"full-name", gm->FullName());
+      g.Set(u"name", gm->Name()).Set(u"guid", gm->GUID());
+      AddValueParameters(g, gm->GroundModelPropertiesValues());
+      const TSClass_TolvanO_GroundUnits* units = gm->TolvanO_GroundUnits();
+      for (int i = 0; units && i < units->Count(); ++i)
+        if (const TSClass_TolvanO_GroundUnit* unit = units->Unit(i)) {
+          TTolvanXmlOut& u = g.Add(u"GroundUnit");
+          u.Add(u"parameter").Set(u"name", u"groundType").Set(u"type", u"enum").Set(u"value", unit->GroundTypeName());
+          u.Add(u"parameter")
+              .Set(u"name", u"groundBehaviour")
+              .Set(u"type", u"enum")
+              .Set(u"value", unit->GroundBehaviourName());
+          if (const TSClass_InputPropertyValue* bottom = unit->BottomVariant()) u.AddParameter(SpecOf(*bottom));
+          AddValueParameters(u, unit->InputPropertiesValues());
+        }
+    } else if (auto* fd = data ? data->As<TSClass_TolvanO_Foundation>() : nullptr) {
+      TTolvanXmlOut& f = form.Add(element);
+      f.Set(u"variation", fd->VariationName()).Set(u"tree-name", fd->TreeName()).Set(u"full-name", fd->FullName());
+      f.Set(u"name", fd->Name()).Set(u"guid", fd->GUID());
+      AddValueParameters(f, fd->InputPropertiesValues());
+      if (const TSClass_Tolvan_FoundationType* ft = fd->GetFoundationType(); ft && ft->HasSections()) {
+        String sectionName = ft->SectionsName();
+        sectionName.erase(std::remove(sectionName.begin(), sectionName.end(), u' '), sectionName.end());
+        sectionName = Ext_Str::ReplaceAll(sectionName, u"Generator", u"");
+        for (TS_Stavix* section : fd->SectionSets()) AddValueParameters(f.Add(sectionName), section);
+      }
+    }
+  };
+  addObject(u"G1GRGRM", u"GroundmassModel", result->FirstGroundMassGUID());
+  addObject(u"G1GRACTN", u"Action", result->FirstActionGUID());
+  // PENDING(objects): the DataSet from the result object's data sequences;
+  // the location object has no data-sequence store yet, so it stays empty.
+  item.Add(u"DataSet");
 }
 
 void TSClass_TolvanO_AnalyseExecute::WriteEngineMessages(const std::vector<std::vector<String>>& records,

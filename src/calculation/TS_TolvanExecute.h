@@ -260,6 +260,11 @@ class TSClass_TolvanO_AnalyseExecute : public TS_Stavix {
   // The input document of the master analysis (its series first to last),
   // without output-filename.
   std::unique_ptr<TTolvanXmlOut> BuildInputDocument(TS_Stavix& masterAnalyse) const;
+  // The result form of a stored result chosen for a post-processing run
+  // (nothing when it has no execution); raises when the result's execution
+  // has no analysis of its analysis type.
+  void AddResultForm(TSClass_DatabaseProject& project, const TSClass_TolvanO_Analyse_ExeResult& chosen,
+                     TTolvanXmlOut& results) const;
   // The engine messages of the last run as records of the enclosing
   // object's table G1GRWAER (cleared first when asked).
   void WriteEngineMessages(const std::vector<std::vector<String>>& records, bool clearFirst);

@@ -294,3 +294,54 @@ TEST_F(TolvanExecute, DeletingTheGeneratorAfterARunDeletesEverythingItProduced) 
 
 }  // namespace
 }  // namespace stavix::calctest
+
+namespace stavix::calctest {
+namespace {
+
+// A post-processing execution hands the chosen stored results to the engine
+// in their result form and imports its results as G1GRPANL objects.
+TEST_F(TolvanExecute, APostProcessingRunWritesTheChosenResultsAndImportsItsOwn) {
+  ::setenv("results", "2", 1);
+  ASSERT_EQ(Execution().ExecuteAnalyse(String(), options_), 0);
+  const std::vector<int32_t> stored = ResultObjects(u"G1GRANLY");
+  ASSERT_EQ(stored.size(), 2u);
+
+  const int32_t postID = AddObject(u"G1GRPANL", u"Post processing");
+  auto postObject = LoadObject(postID);
+  auto* post = ClassDataAs<TSClass_TolvanO_AnalyseExecute>(*postObject);
+  ASSERT_NE(post, nullptr);
+  EXPECT_EQ(post->AnalysisProcessType(), tanltp_postprocessing);
+  post->TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>()->AddAnalyse(kAnalyseBase);
+  for (int32_t id : stored) post->PostProcExeResults()->AddResult(ObjectGUID(id), kAnalyseDependent, u"r");
+  // a chosen result that no longer exists is left out
+  post->PostProcExeResults()->AddResult(u"{00000000-0000-0000-0000-00000000BEEF}", kAnalyseDependent, u"gone");
+  ::setenv("results", "1", 1);
+  fs::remove(root_ / "record" / "runs");
+  ASSERT_EQ(post->ExecuteAnalyse(String(), options_), 0);
+  EXPECT_EQ(Runs(), 1);
+
+  const fs::path input = root_ / "record" / "input.xml";
+  const auto doc = LoadTolvanXmlFile(FromUtf8(input.string()));
+  EXPECT_EQ(ToUtf8(doc->Name), "PostProcessingInputData");
+  const TTolvanXmlNode* results = doc->Find(u"AnalysisResults");
+  ASSERT_NE(results, nullptr);
+  ASSERT_EQ(results->Children.size(), 2u);
+  const TTolvanXmlNode& first = *results->Children[0];
+  EXPECT_EQ(ToUtf8(first.Attr(u"run-date")), "2024-05-06");
+  EXPECT_EQ(ToUtf8(first.Attr(u"run-time")), "07:08:09");
+  EXPECT_EQ(ToUtf8(first.Attr(u"kernel-name")), "Stand-in");
+  EXPECT_EQ(ToUtf8(first.Find(u"Analysis")->Attr(u"tree-name")), "Tree 1");
+  EXPECT_EQ(ToUtf8(first.Find(u"Analysis")->Child(u"parameter")->Attr(u"valueGUID")), ToUtf8(kAnalyseDependent));
+  ASSERT_NE(first.Find(u"GroundmassModel"), nullptr);
+  EXPECT_EQ(ToUtf8(first.Find(u"GroundmassModel")->Attr(u"tree-name")), "GM 1");
+  const std::string command = "xmllint --noout --relaxng '" TOLVAN_TEST_DATA "/TolvanEngineInput.rng' '" +
+                              input.string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadText(input);
+
+  const std::vector<int32_t> own = ResultObjects(u"G1GRPANL");
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(ParentGUID(own[0]), ObjectGUID(postID));
+}
+
+}  // namespace
+}  // namespace stavix::calctest
