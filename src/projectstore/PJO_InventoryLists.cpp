@@ -263,7 +263,7 @@ void TSClass_DatabaseProject::TOLVAN_ReadObjects(const String& objectType, TS_St
   else
     statement.Text(u" AND (OBJECTGUID = ").Value(objectGUID).Text(u")");
   if (kind != 0) statement.Text(u" AND (OBJECTOPT = ").Value(int64_t(kind)).Text(u")");
-  statement.Text(u" ORDER BY LONGNAME");
+  statement.Text(u" ORDER BY " + reg + u".LONGNAME");  // the result table may have a LONGNAME too
   auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
   db.ReadBoundStatement(statement, *rows, TReadTableContentOptions{});
 

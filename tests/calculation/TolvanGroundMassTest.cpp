@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CalcConfigFixture.h"
+#include "TolvanObjectsTestSupport.h"
 #include "calculation/TS_Calculation.h"
 #include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_InputProperty.h"
@@ -14,22 +14,6 @@
 namespace stavix {
 namespace {
 
-// The test configuration with the bottom-depth parameter of ground units
-// ("m", 1 decimal, 0 to 100).
-StavixPtr<TSClass_Tolvan_Config> ConfigWithBottomDepth() {
-  StavixPtr<TSClass_Tolvan_Config> config = calctest::BuildCalcConfig();
-  TSClass_InputProperty* bottom = config->InputProperties()->AddProperty(kTolvanBottomDepthGUID, u"GMM_ZBOT", iptp_numeric);
-  bottom->SetDescription(u"Bottom depth");
-  TSClass_InputPropertyNumeric* n = bottom->NumericDefinitions();
-  n->SetPropertyUnit(u"m");
-  n->SetPropertyUnitGUID(calctest::kUnitMeter);
-  n->SetPropertyUnitSystemGUIDs(calctest::kUnitSystemSI);
-  n->SetDecimals(1);
-  n->SetMinValue(0);
-  n->SetMaxValue(100);
-  return config;
-}
-
 class TolvanGroundMassTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -37,7 +21,7 @@ class TolvanGroundMassTest : public ::testing::Test {
     SetUserLanguageValue(TResourceLanguage::sstr_english);
   }
   void SetUp() override {
-    scoped = std::make_unique<calctest::ScopedCalcConfig>(ConfigWithBottomDepth());
+    scoped = std::make_unique<calctest::ScopedCalcConfig>(calctest::ConfigWithBottomDepth());
     mass = TS_Stavix::CreateRoot<TSClass_TolvanO_GroundMass>();
     units = mass->TolvanO_GroundUnits();
   }
