@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <png.h>
 
+#include <cmath>
+#include <cstring>
+
+#include "CalcConfigFixture.h"
 #include "calculation/TS_Calculation.h"
+#include "calculation/TS_TolvanConfig.h"
+#include "calculation/TS_TolvanDefinitions.h"
 #include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanFoundation.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/GfxCairo.h"
+#include "objects/TS_StavixObject.h"
 
 namespace stavix {
 namespace {
@@ -138,6 +146,107 @@ TEST_F(TolvanFoundationTest, SpudcanShapesAboveTheSections) {
     }
     if (c.lines == 9) EXPECT_NEAR(p.Lines[6].Y2 - p.Lines[6].Y1, c.shapeHeight, 1e-9);
   }
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// The pixels of a PNG as read by libpng (RGB rows); empty when it is no PNG.
+struct TReadPng {
+  uint32_t Width = 0, Height = 0;
+  std::vector<uint8_t> Rgb;
+  bool Dark(uint32_t x, uint32_t y) const {
+    const uint8_t* p = &Rgb[(size_t(y) * Width + x) * 3];
+    return p[0] < 128 && p[1] < 128 && p[2] < 128;
+  }
+};
+
+TReadPng ReadPng(const Bytes& data) {
+  struct Source {
+    const Bytes* Data;
+    size_t At = 0;
+  } src{&data};
+  TReadPng r;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return TReadPng();
+  }
+  png_set_read_fn(png, &src, [](png_structp p, png_bytep out, png_size_t n) {
+    auto* s = static_cast<Source*>(png_get_io_ptr(p));
+    if (s->At + n > s->Data->size()) png_error(p, "short");
+    std::memcpy(out, s->Data->data() + s->At, n);
+    s->At += n;
+  });
+  png_read_info(png, info);
+  png_set_expand(png);
+  png_set_strip_alpha(png);
+  png_set_strip_16(png);
+  png_read_update_info(png, info);
+  r.Width = png_get_image_width(png, info);
+  r.Height = png_get_image_height(png, info);
+  if (png_get_rowbytes(png, info) != size_t(r.Width) * 3) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return TReadPng();
+  }
+  r.Rgb.resize(size_t(r.Width) * r.Height * 3);
+  for (png_uint_32 y = 0; y < r.Height; ++y) png_read_row(png, &r.Rgb[size_t(y) * r.Width * 3], nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return r;
+}
+
+constexpr char16_t kSpudcanTypeGUID[] = u"{6A1F0C08-0000-4000-8000-00000000AAAA}";
+
+TEST(TolvanFoundationPreview, ASpudcanDrawsItsSchematicFittedIntoTheRectangle) {
+  calctest::ScopedCalcConfig config;
+  TSClass_Tolvan_FoundationType* type =
+      config.Config()->Tolvan_FoundationClasses()->Item(0)->FoundationTypes()->AddFoundationType(kSpudcanTypeGUID,
+                                                                                                  u"Spudcan");
+  type->SetDrawType(tolvfddt_spudcan);
+  auto f = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+  f->SetFoundationTypeGUID(kSpudcanTypeGUID);
+
+  ASSERT_TRUE(ClassDataPreviewServices().HasEditPreview);
+  EXPECT_TRUE(ClassDataPreviewServices().HasEditPreview(*f));
+  EXPECT_FALSE(ClassDataPreviewServices().HasEditPreview(*TS_Stavix::CreateRoot<TSClass_TolvanO_GroundMass>()));
+
+  gfx::CairoRasterDC dc(210, 210);
+  // the graphic mode of a layout: the can without a shape, 4.2 x 1 world units
+  ASSERT_TRUE(ClassDataPreviewServices().DrawEditPreview(*f, dc, TRect{5, 5, 205, 205}, 1u << tscpro_Graphic));
+  const TReadPng png = ReadPng(dc.EncodePNG());
+  ASSERT_EQ(png.Width, 210u);
+  int darkRows = 0, firstDark = -1, lastDark = -1;
+  for (uint32_t y = 0; y < png.Height; ++y) {
+    bool any = false;
+    for (uint32_t x = 0; x < png.Width; ++x) any |= png.Dark(x, y);
+    if (!any) continue;
+    ++darkRows;
+    if (firstDark < 0) firstDark = int(y);
+    lastDark = int(y);
+  }
+  // 200 pixels for 4.2 units: the schematic is about 48 pixels high, centred
+  EXPECT_GT(darkRows, 20);
+  EXPECT_NEAR(firstDark, 105 - 24, 3);
+  EXPECT_NEAR(lastDark, 105 + 24, 3);
+  // the can's wide top line spans the full width
+  int topLine = 0;
+  for (uint32_t x = 0; x < png.Width; ++x) topLine += png.Dark(x, uint32_t(firstDark)) || png.Dark(x, uint32_t(firstDark + 1));
+  EXPECT_GT(topLine, 190);
+
+  // another type draws nothing
+  f->SetFoundationTypeGUID(calctest::kFoundationTypeStrip);
+  gfx::CairoRasterDC other(50, 50);
+  EXPECT_FALSE(f->DrawClassEditPreview(other, TRect{0, 0, 50, 50}, 1u << tscpro_EditPreview));
+  const TReadPng blank = ReadPng(other.EncodePNG());
+  bool anyDark = false;
+  for (uint32_t y = 0; y < blank.Height; ++y)
+    for (uint32_t x = 0; x < blank.Width; ++x) anyDark |= blank.Dark(x, y);
+  EXPECT_FALSE(anyDark);
 }
 
 }  // namespace
