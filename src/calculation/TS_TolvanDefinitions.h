@@ -503,9 +503,8 @@ class TSClass_Tolvan_DrivingSystems : public TS_Stavix {
 // in the nearest enclosing analyses collection; none when missing.
 const TSClass_Tolvan_Analyse* ResolveAnalyseInEnclosingAnalyses(const TS_Stavix& object, const String& guid);
 
-// What the foundations unit registers for the definitions.
-// PENDING(calculation foundations): the foundations unit registers
-// PreparePreDefinedFoundation; interim: pre-defined foundations stay as read.
+// What the foundations unit registers for the definitions (unset:
+// pre-defined foundations stay as read).
 struct TTolvanDefinitionHooks {
   // Completes the model selections of a pre-defined foundation's analyses,
   // prepares its norm pick lists and its values.
