@@ -142,7 +142,7 @@ void TSClass_TolvanO_Foundation::SObjectClassData_AfterCreate(bool createCopy) {
   TSClass_StavixObject* o = TolvanEnclosingObject(*this);
   if (!createCopy) {
     if (const TS_Stavix* tpl = TolvanFoundationTemplate()) {
-      AssignProperties(tpl);
+      AssignClass(tpl);
       if (o) o->GENDATA_SetFieldContent(u"LONGNAME", tpl->GetPVString(1), true, false);
       if (tpl->GetPVBoolean(10)) SetUnitSystemGUID(TolvanDefaultUnitSystem());
     }

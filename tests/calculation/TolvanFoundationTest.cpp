@@ -251,3 +251,103 @@ TEST(TolvanFoundationPreview, ASpudcanDrawsItsSchematicFittedIntoTheRectangle) {
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+class TolvanFoundationConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    calctest::EnsureCalcClassesRegistered();
+    SetUserLanguageValue(TResourceLanguage::sstr_english);
+    config = std::make_unique<calctest::ScopedCalcConfig>();
+  }
+  // A pre-defined foundation of the strip type (a generator with a known type).
+  TSClass_TolvanO_Foundation* PreDefined() {
+    TSClass_Tolvan_FoundationType* strip =
+        config->Config()->Tolvan_FoundationClasses()->FoundFoundationType(calctest::kFoundationTypeStrip);
+    return static_cast<TSClass_TolvanO_Foundation*>(
+        strip->PreDefinedFoundations()->AddClassToCollection(TSClass_TolvanO_Foundation::StaticClassInfo()));
+  }
+  std::unique_ptr<calctest::ScopedCalcConfig> config;
+};
+
+TEST_F(TolvanFoundationConfigTest, ANewFoundationStartsFromTheTemplate) {
+  auto* tpl = config->Config()->FoundationTemplate()->As<TSClass_TolvanO_Foundation>();
+  ASSERT_NE(tpl, nullptr);
+  tpl->SetName(u"New strip");
+  tpl->SetFoundationTypeGUID(calctest::kFoundationTypeStrip);
+  tpl->SetUnitSystemGUID(u"{OTHER}");
+  auto f = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+  f->SObjectClassData_AfterCreate(false);
+  EXPECT_EQ(f->Name(), u"New strip");
+  EXPECT_EQ(f->FoundationTypeGUID(), calctest::kFoundationTypeStrip);
+  EXPECT_EQ(f->UnitSystemGUID(), u"{OTHER}");  // not custom: the template's
+  EXPECT_NE(f->GUID(), tpl->GUID());
+  tpl->SetPVBoolean(10, true);  // custom: the configuration's default unit system
+  auto g = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+  g->SObjectClassData_AfterCreate(false);
+  EXPECT_EQ(g->UnitSystemGUID(), config->Config()->DefaultUnitSystemGUID());
+  // a copy keeps its values and gets a new GUID
+  g->SetName(u"Copied");
+  const String before = g->GUID();
+  g->SObjectClassData_AfterCreate(true);
+  EXPECT_EQ(g->Name(), u"Copied");
+  EXPECT_NE(g->GUID(), before);
+  g->SObjectClassData_SetVersion();
+  EXPECT_EQ(g->SObjectClassData_GetVersion(), calctest::kConfigFileVersion);
+}
+
+TEST_F(TolvanFoundationConfigTest, AGeneratorTakesTheNormsValuesForItsTypeAndSections) {
+  TSClass_TolvanO_Foundation* f = PreDefined();
+  EXPECT_EQ(f->FoundationTypeGUID(), calctest::kFoundationTypeStrip);
+  f->SubInputPropertyValues()->AddClassToCollection(TSClass_InputPropertiesValues::StaticClassInfo());
+  f->SubInputPropertyValues()->AddClassToCollection(TSClass_InputPropertiesValues::StaticClassInfo());
+  f->PrepareProperties();
+  // no norm selected: no references, no values
+  EXPECT_EQ(f->InputPropertiesValues()->Count(), 0);
+  TSClass_TolvanO_Analyse* a = f->TolvanO_Analyses()->AddAnalyse(calctest::kAnalyseBase);
+  a->ModelNorms()->BuildupModelNorms(*a->AnalyseConfig());
+  a->SelectAllOrDefaultNorms(false);  // all norms: each lists WIDTH for the type
+  f->PrepareProperties();
+  ASSERT_EQ(f->InputPropertiesValues()->Count(), 1);
+  EXPECT_EQ(f->InputPropertiesValues()->Value(0)->PropertyGUID(), calctest::kPropWidth);
+  for (TSClass_InputPropertiesValues* set : f->SectionSets()) {
+    ASSERT_EQ(set->Count(), 1);
+    EXPECT_EQ(set->Value(0)->PropertyGUID(), calctest::kPropSectionHeight);
+  }
+  // variations: own values times every section set's
+  EXPECT_EQ(f->VariationCount(), 1);
+  TSClass_InputPropertyValue* h = f->SectionSets()[1]->Value(0);
+  h->SetVariationType(TInputPropertyVariationType::ipnt_list);
+  h->SetInputValueList(u"0.5,1,1.5");
+  f->InputPropertiesValues()->Value(0)->SetVariationType(TInputPropertyVariationType::ipnt_list);
+  f->InputPropertiesValues()->Value(0)->SetInputValueList(u"1,2");
+  EXPECT_EQ(f->VariationCount(), 6);
+}
+
+TEST_F(TolvanFoundationConfigTest, AStoredSpudcanWithoutAnalysesGainsTheSpudcanAnalysis) {
+  // a stored foundation without the analyses child
+  auto stored = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+  stored->SetFoundationTypeGUID(kTolvanSpudcanGUID);
+  stored->FreeObject(8);
+  const String xml = stored->SaveToClassXMLString();
+  auto loaded = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+  loaded->LoadFromClassXMLString(xml);
+  EXPECT_TRUE(loaded->AnalysesAdded);
+  loaded->PrepareOldSpudcans();
+  ASSERT_EQ(loaded->TolvanO_Analyses()->Count(), 1);
+  EXPECT_EQ(loaded->TolvanO_Analyses()->Analyse(0)->GUID(), kTolvanSpudcanGUID);
+
+  // one that had analyses is left alone
+  auto with = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+  with->SetFoundationTypeGUID(kTolvanSpudcanGUID);
+  auto again = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+  again->LoadFromClassXMLString(with->SaveToClassXMLString());
+  EXPECT_FALSE(again->AnalysesAdded);
+  again->PrepareOldSpudcans();
+  EXPECT_EQ(again->TolvanO_Analyses()->Count(), 0);
+}
+
+}  // namespace
+}  // namespace stavix
