@@ -1,5 +1,8 @@
 #include "calculation/TS_TolvanLayoutData.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanAnalyses.h"

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "CalcProjectFixture.h"
 #include "TolvanObjectsTestSupport.h"
 #include "calculation/TS_TolvanAnalyses.h"

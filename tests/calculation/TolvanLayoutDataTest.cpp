@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CalcConfigFixture.h"
 #include "CalcProjectFixture.h"
 #include "TolvanObjectsTestSupport.h"
