@@ -231,6 +231,10 @@ STAVIX_IMPLEMENT_CLASS(TSClass_InputPropertyNumerics, TS_Stavix)
 void TSClass_InputPropertyNumerics::InitProperties() {
   inherited::InitProperties();
   LoadClassCollection<TSClass_InputPropertyNumeric>();
+  NumberAfterMainDefinition();
+}
+
+void TSClass_InputPropertyNumerics::NumberAfterMainDefinition() {
   // The owner's main definition is shown first (sort position 1).
   for (int i = 0; i < Count(); ++i)
     if (TS_Stavix* o = ObjectAt(i)) o->SortID = i + 2;
@@ -249,8 +253,9 @@ TSClass_InputPropertyNumeric* TSClass_InputPropertyNumerics::Item(int index) con
 }
 
 TSClass_InputPropertyNumeric* TSClass_InputPropertyNumerics::AddNumeric() {
-  auto* item = static_cast<TSClass_InputPropertyNumeric*>(AddClassToCollection(TSClass_InputPropertyNumeric::StaticClassInfo()));
-  item->SortID = Count() + 1;
+  auto* item = static_cast<TSClass_InputPropertyNumeric*>(
+      AddClassToCollection(TSClass_InputPropertyNumeric::StaticClassInfo()));
+  NumberAfterMainDefinition();
   return item;
 }
 

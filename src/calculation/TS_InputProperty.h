@@ -184,6 +184,8 @@ class TSClass_InputPropertyNumerics : public TS_Stavix {
   int32_t GetClassImageIndex() const override { return 132; }
   TSClass_InputPropertyNumeric* Item(int index) const;
   TSClass_InputPropertyNumeric* AddNumeric();
+  // Sort positions 2, 3, ... in order.
+  void NumberAfterMainDefinition();
 };
 
 // ---------------------------------------------------------------- text, file name (805, 791)

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "calculation/TS_InputPropertiesValues.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
@@ -181,6 +182,15 @@ void TSClass_Tolvan_Config::LoadConfigFile() {
   const TSClass_StavixConfigSystem* system = main ? main->GetConfigSystem() : nullptr;
   if (!config || !system) return;
   config->LoadFromConfigFile(ToUtf8(system->TolvanConfFile()), main->TolvanDefaultUnitSystem);
+}
+
+void TSClass_Tolvan_Config::PrepareResultInputPropertiesValues(TSClass_InputPropertiesValues& values) const {
+  values.PrepareFromConfig(InputProperties(), nullptr,
+                           IpvPrepareOption(tipvpo_UnvisibleNotUsed) | IpvPrepareOption(tipvpo_PrepareExisting),
+                           String());
+  values.DisableShowUseInAnalysisName();
+  values.DisableShowVariations();
+  values.DisableAllowEdit();
 }
 
 const TSClass_Tolvan_Config* TolvanConfig() { return gTolvanConfig.get(); }

@@ -3,7 +3,9 @@
 #include <mutex>
 #include <set>
 
+#include "calculation/TS_TolvanAnalyses.h"
 #include "calculation/TS_TolvanConfig.h"
+#include "calculation/TS_TolvanFoundation.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
@@ -37,11 +39,6 @@ const TSClass_Tolvan_Analyse* ConfiguredAnalyse(const TS_Stavix& object, const S
 }
 
 }  // namespace
-
-TTolvanDefinitionHooks& TolvanDefinitionHooks() {
-  static TTolvanDefinitionHooks hooks;
-  return hooks;
-}
 
 // ---------------------------------------------------------------- parameter translations
 
@@ -572,9 +569,7 @@ void TSClass_Tolvan_FoundationType::InitProperties() {
   InitProperty<TS_PropertyByte>(6);
   InitProperty<TS_PropertyString>(7);
   InitProperty<TS_PropertyByte>(8);
-  // The foundation collection belongs to the foundations unit; the registry
-  // gives its implementation (or the generic tree that keeps stored data).
-  InitStavixClass(RequireStavixClass(813), 9, 1);
+  InitStavixClass<TSClass_TolvanO_Foundations>(9, 1);
 }
 
 String TSClass_Tolvan_FoundationType::GetUserClassName() const { return NameOr(Name(), 3469); }
@@ -584,12 +579,25 @@ void TSClass_Tolvan_FoundationType::AfterAddCollectionItem() {
   SetGUID(Ext_Str::NewGUIDString());
 }
 
+TSClass_TolvanO_Foundations* TSClass_Tolvan_FoundationType::PreDefinedFoundations() const {
+  return GetChild<TSClass_TolvanO_Foundations>(9);
+}
+
 void TSClass_Tolvan_FoundationType::PreparePreDefinedFoundations() {
-  TS_Stavix* foundations = PreDefinedFoundations();
-  const auto& prepare = TolvanDefinitionHooks().PreparePreDefinedFoundation;
-  if (!foundations || !prepare) return;
-  for (int i = 0; i < foundations->Count(); ++i)
-    if (TS_Stavix* f = foundations->ObjectAt(i)) prepare(*f);
+  TSClass_TolvanO_Foundations* foundations = PreDefinedFoundations();
+  if (!foundations) return;
+  for (int i = 0; i < foundations->Count(); ++i) {
+    TSClass_TolvanO_Foundation* foundation = foundations->Foundation(i);
+    TSClass_TolvanO_Analyses* analyses = foundation ? foundation->TolvanO_Analyses() : nullptr;
+    if (!analyses) continue;
+    for (int k = 0; k < analyses->Count(); ++k) {
+      TSClass_TolvanO_Analyse* analyse = analyses->Analyse(k);
+      if (const TSClass_Tolvan_Analyse* definition = analyse ? analyse->AnalyseConfig() : nullptr)
+        analyse->ModelNorms()->BuildupModelNorms(*definition);
+    }
+    analyses->PrepareInputModelNorms();
+    foundation->PrepareProperties();
+  }
 }
 
 STAVIX_IMPLEMENT_CLASS(TSClass_Tolvan_FoundationTypes, TS_Stavix)

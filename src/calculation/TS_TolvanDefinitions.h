@@ -7,7 +7,6 @@
 // Definitions inside the process-wide configuration are read-only after
 // start-up.
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "calculation/TS_InputProperty.h"
@@ -18,6 +17,7 @@ namespace stavix {
 class TSClass_Tolvan_FoundationType;
 class TSClass_Tolvan_FoundationClasses;
 class TSClass_Tolvan_Analyses;
+class TSClass_TolvanO_Foundations;
 
 enum TTolvanAnalysisProcessType : uint8_t { tanltp_basic = 0, tanltp_postprocessing = 1 };
 enum TModuleExecutionType : uint8_t { met_Simultan = 0, met_Sequential = 1 };
@@ -358,10 +358,10 @@ class TSClass_Tolvan_FoundationType : public TS_Stavix {
   void SetSectionsName(const String& v) { SetPVString(7, v); }
   TTolvanFoundationDrawType DrawType() const { return TTolvanFoundationDrawType(GetPVByte(8)); }
   void SetDrawType(TTolvanFoundationDrawType v) { SetPVByte(8, v); }
-  // The foundations offered ready-made (a TSClass_TolvanO_Foundations).
-  TS_Stavix* PreDefinedFoundations() const { return GetChild(9); }
-  // Asks every pre-defined foundation to complete its model selections and
-  // prepare its values (through TolvanDefinitionHooks().PreparePreDefinedFoundation).
+  // The foundations offered ready-made.
+  TSClass_TolvanO_Foundations* PreDefinedFoundations() const;
+  // Every pre-defined foundation completes the model selections of its
+  // analyses, prepares their norm pick lists and its values.
   void PreparePreDefinedFoundations();
 };
 
@@ -502,15 +502,6 @@ class TSClass_Tolvan_DrivingSystems : public TS_Stavix {
 // The analysis definition that an analysis reference or input object names,
 // in the nearest enclosing analyses collection; none when missing.
 const TSClass_Tolvan_Analyse* ResolveAnalyseInEnclosingAnalyses(const TS_Stavix& object, const String& guid);
-
-// What the foundations unit registers for the definitions (unset:
-// pre-defined foundations stay as read).
-struct TTolvanDefinitionHooks {
-  // Completes the model selections of a pre-defined foundation's analyses,
-  // prepares its norm pick lists and its values.
-  std::function<void(TS_Stavix& foundation)> PreparePreDefinedFoundation;
-};
-TTolvanDefinitionHooks& TolvanDefinitionHooks();
 
 void AddTolvanDefinitionClasses();
 

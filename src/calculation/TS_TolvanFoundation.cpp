@@ -27,16 +27,6 @@ void AddFoundationClasses() {
   std::call_once(once, [] {
     AddImplementedClass(TSClass_TolvanO_Foundation::StaticClassInfo());
     AddImplementedClass(TSClass_TolvanO_Foundations::StaticClassInfo());
-    TolvanDefinitionHooks().PreparePreDefinedFoundation = [](TS_Stavix& item) {
-      auto* f = item.As<TSClass_TolvanO_Foundation>();
-      TSClass_TolvanO_Analyses* analyses = f ? f->TolvanO_Analyses() : nullptr;
-      if (!analyses) return;
-      for (int i = 0; i < analyses->Count(); ++i)
-        if (TSClass_TolvanO_Analyse* a = analyses->Analyse(i); a && a->AnalyseConfig())
-          a->ModelNorms()->BuildupModelNorms(*a->AnalyseConfig());
-      analyses->PrepareInputModelNorms();
-      f->PrepareProperties();
-    };
     // foundations are the class data with an edit preview
     TClassDataPreviewServices& previews = ClassDataPreviewServices();
     previews.HasEditPreview = [](const TS_Stavix& data) { return data.Is<TSClass_TolvanO_Foundation>(); };

@@ -19,10 +19,12 @@ class TestAnalysisOwner : public TS_Stavix, public ITolvanAnalysisOwner {
   TSClass_TolvanO_Analyses* Analyses() const { return GetChild<TSClass_TolvanO_Analyses>(1); }
   TOwnerKind AnalysisOwnerKind() const override { return Kind; }
   bool IsGenerator() const override { return Generator; }
+  bool AnalysisOwnerIsPostProcessing() const override { return PostProcessing; }
   void PrepareObjectProperties() override { ++Prepared; }
   String AnalysisOwnerFoundationTypeGUID() const override { return u"{FT-1}"; }
   TOwnerKind Kind = TOwnerKind::Execution;
   bool Generator = true;
+  bool PostProcessing = false;
   int Prepared = 0;
 };
 STAVIX_IMPLEMENT_CLASS(TestAnalysisOwner, TS_Stavix)
@@ -224,6 +226,57 @@ TEST_F(TolvanAnalysesTest, NeededParametersRequireEveryModelAndNorm) {
   theirs->ModelNorms()->ModelNorm(0)->SetNormGUIDs(u"{N2},{N1}");
   EXPECT_TRUE(mine.HasNeededParams(*other->Analyses()));
   EXPECT_TRUE(mine.HasModelNorm(kModelNormSourceGUID, u"{N2}"));
+}
+
+TEST_F(TolvanAnalysesTest, SelectableAnalysesFollowTheOwnerAndItsProcessType) {
+  Config().FindByGUID(u"{B}")->SetAnalysisProcessType(tanltp_postprocessing);
+  Config().FindByGUID(u"{C}")->SetIsActive(false);
+  auto names = [&] {
+    std::vector<std::pair<String, const TSClass_Tolvan_Analyse*>> list;
+    owner_->Analyses()->GetSelectableAnalyses(list);
+    std::vector<String> out;
+    for (const auto& [name, config] : list) out.push_back(config->GUID());
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<String>{u"{A}", u"{D}"}));
+  owner_->PostProcessing = true;
+  EXPECT_EQ(names(), (std::vector<String>{u"{B}"}));
+  EXPECT_EQ(owner_->Analyses()->GetUserClassName(), GetMessage(5277));
+  owner_->PostProcessing = false;
+  UserAdds(u"{D}");
+  std::vector<StavixPtr<TSClass_TolvanO_Analyse>> offered;
+  EXPECT_EQ(owner_->Analyses()->ListViewUI_SelectNewClass(offered), GetMessage(4973));
+  ASSERT_EQ(offered.size(), 1u);  // D is there already
+  EXPECT_EQ(offered[0]->GUID(), u"{A}");
+  // A foundation offers the analyses whose norms allow its type: none here.
+  owner_->Kind = ITolvanAnalysisOwner::TOwnerKind::Foundation;
+  EXPECT_TRUE(names().empty());
+}
+
+TEST_F(TolvanAnalysesTest, TheNormPickListFollowsTheSelectionAndItsOwner) {
+  owner_->Kind = ITolvanAnalysisOwner::TOwnerKind::GroundMass;
+  TSClass_TolvanO_Analyse* delta = UserAdds(u"{D}");
+  TSClass_TolvanO_ModelNorm* bearing = delta->ModelNorms()->ModelNorm(0);
+  bearing->SetNormGUIDs(u"{N1},{N2}");
+  bearing->PrepareInputModelNorm();
+  TSClass_InputPropertyValue* value = bearing->InputModelNorm();
+  EXPECT_EQ(value->PropertyDefinitions()->Description(), GetMessage(8843) + u" bearing");
+  EXPECT_EQ(value->InputValueList(), u"EC7,DIN");
+  EXPECT_EQ(value->VariationType(), TInputPropertyVariationType::ipnt_list);
+  EXPECT_FALSE(value->ShowUseInAnalysisName);
+  EXPECT_TRUE(value->AllowEdit);
+  // Choosing through the pick list stores the GUIDs.
+  value->SelectAllOrDefaultPickupItems(true);
+  EXPECT_EQ(bearing->NormGUIDs(), u"{N1}");
+  EXPECT_EQ(value->InputValueList(), u"EC7");
+  value->SelectAllOrDefaultPickupItems(false);
+  // "Special" is exclusive for foundations and analyses, not for ground models.
+  EXPECT_EQ(bearing->NormGUIDs(), u"{N1},{N2},{N3}");
+  // Outside a generator the choice is shown only.
+  owner_->Generator = false;
+  bearing->PrepareInputModelNorm();
+  EXPECT_FALSE(value->AllowEdit);
+  EXPECT_FALSE(value->ShowVariations);
 }
 
 }  // namespace

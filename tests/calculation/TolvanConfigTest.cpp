@@ -6,10 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CalcConfigFixture.h"
+#include "calculation/TS_InputPropertiesValues.h"
+#include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanConfig.h"
 #include "core/EStavixError.h"
 #include "core/StavixStream.h"
@@ -189,9 +193,13 @@ TEST_F(TolvanConfigFile, TruncatedVersionTwoFileFailsAndEndsItsTextMode) {
   b.Object(0, 793, 3);
   b.String8(7, "x");
   WriteBytes(ConfFile(), b.Bytes());
-  auto config = TS_Stavix::CreateGlobal<TSClass_Tolvan_Config>();
-  EXPECT_THROW(config->LoadFromConfigFile(ConfFile().string(), String()), std::exception);
+  auto config = BuildCalcConfig();
+  EXPECT_THROW(config->LoadFromConfigFile(ConfFile().string(), u"Imperial"), std::exception);
   EXPECT_EQ(PendingTextMode(), 3);
+  // What the configuration held before is kept.
+  EXPECT_EQ(config->InputProperties()->Count(), 6);
+  EXPECT_EQ(config->ConfigFileVersion(), kConfigFileVersion);
+  EXPECT_EQ(config->DefaultUnitSystemGUID(), kUnitSystemSI);
 }
 
 TEST_F(TolvanConfigFile, OversizedFileIsRefusedBeforeReading) {
@@ -202,6 +210,57 @@ TEST_F(TolvanConfigFile, OversizedFileIsRefusedBeforeReading) {
   }
   auto config = TS_Stavix::CreateGlobal<TSClass_Tolvan_Config>();
   EXPECT_EQ(ErrorNumber([&] { config->LoadFromConfigFile(ConfFile().string(), String()); }), 1686);
+}
+
+// The value set of a result object keeps the values it holds, takes their
+// definitions from the configuration, hides values of properties the
+// configuration lacks, and offers neither names, variations nor editing.
+TEST_F(TolvanConfigFile, ResultValueSetShowsItsParametersReadOnly) {
+  auto config = BuildCalcConfig();
+  auto values = TS_Stavix::CreateRoot<TSClass_InputPropertiesValues>();
+  values->AddProperty(*config->FindInputProperty(kPropDepth), kUnitSystemSI, false);
+  values->AddProperty(*config->FindInputProperty(kPropSoil), kUnitSystemSI, false);
+  auto gone = TS_Stavix::CreateRoot<TSClass_InputProperty>();
+  gone->SetPropertyGUID(u"{6A1F0C03-0000-4000-8000-0000000000FF}");
+  values->AddProperty(*gone, kUnitSystemSI, false);
+  config->PrepareResultInputPropertiesValues(*values);
+  ASSERT_EQ(values->Count(), 3);
+  for (const String& guid : {String(kPropDepth), String(kPropSoil)}) {
+    const TSClass_InputPropertyValue* v = values->GetPropertyValueByGUID(guid);
+    ASSERT_NE(v, nullptr) << ToUtf8(guid);
+    EXPECT_TRUE(v->Visible) << ToUtf8(guid);
+    EXPECT_FALSE(v->AllowEdit) << ToUtf8(guid);
+    EXPECT_FALSE(v->ShowVariations) << ToUtf8(guid);
+    EXPECT_FALSE(v->ShowUseInAnalysisName) << ToUtf8(guid);
+  }
+  EXPECT_FALSE(values->GetPropertyValueByGUID(gone->PropertyGUID())->Visible);
+}
+
+// Requests read the process-wide configuration in parallel without locks:
+// its look-ups change nothing (the sanitizer builds watch this run).
+TEST_F(TolvanConfigFile, ParallelReadersSeeTheSameAnswers) {
+  ScopedCalcConfig scoped;
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  std::vector<std::thread> readers;
+  std::vector<int> wrong(4, 0);
+  for (size_t t = 0; t < wrong.size(); ++t)
+    readers.emplace_back([config, &wrong, t] {
+      for (int i = 0; i < 200; ++i) {
+        const TSClass_InputProperty* depth = config->FindInputProperty(kPropDepth);
+        const TSClass_Tolvan_Analyse* base = config->FindAnalyse(kAnalyseBase);
+        const auto* behaviour =
+            base->Models()->Item(0)->Tolvan_Norms()->Item(0)->GroundModel()->GroundBehaviours()->Item(1);
+        const bool ok = depth->FindUnitGUID(kUnitSystemImperial) == kUnitFoot &&
+                        depth->TolvanNumericDef(kUnitFoot)->GetUserClassName() == u"[ft]" &&
+                        behaviour->GetUserClassName() == u"cohesive" &&
+                        base->Models()->GetFirstFoundationClassGUID() == kFoundationClassShallow &&
+                        config->Tolvan_Analyses()->PrerequisiteChain(kAnalyseDependent).size() == 2 &&
+                        config->DictionaryGroundType()->SEARCH_DefaultLong(u"S", false) == u"Sand";
+        if (!ok) ++wrong[t];
+      }
+    });
+  for (std::thread& r : readers) r.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 // ---------------------------------------------------------------- start-up
