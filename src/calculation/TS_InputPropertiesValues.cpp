@@ -169,13 +169,13 @@ void TSClass_InputPropertiesValues::PrepareFromConfig(const TSClass_InputPropert
                   TPropAutomaticType::prautot_without, false, false);
   }
   // Stable: values of equal position keep their order.
-  std::vector<int32_t> keys;
-  for (int i = 0; i < Count(); ++i) keys.push_back(Value(i)->InputPropertySortID);
-  for (int i = 1; i < Count(); ++i)
-    for (int j = i; j > 0 && keys[size_t(j - 1)] > keys[size_t(j)]; --j) {
-      std::swap(keys[size_t(j - 1)], keys[size_t(j)]);
-      Exchange(j - 1, j);
-    }
+  std::vector<TS_Object*> items(Items().begin(), Items().end());
+  std::stable_sort(items.begin(), items.end(), [](const TS_Object* a, const TS_Object* b) {
+    return static_cast<const TSClass_InputPropertyValue*>(a)->InputPropertySortID <
+           static_cast<const TSClass_InputPropertyValue*>(b)->InputPropertySortID;
+  });
+  DeleteAll();
+  for (TS_Object* item : items) Insert(item);
   CheckDependencies();
 }
 
@@ -316,9 +316,15 @@ TSClass_InputPropertyValue* TSClass_InputPropertyValue::GetProfileValue() const 
 bool TSClass_InputPropertyValue::IsProfileValue() const {
   const auto* set = ParentValues();
   if (!set) return false;
-  for (int i = 0; i < set->Count(); ++i)
-    if (set->Value(i) != this && set->Value(i)->GetProfileValue() == this) return true;
-  return false;
+  const String guid = PropertyGUID();
+  bool owned = false;
+  for (int i = 0; i < set->Count(); ++i) {
+    const TSClass_InputPropertyValue* v = set->Value(i);
+    const TSClass_InputProperty* d = v->PropertyDefinitions();
+    if (v != this && d && d->ProfileInput() && d->NumericDefinitions()->ProfileParam() == guid) owned = true;
+  }
+  // The owner's profile value is the first value of the set with the GUID.
+  return owned && set->GetPropertyValueByGUID(guid) == this;
 }
 
 void TSClass_InputPropertyValue::GetProfileDepthValues(std::vector<String>& list) const {

@@ -13,6 +13,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_StavixTree.h"
 #include "core/TS_ValidInfo.h"
+#include "dictionaries/TS_Dictionary.h"
 
 namespace stavix {
 namespace {
@@ -219,15 +220,38 @@ TEST_F(InputPropertyValueTest, EngineXMLValuesAreReadByTheirVariation) {
   }
 }
 
-TEST_F(InputPropertyValueTest, ADictionaryCodeUnknownToTheDictionaryKeepsItsText) {
+TEST_F(InputPropertyValueTest, DictionaryTextsTranslateKnownCodesOnly) {
   auto p = TS_Stavix::CreateRoot<TSClass_InputProperty>();
+  p->SetDescription(u"Soil");
   p->SetPropertyType(iptp_text);
   p->StringDefinitions()->SetPropertyType(tipt_Dict);
-  auto v = ValueOf(*p);
-  auto node = TS_Stavix::CreateRoot<TSClass_StavixTreeNode>();
-  node->AttributesNeeded().push_back(u"value=XYZ");
-  v->ContentFromXMLValue(*node);
-  EXPECT_EQ(v->InputValue(), u"XYZ");
+  p->StringDefinitions()->SetAllowInputTypeList(true);
+  TSClass_Dictionary* dictionary = p->StringDefinitions()->Dictionary();
+  ASSERT_NE(dictionary, nullptr);
+  dictionary->GetDescription()->SetLanguageID(1);
+  for (auto [code, text] : {std::pair{u"fS", u"fine sand"}, std::pair{u"G", u"gravel"}})
+    dictionary->GetCodes()->AddCode(code)->CodeDefs()->LanguageCodeDefNeeded(1)->SetLong(text);
+  dictionary->REFRESH_CodesRuntimes();
+
+  const struct {
+    const char16_t* code;
+    const char16_t* expected;
+  } cases[] = {{u"fS", u"fine sand"}, {u"XYZ", u"XYZ"}, {u"", u""}};
+  for (const auto& c : cases) {
+    auto v = ValueOf(*p);
+    auto node = TS_Stavix::CreateRoot<TSClass_StavixTreeNode>();
+    node->AttributesNeeded().push_back(String(u"value=") + c.code);
+    v->ContentFromXMLValue(*node);
+    EXPECT_EQ(v->InputValue(), c.expected) << ToUtf8(c.code);
+  }
+  auto list = ValueOf(*p);
+  list->SetVariationType(V::ipnt_list);
+  list->SetInputValueList(u"gravel, fine sand");
+  EXPECT_EQ(Failure(*list), u"");
+  EXPECT_EQ(list->GetCodesForStringValueList(), u"G,fS");
+  list->SetInputValueList(u"gravel,clay");
+  EXPECT_EQ(list->GetCodesForStringValueList(), u"G,");
+  EXPECT_EQ(Failure(*list), Prefixed(*list, 1866));
 }
 
 TEST_F(InputPropertyValueTest, NumericValidationReportsTheFirstFailure) {
