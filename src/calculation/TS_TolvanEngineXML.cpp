@@ -277,11 +277,16 @@ TTolvanXmlAttributes TolvanParameterAttributes(const TTolvanParameterSpec& p) {
   a.emplace_back(u"name", p.Name);
   if (p.UseInObjectIds) a.emplace_back(u"use-in-object-ids", u"yes");
   a.emplace_back(u"auto", p.Automatic ? u"true" : u"false");
+  // the entries of the list, blank ones not counted
   const auto listCount = [&] {
     int n = 0;
-    Ext_Str::StringList parts;
-    Ext_Str::SplitText(p.ValueList, u",", -1, true, true, parts);
-    n = int(parts.size());
+    size_t start = 0;
+    while (start <= p.ValueList.size()) {
+      size_t end = p.ValueList.find(u',', start);
+      if (end == String::npos) end = p.ValueList.size();
+      if (!Trimmed(p.ValueList.substr(start, end - start)).empty()) ++n;
+      start = end + 1;
+    }
     return n;
   };
   switch (p.PropertyType) {

@@ -1,5 +1,6 @@
 #include "calculation/TS_TolvanExecute.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,12 +12,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "calculation/TS_InputProperty.h"
+#include "calculation/TS_InputPropertiesValues.h"
+#include "calculation/TS_InputPropertyValue.h"
+#include "calculation/TS_TolvanAnalyses.h"
+#include "calculation/TS_TolvanConfig.h"
+#include "calculation/TS_TolvanDefinitions.h"
 #include "calculation/TS_TolvanEngineXML.h"
+#include "calculation/TS_TolvanFoundation.h"
+#include "calculation/TS_TolvanGroundMass.h"
+#include "calculation/TS_TolvanResultImport.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "calculation/TS_TolvanLayoutData.h"
 #include "core/RequestScope.h"
 #include "core/SDAction.h"
+#include "core/StavixMsg.h"
+#include "model/TS_Record.h"
+#include "model/TS_Table.h"
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -260,9 +273,28 @@ void TSClass_TolvanO_AnalyseExecute::AfterAddCollectionItem() {
 
 void TSClass_TolvanO_AnalyseExecute::SObjectClassData_AfterLoad() {
   RefreshFieldContentOnSVObject();
-  // PENDING(calculation): PrepareProperties builds the value set from the
-  // configured input properties once the value classes are merged; until
-  // then the stored values stand as loaded.
+  PrepareProperties();
+}
+
+void TSClass_TolvanO_AnalyseExecute::PrepareProperties() {
+  auto* values = dynamic_cast<TSClass_InputPropertiesValues*>(InputPropertiesValues());
+  if (!values) return;
+  if (!IsGenerator()) {
+    TolvanPrepareResultValues(*values);
+    return;
+  }
+  auto refs = TS_Stavix::CreateRoot<TSClass_InputPropertyRefs>();
+  auto summary = TS_Stavix::CreateRoot<TSClass_InputPropertyRefs>();
+  auto* analyses = TolvanO_Analyses() ? TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>() : nullptr;
+  for (int i = 0; analyses && i < analyses->Count(); ++i)
+    if (const TSClass_TolvanO_Analyse* a = analyses->Analyse(i))
+      if (const TSClass_Tolvan_Analyse* def = a->AnalyseConfig()) TolvanCollectRefs(def->PropertyRefs(), *refs, *summary);
+  std::vector<StavixPtr<TS_Stavix>> norms;
+  if (analyses) analyses->GetNormConfigs(norms);
+  for (const auto& n : norms)
+    if (const auto* norm = n ? n->As<TSClass_Tolvan_Analyse_Norm>() : nullptr)
+      TolvanCollectRefs(norm->AnalysisParameters(), *refs, *summary);
+  TolvanPrepareValues(*values, *refs, *summary, UnitSystemGUID());
 }
 
 void TSClass_TolvanO_AnalyseExecute::SObjectClassData_AfterCreate(bool createCopy) {
@@ -271,9 +303,12 @@ void TSClass_TolvanO_AnalyseExecute::SObjectClassData_AfterCreate(bool createCop
     object->GENDATA_SetFieldContent(u"OBJECTGUID", GUID(), true, false);
     object->GENDATA_SetFieldContentInteger(u"OBJECTOPT", 1, true);
   }
-  // PENDING(calculation): the configuration's default unit system once the
-  // configuration classes are merged; until then the built-in default.
-  if (!createCopy) SetUnitSystemGUID(kTolvanDefaultUnitSystemGUID);
+  if (!createCopy) {
+    const TSClass_Tolvan_Config* config = TolvanConfig();
+    SetUnitSystemGUID(config && !config->DefaultUnitSystemGUID().empty() ? config->DefaultUnitSystemGUID()
+                                                                        : String(kTolvanDefaultUnitSystemGUID));
+    PrepareProperties();
+  }
 }
 
 void TSClass_TolvanO_AnalyseExecute::SObjectClassData_SetName(const String& newName) { SetName(newName); }
@@ -281,8 +316,7 @@ void TSClass_TolvanO_AnalyseExecute::SObjectClassData_SetName(const String& newN
 String TSClass_TolvanO_AnalyseExecute::SObjectClassData_GetVersion() const { return ConfigVersion(); }
 
 void TSClass_TolvanO_AnalyseExecute::SObjectClassData_SetVersion() {
-  // PENDING(calculation): the configuration's ConfigFileVersion once the
-  // configuration classes are merged; until then the stored version stays.
+  if (const TSClass_Tolvan_Config* config = TolvanConfig()) SetConfigVersion(config->ConfigFileVersion());
 }
 
 void TSClass_TolvanO_AnalyseExecute::SObjectClassData_PrepareForGraphic() { TolvanPrepareExecutionForGraphic(*this); }
@@ -303,6 +337,343 @@ bool TSClass_TolvanO_AnalyseExecute::HasAnalysisResults() const {
 
 void TSClass_TolvanO_AnalyseExecute::DeleteAnalysisResults() {
   if (TSClass_DatabaseProject* project = ParentProject()) TolvanDeleteAnalysisResults(*project, GUID());
+}
+
+// ---------------------------------------------------------------- engine input
+
+namespace {
+
+std::vector<String> SplitGUIDs(const String& list) {
+  std::vector<String> out;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(u',', start);
+    if (end == String::npos) end = list.size();
+    String item = Ext_Str::Trim(StringView(list).substr(start, end - start));
+    if (!item.empty()) out.push_back(std::move(item));
+    start = end + 1;
+  }
+  return out;
+}
+
+String JoinComma(const std::vector<String>& items) {
+  String out;
+  for (const String& s : items) out += (out.empty() ? u"" : u",") + s;
+  return out;
+}
+
+TTolvanParamVariation VariationOf(TInputPropertyVariationType t) {
+  switch (t) {
+    case ipnt_list:
+    case ipnt_listAllButton:
+      return TTolvanParamVariation::List;
+    case ipnt_increment:
+      return TTolvanParamVariation::Increment;
+    case ipnt_statistic:
+      return TTolvanParamVariation::Statistic;
+    case ipnt_novalue:
+      return TTolvanParamVariation::NoValue;
+    case ipnt_auto:
+      return TTolvanParamVariation::Auto;
+    default:
+      return TTolvanParamVariation::Constant;
+  }
+}
+
+// The parameter element of one input-property value.
+TTolvanParameterSpec SpecOf(const TSClass_InputPropertyValue& v) {
+  TTolvanParameterSpec p;
+  p.GUID = v.PropertyGUID();
+  const TSClass_InputProperty* def = v.PropertyDefinitions();
+  p.Name = def ? def->XMLName() : String();
+  p.UseInObjectIds = v.UseInAnalysisName();
+  p.Automatic = v.AutomaticValue();
+  p.Variation = VariationOf(v.VariationType());
+  p.Value = v.InputValue();
+  p.ValueList = v.InputValueList();
+  p.IncrementStart = v.IncrementStart();
+  p.IncrementEnd = v.IncrementEnd();
+  p.Increment = v.Increment();
+  switch (def ? def->PropertyType() : iptp_numeric) {
+    case iptp_numeric:
+      p.PropertyType = TTolvanParamPropertyType::Numeric;
+      p.Decimals = v.UnitDependedDecimals();
+      p.UnitShortName = v.GetCurrentUnitAbbreviation();
+      break;
+    case iptp_text: {
+      p.PropertyType = TTolvanParamPropertyType::Text;
+      const TSClass_InputPropertyString* text = def->StringDefinitions();
+      const TInpPropTp kind = text ? text->PropertyType() : tipt_Simple;
+      p.IsEnum = kind != tipt_Simple;
+      // a dictionary property writes the codes of its long texts
+      if (kind == tipt_Dict) p.ValueList = v.GetCodesForStringValueList();
+      break;
+    }
+    case iptp_filename:
+      p.PropertyType = TTolvanParamPropertyType::FileName;
+      break;
+    default:
+      p.PropertyType = TTolvanParamPropertyType::Date;
+      break;
+  }
+  return p;
+}
+
+void AddValueParameters(TTolvanXmlOut& element, const TS_Stavix* values) {
+  const auto* set = dynamic_cast<const TSClass_InputPropertiesValues*>(values);
+  if (!set) return;
+  for (const TSClass_InputPropertyValue* v : set->EngineInputValues()) element.AddParameter(SpecOf(*v));
+}
+
+// The model selections of an analysis: one parameter per model choice.
+void AddModelParameters(TTolvanXmlOut& element, const TSClass_TolvanO_Analyse& analyse) {
+  const TSClass_TolvanO_ModelNorms* norms = analyse.ModelNorms();
+  for (int i = 0; norms && i < norms->Count(); ++i) {
+    const auto* m = norms->ObjectAt(i) ? norms->ObjectAt(i)->As<TSClass_TolvanO_ModelNorm>() : nullptr;
+    if (!m) continue;
+    TTolvanXmlOut& p = element.Add(u"parameter");
+    p.Set(u"guid", m->ModelGUID()).Set(u"name", m->ModelNameXML());
+    if (m->UseNormInAnalysisName()) p.Set(u"use-in-object-ids", u"yes");
+    if (m->NormCount() < 2)
+      p.Set(u"value", m->NormNamesXML());
+    else
+      p.Set(u"variation", u"values").Set(u"values", m->NormNamesXML());
+    p.Set(u"type", u"enum");
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TTolvanXmlOut> TSClass_TolvanO_AnalyseExecute::BuildInputDocument(TS_Stavix& masterAnalyse) const {
+  auto* master = masterAnalyse.As<TSClass_TolvanO_Analyse>();
+  auto* analyses = TolvanO_Analyses() ? TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>() : nullptr;
+  const bool post = AnalysisProcessType() == tanltp_postprocessing;
+  auto doc = std::make_unique<TTolvanXmlOut>(post ? u"PostProcessingInputData" : u"AnalysisInputData");
+  const TSClass_Tolvan_Analyse* masterDef = master ? master->AnalyseConfig() : nullptr;
+  if (!post && masterDef) doc->Set(u"version", masterDef->ExecuteApplicationVersion());
+
+  TTolvanXmlOut& generator = doc->Add(post ? u"PostProcessingGenerator" : u"AnalysisGenerator");
+  generator.Set(u"name", Name());
+  std::vector<TSClass_TolvanO_Analyse*> serie;
+  if (analyses && master) analyses->GetAnalysisSerie(master, serie);
+  std::vector<String> names, guids;
+  for (const TSClass_TolvanO_Analyse* a : serie) {
+    const TSClass_Tolvan_Analyse* def = a->AnalyseConfig();
+    if (def) {
+      names.push_back(def->XMLName().empty() ? def->Name() : def->XMLName());
+      guids.push_back(def->GUID());
+    } else {
+      names.push_back(a->Name());
+      guids.push_back(u"unknown GUID");
+    }
+  }
+  TTolvanXmlOut& type = generator.Add(u"parameter");
+  type.Set(u"name", post ? u"postProcessingType" : u"analysisType").Set(u"type", u"enum");
+  if (names.size() == 1)
+    type.Set(u"value", names[0]).Set(u"valueGUID", guids[0]);
+  else
+    type.Set(u"variation", u"values").Set(u"values", JoinComma(names)).Set(u"valuesGUID", JoinComma(guids));
+  for (const TSClass_TolvanO_Analyse* a : serie) AddModelParameters(generator, *a);
+  AddValueParameters(generator, InputPropertiesValues());
+
+  TSClass_DatabaseProject* project = ParentProject();
+  TTolvanXmlOut& masses = doc->Add(u"GroundmassModelGenerators");
+  for (const String& guid : SplitGUIDs(GroundMassGUIDs())) {
+    if (!project) break;
+    auto found = TS_Stavix::CreateRoot(TS_Stavix::StaticClassInfo());
+    project->TOLVAN_ReadObjects(u"G1GRGRM", *found, false, guid, 0);
+    auto* gm = found->Count() > 0 && found->ObjectAt(0) ? found->ObjectAt(0)->As<TSClass_TolvanO_GroundMass>() : nullptr;
+    if (!gm) continue;
+    TTolvanXmlOut& g = masses.Add(u"GroundmassModelGenerator");
+    if (UseGroundMassInAnalysisName()) g.Set(u"use-in-object-ids", u"yes");
+    g.Set(u"name", gm->Name()).Set(u"guid", gm->GUID());
+    AddValueParameters(g, gm->GroundModelPropertiesValues());
+    const TSClass_TolvanO_GroundUnits* units = gm->TolvanO_GroundUnits();
+    for (int i = 0; units && i < units->Count(); ++i) {
+      const TSClass_TolvanO_GroundUnit* unit = units->Unit(i);
+      if (!unit) continue;
+      TTolvanXmlOut& u = g.Add(u"GroundUnitGenerator");
+      u.Add(u"parameter").Set(u"name", u"groundType").Set(u"type", u"enum").Set(u"value", unit->GroundTypeName());
+      u.Add(u"parameter")
+          .Set(u"name", u"groundBehaviour")
+          .Set(u"type", u"enum")
+          .Set(u"value", unit->GroundBehaviourName());
+      if (const TSClass_InputPropertyValue* bottom = unit->BottomVariant()) u.AddParameter(SpecOf(*bottom));
+      AddValueParameters(u, unit->InputPropertiesValues());
+    }
+  }
+  TTolvanXmlOut& actions = doc->Add(u"ActionGenerators");
+  for (const String& guid : SplitGUIDs(ActionGUIDs())) {
+    if (!project) break;
+    auto found = TS_Stavix::CreateRoot(TS_Stavix::StaticClassInfo());
+    project->TOLVAN_ReadObjects(u"G1GRACTN", *found, false, guid, 0);
+    auto* fd = found->Count() > 0 && found->ObjectAt(0) ? found->ObjectAt(0)->As<TSClass_TolvanO_Foundation>() : nullptr;
+    const TSClass_Tolvan_FoundationType* type = fd ? fd->GetFoundationType() : nullptr;
+    if (!type) continue;  // a foundation without a known type is left out
+    TTolvanXmlOut& a = actions.Add(u"ActionGenerator");
+    if (UseActionInAnalysisName()) a.Set(u"use-in-object-ids", u"yes");
+    a.Set(u"name", fd->Name()).Set(u"guid", fd->GUID());
+    a.Add(u"parameter")
+        .Set(u"guid", type->GUID())
+        .Set(u"name", type->XMLParameterName())
+        .Set(u"type", u"enum")
+        .Set(u"value", type->XMLName());
+    AddValueParameters(a, fd->InputPropertiesValues());
+    if (type->HasSections()) {
+      String sectionName = type->SectionsName();
+      sectionName.erase(std::remove(sectionName.begin(), sectionName.end(), u' '), sectionName.end());
+      for (TS_Stavix* section : fd->SectionSets()) AddValueParameters(a.Add(sectionName), section);
+    }
+  }
+  if (post) {
+    TTolvanXmlOut& results = doc->Add(u"AnalysisResults");
+    const TSClass_TolvanO_Analyse_ExeResults* chosen = PostProcExeResults();
+    for (int i = 0; project && chosen && i < chosen->Count(); ++i)
+      if (const TSClass_TolvanO_Analyse_ExeResult* r = chosen->Result(i)) AddResultForm(*project, *r, results);
+  }
+  return doc;
+}
+
+void TSClass_TolvanO_AnalyseExecute::AddResultForm(TSClass_DatabaseProject& project,
+                                                   const TSClass_TolvanO_Analyse_ExeResult& chosen,
+                                                   TTolvanXmlOut& results) const {
+  auto found = TS_Stavix::CreateRoot(TS_Stavix::StaticClassInfo());
+  project.TOLVAN_ReadObjects(u"G1GRANLY", *found, true, chosen.ResultAnalysisGUID(), 0);
+  auto* object = found->Count() > 0 ? dynamic_cast<TSClass_StavixObject*>(found->ObjectAt(0)) : nullptr;
+  TSClass_Table* classTable = object ? object->GENDATA_GetStavixClassTable() : nullptr;
+  auto* result = classTable ? dynamic_cast<TSClass_TolvanO_AnalyseExecute*>(classTable->TableClassData()) : nullptr;
+  if (!result) return;  // a stored result without an execution is left out
+  const String typeGUID = object->GENDATA_GetFieldContent(u"ANTYPEGUID");
+  auto* analyses = result->TolvanO_Analyses() ? result->TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>() : nullptr;
+  TSClass_TolvanO_Analyse* analyse = analyses ? analyses->FindAnalyse(typeGUID) : nullptr;
+  if (!analyse)
+    throw EStavixError::CreateStr(u"Analysis type of considered result analysis object \"" + result->TreeName() +
+                                  u"\" not found!");
+  TTolvanXmlOut& item = results.Add(u"AnalysisResult");
+  item.Set(u"run-date", Ext_Str::FormatDateTime(u"yyyy-mm-dd", result->KernelRun()))
+      .Set(u"run-time", Ext_Str::FormatDateTime(u"hh:nn:ss", result->KernelRun()))
+      .Set(u"kernel-version", result->KernelVersion())
+      .Set(u"kernel-name", result->KernelName());
+  TTolvanXmlOut& form = item.Add(u"AnalysisInputData");
+  TTolvanXmlOut& a = form.Add(u"Analysis");
+  a.Set(u"name", result->Name())
+      .Set(u"variation", result->VariationName())
+      .Set(u"tree-name", result->TreeName())
+      .Set(u"full-name", result->FullName());
+  const TSClass_Tolvan_Analyse* def = analyse->AnalyseConfig();
+  TTolvanXmlOut& type = a.Add(u"parameter");
+  type.Set(u"name", u"analysisType").Set(u"type", u"enum");
+  if (def)
+    type.Set(u"value", def->XMLName().empty() ? def->Name() : def->XMLName()).Set(u"valueGUID", def->GUID());
+  else
+    type.Set(u"value", analyse->Name()).Set(u"valueGUID", u"unknown GUID");
+  AddModelParameters(a, *analyse);
+  AddValueParameters(a, result->InputPropertiesValues());
+  // the first ground mass and the first foundation of the result
+  const auto addObject = [&](const char16_t* objectType, const char16_t* element, const String& guid) {
+    if (guid.empty()) return;
+    auto objects = TS_Stavix::CreateRoot(TS_Stavix::StaticClassInfo());
+    project.TOLVAN_ReadObjects(objectType, *objects, false, guid, 0);
+    TS_Stavix* data = objects->Count() > 0 ? objects->ObjectAt(0) : nullptr;
+    if (auto* gm = data ? data->As<TSClass_TolvanO_GroundMass>() : nullptr) {
+      TTolvanXmlOut& g = form.Add(element);
+      g.Set(u"variation", gm->VariationName()).Set(u"tree-name", gm->TreeName()).Set(u"full-name", gm->FullName());
+      g.Set(u"name", gm->Name()).Set(u"guid", gm->GUID());
+      AddValueParameters(g, gm->GroundModelPropertiesValues());
+      const TSClass_TolvanO_GroundUnits* units = gm->TolvanO_GroundUnits();
+      for (int i = 0; units && i < units->Count(); ++i)
+        if (const TSClass_TolvanO_GroundUnit* unit = units->Unit(i)) {
+          TTolvanXmlOut& u = g.Add(u"GroundUnit");
+          u.Add(u"parameter").Set(u"name", u"groundType").Set(u"type", u"enum").Set(u"value", unit->GroundTypeName());
+          u.Add(u"parameter")
+              .Set(u"name", u"groundBehaviour")
+              .Set(u"type", u"enum")
+              .Set(u"value", unit->GroundBehaviourName());
+          if (const TSClass_InputPropertyValue* bottom = unit->BottomVariant()) u.AddParameter(SpecOf(*bottom));
+          AddValueParameters(u, unit->InputPropertiesValues());
+        }
+    } else if (auto* fd = data ? data->As<TSClass_TolvanO_Foundation>() : nullptr) {
+      TTolvanXmlOut& f = form.Add(element);
+      f.Set(u"variation", fd->VariationName()).Set(u"tree-name", fd->TreeName()).Set(u"full-name", fd->FullName());
+      f.Set(u"name", fd->Name()).Set(u"guid", fd->GUID());
+      AddValueParameters(f, fd->InputPropertiesValues());
+      if (const TSClass_Tolvan_FoundationType* ft = fd->GetFoundationType(); ft && ft->HasSections()) {
+        String sectionName = ft->SectionsName();
+        sectionName.erase(std::remove(sectionName.begin(), sectionName.end(), u' '), sectionName.end());
+        sectionName = Ext_Str::ReplaceAll(sectionName, u"Generator", u"");
+        for (TS_Stavix* section : fd->SectionSets()) AddValueParameters(f.Add(sectionName), section);
+      }
+    }
+  };
+  addObject(u"G1GRGRM", u"GroundmassModel", result->FirstGroundMassGUID());
+  addObject(u"G1GRACTN", u"Action", result->FirstActionGUID());
+  // PENDING(objects): the DataSet from the result object's data sequences;
+  // the location object has no data-sequence store yet, so it stays empty.
+  item.Add(u"DataSet");
+}
+
+void TSClass_TolvanO_AnalyseExecute::WriteEngineMessages(const std::vector<std::vector<String>>& records,
+                                                         bool clearFirst) {
+  TSClass_StavixObject* object = EnclosingObject();
+  TSClass_Table* table = object ? object->TABLES_TableNeeded(u"G1GRWAER") : nullptr;
+  if (!table) return;
+  if (clearFirst)
+    while (table->RecordCount() > 0) table->DeleteRecord(table->RecordCount() - 1);
+  for (const std::vector<String>& r : records) {
+    TSClass_Record* record = table->AppendObjectRecord(false);
+    record->RecordID = table->RecordCount();
+    // the third to seventh fields: type, category, message, ID, analysisGUID
+    for (size_t k = 0; k < r.size() && k < 5; ++k) record->SetValue(int(k) + 2, r[k]);
+  }
+  table->TableData()->WasUpdateC = true;
+}
+
+int TSClass_TolvanO_AnalyseExecute::ExecuteAnalyse(const String& debugFileName, int messagePosition) {
+  (void)messagePosition;
+  return ExecuteAnalyse(debugFileName, TTolvanRunOptions{});
+}
+
+int TSClass_TolvanO_AnalyseExecute::ExecuteAnalyse(const String& debugFileName, const TTolvanRunOptions& options) {
+  ErrorCount_ = WarningCount_ = 0;
+  WriteEngineMessages({}, true);
+  auto* analyses = TolvanO_Analyses() ? TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>() : nullptr;
+  for (int i = 0; analyses && i < analyses->Count(); ++i) {
+    TSClass_TolvanO_Analyse* analyse = analyses->Analyse(i);
+    if (!analyse || analyses->IsDependedOnAnalysis(analyse->GUID())) continue;  // runs inside its dependent's series
+    const TSClass_Tolvan_Analyse* def = analyse->AnalyseConfig();
+    if (!def) continue;
+    std::unique_ptr<TTolvanXmlOut> doc = BuildInputDocument(*analyse);
+    if (!debugFileName.empty()) {
+      // only the input document and an empty output file beside the debug file
+      const String input = RemoveFileExt(debugFileName) + u"_" + ValidFileName(def->GetUserClassName()) + u".xml";
+      const String output = RemoveFileExt(input) + u"_TolvanOut.xml";
+      doc->Set(u"output-filename", output);
+      const std::string text = TolvanXmlText(*doc);
+      std::ofstream(ToUtf8(input), std::ios::binary | std::ios::trunc).write(text.data(), std::streamsize(text.size()));
+      CreateEmptyFile(output);
+      continue;
+    }
+    const String engine = def->FinalExecuteApplication();
+    if (!FileExists(engine)) {
+      MessageDlg(GetMessageFmt(3692, {engine}), GetMessage(3526), TMsgDlgType::mtError);
+      return 0;
+    }
+    // PENDING(calculation): the expected number of results (the series'
+    // variation count) for the progress text; the run reads until the first
+    // missing result either way.
+    TTolvanResultImport import(*this);
+    const TTolvanRunOutcome outcome =
+        RunTolvanEngineDocument(engine, *doc, [&](const String& file) { import.ReadResult(file); }, options);
+    ErrorCount_ = outcome.ErrorCount;
+    WarningCount_ = outcome.WarningCount;
+    WriteEngineMessages(outcome.MessageRecords, false);
+    if (outcome.HasExecuteMessage) SetExecuteMessage(outcome.ExecuteMessage);
+    if (TSClass_StavixObject* object = EnclosingObject()) object->GENDATA_SetStavixClassTableUpdated();
+    if (outcome.Run.End == TTolvanEngineEnd::Cancelled) break;
+  }
+  if (ErrorCount_ == 0 && WarningCount_ == 0) return 0;
+  // the message dialog answers its default (Yes: view the messages)
+  return 2;
 }
 
 // ---------------------------------------------------------------- stored results

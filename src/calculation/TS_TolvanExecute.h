@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace stavix {
 
 class TSClass_DatabaseProject;
 class TSClass_StavixObject;
+class TTolvanXmlOut;
 
 // Class ids of the execution family and of the classes it holds.
 inline constexpr uint16_t kClassIdTolvanO_AnalyseExecute = 811;
@@ -248,8 +250,24 @@ class TSClass_TolvanO_AnalyseExecute : public TS_Stavix {
   int ExpectedResultCount() const { return ExpectedResults_; }
   void SetExpectedResultCount(int n) { ExpectedResults_ = n; }
 
+  // A generator's values from the references of its analyses' definitions
+  // and of their chosen norms' analysis parameters; a result's values as
+  // the configuration shows results.
+  void PrepareProperties();
   // User class name into LONGNAME and SHORTNAME, TreeName into RESOBJNAME.
   void RefreshFieldContentOnSVObject();
+
+  // The input document of the master analysis (its series first to last),
+  // without output-filename.
+  std::unique_ptr<TTolvanXmlOut> BuildInputDocument(TS_Stavix& masterAnalyse) const;
+  // The result form of a stored result chosen for a post-processing run
+  // (nothing when it has no execution); raises when the result's execution
+  // has no analysis of its analysis type.
+  void AddResultForm(TSClass_DatabaseProject& project, const TSClass_TolvanO_Analyse_ExeResult& chosen,
+                     TTolvanXmlOut& results) const;
+  // The engine messages of the last run as records of the enclosing
+  // object's table G1GRWAER (cleared first when asked).
+  void WriteEngineMessages(const std::vector<std::vector<String>>& records, bool clearFirst);
 
  private:
   int ErrorCount_ = 0;

@@ -67,6 +67,7 @@ String RunError(const platform::TChildProcessRequest& request, const platform::T
     case TChildProcessEnd::Signalled:
       text = GetMessageFmt(61563, {Variant(int32_t(result.Signal))});
       break;
+    case TChildProcessEnd::Cancelled:  // a plug-in run has no cancel test: reported as the time-out
     case TChildProcessEnd::TimedOut:
       text = GetMessageFmt(61564, {Variant(int32_t((request.TimeOut.count() + 999) / 1000))});
       break;

@@ -8,6 +8,7 @@
 #include "calculation/TS_Calculation.h"
 #include "core/Ext_Str.h"
 #include "core/TS_StringList.h"
+#include "measurements/MeasurementInputMaskClasses.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
 #include "model/TS_SystemStructures.h"
@@ -39,6 +40,7 @@ void CalcProjectFixture::SetUp() {
   prjtest::PrepareProjectStore();
   AddObjectsClasses();
   AddCalculationClasses();
+  AddMeasurementInputMaskClasses();  // the dynamic measurement data of G1GRDYDA
   file_ = prjtest::TestFileBase("calculation") + ".db";
   std::filesystem::remove(file_);
   db = prjtest::NewProjectDatabase(file_);
@@ -53,7 +55,7 @@ void CalcProjectFixture::SetUp() {
   TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
   // the shared fields of the calculation objects
   TSClass_TableStructure* shared = AddStructure(otd, u"G1GROOPT", u"LOCHEAD", 1);
-  AddFields(*shared, {{u"LONGNAME", 80}, {u"RESOBJNAME", 80}, {u"OBJECTGUID", 40}, {u"PARENTGUID", 40},
+  AddFields(*shared, {{u"RESOBJNAME", 80}, {u"OBJECTGUID", 40}, {u"PARENTGUID", 40},
                       {u"OBJECTOPT", 0}, {u"ANTYPEGUID", 40}});
   for (const char16_t* type : {u"G1GRGRM", u"G1GRACTN", u"G1GRANLY", u"G1GRPANL"}) {
     TSClass_ObjectType* t = otd.ObjectTypes()->AddObjectType(type, type, 0);

@@ -13,7 +13,8 @@
 //   exit=K      ends with exit code K at once, writing nothing
 //   record=DIR  writes DIR/argv (one argument a line), DIR/pid, DIR/cwd,
 //               DIR/stdin (what standard input is) and DIR/fds (descriptors
-//               open above 2)
+//               open above 2), appends a line to DIR/runs and copies the
+//               input document to DIR/input.xml
 #include <dirent.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -64,6 +65,20 @@ std::string Esc(const std::string& s) {
   return r;
 }
 
+// The parameter children of the element that carry a guid, as XML text
+// (the engine hands its input parameters back as result values).
+std::string EchoParameters(xmlDoc* doc, xmlNode* element) {
+  std::string out;
+  for (xmlNode* c = element ? element->children : nullptr; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE || Attr(c, "guid").empty()) continue;
+    xmlBuffer* buffer = xmlBufferCreate();
+    xmlNodeDump(buffer, doc, c, 0, 0);
+    out += "    " + std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer))) + "\n";
+    xmlBufferFree(buffer);
+  }
+  return out;
+}
+
 void Record(const char* dir, int argc, char** argv) {
   const std::string d = dir;
   {
@@ -87,6 +102,12 @@ void Record(const char* dir, int argc, char** argv) {
     closedir(fds);
   }
   std::ofstream(d + "/fds") << open << "\n";
+  // one line per run, and a copy of the input document
+  std::ofstream(d + "/runs", std::ios::app) << "run\n";
+  if (argc == 2) {
+    std::ifstream in(argv[1], std::ios::binary);
+    std::ofstream(d + "/input.xml", std::ios::binary) << in.rdbuf();
+  }
 }
 
 void Messages(std::ofstream& out, const char* group, const char* item, int count) {
@@ -128,6 +149,12 @@ int main(int argc, char** argv) {
   }
   xmlNode* groundMass = Find(root->children, "GroundmassModelGenerator");
   xmlNode* action = Find(root->children, "ActionGenerator");
+  // the long text of the first ground unit's behaviour, or that of "k"
+  std::string behaviour = "cohesive";
+  if (xmlNode* unit = groundMass ? Find(groundMass->children, "GroundUnitGenerator") : nullptr)
+    for (xmlNode* p = unit->children; p; p = p->next)
+      if (p->type == XML_ELEMENT_NODE && Attr(p, "name") == "groundBehaviour" && !Attr(p, "value").empty())
+        behaviour = Attr(p, "value");
 
   {
     std::ofstream out(output, std::ios::trunc);
@@ -159,11 +186,14 @@ int main(int argc, char** argv) {
         << "    <parameter name=\"" << (post ? "postProcessingType" : "analysisType") << "\" type=\"enum\" value=\""
         << Esc(typeName) << "\"";
     if (!noType) out << " valueGUID=\"" << Esc(typeGUID) << "\"";
-    out << "/>\n  </" << element << ">\n";
+    out << "/>\n" << EchoParameters(doc, generator) << "  </" << element << ">\n";
     if (groundMass)
       out << "  <GroundmassModel name=\"" << Esc(Attr(groundMass, "name")) << "\" guid=\""
           << Esc(Attr(groundMass, "guid")) << "\" variation=\"G" << n << "\" tree-name=\"GM " << n
-          << "\" full-name=\"Ground model " << n << "\"/>\n";
+          << "\" full-name=\"Ground model " << n << "\">\n" << EchoParameters(doc, groundMass)
+          << "    <GroundUnit><parameter name=\"groundType\" type=\"enum\" value=\"C\"/>"
+             "<parameter name=\"groundBehaviour\" type=\"enum\" value=\"" << Esc(behaviour) << "\"/>"
+             "<parameter name=\"zBot\" value=\"4,5\" unit=\"m\"/></GroundUnit>\n  </GroundmassModel>\n";
     if (action)
       out << "  <Action name=\"" << Esc(Attr(action, "name")) << "\" guid=\"" << Esc(Attr(action, "guid"))
           << "\" variation=\"A" << n << "\" tree-name=\"FD " << n << "\" full-name=\"Foundation " << n << "\"/>\n";
@@ -174,7 +204,14 @@ int main(int argc, char** argv) {
         << n << ";1.1;1.2;1.3</parameterSeries>\n"
         << "    <parameterSeries name=\"stress\" type=\"float\" unit=\"kPa\" seperator=\";\" "
            "independent-parameter-series=\"depth1\">10;20;30;40</parameterSeries>\n"
-        << "  </DataSet>\n</AnalysisResultData>\n";
+        << "  </DataSet>\n"
+        << "  <DataPointContainers><DataPointContainer name=\"LOADCURVE\" full-name=\"Load curve\">"
+           "<DataPointHeaders><DataPointHeader type=\"float\" name=\"LOAD\" full-name=\"Load\" unit=\"kN\"/>"
+           "<DataPointHeader name=\"LABEL\"/></DataPointHeaders><DataPoints>"
+           "<DataPoint><v name=\"LOAD\">1.5</v><v name=\"LABEL\">a</v></DataPoint>"
+           "<DataPoint><v name=\"LOAD\">"
+        << n << "</v><v name=\"LABEL\">b</v></DataPoint></DataPoints></DataPointContainer></DataPointContainers>\n"
+        << "</AnalysisResultData>\n";
   }
   xmlFreeDoc(doc);
   return 0;

@@ -1,0 +1,347 @@
+// Running an execution of the test project against the engine stand-in:
+// the input document it writes (checked against the schema), one engine run
+// for an analysis and the one it depends on, the result objects imported
+// with OBJECTOPT 2 and their PARENTGUIDs, the engine messages, a result
+// without analysis type, a missing engine and a cancelled run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "CalcConfigFixture.h"
+#include "CalcProjectFixture.h"
+#include "TolvanObjectsTestSupport.h"
+#include "calculation/TS_InputPropertiesValues.h"
+#include "calculation/TS_InputPropertyValue.h"
+#include "calculation/TS_TolvanAnalyses.h"
+#include "calculation/TS_TolvanDefinitions.h"
+#include "calculation/TS_TolvanEngineXML.h"
+#include "calculation/TS_TolvanExecute.h"
+#include "calculation/TS_TolvanFoundation.h"
+#include "calculation/TS_TolvanGroundMass.h"
+#include "core/EStavixError.h"
+#include "core/Ext_Str.h"
+#include "measurements/TS_DynamicMeasurementData.h"
+#include "model/TS_Record.h"
+#include "model/TS_Table.h"
+
+namespace stavix::calctest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class TolvanExecute : public CalcProjectFixture {
+ protected:
+  void SetUp() override {
+    CalcProjectFixture::SetUp();
+    config_.emplace(ConfigWithBottomDepth());
+    for (const char16_t* guid : {kAnalyseBase, kAnalyseDependent})
+      config_->Config()->FindAnalyse(guid)->SetExecuteApplication(FromUtf8(TOLVAN_ENGINE_STANDIN));
+    root_ = fs::temp_directory_path() / ("tolvan-exec-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "runs");
+    fs::create_directories(root_ / "record");
+    Unset();
+    ::setenv("record", (root_ / "record").c_str(), 1);
+    options_.TemporaryFolder = (root_ / "runs").string();
+    // the foundation gets a known type, so that the engine sees it
+    auto fdObject = LoadObject(FoundationID);
+    auto* fd = ClassDataAs<TSClass_TolvanO_Foundation>(*fdObject);
+    ASSERT_NE(fd, nullptr);
+    fd->SetFoundationTypeGUID(kFoundationTypeStrip);
+    fdObject->GENDATA_SetStavixClassTableUpdated();
+    fdObject->TABLES_CalculateUpdated();
+    project->OBJECT_SaveUpdates(*fdObject);
+  }
+  void TearDown() override {
+    Unset();
+    fs::remove_all(root_);
+    execObject_.reset();
+    config_.reset();
+    CalcProjectFixture::TearDown();
+  }
+  static void Unset() {
+    for (const char* v : {"results", "errors", "warnings", "gap", "no-type", "sleep", "exit", "record"}) ::unsetenv(v);
+  }
+  // The fixture's execution with both analyses, the ground mass and the foundation chosen.
+  TSClass_TolvanO_AnalyseExecute& Execution() {
+    execObject_ = LoadObject(ExecutionID);
+    auto* exe = ClassDataAs<TSClass_TolvanO_AnalyseExecute>(*execObject_);
+    EXPECT_NE(exe, nullptr);
+    auto* analyses = exe->TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>();
+    analyses->AddAnalyse(kAnalyseBase);
+    analyses->AddAnalyse(kAnalyseDependent);
+    exe->SetGroundMassGUIDs(ObjectGUID(GroundMassID));
+    exe->SetActionGUIDs(ObjectGUID(FoundationID) + u",{00000000-0000-0000-0000-00000000DEAD}");
+    exe->PrepareProperties();
+    return *exe;
+  }
+  std::vector<int32_t> ResultObjects(const String& type) {
+    std::vector<String> ids;
+    db->GetValueListUserSQL(u"SELECT R.LOCID FROM STAVIX_LOC_G1GROOPT R JOIN STAVIX_LOC_LOCREG L ON "
+                            u"L.PRJ_ID = R.PRJ_ID AND L.LOCID = R.LOCID WHERE R.OBJECTOPT = 2 AND L.LOCTYPE = '" +
+                                type + u"' ORDER BY R.LOCID",
+                            &ids);
+    std::vector<int32_t> out;
+    for (const String& id : ids) out.push_back(Ext_Str::TextToInt(id));
+    return out;
+  }
+  int Runs() {
+    std::ifstream in(root_ / "record" / "runs");
+    int n = 0;
+    for (std::string l; std::getline(in, l);) ++n;
+    return n;
+  }
+
+  std::optional<ScopedCalcConfig> config_;
+  StavixPtr<TSClass_StavixObject> execObject_;
+  fs::path root_;
+  TTolvanRunOptions options_;
+};
+
+TEST_F(TolvanExecute, Scenarios) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> env;
+    bool cancel;
+    std::optional<uint16_t> error;
+    int answer, results, errors, warnings, messageRecords;
+  } cases[] = {
+      {"one result", {}, false, {}, 0, 1, 0, 0, 0},
+      {"results 1, 2 and 4", {{"gap", "1"}}, false, {}, 0, 2, 0, 0, 0},
+      {"errors and warnings", {{"errors", "2"}, {"warnings", "3"}}, false, {}, 2, 1, 2, 3, 5},
+      {"no analysis type", {{"no-type", "1"}}, false, 4670, 0, 0, 0, 0, 0},
+      {"cancelled", {{"sleep", "30"}}, true, {}, 0, 0, 0, 0, 0},
+      {"non-zero exit", {{"exit", "9"}}, false, 1632, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<int32_t> before = ResultObjects(u"G1GRANLY");
+    Unset();
+    ::setenv("record", (root_ / "record").c_str(), 1);
+    fs::remove_all(root_ / "record");
+    fs::create_directories(root_ / "record");
+    for (const auto& [k, v] : c.env) ::setenv(k, v, 1);
+    TSClass_TolvanO_AnalyseExecute& exe = Execution();
+    TTolvanRunOptions options = options_;
+    const auto start = std::chrono::steady_clock::now();
+    if (c.cancel)
+      options.Cancelled = [start] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300); };
+    std::optional<uint16_t> error;
+    int answer = -1;
+    try {
+      answer = exe.ExecuteAnalyse(String(), options);
+    } catch (const EStavixError& e) {
+      error = e.SDError();
+      if (!c.error) ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(error, c.error);
+    if (!c.error) {
+      EXPECT_EQ(answer, c.answer);
+    }
+
+    // one engine run for the dependent analysis and its prerequisite
+    EXPECT_EQ(Runs(), 1);
+    const std::string argv = ReadText(root_ / "record" / "argv");
+    const std::string cwd = ReadText(root_ / "record" / "cwd");
+    const std::string runFolder = cwd.substr(0, cwd.find('\n'));
+    EXPECT_EQ(argv, std::string(TOLVAN_ENGINE_STANDIN) + "\n" + runFolder + "/input.xml\n");
+    EXPECT_FALSE(fs::exists(runFolder));
+    EXPECT_TRUE(fs::is_empty(root_ / "runs"));
+    const pid_t pid = pid_t(std::atoi(ReadText(root_ / "record" / "pid").c_str()));
+    EXPECT_EQ(::kill(pid, 0), -1);
+
+    const std::vector<int32_t> after = ResultObjects(u"G1GRANLY");
+    ASSERT_EQ(int(after.size()), int(before.size()) + c.results);
+    // results 1.. of this run: OBJECTOPT 2 under the execution, each with
+    // a result ground mass and foundation under its own GUID
+    for (size_t k = before.size(); k < after.size(); ++k) {
+      EXPECT_EQ(ParentGUID(after[k]), ObjectGUID(ExecutionID));
+      const String copyGUID = ObjectGUID(after[k]);
+      EXPECT_EQ(Rows(u"STAVIX_LOC_G1GROOPT", u"OBJECTOPT = 2 AND PARENTGUID = '" + copyGUID + u"'"), 2);
+      auto result = LoadObject(after[k]);
+      auto* copy = ClassDataAs<TSClass_TolvanO_AnalyseExecute>(*result);
+      ASSERT_NE(copy, nullptr);
+      EXPECT_FALSE(copy->IsGenerator());
+      EXPECT_EQ(ToUtf8(copy->KernelName()), "Stand-in");
+      EXPECT_EQ(ToUtf8(copy->TreeName()), "Tree " + std::to_string(k - before.size() + 1));
+      EXPECT_EQ(ToUtf8(result->GENDATA_GetFieldContent(u"ANTYPEGUID")), ToUtf8(kAnalyseDependent));
+      // the parameters the engine handed back are the result's values
+      auto* values = dynamic_cast<TSClass_InputPropertiesValues*>(copy->InputPropertiesValues());
+      ASSERT_NE(values, nullptr);
+      const TSClass_InputPropertyValue* depth = values->GetPropertyValueByGUID(kPropDepth);
+      ASSERT_NE(depth, nullptr);
+      EXPECT_EQ(ToUtf8(depth->InputValue()), "2.50");  // the default 2.5 with the unit's 2 decimals
+      // the model choices the engine handed back
+      auto* copied = copy->TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>();
+      ASSERT_NE(copied->FindAnalyse(kAnalyseDependent), nullptr);
+      const TSClass_TolvanO_ModelNorm* choice =
+          copied->FindAnalyse(kAnalyseDependent)->ModelNorms()->FindModel(kModelDependent);
+      ASSERT_NE(choice, nullptr);
+      EXPECT_TRUE(choice->HasNormGUID(kNormSettlement));
+      // the data points of the result
+      TSClass_Table* dyda = result->TABLES_FindTable(u"G1GRDYDA");
+      ASSERT_NE(dyda, nullptr);
+      auto* dynamic = dynamic_cast<TSClass_DynamicMeasurementData*>(dyda->TableClassData());
+      ASSERT_NE(dynamic, nullptr);
+      TSClass_Table* curve = dynamic->GetDataTables()->FindTableByDescriptor(u"LOADCURVE");
+      ASSERT_NE(curve, nullptr);
+      EXPECT_EQ(curve->Tab_Type(), 38);
+      ASSERT_EQ(curve->RecordCount(), 2);
+      EXPECT_EQ(ToUtf8(curve->GetRecord(1)->GetValue(u"LABEL")), "b");
+      // the result ground mass with its unit
+      std::vector<String> gmIDs;
+      db->GetValueListUserSQL(u"SELECT R.LOCID FROM STAVIX_LOC_G1GROOPT R JOIN STAVIX_LOC_LOCREG L ON L.LOCID = "
+                              u"R.LOCID WHERE L.LOCTYPE = 'G1GRGRM' AND R.PARENTGUID = '" + copyGUID + u"'",
+                              &gmIDs);
+      ASSERT_EQ(gmIDs.size(), 1u);
+      EXPECT_EQ(copy->GroundMassGUIDs(), ObjectGUID(Ext_Str::TextToInt(gmIDs[0])));
+      auto gmObject = LoadObject(Ext_Str::TextToInt(gmIDs[0]));
+      auto* gm = ClassDataAs<TSClass_TolvanO_GroundMass>(*gmObject);
+      ASSERT_NE(gm, nullptr);
+      EXPECT_EQ(ToUtf8(gm->TreeName()), "GM " + std::to_string(k - before.size() + 1));
+      ASSERT_EQ(gm->TolvanO_GroundUnits()->Count(), 1);
+      // ground type "C" of the test dictionary, shown by its long text
+      EXPECT_EQ(ToUtf8(gm->TolvanO_GroundUnits()->Unit(0)->GroundType()), "Clay");
+      EXPECT_DOUBLE_EQ(gm->TolvanO_GroundUnits()->Unit(0)->Bottom(), 4.5);
+      // the behaviour's long text becomes its code again
+      EXPECT_EQ(ToUtf8(gm->TolvanO_GroundUnits()->Unit(0)->GroundBehaviour()), "k");
+    }
+    // nothing is left of a result that failed
+    EXPECT_EQ(Rows(u"STAVIX_LOC_G1GROOPT", u"OBJECTOPT = 2"), 3 * int(after.size()));
+    EXPECT_EQ(Rows(u"STAVIX_LOC_G1GROOPT", u"OBJECTOPT = 1"), 3);
+    if (c.error) continue;
+    EXPECT_EQ(exe.ErrorCount(), c.errors);
+    EXPECT_EQ(exe.WarningCount(), c.warnings);
+    TSClass_Table* messages = execObject_->TABLES_FindTable(u"G1GRWAER");
+    EXPECT_EQ(messages ? messages->RecordCount() : 0, c.messageRecords);
+  }
+}
+
+TEST_F(TolvanExecute, TheInputDocumentHoldsTheSeriesDependentFirstAndIsValid) {
+  TSClass_TolvanO_AnalyseExecute& exe = Execution();
+  exe.SetName(u"Quay & wall");
+  ASSERT_EQ(exe.ExecuteAnalyse(String(), options_), 0);
+  const fs::path input = root_ / "record" / "input.xml";
+  const auto doc = LoadTolvanXmlFile(FromUtf8(input.string()));
+  const TTolvanXmlNode* generator = doc->Find(u"AnalysisGenerator");
+  ASSERT_NE(generator, nullptr);
+  EXPECT_EQ(ToUtf8(generator->Attr(u"name")), "Quay & wall");
+  const TTolvanXmlNode* type = generator->Child(u"parameter");
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(ToUtf8(type->Attr(u"variation")), "values");
+  EXPECT_EQ(ToUtf8(type->Attr(u"values")), "Settlement,BearingCapacity");
+  EXPECT_EQ(ToUtf8(type->Attr(u"valuesGUID")), ToUtf8(String(kAnalyseDependent) + u"," + kAnalyseBase));
+  // the one foundation of the project; the unknown GUID is left out
+  const TTolvanXmlNode* actions = doc->Find(u"ActionGenerators");
+  ASSERT_NE(actions, nullptr);
+  EXPECT_EQ(actions->Children.size(), 1u);
+  EXPECT_EQ(ToUtf8(doc->Find(u"GroundmassModelGenerator")->Attr(u"guid")), ToUtf8(ObjectGUID(GroundMassID)));
+  EXPECT_EQ(ToUtf8(doc->Attr(u"version")), "2.1");
+
+  const std::string command = "xmllint --noout --relaxng '" TOLVAN_TEST_DATA "/TolvanEngineInput.rng' '" +
+                              input.string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadText(input);
+}
+
+TEST_F(TolvanExecute, AMissingEngineAnswers0AndStartsNothing) {
+  config_->Config()->FindAnalyse(kAnalyseDependent)->SetExecuteApplication(FromUtf8((root_ / "missing").string()));
+  TSClass_TolvanO_AnalyseExecute& exe = Execution();
+  EXPECT_EQ(exe.ExecuteAnalyse(String(), options_), 0);
+  EXPECT_FALSE(fs::exists(root_ / "record" / "runs"));
+  EXPECT_TRUE(ResultObjects(u"G1GRANLY").empty());
+}
+
+TEST_F(TolvanExecute, DebugModeWritesTheInputBesideTheDebugFile) {
+  config_->Config()->FindAnalyse(kAnalyseDependent)->SetName(u"Settle/ment");
+  TSClass_TolvanO_AnalyseExecute& exe = Execution();
+  const fs::path debug = root_ / "run.xml";
+  EXPECT_EQ(exe.ExecuteAnalyse(FromUtf8(debug.string()), options_), 0);
+  const fs::path input = root_ / "run_Settle_ment.xml";
+  ASSERT_TRUE(fs::exists(input));
+  EXPECT_TRUE(fs::exists(root_ / "run_Settle_ment_TolvanOut.xml"));
+  EXPECT_EQ(fs::file_size(root_ / "run_Settle_ment_TolvanOut.xml"), 0u);
+  EXPECT_NE(ReadText(input).find("run_Settle_ment_TolvanOut.xml"), std::string::npos);
+  EXPECT_FALSE(fs::exists(root_ / "record" / "runs"));  // no engine started
+}
+
+TEST_F(TolvanExecute, DeletingTheGeneratorAfterARunDeletesEverythingItProduced) {
+  ::setenv("results", "2", 1);
+  TSClass_TolvanO_AnalyseExecute& exe = Execution();
+  ASSERT_EQ(exe.ExecuteAnalyse(String(), options_), 0);
+  ASSERT_EQ(Rows(u"STAVIX_LOC_G1GROOPT", u"OBJECTOPT = 2"), 6);
+  execObject_.reset();
+  project->OBJECT_DeleteObject(ExecutionID, 0);
+  EXPECT_EQ(Rows(u"STAVIX_LOC_G1GROOPT", u"OBJECTOPT = 2"), 0);
+  EXPECT_EQ(Rows(u"STAVIX_LOC_G1GROOPT", u"OBJECTOPT = 1"), 2);
+}
+
+}  // namespace
+}  // namespace stavix::calctest
+
+namespace stavix::calctest {
+namespace {
+
+// A post-processing execution hands the chosen stored results to the engine
+// in their result form and imports its results as G1GRPANL objects.
+TEST_F(TolvanExecute, APostProcessingRunWritesTheChosenResultsAndImportsItsOwn) {
+  ::setenv("results", "2", 1);
+  ASSERT_EQ(Execution().ExecuteAnalyse(String(), options_), 0);
+  const std::vector<int32_t> stored = ResultObjects(u"G1GRANLY");
+  ASSERT_EQ(stored.size(), 2u);
+
+  const int32_t postID = AddObject(u"G1GRPANL", u"Post processing");
+  auto postObject = LoadObject(postID);
+  auto* post = ClassDataAs<TSClass_TolvanO_AnalyseExecute>(*postObject);
+  ASSERT_NE(post, nullptr);
+  EXPECT_EQ(post->AnalysisProcessType(), tanltp_postprocessing);
+  post->TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>()->AddAnalyse(kAnalyseBase);
+  for (int32_t id : stored) post->PostProcExeResults()->AddResult(ObjectGUID(id), kAnalyseDependent, u"r");
+  // a chosen result that no longer exists is left out
+  post->PostProcExeResults()->AddResult(u"{00000000-0000-0000-0000-00000000BEEF}", kAnalyseDependent, u"gone");
+  ::setenv("results", "1", 1);
+  fs::remove(root_ / "record" / "runs");
+  ASSERT_EQ(post->ExecuteAnalyse(String(), options_), 0);
+  EXPECT_EQ(Runs(), 1);
+
+  const fs::path input = root_ / "record" / "input.xml";
+  const auto doc = LoadTolvanXmlFile(FromUtf8(input.string()));
+  EXPECT_EQ(ToUtf8(doc->Name), "PostProcessingInputData");
+  const TTolvanXmlNode* results = doc->Find(u"AnalysisResults");
+  ASSERT_NE(results, nullptr);
+  ASSERT_EQ(results->Children.size(), 2u);
+  const TTolvanXmlNode& first = *results->Children[0];
+  EXPECT_EQ(ToUtf8(first.Attr(u"run-date")), "2024-05-06");
+  EXPECT_EQ(ToUtf8(first.Attr(u"run-time")), "07:08:09");
+  EXPECT_EQ(ToUtf8(first.Attr(u"kernel-name")), "Stand-in");
+  EXPECT_EQ(ToUtf8(first.Find(u"Analysis")->Attr(u"tree-name")), "Tree 1");
+  EXPECT_EQ(ToUtf8(first.Find(u"Analysis")->Child(u"parameter")->Attr(u"valueGUID")), ToUtf8(kAnalyseDependent));
+  ASSERT_NE(first.Find(u"GroundmassModel"), nullptr);
+  EXPECT_EQ(ToUtf8(first.Find(u"GroundmassModel")->Attr(u"tree-name")), "GM 1");
+  const std::string command = "xmllint --noout --relaxng '" TOLVAN_TEST_DATA "/TolvanEngineInput.rng' '" +
+                              input.string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadText(input);
+
+  const std::vector<int32_t> own = ResultObjects(u"G1GRPANL");
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(ParentGUID(own[0]), ObjectGUID(postID));
+}
+
+}  // namespace
+}  // namespace stavix::calctest
