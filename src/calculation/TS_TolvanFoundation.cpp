@@ -1,6 +1,7 @@
 #include "calculation/TS_TolvanFoundation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "calculation/TS_InputPropertiesValues.h"
@@ -11,9 +12,9 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
+#include "core/Ext_math.h"
 #include "core/Variant.h"
 #include "graphics/GfxDeviceContext.h"
-#include "graphics/World.h"
 #include "objects/TS_StavixObject.h"
 
 namespace stavix {
@@ -26,6 +27,14 @@ void AddFoundationClasses() {
   std::call_once(once, [] {
     AddImplementedClass(TSClass_TolvanO_Foundation::StaticClassInfo());
     AddImplementedClass(TSClass_TolvanO_Foundations::StaticClassInfo());
+    // foundations are the class data with an edit preview
+    TClassDataPreviewServices& previews = ClassDataPreviewServices();
+    previews.HasEditPreview = [](const TS_Stavix& data) { return data.Is<TSClass_TolvanO_Foundation>(); };
+    previews.DrawEditPreview = [](const TS_Stavix& data, gfx::DeviceContext& dc, const TRect& destination,
+                                  uint8_t options) {
+      return data.Is<TSClass_TolvanO_Foundation>() &&
+             static_cast<const TSClass_TolvanO_Foundation&>(data).DrawClassEditPreview(dc, destination, options);
+    };
   });
 }
 
@@ -123,7 +132,7 @@ void TSClass_TolvanO_Foundation::SObjectClassData_AfterCreate(bool createCopy) {
   TSClass_StavixObject* o = TolvanEnclosingObject(*this);
   if (!createCopy) {
     if (const TS_Stavix* tpl = TolvanFoundationTemplate()) {
-      AssignProperties(tpl);
+      AssignClass(tpl);
       if (o) o->GENDATA_SetFieldContent(u"LONGNAME", tpl->GetPVString(1), true, false);
       if (tpl->GetPVBoolean(10)) SetUnitSystemGUID(TolvanDefaultUnitSystem());
     }
@@ -305,9 +314,17 @@ bool TSClass_TolvanO_Foundation::DrawClassEditPreview(gfx::DeviceContext& drawDC
   const TSClass_Tolvan_FoundationType* type = GetFoundationType();
   if (!type || type->DrawType() != tolvfddt_spudcan) return false;
   const TTolvanSpudcanPreview p = BuildSpudcanPreview(options);
-  // world y up: the lower-left corner sits at the bottom of the rectangle
-  TWO_System world(0, 0, p.WorldWidth, p.WorldHeight, destination.Left, destination.Bottom, destination.Right,
-                   destination.Top, true, FitType::Center);
+  // world y up, fitted with one scale for both axes and centred in the rectangle
+  const double w = destination.Right - destination.Left, h = destination.Bottom - destination.Top;
+  if (w <= 0 || h <= 0 || p.WorldWidth <= 0 || p.WorldHeight <= 0) return true;
+  const double scale = std::min(w / p.WorldWidth, h / p.WorldHeight);
+  const double left = destination.Left + (w - p.WorldWidth * scale) / 2;
+  const double bottom = destination.Bottom - (h - p.WorldHeight * scale) / 2;
+  struct {
+    double left, bottom, scale;
+    int32_t ConWX(double x) const { return int32_t(std::lround(left + x * scale)); }
+    int32_t ConWY(double y) const { return int32_t(std::lround(bottom - y * scale)); }
+  } world{left, bottom, scale};
   for (const auto& ln : p.Lines) {
     drawDC.MoveTo(world.ConWX(ln.X1), world.ConWY(ln.Y1));
     drawDC.LineTo(world.ConWX(ln.X2), world.ConWY(ln.Y2));

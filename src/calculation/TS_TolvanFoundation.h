@@ -26,7 +26,7 @@ inline constexpr char16_t kTolvanSpudcanGUID[] = u"{80E96BE2-3C89-42E6-9501-B970
 
 
 // Options of a class preview: a bit set, bit n = option n.
-enum TStavixClassPreviewOption : uint8_t { tscpro_EditPreview = 0 };
+enum TTS_ClassPreviewOption : uint8_t { tscpro_EditPreview = 0, tscpro_Graphic = 1 };
 using TStavixClassPreviewOptions = uint8_t;
 
 // The schematic of a spudcan in world coordinates (y up): the world

@@ -553,6 +553,10 @@ void TSClass_TolvanO_GroundMass::RefreshFieldContentOnSVObject() {
   o->GENDATA_SetFieldContent(u"LONGNAME", Name(), true, false);
   o->GENDATA_SetFieldContent(u"SHORTNAME", Name(), true, false);
   o->GENDATA_SetFieldContent(u"RESOBJNAME", TreeName(), true, false);
+  // PENDING(location objects): copying the coordinates of the run-time
+  // G1GROOPT copy into the object (TOLVAN_SetCoords) and recalculating its
+  // special fields; until the location object offers it a ground mass with
+  // coordinates keeps the object's stored coordinates.
 }
 bool TSClass_TolvanO_GroundMass::ClassIsValid(TTS_ValidInfo& info) {
   if (!IsGenerator()) return true;

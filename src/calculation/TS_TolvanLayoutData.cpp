@@ -1,5 +1,8 @@
 #include "calculation/TS_TolvanLayoutData.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanAnalyses.h"
@@ -13,6 +16,7 @@
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/TS_DatabaseProject.h"
@@ -185,6 +189,28 @@ void BuildFoundationTable(TSClass_StavixObject& object, const TSClass_TolvanO_Fo
     c->AddToTable(*t, u"FOUNDATION_");
 }
 
+// The foundation copy table: a run-time table of the G1GRACTN structure of
+// the project (its own copy of the fields, table type 35, options 1025,
+// language 9) whose class data is a copy of the first foundation, so that
+// the foundation drawings of layouts find it. The structure stays with the
+// object's table; the shared definitions are not changed.
+void BuildFoundationCopyTable(TSClass_StavixObject& object, const TSClass_TolvanO_Foundation& foundation) {
+  TSClass_DatabaseProject* project = object.ParentProject();
+  TSClass_ObjectTypeDefinitions* defs = project ? project->DatabaseOTD() : nullptr;
+  const TSClass_TableStructure* source = defs ? defs->TableStructureByDescriptor(u"G1GRACTN") : nullptr;
+  if (!source) return;
+  TSClass_Tables* tables = object.DataTables();
+  if (TSClass_Table* old = tables->FindTableByDescriptor(u"G1GRACTN")) tables->AtFree(tables->IndexOf(old));
+  auto* t = static_cast<TSClass_Table*>(tables->AddClassToCollection(TSClass_Table::StaticClassInfo()));
+  t->TableStructure()->AssignClass(source);
+  TSClass_TableDescription* d = t->TableStructure()->Description();
+  d->SetTab_Type(35);
+  d->SetTab_Opt(1025);
+  d->SetTab_LanguageID(9);
+  StavixPtr<TS_Stavix> copy = foundation.CreateCopy();
+  t->SetTableClassData(std::move(copy));
+}
+
 }  // namespace
 
 void TolvanPrepareExecutionForGraphic(TSClass_TolvanO_AnalyseExecute& execution, TSClass_StavixObject& object,
@@ -197,7 +223,10 @@ void TolvanPrepareExecutionForGraphic(TSClass_TolvanO_AnalyseExecute& execution,
       head->FieldDefs()->AddField(f.Name, f.Type, f.Length, f.Decimals, f.LongName);
   head->FieldDefs()->RenumberFieldCnt();
   if (groundMass) BuildGroundModelTable(object, *groundMass);
-  if (foundation) BuildFoundationTable(object, *foundation);
+  if (foundation) {
+    BuildFoundationTable(object, *foundation);
+    BuildFoundationCopyTable(object, *foundation);
+  }
   // the head table takes the extended structure, its records kept; the
   // values are run-time only, the record keeps its state
   const String desc = head->Description()->Tab_Desc();

@@ -62,6 +62,20 @@ struct TLocationObjectServices {
 };
 TLocationObjectServices& LocationObjectServices();
 
+// The class data that draw an edit preview of themselves: an area whose
+// classes have previews registers these at start-up (the calculation area:
+// its foundations); unset, no class data has a preview.
+struct TClassDataPreviewServices {
+  // Whether the class data have an edit preview.
+  std::function<bool(const TS_Stavix& classData)> HasEditPreview;
+  // Draws the class data's preview into the rectangle with the preview
+  // options (a bit set); false when nothing was drawn.
+  std::function<bool(const TS_Stavix& classData, gfx::DeviceContext& dc, const TRect& destination,
+                     uint8_t options)>
+      DrawEditPreview;
+};
+TClassDataPreviewServices& ClassDataPreviewServices();
+
 class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   STAVIX_CLASS(TSClass_StavixObject, TS_Stavix)
  public:

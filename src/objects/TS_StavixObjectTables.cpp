@@ -207,13 +207,15 @@ TS_Stavix* TSClass_StavixObject::TABLES_FindLayerDataClass(StringView dataSource
   return nullptr;
 }
 
+TClassDataPreviewServices& ClassDataPreviewServices() {
+  static TClassDataPreviewServices services;
+  return services;
+}
+
 // Whether class data draw an edit preview of themselves.
-// PENDING(calculation): the class data with edit previews (the foundation
-// classes) answer this and draw themselves on a device context; until that
-// area is built no class data has a preview.
 static bool ClassDataHasEditPreview(const TS_Stavix& classData) {
-  (void)classData;
-  return false;
+  const TClassDataPreviewServices& s = ClassDataPreviewServices();
+  return s.HasEditPreview && s.HasEditPreview(classData);
 }
 
 void TSClass_StavixObject::TABLES_AddStavixDrawClasses(std::vector<TStavixDrawClassItem>& list) const {
@@ -229,14 +231,15 @@ void TSClass_StavixObject::TABLES_AddStavixDrawClasses(std::vector<TStavixDrawCl
 
 bool TSClass_StavixObject::TABLES_DrawStavixClass(StringView source, gfx::DeviceContext* drawDC,
                                                   const TRect& destination) const {
-  (void)drawDC;
-  (void)destination;
   if (!drawDC) return false;
   TSClass_Table* t = TABLES_FindTable(String(source));
   if (!t || !t->TableStructure()->Description()->HasClassData()) return false;
   TS_Stavix* data = t->TableClassData();
-  // with a preview, it is drawn in preview mode 2 (see ClassDataHasEditPreview)
-  return data && ClassDataHasEditPreview(*data);
+  if (!data || !ClassDataHasEditPreview(*data)) return false;
+  // preview mode 2: the graphic option alone
+  const TClassDataPreviewServices& s = ClassDataPreviewServices();
+  if (s.DrawEditPreview) s.DrawEditPreview(*data, *drawDC, destination, 2);
+  return true;
 }
 
 // ---------------------------------------------------------------- records

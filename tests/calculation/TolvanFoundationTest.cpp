@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <png.h>
 
+#include <cmath>
+#include <cstring>
+
+#include "CalcConfigFixture.h"
 #include "calculation/TS_Calculation.h"
+#include "calculation/TS_TolvanConfig.h"
+#include "calculation/TS_TolvanDefinitions.h"
 #include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanFoundation.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/GfxCairo.h"
+#include "objects/TS_StavixObject.h"
 
 namespace stavix {
 namespace {
@@ -138,6 +146,207 @@ TEST_F(TolvanFoundationTest, SpudcanShapesAboveTheSections) {
     }
     if (c.lines == 9) EXPECT_NEAR(p.Lines[6].Y2 - p.Lines[6].Y1, c.shapeHeight, 1e-9);
   }
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// The pixels of a PNG as read by libpng (RGB rows); empty when it is no PNG.
+struct TReadPng {
+  uint32_t Width = 0, Height = 0;
+  std::vector<uint8_t> Rgb;
+  bool Dark(uint32_t x, uint32_t y) const {
+    const uint8_t* p = &Rgb[(size_t(y) * Width + x) * 3];
+    return p[0] < 128 && p[1] < 128 && p[2] < 128;
+  }
+};
+
+TReadPng ReadPng(const Bytes& data) {
+  struct Source {
+    const Bytes* Data;
+    size_t At = 0;
+  } src{&data};
+  TReadPng r;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return TReadPng();
+  }
+  png_set_read_fn(png, &src, [](png_structp p, png_bytep out, png_size_t n) {
+    auto* s = static_cast<Source*>(png_get_io_ptr(p));
+    if (s->At + n > s->Data->size()) png_error(p, "short");
+    std::memcpy(out, s->Data->data() + s->At, n);
+    s->At += n;
+  });
+  png_read_info(png, info);
+  png_set_expand(png);
+  png_set_strip_alpha(png);
+  png_set_strip_16(png);
+  png_read_update_info(png, info);
+  r.Width = png_get_image_width(png, info);
+  r.Height = png_get_image_height(png, info);
+  if (png_get_rowbytes(png, info) != size_t(r.Width) * 3) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return TReadPng();
+  }
+  r.Rgb.resize(size_t(r.Width) * r.Height * 3);
+  for (png_uint_32 y = 0; y < r.Height; ++y) png_read_row(png, &r.Rgb[size_t(y) * r.Width * 3], nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return r;
+}
+
+constexpr char16_t kSpudcanTypeGUID[] = u"{6A1F0C08-0000-4000-8000-00000000AAAA}";
+
+TEST(TolvanFoundationPreview, ASpudcanDrawsItsSchematicFittedIntoTheRectangle) {
+  calctest::ScopedCalcConfig config;
+  TSClass_Tolvan_FoundationType* type =
+      config.Config()->Tolvan_FoundationClasses()->Item(0)->FoundationTypes()->AddFoundationType(kSpudcanTypeGUID,
+                                                                                                  u"Spudcan");
+  type->SetDrawType(tolvfddt_spudcan);
+  auto f = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+  f->SetFoundationTypeGUID(kSpudcanTypeGUID);
+
+  ASSERT_TRUE(ClassDataPreviewServices().HasEditPreview);
+  EXPECT_TRUE(ClassDataPreviewServices().HasEditPreview(*f));
+  EXPECT_FALSE(ClassDataPreviewServices().HasEditPreview(*TS_Stavix::CreateRoot<TSClass_TolvanO_GroundMass>()));
+
+  gfx::CairoRasterDC dc(210, 210);
+  // the graphic mode of a layout: the can without a shape, 4.2 x 1 world units
+  ASSERT_TRUE(ClassDataPreviewServices().DrawEditPreview(*f, dc, TRect{5, 5, 205, 205}, 1u << tscpro_Graphic));
+  const TReadPng png = ReadPng(dc.EncodePNG());
+  ASSERT_EQ(png.Width, 210u);
+  int darkRows = 0, firstDark = -1, lastDark = -1;
+  for (uint32_t y = 0; y < png.Height; ++y) {
+    bool any = false;
+    for (uint32_t x = 0; x < png.Width; ++x) any |= png.Dark(x, y);
+    if (!any) continue;
+    ++darkRows;
+    if (firstDark < 0) firstDark = int(y);
+    lastDark = int(y);
+  }
+  // 200 pixels for 4.2 units: the schematic is about 48 pixels high, centred
+  EXPECT_GT(darkRows, 20);
+  EXPECT_NEAR(firstDark, 105 - 24, 3);
+  EXPECT_NEAR(lastDark, 105 + 24, 3);
+  // the can's wide top line spans the full width
+  int topLine = 0;
+  for (uint32_t x = 0; x < png.Width; ++x) topLine += png.Dark(x, uint32_t(firstDark)) || png.Dark(x, uint32_t(firstDark + 1));
+  EXPECT_GT(topLine, 190);
+
+  // another type draws nothing
+  f->SetFoundationTypeGUID(calctest::kFoundationTypeStrip);
+  gfx::CairoRasterDC other(50, 50);
+  EXPECT_FALSE(f->DrawClassEditPreview(other, TRect{0, 0, 50, 50}, 1u << tscpro_EditPreview));
+  const TReadPng blank = ReadPng(other.EncodePNG());
+  bool anyDark = false;
+  for (uint32_t y = 0; y < blank.Height; ++y)
+    for (uint32_t x = 0; x < blank.Width; ++x) anyDark |= blank.Dark(x, y);
+  EXPECT_FALSE(anyDark);
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+class TolvanFoundationConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    calctest::EnsureCalcClassesRegistered();
+    SetUserLanguageValue(TResourceLanguage::sstr_english);
+    config = std::make_unique<calctest::ScopedCalcConfig>();
+  }
+  // A pre-defined foundation of the strip type (a generator with a known type).
+  TSClass_TolvanO_Foundation* PreDefined() {
+    TSClass_Tolvan_FoundationType* strip =
+        config->Config()->Tolvan_FoundationClasses()->FoundFoundationType(calctest::kFoundationTypeStrip);
+    return static_cast<TSClass_TolvanO_Foundation*>(
+        strip->PreDefinedFoundations()->AddClassToCollection(TSClass_TolvanO_Foundation::StaticClassInfo()));
+  }
+  std::unique_ptr<calctest::ScopedCalcConfig> config;
+};
+
+TEST_F(TolvanFoundationConfigTest, ANewFoundationStartsFromTheTemplate) {
+  auto* tpl = config->Config()->FoundationTemplate()->As<TSClass_TolvanO_Foundation>();
+  ASSERT_NE(tpl, nullptr);
+  tpl->SetName(u"New strip");
+  tpl->SetFoundationTypeGUID(calctest::kFoundationTypeStrip);
+  tpl->SetUnitSystemGUID(u"{OTHER}");
+  auto f = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+  f->SObjectClassData_AfterCreate(false);
+  EXPECT_EQ(f->Name(), u"New strip");
+  EXPECT_EQ(f->FoundationTypeGUID(), calctest::kFoundationTypeStrip);
+  EXPECT_EQ(f->UnitSystemGUID(), u"{OTHER}");  // not custom: the template's
+  EXPECT_NE(f->GUID(), tpl->GUID());
+  tpl->SetPVBoolean(10, true);  // custom: the configuration's default unit system
+  auto g = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+  g->SObjectClassData_AfterCreate(false);
+  EXPECT_EQ(g->UnitSystemGUID(), config->Config()->DefaultUnitSystemGUID());
+  // a copy keeps its values and gets a new GUID
+  g->SetName(u"Copied");
+  const String before = g->GUID();
+  g->SObjectClassData_AfterCreate(true);
+  EXPECT_EQ(g->Name(), u"Copied");
+  EXPECT_NE(g->GUID(), before);
+  g->SObjectClassData_SetVersion();
+  EXPECT_EQ(g->SObjectClassData_GetVersion(), calctest::kConfigFileVersion);
+}
+
+TEST_F(TolvanFoundationConfigTest, AGeneratorTakesTheNormsValuesForItsTypeAndSections) {
+  TSClass_TolvanO_Foundation* f = PreDefined();
+  EXPECT_EQ(f->FoundationTypeGUID(), calctest::kFoundationTypeStrip);
+  f->SubInputPropertyValues()->AddClassToCollection(TSClass_InputPropertiesValues::StaticClassInfo());
+  f->SubInputPropertyValues()->AddClassToCollection(TSClass_InputPropertiesValues::StaticClassInfo());
+  f->PrepareProperties();
+  // no norm selected: no references, no values
+  EXPECT_EQ(f->InputPropertiesValues()->Count(), 0);
+  TSClass_TolvanO_Analyse* a = f->TolvanO_Analyses()->AddAnalyse(calctest::kAnalyseBase);
+  a->ModelNorms()->BuildupModelNorms(*a->AnalyseConfig());
+  a->SelectAllOrDefaultNorms(false);  // all norms: each lists WIDTH for the type
+  f->PrepareProperties();
+  ASSERT_EQ(f->InputPropertiesValues()->Count(), 1);
+  EXPECT_EQ(f->InputPropertiesValues()->Value(0)->PropertyGUID(), calctest::kPropWidth);
+  for (TSClass_InputPropertiesValues* set : f->SectionSets()) {
+    ASSERT_EQ(set->Count(), 1);
+    EXPECT_EQ(set->Value(0)->PropertyGUID(), calctest::kPropSectionHeight);
+  }
+  // variations: own values times every section set's
+  EXPECT_EQ(f->VariationCount(), 1);
+  TSClass_InputPropertyValue* h = f->SectionSets()[1]->Value(0);
+  h->SetVariationType(TInputPropertyVariationType::ipnt_list);
+  h->SetInputValueList(u"0.5,1,1.5");
+  f->InputPropertiesValues()->Value(0)->SetVariationType(TInputPropertyVariationType::ipnt_list);
+  f->InputPropertiesValues()->Value(0)->SetInputValueList(u"1,2");
+  EXPECT_EQ(f->VariationCount(), 6);
+}
+
+TEST_F(TolvanFoundationConfigTest, AStoredSpudcanWithoutAnalysesGainsTheSpudcanAnalysis) {
+  // a stored foundation without the analyses child
+  auto stored = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+  stored->SetFoundationTypeGUID(kTolvanSpudcanGUID);
+  stored->FreeObject(8);
+  const String xml = stored->SaveToClassXMLString();
+  auto loaded = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+  loaded->LoadFromClassXMLString(xml);
+  EXPECT_TRUE(loaded->AnalysesAdded);
+  loaded->PrepareOldSpudcans();
+  ASSERT_EQ(loaded->TolvanO_Analyses()->Count(), 1);
+  EXPECT_EQ(loaded->TolvanO_Analyses()->Analyse(0)->GUID(), kTolvanSpudcanGUID);
+
+  // one that had analyses is left alone
+  auto with = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+  with->SetFoundationTypeGUID(kTolvanSpudcanGUID);
+  auto again = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
+  again->LoadFromClassXMLString(with->SaveToClassXMLString());
+  EXPECT_FALSE(again->AnalysesAdded);
+  again->PrepareOldSpudcans();
+  EXPECT_EQ(again->TolvanO_Analyses()->Count(), 0);
 }
 
 }  // namespace

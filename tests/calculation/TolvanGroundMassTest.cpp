@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CalcProjectFixture.h"
 #include "TolvanObjectsTestSupport.h"
+#include "calculation/TS_TolvanAnalyses.h"
+#include "objects/TS_StavixObject.h"
 #include "calculation/TS_Calculation.h"
 #include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_InputProperty.h"
@@ -152,6 +159,129 @@ TEST_F(TolvanGroundMassTest, ResultSelectionsCountSelectDeleteAndExplain) {
   EXPECT_FALSE(TolvanHasNeededResultObjects(*sel, nullptr, text));
   EXPECT_EQ(text, GetMessage(4356));
   EXPECT_EQ(TolvanResultSelectionsName(), u"Results");
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// Selects the analysis with its default norms.
+void SelectAnalysis(TSClass_TolvanO_Analyses& analyses, const String& guid) {
+  TSClass_TolvanO_Analyse* a = analyses.AddAnalyse(guid);
+  ASSERT_NE(a->AnalyseConfig(), nullptr);
+  a->ModelNorms()->BuildupModelNorms(*a->AnalyseConfig());
+  a->SelectAllOrDefaultNorms(true);
+}
+
+class TolvanGroundMassGeneratorTest : public calctest::CalcProjectFixture {
+ protected:
+  void SetUp() override {
+    CalcProjectFixture::SetUp();
+    SetUserLanguageValue(TResourceLanguage::sstr_english);
+    config = std::make_unique<calctest::ScopedCalcConfig>(calctest::ConfigWithBottomDepth());
+    object = LoadObject(GroundMassID);
+    mass = ClassDataAs<TSClass_TolvanO_GroundMass>(*object);
+    ASSERT_NE(mass, nullptr);
+  }
+  std::unique_ptr<calctest::ScopedCalcConfig> config;
+  StavixPtr<TSClass_StavixObject> object;
+  TSClass_TolvanO_GroundMass* mass = nullptr;
+};
+
+TEST_F(TolvanGroundMassGeneratorTest, ValuesFollowTheNormsOfTheSelectedAnalyses) {
+  ASSERT_TRUE(mass->IsGenerator());
+  TTS_ValidInfo info;
+  EXPECT_FALSE(mass->ClassIsValid(info));
+  EXPECT_EQ(info.ErrorMessage, GetMessage(4232));
+
+  SelectAnalysis(*mass->TolvanO_Analyses(), calctest::kAnalyseBase);
+  TSClass_TolvanO_GroundUnit* unit = mass->TolvanO_GroundUnits()->UserInsertUnit(-1);
+  unit->SetGroundType(u"S");  // a ground-type code becomes its text
+  unit->SetGroundBehaviour(u"Drained");
+  unit->SetDefaults();
+  EXPECT_EQ(unit->GroundType(), u"Sand");
+  EXPECT_EQ(unit->GroundBehaviour(), u"f");
+  EXPECT_EQ(unit->GroundBehaviourName(), u"friction");
+  mass->PrepareProperties();
+  info = TTS_ValidInfo();
+  EXPECT_TRUE(mass->ClassIsValid(info));
+  EXPECT_NE(mass->GroundModelPropertiesValues()->GetPropertyValueByGUID(calctest::kPropCohesion), nullptr);
+  EXPECT_TRUE(unit->HasConfigAnalysis);
+  // the friction behaviour asks for the soil, not the cohesion
+  EXPECT_NE(unit->InputPropertiesValues()->GetPropertyValueByGUID(calctest::kPropSoil), nullptr);
+  EXPECT_EQ(unit->InputPropertiesValues()->GetPropertyValueByGUID(calctest::kPropCohesion), nullptr);
+  unit->SetGroundBehaviour(u"k");
+  unit->PrepareGroundUnitProperties();
+  EXPECT_EQ(unit->InputPropertiesValues()->GetPropertyValueByGUID(calctest::kPropSoil), nullptr);
+  EXPECT_NE(unit->InputPropertiesValues()->GetPropertyValueByGUID(calctest::kPropCohesion), nullptr);
+  // an unknown behaviour code
+  unit->SetGroundBehaviour(u"zz");
+  EXPECT_EQ(unit->GroundBehaviourName(), u"?");
+  // variations: model values times unit values times bottoms
+  EXPECT_EQ(mass->VariationCount(), 1);
+}
+
+TEST_F(TolvanGroundMassGeneratorTest, PossibleBehavioursAreThoseEveryAnalysisOffers) {
+  TSClass_TolvanO_GroundUnit* unit = mass->TolvanO_GroundUnits()->UserInsertUnit(-1);
+  EXPECT_TRUE(unit->GetPossibleBehaviours().empty());
+  SelectAnalysis(*mass->TolvanO_Analyses(), calctest::kAnalyseBase);
+  EXPECT_EQ(unit->GetPossibleBehaviours(), (std::vector<String>{u"friction", u"cohesive"}));
+  SelectAnalysis(*mass->TolvanO_Analyses(), calctest::kAnalyseDependent);
+  EXPECT_EQ(unit->GetPossibleBehaviours(), (std::vector<String>{u"cohesive"}));
+  unit->SetGroundBehaviour(u"k");
+  EXPECT_TRUE(unit->HasPossibleBehaviour());
+  unit->SetGroundBehaviour(u"f");
+  EXPECT_FALSE(unit->HasPossibleBehaviour());
+}
+
+TEST_F(TolvanGroundMassGeneratorTest, UnitValidityReportsTheFirstFailure) {
+  SelectAnalysis(*mass->TolvanO_Analyses(), calctest::kAnalyseBase);
+  SelectAnalysis(*mass->TolvanO_Analyses(), calctest::kAnalyseDependent);
+  TSClass_TolvanO_GroundUnits* units = mass->TolvanO_GroundUnits();
+  units->UserInsertUnit(-1)->SetBottom(2.0);
+  TSClass_TolvanO_GroundUnit* unit = units->UserInsertUnit(0);
+  mass->PrepareProperties();
+  const String lb = u"\r\n\r\n";
+  const struct {
+    double bottom;
+    const char16_t* behaviour;
+    const char16_t* type;
+    String message;  // empty: valid
+  } cases[] = {
+      {0.0, u"", u"", GetMessage(5983)},  // zero before any other check
+      {1.5, u"k", u"Clay", GetMessage(1845)},
+      {150.0, u"k", u"Clay", u""},  // above the bottom's maximum: see below
+      {4.0, u"", u"Clay", GetMessage(4985) + u":" + lb + GetMessage(5908)},
+      {4.0, u"f", u"Clay",
+       GetMessage(4985) + u":" + lb + u"The specified ground behaviour 'friction' is not allowed. " + GetMessage(4596)},
+      {4.0, u"k", u"", GetMessage(4713) + u":" + lb + GetMessage(5908)},
+      {4.0, u"k", u"Clay", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bottom);
+    unit->SetBottomValue(c.bottom);
+    unit->SetGroundBehaviour(c.behaviour);
+    unit->SetGroundType(c.type);
+    TTS_ValidInfo info;
+    const bool valid = unit->ClassIsValid(info);
+    if (c.bottom == 150.0) {
+      EXPECT_FALSE(valid);
+      EXPECT_NE(info.ErrorMessage.find(u"outside the valid range"), String::npos) << ToUtf8(info.ErrorMessage);
+      continue;
+    }
+    EXPECT_EQ(valid, c.message.empty());
+    EXPECT_EQ(info.ErrorMessage, c.message);
+  }
+  // a zero bottom in a result's ground mass is valid
+  SetResultFields(GroundMassID, u"{PARENT}", 2);
+  auto result = LoadObject(GroundMassID);
+  TTS_ValidInfo info;
+  TSClass_TolvanO_GroundMass* r = ClassDataAs<TSClass_TolvanO_GroundMass>(*result);
+  auto* copied = r->TolvanO_GroundUnits()->UserInsertUnit(-1);
+  copied->SetBottomValue(0);
+  EXPECT_TRUE(copied->ClassIsValid(info));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CalcConfigFixture.h"
 #include "CalcProjectFixture.h"
 #include "TolvanObjectsTestSupport.h"
@@ -159,6 +161,12 @@ TEST_F(TolvanLayoutDataTest, AnExecutionIsPreparedForLayouts) {
   EXPECT_EQ(units->GetRecordFieldData(1, units->FieldDefs()->FindFieldIndex(u"GROUNDBEHAV")), u"f");
   EXPECT_EQ(units->FieldDefs()->FindFieldDef(u"GROUNDBEHAV")->Field_Dic(), u"$GEGBEHA");
   ASSERT_NE(object->DataTables()->FindTableByDescriptor(u"%FOUNDATION"), nullptr);
+  // the foundation copy for the foundation drawings of layouts
+  TSClass_Table* copy = object->DataTables()->FindTableByDescriptor(u"G1GRACTN");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Tab_Type(), 35);
+  ASSERT_TRUE(copy->TableClassData()->Is<TSClass_TolvanO_Foundation>());
+  EXPECT_EQ(copy->TableClassData()->As<TSClass_TolvanO_Foundation>()->GUID(), foundationGUID);
 
   // prepared twice: the fields and tables are not doubled
   object->RUNTIME_PrepareForGraphic();
