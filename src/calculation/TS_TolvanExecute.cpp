@@ -607,7 +607,7 @@ void TSClass_TolvanO_AnalyseExecute::AddResultForm(TSClass_DatabaseProject& proj
   };
   addObject(u"G1GRGRM", u"GroundmassModel", result->FirstGroundMassGUID());
   addObject(u"G1GRACTN", u"Action", result->FirstActionGUID());
-  // PENDING(objects): the DataSet from the result object's data sequences;
+  // PENDING(data sequences): the DataSet from the result object's data sequences;
   // the location object has no data-sequence store yet, so it stays empty.
   item.Add(u"DataSet");
 }

@@ -293,7 +293,7 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
     }
     copy->RefreshFieldContentOnSVObject();
     sequences_ = BuildTolvanDataSequences(ReadTolvanDataSeries(*doc));
-    // PENDING(objects): the data sequences of the analysis-result object; the
+    // PENDING(data sequences): the data sequences of the analysis-result object; the
     // location object has no data-sequence store yet, so they are built
     // (LastSequences) and not saved.
     ReadDataPointTables(*result.Object, *doc);
