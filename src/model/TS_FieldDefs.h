@@ -22,7 +22,18 @@ enum TLTO_BuildFieldListOption : int {
   lbtvo_WithoutReadOnlyField,
   lbtvo_DictionaryFieldsOnly,
   lbtvo_RemoveUGLStyleSheetFields,
-  lbtvo_PrefixDelCharDD
+  lbtvo_PrefixDelCharDD,
+  // What the schema's parameter trees add (beside the field list).
+  lbtvo_addsingletable,
+  lbtvo_addallheadtables,
+  lbtvo_addsummaryheadtable,
+  lbtvo_locvars,
+  lbtvo_slqlocvars,
+  lbtvo_AddInvTables,
+  lbtvo_AddHeadTablesForPRBAndFil,
+  lbtvo_AppendTabDesc,
+  lbtvo_AddTableLocvars,
+  lbtvo_AddBegOffsetField
 };
 using TLTO_BuildFieldListOptions = uint32_t;
 constexpr TLTO_BuildFieldListOptions LBOpt(TLTO_BuildFieldListOption o) { return 1u << o; }
