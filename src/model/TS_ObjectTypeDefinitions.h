@@ -24,6 +24,7 @@ class TSClass_ObjectTypeInputCategories;
 class TSClass_UserRights;
 class TSClass_FieldDef;
 class TSClass_StavixTree;
+class TSDODatabase;
 class TSClass_StavixTreeNode;
 class TObjectTypeEntries;
 
@@ -387,7 +388,7 @@ class TSClass_ObjectTypeDefinitions : public TS_Stavix {
                                 const String& uglConfigDescriptor) const;
   void BuildDictionariesList(std::vector<String>& list) const;
   // Loads what an object type needs for display, once per type and schema.
-  void LoadObjectTypeDictionaries(TS_Stavix* inDB, StringView objectTypeDescriptor,
+  void LoadObjectTypeDictionaries(TSDODatabase* inDB, StringView objectTypeDescriptor,
                                   TDictionaryLoadOptions dictionaryLoadOptions, const TTableKinds& loadTabs,
                                   const TTableKinds& skipTabs);
   void LoadUGLConfigs(const String& folder) const;

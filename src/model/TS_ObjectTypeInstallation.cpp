@@ -241,7 +241,7 @@ void TSClass_ObjectTypeDefinitions::BuildDictionariesList(std::vector<String>& l
         s->FieldDefs()->GetDictionaryList(&list);
 }
 
-void TSClass_ObjectTypeDefinitions::LoadObjectTypeDictionaries(TS_Stavix* inDB, StringView objectTypeDescriptor,
+void TSClass_ObjectTypeDefinitions::LoadObjectTypeDictionaries(TSDODatabase* inDB, StringView objectTypeDescriptor,
                                                                TDictionaryLoadOptions options,
                                                                const TTableKinds& loadTabs,
                                                                const TTableKinds& skipTabs) {

@@ -12,6 +12,8 @@
 
 namespace stavix {
 
+class TSDODatabase;
+
 struct TObjectTypeInstallServices {
   // --- dictionary registration ---
   // The display name of a registered dictionary; false when the registration
@@ -22,7 +24,7 @@ struct TObjectTypeInstallServices {
   std::function<void(const std::vector<String>& descriptors)> UninstallDictionaries;
   // Loads the dictionaries of the list for a database (null: the system
   // library). Unset: nothing is loaded.
-  std::function<void(TS_Stavix* inDB, const std::vector<String>& descriptors)> LoadDictionaryList;
+  std::function<void(TSDODatabase* inDB, const std::vector<String>& descriptors)> LoadDictionaryList;
   // Prepares the dictionaries of the grain-size calculation. Unset: nothing.
   std::function<void()> PrepareCalculationDictionaries;
 
@@ -72,7 +74,7 @@ struct TObjectTypeInstallServices {
   std::function<bool()> NoUserInterface;
   // The project-database schema of a database object given to the loading
   // of dictionaries. Unset: none (the installation check is skipped).
-  std::function<class TSClass_ObjectTypeDefinitions*(TS_Stavix* inDB)> DatabaseSchema;
+  std::function<class TSClass_ObjectTypeDefinitions*(TSDODatabase* inDB)> DatabaseSchema;
 };
 
 // The process-wide hooks (set at start-up, only read afterwards).
