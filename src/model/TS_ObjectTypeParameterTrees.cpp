@@ -362,7 +362,11 @@ void TSClass_ObjectTypeDefinitions::BuildObjectTypesTV(const String& aSourceDir,
     if (!fs::exists(file, ec)) continue;
     const String folder = FromUtf8(file.parent_path().string()) + u"/";
     if (!withSysLib && !sysLib.empty() && sameFolder(folder, sysLib)) continue;
-    if (!withDiscontinued && UpperCaseAscii(FromUtf8(file.string())).find(u"DISCONTINUED") != String::npos) continue;
+    // only the folders below the source count: a source folder of that name
+    // would otherwise hide everything it holds
+    if (!withDiscontinued &&
+        UpperCaseAscii(FromUtf8(file.lexically_relative(source).string())).find(u"DISCONTINUED") != String::npos)
+      continue;
     auto schema = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
     try {
       schema->LoadStavixClassFromFile(file.string());
