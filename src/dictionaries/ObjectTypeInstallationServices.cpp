@@ -45,6 +45,18 @@ void RegisterObjectTypeInstallationServices() {
   s.PrepareCalculationDictionaries = [] {
     if (TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration()) r->TOLVAN_PrepareDictionaries();
   };
+  s.CheckNewDatabaseDictionaries = [](TSDODatabase* database, const std::vector<String>& descriptors) {
+    if (TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration())
+      r->CheckNewDBLocTypeDictionary(database, descriptors);
+  };
+  s.CopyDictionaries = [](const std::vector<String>& descriptors, TS_Stavix* sourceDIC, TS_Stavix* destinationDIC,
+                          const String& sPath, const String& dPath) {
+    auto* source = dynamic_cast<TSClass_DictionaryRegistration*>(sourceDIC);
+    auto* destination = dynamic_cast<TSClass_DictionaryRegistration*>(destinationDIC);
+    if (!destination) return;
+    destination->CopyDictionariesByList(descriptors, source, sPath, dPath);
+    destination->SaveDictionaryRegistration(false, false, dPath);
+  };
   s.SystemLibraryFolder = [] { return DictionarySystemLibraryFolder(); };
   s.DatabaseSchema = [](TSDODatabase* database) -> TSClass_ObjectTypeDefinitions* {
     auto* db = dynamic_cast<TPJO_Database*>(database);

@@ -392,6 +392,16 @@ class TSClass_ObjectTypeDefinitions : public TS_Stavix {
                                   TDictionaryLoadOptions dictionaryLoadOptions, const TTableKinds& loadTabs,
                                   const TTableKinds& skipTabs);
   void LoadUGLConfigs(const String& folder) const;
+  // Hands the field dictionaries of all object types with the database to
+  // the registration's check for new database dictionaries.
+  void RefreshDatabaseDictionaries(TSDODatabase* database) const;
+  // Copies the object type's dictionaries from one registration and folder
+  // to another and saves the destination registration into dPath.
+  void CopyObjectTypeDictionaries(StringView objectTypeDescriptor, TS_Stavix* sourceDIC, TS_Stavix* destinationDIC,
+                                  const String& sPath, const String& dPath) const;
+  // Copies the sign and symbol libraries of the object type's tables from
+  // sPath to dPath where the target is missing or older.
+  void CopyObjectTypeSign(StringView objectTypeDescriptor, const String& sPath, const String& dPath) const;
 
   // --- structure checks and updates ---
   void CheckObjectTypeStructures();

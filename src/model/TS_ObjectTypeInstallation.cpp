@@ -2,10 +2,13 @@
 
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "core/StavixIOUtils.h"
+#include "core/Variant.h"
 #include "core/StavixMessages.h"
 #include "core/TS_StringList.h"
 #include "model/TS_FieldDefs.h"
@@ -276,6 +279,41 @@ void TSClass_ObjectTypeDefinitions::LoadObjectTypeDictionaries(TSDODatabase* inD
     ReRaiseWithMessage(e, 2, 2678, -1, {t->DisplayNameUILocalized()});
   }
   t->DICSIGNLoaded = true;
+}
+
+void TSClass_ObjectTypeDefinitions::RefreshDatabaseDictionaries(TSDODatabase* database) const {
+  std::vector<String> list;
+  BuildDictionariesList(list);
+  if (Hooks().CheckNewDatabaseDictionaries) Hooks().CheckNewDatabaseDictionaries(database, list);
+}
+
+void TSClass_ObjectTypeDefinitions::CopyObjectTypeDictionaries(StringView objectTypeDescriptor, TS_Stavix* sourceDIC,
+                                                               TS_Stavix* destinationDIC, const String& sPath,
+                                                               const String& dPath) const {
+  if (!FindObjectType(objectTypeDescriptor, false)) return;
+  TSortedNames dics;
+  BuildDictionaryList(objectTypeDescriptor, false, {}, {}, dics, nullptr);
+  if (Hooks().CopyDictionaries)
+    Hooks().CopyDictionaries(std::vector<String>(dics.begin(), dics.end()), sourceDIC, destinationDIC, sPath, dPath);
+}
+
+void TSClass_ObjectTypeDefinitions::CopyObjectTypeSign(StringView objectTypeDescriptor, const String& sPath,
+                                                       const String& dPath) const {
+  std::vector<TSClass_TableStructure*> structures;
+  if (!FindObjectType(objectTypeDescriptor, false) || !Candidates(objectTypeDescriptor, structures)) return;
+  std::set<String> ids;  // the distinct translation ids as decimal texts, sorted
+  for (TSClass_TableStructure* s : structures) ids.insert(IntToStr(s->Description()->Tab_LanguageID()));
+  auto copy = [&](const String& name, const char16_t* extension) {
+    // a library name is a plain file name of its folder
+    if (name.empty() || name.find_first_of(u"/\\") != String::npos || name.find(u"..") != String::npos) return;
+    CopyFileIfNewer(sPath + name + extension, dPath + name + extension, 1);
+  };
+  for (const String& id : ids) {
+    int64_t v = 0;
+    if (!TryStrToInt64(id, v)) continue;
+    copy(Hooks().SignLibraryName ? Hooks().SignLibraryName(int32_t(v)) : String(), u".SGN");
+    copy(Hooks().SymbolLibraryName ? Hooks().SymbolLibraryName(int32_t(v)) : String(), u".SYM");
+  }
 }
 
 void TSClass_ObjectTypeDefinitions::LoadUGLConfigs(const String& folder) const {

@@ -25,6 +25,15 @@ struct TObjectTypeInstallServices {
   // Loads the dictionaries of the list for a database (null: the system
   // library). Unset: nothing is loaded.
   std::function<void(TSDODatabase* inDB, const std::vector<String>& descriptors)> LoadDictionaryList;
+  // The registration's check for new database dictionaries of the list.
+  // Unset: nothing is checked.
+  std::function<void(TSDODatabase* database, const std::vector<String>& descriptors)> CheckNewDatabaseDictionaries;
+  // Copies the dictionaries of the list (files from sPath to dPath, items
+  // from the source to the destination registration) and saves the
+  // destination registration into dPath. Unset: nothing is copied.
+  std::function<void(const std::vector<String>& descriptors, TS_Stavix* sourceDIC, TS_Stavix* destinationDIC,
+                     const String& sPath, const String& dPath)>
+      CopyDictionaries;
   // Prepares the dictionaries of the grain-size calculation. Unset: nothing.
   std::function<void()> PrepareCalculationDictionaries;
 
