@@ -459,3 +459,27 @@ TEST_F(SchemaInstall, CollectionRoundTripThroughATable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SchemaInstall, SignAndSymbolLibrariesAreCopiedWhereMissingOrOlder) {
+  auto s = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  AddType(*s, u"G1TEST", {u"T1", u"T2"});
+  AddStructure(*s, u"T1", 17)->Description()->SetTab_LanguageID(1);
+  AddStructure(*s, u"T2", 17)->Description()->SetTab_LanguageID(2);
+  auto& h = ObjectTypeInstallServices();
+  h.SignLibraryName = [](int32_t id) { return id == 1 ? String(u"SIGNS") : String(u"../ESCAPE"); };
+  h.SymbolLibraryName = [](int32_t id) { return id == 2 ? String(u"SYMBOLS") : String(); };
+  fs::create_directories(dir_ / "src");
+  fs::create_directories(dir_ / "dst");
+  for (const char* f : {"SIGNS.SGN", "SYMBOLS.SYM"}) std::ofstream(dir_ / "src" / f) << "new";
+  std::ofstream(dir_ / "ESCAPE.SGN") << "outside";
+  s->CopyObjectTypeSign(u"G1TEST", folder_ + u"src/", folder_ + u"dst/");
+  EXPECT_TRUE(fs::exists(dir_ / "dst" / "SIGNS.SGN"));
+  EXPECT_TRUE(fs::exists(dir_ / "dst" / "SYMBOLS.SYM"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "dst"), fs::directory_iterator()), 2);
+  s->CopyObjectTypeSign(u"MISSING", folder_ + u"src/", folder_ + u"elsewhere/");
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
+}
+
+}  // namespace
