@@ -38,6 +38,9 @@ struct TObjectTypeInstallServices {
   std::function<void()> PrepareCalculationDictionaries;
 
   // --- input-mask registration ---
+  // PENDING(model input masks): the global input-mask registration answers
+  // these four once it is registered at start-up; until then an object type
+  // has no masks, so none is listed, kept or removed.
   // The mask descriptors registered for an object type. Unset: none.
   std::function<std::vector<String>(const String& objectTypeDescriptor)> ObjectTypeMaskList;
   // The mask lists of the registration: descriptor and mask descriptors.
