@@ -524,9 +524,9 @@ void TSClass_InputMaskRegistration::CopyObjectTypeMasks(const TSClass_ObjectType
     Lock lock(mutex_);
     if (const TSClass_InputMaskRegistrationItem* item = GetRegistrationItemByDescriptor(name)) {
       if (TSClass_InputMaskRegistrationItem* d = destination.GetRegistrationItemByDescriptor(name))
-        d->AssignProperties(item);
+        d->AssignClass(item);
       else
-        destination.RegistrationItems()->AddClassToCollection(item->ClassInfo())->AssignProperties(item);
+        destination.RegistrationItems()->AddClassToCollection(item->ClassInfo())->AssignClass(item);
     }
   }
   destination.SaveInputMaskRegistration(destinationFolder);
@@ -593,7 +593,7 @@ void TSClass_InputMaskRegistration::SetUserRights(const std::vector<TMaskUserRig
     if (v.Value != 1) continue;
     for (int i = 0; savedItems && i < savedItems->Count(); ++i)
       if (SameText(savedItems->Item(i)->Descriptor(), v.Name)) {
-        RegistrationItems()->AddClassToCollection(savedItems->Item(i)->ClassInfo())->AssignProperties(savedItems->Item(i));
+        RegistrationItems()->AddClassToCollection(savedItems->Item(i)->ClassInfo())->AssignClass(savedItems->Item(i));
         break;
       }
     for (int i = 0; savedLists && i < savedLists->Count(); ++i) {

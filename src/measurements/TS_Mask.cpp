@@ -12,7 +12,7 @@
 #include "core/TS_Collections.h"
 #include "core/TS_IDList.h"
 #include "core/TS_ValidInfo.h"
-#include "graphics/TS_Font.h"
+#include "core/TS_ClassRegistry.h"
 #include "measurements/TS_InputMaskRegistration.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -131,7 +131,7 @@ void TSClass_MaskItem_Basic::InitProperties() {
 void TSClass_MaskItem_Basic::PasteKeepingPosition(const TS_Stavix& source) {
   auto saved = TS_Stavix::CreateRoot<TSClass_MaskItem_Position>();
   if (Position()) saved->AssignProperties(Position());
-  AssignProperties(&source);
+  AssignClass(&source);
   if (Position()) Position()->AssignProperties(saved.get());
 }
 
@@ -295,8 +295,8 @@ void TSClass_MaskItem_Edit::PrepareValidationOptions(TUnitType inputUnitSystem) 
 void TSClass_MaskItem_Label::InitProperties() {
   inherited::InitProperties();
   InitStavixClass<TSClass_LocalizeStrings>(2);
-  if (InitStavixClass<TSClass_Font>(3))
-    if (TSClass_Font* f = Font()) f->SetFontName(u"Tahoma");
+  if (InitStavixClass(ModelClassOfId(GetStavixClassGUID(u"TSClass_Font")), 3))
+    if (TS_Stavix* f = Font(); f && f->GetProperty(1)) f->SetPVString(1, u"Tahoma");
   if (InitProperty<TS_PropertyByte>(4)) SetBorder(1);
   InitProperty<TS_PropertyByte>(5);
 }
@@ -306,7 +306,10 @@ void TSClass_MaskItem_Label::InitRuntimeFields() {
   IsGroundDescriptionHeader = false;
 }
 String TSClass_MaskItem_Label::GetUserClassName() const { return GetMessage(1008); }
-TSClass_Font* TSClass_MaskItem_Label::Font() const { return GetChild<TSClass_Font>(3); }
+String TSClass_MaskItem_Label::FontName() const {
+  const TS_Stavix* f = Font();
+  return f && f->GetProperty(1) ? f->GetPVString(1) : String();
+}
 
 void TSClass_MaskItem_Bevel::InitProperties() { inherited::InitProperties(); }
 String TSClass_MaskItem_Bevel::GetUserClassName() const { return GetMessage(7412); }
@@ -561,7 +564,7 @@ bool TSClass_Mask::HasInputCategory(StringView inputCategory) const {
 
 StavixPtr<TSClass_Mask> TSClass_Mask::CreateUseCopy() const {
   auto copy = TS_Stavix::CreateRoot<TSClass_Mask>();
-  copy->AssignProperties(this);
+  copy->AssignClass(this);
   copy->MaskType = MaskType;
   return copy;
 }

@@ -20,7 +20,6 @@ namespace stavix {
 
 class TSClass_TableStructure;
 class TSClass_IDList;
-class TSClass_Font;
 class TTS_ValidInfo;
 
 enum class TMaskItem_Edit_CharCase : uint8_t { miechc_Normal, miechc_Lowercase, miechc_Uppercase };
@@ -192,7 +191,10 @@ class TSClass_MaskItem_Label : public TSClass_MaskItem_Basic {
   uint16_t GetClassChangeMsg() const override { return 201; }
 
   TSClass_LocalizeStrings* LabelLocalizeStrings() const { return GetChild<TSClass_LocalizeStrings>(2); }
-  TSClass_Font* Font() const;
+  // The font (the graphics area's font class, a generic object where that
+  // area is not linked); its font name is "Tahoma" when it is created.
+  TS_Stavix* Font() const { return GetChild(3); }
+  String FontName() const;
   uint8_t Border() const { return GetPVByte(4); }
   void SetBorder(uint8_t v) { SetPVByte(4, v); }
   bool IsMacro() const { return GetPVBoolean(5); }
