@@ -1,6 +1,7 @@
 #include "measurements/TS_Mask.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/EStavixError.h"

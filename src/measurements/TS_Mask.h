@@ -5,8 +5,9 @@
 // validation settings of their fields.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "core/Ext_math.h"
 #include "core/TS_OBJ.h"

@@ -206,6 +206,7 @@ TEST_F(InputMaskRegistrationTest, TheChooserOffersTheSortedNamesToTheDialogWithT
   String categoryName;
   reg_->OnSelectInputMask = [&](TSClass_InputMaskRegistration& r, const std::vector<String>& names, MT type,
                                 const String& name) {
+    EXPECT_EQ(type, MT::smaskt_GeneralData);
     offered = names;
     categoryName = name;
     return r.LoadStavixMask(MaskDescriptorOfEntry(names.back()));

@@ -189,7 +189,7 @@ TEST_F(InputMasksTest, RangesAndDigitLimitsFailOnlyWhenTheMaximumIsBelow) {
     r->SetMax(c.Max);
     TTS_ValidInfo info;
     EXPECT_EQ(r->ClassIsValid(info), c.Valid) << c.Min << ".." << c.Max;
-    if (!c.Valid) EXPECT_EQ(info.ErrorMessage, GetMessage(7326));
+    EXPECT_EQ(info.ErrorMessage, c.Valid ? String() : GetMessage(7326));
   }
   auto f = TS_Stavix::CreateRoot<TSClass_MaskItem_EditValidFloat>();
   f->SetMinPreDecimals(2);
