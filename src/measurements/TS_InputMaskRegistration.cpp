@@ -9,6 +9,8 @@
 #include "core/StavixStream.h"
 #include "core/StavixTypes.h"
 #include "core/TS_Collections.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/ModelServices.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "objects/TS_StavixObjectServices.h"
@@ -641,6 +643,21 @@ void RegisterInputMaskServices() {
     InputMaskRegistrationHooks().FindMaskTranslationID = [](const TS_Stavix& registration, const String& mask) {
       auto* r = dynamic_cast<const TSClass_InputMaskRegistration*>(&registration);
       return r ? r->FindMaskTranslationID(mask) : -1;
+    };
+    // The masks ask the system library's dictionary registration (none: every
+    // dictionary counts as usable).
+    TMaskServices& masks = MaskServices();
+    masks.CanUseDictionary = [](const String& d) {
+      TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration();
+      return !r || r->CanUseDictionary(d);
+    };
+    masks.DatabaseLoadError = [](const String& d) {
+      TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration();
+      return r ? r->DatabaseLoadError(d) : String();
+    };
+    masks.IsSEP3Dictionary = [](const String& d) {
+      TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration();
+      return r && r->IsSEP3Dictionary(d);
     };
     TStavixObjectServices& objects = StavixObjectServices();
     objects.LastUsedMask = [] {

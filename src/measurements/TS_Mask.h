@@ -344,7 +344,8 @@ class TSClass_Mask : public TS_Stavix {
 struct TMaskServices {
   // Whether the dictionary registration can use a dictionary, its load
   // error and whether it is a SEP 3 dictionary. Unset: every dictionary can
-  // be used, no error, no SEP dictionary.
+  // be used, no error, no SEP dictionary. RegisterInputMaskServices sets
+  // them to ask the system library's dictionary registration.
   std::function<bool(const String& descriptor)> CanUseDictionary;
   std::function<String(const String& descriptor)> DatabaseLoadError;
   std::function<bool(const String& descriptor)> IsSEP3Dictionary;
