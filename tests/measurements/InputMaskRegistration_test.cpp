@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "measurements/TS_InputMaskRegistration.h"
 #include "measurements/TS_Mask.h"
 #include "model/ModelServices.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 
 using namespace stavix;
 namespace fs = std::filesystem;
@@ -304,6 +306,42 @@ TEST_F(InputMaskRegistrationTest, ParallelChoosersShareTheLoadedMasks) {
   int loaded = 0;
   for (int i = 0; i < 4; ++i) loaded += reg_->FindLoadStavixMask(u"M" + IntToStr(i)) != nullptr;
   EXPECT_EQ(loaded, 4);
+}
+
+
+TEST_F(InputMaskRegistrationTest, AnObjectTypesMasksAreCopiedWithTheirItemsAndLists) {
+  Mask(u"BHHEAD", u"H1", MT::smaskt_GeneralData);
+  Mask(u"BHLAYERS", u"L1", MT::smaskt_LayerData);
+  Mask(u"BOREHOLE", u"H1", MT::smaskt_GeneralData);
+  Mask(u"OTHER", u"X1", MT::smaskt_GeneralData);
+  auto types = TS_Stavix::CreateRoot<TSClass_ObjectTypes>();
+  TSClass_ObjectType* borehole = types->AddObjectType(u"BOREHOLE", u"Borehole", 0);
+  borehole->TableNames()->AddString(u"BHHEAD");
+  borehole->TableNames()->AddString(u"BHLAYERS");
+  const fs::path target = dir_ / "target";
+  fs::create_directories(target);
+  // a newer copy of L1 in the target stays; H1 is written
+  { std::ofstream(target / "L1.SBM") << "newer"; }
+  fs::last_write_time(target / "L1.SBM", fs::last_write_time(dir_ / "L1.SBM") + std::chrono::hours(1));
+  auto dest = TS_Stavix::CreateRoot<TSClass_InputMaskRegistration>();
+  reg_->CopyObjectTypeMasks(*types, u"BOREHOLE", *dest, folder_, FromUtf8((target / "").string()));
+  EXPECT_TRUE(fs::exists(target / "H1.SBM"));
+  EXPECT_FALSE(fs::exists(target / "X1.SBM"));
+  std::ifstream kept(target / "L1.SBM");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "newer");
+  EXPECT_NE(dest->GetRegistrationItemByDescriptor(u"H1"), nullptr);
+  EXPECT_EQ(dest->GetRegistrationItemByDescriptor(u"L1")->GetMaskType(), MT::smaskt_LayerData);
+  EXPECT_EQ(dest->GetRegistrationItemByDescriptor(u"X1"), nullptr);
+  EXPECT_TRUE(dest->InputMaskListHasItem(u"BHLAYERS", u"L1"));
+  EXPECT_TRUE(dest->InputMaskListHasItem(u"BOREHOLE", u"H1"));
+  // the destination's registration file is written beside the masks
+  auto back = TS_Stavix::CreateRoot<TSClass_InputMaskRegistration>();
+  back->LoadStavixClassFromFile((target / "MSKREG.SYS").string());
+  EXPECT_EQ(back->RegistrationItems()->Count(), 2);
+  // an unknown object type copies nothing
+  auto none = TS_Stavix::CreateRoot<TSClass_InputMaskRegistration>();
+  reg_->CopyObjectTypeMasks(*types, u"WELL", *none, folder_, folder_ + u"nowhere/");
+  EXPECT_EQ(none->RegistrationItems()->Count(), 0);
 }
 
 }  // namespace
