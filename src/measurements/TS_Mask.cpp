@@ -136,6 +136,13 @@ void TSClass_MaskItem_Basic::PasteKeepingPosition(const TS_Stavix& source) {
   if (Position()) Position()->AssignProperties(saved.get());
 }
 
+void TSClass_MaskItem_Basic::ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) {
+  if (insertOption != tclpo_PasteClass || !clipClass) return;
+  if (Is<TSClass_MaskItem_Edit>() || Is<TSClass_MaskItem_Label>() || Is<TSClass_MaskItem_Button>() ||
+      Is<TSClass_MaskItem_Radio>())
+    PasteKeepingPosition(*clipClass);
+}
+
 void TSClass_MaskItem_EditValidRange::InitProperties() {
   inherited::InitProperties();
   InitProperty<TS_PropertyInt32>(1);
@@ -231,6 +238,14 @@ std::vector<TS_Stavix*> TSClass_MaskItem_Edit::TreeViewChildren() const {
                        static_cast<TS_Stavix*>(LongHelpLocalizeStrings())})
     if (c) list.push_back(c);
   return list;
+}
+
+void TSClass_MaskItem_Edit::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* c : TreeViewChildren()) {
+    c->TreeViewUI_AddClass(FTreeViewHandler, FTreeNodeUI, nullptr);
+    c->TreeViewUI_CreateChildNodes();
+  }
 }
 
 void TSClass_MaskItem_Edit::PrepareValidationOptions(TUnitType inputUnitSystem) {

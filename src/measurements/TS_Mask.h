@@ -42,6 +42,11 @@ class TSClass_MaskItem_Position : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 24; }
+  // Cannot be copied or pasted.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
 
   int16_t Left() const { return GetPVInt16(1); }
   int16_t Top() const { return GetPVInt16(2); }
@@ -63,6 +68,9 @@ class TSClass_MaskItem_Basic : public TS_Stavix {
   TSClass_MaskItem_Position* Position() const { return GetChild<TSClass_MaskItem_Position>(1); }
   // Takes the content of a pasted item but keeps its own place.
   void PasteKeepingPosition(const TS_Stavix& source);
+  // Pasting a whole item (tclpo_PasteClass) keeps the place; other insert
+  // options do nothing here.
+  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
 };
 
 class TSClass_MaskItem_EditValidRange : public TS_Stavix {
@@ -76,7 +84,7 @@ class TSClass_MaskItem_EditValidRange : public TS_Stavix {
   int32_t Max() const { return GetPVInt32(2); }
   void SetMax(int32_t v) { SetPVInt32(2, v); }
   // False (message 7326) when the maximum is below the minimum.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 class TSClass_MaskItem_EditValidFloat : public TS_Stavix {
@@ -96,7 +104,7 @@ class TSClass_MaskItem_EditValidFloat : public TS_Stavix {
   bool Signed() const { return GetPVBoolean(5); }
   void SetSigned(bool v) { SetPVBoolean(5, v); }
   // False (message 7326) when a maximum digit count is below its minimum.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 class TSClass_MaskItem_EditValidFormat : public TS_Stavix {
@@ -169,6 +177,7 @@ class TSClass_MaskItem_Edit : public TSClass_MaskItem_Basic {
   // The children a tree view shows, in order: the selected validation child,
   // then the position, the short help and the long help.
   std::vector<TS_Stavix*> TreeViewChildren() const;
+  void TreeViewUI_CreateChildNodes() override;
   // Writes the item's validation settings into its bound field's settings.
   void PrepareValidationOptions(TUnitType inputUnitSystem);
 
@@ -211,6 +220,11 @@ class TSClass_MaskItem_Bevel : public TSClass_MaskItem_Basic {
   void InitProperties() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 204; }
+  // Cannot be copied or pasted.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
 };
 
 class TSClass_MaskItem_Button : public TSClass_MaskItem_Basic {
@@ -273,6 +287,11 @@ class TSClass_MaskPage : public TS_Stavix {
   int32_t GetClassImageIndex() const override { return 107; }
 
   TSClass_LocalizeStrings* CaptionLocalizeStrings() const { return GetChild<TSClass_LocalizeStrings>(1); }
+  // Cannot be copied or pasted.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
   TSClass_MaskItems* MaskItems() const { return GetChild<TSClass_MaskItems>(2); }
 
   // Binds the edit items to the fields of the structure (see the mask's
@@ -308,6 +327,11 @@ class TSClass_Mask : public TS_Stavix {
   int32_t GetLanguageID() const override;
   TSTMIdf GetStmIdf(int16_t& oldStreamClassId) const override;
   void LoadStavixClassFromStream(TStream& s) override;
+  // Cannot be copied or pasted.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
 
   String Descriptor() const { return GetPVString(1); }
   void SetDescriptor(const String& v) { SetPVString(1, v); }

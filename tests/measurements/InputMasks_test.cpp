@@ -12,6 +12,7 @@
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_IDList.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_ValidInfo.h"
 #include "measurements/MeasurementInputMaskClasses.h"
 #include "measurements/TS_InputMaskRegistration.h"
@@ -361,10 +362,45 @@ TEST_F(InputMasksTest, PastingAnItemTakesItsContentButKeepsThePlace) {
   auto source = TS_Stavix::CreateRoot<TSClass_MaskItem_Edit>();
   source->Position()->SetBounds(50, 60, 70, 80);
   source->SetFieldName(u"DEPTH");
-  target->PasteKeepingPosition(*source);
+  target->ExecutePasteFromClipboard(source.get(), tclpo_AddItems);  // not a whole item: nothing
+  EXPECT_TRUE(target->FieldName().empty());
+  target->ExecutePasteFromClipboard(source.get(), tclpo_PasteClass);
   EXPECT_EQ(target->FieldName(), u"DEPTH");
   EXPECT_EQ(target->Position()->Left(), 1);
   EXPECT_EQ(target->Position()->Height(), 4);
+  // a frame takes nothing
+  auto frame = TS_Stavix::CreateRoot<TSClass_MaskItem_Bevel>();
+  frame->Position()->SetBounds(1, 2, 3, 4);
+  frame->ExecutePasteFromClipboard(source.get(), tclpo_PasteClass);
+  EXPECT_EQ(frame->Position()->Left(), 1);
+  TTS_ClipboardInfo info;
+  frame->GetClipboardInfo(&frame->ClassInfo(), info);
+  EXPECT_EQ(info.ClipboardInfo, 0);
+}
+
+TEST_F(InputMasksTest, AnEditItemShowsItsSelectedValidationThenPositionAndHelps) {
+  fields_->AddFieldDef(u"DAY", TStavixFieldType::stavft_Date, 8);
+  const struct {
+    TVAL_VType Type;
+    bool DateField;
+    size_t Children;  // the first one is the validation child when 4
+  } cases[] = {{TVAL_VType::VNoV, false, 3},     {TVAL_VType::VPxPV, false, 4}, {TVAL_VType::VPxPV, true, 3},
+               {TVAL_VType::VRealV, false, 4},   {TVAL_VType::VDictComboV, false, 4},
+               {TVAL_VType::VMemoV, false, 3}};
+  for (const auto& c : cases) {
+    auto mask = TS_Stavix::CreateRoot<TSClass_Mask>();
+    TSClass_MaskPage* page = AddPage(*mask);
+    TSClass_MaskItem_Edit* e = AddEdit(*page, c.DateField ? u"DAY" : u"NONE");
+    e->SetValidationType(c.Type);
+    page->CreateEditInfo(*structure_);
+    TSE_MemoryTreeViewHandler view;
+    e->TreeViewUI_AddRootClassTree(&view);
+    ASSERT_EQ(view.Root.Children.size(), 1u);
+    const TSE_TreeNode* node = view.Root.FirstChild();
+    ASSERT_EQ(node->Children.size(), c.Children) << int(c.Type);
+    EXPECT_EQ(node->Children[c.Children - 3]->Data, e->Position());
+    if (c.Children == 4) EXPECT_EQ(node->Children[0]->Data, e->SelectedValidationChild());
+  }
 }
 
 }  // namespace
