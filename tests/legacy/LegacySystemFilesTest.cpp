@@ -486,7 +486,7 @@ TEST_F(LegacySystemFiles, ALegacyInventoryDefinitionWithoutItsOptionsFileIsRefus
   }
 }
 
-TEST_F(LegacySystemFiles, TheMaskRegistrationFillsItsGenericTreeThroughTheModelHook) {
+TEST_F(LegacySystemFiles, AnOldMaskRegistrationIsConvertedThroughTheModelHook) {
   TRecordBytes b;
   b.Id(2083).Identity("Stavix20-MSKREG", 1, 0);
   b.Coll(3);
