@@ -54,6 +54,7 @@
 #include "objectmanager/TS_DataRequestBackend.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLConfig.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQResult.h"
 #include "queries/TS_SQSystemQueries.h"
@@ -130,6 +131,21 @@ void RegisterStartupSteps() {
         gDictionaryRegistration = std::move(registration);
       },
       [] { gDictionaryRegistration.reset(); });
+  // The ground-description configurations of the layer tables: loaded after
+  // the object types and the dictionary registration; their dictionaries are
+  // registered and the registration sorted.
+  RegisterUGLConfigServices();
+  AddSystemLibraryStep(
+      TSystemLibraryStep::GroundDescriptions, u"Ground-description configurations",
+      [](const String& syslib) { LoadGroundDescriptionConfigs(syslib, gDictionaryRegistration.get()); },
+      [] { FreeUGLConfigs(); });
+  ObjectManagerServices().FindUGLConfig = [](const String& descriptor) -> TS_Stavix* {
+    TUGLConfigs* configs = UGLConfigs();
+    return configs ? configs->FindUGL(descriptor) : nullptr;
+  };
+  MeasurementDictionaryServices().RemoveNeededDicsUGLFromList = [](std::vector<String>& dictionaries) {
+    RemoveDictionariesNeededByUGLConfigs(dictionaries);
+  };
 
   // The measurement description of the system library.
   AddMeasurementDescriptionClasses();

@@ -577,6 +577,23 @@ void RegisterUGLConfigServices() {
   };
 }
 
+void RemoveDictionariesNeededByUGLConfigs(std::vector<String>& dictionaries) {
+  TUGLConfigs* configs = UGLConfigs();
+  const TSClass_ObjectTypeDefinitions* definitions = GlobalObjectTypeDefinitions();
+  TSClass_TableStructures* structures = definitions ? definitions->TableStructures() : nullptr;
+  if (!configs || !structures) return;
+  std::vector<String> needed;
+  for (int i = 0; i < structures->Count(); ++i) {
+    TS_Stavix* o = structures->ObjectAt(i);
+    auto* s = o ? o->As<TSClass_TableStructure>() : nullptr;
+    if (s && s->Description() && s->Description()->IsObjectGroundDescription())
+      configs->GetDictionaryList(s->Description()->Tab_Desc(), needed);
+  }
+  std::erase_if(dictionaries, [&](const String& d) {
+    return std::any_of(needed.begin(), needed.end(), [&](const String& n) { return SameText(n, d); });
+  });
+}
+
 void AddUGLConfigClasses() {
   static std::once_flag once;
   std::call_once(once, [] {

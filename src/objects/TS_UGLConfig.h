@@ -410,5 +410,8 @@ void FreeUGLConfigs();
 // areas reach the configurations through.
 void LoadGroundDescriptionConfigs(const String& syslibFolder, TSClass_DictionaryRegistration* registration);
 void RegisterUGLConfigServices();
+// Removes from the list (ignoring case) every dictionary that a configuration
+// of a ground-description table of the system object-type definitions uses.
+void RemoveDictionariesNeededByUGLConfigs(std::vector<String>& dictionaries);
 
 }  // namespace stavix
