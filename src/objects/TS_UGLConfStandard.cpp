@@ -59,13 +59,9 @@ void TSClass_UGL_Conf_Property::InitProperties() {
   InitProperty<TS_PropertyWord16>(1);
   InitProperty<TS_PropertyString>(2);
   InitProperty<TS_PropertyString>(3);
-  InitProperty<TS_PropertyString>(4);
+  // A new property (or one stored without them) has the usual code delimiters.
+  if (InitProperty<TS_PropertyString>(4)) SetDelimiters(u",-()");
   InitStavixClass<TSClass_LocalizeStrings>(5);
-}
-
-void TSClass_UGL_Conf_Property::SetDefaults() {
-  inherited::SetDefaults();
-  SetDelimiters(u",-()");
 }
 
 String TSClass_UGL_Conf_Property::GetUserClassName() const { return u"[" + GuidText(GUID()) + u"]  " + Name(); }
@@ -121,14 +117,9 @@ void TSClass_UGL_Conf_PropertyLink::InitProperties() {
   InitProperty<TS_PropertyWord16>(1);
   InitProperty<TS_PropertyByte>(2);
   InitProperty<TS_PropertyByte>(3);
-  InitProperty<TS_PropertyByte>(4);
-  InitProperty<TS_PropertyByte>(5);
-}
-
-void TSClass_UGL_Conf_PropertyLink::SetDefaults() {
-  inherited::SetDefaults();
-  SetMainVisible(true);
-  SetSubVisible(true);
+  // A new link is offered in main and sub-layers.
+  if (InitProperty<TS_PropertyByte>(4)) SetMainVisible(true);
+  if (InitProperty<TS_PropertyByte>(5)) SetSubVisible(true);
 }
 
 TSClass_UGL_Conf_Property* TSClass_UGL_Conf_PropertyLink::UGL_Conf_Property() const {

@@ -417,9 +417,12 @@ void TSClass_UGL_Conf::CreateUGLDictionary(uint8_t kind, const String& descripto
   // dictionary file (other tables may use it) is never replaced.
   if (folder.empty() || !IsPlainDictionaryDescriptor(descriptor))
     throw EStavixError::CreateResFmt(3692, {fileName});
+  const String wanted = descriptor + u".SSD";
   std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::path(ToUtf8(fileName)), ec))
-    throw EStavixError::CreateResFmt(10105, {fileName});
+  for (std::filesystem::directory_iterator it(std::filesystem::path(ToUtf8(folder)), ec), end; !ec && it != end;
+       it.increment(ec))
+    if (SameText(FromUtf8(it->path().filename().string()), wanted))
+      throw EStavixError::CreateResFmt(10105, {fileName});
   auto dictionary = TS_Stavix::CreateRoot<TSClass_Dictionary>();
   if (kind == 1)
     dictionary->PrepareEmptyDictionary(descriptor, displayName, String(), 0, languageId);

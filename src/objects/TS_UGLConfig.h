@@ -36,7 +36,6 @@ class TSClass_UGL_Conf_Property : public TS_Stavix {
   STAVIX_CLASS(TSClass_UGL_Conf_Property, TS_Stavix)
  public:
   void InitProperties() override;
-  void SetDefaults() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 110; }
   int32_t GetHiddenResourceLanguage() const override;
@@ -68,7 +67,6 @@ class TSClass_UGL_Conf_PropertyLink : public TS_Stavix {
   STAVIX_CLASS(TSClass_UGL_Conf_PropertyLink, TS_Stavix)
  public:
   void InitProperties() override;
-  void SetDefaults() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 110; }
   uint16_t GUID() const { return GetPVWord16(1); }
@@ -351,8 +349,9 @@ class TSClass_UGL_Conf : public TS_Stavix {
   void GetDictionaryList(std::vector<String>& list) const;
   String GetDictionaryDescriptor(StringView fieldName) const;
   // Creates an empty dictionary file for a new coded property in the system
-  // library folder. Refuses a descriptor that is no plain file name and an
-  // existing dictionary file (message 5855 dialog is not shown then).
+  // library folder and reports it (5854). Refuses a descriptor that is no
+  // plain file name (3692) and an existing dictionary file of any letter
+  // case (10105): other tables may use it.
   static void CreateUGLDictionary(uint8_t kind, const String& descriptor, uint16_t languageId,
                                   const String& delimiters, const String& displayName);
   // The layer table structure (see the configuration notes); nullptr without "LOCDEPTN".
