@@ -40,6 +40,7 @@
 #include "measurements/MEASUREMENTS_Data.h"
 #include "measurements/MEASUREMENTS_Structure.h"
 #include "measurements/MeasurementInputMaskClasses.h"
+#include "measurements/TS_InputMaskRegistration.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/QueryMeasurementDescriptionAccess.h"
@@ -146,6 +147,13 @@ void RegisterStartupSteps() {
   MeasurementDictionaryServices().RemoveNeededDicsUGLFromList = [](std::vector<String>& dictionaries) {
     RemoveDictionariesNeededByUGLConfigs(dictionaries);
   };
+
+  // The input-mask registration of the system library and the edit-dimension
+  // setting; a missing or damaged MSKREG.SYS ends the start.
+  AddSystemLibraryStep(
+      TSystemLibraryStep::InputMasks, u"MSKREG.SYS",
+      [](const String& syslib) { LoadGlobalInputMaskRegistration(syslib); },
+      [] { FreeGlobalInputMaskRegistration(); });
 
   // The measurement description of the system library.
   AddMeasurementDescriptionClasses();
