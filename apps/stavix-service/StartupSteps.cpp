@@ -43,6 +43,7 @@
 #include "measurements/TS_InputMaskRegistration.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDescription.h"
+#include "measurements/UGLInputMask.h"
 #include "measurements/QueryMeasurementDescriptionAccess.h"
 #include "measurements/TS_MacroParser.h"
 #include "measurements/TS_MesdataDataType.h"
@@ -136,6 +137,7 @@ void RegisterStartupSteps() {
   // the object types and the dictionary registration; their dictionaries are
   // registered and the registration sorted.
   RegisterUGLConfigServices();
+  RegisterUGLInputMaskBuilder();
   AddSystemLibraryStep(
       TSystemLibraryStep::GroundDescriptions, u"Ground-description configurations",
       [](const String& syslib) { LoadGroundDescriptionConfigs(syslib, gDictionaryRegistration.get()); },

@@ -289,6 +289,58 @@ TSClass_UGL_Conf_Standard* TSClass_UGL_Conf_GroundType::ParentStandard() const {
   return static_cast<TSClass_UGL_Conf_Standard*>(GetParentClass(TSClass_UGL_Conf_Standard::StaticClassInfo()));
 }
 
+TUGLConfigHooks& UGLConfigHooks() {
+  static TUGLConfigHooks hooks;
+  return hooks;
+}
+
+TUGLMaskLayout TSClass_UGL_Conf_GroundType::MaskLayout(bool forSubLayer, int labelWidth) const {
+  using K = TUGLMaskItem::TKind;
+  TUGLMaskLayout layout;
+  layout.Name = Name();
+  layout.PageCaption = GetMessageInLanguage(1342, RL::sstr_english);
+  const TSClass_UGL_Conf_Standard* standard = ParentStandard();
+  const TSClass_UGL_Conf_Properties* properties = standard ? standard->UGL_Conf_Properties() : nullptr;
+  const TSClass_UGL_Conf_PropertyLinks* links = UGL_Conf_PropertyLinks();
+  int row = 0;
+  for (int i = 0; links && properties && i < links->Count(); ++i) {
+    const TSClass_UGL_Conf_PropertyLink* link = links->Item(i);
+    if (!link || (forSubLayer ? !link->SubVisible() : !link->MainVisible())) continue;
+    const TSClass_UGL_Conf_Property* p = properties->FindProperty(link->GUID());
+    if (!p) continue;
+    const TSClass_UGL_Conf_MaskHeader* header = MaskHeaders() ? MaskHeaders()->FindHeader(p->GUID()) : nullptr;
+    if (header && header->MaskItem_Label()) {
+      TUGLMaskItem h;
+      h.Kind = K::Header;
+      h.Left = 10, h.Top = row * 25 + 10, h.Width = labelWidth + 210, h.Height = 20;
+      h.HeaderLabel = header->MaskItem_Label();
+      layout.Items.push_back(h);
+      ++row;
+    }
+    TUGLMaskItem label;
+    label.Kind = K::Label;
+    label.Left = 10, label.Top = row * 25 + 10, label.Width = labelWidth, label.Height = 20;
+    label.Names = p->Name_LocalizeStrings();
+    label.EnglishName = p->Name();
+    layout.Items.push_back(label);
+    TUGLMaskItem edit;
+    edit.Kind = K::Edit;
+    edit.Left = labelWidth + 20, edit.Top = row * 25 + 10, edit.Width = 200, edit.Height = 20;
+    edit.FieldName = link->StructureFieldName();
+    edit.Dictionary = p->Dictionary();
+    layout.Items.push_back(edit);
+    ++row;
+  }
+  layout.Width = labelWidth + 240;
+  layout.Height = row * 25 + 40;
+  return layout;
+}
+
+StavixPtr<TS_Stavix> TSClass_UGL_Conf_GroundType::MaskNeeded(bool forSubLayer, int labelWidth) const {
+  const auto& build = UGLConfigHooks().BuildInputMask;
+  return build ? build(MaskLayout(forSubLayer, labelWidth)) : nullptr;
+}
+
 StavixPtr<TSClass_TableStructure> TSClass_UGL_Conf_GroundType::GroundTypeTableStructureNeeded() const {
   auto* conf = static_cast<TSClass_UGL_Conf*>(GetParentClass(TSClass_UGL_Conf::StaticClassInfo()));
   TSClass_SystemStructures* system = SystemStructures();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -186,6 +187,33 @@ class TSClass_UGL_Conf_MaskHeaders : public TS_Stavix {
 
 // --------------------------------------------------------------------- ground types, samples, description types
 
+// The input mask of a ground type's properties as laid out here; the input
+// masks (a higher area) turn it into a mask object.
+struct TUGLMaskItem {
+  enum class TKind : uint8_t { Header, Label, Edit };
+  TKind Kind = TKind::Label;
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  const TS_Stavix* HeaderLabel = nullptr;         // Header: the label to copy
+  const TSClass_LocalizeStrings* Names = nullptr;  // Label: the property's names in other languages
+  String EnglishName;                              // Label: the property's name (English text)
+  String FieldName;                                // Edit: the bound field (the property GUID in decimal)
+  String Dictionary;                               // Edit: empty = no validation
+};
+
+struct TUGLMaskLayout {
+  String Descriptor = u"$_UGLRT";
+  String Name;         // the ground type's name, also the English caption
+  String PageCaption;  // English caption of the one page ("Properties")
+  std::vector<TUGLMaskItem> Items;
+  int Width = 0, Height = 0;
+};
+
+struct TUGLConfigHooks {
+  // Builds the mask object of a layout; set by the input masks at start-up.
+  std::function<StavixPtr<TS_Stavix>(const TUGLMaskLayout& layout)> BuildInputMask;
+};
+TUGLConfigHooks& UGLConfigHooks();
+
 class TSClass_UGL_Conf_GroundType : public TS_Stavix {
   STAVIX_CLASS(TSClass_UGL_Conf_GroundType, TS_Stavix)
  public:
@@ -207,6 +235,12 @@ class TSClass_UGL_Conf_GroundType : public TS_Stavix {
   TSClass_LocalizeStrings* Name_LocalizeStrings() const;
   TSClass_UGL_Conf_MaskHeaders* MaskHeaders() const { return GetChild<TSClass_UGL_Conf_MaskHeaders>(7); }
   TSClass_UGL_Conf_Standard* ParentStandard() const;
+  // The layout of the input mask for the ground type's properties offered in
+  // main layers or in sub-layers, labels `labelWidth` wide.
+  TUGLMaskLayout MaskLayout(bool forSubLayer, int labelWidth) const;
+  // The input mask ("$_UGLRT") of that layout; the caller owns it. nullptr
+  // while no input-mask builder is registered.
+  StavixPtr<TS_Stavix> MaskNeeded(bool forSubLayer, int labelWidth) const;
   // The run-time table structure of the ground type's properties, nullptr
   // without a parent configuration or the system structure "LOCDEPTN".
   StavixPtr<TSClass_TableStructure> GroundTypeTableStructureNeeded() const;
