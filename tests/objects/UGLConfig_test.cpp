@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/StavixMessages.h"
@@ -18,7 +19,10 @@
 #include "core/TS_ValidInfo.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_FieldDef.h"
+#include "dictionaries/DictionaryServices.h"
+#include "model/ModelServices.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SystemStructures.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
@@ -375,6 +379,72 @@ TEST_F(UGLConfigTest, CreatingADictionaryRefusesPathsAndExistingFiles) {
   const auto before = ReadBytes(file);
   EXPECT_THROW(TSClass_UGL_Conf::CreateUGLDictionary(1, u"newdic", 9, u"", u"Other"), EStavixError);
   EXPECT_EQ(ReadBytes(file), before);
+}
+
+TEST_F(UGLConfigTest, TheStartUpLoadsTheConfigurationsOfTheGroundDescriptionTables) {
+  auto conf = SampleConf();
+  Save(*conf, "GDX");
+  TSClass_ObjectTypeDefinitions* defs = CreateGlobalObjectTypeDefinitions();
+  // "GDX" and "gdx" share a configuration; "PLAIN" (no class data) and
+  // "NOFILE" (no file) have none.
+  for (auto [desc, type, classData] : {std::tuple<const char16_t*, int, bool>{u"GDX", 2, true},
+                                       {u"gdx", 2, true}, {u"PLAIN", 2, false}, {u"NOFILE", 2, true}}) {
+    auto* s = static_cast<TSClass_TableStructure*>(
+        defs->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    s->Description()->SetTab_Desc(desc);
+    s->Description()->SetTab_Type(uint16_t(type));
+    s->Description()->SetFlag(10, classData);
+  }
+  auto registration = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+  registration->AddRegistrationItem(u"ZZZ", u"A first", u"", 0, 9, u"");
+  RegisterUGLConfigServices();
+  LoadGroundDescriptionConfigs(syslib_, registration.get());
+  ASSERT_NE(UGLConfigs(), nullptr);
+  EXPECT_EQ(UGLConfigs()->Count(), 1);
+  EXPECT_EQ(UGLConfigs()->Entry(0).UGL_Descriptor, u"GDX");
+  // The dictionaries are registered and the registration sorted by display name.
+  auto* items = registration->RegistrationItems();
+  ASSERT_EQ(items->Count(), 5);
+  std::vector<String> shown;
+  for (int i = 0; i < items->Count(); ++i) shown.push_back(items->ItemAt(i)->DisplayNameCLDefault());
+  EXPECT_EQ(shown, (std::vector<String>{u"(G1) " + GetMessage(2073), u"(Std) Colour", u"(Std) Soil",
+                                        u"(Std) " + GetMessage(5833), u"A first"}));
+  EXPECT_EQ(registration->GetRegistrationItemByDescriptor(u"SOIL")->Dic_UGLConfigDescriptor, u"GDX");
+
+  // What the other areas reach through their hooks.
+  EXPECT_EQ(ModelServices().GroundDescriptionTypes(u"gdx"), (std::vector<String>{u"Std Field [GDX:FLD]"}));
+  String dictionary;
+  EXPECT_TRUE(DictionaryNeighbourServices().UGLDictionary(u"GDX", u"UGL_0001_0012", dictionary));
+  EXPECT_EQ(dictionary, u"COLOUR");
+  EXPECT_FALSE(DictionaryNeighbourServices().UGLDictionary(u"NOFILE", u"UGL_0001_0012", dictionary));
+  EXPECT_EQ(dialogs_.size(), 1u);
+  std::vector<String> unused = {u"soil", u"OTHER", u"Interb"};
+  RemoveDictionariesNeededByUGLConfigs(unused);
+  EXPECT_EQ(unused, (std::vector<String>{u"OTHER"}));
+
+  FreeUGLConfigs();
+  FreeGlobalObjectTypeDefinitions();
+  DictionaryNeighbourServices().AddUGLDictionaries = nullptr;
+  DictionaryNeighbourServices().UGLDictionary = nullptr;
+  ModelServices().GroundDescriptionTypes = nullptr;
+}
+
+TEST_F(UGLConfigTest, NewerConfigurationFilesAreCopied) {
+  const fs::path source = dir_ / "SRC", target = dir_ / "DST" / "SUB";
+  fs::create_directories(source);
+  std::ofstream(source / "A.UGL") << "new";
+  std::ofstream(source / "B.UGL") << "same";
+  std::ofstream(source / "C.TXT") << "other";
+  fs::create_directories(target);
+  std::ofstream(target / "B.UGL") << "kept";
+  fs::last_write_time(target / "B.UGL", fs::last_write_time(source / "B.UGL"));
+  TUGLConfigs::UpdateConfigs(FromUtf8(source.string() + "/"), FromUtf8(target.string() + "/"));
+  EXPECT_TRUE(fs::exists(target / "A.UGL"));
+  EXPECT_FALSE(fs::exists(target / "C.TXT"));
+  std::ifstream in(target / "B.UGL");
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "kept");  // equal times: not copied
 }
 
 // ----------------------------------------------------------------------------- style sheets
