@@ -82,18 +82,36 @@ struct ErrorCollector {
   }
 };
 
+// The parser's error handlers belong to the calling thread; the style-sheet
+// compiler's handler is process-wide and set only under its own lock (a
+// transformation reports through its own context instead).
 class ErrorScope {
  public:
-  explicit ErrorScope(ErrorCollector& c) {
+  ErrorScope(ErrorCollector& c, bool compiling) : compiling_(compiling) {
     xmlSetGenericErrorFunc(&c, &ErrorCollector::Generic);
     xmlSetStructuredErrorFunc(&c, reinterpret_cast<xmlStructuredErrorFunc>(&ErrorCollector::Structured));
-    xsltSetGenericErrorFunc(&c, &ErrorCollector::Generic);
+    if (compiling_) {
+      CompilerLock().lock();
+      xsltSetGenericErrorFunc(&c, &ErrorCollector::Generic);
+    }
   }
   ~ErrorScope() {
     xmlSetGenericErrorFunc(nullptr, nullptr);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
-    xsltSetGenericErrorFunc(nullptr, nullptr);
+    if (compiling_) {
+      xsltSetGenericErrorFunc(nullptr, nullptr);
+      CompilerLock().unlock();
+    }
   }
+  ErrorScope(const ErrorScope&) = delete;
+  ErrorScope& operator=(const ErrorScope&) = delete;
+
+ private:
+  static std::mutex& CompilerLock() {
+    static std::mutex m;
+    return m;
+  }
+  bool compiling_;
 };
 
 // File writes, directory creation and network access are refused.
@@ -176,7 +194,7 @@ std::shared_ptr<const TUGLCompiledStyleSheet> TSClass_UGL_Conf_TransStyleSheet::
   if (compiled_) return compiled_;
   const std::string text = ToUtf8(Content());
   ErrorCollector errors;
-  ErrorScope scope(errors);
+  ErrorScope scope(errors, true);
   xmlDocPtr doc = xmlReadMemory(text.data(), int(std::min<size_t>(text.size(), INT32_MAX)), "stylesheet.xsl",
                                 nullptr, kXmlParseOptions);
   if (!doc) RaiseXslt("The style sheet is no well-formed XML document.", errors.text);
@@ -196,7 +214,7 @@ std::shared_ptr<const TUGLCompiledStyleSheet> TSClass_UGL_Conf_TransStyleSheet::
 String TSClass_UGL_Conf_TransStyleSheet::Transform(const std::string& xmlUtf8) const {
   std::shared_ptr<const TUGLCompiledStyleSheet> compiled = Compiled();
   ErrorCollector errors;
-  ErrorScope scope(errors);
+  ErrorScope scope(errors, false);
   xmlDocPtr doc = xmlReadMemory(xmlUtf8.data(), int(std::min<size_t>(xmlUtf8.size(), INT32_MAX)), "layer.xml",
                                 nullptr, kXmlParseOptions);
   if (!doc) RaiseXslt("The layer XML is no well-formed XML document.", errors.text);
@@ -206,6 +224,7 @@ String TSClass_UGL_Conf_TransStyleSheet::Transform(const std::string& xmlUtf8) c
     RaiseXslt("The style sheet cannot be applied.", errors.text);
   }
   xsltSetCtxtSecurityPrefs(SecurityPrefs(), ctxt);
+  xsltSetTransformErrorFunc(ctxt, &errors, &ErrorCollector::Generic);
   xmlDocPtr result = xsltApplyStylesheetUser(compiled->sheet, doc, nullptr, nullptr, nullptr, ctxt);
   const bool failed = !result || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED;
   xsltFreeTransformContext(ctxt);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -495,6 +496,30 @@ TEST_F(UGLConfigTest, StyleSheetTextsMatchAnOutsideProcessor) {
     // Applied again through the same compiled sheet.
     EXPECT_EQ(pair->MainLayerXSL()->Transform(xml), ours);
   }
+}
+
+TEST_F(UGLConfigTest, OneCompiledStyleSheetServesParallelTransformations) {
+  auto sheet = TS_Stavix::CreateRoot<TSClass_UGL_Conf_TransStyleSheet>();
+  sheet->SetContent(
+      u"<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+      u"<xsl:output method=\"text\"/><xsl:template match=\"/L\">[<xsl:value-of select=\"@n\"/>]</xsl:template>"
+      u"</xsl:stylesheet>");
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        const std::string n = std::to_string(t * 100 + i);
+        try {
+          if (sheet->Transform("<L n=\"" + n + "\"/>") != FromUtf8("[" + n + "]")) ++wrong[size_t(t)];
+          if (i % 10 == 0) EXPECT_THROW(sheet->Transform("<L"), EStavixError);
+        } catch (...) {
+          ++wrong[size_t(t)];
+        }
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST_F(UGLConfigTest, StyleSheetsMayNotWriteFilesAndFaultsRaise) {
