@@ -127,10 +127,12 @@ xsltSecurityPrefsPtr SecurityPrefs() {
   return prefs;
 }
 
+// Raises the processor's own report (as the platform's XML library would);
+// `what` only when the processor said nothing. A caller adds its context.
 [[noreturn]] void RaiseXslt(const std::string& what, const std::string& detail) {
-  String text = FromUtf8(what);
-  if (!detail.empty()) text += u"\r\n" + FromUtf8(detail);
-  throw EStavixError::CreateStr(text);
+  std::string text = detail;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  throw EStavixError::CreateStr(FromUtf8(text.empty() ? what : text));
 }
 
 // The output bytes of a transformation in the style sheet's output encoding, as text.

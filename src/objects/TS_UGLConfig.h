@@ -120,7 +120,8 @@ class TSClass_UGL_Conf_TransStyleSheet : public TS_Stavix {
   // output text. File writes, directory creation and network access are
   // forbidden to the style sheet; entities of the document are not
   // expanded. A sheet or document that cannot be parsed, or a failed
-  // transformation, raises with the parser's or processor's message.
+  // transformation, raises with the parser's or processor's report as its
+  // text (callers add the context of GetErrorDescription).
   String Transform(const std::string& xmlUtf8) const;
 
  private:

@@ -530,7 +530,12 @@ TEST_F(UGLConfigTest, StyleSheetsMayNotWriteFilesAndFaultsRaise) {
       "</xsl:template></xsl:stylesheet>";
   auto sheet = TS_Stavix::CreateRoot<TSClass_UGL_Conf_TransStyleSheet>();
   sheet->SetContent(FromUtf8(writing));
-  EXPECT_THROW(sheet->Transform("<a/>"), EStavixError);
+  try {
+    sheet->Transform("<a/>");
+    ADD_FAILURE() << "a file write was allowed";
+  } catch (const EStavixError& e) {
+    EXPECT_NE(ToUtf8(e.Message()).find("written.txt"), std::string::npos) << ToUtf8(e.Message());
+  }
   EXPECT_FALSE(fs::exists(target));
 
   sheet->SetContent(u"<xsl:stylesheet");
