@@ -111,8 +111,9 @@ struct TModelServices {
   // system library's description; set while that description is loaded.
   std::function<void(const String& sourceGUID, const String& destGUID)> CopyMeasurementUnitSystem;
   std::function<void(const String& GUID)> RemoveMeasurementUnitSystem;
-  // PENDING(objectmanager): the description types of a ground-description
-  // configuration. Interim: none.
+  // The description types of a ground-description configuration, each as
+  // full name + " [" + descriptor + ":" + macro + "]". Set by the
+  // configurations at start-up; unset, none.
   std::function<std::vector<String>(const String& descriptor)> GroundDescriptionTypes;
 
   // --- editing and validation of table contents ---

@@ -9,6 +9,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
+#include "objects/TS_UGLConfig.h"
 #include "projectstore/TS_DatabaseProject.h"
 
 namespace stavix {
@@ -174,6 +175,7 @@ void AddObjectsClasses() {
   std::call_once(once, [] {
     AddImplementedClass(TSClass_StavixObjectParams::StaticClassInfo());
     AddImplementedClass(TSClass_StavixObject::StaticClassInfo());
+    AddUGLConfigClasses();
     TDatabaseProjectServices& services = DatabaseProjectServices();
     services.LocationRegisterData = [](const TS_Stavix& object) {
       auto* o = dynamic_cast<const TSClass_StavixObject*>(&object);

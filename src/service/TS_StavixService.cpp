@@ -97,7 +97,6 @@ void CreateCoreSingletons() {
 }
 
 void LoadSystemLibrary(const String& syslib) {
-  // PENDING(objects): ground-description configurations.
   // PENDING(measurements): the value extensions of measurements.
   // PENDING(measurements): the data-sequence import filters.
   // PENDING(graphics): user palettes.
