@@ -59,6 +59,11 @@ class TSClass_GrainConfCurveAreas : public TS_Stavix {
   // sorted by diameter and needs a name (1643); elsewhere (the copies of
   // charts and analyses) everything is valid.
   bool ClassIsValid(TTS_ValidInfo& info);
+  // The check tidies what it checks (sorting, inventory-type lists), so the
+  // base's const entry point runs it on the object itself.
+  bool ClassIsValid(TTS_ValidInfo& info) const override {
+    return const_cast<TSClass_GrainConfCurveAreas*>(this)->ClassIsValid(info);
+  }
 };
 
 // Adds the curve-area classes to the class registry (once).

@@ -329,6 +329,11 @@ class TSClass_MeasurementDataType : public TS_Stavix, public IMeasurementDataTyp
   // failure's message goes to info. A valid root data type's sub data types
   // are added to the inventory types that hold it, useless entries removed.
   bool ClassIsValid(TTS_ValidInfo& info);
+  // The check tidies what it checks (sorting, inventory-type lists), so the
+  // base's const entry point runs it on the object itself.
+  bool ClassIsValid(TTS_ValidInfo& info) const override {
+    return const_cast<TSClass_MeasurementDataType*>(this)->ClassIsValid(info);
+  }
   // False with a caption and a text when parameters have reserved field names.
   bool CheckClassWarning(String& caption, String& text) const;
   // Appends the differences of the source's parameters against this data
