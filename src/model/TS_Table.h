@@ -20,8 +20,10 @@ namespace stavix {
 
 class TSClass_Table;
 
-// Bounds of the delimited-text reader.
-inline constexpr int64_t kMaxTableTextFileBytes = int64_t(64) << 20;
+// Bounds of the delimited-text reader: file size, lines (records) and
+// columns; the work and memory of a read grow linearly within them.
+inline constexpr int64_t kMaxTableTextFileBytes = int64_t(16) << 20;
+inline constexpr size_t kMaxTableTextLines = 1000000;
 inline constexpr int kMaxTableTextColumns = 4096;
 
 // The folders that table files named by callers (text, shape and instrument
@@ -166,7 +168,8 @@ class TSClass_Table : public TS_Stavix {
   // every delimiter (no quoting), parts trimmed; with the delimiter ' ' each
   // pair of blanks first becomes one. The first line names the columns when
   // hasHeader is set; columns without a name are "Col <n>". Every field is
-  // text of length 255. More than kMaxTableTextColumns columns raise an error.
+  // text of length 255. More than kMaxTableTextLines lines or
+  // kMaxTableTextColumns columns raise an error and leave the table as it was.
   void ReadFromASCII(const std::vector<String>& ASCIIData, char16_t Delimiter, bool HasHeader);
   // The same for a text file (byte-order mark, else the ANSI code page); the
   // file must lie inside a table-file folder and hold at most

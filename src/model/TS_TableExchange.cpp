@@ -1,6 +1,8 @@
 // Tables read from delimited text, shape files and instrument exports, and
 // written as delimited text, simple CSV and Maxima matrices; the pivot of a
 // long measurement table into one record per sample.
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -217,15 +219,21 @@ String ResolveTableFileName(const String& fileName) {
 // --- delimited text ---
 
 void TSClass_Table::ReadFromASCII(const StringList& ASCIIData, char16_t Delimiter, bool HasHeader) {
+  if (ASCIIData.size() > kMaxTableTextLines)
+    throw EStavixError::CreateStr(u"The text has more than " + IntToStr(int64_t(kMaxTableTextLines)) +
+                                  u" lines; it was not read.");
+  const int firstNew = RecordCount();
   StringList header, parts;
   size_t columns = 0;
   bool first = true;
   for (const String& line : ASCIIData) {
     SplitDelimited(line, Delimiter, parts);
     columns = std::max(columns, parts.size());
-    if (columns > size_t(kMaxTableTextColumns))
+    if (columns > size_t(kMaxTableTextColumns)) {
+      while (RecordCount() > firstNew) DeleteRecord(RecordCount() - 1);
       throw EStavixError::CreateStr(u"The text has more than " + IntToStr(kMaxTableTextColumns) +
                                     u" columns; it was not read.");
+    }
     if (first && HasHeader) {
       header = parts;
     } else {

@@ -122,11 +122,14 @@ TEST(TableReadFromASCII, SplitsLinesIntoTextColumns) {
   }
 }
 
-TEST(TableReadFromASCII, TooManyColumnsIsRefused) {
+TEST(TableReadFromASCII, TooManyColumnsOrLinesAreRefused) {
   auto t = NewTable();
   StringList lines{u"1;2", String(size_t(kMaxTableTextColumns) + 1, u';')};
   EXPECT_THROW(t->ReadFromASCII(lines, u';', false), EStavixError);
   EXPECT_EQ(t->FieldDefs()->Count(), 0);
+  EXPECT_EQ(t->RecordCount(), 0);
+  EXPECT_THROW(t->ReadFromASCII(StringList(kMaxTableTextLines + 1), u';', false), EStavixError);
+  EXPECT_EQ(t->RecordCount(), 0);
 }
 
 TEST_F(TableFiles, ReadsOnlyFilesInsideTheTableFolders) {
