@@ -24,6 +24,7 @@ class TSClass_Table;
 // columns; the work and memory of a read grow linearly within them.
 inline constexpr int64_t kMaxTableTextFileBytes = int64_t(16) << 20;
 inline constexpr size_t kMaxTableTextLines = 1000000;
+inline constexpr size_t kMaxTableTextValues = 2000000;  // non-empty values, about 150 bytes each
 inline constexpr int kMaxTableTextColumns = 4096;
 
 // The folders that table files named by callers (text, shape and instrument
@@ -168,8 +169,9 @@ class TSClass_Table : public TS_Stavix {
   // every delimiter (no quoting), parts trimmed; with the delimiter ' ' each
   // pair of blanks first becomes one. The first line names the columns when
   // hasHeader is set; columns without a name are "Col <n>". Every field is
-  // text of length 255. More than kMaxTableTextLines lines or
-  // kMaxTableTextColumns columns raise an error and leave the table as it was.
+  // text of length 255. More than kMaxTableTextLines lines,
+  // kMaxTableTextColumns columns or kMaxTableTextValues values raise an error
+  // and leave the table as it was.
   void ReadFromASCII(const std::vector<String>& ASCIIData, char16_t Delimiter, bool HasHeader);
   // The same for a text file (byte-order mark, else the ANSI code page); the
   // file must lie inside a table-file folder and hold at most

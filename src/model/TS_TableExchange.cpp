@@ -224,15 +224,16 @@ void TSClass_Table::ReadFromASCII(const StringList& ASCIIData, char16_t Delimite
                                   u" lines; it was not read.");
   const int firstNew = RecordCount();
   StringList header, parts;
-  size_t columns = 0;
+  size_t columns = 0, values = 0;
   bool first = true;
   for (const String& line : ASCIIData) {
     SplitDelimited(line, Delimiter, parts);
     columns = std::max(columns, parts.size());
-    if (columns > size_t(kMaxTableTextColumns)) {
+    for (const String& p : parts) values += p.empty() ? 0 : 1;
+    if (columns > size_t(kMaxTableTextColumns) || values > kMaxTableTextValues) {
       while (RecordCount() > firstNew) DeleteRecord(RecordCount() - 1);
-      throw EStavixError::CreateStr(u"The text has more than " + IntToStr(kMaxTableTextColumns) +
-                                    u" columns; it was not read.");
+      throw EStavixError::CreateStr(u"The text has more than " + IntToStr(kMaxTableTextColumns) + u" columns or " +
+                                    IntToStr(int64_t(kMaxTableTextValues)) + u" values; it was not read.");
     }
     if (first && HasHeader) {
       header = parts;

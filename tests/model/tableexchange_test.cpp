@@ -122,7 +122,7 @@ TEST(TableReadFromASCII, SplitsLinesIntoTextColumns) {
   }
 }
 
-TEST(TableReadFromASCII, TooManyColumnsOrLinesAreRefused) {
+TEST(TableReadFromASCII, TooManyColumnsLinesOrValuesAreRefused) {
   auto t = NewTable();
   StringList lines{u"1;2", String(size_t(kMaxTableTextColumns) + 1, u';')};
   EXPECT_THROW(t->ReadFromASCII(lines, u';', false), EStavixError);
@@ -130,6 +130,12 @@ TEST(TableReadFromASCII, TooManyColumnsOrLinesAreRefused) {
   EXPECT_EQ(t->RecordCount(), 0);
   EXPECT_THROW(t->ReadFromASCII(StringList(kMaxTableTextLines + 1), u';', false), EStavixError);
   EXPECT_EQ(t->RecordCount(), 0);
+  StringList many(kMaxTableTextValues / 4 + 1, u"1;2;3;4");
+  EXPECT_THROW(t->ReadFromASCII(many, u';', false), EStavixError);
+  EXPECT_EQ(t->RecordCount(), 0);
+  many.pop_back();
+  t->ReadFromASCII(many, u';', false);
+  EXPECT_EQ(size_t(t->RecordCount()), many.size());
 }
 
 TEST_F(TableFiles, ReadsOnlyFilesInsideTheTableFolders) {
