@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/EStavixError.h"
 #include "core/StavixStream.h"
@@ -22,6 +23,9 @@
 #include "dictionaries/TS_DictionaryCut.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "graphics/PictureDecode.h"
+#include "model/ModelClasses.h"
+#include "model/TS_Record.h"
+#include "model/TS_Table.h"
 #include "model/TS_UnitAlgebra.h"
 
 using namespace stavix;
@@ -302,6 +306,45 @@ void BM_Tiff_GreyControl(benchmark::State& state) {
 }
 BENCHMARK(BM_Tiff_65535SamplesPerPixel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tiff_GreyControl)->Unit(benchmark::kMillisecond);
+
+// Delimited text read into a table: 200000 lines of 8 columns, and the same
+// lines as instrument export samples; the read is linear in the lines.
+std::vector<String> TableTextLines(bool octoware) {
+  std::vector<String> lines;
+  for (int i = 0; i < 200000; ++i) {
+    const String n = IntToStr(i);
+    if (!octoware)
+      lines.push_back(u"B" + n + u";" + n + u".5;x;y;z;" + n + u";;end");
+    else if (i % 4 == 0)
+      lines.push_back(u"OCT>" + n + u"\\2026-01-02 10:00\\a\\b\\c\\d\\S" + n);
+    else
+      lines.push_back(u"PPA>P" + IntToStr(i % 4) + u"\\x\\" + n + u"\\.5");
+  }
+  return lines;
+}
+void BM_Tables_ReadText200000Lines(benchmark::State& state) {
+  AddModelClasses();
+  const std::vector<String> lines = TableTextLines(false);
+  for (auto _ : state) {
+    auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+    t->ReadFromASCII(lines, u';', false);
+    if (t->RecordCount() != 200000 || t->FieldDefs()->Count() != 8 || t->GetRecord(7)->GetValue(1) != u"7.5")
+      state.SkipWithError("wrong table");
+  }
+  state.counters["peak_MB"] = PeakMB();
+}
+void BM_Tables_Octoware50000Samples(benchmark::State& state) {
+  AddModelClasses();
+  const std::vector<String> lines = TableTextLines(true);
+  for (auto _ : state) {
+    auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+    if (!t->TransformOctowareLines(lines) || t->RecordCount() != 50000 || t->GetRecord(1)->GetValue(5) != u"5.5")
+      state.SkipWithError("wrong samples");
+  }
+  state.counters["peak_MB"] = PeakMB();
+}
+BENCHMARK(BM_Tables_ReadText200000Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tables_Octoware50000Samples)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

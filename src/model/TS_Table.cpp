@@ -546,12 +546,14 @@ bool TSClass_Table::STATE_CalculateUpdated() {
 }
 
 void TSClass_Table::ReadFromSHP(const String& AFileName) {
+  // A name outside the table-file folders is refused like a missing file.
+  const String fileName = ResolveTableFileName(AFileName);
   std::error_code ec;
-  if (AFileName.empty() || !std::filesystem::is_regular_file(std::filesystem::path(ToUtf8(AFileName)), ec))
+  if (fileName.empty() || !std::filesystem::is_regular_file(std::filesystem::path(ToUtf8(fileName)), ec))
     throw EStavixError::CreateResFmt(3692, {AFileName});
   if (!ModelServices().ReadTableFromGISFile)
     throw EStavixError::CreateStr(u"No reader of GIS files is registered; " + AFileName + u" was not read.");
-  ModelServices().ReadTableFromGISFile(AFileName, *this);
+  ModelServices().ReadTableFromGISFile(fileName, *this);
 }
 
 }  // namespace stavix

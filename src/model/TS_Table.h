@@ -7,16 +7,34 @@
 #include <functional>
 #include <vector>
 
+#include "core/Ext_Str.h"
 #include "core/Ext_math.h"
 #include "core/TS_Collections.h"
 #include "core/TS_IDList.h"
 #include "core/TS_ValidInfo.h"
+#include "model/MESExportHeaderType.h"
 #include "model/TS_TableData.h"
 #include "model/TS_TableStructure.h"
 
 namespace stavix {
 
 class TSClass_Table;
+
+// Bounds of the delimited-text reader: file size, lines (records) and
+// columns; the work and memory of a read grow linearly within them.
+inline constexpr int64_t kMaxTableTextFileBytes = int64_t(16) << 20;
+inline constexpr size_t kMaxTableTextLines = 1000000;
+inline constexpr size_t kMaxTableTextValues = 2000000;  // non-empty values, about 150 bytes each
+inline constexpr int kMaxTableTextColumns = 4096;
+
+// The folders that table files named by callers (text, shape and instrument
+// files) must lie in; set at start-up, read afterwards. None set: the
+// program-data folder of the configuration.
+void SetTableFileRoots(std::vector<String> roots);
+std::vector<String> TableFileRoots();
+// The normalised full name when the file lies inside one of those folders,
+// else empty.
+String ResolveTableFileName(const String& fileName);
 
 // The world coordinate system of a chart: world positions to device
 // positions. The graphics area's world system implements it
@@ -149,8 +167,53 @@ class TSClass_Table : public TS_Stavix {
   void AddDataSequenceBlobString(int32_t sequenceID, const String& blobString);
   // Reads a shape file (or another vector GIS file) into this table: the
   // fields XCOORD and YCOORD (reals) and one field per attribute column, one
-  // record per shape. A missing file raises 3692.
+  // record per shape. A missing file, or one outside the table-file folders,
+  // raises 3692.
   void ReadFromSHP(const String& AFileName);
+
+  // --- delimited text, CSV and Maxima (TS_TableExchange.cpp) ---
+  // Reads delimited lines into this (empty) table: each line is split at
+  // every delimiter (no quoting), parts trimmed; with the delimiter ' ' each
+  // pair of blanks first becomes one. The first line names the columns when
+  // hasHeader is set; columns without a name are "Col <n>". Every field is
+  // text of length 255. More than kMaxTableTextLines lines,
+  // kMaxTableTextColumns columns or kMaxTableTextValues values raise an error
+  // and leave the table as it was.
+  void ReadFromASCII(const std::vector<String>& ASCIIData, char16_t Delimiter, bool HasHeader);
+  // The same for a text file (byte-order mark, else the ANSI code page); the
+  // file must lie inside a table-file folder and hold at most
+  // kMaxTableTextFileBytes, else 1044 is raised.
+  void ReadFromASCII(const String& FileName, char16_t Delimiter, bool HasHeader);
+  // Appends the table as delimited lines (header as asked). With ';' a value
+  // of two or more characters that reads as a non-zero number gets ',' for '.'.
+  void CreateASCII(std::vector<String>& ADestination, char16_t ADelimiter, TMESExportHeaderType AHeaderType) const;
+  // Writes the lines of CreateASCII with the locale's list separator; a field
+  // holding the separator, a quote or a line break is written in quotes
+  // (inner quotes doubled) so that it keeps its column.
+  void SaveToSimpleCSV(const String& AFileName, TMESExportHeaderType AHeaderType,
+                       const Ext_Str::TLocaleSettings& ls = Ext_Str::DefaultLocaleSettings()) const;
+  // Writes the table as the Maxima assignment "M : matrix([..],..);".
+  void SaveMaximaMatrix(const String& AFileName) const;
+  // The values of a field in record order joined with the delimiter.
+  String FieldValuesToString(int AFieldIndex, char16_t Delimiter) const;
+  // The same with every number value (a leading '<' or '>' kept) written
+  // with the given decimals and the locale's decimal separator.
+  String FieldValuesToString(int AFieldIndex, int Decimals, char16_t Delimiter,
+                             const Ext_Str::TLocaleSettings& ls = Ext_Str::DefaultLocaleSettings()) const;
+
+  // --- measurement-source transformations (TS_TableExchange.cpp) ---
+  // Rebuilds this table as one record per sample (keyed by the tuple of the
+  // group values, ignoring case) and one text column per parameter name of
+  // the source; other source fields go to the table class data and into the
+  // comment of each stored value. True when a record results.
+  bool TransformLDMTable(const TSClass_Table& SourceTable, const std::vector<String>& GroupFields,
+                         const String& ParameterField, const String& ValueField);
+  // Rebuilds this table from an instrument export text (fields separated by
+  // '\', tags OCT>, EST>, PPA>). True when a record results. The file rules
+  // of ReadFromASCII apply.
+  bool TransformOctowareTable(const String& FileName);
+  // The same for the lines of such a text.
+  bool TransformOctowareLines(const std::vector<String>& Lines);
 
   // --- sorting ---
   void SortByField(int fieldIndex, char16_t fldType);

@@ -4,6 +4,7 @@
 // back through OGR (and the GeoJSON through a JSON parser).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -309,26 +310,48 @@ TEST_F(EGISConverter, GISFileToTableGivesCoordinatesAndTheFileFields) {
 }
 
 // A table reads a shape file through the converter that the maps area
-// registers; a missing file raises 3692 before anything is read.
+// registers; a missing file, or one outside the table-file folders, raises
+// 3692 before anything is read.
 TEST_F(EGISConverter, ATableReadsAShapeFileThroughTheConverter) {
   auto layer = PointLayer();
-  gk::GkWriteVectorFile(*layer, File("table.shp"));
+  fs::create_directories(dir_ / "data");
+  gk::GkWriteVectorFile(*layer, File("data/table.shp"));
+  gk::GkWriteVectorFile(*layer, File("outside.shp"));
+  // what an outside reader sees in the file
+  std::string seen;
+  if (FILE* pipe = popen(("ogrinfo -q -al '" + (dir_ / "data" / "table.shp").string() + "' 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) seen.append(buffer, n);
+    pclose(pipe);
+  }
+  for (const char* expected : {"NAME (String) = B2", "DEPTH (Real) = 30", "POINT (9.125 52.75)"})
+    EXPECT_NE(seen.find(expected), std::string::npos) << expected << " in " << seen;
+
+  SetTableFileRoots({File("data")});
+  struct RootsReset {
+    ~RootsReset() { SetTableFileRoots({}); }
+  } reset;
   auto t = TS_Stavix::CreateRoot<TSClass_Table>();
-  t->ReadFromSHP(File("table.shp"));
+  t->ReadFromSHP(u"table.shp");
   ASSERT_EQ(t->FieldDefs()->Count(), 4);
   EXPECT_EQ(t->FieldDefs()->Field(0)->Field_Name(), u"XCOORD");
   EXPECT_EQ(t->FieldDefs()->Field(3)->Field_Name(), u"DEPTH");
   ASSERT_EQ(t->RecordCount(), 2);
   EXPECT_EQ(t->GetRecord(1)->GetValue(2), u"B2");
   EXPECT_DOUBLE_EQ(t->GetRecord(1)->GetValueReal(0), 9.125);
-  auto missing = TS_Stavix::CreateRoot<TSClass_Table>();
-  try {
-    missing->ReadFromSHP(File("none.shp"));
-    FAIL() << "no error";
-  } catch (const EStavixError& e) {
-    EXPECT_EQ(e.SDError(), 3692);
+  EXPECT_DOUBLE_EQ(t->GetRecord(1)->GetValueReal(1), 52.75);
+  EXPECT_EQ(t->GetRecord(1)->GetValue(3), u"30");
+  for (const String& name : {File("data/none.shp"), File("outside.shp"), String(u"../outside.shp")}) {
+    auto missing = TS_Stavix::CreateRoot<TSClass_Table>();
+    try {
+      missing->ReadFromSHP(name);
+      ADD_FAILURE() << "no error for " << ToUtf8(name);
+    } catch (const EStavixError& e) {
+      EXPECT_EQ(e.SDError(), 3692);
+    }
+    EXPECT_EQ(missing->FieldDefs()->Count(), 0);
   }
-  EXPECT_EQ(missing->FieldDefs()->Count(), 0);
 }
 
 TEST_F(EGISConverter, ShortenFieldNames) {
