@@ -9,7 +9,19 @@
 #include "ObjectStoreFixture.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "measurements/MEASUREMENTS_Records.h"
+#include "measurements/MEASUREMENTS_Tables.h"
+#include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_DatabaseObject.h"
+#include "measurements/TS_MeasurementDescription.h"
+#include "measurements/TS_MeasurementDataTypes.h"
+#include "measurements/TS_MeasurementInvType.h"
+#include "measurements/TS_MeasurementInvTypes.h"
+#include "measurements/TS_MeasurementParameterGroups.h"
+#include "measurements/TS_MeasurementDataType.h"
+#include "measurements/TS_MesdataDataType.h"
+#include "measurements/TS_MesdataInvidList.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObjectParams.h"
@@ -215,6 +227,82 @@ TEST_P(DatabaseObject, MergeTakesChangedRemovedAndAddedRecords) {
   // the head is unchanged
   EXPECT_EQ(x->DataTables()->FindTableByDescriptor(u"TLHEAD")->GetRecord(0)->RecordState(),
             TRecordState::trst_read);
+}
+
+// Samples whose inventory ids have measurement values carry them as tables
+// of type 36, one per data type with values; they survive the class XML.
+TEST_P(DatabaseObject, SamplesCarryTheirMeasurementValues) {
+  AddMeasurementDescriptionClasses();
+  AddMesdataDataTypeClasses();
+  AddMesdataClasses();
+  RegisterDatabaseMeasurementServices();
+  MEASUREMENTS_LoadSystemData(*db);
+  auto source = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+  source->DescriptionType = TMESDescriptionType::mesdest_System;
+  for (const char16_t* d : {u"SDM", u"LDM"}) {
+    TSClass_MeasurementDataType* dt = source->GetDataTypes()->AddDataType();
+    dt->SetDescriptor(d);
+    dt->SetDisplayNameCLDefault(d);
+    if (String(d) == u"LDM") dt->SetOptions(1u << TSClass_MeasurementDataType::kLDM);
+    TSClass_MeasurementParameterGroup* g = dt->MeasurementParameterGroups()->AddGroup();
+    g->SetDescriptor(u"G01");
+    g->ParamDefs()->AddField(u"PH", u"N", 20, 2, u"PH")->SetField_Grp(u"G01");
+  }
+  TSClass_MeasurementInvType* prb = source->GetInvTypes()->AddInvType();
+  prb->SetDescriptor(u"PRB");
+  for (const char16_t* d : {u"SDM", u"LDM"}) {
+    prb->DataTypes()->AddString(d);
+    ASSERT_TRUE(MEASUREMENTS_ROOT_AddDataType(*db, *source->FindDataType(d), 0, nullptr, {u"PRB"}));
+  }
+  const TSClass_MeasurementDataType& sdm = *MEASUREMENTS_DatabaseINV(*db)->FindDataType(u"SDM");
+  const TSClass_MeasurementDataType& ldm = *MEASUREMENTS_DatabaseINV(*db)->FindDataType(u"LDM");
+  auto insert = [&](const TSClass_MeasurementDataType& type, const String& invID, const String& ph) {
+    auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+    type.FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*t->FieldDefs(), TDataTypeFieldListType::dtfltp_CompleteTable);
+    TSClass_Record* r = t->AppendRecord();
+    r->SetValue(0, invID);
+    r->SetValue(1, u"PRB");
+    r->SetValue(4, u"01.01.2020");
+    r->SetValue(type.FIELDDEFS_DATTYPE_FindFieldIndex(u"PH"), ph);
+    MEASUREMENTS_RecordAction(*db, type, *r, 0, TExeCmdAction::tecmd_insert);
+  };
+  auto o = NewObject(1);
+  TSClass_Table* smp = o->TABLES_TableNeeded(u"TLSMP");
+  for (int i = 1; i <= 3; ++i) {
+    TSClass_Record* r = smp->AppendObjectRecord(false);
+    r->RecordID = i;
+    r->SetValueByFieldName(u"INVID", u"PRJ0010001PRB00" + IntToStr(i));
+  }
+  insert(sdm, u"PRJ0010001PRB001", u"7.1");
+  insert(sdm, u"PRJ0010001PRB001", u"7.3");
+  insert(ldm, u"PRJ0010001PRB001", u"6.9");
+  insert(sdm, u"PRJ0010001PRB003", u"8.0");
+
+  auto x = TS_Stavix::CreateRoot<TSClass_DatabaseObject>();
+  x->Build(*db, *o);
+  EXPECT_EQ(x->MeasurementDescription()->GetInvTypes()->Count(), 1);
+  auto check = [](const TSClass_DatabaseObject& e) {
+    TSClass_Table* moved = e.DataTables()->FindTableByDescriptor(u"TLSMP");
+    ASSERT_NE(moved, nullptr);
+    struct Case {
+      int record;
+      std::vector<std::string> tables;  // descriptor:records
+    } cases[] = {{0, {"SDM:2", "LDM:1"}}, {1, {}}, {2, {"SDM:1"}}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.record);
+      auto* tables = dynamic_cast<TSClass_Tables*>(moved->GetRecord(c.record)->RecordClassData());
+      std::vector<std::string> got;
+      for (int i = 0; tables && i < tables->Count(); ++i) {
+        EXPECT_EQ(tables->Table(i)->Tab_Type(), 36);
+        got.push_back(ToUtf8(tables->Table(i)->Descriptor()) + ":" + std::to_string(tables->Table(i)->RecordCount()));
+      }
+      EXPECT_EQ(got, c.tables);
+    }
+  };
+  check(*x);
+  auto back = TS_Stavix::CreateRoot<TSClass_DatabaseObject>();
+  back->LoadFromClassXMLString(x->SaveToClassXMLString());
+  check(*back);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseObject, ::testing::Values("SQLite", "PostgreSQL"),
