@@ -62,6 +62,40 @@ const TSClass_MeasurementDescription* ConnectionDescription(const TPJO_Database&
   return inv ? dynamic_cast<const TSClass_MeasurementDescription*>(inv(connection)) : nullptr;
 }
 
+// The records of the exchange table into the object's table of the same
+// descriptor, matched by record id: the object's record takes the values of
+// the fields of the same name (the fields a comparison left out keep their
+// values), records missing from the exchange table go, new ones are appended.
+void SyncRecords(const TSClass_Table& from, TSClass_Table& to) {
+  std::vector<int> fieldMap;
+  for (int f = 0; f < to.FieldDefs()->Count(); ++f)
+    fieldMap.push_back(from.FieldDefs()->FindFieldIndex(to.FieldDefs()->Field(f)->Field_Name()));
+  auto copyValues = [&](const TSClass_Record& source, TSClass_Record& destination) {
+    for (size_t f = 0; f < fieldMap.size(); ++f)
+      if (fieldMap[f] >= 0) destination.SetValue(int(f), source.GetValue(fieldMap[f]));
+  };
+  for (int r = to.RecordCount() - 1; r >= 0; --r) {
+    const int32_t id = to.GetRecord(r)->RecordID;
+    bool kept = false;
+    for (int i = 0; i < from.RecordCount() && !kept; ++i) kept = from.GetRecord(i)->RecordID == id;
+    if (!kept) to.DeleteRecord(r);
+  }
+  for (int i = 0; i < from.RecordCount(); ++i) {
+    const TSClass_Record& source = *from.GetRecord(i);
+    TSClass_Record* destination = to.TableData()->RecordCount() > 0 ? to.FindRecordByRecordID(source.RecordID) : nullptr;
+    if (destination) {
+      if (source.RecordState() != TRecordState::trst_update) continue;
+    } else {
+      destination = to.AppendObjectRecord(true);
+      destination->RecordID = source.RecordID > 0 && !to.TableData()->RecordIDs_RecordIdInList(source.RecordID)
+                                  ? source.RecordID
+                                  : to.TableData()->RecordIDs_GetFreeRecordID();
+    }
+    copyValues(source, *destination);
+    destination->SetRecordState(TRecordState::trst_update);
+  }
+}
+
 }  // namespace
 
 bool DatabaseObjectRecordwiseTableType(int t) {
@@ -438,9 +472,17 @@ void TSClass_DatabaseObject::SyncBack(TSClass_DatabaseProject& project, TSClass_
     TSClass_Table* table = tables->Table(t);
     const int type = table->Tab_Type();
     if (DatabaseObjectRecordwiseTableType(type)) {
-      TSClass_Table* first = object.DataTables()->FindTableByDescriptor(table->Descriptor());
-      object.DataTables()->AddClassCopyToCollection(*table);
-      if (first) first->TableData()->WasUpdateC = table->TableData()->WasUpdateC;
+      TSClass_Table* own = object.DataTables()->FindTableByDescriptor(table->Descriptor());
+      if (own) {
+        SyncRecords(*table, *own);
+      } else {
+        own = static_cast<TSClass_Table*>(object.DataTables()->AddClassCopyToCollection(*table));
+        for (int r = 0; r < own->RecordCount(); ++r) {
+          own->GetRecord(r)->RecordID = table->GetRecord(r)->RecordID;
+          own->GetRecord(r)->SetRecordState(TRecordState::trst_update);
+        }
+      }
+      own->TableData()->WasUpdateC = table->TableData()->WasUpdateC || own->STATE_CalculateUpdated();
     }
     if (type != 10 && type != 18) continue;
     const String prefix = type == 10 ? u"SOND" : u"SV_V";

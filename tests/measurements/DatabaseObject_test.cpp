@@ -229,6 +229,37 @@ TEST_P(DatabaseObject, MergeTakesChangedRemovedAndAddedRecords) {
             TRecordState::trst_read);
 }
 
+// A merged exchange object synchronised back stores its changes in the
+// location object: the changed, the removed and the added layer.
+TEST_P(DatabaseObject, SyncBackStoresTheMergedChanges) {
+  auto first = TS_Stavix::CreateRoot<TSClass_DatabaseObject>();
+  first->Build(*db, *NewObject(1));
+  ObjectManagerServices().InsertDatabaseObject(*project, -1, first->SaveToClassXMLString());
+  auto x = TS_Stavix::CreateRoot<TSClass_DatabaseObject>();
+  x->Build(*db, *Stored(1));
+  x->Compare_Reduce();
+  auto changed = StavixPtr<TSClass_DatabaseObject>(static_cast<TSClass_DatabaseObject*>(x->CreateCopy().release()));
+  TSClass_Table* layers = changed->DataTables()->FindTableByDescriptor(u"TLLAYER");
+  layers->GetRecord(0)->SetValueByFieldName(u"REMARK", u"changed");
+  layers->DeleteRecord(1);
+  TSClass_Record* added = layers->AppendObjectRecord(false);
+  added->SetValueByFieldName(u"DEPTH", u"4");
+  added->SetValueByFieldName(u"REMARK", u"layer 4");
+  x->Compare_HandleAllChanges(*changed);
+  x->SyncBack(*project, *Stored(1));
+
+  auto back = Stored(1);
+  TSClass_Table* stored = back->TABLES_FindTable(u"TLLAYER");
+  ASSERT_NE(stored, nullptr);
+  std::vector<std::string> rows;
+  for (int i = 0; i < stored->RecordCount(); ++i)
+    rows.push_back(ToUtf8(stored->GetRecord(i)->GetValue(u"DEPTH") + u" " + stored->GetRecord(i)->GetValue(u"REMARK")));
+  EXPECT_EQ(rows, (std::vector<std::string>{"1 changed", "3 layer 3", "4 layer 4"}));
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TLLAYER"), 3);
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TLHEAD"), 1);
+  EXPECT_EQ(ToUtf8(back->GENDATA_GetLongName()), "Borehole 'one'");
+}
+
 // Samples whose inventory ids have measurement values carry them as tables
 // of type 36, one per data type with values; they survive the class XML.
 TEST_P(DatabaseObject, SamplesCarryTheirMeasurementValues) {
