@@ -26,6 +26,7 @@
 #include "legacy/LEG_RecordsQueries.h"
 #include "legacy/LEG_Stream.h"
 #include "legacy/SL3_SClasses.h"
+#include "objects/TS_SEPRecords.h"
 #include "measurements/TS_CalcFormula.h"
 #include "measurements/TS_Plausibilities.h"
 #include "measurements/TS_Plausibility.h"
@@ -993,6 +994,10 @@ void AddLegacySystemFileConverters() {
     // The mask registration is read as a generic tree until it is built.
     if (!ModelServices().LoadInputMaskRegistration)
       ModelServices().LoadInputMaskRegistration = LoadInputMaskRegistrationFile;
+    SEPRecordServices().FindFilter = [](const String& descriptor) -> const TSVO_SEPFltr* {
+      const TSVO_SEPFltrs* filters = LegacyImportFilters();
+      return filters ? filters->GetFltr(descriptor) : nullptr;
+    };
     LegacyConversionHooks().HasSEPFilter = [](StringView descriptor) {
       const TSVO_SEPFltrs* filters = LegacyImportFilters();
       return filters && filters->GetFltr(String(descriptor)) != nullptr;
