@@ -4,7 +4,11 @@
 // DEMO010001BOH000.xml) and inserted through an object path into a new
 // project EXCH01 that the command creates in a copy of the demo database
 // (OUTDIR/DEMO.db, configured as "DemoCopy" in OUTDIR/STAVIX.INI, a copy of
-// the root's configuration). The demo itself is left as it was.
+// the root's configuration). Then the project DEMO01 is written as SEP text
+// (OUTDIR/DEMO01.sep, no line over 80 characters) through a SEP filter for
+// BOREHOLE that the command sets up, and that text is imported into EXCH01,
+// one new object a record, each in one transaction. The demo itself is left
+// as it was.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +29,12 @@
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
+#include "objects/TS_SEPRecords.h"
+#include "objects/TS_StavixObject.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_TableStructure.h"
 #include "projectstore/PJO_Database.h"
+#include "projectstore/SDO_BAS.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
 #include "service/TS_StavixConfig.h"
@@ -50,6 +59,38 @@ StavixPtr<TSClass_StavixObjectPath> DemoPath(const String& database, const Strin
   path->AddPathItem(u"DatabaseProject", project, false);
   path->AddPathItem(u"DatabaseObject", object, false);
   return path;
+}
+
+// The SEP filter of the demo's boreholes: four entries the writer leaves out
+// (line 1), the long name on line 1, short name and coordinates on line 2,
+// driller, method and EPSG code on line 3; positions are those of the head
+// table's fields.
+TSVO_SEPFltr DemoSEPFilter(const TSClass_TableStructure& head, const String& headDesc) {
+  TSVO_SEPFltr filter;
+  filter.HeadDesc = headDesc;
+  auto pos = [&](const char16_t* name) {
+    const int i = head.FieldDefs()->FindFieldIndex(name);
+    if (i < 0) throw EStavixError::CreateStr(u"The demo head table has no field " + String(name) + u".");
+    return uint8_t(i + 1);
+  };
+  for (int i = 0; i < 4; ++i) filter.Entrys.emplace_back(1, 1, 40, 0, 0);
+  filter.Entrys.emplace_back(1, 1, 40, 0, pos(u"LONGNAME"));
+  filter.Entrys.emplace_back(2, 14, 10, 0, pos(u"SHORTNAME"));
+  filter.Entrys.emplace_back(2, 32, 12, 2, pos(u"XCOORD"));
+  filter.Entrys.emplace_back(2, 44, 12, 2, pos(u"YCOORD"));
+  filter.Entrys.emplace_back(2, 56, 8, 2, pos(u"ZCOORDB"));
+  filter.Entrys.emplace_back(3, 14, 40, 0, pos(u"DRILLER"));
+  filter.Entrys.emplace_back(3, 54, 20, 0, pos(u"METHOD"));
+  filter.Entrys.emplace_back(3, 74, 6, 0, pos(u"EPSG"));
+  return filter;
+}
+
+// A keyed line of a record: a key of ten characters and a line number.
+bool SEPContinuationLine(const String& line) {
+  if (line.size() < 13) return false;
+  for (size_t i = 10; i < 13; ++i)
+    if (line[i] < u'0' || line[i] > u'9') return false;
+  return true;
 }
 
 void RaiseOnStateMessage(const TSClass_StavixObjectPath& path) {
@@ -134,6 +175,68 @@ int RunExchangeCommand(const std::string& root, const std::vector<std::string>& 
     RaiseOnStateMessage(*insertPath);
     const String newINVID = insertPath->Step(insertPath->StepCount() - 1)->StavixObjectIdentifier();
     std::printf("inserted %s\n", ToUtf8(newINVID).c_str());
+
+    // DEMO01 as SEP text through the command's filter for BOREHOLE
+    TSClass_DatabaseProject* demoProject = registry->FindProject(u"Demo", u"DEMO01");
+    if (!demoProject) {
+      auto demoParams = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+      demoParams->SetPrjID(u"DEMO01");
+      demoParams->SetPrjDatabaseName(u"Demo");
+      demoProject = registry->ProjectNeeded(*demoParams);
+    }
+    StavixPtr<TSClass_Table> locations;
+    demoProject->LOCREG_GetLocationList(locations, TSDO_SQLCondition(), u"LOCID");
+    if (!locations) throw EStavixError::CreateStr(u"The demo project's locations could not be listed.");
+    static TSVO_SEPFltr filter;
+    std::vector<String> sep;
+    for (int i = 0; i < locations->RecordCount(); ++i) {
+      auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+      demoProject->OBJECT_LoadByID(*object, locations->GetRecord(i)->GetValueInt(0), TTableTypeSet(), TTableTypeSet());
+      if (filter.HeadDesc.empty()) {
+        filter = DemoSEPFilter(*object->TABLES_FindGenDataStructure(), object->ObjectDescriptor());
+        SEPRecordServices().FindFilter = [](const String& headDesc) -> const TSVO_SEPFltr* {
+          return SameText(headDesc, filter.HeadDesc) ? &filter : nullptr;
+        };
+      }
+      const size_t before = sep.size();
+      const uint8_t written = object->EXPORT_WriteSEPToStrings(sep);
+      if (written == 1 || written == 2) throw EStavixError::CreateStr(u"The SEP export failed: " + IntToStr(written));
+      std::printf("wrote %s: %d lines%s\n", ToUtf8(object->LocationINVID()).c_str(), int(sep.size() - before),
+                  written == 3 ? " (head only: no SEP layer table)" : "");
+    }
+    {
+      std::ofstream file(out / "DEMO01.sep", std::ios::binary);
+      for (const String& line : sep) {
+        if (line.size() > 80) throw EStavixError::CreateStr(u"A SEP line is longer than 80 characters: " + line);
+        file << ToUtf8(line) << "\r\n";
+      }
+    }
+
+    // the SEP text imported into EXCH01, one new object a record
+    TSClass_DatabaseProject* target = copy->FindProject(kNewProject);
+    if (!target) throw EStavixError::CreateStr(u"The new project is not open.");
+    std::vector<std::vector<String>> records;
+    for (const String& line : sep) {
+      if (records.empty() || !SEPContinuationLine(line)) records.emplace_back();
+      records.back().push_back(line);
+    }
+    TPJO_Database& targetDB = target->NeedDatabase();
+    for (const std::vector<String>& record : records) {
+      String importedINVID;
+      uint8_t read = 0;
+      targetDB.SDO_InTransaction([&] {
+        const int32_t id = target->OBJECT_AddNew(filter.HeadDesc, TUnitType::tuc_metric, true, -1);
+        auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+        target->OBJECT_LoadByID(*object, id, TTableTypeSet(), TTableTypeSet());
+        read = object->IMPORT_ReadSEP1(record, filter, 0, String(), String());
+        if (read == 1 || read == 2) throw EStavixError::CreateStr(u"The SEP record could not be read: " + IntToStr(read));
+        object->TABLES_CalculateUpdated();
+        target->OBJECT_SaveUpdates(*object);
+        importedINVID = object->LocationINVID() + u" " + object->GENDATA_GetShortName() + u" " +
+                        object->GENDATA_GetLongName();
+      });
+      std::printf("imported %s%s\n", ToUtf8(importedINVID).c_str(), read == 3 ? " (head only)" : "");
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "stavix-dev exchange: %s\n", ToUtf8(GetErrorTextOneLine(e)).c_str());
     result = 1;
