@@ -58,6 +58,8 @@ bool MeasurementTableType(int tableType) {
 }
 
 const TSClass_MeasurementDescription* ConnectionDescription(const TPJO_Database& connection) {
+  // a connection that is not open has no description of its own
+  if (!connection.IsOpen()) return nullptr;
   const auto& inv = DatabaseProjectServices().DatabaseINV;
   return inv ? dynamic_cast<const TSClass_MeasurementDescription*>(inv(connection)) : nullptr;
 }

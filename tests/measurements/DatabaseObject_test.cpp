@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "MacroObjectFixture.h"
 #include "ObjectStoreFixture.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
@@ -334,6 +335,49 @@ TEST_P(DatabaseObject, SamplesCarryTheirMeasurementValues) {
   auto back = TS_Stavix::CreateRoot<TSClass_DatabaseObject>();
   back->LoadFromClassXMLString(x->SaveToClassXMLString());
   check(*back);
+}
+
+// The detail tables of a layer register travel attached to their register
+// records; the plain layer table stays behind. Inserted, the details become
+// the rows of the object's detail table, numbered from 1.
+class DatabaseObjectDetails : public mactest::MacroObject {};
+
+TEST_F(DatabaseObjectDetails, RegisterRecordsCarryTheirDetailTables) {
+  Record(u"MLAYER", {{3, u"1.0"}});
+  Record(u"MLVTIT", {{2, u"1"}, {3, u"first"}});
+  Record(u"MLVTIT", {{2, u"2"}, {3, u"second"}});
+  for (const char16_t* v : {u"1", u"1", u"2"}) Record(u"MLVDET", {{2, v}, {3, u"2.5"}});
+  o->TTABS_CreateTempTableSet(18, 19, 2, o->CategorieTables[2]);
+  o->TABLES_DeleteTable(u"MLVDET");
+  TPJO_Database closed(TSDO_DataBaseType::FDC_DataBase, u"closed");
+  auto x = TS_Stavix::CreateRoot<TSClass_DatabaseObject>();
+  x->Build(closed, *o);
+  std::vector<String> moved;
+  for (int i = 0; i < x->DataTables()->Count(); ++i) moved.push_back(x->DataTables()->Table(i)->Descriptor());
+  EXPECT_EQ(moved, (std::vector<String>{u"MHEAD", u"MLVTIT"}));
+  EXPECT_NE(o->TABLES_FindTable(u"MLAYER"), nullptr);  // no plain layers beside the register
+  TSClass_Table* reg = x->DataTables()->FindTableByDescriptor(u"MLVTIT");
+  const int counts[] = {2, 1};
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    auto* detail = dynamic_cast<TSClass_Table*>(reg->GetRecord(r)->RecordClassData());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->RecordCount(), counts[r]);
+    EXPECT_EQ(ToUtf8(detail->Descriptor()), "MLVDET");
+    EXPECT_EQ(o->TTABS_GetDetailTab(18, r + 1), nullptr);  // taken out of the object's versions
+  }
+
+  o->TABLES_DeleteTable(u"MLAYER");
+  x->InsertObject_Prepare(nullptr, *o, false);
+  TSClass_Table* details = o->TABLES_FindTable(u"MLVDET");
+  ASSERT_NE(details, nullptr);
+  ASSERT_EQ(details->RecordCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(details->GetRecord(i)->RecordID, i + 1);
+    EXPECT_EQ(details->GetRecord(i)->RecordState(), TRecordState::trst_update);
+  }
+  EXPECT_EQ(o->TABLES_FindTable(u"MLVTIT")->RecordCount(), 2);
+  EXPECT_EQ(o->TABLES_FindTable(u"MLVTIT")->GetRecord(1)->RecordClassData(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseObject, ::testing::Values("SQLite", "PostgreSQL"),
