@@ -1,6 +1,7 @@
 #include "measurements/TS_DatabaseObject.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Compare.h"
 #include "measurements/TS_MeasurementDescription.h"
+#include "measurements/TS_MesdataData.h"
 #include "measurements/TS_MesdataDataType.h"
 #include "measurements/TS_MesdataDataTypes.h"
 #include "measurements/TS_MesdataInvidList.h"
