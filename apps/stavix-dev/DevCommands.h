@@ -44,6 +44,10 @@ int RunReportCommand(const std::string& root, const std::vector<std::string>& ar
 // in EPSG 4326, exported as OUTDIR/boreholes.shp and OUTDIR/boreholes.geojson;
 // one line a feature: short name, longitude, latitude.
 int RunMapLayerCommand(const std::string& root, const std::vector<std::string>& args);
+// exchange OUTDIR: demo borehole 1 read through an object path as class XML
+// and inserted through an object path into a new project EXCH01 of a copy of
+// the demo database in OUTDIR; one line each step.
+int RunExchangeCommand(const std::string& root, const std::vector<std::string>& args);
 // legacy FILE: a file of the previous generation converted as its loader
 // converts it, printed as the class XML of the current object.
 int RunLegacyCommand(const std::string& root, const std::vector<std::string>& args);

@@ -34,6 +34,8 @@ const TDevCommand kCommands[] = {
      stavix::RunSoundingCommand},
     {"report", "report                  a report of sample name and pH over demo borehole 1's samples with footers",
      stavix::RunReportCommand},
+    {"exchange", "exchange OUTDIR         demo borehole 1 read and inserted through object paths into a copy",
+     stavix::RunExchangeCommand},
     {"legacy", "legacy FILE             a file of the previous generation converted and printed as class XML",
      stavix::RunLegacyCommand},
     {"sheet", "sheet OUTFILE           demo borehole 1's layers written as an .xlsx file", stavix::RunSheetCommand},

@@ -48,6 +48,7 @@
 #include "measurements/UGLInputMask.h"
 #include "measurements/QueryMeasurementDescriptionAccess.h"
 #include "measurements/TS_MacroParser.h"
+#include "measurements/TS_DatabaseObject.h"
 #include "measurements/TS_MesdataDataType.h"
 #include "measurements/TS_MesdataInvidList.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -221,6 +222,8 @@ void RegisterStartupSteps() {
   AddMacroParserClasses();
   RegisterMesdataDataTypeServices();
   AddMesdataClasses();
+  // Location objects read and inserted through object paths in their exchange form.
+  RegisterDatabaseObjectServices();
   AddLayerQueryClasses();
   AddLayerQueryEditingClasses();
   LocationObjectServices().FindProject = [](const String& databaseName,

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace stavix {
 
@@ -63,6 +65,73 @@ void ForEachMatch(const String& text, const String& pattern, F&& found) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- caseless expressions
+
+namespace {
+// Bounds of one match: backtracking steps and heap (KiB).
+constexpr uint32_t kMatchLimit = 1000000;
+constexpr uint32_t kHeapLimitKiB = 16384;
+}  // namespace
+
+struct TCaselessRegEx::Impl {
+  CodePtr Code;
+  std::vector<std::pair<uint32_t, String>> Names;  // group number, name
+};
+
+TCaselessRegEx::TCaselessRegEx(const String& pattern) : impl_(std::make_unique<Impl>()) {
+  int err = 0;
+  PCRE2_SIZE offset = 0;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                   PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_CASELESS, &err, &offset, nullptr);
+  if (!code)
+    throw ERegularExpressionError("Invalid regular expression at offset " + std::to_string(offset) + ": " +
+                                  ErrorText(err));
+  impl_->Code.reset(code);
+  uint32_t count = 0, entrySize = 0;
+  PCRE2_SPTR table = nullptr;
+  pcre2_pattern_info(code, PCRE2_INFO_NAMECOUNT, &count);
+  pcre2_pattern_info(code, PCRE2_INFO_NAMEENTRYSIZE, &entrySize);
+  pcre2_pattern_info(code, PCRE2_INFO_NAMETABLE, &table);
+  for (uint32_t i = 0; i < count && table; ++i) {
+    const PCRE2_SPTR entry = table + size_t(i) * entrySize;
+    String name;
+    for (uint32_t k = 1; k < entrySize && entry[k] != 0; ++k) name += char16_t(entry[k]);
+    impl_->Names.emplace_back(uint32_t(entry[0]), std::move(name));
+  }
+}
+
+TCaselessRegEx::~TCaselessRegEx() = default;
+
+String TCaselessRegEx::TMatch::Group(StringView name) const {
+  for (const auto& [n, text] : NamedGroups)
+    if (SameText(n, name) && !text.empty()) return text;
+  return String();
+}
+
+bool TCaselessRegEx::Match(const String& text, TMatch& match) const {
+  match.NamedGroups.clear();
+  MatchDataPtr md(pcre2_match_data_create_from_pattern(impl_->Code.get(), nullptr));
+  if (!md) throw std::bad_alloc();
+  std::unique_ptr<pcre2_match_context, void (*)(pcre2_match_context*)> ctx(pcre2_match_context_create(nullptr),
+                                                                          pcre2_match_context_free);
+  if (!ctx) throw std::bad_alloc();
+  pcre2_set_match_limit(ctx.get(), kMatchLimit);
+  pcre2_set_heap_limit(ctx.get(), kHeapLimitKiB);
+  const int rc = pcre2_match(impl_->Code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0,
+                             md.get(), ctx.get());
+  if (rc == PCRE2_ERROR_NOMATCH) return false;
+  if (rc < 0) throw ERegularExpressionError("Regular expression match failed: " + ErrorText(rc));
+  const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.get());
+  const uint32_t pairs = pcre2_get_ovector_count(md.get());
+  for (const auto& [number, name] : impl_->Names) {
+    String captured;
+    if (number < pairs && ov[2 * number] != PCRE2_UNSET && ov[2 * number + 1] >= ov[2 * number])
+      captured = text.substr(ov[2 * number], ov[2 * number + 1] - ov[2 * number]);
+    match.NamedGroups.emplace_back(name, std::move(captured));
+  }
+  return true;
+}
 
 String FirstMatch(const String& text, const String& pattern) {
   String result;

@@ -1,7 +1,10 @@
 // First match and all matches of a regular expression (PCRE syntax,
-// case-sensitive, "." not matching line ends, "^" and "$" at the text's ends).
+// case-sensitive, "." not matching line ends, "^" and "$" at the text's ends),
+// and a compiled expression that matches without letter case and hands back
+// its named groups.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -21,5 +24,33 @@ String FirstMatch(const String& text, const String& pattern);
 // right, each search continuing behind the previous match, is appended.
 // True when there was at least one match.
 bool AllMatches(const String& text, const String& pattern, std::vector<String>& list, bool clearList);
+
+// A regular expression compiled once for matching without letter case
+// (PCRE syntax). Matching is bounded (match and heap limits): an expression
+// that would backtrack without end fails with ERegularExpressionError. One
+// compiled expression may be used by several threads at once.
+class TCaselessRegEx {
+ public:
+  // Raises ERegularExpressionError for an invalid expression.
+  explicit TCaselessRegEx(const String& pattern);
+  ~TCaselessRegEx();
+  TCaselessRegEx(const TCaselessRegEx&) = delete;
+  TCaselessRegEx& operator=(const TCaselessRegEx&) = delete;
+
+  // The captured texts of one match, by group.
+  struct TMatch {
+    std::vector<std::pair<String, String>> NamedGroups;  // name as written, captured text
+    // The text of the named group, its name compared ignoring letter case;
+    // empty when the expression has no such group or it captured nothing.
+    String Group(StringView name) const;
+  };
+  // True when the expression matches somewhere in the text; match then holds
+  // every named group.
+  bool Match(const String& text, TMatch& match) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace stavix

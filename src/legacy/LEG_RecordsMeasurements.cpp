@@ -289,17 +289,12 @@ void TSVO_SONFltrs::Load(TSReader& r) {
   TColl::Load(r);
 }
 
-void TSVO_SEPEntry::Load(TSReader& r) {
-  LineNr = r.ReadByte();
-  FBeg = r.ReadByte();
-  FLen = r.ReadByte();
-  FDec = r.ReadByte();
-  FPos = r.ReadByte();
-}
-
-void TSVO_SEPFltr::Load(TSReader& r) {
+void TLegacySEPFltr::Load(TSReader& r) {
   HeadDesc = r.ReadDescriptor();
-  Entrys = ReadRecord<TColl>(r);
+  std::unique_ptr<TColl> entries = ReadRecord<TColl>(r);
+  Entrys.clear();
+  if (entries)
+    for (const TSVO_SEPEntry* e : entries->ItemsOf<TSVO_SEPEntry>()) Entrys.push_back(*e);
 }
 
 void TSVO_SEPFltrs::Load(TSReader& r) {
@@ -355,7 +350,7 @@ void RegisterCompListStreamClasses() {
 
 void RegisterFilterStreamClasses() {
   RegisterLegacyRecord<TSVO_SEPEntry>(u"TSVO_SEPEntry", 2004);
-  RegisterLegacyRecord<TSVO_SEPFltr>(u"TSVO_SEPFltr", 2005);
+  RegisterLegacyRecord<TLegacySEPFltr>(u"TSVO_SEPFltr", 2005);
   RegisterLegacyRecord<TSVO_SEPFltrs>(u"TSVO_SEPFltrs", 2006);
   RegisterLegacyRecord<TSVO_SONFltr>(u"TSVO_SONFltr", 2007);
   RegisterLegacyRecord<TSVO_SONFltrs>(u"TSVO_SONFltrs", 2008);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "legacy/LEG_RecordsObjectTypes.h"
+#include "objects/TS_SEPRecords.h"
 #include "legacy/LEG_Stream.h"
 
 namespace stavix {
@@ -286,18 +287,10 @@ class TSVO_SONFltrs : public TColl {
   void Load(TSReader& r) override;
 };
 
-// A field of a SEP record head (2004).
-class TSVO_SEPEntry : public TSObject {
+// A SEP import filter as stored (2005), read into the location objects'
+// filter (TSVO_SEPFltr; its entries, 2004, are TSVO_SEPEntry).
+class TLegacySEPFltr : public TSVO_SEPFltr {
  public:
-  uint8_t LineNr = 0, FBeg = 0, FLen = 0, FDec = 0, FPos = 0;
-  void Load(TSReader& r) override;
-};
-
-// A SEP import filter (2005).
-class TSVO_SEPFltr : public TSObject {
- public:
-  String HeadDesc;                 // record head descriptor
-  std::unique_ptr<TColl> Entrys;   // of TSVO_SEPEntry
   void Load(TSReader& r) override;
 };
 

@@ -26,6 +26,7 @@
 #include "legacy/LEG_RecordsQueries.h"
 #include "legacy/LEG_Stream.h"
 #include "legacy/SL3_SClasses.h"
+#include "objects/TS_SEPRecords.h"
 #include "measurements/TS_CalcFormula.h"
 #include "measurements/TS_InputMaskRegistration.h"
 #include "measurements/TS_Mask.h"
@@ -1000,6 +1001,10 @@ void AddLegacySystemFileConverters() {
     };
     MaskServices().ConvertLegacyMask = [](TStream& s, TSClass_Mask& mask, uint8_t textMode) {
       ConvertStreamRecord<TMasken, TS_Stavix>(s, mask, ConvertMask, textMode);
+    };
+    SEPRecordServices().FindFilter = [](const String& descriptor) -> const TSVO_SEPFltr* {
+      const TSVO_SEPFltrs* filters = LegacyImportFilters();
+      return filters ? filters->GetFltr(descriptor) : nullptr;
     };
     LegacyConversionHooks().HasSEPFilter = [](StringView descriptor) {
       const TSVO_SEPFltrs* filters = LegacyImportFilters();

@@ -7,6 +7,7 @@
 #include "core/TS_ObjectPath.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "objectmanager/TS_Database.h"
+#include "objectmanager/TS_DocImportDepths.h"
 #include "objectmanager/TS_Databases.h"
 #include "projectstore/ProjectStoreClasses.h"
 #include "projectstore/TS_DatabaseProject.h"
@@ -112,6 +113,7 @@ void AddObjectManagerClasses() {
     AddImplementedClass(TSClass_StavixApplication::StaticClassInfo());
     AddImplementedClass(TSClass_Databases::StaticClassInfo());
     AddImplementedClass(TSClass_Database::StaticClassInfo());
+    AddDocImportClasses();
     EnsureMessageTablesLoaded();
 
     // The lower areas reach the running root through these; each resolves

@@ -37,15 +37,14 @@ struct TObjectManagerServices {
   // object identifier.
   std::function<StavixPtr<TS_Stavix>(TSClass_Database& database, const String& queryFileName)> ExecuteSystemQuery;
   // Loads the location object of the project and builds its exchange object.
-  // PENDING(exchange): the exchange form of a location object (with the
-  // location object it is built from, PENDING(objects)); until then reading
-  // a location through a path raises message 60342 naming ReadDatabaseObject.
+  // Set by the measurement area at start-up; unset, reading a location
+  // through a path raises message 60342 naming ReadDatabaseObject.
   std::function<StavixPtr<TS_Stavix>(TSClass_DatabaseProject& project, int32_t locationID)> BuildDatabaseObject;
   // Registers a new location object of the project from the class XML text
   // of its exchange object (location id -1: the project chooses), writes it
   // and returns its location INVID; a failed write leaves no new object.
-  // PENDING(exchange): the exchange form of a location object; until then an
-  // insert marks the step with message 4700.
+  // Set by the measurement area at start-up; unset, an insert marks the step
+  // with message 4700.
   std::function<String(TSClass_DatabaseProject& project, int32_t presetLocationID, const String& classXML)>
       InsertDatabaseObject;
   // Adds the measurement data types of the source project to the destination

@@ -38,6 +38,7 @@ struct TStavixDrawClassItem {
   TS_Stavix* Object = nullptr;
 };
 class TSClass_TableStructure;
+class TSVO_SEPFltr;
 class TSClass_Record;
 class TSClass_FieldDef;
 
@@ -403,6 +404,24 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   TPJO_LocRegObjectData LOCREG_ObjectData() const;
   // The general-data (type 1) table of the object, or nullptr.
   TSClass_Table* GENDATA_Table() const;
+
+  // --- SEP records (TS_StavixObjectSEP.cpp; filters in TS_SEPRecords.h) ---
+  // Reads one SEP record (its lines) into the object through the filter.
+  // Meridian: the SEP code of the Gauss-Krueger strip to transform into (0:
+  // none); saveX, saveY: head fields that keep the coordinates as read.
+  // 0: read; 1: no head-data structure; 2: the lines ended inside the head
+  // part; 3: the SEP layer table (or LGR2SVST) is missing.
+  uint8_t IMPORT_ReadSEP1(const std::vector<String>& sep1, const TSVO_SEPFltr& impFltr, int32_t meridian,
+                          const String& saveX, const String& saveY);
+  // Recodes one imported layer record of a SEP-compatible structure through
+  // the dictionaries of its fields.
+  void IMPORT_RecodeSEPRecord(TSClass_Record& aRecord, const TSClass_TableStructure& tabDef) const;
+  // Writes the object as SEP lines (appended). 0: written; 1: no head-data
+  // structure; 2: no SEP filter for the object's type; 3: no layer table
+  // (the head lines are written all the same).
+  uint8_t EXPORT_WriteSEPToStrings(std::vector<String>& resultStrings);
+  // The same with the given filter.
+  uint8_t EXPORT_WriteSEPToStrings(std::vector<String>& resultStrings, const TSVO_SEPFltr& filter);
 
   // --- text macros, unit conversion, temporary tables and versions ---
   // Text macros (TS_StavixObjectMacros.cpp). A value list and an
