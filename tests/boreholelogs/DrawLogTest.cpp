@@ -113,7 +113,8 @@ class FakeLocation final : public ILogLocation {
     return s_->QueryResult;
   }
   TSVQ_ClassError ClassifyOperation(const String&, const TSClass_SVQ_LayerQuery&, TSVQ_Operation, int16_t, double,
-                                    double, bool, TSVO_LayerPics& pics) override {
+                                    double, bool, TSVO_LayerPics& pics, const TSVQ_FormelParams*,
+                                    const TSClass_LogLayerQueryGeothermic*) override {
     AddLayers(pics);
     return s_->QueryResult;
   }
