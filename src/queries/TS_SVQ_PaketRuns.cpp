@@ -136,7 +136,9 @@ void SVQ_CalcPaketExpression(TSVO_QSSchicht& layer, const TSClass_TableStructure
     String name, lead, condition, unit, trail, aggregate;
     bool percent = false;
     Ext_Str::ParseMacroReference(m, name, lead, percent, condition, unit, trail);
+    // The parser keeps the part after the at sign apart already.
     Ext_Str::SplitAtSign(name, aggregate);
+    if (aggregate.empty()) aggregate = unit;
     if (!name.empty() && name[0] == u'%') {
       percent = true;
       name.erase(0, 1);
