@@ -295,6 +295,35 @@ TEST_F(PacketRuns, SequenceAroundTheGroundWater) {
   }
 }
 
+TEST_F(PacketRuns, PacketsDrawAndWriteRows) {
+  AddPaket(1, {.Layers = {1}, .Expression = u"$%COUNT$"});
+  AddGeneralisation(1, {1});
+  TSClass_Table& t = Layers({{u"1", u"S"}, {u"2", u"S"}, {u"4", u"U"}});
+
+  TSVO_LayerPics pics;
+  ASSERT_EQ(query->SVQ_CalcClassificationSign(*object, TSVQ_Operation::slqo_general, t, 0, 4, true, 1, pics),
+            TSVQ_ClassError::slqce_OK);
+  ASSERT_EQ(pics.Count(), 2);
+  EXPECT_EQ(pics[0].HG, 0);
+  EXPECT_EQ(pics[0].LG, 2);
+  ASSERT_TRUE(pics[0].SLQParams);
+  EXPECT_EQ(pics[0].SLQParams->GetValue(0), u"1");
+  EXPECT_EQ(pics[0].SLQParams->GetValue(1), u"Packet 1");
+  EXPECT_EQ(pics[0].SLQParams->GetValue(2), u"2.0000");
+  ASSERT_TRUE(pics[1].SLQParams);
+  EXPECT_EQ(pics[1].SLQParams->GetValue(0), u"");
+
+  auto rows = TSClass_Table::CreateFromSystemStructure(u"SLQLAYER");
+  bool notUnique = true;
+  EXPECT_TRUE(query->SVQ_CalcOperationLayer(*object, TSVQ_Operation::slqo_general, t, 1, u"PRJ001", 5, *rows, 0,
+                                            notUnique));
+  EXPECT_FALSE(notUnique);
+  ASSERT_EQ(rows->RecordCount(), 2);
+  EXPECT_EQ(rows->GetRecord(0)->GetValue(7), u"1");
+  EXPECT_EQ(rows->GetRecord(0)->GetValue(8), u"2.0000");
+  EXPECT_EQ(rows->GetRecord(1)->GetValue(7), u"0");
+}
+
 // ---------------------------------------------------------------- geothermal values
 
 class GeothermicRuns : public PacketRuns {
@@ -375,6 +404,26 @@ TEST_F(GeothermicRuns, MeansOverIntervals) {
   EXPECT_TRUE(options->CalcIntervalls.empty());
   options->SetIntervalls(u"x");
   EXPECT_EQ(Run(Layers(plain), false, 0, TSVQ_ClassError::slqce_params).size(), 2u);
+}
+
+TEST_F(GeothermicRuns, IntervalsDrawWithTheGivenOptions) {
+  options->SetGeothermicDisplay(TLayerQueryGeothermicDisplay::lqgtd_Intervalls);
+  options->SetIntervalls(u"40,50");
+  TSClass_Table& t = Layers({{u"30", u"S"}, {u"45", u"G"}});
+  TSVO_LayerPics pics;
+  ASSERT_EQ(query->SVQ_CalcClassificationSign(*object, TSVQ_Operation::slqo_geothermic, t, 0, 45, true, 1, pics,
+                                              nullptr, options.get()),
+            TSVQ_ClassError::slqce_OK);
+  ASSERT_EQ(pics.Count(), 2);
+  EXPECT_EQ(pics[1].HG, 40);
+  EXPECT_EQ(pics[1].LG, 45);
+  EXPECT_EQ(pics[0].SLQParams->GetValue(2), u"250.0000");
+  // Without options one picture per layer.
+  TSVO_LayerPics layers;
+  ASSERT_EQ(query->SVQ_CalcClassificationSign(*object, TSVQ_Operation::slqo_geothermic, t, 0, 45, true, 1, layers),
+            TSVQ_ClassError::slqce_OK);
+  EXPECT_EQ(layers.Count(), 2);
+  EXPECT_EQ(layers[0].LG, 30);
 }
 
 TEST_F(GeothermicRuns, Calculations) {
