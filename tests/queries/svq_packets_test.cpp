@@ -187,8 +187,15 @@ TEST_F(PacketRuns, PacketExpressionsAggregateTheMembers) {
       {u"$%COUNT$", 2, false},     {u"$GRBMIN@MEAN$", 3, false}, {u"$GRBMIN@MIN$", 2, false},
       {u"$GRBMIN@MAX$", 4, false}, {u"$GRBMIN@SUM$", 6, false},  {u"$GRBMIN$", 2, false},
       {u"$GRBMIN@SUM$ * 10", 60, false},
+      {u"$%THICK@SUM$", 5, false},   // a location variable of kind 2: the members' thicknesses
+      {u"$%TOP@MAX$", 2.5, false},   // kind 15: their tops
+      {u"$%OTHER$", 0, true},        // a variable of another type gathers nothing
       {u"$REMARK$ + 1", 0, true},  // a text field gathers nothing: the macro stays and fails
   };
+  TSClass_ObjectTypeVars& vars = *object->ObjectTypeDefinitions()->FindObjectType(u"LQTEST", false)->ObjectTypeVars();
+  vars.AddVar(u"THICK", u"Thickness", 1, u"2");
+  vars.AddVar(u"TOP", u"Top", 1, u"15");
+  vars.AddVar(u"OTHER", u"Other", 2, u"2");
   for (const Case& c : cases) {
     SCOPED_TRACE(&c - cases);
     ResetDefinitions();
