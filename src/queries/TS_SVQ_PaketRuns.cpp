@@ -479,8 +479,6 @@ TSVQ_ClassError TSVQ_PaketRun::CalcGeothermicSchichten(uint16_t aGeothermicID,
     auto piece = [&](double top, double bottom, const String& formula) {
       auto p = std::make_unique<TSVO_QMSchicht>();
       TSVO_QSSchicht& s = *p->MSchicht;
-      s.PLayerRecord = main.PLayerRecord;
-      s.RECID = main.RECID;
       s.HG = s.RangeHG = top;
       s.LG = s.RangeLG = bottom;
       if (layer) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
@@ -237,6 +238,40 @@ TEST_F(PacketRuns, RunsLeaveTheSharedQueryUnchanged) {
   TSVO_QSchichten out;
   EXPECT_EQ(run.CalcGeneralSchichten(9, t, false, 0, 0, true, out), TSVQ_ClassError::slqce_opid);
   EXPECT_EQ(run.CalcAbfolgeSchichten(9, t, false, 0, 0, true, out), TSVQ_ClassError::slqce_opid);
+}
+
+TEST_F(PacketRuns, ParallelRunsOnTwoLocations) {
+  AddPaket(1, {.Layers = {1}, .Expression = u"$%COUNT$"});
+  AddPaket(2, {.Layers = {2}});
+  AddGeneralisation(1, {1, 2});
+  AddFolge(1, {1, 2});
+  AddProfileType(1, {1});
+  TSClass_Table& t = Layers({{u"1", u"S"}, {u"2", u"G"}, {u"3", u"U"}, {u"4", u"S"}, {u"5", u"G"}});
+  auto other = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  other->RUNTIME_InitialisationLoadFromProject(u"DB1", u"PRJ001", 8, *otd_, u"LQTEST", u"20240101", 0);
+  TSClass_Table* t2 = other->TABLES_TableNeeded(u"LQLAYER");
+  for (int i = 0; i < t.RecordCount(); ++i) t2->AddRecord(*t.GetRecord(i));
+  auto runs = [&](TSClass_StavixObject& location, TSClass_Table& table) {
+    std::vector<Entry> out;
+    for (int n = 0; n < 20; ++n) {
+      TSVQ_PaketRun run(*query, location);
+      TSVO_QSchichten a, b;
+      EXPECT_EQ(run.CalcGeneralSchichten(1, table, false, 0, 0, true, a), TSVQ_ClassError::slqce_OK);
+      EXPECT_EQ(run.CalcAbfolgeSchichten(1, table, false, 0, 0, true, b), TSVQ_ClassError::slqce_OK);
+      out = Packets(a);
+      for (const Entry& e : Sequences(b)) out.push_back(e);
+    }
+    return out;
+  };
+  const std::vector<Entry> expected = {{0, 1, 1, 1}, {1, 2, 2, 1}, {2, 3, 0, 0}, {3, 4, 1, 2}, {4, 5, 2, 2},
+                                       {0, 2, 1, 1}, {2, 3, 0, 0}, {3, 5, 1, 2}};
+  std::vector<Entry> a, b;
+  std::thread first([&] { a = runs(*object, t); });
+  std::thread second([&] { b = runs(*other, *t2); });
+  first.join();
+  second.join();
+  EXPECT_EQ(a, expected);
+  EXPECT_EQ(b, expected);
 }
 
 TEST_F(PacketRuns, SequencesOfPackets) {
