@@ -18,7 +18,9 @@
 namespace stavix {
 
 class TSClass_StavixObject;
+class TSClass_LogLayerQueryGeothermic;
 class TSClass_SVQ_LayerQuery;
+class TSVQ_FormelParams;
 class TSVO_WellPics;
 class TSVO_LayerTexts;
 class TSVO_SubLayerTexts;
@@ -94,7 +96,9 @@ class ILogLocation {
                                          bool AutoRange, TSVO_LayerPics& Pics) = 0;
   virtual TSVQ_ClassError ClassifyOperation(const String& TableDesc, const TSClass_SVQ_LayerQuery& Query,
                                             TSVQ_Operation Operation, int16_t OperationID, double Von, double Bis,
-                                            bool AutoRange, TSVO_LayerPics& Pics) = 0;
+                                            bool AutoRange, TSVO_LayerPics& Pics,
+                                            const TSVQ_FormelParams* OperationParams,
+                                            const TSClass_LogLayerQueryGeothermic* GeothermicOptions) = 0;
 };
 
 // Builds the adapter of a loaded location object (nullptr for none).

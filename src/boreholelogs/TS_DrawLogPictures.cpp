@@ -16,6 +16,8 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
+#include "queries/TS_LogLayerQueryGeothermic.h"
+#include "queries/TS_SVQ_Layer.h"
 #include "queries/SVQ_DefinitionEditing.h"
 #include "queries/TS_SVQ_LayerQuery.h"
 
@@ -180,13 +182,12 @@ class TLogStavixLocation final : public ILogLocation {
   }
   TSVQ_ClassError ClassifyOperation(const String& TableDesc, const TSClass_SVQ_LayerQuery& Query,
                                     TSVQ_Operation Operation, int16_t OperationID, double Von, double Bis,
-                                    bool AutoRange, TSVO_LayerPics& Pics) override {
+                                    bool AutoRange, TSVO_LayerPics& Pics, const TSVQ_FormelParams* OperationParams,
+                                    const TSClass_LogLayerQueryGeothermic* GeothermicOptions) override {
     TSClass_Table* table = loc_.TABLES_FindTable(TableDesc);
     if (!table) return TSVQ_ClassError::slqce_tabs;
-    // PENDING(calculation link): the operation parameters and geothermic
-    // options reach the engine with the calculation link; until then the
-    // operation runs with the query's own.
-    return Query.SVQ_CalcClassificationSign(loc_, Operation, *table, Von, Bis, AutoRange, OperationID, Pics);
+    return Query.SVQ_CalcClassificationSign(loc_, Operation, *table, Von, Bis, AutoRange, OperationID, Pics,
+                                            OperationParams, GeothermicOptions);
   }
 
  private:
@@ -300,9 +301,16 @@ void TSClass_DrawLog::CreateLayerPictures() {
       const std::shared_ptr<const TSClass_SVQ_LayerQuery> query = LoadOperationLayerQuery();
       if (query) {
         const TSClass_LogLayerQueryOperation* op = lq->LayerQueryOperation();
+        // Only a geothermal operation has parameter values and options.
+        const bool geothermic = op->OperationType() == TLayerQueryOperationType::dloglct_geothermic;
+        const TSVQ_FormelParams* params =
+            geothermic ? dynamic_cast<const TSVQ_FormelParams*>(op->OperationParams()) : nullptr;
+        const TSClass_LogLayerQueryGeothermic* options =
+            geothermic && op->GeothermicOptions() ? op->GeothermicOptions()->As<TSClass_LogLayerQueryGeothermic>()
+                                                  : nullptr;
         FClassError = location->ClassifyOperation(tabDesc, *query, LogEngineOperation(op->OperationType()),
                                                   op->OperationID(), sp->RangeFinalFrom(), sp->RangeFinalTo(),
-                                                  sp->AutoRange(), *FLayerPics);
+                                                  sp->AutoRange(), *FLayerPics, params, options);
         classified = true;
       }
     }

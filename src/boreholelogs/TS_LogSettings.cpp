@@ -14,6 +14,7 @@
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SignOutLine.h"
+#include "queries/TS_LogLayerQueryGeothermic.h"
 #include "graphics/TS_TranslationTypes.h"
 #include "queries/TS_SVQ_LayerQuery.h"
 #include "service/TS_StavixConfig.h"
@@ -57,6 +58,7 @@ void AddLogSettingsClasses() {
     AddLogSubLayersClasses();
     AddFontClasses();
     AddSignOutLineClasses();
+    AddLogLayerQueryGeothermicClasses();
     for (const TS_ClassInfo* cls : {
              &TSClass_LogLayerSingleQuery::StaticClassInfo(), &TSClass_LogLayerQueryOperation::StaticClassInfo(),
              &TSClass_LogLayerQuery::StaticClassInfo(), &TSClass_LogDataSource::StaticClassInfo(),

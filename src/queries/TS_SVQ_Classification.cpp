@@ -97,6 +97,16 @@ bool SvqRunRefersTo(const String& expression, const std::vector<String>& names) 
 TSVQ_ClassificationRun::TSVQ_ClassificationRun(const TSClass_SVQ_LayerQuery& query, TSClass_StavixObject& location)
     : query_(query), location_(location) {}
 
+void TSVQ_ClassificationRun::UseTemporaryClassification(std::vector<uint16_t> ids) {
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  tempIDs_ = std::move(ids);
+}
+
+bool TSVQ_ClassificationRun::HasClassification(uint16_t aClassID) const {
+  return tempIDs_.has_value() || query_.FindClassification(aClassID) != nullptr;
+}
+
 void TSVQ_ClassificationRun::GiveGroundWater(bool known, double level) {
   gwGiven_ = true;
   hasGW_ = known;
@@ -117,7 +127,7 @@ TSVQ_ClassError TSVQ_ClassificationRun::CalcClassificationSchichten(uint16_t aCl
                                                                     TSClass_Record* layerRecord, bool rangeCheck,
                                                                     double von, double bis, bool autoRange,
                                                                     TSVO_QSchichten& theSchichten) {
-  if (!query_.FindClassification(aClassID)) return TSVQ_ClassError::slqce_opid;
+  if (!HasClassification(aClassID)) return TSVQ_ClassError::slqce_opid;
   if (!SameText(query_.ObjectTypeDesc(), location_.ObjectDescriptor())) return TSVQ_ClassError::slqce_loctype;
   TSClass_TableStructure* ts = layerTable.TableStructure();
   PrepareClassification(aClassID, ts->Description()->Tab_Desc());
@@ -166,9 +176,14 @@ void TSVQ_ClassificationRun::PrepareClassification(uint16_t aClassID, const Stri
     if (const auto& level = SVQ_LayerQueryServices().GroundWaterLevel) hasGW_ = level(location_, gwTable, gw_);
   }
   query_.EnsureClauselsPrepared();
-  classLayers_ = SVQ_CreateClassLayerList(query_, aClassID);
   paramNames_.clear();
-  query_.AddClassificationParamsToList(aClassID, paramNames_, false);
+  if (tempIDs_) {
+    classLayers_ = SVQ_CreateClassLayerList(query_, *tempIDs_);
+    query_.AddLayerParamsToList(classLayers_, paramNames_, false);
+  } else {
+    classLayers_ = SVQ_CreateClassLayerList(query_, aClassID);
+    query_.AddClassificationParamsToList(aClassID, paramNames_, false);
+  }
   // The depth references of the result expressions.
   layerStates_.clear();
   const auto names = SvqRunDepthReferenceNames(query_.ObjectTypeDesc());
@@ -275,12 +290,18 @@ void TSVQ_ClassificationRun::ApplySubLayerRules(uint16_t aClassID, TSVO_QSchicht
     }
   }
   // Classifications evaluated only for the sub-layer rules do not count.
-  const TSClass_SVQ_Operation* op = query_.FindClassification(aClassID);
-  if (!op || op->OperationID0()) return;
-  const TSClass_IDList& ids = *op->IDs();
+  std::vector<uint16_t> own;
+  if (tempIDs_) {
+    own = *tempIDs_;
+  } else {
+    const TSClass_SVQ_Operation* op = query_.FindClassification(aClassID);
+    if (!op || op->OperationID0()) return;
+    for (int i = 0; i < op->IDs()->Count(); ++i) own.push_back(uint16_t(op->IDs()->GetID(i)));
+  }
   auto clear = [&](TSVO_QSSchicht& qs) {
     for (auto& single : qs.CalcLay.CalculatedLayers)
-      if (single->LayerTrue && !ids.HasID(single->LayerID)) single->LayerTrue = false;
+      if (single->LayerTrue && std::find(own.begin(), own.end(), single->LayerID) == own.end())
+        single->LayerTrue = false;
   };
   for (int i = 0; i < theSchichten.Count(); ++i) {
     clear(*theSchichten[i].MSchicht);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "dictionaries/Stavix_FormelTree.h"
@@ -34,6 +35,12 @@ class TSVQ_ClassificationRun {
   void GiveGroundWater(bool known, double level);
   bool HasGW() const { return hasGW_; }
   double GW() const { return gw_; }
+  // A classification that exists only for this run (the packet and
+  // sequence runs build one from their packets): with it the run uses
+  // these layer-classification ids instead of a stored classification,
+  // whatever id it is given. The shared query is not touched.
+  void UseTemporaryClassification(std::vector<uint16_t> ids);
+  void DropTemporaryClassification() { tempIDs_.reset(); }
   // The ids of the layer classifications evaluated, ascending.
   const std::vector<uint16_t>& ClassLayers() const { return classLayers_; }
 
@@ -73,6 +80,9 @@ class TSVQ_ClassificationRun {
                      std::vector<Param>& params, TFormulaLiterals& literals, bool& syntaxError);
   String Substitute(const String& text, const std::vector<Param>& params) const;
   void ApplySubLayerRules(uint16_t aClassID, TSVO_QSchichten& theSchichten) const;
+  bool HasClassification(uint16_t aClassID) const;
+
+  std::optional<std::vector<uint16_t>> tempIDs_;
 
   const TSClass_SVQ_LayerQuery& query_;
   TSClass_StavixObject& location_;

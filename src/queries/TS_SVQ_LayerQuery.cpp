@@ -13,6 +13,7 @@
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
+#include "queries/TS_SVQ_Execute.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
@@ -24,6 +25,8 @@
 #include "queries/TS_SVQ_Folge.h"
 #include "queries/TS_SVQ_Layer.h"
 #include "queries/TS_SVQ_Paket.h"
+#include "queries/TS_SVQ_PaketRuns.h"
+#include "queries/TS_LogLayerQueryGeothermic.h"
 #include "queries/TS_SVQ_ResultLayers.h"
 
 namespace stavix {
@@ -292,9 +295,8 @@ void SVQ_AddLayerParamsToList(const String& inhalt, std::vector<String>& paramLi
 }
 
 std::vector<uint16_t> SVQ_CreateClassLayerList(const TSClass_SVQ_LayerQuery& query, uint16_t aClassID) {
-  std::vector<uint16_t> ids;
   const TSClass_SVQ_Operation* op = query.FindClassification(aClassID);
-  if (!op) return ids;
+  if (!op) return {};
   std::vector<uint16_t> own;
   if (op->OperationID0()) {
     const TS_Stavix* layers = SVQ_DefinitionItems(query, TSVQ_DefinitionList::Layers);
@@ -303,6 +305,11 @@ std::vector<uint16_t> SVQ_CreateClassLayerList(const TSClass_SVQ_LayerQuery& que
     const TSClass_IDList& list = *op->IDs();
     for (int i = 0; i < list.Count(); ++i) own.push_back(uint16_t(list.GetID(i)));
   }
+  return SVQ_CreateClassLayerList(query, own);
+}
+
+std::vector<uint16_t> SVQ_CreateClassLayerList(const TSClass_SVQ_LayerQuery& query, const std::vector<uint16_t>& own) {
+  std::vector<uint16_t> ids;
   auto add = [&](uint32_t id) {
     if (std::find(ids.begin(), ids.end(), uint16_t(id)) == ids.end()) ids.push_back(uint16_t(id));
   };
@@ -315,6 +322,17 @@ std::vector<uint16_t> SVQ_CreateClassLayerList(const TSClass_SVQ_LayerQuery& que
   }
   std::sort(ids.begin(), ids.end());
   return ids;
+}
+
+void TSClass_SVQ_LayerQuery::AddLayerParamsToList(const std::vector<uint16_t>& layerIDs,
+                                                  std::vector<String>& paramList, bool idsOnly) const {
+  for (uint16_t id : layerIDs) {
+    const TSClass_SVQ_Layer* l = FindLayer(id);
+    if (!l) continue;
+    if (!l->LayerDef().empty()) SVQ_AddLayerParamsToList(l->LayerDef(), paramList, idsOnly);
+    const String expression = l->LayerResult()->ResultExpression();
+    if (!expression.empty()) SVQ_AddLayerParamsToList(expression, paramList, idsOnly);
+  }
 }
 
 void TSClass_SVQ_LayerQuery::AddClassificationParamsToList(uint16_t aClassID, std::vector<String>& paramList,
@@ -341,15 +359,25 @@ namespace {
 // Runs one operation into the result list.
 TSVQ_ClassError SvqQueryRun(const TSClass_SVQ_LayerQuery& query, TSClass_StavixObject& location, TSVQ_Operation opType,
                             int16_t operationID, TSClass_Table& layerTable, bool rangeCheck, double von, double bis,
-                            bool autoRange, TSVO_QSchichten& result) {
+                            bool autoRange, TSVO_QSchichten& result, const TSVQ_FormelParams* operationParams,
+                            const TSClass_LogLayerQueryGeothermic* geothermicOptions) {
+  const uint16_t id = uint16_t(operationID);
   if (opType == TSVQ_Operation::slqo_class) {
     TSVQ_ClassificationRun run(query, location);
-    return run.CalcClassificationSchichten(uint16_t(operationID), layerTable, nullptr, rangeCheck, von, bis,
-                                           autoRange, result);
+    return run.CalcClassificationSchichten(id, layerTable, nullptr, rangeCheck, von, bis, autoRange, result);
   }
-  const auto& other = SVQ_LayerQueryServices().OtherRun;
-  if (!other) return TSVQ_ClassError::slqce_opid;
-  return other(query, location, opType, operationID, layerTable, rangeCheck, von, bis, autoRange, result);
+  TSVQ_PaketRun run(query, location);
+  switch (opType) {
+    case TSVQ_Operation::slqo_general:
+      return run.CalcGeneralSchichten(id, layerTable, rangeCheck, von, bis, autoRange, result);
+    case TSVQ_Operation::slqo_abfolge:
+      return run.CalcAbfolgeSchichten(id, layerTable, rangeCheck, von, bis, autoRange, result);
+    case TSVQ_Operation::slqo_calculation:
+      return run.CalcCalculationSchichten(id, layerTable, result);
+    default:
+      return run.CalcGeothermicSchichten(id, operationParams, geothermicOptions, layerTable, nullptr, rangeCheck, von,
+                                         bis, autoRange, result);
+  }
 }
 
 }  // namespace
@@ -357,28 +385,45 @@ TSVQ_ClassError SvqQueryRun(const TSClass_SVQ_LayerQuery& query, TSClass_StavixO
 TSVQ_ClassError TSClass_SVQ_LayerQuery::SVQ_CalcClassificationSign(TSClass_StavixObject& svObj, TSVQ_Operation opType,
                                                                    TSClass_Table& layerTable, double von, double bis,
                                                                    bool autoRange, int16_t aOperationID,
-                                                                   TSVO_LayerPics& resDINPic) const {
+                                                                   TSVO_LayerPics& resDINPic,
+                                                                   const TSVQ_FormelParams* operationParams,
+                                                                   const TSClass_LogLayerQueryGeothermic* geothermicOptions) const {
   // A calculation is never drawn.
-  // PENDING(packet generalisation): packets, sequences and geothermal
-  // intervals are drawn (with their result parameters) once those runs
-  // exist; until then the entry point cannot run these kinds either.
-  if (opType != TSVQ_Operation::slqo_class) return TSVQ_ClassError::slqce_opid;
+  if (opType == TSVQ_Operation::slqo_calculation) return TSVQ_ClassError::slqce_opid;
   TSVO_QSchichten result;
   const TSVQ_ClassError error = SvqQueryRun(*this, svObj, opType, aOperationID, layerTable, true, von, bis, autoRange,
-                                            result);
+                                            result, operationParams, geothermicOptions);
   if (error != TSVQ_ClassError::slqce_OK) return error;
   TConsistencyRefs kons;
   ClearConsistencyRefs(kons);
   const TSClass_TableStructure& ts = *layerTable.TableStructure();
+  const TSClass_SVQ_Geothermic* geothermic =
+      opType == TSVQ_Operation::slqo_geothermic ? FindGeothermic(aOperationID) : nullptr;
+  const double absAnsatz = opType == TSVQ_Operation::slqo_class ? 0 : svObj.GENDATA_GetElevation();
   for (int i = 0; i < result.Count(); ++i) {
     const TSVO_QMSchicht& entry = result[i];
+    const TSVO_QSSchicht& main = *entry.MSchicht;
     TLayerSign sign;
-    entry.MSchicht->GetClassSign(*this, ts, sign);
-    resDINPic.Add(std::make_unique<TSVO_LayerPic>(entry.MSchicht->RangeHG, entry.MSchicht->RangeLG, sign, kons));
-    for (const auto& sub : entry.SubSchichten) {
-      TLayerSign subSign;
-      sub->GetClassSign(*this, ts, subSign);
+    if (opType == TSVQ_Operation::slqo_class) {
+      main.GetClassSign(*this, ts, sign);
+      resDINPic.Add(std::make_unique<TSVO_LayerPic>(main.RangeHG, main.RangeLG, sign, kons));
+      for (const auto& sub : entry.SubSchichten) {
+        TLayerSign subSign;
+        sub->GetClassSign(*this, ts, subSign);
+      }
+      continue;
     }
+    // Packets, sequences and geothermal values keep their result parameters.
+    auto params = TS_Stavix::CreateRoot<TSClass_Record>();
+    if (opType == TSVQ_Operation::slqo_general)
+      main.GetGeneralSign(*this, sign, absAnsatz, *params);
+    else if (opType == TSVQ_Operation::slqo_abfolge)
+      main.GetFolgeSign(*this, sign, absAnsatz, *params);
+    else
+      main.GetGeothermicSign(geothermic, sign, absAnsatz, *params);
+    auto pic = std::make_unique<TSVO_LayerPic>(main.RangeHG, main.RangeLG, sign, kons);
+    pic->SLQParams = std::move(params);
+    resDINPic.Add(std::move(pic));
   }
   return TSVQ_ClassError::slqce_OK;
 }
@@ -393,7 +438,8 @@ bool TSClass_SVQ_LayerQuery::SVQ_CalcOperationLayer(TSClass_StavixObject& svObj,
                                       opType == TSVQ_Operation::slqo_abfolge
                                   ? opType
                                   : TSVQ_Operation::slqo_calculation;
-  const TSVQ_ClassError error = SvqQueryRun(*this, svObj, kind, aOperationID, layerTable, false, 0, 0, true, result);
+  const TSVQ_ClassError error =
+      SvqQueryRun(*this, svObj, kind, aOperationID, layerTable, false, 0, 0, true, result, nullptr, nullptr);
   if (error != TSVQ_ClassError::slqce_OK && error != TSVQ_ClassError::slqce_calc) return false;
 
   const bool memas = (options & qlcop_Memas) != 0;
@@ -530,6 +576,7 @@ void AddLayerQueryClasses() {
   std::call_once(once, [] {
     AddLayerQueryDefinitionClasses();
     AddLayerQueryExecuteClasses();
+    AddLogLayerQueryGeothermicClasses();
     AddImplementedClass(TSClass_SVQ_Definitions::StaticClassInfo());
     AddImplementedClass(TSClass_SVQ_LayerQuery::StaticClassInfo());
   });

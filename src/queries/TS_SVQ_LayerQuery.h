@@ -25,6 +25,7 @@
 
 namespace stavix {
 
+class TSClass_LogLayerQueryGeothermic;
 class TSClass_SVQ_Folge;
 class TSClass_SVQ_Layer;
 class TSClass_SVQ_Paket;
@@ -32,6 +33,7 @@ class TSClass_StavixObject;
 class TSClass_Table;
 class TSVO_LayerPics;
 class TSVO_QSchichten;
+class TSVQ_FormelParams;
 
 // The stream header of query files.
 inline constexpr int16_t kSVQ_LayerQueryOldStreamClassId = 3627;
@@ -123,10 +125,16 @@ class TSClass_SVQ_LayerQuery : public TS_Stavix, public TSVQ_DefinitionOwner {
 
   // --- run entry points ---
   // Runs one operation over the depth range and appends one layer picture
-  // per result main layer to the pictures (nothing unless the run gives 0).
+  // per result main layer to the pictures (nothing unless the run gives 0);
+  // packets, sequences and geothermal values keep their result parameters
+  // in the picture. A geothermal run takes the operation parameters and
+  // presentation options given (none: no parameters, one value per layer).
+  // A calculation is never drawn (2).
   TSVQ_ClassError SVQ_CalcClassificationSign(TSClass_StavixObject& svObj, TSVQ_Operation opType,
                                              TSClass_Table& layerTable, double von, double bis, bool autoRange,
-                                             int16_t aOperationID, TSVO_LayerPics& resDINPic) const;
+                                             int16_t aOperationID, TSVO_LayerPics& resDINPic,
+                                             const TSVQ_FormelParams* operationParams = nullptr,
+                                             const TSClass_LogLayerQueryGeothermic* geothermicOptions = nullptr) const;
   // Runs one operation over all layers and appends one row per result
   // layer to the result table (structure SLQLAYER, without PRJ_ID with
   // qlcop_Memas). True when the run gave 0; false when it gave 5 (rows
@@ -144,6 +152,9 @@ class TSClass_SVQ_LayerQuery : public TS_Stavix, public TSVQ_DefinitionOwner {
   // The clause references and field parameters of the layer classifications
   // of a classification (0: all classifications), each once.
   void AddClassificationParamsToList(uint16_t aClassID, std::vector<String>& paramList, bool idsOnly) const;
+  // The same over the layer classifications of these ids.
+  void AddLayerParamsToList(const std::vector<uint16_t>& layerIDs, std::vector<String>& paramList,
+                            bool idsOnly) const;
 
  private:
   mutable std::mutex prepareMutex_;
@@ -154,6 +165,8 @@ class TSClass_SVQ_LayerQuery : public TS_Stavix, public TSVQ_DefinitionOwner {
 // when it applies to all) and the sub-layer lists of these, each once,
 // ascending. Empty when there is no such classification.
 std::vector<uint16_t> SVQ_CreateClassLayerList(const TSClass_SVQ_LayerQuery& query, uint16_t aClassID);
+// The same for a classification of these ids.
+std::vector<uint16_t> SVQ_CreateClassLayerList(const TSClass_SVQ_LayerQuery& query, const std::vector<uint16_t>& own);
 
 // Parameter scan of a condition or result expression: each parameter once
 // (letters compared without case); with idsOnly only clause references.
@@ -175,15 +188,6 @@ struct TSVQ_LayerQueryServices {
   // The syntax check of a layer condition of the definition editing;
   // unset: no complaint.
   std::function<String(const TSClass_SVQ_LayerQuery& query, const String& condition)> LayerDefSyntaxMsg;
-  // The runs built on a classification: generalisation, packet sequences,
-  // geothermal values and calculations. Each fills the result list.
-  // PENDING(packet generalisation): these runs are registered once they are
-  // built; until then an entry point answers slqce_opid for them.
-  using TRun = std::function<TSVQ_ClassError(const TSClass_SVQ_LayerQuery& query, TSClass_StavixObject& location,
-                                             TSVQ_Operation opType, int16_t operationID, TSClass_Table& layerTable,
-                                             bool rangeCheck, double von, double bis, bool autoRange,
-                                             TSVO_QSchichten& result)>;
-  TRun OtherRun;
 };
 TSVQ_LayerQueryServices& SVQ_LayerQueryServices();
 

@@ -4,6 +4,10 @@
 // problem reports and the no-data placeholder.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -19,7 +23,9 @@
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_TranslationTypes.h"
+#include "queries/TS_LogLayerQueryGeothermic.h"
 #include "queries/TS_SVQ_LayerQuery.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix {
 
@@ -42,6 +48,11 @@ struct FakeLocationState {
   // One text more than layers (the closing text of a null-based table).
   bool ExtraText = false;
   TSVQ_ClassError QueryResult = TSVQ_ClassError::slqce_OK;
+  // What the last operation run was handed.
+  int OperationCalls = 0;
+  TSVQ_Operation Operation = TSVQ_Operation::slqo_class;
+  const void* OperationParams = nullptr;
+  const TSClass_LogLayerQueryGeothermic* GeothermicOptions = nullptr;
 
   // What the log asked.
   TSVO_PicSettings PicSettings;
@@ -113,7 +124,11 @@ class FakeLocation final : public ILogLocation {
     return s_->QueryResult;
   }
   TSVQ_ClassError ClassifyOperation(const String&, const TSClass_SVQ_LayerQuery&, TSVQ_Operation, int16_t, double,
-                                    double, bool, TSVO_LayerPics& pics) override {
+                                    double, bool, TSVO_LayerPics& pics, const TSVQ_FormelParams* params,
+                                    const TSClass_LogLayerQueryGeothermic* options) override {
+    ++s_->OperationCalls;
+    s_->OperationParams = params;
+    s_->GeothermicOptions = options;
     AddLayers(pics);
     return s_->QueryResult;
   }
@@ -368,6 +383,41 @@ TEST_F(DrawLogTest, OperationQueryThatCannotBeLoaded) {
   TSL_ProblemInfo info;
   log_->GetProblemInfo(info);
   EXPECT_EQ(info.TheProblem, 4402);
+}
+
+TEST_F(DrawLogTest, GeothermicOperationGetsItsOptions) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("drawlog_geo_" + std::to_string(::getpid()));
+  fs::create_directories(root / "SYSLIB");
+  std::ofstream(root / "STAVIX.INI") << "[System]\n";
+  std::ofstream(root / "SYSLIB" / "GEO.SLQ") << "x";
+  CreateStavixConfig(FromUtf8(root.string() + "/"));
+  std::shared_ptr<const TSClass_SVQ_LayerQuery> query(TS_Stavix::CreateRoot<TSClass_SVQ_LayerQuery>());
+  LogSettingsServices().LoadLayerQuery = [&](const String&) { return query; };
+
+  TSClass_LogDataSource* ds = Settings().LogDataSource();
+  ds->SetSignSourceType(TSignSourceType::dlogsst_query);
+  ds->LayerQuery()->SetLayerQueryType(TLayerQueryType::dloglqt_operation);
+  TSClass_LogLayerQueryOperation* op = ds->LayerQuery()->LayerQueryOperation();
+  op->SetOperationFile(u"GEO.SLQ");
+  for (TLayerQueryOperationType type :
+       {TLayerQueryOperationType::dloglct_geothermic, TLayerQueryOperationType::dloglct_generalisation}) {
+    SCOPED_TRACE(int(type));
+    op->SetOperationType(type);
+    state_->OperationCalls = 0;
+    log_->CreateElementPictures();
+    EXPECT_EQ(state_->OperationCalls, 1);
+    const bool geothermic = type == TLayerQueryOperationType::dloglct_geothermic;
+    EXPECT_EQ(state_->GeothermicOptions,
+              geothermic ? op->GeothermicOptions()->As<TSClass_LogLayerQueryGeothermic>() : nullptr);
+    if (geothermic) EXPECT_NE(state_->GeothermicOptions, nullptr);
+    if (!geothermic) EXPECT_EQ(state_->OperationParams, nullptr);
+  }
+
+  LogSettingsServices() = TLogSettingsServices();
+  FreeStavixConfig();
+  std::error_code ec;
+  fs::remove_all(root, ec);
 }
 
 TEST_F(DrawLogTest, MergingEqualNeighbours) {

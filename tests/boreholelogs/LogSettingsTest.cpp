@@ -19,6 +19,7 @@
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SignOutLine.h"
 #include "graphics/TS_TranslationTypes.h"
+#include "queries/TS_LogLayerQueryGeothermic.h"
 #include "queries/TS_SVQ_LayerQuery.h"
 #include "service/TS_StavixConfig.h"
 
@@ -123,6 +124,12 @@ TEST_F(LogSettingsTest, ClassesAreRegisteredUnderTheirIdsWithTheirNames) {
   EXPECT_EQ(ds->LayerQuery()->LayerQueryOperation()->OperationParams()->ClassName(), u"TSClass_InputPropertiesValues");
   EXPECT_EQ(ds->LayerQuery()->LayerQueryOperation()->GeothermicOptions()->ClassName(),
             u"TSClass_LogLayerQueryGeothermic");
+  const auto* options =
+      ds->LayerQuery()->LayerQueryOperation()->GeothermicOptions()->As<TSClass_LogLayerQueryGeothermic>();
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->GetUserClassName(), u"Presentation options");
+  EXPECT_EQ(options->Intervalls(), u"40,50,60,70,80,90,100,130");
+  EXPECT_EQ(options->EndDepth(), 130);
 }
 
 TEST_F(LogSettingsTest, NewLogHasTheDefaults) {
