@@ -41,8 +41,10 @@
 #include "measurements/MEASUREMENTS_Data.h"
 #include "measurements/MEASUREMENTS_Structure.h"
 #include "measurements/MeasurementInputMaskClasses.h"
+#include "measurements/TS_InputMaskRegistration.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDescription.h"
+#include "measurements/UGLInputMask.h"
 #include "measurements/QueryMeasurementDescriptionAccess.h"
 #include "measurements/TS_MacroParser.h"
 #include "measurements/TS_MesdataDataType.h"
@@ -55,6 +57,7 @@
 #include "objectmanager/TS_DataRequestBackend.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLConfig.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQResult.h"
 #include "queries/TS_SQSystemQueries.h"
@@ -131,6 +134,29 @@ void RegisterStartupSteps() {
         gDictionaryRegistration = std::move(registration);
       },
       [] { gDictionaryRegistration.reset(); });
+  // The ground-description configurations of the layer tables: loaded after
+  // the object types and the dictionary registration; their dictionaries are
+  // registered and the registration sorted.
+  RegisterUGLConfigServices();
+  RegisterUGLInputMaskBuilder();
+  AddSystemLibraryStep(
+      TSystemLibraryStep::GroundDescriptions, u"Ground-description configurations",
+      [](const String& syslib) { LoadGroundDescriptionConfigs(syslib, gDictionaryRegistration.get()); },
+      [] { FreeUGLConfigs(); });
+  ObjectManagerServices().FindUGLConfig = [](const String& descriptor) -> TS_Stavix* {
+    TUGLConfigs* configs = UGLConfigs();
+    return configs ? configs->FindUGL(descriptor) : nullptr;
+  };
+  MeasurementDictionaryServices().RemoveNeededDicsUGLFromList = [](std::vector<String>& dictionaries) {
+    RemoveDictionariesNeededByUGLConfigs(dictionaries);
+  };
+
+  // The input-mask registration of the system library and the edit-dimension
+  // setting; a missing or damaged MSKREG.SYS ends the start.
+  AddSystemLibraryStep(
+      TSystemLibraryStep::InputMasks, u"MSKREG.SYS",
+      [](const String& syslib) { LoadGlobalInputMaskRegistration(syslib); },
+      [] { FreeGlobalInputMaskRegistration(); });
 
   // The measurement description of the system library.
   AddMeasurementDescriptionClasses();

@@ -32,10 +32,10 @@ enum class TObjectTypeParamsKind : uint8_t { SingleTable, LocVars };
 
 struct TStavixObjectServices {
   // --- head-data input masks ---
-  // PENDING(model input masks): the last used mask of the input-mask registration
-  // and the loading of masks. Interim: no mask was used before (empty), the
-  // registration keeps nothing, no mask loads and preparing the primary mask
-  // does nothing.
+  // The last used general-data mask of the global input-mask registration
+  // and the loading of masks (registered by the measurements area). Unset: no
+  // mask was used before (empty), nothing is kept, no mask loads and
+  // preparing the primary mask does nothing.
   std::function<String()> LastUsedMask;
   std::function<void(const String& maskDescriptor)> SetLastUsedMask;
   std::function<bool(const String& maskDescriptor)> TryLoadHeadDataMask;
