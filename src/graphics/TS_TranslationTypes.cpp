@@ -274,6 +274,11 @@ void RegisterTranslationTypeSteps() {
     const TSClass_TranslationTypes* sets = TranslationTypes();
     return sets ? sets->GetSignTable(id) : String();
   };
+  ObjectModelHooks().TableSetResourceLanguage = [](int32_t id) {
+    const TSClass_TranslationTypes* sets = TranslationTypes();
+    return sets && id >= 0 && id <= 0xFFFF ? sets->GetTranslationTypeResourceLanguage(uint16_t(id))
+                                           : TResourceLanguage::sstr_german;
+  };
   ModelServices().TableSetResourceLanguage = [](uint16_t id) {
     const TSClass_TranslationTypes* sets = TranslationTypes();
     return sets ? sets->GetTranslationTypeResourceLanguage(id) : TResourceLanguage::sstr_german;

@@ -9,6 +9,8 @@
 #include "core/StavixStream.h"
 #include "core/StavixTypes.h"
 #include "core/TS_Collections.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/ModelServices.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "objects/TS_StavixObjectServices.h"
@@ -524,9 +526,9 @@ void TSClass_InputMaskRegistration::CopyObjectTypeMasks(const TSClass_ObjectType
     Lock lock(mutex_);
     if (const TSClass_InputMaskRegistrationItem* item = GetRegistrationItemByDescriptor(name)) {
       if (TSClass_InputMaskRegistrationItem* d = destination.GetRegistrationItemByDescriptor(name))
-        d->AssignProperties(item);
+        d->AssignClass(item);
       else
-        destination.RegistrationItems()->AddClassToCollection(item->ClassInfo())->AssignProperties(item);
+        destination.RegistrationItems()->AddClassToCollection(item->ClassInfo())->AssignClass(item);
     }
   }
   destination.SaveInputMaskRegistration(destinationFolder);
@@ -593,7 +595,7 @@ void TSClass_InputMaskRegistration::SetUserRights(const std::vector<TMaskUserRig
     if (v.Value != 1) continue;
     for (int i = 0; savedItems && i < savedItems->Count(); ++i)
       if (SameText(savedItems->Item(i)->Descriptor(), v.Name)) {
-        RegistrationItems()->AddClassToCollection(savedItems->Item(i)->ClassInfo())->AssignProperties(savedItems->Item(i));
+        RegistrationItems()->AddClassToCollection(savedItems->Item(i)->ClassInfo())->AssignClass(savedItems->Item(i));
         break;
       }
     for (int i = 0; savedLists && i < savedLists->Count(); ++i) {
@@ -641,6 +643,21 @@ void RegisterInputMaskServices() {
     InputMaskRegistrationHooks().FindMaskTranslationID = [](const TS_Stavix& registration, const String& mask) {
       auto* r = dynamic_cast<const TSClass_InputMaskRegistration*>(&registration);
       return r ? r->FindMaskTranslationID(mask) : -1;
+    };
+    // The masks ask the system library's dictionary registration (none: every
+    // dictionary counts as usable).
+    TMaskServices& masks = MaskServices();
+    masks.CanUseDictionary = [](const String& d) {
+      TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration();
+      return !r || r->CanUseDictionary(d);
+    };
+    masks.DatabaseLoadError = [](const String& d) {
+      TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration();
+      return r ? r->DatabaseLoadError(d) : String();
+    };
+    masks.IsSEP3Dictionary = [](const String& d) {
+      TSClass_DictionaryRegistration* r = GlobalDictionaryRegistration();
+      return r && r->IsSEP3Dictionary(d);
     };
     TStavixObjectServices& objects = StavixObjectServices();
     objects.LastUsedMask = [] {

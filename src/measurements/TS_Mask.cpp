@@ -1,6 +1,7 @@
 #include "measurements/TS_Mask.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/EStavixError.h"
@@ -12,7 +13,7 @@
 #include "core/TS_Collections.h"
 #include "core/TS_IDList.h"
 #include "core/TS_ValidInfo.h"
-#include "graphics/TS_Font.h"
+#include "core/TS_ClassRegistry.h"
 #include "measurements/TS_InputMaskRegistration.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -131,8 +132,15 @@ void TSClass_MaskItem_Basic::InitProperties() {
 void TSClass_MaskItem_Basic::PasteKeepingPosition(const TS_Stavix& source) {
   auto saved = TS_Stavix::CreateRoot<TSClass_MaskItem_Position>();
   if (Position()) saved->AssignProperties(Position());
-  AssignProperties(&source);
+  AssignClass(&source);
   if (Position()) Position()->AssignProperties(saved.get());
+}
+
+void TSClass_MaskItem_Basic::ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) {
+  if (insertOption != tclpo_PasteClass || !clipClass) return;
+  if (Is<TSClass_MaskItem_Edit>() || Is<TSClass_MaskItem_Label>() || Is<TSClass_MaskItem_Button>() ||
+      Is<TSClass_MaskItem_Radio>())
+    PasteKeepingPosition(*clipClass);
 }
 
 void TSClass_MaskItem_EditValidRange::InitProperties() {
@@ -232,6 +240,14 @@ std::vector<TS_Stavix*> TSClass_MaskItem_Edit::TreeViewChildren() const {
   return list;
 }
 
+void TSClass_MaskItem_Edit::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* c : TreeViewChildren()) {
+    c->TreeViewUI_AddClass(FTreeViewHandler, FTreeNodeUI, nullptr);
+    c->TreeViewUI_CreateChildNodes();
+  }
+}
+
 void TSClass_MaskItem_Edit::PrepareValidationOptions(TUnitType inputUnitSystem) {
   TSClass_FieldDef* f = EditFieldDef;
   if (!f) return;
@@ -295,8 +311,8 @@ void TSClass_MaskItem_Edit::PrepareValidationOptions(TUnitType inputUnitSystem) 
 void TSClass_MaskItem_Label::InitProperties() {
   inherited::InitProperties();
   InitStavixClass<TSClass_LocalizeStrings>(2);
-  if (InitStavixClass<TSClass_Font>(3))
-    if (TSClass_Font* f = Font()) f->SetFontName(u"Tahoma");
+  if (InitStavixClass(ModelClassOfId(GetStavixClassGUID(u"TSClass_Font")), 3))
+    if (TS_Stavix* f = Font(); f && f->GetProperty(1)) f->SetPVString(1, u"Tahoma");
   if (InitProperty<TS_PropertyByte>(4)) SetBorder(1);
   InitProperty<TS_PropertyByte>(5);
 }
@@ -306,7 +322,10 @@ void TSClass_MaskItem_Label::InitRuntimeFields() {
   IsGroundDescriptionHeader = false;
 }
 String TSClass_MaskItem_Label::GetUserClassName() const { return GetMessage(1008); }
-TSClass_Font* TSClass_MaskItem_Label::Font() const { return GetChild<TSClass_Font>(3); }
+String TSClass_MaskItem_Label::FontName() const {
+  const TS_Stavix* f = Font();
+  return f && f->GetProperty(1) ? f->GetPVString(1) : String();
+}
 
 void TSClass_MaskItem_Bevel::InitProperties() { inherited::InitProperties(); }
 String TSClass_MaskItem_Bevel::GetUserClassName() const { return GetMessage(7412); }
@@ -561,7 +580,7 @@ bool TSClass_Mask::HasInputCategory(StringView inputCategory) const {
 
 StavixPtr<TSClass_Mask> TSClass_Mask::CreateUseCopy() const {
   auto copy = TS_Stavix::CreateRoot<TSClass_Mask>();
-  copy->AssignProperties(this);
+  copy->AssignClass(this);
   copy->MaskType = MaskType;
   return copy;
 }

@@ -5,8 +5,9 @@
 // validation settings of their fields.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "core/Ext_math.h"
 #include "core/TS_OBJ.h"
@@ -20,7 +21,6 @@ namespace stavix {
 
 class TSClass_TableStructure;
 class TSClass_IDList;
-class TSClass_Font;
 class TTS_ValidInfo;
 
 enum class TMaskItem_Edit_CharCase : uint8_t { miechc_Normal, miechc_Lowercase, miechc_Uppercase };
@@ -42,6 +42,11 @@ class TSClass_MaskItem_Position : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 24; }
+  // Cannot be copied or pasted.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
 
   int16_t Left() const { return GetPVInt16(1); }
   int16_t Top() const { return GetPVInt16(2); }
@@ -63,6 +68,9 @@ class TSClass_MaskItem_Basic : public TS_Stavix {
   TSClass_MaskItem_Position* Position() const { return GetChild<TSClass_MaskItem_Position>(1); }
   // Takes the content of a pasted item but keeps its own place.
   void PasteKeepingPosition(const TS_Stavix& source);
+  // Pasting a whole item (tclpo_PasteClass) keeps the place; other insert
+  // options do nothing here.
+  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
 };
 
 class TSClass_MaskItem_EditValidRange : public TS_Stavix {
@@ -76,7 +84,7 @@ class TSClass_MaskItem_EditValidRange : public TS_Stavix {
   int32_t Max() const { return GetPVInt32(2); }
   void SetMax(int32_t v) { SetPVInt32(2, v); }
   // False (message 7326) when the maximum is below the minimum.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 class TSClass_MaskItem_EditValidFloat : public TS_Stavix {
@@ -96,7 +104,7 @@ class TSClass_MaskItem_EditValidFloat : public TS_Stavix {
   bool Signed() const { return GetPVBoolean(5); }
   void SetSigned(bool v) { SetPVBoolean(5, v); }
   // False (message 7326) when a maximum digit count is below its minimum.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 class TSClass_MaskItem_EditValidFormat : public TS_Stavix {
@@ -169,6 +177,7 @@ class TSClass_MaskItem_Edit : public TSClass_MaskItem_Basic {
   // The children a tree view shows, in order: the selected validation child,
   // then the position, the short help and the long help.
   std::vector<TS_Stavix*> TreeViewChildren() const;
+  void TreeViewUI_CreateChildNodes() override;
   // Writes the item's validation settings into its bound field's settings.
   void PrepareValidationOptions(TUnitType inputUnitSystem);
 
@@ -192,7 +201,10 @@ class TSClass_MaskItem_Label : public TSClass_MaskItem_Basic {
   uint16_t GetClassChangeMsg() const override { return 201; }
 
   TSClass_LocalizeStrings* LabelLocalizeStrings() const { return GetChild<TSClass_LocalizeStrings>(2); }
-  TSClass_Font* Font() const;
+  // The font (the graphics area's font class, a generic object where that
+  // area is not linked); its font name is "Tahoma" when it is created.
+  TS_Stavix* Font() const { return GetChild(3); }
+  String FontName() const;
   uint8_t Border() const { return GetPVByte(4); }
   void SetBorder(uint8_t v) { SetPVByte(4, v); }
   bool IsMacro() const { return GetPVBoolean(5); }
@@ -208,6 +220,11 @@ class TSClass_MaskItem_Bevel : public TSClass_MaskItem_Basic {
   void InitProperties() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 204; }
+  // Cannot be copied or pasted.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
 };
 
 class TSClass_MaskItem_Button : public TSClass_MaskItem_Basic {
@@ -270,6 +287,11 @@ class TSClass_MaskPage : public TS_Stavix {
   int32_t GetClassImageIndex() const override { return 107; }
 
   TSClass_LocalizeStrings* CaptionLocalizeStrings() const { return GetChild<TSClass_LocalizeStrings>(1); }
+  // Cannot be copied or pasted.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
   TSClass_MaskItems* MaskItems() const { return GetChild<TSClass_MaskItems>(2); }
 
   // Binds the edit items to the fields of the structure (see the mask's
@@ -305,6 +327,11 @@ class TSClass_Mask : public TS_Stavix {
   int32_t GetLanguageID() const override;
   TSTMIdf GetStmIdf(int16_t& oldStreamClassId) const override;
   void LoadStavixClassFromStream(TStream& s) override;
+  // Cannot be copied or pasted.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
 
   String Descriptor() const { return GetPVString(1); }
   void SetDescriptor(const String& v) { SetPVString(1, v); }
@@ -341,7 +368,8 @@ class TSClass_Mask : public TS_Stavix {
 struct TMaskServices {
   // Whether the dictionary registration can use a dictionary, its load
   // error and whether it is a SEP 3 dictionary. Unset: every dictionary can
-  // be used, no error, no SEP dictionary.
+  // be used, no error, no SEP dictionary. RegisterInputMaskServices sets
+  // them to ask the system library's dictionary registration.
   std::function<bool(const String& descriptor)> CanUseDictionary;
   std::function<String(const String& descriptor)> DatabaseLoadError;
   std::function<bool(const String& descriptor)> IsSEP3Dictionary;
