@@ -174,6 +174,53 @@ TEST_F(ViewsTest, ChildNodesFollowTheSortIdAndLeaveOutSortIdZero) {
   EXPECT_EQ(items_->ObjectAt(0)->FTreeNodeUI, nullptr);
 }
 
+TEST_F(ViewsTest, NodesMoveBySelectAndKeepTheirStates) {
+  Add(u"a")->StateIndex = 2;
+  Add(u"b");
+  TSE_MemoryTreeViewHandler view;
+  items_->TreeViewUI_AddRootClassTree(&view);
+  TS_Stavix* a = items_->ObjectAt(0);
+  TS_Stavix* b = items_->ObjectAt(1);
+  EXPECT_EQ(a->FTreeNodeUI->StateIndex, 2);
+  EXPECT_EQ(b->FTreeNodeUI->StateIndex, -1);
+
+  a->TreeViewUI_MoveTo(b, snaAddChild);
+  EXPECT_EQ(a->FTreeNodeUI->Parent, b->FTreeNodeUI);
+  a->TreeViewUI_MoveTo(b, snaInsert);
+  EXPECT_EQ(view.Root.FirstChild()->Children[0].get(), a->FTreeNodeUI);
+
+  view.SetStateIndex(a->FTreeNodeUI, 1);  // the user checked it
+  items_->TreeViewUI_GetStateIndexes();
+  EXPECT_EQ(a->StateIndex, 1);
+  EXPECT_EQ(b->StateIndex, -1);  // no state stays without
+
+  a->TreeViewUI_SelectNode();
+  EXPECT_EQ(items_->TreeViewUI_SelectedObjectClass(TViewItem::StaticClassInfo()), a);
+  EXPECT_EQ(items_->TreeViewUI_SelectedObjectClass(TViewItems::StaticClassInfo()), nullptr);
+  b->TreeViewUI_ReSelectNode();
+  EXPECT_FALSE(a->TreeViewUI_NodeIsSelected());
+  EXPECT_TRUE(b->TreeViewUI_NodeIsSelected());
+
+  items_->TreeViewUI_ClearConnection();
+  EXPECT_FALSE(a->TreeViewUI_HasConnection());
+  EXPECT_EQ(view.TotalCount(), 3);  // clearing the binding leaves the view as it is
+}
+
+TEST_F(ViewsTest, DescriptionListsFilterIgnoringCase) {
+  Add(u"Sand");
+  Add(u"Clay");
+  TSE_MemoryListViewHandler list;
+  items_->ListViewUI_BuildDesc(&list, 1, u"sA");
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Item(0)->Caption, u"Sand");
+  EXPECT_EQ(list.Item(0)->SubItems, (std::vector<String>{u"Sand"}));
+  items_->ListViewUI_BuildDesc(&list, 1, u"");
+  EXPECT_EQ(list.Count(), 2);
+  list.AddDescItems({{u"Silt [U [fine]]", nullptr}});
+  EXPECT_EQ(list.Item(2)->Caption, u"Silt");
+  EXPECT_EQ(list.Item(2)->SubItems.front(), u"U [fine]");
+}
+
 TEST_F(ViewsTest, ListItemsMoveUpAndDownAndRenumber) {
   for (const char16_t* n : {u"a", u"b", u"c", u"d"}) Add(n);
   TSE_MemoryListViewHandler list;
