@@ -16,6 +16,7 @@
 #include "dictionaries/DictionaryModelLookups.h"
 #include "dictionaries/DictionaryServices.h"
 #include "dictionaries/DictionaryRegistrationServices.h"
+#include "dictionaries/ObjectTypeInstallationServices.h"
 #include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "graphics/Q3_TC.h"
@@ -58,6 +59,8 @@
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
 #include "objects/TS_UGLConfig.h"
+#include "objects/TS_StavixObjectServices.h"
+#include "model/TS_ObjectTypeInstallation.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQResult.h"
 #include "queries/TS_SQSystemQueries.h"
@@ -170,6 +173,14 @@ void RegisterStartupSteps() {
   AddLayerQueryDefinitionClasses();
   RegisterDictionaryFormulaServices();
   RegisterDictionaryRegistrationServices();
+  // The installation of object types and the loading of their dictionaries.
+  RegisterObjectTypeInstallationServices();
+  RegisterObjectTypeParameterTrees();
+  ObjectTypeInstallServices().NetworkZAZI = [] {
+    TSClass_StavixConfig* config = StavixConfig();
+    TSClass_StavixConfigSpecialFunctions* special = config ? config->GetConfigSpecialFunctions() : nullptr;
+    return special && special->NetworkZAZI;
+  };
   // The unit catalogue, the unit systems and the user's current unit system;
   // each file is read only when it exists.
   AddSystemLibraryStep(

@@ -247,8 +247,8 @@ struct TMeasurementDictionaryServices {
   // the system library need. Set by the program at start-up; unset, the list
   // stays as it is.
   std::function<void(std::vector<String>& dictionaries)> RemoveNeededDicsUGLFromList;
-  // PENDING(model): the object types whose tables use the dictionary, sorted;
-  // until the object-type definitions answer it no object type is listed.
+  // The object types whose tables use the dictionary, sorted. Unset: those of
+  // the global object-type definitions (none while they do not exist).
   std::function<void(const TSClass_DictionaryRegistrationItem& item, std::vector<String>& objectTypes)>
       ListOfObjectTypesUseDictionary;
 };

@@ -6,6 +6,7 @@
 #include "core/TS_StavixTree.h"
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_Dictionary.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
 
@@ -14,6 +15,22 @@ namespace stavix {
 TStavixObjectServices& StavixObjectServices() {
   static TStavixObjectServices services;
   return services;
+}
+
+void RegisterObjectTypeParameterTrees() {
+  StavixObjectServices().BuildObjectTypeParameters =
+      [](TSClass_StavixTree& tree, TSClass_StavixTreeNode* parent, TObjectTypeParamsKind kind, uint8_t varType1,
+         uint8_t varType2, const String& tableDescriptor, const String& objectTypeDescriptor) {
+        const TSClass_ObjectTypeDefinitions* defs = GlobalObjectTypeDefinitions();
+        if (!defs) return;
+        auto varType = [](uint8_t t) { return t == 255 ? -1 : int32_t(t); };
+        if (kind == TObjectTypeParamsKind::SingleTable)
+          defs->BuildObjectTypeParameters(tree, parent, objectTypeDescriptor, tableDescriptor, -1, -1,
+                                          LBOpt(lbtvo_addsingletable), String());
+        else
+          defs->BuildObjectTypeParameters(tree, parent, objectTypeDescriptor, {}, varType(varType1),
+                                          varType(varType2), LBOpt(lbtvo_locvars), String());
+      };
 }
 
 // ---------------------------------------------------------------- head data

@@ -51,9 +51,10 @@ struct TStavixObjectServices {
       ExpressionHolds;
 
   // --- parameter trees ---
-  // PENDING(model): the object-type definitions' parameter tree of a table
-  // (its fields) or of the object type's variables of two variable types (255:
-  // none). Interim: a table's fields through the field definitions' own tree
+  // The object-type definitions' parameter tree of a table (its fields) or
+  // of the object type's variables of two variable types (255: none),
+  // registered by RegisterObjectTypeParameterTrees from the global schema.
+  // Unset: a table's fields through the field definitions' own tree
   // builder; no variables.
   std::function<void(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parent, TObjectTypeParamsKind kind,
                      uint8_t varType1, uint8_t varType2, const String& tableDescriptor,
@@ -71,5 +72,7 @@ struct TStavixObjectServices {
       GISPointValue;
 };
 TStavixObjectServices& StavixObjectServices();
+// Answers the parameter trees from the global object-type definitions.
+void RegisterObjectTypeParameterTrees();
 
 }  // namespace stavix
