@@ -490,17 +490,13 @@ void TSClass_UGL_ObjectGroundDescription::GUID_GenerateNew() { UGL_Boreholes()->
 bool TSClass_UGL_ObjectGroundDescription::InvalidConfigFile() const { return UGL_Boreholes()->InvalidConfigFile(); }
 
 bool TSClass_UGL_ObjectGroundDescription::GetMinMaxDepth(double& minDepth, double& maxDepth) const {
-  bool any = false;
-  for (int i = 0; i < UGL_Boreholes()->Count(); ++i) {
-    TSClass_UGL_LayerData* ld = UGL_Boreholes()->Item(i)->LayerData();
-    TSClass_UGL_Layers* layers = ld ? ld->UGL_Layers() : nullptr;
-    if (!layers || layers->Count() == 0) continue;
-    const double top = layers->Item(0)->Top(), bottom = ld->MaxDepth();
-    minDepth = any ? std::min(minDepth, top) : top;
-    maxDepth = any ? std::max(maxDepth, bottom) : bottom;
-    any = true;
-  }
-  return any;
+  if (UGL_Boreholes()->Count() == 0) return false;
+  TSClass_UGL_LayerData* ld = UGL_Boreholes()->Item(0)->LayerData();
+  TSClass_UGL_Layers* layers = ld ? ld->UGL_Layers() : nullptr;
+  if (!layers || layers->Count() == 0) return false;
+  minDepth = layers->Item(0)->Top();
+  maxDepth = ld->MaxDepth();
+  return true;
 }
 
 void AddUGLGroundDescriptionClasses() {

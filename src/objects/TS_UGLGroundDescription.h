@@ -22,6 +22,7 @@ struct _xmlNode;
 namespace stavix {
 
 class TSClass_Table;
+class TSClass_Record;
 class TSClass_TableStructure;
 class TSClass_UGL_Conf;
 class TSClass_UGL_Conf_Standard;
@@ -115,6 +116,13 @@ class TSClass_UGL_GroundType : public TS_Stavix {
   void SetPropertyValue(uint16_t propertyGuid, const String& value);
   String PropertyValue(uint16_t propertyGuid) const;
   bool CheckProperties(TTS_ValidInfo& info) const;
+  // A record of the ground type's structure: the depths of its layer or
+  // sub-layer and each property value in the field named by its GUID.
+  StavixPtr<TSClass_Record> CreateRuntimeStructureRecord(const TSClass_TableStructure& structure) const;
+  void FromRuntimeStructureRecord(const TSClass_TableStructure& structure, const TSClass_Record& record);
+  // Both or none (no configuration ground type).
+  bool CreateStructureAndRuntimeRecord(StavixPtr<TSClass_TableStructure>& structure,
+                                       StavixPtr<TSClass_Record>& record) const;
   String UGLClassData() const;
   // The display text: the configuration ground type's localized name (or
   // empty without configuration ground type). Cached until refreshed.
@@ -370,8 +378,8 @@ class TSClass_UGL_ObjectGroundDescription : public TS_Stavix {
   void LoadFromClassXMLStream(TStream& s) override;
   void GUID_GenerateNew() override;
   bool InvalidConfigFile() const;
-  // The top of the first and the base of the last layer over all boreholes;
-  // false when there is no layer.
+  // The top of the first and the base of the last layer of the first
+  // borehole; false when there is no such layer.
   bool GetMinMaxDepth(double& minDepth, double& maxDepth) const;
 };
 

@@ -47,14 +47,7 @@ TSClass_DictionaryCode* FindDicCode(const TSClass_Dictionary& dic, StringView co
 }
 
 // The unit abbreviation ("m", "cm", "ft") for the translation id.
-String LocalizedUnit(StringView unit, uint8_t translationId) {
-  if (translationId == 22) {
-    if (unit == u"m") return u"\u043C";
-    if (unit == u"cm") return u"\u0441\u043C";
-    if (unit == u"ft") return u"\u0444\u0442";
-  }
-  return String(unit);
-}
+String LocalizedUnit(StringView unit, uint8_t translationId) { return LocalizeLengthUnit(unit, translationId); }
 
 String DepthUnit(TUnitType unitType) { return unitType == TUnitType::tuc_imperial ? u"ft" : u"m"; }
 
@@ -240,6 +233,45 @@ void TSClass_UGL_GroundType::SetPropertyValue(uint16_t propertyGuid, const Strin
 String TSClass_UGL_GroundType::PropertyValue(uint16_t propertyGuid) const {
   TSClass_UGL_Property* p = UGL_Properties()->FindProperty(propertyGuid);
   return p ? p->PropValue() : String();
+}
+
+StavixPtr<TSClass_Record> TSClass_UGL_GroundType::CreateRuntimeStructureRecord(
+    const TSClass_TableStructure& structure) const {
+  StavixPtr<TSClass_Record> r = TS_Stavix::CreateRoot<TSClass_Record>();
+  const int fFrom = structure.GetDepthFromFldNr(), fTo = structure.GetDepthToFldNr();
+  if (auto* sub = static_cast<TSClass_UGL_SubLayer*>(GetParentClass(TSClass_UGL_SubLayer::StaticClassInfo()))) {
+    if (fFrom >= 0) r->SetValue(fFrom, FloatToDotStr(sub->Top()));
+    if (fTo >= 0) r->SetValue(fTo, FloatToDotStr(sub->Bottom()));
+  } else if (auto* l = static_cast<TSClass_UGL_Layer*>(GetParentClass(TSClass_UGL_Layer::StaticClassInfo()))) {
+    if (fTo >= 0) r->SetValue(fTo, Dot2(l->Bottom()));
+  }
+  TSClass_UGL_Properties* props = UGL_Properties();
+  for (int i = 0; props && i < props->Count(); ++i) {
+    const int f = structure.FieldDefs()->FindFieldIndex(props->Item(i)->StructureFieldName());
+    if (f >= 0) r->SetValue(f, props->Item(i)->PropValue());
+  }
+  return r;
+}
+
+void TSClass_UGL_GroundType::FromRuntimeStructureRecord(const TSClass_TableStructure& structure,
+                                                        const TSClass_Record& record) {
+  TSClass_UGL_Properties* props = UGL_Properties();
+  for (int i = 0; props && i < props->Count(); ++i) {
+    const int f = structure.FieldDefs()->FindFieldIndex(props->Item(i)->StructureFieldName());
+    if (f >= 0) props->Item(i)->SetPropValue(record.GetValue(f));
+  }
+}
+
+bool TSClass_UGL_GroundType::CreateStructureAndRuntimeRecord(StavixPtr<TSClass_TableStructure>& structure,
+                                                             StavixPtr<TSClass_Record>& record) const {
+  structure.reset();
+  record.reset();
+  TSClass_UGL_Conf_GroundType* conf = UGL_Conf_GroundType();
+  if (!conf) return false;
+  structure = conf->GroundTypeTableStructureNeeded();
+  if (!structure) return false;
+  record = CreateRuntimeStructureRecord(*structure);
+  return true;
 }
 
 String TSClass_UGL_GroundType::UGLClassData() const { return u"U\t" + IntToStr(GroundTypeGUID()); }
@@ -755,9 +787,14 @@ void TSClass_UGL_LayerData::CreateStavixLayerTable(TSClass_Table& table) const {
 }
 
 void TSClass_UGL_LayerData::UnitConversion(TUnitConversionType conversion) {
-  if (conversion == TUnitConversionType::uvc_NoConversion) return;
-  const double f = conversion == TUnitConversionType::ucv_Metric2Imperial ? 1 / 0.3048 : 0.3048;
-  auto conv = [&](double v) { return std::round(v * f * 1e8) / 1e8; };
+  const int mode = conversion == TUnitConversionType::ucv_Metric2Imperial   ? 1
+                   : conversion == TUnitConversionType::ucv_Imperial2Metric ? 2
+                                                                            : 0;
+  if (mode == 0) return;
+  auto conv = [&](double v) {
+    ConvertUnitValue(v, u"m_ft.@8.2", mode, 2, 2);
+    return v;
+  };
   TSClass_UGL_Layers* layers = UGL_Layers();
   for (int i = 0; layers && i < layers->Count(); ++i) {
     TSClass_UGL_Layer* l = layers->Item(i);
