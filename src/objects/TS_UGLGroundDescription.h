@@ -164,8 +164,8 @@ class TSClass_UGL_Description : public TS_Stavix {
   bool HasValidInterbeddedCode() const;
   void UGLXML(_xmlNode* parent, uint8_t translationId) const;
   String AGSLegendNumber() const;
-  // Filled by the AGS legend classification.
-  String AGSRuntime1, AGSRuntime2, AGSRuntime3;
+  // The layer-query classification of the AGS legend: id, name and result.
+  String SLQ_ID, SLQ_NAME, SLQ_RESULT;
 };
 
 // --------------------------------------------------------------------- layers

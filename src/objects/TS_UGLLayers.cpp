@@ -432,8 +432,8 @@ void TSClass_UGL_Description::UGLXML(_xmlNode* parent, uint8_t translationId) co
 }
 
 String TSClass_UGL_Description::AGSLegendNumber() const {
-  const size_t dot = AGSRuntime3.find(u'.');
-  return dot == String::npos ? AGSRuntime3 : AGSRuntime3.substr(0, dot);
+  const size_t dot = SLQ_RESULT.find(u'.');
+  return dot == String::npos ? SLQ_RESULT : SLQ_RESULT.substr(0, dot);
 }
 
 // ----------------------------------------------------------------------------- sub-layers
