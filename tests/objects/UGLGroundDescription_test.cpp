@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "GroundDescPrint.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
@@ -427,6 +428,33 @@ TEST_F(UGLGroundDescriptionTest, StoredFormIsReadBackAndASingleBoreholeBecomesOn
   EXPECT_NE(b->LayerData()->UGL_Layers()->Item(0)->UGL_LayerGUID(), layerGuid);
   EXPECT_EQ(b->LayerData()->UGL_Layers()->Item(0)->UGL_Description()->MainGroundType()->UGL_GroudTypeGUID(), typeGuid);
   EXPECT_FALSE(layerGuid.empty());
+}
+
+TEST_F(UGLGroundDescriptionTest, TheDeveloperListingShowsEachLayersXMLAndText) {
+  LoadConf(false);
+  TSClass_UGL_Borehole* b = NewBorehole();
+  AddLayer(b, 1.5)->UGL_Description()->MainGroundType()->SetPropertyValue(7, u"dry");
+  TSClass_UGL_SubLayer* s = b->LayerData()->UGL_Layers()->Item(0)->UGL_SubLayers()->AddSubLayer();
+  s->SetTop(0.5);
+  s->SetTopDefined(true);
+  s->UGL_Description()->MainGroundType()->SetGroundTypeGUID(6);
+  // Read back from the stored form, as the command reads a file.
+  const std::string stored = ToUtf8(gd_->SaveToClassXMLString());
+  TStavixStream stream(Bytes(stored.begin(), stored.end()));
+  auto read = TS_Stavix::CreateRoot<TSClass_UGL_ObjectGroundDescription>();
+  read->LoadFromClassXMLStream(stream);
+  read->UGL_Boreholes()->Item(0)->FSampleGD_Config_Descriptor = u"LAYGD";
+  std::string out;
+  EXPECT_EQ(WriteGroundDescriptionListing(*read, out), 2);
+  const std::vector<std::string> expected = {
+      "borehole 1: Std\n", "layer 0.00-1.50\n", "<MAINLAYER From=\"0.00\" To=\"1.50\" Unit=\"m\">",
+      "text: Clay, dry (0.00-1.50 m)\n", "sub-layer 1\n", "<SUBLAYER At=\"0.50\" Unit=\"m\">", "text: at 0.50: Sand\n"};
+  size_t at = 0;
+  for (const std::string& e : expected) {
+    const size_t found = out.find(e, at);
+    ASSERT_NE(found, std::string::npos) << e << "\n" << out;
+    at = found + e.size();
+  }
 }
 
 }  // namespace
