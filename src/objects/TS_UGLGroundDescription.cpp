@@ -16,6 +16,8 @@
 #include "core/TS_Collections.h"
 #include "core/TS_String.h"
 #include "core/TS_ValidInfo.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_ObjectTypeInstallation.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
@@ -497,6 +499,42 @@ bool TSClass_UGL_ObjectGroundDescription::GetMinMaxDepth(double& minDepth, doubl
   minDepth = layers->Item(0)->Top();
   maxDepth = ld->MaxDepth();
   return true;
+}
+
+void RegisterUGLObjectTypeServices() {
+  TObjectTypeInstallServices& s = ObjectTypeInstallServices();
+  s.ConfigurationDictionaries = [](const String& tableDescriptor) {
+    std::vector<String> list;
+    if (TUGLConfigs* configs = UGLConfigs()) configs->GetDictionaryList(tableDescriptor, list);
+    return list;
+  };
+  s.LayerQueryVariableNames = [](const String& tableDescriptor, std::vector<String>& names) {
+    TUGLConfigs* configs = UGLConfigs();
+    // A missing configuration is reported (5811) with its file name.
+    TSClass_UGL_Conf* conf = configs ? configs->FindUGLErrorMessage(tableDescriptor) : nullptr;
+    if (!conf) return false;
+    conf->GetSLQVarNames(names);
+    return true;
+  };
+  s.StyleFieldNames = [](const String& objectTypeDescriptor) {
+    std::vector<String> names;
+    const TSClass_ObjectTypeDefinitions* definitions = GlobalObjectTypeDefinitions();
+    TUGLConfigs* configs = UGLConfigs();
+    if (definitions && configs)
+      configs->AddSpecialTranslationStyleFieldNames(
+          definitions->GetObjectGroundDescriptionStructureDescriptor(objectTypeDescriptor), names);
+    return names;
+  };
+  s.FreeConfigurations = [] {
+    if (TUGLConfigs* configs = UGLConfigs()) configs->FreeAll();
+  };
+  s.LoadConfiguration = [](const String& folder, const String& tableDescriptor) {
+    TUGLConfigs* configs = UGLConfigs() ? UGLConfigs() : CreateUGLConfigs();
+    configs->CheckLoadUGL(folder, tableDescriptor);
+  };
+  s.DeleteConfiguration = [](const String& tableDescriptor) {
+    if (TUGLConfigs* configs = UGLConfigs()) configs->DeleteUGL(tableDescriptor);
+  };
 }
 
 void AddUGLGroundDescriptionClasses() {

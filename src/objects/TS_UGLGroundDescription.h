@@ -41,6 +41,11 @@ class TTS_ValidInfo;
 // Registers the ground-description model classes (one call; idempotent).
 void AddUGLGroundDescriptionClasses();
 
+// Registers what the object-type installation and parameter trees ask of
+// the configurations (dictionaries, layer-query variables, style fields,
+// loading and removing configurations); called once at start-up.
+void RegisterUGLObjectTypeServices();
+
 // Services of the sample descriptions (a later unit of this area registers them).
 struct TUGLGroundDescriptionHooks {
   // Synchronises a borehole's samples with the samples of its location object.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +16,12 @@
 #include "GroundDescPrint.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "core/StavixMsg.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_ValidInfo.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeInstallation.h"
 #include "model/TS_Record.h"
 #include "model/TS_SystemStructures.h"
 #include "model/TS_Table.h"
@@ -455,6 +458,32 @@ TEST_F(UGLGroundDescriptionTest, TheDeveloperListingShowsEachLayersXMLAndText) {
     ASSERT_NE(found, std::string::npos) << e << "\n" << out;
     at = found + e.size();
   }
+}
+
+TEST_F(UGLGroundDescriptionTest, ObjectTypeServicesAnswerFromTheConfigurations) {
+  LoadConf(false);
+  const TObjectTypeInstallServices saved = ObjectTypeInstallServices();
+  std::vector<String> dialogs;
+  MessageDialogHooks().Log = [&](const TStavixMessageDialog& d, int) { dialogs.push_back(d.Text); };
+  RegisterUGLObjectTypeServices();
+  TObjectTypeInstallServices& s = ObjectTypeInstallServices();
+  const std::vector<String> dictionaries = s.ConfigurationDictionaries(u"LAYGD");
+  EXPECT_NE(std::find(dictionaries.begin(), dictionaries.end(), u"SOIL"), dictionaries.end());
+  EXPECT_TRUE(s.ConfigurationDictionaries(u"NONE").empty());
+  std::vector<String> names;
+  EXPECT_TRUE(s.LayerQueryVariableNames(u"LAYGD", names));
+  EXPECT_FALSE(names.empty());
+  EXPECT_TRUE(dialogs.empty());
+  std::vector<String> none;
+  EXPECT_FALSE(s.LayerQueryVariableNames(u"NONE", none));
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_NE(dialogs[0].find(u"NONE.UGL"), String::npos);
+  s.DeleteConfiguration(u"LAYGD");
+  EXPECT_EQ(UGLConfigs()->FindUGL(u"LAYGD"), nullptr);
+  s.LoadConfiguration(syslib_, u"LAYGD");
+  EXPECT_NE(UGLConfigs()->FindUGL(u"LAYGD"), nullptr);
+  MessageDialogHooks().Log = nullptr;
+  ObjectTypeInstallServices() = saved;
 }
 
 }  // namespace
