@@ -20,6 +20,9 @@
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_ValidInfo.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeInstallation.h"
 #include "model/TS_Record.h"
@@ -104,7 +107,7 @@ class UGLGroundDescriptionTest : public ::testing::Test {
     st->UGL_Conf_TransStyleSheets()->MainLayerXSL()->SetContent(FromUtf8(sheet));
     st->UGL_Conf_TransStyleSheets()->SubLayerXSL()->SetContent(FromUtf8(kSubSheet));
     auto* st2 = conf->UGL_Conf_Standards()->AddStandard(2, u"Other");
-    if (withDescriptionTypes) st2->UGL_Conf_DescriptionTypes()->AddDescriptionType(u"Field", u"", u"FLD");
+    if (withDescriptionTypes) st2->UGL_Conf_DescriptionTypes()->AddDescriptionType(u"Field", u"NOPE", u"FLD");
     conf->SaveStavixClassToFile(ToUtf8(syslib_ + u"LAYGD.UGL"));
     UGLConfigs()->DeleteUGL(u"LAYGD");
     UGLConfigs()->CheckLoadUGL(syslib_, u"LAYGD");
@@ -204,6 +207,8 @@ TEST_F(UGLGroundDescriptionTest, TheBoreholeFindsItsStandard) {
     EXPECT_EQ(b->StandardGUID(), guidAfter) << guid << " " << ToUtf8(macro);
     TSClass_UGL_Conf_Standard* st = b->UGL_Config_Standard();
     EXPECT_EQ(st ? st->GUID() : 0, standard) << guid << " " << ToUtf8(macro);
+    // A style the standard does not hold falls back to the standard's default pair.
+    EXPECT_EQ(b->TranslationStylePair(), st ? st->UGL_Conf_TransStyleSheets() : nullptr);
     TTS_ValidInfo info;
     EXPECT_EQ(b->ClassIsValid(info), standard != 0);
     if (standard == 0) EXPECT_EQ(info.ErrorMessage, GetMessage(5863));
@@ -484,6 +489,47 @@ TEST_F(UGLGroundDescriptionTest, ObjectTypeServicesAnswerFromTheConfigurations) 
   EXPECT_NE(UGLConfigs()->FindUGL(u"LAYGD"), nullptr);
   MessageDialogHooks().Log = nullptr;
   ObjectTypeInstallServices() = saved;
+}
+
+TEST_F(UGLGroundDescriptionTest, CodedPropertiesWriteTheirTextsWithGrammaticalAgreement) {
+  LoadConf(false);
+  // SOIL in Russian (translation id 22): a noun of grammar type 2 and an
+  // adjective (type 1) whose text agrees with the noun before it.
+  static TSClass_DictionaryRegistration* registration = nullptr;
+  auto reg = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+  registration = reg.get();
+  SetGlobalDictionaryRegistration([] { return registration; });
+  auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  d->GetDescription()->SetDescriptor(u"SOIL");
+  d->GetDescription()->SetLanguageID(22);
+  d->GetDescription()->SetDelimiters(u",-()");
+  const std::vector<std::tuple<const char16_t*, const char16_t*, uint8_t, bool>> codes = {
+      {u"G", u"\u0433\u043B\u0438\u043D\u0430", 2, false},                      // noun, feminine
+      {u"f", u"\u043F\u043B\u043E\u0442\u043D\u044B\u0439", 1, true}};        // adaptable adjective
+  for (auto [code, text, grammar, adaptable] : codes) {
+    TSClass_DictionaryCode* c = d->GetCodes()->AddCode(code);
+    c->CodeDefs()->CheckDefaultItem();
+    TSClass_DictionaryCodeDef* def = c->CodeDefs()->DefaultCodeDef();
+    def->SetLong(text);
+    def->Grammar()->SetPVBoolean(1, adaptable);
+    def->Grammar()->SetPVByte(2, grammar);
+  }
+  d->GetDescription()->PrepareDelimiters();
+  d->REFRESH_CodesRuntimes();
+  reg->AddLoadedDictionary(std::move(d));
+
+  TSClass_UGL_Layer* l = AddLayer(NewBorehole(), 2.0);
+  l->UGL_Description()->MainGroundType()->SetPropertyValue(3, u"G,f,X");
+  const std::string xml = TSClass_UGL_Borehole::LayerXML(*l, 22);
+  // "плотная": the adjective takes the feminine ending; an unknown code stays unknown.
+  EXPECT_NE(xml.find("Code=\"f\" Value=\"\xD0\xBF\xD0\xBB\xD0\xBE\xD1\x82\xD0\xBD\xD0\xB0\xD1\x8F\""), std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<UNKNOWN/>"), std::string::npos) << xml;
+  // Other translation ids keep the dictionary's text.
+  EXPECT_NE(TSClass_UGL_Borehole::LayerXML(*l, 1).find("\xD0\xBF\xD0\xBB\xD0\xBE\xD1\x82\xD0\xBD\xD1\x8B\xD0\xB9"),
+            std::string::npos);
+  SetGlobalDictionaryRegistration(nullptr);
+  registration = nullptr;
 }
 
 }  // namespace
