@@ -213,6 +213,15 @@ TEST_F(UGLGroundDescriptionTest, TheBoreholeFindsItsStandard) {
     EXPECT_EQ(b->ClassIsValid(info), standard != 0);
     if (standard == 0) EXPECT_EQ(info.ErrorMessage, GetMessage(5863));
   }
+  // The first free description type, none once every type is used.
+  LoadConf(true);
+  TSClass_UGL_Borehole* typed = NewBorehole(0, u"");
+  EXPECT_EQ(gd_->UGL_Boreholes()->GetFirstAvailableDescriptionType(u"LAYGD"), u"FLD");
+  typed->SetDescriptionTypeMacro(u"FLD");
+  EXPECT_EQ(gd_->UGL_Boreholes()->GetFirstAvailableDescriptionType(u"LAYGD"), u"");
+  std::vector<String> names = {u"Other Field", u"Std x"};
+  gd_->UGL_Boreholes()->RemoveExistingDescriptionTypesFromList(names, nullptr);
+  EXPECT_EQ(names, std::vector<String>{u"Std x"});
   // A borehole outside any loaded configuration has no standard.
   TSClass_UGL_Borehole* lost = NewBorehole(1);
   lost->FSampleGD_Config_Descriptor = u"NOTHERE";
