@@ -175,8 +175,9 @@ class TSClass_UGL_Description : public TS_Stavix {
   bool HasValidInterbeddedCode() const;
   void UGLXML(_xmlNode* parent, uint8_t translationId) const;
   String AGSLegendNumber() const;
-  // The layer-query classification of the AGS legend: id, name and result.
-  String SLQ_ID, SLQ_NAME, SLQ_RESULT;
+  // The layer-query classification of the AGS legend: its SLQ_ID, SLQ_NAME
+  // and SLQ_RESULT.
+  String AGSRuntime1, AGSRuntime2, AGSRuntime3;
 };
 
 // --------------------------------------------------------------------- layers

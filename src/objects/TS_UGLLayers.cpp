@@ -29,7 +29,7 @@ using namespace Ext_Str;
 
 namespace {
 
-String Guid4(uint16_t guid) { return IntToStrZeroPad(guid, 4); }
+String LayerGuid4(uint16_t guid) { return IntToStrZeroPad(guid, 4); }
 
 // A registered dictionary by descriptor; nullptr when it cannot be used.
 TSClass_Dictionary* RegisteredDictionary(const String& descriptor) {
@@ -454,8 +454,8 @@ void TSClass_UGL_Description::UGLXML(_xmlNode* parent, uint8_t translationId) co
 }
 
 String TSClass_UGL_Description::AGSLegendNumber() const {
-  const size_t dot = SLQ_RESULT.find(u'.');
-  return dot == String::npos ? SLQ_RESULT : SLQ_RESULT.substr(0, dot);
+  const size_t dot = AGSRuntime3.find(u'.');
+  return dot == String::npos ? AGSRuntime3 : AGSRuntime3.substr(0, dot);
 }
 
 // ----------------------------------------------------------------------------- sub-layers
@@ -785,14 +785,14 @@ void TSClass_UGL_LayerData::CreateStavixLayerTable(TSClass_Table& table) const {
   const int fFrom = s.GetDepthFromFldNr(), fTo = s.GetDepthToFldNr(), fId = s.GetDepthLayerIDFld(),
             fCnt = s.GetDepthLayerCntFld();
   TSClass_UGL_Conf_Standard* st = b->UGL_Config_Standard();
-  const String prefix = u"UGL_" + Guid4(st ? st->GUID() : 0) + u"_";
+  const String prefix = u"UGL_" + LayerGuid4(st ? st->GUID() : 0) + u"_";
   auto writeProps = [&](TSClass_Record& r, const TSClass_UGL_GroundType* g) {
     if (!g) return;
     TSClass_UGL_Properties* props = g->UGL_Properties();
     for (int i = 0; i < props->Count(); ++i) {
       TSClass_UGL_Property* p = props->Item(i);
       if (p->PropValue().empty()) continue;
-      const int f = s.FieldDefs()->FindFieldIndex(prefix + Guid4(p->PropertyGUID()));
+      const int f = s.FieldDefs()->FindFieldIndex(prefix + LayerGuid4(p->PropertyGUID()));
       if (f >= 0) r.SetValue(f, p->PropValue());
     }
   };

@@ -56,9 +56,9 @@ void RegisterQueryResultServices() {
                                                        const String& result) {
     auto* description = dynamic_cast<TSClass_UGL_Description*>(static_cast<TS_Stavix*>(tag));
     if (!description) return false;
-    description->SLQ_ID = id;
-    description->SLQ_NAME = name;
-    description->SLQ_RESULT = result;
+    description->AGSRuntime1 = id;
+    description->AGSRuntime2 = name;
+    description->AGSRuntime3 = result;
     return true;
   };
 }
