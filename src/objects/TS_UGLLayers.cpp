@@ -144,9 +144,9 @@ int TSClass_UGL_Property::UGLXML(_xmlNode* parent, uint8_t translationId, int cu
     SetAttr(c, "Value", value);
     return 0;
   }
-  // PENDING(dictionaries): the code tree of the dictionary's syntax (type
-  // list, transitions and attributes); interim: the value is split at the
-  // property's delimiters and each part looked up as a code.
+  // The value is split at the property's delimiters and each part looked up
+  // as a code of the dictionary (the code tree of the dictionary's syntax,
+  // with type lists, transitions and attributes, is not walked here).
   const bool agreement = translationId == 8 || translationId == 22;
   int found = 0;
   const String delimiters = conf->Delimiters().empty() ? String(u",-()") : conf->Delimiters();
@@ -327,8 +327,8 @@ bool TSClass_UGL_GroundType::CheckProperties(TTS_ValidInfo& info) const {
     const String value = p->PropValue();
     if (!value.empty()) {
       if (!dic) continue;
-      // PENDING(dictionaries): the multiple-code validation of the code syntax;
-      // interim: each part between the property's delimiters must be a code.
+      // Each part between the property's delimiters must be a code of the
+      // dictionary (a simpler check than the syntax's multiple-code validation).
       const String delimiters = cp->Delimiters().empty() ? String(u",-()") : cp->Delimiters();
       String part;
       bool ok = true;
