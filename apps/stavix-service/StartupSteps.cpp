@@ -59,9 +59,10 @@
 #include "objectmanager/TS_DataRequestBackend.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLConfig.h"
+#include "objects/TS_UGLGroundDescription.h"
 #include "objects/TS_StavixObjectServices.h"
 #include "model/TS_ObjectTypeInstallation.h"
-#include "objects/TS_UGLConfig.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQResult.h"
 #include "queries/TS_SQSystemQueries.h"
@@ -142,6 +143,7 @@ void RegisterStartupSteps() {
   // the object types and the dictionary registration; their dictionaries are
   // registered and the registration sorted.
   RegisterUGLConfigServices();
+  RegisterUGLObjectTypeServices();
   RegisterUGLInputMaskBuilder();
   AddSystemLibraryStep(
       TSystemLibraryStep::GroundDescriptions, u"Ground-description configurations",

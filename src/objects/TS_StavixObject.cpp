@@ -1,4 +1,5 @@
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLGroundDescription.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -176,6 +177,7 @@ void AddObjectsClasses() {
     AddImplementedClass(TSClass_StavixObjectParams::StaticClassInfo());
     AddImplementedClass(TSClass_StavixObject::StaticClassInfo());
     AddUGLConfigClasses();
+    AddUGLGroundDescriptionClasses();
     TDatabaseProjectServices& services = DatabaseProjectServices();
     services.LocationRegisterData = [](const TS_Stavix& object) {
       auto* o = dynamic_cast<const TSClass_StavixObject*>(&object);
