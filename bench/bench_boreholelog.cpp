@@ -80,7 +80,8 @@ class BenchLocation final : public ILogLocation {
     return TSVQ_ClassError::slqce_OK;
   }
   TSVQ_ClassError ClassifyOperation(const String&, const TSClass_SVQ_LayerQuery&, TSVQ_Operation, int16_t, double,
-                                    double, bool, TSVO_LayerPics&) override {
+                                    double, bool, TSVO_LayerPics&, const TSVQ_FormelParams*,
+                                    const TSClass_LogLayerQueryGeothermic*) override {
     return TSVQ_ClassError::slqce_OK;
   }
 
