@@ -1,4 +1,5 @@
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLSamples.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -174,6 +175,7 @@ void AddObjectsClasses() {
   std::call_once(once, [] {
     AddImplementedClass(TSClass_StavixObjectParams::StaticClassInfo());
     AddImplementedClass(TSClass_StavixObject::StaticClassInfo());
+    AddUGLSampleClasses();
     TDatabaseProjectServices& services = DatabaseProjectServices();
     services.LocationRegisterData = [](const TS_Stavix& object) {
       auto* o = dynamic_cast<const TSClass_StavixObject*>(&object);

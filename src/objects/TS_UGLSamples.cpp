@@ -1,0 +1,147 @@
+#include "objects/TS_UGLSamples.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
+#include "core/StavixTypes.h"
+#include "core/TS_ClassRegistry.h"
+#include "core/TS_Collections.h"
+#include "core/Variant.h"
+
+namespace stavix {
+
+namespace {
+
+constexpr uint16_t kClassIdUGLLayerData = 561;
+constexpr uint16_t kMsgSamples = 1069;  // "Samples"
+
+String Fixed(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return FromUtf8(buffer);
+}
+
+}  // namespace
+
+STAVIX_IMPLEMENT_CLASS(TSClass_UGL_Sample, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_UGL_Samples, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_UGL_SampleData, TS_Stavix)
+
+void AddUGLSampleClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    AddImplementedClass(TSClass_UGL_Sample::StaticClassInfo());
+    AddImplementedClass(TSClass_UGL_Samples::StaticClassInfo());
+    AddImplementedClass(TSClass_UGL_SampleData::StaticClassInfo());
+  });
+}
+
+// ---------------------------------------------------------------- sample
+
+void TSClass_UGL_Sample::InitProperties() {
+  inherited::InitProperties();
+  InitProperty<TS_PropertyString>(1);
+  // the layer data are built by the ground-description layers; until their
+  // class is registered the registry reads them as a tree and keeps them
+  if (const TS_ClassInfo* layerData = GetStavixClass(kClassIdUGLLayerData)) InitStavixClass(*layerData, 2);
+}
+
+void TSClass_UGL_Sample::InitRuntimeFields() {
+  inherited::InitRuntimeFields();
+  SampleType.clear();
+  SampleName.clear();
+  SampleTop = SampleBottom = 0;
+}
+
+Variant TSClass_UGL_Sample::GetSortValue() const { return Variant::FromDouble(SampleTop); }
+
+String TSClass_UGL_Sample::SampleText(bool imperial) const {
+  const double length = SampleBottom - SampleTop;
+  const int unitMode = imperial ? 2 : 1;
+  const String metres = Ext_Str::ReplaceDuMacro(u"$%du:m_ft$", unitMode);
+  String text = SampleType + u"-" + SampleName + u" (" + Fixed(SampleTop, 2) + u" " + metres + u" - ";
+  if (imperial)
+    text += Fixed(length, 2) + u" " + metres;
+  else
+    text += Fixed(std::round(length * 100), 0) + u" " + Ext_Str::ReplaceDuMacro(u"$%du:cm_in$", unitMode);
+  return text + u")";
+}
+
+// ---------------------------------------------------------------- samples
+
+void TSClass_UGL_Samples::InitProperties() {
+  inherited::InitProperties();
+  LoadClassCollection<TSClass_UGL_Sample>();
+}
+
+void TSClass_UGL_Samples::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionClass = &TSClass_UGL_Sample::StaticClassInfo();
+}
+
+String TSClass_UGL_Samples::GetUserClassName() const { return GetMessage(kMsgSamples); }
+
+int TSClass_UGL_Samples::Count() const { return int(Items().size()); }
+
+TSClass_UGL_Sample* TSClass_UGL_Samples::Item(int index) const {
+  return index >= 0 && index < Count() ? dynamic_cast<TSClass_UGL_Sample*>(Items()[size_t(index)]) : nullptr;
+}
+
+TSClass_UGL_Sample* TSClass_UGL_Samples::AddSample(const String& invID) {
+  auto* s = static_cast<TSClass_UGL_Sample*>(AddClassToCollection(TSClass_UGL_Sample::StaticClassInfo()));
+  s->SetINVID(invID);
+  return s;
+}
+
+TS_Stavix* TSClass_UGL_Samples::GetLayerDataFromSample(const String& invID) const {
+  for (int i = 0; i < Count(); ++i)
+    if (TSClass_UGL_Sample* s = Item(i); s && s->INVID() == invID) return s->LayerData();
+  return nullptr;
+}
+
+void TSClass_UGL_Samples::ChangeINVID(const String& projectID, int32_t locationID) {
+  for (int i = 0; i < Count(); ++i)
+    if (TSClass_UGL_Sample* s = Item(i)) s->SetINVID(UGL_ChangedSampleINVID(s->INVID(), projectID, locationID));
+}
+
+void TSClass_UGL_Samples::SortByTop() {
+  std::vector<int> order(static_cast<size_t>(Count()));
+  for (int i = 0; i < Count(); ++i) order[size_t(i)] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [this](int a, int b) { return Item(a)->SampleTop < Item(b)->SampleTop; });
+  for (int target = 0; target < int(order.size()); ++target) {
+    const int from = order[size_t(target)];
+    if (from == target) continue;
+    MoveItem(from, target);
+    for (int& o : order)
+      if (o >= target && o < from) ++o;
+  }
+}
+
+// ---------------------------------------------------------------- sample data
+
+void TSClass_UGL_SampleData::InitProperties() {
+  inherited::InitProperties();
+  InitStavixClass<TSClass_UGL_Samples>(1);
+}
+
+String UGL_ChangedSampleINVID(const String& invID, const String& projectID, int32_t locationID) {
+  const String tail = invID.size() > 10 ? invID.substr(10, 6) : String();
+  return projectID + Ext_Str::IntToStrZeroPad(locationID, 4) + tail;
+}
+
+void UGL_ChangeSamplesINVID(TS_Stavix& root, const String& projectID, int32_t locationID) {
+  if (auto* samples = dynamic_cast<TSClass_UGL_Samples*>(&root)) {
+    samples->ChangeINVID(projectID, locationID);
+    return;
+  }
+  for (TS_Object* item : root.Items())
+    if (auto* child = dynamic_cast<TS_Stavix*>(item)) UGL_ChangeSamplesINVID(*child, projectID, locationID);
+}
+
+}  // namespace stavix
