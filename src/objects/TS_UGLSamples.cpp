@@ -12,6 +12,9 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/Variant.h"
+#include "model/TS_Record.h"
+#include "model/TS_Table.h"
+#include "model/TS_TableData.h"
 
 namespace stavix {
 
@@ -121,6 +124,58 @@ void TSClass_UGL_Samples::SortByTop() {
     for (int& o : order)
       if (o >= target && o < from) ++o;
   }
+}
+
+bool TSClass_UGL_Samples::PrepareFromINVIDs(const TSClass_StavixObject::TINVIDList& list) {
+  bool changed = false;
+  for (int i = Count() - 1; i >= 0; --i) {
+    TSClass_UGL_Sample* s = Item(i);
+    const bool listed = s && std::any_of(list.begin(), list.end(), [s](const auto& e) { return e.first == s->INVID(); });
+    if (listed) continue;
+    FreeCollectionItem(Items()[size_t(i)]);
+    changed = true;
+  }
+  for (const auto& [invID, record] : list) {
+    TSClass_UGL_Sample* sample = nullptr;
+    for (int i = 0; i < Count() && !sample; ++i)
+      if (Item(i)->INVID() == invID) sample = Item(i);
+    if (!sample) {
+      sample = AddSample(invID);
+      changed = true;
+    }
+    if (record) {
+      sample->SampleType = record->GetValue(7);
+      sample->SampleName = record->GetValue(5);
+      sample->SampleTop = record->GetValueReal(3);
+      sample->SampleBottom = record->GetValueReal(4);
+    }
+  }
+  SortByTop();
+  return changed;
+}
+
+void UGL_PrepareSamples(TSClass_StavixObject& object, TSClass_UGL_Samples& samples, const String& sampleKinds,
+                        const String& configDescriptor) {
+  TSClass_StavixObject::TINVIDList list;
+  object.INVID_PrepareINVIDs(9, String(), sampleKinds, u"TESTTYPE", false, String(), list);
+  if (!samples.PrepareFromINVIDs(list)) return;
+  if (TSClass_Table* t = object.TABLES_FindTable(configDescriptor)) t->TableData()->WasUpdateC = true;
+}
+
+std::vector<TUGLSampleBorelogLayer> UGL_SampleBorelogPlan(const std::vector<TUGLSampleLayers>& samples) {
+  std::vector<TUGLSampleBorelogLayer> plan;
+  double covered = 0;
+  for (size_t s = 0; s < samples.size(); ++s)
+    for (size_t l = 0; l < samples[s].Layers.size(); ++l) {
+      const double top = samples[s].Layers[l].first + samples[s].SampleTop;
+      const double bottom = samples[s].Layers[l].second + samples[s].SampleTop;
+      if (bottom <= covered) continue;
+      // the empty layer fills a gap between samples; above the first one there is none
+      if (!plan.empty() && covered < top) plan.push_back({-1, -1, covered, top});
+      plan.push_back({int(s), int(l), plan.empty() ? top : std::max(top, covered), bottom});
+      covered = bottom;
+    }
+  return plan;
 }
 
 // ---------------------------------------------------------------- sample data

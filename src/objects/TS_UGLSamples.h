@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/TS_OBJ.h"
+#include "objects/TS_StavixObject.h"
 
 namespace stavix {
 
@@ -54,6 +56,12 @@ class TSClass_UGL_Samples : public TS_Stavix {
   void ChangeINVID(const String& projectID, int32_t locationID);
   // Sorts the samples ascending by top.
   void SortByTop();
+  // Follows the location object's samples (INVID with its sample record):
+  // frees every sample whose INVID is not listed (exact comparison), appends
+  // a sample for each new INVID, fills the run-time fields from the record
+  // (type: value 7, name: 5, top: 3, bottom: 4) and sorts by top. True when a
+  // sample was freed or added.
+  bool PrepareFromINVIDs(const TSClass_StavixObject::TINVIDList& list);
 };
 
 class TSClass_UGL_SampleData : public TS_Stavix {
@@ -62,6 +70,32 @@ class TSClass_UGL_SampleData : public TS_Stavix {
   void InitProperties() override;
   TSClass_UGL_Samples* UGL_Samples() const { return GetChild<TSClass_UGL_Samples>(1); }
 };
+
+// Synchronises the sample list with the samples of the location object of
+// the given sample kinds (inventory type 9, kind field "TESTTYPE"); a change
+// marks the object's table of the configuration descriptor as updated.
+void UGL_PrepareSamples(TSClass_StavixObject& object, TSClass_UGL_Samples& samples, const String& sampleKinds,
+                        const String& configDescriptor);
+
+// One layer of the run-time sample borelog: a layer of a sample (indexes into
+// the samples and their layers) or an empty layer filling the gap between
+// two samples (Sample = Layer = -1); depths in the borehole.
+struct TUGLSampleBorelogLayer {
+  int Sample = -1;
+  int Layer = -1;
+  double Top = 0;
+  double Bottom = 0;
+  bool RuntimeEmptySampleLayer() const { return Sample < 0; }
+};
+// The layers of each sample (tops and bottoms relative to its top).
+struct TUGLSampleLayers {
+  double SampleTop = 0;
+  std::vector<std::pair<double, double>> Layers;
+};
+// The sample borelog: the samples in order, each layer moved down by its
+// sample's top; a layer that ends above the depth already covered is left
+// out, and a gap between two samples is filled by an empty layer.
+std::vector<TUGLSampleBorelogLayer> UGL_SampleBorelogPlan(const std::vector<TUGLSampleLayers>& samples);
 
 // The INVID of a sample moved to another project or location.
 String UGL_ChangedSampleINVID(const String& invID, const String& projectID, int32_t locationID);

@@ -51,6 +51,70 @@ TEST(UGLSamples, LookUpSortAndText) {
   EXPECT_EQ(samples->Item(1)->INVID(), u"PRJ0020004SMP002");
 }
 
+// The sample list follows the location object's samples: a deleted sample
+// goes with its layers, a new one comes without layers, all sorted by top.
+class UGLSampleSync : public MacroObject {};
+
+TEST_F(UGLSampleSync, TheListFollowsTheSampleRecords) {
+  AddUGLSampleClasses();
+  Add(u"MSAMPLES", 9,
+      {{u"INVID", u"C", 16, 0}, {u"TOP", u"N", 10, 2}, {u"BOTTOM", u"N", 10, 2}, {u"NAME", u"C", 20, 0},
+       {u"X", u"C", 5, 0}, {u"TESTTYPE", u"C", 5, 0}});
+  auto record = [&](const char16_t* invID, const char16_t* top, const char16_t* bottom, const char16_t* name) {
+    return Record(u"MSAMPLES", {{2, invID}, {3, top}, {4, bottom}, {5, name}, {7, u"GP"}});
+  };
+  TSClass_Record* first = record(u"PRJ0010017SMP001", u"3.0", u"3.2", u"S1");
+  TSClass_Record* second = record(u"PRJ0010017SMP002", u"1.0", u"1.5", u"S2");
+  auto data = TS_Stavix::CreateRoot<TSClass_UGL_SampleData>();
+  TSClass_UGL_Samples* samples = data->UGL_Samples();
+  samples->AddSample(u"PRJ0010017SMP009");  // deleted from the object
+  samples->AddSample(u"PRJ0010017SMP001");
+  TS_Stavix* keptLayers = samples->Item(1)->LayerData();
+  EXPECT_TRUE(samples->PrepareFromINVIDs({{u"PRJ0010017SMP001", first}, {u"PRJ0010017SMP002", second}}));
+  ASSERT_EQ(samples->Count(), 2);
+  EXPECT_EQ(samples->Item(0)->INVID(), u"PRJ0010017SMP002");  // by top
+  EXPECT_EQ(samples->Item(0)->SampleText(false), u"GP-S2 (1.00 m - 50 cm)");
+  EXPECT_EQ(samples->Item(1)->INVID(), u"PRJ0010017SMP001");
+  EXPECT_EQ(samples->Item(1)->LayerData(), keptLayers);
+  EXPECT_DOUBLE_EQ(samples->Item(1)->SampleBottom, 3.2);
+  EXPECT_FALSE(samples->PrepareFromINVIDs({{u"PRJ0010017SMP001", first}, {u"PRJ0010017SMP002", second}}));
+  // through the object: the table of the configuration is marked for saving
+  TSClass_Table* ground = o->TABLES_TableNeeded(u"MLAYER");
+  ground->TableData()->WasUpdateC = false;
+  o->TABLES_FindTable(u"MSAMPLES")->DeleteRecord(1);
+  UGL_PrepareSamples(*o, *samples, String(), u"MLAYER");
+  ASSERT_EQ(samples->Count(), 1);
+  EXPECT_EQ(samples->Item(0)->INVID(), u"PRJ0010017SMP001");
+  EXPECT_TRUE(ground->TableData()->WasUpdateC);
+}
+
+TEST(UGLSampleBorelog, SamplesWithAGapAndCoveredLayers) {
+  using L = std::vector<std::pair<double, double>>;
+  struct Case {
+    const char* Name;
+    std::vector<TUGLSampleLayers> Samples;
+    std::vector<TUGLSampleBorelogLayer> Plan;
+  } cases[] = {
+      {"gap between two samples",
+       {{1.0, L{{0, 0.5}}}, {3.0, L{{0, 0.2}}}},
+       {{0, 0, 1.0, 1.5}, {-1, -1, 1.5, 3.0}, {1, 0, 3.0, 3.2}}},
+      {"a layer above the covered depth is left out",
+       {{1.0, L{{0, 1.0}}}, {1.5, L{{0, 0.3}, {0.3, 0.8}}}},
+       {{0, 0, 1.0, 2.0}, {1, 1, 2.0, 2.3}}},
+      {"no samples", {}, {}},
+  };
+  for (const Case& c : cases) {
+    const auto plan = UGL_SampleBorelogPlan(c.Samples);
+    ASSERT_EQ(plan.size(), c.Plan.size()) << c.Name;
+    for (size_t i = 0; i < plan.size(); ++i) {
+      EXPECT_EQ(plan[i].Sample, c.Plan[i].Sample) << c.Name << " " << i;
+      EXPECT_EQ(plan[i].Layer, c.Plan[i].Layer) << c.Name << " " << i;
+      EXPECT_DOUBLE_EQ(plan[i].Top, c.Plan[i].Top) << c.Name << " " << i;
+      EXPECT_DOUBLE_EQ(plan[i].Bottom, c.Plan[i].Bottom) << c.Name << " " << i;
+    }
+  }
+}
+
 // Moving the object renumbers the samples kept in a ground-description table.
 class UGLSampleIds : public MacroObject {};
 
