@@ -11,8 +11,13 @@
 
 #include <unistd.h>
 
+#include "MacroObjectFixture.h"
+#include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
 #include "core/StavixTypes.h"
+#include "model/TS_TableDescription.h"
 #include "objects/TS_StavixObjectAGS.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix {
 namespace {
@@ -189,6 +194,76 @@ TEST(AGSRows, AGS4DataRows) {
   const Rows sub = ReadBack(detl);
   ASSERT_EQ(sub.size(), 1u);
   EXPECT_EQ(Fields(sub[0]), (std::vector<std::string>{"DATA", "BH 1", "1.20", "", std::string(300, 'd')}));
+}
+
+// The rows of an object: only a ground-description borehole gives rows; the
+// legend step runs first and its text is the result.
+class AGSObjectRows : public mactest::MacroObject {
+ protected:
+  void SetUp() override {
+    RegisterAllClassTables();
+    MacroObject::SetUp();
+    namespace fs = std::filesystem;
+    dir_ = fs::temp_directory_path() / ("stavix_ags_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "SYSLIB");
+    std::ofstream(dir_ / "STAVIX.INI", std::ios::binary) << "[System]\nSysPath=" << (dir_ / "SYSLIB").string() << "\n";
+    CreateStavixConfig(FromUtf8(dir_.string() + "/"));
+    TSClass_TableStructure* s = Add(u"MGROUND", 2, {});
+    TSClass_Table* t = o->TABLES_TableNeeded(u"MGROUND");
+    s->Description()->SetFlag(10, true);
+    t->TableStructure()->Description()->SetFlag(10, true);
+    t->SetTableClassData(TS_Stavix::CreateStavixClassByID(539));
+    Record(u"MHEAD", {});
+    AGSServices().BoreholeLayers = [this](TSClass_StavixObject&, TS_Stavix& borehole,
+                                          std::vector<TAGSLayerValues>& layers) {
+      ++reads_;
+      EXPECT_TRUE(borehole.IsClassType(539));
+      layers.push_back(Layer(u"Clay"));
+      layers.push_back(Layer(u"Sand"));
+      return true;
+    };
+  }
+  void TearDown() override {
+    AGSServices() = TAGSServices();
+    FreeStavixConfig();
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+  int reads_ = 0;
+};
+
+TEST_F(AGSObjectRows, ABoreholeGivesRowsAndTheLegendStepsText) {
+  std::vector<String> geol, detl, abbr;
+  // a data table is no ground description: no rows, no text
+  Record(u"MLAYER", {{3, u"2.0"}});
+  EXPECT_EQ(o->LAYERS_ToAGS(geol, detl, abbr, true, u"MLAYER"), u"");
+  EXPECT_TRUE(geol.empty());
+  EXPECT_EQ(reads_, 0);
+  // without the legend query file: the rows all the same and message 3692
+  const String file = StavixConfig()->GetConfigSystem()->SyslibFolder + u"AGSLEGEND.SLQ";
+  EXPECT_EQ(o->LAYERS_ToAGS(geol, detl, abbr, false, u"MGROUND"), GetMessageFmt(3692, {file}));
+  EXPECT_EQ(geol.size(), 2u);
+  EXPECT_EQ(abbr.size(), 4u);
+  // with it: the classification's text
+  std::ofstream(dir_ / "SYSLIB" / "AGSLEGEND.SLQ") << "query";
+  struct Case {
+    int Code;
+    bool Throws;
+    String Expected;
+  } cases[] = {{0, false, String()}, {4, false, u"no layers"}, {0, true, GetMessage(4402)}};
+  for (const Case& c : cases) {
+    AGSServices().ClassifyLayers = [&c, file](TSClass_StavixObject&, const String& queryFile, TSClass_Table&,
+                                              String& errorText) {
+      EXPECT_EQ(queryFile, file);
+      if (c.Throws) throw std::runtime_error("damaged");
+      errorText = u"no layers";
+      return c.Code;
+    };
+    geol.clear();
+    EXPECT_EQ(o->LAYERS_ToAGS(geol, detl, abbr, true, u"MGROUND"), c.Expected);
+    EXPECT_EQ(geol.size(), 2u);
+  }
 }
 
 }  // namespace

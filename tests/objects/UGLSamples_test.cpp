@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MacroObjectFixture.h"
+#include "core/TS_ClassRegistry.h"
 #include "model/TS_TableDescription.h"
 #include "objects/TS_UGLSamples.h"
 
@@ -27,6 +28,7 @@ TEST(UGLSamples, ChangedInventoryIds) {
 }
 
 TEST(UGLSamples, LookUpSortAndText) {
+  RegisterAllClassTables();
   AddUGLSampleClasses();
   auto data = TS_Stavix::CreateRoot<TSClass_UGL_SampleData>();
   TSClass_UGL_Samples* samples = data->UGL_Samples();
@@ -42,6 +44,9 @@ TEST(UGLSamples, LookUpSortAndText) {
   samples->SortByTop();
   EXPECT_EQ(samples->Item(0), top);
   EXPECT_EQ(samples->Item(1), deep);
+  ASSERT_NE(deep->LayerData(), nullptr);
+  EXPECT_TRUE(deep->LayerData()->IsClassType(561));
+  EXPECT_NE(top->LayerData(), deep->LayerData());
   EXPECT_EQ(samples->GetLayerDataFromSample(u"PRJ0010017SMP002"), deep->LayerData());
   EXPECT_EQ(samples->GetLayerDataFromSample(u"PRJ0010017SMP009"), nullptr);
   EXPECT_EQ(top->SampleText(false), u"GP-S1 (1.00 m - 50 cm)");
