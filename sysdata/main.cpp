@@ -1,7 +1,8 @@
 // stavix-sysdata OUTDIR
 // Writes a small system library and the service files into OUTDIR:
 // STAVIX.INI, SYSLIB/LTPDEF.SYS (borehole and well object types),
-// SYSLIB/DICREG.SYS with a few dictionaries (.SSD), StavixService.cfg with
+// SYSLIB/DICREG.SYS with a few dictionaries (.SSD), SYSLIB/MSKREG.SYS with the
+// general-data mask of the borehole (BHGENERAL.SBM), StavixService.cfg with
 // the web site "Demo" and StavixService.ini, and the SQLite project
 // database DEMO.db (configured in STAVIX.INI as the database "Demo") with
 // the borehole and well object types registered and the project DEMO01;
@@ -28,6 +29,8 @@
 
 #include "DemoSamples.h"
 #include "DemoSigns.h"
+#include "DemoMasks.h"
+#include "measurements/MeasurementInputMaskClasses.h"
 #include "DemoMaps.h"
 #include "DemoGISMap.h"
 #include "DemoSection.h"
@@ -648,6 +651,7 @@ int main(int argc, char** argv) {
     AddDictionaryClasses();
     AddObjectsClasses();
     AddMeasurementDescriptionClasses();
+    AddMeasurementInputMaskClasses();
     {
       // The system library lies in the default folder SYSLIB of the root.
       TMemIniFile ini(root + u"STAVIX.INI");
@@ -660,6 +664,7 @@ int main(int argc, char** argv) {
     CreateSystemStructures();
     auto objectTypes = WriteObjectTypes(syslib);
     WriteDictionaries(syslib);
+    WriteDemoInputMasks(syslib, *objectTypes);
     WriteUnitCatalogue(syslib);
     WriteImportFilters(syslib);
     WriteMeasurementDescription(syslib);

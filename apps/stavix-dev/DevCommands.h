@@ -47,6 +47,10 @@ int RunMapLayerCommand(const std::string& root, const std::vector<std::string>& 
 // legacy FILE: a file of the previous generation converted as its loader
 // converts it, printed as the class XML of the current object.
 int RunLegacyCommand(const std::string& root, const std::vector<std::string>& args);
+// sheet OUTFILE: the layers of demo borehole 1 as a spreadsheet file (a
+// header row of the short field names, then one row a layer); prints the
+// number of rows written.
+int RunSheetCommand(const std::string& root, const std::vector<std::string>& args);
 
 
 }  // namespace stavix

@@ -36,6 +36,7 @@ const TDevCommand kCommands[] = {
      stavix::RunReportCommand},
     {"legacy", "legacy FILE             a file of the previous generation converted and printed as class XML",
      stavix::RunLegacyCommand},
+    {"sheet", "sheet OUTFILE           demo borehole 1's layers written as an .xlsx file", stavix::RunSheetCommand},
 };
 
 int Usage() {

@@ -16,6 +16,7 @@
 #include "dictionaries/DictionaryModelLookups.h"
 #include "dictionaries/DictionaryServices.h"
 #include "dictionaries/DictionaryRegistrationServices.h"
+#include "dictionaries/ObjectTypeInstallationServices.h"
 #include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "graphics/Q3_TC.h"
@@ -41,8 +42,10 @@
 #include "measurements/MEASUREMENTS_Data.h"
 #include "measurements/MEASUREMENTS_Structure.h"
 #include "measurements/MeasurementInputMaskClasses.h"
+#include "measurements/TS_InputMaskRegistration.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDescription.h"
+#include "measurements/UGLInputMask.h"
 #include "measurements/QueryMeasurementDescriptionAccess.h"
 #include "measurements/TS_MacroParser.h"
 #include "measurements/TS_MesdataDataType.h"
@@ -55,6 +58,9 @@
 #include "objectmanager/TS_DataRequestBackend.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLConfig.h"
+#include "objects/TS_StavixObjectServices.h"
+#include "model/TS_ObjectTypeInstallation.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQResult.h"
 #include "queries/TS_SQSystemQueries.h"
@@ -131,6 +137,29 @@ void RegisterStartupSteps() {
         gDictionaryRegistration = std::move(registration);
       },
       [] { gDictionaryRegistration.reset(); });
+  // The ground-description configurations of the layer tables: loaded after
+  // the object types and the dictionary registration; their dictionaries are
+  // registered and the registration sorted.
+  RegisterUGLConfigServices();
+  RegisterUGLInputMaskBuilder();
+  AddSystemLibraryStep(
+      TSystemLibraryStep::GroundDescriptions, u"Ground-description configurations",
+      [](const String& syslib) { LoadGroundDescriptionConfigs(syslib, gDictionaryRegistration.get()); },
+      [] { FreeUGLConfigs(); });
+  ObjectManagerServices().FindUGLConfig = [](const String& descriptor) -> TS_Stavix* {
+    TUGLConfigs* configs = UGLConfigs();
+    return configs ? configs->FindUGL(descriptor) : nullptr;
+  };
+  MeasurementDictionaryServices().RemoveNeededDicsUGLFromList = [](std::vector<String>& dictionaries) {
+    RemoveDictionariesNeededByUGLConfigs(dictionaries);
+  };
+
+  // The input-mask registration of the system library and the edit-dimension
+  // setting; a missing or damaged MSKREG.SYS ends the start.
+  AddSystemLibraryStep(
+      TSystemLibraryStep::InputMasks, u"MSKREG.SYS",
+      [](const String& syslib) { LoadGlobalInputMaskRegistration(syslib); },
+      [] { FreeGlobalInputMaskRegistration(); });
 
   // The measurement description of the system library.
   AddMeasurementDescriptionClasses();
@@ -144,6 +173,14 @@ void RegisterStartupSteps() {
   AddLayerQueryDefinitionClasses();
   RegisterDictionaryFormulaServices();
   RegisterDictionaryRegistrationServices();
+  // The installation of object types and the loading of their dictionaries.
+  RegisterObjectTypeInstallationServices();
+  RegisterObjectTypeParameterTrees();
+  ObjectTypeInstallServices().NetworkZAZI = [] {
+    TSClass_StavixConfig* config = StavixConfig();
+    TSClass_StavixConfigSpecialFunctions* special = config ? config->GetConfigSpecialFunctions() : nullptr;
+    return special && special->NetworkZAZI;
+  };
   // The unit catalogue, the unit systems and the user's current unit system;
   // each file is read only when it exists.
   AddSystemLibraryStep(

@@ -254,6 +254,8 @@ class ServiceProgram : public ::testing::Test {
 TEST_F(ServiceProgram, ServesHTTPAndTheControlProtocolAndStopsCleanly) {
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "LTPDEF.SYS"));
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "DICREG.SYS"));
+  ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "MSKREG.SYS"));
+  ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "BHGENERAL.SBM"));
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "STAVIXUNITCONVERSION.SYS"));
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "INVDEF.SYS"));
   ASSERT_TRUE(fs::exists(dir_ / "demo" / "SYSLIB" / "STAVDEF.SGN"));
@@ -1442,6 +1444,7 @@ TEST_F(ServiceProgram, AMissingSystemLibraryLogsTheErrorAndStartsNoServer) {
   const struct {
     std::string File, Logged;
   } cases[] = {{"LTPDEF.SYS", "LTPDEF.SYS"},
+               {"MSKREG.SYS", "MSKREG.SYS"},
                {"STAVDEF.SGN", "STAVDEF.SGN"},
                {"STAVDEF.SYM", "STAVDEF.SYM"},
                {"IMEXFLTR.SYS", "IMEXFLTR.SYS"}};
@@ -1461,6 +1464,33 @@ TEST_F(ServiceProgram, AMissingSystemLibraryLogsTheErrorAndStartsNoServer) {
     EXPECT_NE(ReadFile(log_).find("Stavix Service stopped."), std::string::npos);
     fs::rename(dir_ / c.File, syslib / c.File);
   }
+}
+
+TEST_F(ServiceProgram, ADamagedMaskRegistrationEndsTheStartWithTheLoadersMessage) {
+  const fs::path file = dir_ / "demo" / "SYSLIB" / "MSKREG.SYS";
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Logged;  // the loader's message
+  } cases[] = {
+      {"foreign header", std::string("\x23\x08\x0f", 3) + std::string(1, '\0') + "Stavix20-XXXXXX" + std::string("\x02\x00", 2) + "garbage",
+       "Upon checking the file"},
+      {"cut after the header", ReadFile(file.string()).substr(0, 40), "MSKREG.SYS"},
+  };
+  const std::string original = ReadFile(file.string());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.Bytes;
+    log_ = (dir_ / (std::string(c.Name) + ".log")).string();
+    Start();
+    for (int i = 0; i < 500 && ReadFile(log_).find(c.Logged) == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(ReadFile(log_).find(c.Logged), std::string::npos) << ReadFile(log_);
+    EXPECT_NE(ReadFile(log_).find("MSKREG.SYS"), std::string::npos) << ReadFile(log_);
+    EXPECT_FALSE(CanConnect(httpPort_));
+    EXPECT_EQ(Stop(), 0);
+  }
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
 }
 
 TEST_F(ServiceProgram, WithoutAutostartOnlyTheControlServerStarts) {

@@ -14,6 +14,11 @@ class TSClass_IDList : public TS_Stavix {
  public:
   void InitProperties() override;
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
+  // Cannot be copied or pasted.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
 
   void AddID(uint32_t id);
   // Inserts at the index; -1 appends.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/EStavixError.h"
+#include "core/StavixMessages.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_Property.h"
 #include "core/Variant.h"
 
@@ -22,6 +24,37 @@ class TCollectionOptions;
 class TSClass_StavixObjectPath;
 class TSClass_StavixObjectPathItem;
 class TSClass_DocumentLinksChangeInfo;  // the document-link change record of the archive (projectstore)
+class TTS_ValidInfo;
+class TSClass_StavixTree;
+
+// What an editor may do with a clipboard object on an object: a 16-bit set, bit n = option n.
+enum TClipInsertOption : uint8_t {
+  tclpo_CopyClass,
+  tclpo_PasteClass,
+  tclpo_ReplaceItems,
+  tclpo_AddItems,
+  tclpo_AddNewElement,
+  tclpo_InsertNewElement,
+  tclpo_DeleteElement,
+  tclpo_ExpandElement,
+  tclpo_CollapseElement
+};
+using TClipInsertOptions = uint16_t;
+constexpr TClipInsertOptions ClipOption(TClipInsertOption o) { return TClipInsertOptions(1u << o); }
+
+struct TTS_ClipboardInfo {
+  TClipInsertOptions ClipboardInfo = 0;
+  uint16_t ClassChangeMsg = 0;  // message describing a change of the object, 0: none
+  uint16_t ItemsChangeMsg = 0;  // message describing a change of the items, 0: none
+  String ItemClassName;
+};
+
+// The clipboard format under which object copies are stored.
+extern const char16_t* const kStavixObjectClipboardFormat;
+
+// Options of a tab list (a list of selectable tables): a bit set, bit n = option n.
+enum TSelectTableOption : uint8_t { tselt_ByName };
+using TSelectTableOptions = uint8_t;
 
 // Options of the class XML form: a bit set, bit n = option n.
 enum TTS_ClassXMLOption : uint8_t { tsxmlco_AddObjectPathInfo = 0 };
@@ -79,6 +112,9 @@ struct TS_ObjectModelHooks {
   // configuration registers them when it is created (unset: paths as stored).
   std::function<String(const String&)> ExpandPath;
   std::function<String(const String&)> CollapsePath;
+  // The resource language of the sign and symbol table set with the id; the
+  // table-set list registers it (unset: German).
+  std::function<TResourceLanguage(int32_t languageId)> TableSetResourceLanguage;
 };
 TS_ObjectModelHooks& ObjectModelHooks();
 
@@ -123,10 +159,15 @@ class TS_Stavix : public TS_Object {
   int32_t HelpClassID() const { return helpClassId_; }
   void SetHelpClassID(int32_t id) { helpClassId_ = id; }
   TS_StavixLoaded* LoadedStavix() const { return loaded_; }
-  void* FTreeViewHandler = nullptr;
-  void* FTreeNodeUI = nullptr;
-  void* FListViewHandler = nullptr;
-  void* FListItemUI = nullptr;
+  // View binding (run-time): the handler and the object's node or item in it.
+  TSE_CustomTreeViewHandler* FTreeViewHandler = nullptr;
+  TSE_TreeNode* FTreeNodeUI = nullptr;
+  TSE_CustomListViewHandler* FListViewHandler = nullptr;
+  TSE_ListItem* FListItemUI = nullptr;
+  TSE_CustomTreeViewHandler* TreeViewUI_Handler() const { return FTreeViewHandler; }
+  TSE_TreeNode* TreeViewUI_TreeNode() const { return FTreeNodeUI; }
+  TSE_CustomListViewHandler* ListViewUI_Handler() const { return FListViewHandler; }
+  TSE_ListItem* ListViewUI_ListItem() const { return FListItemUI; }
 
   // --- item list ---
   int Count() const { return int(items_.size()); }
@@ -314,7 +355,9 @@ class TS_Stavix : public TS_Object {
   virtual String GetDetails() const { return String(); }
   virtual String GetClipboardName() const { return GetUserClassName(); }
   virtual int32_t GetClassImageIndex() const { return -1; }
-  virtual int32_t GetLanguageID() const { return 0; }
+  virtual int32_t GetLanguageID() const { return -1; }
+  // The resource language the table sets give for GetLanguageID (German without them).
+  TResourceLanguage ResourceLanguage() const;
   virtual int32_t GetHiddenResourceLanguage() const { return 0; }
   virtual bool GetDisplayCompareFrame() const { return false; }
   // An identifying text by which comparison matches collection items; false: match by content.
@@ -357,6 +400,116 @@ class TS_Stavix : public TS_Object {
   // A copy moved the documents this object links to: follow the record's
   // new document ids, locations, projects or database. Nothing by default.
   virtual void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& changeInfo) { (void)changeInfo; }
+
+  // --- presentation hooks ---
+  virtual String GetFrameMainCaption() const { return GetUserClassName(); }
+  virtual String GetFrameMainHint() const { return String(); }
+  virtual String GetClassBaseEditTitle() const { return String(); }
+  virtual bool ClassIsValid(TTS_ValidInfo& info) const { (void)info; return true; }
+  // Clears the info and asks ClassIsValid of the object and, when recursive,
+  // of every descendant depth-first; the first failure answers false.
+  bool CheckClassValid(TTS_ValidInfo& info, bool recursive);
+  virtual bool CheckClassWarning(String& caption, String& message) const {
+    (void)caption; (void)message;
+    return true;
+  }
+  virtual bool HasClassEditPreview() const { return false; }
+  virtual void GUID_GenerateNew() {}
+  virtual bool BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                                  TSClass_StavixTree& tree) const;
+  virtual bool ParameterTreeWithCAS() const { return false; }
+  virtual String TabList_GetInfoHint(uint8_t ident) const { (void)ident; return String(); }
+  // Lines "image index<TAB>caption".
+  virtual void TabList_AddListItems(TS_Stavix* propStavix, uint8_t ident, std::vector<String>& list) const {
+    (void)propStavix; (void)ident; (void)list;
+  }
+  static void TabList_AddListItem(std::vector<String>& list, const String& caption, int32_t imageIndex);
+  int TabList_BuildList(TS_Stavix* propStavix, uint8_t ident, String& text, const String& dataSource,
+                        std::vector<String>* list, TSelectTableOptions options, int32_t defaultImageIndex) const;
+  // The user name and image of the class registered under the id, read from
+  // a temporary instance; message 2893 and -1 for an unregistered id.
+  static void GetRegisteredClassInfo(uint16_t classId, String& userClassName, int32_t& imageIndex);
+
+  // --- tree-view binding (nothing happens while the object is not connected) ---
+  bool TreeViewUI_HasConnection() const { return FTreeViewHandler && FTreeNodeUI; }
+  TS_Stavix* TreeViewUI_AddRootClassTree(TSE_CustomTreeViewHandler* handler);
+  virtual TS_Stavix* TreeViewUI_DefaultClass() const { return nullptr; }
+  void TreeViewUI_AddRootClassNode(TSE_CustomTreeViewHandler* handler);
+  void TreeViewUI_AddClass(TSE_CustomTreeViewHandler* handler, TSE_TreeNode* parentNode, TSE_TreeNode* siblingNode);
+  virtual bool TreeViewUI_NodeHasChildren() const { return false; }
+  virtual void TreeViewUI_CreateChildNodes();
+  void TreeViewUI_RefreshChildNodes(bool expand);
+  void TreeViewUI_RebuildParentClass(uint16_t classId);
+  void TreeViewUI_AddChildClass(TS_Stavix* child);
+  void TreeViewUI_AddChildNode(TS_Stavix* child, TS_Stavix* viewParent);
+  void TreeViewUI_InsertChildNode(TS_Stavix* sibling, TS_Stavix* child);
+  void TreeViewUI_AddChildNodes(TS_Stavix* viewParent);
+  void TreeViewUI_RemoveChildNode(TS_Stavix* child);
+  void TreeViewUI_RemoveChildNodes();
+  void TreeViewUI_DeleteChildNodes();
+  void TreeViewUI_RemoveClass();
+  void TreeViewUI_ClearConnection();
+  void TreeViewUI_RefreshNodeName();
+  void TreeViewUI_RefreshNodeNames();
+  void TreeViewUI_RefreshImage();
+  void TreeViewUI_GetStateIndexes();
+  void TreeViewUI_SelectNode();
+  void TreeViewUI_ReSelectNode();
+  bool TreeViewUI_NodeIsSelected() const;
+  void TreeViewUI_ExpandNode();
+  void TreeViewUI_CollapseNode();
+  bool TreeViewUI_NodeIsExpanded() const;
+  void TreeViewUI_AsTopItem();
+  void TreeViewUI_SetStateIndex(int32_t index);
+  void TreeViewUI_SetHasChildren(bool value);
+  void TreeViewUI_BeginUpdate();
+  void TreeViewUI_EndUpdate();
+  int TreeViewUI_ChildCount() const;
+  // The object itself or its nearest connected ancestor, nullptr when none.
+  TS_Stavix* TreeViewUI_FindVisibleClass() const;
+  TS_Stavix* TreeViewUI_SelectedObjectClass(const TS_ClassInfo& cls) const;
+  void TreeViewUI_MoveTo(TS_Stavix* destination, TStavixNodeAttachMode mode);
+  TPoint TreeViewUI_ScreenPosition() const;
+  virtual void TreeViewUI_AddChildsOnExpand() {}
+  virtual void TreeViewUI_ToggleNodeState(TS_Stavix* nodeObject, int32_t index) { (void)nodeObject; (void)index; }
+  virtual void TreeViewUI_HandleOnDblClick() {}
+  virtual void TreeViewUI_HandleExpandingEvent(bool& allow) { allow = true; }
+
+  // --- list-view binding (the list shows the items of a collection) ---
+  bool ListViewUI_HasConnection() const { return FListViewHandler && FListItemUI; }
+  // The objects are not copied and keep their parent.
+  virtual void ListViewUI_AddClasses(std::vector<TS_Object*>& container) const;
+  virtual void ListViewUI_AddClassesByIDs(std::vector<TS_Object*>& container, const std::vector<int32_t>& ids) const {
+    (void)container; (void)ids;
+  }
+  virtual bool ListViewUI_AddFirst() const { return false; }
+  virtual void ListViewUI_SelectNewClass(std::vector<const TS_ClassInfo*>& newClasses, String& name) const;
+  void ListViewUI_AddListItem(TSE_CustomListViewHandler* handler, int insertIndex);
+  void ListViewUI_Build(TSE_CustomListViewHandler* handler);
+  void ListViewUI_BuildDesc(TSE_CustomListViewHandler* handler, uint8_t ident, const String& searchText);
+  void ListViewUI_SetImageIndex(int32_t index);
+  bool ListViewUI_ItemIsSelected() const;
+  void ListViewUI_SelectItem();
+  void ListViewUI_AsTopItem();
+  bool ListViewUI_MoveItems(int destIndex);
+  bool ListViewUI_UpItems(int firstSelectedIndex);
+  bool ListViewUI_DownItems(int firstUnselectedIndex);
+  bool ListViewUI_DragItems(int dropIndex);
+  TS_Stavix* ListViewUI_AddItem(const TS_ClassInfo& cls, int insertIndex, const TS_Stavix* source);
+  TS_Stavix* ListViewUI_DuplicateItem(const TS_Stavix* source, bool select);
+  bool ListViewUI_DeleteItems();
+  void ListViewUI_ExportItems();
+
+  // --- clipboard ---
+  // Writes the object's binary form to the process clipboard (object format);
+  // a failure leaves the clipboard as it was and is not passed on.
+  virtual void CopyToClipboard() const;
+  virtual void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const;
+  void CheckBasicClipboardInfo(const TS_ClassInfo* clipClass, uint16_t changeMsg, TTS_ClipboardInfo& info) const;
+  void CheckCollectionClipboardInfo(const TS_ClassInfo* clipClass, const TS_ClassInfo* itemClass,
+                                    TTS_ClipboardInfo& info, uint16_t itemsChangeMsg,
+                                    const String& itemClassName) const;
+  virtual void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption);
 
   // --- collection operations ---
   void LoadClassCollection(const TS_ClassInfo& itemClass);

@@ -334,7 +334,7 @@ void AddViewNodes(TStavixTreeViewHandler& h, TSClass_StavixTreeNode* first, void
 }  // namespace
 
 void TSClass_StavixTree::ItemsToTreeView(TStavixTreeViewHandler* handler, bool nodeIsData) {
-  FTreeViewHandler = handler;
+  FItemsViewHandler = handler;
   if (!handler) return;
   handler->BeginUpdate();
   struct EndUpdate {

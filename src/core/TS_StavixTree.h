@@ -14,9 +14,6 @@ namespace stavix {
 class TSClass_StavixTree;
 class TSClass_StavixTreeNodes;
 
-// Where MoveTo puts a node relative to a destination node.
-enum TStavixNodeAttachMode : uint8_t { snaAdd, snaAddFirst, snaInsert, snaAddChild, snaAddChildFirst };
-
 // Search options: a bit set, bit n = option n.
 enum TStavixNodeSearchOption : uint8_t { sns_SearchInChilds, sns_SearchRecursive, snc_NodeName, snc_Attribute };
 using TStavixNodeSearchOptions = uint8_t;
@@ -118,6 +115,7 @@ class TSClass_StavixTree : public TS_Stavix {
   TSClass_StavixTreeNode* AddNameNode(TSClass_StavixTreeNode* parent, const String& name, void* data,
                                       int32_t imageIndex);
   void ItemsToTreeView(TStavixTreeViewHandler* handler, bool nodeIsData);
+  TStavixTreeViewHandler* FItemsViewHandler = nullptr;  // the view ItemsToTreeView filled last
 };
 
 }  // namespace stavix

@@ -82,6 +82,11 @@ class TSClass_StavixCollection : public TS_Stavix {
  public:
   void InitProperties() override;
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
+  // Cannot be copied or pasted.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
   String GetUserClassName() const override { return String(); }
   int32_t GetClassImageIndex() const override { return 58; }
   // Appends one TSClass_String per line.

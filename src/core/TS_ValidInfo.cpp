@@ -5,8 +5,6 @@
 
 namespace stavix {
 
-bool (*TreeViewUI_IsVisibleClass)(const TS_Stavix* o) = nullptr;
-
 void TDictionaryQueryRestriction::Clear() {
   ClassNodes.clear();
   CodeStartsWith.clear();
@@ -51,9 +49,7 @@ void TTS_ValidInfo::Clear() {
 }
 
 TS_Stavix* TTS_ValidInfo::FindVisibleInvalidClass() const {
-  for (TS_Stavix* o = InvalidClass; o; o = o->ParentStavix)
-    if (TreeViewUI_IsVisibleClass && TreeViewUI_IsVisibleClass(o)) return o;
-  return nullptr;
+  return InvalidClass ? InvalidClass->TreeViewUI_FindVisibleClass() : nullptr;
 }
 
 String TTS_ValidInfo::ValidMessageByErrorNumber() const {

@@ -87,9 +87,4 @@ class TStavixEditSpellChecker {
   void DrawSpellElements(TSpellDrawContext& dc, const TRectI& textUnderlineBounds) const;
 };
 
-// The tree-view test of a visible object; set by the presentation layer.
-// PENDING(core tree views): until it exists no object counts as shown, and
-// FindVisibleInvalidClass answers nullptr.
-extern bool (*TreeViewUI_IsVisibleClass)(const TS_Stavix* o);
-
 }  // namespace stavix

@@ -45,9 +45,9 @@ struct TDictionaryLegacyConverters {
 TDictionaryLegacyConverters& DictionaryLegacyConverters();
 
 // Ground-description configurations and the calculation module.
-// PENDING(objects): the ground-description configurations register
-// AddUGLDictionaries and GetDictionaryDescriptor; interim: no configuration
-// is loaded, so none registers dictionaries and a lookup reports nothing.
+// The ground-description configurations register AddUGLDictionaries and
+// UGLDictionary at start-up; unset, none registers dictionaries and a lookup
+// reports nothing.
 // The calculation module registers its ground-type and ground-behaviour
 // dictionaries (none before its configuration is created).
 struct TDictionaryNeighbourServices {

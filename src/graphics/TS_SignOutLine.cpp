@@ -123,8 +123,8 @@ void TSClass_SignOutLine::PrepareSymbolSignOutLine() {
   if (TSClass_SignColors* colors = sign->Colors()) colors->SetTransparent(true);
 }
 
-void TSClass_SignOutLine::ExecutePasteFromClipboard(const TS_Stavix* clipClass, TSignOutLinePaste insertOption) {
-  if (!clipClass || insertOption != TSignOutLinePaste::PasteClass) return;
+void TSClass_SignOutLine::ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) {
+  if (!clipClass || insertOption != tclpo_PasteClass) return;
   const auto* pasted = dynamic_cast<const TSClass_SignOutLine*>(clipClass);
   if (!pasted) return;
   const TS_ClassInfo* symbol = SignOutLineOwnerClass(u"TSClass_GraphicSymbol");

@@ -29,10 +29,6 @@ namespace stavix {
 
 class TSClass_PolyPoints;
 
-// What a paste does with the pasted object (the options of the object
-// model's clipboard that a sign outline handles).
-enum class TSignOutLinePaste : uint8_t { CopyClass, PasteClass };
-
 class TSClass_SignOutLine : public TS_Stavix, public IElementSignOutline {
   STAVIX_CLASS(TSClass_SignOutLine, TS_Stavix)
  public:
@@ -55,10 +51,9 @@ class TSClass_SignOutLine : public TS_Stavix, public IElementSignOutline {
   // Pasting a whole sign outline into one that belongs to a graphic symbol
   // copies the outline, and the fill only when the pasted one is a brush
   // sign (symbols take only brush fills); otherwise the pair takes the
-  // pasted object's content. An object of another class is left alone.
-  // PENDING(core): the object model's clipboard calls this as its paste of
-  // the object; until it exists callers paste through this operation.
-  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TSignOutLinePaste insertOption);
+  // pasted object's content. An object of another class is left alone, and
+  // so is every option other than pasting over the object.
+  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
 
   // ---- device selection
   // Selects the outline's pen and the fill's brush (a solid brush of the

@@ -8,6 +8,7 @@
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/DictionaryServices.h"
 #include "model/ModelServices.h"
+#include "model/TS_ObjectTypeInstallation.h"
 #include "service/TS_StavixService.h"
 
 namespace stavix {
@@ -274,9 +275,30 @@ void RegisterTranslationTypeSteps() {
     const TSClass_TranslationTypes* sets = TranslationTypes();
     return sets ? sets->GetSignTable(id) : String();
   };
+  ObjectModelHooks().TableSetResourceLanguage = [](int32_t id) {
+    const TSClass_TranslationTypes* sets = TranslationTypes();
+    return sets && id >= 0 && id <= 0xFFFF ? sets->GetTranslationTypeResourceLanguage(uint16_t(id))
+                                           : TResourceLanguage::sstr_german;
+  };
   ModelServices().TableSetResourceLanguage = [](uint16_t id) {
     const TSClass_TranslationTypes* sets = TranslationTypes();
     return sets ? sets->GetTranslationTypeResourceLanguage(id) : TResourceLanguage::sstr_german;
+  };
+  // the libraries an object type's tables draw with
+  TObjectTypeInstallServices& install = ObjectTypeInstallServices();
+  install.SignLibraryName = [](int32_t id) {
+    const TSClass_TranslationTypes* sets = TranslationTypes();
+    return sets && id >= 0 && id <= 0xFFFF ? sets->GetSignTable(uint16_t(id)) : String();
+  };
+  install.SymbolLibraryName = [](int32_t id) {
+    const TSClass_TranslationTypes* sets = TranslationTypes();
+    return sets && id >= 0 && id <= 0xFFFF ? sets->GetSymbTable(uint16_t(id)) : String();
+  };
+  install.LoadSignLibrary = [](const String& name) {
+    if (const auto& load = TableSetLibraryServices().LoadSignLib) load(name);
+  };
+  install.LoadSymbolLibrary = [](const String& name) {
+    if (const auto& load = TableSetLibraryServices().LoadSymbolLib) load(name);
   };
 }
 

@@ -14,6 +14,10 @@
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "model/TS_FieldDef.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_Record.h"
+#include "model/TS_Table.h"
 
 namespace stavix {
 
@@ -27,6 +31,77 @@ void TExcelAdapter::SetActiveWorksheet(int32_t Index) {
     sheets_.push_back(std::move(sheet));
   }
   active_ = Index;
+}
+
+void TExcelAdapter::SetActiveWorkSheetCaption(const String& Caption) {
+  String c = Caption.substr(0, 31);
+  for (char16_t& ch : c)
+    if (String(u"/\\[]*?:").find(ch) != String::npos) ch = u' ';
+  sheets_[size_t(active_)].Caption = c;
+}
+
+bool TExcelAdapter::CheckShowExcelFile(const String& FileName) const {
+  (void)FileName;  // the service opens no program on its machine
+  return false;
+}
+
+namespace {
+
+// A date-time format of the locale as a spreadsheet number format (minutes are "mm" there).
+String SheetDateTimeFormat(const String& dateFormat, const String& timeFormat) {
+  String t = timeFormat;
+  for (char16_t& ch : t)
+    if (ch == u'n' || ch == u'N') ch = u'm';
+  return timeFormat.empty() ? dateFormat : dateFormat + u" " + t;
+}
+
+}  // namespace
+
+void TExcelAdapter::ConnectTable(const TSClass_Table& Table, TMESExportHeaderType HeaderType) {
+  const TSClass_FieldDefs* defs = Table.TableStructure() ? Table.TableStructure()->FieldDefs() : nullptr;
+  if (!defs) return;
+  const Ext_Str::TLocaleSettings& ls = Ext_Str::DefaultLocaleSettings();
+  if (HeaderType != meh_None && FRowIndex == 0) {
+    for (int i = 0; i < defs->Count(); ++i) {
+      const TSClass_FieldDef* f = defs->Field(i);
+      const bool shortName = HeaderType == meh_Shortname || HeaderType == meh_ShortWithUnit;
+      String name = shortName ? f->Field_Name() : f->Field_Long();
+      if (HeaderType == meh_ShortWithUnit || HeaderType == meh_LongWithUnit)
+        name = f->CheckAddFieldUnit(name, TUnitType::tuc_original);
+      SetCellText(0, i, name);
+    }
+    ++FRowIndex;
+  }
+  const String dateFormat = SheetDateTimeFormat(ls.ShortDateFormat, String());
+  const String stampFormat = SheetDateTimeFormat(ls.ShortDateFormat, ls.LongTimeFormat);
+  for (int r = 0; r < Table.RecordCount(); ++r) {
+    const TSClass_Record* rec = Table.GetRecord(r);
+    for (int i = 0; rec && i < defs->Count(); ++i) {
+      const String value = rec->GetValue(i);
+      if (value.empty()) continue;
+      switch (defs->Field(i)->FieldTypeType()) {
+        case TStavixFieldType::stavft_Text:
+        case TStavixFieldType::stavft_Memo: SetCellText(FRowIndex, i, value); break;
+        case TStavixFieldType::stavft_Small:
+        case TStavixFieldType::stavft_Long: SetCellNumber(FRowIndex, i, double(rec->GetValueInt(i))); break;
+        case TStavixFieldType::stavft_Double: SetCellNumber(FRowIndex, i, rec->GetValueReal(i)); break;
+        case TStavixFieldType::stavft_Date:
+        case TStavixFieldType::stavft_TimeStamp: {
+          const bool stamp = defs->Field(i)->FieldTypeType() == TStavixFieldType::stavft_TimeStamp;
+          const double d = stamp ? rec->GetValueTimeStamp(i) : rec->GetValueDate(i);
+          if (d < 0) {
+            SetCellText(FRowIndex, i, value);  // before the zero date: the date's text
+          } else {
+            SetCellDate(FRowIndex, i, d);
+            SetCellNumberFormat(FRowIndex, i, stamp ? stampFormat : dateFormat);
+          }
+          break;
+        }
+        default: break;  // binary fields and unknown types get no cell
+      }
+    }
+    ++FRowIndex;
+  }
 }
 
 TExcelCell& TExcelAdapter::CellAt(int32_t Row, int32_t Col) {

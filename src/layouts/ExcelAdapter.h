@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "core/StavixTypes.h"
+#include "model/MESExportHeaderType.h"
 
 namespace stavix {
+
+class TSClass_Table;
 
 enum class TExcelHorAlign : uint8_t { Left, Center, Right };
 
@@ -52,6 +55,19 @@ class TExcelAdapter {
   void SetCellHorAlign(int32_t Row, int32_t Col, TExcelHorAlign Align);
   // nullptr when the cell of the active sheet holds nothing.
   const TExcelCell* Cell(int32_t Row, int32_t Col) const;
+
+  // The caption of the active sheet: its first 31 characters, each of
+  // / \\ [ ] * ? : replaced by a blank; a caption the workbook refuses is ignored.
+  void SetActiveWorkSheetCaption(const String& Caption);
+
+  // Writes the table's records below the rows written so far (a header row
+  // first when the header type asks for one and nothing is written yet).
+  void ConnectTable(const TSClass_Table& Table, TMESExportHeaderType HeaderType);
+  // The next row of the active sheet to write.
+  int32_t FRowIndex = 0;
+
+  // The process opens no program: answers false.
+  bool CheckShowExcelFile(const String& FileName) const;
 
   // Fits the width of every existing column of the active sheet to its content.
   void ApplyBestFit();

@@ -10,6 +10,7 @@
 #include "layouts/TS_LoadedStavixObjects.h"
 #include "layouts/TS_ObjectFrame.h"
 #include "measurements/TS_MesdataInvidList.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "objectmanager/TS_Databases.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/ADC_OBJ.h"
@@ -421,10 +422,20 @@ void TSClass_SObjectFrame::CalcDraw(gfx::DeviceContext* CalcDC) {
     if (IsInLayout()) params->SetConnectionType(SLSCon_Empty);
     switch (params->ConnectionType()) {
       case SLSCon_Data:
-        // PENDING(dictionaries): the dictionaries of the stored object's type
-        // are loaded here once they can be loaded for an object without its
-        // database; until then those already loaded are used.
-        if (!GetFirstFrameObject()) params->SetConnectionType(SLSCon_Empty);
+        if (TSClass_StavixObject* object = GetFirstFrameObject()) {
+          // the stored object's type draws with its dictionaries, fills and
+          // symbols; what cannot be loaded goes to the problem list
+          if (TSClass_ObjectTypeDefinitions* defs = object->ObjectTypeDefinitions()) {
+            try {
+              defs->LoadObjectTypeDictionaries(nullptr, object->ObjectDescriptor(),
+                                               DLOpt(dilopt_CheckObjectTypeInstalled), {}, {});
+            } catch (const std::exception& e) {
+              AddGraphException(e);
+            }
+          }
+        } else {
+          params->SetConnectionType(SLSCon_Empty);
+        }
         break;
       case SLSCon_Link: {
         FreeFrameObjects();

@@ -27,6 +27,8 @@
 #include "legacy/LEG_Stream.h"
 #include "legacy/SL3_SClasses.h"
 #include "measurements/TS_CalcFormula.h"
+#include "measurements/TS_InputMaskRegistration.h"
+#include "measurements/TS_Mask.h"
 #include "measurements/TS_Plausibilities.h"
 #include "measurements/TS_Plausibility.h"
 #include "measurements/TS_ShortCut.h"
@@ -230,10 +232,10 @@ std::unique_ptr<TSObject> LoadLegacyFile(int identity, const String& fileName) {
 
 // Hands the record tree that starts at the stream's position to the routine.
 template <class Record, class Target>
-void ConvertStreamRecord(TStream& s, Target& target, void (*routine)(const Record&, Target&)) {
+void ConvertStreamRecord(TStream& s, Target& target, void (*routine)(const Record&, Target&), uint8_t textMode = 0) {
   std::unique_ptr<TSObject> legacy;
   {
-    TSReader reader(s, 0);
+    TSReader reader(s, textMode);
     legacy = reader.Get();
   }
   const auto* record = dynamic_cast<const Record*>(legacy.get());
@@ -649,8 +651,6 @@ void ConvertDictionary(const TWBO_DIC& legacy, TSClass_Dictionary& dictionary) {
 }
 
 void ConvertInputMaskRegistration(const TLTO_MaskReg& legacy, TS_Stavix& registration) {
-  // PENDING(model input masks): the mask registration is not built; the
-  // converted entries fill its generic tree by ident.
   TS_Stavix* items = LegacyTargetChild(registration, 1, u"TSClass_InputMaskRegistrationItems");
   ForEachLegacyItem<TLTO_GenericDes>(legacy.LTP_MaskTypes, [&](const TLTO_GenericDes& g) {
     TS_Stavix* item = AddLegacyTargetItem(*items, u"TSClass_InputMaskRegistrationItem");
@@ -670,8 +670,6 @@ void ConvertInputMaskRegistration(const TLTO_MaskReg& legacy, TS_Stavix& registr
 }
 
 void ConvertMask(const TMasken& legacy, TS_Stavix& mask) {
-  // PENDING(model input masks): masks are not built; the converted mask
-  // fills its generic tree by ident.
   // The resource language of a mask without a language id of its own: the
   // first language (as when no table sets are loaded).
   const TResourceLanguage language = TResourceLanguage::sstr_german;
@@ -912,13 +910,20 @@ void ConvertLayerQuery(const TSVQ_Classification& legacy, TSClass_SVQ_LayerQuery
 // ------------------------------------------------------------------ generic targets
 
 void LoadInputMaskRegistrationFile(TS_Stavix& registration, const std::string& fileName) {
+  if (auto* r = dynamic_cast<TSClass_InputMaskRegistration*>(&registration)) {
+    r->LoadStavixClassFromFile(fileName);
+    return;
+  }
   LoadGenericTargetFile<TLTO_MaskReg>(registration, fileName, u"Stavix20-MSKREG", 2, ConvertInputMaskRegistration);
 }
 
 void LoadMaskFile(TS_Stavix& mask, const std::string& fileName) {
-  // PENDING(model input masks): a mask of language 22 (by its registration
-  // item) is read in code page 1251; until masks are built every mask file
-  // of the previous generation is read in the system code page.
+  // A mask reads its older format itself (in code page 1251 for a mask of
+  // translation id 22).
+  if (auto* m = dynamic_cast<TSClass_Mask*>(&mask)) {
+    m->LoadStavixClassFromFile(fileName);
+    return;
+  }
   LoadGenericTargetFile<TMasken>(mask, fileName, u"Stavix20-MASK", 5, ConvertMask);
 }
 
@@ -990,9 +995,12 @@ void AddLegacySystemFileConverters() {
       if (!q) throw EStavixError::CreateRes(1631);
       ConvertLayerQuery(*q, dynamic_cast<TSClass_SVQ_LayerQuery&>(target));
     };
-    // The mask registration is read as a generic tree until it is built.
-    if (!ModelServices().LoadInputMaskRegistration)
-      ModelServices().LoadInputMaskRegistration = LoadInputMaskRegistrationFile;
+    LegacyInputMaskRegistrationConverter() = [](TStream& s, TSClass_InputMaskRegistration& registration) {
+      ConvertStreamRecord<TLTO_MaskReg, TS_Stavix>(s, registration, ConvertInputMaskRegistration);
+    };
+    MaskServices().ConvertLegacyMask = [](TStream& s, TSClass_Mask& mask, uint8_t textMode) {
+      ConvertStreamRecord<TMasken, TS_Stavix>(s, mask, ConvertMask, textMode);
+    };
     LegacyConversionHooks().HasSEPFilter = [](StringView descriptor) {
       const TSVO_SEPFltrs* filters = LegacyImportFilters();
       return filters && filters->GetFltr(String(descriptor)) != nullptr;

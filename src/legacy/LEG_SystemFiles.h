@@ -66,10 +66,12 @@ void ConvertMask(const TMasken& legacy, TS_Stavix& mask);
 void ConvertDataSeqImportFilters(const TSVO_SONFltrs& legacy, TS_Stavix& filters);
 void ConvertLayerQuery(const TSVQ_Classification& legacy, TSClass_SVQ_LayerQuery& query);
 
-// --- files whose current classes are read as generic trees ---
+// --- files of the previous generation's layout ---
 // Each reads the file; a stream of the previous generation (registration
 // major below 2, mask below 5, sounding filters 0) is converted into the
-// object, a current one is read as stored. Failures carry 1686 with the file.
+// object, a current one is read as stored. A mask or a mask registration of
+// its own class loads itself (with the loader's messages); any other target
+// is filled as a generic tree, failures carrying 1686 with the file.
 void LoadInputMaskRegistrationFile(TS_Stavix& registration, const std::string& fileName);
 void LoadMaskFile(TS_Stavix& mask, const std::string& fileName);
 void LoadDataSeqImportFiltersFile(TS_Stavix& filters, const std::string& fileName);

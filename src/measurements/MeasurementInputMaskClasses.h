@@ -4,7 +4,8 @@
 
 namespace stavix {
 
-// Adds the classes to the implemented classes (once; the data model's classes first).
+// Adds the classes to the implemented classes and registers the input-mask
+// services (once; the data model's classes first).
 void AddMeasurementInputMaskClasses();
 
 }  // namespace stavix

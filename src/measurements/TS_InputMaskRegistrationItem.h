@@ -27,8 +27,8 @@ enum class TStavixMaskType : uint8_t {
 // What a registered mask asks of the input-mask registration that owns it.
 struct TInputMaskRegistrationHooks {
   // The translation id of a mask descriptor in the registration.
-  // PENDING(model input masks): answered by the input-mask registration once
-  // it is built; unset, every mask's translation id is unknown (-1).
+  // Answered by the input-mask registration (RegisterInputMaskServices);
+  // unset, every mask's translation id is unknown (-1).
   std::function<int32_t(const TS_Stavix& registration, const String& maskDescriptor)> FindMaskTranslationID;
 };
 TInputMaskRegistrationHooks& InputMaskRegistrationHooks();

@@ -243,12 +243,12 @@ class TSClass_MeasurementDescription : public TS_Stavix, public IMeasurementDesc
 
 // What the dictionary clean-up and usage text of the description ask of other areas.
 struct TMeasurementDictionaryServices {
-  // PENDING(objects): the ground-description configurations remove the
-  // dictionaries they need from the list; until then none is loaded, so none
-  // is needed by them and the list stays as it is.
+  // Removes the dictionaries that the ground-description configurations of
+  // the system library need. Set by the program at start-up; unset, the list
+  // stays as it is.
   std::function<void(std::vector<String>& dictionaries)> RemoveNeededDicsUGLFromList;
-  // PENDING(model): the object types whose tables use the dictionary, sorted;
-  // until the object-type definitions answer it no object type is listed.
+  // The object types whose tables use the dictionary, sorted. Unset: those of
+  // the global object-type definitions (none while they do not exist).
   std::function<void(const TSClass_DictionaryRegistrationItem& item, std::vector<String>& objectTypes)>
       ListOfObjectTypesUseDictionary;
 };

@@ -1,6 +1,7 @@
 // What the description does for the project store and the system library:
 // the data-type rights of a user, the id conditions of measurement records,
 // the dictionaries the data types use and the clean-up of unused ones.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -13,6 +14,7 @@
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "projectstore/SDO_BAS.h"
 #include "service/TS_MessageStack.h"
 
@@ -185,8 +187,14 @@ String TSClass_MeasurementDescription::DICT_DictionaryUsage(
   const String name = registrationItem.DisplayNameUILocalized();
   String result;
   std::vector<String> objectTypes;
-  if (const auto& list = MeasurementDictionaryServices().ListOfObjectTypesUseDictionary)
+  if (const auto& list = MeasurementDictionaryServices().ListOfObjectTypesUseDictionary) {
     list(registrationItem, objectTypes);
+  } else if (const TSClass_ObjectTypeDefinitions* schema = GlobalObjectTypeDefinitions()) {
+    schema->ListOfObjectTypesUseDictionary(registrationItem.Descriptor(), registrationItem.Dic_UGLDict(),
+                                           registrationItem.Dic_UGLConfigDescriptor, objectTypes, false);
+    std::sort(objectTypes.begin(), objectTypes.end(),
+              [](const String& a, const String& b) { return CompareText(a, b) < 0; });
+  }
   if (!objectTypes.empty()) result = GetMessageFmt(kMsgDictionaryObjectTypes, {name}) + u":\r\n\r\n" + lines(objectTypes);
   std::vector<String> dataTypes;
   DICT_COMPLEX_ListOfDatTypesUseDictionary(registrationItem.Descriptor(), dataTypes);

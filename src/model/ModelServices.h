@@ -98,17 +98,22 @@ struct TModelServices {
   std::function<StavixPtr<TS_Stavix>(TS_Stavix* parent)> CreateDictionaryRegistration;
   std::function<void(TS_Stavix& registration, const std::string& fileName)> LoadDictionaryRegistration;
   std::function<void(TS_Stavix& registration)> ClearDictionaryRegistration;
-  // PENDING(model input masks): the input-mask registration MSKREG.SYS.
-  // Interim: a generic object; loading raises the file loader's error for a
-  // missing file and 1631 otherwise.
+  // The input-mask registration MSKREG.SYS of a definitions holder, served
+  // by the measurements area (RegisterInputMaskServices). Unset: a generic
+  // object; loading raises the file loader's error for a missing file and
+  // 1631 otherwise.
   std::function<StavixPtr<TS_Stavix>(TS_Stavix* parent)> CreateInputMaskRegistration;
   std::function<void(TS_Stavix& registration, const std::string& fileName)> LoadInputMaskRegistration;
+  // Keeps the layer table of a newly added object as the last one used by
+  // the global input-mask registration. Unset: nothing is kept.
+  std::function<void(const String& layerTableDescriptor)> SetInputMaskLastUsedLayerTable;
   // Copies or removes a unit system in the measurement data types of the
   // system library's description; set while that description is loaded.
   std::function<void(const String& sourceGUID, const String& destGUID)> CopyMeasurementUnitSystem;
   std::function<void(const String& GUID)> RemoveMeasurementUnitSystem;
-  // PENDING(objectmanager): the description types of a ground-description
-  // configuration. Interim: none.
+  // The description types of a ground-description configuration, each as
+  // full name + " [" + descriptor + ":" + macro + "]". Set by the
+  // configurations at start-up; unset, none.
   std::function<std::vector<String>(const String& descriptor)> GroundDescriptionTypes;
 
   // --- editing and validation of table contents ---

@@ -22,7 +22,19 @@ enum TLTO_BuildFieldListOption : int {
   lbtvo_WithoutReadOnlyField,
   lbtvo_DictionaryFieldsOnly,
   lbtvo_RemoveUGLStyleSheetFields,
-  lbtvo_PrefixDelCharDD
+  lbtvo_PrefixDelCharDD,
+  // What the schema's parameter trees add (beside the field list); bits 16
+  // to 20 belong to the query and measurement table trees.
+  lbtvo_addsingletable = 8,
+  lbtvo_addallheadtables = 9,
+  lbtvo_addsummaryheadtable = 10,
+  lbtvo_locvars = 11,
+  lbtvo_slqlocvars = 12,
+  lbtvo_AddInvTables = 13,
+  lbtvo_AddHeadTablesForPRBAndFil = 14,
+  lbtvo_AddTableLocvars = 15,
+  lbtvo_AddBegOffsetField = 22,
+  lbtvo_AppendTabDesc = 21
 };
 using TLTO_BuildFieldListOptions = uint32_t;
 constexpr TLTO_BuildFieldListOptions LBOpt(TLTO_BuildFieldListOption o) { return 1u << o; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
@@ -22,11 +23,25 @@ class TSClass_LocalizeStrings;
 class TSClass_ObjectTypeInputCategories;
 class TSClass_UserRights;
 class TSClass_FieldDef;
+class TSClass_StavixTree;
+class TSDODatabase;
+class TSClass_StavixTreeNode;
+class TObjectTypeEntries;
 
 // A list of texts with the objects they stand for.
 using TStringObjectList = std::vector<std::pair<String, TS_Stavix*>>;
 // A set of table kinds (0 to 255).
 using TTableKinds = std::set<int>;
+struct TextLessIgnoreCase {
+  bool operator()(const String& a, const String& b) const { return CompareText(a, b) < 0; }
+};
+// A sorted list of names without duplicates (letter case ignored).
+using TSortedNames = std::set<String, TextLessIgnoreCase>;
+
+// How the dictionaries of an object type are loaded (bit n = option n).
+enum TDictionaryLoadOption : int { dilopt_CheckObjectTypeInstalled = 0, dilopt_LoadTabsDictionaries = 1 };
+using TDictionaryLoadOptions = uint32_t;
+constexpr TDictionaryLoadOptions DLOpt(TDictionaryLoadOption o) { return 1u << o; }
 
 enum class TLocVarCalcMacroType : uint8_t {
   cmt_macro,
@@ -324,6 +339,60 @@ class TSClass_ObjectTypeDefinitions : public TS_Stavix {
   TSClass_ObjectTypeVar* FindMesEditObjectNameVar(StringView objectTypeDescriptor,
                                                   TMesPointRegType mesPointRegType) const;
 
+  // --- parameter trees and name lists ---
+  void BuildObjectTypeParameters(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode,
+                                 StringView objectTypeDesc, StringView tabDesc, int32_t vType1, int32_t vType2,
+                                 TLTO_BuildFieldListOptions options, const String& specialPrefix) const;
+  String BuildInvTypeParameters(TSClass_StavixTree& tree, StringView objectTypeDesc, int actINVType,
+                                TLTO_BuildFieldListOptions options) const;
+  void GetObjectTypeNames(TStringObjectList& list, int32_t spezType1, int32_t spezType2,
+                          StringView onlyThisTypes) const;
+  void GetObjectTypeNames(TStringObjectList& list, int32_t spezType1, StringView onlyThisTypes) const {
+    GetObjectTypeNames(list, spezType1, -1, onlyThisTypes);
+  }
+  void GetObjectTypeNames(TStringObjectList& list, StringView onlyThisTypes) const {
+    GetObjectTypeNames(list, -1, -1, onlyThisTypes);
+  }
+  int CountObjectTypes(int32_t spezType1, int32_t spezType2 = -1) const;
+  bool HasADCTypes() const { return CountObjectTypes(7) > 0; }
+  bool HasSLQTypes() const;
+  bool HasLayerQueryObjectTypes() const;
+  String GetLayerQueryTableDescriptor(StringView objectTypeDescriptor) const;
+  TSClass_TableStructure* GetLayerQueryTableStructure(StringView objectTypeDescriptor) const;
+  void GetLayerQueryFields(std::vector<String>& list) const;
+  String GetHExtHint() const;
+  void DisplayDependencies(StringView objectTypeDescriptor, TSClass_StavixTree& tree) const;
+  void BuildObjectTypesTV(const String& aSourceDir, TSClass_StavixTree& tree, TObjectTypeEntries& foundedLTPs,
+                          const String& selectLTPDesc, uint32_t aType) const;
+
+  // --- installation and dictionaries of object types ---
+  void AddObjectType(const TSClass_ObjectTypeDefinitions& source, StringView objectTypeDescriptor,
+                     bool updateStructures, bool removeSystemData);
+  void RemoveObjectType(StringView objectTypeDescriptor);
+  void DeleteObjectType(StringView objectTypeDescriptor, bool withFiles, const String& path);
+  bool NeedMask(StringView maskDesc) const;
+  bool CheckInstallObjectType(StringView objectTypeDescriptor) const;
+  bool CheckObjectTypeConditions(const TSClass_StringList& conditions) const;
+  // Dictionaries (and configuration descriptors when given) of an object
+  // type; the lists avoid duplicates only when they are sorted sets.
+  void BuildDictionaryList(StringView objectTypeDescriptor, bool loadTabsDictionaries, const TTableKinds& loadTabs,
+                           const TTableKinds& skipTabs, TSortedNames& dictionaries, TSortedNames* uglConfigs) const;
+  void GetCompleteDictUGLList(TSortedNames& dictList, TSortedNames* uglList) const;
+  void RemoveNeededDicsUGLFromList(std::vector<String>& dictList, std::vector<String>* uglList) const;
+  // The object types using a registered dictionary: that of its
+  // ground-description configuration, else those with a field of it.
+  void ListOfObjectTypesUseDictionary(const String& dictionaryDescriptor, bool isUGLDictionary,
+                                      const String& uglConfigDescriptor, std::vector<String>& objectTypeList,
+                                      bool addObjectTypeDescriptors) const;
+  bool ObjectTypesUseDictionary(const String& dictionaryDescriptor, bool isUGLDictionary,
+                                const String& uglConfigDescriptor) const;
+  void BuildDictionariesList(std::vector<String>& list) const;
+  // Loads what an object type needs for display, once per type and schema.
+  void LoadObjectTypeDictionaries(TSDODatabase* inDB, StringView objectTypeDescriptor,
+                                  TDictionaryLoadOptions dictionaryLoadOptions, const TTableKinds& loadTabs,
+                                  const TTableKinds& skipTabs);
+  void LoadUGLConfigs(const String& folder) const;
+
   // --- structure checks and updates ---
   void CheckObjectTypeStructures();
   void CheckStructureUpdate();
@@ -426,6 +495,29 @@ class TSClass_InputMasksRef : public TS_Stavix {
   String GetDescriptor() const;
   String Descriptor() const { return GetDescriptor(); }
   bool ParentIsObject() const;
+};
+
+// ---------------------------------------------------------------- object-type browser
+
+// An object type found in an LTPDEF.SYS of an installation source.
+class TObjectTypeEntry {
+ public:
+  String SourceDir;  // folder of the file
+  String LTPDesc;    // object-type descriptor
+  String LTPName;    // display name
+  bool Checked = false;
+};
+
+class TObjectTypeEntries {
+ public:
+  TObjectTypeEntry* Add(std::unique_ptr<TObjectTypeEntry> entry);
+  TObjectTypeEntry* FindEntry(StringView descriptor) const;
+  int Count() const { return int(items_.size()); }
+  TObjectTypeEntry* Entry(int i) const { return items_.at(size_t(i)).get(); }
+  void Clear() { items_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TObjectTypeEntry>> items_;
 };
 
 // ---------------------------------------------------------------- calculated variables

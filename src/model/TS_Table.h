@@ -134,6 +134,13 @@ class TSClass_Table : public TS_Stavix {
   bool AppendTable(TSClass_Table& aTable, bool doStructureCheck);
   void AppendTableByStructure(const TSClass_Table& sourceTable);
   void MapToStructure(const TSClass_FieldDefs& destinationFieldDefs);
+  // Collections as rows: field j holds the property of ident properties[j]
+  // of each item; the record's StavixTag is the item. Back: a new item per
+  // record (copied from its tag when that is an item), the fields set into
+  // the properties, then the collection replaced by the new items. Property
+  // kinds without a field form raise "TS_Table: PropertyType undefined".
+  void CollectionClassToTable(const TS_Stavix& collection, const std::vector<uint8_t>& properties);
+  void CollectionTableToClass(TS_Stavix* collection, const std::vector<uint8_t>& properties) const;
   void RemoveFields(const std::vector<int>& fields);
   // Appends the records of a data-sequence text: one record per non-empty
   // line (CR LF or LF), its record id the 1-based line number, field 2 the

@@ -28,8 +28,8 @@ struct TObjectManagerServices {
   // (invalid child class).
   std::function<TS_Stavix*()> MeasurementDescription;
   // The loaded ground-description configuration with the descriptor, or nullptr.
-  // PENDING(objects): the ground-description configurations; until then none
-  // is loaded and a "UGL_Conf" step names an invalid object identifier.
+  // Set by the program at start-up; unset, a "UGL_Conf" step names an
+  // invalid object identifier.
   std::function<TS_Stavix*(const String& descriptor)> FindUGLConfig;
   // A run-time copy of the system query with that file name, executed over
   // the database; nullptr when no system query has that file name. Set by

@@ -1,4 +1,5 @@
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLGroundDescription.h"
 #include "objects/TS_UGLSamples.h"
 
 #include <mutex>
@@ -175,6 +176,7 @@ void AddObjectsClasses() {
   std::call_once(once, [] {
     AddImplementedClass(TSClass_StavixObjectParams::StaticClassInfo());
     AddImplementedClass(TSClass_StavixObject::StaticClassInfo());
+    AddUGLGroundDescriptionClasses();
     AddUGLSampleClasses();
     TDatabaseProjectServices& services = DatabaseProjectServices();
     services.LocationRegisterData = [](const TS_Stavix& object) {

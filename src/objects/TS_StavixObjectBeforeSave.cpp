@@ -367,8 +367,8 @@ void TSClass_StavixObject::TABLES_AutoCalculateFields(uint8_t options) {
   TSClass_Tables* tables = DataTables();
   for (int i = 0; i < tables->Count(); ++i) {
     TSClass_Table* t = tables->Table(i);
-    // PENDING(core): a new GUID of the table's class data (class-data slot
-    // 100); until the persistent-object base offers it class data keep theirs.
+    if (newIDs)
+      if (TS_Stavix* classData = t->TableClassData()) classData->GUID_GenerateNew();
     const int g = t->FieldDefs()->FindFieldIndex(u"STAVIXGUID");
     if (g < 0) continue;
     for (int k = 0; k < t->RecordCount(); ++k) {

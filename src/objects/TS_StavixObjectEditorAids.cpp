@@ -6,14 +6,32 @@
 #include "core/TS_StavixTree.h"
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_Dictionary.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLGroundDescription.h"
 
 namespace stavix {
 
 TStavixObjectServices& StavixObjectServices() {
   static TStavixObjectServices services;
   return services;
+}
+
+void RegisterObjectTypeParameterTrees() {
+  StavixObjectServices().BuildObjectTypeParameters =
+      [](TSClass_StavixTree& tree, TSClass_StavixTreeNode* parent, TObjectTypeParamsKind kind, uint8_t varType1,
+         uint8_t varType2, const String& tableDescriptor, const String& objectTypeDescriptor) {
+        const TSClass_ObjectTypeDefinitions* defs = GlobalObjectTypeDefinitions();
+        if (!defs) return;
+        auto varType = [](uint8_t t) { return t == 255 ? -1 : int32_t(t); };
+        if (kind == TObjectTypeParamsKind::SingleTable)
+          defs->BuildObjectTypeParameters(tree, parent, objectTypeDescriptor, tableDescriptor, -1, -1,
+                                          LBOpt(lbtvo_addsingletable), String());
+        else
+          defs->BuildObjectTypeParameters(tree, parent, objectTypeDescriptor, {}, varType(varType1),
+                                          varType(varType2), LBOpt(lbtvo_locvars), String());
+      };
 }
 
 // ---------------------------------------------------------------- head data
@@ -94,10 +112,10 @@ TSClass_TableStructure* TSClass_StavixObject::LAYERS_IsDepthSelector(const TDept
     const TSClass_Table* t = TABLES_FindTable(resolved);
     if (!(t && t->RecordCount() > 0) && !ground.empty()) resolved = ground;
   } else if (!ground.empty() && StartsWithText(resolved, ground)) {
-    // PENDING(ground descriptions): whether the object's ground description
-    // has layer data; until that model is built it has none, so the
-    // selector tests the layer class table.
-    resolved = kLayerClassTable;
+    auto* gd = dynamic_cast<const TSClass_UGL_ObjectGroundDescription*>(
+        TABLES_FindTableClassData(kClassIdUGLObjectGroundDescription));
+    double top = 0, bottom = 0;
+    resolved = gd && gd->GetMinMaxDepth(top, bottom) ? ground : String(kLayerClassTable);
   }
   TSClass_TableStructure* ts = TABLES_FindStructure(resolved);
   if (!ts || !IsLayerTableType(ts->Description()->Tab_Type())) return nullptr;
@@ -121,9 +139,20 @@ bool TSClass_StavixObject::LAYERS_CheckDepthSelection(const TS_Stavix* preSelect
     const TSClass_TableStructure* ts = LAYERS_IsDepthSelector(sel, used);
     if (!ts) continue;
     if (ts->Description()->IsClassData()) {
-      // PENDING(ground descriptions): a ground-description borehole as the
-      // table's layer-data class tests its layer selection at the depth;
-      // until that model is built no class is a borehole, which passes.
+      // A ground-description borehole tests the layer at the depth: its
+      // record of the layer table made from the borehole's layers.
+      auto* borehole =
+          dynamic_cast<const TSClass_UGL_Borehole*>(TABLES_FindLayerDataClass(ts->Description()->Tab_Desc()));
+      if (!borehole || !borehole->LayerData()) continue;
+      const TSClass_UGL_Layer* layer = borehole->LayerData()->FindMainLayerByDepth(bottomDepth);
+      if (!layer) return false;
+      StavixPtr<TSClass_Table> layers = TS_Stavix::CreateRoot<TSClass_Table>();
+      borehole->LayerData()->CreateStavixLayerTable(*layers);
+      const TSClass_Record* main = nullptr;
+      for (int i = 0; i < layers->RecordCount() && !main; ++i)
+        if (layers->GetRecord(i)->StavixTag == layer->UGL_Description()) main = layers->GetRecord(i);
+      if (!main) return false;
+      if (s.ExpressionHolds && !s.ExpressionHolds(sel, *layers->TableStructure(), *main)) return false;
       continue;
     }
     const TSClass_Record* r = LAYERS_GetRecordByDepth(ts->Description()->Tab_Desc(), bottomDepth);

@@ -8,8 +8,13 @@
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_Dictionary.h"
 #include "dictionaries/TS_DictionaryCut.h"
+#include "model/TS_FieldDef.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLGroundDescription.h"
 
 namespace stavix {
 
@@ -54,9 +59,49 @@ void ComponentFillSign(const TSClass_StavixObject& o, const TSClass_Record& r, c
 bool TSClass_StavixObject::LAYERS_CalculateTablePictures(const String& tabDesc, uint8_t signLevel,
                                                          TSVO_LayerPics& resDINPic, int32_t& breakProz) const {
   breakProz = 60;
-  // PENDING(ground descriptions): a layer table backed by a ground-description borehole
-  // draws the borehole's layers and ground types (break percentage 73);
-  // until the ground-description model is built every table is a data table.
+  if (auto* borehole = dynamic_cast<const TSClass_UGL_Borehole*>(TABLES_FindLayerDataClass(tabDesc))) {
+    breakProz = 73;
+    TSClass_UGL_Layers* layers = borehole->LayerData() ? borehole->LayerData()->UGL_Layers() : nullptr;
+    for (int i = 0; layers && i < layers->Count(); ++i) {
+      const TSClass_UGL_Layer* layer = layers->Item(i);
+      double top = 0, bottom = 0;
+      if (!layer->CheckInsertToGraphic(resDINPic.AutoRange, top, bottom, resDINPic.Bis, resDINPic.Von)) continue;
+      TSClass_UGL_GroundTypes* types = layer->UGL_Description()->UGL_GroundTypes();
+      TSVO_LayerPic* pic = nullptr;
+      for (int g = 0; g < types->Count(); ++g) {
+        TLayerSign sign;
+        TConsistencyRefs kons;
+        StavixPtr<TSClass_TableStructure> structure;
+        StavixPtr<TSClass_Record> record;
+        if (types->Item(g)->CreateStructureAndRuntimeRecord(structure, record))
+          LAYERS_CalculateRecordPicture(*record, *structure, resDINPic.ATRCDrv, signLevel, resDINPic.BSDrawTrc, sign,
+                                        kons);
+        if (g == 0) pic = &resDINPic.Add(std::make_unique<TSVO_LayerPic>(top, bottom, sign, kons));
+        if (types->Count() > 1) {
+          TSVO_ComponentPic c;
+          c.DrawType = TSVO_ComponentDrawType::svocdt_layer;
+          c.HG = top;
+          c.LG = bottom;
+          c.FillSign = sign;
+          c.LegendText = LayerSignLegendText(sign);
+          c.Anteil = -1;
+          pic->SubPicsNeeded().Add(std::move(c));
+        }
+      }
+      if (pic && types->Count() > 1) {
+        pic->DrawType = TSVO_LayerDrawType::svoldt_interbedding;
+        pic->FillSign = TLayerSign();
+      }
+    }
+    for (int i = 0; i < resDINPic.Count(); ++i) {
+      TSVO_LayerPic& pic = resDINPic[i];
+      if (!pic.SubPics) continue;
+      if (pic.SubPics->EntferneAnteile(resDINPic.MinInterPercent) == 0) continue;
+      pic.SubPics->KeepFirst(resDINPic.MaxInterCount);
+      pic.SubPics->NormiereZu100();
+    }
+    return resDINPic.Count() > 0;
+  }
   const TSClass_Table* t = TABLES_FindTable(tabDesc);
   if (!t) return resDINPic.Count() > 0;
   const TSClass_TableStructure* ts = t->TableStructure();
@@ -213,9 +258,37 @@ bool TSClass_StavixObject::LAYERS_ComponentsG1(const String& tabDesc, TSVO_Compo
   const char16_t* const g1Types[] = {u"G1BORLOG", u"G3BORLOG", u"MEBORLOG", u"R1BORLOG"};
   if (std::none_of(std::begin(g1Types), std::end(g1Types), [&](const char16_t* n) { return SameText(type, n); }))
     return false;
-  // PENDING(ground descriptions): the sub-layers of a ground-description borehole marked
-  // for the plot; until the ground-description model is built only data
-  // tables give components.
+  if (auto* borehole = dynamic_cast<const TSClass_UGL_Borehole*>(TABLES_FindLayerDataClass(tabDesc))) {
+    const int before = resCOMPic.Count();
+    TSClass_UGL_Layers* layers = borehole->LayerData() ? borehole->LayerData()->UGL_Layers() : nullptr;
+    for (int i = 0; layers && i < layers->Count(); ++i) {
+      TSClass_UGL_SubLayers* subs = layers->Item(i)->UGL_SubLayers();
+      for (int k = 0; subs && k < subs->Count(); ++k) {
+        const TSClass_UGL_SubLayer* sub = subs->Item(k);
+        TSClass_UGL_GroundTypes* types = sub->UGL_Description()->UGL_GroundTypes();
+        if (!sub->PlotToGraphic() || types->Count() == 0) continue;
+        TSVO_ComponentPic c;
+        c.HG = sub->TopCalculated();
+        c.LG = sub->BottomCalculated();
+        double drawTop = 0, drawBottom = 0;
+        if (!LAYERS_LayerInRange(c.HG, c.LG, resCOMPic.Von, resCOMPic.Bis, resCOMPic.AutoRange, drawTop, drawBottom))
+          continue;
+        StavixPtr<TSClass_TableStructure> structure;
+        StavixPtr<TSClass_Record> record;
+        if (types->Item(0)->CreateStructureAndRuntimeRecord(structure, record)) {
+          bool coded = false;
+          for (int f = 0; f < structure->FieldDefs()->Count() && !coded; ++f)
+            coded = !structure->FieldDefs()->Field(f)->Field_Dic().empty();
+          if (coded) ComponentFillSign(*this, *record, *structure, resCOMPic, c.FillSign);
+        }
+        c.DrawType = TSVO_ComponentDrawType::svocdt_layer;
+        c.LegendText = LayerSignLegendText(c.FillSign);
+        c.Transparent = sub->TransparentGraphic();
+        resCOMPic.Add(std::move(c));
+      }
+    }
+    return resCOMPic.Count() > before;
+  }
   const TSClass_Table* t = TABLES_FindTable(tabDesc);
   if (!t || t->RecordCount() == 0) return false;
   const TSClass_TableStructure* ts = t->TableStructure();

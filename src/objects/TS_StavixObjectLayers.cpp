@@ -8,6 +8,7 @@
 #include "core/Ext_Str.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLGroundDescription.h"
 
 namespace stavix {
 
@@ -309,11 +310,16 @@ bool TSClass_StavixObject::LAYERS_CheckLastDepth(const String& tabDesc) {
   return deepest == 0 || deepest >= GENDATA_GetEndDepth();
 }
 
-void TSClass_StavixObject::LAYERS_UGL_GetMinMaxDepth(double&, double&) const {
-  // PENDING(ground descriptions): the ground description of the location (class data of
-  // its ground-description table) gives the top of its first and the base of
-  // its last layer; until the ground-description model is built an object
-  // has none and both values stay as they are.
+void TSClass_StavixObject::LAYERS_UGL_GetMinMaxDepth(double& minDepth, double& maxDepth) const {
+  // The ground description of the location (class data of its ground-description
+  // table) gives the top of its first and the base of its last layer.
+  auto* gd = dynamic_cast<const TSClass_UGL_ObjectGroundDescription*>(
+      TABLES_FindTableClassData(kClassIdUGLObjectGroundDescription));
+  double top = 0, bottom = 0;
+  if (gd && gd->GetMinMaxDepth(top, bottom)) {
+    minDepth = top;
+    maxDepth = bottom;
+  }
 }
 
 }  // namespace stavix

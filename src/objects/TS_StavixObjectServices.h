@@ -32,10 +32,10 @@ enum class TObjectTypeParamsKind : uint8_t { SingleTable, LocVars };
 
 struct TStavixObjectServices {
   // --- head-data input masks ---
-  // PENDING(model input masks): the last used mask of the input-mask registration
-  // and the loading of masks. Interim: no mask was used before (empty), the
-  // registration keeps nothing, no mask loads and preparing the primary mask
-  // does nothing.
+  // The last used general-data mask of the global input-mask registration
+  // and the loading of masks (registered by the measurements area). Unset: no
+  // mask was used before (empty), nothing is kept, no mask loads and
+  // preparing the primary mask does nothing.
   std::function<String()> LastUsedMask;
   std::function<void(const String& maskDescriptor)> SetLastUsedMask;
   std::function<bool(const String& maskDescriptor)> TryLoadHeadDataMask;
@@ -51,9 +51,10 @@ struct TStavixObjectServices {
       ExpressionHolds;
 
   // --- parameter trees ---
-  // PENDING(model): the object-type definitions' parameter tree of a table
-  // (its fields) or of the object type's variables of two variable types (255:
-  // none). Interim: a table's fields through the field definitions' own tree
+  // The object-type definitions' parameter tree of a table (its fields) or
+  // of the object type's variables of two variable types (255: none),
+  // registered by RegisterObjectTypeParameterTrees from the global schema.
+  // Unset: a table's fields through the field definitions' own tree
   // builder; no variables.
   std::function<void(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parent, TObjectTypeParamsKind kind,
                      uint8_t varType1, uint8_t varType2, const String& tableDescriptor,
@@ -71,5 +72,7 @@ struct TStavixObjectServices {
       GISPointValue;
 };
 TStavixObjectServices& StavixObjectServices();
+// Answers the parameter trees from the global object-type definitions.
+void RegisterObjectTypeParameterTrees();
 
 }  // namespace stavix

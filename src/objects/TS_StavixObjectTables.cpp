@@ -8,6 +8,7 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLGroundDescription.h"
 
 namespace stavix {
 
@@ -201,9 +202,11 @@ TS_Stavix* TSClass_StavixObject::TABLES_FindLayerDataClass(StringView dataSource
   if (!t->TableStructure()->Description()->IsClassData()) return sub.empty() ? t : nullptr;
   TS_Stavix* d = t->TableClassData();
   if (d && d->IsClassType(kClassIdUGLBorehole)) return d;
-  // PENDING(ground descriptions): the boreholes of an object ground description (class
-  // 1270) are reached through the ground-description model; until it is
-  // built such a table gives no layer data.
+  if (auto* gd = dynamic_cast<TSClass_UGL_ObjectGroundDescription*>(d)) {
+    TSClass_UGL_Boreholes* boreholes = gd->UGL_Boreholes();
+    if (sub.empty()) return boreholes->Count() > 0 ? boreholes->Item(0) : nullptr;
+    return boreholes->FindByDescriptionTypeMacro(sub);
+  }
   return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLGroundDescription.h"
 
 namespace stavix {
 
@@ -85,9 +86,18 @@ void TSClass_StavixObject::UNITS_ConversionAfterLoad(const std::set<int>& aTabs)
   for (int i = 0; i < tables->Count(); ++i) {
     TSClass_Table* t = tables->Table(i);
     if (!aTabs.empty() && !aTabs.count(t->Tab_Type())) continue;
-    // PENDING(ground descriptions): the boreholes of a ground description (its own unit
-    // conversion); until then class-data tables keep their stored units.
-    if (t->TableStructure()->Description()->HasClassData()) continue;
+    if (t->TableStructure()->Description()->HasClassData()) {
+      // The boreholes of a ground description convert their own layers (the
+      // layers of their samples included); other class data keep their units.
+      if (TS_Stavix* data = t->TableClassData())
+        if (data->IsClassType(kClassIdUGLObjectGroundDescription))
+          data->ProcessClass(TSClass_UGL_LayerData::StaticClassInfo(),
+                             [conversion](TS_Stavix* o, void*) {
+                               static_cast<TSClass_UGL_LayerData*>(o)->UnitConversion(conversion);
+                             },
+                             nullptr);
+      continue;
+    }
     t->UnitConvert(LoadedUnitType, conversion);
   }
   UnitsConverted = true;

@@ -54,17 +54,17 @@ class TPJO_Database;
 // installation, the dictionaries, the user rights and the system library.
 // The interim answers are stated with each hook.
 struct TPJO_ObjectTypeServices {
-  // Checks the installation of an object type in a schema.
-  // PENDING(model): the installation check of an object type; until then nothing is checked.
+  // Checks the installation of an object type in a schema (the dictionaries
+  // area registers the schema's check). Unset: nothing is checked.
   std::function<void(TSClass_ObjectTypeDefinitions& schema, const String& objectType)> CheckInstallObjectType;
-  // Adds an object type of the source to a schema.
-  // PENDING(model): the installation of an object type; until then the type
-  // and the structures the schema lacks are copied under the schema's lock.
+  // Adds an object type of the source to a schema (the dictionaries area
+  // registers the schema's installation). Unset: the type and the structures
+  // the schema lacks are copied under the schema's lock.
   std::function<void(TSClass_ObjectTypeDefinitions& schema, const TSClass_ObjectTypeDefinitions& source,
                      const String& objectType)>
       AddObjectType;
-  // Loads the dictionaries of an object type for a project database.
-  // PENDING(dictionaries): loading the dictionaries of an object type; until then none are loaded.
+  // Loads the dictionaries of an object type for a project database (the
+  // dictionaries area registers it). Unset: none are loaded.
   std::function<void(TPJO_Database& db, const String& objectType, const std::vector<String>& tablesToLoad,
                      const std::vector<String>& tablesToSkip, bool withTableDictionaries)>
       LoadObjectTypeDictionaries;

@@ -2,6 +2,7 @@
 // per location), the GIS class data (a plain BLOB per location) and the
 // zipped value rows of its data sequences.
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -211,8 +212,14 @@ void TSClass_DatabaseProject::OBJECT_SaveClassData(TPJO_LocationObject& object, 
   TSDO_DF_DataRecord params;
   condition.AssignParams(params);
   db.SDO_PutBlobData(tableName, column, condition.Render(), params, TSDO_FieldType::ftBlob, stream);
-  // PENDING(ground descriptions): a ground description (class id 1270) raises the
-  // database version to 3; until then there is no ground description.
+  // A ground description raises the database version to 3; a failure of that
+  // step does not fail the save.
+  if (data.StavixClassRegGUID() == 1270) {
+    try {
+      db.SYSINFO_WriteDBVersion(3);
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 void TSClass_DatabaseProject::OBJECT_SaveEGISClassData(TPJO_LocationObject& object,

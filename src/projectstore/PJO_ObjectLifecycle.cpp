@@ -13,6 +13,7 @@
 #include "core/EXT_REG.h"
 #include "core/SDAction.h"
 #include "core/StavixMessages.h"
+#include "model/ModelServices.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
@@ -150,8 +151,9 @@ int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitTy
         throw;
       }
       RaiseLastLocID(id);
-      // PENDING(model input masks): the main layer table as the last one used
-      // by the input masks; until then nothing is remembered.
+      // the new object's layer table becomes the last one used by the input masks
+      if (auto& keep = ModelServices().SetInputMaskLastUsedLayerTable)
+        keep(object->LocationDefinitions()->FindLayerTableDesc(String()));
       return id;
     }
   } catch (const std::exception& e) {

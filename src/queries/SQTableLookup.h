@@ -31,9 +31,9 @@ class TSClass_Table;
 class TSClass_TableStructure;
 
 // Further options of the table tree of a query (bit n = option n of the
-// field-list options): only / no measurement data-type tables, field names
-// prefixed by the table name.
-enum TSQ_TableTreeOption : int { lbtvo_DatTypeTabsOnly = 19, lbtvo_DatTypeTabsExcluse = 20, lbtvo_AppendTabDesc = 21 };
+// field-list options): only / no measurement data-type tables; the field
+// list's lbtvo_AppendTabDesc prefixes field names by the table name.
+enum TSQ_TableTreeOption : int { lbtvo_DatTypeTabsOnly = 19, lbtvo_DatTypeTabsExcluse = 20 };
 // The option bit that prefixes field names by the data-type code (the
 // measurement area's lbtvo_AppendDatTypeDesc of the same set).
 inline constexpr int kSQTreeAppendDatTypeDesc = 17;

@@ -12,6 +12,7 @@
 #include "model/TS_Record.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
+#include "objects/TS_UGLConfig.h"
 #include "queries/SVQ_DefinitionOwner.h"
 
 namespace stavix {
@@ -238,10 +239,14 @@ void TSClass_SVQ_Clausel::SetupClauselFieldNames(std::vector<String>& list) cons
   list.clear();
   const TSVQ_DefinitionOwner* query = OwningLayerQuery(*this);
   if (!query) return;
-  // PENDING(objects): the ground-description configurations that name the
-  // layer-query variables of a ground description; until they exist such a
-  // query offers no fields.
-  if (query->QueryObjectGroundDescription()) return;
+  // A ground-description query offers the variables of its configuration
+  // (reported as missing when the configuration is not loaded).
+  if (query->QueryObjectGroundDescription()) {
+    TUGLConfigs* configs = UGLConfigs();
+    if (const TSClass_UGL_Conf* conf = configs ? configs->FindUGLErrorMessage(query->LayerTableDescriptor()) : nullptr)
+      conf->GetSLQVarNames(list);
+    return;
+  }
   const TSClass_ObjectTypeDefinitions* definitions = GlobalObjectTypeDefinitions();
   if (!definitions) return;
   std::vector<TFieldNameEntry> entries;

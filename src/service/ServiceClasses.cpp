@@ -8,6 +8,8 @@
 #include "service/TS_MessageStack.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixConfigWebSite.h"
+#include "service/TS_StavixCxUserView.h"
+#include "service/TS_StavixDeveloperDocumentation.h"
 #include "service/TS_StavixService.h"
 
 namespace stavix {
@@ -21,6 +23,8 @@ void InitServiceClasses() {
     AddServiceServerClasses();
     AddServiceHTTPManagerClasses();
     AddServiceRootClasses();
+    AddStavixCxUserViewClasses();
+    AddStavixDeveloperDocumentationClasses();
     EnsureMessageTablesLoaded();
   });
 }

@@ -97,8 +97,6 @@ void CreateCoreSingletons() {
 }
 
 void LoadSystemLibrary(const String& syslib) {
-  // PENDING(objects): ground-description configurations.
-  // PENDING(model input masks): the input-mask registration MSKREG.SYS.
   // PENDING(measurements): the value extensions of measurements.
   // PENDING(measurements): the data-sequence import filters.
   // PENDING(graphics): user palettes.

@@ -258,7 +258,7 @@ TEST_F(TreeFixture, ItemsToTreeView) {
   tree->ItemsToTreeView(&view, true);
   EXPECT_EQ(view.log, (std::vector<std::string>{"begin", "clear", "a1<", "b2<a", "c3<b", "d4<b", "e5<a", "f6<", "end"}));
   EXPECT_EQ(view.data_[2], c);
-  EXPECT_EQ(tree->FTreeViewHandler, &view);
+  EXPECT_EQ(tree->FItemsViewHandler, &view);
 }
 
 TEST(ObjectPath, ResolvesStepByStep) {

@@ -180,8 +180,15 @@ void LibrarySeeds(const fs::path& root) {
       Seed("fuzz_stream_reader", name, 0, ReadFile(e.path()));
       Seed("fuzz_class_xml", name + ".xml", 1, ToUtf8(LoadFile<TSClass_Dictionary>(e.path())->SaveToClassXMLString()));
     } else if (ext == ".SYS") {
+      if (name == "MSKREG.SYS") {
+        Seed("fuzz_mask_registration", name, 0, ReadFile(e.path()));
+        Seed("fuzz_mask_registration", name + "-file", 1, ReadFile(e.path()));
+      }
       Seed("fuzz_units", name, 2, ReadFile(e.path()));
       Seed("fuzz_class_xml", name + ".xml", 2, ToUtf8(LoadFile<TSClass_SUnitSystem>(e.path())->SaveToClassXMLString()));
+    } else if (ext == ".SBM") {
+      Seed("fuzz_mask_file", name, 0, ReadFile(e.path()));
+      Seed("fuzz_mask_file", name + "-file", 1, ReadFile(e.path()));
     } else if (ext == ".SGN") {
       Seed("fuzz_sign_libs", name, 0, ReadFile(e.path()));
     } else if (ext == ".SYM") {

@@ -241,20 +241,21 @@ TEST_F(SignOutLineTest, PasteIntoASymbolTakesOnlyBrushFills) {
   auto vector = TS_Stavix::CreateRoot<TSClass_SignOutLine>();
   vector->Sign()->SetVectorSign(u"STAVDEF", 12, 0x000000, 0x00FFFF);
   vector->OutLine()->SetColor(0x00FF00);
-  target->ExecutePasteFromClipboard(vector.get(), TSignOutLinePaste::PasteClass);
+  target->ExecutePasteFromClipboard(vector.get(), tclpo_PasteClass);
   EXPECT_EQ(target->OutLine()->Color(), 0x00FF00);
   EXPECT_EQ(target->SignType(), TElementSignKind::Brush);  // the vector fill stays out
 
   auto brush = TS_Stavix::CreateRoot<TSClass_SignOutLine>();
   brush->SetSolidSingleColor(0xFF0000);
-  target->ExecutePasteFromClipboard(brush.get(), TSignOutLinePaste::PasteClass);
+  target->ExecutePasteFromClipboard(brush.get(), tclpo_PasteClass);
   EXPECT_EQ(target->SignColor(), 0xFF0000u);
   EXPECT_EQ(target->OutLine()->Color(), 0xFF0000);
 
   // outside a symbol the whole pair is taken; copying changes nothing
-  so->ExecutePasteFromClipboard(vector.get(), TSignOutLinePaste::CopyClass);
+  so->ExecutePasteFromClipboard(vector.get(), tclpo_CopyClass);
   EXPECT_EQ(so->SignType(), TElementSignKind::Brush);
-  so->ExecutePasteFromClipboard(vector.get(), TSignOutLinePaste::PasteClass);
+  TS_Stavix& asObject = *so;  // the object model's paste reaches the outline's own
+  asObject.ExecutePasteFromClipboard(vector.get(), tclpo_PasteClass);
   EXPECT_EQ(so->SignType(), TElementSignKind::Vector);
   EXPECT_EQ(so->BackColor(), 0x00FFFFu);
   EXPECT_EQ(so->OutLine()->Color(), 0x00FF00);

@@ -7,6 +7,12 @@
 #include <thread>
 
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_SystemStructures.h"
+#include "objects/TS_UGLConfig.h"
+#include "core/StavixMsg.h"
+#include "core/TS_ClassRegistry.h"
+#include <filesystem>
+#include <unistd.h>
 #include "model/TS_Table.h"
 #include "model/TS_TableDescription.h"
 #include "queries/TS_SVQ_Clausels.h"
@@ -292,6 +298,48 @@ TEST_F(SvqClausel, Validation) {
     EXPECT_EQ(info.ErrorMessage, c.Expected ? GetMessage(c.Expected) : String()) << ToUtf8(c.Def);
   }
   EXPECT_EQ(TS_Stavix::CreateRoot<TSClass_SVQ_Clausel>()->GetUserClassName(), GetMessage(3469));
+}
+
+}  // namespace
+}  // namespace stavix::test
+
+namespace stavix::test {
+namespace {
+
+TEST_F(SvqClausel, AGroundDescriptionQueryOffersTheVariablesOfItsConfiguration) {
+  RegisterAllClassTables();
+  AddUGLConfigClasses();
+  CreateSystemStructures();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("stavix_svqugl_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto conf = TS_Stavix::CreateRoot<TSClass_UGL_Conf>();
+  auto* standard = conf->UGL_Conf_Standards()->AddStandard(2, u"Std");
+  standard->UGL_Conf_Properties()->AddProperty(4, u"Soil", u"SOIL");
+  standard->UGL_Conf_Properties()->AddProperty(5, u"Remark");
+  conf->SaveStavixClassToFile(dir.string() + "/SCHICHT.UGL");
+  TUGLConfigs* configs = CreateUGLConfigs();
+  configs->CheckLoadUGL(FromUtf8(dir.string() + "/"), u"SCHICHT");
+  ASSERT_EQ(configs->Count(), 1);
+
+  auto query = TS_Stavix::CreateRoot<FakeLayerQuery>();
+  query->GroundDescription = true;
+  auto* clausels = static_cast<TSClass_SVQ_Clausels*>(query->AddClassToCollection(TSClass_SVQ_Clausels::StaticClassInfo()));
+  auto* clausel = static_cast<TSClass_SVQ_Clausel*>(clausels->AddClassToCollection(TSClass_SVQ_Clausel::StaticClassInfo()));
+  std::vector<String> names;
+  clausel->SetupClauselFieldNames(names);
+  EXPECT_EQ(names, (std::vector<String>{u"Std - Soil [UGL_0002_0004]"}));
+
+  // Without the configuration the query offers nothing and says so.
+  int dialogs = 0;
+  MessageDialogHooks().Log = [&](const TStavixMessageDialog&, int) { ++dialogs; };
+  configs->DeleteUGL(u"SCHICHT");
+  clausel->SetupClauselFieldNames(names);
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(dialogs, 1);
+  MessageDialogHooks().Log = nullptr;
+  FreeUGLConfigs();
+  FreeSystemStructures();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ class FakeLayerQuery : public TS_Stavix, public TSVQ_DefinitionOwner {
   bool QueryUIS() const override { return UIS; }
   bool QueryVOZE() const override { return VOZE; }
   bool QueryDORA() const override { return DORA; }
-  bool QueryObjectGroundDescription() const override { return false; }
+  bool GroundDescription = false;
+  bool QueryObjectGroundDescription() const override { return GroundDescription; }
   String LayerTableDescriptor() const override { return u"SCHICHT"; }
 };
 inline STAVIX_IMPLEMENT_CLASS(FakeLayerQuery, TS_Stavix)

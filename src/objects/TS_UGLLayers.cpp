@@ -1,0 +1,810 @@
+// Ground-description layers: depths, ground types and their properties,
+// validation, the layer XML and the conversion into a layer table.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+
+#include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
+#include "core/TS_String.h"
+#include "core/TS_ValidInfo.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_Record.h"
+#include "model/TS_Table.h"
+#include "model/TS_TableStructure.h"
+#include "objects/TS_UGLConfig.h"
+#include "objects/TS_UGLGroundDescription.h"
+
+namespace stavix {
+
+using namespace Ext_Str;
+
+namespace {
+
+String Guid4(uint16_t guid) { return IntToStrZeroPad(guid, 4); }
+
+// A registered dictionary by descriptor; nullptr when it cannot be used.
+TSClass_Dictionary* RegisteredDictionary(const String& descriptor) {
+  if (descriptor.empty()) return nullptr;
+  TSClass_DictionaryRegistration* reg = GlobalDictionaryRegistration();
+  if (!reg || !reg->CanUseDictionary(descriptor)) return nullptr;
+  try {
+    return reg->NeedStreamDictionary(descriptor);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+TSClass_DictionaryCode* FindDicCode(const TSClass_Dictionary& dic, StringView code, bool ignoreCase) {
+  TSClass_DictionaryCodes* codes = dic.GetCodes();
+  return codes ? codes->SEARCH_SearchCode(code, ignoreCase) : nullptr;
+}
+
+// The unit abbreviation ("m", "cm", "ft") for the translation id.
+String LocalizedUnit(StringView unit, uint8_t translationId) { return LocalizeLengthUnit(unit, translationId); }
+
+String DepthUnit(TUnitType unitType) { return unitType == TUnitType::tuc_imperial ? u"ft" : u"m"; }
+
+String Dot2(double v) { return FloatToDotStrFixed(2, v); }
+
+xmlNodePtr AddElement(_xmlNode* parent, const char* name) {
+  if (parent->type == XML_DOCUMENT_NODE) {
+    xmlDocPtr doc = reinterpret_cast<xmlDocPtr>(parent);
+    xmlNodePtr n = xmlNewDocNode(doc, nullptr, BAD_CAST name, nullptr);
+    xmlDocSetRootElement(doc, n);
+    return n;
+  }
+  return xmlNewChild(parent, nullptr, BAD_CAST name, nullptr);
+}
+
+void SetAttr(xmlNodePtr node, const char* name, StringView value) {
+  xmlNewProp(node, BAD_CAST name, BAD_CAST ToUtf8(value).c_str());
+}
+
+String NoLineBreaks(StringView text) { return ReplaceAll(ReplaceAll(text, u"\r\n", u" "), u"\r", u" "); }
+
+String MustCalcMessage() {
+  return GetMessageFmt(5889, {GetMessage(5844)}) + u"\r\n\r\n" + GetMessageFmt(5894, {GetMessage(5893)});
+}
+
+bool Fail(TTS_ValidInfo& info, const TS_Stavix* cls, const String& message) {
+  info.IsValid = false;
+  info.InvalidClass = const_cast<TS_Stavix*>(cls);
+  info.ErrorMessage = message;
+  return false;
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------------------- properties
+
+String TSClass_UGL_Property::GetUserClassName() const { return PropertyName(); }
+
+TSClass_UGL_Conf_PropertyLink* TSClass_UGL_Property::UGL_Conf_PropertyLink() const {
+  auto* gt = static_cast<TSClass_UGL_GroundType*>(GetParentClass(TSClass_UGL_GroundType::StaticClassInfo()));
+  TSClass_UGL_Conf_GroundType* conf = gt ? gt->UGL_Conf_GroundType() : nullptr;
+  if (!conf || !conf->UGL_Conf_PropertyLinks()) return nullptr;
+  TSClass_UGL_Conf_PropertyLinks* links = conf->UGL_Conf_PropertyLinks();
+  for (int i = 0; i < links->Count(); ++i)
+    if (auto* l = links->Item(i); l && l->GUID() == PropertyGUID()) return l;
+  return nullptr;
+}
+
+TSClass_UGL_Conf_Property* TSClass_UGL_Property::UGL_Conf_Property() const {
+  auto* gt = static_cast<TSClass_UGL_GroundType*>(GetParentClass(TSClass_UGL_GroundType::StaticClassInfo()));
+  TSClass_UGL_Conf_Standard* st = gt ? gt->UGL_Conf_Standard() : nullptr;
+  return st && st->UGL_Conf_Properties() ? st->UGL_Conf_Properties()->FindProperty(PropertyGUID()) : nullptr;
+}
+
+String TSClass_UGL_Property::StructureFieldName() const { return IntToStr(PropertyGUID()); }
+bool TSClass_UGL_Property::MainRequired() const {
+  auto* l = UGL_Conf_PropertyLink();
+  return l && l->MainRequired();
+}
+bool TSClass_UGL_Property::SubRequired() const {
+  auto* l = UGL_Conf_PropertyLink();
+  return l && l->SubRequired();
+}
+String TSClass_UGL_Property::PropertyName() const {
+  auto* p = UGL_Conf_Property();
+  return p ? p->Name() : IntToStr(PropertyGUID());
+}
+
+int TSClass_UGL_Property::UGLXML(_xmlNode* parent, uint8_t translationId, int currentGrammar) const {
+  (void)currentGrammar;
+  TSClass_UGL_Conf_Property* conf = UGL_Conf_Property();
+  if (!conf) return 0;
+  xmlNodePtr e = AddElement(parent, "PROPERTY");
+  SetAttr(e, "ID", IntToStr(conf->GUID()));
+  SetAttr(e, "Name", conf->Name());
+  const String value = PropValue();
+  if (value.empty()) return 0;
+  TSClass_Dictionary* dic = RegisteredDictionary(conf->Dictionary());
+  if (!dic) {
+    xmlNodePtr c = AddElement(e, "CONTENT");
+    SetAttr(c, "Type", u"Property");
+    SetAttr(c, "Code", u"");
+    SetAttr(c, "Value", value);
+    return 0;
+  }
+  // Each code of the value in turn; a part that is no code of the dictionary
+  // is written as an unknown element.
+  // PENDING(dictionaries): the code tree of the dictionary's syntax (type list,
+  // transitions, attributes and grammatical agreement); interim: the value is
+  // split at the property's delimiters and each part looked up as a code.
+  const String delimiters = conf->Delimiters().empty() ? String(u",-()") : conf->Delimiters();
+  String part;
+  auto flush = [&] {
+    const String code = Trim(part);
+    part.clear();
+    if (code.empty()) return;
+    if (TSClass_DictionaryCode* c = FindDicCode(*dic, code, false)) {
+      xmlNodePtr n = AddElement(e, "CONTENT");
+      SetAttr(n, "Code", c->Code());
+      SetAttr(n, "Value", c->DefaultLong());
+    } else {
+      AddElement(e, "UNKNOWN");
+    }
+  };
+  (void)translationId;
+  for (char16_t ch : value) {
+    if (delimiters.find(ch) != String::npos) flush();
+    else part += ch;
+  }
+  flush();
+  return 0;
+}
+
+// ----------------------------------------------------------------------------- ground types
+
+String TSClass_UGL_GroundType::GetUserClassName() const { return ClassNameDescription(); }
+
+TSClass_UGL_Conf_Standard* TSClass_UGL_GroundType::UGL_Conf_Standard() const {
+  auto* ld = static_cast<TSClass_UGL_LayerData*>(GetParentClass(TSClass_UGL_LayerData::StaticClassInfo()));
+  return ld ? ld->UGL_Conf_Standard() : nullptr;
+}
+
+TSClass_UGL_Conf_GroundType* TSClass_UGL_GroundType::UGL_Conf_GroundType() const {
+  TSClass_UGL_Conf_Standard* st = UGL_Conf_Standard();
+  return st && st->UGL_Conf_GroundTypes() ? st->UGL_Conf_GroundTypes()->FindGroundType(GroundTypeGUID()) : nullptr;
+}
+
+void TSClass_UGL_GroundType::PrepareNeededProperties(uint16_t newGuid, bool deleteOthers) {
+  TSClass_UGL_Conf_Standard* st = UGL_Conf_Standard();
+  TSClass_UGL_Conf_GroundType* conf =
+      st && st->UGL_Conf_GroundTypes() ? st->UGL_Conf_GroundTypes()->FindGroundType(newGuid) : nullptr;
+  TSClass_UGL_Properties* props = UGL_Properties();
+  if (!conf || !props) return;
+  TSClass_UGL_Conf_PropertyLinks* links = conf->UGL_Conf_PropertyLinks();
+  auto linked = [&](uint16_t guid) {
+    for (int i = 0; links && i < links->Count(); ++i)
+      if (links->Item(i)->GUID() == guid) return true;
+    return false;
+  };
+  if (deleteOthers)
+    for (int i = props->Count() - 1; i >= 0; --i)
+      if (auto* p = props->Item(i); p && !linked(p->PropertyGUID())) props->AtFree(i);
+  for (int i = 0; links && i < links->Count(); ++i) {
+    const uint16_t g = links->Item(i)->GUID();
+    if (props->FindProperty(g)) continue;
+    auto* p = static_cast<TSClass_UGL_Property*>(props->AddClassToCollection(TSClass_UGL_Property::StaticClassInfo()));
+    p->SetPropertyGUID(g);
+  }
+}
+
+bool TSClass_UGL_GroundType::CheckLooseProperties(uint16_t newGuid, String& names) const {
+  names.clear();
+  TSClass_UGL_Conf_Standard* st = UGL_Conf_Standard();
+  if (!st || !st->UGL_Conf_GroundTypes()) return false;
+  TSClass_UGL_Conf_GroundType* cur = st->UGL_Conf_GroundTypes()->FindGroundType(GroundTypeGUID());
+  TSClass_UGL_Conf_GroundType* next = st->UGL_Conf_GroundTypes()->FindGroundType(newGuid);
+  if (!cur) return false;
+  auto links = [](TSClass_UGL_Conf_GroundType* g, uint16_t guid) {
+    if (!g || !g->UGL_Conf_PropertyLinks()) return false;
+    for (int i = 0; i < g->UGL_Conf_PropertyLinks()->Count(); ++i)
+      if (g->UGL_Conf_PropertyLinks()->Item(i)->GUID() == guid) return true;
+    return false;
+  };
+  TSClass_UGL_Properties* props = UGL_Properties();
+  for (int i = 0; props && i < props->Count(); ++i) {
+    auto* p = props->Item(i);
+    if (p && !p->PropValue().empty() && links(cur, p->PropertyGUID()) && !links(next, p->PropertyGUID()))
+      names += p->PropertyName() + u"\r\n";
+  }
+  return !names.empty();
+}
+
+void TSClass_UGL_GroundType::SetPropertyValue(uint16_t propertyGuid, const String& value) {
+  TSClass_UGL_Properties* props = UGL_Properties();
+  TSClass_UGL_Property* p = props->FindProperty(propertyGuid);
+  if (!p) {
+    p = static_cast<TSClass_UGL_Property*>(props->AddClassToCollection(TSClass_UGL_Property::StaticClassInfo()));
+    p->SetPropertyGUID(propertyGuid);
+  }
+  p->SetPropValue(value);
+}
+
+String TSClass_UGL_GroundType::PropertyValue(uint16_t propertyGuid) const {
+  TSClass_UGL_Property* p = UGL_Properties()->FindProperty(propertyGuid);
+  return p ? p->PropValue() : String();
+}
+
+StavixPtr<TSClass_Record> TSClass_UGL_GroundType::CreateRuntimeStructureRecord(
+    const TSClass_TableStructure& structure) const {
+  StavixPtr<TSClass_Record> r = TS_Stavix::CreateRoot<TSClass_Record>();
+  const int fFrom = structure.GetDepthFromFldNr(), fTo = structure.GetDepthToFldNr();
+  if (auto* sub = static_cast<TSClass_UGL_SubLayer*>(GetParentClass(TSClass_UGL_SubLayer::StaticClassInfo()))) {
+    if (fFrom >= 0) r->SetValue(fFrom, FloatToDotStr(sub->Top()));
+    if (fTo >= 0) r->SetValue(fTo, FloatToDotStr(sub->Bottom()));
+  } else if (auto* l = static_cast<TSClass_UGL_Layer*>(GetParentClass(TSClass_UGL_Layer::StaticClassInfo()))) {
+    if (fTo >= 0) r->SetValue(fTo, Dot2(l->Bottom()));
+  }
+  TSClass_UGL_Properties* props = UGL_Properties();
+  for (int i = 0; props && i < props->Count(); ++i) {
+    const int f = structure.FieldDefs()->FindFieldIndex(props->Item(i)->StructureFieldName());
+    if (f >= 0) r->SetValue(f, props->Item(i)->PropValue());
+  }
+  return r;
+}
+
+void TSClass_UGL_GroundType::FromRuntimeStructureRecord(const TSClass_TableStructure& structure,
+                                                        const TSClass_Record& record) {
+  TSClass_UGL_Properties* props = UGL_Properties();
+  for (int i = 0; props && i < props->Count(); ++i) {
+    const int f = structure.FieldDefs()->FindFieldIndex(props->Item(i)->StructureFieldName());
+    if (f >= 0) props->Item(i)->SetPropValue(record.GetValue(f));
+  }
+}
+
+bool TSClass_UGL_GroundType::CreateStructureAndRuntimeRecord(StavixPtr<TSClass_TableStructure>& structure,
+                                                             StavixPtr<TSClass_Record>& record) const {
+  structure.reset();
+  record.reset();
+  TSClass_UGL_Conf_GroundType* conf = UGL_Conf_GroundType();
+  if (!conf) return false;
+  structure = conf->GroundTypeTableStructureNeeded();
+  if (!structure) return false;
+  record = CreateRuntimeStructureRecord(*structure);
+  return true;
+}
+
+String TSClass_UGL_GroundType::UGLClassData() const { return u"U\t" + IntToStr(GroundTypeGUID()); }
+
+String TSClass_UGL_GroundType::ClassNameDescription() const {
+  if (!FRuntimeClassNameDone) {
+    TSClass_UGL_Conf_GroundType* conf = UGL_Conf_GroundType();
+    FRuntimeClassNameDescription = conf ? conf->Name() : String();
+    FRuntimeClassNameDone = true;
+  }
+  return FRuntimeClassNameDescription;
+}
+
+void TSClass_UGL_GroundType::CheckCalcDescription() {
+  FRuntimeClassNameDone = false;
+  if (auto* sub = static_cast<TSClass_UGL_SubLayer*>(GetParentClass(TSClass_UGL_SubLayer::StaticClassInfo())))
+    sub->CheckAutoCalcDescription();
+  else if (auto* l = static_cast<TSClass_UGL_Layer*>(GetParentClass(TSClass_UGL_Layer::StaticClassInfo())))
+    l->CheckAutoCalcDescription();
+}
+
+bool TSClass_UGL_GroundType::CheckProperties(TTS_ValidInfo& info) const {
+  TSClass_UGL_Conf_Standard* st = UGL_Conf_Standard();
+  const bool inSub = GetParentClass(TSClass_UGL_SubLayer::StaticClassInfo()) != nullptr;
+  TSClass_UGL_Properties* props = UGL_Properties();
+  for (int i = 0; props && i < props->Count(); ++i) {
+    TSClass_UGL_Property* p = props->Item(i);
+    TSClass_UGL_Conf_Property* cp = p ? p->UGL_Conf_Property() : nullptr;
+    if (!cp || cp->Dictionary().empty() || !st) continue;
+    TSClass_Dictionary* dic = RegisteredDictionary(cp->Dictionary());
+    const String value = p->PropValue();
+    if (!value.empty()) {
+      if (!dic) continue;
+      // PENDING(dictionaries): the multiple-code validation of the code syntax;
+      // interim: each part between the property's delimiters must be a code.
+      const String delimiters = cp->Delimiters().empty() ? String(u",-()") : cp->Delimiters();
+      String part;
+      bool ok = true;
+      auto check = [&] {
+        const String code = Trim(part);
+        part.clear();
+        if (!code.empty() && !FindDicCode(*dic, code, false)) ok = false;
+      };
+      for (char16_t ch : value) {
+        if (delimiters.find(ch) != String::npos) check();
+        else part += ch;
+      }
+      check();
+      if (!ok) return Fail(info, this, GetMessage(1857));
+    } else if (inSub ? p->SubRequired() : p->MainRequired()) {
+      return Fail(info, this, GetMessageFmt(5878, {p->PropertyName()}));
+    }
+  }
+  return true;
+}
+
+bool TSClass_UGL_GroundType::ClassIsValid(TTS_ValidInfo& info) const {
+  if (!UGL_Conf_GroundType()) return Fail(info, this, GetMessage(5865));
+  return CheckProperties(info);
+}
+
+void TSClass_UGL_GroundType::UGLXML(_xmlNode* parent, uint8_t translationId) const {
+  TSClass_UGL_Conf_GroundType* conf = UGL_Conf_GroundType();
+  if (!conf) return;
+  xmlNodePtr e = AddElement(parent, "GROUNDTYPE");
+  SetAttr(e, "ID", IntToStr(conf->GUID()));
+  SetAttr(e, "Code", conf->Code());
+  SetAttr(e, "Name", conf->Name());
+  auto* mainLayer = static_cast<TSClass_UGL_Layer*>(GetParentClass(TSClass_UGL_Layer::StaticClassInfo()));
+  const bool inSub = GetParentClass(TSClass_UGL_SubLayer::StaticClassInfo()) != nullptr;
+  int grammar = 0;
+  TSClass_UGL_Conf_PropertyLinks* links = conf->UGL_Conf_PropertyLinks();
+  for (int i = 0; links && i < links->Count(); ++i) {
+    TSClass_UGL_Property* p = UGL_Properties()->FindProperty(links->Item(i)->GUID());
+    if (!p) continue;
+    const int found = p->UGLXML(e, translationId, grammar);
+    if (i == 0) {
+      if (!inSub && mainLayer) {
+        mainLayer->LastFoundedGrammatik = found;
+        grammar = found;
+      } else {
+        grammar = found != 0 ? found : (mainLayer ? mainLayer->LastFoundedGrammatik : 0);
+      }
+    }
+  }
+}
+
+void TSClass_UGL_GroundType::RefreshGUIDS() {
+  if (auto* p = UGL_Properties()) p->RefreshGUIDS();
+}
+
+String TSClass_UGL_GroundTypes::GetClassNameDescriptions() const {
+  String s;
+  for (int i = 0; i < Count(); ++i) {
+    if (i > 0) s += u" / ";
+    s += Item(i)->ClassNameDescription();
+  }
+  return s;
+}
+
+void TSClass_UGL_GroundTypes::RefreshGUIDS() {
+  for (int i = 0; i < Count(); ++i) Item(i)->RefreshGUIDS();
+}
+
+// ----------------------------------------------------------------------------- descriptions
+
+String TSClass_UGL_Description::GetUserClassName() const {
+  auto* ld = static_cast<TSClass_UGL_LayerData*>(GetParentClass(TSClass_UGL_LayerData::StaticClassInfo()));
+  return ld ? ld->LayerUserClassName(*this) : UGL_GroundTypes()->GetClassNameDescriptions();
+}
+
+void TSClass_UGL_Description::SetInterbeddedCode(const String& v) {
+  SetPVString(1, v);
+  CheckGroundTypeCount();
+}
+
+bool TSClass_UGL_Description::IsInterbedded() const { return InterbeddedCode() != u"no"; }
+
+void TSClass_UGL_Description::CheckGroundTypeCount() {
+  TSClass_UGL_GroundTypes* g = UGL_GroundTypes();
+  if (!g) return;
+  if (IsInterbedded()) {
+    while (g->Count() < 2) g->AddGroundType();
+  } else {
+    while (g->Count() > 1) g->AtFree(g->Count() - 1);
+    if (g->Count() == 0) g->AddGroundType();
+  }
+}
+
+TSClass_UGL_GroundType* TSClass_UGL_Description::MainGroundType() const {
+  TSClass_UGL_GroundTypes* g = UGL_GroundTypes();
+  return g && g->Count() > 0 ? g->Item(0) : nullptr;
+}
+
+TSClass_UGL_Conf_Standard* TSClass_UGL_Description::UGL_Conf_Standard() const {
+  auto* ld = static_cast<TSClass_UGL_LayerData*>(GetParentClass(TSClass_UGL_LayerData::StaticClassInfo()));
+  return ld ? ld->UGL_Conf_Standard() : nullptr;
+}
+
+bool TSClass_UGL_Description::HasValidInterbeddedCode() const {
+  const String code = InterbeddedCode();
+  if (code.empty()) return false;
+  TSClass_UGL_Conf_Standard* st = UGL_Conf_Standard();
+  TSClass_Dictionary* dic = st ? RegisteredDictionary(st->InterbeddedDictionary()) : nullptr;
+  if (!dic) return true;
+  return FindDicCode(*dic, code, false) != nullptr;
+}
+
+void TSClass_UGL_Description::UGLXML(_xmlNode* parent, uint8_t translationId) const {
+  xmlNodePtr e = AddElement(parent, "INTERBEDDING");
+  SetAttr(e, "Code", InterbeddedCode());
+  TSClass_UGL_Conf_Standard* st = UGL_Conf_Standard();
+  if (TSClass_Dictionary* dic = st ? RegisteredDictionary(st->InterbeddedDictionary()) : nullptr) {
+    TSClass_DictionaryCode* c = FindDicCode(*dic, InterbeddedCode(), false);
+    SetAttr(e, "Value", c ? c->DefaultLong() : String());
+  }
+  for (int i = 0; i < UGL_GroundTypes()->Count(); ++i) UGL_GroundTypes()->Item(i)->UGLXML(e, translationId);
+}
+
+String TSClass_UGL_Description::AGSLegendNumber() const {
+  const size_t dot = AGSRuntime3.find(u'.');
+  return dot == String::npos ? AGSRuntime3 : AGSRuntime3.substr(0, dot);
+}
+
+// ----------------------------------------------------------------------------- sub-layers
+
+TSClass_UGL_Layer* TSClass_UGL_SubLayer::MainLayer() const {
+  return static_cast<TSClass_UGL_Layer*>(GetParentClass(TSClass_UGL_Layer::StaticClassInfo()));
+}
+
+double TSClass_UGL_SubLayer::TopCalculated() const {
+  if (TopDefined()) return Top();
+  TSClass_UGL_Layer* l = MainLayer();
+  return l ? l->Top() : 0;
+}
+
+double TSClass_UGL_SubLayer::BottomCalculated() const {
+  if (BottomDefined()) return Bottom();
+  TSClass_UGL_Layer* l = MainLayer();
+  return l ? l->Bottom() : 0;
+}
+
+double TSClass_UGL_SubLayer::RemarkDepth() const {
+  if (TopDefined() && BottomDefined()) return (TopCalculated() + BottomCalculated()) / 2;
+  if (!TopDefined() && !BottomDefined()) return TopCalculated();
+  const double d = TopDefined() ? Top() : Bottom();
+  TSClass_UGL_Layer* l = MainLayer();
+  return l && UGLSameDepth(d, l->Bottom()) ? d - 0.001 : d;
+}
+
+String TSClass_UGL_SubLayer::DescriptionWithoutLF() const { return NoLineBreaks(Description()); }
+
+String TSClass_UGL_SubLayer::GetUserClassName() const {
+  String s;
+  if (AtDefined()) {
+    s = LowerCaseLocale(GetMessage(1584)) + u" " + Dot2(Top()) + u" ";
+  } else {
+    if (TopDefined()) s += GetMessage(1149) + u" " + Dot2(Top()) + u" ";
+    if (BottomDefined()) s += GetMessage(1150) + u" " + Dot2(Bottom()) + u" ";
+  }
+  if (!s.empty()) {
+    auto* ld = static_cast<TSClass_UGL_LayerData*>(GetParentClass(TSClass_UGL_LayerData::StaticClassInfo()));
+    s += DepthUnit(ld ? ld->UnitType() : TUnitType::tuc_metric) + u" ";
+  }
+  return s + UGL_Description()->GetUserClassName();
+}
+
+void TSClass_UGL_SubLayer::GenerateDescription() {
+  if (auto* b = static_cast<TSClass_UGL_Borehole*>(GetParentClass(TSClass_UGL_Borehole::StaticClassInfo())))
+    b->GenerateDescription(*this);
+  MustCalcDescription = false;
+  SetUserDefinedDescription(false);
+}
+
+void TSClass_UGL_SubLayer::CheckAutoCalcDescription() {
+  if (UserDefinedDescription()) MustCalcDescription = true;
+  else GenerateDescription();
+}
+
+bool TSClass_UGL_SubLayer::ClassIsValid(TTS_ValidInfo& info) const {
+  if (AtDefined() && !TopDefined()) return Fail(info, this, GetMessage(5890));
+  if (!AtDefined() && TopDefined() && BottomDefined() && Top() >= Bottom()) return Fail(info, this, GetMessage(1862));
+  if (TSClass_UGL_Layer* l = MainLayer()) {
+    const double top = l->Top(), bottom = l->Bottom();
+    auto inside = [&](double d) { return d >= top && d <= bottom; };
+    if ((TopDefined() && !inside(Top())) || (!AtDefined() && BottomDefined() && !inside(Bottom())))
+      return Fail(info, this, GetMessage(1876));
+  }
+  if (!UGL_Description()->HasValidInterbeddedCode()) return Fail(info, this, GetMessage(5864));
+  if (UserDefinedDescription() && MustCalcDescription) return Fail(info, this, MustCalcMessage());
+  return true;
+}
+
+void TSClass_UGL_SubLayer::UGLXML(_xmlNode* parent, uint8_t translationId) const {
+  xmlNodePtr e = AddElement(parent, "SUBLAYER");
+  auto* ld = static_cast<TSClass_UGL_LayerData*>(GetParentClass(TSClass_UGL_LayerData::StaticClassInfo()));
+  const String unit = LocalizedUnit(DepthUnit(ld ? ld->UnitType() : TUnitType::tuc_metric), translationId);
+  if (AtDefined()) {
+    SetAttr(e, "At", Dot2(Top()));
+    SetAttr(e, "Unit", unit);
+  } else {
+    if (TopDefined()) SetAttr(e, "From", Dot2(Top()));
+    if (BottomDefined()) SetAttr(e, "To", Dot2(Bottom()));
+    if (TopDefined() || BottomDefined()) SetAttr(e, "Unit", unit);
+  }
+  if (ld) UGL_Description()->UGLXML(e, translationId);
+}
+
+void TSClass_UGL_SubLayer::RefreshGUIDS() {
+  SetPVString(11, NewGUIDString());
+  UGL_Description()->UGL_GroundTypes()->RefreshGUIDS();
+}
+
+// ----------------------------------------------------------------------------- main layers
+
+double TSClass_UGL_Layer::Top() const {
+  TSClass_UGL_Layer* p = GetPreviousLayer();
+  return p ? p->Bottom() : 0;
+}
+
+TSClass_UGL_Layer* TSClass_UGL_Layer::GetPreviousLayer() const {
+  if (!ParentStavix) return nullptr;
+  const int i = ParentStavix->IndexOf(this);
+  if (i <= 0) return nullptr;
+  TS_Stavix* o = ParentStavix->ObjectAt(i - 1);
+  return o ? o->As<TSClass_UGL_Layer>() : nullptr;
+}
+
+TSClass_UGL_Layer* TSClass_UGL_Layer::GetNextLayer() const {
+  if (!ParentStavix) return nullptr;
+  const int i = ParentStavix->IndexOf(this);
+  if (i < 0 || i + 1 >= ParentStavix->Count()) return nullptr;
+  TS_Stavix* o = ParentStavix->ObjectAt(i + 1);
+  return o ? o->As<TSClass_UGL_Layer>() : nullptr;
+}
+
+TSClass_UGL_LayerData* TSClass_UGL_Layer::LayerData() const {
+  return static_cast<TSClass_UGL_LayerData*>(GetParentClass(TSClass_UGL_LayerData::StaticClassInfo()));
+}
+
+TS_Stavix* TSClass_UGL_Layer::ParentSample() const { return GetParentClass(kClassIdUGLSample); }
+
+namespace {
+// The sample's top and bottom depth (properties 1 and 2 of a sample).
+double SampleTopDepth(const TS_Stavix* sample) { return sample ? sample->GetPVReal(1) : 0; }
+double SampleBottomDepth(const TS_Stavix* sample) { return sample ? sample->GetPVReal(2) : 0; }
+}  // namespace
+
+double TSClass_UGL_Layer::TopSampleLayer() const { return Top() + SampleTopDepth(ParentSample()); }
+double TSClass_UGL_Layer::BottomSampleLayer() const { return Bottom() + SampleTopDepth(ParentSample()); }
+
+double TSClass_UGL_Layer::GetBottomSampleDUnits(TUnitType unitType) const {
+  return unitType == TUnitType::tuc_imperial ? Bottom() : Bottom() * 100;
+}
+
+String TSClass_UGL_Layer::GetBottomSampleDUnitsString(TUnitType unitType) const {
+  return unitType == TUnitType::tuc_imperial ? Dot2(Bottom()) : FloatToDotStrFixed(0, Bottom() * 100);
+}
+
+String TSClass_UGL_Layer::BottomDisplayText() const {
+  TSClass_UGL_LayerData* ld = LayerData();
+  const TUnitType unit = ld ? ld->UnitType() : TUnitType::tuc_metric;
+  if (IsSampleLayer())
+    return GetBottomSampleDUnitsString(unit) + u" " + (unit == TUnitType::tuc_imperial ? u"ft" : u"cm");
+  return FloatToLocalStrFixed(2, Bottom()) + u" " + DepthUnit(unit);
+}
+
+String TSClass_UGL_Layer::GetUserClassName() const {
+  return GetMessage(1150) + u" " + BottomDisplayText() + u" " + UGL_Description()->GetUserClassName();
+}
+
+String TSClass_UGL_Layer::DescriptionWithoutLF() const { return NoLineBreaks(Description()); }
+
+String TSClass_UGL_Layer::FullLayerDescription() const {
+  String s = DescriptionWithoutLF();
+  TSClass_UGL_SubLayers* subs = UGL_SubLayers();
+  for (int i = 0; subs && i < subs->Count(); ++i) s += u"\r\n" + subs->Item(i)->DescriptionWithoutLF();
+  return s;
+}
+
+void TSClass_UGL_Layer::GenerateDescription() {
+  if (auto* b = static_cast<TSClass_UGL_Borehole*>(GetParentClass(TSClass_UGL_Borehole::StaticClassInfo())))
+    b->GenerateDescription(*this);
+  MustCalcDescription = false;
+  SetUserDefinedDescription(false);
+}
+
+void TSClass_UGL_Layer::CheckAutoCalcDescription() {
+  if (UserDefinedDescription()) MustCalcDescription = true;
+  else GenerateDescription();
+}
+
+void TSClass_UGL_Layer::CheckAutoCalcDescriptionNextLayer() {
+  if (TSClass_UGL_Layer* n = GetNextLayer()) n->CheckAutoCalcDescription();
+}
+
+bool TSClass_UGL_Layer::CheckInsertToGraphic(bool automaticRange, double& outTop, double& outBottom,
+                                             double rangeBottom, double rangeTop) const {
+  const double top = Top(), bottom = Bottom();
+  if (automaticRange) {
+    outTop = top;
+    outBottom = bottom;
+    return true;
+  }
+  outTop = std::max(top, rangeTop);
+  outBottom = std::min(bottom, rangeBottom);
+  return outTop < outBottom;
+}
+
+bool TSClass_UGL_Layer::ClassIsValid(TTS_ValidInfo& info) const {
+  if (Bottom() == 0) return Fail(info, this, GetMessage(5983));
+  if (Top() >= Bottom()) return Fail(info, this, GetMessage(1845));
+  if (TS_Stavix* sample = ParentSample())
+    if (Bottom() > SampleBottomDepth(sample) - SampleTopDepth(sample)) return Fail(info, this, GetMessage(5982));
+  if (!UGL_Description()->HasValidInterbeddedCode()) return Fail(info, this, GetMessage(5864));
+  if (UserDefinedDescription() && MustCalcDescription) return Fail(info, this, MustCalcMessage());
+  return true;
+}
+
+void TSClass_UGL_Layer::UGLXML(_xmlNode* parent, uint8_t translationId) const {
+  xmlNodePtr e = AddElement(parent, "MAINLAYER");
+  TSClass_UGL_LayerData* ld = LayerData();
+  const TUnitType unit = ld ? ld->UnitType() : TUnitType::tuc_metric;
+  const String unitText = LocalizedUnit(DepthUnit(unit), translationId);
+  if (TS_Stavix* sample = ParentSample()) {
+    const double offset = SampleTopDepth(sample);
+    SetAttr(e, "From", Dot2(Top() + offset));
+    SetAttr(e, "To", Dot2(Bottom() + offset));
+    SetAttr(e, "Unit", unitText);
+    if (unit == TUnitType::tuc_imperial) {
+      SetAttr(e, "Offset_From", Dot2(Top()));
+      SetAttr(e, "Offset_To", Dot2(Bottom()));
+      SetAttr(e, "Offset_Unit", LocalizedUnit(u"ft", translationId));
+    } else {
+      SetAttr(e, "Offset_From", FloatToDotStrFixed(0, Top() * 100));
+      SetAttr(e, "Offset_To", FloatToDotStrFixed(0, Bottom() * 100));
+      SetAttr(e, "Offset_Unit", LocalizedUnit(u"cm", translationId));
+    }
+  } else {
+    SetAttr(e, "From", Dot2(Top()));
+    SetAttr(e, "To", Dot2(Bottom()));
+    SetAttr(e, "Unit", unitText);
+  }
+  UGL_Description()->UGLXML(e, translationId);
+  TSClass_UGL_SubLayers* subs = UGL_SubLayers();
+  for (int i = 0; subs && i < subs->Count(); ++i) subs->Item(i)->UGLXML(e, translationId);
+}
+
+void TSClass_UGL_Layer::RefreshGUIDS() {
+  SetPVString(8, NewGUIDString());
+  UGL_Description()->UGL_GroundTypes()->RefreshGUIDS();
+  TSClass_UGL_SubLayers* subs = UGL_SubLayers();
+  for (int i = 0; subs && i < subs->Count(); ++i) subs->Item(i)->RefreshGUIDS();
+}
+
+// ----------------------------------------------------------------------------- layer data
+
+TSClass_UGL_Borehole* TSClass_UGL_LayerData::Borehole() const {
+  return static_cast<TSClass_UGL_Borehole*>(GetParentClass(TSClass_UGL_Borehole::StaticClassInfo()));
+}
+
+TSClass_UGL_Conf_Standard* TSClass_UGL_LayerData::UGL_Conf_Standard() const {
+  TSClass_UGL_Borehole* b = Borehole();
+  return b ? b->UGL_Config_Standard() : nullptr;
+}
+
+TUnitType TSClass_UGL_LayerData::UnitType() const {
+  // PENDING(objects): the unit type of the location object above (imperial
+  // display); interim: metric.
+  return TUnitType::tuc_metric;
+}
+
+String TSClass_UGL_LayerData::InterbeddedDictionaryName() const {
+  TSClass_UGL_Conf_Standard* st = UGL_Conf_Standard();
+  return st ? st->InterbeddedDictionary() : String();
+}
+
+String TSClass_UGL_LayerData::UnitSymbolDictionaryName() const {
+  TSClass_UGL_Conf_Standard* st = UGL_Conf_Standard();
+  return st ? st->UnitSymbolDictionary() : String();
+}
+
+String TSClass_UGL_LayerData::LayerUserClassName(const TSClass_UGL_Description& description) const {
+  String s;
+  if (description.IsInterbedded()) {
+    if (TSClass_Dictionary* dic = RegisteredDictionary(InterbeddedDictionaryName()))
+      if (TSClass_DictionaryCode* c = FindDicCode(*dic, description.InterbeddedCode(), false))
+        s = c->DefaultLong();
+    s += u" ";
+  }
+  return s + description.UGL_GroundTypes()->GetClassNameDescriptions();
+}
+
+String TSClass_UGL_LayerData::GetDefaultMacro() { return u"$GEOLDESC$\\\u00A7\\$GEOLDESC$\u00A7"; }
+
+TSClass_UGL_Layer* TSClass_UGL_LayerData::FindMainLayerByDepth(double depth) const {
+  TSClass_UGL_Layers* layers = UGL_Layers();
+  for (int i = 0; layers && i < layers->Count(); ++i) {
+    TSClass_UGL_Layer* l = layers->Item(i);
+    const double top = l->Top(), bottom = l->Bottom();
+    if (UGLSameDepth(depth, 0)) {
+      if (UGLSameDepth(top, 0)) return l;
+      continue;
+    }
+    const bool aboveTop = depth > top && !UGLSameDepth(depth, top);
+    const bool atOrAboveBottom = depth < bottom || UGLSameDepth(depth, bottom);
+    if (aboveTop && atOrAboveBottom) return l;
+  }
+  return nullptr;
+}
+
+bool TSClass_UGL_LayerData::FindAllLayerByGroundUnitName(StringView groundUnit,
+                                                         std::vector<std::vector<double>>& depths) const {
+  bool found = false;
+  TSClass_UGL_Layers* layers = UGL_Layers();
+  for (int i = 0; layers && i < layers->Count(); ++i) {
+    TSClass_UGL_Layer* l = layers->Item(i);
+    if (l->GroundUnit() != groundUnit) continue;
+    depths.push_back({l->Top(), l->Bottom()});
+    found = true;
+  }
+  return found;
+}
+
+double TSClass_UGL_LayerData::MaxDepth() const {
+  TSClass_UGL_Layers* layers = UGL_Layers();
+  return layers && layers->Count() > 0 ? layers->Item(layers->Count() - 1)->Bottom() : 0;
+}
+
+void TSClass_UGL_LayerData::CreateStavixLayerTable(TSClass_Table& table) const {
+  TSClass_UGL_Borehole* b = Borehole();
+  TSClass_UGL_Conf* conf = b ? b->UGL_Config() : nullptr;
+  if (!conf) return;
+  StavixPtr<TSClass_TableStructure> structure = conf->CreateLayerTableStructure(true);
+  if (!structure) return;
+  table.TableStructure()->AssignClass(structure.get());
+  const TSClass_TableStructure& s = *table.TableStructure();
+  const int fFrom = s.GetDepthFromFldNr(), fTo = s.GetDepthToFldNr(), fId = s.GetDepthLayerIDFld(),
+            fCnt = s.GetDepthLayerCntFld();
+  TSClass_UGL_Conf_Standard* st = b->UGL_Config_Standard();
+  const String prefix = u"UGL_" + Guid4(st ? st->GUID() : 0) + u"_";
+  auto writeProps = [&](TSClass_Record& r, const TSClass_UGL_GroundType* g) {
+    if (!g) return;
+    TSClass_UGL_Properties* props = g->UGL_Properties();
+    for (int i = 0; i < props->Count(); ++i) {
+      TSClass_UGL_Property* p = props->Item(i);
+      if (p->PropValue().empty()) continue;
+      const int f = s.FieldDefs()->FindFieldIndex(prefix + Guid4(p->PropertyGUID()));
+      if (f >= 0) r.SetValue(f, p->PropValue());
+    }
+  };
+  TSClass_UGL_Layers* layers = UGL_Layers();
+  for (int n = 0; layers && n < layers->Count(); ++n) {
+    TSClass_UGL_Layer* l = layers->Item(n);
+    TSClass_Record* r = table.AppendRecord();
+    if (fId >= 0) r->SetValue(fId, IntToStr(n));
+    if (fCnt >= 0) r->SetValue(fCnt, u"0");
+    if (fTo >= 0) r->SetValue(fTo, Dot2(l->Bottom()));
+    r->StavixTag = l->UGL_Description();
+    if (!l->UGL_Description()->IsInterbedded()) writeProps(*r, l->UGL_Description()->MainGroundType());
+    TSClass_UGL_SubLayers* subs = l->UGL_SubLayers();
+    for (int i = 0; subs && i < subs->Count(); ++i) {
+      TSClass_UGL_SubLayer* sub = subs->Item(i);
+      TSClass_Record* sr = table.AppendRecord();
+      if (fId >= 0) sr->SetValue(fId, IntToStr(n));
+      if (fCnt >= 0) sr->SetValue(fCnt, IntToStr(i + 1));
+      if (fFrom >= 0 && sub->TopDefined()) sr->SetValue(fFrom, Dot2(sub->Top()));
+      if (fTo >= 0 && sub->BottomDefined()) sr->SetValue(fTo, Dot2(sub->Bottom()));
+      sr->StavixTag = sub->UGL_Description();
+      writeProps(*sr, sub->UGL_Description()->MainGroundType());
+    }
+  }
+}
+
+void TSClass_UGL_LayerData::UnitConversion(TUnitConversionType conversion) {
+  const int mode = conversion == TUnitConversionType::ucv_Metric2Imperial   ? 1
+                   : conversion == TUnitConversionType::ucv_Imperial2Metric ? 2
+                                                                            : 0;
+  if (mode == 0) return;
+  auto conv = [&](double v) {
+    ConvertUnitValue(v, u"m_ft.@8.2", mode, 2, 2);
+    return v;
+  };
+  TSClass_UGL_Layers* layers = UGL_Layers();
+  for (int i = 0; layers && i < layers->Count(); ++i) {
+    TSClass_UGL_Layer* l = layers->Item(i);
+    l->SetBottom(conv(l->Bottom()));
+    TSClass_UGL_SubLayers* subs = l->UGL_SubLayers();
+    for (int k = 0; subs && k < subs->Count(); ++k) {
+      subs->Item(k)->SetTop(conv(subs->Item(k)->Top()));
+      subs->Item(k)->SetBottom(conv(subs->Item(k)->Bottom()));
+    }
+  }
+}
+
+}  // namespace stavix

@@ -1,0 +1,433 @@
+// The object ground description: boreholes and their standard, layers and
+// sub-layers, validation, the layer XML and its texts, the layer table made
+// from the layers, and the stored form.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <functional>
+#include <tuple>
+#include <vector>
+
+#include "core/EStavixError.h"
+#include "core/StavixMessages.h"
+#include "core/StavixStream.h"
+#include "core/TS_ClassRegistry.h"
+#include "core/TS_ValidInfo.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_Record.h"
+#include "model/TS_SystemStructures.h"
+#include "model/TS_Table.h"
+#include "model/TS_TableStructure.h"
+#include "objects/TS_UGLConfig.h"
+#include "objects/TS_UGLGroundDescription.h"
+#include "service/TS_StavixConfig.h"
+
+namespace stavix {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kMainSheet =
+    "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+    "<xsl:output method=\"text\" encoding=\"UTF-8\"/><xsl:template match=\"/MAINLAYER\">"
+    "<xsl:for-each select=\"INTERBEDDING/GROUNDTYPE\"><xsl:if test=\"position() &gt; 1\"> with </xsl:if>"
+    "<xsl:value-of select=\"@Name\"/><xsl:for-each select=\"PROPERTY/CONTENT\">, <xsl:value-of "
+    "select=\"@Value\"/></xsl:for-each></xsl:for-each> (<xsl:value-of select=\"@From\"/>-<xsl:value-of "
+    "select=\"@To\"/><xsl:text> </xsl:text><xsl:value-of select=\"@Unit\"/>)</xsl:template></xsl:stylesheet>";
+const char* kSubSheet =
+    "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+    "<xsl:output method=\"text\" encoding=\"UTF-8\"/><xsl:template match=\"/SUBLAYER\">"
+    "<xsl:choose><xsl:when test=\"@At\">at <xsl:value-of select=\"@At\"/></xsl:when>"
+    "<xsl:otherwise><xsl:value-of select=\"@From\"/>-<xsl:value-of select=\"@To\"/></xsl:otherwise></xsl:choose>: "
+    "<xsl:value-of select=\"INTERBEDDING/GROUNDTYPE/@Name\"/></xsl:template></xsl:stylesheet>";
+
+std::string RunTool(const std::string& cmd, int* status = nullptr) {
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    const int rc = ::pclose(p);
+    if (status) *status = rc;
+  }
+  return out;
+}
+
+class UGLGroundDescriptionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureMessageTablesLoaded();
+    SetUserLanguageValue(TResourceLanguage::sstr_english);
+    RegisterAllClassTables();
+    AddUGLConfigClasses();
+    AddUGLGroundDescriptionClasses();
+    dir_ = fs::temp_directory_path() / ("stavix_uglgd_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "SYSLIB");
+    std::ofstream(dir_ / "STAVIX.INI", std::ios::binary) << "[System]\nSysPath=" << (dir_ / "SYSLIB").string()
+                                                          << "\n";
+    CreateStavixConfig(FromUtf8(dir_.string() + "/"));
+    syslib_ = FromUtf8((dir_ / "SYSLIB").string() + "/");
+    CreateSystemStructures();
+    CreateUGLConfigs();
+  }
+  void TearDown() override {
+    FreeUGLConfigs();
+    FreeSystemStructures();
+    FreeStavixConfig();
+    fs::remove_all(dir_);
+  }
+
+  // Standard 1 with properties 3 (Soil, coded through a dictionary that is
+  // not registered here) and 7 (Remark, free text), ground types 5 "Clay" and
+  // 6 "Sand" linking both (both required in sub-layers; only a property with
+  // a dictionary is checked);
+  // standard 2 "Other" with a description type "FLD".
+  void LoadConf(bool withDescriptionTypes, const char* sheet = kMainSheet) {
+    auto conf = TS_Stavix::CreateRoot<TSClass_UGL_Conf>();
+    auto* st = conf->UGL_Conf_Standards()->AddStandard(1, u"Std");
+    st->UGL_Conf_Properties()->AddProperty(3, u"Soil", u"SOIL");
+    st->UGL_Conf_Properties()->AddProperty(7, u"Remark");
+    for (auto [guid, name] : {std::pair<uint16_t, const char16_t*>{5, u"Clay"}, {6, u"Sand"}}) {
+      auto* gt = st->UGL_Conf_GroundTypes()->AddGroundType(guid, name, name);
+      gt->UGL_Conf_PropertyLinks()->AddLink(3)->SetSubRequired(true);
+      gt->UGL_Conf_PropertyLinks()->AddLink(7)->SetSubRequired(true);
+    }
+    st->UGL_Conf_TransStyleSheets()->MainLayerXSL()->SetContent(FromUtf8(sheet));
+    st->UGL_Conf_TransStyleSheets()->SubLayerXSL()->SetContent(FromUtf8(kSubSheet));
+    auto* st2 = conf->UGL_Conf_Standards()->AddStandard(2, u"Other");
+    if (withDescriptionTypes) st2->UGL_Conf_DescriptionTypes()->AddDescriptionType(u"Field", u"", u"FLD");
+    conf->SaveStavixClassToFile(ToUtf8(syslib_ + u"LAYGD.UGL"));
+    UGLConfigs()->DeleteUGL(u"LAYGD");
+    UGLConfigs()->CheckLoadUGL(syslib_, u"LAYGD");
+    ASSERT_NE(UGLConfigs()->FindUGL(u"LAYGD"), nullptr);
+  }
+
+  TSClass_UGL_Borehole* NewBorehole(uint16_t standard = 1, const String& macro = String()) {
+    gd_ = TS_Stavix::CreateRoot<TSClass_UGL_ObjectGroundDescription>();
+    TSClass_UGL_Borehole* b = gd_->UGL_Boreholes()->AddBorehole();
+    b->FSampleGD_Config_Descriptor = u"LAYGD";
+    b->SetStandardGUID(standard);
+    b->SetDescriptionTypeMacro(macro);
+    return b;
+  }
+
+  static TSClass_UGL_Layer* AddLayer(TSClass_UGL_Borehole* b, double bottom, uint16_t groundType = 5) {
+    TSClass_UGL_Layer* l = b->LayerData()->UGL_Layers()->AddLayer(bottom);
+    TSClass_UGL_GroundType* g = l->UGL_Description()->MainGroundType();
+    g->SetGroundTypeGUID(groundType);
+    g->PrepareNeededProperties(groundType, true);
+    return l;
+  }
+
+  fs::path dir_;
+  String syslib_;
+  StavixPtr<TSClass_UGL_ObjectGroundDescription> gd_;
+};
+
+TEST_F(UGLGroundDescriptionTest, MainLayersAreFoundByDepth) {
+  LoadConf(false);
+  TSClass_UGL_Borehole* b = NewBorehole();
+  TSClass_UGL_Layer* first = AddLayer(b, 2.0);
+  TSClass_UGL_Layer* second = AddLayer(b, 5.0);
+  const std::vector<std::pair<double, TSClass_UGL_Layer*>> cases = {
+      {2.0, first}, {2.0001, second}, {0, first}, {5.0, second}, {5.5, nullptr}, {-1, nullptr}};
+  for (auto [depth, expected] : cases) EXPECT_EQ(b->LayerData()->FindMainLayerByDepth(depth), expected) << depth;
+  EXPECT_DOUBLE_EQ(second->Top(), 2.0);
+  EXPECT_DOUBLE_EQ(b->LayerData()->MaxDepth(), 5.0);
+  double top = 0, bottom = 0;
+  EXPECT_TRUE(gd_->GetMinMaxDepth(top, bottom));
+  EXPECT_EQ(std::make_pair(top, bottom), std::make_pair(0.0, 5.0));
+}
+
+TEST_F(UGLGroundDescriptionTest, SubLayerDepthsAndRemarkDepth) {
+  LoadConf(false);
+  TSClass_UGL_Borehole* b = NewBorehole();
+  AddLayer(b, 2.0);
+  TSClass_UGL_Layer* l = AddLayer(b, 5.0);
+  TSClass_UGL_SubLayer* s = l->UGL_SubLayers()->AddSubLayer();
+  s->SetAtDefined(false);
+  // (top given, top, bottom given, bottom) -> remark depth
+  const std::vector<std::tuple<bool, double, bool, double, double>> cases = {
+      {false, 0, true, 5.0, 4.999}, {false, 0, true, 4.0, 4.0}, {true, 3.0, false, 0, 3.0},
+      {true, 3.0, true, 4.0, 3.5},  {false, 0, false, 0, 2.0},
+  };
+  for (auto [hasTop, top, hasBottom, bottom, remark] : cases) {
+    s->SetTopDefined(hasTop);
+    s->SetTop(top);
+    s->SetBottomDefined(hasBottom);
+    s->SetBottom(bottom);
+    EXPECT_NEAR(s->RemarkDepth(), remark, 1e-12) << top << " " << bottom;
+  }
+  s->SetTopDefined(false);
+  s->SetBottomDefined(false);
+  EXPECT_DOUBLE_EQ(s->TopCalculated(), 2.0);
+  EXPECT_DOUBLE_EQ(s->BottomCalculated(), 5.0);
+}
+
+TEST_F(UGLGroundDescriptionTest, InterbeddingCodeSetsTheNumberOfGroundTypes) {
+  LoadConf(false);
+  TSClass_UGL_Layer* l = AddLayer(NewBorehole(), 1.0);
+  TSClass_UGL_Description* d = l->UGL_Description();
+  EXPECT_EQ(d->UGL_GroundTypes()->Count(), 1);
+  d->SetInterbeddedCode(u"wl");
+  EXPECT_TRUE(d->IsInterbedded());
+  EXPECT_EQ(d->UGL_GroundTypes()->Count(), 2);
+  EXPECT_EQ(d->UGL_GroundTypes()->Item(1)->GroundTypeGUID(), 0);
+  d->UGL_GroundTypes()->AddGroundType(6);
+  d->SetInterbeddedCode(u"no");
+  ASSERT_EQ(d->UGL_GroundTypes()->Count(), 1);
+  EXPECT_EQ(d->MainGroundType()->GroundTypeGUID(), 5);
+}
+
+TEST_F(UGLGroundDescriptionTest, TheBoreholeFindsItsStandard) {
+  // (description types, GUID, macro) -> standard GUID after SetDefaults (0 = none)
+  const std::vector<std::tuple<bool, uint16_t, const char16_t*, uint16_t, uint16_t>> cases = {
+      {false, 0, u"", 1, 1},     // GUID from SetDefaults
+      {true, 0, u"", 0, 0},      // with description types the GUID stays 0: no standard
+      {true, 0, u"FLD", 0, 2},   // the description type's standard
+      {true, 1, u"FLD", 1, 2},   // the description type wins over the GUID
+      {false, 9, u"", 9, 0},     // no such standard
+  };
+  for (auto [types, guid, macro, guidAfter, standard] : cases) {
+    LoadConf(types);
+    TSClass_UGL_Borehole* b = NewBorehole(guid, macro);
+    b->SetDefaults();
+    EXPECT_EQ(b->StandardGUID(), guidAfter) << guid << " " << ToUtf8(macro);
+    TSClass_UGL_Conf_Standard* st = b->UGL_Config_Standard();
+    EXPECT_EQ(st ? st->GUID() : 0, standard) << guid << " " << ToUtf8(macro);
+    TTS_ValidInfo info;
+    EXPECT_EQ(b->ClassIsValid(info), standard != 0);
+    if (standard == 0) EXPECT_EQ(info.ErrorMessage, GetMessage(5863));
+  }
+  // A borehole outside any loaded configuration has no standard.
+  TSClass_UGL_Borehole* lost = NewBorehole(1);
+  lost->FSampleGD_Config_Descriptor = u"NOTHERE";
+  EXPECT_EQ(lost->UGL_Config_Standard(), nullptr);
+  EXPECT_TRUE(gd_->InvalidConfigFile());
+}
+
+TEST_F(UGLGroundDescriptionTest, ValidationReportsTheFirstFault) {
+  LoadConf(false);
+  TSClass_UGL_Borehole* b = NewBorehole();
+  TSClass_UGL_Layer* first = AddLayer(b, 2.0);
+  TSClass_UGL_Layer* l = AddLayer(b, 5.0);
+  TSClass_UGL_SubLayer* s = l->UGL_SubLayers()->AddSubLayer();
+  TSClass_UGL_GroundType* sg = s->UGL_Description()->MainGroundType();
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    TS_Stavix* object;
+    uint16_t message;
+  };
+  auto reset = [&] {
+    first->SetBottom(2.0);
+    l->SetBottom(5.0);
+    l->SetUserDefinedDescription(false);
+    l->MustCalcDescription = false;
+    s->SetAtDefined(true);
+    s->SetTopDefined(true);
+    s->SetTop(3.0);
+    s->SetBottomDefined(false);
+    sg->SetGroundTypeGUID(5);
+    sg->PrepareNeededProperties(5, true);
+    sg->SetPropertyValue(3, u"x");
+    sg->SetPropertyValue(7, u"");
+  };
+  const std::vector<Case> cases = {
+      {"zero bottom", [&] { first->SetBottom(0); }, first, 5983},
+      {"above previous", [&] { l->SetBottom(1.5); }, l, 1845},
+      {"empty interbedding", [&] { l->UGL_Description()->SetPVString(1, u""); }, l, 5864},
+      {"user text changed", [&] { l->SetUserDefinedDescription(true); l->MustCalcDescription = true; }, l, 5889},
+      {"at without depth", [&] { s->SetTopDefined(false); }, s, 5890},
+      {"from below to",
+       [&] { s->SetAtDefined(false); s->SetTop(4.0); s->SetBottomDefined(true); s->SetBottom(3.0); }, s, 1862},
+      {"outside the layer", [&] { s->SetTop(5.5); }, s, 1876},
+      {"no ground type", [&] { sg->SetGroundTypeGUID(0); }, sg, 5865},
+      {"required property", [&] { sg->SetPropertyValue(3, u""); }, sg, 5878},
+  };
+  for (const Case& c : cases) {
+    reset();
+    l->UGL_Description()->SetPVString(1, u"no");
+    TTS_ValidInfo clean;
+    ASSERT_TRUE(c.object->ClassIsValid(clean)) << c.name << ": " << ToUtf8(clean.ErrorMessage);
+    c.setup();
+    TTS_ValidInfo info;
+    EXPECT_FALSE(c.object->ClassIsValid(info)) << c.name;
+    const String expected = c.message == 5889   ? GetMessageFmt(5889, {GetMessage(5844)})
+                            : c.message == 5878 ? GetMessageFmt(5878, {u"Soil"})
+                                                : GetMessage(c.message);
+    EXPECT_EQ(ToUtf8(info.ErrorMessage.substr(0, expected.size())), ToUtf8(expected)) << c.name;
+    EXPECT_EQ(info.InvalidClass, c.object) << c.name;
+  }
+  // Generating the text clears the pending state.
+  reset();
+  l->SetUserDefinedDescription(true);
+  l->MustCalcDescription = true;
+  l->GenerateDescription();
+  TTS_ValidInfo info;
+  EXPECT_TRUE(l->ClassIsValid(info)) << ToUtf8(info.ErrorMessage);
+}
+
+TEST_F(UGLGroundDescriptionTest, LayerXMLIsWellFormedAndItsTextMatchesAnOutsideProcessor) {
+  LoadConf(false);
+  TSClass_UGL_Borehole* b = NewBorehole();
+  AddLayer(b, 1.25)->UGL_Description()->MainGroundType()->SetPropertyValue(7, u"grey & \"firm\" <moist> \u00FC");
+  TSClass_UGL_Layer* l = AddLayer(b, 4.0, 6);
+  l->UGL_Description()->SetInterbeddedCode(u"wl");
+  TSClass_UGL_GroundType* g2 = l->UGL_Description()->UGL_GroundTypes()->Item(1);
+  g2->SetGroundTypeGUID(5);
+  g2->PrepareNeededProperties(5, true);
+  g2->SetPropertyValue(7, u"soft");
+  TSClass_UGL_SubLayer* at = l->UGL_SubLayers()->AddSubLayer();
+  at->SetTop(2.5);
+  at->SetTopDefined(true);
+  at->UGL_Description()->MainGroundType()->SetGroundTypeGUID(6);
+  TSClass_UGL_SubLayer* range = l->UGL_SubLayers()->AddSubLayer();
+  range->SetAtDefined(false);
+  range->SetBottom(3.5);
+  range->SetBottomDefined(true);
+  range->UGL_Description()->MainGroundType()->SetGroundTypeGUID(5);
+
+  const TSClass_UGL_Conf_TransStyleSheets* pair = b->TranslationStylePair();
+  ASSERT_NE(pair, nullptr);
+  const fs::path xsl = dir_ / "main.xsl", subXsl = dir_ / "sub.xsl";
+  std::ofstream(xsl, std::ios::binary) << kMainSheet;
+  std::ofstream(subXsl, std::ios::binary) << kSubSheet;
+  const std::vector<std::pair<TS_Stavix*, fs::path>> objects = {
+      {b->LayerData()->UGL_Layers()->Item(0), xsl}, {l, xsl}, {at, subXsl}, {range, subXsl}};
+  std::vector<String> texts;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const std::string xml = TSClass_UGL_Borehole::LayerXML(*objects[i].first, 0);
+    const fs::path file = dir_ / ("layer" + std::to_string(i) + ".xml");
+    std::ofstream(file, std::ios::binary) << xml;
+    int status = -1;
+    RunTool("xmllint --noout '" + file.string() + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << xml;
+    const std::string theirs =
+        RunTool("xsltproc --nonet --nowrite --nomkdir '" + objects[i].second.string() + "' '" + file.string() + "'");
+    ASSERT_FALSE(theirs.empty()) << xml;
+    if (auto* main = dynamic_cast<TSClass_UGL_Layer*>(objects[i].first)) {
+      main->GenerateDescription();
+      texts.push_back(main->Description());
+    } else {
+      auto* sub = static_cast<TSClass_UGL_SubLayer*>(objects[i].first);
+      sub->GenerateDescription();
+      texts.push_back(sub->Description());
+    }
+    EXPECT_EQ(ToUtf8(texts.back()), theirs);
+  }
+  EXPECT_EQ(ToUtf8(texts[0]), "Clay, grey & \"firm\" <moist> \xC3\xBC (0.00-1.25 m)");
+  EXPECT_EQ(ToUtf8(texts[1]), "Sand with Clay, soft (1.25-4.00 m)");
+  EXPECT_EQ(ToUtf8(texts[2]), "at 2.50: Sand");
+  EXPECT_EQ(ToUtf8(texts[3]), "-3.50: Clay");
+  // The Russian translation id localises the unit.
+  EXPECT_NE(TSClass_UGL_Borehole::LayerXML(*l, 22).find("Unit=\"\xD0\xBC\""), std::string::npos);
+}
+
+TEST_F(UGLGroundDescriptionTest, AFaultyStyleSheetRaisesWithItsErrorLine) {
+  LoadConf(false, "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                  "<xsl:template match=\"/\"><xsl:value-of select=\"((\"/></xsl:template></xsl:stylesheet>");
+  TSClass_UGL_Borehole* b = NewBorehole();
+  TSClass_UGL_Layer* l = AddLayer(b, 1.0);
+  l->SetDescription(u"kept");
+  try {
+    l->GenerateDescription();
+    FAIL() << "no error";
+  } catch (const EStavixError& e) {
+    const String text = GetErrorText(e, false);
+    const String head = GetMessageFmt(4230, {u""}).substr(0, 10);
+    EXPECT_NE(text.find(head), String::npos) << ToUtf8(text);
+    EXPECT_NE(text.find(u"Std"), String::npos) << ToUtf8(text);
+  }
+  EXPECT_EQ(l->Description(), u"kept");
+}
+
+TEST_F(UGLGroundDescriptionTest, SearchAndReplaceCountsTexts) {
+  LoadConf(false);
+  TSClass_UGL_Borehole* b = NewBorehole();
+  TSClass_UGL_Layer* a = AddLayer(b, 1.0);
+  TSClass_UGL_Layer* c = AddLayer(b, 2.0);
+  a->SetDescription(u"clay clay");
+  a->SetGroundUnit(u"clay unit");
+  c->SetDescription(u"sand");
+  TSClass_UGL_SubLayer* s = c->UGL_SubLayers()->AddSubLayer();
+  s->SetDescription(u"with clay");
+  EXPECT_EQ(b->SearchAndReplace(u"geoldesc", u"clay", u"silt"), 2);
+  EXPECT_EQ(a->Description(), u"silt clay");
+  EXPECT_EQ(s->Description(), u"with silt");
+  EXPECT_EQ(a->GroundUnit(), u"clay unit");
+  EXPECT_EQ(b->SearchAndReplace(u"GROUNDUNIT", u"clay", u"Q"), 1);
+  EXPECT_EQ(a->GroundUnit(), u"Q unit");
+  EXPECT_EQ(b->SearchAndReplace(u"GROUNDUNIT", u"with", u"x"), 0);
+  EXPECT_EQ(b->SearchAndReplace(u"OTHER", u"sand", u"x"), 0);
+  EXPECT_EQ(b->SearchAndReplace(u"GEOLDESC", u"CLAY", u"x"), 0);
+}
+
+TEST_F(UGLGroundDescriptionTest, TheLayerTableGetsOneRecordPerLayerAndSubLayer) {
+  LoadConf(false);
+  TSClass_UGL_Borehole* b = NewBorehole();
+  AddLayer(b, 2.0)->UGL_Description()->MainGroundType()->SetPropertyValue(7, u"G");
+  TSClass_UGL_Layer* inter = AddLayer(b, 5.0);
+  inter->UGL_Description()->MainGroundType()->SetPropertyValue(7, u"H");
+  inter->UGL_Description()->SetInterbeddedCode(u"wl");
+  TSClass_UGL_SubLayer* s = inter->UGL_SubLayers()->AddSubLayer();
+  s->SetAtDefined(false);
+  s->SetTop(3.0);
+  s->SetTopDefined(true);
+  s->UGL_Description()->MainGroundType()->SetGroundTypeGUID(5);
+  s->UGL_Description()->MainGroundType()->SetPropertyValue(7, u"S");
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  b->LayerData()->CreateStavixLayerTable(*table);
+  ASSERT_EQ(table->RecordCount(), 3);
+  const int prop = table->FieldDefs()->FindFieldIndex(u"UGL_0001_0007");
+  ASSERT_GE(prop, 0);
+  const TSClass_TableStructure& st = *table->TableStructure();
+  const std::vector<std::tuple<const char16_t*, const char16_t*, const char16_t*, const char16_t*, const char16_t*>>
+      rows = {{u"0", u"0", u"", u"2.00", u"G"}, {u"1", u"0", u"", u"5.00", u""}, {u"1", u"1", u"3.00", u"", u"S"}};
+  for (int i = 0; i < 3; ++i) {
+    const TSClass_Record* r = table->GetRecord(i);
+    auto [id, cnt, from, to, value] = rows[size_t(i)];
+    EXPECT_EQ(r->GetValue(st.GetDepthLayerIDFld()), id) << i;
+    EXPECT_EQ(r->GetValue(st.GetDepthLayerCntFld()), cnt) << i;
+    EXPECT_EQ(r->GetValue(st.GetDepthFromFldNr()), from) << i;
+    EXPECT_EQ(r->GetValue(st.GetDepthToFldNr()), to) << i;
+    EXPECT_EQ(r->GetValue(prop), value) << i;
+  }
+}
+
+TEST_F(UGLGroundDescriptionTest, StoredFormIsReadBackAndASingleBoreholeBecomesOne) {
+  LoadConf(false);
+  TSClass_UGL_Borehole* b = NewBorehole();
+  AddLayer(b, 2.0)->SetDescription(u"first");
+  AddLayer(b, 3.0)->UGL_SubLayers()->AddSubLayer()->SetTop(2.5);
+  const String whole = gd_->SaveToClassXMLString();
+  const String single = b->SaveToClassXMLString();
+  for (const String& text : {whole, single}) {
+    auto read = TS_Stavix::CreateRoot<TSClass_UGL_ObjectGroundDescription>();
+    const std::string utf8 = ToUtf8(text);
+    TMemoryStream s;
+    s.Write(utf8.data(), utf8.size());
+    s.SetPosition(0);
+    read->LoadFromClassXMLStream(s);
+    ASSERT_EQ(read->UGL_Boreholes()->Count(), 1);
+    TSClass_UGL_Layers* layers = read->UGL_Boreholes()->Item(0)->LayerData()->UGL_Layers();
+    ASSERT_EQ(layers->Count(), 2);
+    EXPECT_EQ(layers->Item(0)->Description(), u"first");
+    EXPECT_DOUBLE_EQ(layers->Item(1)->UGL_SubLayers()->Item(0)->Top(), 2.5);
+  }
+  // New GUIDs for every layer and sub-layer, ground types keep theirs.
+  const String layerGuid = b->LayerData()->UGL_Layers()->Item(0)->UGL_LayerGUID();
+  const String typeGuid = b->LayerData()->UGL_Layers()->Item(0)->UGL_Description()->MainGroundType()->UGL_GroudTypeGUID();
+  gd_->GUID_GenerateNew();
+  EXPECT_NE(b->LayerData()->UGL_Layers()->Item(0)->UGL_LayerGUID(), layerGuid);
+  EXPECT_EQ(b->LayerData()->UGL_Layers()->Item(0)->UGL_Description()->MainGroundType()->UGL_GroudTypeGUID(), typeGuid);
+  EXPECT_FALSE(layerGuid.empty());
+}
+
+}  // namespace
+}  // namespace stavix
