@@ -8,8 +8,11 @@
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_Dictionary.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLGroundDescription.h"
 #include "service/TS_StavixConfig.h"
 
 namespace stavix {
@@ -50,6 +53,49 @@ size_t FittingLength(StringView text, size_t room) {
     ++n;
   }
   return n;
+}
+
+// The geology code's plain text in the dictionary BRSTBGSC; the code itself
+// when the dictionary or the code is missing.
+String GeologyText(const String& code) {
+  if (code.empty()) return code;
+  TSClass_DictionaryRegistration* registration = GlobalDictionaryRegistration();
+  const TSClass_Dictionary* dictionary = registration ? UsableDictionary(registration, u"BRSTBGSC") : nullptr;
+  String fz;
+  const TSClass_DictionaryCode* c = dictionary ? dictionary->SEARCH_CODEExt(code, fz, nullptr) : nullptr;
+  return c && !c->DefaultLong().empty() ? c->DefaultLong() : code;
+}
+
+// The values of the borehole's layers as the rows read them.
+bool ReadBoreholeLayers(TS_Stavix& layerData, std::vector<TAGSLayerValues>& out) {
+  auto* borehole = dynamic_cast<TSClass_UGL_Borehole*>(&layerData);
+  TSClass_UGL_LayerData* data = borehole ? borehole->LayerData() : nullptr;
+  TSClass_UGL_Layers* layers = data ? data->UGL_Layers() : nullptr;
+  if (!layers) return false;
+  for (int i = 0; i < layers->Count(); ++i) {
+    TSClass_UGL_Layer* layer = layers->Item(i);
+    if (!layer) continue;
+    TAGSLayerValues v;
+    v.Top = layer->Top();
+    v.Bottom = layer->Bottom();
+    v.Description = layer->DescriptionWithoutLF();
+    v.GroundUnit = layer->GroundUnit();
+    if (TSClass_UGL_Description* d = layer->UGL_Description()) {
+      v.LegendNumber = d->AGSLegendNumber();
+      v.LegendText = d->AGSRuntime2;
+      if (TSClass_UGL_GroundType* main = d->MainGroundType()) v.GeologyCode = main->PropertyValue(26);
+    }
+    v.GeologyText = GeologyText(v.GeologyCode);
+    TSClass_UGL_SubLayers* subs = layer->UGL_SubLayers();
+    for (int k = 0; subs && k < subs->Count(); ++k) {
+      TSClass_UGL_SubLayer* sub = subs->Item(k);
+      if (!sub) continue;
+      v.SubLayers.push_back(
+          {sub->TopDefined(), sub->Top(), sub->BottomDefined(), sub->Bottom(), sub->DescriptionWithoutLF()});
+    }
+    out.push_back(std::move(v));
+  }
+  return true;
 }
 
 }  // namespace
@@ -142,7 +188,12 @@ void AGS_LayerRows(const String& locationID, const std::vector<TAGSLayerValues>&
 void TSClass_StavixObject::SVQ_GroundDescriptionPrepareTable(const String& dataSource, TSClass_Table& layerTable) {
   TS_Stavix* layerData = TABLES_FindLayerDataClass(dataSource);
   if (!layerData || !layerData->IsClassType(kClassIdUGLBorehole)) return;
-  if (const auto& prepare = AGSServices().PrepareLayerTable) prepare(*layerData, layerTable);
+  if (const auto& prepare = AGSServices().PrepareLayerTable) {
+    prepare(*layerData, layerTable);
+    return;
+  }
+  if (auto* borehole = dynamic_cast<TSClass_UGL_Borehole*>(layerData))
+    if (TSClass_UGL_LayerData* data = borehole->LayerData()) data->CreateStavixLayerTable(layerTable);
 }
 
 String TSClass_StavixObject::SVQ_GroundDescriptionCreateAGSLegend(const String& descriptionTypeDesc) {
@@ -171,13 +222,16 @@ String TSClass_StavixObject::LAYERS_ToAGS(std::vector<String>& geolList, std::ve
                                           const String& descriptionTypeDesc) {
   TS_Stavix* layerData = TABLES_FindLayerDataClass(descriptionTypeDesc);
   if (!layerData || !layerData->IsClassType(kClassIdUGLBorehole)) return String();
-  const auto& readLayers = AGSServices().BoreholeLayers;
+  const auto& hook = AGSServices().BoreholeLayers;
+  auto readLayers = [&](std::vector<TAGSLayerValues>& layers) {
+    return hook ? hook(*this, *layerData, layers) : ReadBoreholeLayers(*layerData, layers);
+  };
   std::vector<TAGSLayerValues> layers;
-  if (!readLayers || !readLayers(*this, *layerData, layers) || layers.empty()) return String();
+  if (!readLayers(layers) || layers.empty()) return String();
   // the legend step runs first: it gives the layers their legend numbers
   const String result = SVQ_GroundDescriptionCreateAGSLegend(descriptionTypeDesc);
   layers.clear();
-  readLayers(*this, *layerData, layers);
+  readLayers(layers);
   AGS_LayerRows(GENDATA_GetLongName(), layers, ags31, geolList, detlList, abbrList);
   return result;
 }

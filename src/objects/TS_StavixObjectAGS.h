@@ -37,15 +37,15 @@ struct TAGSLayerValues {
   std::vector<TAGSSubLayerValues> SubLayers;
 };
 
-// What the AGS rows use of the ground-description model and of the layer
-// queries, which lie above or beside this unit; registered at start-up.
+// What the AGS rows use of the layer queries, which lie above this area
+// (registered at start-up), and replacements of the borehole model's own
+// answers (unset: the ground-description model answers).
 struct TAGSServices {
   // The layers of a ground-description borehole (class data of class 539);
-  // false when it is none. PENDING(ground descriptions): the borehole model
-  // fills this; unset, a borehole gives no layers and so no rows.
+  // false when it is none.
   std::function<bool(TSClass_StavixObject& object, TS_Stavix& borehole, std::vector<TAGSLayerValues>& layers)>
       BoreholeLayers;
-  // Fills the layer table with the layers of the borehole; unset: nothing.
+  // Fills the layer table with the layers of the borehole.
   std::function<void(TS_Stavix& borehole, TSClass_Table& layerTable)> PrepareLayerTable;
   // Loads the layer query of the file and runs its classification over the
   // prepared layer table of the object (whole depth, automatic range); the

@@ -16,6 +16,7 @@
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLGroundDescription.h"
 
 namespace stavix {
 
@@ -101,8 +102,11 @@ String TSClass_StavixObject::LAYERS_AutoFindTable() const {
   };
   std::vector<Candidate> candidates;
   auto counts = [this](TSClass_Table& t) {
-    if (t.TableStructure()->Description()->IsClassData())
-      return TABLES_FindLayerDataClass(t.Descriptor()) != nullptr;
+    if (t.TableStructure()->Description()->IsClassData()) {
+      auto* borehole = dynamic_cast<TSClass_UGL_Borehole*>(TABLES_FindLayerDataClass(t.Descriptor()));
+      TSClass_UGL_LayerData* data = borehole ? borehole->LayerData() : nullptr;
+      return data && data->UGL_Layers() && data->UGL_Layers()->Count() > 0;
+    }
     return t.RecordCount() > 0;
   };
   for (TSClass_TableStructure* s : TypeStructures(*this)) {

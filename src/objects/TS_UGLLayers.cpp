@@ -18,6 +18,7 @@
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructure.h"
+#include "objects/TS_UGLSamples.h"
 #include "objects/TS_UGLConfig.h"
 #include "objects/TS_UGLGroundDescription.h"
 
@@ -27,7 +28,7 @@ using namespace Ext_Str;
 
 namespace {
 
-String Guid4(uint16_t guid) { return IntToStrZeroPad(guid, 4); }
+String LayerGuid4(uint16_t guid) { return IntToStrZeroPad(guid, 4); }
 
 // A registered dictionary by descriptor; nullptr when it cannot be used.
 TSClass_Dictionary* RegisteredDictionary(const String& descriptor) {
@@ -555,9 +556,15 @@ TSClass_UGL_LayerData* TSClass_UGL_Layer::LayerData() const {
 TS_Stavix* TSClass_UGL_Layer::ParentSample() const { return GetParentClass(kClassIdUGLSample); }
 
 namespace {
-// The sample's top and bottom depth (properties 1 and 2 of a sample).
-double SampleTopDepth(const TS_Stavix* sample) { return sample ? sample->GetPVReal(1) : 0; }
-double SampleBottomDepth(const TS_Stavix* sample) { return sample ? sample->GetPVReal(2) : 0; }
+// The sample's top and bottom depth (run-time fields from its sample record).
+double SampleTopDepth(const TS_Stavix* sample) {
+  const auto* s = dynamic_cast<const TSClass_UGL_Sample*>(sample);
+  return s ? s->SampleTop : 0;
+}
+double SampleBottomDepth(const TS_Stavix* sample) {
+  const auto* s = dynamic_cast<const TSClass_UGL_Sample*>(sample);
+  return s ? s->SampleBottom : 0;
+}
 }  // namespace
 
 double TSClass_UGL_Layer::TopSampleLayer() const { return Top() + SampleTopDepth(ParentSample()); }
@@ -752,14 +759,14 @@ void TSClass_UGL_LayerData::CreateStavixLayerTable(TSClass_Table& table) const {
   const int fFrom = s.GetDepthFromFldNr(), fTo = s.GetDepthToFldNr(), fId = s.GetDepthLayerIDFld(),
             fCnt = s.GetDepthLayerCntFld();
   TSClass_UGL_Conf_Standard* st = b->UGL_Config_Standard();
-  const String prefix = u"UGL_" + Guid4(st ? st->GUID() : 0) + u"_";
+  const String prefix = u"UGL_" + LayerGuid4(st ? st->GUID() : 0) + u"_";
   auto writeProps = [&](TSClass_Record& r, const TSClass_UGL_GroundType* g) {
     if (!g) return;
     TSClass_UGL_Properties* props = g->UGL_Properties();
     for (int i = 0; i < props->Count(); ++i) {
       TSClass_UGL_Property* p = props->Item(i);
       if (p->PropValue().empty()) continue;
-      const int f = s.FieldDefs()->FindFieldIndex(prefix + Guid4(p->PropertyGUID()));
+      const int f = s.FieldDefs()->FindFieldIndex(prefix + LayerGuid4(p->PropertyGUID()));
       if (f >= 0) r.SetValue(f, p->PropValue());
     }
   };

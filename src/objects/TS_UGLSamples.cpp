@@ -15,6 +15,8 @@
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableData.h"
+#include "objects/TS_UGLConfig.h"
+#include "objects/TS_UGLGroundDescription.h"
 
 namespace stavix {
 
@@ -41,6 +43,16 @@ void AddUGLSampleClasses() {
     AddImplementedClass(TSClass_UGL_Sample::StaticClassInfo());
     AddImplementedClass(TSClass_UGL_Samples::StaticClassInfo());
     AddImplementedClass(TSClass_UGL_SampleData::StaticClassInfo());
+    UGLGroundDescriptionHooks().PrepareSamples = [](TSClass_UGL_Borehole& borehole) {
+      auto* object = dynamic_cast<TSClass_StavixObject*>(
+          borehole.GetParentClass(TSClass_StavixObject::StaticClassInfo()));
+      auto* data = dynamic_cast<TSClass_UGL_SampleData*>(borehole.SampleData());
+      if (!object || !data || !data->UGL_Samples()) return;
+      String kinds;
+      if (TSClass_UGL_Conf_Standard* standard = borehole.UGL_Config_Standard())
+        if (TSClass_UGL_Conf_Samples* samples = standard->UGL_Conf_Samples()) kinds = samples->SampleTypes();
+      UGL_PrepareSamples(*object, *data->UGL_Samples(), kinds, borehole.ConfigDescriptor());
+    };
   });
 }
 

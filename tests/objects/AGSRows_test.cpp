@@ -17,6 +17,7 @@
 #include "core/StavixTypes.h"
 #include "model/TS_TableDescription.h"
 #include "objects/TS_StavixObjectAGS.h"
+#include "objects/TS_UGLGroundDescription.h"
 #include "service/TS_StavixConfig.h"
 
 namespace stavix {
@@ -202,6 +203,7 @@ class AGSObjectRows : public mactest::MacroObject {
  protected:
   void SetUp() override {
     RegisterAllClassTables();
+    EnsureMessageTablesLoaded();
     MacroObject::SetUp();
     namespace fs = std::filesystem;
     dir_ = fs::temp_directory_path() / ("stavix_ags_" + std::to_string(::getpid()));
@@ -242,7 +244,9 @@ TEST_F(AGSObjectRows, ABoreholeGivesRowsAndTheLegendStepsText) {
   EXPECT_EQ(reads_, 0);
   // without the legend query file: the rows all the same and message 3692
   const String file = StavixConfig()->GetConfigSystem()->SyslibFolder + u"AGSLEGEND.SLQ";
-  EXPECT_EQ(o->LAYERS_ToAGS(geol, detl, abbr, false, u"MGROUND"), GetMessageFmt(3692, {file}));
+  const String missing = o->LAYERS_ToAGS(geol, detl, abbr, false, u"MGROUND");
+  EXPECT_EQ(missing, GetMessageFmt(3692, {file}));
+  EXPECT_NE(missing.find(file), String::npos);
   EXPECT_EQ(geol.size(), 2u);
   EXPECT_EQ(abbr.size(), 4u);
   // with it: the classification's text
@@ -264,6 +268,41 @@ TEST_F(AGSObjectRows, ABoreholeGivesRowsAndTheLegendStepsText) {
     EXPECT_EQ(o->LAYERS_ToAGS(geol, detl, abbr, true, u"MGROUND"), c.Expected);
     EXPECT_EQ(geol.size(), 2u);
   }
+}
+
+// Without a replacement the rows come from the borehole's own layers.
+TEST_F(AGSObjectRows, TheBoreholesLayersGiveTheRows) {
+  AGSServices().BoreholeLayers = nullptr;
+  auto* borehole = dynamic_cast<TSClass_UGL_Borehole*>(o->TABLES_FindTable(u"MGROUND")->TableClassData());
+  ASSERT_NE(borehole, nullptr);
+  std::vector<String> geol, detl, abbr;
+  EXPECT_EQ(o->LAYERS_ToAGS(geol, detl, abbr, false, u"MGROUND"), u"");  // no layers: no legend step
+  EXPECT_TRUE(geol.empty());
+  TSClass_UGL_Layers* layers = borehole->LayerData()->UGL_Layers();
+  for (double bottom : {2.0, 5.5}) {
+    TSClass_UGL_Layer* l = layers->AddLayer(bottom);
+    l->SetDescription(u"Layer\r\nto " + AGS_Depth(bottom));
+    l->SetGroundUnit(u"GU" + AGS_Depth(bottom));
+    TSClass_UGL_Description* d = l->UGL_Description();
+    TSClass_UGL_GroundType* main = d->MainGroundType() ? d->MainGroundType() : d->UGL_GroundTypes()->AddGroundType(5);
+    main->SetPropertyValue(26, u"tl");
+  }
+  TSClass_UGL_SubLayer* sub = layers->Item(1)->UGL_SubLayers()->AddSubLayer();
+  sub->SetDescription(u"lens");
+  EXPECT_NE(o->LAYERS_ToAGS(geol, detl, abbr, false, u"MGROUND"), u"");  // no legend file
+  const Rows rows = ReadBack(geol);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][2], "0.00");
+  EXPECT_EQ(rows[1][2], "2.00");
+  EXPECT_EQ(rows[1][3], "5.50");
+  EXPECT_EQ(rows[1][4].find('\n'), std::string::npos);  // the description without line feeds
+  EXPECT_EQ(rows[1][8], "GU5.50");
+  EXPECT_EQ(rows[1][9], "TL");
+  EXPECT_EQ(rows[1][10], "tl");  // no dictionary: the code as it is
+  const Rows sub4 = ReadBack(detl);
+  ASSERT_EQ(sub4.size(), 1u);
+  EXPECT_EQ(sub4[0][4], "lens");
+  EXPECT_TRUE(abbr.empty());  // no legend numbers without the legend step
 }
 
 }  // namespace
