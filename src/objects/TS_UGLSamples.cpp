@@ -197,6 +197,49 @@ void TSClass_UGL_SampleData::InitProperties() {
   InitStavixClass<TSClass_UGL_Samples>(1);
 }
 
+namespace {
+// The layers of a sample's layer data, or nullptr.
+TSClass_UGL_Layers* SampleLayers(const TSClass_UGL_Sample& sample) {
+  auto* data = dynamic_cast<TSClass_UGL_LayerData*>(sample.LayerData());
+  return data ? data->UGL_Layers() : nullptr;
+}
+}  // namespace
+
+TSClass_UGL_Layer* TSClass_UGL_SampleData::FindLayerByFromDepth(const String& invID, bool atTopOnly,
+                                                               double depth) const {
+  TSClass_UGL_Samples* samples = UGL_Samples();
+  for (int i = 0; samples && i < samples->Count(); ++i) {
+    TSClass_UGL_Sample* sample = samples->Item(i);
+    if (!sample || !SameText(sample->INVID(), invID)) continue;
+    TSClass_UGL_Layers* layers = SampleLayers(*sample);
+    for (int k = 0; layers && k < layers->Count(); ++k) {
+      TSClass_UGL_Layer* layer = layers->Item(k);
+      if (!layer) continue;
+      const double top = layer->Top(), bottom = layer->Bottom();
+      if (atTopOnly ? UGLSameDepth(top, depth)
+                    : (top < depth || UGLSameDepth(top, depth)) && depth < bottom && !UGLSameDepth(depth, bottom))
+        return layer;
+    }
+    return nullptr;  // only the first matching sample is searched
+  }
+  return nullptr;
+}
+
+void TSClass_UGL_SampleData::ResetWasAddedToReportFlag() {
+  TSClass_UGL_Samples* samples = UGL_Samples();
+  for (int i = 0; samples && i < samples->Count(); ++i)
+    if (TSClass_UGL_Layers* layers = samples->Item(i) ? SampleLayers(*samples->Item(i)) : nullptr)
+      for (int k = 0; k < layers->Count(); ++k)
+        if (TSClass_UGL_Layer* layer = layers->Item(k)) layer->WasAddedToReport = false;
+}
+
+void TSClass_UGL_SampleData::UnitConversion(TUnitConversionType conversion) {
+  TSClass_UGL_Samples* samples = UGL_Samples();
+  for (int i = 0; samples && i < samples->Count(); ++i)
+    if (auto* data = samples->Item(i) ? dynamic_cast<TSClass_UGL_LayerData*>(samples->Item(i)->LayerData()) : nullptr)
+      data->UnitConversion(conversion);
+}
+
 String UGL_ChangedSampleINVID(const String& invID, const String& projectID, int32_t locationID) {
   const String tail = invID.size() > 10 ? invID.substr(10, 6) : String();
   return projectID + Ext_Str::IntToStrZeroPad(locationID, 4) + tail;

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "core/TS_OBJ.h"
+#include "model/TS_Record.h"
 #include "objects/TS_StavixObject.h"
 
 namespace stavix {
 
+class TSClass_UGL_Layer;
 class TSClass_UGL_Samples;
 
 // Registers the sample classes (one call; idempotent).
@@ -69,6 +71,12 @@ class TSClass_UGL_SampleData : public TS_Stavix {
  public:
   void InitProperties() override;
   TSClass_UGL_Samples* UGL_Samples() const { return GetChild<TSClass_UGL_Samples>(1); }
+  // In the first sample whose INVID equals the text (ignoring case): its
+  // first layer whose top is the depth (atTopOnly) or whose range
+  // top <= depth < bottom holds it (depths relative to the sample); nullptr when none.
+  TSClass_UGL_Layer* FindLayerByFromDepth(const String& invID, bool atTopOnly, double depth) const;
+  void ResetWasAddedToReportFlag();
+  void UnitConversion(TUnitConversionType conversion);
 };
 
 // Synchronises the sample list with the samples of the location object of

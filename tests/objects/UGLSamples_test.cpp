@@ -6,6 +6,7 @@
 #include "MacroObjectFixture.h"
 #include "core/TS_ClassRegistry.h"
 #include "model/TS_TableDescription.h"
+#include "objects/TS_UGLGroundDescription.h"
 #include "objects/TS_UGLSamples.h"
 
 namespace stavix {
@@ -54,6 +55,39 @@ TEST(UGLSamples, LookUpSortAndText) {
   samples->ChangeINVID(u"PRJ002", 4);
   EXPECT_EQ(samples->Item(0)->INVID(), u"PRJ0020004SMP001");
   EXPECT_EQ(samples->Item(1)->INVID(), u"PRJ0020004SMP002");
+}
+
+TEST(UGLSamples, LayerByDepthInTheFirstMatchingSample) {
+  RegisterAllClassTables();
+  AddObjectsClasses();
+  auto data = TS_Stavix::CreateRoot<TSClass_UGL_SampleData>();
+  TSClass_UGL_Samples* samples = data->UGL_Samples();
+  auto layersOf = [](TSClass_UGL_Sample* s) {
+    auto* d = dynamic_cast<TSClass_UGL_LayerData*>(s->LayerData());
+    return d ? d->UGL_Layers() : nullptr;
+  };
+  TSClass_UGL_Layers* first = layersOf(samples->AddSample(u"PRJ0010017SMP001"));
+  ASSERT_NE(first, nullptr);
+  TSClass_UGL_Layer* upper = first->AddLayer(0.5);
+  TSClass_UGL_Layer* lower = first->AddLayer(1.0);
+  layersOf(samples->AddSample(u"PRJ0010017SMP001"))->AddLayer(3.0);  // same INVID: never searched
+  struct Case {
+    const char16_t* INVID;
+    bool AtTopOnly;
+    double Depth;
+    TSClass_UGL_Layer* Found;
+  } cases[] = {
+      {u"PRJ0010017SMP001", true, 0.5, lower},  {u"PRJ0010017SMP001", false, 0.5, lower},
+      {u"prj0010017smp001", true, 0.0, upper},  {u"PRJ0010017SMP001", false, 0.25, upper},
+      {u"PRJ0010017SMP001", true, 0.25, nullptr}, {u"PRJ0010017SMP001", false, 1.0, nullptr},
+      {u"PRJ0010017SMP001", false, 2.0, nullptr}, {u"PRJ0010017SMP009", false, 0.25, nullptr},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(data->FindLayerByFromDepth(c.INVID, c.AtTopOnly, c.Depth), c.Found)
+        << ToUtf8(c.INVID) << " " << c.AtTopOnly << " " << c.Depth;
+  upper->WasAddedToReport = lower->WasAddedToReport = true;
+  data->ResetWasAddedToReportFlag();
+  EXPECT_FALSE(upper->WasAddedToReport || lower->WasAddedToReport);
 }
 
 // The sample list follows the location object's samples: a deleted sample
