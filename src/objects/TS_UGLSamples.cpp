@@ -14,7 +14,10 @@
 #include "core/Variant.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableData.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_FieldDefs.h"
 #include "objects/TS_UGLConfig.h"
 #include "objects/TS_UGLGroundDescription.h"
 
@@ -23,6 +26,12 @@ namespace stavix {
 namespace {
 
 constexpr uint16_t kClassIdUGLLayerData = 561;
+
+// The layers of a sample's layer data, or nullptr.
+TSClass_UGL_Layers* SampleLayers(const TSClass_UGL_Sample& sample) {
+  auto* data = dynamic_cast<TSClass_UGL_LayerData*>(sample.LayerData());
+  return data ? data->UGL_Layers() : nullptr;
+}
 constexpr uint16_t kMsgSamples = 1069;  // "Samples"
 
 String Fixed(double value, int decimals) {
@@ -190,20 +199,82 @@ std::vector<TUGLSampleBorelogLayer> UGL_SampleBorelogPlan(const std::vector<TUGL
   return plan;
 }
 
+namespace {
+
+// One run-time sample borelog table of the object: its structure, its
+// borehole and the layers of the plan.
+void BuildSampleBorelog(TSClass_StavixObject& object, TSClass_UGL_Borehole& source, const String& tableDescriptor,
+                        const String& name, const String& displayName) {
+  TSClass_TableStructure* structure = object.TABLES_FindStructure(tableDescriptor);
+  if (!structure) return;
+  TSClass_TableStructure* runtime = object.ObjectTypeDefinitions()->AddRuntimeStructure(
+      object.ObjectDescriptor(), name, displayName, 0x501, 40, 9);
+  if (!runtime) return;
+  runtime->FieldDefs()->AssignClass(structure->FieldDefs());
+  runtime->ObjectTypeStructureChecked = true;
+  TSClass_Table* table = object.TABLES_TableNeeded(name);
+  auto* target = table ? dynamic_cast<TSClass_UGL_Borehole*>(table->TableClassData()) : nullptr;
+  if (!target) return;
+  target->SetStandardGUID(source.StandardGUID());
+  target->SetDescriptionTypeMacro(source.DescriptionTypeMacro());
+  target->FSampleGD_Config_Descriptor = tableDescriptor;
+  TSClass_UGL_Layers* layers = target->LayerData() ? target->LayerData()->UGL_Layers() : nullptr;
+  auto* data = dynamic_cast<TSClass_UGL_SampleData*>(source.SampleData());
+  TSClass_UGL_Samples* samples = data ? data->UGL_Samples() : nullptr;
+  if (!layers || !samples) return;
+  std::vector<TUGLSampleLayers> plan;
+  std::vector<std::vector<TSClass_UGL_Layer*>> sampleLayers;
+  for (int i = 0; i < samples->Count(); ++i) {
+    TSClass_UGL_Sample* sample = samples->Item(i);
+    TUGLSampleLayers entry;
+    entry.SampleTop = sample ? sample->SampleTop : 0;
+    std::vector<TSClass_UGL_Layer*> own;
+    if (TSClass_UGL_Layers* l = sample ? SampleLayers(*sample) : nullptr)
+      for (int k = 0; k < l->Count(); ++k)
+        if (TSClass_UGL_Layer* layer = l->Item(k)) {
+          entry.Layers.emplace_back(layer->Top(), layer->Bottom());
+          own.push_back(layer);
+        }
+    plan.push_back(std::move(entry));
+    sampleLayers.push_back(std::move(own));
+  }
+  for (const TUGLSampleBorelogLayer& step : UGL_SampleBorelogPlan(plan)) {
+    if (step.RuntimeEmptySampleLayer()) {
+      layers->AddLayer(step.Bottom)->RuntimeEmptySampleLayer = true;
+      continue;
+    }
+    const TSClass_UGL_Layer& from = *sampleLayers[size_t(step.Sample)][size_t(step.Layer)];
+    auto* copy = static_cast<TSClass_UGL_Layer*>(layers->AddClassCopyToCollection(from));
+    copy->SetBottom(step.Bottom);
+  }
+}
+
+}  // namespace
+
+void UGL_PrepareRuntimeSampleBorelog(TSClass_UGL_Borehole& borehole, const String& tableDescriptor, bool first) {
+  auto* object =
+      dynamic_cast<TSClass_StavixObject*>(borehole.GetParentClass(TSClass_StavixObject::StaticClassInfo()));
+  if (!object) return;
+  constexpr const char16_t* kName = u"%G1SMPGD";
+  const String displayName = u"Sample ground descriptions";
+  if (first) {
+    if (!object->TABLES_FindStructure(tableDescriptor)) return;
+    BuildSampleBorelog(*object, borehole, tableDescriptor, kName, displayName);
+  }
+  const String macro = borehole.DescriptionTypeMacro();
+  const String name = macro.empty() ? String(kName) : kName + String(u":") + macro;
+  TSClass_UGL_Conf_DescriptionType* type = borehole.UGL_Config_DescriptionType();
+  const String fullName = type ? type->DescriptionTypeFullName() : String();
+  if (!object->TABLES_FindStructure(tableDescriptor) || (first && name == kName)) return;
+  BuildSampleBorelog(*object, borehole, tableDescriptor, name, displayName + u" " + fullName);
+}
+
 // ---------------------------------------------------------------- sample data
 
 void TSClass_UGL_SampleData::InitProperties() {
   inherited::InitProperties();
   InitStavixClass<TSClass_UGL_Samples>(1);
 }
-
-namespace {
-// The layers of a sample's layer data, or nullptr.
-TSClass_UGL_Layers* SampleLayers(const TSClass_UGL_Sample& sample) {
-  auto* data = dynamic_cast<TSClass_UGL_LayerData*>(sample.LayerData());
-  return data ? data->UGL_Layers() : nullptr;
-}
-}  // namespace
 
 TSClass_UGL_Layer* TSClass_UGL_SampleData::FindLayerByFromDepth(const String& invID, bool atTopOnly,
                                                                double depth) const {

@@ -12,6 +12,7 @@
 
 namespace stavix {
 
+class TSClass_UGL_Borehole;
 class TSClass_UGL_Layer;
 class TSClass_UGL_Samples;
 
@@ -104,6 +105,15 @@ struct TUGLSampleLayers {
 // sample's top; a layer that ends above the depth already covered is left
 // out, and a gap between two samples is filled by an empty layer.
 std::vector<TUGLSampleBorelogLayer> UGL_SampleBorelogPlan(const std::vector<TUGLSampleLayers>& samples);
+
+// Builds the run-time sample borelog tables of the location object above
+// the borehole ("%G1SMPGD" for the first borehole, "%G1SMPGD:" + the
+// description-type macro for each): a run-time structure copying the fields
+// of the ground-description table, and a borehole whose layers are the
+// sample layers moved down by their sample's top, gaps between samples
+// filled with empty layers. Nothing without a location object above or
+// without the structure of the table descriptor.
+void UGL_PrepareRuntimeSampleBorelog(TSClass_UGL_Borehole& borehole, const String& tableDescriptor, bool first);
 
 // The INVID of a sample moved to another project or location.
 String UGL_ChangedSampleINVID(const String& invID, const String& projectID, int32_t locationID);

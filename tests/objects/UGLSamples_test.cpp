@@ -154,6 +154,54 @@ TEST(UGLSampleBorelog, SamplesWithAGapAndCoveredLayers) {
   }
 }
 
+// The run-time sample borelog: samples at 1.0-1.5 and 3.0-3.2 give three
+// layers, the middle one an empty layer filling the gap.
+class UGLSampleBorelogTable : public MacroObject {};
+
+TEST_F(UGLSampleBorelogTable, TheSampleLayersBecomeOneBorehole) {
+  RegisterAllClassTables();
+  AddObjectsClasses();
+  TSClass_TableStructure* s = Add(u"MGROUND", 2, {});
+  s->Description()->SetFlag(10, true);  // a ground description
+  TSClass_Table* t = o->TABLES_TableNeeded(u"MGROUND");
+  auto* ground = t ? dynamic_cast<TSClass_UGL_ObjectGroundDescription*>(t->TableClassData()) : nullptr;
+  ASSERT_NE(ground, nullptr);
+  TSClass_UGL_Borehole* borehole = ground->UGL_Boreholes()->AddBorehole();
+  auto* data = dynamic_cast<TSClass_UGL_SampleData*>(borehole->SampleData());
+  ASSERT_NE(data, nullptr);
+  struct SampleSpec {
+    double Top, Bottom;
+    std::vector<double> LayerBottoms;
+  } specs[] = {{1.0, 1.5, {0.5}}, {3.0, 3.2, {0.2}}};
+  int n = 0;
+  for (const SampleSpec& spec : specs) {
+    TSClass_UGL_Sample* sample = data->UGL_Samples()->AddSample(u"PRJ0010017SMP00" + IntToStr(++n));
+    sample->SampleTop = spec.Top;
+    sample->SampleBottom = spec.Bottom;
+    auto* layerData = dynamic_cast<TSClass_UGL_LayerData*>(sample->LayerData());
+    ASSERT_NE(layerData, nullptr);
+    for (double b : spec.LayerBottoms) layerData->UGL_Layers()->AddLayer(b)->SetDescription(u"sample layer");
+  }
+  UGL_PrepareRuntimeSampleBorelog(*borehole, u"MGROUND", true);
+  TSClass_Table* borelog = o->TABLES_FindTable(u"%G1SMPGD");
+  ASSERT_NE(borelog, nullptr);
+  EXPECT_EQ(borelog->TableStructure()->Description()->Tab_Type(), 40);
+  auto* runtime = dynamic_cast<TSClass_UGL_Borehole*>(borelog->TableClassData());
+  ASSERT_NE(runtime, nullptr);
+  EXPECT_EQ(runtime->FSampleGD_Config_Descriptor, u"MGROUND");
+  TSClass_UGL_Layers* layers = runtime->LayerData()->UGL_Layers();
+  ASSERT_EQ(layers->Count(), 3);
+  const double bottoms[] = {1.5, 3.0, 3.2};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_DOUBLE_EQ(layers->Item(i)->Bottom(), bottoms[i]) << i;
+    EXPECT_EQ(layers->Item(i)->RuntimeEmptySampleLayer, i == 1) << i;
+  }
+  EXPECT_EQ(layers->Item(2)->Description(), u"sample layer");
+  // no structure for the descriptor: nothing
+  UGL_PrepareRuntimeSampleBorelog(*borehole, u"NOSUCH", true);
+  EXPECT_EQ(o->TABLES_FindTable(u"%G1SMPGD")->TableClassData(), runtime);
+}
+
 // Moving the object renumbers the samples kept in a ground-description table.
 class UGLSampleIds : public MacroObject {};
 
