@@ -269,6 +269,64 @@ void UGL_PrepareRuntimeSampleBorelog(TSClass_UGL_Borehole& borehole, const Strin
   BuildSampleBorelog(*object, borehole, tableDescriptor, name, displayName + u" " + fullName);
 }
 
+namespace {
+
+constexpr const char16_t* kSampleDescField = u"%SMPDESC";
+
+int NeedSampleDescField(TSClass_TableStructure& structure) {
+  TSClass_FieldDefs* fields = structure.FieldDefs();
+  int index = fields->FindFieldIndex(kSampleDescField);
+  if (index < 0) {
+    fields->AddField(kSampleDescField, u"M", 0, 0, u"Ground description");
+    fields->RenumberFieldCnt();
+    index = fields->FindFieldIndex(kSampleDescField);
+  }
+  return index;
+}
+
+// The descriptions of the sample's layers, each followed by ".".
+String SampleDescription(const TSClass_UGL_Sample& sample) {
+  String text;
+  if (TSClass_UGL_Layers* layers = SampleLayers(sample))
+    for (int k = 0; k < layers->Count(); ++k)
+      if (TSClass_UGL_Layer* layer = layers->Item(k)) {
+        if (!text.empty()) text += u" ";
+        text += layer->DescriptionWithoutLF() + u".";
+      }
+  return text;
+}
+
+}  // namespace
+
+void UGL_PrepareRuntimeSampleDescriptions(TSClass_UGL_Borehole& borehole, bool first) {
+  auto* object =
+      dynamic_cast<TSClass_StavixObject*>(borehole.GetParentClass(TSClass_StavixObject::StaticClassInfo()));
+  TSClass_TableStructure* sampleStructure = object ? object->TABLES_FindStructure(u"G1SAMPLE") : nullptr;
+  if (!sampleStructure) return;
+  const int position = NeedSampleDescField(*sampleStructure);
+  std::vector<String> names;
+  if (first) names.push_back(u"%G1SMPGD");
+  const String macro = borehole.DescriptionTypeMacro();
+  const String own = macro.empty() ? String(u"%G1SMPGD") : u"%G1SMPGD:" + macro;
+  if (names.empty() || names.front() != own) names.push_back(own);
+  auto* data = dynamic_cast<TSClass_UGL_SampleData*>(borehole.SampleData());
+  TSClass_UGL_Samples* samples = data ? data->UGL_Samples() : nullptr;
+  TSClass_Table* sampleRecords = object->TABLES_FindTable(u"G1SAMPLE");
+  for (const String& name : names) {
+    TSClass_Table* table = object->TABLES_FindTable(name);
+    if (!table) continue;
+    NeedSampleDescField(*table->TableStructure());
+    for (int i = 0; samples && sampleRecords && i < samples->Count(); ++i) {
+      TSClass_UGL_Sample* sample = samples->Item(i);
+      for (int r = 0; sample && r < sampleRecords->RecordCount(); ++r)
+        if (sampleRecords->GetRecord(r)->GetValue(2) == sample->INVID()) {
+          sampleRecords->GetRecord(r)->SetValue(position, SampleDescription(*sample));
+          break;
+        }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- sample data
 
 void TSClass_UGL_SampleData::InitProperties() {

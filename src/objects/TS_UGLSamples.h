@@ -115,6 +115,14 @@ std::vector<TUGLSampleBorelogLayer> UGL_SampleBorelogPlan(const std::vector<TUGL
 // without the structure of the table descriptor.
 void UGL_PrepareRuntimeSampleBorelog(TSClass_UGL_Borehole& borehole, const String& tableDescriptor, bool first);
 
+// Adds the run-time memo field "%SMPDESC" ("Ground description") to the
+// sample structure "G1SAMPLE" and to the run-time sample borelog tables, and
+// stores in it, in the sample record of each sample of the borehole, the
+// descriptions of the sample's layers (each without line feeds and followed
+// by ".", joined by a blank). Nothing without a location object above or
+// without the structure "G1SAMPLE".
+void UGL_PrepareRuntimeSampleDescriptions(TSClass_UGL_Borehole& borehole, bool first);
+
 // The INVID of a sample moved to another project or location.
 String UGL_ChangedSampleINVID(const String& invID, const String& projectID, int32_t locationID);
 

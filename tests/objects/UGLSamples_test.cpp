@@ -161,6 +161,9 @@ class UGLSampleBorelogTable : public MacroObject {};
 TEST_F(UGLSampleBorelogTable, TheSampleLayersBecomeOneBorehole) {
   RegisterAllClassTables();
   AddObjectsClasses();
+  Add(u"G1SAMPLE", 9, {{u"INVID", u"C", 16, 0}});
+  Record(u"G1SAMPLE", {{2, u"PRJ0010017SMP001"}});
+  Record(u"G1SAMPLE", {{2, u"PRJ0010017SMP009"}});
   TSClass_TableStructure* s = Add(u"MGROUND", 2, {});
   s->Description()->SetFlag(10, true);  // a ground description
   TSClass_Table* t = o->TABLES_TableNeeded(u"MGROUND");
@@ -182,6 +185,7 @@ TEST_F(UGLSampleBorelogTable, TheSampleLayersBecomeOneBorehole) {
     ASSERT_NE(layerData, nullptr);
     for (double b : spec.LayerBottoms) layerData->UGL_Layers()->AddLayer(b)->SetDescription(u"sample layer");
   }
+
   UGL_PrepareRuntimeSampleBorelog(*borehole, u"MGROUND", true);
   TSClass_Table* borelog = o->TABLES_FindTable(u"%G1SMPGD");
   ASSERT_NE(borelog, nullptr);
@@ -200,6 +204,18 @@ TEST_F(UGLSampleBorelogTable, TheSampleLayersBecomeOneBorehole) {
   // no structure for the descriptor: nothing
   UGL_PrepareRuntimeSampleBorelog(*borehole, u"NOSUCH", true);
   EXPECT_EQ(o->TABLES_FindTable(u"%G1SMPGD")->TableClassData(), runtime);
+  // the sample records get the texts of their samples' layers
+  if (auto* ld = dynamic_cast<TSClass_UGL_LayerData*>(data->UGL_Samples()->Item(0)->LayerData()))
+    ld->UGL_Layers()->AddLayer(0.9)->SetDescription(u"second");
+  UGL_PrepareRuntimeSampleDescriptions(*borehole, true);
+  const int position = Structure(u"G1SAMPLE")->FieldDefs()->FindFieldIndex(u"%SMPDESC");
+  ASSERT_GE(position, 0);
+  EXPECT_GE(borelog->TableStructure()->FieldDefs()->FindFieldIndex(u"%SMPDESC"), 0);
+  TSClass_Table* records = o->TABLES_FindTable(u"G1SAMPLE");
+  EXPECT_EQ(records->GetRecord(0)->GetValue(position), u"sample layer. second.");
+  EXPECT_EQ(records->GetRecord(1)->GetValue(position), u"");
+  UGL_PrepareRuntimeSampleDescriptions(*borehole, true);  // the field is added once
+  EXPECT_EQ(Structure(u"G1SAMPLE")->FieldDefs()->FindFieldIndex(u"%SMPDESC"), position);
 }
 
 // Moving the object renumbers the samples kept in a ground-description table.
