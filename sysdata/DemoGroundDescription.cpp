@@ -1,5 +1,7 @@
 #include "DemoGroundDescription.h"
 
+#include <utility>
+
 #include "core/EStavixError.h"
 #include "core/StavixTypes.h"
 #include "model/TS_Table.h"

@@ -3,6 +3,7 @@
 #include "objects/TS_StavixObjectAGS.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "core/Ext_Str.h"
 #include "core/StavixIOUtils.h"

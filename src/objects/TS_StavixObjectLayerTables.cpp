@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "core/Ext_Str.h"
+#include "core/StavixTypes.h"
 #include "core/TS_StringList.h"
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_Dictionary.h"
+#include "model/TS_FieldDef.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "model/TS_TableData.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"

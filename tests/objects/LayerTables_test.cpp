@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "MacroObjectFixture.h"
+#include "model/TS_FieldDef.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_TableDescription.h"
 
 namespace stavix {
 namespace {
