@@ -51,6 +51,10 @@ int RunLegacyCommand(const std::string& root, const std::vector<std::string>& ar
 // header row of the short field names, then one row a layer); prints the
 // number of rows written.
 int RunSheetCommand(const std::string& root, const std::vector<std::string>& args);
+// geoldesc [LOCATION] | geoldesc --file CLASSXML CONFIG: each layer and
+// sub-layer of a ground description (of a demo borehole, or read from files)
+// with its layer XML and generated text.
+int RunGroundDescCommand(const std::string& root, const std::vector<std::string>& args);
 
 
 }  // namespace stavix

@@ -37,6 +37,8 @@ const TDevCommand kCommands[] = {
     {"legacy", "legacy FILE             a file of the previous generation converted and printed as class XML",
      stavix::RunLegacyCommand},
     {"sheet", "sheet OUTFILE           demo borehole 1's layers written as an .xlsx file", stavix::RunSheetCommand},
+    {"geoldesc", "geoldesc [LOCATION]     each ground-description layer's XML and text (--file CLASSXML CONFIG)",
+     stavix::RunGroundDescCommand},
 };
 
 int Usage() {

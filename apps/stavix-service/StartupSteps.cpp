@@ -59,6 +59,7 @@
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
 #include "objects/TS_UGLConfig.h"
+#include "objects/TS_UGLGroundDescription.h"
 #include "objects/TS_StavixObjectServices.h"
 #include "model/TS_ObjectTypeInstallation.h"
 #include "projectstore/PJO_Database.h"
@@ -141,6 +142,7 @@ void RegisterStartupSteps() {
   // the object types and the dictionary registration; their dictionaries are
   // registered and the registration sorted.
   RegisterUGLConfigServices();
+  RegisterUGLObjectTypeServices();
   RegisterUGLInputMaskBuilder();
   AddSystemLibraryStep(
       TSystemLibraryStep::GroundDescriptions, u"Ground-description configurations",

@@ -15,6 +15,8 @@
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructure.h"
+#include "objects/TS_UGLConfig.h"
+#include "objects/TS_UGLGroundDescription.h"
 #include "objects/TS_StavixObject.h"
 #include "queries/SVQ_DefinitionEditing.h"
 #include "queries/TS_SVQ_LayerQuery.h"
@@ -91,10 +93,10 @@ class TLogStavixLocation final : public ILogLocation {
     return loc_.TABLES_FindStructure(TableDesc) != nullptr;
   }
   uint8_t DefaultTranslation(const String& DataSourceDesc, const String& TableDesc) const override {
-    (void)DataSourceDesc;
-    // PENDING(ground descriptions): a ground-description borehole answers the
-    // translation of its configuration standard; until that model is built
-    // the table description's translation is used.
+    // A ground-description borehole answers the translation of its
+    // configuration standard.
+    if (auto* b = dynamic_cast<const TSClass_UGL_Borehole*>(loc_.TABLES_FindLayerDataClass(DataSourceDesc)))
+      if (const TSClass_UGL_Conf_Standard* st = b->UGL_Config_Standard()) return uint8_t(st->LanguageID());
     const TSClass_TableStructure* ts = loc_.TABLES_FindStructure(TableDesc);
     return ts ? uint8_t(ts->Description()->Tab_LanguageID()) : 0;
   }

@@ -94,8 +94,8 @@ struct TMesSummaryServices {
   // flags, special styles). Until then sample rows get no geology and no
   // layer rows are added.
   std::function<void(const TMesSampleGeologyRequest& request)> AddSampleGeology;
-  // PENDING(ground descriptions): the special translation-style fields of the
-  // object type's ground-description structure. Until then none is appended.
+  // The special translation-style fields of the object type's
+  // ground-description structure; unset: those of its configuration.
   std::function<void(const TSClass_StavixObject& object, TSClass_FieldDefs& fieldDefs)>
       AddSpecialTranslationStyleFields;
 };

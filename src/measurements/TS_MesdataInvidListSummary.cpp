@@ -25,6 +25,7 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableData.h"
 #include "model/TS_TableStructures.h"
+#include "objects/TS_UGLConfig.h"
 #include "objects/TS_StavixObject.h"
 #include "queries/TS_PreSelection.h"
 
@@ -223,9 +224,13 @@ bool SumPrepareLinkStructure(TSumContext& ctx, TSClass_StavixObject* object, TSC
         linker.SMPGEOLDESC_TO = fields.Count() - 1;
         fields.AddField(u"%GEOLDESC_GROUNDUNIT", u"C", 50, 0);
         linker.SMPGROUNDUNIT = fields.Count() - 1;
-        if (SumHas(ctx.Options, tsvo_TranslateSpecialStyleSheets) &&
-            MesSummaryServices().AddSpecialTranslationStyleFields)
-          MesSummaryServices().AddSpecialTranslationStyleFields(*object, fields);
+        if (SumHas(ctx.Options, tsvo_TranslateSpecialStyleSheets)) {
+          if (MesSummaryServices().AddSpecialTranslationStyleFields)
+            MesSummaryServices().AddSpecialTranslationStyleFields(*object, fields);
+          else if (TUGLConfigs* configs = UGLConfigs())
+            configs->AddSpecialTranslationStyleFields(
+                object->ObjectTypeDefinitions()->GetObjectGroundDescriptionStructureDescriptor(), fields);
+        }
       }
     }
     result = true;

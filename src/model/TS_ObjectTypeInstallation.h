@@ -42,10 +42,10 @@ struct TObjectTypeInstallServices {
       UninstallMasks;
 
   // --- ground-description configurations ---
-  // PENDING(ground descriptions): the dictionaries of a table's
-  // configuration, its layer-query variables and its translation-style field
-  // names, loading and removing configurations. Interim: no configuration
-  // exists (no dictionaries, names or variables; a layer query reports 5811).
+  // The dictionaries of a table's configuration, its layer-query variables
+  // and its translation-style field names, loading and removing
+  // configurations; the configurations register them at start-up (unset: no
+  // configuration exists).
   std::function<std::vector<String>(const String& tableDescriptor)> ConfigurationDictionaries;
   std::function<bool(const String& tableDescriptor, std::vector<String>& variableNames)> LayerQueryVariableNames;
   std::function<std::vector<String>(const String& objectTypeDescriptor)> StyleFieldNames;

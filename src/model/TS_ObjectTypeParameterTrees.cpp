@@ -204,8 +204,7 @@ void TSClass_ObjectTypeDefinitions::BuildObjectTypeParameters(TSClass_StavixTree
         add(ground + u" " + GetMessage(1149), u"%GEOLDESC_FROM");
         add(ground + u" " + GetMessage(1150), u"%GEOLDESC_TO");
         add(ground + u" " + GetMessage(5984), u"%GEOLDESC_GROUNDUNIT");
-        // PENDING(ground descriptions): the translation-style field names of
-        // the object type's configuration; none until configurations exist.
+        // The translation-style field names of the object type's configuration.
         if (const auto& hook = ObjectTypeInstallServices().StyleFieldNames)
           for (const String& n : hook(String(objectTypeDesc))) lines.insert(n);
       }

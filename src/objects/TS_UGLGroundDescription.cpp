@@ -16,9 +16,14 @@
 #include "core/TS_Collections.h"
 #include "core/TS_String.h"
 #include "core/TS_ValidInfo.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Record.h"
+#include "model/TS_ObjectTypeInstallation.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
+#include "objects/TS_StavixObject.h"
 #include "objects/TS_UGLConfig.h"
 
 namespace stavix {
@@ -379,6 +384,18 @@ String TSClass_UGL_Borehole::XSLGenerateDescription(const TS_Stavix& layer,
   }
 }
 
+void TSClass_UGL_Borehole::TranslateSpecialStyles(const TSClass_UGL_Layer& layer, const TSClass_FieldDefs& fields,
+                                                  TSClass_Record& record) const {
+  TSClass_UGL_Conf_Standard* st = UGL_Config_Standard();
+  TSClass_UGL_Conf_ExtendedTransStyleSheets* styles = st ? st->UGL_Conf_ExtendedTransStyleSheets() : nullptr;
+  for (int i = 0; styles && i < styles->Count(); ++i) {
+    const TSClass_UGL_Conf_TransStyleSheets* pair = styles->Item(i);
+    const int field = fields.FindFieldIndex(pair->MacroName());
+    if (field < 0 || !pair->MainLayerXSL()) continue;
+    record.SetValue(field, XSLGenerateDescription(layer, *pair->MainLayerXSL(), pair->TranslateTRC()));
+  }
+}
+
 int TSClass_UGL_Borehole::SearchAndReplace(StringView fieldName, StringView searchText, const String& replacement) {
   const bool geol = SameText(fieldName, u"GEOLDESC");
   const bool unit = SameText(fieldName, u"GROUNDUNIT");
@@ -441,6 +458,25 @@ TSClass_UGL_Borehole* TSClass_UGL_Boreholes::FindByDescriptionTypeMacro(StringVi
   return nullptr;
 }
 
+void TSClass_UGL_Boreholes::RemoveExistingDescriptionTypesFromList(std::vector<String>& list,
+                                                                   const TSClass_UGL_Borehole* except) const {
+  for (int i = 0; i < Count(); ++i) {
+    if (Item(i) == except) continue;
+    if (TSClass_UGL_Conf_DescriptionType* dt = Item(i)->UGL_Config_DescriptionType()) {
+      const String name = dt->DescriptionTypeFullName();
+      std::erase_if(list, [&](const String& s) { return s == name; });
+    }
+  }
+}
+
+void TSClass_UGL_Boreholes::GetDescriptionTypesAsListSamples(std::vector<String>& list,
+                                                             const String& measurementLabel) const {
+  for (int i = 0; i < Count(); ++i)
+    if (TSClass_UGL_Conf_DescriptionType* dt = Item(i)->UGL_Config_DescriptionType())
+      list.push_back(u"98\t" + measurementLabel + u" " + dt->DescriptionTypeFullName() + u" [->SMPREP:" +
+                     Item(i)->DescriptionTypeMacro() + u"]");
+}
+
 String TSClass_UGL_Boreholes::GetFirstAvailableDescriptionType(StringView configDescriptor) const {
   TUGLConfigs* configs = UGLConfigs();
   TSClass_UGL_Conf* c = configs ? configs->FindUGL(configDescriptor) : nullptr;
@@ -471,6 +507,27 @@ void TSClass_UGL_Boreholes::RefreshLayerGUIDS() {
 
 void TSClass_UGL_ObjectGroundDescription::SObjectClassData_AfterLoad() { UGL_Boreholes()->UGL_PrepareSamples(); }
 
+void TSClass_UGL_ObjectGroundDescription::SObjectClassData_PrepareForGraphic() {
+  auto* object = static_cast<TSClass_StavixObject*>(GetParentClass(TSClass_StavixObject::StaticClassInfo()));
+  if (!object) return;
+  String descriptor;
+  if (object->TABLES_FindTableClassData(kClassIdUGLObjectGroundDescription, descriptor) != this || descriptor.empty())
+    return;
+  TSClass_Table* table = object->TABLES_FindTable(descriptor);
+  if (!table) return;
+  const TUGLGroundDescriptionHooks& hooks = UGLGroundDescriptionHooks();
+  for (int i = 0; i < UGL_Boreholes()->Count(); ++i) {
+    TSClass_UGL_Borehole* b = UGL_Boreholes()->Item(i);
+    if (TSClass_UGL_Conf_Standard* st = b->UGL_Config_Standard())
+      st->AddSpecialTranslationStyleFields(*table->TableStructure()->FieldDefs());
+    if (hooks.PrepareRuntimeSampleBorelog) hooks.PrepareRuntimeSampleBorelog(*b, descriptor, i == 0);
+    if (hooks.PrepareRuntimeSampleDescriptions) hooks.PrepareRuntimeSampleDescriptions(*b, i == 0);
+  }
+  // The special style fields become part of the object's structure.
+  if (TSClass_TableStructure* own = object->TABLES_FindStructure(descriptor))
+    if (own != table->TableStructure()) own->AssignClass(table->TableStructure());
+}
+
 void TSClass_UGL_ObjectGroundDescription::LoadFromClassXMLStream(TStream& s) {
   const uint64_t start = s.Position();
   try {
@@ -497,6 +554,42 @@ bool TSClass_UGL_ObjectGroundDescription::GetMinMaxDepth(double& minDepth, doubl
   minDepth = layers->Item(0)->Top();
   maxDepth = ld->MaxDepth();
   return true;
+}
+
+void RegisterUGLObjectTypeServices() {
+  TObjectTypeInstallServices& s = ObjectTypeInstallServices();
+  s.ConfigurationDictionaries = [](const String& tableDescriptor) {
+    std::vector<String> list;
+    if (TUGLConfigs* configs = UGLConfigs()) configs->GetDictionaryList(tableDescriptor, list);
+    return list;
+  };
+  s.LayerQueryVariableNames = [](const String& tableDescriptor, std::vector<String>& names) {
+    TUGLConfigs* configs = UGLConfigs();
+    // A missing configuration is reported (5811) with its file name.
+    TSClass_UGL_Conf* conf = configs ? configs->FindUGLErrorMessage(tableDescriptor) : nullptr;
+    if (!conf) return false;
+    conf->GetSLQVarNames(names);
+    return true;
+  };
+  s.StyleFieldNames = [](const String& objectTypeDescriptor) {
+    std::vector<String> names;
+    const TSClass_ObjectTypeDefinitions* definitions = GlobalObjectTypeDefinitions();
+    TUGLConfigs* configs = UGLConfigs();
+    if (definitions && configs)
+      configs->AddSpecialTranslationStyleFieldNames(
+          definitions->GetObjectGroundDescriptionStructureDescriptor(objectTypeDescriptor), names);
+    return names;
+  };
+  s.FreeConfigurations = [] {
+    if (TUGLConfigs* configs = UGLConfigs()) configs->FreeAll();
+  };
+  s.LoadConfiguration = [](const String& folder, const String& tableDescriptor) {
+    TUGLConfigs* configs = UGLConfigs() ? UGLConfigs() : CreateUGLConfigs();
+    configs->CheckLoadUGL(folder, tableDescriptor);
+  };
+  s.DeleteConfiguration = [](const String& tableDescriptor) {
+    if (TUGLConfigs* configs = UGLConfigs()) configs->DeleteUGL(tableDescriptor);
+  };
 }
 
 void AddUGLGroundDescriptionClasses() {

@@ -22,6 +22,8 @@ struct _xmlNode;
 namespace stavix {
 
 class TSClass_Table;
+class TSClass_FieldDefs;
+class TSClass_Dictionary;
 class TSClass_Record;
 class TSClass_TableStructure;
 class TSClass_UGL_Conf;
@@ -41,10 +43,19 @@ class TTS_ValidInfo;
 // Registers the ground-description model classes (one call; idempotent).
 void AddUGLGroundDescriptionClasses();
 
+// Registers what the object-type installation and parameter trees ask of
+// the configurations (dictionaries, layer-query variables, style fields,
+// loading and removing configurations); called once at start-up.
+void RegisterUGLObjectTypeServices();
+
 // Services of the sample descriptions (a later unit of this area registers them).
 struct TUGLGroundDescriptionHooks {
   // Synchronises a borehole's samples with the samples of its location object.
   std::function<void(TSClass_UGL_Borehole& borehole)> PrepareSamples;
+  // The run-time sample borelog and sample description tables of a borehole
+  // of the table with the descriptor, before drawing (first: the first borehole).
+  std::function<void(TSClass_UGL_Borehole& borehole, const String& descriptor, bool first)> PrepareRuntimeSampleBorelog;
+  std::function<void(TSClass_UGL_Borehole& borehole, bool first)> PrepareRuntimeSampleDescriptions;
 };
 TUGLGroundDescriptionHooks& UGLGroundDescriptionHooks();
 
@@ -164,7 +175,8 @@ class TSClass_UGL_Description : public TS_Stavix {
   bool HasValidInterbeddedCode() const;
   void UGLXML(_xmlNode* parent, uint8_t translationId) const;
   String AGSLegendNumber() const;
-  // Filled by the AGS legend classification.
+  // The layer-query classification of the AGS legend: its SLQ_ID, SLQ_NAME
+  // and SLQ_RESULT.
   String AGSRuntime1, AGSRuntime2, AGSRuntime3;
 };
 
@@ -263,6 +275,9 @@ class TSClass_UGL_Layer : public TS_Stavix {
   void CheckAutoCalcDescriptionNextLayer();
   bool CheckInsertToGraphic(bool automaticRange, double& outTop, double& outBottom, double rangeBottom,
                             double rangeTop) const;
+  // The standard's unit-symbol dictionary while the database configuration
+  // switch for unit symbols is on; nullptr otherwise.
+  TSClass_Dictionary* GetUnitSymbolDictionary() const;
   void UGLXML(_xmlNode* parent, uint8_t translationId) const;
   void RefreshGUIDS();
 
@@ -342,6 +357,10 @@ class TSClass_UGL_Borehole : public TS_Stavix {
                                        uint8_t translationId);
   // The layer's XML document (UTF-8), root "MAINLAYER" or "SUBLAYER".
   static std::string LayerXML(const TS_Stavix& layer, uint8_t translationId);
+  // Writes the text of each special style of the standard into the record's
+  // field named like the style's macro, when the fields have it.
+  void TranslateSpecialStyles(const TSClass_UGL_Layer& layer, const TSClass_FieldDefs& fields,
+                              TSClass_Record& record) const;
   int SearchAndReplace(StringView fieldName, StringView searchText, const String& replacement);
   void ClearAllDescriptionsAfterStandardChange();
   void RefreshLayerGUIDS();
@@ -361,6 +380,10 @@ class TSClass_UGL_Boreholes : public TS_Stavix {
   TSClass_UGL_Borehole* AddBorehole();
   void UGL_PrepareSamples();
   TSClass_UGL_Borehole* FindByDescriptionTypeMacro(StringView macro) const;
+  // Deletes from the list the full names of the description types the
+  // boreholes other than `except` use.
+  void RemoveExistingDescriptionTypesFromList(std::vector<String>& list, const TSClass_UGL_Borehole* except) const;
+  void GetDescriptionTypesAsListSamples(std::vector<String>& list, const String& measurementLabel) const;
   String GetFirstAvailableDescriptionType(StringView configDescriptor) const;
   void GetDescriptionTypesAsList(StringView configDescriptor, std::vector<String>& list) const;
   bool InvalidConfigFile() const;
@@ -374,6 +397,7 @@ class TSClass_UGL_ObjectGroundDescription : public TS_Stavix {
   String GetUserClassName() const override;
   TSClass_UGL_Boreholes* UGL_Boreholes() const { return GetChild<TSClass_UGL_Boreholes>(1); }
   void SObjectClassData_AfterLoad() override;
+  void SObjectClassData_PrepareForGraphic() override;
   // Reads the class XML; data stored as a single borehole become one borehole.
   void LoadFromClassXMLStream(TStream& s) override;
   void GUID_GenerateNew() override;

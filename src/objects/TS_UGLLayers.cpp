@@ -18,9 +18,11 @@
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructure.h"
+#include "objects/TS_StavixObject.h"
 #include "objects/TS_UGLSamples.h"
 #include "objects/TS_UGLConfig.h"
 #include "objects/TS_UGLGroundDescription.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix {
 
@@ -32,11 +34,8 @@ String LayerGuid4(uint16_t guid) { return IntToStrZeroPad(guid, 4); }
 
 // A registered dictionary by descriptor; nullptr when it cannot be used.
 TSClass_Dictionary* RegisteredDictionary(const String& descriptor) {
-  if (descriptor.empty()) return nullptr;
-  TSClass_DictionaryRegistration* reg = GlobalDictionaryRegistration();
-  if (!reg || !reg->CanUseDictionary(descriptor)) return nullptr;
   try {
-    return reg->NeedStreamDictionary(descriptor);
+    return UsableDictionary(GlobalDictionaryRegistration(), descriptor);
   } catch (const std::exception&) {
     return nullptr;
   }
@@ -117,8 +116,20 @@ String TSClass_UGL_Property::PropertyName() const {
   return p ? p->Name() : IntToStr(PropertyGUID());
 }
 
+namespace {
+
+// The ending of an adaptable text for a grammar type (0 to 4).
+String GrammarEnding(uint8_t translationId, int type) {
+  static const char16_t* const russian[] = {u"\u044B\u0439", u"\u044B\u0439", u"\u0430\u044F", u"\u043E\u0435",
+                                            u"\u044B\u0435"};
+  static const char16_t* const eight[] = {u"o", u"o", u"a", u"\u043E", u"o"};
+  if (type < 0 || type > 4) return String();
+  return translationId == 22 ? String(russian[type]) : String(eight[type]);
+}
+
+}  // namespace
+
 int TSClass_UGL_Property::UGLXML(_xmlNode* parent, uint8_t translationId, int currentGrammar) const {
-  (void)currentGrammar;
   TSClass_UGL_Conf_Property* conf = UGL_Conf_Property();
   if (!conf) return 0;
   xmlNodePtr e = AddElement(parent, "PROPERTY");
@@ -134,32 +145,43 @@ int TSClass_UGL_Property::UGLXML(_xmlNode* parent, uint8_t translationId, int cu
     SetAttr(c, "Value", value);
     return 0;
   }
-  // Each code of the value in turn; a part that is no code of the dictionary
-  // is written as an unknown element.
-  // PENDING(dictionaries): the code tree of the dictionary's syntax (type list,
-  // transitions, attributes and grammatical agreement); interim: the value is
-  // split at the property's delimiters and each part looked up as a code.
+  // The value is split at the property's delimiters and each part looked up
+  // as a code of the dictionary (the code tree of the dictionary's syntax,
+  // with type lists, transitions and attributes, is not walked here).
+  const bool agreement = translationId == 8 || translationId == 22;
+  int found = 0;
   const String delimiters = conf->Delimiters().empty() ? String(u",-()") : conf->Delimiters();
   String part;
   auto flush = [&] {
     const String code = Trim(part);
     part.clear();
     if (code.empty()) return;
-    if (TSClass_DictionaryCode* c = FindDicCode(*dic, code, false)) {
-      xmlNodePtr n = AddElement(e, "CONTENT");
-      SetAttr(n, "Code", c->Code());
-      SetAttr(n, "Value", c->DefaultLong());
-    } else {
+    TSClass_DictionaryCode* c = FindDicCode(*dic, code, false);
+    if (!c) {
       AddElement(e, "UNKNOWN");
+      return;
     }
+    TSClass_DictionaryCodeDef* def = c->CodeDefs()->FindCodeDef(translationId);
+    if (!def) def = c->CodeDefs()->DefaultCodeDef();
+    String text = def ? def->Long() : c->DefaultLong();
+    if (agreement && def && def->Grammar()) {
+      const int own = int(def->Grammar()->GrammarType());
+      if (found == 0) found = own;
+      if (currentGrammar == 0) currentGrammar = own;
+      const size_t cut = translationId == 22 ? 2 : 1;
+      if (def->Grammar()->UseGrammar() && currentGrammar != 0 && currentGrammar != own && text.size() >= cut)
+        text = text.substr(0, text.size() - cut) + GrammarEnding(translationId, currentGrammar);
+    }
+    xmlNodePtr n = AddElement(e, "CONTENT");
+    SetAttr(n, "Code", c->Code());
+    SetAttr(n, "Value", text);
   };
-  (void)translationId;
   for (char16_t ch : value) {
     if (delimiters.find(ch) != String::npos) flush();
     else part += ch;
   }
   flush();
-  return 0;
+  return found;
 }
 
 // ----------------------------------------------------------------------------- ground types
@@ -306,8 +328,8 @@ bool TSClass_UGL_GroundType::CheckProperties(TTS_ValidInfo& info) const {
     const String value = p->PropValue();
     if (!value.empty()) {
       if (!dic) continue;
-      // PENDING(dictionaries): the multiple-code validation of the code syntax;
-      // interim: each part between the property's delimiters must be a code.
+      // Each part between the property's delimiters must be a code of the
+      // dictionary (a simpler check than the syntax's multiple-code validation).
       const String delimiters = cp->Delimiters().empty() ? String(u",-()") : cp->Delimiters();
       String part;
       bool ok = true;
@@ -634,8 +656,19 @@ bool TSClass_UGL_Layer::ClassIsValid(TTS_ValidInfo& info) const {
   if (TS_Stavix* sample = ParentSample())
     if (Bottom() > SampleBottomDepth(sample) - SampleTopDepth(sample)) return Fail(info, this, GetMessage(5982));
   if (!UGL_Description()->HasValidInterbeddedCode()) return Fail(info, this, GetMessage(5864));
+  if (!UnitSymbol().empty())
+    if (TSClass_Dictionary* dic = GetUnitSymbolDictionary(); dic && !FindDicCode(*dic, UnitSymbol(), false))
+      return Fail(info, this, GetMessageColonBlank(2073) + u"\r\n" + GetMessage(1857));
   if (UserDefinedDescription() && MustCalcDescription) return Fail(info, this, MustCalcMessage());
   return true;
+}
+
+TSClass_Dictionary* TSClass_UGL_Layer::GetUnitSymbolDictionary() const {
+  const TSClass_StavixConfig* config = StavixConfig();
+  const TSClass_StavixConfigDatabase* db = config ? config->GetConfigDatabase() : nullptr;
+  if (!db || !db->GroundDescriptionUnitSymbol) return nullptr;
+  TSClass_UGL_LayerData* ld = LayerData();
+  return ld ? RegisteredDictionary(ld->UnitSymbolDictionaryName()) : nullptr;
 }
 
 void TSClass_UGL_Layer::UGLXML(_xmlNode* parent, uint8_t translationId) const {
@@ -686,9 +719,9 @@ TSClass_UGL_Conf_Standard* TSClass_UGL_LayerData::UGL_Conf_Standard() const {
 }
 
 TUnitType TSClass_UGL_LayerData::UnitType() const {
-  // PENDING(objects): the unit type of the location object above (imperial
-  // display); interim: metric.
-  return TUnitType::tuc_metric;
+  // Imperial when the location object above shows imperial units.
+  auto* o = static_cast<TSClass_StavixObject*>(GetParentClass(TSClass_StavixObject::StaticClassInfo()));
+  return o && o->ShowImperialUnit ? TUnitType::tuc_imperial : TUnitType::tuc_metric;
 }
 
 String TSClass_UGL_LayerData::InterbeddedDictionaryName() const {

@@ -62,6 +62,8 @@ void AddUGLSampleClasses() {
         if (TSClass_UGL_Conf_Samples* samples = standard->UGL_Conf_Samples()) kinds = samples->SampleTypes();
       UGL_PrepareSamples(*object, *data->UGL_Samples(), kinds, borehole.ConfigDescriptor());
     };
+    UGLGroundDescriptionHooks().PrepareRuntimeSampleBorelog = UGL_PrepareRuntimeSampleBorelog;
+    UGLGroundDescriptionHooks().PrepareRuntimeSampleDescriptions = UGL_PrepareRuntimeSampleDescriptions;
   });
 }
 
@@ -207,11 +209,20 @@ void BuildSampleBorelog(TSClass_StavixObject& object, TSClass_UGL_Borehole& sour
                         const String& name, const String& displayName) {
   TSClass_TableStructure* structure = object.TABLES_FindStructure(tableDescriptor);
   if (!structure) return;
-  TSClass_TableStructure* runtime = object.ObjectTypeDefinitions()->AddRuntimeStructure(
-      object.ObjectDescriptor(), name, displayName, 0x501, 40, 9);
-  if (!runtime) return;
-  runtime->FieldDefs()->AssignClass(structure->FieldDefs());
-  runtime->ObjectTypeStructureChecked = true;
+  // a second preparation (another drawing) uses the structure it added before
+  TSClass_ObjectTypeDefinitions* definitions = object.ObjectTypeDefinitions();
+  TSClass_TableStructure* runtime = definitions->TableStructureByDescriptor(name);
+  if (!runtime) {
+    runtime = definitions->AddRuntimeStructure(object.ObjectDescriptor(), name, displayName, 0x501, 40, 9);
+    if (!runtime) return;
+    runtime->FieldDefs()->AssignClass(structure->FieldDefs());
+    runtime->ObjectTypeStructureChecked = true;
+  }
+  if (TSClass_Table* old = object.TABLES_FindTable(name)) {
+    // the layers are built afresh from the samples
+    if (auto* b = dynamic_cast<TSClass_UGL_Borehole*>(old->TableClassData()))
+      if (b->LayerData() && b->LayerData()->UGL_Layers()) b->LayerData()->UGL_Layers()->Clear();
+  }
   TSClass_Table* table = object.TABLES_TableNeeded(name);
   auto* target = table ? dynamic_cast<TSClass_UGL_Borehole*>(table->TableClassData()) : nullptr;
   if (!target) return;

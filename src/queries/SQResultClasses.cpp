@@ -7,6 +7,8 @@
 #include "core/TS_ClassRegistry.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "projectstore/PJO_Database.h"
+#include "objects/TS_UGLGroundDescription.h"
+#include "queries/TS_SVQ_ResultLayers.h"
 #include "queries/TS_SQLExecute.h"
 #include "queries/TS_SQQuery.h"
 #include "queries/TS_SQQueryDef.h"
@@ -47,6 +49,17 @@ void RegisterQueryResultServices() {
   hooks.DeleteResultObj = [](TSClass_SQQueryHeader& group, const String& projectID, int32_t locationID) {
     auto* result = group.GetChild<TSClass_SQResult>(7);
     return result && result->DeleteResultObj(projectID, locationID);
+  };
+  // Layer records made from a ground description are tagged with the
+  // description of their layer (every record tag is a persistent object).
+  SVQ_ResultServices().SetGroundDescriptionResult = [](void* tag, const String& id, const String& name,
+                                                       const String& result) {
+    auto* description = dynamic_cast<TSClass_UGL_Description*>(static_cast<TS_Stavix*>(tag));
+    if (!description) return false;
+    description->AGSRuntime1 = id;
+    description->AGSRuntime2 = name;
+    description->AGSRuntime3 = result;
+    return true;
   };
 }
 

@@ -258,10 +258,18 @@ TSClass_Dictionary* TSClass_SVQ_Clausel::GetFldDictionary(uint16_t& tabTRC) cons
   tabTRC = 1;
   const TSVQ_DefinitionOwner* query = OwningLayerQuery(*this);
   const TSClass_ObjectTypeDefinitions* definitions = GlobalObjectTypeDefinitions();
-  // PENDING(objects): a ground-description query reads the layer structure of
-  // its configuration; until the configurations exist it has none.
-  if (!query || query->QueryObjectGroundDescription() || !definitions) return nullptr;
-  const TSClass_TableStructure* structure = definitions->TableStructureByDescriptor(query->LayerTableDescriptor());
+  if (!query) return nullptr;
+  // A ground-description query reads the layer structure of its configuration.
+  StavixPtr<TSClass_TableStructure> own;
+  const TSClass_TableStructure* structure = nullptr;
+  if (query->QueryObjectGroundDescription()) {
+    TUGLConfigs* configs = UGLConfigs();
+    TSClass_UGL_Conf* conf = configs ? configs->FindUGL(query->LayerTableDescriptor()) : nullptr;
+    if (conf) own = conf->CreateLayerTableStructure(true);
+    structure = own.get();
+  } else if (definitions) {
+    structure = definitions->TableStructureByDescriptor(query->LayerTableDescriptor());
+  }
   const TSClass_FieldDef* field = structure ? structure->FieldDefs()->FindFieldDef(ClauselField()) : nullptr;
   if (!field || field->Field_Dic().empty()) return nullptr;
   tabTRC = structure->Description()->Tab_LanguageID();

@@ -141,8 +141,7 @@ struct TSVQ_ResultServices {
   // Writes a classification result into the ground-description entry a
   // layer record is tagged with (its SLQ_ID, SLQ_NAME and SLQ_RESULT);
   // false when the tag is no such entry.
-  // PENDING(objects): the ground-description entries register this; until
-  // then no layer record is tagged with one and nothing is written.
+  // Registered with the query result services.
   std::function<bool(void* recordTag, const String& id, const String& name, const String& result)>
       SetGroundDescriptionResult;
 };

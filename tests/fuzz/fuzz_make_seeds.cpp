@@ -28,6 +28,7 @@
 #include "graphics/Images.h"
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SymbolLib.h"
+#include "objects/TS_UGLGroundDescription.h"
 #include "layouts/TS_Graphic.h"
 #include "maps/TS_EGISDocumentLayers.h"
 #include "maps/TS_EGISGeometry.h"
@@ -208,6 +209,19 @@ void LibrarySeeds(const fs::path& root) {
   }
   auto layerQuery = TS_Stavix::CreateRoot<TSClass_SVQ_LayerQuery>();
   Seed("fuzz_query_files", "layerquery", 1, StreamOf(*layerQuery));
+  {
+    // A ground description of two layers (one with a sub-layer, one
+    // interbedded), whole and as the single borehole older data stored.
+    AddUGLGroundDescriptionClasses();
+    auto gd = TS_Stavix::CreateRoot<TSClass_UGL_ObjectGroundDescription>();
+    TSClass_UGL_Borehole* b = gd->UGL_Boreholes()->AddBorehole();
+    TSClass_UGL_Layer* l = b->LayerData()->UGL_Layers()->AddLayer(1.5);
+    l->UGL_Description()->MainGroundType()->SetPropertyValue(7, u"dry");
+    l->UGL_SubLayers()->AddSubLayer()->SetTop(0.5);
+    b->LayerData()->UGL_Layers()->AddLayer(3.0)->UGL_Description()->SetInterbeddedCode(u"wl");
+    Seed("fuzz_ugl_ground_description", "two_layers.xml", 0, ToUtf8(gd->SaveToClassXMLString()));
+    Seed("fuzz_ugl_ground_description", "single_borehole.xml", 1, ToUtf8(b->SaveToClassXMLString()));
+  }
   Seed("fuzz_class_xml", "tree.xml", 6, "<?xml version=\"1.0\"?><a x=\"1\"><b>t</b><c/></a>");
 }
 

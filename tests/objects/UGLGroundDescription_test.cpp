@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,12 +13,18 @@
 #include <tuple>
 #include <vector>
 
+#include "GroundDescPrint.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "core/StavixMsg.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_ValidInfo.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeInstallation.h"
 #include "model/TS_Record.h"
 #include "model/TS_SystemStructures.h"
 #include "model/TS_Table.h"
@@ -100,7 +107,7 @@ class UGLGroundDescriptionTest : public ::testing::Test {
     st->UGL_Conf_TransStyleSheets()->MainLayerXSL()->SetContent(FromUtf8(sheet));
     st->UGL_Conf_TransStyleSheets()->SubLayerXSL()->SetContent(FromUtf8(kSubSheet));
     auto* st2 = conf->UGL_Conf_Standards()->AddStandard(2, u"Other");
-    if (withDescriptionTypes) st2->UGL_Conf_DescriptionTypes()->AddDescriptionType(u"Field", u"", u"FLD");
+    if (withDescriptionTypes) st2->UGL_Conf_DescriptionTypes()->AddDescriptionType(u"Field", u"NOPE", u"FLD");
     conf->SaveStavixClassToFile(ToUtf8(syslib_ + u"LAYGD.UGL"));
     UGLConfigs()->DeleteUGL(u"LAYGD");
     UGLConfigs()->CheckLoadUGL(syslib_, u"LAYGD");
@@ -200,10 +207,21 @@ TEST_F(UGLGroundDescriptionTest, TheBoreholeFindsItsStandard) {
     EXPECT_EQ(b->StandardGUID(), guidAfter) << guid << " " << ToUtf8(macro);
     TSClass_UGL_Conf_Standard* st = b->UGL_Config_Standard();
     EXPECT_EQ(st ? st->GUID() : 0, standard) << guid << " " << ToUtf8(macro);
+    // A style the standard does not hold falls back to the standard's default pair.
+    EXPECT_EQ(b->TranslationStylePair(), st ? st->UGL_Conf_TransStyleSheets() : nullptr);
     TTS_ValidInfo info;
     EXPECT_EQ(b->ClassIsValid(info), standard != 0);
     if (standard == 0) EXPECT_EQ(info.ErrorMessage, GetMessage(5863));
   }
+  // The first free description type, none once every type is used.
+  LoadConf(true);
+  TSClass_UGL_Borehole* typed = NewBorehole(0, u"");
+  EXPECT_EQ(gd_->UGL_Boreholes()->GetFirstAvailableDescriptionType(u"LAYGD"), u"FLD");
+  typed->SetDescriptionTypeMacro(u"FLD");
+  EXPECT_EQ(gd_->UGL_Boreholes()->GetFirstAvailableDescriptionType(u"LAYGD"), u"");
+  std::vector<String> names = {u"Other Field", u"Std x"};
+  gd_->UGL_Boreholes()->RemoveExistingDescriptionTypesFromList(names, nullptr);
+  EXPECT_EQ(names, std::vector<String>{u"Std x"});
   // A borehole outside any loaded configuration has no standard.
   TSClass_UGL_Borehole* lost = NewBorehole(1);
   lost->FSampleGD_Config_Descriptor = u"NOTHERE";
@@ -427,6 +445,100 @@ TEST_F(UGLGroundDescriptionTest, StoredFormIsReadBackAndASingleBoreholeBecomesOn
   EXPECT_NE(b->LayerData()->UGL_Layers()->Item(0)->UGL_LayerGUID(), layerGuid);
   EXPECT_EQ(b->LayerData()->UGL_Layers()->Item(0)->UGL_Description()->MainGroundType()->UGL_GroudTypeGUID(), typeGuid);
   EXPECT_FALSE(layerGuid.empty());
+}
+
+TEST_F(UGLGroundDescriptionTest, TheDeveloperListingShowsEachLayersXMLAndText) {
+  LoadConf(false);
+  TSClass_UGL_Borehole* b = NewBorehole();
+  AddLayer(b, 1.5)->UGL_Description()->MainGroundType()->SetPropertyValue(7, u"dry");
+  TSClass_UGL_SubLayer* s = b->LayerData()->UGL_Layers()->Item(0)->UGL_SubLayers()->AddSubLayer();
+  s->SetTop(0.5);
+  s->SetTopDefined(true);
+  s->UGL_Description()->MainGroundType()->SetGroundTypeGUID(6);
+  // Read back from the stored form, as the command reads a file.
+  const std::string stored = ToUtf8(gd_->SaveToClassXMLString());
+  TStavixStream stream(Bytes(stored.begin(), stored.end()));
+  auto read = TS_Stavix::CreateRoot<TSClass_UGL_ObjectGroundDescription>();
+  read->LoadFromClassXMLStream(stream);
+  read->UGL_Boreholes()->Item(0)->FSampleGD_Config_Descriptor = u"LAYGD";
+  std::string out;
+  EXPECT_EQ(WriteGroundDescriptionListing(*read, out), 2);
+  const std::vector<std::string> expected = {
+      "borehole 1: Std\n", "layer 0.00-1.50\n", "<MAINLAYER From=\"0.00\" To=\"1.50\" Unit=\"m\">",
+      "text: Clay, dry (0.00-1.50 m)\n", "sub-layer 1\n", "<SUBLAYER At=\"0.50\" Unit=\"m\">", "text: at 0.50: Sand\n"};
+  size_t at = 0;
+  for (const std::string& e : expected) {
+    const size_t found = out.find(e, at);
+    ASSERT_NE(found, std::string::npos) << e << "\n" << out;
+    at = found + e.size();
+  }
+}
+
+TEST_F(UGLGroundDescriptionTest, ObjectTypeServicesAnswerFromTheConfigurations) {
+  LoadConf(false);
+  const TObjectTypeInstallServices saved = ObjectTypeInstallServices();
+  std::vector<String> dialogs;
+  MessageDialogHooks().Log = [&](const TStavixMessageDialog& d, int) { dialogs.push_back(d.Text); };
+  RegisterUGLObjectTypeServices();
+  TObjectTypeInstallServices& s = ObjectTypeInstallServices();
+  const std::vector<String> dictionaries = s.ConfigurationDictionaries(u"LAYGD");
+  EXPECT_NE(std::find(dictionaries.begin(), dictionaries.end(), u"SOIL"), dictionaries.end());
+  EXPECT_TRUE(s.ConfigurationDictionaries(u"NONE").empty());
+  std::vector<String> names;
+  EXPECT_TRUE(s.LayerQueryVariableNames(u"LAYGD", names));
+  EXPECT_FALSE(names.empty());
+  EXPECT_TRUE(dialogs.empty());
+  std::vector<String> none;
+  EXPECT_FALSE(s.LayerQueryVariableNames(u"NONE", none));
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_NE(dialogs[0].find(u"NONE.UGL"), String::npos);
+  s.DeleteConfiguration(u"LAYGD");
+  EXPECT_EQ(UGLConfigs()->FindUGL(u"LAYGD"), nullptr);
+  s.LoadConfiguration(syslib_, u"LAYGD");
+  EXPECT_NE(UGLConfigs()->FindUGL(u"LAYGD"), nullptr);
+  MessageDialogHooks().Log = nullptr;
+  ObjectTypeInstallServices() = saved;
+}
+
+TEST_F(UGLGroundDescriptionTest, CodedPropertiesWriteTheirTextsWithGrammaticalAgreement) {
+  LoadConf(false);
+  // SOIL in Russian (translation id 22): a noun of grammar type 2 and an
+  // adjective (type 1) whose text agrees with the noun before it.
+  static TSClass_DictionaryRegistration* registration = nullptr;
+  auto reg = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+  registration = reg.get();
+  SetGlobalDictionaryRegistration([] { return registration; });
+  auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  d->GetDescription()->SetDescriptor(u"SOIL");
+  d->GetDescription()->SetLanguageID(22);
+  d->GetDescription()->SetDelimiters(u",-()");
+  const std::vector<std::tuple<const char16_t*, const char16_t*, uint8_t, bool>> codes = {
+      {u"G", u"\u0433\u043B\u0438\u043D\u0430", 2, false},                      // noun, feminine
+      {u"f", u"\u043F\u043B\u043E\u0442\u043D\u044B\u0439", 1, true}};        // adaptable adjective
+  for (auto [code, text, grammar, adaptable] : codes) {
+    TSClass_DictionaryCode* c = d->GetCodes()->AddCode(code);
+    c->CodeDefs()->CheckDefaultItem();
+    TSClass_DictionaryCodeDef* def = c->CodeDefs()->DefaultCodeDef();
+    def->SetLong(text);
+    def->Grammar()->SetPVBoolean(1, adaptable);
+    def->Grammar()->SetPVByte(2, grammar);
+  }
+  d->GetDescription()->PrepareDelimiters();
+  d->REFRESH_CodesRuntimes();
+  reg->AddLoadedDictionary(std::move(d));
+
+  TSClass_UGL_Layer* l = AddLayer(NewBorehole(), 2.0);
+  l->UGL_Description()->MainGroundType()->SetPropertyValue(3, u"G,f,X");
+  const std::string xml = TSClass_UGL_Borehole::LayerXML(*l, 22);
+  // "плотная": the adjective takes the feminine ending; an unknown code stays unknown.
+  EXPECT_NE(xml.find("Code=\"f\" Value=\"\xD0\xBF\xD0\xBB\xD0\xBE\xD1\x82\xD0\xBD\xD0\xB0\xD1\x8F\""), std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<UNKNOWN/>"), std::string::npos) << xml;
+  // Other translation ids keep the dictionary's text.
+  EXPECT_NE(TSClass_UGL_Borehole::LayerXML(*l, 1).find("\xD0\xBF\xD0\xBB\xD0\xBE\xD1\x82\xD0\xBD\xD1\x8B\xD0\xB9"),
+            std::string::npos);
+  SetGlobalDictionaryRegistration(nullptr);
+  registration = nullptr;
 }
 
 }  // namespace

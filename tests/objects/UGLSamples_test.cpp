@@ -201,6 +201,13 @@ TEST_F(UGLSampleBorelogTable, TheSampleLayersBecomeOneBorehole) {
     EXPECT_EQ(layers->Item(i)->RuntimeEmptySampleLayer, i == 1) << i;
   }
   EXPECT_EQ(layers->Item(2)->Description(), u"sample layer");
+  // a second preparation builds the same table again
+  const int structures = o->ObjectTypeDefinitions()->TableStructures()->Count();
+  UGL_PrepareRuntimeSampleBorelog(*borehole, u"MGROUND", true);
+  EXPECT_EQ(o->ObjectTypeDefinitions()->TableStructures()->Count(), structures);
+  runtime = dynamic_cast<TSClass_UGL_Borehole*>(o->TABLES_FindTable(u"%G1SMPGD")->TableClassData());
+  ASSERT_NE(runtime, nullptr);
+  EXPECT_EQ(runtime->LayerData()->UGL_Layers()->Count(), 3);
   // no structure for the descriptor: nothing
   UGL_PrepareRuntimeSampleBorelog(*borehole, u"NOSUCH", true);
   EXPECT_EQ(o->TABLES_FindTable(u"%G1SMPGD")->TableClassData(), runtime);

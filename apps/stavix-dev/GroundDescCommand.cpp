@@ -1,0 +1,106 @@
+// stavix-dev ROOT geoldesc [LOCATION]
+// stavix-dev ROOT geoldesc --file CLASSXML CONFIG
+// The layers of a ground description with their layer XML and generated
+// text: of a borehole of the demo project DEMO01 (location 1 unless given),
+// or of a ground description stored as class XML with its configuration
+// file (.UGL).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "DemoSession.h"
+#include "DevCommands.h"
+#include "GroundDescPrint.h"
+#include "core/Ext_Str.h"
+#include "core/StavixStream.h"
+#include "core/TS_ClassRegistry.h"
+#include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLConfig.h"
+#include "objects/TS_UGLGroundDescription.h"
+#include "projectstore/TS_DatabaseProject.h"
+
+namespace stavix {
+
+namespace {
+
+int PrintListing(const TSClass_UGL_ObjectGroundDescription& description) {
+  std::string out;
+  const int count = WriteGroundDescriptionListing(description, out);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  if (count == 0) {
+    std::fprintf(stderr, "stavix-dev geoldesc: the ground description has no layers\n");
+    return 1;
+  }
+  return 0;
+}
+
+int FromFiles(const std::string& classXml, const std::string& config) {
+  RegisterAllClassTables();
+  AddUGLConfigClasses();
+  AddUGLGroundDescriptionClasses();
+  const std::filesystem::path conf(config);
+  if (!std::filesystem::is_regular_file(conf) || !std::filesystem::is_regular_file(classXml)) {
+    std::fprintf(stderr, "stavix-dev geoldesc: missing file\n");
+    return 1;
+  }
+  const String descriptor = FromUtf8(conf.stem().string());
+  TUGLConfigs* configs = UGLConfigs() ? UGLConfigs() : CreateUGLConfigs();
+  configs->CheckLoadUGL(FromUtf8(conf.parent_path().string() + "/"), descriptor);
+  if (!configs->FindUGL(descriptor)) {
+    std::fprintf(stderr, "stavix-dev geoldesc: %s is no configuration\n", config.c_str());
+    FreeUGLConfigs();
+    return 1;
+  }
+  std::ifstream in(classXml, std::ios::binary);
+  const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  TStavixStream s(bytes);
+  auto description = TS_Stavix::CreateRoot<TSClass_UGL_ObjectGroundDescription>();
+  description->LoadFromClassXMLStream(s);
+  // Outside a table the boreholes name their configuration themselves.
+  for (int i = 0; i < description->UGL_Boreholes()->Count(); ++i)
+    description->UGL_Boreholes()->Item(i)->FSampleGD_Config_Descriptor = descriptor;
+  const int rc = PrintListing(*description);
+  FreeUGLConfigs();
+  return rc;
+}
+
+}  // namespace
+
+int RunGroundDescCommand(const std::string& root, const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "--file") {
+    if (args.size() != 3) {
+      std::fprintf(stderr, "usage: stavix-dev ROOT geoldesc --file CLASSXML CONFIG\n");
+      return 2;
+    }
+    return FromFiles(args[1], args[2]);
+  }
+  if (args.size() > 1) {
+    std::fprintf(stderr, "usage: stavix-dev ROOT geoldesc [LOCATION]\n");
+    return 2;
+  }
+  int32_t location = 1;
+  if (!args.empty() && (!Ext_Str::TryTextToInt(FromUtf8(args[0]), location) || location <= 0)) {
+    std::fprintf(stderr, "stavix-dev geoldesc: '%s' is no location id\n", args[0].c_str());
+    return 2;
+  }
+  TDevDemoSession session;
+  if (!session.Open("geoldesc", root)) return 1;
+  if (!UGLConfigs()) LoadGroundDescriptionConfigs(session.Syslib(), nullptr);
+  int rc = 1;
+  {
+    TSClass_DatabaseProject* project = session.DemoProject();
+    auto borehole = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    project->OBJECT_LoadByID(*borehole, location, TTableTypeSet(), TTableTypeSet());
+    auto* description = dynamic_cast<TSClass_UGL_ObjectGroundDescription*>(
+        borehole->TABLES_FindTableClassData(kClassIdUGLObjectGroundDescription));
+    if (!description)
+      std::fprintf(stderr, "stavix-dev geoldesc: location %d has no ground description\n", int(location));
+    else
+      rc = PrintListing(*description);
+  }
+  FreeUGLConfigs();
+  return rc;
+}
+
+}  // namespace stavix
