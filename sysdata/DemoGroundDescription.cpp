@@ -1,5 +1,7 @@
 #include "DemoGroundDescription.h"
 
+#include "DemoSigns.h"
+
 #include <utility>
 
 #include "core/EStavixError.h"
@@ -37,6 +39,8 @@ const char* kSubSheet =
 void WriteDemoGroundDescriptionConfig(const String& syslib) {
   auto conf = TS_Stavix::CreateRoot<TSClass_UGL_Conf>();
   TSClass_UGL_Conf_Standard* standard = conf->UGL_Conf_Standards()->AddStandard(kStandard, u"Demo standard");
+  // the texts and signs of the demo dictionaries are those of the demo table set
+  standard->SetLanguageID(kDemoTableSet);
   standard->UGL_Conf_Properties()->AddProperty(kPropertySoil, u"Soil", u"SOIL");
   standard->UGL_Conf_Properties()->AddProperty(kPropertyColour, u"Colour", u"COLOUR");
   for (auto [guid, name] : {std::pair<uint16_t, const char16_t*>{kGroundTypeSoil, u"Natural ground"},
