@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoGroundDescription.h"
 #include "DemoSamples.h"
 #include "DemoSigns.h"
 #include "DemoMasks.h"
@@ -140,7 +141,8 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   auto defs = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
   // Object type option bit 2: a location object type.
   TSClass_ObjectType* borehole = defs->ObjectTypes()->AddObjectType(u"BOREHOLE", u"Borehole", 1u << 2);
-  for (const char16_t* n : {u"BHHEAD", u"BHLAYERS", u"BHSAMPLE"}) borehole->TableNames()->AddString(n);
+  for (const char16_t* n : {u"BHHEAD", u"BHLAYERS", u"BHSAMPLE", kDemoGroundDescriptionTable})
+    borehole->TableNames()->AddString(n);
   TSClass_ObjectType* well = defs->ObjectTypes()->AddObjectType(u"WELL", u"Well", 1u << 2);
   for (const char16_t* n : {u"WLHEAD", u"WLLAYERS", u"WLFILTERS"}) well->TableNames()->AddString(n);
 
@@ -156,6 +158,10 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   AddStructure(*defs, u"BHLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}, {u"COLOUR", u"C", 20, 0}},
                false);
   SoilDrawnWithSigns(*defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1));
+  // the layers described through the ground-description configuration BHGROUND.UGL
+  AddStructure(*defs, kDemoGroundDescriptionTable, u"Ground description", 2, u"LOCDEPTN",
+               {{u"GEOLDESC", u"C", 254, 0}, {u"GROUNDUNIT", u"C", 254, 0}}, false);
+  defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1)->Description()->SetTab_Opt(0x500);
   AddStructure(*defs, u"BHSAMPLE", u"Samples", 9, u"LOCPRBS", {{u"SAMPLEKIND", u"C", 10, 0}}, false, u"PRB");
   AddStructure(*defs, u"WLHEAD", u"Well data", 1, u"LOCHEAD",
                {{u"SHORTNAME", u"C", 15, 0}, {u"LONGNAME", u"C", 160, 0}, {u"OPERATOR", u"C", 40, 0}}, true, u"BOH");
@@ -202,6 +208,7 @@ std::vector<int32_t> WriteBoreholes(TPJO_Database& db, const String& projectID) 
       r->SetValueByFieldName(u"COLOUR", colours[(k * n) % 3]);
     }
     CheckLayerDescriptions(*layers);
+    FillDemoGroundDescription(*o, n);
     if (n == 1) AddDemoSampleRegisterRows(*o->TABLES_TableNeeded(u"BHSAMPLE"), projectID, id);
     o->TABLES_CalculateUpdated();
     o->LocRegUpdate = true;
@@ -459,7 +466,7 @@ void WriteProbeLayout(const String& fileName) {
 // to its location, holding a title with the borehole's name and a log element that draws the layer table BHLAYERS
 // as a column of bands filled with the signs of the soil codes, at a fixed
 // scale from the top of the first layer.
-void WriteLogLayout(const String& fileName) {
+void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYERS") {
   auto layout = NewDemoLayout();
   auto* frame = AddDemoElement<TSClass_SObjectFrame>(*layout->GraphicObjects(), SLOT_SObjectFrame, u"Borehole",
                                                      TElementRectangle{100, 100, 1900, 2770});
@@ -473,7 +480,7 @@ void WriteLogLayout(const String& fileName) {
                                                     TElementRectangle{kDemoLogRectangle.XPos, 150, 1500, 100});
   title->SetText(u"Borehole $SHORTNAME$");
   auto* log = AddDemoElement<TSClass_DrawLog>(*frame->GroupObjects(), SLOT_EDinCol, u"Log", kDemoLogRectangle);
-  log->LogParams()->LogDataSource()->SetDataSource(u"BHLAYERS");
+  log->LogParams()->LogDataSource()->SetDataSource(dataSource);
   layout->SaveToFile(fileName);
 }
 
@@ -605,6 +612,7 @@ void WriteServiceFiles(const String& root) {
   // the borehole layout is served by name to image requests as well
   site->GetLayouts()->AddLayout(u"Probe", root + u"web/Probe.slo");
   site->GetLayouts()->AddLayout(u"Log", root + u"web/Log.slo");
+  site->GetLayouts()->AddLayout(u"LogGD", root + u"web/LogGD.slo");
   site->GetLayouts()->AddLayout(u"Profile", root + u"web/Profile.slo");
   site->GetLayouts()->AddLayout(u"Report", root + u"web/Report.slo");
   site->GetLayouts()->AddLayout(u"Section", root + u"web/Section.slo");
@@ -619,6 +627,8 @@ void WriteServiceFiles(const String& root) {
   AddMapClasses();
   WriteProbeLayout(root + u"web/Probe.slo");
   WriteLogLayout(root + u"web/Log.slo");
+  // the same log over the ground-description table
+  WriteLogLayout(root + u"web/LogGD.slo", kDemoGroundDescriptionTable);
   WriteProfileLayout(root + u"web/Profile.slo");
   WriteReportLayout(root + u"web/Report.slo");
   WriteMapLayout(root + u"web/Map.slo");
@@ -664,6 +674,7 @@ int main(int argc, char** argv) {
     CreateSystemStructures();
     auto objectTypes = WriteObjectTypes(syslib);
     WriteDictionaries(syslib);
+    WriteDemoGroundDescriptionConfig(syslib);
     WriteDemoInputMasks(syslib, *objectTypes);
     WriteUnitCatalogue(syslib);
     WriteImportFilters(syslib);

@@ -559,6 +559,32 @@ TEST_F(ServiceProgram, TheDemoLogDrawsTheLayersOfTheRequestedBorehole) {
   }
 }
 
+// The log of the ground-description table: the layout "LogGD" draws the
+// layers of the demo borehole's ground description, which has the depths and
+// soil codes of its coded layer table, as the same bands.
+TEST_F(ServiceProgram, TheGroundDescriptionLogDrawsTheLayersOfTheBorehole) {
+  const std::string root = (dir_ / "demo").string();
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const std::vector<TE2ELayer> layers = DevToolLayers(root, 3, (dir_ / "loggd3.txt").string());
+  ASSERT_EQ(layers.size(), 6u);
+  const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=LogGD&PRJID=DEMO01&LOCID=3");
+  ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+  EXPECT_NE(png.Head.find("image/png"), std::string::npos) << png.Head;
+  const std::string file = (dir_ / "loggd3.png").string();
+  std::ofstream(file, std::ios::binary) << png.Body;
+  if (std::system("command -v pngcheck > /dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("pngcheck -q " + file + " > /dev/null").c_str()), 0);
+  }
+  const TE2EImage image = E2EPng(png.Body);
+  ASSERT_EQ((std::pair<uint32_t, uint32_t>(image.Width, image.Height)), (std::pair<uint32_t, uint32_t>(707, 1000)));
+  ExpectLogBands(image, layers);
+  // the same soil codes give the same picture as the coded layer table
+  const THttpAnswer coded = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=3");
+  ASSERT_EQ(coded.Status, 200);
+  EXPECT_EQ(coded.Body, png.Body);
+}
+
 // The demo cross-section: the layout "Section" draws, without any object in
 // the request, the logs of the three demo boreholes left to right in the
 // order of the line through them, each at its distance along the line
@@ -1527,7 +1553,8 @@ TEST_F(ServiceProgram, TheDemoProjectDatabaseOpensWithItsProjectAndObjectTypes) 
     TPJO_Database db(TSDO_DataBaseType::FDC_DataBase, u"Demo");
     db.StavixOpen(true, String());
     EXPECT_FALSE(db.EmptyDatabase());
-    EXPECT_EQ(db.FCheckedDBVersion, 1);
+    // the stored ground descriptions of the demo boreholes raised the version to 3
+    EXPECT_EQ(db.FCheckedDBVersion, 3);
     EXPECT_TRUE(db.DatabaseOTD()->HasObjectType(u"BOREHOLE", false));
     EXPECT_TRUE(db.DatabaseOTD()->HasObjectType(u"WELL", false));
     auto list = TS_Stavix::CreateRoot<TSClass_ProjectList>();

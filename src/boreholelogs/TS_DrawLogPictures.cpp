@@ -132,10 +132,7 @@ class TLogStavixLocation final : public ILogLocation {
   }
   double Elevation() const override { return loc_.GENDATA_GetElevation(); }
   String LayerVersionName(const String& DataSourceDesc) const override {
-    (void)DataSourceDesc;
-    // PENDING(ground descriptions): the name of the layer-description
-    // version; until versions are built a log names none.
-    return String();
+    return loc_.LAYERS_GetVersionNameBySVDesc(DataSourceDesc);
   }
   bool CalculateMergedTablePictures(const String& DataSourceDesc, TSVO_LayerPics& Pics) override {
     return loc_.LAYERS_CalculateMergedTablePictures(DataSourceDesc, Pics);

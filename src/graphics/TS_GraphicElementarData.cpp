@@ -45,6 +45,34 @@ void SetGraphicLayoutLoader(IGraphicLayoutLoader* Loader) { gGraphicLayoutLoader
 IElementLayerTables* ElementLayerTables() { return gElementLayerTables.load(); }
 void SetElementLayerTables(IElementLayerTables* Tables) { gElementLayerTables.store(Tables); }
 
+namespace {
+
+// The location object's own look-ups.
+class TObjectLayerTables final : public IElementLayerTables {
+ public:
+  String GetSVDescByVersionName(TSClass_StavixObject& Object, const String& SVVersionName) override {
+    return Object.LAYERS_GetSVDescByVersionName(SVVersionName);
+  }
+  bool GetVersionByIntGruppe(TSClass_StavixObject& Object, const String& GrpDesc, bool AutoTab,
+                             String& VersDesc) override {
+    return Object.LAYERS_GetVersionByIntGruppe(GrpDesc, AutoTab, VersDesc);
+  }
+  String AutoFindTable(TSClass_StavixObject& Object) override { return Object.LAYERS_AutoFindTable(); }
+  void LayerTableNames(TSClass_StavixObject& Object, std::vector<String>& Names) override {
+    Object.LAYERS_AddTableNames(Names, true);
+  }
+  void WellVersionNames(TSClass_StavixObject& Object, std::vector<String>& Names) override {
+    Object.WELL_AddVersionNames(Names);
+  }
+};
+
+}  // namespace
+
+void RegisterElementLayerTables() {
+  static TObjectLayerTables tables;
+  SetElementLayerTables(&tables);
+}
+
 // ----------------------------------------------------------------------------- documents
 
 TADCObjectsCache* TSClass_GraphicElementar::DOCUMENTS_GetADCObjectsCache() const {

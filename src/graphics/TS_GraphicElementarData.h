@@ -27,10 +27,10 @@ class IGraphicLayoutLoader {
 IGraphicLayoutLoader* GraphicLayoutLoader();
 void SetGraphicLayoutLoader(IGraphicLayoutLoader* Loader);
 
-// The layer tables and versions of a location object.
-// PENDING(objects): the location objects' layer-version lookups implement
-// this; until then (nullptr) no version name, interpretation-group version or
-// automatic table is found, and a location lists no layer tables or well versions.
+// The layer tables and versions of a location object. The location
+// objects' own look-ups answer it once RegisterElementLayerTables has run
+// (start-up); unset (nullptr) no version name, interpretation-group version
+// or automatic table is found, and a location lists no layer tables or well versions.
 class IElementLayerTables {
  public:
   virtual ~IElementLayerTables() = default;
@@ -48,6 +48,8 @@ class IElementLayerTables {
 // Set before requests run (nullptr: none).
 IElementLayerTables* ElementLayerTables();
 void SetElementLayerTables(IElementLayerTables* Tables);
+// Sets the answers of the location objects' layer-table and version look-ups.
+void RegisterElementLayerTables();
 
 // A drop-down list of names with its selected line (-1: none).
 struct TElementDropDown {

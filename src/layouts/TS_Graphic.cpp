@@ -24,6 +24,7 @@
 #include "graphics/TS_SLLink.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicGroup.h"
+#include "graphics/TS_GraphicElementarData.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_GraphicSections.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -525,6 +526,7 @@ void AddLayoutClasses() {
     AddPortalLinkClasses();
     AddObjectFrameClasses();
     RegisterGraphicLayoutLoader();
+    RegisterElementLayerTables();
     AddImplementedClass(TSClass_Graphic::StaticClassInfo());
   });
 }

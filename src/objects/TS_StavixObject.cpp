@@ -1,5 +1,6 @@
 #include "objects/TS_StavixObject.h"
 #include "objects/TS_UGLGroundDescription.h"
+#include "objects/TS_UGLSamples.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -178,6 +179,7 @@ void AddObjectsClasses() {
     AddImplementedClass(TSClass_StavixObject::StaticClassInfo());
     AddUGLConfigClasses();
     AddUGLGroundDescriptionClasses();
+    AddUGLSampleClasses();
     TDatabaseProjectServices& services = DatabaseProjectServices();
     services.LocationRegisterData = [](const TS_Stavix& object) {
       auto* o = dynamic_cast<const TSClass_StavixObject*>(&object);

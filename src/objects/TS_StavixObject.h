@@ -400,6 +400,39 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   bool LAYERS_CalcSpezialPictures(const String& tabDesc, int32_t spezCode, bool useComponentData,
                                   TSVO_SpecialPics& resGrf) const;
 
+  // --- layer tables, layer versions and interpretation groups ---
+  // One line a layer table ("name [descriptor]") or run-time version table;
+  // with addUGLDescriptionTypes also the description types of a ground description.
+  void LAYERS_AddTableNames(std::vector<String>& list, bool addUGLDescriptionTypes) const;
+  // The same lines sorted, each as "23", a tab and the line.
+  void LAYERS_AddTableNamesLV(std::vector<String>& list, bool addUGLDescriptionTypes) const;
+  String LAYERS_AutoFindTable() const;
+  String LAYERS_GetSEPTabDesc() const;
+  bool LAYERS_IsDINFormularTabDesc(const String& desc) const;
+  // 0 when the full-text editor may edit the table, else the reason: 1 no
+  // structure, 6 a read-only field, 4 no inserting or deleting, 5 a
+  // depth-numbered table, 3 a value holding "/".
+  uint8_t LAYERS_CanUseFullEditor(const String& tabDesc) const;
+  bool LAYERS_GetVersionByIntGruppe(const String& grpDesc, bool autoTab, String& versDesc) const;
+  String LAYERS_GetSVDescByVersionName(const String& svVersionName) const;
+  String LAYERS_GetVersionNameBySVDesc(const String& descriptor) const;
+  int32_t LAYERS_GetSVVersionCount() const;
+  bool LAYERS_SEP3SchichtVersionIsERST(int32_t version) const;
+  bool LAYERS_TableHasIntKlassen(int32_t svzID) const;
+  void LAYERS_SetIntGruppe(int32_t svzID, const String& intGrp);
+  // The new version number, -1 on failure; versionRecordIndex: the new title record.
+  int32_t LAYERS_CopyVersion(int32_t actVersion, int32_t& versionRecordIndex);
+  String LAYERS_GetBestDOZA2() const;
+
+  // --- AGS rows of the ground-description layers (TS_StavixObjectAGS.cpp) ---
+  // The GEOL, DETL and legend rows of the borehole the description type
+  // names (nothing when it names no ground-description borehole with
+  // layers); the text of the legend step, empty when it succeeded.
+  String LAYERS_ToAGS(std::vector<String>& geolList, std::vector<String>& detlList, std::vector<String>& abbrList,
+                      bool ags31, const String& descriptionTypeDesc);
+  String SVQ_GroundDescriptionCreateAGSLegend(const String& descriptionTypeDesc);
+  void SVQ_GroundDescriptionPrepareTable(const String& dataSource, TSClass_Table& layerTable);
+
   // The register values of the object (head table values and parameters).
   TPJO_LocRegObjectData LOCREG_ObjectData() const;
   // The general-data (type 1) table of the object, or nullptr.

@@ -8,6 +8,9 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "objects/TS_UGLSamples.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_DatabaseProject.h"
 
@@ -449,9 +452,14 @@ void TSClass_StavixObject::INVID_ChangeASBINVID(const String& newProjectID, int3
 
 void TSClass_StavixObject::INVID_ChangePRBINVID(const String& newProjectID, int32_t newLocationID) {
   INVID_ChangeTableINVID(9, 2, newProjectID, String(), newLocationID);
-  // PENDING(ground descriptions): the sample ids of the boreholes of an object ground
-  // description (class 1270) are changed by the ground-description model;
-  // until it is built its class data keep their ids.
+  // the sample lists of the ground descriptions follow the sample records
+  TSClass_Tables* tables = DataTables();
+  for (int i = 0; i < tables->Count(); ++i) {
+    TSClass_Table* t = tables->Table(i);
+    if (!t->TableStructure()->Description()->IsClassData()) continue;
+    if (TS_Stavix* classData = t->TableClassData())
+      UGL_ChangeSamplesINVID(*classData, newProjectID, newLocationID == -1 ? ObjectID() : newLocationID);
+  }
 }
 
 void TSClass_StavixObject::INVID_ChangeINVID(const String& newProjectID, int32_t newLocationID) {

@@ -19,6 +19,7 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLSamples.h"
 #include "objects/TS_UGLConfig.h"
 #include "objects/TS_UGLGroundDescription.h"
 #include "service/TS_StavixConfig.h"
@@ -577,9 +578,15 @@ TSClass_UGL_LayerData* TSClass_UGL_Layer::LayerData() const {
 TS_Stavix* TSClass_UGL_Layer::ParentSample() const { return GetParentClass(kClassIdUGLSample); }
 
 namespace {
-// The sample's top and bottom depth (properties 1 and 2 of a sample).
-double SampleTopDepth(const TS_Stavix* sample) { return sample ? sample->GetPVReal(1) : 0; }
-double SampleBottomDepth(const TS_Stavix* sample) { return sample ? sample->GetPVReal(2) : 0; }
+// The sample's top and bottom depth (run-time fields from its sample record).
+double SampleTopDepth(const TS_Stavix* sample) {
+  const auto* s = dynamic_cast<const TSClass_UGL_Sample*>(sample);
+  return s ? s->SampleTop : 0;
+}
+double SampleBottomDepth(const TS_Stavix* sample) {
+  const auto* s = dynamic_cast<const TSClass_UGL_Sample*>(sample);
+  return s ? s->SampleBottom : 0;
+}
 }  // namespace
 
 double TSClass_UGL_Layer::TopSampleLayer() const { return Top() + SampleTopDepth(ParentSample()); }
