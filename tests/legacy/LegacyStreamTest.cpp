@@ -393,8 +393,8 @@ TEST_F(LegacyFile, LoadsTheRecordTreeOfAFile) {
   EXPECT_EQ(f->Version.VLo, 1);
   const TSVO_SEPFltr* h = f->GetFltr(u"head");
   ASSERT_NE(h, nullptr);
-  ASSERT_EQ(h->Entrys->Count(), 1u);
-  EXPECT_EQ(h->Entrys->AtAs<TSVO_SEPEntry>(0)->FPos, 5);
+  ASSERT_EQ(h->Entrys.size(), 1u);
+  EXPECT_EQ(h->Entrys[0].FPos, 5);
   EXPECT_EQ(f->GetFltr(u"HEADX"), nullptr);
 }
 
