@@ -1,4 +1,5 @@
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_SEPRecords.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -184,6 +185,7 @@ void AddObjectsClasses() {
       StavixPtr<TS_Stavix> o(TS_Stavix::CreateRoot<TSClass_StavixObject>().release());
       return o;
     };
+    AddSEPRecordHooks();
   });
 }
 
