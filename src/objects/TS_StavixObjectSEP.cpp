@@ -177,6 +177,18 @@ void AddSEPRecordHooks() {
   services.SetGeneralDataField = [](TS_Stavix& object, const String& fieldName, const String& value) {
     if (auto* o = dynamic_cast<TSClass_StavixObject*>(&object)) o->GENDATA_SetFieldContent(fieldName, value, true, false);
   };
+  services.ImportGeneralData = [](TS_Stavix& object, const TSClass_Record& record,
+                                  const std::vector<std::pair<int, String>>& importColumns, const String& dateFormat,
+                                  std::vector<String>* log) {
+    auto* o = dynamic_cast<TSClass_StavixObject*>(&object);
+    if (!o) return;
+    std::vector<TSClass_StavixObject::TImportCol> cols;
+    for (const auto& [index, name] : importColumns) cols.push_back({index, name});
+    o->GENDATA_ImportData(record, cols, dateFormat, log);
+  };
+  services.ApplyGeneralDataDefaults = [](TS_Stavix& object, const TSClass_ObjectTypeDefinitions& definitions) {
+    if (auto* o = dynamic_cast<TSClass_StavixObject*>(&object)) o->GENDATA_SetDefaults(definitions);
+  };
 }
 
 // ---------------------------------------------------------------- import

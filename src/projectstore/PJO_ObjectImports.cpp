@@ -11,7 +11,9 @@
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/SDAction.h"
+#include "core/StavixMessages.h"
 #include "core/StavixIOUtils.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "projectstore/PJO_LocationObject.h"
@@ -184,6 +186,68 @@ void TSClass_DatabaseProject::OBJECT_ImportSEPKat(const std::vector<String>& fil
     }
     if (in.bad()) throw EStavixError::CreateResFmt(kMsgCannotOpen, {file});
     if (!aborted && inRecord) importRecord();
+  }
+}
+
+// ---------------------------------------------------------------- general data
+
+namespace {
+String ImportedLongName(const TPJO_LocationObject& object) {
+  const TSClass_Tables& tables = *object.LocationTables();
+  for (int i = 0; i < tables.Count(); ++i) {
+    const TSClass_Table& t = *tables.Table(i);
+    if (t.Tab_Type() == 1 && t.RecordCount() > 0 && t.FieldDefs()->HasField(u"LONGNAME"))
+      return t.GetRecord(0)->GetValue(u"LONGNAME");
+  }
+  return String();
+}
+}  // namespace
+
+void TSClass_DatabaseProject::OBJECT_ImportGeneralData(const TSClass_Table& importTable,
+                                                       const std::vector<int>& selectedRecords,
+                                                       const std::vector<std::pair<int, String>>& importColumns,
+                                                       bool testOnly, TGeneralDataImportResult& result,
+                                                       std::vector<String>& log, const String& dateFormat,
+                                                       TUnitType primaryUnit, const String& objectType, int nameField) {
+  if (result.AddProject) result.AddProject(*ProjectParams());
+  TSAction& progress = SDAction();
+  progress.Start(uint16_t(4143), int32_t(selectedRecords.size()) + 1,
+                 TSDActionOptions{TSDActionOption::sdaOpt_AllowCancel});
+  struct StopProgress {
+    TSAction& a;
+    ~StopProgress() { a.Stop(); }
+  } stopProgress{progress};
+  if (!testOnly) {
+    PROJECT_RegisterLocType(objectType, nullptr, {}, {}, 0);
+    NeedDatabase().TABLES_CheckObjectTypeLOCTables(objectType);
+    LOCDEF_GetDefaults(objectType);
+  }
+  const TDatabaseProjectServices& services = DatabaseProjectServices();
+  for (int index : selectedRecords) {
+    if (ImportAborted()) break;
+    const TSClass_Record* record = importTable.GetRecord(index);
+    if (!record) continue;
+    const String name = record->GetValue(nameField);
+    progress.ActionTxt = name;
+    StavixPtr<TS_Stavix> held;
+    TPJO_LocationObject& object = NewImportObject(held);
+    object.RUNTIME_InitialisationNewInProject(DatabaseName(), ProjectID(), 0, *DatabaseOTD(), objectType);
+    object.UNITS_SetPrimary(primaryUnit);
+    log.push_back(GetMessage(2318) + u":  " + name);
+    log.emplace_back();
+    object.RUNTIME_SpecialInitsAfterCreate(false);
+    if (services.ImportGeneralData)
+      services.ImportGeneralData(object.LocationStavix(), *record, importColumns, dateFormat, &log);
+    if (!testOnly) {
+      object.TABLES_SetAllUpdStatus();
+      if (services.ApplyGeneralDataDefaults) services.ApplyGeneralDataDefaults(object.LocationStavix(), *DatabaseOTD());
+      OBJECT_Import(-1, object, name, 0, object.LocationRegOptions());
+    }
+    log.emplace_back();
+    log.push_back(String(80, u'_'));
+    log.emplace_back();
+    if (result.AddLocation) result.AddLocation(object.LocationINVID(), ImportedLongName(object));
+    progress.IncProgressPosition();
   }
 }
 

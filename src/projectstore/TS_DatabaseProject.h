@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/TS_OBJ.h"
@@ -85,6 +86,16 @@ struct TDatabaseProjectServices {
   // overriding. Set by the location objects at start-up; unset, a
   // replacement changes nothing.
   std::function<void(TS_Stavix& object, const String& fieldName, const String& value)> SetGeneralDataField;
+  // Takes the general data of a location object from a record of an import
+  // table by the import columns (index in the record, field name) and the
+  // date format, writing remarks to the log (nullptr: none); applies the
+  // general-data defaults of the definitions. Set by the location objects
+  // at start-up; unset, an imported object keeps empty general data.
+  std::function<void(TS_Stavix& object, const TSClass_Record& record,
+                     const std::vector<std::pair<int, String>>& importColumns, const String& dateFormat,
+                     std::vector<String>* log)>
+      ImportGeneralData;
+  std::function<void(TS_Stavix& object, const TSClass_ObjectTypeDefinitions& definitions)> ApplyGeneralDataDefaults;
   // A copy of the system query that replaces the default query of that
   // name and result kind, or nullptr (registered by the query area).
   std::function<StavixPtr<TSClass_SQQueryHeader>(TPJO_Database& db, TSQ_QueryResultType resultType,
@@ -383,6 +394,19 @@ class TSClass_DatabaseProject : public TS_Stavix {
   // read raises 1686 (records imported before stay).
   void OBJECT_ImportSEPKat(const std::vector<String>& fileNames, const String& objectType, const String& yCoord,
                            const String& xCoord, int32_t meridian, const TSVO_SEPFltr* filter);
+  // What a general-data import reports to a query's result: the project
+  // (once) and one location object per selected record.
+  struct TGeneralDataImportResult {
+    std::function<void(const TSClass_ProjectParams& project)> AddProject;
+    std::function<void(const String& locationINVID, const String& longName)> AddLocation;
+  };
+  // A new object of the type per selected record (indices into the import
+  // table) named by the field at nameField; with testOnly nothing is stored,
+  // the log and the result are written all the same.
+  void OBJECT_ImportGeneralData(const TSClass_Table& importTable, const std::vector<int>& selectedRecords,
+                                const std::vector<std::pair<int, String>>& importColumns, bool testOnly,
+                                TGeneralDataImportResult& result, std::vector<String>& log, const String& dateFormat,
+                                TUnitType primaryUnit, const String& objectType, int nameField);
   // "name=value" lines set the general-data fields of the object; stored
   // only when a table changed.
   void OBJECT_ReplaceObjectGeneralData(int32_t locationID, const std::vector<String>& replacementLines);

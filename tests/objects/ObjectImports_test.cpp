@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -144,6 +145,44 @@ TEST_P(ObjectImports, ReplacementsWriteOnlyChangedValues) {
   EXPECT_EQ(Rows(u"STAVIX_LOC_TLHEAD", u"REMARK = 'all'"), 2);
   project->OBJECT_ReplaceProjectGeneralData(u"OTHER", {u"REMARK=none"});
   EXPECT_EQ(Rows(u"STAVIX_LOC_TLHEAD", u"REMARK = 'none'"), 0);
+}
+
+TEST_P(ObjectImports, GeneralDataImportStoresOneObjectPerSelectedRecordUnlessTestOnly) {
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  for (auto [name, remark] : {std::pair{u"BH 1", u"first"}, std::pair{u"BH 2", u"second"}, std::pair{u"BH 3", u"third"}}) {
+    TSClass_Record* r = table->AppendRecord();
+    r->SetValue(0, name);
+    r->SetValue(1, remark);
+  }
+  const std::vector<std::pair<int, String>> columns = {{0, u"LONGNAME"}, {1, u"REMARK"}};
+  for (bool testOnly : {true, false}) {
+    SCOPED_TRACE(testOnly ? "test only" : "stored");
+    int projects = 0;
+    std::vector<std::pair<String, String>> results;
+    TSClass_DatabaseProject::TGeneralDataImportResult result;
+    result.AddProject = [&](const TSClass_ProjectParams& p) {
+      EXPECT_EQ(ToUtf8(p.PrjID()), "PRJ001");
+      ++projects;
+    };
+    result.AddLocation = [&](const String& invID, const String& name) { results.emplace_back(invID, name); };
+    std::vector<String> log;
+    project->OBJECT_ImportGeneralData(*table, {0, 2}, columns, testOnly, result, log, u"", TUnitType::tuc_metric,
+                                      kType, 0);
+    EXPECT_EQ(projects, 1);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(ToUtf8(results[0].second), "BH 1");
+    EXPECT_EQ(ToUtf8(results[1].second), "BH 3");
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(log[0], GetMessage(2318) + u":  BH 1");
+    EXPECT_NE(std::find(log.begin(), log.end(), String(80, u'_')), log.end());
+    if (testOnly) {
+      EXPECT_EQ(Rows(u"STAVIX_LOC_LOCREG"), 0);
+    } else {
+      EXPECT_EQ(Rows(u"STAVIX_LOC_TLHEAD", u"LONGNAME = 'BH 3' AND REMARK = 'third'"), 1);
+      EXPECT_EQ(Rows(u"STAVIX_LOC_TLHEAD", u"LONGNAME = 'BH 2'"), 0);
+      EXPECT_EQ(ToUtf8(results[1].first.substr(0, 6)), "PRJ001");
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ObjectImports, ::testing::Values("SQLite", "PostgreSQL"),
