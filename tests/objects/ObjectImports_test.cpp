@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -59,10 +60,13 @@ class ObjectImports : public ObjectStore {
   int Named(const std::string& longName) {
     return Rows(u"STAVIX_LOC_TLHEAD", u"LONGNAME = '" + FromUtf8(longName) + u"'");
   }
+  // The files in the temporary folder (a folder of this test's own).
   static int TempFiles() {
     int n = 0;
-    for (const auto& e : fs::directory_iterator(ToUtf8(GetTempPath())))
-      if (e.path().filename().string().rfind("STV", 0) == 0) ++n;
+    for (const auto& e : fs::directory_iterator(ToUtf8(GetTempPath()))) {
+      (void)e;
+      ++n;
+    }
     return n;
   }
 
@@ -91,7 +95,20 @@ TEST_P(ObjectImports, SEPFilesBecomeObjectsAndADamagedFileStopsTheImport) {
 }
 
 TEST_P(ObjectImports, CataloguesAreCutIntoRecords) {
-  const int tempBefore = TempFiles();
+  const std::string tmp = folder_ + "/tmp";
+  fs::create_directories(tmp);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string keep = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  struct Restore {
+    std::string value;
+    bool had;
+    ~Restore() {
+      if (had) ::setenv("TMPDIR", value.c_str(), 1);
+      else ::unsetenv("TMPDIR");
+    }
+  } restore{keep, oldTmp != nullptr};
+  ASSERT_EQ(TempFiles(), 0);
   // The line ending a record starts the next one; the file ends inside the
   // last record; "HY" at characters 2 and 5 is no record line.
   const String cat = Write("k.kat",
@@ -119,7 +136,7 @@ TEST_P(ObjectImports, CataloguesAreCutIntoRecords) {
   } catch (const EStavixError& e) {
     EXPECT_EQ(e.Message(), Format(GetMessage(1686), {FromUtf8(folder_ + "/missing.kat")}));
   }
-  EXPECT_EQ(TempFiles(), tempBefore);  // the temporary file is gone, also after the errors
+  EXPECT_EQ(TempFiles(), 0);  // the temporary file is gone, also after the errors
 }
 
 TEST_P(ObjectImports, ReplacementsWriteOnlyChangedValues) {

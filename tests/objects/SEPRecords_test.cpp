@@ -357,3 +357,49 @@ TEST_F(SEPRecordsTest, ExportImportExportGivesIdenticalLines) {
 
 }  // namespace
 }  // namespace stavix
+
+#include "LayerFixture.h"
+
+namespace stavix {
+namespace {
+
+// Recoding through the fixture's soil dictionary: codes of code group 3
+// (symbol codes) move to the tenth field after the depth, other codes stay.
+class SEPRecodeTest : public laytest::LayerFixture {};
+
+TEST_F(SEPRecodeTest, GroupCodesMoveAndTheSixthFieldIsCleared) {
+  otd_ = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  TSClass_ObjectType* type = otd_->ObjectTypes()->AddObjectType(u"RECODE", u"Recode", 0);
+  auto* ts = static_cast<TSClass_TableStructure*>(
+      otd_->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(u"LOCDEPTH")->FieldDefs());
+  for (int i = 1; i <= 11; ++i) {
+    TSClass_FieldDef* f = ts->FieldDefs()->AddField(u"F" + IntToStr(i), u"C", 60, 0);
+    if (i == 1 || i == 10) f->SetField_Dic(u"LSOIL");
+  }
+  ts->FieldDefs()->RenumberFieldCnt();
+  ts->Description()->SetTab_Desc(u"RCLAYER");
+  ts->Description()->SetTab_Type(2);
+  ts->Description()->SetFlag(1, true);
+  type->TableNames()->AddString(u"RCLAYER");
+  otd_->CheckObjectTypeStructures();
+  object_ = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  object_->RUNTIME_InitialisationLoadFromProject(u"DB1", u"PRJ001", 1, *otd_, u"RECODE", u"20240101", 0);
+  TSClass_Table* t = object_->TABLES_TableNeeded(String(u"RCLAYER"));
+  TSClass_Record* r = t->AppendObjectRecord(false);
+  r->SetValue(2, u"1.00");
+  r->SetValue(3, u"S,sy,u");
+  r->SetValue(4, u"plain text");  // no dictionary: kept
+  r->SetValue(8, u"sixth");
+  object_->IMPORT_RecodeSEPRecord(*r, *t->TableStructure());
+  const std::string own = ToUtf8(r->GetValue(3)), moved = ToUtf8(r->GetValue(12));
+  EXPECT_NE(own.find('S'), std::string::npos) << own;
+  EXPECT_EQ(own.find("sy"), std::string::npos) << own;
+  EXPECT_NE(moved.find("sy"), std::string::npos) << moved;
+  EXPECT_EQ(ToUtf8(r->GetValue(4)), "plain text");
+  EXPECT_EQ(r->GetValue(8), u"");
+  EXPECT_EQ(ToUtf8(r->GetValue(2)), "1.00");
+}
+
+}  // namespace
+}  // namespace stavix
