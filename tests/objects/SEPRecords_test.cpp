@@ -64,7 +64,8 @@ class SEPRecordsTest : public ::testing::Test {
     if (withHead)
       AddStructure(*type, u"SEPHEAD", u"LOCHEAD", 1,
                    {{u"KOMMENTAR", u"C"}, {u"TK25", u"C"}, {u"ARFACH", u"C"}, {u"ARNUM", u"C"}, {u"BDATE", u"D"},
-                    {u"ZCOORDE", u"N"}, {u"LONGNAME", u"C"}, {u"BDATE6", u"D"}});
+                    {u"ZCOORDE", u"N"}, {u"LONGNAME", u"C"}, {u"BDATE6", u"D"}, {u"XCOORD", u"C"},
+                    {u"YCOORD", u"C"}, {u"SAVEX", u"C"}, {u"SAVEY", u"C"}});
     if (withLayers)
       AddStructure(*type, u"SEPLAYER", u"LOCDEPTH", 2,
                    {{u"PETRO", u"C"}, {u"COLOR", u"C"}, {u"GEN", u"C"}, {u"STRAT", u"C"}, {u"REMARK", u"C"},
@@ -225,6 +226,25 @@ TEST_F(SEPRecordsTest, DatesOfSixOrEightDigits) {
     f.Entrys = {{1, 1, 0, 0, 7}};
     EXPECT_EQ(o.IMPORT_ReadSEP1({c.digits}, f, 0, u"", u""), 0);
     EXPECT_EQ(ToUtf8(o.GENDATA_GetFieldContent(u"BDATE")), ToUtf8(c.expected));
+  }
+}
+
+TEST_F(SEPRecordsTest, CoordinatesMoveIntoTheStripOfTheMeridian) {
+  TSVO_SEPFltr f;
+  f.Entrys = {{1, 1, 7, 0, 11}, {1, 9, 7, 0, 12}};  // easting, northing
+  struct Case {
+    int32_t meridian;
+    char strip;  // the first digit of the easting after the transformation
+  };
+  for (const Case& c : {Case{0, '3'}, Case{3, '4'}, Case{1, '2'}, Case{7, '3'}}) {
+    TSClass_StavixObject& o = NewObject();
+    EXPECT_EQ(o.IMPORT_ReadSEP1({u"3500000 5800000"}, f, c.meridian, u"SAVEX", u"SAVEY"), 0);
+    const std::string x = ToUtf8(o.GENDATA_GetFieldContent(u"XCOORD"));
+    ASSERT_FALSE(x.empty());
+    EXPECT_EQ(x[0], c.strip) << c.meridian << " " << x;
+    EXPECT_NEAR(o.GENDATA_GetFieldContentReal(u"YCOORD"), 5800000, c.meridian == 0 ? 0 : 5000);
+    EXPECT_EQ(ToUtf8(o.GENDATA_GetFieldContent(u"SAVEX")), c.meridian == 0 ? "" : "3500000");
+    EXPECT_EQ(ToUtf8(o.GENDATA_GetFieldContent(u"SAVEY")), c.meridian == 0 ? "" : "5800000");
   }
 }
 
