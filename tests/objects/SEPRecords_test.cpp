@@ -248,6 +248,42 @@ TEST_F(SEPRecordsTest, CoordinatesMoveIntoTheStripOfTheMeridian) {
   }
 }
 
+TEST_F(SEPRecordsTest, SecondGenerationObjectsTakeTheSurveyDateAndAVersionRecord) {
+  otd_ = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  TSClass_ObjectType* type = otd_->ObjectTypes()->AddObjectType(u"LGRBSTV2", u"SEP 2", 0);
+  AddStructure(*type, u"LGR2HEAD", u"LOCHEAD", 1,
+               {{u"LONGNAME", u"C"}, {u"AUTOR", u"C"}, {u"BZEITA_T", u"C"}, {u"BZEITA_M", u"C"}, {u"BZEITA_J", u"C"},
+                {u"ORIGNAME", u"C"}, {u"VERTR", u"C"}, {u"UEBERVON", u"C"}});
+  AddStructure(*type, u"LGR2SVDA", u"LOCDEPTH", 2,
+               {{u"PETRO", u"C"}, {u"COLOR", u"C"}, {u"GEN", u"C"}, {u"STRAT", u"C"}, {u"REMARK", u"C"}});
+  AddStructure(*type, u"LGR2SVST", u"LOCDEPTH", 2,
+               {{u"F3", u"C"}, {u"F4", u"C"}, {u"F5", u"C"}, {u"F6", u"C"}, {u"F7", u"C"}, {u"F8", u"C"}});
+  otd_->CheckObjectTypeStructures();
+  objects_.push_back(TS_Stavix::CreateRoot<TSClass_StavixObject>());
+  TSClass_StavixObject& o = *objects_.back();
+  o.RUNTIME_InitialisationLoadFromProject(u"DB1", u"ABCDEF", 3, *otd_, u"LGRBSTV2", u"20240101", 0);
+  TSVO_SEPFltr f;
+  f.Entrys = {{1, 1, 10, 0, 3}, {1, 12, 8, 0, 200}, {1, 21, 0, 0, 4}};
+  const String k = u"0000HY0003";
+  EXPECT_EQ(o.IMPORT_ReadSEP1({u"Well 3     05031998 Miller", Line(k, 100, u"2.00/S$")}, f, 0, u"", u""), 0);
+  EXPECT_EQ(ToUtf8(o.GENDATA_GetFieldContent(u"BZEITA_T")), "05");
+  EXPECT_EQ(ToUtf8(o.GENDATA_GetFieldContent(u"BZEITA_M")), "03");
+  EXPECT_EQ(ToUtf8(o.GENDATA_GetFieldContent(u"BZEITA_J")), "1998");
+  EXPECT_EQ(ToUtf8(o.GENDATA_GetFieldContent(u"ORIGNAME")), "Well 3");
+  EXPECT_EQ(ToUtf8(o.GENDATA_GetFieldContent(u"VERTR")), "2");
+  EXPECT_EQ(ToUtf8(o.GENDATA_GetFieldContent(u"UEBERVON")), "FR");
+  TSClass_Table* versions = o.TABLES_FindTable(u"LGR2SVST");
+  ASSERT_NE(versions, nullptr);
+  ASSERT_EQ(versions->RecordCount(), 1);
+  EXPECT_EQ(ToUtf8(versions->GetRecord(0)->GetValue(2)), "0");
+  EXPECT_EQ(ToUtf8(versions->GetRecord(0)->GetValue(3)), "Miller");
+  EXPECT_EQ(ToUtf8(versions->GetRecord(0)->GetValue(5)), "FR");
+  TSClass_Table* layers = o.TABLES_FindTable(u"LGR2SVDA");
+  ASSERT_NE(layers, nullptr);
+  ASSERT_EQ(layers->RecordCount(), 1);
+  EXPECT_EQ(ToUtf8(layers->GetRecord(0)->GetValue(2)), "0");  // field 2 of LGR2SVDA, not the depth
+}
+
 TEST_F(SEPRecordsTest, LayersRunUntilTheDollarAndSamplesAreRead) {
   TSClass_StavixObject& o = NewObject();
   const String k = u"3725GE0007";
