@@ -112,7 +112,9 @@ TEST_F(DocImportPatternsTest, ImportFormatsAreValidatedSortedAndLoseTheDefaultMa
     f->SetIsDefault(r.def);
     TTS_ValidInfo info;
     EXPECT_EQ(f->ClassIsValid(info), r.valid) << ToUtf8(r.regex);
-    if (!r.valid) EXPECT_EQ(info.ErrorMessage, GetMessage(5567));
+    if (!r.valid) {
+      EXPECT_EQ(info.ErrorMessage, GetMessage(5567));
+    }
   }
   EXPECT_EQ(formats->Item(1)->GetUserClassName(), GetMessage(8960));
   formats->RemoveDefault();
