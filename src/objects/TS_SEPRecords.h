@@ -73,4 +73,8 @@ struct TSEPRecordServices {
 };
 TSEPRecordServices& SEPRecordServices();
 
+// Fills the project store's hooks by which its imports reach the SEP reader
+// and the general data of the location objects (AddObjectsClasses runs it).
+void AddSEPRecordHooks();
+
 }  // namespace stavix

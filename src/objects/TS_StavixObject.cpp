@@ -1,6 +1,7 @@
 #include "objects/TS_StavixObject.h"
 #include "objects/TS_UGLGroundDescription.h"
 #include "objects/TS_UGLSamples.h"
+#include "objects/TS_SEPRecords.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -190,6 +191,7 @@ void AddObjectsClasses() {
       StavixPtr<TS_Stavix> o(TS_Stavix::CreateRoot<TSClass_StavixObject>().release());
       return o;
     };
+    AddSEPRecordHooks();
   });
 }
 

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <vector>
 
+#include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixTypes.h"
 #include "dictionaries/DictionaryCutServices.h"
@@ -19,6 +20,7 @@
 #include "model/TS_TableStructures.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "objects/TS_SEPRecords.h"
+#include "projectstore/TS_DatabaseProject.h"
 #include "objects/TS_StavixObject.h"
 
 namespace stavix {
@@ -162,6 +164,32 @@ String SEPTableDescriptor(const TSClass_StavixObject& object) {
 }
 
 }  // namespace
+
+void AddSEPRecordHooks() {
+  TDatabaseProjectServices& services = DatabaseProjectServices();
+  services.ReadSEPRecord = [](TS_Stavix& object, const std::vector<String>& lines, const TSVO_SEPFltr* filter,
+                              int32_t meridian, const String& saveX, const String& saveY) -> uint8_t {
+    auto* o = dynamic_cast<TSClass_StavixObject*>(&object);
+    if (!o) throw EStavixError::CreateResFmt(kPrjMsgNotAvailable, {String(u"SEP import")});
+    static const TSVO_SEPFltr kNoFilter;
+    return o->IMPORT_ReadSEP1(lines, filter ? *filter : kNoFilter, meridian, saveX, saveY);
+  };
+  services.SetGeneralDataField = [](TS_Stavix& object, const String& fieldName, const String& value) {
+    if (auto* o = dynamic_cast<TSClass_StavixObject*>(&object)) o->GENDATA_SetFieldContent(fieldName, value, true, false);
+  };
+  services.ImportGeneralData = [](TS_Stavix& object, const TSClass_Record& record,
+                                  const std::vector<std::pair<int, String>>& importColumns, const String& dateFormat,
+                                  std::vector<String>* log) {
+    auto* o = dynamic_cast<TSClass_StavixObject*>(&object);
+    if (!o) return;
+    std::vector<TSClass_StavixObject::TImportCol> cols;
+    for (const auto& [index, name] : importColumns) cols.push_back({index, name});
+    o->GENDATA_ImportData(record, cols, dateFormat, log);
+  };
+  services.ApplyGeneralDataDefaults = [](TS_Stavix& object, const TSClass_ObjectTypeDefinitions& definitions) {
+    if (auto* o = dynamic_cast<TSClass_StavixObject*>(&object)) o->GENDATA_SetDefaults(definitions);
+  };
+}
 
 // ---------------------------------------------------------------- import
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/TS_OBJ.h"
@@ -31,6 +32,7 @@ namespace stavix {
 
 class TSClass_DatabaseProject;
 class TSClass_ObjectTypeDefinitions;
+class TSVO_SEPFltr;
 class TSClass_Record;
 class TSClass_StavixObjectPathItem;
 class TSClass_Table;
@@ -72,6 +74,28 @@ struct TDatabaseProjectServices {
   // by the location objects at start-up; unset, creating and loading the
   // defaults of an object type raise message 60342.
   std::function<StavixPtr<TS_Stavix>()> CreateLocationObject;
+  // Reads one SEP record (its lines) into a new location object through the
+  // SEP filter (nullptr: none), with the meridian code and the head fields
+  // that keep the coordinates as read; the reader's answer (0: read, 2: the
+  // lines ended inside the head part). Set by the location objects at
+  // start-up; unset, every SEP file counts as damaged.
+  std::function<uint8_t(TS_Stavix& object, const std::vector<String>& lines, const TSVO_SEPFltr* filter,
+                        int32_t meridian, const String& saveX, const String& saveY)>
+      ReadSEPRecord;
+  // Sets the general-data (head) field of that name of a location object,
+  // overriding. Set by the location objects at start-up; unset, a
+  // replacement changes nothing.
+  std::function<void(TS_Stavix& object, const String& fieldName, const String& value)> SetGeneralDataField;
+  // Takes the general data of a location object from a record of an import
+  // table by the import columns (index in the record, field name) and the
+  // date format, writing remarks to the log (nullptr: none); applies the
+  // general-data defaults of the definitions. Set by the location objects
+  // at start-up; unset, an imported object keeps empty general data.
+  std::function<void(TS_Stavix& object, const TSClass_Record& record,
+                     const std::vector<std::pair<int, String>>& importColumns, const String& dateFormat,
+                     std::vector<String>* log)>
+      ImportGeneralData;
+  std::function<void(TS_Stavix& object, const TSClass_ObjectTypeDefinitions& definitions)> ApplyGeneralDataDefaults;
   // A copy of the system query that replaces the default query of that
   // name and result kind, or nullptr (registered by the query area).
   std::function<StavixPtr<TSClass_SQQueryHeader>(TPJO_Database& db, TSQ_QueryResultType resultType,
@@ -360,6 +384,36 @@ class TSClass_DatabaseProject : public TS_Stavix {
   // Stores a prepared object under the location id (-1: the first free one).
   void OBJECT_Import(int32_t locationID, TPJO_LocationObject& object, const String& displayName,
                      TPJO_ImportLOCOptions options, int32_t regOptions);
+  // --- object imports and general-data replacement (PJO_ObjectImports.cpp) ---
+  // Each SEP file becomes a new object of the type, stored as one
+  // transaction; a damaged file raises 2074 (objects of earlier files stay).
+  void OBJECT_ImportSEP(const std::vector<String>& fileNames, const String& objectType, const String& yCoord,
+                        const String& xCoord, int32_t meridian, const TSVO_SEPFltr* filter);
+  // Catalogue files of many SEP records: each record is cut into a temporary
+  // file of our own and imported by OBJECT_ImportSEP. A file that cannot be
+  // read raises 1686 (records imported before stay).
+  void OBJECT_ImportSEPKat(const std::vector<String>& fileNames, const String& objectType, const String& yCoord,
+                           const String& xCoord, int32_t meridian, const TSVO_SEPFltr* filter);
+  // What a general-data import reports to a query's result: the project
+  // (once) and one location object per selected record.
+  struct TGeneralDataImportResult {
+    std::function<void(const TSClass_ProjectParams& project)> AddProject;
+    std::function<void(const String& locationINVID, const String& longName)> AddLocation;
+  };
+  // A new object of the type per selected record (indices into the import
+  // table) named by the field at nameField; with testOnly nothing is stored,
+  // the log and the result are written all the same.
+  void OBJECT_ImportGeneralData(const TSClass_Table& importTable, const std::vector<int>& selectedRecords,
+                                const std::vector<std::pair<int, String>>& importColumns, bool testOnly,
+                                TGeneralDataImportResult& result, std::vector<String>& log, const String& dateFormat,
+                                TUnitType primaryUnit, const String& objectType, int nameField);
+  // "name=value" lines set the general-data fields of the object; stored
+  // only when a table changed.
+  void OBJECT_ReplaceObjectGeneralData(int32_t locationID, const std::vector<String>& replacementLines);
+  // The same for every location of the object type (letter case ignored).
+  void OBJECT_ReplaceProjectGeneralData(const String& objectType, const std::vector<String>& replacementLines);
+  // The project fields of every G1BORLOG object from the project's parameters.
+  void OBJECT_ReplaceZERUVOGeneralData();
   void OBJECT_DeleteObject(int32_t locationID, TPJ_DeleteObjectOptions options);
   void OBJECT_DeleteDataBaseRecords(int32_t locationID, const String& objectType);
   void OBJECT_DeleteRegisterRecords(int32_t locationID);
