@@ -143,26 +143,6 @@ String TwoDecimals(const String& text) { return Ext_Str::FloatToDotStrFixed(2, N
 
 bool IsLGRBSTV(const String& descriptor) { return SameText(descriptor, u"LGRBSTV1") || SameText(descriptor, u"LGRBSTV2"); }
 
-// The SEP table of the object's type: the first SEP-compatible structure.
-// PENDING(ground descriptions): LAYERS_GetSEPTabDesc and LAYERS_GetBestDOZA2
-// of the location object; until they are merged the first SEP-compatible
-// structure answers both (no layer versions).
-String SEPTableDescriptor(const TSClass_StavixObject& object) {
-  const TSClass_ObjectTypeDefinitions* otd = nullptr;
-  try {
-    otd = object.ObjectTypeDefinitions();
-  } catch (...) {
-    return String();
-  }
-  const TSClass_ObjectType* type = otd->FindObjectType(object.ObjectDescriptor(), false);
-  if (!type) return String();
-  for (const String& desc : type->GetTableNames()) {
-    const TSClass_TableStructure* ts = object.TABLES_FindStructure(desc);
-    if (ts && ts->IsSEPCompatible(-1)) return desc;
-  }
-  return String();
-}
-
 }  // namespace
 
 void AddSEPRecordHooks() {
@@ -302,7 +282,7 @@ uint8_t TSClass_StavixObject::IMPORT_ReadSEP1(const std::vector<String>& sep1, c
   }
 
   // The layers.
-  const String layerDesc = SEPTableDescriptor(*this);
+  const String layerDesc = LAYERS_GetSEPTabDesc();
   TSClass_Table* layers = layerDesc.empty() ? nullptr : TABLES_TableNeeded(layerDesc);
   if (!layers) return 3;
   const TSClass_TableStructure* ts = layers->TableStructure();
@@ -535,7 +515,8 @@ uint8_t TSClass_StavixObject::EXPORT_WriteSEPToStrings(std::vector<String>& resu
   }
   resultStrings.push_back(line);
 
-  const String layerDesc = SEPTableDescriptor(*this);  // LGRBSTV2: the best layer version (see above)
+  // LGRBSTV2 objects write their best layer version, the others the SEP table.
+  const String layerDesc = SameText(objType, u"LGRBSTV2") ? LAYERS_GetBestDOZA2() : LAYERS_GetSEPTabDesc();
   if (layerDesc.empty() || !TABLES_FindTable(layerDesc)) return 3;
   TSEPRecordServices& services = SEPRecordServices();
   if (!services.LayerFullTextSEPExport) return 0;
