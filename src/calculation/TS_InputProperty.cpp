@@ -43,16 +43,9 @@ std::vector<String> SplitInputPropertyLines(const String& text) {
 }
 
 std::vector<String> SplitInputPropertyList(const String& text) {
-  std::vector<String> items;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t comma = text.find(u',', start);
-    if (comma == String::npos) comma = text.size();
-    String item = Ext_Str::Trim(StringView(text).substr(start, comma - start));
-    if (!item.empty()) items.push_back(std::move(item));
-    start = comma + 1;
-  }
-  return items;
+  std::vector<String> parts;
+  Ext_Str::SplitByChar(text, u',', parts, true, true);
+  return parts;
 }
 
 String JoinInputPropertyList(const std::vector<String>& items) {

@@ -408,46 +408,38 @@ int TSClass_InputPropertyValue::StringValueListOK() const {
   return 0;
 }
 
-bool TSClass_InputPropertyValue::GetMinRealValue(double& value) const {
+namespace {
+
+// The smallest (or largest) numeric value the property value can take.
+bool InputPropertyBoundValue(const TSClass_InputPropertyValue& v, bool largest, double& value) {
   value = 0;
-  switch (PropertyValueInputType()) {
+  switch (v.PropertyValueInputType()) {
     case TPropertyValueInputType::ipft_numericValue:
-      value = RealValue();
+      value = v.RealValue();
       return true;
     case TPropertyValueInputType::ipft_numericList: {
-      if (NumericValueListOK() != 0) return false;
-      const auto list = GetSortedNumericValueList();
+      if (v.NumericValueListOK() != 0) return false;
+      const auto list = v.GetSortedNumericValueList();
       if (list.empty()) return false;
-      value = list.front();
+      value = largest ? list.back() : list.front();
       return true;
     }
     case TPropertyValueInputType::ipft_numericIncrement:
-      value = IncrementStart();
+      value = largest ? v.IncrementEnd() : v.IncrementStart();
       return true;
     default:
       return false;
   }
 }
 
+}  // namespace
+
+bool TSClass_InputPropertyValue::GetMinRealValue(double& value) const {
+  return InputPropertyBoundValue(*this, false, value);
+}
+
 bool TSClass_InputPropertyValue::GetMaxRealValue(double& value) const {
-  value = 0;
-  switch (PropertyValueInputType()) {
-    case TPropertyValueInputType::ipft_numericValue:
-      value = RealValue();
-      return true;
-    case TPropertyValueInputType::ipft_numericList: {
-      if (NumericValueListOK() != 0) return false;
-      const auto list = GetSortedNumericValueList();
-      if (list.empty()) return false;
-      value = list.back();
-      return true;
-    }
-    case TPropertyValueInputType::ipft_numericIncrement:
-      value = IncrementEnd();
-      return true;
-    default:
-      return false;
-  }
+  return InputPropertyBoundValue(*this, true, value);
 }
 
 void TSClass_InputPropertyValue::GetPossiblePickupItems(TInputPickupItems& items,

@@ -289,61 +289,46 @@ TTolvanXmlAttributes TolvanParameterAttributes(const TTolvanParameterSpec& p) {
     }
     return n;
   };
+  // The attributes of the value and its variation; only numbers vary over a range.
+  auto addVariation = [&](bool numeric) {
+    switch (p.Variation) {
+      case TTolvanParamVariation::Constant:
+        a.emplace_back(u"value", p.Value);
+        break;
+      case TTolvanParamVariation::List:
+        if (listCount() < 2) {
+          a.emplace_back(u"value", p.ValueList);
+        } else {
+          a.emplace_back(u"variation", u"values");
+          a.emplace_back(u"values", p.ValueList);
+        }
+        break;
+      case TTolvanParamVariation::Increment:
+        if (!numeric) break;
+        a.emplace_back(u"variation", u"range");
+        a.emplace_back(u"min-value", TolvanFormatNumber(p.IncrementStart, p.Decimals));
+        a.emplace_back(u"max-value", TolvanFormatNumber(p.IncrementEnd, p.Decimals));
+        a.emplace_back(u"inc-value", TolvanFormatNumber(p.Increment, p.Decimals));
+        break;
+      case TTolvanParamVariation::Statistic:
+        break;
+      case TTolvanParamVariation::NoValue:
+        a.emplace_back(u"variation", u"noValue");
+        break;
+      case TTolvanParamVariation::Auto:
+        a.emplace_back(u"variation", u"auto");
+        break;
+    }
+  };
   switch (p.PropertyType) {
     case TTolvanParamPropertyType::Numeric:
-      switch (p.Variation) {
-        case TTolvanParamVariation::Constant:
-          a.emplace_back(u"value", p.Value);
-          break;
-        case TTolvanParamVariation::List:
-          if (listCount() < 2) {
-            a.emplace_back(u"value", p.ValueList);
-          } else {
-            a.emplace_back(u"variation", u"values");
-            a.emplace_back(u"values", p.ValueList);
-          }
-          break;
-        case TTolvanParamVariation::Increment:
-          a.emplace_back(u"variation", u"range");
-          a.emplace_back(u"min-value", TolvanFormatNumber(p.IncrementStart, p.Decimals));
-          a.emplace_back(u"max-value", TolvanFormatNumber(p.IncrementEnd, p.Decimals));
-          a.emplace_back(u"inc-value", TolvanFormatNumber(p.Increment, p.Decimals));
-          break;
-        case TTolvanParamVariation::Statistic:
-          break;
-        case TTolvanParamVariation::NoValue:
-          a.emplace_back(u"variation", u"noValue");
-          break;
-        case TTolvanParamVariation::Auto:
-          a.emplace_back(u"variation", u"auto");
-          break;
-      }
+      addVariation(true);
       a.emplace_back(u"type", u"float");
       a.emplace_back(u"unit", p.UnitShortName);
       break;
     case TTolvanParamPropertyType::Text:
       a.emplace_back(u"type", p.IsEnum ? u"enum" : u"string");
-      switch (p.Variation) {
-        case TTolvanParamVariation::Constant:
-          a.emplace_back(u"value", p.Value);
-          break;
-        case TTolvanParamVariation::List:
-          if (listCount() < 2) {
-            a.emplace_back(u"value", p.ValueList);
-          } else {
-            a.emplace_back(u"variation", u"values");
-            a.emplace_back(u"values", p.ValueList);
-          }
-          break;
-        case TTolvanParamVariation::NoValue:
-          a.emplace_back(u"variation", u"noValue");
-          break;
-        case TTolvanParamVariation::Auto:
-          a.emplace_back(u"variation", u"auto");
-          break;
-        default:
-          break;
-      }
+      addVariation(false);
       break;
     case TTolvanParamPropertyType::FileName:
       if (p.Value.empty()) {

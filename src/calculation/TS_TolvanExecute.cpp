@@ -343,19 +343,6 @@ void TSClass_TolvanO_AnalyseExecute::DeleteAnalysisResults() {
 
 namespace {
 
-std::vector<String> SplitGUIDs(const String& list) {
-  std::vector<String> out;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(u',', start);
-    if (end == String::npos) end = list.size();
-    String item = Ext_Str::Trim(StringView(list).substr(start, end - start));
-    if (!item.empty()) out.push_back(std::move(item));
-    start = end + 1;
-  }
-  return out;
-}
-
 String JoinComma(const std::vector<String>& items) {
   String out;
   for (const String& s : items) out += (out.empty() ? u"" : u",") + s;
@@ -425,6 +412,24 @@ void AddValueParameters(TTolvanXmlOut& element, const TS_Stavix* values) {
   for (const TSClass_InputPropertyValue* v : set->EngineInputValues()) element.AddParameter(SpecOf(*v));
 }
 
+// One element per ground unit of the ground mass: its ground type and
+// behaviour, its bottom and its values.
+void AddGroundUnits(TTolvanXmlOut& element, const TSClass_TolvanO_GroundMass& groundMass, const char16_t* name) {
+  const TSClass_TolvanO_GroundUnits* units = groundMass.TolvanO_GroundUnits();
+  for (int i = 0; units && i < units->Count(); ++i) {
+    const TSClass_TolvanO_GroundUnit* unit = units->Unit(i);
+    if (!unit) continue;
+    TTolvanXmlOut& u = element.Add(name);
+    u.Add(u"parameter").Set(u"name", u"groundType").Set(u"type", u"enum").Set(u"value", unit->GroundTypeName());
+    u.Add(u"parameter")
+        .Set(u"name", u"groundBehaviour")
+        .Set(u"type", u"enum")
+        .Set(u"value", unit->GroundBehaviourName());
+    if (const TSClass_InputPropertyValue* bottom = unit->BottomVariant()) u.AddParameter(SpecOf(*bottom));
+    AddValueParameters(u, unit->InputPropertiesValues());
+  }
+}
+
 // The model selections of an analysis: one parameter per model choice.
 void AddModelParameters(TTolvanXmlOut& element, const TSClass_TolvanO_Analyse& analyse) {
   const TSClass_TolvanO_ModelNorms* norms = analyse.ModelNorms();
@@ -478,7 +483,7 @@ std::unique_ptr<TTolvanXmlOut> TSClass_TolvanO_AnalyseExecute::BuildInputDocumen
 
   TSClass_DatabaseProject* project = ParentProject();
   TTolvanXmlOut& masses = doc->Add(u"GroundmassModelGenerators");
-  for (const String& guid : SplitGUIDs(GroundMassGUIDs())) {
+  for (const String& guid : SplitInputPropertyList(GroundMassGUIDs())) {
     if (!project) break;
     auto found = TS_Stavix::CreateRoot(TS_Stavix::StaticClassInfo());
     project->TOLVAN_ReadObjects(u"G1GRGRM", *found, false, guid, 0);
@@ -488,22 +493,10 @@ std::unique_ptr<TTolvanXmlOut> TSClass_TolvanO_AnalyseExecute::BuildInputDocumen
     if (UseGroundMassInAnalysisName()) g.Set(u"use-in-object-ids", u"yes");
     g.Set(u"name", gm->Name()).Set(u"guid", gm->GUID());
     AddValueParameters(g, gm->GroundModelPropertiesValues());
-    const TSClass_TolvanO_GroundUnits* units = gm->TolvanO_GroundUnits();
-    for (int i = 0; units && i < units->Count(); ++i) {
-      const TSClass_TolvanO_GroundUnit* unit = units->Unit(i);
-      if (!unit) continue;
-      TTolvanXmlOut& u = g.Add(u"GroundUnitGenerator");
-      u.Add(u"parameter").Set(u"name", u"groundType").Set(u"type", u"enum").Set(u"value", unit->GroundTypeName());
-      u.Add(u"parameter")
-          .Set(u"name", u"groundBehaviour")
-          .Set(u"type", u"enum")
-          .Set(u"value", unit->GroundBehaviourName());
-      if (const TSClass_InputPropertyValue* bottom = unit->BottomVariant()) u.AddParameter(SpecOf(*bottom));
-      AddValueParameters(u, unit->InputPropertiesValues());
-    }
+    AddGroundUnits(g, *gm, u"GroundUnitGenerator");
   }
   TTolvanXmlOut& actions = doc->Add(u"ActionGenerators");
-  for (const String& guid : SplitGUIDs(ActionGUIDs())) {
+  for (const String& guid : SplitInputPropertyList(ActionGUIDs())) {
     if (!project) break;
     auto found = TS_Stavix::CreateRoot(TS_Stavix::StaticClassInfo());
     project->TOLVAN_ReadObjects(u"G1GRACTN", *found, false, guid, 0);
@@ -580,18 +573,7 @@ void TSClass_TolvanO_AnalyseExecute::AddResultForm(TSClass_DatabaseProject& proj
       g.Set(u"variation", gm->VariationName()).Set(u"tree-name", gm->TreeName()).Set(u"full-name", gm->FullName());
       g.Set(u"name", gm->Name()).Set(u"guid", gm->GUID());
       AddValueParameters(g, gm->GroundModelPropertiesValues());
-      const TSClass_TolvanO_GroundUnits* units = gm->TolvanO_GroundUnits();
-      for (int i = 0; units && i < units->Count(); ++i)
-        if (const TSClass_TolvanO_GroundUnit* unit = units->Unit(i)) {
-          TTolvanXmlOut& u = g.Add(u"GroundUnit");
-          u.Add(u"parameter").Set(u"name", u"groundType").Set(u"type", u"enum").Set(u"value", unit->GroundTypeName());
-          u.Add(u"parameter")
-              .Set(u"name", u"groundBehaviour")
-              .Set(u"type", u"enum")
-              .Set(u"value", unit->GroundBehaviourName());
-          if (const TSClass_InputPropertyValue* bottom = unit->BottomVariant()) u.AddParameter(SpecOf(*bottom));
-          AddValueParameters(u, unit->InputPropertiesValues());
-        }
+      AddGroundUnits(g, *gm, u"GroundUnit");
     } else if (auto* fd = data ? data->As<TSClass_TolvanO_Foundation>() : nullptr) {
       TTolvanXmlOut& f = form.Add(element);
       f.Set(u"variation", fd->VariationName()).Set(u"tree-name", fd->TreeName()).Set(u"full-name", fd->FullName());

@@ -43,14 +43,7 @@ void TableAddTypeNames(const TSClass_Dictionary& dic, TSClass_Record& r, int typ
 
 std::vector<String> TableSplitCategories(StringView text) {
   std::vector<String> parts;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t p = text.find(u',', start);
-    if (p == StringView::npos) p = text.size();
-    String part = Ext_Str::Trim(text.substr(start, p - start));
-    if (!part.empty()) parts.push_back(part);
-    start = p + 1;
-  }
+  Ext_Str::SplitByChar(text, u',', parts, true, true);
   return parts;
 }
 

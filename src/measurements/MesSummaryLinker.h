@@ -73,27 +73,9 @@ class TIDO_Linker : public TStavixSortedObjectCollection<TIDO_LinkPart, int> {
   void ClearPartData();
 };
 
-// The geology of the rows of one sample, as the summary table asks the
-// ground description of the object for it.
-struct TMesSampleGeologyRequest {
-  TS_Stavix& LayerData;  // the ground-description borehole
-  TSClass_StavixObject& Object;
-  TSClass_Table& Table;
-  const TIDO_Linker& Linker;
-  const String& INVID;
-  const TSClass_Record& ObjectRecord;
-  double DepthFactor;
-  TSVO_InterpretationTypes Options;
-};
-
 // What the summary tables ask of areas that are not built yet. Set once at
 // start-up and only read afterwards.
 struct TMesSummaryServices {
-  // PENDING(ground descriptions): the layers of a ground-description borehole
-  // (main layer by depth, sample layer by its top, the was-added-to-report
-  // flags, special styles). Until then sample rows get no geology and no
-  // layer rows are added.
-  std::function<void(const TMesSampleGeologyRequest& request)> AddSampleGeology;
   // The special translation-style fields of the object type's
   // ground-description structure; unset: those of its configuration.
   std::function<void(const TSClass_StavixObject& object, TSClass_FieldDefs& fieldDefs)>

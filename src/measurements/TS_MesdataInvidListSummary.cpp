@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/EStavixError.h"
+#include "core/Ext_math.h"
 #include "core/Ext_Str.h"
 #include "core/Variant.h"
 #include "dictionaries/StavixSelections.h"
@@ -26,6 +27,8 @@
 #include "model/TS_TableData.h"
 #include "model/TS_TableStructures.h"
 #include "objects/TS_UGLConfig.h"
+#include "objects/TS_UGLGroundDescription.h"
+#include "objects/TS_UGLSamples.h"
 #include "objects/TS_StavixObject.h"
 #include "queries/TS_PreSelection.h"
 
@@ -58,9 +61,9 @@ TMesSummaryServices& MesSummaryServices() {
 namespace {
 
 using MDT = TSClass_MeasurementDataType;
+using Ext_math::RoundToDigit;
 
 constexpr const char16_t* kSumOffsetField = u"___:%BEG+OFF";
-constexpr uint16_t kSumClassIdUGLBorehole = 539;
 
 bool SumHas(TSVO_InterpretationTypes options, TSVO_InterpretationType o) { return (options & InterpretOpt(o)) != 0; }
 
@@ -358,6 +361,75 @@ bool SumLinkInvidRecords(TSumContext& ctx, const TSClass_MesdataInvidList& list,
   return true;
 }
 
+// ---------------------------------------------------------------- sample geology
+
+// The geology of the rows of one sample from the ground-description borehole
+// of the object: the ground unit of the main layer at the row's depth, the
+// text and range of the sample's layer starting at the row's offset.
+struct TSumSampleGeology {
+  TSClass_UGL_Borehole& Borehole;
+  TSClass_Table& Table;
+  const TIDO_Linker& Linker;
+  const String& INVID;
+  const TSClass_Record& ObjectRecord;
+  int ObjectFieldCount;
+  double DepthFactor;
+  TSVO_InterpretationTypes Options;
+
+  // Fills the geology columns of the row for the offset (hundredths of the
+  // depth unit) below the sample's top; the sample layer found is returned.
+  void FillRow(TSClass_Record& row, double offset, const TSClass_UGL_Layer* sampleLayer) const {
+    const TIDO_Linker& l = Linker;
+    if (l.ZBegField >= 0 && Borehole.LayerData()) {
+      const double depth = RoundToDigit(row.GetValueReal(l.ZBegField) + offset / DepthFactor, -2);
+      const TSClass_UGL_Layer* main = Borehole.LayerData()->FindMainLayerByDepth(offset == 0 ? depth + 0.01 : depth);
+      if (main && l.SMPGROUNDUNIT >= 0) row.SetValue(l.SMPGROUNDUNIT, main->GroundUnit());
+    }
+    if (!sampleLayer) return;
+    row.SetValue(l.MESCGEOLDESC, sampleLayer->Description());
+    if (l.SMPGEOLDESC_FROM >= 0) row.SetValueReal(l.SMPGEOLDESC_FROM, RoundToDigit(sampleLayer->Top(), -2), 2);
+    if (l.SMPGEOLDESC_TO >= 0) row.SetValueReal(l.SMPGEOLDESC_TO, RoundToDigit(sampleLayer->Bottom(), -2), 2);
+    if (SumHas(Options, tsvo_TranslateSpecialStyleSheets))
+      Borehole.TranslateSpecialStyles(*sampleLayer, *Table.FieldDefs(), row);
+  }
+};
+
+void SumAddSampleGeology(const TSumSampleGeology& g) {
+  auto* samples = dynamic_cast<TSClass_UGL_SampleData*>(g.Borehole.SampleData());
+  if (samples) samples->ResetWasAddedToReportFlag();
+  const bool atTop = SumHas(g.Options, tsvo_SampleGroundDescriptionAtTop);
+  for (int i = 0; i < g.Table.RecordCount(); ++i) {
+    TSClass_Record& row = *g.Table.GetRecord(i);
+    const double offset = row.GetValueReal(g.Linker.MESCBEGPOFF);
+    TSClass_UGL_Layer* layer =
+        samples ? samples->FindLayerByFromDepth(g.INVID, atTop, RoundToDigit(offset / g.DepthFactor, -2)) : nullptr;
+    g.FillRow(row, offset, layer);
+    if (layer) layer->WasAddedToReport = true;
+  }
+  if (!SumHas(g.Options, tsvo_AddEmptyMesDS) || !samples || !samples->UGL_Samples()) return;
+  // The layers of the sample that no row reached get rows of their own.
+  const TSClass_UGL_Samples& list = *samples->UGL_Samples();
+  for (int s = 0; s < list.Count(); ++s) {
+    const TSClass_UGL_Sample* sample = list.Item(s);
+    auto* data = sample && SameText(sample->INVID(), g.INVID)
+                     ? dynamic_cast<TSClass_UGL_LayerData*>(sample->LayerData())
+                     : nullptr;
+    TSClass_UGL_Layers* layers = data ? data->UGL_Layers() : nullptr;
+    for (int k = 0; layers && k < layers->Count(); ++k) {
+      TSClass_UGL_Layer* layer = layers->Item(k);
+      if (!layer || layer->WasAddedToReport) continue;
+      TSClass_Record& row = *g.Table.AppendRecord();
+      if (g.Linker.GenDataStart >= 0) row.AddValues(g.ObjectRecord, g.ObjectFieldCount, g.Linker.GenDataStart, false);
+      // The sample's top is that of its record in the object.
+      if (g.Linker.ZBegField >= 0)
+        row.SetValueReal(g.Linker.ZBegField, RoundToDigit(row.GetValueReal(g.Linker.ZBegField), -2), 2);
+      const double offset = RoundToDigit(layer->Top() * g.DepthFactor, -2);
+      row.SetValueReal(g.Linker.MESCBEGPOFF, offset, 2);
+      g.FillRow(row, offset, layer);
+    }
+  }
+}
+
 bool SumLinkObjectRecords(TSumContext& ctx, const TSClass_MesdataInvidList& list, TSClass_StavixObject* object,
                           const String& datasourceDesc, TSClass_Table& table, const String& invID,
                           TIDO_Linker& linker) {
@@ -395,14 +467,13 @@ bool SumLinkObjectRecords(TSumContext& ctx, const TSClass_MesdataInvidList& list
     }
   }
 
-  if (type == 9 && MesSummaryServices().AddSampleGeology && linker.MESCBEGPOFF >= 0 && linker.MESCGEOLDESC >= 0) {
+  if (type == 9 && linker.MESCBEGPOFF >= 0 && linker.MESCGEOLDESC >= 0) {
     String source = object->ObjectTypeDefinitions()->GetObjectGroundDescriptionStructureDescriptor();
     if (StringView(datasourceDesc).substr(0, 9) == u"->SMPREP:")
       source += u":" + datasourceDesc.substr(datasourceDesc.find(u':') + 1);
-    TS_Stavix* layers = object->TABLES_FindLayerDataClass(source);
-    if (layers && layers->IsClassType(kSumClassIdUGLBorehole))
-      MesSummaryServices().AddSampleGeology(
-          {*layers, *object, table, linker, invID, *objectRecord, depthFactor, ctx.Options});
+    if (auto* borehole = dynamic_cast<TSClass_UGL_Borehole*>(object->TABLES_FindLayerDataClass(source)))
+      SumAddSampleGeology({*borehole, table, linker, invID, *objectRecord, structure->FieldDefs()->Count(), depthFactor,
+                           ctx.Options});
   }
 
   if (linker.LinkOffsets && linker.ZBegField >= 0) table.ReCalculateOffsets(linker.ZBegField, true, imperial);

@@ -25,14 +25,7 @@ bool Has(TLTO_BuildFieldListOptions options, TLTO_BuildFieldListOption o) { retu
 
 std::vector<String> SplitComma(StringView text) {
   std::vector<String> parts;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t p = text.find(u',', start);
-    if (p == StringView::npos) p = text.size();
-    String part = Ext_Str::Trim(text.substr(start, p - start));
-    if (!part.empty()) parts.push_back(part);
-    start = p + 1;
-  }
+  Ext_Str::SplitByChar(text, u',', parts, true, true);
   return parts;
 }
 

@@ -4,6 +4,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
+#include "service/ServiceCollections.h"
 
 namespace stavix {
 
@@ -14,17 +15,6 @@ STAVIX_IMPLEMENT_CLASS(TSClass_StavixCxFilters, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_StavixCxView, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_StavixCxViews, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_StavixCxUserView, TS_Stavix)
-
-namespace {
-
-void AllButtonsCollection(TCollectionOptions& options, const TS_ClassInfo& itemClass) {
-  options.CollectionFrameOption.insert(TCollectionFrameOption::tcfb_allbuttons);
-  options.CollectionClass = &itemClass;
-  options.HintRes = 0;
-  options.MinItemCount = 0;
-}
-
-}  // namespace
 
 // ----------------------------------------------------------------- columns
 
@@ -57,7 +47,7 @@ void TSClass_StavixCxColumns::InitProperties() {
 
 void TSClass_StavixCxColumns::GetCollectionClassInfo(TCollectionOptions& options) const {
   inherited::GetCollectionClassInfo(options);
-  AllButtonsCollection(options, TSClass_StavixCxColumn::StaticClassInfo());
+  ServiceAllButtonsCollection(options, TSClass_StavixCxColumn::StaticClassInfo());
 }
 
 void TSClass_StavixCxColumns::SetDefaults() {
@@ -91,7 +81,7 @@ void TSClass_StavixCxFilters::InitProperties() {
 
 void TSClass_StavixCxFilters::GetCollectionClassInfo(TCollectionOptions& options) const {
   inherited::GetCollectionClassInfo(options);
-  AllButtonsCollection(options, TSClass_StavixCxFilter::StaticClassInfo());
+  ServiceAllButtonsCollection(options, TSClass_StavixCxFilter::StaticClassInfo());
 }
 
 TSClass_StavixCxFilter* TSClass_StavixCxFilters::Filter(int i) const {
@@ -148,7 +138,7 @@ void TSClass_StavixCxViews::InitProperties() {
 
 void TSClass_StavixCxViews::GetCollectionClassInfo(TCollectionOptions& options) const {
   inherited::GetCollectionClassInfo(options);
-  AllButtonsCollection(options, TSClass_StavixCxView::StaticClassInfo());
+  ServiceAllButtonsCollection(options, TSClass_StavixCxView::StaticClassInfo());
 }
 
 TSClass_StavixCxView* TSClass_StavixCxViews::View(int i) const {

@@ -3,6 +3,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
+#include "service/ServiceCollections.h"
 
 namespace stavix {
 
@@ -13,18 +14,6 @@ STAVIX_IMPLEMENT_CLASS(TSClass_StavixSubClassDescriptions, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_StavixClassDescription, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_StavixClassDescriptions, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_StavixDeveloperDocumentation, TS_Stavix)
-
-namespace {
-
-// Every item may be added, moved and deleted; no hint, no minimum.
-void DocAllButtonsCollection(TCollectionOptions& options, const TS_ClassInfo& itemClass) {
-  options.CollectionFrameOption.insert(TCollectionFrameOption::tcfb_allbuttons);
-  options.CollectionClass = &itemClass;
-  options.HintRes = 0;
-  options.MinItemCount = 0;
-}
-
-}  // namespace
 
 void TSClass_StavixPropertyDescription::InitProperties() {
   inherited::InitProperties();
@@ -40,7 +29,7 @@ void TSClass_StavixPropertyDescriptions::InitProperties() {
 }
 void TSClass_StavixPropertyDescriptions::GetCollectionClassInfo(TCollectionOptions& options) const {
   inherited::GetCollectionClassInfo(options);
-  DocAllButtonsCollection(options, TSClass_StavixPropertyDescription::StaticClassInfo());
+  ServiceAllButtonsCollection(options, TSClass_StavixPropertyDescription::StaticClassInfo());
 }
 
 void TSClass_StavixClassDescriptionRef::InitProperties() {
@@ -56,7 +45,7 @@ void TSClass_StavixSubClassDescriptions::InitProperties() {
 }
 void TSClass_StavixSubClassDescriptions::GetCollectionClassInfo(TCollectionOptions& options) const {
   inherited::GetCollectionClassInfo(options);
-  DocAllButtonsCollection(options, TSClass_StavixClassDescriptionRef::StaticClassInfo());
+  ServiceAllButtonsCollection(options, TSClass_StavixClassDescriptionRef::StaticClassInfo());
 }
 
 void TSClass_StavixClassDescription::InitProperties() {
@@ -74,7 +63,7 @@ void TSClass_StavixClassDescriptions::InitProperties() {
 }
 void TSClass_StavixClassDescriptions::GetCollectionClassInfo(TCollectionOptions& options) const {
   inherited::GetCollectionClassInfo(options);
-  DocAllButtonsCollection(options, TSClass_StavixClassDescription::StaticClassInfo());
+  ServiceAllButtonsCollection(options, TSClass_StavixClassDescription::StaticClassInfo());
 }
 
 void TSClass_StavixDeveloperDocumentation::InitProperties() {

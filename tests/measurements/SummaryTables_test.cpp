@@ -12,6 +12,9 @@
 #include "dictionaries/DictionaryFormulaServices.h"
 #include "measurements/MesSummaryLinker.h"
 #include "model/ModelServices.h"
+#include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLGroundDescription.h"
+#include "objects/TS_UGLSamples.h"
 #include "queries/TS_PreSelection.h"
 #include "queries/TS_Selector.h"
 
@@ -326,9 +329,12 @@ TEST_F(SummaryTables, ObjectTableStructuresByTableType) {
   }
 }
 
-// The ground description of the object is asked for the geology of the
-// sample rows; the borehole's layers answer through the registered service.
+// The geology of the sample rows comes from the object's ground-description
+// borehole: main layers end at 2.4 (U1) and 5.0 (U2), the sample (top 2.00)
+// has the layers sand (0-0.5) and clay (0.5-1.0); the rows sit at the
+// offsets 0 and 20 cm.
 TEST_F(SummaryTables, SampleGeologyComesFromTheGroundDescriptionBorehole) {
+  AddObjectsClasses();
   TSClass_StavixObject& o = *series.object;
   auto* gd = static_cast<TSClass_TableStructure*>(
       o.ObjectTypeDefinitions()->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
@@ -338,29 +344,47 @@ TEST_F(SummaryTables, SampleGeologyComesFromTheGroundDescriptionBorehole) {
   gd->Description()->SetFlag(10, true);  // class data
   gd->ObjectTypeStructureChecked = true;
   o.ObjectTypeDefinitions()->ObjectTypes()->ObjectType(0)->TableNames()->AddString(u"GD");
-  const TS_ClassInfo* borehole = GetStavixClass(539);
-  ASSERT_NE(borehole, nullptr);
-  o.TABLES_TableNeeded(String(u"GD"))->SetTableClassData(TS_Stavix::CreateRoot(*borehole));
+  auto borehole = TS_Stavix::CreateRoot<TSClass_UGL_Borehole>();
+  TSClass_UGL_Layers* main = borehole->LayerData()->UGL_Layers();
+  main->AddLayer(2.4)->SetGroundUnit(u"U1");
+  main->AddLayer(5.0)->SetGroundUnit(u"U2");
+  auto* samples = dynamic_cast<TSClass_UGL_SampleData*>(borehole->SampleData());
+  ASSERT_NE(samples, nullptr);
+  TSClass_UGL_Sample* sample = samples->UGL_Samples()->AddSample(kSample1);
+  TSClass_UGL_Layers* own = dynamic_cast<TSClass_UGL_LayerData*>(sample->LayerData())->UGL_Layers();
+  own->AddLayer(0.5)->SetDescription(u"sand");
+  own->AddLayer(1.0)->SetDescription(u"clay");
+  own->Item(1)->WasAddedToReport = true;  // left from an earlier report
+  o.TABLES_TableNeeded(String(u"GD"))->SetTableClassData(StavixPtr<TS_Stavix>(borehole.release()));
 
-  series.AddSample(u"CHE", kSample1, u"P1", u"01.02.2020");
-  series.Load({kSample1}, {u"CHE"});
-  std::vector<std::string> asked;
-  const TMesSummaryServices saved = MesSummaryServices();
-  MesSummaryServices().AddSampleGeology = [&](const TMesSampleGeologyRequest& r) {
-    asked.push_back(ToUtf8(r.INVID) + " " + std::to_string(int(r.DepthFactor)));
-    for (int i = 0; i < r.Table.RecordCount(); ++i) r.Table.GetRecord(i)->SetValue(r.Linker.MESCGEOLDESC, u"sand");
+  series.AddSample(u"OFS", kSample1, u"O1", u"01.02.2020", {{u"OFFS", u"0"}, {u"VAL", u"1"}});
+  series.AddSample(u"OFS", kSample1, u"O2", u"01.02.2020", {{u"OFFS", u"20"}, {u"VAL", u"2"}});
+  const TSVO_InterpretationTypes atTop = InterpretOpt(tsvo_SampleGroundDescriptionAtTop);
+  const TSVO_InterpretationTypes addEmpty = InterpretOpt(tsvo_AddEmptyMesDS);
+  struct Case {
+    TSVO_InterpretationTypes options;
+    Rows depths, values, geology, from, to, units;
+  } cases[] = {
+      // the second row lies inside the sand
+      {0, {"2.00", "2.20"}, {"1", "2"}, {"sand", "sand"}, {"0.00", "0.00"}, {"0.50", "0.50"}, {"U1", "U1"}},
+      // only a layer starting at the offset
+      {atTop, {"2.00", "2.20"}, {"1", "2"}, {"sand", ""}, {"0.00", ""}, {"0.50", ""}, {"U1", "U1"}},
+      // the clay no row reached gets its own row at its top
+      {atTop | addEmpty,
+       {"2.00", "2.20", "2.50"}, {"1", "2", ""}, {"sand", "", "clay"}, {"0.00", "", "0.50"}, {"0.50", "", "1.00"},
+       {"U1", "U1", "U2"}},
   };
-  for (const char16_t* source : {u"", u"->SMPREP:X"}) {
-    series.list->MakeSummaryTable(series.Description(), &o, source, *result, 0, String(), nullptr, {u"CHE"},
-                                  {kSample1}, 9);
-    EXPECT_EQ(Col(u"%GEOLDESC"), (Rows{"sand"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    Make({u"OFS"}, {kSample1}, 9, &o, c.options);
+    EXPECT_EQ(Col(u"___:%BEG+OFF"), c.depths);
+    EXPECT_EQ(Col(u"OFS:VAL"), c.values);
+    EXPECT_EQ(Col(u"%GEOLDESC"), c.geology);
+    EXPECT_EQ(Col(u"%GEOLDESC_FROM"), c.from);
+    EXPECT_EQ(Col(u"%GEOLDESC_TO"), c.to);
+    EXPECT_EQ(Col(u"%GEOLDESC_GROUNDUNIT"), c.units);
+    EXPECT_EQ(Col(u"INVZBEG"), Rows(c.depths.size(), "2.00"));
   }
-  MesSummaryServices() = saved;
-  EXPECT_EQ(asked, (std::vector<std::string>{ToUtf8(kSample1) + " 100", ToUtf8(kSample1) + " 100"}));
-  // without the service the rows get no geology
-  series.list->MakeSummaryTable(series.Description(), &o, String(), *result, 0, String(), nullptr, {u"CHE"},
-                                {kSample1}, 9);
-  EXPECT_EQ(Col(u"%GEOLDESC"), (Rows{""}));
 }
 
 }  // namespace
