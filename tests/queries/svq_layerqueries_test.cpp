@@ -15,6 +15,7 @@
 #include "objects/TS_LayerPictures.h"
 #include "objects/TS_StavixObjectAGS.h"
 #include "objects/TS_StavixObjectServices.h"
+#include "queries/TS_SVQ_Execute.h"
 #include "queries/TS_SVQ_LayerQueries.h"
 #include "svq_layerquery_fixture.h"
 
@@ -197,6 +198,40 @@ TEST_F(LayerQueryManager, LocationVariableOnlyForTheGeothermalMean) {
   // a query without that geothermal definition gives no value
   const String file = Save("sys", "Geo.SLQ");
   EXPECT_EQ(manager.LOCVAR_Macro(file, 5, 3, *object, t, t.GetRecord(0)), u"");
+}
+
+TEST_F(LayerQueryManager, LocationVariableIsTheUnweightedGeothermalMean) {
+  AddClausel(1, u"S");
+  AddClausel(2, u"G");
+  AddLayer(1, u"Sand", u"$1:").LayerResult()->SetResultParams(u"W=2");
+  AddLayer(2, u"Gravel", u"$2:").LayerResult()->SetResultParams(u"W=4");
+  AddClassification(1, {1, 2});
+  TSClass_SVQ_Geothermic* g = query->Execute()->Geothermics()->AddGeothermic(u"Heat");
+  g->SetGeothermicID(3);
+  g->SetBasisID(1);
+  g->SetExpressionWithoutWater(u"$W$*10");
+  g->SetExpressionWithWater(u"$W$*20");
+  g->SetExpressionUnknownWater(u"$W$*100");
+  const String file = Save("sys", "Geo.SLQ");
+  TSVQ_LayerQueries manager(Folder("sys"), Folder("syslib"));
+  // gravel 0-1 m gives 400, sand 1-5 m 200, silt no value (no level known)
+  TSClass_Table& t = PlainLayers({{u"1", u"G"}, {u"5", u"S"}, {u"6", u"U"}});
+  struct Case {
+    const char* Name;
+    TSClass_Record* Record;
+    int32_t OperationID;
+    String Expected;
+  } cases[] = {
+      {"one layer", t.GetRecord(0), 3, u"400"},
+      {"the other layer", t.GetRecord(1), 3, u"200"},
+      {"a layer without value", t.GetRecord(2), 3, u""},
+      {"all layers: the mean of the values, not weighted by thickness", nullptr, 3, u"300"},
+      {"another geothermal definition", nullptr, 4, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(manager.LOCVAR_Macro(file, 5, c.OperationID, *object, t, c.Record), c.Expected);
+  }
 }
 
 TEST_F(LayerQueryManager, AGSLegendClassificationThroughTheManager) {
