@@ -205,8 +205,8 @@ String TSClass_StavixObject::SVQ_GroundDescriptionCreateAGSLegend(const String& 
   StavixPtr<TSClass_Table> layerTable = TS_Stavix::CreateRoot<TSClass_Table>();
   SVQ_GroundDescriptionPrepareTable(descriptionTypeDesc, *layerTable);
   const auto& classify = AGSServices().ClassifyLayers;
-  // PENDING(queries): the layer queries register the classification; until
-  // then it cannot run and answers as a query file that cannot be used.
+  // The layer-query manager registers the classification; without it the
+  // legend answers as a query file that cannot be used.
   if (!classify) return GetMessage(kMsgLayerQueryFile);
   String errorText;
   int code = 1;

@@ -3,8 +3,13 @@
 // a filter table and one table whose structure is not checked.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 #include "ObjectStoreFixture.h"
 #include "core/TS_String.h"
+#include "objects/TS_StavixObjectServices.h"
+#include "projectstore/PJO_Database.h"
 #include "projectstore/TS_ProjectParams.h"
 
 namespace stavix::objtest {
@@ -383,6 +388,60 @@ TEST_F(LocationMethods, SpecialMacros) {
   object->TABLES_LOCVARS_SpecialMacros(uint8_t(TPJO_ImportLOCOption::ilo_ImportGeneralData), u"$%MAXDEPTH:LAYERS$",
                                        nullptr, nullptr, false, error);
   EXPECT_TRUE(error);
+}
+
+TEST_F(LocationMethods, LayerQueryVariableMacro) {
+  TSClass_Record* layer = AddLayer(3.5);
+  TSClass_Table* layers = object->TABLES_TableNeeded(u"LAYERS");
+  GiveProject();
+  TPJO_Database db(TSDO_DataBaseType::FDC_DataBase, u"DB1");
+  project->ProjectDatabase = &db;
+  struct Call {
+    String File;
+    int32_t Operation = 0, OperationID = 0;
+    const TSClass_Record* Record = nullptr;
+  } call;
+  bool raise = false;
+  StavixObjectServices().LayerQueryVariable = [&](TSClass_StavixObject&, const String& file, int32_t operation,
+                                                  int32_t operationID, TSClass_Table&, TSClass_Record* record) {
+    if (raise) throw std::runtime_error("damaged query");
+    call = {file, operation, operationID, record};
+    return String(u"12.5");
+  };
+  struct Case {
+    const char* Name;
+    std::vector<String> Params;
+    uint8_t Options;
+    bool Raise;
+    bool Error;
+  } cases[] = {
+      {"the value of the query's variable", {u"GEO=/q/geo.SLQ", u"GEOOPERATION=5", u"GEOOPERATIONID=3"}, 0, false, false},
+      {"an unreadable operation id", {u"GEO=/q/geo.SLQ", u"GEOOPERATION=5", u"GEOOPERATIONID=x"}, 0, false, true},
+      {"no file under the key", {u"GEOOPERATION=5", u"GEOOPERATIONID=3"}, 0, false, true},
+      {"only general data",
+       {u"GEO=/q/geo.SLQ", u"GEOOPERATION=5", u"GEOOPERATIONID=3"},
+       uint8_t(TPJO_ImportLOCOption::ilo_ImportGeneralData),
+       false,
+       true},
+      {"a failing query", {u"GEO=/q/geo.SLQ", u"GEOOPERATION=5", u"GEOOPERATIONID=3"}, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    db.DatabaseDefs().ConfigParams = c.Params;
+    raise = c.Raise;
+    bool error = false;
+    const String out = object->TABLES_LOCVARS_SpecialMacros(c.Options, u"T=$%SLQ=GEO$", layers, layer, false, error);
+    EXPECT_EQ(error, c.Error);
+    if (!c.Error) {
+      EXPECT_EQ(out, u"T=12.5");
+      EXPECT_EQ(call.File, u"/q/geo.SLQ");
+      EXPECT_EQ(call.Operation, 5);
+      EXPECT_EQ(call.OperationID, 3);
+      EXPECT_EQ(call.Record, layer);
+    }
+  }
+  project->ProjectDatabase = nullptr;
+  StavixObjectServices().LayerQueryVariable = nullptr;
 }
 
 TEST_F(LocationMethods, CoordinateSignsBeforeSaveAndBeforeEdit) {
