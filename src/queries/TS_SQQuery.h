@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "model/TS_SQQuery.h"
@@ -28,6 +29,27 @@ class TSClass_StavixObject;
 class TSClass_StavixTree;
 class TSClass_TableRelations;
 class TSClass_StavixTreeNode;
+
+// Result objects per read of the detail checks.
+inline constexpr int kSQDetailBlockSize = 50;
+
+// The layer-data work of a location that the bulk operations call.
+struct TSQ_LayerDataServices {
+  // Search and replace in the location's table and field; returns the
+  // number of replacements and sets metReadOnly when write-protected data
+  // was met; true in tablesChanged when the tables changed after the
+  // recalculation.
+  std::function<int(TSClass_StavixObject& location, const String& table, const String& field,
+                    const String& toSearch, const String& toReplace, bool withWildCard, bool& metReadOnly,
+                    bool& tablesChanged)>
+      SearchAndReplace;
+};
+// PENDING(layer data): the location's table search and replace; unset, a
+// location has no replacement.
+TSQ_LayerDataServices& SQ_LayerDataServices();
+// Receives the errors the bulk operations swallow (one text each); unset,
+// they go to stderr.
+std::function<void(const String& text)>& SQ_OperationLog();
 
 // What PrepareAllTemplates adds beside the generated table templates.
 enum TBuildQueryTemplateOption : uint8_t {
@@ -191,6 +213,26 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
   void InitCreateLocNowQuery(const String& locRegTableName);
 
   // ==== end of TS_SQQueryOperations.cpp
+
+  // ==== bulk work over the result objects (TS_SQQueryResultOps.cpp)
+
+  // Sets HasINV / HasADC of one result object from its project's database;
+  // every error is logged and leaves the flags as set before it.
+  void CheckObjectDetailData(TSClass_SQResultObject& object, TSQ_ChkDetailData chk);
+  // The same for all result objects, in blocks of kSQDetailBlockSize: one
+  // read of MES_MESREG.INVID and one of ADC_ADCLINK.INVID per block, every
+  // condition bound. A location has documents only when one of its own
+  // (identifier ending in "000") exists. Errors are logged, never raised.
+  void CheckAllObjectDetailData(TPJO_Database& db, TSQ_ChkDetailData chk,
+                                const std::atomic<bool>* cancel = nullptr);
+  // Search and replace in table/field of every result location that is not
+  // write-protected; a location with replacements is saved and gets the
+  // protocol line "(0003)  <display name>". readOnlyCount counts the
+  // write-protected ones. Returns the number of replacements.
+  int DoSearchAndReplace(const String& table, const String& fieldName, const String& toSearch,
+                         const String& toReplace, const TTableTypeSet& tabSet, std::vector<String>& protocol,
+                         int& readOnlyCount, bool withWildCard, const std::atomic<bool>* cancel = nullptr);
+
 
   // ==== system-query conditions, further standard initialisers and query
   // ==== templates (TS_SQStandardQueries.cpp, TS_SQQueryTemplates.cpp)
