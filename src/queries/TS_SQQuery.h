@@ -13,6 +13,7 @@
 
 #include "model/TS_SQQuery.h"
 #include "projectstore/TS_DatabaseProject.h"
+#include "queries/SVQ_ExecuteTypes.h"
 #include "queries/TSC_SQ.h"
 #include "queries/TS_SQConfig.h"
 #include "queries/TS_SQQueries.h"
@@ -22,6 +23,8 @@
 namespace stavix {
 
 class TPJO_Database;
+class TPJO_PrjDefs;
+class TSClass_SVQ_LayerQuery;
 class TSClass_DatabaseProject;
 class TSClass_PreSelections;
 class TSClass_ProjectParams;
@@ -232,6 +235,18 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
   int DoSearchAndReplace(const String& table, const String& fieldName, const String& toSearch,
                          const String& toReplace, const TTableTypeSet& tabSet, std::vector<String>& protocol,
                          int& readOnlyCount, bool withWildCard, const std::atomic<bool>* cancel = nullptr);
+  // Runs one operation of the layer query over every result location into
+  // the layer-query tables: one SLQ_EXECUTE row under a new SLQ_ID (taken
+  // in the transaction that writes the row), its result descriptions, an
+  // "SLQEXEC" project definition named by the id (written under the
+  // condition prjDefsPool and appended to prjDefs; 2346 when that fails),
+  // then the SLQ_LAYER rows of each location of the query's object type.
+  // A location left out becomes a remark in resGroup ("LOCTYPE: ",
+  // "PREPERR: ", "DUPLIDS: "). Returns the number of remarks.
+  int DoSLQ(TPJO_Database& db, const String& prjDefsPool, TPJO_PrjDefs& prjDefs,
+            const TSClass_SVQ_LayerQuery& layerQuery, TSVQ_Operation op, int16_t operationID,
+            TSClass_SQQuery* resGroup, const String& comment, int32_t opt, uint16_t& slqID,
+            const std::atomic<bool>* cancel = nullptr);
 
 
   // ==== system-query conditions, further standard initialisers and query

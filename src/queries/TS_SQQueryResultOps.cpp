@@ -8,6 +8,7 @@
 
 #include "core/Ext_Str.h"
 #include "core/StavixTypes.h"
+#include "core/Variant.h"
 #include "core/RequestScope.h"
 #include "database/SDO_CORE.h"
 #include "objects/TS_StavixObject.h"
@@ -16,6 +17,16 @@
 #include "projectstore/TS_DatabaseProject.h"
 #include "queries/TS_SQQuery.h"
 #include "queries/TS_SQResult.h"
+#include "queries/TS_SVQ_LayerQuery.h"
+#include "core/EStavixError.h"
+#include "core/StavixMessages.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Record.h"
+#include "model/TS_Table.h"
+#include "model/TS_TableData.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "projectstore/PJO_PrjDefs.h"
 
 namespace stavix {
 
@@ -167,6 +178,145 @@ int TSClass_SQQuery::DoSearchAndReplace(const String& table, const String& field
     if (readOnly || metReadOnly) ++readOnlyCount;
   }
   return total;
+}
+
+// ---------------------------------------------------------------- layer-query runs
+
+namespace {
+
+constexpr uint16_t kMsgLayerQueries = 4084;     // "Layer queries"
+constexpr uint16_t kMsgPrjDefAddFailed = 2346;  // "An error occured when adding the project definition ..."
+
+// The OP_TYPE text of an operation kind.
+String SQOps_OperationTypeText(TSVQ_Operation op) { return IntToStr(int(op) + 1); }
+
+// The table types a run loads of each location.
+TTableTypeSet SQOps_LayerRunTables() {
+  TTableTypeSet set;
+  for (int type : {1, 2, 16, 18, 19}) set.set(size_t(type));
+  return set;
+}
+
+// The next SLQ_ID: one above the greatest in SLQ_EXECUTE (1 when empty).
+uint16_t SQOps_NextSLQID(TPJO_Database& db) {
+  std::vector<String> values;
+  db.ReadFieldValues(u"SELECT MAX(SLQ_ID) FROM " + db.SDO_GetPrefixTabName(u"SLQ_EXECUTE"), &values);
+  int64_t last = 0;
+  if (!values.empty() && !TryStrToInt64(Ext_Str::Trim(values.front()), last)) last = 0;
+  if (last >= 0xFFFF) throw EStavixError::CreateStr(u"No free layer-query run id is left.");
+  return uint16_t(last + 1);
+}
+
+}  // namespace
+
+int TSClass_SQQuery::DoSLQ(TPJO_Database& db, const String& prjDefsPool, TPJO_PrjDefs& prjDefs,
+                           const TSClass_SVQ_LayerQuery& layerQuery, TSVQ_Operation op, int16_t operationID,
+                           TSClass_SQQuery* resGroup, const String& comment, int32_t opt, uint16_t& slqID,
+                           const std::atomic<bool>* cancel) {
+  slqID = 0;
+  int remarks = 0;
+  db.LAYERQUERIES_PrepareTables(TDDLAction::tddl_CheckOrCreate);
+
+  // the run row and its result descriptions, under an id taken in the same transaction
+  db.SDO_InTransaction([&] {
+    const uint16_t id = SQOps_NextSLQID(db);
+    StavixPtr<TSClass_Table> exec = db.CreateTableFromDatabaseStr(u"SLQEXEC");
+    StavixPtr<TSClass_Table> descriptions = db.CreateTableFromDatabaseStr(u"SLQDESC");
+    if (!exec || !descriptions) throw EStavixError::CreateStr(u"The layer-query tables have no structure.");
+    TSClass_Record& row = *exec->AppendRecord();
+    const double now = Ext_Str::NowDateTime();
+    row.SetValueByFieldName(u"SLQ_ID", IntToStr(id));
+    row.SetValueByFieldName(u"SLQ_NAME", layerQuery.SourceFile);
+    row.SetValueByFieldName(u"OP_TYPE", SQOps_OperationTypeText(op));
+    row.SetValueByFieldName(u"OP_ID", IntToStr(operationID));
+    row.SetValueByFieldName(u"OP_NAME", layerQuery.GetOperationName(op, operationID));
+    row.SetValueByFieldName(u"OP_COMMENT", comment);
+    row.SetValueByFieldName(u"OP_OPT", IntToStr(opt));
+    row.SetValueByFieldName(u"OP_DATE", Ext_Str::FormatDateTime(u"yyyymmdd", now));
+    row.SetValueByFieldName(u"OP_TIME", Ext_Str::FormatDateTime(u"hhnnss", now));
+    db.InsertTableData(db.SDO_GetPrefixTabName(u"SLQ_EXECUTE"), *exec, true);
+    layerQuery.GetResultDescriptions(op, operationID, id, *descriptions);
+    if (descriptions->RecordCount() > 0)
+      db.InsertTableData(db.SDO_GetPrefixTabName(u"SLQ_RESDESC"), *descriptions, true);
+    slqID = id;
+  });
+
+  // the run as a project definition
+  {
+    auto definition = std::make_unique<TPJO_PrjDefObj>();
+    definition->Obj_Ident = db.PRJDEF_GetFirstFreeID();
+    definition->Obj_Desc = u"SLQEXEC";
+    definition->Obj_Name = IntToStr(slqID);
+    definition->SetObjOwner(db);
+    TPJO_PrjDefObj* written = definition.get();
+    try {
+      db.PRJDEF_HandleData(TPJO_Database::kPrjDefInsert, prjDefsPool, nullptr, written);
+    } catch (const std::exception& error) {
+      ReRaiseWithMessage(error, 2, kMsgPrjDefAddFailed, -1,
+                         {GetMessage(kMsgLayerQueries), String(u"SLQEXEC"), definition->Obj_Ident});
+    }
+    prjDefs.Insert(definition.release());
+  }
+
+  auto remark = [&](const TSClass_SQResultObject& object, const char16_t* prefix) {
+    ++remarks;
+    if (!resGroup) return;
+    if (TSClass_SQResultObject* copy = resGroup->QueryResult()->AddSQResultObject(*QueryResult(), object))
+      copy->SetVisName(prefix + copy->VisName());
+  };
+  const String layerTableName = db.SDO_GetPrefixTabName(u"SLQ_LAYER");
+  // one table of the location: its layers classified into SLQ_LAYER rows
+  auto process = [&](TSClass_StavixObject& location, const TSClass_SQResultObject& object,
+                     const TSClass_TableStructure& structure, TSClass_Table* table) {
+    StavixPtr<TSClass_Table> prepared;
+    const String descriptor = structure.Description()->Tab_Desc();
+    if (structure.Description()->IsObjectGroundDescription()) {
+      prepared = TS_Stavix::CreateRoot<TSClass_Table>();
+      location.SVQ_GroundDescriptionPrepareTable(descriptor, *prepared);
+      if (prepared->RecordCount() == 0) return;
+      table = prepared.get();
+    }
+    if (!table) return;
+    StavixPtr<TSClass_Table> work = db.CreateTableFromDatabaseStr(u"SLQLAYER");
+    bool notUnique = false;
+    if (!layerQuery.SVQ_CalcOperationLayer(location, op, *table, operationID, location.ProjectID(), slqID, *work,
+                                           0, notUnique)) {
+      remark(object, u"PREPERR: ");
+      return;
+    }
+    if (work->RecordCount() > 0) db.InsertTableData(layerTableName, *work, true);
+    if (notUnique) remark(object, u"DUPLIDS: ");
+  };
+
+  const TTableTypeSet loadTabs = SQOps_LayerRunTables();
+  for (int i = 0; i < ObjectCount(); ++i) {
+    if (SQOps_Cancelled(cancel)) break;
+    const TSClass_SQResultObject& object = *ObjectAt(i);
+    StavixPtr<TSClass_StavixObject> location = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    // a result object whose project cannot be opened is passed over
+    if (!QLoadStavixObject(object, *location, TUnitType::tuc_original, loadTabs, TTableTypeSet(), 0)) continue;
+    if (!SameText(location->ObjectDescriptor(), layerQuery.ObjectTypeDesc())) {
+      remark(object, u"LOCTYPE: ");
+      continue;
+    }
+    TSClass_ObjectTypeDefinitions* otd = location->ObjectTypeDefinitions();
+    if (!otd) continue;
+    const String descriptor = otd->GetLayerQueryTableDescriptor(location->ObjectDescriptor());
+    TSClass_TableStructure* structure = descriptor.empty() ? nullptr : otd->TableStructureByDescriptor(descriptor);
+    if (structure && structure->Description()->Tab_Type() == 2) {
+      process(*location, object, *structure, location->TABLES_FindTable(descriptor));
+      continue;
+    }
+    // otherwise every layer-description table of the location with records
+    TSClass_Tables& tables = *location->DataTables();
+    for (int t = 0; t < tables.Count(); ++t) {
+      TSClass_Table* table = tables.Table(t);
+      if (!table || table->Tab_Type() != 19 || table->RecordCount() == 0) continue;
+      if (TSClass_TableStructure* s = otd->TableStructureByDescriptor(table->Descriptor()))
+        process(*location, object, *s, table);
+    }
+  }
+  return remarks;
 }
 
 }  // namespace stavix
