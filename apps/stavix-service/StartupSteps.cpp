@@ -1,6 +1,7 @@
 #include "StartupSteps.h"
 
 #include "boreholelogs/TS_DrawLog.h"
+#include "boreholelogs/TS_LogSettings.h"
 #include "charts/TS_Charts.h"
 #include "calculation/TS_TolvanConfig.h"
 #include "reports/TS_GrainConfiguration.h"
@@ -10,6 +11,7 @@
 #include "legacy/TS_Legacy.h"
 #include "calculation/TS_Calculation.h"
 #include "reports/TS_Reports.h"
+#include "core/EStavixError.h"
 #include "core/TS_OBJ.h"
 #include "dictionaries/DictionaryFormulaServices.h"
 #include "dictionaries/DictionaryCutServices.h"
@@ -74,6 +76,7 @@
 #include "queries/TS_SQWhere.h"
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SVQ_LayerQuery.h"
+#include "queries/TS_SVQ_LayerQueries.h"
 #include "service/TS_StavixConfig.h"
 #include "service/TS_StavixService.h"
 
@@ -228,6 +231,22 @@ void RegisterStartupSteps() {
   RegisterDatabaseObjectServices();
   AddLayerQueryClasses();
   AddLayerQueryEditingClasses();
+  // The layer-query manager with the syntax classes of the object types;
+  // the log settings load their layer queries through it.
+  AddSystemLibraryStep(
+      TSystemLibraryStep::LayerQueries, u"Layer queries",
+      [](const String&) {
+        CreateLayerQueries(GlobalObjectTypeDefinitions());
+        LogSettingsServices().LoadLayerQuery = [](const String& fileName) {
+          TSVQ_LayerQueries* manager = LayerQueries();
+          if (!manager) throw EStavixError::CreateRes(4402);
+          return manager->LoadLayerQuery(fileName);
+        };
+      },
+      [] {
+        LogSettingsServices().LoadLayerQuery = nullptr;
+        FreeLayerQueries();
+      });
   LocationObjectServices().FindProject = [](const String& databaseName,
                                             const String& projectID) -> TSClass_DatabaseProject* {
     TSClass_StavixApplication* root = StavixApplication();

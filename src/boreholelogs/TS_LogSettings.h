@@ -461,8 +461,8 @@ class TSClass_Log : public TS_Stavix {
 struct TLogSettingsServices {
   // The layer query of a file, shared by every request once loaded; raises
   // when the file cannot be read.
-  // PENDING(queries): the process-wide layer-query manager registers this;
-  // until it does each call reads the file into a query of its own.
+  // The program registers the process-wide layer-query manager here; unset,
+  // each call reads the file into a query of its own.
   std::function<std::shared_ptr<const TSClass_SVQ_LayerQuery>(const String& fileName)> LoadLayerQuery;
   // Brings parameter values in line with the input properties of a
   // geothermic definition, removing the values it does not know. The

@@ -300,6 +300,11 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   // parameter Source names at the record's point; false on any error.
   bool GISPointValueMacro(const std::vector<String>& parameters, const TSClass_Table* table,
                           const TSClass_Record* record, bool formulaCalculation, String& value) const;
+  // "%SLQ=key": the location variable of the layer query that the
+  // database's parameter key names (key + "OPERATION", key + "OPERATIONID"
+  // give the operation); false on any error.
+  bool LayerQueryVariableMacro(uint8_t options, const String& key, const TSClass_Table* table,
+                               const TSClass_Record* record, String& value);
   void TABLES_ClearAutoCharIDs(const TSClass_TableStructure& structure, TSClass_Record& record) const;
   // options: the import options of the project store (TPJO_ImportLOCOption bits)
   static bool TABLES_ObjectHasOnlyGeneralData(uint8_t options);

@@ -3,12 +3,15 @@
 // and the computed fields the object-type variables declare.
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <exception>
 #include <mutex>
 #include <set>
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/StavixMsg.h"
+#include "core/Variant.h"
 #include "dictionaries/Stavix_FormelTree.h"
 #include "model/TS_GaussKrueger.h"
 #include "model/TS_SystemStructures.h"
@@ -514,6 +517,30 @@ bool TSClass_StavixObject::GISPointValueMacro(const std::vector<String>& paramet
   return true;
 }
 
+bool TSClass_StavixObject::LayerQueryVariableMacro(uint8_t options, const String& key, const TSClass_Table* table,
+                                                  const TSClass_Record* record, String& value) {
+  const auto& variable = StavixObjectServices().LayerQueryVariable;
+  if (key.empty() || !table || !variable || TABLES_ObjectHasOnlyGeneralData(options)) return false;
+  TSClass_DatabaseProject* project = ParentProject();
+  TPJO_Database* db = project ? project->Database() : nullptr;
+  if (!db) return false;
+  const Ext_Str::StringList& config = db->DatabaseDefs().ConfigParams;
+  String fileName = Ext_Str::GetValue(config, key);
+  if (TSClass_StavixConfig* c = StavixConfig()) fileName = c->ExpandRootPath(fileName);
+  int64_t operation = 0, operationID = 0;
+  if (fileName.empty() || !TryStrToInt64(Ext_Str::Trim(Ext_Str::GetValue(config, key + u"OPERATION")), operation) ||
+      !TryStrToInt64(Ext_Str::Trim(Ext_Str::GetValue(config, key + u"OPERATIONID")), operationID))
+    return false;
+  try {
+    // the run reads the table and the record; it changes neither
+    value = variable(*this, fileName, int32_t(operation), int32_t(operationID), const_cast<TSClass_Table&>(*table),
+                     const_cast<TSClass_Record*>(record));
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
 String TSClass_StavixObject::TABLES_LOCVARS_SpecialMacros(uint8_t options, const String& sourceMacro,
                                                           const TSClass_Table* table, const TSClass_Record* record,
                                                           bool formulaCalculation, bool& parameterError) {
@@ -560,9 +587,8 @@ String TSClass_StavixObject::TABLES_LOCVARS_SpecialMacros(uint8_t options, const
       else
         value = Ext_Str::FloatToDotStr(TABLES_GetMaxTableDepth(StringView(macro).substr(10)));
     } else if (startsWith(u"%SLQ=")) {
-      // PENDING(queries): the variable macro of a layer query; until the
-      // layer-query manager is built the value is skipped.
-      parameterError = true;
+      if (!LayerQueryVariableMacro(options, Ext_Str::Trim(StringView(macro).substr(5)), table, record, value))
+        parameterError = true;
     }
     text.replace(p, q - p + 1, value);
     p = text.find(u'$', p + value.size());

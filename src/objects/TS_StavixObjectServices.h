@@ -14,6 +14,8 @@
 namespace stavix {
 
 class TSClass_Record;
+class TSClass_StavixObject;
+class TSClass_Table;
 class TSClass_StavixTree;
 class TSClass_StavixTreeNode;
 class TSClass_TableStructure;
@@ -70,6 +72,15 @@ struct TStavixObjectServices {
   std::function<Variant(double x, double y, const String& fileName, const std::vector<String>& args,
                         int32_t sourceEPSG)>
       GISPointValue;
+
+  // --- layer queries ---
+  // The value of a layer query's location variable for one layer record
+  // (the query file, its operation code and operation id); may raise. The
+  // layer-query manager registers it. Unset: the macro "%SLQ" reports a
+  // parameter error.
+  std::function<String(TSClass_StavixObject& location, const String& queryFile, int32_t operation,
+                       int32_t operationID, TSClass_Table& layerTable, TSClass_Record* layerRecord)>
+      LayerQueryVariable;
 };
 TStavixObjectServices& StavixObjectServices();
 // Answers the parameter trees from the global object-type definitions.

@@ -81,8 +81,8 @@ class TSVQ_LayerQueries {
   void SetSearchPath(const std::vector<String>& newPaths);
   void AddSearchPath(const String& newPath);
 
-  // The value of a location variable computed by a layer query: with
-  // operation 5 the unweighted mean of the geothermal values of the
+  // The value of a location variable computed by a layer query: with the
+  // operation code 5 (the stored code of the geothermal run) the unweighted mean of the geothermal values of the
   // record's layers ("" unless positive); any other operation "" without
   // loading the query.
   String LOCVAR_Macro(const String& slqName, int32_t slqOp, int32_t operationID, TSClass_StavixObject& svObj,
@@ -102,9 +102,15 @@ class TSVQ_LayerQueries {
 
 // The process-wide manager (none before the system library is loaded).
 TSVQ_LayerQueries* LayerQueries();
+// Loads the query of the file and runs its first classification over the
+// whole layer table of the object; the run's error code (0: none) with its
+// message in errorText (a query that cannot be loaded gives 1).
+int SVQ_ClassifyLayersWithQuery(TSVQ_LayerQueries& manager, TSClass_StavixObject& object, const String& queryFile,
+                                TSClass_Table& layerTable, String& errorText);
+
 // Creates the manager, loads the syntax classes of the object types and
-// registers the manager with the log settings, the AGS legend and the
-// location variables.
+// registers the manager with the AGS legend and the location variables
+// (the program registers it with the log settings).
 void CreateLayerQueries(const TSClass_ObjectTypeDefinitions* otd);
 void FreeLayerQueries();
 

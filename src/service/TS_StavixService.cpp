@@ -102,7 +102,6 @@ void LoadSystemLibrary(const String& syslib) {
   // PENDING(graphics): user palettes.
   // PENDING(legacy): the DXF colour table (DXF export).
   // PENDING(objectmanager): the users configuration.
-  // PENDING(queries): layer queries.
   // PENDING(exchange): publications.
   // PENDING(model units): the paper sizes.
   // The steps of these areas are absent until they register them.
