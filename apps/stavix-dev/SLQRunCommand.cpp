@@ -17,6 +17,10 @@
 #include "core/StavixIOUtils.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
 #include "objects/TS_UGLConfig.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/PJO_PrjDefs.h"
@@ -84,7 +88,6 @@ int RunSLQRunCommand(const std::string& root, const std::vector<std::string>& ar
     static String iniFile;
     iniFile = config.IniFile();
     PJO_OpenServices().MainConfigFileName = [] { return iniFile; };
-    if (!UGLConfigs()) LoadGroundDescriptionConfigs(session.Syslib(), nullptr);
 
     TSClass_Databases* registry = CreateStavixApplication()->GetDatabases();
     registry->InitConfigDataBases();
@@ -95,6 +98,14 @@ int RunSLQRunCommand(const std::string& root, const std::vector<std::string>& ar
     TSClass_DatabaseProject* project = registry->ProjectNeeded(*params);
     if (!project) throw EStavixError::CreateStr(u"The project DEMO01 of the copy could not be opened.");
     TPJO_Database& db = project->NeedDatabase();
+    // the ground-description configurations of the database's object types
+    TUGLConfigs* configs = UGLConfigs() ? UGLConfigs() : CreateUGLConfigs();
+    TSClass_TableStructures& structures = *db.DatabaseOTD()->TableStructures();
+    for (int i = 0; i < structures.Count(); ++i) {
+      auto* s = structures.ObjectAt(i) ? structures.ObjectAt(i)->As<TSClass_TableStructure>() : nullptr;
+      if (s && s->Description()->IsObjectGroundDescription())
+        configs->CheckLoadUGL(session.Syslib(), s->Description()->Tab_Desc());
+    }
 
     auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
     query->LoadStavixClassFromFile(queryFile);

@@ -20,6 +20,7 @@
 #include "queries/TS_SVQ_LayerQuery.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
@@ -232,8 +233,9 @@ int TSClass_SQQuery::DoSLQ(TPJO_Database& db, const String& prjDefsPool, TPJO_Pr
     row.SetValueByFieldName(u"OP_NAME", layerQuery.GetOperationName(op, operationID));
     row.SetValueByFieldName(u"OP_COMMENT", comment);
     row.SetValueByFieldName(u"OP_OPT", IntToStr(opt));
-    row.SetValueByFieldName(u"OP_DATE", Ext_Str::FormatDateTime(u"yyyymmdd", now));
-    row.SetValueByFieldName(u"OP_TIME", Ext_Str::FormatDateTime(u"hhnnss", now));
+    const TSClass_FieldDefs& fields = *exec->FieldDefs();
+    row.SetValueDate(fields.FindFieldIndex(u"OP_DATE"), now);
+    row.SetValueTime(fields.FindFieldIndex(u"OP_TIME"), now);
     db.InsertTableData(db.SDO_GetPrefixTabName(u"SLQ_EXECUTE"), *exec, true);
     layerQuery.GetResultDescriptions(op, operationID, id, *descriptions);
     if (descriptions->RecordCount() > 0)
@@ -320,3 +322,4 @@ int TSClass_SQQuery::DoSLQ(TPJO_Database& db, const String& prjDefsPool, TPJO_Pr
 }
 
 }  // namespace stavix
+
