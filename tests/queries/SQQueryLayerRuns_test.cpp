@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "QueryTestSupport.h"
 #include "core/EStavixError.h"
@@ -174,6 +175,46 @@ TEST_F(SQQueryLayerRunsTest, AFailingDefinitionWriteRaisesAndRunsNoLocation) {
   EXPECT_EQ(group->ObjectCount(), 0);
   EXPECT_EQ(Column(u"SELECT COUNT(*) FROM STAVIX_SLQ_EXECUTE"), (std::vector<std::string>{"1"}));
   EXPECT_EQ(Column(u"SELECT COUNT(*) FROM STAVIX_SLQ_LAYER"), (std::vector<std::string>{"0"}));
+}
+
+// Search and replace goes through the layer-data hook (a double here):
+// a location with replacements is saved and named in the protocol.
+TEST_F(SQQueryLayerRunsTest, SearchAndReplaceWritesTheCountAndTheNameOfEachChangedLocation) {
+  struct Answer {
+    int Count;
+    bool ReadOnly, Changed;
+  };
+  // by location: 1 none, 2 three replacements, 3 one but write-protected data met
+  const std::map<int32_t, Answer> answers = {{1, {0, false, false}}, {2, {3, false, true}}, {3, {1, true, true}}};
+  std::vector<std::string> calls;
+  SQ_LayerDataServices().SearchAndReplace = [&](TSClass_StavixObject& location, const String& table,
+                                                const String& field, const String& toSearch,
+                                                const String& toReplace, bool wildCard, bool& metReadOnly,
+                                                bool& changed) {
+    calls.push_back(ToUtf8(table + u"." + field + u" " + toSearch + u"->" + toReplace) + (wildCard ? " *" : ""));
+    const Answer& a = answers.at(location.ObjectID());
+    metReadOnly = a.ReadOnly;
+    changed = a.Changed;
+    return a.Count;
+  };
+  std::vector<String> protocol;
+  int readOnly = -1;
+  TTableTypeSet tables;
+  tables.set(2);
+  const int total =
+      query->DoSearchAndReplace(u"LQLAYER", u"SOIL", u"S*", u"G", tables, protocol, readOnly, true);
+  SQ_LayerDataServices().SearchAndReplace = nullptr;
+  EXPECT_EQ(total, 4);
+  EXPECT_EQ(readOnly, 1);
+  EXPECT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls.front(), "LQLAYER.SOIL S*->G *");
+  EXPECT_EQ(protocol, (std::vector<String>{u"(0003)  L2", u"(0001)  L3"}));
+
+  // without the layer data nothing is replaced
+  protocol.clear();
+  EXPECT_EQ(query->DoSearchAndReplace(u"LQLAYER", u"SOIL", u"S", u"G", tables, protocol, readOnly, false), 0);
+  EXPECT_TRUE(protocol.empty());
+  EXPECT_EQ(readOnly, 0);
 }
 
 }  // namespace
