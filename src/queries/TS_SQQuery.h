@@ -46,9 +46,14 @@ struct TSQ_LayerDataServices {
                     const String& toSearch, const String& toReplace, bool withWildCard, bool& metReadOnly,
                     bool& tablesChanged)>
       SearchAndReplace;
+  // Recalculates the location's layer summary tables; true when they changed.
+  std::function<bool(TSClass_StavixObject& location)> CalculateSummaryTables;
+  // Computes the NEN 5104 classification of the location's layers.
+  std::function<void(TSClass_StavixObject& location)> CalculateNEN;
 };
-// PENDING(layer data): the location's table search and replace; unset, a
-// location has no replacement.
+// PENDING(layer data): the location's table search and replace, layer
+// summaries and NEN 5104; unset, a location has no replacement, its tables
+// stay unchanged.
 TSQ_LayerDataServices& SQ_LayerDataServices();
 // Receives the errors the bulk operations swallow (one text each); unset,
 // they go to stderr.
@@ -235,6 +240,15 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
   int DoSearchAndReplace(const String& table, const String& fieldName, const String& toSearch,
                          const String& toReplace, const TTableTypeSet& tabSet, std::vector<String>& protocol,
                          int& readOnlyCount, bool withWildCard, const std::atomic<bool>* cancel = nullptr);
+  // Recalculates the layer summary tables of every result location and
+  // saves a location whose summaries changed.
+  void CALCULATION_LAYERSUM(const std::atomic<bool>* cancel = nullptr);
+  // Computes the NEN 5104 classification of every result location and saves
+  // it; the number of locations processed.
+  int DoCalcNEN(const std::atomic<bool>* cancel = nullptr);
+  // Saves the data sequences of every result location that holds packed
+  // values unpacked (all records of its table of type 11 written anew).
+  void CALCULATION_DSBlobConvert(const std::atomic<bool>* cancel = nullptr);
   // Runs one operation of the layer query over every result location into
   // the layer-query tables: one SLQ_EXECUTE row under a new SLQ_ID (taken
   // in the transaction that writes the row), its result descriptions, an

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <initializer_list>
 #include <iostream>
 #include <vector>
 
@@ -181,6 +182,60 @@ int TSClass_SQQuery::DoSearchAndReplace(const String& table, const String& field
   return total;
 }
 
+namespace {
+
+TTableTypeSet SQOps_TableTypes(std::initializer_list<int> types) {
+  TTableTypeSet set;
+  for (int type : types) set.set(size_t(type));
+  return set;
+}
+
+}  // namespace
+
+void TSClass_SQQuery::CALCULATION_LAYERSUM(const std::atomic<bool>* cancel) {
+  const auto& calculate = SQ_LayerDataServices().CalculateSummaryTables;
+  const TTableTypeSet layers = SQOps_TableTypes({2, 18, 19});
+  for (int i = 0; i < ObjectCount(); ++i) {
+    if (SQOps_Cancelled(cancel)) break;
+    StavixPtr<TSClass_StavixObject> location = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    TSClass_DatabaseProject* project =
+        QLoadStavixObject(*ObjectAt(i), *location, TUnitType::tuc_original, layers, TTableTypeSet(), 0);
+    if (project && calculate && calculate(*location)) project->OBJECT_SaveUpdates(*location);
+  }
+}
+
+int TSClass_SQQuery::DoCalcNEN(const std::atomic<bool>* cancel) {
+  const auto& calculate = SQ_LayerDataServices().CalculateNEN;
+  const TTableTypeSet layers = SQOps_TableTypes({2, 18, 19});
+  int count = 0;
+  for (int i = 0; i < ObjectCount(); ++i) {
+    if (SQOps_Cancelled(cancel)) break;
+    StavixPtr<TSClass_StavixObject> location = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    TSClass_DatabaseProject* project =
+        QLoadStavixObject(*ObjectAt(i), *location, TUnitType::tuc_original, layers, TTableTypeSet(), 0);
+    if (!project) continue;
+    if (calculate) calculate(*location);
+    project->OBJECT_SaveUpdates(*location);
+    ++count;
+  }
+  return count;
+}
+
+void TSClass_SQQuery::CALCULATION_DSBlobConvert(const std::atomic<bool>* cancel) {
+  const TTableTypeSet sequences = SQOps_TableTypes({10, 11});
+  for (int i = 0; i < ObjectCount(); ++i) {
+    if (SQOps_Cancelled(cancel)) break;
+    StavixPtr<TSClass_StavixObject> location = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    TSClass_DatabaseProject* project =
+        QLoadStavixObject(*ObjectAt(i), *location, TUnitType::tuc_original, sequences, TTableTypeSet(), 0);
+    if (!project || !location->DATASEQ_HasBlobs()) continue;
+    TSClass_Table* values = location->TABLES_FindTableByType(11);
+    if (!values) continue;
+    values->TableData()->RecordIDs_SetAllRecordsAsNewInserted();
+    project->OBJECT_Save(*location, TPJO_SaveLOCOptions(TPJO_SaveLOCOption::slo_ExtractDSBlobs));
+  }
+}
+
 // ---------------------------------------------------------------- layer-query runs
 
 namespace {
@@ -192,11 +247,7 @@ constexpr uint16_t kMsgPrjDefAddFailed = 2346;  // "An error occured when adding
 String SQOps_OperationTypeText(TSVQ_Operation op) { return IntToStr(int(op) + 1); }
 
 // The table types a run loads of each location.
-TTableTypeSet SQOps_LayerRunTables() {
-  TTableTypeSet set;
-  for (int type : {1, 2, 16, 18, 19}) set.set(size_t(type));
-  return set;
-}
+TTableTypeSet SQOps_LayerRunTables() { return SQOps_TableTypes({1, 2, 16, 18, 19}); }
 
 // The next SLQ_ID: one above the greatest in SLQ_EXECUTE (1 when empty).
 uint16_t SQOps_NextSLQID(TPJO_Database& db) {

@@ -11,7 +11,9 @@
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/TS_IDList.h"
+#include "model/TS_Record.h"
 #include "model/TS_TableData.h"
+#include "model/TS_FieldDefs.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
@@ -215,6 +217,38 @@ TEST_F(SQQueryLayerRunsTest, SearchAndReplaceWritesTheCountAndTheNameOfEachChang
   EXPECT_EQ(query->DoSearchAndReplace(u"LQLAYER", u"SOIL", u"S", u"G", tables, protocol, readOnly, false), 0);
   EXPECT_TRUE(protocol.empty());
   EXPECT_EQ(readOnly, 0);
+}
+
+// Layer summaries save only a location whose summaries changed; NEN 5104
+// saves every location. Both see the location's layers (the doubles of the
+// layer data change the SOIL of the first layer).
+TEST_F(SQQueryLayerRunsTest, LayerSumsSaveChangedLocationsAndNENSavesEveryLocation) {
+  auto firstSoil = [&](int loc) {
+    return Column(u"SELECT SOIL FROM STAVIX_LOC_LQLAYER WHERE LOCID = " + IntToStr(loc) + u" AND RECID = 1");
+  };
+  auto setFirst = [](TSClass_StavixObject& location, const String& value) {
+    TSClass_Table* layers = location.TABLES_FindTable(u"LQLAYER");
+    if (!layers || layers->RecordCount() == 0) return false;
+    layers->GetRecord(0)->SetValueCheckUpdate(layers->FieldDefs()->FindFieldIndex(u"SOIL"), value);
+    layers->STATE_CalculateUpdated();
+    return true;
+  };
+  std::vector<int32_t> seen;
+  SQ_LayerDataServices().CalculateSummaryTables = [&](TSClass_StavixObject& location) {
+    seen.push_back(location.ObjectID());
+    // location 3 says nothing changed: its edit is not saved
+    return setFirst(location, u"X") && location.ObjectID() == 2;
+  };
+  query->CALCULATION_LAYERSUM();
+  EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(firstSoil(2), (std::vector<std::string>{"X"}));
+  EXPECT_EQ(firstSoil(3), (std::vector<std::string>{"S"}));
+
+  SQ_LayerDataServices().CalculateNEN = [&](TSClass_StavixObject& location) { setFirst(location, u"N"); };
+  EXPECT_EQ(query->DoCalcNEN(), 3);
+  SQ_LayerDataServices() = TSQ_LayerDataServices();
+  EXPECT_EQ(firstSoil(2), (std::vector<std::string>{"N"}));
+  EXPECT_EQ(firstSoil(3), (std::vector<std::string>{"N"}));
 }
 
 }  // namespace
