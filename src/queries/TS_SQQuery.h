@@ -48,10 +48,14 @@ struct TSQ_LayerDataServices {
       SearchAndReplace;
   // Recalculates the location's layer summary tables; true when they changed.
   std::function<bool(TSClass_StavixObject& location)> CalculateSummaryTables;
+  // The layer-description syntax check of one table of the location: -1
+  // when every record passed; its messages are appended to errorLog.
+  std::function<int(TSClass_StavixObject& location, const String& tableDescriptor, std::vector<String>& errorLog)>
+      CheckSyntax;
   // Computes the NEN 5104 classification of the location's layers.
   std::function<void(TSClass_StavixObject& location)> CalculateNEN;
 };
-// PENDING(layer data): the location's table search and replace, layer
+// PENDING(layer data): the location's syntax check, table search and replace, layer
 // summaries and NEN 5104; unset, a location has no replacement, its tables
 // stay unchanged.
 TSQ_LayerDataServices& SQ_LayerDataServices();
@@ -240,6 +244,11 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
   int DoSearchAndReplace(const String& table, const String& fieldName, const String& toSearch,
                          const String& toReplace, const TTableTypeSet& tabSet, std::vector<String>& protocol,
                          int& readOnlyCount, bool withWildCard, const std::atomic<bool>* cancel = nullptr);
+  // Checks the layer descriptions (tables of type 2, and those of type 19
+  // with records) of every result location; a location with an error is
+  // copied into resGroup's result. Returns the number of such locations.
+  int CheckSVZSyntax(TSClass_SQQuery& resGroup, std::vector<String>& errorLog,
+                     const std::atomic<bool>* cancel = nullptr);
   // Recalculates the layer summary tables of every result location and
   // saves a location whose summaries changed.
   void CALCULATION_LAYERSUM(const std::atomic<bool>* cancel = nullptr);

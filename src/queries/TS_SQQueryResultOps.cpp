@@ -192,6 +192,33 @@ TTableTypeSet SQOps_TableTypes(std::initializer_list<int> types) {
 
 }  // namespace
 
+int TSClass_SQQuery::CheckSVZSyntax(TSClass_SQQuery& resGroup, std::vector<String>& errorLog,
+                                    const std::atomic<bool>* cancel) {
+  const auto& check = SQ_LayerDataServices().CheckSyntax;
+  const TTableTypeSet tables = SQOps_TableTypes({1, 2, 18, 19});
+  int count = 0;
+  for (int i = 0; i < ObjectCount(); ++i) {
+    if (SQOps_Cancelled(cancel)) break;
+    const TSClass_SQResultObject& object = *ObjectAt(i);
+    StavixPtr<TSClass_StavixObject> location = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    if (!QLoadStavixObject(object, *location, TUnitType::tuc_original, tables, TTableTypeSet(), 0) || !check)
+      continue;
+    bool faulty = false;
+    TSClass_Tables& data = *location->DataTables();
+    for (int t = 0; t < data.Count(); ++t) {
+      TSClass_Table* table = data.Table(t);
+      if (!table) continue;
+      const int type = table->Tab_Type();
+      if (type != 2 && !(type == 19 && table->RecordCount() > 0)) continue;
+      if (check(*location, table->Descriptor(), errorLog) != -1) faulty = true;
+    }
+    if (!faulty) continue;
+    resGroup.QueryResult()->AddSQResultObject(*QueryResult(), object);
+    ++count;
+  }
+  return count;
+}
+
 void TSClass_SQQuery::CALCULATION_LAYERSUM(const std::atomic<bool>* cancel) {
   const auto& calculate = SQ_LayerDataServices().CalculateSummaryTables;
   const TTableTypeSet layers = SQOps_TableTypes({2, 18, 19});

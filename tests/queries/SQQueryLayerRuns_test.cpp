@@ -251,4 +251,23 @@ TEST_F(SQQueryLayerRunsTest, LayerSumsSaveChangedLocationsAndNENSavesEveryLocati
   EXPECT_EQ(firstSoil(3), (std::vector<std::string>{"N"}));
 }
 
+// The syntax check copies the locations with an error into the group.
+TEST_F(SQQueryLayerRunsTest, SyntaxCheckCollectsTheLocationsWithErrors) {
+  std::vector<std::string> checked;
+  SQ_LayerDataServices().CheckSyntax = [&](TSClass_StavixObject& location, const String& table,
+                                           std::vector<String>& log) {
+    checked.push_back(std::to_string(location.ObjectID()) + ":" + ToUtf8(table));
+    if (location.ObjectID() != 3) return -1;
+    log.push_back(u"layer 2: bad code");
+    return 1;
+  };
+  std::vector<String> log;
+  EXPECT_EQ(query->CheckSVZSyntax(*group, log), 1);
+  SQ_LayerDataServices().CheckSyntax = nullptr;
+  EXPECT_EQ(checked, (std::vector<std::string>{"2:LQLAYER", "3:LQLAYER"}));
+  ASSERT_EQ(group->ObjectCount(), 1);
+  EXPECT_EQ(group->ObjectAt(0)->VisName(), u"L3");
+  EXPECT_EQ(log, (std::vector<String>{u"layer 2: bad code"}));
+}
+
 }  // namespace
