@@ -17,8 +17,9 @@
 // log with the pH values of the samples beside it), web/Report.slo (a report
 // of the layers and the pH statistics of a borehole), web/Map.slo (the GIS map
 // "Site map" of the database's document archive: the site outline, written
-// to maps/DemoSite.shp, under the boreholes); and DEMO.version with the
-// version of the demo.
+// to maps/DemoSite.shp, under the boreholes); the layer query
+// QUERYDEF/DEMOGROUND.SLQ over the boreholes' ground descriptions; and
+// DEMO.version with the version of the demo.
 // stavix-sysdata --demo-version prints the version of the demo it writes.
 #include <cstdio>
 #include <exception>
@@ -65,6 +66,7 @@
 #include "projectstore/TS_ProjectParams.h"
 #include "service/TS_HTTP_Server.h"
 #include "service/TS_StavixConfig.h"
+#include "DemoLayerQuery.h"
 #include "DemoQuery.h"
 #include "service/TS_StavixConfigWebSite.h"
 #include "service/TS_StavixService.h"
@@ -683,6 +685,7 @@ int main(int argc, char** argv) {
     WriteServiceFiles(root);
     WriteProjectDatabase(root, *objectTypes);
     WriteDemoQuery(StavixConfig()->GetConfigSystem()->QueryDefFolder());
+    WriteDemoLayerQuery(StavixConfig()->GetConfigSystem()->QueryDefFolder());
     WriteSitePlanLayout(root + u"web/SitePlan.slo", StavixConfig()->GetConfigSystem()->QueryDefFolder());
     WriteDemoGISMap(root, root + u"DEMO.db", StavixConfig()->GetConfigSystem()->QueryDefFolder());
     std::ofstream(out / "DEMO.version") << kDemoDataVersion << "\n";

@@ -60,5 +60,9 @@ int RunSheetCommand(const std::string& root, const std::vector<std::string>& arg
 // with its layer XML and generated text.
 int RunGroundDescCommand(const std::string& root, const std::vector<std::string>& args);
 
+// slqrun DBFILE: the demo layer query's classification run over the demo
+// query "All boreholes" of DEMO01 in DBFILE (a copy of the demo database)
+// into its layer-query tables; prints the new run id.
+int RunSLQRunCommand(const std::string& root, const std::vector<std::string>& args);
 
 }  // namespace stavix

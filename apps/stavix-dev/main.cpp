@@ -41,6 +41,8 @@ const TDevCommand kCommands[] = {
     {"sheet", "sheet OUTFILE           demo borehole 1's layers written as an .xlsx file", stavix::RunSheetCommand},
     {"geoldesc", "geoldesc [LOCATION]     each ground-description layer's XML and text (--file CLASSXML CONFIG)",
      stavix::RunGroundDescCommand},
+    {"slqrun", "slqrun DBFILE           the demo layer query run over \"All boreholes\" of DEMO01 in a copy of DEMO.db",
+     stavix::RunSLQRunCommand},
 };
 
 int Usage() {

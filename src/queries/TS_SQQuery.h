@@ -8,10 +8,12 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "model/TS_SQQuery.h"
 #include "projectstore/TS_DatabaseProject.h"
+#include "queries/SVQ_ExecuteTypes.h"
 #include "queries/TSC_SQ.h"
 #include "queries/TS_SQConfig.h"
 #include "queries/TS_SQQueries.h"
@@ -21,6 +23,8 @@
 namespace stavix {
 
 class TPJO_Database;
+class TPJO_PrjDefs;
+class TSClass_SVQ_LayerQuery;
 class TSClass_DatabaseProject;
 class TSClass_PreSelections;
 class TSClass_ProjectParams;
@@ -28,6 +32,36 @@ class TSClass_StavixObject;
 class TSClass_StavixTree;
 class TSClass_TableRelations;
 class TSClass_StavixTreeNode;
+
+// Result objects per read of the detail checks.
+inline constexpr int kSQDetailBlockSize = 50;
+
+// The layer-data work of a location that the bulk operations call.
+struct TSQ_LayerDataServices {
+  // Search and replace in the location's table and field; returns the
+  // number of replacements and sets metReadOnly when write-protected data
+  // was met; true in tablesChanged when the tables changed after the
+  // recalculation.
+  std::function<int(TSClass_StavixObject& location, const String& table, const String& field,
+                    const String& toSearch, const String& toReplace, bool withWildCard, bool& metReadOnly,
+                    bool& tablesChanged)>
+      SearchAndReplace;
+  // Recalculates the location's layer summary tables; true when they changed.
+  std::function<bool(TSClass_StavixObject& location)> CalculateSummaryTables;
+  // The layer-description syntax check of one table of the location: -1
+  // when every record passed; its messages are appended to errorLog.
+  std::function<int(TSClass_StavixObject& location, const String& tableDescriptor, std::vector<String>& errorLog)>
+      CheckSyntax;
+  // Computes the NEN 5104 classification of the location's layers.
+  std::function<void(TSClass_StavixObject& location)> CalculateNEN;
+};
+// PENDING(layer data): the location's syntax check, table search and replace, layer
+// summaries and NEN 5104; unset, a location has no replacement, its tables
+// stay unchanged.
+TSQ_LayerDataServices& SQ_LayerDataServices();
+// Receives the errors the bulk operations swallow (one text each); unset,
+// they go to stderr.
+std::function<void(const String& text)>& SQ_OperationLog();
 
 // What PrepareAllTemplates adds beside the generated table templates.
 enum TBuildQueryTemplateOption : uint8_t {
@@ -191,6 +225,52 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
   void InitCreateLocNowQuery(const String& locRegTableName);
 
   // ==== end of TS_SQQueryOperations.cpp
+
+  // ==== bulk work over the result objects (TS_SQQueryResultOps.cpp)
+
+  // Sets HasINV / HasADC of one result object from its project's database;
+  // every error is logged and leaves the flags as set before it.
+  void CheckObjectDetailData(TSClass_SQResultObject& object, TSQ_ChkDetailData chk);
+  // The same for all result objects, in blocks of kSQDetailBlockSize: one
+  // read of MES_MESREG.INVID and one of ADC_ADCLINK.INVID per block, every
+  // condition bound. A location has documents only when one of its own
+  // (identifier ending in "000") exists. Errors are logged, never raised.
+  void CheckAllObjectDetailData(TPJO_Database& db, TSQ_ChkDetailData chk,
+                                const std::atomic<bool>* cancel = nullptr);
+  // Search and replace in table/field of every result location that is not
+  // write-protected; a location with replacements is saved and gets the
+  // protocol line "(0003)  <display name>". readOnlyCount counts the
+  // write-protected ones. Returns the number of replacements.
+  int DoSearchAndReplace(const String& table, const String& fieldName, const String& toSearch,
+                         const String& toReplace, const TTableTypeSet& tabSet, std::vector<String>& protocol,
+                         int& readOnlyCount, bool withWildCard, const std::atomic<bool>* cancel = nullptr);
+  // Checks the layer descriptions (tables of type 2, and those of type 19
+  // with records) of every result location; a location with an error is
+  // copied into resGroup's result. Returns the number of such locations.
+  int CheckSVZSyntax(TSClass_SQQuery& resGroup, std::vector<String>& errorLog,
+                     const std::atomic<bool>* cancel = nullptr);
+  // Recalculates the layer summary tables of every result location and
+  // saves a location whose summaries changed.
+  void CALCULATION_LAYERSUM(const std::atomic<bool>* cancel = nullptr);
+  // Computes the NEN 5104 classification of every result location and saves
+  // it; the number of locations processed.
+  int DoCalcNEN(const std::atomic<bool>* cancel = nullptr);
+  // Saves the data sequences of every result location that holds packed
+  // values unpacked (all records of its table of type 11 written anew).
+  void CALCULATION_DSBlobConvert(const std::atomic<bool>* cancel = nullptr);
+  // Runs one operation of the layer query over every result location into
+  // the layer-query tables: one SLQ_EXECUTE row under a new SLQ_ID (taken
+  // in the transaction that writes the row), its result descriptions, an
+  // "SLQEXEC" project definition named by the id (written under the
+  // condition prjDefsPool and appended to prjDefs; 2346 when that fails),
+  // then the SLQ_LAYER rows of each location of the query's object type.
+  // A location left out becomes a remark in resGroup ("LOCTYPE: ",
+  // "PREPERR: ", "DUPLIDS: "). Returns the number of remarks.
+  int DoSLQ(TPJO_Database& db, const String& prjDefsPool, TPJO_PrjDefs& prjDefs,
+            const TSClass_SVQ_LayerQuery& layerQuery, TSVQ_Operation op, int16_t operationID,
+            TSClass_SQQuery* resGroup, const String& comment, int32_t opt, uint16_t& slqID,
+            const std::atomic<bool>* cancel = nullptr);
+
 
   // ==== system-query conditions, further standard initialisers and query
   // ==== templates (TS_SQStandardQueries.cpp, TS_SQQueryTemplates.cpp)
