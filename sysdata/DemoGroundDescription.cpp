@@ -20,20 +20,6 @@ constexpr uint16_t kStandard = 1;
 constexpr uint16_t kPropertySoil = 1, kPropertyColour = 2;
 constexpr uint16_t kGroundTypeSoil = 1, kGroundTypeFill = 2;
 
-// A main layer reads "<ground type>, <soil>, <colour> (<from>-<to> <unit>)".
-const char* kMainSheet =
-    "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-    "<xsl:output method=\"text\" encoding=\"UTF-8\"/><xsl:template match=\"/MAINLAYER\">"
-    "<xsl:for-each select=\"INTERBEDDING/GROUNDTYPE\"><xsl:if test=\"position() &gt; 1\"> with </xsl:if>"
-    "<xsl:value-of select=\"@Name\"/><xsl:for-each select=\"PROPERTY/CONTENT\">, <xsl:value-of "
-    "select=\"@Value\"/></xsl:for-each></xsl:for-each> (<xsl:value-of select=\"@From\"/>-<xsl:value-of "
-    "select=\"@To\"/><xsl:text> </xsl:text><xsl:value-of select=\"@Unit\"/>)</xsl:template></xsl:stylesheet>";
-const char* kSubSheet =
-    "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-    "<xsl:output method=\"text\" encoding=\"UTF-8\"/><xsl:template match=\"/SUBLAYER\">"
-    "<xsl:value-of select=\"@From\"/>-<xsl:value-of select=\"@To\"/>: <xsl:for-each select=\"INTERBEDDING/GROUNDTYPE\">"
-    "<xsl:value-of select=\"@Name\"/></xsl:for-each></xsl:template></xsl:stylesheet>";
-
 }  // namespace
 
 void WriteDemoGroundDescriptionConfig(const String& syslib) {
@@ -49,8 +35,8 @@ void WriteDemoGroundDescriptionConfig(const String& syslib) {
     type->UGL_Conf_PropertyLinks()->AddLink(kPropertySoil);
     type->UGL_Conf_PropertyLinks()->AddLink(kPropertyColour);
   }
-  standard->UGL_Conf_TransStyleSheets()->MainLayerXSL()->SetContent(FromUtf8(kMainSheet));
-  standard->UGL_Conf_TransStyleSheets()->SubLayerXSL()->SetContent(FromUtf8(kSubSheet));
+  standard->UGL_Conf_TransStyleSheets()->MainLayerXSL()->SetContent(FromUtf8(kDemoGroundMainSheet));
+  standard->UGL_Conf_TransStyleSheets()->SubLayerXSL()->SetContent(FromUtf8(kDemoGroundSubSheet));
   conf->SaveStavixClassToFile(ToUtf8(TUGLConfigs::GetUGLFileName(syslib, kDemoGroundDescriptionTable)));
   TUGLConfigs* configs = UGLConfigs() ? UGLConfigs() : CreateUGLConfigs();
   configs->CheckLoadUGL(syslib, kDemoGroundDescriptionTable);

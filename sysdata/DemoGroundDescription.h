@@ -12,6 +12,21 @@ class TSClass_StavixObject;
 
 inline constexpr const char16_t* kDemoGroundDescriptionTable = u"BHGROUND";
 
+// The style-sheet pair of the demo standard (XSLT 1.0, text output).
+// A main layer reads "<ground type>, <soil>, <colour> (<from>-<to> <unit>)".
+inline constexpr const char* kDemoGroundMainSheet =
+    "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+    "<xsl:output method=\"text\" encoding=\"UTF-8\"/><xsl:template match=\"/MAINLAYER\">"
+    "<xsl:for-each select=\"INTERBEDDING/GROUNDTYPE\"><xsl:if test=\"position() &gt; 1\"> with </xsl:if>"
+    "<xsl:value-of select=\"@Name\"/><xsl:for-each select=\"PROPERTY/CONTENT\">, <xsl:value-of "
+    "select=\"@Value\"/></xsl:for-each></xsl:for-each> (<xsl:value-of select=\"@From\"/>-<xsl:value-of "
+    "select=\"@To\"/><xsl:text> </xsl:text><xsl:value-of select=\"@Unit\"/>)</xsl:template></xsl:stylesheet>";
+inline constexpr const char* kDemoGroundSubSheet =
+    "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+    "<xsl:output method=\"text\" encoding=\"UTF-8\"/><xsl:template match=\"/SUBLAYER\">"
+    "<xsl:value-of select=\"@From\"/>-<xsl:value-of select=\"@To\"/>: <xsl:for-each select=\"INTERBEDDING/GROUNDTYPE\">"
+    "<xsl:value-of select=\"@Name\"/></xsl:for-each></xsl:template></xsl:stylesheet>";
+
 // Writes BHGROUND.UGL into the system library and loads it into the
 // registry of configurations (created when missing).
 void WriteDemoGroundDescriptionConfig(const String& syslib);

@@ -15,6 +15,8 @@
 #include "core/Ext_Str.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "objects/TS_StavixObject.h"
 #include "objects/TS_UGLConfig.h"
 #include "objects/TS_UGLGroundDescription.h"
@@ -86,7 +88,16 @@ int RunGroundDescCommand(const std::string& root, const std::vector<std::string>
   }
   TDevDemoSession session;
   if (!session.Open("geoldesc", root)) return 1;
-  if (!UGLConfigs()) LoadGroundDescriptionConfigs(session.Syslib(), nullptr);
+  // The configurations belong to the ground-description tables of the
+  // system library's object types, and their dictionaries join the
+  // registration: both as the service loads them at start-up.
+  const bool ownDefinitions = GlobalObjectTypeDefinitions() == nullptr;
+  if (ownDefinitions) {
+    TSClass_ObjectTypeDefinitions* definitions = CreateGlobalObjectTypeDefinitions();
+    definitions->LoadStavixClassFromFile(ToUtf8(session.Syslib() + u"LTPDEF.SYS"));
+    definitions->CheckObjectTypeStructures();
+  }
+  if (!UGLConfigs()) LoadGroundDescriptionConfigs(session.Syslib(), GlobalDictionaryRegistration());
   int rc = 1;
   {
     TSClass_DatabaseProject* project = session.DemoProject();
@@ -100,6 +111,7 @@ int RunGroundDescCommand(const std::string& root, const std::vector<std::string>
       rc = PrintListing(*description);
   }
   FreeUGLConfigs();
+  if (ownDefinitions) FreeGlobalObjectTypeDefinitions();
   return rc;
 }
 

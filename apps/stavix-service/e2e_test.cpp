@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "DemoGISMap.h"
+#include "DemoGroundDescription.h"
 #include "DemoMaps.h"
 #include "DemoSamples.h"
 #include "DemoSection.h"
@@ -583,6 +584,52 @@ TEST_F(ServiceProgram, TheGroundDescriptionLogDrawsTheLayersOfTheBorehole) {
   const THttpAnswer coded = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=3");
   ASSERT_EQ(coded.Status, 200);
   EXPECT_EQ(coded.Body, png.Body);
+}
+
+// The developer tool's ground-description listing of demo borehole 3: one
+// block per layer of its table, each layer XML well formed (xmllint) with the
+// ground type and the soil and colour coded through the demo dictionaries,
+// and each text the one xsltproc makes of that XML with the demo's sheet.
+TEST_F(ServiceProgram, TheDevToolPrintsEachGroundDescriptionLayersXMLAndText) {
+  const std::string root = (dir_ / "demo").string();
+  const std::string out = (dir_ / "geoldesc3.txt").string();
+  const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "geoldesc", "3"}, out);
+  ASSERT_EQ(WaitExit(pid, std::chrono::seconds(60)), 0) << ReadFile(out);
+  const std::string sheet = (dir_ / "main.xsl").string();
+  std::ofstream(sheet) << stavix::kDemoGroundMainSheet;
+  std::ifstream in(out);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "borehole 1: Demo standard");
+  // the depths and codes of the coded layer table of borehole 3
+  const std::vector<std::string> expected = {
+      "Made ground, Sand, brown (0.00-2.00 m)",      "Natural ground, Gravel, brown (2.00-4.00 m)",
+      "Natural ground, Silt, brown (4.00-6.00 m)",   "Natural ground, Clay, brown (6.00-8.00 m)",
+      "Natural ground, Sand, brown (8.00-10.00 m)", "Natural ground, Gravel, brown (10.00-12.00 m)"};
+  size_t count = 0;
+  while (std::getline(in, line)) {
+    ASSERT_EQ(line.rfind("layer ", 0), 0u) << line;
+    std::string declaration, xml, text;
+    ASSERT_TRUE(std::getline(in, declaration) && std::getline(in, xml) && std::getline(in, text)) << line;
+    SCOPED_TRACE(line);
+    EXPECT_NE(xml.find("<GROUNDTYPE ID="), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<PROPERTY ID=\"1\" Name=\"Soil\"><CONTENT Code="), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<PROPERTY ID=\"2\" Name=\"Colour\"><CONTENT Code=\"br\" Value=\"brown\"/>"), std::string::npos)
+        << xml;
+    const std::string file = (dir_ / ("layer" + std::to_string(count) + ".xml")).string();
+    std::ofstream(file) << declaration << "\n" << xml << "\n";
+    EXPECT_EQ(std::system(("xmllint --noout '" + file + "'").c_str()), 0) << xml;
+    const std::string generated = file + ".txt";
+    ASSERT_EQ(std::system(("xsltproc --nonet --nowrite --nomkdir '" + sheet + "' '" + file + "' > '" + generated + "'")
+                              .c_str()),
+              0);
+    EXPECT_EQ(text, "text: " + ReadFile(generated));
+    if (count < expected.size()) {
+      EXPECT_EQ(text, "text: " + expected[count]);
+    }
+    ++count;
+  }
+  EXPECT_EQ(count, expected.size());
 }
 
 // The demo cross-section: the layout "Section" draws, without any object in
