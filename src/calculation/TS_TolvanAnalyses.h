@@ -93,7 +93,7 @@ class TSClass_TolvanO_ModelNorm : public TS_Stavix {
   void PrepareInputModelNorm();
   String ExclusiveNorms() const;
   void RemoveInvalidModelNorms();
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
  private:
   void BindInputModelNorm();
@@ -117,7 +117,7 @@ class TSClass_TolvanO_ModelNorms : public TS_Stavix {
   bool HasExclusiveModels(String& modelList) const;
   // The product of the norm counts: 0 when a model has no norm, 1 when empty.
   int VariationCount() const;
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 // 1 GUID, 2 ModelNorms.
@@ -148,7 +148,7 @@ class TSClass_TolvanO_Analyse : public TS_Stavix {
   bool IsPartOfGenerator() const;
   // The editor leaves the analysis.
   void BeforeLeaveNode();
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 class TSClass_TolvanO_Analyses : public TS_Stavix {
@@ -167,6 +167,8 @@ class TSClass_TolvanO_Analyses : public TS_Stavix {
 
   void GetSelectableAnalyses(std::vector<std::pair<String, const TSClass_Tolvan_Analyse*>>& list) const;
   // The analyses the editor offers to add; the caption is returned.
+  // The base's class list stays visible beside it.
+  using TS_Stavix::ListViewUI_SelectNewClass;
   String ListViewUI_SelectNewClass(std::vector<StavixPtr<TSClass_TolvanO_Analyse>>& newItems) const;
   // The text of the refusal when the item is needed by another analysis of
   // the collection (empty: the deletion is allowed).
@@ -197,7 +199,7 @@ class TSClass_TolvanO_Analyses : public TS_Stavix {
   bool HasAnyExclusiveModels() const;
   // The product of the model selections' counts over the analyses.
   int VariationCount() const;
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 void AddTolvanAnalysesClasses();

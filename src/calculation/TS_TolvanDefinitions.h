@@ -443,6 +443,8 @@ class TSClass_Tolvan_AnalyseRefs : public TS_Stavix {
   TSClass_Tolvan_AnalyseRef* Item(int index) const;
   // One new reference per analysis of the nearest enclosing analyses
   // collection (GUID and Name as TempDisplayName); the caption is 4973.
+  // The base's class list stays visible beside it.
+  using TS_Stavix::ListViewUI_SelectNewClass;
   String ListViewUI_SelectNewClass(TTolvanObjectCopies& newItems) const;
 };
 
@@ -478,6 +480,8 @@ class TSClass_Tolvan_InputObjects : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 126; }
   // Offers nothing.
+  // The base's class list stays visible beside it.
+  using TS_Stavix::ListViewUI_SelectNewClass;
   String ListViewUI_SelectNewClass(TTolvanObjectCopies& newItems) const;
 };
 

@@ -112,6 +112,11 @@ class TSClass_TolvanO_GroundUnit : public TS_Stavix {
   std::vector<String> GetPossibleBehaviours() const;
   bool HasPossibleBehaviour() const;
   bool ClassIsValid(TTS_ValidInfo& info);
+  // The check tidies what it checks, so the base's const entry point runs it
+  // on the object itself.
+  bool ClassIsValid(TTS_ValidInfo& info) const override {
+    return const_cast<TSClass_TolvanO_GroundUnit*>(this)->ClassIsValid(info);
+  }
 };
 
 class TSClass_TolvanO_GroundUnits : public TS_Stavix {
@@ -189,6 +194,11 @@ class TSClass_TolvanO_GroundMass : public TS_Stavix, public ITolvanAnalysisOwner
   void SetupUnitSystem();
   void RefreshFieldContentOnSVObject();
   bool ClassIsValid(TTS_ValidInfo& info);
+  // The check tidies what it checks, so the base's const entry point runs it
+  // on the object itself.
+  bool ClassIsValid(TTS_ValidInfo& info) const override {
+    return const_cast<TSClass_TolvanO_GroundMass*>(this)->ClassIsValid(info);
+  }
 };
 
 // The result selections of a post-processing execution (its child 20).

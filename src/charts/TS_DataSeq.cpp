@@ -145,8 +145,10 @@ void TSClass_DepthAxisText::InitProperties() {
 
 TSClass_Font* TSClass_DepthAxisText::Schriftart() const { return GetChild<TSClass_Font>(4); }
 
-void TSClass_DepthAxisText::ExecutePasteFromClipboard(const TS_Stavix& clipClass) {
-  DataSeqPasteFont(*this, Schriftart(), clipClass, true);
+void TSClass_DepthAxisText::ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) {
+  if (!clipClass) return;
+  if (insertOption != tclpo_PasteClass) return inherited::ExecutePasteFromClipboard(clipClass, insertOption);
+  DataSeqPasteFont(*this, Schriftart(), *clipClass, true);
 }
 
 void TSClass_DepthAxis::InitProperties() {
@@ -193,8 +195,10 @@ void TSClass_DataSeqCaption::InitProperties() {
 
 TSClass_Font* TSClass_DataSeqCaption::Schriftart() const { return GetChild<TSClass_Font>(2); }
 
-void TSClass_DataSeqCaption::ExecutePasteFromClipboard(const TS_Stavix& clipClass) {
-  DataSeqPasteFont(*this, Schriftart(), clipClass, false);
+void TSClass_DataSeqCaption::ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) {
+  if (!clipClass) return;
+  if (insertOption != tclpo_PasteClass) return inherited::ExecutePasteFromClipboard(clipClass, insertOption);
+  DataSeqPasteFont(*this, Schriftart(), *clipClass, false);
 }
 
 void TSClass_DataSeqLayout::InitProperties() {
@@ -272,8 +276,10 @@ void TSClass_DataSeqPeakValues::InitProperties() {
 TSClass_Font* TSClass_DataSeqPeakValues::Schriftart() const { return GetChild<TSClass_Font>(2); }
 TSClass_Line* TSClass_DataSeqPeakValues::Anstrich() const { return GetChild<TSClass_Line>(3); }
 
-void TSClass_DataSeqPeakValues::ExecutePasteFromClipboard(const TS_Stavix& clipClass) {
-  DataSeqPasteFont(*this, Schriftart(), clipClass, true);
+void TSClass_DataSeqPeakValues::ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) {
+  if (!clipClass) return;
+  if (insertOption != tclpo_PasteClass) return inherited::ExecutePasteFromClipboard(clipClass, insertOption);
+  DataSeqPasteFont(*this, Schriftart(), *clipClass, true);
 }
 
 void TSClass_DataSeqParam::InitProperties() {

@@ -92,7 +92,8 @@ class TSClass_DepthAxisText : public TS_Stavix {
   void SetUseObjectAngle(bool v) { SetPVBoolean(5, v); }
   // A pasted font replaces this object's font (its simple font parameters
   // then reset); a pasted object of this class replaces the whole object.
-  void ExecutePasteFromClipboard(const TS_Stavix& clipClass);
+  // Other insert options go to the base.
+  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
 };
 
 class TSClass_DepthAxis : public TS_Stavix {
@@ -159,7 +160,8 @@ class TSClass_DataSeqCaption : public TS_Stavix {
   void SetYOffset(int16_t v) { SetPVInt16(4, v); }
   // A pasted font replaces this object's font; a pasted object of this
   // class replaces the whole object.
-  void ExecutePasteFromClipboard(const TS_Stavix& clipClass);
+  // Other insert options go to the base.
+  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
 };
 
 class TSClass_DataSeqLayout : public TS_Stavix {
@@ -248,7 +250,8 @@ class TSClass_DataSeqPeakValues : public TS_Stavix {
   TSClass_Line* Anstrich() const;
   // A pasted font replaces this object's font (its simple font parameters
   // then reset); a pasted object of this class replaces the whole object.
-  void ExecutePasteFromClipboard(const TS_Stavix& clipClass);
+  // Other insert options go to the base.
+  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
 };
 
 class TSClass_DataSeqParam : public TS_Stavix {
@@ -421,7 +424,7 @@ class TSClass_DataSeqSeries : public TS_Stavix {
   void SetDefaults() override;
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
   // New series go first when the series are stacked.
-  bool ListViewUI_AddFirst() const;
+  bool ListViewUI_AddFirst() const override;
 
   int SerieCount() const { return Count(); }
   TSClass_DataSeqSerie* Serie(int index) const;

@@ -411,8 +411,10 @@ bool TSClass_SectionScene::CanPasteFromClipboard(const TS_Stavix& clipClass) con
   return o && &o->ClassInfo() == &clipClass.ClassInfo();
 }
 
-void TSClass_SectionScene::ExecutePasteFromClipboard(const TS_Stavix& clipClass) {
-  if (CanPasteFromClipboard(clipClass)) SceneObject()->AssignClass(&clipClass);
+void TSClass_SectionScene::ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) {
+  if (!clipClass) return;
+  if (insertOption != tclpo_PasteClass) return inherited::ExecutePasteFromClipboard(clipClass, insertOption);
+  if (CanPasteFromClipboard(*clipClass)) SceneObject()->AssignClass(clipClass);
 }
 
 // ----------------------------------------------------------------------------- scene list

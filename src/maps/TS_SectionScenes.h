@@ -97,7 +97,8 @@ class TSClass_SectionScene : public TS_Stavix {
   // A copied object can be pasted into the scene when it is of the class of
   // the template; pasting copies it into the template.
   bool CanPasteFromClipboard(const TS_Stavix& clipClass) const;
-  void ExecutePasteFromClipboard(const TS_Stavix& clipClass);
+  // Other insert options go to the base.
+  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
 
   TSClass_SectionSceneObjects* SectionSceneObjects() const { return sceneObjects_.get(); }
   // The section list that holds the scene, or nil.

@@ -72,7 +72,7 @@ class TSClass_CalcFormula : public TS_Stavix {
     id = Name();
     return true;
   }
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   String Name() const { return GetPVString(1); }
   void SetName(const String& v) { SetPVString(1, v); }
@@ -131,6 +131,13 @@ class TSClass_CalcFormula : public TS_Stavix {
   // Adds the names a formula can use to the tree: the formula parameters of
   // the data type, or the field definitions of the owning table structure.
   bool BuildParameterTree(TSClass_StavixTree& tree) const;
+  // The editors' entry point: the same tree, no hint.
+  bool BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                          TSClass_StavixTree& tree) const override {
+    (void)propStavix; (void)propId;
+    infoHint.clear();
+    return BuildParameterTree(tree);
+  }
   String GetCalculationStateHint() const;
 
   // --- run-time fields ---

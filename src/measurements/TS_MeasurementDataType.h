@@ -320,7 +320,13 @@ class TSClass_MeasurementDataType : public TS_Stavix, public IMeasurementDataTyp
   void BuildParameters(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode, const String& prefix,
                        TLTO_BuildFieldListOptions options) const;
   bool BuildParameterTree(TSClass_StavixTree& tree, String& infoHint) const;
-  bool ParameterTreeWithCAS() const { return MESPARAM_DATTYPE_HasProperty(u"CAS"); }
+  // The editors' entry point: the same tree.
+  bool BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                          TSClass_StavixTree& tree) const override {
+    (void)propStavix; (void)propId;
+    return BuildParameterTree(tree, infoHint);
+  }
+  bool ParameterTreeWithCAS() const override { return MESPARAM_DATTYPE_HasProperty(u"CAS"); }
   void BuildFormulaParameters(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode) const;
   // --- validity, warning and comparison with another description's data type
   // (TS_MeasurementDataTypeChecks.cpp) ---
@@ -335,7 +341,7 @@ class TSClass_MeasurementDataType : public TS_Stavix, public IMeasurementDataTyp
     return const_cast<TSClass_MeasurementDataType*>(this)->ClassIsValid(info);
   }
   // False with a caption and a text when parameters have reserved field names.
-  bool CheckClassWarning(String& caption, String& text) const;
+  bool CheckClassWarning(String& caption, String& text) const override;
   // Appends the differences of the source's parameters against this data
   // type's (missing, unit, field type, long name) and sorts the collection.
   void CalculateDataTypeDiffs(const TSClass_MeasurementDataType& source, TSClass_MeasurementDataTypeDiffs& diffs) const;

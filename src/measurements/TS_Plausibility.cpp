@@ -47,7 +47,7 @@ String TSClass_Plausibility::GetUserClassName() const {
   return n.empty() ? GetMessage(7895) : n;
 }
 
-bool TSClass_Plausibility::BuildParameterTree(TSClass_StavixTree& tree) {
+bool TSClass_Plausibility::BuildParameterTree(TSClass_StavixTree& tree) const {
   if (HasAsParent(kClassIdObjectTypeDefinitionsHolder)) {
     if (auto* s = dynamic_cast<TSClass_TableStructure*>(GetParentClass(TSClass_TableStructure::StaticClassInfo())))
       s->AddFieldDefsParams(tree);

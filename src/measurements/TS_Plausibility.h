@@ -37,7 +37,14 @@ class TSClass_Plausibility : public TS_Stavix {
   // Adds the parameters a rule may reference: the fields of the nearest
   // table structure inside object-type definitions, else the formula
   // parameters of the owning data type; false without either.
-  bool BuildParameterTree(TSClass_StavixTree& tree);
+  bool BuildParameterTree(TSClass_StavixTree& tree) const;
+  // The editors' entry point: the same tree, no hint.
+  bool BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                          TSClass_StavixTree& tree) const override {
+    (void)propStavix; (void)propId;
+    infoHint.clear();
+    return BuildParameterTree(tree);
+  }
 
   String Name() const { return GetPVString(1); }
   void SetName(const String& v) { SetPVString(1, v); }
@@ -68,7 +75,7 @@ class TSClass_Plausibility : public TS_Stavix {
   bool IsReportPlausibility() const;
   bool IsDataType() const;
   // False with the message in the validation record.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
  private:
   std::vector<String> macroVars_;

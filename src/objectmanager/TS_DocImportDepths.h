@@ -65,7 +65,7 @@ class TSClass_DocumentImportRegExStandard : public TS_Stavix {
 
   // The expression names DEPTHFROM, DEPTHTO and OBJECTNAME (letter case
   // ignored); else false with message 5567.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 class TSClass_DocumentImportRegExStandards : public TS_Stavix {
@@ -84,6 +84,11 @@ class TSClass_DocumentImportRegExStandards : public TS_Stavix {
   void RemoveDefault();
   // Sorts the formats by name; always true.
   bool ClassIsValid(TTS_ValidInfo& info);
+  // The check tidies what it checks, so the base's const entry point runs it
+  // on the object itself.
+  bool ClassIsValid(TTS_ValidInfo& info) const override {
+    return const_cast<TSClass_DocumentImportRegExStandards*>(this)->ClassIsValid(info);
+  }
 };
 
 // Registers the classes of document-import patterns; runs once.

@@ -58,7 +58,7 @@ class TSClass_GrainConfFilterSet : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   String FilterSetName() const { return GetPVString(1); }
   void SetFilterSetName(const String& v) { SetPVString(1, v); }
@@ -88,7 +88,7 @@ class TSClass_GrainConfAreometer : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   double HeightScale() const { return GetPVReal(1); }
   void SetHeightScale(double v) { SetPVReal(1, v); }
@@ -131,7 +131,7 @@ class TSClass_GrainConfDispersion : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   String Name() const { return GetPVString(1); }
   void SetName(const String& v) { SetPVString(1, v); }
@@ -197,7 +197,7 @@ class TSClass_GrainConfIdent : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   String Name() const { return GetPVString(1); }
   void SetName(const String& v) { SetPVString(1, v); }
@@ -285,7 +285,7 @@ class TSClass_GrainConfAreometerDefaultTimesSet : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   // The seconds of the times must not decrease (5446).
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   String Name() const { return GetPVString(1); }
   void SetName(const String& v) { SetPVString(1, v); }
@@ -304,6 +304,11 @@ class TSClass_GrainConfAreometerDefaultTimesSets : public TS_Stavix {
   String GetUserClassName() const override;
   // When sets exist and none is the default, the first becomes it; always valid.
   bool ClassIsValid(TTS_ValidInfo& info);
+  // The check tidies what it checks, so the base's const entry point runs it
+  // on the object itself.
+  bool ClassIsValid(TTS_ValidInfo& info) const override {
+    return const_cast<TSClass_GrainConfAreometerDefaultTimesSets*>(this)->ClassIsValid(info);
+  }
 
   TSClass_GrainConfAreometerDefaultTimesSet* TimesSet(int index) const;
   TSClass_GrainConfAreometerDefaultTimesSet* AddTimesSet(const String& name);

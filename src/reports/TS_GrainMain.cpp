@@ -393,7 +393,7 @@ String TSClass_GrainMain::CalculateReportValues(const String& AString) {
   return r;
 }
 
-std::vector<TS_Stavix*> TSClass_GrainMain::TreeViewUI_CreateChildNodes() const {
+std::vector<TS_Stavix*> TSClass_GrainMain::TreeViewUI_ChildNodes() const {
   std::vector<TS_Stavix*> nodes;
   if (PreSieve()) nodes.push_back(GetChild(21));
   switch (AnalysisType()) {
@@ -409,6 +409,11 @@ std::vector<TS_Stavix*> TSClass_GrainMain::TreeViewUI_CreateChildNodes() const {
   nodes.push_back(GetChild(20));
   std::erase(nodes, nullptr);
   return nodes;
+}
+
+void TSClass_GrainMain::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
 }
 
 const TS_Stavix* TSClass_GrainMain::CurveAreas() const {

@@ -167,7 +167,9 @@ class TSClass_GrainMain : public TS_Stavix, public IGrainMain, public IGrainAnal
   // The report text with every grain macro replaced.
   String CalculateReportValues(const String& AString);
   // The children shown for the analysis, by kind.
-  std::vector<TS_Stavix*> TreeViewUI_CreateChildNodes() const;
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const;
+  // Adds the nodes of those children (and theirs) under this object's node.
+  void TreeViewUI_CreateChildNodes() override;
 
   // --- IGrainAnalysisOwner ---
   TTrialType GrainAnalysisType() const override { return AnalysisType(); }

@@ -193,7 +193,7 @@ class TolvanGroundMassGeneratorTest : public calctest::CalcProjectFixture {
 TEST_F(TolvanGroundMassGeneratorTest, ValuesFollowTheNormsOfTheSelectedAnalyses) {
   ASSERT_TRUE(mass->IsGenerator());
   TTS_ValidInfo info;
-  EXPECT_FALSE(mass->ClassIsValid(info));
+  EXPECT_FALSE(mass->CheckClassValid(info, false));  // the object base's check reaches the mass
   EXPECT_EQ(info.ErrorMessage, GetMessage(4232));
 
   SelectAnalysis(*mass->TolvanO_Analyses(), calctest::kAnalyseBase);
@@ -265,7 +265,7 @@ TEST_F(TolvanGroundMassGeneratorTest, UnitValidityReportsTheFirstFailure) {
     unit->SetGroundBehaviour(c.behaviour);
     unit->SetGroundType(c.type);
     TTS_ValidInfo info;
-    const bool valid = unit->ClassIsValid(info);
+    const bool valid = unit->CheckClassValid(info, false);  // through the object base
     if (c.bottom == 150.0) {
       EXPECT_FALSE(valid);
       EXPECT_NE(info.ErrorMessage.find(u"outside the valid range"), String::npos) << ToUtf8(info.ErrorMessage);

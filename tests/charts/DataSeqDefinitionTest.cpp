@@ -346,14 +346,15 @@ TEST_F(DataSeqDefinitionTest, PastedFontReplacesTheFontOnly) {
   font->SetFontName(u"Courier New");
   TSClass_DataSeqCaption& caption = *seq_->Layout()->SeqCaption();
   caption.SetXOffset(7);
-  caption.ExecutePasteFromClipboard(*font);
+  TS_Stavix& asBase = caption;  // the editors paste through the object base
+  asBase.ExecutePasteFromClipboard(font.get(), tclpo_PasteClass);
   EXPECT_EQ(caption.Schriftart()->FontName(), u"Courier New");
   EXPECT_EQ(caption.XOffset(), 7);
 
   auto other = TS_Stavix::CreateRoot<TSClass_DataSeqCaption>();
   other->SetXOffset(3);
   other->SetDrawCaption(false);
-  caption.ExecutePasteFromClipboard(*other);
+  asBase.ExecutePasteFromClipboard(other.get(), tclpo_PasteClass);
   EXPECT_EQ(caption.XOffset(), 3);
   EXPECT_FALSE(caption.DrawCaption());
 }

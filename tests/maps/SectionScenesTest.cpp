@@ -400,10 +400,12 @@ TEST_F(SectionScenes, PasteCopiesAnObjectOfTheTemplateClass) {
   auto copied = TS_Stavix::CreateRoot<TSClass_TextOut>();
   copied->TextParams()->SetText(u"$SHORTNAME$");
   auto other = TS_Stavix::CreateRoot<TSClass_SectionSymbol>();
+  TS_Stavix& asBase = *scene;  // the editors paste through the object base
   EXPECT_FALSE(scene->CanPasteFromClipboard(*other));
-  scene->ExecutePasteFromClipboard(*other);
+  asBase.ExecutePasteFromClipboard(other.get(), tclpo_PasteClass);
+  EXPECT_EQ(&scene->SceneObject()->ClassInfo(), &TSClass_TextOut::StaticClassInfo());
   ASSERT_TRUE(scene->CanPasteFromClipboard(*copied));
-  scene->ExecutePasteFromClipboard(*copied);
+  asBase.ExecutePasteFromClipboard(copied.get(), tclpo_PasteClass);
   EXPECT_EQ(scene->SceneObject()->As<TSClass_TextOut>()->TextParams()->Text(), u"$SHORTNAME$");
   EXPECT_EQ(scene->SceneObjectType(), SLOT_ESCText);
   // Still the template: written and read again, the text is there.

@@ -505,6 +505,19 @@ TEST_F(DataTypeTest, ParameterTreesOfTheDataTypeAndOfItsFormulas) {
   EXPECT_TRUE(rule->BuildParameterTree(*ruleTree));
   EXPECT_EQ(Dump(*ruleTree), Dump(*formulaTree));
 
+  // The editors ask through the object base and get the same trees.
+  struct BaseCase {
+    const TS_Stavix* object;
+    std::vector<String> expected;
+  };
+  for (const BaseCase& c : {BaseCase{w01, Dump(*tree)}, BaseCase{rule, Dump(*ruleTree)}}) {
+    auto baseTree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+    String baseHint = u"stale";
+    EXPECT_TRUE(c.object->BuildParameterTree(nullptr, 0, baseHint, *baseTree)) << ToUtf8(c.object->ClassName());
+    EXPECT_EQ(baseHint, u"");
+    EXPECT_EQ(Dump(*baseTree), c.expected);
+  }
+
   // Without an owning description a formula gets no parameters.
   auto lone = TS_Stavix::CreateRoot<DT>();
   auto empty = TS_Stavix::CreateRoot<TSClass_StavixTree>();

@@ -196,6 +196,13 @@ TEST_F(CalcFormulaTest, StoredWithTableStructure) {
   EXPECT_TRUE(f->BuildParameterTree(*tree));
   ASSERT_NE(tree->GetItems(), nullptr);
   EXPECT_EQ(tree->GetItems()->Count(), 2);
+  // the same names through the object base
+  auto baseTree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  String hint = u"stale";
+  EXPECT_TRUE(static_cast<const TS_Stavix&>(*f).BuildParameterTree(nullptr, 0, hint, *baseTree));
+  EXPECT_EQ(hint, u"");
+  ASSERT_NE(baseTree->GetItems(), nullptr);
+  EXPECT_EQ(baseTree->GetItems()->Count(), 2);
 
   TStavixStream s;
   structure->SaveStavixClassToStream(s);

@@ -121,7 +121,7 @@ TEST_F(DocImportPatternsTest, ImportFormatsAreValidatedSortedAndLoseTheDefaultMa
   EXPECT_EQ(formats->Item(1)->IsDefault(), 0);
   EXPECT_EQ(formats->Item(2)->IsDefault(), 1);
   TTS_ValidInfo info;
-  EXPECT_TRUE(formats->ClassIsValid(info));
+  EXPECT_TRUE(formats->CheckClassValid(info, false));  // the base's check sorts too
   EXPECT_EQ(ToUtf8(formats->Item(0)->Name()), "alpha");
   EXPECT_EQ(ToUtf8(formats->Item(1)->GetUserClassName()), ToUtf8(GetMessage(8960)));
   EXPECT_EQ(ToUtf8(formats->Item(2)->Name()), "Zeta");

@@ -343,7 +343,7 @@ TEST_F(GrainConf, MeteringTimesEditingOrderAndDefaultSet) {
   TSClass_GrainConfAreometerDefaultTimesSet* second = sets->AddTimesSet(u"B");
   EXPECT_EQ(sets->GetDefaultSet(), nullptr);
   TTS_ValidInfo info;
-  EXPECT_TRUE(sets->ClassIsValid(info));
+  EXPECT_TRUE(sets->CheckClassValid(info, false));  // the base's check picks the default too
   EXPECT_EQ(sets->GetDefaultSet(), first);
   sets->SetDefaultSet(1);
   EXPECT_EQ(sets->GetDefaultSet(), second);

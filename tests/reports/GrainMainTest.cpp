@@ -11,6 +11,7 @@
 
 #include "ReportTestSupport.h"
 #include "core/Ext_Str.h"
+#include "core/TSE_ViewHandlers.h"
 #include "graphics/TS_PolyPoints.h"
 #include "measurements/MesReportInterfaces.h"
 #include "model/TS_Record.h"
@@ -267,14 +268,23 @@ TEST_F(GrainMainTest, TheReaderOfStoredAnalyses) {
 TEST_F(GrainMainTest, TreeChildrenByKind) {
   grain->SetAnalysisType(an_Combined);
   grain->SetPreSieve(true);
-  std::vector<TS_Stavix*> nodes = grain->TreeViewUI_CreateChildNodes();
+  std::vector<TS_Stavix*> nodes = grain->TreeViewUI_ChildNodes();
   ASSERT_EQ(nodes.size(), 5u);
   EXPECT_EQ(nodes[0], grain->PreFilterAnalysis());
   EXPECT_EQ(nodes[1], grain->FilterAnalysis());
   EXPECT_EQ(nodes[2], grain->AlluviumAnalysis());
   grain->SetKoehn(1);
-  EXPECT_EQ(grain->TreeViewUI_CreateChildNodes()[2], grain->KoehnAnalysis());
-  EXPECT_EQ(grain->TreeViewUI_CreateChildNodes().back(), grain->GrainAddon());
+  EXPECT_EQ(grain->TreeViewUI_ChildNodes()[2], grain->KoehnAnalysis());
+  EXPECT_EQ(grain->TreeViewUI_ChildNodes().back(), grain->GrainAddon());
+
+  // A tree view bound to the analysis shows exactly those children.
+  TSE_MemoryTreeViewHandler view;
+  grain->TreeViewUI_AddRootClassTree(&view);
+  ASSERT_EQ(view.Root.Children.size(), 1u);
+  const TSE_TreeNode* root = view.Root.FirstChild();
+  nodes = grain->TreeViewUI_ChildNodes();
+  ASSERT_EQ(root->Children.size(), nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(root->Children[i]->Data, nodes[i]) << i;
 }
 
 }  // namespace
