@@ -37,6 +37,7 @@ void AddStructure(TSClass_ObjectTypeDefinitions& otd, TSClass_ObjectType& type, 
 TSClass_ObjectTypeDefinitions& Definitions() {
   static StavixPtr<TSClass_ObjectTypeDefinitions> otd = [] {
     AddObjectsClasses();
+    if (!SystemStructures()) CreateSystemStructures();
     auto d = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
     for (const char16_t* name : {u"SEPFUZZ", u"LGRBSTV1", u"LGRBSTV2"}) {
       TSClass_ObjectType* type = d->ObjectTypes()->AddObjectType(name, name, 0);
