@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <mutex>
-#include <shared_mutex>
 #include <utility>
 
 #include "core/StavixIOUtils.h"
@@ -27,6 +25,7 @@
 #include "maps/TS_PictureDrawOptions.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
+#include "service/DataFolderRoots.h"
 #include "service/TS_StavixConfig.h"
 
 namespace stavix {
@@ -290,8 +289,7 @@ bool TSClass_Picture::DrawDocument(const TWO_System& World, gfx::DeviceContext& 
 // ----------------------------------------------------------------------------- picture folders
 
 namespace {
-std::shared_mutex gRootsMutex;
-std::vector<String> gRoots;
+TDataFolderRoots gPictureRoots;
 
 std::filesystem::path NormalPath(const String& text) {
   String s = text;
@@ -310,22 +308,10 @@ String InsideRoot(const std::filesystem::path& root, const String& name) {
 }
 }  // namespace
 
-void SetPictureRoots(std::vector<String> Roots) {
-  std::unique_lock lock(gRootsMutex);
-  gRoots = std::move(Roots);
-}
+void SetPictureRoots(std::vector<String> Roots) { gPictureRoots.Set(std::move(Roots)); }
 
-std::vector<String> PictureRoots() {
-  {
-    std::shared_lock lock(gRootsMutex);
-    if (!gRoots.empty()) return gRoots;
-  }
-  // None set: the program-data folder of the configuration.
-  const TSClass_StavixConfig* config = StavixConfig();
-  const TSClass_StavixConfigSystem* system = config ? config->GetConfigSystem() : nullptr;
-  const String folder = system ? system->GetProgramDataFolder() : String();
-  return folder.empty() ? std::vector<String>{} : std::vector<String>{folder};
-}
+// None set: the program-data folder of the configuration.
+std::vector<String> PictureRoots() { return gPictureRoots.Get(); }
 
 String ResolvePictureName(const String& Name, const String& ExtraRoot) {
   if (Name.empty() || Name.find(u'\0') != String::npos) return String();

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <mutex>
-#include <shared_mutex>
 #include <utility>
 #include <vector>
 
@@ -20,7 +18,7 @@
 #include "model/TS_MesValueExtension.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
-#include "service/TS_StavixConfig.h"
+#include "service/DataFolderRoots.h"
 
 namespace stavix {
 
@@ -30,8 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::shared_mutex gRootsMutex;
-std::vector<String> gRoots;
+TDataFolderRoots gTableFileRoots;
 
 fs::path CanonicalPath(const fs::path& p) {
   std::error_code ec;
@@ -188,21 +185,9 @@ bool StartsWith(const String& text, StringView tag) { return StringView(text).su
 
 // --- table-file folders ---
 
-void SetTableFileRoots(std::vector<String> roots) {
-  std::unique_lock lock(gRootsMutex);
-  gRoots = std::move(roots);
-}
+void SetTableFileRoots(std::vector<String> roots) { gTableFileRoots.Set(std::move(roots)); }
 
-std::vector<String> TableFileRoots() {
-  {
-    std::shared_lock lock(gRootsMutex);
-    if (!gRoots.empty()) return gRoots;
-  }
-  const TSClass_StavixConfig* config = StavixConfig();
-  const TSClass_StavixConfigSystem* system = config ? config->GetConfigSystem() : nullptr;
-  const String folder = system ? system->GetProgramDataFolder() : String();
-  return folder.empty() ? std::vector<String>{} : std::vector<String>{folder};
-}
+std::vector<String> TableFileRoots() { return gTableFileRoots.Get(); }
 
 String ResolveTableFileName(const String& fileName) {
   if (fileName.empty() || fileName.find(u'\0') != String::npos) return String();

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <cmath>
 #include <cstring>
 
 #include "CalcConfigFixture.h"
+#include "PngReadBack.h"
 #include "calculation/TS_Calculation.h"
 #include "calculation/TS_TolvanConfig.h"
 #include "calculation/TS_TolvanDefinitions.h"
@@ -155,50 +154,8 @@ namespace stavix {
 namespace {
 
 // The pixels of a PNG as read by libpng (RGB rows); empty when it is no PNG.
-struct TReadPng {
-  uint32_t Width = 0, Height = 0;
-  std::vector<uint8_t> Rgb;
-  bool Dark(uint32_t x, uint32_t y) const {
-    const uint8_t* p = &Rgb[(size_t(y) * Width + x) * 3];
-    return p[0] < 128 && p[1] < 128 && p[2] < 128;
-  }
-};
-
-TReadPng ReadPng(const Bytes& data) {
-  struct Source {
-    const Bytes* Data;
-    size_t At = 0;
-  } src{&data};
-  TReadPng r;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return TReadPng();
-  }
-  png_set_read_fn(png, &src, [](png_structp p, png_bytep out, png_size_t n) {
-    auto* s = static_cast<Source*>(png_get_io_ptr(p));
-    if (s->At + n > s->Data->size()) png_error(p, "short");
-    std::memcpy(out, s->Data->data() + s->At, n);
-    s->At += n;
-  });
-  png_read_info(png, info);
-  png_set_expand(png);
-  png_set_strip_alpha(png);
-  png_set_strip_16(png);
-  png_read_update_info(png, info);
-  r.Width = png_get_image_width(png, info);
-  r.Height = png_get_image_height(png, info);
-  if (png_get_rowbytes(png, info) != size_t(r.Width) * 3) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return TReadPng();
-  }
-  r.Rgb.resize(size_t(r.Width) * r.Height * 3);
-  for (png_uint_32 y = 0; y < r.Height; ++y) png_read_row(png, &r.Rgb[size_t(y) * r.Width * 3], nullptr);
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return r;
-}
+using TReadPng = testpng::TPngReadBack;
+TReadPng ReadPng(const Bytes& data) { return testpng::ReadPngBack(data); }
 
 constexpr char16_t kSpudcanTypeGUID[] = u"{6A1F0C08-0000-4000-8000-00000000AAAA}";
 

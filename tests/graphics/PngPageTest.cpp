@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "GfxTestPage.h"
+#include "PngReadBack.h"
 #include "core/StavixMessages.h"
 #include "graphics/GfxCairo.h"
 #include "graphics/GfxRecording.h"
@@ -66,51 +67,8 @@ Bytes ReferenceRgbPng(CairoRasterDC& page) {
 
 // What libpng reads: the header, the pHYs chunk and the pixels expanded to
 // 8-bit RGB (a palette looked up).
-struct ReadPng {
-  bool Ok = false;
-  int ColourType = -1, BitDepth = 0;
-  png_uint_32 Width = 0, Height = 0, PpmX = 0, PpmY = 0;
-  int Unit = -1;
-  std::vector<uint8_t> Rgb;
-};
-
-ReadPng ReadBack(const Bytes& data) {
-  struct Source {
-    const Bytes* Data;
-    size_t At = 0;
-  } src{&data};
-  ReadPng r;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return ReadPng();
-  }
-  png_set_read_fn(png, &src, [](png_structp p, png_bytep out, png_size_t n) {
-    auto* s = static_cast<Source*>(png_get_io_ptr(p));
-    if (s->At + n > s->Data->size()) png_error(p, "short");
-    std::memcpy(out, s->Data->data() + s->At, n);
-    s->At += n;
-  });
-  png_read_info(png, info);
-  r.Width = png_get_image_width(png, info);
-  r.Height = png_get_image_height(png, info);
-  r.ColourType = png_get_color_type(png, info);
-  r.BitDepth = png_get_bit_depth(png, info);
-  png_get_pHYs(png, info, &r.PpmX, &r.PpmY, &r.Unit);
-  png_set_expand(png);  // palette to RGB, low bit depths to 8 bits
-  png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != size_t(r.Width) * 3) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return ReadPng();
-  }
-  r.Rgb.resize(size_t(r.Width) * r.Height * 3);
-  for (png_uint_32 y = 0; y < r.Height; ++y) png_read_row(png, &r.Rgb[size_t(y) * r.Width * 3], nullptr);
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  r.Ok = true;
-  return r;
-}
+using ReadPng = testpng::TPngReadBack;
+ReadPng ReadBack(const Bytes& data) { return testpng::ReadPngBack(data); }
 
 // pngcheck's verdict on the PNG (its exit code 0).
 bool PngcheckAccepts(const Bytes& data, const std::string& file) {

@@ -2,6 +2,8 @@
 // registry, the dictionaries they register, the layer fields of a standard,
 // description types and the translation style sheets.
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "core/StavixMessages.h"
+#include "UGLTestFolder.h"
 #include "core/StavixMsg.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
@@ -47,25 +50,14 @@ void WriteBytes(const fs::path& p, const std::vector<uint8_t>& b) {
 class UGLConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddUGLConfigClasses();
-    dir_ = fs::temp_directory_path() / ("stavix_ugl_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "SYSLIB");
-    std::ofstream(dir_ / "STAVIX.INI", std::ios::binary) << "[System]\nSysPath=" << (dir_ / "SYSLIB").string()
-                                                          << "\n";
-    CreateStavixConfig(FromUtf8(dir_.string() + "/"));
-    syslib_ = FromUtf8((dir_ / "SYSLIB").string() + "/");
-    CreateSystemStructures();
+    folder_ = std::make_unique<ugltest::TUGLTestFolder>("ugl");
+    dir_ = folder_->Dir;
+    syslib_ = folder_->SysLib;
     MessageDialogHooks().Log = [this](const TStavixMessageDialog& d, int) { dialogs_.push_back(d.Text); };
   }
   void TearDown() override {
     MessageDialogHooks().Log = nullptr;
-    FreeSystemStructures();
-    FreeStavixConfig();
-    fs::remove_all(dir_);
+    folder_.reset();
   }
 
   // A configuration with one standard (GUID 1): properties 3 (SOIL) and 12
@@ -92,6 +84,7 @@ class UGLConfigTest : public ::testing::Test {
     return file;
   }
 
+  std::unique_ptr<ugltest::TUGLTestFolder> folder_;
   fs::path dir_;
   String syslib_;
   std::vector<String> dialogs_;

@@ -2,6 +2,8 @@
 // sub-layers, validation, the layer XML and its texts, the layer table made
 // from the layers, and the stored form.
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "GroundDescPrint.h"
+#include "UGLTestFolder.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "core/StavixMsg.h"
@@ -67,26 +70,15 @@ std::string RunTool(const std::string& cmd, int* status = nullptr) {
 class UGLGroundDescriptionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddUGLConfigClasses();
+    folder_ = std::make_unique<ugltest::TUGLTestFolder>("uglgd");
     AddUGLGroundDescriptionClasses();
-    dir_ = fs::temp_directory_path() / ("stavix_uglgd_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "SYSLIB");
-    std::ofstream(dir_ / "STAVIX.INI", std::ios::binary) << "[System]\nSysPath=" << (dir_ / "SYSLIB").string()
-                                                          << "\n";
-    CreateStavixConfig(FromUtf8(dir_.string() + "/"));
-    syslib_ = FromUtf8((dir_ / "SYSLIB").string() + "/");
-    CreateSystemStructures();
+    dir_ = folder_->Dir;
+    syslib_ = folder_->SysLib;
     CreateUGLConfigs();
   }
   void TearDown() override {
     FreeUGLConfigs();
-    FreeSystemStructures();
-    FreeStavixConfig();
-    fs::remove_all(dir_);
+    folder_.reset();
   }
 
   // Standard 1 with properties 3 (Soil, coded through a dictionary that is
@@ -131,6 +123,7 @@ class UGLGroundDescriptionTest : public ::testing::Test {
     return l;
   }
 
+  std::unique_ptr<ugltest::TUGLTestFolder> folder_;
   fs::path dir_;
   String syslib_;
   StavixPtr<TSClass_UGL_ObjectGroundDescription> gd_;
