@@ -15,6 +15,7 @@
 #include "core/TS_OBJ.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableData.h"
+#include "objects/TS_DataSeqImportFilterIntf.h"
 #include "objects/TS_LayerPictures.h"
 #include "objects/TS_StavixObjectParams.h"
 #include "objects/TS_StavixObjectServices.h"
@@ -561,6 +562,20 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   bool LAYERS_CheckDepthSelection(const TS_Stavix* preSelection, double bottomDepth) const;
   void TRANSLATE_BuildParameters(const String& tabDesc, TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode,
                                  bool addLocVars) const;
+
+  // ------------------------------------------------------------------
+  // Data-sequence import (ROST, UNIPLOT, ASCII, CSV) through an import filter
+  // (TS_StavixObjectDSImport.cpp; the filter interface in
+  // TS_DataSeqImportFilterIntf.h)
+  void DATASEQ_Import(IDataSeqImportFilter& importFilter);
+  void DATASEQ_ImportROST(IDataSeqImportFilter& impFilter);
+  void DATASEQ_ImportASCII(IDataSeqImportFilter& impFilter);
+  void DATASEQ_PrepareImport(IDataSeqImportFilter& importFilter);
+  // A data sequence "340 nm" exists.
+  bool DATASEQ_CanChangeRostBasis() const;
+  // Evaluates the stored ROST sequences again for another baseline.
+  void DATASEQ_ChangeRostBasis(double newBasis);
+  // ------------------------------------------------------------------
 };
 
 // Adds the classes of the location objects and fills the hooks by which the
