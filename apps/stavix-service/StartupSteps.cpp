@@ -33,12 +33,16 @@
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PenBrushStyles.h"
 #include "graphics/TS_PolyPoints.h"
+#include "graphics/TS_SystemPaperSizes.h"
 #include "graphics/TS_TranslationTypes.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicADCs.h"
 #include "layouts/TS_LayoutDataRequestBackend.h"
 #include "measurements/MeasurementCompListClasses.h"
 #include "measurements/TS_MesUnits.h"
+#include "measurements/MeasurementSystemLibraryClasses.h"
+#include "measurements/TS_DataSeqImportFiltersDefs.h"
+#include "measurements/TS_MesValueExtensions.h"
 #include "measurements/MeasurementMethodClasses.h"
 #include "measurements/MeasurementDataTypeClasses.h"
 #include "measurements/MEASUREMENTS_Data.h"
@@ -68,6 +72,7 @@
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQResult.h"
 #include "queries/TS_SQSystemQueries.h"
+#include "queries/TS_StructureDefinition.h"
 #include "queries/TS_SQQuery.h"
 #include "queries/SQFieldAndSelectorClasses.h"
 #include "queries/SVQ_DefinitionClasses.h"
@@ -78,6 +83,7 @@
 #include "queries/TS_SVQ_LayerQuery.h"
 #include "queries/TS_SVQ_LayerQueries.h"
 #include "service/TS_StavixConfig.h"
+#include "service/StavixServiceMainForm.h"
 #include "service/TS_StavixService.h"
 
 namespace stavix {
@@ -118,10 +124,18 @@ void RegisterStartupSteps() {
       TCoreSingleton::MeasurementUnits, u"Measurement units", [] { CreateMeasurementUnits(); },
       [] { FreeMeasurementUnits(); });
 
-  // PENDING(model): the structure definition beside the system structures.
+  // The system structures and the structure definition of field-definition tables.
+  AddStructureDefinitionClasses();
   AddCoreSingletonStep(
-      TCoreSingleton::Structures, u"System structures", [] { CreateSystemStructures(); },
-      [] { FreeSystemStructures(); });
+      TCoreSingleton::Structures, u"System structures",
+      [] {
+        CreateSystemStructures();
+        CreateStructureDefinition();
+      },
+      [] {
+        FreeStructureDefinition();
+        FreeSystemStructures();
+      });
 
   AddSystemLibraryStep(
       TSystemLibraryStep::ObjectTypeDefinitions, u"LTPDEF.SYS",
@@ -174,6 +188,30 @@ void RegisterStartupSteps() {
       [](const String& syslib) { LoadSystemMeasurementDescription(syslib); },
       [] { FreeSystemMeasurementDescription(); });
   RegisterQueryMeasurementDescription();
+  // The methods, matrices and laboratories of measured values ("MESVALEXT.SYS",
+  // converting "METHODEN.SYS", taking in "Methoden_Import.txt"): a failure
+  // is logged and the run goes on without them.
+  AddMeasurementSystemLibraryClasses();
+  MesValueExtensionServices().SyslibFolder = [] {
+    TSClass_StavixConfig* config = StavixConfig();
+    TSClass_StavixConfigSystem* system = config ? config->GetConfigSystem() : nullptr;
+    return system ? system->SyslibFolder : String();
+  };
+  AddSystemLibraryStep(
+      TSystemLibraryStep::MesValueExtensions, u"MESVALEXT.SYS",
+      [](const String& syslib) {
+        try {
+          LoadMesValueExtensions(syslib);
+        } catch (const std::exception& e) {
+          ServiceEventLog_Information(syslib + u"MESVALEXT.SYS");
+          ServiceEventLog_Error(e);
+        }
+      },
+      [] { FreeMesValueExtensions(); });
+  // The data-sequence import filters ("SONIFLTR.SYS"); the built-in filters
+  // when the file is missing or cannot be read.
+  AddSystemLibraryStep(TSystemLibraryStep::DataSeqImportFilters, u"SONIFLTR.SYS", LoadDataSeqImportFiltersDefs,
+                       [] { FreeDataSeqImportFiltersDefs(); });
   AddQueryConditionClasses();
 
   AddLayerQueryDefinitionClasses();
@@ -263,6 +301,10 @@ void RegisterStartupSteps() {
   Q3_TC::RegisterActiveLanguage();
   AddGraphicLayerClasses();
   AddGraphicPageClasses();
+  // The installation's paper formats ("PAPERSIZES.SYS", when it exists).
+  AddSystemPaperSizesClasses();
+  AddSystemLibraryStep(TSystemLibraryStep::PaperSizes, u"PAPERSIZES.SYS", LoadSystemPaperSizes,
+                       [] { FreeSystemPaperSizes(); });
   // Graphics: the element base, its placement block and companions.
   AddGraphicElementClasses();
   AddGraphicAttributeClasses();

@@ -122,9 +122,9 @@ struct TSystemPaperSizesHooks {
   std::function<void(TSClass_PaperSizes& into)> AddSystemPaperSizes;
 };
 TSystemPaperSizesHooks& SystemPaperSizesHooks();
-// The system paper sizes into the list. PENDING(queries): the system paper
-// sizes of the system library (PAPERSIZES.SYS) register themselves;
-// interim: the 22 built-in formats.
+// The installation's paper sizes into the list: those of the system
+// library's "PAPERSIZES.SYS" once its start-up step has run (none without
+// the file); before that step, the 22 built-in formats.
 void AddInstallationPaperSizes(TSClass_PaperSizes& into);
 
 // Adds the paper-size and page classes to the class registry (once).

@@ -43,6 +43,8 @@
 #include "measurements/TS_MeasurementInvType.h"
 #include "measurements/TS_MeasurementParameterGroup.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
+#include "measurements/TS_DataSeqImportFiltersDefs.h"
+#include "measurements/TS_MesValueExtensions.h"
 #include "model/ModelServices.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
@@ -436,8 +438,7 @@ void ConvertCompListCollection(const TBWO_CompListObj& legacy, TSClass_CompListC
 }
 
 void ConvertMesValueMethods(const TIVO_Methoden& legacy, TS_Stavix& extensions) {
-  // PENDING(measurements): the measurement-value extensions object is not
-  // built (read as a generic tree); the methods go to its "Methods" child.
+  // The methods go to the "Methods" child of the extensions.
   TS_Stavix* methods = LegacyTargetChild(extensions, 1, u"TSClass_MesValueMethods");
   std::unordered_set<int32_t> known;
   for (int i = 0; i < methods->Count(); ++i)
@@ -764,8 +765,7 @@ void ConvertMask(const TMasken& legacy, TS_Stavix& mask) {
 }
 
 void ConvertDataSeqImportFilters(const TSVO_SONFltrs& legacy, TS_Stavix& filters) {
-  // PENDING(measurements): the sounding import filters are not built; the
-  // converted filters fill the generic "Filters" collection by ident.
+  // The converted filters fill the "Filters" collection by ident.
   TS_Stavix* list = LegacyTargetChild(filters, 1, u"TSClass_DataSeqImportFilters");
   ForEachLegacyItem<TSVO_SONFltr>(&legacy, [&](const TSVO_SONFltr& f) {
     TS_Stavix* item = AddLegacyTargetItem(*list, u"TSClass_DataSeqImportFilter");
@@ -1005,6 +1005,18 @@ void AddLegacySystemFileConverters() {
     SEPRecordServices().FindFilter = [](const String& descriptor) -> const TSVO_SEPFltr* {
       const TSVO_SEPFltrs* filters = LegacyImportFilters();
       return filters ? filters->GetFltr(descriptor) : nullptr;
+    };
+    // The method catalogue "METHODEN.SYS" and the sounding filters of the
+    // previous generation, read by the measurements area at start-up.
+    MesValueExtensionServices().ConvertLegacyMethods = [](const String& fileName,
+                                                          TSClass_MesValueExtensions& extensions) {
+      std::unique_ptr<TSObject> tree = LoadLegacyFile(kLegMethoden, fileName);
+      const auto* methods = dynamic_cast<const TIVO_Methoden*>(tree.get());
+      if (!methods) throw EStavixError::CreateRes(1630);
+      ConvertMesValueMethods(*methods, extensions);
+    };
+    DataSeqImportFilterServices().ConvertLegacyFilters = [](TStream& s, TSClass_DataSeqImportFiltersDefs& defs) {
+      ConvertStreamRecord<TSVO_SONFltrs, TS_Stavix>(s, defs, ConvertDataSeqImportFilters);
     };
     LegacyConversionHooks().HasSEPFilter = [](StringView descriptor) {
       const TSVO_SEPFltrs* filters = LegacyImportFilters();

@@ -97,13 +97,10 @@ void CreateCoreSingletons() {
 }
 
 void LoadSystemLibrary(const String& syslib) {
-  // PENDING(measurements): the value extensions of measurements.
-  // PENDING(measurements): the data-sequence import filters.
   // PENDING(graphics): user palettes.
   // PENDING(legacy): the DXF colour table (DXF export).
   // PENDING(objectmanager): the users configuration.
   // PENDING(exchange): publications.
-  // PENDING(model units): the paper sizes.
   // The steps of these areas are absent until they register them.
   TStartupSteps& s = Steps();
   for (int i = 1; i <= kSystemLibraryStepCount; ++i) {
