@@ -443,8 +443,9 @@ TEST_F(MesEditOptionsTest, ColourRules) {
     EXPECT_EQ(style, TMesValueFontStyles(c.style | 0x40)) << c.value;  // other bits stay
   }
 
-  // The last condition that holds decides; a one-field rule ends the rules.
-  o->GetColorList()->SetItems({u"green;LF>100@iu;LF=250@S", u"Blue;lf > 200", u"YELLOW", u"RED;LF>0"});
+  // The last condition that holds decides; style letters are upper case; a
+  // one-field rule ends the rules.
+  o->GetColorList()->SetItems({u"green;LF>100@IUx;LF=250@bs", u"Blue;lf > 200", u"YELLOW", u"RED;LF>0"});
   uint32_t color = 0;
   TMesValueFontStyles style = 0;
   EXPECT_TRUE(o->GetColorByExpr(u"LF", 250, color, style));
