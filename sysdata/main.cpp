@@ -9,6 +9,7 @@
 // SYSLIB/STAVIXUNITCONVERSION.SYS with a few lengths, masses, times and
 // temperatures; SYSLIB/INVDEF.SYS with the sample inventory type PRB and
 // the water analysis W01, five samples of borehole 1 measured with it;
+// SYSLIB/Methoden_Import.txt with two analytical methods;
 // SYSLIB/STAVDEF.SGN with the fill signs of the soil codes and
 // SYSLIB/STAVDEF.SYM with a few point symbols; the layouts web/Start.slo
 // (the start page, linking to the portal page and the log of each borehole
@@ -327,6 +328,14 @@ void WriteMeasurementDescription(const String& syslib) {
   g->ParamDefs()->AddField(u"LF", u"N", 8, 1, u"Electrical conductivity")->SetField_Grp(u"W01");
   g->ParamDefs()->AddField(u"TEMP", u"N", 5, 1, u"Water temperature")->SetField_Grp(u"W01");
   d->DESCRIPTION_SaveToFolder(syslib);
+}
+
+// Two analytical methods as a method list to take in: the first start turns
+// SYSLIB/Methoden_Import.txt into SYSLIB/MESVALEXT.SYS and deletes it.
+void WriteMethodImport(const String& syslib) {
+  Ext_Str::SaveTextFile(syslib + u"Methoden_Import.txt",
+                        u"1;Electrode (pH);DIN 38404-5;glass electrode\r\n"
+                        u"2;Conductivity;DIN EN 27888;at 25 degrees Celsius\r\n");
 }
 
 // The exchange-format filters of the previous file generation, read at
@@ -680,6 +689,7 @@ int main(int argc, char** argv) {
     WriteDemoInputMasks(syslib, *objectTypes);
     WriteUnitCatalogue(syslib);
     WriteImportFilters(syslib);
+    WriteMethodImport(syslib);
     WriteMeasurementDescription(syslib);
     WriteDemoGraphicLibraries(syslib);
     WriteServiceFiles(root);
