@@ -1539,6 +1539,30 @@ TEST_F(ServiceProgram, AMissingSystemLibraryLogsTheErrorAndStartsNoServer) {
   }
 }
 
+TEST_F(ServiceProgram, TheFirstStartTakesInTheMethodListAndDamagedMeasurementFilesDoNotStopIt) {
+  const fs::path syslib = dir_ / "demo" / "SYSLIB";
+  ASSERT_TRUE(fs::exists(syslib / "Methoden_Import.txt"));
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  EXPECT_TRUE(fs::exists(syslib / "MESVALEXT.SYS"));
+  EXPECT_FALSE(fs::exists(syslib / "Methoden_Import.txt"));
+  const std::string extensions = ReadFile((syslib / "MESVALEXT.SYS").string());
+  EXPECT_NE(extensions.find("Stavix-MESVALEXT"), std::string::npos);
+  EXPECT_EQ(Stop(), 0);
+
+  // A damaged value-extension file and filter file: the start goes on (the
+  // first without value extensions, the second with the built-in filters)
+  // and the log names the value-extension file.
+  std::ofstream(syslib / "MESVALEXT.SYS", std::ios::binary | std::ios::trunc) << "damaged";
+  std::ofstream(syslib / "SONIFLTR.SYS", std::ios::binary | std::ios::trunc) << "damaged";
+  log_ = (dir_ / "damaged.log").string();
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  EXPECT_NE(ReadFile(log_).find("MESVALEXT.SYS"), std::string::npos) << ReadFile(log_);
+  EXPECT_EQ(HttpGet(httpPort_, "/Info").Status, 200);
+  EXPECT_EQ(Stop(), 0);
+}
+
 TEST_F(ServiceProgram, ADamagedMaskRegistrationEndsTheStartWithTheLoadersMessage) {
   const fs::path file = dir_ / "demo" / "SYSLIB" / "MSKREG.SYS";
   const struct {

@@ -28,6 +28,10 @@
 #include "graphics/Images.h"
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SymbolLib.h"
+#include "graphics/TS_SystemPaperSizes.h"
+#include "measurements/MeasurementSystemLibraryClasses.h"
+#include "measurements/TS_DataSeqImportFiltersDefs.h"
+#include "measurements/TS_MesValueExtensions.h"
 #include "objects/TS_UGLGroundDescription.h"
 #include "layouts/TS_Graphic.h"
 #include "maps/TS_EGISDocumentLayers.h"
@@ -373,6 +377,33 @@ void GrainConfigSeeds() {
   Seed("fuzz_grain_config", "no-header-file", 1, withoutHeader);
 }
 
+// The measurement files of the system library: the demo's method list, value
+// extensions with a method, matrix and laboratory, the built-in import
+// filters and two installation paper formats.
+void MesSystemFileSeeds(const fs::path& root) {
+  Seed("fuzz_mes_system_files", "method_list", 2, ReadFile(root / "SYSLIB" / "Methoden_Import.txt"));
+  AddMeasurementSystemLibraryClasses();
+  auto ext = TS_Stavix::CreateRoot<TSClass_MesValueExtensions>();
+  ext->GetMethods()->ImportMethods({u"1;Electrode;DIN 38404", u"2;Titration"});
+  static_cast<TSClass_MesValueMatrix*>(
+      ext->GetMatrixes()->AddClassToCollection(TSClass_MesValueMatrix::StaticClassInfo()))
+      ->SetName(u"Groundwater");
+  static_cast<TSClass_MesValueLaboratory*>(
+      ext->GetLaboratories()->AddClassToCollection(TSClass_MesValueLaboratory::StaticClassInfo()))
+      ->SetName(u"Lab North");
+  Seed("fuzz_mes_system_files", "extensions", 0, StreamOf(*ext));
+  auto filters = TS_Stavix::CreateRoot<TSClass_DataSeqImportFiltersDefs>();
+  filters->InitDefaultFilters();
+  Seed("fuzz_mes_system_files", "filters", 3, StreamOf(*filters));
+  AddSystemPaperSizesClasses();
+  auto papers = TS_Stavix::CreateRoot<TSClass_SystemPaperSizes>();
+  for (const char16_t* name : {u"Site sheet", u"Strip"})
+    static_cast<TSClass_PaperSize*>(
+        papers->PaperSizes()->AddClassToCollection(TSClass_PaperSize::StaticClassInfo()))
+        ->SetName(name);
+  Seed("fuzz_mes_system_files", "paper_sizes", 4, StreamOf(*papers));
+}
+
 // A section's scene list: the default scenes and one scene of every other
 // kind, in the current form (read from memory and through the file loader),
 // and a one-scene list of version 16 with 8-bit texts.
@@ -459,6 +490,7 @@ int main(int argc, char** argv) {
     PictureSeeds(gCorpus);
     StoredSeeds();
     GrainConfigSeeds();
+    MesSystemFileSeeds(root);
     SectionSceneSeeds();
     SitePlanSceneSeeds();
     GISMapSeeds();

@@ -10,6 +10,7 @@
 #include "measurements/MeasurementCompListClasses.h"
 #include "measurements/MeasurementInputMaskClasses.h"
 #include "measurements/MeasurementMethodClasses.h"
+#include "measurements/MeasurementSystemLibraryClasses.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "model/ModelClasses.h"
 #include "model/TS_SystemStructures.h"
@@ -37,6 +38,7 @@ void PrepareLegacyConversion() {
     AddMeasurementDescriptionClasses();
     AddMeasurementCompListClasses();
     AddMeasurementMethodClasses();
+    AddMeasurementSystemLibraryClasses();
     AddMeasurementInputMaskClasses();
     AddGraphicSignClasses();
     AddLayerQueryDefinitionClasses();
