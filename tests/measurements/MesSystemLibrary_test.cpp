@@ -125,6 +125,28 @@ TEST_F(MesSystemLibraryTest, AnUnreadableExtensionsFileLeavesNoObject) {
   EXPECT_EQ(TSClass_MesValueExtensions::GetMethodNameByID(u"1"), u"");
 }
 
+// The first generation of the file (version 1.0) stored 8-bit texts.
+TEST_F(MesSystemLibraryTest, AVersionOneFileReadsEightBitTexts) {
+  auto u16 = [](uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+  auto u32 = [&](uint32_t v) { return u16(uint16_t(v)) + u16(uint16_t(v >> 16)); };
+  auto object = [&](uint8_t ident, uint16_t classId, uint32_t items) {
+    return std::string{char(1), char(ident)} + u16(classId) + u32(items);
+  };
+  for (const uint8_t major : {1, 2}) {
+    std::string name = major == 1 ? std::string("a\xE9", 2) : std::string("a\0\xE9\0", 4);
+    const std::string bytes = u16(0) + u16(16) + "Stavix-MESVALEXT" + char(major) + char(0) + object(0, 598, 1) +
+                              object(1, 600, 1) + object(0, 599, 2) + char(5) + char(1) + u32(7) + char(2) + char(2) +
+                              (major == 1 ? u16(uint16_t(name.size())) : u32(uint32_t(name.size()))) + name;
+    TFolder dir;
+    dir.Write("MESVALEXT.SYS", bytes);
+    LoadMesValueExtensions(dir.Syslib());
+    ASSERT_NE(MesValueExtensions(), nullptr) << int(major);
+    ASSERT_NE(MesValueExtensions()->GetMethods()->FindMethod(7), nullptr) << int(major);
+    EXPECT_EQ(MesValueExtensions()->GetMethods()->FindMethod(7)->Name(), u"a\u00E9") << int(major);
+    EXPECT_EQ(PendingTextMode(), 3);
+  }
+}
+
 // The legacy reader is the legacy area's: a stand-in appends what a text
 // file lists ("number;name" lines), skipping numbers already held.
 void StandInLegacyMethods(const String& fileName, TSClass_MesValueExtensions& ext) {
