@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
@@ -113,6 +114,27 @@ TEST_F(SystemPaperSizesTest, GraphicFormatsGoToTheUsersFile) {
   read->LoadStavixClassFromFile((dir_ / "PAPERSIZES.SYS").string());
   EXPECT_EQ(Names(*read->PaperSizes()), (std::vector<String>{u"Panel"}));
   EXPECT_EQ(read->PaperSizes()->PaperSize(0)->Width(), 90);
+}
+
+// Requests add their graphic's formats while others list the installation's.
+TEST_F(SystemPaperSizesTest, ParallelAddsAndListsKeepEveryFormat) {
+  LoadSystemPaperSizes(syslib_);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t] {
+      auto graphic = TS_Stavix::CreateRoot<TSClass_PaperSizes>();
+      Add(*graphic, u"Sheet " + IntToStr(t), 40 + t, 60, true);
+      for (int i = 0; i < 5; ++i) {
+        SystemPaperSizes()->AddGraphicToUser(*graphic);
+        auto list = TS_Stavix::CreateRoot<TSClass_PaperSizes>();
+        AddInstallationPaperSizes(*list);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(SystemPaperSizes()->PaperSizes()->Count(), 20);
+  auto read = TS_Stavix::CreateRoot<TSClass_SystemPaperSizes>();
+  read->LoadStavixClassFromFile((dir_ / "PAPERSIZES.SYS").string());
+  EXPECT_EQ(read->PaperSizes()->Count(), 20);
 }
 
 }  // namespace
