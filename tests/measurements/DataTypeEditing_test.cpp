@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include "core/AtomicFile.h"
+#include "core/EXT_REG.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/TS_IDList.h"
 #include "core/TS_StavixTree.h"
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
+#include "measurements/MeasurementSystemLibraryClasses.h"
+#include "measurements/TS_MesEdit_DatTypOptions.h"
 #include "measurements/TS_Plausibilities.h"
 #include "model/TS_MesPrograms.h"
 #include "model/TS_Record.h"
@@ -247,6 +250,28 @@ TEST_F(RecordEditingTest, DefaultRecordTextRoundTripLosesSecondsAndTextAfterEqua
     EXPECT_EQ(back->RecordState(), TRecordState::trst_update);
     if (useTimeStamp) { EXPECT_EQ(back->GetValue(5), u""); }
   }
+}
+
+// The editor options take the default record of the settings only for the
+// record default 1.
+TEST_F(RecordEditingTest, EditorOptionsReadTheDefaultRecordOfTheSettings) {
+  AddMeasurementSystemLibraryClasses();
+  const std::filesystem::path settings =
+      std::filesystem::path(::testing::TempDir()) / ("mesedit-" + std::to_string(::getpid()) + ".ini");
+  SetSettingsFileName(settings.string());
+  const String key = u"ChildWindows\\MesEdit";
+  WriteRegString(key, u"W01", u"DefaultValues", u"[MESDEFAULTS]\r\n[W01]\r\nCA=2.5\r\nZN=3");
+  for (int32_t defaults : {1, 2}) {
+    SCOPED_TRACE(defaults);
+    WriteRegInteger(key, u"W01", u"Defaults", defaults);
+    auto options = TS_Stavix::CreateRoot<TSClass_MesEdit_DatTypOptions>();
+    options->ReadFromRegistry(*dt);
+    EXPECT_EQ(options->RecordDefault(), defaults);
+    EXPECT_EQ(options->DataDefaults->GetValue(8), defaults == 1 ? u"2.5" : u"");
+    EXPECT_EQ(options->DataDefaults->GetValue(10), defaults == 1 ? u"3" : u"");
+  }
+  SetSettingsFileName(std::string());
+  std::filesystem::remove(settings);
 }
 
 TEST_F(RecordEditingTest, ReadingADefaultTextCutsAndChecksItsParts) {
