@@ -16,7 +16,6 @@ class TSClass_DataSeqImportFilter : public TS_Stavix, public IDataSeqImportFilte
   void InitProperties() override;
   // Resets the run-time fields.
   void SetDefaults() override { ResetRuntimeParams(); }
-  String GetUserClassName() const override { return DisplayName(); }
 
   // --- properties ---
   String GetDescriptor() const override { return GetPVString(1); }

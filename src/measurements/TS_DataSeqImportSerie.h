@@ -13,7 +13,6 @@ class TSClass_DataSeqImportSerie : public TS_Stavix, public IDataSeqImportSerie 
   void InitProperties() override;
   // A new series is named "Series n", n its position in the collection from 1.
   void AfterAddCollectionItem() override;
-  String GetUserClassName() const override { return GetSeriesName(); }
 
   String GetSeriesName() const override { return GetPVString(1); }
   void SetSeriesName(const String& value) override { SetPVString(1, value); }
