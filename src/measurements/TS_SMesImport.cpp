@@ -13,6 +13,7 @@
 #include "core/TS_IDList.h"
 #include "core/TS_ValidInfo.h"
 #include "core/Variant.h"
+#include "database/SDO_DriverUtil.h"
 #include "measurements/MEASUREMENTS_Records.h"
 #include "measurements/MEASUREMENTS_Tables.h"
 #include "measurements/TS_CalcFormula.h"
@@ -126,12 +127,13 @@ void TSClass_SMesImport::PrepareImportDataStructure() {
 }
 
 void TSClass_SMesImport::RestoreImportDataStructure() {
-  TSClass_FieldDefs& defs = *importData_->FieldDefs();
   std::vector<int> remove;
   for (const char16_t* name : kStateFields)
-    if (int i = defs.FindFieldIndex(name); i >= 0) remove.push_back(i);
+    if (int i = importData_->FieldDefs()->FindFieldIndex(name); i >= 0) remove.push_back(i);
+  // (the table takes a new field list here)
   if (!remove.empty()) importData_->RemoveFields(remove);
-  if (int t = defs.FindFieldIndex(u"_SMPTIME"); t >= 0) importData_->FieldDefs()->Field(t)->SetField_Name(u"SMPTIME");
+  if (int t = importData_->FieldDefs()->FindFieldIndex(u"_SMPTIME"); t >= 0)
+    importData_->FieldDefs()->Field(t)->SetField_Name(u"SMPTIME");
   TSClass_FieldDefs& now = *importData_->FieldDefs();
   for (int i = 0; i < now.Count(); ++i)
     if (const TSClass_FieldDef* original = dataType_->FIELDDEFS_DATTYPE_FindFieldDef(now.Field(i)->Field_Name()))
@@ -253,8 +255,15 @@ void TSClass_SMesImport::LoadExistingSamples(const TSClass_Table& source) {
     if (at != searchedKeys_.end() && *at == searched) continue;
     searchedKeys_.insert(at, searched);
     if (value.empty()) continue;
+    // a date travels in the ISO form every back end reads as a date (SQLite
+    // compares it as the text it stores)
+    String bound = value;
+    if (fieldType == TStavixFieldType::stavft_Date) {
+      if (!IsValidDMYDate(value)) continue;
+      bound = SDODriverUtil::FormatISODateTime(DMYStrToDate(value), true);
+    }
     TSDO_SQLCondition condition = TSDO_SQLCondition::Compare(u"INVID", u"=", invID);
-    condition.And(TSDO_SQLCondition::Compare(field, u"=", value, fieldType));
+    condition.And(TSDO_SQLCondition::Compare(field, u"=", bound, fieldType));
     condition.And(TSDO_SQLCondition::Compare(u"DAT_TYPE", u"=", dataType_->Descriptor()));
     std::vector<String> ids;
     database_->ReadFieldValues(registerTable, u"SMPID", condition, false, &ids);
@@ -544,7 +553,7 @@ void TSClass_SMesImport::ProtocolHeader() {
   ImportProtocol.clear();
   String title = GetMessage(sampleImport_ ? 6125 : 7125);
   if (title.empty() || title.back() != u':') title += u":";
-  ImportProtocol.push_back(title + u" " + DateTimeToDMYStr(NowDateTime()));
+  ImportProtocol.push_back(title + u" " + FormatDateTime(u"dd.mm.yyyy hh:nn:ss", NowDateTime()));
   ImportProtocol.push_back(String());
   ImportProtocol.push_back(GetMessage(4899) + u":");
   ImportProtocol.push_back(String());
@@ -604,7 +613,7 @@ void TSClass_SMesImport::ProtocolRecord(const TSClass_Table& source, int recordI
 }
 
 void TSClass_SMesImport::ProtocolFooter(bool cancelled) {
-  ImportProtocol.push_back(GetMessage(cancelled ? 8955 : 8954) + u" " + DateTimeToDMYStr(NowDateTime()));
+  ImportProtocol.push_back(GetMessage(cancelled ? 8955 : 8954) + u" " + FormatDateTime(u"dd.mm.yyyy hh:nn:ss", NowDateTime()));
 }
 
 void TSClass_SMesImport::ProtocolPreview(const TSClass_Table& importTable) {

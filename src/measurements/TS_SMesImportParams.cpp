@@ -165,7 +165,8 @@ void TSClass_SMesImport::InitializeFromParams(TPJO_Database*& db, const String& 
 
   // the definitions
   const String cmdFile = ini.Str(u"Params", u"ImpCmdFile");
-  if (!cmdFile.empty() && impType.find(u"COL") == String::npos) {
+  const bool fromCmdFile = !cmdFile.empty() && impType.find(u"COL") == String::npos;
+  if (fromCmdFile) {
     auto old = TS_Stavix::CreateRoot<TSClass_MesImport>();
     try {
       old->LoadFromClassXMLFile(ToUtf8(cmdFile));
@@ -192,19 +193,24 @@ void TSClass_SMesImport::InitializeFromParams(TPJO_Database*& db, const String& 
   }
   ParameterLink()->SetupDataTypeFields(dataType, false);
 
-  // the options
+  // the options; after an older definition a missing key keeps what it said
   TSClass_SMesImportOptionsRecords* records = Options()->Records();
   TSClass_SMesImportOptionsValidation* validation = Options()->Validation();
-  records->SetAddRecords(ini.Bool(u"ImportOptions", u"AddRecords", true));
-  records->SetUpdateRecords(ini.Bool(u"ImportOptions", u"UpdateRecords", false));
+  auto flag = [&](const char16_t* key, bool def, bool current) {
+    return ini.Bool(u"ImportOptions", key, fromCmdFile ? current : def);
+  };
+  records->SetAddRecords(flag(u"AddRecords", true, records->AddRecords()));
+  records->SetUpdateRecords(flag(u"UpdateRecords", false, records->UpdateRecords()));
   const String search = Trim(ini.Str(u"ImportOptions", u"SearchRecords"));
-  records->SetSearchBy(SameText(search, u"SMPNAME") ? TSMesImportRecordSearchBy::smirsb_SmpName
-                       : SameText(search, u"SMPID") ? TSMesImportRecordSearchBy::smirsb_SmpID
-                                                    : TSMesImportRecordSearchBy::smirsb_SmpDate);
+  if (!search.empty() || !fromCmdFile)
+    records->SetSearchBy(SameText(search, u"SMPNAME") ? TSMesImportRecordSearchBy::smirsb_SmpName
+                         : SameText(search, u"SMPID") ? TSMesImportRecordSearchBy::smirsb_SmpID
+                                                      : TSMesImportRecordSearchBy::smirsb_SmpDate);
   const String update = Trim(ini.Str(u"ImportOptions", u"UpdateType"));
-  records->SetUpdateType(SameText(update, u"Extend")   ? TSMesImportRecordUpdateType::smirup_Extend
-                         : SameText(update, u"Ignore") ? TSMesImportRecordUpdateType::smirup_Ignore
-                                                       : TSMesImportRecordUpdateType::smirup_Replace);
+  if (!update.empty() || !fromCmdFile)
+    records->SetUpdateType(SameText(update, u"Extend")   ? TSMesImportRecordUpdateType::smirup_Extend
+                           : SameText(update, u"Ignore") ? TSMesImportRecordUpdateType::smirup_Ignore
+                                                         : TSMesImportRecordUpdateType::smirup_Replace);
   validation->SetRoundNumbers(ini.Bool(u"ImportOptions", u"RoundNumbers", false));
   validation->SetCutText(ini.Bool(u"ImportOptions", u"CutText", false));
   validation->SetIgnorePlausibilityErrors(ini.Bool(u"ImportOptions", u"IgnorePlausibilityErrors", false));
