@@ -13,6 +13,7 @@
 #include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "core/Ext_Str.h"
+#include "core/StavixStream.h"
 #include "core/StavixMessages.h"
 #include "core/TS_StringList.h"
 #include "database/SDO_CORE_Trace.h"
@@ -224,6 +225,38 @@ TEST(MesImportLinks, StringIndexFindsExactKeysAndNeighbours) {
   EXPECT_EQ(index->FindNextID(u"c"), -1) << "last item";
   EXPECT_EQ(index->FindNextID(u"a"), 2);
   EXPECT_EQ(index->FindPrevID(u"x"), -1);
+}
+
+TEST(MesImportLinks, StoredDefinitionsReadBackFromTheirStream) {
+  AddMesImportClasses();
+  CreateSystemStructures();
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  import->MesPointLink()->AddLink(u"PRJ0010001PRB001", u"B1");
+  import->MesPointLink()->SetLinkField(u"POINT");
+  import->ParameterLink()->SetDataTypeDesc(u"SDM");
+  import->ParameterLink()->AddLink(u"PH", u"SAEURE", u"0.5");
+  import->Options()->Records()->SetUpdateType(TSMesImportRecordUpdateType::smirup_Extend);
+  import->DataSource()->OptionsLDM()->GroupFields()->AddString(u"POINT");
+  import->SetDestinationMesPoint(u"PRJ0010002PRB001");
+  TStavixStream stream;
+  import->SaveStavixClassToStream(stream);
+  const Bytes& bytes = stream.Data();
+  const std::string all(bytes.begin(), bytes.end());
+  std::string wide;
+  for (char c : std::string("STAVIX-MESIMPORTCFG")) wide += std::string{c, '\0'};
+  EXPECT_TRUE(all.find("STAVIX-MESIMPORTCFG") != std::string::npos || all.find(wide) != std::string::npos)
+      << "the stream names its identifier";
+  stream.SetPosition(0);
+  auto back = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  back->LoadStavixClassFromStream(stream);
+  EXPECT_EQ(back->DestinationMesPoint(), u"PRJ0010002PRB001");
+  EXPECT_EQ(back->MesPointLink()->LinkField(), u"POINT");
+  ASSERT_EQ(back->MesPointLink()->LinkItems()->RecordCount(), 1);
+  EXPECT_EQ(back->MesPointLink()->LinkItems()->GetRecord(0)->GetValue(1), u"B1");
+  EXPECT_EQ(back->ParameterLink()->GetDataSourceFieldName(u"PH"), u"SAEURE");
+  EXPECT_EQ(back->Options()->Records()->UpdateType(), TSMesImportRecordUpdateType::smirup_Extend);
+  EXPECT_TRUE(back->Options()->Records()->AddRecords());
+  EXPECT_EQ(back->DataSource()->OptionsLDM()->GroupFieldList(), std::vector<String>{u"POINT"});
 }
 
 // ============================================================================ parameter text
