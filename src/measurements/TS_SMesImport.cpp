@@ -300,8 +300,6 @@ void TSClass_SMesImport::BuildImportData(TPJO_Database& db, const TSClass_Table*
   FillImportData(*importTable);
   searchIndex_->FreeAll();
   if (!Options()->Validation()->IgnorePlausibilityErrors()) ApplyPlausibility();
-  TS_Stavix* ignoreList = nullptr;
-  (void)ignoreList;
   {
     auto ignore = TS_Stavix::CreateRoot<TSClass_IDList>();
     for (const char16_t* name : {u"INVID", u"INVIDMI", u"INVTYPE", u"SMPID"})
@@ -631,8 +629,10 @@ bool TSClass_SMesImport::ExecuteImportData(const TSClass_Table& importTable,
   bool cancelled = false;
   try {
     if (sampleTableStructure) {
-      // PENDING(objects): sample import into the location objects' sample tables.
-      throw EStavixError::CreateResFmt(7882, {String(u"SAMPLES")});
+      // PENDING(measurements): the sample import into the sample tables of
+      // the location objects; until it is built a sample import is refused
+      // as an import type not supported, and nothing is written.
+      throw EStavixError::CreateResFmt(7882, {GetMessage(6125)});
     }
     for (int i = 0; i < importData_->RecordCount(); ++i) {
       ProtocolRecord(importTable, i);
