@@ -11,6 +11,7 @@
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
 #include "core/TS_IDList.h"
+#include "core/TS_StringList.h"
 #include "core/TS_ValidInfo.h"
 #include "core/Variant.h"
 #include "database/SDO_DriverUtil.h"
@@ -23,11 +24,14 @@
 #include "measurements/TS_Plausibilities.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
+#include "measurements/TS_MeasurementInvType.h"
+#include "measurements/TS_MeasurementInvTypes.h"
 #include "model/TS_Record.h"
 #include "model/TS_SMesImportRecordInfo.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableData.h"
 #include "model/TS_TableStructure.h"
+#include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
 
 namespace stavix {
@@ -658,6 +662,59 @@ bool TSClass_SMesImport::ExecuteImportData(const TSClass_Table& importTable,
   searchedKeys_.clear();
   ProtocolFooter(cancelled);
   return !cancelled;
+}
+
+// ============================================================================ archive
+
+bool TSClass_SMesImport::AddDataToArchive(TPJO_Database& sourceDatabase, TPJO_Database& destinationDatabase,
+                                          TSClass_StavixObject& sourceObject,
+                                          TSClass_StavixObject& destinationObject) {
+  const TSClass_MeasurementDescription* sourceINV = MEASUREMENTS_DatabaseINV(sourceDatabase);
+  const TSClass_MeasurementDescription* destinationINV = MEASUREMENTS_DatabaseINV(destinationDatabase);
+  if (!sourceINV || !destinationINV) return true;
+  const String savedDestination = DestinationMesPoint();
+  SetDestinationMesPoint(String());
+  bool result = true;
+  for (const int tableType : {1, 8, 9}) {
+    const TSClass_MeasurementInvType* invType =
+        destinationINV->GetInvTypes()->FindInvType(destinationObject.INVID_GetTableInvType(tableType));
+    if (!invType) continue;
+    std::vector<String> ids;
+    if (tableType == 1) {
+      ids.push_back(sourceObject.INVID_GetLocationINVID());
+    } else if (const TSClass_Table* t = sourceObject.TABLES_FindTableByType(tableType)) {
+      for (int i = 0; i < t->RecordCount(); ++i)
+        if (const String id = t->GetRecord(i)->GetValue(2); !id.empty()) ids.push_back(id);
+    }
+    if (ids.empty()) continue;
+    MesPointLink()->SetDefaults();
+    MesPointLink()->LinkItems()->TableData()->FreeAll();
+    MesPointLink()->DataSourceItems.clear();
+    for (const String& id : ids) MesPointLink()->AddLink(destinationObject.INVID_ChangeObject(id), id);
+    MesPointLink()->PrepareAddedLinks(u"INVID");
+    const TSClass_StringList* dataTypes = invType->DataTypes();
+    for (int d = 0; dataTypes && d < dataTypes->LineCount(); ++d) {
+      const String descriptor = dataTypes->GetString(d);
+      const TSClass_MeasurementDataType* sourceType = sourceINV->DATATYPE_ROOT_FindDataType(descriptor);
+      const TSClass_MeasurementDataType* destinationType = destinationINV->DATATYPE_ROOT_FindDataType(descriptor);
+      if (!sourceType || !destinationType) continue;
+      auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+      if (!MEASUREMENTS_LoadDataType(sourceDatabase, ids, *sourceType, nullptr, nullptr, 0, 0, *table)) {
+        result = false;
+        break;
+      }
+      if (table->RecordCount() == 0) continue;
+      ParameterLink()->PrepareDataTypeLinks(*destinationType);
+      BuildImportData(destinationDatabase, table.get(), nullptr);
+      ExecuteImportData(*table, nullptr);
+    }
+    if (!result) break;
+  }
+  // the measurement points of the archive are forgotten again
+  MesPointLink()->MesPointDictionary.clear();
+  MesPointLink()->INVIDs.clear();
+  SetDestinationMesPoint(savedDestination);
+  return result;
 }
 
 // ============================================================================ source text

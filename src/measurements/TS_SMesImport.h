@@ -25,6 +25,7 @@ class TSClass_MesImport;
 class TSClass_MesdataData;
 class TSClass_MeasurementDataType;
 class TSClass_Record;
+class TSClass_StavixObject;
 class TSClass_Table;
 class TSClass_TableStructure;
 
@@ -76,6 +77,12 @@ class TSClass_SMesImport : public TS_Stavix {
   void ProtocolPreview(const TSClass_Table& importTable);
   // False when cancelled (the protocol then ends with the cancel message).
   bool ExecuteImportData(const TSClass_Table& importTable, const TSClass_TableStructure* sampleTableStructure);
+
+  // Copies the measurement data of the source object (its location, filter
+  // and sample ids) into the destination database under the destination
+  // object's ids, with the import's options. False when a load failed.
+  bool AddDataToArchive(TPJO_Database& sourceDatabase, TPJO_Database& destinationDatabase,
+                        TSClass_StavixObject& sourceObject, TSClass_StavixObject& destinationObject);
 
   TSClass_Table* ImportData() const { return importData_.get(); }
   int CountNewRecords = 0, CountUpdateRecords = 0, CountKeepRecords = 0, CountNoImportRecords = 0;
