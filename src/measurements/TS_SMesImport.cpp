@@ -470,9 +470,11 @@ void TSClass_SMesImport::TransferValue(TSClass_Record& rec, int target, const St
   }
 }
 
+// The rules and formulas are those of the system's data type.
 void TSClass_SMesImport::ApplyPlausibility() {
-  const TSClass_Plausibilities* rules = dataType_->Plausibilities();
-  if (!rules || rules->Count() == 0) return;
+  const TSClass_MeasurementDataType* system = SystemDataTypeOf(*dataType_);
+  const TSClass_Plausibilities* rules = system ? system->Plausibilities() : nullptr;
+  if (!rules || !rules->HasValidationConditions()) return;
   for (int i = 0; i < importData_->RecordCount(); ++i) {
     TSClass_Record& rec = *importData_->GetRecord(i);
     if (!ToImport(rec)) continue;
@@ -485,7 +487,8 @@ void TSClass_SMesImport::ApplyPlausibility() {
 }
 
 void TSClass_SMesImport::ApplyFormulas() {
-  const TSClass_CalcFormulas* formulas = dataType_->CalcFormulas();
+  const TSClass_MeasurementDataType* system = SystemDataTypeOf(*dataType_);
+  const TSClass_CalcFormulas* formulas = system ? system->CalcFormulas() : nullptr;
   if (!formulas || formulas->Count() == 0) return;
   for (int i = 0; i < importData_->RecordCount(); ++i) {
     TSClass_Record& rec = *importData_->GetRecord(i);

@@ -22,7 +22,11 @@
 #include "measurements/MesImportClasses.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDescription.h"
+#include "measurements/MeasurementDescriptionAccess.h"
+#include "measurements/TS_CalcFormula.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
+#include "measurements/TS_Plausibilities.h"
+#include "measurements/TS_Plausibility.h"
 #include "measurements/TS_MesImportLegacy.h"
 #include "measurements/TS_SMesImport.h"
 #include "measurements/TS_SMesImportDefs.h"
@@ -507,6 +511,45 @@ TEST_F(MesImport, ProtocolGoldenTextAndCancel) {
   EXPECT_FALSE(Run(*second, Params(csv2, ""), table2));
   EXPECT_EQ(Stored().size(), before);
   EXPECT_EQ(Golden({second->ImportProtocol.back()}), "Data import cancelled. <now>\n");
+}
+
+TEST_F(MesImport, RulesAndFormulasOfTheSystemDataTypeApply) {
+  auto system = ImportTestSource();
+  MDT& sdm = *system->FindDataType(u"SDM");
+  TSClass_Plausibility* rule = sdm.Plausibilities()->AddRule();
+  rule->SetName(u"range");
+  rule->SetFormula(u"$SDM:PH$ <= 14");
+  rule->SetMessageMacro(u"pH out of range $SDM:PH$");
+  rule->SetPlausiType(TPlausiType::pt_Error);
+  rule->SetPlausiEnabled(true);
+  rule->SetPlausiMode(TPlausiMode::pm_Plausible);
+  TSClass_CalcFormula* formula = sdm.CalcFormulas()->AddFormula(u"F1", u"$SDM:PH$*2", u"NO3");
+  formula->SetActive(true);
+  formula->SetOverwrite(true);
+  MeasurementDescriptionHooks().SystemDescription = [&system]() -> IMeasurementDescription* { return system.get(); };
+  const std::string csv = Csv("POINT;DATE;PH\nB1;01.02.2020;7\nB1;02.02.2020;20\n");
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  std::vector<String> errors;
+  TPJO_Database* target = db.get();
+  import->InitializeFromParams(target, Params(csv, ""), errors);
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  MesImportReadSourceTable(*import, *table);
+  import->BuildImportData(*db, table.get(), nullptr);
+  MeasurementDescriptionHooks().SystemDescription = nullptr;
+  const TSClass_Table& data = *import->ImportData();
+  const int no3 = data.FieldDefs()->FindFieldIndex(u"NO3");
+  const int valState = data.FieldDefs()->FindFieldIndex(u"MIMPRECVALSTATE");
+  EXPECT_EQ(data.GetRecord(0)->GetValue(no3), u"14.00") << "written with the field's decimals";
+  const auto* first = dynamic_cast<TSClass_SMesImportRecordInfo*>(data.GetRecord(0)->RecordClassData());
+  ASSERT_TRUE(first && first->ValueInfos()->FindValueInfo(no3));
+  EXPECT_EQ(first->ValueInfos()->FindValueInfo(no3)->UpdateState(), TSMesImportValueUpdateState::smius_Calculate);
+  const auto* second = dynamic_cast<TSClass_SMesImportRecordInfo*>(data.GetRecord(1)->RecordClassData());
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->RecordState(), TSMesImportRecordState::smirs_NotPlausible);
+  EXPECT_NE(second->PlausiMessage().find(u"pH out of range 20"), String::npos) << ToUtf8(second->PlausiMessage());
+  EXPECT_EQ(data.GetRecord(1)->GetValue(valState), u"1");
+  EXPECT_EQ(import->CountNewRecords, 1);
+  EXPECT_EQ(import->CountNoImportRecords, 1);
 }
 
 TEST_F(MesImport, ImportDataCarriesPreviewStateFields) {
