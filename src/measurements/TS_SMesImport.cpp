@@ -26,6 +26,7 @@
 #include "model/TS_FieldDefs.h"
 #include "measurements/TS_MeasurementInvType.h"
 #include "measurements/TS_MeasurementInvTypes.h"
+#include "model/TS_MesValueExtension.h"
 #include "model/TS_Record.h"
 #include "model/TS_SMesImportRecordInfo.h"
 #include "model/TS_Table.h"
@@ -346,6 +347,18 @@ void TSClass_SMesImport::FillImportData(const TSClass_Table& source) {
     columnFactor_[size_t(c)] = factor;
     if (columnTarget_[size_t(c)] >= paramStart) hasParameterLinks_ = true;
   }
+  // attribute columns the source keeps in each value's comment
+  valueExtItems_.clear();
+  if (const auto* extra = dynamic_cast<const TSClass_FieldDefs*>(source.TableClassData()))
+    for (int k = 0; k < extra->Count(); ++k) {
+      double ignored = 1;
+      const String linked = ParameterLink()->GetDataTypeFieldName(extra->Field(k)->Field_Name(), ignored);
+      for (const TMesValueExtensionType& t : kMesValueExtensionTypes)
+        if (!linked.empty() && SameText(linked, t.MVExt_Type)) {
+          valueExtItems_.push_back({t.MVExt_Value, uint8_t(t.MVExt_Read), k});
+          break;
+        }
+    }
   // the existing samples by key
   searchIndex_->FreeAll();
   if (existing_)
@@ -388,8 +401,9 @@ void TSClass_SMesImport::FillImportData(const TSClass_Table& source) {
     if (hasParameterLinks_)
       for (int c = 0; c < source.FieldDefs()->Count(); ++c) {
         const String text = TrimRight(src.GetValue(c));
-        if (!text.empty() && columnTarget_[size_t(c)] >= 0)
-          TransferValue(rec, columnTarget_[size_t(c)], text, columnFactor_[size_t(c)]);
+        if (text.empty() || columnTarget_[size_t(c)] < 0) continue;
+        TransferValue(rec, columnTarget_[size_t(c)], text, columnFactor_[size_t(c)]);
+        TransferValueExtension(src, c, rec, columnTarget_[size_t(c)]);
       }
     if (PARSMPID != 0 && fPARSMPID_ >= 0) rec.SetValue(fPARSMPID_, IntToStr(PARSMPID));
     if (fSMPDATE_ >= 0) {
@@ -471,6 +485,55 @@ void TSClass_SMesImport::TransferValue(TSClass_Record& rec, int target, const St
 }
 
 // The rules and formulas are those of the system's data type.
+void TSClass_SMesImport::TransferValueExtension(const TSClass_Record& source, int column, TSClass_Record& rec,
+                                                int target) {
+  const TMEMClass_MesValueExtension* from = source.GetValueExtRead(column);
+  if (!from) return;
+  const String comment = from->MesComment();
+  if (valueExtItems_.empty() || comment.empty()) {
+    if (from->HasData()) *rec.GetValueExtWrite(target) = *from;
+    return;
+  }
+  std::vector<String> lines;
+  for (size_t start = 0; start <= comment.size();) {
+    size_t end = comment.find_first_of(u"\r\n", start);
+    if (end == String::npos) end = comment.size();
+    lines.push_back(comment.substr(start, end - start));
+    if (end + 1 < comment.size() && comment[end] == u'\r' && comment[end + 1] == u'\n') ++end;
+    start = end + 1;
+  }
+  const bool keepSet = InfoOf(rec)->RecordState() == RS::smirs_UpdateImport &&
+                       Options()->Records()->UpdateType() != TSMesImportRecordUpdateType::smirup_Replace;
+  TMEMClass_MesValueExtension* to = rec.GetValueExtWrite(target);
+  for (const TValueExtItem& item : valueExtItems_) {
+    if (item.Line >= int(lines.size())) continue;
+    const size_t colon = lines[size_t(item.Line)].find(u':');
+    const String text = colon == String::npos ? String() : Trim(lines[size_t(item.Line)].substr(colon + 1));
+    if (text.empty() || (keepSet && !to->GetExtensionValue(item.Value).empty())) continue;
+    switch (TMesValueExtensionReadType(item.Read)) {
+      case TMesValueExtensionReadType::mvert_float: {
+        double v = 0;
+        if (TryStrToFloat(text, v)) to->SetExtensionValue(item.Value, FloatToStrGeneral(v));
+        break;
+      }
+      case TMesValueExtensionReadType::mvert_integer: {
+        int64_t v = 0;
+        if (TryStrToInt64(text, v)) to->SetExtensionValue(item.Value, IntToStr(int32_t(v)));
+        break;
+      }
+      case TMesValueExtensionReadType::mvert_date:
+      case TMesValueExtensionReadType::mvert_datetime: {
+        const String date = DateTextByPattern(text, DataSource()->DateFormat());
+        if (IsValidDMYDate(date)) to->SetExtensionValue(item.Value, date);
+        break;
+      }
+      default:
+        to->SetExtensionValue(item.Value, text);
+    }
+  }
+  if (!to->HasData()) rec.ValueExtClear(target);
+}
+
 void TSClass_SMesImport::ApplyPlausibility() {
   const TSClass_MeasurementDataType* system = SystemDataTypeOf(*dataType_);
   const TSClass_Plausibilities* rules = system ? system->Plausibilities() : nullptr;
@@ -752,7 +815,16 @@ void MesImportReadSourceTable(const TSClass_SMesImport& import, TSClass_Table& t
   if (ec || int64_t(size) > kMesImportMaxSourceBytes) throw EStavixError::CreateResFmt(1044, {file});
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  MesImportReadSourceText(bytes, separator[0], import.ParamsFirstLineHeader(), table);
+  const TSClass_SMesImportDataSource& source = *import.DataSource();
+  if (source.ImportFormat() != TSMesImportFormat::smipfo_ldm) {
+    MesImportReadSourceText(bytes, separator[0], import.ParamsFirstLineHeader(), table);
+    return;
+  }
+  // one value per row: one record per group, one column per parameter
+  auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
+  MesImportReadSourceText(bytes, separator[0], import.ParamsFirstLineHeader(), *rows);
+  const TSClass_SMesImportDataSourceLDM& ldm = *source.OptionsLDM();
+  table.TransformLDMTable(*rows, ldm.GroupFieldList(), ldm.ParameterField(), ldm.ValueField());
 }
 
 }  // namespace stavix

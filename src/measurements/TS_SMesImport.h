@@ -92,7 +92,12 @@ class TSClass_SMesImport : public TS_Stavix {
   std::function<bool()> CancelRequested;
 
  private:
-  struct TValueExtItem;
+  // A value attribute the source carries as a line of each value's comment.
+  struct TValueExtItem {
+    uint8_t Value = 0;
+    uint8_t Read = 0;  // TMesValueExtensionReadType
+    int Line = 0;
+  };
   const TSClass_MeasurementDataType* FindDataType() const;
   bool PrepareSearchFields(const TSClass_Table& source);
   String RowINVID(const TSClass_Table& source, int row) const;
@@ -101,6 +106,7 @@ class TSClass_SMesImport : public TS_Stavix {
   void LoadExistingSamples(const TSClass_Table& source);
   void FillImportData(const TSClass_Table& source);
   void TransferValue(TSClass_Record& record, int target, const String& sourceText, double factor);
+  void TransferValueExtension(const TSClass_Record& source, int column, TSClass_Record& record, int target);
   void ApplyPlausibility();
   void ApplyFormulas();
   void WriteChangeProtocol();
@@ -120,6 +126,7 @@ class TSClass_SMesImport : public TS_Stavix {
   std::vector<String> searchedKeys_;  // keys already looked for (sorted)
   std::vector<int> columnTarget_;     // per source column: field in ImportData or -1
   std::vector<double> columnFactor_;
+  std::vector<TValueExtItem> valueExtItems_;
   bool hasParameterLinks_ = false;
   bool searchPrepared_ = false;
   bool sampleImport_ = false;

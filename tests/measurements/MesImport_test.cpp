@@ -32,6 +32,7 @@
 #include "measurements/TS_SMesImportDefs.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_MesValueExtension.h"
 #include "model/TS_Record.h"
 #include "model/TS_SMesImportRecordInfo.h"
 #include "model/TS_Table.h"
@@ -550,6 +551,48 @@ TEST_F(MesImport, RulesAndFormulasOfTheSystemDataTypeApply) {
   EXPECT_EQ(data.GetRecord(1)->GetValue(valState), u"1");
   EXPECT_EQ(import->CountNewRecords, 1);
   EXPECT_EQ(import->CountNoImportRecords, 1);
+}
+
+TEST_F(MesImport, OneValuePerRowWithCommentAndDateAttributes) {
+  const std::string csv = Csv(
+      "POINT;DATE;PARAM;VALUE;NOTE;LABDATE\n"
+      "B1;01.02.2020;PH;7;probe A;03.02.2020\n"
+      "B1;01.02.2020;COLOUR;red;;no date\n"
+      "B 2;05.02.2020;PH;6;probe B;\n");
+  const String params = FromUtf8(
+      "[Params]\nDatType=SDM\nImpType=CSV\nImpDatFile=" + csv +
+      "\n[DataSource]\nImportFormat=col\nGroupField0=POINT\nGroupField2=DATE\nParameterField=PARAM\n"
+      "ValueField=VALUE\nMesPointLink=POINT\n[MesPointLink]\n" + kPoint1 + "=B1\n" + kPoint2 +
+      "=B 2\n[ParameterLink]\nPH=PH\nCOLOUR=COLOUR\nSMPDATE=DATE\nMESCOMMENT=NOTE\nMESLABDATE=LABDATE\n");
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  std::vector<String> errors;
+  TPJO_Database* target = db.get();
+  import->InitializeFromParams(target, params, errors);
+  ASSERT_TRUE(errors.empty());
+  EXPECT_EQ(import->DataSource()->OptionsLDM()->GroupFieldList(), (std::vector<String>{u"POINT", u"DATE"}))
+      << "empty group keys are skipped";
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  MesImportReadSourceTable(*import, *table);
+  import->BuildImportData(*db, table.get(), nullptr);
+  EXPECT_EQ(import->CountNewRecords, 2);
+  const TSClass_Table& data = *import->ImportData();
+  const int ph = data.FieldDefs()->FindFieldIndex(u"PH");
+  const int colour = data.FieldDefs()->FindFieldIndex(u"COLOUR");
+  const TMEMClass_MesValueExtension* ext = data.GetRecord(0)->GetValueExtRead(ph);
+  ASSERT_TRUE(ext);
+  EXPECT_EQ(ext->MesComment(), u"probe A") << "the attribute line, not the carrier text";
+  EXPECT_EQ(ToUtf8(ext->GetExtensionValue(mvx_MesDate)), "03.02.2020");
+  EXPECT_EQ(data.GetRecord(0)->GetValueExtRead(colour), nullptr)
+      << "no comment and no valid date leave no attributes";
+  ASSERT_TRUE(import->ExecuteImportData(*table, nullptr));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{std::string(kPoint1) + "|01.02.2020|7|red",
+                                                std::string(kPoint2) + "|05.02.2020|6|"}));
+  auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+  MEASUREMENTS_LoadDataType(*db, {FromUtf8(kPoint1)}, SDM(), nullptr, nullptr, 0, TMESLoad::mlopt_LoadExtMesVal, *t);
+  ASSERT_EQ(t->RecordCount(), 1);
+  const TMEMClass_MesValueExtension* stored = t->GetRecord(0)->GetValueExtRead(t->FieldDefs()->FindFieldIndex(u"PH"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->MesComment(), u"probe A");
 }
 
 TEST_F(MesImport, ImportDataCarriesPreviewStateFields) {
