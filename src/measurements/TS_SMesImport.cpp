@@ -9,6 +9,7 @@
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/RequestScope.h"
 #include "core/StavixTypes.h"
 #include "core/TS_IDList.h"
 #include "core/TS_StringList.h"
@@ -20,6 +21,7 @@
 #include "measurements/TS_CalcFormula.h"
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDescription.h"
+#include "measurements/TS_MacroParser.h"
 #include "measurements/TS_MesdataData.h"
 #include "measurements/TS_Plausibilities.h"
 #include "model/TS_FieldDef.h"
@@ -32,7 +34,10 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableData.h"
 #include "model/TS_TableStructure.h"
+#include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
+#include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/PJO_Database.h"
 
 namespace stavix {
@@ -304,6 +309,7 @@ void TSClass_SMesImport::BuildImportData(TPJO_Database& db, const TSClass_Table*
   if (!sampleImport_ && searchPrepared_) LoadExistingSamples(*importTable);
   FillImportData(*importTable);
   searchIndex_->FreeAll();
+  PrepareEventHandlers();
   if (!Options()->Validation()->IgnorePlausibilityErrors()) ApplyPlausibility();
   {
     auto ignore = TS_Stavix::CreateRoot<TSClass_IDList>();
@@ -482,6 +488,70 @@ void TSClass_SMesImport::TransferValue(TSClass_Record& rec, int target, const St
   } else {
     ri.ValueInfos()->AddUpdateInfo(target, US::smius_NoUpdate)->SetOldValue(value);
   }
+}
+
+// ============================================================================ rule events
+
+namespace {
+
+// The project id and location number of an inventory id; false when it is no such key.
+bool SplitINVID(const String& invID, String& projectID, int32_t& location) {
+  if (invID.size() < 10) return false;
+  for (size_t i = 6; i < 10; ++i)
+    if (invID[i] < u'0' || invID[i] > u'9') return false;
+  projectID = invID.substr(0, 6);
+  location = int32_t(std::stoi(ToUtf8(invID.substr(6, 4))));
+  return true;
+}
+
+}  // namespace
+
+TSClass_StavixObject* TSClass_SMesImport::ObjectOfINVID(const String& invID) {
+  if (auto it = objects_.find(invID); it != objects_.end()) return it->second.get();
+  String projectID;
+  int32_t location = 0;
+  if (!database_ || !SplitINVID(invID, projectID, location)) return nullptr;
+  TSClass_StavixApplication* app = StavixApplication();
+  TSClass_DatabaseProject* project = app ? app->GetDatabases()->VirtualProjectNeeded(*database_, projectID) : nullptr;
+  if (!project) return nullptr;
+  auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  project->OBJECT_LoadByID(*object, location, TTableTypeSet(), TTableTypeSet());
+  return (objects_[invID] = std::move(object)).get();
+}
+
+String TSClass_SMesImport::ObjectDescriptorOfINVID(const String& invID) {
+  TSClass_Table& links = *MesPointLink()->LinkItems();
+  for (int i = 0; i < links.RecordCount(); ++i) {
+    TSClass_Record& link = *links.GetRecord(i);
+    if (link.GetValue(0) != invID) continue;
+    if (link.GetValue(2).empty()) {
+      String projectID;
+      int32_t location = 0;
+      if (database_ && SplitINVID(invID, projectID, location))
+        link.SetValue(2, database_->LOCATION_GetObjectTypeDesc(projectID, location));
+    }
+    return link.GetValue(2);
+  }
+  return String();
+}
+
+// The parser's questions while rules and formulas run: the location object
+// of an inventory id (loaded once), its object type and the stored form of
+// a record to update.
+// PENDING(measurements): related data types that formulas name are not
+// loaded for the import (the parser answers them without data).
+void TSClass_SMesImport::PrepareEventHandlers() {
+  mesdataData_->OnGetStavixObject = [this](TSClass_MacroParser&, const String& invID) { return ObjectOfINVID(invID); };
+  mesdataData_->OnGetStavixObjectDescriptor = [this](TSClass_MacroParser&, const String& invID) {
+    return ObjectDescriptorOfINVID(invID);
+  };
+  mesdataData_->OnGetOriginalRecord = [this](TSClass_MacroParser&, const TSClass_Record& record) -> TSClass_Record* {
+    const String smpID = record.GetValue(2);
+    if (smpID.empty() || !existing_) return nullptr;
+    for (int i = 0; i < existing_->RecordCount(); ++i)
+      if (existing_->GetRecord(i)->GetValue(2) == smpID) return existing_->GetRecord(i);
+    return nullptr;
+  };
 }
 
 // The rules and formulas are those of the system's data type.
@@ -708,7 +778,8 @@ bool TSClass_SMesImport::ExecuteImportData(const TSClass_Table& importTable,
       ProtocolRecord(importTable, i);
       TSClass_Record& rec = *importData_->GetRecord(i);
       if (!ToImport(rec) || rec.RecordState() == TRecordState::trst_read) continue;
-      if (CancelRequested && CancelRequested()) {
+      const std::atomic<bool>* requestCancel = TRequestScope::CurrentCancelFlag();
+      if ((CancelRequested && CancelRequested()) || (requestCancel && requestCancel->load())) {
         cancelled = true;
         break;
       }
@@ -722,10 +793,12 @@ bool TSClass_SMesImport::ExecuteImportData(const TSClass_Table& importTable,
   } catch (...) {
     existing_.reset();
     searchedKeys_.clear();
+    objects_.clear();
     throw;
   }
   existing_.reset();
   searchedKeys_.clear();
+  objects_.clear();
   ProtocolFooter(cancelled);
   return !cancelled;
 }

@@ -88,7 +88,7 @@ class TSClass_SMesImport : public TS_Stavix {
   int CountNewRecords = 0, CountUpdateRecords = 0, CountKeepRecords = 0, CountNoImportRecords = 0;
   std::vector<String> ImportProtocol;
   int32_t PARSMPID = 0;
-  // Asked before each written record; true stops the import.
+  // Asked before each written record (beside the request's cancel flag); true stops the import.
   std::function<bool()> CancelRequested;
 
  private:
@@ -107,6 +107,9 @@ class TSClass_SMesImport : public TS_Stavix {
   void FillImportData(const TSClass_Table& source);
   void TransferValue(TSClass_Record& record, int target, const String& sourceText, double factor);
   void TransferValueExtension(const TSClass_Record& source, int column, TSClass_Record& record, int target);
+  void PrepareEventHandlers();
+  TSClass_StavixObject* ObjectOfINVID(const String& invID);
+  String ObjectDescriptorOfINVID(const String& invID);
   void ApplyPlausibility();
   void ApplyFormulas();
   void WriteChangeProtocol();
@@ -123,6 +126,7 @@ class TSClass_SMesImport : public TS_Stavix {
   StavixPtr<TSClass_Table> importData_;
   StavixPtr<TSClass_Table> existing_;  // the loaded existing samples
   StavixPtr<TSClass_StringSearchIDs> searchIndex_;
+  std::map<String, StavixPtr<TSClass_StavixObject>> objects_;  // loaded location objects by INVID
   std::vector<String> searchedKeys_;  // keys already looked for (sorted)
   std::vector<int> columnTarget_;     // per source column: field in ImportData or -1
   std::vector<double> columnFactor_;
