@@ -68,6 +68,7 @@ StavixPtr<TSClass_MeasurementDescription> ImportTestSource() {
   };
   add(u"SDM", 0, {{u"PH", u"N"}, {u"COLOUR", u"C"}, {u"TAKEN", u"D"}, {u"NO3", u"N"}});
   add(u"ROT", 1u << MDT::kReadOnly, {{u"PH", u"N"}});
+  add(u"NDT", 1u << MDT::kWithoutDateTime, {{u"PH", u"N"}});
   return d;
 }
 
@@ -95,7 +96,7 @@ class MesImport : public ::testing::Test {
     db = test::OpenMeasurementTestDatabase("SQLite", "mes_import", file_, skip);
     ASSERT_TRUE(db) << skip;
     source = ImportTestSource();
-    for (const char16_t* d : {u"SDM", u"ROT"})
+    for (const char16_t* d : {u"SDM", u"ROT", u"NDT"})
       ASSERT_TRUE(MEASUREMENTS_ROOT_AddDataType(*db, *source->FindDataType(d), 0, nullptr, {u"PRB"}));
     folder_ = file_ + ".files";
     fs::create_directories(folder_);
@@ -475,6 +476,39 @@ TEST_F(MesImport, UpdatesFindExistingSamplesThroughBoundQueriesAndOneLoad) {
   EXPECT_EQ(Stored(), (std::vector<std::string>{std::string(kPoint1) + "|01.02.2020|7|red",
                                                 std::string(kPoint2) + "|01.02.2020|6|green",
                                                 std::string(kPoint2) + "|09.09.2020|5|new"}));
+}
+
+TEST_F(MesImport, SearchByNameAndNoSearchWithoutDates) {
+  // an existing sample named S1 of point 1 is found by its name and replaced
+  const int32_t smpID = Insert(kPoint1, u"01.02.2020", u"7", u"red");
+  db->ExecuteSQL(u"UPDATE " + db->SDO_GetPrefixTabName(u"MES_MESREG") + u" SET SMPNAME = 'S1' WHERE SMPID = " +
+                 IntToStr(smpID));
+  const std::string csv = Csv("POINT;NAME;PH\nB1;S1;9\nB1;S2;5\n");
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  StavixPtr<TSClass_Table> table;
+  ASSERT_TRUE(Run(*import, Params(csv, "UpdateRecords=1\nSearchRecords=SmpName\nAddMissingSmpDate=1\n"
+                                       "MissingSmpDate=09.09.2021\n",
+                                  "PH=PH\nSMPNAME=NAME\n"),
+                  table));
+  EXPECT_EQ(import->CountUpdateRecords, 1);
+  EXPECT_EQ(import->CountNewRecords, 1);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{std::string(kPoint1) + "|01.02.2020|9|red",
+                                                std::string(kPoint1) + "|09.09.2021|5|"}))
+      << "the new sample takes the date for missing dates";
+
+  // a data type without date and time: searching by date looks for nothing
+  const std::string csv2 = WriteFile(folder_ + "/ndt.csv", "POINT;DATE;PH\nB1;01.02.2020;4\n");
+  auto second = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  String params = Params(csv2, "UpdateRecords=1\n", "PH=PH\nSMPDATE=DATE\n");
+  params.replace(params.find(u"DatType=SDM"), 11, u"DatType=NDT");
+  StartSQLTrace();
+  StavixPtr<TSClass_Table> table2;
+  ASSERT_TRUE(Run(*second, params, table2));
+  std::string trace;
+  for (const String& l : *SQLTraceLines()) trace += ToUtf8(l) + "\n";
+  StopSQLTrace();
+  EXPECT_EQ(trace.find("SELECT SMPID FROM"), std::string::npos);
+  EXPECT_EQ(second->CountNewRecords, 1);
 }
 
 TEST_F(MesImport, ProtocolGoldenTextAndCancel) {
