@@ -261,9 +261,7 @@ void TSClass_SMesImport::LoadExistingSamples(const TSClass_Table& source) {
   const String registerTable = database_->SDO_GetPrefixTabName(u"MES_MESREG");
   for (const auto& [invID, value] : keys) {
     const String searched = IntToStr(int(o.SearchBy())) + u" " + invID + u" " + value;
-    auto at = std::lower_bound(searchedKeys_.begin(), searchedKeys_.end(), searched);
-    if (at != searchedKeys_.end() && *at == searched) continue;
-    searchedKeys_.insert(at, searched);
+    if (!searchedKeys_.insert(searched).second) continue;
     if (value.empty()) continue;
     // a date travels in the ISO form every back end reads as a date (SQLite
     // compares it as the text it stores)
@@ -289,6 +287,16 @@ void TSClass_SMesImport::LoadExistingSamples(const TSClass_Table& source) {
     if (mesdataData_->RecordHasReadOnlyCondition(*database_, dataType_, r)) continue;
     existing_->AddRecord(r);
   }
+  existingBySMPID_.clear();
+}
+
+TSClass_Record* TSClass_SMesImport::ExistingBySMPID(const String& smpID) {
+  if (smpID.empty() || !existing_) return nullptr;
+  if (existingBySMPID_.empty())
+    for (int i = 0; i < existing_->RecordCount(); ++i)
+      existingBySMPID_.emplace(existing_->GetRecord(i)->GetValue(2), existing_->GetRecord(i));
+  auto it = existingBySMPID_.find(smpID);
+  return it == existingBySMPID_.end() ? nullptr : it->second;
 }
 
 void TSClass_SMesImport::BuildImportData(TPJO_Database& db, const TSClass_Table* importTable,
@@ -545,12 +553,8 @@ void TSClass_SMesImport::PrepareEventHandlers() {
   mesdataData_->OnGetStavixObjectDescriptor = [this](TSClass_MacroParser&, const String& invID) {
     return ObjectDescriptorOfINVID(invID);
   };
-  mesdataData_->OnGetOriginalRecord = [this](TSClass_MacroParser&, const TSClass_Record& record) -> TSClass_Record* {
-    const String smpID = record.GetValue(2);
-    if (smpID.empty() || !existing_) return nullptr;
-    for (int i = 0; i < existing_->RecordCount(); ++i)
-      if (existing_->GetRecord(i)->GetValue(2) == smpID) return existing_->GetRecord(i);
-    return nullptr;
+  mesdataData_->OnGetOriginalRecord = [this](TSClass_MacroParser&, const TSClass_Record& record) {
+    return ExistingBySMPID(record.GetValue(2));
   };
 }
 
@@ -648,12 +652,7 @@ void TSClass_SMesImport::WriteChangeProtocol() {
   for (int i = 0; i < importData_->RecordCount(); ++i) {
     TSClass_Record& rec = *importData_->GetRecord(i);
     if (!ToImport(rec)) continue;
-    const TSClass_Record* original = nullptr;
-    const String smpID = fSMPID_ >= 0 ? rec.GetValue(fSMPID_) : String();
-    if (!smpID.empty() && existing_)
-      for (int k = 0; k < existing_->RecordCount() && !original; ++k)
-        if (existing_->GetRecord(k)->GetValue(2) == smpID) original = existing_->GetRecord(k);
-    rec.MES_ChangeProtocol(original, user);
+    rec.MES_ChangeProtocol(ExistingBySMPID(fSMPID_ >= 0 ? rec.GetValue(fSMPID_) : String()), user);
   }
 }
 
@@ -792,11 +791,13 @@ bool TSClass_SMesImport::ExecuteImportData(const TSClass_Table& importTable,
     }
   } catch (...) {
     existing_.reset();
+    existingBySMPID_.clear();
     searchedKeys_.clear();
     objects_.clear();
     throw;
   }
   existing_.reset();
+  existingBySMPID_.clear();
   searchedKeys_.clear();
   objects_.clear();
   ProtocolFooter(cancelled);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "core/TS_OBJ.h"
@@ -56,7 +57,8 @@ class TSClass_SMesImport : public TS_Stavix {
   void SetDestinationMesPoint(const String& v) { SetPVString(5, v); }
 
   // --- configuration (TS_SMesImportParams.cpp) ---
-  // Reads the parameter text; opens the named database when db is null
+  // Reads the parameter text (work linear in its length; the caller bounds
+  // it, stavix-dev to 1 MB); opens the named database when db is null
   // (through the opener below) and hands it back. Configuration errors are
   // appended to errorMessages and end the call; nothing raises for them.
   void InitializeFromParams(TPJO_Database*& db, const String& params, std::vector<String>& errorMessages);
@@ -127,7 +129,9 @@ class TSClass_SMesImport : public TS_Stavix {
   StavixPtr<TSClass_Table> existing_;  // the loaded existing samples
   StavixPtr<TSClass_StringSearchIDs> searchIndex_;
   std::map<String, StavixPtr<TSClass_StavixObject>> objects_;  // loaded location objects by INVID
-  std::vector<String> searchedKeys_;  // keys already looked for (sorted)
+  std::set<String> searchedKeys_;  // keys already looked for
+  std::map<String, TSClass_Record*> existingBySMPID_;
+  TSClass_Record* ExistingBySMPID(const String& smpID);
   std::vector<int> columnTarget_;     // per source column: field in ImportData or -1
   std::vector<double> columnFactor_;
   std::vector<TValueExtItem> valueExtItems_;
