@@ -35,6 +35,7 @@
 #include "DemoMasks.h"
 #include "measurements/MeasurementInputMaskClasses.h"
 #include "DemoMaps.h"
+#include "DemoMesImport.h"
 #include "DemoGISMap.h"
 #include "DemoSection.h"
 #include "LayerDescriptionCheck.h"
@@ -698,6 +699,7 @@ int main(int argc, char** argv) {
     WriteDemoLayerQuery(StavixConfig()->GetConfigSystem()->QueryDefFolder());
     WriteSitePlanLayout(root + u"web/SitePlan.slo", StavixConfig()->GetConfigSystem()->QueryDefFolder());
     WriteDemoGISMap(root, root + u"DEMO.db", StavixConfig()->GetConfigSystem()->QueryDefFolder());
+    WriteDemoMesImport(root);
     std::ofstream(out / "DEMO.version") << kDemoDataVersion << "\n";
     FreeSystemStructures();
     FreeStavixConfig();

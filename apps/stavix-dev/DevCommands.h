@@ -65,4 +65,9 @@ int RunGroundDescCommand(const std::string& root, const std::vector<std::string>
 // into its layer-query tables; prints the new run id.
 int RunSLQRunCommand(const std::string& root, const std::vector<std::string>& args);
 
+// mesimport DBFILE PARAMS: the measurement import of the parameter text with
+// the database "Demo" opened over DBFILE; prints the protocol, the register
+// rows before and after and the file's integrity check.
+int RunMesImportCommand(const std::string& root, const std::vector<std::string>& args);
+
 }  // namespace stavix

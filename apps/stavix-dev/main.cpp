@@ -43,6 +43,8 @@ const TDevCommand kCommands[] = {
      stavix::RunGroundDescCommand},
     {"slqrun", "slqrun DBFILE           the demo layer query run over \"All boreholes\" of DEMO01 in a copy of DEMO.db",
      stavix::RunSLQRunCommand},
+    {"mesimport", "mesimport DBFILE PARAMS the measurement import of a parameter text into a copy of DEMO.db",
+     stavix::RunMesImportCommand},
 };
 
 int Usage() {

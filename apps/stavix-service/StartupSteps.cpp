@@ -48,6 +48,7 @@
 #include "measurements/MEASUREMENTS_Data.h"
 #include "measurements/MEASUREMENTS_Structure.h"
 #include "measurements/MeasurementInputMaskClasses.h"
+#include "measurements/MesImportClasses.h"
 #include "measurements/TS_InputMaskRegistration.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDescription.h"
@@ -255,6 +256,7 @@ void RegisterStartupSteps() {
   AddMeasurementMethodClasses();
   AddMeasurementDataTypeClasses();
   AddMeasurementInputMaskClasses();
+  AddMesImportClasses();
   // Query tables, SQL steps, table relations and query results; the group hooks of the project definitions.
   AddQueryTableAndResultClasses();
   RegisterQueryResultServices();

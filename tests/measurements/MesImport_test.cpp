@@ -1,0 +1,654 @@
+// The measurement import: link and parameter-text cases as tables, then the
+// import itself on a SQLite project with the short-model data type SDM
+// (PH number, COLOUR text, TAKEN date) of inventory type PRB: new samples,
+// updates, extensions, value conversion, the existing-sample queries of the
+// SQL trace, the protocol as golden text and cancelling.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "MesTestDatabase.h"
+#include "ProjectTestSupport.h"
+#include "SDO_TestFixtures.h"
+#include "core/Ext_Str.h"
+#include "core/StavixStream.h"
+#include "core/StavixMessages.h"
+#include "core/TS_StringList.h"
+#include "database/SDO_CORE_Trace.h"
+#include "measurements/MEASUREMENTS_Records.h"
+#include "measurements/MEASUREMENTS_Tables.h"
+#include "measurements/MesImportClasses.h"
+#include "measurements/TS_DatabaseMeasurementDescription.h"
+#include "measurements/TS_MeasurementDescription.h"
+#include "measurements/MeasurementDescriptionAccess.h"
+#include "measurements/TS_CalcFormula.h"
+#include "measurements/TS_MeasurementParameterGroups.h"
+#include "measurements/TS_Plausibilities.h"
+#include "measurements/TS_Plausibility.h"
+#include "measurements/TS_MesImportLegacy.h"
+#include "measurements/TS_SMesImport.h"
+#include "measurements/TS_SMesImportDefs.h"
+#include "model/TS_FieldDef.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_MesValueExtension.h"
+#include "model/TS_Record.h"
+#include "model/TS_SMesImportRecordInfo.h"
+#include "model/TS_Table.h"
+#include "projectstore/PJO_Database.h"
+
+namespace stavix {
+namespace {
+
+namespace fs = std::filesystem;
+using MDT = TSClass_MeasurementDataType;
+
+const char* const kPoint1 = "PRJ0010001PRB001";
+const char* const kPoint2 = "PRJ0010002PRB001";
+
+StavixPtr<TSClass_MeasurementDescription> ImportTestSource() {
+  auto d = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+  d->DescriptionType = TMESDescriptionType::mesdest_System;
+  TSClass_MeasurementInvType* prb = d->GetInvTypes()->AddInvType();
+  prb->SetDescriptor(u"PRB");
+  prb->SetDisplayNameCLDefault(u"Sample");
+  auto add = [&](const char16_t* descriptor, uint32_t options,
+                 std::vector<std::pair<const char16_t*, const char16_t*>> parameters) {
+    MDT* dt = d->GetDataTypes()->AddDataType();
+    dt->SetDescriptor(descriptor);
+    dt->SetDisplayNameCLDefault(String(u"Type ") + descriptor);
+    dt->SetOptions(options);
+    TSClass_MeasurementParameterGroup* g = dt->MeasurementParameterGroups()->AddGroup();
+    g->SetDescriptor(u"G01");
+    g->SetDisplayNameCLDefault(u"Values");
+    for (const auto& [name, type] : parameters)
+      g->ParamDefs()->AddField(name, type, 20, String(type) == u"N" ? 2 : 0, name)->SetField_Grp(u"G01");
+    prb->DataTypes()->AddString(descriptor);
+  };
+  add(u"SDM", 0, {{u"PH", u"N"}, {u"COLOUR", u"C"}, {u"TAKEN", u"D"}, {u"NO3", u"N"}});
+  add(u"ROT", 1u << MDT::kReadOnly, {{u"PH", u"N"}});
+  add(u"NDT", 1u << MDT::kWithoutDateTime, {{u"PH", u"N"}});
+  return d;
+}
+
+std::string WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// The protocol with its date-time stamps masked.
+std::string Golden(const std::vector<String>& protocol) {
+  std::string out;
+  static const std::regex stamp("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d");
+  for (const String& l : protocol) out += std::regex_replace(ToUtf8(l), stamp, "<now>") + "\n";
+  return out;
+}
+
+class MesImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prjtest::PrepareProjectStore();
+    AddMeasurementDescriptionClasses();
+    AddMesImportClasses();
+    RegisterDatabaseMeasurementServices();
+    std::string skip;
+    db = test::OpenMeasurementTestDatabase("SQLite", "mes_import", file_, skip);
+    ASSERT_TRUE(db) << skip;
+    source = ImportTestSource();
+    for (const char16_t* d : {u"SDM", u"ROT", u"NDT"})
+      ASSERT_TRUE(MEASUREMENTS_ROOT_AddDataType(*db, *source->FindDataType(d), 0, nullptr, {u"PRB"}));
+    folder_ = file_ + ".files";
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    StopSQLTrace();
+    db.reset();
+    fs::remove(file_);
+    fs::remove_all(folder_);
+  }
+
+  const MDT& SDM() const { return *MEASUREMENTS_DatabaseINV(*db)->FindDataType(u"SDM"); }
+  std::string Csv(const std::string& text) { return WriteFile(folder_ + "/source.csv", text); }
+
+  // The parameter text of a CSV import of the file into SDM with the options.
+  static String Params(const std::string& csv, const std::string& options,
+                       const std::string& links = "PH=PH\nCOLOUR=COLOUR\nTAKEN=TAKEN\nSMPDATE=DATE\n") {
+    return FromUtf8("[Params]\nDatType=SDM\nImpType=CSV\nImpDatFile=" + csv +
+                    "\n[DataSource]\nMesPointLink=POINT\n[MesPointLink]\n" + kPoint1 + "=B1\n" + kPoint2 +
+                    "='B 2'\n[ParameterLink]\n" + links + "[ImportOptions]\n" + options);
+  }
+  // Configures, reads the CSV, builds and executes; the source stays for the protocol.
+  bool Run(TSClass_SMesImport& import, const String& params, StavixPtr<TSClass_Table>& table) {
+    std::vector<String> errors;
+    TPJO_Database* target = db.get();
+    import.InitializeFromParams(target, params, errors);
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : ToUtf8(errors[0]));
+    table = TS_Stavix::CreateRoot<TSClass_Table>();
+    MesImportReadSourceTable(import, *table);
+    import.BuildImportData(*db, table.get(), nullptr);
+    return import.ExecuteImportData(*table, nullptr);
+  }
+  int32_t Insert(const char* invID, const String& date, const String& ph, const String& colour) {
+    auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+    SDM().FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*t->FieldDefs(), TDataTypeFieldListType::dtfltp_CompleteTable);
+    TSClass_Record* r = t->AppendRecord();
+    r->SetValue(0, FromUtf8(invID));
+    r->SetValue(1, u"PRB");
+    r->SetValue(4, date);
+    r->SetValue(SDM().FIELDDEFS_DATTYPE_FindFieldIndex(u"PH"), ph);
+    r->SetValue(SDM().FIELDDEFS_DATTYPE_FindFieldIndex(u"COLOUR"), colour);
+    MEASUREMENTS_RecordAction(*db, SDM(), *r, 0, TExeCmdAction::tecmd_insert);
+    return r->GetValueInt(2);
+  }
+  // "INVID|date|PH|COLOUR" of every stored SDM sample, in INVID and date order.
+  std::vector<std::string> Stored() {
+    auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+    MEASUREMENTS_LoadDataType(*db, {FromUtf8(kPoint1), FromUtf8(kPoint2)}, SDM(), nullptr, nullptr, 0, 0, *t);
+    std::vector<std::string> out;
+    for (int i = 0; i < t->RecordCount(); ++i) {
+      const TSClass_Record& r = *t->GetRecord(i);
+      out.push_back(ToUtf8(r.GetValue(0) + u"|" + r.GetValue(4) + u"|" + r.GetValue(u"PH") + u"|" +
+                           r.GetValue(u"COLOUR")));
+    }
+    return out;
+  }
+
+  std::string file_, folder_;
+  std::unique_ptr<TPJO_Database> db;
+  StavixPtr<TSClass_MeasurementDescription> source;
+};
+
+// ============================================================================ links and index
+
+TEST_F(MesImport, ParameterLinesSplitFactorAndSourceColumn) {
+  struct Case {
+    const char* line;
+    const char* field;
+    const char* sourceColumn;
+    const char* factor;
+  };
+  const Case cases[] = {
+      {"NO3=0.001*NITRATE", "NO3", "NITRATE", "0.001"},
+      {"NO3=X*NITRATE", "NO3", "NITRATE", "1"},  // a factor that is no number is dropped; numeric fields get 1
+      {"NO3=NITRATE", "NO3", "NITRATE", "1"},
+      {"COLOUR=2*FARBE", "COLOUR", "FARBE", ""},  // no factor for a text field
+      {"UNKNOWN=3*COL", "UNKNOWN", "COL", "3"},    // an unknown field keeps what the line says
+  };
+  auto link = TS_Stavix::CreateRoot<TSClass_SMesImportParameterLink>();
+  for (const Case& c : cases) {
+    link->ImportLinks(&SDM(), {FromUtf8(c.line)});
+    ASSERT_EQ(link->LinkItems()->RecordCount(), 1) << c.line;
+    const TSClass_Record& r = *link->LinkItems()->GetRecord(0);
+    EXPECT_EQ(ToUtf8(r.GetValue(1)), c.field) << c.line;
+    EXPECT_EQ(ToUtf8(r.GetValue(2)), c.sourceColumn) << c.line;
+    EXPECT_EQ(ToUtf8(r.GetValue(4)), c.factor) << c.line;
+  }
+  link->ImportLinks(&SDM(), {u"NO3=0.001*NITRATE"});
+  double factor = 7;
+  EXPECT_EQ(link->GetDataTypeFieldName(u"nitrate", factor), u"NO3");
+  EXPECT_DOUBLE_EQ(factor, 0.001);
+  factor = 7;
+  EXPECT_EQ(link->GetDataTypeFieldName(u"OTHER", factor), u"");
+  EXPECT_DOUBLE_EQ(factor, 7);
+}
+
+TEST(MesImportLinks, MeasurementPointLinksAndColumnWidths) {
+  AddMesImportClasses();
+  auto link = TS_Stavix::CreateRoot<TSClass_SMesImportMesPointLink>();
+  EXPECT_EQ(link->ImportLinks({u"PRJ0010001PRB001='B 12'", u"=X", u"PRJ0010002PRB001="}, true), u"PRJ0010001PRB001");
+  ASSERT_EQ(link->LinkItems()->RecordCount(), 1);
+  EXPECT_EQ(link->LinkItems()->GetRecord(0)->GetValue(1), u"B 12");
+  EXPECT_EQ(link->GetINVID(u"b 12"), u"") << "without the dictionary of measurement points";
+  link->PrepareAddedLinks(u"POINT");
+  EXPECT_EQ(link->GetINVID(u" b 12 "), u"PRJ0010001PRB001");
+  link->AddLink(u"PRJ0010009PRB001", u"B 9");  // a point the dictionary does not hold
+  EXPECT_EQ(link->GetINVID(u"B 9"), u"");
+
+  struct Case {
+    size_t longest;
+    const char* first;
+    const char* second;
+  };
+  for (const Case& c : {Case{50, "37", "37"}, Case{20, "20", "55"}, Case{38, "38", "37"}, Case{39, "37", "37"},
+                        Case{37, "37", "38"}}) {
+    link->SetupMesPoints({u"P\t" + String(c.longest, u'x')});
+    EXPECT_EQ(ToUtf8(link->LinkItems()->FieldDefs()->Field(0)->Field_Fmt()), c.first) << c.longest;
+    EXPECT_EQ(ToUtf8(link->LinkItems()->FieldDefs()->Field(1)->Field_Fmt()), c.second) << c.longest;
+  }
+}
+
+TEST(MesImportLinks, StringIndexFindsExactKeysAndNeighbours) {
+  AddMesImportClasses();
+  auto index = TS_Stavix::CreateRoot<TSClass_StringSearchIDs>();
+  for (const auto& [key, id] : std::vector<std::pair<String, int>>{{u"b", 2}, {u"c", 3}, {u"a", 1}, {u"B", 9}})
+    index->AddStringID(key, id);
+  index->SetDefaults();
+  EXPECT_EQ(index->FindStringID(u"a"), 1);
+  EXPECT_EQ(index->FindStringID(u"B"), 9);
+  EXPECT_EQ(index->FindStringID(u"d"), -1);
+  EXPECT_EQ(index->FindPrevID(u"B"), -1) << "first item";
+  EXPECT_EQ(index->FindNextID(u"c"), -1) << "last item";
+  EXPECT_EQ(index->FindNextID(u"a"), 2);
+  EXPECT_EQ(index->FindPrevID(u"x"), -1);
+}
+
+TEST(MesImportLinks, StoredDefinitionsReadBackFromTheirStream) {
+  AddMesImportClasses();
+  CreateSystemStructures();
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  import->MesPointLink()->AddLink(u"PRJ0010001PRB001", u"B1");
+  import->MesPointLink()->SetLinkField(u"POINT");
+  import->ParameterLink()->SetDataTypeDesc(u"SDM");
+  import->ParameterLink()->AddLink(u"PH", u"SAEURE", u"0.5");
+  import->Options()->Records()->SetUpdateType(TSMesImportRecordUpdateType::smirup_Extend);
+  import->DataSource()->OptionsLDM()->GroupFields()->AddString(u"POINT");
+  import->SetDestinationMesPoint(u"PRJ0010002PRB001");
+  TStavixStream stream;
+  import->SaveStavixClassToStream(stream);
+  const Bytes& bytes = stream.Data();
+  const std::string all(bytes.begin(), bytes.end());
+  std::string wide;
+  for (char c : std::string("STAVIX-MESIMPORTCFG")) wide += std::string{c, '\0'};
+  EXPECT_TRUE(all.find("STAVIX-MESIMPORTCFG") != std::string::npos || all.find(wide) != std::string::npos)
+      << "the stream names its identifier";
+  stream.SetPosition(0);
+  auto back = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  back->LoadStavixClassFromStream(stream);
+  EXPECT_EQ(back->DestinationMesPoint(), u"PRJ0010002PRB001");
+  EXPECT_EQ(back->MesPointLink()->LinkField(), u"POINT");
+  ASSERT_EQ(back->MesPointLink()->LinkItems()->RecordCount(), 1);
+  EXPECT_EQ(back->MesPointLink()->LinkItems()->GetRecord(0)->GetValue(1), u"B1");
+  EXPECT_EQ(back->ParameterLink()->GetDataSourceFieldName(u"PH"), u"SAEURE");
+  EXPECT_EQ(back->Options()->Records()->UpdateType(), TSMesImportRecordUpdateType::smirup_Extend);
+  EXPECT_TRUE(back->Options()->Records()->AddRecords());
+  EXPECT_EQ(back->DataSource()->OptionsLDM()->GroupFieldList(), std::vector<String>{u"POINT"});
+}
+
+// ============================================================================ parameter text
+
+TEST_F(MesImport, ParameterTextConfigurationCases) {
+  const std::string semicolon = Csv("POINT;DATE;PH\nB1;01.02.2020;7\n");
+  const std::string comma = WriteFile(folder_ + "/comma.csv", "POINT,DATE,PH\n");
+  const std::string empty = WriteFile(folder_ + "/empty.csv", "");
+  auto old = TS_Stavix::CreateRoot<TSClass_MesImport>();
+  old->MesImportOptions()->SetDoUpdate(true);
+  old->MesImportOptions()->SetRecordHandlingIgnore(true);
+  old->MesImportOptions()->SetRecordHandlingType(IV_upMode::IV_upExistComplete);
+  old->MesImportOptions()->SetSearchDateTime(false);
+  TSClass_MesImportParam* p = old->MesImportParams()->AddParam();
+  p->SetSourceField(u"SAEURE");
+  p->SetDestField(u"PH");
+  p->SetFactor(0.5);
+  old->MesImportInvids()->SetSourceField(u"STELLE");
+  TSClass_MesImportInvid* point = old->MesImportInvids()->MesImportInvidList()->AddInvid();
+  point->SetInvId(FromUtf8(kPoint1));
+  point->SetValue(u"S1");
+  const std::string cmdFile = folder_ + "/old.xml";
+  old->SaveToClassXMLFile(cmdFile);
+
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string error;      // the one error, or empty
+    std::string separator;  // ParamsImportTable
+    std::function<void(const TSClass_SMesImport&)> check;
+  };
+  const std::string head = "[Params]\nDatType=SDM\n";
+  const std::vector<Case> cases = {
+      {"semicolon", head + "ImpType=CSV\nImpDatFile=" + semicolon + "\n", "", ";", nullptr},
+      {"comma", head + "ImpType=CSV\nImpDatFile=" + comma + "\n", "", ",", nullptr},
+      {"empty file", head + "ImpType=CSV\nImpDatFile=" + empty + "\n", "", ",", nullptr},
+      {"small letters", head + "ImpType=csv\nImpDatFile=" + semicolon + "\n", "The import type csv is not supported.",
+       "", nullptr},
+      {"missing file", head + "ImpType=CSV\nImpDatFile=" + folder_ + "/none.csv\n",
+       "The file " + folder_ + "/none.csv does not exist.", "", nullptr},
+      {"unknown data type", "[Params]\nDatType=XYZ\nImpType=CSV\n", "The data type 'XYZ' is unknown!", "", nullptr},
+      {"read-only data type", "[Params]\nDatType=ROT\nImpType=CSV\n", "The datatype is read only.", "", nullptr},
+      {"options", head + "ImpType=CSV\nImpDatFile=" + semicolon +
+                      "\n[ImportOptions]\nAddRecords=yes\nUpdateRecords=TRUE\nSearchRecords=smpname\nUpdateType=extend\n"
+                      "RoundNumbers=1\nAddMissingSmpDate=1\nMissingSmpDate=24.12.2019\nAddMissingSmpName=true\n"
+                      "MissingSmpName=Auto\n",
+       "", ";",
+       [](const TSClass_SMesImport& i) {
+         const auto& r = *i.Options()->Records();
+         const auto& v = *i.Options()->Validation();
+         EXPECT_FALSE(r.AddRecords()) << "yes is no true value";
+         EXPECT_TRUE(r.UpdateRecords());
+         EXPECT_EQ(r.SearchBy(), TSMesImportRecordSearchBy::smirsb_SmpName);
+         EXPECT_EQ(r.UpdateType(), TSMesImportRecordUpdateType::smirup_Extend);
+         EXPECT_TRUE(v.RoundNumbers());
+         EXPECT_TRUE(v.DetailProtocol()) << "missing means true";
+         EXPECT_TRUE(v.UseAutoDate());
+         EXPECT_EQ(ToUtf8(Ext_Str::DateToDMYStr(v.AutoDate())), "24.12.2019");
+         EXPECT_TRUE(v.UseAutoName());
+         EXPECT_EQ(v.AutoName(), u"Auto");
+       }},
+      {"unknown search keeps the date", head + "ImpType=CSV\nImpDatFile=" + semicolon +
+                                            "\n[ImportOptions]\nSearchRecords=SMPX\nDetailProtocol=0\n",
+       "", ";",
+       [](const TSClass_SMesImport& i) {
+         EXPECT_EQ(i.Options()->Records()->SearchBy(), TSMesImportRecordSearchBy::smirsb_SmpDate);
+         EXPECT_FALSE(i.Options()->Validation()->DetailProtocol());
+         EXPECT_TRUE(i.Options()->Records()->AddRecords());
+       }},
+      {"CSV;COL reads the sections", head + "ImpType=CSV;COL\nImpDatFile=" + semicolon + "\nImpCmdFile=" + cmdFile +
+                                         "\n[DataSource]\nMesPointLink=POINT\n[MesPointLink]\n" + kPoint1 +
+                                         "=B1\n[ParameterLink]\nPH=2*PH\n",
+       "", ";",
+       [](const TSClass_SMesImport& i) {
+         EXPECT_EQ(i.MesPointLink()->LinkField(), u"POINT");
+         EXPECT_EQ(i.ParameterLink()->GetDataSourceFieldName(u"PH"), u"PH");
+       }},
+      {"older definition", head + "ImpType=CSV\nImpDatFile=" + semicolon + "\nImpCmdFile=" + cmdFile + "\n", "", ";",
+       [](const TSClass_SMesImport& i) {
+         EXPECT_FALSE(i.Options()->Records()->AddRecords());
+         EXPECT_TRUE(i.Options()->Records()->UpdateRecords());
+         EXPECT_EQ(i.Options()->Records()->SearchBy(), TSMesImportRecordSearchBy::smirsb_SmpName);
+         EXPECT_EQ(i.Options()->Records()->UpdateType(), TSMesImportRecordUpdateType::smirup_Extend);
+         EXPECT_EQ(i.MesPointLink()->LinkField(), u"STELLE");
+         EXPECT_EQ(i.MesPointLink()->GetINVID(u"S1"), FromUtf8(kPoint1));
+         double factor = 0;
+         EXPECT_EQ(i.ParameterLink()->GetDataTypeFieldName(u"SAEURE", factor), u"PH");
+         EXPECT_DOUBLE_EQ(factor, 0.5);
+       }},
+  };
+  for (const Case& c : cases) {
+    auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+    std::vector<String> errors;
+    TPJO_Database* target = db.get();
+    import->InitializeFromParams(target, FromUtf8(c.text), errors);
+    if (c.error.empty()) {
+      EXPECT_TRUE(errors.empty()) << c.name << ": " << (errors.empty() ? "" : ToUtf8(errors[0]));
+    } else {
+      ASSERT_EQ(errors.size(), 1u) << c.name;
+      EXPECT_EQ(ToUtf8(errors[0]), c.error) << c.name;
+    }
+    EXPECT_EQ(ToUtf8(import->ParamsImportTable()), c.separator) << c.name;
+    if (c.check) c.check(*import);
+  }
+}
+
+TEST_F(MesImport, AnUnopenedDatabaseReportsItsErrorWithoutThePassword) {
+  TSClass_SMesImport::SetDatabaseOpener([](const String& name, const String&, const String& password) -> TPJO_Database* {
+    throw EStavixError::CreateStr(u"Login to " + name + u" failed with " + password);
+  });
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  std::vector<String> errors;
+  TPJO_Database* target = nullptr;
+  MesImportLastErrorStage() = 0;
+  import->InitializeFromParams(target, u"[Params]\nDatabase=Nowhere\nUsername=u\nPassword=s3cret\nDatType=SDM\n",
+                               errors);
+  TSClass_SMesImport::SetDatabaseOpener(nullptr);
+  EXPECT_EQ(target, nullptr);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(ToUtf8(errors[0]), "Login to Nowhere failed with ***");
+  EXPECT_EQ(MesImportLastErrorStage().load(), kMesImportStageDatabase);
+}
+
+// ============================================================================ the import
+
+TEST_F(MesImport, WithoutUpdateEveryLinkedRowIsNewAndValuesAreConverted) {
+  Insert(kPoint1, u"01.02.2020", u"7", u"red");  // not looked for without UpdateRecords
+  // the source writes its dates as DD/MM/YYYY
+  const std::string csv = Csv(
+      "POINT;DATE;PH;COLOUR;TAKEN\n"
+      "B1;01/03/2020;<0.5;grey;03/04/2020\n"
+      "B 2;02/02/2020;n.d.;;\n"
+      "B3;03/02/2020;6;blue;\n"
+      "B1;04/02/2020;;;\n"
+      "B1;01/02/2020;7,25;clear;\n");
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  std::vector<String> errors;
+  TPJO_Database* target = db.get();
+  import->InitializeFromParams(
+      target, Params(csv, "RoundNumbers=1\n", "PH=2*PH\nCOLOUR=COLOUR\nTAKEN=TAKEN\nSMPDATE=DATE\n"), errors);
+  ASSERT_TRUE(errors.empty());
+  import->DataSource()->SetDateFormat(u"DD/MM/YYYY");
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  MesImportReadSourceTable(*import, *table);
+  import->BuildImportData(*db, table.get(), nullptr);
+  EXPECT_EQ(import->CountNewRecords, 3);
+  EXPECT_EQ(import->CountNoImportRecords, 2) << "an unknown point and a row without values";
+  EXPECT_EQ(import->CountUpdateRecords, 0);
+  const TSClass_Table& data = *import->ImportData();
+  EXPECT_EQ(data.GetRecord(0)->GetValue(u"TAKEN"), u"03.04.2020");
+  ASSERT_TRUE(import->ExecuteImportData(*table, nullptr));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{std::string(kPoint1) + "|01.02.2020|7|red",
+                                                std::string(kPoint1) + "|01.02.2020|14.5|clear",
+                                                std::string(kPoint1) + "|01.03.2020|-1|grey",
+                                                std::string(kPoint2) + "|02.02.2020|-99|"}))
+      << "<0.5 times 2 is -1, n.d. is -99, 7,25 times 2 is 14.5";
+}
+
+TEST_F(MesImport, UpdatesFindExistingSamplesThroughBoundQueriesAndOneLoad) {
+  Insert(kPoint1, u"01.02.2020", u"7", String());
+  Insert(kPoint2, u"01.02.2020", u"6", u"green");
+  const std::string csv = Csv(
+      "POINT;DATE;PH;COLOUR\n"
+      "B1;01.02.2020;8;red\n"
+      "B1;01.02.2020;8;red\n"
+      "B 2;01.02.2020;9;blue\n"
+      "B 2;09.09.2020;5;new\n");
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  std::vector<String> errors;
+  TPJO_Database* target = db.get();
+  import->InitializeFromParams(target, Params(csv, "UpdateRecords=1\nUpdateType=Extend\n"), errors);
+  ASSERT_TRUE(errors.empty());
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  MesImportReadSourceTable(*import, *table);
+  StartSQLTrace();
+  import->BuildImportData(*db, table.get(), nullptr);
+  std::string trace;
+  for (const String& l : *SQLTraceLines()) trace += ToUtf8(l) + "\n";
+  StopSQLTrace();
+  // the statements of the trace, each up to the next empty line
+  std::vector<std::string> statements;
+  static const std::regex statement("SELECT [^]*?\n\n");
+  for (std::sregex_iterator it(trace.begin(), trace.end(), statement), end; it != end; ++it)
+    statements.push_back(std::regex_replace(it->str(), std::regex("\\s+"), " "));
+  int registerQueries = 0, loads = 0;
+  for (const std::string& s : statements) {
+    if (s.find("SELECT SMPID FROM STAVIX_MES_MESREG") != std::string::npos) {
+      ++registerQueries;
+      EXPECT_NE(s.find("WHERE INVID = :P16000 AND SMPDATE = :P16001 AND DAT_TYPE = :P16002"), std::string::npos)
+          << "INVID, date and descriptor are bound: " << s;
+    }
+    if (s.find("FROM STAVIX_MES_SDMTAB01") != std::string::npos) ++loads;
+  }
+  EXPECT_EQ(registerQueries, 3) << "one query per distinct key";
+  EXPECT_EQ(loads, 1) << "the found samples are loaded at once";
+
+  // both rows of point 1 find the same sample; extend fills only the empty colour
+  const TSClass_Table& data = *import->ImportData();
+  ASSERT_EQ(data.RecordCount(), 4);
+  EXPECT_EQ(data.GetRecord(0)->GetValue(2), data.GetRecord(1)->GetValue(2));
+  EXPECT_FALSE(data.GetRecord(0)->GetValue(2).empty());
+  const int ph = data.FieldDefs()->FindFieldIndex(u"PH");
+  const auto* info = dynamic_cast<TSClass_SMesImportRecordInfo*>(data.GetRecord(0)->RecordClassData());
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->ValueInfos()->FindValueInfo(ph)->UpdateState(), TSMesImportValueUpdateState::smius_NoUpdate);
+  EXPECT_EQ(info->ValueInfos()->FindValueInfo(ph)->OldValue(), u"8");
+  EXPECT_EQ(import->CountUpdateRecords, 2) << "point 1 twice (colour filled)";
+  EXPECT_EQ(import->CountKeepRecords, 1) << "point 2's sample has all its values";
+  EXPECT_EQ(import->CountNewRecords, 1);
+  ASSERT_TRUE(import->ExecuteImportData(*table, nullptr));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{std::string(kPoint1) + "|01.02.2020|7|red",
+                                                std::string(kPoint2) + "|01.02.2020|6|green",
+                                                std::string(kPoint2) + "|09.09.2020|5|new"}));
+}
+
+TEST_F(MesImport, SearchByNameAndNoSearchWithoutDates) {
+  // an existing sample named S1 of point 1 is found by its name and replaced
+  const int32_t smpID = Insert(kPoint1, u"01.02.2020", u"7", u"red");
+  db->ExecuteSQL(u"UPDATE " + db->SDO_GetPrefixTabName(u"MES_MESREG") + u" SET SMPNAME = 'S1' WHERE SMPID = " +
+                 IntToStr(smpID));
+  const std::string csv = Csv("POINT;NAME;PH\nB1;S1;9\nB1;S2;5\n");
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  StavixPtr<TSClass_Table> table;
+  ASSERT_TRUE(Run(*import, Params(csv, "UpdateRecords=1\nSearchRecords=SmpName\nAddMissingSmpDate=1\n"
+                                       "MissingSmpDate=09.09.2021\n",
+                                  "PH=PH\nSMPNAME=NAME\n"),
+                  table));
+  EXPECT_EQ(import->CountUpdateRecords, 1);
+  EXPECT_EQ(import->CountNewRecords, 1);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{std::string(kPoint1) + "|01.02.2020|9|red",
+                                                std::string(kPoint1) + "|09.09.2021|5|"}))
+      << "the new sample takes the date for missing dates";
+
+  // a data type without date and time: searching by date looks for nothing
+  const std::string csv2 = WriteFile(folder_ + "/ndt.csv", "POINT;DATE;PH\nB1;01.02.2020;4\n");
+  auto second = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  String params = Params(csv2, "UpdateRecords=1\n", "PH=PH\nSMPDATE=DATE\n");
+  params.replace(params.find(u"DatType=SDM"), 11, u"DatType=NDT");
+  StartSQLTrace();
+  StavixPtr<TSClass_Table> table2;
+  ASSERT_TRUE(Run(*second, params, table2));
+  std::string trace;
+  for (const String& l : *SQLTraceLines()) trace += ToUtf8(l) + "\n";
+  StopSQLTrace();
+  EXPECT_EQ(trace.find("SELECT SMPID FROM"), std::string::npos);
+  EXPECT_EQ(second->CountNewRecords, 1);
+}
+
+TEST_F(MesImport, ProtocolGoldenTextAndCancel) {
+  Insert(kPoint1, u"01.02.2020", u"7", u"red");
+  const std::string csv = Csv(
+      "POINT;DATE;PH;COLOUR\n"
+      "B1;01.02.2020;7.5;red\n"
+      "B 2;01.03.2020;6;a very long colour name that cuts the protocol line\n"
+      "B9;01.03.2020;6;x\n");
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  StavixPtr<TSClass_Table> table;
+  ASSERT_TRUE(Run(*import, Params(csv, "UpdateRecords=1\n"), table));
+  const std::string line(100, '-');
+  EXPECT_EQ(Golden(import->ImportProtocol),
+            "Import measurement data: <now>\n\nSummary:\n\n"
+            "New data records: 1\nData records updated: 1\nData records not updated: 0\n"
+            "Data records not imported: 1\n\nRecords:\n\n"
+            "000001: B1; 01.02.2020; 7.5; red\n"
+            "The data record was taken into account (Updated data record)\n"
+            "Parameters: New: 0; Updated: 1; Unchanged: 0; Invalid: 0\n" +
+                line + "\n\n" +
+                // cut at 50 characters; the colour is longer than its field: invalid
+                "000002: B 2; 01.03.2020; 6; a very long colour nam...\n"
+                "The data record was taken into account (New data record)\n"
+                "Parameters: New: 2; Updated: 0; Unchanged: 0; Invalid: 1\n" +
+                line + "\n\n" + "000003: B9; 01.03.2020; 6; x\n" + "The data record was not taken into account " +
+                ToUtf8(GetMessage(8904)) + "\n" + line + "\n\nData import completed. <now>\n");
+
+  // cancelled before the first write: nothing written, the cancel message last
+  auto second = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  second->CancelRequested = [] { return true; };
+  const size_t before = Stored().size();
+  const std::string csv2 = WriteFile(folder_ + "/more.csv", "POINT;DATE;PH\nB1;07.07.2021;1\n");
+  StavixPtr<TSClass_Table> table2;
+  EXPECT_FALSE(Run(*second, Params(csv2, ""), table2));
+  EXPECT_EQ(Stored().size(), before);
+  EXPECT_EQ(Golden({second->ImportProtocol.back()}), "Data import cancelled. <now>\n");
+}
+
+TEST_F(MesImport, RulesAndFormulasOfTheSystemDataTypeApply) {
+  auto system = ImportTestSource();
+  MDT& sdm = *system->FindDataType(u"SDM");
+  TSClass_Plausibility* rule = sdm.Plausibilities()->AddRule();
+  rule->SetName(u"range");
+  rule->SetFormula(u"$SDM:PH$ <= 14");
+  rule->SetMessageMacro(u"pH out of range $SDM:PH$");
+  rule->SetPlausiType(TPlausiType::pt_Error);
+  rule->SetPlausiEnabled(true);
+  rule->SetPlausiMode(TPlausiMode::pm_Plausible);
+  TSClass_CalcFormula* formula = sdm.CalcFormulas()->AddFormula(u"F1", u"$SDM:PH$*2", u"NO3");
+  formula->SetActive(true);
+  formula->SetOverwrite(true);
+  MeasurementDescriptionHooks().SystemDescription = [&system]() -> IMeasurementDescription* { return system.get(); };
+  const std::string csv = Csv("POINT;DATE;PH\nB1;01.02.2020;7\nB1;02.02.2020;20\n");
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  std::vector<String> errors;
+  TPJO_Database* target = db.get();
+  import->InitializeFromParams(target, Params(csv, ""), errors);
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  MesImportReadSourceTable(*import, *table);
+  import->BuildImportData(*db, table.get(), nullptr);
+  MeasurementDescriptionHooks().SystemDescription = nullptr;
+  const TSClass_Table& data = *import->ImportData();
+  const int no3 = data.FieldDefs()->FindFieldIndex(u"NO3");
+  const int valState = data.FieldDefs()->FindFieldIndex(u"MIMPRECVALSTATE");
+  EXPECT_EQ(data.GetRecord(0)->GetValue(no3), u"14.00") << "written with the field's decimals";
+  const auto* first = dynamic_cast<TSClass_SMesImportRecordInfo*>(data.GetRecord(0)->RecordClassData());
+  ASSERT_TRUE(first && first->ValueInfos()->FindValueInfo(no3));
+  EXPECT_EQ(first->ValueInfos()->FindValueInfo(no3)->UpdateState(), TSMesImportValueUpdateState::smius_Calculate);
+  const auto* second = dynamic_cast<TSClass_SMesImportRecordInfo*>(data.GetRecord(1)->RecordClassData());
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->RecordState(), TSMesImportRecordState::smirs_NotPlausible);
+  EXPECT_NE(second->PlausiMessage().find(u"pH out of range 20"), String::npos) << ToUtf8(second->PlausiMessage());
+  EXPECT_EQ(data.GetRecord(1)->GetValue(valState), u"1");
+  EXPECT_EQ(import->CountNewRecords, 1);
+  EXPECT_EQ(import->CountNoImportRecords, 1);
+}
+
+TEST_F(MesImport, OneValuePerRowWithCommentAndDateAttributes) {
+  const std::string csv = Csv(
+      "POINT;DATE;PARAM;VALUE;NOTE;LABDATE\n"
+      "B1;01.02.2020;PH;7;probe A;03.02.2020\n"
+      "B1;01.02.2020;COLOUR;red;;no date\n"
+      "B 2;05.02.2020;PH;6;probe B;\n");
+  const String params = FromUtf8(
+      "[Params]\nDatType=SDM\nImpType=CSV\nImpDatFile=" + csv +
+      "\n[DataSource]\nImportFormat=col\nGroupField0=POINT\nGroupField2=DATE\nParameterField=PARAM\n"
+      "ValueField=VALUE\nMesPointLink=POINT\n[MesPointLink]\n" + kPoint1 + "=B1\n" + kPoint2 +
+      "=B 2\n[ParameterLink]\nPH=PH\nCOLOUR=COLOUR\nSMPDATE=DATE\nMESCOMMENT=NOTE\nMESLABDATE=LABDATE\n");
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  std::vector<String> errors;
+  TPJO_Database* target = db.get();
+  import->InitializeFromParams(target, params, errors);
+  ASSERT_TRUE(errors.empty());
+  EXPECT_EQ(import->DataSource()->OptionsLDM()->GroupFieldList(), (std::vector<String>{u"POINT", u"DATE"}))
+      << "empty group keys are skipped";
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  MesImportReadSourceTable(*import, *table);
+  import->BuildImportData(*db, table.get(), nullptr);
+  EXPECT_EQ(import->CountNewRecords, 2);
+  const TSClass_Table& data = *import->ImportData();
+  const int ph = data.FieldDefs()->FindFieldIndex(u"PH");
+  const int colour = data.FieldDefs()->FindFieldIndex(u"COLOUR");
+  const TMEMClass_MesValueExtension* ext = data.GetRecord(0)->GetValueExtRead(ph);
+  ASSERT_TRUE(ext);
+  EXPECT_EQ(ext->MesComment(), u"probe A") << "the attribute line, not the carrier text";
+  EXPECT_EQ(ToUtf8(ext->GetExtensionValue(mvx_MesDate)), "03.02.2020");
+  EXPECT_EQ(data.GetRecord(0)->GetValueExtRead(colour), nullptr)
+      << "no comment and no valid date leave no attributes";
+  ASSERT_TRUE(import->ExecuteImportData(*table, nullptr));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{std::string(kPoint1) + "|01.02.2020|7|red",
+                                                std::string(kPoint2) + "|05.02.2020|6|"}));
+  auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+  MEASUREMENTS_LoadDataType(*db, {FromUtf8(kPoint1)}, SDM(), nullptr, nullptr, 0, TMESLoad::mlopt_LoadExtMesVal, *t);
+  ASSERT_EQ(t->RecordCount(), 1);
+  const TMEMClass_MesValueExtension* stored = t->GetRecord(0)->GetValueExtRead(t->FieldDefs()->FindFieldIndex(u"PH"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->MesComment(), u"probe A");
+}
+
+TEST_F(MesImport, ImportDataCarriesPreviewStateFields) {
+  const std::string csv = Csv("POINT;DATE;PH\nB1;01.02.2020;abc\nB1;02.02.2020;1\n");
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  std::vector<String> errors;
+  TPJO_Database* target = db.get();
+  import->InitializeFromParams(target, Params(csv, "AddRecords=0\n"), errors);
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  MesImportReadSourceTable(*import, *table);
+  import->BuildImportData(*db, table.get(), nullptr);
+  const TSClass_Table& data = *import->ImportData();
+  const int state = data.FieldDefs()->FindFieldIndex(u"MIMPRECWRISTATE");
+  ASSERT_GE(state, 0);
+  EXPECT_GE(data.FieldDefs()->FindFieldIndex(u"_SMPTIME"), 0);
+  EXPECT_EQ(data.GetRecord(0)->GetValue(state), u"4") << "AddRecords off: not imported";
+  EXPECT_EQ(import->CountNoImportRecords, 2);
+  ASSERT_TRUE(import->ExecuteImportData(*table, nullptr));
+  EXPECT_LT(import->ImportData()->FieldDefs()->FindFieldIndex(u"MIMPRECWRISTATE"), 0);
+  EXPECT_GE(import->ImportData()->FieldDefs()->FindFieldIndex(u"SMPTIME"), 0);
+  EXPECT_TRUE(Stored().empty());
+}
+
+}  // namespace
+}  // namespace stavix
