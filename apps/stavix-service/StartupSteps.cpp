@@ -60,6 +60,7 @@
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_DataRequestBackend.h"
 #include "objectmanager/TS_StavixApplication.h"
+#include "objectmanager/TS_StavixUsers.h"
 #include "objects/TS_StavixObject.h"
 #include "objects/TS_UGLConfig.h"
 #include "objects/TS_UGLGroundDescription.h"
@@ -295,6 +296,15 @@ void RegisterStartupSteps() {
   RegisterReportPluginStep();
   // Documents of the archive shown as pictures and layouts.
   RegisterGraphicDocumentDisplay();
+  // The users of the databases from "StavixUsers.set" of the configuration
+  // folder: a missing file gives no users, a damaged one ends the start.
+  AddSystemLibraryStep(
+      TSystemLibraryStep::Users, u"StavixUsers.set",
+      [](const String&) {
+        TSClass_StavixConfig* config = StavixConfig();
+        CreateStavixUsersConfig(config ? config->GetConfigSystem()->StavixUsersConfFile() : String());
+      },
+      [] { FreeStavixUsersConfig(); });
 }
 
 }  // namespace stavix

@@ -101,7 +101,6 @@ void LoadSystemLibrary(const String& syslib) {
   // PENDING(measurements): the data-sequence import filters.
   // PENDING(graphics): user palettes.
   // PENDING(legacy): the DXF colour table (DXF export).
-  // PENDING(objectmanager): the users configuration.
   // PENDING(exchange): publications.
   // PENDING(model units): the paper sizes.
   // The steps of these areas are absent until they register them.
