@@ -78,13 +78,46 @@
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SVQ_LayerQuery.h"
 #include "queries/TS_SVQ_LayerQueries.h"
+#include "service/TS_GoogleConfiguration.h"
 #include "service/TS_StavixConfig.h"
+#include "maps/TS_EGISConverter.h"
+#include "queries/SQResultMap.h"
 #include "service/TS_StavixService.h"
 
 namespace stavix {
 
 namespace {
 StavixPtr<TSClass_DictionaryRegistration> gDictionaryRegistration;
+
+// The queries' map page built by the process's map helper (resolved on
+// every call: it exists while the core runs).
+class TGoogleMapPageBuilder : public TSQ_MapPageBuilder {
+ public:
+  int32_t GetEPSGCode() const override {
+    const TGoogleHelper* helper = GoogleHelper();
+    return helper ? helper->GetEPSGCode() : 0;
+  }
+  String PrepareGoogleMapHTML(bool& showMessageOnly, std::vector<String>& tempFiles) const override {
+    showMessageOnly = false;
+    const TGoogleHelper* helper = GoogleHelper();
+    if (!helper) return String();
+    bool prepareError = true;
+    return helper->PrepareGoogleMapHTML(prepareError, tempFiles);
+  }
+  uint8_t GetMaxConfiguredCount() const override {
+    const TGoogleHelper* helper = GoogleHelper();
+    return helper ? helper->MaxConfiguredCount() : 0;
+  }
+  void CoordToGeoCS(int32_t epsgCode, double& y, double& x) const override {
+    if (const TGoogleHelper* helper = GoogleHelper()) helper->CoordToGeoCS(epsgCode, y, x, x, y);
+  }
+  String GetLocationHtmlFragment(const String& xText, const String& yText, bool last, const String& name,
+                                 const String& id) const override {
+    const TGoogleHelper* helper = GoogleHelper();
+    return helper ? helper->GetLocationHtmlFragment(xText, yText, last, name, id)
+                  : TSQ_MapPageBuilder::GetLocationHtmlFragment(xText, yText, last, name, id);
+  }
+};
 }
 
 TSClass_DictionaryRegistration* SystemDictionaryRegistration() { return gDictionaryRegistration.get(); }
@@ -296,6 +329,12 @@ void RegisterStartupSteps() {
   RegisterReportPluginStep();
   // Documents of the archive shown as pictures and layouts.
   RegisterGraphicDocumentDisplay();
+  // The map page of query results: the map helper fills it, the GIS
+  // converter gives the markers' geographic coordinates.
+  GoogleHelperHooks().Coord2GeoCS = [](int32_t epsg, double x, double y, double& outX, double& outY) {
+    TEGISFormatConverter().Coord2SystemCoord(DCS_GeoCS, x, y, outX, outY, epsg);
+  };
+  SQ_SetMapPageBuilder(std::make_shared<TGoogleMapPageBuilder>());
   // The users of the databases from "StavixUsers.set" of the configuration
   // folder: a missing file gives no users, a damaged one ends the start.
   AddSystemLibraryStep(

@@ -9,6 +9,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
+#include "service/TS_GoogleConfiguration.h"
 #include "service/TS_HTTP_ProxyConfig.h"
 
 namespace stavix {
@@ -201,6 +202,7 @@ void AddServiceConfigObjectClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     AddImplementedClass(TSClass_HTTP_ProxyConfig::StaticClassInfo());
+    AddImplementedClass(TSClass_GoogleConfiguration::StaticClassInfo());
     AddImplementedClass(TSClass_ADC_NewDocument::StaticClassInfo());
     AddImplementedClass(TSClass_ADC_NewRTFTemplate::StaticClassInfo());
     AddImplementedClass(TSClass_CommandScript::StaticClassInfo());
