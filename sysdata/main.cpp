@@ -34,6 +34,7 @@
 #include "DemoMasks.h"
 #include "measurements/MeasurementInputMaskClasses.h"
 #include "DemoMaps.h"
+#include "DemoConfigFiles.h"
 #include "DemoGISMap.h"
 #include "DemoSection.h"
 #include "LayerDescriptionCheck.h"
@@ -688,6 +689,8 @@ int main(int argc, char** argv) {
     WriteDemoLayerQuery(StavixConfig()->GetConfigSystem()->QueryDefFolder());
     WriteSitePlanLayout(root + u"web/SitePlan.slo", StavixConfig()->GetConfigSystem()->QueryDefFolder());
     WriteDemoGISMap(root, root + u"DEMO.db", StavixConfig()->GetConfigSystem()->QueryDefFolder());
+    WriteDemoUsers(StavixConfig()->GetConfigSystem()->ConfigFolder());
+    WriteDemoGoogleConfig(StavixConfig()->GetConfigSystem()->ConfigFolder());
     std::ofstream(out / "DEMO.version") << kDemoDataVersion << "\n";
     FreeSystemStructures();
     FreeStavixConfig();

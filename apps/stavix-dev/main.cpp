@@ -43,6 +43,9 @@ const TDevCommand kCommands[] = {
      stavix::RunGroundDescCommand},
     {"slqrun", "slqrun DBFILE           the demo layer query run over \"All boreholes\" of DEMO01 in a copy of DEMO.db",
      stavix::RunSLQRunCommand},
+    {"fetch", "fetch URL FILE          what the HTTP client fetches from URL written to FILE", stavix::RunFetchCommand},
+    {"mappage", "mappage                 the map page of the demo query \"All boreholes\" over DEMO01",
+     stavix::RunMapPageCommand},
 };
 
 int Usage() {

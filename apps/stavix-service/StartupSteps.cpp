@@ -81,44 +81,14 @@
 #include "service/TS_GoogleConfiguration.h"
 #include "service/TS_StavixConfig.h"
 #include "maps/TS_EGISConverter.h"
-#include "queries/SQResultMap.h"
+#include "queries/SQGoogleMapPage.h"
 #include "service/TS_StavixService.h"
 
 namespace stavix {
 
 namespace {
 StavixPtr<TSClass_DictionaryRegistration> gDictionaryRegistration;
-
-// The queries' map page built by the process's map helper (resolved on
-// every call: it exists while the core runs).
-class TGoogleMapPageBuilder : public TSQ_MapPageBuilder {
- public:
-  int32_t GetEPSGCode() const override {
-    const TGoogleHelper* helper = GoogleHelper();
-    return helper ? helper->GetEPSGCode() : 0;
-  }
-  String PrepareGoogleMapHTML(bool& showMessageOnly, std::vector<String>& tempFiles) const override {
-    showMessageOnly = false;
-    const TGoogleHelper* helper = GoogleHelper();
-    if (!helper) return String();
-    bool prepareError = true;
-    return helper->PrepareGoogleMapHTML(prepareError, tempFiles);
-  }
-  uint8_t GetMaxConfiguredCount() const override {
-    const TGoogleHelper* helper = GoogleHelper();
-    return helper ? helper->MaxConfiguredCount() : 0;
-  }
-  void CoordToGeoCS(int32_t epsgCode, double& y, double& x) const override {
-    if (const TGoogleHelper* helper = GoogleHelper()) helper->CoordToGeoCS(epsgCode, y, x, x, y);
-  }
-  String GetLocationHtmlFragment(const String& xText, const String& yText, bool last, const String& name,
-                                 const String& id) const override {
-    const TGoogleHelper* helper = GoogleHelper();
-    return helper ? helper->GetLocationHtmlFragment(xText, yText, last, name, id)
-                  : TSQ_MapPageBuilder::GetLocationHtmlFragment(xText, yText, last, name, id);
-  }
-};
-}
+}  // namespace
 
 TSClass_DictionaryRegistration* SystemDictionaryRegistration() { return gDictionaryRegistration.get(); }
 
@@ -334,7 +304,7 @@ void RegisterStartupSteps() {
   GoogleHelperHooks().Coord2GeoCS = [](int32_t epsg, double x, double y, double& outX, double& outY) {
     TEGISFormatConverter().Coord2SystemCoord(DCS_GeoCS, x, y, outX, outY, epsg);
   };
-  SQ_SetMapPageBuilder(std::make_shared<TGoogleMapPageBuilder>());
+  SQ_SetMapPageBuilder(SQ_CreateGoogleMapPageBuilder());
   // The users of the databases from "StavixUsers.set" of the configuration
   // folder: a missing file gives no users, a damaged one ends the start.
   AddSystemLibraryStep(
