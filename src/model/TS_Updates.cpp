@@ -1,8 +1,11 @@
 #include "model/TS_Updates.h"
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "core/Ext_Str.h"
 #include "core/StavixIOUtils.h"

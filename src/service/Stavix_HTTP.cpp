@@ -1,9 +1,11 @@
 #include "service/Stavix_HTTP.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"

@@ -1,6 +1,7 @@
 #include "service/TS_ConfigObjects.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "core/Ext_Str.h"

@@ -1,8 +1,11 @@
 #include "service/TS_GoogleConfiguration.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
