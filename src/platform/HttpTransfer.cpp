@@ -105,7 +105,8 @@ HttpGetResult HttpGet(const HttpGetRequest& request) {
     result.Error = errorText[0] ? errorText : curl_easy_strerror(code);
     return result;
   }
-  if (result.Status >= 400) {
+  // A redirect that was not followed has not brought the resource.
+  if (result.Status >= 300) {
     result.Error = "HTTP status " + std::to_string(result.Status);
     return result;
   }

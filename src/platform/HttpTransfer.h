@@ -36,7 +36,7 @@ struct HttpGetRequest {
 };
 
 struct HttpGetResult {
-  bool Ok = false;       // the whole answer arrived with a status below 400
+  bool Ok = false;       // the whole answer arrived with a status below 300
   bool Aborted = false;  // the progress callback stopped the call
   long Status = 0;
   std::string Error;     // why it failed (empty when Ok or Aborted)

@@ -142,12 +142,16 @@ class HttpClientTest : public ::testing::Test {
         }
         if (!tlsPort_) Stop(tls_);
       }
+      // A TLS origin that redirects (python, the same certificate).
+      pyTls_ = Spawn({"python3", kFixture, "tls", cert, key, (dir_ / "www").string(), (dir_ / "tls.port").string()});
+      pyTlsPort_ = WaitForPortFile((dir_ / "tls.port").string(), pyTls_);
     }
   }
   static void TearDownTestSuite() {
     Stop(origin_);
     Stop(proxy_);
     Stop(tls_);
+    Stop(pyTls_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -184,8 +188,8 @@ class HttpClientTest : public ::testing::Test {
   }
 
   static inline fs::path dir_;
-  static inline pid_t origin_ = -1, proxy_ = -1, tls_ = -1;
-  static inline int originPort_ = 0, proxyPort_ = 0, tlsPort_ = 0, settingsCount_ = 0;
+  static inline pid_t origin_ = -1, proxy_ = -1, tls_ = -1, pyTls_ = -1;
+  static inline int originPort_ = 0, proxyPort_ = 0, tlsPort_ = 0, pyTlsPort_ = 0, settingsCount_ = 0;
 };
 
 TEST_F(HttpClientTest, FetchesUnchangedIntoStreamTextAndFile) {
@@ -227,6 +231,34 @@ TEST_F(HttpClientTest, TlsIsUsedForEitherCaseOfTheSchemeAndSelfSignedOriginsFail
     EXPECT_TRUE(http.Get(2492, url, &page)) << scheme;  // trusted: the TLS page of s_server arrives
     EXPECT_NE(std::string(page.Data().begin(), page.Data().end()).find("s_server"), std::string::npos);
   }
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedOnlyFromHttpsToHttps) {
+  if (!pyTlsPort_) GTEST_SKIP() << "the python TLS origin did not start";
+  TStavixHTTP http;
+  http.ExtraCAFile = (dir_ / "cert.pem").string();
+  const std::string tls = "https://127.0.0.1:" + std::to_string(pyTlsPort_);
+  TMemoryStream body;
+  EXPECT_TRUE(http.Get(2492, FromUtf8(tls + "/to-https/data.bin"), &body));
+  EXPECT_EQ(body.Size(), 70000u);
+  for (const String& url : {FromUtf8(tls + "/to-http/data.bin"), Origin("/to-http/data.bin"),
+                            Origin("/to-https/data.bin")})
+    ExpectTransferError([&] { http.Get(2492, url); }, url);  // not followed
+}
+
+TEST_F(HttpClientTest, CallsOfOneClientMayOverlap) {
+  TStavixHTTP http;
+  const std::string expected = ReadFile(dir_ / "www" / "data.bin");
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&] {
+      TMemoryStream body;
+      if (http.Get(2492, Origin("/data.bin"), &body) && std::string(body.Data().begin(), body.Data().end()) == expected)
+        ++good;
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(good.load(), 4);
 }
 
 TEST_F(HttpClientTest, ProxyOnlyWhenTheSettingsSaySoAndPasswordOnlyWhenStored) {
