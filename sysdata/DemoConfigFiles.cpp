@@ -2,7 +2,7 @@
 
 #include "core/StavixIOUtils.h"
 #include "core/TS_StringList.h"
-#include "objectmanager/TS_StavixUsers.h"
+#include "objectmanager/TS_StavixUsersConfig.h"
 #include "service/TS_GoogleConfiguration.h"
 
 namespace stavix {

@@ -60,7 +60,7 @@
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_DataRequestBackend.h"
 #include "objectmanager/TS_StavixApplication.h"
-#include "objectmanager/TS_StavixUsers.h"
+#include "objectmanager/TS_StavixUsersConfig.h"
 #include "objects/TS_StavixObject.h"
 #include "objects/TS_UGLConfig.h"
 #include "objects/TS_UGLGroundDescription.h"

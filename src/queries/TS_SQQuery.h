@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "model/TS_SQQuery.h"
-#include "objectmanager/TS_FavouredLayouts.h"
+#include "objectmanager/TS_FavouredQueryLayouts.h"
+#include "objectmanager/TS_FavouredQueryURLs.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "queries/SVQ_ExecuteTypes.h"
 #include "queries/TSC_SQ.h"

@@ -14,7 +14,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "model/ModelClasses.h"
 #include "model/TS_Updates.h"
-#include "objectmanager/TS_StavixUsers.h"
+#include "objectmanager/TS_StavixUsersConfig.h"
 #include "service/ServiceClasses.h"
 #include "service/TS_GoogleConfiguration.h"
 

@@ -12,9 +12,10 @@
 #include "core/StavixStream.h"
 #include "core/TS_StavixTree.h"
 #include "core/TS_StringList.h"
-#include "objectmanager/TS_FavouredLayouts.h"
+#include "objectmanager/TS_FavouredQueryLayouts.h"
+#include "objectmanager/TS_FavouredQueryURLs.h"
 #include "objectmanager/TS_StavixApplication.h"
-#include "objectmanager/TS_StavixUsers.h"
+#include "objectmanager/TS_StavixUsersConfig.h"
 #include "service/TS_StavixConfig.h"
 
 namespace stavix {

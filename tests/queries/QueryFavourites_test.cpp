@@ -3,7 +3,8 @@
 
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
-#include "objectmanager/TS_FavouredLayouts.h"
+#include "objectmanager/TS_FavouredQueryLayouts.h"
+#include "objectmanager/TS_FavouredQueryURLs.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "queries/TS_SQQuery.h"
 
