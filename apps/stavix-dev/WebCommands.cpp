@@ -15,6 +15,7 @@
 #include "queries/TS_SQQuery.h"
 #include "service/ServiceClasses.h"
 #include "service/Stavix_HTTP.h"
+#include "service/GoogleHelper.h"
 #include "service/TS_GoogleConfiguration.h"
 #include "service/TS_StavixConfig.h"
 

@@ -78,6 +78,7 @@
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SVQ_LayerQuery.h"
 #include "queries/TS_SVQ_LayerQueries.h"
+#include "service/GoogleHelper.h"
 #include "service/TS_GoogleConfiguration.h"
 #include "service/TS_StavixConfig.h"
 #include "maps/TS_EGISConverter.h"

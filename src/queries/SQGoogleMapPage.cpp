@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "service/GoogleHelper.h"
 #include "service/TS_GoogleConfiguration.h"
 
 namespace stavix {

@@ -12,6 +12,7 @@
 #include "core/StavixZip.h"
 #include "core/TS_ClassRegistry.h"
 #include "service/Stavix_HTTP.h"
+#include "service/GoogleHelper.h"
 #include "service/TS_GoogleConfiguration.h"
 #include "service/TS_HTTP_RequestManager.h"
 #include "service/TS_HTTP_Server.h"

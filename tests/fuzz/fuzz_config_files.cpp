@@ -16,6 +16,7 @@
 #include "model/TS_Updates.h"
 #include "objectmanager/TS_StavixUsersConfig.h"
 #include "service/ServiceClasses.h"
+#include "service/GoogleHelper.h"
 #include "service/TS_GoogleConfiguration.h"
 
 using namespace stavix;

@@ -11,6 +11,7 @@
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "service/ServiceClasses.h"
+#include "service/GoogleHelper.h"
 #include "service/TS_GoogleConfiguration.h"
 
 using namespace stavix;
