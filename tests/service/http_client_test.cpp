@@ -23,6 +23,7 @@
 #include "core/SDAction.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
+#include "platform/HttpTransfer.h"
 #include "service/ServiceClasses.h"
 #include "service/Stavix_HTTP.h"
 #include "service/TS_HTTP_ProxyConfig.h"
@@ -309,6 +310,19 @@ TEST_F(HttpClientTest, AbortedCallAnswersFalseAndGetFileWritesWhatArrived) {
   EXPECT_FALSE(ok);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(29));
   EXPECT_EQ(ReadFile(target), std::string(64 * 1024, 'a'));
+}
+
+TEST_F(HttpClientTest, TheTransferLayerHoldsTheBodyToItsCap) {
+  platform::HttpGetRequest request;
+  request.Url = ToUtf8(Origin("/data.bin"));
+  request.MaxBodyBytes = 1000;
+  const platform::HttpGetResult capped = platform::HttpGet(request);
+  EXPECT_FALSE(capped.Ok);
+  EXPECT_FALSE(capped.Aborted);
+  EXPECT_LE(capped.Body.size(), 1000u);
+  EXPECT_NE(capped.Error.find("larger than 1000 bytes"), std::string::npos) << capped.Error;
+  request.MaxBodyBytes = 70000;
+  EXPECT_TRUE(platform::HttpGet(request).Ok);
 }
 
 TEST_F(HttpClientTest, DownloadAndUnzipUnpacksTheArchive) {
