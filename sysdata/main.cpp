@@ -36,6 +36,7 @@
 #include "measurements/MeasurementInputMaskClasses.h"
 #include "DemoMaps.h"
 #include "DemoMesImport.h"
+#include "DemoConfigFiles.h"
 #include "DemoGISMap.h"
 #include "DemoSection.h"
 #include "LayerDescriptionCheck.h"
@@ -700,6 +701,8 @@ int main(int argc, char** argv) {
     WriteSitePlanLayout(root + u"web/SitePlan.slo", StavixConfig()->GetConfigSystem()->QueryDefFolder());
     WriteDemoGISMap(root, root + u"DEMO.db", StavixConfig()->GetConfigSystem()->QueryDefFolder());
     WriteDemoMesImport(root);
+    WriteDemoUsers(StavixConfig()->GetConfigSystem()->ConfigFolder());
+    WriteDemoGoogleConfig(StavixConfig()->GetConfigSystem()->ConfigFolder());
     std::ofstream(out / "DEMO.version") << kDemoDataVersion << "\n";
     FreeSystemStructures();
     FreeStavixConfig();

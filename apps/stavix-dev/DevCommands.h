@@ -69,5 +69,11 @@ int RunSLQRunCommand(const std::string& root, const std::vector<std::string>& ar
 // the database "Demo" opened over DBFILE; prints the protocol, the register
 // rows before and after and the file's integrity check.
 int RunMesImportCommand(const std::string& root, const std::vector<std::string>& args);
+// fetch URL FILE: what the HTTP client fetched from URL (through the proxy
+// of the user's settings) written to FILE; prints its size.
+int RunFetchCommand(const std::string& root, const std::vector<std::string>& args);
+// mappage: the map page of the demo query "All boreholes" over DEMO01 with
+// one location entry per borehole.
+int RunMapPageCommand(const std::string& root, const std::vector<std::string>& args);
 
 }  // namespace stavix

@@ -45,6 +45,9 @@ const TDevCommand kCommands[] = {
      stavix::RunSLQRunCommand},
     {"mesimport", "mesimport DBFILE PARAMS the measurement import of a parameter text into a copy of DEMO.db",
      stavix::RunMesImportCommand},
+    {"fetch", "fetch URL FILE          what the HTTP client fetches from URL written to FILE", stavix::RunFetchCommand},
+    {"mappage", "mappage                 the map page of the demo query \"All boreholes\" over DEMO01",
+     stavix::RunMapPageCommand},
 };
 
 int Usage() {

@@ -65,6 +65,7 @@
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_DataRequestBackend.h"
 #include "objectmanager/TS_StavixApplication.h"
+#include "objectmanager/TS_StavixUsersConfig.h"
 #include "objects/TS_StavixObject.h"
 #include "objects/TS_UGLConfig.h"
 #include "objects/TS_UGLGroundDescription.h"
@@ -83,15 +84,19 @@
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SVQ_LayerQuery.h"
 #include "queries/TS_SVQ_LayerQueries.h"
+#include "service/GoogleHelper.h"
+#include "service/TS_GoogleConfiguration.h"
 #include "service/TS_StavixConfig.h"
 #include "service/StavixServiceMainForm.h"
+#include "maps/TS_EGISConverter.h"
+#include "queries/SQGoogleMapPage.h"
 #include "service/TS_StavixService.h"
 
 namespace stavix {
 
 namespace {
 StavixPtr<TSClass_DictionaryRegistration> gDictionaryRegistration;
-}
+}  // namespace
 
 TSClass_DictionaryRegistration* SystemDictionaryRegistration() { return gDictionaryRegistration.get(); }
 
@@ -339,6 +344,21 @@ void RegisterStartupSteps() {
   RegisterReportPluginStep();
   // Documents of the archive shown as pictures and layouts.
   RegisterGraphicDocumentDisplay();
+  // The map page of query results: the map helper fills it, the GIS
+  // converter gives the markers' geographic coordinates.
+  GoogleHelperHooks().Coord2GeoCS = [](int32_t epsg, double x, double y, double& outX, double& outY) {
+    TEGISFormatConverter().Coord2SystemCoord(DCS_GeoCS, x, y, outX, outY, epsg);
+  };
+  SQ_SetMapPageBuilder(SQ_CreateGoogleMapPageBuilder());
+  // The users of the databases from "StavixUsers.set" of the configuration
+  // folder: a missing file gives no users, a damaged one ends the start.
+  AddSystemLibraryStep(
+      TSystemLibraryStep::Users, u"StavixUsers.set",
+      [](const String&) {
+        TSClass_StavixConfig* config = StavixConfig();
+        CreateStavixUsersConfig(config ? config->GetConfigSystem()->StavixUsersConfFile() : String());
+      },
+      [] { FreeStavixUsersConfig(); });
 }
 
 }  // namespace stavix

@@ -2053,3 +2053,37 @@ TEST_F(ServiceProgram, BadArgumentsAreRefused) {
 }
 
 }  // namespace
+
+TEST_F(ServiceProgram, ADamagedUsersFileEndsTheStartAMissingOneStartsWithoutUsers) {
+  const fs::path file = dir_ / "demo" / "CONFIG" / "StavixUsers.set";
+  ASSERT_TRUE(fs::exists(file));
+  const std::string original = ReadFile(file.string());
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << original.substr(0, original.size() - 7);
+  log_ = (dir_ / "damaged-users.log").string();
+  Start();
+  for (int i = 0; i < 500 && ReadFile(log_).find("StavixUsers.set") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_NE(ReadFile(log_).find("StavixUsers.set"), std::string::npos) << ReadFile(log_);
+  EXPECT_FALSE(CanConnect(httpPort_));
+  EXPECT_EQ(Stop(), 0);
+
+  fs::remove(file);
+  log_ = (dir_ / "missing-users.log").string();
+  Start();
+  EXPECT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  EXPECT_EQ(Stop(), 0);
+}
+
+TEST_F(ServiceProgram, TheDevToolPrintsTheMapPageOfTheDemoQuery) {
+  const std::string root = (dir_ / "demo").string();
+  const std::string out = (dir_ / "mappage.html").string();
+  const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "mappage"}, out);
+  ASSERT_EQ(WaitExit(pid, std::chrono::seconds(60)), 0) << ReadFile(out);
+  const std::string page = ReadFile(out);
+  // One location entry per demo borehole, the last without a comma.
+  size_t entries = 0;
+  for (size_t at = page.find("\n['"); at != std::string::npos; at = page.find("\n['", at + 1)) ++entries;
+  EXPECT_EQ(entries, 3u) << page;
+  EXPECT_NE(page.find("'DEMO010003BOH000']\r\n];"), std::string::npos) << page;
+  EXPECT_EQ(std::system(("xmllint --html --noout '" + out + "'").c_str()), 0) << page;
+}

@@ -21,6 +21,7 @@
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
 #include "model/TS_UnitSystems.h"
+#include "model/TS_Updates.h"
 
 namespace stavix {
 
@@ -68,6 +69,7 @@ void AddModelClasses() {
     AddImplementedClass(TSClass_UnitSystems::StaticClassInfo());
     AddImplementedClass(TSClass_UnitSystemsHolder::StaticClassInfo());
     AddImplementedClass(TSClass_Update::StaticClassInfo());
+    AddUpdateClasses();
     AddServiceSmallClasses();
     RegisterObjectTypeDefinitionsAccess();
     EnsureMessageTablesLoaded();

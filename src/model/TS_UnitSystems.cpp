@@ -1,4 +1,5 @@
 #include "model/TS_UnitSystems.h"
+#include "model/TS_Updates.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -194,9 +195,8 @@ void TSClass_Update::InitProperties() {
 String TSClass_Update::GetUserClassName() const { return IntToStr(MajorVersion()); }
 
 TS_Stavix* TSClass_Update::GetLastBuildUpdate() const {
-  // PENDING(service): the build updates' last update of the update file
-  // "stavix.exe" (the update history is not built yet). Interim: none.
-  return nullptr;
+  auto* builds = dynamic_cast<TSClass_BuildUpdates*>(GetBuildUpdates());
+  return builds ? builds->GetLastUpdateByUpdateFile(kUpdateProgramFile, 0) : nullptr;
 }
 
 // ----------------------------------------------------------------------------- the system library's unit systems

@@ -8,6 +8,9 @@
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_DocImportDepths.h"
+#include "objectmanager/TS_FavouredQueryLayouts.h"
+#include "objectmanager/TS_FavouredQueryURLs.h"
+#include "objectmanager/TS_StavixUsersConfig.h"
 #include "objectmanager/TS_Databases.h"
 #include "projectstore/ProjectStoreClasses.h"
 #include "projectstore/TS_DatabaseProject.h"
@@ -114,6 +117,8 @@ void AddObjectManagerClasses() {
     AddImplementedClass(TSClass_Databases::StaticClassInfo());
     AddImplementedClass(TSClass_Database::StaticClassInfo());
     AddDocImportClasses();
+    AddStavixUsersClasses();
+    AddFavouredClasses();
     EnsureMessageTablesLoaded();
 
     // The lower areas reach the running root through these; each resolves

@@ -34,8 +34,7 @@ class TSQ_MapPageBuilder {
 };
 
 // The process-wide page builder, or none; set at start-up.
-// PENDING(maps): the web-map page builder (page template and coordinate
-// conversion); until one is registered every map page is empty.
+// Until one is registered every map page is empty.
 std::shared_ptr<const TSQ_MapPageBuilder> SQ_MapPageBuilder();
 void SQ_SetMapPageBuilder(std::shared_ptr<const TSQ_MapPageBuilder> builder);
 

@@ -6,6 +6,8 @@
 #include "core/TS_ClassRegistry.h"
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_FavouredQueryLayouts.h"
+#include "objectmanager/TS_FavouredQueryURLs.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_DatabaseProject.h"
@@ -44,9 +46,13 @@ void TSClass_SQQuery::InitQueryChild(uint8_t ident) {
       // registers its class.
       InitStavixClass(RequireStavixClass(kEGISLayerConfigClassId), 11);
       break;
+    case 9:
+      InitStavixClass<TSClass_FavouredQueryLayouts>(9);
+      break;
+    case 12:
+      InitStavixClass<TSClass_FavouredQueryURLs>(12);
+      break;
     default:
-      // 9, 12: PENDING(objectmanager): the favoured layouts and URLs of a
-      // query; until then they are carried over as read.
       inherited::InitQueryChild(ident);
       break;
   }

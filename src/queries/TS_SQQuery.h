@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "model/TS_SQQuery.h"
+#include "objectmanager/TS_FavouredQueryLayouts.h"
+#include "objectmanager/TS_FavouredQueryURLs.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "queries/SVQ_ExecuteTypes.h"
 #include "queries/TSC_SQ.h"
@@ -87,9 +89,9 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
   TSClass_SQQueries* Queries() const { return GetChild<TSClass_SQQueries>(6); }
   TSClass_SQResult* QueryResult() const { return GetChild<TSClass_SQResult>(7); }
   TSClass_PreSelections* QuerySelections() const;
-  TS_Stavix* FavouredQueryLayouts() const { return GetChild(9); }
+  TSClass_FavouredQueryLayouts* FavouredQueryLayouts() const { return GetChild<TSClass_FavouredQueryLayouts>(9); }
   TS_Stavix* EGIS_LayerConfig() const { return GetChild(11); }
-  TS_Stavix* FavouredQueryURLs() const { return GetChild(12); }
+  TSClass_FavouredQueryURLs* FavouredQueryURLs() const { return GetChild<TSClass_FavouredQueryURLs>(12); }
 
   // --- result access ---
   int ObjectCount() const;

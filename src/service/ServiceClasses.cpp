@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/StavixMessages.h"
+#include "service/TS_ConfigObjects.h"
 #include "service/TS_HTTP_Server.h"
 #include "service/TS_HTTP_RequestManager.h"
 #include "service/TS_MessageStack.h"
@@ -20,6 +21,7 @@ void InitServiceClasses() {
     AddServiceConfigClasses();
     AddServiceWebSiteClasses();
     AddServiceSmallClasses();
+    AddServiceConfigObjectClasses();
     AddServiceServerClasses();
     AddServiceHTTPManagerClasses();
     AddServiceRootClasses();

@@ -11,6 +11,9 @@
 #include "core/StavixMessages.h"
 #include "core/StavixZip.h"
 #include "core/TS_ClassRegistry.h"
+#include "service/Stavix_HTTP.h"
+#include "service/GoogleHelper.h"
+#include "service/TS_GoogleConfiguration.h"
 #include "service/TS_HTTP_RequestManager.h"
 #include "service/TS_HTTP_Server.h"
 #include "service/TS_HTTP_WebModule.h"
@@ -79,7 +82,6 @@ void FreeCoreSingletons() {
 
 void CreateCoreSingletons() {
   // PENDING(layouts): the layout run-time globals.
-  // PENDING(service http client): the HTTP client and the map helper.
   // The steps of these areas are absent until they register them.
   TStartupSteps& s = Steps();
   TStep& temp = s.Singletons[size_t(TCoreSingleton::TempFileList)];
@@ -87,6 +89,21 @@ void CreateCoreSingletons() {
     temp.Name = u"Temporary files";
     temp.Load = [](const String&) { CreateTempFileList(); };
     temp.Free = [] { DeleteTempFiles(); };
+  }
+  // The HTTP client and the map helper (the page reads GoogleConfig.set of
+  // the configuration folder).
+  TStep& http = s.Singletons[size_t(TCoreSingleton::HTTPClient)];
+  if (!http.Load) {
+    http.Name = u"HTTP client";
+    http.Load = [](const String&) {
+      CreateStavixHTTP();
+      TSClass_StavixConfig* config = StavixConfig();
+      CreateGoogleHelper(config ? config->GetConfigSystem()->GoogleConfFile() : String());
+    };
+    http.Free = [] {
+      FreeGoogleHelper();
+      FreeStavixHTTP();
+    };
   }
   for (int i = 1; i <= kCoreSingletonCount; ++i) {
     TStep& step = s.Singletons[size_t(i)];
@@ -99,7 +116,6 @@ void CreateCoreSingletons() {
 void LoadSystemLibrary(const String& syslib) {
   // PENDING(graphics): user palettes.
   // PENDING(legacy): the DXF colour table (DXF export).
-  // PENDING(objectmanager): the users configuration.
   // PENDING(exchange): publications.
   // The steps of these areas are absent until they register them.
   TStartupSteps& s = Steps();

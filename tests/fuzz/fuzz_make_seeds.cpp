@@ -44,6 +44,7 @@
 #include "graphics/TS_SitePlanFrame.h"
 #include "maps/TS_SitePlanScenes.h"
 #include "model/TS_SUnitSystem.h"
+#include "model/TS_Updates.h"
 #include "queries/TS_SQQuery.h"
 #include "reports/TS_GrainConfiguration.h"
 #include "queries/TS_SVQ_LayerQuery.h"
@@ -474,6 +475,27 @@ void GISMapSeeds() {
 
 }  // namespace
 
+// The users configuration and the map page's configuration of the demo, an
+// update list with one build, and a marker image.
+void ConfigFileSeeds(const fs::path& root) {
+  Seed("fuzz_config_files", "users", 0, ReadFile(root / "CONFIG" / "StavixUsers.set"));
+  Seed("fuzz_config_files", "google", 1, ReadFile(root / "CONFIG" / "GoogleConfig.set"));
+  AddUpdateClasses();
+  auto build = TS_Stavix::CreateRoot<TSClass_BuildUpdate>();
+  build->SetVersion(u"8.0");
+  build->SetBuildNr(u"S8000101");
+  build->SetBuildTime(46357.5);
+  build->UpdateActions()->FillUpdateActionsFiles({u"stavix.exe", u"CONFIG\\GoogleConfig.set"});
+  auto updates = TS_Stavix::CreateRoot<TSClass_Updates>();
+  updates->AddBuildUpdate(build.get());
+  Seed("fuzz_config_files", "updates", 2, StreamOf(*updates));
+  const std::string png(
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00\x02\x08\x02\x00"
+      "\x00\x00\x12\x16\xf1\x4d",
+      33);
+  Seed("fuzz_config_files", "marker", 3, png);
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_make_seeds DEMO_ROOT CORPUS_DIR\n");
@@ -494,6 +516,7 @@ int main(int argc, char** argv) {
     SectionSceneSeeds();
     SitePlanSceneSeeds();
     GISMapSeeds();
+    ConfigFileSeeds(root);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "fuzz_make_seeds: %s\n", e.what());
     return 1;
