@@ -251,4 +251,100 @@ bool TSClass_StavixObject::LAYERS_CalculateSummaryTable(const String& tableDesc)
   return true;
 }
 
+// ------------------------------------------------------------------ layer preview
+
+void TSClass_StavixObject::LAYERS_LayerPreview_Change(TSClass_StavixObject& sourceObject,
+                                                      const String& dataTableDescriptor,
+                                                      const String& drawTableDescriptor,
+                                                      TSClass_UGL_Layers* uglLayers, int recordIndex) {
+  // a previewed layer always spans 0 to this depth
+  constexpr double kPreviewDepth = 2.0;
+  DataTables()->FreeAll();
+  TSClass_Table* source = sourceObject.TABLES_FindTable(dataTableDescriptor);
+  const TSClass_TableStructure* structure = TABLES_FindStructure(dataTableDescriptor);
+  TSClass_Table* draw = TABLES_CreateObjectTable(drawTableDescriptor);
+  if (!source || !structure || !draw) return;
+  draw->TableData()->ClearRecords();
+  if (structure->Description()->IsClassData()) {
+    if (!uglLayers || recordIndex < 0 || recordIndex >= uglLayers->Count()) return;
+    const auto* sourceBorehole =
+        dynamic_cast<const TSClass_UGL_Borehole*>(uglLayers->GetParentClass(TSClass_UGL_Borehole::StaticClassInfo()));
+    auto* description = dynamic_cast<TSClass_UGL_ObjectGroundDescription*>(draw->TableClassData());
+    if (!sourceBorehole || !description) return;
+    TSClass_UGL_Boreholes& boreholes = *description->UGL_Boreholes();
+    TSClass_UGL_Borehole* borehole = boreholes.Count() > 0 ? boreholes.Item(0) : boreholes.AddBorehole();
+    borehole->SetStandardGUID(sourceBorehole->StandardGUID());
+    borehole->FSampleGD_Config_Descriptor = sourceBorehole->ConfigDescriptor();
+    const TSClass_UGL_Layer& from = *uglLayers->Item(recordIndex);
+    const double top = from.Top(), base = from.Bottom();
+    TSClass_UGL_Layers& layers = *borehole->LayerData()->UGL_Layers();
+    layers.FreeAll();
+    auto* copy = static_cast<TSClass_UGL_Layer*>(layers.AddClassCopyToCollection(from));
+    copy->SetBottom(kPreviewDepth);
+    auto scale = [&](double v) {
+      return base - top > 0 ? (v - top) * kPreviewDepth / (base - top) : (v - top) * kPreviewDepth;
+    };
+    TSClass_UGL_SubLayers* subs = copy->UGL_SubLayers();
+    for (int i = 0; subs && i < subs->Count(); ++i) {
+      TSClass_UGL_SubLayer& sub = *subs->Item(i);
+      if (sub.TopDefined()) sub.SetTop(scale(sub.Top()));
+      if (sub.BottomDefined()) sub.SetBottom(scale(sub.Bottom()));
+    }
+    return;
+  }
+  const TSClass_Record* layer = source->FindTypeDependedRecord(recordIndex);
+  if (!layer) return;
+  const int toFld = draw->TableStructure()->GetDepthToFldNr();
+  TSClass_Record* main = draw->AddRecord(*layer);
+  if (toFld >= 0) main->SetValue(toFld, Ext_Str::FloatToDotStr(kPreviewDepth));
+  const TSClass_TableStructure& ss = *source->TableStructure();
+  if (!ss.Description()->IsDepthNumb()) return;
+  const int idFld = ss.GetDepthLayerIDFld(), cntFld = ss.GetDepthLayerCntFld();
+  const int fromFld = ss.GetDepthFromFldNr(), sourceTo = ss.GetDepthToFldNr();
+  if (idFld < 0 || cntFld < 0 || layer->GetValueEmpty(idFld)) return;
+  double top = 0, base = 0;
+  sourceObject.LAYERS_GetLayerBegEnd(*source, *layer, top, base);
+  if (base - top <= 0) return;
+  const int32_t id = layer->GetValueInt(idFld);
+  for (int i = 0; i < source->RecordCount(); ++i) {
+    const TSClass_Record& r = *source->GetRecord(i);
+    if (r.GetValueEmpty(idFld) || r.GetValueInt(idFld) != id || r.GetValueInt(cntFld) == 0) continue;
+    TSClass_Record* copy = draw->AddRecord(r);
+    for (int f : {fromFld, sourceTo}) {
+      if (f < 0 || Ext_Str::Trim(r.GetValue(f)).empty()) continue;
+      copy->SetValueReal(f, (r.GetValueReal(f) - top) * kPreviewDepth / (base - top), 2);
+    }
+  }
+}
+
+void TSClass_StavixObject::LAYERS_AddGroundUnitData(TSClass_Table& aDataTable, TSClass_Table& aDepthTable,
+                                                    const String& groundUnitField) {
+  String macro = groundUnitField;
+  if (!macro.empty() && macro.front() == u'$') macro.erase(0, 1);
+  if (!macro.empty() && macro.back() == u'$') macro.pop_back();
+  const size_t dot = macro.find(u'.');
+  const String descriptor = dot == String::npos ? String() : macro.substr(0, dot);
+  const TSClass_Table* table = TABLES_FindTable(descriptor);
+  const auto* borehole = table ? dynamic_cast<const TSClass_UGL_Borehole*>(TABLES_FindLayerDataClass(descriptor))
+                               : nullptr;
+  const TSClass_UGL_LayerData* layers = borehole ? borehole->LayerData() : nullptr;
+  if (!layers) return;
+  std::vector<String> seen;
+  for (int i = 0; i < aDataTable.RecordCount(); ++i) {
+    TSClass_Record& r = *aDataTable.GetRecord(i);
+    const TSClass_UGL_Layer* layer = layers->FindMainLayerByDepth(r.GetValueReal(0));
+    if (!layer) continue;
+    const String unit = layer->GroundUnit();
+    r.SetValue(2, unit);
+    if (std::find(seen.begin(), seen.end(), unit) != seen.end()) continue;
+    seen.push_back(unit);
+    std::vector<std::vector<double>> depths;
+    if (!layers->FindAllLayerByGroundUnitName(unit, depths)) continue;
+    for (const std::vector<double>& row : depths) {
+      TSClass_Record* d = aDepthTable.AppendRecord();
+      for (size_t k = 0; k < row.size(); ++k) d->SetValue(int(k), Ext_Str::FloatToDotStr(row[k]));
+    }
+  }
+}
+
 }  // namespace stavix
