@@ -419,7 +419,8 @@ void TSClass_StavixObject::LAYERS_UpdateFullText(const String& tabDesc, const st
   if (toFld < 0) return;
   const char16_t systemSep = Ext_Str::DefaultLocaleSettings().DecimalSeparator;
   for (size_t i = 0; i < theText.size(); ++i) {
-    if (!table->ObjectRecordNeeded(int(i), false, false)) continue;
+    // a line without a record gets a new one
+    if (int(i) >= table->RecordCount()) table->ObjectRecordNeeded(int(i), false, false);
     TSClass_Record& r = *table->GetRecord(int(i));
     std::vector<String> pieces;
     size_t start = 0;
