@@ -32,20 +32,23 @@ String StripLeadingCR(const String& s) {
 
 // The blocks of a macro: calls replace(inner) for each block enclosed by
 // two "§", from the left, and puts its answer in place of the block; an
-// unclosed "§" ends the replacement and stays.
+// unclosed "§" ends the replacement and stays. One pass: linear in the
+// macro and the answers.
 template <typename F>
-String ReplaceBlocks(String macro, F replace) {
+String ReplaceBlocks(const String& macro, F replace) {
+  String out;
   size_t from = 0;
   for (;;) {
     const size_t open = macro.find(kBlock, from);
     if (open == String::npos) break;
     const size_t close = macro.find(kBlock, open + 1);
     if (close == String::npos) break;
-    const String replacement = replace(macro.substr(open + 1, close - open - 1));
-    macro.replace(open, close - open + 1, replacement);
-    from = open + replacement.size();
+    out.append(macro, from, open - from);
+    out += replace(macro.substr(open + 1, close - open - 1));
+    from = close + 1;
   }
-  return macro;
+  out.append(macro, from, String::npos);
+  return out;
 }
 
 }  // namespace
@@ -127,13 +130,22 @@ void TSClass_StavixObject::LAYERS_CalculateRecordMacro(TSClass_Table& table, TSC
   auto translate = [&](const String& text, TSClass_Record& record) {
     return TRANSLATE_RecordDataExtended(text, &record, structure, &calcVars, transOpts, trc);
   };
-  const String rest = ReplaceBlocks(macro, [&](const String& inner) -> String {
-    if (!depthNumb || idFld < 0 || cntFld < 0) return translate(inner, gRecord);
-    String joined;
+  const bool withSubs = depthNumb && idFld >= 0 && cntFld >= 0;
+  // the sub-records of the layer, gathered once for all blocks
+  std::vector<TSClass_Record*> subRecords;
+  if (withSubs && macro.find(kBlock) != String::npos) {
     const int32_t layerID = gRecord.GetValueInt(idFld);
     for (int i = 0; i < table.RecordCount(); ++i) {
-      TSClass_Record& sub = *table.GetRecord(i);
-      if (sub.GetValueEmpty(idFld) || sub.GetValueInt(idFld) != layerID || sub.GetValueInt(cntFld) == 0) continue;
+      TSClass_Record* sub = table.GetRecord(i);
+      if (!sub->GetValueEmpty(idFld) && sub->GetValueInt(idFld) == layerID && sub->GetValueInt(cntFld) != 0)
+        subRecords.push_back(sub);
+    }
+  }
+  const String rest = ReplaceBlocks(macro, [&](const String& inner) -> String {
+    if (!withSubs) return translate(inner, gRecord);
+    String joined;
+    for (TSClass_Record* subRecord : subRecords) {
+      TSClass_Record& sub = *subRecord;
       const String text = translate(inner, sub);
       if (text.empty()) continue;
       if (!resSubs) {

@@ -132,6 +132,20 @@ TEST_F(LayerChecks, DABOLayerKindsAndSequences) {
   EXPECT_TRUE(abf);
 }
 
+TEST_F(LayerChecks, DABOComponentTexts) {
+  TSClass_Table& t = DABO();
+  TSClass_Record& r = Row(t, {{u"LAYERID", u"1"}, {u"LAYERCNTR", u"0"}, {u"DEPTHTO", u"1"}, {u"NBS1", u"S"},
+                              {u"A1", u"+"}, {u"NBS3", u"G"}, {u"NBS4", u"nocode"}});
+  // without the characteristics dictionary there is no text
+  EXPECT_EQ(object_->LAYERS_CalcDABOTextDS(r, u"DABOSCHV", 34, 1), u"");
+  auto numbers = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  numbers->GetDescription()->SetDescriptor(u"DANBSA");
+  registration_->AddLoadedDictionary(std::move(numbers));
+  // codes of the dictionary only, in field order; no number texts in it
+  EXPECT_EQ(object_->LAYERS_CalcDABOTextDS(r, u"daboschv", 34, 1), u"sand, gravel");
+  EXPECT_EQ(object_->LAYERS_CalcDABOTextDS(r, u"OTHER", 34, 1), u"");
+}
+
 TEST_F(LayerChecks, ChronostratigraphyRestrictionText) {
   MakeObject();
   int32_t count = 0;
