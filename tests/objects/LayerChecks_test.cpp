@@ -146,6 +146,27 @@ TEST_F(LayerChecks, DABOComponentTexts) {
   EXPECT_EQ(object_->LAYERS_CalcDABOTextDS(r, u"OTHER", 34, 1), u"");
 }
 
+TEST_F(LayerChecks, BeforeSaveEmptiesWhatALayerKindDoesNotHave) {
+  TSClass_Table& t = DABO();
+  Row(t, {{u"LAYERID", u"1"}, {u"DEPTHTO", u"1"}, {u"HBS1", u"W"}, {u"F1", u"red"}, {u"CHRSTRAT", u"q"}});
+  Row(t, {{u"LAYERID", u"2"}, {u"DEPTHTO", u"2"}, {u"HBS1", u"K"}, {u"F1", u"red"}, {u"CHRSTRAT", u"q"}});
+  Row(t, {{u"LAYERID", u"3"}, {u"DEPTHTO", u"3"}, {u"HBS1", u"S"}, {u"NBS1", u"G"}, {u"ABFOLGE", u"x"}});
+  Row(t, {{u"LAYERID", u"4"}, {u"DEPTHTO", u"4"}, {u"HBS1", u"S"}, {u"NBS1", u"G"}, {u"F1", u"red"}});
+  object_->TABLES_SpecialCalcLayersBeforeSave(0);
+  EXPECT_EQ(t.GetRecord(0)->GetValue(u"HBS1"), u"W");
+  EXPECT_EQ(t.GetRecord(0)->GetValue(u"F1"), u"");
+  EXPECT_EQ(t.GetRecord(0)->GetValue(u"CHRSTRAT"), u"");
+  EXPECT_EQ(t.GetRecord(1)->GetValue(u"F1"), u"");
+  EXPECT_EQ(t.GetRecord(1)->GetValue(u"CHRSTRAT"), u"q");
+  // a sequence keeps only its sequence marker
+  EXPECT_EQ(t.GetRecord(2)->GetValue(u"HBS1"), u"");
+  EXPECT_EQ(t.GetRecord(2)->GetValue(u"NBS1"), u"");
+  EXPECT_EQ(t.GetRecord(2)->GetValue(u"ABFOLGE"), u"x");
+  EXPECT_EQ(t.GetRecord(3)->GetValue(u"F1"), u"red");
+  EXPECT_EQ(t.GetRecord(3)->GetValue(u"A1"), u"3");
+  EXPECT_EQ(t.GetRecord(3)->RecordState(), TRecordState::trst_update);
+}
+
 TEST_F(LayerChecks, ChronostratigraphyRestrictionText) {
   MakeObject();
   int32_t count = 0;
