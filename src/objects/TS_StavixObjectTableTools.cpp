@@ -182,6 +182,7 @@ bool TSClass_StavixObject::LAYERS_CalculateSummaryTable(const String& tableDesc)
   if (!structure) return false;
   const TSClass_FieldDefs& fields = *structure->FieldDefs();
   const int toFld = structure->GetDepthToFldNr();
+  if (toFld < 0) return false;
   int next = toFld + 1;
   const int thicknessFld = next < fields.Count() && SameText(fields.Field(next)->Field_Name(), u"THICKNESS") ? next++ : -1;
   const int percentFld = next < fields.Count() && SameText(fields.Field(next)->Field_Name(), u"THPERCENT") ? next++ : -1;

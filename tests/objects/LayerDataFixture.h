@@ -26,6 +26,7 @@ struct TableSpec {
   int Kind;
   std::vector<FieldSpec> Fields;
   bool Calculated = false;
+  bool ClassData = false;  // a layer table of type 2 then holds a ground description
 };
 
 class LayerDataFixture : public LayerFixture {
@@ -58,6 +59,7 @@ class LayerDataFixture : public LayerFixture {
       if (spec.Kind == 1) ts->Description()->SetFlag(0, true);
       if (String(spec.System) == u"LOCDEPTN") ts->Description()->SetFlag(8, true);
       if (spec.Calculated) ts->Description()->SetFlag(11, true);
+      if (spec.ClassData) ts->Description()->SetFlag(10, true);
       type->TableNames()->AddString(spec.Desc);
     }
     otd_->CheckObjectTypeStructures();
