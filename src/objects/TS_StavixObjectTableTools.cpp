@@ -337,13 +337,16 @@ void TSClass_StavixObject::LAYERS_AddGroundUnitData(TSClass_Table& aDataTable, T
     if (!layer) continue;
     const String unit = layer->GroundUnit();
     r.SetValue(2, unit);
-    if (std::find(seen.begin(), seen.end(), unit) != seen.end()) continue;
+    // layers without a unit form no unit to list
+    if (unit.empty() || std::find(seen.begin(), seen.end(), unit) != seen.end()) continue;
     seen.push_back(unit);
     std::vector<std::vector<double>> depths;
     if (!layers->FindAllLayerByGroundUnitName(unit, depths)) continue;
+    // one record a layer of the unit: top, bottom, ground unit
     for (const std::vector<double>& row : depths) {
       TSClass_Record* d = aDepthTable.AppendRecord();
-      for (size_t k = 0; k < row.size(); ++k) d->SetValue(int(k), Ext_Str::FloatToDotStr(row[k]));
+      for (size_t k = 0; k < row.size() && k < 2; ++k) d->SetValue(int(k), Ext_Str::FloatToDotStr(row[k]));
+      d->SetValue(2, unit);
     }
   }
 }

@@ -2,6 +2,7 @@
 // borehole fill a work record of the borehole's layer structure, and the
 // macro and its sub-layer blocks are translated against it.
 #include <memory>
+#include <stdexcept>
 
 #include "LayerDataFixture.h"
 #include "UGLTestFolder.h"
@@ -30,30 +31,34 @@ class LayerTextsGround : public LayerDataFixture {
     FreeUGLConfigs();
     folder_.reset();
   }
+  // A ground description of two layers (0-2 topsoil of unit U1, 2-5 clay
+  // with a sand band 3-4) in the table GDLAYERS of a new object.
+  TSClass_UGL_Borehole& GroundDescription() {
+    MakeTyped(u"GDTYPE", {{u"GDLAYERS", u"LOCDEPTN", 2, {}, false, true}});
+    TSClass_Table* table = object_->TABLES_TableNeeded(u"GDLAYERS");
+    auto* gd = table ? dynamic_cast<TSClass_UGL_ObjectGroundDescription*>(table->TableClassData()) : nullptr;
+    if (!gd) throw std::runtime_error("no ground description");
+    TSClass_UGL_Borehole* b = gd->UGL_Boreholes()->AddBorehole();
+    b->FSampleGD_Config_Descriptor = u"LAYGD";
+    b->SetStandardGUID(1);
+    TSClass_UGL_Layer* first = b->LayerData()->UGL_Layers()->AddLayer(2.0);
+    first->SetDescription(u"topsoil");
+    first->SetGroundUnit(u"U1");
+    TSClass_UGL_Layer* second = b->LayerData()->UGL_Layers()->AddLayer(5.0);
+    second->SetDescription(u"clay");
+    TSClass_UGL_SubLayer* sub = second->UGL_SubLayers()->AddSubLayer();
+    sub->SetTop(3.0);
+    sub->SetTopDefined(true);
+    sub->SetBottom(4.0);
+    sub->SetBottomDefined(true);
+    sub->SetDescription(u"sand band");
+    return *b;
+  }
   std::unique_ptr<ugltest::TUGLTestFolder> folder_;
 };
 
 TEST_F(LayerTextsGround, LayersAndSubLayersFillTheWorkRecord) {
-  MakeTyped(u"GDTYPE", {{u"GDLAYERS", u"LOCDEPTN", 2, {}, false, true}});
-  TSClass_Table* table = object_->TABLES_TableNeeded(u"GDLAYERS");
-  ASSERT_NE(table, nullptr);
-  auto* gd = dynamic_cast<TSClass_UGL_ObjectGroundDescription*>(table->TableClassData());
-  ASSERT_NE(gd, nullptr);
-  TSClass_UGL_Borehole* b = gd->UGL_Boreholes()->AddBorehole();
-  b->FSampleGD_Config_Descriptor = u"LAYGD";
-  b->SetStandardGUID(1);
-  TSClass_UGL_Layer* first = b->LayerData()->UGL_Layers()->AddLayer(2.0);
-  first->SetDescription(u"topsoil");
-  first->SetGroundUnit(u"U1");
-  TSClass_UGL_Layer* second = b->LayerData()->UGL_Layers()->AddLayer(5.0);
-  second->SetDescription(u"clay");
-  TSClass_UGL_SubLayer* sub = second->UGL_SubLayers()->AddSubLayer();
-  sub->SetTop(3.0);
-  sub->SetTopDefined(true);
-  sub->SetBottom(4.0);
-  sub->SetBottomDefined(true);
-  sub->SetDescription(u"sand band");
-
+  GroundDescription();
   const String macro = u"$GEOLDESC$ $GROUNDUNIT$\u00A7+$GEOLDESC$\u00A7";
   TSVO_LayerTexts texts;
   object_->LAYERS_CalculateMacro(nullptr, u"GDLAYERS", 0, 0, 0, true, 0, macro, 1, texts, nullptr);
@@ -73,6 +78,47 @@ TEST_F(LayerTextsGround, LayersAndSubLayersFillTheWorkRecord) {
   EXPECT_EQ(subs[0].HG, 3);
   EXPECT_EQ(subs[0].LG, 4);
   EXPECT_EQ(object_->LAYERS_GetDefaultMacro(u"GDLAYERS", 0, TWB_WhatText::DIN), TSClass_UGL_LayerData::GetDefaultMacro());
+}
+
+TEST_F(LayerTextsGround, PreviewScalesTheLayerAndItsSubLayers) {
+  TSClass_UGL_Borehole& source = GroundDescription();
+  StavixPtr<TSClass_StavixObject> sourceObject = std::move(object_);
+  auto otd = std::move(otd_);
+  MakeTyped(u"GDTYPE", {{u"GDLAYERS", u"LOCDEPTN", 2, {}, false, true}});
+  object_->LAYERS_LayerPreview_Change(*sourceObject, u"GDLAYERS", u"GDLAYERS", source.LayerData()->UGL_Layers(), 1);
+  auto* b = dynamic_cast<TSClass_UGL_Borehole*>(object_->TABLES_FindLayerDataClass(u"GDLAYERS"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->StandardGUID(), 1);
+  const TSClass_UGL_Layers& layers = *b->LayerData()->UGL_Layers();
+  ASSERT_EQ(layers.Count(), 1);
+  EXPECT_EQ(layers.Item(0)->Bottom(), 2.0);
+  EXPECT_EQ(layers.Item(0)->Description(), u"clay");
+  const TSClass_UGL_SubLayer& sub = *layers.Item(0)->UGL_SubLayers()->Item(0);
+  EXPECT_DOUBLE_EQ(sub.Top(), 2.0 / 3);  // (3 - 2) * 2 / 3
+  EXPECT_DOUBLE_EQ(sub.Bottom(), 4.0 / 3);
+  object_.reset();
+  sourceObject.reset();
+}
+
+TEST_F(LayerTextsGround, GroundUnitsOfDataDepths) {
+  GroundDescription();
+  auto data = TS_Stavix::CreateRoot<TSClass_Table>();
+  for (const char16_t* f : {u"DEPTH", u"VALUE", u"UNIT"}) data->FieldDefs()->AddField(f, u"C", 20, 0);
+  for (const char16_t* depth : {u"1", u"1.5", u"3"}) data->AppendRecord()->SetValue(0, depth);
+  auto depths = TS_Stavix::CreateRoot<TSClass_Table>();
+  for (const char16_t* f : {u"TOP", u"BOTTOM", u"UNIT"}) depths->FieldDefs()->AddField(f, u"C", 20, 0);
+  object_->LAYERS_AddGroundUnitData(*data, *depths, u"$GDLAYERS.GROUNDUNIT$");
+  EXPECT_EQ(data->GetRecord(0)->GetValue(2), u"U1");
+  EXPECT_EQ(data->GetRecord(1)->GetValue(2), u"U1");
+  EXPECT_EQ(data->GetRecord(2)->GetValue(2), u"");
+  // the layers of a unit are listed the first time it occurs
+  ASSERT_EQ(depths->RecordCount(), 1);
+  EXPECT_EQ(depths->GetRecord(0)->GetValue(1), u"2");
+  EXPECT_EQ(depths->GetRecord(0)->GetValue(2), u"U1");
+  // a macro without a table names none
+  auto none = TS_Stavix::CreateRoot<TSClass_Table>();
+  object_->LAYERS_AddGroundUnitData(*data, *none, u"$GROUNDUNIT$");
+  EXPECT_EQ(none->RecordCount(), 0);
 }
 
 }  // namespace
