@@ -94,6 +94,22 @@ TEST_F(LayerTableTools, CodeReplacement) {
   EXPECT_TRUE(readOnly);
 }
 
+TEST_F(LayerTableTools, LinkRecordsNameBothInventoryIds) {
+  MakeTyped(u"LINKS", {{u"LNKTAB", u"LNKREG", 12, {}}});
+  object_->TABLES_InsertLink(12, u"OTHER0000000001", u"BH");
+  object_->TABLES_InsertLink(12, u"OTHER0000000002", u"WL");
+  const TSClass_Table* t = object_->TABLES_FindTable(u"LNKTAB");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->RecordCount(), 2);
+  const String own = object_->INVID_GetLocationINVID();
+  EXPECT_FALSE(own.empty());
+  const TSClass_Record& r = *t->GetRecord(1);
+  EXPECT_EQ(r.GetValue(2), own);
+  EXPECT_EQ(r.GetValue(4), own);
+  EXPECT_EQ(r.GetValue(3), u"OTHER0000000002");
+  EXPECT_EQ(r.GetValue(5), u"WL");
+}
+
 TEST_F(LayerTableTools, SummaryTableMergesLayerBases) {
   MakeTyped(u"SUMS", {
                          {u"L1", u"LOCDEPTH", 2, {{u"SOIL"}}},
