@@ -14,6 +14,7 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLConfig.h"
 #include "objects/TS_UGLGroundDescription.h"
 
 namespace stavix {
@@ -208,6 +209,36 @@ void TSClass_StavixObject::LAYERS_CalculateMacro(TSClass_Table* dataTable, const
     auto work = TS_Stavix::CreateRoot<TSClass_Table>();
     layerData->CreateStavixLayerTable(*work);
     TSClass_TableStructure* structure = work->TableStructure();
+    // The special translation styles the macro names get a field of their
+    // own in the work structure.
+    struct TStyleField {
+      const TSClass_UGL_Conf_TransStyleSheets* Style;
+      int Field;
+    };
+    std::vector<TStyleField> styles;
+    const TSClass_UGL_Conf_Standard* standard = borehole->UGL_Config_Standard();
+    const TSClass_UGL_Conf_ExtendedTransStyleSheets* extended =
+        standard ? standard->UGL_Conf_ExtendedTransStyleSheets() : nullptr;
+    const String upperMacro = UpperCaseAscii(macro);
+    for (int i = 0; extended && i < extended->Count(); ++i) {
+      const TSClass_UGL_Conf_TransStyleSheets* style = extended->Item(i);
+      const String name = style ? style->MacroName() : String();
+      if (name.empty() || upperMacro.find(u"$" + UpperCaseAscii(name)) == String::npos) continue;
+      int field = structure->FieldDefs()->FindFieldIndex(name);
+      if (field < 0) {
+        structure->FieldDefs()->AddField(name, u"C", 254, 0);
+        field = structure->FieldDefs()->Count() - 1;
+      }
+      styles.push_back({style, field});
+    }
+    auto styleTexts = [&](TSClass_Record& work, const TS_Stavix& layer, bool subLayer, bool empty) {
+      for (const TStyleField& s : styles) {
+        const TSClass_UGL_Conf_TransStyleSheet* sheet = subLayer ? s.Style->SubLayerXSL() : s.Style->MainLayerXSL();
+        work.SetValue(s.Field, empty || !sheet ? String()
+                                               : TSClass_UGL_Borehole::XSLGenerateDescription(
+                                                     layer, *sheet, s.Style->TranslateTRC()));
+      }
+    };
     const int fromFld = structure->GetDepthFromFldNr(), toFld = structure->GetDepthToFldNr();
     const int descFld = structure->FieldDefs()->FindFieldIndex(u"GEOLDESC");
     const int unitFld = structure->FieldDefs()->FindFieldIndex(u"GROUNDUNIT");
@@ -234,6 +265,7 @@ void TSClass_StavixObject::LAYERS_CalculateMacro(TSClass_Table* dataTable, const
           setValue(fromFld, Ext_Str::FloatToDotStr(sub.TopCalculated()));
           setValue(toFld, Ext_Str::FloatToDotStr(sub.BottomCalculated()));
           setValue(descFld, sub.Description());
+          styleTexts(*record, sub, true, false);
           const String text = translate(inner);
           if (!resSubs) {
             joined += text;
@@ -255,6 +287,7 @@ void TSClass_StavixObject::LAYERS_CalculateMacro(TSClass_Table* dataTable, const
       setValue(toFld, Ext_Str::FloatToDotStr(layer.Bottom()));
       setValue(descFld, layer.Description());
       setValue(unitFld, layer.GroundUnit());
+      styleTexts(*record, layer, false, layer.IsSampleLayer());
       resTxte.Add({layer.Bottom(), nullptr, translate(rest)});
     }
     return;

@@ -23,6 +23,14 @@ class LayerTextsGround : public LayerDataFixture {
     auto* st = conf->UGL_Conf_Standards()->AddStandard(1, u"Std");
     st->UGL_Conf_Properties()->AddProperty(7, u"Remark");
     st->UGL_Conf_GroundTypes()->AddGroundType(5, u"Clay", u"Clay")->UGL_Conf_PropertyLinks()->AddLink(7);
+    // a special style: "to" and the base of a main layer, "sub" for a sub-layer
+    auto* style = st->UGL_Conf_ExtendedTransStyleSheets()->AddStyle(u"Short", u"SHORTDESC");
+    const String head =
+        u"<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+        u"<xsl:output method=\"text\" encoding=\"UTF-8\"/>";
+    style->MainLayerXSL()->SetContent(head + u"<xsl:template match=\"/MAINLAYER\">to <xsl:value-of "
+                                             u"select=\"@To\"/></xsl:template></xsl:stylesheet>");
+    style->SubLayerXSL()->SetContent(head + u"<xsl:template match=\"/SUBLAYER\">sub</xsl:template></xsl:stylesheet>");
     conf->SaveStavixClassToFile(ToUtf8(folder_->SysLib + u"LAYGD.UGL"));
     UGLConfigs()->CheckLoadUGL(folder_->SysLib, u"LAYGD");
   }
@@ -78,6 +86,17 @@ TEST_F(LayerTextsGround, LayersAndSubLayersFillTheWorkRecord) {
   EXPECT_EQ(subs[0].HG, 3);
   EXPECT_EQ(subs[0].LG, 4);
   EXPECT_EQ(object_->LAYERS_GetDefaultMacro(u"GDLAYERS", 0, TWB_WhatText::DIN), TSClass_UGL_LayerData::GetDefaultMacro());
+}
+
+TEST_F(LayerTextsGround, SpecialStylesNamedInTheMacroAreGenerated) {
+  GroundDescription();
+  TSVO_LayerTexts texts;
+  object_->LAYERS_CalculateMacro(nullptr, u"GDLAYERS", 0, 0, 0, true, 0, u"$SHORTDESC$\u00A7/$shortdesc$\u00A7", 1,
+                                 texts, nullptr);
+  ASSERT_EQ(texts.Count(), 2);
+  EXPECT_EQ(texts[0].TheText.substr(0, 4), u"to 2");
+  EXPECT_EQ(texts[1].TheText.substr(0, 4), u"to 5");
+  EXPECT_NE(texts[1].TheText.find(u"/sub"), String::npos) << ToUtf8(texts[1].TheText);
 }
 
 TEST_F(LayerTextsGround, PreviewScalesTheLayerAndItsSubLayers) {
