@@ -231,6 +231,15 @@ void TSClass_StavixObject::LAYERS_CalculateMacro(TSClass_Table* dataTable, const
       }
       styles.push_back({style, field});
     }
+    // the three run-time texts of a description go after the last field,
+    // where the macro variables 36 to 38 read them
+    auto runtimeTexts = [&](TSClass_Record& work, const TSClass_UGL_Description* description) {
+      if (!description) return;
+      const int after = structure->FieldDefs()->Count();
+      work.SetValue(after, description->AGSRuntime1);
+      work.SetValue(after + 1, description->AGSRuntime2);
+      work.SetValue(after + 2, description->AGSRuntime3);
+    };
     auto styleTexts = [&](TSClass_Record& work, const TS_Stavix& layer, bool subLayer, bool empty) {
       for (const TStyleField& s : styles) {
         const TSClass_UGL_Conf_TransStyleSheet* sheet = subLayer ? s.Style->SubLayerXSL() : s.Style->MainLayerXSL();
@@ -265,6 +274,7 @@ void TSClass_StavixObject::LAYERS_CalculateMacro(TSClass_Table* dataTable, const
           setValue(fromFld, Ext_Str::FloatToDotStr(sub.TopCalculated()));
           setValue(toFld, Ext_Str::FloatToDotStr(sub.BottomCalculated()));
           setValue(descFld, sub.Description());
+          runtimeTexts(*record, sub.UGL_Description());
           styleTexts(*record, sub, true, false);
           const String text = translate(inner);
           if (!resSubs) {
@@ -287,6 +297,7 @@ void TSClass_StavixObject::LAYERS_CalculateMacro(TSClass_Table* dataTable, const
       setValue(toFld, Ext_Str::FloatToDotStr(layer.Bottom()));
       setValue(descFld, layer.Description());
       setValue(unitFld, layer.GroundUnit());
+      runtimeTexts(*record, layer.UGL_Description());
       styleTexts(*record, layer, false, layer.IsSampleLayer());
       resTxte.Add({layer.Bottom(), nullptr, translate(rest)});
     }

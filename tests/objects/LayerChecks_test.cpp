@@ -144,6 +144,9 @@ TEST_F(LayerChecks, DABOComponentTexts) {
   // codes of the dictionary only, in field order; no number texts in it
   EXPECT_EQ(object_->LAYERS_CalcDABOTextDS(r, u"daboschv", 34, 1), u"sand, gravel");
   EXPECT_EQ(object_->LAYERS_CalcDABOTextDS(r, u"OTHER", 34, 1), u"");
+  // the text macros reach it through the numbered variable 34
+  object_->ObjectTypeDefinitions()->FindObjectTypeVars(u"DABOGEOA")->AddVar(u"COMPTEXT", u"Components", 1, u"34");
+  EXPECT_EQ(object_->LAYERS_CalculateRecordMacro(t, r, u"<$%COMPTEXT$>", 1, 0), u"<sand, gravel>");
 }
 
 TEST_F(LayerChecks, BeforeSaveEmptiesWhatALayerKindDoesNotHave) {

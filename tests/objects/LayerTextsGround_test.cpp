@@ -99,6 +99,22 @@ TEST_F(LayerTextsGround, SpecialStylesNamedInTheMacroAreGenerated) {
   EXPECT_NE(texts[1].TheText.find(u"/sub"), String::npos) << ToUtf8(texts[1].TheText);
 }
 
+TEST_F(LayerTextsGround, RuntimeTextsOfTheDescriptionsReachTheMacro) {
+  TSClass_UGL_Borehole& b = GroundDescription();
+  TSClass_ObjectTypeVars* vars = object_->ObjectTypeDefinitions()->FindObjectTypeVars(u"GDTYPE");
+  ASSERT_NE(vars, nullptr);
+  vars->AddVar(u"AGSNAME", u"AGS name", 1, u"36");
+  TSClass_UGL_Layers& layers = *b.LayerData()->UGL_Layers();
+  layers.Item(0)->UGL_Description()->AGSRuntime1 = u"L1";
+  layers.Item(1)->UGL_SubLayers()->Item(0)->UGL_Description()->AGSRuntime1 = u"S1";
+  TSVO_LayerTexts texts;
+  object_->LAYERS_CalculateMacro(nullptr, u"GDLAYERS", 0, 0, 0, true, 0, u"$%AGSNAME$\u00A7:$%AGSNAME$\u00A7", 1,
+                                 texts, nullptr);
+  ASSERT_EQ(texts.Count(), 2);
+  EXPECT_EQ(texts[0].TheText, u"L1");
+  EXPECT_EQ(texts[1].TheText, u":S1");
+}
+
 TEST_F(LayerTextsGround, PreviewScalesTheLayerAndItsSubLayers) {
   TSClass_UGL_Borehole& source = GroundDescription();
   StavixPtr<TSClass_StavixObject> sourceObject = std::move(object_);
