@@ -1,0 +1,160 @@
+// Layer texts of a ground description: the layers and sub-layers of its
+// borehole fill a work record of the borehole's layer structure, and the
+// macro and its sub-layer blocks are translated against it.
+#include <memory>
+#include <stdexcept>
+
+#include "LayerDataFixture.h"
+#include "UGLTestFolder.h"
+#include "objects/TS_UGLConfig.h"
+#include "objects/TS_UGLGroundDescription.h"
+
+namespace stavix::laytest {
+namespace {
+
+class LayerTextsGround : public LayerDataFixture {
+ protected:
+  void SetUp() override {
+    LayerDataFixture::SetUp();
+    folder_ = std::make_unique<ugltest::TUGLTestFolder>("ugltexts");
+    AddUGLGroundDescriptionClasses();
+    CreateUGLConfigs();
+    auto conf = TS_Stavix::CreateRoot<TSClass_UGL_Conf>();
+    auto* st = conf->UGL_Conf_Standards()->AddStandard(1, u"Std");
+    st->UGL_Conf_Properties()->AddProperty(7, u"Remark");
+    st->UGL_Conf_GroundTypes()->AddGroundType(5, u"Clay", u"Clay")->UGL_Conf_PropertyLinks()->AddLink(7);
+    // a special style: "to" and the base of a main layer, "sub" for a sub-layer
+    auto* style = st->UGL_Conf_ExtendedTransStyleSheets()->AddStyle(u"Short", u"SHORTDESC");
+    const String head =
+        u"<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+        u"<xsl:output method=\"text\" encoding=\"UTF-8\"/>";
+    style->MainLayerXSL()->SetContent(head + u"<xsl:template match=\"/MAINLAYER\">to <xsl:value-of "
+                                             u"select=\"@To\"/></xsl:template></xsl:stylesheet>");
+    style->SubLayerXSL()->SetContent(head + u"<xsl:template match=\"/SUBLAYER\">sub</xsl:template></xsl:stylesheet>");
+    conf->SaveStavixClassToFile(ToUtf8(folder_->SysLib + u"LAYGD.UGL"));
+    UGLConfigs()->CheckLoadUGL(folder_->SysLib, u"LAYGD");
+  }
+  void TearDown() override {
+    LayerDataFixture::TearDown();
+    FreeUGLConfigs();
+    folder_.reset();
+  }
+  // A ground description of two layers (0-2 topsoil of unit U1, 2-5 clay
+  // with a sand band 3-4) in the table GDLAYERS of a new object.
+  TSClass_UGL_Borehole& GroundDescription() {
+    MakeTyped(u"GDTYPE", {{u"GDLAYERS", u"LOCDEPTN", 2, {}, false, true}});
+    TSClass_Table* table = object_->TABLES_TableNeeded(u"GDLAYERS");
+    auto* gd = table ? dynamic_cast<TSClass_UGL_ObjectGroundDescription*>(table->TableClassData()) : nullptr;
+    if (!gd) throw std::runtime_error("no ground description");
+    TSClass_UGL_Borehole* b = gd->UGL_Boreholes()->AddBorehole();
+    b->FSampleGD_Config_Descriptor = u"LAYGD";
+    b->SetStandardGUID(1);
+    TSClass_UGL_Layer* first = b->LayerData()->UGL_Layers()->AddLayer(2.0);
+    first->SetDescription(u"topsoil");
+    first->SetGroundUnit(u"U1");
+    TSClass_UGL_Layer* second = b->LayerData()->UGL_Layers()->AddLayer(5.0);
+    second->SetDescription(u"clay");
+    TSClass_UGL_SubLayer* sub = second->UGL_SubLayers()->AddSubLayer();
+    sub->SetTop(3.0);
+    sub->SetTopDefined(true);
+    sub->SetBottom(4.0);
+    sub->SetBottomDefined(true);
+    sub->SetDescription(u"sand band");
+    return *b;
+  }
+  std::unique_ptr<ugltest::TUGLTestFolder> folder_;
+};
+
+TEST_F(LayerTextsGround, LayersAndSubLayersFillTheWorkRecord) {
+  GroundDescription();
+  const String macro = u"$GEOLDESC$ $GROUNDUNIT$\u00A7+$GEOLDESC$\u00A7";
+  TSVO_LayerTexts texts;
+  object_->LAYERS_CalculateMacro(nullptr, u"GDLAYERS", 0, 0, 0, true, 0, macro, 1, texts, nullptr);
+  ASSERT_EQ(texts.Count(), 2);
+  EXPECT_EQ(texts[0].TheText, u"topsoil U1");
+  EXPECT_EQ(texts[0].LG, 2);
+  EXPECT_EQ(texts[0].LayerRecord, nullptr);
+  EXPECT_EQ(texts[1].TheText, u"clay +sand band");
+
+  TSVO_LayerTexts main;
+  TSVO_SubLayerTexts subs;
+  object_->LAYERS_CalculateMacro(nullptr, u"GDLAYERS", 0, 3.5, 6, false, 0, macro, 1, main, &subs);
+  ASSERT_EQ(main.Count(), 1);  // the window holds the second layer only
+  EXPECT_EQ(main[0].TheText, u"clay ");
+  ASSERT_EQ(subs.Count(), 1);
+  EXPECT_EQ(subs[0].TheText, u"+sand band");
+  EXPECT_EQ(subs[0].HG, 3);
+  EXPECT_EQ(subs[0].LG, 4);
+  EXPECT_EQ(object_->LAYERS_GetDefaultMacro(u"GDLAYERS", 0, TWB_WhatText::DIN), TSClass_UGL_LayerData::GetDefaultMacro());
+}
+
+TEST_F(LayerTextsGround, SpecialStylesNamedInTheMacroAreGenerated) {
+  GroundDescription();
+  TSVO_LayerTexts texts;
+  object_->LAYERS_CalculateMacro(nullptr, u"GDLAYERS", 0, 0, 0, true, 0, u"$SHORTDESC$\u00A7/$shortdesc$\u00A7", 1,
+                                 texts, nullptr);
+  ASSERT_EQ(texts.Count(), 2);
+  EXPECT_EQ(texts[0].TheText.substr(0, 4), u"to 2");
+  EXPECT_EQ(texts[1].TheText.substr(0, 4), u"to 5");
+  EXPECT_NE(texts[1].TheText.find(u"/sub"), String::npos) << ToUtf8(texts[1].TheText);
+}
+
+TEST_F(LayerTextsGround, RuntimeTextsOfTheDescriptionsReachTheMacro) {
+  TSClass_UGL_Borehole& b = GroundDescription();
+  TSClass_ObjectTypeVars* vars = object_->ObjectTypeDefinitions()->FindObjectTypeVars(u"GDTYPE");
+  ASSERT_NE(vars, nullptr);
+  vars->AddVar(u"AGSNAME", u"AGS name", 1, u"36");
+  TSClass_UGL_Layers& layers = *b.LayerData()->UGL_Layers();
+  layers.Item(0)->UGL_Description()->AGSRuntime1 = u"L1";
+  layers.Item(1)->UGL_SubLayers()->Item(0)->UGL_Description()->AGSRuntime1 = u"S1";
+  TSVO_LayerTexts texts;
+  object_->LAYERS_CalculateMacro(nullptr, u"GDLAYERS", 0, 0, 0, true, 0, u"$%AGSNAME$\u00A7:$%AGSNAME$\u00A7", 1,
+                                 texts, nullptr);
+  ASSERT_EQ(texts.Count(), 2);
+  EXPECT_EQ(texts[0].TheText, u"L1");
+  EXPECT_EQ(texts[1].TheText, u":S1");
+}
+
+TEST_F(LayerTextsGround, PreviewScalesTheLayerAndItsSubLayers) {
+  TSClass_UGL_Borehole& source = GroundDescription();
+  StavixPtr<TSClass_StavixObject> sourceObject = std::move(object_);
+  auto otd = std::move(otd_);
+  MakeTyped(u"GDTYPE", {{u"GDLAYERS", u"LOCDEPTN", 2, {}, false, true}});
+  object_->LAYERS_LayerPreview_Change(*sourceObject, u"GDLAYERS", u"GDLAYERS", source.LayerData()->UGL_Layers(), 1);
+  auto* b = dynamic_cast<TSClass_UGL_Borehole*>(object_->TABLES_FindLayerDataClass(u"GDLAYERS"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->StandardGUID(), 1);
+  const TSClass_UGL_Layers& layers = *b->LayerData()->UGL_Layers();
+  ASSERT_EQ(layers.Count(), 1);
+  EXPECT_EQ(layers.Item(0)->Bottom(), 2.0);
+  EXPECT_EQ(layers.Item(0)->Description(), u"clay");
+  const TSClass_UGL_SubLayer& sub = *layers.Item(0)->UGL_SubLayers()->Item(0);
+  EXPECT_DOUBLE_EQ(sub.Top(), 2.0 / 3);  // (3 - 2) * 2 / 3
+  EXPECT_DOUBLE_EQ(sub.Bottom(), 4.0 / 3);
+  object_.reset();
+  sourceObject.reset();
+}
+
+TEST_F(LayerTextsGround, GroundUnitsOfDataDepths) {
+  GroundDescription();
+  auto data = TS_Stavix::CreateRoot<TSClass_Table>();
+  for (const char16_t* f : {u"DEPTH", u"VALUE", u"UNIT"}) data->FieldDefs()->AddField(f, u"C", 20, 0);
+  for (const char16_t* depth : {u"1", u"1.5", u"3"}) data->AppendRecord()->SetValue(0, depth);
+  auto depths = TS_Stavix::CreateRoot<TSClass_Table>();
+  for (const char16_t* f : {u"TOP", u"BOTTOM", u"UNIT"}) depths->FieldDefs()->AddField(f, u"C", 20, 0);
+  object_->LAYERS_AddGroundUnitData(*data, *depths, u"$GDLAYERS.GROUNDUNIT$");
+  EXPECT_EQ(data->GetRecord(0)->GetValue(2), u"U1");
+  EXPECT_EQ(data->GetRecord(1)->GetValue(2), u"U1");
+  EXPECT_EQ(data->GetRecord(2)->GetValue(2), u"");
+  // the layers of a unit are listed the first time it occurs
+  ASSERT_EQ(depths->RecordCount(), 1);
+  EXPECT_EQ(depths->GetRecord(0)->GetValue(1), u"2");
+  EXPECT_EQ(depths->GetRecord(0)->GetValue(2), u"U1");
+  // a macro without a table names none
+  auto none = TS_Stavix::CreateRoot<TSClass_Table>();
+  object_->LAYERS_AddGroundUnitData(*data, *none, u"$GROUNDUNIT$");
+  EXPECT_EQ(none->RecordCount(), 0);
+}
+
+}  // namespace
+}  // namespace stavix::laytest
