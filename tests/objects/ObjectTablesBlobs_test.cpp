@@ -217,6 +217,32 @@ TEST_P(ObjectTables, AnObjectLoadedWithoutItsValuesKeepsTheStoredOnes) {
   EXPECT_EQ(Values(*back).size(), 6u);
 }
 
+// A sequence's BLOB holds "depth<TAB>value<CR><LF>" lines; an object loaded
+// without its values reads a requested sequence alone, once.
+TEST_P(ObjectTables, ARequestedSequenceAloneIsReadFromItsBlob) {
+  auto o = NewSounding(11);
+  project->OBJECT_Save(*o, 0);
+  EXPECT_EQ(db->LOCATION_ReadDataSequenceBlob(u"PRJ001", 11, 2, u"TSREG"), u"1\t201\r\n2\t202\r\n3\t203\r\n");
+  auto partial = Load(11, TableTypes({11}));
+  TSClass_DatabaseProject* p = project.get();
+  LocationObjectServices().FindProject = [p](const String&, const String&) { return p; };
+  StartSQLTrace();
+  partial->DATASEQ_CheckLoadGraphicData(false, u"cpt 2");
+  partial->DATASEQ_CheckLoadGraphicData(false, u"CPT 2");
+  const String trace = SQLTraceText();
+  StopSQLTrace();
+  LocationObjectServices().FindProject = nullptr;
+  EXPECT_EQ(Count(trace, u"SELECT SNDDATA"), 1) << ToUtf8(trace).substr(0, 2000);
+  TSClass_Table* second = partial->DATASEQ_FindTableByName(u"CPT 2");
+  ASSERT_NE(second, nullptr);
+  std::vector<std::string> values;
+  for (int i = 0; i < second->RecordCount(); ++i)
+    values.push_back(ToUtf8(second->GetRecord(i)->GetValue(3)) + "=" + ToUtf8(second->GetRecord(i)->GetValue(4)));
+  EXPECT_EQ(values, (std::vector<std::string>{"1=201", "2=202", "3=203"}));
+  const TSClass_Table* first = partial->DATASEQ_FindTableByName(u"CPT 1");
+  EXPECT_TRUE(!first || first->RecordCount() == 0);
+}
+
 TEST_P(ObjectTables, ClassDataAreWrittenOnlyWhenThereAreSome) {
   for (bool withData : {false, true}) {
     SCOPED_TRACE(withData);
