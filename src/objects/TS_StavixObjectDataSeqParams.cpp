@@ -3,6 +3,7 @@
 // joining sequences by depth, and sequences computed from formulas.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -342,24 +343,28 @@ void TSClass_StavixObject::DATASEQ_AddSNDToSummaryTable(const TSClass_Table& ori
   // a copy of the record list: the summary may be the sequence itself
   std::vector<const TSClass_Record*> records;
   for (int i = 0; i < originalTable.RecordCount(); ++i) records.push_back(originalTable.GetRecord(i));
+  // the summary's records by depth (the first of equal depths), so that a
+  // sequence is added in time linear in its length
+  std::map<double, TSClass_Record*> byDepth;
+  for (int k = 0; k < summaryTable.RecordCount(); ++k) {
+    double d = 0;
+    if (TryStrToFloat(summaryTable.GetRecord(k)->GetValue(kDataSeqDepthField), d))
+      byDepth.emplace(d, summaryTable.GetRecord(k));
+  }
   for (const TSClass_Record* record : records) {
     double depth = 0;
     const bool hasDepth = TryStrToFloat(record->GetValue(kDataSeqDepthField), depth);
-    TSClass_Record* target = nullptr;
-    for (int k = 0; hasDepth && k < summaryTable.RecordCount() && !target; ++k) {
-      double d = 0;
-      if (TryStrToFloat(summaryTable.GetRecord(k)->GetValue(kDataSeqDepthField), d) && d == depth)
-        target = summaryTable.GetRecord(k);
-    }
-    if (target) {
-      target->SetValue(summaryFldIndex, record->GetValue(kDataSeqValueField));
-      continue;
-    }
+    if (hasDepth)
+      if (auto it = byDepth.find(depth); it != byDepth.end()) {
+        it->second->SetValue(summaryFldIndex, record->GetValue(kDataSeqValueField));
+        continue;
+      }
     TSClass_Record* added = summaryTable.AddRecord(*record);
     if (summaryFldIndex != kDataSeqValueField) {
       added->SetValue(summaryFldIndex, record->GetValue(kDataSeqValueField));
       added->SetValue(kDataSeqValueField, String());
     }
+    if (hasDepth) byDepth.emplace(depth, added);
   }
 }
 

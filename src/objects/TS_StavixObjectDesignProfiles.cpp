@@ -4,6 +4,7 @@
 // interpolation answer the formula macros.
 #include <array>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "core/Ext_Str.h"
@@ -88,11 +89,13 @@ void TSClass_StavixObject::DATASEQ_PrepareDesignProfileTable(const String& profi
     std::vector<std::pair<String, String>> rows;
     for (int i = 0; i < seq->RecordCount(); ++i)
       rows.emplace_back(seq->GetRecord(i)->GetValue(kDataSeqDepthField), seq->GetRecord(i)->GetValue(kDataSeqValueField));
+    // the table's rows by depth text (the first of equal texts)
+    std::map<String, TSClass_Record*> byDepth;
+    for (int k = 0; k < table.RecordCount(); ++k)
+      byDepth.emplace(table.GetRecord(k)->GetValue(kDataSeqDepthField), table.GetRecord(k));
     for (int i = 0; i < seq->RecordCount(); ++i) {
       const auto& [depth, value] = rows[size_t(i)];
-      TSClass_Record* target = nullptr;
-      for (int k = 0; k < table.RecordCount() && !target; ++k)
-        if (table.GetRecord(k)->GetValue(kDataSeqDepthField) == depth) target = table.GetRecord(k);
+      TSClass_Record*& target = byDepth.try_emplace(depth, nullptr).first->second;
       if (!target) {
         target = table.AddRecord(*seq->GetRecord(i));
         target->SetValue(kDataSeqValueField, String());
