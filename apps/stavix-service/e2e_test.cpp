@@ -835,7 +835,8 @@ TEST_F(ServiceProgram, TheDemoSoundingDrawsTheStoredConeResistance) {
     passed += darkNear(valueX(value), depthY(depth), 2);
   }
   EXPECT_GE(passed, checked - 1) << passed << " of " << checked;
-  EXPECT_FALSE(darkNear(valueX(25), depthY(4.8), 2)) << "the soft clay lies near the axis";
+  // between the grid lines, far right of the soft clay, nothing is drawn
+  EXPECT_FALSE(darkNear(valueX(23.75), depthY(4.75), 2)) << "the soft clay lies near the axis";
 
   const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Sounding&PRJID=DEMO01&LOCID=1&ImageType=PDF");
   ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);

@@ -42,6 +42,13 @@ String AfterMark(const String& name, StringView mark) {
   return at == String::npos ? name : name.substr(at + mark.size());
 }
 
+// The field of a curve parameter: by long name (ignoring case), else by
+// field name, as the parameter trees name it.
+int CurveFieldIndex(const TSClass_FieldDefs& fields, const String& name) {
+  const int byLong = fields.FindFieldIndexLong(StringView(name));
+  return byLong >= 0 ? byLong : fields.FindFieldIndex(StringView(name));
+}
+
 // "TABLE:field" split at the first ":", both parts trimmed.
 void SplitTableField(const String& text, String& table, String& field) {
   const size_t colon = text.find(u':');
@@ -227,7 +234,7 @@ void TSClass_StavixObject::DATASEQ_CreateFromSamples(const String& graphicParamN
   TSClass_Table* samples = TABLES_FindTableByType(9);
   TSClass_TableStructure* s = ParamStructureOfType(*this, 9);
   if (!samples || !s || samples->RecordCount() == 0) return;
-  const int field = s->FieldDefs()->FindFieldIndexLong(StringView(AfterMark(graphicParamName, kMarkSamples)));
+  const int field = CurveFieldIndex(*s->FieldDefs(), AfterMark(graphicParamName, kMarkSamples));
   if (field < 0) return;
   for (int i = 0; i < samples->RecordCount(); ++i) {
     const TSClass_Record* r = samples->GetRecord(i);
@@ -259,7 +266,7 @@ void TSClass_StavixObject::DATASEQ_CreateFromGenData(const String& graphicParamN
   SplitTableField(AfterMark(graphicParamName, kMarkGeneralData), tableDesc, fieldLong);
   TSClass_Table* t = TABLES_FindTable(tableDesc);
   if (!t || t->RecordCount() == 0) return;
-  const int field = t->FieldDefs()->FindFieldIndexLong(StringView(fieldLong));
+  const int field = CurveFieldIndex(*t->FieldDefs(), fieldLong);
   if (field < 0) return;
   AppendCurvePoint(finalParamValues, u"0", Fixed4(t->GetRecord(0)->GetValueReal(field)));
 }
@@ -271,7 +278,7 @@ void TSClass_StavixObject::DATASEQ_CreateFromLayers(const String& graphicParamNa
   TSClass_Table* t = TABLES_FindTable(tableDesc);
   if (!t) return;
   TSClass_TableStructure* s = t->TableStructure();
-  const int field = s->FieldDefs()->FindFieldIndexLong(StringView(fieldLong));
+  const int field = CurveFieldIndex(*s->FieldDefs(), fieldLong);
   const int depthTo = s->GetDepthToFldNr();
   if (field < 0 || depthTo < 0) return;
   const String dictionaryDesc = s->FieldDefs()->GetFieldDictionaryDesc(field);
@@ -289,7 +296,7 @@ void TSClass_StavixObject::DATASEQ_CreateFromLayers(const String& graphicParamNa
       // the mean of the codes' bar widths; a code the dictionary lacks
       // counts 0, and a text of separators only gives 0
       Ext_Str::StringList codes;
-      Ext_Str::SplitText(text, u",-", -1, true, true, codes);
+      Ext_Str::SplitText(text, u",-", 1, true, true, codes);
       double sum = 0;
       for (const String& code : codes) {
         const TSClass_DictionaryCode* c = dictionary ? dictionary->GetCodes()->SEARCH_SearchCode(code, false) : nullptr;

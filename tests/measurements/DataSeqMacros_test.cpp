@@ -51,7 +51,7 @@ class DataSeqMacros : public mactest::MacroObject {
 
 TEST_F(DataSeqMacros, DesignProfileReferencesInterpolateAtTheRecordsDepth) {
   Sequence(u"_DPBE:P1", {{u"0", u"10"}, {u"2", u"20"}});
-  Sequence(u"_DPHE:P1", {{u"1", u"7,5"}});
+  Sequence(u"_DPHE:P1", {{u"2", u"7,5"}});
   struct Case {
     const char16_t* Macro;
     const char16_t* Depth;
@@ -59,7 +59,8 @@ TEST_F(DataSeqMacros, DesignProfileReferencesInterpolateAtTheRecordsDepth) {
   } cases[] = {{u"$%DP_BE:P1$", u"1", u"15"},
                {u"$%DP_BE:P1$", u"2", u"20"},
                {u"$%DP_BE:P1$", u"3", u""},      // below the profile
-               {u"$%DP_HE:P1$", u"1", u"7.5"},   // the stored text, with a point
+               {u"$%DP_HE:P1$", u"2", u"7.5"},   // the stored text, with a point
+               {u"$%DP_HE:P1$", u"1", u""},      // no high estimate above
                {u"$%DP_XX:P1$", u"1", u""},      // no such column
                {u"$%DP_BE:NONE$", u"1", u""}};  // no such profile
   for (const Case& c : cases)

@@ -9,6 +9,7 @@
 #include "MacroObjectFixture.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "core/TS_StavixTree.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObjectDataSeq.h"
 
@@ -32,6 +33,7 @@ class DataSeq : public MacroObject {
     f->AddField(u"ZTO", u"N", 10, 2, u"To");
     f->AddField(u"WATER", u"N", 10, 2, u"Water content");
     f->RenumberFieldCnt();
+    Structure(u"DSVAL")->Description()->SetDisplayNameCLDefault(u"Data sequences");
     o->DesignProfile.reset();
     o->DATASEQ_CreateDesignProfileTable();
   }
@@ -245,6 +247,11 @@ TEST_F(DataSeq, SampleCurvesByPointKind) {
     EXPECT_EQ(Column(*curve, 0), c.Depths) << int(c.Kind);
     EXPECT_EQ(Column(*curve, 1), c.Values) << int(c.Kind);
   }
+  // the field name, as the parameter tree gives it, serves as well
+  StavixPtr<TSClass_Table> byName = TS_Stavix::CreateRoot<TSClass_Table>();
+  o->DATASEQ_CreateFromSamples(u"-> WATER", {u"INV-B"}, 2, *byName);
+  EXPECT_EQ(Column(*byName, 0), (Texts{u"0.5000"}));
+  EXPECT_EQ(Column(*byName, 1), (Texts{u"3"}));
 }
 
 TEST_F(DataSeq, HeadAndLayerCurves) {
@@ -259,8 +266,40 @@ TEST_F(DataSeq, HeadAndLayerCurves) {
   o->DATASEQ_CreateFromGenData(u"-+  MHEAD:ZCOORDB", *head);
   EXPECT_EQ(Column(*head, 0), (Texts{u"0"}));
   EXPECT_EQ(Column(*head, 1), (Texts{u"101.5000"}));
+  // the field name, as the parameter tree gives it, serves as well
+  o->DATASEQ_CreateFromGenData(u"-+  MHEAD:SHORTNAME", *head);
+  EXPECT_EQ(Column(*head, 1), (Texts{u"101.5000", u"0.0000"}));
   o->DATASEQ_CreateFromGenData(u"-+  NOTABLE:ZCOORDB", *head);
-  EXPECT_EQ(head->RecordCount(), 1);
+  EXPECT_EQ(head->RecordCount(), 2);
+}
+
+TEST_F(DataSeq, TheParameterTreeListsTheSequencesSorted) {
+  Sequence(u"zeta", {});
+  Sequence(u"Alpha", {});
+  struct Case {
+    TLTO_BuildFieldListOptions Options;
+    Texts Children;
+  } cases[] = {
+      {0, {u"Alpha   [SOND0002]", u"zeta   [SOND0001]"}},
+      {LBOpt(TLTO_BuildFieldListOption(lbtvo_SndForXY)) | LBOpt(TLTO_BuildFieldListOption(lbtvo_AddKein)),
+       {GetMessage(1810), u"Alpha   [>DS:Alpha]", u"zeta   [>DS:zeta]"}},
+      {LBOpt(TLTO_BuildFieldListOption(lbtvo_AddAuto)) | LBOpt(TLTO_BuildFieldListOption(lbtvo_SndAddDepth)),
+       {u"(" + GetMessage(1038) + u") zeta", u"DEPTH   [>DS:DEPTH]", u"Alpha   [SOND0002]", u"zeta   [SOND0001]"}},
+  };
+  for (const Case& c : cases) {
+    auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+    o->DATASEQ_BuildParameters(*tree, nullptr, c.Options);
+    TSClass_StavixTreeNode* node = tree->GetItems()->GetFirstNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->Text(), u"Data sequences   [DSVAL]");
+    Texts children;
+    for (TSClass_StavixTreeNode* child = node->GetFirstChild(); child; child = node->GetNextChild(child))
+      children.push_back(child->Text());
+    EXPECT_EQ(children, c.Children) << c.Options;
+  }
+  std::vector<String> lines;
+  o->DATASEQ_AddTableNamesLV(lines);
+  EXPECT_EQ(lines, (Texts{u"9\tAlpha [>DS:Alpha]", u"9\tzeta [>DS:zeta]"}));
 }
 
 TEST_F(DataSeq, SummaryTablesJoinSequencesByDepth) {
