@@ -789,6 +789,12 @@ TEST_F(ServiceProgram, TheDemoProfileDrawsThePHOfTheSamplesBesideTheLog) {
 // checked by qpdf and its text, read by poppler, holds the axis numbers.
 TEST_F(ServiceProgram, TheDemoSoundingDrawsTheStoredConeResistance) {
   using stavix::kDemoSoundingRectangle;
+  // the sequence's register record, as the sqlite3 shell dumps it
+  const std::string dumpOut = (dir_ / "demo-dump.sql").string();
+  ASSERT_EQ(WaitExit(Spawn({"/usr/bin/sqlite3", (dir_ / "demo" / "DEMO.db").string(), ".dump"}, dumpOut),
+                     std::chrono::seconds(30)),
+            0);
+  EXPECT_NE(ReadFile(dumpOut).find("'CPT 1'"), std::string::npos);
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
   const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Sounding&PRJID=DEMO01&LOCID=1");
