@@ -14,7 +14,8 @@
 // SYSLIB/STAVDEF.SYM with a few point symbols; the layouts web/Start.slo
 // (the start page, linking to the portal page and the log of each borehole
 // and to the site plan),
-// web/Probe.slo, web/SitePlan.slo (the site plan of the boreholes), web/Log.slo (the borehole log) and web/Profile.slo (the
+// web/Sounding.slo (the data sequence "CPT 1" of borehole 1, its cone
+// resistance over depth), web/Probe.slo, web/SitePlan.slo (the site plan of the boreholes), web/Log.slo (the borehole log) and web/Profile.slo (the
 // log with the pH values of the samples beside it), web/Report.slo (a report
 // of the layers and the pH statistics of a borehole), web/Map.slo (the GIS map
 // "Site map" of the database's document archive: the site outline, written
@@ -39,6 +40,7 @@
 #include "DemoConfigFiles.h"
 #include "DemoGISMap.h"
 #include "DemoSection.h"
+#include "DemoSounding.h"
 #include "LayerDescriptionCheck.h"
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
@@ -146,7 +148,8 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   auto defs = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
   // Object type option bit 2: a location object type.
   TSClass_ObjectType* borehole = defs->ObjectTypes()->AddObjectType(u"BOREHOLE", u"Borehole", 1u << 2);
-  for (const char16_t* n : {u"BHHEAD", u"BHLAYERS", u"BHSAMPLE", kDemoGroundDescriptionTable})
+  for (const char16_t* n : {u"BHHEAD", u"BHLAYERS", u"BHSAMPLE", kDemoGroundDescriptionTable, kDemoSoundingRegister,
+                            kDemoSoundingValues})
     borehole->TableNames()->AddString(n);
   TSClass_ObjectType* well = defs->ObjectTypes()->AddObjectType(u"WELL", u"Well", 1u << 2);
   for (const char16_t* n : {u"WLHEAD", u"WLLAYERS", u"WLFILTERS"}) well->TableNames()->AddString(n);
@@ -168,6 +171,10 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
                {{u"GEOLDESC", u"C", 254, 0}, {u"GROUNDUNIT", u"C", 254, 0}}, false);
   defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1)->Description()->SetTab_Opt(0x500);
   AddStructure(*defs, u"BHSAMPLE", u"Samples", 9, u"LOCPRBS", {{u"SAMPLEKIND", u"C", 10, 0}}, false, u"PRB");
+  // the data sequences: a register whose records keep their values as texts
+  AddStructure(*defs, kDemoSoundingRegister, u"Data sequences", 10, u"SNDREG",
+               {{u"PARDESC", u"C", 254, 0}, {u"SNDDATA", u"B", 0, 0}}, false);
+  AddStructure(*defs, kDemoSoundingValues, u"Data-sequence values", 11, u"SNDDATA", {}, false);
   AddStructure(*defs, u"WLHEAD", u"Well data", 1, u"LOCHEAD",
                {{u"SHORTNAME", u"C", 15, 0}, {u"LONGNAME", u"C", 160, 0}, {u"OPERATOR", u"C", 40, 0}}, true, u"BOH");
   AddStructure(*defs, u"WLLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}}, false);
@@ -215,6 +222,7 @@ std::vector<int32_t> WriteBoreholes(TPJO_Database& db, const String& projectID) 
     CheckLayerDescriptions(*layers);
     FillDemoGroundDescription(*o, n);
     if (n == 1) AddDemoSampleRegisterRows(*o->TABLES_TableNeeded(u"BHSAMPLE"), projectID, id);
+    if (n == 1) AddDemoSounding(*o);
     o->TABLES_CalculateUpdated();
     o->LocRegUpdate = true;
     project->OBJECT_SaveUpdates(*o);
@@ -536,6 +544,41 @@ void WriteProfileLayout(const String& fileName) {
   layout->SaveToFile(fileName);
 }
 
+// The sounding of a borehole: an object frame at the log's scale holding a
+// title and the data sequence "CPT 1" drawn as a curve against a value axis
+// of cone resistance.
+void WriteSoundingLayout(const String& fileName) {
+  auto layout = NewDemoLayout();
+  auto* frame = AddDemoElement<TSClass_SObjectFrame>(*layout->GraphicObjects(), SLOT_SObjectFrame, u"Borehole",
+                                                     TElementRectangle{100, 100, 1900, 2770});
+  TSClass_ScaleParams* scale = frame->GroupScaleParams();
+  if (!scale) throw EStavixError::CreateStr(u"the object frame of the sounding layout has no scale parameters");
+  scale->SetAutoScale(false);
+  scale->SetScale(kDemoLogScale);
+  scale->SetAutoRange(true);
+  auto* title = AddDemoElement<TSClass_DrawVarText>(*frame->GroupObjects(), SLOT_ESCText, u"Title",
+                                                    TElementRectangle{kDemoSoundingRectangle.XPos, 130, 1200, 80});
+  title->SetText(u"Borehole $SHORTNAME$: CPT 1, cone resistance [MPa]");
+  auto* sounding = AddDemoElement<TSClass_DrawDataSequence>(*frame->GroupObjects(), SLOT_ESondi, u"CPT 1",
+                                                            kDemoSoundingRectangle);
+  TSClass_DataSeq* params = sounding->SOParams();
+  TSClass_DataSeqSerie* serie = params->Serien()->Serie(0);
+  serie->ParamDef()->SetParamName(kDemoSoundingParameter);
+  serie->Graphic()->SetDrawType(TDataSeqDrawType::dsqdt_Curve);
+  serie->Graphic()->Curve()->SetCloseToAxis(false);
+  serie->Graphic()->Curve()->SignOutLine()->SetBrushSign(0, 0x000000);
+  TSClass_ValueAxisParams* axis = params->ParameterAchse()->Skala();
+  axis->SetUserRange(true);
+  axis->SetUserVon(kDemoSoundingFrom);
+  axis->SetUserBis(kDemoSoundingTo);
+  axis->SetStep(kDemoSoundingStep);
+  axis->SetUserAbstCMM(
+      int16_t(kDemoSoundingAxisLength / ((kDemoSoundingTo - kDemoSoundingFrom) / kDemoSoundingStep)));
+  params->ParameterAchse()->Beschriftung()->SetAnzKomma(0);
+  params->Serien()->ParamAxisChange(*axis);
+  layout->SaveToFile(fileName);
+}
+
 // The report of the portal: a single-object frame that a request binds to
 // its location, holding first a report of the borehole's layers (depth,
 // soil and colour codes, read through the frame's query "Layers" over
@@ -627,6 +670,7 @@ void WriteServiceFiles(const String& root) {
   site->GetLayouts()->AddLayout(u"Log", root + u"web/Log.slo");
   site->GetLayouts()->AddLayout(u"LogGD", root + u"web/LogGD.slo");
   site->GetLayouts()->AddLayout(u"Profile", root + u"web/Profile.slo");
+  site->GetLayouts()->AddLayout(u"Sounding", root + u"web/Sounding.slo");
   site->GetLayouts()->AddLayout(u"Report", root + u"web/Report.slo");
   site->GetLayouts()->AddLayout(u"Section", root + u"web/Section.slo");
   // the site plan of the demo boreholes, written once the project holds them
@@ -643,6 +687,7 @@ void WriteServiceFiles(const String& root) {
   // the same log over the ground-description table
   WriteLogLayout(root + u"web/LogGD.slo", kDemoGroundDescriptionTable);
   WriteProfileLayout(root + u"web/Profile.slo");
+  WriteSoundingLayout(root + u"web/Sounding.slo");
   WriteReportLayout(root + u"web/Report.slo");
   WriteMapLayout(root + u"web/Map.slo");
   service->SaveAllConfig();

@@ -41,6 +41,7 @@
 #include "DemoSamples.h"
 #include "DemoSection.h"
 #include "DemoSigns.h"
+#include "DemoSounding.h"
 #include "core/ExtIniFile.h"
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
@@ -778,6 +779,89 @@ TEST_F(ServiceProgram, TheDemoProfileDrawsThePHOfTheSamplesBesideTheLog) {
     between += image.Dark(uint32_t(x), uint32_t(midY)) < 128;
   EXPECT_GT(between, 0);
   EXPECT_FALSE(darkNear(valueX(6.6), midY, 2));
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
+// The sounding of the demo: the layout "Sounding" binds borehole 1 and draws
+// its stored data sequence "CPT 1" (cone resistance over depth, read from the
+// project through the sequence's BLOB) as a curve against a value axis from
+// 0 to 30 labelled every 5. The PNG is decoded with libpng; the PDF is
+// checked by qpdf and its text, read by poppler, holds the axis numbers.
+TEST_F(ServiceProgram, TheDemoSoundingDrawsTheStoredConeResistance) {
+  using stavix::kDemoSoundingRectangle;
+  // the sequence's register record, as the sqlite3 shell dumps it
+  const std::string dumpOut = (dir_ / "demo-dump.sql").string();
+  ASSERT_EQ(WaitExit(Spawn({"/usr/bin/sqlite3", (dir_ / "demo" / "DEMO.db").string(), ".dump"}, dumpOut),
+                     std::chrono::seconds(30)),
+            0);
+  EXPECT_NE(ReadFile(dumpOut).find("'CPT 1'"), std::string::npos);
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Sounding&PRJID=DEMO01&LOCID=1");
+  ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+  EXPECT_NE(png.Head.find("image/png"), std::string::npos) << png.Head;
+  const std::string pngFile = (dir_ / "sounding.png").string();
+  std::ofstream(pngFile, std::ios::binary) << png.Body;
+  const std::string pngcheckOut = (dir_ / "pngcheck.txt").string();
+  EXPECT_EQ(WaitExit(Spawn({"/usr/bin/pngcheck", pngFile}, pngcheckOut), std::chrono::seconds(30)), 0)
+      << ReadFile(pngcheckOut);
+  const TE2EImage image = E2EPng(png.Body);
+  const auto px = [&image](double units) { return int(std::lround(units * image.Height / 2970)); };
+  const auto depthY = [&](double depth) {
+    return px(kDemoSoundingRectangle.YPos + depth * 10000.0 / stavix::kDemoLogScale);
+  };
+  const auto valueX = [&](double value) {
+    return px(kDemoSoundingRectangle.XPos + (value - stavix::kDemoSoundingFrom) /
+                                                (stavix::kDemoSoundingTo - stavix::kDemoSoundingFrom) *
+                                                stavix::kDemoSoundingAxisLength);
+  };
+  const auto darkNear = [&](int x, int y, int r) {
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx)
+        if (image.Dark(uint32_t(x + dx), uint32_t(y + dy)) < 128) return true;
+    return false;
+  };
+  const int left = valueX(stavix::kDemoSoundingFrom), right = valueX(stavix::kDemoSoundingTo);
+  const int top = depthY(0);
+  // the value axis along the top of the graph, its labels above it
+  int topLine = 0;
+  for (int x = left; x <= right; ++x) topLine += darkNear(x, top, 1);
+  EXPECT_GE(topLine, (right - left + 1) * 9 / 10);
+  int valueLabels = 0;
+  for (int y = top - px(120); y < top - 3; ++y)
+    for (int x = left - 10; x <= right + 10; ++x) valueLabels += image.Dark(uint32_t(x), uint32_t(y)) < 96;
+  EXPECT_GT(valueLabels, 50) << "the labels 0 to 30";
+  // the curve passes the stored values; inside each layer, away from the
+  // steps of the curve, nothing is drawn far off it
+  int passed = 0, checked = 0;
+  for (int step = 5; step <= 75; step += 5) {
+    const double depth = step / 10.0;
+    const double value = stavix::DemoConeResistance(depth);
+    ++checked;
+    passed += darkNear(valueX(value), depthY(depth), 2);
+  }
+  EXPECT_GE(passed, checked - 1) << passed << " of " << checked;
+  // between the grid lines, far right of the soft clay, nothing is drawn
+  EXPECT_FALSE(darkNear(valueX(23.75), depthY(4.75), 2)) << "the soft clay lies near the axis";
+
+  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Sounding&PRJID=DEMO01&LOCID=1&ImageType=PDF");
+  ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+  const std::string pdfFile = (dir_ / "sounding.pdf").string();
+  std::ofstream(pdfFile, std::ios::binary) << pdf.Body;
+  const std::string qpdfOut = (dir_ / "sounding-qpdf.txt").string();
+  EXPECT_EQ(WaitExit(Spawn({"/usr/bin/qpdf", "--check", pdfFile}, qpdfOut), std::chrono::seconds(30)), 0)
+      << ReadFile(qpdfOut);
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+  ASSERT_TRUE(doc);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  const poppler::byte_array utf8 = page->text(page->page_rect(), poppler::page::physical_layout).to_utf8();
+  const std::string text(utf8.begin(), utf8.end());
+  std::set<std::string> tokens;
+  std::istringstream in(text);
+  for (std::string t; in >> t;) tokens.insert(t);
+  for (const char* label : {"0", "5", "10", "15", "20", "25", "30"})
+    EXPECT_TRUE(tokens.count(label)) << label << " in " << text.substr(0, 2000);
+  EXPECT_NE(text.find("CPT 1"), std::string::npos) << text.substr(0, 2000);
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_StavixObjectDataSeq.h"
 #include "platform/ChildProcess.h"
 #include "projectstore/SDO_BAS.h"
 #include "projectstore/TS_DatabaseProject.h"
@@ -589,9 +591,57 @@ void TSClass_TolvanO_AnalyseExecute::AddResultForm(TSClass_DatabaseProject& proj
   };
   addObject(u"G1GRGRM", u"GroundmassModel", result->FirstGroundMassGUID());
   addObject(u"G1GRACTN", u"Action", result->FirstActionGUID());
-  // PENDING(data sequences): the DataSet from the result object's data sequences;
-  // the location object has no data-sequence store yet, so it stays empty.
-  item.Add(u"DataSet");
+  AddResultDataSet(*object, item.Add(u"DataSet"));
+}
+
+void TSClass_TolvanO_AnalyseExecute::AddResultDataSet(TSClass_StavixObject& object, TTolvanXmlOut& dataSet) {
+  // each sequence's depths (3 decimals) and values, both joined by commas;
+  // equal depth columns are written once and shared
+  struct TSeries {
+    String Name, Unit, Values;
+    size_t DepthColumn = 0;
+  };
+  std::vector<String> names;
+  object.DATASEQ_CheckLoadGraphicData(false, String());
+  object.DATASEQ_AddNames(names, false, true, false, TSVO_SndListType::sdnlt_all);
+  std::vector<String> depthColumns;
+  std::vector<TSeries> series;
+  for (const String& entry : names) {
+    const TSClass_Table* table = object.DATASEQ_FindTableByName(entry);
+    if (!table) continue;
+    TSeries s;
+    const size_t open = entry.find(u'[');
+    s.Name = Ext_Str::Trim(StringView(entry).substr(0, open));
+    if (open != String::npos) {
+      const size_t close = entry.find(u']', open);
+      s.Unit = entry.substr(open + 1, close == String::npos ? String::npos : close - open - 1);
+    }
+    String depths;
+    for (int i = 0; i < table->RecordCount(); ++i) {
+      const TSClass_Record* r = table->GetRecord(i);
+      if (i > 0) {
+        depths += u',';
+        s.Values += u',';
+      }
+      depths += TolvanFormatNumber(r->GetValueReal(3), 3);
+      s.Values += r->GetValue(4);
+    }
+    const auto known = std::find(depthColumns.begin(), depthColumns.end(), depths);
+    s.DepthColumn = size_t(known - depthColumns.begin()) + 1;
+    if (known == depthColumns.end()) depthColumns.push_back(depths);
+    series.push_back(std::move(s));
+  }
+  for (size_t k = 0; k < depthColumns.size(); ++k) {
+    TTolvanXmlOut& p = dataSet.Add(u"parameterSeries");
+    p.Set(u"name", u"depth" + IntToStr(int64_t(k + 1))).Set(u"type", u"float").Set(u"separator", u",").Set(u"unit", u"m");
+    p.Text = depthColumns[k];
+  }
+  for (const TSeries& s : series) {
+    TTolvanXmlOut& p = dataSet.Add(u"parameterSeries");
+    p.Set(u"name", s.Name).Set(u"type", u"float").Set(u"separator", u",").Set(u"unit", s.Unit);
+    p.Text = s.Values;
+    p.Set(u"independent-parameter-series", u"depth" + IntToStr(int64_t(s.DepthColumn)));
+  }
 }
 
 void TSClass_TolvanO_AnalyseExecute::WriteEngineMessages(const std::vector<std::vector<String>>& records,

@@ -265,6 +265,9 @@ class TSClass_TolvanO_AnalyseExecute : public TS_Stavix {
   // has no analysis of its analysis type.
   void AddResultForm(TSClass_DatabaseProject& project, const TSClass_TolvanO_Analyse_ExeResult& chosen,
                      TTolvanXmlOut& results) const;
+  // The DataSet of a result: its object's data sequences as parameter series
+  // over shared depth columns.
+  static void AddResultDataSet(TSClass_StavixObject& object, TTolvanXmlOut& dataSet);
   // The engine messages of the last run as records of the enclosing
   // object's table G1GRWAER (cleared first when asked).
   void WriteEngineMessages(const std::vector<std::vector<String>>& records, bool clearFirst);

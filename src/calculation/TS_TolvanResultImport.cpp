@@ -293,9 +293,7 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
     }
     copy->RefreshFieldContentOnSVObject();
     sequences_ = BuildTolvanDataSequences(ReadTolvanDataSeries(*doc));
-    // PENDING(data sequences): the data sequences of the analysis-result object; the
-    // location object has no data-sequence store yet, so they are built
-    // (LastSequences) and not saved.
+    StoreDataSequences(*result.Object);
     ReadDataPointTables(*result.Object, *doc);
 
     if (gm) {
@@ -320,6 +318,30 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
     }
     throw;
   }
+}
+
+// The result object's data sequences are replaced by the read ones: each
+// stored as its lines, described by the name (and unit) of its independent
+// series.
+// PENDING(calculation): the independent series' name through the analysis
+// definition's parameter translation (its DisplayName); until then the
+// engine's name is kept.
+void TTolvanResultImport::StoreDataSequences(TSClass_StavixObject& target) const {
+  target.DATASEQ_CheckLoadGraphicData(false, String());
+  target.DATASEQ_RemoveAll();
+  for (const TTolvanDataSequence& d : sequences_) {
+    TSClass_Table* table = target.DATASEQ_TableNeeded(d.Name);
+    if (!table) continue;
+    String text;
+    for (const String& line : d.Lines) text += line + u"\r\n";
+    table->AddDataSequenceBlobString(TSClass_StavixObject::TTABS_GetTempTabID(table->Descriptor()), text);
+    String description = u"TolvanDepthName:" + d.IndependentName;
+    if (!d.IndependentUnit.empty()) description += u" [" + d.IndependentUnit + u"]";
+    target.DATASEQ_SetUniplotParamDescription(table->Descriptor(), description);
+    if (TSClass_Record* reg = target.DATASEQ_ReturnSndRegRecord(table->Descriptor()))
+      reg->SetRecordState(TRecordState::trst_update);
+  }
+  target.DATASEQ_UpdatedTempTables();
 }
 
 }  // namespace stavix

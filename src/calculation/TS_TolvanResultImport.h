@@ -13,6 +13,7 @@
 
 namespace stavix {
 
+class TSClass_StavixObject;
 class TSClass_TolvanO_AnalyseExecute;
 
 class TTolvanResultImport {
@@ -30,6 +31,8 @@ class TTolvanResultImport {
   const std::vector<TTolvanDataSequence>& LastSequences() const { return sequences_; }
 
  private:
+  void StoreDataSequences(TSClass_StavixObject& target) const;
+
   TSClass_TolvanO_AnalyseExecute& execution_;
   std::vector<int32_t> results_;
   std::vector<TTolvanDataSequence> sequences_;

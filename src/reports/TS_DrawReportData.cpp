@@ -16,6 +16,7 @@
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableData.h"
+#include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
 #include "queries/TS_PreSelection.h"
 #include "queries/TS_SQResult.h"
@@ -244,8 +245,9 @@ void TSClass_DrawReport::ProcessFrameObject(StavixPtr<TSClass_SReport>& grid, TS
 void TSClass_DrawReport::AddObjectReport(StavixPtr<TSClass_SReport>& grid, TSClass_StavixObject* Obj,
                                          std::vector<String>& INVIDList, const String& FrameObjectID,
                                          TSQResultObjectType FrameObjectType, TSClass_SQSingleQuery* Query) {
-  // PENDING(objects): a data-sequence report has the object load the graphic
-  // data of its sequence first once data sequences load per object.
+  // a data-sequence report has the object read its sequence first
+  if (const TSClass_Report* r = GetReport(); r && Obj && r->HandleDataSequences())
+    Obj->DATASEQ_CheckLoadGraphicData(INFO_IsPartOfSFrame(), r->GetDataSequenceName(Obj));
   StavixPtr<TSClass_SReport> g = CreateObjectReport(Obj, INVIDList, FrameObjectID, FrameObjectType, Query);
   if (!grid) {
     grid = std::move(g);
@@ -296,22 +298,31 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
   TSClass_ReportDataSource* source = report->ReportDataSource();
   if (report->IsSVDataReport()) {
     if (!Obj) return nullptr;
-    // PENDING(objects): data-sequence, data-sequence summary and dynamic
-    // measurement tables come with the data sequences of objects; until then
-    // only the object's own tables are reported.
-    if (report->IsDataSequenceReport() || report->IsDataSequenceSummaryReport() ||
-        report->IsDynamicMeasurementReport())
-      return nullptr;
-    TSClass_Table* table = Obj->TABLES_FindTable(GetFinalLogDataSourceDesc(report->DataSourceDesc()));
+    // PENDING(dynamic measurements): the object's dynamic measurement table
+    // of the data source (DYNMESDATA_FindTable); until then none is reported.
+    if (report->IsDynamicMeasurementReport()) return nullptr;
+    StavixPtr<TSClass_Table> summary;
+    TSClass_Table* table = nullptr;
+    std::vector<String>* invIDs = &INVIDList;
+    if (report->IsDataSequenceReport()) {
+      table = Obj->DATASEQ_FindTableByName(report->GetDataSequenceName(Obj));
+      invIDs = nullptr;
+    } else if (report->IsDataSequenceSummaryReport()) {
+      summary = Obj->DATASEQ_CreateSummaryTable(true);
+      table = summary.get();
+      invIDs = nullptr;
+    } else {
+      table = Obj->TABLES_FindTable(GetFinalLogDataSourceDesc(report->DataSourceDesc()));
+    }
     if (!table) return nullptr;
     std::vector<String> selectors;
     if (source) source->GetSummarySelectorList(selectors);
     if (!selectors.empty()) {
       auto prepared = TS_Stavix::CreateRoot<TSClass_Table>();
       prepared->PrepareDataForCalulation(*table, selectors);
-      return GridFromTable(Obj, prepared.get(), &INVIDList, 0);
+      return GridFromTable(Obj, prepared.get(), invIDs, 0);
     }
-    return GridFromTable(Obj, table, &INVIDList, 0);
+    return GridFromTable(Obj, table, invIDs, 0);
   }
 
   TPJO_Database* db = INFO_GetDatabase();
@@ -515,9 +526,6 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedTableStatisticReport(
     stat->AppendValuesFromTable(*work);
     work->TableData()->ClearRecords();
   } else {
-    // PENDING(objects): data-sequence tables of the frame objects come with
-    // the data sequences of objects; until then their objects add no values.
-    if (report->IsDataSequenceReport()) return nullptr;
     std::vector<String> selectors;
     if (source) source->GetSummarySelectorList(selectors);
     const int32_t sourceType = GetDataSourceType();
@@ -528,10 +536,15 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedTableStatisticReport(
       TGroupINVIDList list;
       TSClass_StavixObject* obj = LoadedSourceObject(k, sourceType, source, list);
       if (!obj) continue;
-      TSClass_Table* table = obj->TABLES_FindTable(GetFinalLogDataSourceDesc(report->DataSourceDesc()));
+      const bool sequence = report->IsDataSequenceReport();
+      TSClass_Table* table = sequence ? obj->DATASEQ_FindTableByName(report->GetDataSequenceName(obj))
+                                      : obj->TABLES_FindTable(GetFinalLogDataSourceDesc(report->DataSourceDesc()));
       StavixPtr<TSClass_Table> created;
       if (!table) {
         created = TS_Stavix::CreateRoot<TSClass_Table>();
+        // a sequence the object lacks: an empty table of the data-sequence structure
+        if (TSClass_TableStructure* structure = sequence ? obj->TABLES_FindStructure(11) : nullptr)
+          created->TableStructure()->AssignClass(structure);
         table = created.get();
       }
       if (first) {

@@ -217,6 +217,86 @@ TEST_P(ObjectTables, AnObjectLoadedWithoutItsValuesKeepsTheStoredOnes) {
   EXPECT_EQ(Values(*back).size(), 6u);
 }
 
+// A sequence's BLOB holds "depth<TAB>value<CR><LF>" lines; an object loaded
+// without its values reads a requested sequence alone, once.
+TEST_P(ObjectTables, ARequestedSequenceAloneIsReadFromItsBlob) {
+  auto o = NewSounding(11);
+  project->OBJECT_Save(*o, 0);
+  EXPECT_EQ(db->LOCATION_ReadDataSequenceBlob(u"PRJ001", 11, 2, u"TSREG"), u"1\t201\r\n2\t202\r\n3\t203\r\n");
+  auto partial = Load(11, TableTypes({11}));
+  TSClass_DatabaseProject* p = project.get();
+  LocationObjectServices().FindProject = [p](const String&, const String&) { return p; };
+  StartSQLTrace();
+  partial->DATASEQ_CheckLoadGraphicData(false, u"cpt 2");
+  partial->DATASEQ_CheckLoadGraphicData(false, u"CPT 2");
+  const String trace = SQLTraceText();
+  StopSQLTrace();
+  LocationObjectServices().FindProject = nullptr;
+  EXPECT_EQ(Count(trace, u"SELECT SNDDATA"), 1) << ToUtf8(trace).substr(0, 2000);
+  TSClass_Table* second = partial->DATASEQ_FindTableByName(u"CPT 2");
+  ASSERT_NE(second, nullptr);
+  std::vector<std::string> values;
+  for (int i = 0; i < second->RecordCount(); ++i)
+    values.push_back(ToUtf8(second->GetRecord(i)->GetValue(3)) + "=" + ToUtf8(second->GetRecord(i)->GetValue(4)));
+  EXPECT_EQ(values, (std::vector<std::string>{"1=201", "2=202", "3=203"}));
+  const TSClass_Table* first = partial->DATASEQ_FindTableByName(u"CPT 1");
+  EXPECT_TRUE(!first || first->RecordCount() == 0);
+}
+
+// Without a BLOB column the values are rows of their own: an object loaded
+// without them reads them all once, on demand, and splits them by sequence.
+TEST_P(ObjectTables, TableFormSequencesLoadOnceOnDemand) {
+  TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+  TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(u"TESTTAB", u"Test table form", 0);
+  AddStructure(otd, *type, u"TTHEAD", u"LOCHEAD", 1);
+  AddFields(otd, *type, u"TTREG", 10, {{u"SNDID", u"N", 3, 0}, {u"SNDNAME", u"C", 40, 0}});
+  AddFields(otd, *type, u"TTVAL", 11, {{u"SNDID", u"N", 3, 0}, {u"DEPTH", u"N", 20, 4}, {u"SNDVALUE", u"C", 20, 0}});
+  otd.CheckObjectTypeStructures();
+  db->TABLES_CheckObjectTypeLOCTables(u"TESTTAB");
+  auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  o->RUNTIME_InitialisationLoadFromProject(project->DatabaseName(), u"PRJ001", 12, otd, u"TESTTAB", u"20240101", 0);
+  ASSERT_FALSE(o->DATASEQ_HasBlobs());
+  Row(*o, u"TTHEAD", 1, {{u"LONGNAME", u"Table form"}});
+  for (int s = 1; s <= 2; ++s) {
+    o->DATASEQ_CreateNew(u"Seq " + IntToStr(s));
+    for (int v = 1; v <= 2; ++v) {
+      TSClass_Record* r = o->DATASEQ_GetTable(s)->AppendObjectRecord(false);
+      r->SetValue(3, IntToStr(v));
+      r->SetValue(4, IntToStr(s * 10 + v));
+    }
+  }
+  o->DATASEQ_UpdatedTempTables();
+  o->TABLES_SetAllUpdStatus();
+  o->TABLES_CalculateUpdated();
+  project->OBJECT_Save(*o, 0);
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TTVAL"), 4);
+
+  auto partial = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  project->OBJECT_Load(*partial, 12, 0, TableTypes({11}), TTableTypeSet(), TUnitType::tuc_original, 0, u"20240101",
+                       u"TESTTAB");
+  EXPECT_FALSE(partial->DataSeqDataLoaded);
+  TSClass_DatabaseProject* p = project.get();
+  LocationObjectServices().FindProject = [p](const String&, const String&) { return p; };
+  StartSQLTrace();
+  partial->DATASEQ_CheckLoadGraphicData(false, u"seq 2");
+  partial->DATASEQ_CheckLoadData();
+  const String trace = SQLTraceText();
+  StopSQLTrace();
+  LocationObjectServices().FindProject = nullptr;
+  EXPECT_TRUE(partial->DataSeqDataLoaded);
+  EXPECT_EQ(Count(trace, u"STAVIX_LOC_TTVAL"), 1) << ToUtf8(trace).substr(0, 2000);
+  for (int s = 1; s <= 2; ++s) {
+    const TSClass_Table* t = partial->DATASEQ_FindTableByName(u"SEQ " + IntToStr(s));
+    ASSERT_NE(t, nullptr) << s;
+    ASSERT_EQ(t->RecordCount(), 2) << s;
+    EXPECT_EQ(t->GetRecord(1)->GetValue(4), IntToStr(s * 10 + 2));
+    EXPECT_EQ(t->DisplayName(), u"Seq " + IntToStr(s));
+  }
+  partial->DATASEQ_UnloadData();
+  EXPECT_FALSE(partial->DataSeqDataLoaded);
+  EXPECT_EQ(partial->DATASEQ_FindTableByName(u"Seq 1")->RecordCount(), 0);
+}
+
 TEST_P(ObjectTables, ClassDataAreWrittenOnlyWhenThereAreSome) {
   for (bool withData : {false, true}) {
     SCOPED_TRACE(withData);
