@@ -17,6 +17,7 @@
 #include "model/TS_TableData.h"
 #include "objects/TS_DataSeqImportFilterIntf.h"
 #include "objects/TS_LayerPictures.h"
+#include "objects/TS_StavixObjectDataSeq.h"
 #include "objects/TS_StavixObjectParams.h"
 #include "objects/TS_StavixObjectServices.h"
 #include "projectstore/PJO_LocationObject.h"
@@ -516,6 +517,88 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
                       bool ags31, const String& descriptionTypeDesc);
   String SVQ_GroundDescriptionCreateAGSLegend(const String& descriptionTypeDesc);
   void SVQ_GroundDescriptionPrepareTable(const String& dataSource, TSClass_Table& layerTable);
+
+  // ------------------------------------------------------------------
+  // Data sequences (DATASEQ_): register, per-sequence tables and loading
+  // (TS_StavixObjectDataSeq.cpp), design profiles
+  // (TS_StavixObjectDesignProfiles.cpp), parameters, curves, summary tables
+  // and formulas (TS_StavixObjectDataSeqParams.cpp).
+  // The register (type 10) and value (type 11) tables, or nullptr.
+  TSClass_Table* DATASEQ_RegisterTable() const;
+  TSClass_Table* DATASEQ_ValuesTable() const;
+  // Gives each per-sequence table the name of its register record.
+  void DATASEQ_NameTables();
+  // The BLOB text of one sequence table: "depth<TAB>value<CR><LF>" a record
+  // with a depth.
+  String DATASEQ_CreateSndBlobString(const TSClass_Table& theTab) const override;
+  // Loads the values of the named sequence (empty: all) on demand.
+  void DATASEQ_CheckLoadGraphicData(bool addToDataTable, const String& dateSequenceName);
+  void DATASEQ_CheckLoadGraphicData(bool addToDataTable, const std::vector<String>& dateSequenceNames);
+  // Loads the value table from the database once (table form).
+  void DATASEQ_CheckLoadData();
+  void DATASEQ_UnloadData();
+  bool DATASEQ_IsRegistered(const String& dsName) const;
+  bool DATASEQ_Register(const String& aDesc, const String& aName);
+  bool DATASEQ_CheckRegister(const String& aDesc, const String& aName);
+  String DATASEQ_GetFirstName() const;
+  TSClass_Table* DATASEQ_FindTableByName(const String& aSondiName) const;
+  void DATASEQ_RenameSndTable(const String& altDesc, const String& altName);
+  void DATASEQ_DeleteSndTable(const String& altDesc);
+  void DATASEQ_DeleteEmptySndTables();
+  void DATASEQ_RemoveAll();
+  static TSClass_Record* DATASEQ_GetRecordByLG(const TSClass_Table& table, double lg);
+  String DATASEQ_ReturnFreeSndDesc() const;
+  void DATASEQ_UpdatedTempTables();
+  TSClass_Table* DATASEQ_GetTable(const String& tabDesc) const;
+  TSClass_Table* DATASEQ_GetTable(int32_t id) const;
+  TSClass_Table* DATASEQ_CreateDataTable(const String& aDesc, const String& aName);
+  // Raises 2081 when the name exists.
+  TSClass_Table* DATASEQ_CreateNew(const String& aName);
+  TSClass_Table* DATASEQ_TableNeeded(const String& sndName);
+  TSClass_Record* DATASEQ_ReturnSndRegRecord(const String& tabDesc) const;
+  String DATASEQ_GetUniplotParamDescription(const String& sndDesc) const;
+  String DATASEQ_GetUniplotParamDescriptionHeader(const String& sndDesc) const;
+  String DATASEQ_GetUniplotParamDescriptionStatusLine(const String& sndDesc) const;
+  String DATASEQ_SetUniplotParamDescription(const String& sndDesc, const String& description);
+  String DATASEQ_GetNamesDictionary() const;
+
+  // design profiles: the run-time table DesignProfile ("$DPSTRUC")
+  void DATASEQ_CreateDesignProfileTable();
+  void DATASEQ_PrepareDesignProfileTable(const String& profilName);
+  void DATASEQ_UpdateDesignProfiles();
+  void DATASEQ_CreateDesignProfile(const String& profilName, TSVO_DesignProfilType designProfilType);
+  void DATASEQ_DeleteDesignProfile(const String& profilName);
+  void DATASEQ_RenameDesignProfile(const String& profilName);
+  String DATASEQ_CalculateDesignProfileArea(int depthFieldIndex, int valueFieldIndex, double searchDepth) const;
+  String DATASEQ_CalculateDesignProfileInterpolate(int depthFieldIndex, int valueFieldIndex, double searchDepth) const;
+
+  // name lists and parameter trees
+  void DATASEQ_AddNames(std::vector<String>& list, bool withTabs, bool namesOnly, bool reduceNames,
+                        TSVO_SndListType sndListType) const;
+  void DATASEQ_AddTableNamesLV(std::vector<String>& list) const;
+  void DATASEQ_BuildParameters(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode,
+                               TLTO_BuildFieldListOptions buildFieldListOptions) const;
+  void DATASEQ_BuildSampleParameters(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode,
+                                     String& prbInvTypeDesc) const;
+  void DATASEQ_BuildLayerParameters(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode) const;
+  void TABLES_AddFieldNames(const String& tableDescriptor, TSClass_StavixTree& tree,
+                            TSClass_StavixTreeNode* parentNode, TLTO_BuildFieldListOptions buildFieldListOptions,
+                            const String& prefix) const;
+  void TABLES_AddFieldNames(int tableType, TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode,
+                            TLTO_BuildFieldListOptions buildFieldListOptions, const String& prefix) const;
+  // curves of samples ("-> "), head data ("-+  ") and layers ("-|  "):
+  // records of depth (0) and value (1)
+  void DATASEQ_CreateFromSamples(const String& graphicParamName, const std::vector<String>& invIDList,
+                                 uint8_t punktDarstellung, TSClass_Table& destTable) const;
+  void DATASEQ_CreateFromGenData(const String& graphicParamName, TSClass_Table& finalParamValues) const;
+  void DATASEQ_CreateFromLayers(const String& graphicParamName, TSClass_Table& finalParamValues) const;
+  // summary tables (owned by the caller) and formulas
+  StavixPtr<TSClass_Table> DATASEQ_CreateSummaryTable(const std::vector<String>& sndNames) const;
+  StavixPtr<TSClass_Table> DATASEQ_CreateSummaryTable(bool withData) const;
+  static void DATASEQ_AddSNDToSummaryTable(const TSClass_Table& originalTable, TSClass_Table& summaryTable,
+                                           int summaryFldIndex);
+  void DATASEQ_FillSummaryTable(const std::vector<String>& sndNames, TSClass_Table& summaryTable) const;
+  void DATASEQ_CalculateFormula(const String& formula);
 
   // The register values of the object (head table values and parameters).
   TPJO_LocRegObjectData LOCREG_ObjectData() const;

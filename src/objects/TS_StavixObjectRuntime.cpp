@@ -85,13 +85,13 @@ void TSClass_StavixObject::RUNTIME_Prepare() {
 
 void TSClass_StavixObject::RUNTIME_PrepareStructureData() {
   TTABS_PrepareTempASBVersionsStructures();
-  // PENDING(design profiles): the design-profile table; until that area is
-  // built an object has none.
+  DATASEQ_CreateDesignProfileTable();
 }
 
 void TSClass_StavixObject::RUNTIME_PrepareTempTables() {
   TTABS_CreateTempTableSet(6, 6, -1, CategorieTables[0]);
   TTABS_CreateTempTableSet(10, 11, 2, CategorieTables[1]);
+  DATASEQ_NameTables();
   TTABS_CreateTempTableSet(18, 19, 2, CategorieTables[2]);
   TTABS_CreateTempTableSet(22, 23, 2, CategorieTables[3]);
 }

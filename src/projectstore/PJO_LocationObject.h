@@ -94,6 +94,9 @@ class TPJO_LocationObject {
   virtual bool TABLES_HasWellVersions() const = 0;
   // The object keeps the values of its data sequences in BLOBs.
   virtual bool DATASEQ_HasBlobs() const = 0;
+  // The BLOB text of one data-sequence table: one line a record with a depth,
+  // "depth<TAB>value<CR><LF>".
+  virtual String DATASEQ_CreateSndBlobString(const TSClass_Table& theTab) const = 0;
 
   // --- taking over another object's data ---
   // Takes over the source's general data field by field, its class data,

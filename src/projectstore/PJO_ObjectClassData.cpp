@@ -277,27 +277,25 @@ void TSClass_DatabaseProject::OBJECT_SaveSoundingBlobs(TPJO_LocationObject& obje
   TSClass_TableStructure* valuesStructure = otd.TableStructureByType(11, false);
   const TSClass_Table* values =
       valuesStructure ? object.TABLES_FindTable(valuesStructure->Description()->Tab_Desc()) : nullptr;
-  const int valueFields = valuesStructure ? valuesStructure->FieldDefs()->Count() : 0;
   const String tableName = OBJECT_TableName(u"LOC_" + soundings->Descriptor());
+  // one sequence's value rows at a time, written as the object writes them
+  StavixPtr<TSClass_Table> sequence = TS_Stavix::CreateRoot<TSClass_Table>();
+  if (valuesStructure) sequence->TableStructure()->AssignClass(valuesStructure);
   // PENDING(progress): the progress of the soundings (caption 2020, one step
   // per sounding); until then they are written without one.
   for (int r = 0; r < soundings->RecordCount(); ++r) {
     const TSClass_Record& sounding = *soundings->GetRecord(r);
     if (sounding.RecordState() != TRecordState::trst_update) continue;
     const int32_t soundingID = sounding.GetValueInt(2);
-    // the value rows of the sounding: one line each, its values tab-separated
-    String text;
+    sequence->TableData()->ClearRecords();
     bool hasValues = false;
     for (int v = 0; values && v < values->RecordCount(); ++v) {
       const TSClass_Record& row = *values->GetRecord(v);
       if (row.GetValueInt(2) != soundingID) continue;
       hasValues = true;
-      for (int f = 3; f < valueFields; ++f) {
-        if (f > 3) text += u'\t';
-        text += row.GetValue(f);
-      }
-      text += u'\n';
+      sequence->AddRecord(row);
     }
+    const String text = object.DATASEQ_CreateSndBlobString(*sequence);
     // an object loaded without its values keeps the stored ones
     if (!hasValues && !object.LocationDataSeqDataLoaded()) continue;
     TMemoryStream stream;
