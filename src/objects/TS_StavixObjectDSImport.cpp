@@ -78,8 +78,15 @@ StringList ReadImportLines(const String& fileName) {
   if (size > kMaxDataSeqImportBytes)
     throw EStavixError::CreateStr(u"The file " + fileName + u" is larger than " +
                                   IntToStr(int64_t(kMaxDataSeqImportBytes >> 20)) + u" MiB; it was not read.");
+  // the text's lines as they stand (every line end CR LF after loading)
+  const String text = Ext_Str::LoadTextFile(path);
   StringList lines;
-  Ext_Str::SplitLines(Ext_Str::LoadTextFile(path), &lines);
+  size_t start = 0;
+  for (size_t at = text.find(u"\r\n"); at != String::npos; at = text.find(u"\r\n", start)) {
+    lines.push_back(text.substr(start, at - start));
+    start = at + 2;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
 }
 
@@ -305,6 +312,12 @@ String RostMinusName(double baseLine) {
   return GetMessage(9096) + u"- (" + Ext_Str::FloatToDotStrFixed(1, baseLine) + u")";
 }
 
+// A new sequence table; the object type may have no data-sequence tables.
+TSClass_Table* RostTableOrFail(TSClass_Table* t) {
+  if (!t) throw EStavixError::CreateStr(u"The object type has no data-sequence tables.");
+  return t;
+}
+
 void AppendDSRecord(TSClass_Table& t, const String& depth, const String& value) {
   TSClass_Record* r = t.AppendRecord();
   r->RecordID = t.RecordCount();
@@ -315,11 +328,12 @@ void AppendDSRecord(TSClass_Table& t, const String& depth, const String& value) 
 
 // The sum of a band of the numbers of a line (counted from 1), each read as
 // a number with a comma accepted, unreadable ones as 0.
-double BandSum(const TLineColumns& cols, int from, int to) {
+double BandSum(const TLineColumns& cols, int64_t from, int64_t to) {
   double sum = 0;
-  for (int c = from; c <= to; ++c) {
+  // a line holds at most kMaxLineNumbers numbers: the other columns are empty
+  for (int64_t c = std::max<int64_t>(from, 1); c <= std::min<int64_t>(to, kMaxLineNumbers); ++c) {
     bool ok = false;
-    const double v = Ext_Str::TextToFloatCheck(cols.Column(c), ok);
+    const double v = Ext_Str::TextToFloatCheck(cols.Column(int(c)), ok);
     if (ok && std::isfinite(v)) sum += v;
   }
   return sum;
@@ -612,7 +626,7 @@ void TSClass_StavixObject::DATASEQ_ImportROST(IDataSeqImportFilter& impFilter) {
       StringList parts;
       Ext_Str::SplitByChar(lines.size() >= 15 ? lines[14] : String(), u',', parts, true, false);
       for (size_t i = 0; i < 3 && i < parts.size(); ++i)
-        if (!TryTextToInt(parts[i], limits[i]))
+        if (!Ext_Str::TryTextToInt(parts[i], limits[i]))
           throw EStavixError::CreateStr(u"'" + parts[i] + u"' is not a valid integer value");
     }
     const int32_t f1 = limits[0], f2 = limits[1], f3 = limits[2];
@@ -626,7 +640,7 @@ void TSClass_StavixObject::DATASEQ_ImportROST(IDataSeqImportFilter& impFilter) {
       const size_t blank = l.find(u' ');
       const String channelText = blank == String::npos ? l : l.substr(0, blank);
       int32_t channel = 0;
-      if (!TryTextToInt(channelText, channel))
+      if (!Ext_Str::TryTextToInt(channelText, channel))
         throw EStavixError::CreateStr(u"'" + channelText + u"' is not a valid integer value");
       const String valueText = blank == String::npos ? String() : Ext_Str::Trim(l.substr(blank + 1));
       double v = 0;
@@ -649,7 +663,7 @@ void TSClass_StavixObject::DATASEQ_ImportROST(IDataSeqImportFilter& impFilter) {
     // 3. the total signal over depth
     impFilter.ImportFileName = ChangeExtension(base, u".AVD");
     lines = ReadImportLines(impFilter.ImportFileName);
-    TSClass_Table* totalTable = DATASEQ_CreateNew(GetMessage(9097));
+    TSClass_Table* totalTable = RostTableOrFail(DATASEQ_CreateNew(GetMessage(9097)));
     for (size_t i = 1; i < lines.size(); ++i) {
       const String head = Ext_Str::Trim(StringView(lines[i]).substr(0, std::min<size_t>(20, lines[i].size())));
       const size_t blank = head.find(u' ');
@@ -667,14 +681,15 @@ void TSClass_StavixObject::DATASEQ_ImportROST(IDataSeqImportFilter& impFilter) {
     lines = ReadImportLines(impFilter.ImportFileName);
     const double baseLine = impFilter.RostBaseLine;
     TSClass_Table* bands[4];
-    for (int j = 0; j < 4; ++j) bands[j] = DATASEQ_CreateNew(GetMessage(uint16_t(9092 + j)));
-    TSClass_Table* plus = DATASEQ_CreateNew(RostPlusName(baseLine));
-    TSClass_Table* minus = DATASEQ_CreateNew(RostMinusName(baseLine));
-    const int s1 = 2, e1 = f1 / 2 + 2;
-    const int s2 = e1 + 1, e2 = (f2 - f1) / 2 + s2 - 1;
-    const int s3 = e2 + 1, e3 = (f3 - f2) / 2 + s3 - 1;
-    const int s4 = e3 + 1, e4 = (300 - f3) / 2 + s4 - 1;
-    const int from[4] = {s1, s2, s3, s4}, to[4] = {e1, e2, e3, e4};
+    for (int j = 0; j < 4; ++j) bands[j] = RostTableOrFail(DATASEQ_CreateNew(GetMessage(uint16_t(9092 + j))));
+    TSClass_Table* plus = RostTableOrFail(DATASEQ_CreateNew(RostPlusName(baseLine)));
+    TSClass_Table* minus = RostTableOrFail(DATASEQ_CreateNew(RostMinusName(baseLine)));
+    // the band limits in 64 bits: channel limits of any size cannot overflow
+    const int64_t s1 = 2, e1 = int64_t(f1) / 2 + 2;
+    const int64_t s2 = e1 + 1, e2 = (int64_t(f2) - f1) / 2 + s2 - 1;
+    const int64_t s3 = e2 + 1, e3 = (int64_t(f3) - f2) / 2 + s3 - 1;
+    const int64_t s4 = e3 + 1, e4 = (300 - int64_t(f3)) / 2 + s4 - 1;
+    const int64_t from[4] = {s1, s2, s3, s4}, to[4] = {e1, e2, e3, e4};
     TLineColumns cols;
     int k = 0;
     for (size_t i = 1; i < lines.size(); ++i) {
@@ -684,14 +699,14 @@ void TSClass_StavixObject::DATASEQ_ImportROST(IDataSeqImportFilter& impFilter) {
       const String depth = cols.Column(1);
       double band[4];
       for (int j = 0; j < 4; ++j) {
-        band[j] = BandSum(cols, from[j], std::min(to[j], kMaxLineNumbers)) / total * 100;
+        band[j] = BandSum(cols, from[j], to[j]) / total * 100;
         AppendDSRecord(*bands[j], depth, Ext_Str::FloatToDotStrFixed(5, band[j]));
       }
       if (k >= totalTable->RecordCount()) throw EStavixError::CreateStr(GetMessage(2649));
       const double t = totalTable->GetRecord(k)->GetValueReal(4);
       const double w = t >= baseLine && t != 0 ? (band[2] + band[3] - band[1] - band[0]) / t : 0;
       AppendDSRecord(*plus, depth, Ext_Str::FloatToDotStrFixed(5, w));
-      AppendDSRecord(*minus, depth, Ext_Str::FloatToDotStrFixed(5, -w));
+      AppendDSRecord(*minus, depth, Ext_Str::FloatToDotStrFixed(5, w == 0 ? 0.0 : -w));
       ++k;
     }
   } catch (...) {
@@ -712,8 +727,8 @@ void TSClass_StavixObject::DATASEQ_ChangeRostBasis(double newBasis) {
   }
   TSClass_Table* total = DATASEQ_FindTableByName(GetMessage(9097));
   if (!total) throw EStavixError::CreateResFmt(2648, {GetMessage(9097)});
-  TSClass_Table* plus = DATASEQ_CreateNew(RostPlusName(newBasis));
-  TSClass_Table* minus = DATASEQ_CreateNew(RostMinusName(newBasis));
+  TSClass_Table* plus = RostTableOrFail(DATASEQ_CreateNew(RostPlusName(newBasis)));
+  TSClass_Table* minus = RostTableOrFail(DATASEQ_CreateNew(RostMinusName(newBasis)));
   for (int k = 0; k < total->RecordCount(); ++k) {
     const TSClass_Record* tr = total->GetRecord(k);
     const double t = tr->GetValueReal(4);
@@ -724,7 +739,7 @@ void TSClass_StavixObject::DATASEQ_ChangeRostBasis(double newBasis) {
     }
     const double w = newBasis <= t && t != 0 ? (v[2] + v[3] - v[1] - v[0]) / t : 0;
     AppendDSRecord(*plus, tr->GetValue(3), Ext_Str::FloatToDotStrFixed(5, w));
-    AppendDSRecord(*minus, tr->GetValue(3), Ext_Str::FloatToDotStrFixed(5, -w));
+    AppendDSRecord(*minus, tr->GetValue(3), Ext_Str::FloatToDotStrFixed(5, w == 0 ? 0.0 : -w));
   }
   DATASEQ_UpdatedTempTables();
 }

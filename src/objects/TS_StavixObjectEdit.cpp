@@ -82,11 +82,6 @@ void Invalid(TTS_ValidInfo& info, int fieldIndex, const String& message) {
   info.InFieldIndex = fieldIndex;
   info.ErrorMessage = message;
 }
-double ToNumber(const String& text) {
-  bool ok = false;
-  const double v = Ext_Str::TextToFloatCheck(text, ok);
-  return ok && std::isfinite(v) ? v : 0;
-}
 // Sets a field of the record by name and notes it; false without the field.
 bool SetCalculated(TSClass_Record& record, StringView name, const String& value, TSClass_IDList& calculated) {
   const int i = record.FindFieldIndex(name);
@@ -306,13 +301,13 @@ void TSClass_StavixObject::Edit_FieldContentChanged(TSClass_Record& editRecord, 
     const double ux = GENDATA_GetFieldContentReal(u"XUTM32N"), uy = GENDATA_GetFieldContentReal(u"YUTM32N");
     if (x != 0 && y != 0) {
       double e = 0, n = 0;
-      GK3ToUTM32(e, n, y, x);
+      Ext_math::GK3ToUTM32(e, n, y, x);
       SetCalculated(editRecord, u"XUTM32N", Ext_Str::FloatToDotStrFixed(3, e), calculatedFields);
       SetCalculated(editRecord, u"YUTM32N", Ext_Str::FloatToDotStrFixed(3, n), calculatedFields);
       SetCalculated(editRecord, u"EPSG", u"31467", calculatedFields);
     } else if (ux != 0 && uy != 0) {
       double e = 0, n = 0;
-      UTM32ToGK3(e, n, uy, ux);
+      Ext_math::UTM32ToGK3(e, n, uy, ux);
       SetCalculated(editRecord, u"XCOORD", Ext_Str::FloatToDotStrFixed(2, e), calculatedFields);
       SetCalculated(editRecord, u"YCOORD", Ext_Str::FloatToDotStrFixed(2, n), calculatedFields);
       SetCalculated(editRecord, u"EPSG", u"25832", calculatedFields);
