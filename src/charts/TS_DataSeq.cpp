@@ -20,6 +20,7 @@
 #include "graphics/TS_SignOutLine.h"
 #include "graphics/TS_SymbolLib.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_StavixObjectDataSeq.h"
 
 namespace stavix {
 
@@ -98,8 +99,24 @@ TSV_DataSequenceSource DataSequenceSourceOf(const String& finalParamName, const 
 }
 
 TDataSeqObjectServices& DataSeqObjectServices() {
-  static TDataSeqObjectServices services;
+  static TDataSeqObjectServices services = [] {
+    TDataSeqObjectServices s;
+    s.GetFirstName = [](TSClass_StavixObject& object) { return object.DATASEQ_GetFirstName(); };
+    s.FindTableByName = [](TSClass_StavixObject& object, const String& name) {
+      object.DATASEQ_CheckLoadGraphicData(false, DataSequenceNameOf(name));
+      return object.DATASEQ_FindTableByName(DataSequenceNameOf(name));
+    };
+    s.GetRecordByLG = [](TSClass_Table& table, double lg) { return TSClass_StavixObject::DATASEQ_GetRecordByLG(table, lg); };
+    return s;
+  }();
   return services;
+}
+
+String DataSequenceNameOf(const String& finalParamName) {
+  const StringView mark = kDataSeqParamPrefix;
+  StringView name = finalParamName;
+  if (StartsWithText(name, mark)) name.remove_prefix(mark.size());
+  return Ext_Str::Trim(name);
 }
 
 void AddDataSeqClasses() {
@@ -384,8 +401,6 @@ String TSClass_DataSeqSerie::GetUserClassName() const {
 
 String TSClass_DataSeqSerie::GetFinalParamName(const String& paramDefParamName, TSClass_StavixObject* stavixObject) {
   if (Ext_Str::Trim(paramDefParamName).empty()) {
-    // PENDING(objects): the location's first data-sequence name
-    // (DATASEQ_GetFirstName); without the service the name stays empty.
     if (stavixObject && DataSeqObjectServices().GetFirstName)
       return DataSeqObjectServices().GetFirstName(*stavixObject);
     return String();

@@ -47,18 +47,18 @@ inline constexpr const char16_t* kDataSeqMarkMESObject = u"-:  ";
 // The source a (final) parameter name reads from; a query name wins.
 TSV_DataSequenceSource DataSequenceSourceOf(const String& finalParamName, const String& queryName);
 
-// What a series asks of its location object that the object does not
-// answer yet. Interim answers: no first data-sequence name, no data-sequence
-// table, no record by depth.
-// PENDING(objects): the location's data-sequence operations
-// (DATASEQ_GetFirstName, DATASEQ_FindTableByName, DATASEQ_GetRecordByLG);
-// until they exist stored data sequences are not found.
+// What a series asks of its location object: its first data-sequence name,
+// a data-sequence table by name and a record by depth. They answer the
+// location object's own operations; a test may put others in their place.
 struct TDataSeqObjectServices {
   std::function<String(TSClass_StavixObject& object)> GetFirstName;
   std::function<TSClass_Table*(TSClass_StavixObject& object, const String& name)> FindTableByName;
   std::function<TSClass_Record*(TSClass_Table& table, double lg)> GetRecordByLG;
 };
 TDataSeqObjectServices& DataSeqObjectServices();
+
+// The data-sequence name of a parameter: without the ">DS:" mark (any case), trimmed.
+String DataSequenceNameOf(const String& finalParamName);
 
 // ----------------------------------------------------------------------------- depth axis
 

@@ -121,11 +121,11 @@ bool TSClass_DrawDataSequence::CheckDrawWithOutData() const {
 }
 
 bool TSClass_DrawDataSequence::UseLocSondData(TSClass_StavixObject* Location) const {
-  // PENDING(objects): a location's registered data sequences
-  // (DATASEQ_IsRegistered); until the location's data-sequence operations
-  // are built no series finds one.
-  (void)Location;
-  return false;
+  if (!Location || !Series() || Series()->Count() == 0) return false;
+  const TSClass_DataSeqSerie* s = Series()->Serie(0);
+  const String name = s->GetFinalParamName(s->ParamDef()->ParamName(), Location);
+  return s->ParamDef()->DataSequenceSource(name) == dsqsource_DataSequence &&
+         Location->DATASEQ_IsRegistered(DataSequenceNameOf(name));
 }
 
 void TSClass_DrawDataSequence::GetDataSeqValueRange(double& Von, double& Bis) const {
@@ -275,13 +275,32 @@ void TSClass_DrawDataSequence::LoadValueTable(TSClass_DataSeqSerie& Serie, TSCla
                                               TSClass_Table& Dest, const TSClass_DataSeqParam& Param,
                                               const String& FinalName, const TSClass_AngleParam* Angle,
                                               const String& LabelMacro, bool ForLink) {
-  // PENDING(objects): the location's stored data sequences
-  // (DATASEQ_CheckLoadGraphicData, DATASEQ_FindTableByName) and the
-  // sample, layer and head-data sources (DATASEQ_CreateFrom...); until the
-  // location's data-sequence operations are built they load nothing.
   const uint8_t source = Param.DataSequenceSource(FinalName);
   const String angleName = Angle ? Angle->Title() : String();
   switch (source) {
+    case dsqsource_DataSequence: {
+      // a stored sequence: its text is read on demand
+      const String name = DataSequenceNameOf(FinalName);
+      Location.DATASEQ_CheckLoadGraphicData(false, name);
+      if (const TSClass_Table* stored = Location.DATASEQ_FindTableByName(name))
+        TSClass_DataSeqSerie::AddValuesFromSndTable(Dest, &Location, *stored, Param.PreSelection());
+      break;
+    }
+    case dsqsource_Samples: {
+      TSClass_StavixObject::TINVIDList list;
+      Location.INVID_PrepareINVIDs(9, String(), Param.Probenarten(), Param.ProbenartenField(), Param.ProbenartenExl(),
+                                   String(), list);
+      std::vector<String> invIDs;
+      for (const auto& entry : list) invIDs.push_back(entry.first);
+      Location.DATASEQ_CreateFromSamples(FinalName, invIDs, Param.PunktDarstellung(), Dest);
+      break;
+    }
+    case dsqsource_Layers:
+      Location.DATASEQ_CreateFromLayers(FinalName, Dest);
+      break;
+    case dsqsource_GeneralData:
+      Location.DATASEQ_CreateFromGenData(FinalName, Dest);
+      break;
     case dsqsource_MESSamples:
     case dsqsource_MESObject:
     case dsqsource_MESFilters: {
@@ -366,9 +385,14 @@ double TSClass_DrawDataSequence::GetMaxTiefeParams() const {
       case dsqsource_Layers:
         depth = location->TABLES_GetMaxTableDepth(StringView(s->GetLayerTabName(name)));
         break;
+      case dsqsource_DataSequence: {
+        const String sequence = DataSequenceNameOf(name);
+        location->DATASEQ_CheckLoadGraphicData(false, sequence);
+        if (const TSClass_Table* stored = location->DATASEQ_FindTableByName(sequence))
+          depth = location->TABLES_GetMaxTableDepth(stored);
+        break;
+      }
       default:
-        // PENDING(objects): the deepest value of a stored data sequence;
-        // until the location's data-sequence tables exist it counts 0.
         break;
     }
     result = std::max(result, depth);

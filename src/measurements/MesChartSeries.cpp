@@ -46,12 +46,17 @@ std::vector<String> ChartSeriesDataSequenceNames(const String& xFormula, const S
   return names;
 }
 
-// The summary table of the object's data sequences.
-// PENDING(objects): the data-sequence summary table of a location object;
-// until then an object has none and a data-sequence chart draws no points.
-bool ChartSeriesDataSequenceTable(TSClass_StavixObject& /*object*/, const std::vector<String>& /*names*/,
-                                  TSClass_Table& /*table*/) {
-  return false;
+// The summary table of the object's data sequences (their texts read on
+// demand); false when it has no row.
+bool ChartSeriesDataSequenceTable(TSClass_StavixObject& object, const std::vector<String>& names,
+                                  TSClass_Table& table) {
+  object.DATASEQ_CheckLoadGraphicData(false, names);
+  StavixPtr<TSClass_Table> summary = object.DATASEQ_CreateSummaryTable(names);
+  object.DATASEQ_FillSummaryTable(names, *summary);
+  table.TableStructure()->AssignClass(summary->TableStructure());
+  table.TableData()->ClearRecords();
+  table.TableData()->AppendRecords(*summary->TableData());
+  return table.RecordCount() > 0;
 }
 
 }  // namespace

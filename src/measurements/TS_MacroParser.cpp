@@ -1,6 +1,7 @@
 #include "measurements/TS_MacroParser.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_StavixObjectDataSeq.h"
 
 namespace stavix {
 
@@ -38,6 +40,21 @@ void AddMacroParserClasses() {
     AddImplementedClass(TSClass_Macros::StaticClassInfo());
     AddImplementedClass(TSClass_MacroParser::StaticClassInfo());
   });
+  // A computed data sequence of a location is a record formula over its summary table.
+  DataSeqServices().PrepareRecordFormula = [](const String& formula, const TSClass_FieldDefs& fields) {
+    class TParserFormula : public TDataSeqRecordFormula {
+     public:
+      TParserFormula(const String& formula, const TSClass_FieldDefs& fields)
+          : parser_(TS_Stavix::CreateRoot<TSClass_MacroParser>()) {
+        parser_->InitializeRecordFormula(formula, fields, 0);
+      }
+      double Calculate(TSClass_Record& record, bool& ok) override { return parser_->CalculateRecordFormula(record, ok); }
+
+     private:
+      StavixPtr<TSClass_MacroParser> parser_;
+    };
+    return std::unique_ptr<TDataSeqRecordFormula>(std::make_unique<TParserFormula>(formula, fields));
+  };
 }
 
 namespace {
@@ -607,17 +624,39 @@ void TSClass_MacroParser::SetObjectValues(TSClass_StavixObject& object, const St
 }
 
 void TSClass_MacroParser::SetDesignProfileValues(TSClass_StavixObject& object, const TSClass_Record& record) {
-  (void)object;
-  (void)record;
   TSClass_MacroParameters* refs = ParameterReferences();
+  bool any = false;
+  for (int i = 0; i < refs->Count() && !any; ++i) any = refs->Item(i)->ParameterType() == PType::mpaty_DesignProfile;
+  if (!any) return;
+  // the object's data sequences, read on demand in either storage form
+  object.DATASEQ_CheckLoadGraphicData(false, String());
   for (int i = 0; i < refs->Count(); ++i) {
     TSClass_MacroParameter& p = *refs->Item(i);
     if (p.ParameterType() != PType::mpaty_DesignProfile || p.ParameterState() == PState::mpast_ParameterMissing)
       continue;
-    // PENDING(design profiles): the object's data sequences and design
-    // profiles (value at the record's depth, or the area); until then every
-    // design-profile value is empty.
-    p.SetRecordValueFromValue(String(), false);
+    p.SetParameterState(PState::mpast_EmptyValue);
+    // "%DP_column:profile"
+    const String name = p.Parameter();
+    const size_t colon = name.find(u':');
+    const String profile = colon == String::npos ? String() : name.substr(colon + 1);
+    String value;
+    if (!profile.empty()) {
+      object.DATASEQ_PrepareDesignProfileTable(profile);
+      if (const TSClass_Table* table = object.DesignProfile.get()) {
+        const String head = name.substr(0, colon);
+        const size_t underscore = head.find(u'_');
+        const String column = underscore == String::npos ? String() : head.substr(underscore + 1);
+        const int depthIndex = table->FieldDefs()->FindFieldIndex(u"DEPTH");
+        const int columnIndex = column.empty() ? -1 : table->FieldDefs()->FindFieldIndex(column);
+        if (depthIndex >= 0 && columnIndex >= 0 && p.DepthFieldIndex() >= 0) {
+          const double depth = record.GetValueReal(p.DepthFieldIndex());
+          value = SameText(p.Format(), u"AREA")
+                      ? object.DATASEQ_CalculateDesignProfileArea(depthIndex, columnIndex, depth)
+                      : object.DATASEQ_CalculateDesignProfileInterpolate(depthIndex, columnIndex, depth);
+        }
+      }
+    }
+    p.SetRecordValueFromValue(value, false);
     PublishValue(p);
   }
 }

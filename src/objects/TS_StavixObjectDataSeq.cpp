@@ -25,14 +25,10 @@ TDataSeqServices& DataSeqServices() {
 
 namespace {
 
-constexpr int kRegIDField = 2;
-constexpr int kRegNameField = 3;
-constexpr int kValDepthField = 3;
-constexpr int kValValueField = 4;
 constexpr const char16_t* kSndPrefix = u"SOND";
 constexpr const char16_t* kTolvanDepthName = u"TolvanDepthName:";
 
-TSClass_TableStructure* StructureByType(const TSClass_StavixObject& o, int type) {
+TSClass_TableStructure* DataSeqStructureByType(const TSClass_StavixObject& o, int type) {
   return o.ObjectTypeDefinitions()->TableStructureByType(type, false);
 }
 
@@ -53,8 +49,8 @@ void TSClass_StavixObject::DATASEQ_NameTables() {
   TSClass_Table* reg = DATASEQ_RegisterTable();
   if (!reg) return;
   for (int i = 0; i < reg->RecordCount(); ++i)
-    if (TSClass_Table* t = DATASEQ_GetTable(reg->GetRecord(i)->GetValueInt(kRegIDField)))
-      t->TableStructure()->Description()->SetDisplayNameCLDefault(reg->GetRecord(i)->GetValue(kRegNameField));
+    if (TSClass_Table* t = DATASEQ_GetTable(reg->GetRecord(i)->GetValueInt(kDataSeqRegIDField)))
+      t->TableStructure()->Description()->SetDisplayNameCLDefault(reg->GetRecord(i)->GetValue(kDataSeqRegNameField));
 }
 
 TSClass_Table* TSClass_StavixObject::DATASEQ_RegisterTable() const { return TABLES_FindTableByType(10); }
@@ -65,11 +61,11 @@ String TSClass_StavixObject::DATASEQ_CreateSndBlobString(const TSClass_Table& th
   String text;
   for (int i = 0; i < theTab.RecordCount(); ++i) {
     const TSClass_Record* r = theTab.GetRecord(i);
-    const String depth = r->GetValue(kValDepthField);
+    const String depth = r->GetValue(kDataSeqDepthField);
     if (depth.empty()) continue;
     text += depth;
     text += u'\t';
-    text += r->GetValue(kValValueField);
+    text += r->GetValue(kDataSeqValueField);
     text += u"\r\n";
   }
   return text;
@@ -83,21 +79,21 @@ void TSClass_StavixObject::DATASEQ_CheckLoadGraphicData(bool addToDataTable, con
   TSClass_DatabaseProject* project = ParentProject();
   TSClass_Table* reg = DATASEQ_RegisterTable();
   if (!project || !reg) return;
-  TSClass_TableStructure* valuesStructure = StructureByType(*this, 11);
+  TSClass_TableStructure* valuesStructure = DataSeqStructureByType(*this, 11);
   if (!valuesStructure) return;
   for (int i = 0; i < reg->RecordCount(); ++i) {
     TSClass_Record* regRecord = reg->GetRecord(i);
     if (regRecord->RecordSelected) continue;
-    if (!dateSequenceName.empty() && !SameText(regRecord->GetValue(kRegNameField), dateSequenceName)) continue;
+    if (!dateSequenceName.empty() && !SameText(regRecord->GetValue(kDataSeqRegNameField), dateSequenceName)) continue;
     TSClass_Table* values = TABLES_TableNeeded(11);
     if (!values) return;
-    const int32_t id = regRecord->GetValueInt(kRegIDField);
+    const int32_t id = regRecord->GetValueInt(kDataSeqRegIDField);
     TSClass_Table* seq = DATASEQ_GetTable(id);
     if (seq)
       seq->TableData()->ClearRecords();
     else
       seq = AddSequenceTable(*this, *valuesStructure, TTABS_GetTempTabDesc(kSndPrefix, id),
-                             regRecord->GetValue(kRegNameField));
+                             regRecord->GetValue(kDataSeqRegNameField));
     const String text =
         project->NeedDatabase().LOCATION_ReadDataSequenceBlob(ProjectID(), ObjectID(), id, reg->Descriptor());
     seq->AddDataSequenceBlobString(id, text);
@@ -144,21 +140,21 @@ bool TSClass_StavixObject::DATASEQ_IsRegistered(const String& dsName) const {
   TSClass_Table* reg = DATASEQ_RegisterTable();
   if (!reg) return false;
   for (int i = 0; i < reg->RecordCount(); ++i)
-    if (SameText(reg->GetRecord(i)->GetValue(kRegNameField), dsName)) return true;
+    if (SameText(reg->GetRecord(i)->GetValue(kDataSeqRegNameField), dsName)) return true;
   return false;
 }
 
 bool TSClass_StavixObject::DATASEQ_Register(const String& aDesc, const String& aName) {
-  TSClass_TableStructure* values = StructureByType(*this, 11);
-  TSClass_TableStructure* regStructure = StructureByType(*this, 10);
+  TSClass_TableStructure* values = DataSeqStructureByType(*this, 11);
+  TSClass_TableStructure* regStructure = DataSeqStructureByType(*this, 10);
   if (!values || !regStructure) return false;
   TSClass_Table* reg = DATASEQ_RegisterTable();
   if (!reg) reg = TABLES_TableNeeded(regStructure->Description()->Tab_Desc());
   if (!reg) return false;
   TSClass_Record* r = reg->AppendObjectRecord(false);
   if (!r) return false;
-  r->SetValue(kRegIDField, IntToStr(TTABS_GetTempTabID(aDesc)));
-  r->SetValue(kRegNameField, aName);
+  r->SetValue(kDataSeqRegIDField, IntToStr(TTABS_GetTempTabID(aDesc)));
+  r->SetValue(kDataSeqRegNameField, aName);
   return true;
 }
 
@@ -168,7 +164,7 @@ bool TSClass_StavixObject::DATASEQ_CheckRegister(const String& aDesc, const Stri
 
 String TSClass_StavixObject::DATASEQ_GetFirstName() const {
   TSClass_Table* reg = DATASEQ_RegisterTable();
-  return reg && reg->RecordCount() > 0 ? reg->GetRecord(0)->GetValue(kRegNameField) : String();
+  return reg && reg->RecordCount() > 0 ? reg->GetRecord(0)->GetValue(kDataSeqRegNameField) : String();
 }
 
 TSClass_Table* TSClass_StavixObject::DATASEQ_FindTableByName(const String& aSondiName) const {
@@ -177,14 +173,14 @@ TSClass_Table* TSClass_StavixObject::DATASEQ_FindTableByName(const String& aSond
   if (!reg) return nullptr;
   for (int i = 0; i < reg->RecordCount(); ++i) {
     const TSClass_Record* r = reg->GetRecord(i);
-    if (SameText(r->GetValue(kRegNameField), aSondiName)) return DATASEQ_GetTable(r->GetValueInt(kRegIDField));
+    if (SameText(r->GetValue(kDataSeqRegNameField), aSondiName)) return DATASEQ_GetTable(r->GetValueInt(kDataSeqRegIDField));
   }
   return nullptr;
 }
 
 void TSClass_StavixObject::DATASEQ_RenameSndTable(const String& altDesc, const String& altName) {
   if (TSClass_Record* r = DATASEQ_ReturnSndRegRecord(altDesc)) {
-    r->SetValue(kRegNameField, altName);
+    r->SetValue(kDataSeqRegNameField, altName);
     r->SetRecordState(TRecordState::trst_update);
   }
   if (TSClass_Table* t = DATASEQ_GetTable(altDesc)) t->TableStructure()->Description()->SetDisplayNameCLDefault(altName);
@@ -194,7 +190,7 @@ void TSClass_StavixObject::DATASEQ_DeleteSndTable(const String& altDesc) {
   const int32_t id = TTABS_GetTempTabID(altDesc);
   if (TSClass_Table* reg = DATASEQ_RegisterTable())
     for (int i = 0; i < reg->RecordCount(); ++i)
-      if (reg->GetRecord(i)->GetValueInt(kRegIDField) == id) {
+      if (reg->GetRecord(i)->GetValueInt(kDataSeqRegIDField) == id) {
         reg->DeleteRecord(i);
         break;
       }
@@ -208,12 +204,12 @@ void TSClass_StavixObject::DATASEQ_DeleteEmptySndTables() {
   if (!reg) return;
   int i = 0;
   while (i < reg->RecordCount()) {
-    const int32_t id = reg->GetRecord(i)->GetValueInt(kRegIDField);
+    const int32_t id = reg->GetRecord(i)->GetValueInt(kDataSeqRegIDField);
     TSClass_Table* t = DATASEQ_GetTable(id);
     bool empty = !t || t->RecordCount() == 0;
     if (t && t->RecordCount() == 1) {
       const TSClass_Record* r = t->GetRecord(0);
-      empty = r->GetValue(kValDepthField).empty() && r->GetValue(kValValueField).empty();
+      empty = r->GetValue(kDataSeqDepthField).empty() && r->GetValue(kDataSeqValueField).empty();
     }
     if (empty)
       DATASEQ_DeleteSndTable(TTABS_GetTempTabDesc(kSndPrefix, id));  // the same position again
@@ -234,9 +230,9 @@ TSClass_Record* TSClass_StavixObject::DATASEQ_GetRecordByLG(const TSClass_Table&
   for (int i = 0; i < table.RecordCount(); ++i) {
     TSClass_Record* r = table.GetRecord(i);
     bool ok = false;
-    const double depth = r->GetValueReal(kValDepthField, ok);
+    const double depth = r->GetValueReal(kDataSeqDepthField, ok);
     if (!ok || depth != lg) continue;
-    if (!r->GetValue(kValValueField).empty()) return r;
+    if (!r->GetValue(kDataSeqValueField).empty()) return r;
     last = r;
   }
   return last;
@@ -245,7 +241,7 @@ TSClass_Record* TSClass_StavixObject::DATASEQ_GetRecordByLG(const TSClass_Table&
 String TSClass_StavixObject::DATASEQ_ReturnFreeSndDesc() const {
   int32_t maxID = 0;
   if (TSClass_Table* reg = DATASEQ_RegisterTable())
-    for (int i = 0; i < reg->RecordCount(); ++i) maxID = std::max(maxID, reg->GetRecord(i)->GetValueInt(kRegIDField));
+    for (int i = 0; i < reg->RecordCount(); ++i) maxID = std::max(maxID, reg->GetRecord(i)->GetValueInt(kDataSeqRegIDField));
   return TTABS_GetTempTabDesc(kSndPrefix, maxID + 1);
 }
 
@@ -260,7 +256,7 @@ TSClass_Table* TSClass_StavixObject::DATASEQ_GetTable(int32_t id) const {
 }
 
 TSClass_Table* TSClass_StavixObject::DATASEQ_CreateDataTable(const String& aDesc, const String& aName) {
-  TSClass_TableStructure* values = StructureByType(*this, 11);
+  TSClass_TableStructure* values = DataSeqStructureByType(*this, 11);
   if (!values || !DATASEQ_Register(aDesc, aName)) return nullptr;
   if (TSClass_Table* t = DATASEQ_GetTable(aDesc)) {
     t->TableData()->ClearRecords();
@@ -279,10 +275,10 @@ TSClass_Table* TSClass_StavixObject::DATASEQ_TableNeeded(const String& sndName) 
   // registered, but without a table yet (not loaded): the table is made for its id
   if (TSClass_Table* reg = DATASEQ_RegisterTable())
     for (int i = 0; i < reg->RecordCount(); ++i)
-      if (SameText(reg->GetRecord(i)->GetValue(kRegNameField), sndName)) {
-        TSClass_TableStructure* values = StructureByType(*this, 11);
+      if (SameText(reg->GetRecord(i)->GetValue(kDataSeqRegNameField), sndName)) {
+        TSClass_TableStructure* values = DataSeqStructureByType(*this, 11);
         if (!values) return nullptr;
-        const int32_t id = reg->GetRecord(i)->GetValueInt(kRegIDField);
+        const int32_t id = reg->GetRecord(i)->GetValueInt(kDataSeqRegIDField);
         return AddSequenceTable(*this, *values, TTABS_GetTempTabDesc(kSndPrefix, id), sndName);
       }
   return DATASEQ_CreateDataTable(DATASEQ_ReturnFreeSndDesc(), sndName);
@@ -293,12 +289,12 @@ TSClass_Record* TSClass_StavixObject::DATASEQ_ReturnSndRegRecord(const String& t
   if (!reg) return nullptr;
   const int32_t id = TTABS_GetTempTabID(tabDesc);
   for (int i = 0; i < reg->RecordCount(); ++i)
-    if (reg->GetRecord(i)->GetValueInt(kRegIDField) == id) return reg->GetRecord(i);
+    if (reg->GetRecord(i)->GetValueInt(kDataSeqRegIDField) == id) return reg->GetRecord(i);
   return nullptr;
 }
 
 String TSClass_StavixObject::DATASEQ_GetUniplotParamDescription(const String& sndDesc) const {
-  TSClass_TableStructure* s = StructureByType(*this, 10);
+  TSClass_TableStructure* s = DataSeqStructureByType(*this, 10);
   if (!s) return String();
   const int field = s->FieldDefs()->FindFieldIndex(u"PARDESC");
   if (field < 0) return String();
@@ -319,7 +315,7 @@ String TSClass_StavixObject::DATASEQ_GetUniplotParamDescriptionStatusLine(const 
 }
 
 String TSClass_StavixObject::DATASEQ_SetUniplotParamDescription(const String& sndDesc, const String& description) {
-  TSClass_TableStructure* s = StructureByType(*this, 10);
+  TSClass_TableStructure* s = DataSeqStructureByType(*this, 10);
   if (!s) return String();
   const int field = s->FieldDefs()->FindFieldIndex(u"PARDESC");
   if (field < 0) return String();
@@ -328,7 +324,7 @@ String TSClass_StavixObject::DATASEQ_SetUniplotParamDescription(const String& sn
 }
 
 String TSClass_StavixObject::DATASEQ_GetNamesDictionary() const {
-  TSClass_TableStructure* s = StructureByType(*this, 10);
+  TSClass_TableStructure* s = DataSeqStructureByType(*this, 10);
   if (!s) return String();
   return s->FieldDefs()->GetFieldDictionaryDesc(StringView(u"SNDNAME"));
 }

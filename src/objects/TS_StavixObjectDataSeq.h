@@ -28,6 +28,11 @@ inline constexpr const char16_t* kDesignProfileLE = u"_DPLE:";
 inline constexpr const char16_t* kDesignProfileHE = u"_DPHE:";
 // The descriptor of the design-profile table.
 inline constexpr const char16_t* kDesignProfileStructure = u"$DPSTRUC";
+// The fields of the register (id, name) and of a value record (depth, value).
+inline constexpr int kDataSeqRegIDField = 2;
+inline constexpr int kDataSeqRegNameField = 3;
+inline constexpr int kDataSeqDepthField = 3;
+inline constexpr int kDataSeqValueField = 4;
 // A data sequence named in a parameter.
 inline constexpr const char16_t* kDataSeqParamPrefix = u">DS:";
 
@@ -47,5 +52,14 @@ struct TDataSeqServices {
       PrepareRecordFormula;
 };
 TDataSeqServices& DataSeqServices();
+
+}  // namespace stavix
+
+namespace stavix {
+
+// Options of the data-sequence parameter tree beside the field-list options:
+// an "(Automatic)" node, a "none" node, the depth field, and ">DS:" names
+// instead of table descriptors.
+enum TDataSeqTreeOption : int { lbtvo_AddAuto = 23, lbtvo_AddKein = 24, lbtvo_SndAddDepth = 25, lbtvo_SndForXY = 26 };
 
 }  // namespace stavix

@@ -20,8 +20,6 @@ namespace stavix {
 
 namespace {
 
-constexpr int kDepth = 3;
-constexpr int kValue = 4;
 
 struct TProfileColumn {
   const char16_t* Prefix;
@@ -44,7 +42,7 @@ bool ReadDepth(const TSClass_Record& r, int field, double& depth) {
 
 void AppendDepth(TSClass_Table& t, double depth) {
   TSClass_Record* r = t.AppendObjectRecord(false);
-  r->SetValue(kDepth, Ext_Str::FloatToDotStrFixed(3, depth));
+  r->SetValue(kDataSeqDepthField, Ext_Str::FloatToDotStrFixed(3, depth));
 }
 
 }  // namespace
@@ -67,7 +65,7 @@ void TSClass_StavixObject::DATASEQ_CreateDesignProfileTable() {
   if (source->Count() < 5) return;
   for (const TProfileColumn& c : kColumns) {
     auto* f = static_cast<TSClass_FieldDef*>(dest->AddClassToCollection(TSClass_FieldDef::StaticClassInfo()));
-    f->AssignClass(source->Field(kValue));
+    f->AssignClass(source->Field(kDataSeqValueField));
     f->SetField_Name(c.Name);
     f->SetField_Long(c.LongName);
     f->SetField_FmtText(u"10");
@@ -89,20 +87,20 @@ void TSClass_StavixObject::DATASEQ_PrepareDesignProfileTable(const String& profi
     // a copy: the sequence may be the table that rows are added to
     std::vector<std::pair<String, String>> rows;
     for (int i = 0; i < seq->RecordCount(); ++i)
-      rows.emplace_back(seq->GetRecord(i)->GetValue(kDepth), seq->GetRecord(i)->GetValue(kValue));
+      rows.emplace_back(seq->GetRecord(i)->GetValue(kDataSeqDepthField), seq->GetRecord(i)->GetValue(kDataSeqValueField));
     for (int i = 0; i < seq->RecordCount(); ++i) {
       const auto& [depth, value] = rows[size_t(i)];
       TSClass_Record* target = nullptr;
       for (int k = 0; k < table.RecordCount() && !target; ++k)
-        if (table.GetRecord(k)->GetValue(kDepth) == depth) target = table.GetRecord(k);
+        if (table.GetRecord(k)->GetValue(kDataSeqDepthField) == depth) target = table.GetRecord(k);
       if (!target) {
         target = table.AddRecord(*seq->GetRecord(i));
-        target->SetValue(kValue, String());
+        target->SetValue(kDataSeqValueField, String());
       }
       target->SetValue(c.Column, value);
     }
   }
-  table.SortByField(kDepth, u'N');
+  table.SortByField(kDataSeqDepthField, u'N');
 }
 
 void TSClass_StavixObject::DATASEQ_UpdateDesignProfiles() {
@@ -115,8 +113,8 @@ void TSClass_StavixObject::DATASEQ_UpdateDesignProfiles() {
     seq->TableData()->ClearRecords();
     for (int i = 0; i < table.RecordCount(); ++i) {
       TSClass_Record* r = seq->AppendObjectRecord(false);
-      r->SetValue(kDepth, table.GetRecord(i)->GetValue(kDepth));
-      r->SetValue(kValue, table.GetRecord(i)->GetValue(c.Column));
+      r->SetValue(kDataSeqDepthField, table.GetRecord(i)->GetValue(kDataSeqDepthField));
+      r->SetValue(kDataSeqValueField, table.GetRecord(i)->GetValue(c.Column));
     }
     if (DATASEQ_HasBlobs())
       if (TSClass_Record* reg = DATASEQ_ReturnSndRegRecord(seq->Descriptor()))
@@ -195,8 +193,9 @@ String TSClass_StavixObject::DATASEQ_CalculateDesignProfileArea(int depthFieldIn
         ReadDepth(*prev, depthFieldIndex, c) && ReadDepth(*prev, valueFieldIndex, d) &&
         ReadDepth(*cur, depthFieldIndex, e) && ReadDepth(*cur, valueFieldIndex, b)) {
       if (e > searchDepth) {
-        // a segment of no thickness adds nothing (and divides by nothing)
-        if (e != c) sum += (searchDepth - c) * (d + (d + (b - d) * (searchDepth - c) / (e - c))) / 2;
+        // a segment that begins at or below the search depth adds nothing
+        // (the plain trapezoid would subtract an area above its start)
+        if (searchDepth > c && e != c) sum += (searchDepth - c) * (d + (d + (b - d) * (searchDepth - c) / (e - c))) / 2;
         return ProfileNumber(sum);
       }
       sum += (d + b) * (e - c) / 2;
