@@ -512,7 +512,8 @@ void ImportUniplot(TSClass_StavixObject& o, IDataSeqImportFilter& caller) {
       throw EStavixError::CreateResFmt(1787, {caller.ImportFileName, int64_t(kMaxUniplotSeries)});
     f.SetSeriesCount(f.GetSeriesCount() + 1);
     IDataSeqImportSerie* s = f.GetSerie(f.GetSeriesCount() - 1);
-    s->SetSeriesName(l.substr(c + 1));
+    // the blanks around the name are the column layout, not the name
+    s->SetSeriesName(Ext_Str::Trim(StringView(l).substr(c + 1)));
     s->SetDecimals(4);
   }
   f.CheckUniplotParamDescription();

@@ -100,15 +100,17 @@ TEST_F(DSImportFixture, AGapBreaksASeriesAndTwoSeriesReadTheirColumns) {
   TestFilter f;
   f.AddSerie(u"A").AddSerie(u"B", 1);
   f.SeriesNamePrefix = u"P ";
-  f.ImportFileName = Write("two.txt", "1 10 20\n2 x 21\n");
-  // "x" is no number: series A gets a gap 0.01 below its last record
+  // line 2 has no value for B: B gets a gap 0.01 below its last record
+  f.ImportFileName = Write("two.txt", "1 10 20\n2 11\n3 12 22\n");
   object_->DATASEQ_Import(f);
-  EXPECT_EQ(Values(u"P A"), (std::vector<double>{10, 0}));
-  const TSClass_Table* a = object_->DATASEQ_FindTableByName(u"P A");
-  EXPECT_DOUBLE_EQ(a->GetRecord(1)->GetValueReal(3), 1.01);
-  EXPECT_TRUE(a->GetRecord(1)->GetValue(4).empty());
-  // the free tokenizer drops the "x": column 3 of line 2 is empty
-  EXPECT_EQ(Rows(u"P B").front(), object_->DATASEQ_FindTableByName(u"P B")->GetRecord(0)->GetValue(3) + u"=20.0");
+  EXPECT_EQ(Values(u"P A"), (std::vector<double>{10, 11, 12}));
+  const TSClass_Table* b = object_->DATASEQ_FindTableByName(u"P B");
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->RecordCount(), 3);
+  EXPECT_DOUBLE_EQ(b->GetRecord(1)->GetValueReal(3), 1.01);
+  EXPECT_TRUE(b->GetRecord(1)->GetValue(4).empty());
+  EXPECT_EQ(b->GetRecord(0)->GetValue(4), u"20.0");
+  EXPECT_EQ(b->GetRecord(2)->GetValue(4), u"22.0");
 }
 
 TEST_F(DSImportFixture, ExistingNamesAndMissingFilesFail) {
