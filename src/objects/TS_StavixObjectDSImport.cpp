@@ -68,8 +68,31 @@ String ChangeExtension(const String& fileName, StringView ext) {
   return fileName.substr(0, fileName.size() - old.size()) + String(ext);
 }
 
+// The lines of an import file, read one after the other from its text
+// (held once; every line end is CR LF after loading).
+class TImportLines {
+ public:
+  explicit TImportLines(String text) : text_(std::move(text)) {}
+  bool Next(StringView& line) {
+    if (pos_ >= text_.size()) return false;
+    size_t at = text_.find(u"\r\n", pos_);
+    if (at == String::npos) at = text_.size();
+    line = StringView(text_).substr(pos_, at - pos_);
+    pos_ = at + 2;
+    ++number_;
+    return true;
+  }
+  // The number of the line Next gave last, counted from 1.
+  int Number() const { return number_; }
+
+ private:
+  String text_;
+  size_t pos_ = 0;
+  int number_ = 0;
+};
+
 // The lines of an import file; raises 1686 when it cannot be read.
-StringList ReadImportLines(const String& fileName) {
+TImportLines ReadImportLines(const String& fileName) {
   const String path = ResolveDataSeqImportFile(fileName);
   std::error_code ec;
   const auto size = path.empty() ? 0 : fs::file_size(fs::path(ToUtf8(path)), ec);
@@ -78,17 +101,22 @@ StringList ReadImportLines(const String& fileName) {
   if (size > kMaxDataSeqImportBytes)
     throw EStavixError::CreateStr(u"The file " + fileName + u" is larger than " +
                                   IntToStr(int64_t(kMaxDataSeqImportBytes >> 20)) + u" MiB; it was not read.");
-  // the text's lines as they stand (every line end CR LF after loading)
-  const String text = Ext_Str::LoadTextFile(path);
-  StringList lines;
-  size_t start = 0;
-  for (size_t at = text.find(u"\r\n"); at != String::npos; at = text.find(u"\r\n", start)) {
-    lines.push_back(text.substr(start, at - start));
-    start = at + 2;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
+  return TImportLines(Ext_Str::LoadTextFile(path));
 }
+
+// Counts the records an import stores; more than kMaxDataSeqImportRecords
+// end the import.
+class TRecordBudget {
+ public:
+  void Take() {
+    if (++count_ > kMaxDataSeqImportRecords)
+      throw EStavixError::CreateStr(u"The import file holds more than " +
+                                    IntToStr(int64_t(kMaxDataSeqImportRecords)) + u" values; it was not imported.");
+  }
+
+ private:
+  size_t count_ = 0;
+};
 
 // A number of an import cell: a plain decimal number with a point, optionally
 // an exponent; finite.
@@ -157,7 +185,7 @@ class TLineColumns {
 
 class TDSImporter {
  public:
-  TDSImporter(TSClass_StavixObject& object, IDataSeqImportFilter& filter) : object_(object), filter_(filter) {
+  TDSImporter(TSClass_StavixObject& object, const IDataSeqImportFilter& filter) {
     const String d = filter.GetDecimalDelimiter();
     decimal_ = d.empty() ? u'.' : d[0];
     alternate_ = filter.AlternatDecChar;
@@ -192,6 +220,7 @@ class TDSImporter {
 
   TSClass_Record* AppendRecord(IDataSeqImportSerie& s, double depth, const String& valueText) {
     if (!s.DataTable) return nullptr;
+    budget_.Take();
     TSClass_Record* r = s.DataTable->AppendRecord();
     r->RecordID = s.RecordCount++;
     r->SetRecordState(TRecordState::trst_update);
@@ -227,6 +256,7 @@ class TDSImporter {
     bool ok = false;
     const double d = last->GetValueReal(3, ok);
     if (!ok) return;
+    budget_.Take();
     TSClass_Record* r = t->AppendRecord();
     r->RecordID = s.RecordCount++;
     r->SetRecordState(TRecordState::trst_update);
@@ -297,12 +327,11 @@ class TDSImporter {
   char16_t Decimal() const { return decimal_; }
 
  private:
-  TSClass_StavixObject& object_;
-  IDataSeqImportFilter& filter_;
   char16_t decimal_ = u'.';
   char16_t alternate_ = u' ';
   int reduction_ = 1;
   int depthDecimals_ = 2;
+  TRecordBudget budget_;
 };
 
 String RostPlusName(double baseLine) {
@@ -418,14 +447,15 @@ void FinishImport(TSClass_StavixObject& o, bool deleteEmpty) {
 
 // The free ASCII or CSV import with the caller's filter.
 void ImportFree(TSClass_StavixObject& o, IDataSeqImportFilter& f) {
-  const StringList lines = ReadImportLines(f.ImportFileName);
+  TImportLines lines = ReadImportLines(f.ImportFileName);
   o.DATASEQ_PrepareImport(f);
   f.ResetReduction();
   TDSImporter imp(o, f);
   const bool csv = SameText(FileExtension(f.ImportFileName), u".CSV");
   const char16_t separator = Ext_Str::DefaultLocaleSettings().ListSeparator;
   TLineColumns cols;
-  for (const String& line : lines) {
+  StringView line;
+  while (lines.Next(line)) {
     if (line.empty()) continue;
     if (csv)
       cols.SetCSV(line, separator);
@@ -465,7 +495,7 @@ bool FirstFiveNumber(StringView line) {
 }
 
 void ImportUniplot(TSClass_StavixObject& o, IDataSeqImportFilter& caller) {
-  const StringList lines = ReadImportLines(caller.ImportFileName);
+  TImportLines lines = ReadImportLines(caller.ImportFileName);
   std::unique_ptr<IDataSeqImportFilter> local = caller.NewLocalFilter();
   IDataSeqImportFilter& f = *local;
   f.SetDescriptor(u"DUNIPLOT");
@@ -478,15 +508,14 @@ void ImportUniplot(TSClass_StavixObject& o, IDataSeqImportFilter& caller) {
 
   bool isUniplot = false, inDescription = false, dataTable = false;
   String testName;
-  size_t line = 0;
-  for (; line < lines.size() && !dataTable; ++line) {
-    const String& l = lines[line];
+  StringView l;
+  while (!dataTable && lines.Next(l)) {
     if (l.empty()) continue;
     const String upper = UpperCaseAscii(l);
     if (upper.find(u"UNIPLOT") != String::npos) isUniplot = true;
     if (upper.find(u"TEST NAME") != String::npos) {
       const size_t c = l.find(u':');
-      testName = c == String::npos ? String() : l.substr(c + 1);
+      testName = c == StringView::npos ? String() : String(l.substr(c + 1));
     }
     if (upper.find(u"DATA TABLE") != String::npos) {
       dataTable = true;
@@ -529,15 +558,14 @@ void ImportUniplot(TSClass_StavixObject& o, IDataSeqImportFilter& caller) {
     bool blockBreak = false;
     double lastDepth = -2147483647.0;
     TLineColumns cols;
-    for (; line < lines.size(); ++line) {
-      const String& l = lines[line];
+    while (lines.Next(l)) {
       if (l.empty()) {
         blockBreak = true;
         continue;
       }
       if (UpperCaseAscii(l).find(u"TEST NAME") != String::npos) {
         const size_t c = l.find(u':');
-        testName = c == String::npos ? String() : l.substr(c + 1);
+        testName = c == StringView::npos ? String() : String(l.substr(c + 1));
         blockBreak = true;
         continue;
       }
@@ -617,15 +645,22 @@ void TSClass_StavixObject::DATASEQ_ImportROST(IDataSeqImportFilter& impFilter) {
   const String base = impFilter.ImportFileName;
   try {
     // 1. the import file: the stored standard area and the channel limits
-    StringList lines = ReadImportLines(impFilter.ImportFileName);
-    const String line10 = lines.size() >= 10 ? lines[9] : String();
+    TRecordBudget budget;
+    TImportLines lines = ReadImportLines(impFilter.ImportFileName);
+    String line10, line15;
+    StringView l;
+    while (lines.Number() < 15 && lines.Next(l)) {
+      if (lines.Number() == 10) line10 = String(l);
+      if (lines.Number() == 15) line15 = Ext_Str::Trim(l);
+    }
     const size_t comma = line10.find(u',');
     const double storedArea = Ext_Str::StrToFloatStrict(
         Ext_Str::Trim(comma == String::npos ? String() : line10.substr(0, comma)));
     int32_t limits[3] = {0, 0, 0};
     {
       StringList parts;
-      Ext_Str::SplitByChar(lines.size() >= 15 ? lines[14] : String(), u',', parts, true, false);
+      // an empty line names no limits: they are 0
+      if (!line15.empty()) Ext_Str::SplitByChar(line15, u',', parts, true, false);
       for (size_t i = 0; i < 3 && i < parts.size(); ++i)
         if (!Ext_Str::TryTextToInt(parts[i], limits[i]))
           throw EStavixError::CreateStr(u"'" + parts[i] + u"' is not a valid integer value");
@@ -636,14 +671,14 @@ void TSClass_StavixObject::DATASEQ_ImportROST(IDataSeqImportFilter& impFilter) {
     impFilter.ImportFileName = ChangeExtension(base, u".PST");
     lines = ReadImportLines(impFilter.ImportFileName);
     double sum[4] = {0, 0, 0, 0};
-    for (const String& raw : lines) {
-      const String l = Ext_Str::Trim(raw);
-      const size_t blank = l.find(u' ');
-      const String channelText = blank == String::npos ? l : l.substr(0, blank);
+    while (lines.Next(l)) {
+      const String line = Ext_Str::Trim(l);
+      const size_t blank = line.find(u' ');
+      const String channelText = blank == String::npos ? line : line.substr(0, blank);
       int32_t channel = 0;
       if (!Ext_Str::TryTextToInt(channelText, channel))
         throw EStavixError::CreateStr(u"'" + channelText + u"' is not a valid integer value");
-      const String valueText = blank == String::npos ? String() : Ext_Str::Trim(l.substr(blank + 1));
+      const String valueText = blank == String::npos ? String() : Ext_Str::Trim(StringView(line).substr(blank + 1));
       double v = 0;
       if (valueText.empty() || !ReadNumber(valueText, v)) continue;
       if (channel <= f1) sum[0] += v;
@@ -665,8 +700,9 @@ void TSClass_StavixObject::DATASEQ_ImportROST(IDataSeqImportFilter& impFilter) {
     impFilter.ImportFileName = ChangeExtension(base, u".AVD");
     lines = ReadImportLines(impFilter.ImportFileName);
     TSClass_Table* totalTable = RostTableOrFail(DATASEQ_CreateNew(GetMessage(9097)));
-    for (size_t i = 1; i < lines.size(); ++i) {
-      const String head = Ext_Str::Trim(StringView(lines[i]).substr(0, std::min<size_t>(20, lines[i].size())));
+    while (lines.Next(l)) {
+      if (lines.Number() < 2) continue;
+      const String head = Ext_Str::Trim(l.substr(0, std::min<size_t>(20, l.size())));
       const size_t blank = head.find(u' ');
       const String depth = blank == String::npos ? head : head.substr(0, blank);
       const String signalText = blank == String::npos ? String() : Ext_Str::TrimLeft(head.substr(blank + 1));
@@ -674,6 +710,7 @@ void TSClass_StavixObject::DATASEQ_ImportROST(IDataSeqImportFilter& impFilter) {
       // a signal that is no number gives a record without value
       const String value =
           ReadNumber(signalText, signal) ? Ext_Str::FloatToDotStrFixed(5, signal / area * 100) : String();
+      budget.Take();
       AppendDSRecord(*totalTable, depth, value);
     }
 
@@ -693,10 +730,10 @@ void TSClass_StavixObject::DATASEQ_ImportROST(IDataSeqImportFilter& impFilter) {
     const int64_t from[4] = {s1, s2, s3, s4}, to[4] = {e1, e2, e3, e4};
     TLineColumns cols;
     int k = 0;
-    for (size_t i = 1; i < lines.size(); ++i) {
-      const String l = Ext_Str::Trim(lines[i]);
-      if (l.empty()) continue;
-      cols.SetNumbers(l, u'.');
+    while (lines.Next(l)) {
+      const String line = Ext_Str::Trim(l);
+      if (lines.Number() < 2 || line.empty()) continue;
+      cols.SetNumbers(line, u'.');
       const String depth = cols.Column(1);
       double band[4];
       for (int j = 0; j < 4; ++j) {

@@ -1,7 +1,8 @@
-// The folders data-sequence import files must lie in, and the size limit of
-// one import file.
+// The folders data-sequence import files must lie in, and the limits of one
+// import.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -9,8 +10,11 @@
 
 namespace stavix {
 
-// An import file larger than this is refused unread.
-inline constexpr uint64_t kMaxDataSeqImportBytes = uint64_t(64) << 20;
+// An import file larger than this is refused unread (its text is held
+// while it is read: about three times its size at most).
+inline constexpr uint64_t kMaxDataSeqImportBytes = uint64_t(16) << 20;
+// An import storing more records than this ends with an error.
+inline constexpr size_t kMaxDataSeqImportRecords = 500000;
 
 // The data-sequence import folders; never set, the program-data folder of the
 // configuration.

@@ -51,9 +51,15 @@ void TSClass_StavixObject::TOLVAN_AddRuntimeGeneralData(const TS_Stavix& inputPr
                                                         TSClass_TableStructure& generalDataStructure,
                                                         const String& fldNamePrefix, const String& longNamePrefix) {
   const TStavixObjectServices& services = StavixObjectServices();
-  if (services.InputPropertiesAddToStructure)
+  if (services.InputPropertiesAddToStructure) {
     services.InputPropertiesAddToStructure(inputPropertiesValues, *generalDataStructure.FieldDefs(), fldNamePrefix,
                                            longNamePrefix);
+    // the head table keeps its own copy of the fields: it gets them too
+    TSClass_Table* head = TABLES_FindTable(generalDataStructure.Description()->Tab_Desc());
+    if (head && head->TableStructure() != &generalDataStructure)
+      services.InputPropertiesAddToStructure(inputPropertiesValues, *head->FieldDefs(), fldNamePrefix,
+                                             longNamePrefix);
+  }
   if (!services.InputPropertiesHeadFields) return;
   for (const auto& f : services.InputPropertiesHeadFields(inputPropertiesValues, fldNamePrefix)) {
     GENDATA_SetFieldContent(f.FieldName, f.DisplayValue, true, false);

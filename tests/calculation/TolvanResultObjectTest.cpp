@@ -10,6 +10,7 @@
 #include "calculation/TS_InputProperty.h"
 #include "calculation/TS_InputPropertyValue.h"
 #include "core/StavixMessages.h"
+#include "core/TS_StringList.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
@@ -79,12 +80,14 @@ class TolvanResultObject : public ::testing::Test {
 
 TEST_F(TolvanResultObject, VisibleValuesBecomeHeadFields) {
   set_->GetPropertyValueByGUID(u"{P-GAMMA}")->Visible = false;
-  object_->TOLVAN_AddRuntimeGeneralData(*set_, *head_->TableStructure(), u"G_", u"Ground ");
+  TSClass_TableStructure* general = object_->TABLES_FindGenDataStructure();
+  ASSERT_NE(general, nullptr);
+  object_->TOLVAN_AddRuntimeGeneralData(*set_, *general, u"G_", u"Ground ");
   EXPECT_EQ(object_->GENDATA_GetFieldContent(u"%G_Phi"), u"30.0");
   EXPECT_EQ(object_->GENDATA_GetFieldContent(u"%G_Phi_UNIT"), u"deg");
   // a value without a visible reference gets no head field
-  EXPECT_EQ(head_->FieldDefs()->FindFieldIndex(u"%G_Gamma"), -1);
-  EXPECT_GE(head_->FieldDefs()->FindFieldIndex(u"%G_Phi"), 0);
+  EXPECT_EQ(general->FieldDefs()->FindFieldIndex(u"%G_Gamma"), -1);
+  EXPECT_GE(general->FieldDefs()->FindFieldIndex(u"%G_Phi"), 0);
 }
 
 TEST_F(TolvanResultObject, ProfileInputsBecomeDataSequences) {

@@ -14,6 +14,7 @@
 
 #include "FuzzInput.h"
 #include "core/Ext_Str.h"
+#include "core/TS_StringList.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"

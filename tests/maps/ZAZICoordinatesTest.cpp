@@ -15,6 +15,7 @@
 
 #include "MapsTestSupport.h"
 #include "core/Ext_Str.h"
+#include "core/TS_StringList.h"
 #include "core/StavixMessages.h"
 #include "core/TS_IDList.h"
 #include "model/TS_FieldDefs.h"
@@ -83,6 +84,7 @@ class ZAZICoordinates : public ::testing::Test {
     for (const char16_t* f : {u"KSYS", u"LAENGE", u"BREITE", u"KSYS_LB", u"OST", u"NORD", u"KSYS_ON", u"RECHTS",
                               u"HOCH", u"KSYS_RH"})
       ts->FieldDefs()->AddField(f, u"C", 30, 0);
+    for (const char16_t* f : {u"XCOORD", u"YCOORD"}) ts->FieldDefs()->AddField(f, u"N", 20, 4);
     ts->FieldDefs()->RenumberFieldCnt();
     ts->Description()->SetTab_Desc(u"ZHEAD");
     ts->Description()->SetTab_Type(1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/StavixMessages.h"
+#include "core/TS_StringList.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_StavixTree.h"
 #include "measurements/TS_DynamicMeasurementData.h"
@@ -34,7 +35,8 @@ class DynMesDataObject : public ::testing::Test {
     for (const auto& [desc, kind] : tables) {
       auto* ts = static_cast<TSClass_TableStructure*>(
           otd_->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
-      ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(u"LOCHEAD")->FieldDefs());
+      ts->FieldDefs()->AssignClass(
+          SystemStructures()->GetSystemStructure(kind == 1 ? u"LOCHEAD" : u"LOCHEADN")->FieldDefs());
       ts->FieldDefs()->RenumberFieldCnt();
       ts->Description()->SetTab_Desc(desc);
       ts->Description()->SetTab_Type(uint16_t(kind));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ObjectStoreFixture.h"
+#include "core/StavixMessages.h"
 #include "core/TS_IDList.h"
 #include "core/TS_ValidInfo.h"
 #include "model/TS_FieldDef.h"
@@ -44,6 +45,7 @@ class RecordEditing : public ::testing::Test {
     TSClass_TableStructure* head = AddStructure(*otd_, *type, headDesc, u"LOCHEAD", 1, headFields);
     if (TSClass_FieldDef* f = head->FieldDefs()->FindFieldDef(u"FIXED")) f->SetField_Def(u"$%ReadOnlyAfterCreate$");
     AddStructure(*otd_, *type, u"WDTITLE", u"ASBVTI", 26);
+    AddStructure(*otd_, *type, u"DABOSCHV", u"LOCDEPTH", 2, {u"HBS1", u"F1", u"F2"});
     otd_->CheckObjectTypeStructures();
     object_ = TS_Stavix::CreateRoot<TSClass_StavixObject>();
     object_->RUNTIME_InitialisationLoadFromProject(u"DB1", u"PRJ001", 1, *otd_, typeName, u"20240101", 0);
@@ -162,6 +164,33 @@ TEST_F(RecordEditing, EditableFields) {
   EXPECT_FALSE(object_->Edit_CanEditField(*head_, Field(u"GEMEINDE")));
   EXPECT_TRUE(object_->Edit_CanEditField(*head_, Field(u"PROJEKT")));
   EXPECT_TRUE(object_->Edit_CanEditField(*head_, Field(u"GEMEINDESL")));
+}
+
+TEST_F(RecordEditing, DABOLayerRecordsFollowTheDABORules) {
+  MakeObject(u"OTHERTYP", u"HEAD", {});
+  TSClass_Table* table = object_->TABLES_TableNeeded(u"DABOSCHV");
+  ASSERT_NE(table, nullptr);
+  TSClass_Record* r = table->AppendObjectRecord(false);
+  r->SetValueByFieldName(u"DEPTH", u"2");
+  r->SetValueByFieldName(u"F1", u"red");
+  auto fields = TS_Stavix::CreateRoot<TSClass_IDList>();
+  const int f2 = r->FindFieldIndex(u"F2");
+  fields->AddID(uint32_t(f2));
+  struct Case {
+    const char16_t* second;
+    bool valid;
+  } cases[] = {{u"red", false}, {u"blue", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.second));
+    r->SetValue(f2, c.second);
+    TTS_ValidInfo info;
+    object_->Edit_ValidateRecordContent(*r, *fields, info);
+    EXPECT_EQ(info.IsValid, c.valid);
+    if (!c.valid) {
+      EXPECT_EQ(info.InFieldIndex, f2);
+      EXPECT_EQ(info.ErrorMessage, GetMessage(9002));
+    }
+  }
 }
 
 TEST_F(RecordEditing, ProfileSequenceText) {
