@@ -55,6 +55,7 @@
 #include "measurements/UGLInputMask.h"
 #include "measurements/QueryMeasurementDescriptionAccess.h"
 #include "measurements/TS_MacroParser.h"
+#include "measurements/TS_MacroParserObjectRules.h"
 #include "measurements/TS_DatabaseObject.h"
 #include "measurements/TS_MesdataDataType.h"
 #include "measurements/TS_MesdataInvidList.h"
@@ -270,6 +271,7 @@ void RegisterStartupSteps() {
   RegisterQuerySystemQueryServices();
   AddLayerQueryExecuteClasses();
   AddMacroParserClasses();
+  RegisterMacroParserObjectServices();
   RegisterMesdataDataTypeServices();
   AddMesdataClasses();
   // Location objects read and inserted through object paths in their exchange form.

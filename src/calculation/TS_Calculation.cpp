@@ -1,5 +1,6 @@
 #include "calculation/TS_Calculation.h"
 
+#include "calculation/TS_InputPropertiesObjectLink.h"
 #include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_InputProperty.h"
 #include "calculation/TS_InputPropertyValue.h"
@@ -25,6 +26,7 @@ void AddCalculationClasses() {
   AddTolvanExecuteClasses();
   AddGroundMassClasses();
   AddFoundationClasses();
+  RegisterInputPropertiesObjectServices();
 }
 
 }  // namespace stavix

@@ -18,6 +18,7 @@
 #include "dictionaries/TS_Dictionary.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
+#include "projectstore/TS_DatabaseProject.h"
 
 namespace stavix {
 
@@ -553,10 +554,12 @@ void TSClass_TolvanO_GroundMass::RefreshFieldContentOnSVObject() {
   o->GENDATA_SetFieldContent(u"LONGNAME", Name(), true, false);
   o->GENDATA_SetFieldContent(u"SHORTNAME", Name(), true, false);
   o->GENDATA_SetFieldContent(u"RESOBJNAME", TreeName(), true, false);
-  // PENDING(location objects): copying the coordinates of the run-time
-  // G1GROOPT copy into the object (TOLVAN_SetCoords) and recalculating its
-  // special fields; until the location object offers it a ground mass with
-  // coordinates keeps the object's stored coordinates.
+  // a ground mass with coordinates hands them to the object, which then
+  // recalculates its special fields as a base edit does before saving
+  if (HasCoordinates && GROOPTCopy) {
+    o->TOLVAN_SetCoords(*GROOPTCopy);
+    o->TABLES_SpecialCalcBeforeSave(uint8_t(TPJO_ImportLOCOption::ilo_BaseEdit));
+  }
 }
 bool TSClass_TolvanO_GroundMass::ClassIsValid(TTS_ValidInfo& info) {
   if (!IsGenerator()) return true;

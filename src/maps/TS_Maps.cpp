@@ -17,6 +17,7 @@
 #include "maps/TS_SectionParams.h"
 #include "maps/TS_SectionScenes.h"
 #include "maps/TS_SectionTIN.h"
+#include "maps/TS_ObjectCoordinateServices.h"
 #include "maps/TS_SectionWorkMode.h"
 #include "maps/TS_SitePlan.h"
 #include "maps/TS_SitePlanObjects.h"
@@ -37,6 +38,7 @@ void AddMapClasses() {
   AddSectionTinClasses();
   AddDistanceRulerClasses();
   AddSectionWorkModeServices();
+  AddObjectCoordinateServices();
   AddEGISMapLayoutClasses();
   AddDrawVarPictureClasses();
   AddEGISGeometryClasses();

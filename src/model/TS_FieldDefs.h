@@ -34,7 +34,9 @@ enum TLTO_BuildFieldListOption : int {
   lbtvo_AddHeadTablesForPRBAndFil = 14,
   lbtvo_AddTableLocvars = 15,
   lbtvo_AddBegOffsetField = 22,
-  lbtvo_AppendTabDesc = 21
+  lbtvo_AppendTabDesc = 21,
+  // dynamic measurement tables: field names with ">DYM:" and the table descriptor
+  lbtvo_DynForXY = 27
 };
 using TLTO_BuildFieldListOptions = uint32_t;
 constexpr TLTO_BuildFieldListOptions LBOpt(TLTO_BuildFieldListOption o) { return 1u << o; }

@@ -47,6 +47,10 @@ class TSClass_Dictionary;
 class TSClass_IDList;
 class TSClass_UGL_Layers;
 class TTS_ValidInfo;
+class TDictionaryQueryRestriction;
+
+// How an editor moves between versions.
+enum class TEditorNavigation : uint8_t { engd_GotoFirst, engd_GotoLast, engd_GotoPrev, engd_GotoNext, engd_Create };
 
 // The version kind of a version title table.
 enum class TVersionTableType : uint8_t { vttps_NotDefined, vttps_Layer, vttps_Pumping, vttps_WellDesign };
@@ -732,11 +736,63 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   bool DATASEQ_CanChangeRostBasis() const;
   // Evaluates the stored ROST sequences again for another baseline.
   void DATASEQ_ChangeRostBasis(double newBasis);
+
+  // Results of the calculation module and dynamic measurement tables
+  // (TS_StavixObjectResults.cpp). The input-property sets are class data of
+  // the calculation area, reached through StavixObjectServices().
+  void TOLVAN_SetCoords(const TSClass_Table& sourceTable);
+  String TOLVAN_ConfigVersion() const;
+  void TOLVAN_AddRuntimeGeneralData(const TS_Stavix& inputPropertiesValues, TSClass_TableStructure& generalDataStructure,
+                                    const String& fldNamePrefix, const String& longNamePrefix);
+  bool TOLVAN_AddRuntimeProfilData(const TS_Stavix& inputPropertiesValues, const String& dsPrefix);
+  bool UGL_Borehole_InvalidConfigFile() const;
+  // The tables of the object's dynamic measurement data (none without).
+  std::vector<TSClass_Table*> DYNMESDATA_Tables() const;
+  void DYNMESDATA_BuildParameters(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode,
+                                  TLTO_BuildFieldListOptions options, const String& dataTableDesc) const;
+  void DYNMESDATA_AddTableNames(std::vector<String>& list) const;
+  TSClass_Table* DYNMESDATA_FindTable(const String& dataTableDesc) const;
+
+  // Editing and validation of records (TS_StavixObjectEdit.cpp).
+  TSClass_Table* EDIT_PrepareVersion(TVersionTableType sType, int32_t& version, int32_t& versionRecordIndex,
+                                     String& masterTableDesc, String& detailTableDesc);
+  TSClass_Table* EDIT_PrepareVersion(TVersionTableType sType, int32_t& version);
+  // The version number reached, or -1.
+  int32_t EDIT_NavigateVersion(TVersionTableType sType, TEditorNavigation navigation, int32_t& versionRecordIndex);
+  void Edit_ValidateRecordContent(TSClass_Record& validateRecord, const TSClass_IDList& fields,
+                                  TTS_ValidInfo& validInfo);
+  // A layer-syntax message: invalid; a field named in its last brackets is
+  // the offending one and the message is cut before them.
+  void Edit_SyntaxMessageToValidInfo(const TSClass_Record& record, const String& message,
+                                     TTS_ValidInfo& validInfo) const;
+  TSClass_TableStructure* Edit_FindObjectSystemStructure(const TSClass_Record& aRecord) const;
+  // The plausibilities and formulas of the system structure (none when empty).
+  const TS_Stavix* Edit_FindObjectPlausibilities(const TSClass_Record& validateRecord) const;
+  void Edit_ValidateObjectPlausibilities(TSClass_Record& validateRecord, TTS_ValidInfo& validInfo) const;
+  const TS_Stavix* Edit_FindObjectFormulas(const TSClass_Record& editRecord) const;
+  void Edit_CalculateObjectFormulas(TSClass_Record& editRecord, TSClass_IDList& calculatedFields,
+                                    uint8_t formulaCalculationOptions) const;
+  void Edit_FieldContentChanged(TSClass_Record& editRecord, int fieldIndex, TSClass_IDList& calculatedFields,
+                                TSClass_IDList& dictionaryRefreshFields, String& calculationMessage);
+  bool Edit_GetDictionaryRestriction(const TSClass_Record& editRecord, int fieldIndex, const String& defaultClassName,
+                                     TDictionaryQueryRestriction& restriction);
+  bool Edit_CanEditField(const TSClass_Record& editRecord, int fieldIndex);
+  bool Edit_ZAZI_HasValidCoordinates();
+  // The map-sheet keys at the location (kept in EDIT_ZAZIValidKeys, the
+  // object's own list: the shared dictionary is not changed).
+  bool Edit_PrepareZAZI_DictionaryBPKART();
+  void Edit_ZAZI_TransformCoordinates(TSClass_Record& editRecord, TSClass_IDList& calculatedFields,
+                                      String& calculationMessage);
+  std::vector<String> EDIT_ZAZIValidKeys;
   // ------------------------------------------------------------------
 };
 
 // Adds the classes of the location objects and fills the hooks by which the
 // project store reaches them; runs once.
 void AddObjectsClasses();
+
+// The data text of a profile sequence: each depth with three decimals, a tab
+// and the value at the same position; surplus depths stay as they are.
+String TOLVAN_ProfileBlobText(const std::vector<String>& depths, const std::vector<String>& values);
 
 }  // namespace stavix

@@ -19,6 +19,8 @@ class TSClass_Table;
 class TSClass_StavixTree;
 class TSClass_StavixTreeNode;
 class TSClass_TableStructure;
+class TSClass_FieldDefs;
+class TTS_ValidInfo;
 
 // One selector of a pre-selection, as the layer methods read it.
 struct TDepthSelectorInfo {
@@ -91,6 +93,50 @@ struct TStavixObjectServices {
   std::function<String(TSClass_StavixObject& location, const String& layerTabDesc, TSClass_Table& table,
                        TSClass_Record& record)>
       CheckLayerSyntax;
+
+  // --- calculation input properties, coordinate transforms, GIS files, record rules ---
+  // (dseq-edit group: results of the calculation module and record editing)
+  // The visible property values of a set of calculation input properties
+  // (class data of the calculation area) as run-time fields of a structure;
+  // the calculation area registers it. Unset: no field is added.
+  std::function<void(const TS_Stavix& inputPropertiesValues, TSClass_FieldDefs& structure,
+                     const String& fldNamePrefix, const String& longNamePrefix)>
+      InputPropertiesAddToStructure;
+  // The head fields of such a set: per value that can be added, its field
+  // name, display text and current unit abbreviation. Unset: none.
+  struct TInputPropertyHeadField {
+    String FieldName, DisplayValue, UnitAbbreviation;
+  };
+  std::function<std::vector<TInputPropertyHeadField>(const TS_Stavix& inputPropertiesValues,
+                                                     const String& fldNamePrefix)>
+      InputPropertiesHeadFields;
+  // The profile inputs of such a set that have a profile value: the profile
+  // value's display name, the property's depths and the profile value's
+  // numbers. Unset: none.
+  struct TInputPropertyProfile {
+    String DisplayName;
+    std::vector<String> Depths, Values;
+  };
+  std::function<std::vector<TInputPropertyProfile>(const TS_Stavix& inputPropertiesValues)> InputPropertiesProfiles;
+
+  // The plausibilities of a system structure (error level) on a record,
+  // the first violation copied into the validation result; the measurements
+  // area registers it. Unset: every record is plausible.
+  std::function<void(const TS_Stavix& plausibilities, TSClass_Record& record, TTS_ValidInfo& validInfo)>
+      ValidateRecordPlausibilities;
+  // The formulas of a system structure calculated on a record (original
+  // units), adding the indexes of the fields they set. Unset: nothing is
+  // calculated.
+  std::function<void(const TS_Stavix& formulas, TSClass_Record& record, uint8_t formulaCalculationOptions,
+                     std::vector<int32_t>& calculatedFields)>
+      CalculateRecordFormulas;
+  // A point from one EPSG system into another (may raise), and the validity
+  // extent of a system (false when the system is unknown); the map area
+  // registers them. Unset: no transform is possible (raises) and no extent
+  // is known.
+  std::function<void(int32_t sourceEPSG, int32_t destEPSG, double x, double y, double& outX, double& outY)>
+      ConvertCoordinate2D;
+  std::function<bool(int32_t epsg, double& minX, double& minY, double& maxX, double& maxY)> CoordinateSystemExtent;
 };
 TStavixObjectServices& StavixObjectServices();
 // Answers the parameter trees from the global object-type definitions.

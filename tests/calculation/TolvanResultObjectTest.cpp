@@ -1,0 +1,113 @@
+// A calculation result as a location object: its head fields and its data
+// sequences made from a set of input properties, through the object's
+// services that the calculation area registers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "calculation/TS_Calculation.h"
+#include "calculation/TS_InputPropertiesValues.h"
+#include "calculation/TS_InputProperty.h"
+#include "calculation/TS_InputPropertyValue.h"
+#include "core/StavixMessages.h"
+#include "core/TS_StringList.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Record.h"
+#include "model/TS_SystemStructures.h"
+#include "model/TS_Table.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
+#include "objects/TS_StavixObject.h"
+
+namespace stavix {
+namespace {
+
+using V = TInputPropertyVariationType;
+
+class TolvanResultObject : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AddCalculationClasses();
+    AddObjectsClasses();
+    EnsureMessageTablesLoaded();
+    if (!SystemStructures()) CreateSystemStructures();
+    config_ = TS_Stavix::CreateRoot<TSClass_InputProperties>();
+    depth_ = config_->AddProperty(u"{P-DEPTH}", u"Depth", iptp_numeric);
+    phi_ = config_->AddProperty(u"{P-PHI}", u"Phi", iptp_numeric);
+    gamma_ = config_->AddProperty(u"{P-GAMMA}", u"Gamma", iptp_numeric);
+    for (TSClass_InputProperty* p : {depth_, phi_, gamma_}) p->SetDescription(p->MacroName() + u" text");
+    phi_->NumericDefinitions()->SetDefaultValue(30);
+    phi_->NumericDefinitions()->SetDecimals(1);
+    phi_->NumericDefinitions()->SetPropertyUnitGUID(u"{U-DEG}");
+    phi_->NumericDefinitions()->SetPropertyUnit(u"deg");
+    depth_->NumericDefinitions()->SetEditProfile(true);
+    depth_->NumericDefinitions()->SetProfileParam(u"{P-GAMMA}");
+    for (int i = 0; i < config_->Count(); ++i) config_->Item(i)->SortID = i + 1;
+    set_ = TS_Stavix::CreateRoot<TSClass_InputPropertiesValues>();
+    set_->PrepareFromConfig(config_.get(), nullptr, 0, String());
+
+    otd_ = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+    TSClass_ObjectType* type = otd_->ObjectTypes()->AddObjectType(u"G1GRANLY", u"Analysis", 0);
+    const std::pair<const char16_t*, const char16_t*> tables[] = {
+        {u"RHEAD", u"LOCHEAD"}, {u"RREG", u"SNDREG"}, {u"RDATA", u"SNDDATA"}};
+    const int kinds[] = {1, 10, 11};
+    for (int i = 0; i < 3; ++i) {
+      auto* ts = static_cast<TSClass_TableStructure*>(
+          otd_->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+      ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(tables[i].second)->FieldDefs());
+      ts->FieldDefs()->RenumberFieldCnt();
+      ts->Description()->SetTab_Desc(tables[i].first);
+      ts->Description()->SetTab_Type(uint16_t(kinds[i]));
+      if (kinds[i] == 1) ts->Description()->SetFlag(0, true);
+      type->TableNames()->AddString(tables[i].first);
+    }
+    otd_->CheckObjectTypeStructures();
+    object_ = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    object_->RUNTIME_InitialisationLoadFromProject(u"DB1", u"PRJ001", 1, *otd_, u"G1GRANLY", u"20240101", 0);
+    head_ = object_->TABLES_TableNeeded(u"RHEAD");
+    head_->AppendObjectRecord(false)->RecordID = 1;
+  }
+
+  StavixPtr<TSClass_InputProperties> config_;
+  TSClass_InputProperty *depth_ = nullptr, *phi_ = nullptr, *gamma_ = nullptr;
+  StavixPtr<TSClass_InputPropertiesValues> set_;
+  StavixPtr<TSClass_ObjectTypeDefinitions> otd_;
+  StavixPtr<TSClass_StavixObject> object_;
+  TSClass_Table* head_ = nullptr;
+};
+
+TEST_F(TolvanResultObject, VisibleValuesBecomeHeadFields) {
+  set_->GetPropertyValueByGUID(u"{P-GAMMA}")->Visible = false;
+  TSClass_TableStructure* general = object_->TABLES_FindGenDataStructure();
+  ASSERT_NE(general, nullptr);
+  object_->TOLVAN_AddRuntimeGeneralData(*set_, *general, u"G_", u"Ground ");
+  EXPECT_EQ(object_->GENDATA_GetFieldContent(u"%G_Phi"), u"30.0");
+  EXPECT_EQ(object_->GENDATA_GetFieldContent(u"%G_Phi_UNIT"), u"deg");
+  // a value without a visible reference gets no head field
+  EXPECT_EQ(general->FieldDefs()->FindFieldIndex(u"%G_Gamma"), -1);
+  EXPECT_GE(general->FieldDefs()->FindFieldIndex(u"%G_Phi"), 0);
+}
+
+TEST_F(TolvanResultObject, ProfileInputsBecomeDataSequences) {
+  TSClass_InputPropertyValue* depth = set_->GetPropertyValueByGUID(u"{P-DEPTH}");
+  depth->SetVariationType(V::ipnt_list);
+  depth->SetInputValueList(u"1,2,3.5");
+  TSClass_InputPropertyValue* gamma = depth->GetProfileValue();
+  ASSERT_NE(gamma, nullptr);
+  gamma->SetVariationType(V::ipnt_list);
+  gamma->SetInputValueList(u"17,19");
+  ASSERT_TRUE(object_->TOLVAN_AddRuntimeProfilData(*set_, u"Calc "));
+  TSClass_Table* t = object_->DATASEQ_FindTableByName(u"Calc " + gamma->GetDisplayName());
+  ASSERT_NE(t, nullptr);
+  // the third depth has no value
+  std::vector<String> rows;
+  for (int i = 0; i < t->RecordCount(); ++i) rows.push_back(t->GetRecord(i)->GetValue(3) + u"=" + t->GetRecord(i)->GetValue(4));
+  EXPECT_EQ(rows, (std::vector<String>{u"1.000=17", u"2.000=19", u"3.5="}));
+  // the same name again is an existing sequence
+  EXPECT_THROW(object_->TOLVAN_AddRuntimeProfilData(*set_, u"Calc "), EStavixError);
+}
+
+}  // namespace
+}  // namespace stavix
