@@ -126,6 +126,7 @@ int32_t TSClass_StavixObject::SAMPLES_CalculatePictures(uint8_t atrcDrv, uint8_t
       symbolField.empty() ? s->FieldDefs()->GetFirstPrimarySignField() : s->FieldDefs()->FindFieldIndex(symbolField);
   const String dic = signFld >= 0 ? s->FieldDefs()->GetFieldDictionaryDesc(signFld) : String();
   TSClass_DictionaryRegistration* reg = GlobalDictionaryRegistration();
+  UsableDictionary(reg, dic);
   TLTO_CalculatedLocTypeVars values;
   const double nn = GENDATA_GetElevation();
   const uint8_t decimals = uint8_t(std::max(0, s->FieldDefs()->GetDisplayDecimals(3)));

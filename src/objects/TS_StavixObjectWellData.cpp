@@ -85,6 +85,7 @@ bool TSClass_StavixObject::WELL_CheckINVIDs(const String& rtDesc, const String& 
   if (!fil) return false;
   TSClass_DictionaryRegistration* reg = GlobalDictionaryRegistration();
   const String dic = pipes->FieldDefs()->GetFieldDictionaryDesc(codeFld);
+  UsableDictionary(reg, dic);
   auto isFilter = [&](const TSClass_Record& r) {
     return reg && reg->CODEIsMeasurementPointCode(r.GetValue(codeFld), dic);
   };

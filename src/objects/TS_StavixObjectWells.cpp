@@ -72,7 +72,12 @@ TWellCodeGraphic GraphicOf(const TSClass_DictionaryCodeDef* def) {
   return g;
 }
 
-String FieldDic(const TSClass_TableStructure& s, int field) { return s.FieldDefs()->GetFieldDictionaryDesc(field); }
+// The dictionary descriptor of a field, the dictionary loaded when it can be.
+String FieldDic(const TSClass_TableStructure& s, int field) {
+  const String d = s.FieldDefs()->GetFieldDictionaryDesc(field);
+  UsableDictionary(GlobalDictionaryRegistration(), d);
+  return d;
+}
 
 // Halves to even.
 int64_t RoundEven(double v) { return int64_t(std::nearbyint(v)); }
