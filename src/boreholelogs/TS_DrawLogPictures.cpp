@@ -112,12 +112,7 @@ class TLogStavixLocation final : public ILogLocation {
     return field < 0 ? -1 : ts->FieldDefs()->GetDisplayDecimals(field);
   }
   String DefaultLayerMacro(const String& Desc, uint8_t TextTRC, TWB_WhatText TextType) const override {
-    (void)Desc;
-    (void)TextTRC;
-    (void)TextType;
-    // PENDING(objects): the location's default layer macro; until it is
-    // built the macro stays as stored.
-    return String();
+    return loc_.LAYERS_GetDefaultMacro(Desc, TextTRC, TextType);
   }
   double MaxLayerDepth(const String& TableDesc) const override {
     const TSClass_Table* t = loc_.TABLES_FindTable(TableDesc);
@@ -147,20 +142,12 @@ class TLogStavixLocation final : public ILogLocation {
   bool CalcFILPics(uint8_t SignTRC, TSVO_WellPics& Pics) override { return loc_.WELL_CalcFILPics(SignTRC, Pics); }
   bool CalculateMacroTexts(const String& DataSourceDesc, const TLayerTextRequest& Request, TSVO_LayerTexts& Texts,
                            TSVO_SubLayerTexts* SubTexts) override {
-    (void)DataSourceDesc;
-    (void)Request;
-    (void)Texts;
-    (void)SubTexts;
-    // PENDING(log texts): the layer texts by macro; until they are built a
-    // log has no texts.
-    return false;
+    loc_.LAYERS_CalculateMacro(nullptr, DataSourceDesc, Request.TextTRC, Request.Von, Request.Bis, Request.AutoRange,
+                               Request.TransOptions, Request.Macro, Request.AngleFactor, Texts, SubTexts);
+    return Texts.Count() > 0;
   }
   bool CalculateQueryTexts(const TSVO_LayerPics& Pics, const String& Macro, TSVO_LayerTexts& Texts) override {
-    (void)Pics;
-    (void)Macro;
-    (void)Texts;
-    // PENDING(log texts): the texts of layer-query pictures; none until built.
-    return false;
+    return loc_.SVQ_CalcSLQTexte(Macro, Pics, Texts);
   }
   TSVQ_ClassError ClassifySingle(const String& TableDesc, const TSingleQuery& Query, double Von, double Bis,
                                  bool AutoRange, TSVO_LayerPics& Pics) override {
@@ -222,8 +209,7 @@ void TSClass_DrawLog::ApplyTableSettings(ILogLocation& Location, const String& A
     FTextAlignTC = trc ? uint8_t(trc->GetBoreholeTextAlign(defaultTRC)) : 1;
   if (macro->TextType() != TWB_WhatText::UserDef) {
     const String standard = Location.DefaultLayerMacro(ATableDesc, FTextTRC, macro->TextType());
-    // PENDING(objects): while the location has no default macro an empty
-    // answer leaves the stored macro.
+    // a table without a default macro keeps the stored one
     if (!standard.empty()) macro->SetTextMacro(standard);
   }
   FNullBased = Location.TableNullBased(ATableDesc);

@@ -77,7 +77,15 @@ void CalcSReportColumn(TSClass_StavixObject& object, TSClass_Table& dataTable, c
     {
       TReportLayerTextsSlot& slot = ReportLayerTextsSlot();
       std::shared_lock lock(slot.Lock);
-      if (slot.Calculator) slot.Calculator(object, dataTable, macro, angleFactor, cellOptions, trc, texts);
+      if (slot.Calculator) {
+        slot.Calculator(object, dataTable, macro, angleFactor, cellOptions, trc, texts);
+      } else {
+        TSVO_LayerTexts layerTexts;
+        object.LAYERS_CalculateMacro(&dataTable, dataTable.Descriptor(), trc, 0, 0, true, cellOptions, macro,
+                                     angleFactor, layerTexts, nullptr);
+        for (int i = 0; i < layerTexts.Count(); ++i)
+          texts.push_back({layerTexts[i].TheText, const_cast<TSClass_Record*>(layerTexts[i].LayerRecord)});
+      }
     }
     for (const TReportLayerText& t : texts) {
       IReportCell& cell = resultColumn.AddCell();

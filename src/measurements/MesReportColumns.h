@@ -36,9 +36,9 @@ struct TReportLayerText {
 using TReportLayerTextsCalculator =
     std::function<void(TSClass_StavixObject& object, TSClass_Table& table, const String& textMacro, double angleFactor,
                        TSVO_TransOpts transOpts, uint8_t trc, std::vector<TReportLayerText>& texts)>;
-// Set once at start-up; PENDING(objects): the layer texts of a cell macro
-// (the object's layer-macro calculation); until one is set a layer table
-// yields no layer texts, so its report column gets no cells.
+// Replaces the layer texts of a cell macro (set once at start-up, or by a
+// test); unset, the object's own layer-macro calculation over the whole
+// table gives one text a layer.
 void SetReportLayerTextsCalculator(TReportLayerTextsCalculator calculator);
 
 // Fills the report column from the data table of the object: one cell per

@@ -53,8 +53,8 @@ struct TSEPRecordServices {
   // nullptr. The legacy files area answers from its filter list. Unset: none.
   std::function<const TSVO_SEPFltr*(const String& headDesc)> FindFilter;
 
-  // PENDING(layer data): the SEP text of each record of a layer table, one
-  // per record in order. Interim (unset): no layer text.
+  // The SEP text of each layer of a layer table, in order (the location
+  // object's SEP full text, registered with the classes). Unset: no layer text.
   std::function<std::vector<String>(TSClass_StavixObject& object, const String& tableDesc)> LayerFullTextSEPExport;
   // The sample records (of the type-9 table) lying in the depth range of a
   // layer record (AddSEPRecordHooks sets it; unset: no samples).

@@ -41,6 +41,10 @@ class TSClass_TableStructure;
 class TSVO_SEPFltr;
 class TSClass_Record;
 class TSClass_FieldDef;
+class TSClass_Dictionary;
+class TSClass_IDList;
+class TSClass_UGL_Layers;
+class TTS_ValidInfo;
 
 // The version kind of a version title table.
 enum class TVersionTableType : uint8_t { vttps_NotDefined, vttps_Layer, vttps_Pumping, vttps_WellDesign };
@@ -364,9 +368,79 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   // The records of the source's table into this object's table of the
   // destination descriptor, value by value for the fields of the same name
   // whose definitions accept the source's data; the record ids are kept.
+  // changeList: lines "source name|destination name" that rename a field
+  // on the way (nullptr: none).
   void TABLES_AssignDataByFieldName(TPJO_LocationObject& source, const String& sourceDescriptor,
-                                    const String& destinationDescriptor);
+                                    const String& destinationDescriptor,
+                                    const std::vector<String>* changeList = nullptr);
   bool TOLVAN_IsResultObject() const override;
+
+  // ------------------------------------------------------------------
+  // Layer texts, layer checks, summaries and code replacement
+  // (TS_StavixObjectLayerTexts.cpp, TS_StavixObjectLayerChecks.cpp,
+  // TS_StavixObjectLayerSums.cpp, TS_StavixObjectNEN.cpp)
+  // Frees the data tables and gives every table of the definitions one
+  // record of sample values ("A", "B", "1", "03.01.1964").
+  void TABLES_CreateDummyRecordWithData();
+  // Replaces the code (or quoted text) toSearch in the coded value oldInh of
+  // field fieldNr; true when it was found. newFieldData: the new value.
+  bool TABLES_ReplaceCodes(const TSClass_TableStructure& tabDef, int fieldNr, const String& oldInh,
+                           const String& toSearch, const String& toReplace, String& newFieldData) const;
+  // Replaces in every record of the table's field; the number of values
+  // changed (0 and wasReadOnly for protected data).
+  int TABLES_SearchAndReplace(const String& aTab, const String& fieldName, const String& toSearch,
+                              const String& toReplace, bool& wasReadOnly, bool withWildCard);
+  void TABLES_InsertLink(int lnkType, const String& aInv, const String& aInvT);
+
+  // layer texts
+  String LAYERS_GetDefaultMacro(const String& tabDesc, uint8_t atrcDrv, TWB_WhatText whatText) const;
+  void LAYERS_CalculateMacro(TSClass_Table* dataTable, const String& tabDesc, uint8_t atrcDrv, double von, double bis,
+                             bool autoRange, TSVO_TransOpts transOpts, const String& macro, double angleFactor,
+                             TSVO_LayerTexts& resTxte, TSVO_SubLayerTexts* resSubs);
+  void LAYERS_CalculateRecordMacro(TSClass_Table& table, TSClass_Record& gRecord, double hg, double lg,
+                                   const String& macro, int32_t translationID, TLTO_CalculatedLocTypeVars& calcVars,
+                                   TSVO_TransOpts transOpts, TSVO_LayerTexts& resTxte, TSVO_SubLayerTexts* resSubs);
+  String LAYERS_CalculateRecordMacro(TSClass_Table& table, TSClass_Record& gRecord, const String& macro,
+                                     int32_t translationID, TSVO_TransOpts transOpts);
+  bool SVQ_CalcSLQTexte(const String& txFormel, const TSVO_LayerPics& dinPics, TSVO_LayerTexts& resTxte);
+  // One line a layer (sub-records as "  >" lines), each with its record.
+  using TFullTextLines = std::vector<std::pair<String, TSClass_Record*>>;
+  void LAYERS_CreateFullText(const String& tabDesc, TFullTextLines& theText, int maxFields, bool forSEP,
+                             char16_t decSep, bool& hasComponents, TSClass_TableStructure* mainTabDef,
+                             TSClass_TableStructure* subTabDef);
+  void LAYERS_CreateFullTextEditor(const String& tabDesc, TFullTextLines& theText, char16_t decSep,
+                                   bool& hasComponents, TSClass_TableStructure* mainTabDef,
+                                   TSClass_TableStructure* subTabDef);
+  void LAYERS_CreateFullTextSEPExport(const String& tabDesc, TFullTextLines& theText);
+  void LAYERS_UpdateFullText(const String& tabDesc, const std::vector<String>& theText);
+
+  // layer checks
+  bool LAYERS_DABOValidation(const TSClass_TableStructure& validateTableStructure, TSClass_Record& validateRecord,
+                             const TSClass_IDList& fields, TTS_ValidInfo& validInfo);
+  void LAYERS_GetDABOSchichtInfo(const TSClass_Record& aRecord, const TSClass_TableStructure& structure,
+                                 bool& isDABOW, bool& isDABOK, bool& isDABOABF, bool& hasRegStrat) const;
+  String LAYERS_GetDABORegStratClassData(const String& chronoStrat, const TSClass_Dictionary* chronoDic,
+                                         int32_t& codeCount, bool& alterOK);
+  String LAYERS_CalcDABOTextDS(const TSClass_Record& layerRecord, const String& tabDesc, int32_t what,
+                               uint8_t atrcDrv) const;
+  // -1 when every record passed, else the index of the last faulty record.
+  int LAYERS_CheckSyntax(const String& tabDesc, std::vector<String>* errorLog);
+  int32_t SVQ_GetSyntaxSLS(const String& aDesc);
+  String SVQ_CheckSchichtSyntaxSLS(const String& aDesc, TSClass_Table& theTab, TSClass_Record& theDS);
+  // The depth checks of an edited layer record (fields: the edited fields).
+  void Edit_ValidateLayerDepths(const TSClass_TableStructure& validateStructure, const TSClass_Record& validateRecord,
+                                const TSClass_IDList& fields, TTS_ValidInfo& validInfo);
+
+  // summaries, preview, ground units
+  bool LAYERS_CalculateSummaryTables();
+  bool LAYERS_CalculateSummaryTable(const String& tableDesc);
+  void LAYERS_LayerPreview_Change(TSClass_StavixObject& sourceObject, const String& dataTableDescriptor,
+                                  const String& drawTableDescriptor, TSClass_UGL_Layers* uglLayers,
+                                  int recordIndex);
+  void LAYERS_AddGroundUnitData(TSClass_Table& aDataTable, TSClass_Table& aDepthTable,
+                                const String& groundUnitField);
+  // The NEN 5104 classification of every record of "NLGCLAAG".
+  void LAYERS_CalcDHV();
 
   // --- layers: depth ranges, records, sign parts, signs and pictures ---
   // Top and base of the record's layer; the flags tell that a sub-record's

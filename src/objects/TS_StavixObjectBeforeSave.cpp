@@ -1,6 +1,7 @@
 // What a location object computes before it is written: empty version
 // records removed, the fixed rules of some object types, the layer rules,
 // and the computed fields the object-type variables declare.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -276,8 +277,28 @@ void TSClass_StavixObject::TABLES_SpecialCalcLayersBeforeSave(uint8_t) {
           const int a = t->FieldDefs()->FindFieldIndex(u"A" + IntToStr(k));
           if (nbs >= 0 && a >= 0 && !r.GetValue(nbs).empty() && r.GetValue(a).empty()) store(r, a, u"3");
         }
-        // PENDING(DABO): the DABO layer classification (LAYERS_GetDABOSchichtInfo)
-        // that empties the fields after HBS1; until it is built no field is emptied.
+        bool isW = false, isK = false, isABF = false, hasReg = false;
+        LAYERS_GetDABOSchichtInfo(r, *t->TableStructure(), isW, isK, isABF, hasReg);
+        const TSClass_FieldDefs& f = *t->FieldDefs();
+        auto clearFrom = [&](int first, std::initializer_list<const char16_t*> keep) {
+          for (int k = first; k >= 0 && k < f.Count(); ++k) {
+            const String name = f.Field(k)->Field_Name();
+            if (std::any_of(keep.begin(), keep.end(), [&](const char16_t* n) { return SameText(name, n); })) continue;
+            store(r, k, String());
+          }
+        };
+        const int hbs1 = f.FindFieldIndex(u"HBS1");
+        if (hbs1 >= 0) {
+          if (isW) clearFrom(hbs1 + 1, {u"BEMERKUNG"});
+          if (isK) clearFrom(hbs1 + 1, {u"BEMERKUNG", u"CHRSTRAT", u"REG", u"KOPP"});
+          if (f.FindFieldIndex(u"ABFOLGE") >= 0 && isABF) {
+            const int bes = f.FindFieldIndex(u"BES");
+            if (bes >= 0) store(r, bes, String());
+            clearFrom(hbs1, {u"BEMERKUNG", u"ABFOLGE"});
+          }
+        }
+        const int kopp = f.FindFieldIndex(u"KOPP");
+        if (f.FindFieldIndex(u"REG") >= 0 && !hasReg && kopp >= 0) store(r, kopp, String());
       }
     }
   }

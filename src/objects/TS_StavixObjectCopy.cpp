@@ -20,6 +20,20 @@ bool IsCheckedStructureOfType(const TSClass_TableStructure& s, int tableType) {
   return s.ObjectTypeStructureChecked && s.Description()->Tab_Type() == tableType;
 }
 
+// The destination name of a source field: the part after the first "|" of
+// the first change-list line whose part before it is exactly the source
+// name, when that part is not empty; else the source name.
+String RenamedField(const String& sourceName, const std::vector<String>* changeList) {
+  if (!changeList) return sourceName;
+  for (const String& line : *changeList) {
+    const size_t bar = line.find(u'|');
+    if (bar == String::npos || line.compare(0, bar, sourceName) != 0) continue;
+    if (bar + 1 < line.size()) return line.substr(bar + 1);
+    return sourceName;
+  }
+  return sourceName;
+}
+
 }  // namespace
 
 void TSClass_StavixObject::TABLES_AssignGENDATA(TPJO_LocationObject& source) {
@@ -69,7 +83,8 @@ void TSClass_StavixObject::TABLES_AssignClassData(TPJO_LocationObject& source) {
 }
 
 void TSClass_StavixObject::TABLES_AssignDataByFieldName(TPJO_LocationObject& source, const String& sourceDescriptor,
-                                                        const String& destinationDescriptor) {
+                                                        const String& destinationDescriptor,
+                                                        const std::vector<String>* changeList) {
   const TSClass_Table* from = source.TABLES_FindTable(sourceDescriptor);
   if (!from || from->RecordCount() == 0) return;
   TSClass_Table* to = TABLES_TableNeeded(destinationDescriptor);
@@ -82,7 +97,7 @@ void TSClass_StavixObject::TABLES_AssignDataByFieldName(TPJO_LocationObject& sou
   for (size_t i = 2; i < map.size(); ++i) {
     const TSClass_FieldDef& sf = *sourceFields.Field(int(i));
     int index = -1;
-    const TSClass_FieldDef* df = fields.FindFieldDef(sf.Field_Name(), index);
+    const TSClass_FieldDef* df = fields.FindFieldDef(RenamedField(sf.Field_Name(), changeList), index);
     if (df && index >= 0 && df->CanAssignData(sf)) map[i] = index;
   }
   for (int r = 0; r < from->RecordCount(); ++r) {

@@ -268,9 +268,8 @@ String TMacroTranslation::NumberedVariable(int32_t n, const TMacroParts& p) {
       return quoted(O.LAYERS_CalculateRecordNormText(*Record, *Structure, uint8_t(Language), 0));
     case 34:
     case 35:
-      // PENDING(DABO): the DABO texts of a layer record; until that area is
-      // built these variables are empty.
-      return String();
+      if (!Record || !Structure) return String();
+      return quoted(O.LAYERS_CalcDABOTextDS(*Record, Structure->Description()->Tab_Desc(), n, uint8_t(Language)));
     case 36:
     case 37:
     case 38: {

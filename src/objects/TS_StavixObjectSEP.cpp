@@ -169,6 +169,14 @@ void AddSEPRecordHooks() {
   services.ApplyGeneralDataDefaults = [](TS_Stavix& object, const TSClass_ObjectTypeDefinitions& definitions) {
     if (auto* o = dynamic_cast<TSClass_StavixObject*>(&object)) o->GENDATA_SetDefaults(definitions);
   };
+  SEPRecordServices().LayerFullTextSEPExport = [](TSClass_StavixObject& object, const String& tableDesc) {
+    TSClass_StavixObject::TFullTextLines lines;
+    object.LAYERS_CreateFullTextSEPExport(tableDesc, lines);
+    std::vector<String> texts;
+    texts.reserve(lines.size());
+    for (auto& line : lines) texts.push_back(std::move(line.first));
+    return texts;
+  };
   // samples of a layer and the well sections of SEP lines
   TSEPRecordServices& sep = SEPRecordServices();
   sep.SampleList = [](TSClass_StavixObject& o, const String& tableDesc, int layerRecord) {

@@ -81,6 +81,16 @@ struct TStavixObjectServices {
   std::function<String(TSClass_StavixObject& location, const String& queryFile, int32_t operation,
                        int32_t operationID, TSClass_Table& layerTable, TSClass_Record* layerRecord)>
       LayerQueryVariable;
+
+  // --- layer syntax classes ---
+  // The syntax operation of the layer queries for an object type and layer
+  // table (-1: none), and the layer-syntax message of one record (empty:
+  // it passes). The layer-query manager registers both. Unset: no object
+  // type has a syntax class, so every record passes.
+  std::function<int32_t(const String& objectTypeDesc, const String& layerTabDesc)> LayerSyntaxOperationID;
+  std::function<String(TSClass_StavixObject& location, const String& layerTabDesc, TSClass_Table& table,
+                       TSClass_Record& record)>
+      CheckLayerSyntax;
 };
 TStavixObjectServices& StavixObjectServices();
 // Answers the parameter trees from the global object-type definitions.

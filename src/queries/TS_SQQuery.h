@@ -55,10 +55,12 @@ struct TSQ_LayerDataServices {
   // Computes the NEN 5104 classification of the location's layers.
   std::function<void(TSClass_StavixObject& location)> CalculateNEN;
 };
-// PENDING(layer data): the location's syntax check, table search and replace, layer
-// summaries and NEN 5104; unset, a location has no replacement, its tables
-// stay unchanged.
+// The location's syntax check, table search and replace, layer summaries
+// and NEN 5104 (RegisterLayerDataServices sets the location object's own at
+// start-up); unset, a location has no replacement, its tables stay unchanged.
 TSQ_LayerDataServices& SQ_LayerDataServices();
+// Sets the layer-data services to the location object's operations.
+void RegisterLayerDataServices();
 // Receives the errors the bulk operations swallow (one text each); unset,
 // they go to stderr.
 std::function<void(const String& text)>& SQ_OperationLog();

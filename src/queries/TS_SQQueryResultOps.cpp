@@ -37,6 +37,24 @@ TSQ_LayerDataServices& SQ_LayerDataServices() {
   return services;
 }
 
+void RegisterLayerDataServices() {
+  TSQ_LayerDataServices& s = SQ_LayerDataServices();
+  s.SearchAndReplace = [](TSClass_StavixObject& location, const String& table, const String& field,
+                          const String& toSearch, const String& toReplace, bool withWildCard, bool& metReadOnly,
+                          bool& tablesChanged) {
+    const int count = location.TABLES_SearchAndReplace(table, field, toSearch, toReplace, metReadOnly, withWildCard);
+    tablesChanged = count > 0 && location.TABLES_CalculateUpdated();
+    return count;
+  };
+  s.CalculateSummaryTables = [](TSClass_StavixObject& location) {
+    return location.LAYERS_CalculateSummaryTables() && location.TABLES_CalculateUpdated();
+  };
+  s.CheckSyntax = [](TSClass_StavixObject& location, const String& tableDescriptor, std::vector<String>& errorLog) {
+    return location.LAYERS_CheckSyntax(tableDescriptor, &errorLog);
+  };
+  s.CalculateNEN = [](TSClass_StavixObject& location) { location.LAYERS_CalcDHV(); };
+}
+
 std::function<void(const String& text)>& SQ_OperationLog() {
   static std::function<void(const String& text)> log;
   return log;

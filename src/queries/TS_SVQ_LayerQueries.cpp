@@ -18,6 +18,7 @@
 #include "objects/TS_StavixObjectAGS.h"
 #include "objects/TS_StavixObjectServices.h"
 #include "queries/SVQ_QueryParts.h"
+#include "queries/TS_SQQuery.h"
 #include "queries/TS_SVQ_Classification.h"
 #include "queries/TS_SVQ_Layer.h"
 #include "queries/TS_SVQ_LayerQuery.h"
@@ -293,11 +294,23 @@ void CreateLayerQueries(const TSClass_ObjectTypeDefinitions* otd) {
     if (!manager) throw EStavixError::CreateRes(4402);
     return manager->LOCVAR_Macro(queryFile, operation, operationID, location, layerTable, layerRecord);
   };
+  StavixObjectServices().LayerSyntaxOperationID = [](const String& objectTypeDesc, const String& layerTabDesc) {
+    TSVQ_LayerQueries* manager = LayerQueries();
+    return manager ? manager->GetSyntaxOperationID(objectTypeDesc, layerTabDesc) : int32_t(-1);
+  };
+  StavixObjectServices().CheckLayerSyntax = [](TSClass_StavixObject& location, const String& layerTabDesc,
+                                               TSClass_Table& table, TSClass_Record& record) {
+    TSVQ_LayerQueries* manager = LayerQueries();
+    return manager ? manager->CheckSchichtSyntaxSLS(location, layerTabDesc, table, record) : String();
+  };
+  RegisterLayerDataServices();
 }
 
 void FreeLayerQueries() {
   AGSServices().ClassifyLayers = nullptr;
   StavixObjectServices().LayerQueryVariable = nullptr;
+  StavixObjectServices().LayerSyntaxOperationID = nullptr;
+  StavixObjectServices().CheckLayerSyntax = nullptr;
   gLayerQueries.reset();
 }
 

@@ -119,11 +119,11 @@ TEST_F(ReportColumnTest, LayerTablesUseLayerTextsOutsideStatisticsReports) {
   CalcSReportColumn(*o, Table(u"MLAYER"), nullptr, statistic, 0, 1, byRecord);
   EXPECT_EQ(byRecord.Texts(), (std::vector<String>{u"sand", u"clay"}));
 
-  // Without the object's layer calculation a layer table yields no cells.
+  // The object's own layer calculation gives one cell a layer.
   FakeReportCol layers(u"$PETRO$", u"Soil $PETRO$");
-  FakeColumn nothing;
-  CalcSReportColumn(*o, Table(u"MLAYER"), nullptr, layers, 0, 1, nothing);
-  EXPECT_TRUE(nothing.Cells.empty());
+  FakeColumn own;
+  CalcSReportColumn(*o, Table(u"MLAYER"), nullptr, layers, 0, 1, own);
+  EXPECT_EQ(own.Texts(), (std::vector<String>{u"sand", u"clay"}));
 
   SetReportLayerTextsCalculator([](TSClass_StavixObject&, TSClass_Table& table, const String& macro, double,
                                    TSVO_TransOpts, uint8_t, std::vector<TReportLayerText>& texts) {
