@@ -43,6 +43,8 @@ const TDevCommand kCommands[] = {
      stavix::RunGroundDescCommand},
     {"slqrun", "slqrun DBFILE           the demo layer query run over \"All boreholes\" of DEMO01 in a copy of DEMO.db",
      stavix::RunSLQRunCommand},
+    {"wells", "wells [LOCATION]        a demo borehole's backfill, pipes, groundwater, samples and layer texts",
+     stavix::RunWellsCommand},
 };
 
 int Usage() {
