@@ -75,7 +75,8 @@ const TSClass_DictionaryCodeDef* CodeDefOf(const TGWTable& t, int fld, const Str
   const String dicDesc = t.Table->FieldDefs()->GetFieldDictionaryDesc(fld);
   TSClass_Dictionary* dic = reg && !dicDesc.empty() ? UsableDictionary(reg, dicDesc) : nullptr;
   if (!dic || code.empty()) return nullptr;
-  return dic->SEARCH_CodeDef(code, t.Table->TableStructure()->Description()->Tab_LanguageID());
+  const uint16_t language = t.Table->TableStructure()->Description()->Tab_LanguageID();
+  return dic->SEARCH_CodeDef(code, language != 0 ? language : dic->GetDescription()->LanguageID());
 }
 
 bool FieldHasDictionary(const TGWTable& t, int fld) {
@@ -216,8 +217,8 @@ bool TSClass_StavixObject::GWATER_CalculateG1G2(const String& gwTab, TSVO_GWater
     const TSClass_Record& r = *t.Table->GetRecord(i);
     if (!t.Has(r, drill)) continue;
     const double d = r.GetValueDate(drill);
-    String dd = Ext_Str::FormatDateTime(u"dd/mm", d);
-    const String text = u"\r" + dd;
+    // day and month with a slash, whatever the user's date separator
+    const String text = u"\r" + Ext_Str::FormatDateTime(u"dd", d) + u"/" + Ext_Str::FormatDateTime(u"mm", d);
     TSVO_GWaterPic p = Pic(running, 8, text, i);
     p.Txt2 = TwoDecimals(r.GetValue(start));
     gwPics.Add(p);
