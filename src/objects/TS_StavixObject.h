@@ -730,6 +730,10 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
                                     const String& sampleEndField);
   void HNM_AddTableNames(std::vector<String>& list) const;
   void HNM_AddTableNamesLV(std::vector<String>& list) const;
+  // The description types of the ground description's boreholes for samples.
+  void UGL_AddDescriptionTypesListToSamples(std::vector<String>& aList, const String& aMesKennung) const;
+  // In an object tree the object's child nodes are its data tables.
+  void TreeViewUI_CreateChildNodes() override;
 
   // Groundwater pictures by standard.
   bool GWATER_CalculatePictures(const String& tabDesc, TSVO_GWaterPics& gwPics,

@@ -20,6 +20,7 @@
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLGroundDescription.h"
 
 namespace stavix {
 
@@ -165,6 +166,19 @@ int32_t TSClass_StavixObject::SAMPLES_CalculatePictures(uint8_t atrcDrv, uint8_t
     resPRBPic.Add(TSVO_SamplePic::Create(top, bottom, sign, drawType, lineType, label, legend, symbolNr));
   }
   return resPRBPic.Count() > 0 ? 0 : -1;
+}
+
+void TSClass_StavixObject::UGL_AddDescriptionTypesListToSamples(std::vector<String>& aList,
+                                                               const String& aMesKennung) const {
+  if (const auto* gd =
+          dynamic_cast<const TSClass_UGL_ObjectGroundDescription*>(TABLES_FindTableClassData(kClassIdUGLObjectGroundDescription)))
+    if (gd->UGL_Boreholes()) gd->UGL_Boreholes()->GetDescriptionTypesAsListSamples(aList, aMesKennung);
+}
+
+void TSClass_StavixObject::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  if (TSClass_Tables* tables = DataTables())
+    for (int i = 0; i < tables->Count(); ++i) TreeViewUI_AddChildClass(tables->Table(i));
 }
 
 void TSClass_StavixObject::HNM_AddTableNames(std::vector<String>& list) const {
