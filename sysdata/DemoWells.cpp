@@ -15,6 +15,7 @@ void GivePipeCodeSigns(TSClass_Dictionary& pipes) {
   TSClass_DictionaryCodeSign* sign = filter->CodeDefs()->DefaultCodeDef()->Sign();
   sign->SetPVByte(1, 10);
   sign->SetPVWord16(2, kDemoSignFilter);
+  sign->SetPVWord32(5, kDemoFilterBackColor);
 }
 
 void FillDemoWell(TSClass_StavixObject& borehole) {

@@ -17,6 +17,7 @@ inline constexpr const char16_t* kDemoPipeDictionary = u"PIPECODE";
 inline constexpr const char16_t* kDemoFilterCode = u"fir";
 inline constexpr const char16_t* kDemoFilterName = u"FILTER1";
 inline constexpr uint16_t kDemoSignFilter = 102;
+inline constexpr uint32_t kDemoFilterBackColor = 0xFFCC99;  // light blue (BGR)
 void GivePipeCodeSigns(TSClass_Dictionary& pipes);
 
 // Fills the well tables of the object (borehole 1 of the demo): a section
