@@ -56,6 +56,7 @@
 #include "measurements/TS_MeasurementParameterGroup.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
 #include "model/ModelClasses.h"
+#include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
@@ -72,10 +73,12 @@
 #include "service/TS_HTTP_Server.h"
 #include "service/TS_StavixConfig.h"
 #include "DemoLayerQuery.h"
+#include "DemoWells.h"
 #include "DemoQuery.h"
 #include "service/TS_StavixConfigWebSite.h"
 #include "service/TS_StavixService.h"
 #include "boreholelogs/TS_DrawLog.h"
+#include "boreholelogs/TS_LogSettings.h"
 #include "charts/TS_Charts.h"
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_DrawDataSequence.h"
@@ -149,7 +152,7 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   // Object type option bit 2: a location object type.
   TSClass_ObjectType* borehole = defs->ObjectTypes()->AddObjectType(u"BOREHOLE", u"Borehole", 1u << 2);
   for (const char16_t* n : {u"BHHEAD", u"BHLAYERS", u"BHSAMPLE", kDemoGroundDescriptionTable, kDemoSoundingRegister,
-                            kDemoSoundingValues})
+                            kDemoSoundingValues, u"BHBORE", u"BHFILL", u"BHPIPE", u"BHFILTER"})
     borehole->TableNames()->AddString(n);
   TSClass_ObjectType* well = defs->ObjectTypes()->AddObjectType(u"WELL", u"Well", 1u << 2);
   for (const char16_t* n : {u"WLHEAD", u"WLLAYERS", u"WLFILTERS"}) well->TableNames()->AddString(n);
@@ -161,8 +164,14 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   AddStructure(*defs, u"BHHEAD", u"Borehole data", 1, u"LOCHEAD",
                {{u"SHORTNAME", u"C", 15, 0}, {u"LONGNAME", u"C", 160, 0}, {u"DRILLER", u"C", 40, 0},
                 {u"METHOD", u"C", 20, 0}, {u"XCOORD", u"N", 20, 4}, {u"YCOORD", u"N", 20, 4},
-                {u"ZCOORDB", u"N", 8, 2}, {u"EPSG", u"N", 5, 0}},
+                {u"ZCOORDB", u"N", 8, 2}, {u"EPSG", u"N", 5, 0}, {u"GWSTART", u"N", 8, 2}, {u"GWEND", u"N", 8, 2}},
                true, u"BOH");
+  {
+    // the groundwater levels of the head data: kind 1 at the start, kind 2 at the end of drilling
+    TSClass_FieldDefs* head = defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1)->FieldDefs();
+    head->Field(head->FindFieldIndex(u"GWSTART"))->SetOption(2, true);
+    head->Field(head->FindFieldIndex(u"GWEND"))->SetOption(3, true);
+  }
   AddStructure(*defs, u"BHLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}, {u"COLOUR", u"C", 20, 0}},
                false);
   SoilDrawnWithSigns(*defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1));
@@ -175,6 +184,15 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   AddStructure(*defs, kDemoSoundingRegister, u"Data sequences", 10, u"SNDREG",
                {{u"PARDESC", u"C", 254, 0}, {u"SNDDATA", u"B", 0, 0}}, false);
   AddStructure(*defs, kDemoSoundingValues, u"Data-sequence values", 11, u"SNDDATA", {}, false);
+  // the well construction: borehole sections, backfill, pipes and their filters
+  AddStructure(*defs, u"BHBORE", u"Borehole sections", 4, u"ASBBOHRL", {}, false);
+  AddStructure(*defs, u"BHFILL", u"Backfill", 5, u"ASBVERFL", {{u"VFTYP", u"C", 40, 0}}, false);
+  AddStructure(*defs, u"BHPIPE", u"Pipes", 6, u"ASBRTOUR", {{u"ELWS", u"N", 5, 1}, {u"ELTYP", u"C", 40, 0}}, false);
+  {
+    TSClass_FieldDefs* pipe = defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1)->FieldDefs();
+    pipe->Field(pipe->FindFieldIndex(u"ELCODE"))->SetField_Dic(kDemoPipeDictionary);
+  }
+  AddStructure(*defs, u"BHFILTER", u"Filters", 8, u"ASBFILTR", {}, false, u"FIL");
   AddStructure(*defs, u"WLHEAD", u"Well data", 1, u"LOCHEAD",
                {{u"SHORTNAME", u"C", 15, 0}, {u"LONGNAME", u"C", 160, 0}, {u"OPERATOR", u"C", 40, 0}}, true, u"BOH");
   AddStructure(*defs, u"WLLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}}, false);
@@ -223,6 +241,7 @@ std::vector<int32_t> WriteBoreholes(TPJO_Database& db, const String& projectID) 
     FillDemoGroundDescription(*o, n);
     if (n == 1) AddDemoSampleRegisterRows(*o->TABLES_TableNeeded(u"BHSAMPLE"), projectID, id);
     if (n == 1) AddDemoSounding(*o);
+    if (n == 1) FillDemoWell(*o);
     o->TABLES_CalculateUpdated();
     o->LocRegUpdate = true;
     project->OBJECT_SaveUpdates(*o);
@@ -297,6 +316,7 @@ void WriteDictionaries(const String& syslib) {
       {u"SOIL", u"Soil kinds", {{u"S", u"Sand"}, {u"G", u"Gravel"}, {u"U", u"Silt"}, {u"T", u"Clay"}}},
       {u"COLOUR", u"Colours", {{u"br", u"brown"}, {u"gr", u"grey"}, {u"ye", u"yellow"}}},
       {u"METHOD", u"Drilling methods", {{u"RC", u"Rotary core"}, {u"PD", u"Percussion"}}},
+      {kDemoPipeDictionary, u"Pipe codes", {{u"vr", u"Plain pipe"}, {kDemoFilterCode, u"Filter pipe"}}},
   };
   for (const TDic& dic : dictionaries) {
     auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
@@ -310,6 +330,7 @@ void WriteDictionaries(const String& syslib) {
     }
     d->GetCodes()->PrepareRuntimes();
     if (SameText(dic.Descriptor, u"SOIL")) GiveSoilSigns(*d);
+    if (SameText(dic.Descriptor, kDemoPipeDictionary)) GivePipeCodeSigns(*d);
     d->SaveStavixClassToFile(ToUtf8(syslib + dic.Descriptor + u".SSD"));
     registration->AddRegistrationItem(dic.Descriptor, dic.Name, u",;", 0, 1, String());
   }
@@ -487,7 +508,7 @@ void WriteProbeLayout(const String& fileName) {
 // to its location, holding a title with the borehole's name and a log element that draws the layer table BHLAYERS
 // as a column of bands filled with the signs of the soil codes, at a fixed
 // scale from the top of the first layer.
-void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYERS") {
+void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYERS", bool drawFilters = false) {
   auto layout = NewDemoLayout();
   auto* frame = AddDemoElement<TSClass_SObjectFrame>(*layout->GraphicObjects(), SLOT_SObjectFrame, u"Borehole",
                                                      TElementRectangle{100, 100, 1900, 2770});
@@ -502,6 +523,8 @@ void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYER
   title->SetText(u"Borehole $SHORTNAME$");
   auto* log = AddDemoElement<TSClass_DrawLog>(*frame->GroupObjects(), SLOT_EDinCol, u"Log", kDemoLogRectangle);
   log->LogParams()->LogDataSource()->SetDataSource(dataSource);
+  // the filter sections of the well beside the layers
+  log->LogParams()->LogGraphic()->LogSpecialElements()->LogFilters()->SetDrawFilters(drawFilters);
   layout->SaveToFile(fileName);
 }
 
@@ -683,7 +706,7 @@ void WriteServiceFiles(const String& root) {
   AddReportClasses();
   AddMapClasses();
   WriteProbeLayout(root + u"web/Probe.slo");
-  WriteLogLayout(root + u"web/Log.slo");
+  WriteLogLayout(root + u"web/Log.slo", u"BHLAYERS", true);
   // the same log over the ground-description table
   WriteLogLayout(root + u"web/LogGD.slo", kDemoGroundDescriptionTable);
   WriteProfileLayout(root + u"web/Profile.slo");

@@ -18,6 +18,10 @@ int RunTranslateCommand(const std::string& root, const std::vector<std::string>&
 // layers [LOCATION]: the layer pictures (top, base, fill signs) of a
 // borehole of the demo project, one a line.
 int RunLayersCommand(const std::string& root, const std::vector<std::string>& args);
+// wells [LOCATION]: the backfill, pipe (a filter pipe's text names its
+// filter), groundwater (in depth order) and sample pictures and the layer
+// texts of a borehole of the demo project (location 1 unless given), one a line.
+int RunWellsCommand(const std::string& root, const std::vector<std::string>& args);
 
 // classify: the layers of the demo borehole 1 classified by the demo layer
 // query of the system library, one line a layer with its result sign.

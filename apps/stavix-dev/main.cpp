@@ -48,6 +48,8 @@ const TDevCommand kCommands[] = {
     {"fetch", "fetch URL FILE          what the HTTP client fetches from URL written to FILE", stavix::RunFetchCommand},
     {"mappage", "mappage                 the map page of the demo query \"All boreholes\" over DEMO01",
      stavix::RunMapPageCommand},
+    {"wells", "wells [LOCATION]        a demo borehole's backfill, pipes, groundwater, samples and layer texts",
+     stavix::RunWellsCommand},
 };
 
 int Usage() {

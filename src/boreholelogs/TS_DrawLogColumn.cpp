@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_LogSettings.h"
@@ -439,9 +440,20 @@ void TSClass_DrawLog::DrawBoreholeColumn(gfx::DeviceContext* DC, IGrfExpGroup* G
   src.Settings = LogParams();
   src.Pictures = FLayerPics.get();
   src.Components = FComponentPics.get();
-  // PENDING(wells): the filter pictures of the well (FWellPics) are handed
-  // to the column once the well pictures exist; until then no filters.
-  src.Filters = nullptr;
+  // the filter sections of the well
+  std::vector<TLogColumnFilter> filters;
+  if (FWellPics) {
+    for (int i = 0; i < FWellPics->Count(); ++i) {
+      const TSVO_WellPic& p = (*FWellPics)[i];
+      TLogColumnFilter f;
+      f.HG = p.HG;
+      f.LG = p.LG;
+      f.FillSign = p.FillSign;
+      f.LineType = p.LineType;
+      filters.push_back(f);
+    }
+    src.Filters = &filters;
+  }
   if (std::unique_ptr<ILogLocation> location = FrameLocation()) {
     src.HasLocation = true;
     src.ObjectTypeDesc = location->ObjectType();

@@ -139,13 +139,7 @@ class TLogStavixLocation final : public ILogLocation {
   bool ComponentsG1(const String& DataSourceDesc, TSVO_ComponentPics& Pics) override {
     return loc_.LAYERS_ComponentsG1(DataSourceDesc, Pics);
   }
-  bool CalcFILPics(uint8_t SignTRC, TSVO_WellPics& Pics) override {
-    (void)SignTRC;
-    (void)Pics;
-    // PENDING(wells): the filter pictures of the location's well; until the
-    // well is built a log has no filters.
-    return false;
-  }
+  bool CalcFILPics(uint8_t SignTRC, TSVO_WellPics& Pics) override { return loc_.WELL_CalcFILPics(SignTRC, Pics); }
   bool CalculateMacroTexts(const String& DataSourceDesc, const TLayerTextRequest& Request, TSVO_LayerTexts& Texts,
                            TSVO_SubLayerTexts* SubTexts) override {
     loc_.LAYERS_CalculateMacro(nullptr, DataSourceDesc, Request.TextTRC, Request.Von, Request.Bis, Request.AutoRange,

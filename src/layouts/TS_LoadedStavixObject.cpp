@@ -26,10 +26,9 @@ double TSClass_LoadedStavixObject::Elevation() const {
   return FLoadedObject ? FLoadedObject->GENDATA_GetElevation() : 0.0;
 }
 
-// PENDING(objects): the main translation-code driver number of the object
-// comes with the translation codes of the location objects; until then every
-// object answers driver 0.
-int32_t TSClass_LoadedStavixObject::LanguageID() const { return 0; }
+int32_t TSClass_LoadedStavixObject::LanguageID() const {
+  return FLoadedObject ? FLoadedObject->TRC_GetMainDrvNumb() : 0;
+}
 
 String TSClass_LoadedStavixObject::ObjectINVID() const {
   return FLoadedObject ? FLoadedObject->INVID_GetLocationINVID() : String();

@@ -321,9 +321,8 @@ void TSClass_SitePlanObject::CheckTextScene(TSClass_DrawText& element, TSClass_S
     if (StavixObject) {
       uint8_t trc = 0;
       uint32_t options = 0;
-      // PENDING(objects): the location's main translation-code number
-      // (TRC_GetMainDrvNumb) is the default; until it exists the first driver (1).
-      textOut->TextParams()->PrepareTranslationParams(1, trc, options);
+      // the location's main translation-code driver is the default
+      textOut->TextParams()->PrepareTranslationParams(StavixObject->TRC_GetMainDrvNumb(), trc, options);
       text = StavixObject->TRANSLATE_GeneralData(text, TSVO_TransOpts(options), trc);
     }
     while (!text.empty() && text.back() == u'\\') text.pop_back();

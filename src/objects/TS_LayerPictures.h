@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -437,6 +438,13 @@ class TSVO_DataSeqPics {
  private:
   std::vector<TSVO_DataSeqPic> items_;
 };
+
+// The hide flags of pipe strings 1 to 9 of a well column (strings beyond 9
+// are never hidden).
+using TSV_ASBHideRT = std::array<bool, 9>;
+
+// A set of groundwater kinds (0 to 255).
+using CWB_GWSet = std::bitset<256>;
 
 // A groundwater reading at a depth.
 struct TSVO_GWaterPic {

@@ -56,15 +56,15 @@ struct TSEPRecordServices {
   // The SEP text of each layer of a layer table, in order (the location
   // object's SEP full text, registered with the classes). Unset: no layer text.
   std::function<std::vector<String>(TSClass_StavixObject& object, const String& tableDesc)> LayerFullTextSEPExport;
-  // PENDING(layer data): the sample records (of the type-9 table) lying in
-  // the depth range of a layer record. Interim (unset): no samples.
+  // The sample records (of the type-9 table) lying in the depth range of a
+  // layer record (AddSEPRecordHooks sets it; unset: no samples).
   std::function<std::vector<const TSClass_Record*>(TSClass_StavixObject& object, const String& tableDesc,
                                                    int layerRecord)>
       SampleList;
-  // PENDING(layer data): the well sections read from SEP lines 14 to 18: a
-  // borehole section (from, to, diameter), a pipe or filter section (kind,
-  // from, to, diameter, material) and a backfill section (kind, from, to).
-  // Interim (unset): no sections are added.
+  // The well sections read from SEP lines 14 to 18: a borehole section
+  // (from, to, diameter), a pipe or filter section (kind, from, to, diameter,
+  // material) and a backfill section (kind, from, to) (AddSEPRecordHooks
+  // sets them; unset: no sections are added).
   std::function<void(TSClass_StavixObject& object, double from, double to, int32_t diameter)> AddBohrloch;
   std::function<void(TSClass_StavixObject& object, int32_t kind, double from, double to, double diameter,
                      const String& material)>

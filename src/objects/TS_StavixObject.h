@@ -87,6 +87,31 @@ struct TClassDataPreviewServices {
 };
 TClassDataPreviewServices& ClassDataPreviewServices();
 
+// The text setting of one well table of a well column: the use-text switch,
+// the text template (field macros) and the alignment byte; the borehole
+// logs' well-text settings hand theirs over in this form.
+struct TWellTableTextSetting {
+  int TabType = 0;  // 4 borehole, 5 backfill, 6 well design, 7 special features, 8 filter information
+  bool UseTextSwitch = true;
+  String Template;
+  uint8_t Align = 0;
+  bool UseText() const { return UseTextSwitch && !Template.empty(); }
+};
+// The five settings of a well column, indexed borehole, backfill, well
+// design, special features, filter information.
+struct TWellTextSettings {
+  TWellTextSettings() {
+    const int types[5] = {4, 5, 6, 7, 8};
+    for (int i = 0; i < 5; ++i) Items[size_t(i)].TabType = types[i];
+  }
+  std::array<TWellTableTextSetting, 5> Items;
+  const TWellTableTextSetting& Borehole() const { return Items[0]; }
+  const TWellTableTextSetting& Backfill() const { return Items[1]; }
+  const TWellTableTextSetting& WellDesign() const { return Items[2]; }
+  const TWellTableTextSetting& Special() const { return Items[3]; }
+  const TWellTableTextSetting& Filter() const { return Items[4]; }
+};
+
 class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   STAVIX_CLASS(TSClass_StavixObject, TS_Stavix)
  public:
@@ -785,6 +810,101 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
                                       String& calculationMessage);
   std::vector<String> EDIT_ZAZIValidKeys;
   // ------------------------------------------------------------------
+  // --- wells, samples and groundwater (TS_StavixObjectWells.cpp,
+  // TS_StavixObjectWellData.cpp, TS_StavixObjectSamples.cpp,
+  // TS_StavixObjectGroundWater.cpp) ---
+  // Translation-code driver numbers (word 5 of a table description).
+  uint8_t TRC_GetMainDrvNumb() const;
+  uint8_t TRC_GetASBDrvNumb() const;
+  uint8_t TRC_GetPRBDrvNumb() const;
+  uint8_t TRC_GetDrvNumb(const String& tabDesc) const;
+
+  bool WELL_HasVersions() const;
+  bool WELL_HasData(bool& hasLockedINV) const;
+  bool WELL_FindBoreholeDiameter(double byDepth, int32_t& diameter) const;
+  bool WELL_FindFilterByInvID(const String& searchInvID, TSClass_Record*& anFilDS,
+                              TSClass_TableStructure*& filTabDef) const;
+  void WELL_CreateDefaultTranslations(uint8_t atrcDrv, TWellTableTextSetting& wellTableText) const;
+  String WELL_InsertWellText(TSVO_WellTextPics& resASBElemente, double von, double bis, uint8_t aAlign,
+                             int32_t aFolgDum, int32_t aHalfDum, const String& mat, bool murmel) const;
+  void WELL_CalcBackFillPics(uint8_t atrcDrv, uint8_t trcTx, const TWellTextSettings& wellText, bool hideBL,
+                             double angleFactor, TSVO_BackFillPics& resASBPic, TSVO_WellDepthPics& resASBTeufen,
+                             TSVO_WellTextPics& resASBElemente, int32_t& maxBlDum, double& minASBTiefe,
+                             double& maxASBTiefe, bool& hasVFDum);
+  int32_t WELL_CalcWellPictures(uint8_t atrcDrv, uint8_t trcTx, const TWellTextSettings& wellText,
+                                const TSV_ASBHideRT& hideRT, double angleFactor, TSVO_WellPics& resARTPic,
+                                TSVO_WellDepthPics& resASBTeufen, TSVO_WellTextPics& resASBElemente,
+                                int32_t& maxRTDum, double& minASBTiefe, double& maxASBTiefe);
+  void WELL_CalcSpecialPictures(uint8_t atrcDrv, uint8_t trcTx, const TWellTextSettings& wellText, bool hideSE,
+                                double angleFactor, TSVO_WellPics& resASEPic, TSVO_WellDepthPics& resASBTeufen,
+                                TSVO_WellTextPics& resASBElemente, int32_t& maxSEDum, double& minASBTiefe,
+                                double& maxASBTiefe);
+  bool WELL_CalcFILPics(uint8_t atrcDrv, TSVO_WellPics& resFILPics) const;
+  bool WELL_CalcPictures(uint8_t atrcDrv, uint8_t trcTx, int32_t horBlKorr, const TWellTextSettings& wellText,
+                         bool hideBL, bool hideSE, const TSV_ASBHideRT& hideRT, double angleFactor,
+                         TSVO_BackFillPics& resASBAPics, TSVO_WellPics& resASBRPics, TSVO_WellPics& resASBEPics,
+                         TSVO_WellDepthPics& resASBTeufen, TSVO_WellTextPics& resASBElemente, double& asbMinT,
+                         double& asbMaxT, int32_t& asbMaxDum, int32_t& asbRohrAbst, int32_t& asbRohrBeg,
+                         bool& needKorr, bool& hasVFDum);
+
+  // Well data maintenance.
+  void WELL_FindInvIDInRTTabs(const String& searchInvID, int32_t& tabNo, int32_t& row, int32_t& recID) const;
+  bool WELL_CheckINVIDs(const String& rtDesc, const String& thePrjID);
+  void WELL_AddBohrloch(double von, double bis, int32_t dum);
+  void WELL_AddVerfullung(uint8_t what, double von, double bis);
+  void WELL_AddFilter(int32_t toRT, double von, double bis, double dum, const String& mat);
+  // Values and recids: name=value lines. Raises the conversion error when a
+  // record id is requested and not mapped; checks every record first.
+  void WELL_ChangeInvids(uint8_t spezTab, int32_t invFieldNr, const std::vector<String>& values,
+                         const std::vector<String>& recids, bool restoreRecid);
+  void WELL_ChangeInvIds(const std::vector<String>& values, const std::vector<String>& recids);
+  void WELL_AssignData(TSClass_StavixObject& sourceObject);
+  bool WELL_CheckFilters(TSClass_StavixObject& importObject);
+
+  // Samples, sample pictures and table-name lists.
+  StavixPtr<TSClass_Table> SAMPLES_CreateSampleList(double von, double bis) const;
+  StavixPtr<TSClass_Table> SAMPLES_CreateSampleList(const String& desc, int32_t recordIndex, int32_t layerID) const;
+  bool SAMPLES_FindSampleByInvID(const String& searchInvID, TSClass_Record*& anPRBDS,
+                                 TSClass_TableStructure*& sampleTabDef) const;
+  String SAMPLES_CreateDefaultTranslation() const;
+  void SAMPLES_CheckInvIds(const String& prbDesc);
+  bool SAMPLES_EditG12Sample(const String& sampleDesc) const;
+  bool SAMPLES_GetSampleCondition(const String& invID, TSClass_Record*& sampleRecord, int32_t& smpCondField,
+                                  int32_t& smpCondValue) const;
+  // 0: pictures made; -1: none; -2: cannot start.
+  int32_t SAMPLES_CalculatePictures(uint8_t atrcDrv, uint8_t trcTx, double von, double bis, double angle, bool autoRange,
+                                    const String& symbolField, const String& macro, const String& pbArten,
+                                    const String& pbArtenField, bool pbArtenAsExcl, const String& optionalSelection,
+                                    TSVO_SamplePics& resPRBPic, const String& sampleBegField,
+                                    const String& sampleEndField);
+  void HNM_AddTableNames(std::vector<String>& list) const;
+  void HNM_AddTableNamesLV(std::vector<String>& list) const;
+  // The description types of the ground description's boreholes for samples.
+  void UGL_AddDescriptionTypesListToSamples(std::vector<String>& aList, const String& aMesKennung) const;
+  // In an object tree the object's child nodes are its data tables.
+  void TreeViewUI_CreateChildNodes() override;
+
+  // Groundwater pictures by standard.
+  bool GWATER_CalculatePictures(const String& tabDesc, TSVO_GWaterPics& gwPics,
+                                const CWB_GWSet& removeGWaterFromFieldContent);
+  bool GWATER_CalculateSEP3(const String& gwTab, TSVO_GWaterPics& gwPics);
+  bool GWATER_CalculateG3(const String& gwTab, TSVO_GWaterPics& gwPics);
+  bool GWATER_CalculateOENORM(const String& gwTab, TSVO_GWaterPics& gwPics);
+  bool GWATER_CalculateG1G2(const String& gwTab, TSVO_GWaterPics& gwPics);
+  bool GWATER_CalculateR1(const String& gwTab, TSVO_GWaterPics& gwPics);
+  bool GWATER_CalculateZ1(const String& gwTab, TSVO_GWaterPics& gwPics);
+  bool GWATER_CalculateBotswana(const String& gwTab, TSVO_GWaterPics& gwPics);
+  bool GWATER_CalculateFIBV(const String& gwTab, TSVO_GWaterPics& gwPics);
+  bool GWATER_CalculateZambia(TSVO_GWaterPics& gwPics);
+  bool GWATER_CalculateBML(TSVO_GWaterPics& gwPics);
+  bool GWATER_CalculateZORIDO(TSVO_GWaterPics& gwPics);
+  void GWATER_AddGWaterPic(TSVO_GWaterPics& gwPics, uint8_t gwType, const String& depthField,
+                           const String& dateField);
+  void GWATER_AddGWaterPic(TSVO_GWaterPics& gwPics, uint8_t gwType, const TSClass_Record& aRecord,
+                           const TSClass_TableStructure& structure, const String& depthField,
+                           const String& dateField);
+  bool GWATER_GetHighestValue(const String& gwTab, double& gw);
+  // --- end of wells, samples and groundwater ---
 };
 
 // Adds the classes of the location objects and fills the hooks by which the

@@ -378,18 +378,13 @@ String TSClass_StavixObject::INVID_GetINVIDByDataSourcePosition(int dataSourceTy
 String TSClass_StavixObject::INVID_GetLongName(StringView invID) {
   String name = GENDATA_GetFieldContent(u"LONGNAME");
   if (invID == INVID_GetLocationINVID()) return name;
-  // PENDING(well and sample methods): the filter and sample look-ups of the well and sample
-  // methods (WELL_FindFilterByInvID, SAMPLES_FindSampleByInvID); until they
-  // are merged the item is found by its INVID in field 2 of the filter and
-  // sample tables.
-  for (int type : {8, 9}) {
-    TSClass_Table* t = TABLES_FindTableByType(type);
-    for (int i = 0; t && i < t->RecordCount(); ++i) {
-      const TSClass_Record* r = t->GetRecord(i);
-      if (r->GetValue(2) != invID) continue;
-      name = r->GetValue(5) + u" (" + r->GetValue(3) + u" - " + r->GetValue(4) + u")";
-      break;
-    }
+  TSClass_Record* r = nullptr;
+  TSClass_TableStructure* s = nullptr;
+  const String id(invID);
+  if (WELL_FindFilterByInvID(id, r, s) || SAMPLES_FindSampleByInvID(id, r, s)) {
+    // a filter of a version table holds its fields one position later
+    const int shift = s && s->Description()->Tab_Type() == 31 ? 1 : 0;
+    name = r->GetValue(5 + shift) + u" (" + r->GetValue(3 + shift) + u" - " + r->GetValue(4 + shift) + u")";
   }
   return name;
 }

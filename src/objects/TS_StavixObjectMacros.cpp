@@ -146,10 +146,7 @@ bool ApplyDepthDecFormat(StringView args, String& value) {
 
 // The driver number of the head structure (word 5 of its description).
 uint8_t MainDriverNumber(const TSClass_StavixObject& o) {
-  // PENDING(well drivers): the well drivers' TRC_GetMainDrvNumb; until then the
-  // head description's word 5.
-  TSClass_TableStructure* s = o.ObjectTypeDefinitions()->TableStructureByType(1, false);
-  return s ? uint8_t(s->Description()->Tab_LanguageID()) : 0;
+  return o.TRC_GetMainDrvNumb();
 }
 
 }  // namespace

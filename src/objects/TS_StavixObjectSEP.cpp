@@ -177,6 +177,31 @@ void AddSEPRecordHooks() {
     for (auto& line : lines) texts.push_back(std::move(line.first));
     return texts;
   };
+  // samples of a layer and the well sections of SEP lines
+  TSEPRecordServices& sep = SEPRecordServices();
+  sep.SampleList = [](TSClass_StavixObject& o, const String& tableDesc, int layerRecord) {
+    std::vector<const TSClass_Record*> result;
+    StavixPtr<TSClass_Table> list = o.SAMPLES_CreateSampleList(tableDesc, layerRecord, -1);
+    TSClass_Table* samples = o.TABLES_FindTableByType(9);
+    // the records of the object's own table, in its order, that the list holds
+    for (int i = 0; list && samples && i < samples->RecordCount(); ++i) {
+      const TSClass_Record* r = samples->GetRecord(i);
+      for (int k = 0; k < list->RecordCount(); ++k)
+        if (list->GetRecord(k)->GetValue(2) == r->GetValue(2) && list->GetRecord(k)->GetValue(4) == r->GetValue(4)) {
+          result.push_back(r);
+          break;
+        }
+    }
+    return result;
+  };
+  sep.AddBohrloch = [](TSClass_StavixObject& o, double from, double to, int32_t diameter) {
+    o.WELL_AddBohrloch(from, to, diameter);
+  };
+  sep.AddFilter = [](TSClass_StavixObject& o, int32_t kind, double from, double to, double diameter,
+                     const String& material) { o.WELL_AddFilter(kind, from, to, diameter, material); };
+  sep.AddVerfullung = [](TSClass_StavixObject& o, int32_t kind, double from, double to) {
+    o.WELL_AddVerfullung(uint8_t(kind), from, to);
+  };
 }
 
 // ---------------------------------------------------------------- import

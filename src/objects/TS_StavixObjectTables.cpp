@@ -362,13 +362,24 @@ void TSClass_StavixObject::TABLES_SetGridFldIndexes(const TSClass_TableStructure
       for (int i = 3; i < DesignProfile->FieldDefs()->Count(); ++i) fieldIndexes.push_back(i);
     return;
   }
-  // PENDING(sample methods): the G12 sample grid of the sample methods (fields
-  // from INVLENGTH on); until they are built a sample table shows the
-  // standard fields.
+  // a sample table edited in the G12 manner
+  if (SAMPLES_EditG12Sample(desc)) {
+    const TSClass_FieldDefs* f = structure.FieldDefs();
+    const int length = f->FindFieldIndex(u"INVLENGTH");
+    if (length >= 0) {
+      fieldIndexes = {3, 4, length};
+      for (const char16_t* name : {u"PENETR", u"INVPEN", u"BLOWCOUNT", u"RETFLUSH", u"TESTTYPE", u"SAMPCOND",
+                                   u"SAMPDIAM", u"SAMPROBE", u"INVNAME", u"SMPDATE", u"COMMENTS"}) {
+        const int i = f->FindFieldIndex(name);
+        if (i >= 0) fieldIndexes.push_back(i);
+      }
+    }
+  }
   if (TSClass_ObjectTypeVars* vars = ObjectTypeDefinitions()->FindObjectTypeVars(ObjectDescriptor())) {
     for (int i = 0; i < vars->Count(); ++i) {
       TSClass_ObjectTypeVar* v = vars->Var(i);
       if (v->VarType() != 16 || v->VarValue().empty() || !SameText(v->DisplayNameCLDefault(), desc)) continue;
+      fieldIndexes.clear();
       std::vector<String> parts;
       Ext_Str::SplitByChar(v->VarValue(), u',', parts, true, false);
       for (const String& p : parts) {

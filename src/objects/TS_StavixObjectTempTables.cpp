@@ -227,8 +227,9 @@ void TSClass_StavixObject::TTABS_UpdateTempTables(int spezTabType, StavixPtr<TSC
     }
   }
   if (remembered) actInvRecId = remembered->RecordID;
-  // PENDING(well methods): the inventory ids of the category rows (the well
-  // methods' WELL_CheckINVIDs); until then the rows keep the ids they have.
+  // filter pipes get their inventory ids and filter records before the
+  // pipe strings are split again
+  if (spezTabType == 6) WELL_CheckINVIDs(desc, ProjectID());
   TSClass_TableStructure* fs = flat->TableStructure();
   auto typeLetter = [fs](int field) {
     TSClass_FieldDef* fd = field >= 0 && field < fs->FieldDefs()->Count() ? fs->FieldDefs()->Field(field) : nullptr;
@@ -527,9 +528,8 @@ void TSClass_StavixObject::TTABS_UpdateDataFromTempVersion(int32_t versionID, in
   }
   version->TableData()->RecordIDs.clear();
   version->TableData()->WasUpdateC = true;
-  // PENDING(well methods): the filter check of the well methods
-  // (WELL_CheckINVIDs) after a change of the category rows; until then the
-  // filter versions stay as stored.
+  // the filter versions follow the changed pipe versions
+  if (pair->VersionType == 29) WELL_CheckINVIDs(version->Descriptor(), ProjectID());
 }
 
 int32_t TSClass_StavixObject::WELL_GetVersionByName(const String& versionName) const {

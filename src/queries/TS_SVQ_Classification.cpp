@@ -173,7 +173,7 @@ void TSVQ_ClassificationRun::PrepareClassification(uint16_t aClassID, const Stri
     if (query_.QueryVOZE() && !location_.GENDATA_GetFieldContent(u"GISGW").empty()) gwTable = u"$GISGW$";
     hasGW_ = false;
     gw_ = 0;
-    if (const auto& level = SVQ_LayerQueryServices().GroundWaterLevel) hasGW_ = level(location_, gwTable, gw_);
+    hasGW_ = location_.GWATER_GetHighestValue(gwTable, gw_);
   }
   query_.EnsureClauselsPrepared();
   paramNames_.clear();

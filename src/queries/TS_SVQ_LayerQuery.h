@@ -179,12 +179,6 @@ int32_t SVQ_GetClauselID(const String& s);
 // What the runs use of parts that are not built yet; set at start-up, only
 // read afterwards.
 struct TSVQ_LayerQueryServices {
-  // The highest groundwater level of the location as a depth, read from
-  // the groundwater table; false when none is known.
-  // PENDING(objects): the location's groundwater pictures
-  // (GWATER_GetHighestValue); until they exist no level is known, so only
-  // classifications without a groundwater rule can hold.
-  std::function<bool(TSClass_StavixObject& location, const String& tableDesc, double& level)> GroundWaterLevel;
   // The syntax check of a layer condition of the definition editing;
   // unset: no complaint.
   std::function<String(const TSClass_SVQ_LayerQuery& query, const String& condition)> LayerDefSyntaxMsg;

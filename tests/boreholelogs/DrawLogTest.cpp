@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/GfxRecording.h"
+#include "graphics/GrfExpGroup.h"
+#include "graphics/TS_SignLib.h"
 #include "graphics/SL_OBJ.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicSign.h"
@@ -45,6 +49,8 @@ struct FakeLocationState {
     String Text;
   };
   std::vector<Layer> Layers;
+  // The filter sections of the well (top, bottom).
+  std::vector<std::pair<double, double>> Filters;
   // One text more than layers (the closing text of a null-based table).
   bool ExtraText = false;
   TSVQ_ClassError QueryResult = TSVQ_ClassError::slqce_OK;
@@ -98,7 +104,10 @@ class FakeLocation final : public ILogLocation {
     s_->ComponentSettings = pics;
     return !s_->ComponentsFail;
   }
-  bool CalcFILPics(uint8_t, TSVO_WellPics&) override { return false; }
+  bool CalcFILPics(uint8_t, TSVO_WellPics& pics) override {
+    for (const auto& [hg, lg] : s_->Filters) pics.Add(TSVO_WellPic(0, hg, lg, 100, 0, 0, TDrawSign(), 0, 0, 0, 0));
+    return !s_->Filters.empty();
+  }
   bool CalculateMacroTexts(const String&, const TLayerTextRequest& request, TSVO_LayerTexts& texts,
                            TSVO_SubLayerTexts*) override {
     s_->TextRequest = request;
@@ -636,6 +645,56 @@ TEST_F(DrawLogTest, NoDataPlaceholderTellsTheCause) {
     log_->DrawToDevice(&dc, nullptr, World, opt, render);
     EXPECT_EQ(dc.Recording().Records.empty(), !marks);
   }
+}
+
+// The well's filter sections reach the column: drawn, each is a band of its
+// own numbered in the well's order.
+TEST_F(DrawLogTest, TheWellsFiltersAreDrawnAsNumberedBands) {
+  // a sign registry with its standard library, which the column draws with
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("stavix_drawlog_filters_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto lib = TS_Stavix::CreateRoot<TSClass_SignLib>();
+  int32_t line = 0;
+  lib->CreateFromASCII({u"[Lines#7]\t[TYP3B]\t[$00FFFF]\t[100,100]", u"Line=0,50,100,50"}, 0, line);
+  lib->SetDescriptor(u"STAVDEF");
+  lib->SaveStavixClassToFile((dir / "STAVDEF.SGN").string());
+  CreateSignRegistry(FromUtf8(dir.string() + "/"));
+  struct TRegistryGone {
+    std::filesystem::path Dir;
+    ~TRegistryGone() {
+      FreeSignRegistry();
+      std::filesystem::remove_all(Dir);
+    }
+  } gone{dir};
+  state_->Layers = {{0, 4, 5, u"a"}, {4, 10, 6, u"b"}};
+  state_->Filters = {{5, 7}};
+  Settings().LogGraphic()->LogSpecialElements()->LogFilters()->SetDrawFilters(true);
+  log_->CreateElementPictures();
+  const TWO_System World = TWO_System::CreatePage(2100, 2970);
+  TGrfExpRecorder exported;
+  TSL_DrawOptions opt;
+  opt.OutDest = SLDT_DXF;
+  TSL_RenderSettings render;
+  log_->DrawBoreholeColumn(nullptr, &exported, 20, 0, 1, opt, World, render);
+  std::vector<std::string> names;
+  std::function<void(const TGrfExpRecorder&)> walk = [&](const TGrfExpRecorder& g) {
+    for (const std::string& item : g.Items)
+      if (item.rfind("Base", 0) == 0) names.push_back(item.substr(item.rfind(' ') + 1));
+    for (const auto& child : g.Groups) walk(*child);
+  };
+  walk(exported);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "FILTER1"), 1) << ::testing::PrintToString(names);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "FILTER2"), 0);
+
+  // without a well no band
+  state_->Filters.clear();
+  log_->CreateElementPictures();
+  TGrfExpRecorder none;
+  log_->DrawBoreholeColumn(nullptr, &none, 20, 0, 1, opt, World, render);
+  names.clear();
+  walk(none);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "FILTER1"), 0);
 }
 
 }  // namespace

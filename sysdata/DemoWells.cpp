@@ -1,0 +1,56 @@
+#include "DemoWells.h"
+
+#include "core/EStavixError.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "model/TS_Record.h"
+#include "model/TS_Table.h"
+#include "objects/TS_StavixObject.h"
+
+namespace stavix {
+
+void GivePipeCodeSigns(TSClass_Dictionary& pipes) {
+  TSClass_DictionaryCode* filter = pipes.GetCodes()->SEARCH_SearchCode(kDemoFilterCode, false);
+  if (!filter) throw EStavixError::CreateStr(u"the pipe-code dictionary has no filter code");
+  filter->SetSyntaxOptionMeasurementPoint(true);
+  TSClass_DictionaryCodeSign* sign = filter->CodeDefs()->DefaultCodeDef()->Sign();
+  sign->SetPVByte(1, 10);
+  sign->SetPVWord16(2, kDemoSignFilter);
+  sign->SetPVWord32(5, kDemoFilterBackColor);
+}
+
+void FillDemoWell(TSClass_StavixObject& borehole) {
+  TSClass_Table* head = borehole.TABLES_TableNeeded(u"BHHEAD");
+  TSClass_Record* h = head->GetRecord(0);
+  h->SetValueByFieldName(u"GWSTART", u"3.20");
+  h->SetValueByFieldName(u"GWEND", u"2.75");
+  h->SetRecordState(TRecordState::trst_update);
+
+  borehole.WELL_AddBohrloch(0, 8, 300);
+  borehole.WELL_AddVerfullung(2, 0, 8);
+
+  TSClass_Table* pipes = borehole.TABLES_TableNeeded(u"BHPIPE");
+  struct TPipe {
+    const char16_t* Code;
+    const char16_t* Type;
+    const char16_t* Top;
+    const char16_t* Bottom;
+  };
+  for (const TPipe& p : {TPipe{u"vr", u"Plain pipe", u"0.00", u"5.00"},
+                         TPipe{kDemoFilterCode, u"Filter pipe", u"5.00", u"7.00"}}) {
+    TSClass_Record* r = pipes->AppendObjectRecord(false);
+    r->SetValue(3, u"1");
+    r->SetValue(4, p.Code);
+    r->SetValue(5, p.Top);
+    r->SetValue(6, p.Bottom);
+    r->SetValue(7, u"100");
+    r->SetValueByFieldName(u"ELTYP", p.Type);
+  }
+  // the filter pipe gets its inventory id and filter record
+  borehole.WELL_CheckINVIDs(u"BHPIPE", borehole.ProjectID());
+  TSClass_Table* filters = borehole.TABLES_FindTable(u"BHFILTER");
+  if (!filters || filters->RecordCount() != 1)
+    throw EStavixError::CreateStr(u"the demo filter pipe got no filter record");
+  filters->GetRecord(0)->SetValueByFieldName(u"INVNAME", kDemoFilterName);
+}
+
+}  // namespace stavix

@@ -1,0 +1,533 @@
+// Well columns, well data maintenance, samples and groundwater pictures of
+// a location object: an object type with well, sample, groundwater and
+// layer tables built in code over small dictionaries.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "LayerFixture.h"
+#include "core/Ext_Str.h"
+#include "model/TS_FieldDef.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Record.h"
+#include "model/TS_SystemStructures.h"
+#include "model/TS_Table.h"
+#include "model/TS_TableData.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
+#include "objects/TS_StavixObject.h"
+
+namespace stavix {
+namespace {
+
+struct CodeRow {
+  const char16_t* Code;
+  const char16_t* Long;
+  bool MeasurementPoint = false;
+  uint16_t GraphicType = 0;
+  uint8_t SymbolLogGroup = 0;
+};
+
+struct FieldSpec {
+  const char16_t* Name;
+  const char16_t* Type;
+  const char16_t* Dictionary = u"";
+};
+
+struct TableSpec {
+  const char16_t* Desc;
+  int Kind;
+  const char16_t* System;  // empty: LOCID and RECID only
+  std::vector<FieldSpec> Fields;
+};
+
+class Wells : public laytest::LayerFixture {
+ protected:
+  void SetUp() override {
+    LayerFixture::SetUp();
+    AddDictionary(u"PIPES", {{u"vr", u"Plain pipe"}, {u"fir", u"Filter pipe", true}});
+    AddDictionary(u"OEGW", {{u"W7", u"Rising water", false, 7}});
+    AddDictionary(u"GWLAYER", {{u"GW", u"Groundwater", false, 5, 2}, {u"S", u"Sand"}});
+    AddDictionary(u"S3ASBRM", {{u"PVC", u"Polyvinyl chloride"}, {u"ST", u"Steel"}});
+  }
+
+  void AddDictionary(const char16_t* desc, const std::vector<CodeRow>& rows) {
+    auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+    d->GetDescription()->SetDescriptor(desc);
+    d->GetDescription()->SetLanguageID(1);
+    d->GetDescription()->SetDelimiters(u",;()");
+    for (const CodeRow& row : rows) {
+      TSClass_DictionaryCode* code = d->GetCodes()->AddCode(row.Code);
+      code->CodeDefs()->CheckDefaultItem();
+      code->SetSyntaxOptionMeasurementPoint(row.MeasurementPoint);
+      code->SetSymbolLogGroup(row.SymbolLogGroup);
+      code->SetDefaultLong(row.Long);
+      TSClass_DictionaryCodeDef* def = code->CodeDefs()->DefaultCodeDef();
+      def->SetLong(row.Long);
+      def->Graphic()->SetPVWord16(1, row.GraphicType);
+      def->Sign()->SetPVByte(1, 10);
+      def->Sign()->SetPVWord16(2, 101);
+    }
+    d->GetDescription()->PrepareDelimiters();
+    d->REFRESH_CodesRuntimes();
+    registration_->AddLoadedDictionary(std::move(d));
+  }
+
+  // The well tables with the fixture's head and sample tables.
+  static std::vector<TableSpec> WellTables() {
+    return {
+        {u"WHEAD", 1, u"LOCHEAD", {{u"GWSTART", u"N"}, {u"GWEND", u"N"}}},
+        {u"WBORE", 4, u"ASBBOHRL", {}},
+        {u"WFILL", 5, u"ASBVERFL", {{u"VFTYP", u"C"}, {u"VFWIDE", u"N"}}},
+        {u"WPIPE", 6, u"ASBRTOUR", {{u"ELWS", u"N"}, {u"ELTYP", u"C"}, {u"ELMAT", u"C"}}},
+        {u"WFILT", 8, u"ASBFILTR", {}},
+        {u"WSAMPLE", 9, u"LOCPRBS", {{u"KIND", u"C", u"PIPES"}}},
+    };
+  }
+
+  TSClass_StavixObject& Make(const char16_t* typeName, const std::vector<TableSpec>& tables) {
+    otd_ = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+    TSClass_ObjectType* type = otd_->ObjectTypes()->AddObjectType(typeName, u"Well test", 0);
+    for (const TableSpec& spec : tables) {
+      auto* ts = static_cast<TSClass_TableStructure*>(
+          otd_->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+      if (spec.System[0] != 0) {
+        ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(spec.System)->FieldDefs());
+      } else {
+        ts->FieldDefs()->AddField(u"LOCID", u"N", 4, 0);
+        ts->FieldDefs()->AddField(u"RECID", u"N", 4, 0);
+      }
+      for (const FieldSpec& f : spec.Fields) {
+        TSClass_FieldDef* fd = ts->FieldDefs()->AddField(f.Name, f.Type, f.Type[0] == u'N' ? 10 : 40,
+                                                         f.Type[0] == u'N' ? 2 : 0);
+        fd->SetField_Dic(f.Dictionary);
+      }
+      if (spec.Kind == 6) ts->FieldDefs()->Field(ts->FieldDefs()->FindFieldIndex(u"ELCODE"))->SetField_Dic(u"PIPES");
+      ts->FieldDefs()->RenumberFieldCnt();
+      ts->Description()->SetTab_Desc(spec.Desc);
+      ts->Description()->SetTab_Type(uint16_t(spec.Kind));
+      if (spec.Kind == 1) ts->Description()->SetFlag(0, true);
+      type->TableNames()->AddString(spec.Desc);
+    }
+    otd_->CheckObjectTypeStructures();
+    object_ = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    object_->RUNTIME_InitialisationLoadFromProject(u"DB1", u"PRJ001", 1, *otd_, typeName, u"20240101", 0);
+    return *object_;
+  }
+  TSClass_StavixObject& MakeWell() { return Make(u"WELLTEST", WellTables()); }
+
+  // A record of the table with values by field name.
+  TSClass_Record* Row(const char16_t* table, const std::vector<std::pair<const char16_t*, String>>& values) {
+    TSClass_Record* r = object_->TABLES_TableNeeded(table)->AppendObjectRecord(false);
+    for (const auto& [name, value] : values) r->SetValueByFieldName(name, value);
+    return r;
+  }
+  void Section(const char16_t* top, const char16_t* bottom, const char16_t* dia) {
+    Row(u"WBORE", {{u"BLBEG", top}, {u"BLEND", bottom}, {u"BLWIDE", dia}});
+  }
+  TSClass_Record* Pipe(const char16_t* string, const char16_t* code, const char16_t* top, const char16_t* bottom,
+                       const char16_t* dia) {
+    return Row(u"WPIPE", {{u"TOURID", string}, {u"ELCODE", code}, {u"ELBEG", top}, {u"ELEND", bottom},
+                          {u"ELWIDE", dia}});
+  }
+  void SplitPipes() { object_->TTABS_CreateTempTableSet(6, 6, -1, object_->CategorieTables[0]); }
+
+  struct Column {
+    TSVO_BackFillPics Backfill;
+    TSVO_WellPics Pipes, Specials;
+    TSVO_WellDepthPics Depths;
+    TSVO_WellTextPics Texts;
+    double MinT = 0, MaxT = 0;
+    int32_t MaxDum = 0, Abst = 0, Beg = 0;
+    bool NeedKorr = false, HasVFDum = false, Result = false;
+  };
+  Column Calculate(const TWellTextSettings& texts = TWellTextSettings(), const TSV_ASBHideRT& hide = {}) {
+    Column c;
+    c.Result = object_->WELL_CalcPictures(1, 1, 0, texts, false, false, hide, 1, c.Backfill, c.Pipes, c.Specials,
+                                          c.Depths, c.Texts, c.MinT, c.MaxT, c.MaxDum, c.Abst, c.Beg, c.NeedKorr,
+                                          c.HasVFDum);
+    return c;
+  }
+};
+
+// ------------------------------------------------------------------ pictures
+
+TEST_F(Wells, BackfillFollowsTheBoreholeSectionsWithOneTextOrItsOwnWidth) {
+  struct Case {
+    const char* Name;
+    const char16_t* Wide;
+    std::vector<std::tuple<double, double, int32_t>> Pictures;
+  } cases[] = {
+      {"by sections", u"", {{2, 5, 300}, {5, 10, 200}}},
+      {"own width", u"80", {{2, 10, 80}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeWell();
+    Section(u"0", u"5", u"300");
+    Section(u"5", u"12", u"200");
+    Row(u"WFILL", {{u"VFCODE", u"fik"}, {u"VFBEG", u"2"}, {u"VFEND", u"10"}, {u"VFWIDE", c.Wide}});
+    TWellTextSettings texts;
+    texts.Items[1].Template = u"$VFCODE$ $VFBEG$-$VFEND$";
+    const Column col = Calculate(texts);
+    ASSERT_EQ(col.Backfill.Count(), int(c.Pictures.size()));
+    for (int i = 0; i < col.Backfill.Count(); ++i) {
+      EXPECT_DOUBLE_EQ(col.Backfill[i].HG, std::get<0>(c.Pictures[size_t(i)]));
+      EXPECT_DOUBLE_EQ(col.Backfill[i].LG, std::get<1>(c.Pictures[size_t(i)]));
+      EXPECT_EQ(col.Backfill[i].Dum, std::get<2>(c.Pictures[size_t(i)]));
+    }
+    // one text for the whole unsplit record; the object's own record is unchanged
+    ASSERT_EQ(col.Texts.Count(), 1);
+    EXPECT_EQ(ToUtf8(col.Texts[0].Beschrift), "fik 2.00-10.00");
+    EXPECT_EQ(object_->TABLES_FindTable(u"WFILL")->RecordCount(), 1);
+    EXPECT_EQ(col.HasVFDum, true);
+  }
+}
+
+TEST_F(Wells, PipeStringsWithoutDiametersSizeTheBoreholeAndABlankPictureStartsAtZero) {
+  MakeWell();
+  Pipe(u"1", u"vr", u"3", u"8", u"100");
+  Pipe(u"2", u"vr", u"3", u"8", u"100");
+  SplitPipes();
+  const Column col = Calculate();
+  EXPECT_EQ(col.MaxDum, 300);  // 2 x (100 + 50)
+  EXPECT_DOUBLE_EQ(col.MinT, 0);
+  EXPECT_DOUBLE_EQ(col.MaxT, 8);
+  ASSERT_EQ(col.Pipes.Count(), 3);
+  EXPECT_EQ(col.Pipes[0].Folge, 1);  // the blank picture from 0 to the first element
+  EXPECT_DOUBLE_EQ(col.Pipes[0].HG, 0);
+  EXPECT_DOUBLE_EQ(col.Pipes[0].LG, 3);
+  EXPECT_EQ(col.Pipes[0].Dum, 0);
+  EXPECT_EQ(col.Pipes[2].Folge, 2);
+  // gap = (300 - 200) div 3 = 33: strings 133 apart, the first at 33 + 50
+  EXPECT_EQ(col.Abst, 133);
+  EXPECT_EQ(col.Beg, 83);
+  EXPECT_FALSE(col.NeedKorr);
+  EXPECT_TRUE(col.Result);
+}
+
+TEST_F(Wells, HiddenStringsAreMeasuredButNotDrawn) {
+  MakeWell();
+  Pipe(u"1", u"vr", u"0", u"4", u"120");
+  Pipe(u"2", u"vr", u"0", u"6", u"80");
+  SplitPipes();
+  TSV_ASBHideRT hide{};
+  hide[0] = true;
+  const Column col = Calculate(TWellTextSettings(), hide);
+  ASSERT_EQ(col.Pipes.Count(), 1);
+  EXPECT_EQ(col.Pipes[0].Folge, 2);
+  EXPECT_EQ(col.MaxDum, 2 * (120 + 60));  // the hidden string's diameter still counts
+}
+
+TEST_F(Wells, AFilterPipeNamesItsFilterAndTheLegendListsIt) {
+  MakeWell();
+  Section(u"0", u"10", u"250");
+  Pipe(u"1", u"vr", u"0", u"5", u"100");
+  Pipe(u"1", u"fir", u"5", u"7", u"100");
+  ASSERT_TRUE(object_->WELL_CheckINVIDs(u"WPIPE", u"PRJ001"));
+  object_->TABLES_FindTable(u"WFILT")->GetRecord(0)->SetValueByFieldName(u"INVNAME", u"F1");
+  SplitPipes();
+  TWellTextSettings texts;
+  texts.Items[2].Template = u"$ELCODE$";
+  texts.Items[4].Template = u"$INVNAME$";
+  const Column col = Calculate(texts);
+  std::vector<std::string> got;
+  for (int i = 0; i < col.Texts.Count(); ++i) got.push_back(ToUtf8(col.Texts[i].Beschrift));
+  EXPECT_EQ(got, (std::vector<std::string>{"vr", "fir, F1"}));
+  EXPECT_EQ(col.Pipes[0].HGBLDum, 250);
+  TSVO_WellPics legend;
+  ASSERT_TRUE(object_->WELL_CalcFILPics(1, legend));
+  ASSERT_EQ(legend.Count(), 1);
+  EXPECT_DOUBLE_EQ(legend[0].HG, 5);
+  EXPECT_DOUBLE_EQ(legend[0].LG, 7);
+  EXPECT_EQ(ToUtf8(legend[0].LegendText), "Filter pipe");
+  EXPECT_EQ(legend[0].FillSign.MainSignC > 0 ? legend[0].FillSign.MainSign[0].Sign : 0, 101);
+}
+
+TEST_F(Wells, ATextTooCloseToAnotherMovesTowardsItsBottom) {
+  MakeWell();
+  TSVO_WellTextPics texts;
+  object_->WELL_InsertWellText(texts, 2, 4, 1, 1, 50, u"first", true);    // middle 3
+  object_->WELL_InsertWellText(texts, 2.6, 4, 1, 1, 50, u"second", true);  // middle 3.3
+  ASSERT_EQ(texts.Count(), 2);
+  EXPECT_DOUBLE_EQ(texts[0].Teufe, 3);
+  EXPECT_DOUBLE_EQ(texts[1].Teufe, 3.65);
+  // aligned to the borehole: the diameter of its section
+  Section(u"0", u"10", u"220");
+  object_->WELL_InsertWellText(texts, 6, 8, 0, -1, -1, u"third", true);
+  EXPECT_EQ(texts[2].FolgDum, 220);
+}
+
+TEST_F(Wells, DriverNumbersAndDefaultTemplates) {
+  MakeWell();
+  // the object works on its own copy of the definitions
+  TSClass_TableStructures* own = object_->ObjectTypeDefinitions()->TableStructures();
+  own->TableStructureByDescriptor(u"WHEAD")->Description()->SetTab_LanguageID(3);
+  own->TableStructureByDescriptor(u"WSAMPLE")->Description()->SetTab_LanguageID(7);
+  EXPECT_EQ(object_->TRC_GetMainDrvNumb(), 3);
+  EXPECT_EQ(object_->TRC_GetPRBDrvNumb(), 7);
+  EXPECT_EQ(object_->TRC_GetDrvNumb(u"WFILL"), 0);
+  EXPECT_EQ(object_->TRC_GetDrvNumb(u"NOSUCH"), 3);
+  TWellTextSettings t;
+  for (TWellTableTextSetting& s : t.Items) object_->WELL_CreateDefaultTranslations(0, s);
+  EXPECT_EQ(ToUtf8(t.Items[1].Template), "$VFTYP$");
+  EXPECT_EQ(ToUtf8(t.Items[2].Template), "$ELTYP$$[ ]ELMAT$");
+  EXPECT_EQ(ToUtf8(t.Items[3].Template), "$ELCODE$");
+  EXPECT_TRUE(t.Items[4].Template.empty());
+  EXPECT_FALSE(t.Items[4].UseText());
+}
+
+// ------------------------------------------------------------------ maintenance
+
+TEST_F(Wells, TheFilterCheckFollowsThePipes) {
+  MakeWell();
+  Pipe(u"1", u"fir", u"5", u"7", u"100");
+  TSClass_Table* pipes = object_->TABLES_FindTable(u"WPIPE");
+  // a filter pipe without INVID gets one and a filter record with its depths
+  EXPECT_TRUE(object_->WELL_CheckINVIDs(u"WPIPE", u"PRJ001"));
+  const String inv = pipes->GetRecord(0)->GetValue(2);
+  ASSERT_EQ(inv.size(), 16u);
+  TSClass_Table* filters = object_->TABLES_FindTable(u"WFILT");
+  ASSERT_EQ(filters->RecordCount(), 1);
+  EXPECT_EQ(filters->GetRecord(0)->GetValue(2), inv);
+  EXPECT_EQ(ToUtf8(filters->GetRecord(0)->GetValue(3)), "5");
+  EXPECT_FALSE(object_->WELL_CheckINVIDs(u"WPIPE", u"PRJ001"));  // nothing more to do
+  // recoded to a plain pipe: INVID and filter record go
+  pipes->GetRecord(0)->SetValue(4, u"vr");
+  EXPECT_TRUE(object_->WELL_CheckINVIDs(u"WPIPE", u"PRJ001"));
+  EXPECT_TRUE(pipes->GetRecord(0)->GetValue(2).empty());
+  EXPECT_EQ(filters->RecordCount(), 0);
+  // a filter record whose pipe is gone is removed
+  filters->AppendObjectRecord(false)->SetValue(2, u"PRJ0010001XX0099");
+  EXPECT_TRUE(object_->WELL_CheckINVIDs(u"WPIPE", u"PRJ001"));
+  EXPECT_EQ(filters->RecordCount(), 0);
+  EXPECT_FALSE(object_->WELL_CheckINVIDs(u"WFILL", u"PRJ001"));  // not a pipe table
+}
+
+TEST_F(Wells, SectionsAddedByImports) {
+  MakeWell();
+  struct Case {
+    uint8_t What;
+    const char* Code;
+    const char* Type;
+  } cases[] = {{1, "ts", "Wassersperre"}, {2, "fik", "Kiesschüttung"}, {3, "", ""}};
+  for (const Case& c : cases) object_->WELL_AddVerfullung(c.What, 1.234, 2);
+  TSClass_Table* fill = object_->TABLES_FindTable(u"WFILL");
+  ASSERT_EQ(fill->RecordCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ToUtf8(fill->GetRecord(i)->GetValue(2)), cases[i].Code);
+    EXPECT_EQ(ToUtf8(fill->GetRecord(i)->GetValue(u"VFTYP")), cases[i].Type);
+    EXPECT_EQ(ToUtf8(fill->GetRecord(i)->GetValue(3)), "1.23");
+  }
+  object_->WELL_AddBohrloch(0, 12.5, 300);
+  EXPECT_EQ(ToUtf8(object_->TABLES_FindTable(u"WBORE")->GetRecord(0)->GetValue(4)), "300");
+  object_->WELL_AddFilter(2, 4, 6, 125, u"PVC");
+  TSClass_Record* pipe = object_->TABLES_FindTable(u"WPIPE")->GetRecord(0);
+  EXPECT_EQ(ToUtf8(pipe->GetValue(4)), "fir");
+  EXPECT_EQ(ToUtf8(pipe->GetValue(u"ELMAT")), "PVC");
+  EXPECT_EQ(ToUtf8(pipe->GetValue(7)), "125");
+  EXPECT_EQ(object_->TABLES_FindTable(u"WFILT")->GetRecord(0)->GetValue(2), pipe->GetValue(2));
+}
+
+TEST_F(Wells, ChangingInventoryIdsChecksTheWholeMapFirst) {
+  MakeWell();
+  Pipe(u"1", u"fir", u"1", u"2", u"100")->SetValue(2, u"OLD0000000000001");
+  Pipe(u"1", u"fir", u"3", u"4", u"100")->SetValue(2, u"OLD0000000000002");
+  object_->WELL_CheckINVIDs(u"WPIPE", u"PRJ001");
+  TSClass_Table* pipes = object_->TABLES_FindTable(u"WPIPE");
+  TSClass_Table* filters = object_->TABLES_FindTable(u"WFILT");
+  const std::vector<String> values = {u"OLD0000000000001=NEW0000000000001"};
+  // the second filter's new (empty) id has no record id: no filter changes
+  EXPECT_THROW(object_->WELL_ChangeInvids(8, 2, values, {u"NEW0000000000001=5"}, true), EConvertError);
+  std::set<String> filterIds;
+  for (int i = 0; i < filters->RecordCount(); ++i) filterIds.insert(filters->GetRecord(i)->GetValue(2));
+  EXPECT_EQ(filterIds, (std::set<String>{u"OLD0000000000001", u"OLD0000000000002"}));
+  // a map lacking an id empties it
+  object_->WELL_ChangeInvids(6, 2, values, {}, false);
+  EXPECT_EQ(pipes->GetRecord(0)->GetValue(2), u"NEW0000000000001");
+  EXPECT_TRUE(pipes->GetRecord(1)->GetValue(2).empty());
+  // with every record id mapped the filters take them
+  object_->WELL_ChangeInvids(8, 2, {u"OLD0000000000001=N1", u"OLD0000000000002=N2"}, {u"N1=11", u"N2=12"}, true);
+  EXPECT_EQ(filters->GetRecord(0)->RecordID + filters->GetRecord(1)->RecordID, 23);
+}
+
+TEST_F(Wells, ACopyFromASEP3ObjectTurnsMaterialCodesIntoLongTexts) {
+  Make(u"ABDBSEP3", WellTables());
+  Pipe(u"1", u"vr", u"0", u"5", u"100")->SetValueByFieldName(u"ELMAT", u"PVC");
+  StavixPtr<TSClass_StavixObject> source = std::move(object_);
+  StavixPtr<TSClass_ObjectTypeDefinitions> sourceTypes = std::move(otd_);
+  MakeWell();
+  Pipe(u"1", u"vr", u"0", u"9", u"50");
+  object_->WELL_AssignData(*source);
+  TSClass_Table* pipes = object_->TABLES_FindTable(u"WPIPE");
+  ASSERT_EQ(pipes->RecordCount(), 1);
+  EXPECT_EQ(ToUtf8(pipes->GetRecord(0)->GetValue(u"ELMAT")), "Polyvinyl chloride");
+  EXPECT_EQ(ToUtf8(pipes->GetRecord(0)->GetValue(6)), "5");
+  ASSERT_NE(object_->CategorieTables[0], nullptr);
+  EXPECT_EQ(object_->TTABS_GetDetailTab(6, 1)->RecordCount(), 1);
+  source.reset();
+}
+
+// ------------------------------------------------------------------ samples
+
+TEST_F(Wells, SamplesByRangeAndTheirPictures) {
+  MakeWell();
+  struct S {
+    const char16_t *Inv, *Top, *Bottom, *Kind;
+  } samples[] = {{u"PRJ0010001PRB001", u"1", u"2", u"vr"},
+                 {u"PRJ0010001PRB002", u"1", u"3", u"zz"},
+                 {u"PRJ0010001PRB003", u"4", u"5", u"fir"},
+                 {u"PRJ0010001PRB004", u"7", u"9", u"vr"}};
+  for (const S& s : samples)
+    Row(u"WSAMPLE", {{u"INVID", s.Inv}, {u"INVZBEG", s.Top}, {u"INVZEND", s.Bottom}, {u"KIND", s.Kind}});
+  StavixPtr<TSClass_Table> list = object_->SAMPLES_CreateSampleList(2, 5);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->RecordCount(), 2);  // ending at 3 and at 5, not at 2
+  EXPECT_EQ(list->GetRecord(0)->GetValue(2), u"PRJ0010001PRB002");
+  EXPECT_EQ(list->GetRecord(1)->GetValue(2), u"PRJ0010001PRB003");
+  EXPECT_EQ(object_->SAMPLES_CreateSampleList(9, 20), nullptr);
+
+  TSVO_SamplePics pics;
+  EXPECT_EQ(object_->SAMPLES_CalculatePictures(1, 1, 2.5, 8, 1, false, u"KIND", u"$INVZEND$", u"", u"", false, u"",
+                                               pics, u"INVZBEG", u"INVZEND"),
+            0);
+  ASSERT_EQ(pics.Count(), 3);  // the sample 1-2 lies outside the window
+  EXPECT_DOUBLE_EQ(pics[0].HG, 2.5);  // clipped
+  EXPECT_DOUBLE_EQ(pics[0].LG, 3);
+  EXPECT_EQ(pics[0].LineType, 1);  // its code is missing from the dictionary
+  EXPECT_EQ(pics[0].FillSign.MainSignC, 0);
+  EXPECT_EQ(ToUtf8(pics[1].LegendText), "Filter pipe");
+  EXPECT_EQ(ToUtf8(pics[1].TheText), "5.00");
+  EXPECT_DOUBLE_EQ(pics[2].LG, 8);
+  EXPECT_EQ(object_->SAMPLES_CalculatePictures(1, 1, 0, 1, 1, false, u"KIND", u"", u"", u"", false, u"", pics,
+                                               u"INVZBEG", u"NOFIELD"),
+            -2);
+
+  TSClass_Record* found = nullptr;
+  TSClass_TableStructure* structure = nullptr;
+  EXPECT_TRUE(object_->SAMPLES_FindSampleByInvID(u"PRJ0010001PRB003", found, structure));
+  EXPECT_EQ(found->GetValue(u"KIND"), u"fir");
+  EXPECT_EQ(ToUtf8(object_->SAMPLES_CreateDefaultTranslation()), "$INVZEND$");
+}
+
+TEST_F(Wells, SampleIdsAndTheG12Grid) {
+  MakeWell();
+  Row(u"WSAMPLE", {{u"INVZBEG", u"1"}, {u"INVZEND", u"2"}});
+  object_->SAMPLES_CheckInvIds(u"WFILL");  // not a sample table
+  EXPECT_TRUE(object_->TABLES_FindTable(u"WSAMPLE")->GetRecord(0)->GetValue(2).empty());
+  object_->SAMPLES_CheckInvIds(u"WSAMPLE");
+  EXPECT_EQ(object_->TABLES_FindTable(u"WSAMPLE")->GetRecord(0)->GetValue(2).size(), 16u);
+  EXPECT_FALSE(object_->SAMPLES_EditG12Sample(u"G1SAMPLE"));
+  Make(u"G1BORLOG", {{u"G1HEAD", 1, u"LOCHEAD", {}},
+                     {u"G1SAMPLE", 9, u"LOCPRBS", {{u"COMMENTS", u"C"}, {u"INVLENGTH", u"N"}, {u"PENETR", u"N"}}}});
+  EXPECT_TRUE(object_->SAMPLES_EditG12Sample(u"g1sample"));
+  std::vector<int> fields;
+  object_->TABLES_SetGridFldIndexes(u"G1SAMPLE", fields);
+  EXPECT_EQ(fields, (std::vector<int>{3, 4, 7, 8, 5, 6}));  // INVLENGTH, PENETR, INVNAME, COMMENTS
+}
+
+// ------------------------------------------------------------------ groundwater
+
+std::vector<std::tuple<double, int, std::string>> Levels(const TSVO_GWaterPics& pics) {
+  std::vector<std::tuple<double, int, std::string>> r;
+  for (int i = 0; i < pics.Count(); ++i) r.emplace_back(pics[i].LG, pics[i].GWType, ToUtf8(pics[i].Txt));
+  return r;
+}
+
+TEST_F(Wells, GroundwaterByTheStandardOfTheObjectType) {
+  using L = std::vector<std::tuple<double, int, std::string>>;
+  // SEP3: date and time on the kind-2 picture only
+  Make(u"ABDBSEP3", {{u"S3HEAD", 1, u"LOCHEAD", {}},
+                     {u"S3GRUNDW", 16, u"LOCHEADN", {{u"GWF", u"N"}, {u"GWS", u"N"}, {u"GWDATUM", u"D"}, {u"GWZEIT", u"C"}}}});
+  Row(u"S3GRUNDW", {{u"GWF", u"2,5"}, {u"GWS", u"3.1"}, {u"GWDATUM", u"05.03.2024"}, {u"GWZEIT", u"10:30"}});
+  TSVO_GWaterPics sep3;
+  EXPECT_TRUE(object_->GWATER_CalculatePictures(u"", sep3, CWB_GWSet()));
+  ASSERT_EQ(sep3.Count(), 2);
+  EXPECT_DOUBLE_EQ(sep3[0].LG, 2.5);
+  EXPECT_EQ(sep3[0].GWType, 2);
+  EXPECT_NE(ToUtf8(sep3[0].Txt).find("10:30h"), std::string::npos);
+  EXPECT_EQ(sep3[0].Txt[0], u'\r');
+  EXPECT_EQ(sep3[1].GWType, 3);
+  EXPECT_TRUE(sep3[1].Txt.empty());
+
+  // OENORM: graphic word 7 with Z above A
+  Make(u"OENBGLOC", {{u"ONHEAD", 1, u"LOCHEAD", {}},
+                     {u"ONGRUNDW", 16, u"LOCHEADN", {{u"GWART", u"C", u"OEGW"}, {u"GWTIEFEA", u"N"}, {u"GWTIEFEZ", u"N"}}}});
+  Row(u"ONGRUNDW", {{u"GWART", u"W7"}, {u"GWTIEFEA", u"4.0"}, {u"GWTIEFEZ", u"3.2"}});
+  Row(u"ONGRUNDW", {{u"GWART", u"XX"}, {u"GWTIEFEA", u"1.0"}});  // no code definition: nothing
+  TSVO_GWaterPics oe;
+  EXPECT_TRUE(object_->GWATER_CalculatePictures(u"", oe, CWB_GWSet()));
+  EXPECT_EQ(Levels(oe), (L{{3.2, 3, ""}, {4.0, 7, ""}}));
+
+  // G1: day two starts at the depth reached at the end of day one
+  Make(u"G1BORLOG", {{u"G1HEAD", 1, u"LOCHEAD", {}},
+                     {u"G1WATLEV", 16, u"LOCHEADN",
+                      {{u"DRILLDATE", u"D"}, {u"WLSTART", u"C"}, {u"WLEND", u"C"}, {u"BHDEPTH", u"N"}}}});
+  Row(u"G1WATLEV", {{u"DRILLDATE", u"05.03.2024"}, {u"WLSTART", u"1.5"}, {u"WLEND", u">2"}, {u"BHDEPTH", u"6"}});
+  Row(u"G1WATLEV", {{u"DRILLDATE", u"06.03.2024"}, {u"WLSTART", u"1.7"}, {u"WLEND", u""}, {u"BHDEPTH", u""}});
+  TSVO_GWaterPics g1;
+  EXPECT_TRUE(object_->GWATER_CalculatePictures(u"", g1, CWB_GWSet()));
+  ASSERT_EQ(g1.Count(), 4);
+  EXPECT_EQ(Levels(g1)[0], (std::tuple<double, int, std::string>{0, 8, "\r05/03"}));
+  EXPECT_EQ(ToUtf8(g1[0].Txt2), "1.50");
+  EXPECT_EQ(ToUtf8(g1[1].Txt2), ">2.00");
+  EXPECT_EQ(g1[2].GWType, 9);
+  EXPECT_EQ(Levels(g1)[3], (std::tuple<double, int, std::string>{6, 8, "\r06/03"}));
+}
+
+TEST_F(Wells, TheGeneralRuleReadsMarkedHeadFieldsAndCodedLayers) {
+  const std::vector<TableSpec> tables = {
+      {u"LGHEAD", 1, u"LOCHEAD", {{u"GWSTART", u"N"}, {u"GWEND", u"N"}}},
+      {u"LGR2GRDW", 16, u"LOCHEADN", {{u"GW", u"N"}}},
+      {u"LGLAYER", 2, u"LOCDEPTH", {{u"SOIL", u"C", u"GWLAYER"}}},
+  };
+  Make(u"LGRBSTV2", tables);
+  TSClass_FieldDefs* head =
+      object_->ObjectTypeDefinitions()->TableStructures()->TableStructureByDescriptor(u"LGHEAD")->FieldDefs();
+  head->Field(head->FindFieldIndex(u"GWSTART"))->SetOption(2, true);  // kind 1
+  head->Field(head->FindFieldIndex(u"GWEND"))->SetOption(3, true);    // kind 2
+  object_->GENDATA_SetFieldContent(u"GWSTART", u"5", true, false);
+  object_->GENDATA_SetFieldContent(u"GWEND", u"4.5", true, false);
+  Row(u"LGR2GRDW", {{u"GW", u"7"}});
+  TSClass_Record* layer = Row(u"LGLAYER", {{u"DEPTH", u"10"}, {u"SOIL", u"GW(2),S"}});
+  TSVO_GWaterPics pics;
+  CWB_GWSet remove;
+  remove.set(5);
+  EXPECT_TRUE(object_->GWATER_CalculatePictures(u"LGLAYER", pics, remove));
+  using L = std::vector<std::tuple<double, int, std::string>>;
+  EXPECT_EQ(Levels(pics), (L{{2, 5, ""}, {4.5, 2, ""}, {5, 1, ""}, {7, 1, ""}}));
+  EXPECT_EQ(ToUtf8(pics[0].GWTypeText), "Groundwater");
+  // the level left the layer's text with its cut character
+  EXPECT_EQ(ToUtf8(layer->GetValue(u"SOIL")), "S");
+  EXPECT_EQ(layer->RecordState(), TRecordState::trst_update);
+
+  // the highest level: kind 1 before kind 4, the shallowest of the kind
+  double gw = -1;
+  EXPECT_TRUE(object_->GWATER_GetHighestValue(u"LGLAYER", gw));
+  EXPECT_DOUBLE_EQ(gw, 5);
+  // a head field named as "$FIELD$"
+  TSVO_GWaterPics field;
+  EXPECT_TRUE(object_->GWATER_CalculatePictures(u"$GWEND$", field, CWB_GWSet()));
+  EXPECT_EQ(Levels(field), (L{{4.5, 1, ""}}));
+}
+
+TEST_F(Wells, TheHighestLevelPrefersKindOne) {
+  Make(u"ABDBSEP3", {{u"S3HEAD", 1, u"LOCHEAD", {}}, {u"S3GRUNDW", 16, u"LOCHEADN", {{u"GW", u"N"}, {u"GWR", u"N"}}}});
+  Row(u"S3GRUNDW", {{u"GWR", u"2"}});
+  Row(u"S3GRUNDW", {{u"GW", u"5"}});
+  double gw = 0;
+  EXPECT_TRUE(object_->GWATER_GetHighestValue(u"", gw));
+  EXPECT_DOUBLE_EQ(gw, 5);
+  object_->TABLES_FindTable(u"S3GRUNDW")->DeleteRecord(1);
+  EXPECT_TRUE(object_->GWATER_GetHighestValue(u"", gw));
+  EXPECT_DOUBLE_EQ(gw, 2);
+  object_->TABLES_FindTable(u"S3GRUNDW")->DeleteRecord(0);
+  EXPECT_FALSE(object_->GWATER_GetHighestValue(u"", gw));
+  EXPECT_DOUBLE_EQ(gw, 0);
+}
+
+}  // namespace
+}  // namespace stavix
