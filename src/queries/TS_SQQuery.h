@@ -258,6 +258,18 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
   // Saves the data sequences of every result location that holds packed
   // values unpacked (all records of its table of type 11 written anew).
   void CALCULATION_DSBlobConvert(const std::atomic<bool>* cancel = nullptr);
+  // A group's display names and location identifiers from the location
+  // register; true when a display name changed. Nothing for other queries.
+  bool RefeshGroupObjectNames(const std::atomic<bool>* cancel = nullptr);
+  // Exports the layers of the ground descriptions of descriptionTypeDesc
+  // ("<descriptor>[:<description type>]") of every result location whose
+  // ground-description table is <descriptor> into the table
+  // "<prefix>_EXP_<descriptor>" (structure EXPG1GD): the location's rows of
+  // earlier runs are deleted first. The descriptor must be a plain
+  // identifier; an existing table is made anew only when it has another
+  // structure. Nothing without a database.
+  void CALCULATION_ExportGroundDescriptions(TPJO_Database* database, const String& descriptionTypeDesc,
+                                            const std::atomic<bool>* cancel = nullptr);
   // Runs one operation of the layer query over every result location into
   // the layer-query tables: one SLQ_EXECUTE row under a new SLQ_ID (taken
   // in the transaction that writes the row), its result descriptions, an
@@ -270,6 +282,18 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
             const TSClass_SVQ_LayerQuery& layerQuery, TSVQ_Operation op, int16_t operationID,
             TSClass_SQQuery* resGroup, const String& comment, int32_t opt, uint16_t& slqID,
             const std::atomic<bool>* cancel = nullptr);
+  // Writes the classes of the multi-classification of the calculation
+  // queryID for the layers of the table layerTableDescriptor of every result
+  // location of the layer query's object type into a comma-separated file
+  // (header of the column names, fields quoted where needed): per location
+  // one row per layer boundary of the first classification (with GMS layout
+  // names fit for file names, boundary elevations and a closing row of 99s;
+  // otherwise the elevation and the layer's end depth); a class 0 leaves its
+  // cell empty and the other classifications fill only existing rows.
+  // Returns 0; an empty descriptor writes nothing.
+  int DoSLQExportMultiClassification(TPJO_Database& db, const TSClass_SVQ_LayerQuery& layerQuery, int16_t queryID,
+                                     const String& fileName, bool useGMSFormat, const String& layerTableDescriptor,
+                                     const std::atomic<bool>* cancel = nullptr);
 
 
   // ==== system-query conditions, further standard initialisers and query

@@ -5,17 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "QueryTestSupport.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/TS_IDList.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_Record.h"
 #include "model/TS_TableData.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLGroundDescription.h"
+#include "projectstore/PJO_LocRegInfo.h"
+#include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/PJO_PrjDefs.h"
 #include "queries/TS_SQQuery.h"
@@ -99,7 +111,10 @@ class SQQueryLayerRunsTest : public ::testing::Test {
       auto* ts = static_cast<TSClass_TableStructure*>(
           otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
       ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(system)->FieldDefs());
-      if (kind == 2) ts->FieldDefs()->AddField(u"SOIL", u"C", 10, 0);
+      if (kind == 2) ts->FieldDefs()->AddField(u"SOIL", u"C", 10, 0)->SetField_Dic(u"LSOIL");
+      if (kind == 1)
+        for (const char16_t* f : {u"XCOORD", u"YCOORD", u"ZCOORDB"})
+          if (!ts->FieldDefs()->FindFieldDef(f)) ts->FieldDefs()->AddField(f, u"N", 15, 3);
       ts->FieldDefs()->RenumberFieldCnt();
       ts->Description()->SetTab_Desc(desc);
       ts->Description()->SetTab_Type(uint16_t(kind));
@@ -109,6 +124,12 @@ class SQQueryLayerRunsTest : public ::testing::Test {
     };
     add(u"LQHEAD", u"LOCHEAD", 1);
     add(u"LQLAYER", u"LOCDEPTH", 2);
+    if (withGroundDescription_) {
+      add(u"GDESC", u"LOCDEPTN", 2);
+      // the table holds class data: a ground description
+      TSClass_TableStructures& all = *otd.TableStructures();
+      all.Structure(all.Count() - 1)->Description()->SetTab_Opt(0x500);
+    }
     otd.CheckObjectTypeStructures();
   }
 
@@ -121,6 +142,7 @@ class SQQueryLayerRunsTest : public ::testing::Test {
   }
 
   std::string folder_;
+  bool withGroundDescription_ = false;
   TPJO_Database* db = nullptr;
   StavixPtr<TSClass_SQQuery> query, group;
   StavixPtr<TSClass_SVQ_LayerQuery> layerQuery;
@@ -268,6 +290,234 @@ TEST_F(SQQueryLayerRunsTest, SyntaxCheckCollectsTheLocationsWithErrors) {
   ASSERT_EQ(group->ObjectCount(), 1);
   EXPECT_EQ(group->ObjectAt(0)->VisName(), u"L3");
   EXPECT_EQ(log, (std::vector<String>{u"layer 2: bad code"}));
+}
+
+// ---------------------------------------------------------------- ground-description export
+
+// Locations 2 and 3 get a ground description: 2 layers and 3 layers.
+class SQQueryGroundExportTest : public SQQueryLayerRunsTest {
+ protected:
+  void SetUp() override {
+    withGroundDescription_ = true;
+    AddUGLGroundDescriptionClasses();
+    SQQueryLayerRunsTest::SetUp();
+    struct Layer {
+      double Bottom;
+      const char16_t *Unit, *Symbol, *Description;
+    };
+    const std::map<int, std::vector<Layer>> layers = {
+        {2, {{1.5, u"Fill", u"", u"Sand,\r\nbrown"}, {4.0, u"Holocene", u"qh", u"Clay"}}},
+        {3, {{2.0, u"Fill", u"f", u"Sand"}, {3.0, u"Holocene", u"", u"Peat"}, {6.0, u"Pleistocene", u"qp", u"Gravel"}}}};
+    for (const auto& [id, rows] : layers) {
+      TSClass_DatabaseProject* project = query->ProjektNeeded(*query->ObjectAt(id - 1));
+      ASSERT_NE(project, nullptr);
+      StavixPtr<TSClass_StavixObject> location = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+      project->OBJECT_LoadByID(*location, id, 0, TTableTypeSet(), TTableTypeSet(), TUnitType::tuc_original);
+      TSClass_Table* table = location->TABLES_TableNeeded(u"GDESC");
+      auto* ground = table ? dynamic_cast<TSClass_UGL_ObjectGroundDescription*>(table->TableClassData()) : nullptr;
+      ASSERT_NE(ground, nullptr);
+      TSClass_UGL_Borehole* borehole = ground->UGL_Boreholes()->AddBorehole();
+      borehole->SetDescriptionTypeMacro(u"Layers");
+      for (const Layer& l : rows) {
+        TSClass_UGL_Layer* layer = borehole->LayerData()->UGL_Layers()->AddLayer(l.Bottom);
+        layer->SetGroundUnit(l.Unit);
+        layer->SetUnitSymbol(l.Symbol);
+        layer->SetDescription(l.Description);
+        layer->SetUserDefinedDescription(true);
+      }
+      table->TableData()->WasUpdateC = true;
+      location->TABLES_CalculateUpdated();
+      project->OBJECT_SaveUpdates(*location);
+    }
+  }
+  std::vector<std::string> Rows() {
+    return Column(u"SELECT PRJ_ID || '|' || LOCID || '|' || RECID || '|' || DEPTHFROM || '|' || DEPTHTO || '|' || "
+                  u"GROUNDUNIT || '|' || UNITSYMBOL || '|' || GEOLDESC FROM STAVIX_EXP_GDESC ORDER BY LOCID, RECID");
+  }
+};
+
+TEST_F(SQQueryGroundExportTest, EachRunWritesEveryLayerOnceIntoTheNamedTable) {
+  const std::vector<std::string> expected = {
+      "DEMO01|2|1|0.0|1.5|Fill|Fill|Sand, brown",         "DEMO01|2|2|1.5|4.0|Holocene|qh|Clay",
+      "DEMO01|3|1|0.0|2.0|Fill|f|Sand",                   "DEMO01|3|2|2.0|3.0|Holocene|Holocene|Peat",
+      "DEMO01|3|3|3.0|6.0|Pleistocene|qp|Gravel"};
+  query->CALCULATION_ExportGroundDescriptions(db, u"GDESC");
+  EXPECT_EQ(Rows(), expected);
+  // a row of another location stays: the table is kept, the locations' rows
+  // are replaced; the description type after ":" names the borehole
+  db->ExecuteSQL(u"INSERT INTO STAVIX_EXP_GDESC (PRJ_ID, LOCID, RECID) VALUES ('DEMO01', 9, 1)");
+  query->CALCULATION_ExportGroundDescriptions(db, u"gdesc:Layers");
+  std::vector<std::string> withOther = expected;
+  withOther.push_back("DEMO01|9|1||||||");
+  std::vector<std::string> rows = Rows();
+  for (auto& r : rows)
+    if (r.empty()) r = "DEMO01|9|1||||||";  // NULL fields make the joined text NULL
+  EXPECT_EQ(rows, withOther);
+}
+
+TEST_F(SQQueryGroundExportTest, ATableOfAnotherStructureIsMadeAnew) {
+  db->ExecuteSQL(u"CREATE TABLE STAVIX_EXP_GDESC (PRJ_ID VARCHAR(6), OTHER INTEGER)");
+  db->ExecuteSQL(u"INSERT INTO STAVIX_EXP_GDESC (PRJ_ID, OTHER) VALUES ('X', 1)");
+  query->CALCULATION_ExportGroundDescriptions(db, u"GDESC");
+  EXPECT_EQ(Column(u"SELECT COUNT(*) FROM STAVIX_EXP_GDESC"), (std::vector<std::string>{"5"}));
+}
+
+TEST_F(SQQueryGroundExportTest, TheNamePartMustBeAPlainIdentifierAndOtherTablesExportNothing) {
+  for (const char16_t* bad : {u"GD;DROP TABLE X", u"G D:x", u":x"}) {
+    SCOPED_TRACE(ToUtf8(bad));
+    EXPECT_THROW(query->CALCULATION_ExportGroundDescriptions(db, bad), EStavixError);
+  }
+  // a descriptor that is not the locations' ground-description table: an empty table
+  query->CALCULATION_ExportGroundDescriptions(db, u"LQLAYER");
+  EXPECT_EQ(Column(u"SELECT COUNT(*) FROM STAVIX_EXP_LQLAYER"), (std::vector<std::string>{"0"}));
+  // nothing without a database
+  EXPECT_NO_THROW(query->CALCULATION_ExportGroundDescriptions(nullptr, u"GDESC"));
+}
+
+// ---------------------------------------------------------------- multi-classification export
+
+// The CSV file as Python's csv module reads it, one line per row with
+// fields joined by "|".
+std::vector<std::string> ReadCSV(const std::string& file) {
+  const std::string script = file + ".py";
+  std::ofstream(script) << "import csv,sys\n"
+                           "for row in csv.reader(open(sys.argv[1],newline='',encoding='utf-8')):\n"
+                           "  print('|'.join(row))\n";
+  std::vector<std::string> lines;
+  FILE* p = ::popen(("python3 '" + script + "' '" + file + "'").c_str(), "r");
+  if (!p) return lines;
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  EXPECT_EQ(::pclose(p), 0);
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class SQQueryMultiClassTest : public SQQueryLayerRunsTest {
+ protected:
+  static inline TSClass_DictionaryRegistration* current_ = nullptr;
+
+  void SetUp() override {
+    SQQueryLayerRunsTest::SetUp();
+    // the soil codes the clauses search
+    registration_ = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+    current_ = registration_.get();
+    SetGlobalDictionaryRegistration([]() { return current_; });
+    auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+    d->GetDescription()->SetDescriptor(u"LSOIL");
+    d->GetDescription()->SetLanguageID(1);
+    d->GetDescription()->SetDelimiters(u",;()-+=");
+    for (const char16_t* c : {u"S", u"T"}) {
+      TSClass_DictionaryCode* code = d->GetCodes()->AddCode(c);
+      code->CodeDefs()->CheckDefaultItem();
+      code->SetDefaultLong(c);
+    }
+    d->GetDescription()->PrepareDelimiters();
+    d->REFRESH_CodesRuntimes();
+    registration_->AddLoadedDictionary(std::move(d));
+    db->ExecuteSQL(u"UPDATE STAVIX_LOC_LQHEAD SET ZCOORDB = 100, XCOORD = 3500000.5, YCOORD = 5500000 WHERE LOCID = 2");
+    db->ExecuteSQL(u"UPDATE STAVIX_LOC_LQHEAD SET ZCOORDB = 50, XCOORD = 1, YCOORD = 2 WHERE LOCID = 3");
+    db->ExecuteSQL(u"UPDATE STAVIX_LOC_LOCREG SET LONGNAME = 'B \"3\", new/old' WHERE LOCID = 3");
+    query->ObjectAt(2)->SetVisName(u"B \"3\", new/old");
+    // a second clause and classification: T layers are class 2, the others 0
+    auto* clausel = static_cast<TSClass_SVQ_Clausel*>(
+        layerQuery->Definitions()->Clausels()->AddClassToCollection(TSClass_SVQ_Clausel::StaticClassInfo()));
+    clausel->SetClauselID(2);
+    clausel->SetClauselName(u"Clay");
+    clausel->SetClauselField(u"SOIL");
+    clausel->ClauselDef()->SetSingleDef(u"T");
+    auto* layer = static_cast<TSClass_SVQ_Layer*>(
+        layerQuery->Definitions()->Layers()->AddClassToCollection(TSClass_SVQ_Layer::StaticClassInfo()));
+    layer->SetLayerID(2);
+    layer->SetLayerName(u"Clay");
+    layer->SetLayerDef(u"$2:");
+    // the class numbers the file holds are the layers' result values
+    layer->LayerResult()->SetResultExpression(u"2");
+    layerQuery->FindLayer(1)->LayerResult()->SetResultExpression(u"1");
+    TSClass_SVQ_Operation* clay = layerQuery->Execute()->Classifications()->AddOperation(u"Clays");
+    clay->SetOperationID(2);
+    clay->IDs()->AddID(2);
+    layerQuery->FindClassification(1)->IDs()->Clear();
+    layerQuery->FindClassification(1)->IDs()->AddID(1);
+    TSClass_SVQ_Calculation* calculation = layerQuery->Execute()->Calculations()->AddCalculation(u"Both");
+    calculation->SetCalculationID(5);
+    calculation->SetCalculationBasis(TSVQ_CalcBasis::qlc_MultiClassification);
+    calculation->MultiClassification()->AddID(1);
+    calculation->MultiClassification()->AddID(2);
+    layerQuery->PrepareClausels();
+    file_ = folder_ + "/classes.csv";
+  }
+  void TearDown() override {
+    SetGlobalDictionaryRegistration(nullptr);
+    current_ = nullptr;
+    registration_.reset();
+    SQQueryLayerRunsTest::TearDown();
+  }
+  StavixPtr<TSClass_DictionaryRegistration> registration_;
+  std::string file_;
+};
+
+TEST_F(SQQueryMultiClassTest, OneRowPerLayerWithEmptyCellsForClassZero) {
+  EXPECT_EQ(query->DoSLQExportMultiClassification(*db, *layerQuery, 5, FromUtf8(file_), false, u"LQLAYER"), 0);
+  EXPECT_EQ(ReadCSV(file_), (std::vector<std::string>{
+                                "Borehole name|XCOORD|YCOORD|ZCOORDB|End depth|Sands|Clays",
+                                "L2|3500000.5|5500000|100|1.5|1|",
+                                "L2|3500000.5|5500000|100|4||2",
+                                "B \"3\", new/old|1|2|50|2|1|",
+                                "B \"3\", new/old|1|2|50|3||2",
+                                "B \"3\", new/old|1|2|50|6|1|"}));
+}
+
+TEST_F(SQQueryMultiClassTest, GMSLayoutHasBoundaryElevationsAndAClosingRow) {
+  EXPECT_EQ(query->DoSLQExportMultiClassification(*db, *layerQuery, 5, FromUtf8(file_), true, u"LQLAYER"), 0);
+  EXPECT_EQ(ReadCSV(file_), (std::vector<std::string>{
+                                "Borehole name|XCOORD|YCOORD|ZCOORDB|Sands|Clays",
+                                "L2|3500000.5|5500000|100|1|",
+                                "L2|3500000.5|5500000|98.5||2",
+                                "L2|3500000.5|5500000|96|99|99",
+                                "B _3__ new_old|1|2|50|1|",
+                                "B _3__ new_old|1|2|48||2",
+                                "B _3__ new_old|1|2|47|1|",
+                                "B _3__ new_old|1|2|44|99|99"}));
+}
+
+TEST_F(SQQueryMultiClassTest, WithoutLayerTableNothingIsWritten) {
+  std::vector<String> log;
+  SQ_OperationLog() = [&](const String& text) { log.push_back(text); };
+  EXPECT_EQ(query->DoSLQExportMultiClassification(*db, *layerQuery, 5, FromUtf8(file_), false, String()), 0);
+  SQ_OperationLog() = nullptr;
+  EXPECT_FALSE(std::filesystem::exists(file_));
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find(u"No geological logs"), String::npos);
+}
+
+// ---------------------------------------------------------------- group names
+
+TEST_F(SQQueryLayerRunsTest, GroupNamesComeFromTheLocationRegister) {
+  // a group with stale names and a location identifier still open
+  group->SetQueryResultType(TSQ_QueryResultType::sqqrt_loc);
+  for (int i = 0; i < 3; ++i) group->QueryResult()->AddSQResultObject(*query->QueryResult(), *query->ObjectAt(i));
+  group->ObjectAt(0)->SetObjectIdent(u"DEMO010001???000");
+  group->ObjectAt(1)->SetVisName(u"old name");
+  db->ExecuteSQL(u"UPDATE STAVIX_LOC_LOCREG SET LONGNAME = 'L3 new' WHERE LOCID = 3");
+  std::vector<String> before;
+  for (int i = 0; i < 3; ++i) before.push_back(group->ObjectAt(i)->VisName());
+
+  // an object query that is not a group changes nothing
+  EXPECT_FALSE(query->RefeshGroupObjectNames());
+  EXPECT_EQ(query->ObjectAt(2)->VisName(), u"L3");
+
+  EXPECT_TRUE(group->RefeshGroupObjectNames());
+  EXPECT_EQ(group->ObjectAt(0)->INVID(), u"DEMO010001TES000");
+  std::vector<String> names;
+  for (int i = 0; i < 3; ++i) names.push_back(group->ObjectAt(i)->VisName());
+  EXPECT_EQ(before[0], names[0]);
+  EXPECT_EQ(names[1], u"L2") << ToUtf8(names[1]);
+  EXPECT_EQ(names[2], u"L3 new") << ToUtf8(names[2]);
+  EXPECT_FALSE(group->RefeshGroupObjectNames());
 }
 
 }  // namespace
