@@ -63,6 +63,15 @@ TSQ_LayerDataServices& SQ_LayerDataServices();
 // they go to stderr.
 std::function<void(const String& text)>& SQ_OperationLog();
 
+// How the document import stores the files.
+enum TImportDocumentsOption : uint8_t {
+  tido_Zip = 1,         // pack a stored document
+  tido_Overwrite = 2,   // replace a document of the same name
+  tido_SaveAsFile = 4,  // store the content in the database (else link the file)
+  tido_Depth = 8        // documents and depth ranges from the file names
+};
+using TImportDocumentsOptions = uint8_t;
+
 // What PrepareAllTemplates adds beside the generated table templates.
 enum TBuildQueryTemplateOption : uint8_t {
   bqtop_AddLOCREG = 1,
@@ -295,6 +304,30 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
                                      const String& fileName, bool useGMSFormat, const String& layerTableDescriptor,
                                      const std::atomic<bool>* cancel = nullptr);
 
+  // Stores or links files as documents of the result locations: a
+  // location's files are named by its general-data field (content "." ext
+  // among the names of fileList, or with tido_Depth the items the
+  // expression cuts from the names, by object name). A document of the same
+  // name in the folder docTree (a full folder path; empty: the root) is
+  // replaced with tido_Overwrite, else left (3539); a stored document over
+  // maxDBSize bytes (0: any size) is left (8329). Documents go into the
+  // folder docTree of an existing tree. Counts and one line per document or
+  // location go to the protocol, also when an error ends the loop.
+  void OBJECTS_ImportDocumentFiles(const String& docName, const String& fileExt, const String& field,
+                                   const String& docTree, const String& regEx, const String& docDescriptor,
+                                   const std::vector<String>& fileList, std::vector<String>& protocol,
+                                   TPJO_Database& database, int64_t maxDBSize, TImportDocumentsOptions options,
+                                   const std::atomic<bool>* cancel = nullptr);
+  // Copies the assigned columns ("destination=source" lines) of the selected
+  // records of importData into the general data of the result locations,
+  // matched by objectLink ("location field=import field"). Duplicate link
+  // values among the selected records stop it before any location is read
+  // (4632, 4633); a link value met at two locations imports the first only.
+  // previewOnly writes the protocol and saves nothing.
+  void OBJECTS_ImportGeneralData(const TSClass_Table& importData, const String& objectLink,
+                                 const String& importDateFormat, const std::vector<String>& importColumns,
+                                 std::vector<String>& protocol, bool previewOnly,
+                                 const std::atomic<bool>* cancel = nullptr);
 
   // ==== system-query conditions, further standard initialisers and query
   // ==== templates (TS_SQStandardQueries.cpp, TS_SQQueryTemplates.cpp)

@@ -27,6 +27,7 @@
 #include "objects/TS_StavixObject.h"
 #include "objects/TS_UGLGroundDescription.h"
 #include "projectstore/PJO_LocRegInfo.h"
+#include "projectstore/ADC_OBJ.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/PJO_PrjDefs.h"
@@ -59,7 +60,7 @@ class SQQueryLayerRunsTest : public ::testing::Test {
                    u"('DEMO01', 2, 'KABLOKAT', 'DEMO010002LQT000', 'L2'), "
                    u"('DEMO01', 3, 'KABLOKAT', 'DEMO010003LQT000', 'L3')");
     db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_TLHEAD (PRJ_ID, LOCID) VALUES ('DEMO01', 1)");
-    db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_LQHEAD (PRJ_ID, LOCID) VALUES ('DEMO01', 2), ('DEMO01', 3)");
+    db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_LQHEAD (PRJ_ID, LOCID, RECID) VALUES ('DEMO01', 2, 1), ('DEMO01', 3, 1)");
     db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_LQLAYER (PRJ_ID, LOCID, RECID, DEPTH, SOIL) VALUES "
                    u"('DEMO01', 2, 1, 1.5, 'S'), ('DEMO01', 2, 2, 4.0, 'T'), "
                    u"('DEMO01', 3, 1, 2.0, 'S'), ('DEMO01', 3, 2, 3.0, 'T'), ('DEMO01', 3, 3, 6.0, 'S')");
@@ -115,6 +116,10 @@ class SQQueryLayerRunsTest : public ::testing::Test {
       if (kind == 1)
         for (const char16_t* f : {u"XCOORD", u"YCOORD", u"ZCOORDB"})
           if (!ts->FieldDefs()->FindFieldDef(f)) ts->FieldDefs()->AddField(f, u"N", 15, 3);
+      // what the imports match the locations by and write into
+      if (kind == 1)
+        for (const char16_t* f : {u"DOCNAME", u"REMARK"})
+          if (!ts->FieldDefs()->FindFieldDef(f)) ts->FieldDefs()->AddField(f, u"C", 40, 0);
       ts->FieldDefs()->RenumberFieldCnt();
       ts->Description()->SetTab_Desc(desc);
       ts->Description()->SetTab_Type(uint16_t(kind));
@@ -518,6 +523,194 @@ TEST_F(SQQueryLayerRunsTest, GroupNamesComeFromTheLocationRegister) {
   EXPECT_EQ(names[1], u"L2") << ToUtf8(names[1]);
   EXPECT_EQ(names[2], u"L3 new") << ToUtf8(names[2]);
   EXPECT_FALSE(group->RefeshGroupObjectNames());
+}
+
+// ---------------------------------------------------------------- imports
+
+// Locations 2 and 3 are matched by DOCNAME ("A" and "B"); location 1 has none.
+class SQQueryImportTest : public SQQueryLayerRunsTest {
+ protected:
+  void SetUp() override {
+    SQQueryLayerRunsTest::SetUp();
+    db->DOCUMENTS_CheckOrCreateADCTables(TDDLAction::tddl_CheckOrCreate);
+    db->ExecuteSQL(u"UPDATE STAVIX_LOC_LQHEAD SET DOCNAME = 'A', REMARK = 'old' WHERE LOCID = 2");
+    db->ExecuteSQL(u"UPDATE STAVIX_LOC_LQHEAD SET DOCNAME = 'B', REMARK = 'old' WHERE LOCID = 3");
+    files_ = folder_ + "/files";
+    std::filesystem::create_directories(files_);
+    std::ofstream(files_ + "/a.pdf", std::ios::binary) << std::string(40, 'a');
+    std::ofstream(files_ + "/B.PDF", std::ios::binary) << std::string(4000, 'b');
+    std::ofstream(files_ + "/C.pdf", std::ios::binary) << "c";
+    for (const char* f : {"/a.pdf", "/B.PDF", "/C.pdf"}) fileList_.push_back(FromUtf8(files_ + f));
+  }
+  // name, stored size (-1: linked) of each document of the location, by name
+  std::vector<std::string> Documents(int loc) {
+    return Column(u"SELECT D.ADC_NAME || ':' || COALESCE(D.ADC_SIZE, '') || ':' || COALESCE(D.ADC_FILE, '') FROM "
+                  u"STAVIX_ADC_ADCDATA D JOIN STAVIX_ADC_ADCLINK L ON L.ADC_ID = D.ADC_ID WHERE L.INVID LIKE 'DEMO01" +
+                  Ext_Str::IntToStrZeroPad(loc, 4) + u"%' ORDER BY D.ADC_NAME");
+  }
+  std::vector<String> Import(TImportDocumentsOptions options, int64_t maxSize, const String& tree = String()) {
+    std::vector<String> protocol;
+    query->OBJECTS_ImportDocumentFiles(String(), u"pdf", u"DOCNAME", tree, String(), u"", fileList_, protocol, *db,
+                                       maxSize, options);
+    return protocol;
+  }
+  static bool Has(const std::vector<String>& protocol, const String& text) {
+    for (const String& line : protocol)
+      if (line.find(text) != String::npos) return true;
+    return false;
+  }
+  std::string files_;
+  std::vector<String> fileList_;
+};
+
+TEST_F(SQQueryImportTest, DocumentsImportedTwiceArePresentUnlessOverwritten) {
+  std::vector<String> first = Import(tido_SaveAsFile, 0);
+  EXPECT_EQ(first.front(), u"Imported documents: 2") << ToUtf8(first.front());
+  EXPECT_TRUE(Has(first, u"DEMO010002LOC000:--    --    ----(a)  ----Executed successfully"));
+  EXPECT_EQ(Documents(2), (std::vector<std::string>{"a:40:"}));
+  EXPECT_EQ(Documents(3), (std::vector<std::string>{"B:4000:"}));
+
+  const std::vector<String> again = Import(tido_SaveAsFile, 0);
+  EXPECT_TRUE(Has(again, u"The entry 'a' already exists."));
+  EXPECT_TRUE(Has(again, u"The entry 'B' already exists."));
+  EXPECT_TRUE(Has(again, u"Documents present and do not overwrite: 2"));
+  EXPECT_TRUE(Has(again, u"Imported documents: 0"));
+  EXPECT_EQ(Documents(2).size(), 1u);
+
+  const std::vector<String> replaced = Import(tido_SaveAsFile | tido_Overwrite | tido_Zip, 0);
+  EXPECT_TRUE(Has(replaced, u"Imported documents: 2"));
+  EXPECT_TRUE(Has(replaced, u"Replaced documents: 2"));
+  EXPECT_TRUE(Has(replaced, u"Executed successfully Overwritten"));
+  EXPECT_FALSE(Has(replaced, u"Documents present"));
+  ASSERT_EQ(Documents(2).size(), 1u);
+  ASSERT_EQ(Documents(3).size(), 1u);
+  EXPECT_NE(Documents(3)[0], "B:4000:");  // packed now
+}
+
+TEST_F(SQQueryImportTest, StoredDocumentsOverTheSizeLimitAreLeft) {
+  struct Case {
+    const char* Name;
+    int64_t Max;
+    bool BStored;
+  } cases[] = {{"over the limit", 1000, false}, {"no limit", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<String> protocol = Import(tido_SaveAsFile | tido_Overwrite, c.Max);
+    EXPECT_EQ(Has(protocol, u"The maximum document size"), !c.BStored);
+    EXPECT_EQ(Has(protocol, u"Violation of document size: 1"), !c.BStored);
+    EXPECT_EQ(Documents(3).size(), c.BStored ? 1u : 0u);
+    EXPECT_EQ(Documents(2).size(), 1u);
+  }
+  // a linked document keeps its path and is never measured
+  db->ExecuteSQL(u"DELETE FROM STAVIX_ADC_ADCLINK");
+  const std::vector<String> linked = Import(0, 10);
+  EXPECT_TRUE(Has(linked, u"Imported documents: 2"));
+  ASSERT_EQ(Documents(3).size(), 1u);
+  EXPECT_NE(Documents(3)[0].find(files_ + "/B.PDF"), std::string::npos) << Documents(3)[0];
+}
+
+TEST_F(SQQueryImportTest, DocumentsGoIntoTheFolderOfTheTree) {
+  TADCObjects list;
+  list.PRJID = u"DEMO01";
+  list.INVID = u"DEMO010002LOC000";
+  db->DOCUMENTS_GetADCObjects(list);
+  ASSERT_TRUE(list.DocumentStructure);
+  const String tree = list.DocumentStructure->GetFullFolderName(list.DocumentStructure->RootNode()) + u"Scans";
+  EXPECT_TRUE(Has(Import(tido_SaveAsFile, 0, tree), u"Imported documents: 2"));
+  TADCObjects after;
+  after.PRJID = u"DEMO01";
+  after.INVID = u"DEMO010002LOC000";
+  db->DOCUMENTS_GetADCObjects(after);
+  ASSERT_EQ(after.Count(), 1);
+  EXPECT_EQ(after.GetFullDocumentPath(after.At(0)->ADC_ID), tree + u"\\");
+  EXPECT_TRUE(Has(Import(tido_SaveAsFile, 0, tree), u"Documents present and do not overwrite: 2"));
+  // the same name in another folder is another document
+  EXPECT_TRUE(Has(Import(tido_SaveAsFile, 0, tree + u"2"), u"Imported documents: 2"));
+  EXPECT_EQ(Documents(2).size(), 2u);
+}
+
+TEST_F(SQQueryImportTest, DocumentsFromDepthNamesAndMissingFiles) {
+  std::ofstream(files_ + "/A_1.5_3.0.jpg") << "x";
+  std::ofstream(files_ + "/A_3,0_4.jpg") << "y";
+  const std::vector<String> list = {FromUtf8(files_ + "/A_1.5_3.0.jpg"), FromUtf8(files_ + "/A_3,0_4.jpg")};
+  std::vector<String> protocol;
+  query->OBJECTS_ImportDocumentFiles(u"Core", u"jpg", u"DOCNAME", String(),
+                                     u"(?P<OBJECTNAME>[^_]+)_(?P<DEPTHFROM>[0-9.,]+)_(?P<DEPTHTO>[0-9.,]+)", u"", list,
+                                     protocol, *db, 0, tido_SaveAsFile | tido_Depth);
+  EXPECT_TRUE(Has(protocol, u"Imported documents: 2"));
+  EXPECT_TRUE(Has(protocol, u"No document with the name 'B' could be found."));
+  EXPECT_EQ(Documents(2), (std::vector<std::string>{"Core_1.5_3.0:1:", "Core_3,0_4:1:"}));
+}
+
+class SQQueryGeneralImportTest : public SQQueryImportTest {
+ protected:
+  void SetUp() override {
+    SQQueryImportTest::SetUp();
+    data_ = TS_Stavix::CreateRoot<TSClass_Table>();
+    data_->FieldDefs()->AddField(u"KEY", u"C", 10, 0);
+    data_->FieldDefs()->AddField(u"TEXT", u"C", 40, 0);
+    data_->FieldDefs()->RenumberFieldCnt();
+  }
+  void Row(const char16_t* key, const char16_t* text, bool selected = true) {
+    TSClass_Record* r = data_->AppendRecord();
+    r->SetValue(0, key);
+    r->SetValue(1, text);
+    r->RecordSelected = selected;
+  }
+  std::vector<std::string> Remarks() {
+    return Column(u"SELECT LOCID || ':' || COALESCE(REMARK, '') FROM STAVIX_LOC_LQHEAD ORDER BY LOCID");
+  }
+  std::vector<String> Run(const String& link, bool preview = false) {
+    std::vector<String> protocol;
+    query->OBJECTS_ImportGeneralData(*data_, link, String(), {u"REMARK=TEXT"}, protocol, preview);
+    return protocol;
+  }
+  StavixPtr<TSClass_Table> data_;
+};
+
+TEST_F(SQQueryGeneralImportTest, TheRecordOfEachLinkValueIsImported) {
+  Row(u"A", u"new A");
+  Row(u"B", u"new B", false);  // not selected
+  Row(u"C", u"new C");
+  EXPECT_TRUE(Has(Run(u"DOCNAME=KEY", true), u"Import data available"));
+  EXPECT_EQ(Remarks(), (std::vector<std::string>{"2:old", "3:old"}));  // a preview saves nothing
+
+  const std::vector<String> protocol = Run(u"DOCNAME=KEY");
+  EXPECT_EQ(Remarks(), (std::vector<std::string>{"2:new A", "3:old"}));
+  EXPECT_TRUE(Has(protocol, u"DEMO010002LOC000:--    --    ----DOCNAME: A   : Import data available"));
+  EXPECT_TRUE(Has(protocol, u"DOCNAME: B   : Import data not available"));
+  EXPECT_TRUE(Has(protocol, u"DOCNAME: - Import data not available"));  // location 1 has no value
+  EXPECT_TRUE(Has(protocol, String(80, u'_')));
+
+  // two locations with the same value: the second is not imported
+  db->ExecuteSQL(u"UPDATE STAVIX_LOC_LQHEAD SET DOCNAME = 'A', REMARK = 'old' WHERE LOCID = 3");
+  const std::vector<String> twice = Run(u"DOCNAME=KEY");
+  EXPECT_TRUE(Has(twice, u"An object with the same identification exists several times"));
+  EXPECT_EQ(Remarks(), (std::vector<std::string>{"2:new A", "3:old"}));
+}
+
+TEST_F(SQQueryGeneralImportTest, BadLinksAndDuplicatesStopBeforeAnyLocation) {
+  Row(u"A", u"new A");
+  Row(u"B", u"new B");
+  Row(u"A", u"again A");
+  struct Case {
+    const char* Name;
+    String Link;
+    String Line;
+  } cases[] = {
+      {"duplicate values", u"DOCNAME=KEY",
+       u"The data field for the object mapping 'KEY' contains duplicate entries.\r\nThe import will not be performed."},
+      {"no such import field", u"DOCNAME=NONE", u"The import data field 'NONE' was not found."},
+      {"no link", u"DOCNAME", u"The import data field '' was not found."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Run(c.Link), std::vector<String>{c.Line});
+    EXPECT_EQ(Remarks(), (std::vector<std::string>{"2:old", "3:old"}));
+  }
+  std::vector<String> protocol;
+  query->OBJECTS_ImportGeneralData(*data_, u"DOCNAME=KEY", String(), {u"REMARK=MISSING"}, protocol, false);
+  EXPECT_EQ(protocol, std::vector<String>{u"The specified import data fields are not found in the import file."});
 }
 
 }  // namespace
