@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/EStavixError.h"
@@ -16,12 +17,15 @@
 #include "database/SDO_CORE_Defs.h"
 #include "layouts/TS_VOZEGeothermic.h"
 #include "maps/TS_EGISConverter.h"
+#include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
 #include "model/TS_SystemStructures.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/SDO_BAS.h"
@@ -69,15 +73,31 @@ Variant VOZE_GISValue(double x, double y, const String& stored, const String& fi
   return converter.GetFieldValueFromGISFile(x, y, file, {field}, 0);
 }
 
-// A table structure of the destination's own (the shared schema stays as it is).
-StavixPtr<TSClass_TableStructure> VOZE_Structure(const String& descriptor, const String& displayName, uint16_t type) {
-  StavixPtr<TSClass_TableStructure> s = TS_Stavix::CreateRoot<TSClass_TableStructure>();
-  s->Description()->SetTab_Desc(descriptor);
-  s->Description()->SetDisplayNameCLDefault(displayName);
-  s->Description()->SetTab_Opt(0);
-  s->Description()->SetTab_Type(type);
-  s->ObjectTypeStructureChecked = true;
-  return s;
+std::mutex gVOZEStructuresLock;
+
+bool VOZE_SameFields(const TSClass_FieldDefs& a, const TSClass_FieldDefs& b) {
+  if (a.Count() != b.Count()) return false;
+  for (int i = 0; i < a.Count(); ++i)
+    if (!SameText(a.Field(i)->Field_Name(), b.Field(i)->Field_Name())) return false;
+  return true;
+}
+
+// The run-time structure of the destination's object type with these
+// fields: one an earlier run added is used again, else it is added (made
+// complete under this unit's lock before any run of it can see it).
+TSClass_TableStructure& VOZE_Structure(TSClass_StavixObject& d, const String& descriptor, const String& displayName,
+                                       uint16_t type, const TSClass_FieldDefs& fields) {
+  TSClass_ObjectTypeDefinitions& otd = *d.ObjectTypeDefinitions();
+  std::lock_guard guard(gVOZEStructuresLock);
+  TSClass_TableStructures& all = *otd.TableStructures();
+  for (int i = 0; i < all.Count(); ++i) {
+    TSClass_TableStructure* s = all.Structure(i);
+    if (s && SameText(s->Description()->Tab_Desc(), descriptor) && VOZE_SameFields(*s->FieldDefs(), fields)) return *s;
+  }
+  TSClass_TableStructure* added = otd.AddRuntimeStructure(d.ObjectDescriptor(), descriptor, displayName, 0, type, 0);
+  added->FieldDefs()->AssignClass(&fields);
+  added->FieldDefs()->RenumberFieldCnt();
+  return *added;
 }
 
 // The sort id of the legend item holding the value, empty without one.
@@ -111,10 +131,11 @@ std::vector<bool> VOZE_FillIntervals(std::vector<std::unique_ptr<TGeothermicInte
       const double top = shift + (first ? 0 : previous), bottom = shift + layer.Depth;
       first = false;
       previous = layer.Depth;
-      // the uncovered upper part, then the uncovered lower part
-      const double parts[2][2] = {{in.HG, in.MinDepth}, {in.MaxDepth, in.LG}};
-      for (const auto& part : parts) {
-        const double from = std::max(top, part[0]), to = std::min(bottom, part[1]);
+      // the uncovered upper part, then the uncovered lower part (what the
+      // upper overlap covered is no longer uncovered)
+      for (int part = 0; part < 2; ++part) {
+        const double partTop = part == 0 ? in.HG : in.MaxDepth, partBottom = part == 0 ? in.MinDepth : in.LG;
+        const double from = std::max(top, partTop), to = std::min(bottom, partBottom);
         if (!(to > from)) continue;
         in.SummeEntzug += layer.Conductivity * (to - from);
         in.SummeMaecht += to - from;
@@ -194,14 +215,17 @@ void VOZE_CalculateGeothermic(TPJO_Database& db, const TSClass_VOZEGeothermic& p
                                condition, String(), false, *found, TReadTableContentOptions{});
 
   // 5. the result table of the destination
-  StavixPtr<TSClass_TableStructure> resultStructure = VOZE_Structure(kSearchResult, u"Suchergebnisse", 16);
-  resultStructure->FieldDefs()->AssignClass(found->FieldDefs());
-  resultStructure->FieldDefs()->AddField(kDistanceField, u"N", 20, 2);
-  resultStructure->FieldDefs()->AddField(kRangeFromField, u"N", 20, 2);
-  resultStructure->FieldDefs()->AddField(kRangeToField, u"N", 20, 2);
-  resultStructure->FieldDefs()->AddField(kUsedField, u"N", 1, 0);
-  resultStructure->FieldDefs()->RenumberFieldCnt();
-  TSClass_Table& result = *d.TABLES_CreateObjectTable(*resultStructure);
+  StavixPtr<TSClass_FieldDefs> resultFields = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
+  resultFields->AssignClass(found->FieldDefs());
+  resultFields->AddField(kDistanceField, u"N", 20, 2);
+  resultFields->AddField(kRangeFromField, u"N", 20, 2);
+  resultFields->AddField(kRangeToField, u"N", 20, 2);
+  resultFields->AddField(kUsedField, u"N", 1, 0);
+  resultFields->RenumberFieldCnt();
+  // made as a table of the destination, keeping its PRJ_ID column (the
+  // search result names the project of each borehole)
+  auto& result = *static_cast<TSClass_Table*>(d.DataTables()->AddClassToCollection(TSClass_Table::StaticClassInfo()));
+  result.TableStructure()->AssignClass(&VOZE_Structure(d, kSearchResult, u"Suchergebnisse", 16, *resultFields));
   const TSClass_FieldDefs& rf = *result.FieldDefs();
   const int fPrj = rf.FindFieldIndex(u"PRJ_ID"), fLoc = rf.FindFieldIndex(u"LOCID"),
             fX = rf.FindFieldIndex(xField), fY = rf.FindFieldIndex(yField), fZ = rf.FindFieldIndex(u"ZCOORDB"),
@@ -293,11 +317,10 @@ void VOZE_CalculateGeothermic(TPJO_Database& db, const TSClass_VOZEGeothermic& p
   (void)fName;
 
   // 11. the log of the intervals
-  StavixPtr<TSClass_TableStructure> logStructure =
-      VOZE_Structure(kGeothermicLog, GetMessage(kMsgThermalConductivity), 2);
-  if (const TSClass_TableStructure* system = SystemStructures()->GetSystemStructure(u"LBGRGT"))
-    logStructure->FieldDefs()->AssignClass(system->FieldDefs());
-  TSClass_Table& log = *d.TABLES_CreateObjectTable(*logStructure);
+  const TSClass_TableStructure* system = SystemStructures()->GetSystemStructure(u"LBGRGT");
+  if (!system) throw EStavixError::CreateStr(u"The system table LBGRGT has no built-in structure.");
+  TSClass_Table& log = *d.TABLES_CreateObjectTable(
+      VOZE_Structure(d, kGeothermicLog, GetMessage(kMsgThermalConductivity), 2, *system->FieldDefs()));
   if (result.RecordCount() == 0) return;
   int recID = 0;
   for (const auto& interval : g->CalcIntervalls) {
