@@ -713,4 +713,91 @@ TEST_F(SQQueryGeneralImportTest, BadLinksAndDuplicatesStopBeforeAnyLocation) {
   EXPECT_EQ(protocol, std::vector<String>{u"The specified import data fields are not found in the import file."});
 }
 
+// ---------------------------------------------------------------- data sequences
+
+// A sounding type whose values (type 11) are kept packed in the BLOB of
+// their sequence (type 10); location 4 is a sounding with two sequences of
+// three values, location 2 a location of the layer type.
+class SQQueryDataSequenceTest : public SQQueryLayerRunsTest {
+ protected:
+  void SetUp() override {
+    SQQueryLayerRunsTest::SetUp();
+    TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+    TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(u"TSND", u"Sounding", 0);
+    auto add = [&](const char16_t* desc, int kind, std::initializer_list<std::pair<const char16_t*, int>> fields) {
+      auto* ts = static_cast<TSClass_TableStructure*>(
+          otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+      ts->FieldDefs()->AddField(u"LOCID", u"N", 4, 0);
+      ts->FieldDefs()->AddField(u"RECID", u"N", 4, 0);
+      ts->FieldDefs()->Field(0)->SetField_Opt(kind == 1 ? 3u : 1u);
+      for (const auto& [name, length] : fields) {
+        if (SameText(name, u"DEPTH"))
+          ts->FieldDefs()->AddField(name, u"N", 20, 4);
+        else
+          ts->FieldDefs()->AddField(name, length < 0 ? u"B" : length ? u"C" : u"N", length > 0 ? length : 10, 0);
+      }
+      ts->FieldDefs()->RenumberFieldCnt();
+      ts->Description()->SetTab_Desc(desc);
+      ts->Description()->SetTab_Type(uint16_t(kind));
+      if (kind == 1) ts->Description()->SetFlag(0, true);
+      type->TableNames()->AddString(desc);
+    };
+    add(u"TSHEAD", 1, {{u"LONGNAME", 40}});
+    add(u"TSREG", 10, {{u"SNDID", 0}, {u"SNDNAME", 40}, {u"SNDDATA", -1}});
+    add(u"TSVAL", 11, {{u"SNDID", 0}, {u"DEPTH", 0}, {u"SNDVALUE", 20}});
+    otd.CheckObjectTypeStructures();
+    db->TABLES_CheckObjectTypeLOCTables(u"TSND");
+    db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_LOCREG (PRJ_ID, LOCID, LOCTYPE, INVID, LONGNAME) VALUES "
+                   u"('DEMO01', 4, 'TSND', 'DEMO010004SND000', 'S4')");
+    TSClass_DatabaseProject* project = query->ProjektNeeded(*query->ObjectAt(0));
+    ASSERT_NE(project, nullptr);
+    auto sounding = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    sounding->RUNTIME_InitialisationLoadFromProject(project->DatabaseName(), u"DEMO01", 4, otd, u"TSND", u"20240101",
+                                                    0);
+    auto row = [&](const char16_t* table, int recID, std::initializer_list<std::pair<const char16_t*, String>> values) {
+      TSClass_Record* r = sounding->TABLES_TableNeeded(table)->AppendObjectRecord(false);
+      r->RecordID = recID;
+      for (const auto& [name, value] : values) r->SetValueByFieldName(name, value);
+    };
+    row(u"TSHEAD", 1, {{u"LONGNAME", u"S4"}});
+    for (int s = 1; s <= 2; ++s) {
+      row(u"TSREG", s, {{u"SNDID", IntToStr(s)}, {u"SNDNAME", u"CPT " + IntToStr(s)}});
+      for (int v = 1; v <= 3; ++v)
+        row(u"TSVAL", s * 10 + v, {{u"SNDID", IntToStr(s)}, {u"DEPTH", IntToStr(v)}, {u"SNDVALUE", IntToStr(s * 100 + v)}});
+    }
+    sounding->TABLES_SetAllUpdStatus();
+    sounding->TABLES_CalculateUpdated();
+    project->OBJECT_Save(*sounding, 0);
+
+    soundings = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+    TSClass_SQSingleQuery* single = soundings->Queries()->UnionQueries()->AddQuery();
+    single->SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);
+    single->SetUserSQLText(u"SELECT PRJ_ID, LOCID, LONGNAME FROM STAVIX_LOC_LOCREG WHERE LOCID IN (2, 4) ORDER BY LOCID");
+    soundings->ExecuteQuery(*db, nullptr, 0);
+  }
+  void TearDown() override {
+    soundings.reset();
+    SQQueryLayerRunsTest::TearDown();
+  }
+  StavixPtr<TSClass_SQQuery> soundings;
+};
+
+TEST_F(SQQueryDataSequenceTest, PackedValuesAreWrittenUnpacked) {
+  ASSERT_EQ(soundings->ObjectCount(), 2);
+  // the values are packed in their sequences only
+  EXPECT_EQ(Column(u"SELECT COUNT(*) FROM STAVIX_LOC_TSVAL"), (std::vector<std::string>{"0"}));
+  EXPECT_EQ(Column(u"SELECT COUNT(*) FROM STAVIX_LOC_TSREG WHERE SNDDATA IS NOT NULL"),
+            (std::vector<std::string>{"2"}));
+  const std::vector<std::string> layersBefore = Column(u"SELECT COUNT(*) FROM STAVIX_LOC_LQLAYER");
+  soundings->CALCULATION_DSBlobConvert();
+  EXPECT_EQ(Column(u"SELECT SNDID || ':' || CAST(DEPTH AS INTEGER) || '=' || SNDVALUE FROM STAVIX_LOC_TSVAL "
+                   u"WHERE LOCID = 4 ORDER BY SNDID, DEPTH"),
+            (std::vector<std::string>{"1:1=101", "1:2=102", "1:3=103", "2:1=201", "2:2=202", "2:3=203"}));
+  // the location of the layer type has no sequences: nothing of it changes
+  EXPECT_EQ(Column(u"SELECT COUNT(*) FROM STAVIX_LOC_LQLAYER"), layersBefore);
+  // a second run writes the values once more, never twice
+  soundings->CALCULATION_DSBlobConvert();
+  EXPECT_EQ(Column(u"SELECT COUNT(*) FROM STAVIX_LOC_TSVAL"), (std::vector<std::string>{"6"}));
+}
+
 }  // namespace
