@@ -7,6 +7,8 @@
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/StavixTypes.h"
+#include "core/Variant.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "projectstore/PJO_Database.h"
