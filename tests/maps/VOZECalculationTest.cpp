@@ -18,6 +18,7 @@
 #include "core/Ext_Str.h"
 #include "core/TS_IDList.h"
 #include "core/TS_StringList.h"
+#include "database/SDO_CORE_Trace.h"
 #include "layouts/TS_VOZEGeothermic.h"
 #include "maps/TS_VOZECalculation.h"
 #include "model/TS_FieldDefs.h"
@@ -230,9 +231,17 @@ class VOZEProject : public ::testing::Test {
 TEST_F(VOZEProject, NearestBoreholesFillTheIntervalsAndFartherOnesStayUnloaded) {
   // through the project store's hook, as the layouts call it
   RegisterVOZECalculation();
+  StartSQLTrace();
   db->VOZE_CalculateGeothermic(*params, *destination);
+  const std::string trace = ToUtf8(SQLTraceText());
+  StopSQLTrace();
   // B2 covers only what B1 covered already: it is never loaded
   EXPECT_EQ(loaded, (std::vector<std::string>{"PRJ001", "PRJ001"}));
+  size_t layerReads = 0;
+  for (size_t at = trace.find("STAVIX_LOC_BHLAYV"); at != std::string::npos;
+       at = trace.find("STAVIX_LOC_BHLAYV", at + 1))
+    ++layerReads;
+  EXPECT_EQ(layerReads, 2u) << trace.substr(0, 3000);
   EXPECT_EQ(Rows(u"%SEARCHRESULT", {u"LONGNAME", u"Abstand", u"Bereich von", u"Bereich bis", u"Verwendet"}),
             (std::vector<std::string>{"B1|100|0|50|1", "B3|1500|5|105|1"}));
   EXPECT_EQ(Rows(u"%GEOTHERMICLOG", {u"DEPTH", u"WLF", u"OBJCOUNT", u"MINDEPTH", u"MAXDEPTH", u"DISTANCE"}),
