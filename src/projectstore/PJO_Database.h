@@ -240,6 +240,10 @@ class TPJO_Database : public TSDOBASDatabase {
   // The cadastral district at the point from ZURUVGetGemarkung (bound as
   // above); 9137 without a row, 5607 without the statement.
   String ZURUV_GetGemarkung(const String& x, const String& y);
+  // The configured statement with x and y bound in place of its two "%s"
+  // ("%%" stands for "%"); any other format item, a missing "%s" or a
+  // coordinate that is no finite number raises. Linear in the statement.
+  static TSDO_SQLCondition ZURUV_BindStatement(const String& statement, const String& x, const String& y);
   // The geothermal profile at the point of the parameters (a
   // TSClass_VOZEGeothermic) into the destination location; the maps area
   // registers the calculation at start-up (without it 5607 names it).

@@ -45,9 +45,9 @@ String ZURUV_Coordinate(const String& text) {
   return Ext_Str::FloatToDotStrGeneral(value);
 }
 
-// The statement with x and y bound in place of its "%s" (in this order;
-// "%%" stands for "%"). Any other format item is refused.
-TSDO_SQLCondition ZURUV_Bind(const String& statement, const String& x, const String& y) {
+}  // namespace
+
+TSDO_SQLCondition TPJO_Database::ZURUV_BindStatement(const String& statement, const String& x, const String& y) {
   const String values[2] = {ZURUV_Coordinate(x), ZURUV_Coordinate(y)};
   TSDO_SQLCondition bound;
   String text;
@@ -77,6 +77,8 @@ TSDO_SQLCondition ZURUV_Bind(const String& statement, const String& x, const Str
   return bound;
 }
 
+namespace {
+
 // The first value of the first row of the statement; false without a row.
 bool ZURUV_FirstValue(TPJO_Database& db, const TSDO_SQLCondition& statement, String& value) {
   StavixPtr<TSClass_Table> table = TS_Stavix::CreateRoot<TSClass_Table>();
@@ -90,7 +92,7 @@ bool ZURUV_FirstValue(TPJO_Database& db, const TSDO_SQLCondition& statement, Str
 
 double TPJO_Database::ZURUV_GetHoehe(const String& x, const String& y, String& errorMessage) {
   errorMessage.clear();
-  const TSDO_SQLCondition statement = ZURUV_Bind(ZURUV_Statement(u"ZURUVGetHoehe"), x, y);
+  const TSDO_SQLCondition statement = ZURUV_BindStatement(ZURUV_Statement(u"ZURUVGetHoehe"), x, y);
   String value;
   double height = kHeightNoRow;
   if (ZURUV_FirstValue(*this, statement, value)) {
@@ -108,7 +110,7 @@ double TPJO_Database::ZURUV_GetHoehe(const String& x, const String& y, String& e
 }
 
 String TPJO_Database::ZURUV_GetGemarkung(const String& x, const String& y) {
-  const TSDO_SQLCondition statement = ZURUV_Bind(ZURUV_Statement(u"ZURUVGetGemarkung"), x, y);
+  const TSDO_SQLCondition statement = ZURUV_BindStatement(ZURUV_Statement(u"ZURUVGetGemarkung"), x, y);
   String value;
   if (!ZURUV_FirstValue(*this, statement, value)) throw EStavixError::CreateRes(kMsgNoDistrict);
   return value;
