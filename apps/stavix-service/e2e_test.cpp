@@ -633,6 +633,29 @@ TEST_F(ServiceProgram, TheDevToolPrintsEachGroundDescriptionLayersXMLAndText) {
   EXPECT_EQ(count, expected.size());
 }
 
+// The dev tool's layer-query run over a copy of the demo database: each
+// call adds one run and prints its id (1, then 2); each run holds SLQ_LAYER
+// rows of the three demo boreholes (read back with the sqlite3 shell).
+TEST_F(ServiceProgram, TheDevToolsLayerQueryRunsCountUpAndClassifyTheThreeBoreholes) {
+  const std::string root = (dir_ / "demo").string();
+  const std::string copy = (dir_ / "slqrun.db").string();
+  fs::copy_file(dir_ / "demo" / "DEMO.db", copy);
+  for (const char* expected : {"1", "2"}) {
+    const std::string out = (dir_ / (std::string("slqrun") + expected + ".txt")).string();
+    const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "slqrun", copy}, out);
+    ASSERT_EQ(WaitExit(pid, std::chrono::seconds(120)), 0) << ReadFile(out);
+    EXPECT_EQ(ReadFile(out), std::string(expected) + "\n");
+  }
+  const std::string rows = (dir_ / "slqrows.txt").string();
+  ASSERT_EQ(std::system(("sqlite3 '" + copy +
+                         "' \"SELECT SLQ_ID || ':' || COUNT(DISTINCT LOCID) || ':' || (COUNT(*) > 0) FROM "
+                         "STAVIX_SLQ_LAYER WHERE PRJ_ID = 'DEMO01' GROUP BY SLQ_ID ORDER BY SLQ_ID\" > '" +
+                         rows + "'")
+                            .c_str()),
+            0);
+  EXPECT_EQ(ReadFile(rows), "1:3:1\n2:3:1\n");
+}
+
 // The demo cross-section: the layout "Section" draws, without any object in
 // the request, the logs of the three demo boreholes left to right in the
 // order of the line through them, each at its distance along the line

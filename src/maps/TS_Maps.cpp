@@ -22,6 +22,7 @@
 #include "maps/TS_SitePlan.h"
 #include "maps/TS_SitePlanObjects.h"
 #include "maps/TS_SitePlanScenes.h"
+#include "maps/TS_VOZECalculation.h"
 
 namespace stavix {
 
@@ -45,6 +46,7 @@ void AddMapClasses() {
   AddEGISLayerConfigClasses();
   AddGISBehaviourClasses();
   AddGISLayerClasses();
+  RegisterVOZECalculation();
   AddGISMapSettingsClasses();
   AddEGISConverterServices();
   AddEGISQueryLayerClasses();

@@ -24,6 +24,7 @@
 
 namespace stavix {
 
+class TPJO_LocationObject;
 class TSClass_ObjectTypeDefinitions;
 class TSClass_StringList;
 class TSClass_Table;
@@ -227,6 +228,29 @@ class TPJO_Database : public TSDOBASDatabase {
   bool LocEditDORA() const;
   bool LocEditLRLP() const;
   bool LocEditZURUV() const;
+
+  // --- regional services (PJO_DatabaseRegional.cpp) ---
+  // The terrain height at the point from the configured statement
+  // ZURUVGetHoehe (each "%s" binds x, then y; both must be finite numbers,
+  // "," read as "."): the first value of the first row rounded to 2
+  // decimals, -2001 without a row. A value below -2000 is the procedure's
+  // error code: errorMessage is set from 2787 and the code's message.
+  // Without the statement 5607.
+  double ZURUV_GetHoehe(const String& x, const String& y, String& errorMessage);
+  // The cadastral district at the point from ZURUVGetGemarkung (bound as
+  // above); 9137 without a row, 5607 without the statement.
+  String ZURUV_GetGemarkung(const String& x, const String& y);
+  // The configured statement with x and y bound in place of its two "%s"
+  // ("%%" stands for "%"); any other format item, a missing "%s" or a
+  // coordinate that is no finite number raises. Linear in the statement.
+  static TSDO_SQLCondition ZURUV_BindStatement(const String& statement, const String& x, const String& y);
+  // The geothermal profile at the point of the parameters (a
+  // TSClass_VOZEGeothermic) into the destination location; the maps area
+  // registers the calculation at start-up (without it 5607 names it).
+  using TVOZECalculation = std::function<void(TPJO_Database& db, const TS_Stavix& parameters,
+                                              TPJO_LocationObject& destination)>;
+  static TVOZECalculation& VOZE_Calculation();
+  void VOZE_CalculateGeothermic(const TS_Stavix& parameters, TPJO_LocationObject& destination);
   // The database's layers are kept in the tables of the ZORIDO data scheme.
   bool LocLoadZORIDO() const;
 

@@ -67,6 +67,15 @@ void RegisterLayerDataServices();
 // they go to stderr.
 std::function<void(const String& text)>& SQ_OperationLog();
 
+// How the document import stores the files.
+enum TImportDocumentsOption : uint8_t {
+  tido_Zip = 1,         // pack a stored document
+  tido_Overwrite = 2,   // replace a document of the same name
+  tido_SaveAsFile = 4,  // store the content in the database (else link the file)
+  tido_Depth = 8        // documents and depth ranges from the file names
+};
+using TImportDocumentsOptions = uint8_t;
+
 // What PrepareAllTemplates adds beside the generated table templates.
 enum TBuildQueryTemplateOption : uint8_t {
   bqtop_AddLOCREG = 1,
@@ -262,6 +271,18 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
   // Saves the data sequences of every result location that holds packed
   // values unpacked (all records of its table of type 11 written anew).
   void CALCULATION_DSBlobConvert(const std::atomic<bool>* cancel = nullptr);
+  // A group's display names and location identifiers from the location
+  // register; true when a display name changed. Nothing for other queries.
+  bool RefeshGroupObjectNames(const std::atomic<bool>* cancel = nullptr);
+  // Exports the layers of the ground descriptions of descriptionTypeDesc
+  // ("<descriptor>[:<description type>]") of every result location whose
+  // ground-description table is <descriptor> into the table
+  // "<prefix>_EXP_<descriptor>" (structure EXPG1GD): the location's rows of
+  // earlier runs are deleted first. The descriptor must be a plain
+  // identifier; an existing table is made anew only when it has another
+  // structure. Nothing without a database.
+  void CALCULATION_ExportGroundDescriptions(TPJO_Database* database, const String& descriptionTypeDesc,
+                                            const std::atomic<bool>* cancel = nullptr);
   // Runs one operation of the layer query over every result location into
   // the layer-query tables: one SLQ_EXECUTE row under a new SLQ_ID (taken
   // in the transaction that writes the row), its result descriptions, an
@@ -274,7 +295,43 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
             const TSClass_SVQ_LayerQuery& layerQuery, TSVQ_Operation op, int16_t operationID,
             TSClass_SQQuery* resGroup, const String& comment, int32_t opt, uint16_t& slqID,
             const std::atomic<bool>* cancel = nullptr);
+  // Writes the classes of the multi-classification of the calculation
+  // queryID for the layers of the table layerTableDescriptor of every result
+  // location of the layer query's object type into a comma-separated file
+  // (header of the column names, fields quoted where needed): per location
+  // one row per layer boundary of the first classification (with GMS layout
+  // names fit for file names, boundary elevations and a closing row of 99s;
+  // otherwise the elevation and the layer's end depth); a class 0 leaves its
+  // cell empty and the other classifications fill only existing rows.
+  // Returns 0; an empty descriptor writes nothing.
+  int DoSLQExportMultiClassification(TPJO_Database& db, const TSClass_SVQ_LayerQuery& layerQuery, int16_t queryID,
+                                     const String& fileName, bool useGMSFormat, const String& layerTableDescriptor,
+                                     const std::atomic<bool>* cancel = nullptr);
 
+  // Stores or links files as documents of the result locations: a
+  // location's files are named by its general-data field (content "." ext
+  // among the names of fileList, or with tido_Depth the items the
+  // expression cuts from the names, by object name). A document of the same
+  // name in the folder docTree (a full folder path; empty: the root) is
+  // replaced with tido_Overwrite, else left (3539); a stored document over
+  // maxDBSize bytes (0: any size) is left (8329). Documents go into the
+  // folder docTree of an existing tree. Counts and one line per document or
+  // location go to the protocol, also when an error ends the loop.
+  void OBJECTS_ImportDocumentFiles(const String& docName, const String& fileExt, const String& field,
+                                   const String& docTree, const String& regEx, const String& docDescriptor,
+                                   const std::vector<String>& fileList, std::vector<String>& protocol,
+                                   TPJO_Database& database, int64_t maxDBSize, TImportDocumentsOptions options,
+                                   const std::atomic<bool>* cancel = nullptr);
+  // Copies the assigned columns ("destination=source" lines) of the selected
+  // records of importData into the general data of the result locations,
+  // matched by objectLink ("location field=import field"). Duplicate link
+  // values among the selected records stop it before any location is read
+  // (4632, 4633); a link value met at two locations imports the first only.
+  // previewOnly writes the protocol and saves nothing.
+  void OBJECTS_ImportGeneralData(const TSClass_Table& importData, const String& objectLink,
+                                 const String& importDateFormat, const std::vector<String>& importColumns,
+                                 std::vector<String>& protocol, bool previewOnly,
+                                 const std::atomic<bool>* cancel = nullptr);
 
   // ==== system-query conditions, further standard initialisers and query
   // ==== templates (TS_SQStandardQueries.cpp, TS_SQQueryTemplates.cpp)

@@ -11,14 +11,20 @@
 #include "core/StavixMessages.h"
 #include "core/TS_OBJ.h"
 #include "core/Variant.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
 #include "objects/TS_LayerPictures.h"
 #include "objects/TS_StavixObject.h"
 #include "objects/TS_StavixObjectAGS.h"
 #include "objects/TS_StavixObjectServices.h"
+#include "queries/SVQ_GraphicSign.h"
 #include "queries/SVQ_QueryParts.h"
 #include "queries/TS_SQQuery.h"
+#include "queries/TS_RangeLegendItems.h"
+#include "queries/TS_SVQ_Execute.h"
 #include "queries/TS_SVQ_Classification.h"
 #include "queries/TS_SVQ_Layer.h"
 #include "queries/TS_SVQ_LayerQuery.h"
@@ -245,6 +251,47 @@ String TSVQ_LayerQueries::LOCVAR_Macro(const String& slqName, int32_t slqOp, int
     }
   if (count > 0 && sum > 0) return Ext_Str::FloatToDotStrGeneral(sum / count);
   return String();
+}
+
+std::shared_ptr<const TSClass_SVQ_Geothermic> TSVQ_LayerQueries::GeothermicLegendToDictionary(
+    const String& fileName, const String& inMemDicDescriptor, int32_t operationID,
+    TSClass_DictionaryRegistration* registration) {
+  if (!registration) registration = GlobalDictionaryRegistration();
+  if (!registration) throw EStavixError::CreateStr(u"No dictionary registration is loaded.");
+  // the dictionary is filled before it is registered: no request sees it half-made
+  StavixPtr<TSClass_Dictionary> dictionary = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  dictionary->GetDescription()->SetDescriptor(inMemDicDescriptor);
+  dictionary->GetDescription()->SetDisplayName(inMemDicDescriptor);
+  dictionary->MaxLongLen = 0;
+  std::shared_ptr<const TSClass_SVQ_Geothermic> result;
+  if (QueryPtr query = LoadLayerQueryIgnExc(fileName))
+    if (const TSClass_SVQ_Geothermic* geothermic =
+            operationID >= 0 && operationID <= 0xFFFF ? query->FindGeothermic(operationID) : nullptr) {
+      result = std::shared_ptr<const TSClass_SVQ_Geothermic>(query, geothermic);
+      const TSClass_RangeLegendItems* legend = geothermic->Legend();
+      TSClass_DictionaryCodes* codes = dictionary->GetCodes();
+      for (int i = 0; legend && i < legend->Count(); ++i) {
+        const TSClass_RangeLegendItem* item = legend->Item(i);
+        if (!item) continue;
+        const String text = IntToStr(item->SortID);
+        TSClass_DictionaryCode* code = codes->AddCode(text);
+        code->CodeDefs()->CheckDefaultItem();
+        code->SetDefaultLong(text);
+        dictionary->MaxLongLen = std::max(dictionary->MaxLongLen, int32_t(text.size()));
+        TSClass_DictionaryCodeDef* def = code->CodeDefs()->DefaultCodeDef();
+        TSClass_DictionaryCodeSign* sign = def ? def->Sign() : nullptr;
+        if (!sign) continue;
+        const TSVQ_SignStyle style = SVQ_ReadGraphicSign(item->Sign());
+        sign->SetPVByte(1, 10);
+        sign->SetPVWord16(2, uint16_t(style.SignNr));
+        sign->SetPVWord32(5, style.BackColor);
+        sign->SetPVWord32(4, style.SignColor);
+      }
+    }
+  dictionary->GetCodes()->PrepareRuntimes();
+  registration->UnLoadDictionary(inMemDicDescriptor);
+  registration->AddLoadedDictionary(std::move(dictionary));
+  return result;
 }
 
 // ----------------------------------------------------------------------------- the process-wide manager

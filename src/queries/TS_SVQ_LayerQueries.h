@@ -18,8 +18,10 @@
 
 namespace stavix {
 
+class TSClass_DictionaryRegistration;
 class TSClass_ObjectTypeDefinitions;
 class TSClass_Record;
+class TSClass_SVQ_Geothermic;
 class TSClass_StavixObject;
 class TSClass_SVQ_LayerQuery;
 class TSClass_Table;
@@ -87,6 +89,18 @@ class TSVQ_LayerQueries {
   // loading the query.
   String LOCVAR_Macro(const String& slqName, int32_t slqOp, int32_t operationID, TSClass_StavixObject& svObj,
                       TSClass_Table& layerTable, TSClass_Record* layerRecord);
+
+  // Creates the in-memory dictionary inMemDicDescriptor (descriptor and name)
+  // in the registration (the process-wide one when none) and fills it from
+  // the legend of the query's geothermal definition operationID: one code per
+  // legend item, its sort id as code and long text, its sign (intensity 10,
+  // the item's main sign number, sign and background colour) on the default
+  // code definition. The definition (kept alive with its query), or none
+  // when the file cannot be loaded or has no such definition; then the
+  // dictionary stays empty.
+  std::shared_ptr<const TSClass_SVQ_Geothermic> GeothermicLegendToDictionary(
+      const String& fileName, const String& inMemDicDescriptor, int32_t operationID,
+      TSClass_DictionaryRegistration* registration = nullptr);
 
  private:
   static int SelectionIndex(const String& auswahl);

@@ -12,6 +12,9 @@
 
 #include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "queries/SVQ_GraphicSign.h"
+#include "queries/TS_RangeLegendItems.h"
 #include "objects/TS_LayerPictures.h"
 #include "objects/TS_StavixObjectAGS.h"
 #include "objects/TS_StavixObjectServices.h"
@@ -231,6 +234,64 @@ TEST_F(LayerQueryManager, LocationVariableIsTheUnweightedGeothermalMean) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(manager.LOCVAR_Macro(file, 5, c.OperationID, *object, t, c.Record), c.Expected);
+  }
+}
+
+// The geothermal legend becomes an in-memory dictionary: a code per legend
+// item named by its sort id (its place in the legend), its sign on the
+// default code definition.
+TEST_F(LayerQueryManager, GeothermalLegendBecomesAnInMemoryDictionary) {
+  AddClausel(1, u"S");
+  AddLayer(1, u"Sand", u"$1:");
+  AddClassification(1, {1});
+  TSClass_SVQ_Geothermic* g = query->Execute()->Geothermics()->AddGeothermic(u"Heat");
+  g->SetGeothermicID(3);
+  g->SetBasisID(1);
+  struct Item {
+    int32_t SortID;
+    TSVQ_SignStyle Style;
+  } items[] = {{1, {12, 0x0000FF, 0x00FF00}}, {2, {0, 0x112233, 0xFFFFFF}}};
+  for (const Item& i : items) {
+    TSClass_RangeLegendItem* item = g->Legend()->AddItem();
+    item->SetMinState(TRangeLegendItemComp::trltc_Equal);
+    item->SetMinValue(i.SortID);
+    SVQ_WriteGraphicSign(*item->Sign(), i.Style);
+  }
+  const String file = Save("sys", "Geo.SLQ");
+  TSVQ_LayerQueries manager(Folder("sys"), Folder("syslib"));
+
+  auto definition = manager.GeothermicLegendToDictionary(file, u"$GEOLEG", 3);
+  ASSERT_NE(definition, nullptr);
+  EXPECT_EQ(definition->GeothermicName(), u"Heat");
+  TSClass_Dictionary* d = registration_->GetDictionaryByDescriptor(u"$GEOLEG");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->GetDescription()->DisplayName(), u"$GEOLEG");
+  ASSERT_EQ(d->GetCodes()->Count(), 2);
+  for (const Item& i : items) {
+    SCOPED_TRACE(i.SortID);
+    const TSClass_DictionaryCode* code = d->GetCodes()->SEARCH_SearchCode(IntToStr(i.SortID), false);
+    ASSERT_NE(code, nullptr);
+    const TSClass_DictionaryCodeDef* def = code->CodeDefs()->DefaultCodeDef();
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->Long(), IntToStr(i.SortID));
+    EXPECT_EQ(def->Sign()->Intensity(), 10);
+    EXPECT_EQ(def->Sign()->Sign1(), i.Style.SignNr);
+    EXPECT_EQ(def->Sign()->SignColor(), i.Style.SignColor);
+    EXPECT_EQ(def->Sign()->BackColor(), i.Style.BackColor);
+  }
+
+  // an unknown definition or file gives none and an empty dictionary in place of the old one
+  struct Case {
+    const char* Name;
+    String File;
+    int32_t Id;
+  } cases[] = {{"another definition", file, 4}, {"a missing file", Folder("sys") + u"NONE.SLQ", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(manager.GeothermicLegendToDictionary(c.File, u"$GEOLEG", c.Id), nullptr);
+    TSClass_Dictionary* empty = registration_->GetDictionaryByDescriptor(u"$GEOLEG");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetCodes()->Count(), 0);
   }
 }
 
