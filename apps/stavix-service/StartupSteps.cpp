@@ -83,6 +83,7 @@
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SVQ_LayerQuery.h"
 #include "queries/TS_SVQ_LayerQueries.h"
+#include "objecttree/TSOM_Elementar.h"
 #include "service/TS_StavixConfig.h"
 #include "service/StavixServiceMainForm.h"
 #include "service/TS_StavixService.h"
@@ -324,6 +325,8 @@ void RegisterStartupSteps() {
   AddLegacyClasses();
   // Calculation link: configuration, calculation objects, engine input and results.
   AddCalculationClasses();
+  // The object-manager tree: its nodes, records and measurement-edit settings.
+  AddObjectTreeClasses();
   // The exchange-format filters of the previous generation ("IMEXFLTR.SYS";
   // a failure ends the start).
   AddSystemLibraryStep(TSystemLibraryStep::LegacyImportFilters, u"IMEXFLTR.SYS", LoadLegacyImportFilters,
