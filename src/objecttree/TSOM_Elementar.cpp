@@ -496,27 +496,16 @@ void TSOM_Elementar::AddSystemQueriesNodes(TSQ_QueryParentNodeType parentNodeTyp
                                            const String& condition) {
   TPJO_Database* db = GetSDODatabase();
   if (!db) return;
+  // the snapshot stays alive while the nodes copy their queries
   std::shared_ptr<const TSClass_SQSystemQueries> queries = SystemQueries();
   if (!queries) return;
-  // key: the sort number with ten digits and the name; equal keys (letter case ignored) once
-  struct KeyLess {
-    bool operator()(const String& a, const String& b) const { return CompareText(a, b) < 0; }
-  };
-  std::map<String, TSClass_SQSystemQuery*, KeyLess> sorted;
-  for (int i = 0; i < queries->Count(); ++i) {
-    TSClass_SQSystemQuery* sys = queries->SystemQuery(i);
-    TSClass_SQQuery* query = sys ? sys->GetSQQuery() : nullptr;
-    if (!query || query->ReplaceDefaultStavixQuery()) continue;
-    if (!sys->CheckAddQueryToSOM(parentNodeType, *db, resultTypes, condition)) continue;
-    int32_t order = 0;
-    if (TSClass_SQConfig* config = query->QueryConfig())
-      if (TSClass_SQConfigSysExecute* se = config->ConfigSysExecute()) order = se->OrderID();
-    sorted.emplace(Ext_Str::IntToStrZeroPad(order, 10) + query->QueryName(), sys);
-  }
-  for (auto& [key, sys] : sorted) AddSystemQueryKnoten(*sys);
+  // ordered by sort number and name; of two with equal sort number and name (letter case ignored) one
+  std::vector<const TSClass_SQSystemQuery*> list;
+  queries->GetNodeQueries(parentNodeType, *db, condition, resultTypes, list);
+  for (const TSClass_SQSystemQuery* sys : list) AddSystemQueryKnoten(*sys);
 }
 
-TSOM_Elementar* TSOM_Elementar::AddSystemQueryKnoten(TSClass_SQSystemQuery& systemQuery) {
+TSOM_Elementar* TSOM_Elementar::AddSystemQueryKnoten(const TSClass_SQSystemQuery& systemQuery) {
   TSClass_SQQuery* source = systemQuery.GetSQQuery();
   if (!source) return nullptr;
   const bool mes = source->GetQueryResultType() == TSQ_QueryResultType::sqqrt_mes;

@@ -254,7 +254,7 @@ class TSOM_Elementar : public TS_Stavix {
   void AddNewQueryNode(TPJO_PrjDefObj* prjDef, int resultType);
   void SelectQueryNode(const TPJO_PrjDefObj* prjDef);
   void AddSystemQueriesNodes(TSQ_QueryParentNodeType parentNodeType, uint8_t resultTypes, const String& condition);
-  TSOM_Elementar* AddSystemQueryKnoten(TSClass_SQSystemQuery& systemQuery);
+  TSOM_Elementar* AddSystemQueryKnoten(const TSClass_SQSystemQuery& systemQuery);
   bool CheckAddQueryToSOM(TSClass_SQQuery& query);
   static void ProcessClass_RefreshExecutedQuery(TS_Stavix* node, void* data);
   // The default image of a query node bound to the definition.
