@@ -207,11 +207,7 @@ String TSOM_Elementar::GetPluginDBParams() const {
 
 String TSOM_Elementar::GetPluginProjectParams() const {
   TSClass_DatabaseProject* project = GetProjekt();
-  if (project) return u" \"" + project->ProjectID() + u"\"";
-  TSOM_Elementar* projectNode = GetProjektKnoten();
-  if (TSClass_ProjectParams* params = projectNode ? projectNode->GetProjectParams() : nullptr)
-    return u" \"" + params->PrjID() + u"\"";
-  return u" \"DB\"";
+  return project ? u" \"" + project->ProjectID() + u"\"" : String(u" \"DB\"");
 }
 
 String TSOM_Elementar::GetPluginServerDBParams() const {
