@@ -43,6 +43,7 @@ class TSClass_MESEditInvTypes;
 class IMeasurementDataType;
 class TADCObject;
 class TADCObjects;
+class TSClass_DocumentStructureNode;
 enum class TADC_TreeEntryType : uint8_t;
 enum class TSQ_QueryParentNodeType : uint8_t;
 
@@ -260,12 +261,17 @@ class TSOM_Elementar : public TS_Stavix {
   // The default image of a query node bound to the definition.
   static int32_t DefaultQueryImage(const TPJO_PrjDefObj& prjDef, bool mesQuery);
 
-  // The factories of the query nodes (the object and query nodes register
-  // them; unset: no query node is added).
+  // The factories of the child nodes the base adds (the node classes
+  // register them; unset: no such node is added). A factory adds the node
+  // to the parent's children and answers it; a definition with Obj_Free
+  // set is owned by the node it answers (the caller frees it otherwise).
   struct QueryNodeFactories {
     std::function<TSOM_Elementar*(TSOM_Elementar& parent, TPJO_PrjDefObj* prjDef, int32_t image)> ObjectQuery;
     std::function<TSOM_Elementar*(TSOM_Elementar& parent, TPJO_PrjDefObj* prjDef, int32_t image)> MesQuery;
     std::function<TSOM_Elementar*(TSOM_Elementar& parent)> Documents;
+    // A document element bound to a folder-tree entry (and, for a document entry, its document).
+    std::function<TSOM_Elementar*(TSOM_Elementar& parent, TSClass_DocumentStructureNode* entry, TADCObject* document)>
+        DocumentElement;
     std::function<TSOM_Elementar*(TSOM_Elementar& parent, const String& folderName)> Folder;
   };
   static QueryNodeFactories& NodeFactories();
