@@ -44,7 +44,6 @@ STAVIX_IMPLEMENT_CLASS(TSOM_Elementar, TS_Stavix)
 namespace {
 thread_local TSOM_Progress* tProgress = nullptr;
 
-constexpr uint16_t kClassIdSelector = 339;
 constexpr int32_t kImageDataTypes = 122;  // PR_DatTypes
 
 // Equality ignoring the case of the letters a to z only.
@@ -124,7 +123,7 @@ void TSOM_Elementar::TreeViewUI_HandleExpandingEvent(bool& allow) {
 
 void TSOM_Elementar::TabList_AddListItems(TS_Stavix* propStavix, uint8_t ident, std::vector<String>& list) const {
   (void)ident;
-  if (!propStavix || !propStavix->IsClassType(kClassIdSelector)) return;
+  if (!propStavix || !propStavix->Is<TSClass_Selector>()) return;
   TPJO_Database* db = GetSDODatabase();
   if (!db || !db->IsOpen()) return;
   TabList_AddListItem(list, u"(" + GetMessage(3325) + u")", kImageDataTypes);

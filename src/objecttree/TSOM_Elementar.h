@@ -326,6 +326,9 @@ class TSOM_Elementar : public TS_Stavix {
   String ExpandPortalURL(const String& url);
 
   // --- plug-in parameter texts ---
+  // The database texts hold the user's password: whoever hands a text to a
+  // plug-in passes it through an owner-only file or the plug-in's standard
+  // input (TSOM_PluginTexts.h), never as a program argument, and never logs it.
   bool PluginNodeMatches(const TQ3_PluginReferenz& plugin, const TQ3_PluginNodeDesc& desc) const;
   String GetPluginDBParams() const;
   String GetPluginProjectParams() const;

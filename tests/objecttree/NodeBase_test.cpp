@@ -7,6 +7,8 @@
 #include "queries/TS_SQConfig.h"
 #include "queries/TS_SQQuery.h"
 #include "queries/TS_SQResult.h"
+#include "objecttree/TS_DataEditNodeInfo.h"
+#include "ProjectTestSupport.h"
 
 namespace stavix {
 namespace {
@@ -188,6 +190,100 @@ TEST(NodeQueryTest, QueryNodesCollectTheirObjects) {
   TestNode* other = tree.Root->AddChild(TSOMNodeKind::Other, u"other");
   EXPECT_TRUE(other->AddObjectsToQueryResult(*result, false));  // cleared, nothing added
   EXPECT_EQ(result->GetObjects()->Count(), 0);
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+using somtest::TestNode;
+using somtest::TestTree;
+
+// A host that records what the nodes tell it and may refuse refreshes.
+struct RecordingHost : TSOM_MethodHost {
+  std::vector<TSOM_Elementar*> Freed, Expanding;
+  bool Refuse = false;
+  void NodeFreed(TSOM_Elementar* node) override { Freed.push_back(node); }
+  void NodeExpands(TSOM_Elementar* node) override { Expanding.push_back(node); }
+  bool MayRefresh(TMethodIdent* refusing) override {
+    if (Refuse && refusing) *refusing = CWT_GrfMain;
+    return !Refuse;
+  }
+};
+
+TEST(NodeHostTest, FreeingExpandingAndRefusedRefreshReachTheHost) {
+  RecordingHost host;
+  TSOM_MethodHostScope scope(&host);
+  TestTree tree;
+  tree.Root->ChildrenToAdd = 1;
+  ASSERT_TRUE(tree.Root->ExpandNode());
+  EXPECT_EQ(host.Expanding, (std::vector<TSOM_Elementar*>{tree.Root.get()}));
+  TSOM_Elementar* child = static_cast<TSOM_Elementar*>(tree.Root->ObjectAt(0));
+  host.Refuse = true;
+  tree.Root->Refresh(true, false);
+  EXPECT_EQ(tree.Root->Count(), 1);  // refused: nothing changed
+  EXPECT_TRUE(host.Freed.empty());
+  host.Refuse = false;
+  tree.Root->Refresh(false, true);
+  EXPECT_EQ(host.Freed, (std::vector<TSOM_Elementar*>{child}));
+}
+
+TEST(NodeBaseTest, PublicationTestsByNodeKind) {
+  struct Case {
+    TSOMNodeKind kind;
+    bool xml, unzip;
+  } cases[] = {{TSOMNodeKind::ObjectQuery, true, true},
+               {TSOMNodeKind::Object, true, false},
+               {TSOMNodeKind::MesQuery, false, false},
+               {TSOMNodeKind::Project, false, false}};
+  for (const Case& c : cases) {
+    TestTree tree;
+    tree.Root->Kind = c.kind;
+    EXPECT_EQ(tree.Root->Publication_CanXMLExport(), c.xml) << int(c.kind);
+    EXPECT_EQ(tree.Root->Publication_CanUnzipDataSequences(), c.unzip) << int(c.kind);
+    EXPECT_FALSE(tree.Root->Publication_CanMesExport());  // no database
+    EXPECT_FALSE(tree.Root->Publication_CanAGSExport());
+    EXPECT_FALSE(tree.Root->Publication_CanSendData());
+  }
+  TSOM_MethodHost host;
+  TSOM_MethodHostScope scope(&host);
+  host.AddDefinition(CWT_XMLExport, 159);
+  SOMServices().SolutionHidesMethod = [](int32_t n) { return n == 159; };
+  TestTree tree;
+  tree.Root->Kind = TSOMNodeKind::ObjectQuery;
+  EXPECT_FALSE(tree.Root->Publication_CanXMLExport());  // hidden
+  SOMServices().SolutionHidesMethod = nullptr;
+}
+
+TEST(NodeBaseTest, DataEntryInventoryTypesOnce) {
+  TestTree tree;
+  auto info = TS_Stavix::CreateRoot<TSClass_DataEditNodeInfo>();
+  tree.Root->DataEdit_CheckAddMESEditInvType(nullptr, u"PRB", *info);
+  tree.Root->DataEdit_CheckAddMESEditInvType(nullptr, u"PRB", *info);
+  tree.Root->DataEdit_CheckAddMESEditInvType(nullptr, u"BOH", *info);
+  ASSERT_EQ(info->NodeInvTypes()->Count(), 2);
+  EXPECT_EQ(ToUtf8(info->NodeInvTypes()->Item(1)->InvTypeDesc()), "BOH");
+}
+
+TEST(NodeBaseTest, TheBaseAnswersItsDefaults) {
+  prjtest::PrepareProjectStore();
+  TestTree tree;
+  bool messageOnly = false;
+  std::vector<String> files;
+  EXPECT_EQ(ToUtf8(tree.Root->GetGoogleMapsHtml(messageOnly, files)),
+            "For the selected object no map can be created.");
+  EXPECT_TRUE(messageOnly);
+  EXPECT_EQ(ToUtf8(tree.Root->GetDetails()), "...");
+  TSOM_ADCLinkInfo link;
+  link.PRJID = u"X";
+  EXPECT_FALSE(tree.Root->GetADCLinkInfo(link));
+  EXPECT_TRUE(link.PRJID.empty());
+  EXPECT_EQ(tree.Root->DefaultMethod, CWT_Unknown);
+  EXPECT_EQ(tree.Root->GetSDODatabase(), nullptr);
+  EXPECT_EQ(tree.Root->GetProjekt(), nullptr);
+  EXPECT_EQ(tree.Root->NeedProjekt(), nullptr);
 }
 
 }  // namespace
