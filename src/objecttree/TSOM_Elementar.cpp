@@ -87,6 +87,11 @@ TSOM_Services& SOMServices() {
   return services;
 }
 
+std::vector<String> SOMPublicationFileNames() {
+  const auto& names = SOMServices().PublicationFileNames;
+  return names ? names() : std::vector<String>();
+}
+
 TSOM_Elementar::QueryNodeFactories& TSOM_Elementar::NodeFactories() {
   static QueryNodeFactories factories;
   return factories;

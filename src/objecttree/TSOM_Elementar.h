@@ -350,8 +350,13 @@ struct TSOM_Services {
   std::function<bool(int32_t definitionNumber)> SolutionHidesMethod;
   // The solution design's name and version (unset: no design loaded).
   std::function<bool(String& name, String& version)> SolutionNameVersion;
+  // The file names of the process-wide publication list, read from the configuration.
+  // PENDING(publications): the publication list; unset: no publications.
+  std::function<std::vector<String>()> PublicationFileNames;
 };
 TSOM_Services& SOMServices();
+// The publications' file names (empty until the publication list exists).
+std::vector<String> SOMPublicationFileNames();
 
 // Registers the classes of the object-manager tree; runs once.
 void AddObjectTreeClasses();

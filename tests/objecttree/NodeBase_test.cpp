@@ -6,7 +6,10 @@
 #include "model/TS_SQQuery.h"
 #include "queries/TS_SQConfig.h"
 #include "queries/TS_SQQuery.h"
+#include "queries/TS_SQQueries.h"
 #include "queries/TS_SQResult.h"
+#include "queries/TS_SQSingleQuery.h"
+#include "queries/TS_SQWhere.h"
 #include "objecttree/TS_DataEditNodeInfo.h"
 #include "ProjectTestSupport.h"
 
@@ -138,7 +141,9 @@ TEST(NodeQueryTest, ShowOnlyWithResultsExecutesTheQuery) {
     TSQ_QueryExecuteType type;
     int objects;
     bool shown;
+    bool params = false;
   } cases[] = {
+      {true, TSQ_QueryExecuteType::sqqet_sqlselect, 0, true, true},  // parameters: shown unexecuted
       {false, TSQ_QueryExecuteType::sqqet_sqlselect, 0, true},
       {true, TSQ_QueryExecuteType::sqqet_sqlselect, 0, false},  // no database: nothing found
       {true, TSQ_QueryExecuteType::sqqet_group, 0, false},
@@ -148,9 +153,12 @@ TEST(NodeQueryTest, ShowOnlyWithResultsExecutesTheQuery) {
     TestTree tree;
     TestNode* node = tree.Root->AddChild(TSOMNodeKind::ObjectQuery, u"query");
     TSClass_SQQuery* query = GiveQuery(*node, c.type, c.onlyWithResults);
+    if (c.params) query->Queries()->UnionQueries()->AddQuery()->Where()->AddOr()->AddAnd(u"LOCID", u"= :?", true);
     for (int i = 0; i < c.objects; ++i)
       query->QueryResult()->GetObjects()->AddLocationObject(String(u"DEMO010001BOH000"), u"B1");
+    EXPECT_EQ(query->HasParams(), c.params);
     EXPECT_EQ(node->CheckAddQueryToSOM(*query), c.shown) << c.onlyWithResults << int(c.type) << c.objects;
+    if (c.params) EXPECT_FALSE(query->IsExecuted());
     EXPECT_EQ(node->QueryObjectCount(), query->IsExecuted() ? c.objects : 0);
   }
 }
