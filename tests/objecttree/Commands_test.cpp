@@ -15,6 +15,7 @@
 #include "objecttree/TSOM_PluginTexts.h"
 #include "projectstore/ADC_OBJ.h"
 #include "queries/TS_SQQuery.h"
+#include "queries/TS_Selector.h"
 
 namespace stavix {
 namespace {
@@ -87,6 +88,39 @@ TEST_F(CommandsTest, PortalURLPlaceholdersIgnoreCase) {
     ASSERT_TRUE(m.MethodParams);
     EXPECT_EQ(S(m.MethodParams->GetPVString(0)), c.url);
   }
+}
+
+TEST_F(CommandsTest, PortalURLTakesTheLocationRegister) {
+  SOMServices().FavouredURLEntries = [](const TSOM_Elementar&) {
+    return std::vector<std::pair<String, String>>{
+        {u"x=$%XCOORD$&y=$%ycoord$&s=$%ShortName$&r=$%LOCREGINVID$&w=$%WebPortalObjects$", String()}};
+  };
+  object_->LocReg_LTDesc = u"BOREHOLE";  // read already
+  object_->LocReg_X = u"3512345.5";
+  object_->LocReg_Y = u"5712345";
+  object_->LocReg_Shortname = u"B 1";
+  object_->LocReg_INVID = u"DEMO010001???000";
+  db_->DatabaseDefs().FWebPortalObjects = u"objs";
+  object_->AddWebPortalMethods();
+  ASSERT_EQ(host_.MethodList.size(), 1u);
+  EXPECT_EQ(S(host_.MethodList[0]->MethodName), "Show in Web Portal");  // no name of its own
+  EXPECT_EQ(S(host_.MethodList[0]->MethodParams->GetPVString(0)),
+            "x=3512345.5&y=5712345&s=B 1&r=DEMO010001???000&w=objs");
+}
+
+TEST_F(CommandsTest, SelectorTablesOfferAllDataTypesWhileTheDatabaseIsOpen) {
+  auto selector = TS_Stavix::CreateRoot(TSClass_Selector::StaticClassInfo());
+  auto other = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+  std::vector<String> list;
+  object_->TabList_AddListItems(other.get(), 2, list);
+  EXPECT_TRUE(list.empty());
+  object_->TabList_AddListItems(selector.get(), 2, list);
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(S(list[0]), "122\t(All data types)");
+  list.clear();
+  TestTree loose;
+  loose.Root->TabList_AddListItems(selector.get(), 2, list);  // no database
+  EXPECT_TRUE(list.empty());
 }
 
 TEST_F(CommandsTest, HiddenMethodsAreNotAdded) {
