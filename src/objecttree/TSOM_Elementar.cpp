@@ -642,8 +642,8 @@ void TSOM_Elementar::DataEdit_GetResultObjectNodeInfo(TSClass_SQQuery& query, TS
   TPJO_Database* db = GetSDODatabase();
   if (!db) return;
   if (TSClass_DatabaseProject* project = query.ProjektNeeded(object)) {
-    if (TPJO_LOCRegInfo* reg = query.ReadLOCREGInfo(object, TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlAll},
-                                                    TUnitType::tuc_locreg)) {
+    project->LOCREG_ReadInfoDynamicUnits(int16_t(object.LocationID()), TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlAll});
+    if (TPJO_LOCRegInfo* reg = project->LOCRegInfo.Get().get()) {
       info.SetNodeUnitConversionType(reg->UnitConversionType());
       info.SetNodeUnitDestination(reg->DstUnitType());
       info.SetObjectTypeDesc(reg->LocType());
