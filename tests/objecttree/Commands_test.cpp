@@ -290,6 +290,45 @@ TEST_F(CommandsTest, DocumentMethods) {
   }
 }
 
+TEST_F(CommandsTest, DocumentElementsAndTheirOwner) {
+  TestNode* docs = object_->AddChild(TSOMNodeKind::Documents, u"Documents");
+  TestNode* folder = docs->AddChild(TSOMNodeKind::DocumentElement, u"folder");
+  TestNode* doc = folder->AddChild(TSOMNodeKind::DocumentElement, u"doc");
+  doc->AdcId = 42;
+  EXPECT_EQ(tree_.Root->FindDocument(42), doc);
+  EXPECT_EQ(tree_.Root->FindDocument(43), nullptr);
+  EXPECT_EQ(doc->GetDocumentsOwnerNode(), object_);
+  EXPECT_EQ(object_->GetDocumentsOwnerNode(), object_);
+}
+
+TEST_F(CommandsTest, DocumentsNodeOnlyWithDocumentsWhenAsked) {
+  TSOM_Elementar::NodeFactories().Documents = [](TSOM_Elementar& parent) -> TSOM_Elementar* {
+    auto* node = static_cast<TestNode*>(parent.AddClassToCollection(TestNode::StaticClassInfo()));
+    node->Kind = TSOMNodeKind::Documents;
+    node->Caption = u"Documents";
+    node->Documents = std::make_unique<TADCObjects>();
+    return node;
+  };
+  object_->OfferLink = true;
+  object_->PrjId = u"DEMO01";
+  EXPECT_EQ(object_->AddDocumentsNode(), nullptr);  // no document: no node
+  EXPECT_EQ(object_->Count(), 0);
+  object_->OnlyWithDocuments = false;
+  TSOM_Elementar* node = object_->AddDocumentsNode();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(object_->Count(), 1);
+  TADCObjects* list = node->NodeDocumentList();
+  EXPECT_EQ(S(list->PRJID), "DEMO01");
+  EXPECT_EQ(S(list->INVID), "DEMO010001BOH000");
+  EXPECT_EQ(list->DocOwner, object_);
+  static_cast<TestNode*>(node)->Caption = u"old";
+  TSOM_Elementar* rebuilt = object_->RefreshDocumentsNode();  // removed and built again
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_EQ(S(rebuilt->GetUserClassName()), "Documents");
+  EXPECT_EQ(object_->Count(), 1);
+  TSOM_Elementar::NodeFactories().Documents = nullptr;
+}
+
 TEST_F(CommandsTest, DoubleClickStartsTheDefaultMethodOfAChildlessNode) {
   std::vector<TMainWindowRequest> posted;
   auto previous = SetMainWindowRequestReceiver([&](const TMainWindowRequest& r) { posted.push_back(r); });
