@@ -329,10 +329,15 @@ TSClass_SQQuery* TSOM_Elementar::GetObjectQuery() const {
   TPJO_PrjDefObj* def = GetObjectPrjDef();
   if (!def || !def->Obj_TSData || !def->Obj_TSData->Is<TSClass_SQQuery>()) return nullptr;
   auto* query = static_cast<TSClass_SQQuery*>(def->Obj_TSData.get());
+  // from the nearest measuring-point, else object, else project ancestor
+  TSOM_Elementar* parent = ParentKnoten();
   String templateId;
-  if (TSOM_Elementar* n = FindSelfOrAncestor(TSOMNodeKind::MesPoint)) templateId = n->GetQueryTemplateObjectID();
-  else if (TSOM_Elementar* o = FindSelfOrAncestor(TSOMNodeKind::Object)) templateId = o->GetQueryTemplateObjectID();
-  else if (TSOM_Elementar* p = GetProjektKnoten()) templateId = p->GetQueryTemplateObjectID();
+  if (TSOM_Elementar* n = parent ? parent->FindSelfOrAncestor(TSOMNodeKind::MesPoint) : nullptr)
+    templateId = n->GetQueryTemplateObjectID();
+  else if (TSOM_Elementar* o = parent ? parent->FindSelfOrAncestor(TSOMNodeKind::Object) : nullptr)
+    templateId = o->GetQueryTemplateObjectID();
+  else if (TSOM_Elementar* p = parent ? parent->FindSelfOrAncestor(TSOMNodeKind::Project) : nullptr)
+    templateId = p->GetQueryTemplateObjectID();
   query->TemplateObjID = templateId;
   return query;
 }

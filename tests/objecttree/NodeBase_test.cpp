@@ -169,7 +169,15 @@ TEST(NodeQueryTest, TemplateObjectFromTheNearestObjectAncestor) {
   TestNode* object = tree.Root->AddChild(TSOMNodeKind::Object, u"object");
   TestNode* query = object->AddChild(TSOMNodeKind::ObjectQuery, u"query");
   TSClass_SQQuery* q = GiveQuery(*query, TSQ_QueryExecuteType::sqqet_group, false);
-  EXPECT_NE(query->GetObjectQuery(), nullptr);
+  tree.Root->TemplateId = u"PROJECT";
+  object->TemplateId = u"OBJECT";
+  query->TemplateId = u"SELF";
+  EXPECT_EQ(query->GetObjectQuery(), q);
+  EXPECT_EQ(ToUtf8(q->TemplateObjID), "OBJECT");
+  object->Kind = TSOMNodeKind::Other;
+  query->GetObjectQuery();
+  EXPECT_EQ(ToUtf8(q->TemplateObjID), "PROJECT");
+  object->Kind = TSOMNodeKind::Object;
   EXPECT_EQ(query->GetProjektKnoten(), tree.Root.get());
   EXPECT_EQ(query->GetLocQueryKnoten(), query);
   EXPECT_EQ(query->GetDataBaseKnoten(), nullptr);

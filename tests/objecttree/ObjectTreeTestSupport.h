@@ -55,7 +55,9 @@ class TestNode : public TSOM_Elementar {
     return true;
   }
 
+  String TemplateId;
   String GetUserClassName() const override { return Caption; }
+  String GetQueryTemplateObjectID() const override { return TemplateId; }
   TSOMNodeKind NodeKind() const override { return Kind; }
   TPJO_Database* NodeSDODatabase() const override { return Db; }
   bool NodePluginDB(const TQ3_PluginNodeDesc&) const override { return PluginDBAccepts; }
