@@ -624,6 +624,7 @@ void TSOM_Elementar::DBMesEditChange() {
   if (k == TSOMNodeKind::Object || k == TSOMNodeKind::MesPoint) {
     NodeCheckMesDetailData();
     TreeViewUI_RefreshImage();
+    return;
   }
   for (TSOM_Elementar* child : ChildNodes(*this)) child->DBMesEditChange();
 }
