@@ -1,6 +1,8 @@
 #include "objecttree/TSOM_Elementar.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 #include <map>
 #include <mutex>
 
@@ -661,16 +663,26 @@ void TSOM_Elementar::DataEdit_GetResultObjectNodeInfo(TSClass_SQQuery& query, TS
 
 // ---------------------------------------------------------------- folders
 
-void TSOM_Elementar::AddFolders() {
-  if (!NodeFactories().Folder) return;
-  std::vector<String> names;
-  Ext_Str::SplitByChar(GetFolderName(), u'*', names, false, true);
-  for (const String& name : names) {
-    String folder = name;
-    if (folder.empty() || folder.back() != u'/') folder += u'/';
-    if (TSOM_Elementar* child = NodeFactories().Folder(*this, folder)) {
+void TSOM_Elementar::AddFolders() { AddFolderNodes(0); }
+
+void TSOM_Elementar::AddFolderNodes(int depth) {
+  if (!NodeFactories().Folder || depth >= kMaxFolderDepth) return;
+  std::vector<String> folders;
+  Ext_Str::SplitByChar(GetFolderName(), u'*', folders, false, true);
+  for (const String& folder : folders) {
+    // the sub-folders of the folder, by name; links are not followed (no cycles)
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(ToUtf8(folder), ec), end; !ec && it != end; it.increment(ec))
+      if (!it->is_symlink(ec) && it->is_directory(ec)) names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    String base = folder;
+    if (!base.empty() && base.back() != u'/') base += u'/';
+    for (const std::string& name : names) {
+      TSOM_Elementar* child = NodeFactories().Folder(*this, base + FromUtf8(name) + u"/");
+      if (!child) continue;
       TreeViewUI_AddChildNode(child, this);
-      child->AddFolders();
+      child->AddFolderNodes(depth + 1);
     }
   }
 }

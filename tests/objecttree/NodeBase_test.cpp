@@ -1,5 +1,10 @@
 // The node base: expansion, refresh, folders, query nodes and images.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "ObjectTreeTestSupport.h"
 #include "core/Ext_Str.h"
@@ -300,6 +305,44 @@ TEST(NodeBaseTest, TheBaseAnswersItsDefaults) {
   EXPECT_EQ(tree.Root->GetSDODatabase(), nullptr);
   EXPECT_EQ(tree.Root->GetProjekt(), nullptr);
   EXPECT_EQ(tree.Root->NeedProjekt(), nullptr);
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+TEST(NodeFolderTest, FolderNodesMirrorTheSubFolders) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("stavix-somfolders-" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "b" / "inner");
+  fs::create_directories(base / "a");
+  std::ofstream(base / "file.ssq") << "x";
+  fs::create_directory_symlink(base, base / "a" / "loop");  // not followed
+  somtest::TestTree tree;
+  tree.Root->Folder = FromUtf8(base.string() + "/");
+  TSOM_Elementar::NodeFactories().Folder = [](TSOM_Elementar& parent, const String& folderName) -> TSOM_Elementar* {
+    auto* node = static_cast<somtest::TestNode*>(parent.AddClassToCollection(somtest::TestNode::StaticClassInfo()));
+    node->Kind = TSOMNodeKind::Folder;
+    node->Folder = folderName;
+    node->Caption = folderName;
+    return node;
+  };
+  tree.Root->AddFolders();
+  TSOM_Elementar::NodeFactories().Folder = nullptr;
+  const String root = FromUtf8(base.string());
+  ASSERT_EQ(tree.Root->Count(), 2);
+  EXPECT_EQ(tree.Root->FindFolder(root + u"/"), tree.Root.get());
+  TSOM_Elementar* a = tree.Root->FindFolder(root + u"/a/");
+  TSOM_Elementar* inner = tree.Root->FindFolder(root + u"/b/inner/");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(a, tree.Root->ObjectAt(0));  // by name
+  EXPECT_EQ(a->Count(), 0);
+  EXPECT_EQ(tree.View.TotalCount(), 4);
+  fs::remove_all(base);
 }
 
 }  // namespace
