@@ -358,7 +358,8 @@ struct TSOM_Services {
   std::function<String(const String& ownerName, const String& url)> ExpandUserWGIS;
   // The hidden methods of the loaded solution design (unset: no design).
   std::function<bool(int32_t definitionNumber)> SolutionHidesMethod;
-  // The solution design's name and version (unset: no design loaded).
+  // The solution design's name and version (unset: resource strings 8 and 9
+  // of the current solution design, when one is loaded).
   std::function<bool(String& name, String& version)> SolutionNameVersion;
   // The file names of the process-wide publication list, read from the configuration.
   // PENDING(publications): the publication list; unset: no publications.

@@ -10,6 +10,7 @@
 #include "core/StavixTypes.h"
 #include "core/TS_ObjectPath.h"
 #include "core/TS_Property.h"
+#include "core/TS_StringResources.h"
 #include "objectmanager/TS_Database.h"
 #include "objecttree/TSOM_Elementar.h"
 #include "projectstore/ADC_BAS.h"
@@ -267,7 +268,17 @@ String TSOM_Elementar::GetPluginServerParams(int32_t left, int32_t top, const St
   text += u"Module=" + pluginModul + kCRLF;
   text += u"DBNode=" + IntToStr(PluginNodeID()) + kCRLF;
   String name, version;
-  if (SOMServices().SolutionNameVersion && SOMServices().SolutionNameVersion(name, version)) {
+  bool solution = false;
+  if (SOMServices().SolutionNameVersion) {
+    solution = SOMServices().SolutionNameVersion(name, version);
+  } else if (TSClass_SolutionDesign* design = CurrentSolutionDesign()) {
+    solution = true;
+    if (TSClass_StringResources* resources = design->StringResources()) {
+      name = resources->GetResource(8);
+      version = resources->GetResource(9);
+    }
+  }
+  if (solution) {
     text += u"SolutionName=" + name + kCRLF;
     text += u"SolutionVersion=" + version + kCRLF;
   }

@@ -12,6 +12,7 @@
 #include "ObjectTreeTestSupport.h"
 #include "ProjectTestSupport.h"
 #include "core/ExtIniFile.h"
+#include "core/TS_StringResources.h"
 #include "objecttree/TSOM_PluginTexts.h"
 #include "projectstore/ADC_OBJ.h"
 #include "queries/TS_SQQuery.h"
@@ -219,6 +220,23 @@ TEST_F(CommandsTest, ServerTextReadsBackAsIni) {
   EXPECT_NE(S(projectText).find("PRJID=DEMO01\r\n"), std::string::npos);
   EXPECT_EQ(S(projectText).find("[Objects]"), std::string::npos);
   EXPECT_EQ(S(tree_.Root->GetPluginServerProjectParams()), "PRJID=DB\r\n\r\n");
+}
+
+TEST_F(CommandsTest, ServerTextNamesTheSolutionDesign) {
+  auto design = TS_Stavix::CreateRoot<TSClass_SolutionDesign>();
+  for (uint32_t id : {8u, 9u}) {
+    auto* entry = static_cast<TSClass_StringResourceEntry*>(
+        design->StringResources()->AddClassToCollection(TSClass_StringResourceEntry::StaticClassInfo()));
+    entry->SetPVWord32(1, id);
+    entry->SetPVString(TSClass_StringResourceEntry::LanguageIdent(TResourceLanguage::sstr_english),
+                       id == 8 ? u"Geo" : u"2.1");
+  }
+  CurrentSolutionDesign() = design.get();
+  const std::string text = S(object_->GetPluginServerParams(0, 0, u"M", u"P"));
+  CurrentSolutionDesign() = nullptr;
+  EXPECT_NE(text.find("DBNode=0\r\nSolutionName=Geo\r\nSolutionVersion=2.1\r\nDatabase="), std::string::npos)
+      << text;
+  EXPECT_EQ(S(object_->GetPluginServerParams(0, 0, u"M", u"P")).find("SolutionName="), std::string::npos);
 }
 
 TEST_F(CommandsTest, ServerTextNamesTheQuery) {
