@@ -153,11 +153,9 @@ TQ3_Method* TSOM_Elementar::AddWebPortalMethod(const String& url, const String& 
   if (url.empty()) return nullptr;
   TQ3_Method* method = AddIconMethod(CWT_WebPortalDisplay, 54, 4222);
   if (!method) return nullptr;
-  auto holder = TS_Stavix::Create(TS_Stavix::StaticClassInfo());
-  auto* value = new TS_PropertyString();
+  auto value = std::make_unique<TS_PropertyString>();
   value->Value = url;
-  holder->Insert(value);
-  method->MethodParams = std::move(holder);
+  method->MethodParams = std::move(value);
   if (!methodName.empty()) method->MethodName = methodName;
   return method;
 }

@@ -86,8 +86,7 @@ TEST_F(CommandsTest, PortalURLPlaceholdersIgnoreCase) {
     EXPECT_EQ(m.MethodIdent, CWT_WebPortalDisplay);
     EXPECT_EQ(m.MethodImage, 54);
     EXPECT_EQ(S(m.MethodName), "Portal");
-    ASSERT_TRUE(m.MethodParams);
-    EXPECT_EQ(S(m.MethodParams->GetPVString(0)), c.url);
+    EXPECT_EQ(S(m.MethodURL()), c.url);
   }
 }
 
@@ -105,7 +104,7 @@ TEST_F(CommandsTest, PortalURLTakesTheLocationRegister) {
   object_->AddWebPortalMethods();
   ASSERT_EQ(host_.MethodList.size(), 1u);
   EXPECT_EQ(S(host_.MethodList[0]->MethodName), "Show in Web Portal");  // no name of its own
-  EXPECT_EQ(S(host_.MethodList[0]->MethodParams->GetPVString(0)),
+  EXPECT_EQ(S(host_.MethodList[0]->MethodURL()),
             "x=3512345.5&y=5712345&s=B 1&r=DEMO010001???000&w=objs");
 }
 
