@@ -406,32 +406,38 @@ void TSOM_Elementar::ADCObjectOLEChange(const TADCObject& document) {
   for (TSOM_Elementar* child : ChildNodesOf(*this)) child->ADCObjectOLEChange(document);
 }
 
+namespace {
+// The walk of a general document change: not into documents nodes, nor below
+// object and measuring-point nodes.
+void GeneralChangeWalk(TSOM_Elementar& node, const TADCObjects& documents) {
+  switch (node.NodeKind()) {
+    case TSOMNodeKind::Documents:
+      return;
+    case TSOMNodeKind::Object:
+      if (node.NodeIsADCINVID(documents.INVID)) node.RefreshDocuments();
+      return;
+    case TSOMNodeKind::MesPoint:
+      if (node.INV_ID() == documents.INVID) node.RefreshDocuments();
+      return;
+    case TSOMNodeKind::Project:
+      if (documents.INVID == u"PROJECT" && node.GetProjectParams() && node.GetProjectParams()->PrjID() == documents.PRJID)
+        node.RefreshDocuments();
+      break;
+    case TSOMNodeKind::Database:
+      if (documents.INVID == u"DATABASE") node.RefreshDocuments();
+      break;
+    default:
+      break;
+  }
+  for (TSOM_Elementar* child : ChildNodesOf(node))
+    if (child->NodeKind() != TSOMNodeKind::Documents) GeneralChangeWalk(*child, documents);
+}
+}  // namespace
+
 void TSOM_Elementar::ADCGeneralChange(const TADCObjects& documents) {
   TPJO_Database* db = GetSDODatabase();
   if (!db || !db->DOCUMENTS_CheckDocumentRefresh()) return;
-  for (TSOM_Elementar* child : ChildNodesOf(*this)) {
-    switch (child->NodeKind()) {
-      case TSOMNodeKind::Documents:
-        continue;
-      case TSOMNodeKind::Object:
-        if (child->NodeIsADCINVID(documents.INVID)) child->RefreshDocuments();
-        continue;
-      case TSOMNodeKind::MesPoint:
-        if (child->INV_ID() == documents.INVID) child->RefreshDocuments();
-        continue;
-      case TSOMNodeKind::Project:
-        if (documents.INVID == u"PROJECT" && child->GetProjectParams() &&
-            child->GetProjectParams()->PrjID() == documents.PRJID)
-          child->RefreshDocuments();
-        break;
-      case TSOMNodeKind::Database:
-        if (documents.INVID == u"DATABASE") child->RefreshDocuments();
-        break;
-      default:
-        break;
-    }
-    child->ADCGeneralChange(documents);
-  }
+  GeneralChangeWalk(*this, documents);
 }
 
 void TSOM_Elementar::CheckADCPreviewOrSpecialMethod(const TADCObject& document) {
