@@ -347,3 +347,64 @@ TEST(NodeFolderTest, FolderNodesMirrorTheSubFolders) {
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+TEST(MethodHostTest, RefreshHandshakeAndStartupQueue) {
+  struct Refusing : TSOM_MethodHost {
+    bool Refuse = false;
+    bool MayRefresh(TMethodIdent* refusing) override {
+      if (Refuse && refusing) *refusing = CWT_GrfMain;
+      return !Refuse;
+    }
+  } host;
+  std::vector<TMainWindowRequest> posted;
+  auto previous = SetMainWindowRequestReceiver([&](const TMainWindowRequest& r) { posted.push_back(r); });
+  EXPECT_TRUE(host.RefreshHandshake(nullptr, false, false));
+  host.Busy = true;
+  EXPECT_FALSE(host.RefreshHandshake(nullptr, false, false));
+  EXPECT_TRUE(posted.empty());
+  host.Busy = false;
+  host.Refuse = true;
+  EXPECT_FALSE(host.RefreshHandshake(nullptr, false, false));
+  SetMainWindowRequestReceiver(previous);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].Code, 2);
+  EXPECT_EQ(posted[0].Argument, CWT_GrfMain);
+
+  (void)TakeStartupMethods();
+  QueueStartupMethod(2, CWT_EGIS_ChooseMap);
+  QueueStartupMethod(2, CWT_XMLExportAutomation);
+  const std::vector<TQ3_StartupMethod> queued = TakeStartupMethods();
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_EQ(queued[0].MethodParam, 171);
+  EXPECT_EQ(queued[1].MethodParam, 189);
+  EXPECT_TRUE(TakeStartupMethods().empty());
+}
+
+TEST(MethodHostTest, MethodListLookupAndInsertion) {
+  TSOM_MethodHost host;
+  auto method = [](TMethodIdent id) {
+    return std::make_unique<TQ3_Method>(id, MCT_Popup, 0, -1, -1, true, u"m", u"");
+  };
+  host.AppendMethod(method(CWT_Refresh));
+  host.InsertMethod(0, method(CWT_EditData));
+  host.InsertMethod(7, method(CWT_GrfMain));
+  host.InsertMethod(-1, method(CWT_EGIS));
+  std::vector<int> order;
+  for (const auto& m : host.MethodList) order.push_back(m->MethodIdent);
+  EXPECT_EQ(order, (std::vector<int>{CWT_EditData, CWT_Refresh, CWT_GrfMain, CWT_EGIS}));
+  EXPECT_EQ(host.FindMethod(CWT_GrfMain), host.MethodList[2].get());
+  EXPECT_FALSE(host.HasMethod(CWT_Shutdown));
+  host.AddDefinition(CWT_Refresh, 11);
+  host.AddDefinition(CWT_Refresh, 12);
+  int index = -1;
+  ASSERT_NE(host.FindMethodDefinition(CWT_Refresh, &index), nullptr);
+  EXPECT_EQ(host.FindMethodDefinition(CWT_Refresh)->Number, 11);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(host.FindMethodDefinition(CWT_GrfMain), nullptr);
+}
+
+}  // namespace
+}  // namespace stavix
