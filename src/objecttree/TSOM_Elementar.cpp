@@ -19,6 +19,8 @@
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
+#include "objecttree/TSOMDB_DocumentNodes.h"
+#include "objecttree/TSOMDB_MesNodes.h"
 #include "objecttree/TSOMDB_ObjectNodes.h"
 #include "objecttree/TS_DataEditNodeInfo.h"
 #include "objecttree/TS_Invid.h"
@@ -726,6 +728,8 @@ void AddObjectTreeClasses() {
     AddImplementedClass(TSClass_MESEditInvType::StaticClassInfo());
     AddImplementedClass(TSClass_MESEditInvTypes::StaticClassInfo());
     AddObjectNodeClasses();
+    AddMesNodeClasses();
+    AddDocumentNodeClasses();
   });
 }
 
