@@ -7,9 +7,12 @@
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_ObjectPath.h"
 #include "core/Variant.h"
+#include "model/TS_FieldDef.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_TableStructure.h"
 #include "objecttree/TSOM_PluginTexts.h"
 #include "projectstore/ADC_BAS.h"
 #include "projectstore/ADC_OBJ.h"
@@ -118,6 +121,35 @@ TSOM_Elementar* TSOMDB_Objects::GetDescLocQuery(const String& locDesc) const {
   return nullptr;
 }
 
+void TSOMDB_Objects::CheckAllObjectsReplace() {
+  TSClass_DatabaseProject* project = GetProjekt();
+  if (!project) return;
+  TSOM_Elementar* all = GetDescLocQuery(String());
+  if (!all || !project->QUERREL_CheckAllObjectsReplace()) return;
+  all->TreeViewUI_RefreshNodeName();
+  all->Refresh(false, false);
+}
+
+void TSOMDB_Objects::CheckForNewLTP(const String& ltpDesc) {
+  TSClass_DatabaseProject* project = GetProjekt();
+  if (ObjNodeChildren(*this).empty() || !project || !project->PrjDEF) return;
+  TPJO_PrjDefObj* def = project->PrjDEF->QUERREL_HasObjectTypeQuery(ltpDesc);
+  if (def && !GetDescLocQuery(ltpDesc)) {
+    TSOM_Elementar* all = GetDescLocQuery(String());
+    if (TSOM_Elementar* node = AddLocQueryKnoten(def, -1); node && all) {
+      // just after the all-objects query node
+      const int from = IndexOf(node);
+      const int to = IndexOf(all) + 1;
+      if (from >= 0 && to < from) {
+        MoveItem(from, to);
+        TS_Stavix* next = to + 1 < Count() ? ObjectAt(to + 1) : nullptr;
+        if (next && node->TreeViewUI_HasConnection()) node->TreeViewUI_MoveTo(next, snaInsert);
+      }
+    }
+  }
+  CheckAllObjectsReplace();
+}
+
 void TSOMDB_Objects::GetMethodList() {
   TPJO_Database* db = GetSDODatabase();
   if (CanCreateLoc()) AddIconMethod(CWT_CreateLoc, 7, 2318);
@@ -195,6 +227,62 @@ bool TSOMDB_ObjectQuery::Publication_CanSHPExport() const {
   if (IsHiddenMethod(CWT_SHP_Export)) return false;
   TSClass_SQQuery* query = GetObjectQuery();
   return query && query->GetQueryExecuteType() == TSQ_QueryExecuteType::sqqet_sqlselect;
+}
+
+bool TSOMDB_ObjectQuery::Publication_CanSEPExport() const {
+  if (IsHiddenMethod(CWT_ExportSEP)) return false;
+  TSClass_ObjectTypeDefinitions* otd = GetNodeDatabaseOTD();
+  if (!otd || otd->CountObjectTypes(1) == 0) return false;
+  TSClass_SQQuery* query = const_cast<TSOMDB_ObjectQuery*>(this)->ObjectQueryNeeded();
+  return query && query->CanSEPExport();
+}
+
+void TSOMDB_ObjectQuery::AddStavixObjectPath(TSClass_StavixObjectPath& path) const {
+  if (TSClass_DatabaseProject* project = GetProjekt()) {
+    path.AddPathItem(u"DatabaseProjects");
+    path.AddPathItem(u"DatabaseProject", project->ProjectID(), false);
+  }
+  path.AddPathItem(u"SQQUERY", ThePrjDefObj ? ThePrjDefObj->Obj_EnhDesc : String(), false);
+}
+
+bool TSOMDB_ObjectQuery::CanFormPrint() const {
+  TPJO_Database* db = GetSDODatabase();
+  TSClass_ObjectTypeDefinitions* otd = db && db->IsOpen() ? db->DatabaseOTD() : nullptr;
+  return otd && otd->HasDIN4022PrintTableNames();
+}
+
+bool TSOMDB_ObjectQuery::CreateNewLocation(const String& ltpDesc) {
+  TSClass_DatabaseProject* project = GetProjekt();
+  TSClass_SQQuery* query = ObjectQueryNeeded();
+  if (!project || !query || SameText(ltpDesc, u"G1GRACTN")) return false;
+  if (TSClass_ObjectTypeDefinitions* otd = GetNodeDatabaseOTD()) {
+    TSClass_TableStructure* link = nullptr;
+    String invType;
+    if (otd->ObjectTypeNeedLink(ltpDesc, link, invType)) return false;
+  }
+  const bool imperial = project->ProjectParams() && project->ProjectParams()->CreateObjectImperialUnit();
+  const int32_t locationID =
+      project->OBJECT_CreateWithInv(ltpDesc, imperial ? TUnitType::tuc_imperial : TUnitType::tuc_metric, 0);
+  query->Executed = false;
+  Refresh(true, false);
+  auto* node = static_cast<TSOMDB_Object*>(GetLocationNode(project->ProjectID(), locationID));
+  if (!node) return false;
+  node->JustCreatedLoc = true;
+  node->TreeViewUI_SelectNode();
+  PostMainWindowRequest(8, 0);
+  return true;
+}
+
+void TSOMDB_ObjectQuery::MESImportSamples_GetInvIDList(const String& sampleTableDesc, std::vector<String>& invidNames) {
+  TSClass_ObjectTypeDefinitions* otd = GetNodeDatabaseOTD();
+  if (!otd) return;
+  ExpandNode();
+  for (TSOM_Elementar* child : ObjNodeChildren(*this)) {
+    if (child->NodeKind() != TSOMNodeKind::Object) continue;
+    child->LOCREGInfoNeeded();
+    if (otd->TableStructureByDescriptorExt(sampleTableDesc, child->LocReg_LTDesc))
+      invidNames.push_back(child->LocReg_INVID + u"\t" + child->GetUserClassName());
+  }
 }
 
 String TSOMDB_ObjectQuery::PRJ_ID() const {
@@ -515,6 +603,32 @@ void TSOMDB_Object::ObjectNameChanged(TSClass_StavixObject& object) {
   TreeViewUI_BeginUpdate();
   dbNode->ObjectNameHasChanged(PrivPRJID, PrivLOCID, &object);
   TreeViewUI_EndUpdate();
+}
+
+void TSOMDB_Object::AddStavixObjectPath(TSClass_StavixObjectPath& path) const {
+  TPJO_Database* db = GetSDODatabase();
+  if (!db) return;
+  if (!db->DatabaseDefs().FUniqueLocationID) {
+    path.AddPathItem(u"DatabaseProjects");
+    path.AddPathItem(u"DatabaseProject", PrivPRJID, false);
+  }
+  path.AddPathItem(u"DatabaseObject", INV_ID(), false);
+}
+
+void TSOMDB_Object::RefreshDocuments() {
+  TPJO_Database* db = GetSDODatabase();
+  if (!db || !db->DOCUMENTS_ShowDocumentsOnNode(int(TADCObjectNode::adcn_Location))) return;
+  RefreshDocumentsNode();
+  CheckObjectDetailData(chkd_adc);
+  TreeViewUI_RefreshImage();
+  TreeViewUI_SetHasChildren(TreeViewUI_NodeHasChildren());
+}
+
+bool TSOMDB_Object::TrySelectQueryNode() {
+  TSOM_Elementar* query = GetLocQueryKnoten();
+  if (!query) return false;
+  query->TreeViewUI_SelectNode();
+  return query->TreeViewUI_NodeIsSelected();
 }
 
 void TSOMDB_Object::GetMethodList() {

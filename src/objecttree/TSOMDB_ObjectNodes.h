@@ -25,6 +25,10 @@ class TSOMDB_Objects : public TSOM_Elementar {
   bool CanImportLoc() const;
   // The first query child returning objects of that type (empty: the all-objects query).
   TSOM_Elementar* GetDescLocQuery(const String& locDesc) const;
+  // Refreshes the all-objects query node when the project replaced its query.
+  void CheckAllObjectsReplace();
+  // A new object type of the project: its query node, after the all-objects query.
+  void CheckForNewLTP(const String& ltpDesc);
 };
 
 class TSOMDB_ObjectQuery : public TSOM_Elementar {
@@ -51,8 +55,11 @@ class TSOMDB_ObjectQuery : public TSOM_Elementar {
   bool Publication_CanSendData() const override { return !IsHiddenMethod(CWT_SendData); }
   bool Publication_CanKABExport() const override;
   bool Publication_CanSHPExport() const override;
+  bool Publication_CanSEPExport() const override;
   TPJO_PrjDefObj* GetObjectPrjDef() const override { return ThePrjDefObj; }
   String PRJ_ID() const override;
+  void AddStavixObjectPath(TSClass_StavixObjectPath& path) const override;
+  void MESImportSamples_GetInvIDList(const String& sampleTableDesc, std::vector<String>& invidNames) override;
   int32_t PluginNodeID() const override { return 4; }
   bool PluginEnable(const TQ3_PluginReferenz& plugin, const TQ3_PluginNodeDesc& desc) const override {
     return PluginNodeMatches(plugin, desc);
@@ -66,6 +73,10 @@ class TSOMDB_ObjectQuery : public TSOM_Elementar {
   // Adds an object child for a result object of the query (not shown yet).
   TSOM_Elementar* AddSOMDB_Object(TSClass_SQQuery& query, TSClass_SQResultObject& object, bool hasNodeQueries,
                                   bool allowChilds);
+  // Creates an object of the type with a new inventory identifier and
+  // selects its node; false when none was created.
+  bool CreateNewLocation(const String& ltpDesc);
+  bool CanFormPrint() const;
   TSOM_Elementar* GetLocationsNode() const;
   TSOM_Elementar* GetLocationNode(const String& prjId, int32_t locId) const;
   // The result objects' names into items (object attached); the index of
@@ -116,6 +127,8 @@ class TSOMDB_Object : public TSOM_Elementar {
   String GetPluginExecuteParams(int32_t left, int32_t top) const override;
   String GetPluginObjects() const override;
   void ObjectNameChanged(TSClass_StavixObject& object) override;
+  void AddStavixObjectPath(TSClass_StavixObjectPath& path) const override;
+  void RefreshDocuments() override;
 
   bool HasINV() const;
   bool HasADC() const;
@@ -123,6 +136,8 @@ class TSOMDB_Object : public TSOM_Elementar {
   void CheckObjectDetailData(uint8_t chk);
   bool CanDuplicateLoc() const;
   bool IsADCINVID(const String& invid) const;
+  // Selects the query node above; whether it is selected then.
+  bool TrySelectQueryNode();
 };
 
 // Registers the object nodes and their factories.
