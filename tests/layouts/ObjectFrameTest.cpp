@@ -657,7 +657,10 @@ TEST_F(ObjectFrameBinding, TheFramesOfALayoutGiveItsDatabaseQueriesAndLinkCheck)
 // ----------------------------------------------------------------------------- object-manager nodes
 
 #include "core/TSE_ViewHandlers.h"
+#include "objecttree/TSOMDB_MesNodes.h"
 #include "objecttree/TSOMDB_ObjectNodes.h"
+#include "projectstore/PJO_PrjDefs.h"
+#include "queries/TS_PreSelection.h"
 #include "queries/TS_SQSystemQueries.h"
 
 namespace stavix::frametest {
@@ -827,6 +830,40 @@ TEST_F(ObjectFrameNodes, ObjectNodesKnowTheirDocumentIdentifiersAndListSelection
   EXPECT_EQ(items.size(), 3u);
   items.clear();
   EXPECT_EQ(query->FillListBox(items, u"DEMO01", 9), -1);
+}
+
+TEST_F(ObjectFrameNodes, AMeasurementQueryListsItsPreSelectionsAfterItsPoints) {
+  // a measurement group (never executed as SQL) with two pre-selections
+  auto* def = new TPJO_PrjDefObj();  // owned by the query node
+  def->Obj_Free = true;
+  def->Obj_Ident = 5;
+  def->Obj_Name = u"Wells";
+  auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  query->SetQueryName(u"Wells");
+  query->SetQueryResultType(TSQ_QueryResultType::sqqrt_mes);
+  query->SetQueryExecuteType(TSQ_QueryExecuteType::sqqet_group);
+  query->QuerySelections()->AddPreSelection()->SetSelectionName(u"Winter");
+  query->QuerySelections()->AddPreSelection()->SetSelectionName(u"Summer");
+  def->Obj_TSData = std::move(query);
+  auto* points = static_cast<TSOMDB_MesPoints*>(
+      project_node_->AddClassToCollection(TSOMDB_MesPoints::StaticClassInfo()));
+  project_node_->TreeViewUI_AddChildNode(points, project_node_);
+  TSOM_Elementar* node = points->AddMesQueryKnoten(def, -1);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->GetClassImageIndex(), 193);  // a stored group
+  // an empty descriptor finds the query without descriptor
+  EXPECT_EQ(points->GetDescMesQuery(String()), node);
+  EXPECT_EQ(points->GetDescMesQuery(u"GWM"), nullptr);
+  EXPECT_TRUE(node->ExpandNode());
+  const std::vector<TSOM_Elementar*> children = ChildrenOf(*node);
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(children[0]->GetUserClassName(), u"Winter");
+  EXPECT_EQ(children[1]->GetUserClassName(), u"Summer");
+  ASSERT_EQ(node->TreeViewUI_TreeNode()->Children.size(), 2u);
+  EXPECT_EQ(node->TreeViewUI_TreeNode()->Children[1]->Caption, u"Summer");
+  EXPECT_EQ(node->GetHint(), u"0 " + GetMessage(2379));
+  // the selections answer with their query node's definition
+  EXPECT_EQ(children[0]->GetObjectPrjDef(), def);
 }
 
 }  // namespace stavix::frametest
