@@ -661,6 +661,7 @@ TEST_F(ObjectFrameBinding, TheFramesOfALayoutGiveItsDatabaseQueriesAndLinkCheck)
 #include "objecttree/TSOMDB_ObjectNodes.h"
 #include "projectstore/PJO_PrjDefs.h"
 #include "queries/TS_PreSelection.h"
+#include "queries/TS_SQConfig.h"
 #include "queries/TS_SQSystemQueries.h"
 
 namespace stavix::frametest {
@@ -864,6 +865,65 @@ TEST_F(ObjectFrameNodes, AMeasurementQueryListsItsPreSelectionsAfterItsPoints) {
   EXPECT_EQ(node->GetHint(), u"0 " + GetMessage(2379));
   // the selections answer with their query node's definition
   EXPECT_EQ(children[0]->GetObjectPrjDef(), def);
+}
+
+// Progress reports of a query node's expansion.
+struct RecordingProgress : TSOM_Progress {
+  void Start(const String& caption, int64_t maximum, bool allowCancel) override {
+    Started = true;
+    Caption = caption;
+    Maximum = maximum;
+    AllowCancel = allowCancel;
+  }
+  void Step(const String& text) override { Steps.push_back(text); }
+  bool Cancelled() const override { return CancelAfter >= 0 && int(Steps.size()) > CancelAfter; }
+  bool Started = false, AllowCancel = false;
+  String Caption;
+  int64_t Maximum = 0;
+  int CancelAfter = -1;
+  std::vector<String> Steps;
+};
+
+TEST_F(ObjectFrameNodes, ProgressFromAThousandObjectsOnAndCancelKeepsTheNodesAdded) {
+  for (int32_t id = 4; id <= 999; ++id) {
+    TPJO_LocRegObjectData reg;
+    reg.ProjectID = u"DEMO01";
+    reg.LocationID = id;
+    reg.ObjectType = kLocType;
+    reg.InvID = LocationINVID(id);
+    reg.LongName = u"B" + IntToStr(id);
+    project_->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, reg);
+  }
+  RecordingProgress progress;
+  TSOM_Progress* previous = SetSOMProgress(&progress);
+  ASSERT_TRUE(objects_->ExpandNode());
+  TSOM_Elementar* all = objects_->GetDescLocQuery(String());
+  ASSERT_NE(all, nullptr);
+  // no detail checks: only the record count asks for progress
+  TSClass_SQQuery* query = all->ObjectQueryNeeded();
+  ASSERT_NE(query, nullptr);
+  query->QueryConfig()->ConfigSOM()->SetDetailsForChildsNodes(false);
+  ASSERT_TRUE(all->ExpandNode());
+  EXPECT_EQ(ChildrenOf(*all).size(), 999u);
+  EXPECT_FALSE(progress.Started);
+
+  TPJO_LocRegObjectData reg;
+  reg.ProjectID = u"DEMO01";
+  reg.LocationID = 1000;
+  reg.ObjectType = kLocType;
+  reg.InvID = LocationINVID(1000);
+  reg.LongName = u"B1000";
+  project_->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, reg);
+  progress.CancelAfter = 10;
+  progress.Steps.clear();
+  all->Refresh(true, false);
+  EXPECT_TRUE(progress.Started);
+  EXPECT_EQ(progress.Maximum, 1001);
+  EXPECT_TRUE(progress.AllowCancel);
+  EXPECT_EQ(progress.Caption, GetMessage(2372) + u" ( " + GetMessage(4133) + u": 1000 )");
+  // cancelled at the eleventh object: the ten before stay
+  EXPECT_EQ(ChildrenOf(*all).size(), 10u);
+  SetSOMProgress(previous);
 }
 
 }  // namespace stavix::frametest
