@@ -47,7 +47,6 @@ STAVIX_IMPLEMENT_CLASS(TSOM_Elementar, TS_Stavix)
 namespace {
 thread_local TSOM_Progress* tProgress = nullptr;
 
-constexpr uint16_t kClassIdSelector = 339;
 constexpr int32_t kImageDataTypes = 122;  // PR_DatTypes
 
 // Equality ignoring the case of the letters a to z only.
@@ -91,6 +90,11 @@ TSOM_Services& SOMServices() {
   return services;
 }
 
+std::vector<String> SOMPublicationFileNames() {
+  const auto& names = SOMServices().PublicationFileNames;
+  return names ? names() : std::vector<String>();
+}
+
 TSOM_Elementar::QueryNodeFactories& TSOM_Elementar::NodeFactories() {
   static QueryNodeFactories factories;
   return factories;
@@ -127,7 +131,7 @@ void TSOM_Elementar::TreeViewUI_HandleExpandingEvent(bool& allow) {
 
 void TSOM_Elementar::TabList_AddListItems(TS_Stavix* propStavix, uint8_t ident, std::vector<String>& list) const {
   (void)ident;
-  if (!propStavix || !propStavix->IsClassType(kClassIdSelector)) return;
+  if (!propStavix || !propStavix->Is<TSClass_Selector>()) return;
   TPJO_Database* db = GetSDODatabase();
   if (!db || !db->IsOpen()) return;
   TabList_AddListItem(list, u"(" + GetMessage(3325) + u")", kImageDataTypes);
@@ -328,10 +332,15 @@ TSClass_SQQuery* TSOM_Elementar::GetObjectQuery() const {
   TPJO_PrjDefObj* def = GetObjectPrjDef();
   if (!def || !def->Obj_TSData || !def->Obj_TSData->Is<TSClass_SQQuery>()) return nullptr;
   auto* query = static_cast<TSClass_SQQuery*>(def->Obj_TSData.get());
+  // from the nearest measuring-point, else object, else project ancestor
+  TSOM_Elementar* parent = ParentKnoten();
   String templateId;
-  if (TSOM_Elementar* n = FindSelfOrAncestor(TSOMNodeKind::MesPoint)) templateId = n->GetQueryTemplateObjectID();
-  else if (TSOM_Elementar* o = FindSelfOrAncestor(TSOMNodeKind::Object)) templateId = o->GetQueryTemplateObjectID();
-  else if (TSOM_Elementar* p = GetProjektKnoten()) templateId = p->GetQueryTemplateObjectID();
+  if (TSOM_Elementar* n = parent ? parent->FindSelfOrAncestor(TSOMNodeKind::MesPoint) : nullptr)
+    templateId = n->GetQueryTemplateObjectID();
+  else if (TSOM_Elementar* o = parent ? parent->FindSelfOrAncestor(TSOMNodeKind::Object) : nullptr)
+    templateId = o->GetQueryTemplateObjectID();
+  else if (TSOM_Elementar* p = parent ? parent->FindSelfOrAncestor(TSOMNodeKind::Project) : nullptr)
+    templateId = p->GetQueryTemplateObjectID();
   query->TemplateObjID = templateId;
   return query;
 }
@@ -499,27 +508,16 @@ void TSOM_Elementar::AddSystemQueriesNodes(TSQ_QueryParentNodeType parentNodeTyp
                                            const String& condition) {
   TPJO_Database* db = GetSDODatabase();
   if (!db) return;
+  // the snapshot stays alive while the nodes copy their queries
   std::shared_ptr<const TSClass_SQSystemQueries> queries = SystemQueries();
   if (!queries) return;
-  // key: the sort number with ten digits and the name; equal keys (letter case ignored) once
-  struct KeyLess {
-    bool operator()(const String& a, const String& b) const { return CompareText(a, b) < 0; }
-  };
-  std::map<String, TSClass_SQSystemQuery*, KeyLess> sorted;
-  for (int i = 0; i < queries->Count(); ++i) {
-    TSClass_SQSystemQuery* sys = queries->SystemQuery(i);
-    TSClass_SQQuery* query = sys ? sys->GetSQQuery() : nullptr;
-    if (!query || query->ReplaceDefaultStavixQuery()) continue;
-    if (!sys->CheckAddQueryToSOM(parentNodeType, *db, resultTypes, condition)) continue;
-    int32_t order = 0;
-    if (TSClass_SQConfig* config = query->QueryConfig())
-      if (TSClass_SQConfigSysExecute* se = config->ConfigSysExecute()) order = se->OrderID();
-    sorted.emplace(Ext_Str::IntToStrZeroPad(order, 10) + query->QueryName(), sys);
-  }
-  for (auto& [key, sys] : sorted) AddSystemQueryKnoten(*sys);
+  // ordered by sort number and name; of two with equal sort number and name (letter case ignored) one
+  std::vector<const TSClass_SQSystemQuery*> list;
+  queries->GetNodeQueries(parentNodeType, *db, condition, resultTypes, list);
+  for (const TSClass_SQSystemQuery* sys : list) AddSystemQueryKnoten(*sys);
 }
 
-TSOM_Elementar* TSOM_Elementar::AddSystemQueryKnoten(TSClass_SQSystemQuery& systemQuery) {
+TSOM_Elementar* TSOM_Elementar::AddSystemQueryKnoten(const TSClass_SQSystemQuery& systemQuery) {
   TSClass_SQQuery* source = systemQuery.GetSQQuery();
   if (!source) return nullptr;
   const bool mes = source->GetQueryResultType() == TSQ_QueryResultType::sqqrt_mes;
@@ -652,8 +650,8 @@ void TSOM_Elementar::DataEdit_GetResultObjectNodeInfo(TSClass_SQQuery& query, TS
   TPJO_Database* db = GetSDODatabase();
   if (!db) return;
   if (TSClass_DatabaseProject* project = query.ProjektNeeded(object)) {
-    if (TPJO_LOCRegInfo* reg = query.ReadLOCREGInfo(object, TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlAll},
-                                                    TUnitType::tuc_locreg)) {
+    project->LOCREG_ReadInfoDynamicUnits(int16_t(object.LocationID()), TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlAll});
+    if (TPJO_LOCRegInfo* reg = project->LOCRegInfo.Get().get()) {
       info.SetNodeUnitConversionType(reg->UnitConversionType());
       info.SetNodeUnitDestination(reg->DstUnitType());
       info.SetObjectTypeDesc(reg->LocType());

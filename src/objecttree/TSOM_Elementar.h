@@ -43,6 +43,7 @@ class TSClass_MESEditInvTypes;
 class IMeasurementDataType;
 class TADCObject;
 class TADCObjects;
+class TSClass_DocumentStructureNode;
 enum class TADC_TreeEntryType : uint8_t;
 enum class TSQ_QueryParentNodeType : uint8_t;
 
@@ -254,18 +255,23 @@ class TSOM_Elementar : public TS_Stavix {
   void AddNewQueryNode(TPJO_PrjDefObj* prjDef, int resultType);
   void SelectQueryNode(const TPJO_PrjDefObj* prjDef);
   void AddSystemQueriesNodes(TSQ_QueryParentNodeType parentNodeType, uint8_t resultTypes, const String& condition);
-  TSOM_Elementar* AddSystemQueryKnoten(TSClass_SQSystemQuery& systemQuery);
+  TSOM_Elementar* AddSystemQueryKnoten(const TSClass_SQSystemQuery& systemQuery);
   bool CheckAddQueryToSOM(TSClass_SQQuery& query);
   static void ProcessClass_RefreshExecutedQuery(TS_Stavix* node, void* data);
   // The default image of a query node bound to the definition.
   static int32_t DefaultQueryImage(const TPJO_PrjDefObj& prjDef, bool mesQuery);
 
-  // The factories of the query nodes (the object and query nodes register
-  // them; unset: no query node is added).
+  // The factories of the child nodes the base adds (the node classes
+  // register them; unset: no such node is added). A factory adds the node
+  // to the parent's children and answers it; a definition with Obj_Free
+  // set is owned by the node it answers (the caller frees it otherwise).
   struct QueryNodeFactories {
     std::function<TSOM_Elementar*(TSOM_Elementar& parent, TPJO_PrjDefObj* prjDef, int32_t image)> ObjectQuery;
     std::function<TSOM_Elementar*(TSOM_Elementar& parent, TPJO_PrjDefObj* prjDef, int32_t image)> MesQuery;
     std::function<TSOM_Elementar*(TSOM_Elementar& parent)> Documents;
+    // A document element bound to a folder-tree entry (and, for a document entry, its document).
+    std::function<TSOM_Elementar*(TSOM_Elementar& parent, TSClass_DocumentStructureNode* entry, TADCObject* document)>
+        DocumentElement;
     std::function<TSOM_Elementar*(TSOM_Elementar& parent, const String& folderName)> Folder;
   };
   static QueryNodeFactories& NodeFactories();
@@ -320,6 +326,9 @@ class TSOM_Elementar : public TS_Stavix {
   String ExpandPortalURL(const String& url);
 
   // --- plug-in parameter texts ---
+  // The database texts hold the user's password: whoever hands a text to a
+  // plug-in passes it through an owner-only file or the plug-in's standard
+  // input (TSOM_PluginTexts.h), never as a program argument, and never logs it.
   bool PluginNodeMatches(const TQ3_PluginReferenz& plugin, const TQ3_PluginNodeDesc& desc) const;
   String GetPluginDBParams() const;
   String GetPluginProjectParams() const;
@@ -341,8 +350,13 @@ struct TSOM_Services {
   std::function<bool(int32_t definitionNumber)> SolutionHidesMethod;
   // The solution design's name and version (unset: no design loaded).
   std::function<bool(String& name, String& version)> SolutionNameVersion;
+  // The file names of the process-wide publication list, read from the configuration.
+  // PENDING(publications): the publication list; unset: no publications.
+  std::function<std::vector<String>()> PublicationFileNames;
 };
 TSOM_Services& SOMServices();
+// The publications' file names (empty until the publication list exists).
+std::vector<String> SOMPublicationFileNames();
 
 // Registers the classes of the object-manager tree; runs once.
 void AddObjectTreeClasses();

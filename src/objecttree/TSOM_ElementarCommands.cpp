@@ -49,6 +49,20 @@ TADCObjectNode DocumentLevel(TADC_TreeEntryType linkType) {
   }
 }
 
+// Below the node, one document element per entry of the folder-tree entry, depth first.
+void MirrorFolderTree(TSOM_Elementar& node, const TSClass_DocumentStructureNode& entry, const TADCObjects& list) {
+  auto& factory = TSOM_Elementar::NodeFactories().DocumentElement;
+  if (!factory) return;
+  for (int i = 0; i < entry.ChildCount(); ++i) {
+    TSClass_DocumentStructureNode* child = entry.Child(i);
+    TADCObject* document = child->IsDocument() ? list.FindADCObjectByID(child->DocumentID()) : nullptr;
+    TSOM_Elementar* element = factory(node, child, document);
+    if (!element) continue;
+    node.TreeViewUI_AddChildNode(element, &node);
+    MirrorFolderTree(*element, *child, list);
+  }
+}
+
 // The database's connection settings, read from the main configuration
 // first when the database is not open.
 String ConnectionSuffix(TPJO_Database& db) {
@@ -207,11 +221,7 @@ String TSOM_Elementar::GetPluginDBParams() const {
 
 String TSOM_Elementar::GetPluginProjectParams() const {
   TSClass_DatabaseProject* project = GetProjekt();
-  if (project) return u" \"" + project->ProjectID() + u"\"";
-  TSOM_Elementar* projectNode = GetProjektKnoten();
-  if (TSClass_ProjectParams* params = projectNode ? projectNode->GetProjectParams() : nullptr)
-    return u" \"" + params->PrjID() + u"\"";
-  return u" \"DB\"";
+  return project ? u" \"" + project->ProjectID() + u"\"" : String(u" \"DB\"");
 }
 
 String TSOM_Elementar::GetPluginServerDBParams() const {
@@ -310,8 +320,11 @@ TSOM_Elementar* TSOM_Elementar::AddDocumentsNode() {
   }
   TreeViewUI_BeginUpdate();
   TreeViewUI_AddChildNode(node, this);
-  // the document elements mirror the folder tree (built by the documents node)
-  node->TreeViewUI_AddChildsOnExpand();
+  if (list) {
+    list->CheckTreeDocumentCount(link.Database->ADCAliasNames.get());
+    if (list->DocumentStructure && list->DocumentStructure->RootNode())
+      MirrorFolderTree(*node, *list->DocumentStructure->RootNode(), *list);
+  }
   TreeViewUI_EndUpdate();
   return node;
 }
