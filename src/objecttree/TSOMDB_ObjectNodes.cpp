@@ -273,6 +273,59 @@ bool TSOMDB_ObjectQuery::CreateNewLocation(const String& ltpDesc) {
   return true;
 }
 
+bool TSOMDB_ObjectQuery::DeleteLocation(TSOMDB_Object& location) {
+  TSClass_DatabaseProject* project = location.ProjektNeeded();
+  if (!project) return false;
+  const String prjId = location.PrivPRJID;
+  const int32_t locId = location.PrivLOCID;
+  project->OBJECT_DeleteObject(locId, uint8_t(TPJ_DeleteObjectOption::doopt_CheckRemoveObjectFromGroups));
+  if (TSOM_Elementar* dbNode = GetDataBaseKnoten()) dbNode->NodeObjectWasDeleted(prjId, locId);
+  return true;
+}
+
+int TSOMDB_ObjectQuery::DeleteAllObjects() {
+  int notDeleted = 0;
+  TSOM_Progress* progress = SOMProgress();
+  TSClass_ObjectTypeDefinitions* otd = GetNodeDatabaseOTD();
+  TreeViewUI_BeginUpdate();
+  struct EndUpdate {
+    TSOM_Elementar& n;
+    ~EndUpdate() { n.TreeViewUI_EndUpdate(); }
+  } end{*this};
+  int i = 0;
+  while (i < Count() && !(progress && progress->Cancelled())) {
+    TS_Stavix* item = ObjectAt(i);
+    if (!item || !item->Is<TSOMDB_Object>()) {
+      ++i;
+      continue;
+    }
+    auto* location = static_cast<TSOMDB_Object*>(item);
+    TSClass_DatabaseProject* project = location->ProjektNeeded();
+    if (!project) {
+      ++notDeleted;
+      ++i;
+      continue;
+    }
+    if (progress) {
+      progress->Step(location->GetUserClassName());
+      if (progress->Cancelled()) break;
+    }
+    project->LOCREG_ReadInfo(int16_t(location->PrivLOCID), TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlLOC},
+                             TUnitType::tuc_original);
+    TPJO_LOCRegInfo* reg = project->LOCRegInfo.Get().get();
+    const bool allowed = reg && reg->CanDeleteLoc() && !(otd && otd->ObjectTypeHasNoDeleteRecordFlags(reg->LocType()));
+    if (!allowed) {
+      ++notDeleted;
+      ++i;
+      continue;
+    }
+    DeleteLocation(*location);
+    // the database node removed the node; a tree without one keeps it
+    if (i < Count() && ObjectAt(i) == item) ++i;
+  }
+  return notDeleted;
+}
+
 void TSOMDB_ObjectQuery::MESImportSamples_GetInvIDList(const String& sampleTableDesc, std::vector<String>& invidNames) {
   TSClass_ObjectTypeDefinitions* otd = GetNodeDatabaseOTD();
   if (!otd) return;

@@ -10,6 +10,8 @@
 
 namespace stavix {
 
+class TSOMDB_Object;
+
 class TSOMDB_Objects : public TSOM_Elementar {
   STAVIX_CLASS(TSOMDB_Objects, TSOM_Elementar)
  public:
@@ -77,6 +79,11 @@ class TSOMDB_ObjectQuery : public TSOM_Elementar {
   // selects its node; false when none was created.
   bool CreateNewLocation(const String& ltpDesc);
   bool CanFormPrint() const;
+  // Deletes the object in its project; the database node removes its nodes.
+  bool DeleteLocation(TSOMDB_Object& location);
+  // Deletes every object the register and the object type let go; answers
+  // how many were not deleted.
+  int DeleteAllObjects();
   TSOM_Elementar* GetLocationsNode() const;
   TSOM_Elementar* GetLocationNode(const String& prjId, int32_t locId) const;
   // The result objects' names into items (object attached); the index of

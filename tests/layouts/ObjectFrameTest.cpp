@@ -675,6 +675,19 @@ class FrameTestDatabaseNode : public TSOM_Elementar {
   TSOMNodeKind NodeKind() const override { return TSOMNodeKind::Database; }
   TPJO_Database* NodeSDODatabase() const override { return Db; }
   String GetUserClassName() const override { return u"Demo"; }
+  // removes the object nodes of the deleted object, as the database node does
+  void NodeObjectWasDeleted(const String& prjId, int32_t locId) override { Remove(*this, prjId, locId); }
+  static void Remove(TS_Stavix& node, const String& prjId, int32_t locId) {
+    for (int i = node.Count() - 1; i >= 0; --i) {
+      TS_Stavix* child = node.ObjectAt(i);
+      if (!child || !child->Is<TSOM_Elementar>()) continue;
+      auto* element = static_cast<TSOM_Elementar*>(child);
+      if (element->NodeKind() == TSOMNodeKind::Object && element->PRJ_ID() == prjId && element->LOC_ID() == locId)
+        node.TreeViewUI_RemoveChildNode(element);
+      else
+        Remove(*element, prjId, locId);
+    }
+  }
 };
 STAVIX_IMPLEMENT_CLASS(FrameTestDatabaseNode, TSOM_Elementar)
 
@@ -924,6 +937,24 @@ TEST_F(ObjectFrameNodes, ProgressFromAThousandObjectsOnAndCancelKeepsTheNodesAdd
   // cancelled at the eleventh object: the ten before stay
   EXPECT_EQ(ChildrenOf(*all).size(), 10u);
   SetSOMProgress(previous);
+}
+
+TEST_F(ObjectFrameNodes, DeletingAllObjectsLeavesAnObjectWithoutProjectAndCountsIt) {
+  TSOM_Elementar* all = AllObjects();
+  ASSERT_NE(all, nullptr);
+  // the first node (borehole one) names a project the query result does not know
+  auto* orphan = static_cast<TSOMDB_Object*>(ChildrenOf(*all).at(0));
+  orphan->PSQ_TSObject->SetObjectIdent(u"XYZ0010001LOC000");
+  auto* query = static_cast<TSOMDB_ObjectQuery*>(all);
+  EXPECT_EQ(query->DeleteAllObjects(), 1);
+  const std::vector<TSOM_Elementar*> left = ChildrenOf(*all);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0], orphan);
+  // the project keeps only borehole one
+  all->Refresh(true, false);
+  const std::vector<TSOM_Elementar*> after = ChildrenOf(*all);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0]->LOC_ID(), 1);
 }
 
 }  // namespace stavix::frametest
