@@ -659,6 +659,8 @@ TEST_F(ObjectFrameBinding, TheFramesOfALayoutGiveItsDatabaseQueriesAndLinkCheck)
 #include "core/TSE_ViewHandlers.h"
 #include "objecttree/TSOMDB_MesNodes.h"
 #include "objecttree/TSOMDB_ObjectNodes.h"
+#include "objecttree/TQ3_Methods.h"
+#include "projectstore/ADC_BAS.h"
 #include "projectstore/PJO_PrjDefs.h"
 #include "queries/TS_PreSelection.h"
 #include "queries/TS_SQConfig.h"
@@ -955,6 +957,41 @@ TEST_F(ObjectFrameNodes, DeletingAllObjectsLeavesAnObjectWithoutProjectAndCounts
   const std::vector<TSOM_Elementar*> after = ChildrenOf(*all);
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0]->LOC_ID(), 1);
+}
+
+TEST_F(ObjectFrameNodes, TheMethodsOfAnObjectFollowTheRightsOfItsDatabase) {
+  TSOM_Elementar* all = AllObjects();
+  ASSERT_NE(all, nullptr);
+  TSOM_Elementar* object = ChildrenOf(*all).at(0);
+  auto methods = [&] {
+    TSOM_MethodHost host;
+    TSOM_MethodHostScope scope(&host);
+    object->GetMethodList();
+    std::vector<std::pair<TMethodIdent, String>> list;
+    for (const auto& m : host.MethodList) list.emplace_back(m->MethodIdent, m->MethodName);
+    return list;
+  };
+  const bool documents = db_->DOCUMENTS_AllowOnNode(int(TADCObjectNode::adcn_Location));
+  struct Case {
+    bool readOnly;
+    uint16_t baseName, mesName;
+  };
+  for (const Case& c : {Case{false, 2314, 6210}, Case{true, 2142, 2441}}) {
+    if (c.readOnly) db_->SetReadOnly();
+    std::vector<std::pair<TMethodIdent, String>> expected = {
+        {CWT_BASEditor, GetMessage(c.baseName)}, {CWT_MESEditor, GetMessage(c.mesName)},
+        {CWT_GrfMain, GetMessage(3606)}, {CWT_GoogleMapDisplay, GetMessage(4905)}};
+    if (documents) expected.emplace_back(CWT_ADCManager, GetMessage(2843));
+    if (!c.readOnly && static_cast<TSOMDB_Object*>(object)->CanDuplicateLoc())
+      expected.emplace_back(CWT_DuplicateLocDlg, GetMessage(2447));
+    expected.emplace_back(CWT_Publication, GetMessage(2277));
+    if (!c.readOnly) expected.emplace_back(CWT_DeleteLoc, GetMessage(2331));
+    if (documents) expected.emplace_back(CWT_CheckImportValues, GetMessage(8566));
+    expected.emplace_back(CWT_Refresh, GetMessage(2378));
+    expected.emplace_back(CWT_Func_CloseQueryNode, GetMessage(5867));
+    expected.emplace_back(CWT_LocViewProp, GetMessage(2416) + u"...");
+    EXPECT_EQ(methods(), expected) << "read-only " << c.readOnly;
+  }
 }
 
 }  // namespace stavix::frametest
