@@ -14,6 +14,9 @@
 #include "measurements/TS_MeasurementDescription.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "objectmanager/TS_FavouredLayouts.h"
+#include "objectmanager/TS_FavouredQueryLayouts.h"
+#include "objectmanager/TS_FavouredQueryURLs.h"
 #include "objecttree/TSOM_PluginTexts.h"
 #include "objecttree/TS_MESEditInvType.h"
 #include "projectstore/PJO_LocRegInfo.h"
@@ -29,6 +32,7 @@
 #include "queries/TS_SQQuery.h"
 #include "queries/TS_SQResult.h"
 #include "queries/TS_SQSystemQueries.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix {
 
@@ -152,6 +156,35 @@ String TSOMDB_MesQuery::GetHint() const {
   TSClass_SQQuery* query = GetObjectQuery();
   if (!query || !query->IsExecuted()) return String();
   return IntToStr(query->ObjectCount()) + u" " + GetMessage(2379);
+}
+
+namespace {
+template <class T>
+T* NonEmptyList(T* list) {
+  return list && list->Count() > 0 ? list : nullptr;
+}
+}  // namespace
+
+TSClass_FavouredLayouts* TSOMDB_MesQuery::GetFavouredLayouts() const {
+  TSClass_SQQuery* query = GetObjectQuery();
+  TSClass_FavouredQueryLayouts* favoured = query ? query->FavouredQueryLayouts() : nullptr;
+  return NonEmptyList(favoured ? favoured->QueryLayouts() : nullptr);
+}
+
+TSClass_FavouredURLs* TSOMDB_MesQuery::GetFavouredURLs() const {
+  TSClass_SQQuery* query = GetObjectQuery();
+  TSClass_FavouredQueryURLs* favoured = query ? query->FavouredQueryURLs() : nullptr;
+  return NonEmptyList(favoured ? favoured->QueryURLs() : nullptr);
+}
+
+TSClass_FavouredLayouts* TSOMDB_MesPoint::GetFavouredLayouts() const {
+  TSClass_FavouredQueryLayouts* favoured = PSQ_TSQuery ? PSQ_TSQuery->FavouredQueryLayouts() : nullptr;
+  return NonEmptyList(favoured ? favoured->ResultLayouts() : nullptr);
+}
+
+TSClass_FavouredURLs* TSOMDB_MesPoint::GetFavouredURLs() const {
+  TSClass_FavouredQueryURLs* favoured = PSQ_TSQuery ? PSQ_TSQuery->FavouredQueryURLs() : nullptr;
+  return NonEmptyList(favoured ? favoured->ResultURLs() : nullptr);
 }
 
 void TSOMDB_MesQuery::BeforeRefresh() {
@@ -339,6 +372,7 @@ void TSOMDB_MesQuery::GetMethodList() {
       }
     } else if (ThePrjDefObj && ThePrjDefObj->Obj_Config) {
       if (hasParams) AddIconMethod(CWT_NewQParams, 43, 2514);
+      if (StavixConfig() && StavixConfig()->GetConfigSystem() && StavixConfig()->GetConfigSystem()->SystemEdit) AddIconMethod(CWT_BuildLocQuery, 8, 2317);
       if (CanDuplicateQuery()) AddIconMethod(CWT_DuplQGProjekt, 44, 2537);
     }
     if (query->GetQueryType() == TSQ_QueryType::sqsqt_User && CanModifyQuery())

@@ -42,6 +42,8 @@ class TSOMDB_MesQuery : public TSOM_Elementar {
   bool TreeViewUI_NodeHasChildren() const override { return true; }
   String GetHint() const override;
   bool CanDragDrop(TSOMDragDropDest dest) const override { return dest != tsomdd_SingleFrame; }
+  TSClass_FavouredLayouts* GetFavouredLayouts() const override;
+  TSClass_FavouredURLs* GetFavouredURLs() const override;
   void BeforeRefresh() override;
   void AfterRefresh() override;
   void TreeViewUI_AddChildsOnExpand() override;
@@ -82,6 +84,8 @@ class TSOMDB_MesPoint : public TSOM_Elementar {
   int32_t GetClassImageIndex() const override;
   bool TreeViewUI_NodeHasChildren() const override;
   bool CanDragDrop(TSOMDragDropDest dest) const override { (void)dest; return true; }
+  TSClass_FavouredLayouts* GetFavouredLayouts() const override;
+  TSClass_FavouredURLs* GetFavouredURLs() const override;
   void TreeViewUI_AddChildsOnExpand() override;
   void GetMethodList() override;
   bool IsHiddenQueryMethod(int32_t methodVUID) const override;

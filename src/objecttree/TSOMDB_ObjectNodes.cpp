@@ -11,6 +11,9 @@
 #include "core/TS_ObjectPath.h"
 #include "core/Variant.h"
 #include "model/TS_FieldDef.h"
+#include "objectmanager/TS_FavouredLayouts.h"
+#include "objectmanager/TS_FavouredQueryLayouts.h"
+#include "objectmanager/TS_FavouredQueryURLs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableStructure.h"
 #include "objecttree/TSOM_PluginTexts.h"
@@ -26,6 +29,7 @@
 #include "queries/TS_SQQuery.h"
 #include "queries/TS_SQResult.h"
 #include "queries/TS_SQSystemQueries.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix {
 
@@ -49,6 +53,12 @@ std::vector<TSOM_Elementar*> ObjNodeChildren(const TS_Stavix& node) {
 int64_t NumberOrZero(StringView text) {
   int64_t value = 0;
   return TryStrToInt64(text, value) ? value : 0;
+}
+
+// A favourites list, none when it is empty.
+template <class T>
+T* NonEmpty(T* list) {
+  return list && list->Count() > 0 ? list : nullptr;
 }
 
 bool ProjectAllowsModifyingQueries(const TSOM_Elementar& node) {
@@ -197,9 +207,15 @@ String TSOMDB_ObjectQuery::GetDetails() const {
 }
 
 TSClass_FavouredLayouts* TSOMDB_ObjectQuery::GetFavouredLayouts() const {
-  // PENDING(objectmanager-users): favoured layouts of queries reach the node
-  // once their list type is shared with the users area; none until then.
-  return nullptr;
+  TSClass_SQQuery* query = GetObjectQuery();
+  TSClass_FavouredQueryLayouts* favoured = query ? query->FavouredQueryLayouts() : nullptr;
+  return NonEmpty(favoured ? favoured->QueryLayouts() : nullptr);
+}
+
+TSClass_FavouredURLs* TSOMDB_ObjectQuery::GetFavouredURLs() const {
+  TSClass_SQQuery* query = GetObjectQuery();
+  TSClass_FavouredQueryURLs* favoured = query ? query->FavouredQueryURLs() : nullptr;
+  return NonEmpty(favoured ? favoured->QueryURLs() : nullptr);
 }
 
 void TSOMDB_ObjectQuery::BeforeRefresh() {
@@ -501,7 +517,7 @@ void TSOMDB_ObjectQuery::GetMethodList() {
     }
   } else if (ThePrjDefObj && ThePrjDefObj->Obj_Config) {
     if (hasParams) AddIconMethod(CWT_NewQParams, 43, 2514);
-    // PENDING(service): the configuration's system-editing switch; off in the service
+    if (StavixConfig() && StavixConfig()->GetConfigSystem() && StavixConfig()->GetConfigSystem()->SystemEdit) AddIconMethod(CWT_BuildLocQuery, 8, 2317);
     if (CanDuplicateQuery()) AddIconMethod(CWT_DuplQGProjekt, 44, 2537);
   }
   if (project && project->CanAddLocation() && query->CanCreateLoc())
@@ -548,8 +564,13 @@ bool TSOMDB_Object::TreeViewUI_NodeHasChildren() const {
 }
 
 TSClass_FavouredLayouts* TSOMDB_Object::GetFavouredLayouts() const {
-  // PENDING(objectmanager-users): favoured result layouts of queries; none until then.
-  return nullptr;
+  TSClass_FavouredQueryLayouts* favoured = PSQ_TSQuery ? PSQ_TSQuery->FavouredQueryLayouts() : nullptr;
+  return NonEmpty(favoured ? favoured->ResultLayouts() : nullptr);
+}
+
+TSClass_FavouredURLs* TSOMDB_Object::GetFavouredURLs() const {
+  TSClass_FavouredQueryURLs* favoured = PSQ_TSQuery ? PSQ_TSQuery->FavouredQueryURLs() : nullptr;
+  return NonEmpty(favoured ? favoured->ResultURLs() : nullptr);
 }
 
 bool TSOMDB_Object::IsHiddenQueryMethod(int32_t methodVUID) const {

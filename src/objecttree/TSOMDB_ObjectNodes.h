@@ -49,6 +49,7 @@ class TSOMDB_ObjectQuery : public TSOM_Elementar {
   String GetHint() const override;
   bool CanDragDrop(TSOMDragDropDest dest) const override { return dest != tsomdd_SingleFrame; }
   TSClass_FavouredLayouts* GetFavouredLayouts() const override;
+  TSClass_FavouredURLs* GetFavouredURLs() const override;
   void BeforeRefresh() override;
   void AfterRefresh() override;
   void TreeViewUI_AddChildsOnExpand() override;
@@ -110,6 +111,7 @@ class TSOMDB_Object : public TSOM_Elementar {
   bool TreeViewUI_NodeHasChildren() const override;
   bool CanDragDrop(TSOMDragDropDest dest) const override { (void)dest; return true; }
   TSClass_FavouredLayouts* GetFavouredLayouts() const override;
+  TSClass_FavouredURLs* GetFavouredURLs() const override;
   void TreeViewUI_AddChildsOnExpand() override;
   void GetMethodList() override;
   bool IsHiddenQueryMethod(int32_t methodVUID) const override;
