@@ -16,7 +16,11 @@
 #include "objectmanager/TS_FavouredQueryURLs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableStructure.h"
+#include "model/TS_TableDescription.h"
+#include "objecttree/MEASUREMENTS_InvTypes.h"
 #include "objecttree/TSOM_PluginTexts.h"
+#include "objecttree/TS_DataEditNodeInfo.h"
+#include "objecttree/TS_MESEditInvType.h"
 #include "projectstore/ADC_BAS.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
@@ -696,6 +700,35 @@ void TSOMDB_Object::RefreshDocuments() {
   CheckObjectDetailData(chkd_adc);
   TreeViewUI_RefreshImage();
   TreeViewUI_SetHasChildren(TreeViewUI_NodeHasChildren());
+}
+
+void TSOMDB_Object::DataEdit_GetNodeInfo(TSClass_DataEditNodeInfo& info, TSClass_MESEditInvTypes* nodeInvTypes) {
+  (void)nodeInvTypes;
+  TSClass_DatabaseProject* project = ProjektNeeded();
+  if (!project) return;
+  project->LOCREG_ReadInfoDynamicUnits(int16_t(PrivLOCID), TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlAll});
+  TPJO_LOCRegInfo* reg = project->LOCRegInfo.Get().get();
+  if (TPJO_Database* db = project->Database(); db && info.NodeInvTypes() && reg)
+    MEASUREMENTS_GetInvTypes(*db, reg->LocType(), *info.NodeInvTypes());
+  if (reg) {
+    info.SetNodeUnitConversionType(reg->UnitConversionType());
+    info.SetNodeUnitDestination(reg->DstUnitType());
+    info.SetObjectTypeDesc(reg->LocType());
+  }
+  info.SetNodeReadOnly(project->MesDataReadOnly());
+}
+
+void TSOMDB_Object::MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
+                                         std::unique_ptr<TS_Stavix>& selectors, std::vector<String>& invidNames) {
+  selectors.reset();
+  TSClass_DatabaseProject* project = ProjektNeeded();
+  if (!project) return;
+  project->LOCREG_ReadInfoDynamicUnits(int16_t(PrivLOCID), TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlAll});
+  const auto kind = TMesPointRegType(invType.InvTypeRegType());
+  std::vector<String> found;
+  project->MES_GetInvIDList(kind, invType.SampleTypeNumber(), found);
+  if (TPJO_LOCRegInfo* reg = project->LOCRegInfo.Get().get()) reg->GetNamesListDic(found, kind, invidNames);
+  invids.insert(invids.end(), found.begin(), found.end());
 }
 
 bool TSOMDB_Object::TrySelectQueryNode() {

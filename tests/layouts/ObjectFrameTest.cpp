@@ -660,6 +660,7 @@ TEST_F(ObjectFrameBinding, TheFramesOfALayoutGiveItsDatabaseQueriesAndLinkCheck)
 #include "objecttree/TSOMDB_MesNodes.h"
 #include "objecttree/TSOMDB_ObjectNodes.h"
 #include "objecttree/TQ3_Methods.h"
+#include "objecttree/TS_DataEditNodeInfo.h"
 #include "projectstore/ADC_BAS.h"
 #include "projectstore/PJO_PrjDefs.h"
 #include "queries/TS_PreSelection.h"
@@ -992,6 +993,19 @@ TEST_F(ObjectFrameNodes, TheMethodsOfAnObjectFollowTheRightsOfItsDatabase) {
     expected.emplace_back(CWT_LocViewProp, GetMessage(2416) + u"...");
     EXPECT_EQ(methods(), expected) << "read-only " << c.readOnly;
   }
+}
+
+TEST_F(ObjectFrameNodes, DataEntryInformationOfAnObjectNode) {
+  TSOM_Elementar* all = AllObjects();
+  ASSERT_NE(all, nullptr);
+  auto info = TS_Stavix::CreateRoot<TSClass_DataEditNodeInfo>();
+  ChildrenOf(*all).at(0)->DataEdit_GetNodeInfo(*info, nullptr);
+  EXPECT_EQ(info->ObjectTypeDesc(), kLocType);
+  EXPECT_FALSE(info->NodeReadOnly());
+  // the query node takes the first object's information
+  auto fromQuery = TS_Stavix::CreateRoot<TSClass_DataEditNodeInfo>();
+  all->DataEdit_GetNodeInfo(*fromQuery, nullptr);
+  EXPECT_EQ(fromQuery->ObjectTypeDesc(), kLocType);
 }
 
 }  // namespace stavix::frametest
