@@ -355,10 +355,11 @@ class TSOM_Elementar : public TS_Stavix {
 
 // Services of the neighbouring areas the nodes call, registered at start-up.
 struct TSOM_Services {
-  // The user's favoured URLs of a node: URL text and method name per entry.
-  // PENDING(objectmanager-users): favoured URLs of nodes; unset: none.
+  // The favoured URLs of a node: URL text and method name per entry (unset:
+  // the entries of the node's GetFavouredURLs).
   std::function<std::vector<std::pair<String, String>>(const TSOM_Elementar&)> FavouredURLEntries;
-  // Expands a portal URL with the web-GIS settings of the database owner's user (unset: unchanged).
+  // Expands a portal URL with the web-GIS settings of the database owner's
+  // user (unset: the user of the process-wide users configuration).
   std::function<String(const String& ownerName, const String& url)> ExpandUserWGIS;
   // The hidden methods of the loaded solution design (unset: no design).
   std::function<bool(int32_t definitionNumber)> SolutionHidesMethod;

@@ -3,6 +3,8 @@
 // document operations.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -12,6 +14,9 @@
 #include "core/TS_Property.h"
 #include "core/TS_StringResources.h"
 #include "objectmanager/TS_Database.h"
+#include "objectmanager/TS_FavouredURLs.h"
+#include "objectmanager/TS_StavixUser.h"
+#include "objectmanager/TS_StavixUsersConfig.h"
 #include "objecttree/TSOM_Elementar.h"
 #include "projectstore/ADC_BAS.h"
 #include "projectstore/ADC_OBJ.h"
@@ -135,15 +140,33 @@ String TSOM_Elementar::ExpandPortalURL(const String& url) {
   replace(u"%SHORTNAME", LocReg_Shortname);
   if (TPJO_Database* db = GetSDODatabase()) {
     replace(u"%WebPortalObjects", db->DatabaseDefs().FWebPortalObjects);
-    if (SOMServices().ExpandUserWGIS) text = SOMServices().ExpandUserWGIS(db->DBOwner(), text);
+    if (SOMServices().ExpandUserWGIS) {
+      text = SOMServices().ExpandUserWGIS(db->DBOwner(), text);
+    } else if (TSClass_StavixUsersConfig* config = StavixUsersConfig()) {
+      // the web-GIS settings of the user who owns the database
+      if (TSClass_StavixUser* user = config->StavixUsers()->FindUser(db->DBOwner())) {
+        String expanded;
+        user->WGISConfig()->AssignWGISParams(text, expanded);
+        text = expanded;
+      }
+    }
   }
   return text;
 }
 
 void TSOM_Elementar::AddWebPortalMethods() {
-  // PENDING(objectmanager-users): the favoured URLs of users and queries reach the nodes through this hook
-  if (!SOMServices().FavouredURLEntries) return;
-  for (const auto& [url, name] : SOMServices().FavouredURLEntries(*this)) {
+  std::vector<std::pair<String, String>> entries;
+  if (SOMServices().FavouredURLEntries) {
+    entries = SOMServices().FavouredURLEntries(*this);
+  } else if (TSClass_FavouredURLs* urls = GetFavouredURLs()) {
+    for (int i = 0; i < urls->Count(); ++i) {
+      TSClass_FavouredURL* entry = urls->URL(i);
+      if (!entry) continue;
+      TSClass_StringResourceEntry* name = entry->WebPortalMethodName();
+      entries.emplace_back(entry->URLMacro(), name ? name->GetResourceString() : String());
+    }
+  }
+  for (const auto& [url, name] : entries) {
     if (url.empty()) continue;
     AddWebPortalMethod(ExpandPortalURL(url), name);
   }
