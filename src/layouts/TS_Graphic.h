@@ -466,6 +466,14 @@ struct TLegacyGraphicServices {
 };
 TLegacyGraphicServices& LegacyGraphicServices();
 
+// Builds the picture element a pasted placeable Windows metafile becomes:
+// appended to Objects, its picture data the metafile (type gpt_wmf, format
+// unknown); a failure frees the half-built element and passes the exception
+// on. Set by the area that owns the picture element; without it a pasted
+// metafile inserts nothing.
+using TPastedPictureFactory = std::function<TSClass_GraphicElementar*(TS_Stavix& Objects, const Bytes& Wmf)>;
+void SetPastedPictureFactory(TPastedPictureFactory Factory);
+
 // Adds the document and its element collection to the class registry (once).
 void AddLayoutClasses();
 
