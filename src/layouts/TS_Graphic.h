@@ -234,6 +234,8 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   bool AllowRecall() const;
   String GetBackStepMenuName() const;
   const TSLO_BackSteps* BackSteps() const { return FBackSteps.get(); }
+  // The history itself, for the operation that restores snapshots.
+  TSLO_BackSteps* BackSteps() { return FBackSteps.get(); }
 
   // --- groups, structural edits and clipboard (TS_GraphicStructure.cpp) ---
   bool CanCreateGroup() const;
