@@ -4,9 +4,13 @@
 #include <uwmf.h>
 
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "core/AtomicFile.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/TS_GraphicBasic.h"
@@ -67,7 +71,7 @@ class RecordingEditor : public IGraphicEditorNotify {
 };
 
 class GraphicEditingTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     EnsureMessageTablesLoaded();
     RegisterLayoutTestClasses();
@@ -391,6 +395,255 @@ TEST_F(GraphicEditingTest, UndoMemoryBoundTrimsOlderSnapshotsBeforeAppending) {
   // four fit under the bound, the new one is appended whatever its size
   EXPECT_EQ(doc_->GetBackStepCount(), int32_t(TSLO_BackSteps::kMaxBackStepMemory / one) + 1);
   EXPECT_GT(doc_->BackSteps()->Memory(true), TSLO_BackSteps::kMaxBackStepMemory);
+}
+
+// ----------------------------------------------------------------------------- structure
+
+TEST_F(GraphicEditingTest, GroupingNeedsSeveralPlainElementsOutsideGroups) {
+  struct Case {
+    const char* name;
+    std::function<void(GraphicEditingTest&)> select;
+    bool create;
+    bool join;
+  };
+  auto sel = [](TSClass_GraphicElementar* e) { e->Basic()->SetSelected(true); };
+  const Case cases[] = {
+      {"one element", [&](GraphicEditingTest& t) { sel(t.Objects().Element(0)); }, false, false},
+      {"two elements", [&](GraphicEditingTest& t) { sel(t.Objects().Element(0)), sel(t.Objects().Element(1)); },
+       true, false},
+      {"element and group", [&](GraphicEditingTest& t) { sel(t.Objects().Element(0)), sel(t.Objects().Element(2)); },
+       false, false},
+      {"element and group member",
+       [&](GraphicEditingTest& t) {
+         sel(t.Objects().Element(0));
+         sel(TSClass_GraphicObjects::GroupMembers(t.Objects().Element(2))->Element(0));
+       },
+       false, false},
+      {"two groups", [&](GraphicEditingTest& t) { sel(t.Objects().Element(2)), sel(t.Objects().Element(3)); }, false,
+       true},
+      {"group and single frame", [&](GraphicEditingTest& t) { sel(t.Objects().Element(2)), sel(t.Objects().Element(4)); },
+       false, true},
+      {"single and multi frame", [&](GraphicEditingTest& t) { sel(t.Objects().Element(4)), sel(t.Objects().Element(5)); },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    AddElements("AB");
+    AddElements("x", AddGroup(u"G")->GroupObjects());
+    AddGroup(u"H");
+    AddTestElement<TSClass_SObjectFrame>(Objects(), SLOT_SObjectFrame, u"S", 1);
+    AddTestElement<TSClass_MObjectFrame>(Objects(), SLOT_MObjectFrame, u"M", 1);
+    c.select(*this);
+    doc_->Q4_SelectionChangedSelectUnknown();
+    EXPECT_EQ(doc_->CanCreateGroup(), c.create);
+    EXPECT_EQ(doc_->CanJoinGroups(), c.join);
+  }
+}
+
+TEST_F(GraphicEditingTest, GroupKeepsTheOrderAndGoesOnTopUngroupReleasesPlainGroupsOnly) {
+  auto es = AddElements("ABCDEF");
+  es[1]->Basic()->SetSelected(true);
+  es[4]->Basic()->SetSelected(true);
+  doc_->Q4_SelectionChangedSelectUnknown();
+  doc_->PrepareBackFunction();
+  TRect inv;
+  doc_->CreateGroup(inv);
+  ASSERT_EQ(Objects().Count(), 5);
+  EXPECT_EQ(Order(Objects()).substr(0, 4), u"ACDF");
+  auto* group = dynamic_cast<TSClass_GraphicGroup*>(Objects().Element(4));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(Order(*group->GroupObjects()), u"BE");
+  EXPECT_EQ(group->Basic()->XPos(), es[1]->ExtR.Left);
+  EXPECT_EQ(group->Basic()->XWide(), es[4]->ExtR.Right - es[1]->ExtR.Left);
+  EXPECT_EQ(inv, (TRect{es[1]->ExtR.Left, 200, es[4]->ExtR.Right, 250}));
+  EXPECT_TRUE(group->Basic()->Selected());
+  EXPECT_EQ(doc_->Q4_SelectedElement, group);
+  EXPECT_FALSE(es[1]->Basic()->Selected());
+  EXPECT_TRUE(es[1]->Basic()->Style() & 64);
+  EXPECT_EQ(doc_->BackSteps()->TheSteps.back()->StepName, GetMessage(1529));
+  EXPECT_FALSE(doc_->CanCreateGroup());  // a group alone
+  EXPECT_TRUE(doc_->CanDestroyGroup());
+
+  // a selected frame is left alone, the plain group released
+  auto* frame = AddTestElement<TSClass_SObjectFrame>(Objects(), SLOT_SObjectFrame, u"S", 1);
+  AddElements("y", frame->GroupObjects());
+  frame->Basic()->SetSelected(true);
+  doc_->DestroyGroup(inv);
+  EXPECT_EQ(Order(Objects()), u"ACDFSBE");
+  EXPECT_EQ(frame->GroupObjects()->Count(), 1);
+  EXPECT_TRUE(es[1]->Basic()->Selected());
+  EXPECT_FALSE(es[1]->Basic()->Style() & 64);
+  EXPECT_EQ(doc_->Q4_CountSelected, 3);
+  EXPECT_EQ(doc_->BackSteps()->TheSteps.back()->StepName, GetMessage(1530));
+}
+
+TEST_F(GraphicEditingTest, DuplicatesMoveByTheNextStepOfTheOffsetLadder) {
+  struct Case {
+    double unitsPerPixel;
+    int32_t offset;
+  };
+  for (const Case& c : {Case{1, 10}, Case{30, 500}, Case{300, 5000}, Case{12.2, 50}, Case{12.4, 100}}) {
+    SCOPED_TRACE(c.unitsPerPixel);
+    SetUp();
+    auto es = AddElements("AB");
+    TSClass_GraphicGroup* g = AddGroup(u"G");
+    auto members = AddElements("xy", g->GroupObjects());
+    es[0]->Basic()->SetSelected(true);
+    members[1]->Basic()->SetSelected(true);
+    // 1000 pixels show 1000 * unitsPerPixel page units
+    const TWO_System world(0, 0, 1000 * c.unitsPerPixel, 1000 * c.unitsPerPixel, 0, 1000, 1000, 0, false, FitType{});
+    TRect inv;
+    doc_->Clone(world, inv);
+    ASSERT_EQ(Objects().Count(), 4);
+    TSClass_GraphicElementar* copy = Objects().Element(3);
+    EXPECT_EQ(copy->Basic()->ElementName(), u"A");
+    EXPECT_EQ(copy->Basic()->XPos(), es[0]->Basic()->XPos() + c.offset);
+    EXPECT_TRUE(copy->Basic()->Selected());
+    EXPECT_FALSE(es[0]->Basic()->Selected());
+    ASSERT_EQ(g->GroupObjects()->Count(), 3);
+    EXPECT_EQ(g->GroupObjects()->Element(2)->Basic()->XPos(), members[1]->Basic()->XPos() + c.offset);
+    EXPECT_EQ(doc_->Q4_CountSelected, 2);
+  }
+}
+
+TEST_F(GraphicEditingTest, DeletingByLayerKeepsProtectedMembersAndStoresNoStep) {
+  auto es = AddElements("AB");
+  es[1]->Basic()->SetLayer(3);
+  TSClass_GraphicGroup* g = AddGroup(u"G");
+  auto members = AddElements("xyz", g->GroupObjects());
+  for (auto* m : members) m->Basic()->SetLayer(3);
+  members[1]->Basic()->RemoveStyle(1);  // may not be deleted inside its group
+  doc_->PrepareBackFunction();
+  EXPECT_TRUE(doc_->DeleteByLayer(3));
+  EXPECT_EQ(Order(Objects()), u"AG");
+  EXPECT_EQ(Order(*g->GroupObjects()), u"y");
+  EXPECT_EQ(doc_->GetBackStepCount(), 1);
+  EXPECT_FALSE(doc_->DeleteByLayer(7));
+
+  // deleting the selection stores its step
+  Objects().Element(0)->Basic()->SetSelected(true);
+  EXPECT_TRUE(doc_->DeleteGraphicElements(-1, true));
+  EXPECT_EQ(Order(Objects()), u"G");
+  EXPECT_EQ(doc_->BackSteps()->TheSteps.back()->StepName, GetMessage(1522));
+  EXPECT_EQ(doc_->Q4_CountSelected, 0);
+}
+
+TEST_F(GraphicEditingTest, PastedElementsLandOnTheActiveLayerMovableOnesOffsetBySevenPixels) {
+  TSClass_Graphic::SetLayoutElementClipboardFormat(u"Stavix layout elements");
+  auto es = AddElements("AB");
+  es[1]->Basic()->AddStyle(32);  // fixed
+  es[0]->Basic()->SetSelected(true);
+  es[1]->Basic()->SetSelected(true);
+  doc_->IntCopyToClipboard(true, false, false);
+
+  auto target = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  target->GraphicLayers()->SetUseAllLayers(true);
+  target->GraphicLayers()->LayerNeeded(u"Paste", true, true);
+  const uint8_t active = target->ActLayer();
+  target->UIScreenWorld = TWO_System(0, 0, 2000, 2000, 0, 1000, 1000, 0, false, FitType{});  // 2 units a pixel
+  target->PrepareBackFunction();
+  ASSERT_TRUE(target->UI_PasteFromClipboard());
+  TSClass_GraphicObjects& pasted = *target->GraphicObjects();
+  ASSERT_EQ(Order(pasted), u"AB");
+  EXPECT_EQ(pasted.Element(0)->Basic()->XPos(), es[0]->Basic()->XPos() + 14);
+  EXPECT_EQ(pasted.Element(0)->Basic()->YPos(), es[0]->Basic()->YPos() + 14);
+  EXPECT_EQ(pasted.Element(1)->Basic()->XPos(), es[1]->Basic()->XPos());
+  EXPECT_EQ(pasted.Element(1)->Basic()->Layer(), active);
+  EXPECT_EQ(target->Q4_CountSelected, 2);
+  EXPECT_EQ(target->BackSteps()->TheSteps.back()->StepName, GetMessage(1527));
+  TSClass_Graphic::SetLayoutElementClipboardFormat(u"");
+
+  // without a registered format nothing of the elements travels
+  platform::Clipboard::Instance().Empty();
+  doc_->IntCopyToClipboard(true, false, false);
+  EXPECT_FALSE(target->UI_PasteFromClipboard());
+}
+
+TEST_F(GraphicEditingTest, CopiedPictureIsAPlaceableMetafilePastedAsAThousandUnitPicture) {
+  auto* rect = doc_->Insert_DrawRectangle(TElementRectangle{100, 100, 400, 300});
+  rect->Basic()->SetSelected(true);
+  doc_->IntCopyToClipboard(false, true, true);
+  std::vector<uint8_t> wmf;
+  ASSERT_TRUE(platform::Clipboard::Instance().GetData(u"CF_METAFILEPICT", wmf));
+  const char* data = reinterpret_cast<const char*>(wmf.data());
+  const char* limit = data + wmf.size();
+  U_WMRPLACEABLE placeable;
+  U_WMRHEADER header;
+  const int headerBytes = wmfheader_get(data, limit, &placeable, &header);
+  ASSERT_EQ(headerBytes, 22 + 18);
+  size_t at = size_t(headerBytes);
+  while (at < wmf.size()) {
+    const size_t n = U_WMRRECSAFE_get(data + at, limit);
+    ASSERT_GT(n, 0u) << "record at " << at;
+    at += n;
+  }
+  EXPECT_EQ(at, wmf.size());
+
+  Bytes handed;
+  SetPastedPictureFactory([&](TS_Stavix& objects, const Bytes& picture) {
+    handed = picture;
+    return static_cast<TSClass_GraphicElementar*>(objects.AddClassToCollection(TestLayoutElement::StaticClassInfo()));
+  });
+  auto target = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  target->PrepareBackFunction();
+  ASSERT_TRUE(target->UI_PasteFromClipboard());
+  SetPastedPictureFactory(nullptr);
+  EXPECT_EQ(handed, Bytes(wmf.begin(), wmf.end()));
+  ASSERT_EQ(target->GraphicObjects()->Count(), 1);
+  TSClass_GraphicElementar* picture = target->GraphicObjects()->Element(0);
+  EXPECT_EQ(picture->ElementRectangle(), (TElementRectangle{0, 0, 1000, 1000}));
+  EXPECT_EQ(target->Q4_SelectedElement, picture);
+  EXPECT_EQ(target->GetBackStepCount(), 2);
+
+  // a damaged picture inserts nothing but still stores the step
+  platform::Clipboard::Instance().SetData(u"CF_METAFILEPICT", {1, 2, 3});
+  EXPECT_FALSE(target->UI_PasteFromClipboard());
+  EXPECT_EQ(target->GraphicObjects()->Count(), 1);
+  EXPECT_EQ(target->GetBackStepCount(), 3);
+}
+
+TEST_F(GraphicEditingTest, ActivePageFallsBackToTheFirstPage) {
+  auto* e = AddTestElement(Objects(), SLOT_ERectangle, u"A", 1);
+  e->Pages = 3;
+  doc_->SetGRLPagesC();
+  for (auto [value, expected] : std::vector<std::pair<int32_t, int32_t>>{{2, 2}, {0, 1}, {3, 3}, {4, 1}, {-5, 1}}) {
+    doc_->SetActiveGraphPage(value);
+    EXPECT_EQ(doc_->GetActiveGraphPage(), expected) << value;
+    EXPECT_EQ(doc_->LinkMapItems().PageNumber, expected);
+  }
+}
+
+TEST_F(GraphicEditingTest, LayoutSavedAfterEditsReloadsEqual) {
+  const fs::path dir = fs::temp_directory_path() / ("stavix-editing-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto es = AddElements("ABCD");
+  es[0]->Basic()->SetSelected(true);
+  es[2]->Basic()->SetSelected(true);
+  doc_->Q4_SelectionChangedSelectUnknown();
+  TRect inv;
+  doc_->CreateGroup(inv);
+  doc_->Clone(TWO_System::CreatePage(2100, 2970), inv);
+  doc_->Q4_ResetAllSelection();
+  es[1]->Basic()->SetSelected(true);
+  doc_->ArangeForward(inv);
+  doc_->Q4_ResetAllSelection();  // a loaded document starts without selection
+  const String file = FromUtf8((dir / "edited.SGF").string());
+  doc_->SaveToFile(file);
+  auto back = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  back->LoadFromFileExt(file);
+  ASSERT_EQ(Order(*back->GraphicObjects()), Order(Objects()));
+  for (int i = 0; i < Objects().Count(); ++i) {
+    EXPECT_EQ(back->GraphicObjects()->Element(i)->ElementRectangle(), Objects().Element(i)->ElementRectangle());
+    const TSClass_GraphicObjects* members = TSClass_GraphicObjects::GroupMembers(Objects().Element(i));
+    const TSClass_GraphicObjects* backMembers = TSClass_GraphicObjects::GroupMembers(back->GraphicObjects()->Element(i));
+    ASSERT_EQ(members != nullptr, backMembers != nullptr);
+    if (members) EXPECT_EQ(Order(*backMembers), Order(*members));
+  }
+  const String again = FromUtf8((dir / "again.SGF").string());
+  back->SaveToFile(again);
+  EXPECT_EQ(ReadWholeFile(ToUtf8(again)), ReadWholeFile(ToUtf8(file)));
+  fs::remove_all(dir);
 }
 
 }  // namespace
