@@ -287,6 +287,8 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void UI_UnDrawPositionAligns();
   TSClass_GraphicElementar* DragOver(const TWO_System& World, TPoint MPos, const std::set<uint16_t>& WantedTypes,
                                      bool& Accept);
+  // The drag feedback of the current tool at the offset (erased by drawing it again).
+  void DrawDragFigure(uint16_t SLObjType, int32_t ByX, int32_t ByY, TPoint At);
 
   // --- drawing, calculation and data binding (TS_GraphicDraw.cpp) ---
   // Calculates every top-level element on CalcDC (a calculation context when

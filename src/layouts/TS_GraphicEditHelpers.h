@@ -16,6 +16,13 @@ inline uint16_t KindOf(const TSClass_GraphicElementar* e) {
   return b ? b->Ident() : uint16_t(SLOT_Null);
 }
 
+// Whether the element counts as selected for the document's active layer
+// and all-layers switch.
+template <class Document>
+inline bool Selected(const Document& g, const TSClass_GraphicElementar* e) {
+  return e && e->IsSelected(g.ActLayer(), g.UseAllLayers());
+}
+
 // The bounding rectangle of both (degenerate rectangles count as points or lines).
 inline TRect UnionRect(const TRect& a, const TRect& b) {
   return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),

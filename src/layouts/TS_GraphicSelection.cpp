@@ -24,12 +24,10 @@
 namespace stavix {
 
 using edit::KindOf;
+using edit::Selected;
 
 namespace {
 
-bool Selected(const TSClass_Graphic& g, const TSClass_GraphicElementar* e) {
-  return e && e->IsSelected(g.ActLayer(), g.UseAllLayers());
-}
 
 // The index of the last (first) unselected element of a list; -1 when none.
 int LastUnselected(const TSClass_Graphic& g, const TS_Stavix& list) {

@@ -33,6 +33,7 @@
 namespace stavix {
 
 using edit::KindOf;
+using edit::Selected;
 
 namespace {
 
@@ -46,9 +47,6 @@ constexpr size_t kMaxPasteBytes = 64u << 20;
 std::mutex gClipboardFormatMutex;
 String gLayoutElementFormat;
 
-bool Selected(const TSClass_Graphic& g, const TSClass_GraphicElementar* e) {
-  return e && e->IsSelected(g.ActLayer(), g.UseAllLayers());
-}
 
 TSClass_GraphicGroup* AsGroup(TSClass_GraphicElementar* e) { return dynamic_cast<TSClass_GraphicGroup*>(e); }
 
