@@ -95,13 +95,15 @@ bool RectInside(const TRect& inner, const TRect& outer) {
 class InvertingPen {
  public:
   InvertingPen(gfx::DeviceContext& dc, gfx::Pen pen)
-      : dc_(dc), oldRop_(dc.SetROP2(gfx::Rop2::NotXorPen)), pen_(dc, std::move(pen)) {}
+      : dc_(dc), oldRop_(dc.SetROP2(gfx::Rop2::NotXorPen)), pen_(dc, std::move(pen)),
+        brush_(dc, gfx::StockHollowBrush()) {}
   ~InvertingPen() { dc_.SetROP2(oldRop_); }
 
  private:
   gfx::DeviceContext& dc_;
   gfx::Rop2 oldRop_;
   gfx::PenSelection pen_;
+  gfx::BrushSelection brush_;
 };
 
 }  // namespace

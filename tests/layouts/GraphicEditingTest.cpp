@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <uwmf.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <unistd.h>
@@ -13,7 +15,10 @@
 #include "core/AtomicFile.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/GfxRecording.h"
+#include "graphics/TS_DrawPolyLine.h"
 #include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_PolyPoints.h"
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_Layers.h"
@@ -77,8 +82,8 @@ class GraphicEditingTest : public ::testing::Test {
     RegisterLayoutTestClasses();
     static std::once_flag once;
     std::call_once(once, [] {
-      RegisterStavixClass(TestBreakOffLegend::StaticClassInfo(), 62631);
-      RegisterStavixClass(TestGroundFrame::StaticClassInfo(), 62632);
+      RegisterStavixClass(TestBreakOffLegend::StaticClassInfo(), 62771);
+      RegisterStavixClass(TestGroundFrame::StaticClassInfo(), 62772);
     });
     doc_ = TS_Stavix::CreateRoot<TSClass_Graphic>();
     doc_->GraphicLayers()->SetUseAllLayers(true);
@@ -644,6 +649,157 @@ TEST_F(GraphicEditingTest, LayoutSavedAfterEditsReloadsEqual) {
   back->SaveToFile(again);
   EXPECT_EQ(ReadWholeFile(ToUtf8(again)), ReadWholeFile(ToUtf8(file)));
   fs::remove_all(dir);
+}
+
+// ----------------------------------------------------------------------------- pointer
+
+class GraphicPointerTest : public GraphicEditingTest {
+ protected:
+  void SetUp() override {
+    GraphicEditingTest::SetUp();
+    screen_ = std::make_unique<gfx::RecordingDC>(TRect{0, 0, 2100, 2970});
+    doc_->UIScreenDC = screen_.get();
+    doc_->UIScreenWorld = TWO_System::CreatePage(2100, 2970);  // one pixel a page unit
+  }
+
+  // The recorded outline commands: raster operations and figures.
+  std::vector<std::string> Trace() {
+    std::vector<std::string> out;
+    for (const gfx::TRecord& r : screen_->Recording().Records) {
+      if (r.Kind == gfx::RecordKind::Rop2) out.push_back("rop " + std::to_string(r.I[0]));
+      if (r.Kind == gfx::RecordKind::Rectangle)
+        out.push_back("rect " + std::to_string(r.I[0]) + "," + std::to_string(r.I[1]) + "," + std::to_string(r.I[2]) +
+                      "," + std::to_string(r.I[3]));
+    }
+    screen_->TakeRecording();
+    return out;
+  }
+
+  std::unique_ptr<gfx::RecordingDC> screen_;
+};
+
+TEST_F(GraphicPointerTest, MovingTheSelectionDrawsAndErasesInvertedOutlines) {
+  auto es = AddElements("A");  // 200..280 x 200..250
+  doc_->PrepareBackFunction();
+  doc_->UI_LButtonDown(SLOT_Null, TPoint{220, 220}, false, false, false);
+  EXPECT_EQ(doc_->Q4_SelectedElement, es[0]);
+  Trace();
+  doc_->UI_LButtonMouseMove(SLOT_Null, TPoint{250, 230}, false, false, false);
+  doc_->UI_LButtonMouseMove(SLOT_Null, TPoint{260, 240}, false, false, false);
+  TRect inv;
+  doc_->UI_LButtonUp(SLOT_Null, TPoint{260, 240}, false, false, false, inv);
+  const std::vector<std::string> expected = {
+      "rop 10", "rect 230,210,311,261", "rop 13",                            // first outline
+      "rop 10", "rect 230,210,311,261", "rect 240,220,321,271", "rop 13",  // erased, drawn anew
+      "rop 10", "rect 240,220,321,271", "rop 13",                            // erased on release
+  };
+  const std::vector<std::string> trace = Trace();
+  EXPECT_EQ(trace, expected) << ::testing::PrintToString(trace);
+  EXPECT_EQ(es[0]->ElementRectangle(), (TElementRectangle{240, 220, 80, 50}));
+  EXPECT_EQ(doc_->GetBackStepMenuName(), u"&Undo: Move element(s)\tCtrl+Z");
+  doc_->DispatchPostedEditorMessages();
+  EXPECT_NE(std::find(editor_.Messages.begin(), editor_.Messages.end(), TGraphicEditorMessage{26, 1}),
+            editor_.Messages.end());
+}
+
+TEST_F(GraphicPointerTest, InsertByDragAndClickWithoutDragRemovesTheNewElement) {
+  doc_->PrepareBackFunction();
+  doc_->UI_LButtonDown(SLOT_Rectangle, TPoint{500, 500}, false, false, false);
+  ASSERT_EQ(Objects().Count(), 1);
+  TRect inv;
+  doc_->UI_LButtonUp(SLOT_Rectangle, TPoint{500, 500}, false, false, false, inv);
+  EXPECT_EQ(Objects().Count(), 0);
+  EXPECT_EQ(doc_->GetBackStepCount(), 1);
+
+  doc_->UI_LButtonDown(SLOT_Rectangle, TPoint{500, 500}, false, false, false);
+  doc_->UI_LButtonMouseMove(SLOT_Rectangle, TPoint{700, 650}, false, false, false);
+  doc_->UI_LButtonUp(SLOT_Rectangle, TPoint{700, 650}, false, false, false, inv);
+  ASSERT_EQ(Objects().Count(), 1);
+  TSClass_GraphicElementar* e = Objects().Element(0);
+  EXPECT_EQ(e->Basic()->Ident(), SLOT_Rectangle);
+  EXPECT_EQ(e->Basic()->XPos(), 500);
+  EXPECT_EQ(e->Basic()->YPos(), 500);
+  EXPECT_NEAR(e->Basic()->XWide(), 200, 2);
+  EXPECT_NEAR(e->Basic()->YWide(), 150, 2);
+  EXPECT_EQ(doc_->GetBackStepCount(), 2);
+  EXPECT_EQ(doc_->BackSteps()->TheSteps.back()->StepName, e->GetObjName() + u" " + GetMessage(1518));
+  doc_->DispatchPostedEditorMessages();
+  EXPECT_EQ(std::count(editor_.Messages.begin(), editor_.Messages.end(), TGraphicEditorMessage{2, 0}), 2);
+}
+
+TEST_F(GraphicPointerTest, PolylineDrawnPointByPointEndsWithADoubleClick) {
+  struct Case {
+    int clicks;
+    bool kept;
+  };
+  for (const Case& c : {Case{1, false}, Case{2, true}, Case{3, true}}) {
+    SCOPED_TRACE(c.clicks);
+    SetUp();
+    doc_->PrepareBackFunction();
+    TRect inv;
+    for (int i = 0; i < c.clicks; ++i) {
+      doc_->UI_LButtonDown(SLOT_PolyLine, TPoint{100 + 100 * i, 100 + 50 * i}, false, false, false);
+      doc_->UI_LButtonUp(SLOT_PolyLine, TPoint{100 + 100 * i, 100 + 50 * i}, false, false, false, inv);
+      EXPECT_TRUE(doc_->Q4_PolyStarted);
+    }
+    EXPECT_EQ(doc_->UI_LButtonDblClk(TPoint{100, 100}, SLOT_PolyLine, inv), c.kept);
+    EXPECT_FALSE(doc_->Q4_PolyStarted);
+    ASSERT_EQ(Objects().Count(), c.kept ? 1 : 0);
+    EXPECT_EQ(doc_->GetBackStepCount(), c.kept ? 2 : 1);
+    if (c.kept) EXPECT_EQ(dynamic_cast<TSClass_DrawPolyLine*>(Objects().Element(0))->PointCount(), c.clicks);
+  }
+}
+
+TEST_F(GraphicPointerTest, VertexInsertionStopsAtTheLimit) {
+  for (int count : {3, 8192}) {
+    SetUp();
+    auto* poly = AddTestElement<TSClass_DrawPolyLine>(Objects(), SLOT_PolyLine, u"P", 1);
+    for (int i = 0; i < count; ++i) poly->PolyPoints()->AddSimplePoint(i % 2000, i / 2000 * 10 + 100);
+    poly->SetExtention();
+    doc_->SetSelectionToThis(poly);
+    doc_->UI_LButtonDown(SLOT_PolyEdit, TPoint{1, 100}, false, true, false);
+    EXPECT_EQ(poly->PointCount(), count == 8192 ? 8192 : count + 1);
+  }
+}
+
+TEST_F(GraphicPointerTest, RubberBandSelectsOnlyWhatLiesCompletelyInside) {
+  auto es = AddElements("ABC");  // x 200..280, 300..380, 400..480; y 200..250
+  TSClass_GraphicGroup* g = AddGroup(u"G");  // 100..900 x 1000..1500
+  auto members = AddElements("x", g->GroupObjects());
+  members[0]->SetElementPosition(200, 1100, 50, 50);
+  members[0]->SetExtention();
+  TRect inv;
+  doc_->UI_LButtonDown(SLOT_Null, TPoint{190, 190}, false, false, false);
+  doc_->UI_LButtonMouseMove(SLOT_Null, TPoint{350, 1200}, false, false, false);
+  doc_->UI_LButtonUp(SLOT_Null, TPoint{350, 1200}, false, false, false, inv);
+  EXPECT_TRUE(es[0]->Basic()->Selected());
+  EXPECT_FALSE(es[1]->Basic()->Selected());  // partly outside
+  EXPECT_FALSE(es[2]->Basic()->Selected());
+  EXPECT_FALSE(g->Basic()->Selected());
+  EXPECT_TRUE(members[0]->Basic()->Selected());  // inside a group that is not
+  EXPECT_EQ(doc_->Q4_CountSelected, 2);
+
+  // Shift toggles a hit; a member whose group is selected is left alone
+  doc_->UI_LButtonDown(SLOT_Null, TPoint{220, 220}, true, false, false);
+  EXPECT_FALSE(es[0]->Basic()->Selected());
+  EXPECT_EQ(doc_->Q4_CountSelected, 1);
+}
+
+TEST_F(GraphicPointerTest, AlignmentGuidesNeedExactlyEqualEdgesOfUnselectedElements) {
+  auto es = AddElements("ABC");
+  es[0]->SetElementPosition(100, 100, 200, 100);
+  es[1]->SetElementPosition(100, 500, 150, 100);   // same left
+  es[2]->SetElementPosition(301, 700, 100, 100);  // right 401, not 300
+  for (auto* e : es) e->SetExtention();
+  doc_->SetSelectionToThis(es[0]);
+  EXPECT_TRUE(doc_->UI_CheckShowPositionAligns());
+  EXPECT_TRUE(doc_->PositionAlignEdges.EdgeLeft);
+  EXPECT_EQ(doc_->PositionAlignEdges.Edges.Left, 100);
+  EXPECT_FALSE(doc_->PositionAlignEdges.EdgeRight);
+  EXPECT_FALSE(doc_->PositionAlignEdges.EdgeTop);
+  es[1]->Basic()->SetSelected(true);  // a selected element gives no guide
+  doc_->Q4_SelectionChangedSelectUnknown();
+  EXPECT_FALSE(doc_->UI_CheckShowPositionAligns());
 }
 
 }  // namespace
