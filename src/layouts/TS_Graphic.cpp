@@ -440,6 +440,7 @@ void TSClass_Graphic::FixSelectedObjects(bool DoBackStreaming) {
     if (e->IsSelected(ActLayer(), UseAllLayers())) e->AddStyleIncludeChilds(32);
   IsBadGraph = true;
   if (DoBackStreaming) StoreToBackStream(1533);
+  Q4_CoordChangedUnknown();
 }
 
 void TSClass_Graphic::UnFixSelectedObjects(bool DoBackStreaming) {
@@ -453,6 +454,7 @@ void TSClass_Graphic::UnFixSelectedObjects(bool DoBackStreaming) {
     }
   IsBadGraph = true;
   if (DoBackStreaming) StoreToBackStream(1534);
+  Q4_CoordChangedUnknown();
 }
 
 // ----------------------------------------------------------------------------- element view

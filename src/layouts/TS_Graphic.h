@@ -141,10 +141,10 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void SetAllSelectionFlag(bool SetIt);
   // Selected top-level elements, and the selected members of unselected top-level groups.
   int32_t CountSelectedOnlyDelAV() const;
-  // PENDING(layouts): the interactive editor (its screen, the published
-  // selection and snapping of the editing operations) brings
-  // SetSelectionToThis, EnableDisableGroupElements, Q4_RemoveInsertedElement
-  // and Q4_FindASnap; the service edits no layout interactively.
+  // Enabling: members of selected top-level groups become selectable again;
+  // disabling: members of selected groups and selected members are locked
+  // (style bit 64) and unselected. Undo step 1532 / 1531.
+  void EnableDisableGroupElements(bool EnableIt);
   // Appends a rectangle element on the active layer with the rectangle
   // (left, top, width and height in page units); the document owns it.
   TSClass_GraphicElementar* Insert_DrawRectangle(const TElementRectangle& ARect);
@@ -267,7 +267,8 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void SetActiveGraphPage(int32_t Value);
   int32_t GetPageSizeX() const;
   int32_t GetPageSizeY() const;
-  void SetSelectionToThis(TSClass_GraphicElementar* AnElement);
+  // False when the element was selected already.
+  bool SetSelectionToThis(TSClass_GraphicElementar* AnElement);
   void Q4_RemoveInsertedElement();
   bool Q4_FindASnap(const TSClass_GraphicElementar* NotThisElement, TPoint& SnapPos);
 

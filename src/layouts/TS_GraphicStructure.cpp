@@ -15,6 +15,7 @@
 #include "graphics/GfxMetafile.h"
 #include "graphics/MetafilePlay.h"
 #include "graphics/SL_TC.h"
+#include "graphics/TS_DrawLine.h"
 #include "graphics/TS_DrawPolyLine.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicPage.h"
@@ -182,7 +183,10 @@ void TSClass_Graphic::JoinGroups(TRect& AInvRect) {
   objects->SetSortIDsByOrder();
   IsBadGraph = true;
   StoreToBackStream(1574);
-  SetSelectionToThis(t);
+  SetFullSelection(nullptr, nullptr, false);
+  t->Basic()->SetSelected(true);
+  Q4_SelectedElement = t;
+  Q4_SelectionChangedToOne();
 }
 
 void TSClass_Graphic::ChangeFrame(TSClass_GraphicElementar* SourceFrame, TRect& AInvRect) {
@@ -579,8 +583,7 @@ bool TSClass_Graphic::ChangeObjKoord(const TWO_System& World, TSClass_GraphicEle
       y2 = std::clamp(y2, ext.Top, std::max(ext.Top, ext.Bottom));
     }
     TheObj->SetElementPosition(x1, y1, x2 - x1, y2 - y1);
-    // PENDING(graphics): the line recomputes its orientation (RotateWell) once
-    // the line element exposes it; its extent follows the new corners.
+    if (auto* line = dynamic_cast<TSClass_DrawLine*>(TheObj)) line->RotateWell();
     TheObj->ElementarCalcDraw(nullptr);
     changed = true;
   } else {
@@ -691,16 +694,46 @@ void TSClass_Graphic::SetActiveGraphPage(int32_t Value) {
 
 // ----------------------------------------------------------------------------- editor helpers
 
-void TSClass_Graphic::SetSelectionToThis(TSClass_GraphicElementar* AnElement) {
-  SetFullSelection(UIScreenDC, UIScreenDC ? &UIScreenWorld : nullptr, false);
-  if (!AnElement) {
-    Q4_SelectionChangedUnselectAll();
-    return;
-  }
-  AnElement->SetSelection(UIScreenDC, UIScreenDC ? &UIScreenWorld : nullptr, ActLayer(), true, true);
+bool TSClass_Graphic::SetSelectionToThis(TSClass_GraphicElementar* AnElement) {
+  if (!AnElement || Selected(*this, AnElement)) return false;
+  const TWO_System* world = UIScreenDC ? &UIScreenWorld : nullptr;
+  SetFullSelection(UIScreenDC, world, false);
+  AnElement->SetSelection(UIScreenDC, world, ActLayer(), UseAllLayers(), true);
   AnElement->Basic()->SetSelected(true);
   Q4_SelectedElement = AnElement;
   Q4_SelectionChangedToOne();
+  return true;
+}
+
+void TSClass_Graphic::EnableDisableGroupElements(bool EnableIt) {
+  TSClass_GraphicObjects* objects = GraphicObjects();
+  if (!objects) return;
+  TRect changed;
+  bool any = false;
+  for (int i = 0; i < objects->Count(); ++i) {
+    TSClass_GraphicElementar* g = objects->Element(i);
+    TSClass_GraphicObjects* members = TSClass_GraphicObjects::GroupMembers(g);
+    if (!members) continue;
+    const bool groupSelected = Selected(*this, g);
+    if (EnableIt && !groupSelected) continue;
+    for (int k = 0; k < members->Count(); ++k) {
+      TSClass_GraphicElementar* m = members->Element(k);
+      if (!m || !m->Basic()) continue;
+      if (EnableIt) {
+        if (m->CanSelect()) continue;
+        m->Basic()->RemoveStyle(kStyleNotSelectable);
+      } else {
+        if (!groupSelected && !Selected(*this, m)) continue;
+        m->Basic()->AddStyle(kStyleNotSelectable);
+        m->Basic()->SetSelected(false);
+      }
+      edit::Widen(changed, m->ExtR, any);
+    }
+  }
+  if (any) AddRectToUpdOld(changed);
+  IsBadGraph = true;
+  StoreToBackStream(EnableIt ? 1532 : 1531);
+  Q4_SelectionChangedSelectUnknown();
 }
 
 void TSClass_Graphic::Q4_RemoveInsertedElement() {
@@ -709,9 +742,10 @@ void TSClass_Graphic::Q4_RemoveInsertedElement() {
   TS_Stavix* list = e->ParentStavix;
   const int index = list->IndexOf(e);
   if (index < 0) return;
+  e->Basic()->SetLayer(0);
+  UI_UnselectAll();
   AddRectToUpdOld(e->ExtR);
   list->AtFree(index);
-  Q4_SelectionChangedUnselectAll();
 }
 
 bool TSClass_Graphic::Q4_FindASnap(const TSClass_GraphicElementar* NotThisElement, TPoint& SnapPos) {

@@ -651,6 +651,43 @@ TEST_F(GraphicEditingTest, LayoutSavedAfterEditsReloadsEqual) {
   fs::remove_all(dir);
 }
 
+TEST_F(GraphicEditingTest, MergedGroupsGatherTheMembersInTheLeftMostGroup) {
+  TSClass_GraphicGroup* g = AddGroup(u"G");
+  TSClass_GraphicGroup* h = AddGroup(u"H");
+  h->SetElementPosition(1000, 200, 500, 300);
+  h->SetExtention();
+  AddElements("x", g->GroupObjects());
+  AddElements("yz", h->GroupObjects());
+  g->Basic()->SetSelected(true);
+  h->Basic()->SetSelected(true);
+  doc_->Q4_SelectionChangedSelectUnknown();
+  ASSERT_TRUE(doc_->CanJoinGroups());
+  doc_->PrepareBackFunction();
+  TRect inv;
+  doc_->JoinGroups(inv);
+  ASSERT_EQ(Order(Objects()), u"G");
+  EXPECT_EQ(Order(*g->GroupObjects()), u"xyz");
+  EXPECT_EQ(g->ElementRectangle(), (TElementRectangle{100, 200, 1400, 1300}));
+  EXPECT_EQ(doc_->BackSteps()->TheSteps.back()->StepName, GetMessage(1574));
+  EXPECT_EQ(doc_->Q4_SelectedElement, g);
+}
+
+TEST_F(GraphicEditingTest, LockedGroupMembersAreUnlockedThroughTheirGroup) {
+  TSClass_GraphicGroup* g = AddGroup(u"G");
+  auto members = AddElements("xy", g->GroupObjects());
+  members[0]->Basic()->SetSelected(true);
+  doc_->PrepareBackFunction();
+  doc_->EnableDisableGroupElements(false);
+  EXPECT_TRUE(members[0]->Basic()->Style() & 64);
+  EXPECT_FALSE(members[0]->Basic()->Selected());
+  EXPECT_FALSE(members[1]->Basic()->Style() & 64);
+  EXPECT_EQ(doc_->BackSteps()->TheSteps.back()->StepName, GetMessage(1531));
+  g->Basic()->SetSelected(true);
+  doc_->EnableDisableGroupElements(true);
+  EXPECT_FALSE(members[0]->Basic()->Style() & 64);
+  EXPECT_EQ(doc_->BackSteps()->TheSteps.back()->StepName, GetMessage(1532));
+}
+
 // ----------------------------------------------------------------------------- pointer
 
 class GraphicPointerTest : public GraphicEditingTest {
