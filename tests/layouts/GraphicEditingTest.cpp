@@ -61,6 +61,12 @@ class TestGroundFrame : public TSClass_SObjectFrame {
 };
 inline STAVIX_IMPLEMENT_CLASS(TestGroundFrame, TSClass_SObjectFrame)
 
+// A depth scale column for the insertion tests (the column classes are built elsewhere).
+class TSClass_DrawDepthScale : public TestLayoutElement {
+  STAVIX_CLASS(TSClass_DrawDepthScale, TestLayoutElement)
+};
+inline STAVIX_IMPLEMENT_CLASS(TSClass_DrawDepthScale, TestLayoutElement)
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -837,6 +843,41 @@ TEST_F(GraphicPointerTest, AlignmentGuidesNeedExactlyEqualEdgesOfUnselectedEleme
   es[1]->Basic()->SetSelected(true);  // a selected element gives no guide
   doc_->Q4_SelectionChangedSelectUnknown();
   EXPECT_FALSE(doc_->UI_CheckShowPositionAligns());
+}
+
+TEST_F(GraphicPointerTest, AColumnClickedIntoAFrameKeepsTheFrameHeight) {
+  if (!FindImplementedClass(u"TSClass_DrawDepthScale")) {
+    RegisterStavixClass(TSClass_DrawDepthScale::StaticClassInfo(), 62773);
+    AddImplementedClass(TSClass_DrawDepthScale::StaticClassInfo());
+  }
+  auto* frame = AddTestElement<TSClass_SObjectFrame>(Objects(), SLOT_SObjectFrame, u"S", 1);
+  frame->SetElementPosition(100, 100, 800, 1500);
+  frame->SetExtention();
+  doc_->SetSelectionToThis(frame);
+  doc_->PrepareBackFunction();
+  // outside the selected frame nothing is inserted
+  doc_->UI_LButtonDown(SLOT_MSkala, TPoint{1000, 500}, false, false, false);
+  EXPECT_EQ(frame->GroupObjects()->Count(), 0);
+  EXPECT_FALSE(doc_->Q4_MouseLButtonOK);
+
+  doc_->UI_LButtonDown(SLOT_MSkala, TPoint{300, 500}, false, false, false);
+  TRect inv;
+  doc_->UI_LButtonUp(SLOT_MSkala, TPoint{300, 500}, false, false, false, inv);
+  ASSERT_EQ(frame->GroupObjects()->Count(), 1);
+  TSClass_GraphicElementar* column = frame->GroupObjects()->Element(0);
+  EXPECT_EQ(column->Basic()->YWide(), 1500);
+  EXPECT_EQ(column->Basic()->XWide(), 100);
+  EXPECT_EQ(column->Basic()->MinXWide(), 50);
+  EXPECT_FALSE(column->CanMoveV());
+  EXPECT_FALSE(column->CanScaleV());
+  EXPECT_FALSE(column->CanScaleH());
+  EXPECT_EQ(doc_->GetBackStepCount(), 2);
+
+  // without a selected group a column is not inserted
+  doc_->Q4_ResetAllSelection();
+  doc_->UI_LButtonDown(SLOT_MSkala, TPoint{300, 500}, false, false, false);
+  EXPECT_EQ(frame->GroupObjects()->Count(), 1);
+  EXPECT_EQ(Objects().Count(), 1);
 }
 
 }  // namespace
