@@ -30,6 +30,7 @@
 #include "layouts/TS_MultiSelectedObjects.h"
 #include "layouts/TS_SObjectFrame.h"
 #include "platform/Clipboard.h"
+#include "queries/TS_SQQueries.h"
 
 namespace stavix {
 
@@ -205,12 +206,12 @@ void TSClass_Graphic::ChangeFrame(TSClass_GraphicElementar* SourceFrame, TRect& 
   TSClass_GraphicObjects* from = source->GroupObjects();
   TSClass_GraphicObjects* to = frame->GroupObjects();
   while (from && to && from->Count() > 0) to->MoveCollectionItemFrom(*from, 0);
-  // PENDING(layouts): the frame queries are copied between the frames once
-  // both frame kinds expose them; until then the new frame starts without.
+  if (TSClass_SQSingleQueries* fromQueries = source->FrameQueries())
+    if (TSClass_SQSingleQueries* toQueries = frame->FrameQueries()) toQueries->AssignClass(fromQueries);
   AInvRect = source->ExtR;
   const int32_t sortId = source->SortID;
+  objects->FreeI(source);
   frame->SortID = sortId;
-  objects->FreeCollectionItem(source);
   frame->SetExtention();
   frame->CalcWorldCoord();
   IsBadGraph = true;

@@ -694,6 +694,33 @@ TEST_F(GraphicEditingTest, LockedGroupMembersAreUnlockedThroughTheirGroup) {
   EXPECT_EQ(doc_->BackSteps()->TheSteps.back()->StepName, GetMessage(1532));
 }
 
+TEST_F(GraphicEditingTest, ConvertedFrameTakesTheMembersAndThePlaceOfTheSource) {
+  AddElements("A");
+  auto* single = AddTestElement<TSClass_SObjectFrame>(Objects(), SLOT_SObjectFrame, u"S", 1);
+  single->SetElementPosition(100, 300, 600, 900);
+  single->SetExtention();
+  AddElements("xy", single->GroupObjects());
+  AddElements("B");
+  const int32_t sortId = single->SortID;
+  doc_->PrepareBackFunction();
+  TRect inv;
+  doc_->ChangeFrame(single, inv);
+  EXPECT_EQ(inv, (TRect{100, 300, 700, 1200}));
+  ASSERT_EQ(Objects().Count(), 3);
+  auto* multi = dynamic_cast<TSClass_MObjectFrame*>(Objects().Element(2));
+  ASSERT_NE(multi, nullptr);
+  EXPECT_EQ(multi->Basic()->Ident(), SLOT_MObjectFrame);
+  EXPECT_EQ(multi->Basic()->ElementName(), u"S");
+  EXPECT_EQ(multi->ElementRectangle(), (TElementRectangle{100, 300, 600, 900}));
+  EXPECT_EQ(Order(*multi->GroupObjects()), u"xy");
+  EXPECT_EQ(multi->SortID, sortId);
+  EXPECT_EQ(doc_->Q4_SelectedElement, multi);
+  EXPECT_EQ(doc_->BackSteps()->TheSteps.back()->StepName, GetMessage(4003));
+  // any other element is left as it is
+  doc_->ChangeFrame(Objects().Element(0), inv);
+  EXPECT_EQ(Objects().Count(), 3);
+}
+
 // ----------------------------------------------------------------------------- pointer
 
 class GraphicPointerTest : public GraphicEditingTest {
