@@ -16,6 +16,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxRecording.h"
+#include "graphics/TS_DrawLine.h"
 #include "graphics/TS_DrawPolyLine.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_PolyPoints.h"
@@ -719,6 +720,45 @@ TEST_F(GraphicEditingTest, ConvertedFrameTakesTheMembersAndThePlaceOfTheSource) 
   // any other element is left as it is
   doc_->ChangeFrame(Objects().Element(0), inv);
   EXPECT_EQ(Objects().Count(), 3);
+}
+
+TEST_F(GraphicEditingTest, TypedInLineCornersStayInsideTheLineGroup) {
+  TSClass_GraphicGroup* g = AddGroup(u"G");  // 100..900 x 1000..1500
+  auto* line = AddTestElement<TSClass_DrawLine>(*g->GroupObjects(), SLOT_Line, u"L", 1);
+  line->SetElementPosition(200, 1100, 300, 100);
+  line->SetExtention();
+  TSL_ObjPKoord& pos = doc_->GraphicPage()->ObjPosPoint();
+  pos.NewPointX1 = 50;
+  pos.NewPointY1 = 1700;
+  pos.NewPointX2 = 950;
+  pos.NewPointY2 = 1200;
+  doc_->CorrectPosChanging(line);
+  EXPECT_EQ(pos.NewPointX1, 100);
+  EXPECT_EQ(pos.NewPointY1, 1500);
+  EXPECT_EQ(pos.NewPointX2, 900);
+  EXPECT_EQ(pos.NewPointY2, 1200);
+
+  TSL_ObjPKoord wanted;
+  wanted.ObjPointX1 = 50;
+  wanted.ObjPointY1 = 1100;
+  wanted.ObjPointX2 = 400;
+  wanted.ObjPointY2 = 1600;
+  TRect inv;
+  EXPECT_TRUE(doc_->ChangeObjKoord(TWO_System::CreatePage(2100, 2970), line, wanted, inv));
+  EXPECT_EQ(line->ElementRectangle(), (TElementRectangle{100, 1100, 300, 400}));
+  EXPECT_TRUE(doc_->IsBadGraph);
+}
+
+TEST_F(GraphicEditingTest, NewPageSizeIsTakenAndRemembered) {
+  AddElements("A");
+  EXPECT_TRUE(doc_->CanSetNewPage());
+  doc_->SetNewPage(2970, 2100);
+  EXPECT_EQ(doc_->GetPageSizeX(), 2970);
+  EXPECT_EQ(doc_->GetPageSizeY(), 2100);
+  const TSClass_PageParams* params = doc_->GetGraphicPageClass()->PageParams();
+  EXPECT_EQ(params->OldPageSizeX, 2970);
+  EXPECT_EQ(params->OldPageSizeY, 2100);
+  EXPECT_TRUE(doc_->IsBadGraph);
 }
 
 // ----------------------------------------------------------------------------- pointer
