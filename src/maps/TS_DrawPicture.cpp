@@ -1,5 +1,6 @@
 #include "maps/TS_DrawPicture.h"
 
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SLConditionLinks.h"
 #include "graphics/World.h"
+#include "layouts/TS_Graphic.h"
 #include "maps/TS_Picture.h"
 #include "maps/TS_PictureDataSource.h"
 #include "maps/TS_PictureDrawOptions.h"
@@ -32,6 +34,23 @@ void AddDrawPictureClasses() {
   std::call_once(once, [] {
     AddPictureClasses();
     AddImplementedClass(TSClass_DrawPicture::StaticClassInfo());
+    // A placeable metafile pasted into a document becomes a picture element.
+    SetPastedPictureFactory([](TS_Stavix& Objects, const Bytes& Wmf) -> TSClass_GraphicElementar* {
+      auto* picture =
+          static_cast<TSClass_DrawPicture*>(Objects.AddClassToCollection(TSClass_DrawPicture::StaticClassInfo()));
+      try {
+        TSClass_PictureDataSource* source = picture->DataSource();
+        source->SetPictureType(gpt_wmf);
+        source->SetPictureSubType(TStavixImageFormat::sifmt_unknown);
+        auto data = std::make_unique<TStavixStream>();
+        data->Data().assign(Wmf.begin(), Wmf.end());
+        source->SetPictureData(std::move(data));
+      } catch (...) {
+        Objects.FreeCollectionItem(picture);
+        throw;
+      }
+      return picture;
+    });
   });
 }
 
