@@ -23,6 +23,7 @@
 #include "DemoSigns.h"
 #include "DemoWells.h"
 #include "StartupSteps.h"
+#include "core/Ext_math.h"
 #include "core/StavixStream.h"
 #include "core/StavixTypes.h"
 #include "dictionaries/DictionaryClasses.h"
