@@ -42,6 +42,7 @@
 #include "DemoSection.h"
 #include "DemoSigns.h"
 #include "DemoSounding.h"
+#include "DemoWells.h"
 #include "core/ExtIniFile.h"
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
@@ -463,8 +464,10 @@ std::vector<TE2ELayer> DevToolLayers(const std::string& root, int location, cons
 // to bottom at the depths of the layer table (the log's top is the top of
 // the first layer, 1:100 below the top of the element), each band bordered
 // by dark lines across the column and hatched inside, with no line across
-// the column inside a band; nothing below the last layer.
-void ExpectLogBands(const TE2EImage& image, const std::vector<TE2ELayer>& layers) {
+// the column inside a band; nothing below the last layer. Column answers the
+// pixel columns of the log column's side borders.
+void ExpectLogBands(const TE2EImage& image, const std::vector<TE2ELayer>& layers,
+                    std::pair<int, int>* column = nullptr) {
   using stavix::kDemoLogRectangle;
   ASSERT_FALSE(layers.empty());
   const auto px = [&image](double units) { return int(units * image.Height / 2970); };
@@ -484,6 +487,7 @@ void ExpectLogBands(const TE2EImage& image, const std::vector<TE2ELayer>& layers
   }
   ASSERT_GE(left, 0);
   ASSERT_GT(right - left, 20) << left << " " << right;
+  if (column) *column = {left, right};
   // A row dark across the inside of the column.
   const auto lineAcross = [&](int y) {
     int dark = 0;
@@ -513,9 +517,46 @@ void ExpectLogBands(const TE2EImage& image, const std::vector<TE2ELayer>& layers
   EXPECT_EQ(below, 0);
 }
 
+// Checks the filter band of the demo log: with a filter, the pixels of the
+// filter's light blue ground lie in the middle fifth of the log column (its
+// side borders at the pixel columns Column) from 5 to 7 m below the log's top
+// and fill most of that box (the filter sign's circles are drawn over it);
+// without one, no pixel of the page has that colour.
+void ExpectFilterBand(const TE2EImage& image, bool hasFilter, std::pair<int, int> column) {
+  using stavix::kDemoLogRectangle;
+  const auto px = [&image](double units) { return units * image.Height / 2970; };
+  const uint32_t colour = stavix::kDemoFilterBackColor;  // 0xBBGGRR
+  const auto isFilter = [&](uint32_t x, uint32_t y) {
+    const uint8_t* p = &image.Pixels[(size_t(y) * image.Width + x) * 3];
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(int(p[c]) - int((colour >> (8 * c)) & 0xFF)) > 12) return false;
+    return true;
+  };
+  uint32_t left = image.Width, right = 0, top = image.Height, bottom = 0, count = 0;
+  for (uint32_t y = 0; y < image.Height; ++y)
+    for (uint32_t x = 0; x < image.Width; ++x)
+      if (isFilter(x, y)) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        ++count;
+      }
+  if (!hasFilter) {
+    EXPECT_EQ(count, 0u);
+    return;
+  }
+  ASSERT_GT(count, 0u);
+  const double logTop = kDemoLogRectangle.YPos, perMetre = 10000.0 / stavix::kDemoLogScale;
+  EXPECT_NEAR(top, px(logTop + 5 * perMetre), 2);
+  EXPECT_NEAR(bottom, px(logTop + 7 * perMetre), 2);
+  EXPECT_NEAR((left + right) / 2.0, (column.first + column.second) / 2.0, 2);
+  EXPECT_NEAR(right - left, (column.second - column.first) / 5.0, 2);
+  EXPECT_GT(count, (right - left + 1) * (bottom - top + 1) / 2) << count;
+}
+
 // The borehole log of the demo: the layout "Log" bound through the request's
 // project and location id draws the layer table of that borehole, as the
-// developer tool reads it from the project database.
+// developer tool reads it from the project database; borehole 1's well
+// filter is a light blue band in the column.
 TEST_F(ServiceProgram, TheDemoLogDrawsTheLayersOfTheRequestedBorehole) {
   const std::string root = (dir_ / "demo").string();
   const auto layersOf = [&](int location) {
@@ -535,7 +576,9 @@ TEST_F(ServiceProgram, TheDemoLogDrawsTheLayersOfTheRequestedBorehole) {
     EXPECT_NE(png.Head.find("image/png"), std::string::npos) << png.Head;
     const TE2EImage image = E2EPng(png.Body);
     ASSERT_EQ((std::pair<uint32_t, uint32_t>(image.Width, image.Height)), (std::pair<uint32_t, uint32_t>(707, 1000)));
-    ExpectLogBands(image, layers);
+    std::pair<int, int> column;
+    ExpectLogBands(image, layers, &column);
+    ExpectFilterBand(image, location == 1, column);
     pictures[location - 1] = png.Body;
   }
   EXPECT_NE(pictures[0], pictures[1]);
