@@ -86,6 +86,7 @@
 #include "queries/TS_SVQ_LayerQueries.h"
 #include "service/GoogleHelper.h"
 #include "service/TS_GoogleConfiguration.h"
+#include "objecttree/TSOM_Elementar.h"
 #include "service/TS_StavixConfig.h"
 #include "service/StavixServiceMainForm.h"
 #include "maps/TS_EGISConverter.h"
@@ -329,6 +330,8 @@ void RegisterStartupSteps() {
   AddLegacyClasses();
   // Calculation link: configuration, calculation objects, engine input and results.
   AddCalculationClasses();
+  // The object-manager tree: its nodes, records and measurement-edit settings.
+  AddObjectTreeClasses();
   // The exchange-format filters of the previous generation ("IMEXFLTR.SYS";
   // a failure ends the start).
   AddSystemLibraryStep(TSystemLibraryStep::LegacyImportFilters, u"IMEXFLTR.SYS", LoadLegacyImportFilters,
