@@ -17,6 +17,7 @@
 #include "measurements/TS_MesdataInvidList.h"
 #include "objectmanager/TS_Databases.h"
 #include "objects/TS_StavixObject.h"
+#include "objecttree/TSOM_Elementar.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_DatabaseProject.h"
@@ -323,12 +324,27 @@ void TSClass_MObjectFrame::ObjectsChanged() {
 }
 
 bool TSClass_MObjectFrame::CheckAssignSOMDB(TS_Stavix* SOMClass) {
-  (void)SOMClass;
-  // PENDING(objectmanager): database and project nodes of the object manager
-  // bind the frame to SLMCon_Database or SLMCon_Project when its link
-  // options allow it; until such nodes exist no node is accepted.
-  FrameParams()->SetConnectionType(SLMCon_ResultObjects);
-  return false;
+  TSOM_Elementar* node = SOMClass && SOMClass->Is<TSOM_Elementar>() ? static_cast<TSOM_Elementar*>(SOMClass) : nullptr;
+  const TSClass_ObjectFrameLinkOptions* link = FrameParams()->ObjectFrameLinkOptions();
+  const bool isDatabase = node && node->NodeKind() == TSOMNodeKind::Database;
+  const bool isProject = node && node->NodeKind() == TSOMNodeKind::Project;
+  if (!(isDatabase && link->LinkDatabase()) && !(isProject && link->LinkProject())) {
+    FrameParams()->SetConnectionType(SLMCon_ResultObjects);
+    return false;
+  }
+  TPJO_Database* db = node->GetSDODatabase();
+  if (db) FrameParams()->ProjectParams()->SetPrjDatabaseName(db->DatabaseName());
+  if (isProject) {
+    FrameParams()->SetConnectionType(SLMCon_Project);
+    if (TSClass_ProjectParams* nodeParams = node->GetProjectParams()) {
+      FrameParams()->ProjectParams()->AssignClass(nodeParams);
+      if (TSClass_Databases* registry = FrameDatabaseRegistry())
+        registry->ProjectNeeded(*FrameParams()->ProjectParams());
+    }
+  } else if (db && db->IsOpen()) {
+    FrameParams()->SetConnectionType(SLMCon_Database);
+  }
+  return true;
 }
 
 bool TSClass_MObjectFrame::HandleDataFromNode(TS_Stavix* SOMClass, int32_t AppendData) {
@@ -336,11 +352,17 @@ bool TSClass_MObjectFrame::HandleDataFromNode(TS_Stavix* SOMClass, int32_t Appen
     ClearObjects(true);
     CheckAssignSOMDB(SOMClass);
   }
-  // PENDING(objectmanager): an object-manager node adds its objects to the
-  // list (with its object query) once such nodes exist; until then nothing
-  // is added.
+  bool answer = false;
+  if (SOMClass && SOMClass->Is<TSOM_Elementar>()) {
+    auto* node = static_cast<TSOM_Elementar*>(SOMClass);
+    answer = node->AddObjectsToQueryResult(*FrameElements(), AppendData != 0);
+    if (!AppendData) {
+      // the query of a query node, else the query of the query node above
+      if (TSClass_SQQuery* query = node->GetObjectQuery()) FSQuery = query->CreateCopy();
+    }
+  }
   CheckExecuteMasterFrameQuery();
-  return false;
+  return answer;
 }
 
 void TSClass_MObjectFrame::DATA_DataFromSOM(gfx::DeviceContext* CalcDC, TS_Stavix* SOMClass, int32_t AppendData) {

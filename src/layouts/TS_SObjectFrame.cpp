@@ -13,6 +13,7 @@
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "objectmanager/TS_Databases.h"
 #include "objects/TS_StavixObject.h"
+#include "objecttree/TSOM_Elementar.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_DatabaseProject.h"
@@ -303,30 +304,78 @@ void TSClass_SObjectFrame::DATA_DataFromSQResult(TSClass_SQResult* SourceSQResul
            mesPoint ? first->INVID() : String(), false, true);
 }
 
+namespace {
+// The object-manager node of a source object, or none.
+TSOM_Elementar* AsNode(TS_Stavix* object) {
+  return object && object->Is<TSOM_Elementar>() ? static_cast<TSOM_Elementar*>(object) : nullptr;
+}
+
+// The object query of the query node above a location or measuring-point
+// node, or none.
+const TS_Stavix* NodeParentQuery(TSOM_Elementar& node) { return node.GetObjectQuery(); }
+}  // namespace
+
 bool TSClass_SObjectFrame::CheckAssignSOMDB(TS_Stavix* SOMObject) {
-  (void)SOMObject;
-  // PENDING(objectmanager): database and project nodes of the object manager
-  // bind the frame to SLSCon_Database or SLSCon_Project when its link
-  // options allow it; until such nodes exist no node is accepted.
-  return false;
+  TSOM_Elementar* node = AsNode(SOMObject);
+  if (!node) return false;
+  TSClass_SObjectFrameParams* params = FrameParams();
+  const TSClass_ObjectFrameLinkOptions* link = params->ObjectFrameLinkOptions();
+  const bool isDatabase = node->NodeKind() == TSOMNodeKind::Database;
+  const bool isProject = node->NodeKind() == TSOMNodeKind::Project;
+  if (!(isDatabase && link->LinkDatabase()) && !(isProject && link->LinkProject())) return false;
+  ClearData(nullptr, true);
+  if (TPJO_Database* db = node->GetSDODatabase()) params->ProjectParams()->SetPrjDatabaseName(db->DatabaseName());
+  if (isProject) {
+    if (TSClass_ProjectParams* nodeParams = node->GetProjectParams()) {
+      params->ProjectParams()->AssignClass(nodeParams);
+      if (TSClass_Databases* registry = FrameDatabaseRegistry()) registry->ProjectNeeded(*params->ProjectParams());
+    }
+    params->SetConnectionType(SLSCon_Project);
+  } else if (TPJO_Database* db = node->GetSDODatabase(); db && db->IsOpen()) {
+    params->SetConnectionType(SLSCon_Database);
+  }
+  SetElementParams();
+  CalcDrawDC();
+  return true;
 }
 
 void TSClass_SObjectFrame::DATA_DataFromSOM(gfx::DeviceContext* CalcDC, TS_Stavix* SOMClass, int32_t AppendData) {
   (void)AppendData;
   ClearData(nullptr, true);
-  CheckAssignSOMDB(SOMClass);
-  // PENDING(objectmanager): a location or measuring-point node binds the
-  // frame to its location (with the node's object query) once such nodes
-  // exist; until then the frame stays empty.
+  TSOM_Elementar* node = AsNode(SOMClass);
+  if (node && !CheckAssignSOMDB(SOMClass)) {
+    const TSOMNodeKind kind = node->NodeKind();
+    TSClass_ProjectParams* nodeParams =
+        kind == TSOMNodeKind::Object || kind == TSOMNodeKind::MesPoint ? node->GetProjectParams() : nullptr;
+    if (nodeParams) {
+      TSClass_SObjectFrameParams* params = FrameParams();
+      params->ProjectParams()->AssignClass(nodeParams);
+      TSClass_Databases* registry = FrameDatabaseRegistry();
+      TSClass_DatabaseProject* project = registry ? registry->ProjectNeeded(*params->ProjectParams()) : nullptr;
+      if (project) {
+        LoadedSVs()->AddLStavixObject(*project, node->LOC_ID());
+        params->SetConnectionType(SLSCon_Link);
+        params->SetLocationID(int16_t(node->LOC_ID()));
+        params->SetINVID(kind == TSOMNodeKind::MesPoint ? node->INV_ID() : String());
+      }
+      if (const TS_Stavix* query = NodeParentQuery(*node)) FSQuery = query->CreateCopy();
+    }
+  }
   SetElementParams();
   if (CalcDC) CalcDraw(CalcDC);
 }
 
 void TSClass_SObjectFrame::JoinedObjectFromSOM(TS_Stavix* SOMObject) {
-  // PENDING(objectmanager): location and measuring-point nodes link the
-  // frame to their location once such nodes exist; until then nothing
-  // happens.
-  (void)SOMObject;
+  TSOM_Elementar* node = AsNode(SOMObject);
+  if (!node || CheckAssignSOMDB(SOMObject)) return;
+  const TSOMNodeKind kind = node->NodeKind();
+  if (kind != TSOMNodeKind::Object && kind != TSOMNodeKind::MesPoint) return;
+  TSClass_ProjectParams* nodeParams = node->GetProjectParams();
+  TSClass_Databases* registry = FrameDatabaseRegistry();
+  TSClass_DatabaseProject* project = nodeParams && registry ? registry->ProjectNeeded(*nodeParams) : nullptr;
+  if (!project) return;
+  SetNewSV(SLSCon_Link, project, node->LOC_ID(), nullptr, NodeParentQuery(*node),
+           kind == TSOMNodeKind::MesPoint ? node->INV_ID() : String(), true, true);
 }
 
 void TSClass_SObjectFrame::DATA_SetDatabaseConnection(TPJO_Database* DataBase) {

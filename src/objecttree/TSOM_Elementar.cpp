@@ -19,6 +19,9 @@
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
+#include "objecttree/TSOMDB_DocumentNodes.h"
+#include "objecttree/TSOMDB_MesNodes.h"
+#include "objecttree/TSOMDB_ObjectNodes.h"
 #include "objecttree/TS_DataEditNodeInfo.h"
 #include "objecttree/TS_Invid.h"
 #include "objecttree/TS_MESEditInvType.h"
@@ -717,6 +720,9 @@ void AddObjectTreeClasses() {
     AddImplementedClass(TSClass_Invid::StaticClassInfo());
     AddImplementedClass(TSClass_MESEditInvType::StaticClassInfo());
     AddImplementedClass(TSClass_MESEditInvTypes::StaticClassInfo());
+    AddObjectNodeClasses();
+    AddMesNodeClasses();
+    AddDocumentNodeClasses();
   });
 }
 

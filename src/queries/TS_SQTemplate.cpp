@@ -201,7 +201,15 @@ TSDO_SQLCondition SQ_GetTemplateNodeWhere(const TSClass_SQTemplateWhereFields* w
   using NT = TSQ_QueryParentNodeType;
   TSDO_SQLCondition where;
   if (nodeType == NT::sqqn_Database || nodeType == NT::sqqn_DatabaseQueries) return where;
-  if (!asPreview && !objectID.empty()) SQ_CheckObjectID(objectID);
+  // a project node's template object is its project id (the first six
+  // characters of an object id); every other node gives a full object id
+  const bool projectLevel = nodeType == NT::sqqn_Project || nodeType == NT::sqqn_ProjectQueries;
+  if (!asPreview && !objectID.empty()) {
+    if (projectLevel && objectID.size() == 6)
+      SQ_CheckObjectID(objectID + String(u"0000LOC000"));
+    else
+      SQ_CheckObjectID(objectID);
+  }
   auto field = [&](uint8_t i) { return whereFields ? whereFields->Field(i) : String(); };
   auto projectPart = [&] {
     where.Text(u"(" + field(1) + u" = ");

@@ -653,3 +653,180 @@ TEST_F(ObjectFrameBinding, TheFramesOfALayoutGiveItsDatabaseQueriesAndLinkCheck)
 }
 
 }  // namespace stavix::frametest
+
+// ----------------------------------------------------------------------------- object-manager nodes
+
+#include "core/TSE_ViewHandlers.h"
+#include "objecttree/TSOMDB_ObjectNodes.h"
+#include "queries/TS_SQSystemQueries.h"
+
+namespace stavix::frametest {
+
+// A database node and a project node as the database area builds them: the
+// object nodes below them ask only for the database and the project.
+class FrameTestDatabaseNode : public TSOM_Elementar {
+  STAVIX_CLASS(FrameTestDatabaseNode, TSOM_Elementar)
+ public:
+  TPJO_Database* Db = nullptr;
+  TSOMNodeKind NodeKind() const override { return TSOMNodeKind::Database; }
+  TPJO_Database* NodeSDODatabase() const override { return Db; }
+  String GetUserClassName() const override { return u"Demo"; }
+};
+STAVIX_IMPLEMENT_CLASS(FrameTestDatabaseNode, TSOM_Elementar)
+
+class FrameTestProjectNode : public TSOM_Elementar {
+  STAVIX_CLASS(FrameTestProjectNode, TSOM_Elementar)
+ public:
+  StavixPtr<TSClass_ProjectParams> Params;
+  TSOMNodeKind NodeKind() const override { return TSOMNodeKind::Project; }
+  TSClass_ProjectParams* GetProjectParams() const override { return Params.get(); }
+  String GetQueryTemplateObjectID() const override { return Params ? Params->PrjID() : String(); }
+  String GetUserClassName() const override { return Params ? Params->PrjID() : String(); }
+};
+STAVIX_IMPLEMENT_CLASS(FrameTestProjectNode, TSOM_Elementar)
+
+class ObjectFrameNodes : public ObjectFrameBinding {
+ protected:
+  void SetUp() override {
+    // the project's default queries as the service builds them
+    RegisterQuerySystemQueryServices();
+    ObjectFrameBinding::SetUp();
+    AddObjectTreeClasses();
+    SaveLocation(3, u"99.0", u"Borehole three");
+    root_ = TS_Stavix::CreateRoot<FrameTestDatabaseNode>();
+    root_->Db = db_;
+    root_->TreeViewUI_AddRootClassNode(&view_);
+    project_node_ = static_cast<FrameTestProjectNode*>(
+        root_->AddClassToCollection(FrameTestProjectNode::StaticClassInfo()));
+    project_node_->Params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+    project_node_->Params->AssignClass(project_->ProjectParams());
+    root_->TreeViewUI_AddChildNode(project_node_, root_.get());
+    objects_ = static_cast<TSOMDB_Objects*>(project_node_->AddClassToCollection(TSOMDB_Objects::StaticClassInfo()));
+    project_node_->TreeViewUI_AddChildNode(objects_, project_node_);
+  }
+
+  // The all-objects query node of DEMO01, expanded.
+  TSOM_Elementar* AllObjects() {
+    EXPECT_TRUE(objects_->ExpandNode());
+    TSOM_Elementar* node = objects_->GetDescLocQuery(String());
+    EXPECT_NE(node, nullptr);
+    if (node) EXPECT_TRUE(node->ExpandNode());
+    return node;
+  }
+
+  static std::vector<TSOM_Elementar*> ChildrenOf(const TS_Stavix& node) {
+    std::vector<TSOM_Elementar*> list;
+    for (TS_Object* item : node.Items())
+      if (item->IsObject() && static_cast<TS_Stavix*>(item)->Is<TSOM_Elementar>())
+        list.push_back(static_cast<TSOM_Elementar*>(item));
+    return list;
+  }
+
+  TSE_MemoryTreeViewHandler view_;
+  StavixPtr<FrameTestDatabaseNode> root_;
+  FrameTestProjectNode* project_node_ = nullptr;
+  TSOMDB_Objects* objects_ = nullptr;
+};
+
+TEST_F(ObjectFrameNodes, TheAllObjectsQueryListsTheBoreholesInTheTreeView) {
+  TSOM_Elementar* all = AllObjects();
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(objects_->GetUserClassName(), GetMessage(2330));
+  EXPECT_EQ(all->GetClassImageIndex(), 222);  // a default query of the project, not configured
+  EXPECT_EQ(all->GetHint(), u"3 " + GetMessage(2330));
+  const std::vector<TSOM_Elementar*> objects = ChildrenOf(*all);
+  ASSERT_EQ(objects.size(), 3u);
+  // the tree view shows the same captions in the same order
+  TSE_TreeNode* shown = all->TreeViewUI_TreeNode();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->Children.size(), 3u);
+  // in the query's order: by name
+  const int expectedLocations[] = {1, 3, 2};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(objects[i]->LOC_ID(), expectedLocations[i]);
+    EXPECT_EQ(objects[i]->PRJ_ID(), u"DEMO01");
+    EXPECT_EQ(shown->Children[i]->Caption, objects[i]->GetUserClassName());
+    EXPECT_FALSE(objects[i]->GetUserClassName().empty());
+  }
+  EXPECT_EQ(objects[0]->INV_ID(), LocationINVID(1));
+  EXPECT_EQ(objects[0]->INV_TYPE(), u"LOC");
+  auto* query = static_cast<TSOMDB_ObjectQuery*>(all);
+  EXPECT_EQ(query->GetLocationNode(u"DEMO01", 2), objects[2]);
+  EXPECT_EQ(query->GetLocationNode(u"demo01", 2), nullptr);
+}
+
+TEST_F(ObjectFrameNodes, TheSingleFrameBindsToTheNodeOfABorehole) {
+  TSOM_Elementar* all = AllObjects();
+  ASSERT_NE(all, nullptr);
+  auto doc = NewDocument(true);
+  auto* single = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+  single->TSClass_GraphicGroup::DATA_DataFromSOM(ChildrenOf(*all).at(0), 0);
+  EXPECT_EQ(single->ConnectionType(), SLSCon_Link);
+  EXPECT_EQ(single->FrameParams()->LocationID(), 1);
+  EXPECT_EQ(single->FrameParams()->INVID(), u"");
+  EXPECT_EQ(single->GetGroupProject(), project_);
+  ASSERT_NE(single->GetFirstFrameObject(), nullptr);
+  EXPECT_EQ(single->GetFirstFrameObject()->ObjectID(), 1);
+
+  // a project node binds only a frame that links projects
+  single->FrameParams()->ObjectFrameLinkOptions()->SetLinkProject(false);
+  single->TSClass_GraphicGroup::DATA_DataFromSOM(project_node_, 0);
+  EXPECT_EQ(single->ConnectionType(), SLSCon_Empty);
+  single->FrameParams()->ObjectFrameLinkOptions()->SetLinkProject(true);
+  single->TSClass_GraphicGroup::DATA_DataFromSOM(project_node_, 0);
+  EXPECT_EQ(single->ConnectionType(), SLSCon_Project);
+  EXPECT_EQ(single->FrameParams()->ProjectParams()->PrjID(), u"DEMO01");
+  EXPECT_EQ(single->FrameParams()->ProjectParams()->PrjDatabaseName(), u"Demo");
+
+  // joining moves the frame to the node's borehole
+  single->JoinedObjectFromSOM(ChildrenOf(*all).at(1));  // borehole three
+  EXPECT_EQ(single->ConnectionType(), SLSCon_Link);
+  EXPECT_EQ(single->FrameParams()->LocationID(), 3);
+  EXPECT_TRUE(single->HasJoinedLoc(u"DEMO01", 3));
+}
+
+TEST_F(ObjectFrameNodes, TheMultiFrameTakesTheObjectsOfAQueryNode) {
+  TSOM_Elementar* all = AllObjects();
+  ASSERT_NE(all, nullptr);
+  auto doc = NewDocument(true);
+  auto* multi = AddFrame<TSClass_MObjectFrame>(*doc, SLOT_MObjectFrame, u"M");
+  multi->TSClass_GraphicGroup::DATA_DataFromSOM(all, 0);
+  EXPECT_EQ(multi->GetMFrameObjectCount(), 3);
+  EXPECT_EQ(multi->ConnectionType(), SLMCon_ResultObjects);
+  // appending one object node of those keeps three
+  multi->TSClass_GraphicGroup::DATA_DataFromSOM(ChildrenOf(*all).at(1), 1);
+  EXPECT_EQ(multi->GetMFrameObjectCount(), 3);
+  // a single object node replaces the list
+  multi->TSClass_GraphicGroup::DATA_DataFromSOM(ChildrenOf(*all).at(1), 0);
+  EXPECT_EQ(multi->GetMFrameObjectCount(), 1);
+  // the project node binds a frame that links projects and adds no objects
+  multi->FrameParams()->ObjectFrameLinkOptions()->SetLinkProject(true);
+  multi->TSClass_GraphicGroup::DATA_DataFromSOM(project_node_, 0);
+  EXPECT_EQ(multi->ConnectionType(), SLMCon_Project);
+  EXPECT_EQ(multi->GetMFrameObjectCount(), 0);
+}
+
+TEST_F(ObjectFrameNodes, ObjectNodesKnowTheirDocumentIdentifiersAndListSelection) {
+  TSOM_Elementar* all = AllObjects();
+  ASSERT_NE(all, nullptr);
+  auto* object = static_cast<TSOMDB_Object*>(ChildrenOf(*all).at(0));
+  struct Case {
+    const char16_t* invid;
+    bool expected;
+  };
+  for (const Case& c : std::vector<Case>{{u"DEMO010001BOR000", true},
+                                         {u"DEMO010001BORABC", true},
+                                         {u"DEMO010001BOR001", false},
+                                         {u"DEMO010002BOR000", false},
+                                         {u"demo010001BOR000", false}})
+    EXPECT_EQ(object->IsADCINVID(c.invid), c.expected) << ToUtf8(c.invid);
+
+  std::vector<std::pair<String, TSClass_SQResultObject*>> items;
+  auto* query = static_cast<TSOMDB_ObjectQuery*>(all);
+  EXPECT_EQ(query->FillListBox(items, u"DEMO01", 2), 2);
+  EXPECT_EQ(items.size(), 3u);
+  items.clear();
+  EXPECT_EQ(query->FillListBox(items, u"DEMO01", 9), -1);
+}
+
+}  // namespace stavix::frametest

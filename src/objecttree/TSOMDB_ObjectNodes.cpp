@@ -1,0 +1,687 @@
+#include "objecttree/TSOMDB_ObjectNodes.h"
+
+#include <mutex>
+
+#include "core/EStavixError.h"
+#include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
+#include "core/StavixTypes.h"
+#include "core/TS_ClassRegistry.h"
+#include "core/TSE_ViewHandlers.h"
+#include "core/TS_ObjectPath.h"
+#include "core/Variant.h"
+#include "model/TS_FieldDef.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_TableStructure.h"
+#include "objecttree/TSOM_PluginTexts.h"
+#include "projectstore/ADC_BAS.h"
+#include "projectstore/ADC_OBJ.h"
+#include "projectstore/PJO_Database.h"
+#include "projectstore/PJO_LocRegInfo.h"
+#include "projectstore/PJO_PrjDefs.h"
+#include "projectstore/TS_DatabaseProject.h"
+#include "projectstore/TS_ProjectParams.h"
+#include "queries/TSC_SQ.h"
+#include "queries/TS_SQConfig.h"
+#include "queries/TS_SQQuery.h"
+#include "queries/TS_SQResult.h"
+#include "queries/TS_SQSystemQueries.h"
+
+namespace stavix {
+
+STAVIX_IMPLEMENT_CLASS(TSOMDB_Objects, TSOM_Elementar)
+STAVIX_IMPLEMENT_CLASS(TSOMDB_ObjectQuery, TSOM_Elementar)
+STAVIX_IMPLEMENT_CLASS(TSOMDB_Object, TSOM_Elementar)
+
+namespace {
+const char16_t* const kObjNodesCRLF = u"\r\n";
+constexpr uint16_t kMsgObjQueryNotExecuted = 3229;
+
+std::vector<TSOM_Elementar*> ObjNodeChildren(const TS_Stavix& node) {
+  std::vector<TSOM_Elementar*> list;
+  for (TS_Object* item : node.Items())
+    if (item->IsObject() && static_cast<TS_Stavix*>(item)->Is<TSOM_Elementar>())
+      list.push_back(static_cast<TSOM_Elementar*>(item));
+  return list;
+}
+
+// A text read as a number; 0 when it is none.
+int64_t NumberOrZero(StringView text) {
+  int64_t value = 0;
+  return TryStrToInt64(text, value) ? value : 0;
+}
+
+bool ProjectAllowsModifyingQueries(const TSOM_Elementar& node) {
+  TSClass_DatabaseProject* project = node.GetProjekt();
+  return !project || project->CanModifyQuery();
+}
+}  // namespace
+
+// ================================================================ TSOMDB_Objects
+
+String TSOMDB_Objects::GetUserClassName() const { return GetMessage(2330); }
+
+String TSOMDB_Objects::GetQueryTemplateObjectID() const {
+  TSOM_Elementar* parent = ParentKnoten();
+  if (parent && parent->NodeKind() == TSOMNodeKind::Database) return String();
+  TSClass_DatabaseProject* project = GetProjekt();
+  return project ? project->ProjectID() : String();
+}
+
+void TSOMDB_Objects::TreeViewUI_AddChildsOnExpand() {
+  TSOM_Elementar* parent = ParentKnoten();
+  const bool underDatabase = parent && parent->NodeKind() == TSOMNodeKind::Database;
+  String poolName;
+  TPJO_PrjDefs* defs = GetObjectPrjDefs(poolName);
+  if (underDatabase) {
+    AddSystemQueriesNodes(TSQ_QueryParentNodeType::sqqn_DatabaseQueries, uint8_t(1u << 0), String());
+    if (defs)
+      for (int i = 0; i < defs->Count(); ++i)
+        if (defs->Item(i)->IsDBLocQueryOrGroup()) AddLocQueryKnoten(defs->Item(i), -1);
+    return;
+  }
+  if (!GetProjektKnoten() || !defs) return;
+  for (int i = 0; i < defs->Count(); ++i) {
+    TPJO_PrjDefObj* def = defs->Item(i);
+    if (!def->IsDBLocQueryOrGroup() || def->Obj_Ident != -1) continue;
+    TSOM_Elementar* node = AddLocQueryKnoten(def, -1);
+    if (!node) continue;
+    TSClass_SQQuery* query = node->ObjectQueryNeeded();
+    if (query && !node->CheckAddQueryToSOM(*query)) TreeViewUI_RemoveChildNode(node);
+  }
+  AddSystemQueriesNodes(TSQ_QueryParentNodeType::sqqn_ProjectQueries, uint8_t(1u << 0), String());
+  for (int i = 0; i < defs->Count(); ++i) {
+    TPJO_PrjDefObj* def = defs->Item(i);
+    if (def->IsDBLocQueryOrGroup() && def->Obj_Ident != -1) AddLocQueryKnoten(def, -1);
+  }
+}
+
+bool TSOMDB_Objects::CanCreateLoc() const {
+  TSClass_DatabaseProject* project = GetProjekt();
+  return project && project->CanAddLocation();
+}
+
+bool TSOMDB_Objects::CanImportLoc() const {
+  TSClass_DatabaseProject* project = GetProjekt();
+  return project && project->CanImpLocation();
+}
+
+TSOM_Elementar* TSOMDB_Objects::GetDescLocQuery(const String& locDesc) const {
+  for (TSOM_Elementar* child : ObjNodeChildren(*this)) {
+    if (child->NodeKind() != TSOMNodeKind::ObjectQuery) continue;
+    TSClass_SQQuery* query = child->GetObjectQuery();
+    if (!query) continue;
+    if (locDesc.empty()) {
+      const TSQ_QueryType t = query->GetQueryType();
+      if (t == TSQ_QueryType::sqsqt_AllObjects || t == TSQ_QueryType::sqsqt_AllObjectsReplace) return child;
+    } else if (SameText(query->ObjectDescriptor, locDesc)) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+void TSOMDB_Objects::CheckAllObjectsReplace() {
+  TSClass_DatabaseProject* project = GetProjekt();
+  if (!project) return;
+  TSOM_Elementar* all = GetDescLocQuery(String());
+  if (!all || !project->QUERREL_CheckAllObjectsReplace()) return;
+  all->TreeViewUI_RefreshNodeName();
+  all->Refresh(false, false);
+}
+
+void TSOMDB_Objects::CheckForNewLTP(const String& ltpDesc) {
+  TSClass_DatabaseProject* project = GetProjekt();
+  if (ObjNodeChildren(*this).empty() || !project || !project->PrjDEF) return;
+  TPJO_PrjDefObj* def = project->PrjDEF->QUERREL_HasObjectTypeQuery(ltpDesc);
+  if (def && !GetDescLocQuery(ltpDesc)) {
+    TSOM_Elementar* all = GetDescLocQuery(String());
+    if (TSOM_Elementar* node = AddLocQueryKnoten(def, -1); node && all) {
+      // just after the all-objects query node
+      const int from = IndexOf(node);
+      const int to = IndexOf(all) + 1;
+      if (from >= 0 && to < from) {
+        MoveItem(from, to);
+        TS_Stavix* next = to + 1 < Count() ? ObjectAt(to + 1) : nullptr;
+        if (next && node->TreeViewUI_HasConnection()) node->TreeViewUI_MoveTo(next, snaInsert);
+      }
+    }
+  }
+  CheckAllObjectsReplace();
+}
+
+void TSOMDB_Objects::GetMethodList() {
+  TPJO_Database* db = GetSDODatabase();
+  if (CanCreateLoc()) AddIconMethod(CWT_CreateLoc, 7, 2318);
+  if (ProjectAllowsModifyingQueries(*this) && db && !db->IsReadOnly()) {
+    AddIconMethod(CWT_AddLocQuery, 12, 2341);
+    if (!MethodIsActive(CWT_BuildLocGroup)) AddIconMethod(CWT_FuncAddObjectGroup, 14, 2350);
+  }
+  if (CanImportLoc()) {
+    TSClass_ObjectTypeDefinitions* global = GlobalObjectTypeDefinitions();
+    if (global && global->CountObjectTypes(1, 2) > 0) AddIconMethod(CWT_ImportSEP, 32, 2450);
+    AddIconMethod(CWT_ImportSondis, 67, 2586);
+    AddIconMethod(CWT_ImportGeneralData, 121, 4143);
+  }
+  AddPopupMethod(CWT_Refresh, 2378);
+}
+
+// ================================================================ TSOMDB_ObjectQuery
+
+void TSOMDB_ObjectQuery::InitRuntimeFields() {
+  inherited::InitRuntimeFields();
+  ThePrjDefObj = nullptr;
+  QueryImageIndex = 0;
+}
+
+void TSOMDB_ObjectQuery::FreeRuntimeFields() {
+  if (ThePrjDefObj && ThePrjDefObj->Obj_Free) delete ThePrjDefObj;
+  ThePrjDefObj = nullptr;
+  inherited::FreeRuntimeFields();
+}
+
+String TSOMDB_ObjectQuery::GetUserClassName() const {
+  TPJO_Database* db = GetSDODatabase();
+  return db ? db->PRJDEF_GetSOMName(ThePrjDefObj) : String();
+}
+
+String TSOMDB_ObjectQuery::GetHint() const {
+  TSClass_SQQuery* query = GetObjectQuery();
+  if (!query || !query->IsExecuted()) return String();
+  return IntToStr(query->ObjectCount()) + u" " + GetMessage(2330);
+}
+
+String TSOMDB_ObjectQuery::GetDetails() const {
+  const String hint = GetHint();
+  return hint.empty() ? String(u"...") : hint;
+}
+
+TSClass_FavouredLayouts* TSOMDB_ObjectQuery::GetFavouredLayouts() const {
+  // PENDING(objectmanager-users): favoured layouts of queries reach the node
+  // once their list type is shared with the users area; none until then.
+  return nullptr;
+}
+
+void TSOMDB_ObjectQuery::BeforeRefresh() {
+  if (TSClass_SQQuery* query = GetObjectQuery()) query->Executed = false;
+}
+
+void TSOMDB_ObjectQuery::AfterRefresh() {
+  if (TSOM_MethodHost* host = SOMMethodHost()) host->RefreshHandshake(this, false, false);
+}
+
+bool TSOMDB_ObjectQuery::IsHiddenQueryMethod(int32_t methodVUID) const {
+  TSClass_SQQuery* query = GetObjectQuery();
+  TSClass_SQConfig* config = query ? query->QueryConfig() : nullptr;
+  TSClass_SQConfigSOM* som = config ? config->ConfigSOM() : nullptr;
+  return som && som->IsHiddenQueryMethod(uint32_t(methodVUID));
+}
+
+bool TSOMDB_ObjectQuery::Publication_CanKABExport() const {
+  if (IsHiddenMethod(CWT_KABExport)) return false;
+  TSClass_SQQuery* query = GetObjectQuery();
+  return query && query->CanLocTypeExport(u"KABLOKAT");
+}
+
+bool TSOMDB_ObjectQuery::Publication_CanSHPExport() const {
+  if (IsHiddenMethod(CWT_SHP_Export)) return false;
+  TSClass_SQQuery* query = GetObjectQuery();
+  return query && query->GetQueryExecuteType() == TSQ_QueryExecuteType::sqqet_sqlselect;
+}
+
+bool TSOMDB_ObjectQuery::Publication_CanSEPExport() const {
+  if (IsHiddenMethod(CWT_ExportSEP)) return false;
+  TSClass_ObjectTypeDefinitions* otd = GetNodeDatabaseOTD();
+  if (!otd || otd->CountObjectTypes(1) == 0) return false;
+  TSClass_SQQuery* query = const_cast<TSOMDB_ObjectQuery*>(this)->ObjectQueryNeeded();
+  return query && query->CanSEPExport();
+}
+
+void TSOMDB_ObjectQuery::AddStavixObjectPath(TSClass_StavixObjectPath& path) const {
+  if (TSClass_DatabaseProject* project = GetProjekt()) {
+    path.AddPathItem(u"DatabaseProjects");
+    path.AddPathItem(u"DatabaseProject", project->ProjectID(), false);
+  }
+  path.AddPathItem(u"SQQUERY", ThePrjDefObj ? ThePrjDefObj->Obj_EnhDesc : String(), false);
+}
+
+bool TSOMDB_ObjectQuery::CanFormPrint() const {
+  TPJO_Database* db = GetSDODatabase();
+  TSClass_ObjectTypeDefinitions* otd = db && db->IsOpen() ? db->DatabaseOTD() : nullptr;
+  return otd && otd->HasDIN4022PrintTableNames();
+}
+
+bool TSOMDB_ObjectQuery::CreateNewLocation(const String& ltpDesc) {
+  TSClass_DatabaseProject* project = GetProjekt();
+  TSClass_SQQuery* query = ObjectQueryNeeded();
+  if (!project || !query || SameText(ltpDesc, u"G1GRACTN")) return false;
+  if (TSClass_ObjectTypeDefinitions* otd = GetNodeDatabaseOTD()) {
+    TSClass_TableStructure* link = nullptr;
+    String invType;
+    if (otd->ObjectTypeNeedLink(ltpDesc, link, invType)) return false;
+  }
+  const bool imperial = project->ProjectParams() && project->ProjectParams()->CreateObjectImperialUnit();
+  const int32_t locationID =
+      project->OBJECT_CreateWithInv(ltpDesc, imperial ? TUnitType::tuc_imperial : TUnitType::tuc_metric, 0);
+  query->Executed = false;
+  Refresh(true, false);
+  auto* node = static_cast<TSOMDB_Object*>(GetLocationNode(project->ProjectID(), locationID));
+  if (!node) return false;
+  node->JustCreatedLoc = true;
+  node->TreeViewUI_SelectNode();
+  PostMainWindowRequest(8, 0);
+  return true;
+}
+
+void TSOMDB_ObjectQuery::MESImportSamples_GetInvIDList(const String& sampleTableDesc, std::vector<String>& invidNames) {
+  TSClass_ObjectTypeDefinitions* otd = GetNodeDatabaseOTD();
+  if (!otd) return;
+  ExpandNode();
+  for (TSOM_Elementar* child : ObjNodeChildren(*this)) {
+    if (child->NodeKind() != TSOMNodeKind::Object) continue;
+    child->LOCREGInfoNeeded();
+    if (otd->TableStructureByDescriptorExt(sampleTableDesc, child->LocReg_LTDesc))
+      invidNames.push_back(child->LocReg_INVID + u"\t" + child->GetUserClassName());
+  }
+}
+
+String TSOMDB_ObjectQuery::PRJ_ID() const {
+  TSClass_DatabaseProject* project = GetProjekt();
+  return project ? project->ProjectID() : String();
+}
+
+void TSOMDB_ObjectQuery::TreeViewUI_AddChildsOnExpand() {
+  TPJO_Database* db = GetSDODatabase();
+  if (!db) return;
+  TSClass_SQQuery* query = ExecutedObjectQueryNeeded();
+  if (!query || !query->IsExecuted()) return;
+  TSClass_SQConfig* config = query->QueryConfig();
+  TSClass_SQConfigSOM* som = config ? config->ConfigSOM() : nullptr;
+  const bool allowChilds = som && som->AllowOpenChildNodes();
+  const bool checkDetails = som && som->DetailsForChildsNodes();
+  std::shared_ptr<const TSClass_SQSystemQueries> sys = SystemQueries();
+  const bool hasNodeQueries = sys && sys->HasNodeQueries(TSQ_QueryParentNodeType::sqqn_Location, *db);
+  TSQ_ChkDetailData checks = 0;
+  if (checkDetails) {
+    if (db->DOCUMENTS_ShowDocumentsOnNode(int(TADCObjectNode::adcn_Location))) checks |= chkd_adc;
+    if (db->DetailsInObjectManager()) checks |= chkd_mes;
+  }
+  const int count = query->ObjectCount();
+  TSOM_Progress* progress = (count >= 1000 || checks != 0) ? SOMProgress() : nullptr;
+  if (progress)
+    progress->Start(GetMessage(2372) + u" ( " + GetMessage(4133) + u": " + IntToStr(count) + u" )", int64_t(count) + 1,
+                    true);
+  struct Finish {
+    TSOM_Progress* p;
+    ~Finish() {
+      if (p) p->Finish();
+    }
+  } finish{progress};
+  if (checks != 0) query->CheckAllObjectDetailData(*db, checks);
+  for (int i = 0; i < count; ++i) {
+    TSClass_SQResultObject* object = query->ObjectAt(i);
+    if (progress) {
+      progress->Step(object->VisName());
+      if (progress->Cancelled()) break;
+    }
+    TSOM_Elementar* node = AddSOMDB_Object(*query, *object, hasNodeQueries, allowChilds);
+    TreeViewUI_AddChildNode(node, this);
+  }
+}
+
+TSOM_Elementar* TSOMDB_ObjectQuery::AddSOMDB_Object(TSClass_SQQuery& query, TSClass_SQResultObject& object,
+                                                    bool hasNodeQueries, bool allowChilds) {
+  auto* node = static_cast<TSOMDB_Object*>(AddClassToCollection(TSOMDB_Object::StaticClassInfo()));
+  node->PSQ_TSQuery = &query;
+  node->PSQ_TSObject = &object;
+  node->HasNodeQueries = hasNodeQueries;
+  node->AllowChilds = allowChilds;
+  node->PrivPRJID = object.PRJID();
+  node->PrivLOCID = int16_t(object.LocationID());
+  return node;
+}
+
+TSOM_Elementar* TSOMDB_ObjectQuery::GetLocationsNode() const {
+  for (TSOM_Elementar* n = ParentKnoten(); n; n = n->ParentKnoten())
+    if (n->Is<TSOMDB_Objects>()) return n;
+  return nullptr;
+}
+
+TSOM_Elementar* TSOMDB_ObjectQuery::GetLocationNode(const String& prjId, int32_t locId) const {
+  if (!GetObjectQuery()) return nullptr;
+  for (TSOM_Elementar* child : ObjNodeChildren(*this))
+    if (child->NodeKind() == TSOMNodeKind::Object && child->PRJ_ID() == prjId && int32_t(child->LOC_ID()) == locId)
+      return child;
+  return nullptr;
+}
+
+int TSOMDB_ObjectQuery::FillListBox(std::vector<std::pair<String, TSClass_SQResultObject*>>& items,
+                                    const String& selPrjId, int32_t selLocationId) {
+  TSClass_SQQuery* query = ExecutedObjectQueryNeeded();
+  if (!query || !query->IsExecuted() || query->ObjectCount() == 0) return -1;
+  int selected = -1;
+  for (int i = 0; i < query->ObjectCount(); ++i) {
+    TSClass_SQResultObject* object = query->ObjectAt(i);
+    items.emplace_back(object->VisName(), object);
+    if (object->PRJID() == selPrjId && object->LocationID() == selLocationId) selected = int(items.size()) - 1;
+  }
+  return selected;
+}
+
+void TSOMDB_ObjectQuery::DataEdit_GetNodeInfo(TSClass_DataEditNodeInfo& info, TSClass_MESEditInvTypes* nodeInvTypes) {
+  TSClass_SQQuery* query = GetObjectQuery();
+  if (!query || !query->IsExecuted() || query->ObjectCount() == 0) return;
+  DataEdit_GetResultObjectNodeInfo(*query, *query->ObjectAt(0), info);
+  TPJO_Database* db = GetSDODatabase();
+  if (!nodeInvTypes || !db) return;
+  for (int i = 0; i < query->ObjectCount(); ++i)
+    DataEdit_CheckAddMESEditInvType(db, query->ObjectAt(i)->INVTYPE(), info);
+}
+
+String TSOMDB_ObjectQuery::GetPluginExecuteParams(int32_t left, int32_t top) const {
+  String text = inherited::GetPluginExecuteParams(left, top);
+  auto* self = const_cast<TSOMDB_ObjectQuery*>(this);
+  TSClass_SQQuery* query = self->ExecutedObjectQueryNeeded();
+  if (!query || !query->IsExecuted()) throw EStavixError::CreateRes(kMsgObjQueryNotExecuted);
+  text += GetPluginDBParams() + GetPluginProjectParams();
+  std::vector<String> list;
+  query->GetObjectList(TSQ_QueryResultType::sqqrt_loc, list);
+  String ids;
+  for (const String& id : list) ids += id + kObjNodesCRLF;
+  return text + u" \"" + FromUtf8(CreatePluginParamsTempFile(ids)) + u"\"";
+}
+
+String TSOMDB_ObjectQuery::GetPluginObjects() const {
+  TSClass_SQQuery* query = GetObjectQuery();
+  if (!query) return String();
+  std::vector<String> list;
+  query->GetObjectList(TSQ_QueryResultType::sqqrt_loc, list);
+  String text;
+  for (const String& id : list) text += id + kObjNodesCRLF;
+  return text;
+}
+
+String TSOMDB_ObjectQuery::GetPluginServerParams(int32_t left, int32_t top, const String& pluginModul,
+                                                 const String& pluginName) const {
+  TSClass_SQQuery* query = const_cast<TSOMDB_ObjectQuery*>(this)->ExecutedObjectQueryNeeded();
+  if (!query || !query->IsExecuted()) throw EStavixError::CreateRes(kMsgObjQueryNotExecuted);
+  return inherited::GetPluginServerParams(left, top, pluginModul, pluginName);
+}
+
+void TSOMDB_ObjectQuery::GetMethodList() {
+  TPJO_Database* db = GetSDODatabase();
+  if (!db) return;
+  TSClass_SQQuery* query = nullptr;
+  try {
+    query = ObjectQueryNeeded();
+  } catch (const std::exception&) {
+    if (TSOM_MethodHost* host = SOMMethodHost()) host->ClearMethodList();
+    if (CanModifyQuery()) {
+      if (ThePrjDefObj && ThePrjDefObj->IsLocGroup()) AddIconMethod(CWT_DelLocGroup, 15, 2351);
+      else AddIconMethod(CWT_DelLocQuery, 13, 2342);
+    }
+    // the error display of this edition is the caller: the error passes on
+    throw;
+  }
+  if (!query) return;
+  TSOM_MethodHost* host = SOMMethodHost();
+  TSClass_DatabaseProject* project = GetProjekt();
+  const bool projectReadOnly = project && project->IsReadOnly();
+  if (host && host->BuildLocGroupAccepts(this)) AddIconMethod(CWT_AddToLocGroup, 11, 2340);
+  if (host && host->ProjectAddObjAccepts(this)) AddIconMethod(CWT_ProjectAddObjF, 20, 2393);
+  const bool zodi = ThePrjDefObj && ThePrjDefObj->IsZODIProjektQuery() && ThePrjDefObj->Obj_Opt == 0 &&
+                    !MethodIsActive(CWT_ProjectCreateZODI);
+  if (zodi) AddIconMethod(CWT_ProjectBuildZODI, 10, 3483);
+  const bool hasParams = query->HasParams() || (query->Queries() && query->Queries()->GetPVBoolean(3));
+  if (ThePrjDefObj && ThePrjDefObj->Obj_Ident != -1) {
+    if (ThePrjDefObj->IsLocGroup()) {
+      if (!MethodIsActive(CWT_BuildLocGroup) && CanModifyQuery()) AddIconMethod(CWT_BuildLocGroup, 10, 2337);
+      if (!(host && host->ModuleIsOpenForNode(CWT_BuildLocGroup, this))) {
+        if (CanDuplicateQuery()) AddIconMethod(CWT_DuplQG, 45, 2538);
+        if (CanModifyQuery()) AddIconMethod(CWT_DelLocGroup, 15, 2351);
+      }
+    } else {
+      if (CanModifyQuery()) AddIconMethod(CWT_BuildLocQuery, 8, 2317);
+      if (hasParams) AddIconMethod(CWT_NewQParams, 43, 2514);
+      if (CanDuplicateQuery()) AddIconMethod(GetProjektKnoten() ? CWT_DuplQGProjekt : CWT_DuplQG, 44, 2537);
+      if (CanModifyQuery()) AddIconMethod(CWT_DelLocQuery, 13, 2342);
+    }
+  } else if (ThePrjDefObj && ThePrjDefObj->Obj_Config) {
+    if (hasParams) AddIconMethod(CWT_NewQParams, 43, 2514);
+    // PENDING(service): the configuration's system-editing switch; off in the service
+    if (CanDuplicateQuery()) AddIconMethod(CWT_DuplQGProjekt, 44, 2537);
+  }
+  if (project && project->CanAddLocation() && query->CanCreateLoc())
+    AddIconMethod(query->ObjectDescriptor.empty() ? CWT_CreateLoc : CWT_CreateLocFunc, 7, 2318);
+  AddIconMethod(CWT_BASEditorQuery, 25, 2314);
+  AddGraphicMethod();
+  AddWebPortalMethods();
+  TSClass_ObjectTypeDefinitions* otd = GetNodeDatabaseOTD();
+  if (otd && otd->HasDIN4022PrintTableNames()) AddIconMethod(CWT_PrnSVZ, 24, 2391);
+  AddIconMethod(MethodIsActive(CWT_GoogleMapDisplay) ? CWT_RebuildGoogleMapDisplay : CWT_GoogleMapDisplay, 74, 4905);
+  if (!host || host->GraphicsAllowsSection()) AddIconMethod(CWT_StartSchnitt, 18, 2382);
+  if (!MethodIsActive(CWT_StartLageplan)) AddIconMethod(CWT_StartLageplan, 21, 2397);
+  if (!db->IsReadOnly() && !projectReadOnly) AddIconMethod(CWT_CalcSyn, 46, 2542);
+  AddIconMethod(CWT_Publication, 150, 2277);
+  if (!db->IsReadOnly() && !projectReadOnly) AddIconMethod(CWT_ImportGeneralData, 121, 4143);
+  AddIconMethod(CWT_ImportMeasurementData, 128, 6125);
+  AddIconMethod(CWT_DocumentImport, 132, 8324);
+  // special functions of the configuration: none are set in the service
+  if (!MethodIsActive(CWT_BuildLocGroup) && db->CanDeleteLoc() && (!project || project->CanDelLocation()))
+    AddIconMethod(CWT_DeleteAllLocs, 9, 2448);
+  if (zodi) AddIconMethod(CWT_ProjectDeleteZODI, 4, 2321);
+  AddPopupMethod(CWT_Refresh, 2378);
+  if (ThePrjDefObj && ThePrjDefObj->IsLocGroup()) AddPopupMethod(CWT_RefreshGONames, 4626);
+}
+
+// ================================================================ TSOMDB_Object
+
+void TSOMDB_Object::InitRuntimeFields() {
+  inherited::InitRuntimeFields();
+  PSQ_TSQuery = nullptr;
+  PSQ_TSObject = nullptr;
+  PrivPRJID.clear();
+  PrivLOCID = 0;
+  JustCreatedLoc = false;
+  DefaultMethod = CWT_BASEditor;
+}
+
+String TSOMDB_Object::GetUserClassName() const { return PSQ_TSObject ? PSQ_TSObject->VisName() : String(); }
+
+int32_t TSOMDB_Object::GetClassImageIndex() const { return PSQ_TSObject ? PSQ_TSObject->SOMImageIndex() : 0; }
+
+bool TSOMDB_Object::TreeViewUI_NodeHasChildren() const {
+  return AllowChilds && (HasNodeQueries || (PSQ_TSObject && PSQ_TSObject->HasADC));
+}
+
+TSClass_FavouredLayouts* TSOMDB_Object::GetFavouredLayouts() const {
+  // PENDING(objectmanager-users): favoured result layouts of queries; none until then.
+  return nullptr;
+}
+
+bool TSOMDB_Object::IsHiddenQueryMethod(int32_t methodVUID) const {
+  TSClass_SQConfig* config = PSQ_TSQuery ? PSQ_TSQuery->QueryConfig() : nullptr;
+  TSClass_SQConfigSOM* som = config ? config->ConfigSOM() : nullptr;
+  return som && som->IsHiddenResultObjectsMethod(uint32_t(methodVUID));
+}
+
+TPJO_PrjDefObj* TSOMDB_Object::GetObjectPrjDef() const {
+  TSOM_Elementar* query = GetLocQueryKnoten();
+  return query ? query->GetObjectPrjDef() : nullptr;
+}
+
+String TSOMDB_Object::GetQueryTemplateObjectID() const {
+  return PSQ_TSObject ? PSQ_TSObject->ObjectIdent() : String();
+}
+
+String TSOMDB_Object::INV_ID() const {
+  const_cast<TSOMDB_Object*>(this)->LOCREGInfoNeeded();
+  return LocReg_INVID;
+}
+
+TSClass_ProjectParams* TSOMDB_Object::GetProjectParams() const {
+  TSClass_SQResult* result = PSQ_TSQuery ? PSQ_TSQuery->QueryResult() : nullptr;
+  TSClass_ProjectList* projects = result ? result->GetProjects() : nullptr;
+  return projects && PSQ_TSObject ? projects->FindProjectParams(PSQ_TSObject->PRJID()) : nullptr;
+}
+
+bool TSOMDB_Object::PrepareObjectQuery(TSClass_SQQuery& query) {
+  TPJO_Database* db = GetSDODatabase();
+  const String table = db ? db->SDO_GetPrefixTabName(u"LOC_LOCREG") : String(u"LOC_LOCREG");
+  // the values are bound when the query runs; quotes in the id are doubled
+  String quoted = PrivPRJID;
+  for (size_t pos = 0; (pos = quoted.find(u'\'', pos)) != String::npos; pos += 2) quoted.insert(pos, 1, u'\'');
+  query.InitSimpleLocQuery(table, table + u".PRJ_ID", u"= '" + quoted + u"'", false);
+  query.AddCondition(table + u".LOCID", u"= " + IntToStr(PrivLOCID));
+  return true;
+}
+
+TSClass_DatabaseProject* TSOMDB_Object::ProjektNeeded() const {
+  return PSQ_TSQuery && PSQ_TSObject ? PSQ_TSQuery->ProjektNeeded(*PSQ_TSObject) : nullptr;
+}
+
+bool TSOMDB_Object::HasINV() const { return PSQ_TSObject && PSQ_TSObject->HasINV; }
+bool TSOMDB_Object::HasADC() const { return PSQ_TSObject && PSQ_TSObject->HasADC; }
+
+void TSOMDB_Object::CheckObjectDetailData(uint8_t chk) {
+  if (PSQ_TSQuery && PSQ_TSObject) PSQ_TSQuery->CheckObjectDetailData(*PSQ_TSObject, chk);
+}
+
+bool TSOMDB_Object::CanDuplicateLoc() const { return PSQ_TSQuery && PSQ_TSQuery->CanDuplicateLoc(); }
+
+bool TSOMDB_Object::IsADCINVID(const String& invid) const {
+  if (invid.size() < 6 || invid.substr(0, 6) != PrivPRJID) return false;
+  const StringView view(invid);
+  const int64_t loc = NumberOrZero(view.size() > 6 ? view.substr(6, 4) : StringView());
+  const int64_t serial = NumberOrZero(view.size() > 13 ? view.substr(13, 3) : StringView());
+  return loc == PrivLOCID && serial == 0;
+}
+
+bool TSOMDB_Object::GetADCLinkInfo(TSOM_ADCLinkInfo& info) const {
+  info = TSOM_ADCLinkInfo();
+  TPJO_Database* db = GetSDODatabase();
+  TSClass_DatabaseProject* project = ProjektNeeded();
+  if (!db || !project) return false;
+  const_cast<TSOMDB_Object*>(this)->LOCREGInfoNeeded();
+  if (LocReg_LTDesc.empty()) return false;
+  info.PRJID = PrivPRJID;
+  info.INVID = LocReg_INVID;
+  info.LinkObjType = TADC_TreeEntryType::AdcTet_Location;
+  info.Database = db;
+  info.ReadOnly = db->ADCReadOnly() || project->IsReadOnly() || (LocReg_Opt & 1) != 0;
+  return true;
+}
+
+TADC_TreeEntryType TSOMDB_Object::GetADCLinkObjType() const { return TADC_TreeEntryType::AdcTet_Location; }
+
+void TSOMDB_Object::TreeViewUI_AddChildsOnExpand() {
+  TPJO_Database* db = GetSDODatabase();
+  if (db) {
+    std::shared_ptr<const TSClass_SQSystemQueries> sys = SystemQueries();
+    if (sys && sys->HasNodeQueries(TSQ_QueryParentNodeType::sqqn_Location, *db)) {
+      LOCREGInfoNeeded();
+      AddSystemQueriesNodes(TSQ_QueryParentNodeType::sqqn_Location, uint8_t(3), LocReg_LTDesc);
+    }
+  }
+  TSOM_Elementar* documents = AddDocumentsNode();
+  if (documents && ObjNodeChildren(*this).size() == 1) {
+    ExpandNode();
+    documents->ExpandNode();
+  }
+}
+
+String TSOMDB_Object::GetPluginExecuteParams(int32_t left, int32_t top) const {
+  return inherited::GetPluginExecuteParams(left, top) + GetPluginDBParams() + u" \"" + PrivPRJID + u"\" " +
+         IntToStr(PrivLOCID);
+}
+
+String TSOMDB_Object::GetPluginObjects() const { return PrivPRJID + u"," + IntToStr(PrivLOCID) + kObjNodesCRLF; }
+
+void TSOMDB_Object::ObjectNameChanged(TSClass_StavixObject& object) {
+  TSOM_Elementar* dbNode = GetDataBaseKnoten();
+  if (!dbNode) return;
+  TreeViewUI_BeginUpdate();
+  dbNode->ObjectNameHasChanged(PrivPRJID, PrivLOCID, &object);
+  TreeViewUI_EndUpdate();
+}
+
+void TSOMDB_Object::AddStavixObjectPath(TSClass_StavixObjectPath& path) const {
+  TPJO_Database* db = GetSDODatabase();
+  if (!db) return;
+  if (!db->DatabaseDefs().FUniqueLocationID) {
+    path.AddPathItem(u"DatabaseProjects");
+    path.AddPathItem(u"DatabaseProject", PrivPRJID, false);
+  }
+  path.AddPathItem(u"DatabaseObject", INV_ID(), false);
+}
+
+void TSOMDB_Object::RefreshDocuments() {
+  TPJO_Database* db = GetSDODatabase();
+  if (!db || !db->DOCUMENTS_ShowDocumentsOnNode(int(TADCObjectNode::adcn_Location))) return;
+  RefreshDocumentsNode();
+  CheckObjectDetailData(chkd_adc);
+  TreeViewUI_RefreshImage();
+  TreeViewUI_SetHasChildren(TreeViewUI_NodeHasChildren());
+}
+
+bool TSOMDB_Object::TrySelectQueryNode() {
+  TSOM_Elementar* query = GetLocQueryKnoten();
+  if (!query) return false;
+  query->TreeViewUI_SelectNode();
+  return query->TreeViewUI_NodeIsSelected();
+}
+
+void TSOMDB_Object::GetMethodList() {
+  TPJO_Database* db = GetSDODatabase();
+  if (!db) return;
+  LOCREGInfoNeeded();
+  if (SameText(LocReg_LTDesc, u"SNUISAG") || SameText(LocReg_LTDesc, u"SNUISPV")) DefaultMethod = CWT_GrfMain;
+  TSOM_MethodHost* host = SOMMethodHost();
+  TSClass_DatabaseProject* project = ProjektNeeded();
+  if (host && host->BuildLocGroupAccepts(this)) AddIconMethod(CWT_AddToLocGroup, 11, 2340);
+  if (host && host->ProjectAddObjAccepts(this)) AddIconMethod(CWT_ProjectAddObjF, 20, 2393);
+  if (db->LocDataReadOnly()) {
+    AddIconMethod(CWT_BASEditor, 25, 2142);
+    AddIconMethod(CWT_MESEditor, 33, 2441);
+  } else {
+    AddIconMethod(CWT_BASEditor, 25, 2314);
+    AddIconMethod(CWT_MESEditor, 33, 6210);
+  }
+  AddGraphicMethod();
+  TSClass_ObjectTypeDefinitions* otd = GetNodeDatabaseOTD();
+  if (GetLocQueryKnoten() && otd && otd->HasDIN4022PrintTableNames()) AddIconMethod(CWT_PrnSVZ, 24, 2391);
+  AddWebPortalMethods();
+  AddIconMethod(MethodIsActive(CWT_GoogleMapDisplay) ? CWT_RebuildGoogleMapDisplay : CWT_GoogleMapDisplay, 74, 4905);
+  const bool documents = db->DOCUMENTS_AllowOnNode(int(TADCObjectNode::adcn_Location));
+  if (documents) AddIconMethod(CWT_ADCManager, 88, 2843);
+  if (CanDuplicateLoc() && db->CanDupLoc() && (!project || project->CanAddLocation()))
+    AddIconMethod(CWT_DuplicateLocDlg, 31, 2447);
+  AddIconMethod(CWT_Publication, 150, 2277);
+  if (!MethodIsActive(CWT_BuildLocGroup) && !MethodIsActive(CWT_ProjectAddObjF) && db->CanDeleteLoc() &&
+      (!project || project->CanDelLocation()))
+    AddIconMethod(CWT_DeleteLoc, 9, 2331);
+  if (documents) AddIconMethod(CWT_CheckImportValues, 140, 8566);
+  AddPopupMethod(CWT_Refresh, 2378);
+  AddPopupMethod(CWT_Func_CloseQueryNode, 5867);
+  AddPopupMethod(CWT_LocViewProp, GetMessage(2416) + u"...");
+}
+
+// ================================================================ registration
+
+void AddObjectNodeClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    AddImplementedClass(TSOMDB_Objects::StaticClassInfo());
+    AddImplementedClass(TSOMDB_ObjectQuery::StaticClassInfo());
+    AddImplementedClass(TSOMDB_Object::StaticClassInfo());
+    TSOM_Elementar::NodeFactories().ObjectQuery = [](TSOM_Elementar& parent, TPJO_PrjDefObj* prjDef,
+                                                     int32_t image) -> TSOM_Elementar* {
+      auto* node = static_cast<TSOMDB_ObjectQuery*>(parent.AddClassToCollection(TSOMDB_ObjectQuery::StaticClassInfo()));
+      node->ThePrjDefObj = prjDef;
+      node->QueryImageIndex = image;
+      return node;
+    };
+  });
+}
+
+}  // namespace stavix
