@@ -364,23 +364,50 @@ String TSOMSY_SystemQueries::GetFolderName() const {
   return sys ? WithDelimiter(sys->QueryDefFolder()) : String();
 }
 
+namespace {
+// A folder node for the folder and, below it, one for each of its
+// subfolders (links are not followed, so the walk ends).
+TSOMSY_Folder* AddFolderTree(TSOM_Elementar& parent, const String& folder) {
+  auto* node = AddNode<TSOMSY_Folder>(parent);
+  node->FolderName = WithDelimiter(folder);
+  parent.TreeViewUI_AddChildNode(node, &parent);
+  std::vector<String> subfolders;
+  std::error_code ec;
+  for (fs::directory_iterator it(ToUtf8(folder), ec), end; !ec && it != end; it.increment(ec))
+    if (!it->is_symlink(ec) && it->is_directory(ec)) subfolders.push_back(FromUtf8(it->path().string()));
+  std::sort(subfolders.begin(), subfolders.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
+  for (const String& sub : subfolders) AddFolderTree(*node, sub);
+  return node;
+}
+}  // namespace
+
 void TSOMSY_SystemQueries::TreeViewUI_AddChildsOnExpand() {
-  AddFolders();
-  // the tree's own copy: loading here leaves the process-wide queries as they are
-  auto queries = TS_Stavix::CreateRoot<TSClass_SQSystemQueries>();
-  queries->LoadSysQueries(GetFolderName());
-  for (int i = 0; i < queries->Count(); ++i) {
-    TSClass_SQSystemQuery* sys = queries->SystemQuery(i);
-    TSClass_SQQuery* query = sys ? sys->GetSQQuery() : nullptr;
-    if (!query) continue;
-    const TSQ_QueryType type = query->GetQueryType();
-    if (type != TSQ_QueryType::sqsqt_SysExecute && type != TSQ_QueryType::sqsqt_SysTemplate) continue;
-    const String folder = WithDelimiter(FromUtf8(fs::path(ToUtf8(sys->FileName)).parent_path().string()));
-    TSOM_Elementar* folderNode = FindFolder(folder);
-    if (!folderNode) continue;
-    auto* node = AddNode<TSOMSY_SystemQuery>(*folderNode);
-    node->FileName = sys->FileName;
-    folderNode->TreeViewUI_AddChildNode(node, folderNode);
+  // The folder nodes: one per configured folder ("*" separates them) with
+  // its subfolders below it.
+  std::vector<String> folders;
+  Ext_Str::SplitByChar(GetFolderName(), u'*', folders, false, true);
+  for (const String& folder : folders) AddFolderTree(*this, folder);
+  for (const String& queryFolder : folders) {
+    // the tree's own copy: loading here leaves the process-wide queries as they are
+    auto queries = TS_Stavix::CreateRoot<TSClass_SQSystemQueries>();
+    queries->LoadSysQueries(WithDelimiter(queryFolder));
+    for (int i = 0; i < queries->Count(); ++i) {
+      TSClass_SQSystemQuery* sys = queries->SystemQuery(i);
+      TSClass_SQQuery* query = sys ? sys->GetSQQuery() : nullptr;
+      if (!query) continue;
+      const TSQ_QueryType type = query->GetQueryType();
+      if (type != TSQ_QueryType::sqsqt_SysExecute && type != TSQ_QueryType::sqsqt_SysTemplate) continue;
+      const String folder = WithDelimiter(FromUtf8(fs::path(ToUtf8(sys->FileName)).parent_path().string()));
+      // the node of the file's folder (this node's own folder is a folder node too)
+      TSOM_Elementar* folderNode = nullptr;
+      for (TS_Object* item : Items())
+        if (item->IsObject() && static_cast<TS_Stavix*>(item)->Is<TSOMSY_Folder>())
+          if ((folderNode = static_cast<TSOM_Elementar*>(item)->FindFolder(folder))) break;
+      if (!folderNode) continue;
+      auto* node = AddNode<TSOMSY_SystemQuery>(*folderNode);
+      node->FileName = sys->FileName;
+      folderNode->TreeViewUI_AddChildNode(node, folderNode);
+    }
   }
 }
 

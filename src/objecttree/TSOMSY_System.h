@@ -107,6 +107,7 @@ STAVIX_SOMSY_CLASS(TSOMSY_SystemQueries)
 STAVIX_SOMSY_CLASS(TSOMSY_Folder)
   String FolderName;
   String GetFolderName() const override;
+  TSOMNodeKind NodeKind() const override { return TSOMNodeKind::Folder; }
   String NodeFolderName() const override { return GetFolderName(); }
 };
 STAVIX_SOMSY_CLASS(TSOMSY_SystemQuery)
