@@ -68,8 +68,9 @@ class DatabaseNodesTest : public ::testing::Test {
     std::ifstream in(*root_ / "STAVIX.INI");
     std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    const std::string dbs = "[SystemDataBases]\nDB1=Demo\n";
-    ini.replace(ini.find(dbs), dbs.size(), "[SystemDataBases]\nDB1=Demo\nDB2=Second\nDB3=Loose\n");
+    const size_t db1 = ini.find("DB1=Demo");
+    ASSERT_NE(db1, std::string::npos);
+    ini.insert(db1 + 8, "\nDB2=Second\nDB3=Loose");
     ini += "\n[SystemDataBasesGroups]\nG1=Archive\n";
     ini += "\n[Second]\nFireDACConnection=DriverID=SQLite;Database=" + (*root_ / "SECOND.db").string() +
            "\nSOMGroup=Archive\n";
