@@ -12,7 +12,9 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/EXT_REG.h"
 #include "core/TS_ObjectPath.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_StringList.h"
+#include "database/SDO_CORE_Records.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "objectmanager/Q3_TC.h"
 #include "objectmanager/TS_Database.h"
@@ -209,12 +211,11 @@ TSOMDB_Database* TSOMDB_Databases::OpenDatabase(const String& dbName) {
 TPJO_Database* TSOMDB_Databases::OpenDataBaseCOMEditMesData(const String& databaseName, const String& userName,
                                                             const String& password) {
   TSOMDB_Database* node = FindDatabaseByName(databaseName);
-  TPJO_Database* db = node ? node->NodeSDODatabase() : nullptr;
-  if (!db) throw EStavixError::CreateResFmt(kSOMMsgDBNeedNotFound, {databaseName});
-  if (db->IsOpen()) return db;
+  if (!node || !node->NodeSDODatabase()) throw EStavixError::CreateResFmt(kSOMMsgDBNeedNotFound, {databaseName});
   // an open connection of another login is never taken over
   node->BindLogin(userName, password);
-  db = node->NodeSDODatabase();
+  TPJO_Database* db = node->NodeSDODatabase();
+  if (db->IsOpen()) return db;
   try {
     db->SetUserName(userName);
     db->SetPassword(password);
@@ -301,6 +302,45 @@ TSOMDB_Database* TSOMDB_Databases::AddNewDB(int index) {
     TreeViewUI_AddChildNode(node, this);
   }
   return node;
+}
+
+void TSOMDB_Databases::CheckAutoOpenDatabases() {
+  TSClass_StavixConfig* config = StavixConfig();
+  for (TSOMDB_Database* node : DatabaseNodes()) {
+    TPJO_Database* db = node->NodeSDODatabase();
+    if (!db) return;
+    if (db->IsOpen()) continue;
+    try {
+      if (!config || !db->SDO_GetIniParams(node->DatabaseName(), config->GetStavixIniFileName(), false)) continue;
+      if (!db->DatabaseDefs().FAutoOpen) continue;
+      node->ExpandNode();
+      node->TreeViewUI_SelectNode();
+      const int32_t method = db->DatabaseDefs().FAutoOpenMethodID;
+      if (method == 0) continue;
+      if (method == 32) QueueStartupMethod(2, CWT_EGIS_ChooseMap);
+      else if (method == 49) QueueStartupMethod(2, CWT_XMLExportAutomation);
+      PostMainWindowRequest(33, 0);
+    } catch (const std::exception&) {
+      // one database that cannot be opened does not keep the others closed
+    }
+  }
+}
+
+void TSOMDB_Databases::ListViewUI_AddDatabases(TSE_CustomListViewHandler& handler, TSOMDB_DatabasesAddOptions options,
+                                               const String& excludeDBName) {
+  handler.BeginUpdate();
+  for (TSOMDB_Database* node : DatabaseNodes()) {
+    if (!node->NodeSDODatabase() || SameText(node->DatabaseName(), excludeDBName)) continue;
+    if ((options & (1u << tdbt_OpenDB)) && !node->IsOpen()) continue;
+    if ((options & (1u << tdbt_AllowPrjCreate)) && !node->AllowPrjCreate) continue;
+    node->ListViewUI_AddListItem(&handler, -1);
+  }
+  handler.EndUpdate();
+}
+
+void TSOMDB_Databases::TrySelectDocEntry() {
+  TS_Stavix* selected = TreeViewUI_SelectedObjectClass(TSOM_Elementar::StaticClassInfo());
+  if (selected) static_cast<TSOM_Elementar*>(selected)->TrySelectDocEntry();
 }
 
 void TSOMDB_Databases::RefreshSysQueries(const std::vector<String>& fileList) {
@@ -599,6 +639,64 @@ TSOMDB_Project* TSOMDB_Database::AddProjektNode(const TSClass_ProjectParams& par
     TreeViewUI_AddChildNode(node, this);
   }
   return node;
+}
+
+bool TSOMDB_Database::CreateProject(const String& projectID, const String& projectName, const String& projectAuthor,
+                                    const String& projectAlias, const std::vector<String>& enhancedValues,
+                                    bool imperialUnits, String& errorMsg) {
+  TPJO_Database* db = NodeSDODatabase();
+  if (!db || !FDatabase) return false;
+  auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+  if (!db->PRJMAN_PrepareProjectParams(*params, projectID, projectName, projectAuthor, projectAlias, enhancedValues,
+                                       imperialUnits, errorMsg))
+    return false;
+  params->SetPrjDatabaseName(DatabaseName());
+  FDatabase->PROJECT_Create(*params);
+  TSOMDB_Project* node = AddProjektNode(*params);
+  node->TreeViewUI_SelectNode();
+  node->ExpandNode();
+  return true;
+}
+
+bool TSOMDB_Database::ModifyProject(TSClass_DatabaseProject& project, const String& projectName,
+                                    const String& projectAuthor, const String& projectAlias,
+                                    const std::vector<String>& enhancedValues, String& errorMsg) {
+  TPJO_Database* db = NodeSDODatabase();
+  if (!db) return false;
+  TSClass_ProjectParams* params = project.ProjectParams();
+  auto check = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+  if (!db->PRJMAN_PrepareProjectParams(*check, params->PrjID(), projectName, projectAuthor, projectAlias,
+                                       enhancedValues, false, errorMsg))
+    return false;
+  params->SetPrjName(projectName);
+  params->SetPrjAuthor(projectAuthor);
+  params->SetPrjAlias(projectAlias);
+  db->PRJMAN_Prepare();
+  db->PRJMAN_HandleProjectParams(TExeCmdAction::tecmd_update, *params);
+  if (TSOMDB_Project* node = SearchProjektKnoten(params->PrjID())) {
+    node->ProjectParams->AssignClass(params);
+    node->TreeViewUI_RefreshNodeName();
+  }
+  return true;
+}
+
+void TSOMDB_Database::DeleteProject(TSOMDB_Project& node) {
+  TPJO_Database* db = NodeSDODatabase();
+  if (!db || !node.ProjectParams) return;
+  TreeViewUI_BeginUpdate();
+  try {
+    const String prjId = node.PRJ_ID();
+    if (TSOM_MethodHost* host = SOMMethodHost()) host->ProjectDeleted(db, prjId);
+    node.Close();
+    db->PRJDEF_DeleteObjectsInGroups(prjId, -1);
+    ObjectWasDeleted(prjId, -1);
+    db->PROJECT_Delete(*node.ProjectParams);
+    DeleteProjektNode(&node);
+  } catch (...) {
+    TreeViewUI_EndUpdate();
+    throw;
+  }
+  TreeViewUI_EndUpdate();
 }
 
 TSOMDB_Project* TSOMDB_Database::ProjektNeeded(const String& prjId) {

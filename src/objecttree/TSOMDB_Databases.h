@@ -17,6 +17,7 @@
 namespace stavix {
 
 class TSClass_ProjectParams;
+class TSE_CustomListViewHandler;
 class TSOMDB_Database;
 class TSOMDB_Project;
 
@@ -70,6 +71,11 @@ class TSOMDB_Databases : public TSOM_Elementar {
   TSOMDB_Project* SearchProjektKnoten(const String& prjId) const;
   void ProjectOpenEvent(const String& prjId);
   TSOMDB_Database* AddNewDB(int index);
+  // Opens and selects the databases whose settings ask for it; queues their start-up methods.
+  void CheckAutoOpenDatabases();
+  void ListViewUI_AddDatabases(TSE_CustomListViewHandler& handler, TSOMDB_DatabasesAddOptions options,
+                               const String& excludeDBName);
+  void TrySelectDocEntry();
   void RefreshSysQueries(const std::vector<String>& fileList);
   void RefreshSysQuery(const TSClass_SQQuery& sysQuery, const String& sysQueryFileName);
   // Selects and answers the node described by an INI parameter text ([Params]).
@@ -119,6 +125,12 @@ class TSOMDB_Database : public TSOM_Elementar {
   TSOMDB_Project* SearchProjektKnotenByAlias(const String& alias) const;
   TSOMDB_Project* ProjektNeeded(const String& prjId);
   TSOMDB_Project* AddProjektNode(const TSClass_ProjectParams& params);
+  bool CreateProject(const String& projectID, const String& projectName, const String& projectAuthor,
+                     const String& projectAlias, const std::vector<String>& enhancedValues, bool imperialUnits,
+                     String& errorMsg);
+  bool ModifyProject(TSClass_DatabaseProject& project, const String& projectName, const String& projectAuthor,
+                     const String& projectAlias, const std::vector<String>& enhancedValues, String& errorMsg);
+  void DeleteProject(TSOMDB_Project& node);
   void DeleteProjektNode(TSOM_Elementar* node);
   void ObjectWasDeleted(const String& projectId, int32_t objectId);
   void Close();

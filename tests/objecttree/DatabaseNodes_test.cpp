@@ -381,6 +381,47 @@ TEST_F(DatabaseNodesTest, SystemNodesListLibrariesAndQueries) {
   fs::remove(ToUtf8(sys->TolvanConfFile()));
 }
 
+TEST_F(DatabaseNodesTest, ProjectsAreCreatedAndDeletedThroughTheDatabaseNode) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  TSOMDB_Database* loose = databases_->FindDatabaseByName(u"Loose");
+  ASSERT_TRUE(loose->ExpandNode());
+  const size_t before = Children(*loose).size();
+  String error;
+  ASSERT_TRUE(loose->CreateProject(u"NEW001", u"New project", u"Tester", String(), {}, false, error)) << ToUtf8(error);
+  TSOMDB_Project* node = loose->SearchProjektKnoten(u"NEW001");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(Children(*loose).size(), before + 1);
+  EXPECT_LT(loose->IndexOf(node), loose->IndexOf(loose->GetLocationsNode()));  // before the database's folders
+  EXPECT_TRUE(node->IsOpen());
+  EXPECT_TRUE(node->TreeViewUI_NodeIsSelected());
+  loose->DeleteProject(*node);
+  EXPECT_EQ(loose->SearchProjektKnoten(u"NEW001"), nullptr);
+  EXPECT_EQ(CreateStavixApplication()->GetDatabases()->FindProject(u"Loose", u"NEW001"), nullptr);
+  EXPECT_EQ(Children(*loose).size(), before);
+}
+
+TEST_F(DatabaseNodesTest, TheDatabaseListFiltersByExclusionAndOpenState) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  ASSERT_TRUE(databases_->FindDatabaseByName(u"Demo")->ExpandNode());
+  struct Case {
+    TSOMDB_DatabasesAddOptions options;
+    const char16_t* exclude;
+    std::vector<String> names;
+  };
+  const Case cases[] = {
+      {0, u"", {u"Demo", u"Loose", u"Second"}},  // registry order: by name
+      {0, u"SECOND", {u"Demo", u"Loose"}},
+      {uint8_t(1u << tdbt_OpenDB), u"", {u"Demo"}},
+  };
+  for (const Case& c : cases) {
+    TSE_MemoryListViewHandler list;
+    databases_->ListViewUI_AddDatabases(list, c.options, c.exclude);
+    std::vector<String> names;
+    for (const auto& item : list.Items) names.push_back(item->Caption);
+    EXPECT_EQ(names, c.names) << ToUtf8(c.exclude);
+  }
+}
+
 TEST(SystemNodeTexts, BracketDescriptors) {
   struct Case {
     const char16_t* entry;
