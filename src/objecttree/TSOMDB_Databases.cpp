@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <mutex>
 #include <set>
 
@@ -20,6 +21,10 @@
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
+#include "objectmanager/TS_StavixUser.h"
+#include "objectmanager/TS_StavixUserWGISConfig.h"
+#include "objectmanager/TS_StavixUsers.h"
+#include "objectmanager/TS_StavixUsersConfig.h"
 #include "objecttree/TSOMDB_DocumentNodes.h"
 #include "objecttree/TSOMDB_MesNodes.h"
 #include "objecttree/TSOMDB_ObjectNodes.h"
@@ -75,6 +80,11 @@ TSOM_Elementar* ChildQueryByCaption(const TSOM_Elementar& parent, TSOMNodeKind k
   for (TSOM_Elementar* child : NodeChildren(parent))
     if (child->NodeKind() == kind && child->GetUserClassName() == caption) return child;
   return nullptr;
+}
+
+void CheckParamsLength(const String& text) {
+  if (text.size() > kSOMMaxParamsText)
+    throw EStavixError::CreateResFmt(kSOMMsgTooLong, {Variant::FromInt32(int32_t(kSOMMaxParamsText))});
 }
 
 [[noreturn]] void RaiseNotFound(const String& what) {
@@ -381,6 +391,7 @@ void TSOMDB_Databases::RefreshSysQuery(const TSClass_SQQuery& sysQuery, const St
 
 
 TSOM_Elementar* TSOMDB_Databases::COM_SelectObject(const String& paramsText) {
+  CheckParamsLength(paramsText);
   TMemIniFile ini;
   Ext_Str::StringList lines;
   Ext_Str::SplitLines(paramsText, &lines);
@@ -808,12 +819,19 @@ void TSOMDB_Database::GetMethodList() {
 }
 
 void TSOMDB_Database::AddWebPortalMethods() {
-  // PENDING(objectmanager-users): the owner's web-GIS settings expand the portal URL
   TPJO_Database* db = NodeSDODatabase();
   if (!db) return;
   String url = db->DatabaseDefs().FWebPortalDatabase;
   if (url.empty()) return;
-  if (SOMServices().ExpandUserWGIS) url = SOMServices().ExpandUserWGIS(db->SDO_GetObjOwner(), url);
+  // the web-GIS settings of the user who owns the database's objects
+  TSClass_StavixUsersConfig* users = StavixUsersConfig();
+  TSClass_StavixUser* owner = users && users->StavixUsers() ? users->StavixUsers()->FindUser(db->SDO_GetObjOwner())
+                                                             : nullptr;
+  if (owner && owner->WGISConfig()) {
+    String expanded;
+    owner->WGISConfig()->AssignWGISParams(url, expanded);
+    url = expanded;
+  }
   AddWebPortalMethod(url, String());
 }
 
@@ -1024,6 +1042,7 @@ void TSOMDB_Database::AddExtendedObjectNodes(const std::vector<String>& invids, 
 }
 
 void TSOMDB_Database::CallStavixMethodFromURLParams(const String& urlParams) {
+  CheckParamsLength(urlParams);
   String text = Ext_Str::ReplaceAll(urlParams, u"%20", u" ");
   String objectIds, objectType, methodId, methodParams;
   for (const String& entry : Split(text, u'&')) {

@@ -34,6 +34,10 @@ inline constexpr uint16_t kSOMMsgMesPointNotFound = 7676;   // "The measurement 
 inline constexpr uint16_t kSOMMsgObjectNotFound = 3030;     // "The object '%s' could not be found."
 inline constexpr uint16_t kSOMMsgDuplicateDB = 3012;        // a database configuration of that name exists
 inline constexpr uint16_t kSOMMsgGISSelection = 4867;       // "GIS selection (objects)"
+inline constexpr uint16_t kSOMMsgTooLong = 8894;            // "... exceeds the maximum length of %d characters."
+// The longest selection parameter text and portal URL parameter text taken
+// (longer ones raise 8894 before anything changes).
+inline constexpr size_t kSOMMaxParamsText = 65536;
 
 class TSOMDB_DatabaseGroup : public TSOM_Elementar {
   STAVIX_CLASS(TSOMDB_DatabaseGroup, TSOM_Elementar)
@@ -78,7 +82,8 @@ class TSOMDB_Databases : public TSOM_Elementar {
   void TrySelectDocEntry();
   void RefreshSysQueries(const std::vector<String>& fileList);
   void RefreshSysQuery(const TSClass_SQQuery& sysQuery, const String& sysQueryFileName);
-  // Selects and answers the node described by an INI parameter text ([Params]).
+  // Selects and answers the node described by an INI parameter text ([Params]);
+  // a text over kSOMMaxParamsText characters raises 8894.
   TSOM_Elementar* COM_SelectObject(const String& params);
   void AddDatabaseNodes();
 };
