@@ -13,6 +13,7 @@
 
 #include "DemoSession.h"
 #include "core/EStavixError.h"
+#include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
 #include "core/TSE_ViewHandlers.h"
 #include "objectmanager/TS_Database.h"
@@ -323,8 +324,19 @@ TEST_F(DatabaseNodesTest, URLParametersBuildTheGISSelection) {
   std::vector<TSOM_Elementar*> second = groupNodes();
   ASSERT_EQ(second.size(), 1u);
   // one identifier: into the single node; the group stays
+  // the method's parameter text goes with the request, not into the settings store
+  const std::string previousSettings = SettingsFileName();
+  const fs::path settings = *root_ / "settings-url.ini";
+  SetSettingsFileName(settings.string());
+  auto content = [] {
+    std::ifstream in(SettingsFileName());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string before = content();
   demo->CallStavixMethodFromURLParams(
       u"ObjectID=DEMO010001BOH000&ObjectType=0&MethodID=14&MethodParams=Plug:a%20b:c");
+  EXPECT_EQ(content(), before);
+  SetSettingsFileName(previousSettings);
   EXPECT_EQ(groupNodes().size(), 1u);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].Code, 58);
