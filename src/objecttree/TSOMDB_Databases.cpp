@@ -17,6 +17,8 @@
 #include "core/TS_StringList.h"
 #include "database/SDO_CORE_Records.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Record.h"
+#include "model/TS_Table.h"
 #include "objectmanager/Q3_TC.h"
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
@@ -580,8 +582,8 @@ void TSOMDB_Database::TreeViewUI_AddChildsOnExpand() {
     }
     if (db->OneTableSetDB()) {
       try {
-        // PENDING(objecttree-zodi): project lists of the ZODI project manager; the normal list is read
-        AddProjectNodes();
+        if (db->ZODIProjectManager()) AddZODIProjectNodes();
+        else AddProjectNodes();
       } catch (...) {
         db->SDO_CloseDataBase();
         throw;
@@ -611,6 +613,48 @@ bool TSOMDB_Database::AddProjectNodes() {
   db->PRJMAN_ReadProjectList(*list, false, IgnoreWhere);
   for (int i = 0; i < list->Count(); ++i) AddProjektNode(*list->Project(i));
   return list->Count() > 0;
+}
+
+bool TSOMDB_Database::AddZODIProjectNodes() {
+  TPJO_Database* db = NodeSDODatabase();
+  // the owner's projects and those of all users (values bound)
+  TSDO_SQLCondition condition;
+  condition.Text(u"(DB_USER = ").Value(db->SDO_GetObjOwner()).Text(u") OR (DB_USER = ").Value(u"ALLUSERS").Text(u")");
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  db->ReadUnstructuredTableData(db->ZODIProjectManagerName(), u"*", condition, u"PBEZ", false, *table,
+                                TReadTableContentOptions{});
+  for (int i = 0; i < table->RecordCount(); ++i) {
+    TSClass_Record* record = table->GetRecord(i);
+    AddZODIProject(record->GetValueInt(0), record->GetValueInt(3), record->GetValue(1));
+  }
+  return table->RecordCount() > 0;
+}
+
+TSOM_Elementar* TSOMDB_Database::AddZODIProject(int32_t projectNumber, int32_t option, const String& name) {
+  TPJO_Database* db = NodeSDODatabase();
+  if (!db || !NodeFactories().ObjectQuery) return nullptr;
+  auto def = new TPJO_PrjDefObj();
+  def->Obj_Free = true;  // owned by the node
+  def->Obj_Name = name;
+  def->Obj_Opt = projectNumber >= 10000 ? option : 1;
+  def->Obj_Desc = IntToStr(projectNumber);
+  def->Obj_EnhDesc = u"$LFUGPRJQUERY";
+  auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  query->InitZODIProjectQuery(projectNumber, db->OneTableSetPrefix(), u".LONGNAME");
+  def->Obj_TSData = std::move(query);
+  TSOM_Elementar* node = nullptr;
+  try {
+    node = NodeFactories().ObjectQuery(*this, def, PR_Project);
+  } catch (...) {
+    delete def;
+    throw;
+  }
+  if (!node) {
+    delete def;
+    return nullptr;
+  }
+  TreeViewUI_AddChildNode(node, this);
+  return node;
 }
 
 TSOM_Elementar* TSOMDB_Database::GetLocationsNode() const {

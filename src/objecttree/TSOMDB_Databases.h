@@ -161,8 +161,12 @@ class TSOMDB_Database : public TSOM_Elementar {
   // The parameter text handed to the method of the last URL (method 14: a plug-in INI text).
   String LastURLMethodParams;
 
+  // One object-query node (project image) for a project of the ZODI project manager.
+  TSOM_Elementar* AddZODIProject(int32_t projectNumber, int32_t option, const String& name);
+
  private:
   bool AddProjectNodes();
+  bool AddZODIProjectNodes();
 };
 
 class TSOMDB_Project : public TSOM_Elementar {

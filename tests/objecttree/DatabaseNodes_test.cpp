@@ -25,6 +25,7 @@
 #include "objecttree/TSOMDB_ObjectNodes.h"
 #include "objecttree/TSOMSY_System.h"
 #include "projectstore/PJO_Database.h"
+#include "projectstore/PJO_PrjDefs.h"
 #include "queries/TS_SQQuery.h"
 #include "queries/TS_SQSystemQueries.h"
 #include "service/TS_StavixConfig.h"
@@ -431,6 +432,25 @@ TEST_F(DatabaseNodesTest, TheDatabaseListFiltersByExclusionAndOpenState) {
     std::vector<String> names;
     for (const auto& item : list.Items) names.push_back(item->Caption);
     EXPECT_EQ(names, c.names) << ToUtf8(c.exclude);
+  }
+}
+
+TEST_F(DatabaseNodesTest, ProjectManagerProjectsBecomeQueryNodes) {
+  TSOMDB_Database* loose = Demo() ? databases_->FindDatabaseByName(u"Loose") : nullptr;
+  ASSERT_NE(loose, nullptr);
+  ASSERT_TRUE(loose->ExpandNode());
+  struct Case {
+    int32_t number, option, expectedOption;
+  };
+  for (const Case& c : {Case{9999, 7, 1}, Case{10000, 7, 7}}) {
+    TSOM_Elementar* node = loose->AddZODIProject(c.number, c.option, u"Zodi " + IntToStr(c.number));
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->GetObjectPrjDef(), nullptr);
+    EXPECT_EQ(node->GetObjectPrjDef()->Obj_Opt, c.expectedOption) << c.number;
+    EXPECT_EQ(node->GetObjectPrjDef()->Obj_Desc, IntToStr(c.number));
+    EXPECT_EQ(node->GetObjectPrjDef()->Obj_EnhDesc, u"$LFUGPRJQUERY");
+    EXPECT_EQ(node->GetClassImageIndex(), 7);  // the project image
+    EXPECT_EQ(node->GetUserClassName(), u"Zodi " + IntToStr(c.number));
   }
 }
 
