@@ -9,6 +9,8 @@
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDataTypes.h"
 #include "measurements/TS_MeasurementDescription.h"
@@ -286,14 +288,69 @@ String TSOMSY_Dictionaries::GetUserClassName() const { return GetMessage(2436); 
 int32_t TSOMSY_Dictionaries::GetClassImageIndex() const { return PR_Dictionaries; }
 
 void TSOMSY_Dictionaries::TreeViewUI_AddChildsOnExpand() {
-  // PENDING(objecttree-dictionaries): the dictionary registration's entries as dictionary nodes
+  TSClass_DictionaryRegistration* registration = GlobalDictionaryRegistration();
+  TSClass_DictionaryRegistrationItems* items = registration ? registration->RegistrationItems() : nullptr;
+  if (!items) return;
+  std::vector<String> names;
+  for (int i = 0; i < items->Count(); ++i)
+    if (TSClass_DictionaryRegistrationItem* item = items->ItemAt(i))
+      names.push_back(item->DisplayNameUILocalized() + u" [" + item->Descriptor() + u"]");
+  std::stable_sort(names.begin(), names.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
+  for (const String& name : names) {
+    TSClass_DictionaryRegistrationItem* item = registration->GetRegistrationItemByDescriptor(SOMBracketDescriptor(name));
+    if (!item) throw EStavixError::CreateStr(u"Internal Error: 514B/091109");
+    auto* node = AddNode<TSOMSY_Dictionary>(*this);
+    node->RegistrationItem = item->CreateCopy();
+    TreeViewUI_AddChildNode(node, this);
+  }
 }
 
-void TSOMSY_Dictionaries::GetMethodList() { AddIconMethod(CWT_ExportAllDictionaries, 30, 1883); }
+void TSOMSY_Dictionaries::GetMethodList() {
+  AddIconMethod(CWT_ExportAllDictionaries, 30, 1883);
+  TSClass_StavixConfig* config = StavixConfig();
+  TSClass_StavixConfigSpecialFunctions* sf = config ? config->GetConfigSpecialFunctions() : nullptr;
+  if (!sf) return;
+  const bool edit = SOMSystemEditMode();
+  if (edit && (sf->NetworkDORA || sf->NetworkDIVOVU)) AddIconMethod(CWT_DORADict, 71, 2627);
+  if (sf->NetworkDORA) {
+    AddIconMethod(CWT_DORAMitarb, 89, 7577);
+    AddIconMethod(CWT_DORAAdressen, 90, 7576);
+  }
+  if (edit && sf->NetworkRAZ) AddIconMethod(CWT_SEP3Dict, 71, 7727);
+}
 
-String TSOMSY_Dictionary::GetUserClassName() const { return DictionaryName; }
+namespace {
+TSClass_DictionaryRegistrationItem* EntryOf(const TSOMSY_Dictionary& node) {
+  return node.RegistrationItem && node.RegistrationItem->Is<TSClass_DictionaryRegistrationItem>()
+             ? static_cast<TSClass_DictionaryRegistrationItem*>(node.RegistrationItem.get())
+             : nullptr;
+}
+}  // namespace
+
+void TSOMSY_Dictionary::FreeRuntimeFields() {
+  RegistrationItem.reset();
+  inherited::FreeRuntimeFields();
+}
+
+String TSOMSY_Dictionary::GetUserClassName() const {
+  TSClass_DictionaryRegistrationItem* item = EntryOf(*this);
+  return item ? item->DisplayNameUILocalized() : String();
+}
 int32_t TSOMSY_Dictionary::GetClassImageIndex() const { return PR_Dictionary; }
-void TSOMSY_Dictionary::GetMethodList() {}
+
+void TSOMSY_Dictionary::GetMethodList() {
+  TSClass_DictionaryRegistrationItem* item = EntryOf(*this);
+  if (!item) return;
+  TSClass_StavixConfig* config = StavixConfig();
+  const bool canEdit = config && config->CanEditDictionary(item->Descriptor());
+  const bool external = item->IsDatabaseDictionary();
+  DefaultMethod = external ? CWT_ExtDicProp : CWT_EditDic;
+  AddIconMethod(DefaultMethod, canEdit ? 27 : 29, canEdit ? 2427 : 2430);
+  if (!external) AddIconMethod(CWT_ExportDic, 30, 2438);
+  TSClass_MeasurementDescription* inv = GetSystemMeasurementDescription();
+  if (SOMSystemEditMode() && (!inv || inv->DICT_DictionaryUsage(*item).empty()))
+    AddIconMethod(CWT_DeleteDictionary, 124, 4175);
+}
 
 // ============================================================ signs and symbols
 

@@ -74,7 +74,9 @@ STAVIX_SOMSY_CLASS(TSOMSY_Dictionaries)
   void GetMethodList() override;
 };
 STAVIX_SOMSY_CLASS(TSOMSY_Dictionary)
-  String DictionaryName, DictionaryDesc;
+  // A run-time copy of the dictionary's registration entry (owned).
+  StavixPtr<TS_Stavix> RegistrationItem;
+  void FreeRuntimeFields() override;
   void GetMethodList() override;
 };
 STAVIX_SOMSY_CLASS(TSOMSY_Signs)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
 #include "core/TSE_ViewHandlers.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
@@ -358,6 +360,9 @@ TEST_F(DatabaseNodesTest, SystemNodesListLibrariesAndQueries) {
   std::ofstream(source / "ABCDEFGH.SGA") << "x";
   std::ofstream(source / "ABCDEFGHI.SGA") << "x";
   std::ofstream(source / "SHORT.sya") << "x";
+  // the system library's object types, as the service loads them at start
+  TSClass_ObjectTypeDefinitions* types = CreateGlobalObjectTypeDefinitions();
+  types->LoadStavixClassFromFile(ToUtf8(session_.Syslib() + u"LTPDEF.SYS"));
   std::vector<TSOM_Elementar*> top = Children(*tree_);
   ASSERT_EQ(top.size(), 2u);
   TSOM_Elementar* system = top[1];
@@ -379,6 +384,18 @@ TEST_F(DatabaseNodesTest, SystemNodesListLibrariesAndQueries) {
   const std::vector<String> inFolder = ShownCaptions(*folders[0]->TreeViewUI_TreeNode());
   EXPECT_NE(std::find(inFolder.begin(), inFolder.end(), u"ALLBOREHOLES"), inFolder.end());
 
+  // dictionaries and object types: one node per entry, sorted by name
+  for (const TS_ClassInfo* cls : {&TSOMSY_Dictionaries::StaticClassInfo(), &TSOMSY_ObjectTypes::StaticClassInfo()}) {
+    auto* list = static_cast<TSOMSY_System*>(system)->GetSystemClass(*cls);
+    ASSERT_NE(list, nullptr);
+    list->ExpandNode();
+    const std::vector<String> names = ShownCaptions(*list->TreeViewUI_TreeNode());
+    EXPECT_FALSE(names.empty()) << ToUtf8(list->GetUserClassName());
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
+                               [](const String& a, const String& b) { return CompareText(a, b) < 0; }));
+    for (const String& name : names) EXPECT_FALSE(name.empty());
+  }
+
   // the calculation configuration once in edit mode: editable, or viewable when its file exists
   std::ofstream(ToUtf8(sys->TolvanConfFile())) << "x";
   for (bool editable : {true, false}) {
@@ -392,6 +409,7 @@ TEST_F(DatabaseNodesTest, SystemNodesListLibrariesAndQueries) {
     EXPECT_NE(std::find(methods.begin(), methods.end(), expected), methods.end());
   }
   fs::remove(ToUtf8(sys->TolvanConfFile()));
+  FreeGlobalObjectTypeDefinitions();
 }
 
 TEST_F(DatabaseNodesTest, ProjectsAreCreatedAndDeletedThroughTheDatabaseNode) {
