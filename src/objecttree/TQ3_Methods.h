@@ -12,6 +12,7 @@
 
 #include "core/StavixTypes.h"
 #include "core/TS_OBJ.h"
+#include "core/TS_Property.h"
 
 namespace stavix {
 
@@ -238,7 +239,13 @@ class TQ3_Method {
   String MethodShortName;
   bool MethodSOMVisible;
   int32_t GlobalMethodIndex;  // a plug-in method's definition position; -1 otherwise
-  StavixPtr<TS_Stavix> MethodParams;  // a web-portal method's URL (string property object), else none
+  // Extra data, owned: a web-portal method's URL as a string property; none otherwise.
+  std::unique_ptr<TS_Property> MethodParams;
+  // The URL text of a web-portal method; empty for other methods.
+  String MethodURL() const {
+    return MethodParams && MethodParams->Tag() == kTagString ? static_cast<TS_PropertyString*>(MethodParams.get())->Value
+                                                              : String();
+  }
 };
 
 // The kind of node on which a plug-in offers a method, with positional parameters.

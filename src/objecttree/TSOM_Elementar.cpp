@@ -1,6 +1,8 @@
 #include "objecttree/TSOM_Elementar.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 #include <map>
 #include <mutex>
 
@@ -334,10 +336,15 @@ TSClass_SQQuery* TSOM_Elementar::GetObjectQuery() const {
   TPJO_PrjDefObj* def = GetObjectPrjDef();
   if (!def || !def->Obj_TSData || !def->Obj_TSData->Is<TSClass_SQQuery>()) return nullptr;
   auto* query = static_cast<TSClass_SQQuery*>(def->Obj_TSData.get());
+  // from the nearest measuring-point, else object, else project ancestor
+  TSOM_Elementar* parent = ParentKnoten();
   String templateId;
-  if (TSOM_Elementar* n = FindSelfOrAncestor(TSOMNodeKind::MesPoint)) templateId = n->GetQueryTemplateObjectID();
-  else if (TSOM_Elementar* o = FindSelfOrAncestor(TSOMNodeKind::Object)) templateId = o->GetQueryTemplateObjectID();
-  else if (TSOM_Elementar* p = GetProjektKnoten()) templateId = p->GetQueryTemplateObjectID();
+  if (TSOM_Elementar* n = parent ? parent->FindSelfOrAncestor(TSOMNodeKind::MesPoint) : nullptr)
+    templateId = n->GetQueryTemplateObjectID();
+  else if (TSOM_Elementar* o = parent ? parent->FindSelfOrAncestor(TSOMNodeKind::Object) : nullptr)
+    templateId = o->GetQueryTemplateObjectID();
+  else if (TSOM_Elementar* p = parent ? parent->FindSelfOrAncestor(TSOMNodeKind::Project) : nullptr)
+    templateId = p->GetQueryTemplateObjectID();
   query->TemplateObjID = templateId;
   return query;
 }
@@ -624,6 +631,7 @@ void TSOM_Elementar::DBMesEditChange() {
   if (k == TSOMNodeKind::Object || k == TSOMNodeKind::MesPoint) {
     NodeCheckMesDetailData();
     TreeViewUI_RefreshImage();
+    return;
   }
   for (TSOM_Elementar* child : ChildNodes(*this)) child->DBMesEditChange();
 }
@@ -660,16 +668,26 @@ void TSOM_Elementar::DataEdit_GetResultObjectNodeInfo(TSClass_SQQuery& query, TS
 
 // ---------------------------------------------------------------- folders
 
-void TSOM_Elementar::AddFolders() {
-  if (!NodeFactories().Folder) return;
-  std::vector<String> names;
-  Ext_Str::SplitByChar(GetFolderName(), u'*', names, false, true);
-  for (const String& name : names) {
-    String folder = name;
-    if (folder.empty() || folder.back() != u'/') folder += u'/';
-    if (TSOM_Elementar* child = NodeFactories().Folder(*this, folder)) {
+void TSOM_Elementar::AddFolders() { AddFolderNodes(0); }
+
+void TSOM_Elementar::AddFolderNodes(int depth) {
+  if (!NodeFactories().Folder || depth >= kMaxFolderDepth) return;
+  std::vector<String> folders;
+  Ext_Str::SplitByChar(GetFolderName(), u'*', folders, false, true);
+  for (const String& folder : folders) {
+    // the sub-folders of the folder, by name; links are not followed (no cycles)
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(ToUtf8(folder), ec), end; !ec && it != end; it.increment(ec))
+      if (!it->is_symlink(ec) && it->is_directory(ec)) names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    String base = folder;
+    if (!base.empty() && base.back() != u'/') base += u'/';
+    for (const std::string& name : names) {
+      TSOM_Elementar* child = NodeFactories().Folder(*this, base + FromUtf8(name) + u"/");
+      if (!child) continue;
       TreeViewUI_AddChildNode(child, this);
-      child->AddFolders();
+      child->AddFolderNodes(depth + 1);
     }
   }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/TS_OBJ.h"
@@ -287,8 +288,18 @@ class TSOM_Elementar : public TS_Stavix {
                                         TSClass_DataEditNodeInfo& info);
 
   // --- folders ---
+  // One folder node per sub-folder of each folder GetFolderName names
+  // ("*"-separated), with the sub-folder's path and a trailing delimiter as
+  // its folder name, and so on below each (at most kMaxFolderDepth levels;
+  // links to folders are not followed).
+  static constexpr int kMaxFolderDepth = 32;
   void AddFolders();
   TSOM_Elementar* FindFolder(const String& folderName);
+
+ private:
+  void AddFolderNodes(int depth);
+
+ public:
 
   // --- refresh ---
   void Refresh(bool forceExpand, bool noExpand);
@@ -348,7 +359,8 @@ struct TSOM_Services {
   std::function<String(const String& ownerName, const String& url)> ExpandUserWGIS;
   // The hidden methods of the loaded solution design (unset: no design).
   std::function<bool(int32_t definitionNumber)> SolutionHidesMethod;
-  // The solution design's name and version (unset: no design loaded).
+  // The solution design's name and version (unset: resource strings 8 and 9
+  // of the current solution design, when one is loaded).
   std::function<bool(String& name, String& version)> SolutionNameVersion;
   // The file names of the process-wide publication list, read from the configuration.
   // PENDING(publications): the publication list; unset: no publications.

@@ -10,6 +10,7 @@
 #include "core/StavixTypes.h"
 #include "core/TS_ObjectPath.h"
 #include "core/TS_Property.h"
+#include "core/TS_StringResources.h"
 #include "objectmanager/TS_Database.h"
 #include "objecttree/TSOM_Elementar.h"
 #include "projectstore/ADC_BAS.h"
@@ -152,11 +153,9 @@ TQ3_Method* TSOM_Elementar::AddWebPortalMethod(const String& url, const String& 
   if (url.empty()) return nullptr;
   TQ3_Method* method = AddIconMethod(CWT_WebPortalDisplay, 54, 4222);
   if (!method) return nullptr;
-  auto holder = TS_Stavix::Create(TS_Stavix::StaticClassInfo());
-  auto* value = new TS_PropertyString();
+  auto value = std::make_unique<TS_PropertyString>();
   value->Value = url;
-  holder->Insert(value);
-  method->MethodParams = std::move(holder);
+  method->MethodParams = std::move(value);
   if (!methodName.empty()) method->MethodName = methodName;
   return method;
 }
@@ -267,7 +266,17 @@ String TSOM_Elementar::GetPluginServerParams(int32_t left, int32_t top, const St
   text += u"Module=" + pluginModul + kCRLF;
   text += u"DBNode=" + IntToStr(PluginNodeID()) + kCRLF;
   String name, version;
-  if (SOMServices().SolutionNameVersion && SOMServices().SolutionNameVersion(name, version)) {
+  bool solution = false;
+  if (SOMServices().SolutionNameVersion) {
+    solution = SOMServices().SolutionNameVersion(name, version);
+  } else if (TSClass_SolutionDesign* design = CurrentSolutionDesign()) {
+    solution = true;
+    if (TSClass_StringResources* resources = design->StringResources()) {
+      name = resources->GetResource(8);
+      version = resources->GetResource(9);
+    }
+  }
+  if (solution) {
     text += u"SolutionName=" + name + kCRLF;
     text += u"SolutionVersion=" + version + kCRLF;
   }
@@ -397,32 +406,38 @@ void TSOM_Elementar::ADCObjectOLEChange(const TADCObject& document) {
   for (TSOM_Elementar* child : ChildNodesOf(*this)) child->ADCObjectOLEChange(document);
 }
 
+namespace {
+// The walk of a general document change: not into documents nodes, nor below
+// object and measuring-point nodes.
+void GeneralChangeWalk(TSOM_Elementar& node, const TADCObjects& documents) {
+  switch (node.NodeKind()) {
+    case TSOMNodeKind::Documents:
+      return;
+    case TSOMNodeKind::Object:
+      if (node.NodeIsADCINVID(documents.INVID)) node.RefreshDocuments();
+      return;
+    case TSOMNodeKind::MesPoint:
+      if (node.INV_ID() == documents.INVID) node.RefreshDocuments();
+      return;
+    case TSOMNodeKind::Project:
+      if (documents.INVID == u"PROJECT" && node.GetProjectParams() && node.GetProjectParams()->PrjID() == documents.PRJID)
+        node.RefreshDocuments();
+      break;
+    case TSOMNodeKind::Database:
+      if (documents.INVID == u"DATABASE") node.RefreshDocuments();
+      break;
+    default:
+      break;
+  }
+  for (TSOM_Elementar* child : ChildNodesOf(node))
+    if (child->NodeKind() != TSOMNodeKind::Documents) GeneralChangeWalk(*child, documents);
+}
+}  // namespace
+
 void TSOM_Elementar::ADCGeneralChange(const TADCObjects& documents) {
   TPJO_Database* db = GetSDODatabase();
   if (!db || !db->DOCUMENTS_CheckDocumentRefresh()) return;
-  for (TSOM_Elementar* child : ChildNodesOf(*this)) {
-    switch (child->NodeKind()) {
-      case TSOMNodeKind::Documents:
-        continue;
-      case TSOMNodeKind::Object:
-        if (child->NodeIsADCINVID(documents.INVID)) child->RefreshDocuments();
-        continue;
-      case TSOMNodeKind::MesPoint:
-        if (child->INV_ID() == documents.INVID) child->RefreshDocuments();
-        continue;
-      case TSOMNodeKind::Project:
-        if (documents.INVID == u"PROJECT" && child->GetProjectParams() &&
-            child->GetProjectParams()->PrjID() == documents.PRJID)
-          child->RefreshDocuments();
-        break;
-      case TSOMNodeKind::Database:
-        if (documents.INVID == u"DATABASE") child->RefreshDocuments();
-        break;
-      default:
-        break;
-    }
-    child->ADCGeneralChange(documents);
-  }
+  GeneralChangeWalk(*this, documents);
 }
 
 void TSOM_Elementar::CheckADCPreviewOrSpecialMethod(const TADCObject& document) {

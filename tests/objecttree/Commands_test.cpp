@@ -12,6 +12,7 @@
 #include "ObjectTreeTestSupport.h"
 #include "ProjectTestSupport.h"
 #include "core/ExtIniFile.h"
+#include "core/TS_StringResources.h"
 #include "objecttree/TSOM_PluginTexts.h"
 #include "projectstore/ADC_OBJ.h"
 #include "queries/TS_SQQuery.h"
@@ -85,8 +86,7 @@ TEST_F(CommandsTest, PortalURLPlaceholdersIgnoreCase) {
     EXPECT_EQ(m.MethodIdent, CWT_WebPortalDisplay);
     EXPECT_EQ(m.MethodImage, 54);
     EXPECT_EQ(S(m.MethodName), "Portal");
-    ASSERT_TRUE(m.MethodParams);
-    EXPECT_EQ(S(m.MethodParams->GetPVString(0)), c.url);
+    EXPECT_EQ(S(m.MethodURL()), c.url);
   }
 }
 
@@ -104,7 +104,7 @@ TEST_F(CommandsTest, PortalURLTakesTheLocationRegister) {
   object_->AddWebPortalMethods();
   ASSERT_EQ(host_.MethodList.size(), 1u);
   EXPECT_EQ(S(host_.MethodList[0]->MethodName), "Show in Web Portal");  // no name of its own
-  EXPECT_EQ(S(host_.MethodList[0]->MethodParams->GetPVString(0)),
+  EXPECT_EQ(S(host_.MethodList[0]->MethodURL()),
             "x=3512345.5&y=5712345&s=B 1&r=DEMO010001???000&w=objs");
 }
 
@@ -221,6 +221,23 @@ TEST_F(CommandsTest, ServerTextReadsBackAsIni) {
   EXPECT_EQ(S(tree_.Root->GetPluginServerProjectParams()), "PRJID=DB\r\n\r\n");
 }
 
+TEST_F(CommandsTest, ServerTextNamesTheSolutionDesign) {
+  auto design = TS_Stavix::CreateRoot<TSClass_SolutionDesign>();
+  for (uint32_t id : {8u, 9u}) {
+    auto* entry = static_cast<TSClass_StringResourceEntry*>(
+        design->StringResources()->AddClassToCollection(TSClass_StringResourceEntry::StaticClassInfo()));
+    entry->SetPVWord32(1, id);
+    entry->SetPVString(TSClass_StringResourceEntry::LanguageIdent(TResourceLanguage::sstr_english),
+                       id == 8 ? u"Geo" : u"2.1");
+  }
+  CurrentSolutionDesign() = design.get();
+  const std::string text = S(object_->GetPluginServerParams(0, 0, u"M", u"P"));
+  CurrentSolutionDesign() = nullptr;
+  EXPECT_NE(text.find("DBNode=0\r\nSolutionName=Geo\r\nSolutionVersion=2.1\r\nDatabase="), std::string::npos)
+      << text;
+  EXPECT_EQ(S(object_->GetPluginServerParams(0, 0, u"M", u"P")).find("SolutionName="), std::string::npos);
+}
+
 TEST_F(CommandsTest, ServerTextNamesTheQuery) {
   TestNode* query = project_->AddChild(TSOMNodeKind::ObjectQuery, u"q");
   query->OwnDef = std::make_unique<TPJO_PrjDefObj>();
@@ -288,6 +305,45 @@ TEST_F(CommandsTest, DocumentMethods) {
     if (!host_.MethodList.empty() && host_.MethodList.back()->MethodIdent == CWT_ADCStartMethod)
       EXPECT_EQ(S(host_.MethodList.back()->MethodName), c.startName) << S(c.type);
   }
+}
+
+TEST_F(CommandsTest, DocumentElementsAndTheirOwner) {
+  TestNode* docs = object_->AddChild(TSOMNodeKind::Documents, u"Documents");
+  TestNode* folder = docs->AddChild(TSOMNodeKind::DocumentElement, u"folder");
+  TestNode* doc = folder->AddChild(TSOMNodeKind::DocumentElement, u"doc");
+  doc->AdcId = 42;
+  EXPECT_EQ(tree_.Root->FindDocument(42), doc);
+  EXPECT_EQ(tree_.Root->FindDocument(43), nullptr);
+  EXPECT_EQ(doc->GetDocumentsOwnerNode(), object_);
+  EXPECT_EQ(object_->GetDocumentsOwnerNode(), object_);
+}
+
+TEST_F(CommandsTest, DocumentsNodeOnlyWithDocumentsWhenAsked) {
+  TSOM_Elementar::NodeFactories().Documents = [](TSOM_Elementar& parent) -> TSOM_Elementar* {
+    auto* node = static_cast<TestNode*>(parent.AddClassToCollection(TestNode::StaticClassInfo()));
+    node->Kind = TSOMNodeKind::Documents;
+    node->Caption = u"Documents";
+    node->Documents = std::make_unique<TADCObjects>();
+    return node;
+  };
+  object_->OfferLink = true;
+  object_->PrjId = u"DEMO01";
+  EXPECT_EQ(object_->AddDocumentsNode(), nullptr);  // no document: no node
+  EXPECT_EQ(object_->Count(), 0);
+  object_->OnlyWithDocuments = false;
+  TSOM_Elementar* node = object_->AddDocumentsNode();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(object_->Count(), 1);
+  TADCObjects* list = node->NodeDocumentList();
+  EXPECT_EQ(S(list->PRJID), "DEMO01");
+  EXPECT_EQ(S(list->INVID), "DEMO010001BOH000");
+  EXPECT_EQ(list->DocOwner, object_);
+  static_cast<TestNode*>(node)->Caption = u"old";
+  TSOM_Elementar* rebuilt = object_->RefreshDocumentsNode();  // removed and built again
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_EQ(S(rebuilt->GetUserClassName()), "Documents");
+  EXPECT_EQ(object_->Count(), 1);
+  TSOM_Elementar::NodeFactories().Documents = nullptr;
 }
 
 TEST_F(CommandsTest, DoubleClickStartsTheDefaultMethodOfAChildlessNode) {

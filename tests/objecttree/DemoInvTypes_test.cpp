@@ -8,7 +8,11 @@
 #include <string>
 
 #include "DemoSession.h"
+#include "ObjectTreeTestSupport.h"
 #include "objecttree/MEASUREMENTS_InvTypes.h"
+#include "objecttree/TS_DataEditNodeInfo.h"
+#include "queries/TS_SQQuery.h"
+#include "queries/TS_SQResult.h"
 #include "objecttree/TS_MESEditInvTypes.h"
 #include "projectstore/PJO_Database.h"
 
@@ -43,6 +47,36 @@ TEST_F(DemoInvTypesTest, BoreholesOfferTheirSamples) {
   auto none = TS_Stavix::CreateRoot<TSClass_MESEditInvTypes>();
   MEASUREMENTS_GetInvTypes(*demo.Db, u"NOSUCHTYPE", *none);
   EXPECT_EQ(none->Count(), 0);
+}
+
+TEST_F(DemoInvTypesTest, ObjectNodesReadTheirLocationRegisterOnce) {
+  TDevDemoSession session;
+  ASSERT_TRUE(session.Open("test", root_.string()));
+  TDevDemoSamples demo = session.DemoSamples(1);
+  somtest::TestTree tree;
+  tree.Root->Kind = TSOMNodeKind::Database;
+  tree.Root->Db = demo.Db;
+  somtest::TestNode* node = tree.Root->AddChild(TSOMNodeKind::Object, u"B1");
+  node->OwnDef = std::make_unique<TPJO_PrjDefObj>();
+  node->OwnDef->Obj_TSData = TS_Stavix::CreateRoot(TSClass_SQQuery::StaticClassInfo());
+  auto* query = static_cast<TSClass_SQQuery*>(node->OwnDef->Obj_TSData.get());
+  query->SetQueryExecuteType(TSQ_QueryExecuteType::sqqet_group);
+  auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+  params->SetPrjID(u"DEMO01");
+  params->SetPrjDatabaseName(u"Demo");
+  query->QueryResult()->CheckAddProject(*params);
+  node->ResultObject = query->QueryResult()->GetObjects()->AddLocationObject(u"DEMO01", 1, u"B1");
+  node->LOCREGInfoNeeded();
+  EXPECT_FALSE(node->LocReg_LTDesc.empty());
+  EXPECT_EQ(ToUtf8(node->LocReg_INVID).substr(0, 10), "DEMO010001");
+  EXPECT_FALSE(node->LocReg_X.empty());
+  EXPECT_EQ(node->LocReg_X.find(u','), String::npos);  // a point as decimal separator
+  // the data entry's view of the object
+  auto info = TS_Stavix::CreateRoot<TSClass_DataEditNodeInfo>();
+  node->DataEdit_GetResultObjectNodeInfo(*query, *node->ResultObject, *info);
+  EXPECT_EQ(info->ObjectTypeDesc(), node->LocReg_LTDesc);
+  ASSERT_EQ(info->NodeInvTypes()->Count(), 1);  // the result object's inventory type
+  EXPECT_EQ(ToUtf8(info->NodeInvTypes()->Item(0)->InvTypeDesc()), "???");
 }
 
 }  // namespace

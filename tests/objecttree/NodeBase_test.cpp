@@ -1,5 +1,10 @@
 // The node base: expansion, refresh, folders, query nodes and images.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "ObjectTreeTestSupport.h"
 #include "core/Ext_Str.h"
@@ -169,7 +174,15 @@ TEST(NodeQueryTest, TemplateObjectFromTheNearestObjectAncestor) {
   TestNode* object = tree.Root->AddChild(TSOMNodeKind::Object, u"object");
   TestNode* query = object->AddChild(TSOMNodeKind::ObjectQuery, u"query");
   TSClass_SQQuery* q = GiveQuery(*query, TSQ_QueryExecuteType::sqqet_group, false);
-  EXPECT_NE(query->GetObjectQuery(), nullptr);
+  tree.Root->TemplateId = u"PROJECT";
+  object->TemplateId = u"OBJECT";
+  query->TemplateId = u"SELF";
+  EXPECT_EQ(query->GetObjectQuery(), q);
+  EXPECT_EQ(ToUtf8(q->TemplateObjID), "OBJECT");
+  object->Kind = TSOMNodeKind::Other;
+  query->GetObjectQuery();
+  EXPECT_EQ(ToUtf8(q->TemplateObjID), "PROJECT");
+  object->Kind = TSOMNodeKind::Object;
   EXPECT_EQ(query->GetProjektKnoten(), tree.Root.get());
   EXPECT_EQ(query->GetLocQueryKnoten(), query);
   EXPECT_EQ(query->GetDataBaseKnoten(), nullptr);
@@ -292,6 +305,105 @@ TEST(NodeBaseTest, TheBaseAnswersItsDefaults) {
   EXPECT_EQ(tree.Root->GetSDODatabase(), nullptr);
   EXPECT_EQ(tree.Root->GetProjekt(), nullptr);
   EXPECT_EQ(tree.Root->NeedProjekt(), nullptr);
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+TEST(NodeFolderTest, FolderNodesMirrorTheSubFolders) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("stavix-somfolders-" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "b" / "inner");
+  fs::create_directories(base / "a");
+  std::ofstream(base / "file.ssq") << "x";
+  fs::create_directory_symlink(base, base / "a" / "loop");  // not followed
+  somtest::TestTree tree;
+  tree.Root->Folder = FromUtf8(base.string() + "/");
+  TSOM_Elementar::NodeFactories().Folder = [](TSOM_Elementar& parent, const String& folderName) -> TSOM_Elementar* {
+    auto* node = static_cast<somtest::TestNode*>(parent.AddClassToCollection(somtest::TestNode::StaticClassInfo()));
+    node->Kind = TSOMNodeKind::Folder;
+    node->Folder = folderName;
+    node->Caption = folderName;
+    return node;
+  };
+  tree.Root->AddFolders();
+  TSOM_Elementar::NodeFactories().Folder = nullptr;
+  const String root = FromUtf8(base.string());
+  ASSERT_EQ(tree.Root->Count(), 2);
+  EXPECT_EQ(tree.Root->FindFolder(root + u"/"), tree.Root.get());
+  TSOM_Elementar* a = tree.Root->FindFolder(root + u"/a/");
+  TSOM_Elementar* inner = tree.Root->FindFolder(root + u"/b/inner/");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(a, tree.Root->ObjectAt(0));  // by name
+  EXPECT_EQ(a->Count(), 0);
+  EXPECT_EQ(tree.View.TotalCount(), 4);
+  fs::remove_all(base);
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+TEST(MethodHostTest, RefreshHandshakeAndStartupQueue) {
+  struct Refusing : TSOM_MethodHost {
+    bool Refuse = false;
+    bool MayRefresh(TMethodIdent* refusing) override {
+      if (Refuse && refusing) *refusing = CWT_GrfMain;
+      return !Refuse;
+    }
+  } host;
+  std::vector<TMainWindowRequest> posted;
+  auto previous = SetMainWindowRequestReceiver([&](const TMainWindowRequest& r) { posted.push_back(r); });
+  EXPECT_TRUE(host.RefreshHandshake(nullptr, false, false));
+  host.Busy = true;
+  EXPECT_FALSE(host.RefreshHandshake(nullptr, false, false));
+  EXPECT_TRUE(posted.empty());
+  host.Busy = false;
+  host.Refuse = true;
+  EXPECT_FALSE(host.RefreshHandshake(nullptr, false, false));
+  SetMainWindowRequestReceiver(previous);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].Code, 2);
+  EXPECT_EQ(posted[0].Argument, CWT_GrfMain);
+
+  (void)TakeStartupMethods();
+  QueueStartupMethod(2, CWT_EGIS_ChooseMap);
+  QueueStartupMethod(2, CWT_XMLExportAutomation);
+  const std::vector<TQ3_StartupMethod> queued = TakeStartupMethods();
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_EQ(queued[0].MethodParam, 171);
+  EXPECT_EQ(queued[1].MethodParam, 189);
+  EXPECT_TRUE(TakeStartupMethods().empty());
+}
+
+TEST(MethodHostTest, MethodListLookupAndInsertion) {
+  TSOM_MethodHost host;
+  auto method = [](TMethodIdent id) {
+    return std::make_unique<TQ3_Method>(id, MCT_Popup, 0, -1, -1, true, u"m", u"");
+  };
+  host.AppendMethod(method(CWT_Refresh));
+  host.InsertMethod(0, method(CWT_EditData));
+  host.InsertMethod(7, method(CWT_GrfMain));
+  host.InsertMethod(-1, method(CWT_EGIS));
+  std::vector<int> order;
+  for (const auto& m : host.MethodList) order.push_back(m->MethodIdent);
+  EXPECT_EQ(order, (std::vector<int>{CWT_EditData, CWT_Refresh, CWT_GrfMain, CWT_EGIS}));
+  EXPECT_EQ(host.FindMethod(CWT_GrfMain), host.MethodList[2].get());
+  EXPECT_FALSE(host.HasMethod(CWT_Shutdown));
+  host.AddDefinition(CWT_Refresh, 11);
+  host.AddDefinition(CWT_Refresh, 12);
+  int index = -1;
+  ASSERT_NE(host.FindMethodDefinition(CWT_Refresh, &index), nullptr);
+  EXPECT_EQ(host.FindMethodDefinition(CWT_Refresh)->Number, 11);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(host.FindMethodDefinition(CWT_GrfMain), nullptr);
 }
 
 }  // namespace

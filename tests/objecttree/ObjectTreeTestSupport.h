@@ -10,6 +10,8 @@
 
 #include "core/TSE_ViewHandlers.h"
 #include "objecttree/TSOM_Elementar.h"
+#include "projectstore/ADC_BAS.h"
+#include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/PJO_PrjDefs.h"
 #include "projectstore/TS_ProjectParams.h"
@@ -35,8 +37,27 @@ class TestNode : public TSOM_Elementar {
   TPJO_PrjDefObj* Def = nullptr;
   TSClass_SQResultObject* ResultObject = nullptr;
   bool PluginDBAccepts = true;
+  int32_t AdcId = 0;
+  bool OfferLink = false, OnlyWithDocuments = true;
+  std::unique_ptr<TADCObjects> Documents;
 
+  bool IsDocument() const override { return Kind == TSOMNodeKind::DocumentElement && AdcId != 0; }
+  int32_t ADC_ID() const override { return AdcId; }
+  TADCObjects* NodeDocumentList() const override { return Documents.get(); }
+  bool ShowDocumentsNodeOnlyIfDocsExists() const override { return OnlyWithDocuments; }
+  bool GetADCLinkInfo(TSOM_ADCLinkInfo& info) const override {
+    info = TSOM_ADCLinkInfo();
+    if (!OfferLink) return false;
+    info.PRJID = PrjId;
+    info.INVID = InvId;
+    info.LinkObjType = TADC_TreeEntryType::AdcTet_Location;
+    info.Database = GetSDODatabase();
+    return true;
+  }
+
+  String TemplateId;
   String GetUserClassName() const override { return Caption; }
+  String GetQueryTemplateObjectID() const override { return TemplateId; }
   TSOMNodeKind NodeKind() const override { return Kind; }
   TPJO_Database* NodeSDODatabase() const override { return Db; }
   bool NodePluginDB(const TQ3_PluginNodeDesc&) const override { return PluginDBAccepts; }
