@@ -57,20 +57,6 @@ void TSOMDB_Documents::FreeRuntimeFields() {
 
 String TSOMDB_Documents::GetUserClassName() const { return GetMessage(2857); }
 
-void TSOMDB_Documents::TreeViewUI_AddChildsOnExpand() {
-  if (!ADCObjects || !ADCObjects->DocumentStructure) return;
-  TSClass_DocumentStructureNode* root = ADCObjects->DocumentStructure->RootNode();
-  if (!root) return;
-  for (int i = 0; i < root->ChildCount(); ++i) {
-    TSClass_DocumentStructureNode* entry = root->Child(i);
-    auto* node =
-        static_cast<TSOMDB_DocumentElement*>(AddClassToCollection(TSOMDB_DocumentElement::StaticClassInfo()));
-    node->ADCTreeEntry = entry;
-    TreeViewUI_AddChildNode(node, this);
-    node->AddEntries(*entry);
-  }
-}
-
 int TSOMDB_Documents::GetADCIds(std::vector<String>& list, bool sgfOnly) const {
   if (!ADCObjects || !ADCObjects->DocumentStructure) return 0;
   std::vector<String> found;
@@ -102,30 +88,19 @@ String TSOMDB_Documents::GetPluginExecuteParams(int32_t left, int32_t top) const
 void TSOMDB_DocumentElement::InitRuntimeFields() {
   inherited::InitRuntimeFields();
   ADCTreeEntry = nullptr;
+  ADCDocument = nullptr;
   DefaultMethod = CWT_ADCPreview;
 }
 
-void TSOMDB_DocumentElement::AddEntries(TSClass_DocumentStructureNode& entry) {
-  for (int i = 0; i < entry.ChildCount(); ++i) {
-    TSClass_DocumentStructureNode* child = entry.Child(i);
-    auto* node =
-        static_cast<TSOMDB_DocumentElement*>(AddClassToCollection(TSOMDB_DocumentElement::StaticClassInfo()));
-    node->ADCTreeEntry = child;
-    TreeViewUI_AddChildNode(node, this);
-    node->AddEntries(*child);
-  }
-}
-
-bool TSOMDB_DocumentElement::IsDocument() const {
-  return ADCTreeEntry && ADCTreeEntry->IsDocument() && ADCTreeEntry->PToADCObject();
-}
+bool TSOMDB_DocumentElement::IsDocument() const { return GetADCObject() != nullptr; }
 
 bool TSOMDB_DocumentElement::IsDocumentFolder() const {
   return ADCTreeEntry && ADCTreeEntry->IsFolder() && ADCTreeEntry->PToADCObjects;
 }
 
 TADCObject* TSOMDB_DocumentElement::GetADCObject() const {
-  return IsDocument() ? ADCTreeEntry->PToADCObject() : nullptr;
+  if (!ADCTreeEntry || !ADCTreeEntry->IsDocument()) return nullptr;
+  return ADCDocument ? ADCDocument : ADCTreeEntry->PToADCObject();
 }
 
 TADCObjects* TSOMDB_DocumentElement::GetADCObjects() const {
@@ -295,6 +270,14 @@ void AddDocumentNodeClasses() {
     AddImplementedClass(TSOMDB_DocumentElement::StaticClassInfo());
     TSOM_Elementar::NodeFactories().Documents = [](TSOM_Elementar& parent) -> TSOM_Elementar* {
       return static_cast<TSOM_Elementar*>(parent.AddClassToCollection(TSOMDB_Documents::StaticClassInfo()));
+    };
+    TSOM_Elementar::NodeFactories().DocumentElement = [](TSOM_Elementar& parent, TSClass_DocumentStructureNode* entry,
+                                                         TADCObject* document) -> TSOM_Elementar* {
+      auto* node =
+          static_cast<TSOMDB_DocumentElement*>(parent.AddClassToCollection(TSOMDB_DocumentElement::StaticClassInfo()));
+      node->ADCTreeEntry = entry;
+      node->ADCDocument = document;
+      return node;
     };
   });
 }

@@ -24,9 +24,9 @@ class TSOMDB_Documents : public TSOM_Elementar {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 157; }
   bool TreeViewUI_NodeHasChildren() const override { return true; }
+  // The elements mirror the folder tree when the node is added: expanding
+  // never asks for children.
   void ExpandingEvent(bool& allowExpansion) override { allowExpansion = true; }
-  // Mirrors the folder tree of the document list (the elements are shown).
-  void TreeViewUI_AddChildsOnExpand() override;
   TADCObjects* NodeDocumentList() const override { return ADCObjects.get(); }
   void GetMethodList() override;
   bool Publication_CanSHPExport() const override;
@@ -44,6 +44,8 @@ class TSOMDB_DocumentElement : public TSOM_Elementar {
   STAVIX_CLASS(TSOMDB_DocumentElement, TSOM_Elementar)
  public:
   TSClass_DocumentStructureNode* ADCTreeEntry = nullptr;
+  // The document of a document entry as the list found it (not owned).
+  TADCObject* ADCDocument = nullptr;
 
   void InitRuntimeFields() override;
   TSOMNodeKind NodeKind() const override { return TSOMNodeKind::DocumentElement; }
@@ -69,8 +71,6 @@ class TSOMDB_DocumentElement : public TSOM_Elementar {
   void RefreshDocuments() override;
   bool IsReadOnly() const;
   TSOM_Elementar* GetDocumentFolder();
-  // Adds an element child for every entry below the folder-tree entry.
-  void AddEntries(TSClass_DocumentStructureNode& entry);
 };
 
 class TSOMDB_ObjectsSelection : public TSOM_Elementar {

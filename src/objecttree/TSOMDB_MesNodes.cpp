@@ -1,5 +1,6 @@
 #include "objecttree/TSOMDB_MesNodes.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "core/EStavixError.h"
@@ -7,7 +8,18 @@
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_ObjectPath.h"
+#include "measurements/MEASUREMENTS_Tables.h"
+#include "measurements/TS_MeasurementDataType.h"
+#include "measurements/TS_MeasurementDescription.h"
+#include "model/TS_FieldDef.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "objectmanager/TS_FavouredLayouts.h"
+#include "objectmanager/TS_FavouredQueryLayouts.h"
+#include "objectmanager/TS_FavouredQueryURLs.h"
+#include "objecttree/TSOM_PluginTexts.h"
 #include "objecttree/TS_MESEditInvType.h"
+#include "projectstore/PJO_LocRegInfo.h"
 #include "projectstore/ADC_BAS.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
@@ -20,6 +32,7 @@
 #include "queries/TS_SQQuery.h"
 #include "queries/TS_SQResult.h"
 #include "queries/TS_SQSystemQueries.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix {
 
@@ -94,6 +107,22 @@ TSOM_Elementar* TSOMDB_MesPoints::GetDescMesQuery(const String& invDesc) const {
   return nullptr;
 }
 
+void TSOMDB_MesPoints::CheckForNewLTP(const String& ltpDesc) {
+  TSClass_DatabaseProject* project = GetProjekt();
+  TSClass_ObjectTypeDefinitions* otd = GetNodeDatabaseOTD();
+  if (!project || !project->PrjDEF || !otd) return;
+  std::vector<String> invTypes;
+  otd->GetObjectTypeInvTypes(ltpDesc, invTypes);
+  std::sort(invTypes.begin(), invTypes.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
+  invTypes.erase(std::unique(invTypes.begin(), invTypes.end(),
+                             [](const String& a, const String& b) { return SameText(a, b); }),
+                 invTypes.end());
+  for (const String& invType : invTypes) {
+    TPJO_PrjDefObj* def = project->PrjDEF->QUERREL_HasInvTypeQuery(invType);
+    if (def && !GetDescMesQuery(invType)) AddMesQueryKnoten(def, -1);
+  }
+}
+
 void TSOMDB_MesPoints::GetMethodList() {
   TPJO_Database* db = GetSDODatabase();
   TSClass_DatabaseProject* project = GetProjekt();
@@ -127,6 +156,35 @@ String TSOMDB_MesQuery::GetHint() const {
   TSClass_SQQuery* query = GetObjectQuery();
   if (!query || !query->IsExecuted()) return String();
   return IntToStr(query->ObjectCount()) + u" " + GetMessage(2379);
+}
+
+namespace {
+template <class T>
+T* NonEmptyList(T* list) {
+  return list && list->Count() > 0 ? list : nullptr;
+}
+}  // namespace
+
+TSClass_FavouredLayouts* TSOMDB_MesQuery::GetFavouredLayouts() const {
+  TSClass_SQQuery* query = GetObjectQuery();
+  TSClass_FavouredQueryLayouts* favoured = query ? query->FavouredQueryLayouts() : nullptr;
+  return NonEmptyList(favoured ? favoured->QueryLayouts() : nullptr);
+}
+
+TSClass_FavouredURLs* TSOMDB_MesQuery::GetFavouredURLs() const {
+  TSClass_SQQuery* query = GetObjectQuery();
+  TSClass_FavouredQueryURLs* favoured = query ? query->FavouredQueryURLs() : nullptr;
+  return NonEmptyList(favoured ? favoured->QueryURLs() : nullptr);
+}
+
+TSClass_FavouredLayouts* TSOMDB_MesPoint::GetFavouredLayouts() const {
+  TSClass_FavouredQueryLayouts* favoured = PSQ_TSQuery ? PSQ_TSQuery->FavouredQueryLayouts() : nullptr;
+  return NonEmptyList(favoured ? favoured->ResultLayouts() : nullptr);
+}
+
+TSClass_FavouredURLs* TSOMDB_MesPoint::GetFavouredURLs() const {
+  TSClass_FavouredQueryURLs* favoured = PSQ_TSQuery ? PSQ_TSQuery->FavouredQueryURLs() : nullptr;
+  return NonEmptyList(favoured ? favoured->ResultURLs() : nullptr);
 }
 
 void TSOMDB_MesQuery::BeforeRefresh() {
@@ -241,6 +299,42 @@ String TSOMDB_MesQuery::GetPluginServerParams(int32_t left, int32_t top, const S
   return inherited::GetPluginServerParams(left, top, pluginModul, pluginName);
 }
 
+String TSOMDB_MesQuery::GetPluginExecuteParams(int32_t left, int32_t top) const {
+  String text = inherited::GetPluginExecuteParams(left, top);
+  TSClass_SQQuery* query = const_cast<TSOMDB_MesQuery*>(this)->ExecutedObjectQueryNeeded();
+  if (!query || !query->IsExecuted()) throw EStavixError::CreateRes(kMsgMesQueryNotExecuted);
+  text += GetPluginDBParams() + GetPluginProjectParams();
+  return text + u" \"" + FromUtf8(CreatePluginParamsTempFile(GetPluginObjects())) + u"\"";
+}
+
+void TSOMDB_MesQuery::AddStavixObjectPath(TSClass_StavixObjectPath& path) const {
+  if (TSClass_DatabaseProject* project = GetProjekt()) {
+    path.AddPathItem(u"DatabaseProjects");
+    path.AddPathItem(u"DatabaseProject", project->ProjectID(), false);
+  }
+  path.AddPathItem(u"SQQUERY", ThePrjDefObj ? ThePrjDefObj->Obj_EnhDesc : String(), false);
+}
+
+namespace {
+// The names of the data types of the inventory types.
+void DataTypesOf(TPJO_Database* db, const std::vector<String>& invTypes, std::vector<String>& dataTypes) {
+  TSClass_MeasurementDescription* inv = db && db->IsOpen() ? MEASUREMENTS_DatabaseINV(*db) : nullptr;
+  if (!inv || invTypes.empty()) return;
+  std::vector<std::pair<String, TSClass_MeasurementDataType*>> list;
+  inv->GUI_BuildDataTypesList(invTypes, list, {});
+  for (const auto& entry : list) dataTypes.push_back(entry.first);
+}
+}  // namespace
+
+void TSOMDB_MesQuery::MESExport_GetDataTypesList(std::vector<String>& dataTypes) {
+  TSClass_SQQuery* query = GetObjectQuery();
+  TSClass_SQResult* result = query && query->IsExecuted() ? query->QueryResult() : nullptr;
+  if (!result || !result->GetObjects()) return;
+  std::vector<String> invTypes;
+  result->GetObjects()->GetObjectINVTypes(invTypes);
+  DataTypesOf(GetSDODatabase(), invTypes, dataTypes);
+}
+
 void TSOMDB_MesQuery::GetMethodList() {
   TPJO_Database* db = GetSDODatabase();
   if (!db) {
@@ -278,6 +372,7 @@ void TSOMDB_MesQuery::GetMethodList() {
       }
     } else if (ThePrjDefObj && ThePrjDefObj->Obj_Config) {
       if (hasParams) AddIconMethod(CWT_NewQParams, 43, 2514);
+      if (StavixConfig() && StavixConfig()->GetConfigSystem() && StavixConfig()->GetConfigSystem()->SystemEdit) AddIconMethod(CWT_BuildLocQuery, 8, 2317);
       if (CanDuplicateQuery()) AddIconMethod(CWT_DuplQGProjekt, 44, 2537);
     }
     if (query->GetQueryType() == TSQ_QueryType::sqsqt_User && CanModifyQuery())
@@ -335,6 +430,55 @@ TSClass_ProjectParams* TSOMDB_MesPoint::GetProjectParams() const {
 }
 
 TADC_TreeEntryType TSOMDB_MesPoint::GetADCLinkObjType() const { return TADC_TreeEntryType::AdcTet_InvId; }
+
+bool TSOMDB_MesPoint::GetADCLinkInfo(TSOM_ADCLinkInfo& info) const {
+  info = TSOM_ADCLinkInfo();
+  TPJO_Database* db = GetSDODatabase();
+  TSClass_DatabaseProject* project = ProjektNeeded();
+  if (!db || !project) return false;
+  bool registerReadOnly = false;
+  if (PSQ_TSQuery && PSQ_TSObject) {
+    try {
+      if (TPJO_LOCRegInfo* reg = PSQ_TSQuery->ReadLOCREGInfo(*PSQ_TSObject, TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlLOC},
+                                                             TUnitType::tuc_original))
+        registerReadOnly = reg->ADCReadOnly();
+    } catch (const std::exception&) {
+      // without a register entry the documents follow the database and project
+    }
+  }
+  info.PRJID = PRJ_ID();
+  info.INVID = INV_ID();
+  info.LinkObjType = TADC_TreeEntryType::AdcTet_InvId;
+  info.Database = db;
+  info.ReadOnly = db->ADCReadOnly() || project->IsReadOnly() || registerReadOnly;
+  return true;
+}
+
+void TSOMDB_MesPoint::RefreshDocuments() {
+  TPJO_Database* db = GetSDODatabase();
+  if (!db || !db->DOCUMENTS_ShowDocumentsOnNode(int(TADCObjectNode::adcn_Measurementpoint))) return;
+  RefreshDocumentsNode();
+  if (PSQ_TSQuery && PSQ_TSObject) PSQ_TSQuery->CheckObjectDetailData(*PSQ_TSObject, chkd_adc);
+  TreeViewUI_RefreshImage();
+  TreeViewUI_SetHasChildren(TreeViewUI_NodeHasChildren());
+}
+
+void TSOMDB_MesPoint::ObjectNameChanged(TSClass_StavixObject& object) {
+  TSOM_Elementar* dbNode = GetDataBaseKnoten();
+  if (!dbNode) return;
+  TreeViewUI_BeginUpdate();
+  dbNode->ObjectNameHasChanged(PRJ_ID(), LOC_ID(), &object);
+  TreeViewUI_EndUpdate();
+}
+
+void TSOMDB_MesPoint::MESExport_GetDataTypesList(std::vector<String>& dataTypes) {
+  const String invType = INV_TYPE();
+  if (!invType.empty()) DataTypesOf(GetSDODatabase(), {invType}, dataTypes);
+}
+
+void TSOMDB_MesSelection::MESExport_GetDataTypesList(std::vector<String>& dataTypes) {
+  if (TSOM_Elementar* query = GetMesQueryKnoten()) query->MESExport_GetDataTypesList(dataTypes);
+}
 
 TSClass_DatabaseProject* TSOMDB_MesPoint::ProjektNeeded() const {
   return PSQ_TSQuery && PSQ_TSObject ? PSQ_TSQuery->ProjektNeeded(*PSQ_TSObject) : nullptr;

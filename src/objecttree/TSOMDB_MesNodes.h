@@ -23,6 +23,9 @@ class TSOMDB_MesPoints : public TSOM_Elementar {
   String GetQueryTemplateObjectID() const override;
   // The first measurement-query child whose query returns that inventory type.
   TSOM_Elementar* GetDescMesQuery(const String& invDesc) const;
+  // A new object type of the project: a query node for each of its inventory
+  // types that the project has a query for and the folder does not show yet.
+  void CheckForNewLTP(const String& ltpDesc);
 };
 
 class TSOMDB_MesQuery : public TSOM_Elementar {
@@ -39,6 +42,8 @@ class TSOMDB_MesQuery : public TSOM_Elementar {
   bool TreeViewUI_NodeHasChildren() const override { return true; }
   String GetHint() const override;
   bool CanDragDrop(TSOMDragDropDest dest) const override { return dest != tsomdd_SingleFrame; }
+  TSClass_FavouredLayouts* GetFavouredLayouts() const override;
+  TSClass_FavouredURLs* GetFavouredURLs() const override;
   void BeforeRefresh() override;
   void AfterRefresh() override;
   void TreeViewUI_AddChildsOnExpand() override;
@@ -51,9 +56,12 @@ class TSOMDB_MesQuery : public TSOM_Elementar {
     return PluginNodeMatches(plugin, desc);
   }
   String GetPluginObjects() const override;
+  String GetPluginExecuteParams(int32_t left, int32_t top) const override;
   String GetPluginServerParams(int32_t left, int32_t top, const String& pluginModul,
                                const String& pluginName) const override;
+  void AddStavixObjectPath(TSClass_StavixObjectPath& path) const override;
   void DataEdit_Prepare() override { ExecutedObjectQueryNeeded(); }
+  void MESExport_GetDataTypesList(std::vector<String>& dataTypes) override;
   void MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
                             std::unique_ptr<TS_Stavix>& selectors, std::vector<String>& invidNames) override;
   void MESImport_GetInvIDList(std::vector<String>& invidNames) override;
@@ -76,6 +84,8 @@ class TSOMDB_MesPoint : public TSOM_Elementar {
   int32_t GetClassImageIndex() const override;
   bool TreeViewUI_NodeHasChildren() const override;
   bool CanDragDrop(TSOMDragDropDest dest) const override { (void)dest; return true; }
+  TSClass_FavouredLayouts* GetFavouredLayouts() const override;
+  TSClass_FavouredURLs* GetFavouredURLs() const override;
   void TreeViewUI_AddChildsOnExpand() override;
   void GetMethodList() override;
   bool IsHiddenQueryMethod(int32_t methodVUID) const override;
@@ -87,6 +97,10 @@ class TSOMDB_MesPoint : public TSOM_Elementar {
   String INV_ID() const override;
   TSClass_ProjectParams* GetProjectParams() const override;
   TADC_TreeEntryType GetADCLinkObjType() const override;
+  bool GetADCLinkInfo(TSOM_ADCLinkInfo& info) const override;
+  void RefreshDocuments() override;
+  void ObjectNameChanged(TSClass_StavixObject& object) override;
+  void MESExport_GetDataTypesList(std::vector<String>& dataTypes) override;
   int32_t PluginNodeID() const override { return 7; }
   bool PluginEnable(const TQ3_PluginReferenz& plugin, const TQ3_PluginNodeDesc& desc) const override;
   String GetPluginExecuteParams(int32_t left, int32_t top) const override;
@@ -111,6 +125,7 @@ class TSOMDB_MesSelection : public TSOM_Elementar {
   TPJO_PrjDefObj* GetObjectPrjDef() const override;
   void MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
                             std::unique_ptr<TS_Stavix>& selectors, std::vector<String>& invidNames) override;
+  void MESExport_GetDataTypesList(std::vector<String>& dataTypes) override;
 };
 
 // Registers the measuring-point nodes and their factory.

@@ -11,9 +11,16 @@
 #include "core/TS_ObjectPath.h"
 #include "core/Variant.h"
 #include "model/TS_FieldDef.h"
+#include "objectmanager/TS_FavouredLayouts.h"
+#include "objectmanager/TS_FavouredQueryLayouts.h"
+#include "objectmanager/TS_FavouredQueryURLs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableStructure.h"
+#include "model/TS_TableDescription.h"
+#include "objecttree/MEASUREMENTS_InvTypes.h"
 #include "objecttree/TSOM_PluginTexts.h"
+#include "objecttree/TS_DataEditNodeInfo.h"
+#include "objecttree/TS_MESEditInvType.h"
 #include "projectstore/ADC_BAS.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
@@ -26,6 +33,7 @@
 #include "queries/TS_SQQuery.h"
 #include "queries/TS_SQResult.h"
 #include "queries/TS_SQSystemQueries.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix {
 
@@ -49,6 +57,12 @@ std::vector<TSOM_Elementar*> ObjNodeChildren(const TS_Stavix& node) {
 int64_t NumberOrZero(StringView text) {
   int64_t value = 0;
   return TryStrToInt64(text, value) ? value : 0;
+}
+
+// A favourites list, none when it is empty.
+template <class T>
+T* NonEmpty(T* list) {
+  return list && list->Count() > 0 ? list : nullptr;
 }
 
 bool ProjectAllowsModifyingQueries(const TSOM_Elementar& node) {
@@ -197,9 +211,15 @@ String TSOMDB_ObjectQuery::GetDetails() const {
 }
 
 TSClass_FavouredLayouts* TSOMDB_ObjectQuery::GetFavouredLayouts() const {
-  // PENDING(objectmanager-users): favoured layouts of queries reach the node
-  // once their list type is shared with the users area; none until then.
-  return nullptr;
+  TSClass_SQQuery* query = GetObjectQuery();
+  TSClass_FavouredQueryLayouts* favoured = query ? query->FavouredQueryLayouts() : nullptr;
+  return NonEmpty(favoured ? favoured->QueryLayouts() : nullptr);
+}
+
+TSClass_FavouredURLs* TSOMDB_ObjectQuery::GetFavouredURLs() const {
+  TSClass_SQQuery* query = GetObjectQuery();
+  TSClass_FavouredQueryURLs* favoured = query ? query->FavouredQueryURLs() : nullptr;
+  return NonEmpty(favoured ? favoured->QueryURLs() : nullptr);
 }
 
 void TSOMDB_ObjectQuery::BeforeRefresh() {
@@ -271,6 +291,59 @@ bool TSOMDB_ObjectQuery::CreateNewLocation(const String& ltpDesc) {
   node->TreeViewUI_SelectNode();
   PostMainWindowRequest(8, 0);
   return true;
+}
+
+bool TSOMDB_ObjectQuery::DeleteLocation(TSOMDB_Object& location) {
+  TSClass_DatabaseProject* project = location.ProjektNeeded();
+  if (!project) return false;
+  const String prjId = location.PrivPRJID;
+  const int32_t locId = location.PrivLOCID;
+  project->OBJECT_DeleteObject(locId, uint8_t(TPJ_DeleteObjectOption::doopt_CheckRemoveObjectFromGroups));
+  if (TSOM_Elementar* dbNode = GetDataBaseKnoten()) dbNode->NodeObjectWasDeleted(prjId, locId);
+  return true;
+}
+
+int TSOMDB_ObjectQuery::DeleteAllObjects() {
+  int notDeleted = 0;
+  TSOM_Progress* progress = SOMProgress();
+  TSClass_ObjectTypeDefinitions* otd = GetNodeDatabaseOTD();
+  TreeViewUI_BeginUpdate();
+  struct EndUpdate {
+    TSOM_Elementar& n;
+    ~EndUpdate() { n.TreeViewUI_EndUpdate(); }
+  } end{*this};
+  int i = 0;
+  while (i < Count() && !(progress && progress->Cancelled())) {
+    TS_Stavix* item = ObjectAt(i);
+    if (!item || !item->Is<TSOMDB_Object>()) {
+      ++i;
+      continue;
+    }
+    auto* location = static_cast<TSOMDB_Object*>(item);
+    TSClass_DatabaseProject* project = location->ProjektNeeded();
+    if (!project) {
+      ++notDeleted;
+      ++i;
+      continue;
+    }
+    if (progress) {
+      progress->Step(location->GetUserClassName());
+      if (progress->Cancelled()) break;
+    }
+    project->LOCREG_ReadInfo(int16_t(location->PrivLOCID), TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlLOC},
+                             TUnitType::tuc_original);
+    TPJO_LOCRegInfo* reg = project->LOCRegInfo.Get().get();
+    const bool allowed = reg && reg->CanDeleteLoc() && !(otd && otd->ObjectTypeHasNoDeleteRecordFlags(reg->LocType()));
+    if (!allowed) {
+      ++notDeleted;
+      ++i;
+      continue;
+    }
+    DeleteLocation(*location);
+    // the database node removed the node; a tree without one keeps it
+    if (i < Count() && ObjectAt(i) == item) ++i;
+  }
+  return notDeleted;
 }
 
 void TSOMDB_ObjectQuery::MESImportSamples_GetInvIDList(const String& sampleTableDesc, std::vector<String>& invidNames) {
@@ -448,7 +521,7 @@ void TSOMDB_ObjectQuery::GetMethodList() {
     }
   } else if (ThePrjDefObj && ThePrjDefObj->Obj_Config) {
     if (hasParams) AddIconMethod(CWT_NewQParams, 43, 2514);
-    // PENDING(service): the configuration's system-editing switch; off in the service
+    if (StavixConfig() && StavixConfig()->GetConfigSystem() && StavixConfig()->GetConfigSystem()->SystemEdit) AddIconMethod(CWT_BuildLocQuery, 8, 2317);
     if (CanDuplicateQuery()) AddIconMethod(CWT_DuplQGProjekt, 44, 2537);
   }
   if (project && project->CanAddLocation() && query->CanCreateLoc())
@@ -495,8 +568,13 @@ bool TSOMDB_Object::TreeViewUI_NodeHasChildren() const {
 }
 
 TSClass_FavouredLayouts* TSOMDB_Object::GetFavouredLayouts() const {
-  // PENDING(objectmanager-users): favoured result layouts of queries; none until then.
-  return nullptr;
+  TSClass_FavouredQueryLayouts* favoured = PSQ_TSQuery ? PSQ_TSQuery->FavouredQueryLayouts() : nullptr;
+  return NonEmpty(favoured ? favoured->ResultLayouts() : nullptr);
+}
+
+TSClass_FavouredURLs* TSOMDB_Object::GetFavouredURLs() const {
+  TSClass_FavouredQueryURLs* favoured = PSQ_TSQuery ? PSQ_TSQuery->FavouredQueryURLs() : nullptr;
+  return NonEmpty(favoured ? favoured->ResultURLs() : nullptr);
 }
 
 bool TSOMDB_Object::IsHiddenQueryMethod(int32_t methodVUID) const {
@@ -622,6 +700,35 @@ void TSOMDB_Object::RefreshDocuments() {
   CheckObjectDetailData(chkd_adc);
   TreeViewUI_RefreshImage();
   TreeViewUI_SetHasChildren(TreeViewUI_NodeHasChildren());
+}
+
+void TSOMDB_Object::DataEdit_GetNodeInfo(TSClass_DataEditNodeInfo& info, TSClass_MESEditInvTypes* nodeInvTypes) {
+  (void)nodeInvTypes;
+  TSClass_DatabaseProject* project = ProjektNeeded();
+  if (!project) return;
+  project->LOCREG_ReadInfoDynamicUnits(int16_t(PrivLOCID), TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlAll});
+  TPJO_LOCRegInfo* reg = project->LOCRegInfo.Get().get();
+  if (TPJO_Database* db = project->Database(); db && info.NodeInvTypes() && reg)
+    MEASUREMENTS_GetInvTypes(*db, reg->LocType(), *info.NodeInvTypes());
+  if (reg) {
+    info.SetNodeUnitConversionType(reg->UnitConversionType());
+    info.SetNodeUnitDestination(reg->DstUnitType());
+    info.SetObjectTypeDesc(reg->LocType());
+  }
+  info.SetNodeReadOnly(project->MesDataReadOnly());
+}
+
+void TSOMDB_Object::MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
+                                         std::unique_ptr<TS_Stavix>& selectors, std::vector<String>& invidNames) {
+  selectors.reset();
+  TSClass_DatabaseProject* project = ProjektNeeded();
+  if (!project) return;
+  project->LOCREG_ReadInfoDynamicUnits(int16_t(PrivLOCID), TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlAll});
+  const auto kind = TMesPointRegType(invType.InvTypeRegType());
+  std::vector<String> found;
+  project->MES_GetInvIDList(kind, invType.SampleTypeNumber(), found);
+  if (TPJO_LOCRegInfo* reg = project->LOCRegInfo.Get().get()) reg->GetNamesListDic(found, kind, invidNames);
+  invids.insert(invids.end(), found.begin(), found.end());
 }
 
 bool TSOMDB_Object::TrySelectQueryNode() {

@@ -10,6 +10,8 @@
 
 namespace stavix {
 
+class TSOMDB_Object;
+
 class TSOMDB_Objects : public TSOM_Elementar {
   STAVIX_CLASS(TSOMDB_Objects, TSOM_Elementar)
  public:
@@ -47,6 +49,7 @@ class TSOMDB_ObjectQuery : public TSOM_Elementar {
   String GetHint() const override;
   bool CanDragDrop(TSOMDragDropDest dest) const override { return dest != tsomdd_SingleFrame; }
   TSClass_FavouredLayouts* GetFavouredLayouts() const override;
+  TSClass_FavouredURLs* GetFavouredURLs() const override;
   void BeforeRefresh() override;
   void AfterRefresh() override;
   void TreeViewUI_AddChildsOnExpand() override;
@@ -77,6 +80,11 @@ class TSOMDB_ObjectQuery : public TSOM_Elementar {
   // selects its node; false when none was created.
   bool CreateNewLocation(const String& ltpDesc);
   bool CanFormPrint() const;
+  // Deletes the object in its project; the database node removes its nodes.
+  bool DeleteLocation(TSOMDB_Object& location);
+  // Deletes every object the register and the object type let go; answers
+  // how many were not deleted.
+  int DeleteAllObjects();
   TSOM_Elementar* GetLocationsNode() const;
   TSOM_Elementar* GetLocationNode(const String& prjId, int32_t locId) const;
   // The result objects' names into items (object attached); the index of
@@ -103,6 +111,7 @@ class TSOMDB_Object : public TSOM_Elementar {
   bool TreeViewUI_NodeHasChildren() const override;
   bool CanDragDrop(TSOMDragDropDest dest) const override { (void)dest; return true; }
   TSClass_FavouredLayouts* GetFavouredLayouts() const override;
+  TSClass_FavouredURLs* GetFavouredURLs() const override;
   void TreeViewUI_AddChildsOnExpand() override;
   void GetMethodList() override;
   bool IsHiddenQueryMethod(int32_t methodVUID) const override;
@@ -129,6 +138,9 @@ class TSOMDB_Object : public TSOM_Elementar {
   void ObjectNameChanged(TSClass_StavixObject& object) override;
   void AddStavixObjectPath(TSClass_StavixObjectPath& path) const override;
   void RefreshDocuments() override;
+  void DataEdit_GetNodeInfo(TSClass_DataEditNodeInfo& info, TSClass_MESEditInvTypes* nodeInvTypes) override;
+  void MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
+                            std::unique_ptr<TS_Stavix>& selectors, std::vector<String>& invidNames) override;
 
   bool HasINV() const;
   bool HasADC() const;

@@ -140,6 +140,9 @@ class TSOM_Elementar : public TS_Stavix {
   virtual void NodeCheckMesDetailData() {}
   // A document element: its document took over changed data.
   virtual void NodeDocumentChanged(const TADCObject& changed) { (void)changed; }
+  // A database node: an object of the project was deleted; its object and
+  // measuring-point nodes and result objects go (none here).
+  virtual void NodeObjectWasDeleted(const String& prjId, int32_t locId) { (void)prjId; (void)locId; }
   // A folder node: its folder name (with a trailing path delimiter).
   virtual String NodeFolderName() const { return String(); }
   // A document element: selected by TrySelectDocEntry when it answers true.

@@ -657,7 +657,14 @@ TEST_F(ObjectFrameBinding, TheFramesOfALayoutGiveItsDatabaseQueriesAndLinkCheck)
 // ----------------------------------------------------------------------------- object-manager nodes
 
 #include "core/TSE_ViewHandlers.h"
+#include "objecttree/TSOMDB_MesNodes.h"
 #include "objecttree/TSOMDB_ObjectNodes.h"
+#include "objecttree/TQ3_Methods.h"
+#include "objecttree/TS_DataEditNodeInfo.h"
+#include "projectstore/ADC_BAS.h"
+#include "projectstore/PJO_PrjDefs.h"
+#include "queries/TS_PreSelection.h"
+#include "queries/TS_SQConfig.h"
 #include "queries/TS_SQSystemQueries.h"
 
 namespace stavix::frametest {
@@ -671,6 +678,19 @@ class FrameTestDatabaseNode : public TSOM_Elementar {
   TSOMNodeKind NodeKind() const override { return TSOMNodeKind::Database; }
   TPJO_Database* NodeSDODatabase() const override { return Db; }
   String GetUserClassName() const override { return u"Demo"; }
+  // removes the object nodes of the deleted object, as the database node does
+  void NodeObjectWasDeleted(const String& prjId, int32_t locId) override { Remove(*this, prjId, locId); }
+  static void Remove(TS_Stavix& node, const String& prjId, int32_t locId) {
+    for (int i = node.Count() - 1; i >= 0; --i) {
+      TS_Stavix* child = node.ObjectAt(i);
+      if (!child || !child->Is<TSOM_Elementar>()) continue;
+      auto* element = static_cast<TSOM_Elementar*>(child);
+      if (element->NodeKind() == TSOMNodeKind::Object && element->PRJ_ID() == prjId && element->LOC_ID() == locId)
+        node.TreeViewUI_RemoveChildNode(element);
+      else
+        Remove(*element, prjId, locId);
+    }
+  }
 };
 STAVIX_IMPLEMENT_CLASS(FrameTestDatabaseNode, TSOM_Elementar)
 
@@ -827,6 +847,165 @@ TEST_F(ObjectFrameNodes, ObjectNodesKnowTheirDocumentIdentifiersAndListSelection
   EXPECT_EQ(items.size(), 3u);
   items.clear();
   EXPECT_EQ(query->FillListBox(items, u"DEMO01", 9), -1);
+}
+
+TEST_F(ObjectFrameNodes, AMeasurementQueryListsItsPreSelectionsAfterItsPoints) {
+  // a measurement group (never executed as SQL) with two pre-selections
+  auto* def = new TPJO_PrjDefObj();  // owned by the query node
+  def->Obj_Free = true;
+  def->Obj_Ident = 5;
+  def->Obj_Name = u"Wells";
+  auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  query->SetQueryName(u"Wells");
+  query->SetQueryResultType(TSQ_QueryResultType::sqqrt_mes);
+  query->SetQueryExecuteType(TSQ_QueryExecuteType::sqqet_group);
+  query->QuerySelections()->AddPreSelection()->SetSelectionName(u"Winter");
+  query->QuerySelections()->AddPreSelection()->SetSelectionName(u"Summer");
+  def->Obj_TSData = std::move(query);
+  auto* points = static_cast<TSOMDB_MesPoints*>(
+      project_node_->AddClassToCollection(TSOMDB_MesPoints::StaticClassInfo()));
+  project_node_->TreeViewUI_AddChildNode(points, project_node_);
+  TSOM_Elementar* node = points->AddMesQueryKnoten(def, -1);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->GetClassImageIndex(), 193);  // a stored group
+  // an empty descriptor finds the query without descriptor
+  EXPECT_EQ(points->GetDescMesQuery(String()), node);
+  EXPECT_EQ(points->GetDescMesQuery(u"GWM"), nullptr);
+  EXPECT_TRUE(node->ExpandNode());
+  const std::vector<TSOM_Elementar*> children = ChildrenOf(*node);
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(children[0]->GetUserClassName(), u"Winter");
+  EXPECT_EQ(children[1]->GetUserClassName(), u"Summer");
+  ASSERT_EQ(node->TreeViewUI_TreeNode()->Children.size(), 2u);
+  EXPECT_EQ(node->TreeViewUI_TreeNode()->Children[1]->Caption, u"Summer");
+  EXPECT_EQ(node->GetHint(), u"0 " + GetMessage(2379));
+  // the selections answer with their query node's definition
+  EXPECT_EQ(children[0]->GetObjectPrjDef(), def);
+}
+
+// Progress reports of a query node's expansion.
+struct RecordingProgress : TSOM_Progress {
+  void Start(const String& caption, int64_t maximum, bool allowCancel) override {
+    Started = true;
+    Caption = caption;
+    Maximum = maximum;
+    AllowCancel = allowCancel;
+  }
+  void Step(const String& text) override { Steps.push_back(text); }
+  bool Cancelled() const override { return CancelAfter >= 0 && int(Steps.size()) > CancelAfter; }
+  bool Started = false, AllowCancel = false;
+  String Caption;
+  int64_t Maximum = 0;
+  int CancelAfter = -1;
+  std::vector<String> Steps;
+};
+
+TEST_F(ObjectFrameNodes, ProgressFromAThousandObjectsOnAndCancelKeepsTheNodesAdded) {
+  for (int32_t id = 4; id <= 999; ++id) {
+    TPJO_LocRegObjectData reg;
+    reg.ProjectID = u"DEMO01";
+    reg.LocationID = id;
+    reg.ObjectType = kLocType;
+    reg.InvID = LocationINVID(id);
+    reg.LongName = u"B" + IntToStr(id);
+    project_->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, reg);
+  }
+  RecordingProgress progress;
+  TSOM_Progress* previous = SetSOMProgress(&progress);
+  ASSERT_TRUE(objects_->ExpandNode());
+  TSOM_Elementar* all = objects_->GetDescLocQuery(String());
+  ASSERT_NE(all, nullptr);
+  // no detail checks: only the record count asks for progress
+  TSClass_SQQuery* query = all->ObjectQueryNeeded();
+  ASSERT_NE(query, nullptr);
+  query->QueryConfig()->ConfigSOM()->SetDetailsForChildsNodes(false);
+  ASSERT_TRUE(all->ExpandNode());
+  EXPECT_EQ(ChildrenOf(*all).size(), 999u);
+  EXPECT_FALSE(progress.Started);
+
+  TPJO_LocRegObjectData reg;
+  reg.ProjectID = u"DEMO01";
+  reg.LocationID = 1000;
+  reg.ObjectType = kLocType;
+  reg.InvID = LocationINVID(1000);
+  reg.LongName = u"B1000";
+  project_->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, reg);
+  progress.CancelAfter = 10;
+  progress.Steps.clear();
+  all->Refresh(true, false);
+  EXPECT_TRUE(progress.Started);
+  EXPECT_EQ(progress.Maximum, 1001);
+  EXPECT_TRUE(progress.AllowCancel);
+  EXPECT_EQ(progress.Caption, GetMessage(2372) + u" ( " + GetMessage(4133) + u": 1000 )");
+  // cancelled at the eleventh object: the ten before stay
+  EXPECT_EQ(ChildrenOf(*all).size(), 10u);
+  SetSOMProgress(previous);
+}
+
+TEST_F(ObjectFrameNodes, DeletingAllObjectsLeavesAnObjectWithoutProjectAndCountsIt) {
+  TSOM_Elementar* all = AllObjects();
+  ASSERT_NE(all, nullptr);
+  // the first node (borehole one) names a project the query result does not know
+  auto* orphan = static_cast<TSOMDB_Object*>(ChildrenOf(*all).at(0));
+  orphan->PSQ_TSObject->SetObjectIdent(u"XYZ0010001LOC000");
+  auto* query = static_cast<TSOMDB_ObjectQuery*>(all);
+  EXPECT_EQ(query->DeleteAllObjects(), 1);
+  const std::vector<TSOM_Elementar*> left = ChildrenOf(*all);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0], orphan);
+  // the project keeps only borehole one
+  all->Refresh(true, false);
+  const std::vector<TSOM_Elementar*> after = ChildrenOf(*all);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0]->LOC_ID(), 1);
+}
+
+TEST_F(ObjectFrameNodes, TheMethodsOfAnObjectFollowTheRightsOfItsDatabase) {
+  TSOM_Elementar* all = AllObjects();
+  ASSERT_NE(all, nullptr);
+  TSOM_Elementar* object = ChildrenOf(*all).at(0);
+  auto methods = [&] {
+    TSOM_MethodHost host;
+    TSOM_MethodHostScope scope(&host);
+    object->GetMethodList();
+    std::vector<std::pair<TMethodIdent, String>> list;
+    for (const auto& m : host.MethodList) list.emplace_back(m->MethodIdent, m->MethodName);
+    return list;
+  };
+  const bool documents = db_->DOCUMENTS_AllowOnNode(int(TADCObjectNode::adcn_Location));
+  struct Case {
+    bool readOnly;
+    uint16_t baseName, mesName;
+  };
+  for (const Case& c : {Case{false, 2314, 6210}, Case{true, 2142, 2441}}) {
+    if (c.readOnly) db_->SetReadOnly();
+    std::vector<std::pair<TMethodIdent, String>> expected = {
+        {CWT_BASEditor, GetMessage(c.baseName)}, {CWT_MESEditor, GetMessage(c.mesName)},
+        {CWT_GrfMain, GetMessage(3606)}, {CWT_GoogleMapDisplay, GetMessage(4905)}};
+    if (documents) expected.emplace_back(CWT_ADCManager, GetMessage(2843));
+    if (!c.readOnly && static_cast<TSOMDB_Object*>(object)->CanDuplicateLoc())
+      expected.emplace_back(CWT_DuplicateLocDlg, GetMessage(2447));
+    expected.emplace_back(CWT_Publication, GetMessage(2277));
+    if (!c.readOnly) expected.emplace_back(CWT_DeleteLoc, GetMessage(2331));
+    if (documents) expected.emplace_back(CWT_CheckImportValues, GetMessage(8566));
+    expected.emplace_back(CWT_Refresh, GetMessage(2378));
+    expected.emplace_back(CWT_Func_CloseQueryNode, GetMessage(5867));
+    expected.emplace_back(CWT_LocViewProp, GetMessage(2416) + u"...");
+    EXPECT_EQ(methods(), expected) << "read-only " << c.readOnly;
+  }
+}
+
+TEST_F(ObjectFrameNodes, DataEntryInformationOfAnObjectNode) {
+  TSOM_Elementar* all = AllObjects();
+  ASSERT_NE(all, nullptr);
+  auto info = TS_Stavix::CreateRoot<TSClass_DataEditNodeInfo>();
+  ChildrenOf(*all).at(0)->DataEdit_GetNodeInfo(*info, nullptr);
+  EXPECT_EQ(info->ObjectTypeDesc(), kLocType);
+  EXPECT_FALSE(info->NodeReadOnly());
+  // the query node takes the first object's information
+  auto fromQuery = TS_Stavix::CreateRoot<TSClass_DataEditNodeInfo>();
+  all->DataEdit_GetNodeInfo(*fromQuery, nullptr);
+  EXPECT_EQ(fromQuery->ObjectTypeDesc(), kLocType);
 }
 
 }  // namespace stavix::frametest

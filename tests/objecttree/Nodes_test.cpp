@@ -107,19 +107,23 @@ TEST_F(ObjectTreeNodes, DocumentIdsOfFoldersAndGraphicDocuments) {
   EXPECT_EQ(Element(tree.missing)->GetADCIds(ids, false), 0);
 }
 
-TEST_F(ObjectTreeNodes, TheDocumentsFolderMirrorsTheFolderTree) {
+TEST_F(ObjectTreeNodes, TheDocumentsFolderAndItsElementFactory) {
   DocumentTree tree;
   auto documents = TS_Stavix::CreateRoot<TSOMDB_Documents>();
-  documents->ADCObjects->DocumentStructure = std::move(tree.list.DocumentStructure);
-  tree.list.DocumentStructure = nullptr;
   EXPECT_EQ(documents->GetUserClassName(), GetMessage(2857));
   EXPECT_EQ(documents->GetClassImageIndex(), 157);
-  documents->TreeViewUI_AddChildsOnExpand();
-  ASSERT_EQ(documents->Count(), 2);  // the folder and the entry without document
-  auto* folder = static_cast<TSOMDB_DocumentElement*>(documents->ObjectAt(0));
+  ASSERT_NE(documents->NodeDocumentList(), nullptr);
+  // the base mirrors the folder tree through the element factory
+  auto& factory = TSOM_Elementar::NodeFactories().DocumentElement;
+  ASSERT_TRUE(factory);
+  auto* folder = static_cast<TSOMDB_DocumentElement*>(factory(*documents, tree.folder, nullptr));
+  auto* document = static_cast<TSOMDB_DocumentElement*>(factory(*folder, tree.entries[1], tree.list.At(1)));
+  EXPECT_EQ(documents->Count(), 1);
   EXPECT_EQ(folder->GetUserClassName(), u"Plans");
-  EXPECT_EQ(folder->Count(), 2);
-  EXPECT_EQ(static_cast<TSOMDB_DocumentElement*>(folder->ObjectAt(1))->GetDocumentFolder(), folder);
+  EXPECT_EQ(document->ADC_ID(), 8);
+  EXPECT_EQ(document->GetDocumentFolder(), folder);
+  EXPECT_EQ(folder->GetDocumentFolder(), folder);
+  EXPECT_EQ(document->DefaultMethod, CWT_ADCPreview);
 }
 
 TEST_F(ObjectTreeNodes, SelectionNodesShowTheirFixedCaptions) {
