@@ -833,7 +833,7 @@ void TSOMDB_Database::GetMethodList() {
   }
   if (!db->OneTableSetDB()) {
     AddIconMethod(CWT_CloseDatabase, 6, 2326);
-    AddIconMethod(CWT_ProjectConvert, 109, 7798);
+    if (UserLanguage() != TResourceLanguage::sstr_russian) AddIconMethod(CWT_ProjectConvert, 109, 7798);
     return;
   }
   const bool unique = db->DatabaseDefs().FUniqueLocationID;
@@ -851,15 +851,26 @@ void TSOMDB_Database::GetMethodList() {
   } else if (AllowPrjCreate && db->AllowPrjCreate()) {
     AddIconMethod(CWT_ProjectCreate, 1, 2313);
   }
-  if (!db->IsReadOnly() && db->AllowDatTypMan()) AddIconMethod(CWT_MesDB_DTM, 35, 6208);
+  TSClass_StavixConfigSpecialFunctions* sf = config ? config->GetConfigSpecialFunctions() : nullptr;
+  const bool dataTypes = !db->IsReadOnly() && db->AllowDatTypMan();
+  if (dataTypes) AddIconMethod(CWT_MesDB_DTM, 35, 6208);
+  if (dataTypes && sf && sf->NetworkVuvar &&
+      (UpperCaseAscii(GetUserClassName()) == u"STV" || UpperCaseAscii(GetUserClassName()) == u"STVTEST"))
+    AddIconMethod(CWT_VuvarImportWst, 50, 7125);
   if (db->CanCopyProject() && !unique) AddIconMethod(CWT_ProjectCopyAll, 61, 2558);
   if (db->DOCUMENTS_AllowOnNode(int(TADCObjectNode::adcn_DataBase))) AddIconMethod(CWT_ADCManager, 88, 2843);
-  TSClass_StavixConfigSpecialFunctions* sf = config ? config->GetConfigSpecialFunctions() : nullptr;
+  if (sf && sf->NetworkZORUV && db->CanAddLoc() && db->LocCreateDOZA() &&
+      ReadRegBool(u"Database", DatabaseName(), u"ShowProjectList", true))
+    AddIconMethod(CWT_LGRBIMPEXT, 20, 9016);
   if (sf && sf->DBSep3Convert) AddIconMethod(CWT_ImportQueries, 17, 2450);
   if (sf && sf->NetworkVuvar) AddIconMethod(CWT_SurferISOLine, 118, 3757);
   AddIconMethod(CWT_EGIS_ChooseMap, 34, 4933);
   AddIconMethod(CWT_Publication, 150, 2277);
   if (sf && sf->ImportMobileSDF) AddIconMethod(CWT_ImportMobileSDF, 137, 8356);
+  std::vector<String> params;
+  db->SDO_GetConfigParams(params);
+  for (const String& line : params)
+    if (line == u"DOZEZODIDEZOZO=1") AddIconMethod(CWT_VOZE_Geothermie, 46, 9270);
 }
 
 void TSOMDB_Database::AddWebPortalMethods() {

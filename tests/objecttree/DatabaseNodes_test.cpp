@@ -472,6 +472,47 @@ TEST_F(DatabaseNodesTest, ProjectManagerProjectsBecomeQueryNodes) {
   }
 }
 
+TEST_F(DatabaseNodesTest, MethodListsFollowTheDatabaseState) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  TSOMDB_Database* second = databases_->FindDatabaseByName(u"Second");
+  TPJO_Database* db = second->NodeSDODatabase();
+  ASSERT_FALSE(db->IsOpen());
+  const String display = GetMessageEllipsis(2416);
+  struct Case {
+    bool userConnection;
+    std::vector<String> methods;
+  };
+  const Case closed[] = {
+      {false, {display, GetMessage(2325)}},
+      {true, {display, GetMessage(2325), GetMessage(7679), GetMessage(7677)}},
+  };
+  for (const Case& c : closed) {
+    db->SetUserRegistry(c.userConnection);
+    std::vector<String> methods = Methods(*second);
+    // publishing a closed database depends on its file: not asked here
+    methods.erase(std::remove(methods.begin(), methods.end(), GetMessage(2277)), methods.end());
+    EXPECT_EQ(methods, c.methods) << c.userConnection;
+  }
+  db->SetUserRegistry(false);
+  ASSERT_TRUE(second->ExpandNode());
+  const std::vector<String> open = Methods(*second);
+  ASSERT_GE(open.size(), 3u);
+  EXPECT_EQ(open[0], display);
+  EXPECT_EQ(open[1], GetMessage(3219));
+  EXPECT_EQ(open[2], GetMessage(2326));
+  EXPECT_NE(std::find(open.begin(), open.end(), GetMessage(2313)), open.end());  // new project
+  // a project node offers "Edit project information" under the creation method
+  TSOMDB_Project* project = second->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  const std::vector<String> projectMethods = Methods(*project);
+  EXPECT_NE(std::find(projectMethods.begin(), projectMethods.end(), GetMessage(3295)), projectMethods.end());
+  EXPECT_EQ(projectMethods.back(), display);
+  second->Close();
+  EXPECT_FALSE(db->IsOpen());
+  EXPECT_TRUE(Children(*second).empty());
+  EXPECT_EQ(CreateStavixApplication()->GetDatabases()->FindProject(u"Second", u"DEMO01"), nullptr);
+}
+
 TEST(SystemNodeTexts, BracketDescriptors) {
   struct Case {
     const char16_t* entry;
