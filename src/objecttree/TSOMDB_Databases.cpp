@@ -32,6 +32,7 @@
 #include "objecttree/TSOMDB_ObjectNodes.h"
 #include "objecttree/TS_Invid.h"
 #include "projectstore/ADC_BAS.h"
+#include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/PJO_PrjDefs.h"
 #include "projectstore/TS_DatabaseProject.h"
@@ -355,6 +356,36 @@ void TSOMDB_Databases::TrySelectDocEntry() {
   if (selected) static_cast<TSOM_Elementar*>(selected)->TrySelectDocEntry();
 }
 
+void TSOMDB_Databases::ADCCheckSOMChange(const TADCObject& document) {
+  if (!document.ADC_DB) return;
+  if (TSOMDB_Database* node = FindDatabaseByName(document.ADC_DB->DatabaseName())) node->ADCObjectOLEChange(document);
+}
+
+void TSOMDB_Databases::NewObjectFromBaseEditor() {
+  Ext_Str::ProcessMessages();
+  TS_Stavix* selectedObject = TreeViewUI_SelectedObjectClass(TSOM_Elementar::StaticClassInfo());
+  auto* selected = static_cast<TSOM_Elementar*>(selectedObject);
+  TSOM_Elementar* dbNode = selected ? selected->GetDataBaseKnoten() : nullptr;
+  TPJO_Database* db = dbNode ? dbNode->NodeSDODatabase() : nullptr;
+  if (!db) return;
+  if (db->DatabaseDefs().FUniqueLocationID) {
+    dbNode->TreeViewUI_SelectNode();
+    Ext_Str::ProcessMessages();
+    if (dbNode->TreeViewUI_NodeIsSelected()) PostMainWindowRequest(2, CWT_CreateLoc);
+    return;
+  }
+  auto* project = static_cast<TSOMDB_Project*>(selected->GetProjektKnoten());
+  auto* objects = project ? static_cast<TSOMDB_Objects*>(project->GetLocationsNode()) : nullptr;
+  if (!objects) return;
+  selected->LOCREGInfoNeeded();
+  if (selected->LocReg_LTDesc.empty()) return;
+  TSOM_Elementar* query = objects->GetDescLocQuery(selected->LocReg_LTDesc);
+  if (!query) query = objects->GetDescLocQuery(String());
+  if (!query) return;
+  query->TreeViewUI_SelectNode();
+  static_cast<TSOMDB_ObjectQuery*>(query)->CreateNewLocation(selected->LocReg_LTDesc);
+}
+
 void TSOMDB_Databases::RefreshSysQueries(const std::vector<String>& fileList) {
   std::shared_ptr<const TSClass_SQSystemQueries> queries = SystemQueries();
   if (!queries) return;
@@ -613,6 +644,34 @@ bool TSOMDB_Database::AddProjectNodes() {
   db->PRJMAN_ReadProjectList(*list, false, IgnoreWhere);
   for (int i = 0; i < list->Count(); ++i) AddProjektNode(*list->Project(i));
   return list->Count() > 0;
+}
+
+TSOM_Elementar* TSOMDB_Database::PrepareUniqueAddLocation() {
+  TPJO_Database* db = NodeSDODatabase();
+  if (!db) return nullptr;
+  // the tables are prepared in the open database
+  ExpandNode();
+  db->TABLES_UniquePrepareDatabase();
+  TSOM_Elementar* folder = GetLocationsNode();
+  if (!folder) {
+    folder = static_cast<TSOM_Elementar*>(AddClassToCollection(TSOMDB_Objects::StaticClassInfo()));
+    TreeViewUI_AddChildNode(folder, this);
+  }
+  ExpandNode();
+  folder->ExpandNode();
+  const String name = GetMessage(1597) + u" " + ShortDate(Ext_Str::NowDateTime());
+  for (TSOM_Elementar* child : NodeChildren(*folder))
+    if (child->NodeKind() == TSOMNodeKind::ObjectQuery && child->GetUserClassName() == name) {
+      child->ObjectQueryNeeded();
+      return child;
+    }
+  auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  query->SetQueryName(name);
+  query->InitCreateLocNowQuery(db->SDO_GetPrefixTabName(u"LOC_LOCREG"));
+  TPJO_PrjDefs* defs = db->DatabaseDEF();
+  if (!defs) return nullptr;
+  TPJO_PrjDefObj* def = db->PRJDEF_AddQuery(*query, u"DBDEF", *defs);
+  return def ? folder->AddLocQueryKnoten(def, -1) : nullptr;
 }
 
 bool TSOMDB_Database::AddZODIProjectNodes() {

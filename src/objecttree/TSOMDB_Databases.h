@@ -80,6 +80,10 @@ class TSOMDB_Databases : public TSOM_Elementar {
   void ListViewUI_AddDatabases(TSE_CustomListViewHandler& handler, TSOMDB_DatabasesAddOptions options,
                                const String& excludeDBName);
   void TrySelectDocEntry();
+  // A changed document of a project database reaches the node of its database.
+  void ADCCheckSOMChange(const TADCObject& document);
+  // A new object from the base-data editor: in the query of the selected node's object type.
+  void NewObjectFromBaseEditor();
   void RefreshSysQueries(const std::vector<String>& fileList);
   void RefreshSysQuery(const TSClass_SQQuery& sysQuery, const String& sysQueryFileName);
   // Selects and answers the node described by an INI parameter text ([Params]);
@@ -161,6 +165,8 @@ class TSOMDB_Database : public TSOM_Elementar {
   // The parameter text handed to the method of the last URL (method 14: a plug-in INI text).
   String LastURLMethodParams;
 
+  // The query node collecting the objects created today (databases with unique location ids).
+  TSOM_Elementar* PrepareUniqueAddLocation();
   // One object-query node (project image) for a project of the ZODI project manager.
   TSOM_Elementar* AddZODIProject(int32_t projectNumber, int32_t option, const String& name);
 

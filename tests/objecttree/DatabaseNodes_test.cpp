@@ -513,6 +513,16 @@ TEST_F(DatabaseNodesTest, MethodListsFollowTheDatabaseState) {
   EXPECT_EQ(CreateStavixApplication()->GetDatabases()->FindProject(u"Second", u"DEMO01"), nullptr);
 }
 
+TEST_F(DatabaseNodesTest, TodaysNewObjectsHaveOneQueryNode) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  TSOMDB_Database* loose = databases_->FindDatabaseByName(u"Loose");
+  TSOM_Elementar* first = loose->PrepareUniqueAddLocation();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetUserClassName().rfind(GetMessage(1597) + u" ", 0), 0u);
+  EXPECT_EQ(first->ParentKnoten(), loose->GetLocationsNode());
+  EXPECT_EQ(loose->PrepareUniqueAddLocation(), first);
+}
+
 TEST(SystemNodeTexts, BracketDescriptors) {
   struct Case {
     const char16_t* entry;
