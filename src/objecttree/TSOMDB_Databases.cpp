@@ -10,6 +10,7 @@
 #include "core/ExtIniFile.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/StavixMsg.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/EXT_REG.h"
 #include "core/TS_ObjectPath.h"
@@ -626,7 +627,11 @@ void TSOMDB_Database::TreeViewUI_AddChildsOnExpand() {
   }
   if (progress) progress->Finish();
   TreeViewUI_RefreshImage();
-  if (!db->OneTableSetDB()) return;  // an older structure: only converted, never listed
+  if (!db->OneTableSetDB()) {
+    // an older structure: only converted, never listed
+    MessageDlg(GetMessage(2108) + u"\r\n\r\n" + GetMessage(2117), GetMessage(2325), TMsgDlgType::mtInformation);
+    return;
+  }
   if (db->SOM_AddDBQueries() && !db->DatabaseDefs().FHideDBSysQueries) {
     TreeViewUI_AddChildNode(AddClassToCollection(TSOMDB_Objects::StaticClassInfo()), this);
     TreeViewUI_AddChildNode(AddClassToCollection(TSOMDB_MesPoints::StaticClassInfo()), this);

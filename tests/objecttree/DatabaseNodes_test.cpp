@@ -16,6 +16,7 @@
 #include "core/EStavixError.h"
 #include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
+#include "core/StavixMsg.h"
 #include "core/TSE_ViewHandlers.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "objectmanager/TS_Database.h"
@@ -521,6 +522,30 @@ TEST_F(DatabaseNodesTest, TodaysNewObjectsHaveOneQueryNode) {
   EXPECT_EQ(first->GetUserClassName().rfind(GetMessage(1597) + u" ", 0), 0u);
   EXPECT_EQ(first->ParentKnoten(), loose->GetLocationsNode());
   EXPECT_EQ(loose->PrepareUniqueAddLocation(), first);
+}
+
+TEST_F(DatabaseNodesTest, OlderStructuresAndDuplicateNamesAreNotListed) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  TSOMDB_Database* second = databases_->FindDatabaseByName(u"Second");
+  second->NodeSDODatabase()->FOneTableSetDB = false;
+  std::vector<TStavixMessageDialog> dialogs;
+  TMessageDialogHooks saved = MessageDialogHooks();
+  MessageDialogHooks().Log = [&](const TStavixMessageDialog& d, int) { dialogs.push_back(d); };
+  EXPECT_FALSE(second->ExpandNode());
+  MessageDialogHooks() = saved;
+  EXPECT_TRUE(Children(*second).empty());
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].Caption, GetMessage(2325));
+  const std::vector<String> methods = Methods(*second);
+  EXPECT_NE(std::find(methods.begin(), methods.end(), GetMessage(2326)), methods.end());
+  second->NodeSDODatabase()->FOneTableSetDB = true;
+  second->Close();
+
+  TSOMDB_Database* loose = databases_->FindDatabaseByName(u"Loose");
+  loose->FDatabase->DuplicateName = true;
+  EXPECT_THROW(loose->ExpandNode(), EStavixError);
+  EXPECT_FALSE(loose->IsOpen());
+  loose->FDatabase->DuplicateName = false;
 }
 
 TEST(SystemNodeTexts, BracketDescriptors) {
