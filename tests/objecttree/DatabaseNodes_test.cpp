@@ -548,6 +548,26 @@ TEST_F(DatabaseNodesTest, OlderStructuresAndDuplicateNamesAreNotListed) {
   loose->FDatabase->DuplicateName = false;
 }
 
+TEST_F(DatabaseNodesTest, AChangedSystemQueryReachesItsNodes) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOM_Elementar* node = nullptr;
+  for (TSOM_Elementar* child : Children(*demo))
+    if (child->GetUserClassName() == u"All boreholes") node = child;
+  ASSERT_NE(node, nullptr);
+  TPJO_PrjDefObj* def = node->GetObjectPrjDef();
+  ASSERT_NE(def, nullptr);
+  ASSERT_FALSE(def->Obj_EnhDesc.empty());
+  auto changed = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  changed->AssignClass(def->Obj_TSData.get());
+  changed->SetQueryName(u"Boreholes renamed");
+  databases_->RefreshSysQuery(*changed, UpperCaseAscii(def->Obj_EnhDesc));  // the file name, letter case ignored
+  EXPECT_EQ(node->GetUserClassName(), u"Boreholes renamed");
+  EXPECT_EQ(node->TreeViewUI_TreeNode()->Caption, u"Boreholes renamed");
+  databases_->RefreshSysQuery(*changed, u"/elsewhere/OTHER.SSQ");
+  EXPECT_EQ(node->GetUserClassName(), u"Boreholes renamed");
+}
+
 TEST(SystemNodeTexts, BracketDescriptors) {
   struct Case {
     const char16_t* entry;
