@@ -568,6 +568,41 @@ TEST_F(DatabaseNodesTest, AChangedSystemQueryReachesItsNodes) {
   EXPECT_EQ(node->GetUserClassName(), u"Boreholes renamed");
 }
 
+TEST_F(DatabaseNodesTest, PluginDescriptorsOnDatabaseAndProjectNodes) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  TQ3_PluginReferenz plugin;
+  struct Case {
+    int32_t nodeId;
+    std::vector<String> params;  // database, open state, project id
+    bool onDatabase, onProject;
+  };
+  const Case cases[] = {
+      {2, {u"", u"1"}, true, false},           // open databases
+      {2, {u"", u"2"}, false, false},          // closed databases only
+      {2, {u"DEMO"}, true, false},             // that database name, letter case ignored
+      {2, {u"Other"}, false, false},           // another database
+      {3, {u"2", u"1", u"demo01"}, false, true},  // the project id, letter case ignored
+      {3, {u"", u"", u"DEMO02"}, false, false},
+      {3, {u"Other"}, false, false},           // the project's database must accept it too
+  };
+  for (const Case& c : cases) {
+    TQ3_PluginNodeDesc desc;
+    desc.NodeID = c.nodeId;
+    desc.NodeParams = c.params;
+    EXPECT_EQ(demo->PluginEnable(plugin, desc), c.onDatabase) << c.nodeId << " " << ToUtf8(c.params[0]);
+    EXPECT_EQ(project->PluginEnable(plugin, desc), c.onProject) << c.nodeId << " " << ToUtf8(c.params[0]);
+  }
+  // the project's execute text ends with the project id in quotes
+  const String text = project->GetPluginExecuteParams(1, 2);
+  EXPECT_EQ(text.substr(text.size() - 9), u" \"DEMO01\"");
+  // the hint: "ID: ", then the items that are set, joined by CR
+  EXPECT_EQ(project->GetHint().rfind(u"ID: DEMO01", 0), 0u);
+  EXPECT_EQ(project->GetHint().find(u'\n'), String::npos);
+}
+
 TEST(SystemNodeTexts, BracketDescriptors) {
   struct Case {
     const char16_t* entry;
