@@ -80,4 +80,10 @@ int RunFetchCommand(const std::string& root, const std::vector<std::string>& arg
 // one location entry per borehole.
 int RunMapPageCommand(const std::string& root, const std::vector<std::string>& args);
 
+// tree OUTFILE: the object-manager tree over the demo, expanded down to the
+// objects of DEMO01's "All objects" query, one node a line (caption, image,
+// methods); demo borehole 1 selected through a selection text; the project
+// node's plug-in server text written to OUTFILE (owner-only, new file).
+int RunTreeCommand(const std::string& root, const std::vector<std::string>& args);
+
 }  // namespace stavix

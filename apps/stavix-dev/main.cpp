@@ -28,6 +28,7 @@ const TDevCommand kCommands[] = {
      stavix::RunMesDescCommand},
     {"maplayer", "maplayer OUTDIR         the demo query as a map layer in EPSG 4326, exported as shape and GeoJSON",
      stavix::RunMapLayerCommand},
+    {"tree", "tree OUTFILE            the object-manager tree over the demo down to DEMO01's objects", stavix::RunTreeCommand},
     {"query", "query                   the INVIDs the demo query \"All boreholes\" finds in DEMO01", stavix::RunQueryCommand},
     {"samples", "samples [INVID ...]     the W01 samples of the demo project by inventory id", stavix::RunSamplesCommand},
     {"sounding", "sounding                the sounding of W01's first parameter over demo borehole 1's samples",

@@ -21,9 +21,11 @@
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
+#include "objecttree/TSOMDB_Databases.h"
 #include "objecttree/TSOMDB_DocumentNodes.h"
 #include "objecttree/TSOMDB_MesNodes.h"
 #include "objecttree/TSOMDB_ObjectNodes.h"
+#include "objecttree/TSOMSY_System.h"
 #include "objecttree/TS_DataEditNodeInfo.h"
 #include "objecttree/TS_Invid.h"
 #include "objecttree/TS_MESEditInvType.h"
@@ -741,6 +743,8 @@ void AddObjectTreeClasses() {
     AddObjectNodeClasses();
     AddMesNodeClasses();
     AddDocumentNodeClasses();
+    AddDatabaseNodeClasses();
+    AddSystemNodeClasses();
   });
 }
 

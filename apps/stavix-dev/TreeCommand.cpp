@@ -1,0 +1,98 @@
+// stavix-dev ROOT tree OUTFILE
+// Builds the object-manager tree over the demo's STAVIX.INI, expands
+// Databases, Demo, DEMO01, Objects and its "All objects" query and prints
+// each node shown (caption, image, method list) indented by its level;
+// then selects demo borehole 1 through a selection parameter text, prints
+// the selected node, and writes the project node's plug-in server text into
+// OUTFILE (a new file only its owner can read: it may hold the password).
+#include <cstdio>
+#include <exception>
+
+#include "DemoSession.h"
+#include "DevCommands.h"
+#include "core/StavixMessages.h"
+#include "core/TSE_ViewHandlers.h"
+#include "objectmanager/TS_StavixApplication.h"
+#include "objecttree/TQ3_Methods.h"
+#include "objecttree/TSOMDB_Databases.h"
+#include "objecttree/TSOMDB_ObjectNodes.h"
+#include "objecttree/TSOMSY_System.h"
+#include "objecttree/TSOM_PluginTexts.h"
+#include "queries/TS_SQQuery.h"
+#include "queries/TS_SQSystemQueries.h"
+
+namespace stavix {
+
+namespace {
+
+void PrintNode(TSOM_Elementar& node, TSOM_MethodHost& host, int level) {
+  host.ClearMethodList();
+  node.GetMethodList();
+  String methods;
+  for (const auto& method : host.MethodList) {
+    if (!methods.empty()) methods += u", ";
+    methods += method->MethodName;
+  }
+  std::printf("%*s%s [%d] {%s}\n", level * 2, "", ToUtf8(node.GetUserClassName()).c_str(),
+              int(node.GetClassImageIndex()), ToUtf8(methods).c_str());
+}
+
+void PrintShown(TSE_TreeNode& shown, TSOM_MethodHost& host, int level) {
+  if (shown.Data && shown.Data->Is<TSOM_Elementar>()) PrintNode(*static_cast<TSOM_Elementar*>(shown.Data), host, level);
+  for (const auto& child : shown.Children) PrintShown(*child, host, level + 1);
+}
+
+}  // namespace
+
+int RunTreeCommand(const std::string& root, const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::fprintf(stderr, "usage: stavix-dev ROOT tree OUTFILE\n");
+    return 2;
+  }
+  TDevDemoSession session;
+  if (!session.Open("tree", root)) return 1;
+  try {
+    AddQueryObjectQueryClasses();
+    RegisterQuerySystemQueryServices();
+    LoadSystemQueries(String());
+    AddObjectTreeClasses();
+    CreateStavixApplication();
+    TSOM_MethodHost host;
+    TSOM_MethodHostScope hostScope(&host);
+    TSE_MemoryTreeViewHandler view;
+    auto tree = TS_Stavix::CreateRoot<TSOM_Stavix>();
+    tree->TreeViewUI_AddRootClassNode(&view);
+    tree->ExpandNode();
+    TSOMDB_Databases* databases = tree->Databases();
+    if (!databases) throw std::runtime_error("no database list");
+    databases->ExpandNode();
+    TSOMDB_Database* demo = databases->FindDatabaseByName(u"Demo");
+    if (!demo) throw std::runtime_error("no database Demo");
+    demo->ExpandNode();
+    TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
+    if (!project) throw std::runtime_error("no project DEMO01");
+    project->ExpandNode();
+    auto* objects = static_cast<TSOMDB_Objects*>(project->GetLocationsNode());
+    if (!objects) throw std::runtime_error("no objects folder");
+    objects->ExpandNode();
+    TSOM_Elementar* all = objects->GetDescLocQuery(String());
+    if (!all) throw std::runtime_error("no all-objects query");
+    all->ExpandNode();
+    PrintShown(*tree->TreeViewUI_TreeNode(), host, 0);
+
+    TSOM_Elementar* selected = databases->COM_SelectObject(
+        u"[Params]\r\nDatabase=Demo\r\nObjectType=1\r\nObjectID=DEMO010001BOH000\r\nParentNode=Project\r\n");
+    std::printf("selected: ");
+    if (selected) PrintNode(*selected, host, 0);
+    else std::printf("none\n");
+
+    WritePluginParamsFile(args[0], project->GetPluginServerParams(0, 0, u"", u"tree"));
+    std::printf("plug-in text: %s\n", args[0].c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "stavix-dev tree: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace stavix

@@ -1,0 +1,622 @@
+// The database branch and the system nodes of the object-manager tree over
+// the demo the generator writes, with a group and two more SQLite databases
+// (one in the group, one naming a group that is not configured) added to
+// its STAVIX.INI.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "DemoSession.h"
+#include "core/EStavixError.h"
+#include "core/EXT_REG.h"
+#include "core/StavixMessages.h"
+#include "core/StavixMsg.h"
+#include "core/TSE_ViewHandlers.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "objectmanager/TS_Database.h"
+#include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_StavixApplication.h"
+#include "objecttree/TQ3_Methods.h"
+#include "objecttree/TSOMDB_Databases.h"
+#include "objecttree/TSOMDB_DocumentNodes.h"
+#include "objecttree/TSOMDB_ObjectNodes.h"
+#include "objecttree/TSOMSY_System.h"
+#include "projectstore/PJO_Database.h"
+#include "projectstore/PJO_PrjDefs.h"
+#include "queries/TS_SQQuery.h"
+#include "queries/TS_SQSystemQueries.h"
+#include "service/TS_StavixConfig.h"
+
+namespace stavix {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<TSOM_Elementar*> Children(const TS_Stavix& node) {
+  std::vector<TSOM_Elementar*> list;
+  for (TS_Object* item : node.Items())
+    if (item->IsObject() && static_cast<TS_Stavix*>(item)->Is<TSOM_Elementar>())
+      list.push_back(static_cast<TSOM_Elementar*>(item));
+  return list;
+}
+
+std::vector<String> ShownCaptions(const TSE_TreeNode& node) {
+  std::vector<String> list;
+  for (const auto& child : node.Children) list.push_back(child->Caption);
+  return list;
+}
+
+std::string ErrorText(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+class DatabaseNodesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new fs::path(fs::temp_directory_path() / ("stavix-somdb-" + std::to_string(::getpid())));
+    fs::remove_all(*root_);
+    const std::string command = std::string(STAVIX_SYSDATA) + " '" + root_->string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    fs::copy_file(*root_ / "DEMO.db", *root_ / "SECOND.db");
+    fs::copy_file(*root_ / "DEMO.db", *root_ / "LOOSE.db");
+    std::ifstream in(*root_ / "STAVIX.INI");
+    std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t db1 = ini.find("DB1=Demo");
+    ASSERT_NE(db1, std::string::npos);
+    ini.insert(db1 + 8, "\nDB2=Second\nDB3=Loose");
+    ini += "\n[SystemDataBasesGroups]\nG1=Archive\n";
+    ini += "\n[Second]\nFireDACConnection=DriverID=SQLite;Database=" + (*root_ / "SECOND.db").string() +
+           "\nSOMGroup=Archive\n";
+    ini += "\n[Loose]\nFireDACConnection=DriverID=SQLite;Database=" + (*root_ / "LOOSE.db").string() +
+           "\nSOMGroup=Nowhere\n";
+    std::ofstream(*root_ / "STAVIX.INI") << ini;
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*root_);
+    delete root_;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(session_.Open("test", root_->string()));
+    AddQueryObjectQueryClasses();
+    RegisterQuerySystemQueryServices();
+    LoadSystemQueries(String());
+    AddObjectTreeClasses();
+    CreateStavixApplication();
+    tree_ = TS_Stavix::CreateRoot<TSOM_Stavix>();
+    tree_->TreeViewUI_AddRootClassNode(&view_);
+    ASSERT_TRUE(tree_->ExpandNode());
+    databases_ = tree_->Databases();
+    ASSERT_NE(databases_, nullptr);
+  }
+  void TearDown() override { tree_.reset(); }
+
+  TSOMDB_Database* Demo() {
+    EXPECT_TRUE(databases_->ExpandNode());
+    TSOMDB_Database* demo = databases_->FindDatabaseByName(u"demo");
+    EXPECT_NE(demo, nullptr);
+    return demo;
+  }
+
+  std::vector<String> Methods(TSOM_Elementar& node) {
+    host_.ClearMethodList();
+    node.GetMethodList();
+    std::vector<String> list;
+    for (const auto& m : host_.MethodList) list.push_back(m->MethodName);
+    return list;
+  }
+
+  static fs::path* root_;
+  TDevDemoSession session_;
+  TSOM_MethodHost host_;
+  TSOM_MethodHostScope hostScope_{&host_};
+  TSE_MemoryTreeViewHandler view_;
+  StavixPtr<TSOM_Stavix> tree_;
+  TSOMDB_Databases* databases_ = nullptr;
+};
+fs::path* DatabaseNodesTest::root_ = nullptr;
+
+TEST_F(DatabaseNodesTest, TheRootShowsDatabasesAndSystem) {
+  EXPECT_EQ(ShownCaptions(*tree_->TreeViewUI_TreeNode()),
+            (std::vector<String>{GetMessage(2424), GetMessage(2425)}));
+  EXPECT_EQ(Methods(*tree_), std::vector<String>());
+}
+
+TEST_F(DatabaseNodesTest, GroupsComeFirstAndDatabasesShowBelowTheirGroup) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  const std::vector<TSOM_Elementar*> children = Children(*databases_);
+  ASSERT_EQ(children.size(), 4u);  // the group, then the three databases in registry order
+  EXPECT_TRUE(children[0]->Is<TSOMDB_DatabaseGroup>());
+  EXPECT_EQ(children[0]->GetUserClassName(), u"Archive");
+  // shown: the group, then the databases without a known group; Second below the group
+  EXPECT_EQ(ShownCaptions(*databases_->TreeViewUI_TreeNode()),
+            (std::vector<String>{u"Archive", u"Demo", u"Loose"}));
+  EXPECT_EQ(ShownCaptions(*children[0]->TreeViewUI_TreeNode()), std::vector<String>{u"Second"});
+  TSOMDB_Database* second = databases_->FindDatabaseByName(u"SECOND");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->FDatabaseGroup, children[0]);
+  EXPECT_EQ(databases_->FindDatabaseByName(u"Loose")->FDatabaseGroup, nullptr);
+  EXPECT_EQ(databases_->GetDetails(), u"3 " + GetMessage(2115));
+  // a group node allows its expansion but adds nothing
+  EXPECT_TRUE(children[0]->ExpandNode());
+  EXPECT_TRUE(Children(*children[0]).empty());
+}
+
+TEST_F(DatabaseNodesTest, WithoutATreeViewTheRegistryIsBuiltButNoNodeAdded) {
+  auto loose = TS_Stavix::CreateRoot<TSOMDB_Databases>();
+  CreateStavixApplication()->GetDatabases()->RemoveAllProjects();
+  EXPECT_FALSE(loose->ExpandNode());
+  EXPECT_TRUE(Children(*loose).empty());
+  EXPECT_EQ(loose->FindDatabaseByName(u"Demo"), nullptr);
+  EXPECT_EQ(CreateStavixApplication()->GetDatabases()->Count(), 3);
+}
+
+TEST_F(DatabaseNodesTest, TheDatabaseListsItsProjectsFoldersAndSystemQueries) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_NE(demo, nullptr);
+  ASSERT_TRUE(demo->ExpandNode());
+  EXPECT_TRUE(demo->IsOpen());
+  const std::vector<TSOM_Elementar*> children = Children(*demo);
+  ASSERT_GE(children.size(), 3u);
+  EXPECT_TRUE(children[0]->Is<TSOMDB_Project>());
+  EXPECT_EQ(children[0]->PRJ_ID(), u"DEMO01");
+  EXPECT_EQ(demo->GetLocationsNode(), children[1]);
+  EXPECT_EQ(demo->GetMesPointsNode(), children[2]);
+  // project ids that differ in letter case only are different projects
+  EXPECT_EQ(demo->SearchProjektKnoten(u"DEMO01"), children[0]);
+  EXPECT_EQ(demo->SearchProjektKnoten(u"demo01"), nullptr);
+  EXPECT_EQ(databases_->SearchProjektKnoten(u"DEMO01"), children[0]);
+  EXPECT_THROW(demo->ProjektNeeded(u"NOPE01"), EStavixError);
+}
+
+TEST_F(DatabaseNodesTest, OpenDatabaseWithAnEmptyLoginSetsBlanks) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  TSOMDB_Database* demo = databases_->COM_OpenDatabase(u"Demo", String(), String());
+  ASSERT_NE(demo, nullptr);
+  ASSERT_NE(demo->NodeSDODatabase(), nullptr);
+  EXPECT_EQ(demo->NodeSDODatabase()->UserName(), u" ");
+  EXPECT_EQ(demo->NodeSDODatabase()->Password(), u" ");
+  EXPECT_FALSE(demo->IgnoreWhere);
+  EXPECT_NE(ErrorText([&] { databases_->COM_OpenDatabase(u"Nowhere", String(), String()); }).find("Nowhere"),
+            std::string::npos);
+}
+
+TEST_F(DatabaseNodesTest, OpenDatabaseNeverTakesOverTheConnectionOfAnotherLogin) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  TSOMDB_Database* demo = databases_->COM_OpenDatabase(u"Demo", String(), String());
+  TPJO_Database* first = demo->NodeSDODatabase();
+  ASSERT_TRUE(first->IsOpen());
+  ASSERT_FALSE(Children(*demo).empty());
+  databases_->COM_OpenDatabase(u"Demo", u"alice", u"secret");
+  TPJO_Database* second = demo->NodeSDODatabase();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->UserName(), u"alice");
+  EXPECT_TRUE(first->IsOpen());  // the other login's connection is left alone
+  // the children were read again under the new login
+  ASSERT_FALSE(Children(*demo).empty());
+  EXPECT_EQ(Children(*demo)[0]->PRJ_ID(), u"DEMO01");
+  // the same login again keeps the connection
+  databases_->COM_OpenDatabase(u"Demo", u"alice", u"secret");
+  EXPECT_EQ(demo->NodeSDODatabase(), second);
+}
+
+TEST_F(DatabaseNodesTest, SelectObjectFollowsTheParameterText) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  struct Case {
+    const char16_t* params;
+    const char* selectedCaption;  // nullptr: an error holding errorPart
+    const char* errorPart;
+  };
+  const String objects = GetMessage(2330);
+  const Case cases[] = {
+      {u"ObjectType=1\nObjectID=DEMO010001BOH000\nParentNode=Project", "Borehole 1", nullptr},
+      {u"ObjectType=1\nObjectID=DEMO01ABCDBOH000\nParentNode=Project", nullptr, nullptr},  // the folder
+      {u"ObjectType=1\nObjectID=DEMO010003BOH000\nParentNode=projectqueries", "Borehole 3", nullptr},
+      {u"ObjectType=0\nObjectID=DEMO010001BOH000\nParentNode=Project", "Demo project", nullptr},
+      {u"ObjectType=0\nObjectID=DEMO010001BOH000\nParentNode=ProjectQueries", nullptr, "ProjectQueries"},
+      {u"ObjectType=1\nObjectID=DEMO010099BOH000\nParentNode=Project", nullptr, "99"},
+      {u"ObjectType=1\nObjectID=DEMO010001BOH000\nParentNode=Project\nQuery=Nope", nullptr, "Nope"},
+      {u"ObjectType=5\nObjectID=DEMO010001BOH000\nParentNode=Project", nullptr, "'5'"},
+      {u"ObjectType=1\nObjectID=NOPE010001BOH000\nParentNode=Project", nullptr, "NOPE01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.params));
+    const String text = u"[Params]\nDatabase=Demo\n" + String(c.params) + u"\n";
+    if (c.errorPart) {
+      const std::string error = ErrorText([&] { databases_->COM_SelectObject(text); });
+      EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+      continue;
+    }
+    TSOM_Elementar* selected = databases_->COM_SelectObject(text);
+    ASSERT_NE(selected, nullptr);
+    if (c.selectedCaption) EXPECT_EQ(ToUtf8(selected->GetUserClassName()), c.selectedCaption);
+    else EXPECT_EQ(selected->GetUserClassName(), objects);
+    ASSERT_NE(selected->TreeViewUI_TreeNode(), nullptr);
+    EXPECT_TRUE(selected->TreeViewUI_NodeIsSelected());
+  }
+}
+
+TEST_F(DatabaseNodesTest, ANewLastDatabaseIsAppended) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  TSClass_Databases* registry = CreateStavixApplication()->GetDatabases();
+  const int index = registry->AddDatabase(TSDO_DataBaseType::FDC_DataBase, u"Zeta", true, String());
+  TSOMDB_Database* node = databases_->AddNewDB(index);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(Children(*databases_).back(), node);
+  EXPECT_EQ(ShownCaptions(*databases_->TreeViewUI_TreeNode()).back(), u"Zeta");
+  const int early = registry->AddDatabase(TSDO_DataBaseType::FDC_DataBase, u"Alpha", true, String());
+  TSOMDB_Database* first = databases_->AddNewDB(early);
+  ASSERT_NE(first, nullptr);
+  // before the first ungrouped database (Demo), after the group
+  EXPECT_EQ(ShownCaptions(*databases_->TreeViewUI_TreeNode())[1], u"Alpha");
+}
+
+TEST_F(DatabaseNodesTest, TheHistoryKeepsFiveProjectsNewestFirst) {
+  std::vector<String>& history = StavixConfig()->ProjectHistoryList;
+  history = {u"0,Demo,P1,One", u"0,Demo,P2,Two", u"0,Demo,P3,Three", u"0,Demo,P4,Four", u"0,Demo,P5,Five"};
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  ASSERT_EQ(history.size(), 5u);
+  EXPECT_NE(history[0].find(u"DEMO01"), String::npos);
+  EXPECT_EQ(history[4], u"0,Demo,P4,Four");
+  history.push_back(u"1,Demo");  // too few parts: never matches
+  std::swap(history[0], history[2]);
+  project->AddToHistory();  // present: moved to the top, the count kept
+  EXPECT_EQ(history.size(), 6u);
+  EXPECT_NE(history[0].find(u"DEMO01"), String::npos);
+  project->DeleteFromHistory();
+  EXPECT_EQ(history.size(), 5u);
+  for (const String& entry : history) EXPECT_EQ(entry.find(u"DEMO01"), String::npos);
+}
+
+TEST_F(DatabaseNodesTest, ObjectWasDeletedRemovesTheProjectsObjectNodes) {
+  TSOM_Elementar* selected = nullptr;
+  ASSERT_TRUE(databases_->ExpandNode());
+  selected = databases_->COM_SelectObject(
+      u"[Params]\nDatabase=Demo\nObjectType=1\nObjectID=DEMO010001BOH000\nParentNode=Project\n");
+  ASSERT_NE(selected, nullptr);
+  TSOM_Elementar* query = selected->ParentKnoten();
+  ASSERT_EQ(Children(*query).size(), 3u);
+  TSOMDB_Database* demo = databases_->FindDatabaseByName(u"Demo");
+  demo->ObjectWasDeleted(u"OTHER1", -1);
+  EXPECT_EQ(Children(*query).size(), 3u);
+  demo->ObjectWasDeleted(u"DEMO01", 2);
+  EXPECT_EQ(Children(*query).size(), 2u);
+  demo->ObjectWasDeleted(u"DEMO01", -1);
+  EXPECT_TRUE(Children(*query).empty());
+  EXPECT_TRUE(query->TreeViewUI_TreeNode()->Children.empty());
+}
+
+TEST_F(DatabaseNodesTest, URLParametersBuildTheGISSelection) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  std::vector<TMainWindowRequest> requests;
+  TMainWindowRequestReceiver previous =
+      SetMainWindowRequestReceiver([&](const TMainWindowRequest& r) { requests.push_back(r); });
+  const String group = GetMessage(4867);
+  auto groupNodes = [&] {
+    std::vector<TSOM_Elementar*> found;
+    std::function<void(TSOM_Elementar&)> walk = [&](TSOM_Elementar& n) {
+      for (TSOM_Elementar* c : Children(n)) {
+        if (c->NodeKind() == TSOMNodeKind::ObjectQuery && c->GetUserClassName() == group) found.push_back(c);
+        walk(*c);
+      }
+    };
+    walk(*demo);
+    return found;
+  };
+  demo->CallStavixMethodFromURLParams(u"ObjectID=DEMO010001BOH000:DEMO010002BOH000&ObjectType=0");
+  std::vector<TSOM_Elementar*> first = groupNodes();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0]->QueryObjectCount(), 2);
+  // two identifiers again: the group is replaced
+  demo->CallStavixMethodFromURLParams(u"ObjectID=DEMO010002BOH000:DEMO010003BOH000&ObjectType=0");
+  std::vector<TSOM_Elementar*> second = groupNodes();
+  ASSERT_EQ(second.size(), 1u);
+  // one identifier: into the single node; the group stays
+  // the method's parameter text goes with the request, not into the settings store
+  const std::string previousSettings = SettingsFileName();
+  const fs::path settings = *root_ / "settings-url.ini";
+  SetSettingsFileName(settings.string());
+  auto content = [] {
+    std::ifstream in(SettingsFileName());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string before = content();
+  demo->CallStavixMethodFromURLParams(
+      u"ObjectID=DEMO010001BOH000&ObjectType=0&MethodID=14&MethodParams=Plug:a%20b:c");
+  EXPECT_EQ(content(), before);
+  SetSettingsFileName(previousSettings);
+  EXPECT_EQ(groupNodes().size(), 1u);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Code, 58);
+  EXPECT_EQ(requests[0].Argument, 14);
+  EXPECT_EQ(demo->LastURLMethodParams,
+            u"[Params]\r\nPlugin=Plug\r\n[PluginParams]\r\nParam1=a b\r\nParam2=c\r\n");
+  // only known method ids are taken
+  EXPECT_THROW(demo->CallStavixMethodFromURLParams(u"ObjectID=DEMO010001BOH000&MethodID=250"), EStavixError);
+  EXPECT_THROW(demo->CallStavixMethodFromURLParams(u"ObjectID=DEMO010001BOH000&MethodID=x"), EStavixError);
+  EXPECT_EQ(requests.size(), 1u);
+  SetMainWindowRequestReceiver(previous);
+}
+
+TEST_F(DatabaseNodesTest, SystemNodesListLibrariesAndQueries) {
+  TSClass_StavixConfigSystem* sys = StavixConfig()->GetConfigSystem();
+  const fs::path source = ToUtf8(sys->SourceFolder());
+  fs::create_directories(source);
+  std::ofstream(source / "ABCDEFGH.SGA") << "x";
+  std::ofstream(source / "ABCDEFGHI.SGA") << "x";
+  std::ofstream(source / "SHORT.sya") << "x";
+  // the system library's object types, as the service loads them at start
+  TSClass_ObjectTypeDefinitions* types = CreateGlobalObjectTypeDefinitions();
+  types->LoadStavixClassFromFile(ToUtf8(session_.Syslib() + u"LTPDEF.SYS"));
+  std::vector<TSOM_Elementar*> top = Children(*tree_);
+  ASSERT_EQ(top.size(), 2u);
+  TSOM_Elementar* system = top[1];
+  ASSERT_TRUE(system->ExpandNode());
+  auto* signs = static_cast<TSOMSY_System*>(system)->GetSystemClass(TSOMSY_Signs::StaticClassInfo());
+  ASSERT_NE(signs, nullptr);
+  ASSERT_TRUE(signs->ExpandNode());
+  EXPECT_EQ(ShownCaptions(*signs->TreeViewUI_TreeNode()), std::vector<String>{u"ABCDEFGH"});
+  auto* symbols = static_cast<TSOMSY_System*>(system)->GetSystemClass(TSOMSY_Symbols::StaticClassInfo());
+  ASSERT_TRUE(symbols->ExpandNode());
+  EXPECT_EQ(ShownCaptions(*symbols->TreeViewUI_TreeNode()), std::vector<String>{u"SHORT"});
+
+  auto* queries = static_cast<TSOMSY_System*>(system)->GetSystemClass(TSOMSY_SystemQueries::StaticClassInfo());
+  ASSERT_NE(queries, nullptr);
+  ASSERT_TRUE(queries->ExpandNode());
+  const std::vector<TSOM_Elementar*> folders = Children(*queries);
+  ASSERT_FALSE(folders.empty());
+  EXPECT_EQ(folders[0]->GetUserClassName(), u"QUERYDEF");
+  const std::vector<String> inFolder = ShownCaptions(*folders[0]->TreeViewUI_TreeNode());
+  EXPECT_NE(std::find(inFolder.begin(), inFolder.end(), u"ALLBOREHOLES"), inFolder.end());
+
+  // dictionaries and object types: one node per entry, sorted by name
+  for (const TS_ClassInfo* cls : {&TSOMSY_Dictionaries::StaticClassInfo(), &TSOMSY_ObjectTypes::StaticClassInfo()}) {
+    auto* list = static_cast<TSOMSY_System*>(system)->GetSystemClass(*cls);
+    ASSERT_NE(list, nullptr);
+    list->ExpandNode();
+    const std::vector<String> names = ShownCaptions(*list->TreeViewUI_TreeNode());
+    EXPECT_FALSE(names.empty()) << ToUtf8(list->GetUserClassName());
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
+                               [](const String& a, const String& b) { return CompareText(a, b) < 0; }));
+    for (const String& name : names) EXPECT_FALSE(name.empty());
+  }
+
+  // the calculation configuration once in edit mode: editable, or viewable when its file exists
+  std::ofstream(ToUtf8(sys->TolvanConfFile())) << "x";
+  for (bool editable : {true, false}) {
+    sys->SystemEdit = true;
+    sys->EditTolvanConfig = editable;
+    const std::vector<String> methods = Methods(*system);
+    const String expected = GetMessage(editable ? 4972 : 4981);
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), GetMessage(4972)) +
+                  std::count(methods.begin(), methods.end(), GetMessage(4981)),
+              1);
+    EXPECT_NE(std::find(methods.begin(), methods.end(), expected), methods.end());
+  }
+  fs::remove(ToUtf8(sys->TolvanConfFile()));
+  FreeGlobalObjectTypeDefinitions();
+}
+
+TEST_F(DatabaseNodesTest, ProjectsAreCreatedAndDeletedThroughTheDatabaseNode) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  TSOMDB_Database* loose = databases_->FindDatabaseByName(u"Loose");
+  ASSERT_TRUE(loose->ExpandNode());
+  const size_t before = Children(*loose).size();
+  String error;
+  ASSERT_TRUE(loose->CreateProject(u"NEW001", u"New project", u"Tester", String(), {}, false, error)) << ToUtf8(error);
+  TSOMDB_Project* node = loose->SearchProjektKnoten(u"NEW001");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(Children(*loose).size(), before + 1);
+  EXPECT_LT(loose->IndexOf(node), loose->IndexOf(loose->GetLocationsNode()));  // before the database's folders
+  EXPECT_TRUE(node->IsOpen());
+  EXPECT_TRUE(node->TreeViewUI_NodeIsSelected());
+  loose->DeleteProject(*node);
+  EXPECT_EQ(loose->SearchProjektKnoten(u"NEW001"), nullptr);
+  EXPECT_EQ(CreateStavixApplication()->GetDatabases()->FindProject(u"Loose", u"NEW001"), nullptr);
+  EXPECT_EQ(Children(*loose).size(), before);
+}
+
+TEST_F(DatabaseNodesTest, TheDatabaseListFiltersByExclusionAndOpenState) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  ASSERT_TRUE(databases_->FindDatabaseByName(u"Demo")->ExpandNode());
+  struct Case {
+    TSOMDB_DatabasesAddOptions options;
+    const char16_t* exclude;
+    std::vector<String> names;
+  };
+  const Case cases[] = {
+      {0, u"", {u"Demo", u"Loose", u"Second"}},  // registry order: by name
+      {0, u"SECOND", {u"Demo", u"Loose"}},
+      {uint8_t(1u << tdbt_OpenDB), u"", {u"Demo"}},
+  };
+  for (const Case& c : cases) {
+    TSE_MemoryListViewHandler list;
+    databases_->ListViewUI_AddDatabases(list, c.options, c.exclude);
+    std::vector<String> names;
+    for (const auto& item : list.Items) names.push_back(item->Caption);
+    EXPECT_EQ(names, c.names) << ToUtf8(c.exclude);
+  }
+}
+
+TEST_F(DatabaseNodesTest, ProjectManagerProjectsBecomeQueryNodes) {
+  TSOMDB_Database* loose = Demo() ? databases_->FindDatabaseByName(u"Loose") : nullptr;
+  ASSERT_NE(loose, nullptr);
+  ASSERT_TRUE(loose->ExpandNode());
+  struct Case {
+    int32_t number, option, expectedOption;
+  };
+  for (const Case& c : {Case{9999, 7, 1}, Case{10000, 7, 7}}) {
+    TSOM_Elementar* node = loose->AddZODIProject(c.number, c.option, u"Zodi " + IntToStr(c.number));
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->GetObjectPrjDef(), nullptr);
+    EXPECT_EQ(node->GetObjectPrjDef()->Obj_Opt, c.expectedOption) << c.number;
+    EXPECT_EQ(node->GetObjectPrjDef()->Obj_Desc, IntToStr(c.number));
+    EXPECT_EQ(node->GetObjectPrjDef()->Obj_EnhDesc, u"$LFUGPRJQUERY");
+    EXPECT_EQ(node->GetClassImageIndex(), 7);  // the project image
+    EXPECT_EQ(node->GetUserClassName(), u"Zodi " + IntToStr(c.number));
+  }
+}
+
+TEST_F(DatabaseNodesTest, MethodListsFollowTheDatabaseState) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  TSOMDB_Database* second = databases_->FindDatabaseByName(u"Second");
+  TPJO_Database* db = second->NodeSDODatabase();
+  ASSERT_FALSE(db->IsOpen());
+  const String display = GetMessageEllipsis(2416);
+  struct Case {
+    bool userConnection;
+    std::vector<String> methods;
+  };
+  const Case closed[] = {
+      {false, {display, GetMessage(2325)}},
+      {true, {display, GetMessage(2325), GetMessage(7679), GetMessage(7677)}},
+  };
+  for (const Case& c : closed) {
+    db->SetUserRegistry(c.userConnection);
+    std::vector<String> methods = Methods(*second);
+    // publishing a closed database depends on its file: not asked here
+    methods.erase(std::remove(methods.begin(), methods.end(), GetMessage(2277)), methods.end());
+    EXPECT_EQ(methods, c.methods) << c.userConnection;
+  }
+  db->SetUserRegistry(false);
+  ASSERT_TRUE(second->ExpandNode());
+  const std::vector<String> open = Methods(*second);
+  ASSERT_GE(open.size(), 3u);
+  EXPECT_EQ(open[0], display);
+  EXPECT_EQ(open[1], GetMessage(3219));
+  EXPECT_EQ(open[2], GetMessage(2326));
+  EXPECT_NE(std::find(open.begin(), open.end(), GetMessage(2313)), open.end());  // new project
+  // a project node offers "Edit project information" under the creation method
+  TSOMDB_Project* project = second->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  const std::vector<String> projectMethods = Methods(*project);
+  EXPECT_NE(std::find(projectMethods.begin(), projectMethods.end(), GetMessage(3295)), projectMethods.end());
+  EXPECT_EQ(projectMethods.back(), display);
+  second->Close();
+  EXPECT_FALSE(db->IsOpen());
+  EXPECT_TRUE(Children(*second).empty());
+  EXPECT_EQ(CreateStavixApplication()->GetDatabases()->FindProject(u"Second", u"DEMO01"), nullptr);
+}
+
+TEST_F(DatabaseNodesTest, TodaysNewObjectsHaveOneQueryNode) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  TSOMDB_Database* loose = databases_->FindDatabaseByName(u"Loose");
+  TSOM_Elementar* first = loose->PrepareUniqueAddLocation();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetUserClassName().rfind(GetMessage(1597) + u" ", 0), 0u);
+  EXPECT_EQ(first->ParentKnoten(), loose->GetLocationsNode());
+  EXPECT_EQ(loose->PrepareUniqueAddLocation(), first);
+}
+
+TEST_F(DatabaseNodesTest, OlderStructuresAndDuplicateNamesAreNotListed) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  TSOMDB_Database* second = databases_->FindDatabaseByName(u"Second");
+  second->NodeSDODatabase()->FOneTableSetDB = false;
+  std::vector<TStavixMessageDialog> dialogs;
+  TMessageDialogHooks saved = MessageDialogHooks();
+  MessageDialogHooks().Log = [&](const TStavixMessageDialog& d, int) { dialogs.push_back(d); };
+  EXPECT_FALSE(second->ExpandNode());
+  MessageDialogHooks() = saved;
+  EXPECT_TRUE(Children(*second).empty());
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].Caption, GetMessage(2325));
+  const std::vector<String> methods = Methods(*second);
+  EXPECT_NE(std::find(methods.begin(), methods.end(), GetMessage(2326)), methods.end());
+  second->NodeSDODatabase()->FOneTableSetDB = true;
+  second->Close();
+
+  TSOMDB_Database* loose = databases_->FindDatabaseByName(u"Loose");
+  loose->FDatabase->DuplicateName = true;
+  EXPECT_THROW(loose->ExpandNode(), EStavixError);
+  EXPECT_FALSE(loose->IsOpen());
+  loose->FDatabase->DuplicateName = false;
+}
+
+TEST_F(DatabaseNodesTest, AChangedSystemQueryReachesItsNodes) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOM_Elementar* node = nullptr;
+  for (TSOM_Elementar* child : Children(*demo))
+    if (child->GetUserClassName() == u"All boreholes") node = child;
+  ASSERT_NE(node, nullptr);
+  TPJO_PrjDefObj* def = node->GetObjectPrjDef();
+  ASSERT_NE(def, nullptr);
+  ASSERT_FALSE(def->Obj_EnhDesc.empty());
+  auto changed = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  changed->AssignClass(def->Obj_TSData.get());
+  changed->SetQueryName(u"Boreholes renamed");
+  databases_->RefreshSysQuery(*changed, UpperCaseAscii(def->Obj_EnhDesc));  // the file name, letter case ignored
+  EXPECT_EQ(node->GetUserClassName(), u"Boreholes renamed");
+  EXPECT_EQ(node->TreeViewUI_TreeNode()->Caption, u"Boreholes renamed");
+  databases_->RefreshSysQuery(*changed, u"/elsewhere/OTHER.SSQ");
+  EXPECT_EQ(node->GetUserClassName(), u"Boreholes renamed");
+}
+
+TEST_F(DatabaseNodesTest, PluginDescriptorsOnDatabaseAndProjectNodes) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  TQ3_PluginReferenz plugin;
+  struct Case {
+    int32_t nodeId;
+    std::vector<String> params;  // database, open state, project id
+    bool onDatabase, onProject;
+  };
+  const Case cases[] = {
+      {2, {u"", u"1"}, true, false},           // open databases
+      {2, {u"", u"2"}, false, false},          // closed databases only
+      {2, {u"DEMO"}, true, false},             // that database name, letter case ignored
+      {2, {u"Other"}, false, false},           // another database
+      {3, {u"2", u"1", u"demo01"}, false, true},  // the project id, letter case ignored
+      {3, {u"", u"", u"DEMO02"}, false, false},
+      {3, {u"Other"}, false, false},           // the project's database must accept it too
+  };
+  for (const Case& c : cases) {
+    TQ3_PluginNodeDesc desc;
+    desc.NodeID = c.nodeId;
+    desc.NodeParams = c.params;
+    EXPECT_EQ(demo->PluginEnable(plugin, desc), c.onDatabase) << c.nodeId << " " << ToUtf8(c.params[0]);
+    EXPECT_EQ(project->PluginEnable(plugin, desc), c.onProject) << c.nodeId << " " << ToUtf8(c.params[0]);
+  }
+  // the project's execute text ends with the project id in quotes
+  const String text = project->GetPluginExecuteParams(1, 2);
+  EXPECT_EQ(text.substr(text.size() - 9), u" \"DEMO01\"");
+  // the hint: "ID: ", then the items that are set, joined by CR
+  EXPECT_EQ(project->GetHint().rfind(u"ID: DEMO01", 0), 0u);
+  EXPECT_EQ(project->GetHint().find(u'\n'), String::npos);
+}
+
+TEST(SystemNodeTexts, BracketDescriptors) {
+  struct Case {
+    const char16_t* entry;
+    const char16_t* descriptor;
+  };
+  const Case cases[] = {
+      {u"Borehole [BOREHOLE]", u"BOREHOLE"},
+      {u"Odd [A [B] C]", u"A [B] C"},
+      {u"Last [X] and [Y]", u"Y"},
+      {u"no brackets", u""},
+      {u"unopened]", u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SOMBracketDescriptor(c.entry), c.descriptor) << ToUtf8(c.entry);
+}
+
+}  // namespace
+}  // namespace stavix
