@@ -91,7 +91,7 @@ class TSClass_InputPropertyNumeric : public TS_Stavix {
   void InitHelpClassID() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 110; }
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   String PropertyUnit() const { return GetPVString(1); }
   void SetPropertyUnit(const String& v) { SetPVString(1, v); }
@@ -200,7 +200,7 @@ class TSClass_InputPropertyString : public TS_Stavix {
   void SetDefaults() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 110; }
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   String Enumeration() const { return GetPVString(1); }
   void SetEnumeration(const String& v) { SetPVString(1, v); }
@@ -286,7 +286,7 @@ class TSClass_InputProperty : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 110; }
   void AfterAddCollectionItem() override;
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   String PropertyGUID() const { return GetPVString(1); }
   void SetPropertyGUID(const String& v) { SetPVString(1, v); }

@@ -181,7 +181,7 @@ class TSClass_InputPropertyValue : public TS_Stavix {
   // variation, min-value, max-value and inc-value of the node.
   void ContentFromXMLValue(const TSClass_StavixTreeNode& node);
   // The class-is-valid operation: the first failure goes to the record.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   // --- relations inside the enclosing set ---
   TSClass_InputPropertiesValues* ParentValues() const;

@@ -99,7 +99,7 @@ class TSClass_TolvanO_Foundation : public TS_Stavix, public ITolvanAnalysisOwner
   bool TypeHasSections() const;
   int64_t VariationCount() const;
   int64_t GetVariationCount() const { return VariationCount(); }
-  bool HasClassEditPreview() const { return true; }
+  bool HasClassEditPreview() const override { return true; }
 
   // --- operations ---
   void PrepareProperties();

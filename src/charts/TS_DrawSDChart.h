@@ -60,7 +60,7 @@ class TSClass_DrawSDChart : public TSClass_GraphicElementar {
   TCTO_DiagrammTyp ChartType() const;
   TSClass_SDSingleCharts* SingleCharts() const;
   // The collection the editor opens first for the chart type.
-  TS_Stavix* TreeViewUI_DefaultClass() const;
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
 
   // --- element operations ---
   String GetObjName() const override;

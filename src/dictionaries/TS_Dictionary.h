@@ -435,7 +435,7 @@ class TSClass_DictionaryTreeNode : public TS_Stavix {
   TSClass_DictionaryTreeNodes* ChildNodes() const { return GetChild<TSClass_DictionaryTreeNodes>(4); }
   TSClass_DictionaryTreeNode* AddChildNode(TDictTreeNodeType type, const String& name, const String& data = String());
   // A code node naming a code must name one of its dictionary (1857 otherwise).
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
   void GetParentNodeNameList(std::vector<String>& list) const;
 };
 

@@ -77,7 +77,7 @@ class TSClass_PaperSize : public TS_Stavix {
   // Swaps the sides when the wanted orientation differs; true when swapped.
   bool SetPageAlign(bool ALandscape);
   // Fails with message 8676 when a side is 0.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   // The size comes from a layout and is not in the list it was merged into.
   bool IsGraphicOnly = false;

@@ -41,7 +41,7 @@ class TSClass_SLGraphicWebConfig : public TS_Stavix {
   // changes; a size of 0 changes nothing.
   void PageSizeChanged(int32_t OldPageX, int32_t OldPageY, int32_t NewPageX, int32_t NewPageY);
   // Offers the HTML template files of the document's folder for HTMLTemplateFile.
-  bool BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, String& InfoHint, TSClass_StavixTree& Tree) const;
+  bool BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, String& InfoHint, TSClass_StavixTree& Tree) const override;
 };
 
 // The portal properties of a layout.
@@ -66,7 +66,7 @@ class TSClass_GraphicLayoutOverviewConfig : public TS_Stavix {
   void SetObjectCondition(const String& v) { SetPVString(1, v); }
   // Offers the macros of the location object of the document's first
   // single-object frame for ObjectCondition.
-  bool BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, String& InfoHint, TSClass_StavixTree& Tree) const;
+  bool BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, String& InfoHint, TSClass_StavixTree& Tree) const override;
 };
 
 // The additional properties of a graphic document (its child GraphicExtConfig).

@@ -104,7 +104,7 @@ class TSClass_EGIS_BehaviorOrvSubMap : public TS_Stavix {
 
   // Valid unless the object-maps switch is on; then the folder and the
   // shape file must exist and the field must be named.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 // The preferences of the GIS view. Properties: 1 ShowScalebar, 2
@@ -203,7 +203,7 @@ class TSClass_EGIS_DigitizeField : public TS_Stavix {
   void GetLayerNames(std::vector<std::pair<String, TS_Stavix*>>& list) const;
   // Invalid (5054) when more than one item of the owning collection is a
   // project-id source.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 // A collection of TSClass_EGIS_DigitizeField (no minimum count).
@@ -218,7 +218,7 @@ class TSClass_EGIS_DigitizeFields : public TS_Stavix {
 
   TSClass_EGIS_DigitizeField* Field(int index) const;
   // The first invalid item's check (5054), true when all are valid.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 // Child 9 of a layer's settings. Properties: 1 CreateStavixDBObject, 2

@@ -78,7 +78,7 @@ class TSClass_CompList : public TS_Stavix {
     id = ListName();
     return true;
   }
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   String ListName() const { return GetPVString(1); }
   void SetListName(const String& v) { SetPVString(1, v); }

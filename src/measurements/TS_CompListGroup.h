@@ -21,7 +21,7 @@ class TSClass_CompListGroup : public TS_Stavix {
     id = GroupName();
     return true;
   }
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   String GroupName() const { return GetPVString(1); }
   void SetGroupName(const String& v) { SetPVString(1, v); }

@@ -50,7 +50,7 @@ class TSClass_MeasurementParameterGroup : public TS_Stavix {
   void BuildParameters(TSClass_StavixTree& tree, TSClass_StavixTreeNode* parentNode, const String& dataTypeDesc,
                        const String& prefix, TLTO_BuildFieldListOptions options) const;
   // False with the message in the validation record.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 }  // namespace stavix

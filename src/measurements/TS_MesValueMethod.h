@@ -37,7 +37,7 @@ class TSClass_MesValueMethod : public TS_Stavix {
   // False with the message in the validation record; a method outside a
   // list, or sharing its number only with methods of the same name, is
   // judged by its name alone.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 }  // namespace stavix

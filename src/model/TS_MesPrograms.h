@@ -35,7 +35,7 @@ class TSClass_MesProgram : public TS_Stavix {
   void GetFields(std::vector<String>& list) const;
   void SetStandardProgram(bool flag);
   // False with the message in the validation record.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 class TSClass_MesPrograms : public TS_Stavix {
@@ -51,7 +51,7 @@ class TSClass_MesPrograms : public TS_Stavix {
   int CountMesProgram(StringView name) const;
   // Appends the names with their programs, sorted by name (duplicates kept).
   void GetNames(std::vector<std::pair<String, TSClass_MesProgram*>>& list) const;
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 }  // namespace stavix

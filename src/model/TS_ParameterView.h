@@ -32,7 +32,7 @@ class TSClass_ParameterView : public TS_Stavix {
 
   // Empty symbol: 8400; inside a field definition every symbol once (8380
   // naming the repeated one); outside a field definition invalid.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
   // Length and decimals of the format: 20 and 4 when empty; otherwise the
   // integers before and after the first "." (EConvertError when either is none).
   void PrepareLenDec(int& aLen, int& aDec) const;

@@ -57,7 +57,7 @@ class TSClass_SUnitSystem_Unit : public TS_Stavix {
   String Symbol() const;
   String GetCurrentSymbol() const { return Symbol(); }
   // An empty expression or German symbol makes the unit invalid (1035).
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 class TSClass_SUnitSystem_Units : public TS_Stavix {

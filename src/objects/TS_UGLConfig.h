@@ -287,7 +287,7 @@ class TSClass_UGL_Conf_DescriptionType : public TS_Stavix {
   String DescriptionTypeFullName() const;
   bool IsUniqueName() const;
   bool IsUniqueMacro() const;
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 class TSClass_UGL_Conf_DescriptionTypes : public TS_Stavix {

@@ -19,7 +19,7 @@ class TSClass_RangeLegendItem : public TS_Stavix {
   // upper bound, joined by "  And  " when both are set.
   String GetUserClassName() const override;
   // Invalid (2281) without any bound, or with both bounds set and equal.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   TRangeLegendItemComp MinState() const { return TRangeLegendItemComp(GetPVByte(1)); }
   void SetMinState(TRangeLegendItemComp v) { SetPVByte(1, uint8_t(v)); }

@@ -28,7 +28,7 @@ class TSClass_SQLCommand : public TS_Stavix {
 
   // Fails with 2654 when another command of the same list is for the same
   // database system.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 class TSClass_SQLCommands : public TS_Stavix {

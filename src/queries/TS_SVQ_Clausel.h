@@ -90,7 +90,7 @@ class TSClass_SVQ_Clausel : public TS_Stavix {
   }
 
   // False with 1643, 4090 or 4449 in the record.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 // A clause with its run state, as a run lists the clauses by field.

@@ -27,7 +27,7 @@ class TSClass_SVQ_ClauselAttributes : public TS_Stavix {
   TSClass_SVQ_SearchDef* ClauselAttrOEDef() const { return GetChild<TSClass_SVQ_SearchDef>(4); }
 
   // False with 4448 or 4449 in the record.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 }  // namespace stavix

@@ -31,7 +31,7 @@ class TSClass_SVQ_ClauselTransition : public TS_Stavix {
   TSClass_SVQ_SearchDef* ClauselMainOEDef() const { return GetChild<TSClass_SVQ_SearchDef>(6); }
 
   // False with 4118, 4447 or 4449 in the record.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 }  // namespace stavix

@@ -31,7 +31,7 @@ class TSClass_SVQ_Operation : public TS_Stavix {
   // inside a query (unless the ids are the single 0) ids that name
   // definitions of the query; a generalisation's packets must not share
   // layer classifications.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   uint16_t OperationID() const { return GetPVWord16(1); }
   void SetOperationID(uint16_t v) { SetPVWord16(1, v); }
@@ -56,7 +56,7 @@ class TSClass_SVQ_Calculation : public TS_Stavix {
   // The name, or "not defined" when it is empty.
   String GetUserClassName() const override;
   void AfterAddCollectionItem() override;
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   uint16_t CalculationID() const { return GetPVWord16(1); }
   void SetCalculationID(uint16_t v) { SetPVWord16(1, v); }
@@ -83,7 +83,7 @@ class TSClass_SVQ_Geothermic : public TS_Stavix {
   // "name [id]", or "not defined" when the name is empty.
   String GetUserClassName() const override;
   void AfterAddCollectionItem() override;
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 
   uint16_t GeothermicID() const { return GetPVWord16(1); }
   void SetGeothermicID(uint16_t v) { SetPVWord16(1, v); }

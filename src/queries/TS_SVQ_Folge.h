@@ -38,7 +38,7 @@ class TSClass_SVQ_Folge : public TS_Stavix {
 
   // False with 1643, 4513, 4514 or, inside a query, 4515. The occurrence
   // counter of a sequence is run state, kept by the run.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 }  // namespace stavix

@@ -25,7 +25,7 @@ class TSClass_SVQ_FolgeDepth : public TS_Stavix {
   void SetTiefenBereich(TSVQ_FolgenTiefe v) { SetPVByte(4, uint8_t(v)); }
 
   // False with 4511 when the check applies and the range is upside down.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 }  // namespace stavix

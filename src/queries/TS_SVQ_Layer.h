@@ -65,7 +65,7 @@ class TSClass_SVQ_Layer : public TS_Stavix {
   void EditorChildNodes(std::vector<TS_Stavix*>& nodes) const;
 
   // False with 1643, 4109 or, inside a query, the condition's syntax message.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 }  // namespace stavix

@@ -31,7 +31,7 @@ class TSClass_SVQ_LayerSearch : public TS_Stavix {
   bool HasLinkToLayerID(uint32_t id) const;
 
   // Inside a query: false with 4395, 4410 or 4409 in the record.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 }  // namespace stavix

@@ -55,7 +55,7 @@ class TSClass_SVQ_Paket : public TS_Stavix {
   bool AllowEinSchalt() const { return PaketGeneral()->AllowEinSchalt(); }
 
   // False with 1643, 4463 or, inside a query, 4395.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 }  // namespace stavix

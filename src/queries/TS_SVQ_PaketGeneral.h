@@ -31,7 +31,7 @@ class TSClass_SVQ_PaketGeneral : public TS_Stavix {
   bool AllowEinSchalt() const { return UseMaechtEinzel() || UseMaechtSumme() || UseAnzahlEinzel(); }
 
   // False with 4498 when a used limit is 0.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 }  // namespace stavix

@@ -25,7 +25,7 @@ class TSClass_SVQ_PaketThickness : public TS_Stavix {
   void SetMaxMaecht(double v) { SetPVReal(4, v); }
 
   // False with 4492 when the limits apply and the largest is below the smallest.
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 }  // namespace stavix

@@ -135,7 +135,7 @@ class TSClass_GrainFilterAnalysis : public TS_Stavix {
   // step by factors of two asks the user (message 5682); without a user
   // interface the answer is no and the result 0.
   double CalcDg();
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
 };
 
 // A Koehn analysis: 1 NetWeight, 2 DispWeight (stored), 3 FilterSet, 4
@@ -277,7 +277,7 @@ class TSClass_GrainAlluviumAnalysis : public TS_Stavix {
   bool IsCombined() const;
   // Clamps a reading to the hydrometer's scale; false when it had to clamp.
   bool CheckinputAreometerReading(TSClass_GrainAreometer& reading) const;
-  bool ClassIsValid(TTS_ValidInfo& info) const;
+  bool ClassIsValid(TTS_ValidInfo& info) const override;
   // The list row of a reading: Time, elapsed time text, FRho, R, R +
   // FullKorr, Diameter, T, Ct(T), R + Ct(T), PassPercent, PassPercentAll.
   std::vector<String> ReadingRow(const TSClass_GrainAreometer& reading) const;
