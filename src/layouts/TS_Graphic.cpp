@@ -109,6 +109,8 @@ void TSClass_Graphic::InitRuntimeFields() {
   Q4_ActPrnPage = 1;
   Q4_CountSelected = 0;
   Q4_FirstMouseMove = true;
+  FMultiSelected = TS_Stavix::CreateRoot<TSClass_MultiSelectedObjects>();
+  FBackSteps.reset();
   TheSize = 0;
   IsBadGraph = IsChangedGraph = IsBadQVCGraph = false;
   IsNewGraph = true;
@@ -120,6 +122,12 @@ void TSClass_Graphic::InitRuntimeFields() {
 }
 
 void TSClass_Graphic::FreeRuntimeFields() {
+  if (FMultiSelected) FMultiSelected->SelectedObjects.clear();
+  FMultiSelected.reset();
+  FBackSteps.reset();
+  Q4_SelectedElement = Q4_SingleSelectedGroup = nullptr;
+  EditorNotify = nullptr;
+  PostedEditorMessages.clear();
   pageAccess_.reset();
   pageAccessOf_ = nullptr;
   ExceptionStack.clear();
@@ -425,19 +433,16 @@ int32_t TSClass_Graphic::CountSelectedOnlyDelAV() const {
   return n;
 }
 
-// PENDING(layouts): the undo steps (messages 1533 and 1534) are stored once
-// the document's undo list exists; the service never edits documents.
 void TSClass_Graphic::FixSelectedObjects(bool DoBackStreaming) {
-  (void)DoBackStreaming;
   TSClass_GraphicObjects* objects = GraphicObjects();
   if (!objects) return;
   for (TSClass_GraphicElementar* e : objects->AllElements())
     if (e->IsSelected(ActLayer(), UseAllLayers())) e->AddStyleIncludeChilds(32);
   IsBadGraph = true;
+  if (DoBackStreaming) StoreToBackStream(1533);
 }
 
 void TSClass_Graphic::UnFixSelectedObjects(bool DoBackStreaming) {
-  (void)DoBackStreaming;
   TSClass_GraphicObjects* objects = GraphicObjects();
   if (!objects) return;
   for (TSClass_GraphicElementar* e : objects->AllElements())
@@ -447,6 +452,7 @@ void TSClass_Graphic::UnFixSelectedObjects(bool DoBackStreaming) {
       e->SetFixedHorizontal(false);
     }
   IsBadGraph = true;
+  if (DoBackStreaming) StoreToBackStream(1534);
 }
 
 // ----------------------------------------------------------------------------- element view
@@ -525,6 +531,7 @@ void AddLayoutClasses() {
     AddSitePlanFrameClasses();
     AddPortalLinkClasses();
     AddObjectFrameClasses();
+    AddMultiSelectedObjectsClasses();
     RegisterGraphicLayoutLoader();
     RegisterElementLayerTables();
     AddImplementedClass(TSClass_Graphic::StaticClassInfo());

@@ -10,10 +10,16 @@
 #include <string>
 #include <vector>
 
+#include <deque>
+#include <set>
+
 #include "core/StavixStream.h"
 #include "core/TS_OBJ.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_LinkMapItems.h"
+#include "graphics/SL_OBJ.h"
+#include "layouts/TS_GraphicEditor.h"
+#include "layouts/TS_MultiSelectedObjects.h"
 
 namespace stavix {
 
@@ -146,6 +152,141 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // bit 32 of every selected element and its children; marks the document changed.
   void FixSelectedObjects(bool DoBackStreaming);
   void UnFixSelectedObjects(bool DoBackStreaming);
+
+
+  // --- selection and element order (TS_GraphicSelection.cpp) ---
+  // The editor attached to the document (nullptr: none, every notification is
+  // dropped). Sent messages reach it at once, posted ones wait in
+  // PostedEditorMessages until DispatchPostedEditorMessages.
+  void AttachEditor(IGraphicEditorNotify* Editor) { EditorNotify = Editor; }
+  void SendEditorMessage(int32_t Code, int32_t Param = 0);
+  void PostEditorMessage(int32_t Code, int32_t Param = 0);
+  void DispatchPostedEditorMessages();
+  void ShowEditorMessage(uint16_t CaptionID, const String& Text);
+  TSClass_MultiSelectedObjects* Q4_MultiSelected() const { return FMultiSelected.get(); }
+  int32_t Q4_CountSelectedObjects();
+  TSClass_GraphicElementar* Q4_GetSingleSelectedObject() const;
+  TSClass_GraphicElementar* Q4_GetSingleSelectedGroup() const;
+  bool Q4_SelectedElementHasType(uint16_t WhatType) const;
+  int32_t Q4_CountSelectedGroupsByType(uint16_t WhatType) const;
+  int32_t Q4_CountElementsByType(uint16_t WhatType) const;
+  bool HasMFrames() const { return Q4_CountElementsByType(SLOT_MObjectFrame) > 0; }
+  int32_t SingleFrameCount() const { return Q4_CountElementsByType(SLOT_SObjectFrame); }
+  bool HasSFrames() const { return SingleFrameCount() > 0; }
+  TSClass_GraphicElementar* Q4_GetFirstGroupByType(const std::set<uint16_t>& ElementTypes) const;
+  TSClass_GraphicElementar* GetMinLeftGroup(const std::set<uint16_t>& ElTypes, bool OnlySelected) const;
+  void GetSimpleLayerElements(uint8_t Layer, const std::set<uint16_t>& ElTypes,
+                              std::vector<TSClass_GraphicElementar*>& Objects) const;
+  // An empty set means every kind.
+  void GetExtRForSelectedTypes(const std::set<uint16_t>& ElTypes, TRect& AInvRect) const;
+  String GetMultiSelectedLayerName(int32_t& LayerNumber);
+  TSClass_GraphicElementar* GetLastUnselectedObject() const;
+  TSClass_GraphicElementar* GetFirstUnselectedObject() const;
+  bool DisableMFrameObjektListWork() const;
+  void Q4_SelectionChangedToOne();
+  void Q4_SelectionChangedUnselectAll();
+  void Q4_SelectionChangedSelectUnknown();
+  void Q4_ResetAllSelection();
+  void UI_UnselectAll();
+  void Q4_SelectEqualObjects(gfx::DeviceContext* DC, const TWO_System* World, uint16_t WhatID);
+  uint16_t Q4_GetEqualSelectedObjects() const;
+  bool CanSelectEqual() const;
+  void Q4_NoObjectMessage();
+  void Q4_OneObjectMessage();
+  void Q4_OneObjectKoordMessage();
+  void Q4_CoordChangedUnknown();
+  void Q4_MoreThenOneObjectMessage();
+  void Q4_RefreshSelectedObjName();
+  void RefreshStatusBarText();
+  void Q4_ShowActLayer() { PostEditorMessage(gec_ShowActLayer); }
+  String GetStatusPanelPosText();
+  String GetStatusPanelSizeText();
+  void DrawTheSelection(gfx::DeviceContext* DC, const TWO_System* World);
+  void ShowPolyPoints(gfx::DeviceContext& DC, const TWO_System& World, bool DrawPoints);
+  void ArangeForward(TRect& AInvRect);
+  void ArangeBackward(TRect& AInvRect);
+  // Objects is an element collection (the document's or a group's list).
+  bool ArangeElementsForward(TS_Stavix& Objects, uint8_t LayerOption, int32_t SelectedLayer, TRect& AInvRect);
+  bool ArangeElementsBackward(TS_Stavix& Objects, uint8_t LayerOption, int32_t SelectedLayer, TRect& AInvRect);
+  void ArangeLayerElementsForward(uint8_t LayerOption, TRect& AInvRect);
+  void ArangeLayerElementsBackward(uint8_t LayerOption, TRect& AInvRect);
+  void ArangeLayerForward(TRect& AInvRect);
+  void ArangeLayerBackward(TRect& AInvRect);
+  void ArangeLayerBackward(int32_t LayerNumber);
+  void SetNewLayerForSelectedObjects();
+  bool DoArangeNN();
+
+  // --- undo steps (TS_GraphicUndo.cpp) ---
+  void InitialisizeBackSteps();
+  void ResetBackStream();
+  // Turns recording on: an empty history and one snapshot of the current state.
+  void PrepareBackFunction();
+  // Records the current state under the name ATPref + message AText; never
+  // raises (a failed snapshot is logged and leaves the history as it was).
+  void StoreToBackStream(const String& ATPref, uint16_t AText, bool DisableGauge = false);
+  void StoreToBackStream(uint16_t AText) { StoreToBackStream(String(), AText, false); }
+  void FreezeBackStream();
+  int32_t GetActBackStep() const;
+  int32_t GetBackStepCount() const;
+  int64_t GetBackStepMemory() const;
+  bool BackStepInProps() const;
+  bool AllowBack() const;
+  bool AllowRecall() const;
+  String GetBackStepMenuName() const;
+  const TSLO_BackSteps* BackSteps() const { return FBackSteps.get(); }
+  // The history itself, for the operation that restores snapshots.
+  TSLO_BackSteps* BackSteps() { return FBackSteps.get(); }
+
+  // --- groups, structural edits and clipboard (TS_GraphicStructure.cpp) ---
+  bool CanCreateGroup() const;
+  void CreateGroup(TRect& AInvRect);
+  bool CanDestroyGroup() const;
+  void DestroyGroup(TRect& AInvRect);
+  bool CanJoinGroups() const;
+  void JoinGroups(TRect& AInvRect);
+  void ChangeFrame(TSClass_GraphicElementar* SourceFrame, TRect& AInvRect);
+  void Clone(const TWO_System& World, TRect& InvRect);
+  bool DeleteGraphicElements(int32_t LayerID, bool FromCut);
+  bool DeleteByLayer(uint8_t ALayer) { return DeleteGraphicElements(ALayer, false); }
+  void DeleteActKnoten(TRect& InvRect);
+  // The clipboard format of layout elements; empty: none registered (the
+  // service registers none, only metafile pictures are exchanged).
+  static String LayoutElementClipboardFormat();
+  static void SetLayoutElementClipboardFormat(const String& Format);
+  void IntCopyToClipboard(bool StavixObj, bool MetaObj, bool CopyAll);
+  bool UI_PasteFromClipboard();
+  void IntMoveSelectedObjects(gfx::DeviceContext* IC, int32_t ByX, int32_t ByY);
+  bool UI_KeyboardMoveSelectedObjects(int32_t X, int32_t Y, TRect& InvRgn);
+  void CorrectPosChanging(TSClass_GraphicElementar* TheObj);
+  bool ChangeObjKoord(const TWO_System& World, TSClass_GraphicElementar* TheObj, const TSL_ObjPKoord& NewPosition,
+                      TRect& InvRgn);
+  void SetNewPage();
+  void SetNewPage(int32_t NewPageSizeX, int32_t NewPageSizeY);
+  bool CanSetNewPage() const;
+  int32_t GetActiveGraphPage() const;
+  void SetActiveGraphPage(int32_t Value);
+  int32_t GetPageSizeX() const;
+  int32_t GetPageSizeY() const;
+  void SetSelectionToThis(TSClass_GraphicElementar* AnElement);
+  void Q4_RemoveInsertedElement();
+  bool Q4_FindASnap(const TSClass_GraphicElementar* NotThisElement, TPoint& SnapPos);
+
+  // --- pointer interaction (TS_GraphicPointer.cpp); positions in screen
+  // pixels of UIScreenWorld, outlines drawn on UIScreenDC ---
+  void UI_LButtonDown(uint16_t SLObjType, TPoint AMousePos, bool ShiftPress, bool CtrlPress, bool AltPress);
+  void UI_LButtonMouseMove(uint16_t SLObjType, TPoint AMousePos, bool ShiftPress, bool CtrlPress, bool AltPress);
+  void UI_LButtonUp(uint16_t SLObjType, TPoint AMousePos, bool ShiftPress, bool CtrlPress, bool AltPress,
+                    TRect& InvRgn);
+  bool UI_LButtonDblClk(TPoint AMousePos, uint16_t SLObjType, TRect& InvRect);
+  bool UI_CheckShowPositionAligns();
+  bool UI_HasDrawPositionAligns() const {
+    return PositionAlignEdges.EdgeLeft || PositionAlignEdges.EdgeTop || PositionAlignEdges.EdgeRight ||
+           PositionAlignEdges.EdgeBottom;
+  }
+  void UI_DrawPositionAligns();
+  void UI_UnDrawPositionAligns();
+  TSClass_GraphicElementar* DragOver(const TWO_System& World, TPoint MPos, const std::set<uint16_t>& WantedTypes,
+                                     bool& Accept);
 
   // --- drawing, calculation and data binding (TS_GraphicDraw.cpp) ---
   // Calculates every top-level element on CalcDC (a calculation context when
@@ -284,11 +425,32 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   int32_t PrintFrameResolution = 1000;  // the longest side in pixels of the print frame's bitmap
   std::vector<String> ExceptionStack;
   intptr_t MsgWinHandle = 0;
+  // --- editor state (not persistent) ---
+  IGraphicEditorNotify* EditorNotify = nullptr;
+  std::deque<TGraphicEditorMessage> PostedEditorMessages;
+  TSClass_GraphicElementar* Q4_SelectedElement = nullptr;
+  TSClass_GraphicElementar* Q4_SingleSelectedGroup = nullptr;
+  gfx::DeviceContext* UIScreenDC = nullptr;  // the editor's screen (not owned)
+  TWO_System UIScreenWorld = TWO_System::CreatePage(2100, 2970);
+  TRect UIVisibleArea{0, 0, 2100, 2970};  // page area the editor view shows
+  bool Q4_MouseLButtonOK = false;
+  bool Q4_PolyStarted = false;
+  bool Q4_LastPolyPointOK = false;
+  TPoint Q4_OriMousePosLeftClick;
+  TPoint Q4_OldMousePos;
+  uint8_t Q4_ActCorner = 0;
+  int32_t Q4_ActByX = 0;
+  int32_t Q4_ActByY = 0;
+  int32_t Q4_OldByX = 0;
+  int32_t Q4_OldByY = 0;
+  TSL_PositionAlignEdges PositionAlignEdges;
   // Portal state: the run-time link map of the current page (its page
   // number, image parameters and clickable areas).
   TSClass_LinkMapItems& LinkMapItems();
 
  private:
+  StavixPtr<TSClass_MultiSelectedObjects> FMultiSelected;
+  std::unique_ptr<TSLO_BackSteps> FBackSteps;
   String FCOM_SVVersionName;
   String FCOM_ASBVersionName;
   String FClassFileName;
@@ -305,6 +467,14 @@ struct TLegacyGraphicServices {
   std::function<void(TStream& s, uint64_t start, TSClass_Graphic& graphic)> ConvertGraphic;
 };
 TLegacyGraphicServices& LegacyGraphicServices();
+
+// Builds the picture element a pasted placeable Windows metafile becomes:
+// appended to Objects, its picture data the metafile (type gpt_wmf, format
+// unknown); a failure frees the half-built element and passes the exception
+// on. Set by the area that owns the picture element; without it a pasted
+// metafile inserts nothing.
+using TPastedPictureFactory = std::function<TSClass_GraphicElementar*(TS_Stavix& Objects, const Bytes& Wmf)>;
+void SetPastedPictureFactory(TPastedPictureFactory Factory);
 
 // Adds the document and its element collection to the class registry (once).
 void AddLayoutClasses();

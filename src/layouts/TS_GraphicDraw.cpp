@@ -415,8 +415,7 @@ bool TSClass_Graphic::LEGEND_BreakOff(TSClass_GraphicElementar* Legend) {
   const int index = collection->IndexOf(Legend);
   if (index >= 0) collection->AtFree(index);
   IsBadGraph = true;
-  // PENDING(layouts): the undo step (message 2693) is stored here once undo
-  // steps exist.
+  StoreToBackStream(2693);
   return true;
 }
 

@@ -89,7 +89,7 @@ class TSClass_SObjectFrame : public TSClass_GraphicGroup, public ILayoutObjectFr
   void ReadANewLoc(gfx::DeviceContext* CalcDC);
   bool HasJoinedLoc(const String& APrjID, int32_t ALocID) const;
   // The master's elevation of the frame object and its first y.
-  bool GetNNGOK(double& NN, int32_t& GOK);
+  virtual bool GetNNGOK(double& NN, int32_t& GOK);
   // Moves the link of a copied or renumbered location.
   void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& ChangeInfo) override;
 
