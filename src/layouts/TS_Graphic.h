@@ -23,6 +23,8 @@
 
 namespace stavix {
 
+class TSClass_BasicSign;
+class TSClass_GraphicSign;
 class TSClass_GraphicLayers;
 class TSClass_GraphicPage;
 class TSClass_GraphicObjects;
@@ -223,6 +225,25 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void PrepareBackFunction();
   // Records the current state under the name ATPref + message AText; never
   // raises (a failed snapshot is logged and leaves the history as it was).
+  // --- fill patterns drawn as layouts ---
+  // True when the layers "fill pattern rectangle" and "fill pattern symbols" exist.
+  bool IsSignGraphic() const;
+  // The vector sign the document draws (nullptr without the two layers or a
+  // tile rectangle); AsciiDef receives its text form.
+  StavixPtr<TSClass_BasicSign> CreateSignFromGraphic(std::vector<String>& AsciiDef) const;
+  // Builds the sign into the private library "$MS" + SessionID (at least 5
+  // digits) and fills the sample shapes of "fill pattern preview" with it.
+  void SIG_Change();
+  bool AssignGraphicSignToObjects(const std::vector<TSClass_GraphicElementar*>& Objects,
+                                  const TSClass_GraphicSign& ASign);
+  String SignLibraryName() const;
+  // Removes the private sign library from the sign registry (done when the document goes).
+  void UnregisterSignLibrary();
+  // Every top-level element loads the sign and symbol tables it uses;
+  // ChangeSTAVDEF names a table that replaces the default table, or is empty.
+  void LoadUsedSgnTabs(const String& ChangeSTAVDEF);
+  // The settings value "ChangeSTAVDEF" of "UserPalOpt": that library replaces the default one.
+  void ChangeSTAVDEFSign();
   void StoreToBackStream(const String& ATPref, uint16_t AText, bool DisableGauge = false);
   void StoreToBackStream(uint16_t AText) { StoreToBackStream(String(), AText, false); }
   void FreezeBackStream();
@@ -421,6 +442,8 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   bool IsChangedGraph = false;
   bool IsBadQVCGraph = false;
   uint16_t SessionID = 0;
+  // The name the private sign library of a fill pattern is registered under (empty: none).
+  String FSignLibName;
   TS_Stavix* QVLayoutList = nullptr;  // not owned
   int32_t PrintFrameResolution = 1000;  // the longest side in pixels of the print frame's bitmap
   std::vector<String> ExceptionStack;
