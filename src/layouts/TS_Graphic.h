@@ -19,11 +19,14 @@
 #include "graphics/TS_LinkMapItems.h"
 #include "graphics/SL_OBJ.h"
 #include "layouts/TS_GraphicEditor.h"
+#include "layouts/TS_GraphicSectionTools.h"
 #include "layouts/TS_MultiSelectedObjects.h"
 
 namespace stavix {
 
 class TSClass_BasicSign;
+class TSClass_SignOutLine;
+class TSClass_StavixObject;
 class TSClass_GraphicSign;
 class TSClass_GraphicLayers;
 class TSClass_GraphicPage;
@@ -225,6 +228,37 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void PrepareBackFunction();
   // Records the current state under the name ATPref + message AText; never
   // raises (a failed snapshot is logged and leaves the history as it was).
+  // --- sections, site plans and document helpers ---
+  // Fits the page to the master section's (site plan's) drawing when its
+  // parameters ask for it: false when no standard format holds the drawing,
+  // the page keeps its size or an element refuses the new size (then the old
+  // size is restored).
+  bool PrepareSectionPage();
+  bool PrepareSitePlanPage();
+  // The same for a drawing of length L and height H.
+  bool FitPageToDrawing(int32_t L, int32_t H);
+  void ResetSectionTool() { SectionTool.Reset(); }
+  bool SectionToolStarted() const { return SectionTool.ToolStarted; }
+  void SetSectionToolStarted(bool v) { SectionTool.ToolStarted = v; }
+  // With two or more picked layers: a fixed polyline on the active layer over
+  // them, with the sign and outline given, selected alone; undo step "draw".
+  bool UI_AddSectionToolPoly(const TSClass_SignOutLine& ASignOutLine);
+  // Every top-level element computes its world coordinates.
+  void CalcAllWorldCoord();
+  // A new page coordinate system for the page size (the caller owns it).
+  TWO_System CreateVertMirrorOriginalWorld() const;
+  // The element of that kind (on the named layer when given) in the first
+  // top-level single-object frame; nullptr without frame.
+  TSClass_GraphicElementar* FIND_SFrameElementByIdent(uint16_t AIdent, const String& LayerName) const;
+  // The location object loaded in the first single-object frame, else nullptr.
+  TSClass_StavixObject* DATA_GetLocationFirstFrame() const;
+  // Whether the layout list the document belongs to names a layout AName.
+  bool HasLayoutInLayoutList(const String& AName) const;
+  // The settings value "Default" of section "LayoutList" (key "ChildWindows\GRFMAIN"), empty when missing.
+  static String ReadDefaultLayoutListName();
+  // The layers picked with the section tool (run-time, never saved).
+  TSO_SectionTool SectionTool;
+
   // --- fill patterns drawn as layouts ---
   // True when the layers "fill pattern rectangle" and "fill pattern symbols" exist.
   bool IsSignGraphic() const;

@@ -2,6 +2,8 @@
 // What the graphic document asks of its cross-sections. The sections live in
 // the map area above this one; it registers the answers at start-up. Until
 // then (and in programs without the map area) every question answers "none".
+#include <cstdint>
+
 #include "core/StavixTypes.h"
 
 namespace stavix {
@@ -27,6 +29,15 @@ class IGraphicSectionModels {
   // of its positioned objects to their database objects again and places
   // them. Problems go to the graphic's exception stack.
   virtual void RefreshSections(TSClass_Graphic& Graphic) = 0;
+  // The drawing length and height of the master section in page units when
+  // its parameters ask to configure the page; false otherwise.
+  // PENDING(maps): the section model answers with KonfigurePage, SchnittLCMM
+  // and SchnittHCMM; until it does no section configures the page.
+  virtual bool MasterSectionPageDrawing(const TSClass_Graphic& Graphic, int32_t& L, int32_t& H) const {
+    (void)Graphic;
+    L = H = 0;
+    return false;
+  }
 };
 
 // Set once at start-up, before the first request; read afterwards.

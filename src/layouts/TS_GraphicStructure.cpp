@@ -46,7 +46,7 @@ constexpr size_t kMaxPasteBytes = 64u << 20;
 std::mutex gClipboardFormatMutex;
 String gLayoutElementFormat;
 
-bool Selected(const TSClass_Graphic& g, const TSClass_GraphicElementar* e) {
+bool StructureSelected(const TSClass_Graphic& g, const TSClass_GraphicElementar* e) {
   return e && e->IsSelected(g.ActLayer(), g.UseAllLayers());
 }
 
@@ -116,7 +116,7 @@ void TSClass_Graphic::DestroyGroup(TRect& AInvRect) {
   bool any = AInvRect.Right > AInvRect.Left || AInvRect.Bottom > AInvRect.Top;
   std::vector<TSClass_GraphicGroup*> groups;
   for (int i = 0; i < objects->Count(); ++i)
-    if (TSClass_GraphicElementar* e = objects->Element(i); Selected(*this, e) && KindOf(e) == SLOT_EGroup)
+    if (TSClass_GraphicElementar* e = objects->Element(i); StructureSelected(*this, e) && KindOf(e) == SLOT_EGroup)
       if (TSClass_GraphicGroup* g = AsGroup(e)) groups.push_back(g);
   for (TSClass_GraphicGroup* g : groups) {
     edit::Widen(AInvRect, g->ExtR, any);
@@ -155,7 +155,7 @@ void TSClass_Graphic::JoinGroups(TRect& AInvRect) {
   bool anyR = false;
   for (TSClass_GraphicElementar* e : objects->AllElements()) {
     const uint16_t k = KindOf(e);
-    if (Selected(*this, e) && (k == SLOT_EGroup || k == SLOT_SObjectFrame || k == SLOT_MObjectFrame))
+    if (StructureSelected(*this, e) && (k == SLOT_EGroup || k == SLOT_SObjectFrame || k == SLOT_MObjectFrame))
       edit::Widen(r, e->ExtR, anyR);
   }
   if (anyR) t->SetElementPosition(r);
@@ -165,7 +165,7 @@ void TSClass_Graphic::JoinGroups(TRect& AInvRect) {
   for (int i = 0; i < objects->Count(); ++i) {
     TSClass_GraphicElementar* e = objects->Element(i);
     const uint16_t k = KindOf(e);
-    if (e != t && Selected(*this, e) && (k == SLOT_EGroup || k == SLOT_SObjectFrame || k == SLOT_MObjectFrame))
+    if (e != t && StructureSelected(*this, e) && (k == SLOT_EGroup || k == SLOT_SObjectFrame || k == SLOT_MObjectFrame))
       if (TSClass_GraphicGroup* g = AsGroup(e)) others.push_back(g);
   }
   TSClass_GraphicObjects* tMembers = t->GroupObjects();
@@ -236,7 +236,7 @@ void TSClass_Graphic::Clone(const TWO_System& World, TRect& InvRect) {
   for (int i = 0; i < existing; ++i) {
     TSClass_GraphicElementar* e = objects->Element(i);
     if (!e) continue;
-    if (Selected(*this, e)) {
+    if (StructureSelected(*this, e)) {
       edit::Widen(InvRect, e->ExtR, any);
       auto* copy = static_cast<TSClass_GraphicElementar*>(objects->AddClassCopyToCollection(*e));
       copy->MoveBy(d, 0);
@@ -252,7 +252,7 @@ void TSClass_Graphic::Clone(const TWO_System& World, TRect& InvRect) {
       const int n = members->Count();
       for (int k = 0; k < n; ++k) {
         TSClass_GraphicElementar* m = members->Element(k);
-        if (!Selected(*this, m)) continue;
+        if (!StructureSelected(*this, m)) continue;
         edit::Widen(InvRect, m->ExtR, any);
         auto* copy = static_cast<TSClass_GraphicElementar*>(members->AddClassCopyToCollection(*m));
         copy->MoveBy(d, 0);
@@ -280,7 +280,7 @@ bool TSClass_Graphic::DeleteGraphicElements(int32_t LayerID, bool FromCut) {
   auto matches = [&](const TSClass_GraphicElementar* e) {
     if (!e) return false;
     if (LayerID != -1) return e->Basic() && int32_t(e->Basic()->Layer()) == LayerID;
-    return Selected(*this, e);
+    return StructureSelected(*this, e);
   };
   bool deleted = false;
   for (int i = 0; i < objects->Count();) {
@@ -357,7 +357,7 @@ void TSClass_Graphic::IntCopyToClipboard(bool StavixObj, bool MetaObj, bool Copy
       auto holder = TS_Stavix::CreateRoot<TSClass_GraphicObjects>();
       if (TSClass_GraphicObjects* objects = GraphicObjects())
         for (int i = 0; i < objects->Count(); ++i)
-          if (TSClass_GraphicElementar* e = objects->Element(i); e && (CopyAll || Selected(*this, e)))
+          if (TSClass_GraphicElementar* e = objects->Element(i); e && (CopyAll || StructureSelected(*this, e)))
             e->DoCopyToClipBoard(CopyAll, *holder);
       TStavixStream stream;
       holder->SaveStavixClassToStream(stream);
@@ -491,12 +491,12 @@ void TSClass_Graphic::IntMoveSelectedObjects(gfx::DeviceContext* IC, int32_t ByX
     TSClass_GraphicElementar* e = objects->Element(i);
     if (!e) continue;
     e->ResetMoveStatus();
-    if (Selected(*this, e)) {
+    if (StructureSelected(*this, e)) {
       e->MoveBy(ByX, ByY);
       if (IC) e->ElementarCalcDraw(IC);
     } else if (TSClass_GraphicObjects* members = TSClass_GraphicObjects::GroupMembers(e)) {
       for (int k = 0; k < members->Count(); ++k)
-        if (TSClass_GraphicElementar* m = members->Element(k); Selected(*this, m)) {
+        if (TSClass_GraphicElementar* m = members->Element(k); StructureSelected(*this, m)) {
           m->MoveBy(ByX, ByY);
           if (IC) m->ElementarCalcDraw(IC);
         }

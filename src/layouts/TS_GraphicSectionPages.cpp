@@ -1,0 +1,127 @@
+// Operations of the graphic document for sections and site plans: fitting
+// the page to their drawings, the section tool's polygon, and small helpers
+// (world coordinates, the first single-object frame, the layout list).
+#include <vector>
+
+#include "core/EXT_REG.h"
+#include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_PolyPoints.h"
+#include "graphics/TS_SignOutLine.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_GraphicSections.h"
+#include "layouts/TS_GraphicSitePlans.h"
+#include "layouts/TS_SObjectFrame.h"
+
+namespace stavix {
+
+namespace {
+
+constexpr uint8_t kMasterSitePlanChild = 9;
+// The undo text "draw" after the object name.
+constexpr uint16_t kMsgDraw = 1518;
+
+TSClass_SObjectFrame* FirstSingleFrame(const TSClass_Graphic& g) {
+  if (const TSClass_GraphicObjects* objects = g.GraphicObjects())
+    for (int i = 0; i < objects->Count(); ++i)
+      if (TSClass_GraphicElementar* e = objects->Element(i))
+        if (auto* f = e->As<TSClass_SObjectFrame>()) return f;
+  return nullptr;
+}
+
+}  // namespace
+
+bool TSClass_Graphic::FitPageToDrawing(int32_t L, int32_t H) {
+  bool landscape = false;
+  const int32_t format = ChooseStandardPageFormat(L, H, landscape);
+  if (format >= 7) return false;
+  TSClass_GraphicPage* page = GetGraphicPageClass();
+  TSClass_PageParams* params = page ? page->PageParams() : nullptr;
+  if (!params) return false;
+  const int32_t oldX = params->PageSizeX(), oldY = params->PageSizeY();
+  params->OldPageSizeX = oldX;
+  params->OldPageSizeY = oldY;
+  params->SetOldPaperSize();
+  params->SetPageSizeX(L);
+  params->SetPageSizeY(H);
+  params->SetDefaultPageSizes(format, landscape);
+  if (params->PageSizeX() == oldX && params->PageSizeY() == oldY) {
+    params->RestorePaperSize();
+    return false;
+  }
+  if (!CanSetNewPage()) {
+    params->RestorePaperSize();
+    return false;
+  }
+  SetNewPage();
+  return true;
+}
+
+bool TSClass_Graphic::PrepareSectionPage() {
+  IGraphicSectionModels* models = GraphicSectionModels();
+  int32_t L = 0, H = 0;
+  if (!models || !models->MasterSectionPageDrawing(*this, L, H)) return false;
+  return FitPageToDrawing(L, H);
+}
+
+bool TSClass_Graphic::PrepareSitePlanPage() {
+  const auto* master = dynamic_cast<const ILayoutSitePlan*>(GetChild(kMasterSitePlanChild));
+  int32_t L = 0, H = 0;
+  if (!master || !master->LayoutSitePlanPageDrawing(L, H)) return false;
+  return FitPageToDrawing(L, H);
+}
+
+bool TSClass_Graphic::UI_AddSectionToolPoly(const TSClass_SignOutLine& ASignOutLine) {
+  if (SectionTool.SectionToolItems.size() < 2) return false;
+  TSClass_GraphicObjects* objects = GraphicObjects();
+  if (!objects) return false;
+  auto* poly =
+      static_cast<TSClass_DrawPolyLine*>(objects->AddClassToCollection(TSClass_DrawPolyLine::StaticClassInfo()));
+  poly->Basic()->SetLayer(ActLayer());
+  poly->Basic()->AddStyle(gsb_Fixed);
+  if (TSClass_PolyPoints* points = poly->PolyPoints()) {
+    points->FreeAll();
+    SectionTool.FillPolyPoints(GraphicPage(), *points);
+  }
+  if (TSClass_SignOutLine* so = poly->SignOutLinePair()) so->AssignClass(&ASignOutLine);
+  poly->SetExtention();
+  poly->CalcDraw(nullptr);
+  IsBadGraph = true;
+  SetSelectionToThis(poly);
+  StoreToBackStream(poly->GetObjName() + u" ", kMsgDraw);
+  return true;
+}
+
+void TSClass_Graphic::CalcAllWorldCoord() {
+  if (const TSClass_GraphicObjects* objects = GraphicObjects())
+    for (int i = 0; i < objects->Count(); ++i)
+      if (TSClass_GraphicElementar* e = objects->Element(i)) e->CalcWorldCoord();
+}
+
+TWO_System TSClass_Graphic::CreateVertMirrorOriginalWorld() const {
+  return TWO_System::CreatePage(GetPageSizeX(), GetPageSizeY());
+}
+
+TSClass_GraphicElementar* TSClass_Graphic::FIND_SFrameElementByIdent(uint16_t AIdent, const String& LayerName) const {
+  const TSClass_SObjectFrame* frame = FirstSingleFrame(*this);
+  return frame ? frame->FIND_ElementByIdent(AIdent, LayerName) : nullptr;
+}
+
+TSClass_StavixObject* TSClass_Graphic::DATA_GetLocationFirstFrame() const {
+  TSClass_SObjectFrame* frame = FirstSingleFrame(*this);
+  return frame ? frame->GetFirstFrameObject() : nullptr;
+}
+
+bool TSClass_Graphic::HasLayoutInLayoutList(const String& AName) const {
+  if (AName.empty()) return false;
+  // PENDING(layouts): layout lists come with the next issues; until then a
+  // document belongs to no list and names no layout of one.
+  return false;
+}
+
+String TSClass_Graphic::ReadDefaultLayoutListName() {
+  return ReadRegString(u"ChildWindows\\GRFMAIN", u"LayoutList", u"Default", String());
+}
+
+}  // namespace stavix
