@@ -7,13 +7,14 @@
 
 #include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_DrawSymbol.h"
+#include "layouts/TS_LayerBoundaryMarker.h"
 
 namespace stavix {
 
 class TSClass_DrawLog;
 class TSClass_DrawText;
 
-class TSClass_DrawEdit_LayerBoundary : public TSClass_DrawRectangle {
+class TSClass_DrawEdit_LayerBoundary : public TSClass_DrawRectangle, public ILayerBoundaryMarker {
   STAVIX_CLASS(TSClass_DrawEdit_LayerBoundary, TSClass_DrawRectangle)
  public:
   // ExtR with its bottom lowered by 50 (room for the label).
@@ -29,6 +30,7 @@ class TSClass_DrawEdit_LayerBoundary : public TSClass_DrawRectangle {
   void DrawSelection(gfx::DeviceContext* DrawDC, const TWO_System* World, uint8_t ActLayer, bool UseAllLayer) override;
   // The depth of the lower edge in centimetres, as the label shows it.
   String DepthLabel() const;
+  double MarkerPicLayerBottom() const override { return PicLayerBottom; }
 
   // Run-time fields, set by the log that creates the marker.
   double PageBeg = 0;

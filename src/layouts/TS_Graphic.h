@@ -401,9 +401,11 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // Detaches a legend into its own collection and layer; true when the
   // legend element was removed (the document is then changed).
   bool LEGEND_BreakOff(TSClass_GraphicElementar* Legend);
+  // Selects the top-level layer-boundary marker of that zero-based index, or
+  // beyond their number the deepest one (the first of equal ones), and posts
+  // notification 16 with 1; nothing without markers.
+  void PEN_SelectUGLLayer(int32_t LayerIndex);
   bool AdHocSpecialFunctionVOZEGeothermic() const;
-  // PENDING(boreholelogs): the log's layer-boundary markers (their element
-  // class) bring PEN_SelectUGLLayer.
   // The map print layout (EGIS_PrepareFormatLayout) is made by the maps
   // area, which owns the variable picture element and its map frames
   // (maps/TS_DrawVarPicture.h).

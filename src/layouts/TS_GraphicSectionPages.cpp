@@ -1,6 +1,7 @@
 // Operations of the graphic document for sections and site plans: fitting
 // the page to their drawings, the section tool's polygon, and small helpers
 // (world coordinates, the first single-object frame, the layout list).
+#include <utility>
 #include <vector>
 
 #include "core/EXT_REG.h"
@@ -12,6 +13,7 @@
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicSections.h"
 #include "layouts/TS_GraphicSitePlans.h"
+#include "layouts/TS_LayerBoundaryMarker.h"
 #include "layouts/TS_SObjectFrame.h"
 
 namespace stavix {
@@ -118,6 +120,25 @@ bool TSClass_Graphic::HasLayoutInLayoutList(const String& AName) const {
   // PENDING(layouts): layout lists come with the next issues; until then a
   // document belongs to no list and names no layout of one.
   return false;
+}
+
+void TSClass_Graphic::PEN_SelectUGLLayer(int32_t LayerIndex) {
+  std::vector<std::pair<TSClass_GraphicElementar*, double>> markers;
+  if (const TSClass_GraphicObjects* objects = GraphicObjects())
+    for (int i = 0; i < objects->Count(); ++i)
+      if (TSClass_GraphicElementar* e = objects->Element(i))
+        if (const auto* m = dynamic_cast<const ILayerBoundaryMarker*>(e))
+          markers.emplace_back(e, m->MarkerPicLayerBottom());
+  if (markers.empty()) return;
+  size_t pick = 0;
+  if (LayerIndex >= 0 && size_t(LayerIndex) < markers.size()) {
+    pick = size_t(LayerIndex);
+  } else {
+    for (size_t i = 1; i < markers.size(); ++i)
+      if (markers[i].second > markers[pick].second) pick = i;
+  }
+  SetSelectionToThis(markers[pick].first);
+  PostEditorMessage(gec_SignPreview, 1);
 }
 
 String TSClass_Graphic::ReadDefaultLayoutListName() {

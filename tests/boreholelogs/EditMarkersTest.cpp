@@ -15,6 +15,7 @@
 #include "graphics/GfxRecording.h"
 #include "graphics/GrfExpGroup.h"
 #include "layouts/TS_Graphic.h"
+#include "graphics/TS_GraphicLayers.h"
 #include "layouts/TS_GraphicObjects.h"
 
 namespace stavix {
@@ -113,6 +114,30 @@ TEST_F(EditMarkersTest, DataTypeMarkerMovesOnlyAlongItsLogAndReportsTheNewOffset
   EXPECT_EQ(editor.Texts[0], u"alter Offset: 50\rneuer OffSet: 200\rDatTyp: W01");
   EXPECT_TRUE(m->MOUSE_DblClickHandled(TPoint{0, 0}));
   doc->AttachEditor(nullptr);
+}
+
+TEST_F(EditMarkersTest, TheDocumentSelectsALayerBoundaryByIndexOrTheDeepest) {
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  doc->GraphicLayers()->SetUseAllLayers(true);
+  doc->PEN_SelectUGLLayer(0);  // nothing without markers
+  std::vector<TSClass_DrawEdit_LayerBoundary*> markers;
+  for (double bottom : {5.0, 9.0, 9.0, 2.0}) {
+    auto* m = static_cast<TSClass_DrawEdit_LayerBoundary*>(
+        doc->GraphicObjects()->AddClassToCollection(TSClass_DrawEdit_LayerBoundary::StaticClassInfo()));
+    m->Basic()->SetLayer(1);
+    m->SetElementPosition(100, int32_t(bottom * 100), 200, 100);
+    m->PicLayerBottom = bottom;
+    markers.push_back(m);
+  }
+  const auto selected = [&] {
+    std::vector<bool> s;
+    for (auto* m : markers) s.push_back(m->Basic()->Selected());
+    return s;
+  };
+  doc->PEN_SelectUGLLayer(3);
+  EXPECT_EQ(selected(), (std::vector<bool>{false, false, false, true}));
+  doc->PEN_SelectUGLLayer(17);
+  EXPECT_EQ(selected(), (std::vector<bool>{false, true, false, false})) << "the first of the deepest";
 }
 
 }  // namespace
