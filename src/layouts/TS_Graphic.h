@@ -243,6 +243,16 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // With two or more picked layers: a fixed polyline on the active layer over
   // them, with the sign and outline given, selected alone; undo step "draw".
   bool UI_AddSectionToolPoly(const TSClass_SignOutLine& ASignOutLine);
+  // A fixed polyline on the active layer for every INI section "LAYER_..."
+  // of LayerData (more than one line of 3D points) that the master section
+  // projects onto its line; the info at the section's position among all
+  // sections names it and gives its sign and outline. Answers the number
+  // of polylines added (0 when the master section has no points).
+  struct TSectionLayerInfo {
+    String SectionLayername;
+    const TSClass_SignOutLine* SignOutLine = nullptr;
+  };
+  int32_t LoadLayers(const String& LayerData, const std::vector<TSectionLayerInfo>* SectionLayerInfos);
   // Every top-level element computes its world coordinates.
   void CalcAllWorldCoord();
   // A new page coordinate system for the page size (the caller owns it).

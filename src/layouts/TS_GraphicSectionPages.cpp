@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/EXT_REG.h"
+#include "core/ExtIniFile.h"
 #include "graphics/TS_DrawPolyLine.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_PolyPoints.h"
@@ -93,6 +94,45 @@ bool TSClass_Graphic::UI_AddSectionToolPoly(const TSClass_SignOutLine& ASignOutL
   SetSelectionToThis(poly);
   StoreToBackStream(poly->GetObjName() + u" ", kMsgDraw);
   return true;
+}
+
+int32_t TSClass_Graphic::LoadLayers(const String& LayerData, const std::vector<TSectionLayerInfo>* SectionLayerInfos) {
+  IGraphicSectionModels* models = GraphicSectionModels();
+  TSClass_GraphicObjects* objects = GraphicObjects();
+  if (!models || !objects || !models->MasterSectionHasPoints(*this)) return 0;
+  TExtMemIniFile ini;
+  ini.SetStringsFromString(LayerData);
+  std::vector<String> sections;
+  ini.ReadSections(sections);
+  int32_t added = 0;
+  for (size_t i = 0; i < sections.size(); ++i) {
+    if (sections[i].rfind(u"LAYER_", 0) != 0) continue;
+    std::vector<String> lines;
+    ini.ReadSectionValues(sections[i], lines);
+    if (lines.size() <= 1) continue;
+    auto* poly =
+        static_cast<TSClass_DrawPolyLine*>(objects->AddClassToCollection(TSClass_DrawPolyLine::StaticClassInfo()));
+    poly->Basic()->SetLayer(ActLayer());
+    poly->Basic()->AddStyle(gsb_Fixed);
+    bool projected = false;
+    if (TSClass_PolyPoints* points = poly->PolyPoints()) {
+      points->FreeAll();
+      projected = models->ProjectSectionLayer(*this, lines, *points);
+    }
+    if (!projected) {
+      objects->AtFree(objects->IndexOf(poly));
+      continue;
+    }
+    poly->SetExtention();
+    if (SectionLayerInfos && i < SectionLayerInfos->size()) {
+      const TSectionLayerInfo& info = (*SectionLayerInfos)[i];
+      poly->Basic()->SetElementName(info.SectionLayername);
+      if (info.SignOutLine && poly->SignOutLinePair()) poly->SignOutLinePair()->AssignClass(info.SignOutLine);
+    }
+    ++added;
+  }
+  objects->SetSortIDsByOrder();
+  return added;
 }
 
 void TSClass_Graphic::CalcAllWorldCoord() {

@@ -3,6 +3,7 @@
 // the map area above this one; it registers the answers at start-up. Until
 // then (and in programs without the map area) every question answers "none".
 #include <cstdint>
+#include <vector>
 
 #include "core/StavixTypes.h"
 
@@ -10,6 +11,7 @@ namespace stavix {
 
 class TSClass_Graphic;
 class TSClass_GraphicElementar;
+class TSClass_PolyPoints;
 
 class IGraphicSectionModels {
  public:
@@ -36,6 +38,23 @@ class IGraphicSectionModels {
   virtual bool MasterSectionPageDrawing(const TSClass_Graphic& Graphic, int32_t& L, int32_t& H) const {
     (void)Graphic;
     L = H = 0;
+    return false;
+  }
+  // Whether the master section has section points.
+  // PENDING(maps): the section model answers from SectionPoints; until it
+  // does no section has points (LoadLayers loads nothing).
+  virtual bool MasterSectionHasPoints(const TSClass_Graphic& Graphic) const {
+    (void)Graphic;
+    return false;
+  }
+  // Reads the lines as 3D points and projects them onto the master section's
+  // line into Points (page and world positions); false when that fails.
+  // PENDING(maps): AddFromASCII and LoadTin of the section model; until then nothing is projected.
+  virtual bool ProjectSectionLayer(const TSClass_Graphic& Graphic, const std::vector<String>& Lines,
+                                   TSClass_PolyPoints& Points) const {
+    (void)Graphic;
+    (void)Lines;
+    (void)Points;
     return false;
   }
 };

@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/TS_ColorPalette.h"
 #include "graphics/TS_GraphicElementar.h"
+#include "graphics/TS_GraphicLibraries.h"
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_GraphicSymbol.h"
+#include "graphics/TS_SignLib.h"
+#include "graphics/TS_SymbolLib.h"
 #include "graphics/TS_UserPalette.h"
 
 namespace stavix {
@@ -172,6 +176,37 @@ TEST_F(UserPaletteTest, SelectedFillTakesDefinitionsAndColoursAsTheFlagsSay) {
   p->SignPalette()->FreeAll();
   auto dest = TS_Stavix::CreateRoot<TSClass_GraphicSign>();
   EXPECT_FALSE(p->SelectedGraphicSignToSign(*dest, SLOT_Rectangle)) << "no selected sign";
+}
+
+TEST_F(UserPaletteTest, TheGraphicLibrariesStepLoadsThePalettesOfTheSettings) {
+  // the system library: the two standard libraries
+  fs::create_directories(dir_ / "syslib");
+  fs::create_directories(dir_ / "palettes");
+  auto signs = TS_Stavix::CreateRoot<TSClass_SignLib>();
+  int32_t line = 0;
+  signs->CreateFromASCII({u"[Lines#7]\t[TYP3B]\t[$00FFFF]\t[100,100]", u"Line=0,50,100,50"}, 0, line);
+  signs->SetDescriptor(u"STAVDEF");
+  signs->SaveStavixClassToFile((dir_ / "syslib" / "STAVDEF.SGN").string());
+  auto symbols = TS_Stavix::CreateRoot<TSClass_SymbolLib>();
+  line = 0;
+  symbols->CreateFromASCII({u"[Square#1]", u"FullRectangle=0,0,100,100"}, line);
+  symbols->SetDescriptor(u"STAVDEF");
+  symbols->SaveStavixClassToFile((dir_ / "syslib" / "STAVDEF.SYM").string());
+  SavePalette("palettes/ONE.PAL", u"One");
+  SavePalette("palettes/TWO.PAL", u"Two");
+  SetSettingsFileName((dir_ / "settings.ini").string());
+  WriteRegString(u"ChildWindows\\GRFMAIN", u"UserPalOpt", u"Directory", FromUtf8((dir_ / "palettes").string() + "/"));
+  WriteRegString(u"ChildWindows\\GRFMAIN", u"UserPalOpt", u"Active", u"two");
+
+  LoadGraphicLibraries(FromUtf8((dir_ / "syslib").string() + "/"));
+  ASSERT_NE(UserPalettes(), nullptr);
+  EXPECT_EQ(UserPalettes()->Count(), 2);
+  ASSERT_NE(UserPalettes()->ActivePalette(), nullptr);
+  EXPECT_EQ(UserPalettes()->ActivePalette()->PaletteName(), u"Two");
+  FreeGraphicLibraries();
+  EXPECT_EQ(UserPalettes(), nullptr);
+  EXPECT_EQ(SignRegistry(), nullptr);
+  SetSettingsFileName(std::string());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicSectionTools.h"
+#include "layouts/TS_GraphicSections.h"
 
 namespace stavix {
 namespace {
@@ -48,7 +49,9 @@ TEST_F(SectionHelpersTest, StandardFormatsHoldTheDrawingPortraitFirst) {
   for (const Case& c : cases) {
     bool landscape = !c.landscape;
     EXPECT_EQ(ChooseStandardPageFormat(c.L, c.H, landscape), c.format) << c.L << " x " << c.H;
-    if (c.format < 7) EXPECT_EQ(landscape, c.landscape) << c.L << " x " << c.H;
+    if (c.format < 7) {
+      EXPECT_EQ(landscape, c.landscape) << c.L << " x " << c.H;
+    }
   }
 }
 
@@ -118,6 +121,60 @@ TEST_F(SectionHelpersTest, TheSectionToolPolygonIsAFixedSelectedPolyline) {
   EXPECT_EQ(doc->GetBackStepCount(), 2);
   doc->ResetSectionTool();
   EXPECT_TRUE(doc->SectionTool.Items().empty());
+}
+
+// A master section with points that projects every point list whose first
+// line is not "unprojectable" onto a line at y = 100.
+class FakeSections final : public IGraphicSectionModels {
+ public:
+  bool SectionSceneName(const TSClass_Graphic&, const TSClass_GraphicElementar&, String&) const override {
+    return false;
+  }
+  bool MasterSectionScales(const TSClass_Graphic&, double&, String&) const override { return false; }
+  bool HasSectionObjects(const TSClass_Graphic&) const override { return false; }
+  void RefreshSections(TSClass_Graphic&) override {}
+  bool MasterSectionHasPoints(const TSClass_Graphic&) const override { return HasPoints; }
+  bool ProjectSectionLayer(const TSClass_Graphic&, const std::vector<String>& Lines,
+                           TSClass_PolyPoints& Points) const override {
+    if (Lines.empty() || Lines[0] == u"unprojectable") return false;
+    for (size_t i = 0; i < Lines.size(); ++i) Points.AddSimplePoint(int32_t(100 * i), 100);
+    return true;
+  }
+  bool HasPoints = true;
+};
+
+TEST_F(SectionHelpersTest, LoadLayersCountsOnlyProjectedLayerSections) {
+  FakeSections sections;
+  IGraphicSectionModels* before = GraphicSectionModels();
+  RegisterGraphicSectionModels(&sections);
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  auto so = TS_Stavix::CreateRoot<TSClass_SignOutLine>();
+  so->SetBrushSign(4, 0x0000FF);
+  const String data =
+      u"[Header]\r\nx=1\r\n"
+      u"[LAYER_Sand]\r\n0 0 10\r\n10 0 9\r\n20 0 8\r\n"
+      u"[LAYER_One]\r\n0 0 1\r\n"
+      u"[layer_lower]\r\n0 0 1\r\n1 1 1\r\n"
+      u"[LAYER_Bad]\r\nunprojectable\r\n1 1 1\r\n"
+      u"[LAYER_Clay]\r\n0 0 5\r\n5 0 5\r\n";
+  std::vector<TSClass_Graphic::TSectionLayerInfo> infos(6);
+  infos[1] = {u"Sand", so.get()};
+  infos[5] = {u"Clay", nullptr};
+  EXPECT_EQ(doc->LoadLayers(data, &infos), 2);
+  const TSClass_GraphicObjects* objects = doc->GraphicObjects();
+  ASSERT_EQ(objects->Count(), 2);
+  auto* sand = objects->Element(0)->As<TSClass_DrawPolyLine>();
+  auto* clay = objects->Element(1)->As<TSClass_DrawPolyLine>();
+  ASSERT_TRUE(sand && clay);
+  EXPECT_EQ(sand->Basic()->ElementName(), u"Sand");
+  EXPECT_EQ(sand->PolyPoints()->Count(), 3);
+  EXPECT_EQ(sand->SignOutLinePair()->MainSignIndex(), 4);
+  EXPECT_TRUE(sand->IsFixed());
+  EXPECT_EQ(clay->Basic()->ElementName(), u"Clay");
+
+  sections.HasPoints = false;
+  EXPECT_EQ(doc->LoadLayers(data, nullptr), 0) << "a section without points loads nothing";
+  RegisterGraphicSectionModels(before);
 }
 
 }  // namespace
