@@ -253,6 +253,16 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
     const TSClass_SignOutLine* SignOutLine = nullptr;
   };
   int32_t LoadLayers(const String& LayerData, const std::vector<TSectionLayerInfo>* SectionLayerInfos);
+  // The site plan of that name (master first; names ignore case, two empty
+  // names match) and the non-empty names of all site plans: the answers of
+  // the element services' GraphFindSitePlan and GraphAddSitePlanNames.
+  TS_Stavix* FindSitePlan(const String& SitePlanName) { return GraphFindSitePlan(SitePlanName); }
+  void AddSitePlanNames(std::vector<String>& Names) { GraphAddSitePlanNames(Names); }
+  // True when a sub site plan has at least one site-plan object.
+  bool HasUseFullSubSiteplans() const;
+  // Every selected element takes the properties of the active user palette;
+  // as no element changes by it, the answer is false and no undo step is stored.
+  bool AssignPropsFromPalette();
   // Every top-level element computes its world coordinates.
   void CalcAllWorldCoord();
   // A new page coordinate system for the page size (the caller owns it).

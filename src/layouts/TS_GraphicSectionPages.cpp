@@ -24,6 +24,7 @@ namespace {
 constexpr uint8_t kMasterSitePlanChild = 9;
 // The undo text "draw" after the object name.
 constexpr uint16_t kMsgDraw = 1518;
+constexpr uint16_t kMsgChangeProperties = 1528;
 
 TSClass_SObjectFrame* FirstSingleFrame(const TSClass_Graphic& g) {
   if (const TSClass_GraphicObjects* objects = g.GraphicObjects())
@@ -133,6 +134,28 @@ int32_t TSClass_Graphic::LoadLayers(const String& LayerData, const std::vector<T
   }
   objects->SetSortIDsByOrder();
   return added;
+}
+
+bool TSClass_Graphic::HasUseFullSubSiteplans() const {
+  const std::vector<ILayoutSitePlan*> plans = GraphicSitePlans(*this);
+  const auto* master = dynamic_cast<const ILayoutSitePlan*>(GetChild(kMasterSitePlanChild));
+  for (const ILayoutSitePlan* plan : plans)
+    if (plan != master && plan->LayoutSitePlanHasObjects()) return true;
+  return false;
+}
+
+bool TSClass_Graphic::AssignPropsFromPalette() {
+  bool changed = false;
+  if (const TSClass_GraphicObjects* objects = GraphicObjects())
+    for (int i = 0; i < objects->Count(); ++i)
+      if (TSClass_GraphicElementar* e = objects->Element(i);
+          e && e->IsSelected(ActLayer(), UseAllLayers()) && e->AssignPropsFromPalette())
+        changed = true;
+  if (changed) {
+    IsBadGraph = true;
+    StoreToBackStream(kMsgChangeProperties);
+  }
+  return changed;
 }
 
 void TSClass_Graphic::CalcAllWorldCoord() {
