@@ -1,5 +1,6 @@
 #include "graphics/TS_UserPalette.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <mutex>

@@ -4,6 +4,7 @@
 // library "$MS<session>" and the sample shapes on "fill pattern preview" are
 // filled with it. Also the reloading of the sign and symbol tables a
 // document uses.
+#include <algorithm>
 #include <exception>
 #include <set>
 #include <vector>
