@@ -19,6 +19,11 @@ inline constexpr uint16_t kDemoSignClay = 104;
 // The rectangle of the layout "Probe" filled with the sand sign (left, top,
 // width and height in layout units, tenths of a millimetre on the A4 page).
 inline constexpr TElementRectangle kDemoSandRectangle{400, 700, 1300, 600};
+// Below it, an ellipse and a circle of the layout "Probe" filled with the sand
+// sign: the ellipse by its centre, width and height, the circle by its centre
+// and radius (layout units).
+inline constexpr TElementRectangle kDemoEllipse{700, 1800, 600, 300};
+inline constexpr TElementRectangle kDemoCircle{1400, 1800, 200, 0};
 // The log element of the layout "Log" (layout units) and the scale of its
 // frame: 1:100, so a metre of depth is 100 units below the top of the element.
 inline constexpr TElementRectangle kDemoLogRectangle{300, 300, 600, 2400};

@@ -48,6 +48,7 @@
 #include "core/ExtIniFile.h"
 #include "core/TS_StringList.h"
 #include "dictionaries/DictionaryClasses.h"
+#include "graphics/TS_DrawEllipse.h"
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
 #include "dictionaries/TS_Dictionary.h"
@@ -485,7 +486,8 @@ void WriteStartLayout(const String& fileName, const String& projectID, const std
 
 // The borehole layout of the portal: a single-object frame that a request
 // binds to its location, holding a text that names the layout and leads
-// back to the start page, and below it a rectangle filled with the sand sign.
+// back to the start page, and below it a rectangle, an ellipse and a circle
+// filled with the sand sign.
 void WriteProbeLayout(const String& fileName) {
   auto layout = NewDemoLayout();
   layout->GetChild<TSClass_GraphicExtConfig>(11)->SetEnablePortalFunctions(true);
@@ -501,6 +503,12 @@ void WriteProbeLayout(const String& fileName) {
   auto* sand = AddDemoElement<TSClass_DrawRectangle>(*layout->GraphicObjects(), SLOT_Rectangle, u"Sand",
                                                      kDemoSandRectangle);
   sand->SignOutLine()->Sign()->SetVectorSign(kStandardSignLib, kDemoSignSand, 0x000000, 0xFFFFFF);
+  auto* ellipse = AddDemoElement<TSClass_DrawEllipse>(*layout->GraphicObjects(), SLOT_Ellipse, u"Pond", kDemoEllipse);
+  ellipse->SignOutLine()->Sign()->SetVectorSign(kStandardSignLib, kDemoSignSand, 0x000000, 0xFFFFFF);
+  ellipse->SignOutLine()->OutLine()->SetStyle(1);
+  auto* circle = AddDemoElement<TSClass_DrawCircle>(*layout->GraphicObjects(), SLOT_Circle, u"Shaft", kDemoCircle);
+  circle->SignOutLine()->Sign()->SetVectorSign(kStandardSignLib, kDemoSignSand, 0x000000, 0xFFFFFF);
+  circle->SignOutLine()->OutLine()->SetStyle(1);
   layout->SaveToFile(fileName);
 }
 

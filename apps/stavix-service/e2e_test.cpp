@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <poppler-document.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
 #include <poppler-page.h>
 #include <signal.h>
 #include <spawn.h>
@@ -331,6 +333,122 @@ TE2EImage E2EPng(const std::string& data) {
 std::pair<uint32_t, uint32_t> E2EPngSize(const std::string& data) {
   const TE2EImage image = E2EPng(data);
   return {image.Width, image.Height};
+}
+
+// The share of dark pixels (darkest channel below 96) in the box inside the
+// shape's bounding box (left, top, right, bottom in pixels, inset by a quarter).
+double E2EDarkShare(const TE2EImage& image, double left, double top, double right, double bottom) {
+  const double dx = (right - left) / 4, dy = (bottom - top) / 4;
+  int dark = 0, all = 0;
+  for (int y = int(top + dy); y < int(bottom - dy); ++y)
+    for (int x = int(left + dx); x < int(right - dx); ++x, ++all)
+      if (image.Dark(uint32_t(x), uint32_t(y)) < 96) ++dark;
+  return all ? double(dark) / all : 0.0;
+}
+
+TEST_F(ServiceProgram, TheProbeLayoutDrawsItsEllipseAndCircleInEveryImageType) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  // The shapes' boxes in layout units (the ellipse by centre and size, the circle by centre and radius).
+  const stavix::TElementRectangle e = stavix::kDemoEllipse, c = stavix::kDemoCircle;
+  struct Box {
+    const char* name;
+    double l, t, r, b;
+  };
+  const Box boxes[] = {
+      {"ellipse", double(e.XPos - e.XWide / 2), double(e.YPos - e.YWide / 2), double(e.XPos + e.XWide / 2),
+       double(e.YPos + e.YWide / 2)},
+      {"circle", double(c.XPos - c.XWide), double(c.YPos - c.XWide), double(c.XPos + c.XWide),
+       double(c.YPos + c.XWide)}};
+
+  // PNG: the sand sign's dots inside both shapes, on white.
+  const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Probe");
+  ASSERT_EQ(png.Status, 200) << png.Head;
+  const TE2EImage probe = E2EPng(png.Body);
+  ASSERT_GT(probe.Height, 0u);
+  for (const Box& b : boxes) {
+    const double k = probe.Height / 2970.0;
+    const double share = E2EDarkShare(probe, b.l * k, b.t * k, b.r * k, b.b * k);
+    EXPECT_GT(share, 0.02) << b.name;
+    EXPECT_LT(share, 0.5) << b.name;
+  }
+
+  // PDF, rendered by poppler: the same dots.
+  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Probe&ImageType=PDF");
+  ASSERT_EQ(pdf.Status, 200) << pdf.Head;
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+  ASSERT_TRUE(doc);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  ASSERT_TRUE(page);
+  poppler::page_renderer renderer;
+  const poppler::image rendered = renderer.render_page(page.get(), 96, 96);
+  ASSERT_TRUE(rendered.is_valid());
+  TE2EImage pdfImage;
+  pdfImage.Width = uint32_t(rendered.width());
+  pdfImage.Height = uint32_t(rendered.height());
+  pdfImage.Pixels.resize(size_t(pdfImage.Width) * pdfImage.Height * 3);
+  for (uint32_t y = 0; y < pdfImage.Height; ++y) {
+    const uint8_t* row = reinterpret_cast<const uint8_t*>(rendered.const_data()) + size_t(y) * rendered.bytes_per_row();
+    for (uint32_t x = 0; x < pdfImage.Width; ++x)
+      for (int ch = 0; ch < 3; ++ch) pdfImage.Pixels[(size_t(y) * pdfImage.Width + x) * 3 + size_t(ch)] = row[x * 4 + ch];
+  }
+  for (const Box& b : boxes) {
+    const double k = pdfImage.Height / 2970.0;
+    EXPECT_GT(E2EDarkShare(pdfImage, b.l * k, b.t * k, b.r * k, b.b * k), 0.02) << "PDF " << b.name;
+  }
+
+  // EMF: exactly two ellipse records as large as the shapes (the hatch's dots are far smaller).
+  const THttpAnswer emf = HttpGet(httpPort_, "/GetImage?LAYOUT=Probe&ImageType=EMF");
+  ASSERT_EQ(emf.Status, 200) << emf.Head;
+  ASSERT_GE(emf.Body.size(), sizeof(U_EMRHEADER));
+  U_EMRHEADER header;
+  std::memcpy(&header, emf.Body.data(), sizeof header);
+  const int32_t pageWidth = header.rclBounds.right - header.rclBounds.left;
+  ASSERT_GT(pageWidth, 0);
+  std::vector<std::pair<int32_t, int32_t>> large;
+  for (size_t at = 0; at + sizeof(U_EMR) <= emf.Body.size();) {
+    U_EMR rec;
+    std::memcpy(&rec, emf.Body.data() + at, sizeof rec);
+    if (rec.nSize < sizeof(U_EMR) || at + rec.nSize > emf.Body.size()) break;
+    if (rec.iType == U_EMR_ELLIPSE && rec.nSize >= sizeof(U_EMRELLIPSE)) {
+      U_EMRELLIPSE el;
+      std::memcpy(&el, emf.Body.data() + at, sizeof el);
+      const int32_t w = el.rclBox.right - el.rclBox.left, h = el.rclBox.bottom - el.rclBox.top;
+      if (w > pageWidth / 20) large.emplace_back(w, h);
+    }
+    at += rec.nSize;
+  }
+  ASSERT_EQ(large.size(), 2u);
+  std::sort(large.begin(), large.end());
+  // The circle (400 units) is round, the ellipse (600 by 300) twice as wide as high.
+  EXPECT_NEAR(double(large[0].first) / large[0].second, 1.0, 0.05);
+  EXPECT_NEAR(double(large[1].first) / large[1].second, 2.0, 0.1);
+  EXPECT_NEAR(double(large[1].first) / large[0].first, 1.5, 0.05);
+
+  // WMF (placeable): ellipse records of the shapes' size too; JPEG: an image.
+  const THttpAnswer wmf = HttpGet(httpPort_, "/GetImage?LAYOUT=Probe&ImageType=WMF");
+  ASSERT_EQ(wmf.Status, 200) << wmf.Head;
+  ASSERT_GT(wmf.Body.size(), 40u);
+  const auto u16 = [&wmf](size_t at) { return uint16_t(uint8_t(wmf.Body[at]) | (uint8_t(wmf.Body[at + 1]) << 8)); };
+  const auto s16 = [&u16](size_t at) { return int16_t(u16(at)); };
+  ASSERT_EQ(u16(0), 0xCDD7u) << "placeable header";
+  const int32_t wmfWidth = s16(10) - s16(6);
+  ASSERT_GT(wmfWidth, 0);
+  int wmfLarge = 0;
+  for (size_t at = 22 + 18; at + 6 <= wmf.Body.size();) {
+    const uint32_t words = uint32_t(u16(at)) | (uint32_t(u16(at + 2)) << 16);
+    const uint16_t function = u16(at + 4);
+    if (words < 3 || at + size_t(words) * 2 > wmf.Body.size()) break;
+    // META_ELLIPSE: bottom, right, top, left.
+    if (function == 0x0418 && words >= 7 && s16(at + 8) - s16(at + 12) > wmfWidth / 20) ++wmfLarge;
+    at += size_t(words) * 2;
+  }
+  EXPECT_EQ(wmfLarge, 2);
+  const THttpAnswer jpg = HttpGet(httpPort_, "/GetImage?LAYOUT=Probe&ImageType=JPG");
+  ASSERT_EQ(jpg.Status, 200) << jpg.Head;
+  ASSERT_GT(jpg.Body.size(), 2u);
+  EXPECT_EQ(uint8_t(jpg.Body[0]), 0xFF);
+  EXPECT_EQ(uint8_t(jpg.Body[1]), 0xD8);
 }
 
 TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {

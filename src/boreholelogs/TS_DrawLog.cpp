@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "boreholelogs/TS_DrawEditMarkers.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GraphicRound.h"
@@ -401,6 +402,7 @@ void AddBoreholeLogClasses() {
     AddGraphicElementClasses();
     AddLogSettingsClasses();
     AddImplementedClass(TSClass_DrawLog::StaticClassInfo());
+    AddDrawEditMarkerClasses();
   });
 }
 

@@ -33,6 +33,9 @@ struct TLegacyConversionHooks {
   // Whether the exchange-format filters read at start-up hold a SEP filter
   // for the object-type descriptor. Unset: false.
   std::function<bool(StringView descriptor)> HasSEPFilter;
+  // A user palette of the previous generation (record tree read from the
+  // stream) into a user palette. Unset: the file is refused with 1631.
+  std::function<void(TSObject& legacy, TS_Stavix& palette)> ConvertUserPalette;
 };
 
 // The process-wide hooks (set at start-up, only read afterwards).

@@ -17,6 +17,7 @@
 // shape and symbol elements registered with the element base
 #include "graphics/TS_DrawLine.h"
 #include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_DrawEllipse.h"
 #include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_DrawSymbol.h"
 
@@ -54,6 +55,7 @@ void AddGraphicElementClasses() {
     AddDrawRectangleClasses();
     AddDrawLineClasses();
     AddDrawSymbolClasses();
+    AddDrawEllipseClasses();
   });
 }
 

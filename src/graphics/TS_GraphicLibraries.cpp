@@ -2,6 +2,7 @@
 
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SymbolLib.h"
+#include "graphics/TS_UserPalette.h"
 #include "service/TS_StavixService.h"
 
 namespace stavix {
@@ -15,9 +16,12 @@ void LoadGraphicLibraries(const String& syslibFolder) {
     FreeSymbolRegistry();
     throw;
   }
+  // The user palettes load the libraries their entries name into the two registries.
+  CreateUserPalettes();
 }
 
 void FreeGraphicLibraries() {
+  FreeUserPalettes();
   FreeSignRegistry();
   FreeSymbolRegistry();
 }
@@ -25,6 +29,7 @@ void FreeGraphicLibraries() {
 void RegisterGraphicLibrarySteps() {
   AddSignLibClasses();
   AddSymbolLibClasses();
+  AddUserPaletteClasses();
   AddSystemLibraryStep(TSystemLibraryStep::GraphicLibraries, u"Symbol and sign libraries", LoadGraphicLibraries,
                        FreeGraphicLibraries);
 }

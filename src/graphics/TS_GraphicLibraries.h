@@ -1,6 +1,6 @@
 #pragma once
 // The graphic libraries of the system library: the symbol registry and the
-// sign registry, each with its standard library "STAVDEF".
+// sign registry, each with its standard library "STAVDEF", and the user palettes.
 #include "core/TS_OBJ.h"
 
 namespace stavix {
@@ -8,8 +8,10 @@ namespace stavix {
 // Creates the symbol registry, then the sign registry, for the system library
 // folder (ending with a delimiter); each lists its library files and loads
 // "STAVDEF", raising 1614 when it cannot. A failure leaves neither registry.
+// Then the user palette registry loads the palettes of the settings
+// (Directory and Active of "UserPalOpt"); palette files that fail are left out.
 void LoadGraphicLibraries(const String& syslibFolder);
-// Frees the sign registry, then the symbol registry.
+// Frees the user palettes, the sign registry, then the symbol registry.
 void FreeGraphicLibraries();
 // Registers LoadGraphicLibraries and FreeGraphicLibraries as the system-library
 // step GraphicLibraries.

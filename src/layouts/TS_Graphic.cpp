@@ -122,6 +122,11 @@ void TSClass_Graphic::InitRuntimeFields() {
 }
 
 void TSClass_Graphic::FreeRuntimeFields() {
+  try {
+    UnregisterSignLibrary();
+  } catch (...) {
+    // Freeing never raises; the registry keeps at worst an unused library.
+  }
   if (FMultiSelected) FMultiSelected->SelectedObjects.clear();
   FMultiSelected.reset();
   FBackSteps.reset();

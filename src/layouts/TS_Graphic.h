@@ -19,10 +19,15 @@
 #include "graphics/TS_LinkMapItems.h"
 #include "graphics/SL_OBJ.h"
 #include "layouts/TS_GraphicEditor.h"
+#include "layouts/TS_GraphicSectionTools.h"
 #include "layouts/TS_MultiSelectedObjects.h"
 
 namespace stavix {
 
+class TSClass_BasicSign;
+class TSClass_SignOutLine;
+class TSClass_StavixObject;
+class TSClass_GraphicSign;
 class TSClass_GraphicLayers;
 class TSClass_GraphicPage;
 class TSClass_GraphicObjects;
@@ -223,6 +228,76 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void PrepareBackFunction();
   // Records the current state under the name ATPref + message AText; never
   // raises (a failed snapshot is logged and leaves the history as it was).
+  // --- sections, site plans and document helpers ---
+  // Fits the page to the master section's (site plan's) drawing when its
+  // parameters ask for it: false when no standard format holds the drawing,
+  // the page keeps its size or an element refuses the new size (then the old
+  // size is restored).
+  bool PrepareSectionPage();
+  bool PrepareSitePlanPage();
+  // The same for a drawing of length L and height H.
+  bool FitPageToDrawing(int32_t L, int32_t H);
+  void ResetSectionTool() { SectionTool.Reset(); }
+  bool SectionToolStarted() const { return SectionTool.ToolStarted; }
+  void SetSectionToolStarted(bool v) { SectionTool.ToolStarted = v; }
+  // With two or more picked layers: a fixed polyline on the active layer over
+  // them, with the sign and outline given, selected alone; undo step "draw".
+  bool UI_AddSectionToolPoly(const TSClass_SignOutLine& ASignOutLine);
+  // A fixed polyline on the active layer for every INI section "LAYER_..."
+  // of LayerData (more than one line of 3D points) that the master section
+  // projects onto its line; the info at the section's position among all
+  // sections names it and gives its sign and outline. Answers the number
+  // of polylines added (0 when the master section has no points).
+  struct TSectionLayerInfo {
+    String SectionLayername;
+    const TSClass_SignOutLine* SignOutLine = nullptr;
+  };
+  int32_t LoadLayers(const String& LayerData, const std::vector<TSectionLayerInfo>* SectionLayerInfos);
+  // The site plan of that name (master first; names ignore case, two empty
+  // names match) and the non-empty names of all site plans: the answers of
+  // the element services' GraphFindSitePlan and GraphAddSitePlanNames.
+  TS_Stavix* FindSitePlan(const String& SitePlanName) { return GraphFindSitePlan(SitePlanName); }
+  void AddSitePlanNames(std::vector<String>& Names) { GraphAddSitePlanNames(Names); }
+  // True when a sub site plan has at least one site-plan object.
+  bool HasUseFullSubSiteplans() const;
+  // Every selected element takes the properties of the active user palette;
+  // as no element changes by it, the answer is false and no undo step is stored.
+  bool AssignPropsFromPalette();
+  // Every top-level element computes its world coordinates.
+  void CalcAllWorldCoord();
+  // A new page coordinate system for the page size (the caller owns it).
+  TWO_System CreateVertMirrorOriginalWorld() const;
+  // The element of that kind (on the named layer when given) in the first
+  // top-level single-object frame; nullptr without frame.
+  TSClass_GraphicElementar* FIND_SFrameElementByIdent(uint16_t AIdent, const String& LayerName) const;
+  // The location object loaded in the first single-object frame, else nullptr.
+  TSClass_StavixObject* DATA_GetLocationFirstFrame() const;
+  // Whether the layout list the document belongs to names a layout AName.
+  bool HasLayoutInLayoutList(const String& AName) const;
+  // The settings value "Default" of section "LayoutList" (key "ChildWindows\GRFMAIN"), empty when missing.
+  static String ReadDefaultLayoutListName();
+  // The layers picked with the section tool (run-time, never saved).
+  TSO_SectionTool SectionTool;
+
+  // --- fill patterns drawn as layouts ---
+  // True when the layers "fill pattern rectangle" and "fill pattern symbols" exist.
+  bool IsSignGraphic() const;
+  // The vector sign the document draws (nullptr without the two layers or a
+  // tile rectangle); AsciiDef receives its text form.
+  StavixPtr<TSClass_BasicSign> CreateSignFromGraphic(std::vector<String>& AsciiDef) const;
+  // Builds the sign into the private library "$MS" + SessionID (at least 5
+  // digits) and fills the sample shapes of "fill pattern preview" with it.
+  void SIG_Change();
+  bool AssignGraphicSignToObjects(const std::vector<TSClass_GraphicElementar*>& Objects,
+                                  const TSClass_GraphicSign& ASign);
+  String SignLibraryName() const;
+  // Removes the private sign library from the sign registry (done when the document goes).
+  void UnregisterSignLibrary();
+  // Every top-level element loads the sign and symbol tables it uses;
+  // ChangeSTAVDEF names a table that replaces the default table, or is empty.
+  void LoadUsedSgnTabs(const String& ChangeSTAVDEF);
+  // The settings value "ChangeSTAVDEF" of "UserPalOpt": that library replaces the default one.
+  void ChangeSTAVDEFSign();
   void StoreToBackStream(const String& ATPref, uint16_t AText, bool DisableGauge = false);
   void StoreToBackStream(uint16_t AText) { StoreToBackStream(String(), AText, false); }
   void FreezeBackStream();
@@ -349,9 +424,11 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // Detaches a legend into its own collection and layer; true when the
   // legend element was removed (the document is then changed).
   bool LEGEND_BreakOff(TSClass_GraphicElementar* Legend);
+  // Selects the top-level layer-boundary marker of that zero-based index, or
+  // beyond their number the deepest one (the first of equal ones), and posts
+  // notification 16 with 1; nothing without markers.
+  void PEN_SelectUGLLayer(int32_t LayerIndex);
   bool AdHocSpecialFunctionVOZEGeothermic() const;
-  // PENDING(boreholelogs): the log's layer-boundary markers (their element
-  // class) bring PEN_SelectUGLLayer.
   // The map print layout (EGIS_PrepareFormatLayout) is made by the maps
   // area, which owns the variable picture element and its map frames
   // (maps/TS_DrawVarPicture.h).
@@ -424,6 +501,8 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   bool IsChangedGraph = false;
   bool IsBadQVCGraph = false;
   uint16_t SessionID = 0;
+  // The name the private sign library of a fill pattern is registered under (empty: none).
+  String FSignLibName;
   TS_Stavix* QVLayoutList = nullptr;  // not owned
   int32_t PrintFrameResolution = 1000;  // the longest side in pixels of the print frame's bitmap
   std::vector<String> ExceptionStack;

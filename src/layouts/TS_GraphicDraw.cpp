@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <cmath>
 
 #include "graphics/GfxMeasure.h"
@@ -95,8 +96,11 @@ void TSClass_Graphic::CALC_Initialization() {
     DrawFinally finish([&] { SetAllSelectionFlag(false); });
     gfx::MeasureDC calcContext;
     CalcAllDraw(&calcContext, true);
-    // PENDING(layouts): the sign tables the elements use are loaded here
-    // (errors ignored) once fill patterns drawn as layouts exist.
+    // The sign tables the elements use; a table that cannot be loaded leaves the sign as drawn without it.
+    try {
+      LoadUsedSgnTabs(String());
+    } catch (const std::exception&) {
+    }
   }
 }
 

@@ -2,12 +2,16 @@
 // What the graphic document asks of its cross-sections. The sections live in
 // the map area above this one; it registers the answers at start-up. Until
 // then (and in programs without the map area) every question answers "none".
+#include <cstdint>
+#include <vector>
+
 #include "core/StavixTypes.h"
 
 namespace stavix {
 
 class TSClass_Graphic;
 class TSClass_GraphicElementar;
+class TSClass_PolyPoints;
 
 class IGraphicSectionModels {
  public:
@@ -27,6 +31,32 @@ class IGraphicSectionModels {
   // of its positioned objects to their database objects again and places
   // them. Problems go to the graphic's exception stack.
   virtual void RefreshSections(TSClass_Graphic& Graphic) = 0;
+  // The drawing length and height of the master section in page units when
+  // its parameters ask to configure the page; false otherwise.
+  // PENDING(maps): the section model answers with KonfigurePage, SchnittLCMM
+  // and SchnittHCMM; until it does no section configures the page.
+  virtual bool MasterSectionPageDrawing(const TSClass_Graphic& Graphic, int32_t& L, int32_t& H) const {
+    (void)Graphic;
+    L = H = 0;
+    return false;
+  }
+  // Whether the master section has section points.
+  // PENDING(maps): the section model answers from SectionPoints; until it
+  // does no section has points (LoadLayers loads nothing).
+  virtual bool MasterSectionHasPoints(const TSClass_Graphic& Graphic) const {
+    (void)Graphic;
+    return false;
+  }
+  // Reads the lines as 3D points and projects them onto the master section's
+  // line into Points (page and world positions); false when that fails.
+  // PENDING(maps): AddFromASCII and LoadTin of the section model; until then nothing is projected.
+  virtual bool ProjectSectionLayer(const TSClass_Graphic& Graphic, const std::vector<String>& Lines,
+                                   TSClass_PolyPoints& Points) const {
+    (void)Graphic;
+    (void)Lines;
+    (void)Points;
+    return false;
+  }
 };
 
 // Set once at start-up, before the first request; read afterwards.

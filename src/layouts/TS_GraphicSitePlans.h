@@ -3,6 +3,7 @@
 // child 9, and the sub-site-plans of child 14). The site plans are built
 // above the layouts; their class implements this interface, and the document
 // reaches them through it.
+#include <cstdint>
 #include <vector>
 
 #include "core/TS_String.h"
@@ -26,6 +27,14 @@ class ILayoutSitePlan {
   virtual bool LayoutSitePlanHasObjects() const = 0;
   // The site plan as a persistent object.
   virtual TS_Stavix& LayoutSitePlanObject() = 0;
+  // XPosition + PlanLCMM and YPosition + PlanHCMM when the site plan's
+  // parameters ask to configure the page; false otherwise.
+  // PENDING(maps): the site plan answers with KonfigurePage and its drawing
+  // size; until it does no site plan configures the page.
+  virtual bool LayoutSitePlanPageDrawing(int32_t& L, int32_t& H) const {
+    L = H = 0;
+    return false;
+  }
 };
 
 // The master site plan first, then the sub-site-plans in order; an object of

@@ -53,8 +53,8 @@ void TSClass_Graphic::PrepareBackFunction() {
 }
 
 void TSClass_Graphic::StoreToBackStream(const String& ATPref, uint16_t AText, bool DisableGauge) {
-  // PENDING(layouts): the sign refresh of fill patterns drawn as layouts
-  // (SIG_Change) runs here first; until it exists no library is refreshed.
+  // A fill pattern drawn as a layout is built anew first.
+  SIG_Change();
   TSLO_BackSteps* steps = FBackSteps.get();
   if (!steps || steps->MaxStepCount <= 1) return;
   if (!(steps->Memory(true) + TheSize <= steps->MaxStepMemory || steps->Count() > 1)) return;

@@ -303,10 +303,9 @@ void ConvertSignLib(const TAllSgn& legacy, TSClass_SignLib& lib) {
 // ----------------------------------------------------------------------------- user palettes
 
 void ConvertUserPalette(const TPALO_UserPals& legacy, TS_Stavix& palette) {
-  // PENDING(graphics): the user palette class; until it is built the palette
-  // is filled as its stored tree (1 PaletteName, 2 SignPalette, 4 LinePalette,
+  // The palette's stored tree: 1 PaletteName, 2 SignPalette, 4 LinePalette,
   // 5 FontPalette, 6 SymbolPalette; entries 1 EntryName, 2 the entry's
-  // object), and the default entry of an empty palette is not ensured.
+  // object. A palette kind without entries stays empty.
   TLegTree pal(palette);
   pal.Text(1, u"USER");
   const String untitled = GetMessage(1042);

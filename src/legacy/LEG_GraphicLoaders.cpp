@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/EStavixError.h"
+#include "core/LegacyHooks.h"
 #include "core/StavixStream.h"
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SymbolLib.h"
@@ -81,6 +82,11 @@ void AddLegacyGraphicClasses() {
   LegacyGraphicServices().ConvertGraphic = &ConvertGraphicStream;
   SectionSceneServices().ConvertSectionScenes = &ConvertSectionScenesStream;
   SitePlanSceneServices().ConvertSitePlanScenes = &ConvertSitePlanScenesStream;
+  LegacyConversionHooks().ConvertUserPalette = [](TSObject& legacy, TS_Stavix& target) {
+    const auto* pals = dynamic_cast<const TPALO_UserPals*>(&legacy);
+    if (!pals) throw EStavixError::CreateRes(1631);
+    ConvertUserPalette(*pals, target);
+  };
 }
 
 }  // namespace stavix

@@ -29,6 +29,7 @@
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SymbolLib.h"
 #include "graphics/TS_SystemPaperSizes.h"
+#include "graphics/TS_UserPalette.h"
 #include "measurements/MeasurementSystemLibraryClasses.h"
 #include "measurements/TS_DataSeqImportFiltersDefs.h"
 #include "measurements/TS_MesValueExtensions.h"
@@ -226,6 +227,14 @@ void LibrarySeeds(const fs::path& root) {
     b->LayerData()->UGL_Layers()->AddLayer(3.0)->UGL_Description()->SetInterbeddedCode(u"wl");
     Seed("fuzz_ugl_ground_description", "two_layers.xml", 0, ToUtf8(gd->SaveToClassXMLString()));
     Seed("fuzz_ugl_ground_description", "single_borehole.xml", 1, ToUtf8(b->SaveToClassXMLString()));
+  }
+  {
+    AddUserPaletteClasses();
+    auto pal = TS_Stavix::CreateRoot<TSClass_UserPalette>();
+    pal->SetPaletteName(u"Site");
+    TStavixStream s;
+    pal->SaveStavixClassToStream(s);
+    Seed("fuzz_user_palettes", "default.pal", 0, std::string(reinterpret_cast<const char*>(s.Memory()), s.Size()));
   }
   Seed("fuzz_class_xml", "tree.xml", 6, "<?xml version=\"1.0\"?><a x=\"1\"><b>t</b><c/></a>");
 }

@@ -31,6 +31,7 @@
 #include "graphics/TS_SignOutLine.h"
 #include "graphics/TS_SitePlanFrame.h"
 #include "graphics/TS_SymbolLib.h"
+#include "graphics/TS_UserPalette.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_SObjectFrame.h"
@@ -561,6 +562,23 @@ TEST_F(LegacyGraphicConversion, UserPaletteNamesEveryEntryUntitled) {
   EXPECT_EQ(signs->ObjectAt(1)->GetChild<TSClass_GraphicSign>(2)->SignDefs()->SignTab(), u"OTHER");
   EXPECT_EQ(palette->GetChild(4)->Count(), 0);
   ExpectWellFormedXML(*palette, "legacy_palette");
+}
+
+TEST_F(LegacyGraphicConversion, OldPaletteFilesLoadAsUserPalettes) {
+  AddUserPaletteClasses();
+  W b;
+  b.Id(1616).Identity("Stavix-USRPAL", 1, 0);
+  b.Id(50).U32(1).Id(1609).Desc("FILL", 9).Text("Fills").I32(0).Id(50).U32(1);
+  b.Id(1608).Text("first").BaseFill("OTHER");
+  b.Nil().Nil().Nil();
+  TStavixStream s(b.B);
+  auto palette = TS_Stavix::CreateRoot<TSClass_UserPalette>();
+  palette->LoadStavixClassFromStream(s);
+  EXPECT_EQ(palette->PaletteName(), u"USER");
+  ASSERT_EQ(palette->PaletteCount(sbsUsrFill), 1);
+  ASSERT_NE(palette->SelectedGraphicSign(), nullptr);
+  EXPECT_EQ(palette->SelectedGraphicSign()->SignDefs()->SignTab(), u"OTHER");
+  EXPECT_TRUE(palette->AssignSignColor()) << "the current defaults of what the old file does not hold";
 }
 
 }  // namespace
