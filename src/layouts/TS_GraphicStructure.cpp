@@ -63,6 +63,17 @@ void LogSwallowed(TSClass_Graphic& g, const std::exception& e) {
   g.AddExceptionLines(lines);
 }
 
+// Finishes a new group or frame: its extent and world coordinates, the undo
+// step under that text, and the element selected alone.
+void PlaceNewGroup(TSClass_Graphic& g, TSClass_GraphicGroup& group, uint16_t undoText) {
+  group.SetExtention();
+  group.CalcWorldCoord();
+  g.IsBadGraph = true;
+  g.StoreToBackStream(undoText);
+  g.Q4_SelectedElement = &group;
+  g.Q4_SelectionChangedToOne();
+}
+
 }  // namespace
 
 // ----------------------------------------------------------------------------- groups
@@ -98,12 +109,7 @@ void TSClass_Graphic::CreateGroup(TRect& AInvRect) {
   objects->SetSortIDsByOrder();
   members->SetSortIDsByOrder();
   group->Basic()->SetSelected(true);
-  group->SetExtention();
-  group->CalcWorldCoord();
-  IsBadGraph = true;
-  StoreToBackStream(1529);
-  Q4_SelectedElement = group;
-  Q4_SelectionChangedToOne();
+  PlaceNewGroup(*this, *group, 1529);
 }
 
 bool TSClass_Graphic::CanDestroyGroup() const {
@@ -212,12 +218,7 @@ void TSClass_Graphic::ChangeFrame(TSClass_GraphicElementar* SourceFrame, TRect& 
   const int32_t sortId = source->SortID;
   objects->FreeI(source);
   frame->SortID = sortId;
-  frame->SetExtention();
-  frame->CalcWorldCoord();
-  IsBadGraph = true;
-  StoreToBackStream(4003);
-  Q4_SelectedElement = frame;
-  Q4_SelectionChangedToOne();
+  PlaceNewGroup(*this, *frame, 4003);
 }
 
 // ----------------------------------------------------------------------------- duplicates and deletions

@@ -50,6 +50,17 @@ bool IsNumericType(const TSClass_FieldDef& field) {
   }
 }
 
+// Deletes the link records that fail the test, last first; whether any went.
+template <class Valid>
+bool DeleteRecordsFailing(TSClass_Table& table, Valid valid) {
+  bool removed = false;
+  for (int i = table.RecordCount() - 1; i >= 0; --i)
+    if (!valid(*table.GetRecord(i))) {
+      table.DeleteRecord(i);
+      removed = true;
+    }
+  return removed;
+}
 }  // namespace
 
 // ======================================================================= data source
@@ -186,13 +197,7 @@ bool TSClass_SMesImportMesPointLink::IsValidLink(const TSClass_Record& record) c
 }
 
 bool TSClass_SMesImportMesPointLink::DeleteInvalid() {
-  bool removed = false;
-  for (int i = LinkItems()->RecordCount() - 1; i >= 0; --i)
-    if (!IsValidLink(*LinkItems()->GetRecord(i))) {
-      LinkItems()->DeleteRecord(i);
-      removed = true;
-    }
-  return removed;
+  return DeleteRecordsFailing(*LinkItems(), [this](const TSClass_Record& r) { return IsValidLink(r); });
 }
 
 bool TSClass_SMesImportMesPointLink::HasMesPointStavix(StringView mesPointStavix) const {
@@ -359,13 +364,7 @@ bool TSClass_SMesImportParameterLink::IsValidLink(const TSClass_Record& record) 
 }
 
 bool TSClass_SMesImportParameterLink::DeleteInvalid() {
-  bool removed = false;
-  for (int i = LinkItems()->RecordCount() - 1; i >= 0; --i)
-    if (!IsValidLink(*LinkItems()->GetRecord(i))) {
-      LinkItems()->DeleteRecord(i);
-      removed = true;
-    }
-  return removed;
+  return DeleteRecordsFailing(*LinkItems(), [this](const TSClass_Record& r) { return IsValidLink(r); });
 }
 
 bool TSClass_SMesImportParameterLink::HasDataTypeParameter(StringView dataTypeParameter) const {

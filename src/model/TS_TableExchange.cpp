@@ -30,17 +30,6 @@ namespace fs = std::filesystem;
 
 TDataFolderRoots gTableFileRoots;
 
-fs::path CanonicalPath(const fs::path& p) {
-  std::error_code ec;
-  fs::path r = fs::weakly_canonical(p, ec);
-  return ec ? p.lexically_normal() : r.lexically_normal();
-}
-
-bool Inside(const fs::path& root, const fs::path& candidate) {
-  const fs::path rel = candidate.lexically_relative(root);
-  return !rel.empty() && rel != "." && *rel.begin() != "..";
-}
-
 // The parts of one delimited line: split at every delimiter, each trimmed;
 // an empty line has none.
 void SplitDelimited(StringView line, char16_t delimiter, StringList& parts) {
@@ -190,15 +179,7 @@ void SetTableFileRoots(std::vector<String> roots) { gTableFileRoots.Set(std::mov
 std::vector<String> TableFileRoots() { return gTableFileRoots.Get(); }
 
 String ResolveTableFileName(const String& fileName) {
-  if (fileName.empty() || fileName.find(u'\0') != String::npos) return String();
-  const fs::path name = fs::path(ToUtf8(fileName));
-  for (const String& r : TableFileRoots()) {
-    if (r.empty()) continue;
-    const fs::path root = CanonicalPath(fs::path(ToUtf8(r)));
-    const fs::path candidate = CanonicalPath(name.is_absolute() ? name : root / name);
-    if (Inside(root, candidate)) return FromUtf8(candidate.string());
-  }
-  return String();
+  return gTableFileRoots.Resolve(fileName);
 }
 
 // --- delimited text ---

@@ -12,6 +12,7 @@
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
+#include "core/StavixStreamTextMode.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
@@ -369,17 +370,7 @@ String TSClass_Updates::GetUserClassName() const { return GetMessage(5653); }
 
 void TSClass_Updates::LoadStavixClassFromStream(TStream& s) {
   int16_t oldId;
-  const TSTMIdf idf = GetStmIdf(oldId);
-  const uint64_t start = s.Position();
-  const TSTMVersion v = ReadStreamHeader(s, idf);
-  s.SetPosition(start);
-  if (v.VHi > 1) {
-    inherited::LoadStavixClassFromStream(s);
-    return;
-  }
-  // Version 1 holds 8-bit texts; the scope restores the mode also on failure.
-  TextModeScope mode(0);
-  inherited::LoadStavixClassFromStream(s);
+  LoadWithFirstVersionTextMode(s, GetStmIdf(oldId), [&] { inherited::LoadStavixClassFromStream(s); });
 }
 
 TSClass_Update* TSClass_Updates::Entry(int index) const {

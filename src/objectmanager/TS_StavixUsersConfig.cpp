@@ -7,6 +7,7 @@
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
+#include "core/StavixStreamTextMode.h"
 #include "core/TS_ClassRegistry.h"
 #include "objectmanager/Q3_TC.h"
 
@@ -28,18 +29,7 @@ TSClass_StavixUsers* TSClass_StavixUsersConfig::StavixUsers() const { return Get
 
 void TSClass_StavixUsersConfig::LoadStavixClassFromStream(TStream& s) {
   int16_t oldId;
-  const TSTMIdf idf = GetStmIdf(oldId);
-  const uint64_t start = s.Position();
-  const TSTMVersion v = ReadStreamHeader(s, idf);
-  s.SetPosition(start);
-  if (v.VHi > 1) {
-    inherited::LoadStavixClassFromStream(s);
-    return;
-  }
-  // Version 1 files hold 8-bit texts; the scope puts the mode back also
-  // when the reading fails.
-  TextModeScope mode(0);
-  inherited::LoadStavixClassFromStream(s);
+  LoadWithFirstVersionTextMode(s, GetStmIdf(oldId), [&] { inherited::LoadStavixClassFromStream(s); });
 }
 
 void TSClass_StavixUsersConfig::LoadConfigFile(const String& fileName) {

@@ -45,17 +45,6 @@ constexpr int kMaxLineNumbers = 160;
 constexpr double kBlockMinStart = 1.7e38;
 constexpr double kBlockMaxStart = -1.7e38;
 
-fs::path CanonicalPath(const fs::path& p) {
-  std::error_code ec;
-  fs::path r = fs::weakly_canonical(p, ec);
-  return ec ? p.lexically_normal() : r.lexically_normal();
-}
-
-bool Inside(const fs::path& root, const fs::path& candidate) {
-  const fs::path rel = candidate.lexically_relative(root);
-  return !rel.empty() && rel != "." && *rel.begin() != "..";
-}
-
 String FileExtension(const String& fileName) {
   const size_t slash = fileName.find_last_of(u"/\\");
   const size_t dot = fileName.rfind(u'.');
@@ -375,15 +364,7 @@ void SetDataSeqImportRoots(std::vector<String> roots) { gDataSeqImportRoots.Set(
 std::vector<String> DataSeqImportRoots() { return gDataSeqImportRoots.Get(); }
 
 String ResolveDataSeqImportFile(const String& fileName) {
-  if (fileName.empty() || fileName.find(u'\0') != String::npos) return String();
-  const fs::path name = fs::path(ToUtf8(fileName));
-  for (const String& r : DataSeqImportRoots()) {
-    if (r.empty()) continue;
-    const fs::path root = CanonicalPath(fs::path(ToUtf8(r)));
-    const fs::path candidate = CanonicalPath(name.is_absolute() ? name : root / name);
-    if (Inside(root, candidate)) return FromUtf8(candidate.string());
-  }
-  return String();
+  return gDataSeqImportRoots.Resolve(fileName);
 }
 
 // ---------------------------------------------------------------- preparing

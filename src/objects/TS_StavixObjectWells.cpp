@@ -421,6 +421,49 @@ void ApplyElementRules(TWellElement& e, double w0, const TSClass_Table& t, int t
   }
 }
 
+// Reads a well element from a record that holds its code at codeFld and
+// then top, bottom, diameter and wall thickness; widens the depth range and
+// the largest diameter. Answers the code.
+String ReadWellElement(const TSClass_Record& r, int codeFld, TWellElement& e, double& minT, double& maxT,
+                       int32_t& maxDum) {
+  const String code = r.GetValue(codeFld);
+  ReadTopBottom(r, codeFld + 1, codeFld + 2, e.Top, e.Bottom);
+  e.D = r.GetValueInt(codeFld + 3);
+  Widen(minT, maxT, e.Top, e.Bottom);
+  maxDum = std::max(maxDum, e.D);
+  return code;
+}
+
+// The wall thickness, sign and drawing rules of a shown element (read by
+// ReadWellElement). Answers the text side: that of the sign, signSide when
+// the sign names none, noSignSide without a sign.
+uint8_t CompleteWellElement(const TSClass_Record& r, const TSClass_Table& t, int codeFld, const String& code,
+                            const String& dic, TSClass_DictionaryRegistration* reg, uint8_t atrcDrv, TWellElement& e,
+                            uint8_t noSignSide, uint8_t signSide) {
+  e.Ws = std::max(0.0, r.GetValueReal(codeFld + 4));
+  const double w0 = e.Ws;
+  if (e.D <= 2 * e.Ws) e.Ws = 0;
+  if (reg) e.Def = reg->SIGN_CalculateSingleSign(code, dic, atrcDrv, e.Sign, e.TopOnly);
+  uint8_t side = noSignSide;
+  if (e.Def) {
+    e.G = GraphicOf(e.Def);
+    side = e.G.TextSide == 0 ? signSide : e.G.TextSide;
+  }
+  ApplyElementRules(e, w0, t, codeFld + 1, codeFld + 3);
+  return side;
+}
+
+// The element's picture (in the drawing sequence) and its depths.
+void AddWellElementPicture(const TSClass_StavixObject& o, const TWellElement& e, uint8_t sequence, TSVO_WellPics& pics,
+                           TSVO_WellDepthPics& depths) {
+  int32_t blDum = 0;
+  o.WELL_FindBoreholeDiameter(e.Top, blDum);
+  pics.Add(TSVO_WellPic(sequence, e.Top, e.Bottom, e.D, blDum, e.Ws, e.Sign, uint8_t(e.G.DrawType), e.G.DrawOrder,
+                        e.G.LineType, uint8_t(e.G.SymbolNr)));
+  depths.Add(e.Top);
+  if (!e.TopOnly) depths.Add(e.Bottom);
+}
+
 }  // namespace
 
 int32_t TSClass_StavixObject::WELL_CalcWellPictures(uint8_t atrcDrv, uint8_t trcTx, const TWellTextSettings& wellText,
@@ -450,28 +493,10 @@ int32_t TSClass_StavixObject::WELL_CalcWellPictures(uint8_t atrcDrv, uint8_t trc
     for (int i = 0; i < t->RecordCount(); ++i) {
       TSClass_Record* r = t->GetRecord(i);
       TWellElement e;
-      const String code = r->GetValue(4);
-      ReadTopBottom(*r, 5, 6, e.Top, e.Bottom);
-      e.D = r->GetValueInt(7);
-      Widen(minASBTiefe, maxASBTiefe, e.Top, e.Bottom);
-      maxRTDum = std::max(maxRTDum, e.D);
+      const String code = ReadWellElement(*r, 4, e, minASBTiefe, maxASBTiefe, maxRTDum);
       if (hidden) continue;
-      e.Ws = std::max(0.0, r->GetValueReal(8));
-      const double w0 = e.Ws;
-      if (e.D <= 2 * e.Ws) e.Ws = 0;
-      if (reg) e.Def = reg->SIGN_CalculateSingleSign(code, dic, atrcDrv, e.Sign, e.TopOnly);
-      uint8_t side = 1;
-      if (e.Def) {
-        e.G = GraphicOf(e.Def);
-        side = e.G.TextSide == 0 ? 1 : e.G.TextSide;
-      }
-      ApplyElementRules(e, w0, *t, 5, 7);
-      int32_t blDum = 0;
-      WELL_FindBoreholeDiameter(e.Top, blDum);
-      resARTPic.Add(TSVO_WellPic(uint8_t(folge), e.Top, e.Bottom, e.D, blDum, e.Ws, e.Sign, uint8_t(e.G.DrawType),
-                                 e.G.DrawOrder, e.G.LineType, uint8_t(e.G.SymbolNr)));
-      resASBTeufen.Add(e.Top);
-      if (!e.TopOnly) resASBTeufen.Add(e.Bottom);
+      uint8_t side = CompleteWellElement(*r, *t, 4, code, dic, reg, atrcDrv, e, 1, 1);
+      AddWellElementPicture(*this, e, uint8_t(folge), resARTPic, resASBTeufen);
       values.SetFILInfo(e.Top, e.Bottom, nn, angleFactor, Decimals(*s, 5));
       String text = set.UseText() ? TRANSLATE_RecordDataExtended(set.Template, r, s, &values, opts, trcTx) : String();
       TSClass_Record* fil = nullptr;
@@ -523,28 +548,10 @@ void TSClass_StavixObject::WELL_CalcSpecialPictures(uint8_t atrcDrv, uint8_t trc
   for (int i = 0; i < t->RecordCount(); ++i) {
     TSClass_Record* r = t->GetRecord(i);
     TWellElement e;
-    const String code = r->GetValue(2);
-    ReadTopBottom(*r, 3, 4, e.Top, e.Bottom);
-    e.D = r->GetValueInt(5);
-    Widen(minASBTiefe, maxASBTiefe, e.Top, e.Bottom);
-    maxSEDum = std::max(maxSEDum, e.D);
+    const String code = ReadWellElement(*r, 2, e, minASBTiefe, maxASBTiefe, maxSEDum);
     if (hideSE) continue;
-    e.Ws = std::max(0.0, r->GetValueReal(6));
-    const double w0 = e.Ws;
-    if (e.D <= 2 * e.Ws) e.Ws = 0;
-    if (reg) e.Def = reg->SIGN_CalculateSingleSign(code, dic, atrcDrv, e.Sign, e.TopOnly);
-    uint8_t side = 0;
-    if (e.Def) {
-      e.G = GraphicOf(e.Def);
-      side = e.G.TextSide == 0 ? 2 : e.G.TextSide;
-    }
-    ApplyElementRules(e, w0, *t, 3, 5);
-    int32_t blDum = 0;
-    WELL_FindBoreholeDiameter(e.Top, blDum);
-    resASEPic.Add(TSVO_WellPic(1, e.Top, e.Bottom, e.D, blDum, e.Ws, e.Sign, uint8_t(e.G.DrawType), e.G.DrawOrder,
-                               e.G.LineType, uint8_t(e.G.SymbolNr)));
-    resASBTeufen.Add(e.Top);
-    if (!e.TopOnly) resASBTeufen.Add(e.Bottom);
+    uint8_t side = CompleteWellElement(*r, *t, 2, code, dic, reg, atrcDrv, e, 0, 2);
+    AddWellElementPicture(*this, e, 1, resASEPic, resASBTeufen);
     if (!set.UseText()) continue;
     values.SetFILInfo(e.Top, e.Bottom, nn, angleFactor, Decimals(*s, 3));
     const String text = TRANSLATE_RecordDataExtended(set.Template, r, s, &values, opts, trcTx);

@@ -17,6 +17,7 @@
 #include "objectmanager/TS_FavouredLayouts.h"
 #include "objectmanager/TS_FavouredQueryLayouts.h"
 #include "objectmanager/TS_FavouredQueryURLs.h"
+#include "objecttree/TSOMDB_QueryNodeParts.h"
 #include "objecttree/TSOM_PluginTexts.h"
 #include "objecttree/TS_MESEditInvType.h"
 #include "projectstore/PJO_LocRegInfo.h"
@@ -43,63 +44,21 @@ STAVIX_IMPLEMENT_CLASS(TSOMDB_MesSelection, TSOM_Elementar)
 
 namespace {
 const char16_t* const kMesNodesCRLF = u"\r\n";
-constexpr uint16_t kMsgMesQueryNotExecuted = 3229;
-
-std::vector<TSOM_Elementar*> MesNodeChildren(const TS_Stavix& node) {
-  std::vector<TSOM_Elementar*> list;
-  for (TS_Object* item : node.Items())
-    if (item->IsObject() && static_cast<TS_Stavix*>(item)->Is<TSOM_Elementar>())
-      list.push_back(static_cast<TSOM_Elementar*>(item));
-  return list;
-}
-
-TSClass_SQConfigSOM* SOMConfigOf(const TSClass_SQQuery* query) {
-  TSClass_SQConfig* config = query ? query->QueryConfig() : nullptr;
-  return config ? config->ConfigSOM() : nullptr;
-}
 }  // namespace
 
 // ================================================================ TSOMDB_MesPoints
 
 String TSOMDB_MesPoints::GetUserClassName() const { return GetMessage(2379); }
 
-String TSOMDB_MesPoints::GetQueryTemplateObjectID() const {
-  TSOM_Elementar* parent = ParentKnoten();
-  if (parent && parent->NodeKind() == TSOMNodeKind::Database) return String();
-  TSClass_DatabaseProject* project = GetProjekt();
-  return project ? project->ProjectID() : String();
-}
+String TSOMDB_MesPoints::GetQueryTemplateObjectID() const { return FolderQueryTemplateObjectID(*this); }
 
 void TSOMDB_MesPoints::TreeViewUI_AddChildsOnExpand() {
-  TSOM_Elementar* parent = ParentKnoten();
-  const bool underDatabase = parent && parent->NodeKind() == TSOMNodeKind::Database;
-  String poolName;
-  TPJO_PrjDefs* defs = GetObjectPrjDefs(poolName);
-  if (underDatabase) {
-    AddSystemQueriesNodes(TSQ_QueryParentNodeType::sqqn_DatabaseQueries, uint8_t(1u << 1), String());
-    if (defs)
-      for (int i = 0; i < defs->Count(); ++i)
-        if (defs->Item(i)->IsDBMesQueryOrGroup()) AddMesQueryKnoten(defs->Item(i), -1);
-    return;
-  }
-  if (!GetProjektKnoten() || !defs) return;
-  for (int i = 0; i < defs->Count(); ++i) {
-    TPJO_PrjDefObj* def = defs->Item(i);
-    if (!def->IsDBMesQueryOrGroup() || def->Obj_Ident != -1) continue;
-    TSOM_Elementar* node = AddMesQueryKnoten(def, -1);
-    if (!node) continue;
-    TSClass_SQQuery* query = node->ObjectQueryNeeded();
-    if (query && !node->CheckAddQueryToSOM(*query)) TreeViewUI_RemoveChildNode(node);
-  }
-  AddSystemQueriesNodes(TSQ_QueryParentNodeType::sqqn_ProjectQueries, uint8_t(1u << 1), String());
-  for (int i = 0; i < defs->Count(); ++i) {
-    TPJO_PrjDefObj* def = defs->Item(i);
-    if (def->IsDBMesQueryOrGroup() && def->Obj_Ident != -1) AddMesQueryKnoten(def, -1);
-  }
+  AddFolderQueryNodes(*this, &TPJO_PrjDefObj::IsDBMesQueryOrGroup, &TSOM_Elementar::AddMesQueryKnoten,
+                      uint8_t(1u << 1));
 }
 
 TSOM_Elementar* TSOMDB_MesPoints::GetDescMesQuery(const String& invDesc) const {
-  for (TSOM_Elementar* child : MesNodeChildren(*this)) {
+  for (TSOM_Elementar* child : ElementarChildren(*this)) {
     if (child->NodeKind() != TSOMNodeKind::MesQuery) continue;
     TSClass_SQQuery* query = child->GetObjectQuery();
     if (query && SameText(query->ObjectDescriptor, invDesc)) return child;
@@ -142,69 +101,24 @@ void TSOMDB_MesQuery::InitRuntimeFields() {
 }
 
 void TSOMDB_MesQuery::FreeRuntimeFields() {
-  if (ThePrjDefObj && ThePrjDefObj->Obj_Free) delete ThePrjDefObj;
-  ThePrjDefObj = nullptr;
+  FreeQueryNodePrjDef(ThePrjDefObj);
   inherited::FreeRuntimeFields();
 }
 
-String TSOMDB_MesQuery::GetUserClassName() const {
-  TPJO_Database* db = GetSDODatabase();
-  return db ? db->PRJDEF_GetSOMName(ThePrjDefObj) : String();
-}
-
-String TSOMDB_MesQuery::GetHint() const {
-  TSClass_SQQuery* query = GetObjectQuery();
-  if (!query || !query->IsExecuted()) return String();
-  return IntToStr(query->ObjectCount()) + u" " + GetMessage(2379);
-}
-
-namespace {
-template <class T>
-T* NonEmptyList(T* list) {
-  return list && list->Count() > 0 ? list : nullptr;
-}
-}  // namespace
-
-TSClass_FavouredLayouts* TSOMDB_MesQuery::GetFavouredLayouts() const {
-  TSClass_SQQuery* query = GetObjectQuery();
-  TSClass_FavouredQueryLayouts* favoured = query ? query->FavouredQueryLayouts() : nullptr;
-  return NonEmptyList(favoured ? favoured->QueryLayouts() : nullptr);
-}
-
-TSClass_FavouredURLs* TSOMDB_MesQuery::GetFavouredURLs() const {
-  TSClass_SQQuery* query = GetObjectQuery();
-  TSClass_FavouredQueryURLs* favoured = query ? query->FavouredQueryURLs() : nullptr;
-  return NonEmptyList(favoured ? favoured->QueryURLs() : nullptr);
-}
-
-TSClass_FavouredLayouts* TSOMDB_MesPoint::GetFavouredLayouts() const {
-  TSClass_FavouredQueryLayouts* favoured = PSQ_TSQuery ? PSQ_TSQuery->FavouredQueryLayouts() : nullptr;
-  return NonEmptyList(favoured ? favoured->ResultLayouts() : nullptr);
-}
-
-TSClass_FavouredURLs* TSOMDB_MesPoint::GetFavouredURLs() const {
-  TSClass_FavouredQueryURLs* favoured = PSQ_TSQuery ? PSQ_TSQuery->FavouredQueryURLs() : nullptr;
-  return NonEmptyList(favoured ? favoured->ResultURLs() : nullptr);
-}
-
-void TSOMDB_MesQuery::BeforeRefresh() {
-  if (TSClass_SQQuery* query = GetObjectQuery()) query->Executed = false;
-}
-
-void TSOMDB_MesQuery::AfterRefresh() {
-  if (TSOM_MethodHost* host = SOMMethodHost()) host->RefreshHandshake(this, false, false);
-}
+String TSOMDB_MesQuery::GetUserClassName() const { return QueryNodeUserClassName(*this, ThePrjDefObj); }
+String TSOMDB_MesQuery::GetHint() const { return QueryNodeHint(*this, 2379); }
+TSClass_FavouredLayouts* TSOMDB_MesQuery::GetFavouredLayouts() const { return QueryNodeFavouredLayouts(*this); }
+TSClass_FavouredURLs* TSOMDB_MesQuery::GetFavouredURLs() const { return QueryNodeFavouredURLs(*this); }
+TSClass_FavouredLayouts* TSOMDB_MesPoint::GetFavouredLayouts() const { return ResultNodeFavouredLayouts(PSQ_TSQuery); }
+TSClass_FavouredURLs* TSOMDB_MesPoint::GetFavouredURLs() const { return ResultNodeFavouredURLs(PSQ_TSQuery); }
+void TSOMDB_MesQuery::BeforeRefresh() { QueryNodeBeforeRefresh(*this); }
+void TSOMDB_MesQuery::AfterRefresh() { QueryNodeAfterRefresh(*this); }
 
 bool TSOMDB_MesQuery::IsHiddenQueryMethod(int32_t methodVUID) const {
-  TSClass_SQConfigSOM* som = SOMConfigOf(GetObjectQuery());
-  return som && som->IsHiddenQueryMethod(uint32_t(methodVUID));
+  return QueryNodeIsHiddenMethod(*this, methodVUID);
 }
 
-bool TSOMDB_MesQuery::Publication_CanSHPExport() const {
-  if (IsHiddenMethod(CWT_SHP_Export)) return false;
-  TSClass_SQQuery* query = GetObjectQuery();
-  return query && query->GetQueryExecuteType() == TSQ_QueryExecuteType::sqqet_sqlselect;
-}
+bool TSOMDB_MesQuery::Publication_CanSHPExport() const { return QueryNodeCanSHPExport(*this); }
 
 void TSOMDB_MesQuery::TreeViewUI_AddChildsOnExpand() {
   TPJO_Database* db = GetSDODatabase();
@@ -212,42 +126,18 @@ void TSOMDB_MesQuery::TreeViewUI_AddChildsOnExpand() {
   TSClass_SQQuery* query = ExecutedObjectQueryNeeded();
   if (!query) return;
   if (query->IsExecuted()) {
-    TSClass_SQConfigSOM* som = SOMConfigOf(query);
-    const bool allowChilds = som && som->AllowOpenChildNodes();
-    const bool checkDetails = som && som->DetailsForChildsNodes();
-    std::shared_ptr<const TSClass_SQSystemQueries> sys = SystemQueries();
-    const bool hasNodeQueries = sys && sys->HasNodeQueries(TSQ_QueryParentNodeType::sqqn_Mespoint, *db);
-    TSQ_ChkDetailData checks = 0;
-    if (checkDetails) {
-      if (db->DOCUMENTS_ShowDocumentsOnNode(int(TADCObjectNode::adcn_Measurementpoint))) checks |= chkd_adc;
-      if (db->DetailsInObjectManager()) checks |= chkd_mes;
-    }
-    const int count = query->ObjectCount();
-    TSOM_Progress* progress = (count >= 1000 || checks != 0) ? SOMProgress() : nullptr;
-    if (progress)
-      progress->Start(GetMessage(2409) + u" ( " + GetMessage(4133) + u": " + IntToStr(count) + u" )",
-                      int64_t(count) + 1, true);
-    struct Finish {
-      TSOM_Progress* p;
-      ~Finish() {
-        if (p) p->Finish();
-      }
-    } finish{progress};
-    if (checks != 0) query->CheckAllObjectDetailData(*db, checks);
-    for (int i = 0; i < count; ++i) {
-      TSClass_SQResultObject* object = query->ObjectAt(i);
-      if (progress) {
-        progress->Step(object->VisName());
-        if (progress->Cancelled()) break;
-      }
-      auto* node = static_cast<TSOMDB_MesPoint*>(AddClassToCollection(TSOMDB_MesPoint::StaticClassInfo()));
-      node->PSQ_TSQuery = query;
-      node->PSQ_TSObject = object;
-      node->HasNodeQueries = hasNodeQueries;
-      node->AllowChilds = allowChilds;
-    }
     // the measuring points are shown together
-    TreeViewUI_AddChildNodes(this);
+    AddQueryResultNodes(*this, *db, *query, TSQ_QueryParentNodeType::sqqn_Mespoint,
+                        TADCObjectNode::adcn_Measurementpoint, 2409, true,
+                        [this](TSClass_SQQuery& q, TSClass_SQResultObject& object, bool hasNodeQueries,
+                               bool allowChilds) {
+                          auto* node = static_cast<TSOMDB_MesPoint*>(
+                              AddClassToCollection(TSOMDB_MesPoint::StaticClassInfo()));
+                          node->PSQ_TSQuery = &q;
+                          node->PSQ_TSObject = &object;
+                          node->HasNodeQueries = hasNodeQueries;
+                          node->AllowChilds = allowChilds;
+                        });
   }
   if (TSClass_PreSelections* selections = query->QuerySelections())
     for (int i = 0; i < selections->Count(); ++i) AddValQueryNode(*selections->PreSelection(i));
@@ -261,7 +151,7 @@ TSOM_Elementar* TSOMDB_MesQuery::AddValQueryNode(TSClass_PreSelection& selection
 }
 
 TSOM_Elementar* TSOMDB_MesQuery::GetMesPointNode(const String& invid) const {
-  for (TSOM_Elementar* child : MesNodeChildren(*this))
+  for (TSOM_Elementar* child : ElementarChildren(*this))
     if (child->NodeKind() == TSOMNodeKind::MesPoint && child->INV_ID() == invid) return child;
   return nullptr;
 }
@@ -284,35 +174,24 @@ void TSOMDB_MesQuery::MESImport_GetInvIDList(std::vector<String>& invidNames) {
 
 String TSOMDB_MesQuery::GetPluginObjects() const {
   TSClass_SQQuery* query = GetObjectQuery();
-  if (!query) return String();
-  std::vector<String> list;
-  query->GetObjectList(TSQ_QueryResultType::sqqrt_mes, list);
-  String text;
-  for (const String& id : list) text += id + kMesNodesCRLF;
-  return text;
+  return query ? QueryObjectList(*query, TSQ_QueryResultType::sqqrt_mes) : String();
 }
 
 String TSOMDB_MesQuery::GetPluginServerParams(int32_t left, int32_t top, const String& pluginModul,
                                               const String& pluginName) const {
-  TSClass_SQQuery* query = const_cast<TSOMDB_MesQuery*>(this)->ExecutedObjectQueryNeeded();
-  if (!query || !query->IsExecuted()) throw EStavixError::CreateRes(kMsgMesQueryNotExecuted);
+  ExecutedQueryOrThrow(*this);
   return inherited::GetPluginServerParams(left, top, pluginModul, pluginName);
 }
 
 String TSOMDB_MesQuery::GetPluginExecuteParams(int32_t left, int32_t top) const {
   String text = inherited::GetPluginExecuteParams(left, top);
-  TSClass_SQQuery* query = const_cast<TSOMDB_MesQuery*>(this)->ExecutedObjectQueryNeeded();
-  if (!query || !query->IsExecuted()) throw EStavixError::CreateRes(kMsgMesQueryNotExecuted);
+  ExecutedQueryOrThrow(*this);
   text += GetPluginDBParams() + GetPluginProjectParams();
   return text + u" \"" + FromUtf8(CreatePluginParamsTempFile(GetPluginObjects())) + u"\"";
 }
 
 void TSOMDB_MesQuery::AddStavixObjectPath(TSClass_StavixObjectPath& path) const {
-  if (TSClass_DatabaseProject* project = GetProjekt()) {
-    path.AddPathItem(u"DatabaseProjects");
-    path.AddPathItem(u"DatabaseProject", project->ProjectID(), false);
-  }
-  path.AddPathItem(u"SQQUERY", ThePrjDefObj ? ThePrjDefObj->Obj_EnhDesc : String(), false);
+  AddQueryNodeObjectPath(*this, ThePrjDefObj, path);
 }
 
 namespace {
@@ -356,25 +235,7 @@ void TSOMDB_MesQuery::GetMethodList() {
   }
   const bool group = ThePrjDefObj && ThePrjDefObj->IsMesGroup();
   if (query) {
-    const bool hasParams = query->HasParams() || (query->Queries() && query->Queries()->GetPVBoolean(3));
-    if (ThePrjDefObj && ThePrjDefObj->Obj_Ident != -1) {
-      if (group) {
-        if (!MethodIsActive(CWT_BuildLocGroup) && CanModifyQuery()) AddIconMethod(CWT_BuildLocGroup, 10, 2337);
-        if (!(host && host->ModuleIsOpenForNode(CWT_BuildLocGroup, this))) {
-          if (CanDuplicateQuery()) AddIconMethod(CWT_DuplQG, 45, 2538);
-          if (CanModifyQuery()) AddIconMethod(CWT_DelLocGroup, 15, 2351);
-        }
-      } else {
-        if (CanModifyQuery()) AddIconMethod(CWT_BuildLocQuery, 8, 2317);
-        if (hasParams) AddIconMethod(CWT_NewQParams, 43, 2514);
-        if (CanDuplicateQuery()) AddIconMethod(GetProjektKnoten() ? CWT_DuplQGProjekt : CWT_DuplQG, 44, 2537);
-        if (CanModifyQuery()) AddIconMethod(CWT_DelLocQuery, 13, 2342);
-      }
-    } else if (ThePrjDefObj && ThePrjDefObj->Obj_Config) {
-      if (hasParams) AddIconMethod(CWT_NewQParams, 43, 2514);
-      if (StavixConfig() && StavixConfig()->GetConfigSystem() && StavixConfig()->GetConfigSystem()->SystemEdit) AddIconMethod(CWT_BuildLocQuery, 8, 2317);
-      if (CanDuplicateQuery()) AddIconMethod(CWT_DuplQGProjekt, 44, 2537);
-    }
+    AddQueryDefinitionMethods(*this, ThePrjDefObj, group, *query);
     if (query->GetQueryType() == TSQ_QueryType::sqsqt_User && CanModifyQuery())
       AddIconMethod(CWT_AddSelection, 64, 7229);
   }
@@ -409,8 +270,7 @@ bool TSOMDB_MesPoint::TreeViewUI_NodeHasChildren() const {
 }
 
 bool TSOMDB_MesPoint::IsHiddenQueryMethod(int32_t methodVUID) const {
-  TSClass_SQConfigSOM* som = SOMConfigOf(PSQ_TSQuery);
-  return som && som->IsHiddenResultObjectsMethod(uint32_t(methodVUID));
+  return ResultNodeIsHiddenMethod(PSQ_TSQuery, methodVUID);
 }
 
 TPJO_PrjDefObj* TSOMDB_MesPoint::GetObjectPrjDef() const {
@@ -455,20 +315,11 @@ bool TSOMDB_MesPoint::GetADCLinkInfo(TSOM_ADCLinkInfo& info) const {
 }
 
 void TSOMDB_MesPoint::RefreshDocuments() {
-  TPJO_Database* db = GetSDODatabase();
-  if (!db || !db->DOCUMENTS_ShowDocumentsOnNode(int(TADCObjectNode::adcn_Measurementpoint))) return;
-  RefreshDocumentsNode();
-  if (PSQ_TSQuery && PSQ_TSObject) PSQ_TSQuery->CheckObjectDetailData(*PSQ_TSObject, chkd_adc);
-  TreeViewUI_RefreshImage();
-  TreeViewUI_SetHasChildren(TreeViewUI_NodeHasChildren());
+  RefreshResultNodeDocuments(*this, TADCObjectNode::adcn_Measurementpoint, PSQ_TSQuery, PSQ_TSObject);
 }
 
 void TSOMDB_MesPoint::ObjectNameChanged(TSClass_StavixObject& object) {
-  TSOM_Elementar* dbNode = GetDataBaseKnoten();
-  if (!dbNode) return;
-  TreeViewUI_BeginUpdate();
-  dbNode->ObjectNameHasChanged(PRJ_ID(), LOC_ID(), &object);
-  TreeViewUI_EndUpdate();
+  ResultNodeObjectNameChanged(*this, PRJ_ID(), LOC_ID(), object);
 }
 
 void TSOMDB_MesPoint::MESExport_GetDataTypesList(std::vector<String>& dataTypes) {
@@ -481,7 +332,7 @@ void TSOMDB_MesSelection::MESExport_GetDataTypesList(std::vector<String>& dataTy
 }
 
 TSClass_DatabaseProject* TSOMDB_MesPoint::ProjektNeeded() const {
-  return PSQ_TSQuery && PSQ_TSObject ? PSQ_TSQuery->ProjektNeeded(*PSQ_TSObject) : nullptr;
+  return ResultNodeProject(PSQ_TSQuery, PSQ_TSObject);
 }
 
 void TSOMDB_MesPoint::NodeCheckMesDetailData() {
@@ -502,18 +353,7 @@ String TSOMDB_MesPoint::GetPluginExecuteParams(int32_t left, int32_t top) const 
 String TSOMDB_MesPoint::GetPluginObjects() const { return INV_ID() + kMesNodesCRLF; }
 
 void TSOMDB_MesPoint::TreeViewUI_AddChildsOnExpand() {
-  if (TPJO_Database* db = GetSDODatabase()) {
-    std::shared_ptr<const TSClass_SQSystemQueries> sys = SystemQueries();
-    if (sys && sys->HasNodeQueries(TSQ_QueryParentNodeType::sqqn_Mespoint, *db)) {
-      LOCREGInfoNeeded();
-      AddSystemQueriesNodes(TSQ_QueryParentNodeType::sqqn_Mespoint, uint8_t(3), LocReg_LTDesc);
-    }
-  }
-  TSOM_Elementar* documents = AddDocumentsNode();
-  if (documents && MesNodeChildren(*this).size() == 1) {
-    ExpandNode();
-    documents->ExpandNode();
-  }
+  AddResultNodeChildren(*this, TSQ_QueryParentNodeType::sqqn_Mespoint);
 }
 
 void TSOMDB_MesPoint::MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,

@@ -18,6 +18,7 @@
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableDescription.h"
 #include "objecttree/MEASUREMENTS_InvTypes.h"
+#include "objecttree/TSOMDB_QueryNodeParts.h"
 #include "objecttree/TSOM_PluginTexts.h"
 #include "objecttree/TS_DataEditNodeInfo.h"
 #include "objecttree/TS_MESEditInvType.h"
@@ -43,26 +44,11 @@ STAVIX_IMPLEMENT_CLASS(TSOMDB_Object, TSOM_Elementar)
 
 namespace {
 const char16_t* const kObjNodesCRLF = u"\r\n";
-constexpr uint16_t kMsgObjQueryNotExecuted = 3229;
-
-std::vector<TSOM_Elementar*> ObjNodeChildren(const TS_Stavix& node) {
-  std::vector<TSOM_Elementar*> list;
-  for (TS_Object* item : node.Items())
-    if (item->IsObject() && static_cast<TS_Stavix*>(item)->Is<TSOM_Elementar>())
-      list.push_back(static_cast<TSOM_Elementar*>(item));
-  return list;
-}
 
 // A text read as a number; 0 when it is none.
 int64_t NumberOrZero(StringView text) {
   int64_t value = 0;
   return TryStrToInt64(text, value) ? value : 0;
-}
-
-// A favourites list, none when it is empty.
-template <class T>
-T* NonEmpty(T* list) {
-  return list && list->Count() > 0 ? list : nullptr;
 }
 
 bool ProjectAllowsModifyingQueries(const TSOM_Elementar& node) {
@@ -75,39 +61,11 @@ bool ProjectAllowsModifyingQueries(const TSOM_Elementar& node) {
 
 String TSOMDB_Objects::GetUserClassName() const { return GetMessage(2330); }
 
-String TSOMDB_Objects::GetQueryTemplateObjectID() const {
-  TSOM_Elementar* parent = ParentKnoten();
-  if (parent && parent->NodeKind() == TSOMNodeKind::Database) return String();
-  TSClass_DatabaseProject* project = GetProjekt();
-  return project ? project->ProjectID() : String();
-}
+String TSOMDB_Objects::GetQueryTemplateObjectID() const { return FolderQueryTemplateObjectID(*this); }
 
 void TSOMDB_Objects::TreeViewUI_AddChildsOnExpand() {
-  TSOM_Elementar* parent = ParentKnoten();
-  const bool underDatabase = parent && parent->NodeKind() == TSOMNodeKind::Database;
-  String poolName;
-  TPJO_PrjDefs* defs = GetObjectPrjDefs(poolName);
-  if (underDatabase) {
-    AddSystemQueriesNodes(TSQ_QueryParentNodeType::sqqn_DatabaseQueries, uint8_t(1u << 0), String());
-    if (defs)
-      for (int i = 0; i < defs->Count(); ++i)
-        if (defs->Item(i)->IsDBLocQueryOrGroup()) AddLocQueryKnoten(defs->Item(i), -1);
-    return;
-  }
-  if (!GetProjektKnoten() || !defs) return;
-  for (int i = 0; i < defs->Count(); ++i) {
-    TPJO_PrjDefObj* def = defs->Item(i);
-    if (!def->IsDBLocQueryOrGroup() || def->Obj_Ident != -1) continue;
-    TSOM_Elementar* node = AddLocQueryKnoten(def, -1);
-    if (!node) continue;
-    TSClass_SQQuery* query = node->ObjectQueryNeeded();
-    if (query && !node->CheckAddQueryToSOM(*query)) TreeViewUI_RemoveChildNode(node);
-  }
-  AddSystemQueriesNodes(TSQ_QueryParentNodeType::sqqn_ProjectQueries, uint8_t(1u << 0), String());
-  for (int i = 0; i < defs->Count(); ++i) {
-    TPJO_PrjDefObj* def = defs->Item(i);
-    if (def->IsDBLocQueryOrGroup() && def->Obj_Ident != -1) AddLocQueryKnoten(def, -1);
-  }
+  AddFolderQueryNodes(*this, &TPJO_PrjDefObj::IsDBLocQueryOrGroup, &TSOM_Elementar::AddLocQueryKnoten,
+                      uint8_t(1u << 0));
 }
 
 bool TSOMDB_Objects::CanCreateLoc() const {
@@ -121,7 +79,7 @@ bool TSOMDB_Objects::CanImportLoc() const {
 }
 
 TSOM_Elementar* TSOMDB_Objects::GetDescLocQuery(const String& locDesc) const {
-  for (TSOM_Elementar* child : ObjNodeChildren(*this)) {
+  for (TSOM_Elementar* child : ElementarChildren(*this)) {
     if (child->NodeKind() != TSOMNodeKind::ObjectQuery) continue;
     TSClass_SQQuery* query = child->GetObjectQuery();
     if (!query) continue;
@@ -146,7 +104,7 @@ void TSOMDB_Objects::CheckAllObjectsReplace() {
 
 void TSOMDB_Objects::CheckForNewLTP(const String& ltpDesc) {
   TSClass_DatabaseProject* project = GetProjekt();
-  if (ObjNodeChildren(*this).empty() || !project || !project->PrjDEF) return;
+  if (ElementarChildren(*this).empty() || !project || !project->PrjDEF) return;
   TPJO_PrjDefObj* def = project->PrjDEF->QUERREL_HasObjectTypeQuery(ltpDesc);
   if (def && !GetDescLocQuery(ltpDesc)) {
     TSOM_Elementar* all = GetDescLocQuery(String());
@@ -189,52 +147,25 @@ void TSOMDB_ObjectQuery::InitRuntimeFields() {
 }
 
 void TSOMDB_ObjectQuery::FreeRuntimeFields() {
-  if (ThePrjDefObj && ThePrjDefObj->Obj_Free) delete ThePrjDefObj;
-  ThePrjDefObj = nullptr;
+  FreeQueryNodePrjDef(ThePrjDefObj);
   inherited::FreeRuntimeFields();
 }
 
-String TSOMDB_ObjectQuery::GetUserClassName() const {
-  TPJO_Database* db = GetSDODatabase();
-  return db ? db->PRJDEF_GetSOMName(ThePrjDefObj) : String();
-}
-
-String TSOMDB_ObjectQuery::GetHint() const {
-  TSClass_SQQuery* query = GetObjectQuery();
-  if (!query || !query->IsExecuted()) return String();
-  return IntToStr(query->ObjectCount()) + u" " + GetMessage(2330);
-}
+String TSOMDB_ObjectQuery::GetUserClassName() const { return QueryNodeUserClassName(*this, ThePrjDefObj); }
+String TSOMDB_ObjectQuery::GetHint() const { return QueryNodeHint(*this, 2330); }
 
 String TSOMDB_ObjectQuery::GetDetails() const {
   const String hint = GetHint();
   return hint.empty() ? String(u"...") : hint;
 }
 
-TSClass_FavouredLayouts* TSOMDB_ObjectQuery::GetFavouredLayouts() const {
-  TSClass_SQQuery* query = GetObjectQuery();
-  TSClass_FavouredQueryLayouts* favoured = query ? query->FavouredQueryLayouts() : nullptr;
-  return NonEmpty(favoured ? favoured->QueryLayouts() : nullptr);
-}
-
-TSClass_FavouredURLs* TSOMDB_ObjectQuery::GetFavouredURLs() const {
-  TSClass_SQQuery* query = GetObjectQuery();
-  TSClass_FavouredQueryURLs* favoured = query ? query->FavouredQueryURLs() : nullptr;
-  return NonEmpty(favoured ? favoured->QueryURLs() : nullptr);
-}
-
-void TSOMDB_ObjectQuery::BeforeRefresh() {
-  if (TSClass_SQQuery* query = GetObjectQuery()) query->Executed = false;
-}
-
-void TSOMDB_ObjectQuery::AfterRefresh() {
-  if (TSOM_MethodHost* host = SOMMethodHost()) host->RefreshHandshake(this, false, false);
-}
+TSClass_FavouredLayouts* TSOMDB_ObjectQuery::GetFavouredLayouts() const { return QueryNodeFavouredLayouts(*this); }
+TSClass_FavouredURLs* TSOMDB_ObjectQuery::GetFavouredURLs() const { return QueryNodeFavouredURLs(*this); }
+void TSOMDB_ObjectQuery::BeforeRefresh() { QueryNodeBeforeRefresh(*this); }
+void TSOMDB_ObjectQuery::AfterRefresh() { QueryNodeAfterRefresh(*this); }
 
 bool TSOMDB_ObjectQuery::IsHiddenQueryMethod(int32_t methodVUID) const {
-  TSClass_SQQuery* query = GetObjectQuery();
-  TSClass_SQConfig* config = query ? query->QueryConfig() : nullptr;
-  TSClass_SQConfigSOM* som = config ? config->ConfigSOM() : nullptr;
-  return som && som->IsHiddenQueryMethod(uint32_t(methodVUID));
+  return QueryNodeIsHiddenMethod(*this, methodVUID);
 }
 
 bool TSOMDB_ObjectQuery::Publication_CanKABExport() const {
@@ -243,11 +174,7 @@ bool TSOMDB_ObjectQuery::Publication_CanKABExport() const {
   return query && query->CanLocTypeExport(u"KABLOKAT");
 }
 
-bool TSOMDB_ObjectQuery::Publication_CanSHPExport() const {
-  if (IsHiddenMethod(CWT_SHP_Export)) return false;
-  TSClass_SQQuery* query = GetObjectQuery();
-  return query && query->GetQueryExecuteType() == TSQ_QueryExecuteType::sqqet_sqlselect;
-}
+bool TSOMDB_ObjectQuery::Publication_CanSHPExport() const { return QueryNodeCanSHPExport(*this); }
 
 bool TSOMDB_ObjectQuery::Publication_CanSEPExport() const {
   if (IsHiddenMethod(CWT_ExportSEP)) return false;
@@ -258,11 +185,7 @@ bool TSOMDB_ObjectQuery::Publication_CanSEPExport() const {
 }
 
 void TSOMDB_ObjectQuery::AddStavixObjectPath(TSClass_StavixObjectPath& path) const {
-  if (TSClass_DatabaseProject* project = GetProjekt()) {
-    path.AddPathItem(u"DatabaseProjects");
-    path.AddPathItem(u"DatabaseProject", project->ProjectID(), false);
-  }
-  path.AddPathItem(u"SQQUERY", ThePrjDefObj ? ThePrjDefObj->Obj_EnhDesc : String(), false);
+  AddQueryNodeObjectPath(*this, ThePrjDefObj, path);
 }
 
 bool TSOMDB_ObjectQuery::CanFormPrint() const {
@@ -350,7 +273,7 @@ void TSOMDB_ObjectQuery::MESImportSamples_GetInvIDList(const String& sampleTable
   TSClass_ObjectTypeDefinitions* otd = GetNodeDatabaseOTD();
   if (!otd) return;
   ExpandNode();
-  for (TSOM_Elementar* child : ObjNodeChildren(*this)) {
+  for (TSOM_Elementar* child : ElementarChildren(*this)) {
     if (child->NodeKind() != TSOMNodeKind::Object) continue;
     child->LOCREGInfoNeeded();
     if (otd->TableStructureByDescriptorExt(sampleTableDesc, child->LocReg_LTDesc))
@@ -368,38 +291,12 @@ void TSOMDB_ObjectQuery::TreeViewUI_AddChildsOnExpand() {
   if (!db) return;
   TSClass_SQQuery* query = ExecutedObjectQueryNeeded();
   if (!query || !query->IsExecuted()) return;
-  TSClass_SQConfig* config = query->QueryConfig();
-  TSClass_SQConfigSOM* som = config ? config->ConfigSOM() : nullptr;
-  const bool allowChilds = som && som->AllowOpenChildNodes();
-  const bool checkDetails = som && som->DetailsForChildsNodes();
-  std::shared_ptr<const TSClass_SQSystemQueries> sys = SystemQueries();
-  const bool hasNodeQueries = sys && sys->HasNodeQueries(TSQ_QueryParentNodeType::sqqn_Location, *db);
-  TSQ_ChkDetailData checks = 0;
-  if (checkDetails) {
-    if (db->DOCUMENTS_ShowDocumentsOnNode(int(TADCObjectNode::adcn_Location))) checks |= chkd_adc;
-    if (db->DetailsInObjectManager()) checks |= chkd_mes;
-  }
-  const int count = query->ObjectCount();
-  TSOM_Progress* progress = (count >= 1000 || checks != 0) ? SOMProgress() : nullptr;
-  if (progress)
-    progress->Start(GetMessage(2372) + u" ( " + GetMessage(4133) + u": " + IntToStr(count) + u" )", int64_t(count) + 1,
-                    true);
-  struct Finish {
-    TSOM_Progress* p;
-    ~Finish() {
-      if (p) p->Finish();
-    }
-  } finish{progress};
-  if (checks != 0) query->CheckAllObjectDetailData(*db, checks);
-  for (int i = 0; i < count; ++i) {
-    TSClass_SQResultObject* object = query->ObjectAt(i);
-    if (progress) {
-      progress->Step(object->VisName());
-      if (progress->Cancelled()) break;
-    }
-    TSOM_Elementar* node = AddSOMDB_Object(*query, *object, hasNodeQueries, allowChilds);
-    TreeViewUI_AddChildNode(node, this);
-  }
+  AddQueryResultNodes(*this, *db, *query, TSQ_QueryParentNodeType::sqqn_Location, TADCObjectNode::adcn_Location, 2372,
+                      false,
+                      [this](TSClass_SQQuery& q, TSClass_SQResultObject& object, bool hasNodeQueries,
+                             bool allowChilds) {
+                        TreeViewUI_AddChildNode(AddSOMDB_Object(q, object, hasNodeQueries, allowChilds), this);
+                      });
 }
 
 TSOM_Elementar* TSOMDB_ObjectQuery::AddSOMDB_Object(TSClass_SQQuery& query, TSClass_SQResultObject& object,
@@ -422,7 +319,7 @@ TSOM_Elementar* TSOMDB_ObjectQuery::GetLocationsNode() const {
 
 TSOM_Elementar* TSOMDB_ObjectQuery::GetLocationNode(const String& prjId, int32_t locId) const {
   if (!GetObjectQuery()) return nullptr;
-  for (TSOM_Elementar* child : ObjNodeChildren(*this))
+  for (TSOM_Elementar* child : ElementarChildren(*this))
     if (child->NodeKind() == TSOMNodeKind::Object && child->PRJ_ID() == prjId && int32_t(child->LOC_ID()) == locId)
       return child;
   return nullptr;
@@ -453,31 +350,20 @@ void TSOMDB_ObjectQuery::DataEdit_GetNodeInfo(TSClass_DataEditNodeInfo& info, TS
 
 String TSOMDB_ObjectQuery::GetPluginExecuteParams(int32_t left, int32_t top) const {
   String text = inherited::GetPluginExecuteParams(left, top);
-  auto* self = const_cast<TSOMDB_ObjectQuery*>(this);
-  TSClass_SQQuery* query = self->ExecutedObjectQueryNeeded();
-  if (!query || !query->IsExecuted()) throw EStavixError::CreateRes(kMsgObjQueryNotExecuted);
+  TSClass_SQQuery& query = ExecutedQueryOrThrow(*this);
   text += GetPluginDBParams() + GetPluginProjectParams();
-  std::vector<String> list;
-  query->GetObjectList(TSQ_QueryResultType::sqqrt_loc, list);
-  String ids;
-  for (const String& id : list) ids += id + kObjNodesCRLF;
+  const String ids = QueryObjectList(query, TSQ_QueryResultType::sqqrt_loc);
   return text + u" \"" + FromUtf8(CreatePluginParamsTempFile(ids)) + u"\"";
 }
 
 String TSOMDB_ObjectQuery::GetPluginObjects() const {
   TSClass_SQQuery* query = GetObjectQuery();
-  if (!query) return String();
-  std::vector<String> list;
-  query->GetObjectList(TSQ_QueryResultType::sqqrt_loc, list);
-  String text;
-  for (const String& id : list) text += id + kObjNodesCRLF;
-  return text;
+  return query ? QueryObjectList(*query, TSQ_QueryResultType::sqqrt_loc) : String();
 }
 
 String TSOMDB_ObjectQuery::GetPluginServerParams(int32_t left, int32_t top, const String& pluginModul,
                                                  const String& pluginName) const {
-  TSClass_SQQuery* query = const_cast<TSOMDB_ObjectQuery*>(this)->ExecutedObjectQueryNeeded();
-  if (!query || !query->IsExecuted()) throw EStavixError::CreateRes(kMsgObjQueryNotExecuted);
+  ExecutedQueryOrThrow(*this);
   return inherited::GetPluginServerParams(left, top, pluginModul, pluginName);
 }
 
@@ -505,25 +391,7 @@ void TSOMDB_ObjectQuery::GetMethodList() {
   const bool zodi = ThePrjDefObj && ThePrjDefObj->IsZODIProjektQuery() && ThePrjDefObj->Obj_Opt == 0 &&
                     !MethodIsActive(CWT_ProjectCreateZODI);
   if (zodi) AddIconMethod(CWT_ProjectBuildZODI, 10, 3483);
-  const bool hasParams = query->HasParams() || (query->Queries() && query->Queries()->GetPVBoolean(3));
-  if (ThePrjDefObj && ThePrjDefObj->Obj_Ident != -1) {
-    if (ThePrjDefObj->IsLocGroup()) {
-      if (!MethodIsActive(CWT_BuildLocGroup) && CanModifyQuery()) AddIconMethod(CWT_BuildLocGroup, 10, 2337);
-      if (!(host && host->ModuleIsOpenForNode(CWT_BuildLocGroup, this))) {
-        if (CanDuplicateQuery()) AddIconMethod(CWT_DuplQG, 45, 2538);
-        if (CanModifyQuery()) AddIconMethod(CWT_DelLocGroup, 15, 2351);
-      }
-    } else {
-      if (CanModifyQuery()) AddIconMethod(CWT_BuildLocQuery, 8, 2317);
-      if (hasParams) AddIconMethod(CWT_NewQParams, 43, 2514);
-      if (CanDuplicateQuery()) AddIconMethod(GetProjektKnoten() ? CWT_DuplQGProjekt : CWT_DuplQG, 44, 2537);
-      if (CanModifyQuery()) AddIconMethod(CWT_DelLocQuery, 13, 2342);
-    }
-  } else if (ThePrjDefObj && ThePrjDefObj->Obj_Config) {
-    if (hasParams) AddIconMethod(CWT_NewQParams, 43, 2514);
-    if (StavixConfig() && StavixConfig()->GetConfigSystem() && StavixConfig()->GetConfigSystem()->SystemEdit) AddIconMethod(CWT_BuildLocQuery, 8, 2317);
-    if (CanDuplicateQuery()) AddIconMethod(CWT_DuplQGProjekt, 44, 2537);
-  }
+  AddQueryDefinitionMethods(*this, ThePrjDefObj, ThePrjDefObj && ThePrjDefObj->IsLocGroup(), *query);
   if (project && project->CanAddLocation() && query->CanCreateLoc())
     AddIconMethod(query->ObjectDescriptor.empty() ? CWT_CreateLoc : CWT_CreateLocFunc, 7, 2318);
   AddIconMethod(CWT_BASEditorQuery, 25, 2314);
@@ -567,20 +435,11 @@ bool TSOMDB_Object::TreeViewUI_NodeHasChildren() const {
   return AllowChilds && (HasNodeQueries || (PSQ_TSObject && PSQ_TSObject->HasADC));
 }
 
-TSClass_FavouredLayouts* TSOMDB_Object::GetFavouredLayouts() const {
-  TSClass_FavouredQueryLayouts* favoured = PSQ_TSQuery ? PSQ_TSQuery->FavouredQueryLayouts() : nullptr;
-  return NonEmpty(favoured ? favoured->ResultLayouts() : nullptr);
-}
-
-TSClass_FavouredURLs* TSOMDB_Object::GetFavouredURLs() const {
-  TSClass_FavouredQueryURLs* favoured = PSQ_TSQuery ? PSQ_TSQuery->FavouredQueryURLs() : nullptr;
-  return NonEmpty(favoured ? favoured->ResultURLs() : nullptr);
-}
+TSClass_FavouredLayouts* TSOMDB_Object::GetFavouredLayouts() const { return ResultNodeFavouredLayouts(PSQ_TSQuery); }
+TSClass_FavouredURLs* TSOMDB_Object::GetFavouredURLs() const { return ResultNodeFavouredURLs(PSQ_TSQuery); }
 
 bool TSOMDB_Object::IsHiddenQueryMethod(int32_t methodVUID) const {
-  TSClass_SQConfig* config = PSQ_TSQuery ? PSQ_TSQuery->QueryConfig() : nullptr;
-  TSClass_SQConfigSOM* som = config ? config->ConfigSOM() : nullptr;
-  return som && som->IsHiddenResultObjectsMethod(uint32_t(methodVUID));
+  return ResultNodeIsHiddenMethod(PSQ_TSQuery, methodVUID);
 }
 
 TPJO_PrjDefObj* TSOMDB_Object::GetObjectPrjDef() const {
@@ -615,7 +474,7 @@ bool TSOMDB_Object::PrepareObjectQuery(TSClass_SQQuery& query) {
 }
 
 TSClass_DatabaseProject* TSOMDB_Object::ProjektNeeded() const {
-  return PSQ_TSQuery && PSQ_TSObject ? PSQ_TSQuery->ProjektNeeded(*PSQ_TSObject) : nullptr;
+  return ResultNodeProject(PSQ_TSQuery, PSQ_TSObject);
 }
 
 bool TSOMDB_Object::HasINV() const { return PSQ_TSObject && PSQ_TSObject->HasINV; }
@@ -653,19 +512,7 @@ bool TSOMDB_Object::GetADCLinkInfo(TSOM_ADCLinkInfo& info) const {
 TADC_TreeEntryType TSOMDB_Object::GetADCLinkObjType() const { return TADC_TreeEntryType::AdcTet_Location; }
 
 void TSOMDB_Object::TreeViewUI_AddChildsOnExpand() {
-  TPJO_Database* db = GetSDODatabase();
-  if (db) {
-    std::shared_ptr<const TSClass_SQSystemQueries> sys = SystemQueries();
-    if (sys && sys->HasNodeQueries(TSQ_QueryParentNodeType::sqqn_Location, *db)) {
-      LOCREGInfoNeeded();
-      AddSystemQueriesNodes(TSQ_QueryParentNodeType::sqqn_Location, uint8_t(3), LocReg_LTDesc);
-    }
-  }
-  TSOM_Elementar* documents = AddDocumentsNode();
-  if (documents && ObjNodeChildren(*this).size() == 1) {
-    ExpandNode();
-    documents->ExpandNode();
-  }
+  AddResultNodeChildren(*this, TSQ_QueryParentNodeType::sqqn_Location);
 }
 
 String TSOMDB_Object::GetPluginExecuteParams(int32_t left, int32_t top) const {
@@ -676,11 +523,7 @@ String TSOMDB_Object::GetPluginExecuteParams(int32_t left, int32_t top) const {
 String TSOMDB_Object::GetPluginObjects() const { return PrivPRJID + u"," + IntToStr(PrivLOCID) + kObjNodesCRLF; }
 
 void TSOMDB_Object::ObjectNameChanged(TSClass_StavixObject& object) {
-  TSOM_Elementar* dbNode = GetDataBaseKnoten();
-  if (!dbNode) return;
-  TreeViewUI_BeginUpdate();
-  dbNode->ObjectNameHasChanged(PrivPRJID, PrivLOCID, &object);
-  TreeViewUI_EndUpdate();
+  ResultNodeObjectNameChanged(*this, PrivPRJID, PrivLOCID, object);
 }
 
 void TSOMDB_Object::AddStavixObjectPath(TSClass_StavixObjectPath& path) const {
@@ -694,12 +537,7 @@ void TSOMDB_Object::AddStavixObjectPath(TSClass_StavixObjectPath& path) const {
 }
 
 void TSOMDB_Object::RefreshDocuments() {
-  TPJO_Database* db = GetSDODatabase();
-  if (!db || !db->DOCUMENTS_ShowDocumentsOnNode(int(TADCObjectNode::adcn_Location))) return;
-  RefreshDocumentsNode();
-  CheckObjectDetailData(chkd_adc);
-  TreeViewUI_RefreshImage();
-  TreeViewUI_SetHasChildren(TreeViewUI_NodeHasChildren());
+  RefreshResultNodeDocuments(*this, TADCObjectNode::adcn_Location, PSQ_TSQuery, PSQ_TSObject);
 }
 
 void TSOMDB_Object::DataEdit_GetNodeInfo(TSClass_DataEditNodeInfo& info, TSClass_MESEditInvTypes* nodeInvTypes) {

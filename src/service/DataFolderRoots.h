@@ -16,6 +16,9 @@ class TDataFolderRoots {
   void Set(std::vector<String> roots);
   // The folders set, else the program-data folder (empty without a configuration).
   std::vector<String> Get() const;
+  // The file's full name when it lies inside one of the folders (a relative
+  // name is taken below each folder in turn), else empty.
+  String Resolve(const String& fileName) const;
 
  private:
   mutable std::shared_mutex mutex_;

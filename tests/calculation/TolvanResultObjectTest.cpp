@@ -20,6 +20,7 @@
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
+#include "../objects/DataSeqTestTypes.h"
 
 namespace stavix {
 namespace {
@@ -49,21 +50,7 @@ class TolvanResultObject : public ::testing::Test {
     set_->PrepareFromConfig(config_.get(), nullptr, 0, String());
 
     otd_ = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
-    TSClass_ObjectType* type = otd_->ObjectTypes()->AddObjectType(u"G1GRANLY", u"Analysis", 0);
-    const std::pair<const char16_t*, const char16_t*> tables[] = {
-        {u"RHEAD", u"LOCHEAD"}, {u"RREG", u"SNDREG"}, {u"RDATA", u"SNDDATA"}};
-    const int kinds[] = {1, 10, 11};
-    for (int i = 0; i < 3; ++i) {
-      auto* ts = static_cast<TSClass_TableStructure*>(
-          otd_->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
-      ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(tables[i].second)->FieldDefs());
-      ts->FieldDefs()->RenumberFieldCnt();
-      ts->Description()->SetTab_Desc(tables[i].first);
-      ts->Description()->SetTab_Type(uint16_t(kinds[i]));
-      if (kinds[i] == 1) ts->Description()->SetFlag(0, true);
-      type->TableNames()->AddString(tables[i].first);
-    }
-    otd_->CheckObjectTypeStructures();
+    dstest::AddDataSeqObjectType(*otd_, u"G1GRANLY", u"Analysis", {u"RHEAD", u"RREG", u"RDATA"});
     object_ = TS_Stavix::CreateRoot<TSClass_StavixObject>();
     object_->RUNTIME_InitialisationLoadFromProject(u"DB1", u"PRJ001", 1, *otd_, u"G1GRANLY", u"20240101", 0);
     head_ = object_->TABLES_TableNeeded(u"RHEAD");

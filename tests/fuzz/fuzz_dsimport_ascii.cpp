@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.SetSeriesCount(1 + (in.Selector & 3));
   f.DepthColumn = int16_t(1 + ((in.Selector >> 2) & 1));
   f.DataStart = int16_t(f.DepthColumn + 1);
-  f.Delimiter = (in.Selector & 8) ? u"," : u".";
+  f.DecimalDelimiter = (in.Selector & 8) ? u"," : u".";
   f.AlternatDecChar = (in.Selector & 16) ? u',' : u' ';
   f.UsedReduction = int16_t(1 + ((in.Selector >> 5) & 3));
   f.ImportFileName = fuzz::DSWrite("free.txt", in.Rest);

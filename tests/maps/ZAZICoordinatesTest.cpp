@@ -1,9 +1,6 @@
 // The coordinates a ZAZI location keeps in further systems, transformed by
 // the map area for the location objects and checked against PROJ's cs2cs.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -13,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../Cs2csRunner.h"
 #include "MapsTestSupport.h"
 #include "core/Ext_Str.h"
 #include "core/TS_StringList.h"
@@ -29,41 +27,11 @@
 #include "objects/TS_StavixObject.h"
 #include "service/TS_StavixConfig.h"
 
-extern char** environ;
-
 namespace stavix {
 namespace {
 
 namespace fs = std::filesystem;
 
-// cs2cs (PROJ) on one point; empty when the program is missing.
-std::string Cs2cs(const std::vector<std::string>& args, const std::string& input) {
-  const char* program = "/usr/bin/cs2cs";
-  if (::access(program, X_OK) != 0) return std::string();
-  const fs::path dir = fs::temp_directory_path() / ("stavix_zazi_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const std::string in = (dir / "in.txt").string(), out = (dir / "out.txt").string();
-  std::ofstream(in) << input;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv{const_cast<char*>(program)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  std::string result;
-  if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::stringstream ss;
-    ss << std::ifstream(out).rdbuf();
-    result = ss.str();
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  fs::remove_all(dir);
-  return result;
-}
 
 class ZAZICoordinates : public ::testing::Test {
  protected:
@@ -147,7 +115,7 @@ TEST_F(ZAZICoordinates, TransformsIntoTheThreeSystemsAsProjDoes) {
       in.precision(17);
       in << c.x << ' ' << c.y << '\n';
       // easting (longitude) first on both sides, as the map area works
-      const std::string out = Cs2cs({"-f", "%.9f", "+init=epsg:" + std::to_string(c.ksys), "+to",
+      const std::string out = testsupport::RunCs2cs({"-f", "%.9f", "+init=epsg:" + std::to_string(c.ksys), "+to",
                                      "+init=epsg:" + std::to_string(t.epsg)},
                                     in.str());
       if (out.empty()) GTEST_SKIP() << "cs2cs (package proj-bin) is not installed";

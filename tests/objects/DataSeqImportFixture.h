@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DataSeqTestTypes.h"
 #include "ObjectStoreFixture.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
@@ -26,63 +27,10 @@ namespace stavix::dsimport {
 
 namespace fs = std::filesystem;
 
-class TestSerie : public IDataSeqImportSerie {
+using dstest::TestSerie;
+
+class TestFilter : public dstest::TestFilterBase<TestFilter> {
  public:
-  String GetSeriesName() const override { return name_; }
-  void SetSeriesName(const String& value) override { name_ = value; }
-  uint8_t GetDecimals() const override { return decimals_; }
-  void SetDecimals(uint8_t value) override { decimals_ = value; }
-
- private:
-  String name_;
-  uint8_t decimals_ = 2;
-};
-
-class TestFilter : public IDataSeqImportFilter {
- public:
-  String Descriptor = u"SONDASCII";
-  String DisplayName;
-  bool UniPlot = false;
-  int16_t DepthColumn = 1, DataStart = 2;
-  String DecimalDelimiter = u".";
-  std::vector<std::unique_ptr<TestSerie>> Series;
-
-  String GetDescriptor() const override { return Descriptor; }
-  void SetDescriptor(const String& value) override { Descriptor = value; }
-  void SetDisplayName(const String& value) override { DisplayName = value; }
-  bool GetIsUniPlot() const override { return UniPlot; }
-  int16_t GetDepthColumn() const override { return DepthColumn; }
-  int16_t GetDataStart() const override { return DataStart; }
-  String GetDecimalDelimiter() const override { return DecimalDelimiter; }
-  void SetDecimalDelimiter(const String& value) override { DecimalDelimiter = value; }
-  char16_t GetDecimalDelimiterC() const override { return DecimalDelimiter.empty() ? 0 : DecimalDelimiter[0]; }
-  int32_t GetSeriesCount() const override { return int32_t(Series.size()); }
-  void SetSeriesCount(int32_t value) override {
-    if (value < 0) return;
-    while (int32_t(Series.size()) < value) {
-      Series.push_back(std::make_unique<TestSerie>());
-      Series.back()->SetSeriesName(u"Series " + IntToStr(int64_t(Series.size())));
-    }
-    while (int32_t(Series.size()) > value) Series.pop_back();
-  }
-  IDataSeqImportSerie* GetSerie(int32_t index) override {
-    return index >= 0 && index < int32_t(Series.size()) ? Series[size_t(index)].get() : nullptr;
-  }
-  void ResetReduction() override {
-    for (auto& s : Series) {
-      s->MaxS = -1.7e38;
-      s->MinS = 1.7e38;
-      s->CurrentReduction = 0;
-      s->FirstWert = true;
-      s->LastIstDa = false;
-    }
-  }
-  void PrepareBasicUniplot() override {
-    UniPlot = true;
-    DataStart = 4;
-    DepthColumn = 2;
-    DecimalDelimiter = u".";
-  }
   void CheckUniplotParamDescription() override {
     for (auto& s : Series) {
       const String n = s->GetSeriesName();
@@ -100,8 +48,6 @@ class TestFilter : public IDataSeqImportFilter {
       if (k > 1) Series[i]->SetSeriesName(name + u" (1)");
     }
   }
-  std::unique_ptr<IDataSeqImportFilter> NewLocalFilter() const override { return std::make_unique<TestFilter>(); }
-
   TestFilter& AddSerie(const String& name, uint8_t decimals = 2) {
     Series.push_back(std::make_unique<TestSerie>());
     Series.back()->SetSeriesName(name);
@@ -128,27 +74,15 @@ class DSImportFixture : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
+  // A table for the object type, a copy of the system structure (a register gets a PARDESC field too).
   static TSClass_TableStructure* AddStructure(TSClass_ObjectTypeDefinitions& otd, TSClass_ObjectType& type,
                                               const char16_t* desc, const char16_t* system, int kind) {
-    auto* ts = static_cast<TSClass_TableStructure*>(
-        otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
-    ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(system)->FieldDefs());
-    if (kind == 10) ts->FieldDefs()->AddField(u"PARDESC", u"C", 80, 0);
-    ts->FieldDefs()->RenumberFieldCnt();
-    ts->Description()->SetTab_Desc(desc);
-    ts->Description()->SetTab_Type(uint16_t(kind));
-    if (kind == 1) ts->Description()->SetFlag(0, true);
-    type.TableNames()->AddString(desc);
-    return ts;
+    return dstest::AddSystemTableCopy(otd, type, desc, system, kind, true);
   }
 
   void MakeObject() {
     otd_ = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
-    TSClass_ObjectType* type = otd_->ObjectTypes()->AddObjectType(u"DSTEST", u"Sequence test", 0);
-    AddStructure(*otd_, *type, u"DSHEAD", u"LOCHEAD", 1);
-    AddStructure(*otd_, *type, u"DSREG", u"SNDREG", 10);
-    AddStructure(*otd_, *type, u"DSDATA", u"SNDDATA", 11);
-    otd_->CheckObjectTypeStructures();
+    dstest::AddDataSeqObjectType(*otd_, u"DSTEST", u"Sequence test", {u"DSHEAD", u"DSREG", u"DSDATA"}, true);
     object_ = TS_Stavix::CreateRoot<TSClass_StavixObject>();
     object_->RUNTIME_InitialisationLoadFromProject(u"DB1", u"PRJ001", 1, *otd_, u"DSTEST", u"20240101", 0);
   }
