@@ -12,6 +12,7 @@
 #include "graphics/GfxRecording.h"
 #include "graphics/TS_DrawPolyLine.h"
 #include "graphics/TS_GraphicSign.h"
+#include "graphics/TS_ScaleParams.h"
 #include "graphics/World.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_PolyPoints.h"
@@ -20,6 +21,8 @@
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicSectionTools.h"
 #include "layouts/TS_GraphicSections.h"
+#include "layouts/TS_ObjectFrameParams.h"
+#include "layouts/TS_SObjectFrame.h"
 #include "objects/TS_StavixObject.h"
 
 namespace stavix {
@@ -305,6 +308,7 @@ TEST_F(SectionHelpersTest, WithoutSectionModelsTheQuestionsAnswerNone) {
   String name = u"kept";
   doc->CheckElementInSectionSceneName(3, 1, name);
   EXPECT_EQ(name, u"kept");
+  EXPECT_FALSE(doc->DATA_JoinLocationFirstFrame(SLSCon_Empty, nullptr, 0, nullptr, String())) << "no frame";
   RegisterGraphicSectionModels(before);
 }
 
@@ -319,8 +323,17 @@ TEST_F(SectionHelpersTest, TheLayerPreviewIsABackgroundAndAFrame) {
   EXPECT_EQ(objects->Element(0)->Basic()->Ident(), SLOT_Rectangle);
   EXPECT_EQ(objects->Element(0)->ExtR, (TRect{0, 0, 200, 200}));
   EXPECT_EQ(objects->Element(1)->Basic()->Ident(), SLOT_SObjectFrame);
-  // without a log column (and its location) the change only recalculates
+  // an object without type definitions gives the frame no location
   auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  doc->LayerPreview_Init(*object, u"LOG", 1);
+  auto* frame = objects->Element(1)->As<TSClass_SObjectFrame>();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GroupScaleParams()->Scale(), 100u);
+  EXPECT_EQ(frame->FrameParams()->ConnectionType(), SLSCon_Data);
+  EXPECT_EQ(doc->DATA_GetLocationFirstFrame(), nullptr);
+  EXPECT_TRUE(doc->DATA_JoinLocationFirstFrame(SLSCon_Empty, nullptr, 0, nullptr, String()));
+  EXPECT_EQ(doc->DATA_GetLocationFirstFrame(), nullptr);
+  // without a log column (and its location) the change only recalculates
   doc->LayerPreview_Change(*object, u"LAYERS", u"LOG", nullptr, 0, 1);
   EXPECT_FALSE(doc->LayerPreviewRunning());
   EXPECT_EQ(doc->LayerPreview_GetMacro(1), String());
