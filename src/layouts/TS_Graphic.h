@@ -27,6 +27,9 @@ namespace stavix {
 class TSClass_BasicSign;
 class TSClass_SignOutLine;
 class TSClass_StavixObject;
+class TSClass_DatabaseProject;
+class TSClass_UGL_Layers;
+enum TSL_SFrameConType : uint8_t;
 class TSClass_GraphicSign;
 class TSClass_GraphicLayers;
 class TSClass_GraphicPage;
@@ -260,6 +263,19 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void AddSitePlanNames(std::vector<String>& Names) { GraphAddSitePlanNames(Names); }
   // True when a sub site plan has at least one site-plan object.
   bool HasUseFullSubSiteplans() const;
+  // True when a further section has positioned objects.
+  bool HasUseFullSubSections() const;
+  // True when the master section or a further one needs finishing.
+  bool MustShowFinishSectionDialog() const;
+  // Finishes every section that needs it, master first; false when one fails.
+  bool FinishSections();
+  // True when a section is in work mode.
+  bool SectionRunning() const;
+  // The section (master first) whose objects own the layer; nullptr when none.
+  TS_Stavix* FindSectionByLayer(int32_t LayerID) const;
+  // On a section-object layer: ElementName becomes the name a section gives
+  // the scene; unchanged otherwise.
+  void CheckElementInSectionSceneName(int32_t ElementLayer, int32_t SectionSceneID, String& ElementName) const;
   // Every selected element takes the properties of the active user palette;
   // as no element changes by it, the answer is false and no undo step is stored.
   bool AssignPropsFromPalette();
@@ -272,12 +288,45 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   TSClass_GraphicElementar* FIND_SFrameElementByIdent(uint16_t AIdent, const String& LayerName) const;
   // The location object loaded in the first single-object frame, else nullptr.
   TSClass_StavixObject* DATA_GetLocationFirstFrame() const;
+  // The first single-object frame joins the location (PreLoadedLocation,
+  // taken over, instead of loading it); false without frame.
+  bool DATA_JoinLocationFirstFrame(TSL_SFrameConType NewJoinTyp, TSClass_DatabaseProject* ThePrj, int32_t LocationID,
+                                   StavixPtr<TSClass_StavixObject> PreLoadedLocation, const String& TheINVId);
+  // Clears UpdateRect and lets the column elements of every top-level group
+  // pick (or with Shift extend) a layer at the page point for the section
+  // tool; within a group the first element that handles the point ends the
+  // search there. True when an element handled it.
+  bool FindSectionToolLayer(TPoint WorldMousePos, bool ShiftPress, TRect& UpdateRect);
+  // The handles of the picked layers' rectangles, red, inverting (a second
+  // call erases them).
+  void ShowSelectedSectionToolLayers(gfx::DeviceContext& DC, const TWO_System& World) const;
   // Whether the layout list the document belongs to names a layout AName.
   bool HasLayoutInLayoutList(const String& AName) const;
   // The settings value "Default" of section "LayoutList" (key "ChildWindows\GRFMAIN"), empty when missing.
   static String ReadDefaultLayoutListName();
   // The layers picked with the section tool (run-time, never saved).
   TSO_SectionTool SectionTool;
+
+  // --- the layer preview (a document of one log column, never saved) ---
+  // Frees every element; a 200 x 202 page with a 200 x 200 background
+  // rectangle and a single-object frame holding one log column.
+  void LayerPreview_Prepare();
+  // Scale 100 for the frame, the column prepared for the draw table, and a
+  // run-time location like StavixObject as the frame's object (none when
+  // creating it fails). Nothing without a single-object frame.
+  void LayerPreview_Init(TSClass_StavixObject& StavixObject, const String& DrawTableDescriptor, int32_t TranslationID);
+  // The layer text macro of the column in that translation; empty without frame or column.
+  String LayerPreview_GetMacro(int32_t TranslationID);
+  // The frame's location takes the changed layer data and the frame
+  // rebuilds its pictures, with LayerPreviewRunning set meanwhile; every
+  // path recalculates the document and clears the flag.
+  void LayerPreview_Change(TSClass_StavixObject& StavixObject, const String& DataTableDescriptor,
+                           const String& DrawTableDescriptor, TSClass_UGL_Layers* UGL_Layers, int32_t RecordIndex,
+                           int32_t TranslationID);
+  // Set while this document's preview changes (a flag of the document, so
+  // that two previews never see each other's).
+  bool LayerPreviewRunning() const { return FLayerPreviewRunning; }
+  bool FLayerPreviewRunning = false;
 
   // --- fill patterns drawn as layouts ---
   // True when the layers "fill pattern rectangle" and "fill pattern symbols" exist.

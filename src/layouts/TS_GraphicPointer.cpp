@@ -256,8 +256,8 @@ void TSClass_Graphic::UI_LButtonDown(uint16_t SLObjType, TPoint AMousePos, bool 
           }
         }
       } else if (SLObjType == SLOT_SectionTool) {
-        // PENDING(boreholelogs): the log columns' section-tool layer pick
-        // (FindSectionToolLayer); until then no layer is picked.
+        TRect update;
+        FindSectionToolLayer(P, ShiftPress, update);
         return;
       } else if (SLObjType == SLOT_PenTool) {
         TSClass_GraphicObjects* objects = GraphicObjects();

@@ -1,21 +1,39 @@
 // Operations of the graphic document for sections and site plans: fitting
-// the page to their drawings, the section tool's polygon, and small helpers
-// (world coordinates, the first single-object frame, the layout list).
+// the page to their drawings, the section tool's polygon, small helpers
+// (world coordinates, the first single-object frame, the layout list), and
+// the layer preview: a small document of one log column in a single-object
+// frame that shows the layers of a location while their descriptions are
+// edited.
+#include <exception>
 #include <utility>
 #include <vector>
 
 #include "core/EXT_REG.h"
 #include "core/ExtIniFile.h"
+#include "core/TS_ClassRegistry.h"
+#include "graphics/GfxDeviceContext.h"
+#include "graphics/SL_TC.h"
 #include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_DrawRectangle.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_Layers.h"
+#include "graphics/TS_Line.h"
 #include "graphics/TS_PolyPoints.h"
+#include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_SignOutLine.h"
+#include "graphics/World.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_GraphicSectionTools.h"
 #include "layouts/TS_GraphicSections.h"
 #include "layouts/TS_GraphicSitePlans.h"
 #include "layouts/TS_LayerBoundaryMarker.h"
+#include "layouts/TS_LoadedStavixObjects.h"
+#include "layouts/TS_ObjectFrameParams.h"
 #include "layouts/TS_SObjectFrame.h"
+#include "objects/TS_StavixObject.h"
 
 namespace stavix {
 
@@ -144,6 +162,40 @@ bool TSClass_Graphic::HasUseFullSubSiteplans() const {
   return false;
 }
 
+bool TSClass_Graphic::HasUseFullSubSections() const {
+  const IGraphicSectionModels* models = GraphicSectionModels();
+  return models && models->HasUseFullSubSections(*this);
+}
+
+bool TSClass_Graphic::MustShowFinishSectionDialog() const {
+  const IGraphicSectionModels* models = GraphicSectionModels();
+  return models && models->MustShowFinishSectionDialog(*this);
+}
+
+bool TSClass_Graphic::FinishSections() {
+  IGraphicSectionModels* models = GraphicSectionModels();
+  return !models || models->FinishSections(*this);
+}
+
+bool TSClass_Graphic::SectionRunning() const {
+  const IGraphicSectionModels* models = GraphicSectionModels();
+  return models && models->SectionRunning(*this);
+}
+
+TS_Stavix* TSClass_Graphic::FindSectionByLayer(int32_t LayerID) const {
+  const IGraphicSectionModels* models = GraphicSectionModels();
+  return models ? models->FindSectionByLayer(*this, LayerID) : nullptr;
+}
+
+void TSClass_Graphic::CheckElementInSectionSceneName(int32_t ElementLayer, int32_t SectionSceneID,
+                                                     String& ElementName) const {
+  const IGraphicSectionModels* models = GraphicSectionModels();
+  const TSClass_GraphicLayers* graphicLayers = GraphicLayers();
+  const TSClass_Layers* layers = graphicLayers ? graphicLayers->Layers() : nullptr;
+  if (!models || !layers || !layers->IsSectionObjectLayer(ElementLayer)) return;
+  models->FindSectionSceneName(*this, ElementLayer, SectionSceneID, ElementName);
+}
+
 bool TSClass_Graphic::AssignPropsFromPalette() {
   bool changed = false;
   if (const TSClass_GraphicObjects* objects = GraphicObjects())
@@ -178,6 +230,45 @@ TSClass_StavixObject* TSClass_Graphic::DATA_GetLocationFirstFrame() const {
   return frame ? frame->GetFirstFrameObject() : nullptr;
 }
 
+bool TSClass_Graphic::DATA_JoinLocationFirstFrame(TSL_SFrameConType NewJoinTyp, TSClass_DatabaseProject* ThePrj,
+                                                  int32_t LocationID,
+                                                  StavixPtr<TSClass_StavixObject> PreLoadedLocation,
+                                                  const String& TheINVId) {
+  TSClass_SObjectFrame* frame = FirstSingleFrame(*this);
+  if (!frame) return false;
+  frame->SetNewSV(NewJoinTyp, ThePrj, LocationID, std::move(PreLoadedLocation), nullptr, TheINVId, false, true);
+  return true;
+}
+
+bool TSClass_Graphic::FindSectionToolLayer(TPoint WorldMousePos, bool ShiftPress, TRect& UpdateRect) {
+  UpdateRect = TRect{};
+  bool handled = false;
+  const TSClass_GraphicObjects* objects = GraphicObjects();
+  if (!objects) return false;
+  for (int i = 0; i < objects->Count(); ++i) {
+    const TSClass_GraphicObjects* members = TSClass_GraphicObjects::GroupMembers(objects->Element(i));
+    if (!members) continue;
+    for (int j = 0; j < members->Count(); ++j)
+      if (auto* column = dynamic_cast<ISectionToolLayerPick*>(members->Element(j));
+          column && column->FindSectionToolLayer(*this, WorldMousePos, ShiftPress)) {
+        handled = true;
+        break;
+      }
+  }
+  return handled;
+}
+
+void TSClass_Graphic::ShowSelectedSectionToolLayers(gfx::DeviceContext& DC, const TWO_System& World) const {
+  if (SectionTool.SectionToolItems.empty()) return;
+  constexpr gfx::TColor kRed = 0x0000FF;
+  constexpr int32_t kHandleSize = 3;
+  gfx::Rop2Selection rop(DC, gfx::Rop2::NotXorPen);
+  gfx::BrushSelection brush(DC, gfx::CreateSolidBrush(kRed));
+  gfx::PenSelection pen(DC, gfx::CreatePen(gfx::PenStyle::Solid, 0, kRed));
+  for (const TSO_SectionToolItem& item : SectionTool.SectionToolItems)
+    World.DrawSelectionPoints(DC, item.RightInfo.RightRect, kHandleSize, kAllSelectionCorners);
+}
+
 bool TSClass_Graphic::HasLayoutInLayoutList(const String& AName) const {
   if (AName.empty()) return false;
   // PENDING(layouts): layout lists come with the next issues; until then a
@@ -206,6 +297,128 @@ void TSClass_Graphic::PEN_SelectUGLLayer(int32_t LayerIndex) {
 
 String TSClass_Graphic::ReadDefaultLayoutListName() {
   return ReadRegString(u"ChildWindows\\GRFMAIN", u"LayoutList", u"Default", String());
+}
+
+// ----------------------------------------------------------------------------- the layer preview
+
+namespace {
+
+constexpr int32_t kPreviewSize = 200;
+constexpr int32_t kPreviewPageHeight = 202;
+constexpr int32_t kPreviewLogX = 15;
+constexpr uint32_t kPreviewBackground = 16777214;
+constexpr uint32_t kPreviewScale = 100;
+
+// The log column of the frame (kind 14).
+TSClass_GraphicElementar* FrameLog(const TSClass_SObjectFrame& Frame) {
+  if (const TSClass_GraphicObjects* members = TSClass_GraphicObjects::GroupMembers(&Frame))
+    for (int i = 0; i < members->Count(); ++i)
+      if (TSClass_GraphicElementar* e = members->Element(i); e && e->Basic() && e->Basic()->Ident() == SLOT_EDinCol)
+        return e;
+  return nullptr;
+}
+
+ILayerPreviewLog* PreviewLog(const TSClass_SObjectFrame* Frame) {
+  return Frame ? dynamic_cast<ILayerPreviewLog*>(FrameLog(*Frame)) : nullptr;
+}
+
+// Clears the document's preview flag however the change ends.
+struct TPreviewFlag {
+  explicit TPreviewFlag(bool& Flag) : flag(Flag) {}
+  ~TPreviewFlag() { flag = false; }
+  TPreviewFlag(const TPreviewFlag&) = delete;
+  TPreviewFlag& operator=(const TPreviewFlag&) = delete;
+  bool& flag;
+};
+
+}  // namespace
+
+void TSClass_Graphic::LayerPreview_Prepare() {
+  TSClass_GraphicObjects* objects = GraphicObjects();
+  if (!objects) return;
+  objects->FreeAll();
+  if (TSClass_GraphicPage* page = GetGraphicPageClass())
+    if (TSClass_PageParams* params = page->PageParams()) {
+      params->SetPageSizeX(kPreviewSize);
+      params->SetPageSizeY(kPreviewPageHeight);
+    }
+  auto* rect =
+      static_cast<TSClass_DrawRectangle*>(objects->AddClassToCollection(TSClass_DrawRectangle::StaticClassInfo()));
+  rect->Basic()->SetIdent(SLOT_Rectangle);
+  rect->Basic()->SetLayer(ActLayer());
+  rect->SetElementPosition(0, 0, kPreviewSize, kPreviewSize);
+  if (TSClass_SignOutLine* so = rect->SignOutLine()) {
+    so->SetSolidSingleColor(kPreviewBackground);
+    if (TSClass_Line* outline = so->OutLine()) outline->SetStyle(0);
+  }
+  auto* frame =
+      static_cast<TSClass_SObjectFrame*>(objects->AddClassToCollection(TSClass_SObjectFrame::StaticClassInfo()));
+  frame->Basic()->SetIdent(SLOT_SObjectFrame);
+  frame->Basic()->SetLayer(ActLayer());
+  frame->SetElementPosition(0, 0, kPreviewSize, kPreviewSize);
+  // The log column's class lives above the layouts: it is looked up by name.
+  if (const TS_ClassInfo* cls = FindImplementedClass(u"TSClass_DrawLog"))
+    if (TSClass_GraphicObjects* members = TSClass_GraphicObjects::GroupMembers(frame))
+      if (auto* log = dynamic_cast<TSClass_GraphicElementar*>(members->AddClassToCollection(*cls)); log && log->Basic()) {
+        log->Basic()->SetIdent(SLOT_EDinCol);
+        log->Basic()->SetLayer(ActLayer());
+        log->SetElementPosition(kPreviewLogX, 0, kPreviewSize, kPreviewSize);
+      }
+  CalcAllDraw();
+}
+
+void TSClass_Graphic::LayerPreview_Init(TSClass_StavixObject& StavixObject, const String& DrawTableDescriptor,
+                                        int32_t TranslationID) {
+  TSClass_SObjectFrame* frame = FirstSingleFrame(*this);
+  if (!frame) return;
+  if (TSClass_ScaleParams* scale = frame->GroupScaleParams()) {
+    scale->SetPVBoolean(2, false);
+    scale->SetScale(kPreviewScale);
+  }
+  // PENDING(boreholelogs): the template layout "LAYERPREVIEW.SLO" of the
+  // system library gives the template log; until the log column takes a
+  // template the preview's column has none.
+  if (ILayerPreviewLog* log = PreviewLog(frame))
+    log->LayerPreview_Init(StavixObject.ObjectDescriptor(), DrawTableDescriptor, nullptr, TranslationID);
+  if (TSClass_LoadedStavixObjects* loaded = frame->LoadedSVs()) loaded->FreeAll();
+  try {
+    auto location = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    if (TSClass_ObjectTypeDefinitions* definitions = StavixObject.ObjectTypeDefinitions()) {
+      location->RUNTIME_Initialisation(StavixObject.ProjectID(), StavixObject.ObjectID(), *definitions,
+                                       StavixObject.ObjectDescriptor());
+      if (TSClass_LoadedStavixObjects* loaded = frame->LoadedSVs())
+        loaded->AddLoadedStavixObject(std::move(location), false);
+    }
+  } catch (const std::exception&) {
+    // the location is freed with its pointer; the frame keeps no object
+  }
+  if (TSClass_SObjectFrameParams* params = frame->FrameParams()) params->SetConnectionType(SLSCon_Data);
+  frame->SetElementParams();
+  CalcAllDraw();
+}
+
+String TSClass_Graphic::LayerPreview_GetMacro(int32_t TranslationID) {
+  ILayerPreviewLog* log = PreviewLog(FirstSingleFrame(*this));
+  if (!log) return String();
+  log->SetLayerTextTranslation(TranslationID);
+  return log->LayerTextMacro();
+}
+
+void TSClass_Graphic::LayerPreview_Change(TSClass_StavixObject& StavixObject, const String& DataTableDescriptor,
+                                          const String& DrawTableDescriptor, TSClass_UGL_Layers* UGL_Layers,
+                                          int32_t RecordIndex, int32_t TranslationID) {
+  TPreviewFlag clear(FLayerPreviewRunning);
+  TSClass_SObjectFrame* frame = FirstSingleFrame(*this);
+  TSClass_StavixObject* location = frame ? frame->GetFirstFrameObject() : nullptr;
+  ILayerPreviewLog* log = PreviewLog(frame);
+  if (frame && location && FrameLog(*frame)) {
+    FLayerPreviewRunning = true;
+    if (log) log->SetLayerTextTranslation(TranslationID);
+    location->LAYERS_LayerPreview_Change(StavixObject, DataTableDescriptor, DrawTableDescriptor, UGL_Layers,
+                                         RecordIndex);
+    frame->CreateAllPictures();
+  }
+  CalcAllDraw();
 }
 
 }  // namespace stavix

@@ -1,8 +1,11 @@
 #include "layouts/TS_GraphicSectionTools.h"
 
 #include <algorithm>
+#include <exception>
 
+#include "graphics/Q3_TC.h"
 #include "graphics/TS_GraphicElementar.h"
+#include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_PaperSizes.h"
 #include "graphics/TS_PolyPoints.h"
 
@@ -102,6 +105,42 @@ void TSO_SectionTool::FillPolyPoints(const IGraphicElementPage* GraphicPage, TSC
         if (first) add(e.L, e.T);
         break;
     }
+  }
+}
+
+bool TSO_SectionTool::PrepareConnection(TSClass_GraphicSign& ResSign) {
+  AutoFillOK = false;
+  if (SectionToolItems.size() <= 1) return false;
+  try {
+    const TSO_SectionToolItem& first = SectionToolItems.front();
+    const TSO_SectionToolItem& last = SectionToolItems.back();
+    TDrawSign firstSign, lastSign;
+    Q3_TC::InitDrawSign(firstSign);
+    Q3_TC::InitDrawSign(lastSign);
+    Q3_TC::LayerSignToDrawSign(first.LayerSign, 0, firstSign);
+    Q3_TC::LayerSignToDrawSign(last.LayerSign, 0, lastSign);
+    TSClass_MergedSign* defs = ResSign.SignDefs();
+    if (!defs || !ResSign.Colors()) return false;
+    defs->SetSignTab(first.SignTab);
+    defs->SetSignType(FTSL_Vector);
+    ResSign.BuildFromDrawSign(firstSign);
+    if (SameText(first.SignTab, last.SignTab)) {
+      if (Q3_TC::SameDrawSign(firstSign, lastSign)) {
+        AutoFillOK = kFillSameSigns;
+      } else if (firstSign.MainSignC == 1 && lastSign.MainSignC == 1) {
+        defs->MainSign(1)->SetIndex(uint16_t(firstSign.MainSign[0].Sign));
+        defs->MainSign(1)->SetIntensity(3);
+        defs->MainSign(2)->SetIndex(uint16_t(lastSign.MainSign[0].Sign));
+        defs->MainSign(2)->SetIntensity(3);
+        for (int i = 3; i <= 4; ++i) {
+          defs->MainSign(i)->SetIndex(0);
+          defs->MainSign(i)->SetIntensity(0);
+        }
+      }
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

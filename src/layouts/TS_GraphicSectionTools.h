@@ -8,10 +8,13 @@
 
 #include "core/StavixTypes.h"
 #include "graphics/SL_TC.h"
+#include "objects/TS_LayerPictures.h"
 
 namespace stavix {
 
+class TSClass_Graphic;
 class TSClass_GraphicElementar;
+class TSClass_GraphicSign;
 class TSClass_PolyPoints;
 class IGraphicElementPage;
 
@@ -25,6 +28,7 @@ int32_t ChooseStandardPageFormat(int32_t L, int32_t H, bool& Landscape);
 struct TSO_SectionToolItem {
   TSClass_GraphicElementar* GraphicElement = nullptr;
   TSL_RightInfo RightInfo;
+  TLayerSign LayerSign;
   String SignTab;
   int32_t BreakProz = 0;
 };
@@ -47,10 +51,46 @@ class TSO_SectionTool {
   // with a page, their world positions); nothing with fewer than two items.
   void FillPolyPoints(const IGraphicElementPage* GraphicPage, TSClass_PolyPoints& PolyPoints,
                       int32_t Mode = kConnectionMode) const;
+  // The fill of the polygon: a vector sign of the first item's sign table
+  // from its layer sign; when the last item uses the same table with a
+  // different single main sign, the two main signs merged (intensity 3
+  // each). AutoFillOK tells whether equal signs at both ends may fill at
+  // once. False with fewer than two items or when building the sign fails.
+  bool PrepareConnection(TSClass_GraphicSign& ResSign);
 
   std::vector<TSO_SectionToolItem> SectionToolItems;
   bool ToolStarted = false;
   bool AutoFillOK = false;
+};
+
+// A column element that lets the section tool pick its layers.
+// PENDING(boreholelogs): the log column implements it (its layer under the
+// point, its rectangle, text and signs); until then no element does and the
+// section tool picks no layer.
+class ISectionToolLayerPick {
+ public:
+  virtual ~ISectionToolLayerPick() = default;
+  // Adds an item for the layer under the page point to the document's
+  // section tool, or with Shift extends or shrinks this column's item;
+  // true when the element handled the point.
+  virtual bool FindSectionToolLayer(TSClass_Graphic& Graphic, TPoint WorldMousePos, bool ShiftPress) = 0;
+};
+
+// The log column of the layer preview.
+// PENDING(boreholelogs): the log column implements it (its preparation from
+// a template log, its layer text's translation option and macro); until then
+// the preview's column is left as built and its macro is empty.
+class ILayerPreviewLog {
+ public:
+  virtual ~ILayerPreviewLog() = default;
+  // Prepares the column for the preview of the object type's draw table,
+  // from a template log (nullptr: none).
+  virtual void LayerPreview_Init(const String& ObjectDescriptor, const String& DrawTableDescriptor,
+                                 TSClass_GraphicElementar* TemplateLog, int32_t TranslationID) = 0;
+  // The translation option of the layer text.
+  virtual void SetLayerTextTranslation(int32_t TranslationID) = 0;
+  // Prepares the calculation and answers the layer text's macro.
+  virtual String LayerTextMacro() = 0;
 };
 
 }  // namespace stavix

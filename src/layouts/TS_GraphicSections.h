@@ -9,6 +9,7 @@
 
 namespace stavix {
 
+class TS_Stavix;
 class TSClass_Graphic;
 class TSClass_GraphicElementar;
 class TSClass_PolyPoints;
@@ -33,30 +34,29 @@ class IGraphicSectionModels {
   virtual void RefreshSections(TSClass_Graphic& Graphic) = 0;
   // The drawing length and height of the master section in page units when
   // its parameters ask to configure the page; false otherwise.
-  // PENDING(maps): the section model answers with KonfigurePage, SchnittLCMM
-  // and SchnittHCMM; until it does no section configures the page.
-  virtual bool MasterSectionPageDrawing(const TSClass_Graphic& Graphic, int32_t& L, int32_t& H) const {
-    (void)Graphic;
-    L = H = 0;
-    return false;
-  }
+  virtual bool MasterSectionPageDrawing(const TSClass_Graphic& Graphic, int32_t& L, int32_t& H) const = 0;
   // Whether the master section has section points.
-  // PENDING(maps): the section model answers from SectionPoints; until it
-  // does no section has points (LoadLayers loads nothing).
-  virtual bool MasterSectionHasPoints(const TSClass_Graphic& Graphic) const {
-    (void)Graphic;
-    return false;
-  }
+  virtual bool MasterSectionHasPoints(const TSClass_Graphic& Graphic) const = 0;
   // Reads the lines as 3D points and projects them onto the master section's
-  // line into Points (page and world positions); false when that fails.
-  // PENDING(maps): AddFromASCII and LoadTin of the section model; until then nothing is projected.
+  // line into Points (page positions); false when no point projects.
   virtual bool ProjectSectionLayer(const TSClass_Graphic& Graphic, const std::vector<String>& Lines,
-                                   TSClass_PolyPoints& Points) const {
-    (void)Graphic;
-    (void)Lines;
-    (void)Points;
-    return false;
-  }
+                                   TSClass_PolyPoints& Points) const = 0;
+  // True when a further section (not the master) has positioned objects.
+  virtual bool HasUseFullSubSections(const TSClass_Graphic& Graphic) const = 0;
+  // True when the master section or a further one needs finishing.
+  virtual bool MustShowFinishSectionDialog(const TSClass_Graphic& Graphic) const = 0;
+  // Finishes the master section, then the further ones, each only when it
+  // needs it; the first that fails stops with false.
+  virtual bool FinishSections(TSClass_Graphic& Graphic) = 0;
+  // True when a section of the graphic is in work mode.
+  virtual bool SectionRunning(const TSClass_Graphic& Graphic) const = 0;
+  // The section (master first) whose objects own the layer; nullptr when none.
+  virtual TS_Stavix* FindSectionByLayer(const TSClass_Graphic& Graphic, int32_t LayerID) const = 0;
+  // The name the master section, or else the first further section that
+  // knows it, gives the scene of an object on that layer; Name is left
+  // unchanged and the answer is false when none does.
+  virtual bool FindSectionSceneName(const TSClass_Graphic& Graphic, int32_t Layer, int32_t SceneID,
+                                    String& Name) const = 0;
 };
 
 // Set once at start-up, before the first request; read afterwards.

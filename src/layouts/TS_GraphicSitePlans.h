@@ -29,12 +29,7 @@ class ILayoutSitePlan {
   virtual TS_Stavix& LayoutSitePlanObject() = 0;
   // XPosition + PlanLCMM and YPosition + PlanHCMM when the site plan's
   // parameters ask to configure the page; false otherwise.
-  // PENDING(maps): the site plan answers with KonfigurePage and its drawing
-  // size; until it does no site plan configures the page.
-  virtual bool LayoutSitePlanPageDrawing(int32_t& L, int32_t& H) const {
-    L = H = 0;
-    return false;
-  }
+  virtual bool LayoutSitePlanPageDrawing(int32_t& L, int32_t& H) const = 0;
 };
 
 // The master site plan first, then the sub-site-plans in order; an object of

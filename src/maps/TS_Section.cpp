@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include <mutex>
 
 #include "boreholelogs/TS_LegendItems.h"
@@ -21,6 +23,8 @@
 #include "layouts/TS_GraphicSections.h"
 #include "model/TS_GaussKrueger.h"
 #include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_PolyPoints.h"
+#include "maps/TS_SectionTIN.h"
 #include "model/TS_FieldDefs.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/TS_ProjectParams.h"
@@ -434,8 +438,87 @@ std::vector<TSClass_Section*> GraphicSections(const TSClass_Graphic& Graphic) {
   return list;
 }
 
+TSClass_Section* MasterOf(const TSClass_Graphic& Graphic) {
+  TS_Stavix* master = Graphic.GetChild(8);
+  return master ? master->As<TSClass_Section>() : nullptr;
+}
+
 class TGraphicSectionModels final : public IGraphicSectionModels {
  public:
+  bool MasterSectionPageDrawing(const TSClass_Graphic& Graphic, int32_t& L, int32_t& H) const override {
+    L = H = 0;
+    const TSClass_Section* s = MasterOf(Graphic);
+    const TSClass_SectionParams* p = s ? s->SectionParams() : nullptr;
+    if (!p || !p->KonfigurePage()) return false;
+    L = s->SchnittLCMM;
+    H = s->SchnittHCMM;
+    return true;
+  }
+
+  bool MasterSectionHasPoints(const TSClass_Graphic& Graphic) const override {
+    const TSClass_Section* s = MasterOf(Graphic);
+    return s && s->SectionPoints() && s->SectionPoints()->Count() > 0;
+  }
+
+  bool ProjectSectionLayer(const TSClass_Graphic& Graphic, const std::vector<String>& Lines,
+                           TSClass_PolyPoints& Points) const override {
+    TSClass_Section* s = MasterOf(Graphic);
+    const TSClass_GraphicPage* page = Graphic.GetGraphicPageClass();
+    const TSClass_ProjectionParams* projection = page ? page->ProjectionParams() : nullptr;
+    if (!s || !projection) return false;
+    auto points = TS_Stavix::CreateRoot<TSClass_WorldPoints3D>();
+    points->AddFromASCII(Lines);
+    if (points->Count() == 0) return false;
+    return s->LoadTin(*projection, *points, Points);
+  }
+
+  bool HasUseFullSubSections(const TSClass_Graphic& Graphic) const override {
+    const TSClass_Section* master = MasterOf(Graphic);
+    for (const TSClass_Section* s : GraphicSections(Graphic))
+      if (s != master)
+        if (const TSClass_SectionObjects* objects = s->SectionObjects(); objects && objects->SchnittBrgC() > 0)
+          return true;
+    return false;
+  }
+
+  bool MustShowFinishSectionDialog(const TSClass_Graphic& Graphic) const override {
+    for (const TSClass_Section* s : GraphicSections(Graphic))
+      if (s->MustShowFinishSectionDialog()) return true;
+    return false;
+  }
+
+  bool FinishSections(TSClass_Graphic& Graphic) override {
+    for (TSClass_Section* s : GraphicSections(Graphic))
+      if (s->MustShowFinishSectionDialog() && !s->FinishSection(false)) return false;
+    return true;
+  }
+
+  bool SectionRunning(const TSClass_Graphic& Graphic) const override {
+    for (const TSClass_Section* s : GraphicSections(Graphic))
+      if (s->WorkStarted) return true;
+    return false;
+  }
+
+  TS_Stavix* FindSectionByLayer(const TSClass_Graphic& Graphic, int32_t LayerID) const override {
+    if (LayerID < INT16_MIN || LayerID > INT16_MAX) return nullptr;
+    for (TSClass_Section* s : GraphicSections(Graphic))
+      if (const TSClass_SectionObjects* objects = s->SectionObjects();
+          objects && objects->IsLayerOfSection(int16_t(LayerID)))
+        return s;
+    return nullptr;
+  }
+
+  bool FindSectionSceneName(const TSClass_Graphic& Graphic, int32_t Layer, int32_t SceneID,
+                            String& Name) const override {
+    String found;
+    for (const TSClass_Section* s : GraphicSections(Graphic))
+      if (s->FindSectionSceneName(Layer, SceneID, found)) {
+        Name = found;
+        return true;
+      }
+    return false;
+  }
+
   bool SectionSceneName(const TSClass_Graphic& Graphic, const TSClass_GraphicElementar& Element,
                         String& AName) const override {
     for (TSClass_Section* s : GraphicSections(Graphic))

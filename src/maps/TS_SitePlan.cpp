@@ -161,6 +161,15 @@ double TSClass_SitePlan::LayoutSitePlanMapScale() const {
   return params ? params->MapScale() : 0.0;
 }
 
+bool TSClass_SitePlan::LayoutSitePlanPageDrawing(int32_t& L, int32_t& H) const {
+  L = H = 0;
+  const TSClass_SitePlanParams* params = SitePlanParams();
+  if (!params || !params->KonfigurePage()) return false;
+  L = params->XPosition() + PlanLCMM;
+  H = params->YPosition() + PlanHCMM;
+  return true;
+}
+
 bool TSClass_SitePlan::AllowPreparePage() const {
   if (!IsMasterSiteplan()) return false;
   const TSClass_Graphic* g = ParentGraphic();

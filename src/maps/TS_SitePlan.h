@@ -157,6 +157,7 @@ class TSClass_SitePlan : public TS_Stavix, public ISitePlanModel, public ILayout
   double LayoutSitePlanMapScale() const override;
   bool LayoutSitePlanHasObjects() const override { return SitePlanHasObjects(); }
   TS_Stavix& LayoutSitePlanObject() override { return *this; }
+  bool LayoutSitePlanPageDrawing(int32_t& L, int32_t& H) const override;
 
   // --- run-time fields ---
   TS_Object* SaveSitePlanObjects = nullptr;  // held while the layout is stored

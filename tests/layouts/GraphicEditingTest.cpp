@@ -837,6 +837,29 @@ TEST_F(GraphicPointerTest, InsertByDragAndClickWithoutDragRemovesTheNewElement) 
   EXPECT_EQ(std::count(editor_.Messages.begin(), editor_.Messages.end(), TGraphicEditorMessage{2, 0}), 2);
 }
 
+TEST_F(GraphicPointerTest, InsertByDragBuildsTheElementOfTheKind) {
+  struct Case {
+    uint16_t kind;
+    const char* cls;
+  };
+  for (const Case& c : {Case{SLOT_Rectangle, "TSClass_DrawRectangle"}, Case{SLOT_Ellipse, "TSClass_DrawEllipse"},
+                        Case{SLOT_Circle, "TSClass_DrawCircle"}}) {
+    SCOPED_TRACE(c.cls);
+    SetUp();
+    doc_->PrepareBackFunction();
+    TRect inv;
+    doc_->UI_LButtonDown(c.kind, TPoint{500, 500}, false, false, false);
+    doc_->UI_LButtonMouseMove(c.kind, TPoint{700, 650}, false, false, false);
+    doc_->UI_LButtonUp(c.kind, TPoint{700, 650}, false, false, false, inv);
+    ASSERT_EQ(Objects().Count(), 1);
+    TSClass_GraphicElementar* e = Objects().Element(0);
+    EXPECT_EQ(ToUtf8(e->ClassName()), c.cls);
+    EXPECT_EQ(e->Basic()->Ident(), c.kind);
+    EXPECT_GT(e->Basic()->XWide(), 0);
+    EXPECT_EQ(doc_->GetBackStepCount(), 2);
+  }
+}
+
 TEST_F(GraphicPointerTest, PolylineDrawnPointByPointEndsWithADoubleClick) {
   struct Case {
     int clicks;

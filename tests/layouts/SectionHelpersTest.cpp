@@ -2,13 +2,18 @@
 // polygon over the picked layers.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "LayoutTestElements.h"
 #include "core/StavixMessages.h"
+#include "graphics/GfxRecording.h"
 #include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_GraphicSign.h"
+#include "graphics/TS_ScaleParams.h"
+#include "graphics/World.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_PolyPoints.h"
 #include "graphics/TS_SignOutLine.h"
@@ -16,6 +21,9 @@
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicSectionTools.h"
 #include "layouts/TS_GraphicSections.h"
+#include "layouts/TS_ObjectFrameParams.h"
+#include "layouts/TS_SObjectFrame.h"
+#include "objects/TS_StavixObject.h"
 
 namespace stavix {
 namespace {
@@ -133,6 +141,16 @@ class FakeSections final : public IGraphicSectionModels {
   bool MasterSectionScales(const TSClass_Graphic&, double&, String&) const override { return false; }
   bool HasSectionObjects(const TSClass_Graphic&) const override { return false; }
   void RefreshSections(TSClass_Graphic&) override {}
+  bool MasterSectionPageDrawing(const TSClass_Graphic&, int32_t& L, int32_t& H) const override {
+    L = H = 0;
+    return false;
+  }
+  bool HasUseFullSubSections(const TSClass_Graphic&) const override { return false; }
+  bool MustShowFinishSectionDialog(const TSClass_Graphic&) const override { return false; }
+  bool FinishSections(TSClass_Graphic&) override { return true; }
+  bool SectionRunning(const TSClass_Graphic&) const override { return false; }
+  TS_Stavix* FindSectionByLayer(const TSClass_Graphic&, int32_t) const override { return nullptr; }
+  bool FindSectionSceneName(const TSClass_Graphic&, int32_t, int32_t, String&) const override { return false; }
   bool MasterSectionHasPoints(const TSClass_Graphic&) const override { return HasPoints; }
   bool ProjectSectionLayer(const TSClass_Graphic&, const std::vector<String>& Lines,
                            TSClass_PolyPoints& Points) const override {
@@ -175,6 +193,150 @@ TEST_F(SectionHelpersTest, LoadLayersCountsOnlyProjectedLayerSections) {
   sections.HasPoints = false;
   EXPECT_EQ(doc->LoadLayers(data, nullptr), 0) << "a section without points loads nothing";
   RegisterGraphicSectionModels(before);
+}
+
+TLayerSign OneSign(int32_t index) {
+  TLayerSign sign;
+  sign.MainSigns[0].Index = index;
+  sign.MainSigns[0].Quantity = 1;
+  sign.MainSigns[0].SignColor = 0x102030;
+  sign.MainSignsC = 1;
+  return sign;
+}
+
+TEST_F(SectionHelpersTest, TheConnectionSignFollowsTheEnds) {
+  struct Case {
+    const char* name;
+    const char16_t* lastTab;
+    int32_t lastSign;
+    uint16_t main2;
+    uint8_t intensity1;
+  } const cases[] = {
+      {"same table, other sign: merged", u"geo", 7, 7, 3},
+      {"same table and sign: the first's", u"GEO", 5, 0, 1},
+      {"other table: the first's", u"other", 7, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSO_SectionTool tool;
+    auto sign = TS_Stavix::CreateRoot<TSClass_GraphicSign>();
+    TSO_SectionToolItem first = Item(100, 100, 200, 200), last = Item(500, 100, 600, 200);
+    first.SignTab = u"geo";
+    first.LayerSign = OneSign(5);
+    last.SignTab = c.lastTab;
+    last.LayerSign = OneSign(c.lastSign);
+    tool.AddItem(first);
+    EXPECT_FALSE(tool.PrepareConnection(*sign)) << "one item";
+    tool.AddItem(last);
+    tool.AutoFillOK = true;
+    ASSERT_TRUE(tool.PrepareConnection(*sign));
+    EXPECT_FALSE(tool.AutoFillOK);
+    EXPECT_EQ(sign->SignDefs()->SignTab(), u"geo");
+    EXPECT_EQ(sign->SignDefs()->SignType(), FTSL_Vector);
+    EXPECT_EQ(sign->SignDefs()->MainSign(1)->Index(), 5);
+    EXPECT_EQ(sign->SignDefs()->MainSign(1)->Intensity(), c.intensity1);
+    EXPECT_EQ(sign->SignDefs()->MainSign(2)->Index(), c.main2);
+  }
+}
+
+// A column that picks a layer rectangle when the point lies inside it.
+class PickingColumn final : public TestLayoutElement, public ISectionToolLayerPick {
+  STAVIX_CLASS(PickingColumn, TestLayoutElement)
+ public:
+  bool FindSectionToolLayer(TSClass_Graphic& Graphic, TPoint P, bool) override {
+    ++Asked;
+    if (P.X < ExtR.Left || P.X > ExtR.Right || P.Y < ExtR.Top || P.Y > ExtR.Bottom) return false;
+    TSO_SectionToolItem item;
+    item.GraphicElement = this;
+    item.RightInfo.RightRect = ExtR;
+    Graphic.SectionTool.AddItem(item);
+    return true;
+  }
+  int Asked = 0;
+};
+STAVIX_IMPLEMENT_CLASS(PickingColumn, TestLayoutElement)
+
+TSClass_GraphicElementar* AddTestGroup(TSClass_GraphicObjects& to) {
+  static std::once_flag once;
+  std::call_once(once, [] { RegisterStavixClass(PickingColumn::StaticClassInfo(), 62691); });
+  return AddTestElement<TestLayoutGroup>(to, SLOT_EGroup, u"G", 1);
+}
+
+TEST_F(SectionHelpersTest, TheSectionToolAsksTheColumnsOfEveryGroup) {
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  TSClass_GraphicObjects* objects = doc->GraphicObjects();
+  std::vector<PickingColumn*> columns;
+  for (int g = 0; g < 2; ++g) {
+    auto* group = AddTestGroup(*objects);
+    for (int c = 0; c < 2; ++c) {
+      auto* column = static_cast<PickingColumn*>(
+          TSClass_GraphicObjects::GroupMembers(group)->AddClassToCollection(PickingColumn::StaticClassInfo()));
+      column->SetElementPosition(1000 * g, 0, 500, 500);  // both columns of a group overlap
+      column->SetExtention();
+      columns.push_back(column);
+    }
+  }
+  TRect update{1, 2, 3, 4};
+  EXPECT_TRUE(doc->FindSectionToolLayer(TPoint{100, 100}, false, update));
+  EXPECT_EQ(update, TRect{});
+  EXPECT_EQ(doc->SectionTool.Items().size(), 1u) << "the first column of the group ends its search";
+  EXPECT_EQ((std::vector<int>{columns[0]->Asked, columns[1]->Asked, columns[2]->Asked, columns[3]->Asked}),
+            (std::vector<int>{1, 0, 1, 1}));
+  EXPECT_FALSE(doc->FindSectionToolLayer(TPoint{700, 100}, false, update));
+
+  gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
+  const TWO_System world = TWO_System::CreatePage(2100, 2970);
+  doc->ShowSelectedSectionToolLayers(dc, world);
+  int handles = 0;
+  for (const gfx::TRecord& r : dc.Recording().Records) handles += r.Kind == gfx::RecordKind::Rectangle ? 1 : 0;
+  EXPECT_EQ(handles, 4) << dc.Recording().Dump();
+  doc->ResetSectionTool();
+  gfx::RecordingDC none(TRect{0, 0, 2100, 2970});
+  doc->ShowSelectedSectionToolLayers(none, world);
+  EXPECT_TRUE(none.Recording().Records.empty());
+}
+
+TEST_F(SectionHelpersTest, WithoutSectionModelsTheQuestionsAnswerNone) {
+  IGraphicSectionModels* before = GraphicSectionModels();
+  RegisterGraphicSectionModels(nullptr);
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  EXPECT_FALSE(doc->SectionRunning());
+  EXPECT_FALSE(doc->HasUseFullSubSections());
+  EXPECT_FALSE(doc->MustShowFinishSectionDialog());
+  EXPECT_TRUE(doc->FinishSections());
+  EXPECT_EQ(doc->FindSectionByLayer(3), nullptr);
+  String name = u"kept";
+  doc->CheckElementInSectionSceneName(3, 1, name);
+  EXPECT_EQ(name, u"kept");
+  EXPECT_FALSE(doc->DATA_JoinLocationFirstFrame(SLSCon_Empty, nullptr, 0, nullptr, String())) << "no frame";
+  RegisterGraphicSectionModels(before);
+}
+
+TEST_F(SectionHelpersTest, TheLayerPreviewIsABackgroundAndAFrame) {
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  AddTestGroup(*doc->GraphicObjects());
+  doc->LayerPreview_Prepare();
+  EXPECT_EQ(doc->GetPageSizeX(), 200);
+  EXPECT_EQ(doc->GetPageSizeY(), 202);
+  const TSClass_GraphicObjects* objects = doc->GraphicObjects();
+  ASSERT_EQ(objects->Count(), 2);
+  EXPECT_EQ(objects->Element(0)->Basic()->Ident(), SLOT_Rectangle);
+  EXPECT_EQ(objects->Element(0)->ExtR, (TRect{0, 0, 200, 200}));
+  EXPECT_EQ(objects->Element(1)->Basic()->Ident(), SLOT_SObjectFrame);
+  // an object without type definitions gives the frame no location
+  auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  doc->LayerPreview_Init(*object, u"LOG", 1);
+  auto* frame = objects->Element(1)->As<TSClass_SObjectFrame>();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GroupScaleParams()->Scale(), 100u);
+  EXPECT_EQ(frame->FrameParams()->ConnectionType(), SLSCon_Data);
+  EXPECT_EQ(doc->DATA_GetLocationFirstFrame(), nullptr);
+  EXPECT_TRUE(doc->DATA_JoinLocationFirstFrame(SLSCon_Empty, nullptr, 0, nullptr, String()));
+  EXPECT_EQ(doc->DATA_GetLocationFirstFrame(), nullptr);
+  // without a log column (and its location) the change only recalculates
+  doc->LayerPreview_Change(*object, u"LAYERS", u"LOG", nullptr, 0, 1);
+  EXPECT_FALSE(doc->LayerPreviewRunning());
+  EXPECT_EQ(doc->LayerPreview_GetMacro(1), String());
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+// What a graphic document asks of its real sections and site plans: fitting
+// the page to their drawings, loading layer polylines into the master
+// section, and the questions over master and further sections.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "SectionTestSupport.h"
+#include "core/StavixMessages.h"
+#include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_PolyPoints.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "maps/TS_Section.h"
+#include "maps/TS_SitePlan.h"
+#include "maps/TS_SitePlanScenes.h"
+
+namespace stavix {
+namespace {
+
+using P = std::vector<std::pair<int32_t, int32_t>>;
+
+P PointsOf(const TSClass_PolyPoints& p) {
+  P out;
+  for (int i = 0; i < p.Count(); ++i) out.emplace_back(p.PointAt(i)->X(), p.PointAt(i)->Y());
+  return out;
+}
+
+StavixPtr<TSClass_Graphic> A5Graphic() {
+  auto g = sectiontest::NewGraphicWithSection();
+  TSClass_PageParams* params = g->GetGraphicPageClass()->PageParams();
+  params->SetPageSizeX(1480);
+  params->SetPageSizeY(2100);
+  return g;
+}
+
+struct FitCase {
+  const char* name;
+  bool konfigure;
+  int32_t L, H;
+  bool fitted;
+  int32_t width, height;
+};
+const FitCase kFitCases[] = {
+    {"A4 portrait", true, 2000, 2900, true, 2100, 2970},
+    {"A4 landscape", true, 2900, 2000, true, 2970, 2100},
+    {"no format holds it", true, 120000, 10, false, 1480, 2100},
+    {"the parameters do not ask", false, 2000, 2900, false, 1480, 2100},
+};
+
+TEST(SectionDocument, TheMasterSectionFitsThePage) {
+  EnsureMessageTablesLoaded();
+  for (const FitCase& c : kFitCases) {
+    SCOPED_TRACE(c.name);
+    auto g = A5Graphic();
+    TSClass_Section* s = sectiontest::MasterSection(*g);
+    ASSERT_NE(s, nullptr);
+    s->SectionParams()->SetKonfigurePage(c.konfigure);
+    s->SchnittLCMM = c.L;
+    s->SchnittHCMM = c.H;
+    EXPECT_EQ(g->PrepareSectionPage(), c.fitted);
+    EXPECT_EQ(g->GetPageSizeX(), c.width);
+    EXPECT_EQ(g->GetPageSizeY(), c.height);
+    if (c.fitted) EXPECT_FALSE(g->PrepareSectionPage()) << "the page has that size already";
+  }
+}
+
+TEST(SectionDocument, TheMasterSitePlanFitsThePageWithItsOffset) {
+  EnsureMessageTablesLoaded();
+  for (const FitCase& c : kFitCases) {
+    SCOPED_TRACE(c.name);
+    auto g = A5Graphic();
+    auto* plan = g->GetChild<TSClass_SitePlan>(9);
+    ASSERT_NE(plan, nullptr);
+    TSClass_SitePlanParams* params = plan->SitePlanParams();
+    params->SetKonfigurePage(c.konfigure);
+    // the drawing reaches from the page origin to position + size
+    params->SetXPosition(100);
+    params->SetYPosition(200);
+    plan->PlanLCMM = c.L - 100;
+    plan->PlanHCMM = c.H - 200;
+    EXPECT_EQ(g->PrepareSitePlanPage(), c.fitted);
+    EXPECT_EQ(g->GetPageSizeX(), c.width);
+    EXPECT_EQ(g->GetPageSizeY(), c.height);
+  }
+}
+
+TEST(SectionDocument, LoadLayersCountsOnlyProjectedLayerSections) {
+  EnsureMessageTablesLoaded();
+  auto g = sectiontest::NewGraphicWithSection();
+  TSClass_Section* s = sectiontest::MasterSection(*g);
+  ASSERT_NE(s, nullptr);
+  const String data =
+      u"[Header]\r\n1 1 1\r\n2 2 2\r\n"
+      u"[LAYER_Sand]\r\n50 -5 45\r\n150 0 1\r\n25 10 40\r\n"  // the middle foot lies beyond the line
+      u"[LAYER_Beyond]\r\n150 0 1\r\n200 0 1\r\n"             // nothing projects
+      u"[LAYER_One]\r\n50 0 1\r\n"                            // a single line
+      u"[layer_lower]\r\n50 0 1\r\n60 0 1\r\n"                // the prefix is case-sensitive
+      u"[LAYER_Words]\r\nsand clay silt\r\ngravel rock peat\r\n";
+  EXPECT_EQ(g->LoadLayers(data, nullptr), 0) << "a section without points loads nothing";
+
+  s->LoadSLine({{{0, 0}, {100, 0}}});
+  s->SectionParams()->SetHorizontalScale(1000);
+  TSClass_ProjectionParams* projection = g->GetGraphicPageClass()->ProjectionParams();
+  ASSERT_NE(projection, nullptr);
+  projection->SetPaperPosX(100);
+  projection->SetPaperPosY(200);
+  projection->SetWorldPosY(5000);
+  projection->SetScaleY(10);
+  const int before = g->GraphicObjects()->Count();
+  std::vector<TSClass_Graphic::TSectionLayerInfo> infos(6);
+  infos[1].SectionLayername = u"Sand";
+  EXPECT_EQ(g->LoadLayers(data, &infos), 1);
+  const TSClass_GraphicObjects* objects = g->GraphicObjects();
+  ASSERT_EQ(objects->Count(), before + 1);
+  auto* sand = objects->Element(before)->As<TSClass_DrawPolyLine>();
+  ASSERT_NE(sand, nullptr);
+  EXPECT_EQ(sand->Basic()->ElementName(), u"Sand");
+  EXPECT_TRUE(sand->IsFixed());
+  EXPECT_EQ(PointsOf(*sand->PolyPoints()), (P{{600, 250}, {350, 300}}));
+}
+
+TEST(SectionDocument, QuestionsOverTheMasterAndFurtherSections) {
+  EnsureMessageTablesLoaded();
+  auto g = sectiontest::NewGraphicWithSection();
+  TSClass_Section* master = sectiontest::MasterSection(*g);
+  auto* subs = g->GetChild<TSClass_Sections>(13);
+  ASSERT_TRUE(master && subs);
+  EXPECT_FALSE(g->SectionRunning());
+  EXPECT_FALSE(g->HasUseFullSubSections());
+  EXPECT_FALSE(g->MustShowFinishSectionDialog());
+  EXPECT_TRUE(g->FinishSections());
+  EXPECT_EQ(g->FindSectionByLayer(7), nullptr);
+
+  TSClass_SectionObject* own = sectiontest::AddObjectAt(*master, 1, 0, 0);
+  own->SetPositionType(spt_direct);
+  own->SetGraphicLayerID(7);
+  auto* sub = static_cast<TSClass_Section*>(subs->AddClassToCollection(TSClass_Section::StaticClassInfo()));
+  TSClass_SectionObject* loose = sectiontest::AddObjectAt(*sub, 2, 0, 0);
+  loose->SetGraphicLayerID(9);
+  EXPECT_FALSE(g->HasUseFullSubSections()) << "the further section has no positioned object";
+  EXPECT_EQ(g->FindSectionByLayer(9), nullptr) << "a layer of an unpositioned object";
+  loose->SetPositionType(spt_projection);
+  EXPECT_TRUE(g->HasUseFullSubSections());
+
+  struct LayerCase {
+    int32_t layer;
+    TS_Stavix* section;
+  } const layers[] = {{7, master}, {9, sub}, {8, nullptr}, {70000, nullptr}};
+  for (const LayerCase& c : layers) EXPECT_EQ(g->FindSectionByLayer(c.layer), c.section) << c.layer;
+
+  // a further section in work mode whose scene needs the objects linked
+  sub->SectionScenes()->AddScene(u"Report", SLOT_ELTable);
+  sub->WorkStarted = true;
+  EXPECT_TRUE(g->SectionRunning());
+  EXPECT_TRUE(g->MustShowFinishSectionDialog());
+  EXPECT_TRUE(g->FinishSections());
+  EXPECT_TRUE(sub->SectionParams()->LinkToObjects());
+  EXPECT_FALSE(g->MustShowFinishSectionDialog());
+}
+
+TEST(SectionDocument, ElementsOnSectionLayersTakeTheSceneName) {
+  EnsureMessageTablesLoaded();
+  auto g = sectiontest::NewGraphicWithSection();
+  TSClass_Section* s = sectiontest::MasterSection(*g);
+  ASSERT_NE(s, nullptr);
+  sectiontest::AddObjectAt(*s, 1, 0, 0);
+  sectiontest::AddObjectAt(*s, 2, 100, 0);
+  s->LoadSLine({{{0, 0}, {100, 0}}});
+  s->SectionObjectsChanged(socfl_RecalcAllObjects);
+  const int16_t layer = s->SectionObjects()->Object(0)->GraphicLayerID();
+  ASSERT_GT(s->SectionScenes()->SceneCount(), 0);
+  const TSClass_SectionScene* scene = s->SectionScenes()->Scene(0);
+  ASSERT_FALSE(scene->SceneName().empty());
+
+  struct Case {
+    const char* name;
+    int32_t layer, sceneID;
+    String expected;
+  } const cases[] = {
+      {"a section layer and a known scene", layer, scene->ID(), scene->SceneName()},
+      {"an unknown scene", layer, 250, u"kept"},
+      {"not a section layer", 0, scene->ID(), u"kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    String name = u"kept";
+    g->CheckElementInSectionSceneName(c.layer, c.sceneID, name);
+    EXPECT_EQ(name, c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace stavix
