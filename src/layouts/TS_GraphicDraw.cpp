@@ -2,6 +2,7 @@
 // operation walks the element collection and asks the elements, then
 // recomputes the page count.
 #include "layouts/TS_GraphicDraw.h"
+#include "layouts/TS_GraphicEditHelpers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,10 +26,6 @@ namespace stavix {
 
 namespace {
 
-uint16_t DrawKindOf(const TSClass_GraphicElementar* e) {
-  const TSClass_GraphicBasic* b = e ? e->Basic() : nullptr;
-  return b ? b->Ident() : 0;
-}
 
 // The top-level elements, taken before a walk that may change the collection.
 std::vector<TSClass_GraphicElementar*> DrawTopLevel(const TSClass_GraphicObjects* objects) {
@@ -43,7 +40,7 @@ std::vector<TSClass_GraphicElementar*> DrawTopLevel(const TSClass_GraphicObjects
 std::vector<ILayoutObjectFrame*> DrawFramesOf(const TSClass_GraphicObjects* objects, uint16_t kind) {
   std::vector<ILayoutObjectFrame*> frames;
   for (TSClass_GraphicElementar* e : DrawTopLevel(objects))
-    if (DrawKindOf(e) == kind)
+    if (edit::KindOf(e) == kind)
       if (auto* f = dynamic_cast<ILayoutObjectFrame*>(e)) frames.push_back(f);
   return frames;
 }
@@ -392,7 +389,7 @@ TSClass_GraphicElementar* TSClass_Graphic::LEGEND_FindLinkedTo(StringView Search
     const TSClass_GraphicObjects* members = TSClass_GraphicObjects::GroupMembers(group);
     for (int k = 0; members && k < members->Count(); ++k)
       if (TSClass_GraphicElementar* m = members->Element(k);
-          m && DrawKindOf(m) == SLOT_Legend && m->Link_IsLinkedTo(SearchName))
+          m && edit::KindOf(m) == SLOT_Legend && m->Link_IsLinkedTo(SearchName))
         return m;
   }
   return nullptr;

@@ -9,6 +9,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "graphics/TS_ScaleParams.h"
+#include "layouts/TS_GraphicEditHelpers.h"
 
 namespace stavix {
 
@@ -23,10 +24,7 @@ bool SameElementName(StringView a, StringView b) {
   return SameText(a, b);
 }
 
-uint16_t KindOf(const TSClass_GraphicElementar* e) {
-  const TSClass_GraphicBasic* b = e->Basic();
-  return b ? b->Ident() : 0;
-}
+using edit::KindOf;
 
 String NameOf(const TSClass_GraphicElementar* e) {
   const TSClass_GraphicBasic* b = e->Basic();

@@ -23,6 +23,7 @@
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_GraphicEditHelpers.h"
 
 namespace stavix {
 
@@ -32,7 +33,6 @@ const char16_t kLayerTile[] = u"fill pattern rectangle";
 const char16_t kLayerStrokes[] = u"fill pattern symbols";
 const char16_t kLayerPreview[] = u"fill pattern preview";
 
-uint16_t KindOfElement(const TSClass_GraphicElementar& e) { return e.Basic() ? e.Basic()->Ident() : 0; }
 
 // The tile of the pattern in page units: origin and the area whose right and
 // bottom edges are excluded.
@@ -150,7 +150,7 @@ StavixPtr<TSClass_BasicSign> TSClass_Graphic::CreateSignFromGraphic(std::vector<
   GetSimpleLayerElements(uint8_t(strokeLayer), {SLOT_EGroup, SLOT_Line, SLOT_Symbol}, strokes);
   std::vector<TSClass_GraphicElementar*> flat;
   for (TSClass_GraphicElementar* e : strokes) {
-    if (KindOfElement(*e) != SLOT_EGroup) {
+    if (edit::KindOf(e) != SLOT_EGroup) {
       flat.push_back(e);
       continue;
     }
@@ -161,7 +161,7 @@ StavixPtr<TSClass_BasicSign> TSClass_Graphic::CreateSignFromGraphic(std::vector<
   for (TSClass_GraphicElementar* e : flat) {
     const TSClass_GraphicBasic* b = e->Basic();
     if (!b) continue;
-    if (KindOfElement(*e) == SLOT_Line) {
+    if (edit::KindOf(e) == SLOT_Line) {
       const int64_t x1 = b->XPos(), y1 = b->YPos(), x2 = x1 + b->XWide(), y2 = y1 + b->YWide();
       if (!tile.Holds(x1, y1) || !tile.Holds(x2, y2) || !empty) continue;
       const int32_t v[4] = {int32_t((x1 - tile.X0) / 10), int32_t((y1 - tile.Y0) / 10), int32_t((x2 - tile.X0) / 10),
@@ -171,7 +171,7 @@ StavixPtr<TSClass_BasicSign> TSClass_Graphic::CreateSignFromGraphic(std::vector<
       c->Points()->AddPoint(v[2], v[3]);
       c->RotateLine();
       AsciiDef.push_back(u"Line=" + Values({c->X1(), c->Y1(), c->X2(), c->Y2()}));
-    } else if (KindOfElement(*e) == SLOT_Symbol) {
+    } else if (edit::KindOf(e) == SLOT_Symbol) {
       const auto* s = e->As<TSClass_DrawSymbol>();
       const TSClass_GraphicSymbol* gs = s ? s->Symbol() : nullptr;
       const TSClass_SingleSymbol* defs = gs ? gs->SymbolDefs() : nullptr;
@@ -237,10 +237,10 @@ void TSClass_Graphic::SIG_Change() {
     for (int i = 0; i < objects->Count(); ++i) {
       TSClass_GraphicElementar* e = objects->Element(i);
       if (!e || !e->Basic() || e->Basic()->Layer() != previewLayer) continue;
-      if (sampleKinds.count(KindOfElement(*e))) shapes.push_back(e);
+      if (sampleKinds.count(edit::KindOf(e))) shapes.push_back(e);
       if (const auto* g = e->As<TSClass_GraphicGroup>())
         for (int k = 0; k < g->MemberCount(); ++k)
-          if (TSClass_GraphicElementar* m = g->Member(k); m && sampleKinds.count(KindOfElement(*m)))
+          if (TSClass_GraphicElementar* m = g->Member(k); m && sampleKinds.count(edit::KindOf(m)))
             shapes.push_back(m);
       // PENDING(maps): picture elements on the preview layer that hold a
       // graphic document add that document's sample shapes once the picture
