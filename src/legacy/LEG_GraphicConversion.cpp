@@ -433,8 +433,7 @@ struct TGraphicConversion {
       }
       case SLOT_EEllipse:
       case SLOT_ECircle: {
-        // PENDING(graphics): ellipse and circle elements; until built they
-        // are filled as stored trees (child 2 the sign outline).
+        // Ellipse and circle keep their fill in the sign outline (child 2).
         TS_Stavix* el = NewElement(into, basis->Ident == SLOT_EEllipse ? u"TSClass_DrawEllipse" : u"TSClass_DrawCircle");
         TSClass_GraphicBasic& b = *BasicsOf(*el);
         const TSLBT_BaseFillParam* fill = nullptr;
