@@ -199,7 +199,6 @@ void TSClass_DrawReport::RenderGrid(const TSClass_SReport* grid, bool& colWidths
 void TSClass_DrawReport::CalculateReport(bool& colWidthsPrepared) {
   TSClass_Report* report = GetReport();
   if (!report) return;
-  TSClass_MesdataInvidList* cache = GetMessDataFromGroup();
   if (report->IsListComparison())
     if (auto* lv = dynamic_cast<TSClass_ListComparison*>(report->ListComparison())) lv->CheckAutoParams();
   if (report->IsReportStatistic())

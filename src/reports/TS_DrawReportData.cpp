@@ -298,13 +298,14 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
   TSClass_ReportDataSource* source = report->ReportDataSource();
   if (report->IsSVDataReport()) {
     if (!Obj) return nullptr;
-    // PENDING(dynamic measurements): the object's dynamic measurement table
-    // of the data source (DYNMESDATA_FindTable); until then none is reported.
-    if (report->IsDynamicMeasurementReport()) return nullptr;
     StavixPtr<TSClass_Table> summary;
     TSClass_Table* table = nullptr;
     std::vector<String>* invIDs = &INVIDList;
-    if (report->IsDataSequenceReport()) {
+    if (report->IsDynamicMeasurementReport()) {
+      // the object's dynamic measurement table the data source names (">DYM:…")
+      table = Obj->DYNMESDATA_FindTable(report->DataSourceDesc());
+      invIDs = nullptr;
+    } else if (report->IsDataSequenceReport()) {
       table = Obj->DATASEQ_FindTableByName(report->GetDataSequenceName(Obj));
       invIDs = nullptr;
     } else if (report->IsDataSequenceSummaryReport()) {
