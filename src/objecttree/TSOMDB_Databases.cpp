@@ -9,6 +9,7 @@
 #include "core/EStavixError.h"
 #include "core/ExtIniFile.h"
 #include "core/Ext_Str.h"
+#include "core/Variant.h"
 #include "core/StavixMessages.h"
 #include "core/StavixMsg.h"
 #include "core/TS_ClassRegistry.h"
@@ -1106,6 +1107,35 @@ std::vector<AddedObject> AddObjectsToGroup(TPJO_Database& db, TSClass_SQQuery& q
   }
   return added;
 }
+
+// Fills a documents group with the documents whose ids the lines name;
+// answers the element of the first document read.
+TSOM_Elementar* FillDocumentsGroup(TPJO_Database& db, TSOMDB_ObjectsSelectionDoc& group,
+                                   const std::vector<String>& lines) {
+  std::vector<int32_t> ids;
+  for (const String& line : lines) {
+    int64_t id = 0;
+    if (TryStrToInt64(Ext_Str::Trim(line), id) && id > 0 && id <= INT32_MAX) ids.push_back(int32_t(id));
+  }
+  if (ids.empty()) return nullptr;
+  StavixPtr<TSClass_Table> table = db.DOCUMENTS_GetADCDatasByIDs(ids, 8);
+  if (!table) return nullptr;
+  TSOM_Elementar* first = nullptr;
+  for (int i = 0; i < table->RecordCount(); ++i) {
+    TSClass_Record* record = table->GetRecord(i);
+    if (!record || record->GetValue(1).empty()) continue;
+    TSOM_Elementar* element = group.HasADCID(record->GetValueInt(0));
+    if (!element) {
+      auto* doc = static_cast<TSOMDB_ObjectsSelectionDocElement*>(
+          group.AddClassToCollection(TSOMDB_ObjectsSelectionDocElement::StaticClassInfo()));
+      doc->ADCObject = db.DOCUMENTS_CreateADCObjectFromRecord(*record, String(), String());
+      group.TreeViewUI_AddChildNode(doc, &group);
+      element = doc;
+    }
+    if (!first) first = element;
+  }
+  return first;
+}
 }  // namespace
 
 void TSOMDB_Database::AddExtendedObjectNodes(const std::vector<String>& invids, int objectType,
@@ -1113,10 +1143,30 @@ void TSOMDB_Database::AddExtendedObjectNodes(const std::vector<String>& invids, 
   TSOM_Elementar* selection = SelectionNode();
   TPJO_Database* db = NodeSDODatabase();
   if (invids.empty() || !selection || !db) return;
-  if (objectType != 0 && objectType != 1) return;  // PENDING(objecttree-docs): document groups of GIS selections
+  const bool noTreeSelection = options & (1u << teon_noTreeSelection);
+  if (objectType == 3) {
+    // documents, when the database keeps them
+    if (!db->DOCUMENTS_CanUse()) return;
+    if (invids.size() != 1 || (options & (1u << teon_NoSingleObjects))) {
+      std::vector<TSOMDB_ObjectsSelectionGroup*> groups = ChildrenOf<TSOMDB_ObjectsSelectionGroup>(*selection);
+      if (groups.empty()) return;
+      auto* group = static_cast<TSOMDB_ObjectsSelectionDoc*>(AddRuntimeAdcGroup(*groups.front(), name));
+      FillDocumentsGroup(*db, *group, invids);
+      group->TreeViewUI_ExpandNode();
+      if (!noTreeSelection) group->TreeViewUI_SelectNode();
+      return;
+    }
+    std::vector<TSOMDB_ObjectsSelectionSingle*> singles = ChildrenOf<TSOMDB_ObjectsSelectionSingle>(*selection);
+    if (singles.empty()) return;
+    std::vector<TSOMDB_ObjectsSelectionDoc*> docs = ChildrenOf<TSOMDB_ObjectsSelectionDoc>(*singles.front());
+    if (docs.empty()) return;
+    TSOM_Elementar* element = FillDocumentsGroup(*db, *docs.front(), invids);
+    if (element && !noTreeSelection) element->TreeViewUI_SelectNode();
+    return;
+  }
+  if (objectType != 0 && objectType != 1) return;
   const bool mes = objectType == 1;
   const TSOMNodeKind kind = mes ? TSOMNodeKind::MesQuery : TSOMNodeKind::ObjectQuery;
-  const bool noTreeSelection = options & (1u << teon_noTreeSelection);
   std::vector<String> lines = invids;
   db->LOCATION_ReadREGNames(uint8_t(objectType), lines);
   if (invids.size() != 1 || (options & (1u << teon_NoSingleObjects))) {

@@ -157,9 +157,9 @@ TSOM_Elementar* TSOMDB_MesQuery::GetMesPointNode(const String& invid) const {
 }
 
 void TSOMDB_MesQuery::MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
-                                           std::unique_ptr<TS_Stavix>& selectors, std::vector<String>& invidNames) {
+                                           TS_Stavix*& selectors, std::vector<String>& invidNames) {
   (void)invType;
-  selectors.reset();
+  selectors = nullptr;
   TSClass_SQQuery* query = GetObjectQuery();
   TSClass_SQResult* result = query && query->IsExecuted() ? query->QueryResult() : nullptr;
   if (!result || !result->GetObjects()) return;
@@ -357,9 +357,9 @@ void TSOMDB_MesPoint::TreeViewUI_AddChildsOnExpand() {
 }
 
 void TSOMDB_MesPoint::MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
-                                           std::unique_ptr<TS_Stavix>& selectors, std::vector<String>& invidNames) {
+                                           TS_Stavix*& selectors, std::vector<String>& invidNames) {
   (void)invType;
-  selectors.reset();
+  selectors = nullptr;
   invids.push_back(INV_ID());
   invidNames.push_back(INV_ID() + u"\t" + GetUserClassName());
 }
@@ -419,16 +419,14 @@ void TSOMDB_MesSelection::GetMethodList() {
 }
 
 void TSOMDB_MesSelection::MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
-                                               std::unique_ptr<TS_Stavix>& selectors,
+                                               TS_Stavix*& selectors,
                                                std::vector<String>& invidNames) {
   if (TSOM_Elementar* query = GetMesQueryKnoten()) {
-    std::unique_ptr<TS_Stavix> dropped;
+    TS_Stavix* dropped = nullptr;
     query->MESEdit_GetInvIDList(invType, invids, dropped, invidNames);
   }
-  // The pre-selection's selectors stay with the selection: the list type of
-  // the out-parameter frees with the plain deleter, which persistent objects
-  // do not allow, so none is handed out (see the report).
-  selectors.reset();
+  // the pre-selection's selectors; they stay owned by the pre-selection
+  selectors = PSelection ? PSelection->Selectors() : nullptr;
 }
 
 // ================================================================ registration

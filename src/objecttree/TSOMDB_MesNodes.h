@@ -63,7 +63,7 @@ class TSOMDB_MesQuery : public TSOM_Elementar {
   void DataEdit_Prepare() override { ExecutedObjectQueryNeeded(); }
   void MESExport_GetDataTypesList(std::vector<String>& dataTypes) override;
   void MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
-                            std::unique_ptr<TS_Stavix>& selectors, std::vector<String>& invidNames) override;
+                            TS_Stavix*& selectors, std::vector<String>& invidNames) override;
   void MESImport_GetInvIDList(std::vector<String>& invidNames) override;
 
   TSOM_Elementar* AddValQueryNode(TSClass_PreSelection& selection);
@@ -107,7 +107,7 @@ class TSOMDB_MesPoint : public TSOM_Elementar {
   String GetPluginObjects() const override;
   void NodeCheckMesDetailData() override;
   void MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
-                            std::unique_ptr<TS_Stavix>& selectors, std::vector<String>& invidNames) override;
+                            TS_Stavix*& selectors, std::vector<String>& invidNames) override;
   void MESImport_GetInvIDList(std::vector<String>& invidNames) override;
   TSClass_DatabaseProject* ProjektNeeded() const;
 };
@@ -124,7 +124,7 @@ class TSOMDB_MesSelection : public TSOM_Elementar {
   void GetMethodList() override;
   TPJO_PrjDefObj* GetObjectPrjDef() const override;
   void MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
-                            std::unique_ptr<TS_Stavix>& selectors, std::vector<String>& invidNames) override;
+                            TS_Stavix*& selectors, std::vector<String>& invidNames) override;
   void MESExport_GetDataTypesList(std::vector<String>& dataTypes) override;
 };
 

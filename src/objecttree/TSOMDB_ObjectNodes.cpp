@@ -557,8 +557,8 @@ void TSOMDB_Object::DataEdit_GetNodeInfo(TSClass_DataEditNodeInfo& info, TSClass
 }
 
 void TSOMDB_Object::MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
-                                         std::unique_ptr<TS_Stavix>& selectors, std::vector<String>& invidNames) {
-  selectors.reset();
+                                         TS_Stavix*& selectors, std::vector<String>& invidNames) {
+  selectors = nullptr;
   TSClass_DatabaseProject* project = ProjektNeeded();
   if (!project) return;
   project->LOCREG_ReadInfoDynamicUnits(int16_t(PrivLOCID), TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlAll});

@@ -140,7 +140,7 @@ class TSOMDB_Object : public TSOM_Elementar {
   void RefreshDocuments() override;
   void DataEdit_GetNodeInfo(TSClass_DataEditNodeInfo& info, TSClass_MESEditInvTypes* nodeInvTypes) override;
   void MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
-                            std::unique_ptr<TS_Stavix>& selectors, std::vector<String>& invidNames) override;
+                            TS_Stavix*& selectors, std::vector<String>& invidNames) override;
 
   bool HasINV() const;
   bool HasADC() const;

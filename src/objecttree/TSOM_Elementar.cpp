@@ -230,7 +230,7 @@ TADC_TreeEntryType TSOM_Elementar::GetADCLinkObjType() const { return TADC_TreeE
 
 void TSOM_Elementar::MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
                                           std::vector<String>& invidNames) {
-  std::unique_ptr<TS_Stavix> selectors;
+  TS_Stavix* selectors = nullptr;
   MESEdit_GetInvIDList(invType, invids, selectors, invidNames);
 }
 

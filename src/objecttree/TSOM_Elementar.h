@@ -206,9 +206,9 @@ class TSOM_Elementar : public TS_Stavix {
   virtual TADCObjects* GetADCObjects() const { return nullptr; }
   virtual int GetADCIds(std::vector<String>& list, bool sgfOnly) const { (void)list; (void)sgfOnly; return 0; }
   virtual void MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
-                                    std::unique_ptr<TS_Stavix>& selectors, std::vector<String>& invidNames) {
+                                    TS_Stavix*& selectors, std::vector<String>& invidNames) {
     (void)invType; (void)invids; (void)invidNames;
-    selectors.reset();
+    selectors = nullptr;
   }
   void MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
                             std::vector<String>& invidNames);

@@ -354,6 +354,32 @@ TEST_F(DatabaseNodesTest, URLParametersBuildTheGISSelection) {
   SetMainWindowRequestReceiver(previous);
 }
 
+TEST_F(DatabaseNodesTest, URLParametersOfDocumentsFillADocumentGroup) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  const String group = GetMessage(4867);
+  auto documentGroups = [&] {
+    std::vector<TSOM_Elementar*> found;
+    std::function<void(TSOM_Elementar&)> walk = [&](TSOM_Elementar& n) {
+      for (TSOM_Elementar* c : Children(n)) {
+        if (dynamic_cast<TSOMDB_ObjectsSelectionDoc*>(c) && c->GetUserClassName() == group) found.push_back(c);
+        walk(*c);
+      }
+    };
+    walk(*demo);
+    return found;
+  };
+  // the demo archive holds the site outline and the GIS map (ids 1 and 2); 99999 is none
+  demo->CallStavixMethodFromURLParams(u"ObjectID=1:2:99999&ObjectType=3");
+  std::vector<TSOM_Elementar*> groups = documentGroups();
+  ASSERT_EQ(groups.size(), 1u);
+  std::vector<TSOM_Elementar*> elements = Children(*groups[0]);
+  ASSERT_EQ(elements.size(), 2u);
+  EXPECT_TRUE(elements[0]->IsDocument());
+  EXPECT_EQ(elements[0]->ADC_ID(), 1);
+  EXPECT_EQ(elements[1]->ADC_ID(), 2);
+}
+
 TEST_F(DatabaseNodesTest, SystemNodesListLibrariesAndQueries) {
   TSClass_StavixConfigSystem* sys = StavixConfig()->GetConfigSystem();
   const fs::path source = ToUtf8(sys->SourceFolder());

@@ -13,6 +13,7 @@
 #include "objecttree/TSOMDB_DocumentNodes.h"
 #include "objecttree/TSOMDB_MesNodes.h"
 #include "objecttree/TSOMDB_ObjectNodes.h"
+#include "objecttree/TS_MESEditInvType.h"
 #include "objecttree/TSOM_Elementar.h"
 #include "projectstore/ADC_BAS.h"
 #include "projectstore/ADC_OBJ.h"
@@ -189,6 +190,16 @@ TEST_F(ObjectTreeNodes, MethodListsOfMeasurementNodes) {
             (std::vector<TMethodIdent>{CWT_EditSelection, CWT_DelSelection, CWT_MESEditor}));
   // a measurement query outside a database offers only the pop-up refresh
   EXPECT_EQ(Methods(*query, {}), (std::vector<TMethodIdent>{CWT_Refresh}));
+  // the selection hands out its pre-selection's selectors (still owned there);
+  // the query ancestor hands out none
+  auto invType = TS_Stavix::CreateRoot<TSClass_MESEditInvType>();
+  std::vector<String> invids, names;
+  TS_Stavix* selectors = query.get();
+  selection->MESEdit_GetInvIDList(*invType, invids, selectors, names);
+  EXPECT_EQ(selectors, presel->Selectors());
+  selectors = presel.get();
+  query->MESEdit_GetInvIDList(*invType, invids, selectors, names);
+  EXPECT_EQ(selectors, nullptr);
 }
 
 TEST_F(ObjectTreeNodes, FoldersAndEmptyNodesAnswerWithoutADatabase) {
