@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -331,6 +332,11 @@ bool HasAttributes(const TSClass_GraphicElementar& Element) {
 
 }  // namespace
 
+namespace {
+// Page coordinates are hundredths of a millimetre: 1 km of paper.
+constexpr int64_t kMaxTinPageCoordinate = 100'000'000;
+}  // namespace
+
 bool TSClass_Section::LoadTin(const TSClass_ProjectionParams& Projection, const TSClass_WorldPoints3D& Points,
                               TSClass_PolyPoints& PolyPoints) {
   CalcLenDistanz();
@@ -351,9 +357,11 @@ bool TSClass_Section::LoadTin(const TSClass_ProjectionParams& Projection, const 
     if (!CheckBrgVertical(*probe)) continue;
     const double d = CalcAbstand(spt_projection, probe->LineSection(), probe->XICoord(), probe->YICoord(), String(), -1);
     int32_t x = 0, y = 0;
-    if (TinPagePoint(projection, d, p->Z(), x, y)) PolyPoints.AddSimplePoint(x, y);
-    else
-      break;
+    if (!TinPagePoint(projection, d, p->Z(), x, y)) break;
+    // a point that would lie kilometres off the page is left out (its
+    // coordinates were saturated and would overflow the element's extent)
+    if (std::abs(int64_t(x)) > kMaxTinPageCoordinate || std::abs(int64_t(y)) > kMaxTinPageCoordinate) continue;
+    PolyPoints.AddSimplePoint(x, y);
   }
   return PolyPoints.Count() > 0;
 }
