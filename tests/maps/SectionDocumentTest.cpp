@@ -121,6 +121,14 @@ TEST(SectionDocument, LoadLayersCountsOnlyProjectedLayerSections) {
   EXPECT_EQ(sand->Basic()->ElementName(), u"Sand");
   EXPECT_TRUE(sand->IsFixed());
   EXPECT_EQ(PointsOf(*sand->PolyPoints()), (P{{600, 250}, {350, 300}}));
+
+  // a point whose height lies kilometres off the page is left out; the rest
+  // of the layer stays
+  const int count = objects->Count();
+  EXPECT_EQ(g->LoadLayers(u"[LAYER_Far]\r\n50 -5 45\r\n50 -5 -1000000000000000\r\n25 10 40\r\n", nullptr), 1);
+  ASSERT_EQ(objects->Count(), count + 1);
+  EXPECT_EQ(PointsOf(*objects->Element(count)->As<TSClass_DrawPolyLine>()->PolyPoints()),
+            (P{{600, 250}, {350, 300}}));
 }
 
 TEST(SectionDocument, QuestionsOverTheMasterAndFurtherSections) {
