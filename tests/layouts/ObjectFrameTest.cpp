@@ -734,6 +734,12 @@ class ObjectFrameNodes : public ObjectFrameBinding {
     return node;
   }
 
+  // The nodes go before the registry whose project definitions they hold.
+  void TearDown() override {
+    root_.reset();
+    ObjectFrameBinding::TearDown();
+  }
+
   static std::vector<TSOM_Elementar*> ChildrenOf(const TS_Stavix& node) {
     std::vector<TSOM_Elementar*> list;
     for (TS_Object* item : node.Items())
