@@ -8,8 +8,8 @@
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
-#include "core/StavixMessages.h"
 #include "core/RequestScope.h"
+#include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
 #include "core/TS_IDList.h"
 #include "core/TS_StringList.h"
@@ -19,26 +19,25 @@
 #include "measurements/MEASUREMENTS_Records.h"
 #include "measurements/MEASUREMENTS_Tables.h"
 #include "measurements/TS_CalcFormula.h"
+#include "measurements/TS_MacroParser.h"
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDescription.h"
-#include "measurements/TS_MacroParser.h"
+#include "measurements/TS_MeasurementInvType.h"
+#include "measurements/TS_MeasurementInvTypes.h"
 #include "measurements/TS_MesdataData.h"
 #include "measurements/TS_Plausibilities.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
-#include "measurements/TS_MeasurementInvType.h"
-#include "measurements/TS_MeasurementInvTypes.h"
 #include "model/TS_MesValueExtension.h"
 #include "model/TS_Record.h"
 #include "model/TS_SMesImportRecordInfo.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableData.h"
+#include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
-#include "objectmanager/TS_Databases.h"
-#include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
-#include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/PJO_Database.h"
+#include "projectstore/TS_DatabaseProject.h"
 
 namespace stavix {
 
@@ -118,6 +117,16 @@ const TSClass_MeasurementDataType* TSClass_SMesImport::FindDataType() const {
 void TSClass_SMesImport::PrepareImportDataStructure() {
   TSClass_FieldDefs& defs = *importData_->FieldDefs();
   dataType_->FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(defs, TDataTypeFieldListType::dtfltp_CompleteTable);
+  if (sampleImport_) {
+    // the measurement row's INVID becomes INVIDMI; the sample fields follow
+    // (the sample's INVID keeps its name and holds the object's INVID, the
+    // others are marked with "#")
+    if (int i = defs.FindFieldIndex(u"INVID"); i >= 0) defs.Field(i)->SetField_Name(u"INVIDMI");
+    const TSClass_FieldDefs& sample = *sampleStructure_->FieldDefs();
+    const int first = defs.Count();
+    defs.AppendFields(sample, 2, sample.Count() - 1, 0, String());
+    for (int i = first + 1; i < defs.Count(); ++i) defs.Field(i)->SetField_Name(u"#" + defs.Field(i)->Field_Name());
+  }
   for (int i = 0; i < defs.Count(); ++i) {
     TSClass_FieldDef& f = *defs.Field(i);
     f.ValueCount = ParameterLink()->HasDataTypeParameter(f.Field_Name()) ? 1 : 0;
@@ -129,6 +138,10 @@ void TSClass_SMesImport::PrepareImportDataStructure() {
   fSMPNAME_ = defs.FindFieldIndex(u"SMPNAME");
   fSMPDATE_ = defs.FindFieldIndex(u"SMPDATE");
   fSMPTIME_ = defs.FindFieldIndex(u"SMPTIME");
+  fINVIDMI_ = defs.FindFieldIndex(u"INVIDMI");
+  fINVZBEG_ = defs.FindFieldIndex(u"#INVZBEG");
+  fINVZEND_ = defs.FindFieldIndex(u"#INVZEND");
+  fINVNAME_ = defs.FindFieldIndex(u"#INVNAME");
   if (fINVID_ >= 0) {
     defs.Field(fINVID_)->SetField_Long(GetMessage(sampleImport_ ? 2385 : 6681));
     defs.Field(fINVID_)->ValueCount = 1;
@@ -304,6 +317,7 @@ void TSClass_SMesImport::BuildImportData(TPJO_Database& db, const TSClass_Table*
   database_ = &db;
   CountNewRecords = CountUpdateRecords = CountKeepRecords = CountNoImportRecords = 0;
   sampleImport_ = sampleTableStructure != nullptr;
+  sampleStructure_ = sampleTableStructure;
   importData_ = TS_Stavix::CreateRoot<TSClass_Table>();
   fValState_ = fUpdState_ = fWriState_ = -1;
   if (!importTable) return;
@@ -318,6 +332,8 @@ void TSClass_SMesImport::BuildImportData(TPJO_Database& db, const TSClass_Table*
   FillImportData(*importTable);
   searchIndex_->FreeAll();
   PrepareEventHandlers();
+  if (sampleImport_) CheckSamples();
+  sampleStructure_ = nullptr;
   if (!Options()->Validation()->IgnorePlausibilityErrors()) ApplyPlausibility();
   {
     auto ignore = TS_Stavix::CreateRoot<TSClass_IDList>();
@@ -360,6 +376,9 @@ void TSClass_SMesImport::FillImportData(const TSClass_Table& source) {
     columnTarget_[size_t(c)] = defs.FindFieldIndex(field);
     columnFactor_[size_t(c)] = factor;
     if (columnTarget_[size_t(c)] >= paramStart) hasParameterLinks_ = true;
+    if (sampleImport_ && field.size() > 1 && field[0] == u'#' &&
+        sampleStructure_->FieldDefs()->HasField(StringView(field).substr(1)))
+      hasParameterLinks_ = true;
   }
   // attribute columns the source keeps in each value's comment
   valueExtItems_.clear();
@@ -397,7 +416,10 @@ void TSClass_SMesImport::FillImportData(const TSClass_Table& source) {
       rec.AssignValues(*existing_->GetRecord(found));
     } else {
       if (fINVID_ >= 0) rec.SetValue(fINVID_, invID);
-      if (fINVTYPE_ >= 0) rec.SetValue(fINVTYPE_, invID.size() >= 13 ? invID.substr(10, 3) : String());
+      if (fINVTYPE_ >= 0)
+        rec.SetValue(fINVTYPE_, sampleImport_        ? sampleStructure_->Description()->Tab_InvestigationType()
+                                : invID.size() >= 13 ? invID.substr(10, 3)
+                                                     : String());
     }
     if (!hasParameterLinks_) ri->SetRecordState(RS::smirs_WithoutMesParamLink);
     else if (invID.empty()) ri->SetRecordState(RS::smirs_WithoutMesPointLink);
@@ -427,6 +449,15 @@ void TSClass_SMesImport::FillImportData(const TSClass_Table& source) {
     if (fSMPNAME_ >= 0 && dataType_->Option_WithName() && v.UseAutoName() && rec.GetValueEmpty(fSMPNAME_))
       rec.SetValue(fSMPNAME_, v.AutoName());
     if (!ri->StateImport()) continue;
+    if (sampleImport_) {
+      const bool hasSample = fINVZBEG_ >= 0 && fINVZEND_ >= 0 && fINVNAME_ >= 0 && !rec.GetValueEmpty(fINVZBEG_) &&
+                             !rec.GetValueEmpty(fINVZEND_) && !rec.GetValueEmpty(fINVNAME_);
+      if (!hasSample) {
+        ri->SetRecordState(RS::smirs_WithoutSampleData);
+        rec.SetRecordState(TRecordState::trst_read);
+      }
+      continue;
+    }
     bool hasData = false;
     for (int f = paramStart; f < defs.Count() && !hasData; ++f) hasData = !rec.GetValueEmpty(f);
     if (!hasData) {
@@ -519,12 +550,16 @@ TSClass_StavixObject* TSClass_SMesImport::ObjectOfINVID(const String& invID) {
   String projectID;
   int32_t location = 0;
   if (!database_ || !SplitINVID(invID, projectID, location)) return nullptr;
-  TSClass_StavixApplication* app = StavixApplication();
-  TSClass_DatabaseProject* project = app ? app->GetDatabases()->VirtualProjectNeeded(*database_, projectID) : nullptr;
+  TSClass_DatabaseProject* project = ProjectOfID(projectID);
   if (!project) return nullptr;
   auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
   project->OBJECT_LoadByID(*object, location, TTableTypeSet(), TTableTypeSet());
   return (objects_[invID] = std::move(object)).get();
+}
+
+TSClass_DatabaseProject* TSClass_SMesImport::ProjectOfID(const String& projectID) const {
+  const auto& virtualProject = PJO_InventoryServices().VirtualProjectNeeded;
+  return database_ && virtualProject ? virtualProject(*database_, projectID) : nullptr;
 }
 
 String TSClass_SMesImport::ObjectDescriptorOfINVID(const String& invID) {
@@ -758,6 +793,153 @@ void TSClass_SMesImport::ProtocolPreview(const TSClass_Table& importTable) {
   for (int i = 0; i < importData_->RecordCount(); ++i) ProtocolRecord(importTable, i);
 }
 
+// ============================================================================ samples
+
+namespace {
+
+// Depths are equal as numbers (2 and 2.00), otherwise as text.
+bool SameDepth(const String& a, const String& b) {
+  double x = 0, y = 0;
+  if (TryStrToFloat(a, x) && TryStrToFloat(b, y)) return x == y;
+  return Trim(a) == Trim(b);
+}
+
+bool CancelAsked(const std::function<bool()>& cancelRequested) {
+  const std::atomic<bool>* requestCancel = TRequestScope::CurrentCancelFlag();
+  return (cancelRequested && cancelRequested()) || (requestCancel && requestCancel->load());
+}
+
+void ClearInvalidValues(TSClass_Record& rec) {
+  const TSClass_SMesImportRecordValueInfos& values = *InfoOf(rec)->ValueInfos();
+  for (int k = 0; k < values.Count(); ++k)
+    if (values.Item(k)->ValidState() == VS::smivs_IsInValid) rec.SetValue(values.Item(k)->FieldIndex(), String());
+}
+
+}  // namespace
+
+TSClass_Table* TSClass_SMesImport::SampleTableOf(const String& invID, const TSClass_TableStructure& structure) {
+  TSClass_StavixObject* object = ObjectOfINVID(invID);
+  return object ? object->TABLES_TableNeeded(structure.Description()->Tab_Desc()) : nullptr;
+}
+
+// The sample table holds the INVID in its third field, then depth from,
+// depth to and name; the name is compared without letter case.
+const TSClass_Record* TSClass_SMesImport::FindSample(const TSClass_Table& table, const TSClass_Record& rec) const {
+  if (fINVZBEG_ < 0 || fINVZEND_ < 0 || fINVNAME_ < 0 || table.FieldDefs()->Count() < 6) return nullptr;
+  const String from = rec.GetValue(fINVZBEG_), to = rec.GetValue(fINVZEND_), name = rec.GetValue(fINVNAME_);
+  for (int i = 0; i < table.RecordCount(); ++i) {
+    const TSClass_Record& sample = *table.GetRecord(i);
+    if (SameDepth(sample.GetValue(3), from) && SameDepth(sample.GetValue(4), to) &&
+        SameText(Trim(sample.GetValue(5)), Trim(name)))
+      return &sample;
+  }
+  return nullptr;
+}
+
+void TSClass_SMesImport::CheckSamples() {
+  const TSClass_FieldDefs& defs = *importData_->FieldDefs();
+  for (int i = 0; i < importData_->RecordCount(); ++i) {
+    TSClass_Record& rec = *importData_->GetRecord(i);
+    if (!ToImport(rec)) continue;
+    TSClass_Table* table = nullptr;
+    try {
+      table = SampleTableOf(rec.GetValue(fINVID_), *sampleStructure_);
+    } catch (const EStavixError&) {
+      table = nullptr;  // a location the project does not hold: no object
+    }
+    if (!table) {
+      InfoOf(rec)->SetRecordState(RS::smirs_ErrorInSampleData);
+      rec.SetRecordState(TRecordState::trst_read);
+      continue;
+    }
+    const TSClass_Record* sample = FindSample(*table, rec);
+    if (!sample) continue;
+    for (int k = 3; k < table->FieldDefs()->Count(); ++k)
+      if (int f = defs.FindFieldIndex(u"#" + table->FieldDefs()->Field(k)->Field_Name()); f >= 0)
+        rec.SetValue(f, sample->GetValue(k));
+    if (fINVIDMI_ >= 0) rec.SetValue(fINVIDMI_, sample->GetValue(2));
+    InfoOf(rec)->SetRecordState(RS::smirs_ExistingSampleData);
+    rec.SetRecordState(TRecordState::trst_read);
+  }
+}
+
+// New samples go into the sample tables of their location objects (saved
+// once per object), then the measurement rows are inserted under the
+// samples' INVIDs. False when cancelled.
+bool TSClass_SMesImport::ExecuteSampleImport(const TSClass_Table& importTable,
+                                             const TSClass_TableStructure& structure) {
+  const TSClass_FieldDefs& defs = *importData_->FieldDefs();
+  const TSClass_FieldDefs& sampleFields = *structure.FieldDefs();
+  std::vector<std::pair<String, int>> matched;  // sample field name, import field
+  for (int k = 3; k < sampleFields.Count(); ++k)
+    if (int f = defs.FindFieldIndex(u"#" + sampleFields.Field(k)->Field_Name()); f >= 0)
+      matched.emplace_back(sampleFields.Field(k)->Field_Name(), f);
+  bool cancelled = false;
+  std::vector<TSClass_StavixObject*> changed;
+  for (int i = 0; i < importData_->RecordCount(); ++i) {
+    ProtocolRecord(importTable, i);
+    TSClass_Record& rec = *importData_->GetRecord(i);
+    if (!ToImport(rec) || rec.RecordState() != TRecordState::trst_new) continue;
+    if (CancelAsked(CancelRequested)) {
+      cancelled = true;
+      break;
+    }
+    ClearInvalidValues(rec);
+    TSClass_StavixObject* object = ObjectOfINVID(rec.GetValue(fINVID_));
+    TSClass_Table* table = object ? object->TABLES_TableNeeded(structure.Description()->Tab_Desc()) : nullptr;
+    if (!table) {
+      // the object went away since the build: nothing of the row is written
+      InfoOf(rec)->SetRecordState(RS::smirs_ErrorInSampleData);
+      rec.SetRecordState(TRecordState::trst_read);
+      continue;
+    }
+    if (const TSClass_Record* sample = FindSample(*table, rec)) {
+      rec.SetValue(fINVIDMI_, sample->GetValue(2));
+      continue;
+    }
+    const String invID = object->TABLES_GetNewInvID(*table, 2);
+    TSClass_Record* sample = table->AppendObjectRecord(false);
+    sample->SetValue(2, invID);
+    for (const auto& [name, f] : matched)
+      if (int k = table->FieldDefs()->FindFieldIndex(name); k >= 0) sample->SetValue(k, rec.GetValue(f));
+    rec.SetValue(fINVIDMI_, invID);
+    if (std::find(changed.begin(), changed.end(), object) == changed.end()) changed.push_back(object);
+  }
+  for (TSClass_StavixObject* object : changed) {
+    if (cancelled || (cancelled = CancelAsked(CancelRequested))) break;
+    if (!object->TABLES_CalculateUpdated()) continue;
+    TSClass_DatabaseProject* project = ProjectOfID(object->ProjectID());
+    if (!project) throw EStavixError::CreateResFmt(kPrjMsgNotAvailable, {object->ProjectID()});
+    project->OBJECT_SaveUpdates(*object);
+  }
+  if (cancelled || SameText(dataType_->Descriptor(), u"$SI")) return !cancelled;
+  // the measurement rows: the sample's INVID is the row's INVID
+  TSClass_FieldDefs& now = *importData_->FieldDefs();
+  if (fINVID_ >= 0) now.Field(fINVID_)->SetField_Name(u"$INVID");
+  if (fINVIDMI_ >= 0) now.Field(fINVIDMI_)->SetField_Name(u"INVID");
+  auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
+  dataType_->FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*rows->FieldDefs(), TDataTypeFieldListType::dtfltp_CompleteTable);
+  std::vector<int> from;
+  for (int j = 0; j < rows->FieldDefs()->Count(); ++j)
+    from.push_back(now.FindFieldIndex(rows->FieldDefs()->Field(j)->Field_Name()));
+  for (int i = 0; i < importData_->RecordCount(); ++i) {
+    const TSClass_Record& rec = *importData_->GetRecord(i);
+    if (!ToImport(rec) || rec.RecordState() != TRecordState::trst_new) continue;
+    if (CancelAsked(CancelRequested)) return false;
+    rows->TableData()->FreeAll();
+    TSClass_Record& row = *rows->AppendRecord();
+    for (int j = 0; j < int(from.size()); ++j) {
+      if (from[size_t(j)] < 0) continue;
+      row.SetValue(j, rec.GetValue(from[size_t(j)]));
+      if (const TMEMClass_MesValueExtension* ext = rec.GetValueExtRead(from[size_t(j)]); ext && ext->HasData())
+        *row.GetValueExtWrite(j) = *ext;
+    }
+    row.SetRecordState(TRecordState::trst_new);
+    MEASUREMENTS_RecordAction(*database_, *dataType_, row, 0, TExeCmdAction::tecmd_insert);
+  }
+  return true;
+}
+
 // ============================================================================ executing
 
 bool TSClass_SMesImport::ExecuteImportData(const TSClass_Table& importTable,
@@ -767,27 +949,23 @@ bool TSClass_SMesImport::ExecuteImportData(const TSClass_Table& importTable,
   RestoreImportDataStructure();
   bool cancelled = false;
   try {
-    if (sampleTableStructure) {
-      // PENDING(measurements): the sample import into the sample tables of
-      // the location objects; until it is built a sample import is refused
-      // as an import type not supported, and nothing is written.
-      throw EStavixError::CreateResFmt(7882, {GetMessage(6125)});
-    }
-    for (int i = 0; i < importData_->RecordCount(); ++i) {
-      ProtocolRecord(importTable, i);
-      TSClass_Record& rec = *importData_->GetRecord(i);
-      if (!ToImport(rec) || rec.RecordState() == TRecordState::trst_read) continue;
-      const std::atomic<bool>* requestCancel = TRequestScope::CurrentCancelFlag();
-      if ((CancelRequested && CancelRequested()) || (requestCancel && requestCancel->load())) {
-        cancelled = true;
-        break;
+    if (sampleImport_) {
+      // without the sample structure there is no sample table to write to
+      if (sampleTableStructure) cancelled = !ExecuteSampleImport(importTable, *sampleTableStructure);
+    } else {
+      for (int i = 0; i < importData_->RecordCount(); ++i) {
+        ProtocolRecord(importTable, i);
+        TSClass_Record& rec = *importData_->GetRecord(i);
+        if (!ToImport(rec) || rec.RecordState() == TRecordState::trst_read) continue;
+        if (CancelAsked(CancelRequested)) {
+          cancelled = true;
+          break;
+        }
+        ClearInvalidValues(rec);
+        const auto action =
+            rec.RecordState() == TRecordState::trst_new ? TExeCmdAction::tecmd_insert : TExeCmdAction::tecmd_update;
+        MEASUREMENTS_RecordAction(*database_, *dataType_, rec, 0, action);
       }
-      const TSClass_SMesImportRecordValueInfos& values = *InfoOf(rec)->ValueInfos();
-      for (int k = 0; k < values.Count(); ++k)
-        if (values.Item(k)->ValidState() == VS::smivs_IsInValid) rec.SetValue(values.Item(k)->FieldIndex(), String());
-      const auto action = rec.RecordState() == TRecordState::trst_new ? TExeCmdAction::tecmd_insert
-                                                                       : TExeCmdAction::tecmd_update;
-      MEASUREMENTS_RecordAction(*database_, *dataType_, rec, 0, action);
     }
   } catch (...) {
     existing_.reset();

@@ -22,6 +22,7 @@
 namespace stavix {
 
 class TPJO_Database;
+class TSClass_DatabaseProject;
 class TSClass_MesImport;
 class TSClass_MesdataData;
 class TSClass_MeasurementDataType;
@@ -111,6 +112,15 @@ class TSClass_SMesImport : public TS_Stavix {
   void TransferValueExtension(const TSClass_Record& source, int column, TSClass_Record& record, int target);
   void PrepareEventHandlers();
   TSClass_StavixObject* ObjectOfINVID(const String& invID);
+  TSClass_DatabaseProject* ProjectOfID(const String& projectID) const;
+  // The sample import: the sample table of the location object of an
+  // INVID (created when missing; null without object or table), the sample
+  // of that table with the record's depths and name, the check after
+  // filling and the writing of samples and their measurement rows.
+  TSClass_Table* SampleTableOf(const String& invID, const TSClass_TableStructure& structure);
+  const TSClass_Record* FindSample(const TSClass_Table& table, const TSClass_Record& record) const;
+  void CheckSamples();
+  bool ExecuteSampleImport(const TSClass_Table& importTable, const TSClass_TableStructure& structure);
   String ObjectDescriptorOfINVID(const String& invID);
   void ApplyPlausibility();
   void ApplyFormulas();
@@ -138,9 +148,11 @@ class TSClass_SMesImport : public TS_Stavix {
   bool hasParameterLinks_ = false;
   bool searchPrepared_ = false;
   bool sampleImport_ = false;
+  const TSClass_TableStructure* sampleStructure_ = nullptr;  // the caller's, during a build
   int searchDate_ = -1, searchTime_ = -1, searchName_ = -1, searchSmpID_ = -1;
   int linkColumn_ = -1;
   int fINVID_ = -1, fINVTYPE_ = -1, fSMPID_ = -1, fPARSMPID_ = -1, fSMPNAME_ = -1, fSMPDATE_ = -1, fSMPTIME_ = -1;
+  int fINVIDMI_ = -1, fINVZBEG_ = -1, fINVZEND_ = -1, fINVNAME_ = -1;
   int fValState_ = -1, fUpdState_ = -1, fWriState_ = -1;
   String paramsImportFile_, paramsImportTable_, paramsImpRepFile_;
   bool paramsFirstLineHeader_ = false;

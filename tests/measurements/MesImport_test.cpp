@@ -2,12 +2,14 @@
 // import itself on a SQLite project with the short-model data type SDM
 // (PH number, COLOUR text, TAKEN date) of inventory type PRB: new samples,
 // updates, extensions, value conversion, the existing-sample queries of the
-// SQL trace, the protocol as golden text and cancelling.
+// SQL trace, the protocol as golden text and cancelling; the sample import
+// into the sample table of a borehole of a project in the same database.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <tuple>
 
 #include "MesTestDatabase.h"
 #include "ProjectTestSupport.h"
@@ -35,8 +37,16 @@
 #include "model/TS_MesValueExtension.h"
 #include "model/TS_Record.h"
 #include "model/TS_SMesImportRecordInfo.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_SystemStructures.h"
 #include "model/TS_Table.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
+#include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
+#include "projectstore/PJO_LocReg.h"
+#include "projectstore/TS_DatabaseProject.h"
 
 namespace stavix {
 namespace {
@@ -647,6 +657,171 @@ TEST_F(MesImport, ImportDataCarriesPreviewStateFields) {
   ASSERT_TRUE(import->ExecuteImportData(*table, nullptr));
   EXPECT_LT(import->ImportData()->FieldDefs()->FindFieldIndex(u"MIMPRECWRISTATE"), 0);
   EXPECT_GE(import->ImportData()->FieldDefs()->FindFieldIndex(u"SMPTIME"), 0);
+  EXPECT_TRUE(Stored().empty());
+}
+
+// ============================================================================ sample import
+
+// Borehole 1 of project PRJ001 (object type SIBH) with the sample table
+// SIPRB (INVID, INVZBEG, INVZEND, INVNAME; inventory type PRB) holding the
+// sample PRJ0010001PRB001 "Clay" 2.00-3.00 m, saved in the test database;
+// the import reaches the project through the inventory services.
+class MesSampleImport : public MesImport {
+ protected:
+  void SetUp() override {
+    MesImport::SetUp();
+    if (HasFatalFailure()) return;
+    AddObjectsClasses();
+    TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+    TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(u"SIBH", u"Borehole", 0);
+    for (const auto& [desc, system, kind] : {std::tuple{u"SIHEAD", u"LOCHEAD", 1}, std::tuple{u"SIPRB", u"LOCPRBS", 9}}) {
+      auto* ts = static_cast<TSClass_TableStructure*>(
+          otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+      ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(system)->FieldDefs());
+      ts->Description()->SetTab_Desc(desc);
+      ts->Description()->SetTab_Type(uint16_t(kind));
+      if (kind == 1) ts->Description()->SetFlag(0, true);
+      ts->Description()->SetTab_InvestigationType(kind == 1 ? u"LOC" : u"PRB");
+      if (kind == 9) structure = ts;
+      type->TableNames()->AddString(desc);
+    }
+    otd.CheckObjectTypeStructures();
+    db->TABLES_CheckObjectTypeLOCTables(u"SIBH");
+    project = TS_Stavix::CreateRoot<TSClass_DatabaseProject>();
+    project->ProjectParams()->SetPrjID(u"PRJ001");
+    project->ProjectDatabase = db.get();
+    TPJO_LocRegObjectData v;
+    v.ProjectID = u"PRJ001";
+    v.LocationID = 1;
+    v.ObjectType = u"SIBH";
+    v.InvID = u"PRJ0010001LOC000";
+    v.LongName = u"B1";
+    v.CreateDate = u"20240101";
+    project->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, v);
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    o->RUNTIME_InitialisationLoadFromProject(project->DatabaseName(), u"PRJ001", 1, otd, u"SIBH", u"20240101", 0);
+    TSClass_Record* head = o->TABLES_TableNeeded(u"SIHEAD")->AppendObjectRecord(false);
+    head->RecordID = 1;
+    head->SetValue(2, v.InvID);
+    TSClass_Record* sample = o->TABLES_TableNeeded(u"SIPRB")->AppendObjectRecord(false);
+    sample->RecordID = 1;
+    sample->SetValue(2, u"PRJ0010001PRB001");
+    sample->SetValueByFieldName(u"INVZBEG", u"2.00");
+    sample->SetValueByFieldName(u"INVZEND", u"3.00");
+    sample->SetValueByFieldName(u"INVNAME", u"Clay");
+    o->TABLES_SetAllUpdStatus();
+    o->TABLES_CalculateUpdated();
+    project->OBJECT_Save(*o, 0);
+    saved_ = PJO_InventoryServices();
+    PJO_InventoryServices().VirtualProjectNeeded = [this](TPJO_Database&, const String& projectID) {
+      return projectID == u"PRJ001" ? project.get() : nullptr;
+    };
+  }
+  void TearDown() override {
+    PJO_InventoryServices() = saved_;
+    project.reset();
+    MesImport::TearDown();
+  }
+  // "INVID|from|to|name" of the samples of borehole 1 as stored.
+  std::vector<std::string> StoredSamples() {
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    project->OBJECT_LoadByID(*o, 1, TTableTypeSet(), TTableTypeSet());
+    std::vector<std::string> out;
+    const TSClass_Table* t = o->TABLES_FindTable(u"SIPRB");
+    for (int i = 0; t && i < t->RecordCount(); ++i) {
+      const TSClass_Record& r = *t->GetRecord(i);
+      out.push_back(ToUtf8(r.GetValue(u"INVID") + u"|" + Ext_Str::FloatToDotStrGeneral(Ext_Str::TextToFloat(r.GetValue(u"INVZBEG"))) +
+                           u"|" + Ext_Str::FloatToDotStrGeneral(Ext_Str::TextToFloat(r.GetValue(u"INVZEND"))) + u"|" +
+                           r.GetValue(u"INVNAME")));
+    }
+    return out;
+  }
+
+  TSClass_TableStructure* structure = nullptr;
+  StavixPtr<TSClass_DatabaseProject> project;
+
+ private:
+  TPJO_InventoryServices saved_;
+};
+
+TEST_F(MesSampleImport, NewSamplesAreAppendedAndExistingOnesLeftOut) {
+  const std::string csv = Csv(
+      "POINT;DATE;FROM;TO;NAME;PH\n"
+      "B1;01.02.2020;4;5;Sand;7.2\n"    // a new sample
+      "B1;01.02.2020;2;3.0;CLAY;6.5\n"  // the existing sample, its name in other letters
+      "B1;01.02.2020;6;7;;8\n"          // no sample name
+      "B1;02.02.2020;4.0;5;sand;7.5\n");  // the first row's sample once it is written
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  std::vector<String> errors;
+  TPJO_Database* target = db.get();
+  import->InitializeFromParams(
+      target,
+      FromUtf8("[Params]\nDatType=SDM\nImpType=CSV\nImpDatFile=" + csv +
+               "\n[DataSource]\nMesPointLink=POINT\n[MesPointLink]\nPRJ0010001LOC000=B1\n[ParameterLink]\n"
+               "PH=PH\nSMPDATE=DATE\n#INVZBEG=FROM\n#INVZEND=TO\n#INVNAME=NAME\n"),
+      errors);
+  ASSERT_TRUE(errors.empty()) << ToUtf8(errors[0]);
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  MesImportReadSourceTable(*import, *table);
+  import->BuildImportData(*db, table.get(), structure);
+
+  const TSClass_Table& data = *import->ImportData();
+  const TSClass_FieldDefs& defs = *data.FieldDefs();
+  ASSERT_EQ(data.RecordCount(), 4);
+  EXPECT_EQ(defs.FindFieldIndex(u"INVIDMI"), 0) << "the measurement row's INVID is renamed";
+  for (const char16_t* field : {u"INVID", u"#INVZBEG", u"#INVZEND", u"#INVNAME"})
+    EXPECT_GT(defs.FindFieldIndex(field), defs.FindFieldIndex(u"PH")) << ToUtf8(field);
+  EXPECT_LT(defs.FindFieldIndex(u"#INVID"), 0);
+  auto state = [&](int i) { return dynamic_cast<TSClass_SMesImportRecordInfo*>(data.GetRecord(i)->RecordClassData())->RecordState(); };
+  EXPECT_EQ(state(0), TSMesImportRecordState::smirs_NewImport);
+  EXPECT_EQ(data.GetRecord(0)->GetValue(u"INVTYPE"), u"PRB");
+  EXPECT_EQ(data.GetRecord(0)->GetValue(u"INVID"), u"PRJ0010001LOC000");
+  EXPECT_EQ(state(1), TSMesImportRecordState::smirs_ExistingSampleData);
+  EXPECT_EQ(data.GetRecord(1)->GetValue(u"INVIDMI"), u"PRJ0010001PRB001") << "takes the existing sample's INVID";
+  EXPECT_EQ(data.GetRecord(1)->GetValue(u"#INVNAME"), u"Clay") << "the stored sample's values";
+  EXPECT_EQ(state(2), TSMesImportRecordState::smirs_WithoutSampleData);
+  EXPECT_EQ(state(3), TSMesImportRecordState::smirs_NewImport);
+  EXPECT_EQ(import->CountNewRecords, 2);
+  EXPECT_EQ(import->CountNoImportRecords, 2);
+
+  ASSERT_TRUE(import->ExecuteImportData(*table, structure));
+  ASSERT_FALSE(import->ImportProtocol.empty());
+  EXPECT_EQ(ToUtf8(import->ImportProtocol[0]).rfind(ToUtf8(GetMessage(6125)), 0), 0u)
+      << ToUtf8(import->ImportProtocol[0]);
+  EXPECT_EQ(StoredSamples(), (std::vector<std::string>{"PRJ0010001PRB001|2|3|Clay", "PRJ0010001PRB002|4|5|Sand"}));
+  auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
+  MEASUREMENTS_LoadDataType(*db, {u"PRJ0010001PRB001", u"PRJ0010001PRB002", u"PRJ0010001LOC000"}, SDM(), nullptr,
+                            nullptr, 0, 0, *rows);
+  ASSERT_EQ(rows->RecordCount(), 2) << "the measurement rows of the new sample only";
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(rows->GetRecord(i)->GetValue(0), u"PRJ0010001PRB002");
+    EXPECT_EQ(rows->GetRecord(i)->GetValue(1), u"PRB");
+  }
+  EXPECT_EQ(Ext_Str::TextToFloat(rows->GetRecord(0)->GetValue(u"PH")), 7.2);
+  EXPECT_EQ(Ext_Str::TextToFloat(rows->GetRecord(1)->GetValue(u"PH")), 7.5);
+}
+
+// A row whose location the project does not hold cannot have a sample.
+TEST_F(MesSampleImport, ALocationOutsideTheProjectIsAnErrorInTheSampleData) {
+  const std::string csv = Csv("POINT;DATE;FROM;TO;NAME;PH\nB9;01.02.2020;4;5;Sand;7.2\n");
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  std::vector<String> errors;
+  TPJO_Database* target = db.get();
+  import->InitializeFromParams(
+      target,
+      FromUtf8("[Params]\nDatType=SDM\nImpType=CSV\nImpDatFile=" + csv +
+               "\n[DataSource]\nMesPointLink=POINT\n[MesPointLink]\nPRJ0090009LOC000=B9\n[ParameterLink]\n"
+               "PH=PH\nSMPDATE=DATE\n#INVZBEG=FROM\n#INVZEND=TO\n#INVNAME=NAME\n"),
+      errors);
+  ASSERT_TRUE(errors.empty());
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  MesImportReadSourceTable(*import, *table);
+  import->BuildImportData(*db, table.get(), structure);
+  ASSERT_EQ(import->ImportData()->RecordCount(), 1);
+  EXPECT_EQ(dynamic_cast<TSClass_SMesImportRecordInfo*>(import->ImportData()->GetRecord(0)->RecordClassData())
+                ->RecordState(),
+            TSMesImportRecordState::smirs_ErrorInSampleData);
+  ASSERT_TRUE(import->ExecuteImportData(*table, structure));
   EXPECT_TRUE(Stored().empty());
 }
 
