@@ -16,9 +16,11 @@ void AddDemoSounding(TSClass_StavixObject& object) {
     r->SetValue(3, Ext_Str::FloatToDotStrFixed(2, depth));
     r->SetValue(4, Ext_Str::FloatToDotStrFixed(2, DemoConeResistance(depth)));
   }
-  object.DATASEQ_SetUniplotParamDescription(sounding->Descriptor(), u"Cone resistance qc [MPa]");
+  // the per-sequence tables are made anew by the update: keep the descriptor
+  const String descriptor = sounding->Descriptor();
+  object.DATASEQ_SetUniplotParamDescription(descriptor, u"Cone resistance qc [MPa]");
   object.DATASEQ_UpdatedTempTables();
-  if (TSClass_Record* reg = object.DATASEQ_ReturnSndRegRecord(sounding->Descriptor()))
+  if (TSClass_Record* reg = object.DATASEQ_ReturnSndRegRecord(descriptor))
     reg->SetRecordState(TRecordState::trst_update);
 }
 
