@@ -3,10 +3,10 @@
 // the elliptic fill region and the stored form.
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "ElementTestFixture.h"
 #include "OnePageTestDocument.h"
 #include "TestElementGroup.h"
 #include "core/StavixMessages.h"
@@ -20,21 +20,8 @@
 namespace stavix {
 namespace {
 
-class EllipseCircleTest : public ::testing::Test {
+class EllipseCircleTest : public ElementTestFixture<OnePageTestDocument> {
  protected:
-  void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddGraphicElementClasses();
-    static std::once_flag once;
-    std::call_once(once, [] {
-      AddImplementedClass(OnePageTestDocument::StaticClassInfo());
-      AddImplementedClass(TestElementGroup::StaticClassInfo());
-    });
-    CreateStylePalettes();
-  }
-  void TearDown() override { FreeStylePalettes(); }
 
   StavixPtr<TSClass_DrawEllipse> Ellipse(int32_t x, int32_t y, int32_t w, int32_t h, TS_Stavix* parent = nullptr) {
     auto e = TS_Stavix::CreateRuntime<TSClass_DrawEllipse>(parent ? parent : doc_.get());

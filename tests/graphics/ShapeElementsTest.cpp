@@ -3,11 +3,11 @@
 // and into export groups, and the stored forms.
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ElementTestFixture.h"
 #include "OnePageTestDocument.h"
 #include "TestElementGroup.h"
 #include "core/StavixMessages.h"
@@ -36,21 +36,8 @@ STAVIX_IMPLEMENT_CLASS(ShapeTestDocument, OnePageTestDocument)
 
 namespace {
 
-class ShapeElementsTest : public ::testing::Test {
+class ShapeElementsTest : public ElementTestFixture<ShapeTestDocument> {
  protected:
-  void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddGraphicElementClasses();
-    static std::once_flag once;
-    std::call_once(once, [] {
-      AddImplementedClass(ShapeTestDocument::StaticClassInfo());
-      AddImplementedClass(TestElementGroup::StaticClassInfo());
-    });
-    CreateStylePalettes();
-  }
-  void TearDown() override { FreeStylePalettes(); }
 
   // A line from (x1, y1) to (x2, y2) on the test page.
   StavixPtr<TSClass_DrawLine> Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TS_Stavix* parent = nullptr) {

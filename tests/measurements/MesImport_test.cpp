@@ -737,33 +737,43 @@ class MesSampleImport : public MesImport {
     return out;
   }
 
+  // A sample import of the CSV text (POINT;DATE;FROM;TO;NAME;PH) whose point
+  // B1 or B9 is linked to the INVID pointLink names, built into ImportData;
+  // the source table is kept in table.
+  StavixPtr<TSClass_SMesImport> BuildSampleImport(const std::string& csvText, const std::string& pointLink) {
+    auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+    std::vector<String> errors;
+    TPJO_Database* target = db.get();
+    import->InitializeFromParams(
+        target,
+        FromUtf8("[Params]\nDatType=SDM\nImpType=CSV\nImpDatFile=" + Csv(csvText) +
+                 "\n[DataSource]\nMesPointLink=POINT\n[MesPointLink]\n" + pointLink +
+                 "\n[ParameterLink]\nPH=PH\nSMPDATE=DATE\n#INVZBEG=FROM\n#INVZEND=TO\n#INVNAME=NAME\n"),
+        errors);
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::string() : ToUtf8(errors[0]));
+    table = TS_Stavix::CreateRoot<TSClass_Table>();
+    MesImportReadSourceTable(*import, *table);
+    import->BuildImportData(*db, table.get(), structure);
+    return import;
+  }
+
   TSClass_TableStructure* structure = nullptr;
   StavixPtr<TSClass_DatabaseProject> project;
+  StavixPtr<TSClass_Table> table;
 
  private:
   TPJO_InventoryServices saved_;
 };
 
 TEST_F(MesSampleImport, NewSamplesAreAppendedAndExistingOnesLeftOut) {
-  const std::string csv = Csv(
+  StavixPtr<TSClass_SMesImport> import = BuildSampleImport(
       "POINT;DATE;FROM;TO;NAME;PH\n"
-      "B1;01.02.2020;4;5;Sand;7.2\n"    // a new sample
-      "B1;01.02.2020;2;3.0;CLAY;6.5\n"  // the existing sample, its name in other letters
-      "B1;01.02.2020;6;7;;8\n"          // no sample name
-      "B1;02.02.2020;4.0;5;sand;7.5\n");  // the first row's sample once it is written
-  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
-  std::vector<String> errors;
-  TPJO_Database* target = db.get();
-  import->InitializeFromParams(
-      target,
-      FromUtf8("[Params]\nDatType=SDM\nImpType=CSV\nImpDatFile=" + csv +
-               "\n[DataSource]\nMesPointLink=POINT\n[MesPointLink]\nPRJ0010001LOC000=B1\n[ParameterLink]\n"
-               "PH=PH\nSMPDATE=DATE\n#INVZBEG=FROM\n#INVZEND=TO\n#INVNAME=NAME\n"),
-      errors);
-  ASSERT_TRUE(errors.empty()) << ToUtf8(errors[0]);
-  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
-  MesImportReadSourceTable(*import, *table);
-  import->BuildImportData(*db, table.get(), structure);
+      "B1;01.02.2020;4;5;Sand;7.2\n"      // a new sample
+      "B1;01.02.2020;2;3.0;CLAY;6.5\n"    // the existing sample, its name in other letters
+      "B1;01.02.2020;6;7;;8\n"            // no sample name
+      "B1;02.02.2020;4.0;5;sand;7.5\n",   // the first row's sample once it is written
+      "PRJ0010001LOC000=B1");
+  ASSERT_FALSE(HasFailure());
 
   const TSClass_Table& data = *import->ImportData();
   const TSClass_FieldDefs& defs = *data.FieldDefs();
@@ -803,20 +813,9 @@ TEST_F(MesSampleImport, NewSamplesAreAppendedAndExistingOnesLeftOut) {
 
 // A row whose location the project does not hold cannot have a sample.
 TEST_F(MesSampleImport, ALocationOutsideTheProjectIsAnErrorInTheSampleData) {
-  const std::string csv = Csv("POINT;DATE;FROM;TO;NAME;PH\nB9;01.02.2020;4;5;Sand;7.2\n");
-  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
-  std::vector<String> errors;
-  TPJO_Database* target = db.get();
-  import->InitializeFromParams(
-      target,
-      FromUtf8("[Params]\nDatType=SDM\nImpType=CSV\nImpDatFile=" + csv +
-               "\n[DataSource]\nMesPointLink=POINT\n[MesPointLink]\nPRJ0090009LOC000=B9\n[ParameterLink]\n"
-               "PH=PH\nSMPDATE=DATE\n#INVZBEG=FROM\n#INVZEND=TO\n#INVNAME=NAME\n"),
-      errors);
-  ASSERT_TRUE(errors.empty());
-  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
-  MesImportReadSourceTable(*import, *table);
-  import->BuildImportData(*db, table.get(), structure);
+  StavixPtr<TSClass_SMesImport> import =
+      BuildSampleImport("POINT;DATE;FROM;TO;NAME;PH\nB9;01.02.2020;4;5;Sand;7.2\n", "PRJ0090009LOC000=B9");
+  ASSERT_FALSE(HasFailure());
   ASSERT_EQ(import->ImportData()->RecordCount(), 1);
   EXPECT_EQ(dynamic_cast<TSClass_SMesImportRecordInfo*>(import->ImportData()->GetRecord(0)->RecordClassData())
                 ->RecordState(),
