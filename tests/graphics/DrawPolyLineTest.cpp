@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ElementTestFixture.h"
 #include "OnePageTestDocument.h"
 #include "TestElementGroup.h"
 #include "core/StavixMessages.h"
@@ -51,11 +52,7 @@ namespace {
 class DrawPolyLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddGraphicElementClasses();
-    CreateStylePalettes();
+    PrepareElementTests();
     doc = TS_Stavix::CreateRoot<PolyLineTestDocument>();
     group = TS_Stavix::CreateRoot<TestElementGroup>();
     group->InUpdate = true;

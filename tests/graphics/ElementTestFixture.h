@@ -15,20 +15,26 @@
 
 namespace stavix {
 
+// Messages in English, the class tables, the element classes and the style
+// palettes (FreeStylePalettes undoes the last).
+inline void PrepareElementTests() {
+  EnsureMessageTablesLoaded();
+  SetUserLanguageValue(TResourceLanguage::sstr_english);
+  RegisterAllClassTables();
+  AddGraphicElementClasses();
+  CreateStylePalettes();
+}
+
 template <class Document>
 class ElementTestFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddGraphicElementClasses();
+    PrepareElementTests();
     static std::once_flag once;
     std::call_once(once, [] {
       AddImplementedClass(Document::StaticClassInfo());
       AddImplementedClass(TestElementGroup::StaticClassInfo());
     });
-    CreateStylePalettes();
   }
   void TearDown() override { FreeStylePalettes(); }
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ElementTestFixture.h"
 #include "OnePageTestDocument.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
@@ -65,11 +66,7 @@ class RecordingMarks final : public ISymbolMarkDrawing {
 class SymbolsInLayoutsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddGraphicElementClasses();
-    CreateStylePalettes();
+    PrepareElementTests();
     dir_ = fs::temp_directory_path() / ("stavix-symlay-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
