@@ -44,7 +44,7 @@ STAVIX_IMPLEMENT_CLASS(TSClass_DataSeqSeriesOptions, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_DataSeqSeriesExtOptions, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_DataSeqDrawSeries, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_DataSeq, TS_Stavix)
-STAVIX_IMPLEMENT_CLASS(TSClass_QVC_DataSeqRangeSelElement, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_QVC_DataSeqRangeSelElement, TSClass_QVC_Elementar)
 
 namespace {
 

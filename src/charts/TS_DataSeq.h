@@ -10,6 +10,7 @@
 
 #include "charts/TS_DataSeqSeriesData.h"
 #include "core/TS_OBJ.h"
+#include "graphics/TS_QuickViewControl.h"
 #include "measurements/MEASUREMENTS_Records.h"
 #include "measurements/MesSoundingTables.h"
 #include "queries/TS_PreSelection.h"
@@ -528,11 +529,8 @@ class TSClass_DataSeq : public TS_Stavix {
 // ----------------------------------------------------------------------------- portal control
 
 // A portal control that changes the value range a data-sequence element shows.
-// PENDING(layouts): the portal's quick-view control base (TSClass_QVC_Elementar)
-// becomes its base class when the quick-view controls are built; until then
-// it stands on the object base with its own items only.
-class TSClass_QVC_DataSeqRangeSelElement : public TS_Stavix {
-  STAVIX_CLASS(TSClass_QVC_DataSeqRangeSelElement, TS_Stavix)
+class TSClass_QVC_DataSeqRangeSelElement : public TSClass_QVC_Elementar {
+  STAVIX_CLASS(TSClass_QVC_DataSeqRangeSelElement, TSClass_QVC_Elementar)
  public:
   void InitProperties() override;
   void InitRuntimeFields() override;

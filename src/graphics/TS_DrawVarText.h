@@ -34,7 +34,11 @@ class TSClass_DrawVarText : public TSClass_DrawText {
   TSClass_SLConditionLinks* GetConditionLinks() const { return GetChild<TSClass_SLConditionLinks>(4); }
   bool GetMinElWide(int32_t AUserWide, int32_t& ObjXWide, double& ObjYBeg, double& ObjYEnd) override;
   using TSClass_GraphicElementar::GetMinElWide;
-  bool QView_SelectorParamChange() override { return HasSelectorContent; }
+  bool QView_SelectorParamChange(const String& SelectorName, const String& SelectorParam) override {
+    (void)SelectorName;
+    (void)SelectorParam;
+    return HasSelectorContent;
+  }
   void PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) override;
   void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) override;
   void GetOutPutText(bool ForDrawToDevice) override;

@@ -24,11 +24,13 @@
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_SLLink.h"
+#include "queries/TS_PreSelection.h"
 #include "graphics/World.h"
 
 namespace stavix {
 
 class TSClass_GraphicElementar;
+class TSClass_QVC_Elementar;
 class TSClass_GraphicElementAttributes;
 // Data the element services hand through (never dereferenced by the element base's header).
 class TSClass_DatabaseProject;
@@ -544,7 +546,16 @@ class TSClass_GraphicElementar : public TS_Stavix {
   void SetWellDataTabName(TElementDropDown& CB, const String& DataSourceName) const;
   // --- end of documents, target layouts and layer tables ---
   // Further hooks with fixed answers in the base.
-  virtual void LEGEND_AddItems() {}
+  // The element's own legend item list (a TSClass_LegendItems of the log
+  // area, passed as the generic object); nullptr: the element keeps none.
+  virtual TS_Stavix* LEGEND_GetItems() const { return nullptr; }
+  // Adds the element's legend items of the kinds in ItemTypes (bit 1 << k for
+  // item kind k of the log area's TLegendItemType) to DestinationItems (a
+  // TSClass_LegendItems); nothing in the base.
+  virtual void LEGEND_AddItems(uint32_t ItemTypes, TS_Stavix* DestinationItems) {
+    (void)ItemTypes;
+    (void)DestinationItems;
+  }
   virtual void CalculateLegend() {}
   virtual void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) {
     (void)OldName;
@@ -554,10 +565,38 @@ class TSClass_GraphicElementar : public TS_Stavix {
   virtual bool EGIS_AssignMap() { return false; }
   virtual bool EGIS_RefreshMap() { return false; }
   virtual void MFrameGetUsedObjects(std::vector<String>& Items) { (void)Items; }
-  virtual bool QView_PrepareConfigClass() { return false; }
-  virtual void QView_DoPropChange() {}
-  virtual bool QView_HasQVSelectors() const { return false; }
-  virtual bool QView_SelectorParamChange() { return false; }
+  // --- quick view (layout interfaces) ---
+  // The object that handles the control for this element (usually the element
+  // itself), nullptr when it does not handle it.
+  virtual TS_Stavix* QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) {
+    (void)Config;
+    return nullptr;
+  }
+  // Fills the control with the element's current values; true ends the search
+  // for a preparing handler.
+  virtual bool QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
+    (void)Config;
+    return false;
+  }
+  // Takes the control's values into the element (TheAction 0: a portal or
+  // user change).
+  virtual void QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) {
+    (void)Config;
+    (void)TheAction;
+  }
+  // Whether the element has selectors offered to the quick view; with a list,
+  // each is added with its name (without a list the first one answers).
+  virtual bool QView_HasQVSelectors(TQVSelectorList* List) const {
+    (void)List;
+    return false;
+  }
+  // A new parameter for the selector of that name; true when the element
+  // changed and must calculate its pictures again.
+  virtual bool QView_SelectorParamChange(const String& SelectorName, const String& SelectorParam) {
+    (void)SelectorName;
+    (void)SelectorParam;
+    return false;
+  }
   virtual bool DOCUMENTS_ADCDataChanged(TPJO_Database* DataBase) { (void)DataBase; return false; }
   bool InGroup() const { return GetGroup() != nullptr; }
   bool InPrimaryCalc() const;

@@ -5,6 +5,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/TS_LinkMapItems.h"
+#include "graphics/TS_QuickViewControl.h"
 #include "graphics/TS_SLConditionLinks.h"
 #include "graphics/TS_SLObjectIDs.h"
 #include "graphics/TS_SLQLSettings.h"
@@ -25,6 +26,7 @@ void AddPortalLinkClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     AddLinkRequestValueClasses();
+    AddImplementedClass(TSClass_QVC_Elementar::StaticClassInfo());
     AddImplementedClass(TSClass_SLQLSetting::StaticClassInfo());
     AddImplementedClass(TSClass_SLQLSettings::StaticClassInfo());
     AddImplementedClass(TSClass_SLGetPortalPage::StaticClassInfo());

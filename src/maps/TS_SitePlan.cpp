@@ -41,7 +41,7 @@
 
 namespace stavix {
 
-STAVIX_IMPLEMENT_CLASS(TSClass_QVC_SiteplanScale, TS_Stavix)
+STAVIX_IMPLEMENT_CLASS(TSClass_QVC_SiteplanScale, TSClass_QVC_Elementar)
 STAVIX_IMPLEMENT_CLASS(TSClass_SitePlan, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_Siteplans, TS_Stavix)
 
@@ -761,12 +761,12 @@ void TSClass_SitePlan::ExecuteBreakOff() {
 
 // ----------------------------------------------------------------------------- quick view
 
-TS_Stavix* TSClass_SitePlan::QView_IAmQVClassHandler(TS_Stavix* Config) {
+TS_Stavix* TSClass_SitePlan::QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) {
   return Config && Config->Is<TSClass_QVC_SiteplanScale>() && UseInLayoutOverview() && IsMasterSiteplan() ? this
                                                                                                           : nullptr;
 }
 
-bool TSClass_SitePlan::QView_PrepareConfigClass(TS_Stavix* Config) {
+bool TSClass_SitePlan::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
   auto* scale = Config ? Config->As<TSClass_QVC_SiteplanScale>() : nullptr;
   if (!scale) return false;
   const TSClass_SitePlanParams* p = SitePlanParams();
@@ -779,7 +779,7 @@ void TSClass_SitePlan::QView_ParametersChanged() {
   // scale parameter) takes the scale, start and step once it is built.
 }
 
-void TSClass_SitePlan::QView_DoPropChange(TS_Stavix* Config, int32_t Action) {
+void TSClass_SitePlan::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t Action) {
   auto* scale = Config ? Config->As<TSClass_QVC_SiteplanScale>() : nullptr;
   TSClass_Graphic* g = ParentGraphic();
   if (!scale || !g) return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/TS_OBJ.h"
+#include "graphics/TS_QuickViewControl.h"
 #include "layouts/TS_GraphicSitePlans.h"
 #include "maps/TS_SitePlanScenes.h"
 
@@ -46,12 +47,9 @@ enum class TSitePlanChangeFlag : uint8_t {
   sitecfl_CalculationOptions = 12,
 };
 
-// The quick-view parameter of a site plan: 1 MapScale (25000), 2 MinX, 3 MinY.
-// PENDING(layouts): the quick-view control base (TSClass_QVC_Elementar) and
-// the document's quick-view configuration hold it once they are built; until
-// then it stands on the object base with its own items only.
-class TSClass_QVC_SiteplanScale : public TS_Stavix {
-  STAVIX_CLASS(TSClass_QVC_SiteplanScale, TS_Stavix)
+// The quick-view control of a site plan: 1 MapScale (25000), 2 MinX, 3 MinY.
+class TSClass_QVC_SiteplanScale : public TSClass_QVC_Elementar {
+  STAVIX_CLASS(TSClass_QVC_SiteplanScale, TSClass_QVC_Elementar)
  public:
   void InitProperties() override;
   double MapScale() const { return GetPVReal(1); }
@@ -146,9 +144,9 @@ class TSClass_SitePlan : public TS_Stavix, public ISitePlanModel, public ILayout
   void ExecuteBreakOff();
 
   // --- quick view ---
-  TS_Stavix* QView_IAmQVClassHandler(TS_Stavix* Config);
-  bool QView_PrepareConfigClass(TS_Stavix* Config);
-  void QView_DoPropChange(TS_Stavix* Config, int32_t Action);
+  TS_Stavix* QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config);
+  bool QView_PrepareConfigClass(TSClass_QVC_Elementar* Config);
+  void QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t Action);
   void QView_ParametersChanged() override;
 
   // --- what the scenes, parameters and document ask ---

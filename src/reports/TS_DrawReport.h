@@ -104,7 +104,7 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
   void PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) override;
   String PORTAL_RenderText() override;
   void LEGEND_FinalCalculation() override;
-  TSClass_LegendItems* LEGEND_GetItems() const { return FLegendItems.get(); }
+  TSClass_LegendItems* LEGEND_GetItems() const override { return FLegendItems.get(); }
 
   // --- report operations ---
   bool CanDrawReport() const;
