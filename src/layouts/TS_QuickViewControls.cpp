@@ -358,6 +358,7 @@ double DayWithTime(double day, double time) { return day < 0 ? day - time : day 
 
 int DaysInMonth(int year, int month) {
   static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   return month == 2 && leap ? 29 : days[month - 1];
 }
@@ -371,8 +372,10 @@ double Encoded(int year, int month, int day) {
 }  // namespace
 
 void TSClass_QVC_TimeLineAxisRange::AddCalculatedLocTypeVars(TLTO_CalculatedLocTypeVars& CalculatedLocTypeVars) {
-  const double start = StartAbsolute();
-  const double end = EndAbsolute();
+  // a stored value outside the calendar (a damaged file) bounds as 30.12.1899
+  auto inCalendar = [](double v) { return v >= kFirstDateTime && v < kLastDateTime; };
+  const double start = inCalendar(StartAbsolute()) ? StartAbsolute() : 0;
+  const double end = inCalendar(EndAbsolute()) ? EndAbsolute() : 0;
   const double startDay = std::trunc(start);
   const double endDay = std::trunc(end);
   const double lastMoment = (24.0 * 3600 * 1000 - 1) / (24.0 * 3600 * 1000);
@@ -382,8 +385,8 @@ void TSClass_QVC_TimeLineAxisRange::AddCalculatedLocTypeVars(TLTO_CalculatedLocT
   auto add = [&](int32_t id, double value) {
     CalculatedLocTypeVars.Items.push_back(TLTO_CalculatedLocTypeVar{id, Ext_Str::FloatToDotStr(value)});
   };
-  add(55, start);
-  add(56, end);
+  add(55, StartAbsolute());
+  add(56, EndAbsolute());
   add(65, startDay - (IsoDayOfWeek(startDay) - 1));
   add(66, DayWithTime(endDay + (7 - IsoDayOfWeek(endDay)), lastMoment));
   add(57, Encoded(sy, sm, 1));

@@ -319,6 +319,13 @@ TEST_F(QuickViewControlsTest, TimeIntervalVariablesAndPortalParams) {
   EXPECT_EQ(DateText(Ext_Str::TextToFloat(vars.Items[3].Value)), "01.01.2017 23:59:59:999");
   EXPECT_EQ(DateText(Ext_Str::TextToFloat(vars.Items[5].Value)), "31.01.2017 00:00:00:000");
 
+  // a damaged stored value still gives all variables
+  interval->SetStartAbsolute(1e300);
+  vars.Items.clear();
+  interval->AddCalculatedLocTypeVars(vars);
+  ASSERT_EQ(vars.Items.size(), 8u);
+  EXPECT_EQ(DateText(Ext_Str::TextToFloat(vars.Items[4].Value)), "01.12.1899 00:00:00:000");
+
   // the values as request lines, read back to the same interval
   interval->SetStartAbsolute(Date(2015, 1, 1));
   interval->SetEndAbsolute(Date(2015, 12, 31, 23, 59, 58));
