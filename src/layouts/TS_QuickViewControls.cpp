@@ -52,10 +52,12 @@ constexpr uint16_t kClassIdSDTimeLineSeries = 381;
 class TQuickViewClassCatalogue final : public ISLQuickViewClassCatalogue {
  public:
   bool FindQuickViewClass(uint16_t ClassID, TSLQuickViewClassInfo& Info) const override {
+    const TS_ClassInfo* cls = GetStavixClass(ClassID);
+    if (!cls || !cls->InheritsFrom(TSClass_QVC_Elementar::StaticClassInfo())) return false;
     std::vector<String> descriptions;
     String name;
     int32_t image = -1;
-    if (QVC_GetClassPortalInfo(ClassID, &descriptions, name, image) < 0 && image < 0) return false;
+    QVC_GetClassPortalInfo(ClassID, &descriptions, name, image);
     Info.UserName = name;
     Info.ParamDescriptions = std::move(descriptions);
     return true;
