@@ -82,6 +82,23 @@ class TestGWaterMaster : public TSClass_GraphicElementar {
 };
 STAVIX_IMPLEMENT_CLASS(TestGWaterMaster, TSClass_GraphicElementar)
 
+// A multi-object frame around the group that shifts its objects to a
+// reference elevation.
+class TestElevationFrame : public TSClass_GraphicElementar {
+  STAVIX_CLASS(TestElevationFrame, TSClass_GraphicElementar)
+ public:
+  void InitProperties() override {
+    inherited::InitProperties();
+    InitStavixClass<TSClass_GraphicBasic>(1);
+  }
+  bool MFrameElevation(double& AMaxElevation) const override {
+    AMaxElevation = Reference;
+    return true;
+  }
+  double Reference = 0;
+};
+STAVIX_IMPLEMENT_CLASS(TestElevationFrame, TSClass_GraphicElementar)
+
 namespace {
 
 TSVO_GWaterPic Level(double lg, uint8_t type, const String& txt = String(), int32_t series = 0,
@@ -193,6 +210,7 @@ class GWaterColumnTest : public ::testing::Test {
       AddImplementedClass(TestGWaterMaster::StaticClassInfo());
       AddImplementedClass(TestElementGroup::StaticClassInfo());
       AddImplementedClass(OnePageTestDocument::StaticClassInfo());
+      AddImplementedClass(TestElevationFrame::StaticClassInfo());
     });
     if (!TranslationTypes()) CreateTranslationTypes();
     CreateStylePalettes();
@@ -823,6 +841,36 @@ TEST_F(GWaterColumnTest, PageStartOfTheFirstPage) {
   EXPECT_NE(d.TriangleAt(kY + 40), nullptr);
   ASSERT_NE(d.Find(u"-0.30"), nullptr);
   EXPECT_NE(d.TriangleAt(kY + 50 + 300), nullptr);
+}
+
+TEST_F(GWaterColumnTest, FramesThatShiftByElevation) {
+  // The frame's reference elevation 105 lies 5 above the object's 100: the
+  // level at 3.00 m is drawn 5 m lower and still written as its own depth.
+  auto frame = TS_Stavix::CreateRoot<TestElevationFrame>();
+  frame->Basic()->SetIdent(SLOT_MObjectFrame);
+  frame->Reference = 105;
+  frame->ParentStavix = doc_.get();
+  group_->ParentStavix = frame.get();
+  struct TUnlink {
+    TS_Stavix& Group;
+    TS_Stavix& Frame;
+    TS_Stavix* Doc;
+    ~TUnlink() {
+      Group.ParentStavix = Doc;
+      Frame.ParentStavix = nullptr;
+    }
+  } unlink{*group_, *frame, doc_.get()};
+  state_->Elevation = 100;
+  Calculate({Level(3, 1)});
+  EXPECT_DOUBLE_EQ((*gw_->GWPics)[0].LG, 8);
+  TDrawn d = Draw();
+  ASSERT_NE(d.Find(u"3.00"), nullptr);
+  EXPECT_EQ(d.Find(u"3.00")->Y, PageY(8));
+  EXPECT_NE(d.TriangleAt(PageY(8)), nullptr);
+  Text().SetAbsoluteDepth(true);
+  Calculate({Level(3, 1)});
+  d = Draw();
+  EXPECT_NE(d.Find(u"97.00"), nullptr);
 }
 
 TEST_F(GWaterColumnTest, PlaceholderTellsTheCause) {
