@@ -366,7 +366,8 @@ void TSClass_DrawGWater::CalcDraw(gfx::DeviceContext* CalcDC) {
       const size_t n = std::min(depthChars + dataChars, kGWMaxMeasureChars);
       const TWO_System World = TWO_System::CreatePage(GetGraphPageFX(), GetGraphPageFY());
       int32_t textWide = 0, textHigh = 0;
-      if (TSClass_Font* font = t->Schriftart()) font->GetTextExtend(&World, String(n, u'8'), textWide, textHigh, CalcDC);
+      if (TSClass_Font* font = t->Schriftart())
+        font->GetTextExtend(&World, String(n, u'8'), textWide, textHigh, CalcDC);
       ATextHigh = textHigh;
       if (p->GraphicOptions()->AutoXWide())
         if (TSClass_GraphicBasic* b = Basic())

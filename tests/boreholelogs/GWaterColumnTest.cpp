@@ -807,8 +807,7 @@ TEST_F(GWaterColumnTest, ConnectionsBetweenLevels) {
         lines.emplace_back(p.Points[0].Y, p.Points[1].Y);
         dotted = p.Style != gfx::PenStyle::Solid;
       }
-    EXPECT_EQ(arrows, c.arrows) << ::testing::PrintToString(Xy(d.WithPoints(3).empty() ? std::vector<TPoint>{}
-                                                                                           : d.WithPoints(3)[0].Points));
+    EXPECT_EQ(arrows, c.arrows);
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(dotted, c.dotted);
   }
