@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "DemoGISMap.h"
+#include "DemoGWater.h"
 #include "DemoGroundDescription.h"
 #include "DemoMaps.h"
 #include "DemoSamples.h"
@@ -2354,4 +2355,58 @@ TEST_F(ServiceProgram, TheDevToolPrintsTheMapPageOfTheDemoQuery) {
   EXPECT_EQ(entries, 3u) << page;
   EXPECT_NE(page.find("'DEMO010003BOH000']\r\n];"), std::string::npos) << page;
   EXPECT_EQ(std::system(("xmllint --html --noout '" + out + "'").c_str()), 0) << page;
+}
+
+// The groundwater column of the demo log: the developer tool lists the water
+// levels of borehole 1 (its head data: two levels); the PDF of the log holds
+// each depth with two decimals inside the column's x range, at the height of
+// its level (the depth's text sits on its level or, pushed apart from the
+// level above, at most a text height below).
+TEST_F(ServiceProgram, TheDemoLogMarksTheWaterLevelsInItsGroundwaterColumn) {
+  using stavix::kDemoGWaterRectangle;
+  using stavix::kDemoLogRectangle;
+  const std::string root = (dir_ / "demo").string();
+  const std::string wellsOut = (dir_ / "gwater-wells.txt").string();
+  const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "wells", "1"}, wellsOut);
+  ASSERT_EQ(WaitExit(pid, std::chrono::seconds(60)), 0) << ReadFile(wellsOut);
+  std::vector<std::string> depths;
+  {
+    std::istringstream in(ReadFile(wellsOut));
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("groundwater ", 0) == 0) depths.push_back(line.substr(12, line.find(' ', 12) - 12));
+  }
+  ASSERT_EQ(depths.size(), 2u) << ReadFile(wellsOut);
+
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF");
+  ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+  ASSERT_TRUE(doc);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  ASSERT_TRUE(page);
+  // page units (0.1 mm) to PDF points
+  const auto pt = [](double units) { return units / 10.0 * 72.0 / 25.4; };
+  const double left = pt(kDemoGWaterRectangle.XPos), right = pt(kDemoGWaterRectangle.XPos + kDemoGWaterRectangle.XWide);
+  const std::vector<poppler::text_box> boxes = page->text_list();
+  std::string words;
+  for (const poppler::text_box& box : boxes) words += box.text().to_latin1() + " ";
+  for (const std::string& depth : depths) {
+    SCOPED_TRACE(depth);
+    ASSERT_NE(depth.find('.'), std::string::npos);
+    EXPECT_EQ(depth.size() - depth.find('.') - 1, 2u) << "two decimals";
+    const double levelY = pt(kDemoLogRectangle.YPos + std::stod(depth) * 10000.0 / stavix::kDemoLogScale);
+    int found = 0;
+    for (const poppler::text_box& box : boxes) {
+      if (box.text().to_latin1() != depth) continue;
+      const poppler::rectf b = box.bbox();
+      if (b.left() < left || b.right() > right) continue;
+      EXPECT_GT(b.bottom(), levelY - pt(10)) << "not above its level";
+      EXPECT_LT(b.bottom(), levelY + pt(60)) << "at most a text height below its level";
+      ++found;
+    }
+    EXPECT_EQ(found, 1) << words;
+  }
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "boreholelogs/TS_DrawGWater.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_LogSettings.h"
 #include "boreholelogs/TS_LogSubLayers.h"
@@ -215,26 +216,24 @@ void ConvertDepthScaleSettings(const TSLPG_EMSkalaDP& p, TS_Stavix& object) {
 }
 
 void ConvertGWaterSettings(const TSLPG_EGrundwDP& p, TS_Stavix& object) {
-  if (object.ClassName() != u"TSClass_GWater") return;
-  // PENDING(boreholelogs): the groundwater settings classes; filled as their
-  // stored tree (1 data source, 2 text options, 3 graphic options).
-  TLegTree gw(object);
-  gw.Child(1, u"TSClass_GWaterSource").Text(1, DataSourceOf(p.ActTabAuto, p.ActTabDesc));
-  gw.Child(2, u"TSClass_GWaterTextOptions")
-      .Bool(1, p.GWTiefe)
-      .Bool(2, p.GWNN)
-      .Byte(3, p.TXKomma)
-      .Bool(4, p.GWText)
-      .Bool(5, p.GWText2);
-  TLegTree text = gw.Child(2, u"TSClass_GWaterTextOptions");
-  if (auto* font = text.Child(6, u"TSClass_Font").Object().As<TSClass_Font>()) {
+  auto* gw = object.As<TSClass_GWater>();
+  if (!gw) return;
+  gw->GWaterDataSource()->SetDataSource(DataSourceOf(p.ActTabAuto, p.ActTabDesc));
+  TSClass_GWaterTextOptions& text = *gw->TextOptions();
+  text.SetDrawDepth(p.GWTiefe);
+  text.SetAbsoluteDepth(p.GWNN);
+  text.SetDecimals(p.TXKomma);
+  text.SetDrawData(p.GWText);
+  text.SetDrawDataExt(p.GWText2);
+  if (TSClass_Font* font = text.Schriftart()) {
     ConvertFont(p.TXFont, p.TXFontC, *font);
     font->SetTransparent(!p.TXFontOpaque);
   }
-  TLegTree g = gw.Child(3, u"TSClass_GWaterGraphicOptions");
-  g.Bool(1, p.GWAnstriche).Bool(2, p.GWCorrBreite);
-  if (auto* symbols = g.Child(3, u"TSClass_Line").Object().As<TSClass_Line>()) symbols->SetColor(int32_t(p.GWDRColor));
-  if (auto* ticks = g.Child(4, u"TSClass_Line").Object().As<TSClass_Line>()) ticks->SetColor(int32_t(p.GWASColor));
+  TSClass_GWaterGraphicOptions& g = *gw->GraphicOptions();
+  g.SetDrawTicks(p.GWAnstriche);
+  g.SetAutoXWide(p.GWCorrBreite);
+  g.Symbols()->SetColor(int32_t(p.GWDRColor));
+  g.Ticks()->SetColor(int32_t(p.GWASColor));
 }
 
 void ConvertSampleSettings(const TSLPG_EProbenDP& p, TS_Stavix& object) {
