@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "boreholelogs/TS_DrawDepthScale.h"
 #include "boreholelogs/TS_DrawEditMarkers.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -403,6 +404,7 @@ void AddBoreholeLogClasses() {
     AddLogSettingsClasses();
     AddImplementedClass(TSClass_DrawLog::StaticClassInfo());
     AddDrawEditMarkerClasses();
+    AddDepthScaleClasses();
   });
 }
 
