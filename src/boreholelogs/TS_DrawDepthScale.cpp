@@ -33,10 +33,10 @@ namespace {
 // The tick line of the value axes: 1 Line, 2 TickLength, 3 AutoLength.
 constexpr uint16_t kTickLineClassId = 105;
 // The placeholder colours of a scale without anything to draw.
-constexpr gfx::TColor kNoFrameObjectColor = 0xFF0000;
-constexpr gfx::TColor kNothingToDrawColor = 0xFF00FF;
+constexpr gfx::TColor kDepthScaleNoFrameObjectColor = 0xFF0000;
+constexpr gfx::TColor kDepthScaleNothingToDrawColor = 0xFF00FF;
 // The elevation of a frame object that has none.
-constexpr double kNoElevation = 9999;
+constexpr double kDepthScaleNoElevation = 9999;
 // Text alignment of the labels: bottom-left and bottom-right.
 constexpr uint16_t kAlignBottomLeft = 8;
 constexpr uint16_t kAlignBottomRight = 10;
@@ -339,7 +339,7 @@ void TSClass_DrawDepthScale::CalcDraw(gfx::DeviceContext* CalcDC) {
     CalcError = 10;
   } else if (!master->CalcOK) {
     CalcError = 1;
-  } else if (absolute && MasterFrameElevation(*master) == kNoElevation) {
+  } else if (absolute && MasterFrameElevation(*master) == kDepthScaleNoElevation) {
     CalcError = 11;
   } else {
     const TDepthScaleInput in = AxisInput();
@@ -397,11 +397,11 @@ void TSClass_DrawDepthScale::GroupPageBegEnd(int32_t Page, double& BegT, double&
 
 bool TSClass_DrawDepthScale::NoDataPlaceholderColor(gfx::TColor& Color) const {
   if (!HasFrameObject()) {
-    Color = kNoFrameObjectColor;
+    Color = kDepthScaleNoFrameObjectColor;
     return true;
   }
   if (ElementInSectionObjectLayer()) return false;
-  Color = kNothingToDrawColor;
+  Color = kDepthScaleNothingToDrawColor;
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "boreholelogs/TS_DrawDepthScale.h"
 #include "boreholelogs/TS_DrawEditMarkers.h"
+#include "boreholelogs/TS_DrawSymbolLog.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GraphicRound.h"
@@ -405,6 +406,7 @@ void AddBoreholeLogClasses() {
     AddImplementedClass(TSClass_DrawLog::StaticClassInfo());
     AddDrawEditMarkerClasses();
     AddDepthScaleClasses();
+    AddSymbolLogClasses();
   });
 }
 
