@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoDepthScale.h"
 #include "DemoGroundDescription.h"
 #include "DemoSamples.h"
 #include "DemoSigns.h"
@@ -533,6 +534,7 @@ void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYER
   log->LogParams()->LogDataSource()->SetDataSource(dataSource);
   // the filter sections of the well beside the layers
   log->LogParams()->LogGraphic()->LogSpecialElements()->LogFilters()->SetDrawFilters(drawFilters);
+  AddDemoDepthScale(*frame->GroupObjects());
   layout->SaveToFile(fileName);
 }
 
