@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "DemoDepthScale.h"
 #include "DemoGISMap.h"
 #include "DemoGroundDescription.h"
 #include "DemoMaps.h"
@@ -2354,4 +2355,58 @@ TEST_F(ServiceProgram, TheDevToolPrintsTheMapPageOfTheDemoQuery) {
   EXPECT_EQ(entries, 3u) << page;
   EXPECT_NE(page.find("'DEMO010003BOH000']\r\n];"), std::string::npos) << page;
   EXPECT_EQ(std::system(("xmllint --html --noout '" + out + "'").c_str()), 0) << page;
+}
+
+// The depth scale of the demo log: left of the log column, the labels "0.0"
+// to "8.0" (one decimal) of borehole 1's depths, each standing on its tick one
+// metre below the last, the first written below the top tick; the PNG shows
+// the scale's axis along the log.
+TEST_F(ServiceProgram, TheDemoLogHasADepthScaleLeftOfTheColumn) {
+  using stavix::kDemoDepthScaleRectangle;
+  using stavix::kDemoLogRectangle;
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF");
+  ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->pages(), 1);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  // layout units are 0.1 mm; the log's top is the top of the first layer (0 m)
+  const double pt = 72.0 / 254.0;
+  const double perMetre = 10000.0 / stavix::kDemoLogScale;
+  const double columnLeft = kDemoLogRectangle.XPos * pt;
+  const std::vector<poppler::text_box> boxes = page->text_list();
+  std::string words;
+  for (const poppler::text_box& box : boxes) words += box.text().to_latin1() + " ";
+  for (int m = 0; m <= 8; ++m) {
+    const std::string label = std::to_string(m) + ".0";
+    SCOPED_TRACE(label);
+    const poppler::text_box* found = nullptr;
+    for (const poppler::text_box& box : boxes)
+      if (box.text().to_latin1() == label && box.bbox().right() < columnLeft) found = &box;
+    ASSERT_NE(found, nullptr) << words;
+    const poppler::rectf r = found->bbox();
+    EXPECT_GE(r.left(), kDemoDepthScaleRectangle.XPos * pt - 1);
+    const double tick = (kDemoLogRectangle.YPos + m * perMetre) * pt;
+    if (m == 0)
+      EXPECT_NEAR(r.top(), tick, 2.0) << "below the top tick";
+    else
+      EXPECT_NEAR(r.bottom(), tick, 2.0) << "on its tick";
+  }
+
+  // the axis: a dark pixel column at the scale's left edge along the log
+  const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1");
+  ASSERT_EQ(png.Status, 200) << png.Head;
+  const TE2EImage image = E2EPng(png.Body);
+  const auto px = [&image](double units) { return int(units * image.Height / 2970); };
+  const int top = px(kDemoLogRectangle.YPos + 0.2 * perMetre), bottom = px(kDemoLogRectangle.YPos + 7.8 * perMetre);
+  int best = 0;
+  for (int x = px(kDemoDepthScaleRectangle.XPos) - 2; x <= px(kDemoDepthScaleRectangle.XPos) + 2; ++x) {
+    int dark = 0;
+    for (int y = top; y <= bottom; ++y) dark += image.Dark(uint32_t(x), uint32_t(y)) < 160;
+    best = std::max(best, dark);
+  }
+  EXPECT_GE(best, (bottom - top + 1) * 9 / 10);
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
