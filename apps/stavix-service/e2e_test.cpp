@@ -2364,6 +2364,9 @@ TEST_F(ServiceProgram, TheDevToolPrintsTheMapPageOfTheDemoQuery) {
 TEST_F(ServiceProgram, TheDemoLogHasADepthScaleLeftOfTheColumn) {
   using stavix::kDemoDepthScaleRectangle;
   using stavix::kDemoLogRectangle;
+  const std::string layoutFile = (dir_ / "demo" / "web" / "Log.slo").string();
+  const std::string stored = ReadFile(layoutFile);
+  ASSERT_FALSE(stored.empty());
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
   const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF");
@@ -2389,10 +2392,11 @@ TEST_F(ServiceProgram, TheDemoLogHasADepthScaleLeftOfTheColumn) {
     const poppler::rectf r = found->bbox();
     EXPECT_GE(r.left(), kDemoDepthScaleRectangle.XPos * pt - 1);
     const double tick = (kDemoLogRectangle.YPos + m * perMetre) * pt;
-    if (m == 0)
+    if (m == 0) {
       EXPECT_NEAR(r.top(), tick, 2.0) << "below the top tick";
-    else
+    } else {
       EXPECT_NEAR(r.bottom(), tick, 2.0) << "on its tick";
+    }
   }
 
   // the axis: a dark pixel column at the scale's left edge along the log
@@ -2408,5 +2412,23 @@ TEST_F(ServiceProgram, TheDemoLogHasADepthScaleLeftOfTheColumn) {
     best = std::max(best, dark);
   }
   EXPECT_GE(best, (bottom - top + 1) * 9 / 10);
+
+  // The width and tick lengths the scale works out belong to each request's
+  // copy of the layout: a second request draws the same words, and the
+  // layout file is as the generator wrote it.
+  const THttpAnswer again = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF");
+  ASSERT_EQ(again.Status, 200) << again.Head;
+  std::unique_ptr<poppler::document> doc2(
+      poppler::document::load_from_raw_data(again.Body.data(), int(again.Body.size())));
+  ASSERT_TRUE(doc2);
+  std::unique_ptr<poppler::page> page2(doc2->create_page(0));
+  const std::vector<poppler::text_box> boxes2 = page2->text_list();
+  ASSERT_EQ(boxes2.size(), boxes.size());
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_EQ(boxes2[i].text().to_latin1(), boxes[i].text().to_latin1());
+    EXPECT_NEAR(boxes2[i].bbox().left(), boxes[i].bbox().left(), 0.01);
+    EXPECT_NEAR(boxes2[i].bbox().top(), boxes[i].bbox().top(), 0.01);
+  }
+  EXPECT_EQ(ReadFile(layoutFile), stored);
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }

@@ -184,17 +184,17 @@ TDepthScalePage DepthScalePageParameters(const TDepthScaleInput& In, double TBeg
       w = In.Elevation - In.RangeTo;
     }
     const double B = TBeg - c * Y;
-    const double X = c * (In.YWide - RoundHalfEven((TEnd - TBeg) / c) - Y);
+    const double X = c * (double(In.YWide) - double(RoundHalfEven((TEnd - TBeg) / c)) - double(Y));
     if (B >= w || TEnd + X <= v) {
       r.Empty = true;
     } else {
       const double newBeg = std::max(B, v);
       TEnd = std::min(TEnd + X, w);
-      Y += RoundHalfEven((newBeg - TBeg) / c);
+      Y = AddSaturated(Y, RoundHalfEven((newBeg - TBeg) / c));
       TBeg = newBeg;
     }
   } else if (TBeg < 0 && In.StartByNull) {
-    Y += RoundHalfEven(std::fabs(TBeg) / c);
+    Y = AddSaturated(Y, RoundHalfEven(std::fabs(TBeg) / c));
     TBeg = 0;
   }
   r.TBeg = TBeg;
@@ -222,8 +222,9 @@ int32_t DepthScaleValueY(const TDepthScaleInput& In, const TDepthScalePage& Page
   const double c = In.OutScale > 0 ? In.OutScale : 1.0;
   const double F = Page.UsedFactor;
   const double T0 = Page.TBeg;
-  if (In.Direction == TDepthScaleDirection::dsc_absolute) return l + RoundHalfEven((In.Elevation - V - T0 * F) / (F * c));
-  return l + RoundHalfEven((V - T0 * F) / (F * c));
+  if (In.Direction == TDepthScaleDirection::dsc_absolute)
+    return AddSaturated(l, RoundHalfEven((In.Elevation - V - T0 * F) / (F * c)));
+  return AddSaturated(l, RoundHalfEven((V - T0 * F) / (F * c)));
 }
 
 // ----------------------------------------------------------------------------- element
@@ -322,7 +323,7 @@ void TSClass_DrawDepthScale::SetNewWidth(int32_t NewWidth) {
   TSClass_GraphicBasic* b = Basic();
   if (!b || NewWidth == b->XWide()) return;
   if (DrawParam()->Text()->TickOrientation() == TDepthScaleTickOrientation::dsto_left)
-    b->SetXPos(b->XPos() + b->XWide() - NewWidth);
+    b->SetXPos(AddSaturated(AddSaturated(b->XPos(), b->XWide()), -NewWidth));
   b->SetXWide(NewWidth);
 }
 
@@ -438,19 +439,20 @@ void TSClass_DrawDepthScale::DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGro
         const int32_t h = rectangles ? graphic->RectangleWidth() : 0;
         const bool left = ds->Text()->TickOrientation() == TDepthScaleTickOrientation::dsto_left;
         const int32_t dir = left ? -1 : 1;
-        const int32_t axisX = left ? b->XPos() + b->XWide() : b->XPos();
+        const int32_t right = AddSaturated(b->XPos(), b->XWide());
+        const int32_t axisX = left ? right : b->XPos();
         const int32_t mainLen = TSClass_DepthScaleGraphic::TickLength(graphic->MainTick());
         const int32_t helpLen = TSClass_DepthScaleGraphic::TickLength(graphic->HelpTick());
         const TSClass_Line* mainLine = TSClass_DepthScaleGraphic::TickLine(graphic->MainTick());
         const TSClass_Line* helpLine = TSClass_DepthScaleGraphic::TickLine(graphic->HelpTick());
-        const int32_t bandX1 = left ? axisX - graphic->RectangleWidth() : axisX;
-        const int32_t bandX2 = left ? axisX : axisX + graphic->RectangleWidth();
-        const int32_t innerX = axisX + dir * h;
-        const int32_t labelX = left ? b->XPos() + b->XWide() - h - 20 : b->XPos() + h + 20;
+        const int32_t bandX1 = left ? AddSaturated(axisX, -graphic->RectangleWidth()) : axisX;
+        const int32_t bandX2 = left ? axisX : AddSaturated(axisX, graphic->RectangleWidth());
+        const int32_t innerX = AddSaturated(axisX, dir * h);
+        const int32_t labelX = left ? AddSaturated(right, -(h + 20)) : AddSaturated(b->XPos(), h + 20);
         const uint16_t align = left ? kAlignBottomRight : kAlignBottomLeft;
         const double c = in.OutScale > 0 ? in.OutScale : 1.0;
-        const int32_t l = b->YPos() + page.Y;
-        const int32_t o = l + RoundHalfEven((page.TEnd - page.TBeg) / c);
+        const int32_t l = AddSaturated(b->YPos(), page.Y);
+        const int32_t o = AddSaturated(l, RoundHalfEven((page.TEnd - page.TBeg) / c));
         if (axisLine) axisLine->DrawWorld(DrawDC, group, World, layer, axisX, l, axisX, o);
         const uint8_t teil = axis->AnzahlTeil();
         const double s = page.UsedStep / (c * page.UsedFactor) / (teil + 1);
@@ -466,22 +468,22 @@ void TSClass_DrawDepthScale::DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGro
           }
           if (teil > 0 && helpLen > 0 && helpLine) {
             for (int32_t i = 1; i <= teil; ++i) {
-              const int32_t yi = y0 + RoundHalfEven(s * i);
+              const int32_t yi = AddSaturated(y0, RoundHalfEven(s * i));
               if (yi >= l && yi <= o)
-                helpLine->DrawWorld(DrawDC, group, World, layer, innerX, yi, innerX + dir * helpLen, yi);
+                helpLine->DrawWorld(DrawDC, group, World, layer, innerX, yi, double(innerX) + dir * helpLen, yi);
             }
           }
           if (y >= l && y <= o) {
             if (mainLen != 0 && mainLine)
-              mainLine->DrawWorld(DrawDC, group, World, layer, axisX, y, axisX + dir * mainLen, y);
-            const int32_t ty = y - l < ATextHigh ? y + ATextHigh : y;
+              mainLine->DrawWorld(DrawDC, group, World, layer, axisX, y, double(axisX) + dir * mainLen, y);
+            const int32_t ty = int64_t(y) - l < ATextHigh ? AddSaturated(y, ATextHigh) : y;
             text->AlignedTextOut(DrawDC, group, World, DrawOpt, align, false, labelX, ty,
                                  DepthScaleLabelText(in, page, m), false, Render);
           }
         }
         if (SameDepth(page.TEnd, M) && mainLine) {
-          const int32_t y = l + RoundHalfEven((M - page.TBeg) / c);
-          mainLine->DrawWorld(DrawDC, group, World, layer, axisX, y, axisX + dir * mainLen, y);
+          const int32_t y = AddSaturated(l, RoundHalfEven((M - page.TBeg) / c));
+          mainLine->DrawWorld(DrawDC, group, World, layer, axisX, y, double(axisX) + dir * mainLen, y);
         }
         text->ParentStavix = nullptr;
       }

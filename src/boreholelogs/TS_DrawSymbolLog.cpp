@@ -6,6 +6,7 @@
 #include "boreholelogs/TS_LegendItems.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/GraphicRound.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_LayerFill.h"
@@ -63,7 +64,7 @@ std::unique_ptr<ISymbolLogLocation> MakeSymbolLogLocation(TSClass_StavixObject* 
 
 TSymbolLogMarkPlace SymbolLogMarkPlace(int32_t XPos, int32_t XWide) {
   TSymbolLogMarkPlace p;
-  p.X = XPos + XWide / 2 - XWide / 4;
+  p.X = AddSaturated(XPos, XWide / 2 - XWide / 4);
   p.Spacing = XWide / 2;
   p.Width = XWide / 2;
   return p;

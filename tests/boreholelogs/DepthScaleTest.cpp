@@ -14,6 +14,7 @@
 #include "boreholelogs/TS_DrawDepthScale.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "charts/TS_ValueAxis.h"
+#include "core/Ext_math.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxMeasure.h"
@@ -302,7 +303,9 @@ TEST(DepthScaleAxis, LabelsAndTheirPlaces) {
     in.Elevation = c.Elevation;
     in.AnzKomma = c.Decimals;
     const TDepthScalePage page = DepthScalePageParameters(in, 0, 10, 0);
-    if (c.Direction == TDepthScaleDirection::dsc_absolute) EXPECT_DOUBLE_EQ(page.StartNN, 103);
+    if (c.Direction == TDepthScaleDirection::dsc_absolute) {
+      EXPECT_DOUBLE_EQ(page.StartNN, 103);
+    }
     for (int32_t m = 0; m < 3; ++m) {
       EXPECT_EQ(ToUtf8(DepthScaleLabelText(in, page, m)), c.Labels[size_t(m)]);
       EXPECT_EQ(DepthScaleValueY(in, page, 0, DepthScaleLabelValue(in, page, m)), c.Ys[size_t(m)]);

@@ -279,7 +279,9 @@ TEST_F(SymbolLogTest, PicturesCalculationAndProblems) {
     TSL_ProblemInfo problem;
     log_->GetProblemInfo(problem);
     EXPECT_EQ(problem.TheProblem == 1508 ? 1508 : 0, c.WantProblem);
-    if (c.WantProblem) EXPECT_EQ(problem.TheProblemStr, GetMessage(1508));
+    if (c.WantProblem) {
+      EXPECT_EQ(problem.TheProblemStr, GetMessage(1508));
+    }
   }
   // The location is asked with the settings of the data source.
   log_->Location = state_;
