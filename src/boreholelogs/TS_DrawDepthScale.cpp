@@ -416,14 +416,16 @@ void TSClass_DrawDepthScale::DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGro
     IGrfExpGroup* group = ParentClass ? CheckExportBlock(ParentClass, String()) : nullptr;
     const double M = master->GetMaxTiefe();
     const int32_t p = GetGraphActPage();
-    double T0 = 0, TEnd = 0;
+    double T0 = 1, TEnd = 0;
     int32_t Y = 0;
     const TDepthScaleInput in = AxisInput();
     if (p <= master->GetPageC()) {
       GroupPageBegEnd(p, T0, TEnd, Y);
+      // No depth column of the group reaches the page: nothing to draw.
+      const bool pageFound = T0 <= TEnd;
       const TDepthScalePage page = DepthScalePageParameters(in, T0, TEnd, Y);
       PageParameters(in, T0, TEnd, Y);
-      if (!page.Empty) {
+      if (pageFound && !page.Empty) {
         drawn = true;
         TSClass_DepthScale* ds = DrawParam();
         const TSClass_DepthScaleGraphic* graphic = ds->Graphic();
