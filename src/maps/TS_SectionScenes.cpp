@@ -54,6 +54,8 @@ void AddSectionSceneClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     AddLogSettingsClasses();
+    AddDepthScaleClasses();
+    AddSymbolLogClasses();
     AddTextClasses();
     AddValueAxisClasses();
     AddDataSeqClasses();
@@ -90,6 +92,8 @@ void SetSceneHelp(std::initializer_list<TS_Stavix*> parts) {
 // Class ids of the section and of the log templates that are kept as stored
 // until their classes are built.
 constexpr uint16_t kSectionClassId = 223;
+constexpr uint16_t kDepthScaleClassId = 227;
+constexpr uint16_t kSymbolLogClassId = 198;
 constexpr uint16_t kSamplesClassId = 261;
 constexpr uint16_t kWellClassId = 263;
 constexpr uint16_t kGWaterClassId = 278;
@@ -230,9 +234,9 @@ TSL_OType TSClass_SectionScene::SceneObjectType() const {
   if (!o) return SLOT_Null;
   if (o->Is<TSClass_Log>()) return SLOT_EDinCol;
   if (o->Is<TSClass_TextOut>()) return SLOT_ESCText;
-  if (o->Is<TSClass_DepthScale>()) return SLOT_EMSkala;
+  if (o->IsClassType(kDepthScaleClassId)) return SLOT_EMSkala;
   if (o->Is<TSClass_DataSeq>()) return SLOT_ESondi;
-  if (o->Is<TSClass_SymbolLog>()) return SLOT_ESonder;
+  if (o->IsClassType(kSymbolLogClassId)) return SLOT_ESonder;
   if (o->IsClassType(kSamplesClassId)) return SLOT_EProben;
   if (o->IsClassType(kGWaterClassId)) return SLOT_EGrundW;
   if (o->IsClassType(kWellClassId)) return SLOT_EAusbau;
@@ -265,9 +269,10 @@ void TSClass_SectionScene::PrepareScene(TSL_OType type) {
       break;
     }
     case SLOT_EMSkala: {
-      auto* scale = o->As<TSClass_DepthScale>();
-      scale->Graphic()->SetDrawType(TDepthScaleDrawType::dsdt_rectangles);
-      scale->Axis()->SetDirection(TDepthScaleDirection::dsc_absolute);
+      if (auto* scale = o->As<TSClass_DepthScale>()) {
+        scale->Graphic()->SetDrawType(TDepthScaleDrawType::dsdt_rectangles);
+        scale->Axis()->SetDirection(TDepthScaleDirection::dsc_absolute);
+      }
       SetOffsetX(-300);
       break;
     }
@@ -375,16 +380,12 @@ std::vector<TS_Stavix*> TSClass_SectionScene::EditorChildNodes() const {
       nodes = {seq->DrawSeries(), seq->GetChild(3), seq->TiefenAchse(), seq->Layout()};
       break;
     }
-    case SLOT_EMSkala: {
-      const auto* scale = o->As<TSClass_DepthScale>();
-      nodes = {scale->Axis(), scale->Text(), scale->Graphic()};
+    case SLOT_EMSkala:
+      if (const auto* scale = o->As<TSClass_DepthScale>()) nodes = {scale->Axis(), scale->Text(), scale->Graphic()};
       break;
-    }
-    case SLOT_ESonder: {
-      const auto* symbols = o->As<TSClass_SymbolLog>();
-      nodes = {symbols->SymbolLogDataSource(), symbols->LineType()};
+    case SLOT_ESonder:
+      if (const auto* symbols = o->As<TSClass_SymbolLog>()) nodes = {symbols->SymbolLogDataSource(), symbols->LineType()};
       break;
-    }
     case SLOT_ELTable: nodes = {o->As<TSClass_ReportParams>()->GetReport()}; break;
     case SLOT_ESSL: nodes = o->As<TSClass_SDChartParams>()->EditorChildNodes(); break;
     case SLOT_Symbol: {
@@ -510,7 +511,8 @@ void TSClass_SectionScenes::CheckDefaultScenes() {
   AddScene(GetMessage(1360), SLOT_ESCText)->SetOffsetY(-50);
   // The depth scales left and right take the section's elevation range.
   const auto sectionHeight = [](TSClass_SectionScene* scene, TDepthScaleTickOrientation orientation) {
-    auto* scale = scene->SceneObject()->As<TSClass_DepthScale>();
+    auto* scale = scene->SceneObject() ? scene->SceneObject()->As<TSClass_DepthScale>() : nullptr;
+    if (!scale) return;
     scale->Text()->SetTickOrientation(orientation);
     scale->Axis()->SetCrossSectionHeight(true);
     scale->Axis()->SetUserRange(true);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/GfxRecording.h"
+#include "graphics/GrfExpGroup.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_Line.h"
@@ -341,6 +343,45 @@ TEST_F(SymbolLogTest, MarksGoBesideTheColumnAndSymbolsOnTheirBottomPage) {
       EXPECT_LE(r.Right, 121);
     }
   }
+}
+
+// Exported, the marks go into the element's export group, the area marks
+// as blocks named "SYMBOLLOG".
+TEST_F(SymbolLogTest, ExportedMarksFormSymbolLogBlocks) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("stavix_symbollog_exp_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto lib = TS_Stavix::CreateRoot<TSClass_SignLib>();
+  int32_t line = 0;
+  lib->CreateFromASCII({u"[Lines#7]\t[TYP3B]\t[$00FFFF]\t[100,100]", u"Line=0,50,100,50"}, 0, line);
+  lib->SetDescriptor(u"STAVDEF");
+  lib->SaveStavixClassToFile((dir / "STAVDEF.SGN").string());
+  CreateSignRegistry(FromUtf8(dir.string() + "/"));
+  struct TRegistryGone {
+    std::filesystem::path Dir;
+    ~TRegistryGone() {
+      FreeSignRegistry();
+      std::filesystem::remove_all(Dir);
+    }
+  } gone{dir};
+  // an area mark (43) over 0-2 m and one over 4-6 m
+  state_->Pictures = {Pic(0, 2, 43), Pic(4, 6, 43)};
+  log_->Basic()->SetElementName(u"Marks");
+  Build();
+  ASSERT_TRUE(log_->CalcOK);
+  TGrfExpRecorder exported;
+  TSL_DrawOptions opt;
+  opt.OutDest = SLDT_DXF;
+  log_->DrawToDevice(nullptr, &exported, TWO_System::CreatePage(2100, 2970), opt, TSL_RenderSettings{});
+  std::vector<std::string> names;
+  std::function<void(const TGrfExpRecorder&)> walk = [&](const TGrfExpRecorder& g) {
+    for (const std::string& item : g.Items)
+      if (item.rfind("Base", 0) == 0) names.push_back(item.substr(item.rfind(' ') + 1));
+    for (const auto& child : g.Groups) walk(*child);
+  };
+  walk(exported);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Marks"), 1) << ::testing::PrintToString(names);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "SYMBOLLOG"), 2) << ::testing::PrintToString(names);
 }
 
 TEST_F(SymbolLogTest, Placeholders) {
