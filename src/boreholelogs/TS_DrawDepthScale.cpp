@@ -483,7 +483,7 @@ void TSClass_DrawDepthScale::DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGro
                                  DepthScaleLabelText(in, page, m), false, Render);
           }
         }
-        if (SameDepth(page.TEnd, M) && mainLine) {
+        if (SameDepth(page.TEnd, M) && mainLen != 0 && mainLine) {
           const int32_t y = AddSaturated(l, RoundHalfEven((M - page.TBeg) / c));
           mainLine->DrawWorld(DrawDC, group, World, layer, axisX, y, double(axisX) + dir * mainLen, y);
         }
