@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "DemoGWater.h"
+#include "DemoDepthScale.h"
 #include "DemoGroundDescription.h"
 #include "DemoSamples.h"
 #include "DemoSigns.h"
@@ -535,6 +536,7 @@ void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYER
   // the filter sections of the well beside the layers
   log->LogParams()->LogGraphic()->LogSpecialElements()->LogFilters()->SetDrawFilters(drawFilters);
   AddDemoGWaterColumn(*frame->GroupObjects(), dataSource);
+  AddDemoDepthScale(*frame->GroupObjects());
   layout->SaveToFile(fileName);
 }
 

@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "DemoDepthScale.h"
 #include "DemoGISMap.h"
 #include "DemoGWater.h"
 #include "DemoGroundDescription.h"
@@ -2408,5 +2409,81 @@ TEST_F(ServiceProgram, TheDemoLogMarksTheWaterLevelsInItsGroundwaterColumn) {
     }
     EXPECT_EQ(found, 1) << words;
   }
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
+// The depth scale of the demo log: left of the log column, the labels "0.0"
+// to "8.0" (one decimal) of borehole 1's depths, each standing on its tick one
+// metre below the last, the first written below the top tick; the PNG shows
+// the scale's axis along the log.
+TEST_F(ServiceProgram, TheDemoLogHasADepthScaleLeftOfTheColumn) {
+  using stavix::kDemoDepthScaleRectangle;
+  using stavix::kDemoLogRectangle;
+  const std::string layoutFile = (dir_ / "demo" / "web" / "Log.slo").string();
+  const std::string stored = ReadFile(layoutFile);
+  ASSERT_FALSE(stored.empty());
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF");
+  ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->pages(), 1);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  // layout units are 0.1 mm; the log's top is the top of the first layer (0 m)
+  const double pt = 72.0 / 254.0;
+  const double perMetre = 10000.0 / stavix::kDemoLogScale;
+  const double columnLeft = kDemoLogRectangle.XPos * pt;
+  const std::vector<poppler::text_box> boxes = page->text_list();
+  std::string words;
+  for (const poppler::text_box& box : boxes) words += box.text().to_latin1() + " ";
+  for (int m = 0; m <= 8; ++m) {
+    const std::string label = std::to_string(m) + ".0";
+    SCOPED_TRACE(label);
+    const poppler::text_box* found = nullptr;
+    for (const poppler::text_box& box : boxes)
+      if (box.text().to_latin1() == label && box.bbox().right() < columnLeft) found = &box;
+    ASSERT_NE(found, nullptr) << words;
+    const poppler::rectf r = found->bbox();
+    EXPECT_GE(r.left(), kDemoDepthScaleRectangle.XPos * pt - 1);
+    const double tick = (kDemoLogRectangle.YPos + m * perMetre) * pt;
+    if (m == 0) {
+      EXPECT_NEAR(r.top(), tick, 2.0) << "below the top tick";
+    } else {
+      EXPECT_NEAR(r.bottom(), tick, 2.0) << "on its tick";
+    }
+  }
+
+  // the axis: a dark pixel column at the scale's left edge along the log
+  const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1");
+  ASSERT_EQ(png.Status, 200) << png.Head;
+  const TE2EImage image = E2EPng(png.Body);
+  const auto px = [&image](double units) { return int(units * image.Height / 2970); };
+  const int top = px(kDemoLogRectangle.YPos + 0.2 * perMetre), bottom = px(kDemoLogRectangle.YPos + 7.8 * perMetre);
+  int best = 0;
+  for (int x = px(kDemoDepthScaleRectangle.XPos) - 2; x <= px(kDemoDepthScaleRectangle.XPos) + 2; ++x) {
+    int dark = 0;
+    for (int y = top; y <= bottom; ++y) dark += image.Dark(uint32_t(x), uint32_t(y)) < 160;
+    best = std::max(best, dark);
+  }
+  EXPECT_GE(best, (bottom - top + 1) * 9 / 10);
+
+  // The width and tick lengths the scale works out belong to each request's
+  // copy of the layout: a second request draws the same words, and the
+  // layout file is as the generator wrote it.
+  const THttpAnswer again = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF");
+  ASSERT_EQ(again.Status, 200) << again.Head;
+  std::unique_ptr<poppler::document> doc2(
+      poppler::document::load_from_raw_data(again.Body.data(), int(again.Body.size())));
+  ASSERT_TRUE(doc2);
+  std::unique_ptr<poppler::page> page2(doc2->create_page(0));
+  const std::vector<poppler::text_box> boxes2 = page2->text_list();
+  ASSERT_EQ(boxes2.size(), boxes.size());
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_EQ(boxes2[i].text().to_latin1(), boxes[i].text().to_latin1());
+    EXPECT_NEAR(boxes2[i].bbox().left(), boxes[i].bbox().left(), 0.01);
+    EXPECT_NEAR(boxes2[i].bbox().top(), boxes[i].bbox().top(), 0.01);
+  }
+  EXPECT_EQ(ReadFile(layoutFile), stored);
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <mutex>
 
+#include "boreholelogs/TS_DrawDepthScale.h"
 #include "boreholelogs/TS_DrawEditMarkers.h"
 #include "boreholelogs/TS_DrawGWater.h"
+#include "boreholelogs/TS_DrawSymbolLog.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GraphicRound.h"
@@ -405,6 +407,8 @@ void AddBoreholeLogClasses() {
     AddImplementedClass(TSClass_DrawLog::StaticClassInfo());
     AddDrawEditMarkerClasses();
     AddGWaterClasses();
+    AddDepthScaleClasses();
+    AddSymbolLogClasses();
   });
 }
 

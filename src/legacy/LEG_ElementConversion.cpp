@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "boreholelogs/TS_DrawGWater.h"
+#include "boreholelogs/TS_DrawDepthScale.h"
 #include "boreholelogs/TS_DrawLog.h"
+#include "boreholelogs/TS_DrawSymbolLog.h"
 #include "boreholelogs/TS_LogSettings.h"
 #include "boreholelogs/TS_LogSubLayers.h"
 #include "charts/TS_DataSeq.h"
@@ -190,29 +192,28 @@ void ConvertWellSettings(const TSLPG_EAusbauDP& p, TS_Stavix& object) {
 // ----------------------------------------------------------------------------- depth scale, groundwater, samples, symbol log
 
 void ConvertDepthScaleSettings(const TSLPG_EMSkalaDP& p, TS_Stavix& object) {
-  if (object.ClassName() != u"TSClass_DepthScale") return;
-  // PENDING(boreholelogs): the depth-scale settings classes; filled as their
-  // stored tree (1 Axis, 2 Text, 3 Graphic).
-  TLegTree ds(object);
-  const uint8_t direction = p.MSTyp == 1 ? 0 /* dsc_down */ : p.MSTyp == 2 ? 1 /* dsc_up */ : 2 /* dsc_absolute */;
-  ds.Child(1, u"TSClass_DepthScaleAxis")
-      .Byte(1, direction)
-      .Bool(2, p.MSUseO)
-      .Real(3, p.MSBeg)
-      .Real(4, p.MSEnd)
-      .Real(5, p.MSStep)
-      .Byte(6, p.MSTeil)
-      .Real(7, p.MSFact);
-  TLegTree text = ds.Child(2, u"TSClass_DepthScaleText");
-  text.Byte(1, p.MSOrient != 0 ? 1 /* dsto_left */ : 0 /* dsto_right */).Byte(2, p.TXKomma);
-  text.Object().InitStavixClass(TSClass_Font::StaticClassInfo(), 3);
-  ConvertFont(p.TXFont, p.TXFontC, *text.Object().GetChild<TSClass_Font>(3));
-  TLegTree graphic = ds.Child(3, u"TSClass_DepthScaleGraphic");
-  graphic.Byte(1, p.MSMess ? 1 /* dsdt_rectangles */ : 0 /* dsdt_simple */);
-  if (auto* axis = graphic.Child(3, u"TSClass_Line").Object().As<TSClass_Line>()) axis->SetColor(int32_t(p.MSColSk));
-  for (uint8_t tick : {uint8_t(4), uint8_t(5)})
-    if (auto* t = graphic.Child(tick, u"TSClass_TickLine").Object().As<TSClass_TickLine>())
-      t->Line()->SetColor(int32_t(p.MSColAn));
+  auto* ds = object.As<TSClass_DepthScale>();
+  if (!ds) return;
+  TSClass_DepthScaleAxis* axis = ds->Axis();
+  axis->SetDirection(p.MSTyp == 1   ? TDepthScaleDirection::dsc_down
+                     : p.MSTyp == 2 ? TDepthScaleDirection::dsc_up
+                                    : TDepthScaleDirection::dsc_absolute);
+  axis->SetUserRange(p.MSUseO);
+  axis->SetRangeFrom(p.MSBeg);
+  axis->SetRangeTo(p.MSEnd);
+  axis->SetStep(p.MSStep);
+  axis->SetAnzahlTeil(p.MSTeil);
+  axis->SetFactor(p.MSFact);
+  TSClass_DepthScaleText* text = ds->Text();
+  text->SetTickOrientation(p.MSOrient != 0 ? TDepthScaleTickOrientation::dsto_left
+                                           : TDepthScaleTickOrientation::dsto_right);
+  text->SetAnzKomma(p.TXKomma);
+  if (TSClass_Font* font = text->Schriftart()) ConvertFont(p.TXFont, p.TXFontC, *font);
+  TSClass_DepthScaleGraphic* graphic = ds->Graphic();
+  graphic->SetDrawType(p.MSMess ? TDepthScaleDrawType::dsdt_rectangles : TDepthScaleDrawType::dsdt_simple);
+  if (TSClass_Line* axisLine = graphic->AxisLine()) axisLine->SetColor(int32_t(p.MSColSk));
+  for (TS_Stavix* tick : {graphic->MainTick(), graphic->HelpTick()})
+    if (TSClass_Line* line = TSClass_DepthScaleGraphic::TickLine(tick)) line->SetColor(int32_t(p.MSColAn));
 }
 
 void ConvertGWaterSettings(const TSLPG_EGrundwDP& p, TS_Stavix& object) {
@@ -276,13 +277,12 @@ void ConvertSampleSettings(const TSLPG_EProbenDP& p, TS_Stavix& object) {
 }
 
 void ConvertSymbolLogSettings(const TSLPG_ESonderDP& p, TS_Stavix& object) {
-  if (object.ClassName() != u"TSClass_SymbolLog") return;
-  // PENDING(boreholelogs): the symbol log's settings classes; filled as
-  // their stored tree (1 data source, 2 line).
-  TLegTree s(object);
-  s.Child(1, u"TSClass_SymbolLogDataSource").Text(1, DataSourceOf(p.ActTabAuto, p.ActTabDesc)).Int16(2, p.SpezCode);
-  TLegTree line = s.Child(2, u"TSClass_Line");
-  if (auto* l = line.Object().As<TSClass_Line>()) l->SetColor(int32_t(p.DrawColor));
+  auto* s = object.As<TSClass_SymbolLog>();
+  if (!s) return;
+  TSClass_SymbolLogDataSource* source = s->SymbolLogDataSource();
+  source->SetDataSource(DataSourceOf(p.ActTabAuto, p.ActTabDesc));
+  source->SetGroupCode(p.SpezCode);
+  if (TSClass_Line* line = s->LineType()) line->SetColor(int32_t(p.DrawColor));
 }
 
 // ----------------------------------------------------------------------------- data sequence
@@ -634,13 +634,14 @@ void ConvertElementSettings(const TSLO_EBasis& legacy, TS_Stavix& element) {
   } else if (const auto* e = dynamic_cast<const TSLO_EAusbau*>(&legacy)) {
     ConvertWellSettings(e->DrawParam, tree.Child(2, u"TSClass_Well").Object());
   } else if (const auto* e = dynamic_cast<const TSLO_EMSkala*>(&legacy)) {
-    ConvertDepthScaleSettings(e->DrawParam, tree.Child(2, u"TSClass_DepthScale").Object());
+    if (auto* scale = element.As<TSClass_DrawDepthScale>()) ConvertDepthScaleSettings(e->DrawParam, *scale->DrawParam());
   } else if (const auto* e = dynamic_cast<const TSLO_EGrundW*>(&legacy)) {
     ConvertGWaterSettings(e->DrawParam, tree.Child(2, u"TSClass_GWater").Object());
   } else if (const auto* e = dynamic_cast<const TSLO_EProben*>(&legacy)) {
     ConvertSampleSettings(e->DrawParam, tree.Child(2, u"TSClass_Samples").Object());
   } else if (const auto* e = dynamic_cast<const TSLO_ESonder*>(&legacy)) {
-    ConvertSymbolLogSettings(e->DrawParam, tree.Child(2, u"TSClass_SymbolLog").Object());
+    if (auto* symbols = element.As<TSClass_DrawSymbolLog>())
+      ConvertSymbolLogSettings(e->DrawParam, *symbols->SymbolLogParams());
   } else if (const auto* e = dynamic_cast<const TSLO_ESondi*>(&legacy)) {
     if (auto* seq = element.As<TSClass_DrawDataSequence>()) ConvertDataSeqSettings(e->DrawParam, *seq->SOParams());
   } else if (const auto* e = dynamic_cast<const TSLO_ELTable*>(&legacy)) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "boreholelogs/TS_DrawDepthScale.h"
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
 #include "core/TS_IDList.h"
@@ -267,6 +268,18 @@ void TSClass_Section::CheckSceneGraphicObjectsPositions(TSClass_SectionObject& O
       case SLOT_ESCText: b->SetElementRectangle(TElementRectangle{x, y, 0, 0}); break;
       case SLOT_ESondi:
       case SLOT_EAusbau: b->SetElementRectangle(TElementRectangle{x - b->BasePX(), y, w, h}); break;
+      case SLOT_EMSkala: {
+        // A scale that follows the section's height takes its elevation range.
+        auto* scaleTemplate = scene->SceneObject() ? scene->SceneObject()->As<TSClass_DepthScale>() : nullptr;
+        auto* scale = dynamic_cast<TSClass_DrawDepthScale*>(e);
+        if (scaleTemplate && scale && scaleTemplate->Axis()->CrossSectionHeight()) {
+          scaleTemplate->Axis()->CheckCrossSectionHeight(MinNN, MaxNN);
+          scale->DrawParam()->Axis()->SetRangeFrom(scaleTemplate->Axis()->RangeFrom());
+          scale->DrawParam()->Axis()->SetRangeTo(scaleTemplate->Axis()->RangeTo());
+        }
+        b->SetElementRectangle(TElementRectangle{x, y, w, h});
+        break;
+      }
       case SLOT_Symbol:
       case SLOT_ESSL: b->SetElementRectangle(TElementRectangle{x, y, scene->UserWide(), scene->UserHeight()}); break;
       default: b->SetElementRectangle(TElementRectangle{x, y, w, h}); break;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "boreholelogs/TS_DrawDepthScale.h"
+#include "boreholelogs/TS_DrawSymbolLog.h"
 #include "boreholelogs/TS_LegendItems.h"
 #include "boreholelogs/TS_LogSettings.h"
 #include "charts/TS_DataSeq.h"
@@ -52,6 +54,8 @@ void AddSectionSceneClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     AddLogSettingsClasses();
+    AddDepthScaleClasses();
+    AddSymbolLogClasses();
     AddTextClasses();
     AddValueAxisClasses();
     AddDataSeqClasses();
@@ -107,9 +111,9 @@ const TS_ClassInfo* SceneTemplateClass(TSL_OType type) {
   switch (type) {
     case SLOT_EDinCol: return &TSClass_Log::StaticClassInfo();
     case SLOT_ESCText: return &TSClass_TextOut::StaticClassInfo();
-    case SLOT_EMSkala: return GetStavixClass(kDepthScaleClassId);
+    case SLOT_EMSkala: return &TSClass_DepthScale::StaticClassInfo();
     case SLOT_ESondi: return &TSClass_DataSeq::StaticClassInfo();
-    case SLOT_ESonder: return GetStavixClass(kSymbolLogClassId);
+    case SLOT_ESonder: return &TSClass_SymbolLog::StaticClassInfo();
     case SLOT_EProben: return GetStavixClass(kSamplesClassId);
     case SLOT_EGrundW: return GetStavixClass(kGWaterClassId);
     case SLOT_EAusbau: return GetStavixClass(kWellClassId);
@@ -264,12 +268,14 @@ void TSClass_SectionScene::PrepareScene(TSL_OType type) {
       SetOffsetY(-50);
       break;
     }
-    case SLOT_EMSkala:
-      // PENDING(boreholelogs): the depth-scale template (graphic DrawType
-      // dsdt_rectangles, axis Direction dsc_absolute) once its class is
-      // built; until then the template is kept as an empty object.
+    case SLOT_EMSkala: {
+      if (auto* scale = o->As<TSClass_DepthScale>()) {
+        scale->Graphic()->SetDrawType(TDepthScaleDrawType::dsdt_rectangles);
+        scale->Axis()->SetDirection(TDepthScaleDirection::dsc_absolute);
+      }
       SetOffsetX(-300);
       break;
+    }
     case SLOT_ESSL:
       SetUserWide(600);
       SetUserHeight(500);
@@ -336,8 +342,9 @@ void TSClass_SectionScene::LoadSgnSymTabs() const {
       break;
     }
     default:
-      // PENDING(boreholelogs): the samples, well and special-symbol-log
-      // templates load their libraries once their classes are built.
+      // The depth scale and the symbol log load no libraries here.
+      // PENDING(boreholelogs): the samples and well templates load their
+      // libraries once their classes are built.
       break;
   }
 }
@@ -373,6 +380,12 @@ std::vector<TS_Stavix*> TSClass_SectionScene::EditorChildNodes() const {
       nodes = {seq->DrawSeries(), seq->GetChild(3), seq->TiefenAchse(), seq->Layout()};
       break;
     }
+    case SLOT_EMSkala:
+      if (const auto* scale = o->As<TSClass_DepthScale>()) nodes = {scale->Axis(), scale->Text(), scale->Graphic()};
+      break;
+    case SLOT_ESonder:
+      if (const auto* symbols = o->As<TSClass_SymbolLog>()) nodes = {symbols->SymbolLogDataSource(), symbols->LineType()};
+      break;
     case SLOT_ELTable: nodes = {o->As<TSClass_ReportParams>()->GetReport()}; break;
     case SLOT_ESSL: nodes = o->As<TSClass_SDChartParams>()->EditorChildNodes(); break;
     case SLOT_Symbol: {
@@ -396,9 +409,8 @@ std::vector<TS_Stavix*> TSClass_SectionScene::EditorChildNodes() const {
       break;
     }
     default:
-      // PENDING(boreholelogs): the depth-scale, well, samples, groundwater
-      // and special-symbol-log templates show their parts once their classes
-      // are built.
+      // PENDING(boreholelogs): the well, samples and groundwater templates
+      // show their parts once their classes are built.
       break;
   }
   std::erase(nodes, nullptr);
@@ -497,15 +509,22 @@ void TSClass_SectionScenes::CheckDefaultScenes() {
   if (Count() > 0) return;
   AddScene(GetMessage(1064), SLOT_EDinCol);
   AddScene(GetMessage(1360), SLOT_ESCText)->SetOffsetY(-50);
-  // PENDING(boreholelogs): the depth scales' tick orientation (dsto_left,
-  // dsto_right) and their axes' CrossSectionHeight and UserRange are set once
-  // the depth-scale class is built.
+  // The depth scales left and right take the section's elevation range.
+  const auto sectionHeight = [](TSClass_SectionScene* scene, TDepthScaleTickOrientation orientation) {
+    auto* scale = scene->SceneObject() ? scene->SceneObject()->As<TSClass_DepthScale>() : nullptr;
+    if (!scale) return;
+    scale->Text()->SetTickOrientation(orientation);
+    scale->Axis()->SetCrossSectionHeight(true);
+    scale->Axis()->SetUserRange(true);
+  };
   TSClass_SectionScene* left = AddScene(GetMessage(1214) + u" " + GetMessage(1017), SLOT_EMSkala);
   left->SetOffsetX(-400);
+  sectionHeight(left, TDepthScaleTickOrientation::dsto_left);
   left->SetSceneObjectsType(ssot_left);
   TSClass_SectionScene* right = AddScene(GetMessage(1214) + u" " + GetMessage(1019), SLOT_EMSkala);
   right->SetOffsetX(200);
   right->SetSceneObjectsType(ssot_right);
+  sectionHeight(right, TDepthScaleTickOrientation::dsto_right);
 }
 
 void TSClass_SectionScenes::CheckDefaultScenesView3D() {
