@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "boreholelogs/TS_DrawLog.h"
@@ -75,9 +76,11 @@ class TLogTextEngine {
 // ----------------------------------------------------------------------------- depth texts
 
 String TSClass_DrawLog::LogDepthText(double Depth) const {
+  const std::unique_ptr<ILogLocation> location = FrameLocation();
+  const double elevation = location ? location->Elevation() : 0.0;
   double maxElevation = 0;
-  const double offset = MFrameUseElevation(maxElevation) ? maxElevation - GetFirstNNHoehe() : 0.0;
-  return GetAngleTiefenText(Depth, GetFirstNNHoehe(), offset, FTRCTNach);
+  const double offset = MFrameUseElevation(maxElevation) ? maxElevation - elevation : 0.0;
+  return GetAngleTiefenText(Depth, elevation, offset, FTRCTNach);
 }
 
 bool TSClass_DrawLog::LayerTextOnPage(int32_t PictNr, double PageBegin, double PageEnd) const {
