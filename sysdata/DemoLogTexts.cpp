@@ -4,6 +4,7 @@
 #include "boreholelogs/TS_LogSettings.h"
 #include "core/EStavixError.h"
 #include "core/TS_String.h"
+#include "graphics/TS_GraphicBasic.h"
 #include "model/ModelServices.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
@@ -23,6 +24,10 @@ void GiveLayerDepthsTwoDecimals(TSClass_ObjectTypeDefinitions& defs) {
 }
 
 void SetDemoLogTexts(TSClass_DrawLog& log) {
+  TSClass_GraphicBasic* b = log.Basic();
+  if (!b) throw EStavixError::CreateStr(u"the demo log has no placement");
+  b->SetBasePX(kDemoLogTextRoom);
+  b->SetXWide(kDemoLogTextsWidth);
   TSClass_LogText* text = log.LogParams()->LogText();
   TSClass_LogTextOptions* options = text->LogTextOptions();
   options->SetDrawDepth(true);

@@ -2,6 +2,8 @@
 // of the column and each layer's soil and colour in words right of it.
 #pragma once
 
+#include <cstdint>
+
 namespace stavix {
 
 class TSClass_DrawLog;
@@ -13,10 +15,17 @@ inline constexpr const char16_t* kDemoLogTextMacro = u"$SOIL@T$$[, ]COLOUR@T$";
 // The decimals the layer depths are shown with (the field stores four).
 inline constexpr int kDemoLayerDepthDecimals = 2;
 
+// The log of the layout "Log" keeps its left edge at x 300 (the depth scale
+// stands left of it) with room for the depth texts before the column, and
+// reaches to x 1200, leaving the description texts room before the columns
+// right of it (from x 1250); layout units.
+inline constexpr int32_t kDemoLogTextRoom = 200;
+inline constexpr int32_t kDemoLogTextsWidth = 900;
+
 // Gives the depth field of BHLAYERS its display format of two decimals.
 void GiveLayerDepthsTwoDecimals(TSClass_ObjectTypeDefinitions& defs);
 // Depth texts and description texts (the macro above) beside the column,
-// each block at the top of its layer.
+// each block at the top of its layer; the element takes the room above.
 void SetDemoLogTexts(TSClass_DrawLog& log);
 
 }  // namespace stavix

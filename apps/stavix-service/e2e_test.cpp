@@ -2355,3 +2355,91 @@ TEST_F(ServiceProgram, TheDevToolPrintsTheMapPageOfTheDemoQuery) {
   EXPECT_NE(page.find("'DEMO010003BOH000']\r\n];"), std::string::npos) << page;
   EXPECT_EQ(std::system(("xmllint --html --noout '" + out + "'").c_str()), 0) << page;
 }
+
+// The demo log writes the depth of every layer boundary left of its column
+// (two decimals, the display format of the layer depths) and each layer's
+// soil and colour in words right of it, level with the layer's top: the
+// PDF's words with their positions, and the PNG's text pixels on both sides.
+TEST_F(ServiceProgram, TheDemoLogWritesDepthAndLayerTextsBesideTheColumn) {
+  using stavix::kDemoLogRectangle;
+  const std::string root = (dir_ / "demo").string();
+  const std::vector<TE2ELayer> layers = DevToolLayers(root, 1, (dir_ / "textlayers.txt").string());
+  ASSERT_EQ(layers.size(), 4u);
+  // the soil words as the developer tool translates the codes: "2: U -> Silt; gr -> grey"
+  const std::string translated = (dir_ / "translate.txt").string();
+  ASSERT_EQ(WaitExit(Spawn({STAVIX_DEV_EXE, root, "translate"}, translated), std::chrono::seconds(60)), 0);
+  std::vector<std::string> soils;
+  {
+    std::ifstream in(translated);
+    for (std::string line; std::getline(in, line);) {
+      const size_t arrow = line.find("-> ");
+      if (arrow != std::string::npos) soils.push_back(line.substr(arrow + 3, line.find(';', arrow) - arrow - 3));
+    }
+  }
+  ASSERT_EQ(soils, (std::vector<std::string>{"Silt", "Clay", "Sand", "Gravel"}));
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+
+  const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1");
+  ASSERT_EQ(png.Status, 200) << png.Head;
+  const TE2EImage image = E2EPng(png.Body);
+  ASSERT_GT(image.Height, 0u);
+  std::pair<int, int> column;
+  ExpectLogBands(image, layers, &column);
+
+  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF");
+  ASSERT_EQ(pdf.Status, 200) << pdf.Head;
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+  ASSERT_TRUE(doc);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  const double ptPerUnit = page->page_rect().height() / 2970;
+  const double columnLeft = column.first * page->page_rect().width() / image.Width;
+  const double columnRight = (column.second + 1) * page->page_rect().width() / image.Width;
+  const auto depthY = [&](double depth) {
+    return (kDemoLogRectangle.YPos + depth * 10000.0 / stavix::kDemoLogScale) * ptPerUnit;
+  };
+  const std::vector<poppler::text_box> boxes = page->text_list();
+  std::string words;
+  for (const poppler::text_box& box : boxes) words += box.text().to_latin1() + " ";
+  const auto find = [&](const std::string& word) -> const poppler::text_box* {
+    for (const poppler::text_box& box : boxes) {
+      std::string text = box.text().to_latin1();
+      if (!text.empty() && text.back() == ',') text.pop_back();
+      if (text == word) return &box;
+    }
+    return nullptr;
+  };
+  // the depth of each boundary, right-aligned before the column, its top at the boundary
+  for (const TE2ELayer& l : layers) {
+    char depth[16];
+    std::snprintf(depth, sizeof depth, "%.2f", l.Bottom);
+    SCOPED_TRACE(depth);
+    const poppler::text_box* box = find(depth);
+    ASSERT_NE(box, nullptr) << words;
+    EXPECT_LT(box->bbox().right(), columnLeft);
+    EXPECT_GT(box->bbox().left(), kDemoLogRectangle.XPos * ptPerUnit);
+    EXPECT_NEAR(box->bbox().top(), depthY(l.Bottom), 3);
+  }
+  // each layer's soil in words after the column, level with the layer's top
+  for (size_t i = 0; i < soils.size(); ++i) {
+    SCOPED_TRACE(soils[i]);
+    const poppler::text_box* box = find(soils[i]);
+    ASSERT_NE(box, nullptr) << words;
+    EXPECT_GT(box->bbox().left(), columnRight);
+    EXPECT_LT(box->bbox().right(), 1250 * ptPerUnit);
+    EXPECT_NEAR(box->bbox().top(), depthY(layers[i].Top), 3);
+  }
+
+  // text pixels on both sides of the column over the log's depth range
+  const auto px = [&image](double units) { return int(units * image.Height / 2970); };
+  const int top = px(depthY(0) / ptPerUnit), bottom = px(depthY(layers.back().Bottom) / ptPerUnit) + 15;
+  const auto darkIn = [&](int x0, int x1) {
+    int dark = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = x0; x <= x1; ++x) dark += image.Dark(uint32_t(x), uint32_t(y)) < 128;
+    return dark;
+  };
+  EXPECT_GT(darkIn(px(kDemoLogRectangle.XPos), column.first - 8), 100);
+  EXPECT_GT(darkIn(column.second + 8, px(1250)), 200);
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
