@@ -39,6 +39,8 @@ struct TextLocationState {
   double Elevation = 0;
   bool NullBased = false;
   String ClosingText;
+  // Depth-related component texts (depth, text).
+  std::vector<std::pair<double, String>> Components;
 };
 
 class TextLocation final : public ILogLocation {
@@ -67,7 +69,14 @@ class TextLocation final : public ILogLocation {
   bool ComponentsG1(const String&, TSVO_ComponentPics&) override { return false; }
   bool CalcFILPics(uint8_t, TSVO_WellPics&) override { return false; }
   bool CalculateMacroTexts(const String&, const TLayerTextRequest&, TSVO_LayerTexts& texts,
-                           TSVO_SubLayerTexts*) override {
+                           TSVO_SubLayerTexts* sub) override {
+    if (sub)
+      for (const auto& [depth, text] : s_->Components) {
+        TSVO_SubLayerText t;
+        t.BeiTiefe = t.SortTiefe = t.HG = t.LG = depth;
+        t.TheText = text;
+        sub->Add(t);
+      }
     for (const auto& l : s_->Layers) {
       TSVO_LayerText t;
       t.LG = l.LG;
@@ -219,12 +228,12 @@ class LogTextsTest : public ::testing::Test {
     Options().SetDrawData(data);
     return log_->ScreenTextBlockHigh;
   }
-  std::unique_ptr<gfx::RecordingDC> DrawPage(double begin, double end, TSL_DestType dest = SLDT_Printer) {
+  std::unique_ptr<gfx::RecordingDC> DrawPage(double begin, double end, int32_t page = 1) {
     auto dc = std::make_unique<gfx::RecordingDC>(TRect{0, 0, 2100, 2970}, 96, gfx::TextMeasure::FixedAdvance);
     TSL_DrawOptions opt;
-    opt.OutDest = dest;
+    opt.OutDest = SLDT_Printer;
     TSL_RenderSettings render;
-    log_->DrawLayerTexts(dc.get(), nullptr, end, begin, 1, opt, World, render);
+    log_->DrawLayerTexts(dc.get(), nullptr, end, begin, page, opt, World, render);
     return dc;
   }
   int32_t R() const { return log_->Basic()->XPos() + log_->InnerRight; }
@@ -504,6 +513,66 @@ TEST_F(LogTextsTest, ExportGroupsOfTheTexts) {
   EXPECT_EQ(names(false), "DataText;");
   EXPECT_EQ(names(true).find("DataText"), std::string::npos);
 }
+
+// Component texts of a layer (y 100-300) stand below its block, each at its
+// depth when that lies lower, less half a line.
+TEST_F(LogTextsTest, DepthRelatedComponentTextsFollowTheBlock) {
+  Options().SetDepthRelatedComponents(true);
+  state_->Layers = {{0, 2, u"A"}, {2, 3, u"B"}};
+  state_->Components = {{0.05, u"c1"}, {1.0, u"c2"}, {2.0, u"c3"}};
+  Prepare();
+  ASSERT_TRUE(log_->FSubLayerTexts);
+  auto dc = DrawPage(0, 10);
+  const auto texts = Texts(dc->Recording());
+  const DrawnText *c1 = FindText(texts, u"c1"), *c2 = FindText(texts, u"c2"), *c3 = FindText(texts, u"c3"),
+                  *b = FindText(texts, u"B");
+  ASSERT_TRUE(c1 && c2 && c3 && b);
+  EXPECT_EQ(c1->Y, kY + 30);        // below A's block, although its depth lies higher
+  EXPECT_EQ(c2->Y, kY + 100 - 15);  // at its depth
+  EXPECT_EQ(c3->Y, b->Y + 30);      // 2 m belongs to the layer below
+  EXPECT_EQ(CountText(texts, u"c3"), 1);
+}
+
+// A null-based table has a text after the last layer: at the cursor, with a
+// tick from the last layer's bottom.
+TEST_F(LogTextsTest, NullBasedTableWritesTheClosingText) {
+  state_->NullBased = true;
+  state_->ClosingText = u"end";
+  state_->Layers = {{0, 0.1, u"A"}};
+  Prepare();
+  ASSERT_TRUE(log_->FNullBased);
+  auto dc = DrawPage(0, 10);
+  const auto texts = Texts(dc->Recording());
+  const DrawnText* end = FindText(texts, u"end");
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->Y, kY + 30);
+  const int32_t r = R();
+  const auto paths = Paths(dc->Recording());
+  EXPECT_TRUE(HasPath(paths, {{r + 10, kY + 10}, {r + 45, kY + 10}, {r + 55, kY + 30}, {r + 65, kY + 30}}))
+      << PathsText(paths);
+}
+
+// As master the log breaks its pictures onto pages; each page writes the
+// texts of its own pictures with their full depths.
+TEST_F(LogTextsTest, MasterWritesThePicturesOfEachPage) {
+  state_->Layers = {{0, 12, u"Upper"}, {12, 30, u"Lower"}};
+  group_->Master = log_.get();
+  log_->IsMaster = true;
+  log_->CreateElementPictures();
+  gfx::MeasureDC measure(gfx::TextMeasure::FixedAdvance);
+  log_->CalcDraw(&measure);
+  ASSERT_TRUE(log_->CalcOK) << int(log_->CalcError);
+  ASSERT_EQ(log_->GetPageC(), 2);
+  const auto page1 = Texts(DrawPage(log_->GetPageBeg(1), log_->GetPageEnd(1))->Recording());
+  const auto page2 = Texts(DrawPage(log_->GetPageBeg(2), log_->GetPageEnd(2), 2)->Recording());
+  EXPECT_EQ(CountText(page1, u"Upper"), 1);
+  EXPECT_EQ(CountText(page1, u"Lower"), 0);
+  EXPECT_EQ(CountText(page2, u"Upper"), 0);
+  EXPECT_EQ(CountText(page2, u"Lower"), 1);
+  EXPECT_EQ(CountText(page2, u"12.00"), 1);
+  EXPECT_EQ(CountText(page2, u"30.00"), 1);
+}
+
 
 }  // namespace
 }  // namespace stavix
