@@ -23,7 +23,7 @@ void GiveLayerDepthsTwoDecimals(TSClass_ObjectTypeDefinitions& defs) {
   field->SetField_FmtText(IntToStr(field->Field_Len()) + u"." + IntToStr(kDemoLayerDepthDecimals));
 }
 
-void SetDemoLogTexts(TSClass_DrawLog& log) {
+void SetDemoLogTexts(TSClass_DrawLog& log, const String& dataSource) {
   TSClass_GraphicBasic* b = log.Basic();
   if (!b) throw EStavixError::CreateStr(u"the demo log has no placement");
   b->SetBasePX(kDemoLogTextRoom);
@@ -33,6 +33,7 @@ void SetDemoLogTexts(TSClass_DrawLog& log) {
   options->SetDrawDepth(true);
   options->SetDrawData(true);
   options->SetTextAlignTRC(1);
+  if (dataSource != u"BHLAYERS") return;
   TSClass_LogTextMacro* macro = text->LogTextMacro();
   macro->SetTextType(TWB_WhatText::UserDef);
   macro->SetTextMacro(kDemoLogTextMacro);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/TS_String.h"
+
 namespace stavix {
 
 class TSClass_DrawLog;
@@ -24,8 +26,10 @@ inline constexpr int32_t kDemoLogTextsWidth = 900;
 
 // Gives the depth field of BHLAYERS its display format of two decimals.
 void GiveLayerDepthsTwoDecimals(TSClass_ObjectTypeDefinitions& defs);
-// Depth texts and description texts (the macro above) beside the column,
-// each block at the top of its layer; the element takes the room above.
-void SetDemoLogTexts(TSClass_DrawLog& log);
+// The log of the layouts "Log" and "LogGD" takes the room above for its
+// texts; over the coded layer table BHLAYERS its description texts are the
+// macro above. Depth texts and description texts stand beside the column,
+// each block at the top of its layer.
+void SetDemoLogTexts(TSClass_DrawLog& log, const String& dataSource);
 
 }  // namespace stavix

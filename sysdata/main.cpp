@@ -533,7 +533,7 @@ void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYER
   title->SetText(u"Borehole $SHORTNAME$");
   auto* log = AddDemoElement<TSClass_DrawLog>(*frame->GroupObjects(), SLOT_EDinCol, u"Log", kDemoLogRectangle);
   log->LogParams()->LogDataSource()->SetDataSource(dataSource);
-  if (dataSource == u"BHLAYERS") SetDemoLogTexts(*log);
+  SetDemoLogTexts(*log, dataSource);
   // the filter sections of the well beside the layers
   log->LogParams()->LogGraphic()->LogSpecialElements()->LogFilters()->SetDrawFilters(drawFilters);
   layout->SaveToFile(fileName);

@@ -741,11 +741,25 @@ TEST_F(ServiceProgram, TheGroundDescriptionLogDrawsTheLayersOfTheBorehole) {
   }
   const TE2EImage image = E2EPng(png.Body);
   ASSERT_EQ((std::pair<uint32_t, uint32_t>(image.Width, image.Height)), (std::pair<uint32_t, uint32_t>(707, 1000)));
-  ExpectLogBands(image, layers);
-  // the same soil codes give the same picture as the coded layer table
+  std::pair<int, int> column;
+  ExpectLogBands(image, layers, &column);
+  // the same soil codes give the same column as the coded layer table (the
+  // texts beside the columns come from different tables)
   const THttpAnswer coded = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=3");
   ASSERT_EQ(coded.Status, 200);
-  EXPECT_EQ(coded.Body, png.Body);
+  const TE2EImage codedImage = E2EPng(coded.Body);
+  ASSERT_EQ(codedImage.Width, image.Width);
+  std::pair<int, int> codedColumn;
+  ExpectLogBands(codedImage, layers, &codedColumn);
+  ASSERT_EQ(codedColumn, column);
+  int differing = 0;
+  for (uint32_t y = 0; y < image.Height; ++y)
+    for (int x = column.first - 2; x <= column.second + 2; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const size_t at = (size_t(y) * image.Width + uint32_t(x)) * 3 + size_t(c);
+        differing += image.Pixels[at] != codedImage.Pixels[at];
+      }
+  EXPECT_EQ(differing, 0);
 }
 
 // The developer tool's ground-description listing of demo borehole 3: one
