@@ -388,7 +388,9 @@ void TLogTextPainter::DrawUserBreakLayout() {
   const int32_t wide = log_.WideForText();
   int32_t minTop = 0, lastBottom = 0;
   bool any = false, lastOnPage = true;
-  auto addMain = [&](int32_t nr, const String& text, int32_t top, int32_t bottom, double rhg, double rlg,
+  // Whether the texts of each block's layer are written on this page.
+  std::vector<bool> onPageOf;
+  auto addMain = [&](bool onPage, const String& text, int32_t top, int32_t bottom, double rhg, double rlg,
                      const TSVO_LayerPic& pic) {
     int32_t w = 0, h = 0;
     if (!text.empty()) engine_.MeasureWrapped(MeasuringDC(), world_, text, wide, w, h);
@@ -409,10 +411,10 @@ void TLogTextPainter::DrawUserBreakLayout() {
     b.PicHG = pic.HG;
     b.PicLG = pic.LG;
     blocks.push_back(std::move(b));
+    onPageOf.push_back(onPage);
     minTop = any ? std::min(minTop, top) : top;
     any = true;
     lastBottom = bottom;
-    (void)nr;
   };
   int32_t lastPic = -1;
   for (int32_t i = 0; i < count; ++i) {
@@ -423,9 +425,9 @@ void TLogTextPainter::DrawUserBreakLayout() {
     if (!log_.CalculateLayerY(pageBegin_, pageEnd_, pic.HG, pic.LG, scale_, s, e, top, bottom)) continue;
     const bool onPage = log_.LayerTextOnPage(i, pageBegin_, pageEnd_);
     lastOnPage = onPage;
-    addMain(i, onPage ? log_.GetLayerText(i) : String(), top, bottom, s, e, pic);
+    addMain(onPage, onPage ? log_.GetLayerText(i) : String(), top, bottom, s, e, pic);
     lastPic = i;
-    if (options_.DepthRelatedComponents() && log_.FSubLayerTexts) {
+    if (options_.DepthRelatedComponents() && log_.FSubLayerTexts && onPage) {
       const TSVO_SubLayerTexts& texts = *log_.FSubLayerTexts;
       const double maxDepth = log_.GetMaxTiefe();
       for (int k = 0; k < texts.Count(); ++k) {
@@ -448,6 +450,7 @@ void TLogTextPainter::DrawUserBreakLayout() {
         c.PicHG = pic.HG;
         c.PicLG = pic.LG;
         blocks.push_back(std::move(c));
+        onPageOf.push_back(true);
       }
     }
   }
@@ -457,7 +460,8 @@ void TLogTextPainter::DrawUserBreakLayout() {
     // The text after the last layer stands in one line below its bottom.
     const TSVO_LayerPic& pic = (*log_.FLayerPics)[lastPic];
     const double d = blocks.back().RLG;
-    addMain(count, lastOnPage ? log_.GetLayerText(count) : String(), layersBottom, layersBottom + lineHigh, d, d, pic);
+    addMain(lastOnPage, lastOnPage ? log_.GetLayerText(count) : String(), layersBottom, layersBottom + lineHigh, d, d,
+            pic);
     lastBottom = layersBottom;
   }
 
@@ -493,7 +497,9 @@ void TLogTextPainter::DrawUserBreakLayout() {
   const uint8_t align = log_.FTextAlignTC;
   bool first = true;
   int32_t prevBlockBottom = 0;
-  for (const TSVO_UserBreakText& b : blocks) {
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    const TSVO_UserBreakText& b = blocks[k];
+    const bool onPage = onPageOf[k];
     log_.AlignedTextBlockTop = b.MainTop;
     log_.ScreenTextBlockHigh = b.MainBottom - b.MainTop;
     log_.RealMLineTextXWide = b.MainRight - dataLeft_;
@@ -504,7 +510,7 @@ void TLogTextPainter::DrawUserBreakLayout() {
     if (b.IsMain) {
       int32_t y0 = std::min(b.RealTop, b.MainTop);
       if (!first) y0 = std::max(y0, prevBlockBottom);
-      if (log_.ShowsDataTicks() && lastOnPage) {
+      if (log_.ShowsDataTicks() && onPage) {
         if (first) {
           if (align != 3) DataTick(minTop, minTop);
         } else {
@@ -522,7 +528,7 @@ void TLogTextPainter::DrawUserBreakLayout() {
         Sides(b.RealTop, b.RealBottom);
       }
       const bool skipDepth = log_.FNullBased && b.RHG == b.RLG && (align == 2 || align == 3);
-      if (log_.ShowsDepthTicks() && !skipDepth) {
+      if (log_.ShowsDepthTicks() && onPage && !skipDepth) {
         log_.ScreenActTextBegin = b.MainBottom;
         TLayerView v;
         v.TopDepth = b.RHG;

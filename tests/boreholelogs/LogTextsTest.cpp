@@ -372,14 +372,26 @@ TEST_F(LogTextsTest, TextOnLayerBottomOnlyWritesOnThePageOfTheReferenceDepth) {
   };
   const Case cases[] = {{false, 1, 1, 1}, {true, 1, 1, 0}, {true, 3, 0, 1}, {true, 2, 1, 0}};
   state_->Layers = {{1, 5, u"Loam"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bottomOnly << " " << int(c.align));
-    Options().SetTextOnLayerBottomOnly(c.bottomOnly);
-    Options().SetTextAlignTRC(c.align);
-    Prepare();
-    EXPECT_EQ(CountText(Texts(DrawPage(0, 3)->Recording()), u"Loam"), c.onFirst);
-    EXPECT_EQ(CountText(Texts(DrawPage(3, 6)->Recording()), u"Loam"), c.onSecond);
-  }
+  // pages cut by the pictures, and pages cut by depth (user breaks)
+  for (bool userBreak : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << userBreak << " " << c.bottomOnly << " " << int(c.align));
+      Scale().SetUserBreak(userBreak);
+      Scale().SetUserBreakBy(3);
+      Options().SetTextOnLayerBottomOnly(c.bottomOnly);
+      Options().SetTextAlignTRC(c.align);
+      Prepare();
+      for (int page : {1, 2}) {
+        auto dc = DrawPage(page == 1 ? 0 : 3, page == 1 ? 3 : 6);
+        const auto texts = Texts(dc->Recording());
+        const int want = page == 1 ? c.onFirst : c.onSecond;
+        EXPECT_EQ(CountText(texts, u"Loam"), want) << page;
+        // no depth texts of the layer where it writes nothing; the log's
+        // closing depth stands where the last layer ends
+        if (want == 0)
+          for (const DrawnText& t : texts) EXPECT_TRUE(page == 2 && t.Text == u"5.00") << ToUtf8(t.Text);
+      }
+    }
 }
 
 // User breaks: layers A (y 100-300), B (300-310) and C (310-320), one line
