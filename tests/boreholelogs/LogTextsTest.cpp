@@ -388,8 +388,9 @@ TEST_F(LogTextsTest, TextOnLayerBottomOnlyWritesOnThePageOfTheReferenceDepth) {
         EXPECT_EQ(CountText(texts, u"Loam"), want) << page;
         // no depth texts of the layer where it writes nothing; the log's
         // closing depth stands where the last layer ends
-        if (want == 0)
+        if (want == 0) {
           for (const DrawnText& t : texts) EXPECT_TRUE(page == 2 && t.Text == u"5.00") << ToUtf8(t.Text);
+        }
       }
     }
 }
