@@ -13,6 +13,8 @@
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_LegendItems.h"
+#include "boreholelogs/TS_LogSettings.h"
+#include "boreholelogs/TS_LogSubLayers.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/SL_TC.h"
@@ -244,6 +246,50 @@ TEST_F(LogLegendTest, NoLayerPicturesGiveAnEmptyList) {
   EXPECT_TRUE(asked_.empty());
   log_->FLayerPics.reset();
   EXPECT_TRUE(Collect().empty());
+}
+
+// Plasticity marks come after the main signs when drawn and shown in the
+// legend; the first main legend sign of each component of a picture joins
+// the main signs while sub-layers are drawn.
+TEST_F(LogLegendTest, PlasticityMarksAndComponentSignsOfThePictures) {
+  TConsistencyRefs marks{};
+  marks[0].DrType = 3;
+  marks[0].LegendText = u"stiff";
+  marks[1].DrType = 5;
+  marks[1].LegendText = u"soft";
+  auto pic = Picture(0, 1, {Legend(5, u"Sand")});
+  pic->Konsistenz = marks;
+  TSVO_ComponentPic component;
+  component.FillSign.MainLegendSigns[0] = Legend(9, u"Peat");
+  component.FillSign.MainLegendSignsC = 1;
+  pic->SubPicsNeeded().Add(component);
+  TSVO_ComponentPic unsigned_;
+  pic->SubPicsNeeded().Add(unsigned_);
+  log_->FLayerPics->Add(std::move(pic));
+
+  TSClass_LogPlasticity* plasticity = log_->LogParams()->LogGraphic()->LogSpecialElements()->LogPlasticity();
+  TSClass_SubLayers* subLayers = log_->LogParams()->LogLayers()->SubLayers();
+  struct Case {
+    bool draw, inLegend, subLayers;
+    const char* want;
+  };
+  const Case cases[] = {
+      {true, true, false, "Sand;soft;stiff;"},
+      {true, false, false, "Sand;"},
+      {false, true, false, "Sand;"},
+      {true, true, true, "Peat;Sand;soft;stiff;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    plasticity->SetDrawPlasticity(c.draw);
+    plasticity->SetShowInLegend(c.inLegend);
+    subLayers->SetDrawSubLayers(c.subLayers);
+    const auto items = Collect();
+    EXPECT_EQ(Texts(items), c.want);
+    for (const Item& i : items)
+      EXPECT_EQ(i.Type, i.Text == "soft" || i.Text == "stiff" ? TLegendItemType::legit_Consistency
+                                                                : TLegendItemType::legit_LayerMainSign);
+  }
 }
 
 }  // namespace
