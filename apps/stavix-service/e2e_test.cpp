@@ -2415,33 +2415,31 @@ TEST_F(ServiceProgram, TheDemoLogWritesDepthAndLayerTextsBesideTheColumn) {
   const std::vector<poppler::text_box> boxes = page->text_list();
   std::string words;
   for (const poppler::text_box& box : boxes) words += box.text().to_latin1() + " ";
-  const auto find = [&](const std::string& word) -> const poppler::text_box* {
+  // the boxes of a word (a trailing comma dropped) inside a box of the page
+  const auto find = [&](const std::string& word, double left, double right) {
+    std::vector<const poppler::text_box*> found;
     for (const poppler::text_box& box : boxes) {
       std::string text = box.text().to_latin1();
       if (!text.empty() && text.back() == ',') text.pop_back();
-      if (text == word) return &box;
+      if (text == word && box.bbox().left() > left && box.bbox().right() < right) found.push_back(&box);
     }
-    return nullptr;
+    return found;
   };
   // the depth of each boundary, right-aligned before the column, its top at the boundary
   for (const TE2ELayer& l : layers) {
     char depth[16];
     std::snprintf(depth, sizeof depth, "%.2f", l.Bottom);
     SCOPED_TRACE(depth);
-    const poppler::text_box* box = find(depth);
-    ASSERT_NE(box, nullptr) << words;
-    EXPECT_LT(box->bbox().right(), columnLeft);
-    EXPECT_GT(box->bbox().left(), kDemoLogRectangle.XPos * ptPerUnit);
-    EXPECT_NEAR(box->bbox().top(), depthY(l.Bottom), 3);
+    const auto found = find(depth, kDemoLogRectangle.XPos * ptPerUnit, columnLeft);
+    ASSERT_EQ(found.size(), 1u) << words;
+    EXPECT_NEAR(found[0]->bbox().top(), depthY(l.Bottom), 3);
   }
   // each layer's soil in words after the column, level with the layer's top
   for (size_t i = 0; i < soils.size(); ++i) {
     SCOPED_TRACE(soils[i]);
-    const poppler::text_box* box = find(soils[i]);
-    ASSERT_NE(box, nullptr) << words;
-    EXPECT_GT(box->bbox().left(), columnRight);
-    EXPECT_LT(box->bbox().right(), 1250 * ptPerUnit);
-    EXPECT_NEAR(box->bbox().top(), depthY(layers[i].Top), 3);
+    const auto found = find(soils[i], columnRight, 1250 * ptPerUnit);
+    ASSERT_EQ(found.size(), 1u) << words;
+    EXPECT_NEAR(found[0]->bbox().top(), depthY(layers[i].Top), 3);
   }
 
   // text pixels on both sides of the column over the log's depth range
