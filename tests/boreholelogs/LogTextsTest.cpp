@@ -432,6 +432,26 @@ TEST_F(LogTextsTest, UserBreakSingleBlockMovesNoHigherThanTheLayerTop) {
   EXPECT_EQ(top, kY);
 }
 
+// A rotated font writes each layer's text over the layer's own height; its
+// width never fails the calculation.
+TEST_F(LogTextsTest, RotatedTextFillsTheLayer) {
+  log_->LogParams()->LogText()->Schriftart()->SetFontAngle(900);
+  state_->Layers = {{0, 2, String(60, u'x')}, {2, 4, u"Sand"}};
+  Prepare();
+  gfx::MeasureDC measure(gfx::TextMeasure::FixedAdvance);
+  String text;
+  log_->ScreenActTextBegin = log_->ScreenRealPictureBegin = kY;
+  log_->ScreenActTextEnd = kY + 200;
+  EXPECT_TRUE(log_->CalculatePlace(&measure, World, 0, 2, text));
+  EXPECT_EQ(log_->RealMLineTextXWide, 0);
+  auto dc = DrawPage(0, 10);
+  const auto texts = Texts(dc->Recording());
+  const DrawnText* sand = FindText(texts, u"Sand");
+  ASSERT_TRUE(sand);
+  EXPECT_GE(sand->Y, kY + 200);
+  EXPECT_LE(sand->Y, kY + 400 + 2);  // a text turned upwards starts at the bottom
+}
+
 class LogTableTest : public LogTextsTest {
  protected:
   void UseTable(TLogTableType type) {
