@@ -77,6 +77,7 @@
 #include "service/TS_StavixConfig.h"
 #include "DemoLayerQuery.h"
 #include "DemoWells.h"
+#include "DemoLogTexts.h"
 #include "DemoQuery.h"
 #include "service/TS_StavixConfigWebSite.h"
 #include "service/TS_StavixService.h"
@@ -201,6 +202,7 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   AddStructure(*defs, u"WLLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}}, false);
   AddStructure(*defs, u"WLFILTERS", u"Filters", 8, u"ASBFILTR", {{u"SCREEN", u"C", 20, 0}}, false, u"FIL");
   BindLayerDictionaries(*defs);
+  GiveLayerDepthsTwoDecimals(*defs);
   defs->SaveUpdates(syslib);
   return defs;
 }
@@ -533,6 +535,7 @@ void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYER
   title->SetText(u"Borehole $SHORTNAME$");
   auto* log = AddDemoElement<TSClass_DrawLog>(*frame->GroupObjects(), SLOT_EDinCol, u"Log", kDemoLogRectangle);
   log->LogParams()->LogDataSource()->SetDataSource(dataSource);
+  SetDemoLogTexts(*log, dataSource);
   // the filter sections of the well beside the layers
   log->LogParams()->LogGraphic()->LogSpecialElements()->LogFilters()->SetDrawFilters(drawFilters);
   AddDemoGWaterColumn(*frame->GroupObjects(), dataSource);

@@ -743,11 +743,25 @@ TEST_F(ServiceProgram, TheGroundDescriptionLogDrawsTheLayersOfTheBorehole) {
   }
   const TE2EImage image = E2EPng(png.Body);
   ASSERT_EQ((std::pair<uint32_t, uint32_t>(image.Width, image.Height)), (std::pair<uint32_t, uint32_t>(707, 1000)));
-  ExpectLogBands(image, layers);
-  // the same soil codes give the same picture as the coded layer table
+  std::pair<int, int> column;
+  ExpectLogBands(image, layers, &column);
+  // the same soil codes give the same column as the coded layer table (the
+  // texts beside the columns come from different tables)
   const THttpAnswer coded = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=3");
   ASSERT_EQ(coded.Status, 200);
-  EXPECT_EQ(coded.Body, png.Body);
+  const TE2EImage codedImage = E2EPng(coded.Body);
+  ASSERT_EQ(codedImage.Width, image.Width);
+  std::pair<int, int> codedColumn;
+  ExpectLogBands(codedImage, layers, &codedColumn);
+  ASSERT_EQ(codedColumn, column);
+  int differing = 0;
+  for (uint32_t y = 0; y < image.Height; ++y)
+    for (int x = column.first - 2; x <= column.second + 2; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const size_t at = (size_t(y) * image.Width + uint32_t(x)) * 3 + size_t(c);
+        differing += image.Pixels[at] != codedImage.Pixels[at];
+      }
+  EXPECT_EQ(differing, 0);
 }
 
 // The developer tool's ground-description listing of demo borehole 3: one
@@ -2356,6 +2370,92 @@ TEST_F(ServiceProgram, TheDevToolPrintsTheMapPageOfTheDemoQuery) {
   EXPECT_EQ(entries, 3u) << page;
   EXPECT_NE(page.find("'DEMO010003BOH000']\r\n];"), std::string::npos) << page;
   EXPECT_EQ(std::system(("xmllint --html --noout '" + out + "'").c_str()), 0) << page;
+}
+
+// The demo log writes the depth of every layer boundary left of its column
+// (two decimals, the display format of the layer depths) and each layer's
+// soil and colour in words right of it, level with the layer's top: the
+// PDF's words with their positions, and the PNG's text pixels on both sides.
+TEST_F(ServiceProgram, TheDemoLogWritesDepthAndLayerTextsBesideTheColumn) {
+  using stavix::kDemoLogRectangle;
+  const std::string root = (dir_ / "demo").string();
+  const std::vector<TE2ELayer> layers = DevToolLayers(root, 1, (dir_ / "textlayers.txt").string());
+  ASSERT_EQ(layers.size(), 4u);
+  // the soil words as the developer tool translates the codes: "2: U -> Silt; gr -> grey"
+  const std::string translated = (dir_ / "translate.txt").string();
+  ASSERT_EQ(WaitExit(Spawn({STAVIX_DEV_EXE, root, "translate"}, translated), std::chrono::seconds(60)), 0);
+  std::vector<std::string> soils;
+  {
+    std::ifstream in(translated);
+    for (std::string line; std::getline(in, line);) {
+      const size_t arrow = line.find("-> ");
+      if (arrow != std::string::npos) soils.push_back(line.substr(arrow + 3, line.find(';', arrow) - arrow - 3));
+    }
+  }
+  ASSERT_EQ(soils, (std::vector<std::string>{"Silt", "Clay", "Sand", "Gravel"}));
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+
+  const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1");
+  ASSERT_EQ(png.Status, 200) << png.Head;
+  const TE2EImage image = E2EPng(png.Body);
+  ASSERT_GT(image.Height, 0u);
+  std::pair<int, int> column;
+  ExpectLogBands(image, layers, &column);
+
+  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF");
+  ASSERT_EQ(pdf.Status, 200) << pdf.Head;
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+  ASSERT_TRUE(doc);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  const double ptPerUnit = page->page_rect().height() / 2970;
+  const double columnLeft = column.first * page->page_rect().width() / image.Width;
+  const double columnRight = (column.second + 1) * page->page_rect().width() / image.Width;
+  const auto depthY = [&](double depth) {
+    return (kDemoLogRectangle.YPos + depth * 10000.0 / stavix::kDemoLogScale) * ptPerUnit;
+  };
+  const std::vector<poppler::text_box> boxes = page->text_list();
+  std::string words;
+  for (const poppler::text_box& box : boxes) words += box.text().to_latin1() + " ";
+  // the boxes of a word (a trailing comma dropped) inside a box of the page
+  const auto find = [&](const std::string& word, double left, double right) {
+    std::vector<const poppler::text_box*> found;
+    for (const poppler::text_box& box : boxes) {
+      std::string text = box.text().to_latin1();
+      if (!text.empty() && text.back() == ',') text.pop_back();
+      if (text == word && box.bbox().left() > left && box.bbox().right() < right) found.push_back(&box);
+    }
+    return found;
+  };
+  // the depth of each boundary, right-aligned before the column, its top at the boundary
+  for (const TE2ELayer& l : layers) {
+    char depth[16];
+    std::snprintf(depth, sizeof depth, "%.2f", l.Bottom);
+    SCOPED_TRACE(depth);
+    const auto found = find(depth, kDemoLogRectangle.XPos * ptPerUnit, columnLeft);
+    ASSERT_EQ(found.size(), 1u) << words;
+    EXPECT_NEAR(found[0]->bbox().top(), depthY(l.Bottom), 3);
+  }
+  // each layer's soil in words after the column, level with the layer's top
+  for (size_t i = 0; i < soils.size(); ++i) {
+    SCOPED_TRACE(soils[i]);
+    const auto found = find(soils[i], columnRight, 1250 * ptPerUnit);
+    ASSERT_EQ(found.size(), 1u) << words;
+    EXPECT_NEAR(found[0]->bbox().top(), depthY(layers[i].Top), 3);
+  }
+
+  // text pixels on both sides of the column over the log's depth range
+  const auto px = [&image](double units) { return int(units * image.Height / 2970); };
+  const int top = px(depthY(0) / ptPerUnit), bottom = px(depthY(layers.back().Bottom) / ptPerUnit) + 15;
+  const auto darkIn = [&](int x0, int x1) {
+    int dark = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = x0; x <= x1; ++x) dark += image.Dark(uint32_t(x), uint32_t(y)) < 128;
+    return dark;
+  };
+  EXPECT_GT(darkIn(px(kDemoLogRectangle.XPos), column.first - 8), 100);
+  EXPECT_GT(darkIn(column.second + 8, px(1250)), 200);
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
 // The groundwater column of the demo log: the developer tool lists the water

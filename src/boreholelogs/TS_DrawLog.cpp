@@ -55,8 +55,7 @@ void TSClass_DrawLog::InitRuntimeFields() {
   FHasLocation = false;
   // PENDING(image log): the documents of the image log and their rendered
   // pages; until it is built a log has no documents.
-  // PENDING(log legend): the element's legend items; until the log legend is
-  // built the element contributes none.
+  if (!FLegendItems) FLegendItems = TS_Stavix::CreateRoot<TSClass_LegendItems>();
 }
 
 void TSClass_DrawLog::FreeRuntimeFields() {
@@ -190,8 +189,7 @@ void TSClass_DrawLog::CreateElementPictures() {
     CreateLayerTexts();
     MergeEqualLayers();
   }
-  // PENDING(log legend): LEGEND_FinalCalculation gathers the legend items;
-  // until the log legend is built there are none.
+  LEGEND_FinalCalculation();
   RecalcBoreholeAngle();
   double maxElevation = 0;
   if (MFrameUseElevation(maxElevation)) CalcElevations(maxElevation);
@@ -237,18 +235,6 @@ void TSClass_DrawLog::CalcWorldCoord() {
     b->SetRXPos(0);
     b->SetRYPos(0);
   }
-}
-
-bool TSClass_DrawLog::CalculatePlace(gfx::DeviceContext* CalcDC, const TWO_System& World, int32_t PictNr,
-                                     double PictHigh, String& TheText) {
-  (void)CalcDC;
-  (void)World;
-  (void)PictNr;
-  (void)PictHigh;
-  // PENDING(log texts): the text block of the picture beside the column;
-  // until the texts are built a picture takes no text and always fits.
-  TheText.clear();
-  return true;
 }
 
 // ----------------------------------------------------------------------------- pictures and depths
@@ -393,8 +379,7 @@ void TSClass_DrawLog::DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* Par
     return;
   }
   if (!IsTableMode()) DrawBoreholeColumn(DrawDC, group, pageEnd, pageBegin, page, DrawOpt, World, Render);
-  // PENDING(log texts): the depth and description texts and the table mode;
-  // until they are built the log draws no texts.
+  DrawLayerTexts(DrawDC, group, pageEnd, pageBegin, page, DrawOpt, World, Render);
 }
 
 // ----------------------------------------------------------------------------- registration

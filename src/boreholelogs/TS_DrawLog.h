@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "boreholelogs/TS_LegendItems.h"
 #include "boreholelogs/TS_LogSettings.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "objects/TS_LayerPictures.h"
@@ -166,6 +167,15 @@ class TSClass_DrawLog : public TSClass_GraphicElementar {
   void DrawBoreholeColumn(gfx::DeviceContext* DC, IGrfExpGroup* Group, double PageEnd, double PageBegin,
                           int32_t PageNr, const TSL_DrawOptions& Opt, const TWO_System& World,
                           const TSL_RenderSettings& Render);
+  // The depth and data texts of one page (the rows in table mode).
+  void DrawLayerTexts(gfx::DeviceContext* DC, IGrfExpGroup* Group, double PageEnd, double PageBegin, int32_t PageNr,
+                      TSL_DrawOptions& Opt, const TWO_System& World, const TSL_RenderSettings& Render);
+  // The text of a depth as the depth texts write it.
+  String LogDepthText(double Depth) const;
+  // Whether the texts of a layer are written on the page from PageBegin to
+  // PageEnd (always, unless only the page of the layer's reference depth
+  // takes them).
+  bool LayerTextOnPage(int32_t PictNr, double PageBegin, double PageEnd) const;
   // The colour of the no-data placeholder; false when none is drawn.
   bool NoDataPlaceholderColor(gfx::TColor& Color) const;
 
@@ -181,6 +191,9 @@ class TSClass_DrawLog : public TSClass_GraphicElementar {
   std::shared_ptr<const TSClass_SVQ_LayerQuery> LoadOperationLayerQuery();
   String GetDefaultTextMacro() const;
   String GetBoreholeVersionName() const override;
+  // --- legend ---
+  void LEGEND_FinalCalculation() override;
+  TSClass_LegendItems* LEGEND_GetItems() const override { return FLegendItems.get(); }
   void RecalcBoreholeAngle();
   void CalcElevations(double MaxElevation);
   bool SetNewBSWide();
@@ -208,6 +221,8 @@ class TSClass_DrawLog : public TSClass_GraphicElementar {
   int32_t TRCBSWide = 100;
   // Whether a location was loaded at the last picture construction.
   bool FHasLocation = false;
+  // The legend items of the last picture construction.
+  StavixPtr<TSClass_LegendItems> FLegendItems;
 };
 
 // Adds the log element and its settings classes to the class registry (once).

@@ -449,8 +449,49 @@ void TSClass_Section::CollectLegendItems() {
   TSClass_LegendItems* items = LegendItems();
   if (!items) return;
   items->FreeAll();
-  // PENDING(boreholelogs): the legend items of the log, sample and
-  // groundwater elements are collected once those elements give them.
+  // One pass per item kind, each over the scenes of the element kinds that show it.
+  struct TLegendPass {
+    TLegendItemType Kind;
+    uint16_t SceneTypes[2];
+  };
+  static constexpr TLegendPass kPasses[] = {
+      {TLegendItemType::legit_LayerMainSign, {SLOT_EDinCol, SLOT_EDinCol}},
+      {TLegendItemType::legit_LayerSubSign, {SLOT_EDinCol, SLOT_EDinCol}},
+      {TLegendItemType::legit_LayerComponent, {SLOT_EDinCol, SLOT_EDinCol}},
+      {TLegendItemType::legit_Consistency, {SLOT_EDinCol, SLOT_ESonder}},
+      {TLegendItemType::legit_MeasurementPoint, {SLOT_EDinCol, SLOT_EDinCol}},
+      {TLegendItemType::legit_Samples, {SLOT_EProben, SLOT_EProben}},
+      {TLegendItemType::legit_Groundwater, {SLOT_EGrundW, SLOT_EGrundW}},
+  };
+  TSClass_SectionScenes* scenes = SectionScenes();
+  TSClass_SectionObjects* objects = SectionObjects();
+  for (const TLegendPass& pass : kPasses) {
+    const uint32_t mask = 1u << uint32_t(pass.Kind);
+    StavixPtr<TSClass_LegendItems> passItems = TS_Stavix::CreateRoot<TSClass_LegendItems>();
+    for (int s = 0; s < CountOf(scenes); ++s) {
+      const TSClass_SectionScene* scene = ItemAt<TSClass_SectionScene>(scenes, s);
+      if (!scene || !scene->Visible()) continue;
+      const uint16_t type = uint16_t(scene->SceneObjectType());
+      if (type != pass.SceneTypes[0] && type != pass.SceneTypes[1]) continue;
+      for (int i = 0; i < CountOf(objects); ++i) {
+        TSClass_SectionObject* o = ItemAt<TSClass_SectionObject>(objects, i);
+        if (!o || !o->CanUsedForConstruction() || !o->ObjectFrame) continue;
+        TSClass_GraphicElementar* e = o->ObjectFrame->GroupObjects()->FindByName(type, scene->SceneElementNameIdent());
+        if (!e) continue;
+        TS_Stavix* own = e->LEGEND_GetItems();
+        const TSClass_LegendItems* ownItems = own ? own->As<TSClass_LegendItems>() : nullptr;
+        if (!ownItems) {
+          e->LEGEND_AddItems(mask, passItems.get());
+          continue;
+        }
+        for (int k = 0; k < ownItems->Count(); ++k)
+          if (const TSClass_LegendItem* item = ownItems->Item(k))
+            if (mask & (1u << uint32_t(item->ItemType()))) passItems->AddClassCopyToCollection(*item);
+      }
+    }
+    passItems->Compact(u"\r\n");
+    items->AddCollectionClassItems(*passItems);
+  }
 }
 
 TSClass_SectionScene* TSClass_Section::SceneOfElement(const TSClass_GraphicElementar& Element) const {

@@ -5,9 +5,12 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "FrameTestSupport.h"
+#include "boreholelogs/TS_DrawLog.h"
+#include "boreholelogs/TS_LegendItems.h"
 #include "SectionTestSupport.h"
 #include "core/RequestScope.h"
 #include "graphics/SL_TC.h"
@@ -333,6 +336,38 @@ TEST_F(SectionOverProject, TheGraphicAnswersWithItsSections) {
   ASSERT_TRUE(graphic_->GraphMasterSectionScales(horizontal, vertical));
   EXPECT_EQ(horizontal, 1000);
   EXPECT_EQ(vertical, u"100");
+}
+
+// The section's legend: one pass per item kind over the log scenes of all
+// objects, each pass compacted on its own, in the fixed order of the kinds.
+TEST_F(SectionOverProject, LegendItemsAreCollectedKindByKind) {
+  section_->CheckSectionObjects(socfl_RecalcAllObjects);
+  auto logOf = [&](int16_t id) {
+    TSClass_GraphicElementar* e = ByLocation(id)->ObjectFrame->GroupObjects()->FindByName(SLOT_EDinCol, u"1");
+    return e ? e->As<TSClass_DrawLog>() : nullptr;
+  };
+  TSClass_DrawLog* log1 = logOf(1);
+  TSClass_DrawLog* log2 = logOf(2);
+  ASSERT_TRUE(log1 && log2);
+  auto add = [](TSClass_DrawLog& log, const char16_t* text, TLegendItemType kind, int32_t sign) {
+    TLegendSign s;
+    s.SignIndex1 = sign;
+    log.LEGEND_GetItems()->AddSignOutLineItem(text, kind, u"SGN", s);
+  };
+  log1->LEGEND_GetItems()->FreeAll();
+  log2->LEGEND_GetItems()->FreeAll();
+  add(*log1, u"filter", TLegendItemType::legit_MeasurementPoint, 9);
+  add(*log1, u"soft", TLegendItemType::legit_Consistency, 8);
+  add(*log1, u"Sand", TLegendItemType::legit_LayerMainSign, 5);
+  add(*log2, u"Sand", TLegendItemType::legit_LayerMainSign, 5);
+  add(*log2, u"peaty", TLegendItemType::legit_LayerSubSign, 7);
+  add(*log2, u"Clay", TLegendItemType::legit_LayerMainSign, 6);
+  section_->CollectLegendItems();
+  const TSClass_LegendItems* items = section_->LegendItems();
+  ASSERT_NE(items, nullptr);
+  std::string texts;
+  for (int i = 0; i < items->Count(); ++i) texts += ToUtf8(items->Item(i)->Text()) + ";";
+  EXPECT_EQ(texts, "Clay;Sand;peaty;soft;filter;");
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#include "DemoLogTexts.h"
+
+#include "boreholelogs/TS_DrawLog.h"
+#include "boreholelogs/TS_LogSettings.h"
+#include "core/EStavixError.h"
+#include "core/TS_String.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "model/ModelServices.h"
+#include "model/TS_FieldDef.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
+
+namespace stavix {
+
+void GiveLayerDepthsTwoDecimals(TSClass_ObjectTypeDefinitions& defs) {
+  TSClass_TableStructure* layers = defs.TableStructures()->TableStructureByDescriptor(u"BHLAYERS");
+  if (!layers) throw EStavixError::CreateStr(u"the demo object types have no table BHLAYERS");
+  const int depth = layers->GetDepthToFldNr();
+  if (depth < 0) throw EStavixError::CreateStr(u"the demo table BHLAYERS has no depth field");
+  TSClass_FieldDef* field = layers->FieldDefs()->Field(depth);
+  field->SetField_FmtText(IntToStr(field->Field_Len()) + u"." + IntToStr(kDemoLayerDepthDecimals));
+}
+
+void SetDemoLogTexts(TSClass_DrawLog& log, const String& dataSource) {
+  TSClass_GraphicBasic* b = log.Basic();
+  if (!b) throw EStavixError::CreateStr(u"the demo log has no placement");
+  b->SetBasePX(kDemoLogTextRoom);
+  b->SetXWide(kDemoLogTextsWidth);
+  TSClass_LogText* text = log.LogParams()->LogText();
+  TSClass_LogTextOptions* options = text->LogTextOptions();
+  options->SetDrawDepth(true);
+  options->SetDrawData(true);
+  options->SetTextAlignTRC(1);
+  if (dataSource != u"BHLAYERS") return;
+  TSClass_LogTextMacro* macro = text->LogTextMacro();
+  macro->SetTextType(TWB_WhatText::UserDef);
+  macro->SetTextMacro(kDemoLogTextMacro);
+}
+
+}  // namespace stavix
