@@ -31,6 +31,8 @@ namespace {
 constexpr gfx::TColor kSamplesNoLocationColor = 0xFF0000;
 constexpr gfx::TColor kSamplesErrorColor = 0x0000FF;
 constexpr gfx::TColor kSamplesNoPicturesColor = 0xFF00FF;
+// A text width no sample text reaches: measured within it a text keeps its lines.
+constexpr int32_t kSamplesUnbrokenWidth = 1000000;
 // The base's calculation error of a picture taller than a page.
 constexpr uint8_t kSamplesErrScale = 2;
 
@@ -339,8 +341,9 @@ uint8_t TSClass_DrawSamples::PrepareCalculation(const TWO_System& World) {
       for (int32_t i = 0; i < PRBPics->Count(); ++i) {
         const String& t = (*PRBPics)[i].TheText;
         if (t.empty()) continue;
+        // measured on one line: no break within the widest width there is
         int32_t w = 0, h = 0;
-        text.CalcTextExtentionNoWordBreak(measure, World, t, w, h);
+        text.CalcTextExtentionWordBreak(measure, World, t, kSamplesUnbrokenWidth, w, h);
         widest = std::max(widest, w);
       }
     }

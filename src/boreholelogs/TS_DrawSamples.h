@@ -12,12 +12,12 @@
 #include <memory>
 
 #include "boreholelogs/TS_SampleSettings.h"
+#include "graphics/TS_DrawText.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "objects/TS_LayerPictures.h"
 
 namespace stavix {
 
-class TSClass_DrawText;
 class TSClass_StavixObject;
 
 // What the samples column asks of the location object of its frame. The
