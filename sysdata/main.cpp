@@ -32,6 +32,7 @@
 
 #include "DemoGroundDescription.h"
 #include "DemoSamples.h"
+#include "DemoSamplesColumn.h"
 #include "DemoSigns.h"
 #include "DemoMasks.h"
 #include "measurements/MeasurementInputMaskClasses.h"
@@ -533,6 +534,8 @@ void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYER
   log->LogParams()->LogDataSource()->SetDataSource(dataSource);
   // the filter sections of the well beside the layers
   log->LogParams()->LogGraphic()->LogSpecialElements()->LogFilters()->SetDrawFilters(drawFilters);
+  // the log of the layer table shows the samples beside it
+  if (dataSource == u"BHLAYERS") AddDemoSamplesColumn(*frame->GroupObjects());
   layout->SaveToFile(fileName);
 }
 
