@@ -278,7 +278,9 @@ TEST_F(SamplesElementTest, ProblemsAndPlaceholders) {
     state_->Samples = {{0, c.tooTall ? 40.0 : 1.0, u""}};
     CalculateAsMaster(*column_);
     EXPECT_FALSE(column_->CalcOK);
-    if (c.location) EXPECT_EQ(column_->CalcRes, c.result);
+    if (c.location) {
+      EXPECT_EQ(column_->CalcRes, c.result);
+    }
     TSL_ProblemInfo info;
     column_->GetProblemInfo(info);
     if (c.problem != 0) {
