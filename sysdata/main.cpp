@@ -534,8 +534,7 @@ void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYER
   log->LogParams()->LogDataSource()->SetDataSource(dataSource);
   // the filter sections of the well beside the layers
   log->LogParams()->LogGraphic()->LogSpecialElements()->LogFilters()->SetDrawFilters(drawFilters);
-  // the log of the layer table shows the samples beside it
-  if (dataSource == u"BHLAYERS") AddDemoSamplesColumn(*frame->GroupObjects());
+  AddDemoSamplesColumn(*frame->GroupObjects());
   layout->SaveToFile(fileName);
 }
 
