@@ -336,6 +336,42 @@ TEST_F(SamplesElementTest, BlocksDoNotOverlapAndTheDepthTickSlantsBack) {
   }
 }
 
+TEST_F(SamplesElementTest, TheTableJoinsEachRowToItsDepth) {
+  // two samples 10 units apart, rows of at least 30 units: the second row
+  // is pushed down and its ticks slant back to the true depth
+  state_->Samples = {{0, 0.1, u""}, {0.1, 0.2, u""}};
+  TSClass_SampleDrawType& draw = *Settings().SampleDrawType();
+  draw.SetDrawType(TSampleDrawType::dsmpdt_table);
+  constexpr gfx::TColor kBoundaries = 0x000080, kSides = 0x008000, kTicks = 0x800000;
+  draw.SampleTable()->Boundaries()->SetColor(int32_t(kBoundaries));
+  draw.SampleTable()->Sides()->SetColor(int32_t(kSides));
+  draw.SampleTable()->Ticks()->SetColor(int32_t(kTicks));
+  CalculateAsMaster(*column_);
+  ASSERT_TRUE(column_->CalcOK);
+  EXPECT_EQ(column_->InnerRight, kW - 20);
+  EXPECT_EQ(column_->WideForText(), kW - 40);
+  auto rec = Draw(*column_, 1);
+  const int32_t L = kL, R = kL + kW;
+  auto line = [](std::initializer_list<int32_t> v) {
+    std::string s;
+    for (int32_t x : v) s += (s.empty() ? "" : " ") + std::to_string(x);
+    return s;
+  };
+  // row 1: sample 200-210, row 200-230; row 2: sample 210-220, row 230-260
+  EXPECT_EQ(LinesIn(*rec, kBoundaries),
+            (std::vector<std::string>{line({L + 20, 230, R - 20, 230}), line({L, 230, R, 230}),
+                                      line({L + 20, 260, R - 20, 260}), line({L, 260, R, 260})}));
+  EXPECT_EQ(LinesIn(*rec, kTicks),
+            (std::vector<std::string>{line({L, 210, L + 10, 210, L + 20, 230}), line({R - 20, 230, R - 10, 210, R, 210}),
+                                      line({L, 220, L + 10, 220, L + 20, 260}),
+                                      line({R - 20, 260, R - 10, 220, R, 220})}));
+  EXPECT_EQ(LinesIn(*rec, kSides), (std::vector<std::string>{line({L, 230, L, 210}), line({R, 230, R, 210}),
+                                                             line({L, 260, L, 220}), line({R, 260, R, 220})}));
+  // no symbols and no graphic ticks in a table
+  EXPECT_TRUE(LinesIn(*rec, kDepthTickColor).empty());
+  EXPECT_TRUE(LinesIn(*rec, kBottomTickColor).empty());
+}
+
 TEST_F(SamplesElementTest, RectangleWidthZeroKeepsTextsAndTicks) {
   // a sign registry, which draws the sample marks (type 1 is a frame)
   const std::filesystem::path dir = std::filesystem::temp_directory_path() /
