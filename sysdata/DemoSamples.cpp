@@ -15,7 +15,7 @@ namespace stavix {
 namespace {
 
 struct TDemoSample {
-  const char16_t* depths;  // the sample name: its depth range
+  const char16_t* depths;  // the sample name (INVNAME): its depth range
   const char16_t* top;
   const char16_t* bottom;
   const char16_t* date;
@@ -44,6 +44,7 @@ void AddDemoSampleRegisterRows(TSClass_Table& samples, const String& projectID, 
     r->SetValueByFieldName(u"INVID", DemoSampleINVID(projectID, locationID, i + 1));
     r->SetValueByFieldName(u"INVZBEG", kDemoSamples[i].top);
     r->SetValueByFieldName(u"INVZEND", kDemoSamples[i].bottom);
+    r->SetValueByFieldName(u"INVNAME", kDemoSamples[i].depths);
     r->SetValueByFieldName(u"SAMPLEKIND", u"water");
   }
 }

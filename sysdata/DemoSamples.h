@@ -20,7 +20,7 @@ inline constexpr int kDemoSampleCount = 5;
 // The inventory id of demo sample serial (1 to 5) of the location.
 String DemoSampleINVID(const String& projectID, int32_t locationID, int serial);
 // Appends the register rows of the five samples (inventory id, top and
-// bottom depth) to the sample table of the location.
+// bottom depth, the depth range as name) to the sample table of the location.
 void AddDemoSampleRegisterRows(TSClass_Table& samples, const String& projectID, int32_t locationID);
 // Adds W01 of the system library's description in syslib to the project
 // database and writes the five samples of the location.

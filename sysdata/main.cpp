@@ -34,6 +34,7 @@
 #include "DemoDepthScale.h"
 #include "DemoGroundDescription.h"
 #include "DemoSamples.h"
+#include "DemoSamplesColumn.h"
 #include "DemoSigns.h"
 #include "DemoMasks.h"
 #include "measurements/MeasurementInputMaskClasses.h"
@@ -540,6 +541,7 @@ void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYER
   log->LogParams()->LogGraphic()->LogSpecialElements()->LogFilters()->SetDrawFilters(drawFilters);
   AddDemoGWaterColumn(*frame->GroupObjects(), dataSource);
   AddDemoDepthScale(*frame->GroupObjects());
+  AddDemoSamplesColumn(*frame->GroupObjects());
   layout->SaveToFile(fileName);
 }
 

@@ -43,6 +43,7 @@
 #include "DemoGroundDescription.h"
 #include "DemoMaps.h"
 #include "DemoSamples.h"
+#include "DemoSamplesColumn.h"
 #include "DemoSection.h"
 #include "DemoSigns.h"
 #include "DemoSounding.h"
@@ -2585,5 +2586,57 @@ TEST_F(ServiceProgram, TheDemoLogHasADepthScaleLeftOfTheColumn) {
     EXPECT_NEAR(boxes2[i].bbox().top(), boxes[i].bbox().top(), 0.01);
   }
   EXPECT_EQ(ReadFile(layoutFile), stored);
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
+// The samples column of the demo log: the PDF of borehole 1 writes the
+// names of its five water samples (their depth ranges) right of the log,
+// each within the depth range it names, in depth order.
+TEST_F(ServiceProgram, TheDemoLogWritesTheSampleNamesBesideTheLogAtTheirDepths) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF");
+  ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->pages(), 1);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  const std::vector<poppler::text_box> boxes = page->text_list();
+  // layout units (0.1 mm) to PDF points; depth 0 at the top of the log column
+  const auto pt = [](double units) { return units * 72.0 / 254.0; };
+  const double origin = stavix::kDemoLogRectangle.YPos;
+  const auto depthY = [&](double depth) { return pt(origin + depth * 10000.0 / stavix::kDemoLogScale); };
+  struct TName {
+    const char* text;
+    double top, bottom;
+  };
+  const TName names[] = {{"0.00-1.00", 0, 1}, {"1.00-2.50", 1, 2.5}, {"2.50-4.00", 2.5, 4},
+                         {"4.00-6.00", 4, 6}, {"6.00-8.00", 6, 8}};
+  std::string all;
+  for (const poppler::text_box& box : boxes) all += box.text().to_latin1() + " ";
+  double lastY = -1;
+  for (const TName& n : names) {
+    SCOPED_TRACE(n.text);
+    const poppler::text_box* found = nullptr;
+    int count = 0;
+    for (const poppler::text_box& box : boxes)
+      if (box.text().to_latin1() == n.text) {
+        found = &box;
+        ++count;
+      }
+    ASSERT_EQ(count, 1) << all;
+    const poppler::rectf r = found->bbox();
+    // right of the log, inside the samples column
+    EXPECT_GT(r.left(), pt(stavix::kDemoLogRectangle.XPos + stavix::kDemoLogRectangle.XWide));
+    EXPECT_GE(r.left(), pt(stavix::kDemoSamplesRectangle.XPos));
+    EXPECT_LE(r.right(), pt(stavix::kDemoSamplesRectangle.XPos + stavix::kDemoSamplesRectangle.XWide));
+    // the name stands within its sample's depth range, at its bottom
+    const double middle = (r.top() + r.bottom()) / 2;
+    EXPECT_GT(middle, depthY(n.top)) << middle;
+    EXPECT_LT(middle, depthY(n.bottom)) << middle;
+    EXPECT_LT(depthY(n.bottom) - r.bottom(), pt(60)) << r.bottom();
+    EXPECT_GT(middle, lastY);
+    lastY = middle;
+  }
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }

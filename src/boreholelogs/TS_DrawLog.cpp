@@ -7,6 +7,7 @@
 #include "boreholelogs/TS_DrawEditMarkers.h"
 #include "boreholelogs/TS_DrawGWater.h"
 #include "boreholelogs/TS_DrawSymbolLog.h"
+#include "boreholelogs/TS_DrawSamples.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GraphicRound.h"
@@ -394,6 +395,7 @@ void AddBoreholeLogClasses() {
     AddGWaterClasses();
     AddDepthScaleClasses();
     AddSymbolLogClasses();
+    AddSampleClasses();
   });
 }
 

@@ -87,7 +87,7 @@ void TSClass_SDChartDataSource::InitProperties() {
   InitProperty<TS_PropertyByte>(4);
   InitProperty<TS_PropertyWord16>(5);
   InitStavixClass<TSClass_PreSelection>(6);
-  InitChartChild(*this, chartclass::kTableSelection, 7);
+  InitStavixClass<TSClass_TableSelection>(7);
   if (InitProperty<TS_PropertyString>(8)) SetQueryName(kChartDefaultQueryName);
   InitProperty<TS_PropertyString>(9);
   if (InitProperty<TS_PropertyWord16>(10)) SetSampleNumber(1);
@@ -96,6 +96,10 @@ void TSClass_SDChartDataSource::InitProperties() {
 
 String TSClass_SDChartDataSource::GetUserClassName() const { return GetMessage(3141); }
 TSClass_PreSelection* TSClass_SDChartDataSource::PreSelection() const { return GetChild<TSClass_PreSelection>(6); }
+String TSClass_SDChartDataSource::TableSelectionExpression() const {
+  const TSClass_TableSelection* selection = TableSelection();
+  return selection ? selection->Expression() : String();
+}
 
 // ----------------------------------------------------------------------------- series
 
@@ -249,12 +253,12 @@ bool TSClass_SDChartSeries::HasQVSelectors(TQVSelectorList* List) const {
     const TSClass_SDChartDataSource* ds = s ? s->DataSource() : nullptr;
     if (!ds) continue;
     const TSClass_PreSelection* pre = ds->PreSelection();
-    // PENDING(boreholelogs): the table selection's quick-view selector comes
-    // with the table selection; until then only the pre-selection counts.
-    if (ds->DataSourceType() != 0 && pre && pre->HasQVSelectors(List)) {
-      if (!List) return true;
-      found = true;
-    }
+    const TSClass_TableSelection* table = ds->TableSelection();
+    bool counts = ds->DataSourceType() != 0 && pre && pre->HasQVSelectors(List);
+    if (counts && !List) return true;
+    if (table && table->HasQVSelector(List)) counts = true;
+    if (counts && !List) return true;
+    found = found || counts;
   }
   return found;
 }
@@ -265,10 +269,11 @@ bool TSClass_SDChartSeries::HasChangedQVSelectors(const String& SelectorName, co
     TSClass_SDChartSerie* s = Serie(i);
     TSClass_SDChartDataSource* ds = s ? s->DataSource() : nullptr;
     if (!ds) continue;
-    // PENDING(boreholelogs): the table selection is asked too once it is built.
     if (ds->DataSourceType() != 0)
       if (TSClass_PreSelection* pre = ds->PreSelection())
         if (pre->HasChangedQVSelectors(SelectorName, SelectorParam)) changed = true;
+    if (TSClass_TableSelection* table = ds->TableSelection())
+      if (table->HasChangedQVSelector(SelectorName, SelectorParam)) changed = true;
   }
   return changed;
 }
@@ -453,6 +458,7 @@ void AddSDChartParamsClasses() {
     AddLineClasses();
     AddPolyPointsClasses();
     AddLegendItemClasses();
+    AddTableSelectionClasses();
     AddGrainConfCurveAreaClasses();
     AddLegendMacroClasses();
     AddSDChartTemplateClasses();

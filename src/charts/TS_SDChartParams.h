@@ -13,6 +13,7 @@
 
 #include "core/Ext_math.h"
 #include "core/TS_OBJ.h"
+#include "boreholelogs/TS_TableSelection.h"
 #include "queries/TS_PreSelection.h"
 
 namespace stavix {
@@ -51,7 +52,6 @@ enum class TSDChartLineConnectionType : uint8_t { sdc_lct_direct };
 // Class ids of the chart classes this tree holds before they are built.
 namespace chartclass {
 constexpr uint16_t kSDChartTriangle = 311;
-constexpr uint16_t kTableSelection = 338;
 constexpr uint16_t kSDChartPointLabel = 337;
 constexpr uint16_t kSDChartXY = 348;
 constexpr uint16_t kSDChartPiper = 362;
@@ -126,7 +126,9 @@ class TSClass_SDChartDataSource : public TS_Stavix {
   uint16_t MFrameObjIndex() const { return GetPVWord16(5); }
   void SetMFrameObjIndex(uint16_t v) { SetPVWord16(5, v); }
   TSClass_PreSelection* PreSelection() const;
-  TS_Stavix* TableSelection() const { return GetChild(7); }
+  TSClass_TableSelection* TableSelection() const { return GetChild<TSClass_TableSelection>(7); }
+  // The resolved expression of the table selection (empty without one).
+  String TableSelectionExpression() const;
   String QueryName() const { return GetPVString(8); }
   void SetQueryName(const String& v) { SetPVString(8, v); }
   uint16_t SampleNumber() const { return GetPVWord16(10); }

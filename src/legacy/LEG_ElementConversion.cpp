@@ -9,6 +9,7 @@
 #include "boreholelogs/TS_DrawSymbolLog.h"
 #include "boreholelogs/TS_LogSettings.h"
 #include "boreholelogs/TS_LogSubLayers.h"
+#include "boreholelogs/TS_SampleSettings.h"
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_DrawDataSequence.h"
 #include "charts/TS_DrawSDChart.h"
@@ -238,42 +239,45 @@ void ConvertGWaterSettings(const TSLPG_EGrundwDP& p, TS_Stavix& object) {
 }
 
 void ConvertSampleSettings(const TSLPG_EProbenDP& p, TS_Stavix& object) {
-  if (object.ClassName() != u"TSClass_Samples") return;
-  // PENDING(boreholelogs): the sample column's settings classes; filled as
-  // their stored tree (2 source options, 3 draw type, 4 text).
-  TLegTree s(object);
-  s.Child(2, u"TSClass_SampleSourceOptions").Text(1, p.PBArten).Bool(2, p.PBArtenAsExcl);
-  TLegTree draw = s.Child(3, u"TSClass_SampleDrawType");
-  draw.Byte(1, p.PrbDrawType == 1 ? 0 /* dsmpdt_graphic */ : 1 /* dsmpdt_table */).Bool(2, p.PBCorrBreite);
-  TLegTree options = draw.Child(3, u"TSClass_SampleGraphicOptions");
-  TLegTree graphic = options.Child(1, u"TSClass_SampleGraphic");
-  graphic.Byte(1, p.TrcDrvPB).Bool(2, p.PBColDraw).Bool(3, p.TXAnstrich).Bool(4, p.PBDrawInt);
-  graphic.Word16(5, uint16_t(p.TrcDrvPBWide));
-  if (p.TrcDrvPBHigh != 0)
-    graphic.Bool(7, false).Word16(6, uint16_t(p.TrcDrvPBHigh));
-  else
-    graphic.Bool(7, true);
-  auto line = [](TLegTree parent, uint8_t id, const TSLBT_BaseLineParam& from, bool off) {
-    if (auto* l = parent.Child(id, u"TSClass_Line").Object().As<TSClass_Line>()) {
-      ConvertLine(from, *l);
-      if (off) l->SetStyle(0);
-    }
+  auto* s = object.As<TSClass_Samples>();
+  if (!s) return;
+  TSClass_SampleSourceOptions& source = *s->SampleSourceOptions();
+  source.SetProbenarten(p.PBArten);
+  source.SetProbenartenExl(p.PBArtenAsExcl);
+  TSClass_SampleDrawType& draw = *s->SampleDrawType();
+  draw.SetDrawType(p.PrbDrawType == 1 ? TSampleDrawType::dsmpdt_graphic : TSampleDrawType::dsmpdt_table);
+  draw.SetAutoXWide(p.PBCorrBreite);
+  TSClass_SampleGraphicOptions& options = *draw.SampleGraphicOptions();
+  TSClass_SampleGraphic& graphic = *options.SampleGraphic();
+  graphic.SetSampleTRC(p.TrcDrvPB);
+  graphic.SetDrawColors(p.PBColDraw);
+  graphic.SetDrawTicks(p.TXAnstrich);
+  graphic.SetDrawIntervall(p.PBDrawInt);
+  graphic.SetRectangleWidth(uint16_t(p.TrcDrvPBWide));
+  // Without a stored height the symbol spans the interval.
+  graphic.SetUseIntervallHeight(p.TrcDrvPBHigh == 0);
+  if (p.TrcDrvPBHigh != 0) graphic.SetRectangleHeight(uint16_t(p.TrcDrvPBHigh));
+  auto line = [](TSClass_Line* l, const TSLBT_BaseLineParam& from, bool off) {
+    if (!l) return;
+    ConvertLine(from, *l);
+    if (off) l->SetStyle(0);
   };
-  line(options, 3, p.LNGrenze, false);
-  line(options, 4, p.LNAnstrich, false);
+  line(options.BottomTick(), p.LNGrenze, false);
+  line(options.DepthTick(), p.LNAnstrich, false);
   // Without ticks the three table lines are not drawn.
-  TLegTree table = draw.Child(4, u"TSClass_SampleTable");
-  line(table, 1, p.LNGrenze, !p.TXAnstrich);
-  line(table, 2, p.LNRand, !p.TXAnstrich);
-  line(table, 3, p.LNAnstrich, !p.TXAnstrich);
-  TLegTree text = s.Child(4, u"TSClass_SampleText");
-  text.Child(1, u"TSClass_SampleTextOptions")
-      .Byte(1, p.TrcDrvTxArt)
-      .Bool(2, p.TXText)
-      .Byte(3, p.TrcDrvTxAlign)
-      .Bool(4, p.PBIgnoreLapp);
-  text.Child(2, u"TSClass_SampleTextMacro").Byte(1, 1 /* dstmt_user */).Text(2, p.TXFormel);
-  if (auto* font = text.Child(3, u"TSClass_Font").Object().As<TSClass_Font>()) ConvertFont(p.TXFont, p.TXFontC, *font);
+  TSClass_SampleTable& table = *draw.SampleTable();
+  line(table.Boundaries(), p.LNGrenze, !p.TXAnstrich);
+  line(table.Sides(), p.LNRand, !p.TXAnstrich);
+  line(table.Ticks(), p.LNAnstrich, !p.TXAnstrich);
+  TSClass_SampleText& text = *s->SampleText();
+  TSClass_SampleTextOptions& textOptions = *text.SampleTextOptions();
+  textOptions.SetTextTRC(p.TrcDrvTxArt);
+  textOptions.SetDrawData(p.TXText);
+  textOptions.SetTextAlignTRC(p.TrcDrvTxAlign);
+  textOptions.SetAllowOverlapping(p.PBIgnoreLapp);
+  text.SampleTextMacro()->SetTextType(TSampleTextMacroType::dstmt_user);
+  text.SampleTextMacro()->SetTextMacro(p.TXFormel);
+  if (TSClass_Font* font = text.Schriftart()) ConvertFont(p.TXFont, p.TXFontC, *font);
 }
 
 void ConvertSymbolLogSettings(const TSLPG_ESonderDP& p, TS_Stavix& object) {

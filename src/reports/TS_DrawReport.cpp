@@ -171,6 +171,18 @@ bool TSClass_DrawReport::DisableMFrameObjektListWork() const {
   return report && report->IsBasic() && report->IsReportQuery() && INFO_IsPartOfMFrame();
 }
 
+bool TSClass_DrawReport::QView_HasQVSelectors(TQVSelectorList* List) const {
+  const TSClass_Report* report = GetReport();
+  const TSClass_ReportDataSource* source = report ? report->ReportDataSource() : nullptr;
+  return source && source->HasQVSelectors(List);
+}
+
+bool TSClass_DrawReport::QView_SelectorParamChange(const String& SelectorName, const String& SelectorParam) {
+  TSClass_Report* report = GetReport();
+  TSClass_ReportDataSource* source = report ? report->ReportDataSource() : nullptr;
+  return source && source->HasChangedQVSelectors(SelectorName, SelectorParam);
+}
+
 void TSClass_DrawReport::DATA_DefineCols(const std::vector<String>& Macros) {
   if (TSClass_Report* report = GetReport()) stavix::DATA_DefineCols(*report, Macros);
 }

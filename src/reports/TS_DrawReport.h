@@ -92,6 +92,9 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
   int32_t GetDataSourceType() const override;
   bool CanExportToExcel() const override { return CalcOK && HasPict(); }
   bool DisableMFrameObjektListWork() const override;
+  // The selectors of the data source's pre-selection and table selection.
+  bool QView_HasQVSelectors(TQVSelectorList* List) const override;
+  bool QView_SelectorParamChange(const String& SelectorName, const String& SelectorParam) override;
   bool HasPict() const override;
   void PropertyChangeRedraw(TS_Stavix* Sender) override;
   void PropertyChangeCalcDraw(gfx::DeviceContext* CalcDC, TS_Stavix* Sender) override;

@@ -19,7 +19,6 @@ STAVIX_IMPLEMENT_CLASS(TSClass_ReportDataSource, TS_Stavix)
 
 namespace {
 
-constexpr uint16_t kTableSelectionClassId = 338;
 constexpr char16_t kSamplesDesc[] = u"->SMPREP";
 constexpr char16_t kSamplesDescPrefix[] = u"->SMPREP:";
 
@@ -29,6 +28,7 @@ void AddReportDataSourceClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     AddQueryFieldAndSelectorClasses();  // the pre-selection
+    AddTableSelectionClasses();
     AddImplementedClass(TSClass_ReportLineOptions::StaticClassInfo());
     AddImplementedClass(TSClass_ReportDataSource::StaticClassInfo());
   });
@@ -45,7 +45,7 @@ void TSClass_ReportDataSource::InitProperties() {
   InitProperty<TS_PropertyByte>(5);
   InitProperty<TS_PropertyByte>(6);
   InitStavixClass<TSClass_PreSelection>(7);
-  InitStavixClass(RequireStavixClass(kTableSelectionClassId), 8);
+  InitStavixClass<TSClass_TableSelection>(8);
   if (InitProperty<TS_PropertyByte>(9)) SetUseDistinctInQuery(true);
   NewPropertyRemoveDuplicateLines = InitProperty<TS_PropertyByte>(10);
   InitProperty<TS_PropertyByte>(11);
@@ -138,23 +138,35 @@ bool TSClass_ReportDataSource::CanUseObjectIDQuery() const {
   return report && report->ReportType() == grfrp_basic && !HasQueryReportDesc();
 }
 
-// PENDING(boreholelogs): the table selection is read as it was stored until
-// its class is built; until then a report has no table-selection expression
-// unless the stored object is a selector.
 String TSClass_ReportDataSource::TableSelectionExpressionMacro() const {
-  const TS_Stavix* selection = TableSelection();
-  const auto* selector = selection ? dynamic_cast<const TSClass_Selector*>(selection) : nullptr;
-  return selector ? selector->ExpressionMacro() : String();
+  const TSClass_TableSelection* selection = TableSelection();
+  return selection ? selection->ExpressionMacro() : String();
 }
 
 String TSClass_ReportDataSource::TableSelectionExpression() const {
-  const TS_Stavix* selection = TableSelection();
-  const auto* selector = selection ? dynamic_cast<const TSClass_Selector*>(selection) : nullptr;
-  return selector ? selector->Expression() : String();
+  const TSClass_TableSelection* selection = TableSelection();
+  return selection ? selection->Expression() : String();
+}
+
+bool TSClass_ReportDataSource::HasQVSelectors(TQVSelectorList* List) const {
+  bool found = false;
+  if (const TSClass_PreSelection* pre = PreSelection()) found = pre->HasQVSelectors(List);
+  if (found && !List) return true;
+  if (const TSClass_TableSelection* selection = TableSelection())
+    if (selection->HasQVSelector(List)) found = true;
+  return found;
+}
+
+bool TSClass_ReportDataSource::HasChangedQVSelectors(const String& SelectorName, const String& SelectorParam) {
+  bool changed = false;
+  if (TSClass_PreSelection* pre = PreSelection()) changed = pre->HasChangedQVSelectors(SelectorName, SelectorParam);
+  if (TSClass_TableSelection* selection = TableSelection())
+    if (selection->HasChangedQVSelector(SelectorName, SelectorParam)) changed = true;
+  return changed;
 }
 
 void TSClass_ReportDataSource::GetUsedDatTypes(std::vector<String>& list) const {
-  Ext_Str::ExtractDataTypeCodes(TableSelectionExpressionMacro(), list);
+  if (const TSClass_TableSelection* selection = TableSelection()) selection->GetUsedDatTypes(list);
 }
 
 void TSClass_ReportDataSource::GetSummarySelectorList(std::vector<String>& list) const {
@@ -164,7 +176,7 @@ void TSClass_ReportDataSource::GetSummarySelectorList(std::vector<String>& list)
 }
 
 void TSClass_ReportDataSource::AddQueryFieldNames(std::vector<String>& list) const {
-  Ext_Str::ExtractFieldNamesUpper(TableSelectionExpressionMacro(), list);
+  if (const TSClass_TableSelection* selection = TableSelection()) selection->AddQueryFieldNames(list);
 }
 
 }  // namespace stavix

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "boreholelogs/TS_TableSelection.h"
 #include "core/TS_OBJ.h"
 
 namespace stavix {
@@ -59,7 +60,7 @@ class TSClass_ReportDataSource : public TS_Stavix {
   void SetEmptyCheckCol(uint8_t v) { SetPVByte(6, v); }
   TSClass_PreSelection* PreSelection() const;
   // The table selection (kept as stored while its class is not part of this program).
-  TS_Stavix* TableSelection() const { return GetChild(8); }
+  TSClass_TableSelection* TableSelection() const { return GetChild<TSClass_TableSelection>(8); }
   bool UseDistinctInQuery() const { return GetPVBoolean(9); }
   void SetUseDistinctInQuery(bool v) { SetPVBoolean(9, v); }
   bool RemoveDuplicateLines() const { return GetPVBoolean(10); }
@@ -96,6 +97,11 @@ class TSClass_ReportDataSource : public TS_Stavix {
   // The stored and the resolved table-selection expression (empty without one).
   String TableSelectionExpressionMacro() const;
   String TableSelectionExpression() const;
+  // Whether the pre-selection or the table selection offers selectors to the
+  // quick view (both add theirs to the list; without one the first answers).
+  bool HasQVSelectors(TQVSelectorList* List) const;
+  // A quick-view value for the selectors of that name; both are asked.
+  bool HasChangedQVSelectors(const String& SelectorName, const String& SelectorParam);
   // Tree refresh of the statistics settings: nothing to do without a user interface.
   void CheckRefreshStatisticNodes() {}
 
