@@ -210,9 +210,11 @@ class TSClass_GraphicLegend : public TS_Stavix {
 // a sign outline fills the rectangle, a line runs through its middle, a
 // symbol stands centred in it (a size of -1 taking the rectangle's). On the
 // device, or with parent into that export group. The item is left unchanged.
-// Text symbols are texts of the legend element (drawn with its font).
+// A text symbol is drawn as a text in textFont (the item font of the
+// legend) within the rectangle; without a font it draws nothing.
 void DrawLegendItemSymbols(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer,
-                           const TSClass_LegendItem& item, int32_t originX = 0, int32_t originY = 0);
+                           const TSClass_LegendItem& item, int32_t originX = 0, int32_t originY = 0,
+                           const TSClass_Font* textFont = nullptr);
 
 // The text of a groundwater reading type in a language ("-" for type 5,
 // empty for unknown types).
