@@ -163,12 +163,24 @@ void TSClass_EmbeddedLayout::AddMessage(const String& AMessage) {
   CurrentMessage += AMessage;
 }
 
+namespace {
+
+// The non-empty messages of the snippets below, at any depth, in order.
+void AddChildMessages(const TSClass_EmbeddedLayouts* children, String& message) {
+  for (int i = 0; children && i < children->Count(); ++i) {
+    const TSClass_EmbeddedLayout* child = children->Layout(i);
+    if (!child) continue;
+    if (!child->CurrentMessage.empty()) message += (message.empty() ? String() : kCrLf) + child->CurrentMessage;
+    AddChildMessages(child->EmbeddedChildLayouts.get(), message);
+  }
+}
+
+}  // namespace
+
 void TSClass_EmbeddedLayout::BuildSummaryMessage() {
-  if (!EmbeddedChildLayouts) return;
-  for (int i = 0; i < EmbeddedChildLayouts->Count(); ++i)
-    if (const TSClass_EmbeddedLayout* child = EmbeddedChildLayouts->Layout(i);
-        child && !child->CurrentMessage.empty())
-      CurrentMessage += kCrLf + child->CurrentMessage;
+  // A snippet's own snippets summarise nothing while they load: the
+  // problems of every depth are collected here.
+  AddChildMessages(EmbeddedChildLayouts.get(), CurrentMessage);
 }
 
 void TSClass_EmbeddedLayout::AssignRuntime(const TS_Stavix* source) {
@@ -186,7 +198,10 @@ void TSClass_EmbeddedLayout::AssignRuntime(const TS_Stavix* source) {
 
 // ----------------------------------------------------------------------------- the snippet list
 
-void TSClass_EmbeddedLayouts::InitProperties() { inherited::InitProperties(); }
+void TSClass_EmbeddedLayouts::InitProperties() {
+  inherited::InitProperties();
+  LoadClassCollection<TSClass_EmbeddedLayout>();
+}
 
 String TSClass_EmbeddedLayouts::GetUserClassName() const { return GetMessage(1992); }
 
@@ -269,7 +284,7 @@ bool InLoadingChain(const TSClass_Graphic& host, const String& AbsoluteName) {
   while (doc && seen.insert(doc).second) {
     if (!doc->GetClassFileName().empty() && SameText(CanonicalFileName(String(), doc->GetClassFileName()), AbsoluteName))
       return true;
-    doc = OwningDocument(doc->ParentEmbeddedLayout);
+    doc = OwningDocument(doc->EmbeddingSnippet);
   }
   return false;
 }
@@ -312,6 +327,7 @@ void TSClass_Graphic::LAYOUTSNIPPETS_EmbedLayout(TSClass_EmbeddedLayout& E) {
       auto snippet = TS_Stavix::CreateRoot<TSClass_Graphic>();
       snippet->EmbeddingTopDocument = top;
       snippet->ParentEmbeddedLayout = &E;
+      snippet->EmbeddingSnippet = &E;
       snippet->LoadFromFileExt(absoluteName);
       // a. the snippets the file embeds itself
       if (TSClass_EmbeddedLayouts* own = snippet->LAYOUTSNIPPETS_List()) {

@@ -81,7 +81,8 @@ class TSClass_EmbeddedLayout : public TS_Stavix {
   bool DependingOn(const String& AbsoluteName) const;
   // Appends a line to CurrentMessage (CR LF between lines).
   void AddMessage(const String& AMessage);
-  // CurrentMessage followed by every non-empty message of the children.
+  // CurrentMessage followed by every non-empty message of the child
+  // snippets at any depth.
   void BuildSummaryMessage();
 
   // --- run-time fields ---

@@ -511,8 +511,10 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // The snippet whose message collects the problems of the current
   // embedding; for a document loaded as a snippet, the snippet it is loaded for.
   TSClass_EmbeddedLayout* ParentEmbeddedLayout = nullptr;
-  // For a document loaded as a snippet: the top document it is embedded in.
+  // For a document loaded as a snippet: the top document it is embedded in
+  // and the snippet it is loaded for (kept while its own snippets load).
   TSClass_Graphic* EmbeddingTopDocument = nullptr;
+  TSClass_EmbeddedLayout* EmbeddingSnippet = nullptr;
 
   // --- document links (TS_GraphicADCs.cpp) ---
   // Passed on to every top-level single- and multi-object frame, the master
