@@ -196,7 +196,51 @@ void TSClass_EmbeddedLayout::AssignRuntime(const TS_Stavix* source) {
     EmbeddedChildLayouts->AssignClass(s->EmbeddedChildLayouts.get());
 }
 
+void TSClass_EmbeddedLayout::CopyToClipboard() const {
+  // The copy carries the file wherever it is pasted.
+  const_cast<TSClass_EmbeddedLayout*>(this)->RefreshAbsoluteLayoutFileName();
+  inherited::CopyToClipboard();
+}
+
+void TSClass_EmbeddedLayout::ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) {
+  if (!clipClass || insertOption != tclpo_PasteClass) return inherited::ExecutePasteFromClipboard(clipClass, insertOption);
+  if (TSClass_Graphic* doc = OwningDocument(this)) doc->LAYOUTSNIPPETS_UnEmbedLayout(*this);
+  inherited::ExecutePasteFromClipboard(clipClass, insertOption);
+  // The pasted snippet is not embedded in this document (its layer number
+  // belongs to the document it came from).
+  CurrentLayerID = -1;
+  CurrentMessage.clear();
+  if (EmbeddedChildLayouts) EmbeddedChildLayouts->FreeAll();
+  if (!AbsoluteFileName().empty()) SetLayoutFileName(GetRelativeLayoutFileName(AbsoluteFileName()));
+}
+
 // ----------------------------------------------------------------------------- the snippet list
+
+void TSClass_EmbeddedLayouts::CopyToClipboard() const {
+  for (int i = 0; i < Count(); ++i)
+    if (TSClass_EmbeddedLayout* l = Layout(i)) l->RefreshAbsoluteLayoutFileName();
+  inherited::CopyToClipboard();
+}
+
+void TSClass_EmbeddedLayouts::ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) {
+  if (!clipClass || (insertOption != tclpo_ReplaceItems && insertOption != tclpo_AddItems))
+    return inherited::ExecutePasteFromClipboard(clipClass, insertOption);
+  for (int i = 0; i < Count(); ++i)
+    if (TSClass_EmbeddedLayout* l = Layout(i)) l->RefreshAbsoluteLayoutFileName();
+  TSClass_Graphic* doc = OwningDocument(this);
+  if (doc && insertOption == tclpo_ReplaceItems) doc->LAYOUTSNIPPETS_RemoveLayouts();
+  const int kept = insertOption == tclpo_ReplaceItems ? 0 : Count();
+  inherited::ExecutePasteFromClipboard(clipClass, insertOption);
+  for (int i = kept; i < Count(); ++i) {
+    TSClass_EmbeddedLayout* l = Layout(i);
+    if (!l) continue;
+    // pasted snippets are not embedded in this document
+    l->CurrentLayerID = -1;
+    l->CurrentMessage.clear();
+    if (l->EmbeddedChildLayouts) l->EmbeddedChildLayouts->FreeAll();
+    if (!l->AbsoluteFileName().empty()) l->SetLayoutFileName(l->GetRelativeLayoutFileName(l->AbsoluteFileName()));
+  }
+}
 
 void TSClass_EmbeddedLayouts::InitProperties() {
   inherited::InitProperties();

@@ -85,6 +85,13 @@ class TSClass_EmbeddedLayout : public TS_Stavix {
   // snippets at any depth.
   void BuildSummaryMessage();
 
+  // The absolute file name is refreshed before a copy.
+  void CopyToClipboard() const override;
+  // Pasting another snippet onto this one removes this one's elements from
+  // its document, takes the other's settings (not embedded) and makes its
+  // file name relative to this document's file.
+  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
+
   // --- run-time fields ---
   // The layer that holds the embedded elements; -1 when not embedded.
   int32_t CurrentLayerID = -1;
@@ -111,6 +118,13 @@ class TSClass_EmbeddedLayouts : public TS_Stavix {
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
   // Removes the snippet's elements from its document first.
   bool BeforeUserDeleteCollectionItem(TS_Stavix* item) override;
+
+  // All absolute file names are refreshed before a copy.
+  void CopyToClipboard() const override;
+  // Pasting a list in place of this one removes the embedded snippets from
+  // the document first; every pasted file name becomes relative to this
+  // document's file.
+  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
 
   TSClass_EmbeddedLayout* Layout(int index) const {
     TS_Stavix* o = ObjectAt(index);

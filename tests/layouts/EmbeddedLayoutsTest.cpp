@@ -373,3 +373,35 @@ TEST_F(EmbeddedLayoutsTest, AChangedFileIsEmbeddedAgainInEveryDependingSnippet) 
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+TEST_F(EmbeddedLayoutsTest, PastedSnippetsPointAtTheSameFilesFromTheirNewDocument) {
+  WritePart();
+  Save(*HostWith({u"parts/part.slo"}), "host.slo");
+  auto source = Load("host.slo");
+  TSClass_EmbeddedLayout& copied = Snippet(*source, 0);
+  ASSERT_GE(copied.CurrentLayerID, 0);
+
+  // a host in the folder "parts" takes a snippet onto its own one
+  auto other = HostWith({u"old.slo"});
+  Save(*other, "parts/other.slo");
+  auto target = Load("parts/other.slo");
+  TSClass_EmbeddedLayout& onto = Snippet(*target, 0);
+  onto.ExecutePasteFromClipboard(&copied, tclpo_PasteClass);
+  EXPECT_EQ(onto.LayoutFileName(), u"part.slo");
+  EXPECT_EQ(onto.CurrentLayerID, -1) << "not embedded in its new document";
+
+  // a whole list replacing another
+  auto list = TS_Stavix::CreateRoot<TSClass_EmbeddedLayouts>();
+  list->AssignClass(source->LAYOUTSNIPPETS_List());
+  TSClass_EmbeddedLayouts* targetList = target->LAYOUTSNIPPETS_List();
+  targetList->ExecutePasteFromClipboard(list.get(), tclpo_ReplaceItems);
+  ASSERT_EQ(targetList->Count(), 1);
+  EXPECT_EQ(targetList->Layout(0)->LayoutFileName(), u"part.slo");
+  EXPECT_EQ(targetList->Layout(0)->CurrentLayerID, -1);
+}
+
+}  // namespace
+}  // namespace stavix
