@@ -136,6 +136,8 @@ String TSClass_EmbeddedLayout::GetRelativeLayoutFileName(const String& FileName)
 String TSClass_EmbeddedLayout::GetAbsoluteLayoutFileName() const {
   const TSClass_Graphic* doc = OwningDocument(this);
   if (!doc || LayoutFileName().empty()) return LayoutFileName();
+  // A document without a file has no folder: only an absolute name resolves.
+  if (doc->GetClassFileName().empty() && PathOf(LayoutFileName()).is_relative()) return LayoutFileName();
   return CanonicalFileName(ExtractFilePath(doc->GetClassFileName()), LayoutFileName());
 }
 
@@ -313,7 +315,9 @@ void TSClass_Graphic::LAYOUTSNIPPETS_PrepareLayouts() {
     TSClass_EmbeddedLayout* e = list->Layout(i);
     if (!e) continue;
     ParentEmbeddedLayout = nullptr;
-    if (e->IsActive()) LAYOUTSNIPPETS_EmbedLayout(*e);
+    // A snippet embedded already (a second calculation of the document)
+    // keeps its elements instead of getting them twice.
+    if (e->IsActive() && e->CurrentLayerID == -1) LAYOUTSNIPPETS_EmbedLayout(*e);
   }
 }
 
@@ -364,7 +368,11 @@ void TSClass_Graphic::LAYOUTSNIPPETS_EmbedLayout(TSClass_EmbeddedLayout& E) {
   // The list check covers the top layout and the files already recorded as
   // children; the chain check covers a file that is being loaded right now
   // (a file embedding itself through other snippets would never end).
-  if ((topList && topList->HasLayoutName(absoluteName)) || InLoadingChain(*this, absoluteName)) {
+  if (!PathOf(absoluteName).is_absolute()) {
+    // A relative name of a document without a file has no folder to be
+    // read from (never the program's working folder): a missing file.
+    problem = GetMessageFmt(3692, {absoluteName});
+  } else if ((topList && topList->HasLayoutName(absoluteName)) || InLoadingChain(*this, absoluteName)) {
     problem = GetMessageFmt(2003, {u"\"" + absoluteName + u"\""});
   } else {
     try {

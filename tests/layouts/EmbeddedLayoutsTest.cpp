@@ -405,3 +405,20 @@ TEST_F(EmbeddedLayoutsTest, PastedSnippetsPointAtTheSameFilesFromTheirNewDocumen
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+TEST_F(EmbeddedLayoutsTest, ADocumentWithoutFileReadsNoRelativeSnippetAndASecondCalculationAddsNothing) {
+  WritePart();
+  auto host = HostWith({u"parts/part.slo", PathOf("parts/part.slo")});
+  host->CALC_Initialization();
+  EXPECT_EQ(Names(*host->GraphicObjects()), (Strings{"S1", "S2", "A", "B"})) << "only the absolute name is read";
+  EXPECT_EQ(Snippet(*host, 0).CurrentMessage,
+            GetMessage(2015) + u": \"\":\r\n" + GetMessageFmt(3692, {u"parts/part.slo"}));
+  host->CALC_Initialization();
+  EXPECT_EQ(Names(*host->GraphicObjects()), (Strings{"S1", "S2", "A", "B"}));
+}
+
+}  // namespace
+}  // namespace stavix
