@@ -371,12 +371,6 @@ TEST_F(EmbeddedLayoutsTest, AChangedFileIsEmbeddedAgainInEveryDependingSnippet) 
   EXPECT_EQ(Names(*host->GraphicObjects()), (Strings{"S3", "A", "B"}));
 }
 
-}  // namespace
-}  // namespace stavix
-
-namespace stavix {
-namespace {
-
 TEST_F(EmbeddedLayoutsTest, PastedSnippetsPointAtTheSameFilesFromTheirNewDocument) {
   WritePart();
   Save(*HostWith({u"parts/part.slo"}), "host.slo");
@@ -402,12 +396,6 @@ TEST_F(EmbeddedLayoutsTest, PastedSnippetsPointAtTheSameFilesFromTheirNewDocumen
   EXPECT_EQ(targetList->Layout(0)->LayoutFileName(), u"part.slo");
   EXPECT_EQ(targetList->Layout(0)->CurrentLayerID, -1);
 }
-
-}  // namespace
-}  // namespace stavix
-
-namespace stavix {
-namespace {
 
 TEST_F(EmbeddedLayoutsTest, ADocumentWithoutFileReadsNoRelativeSnippetAndASecondCalculationAddsNothing) {
   WritePart();
