@@ -8,6 +8,7 @@
 #include "boreholelogs/TS_DrawGWater.h"
 #include "boreholelogs/TS_DrawSymbolLog.h"
 #include "boreholelogs/TS_DrawSamples.h"
+#include "boreholelogs/TS_DrawGraphicLegend.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GraphicRound.h"
@@ -396,6 +397,7 @@ void AddBoreholeLogClasses() {
     AddDepthScaleClasses();
     AddSymbolLogClasses();
     AddSampleClasses();
+    AddDrawGraphicLegendClasses();
   });
 }
 

@@ -1,12 +1,14 @@
 #include "boreholelogs/TS_LegendItems.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_String.h"
+#include "graphics/GfxMeasure.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_SymbolLib.h"
@@ -409,14 +411,13 @@ String TSClass_GraphicLegend::GetUserClassName() const { return GetMessage(2494)
 // ----------------------------------------------------------------------------- drawing an item's symbols
 
 void DrawLegendItemSymbols(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer,
-                           const TSClass_LegendItem& item, int32_t originX, int32_t originY) {
+                           const TSClass_LegendItem& item, int32_t originX, int32_t originY,
+                           const TSClass_Font* textFont) {
   const TSClass_LegendSymbols* symbols = item.LegendSymbols();
   if (!symbols || (!dc && !parent)) return;
   const TRectI& r = item.SymbolRect;
   const int32_t x = originX + r.Left, y = originY + r.Top;
   const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
-  // PENDING(layouts): the legend element draws text symbols as texts with
-  // the font of its item layout; until it exists they draw nothing.
   for (int i = 0; i < symbols->Count(); ++i) {
     TS_Stavix* o = symbols->ObjectAt(i);
     if (!o) continue;
@@ -436,6 +437,25 @@ void DrawLegendItemSymbols(gfx::DeviceContext* dc, IGrfExpGroup* parent, const T
       symbol->SymbolDefs()->SetScaleRotatedSymbol(false);
       const int32_t sw = s->XWide() == -1 ? w : s->XWide(), sh = s->YWide() == -1 ? h : s->YWide();
       symbol->DrawSymbolToWorld(dc, parent, world, layer, x + w / 2 - sw / 2, y + h / 2 - sh / 2, sw, sh);
+    } else if (const auto* symbolText = o->As<TSClass_SymbolText>(); symbolText && textFont) {
+      // A text symbol is a text in the item font, from the cell's top-left
+      // corner, wrapped at the cell's width.
+      auto font = TS_Stavix::CreateRoot<TSClass_Font>();
+      font->AssignClass(textFont);
+      gfx::MeasureDC screen;
+      gfx::DeviceContext& d = dc ? *dc : screen;
+      font->SelectFont(&world, d, false, false);
+      try {
+        TRect out{world.ConWX(x), world.ConWY(y), world.ConWX(x + w), INT32_MAX};
+        int32_t start = 0;
+        font->DrawMultiLineText(d, world, parent, layer, symbolText->SymbolString(), TRect{x, y, x + w, y + h}, out,
+                                false, -1, world.ConWX(x + w / 2), world.ConWY(y + h / 2), world.ConWS(w),
+                                world.ConWS(h), nullptr, start);
+      } catch (...) {
+        font->ReleaseFont(d);
+        throw;
+      }
+      font->ReleaseFont(d);
     }
   }
 }

@@ -8,9 +8,11 @@
 #include "core/TS_OBJ.h"
 #include "core/TS_ValidInfo.h"
 #include "graphics/GfxDeviceContext.h"
+#include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicSymbol.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SignOutLine.h"
+#include "graphics/TS_TextFrame.h"
 #include "objects/TS_LayerPictures.h"
 
 namespace stavix {
@@ -162,6 +164,9 @@ class TSClass_LegendItemStructure : public TS_Stavix {
   void SetSymbolWidth(int32_t v) { SetPVInt32(2, v); }
   int32_t SymbolHeight() const { return GetPVInt32(3); }
   void SetSymbolHeight(int32_t v) { SetPVInt32(3, v); }
+  // The font and frame of the item texts.
+  TSClass_Font* Font() const { return GetChild<TSClass_Font>(4); }
+  TSClass_TextFrame* TextFrame() const { return GetChild<TSClass_TextFrame>(5); }
 };
 
 class TSClass_LegendOptions : public TS_Stavix {
@@ -175,13 +180,17 @@ class TSClass_LegendOptions : public TS_Stavix {
   void SetElementSpaceX(int32_t v) { SetPVInt32(2, v); }
   int32_t ElementSpaceY() const { return GetPVInt32(3); }
   void SetElementSpaceY(int32_t v) { SetPVInt32(3, v); }
+  // 1 centred, 2 right, anything else left.
   uint8_t Align() const { return GetPVByte(4); }
+  void SetAlign(uint8_t v) { SetPVByte(4, v); }
   int32_t BorderSpaceX() const { return GetPVInt32(5); }
   void SetBorderSpaceX(int32_t v) { SetPVInt32(5, v); }
   int32_t BorderSpaceY() const { return GetPVInt32(6); }
   void SetBorderSpaceY(int32_t v) { SetPVInt32(6, v); }
   bool UseFixedWidth() const { return GetPVBoolean(7); }
+  void SetUseFixedWidth(bool v) { SetPVBoolean(7, v); }
   uint16_t FixedWidth() const { return GetPVWord16(8); }
+  void SetFixedWidth(uint16_t v) { SetPVWord16(8, v); }
 };
 
 class TSClass_GraphicLegend : public TS_Stavix {
@@ -201,9 +210,11 @@ class TSClass_GraphicLegend : public TS_Stavix {
 // a sign outline fills the rectangle, a line runs through its middle, a
 // symbol stands centred in it (a size of -1 taking the rectangle's). On the
 // device, or with parent into that export group. The item is left unchanged.
-// Text symbols are texts of the legend element (drawn with its font).
+// A text symbol is drawn as a text in textFont (the item font of the
+// legend) within the rectangle; without a font it draws nothing.
 void DrawLegendItemSymbols(gfx::DeviceContext* dc, IGrfExpGroup* parent, const TWO_System& world, uint8_t layer,
-                           const TSClass_LegendItem& item, int32_t originX = 0, int32_t originY = 0);
+                           const TSClass_LegendItem& item, int32_t originX = 0, int32_t originY = 0,
+                           const TSClass_Font* textFont = nullptr);
 
 // The text of a groundwater reading type in a language ("-" for type 5,
 // empty for unknown types).

@@ -22,6 +22,7 @@
 #include "graphics/LinkRequestValues.h"
 #include "graphics/TS_TextFrame.h"
 #include "graphics/TS_SLLink.h"
+#include "layouts/TS_EmbeddedLayouts.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicGroup.h"
 #include "graphics/TS_GraphicElementarData.h"
@@ -364,10 +365,12 @@ void TSClass_Graphic::SaveToFile(const String& FileName) {
     const String name = ExtractFileName(FileName);
     SetDescription(name.substr(0, name.find(u'.')));
   }
-  // PENDING(layouts): content of active embedded layouts (layout snippets)
-  // is left out of the file once snippets exist; until then none is active.
+  // The content of embedded layout snippets stays out of the file.
   TStavixStream s;
-  SaveStavixClassToStream(s);
+  {
+    TLayoutSnippetsSaveGuard withoutSnippets(*this);
+    SaveStavixClassToStream(s);
+  }
   WriteFileAtomic(ToUtf8(FileName), s.Data());
   TheSize = int64_t(s.Size());
   IsBadGraph = IsBadQVCGraph = IsNewGraph = false;

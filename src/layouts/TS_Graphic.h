@@ -32,6 +32,9 @@ class TSClass_UGL_Layers;
 enum TSL_SFrameConType : uint8_t;
 class TSClass_GraphicSign;
 class TSClass_GraphicLayers;
+class TSClass_EmbeddedLayout;
+class TSClass_EmbeddedLayouts;
+class TSClass_Layer;
 class TSClass_GraphicPage;
 class TSClass_GraphicObjects;
 class TSClass_GraphicAttributes;
@@ -485,6 +488,33 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // PENDING(database): the database's geothermal calculation brings
   // AdHocVOZEGeothermic.
   // --- end of drawing, calculation and data binding ---
+
+  // --- layout snippets (TS_EmbeddedLayouts.cpp) ---
+  // The snippet list of the extended configuration; nullptr without one.
+  TSClass_EmbeddedLayouts* LAYOUTSNIPPETS_List() const;
+  // EnableEmbeddedLayouts is set and a snippet is active.
+  bool LAYOUTSNIPPETS_HasActiveLayouts() const;
+  // Embeds every active snippet in list order (nothing unless HasActiveLayouts).
+  void LAYOUTSNIPPETS_PrepareLayouts();
+  // Loads the snippet's file and moves its elements onto a new layer of this
+  // document; a problem only goes into the snippet's message.
+  void LAYOUTSNIPPETS_EmbedLayout(TSClass_EmbeddedLayout& EmbeddedLayout);
+  // Deletes the snippet's layer with its elements and frame queries.
+  void LAYOUTSNIPPETS_UnEmbedLayout(TSClass_EmbeddedLayout& EmbeddedLayout);
+  void LAYOUTSNIPPETS_RemoveLayouts();
+  void LAYOUTSNIPPETS_RefreshLayouts();
+  // Writes the layer's settings back into the snippets embedded on it.
+  void LAYOUTSNIPPETS_LayerOptionChanged(const TSClass_Layer& Layer);
+  // Embeds again every active snippet that depends on the changed file;
+  // with ReCalculation the document is then recalculated.
+  void LAYOUTSNIPPETS_CheckChanges(const String& AbsoluteName, bool ReCalculation);
+  // The snippet whose message collects the problems of the current
+  // embedding; for a document loaded as a snippet, the snippet it is loaded for.
+  TSClass_EmbeddedLayout* ParentEmbeddedLayout = nullptr;
+  // For a document loaded as a snippet: the top document it is embedded in
+  // and the snippet it is loaded for (kept while its own snippets load).
+  TSClass_Graphic* EmbeddingTopDocument = nullptr;
+  TSClass_EmbeddedLayout* EmbeddingSnippet = nullptr;
 
   // --- document links (TS_GraphicADCs.cpp) ---
   // Passed on to every top-level single- and multi-object frame, the master

@@ -86,9 +86,10 @@ void TSClass_Graphic::CalcAllDraw(gfx::DeviceContext* CalcDC, bool CalcAfterLoad
 }
 
 void TSClass_Graphic::CALC_Initialization() {
-  // PENDING(layouts): the embedded layouts are prepared and the quick-view
-  // classes refreshed here once layout snippets and quick views exist; until
-  // then none is applied.
+  // The layout snippets are embedded before anything is calculated.
+  LAYOUTSNIPPETS_PrepareLayouts();
+  // PENDING(layouts): the quick-view classes are refreshed here once quick
+  // views exist; until then none is applied.
   {
     DrawFinally finish([&] { SetAllSelectionFlag(false); });
     gfx::MeasureDC calcContext;

@@ -11,6 +11,7 @@
 #include "core/TS_StavixTree.h"
 #include "core/TS_StringList.h"
 #include "graphics/GraphicRound.h"
+#include "layouts/TS_EmbeddedLayouts.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_SObjectFrame.h"
@@ -28,7 +29,6 @@ STAVIX_IMPLEMENT_CLASS(TSClass_GraphicExtConfig, TS_Stavix)
 namespace {
 
 constexpr uint16_t kGraphicDocumentClassId = 135;
-constexpr uint16_t kEmbeddedLayoutsConfigClassId = 1177;
 // The free parameter that switches on the geothermal profile.
 constexpr const char16_t* kExtConfigSpecialFunction = u"SpecialFunction";
 constexpr const char16_t* kExtConfigGeothermalProfile = u"DOZEZODIDEZOZO";
@@ -40,6 +40,7 @@ constexpr const char16_t* kWebConfigTemplateMasks = u"*.HTM;*.HTML;*.ASP;*.ASPX;
 void AddGraphicExtConfigClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
+    AddEmbeddedLayoutClasses();
     AddImplementedClass(TSClass_SLGraphicWebConfig::StaticClassInfo());
     AddImplementedClass(TSClass_SLGraphicPortalConfig::StaticClassInfo());
     AddImplementedClass(TSClass_GraphicLayoutOverviewConfig::StaticClassInfo());
@@ -138,9 +139,7 @@ void TSClass_GraphicExtConfig::InitProperties() {
   InitProperty<TS_PropertyByte>(4);
   InitStavixClass<TSClass_GraphicLayoutOverviewConfig>(5);
   InitProperty<TS_PropertyByte>(6);
-  // PENDING(layouts): the embedded layouts come with the layout snippets;
-  // until then their registered class keeps the stored list unchanged.
-  if (const TS_ClassInfo* embedded = GetStavixClass(kEmbeddedLayoutsConfigClassId)) InitStavixClass(*embedded, 7);
+  InitStavixClass<TSClass_EmbeddedLayoutsConfig>(7);
 }
 
 String TSClass_GraphicExtConfig::GetUserClassName() const { return GetMessage(5912); }

@@ -6,6 +6,7 @@
 
 #include "core/TS_OBJ.h"
 #include "graphics/TS_LinkMapItems.h"
+#include "layouts/TS_EmbeddedLayouts.h"
 
 namespace stavix {
 
@@ -89,7 +90,7 @@ class TSClass_GraphicExtConfig : public TS_Stavix {
   }
   bool EnableEmbeddedLayouts() const { return GetPVBoolean(6); }
   void SetEnableEmbeddedLayouts(bool v) { SetPVBoolean(6, v); }
-  TS_Stavix* EmbeddedLayoutsConfig() const { return GetChild(7); }
+  TSClass_EmbeddedLayoutsConfig* EmbeddedLayoutsConfig() const { return GetChild<TSClass_EmbeddedLayoutsConfig>(7); }
 
   // The condition that places objects in the frames of a quick layout:
   // empty (no filtering) unless the overview condition applies.

@@ -1,5 +1,8 @@
 #include "maps/TS_Maps.h"
 
+#include "boreholelogs/TS_DrawGraphicLegend.h"
+#include "boreholelogs/TS_LegendItems.h"
+
 #include "maps/TS_DistanceRuler.h"
 #include "maps/TS_DrawVarPicture.h"
 #include "maps/TS_EGISMapLayout.h"
@@ -25,6 +28,17 @@
 #include "maps/TS_VOZECalculation.h"
 
 namespace stavix {
+
+namespace {
+
+// The legend element's sources of this area: site plans and sections.
+TSClass_LegendItems* MapLegendSourceItems(TS_Stavix& Source) {
+  if (const auto* plan = Source.As<TSClass_SitePlan>()) return plan->LegendItems();
+  if (const auto* section = Source.As<TSClass_Section>()) return section->LegendItems();
+  return nullptr;
+}
+
+}  // namespace
 
 void AddMapClasses() {
   // One registration per unit of the area, in the order the classes build on
@@ -52,6 +66,7 @@ void AddMapClasses() {
   AddEGISQueryLayerClasses();
   AddEGISDocumentLayerClasses();
   AddEGISMapClasses();
+  SetLegendSourceItems(&MapLegendSourceItems);
 }
 
 }  // namespace stavix

@@ -34,7 +34,9 @@
 #include "measurements/TS_DataSeqImportFiltersDefs.h"
 #include "measurements/TS_MesValueExtensions.h"
 #include "objects/TS_UGLGroundDescription.h"
+#include "layouts/TS_EmbeddedLayouts.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicExtConfig.h"
 #include "maps/TS_EGISDocumentLayers.h"
 #include "maps/TS_EGISGeometry.h"
 #include "maps/TS_EGISMapSettings.h"
@@ -237,6 +239,25 @@ void LibrarySeeds(const fs::path& root) {
     Seed("fuzz_user_palettes", "default.pal", 0, std::string(reinterpret_cast<const char*>(s.Memory()), s.Size()));
   }
   Seed("fuzz_class_xml", "tree.xml", 6, "<?xml version=\"1.0\"?><a x=\"1\"><b>t</b><c/></a>");
+}
+
+// A layout whose extended configuration embeds two layout snippets.
+void SnippetLayoutSeeds() {
+  auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  layout->SetIsLayout(true);
+  auto* ext = layout->GetChild<TSClass_GraphicExtConfig>(11);
+  ext->SetEnableEmbeddedLayouts(true);
+  TSClass_EmbeddedLayouts* list = ext->EmbeddedLayoutsConfig()->EmbeddedLayouts();
+  TSClass_EmbeddedLayout* head = list->AddLayout();
+  head->SetLayoutFileName(u"parts\\head.slo");
+  head->SetName(u"Head");
+  head->SetForeGround(true);
+  TSClass_EmbeddedLayout* foot = list->AddLayout();
+  foot->SetLayoutFileName(u"../foot.slo");
+  foot->SetIsActive(false);
+  foot->LayoutLayer()->SetOptions(9);
+  Seed("fuzz_layout_files", "snippets.slo", 0, StreamOf(*layout));
+  Seed("fuzz_class_xml", "snippets.slo.xml", 3, ToUtf8(layout->SaveToClassXMLString()));
 }
 
 void TextSeeds() {
@@ -518,6 +539,7 @@ int main(int argc, char** argv) {
     SettingsSeeds(root);
     LibrarySeeds(root);
     TextSeeds();
+    SnippetLayoutSeeds();
     PictureSeeds(gCorpus);
     StoredSeeds();
     GrainConfigSeeds();
