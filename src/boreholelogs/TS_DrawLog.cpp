@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "boreholelogs/TS_DrawEditMarkers.h"
+#include "boreholelogs/TS_DrawWell.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GraphicRound.h"
@@ -403,6 +404,7 @@ void AddBoreholeLogClasses() {
     AddLogSettingsClasses();
     AddImplementedClass(TSClass_DrawLog::StaticClassInfo());
     AddDrawEditMarkerClasses();
+    AddWellClasses();
   });
 }
 
