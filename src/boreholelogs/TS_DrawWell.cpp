@@ -14,6 +14,7 @@
 #include "graphics/TS_Font.h"
 #include "graphics/TS_QuickViewControl.h"
 #include "graphics/TS_ScaleParams.h"
+#include "layouts/TS_QuickViewControls.h"
 #include "objects/TS_StavixObject.h"
 
 namespace stavix {
@@ -28,8 +29,6 @@ constexpr uint8_t kWellErrScale = 2;
 constexpr uint8_t kWellErrPages = 4;
 constexpr uint8_t kWellErrNoMaster = 7;
 constexpr int32_t kWellMaxPages = 1000;
-// The quick-view control of a horizontal scale (its value is identifier 1).
-constexpr const char16_t* kWellHorScaleControl = u"TSClass_QVC_ScaleParamsHorScale";
 
 int32_t WellClamp(double v) {
   if (!(v == v)) return 0;
@@ -40,8 +39,9 @@ int32_t WellRound(double v) { return WellClamp(std::nearbyint(v)); }
 
 bool WellUserBreaks(const TSClass_ScaleParams& sp) { return sp.UserBreak() && sp.UserBreakBy() > 0; }
 
-bool IsHorScaleControl(const TSClass_QVC_Elementar* Config) {
-  return Config && Config->ClassName() == kWellHorScaleControl;
+// The quick-view control of a horizontal scale; nullptr for any other control.
+TSClass_QVC_ScaleParamsHorScale* HorScaleControl(TSClass_QVC_Elementar* Config) {
+  return dynamic_cast<TSClass_QVC_ScaleParamsHorScale*>(Config);
 }
 
 // The location object seen through what the well column asks of it.
@@ -573,21 +573,23 @@ double TSClass_DrawWell::GetPageEnd(int32_t OnPage) const {
 // ----------------------------------------------------------------------------- quick view
 
 TS_Stavix* TSClass_DrawWell::QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) {
-  return IsHorScaleControl(Config) ? this : nullptr;
+  return HorScaleControl(Config) ? this : nullptr;
 }
 
 bool TSClass_DrawWell::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
-  if (!IsHorScaleControl(Config)) return false;
-  Config->SetPVWord32(1, WellParams()->WellHorScale()->Scale());
+  TSClass_QVC_ScaleParamsHorScale* control = HorScaleControl(Config);
+  if (!control) return false;
+  control->SetScale(WellParams()->WellHorScale()->Scale());
   return true;
 }
 
 void TSClass_DrawWell::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) {
   (void)TheAction;
   TSClass_WellHorScale* h = WellParams()->WellHorScale();
-  if (!IsHorScaleControl(Config) || h->UseConstantWide()) return;
+  const TSClass_QVC_ScaleParamsHorScale* control = HorScaleControl(Config);
+  if (!control || h->UseConstantWide()) return;
   h->OldScale = h->Scale();
-  h->SetScale(uint16_t(std::min<uint32_t>(Config->GetPVWord32(1), 65535u)));
+  h->SetScale(uint16_t(std::min<uint32_t>(control->Scale(), 65535u)));
   SetNewHorScale();
   CreateElementPictures();
   CalcDraw(nullptr);
