@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <mutex>
-#include <vector>
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
@@ -10,8 +9,6 @@
 #include "core/Variant.h"
 #include "core/RichTextServices.h"
 #include "graphics/StavixRTF.h"
-#include "graphics/SL_TC.h"
-#include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_LinkMapItems.h"
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_WellElementValues.h"
@@ -86,26 +83,6 @@ String VarTextFixed2(double v) { return Ext_Str::FloatToDotStrFixed(2, v); }
 
 void VarTextAddVar(TLTO_CalculatedLocTypeVars& vars, int32_t id, const String& value) {
   vars.Items.push_back(TLTO_CalculatedLocTypeVar{id, value});
-}
-
-// The values of the group's well column (the first member of kind
-// SLOT_EAusbau): 4 its horizontal scale, 5 the widening of its borehole in
-// percent, 6 its width factor and, when it has pipes, 24 to 32 the lengths
-// of pipe sequences 1 to 9. Nothing without such a member.
-void VarTextAddWellVars(const IGraphicElementGroup* group, TLTO_CalculatedLocTypeVars& vars) {
-  if (!group) return;
-  for (int32_t i = 0; i < group->GroupMemberCount(); ++i) {
-    const TSClass_GraphicElementar* member = group->GroupMember(i);
-    if (!member || !member->Basic() || member->Basic()->Ident() != SLOT_EAusbau) continue;
-    const auto* well = dynamic_cast<const IWellElementValues*>(member);
-    if (!well) return;
-    VarTextAddVar(vars, 4, u"1:" + IntToStr(int64_t(well->WellHorizontalScale())));
-    VarTextAddVar(vars, 5, IntToStr(int64_t(well->WellBoreHolePercent())));
-    VarTextAddVar(vars, 6, VarTextFixed2(well->WellWidthFactor()));
-    const std::vector<double> lengths = well->WellPipeSequenceLengths();
-    for (size_t k = 0; k < lengths.size() && k < 9; ++k) VarTextAddVar(vars, int32_t(24 + k), VarTextFixed2(lengths[k]));
-    return;
-  }
 }
 
 }  // namespace
@@ -285,7 +262,7 @@ void TSClass_DrawVarText::CalculateOutPutText(bool ForDrawToDevice) {
       const double rangeEnd = scale->AutoRange() && group ? group->GroupMaxTeufe() : scale->RangeTo();
       VarTextAddVar(vars, 10, VarTextFixed2(rangeEnd));
     }
-    VarTextAddWellVars(INFO_GetGraphicGroup(), vars);
+    AddWellElementVars(INFO_GetGraphicGroup(), vars);
     LOCVARS_AddInfo(41, vars);
     const int32_t frameObjectCount = LOCVARS_AddInfo(40, vars);
     if (db) {

@@ -8,6 +8,9 @@
 
 namespace stavix {
 
+class IGraphicElementGroup;
+class TLTO_CalculatedLocTypeVars;
+
 class IWellElementValues {
  public:
   virtual ~IWellElementValues() = default;
@@ -20,5 +23,12 @@ class IWellElementValues {
   // The lengths of pipe sequences 1 to 9 (m); empty when the well has no pipes.
   virtual std::vector<double> WellPipeSequenceLengths() const = 0;
 };
+
+// The calculated variables of the group's well column (its first member of
+// kind SLOT_EAusbau): 4 "1:" and its horizontal scale, 5 the widening of its
+// borehole in percent, 6 its width factor with two decimals and, when it has
+// pipes, 24 to 32 the lengths of pipe sequences 1 to 9 with two decimals.
+// Nothing without such a member.
+void AddWellElementVars(const IGraphicElementGroup* Group, TLTO_CalculatedLocTypeVars& Vars);
 
 }  // namespace stavix
