@@ -452,11 +452,15 @@ void TWellPainter::Texts() {
   if (depth) {
     int32_t P = start;
     bool first = true;
+    double last = 0;
     for (double d : el_.ASBTeufen->Values()) {
-      if (d < -9998) continue;
+      // A boundary several parts share (the top of the borehole, of its
+      // backfill and of the first pipe) is marked once.
+      if (d < -9998 || (!first && d == last)) continue;
+      last = d;
       int32_t y = 0;
       if (!el_.CalculateLayerY(pageBegin_, pageEnd_, d, scale_, y)) continue;
-      P = first ? std::max(y, P) : std::max(y, P + el_.ALineHigh);
+      P = std::max(y, P + el_.ALineHigh);
       first = false;
       if (screen && P > bottomEdge) break;
       label->AlignedTextOut(dc_, exp_, world_, opt_, 10, false, beginPX - 70, P,

@@ -340,7 +340,8 @@ TEST_F(WellDrawingTest, BackfillWithoutDiameterAndPipesCollapsesOnTheAxis) {
 TEST_F(WellDrawingTest, DepthMarksStackALineApartWithSlantingLeaders) {
   Texts()->WellTextOptions()->SetDrawDepth(true);
   state_->Pipes = {Pipe(2)};
-  state_->Depths = {1.0, 1.01, 3.0};
+  // a boundary several parts share is marked once
+  state_->Depths = {1.0, 1.0, 1.01, 3.0, 3.0};
   Calculate();
   ASSERT_GT(well_->ALineHigh, 1);
   const int32_t begin = well_->Basic()->BeginPX();
