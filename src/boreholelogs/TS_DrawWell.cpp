@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <mutex>
 
 #include "core/StavixMessages.h"
@@ -30,9 +29,11 @@ constexpr uint8_t kWellErrPages = 4;
 constexpr uint8_t kWellErrNoMaster = 7;
 constexpr int32_t kWellMaxPages = 1000;
 
+// Layout values far beyond any page are held at ±1e9, so sums of a few of
+// them stay in range.
 int32_t WellClamp(double v) {
   if (!(v == v)) return 0;
-  return int32_t(std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
+  return int32_t(std::clamp(v, -1e9, 1e9));
 }
 
 int32_t WellRound(double v) { return WellClamp(std::nearbyint(v)); }
@@ -116,8 +117,11 @@ double TSClass_DrawWell::BlFactor() const { return WellParams()->WellHorScale()-
 
 double TSClass_DrawWell::DrawHorScale() const {
   const TSClass_WellHorScale* h = WellParams()->WellHorScale();
-  if (h->UseConstantWide() && h->ConstantWide() > 0 && ASBMaxDum > 0)
-    return double(ASBMaxDum) * BlFactor() / double(h->ConstantWide());
+  if (h->UseConstantWide() && h->ConstantWide() > 0 && ASBMaxDum > 0) {
+    // A widening of -100 % or less would give no divisor: the scale then stays.
+    const double s = double(ASBMaxDum) * BlFactor() / double(h->ConstantWide());
+    if (s > 0 && std::isfinite(s)) return s;
+  }
   return h->GetOutHorScale();
 }
 

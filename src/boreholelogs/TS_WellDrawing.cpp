@@ -4,7 +4,6 @@
 // data texts with their leaders.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "boreholelogs/TS_DrawWell.h"
@@ -36,6 +35,9 @@ constexpr int32_t kWellBlue = 0xFF0000;
 constexpr int32_t kWellRed = 0x0000FF;
 constexpr int32_t kWellWhite = 0xFFFFFF;
 constexpr const char16_t* kWellSymbolLibrary = u"STAVDEF";
+// Rows of circles and hatch lines stop this far right of their start: a
+// diameter far wider than any page draws no more than a page holds.
+constexpr int32_t kWellMaxPatternWidth = 20000;
 
 int32_t R(double v) {
   if (!(v == v)) return 0;
@@ -307,7 +309,8 @@ void TWellPainter::DrawByType(const TSVO_WellPic& p, const TRect& rect) {
       Polygon({{l, y1}, {l + X, u}, {r, y1}, {l, y1}}, p.FillSign, true);
       Polygon({{l, y1}, {l + X, u}, {r - X, u}, {r, y1}, {l, y1}}, p.FillSign, false);
       const int32_t c = l + R(w / 2.0);
-      for (int32_t y = y1; y < u - 1; y += 4) Line(Solid(), c, y, c, std::min(y + 1, u - 1));
+      for (int32_t y = std::max(y1, u - kWellMaxPatternWidth); y < u - 1; y += 4)
+        Line(Solid(), c, y, c, std::min(y + 1, u - 1));
       casing_->SetStyle(p.LineType);
       Line(*casing_, l, y1, l + X, u);
       Line(*casing_, r, y1, r - X, u);
@@ -381,7 +384,7 @@ void TWellPainter::DrawByType(const TSVO_WellPic& p, const TRect& rect) {
       const int32_t v = R(h / 2.0);
       if (v == 0) break;
       const int32_t cy = o + R(h / 2.0);
-      const int32_t n = w / (3 * v);
+      const int32_t n = std::min(w, kWellMaxPatternWidth) / (3 * v);
       StavixPtr<TSClass_Line> ring = TS_Stavix::CreateRoot<TSClass_Line>();
       ring->SetStyle(1);
       for (int32_t i = 0; i < n; ++i) {
@@ -394,7 +397,8 @@ void TWellPainter::DrawByType(const TSVO_WellPic& p, const TRect& rect) {
       Fill(p.FillSign, rect, transparent, *casing_);
       const int32_t e = R(h / 8.0);
       Fill(p.FillSign, TRect{l, u - 4 * e, r, u - 3 * e}, false, *casing_);
-      for (int32_t off = 2; off < w; off += 4) Line(*casing_, l + off, u - 4 * e, l + off, u - 3 * e);
+      for (int32_t off = 2; off < std::min(w, kWellMaxPatternWidth); off += 4)
+        Line(*casing_, l + off, u - 4 * e, l + off, u - 3 * e);
       break;
     }
     case 18:
