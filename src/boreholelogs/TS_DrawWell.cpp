@@ -228,6 +228,11 @@ String TSClass_DrawWell::GetWellVersionName() const {
   return location ? location->VersionName(WellParams()->WellSourceOptions()->Version()) : String();
 }
 
+void TSClass_DrawWell::GetRightInfo(const IGraphicElementPage* ThePage, TPoint MousePnt, TSL_RightInfo& RightInfo) {
+  inherited::GetRightInfo(ThePage, MousePnt, RightInfo);
+  if (CalcOK) RightInfo.RightIParam = 1;
+}
+
 bool TSClass_DrawWell::UseAbsoluteTiefenText() const {
   return WellParams()->WellText()->WellTextOptions()->AbsoluteDepth();
 }

@@ -128,6 +128,8 @@ class TSClass_DrawWell : public TSClass_GraphicElementar, public IWellElementVal
   int32_t CalculateBasePY(const TWO_System& World) override;
   void MFrameGetUsedObjects(std::vector<String>& Items) override;
   String GetWellVersionName() const override;
+  // The base's answer; a calculated column answers the right-click parameter 1.
+  void GetRightInfo(const IGraphicElementPage* ThePage, TPoint MousePnt, TSL_RightInfo& RightInfo) override;
   void DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
                     TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) override;
   // The colour of the no-data placeholder; false when none is drawn.

@@ -238,6 +238,17 @@ TEST_F(WellElementTest, PlacementAndWidths) {
   EXPECT_EQ(w, 450);
 }
 
+TEST_F(WellElementTest, RightClickParameterOfACalculatedColumn) {
+  TSL_RightInfo info;
+  well_->GetRightInfo(nullptr, TPoint{0, 0}, info);
+  const int32_t base = info.RightIParam;  // the base's answer
+  EXPECT_NE(base, 1);
+  Calculate();
+  ASSERT_TRUE(well_->CalcOK);
+  well_->GetRightInfo(nullptr, TPoint{0, 0}, info);
+  EXPECT_EQ(info.RightIParam, 1);
+}
+
 TEST_F(WellElementTest, ConstantWidthWithoutDiameterDrawsWith100) {
   state_->MaxDum = 0;
   Settings().WellHorScale()->SetUseConstantWide(true);
