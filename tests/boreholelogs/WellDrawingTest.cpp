@@ -261,7 +261,9 @@ TEST_F(WellDrawingTest, OneRowPerGraphicType) {
     const size_t want = row.type == 4 ? 1 : row.count;
     ASSERT_EQ(got.size(), want) << ::testing::PrintToString(got);
     for (size_t i = 0; i < row.first.size(); ++i) EXPECT_EQ(got[i], row.first[i]) << i;
-    if (!row.last.empty()) EXPECT_EQ(got.back(), row.last);
+    if (!row.last.empty()) {
+      EXPECT_EQ(got.back(), row.last);
+    }
   }
 }
 
