@@ -2365,12 +2365,19 @@ TEST_F(ServiceProgram, TheDevToolPrintsTheMapPageOfTheDemoQuery) {
 TEST_F(ServiceProgram, TheDemoWellDrawsTheCasingWallsInGrey) {
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  std::string first;
   const auto greyOf = [&](int location) {
     const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Well&PRJID=DEMO01&LOCID=" + std::to_string(location));
     EXPECT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+    if (location == 1) first = png.Body;
     return E2EPng(png.Body);
   };
   const TE2EImage image = greyOf(1);
+  // The calculation places the column in the request's copy of the layout:
+  // a second request draws the same page.
+  const std::string firstPng = first;
+  (void)greyOf(1);
+  EXPECT_EQ(first, firstPng);
   ASSERT_EQ((std::pair<uint32_t, uint32_t>(image.Width, image.Height)), (std::pair<uint32_t, uint32_t>(707, 1000)));
   // The grey runs of a row at least 3 pixels long (the edges of smoothed
   // text give single grey pixels, a wall a run).
