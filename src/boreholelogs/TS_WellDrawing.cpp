@@ -150,25 +150,6 @@ void TWellPainter::Polygon(const std::vector<TPoint>& pts, const TDrawSign& sign
   auto poly = TS_Stavix::CreateRoot<TSClass_PolyPoints>();
   for (const TPoint& p : pts) poly->AddSimplePoint(p.X, p.Y, false);
   so->DrawPoly(dc_, exp_, world_, layer_, *poly, true);
-  // On a vector destination the signs of the fill are hatched into the
-  // polygon over its background (an export group takes the hatch with the
-  // polygon itself).
-  IElementSignFills* fills = ElementSignFills();
-  if (!dc_ || exp_ || !fills || sign.MainSignC == 0 || !Options()->DrawColors() ||
-      !(VectorFillDestinations & DestTypeBit(opt_.OutDest)))
-    return;
-  TGraphicRegion region;
-  region.Points = pts;
-  TElementHatchRequest r;
-  r.DC = dc_;
-  r.World = &world_;
-  r.Region = &region;
-  r.SignTab = signTable_;
-  r.Sign = so.get();
-  r.WhiteToHollow = render_.WhiteToHollow;
-  r.AutoScaleSign = autoScale_;
-  r.PenWidth = Options()->SignPenWidth();
-  fills->FillWithHatch(r);
 }
 
 bool TWellPainter::PipeSpan(double hg, double lg, int32_t& left, int32_t& right) const {
