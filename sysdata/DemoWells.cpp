@@ -16,6 +16,21 @@ void GivePipeCodeSigns(TSClass_Dictionary& pipes) {
   sign->SetPVByte(1, 10);
   sign->SetPVWord16(2, kDemoSignFilter);
   sign->SetPVWord32(5, kDemoFilterBackColor);
+  // graphic type, draw order and line style of each code (solid lines)
+  const struct {
+    const char16_t* Code;
+    uint16_t Type;
+    uint8_t Order;
+  } graphics[] = {{u"vr", 1, 2}, {kDemoFilterCode, 1, 2}, {kDemoProtectiveCode, 2, 1}, {kDemoSumpCode, 5, 2},
+                  {kDemoWaterLevelCode, 4, 3}};
+  for (const auto& g : graphics) {
+    TSClass_DictionaryCode* code = pipes.GetCodes()->SEARCH_SearchCode(g.Code, false);
+    if (!code) throw EStavixError::CreateStr(u"the pipe-code dictionary lacks a code of the demo well");
+    TSClass_DictionaryCodeGraphic* graphic = code->CodeDefs()->DefaultCodeDef()->Graphic();
+    graphic->SetPVWord16(1, g.Type);
+    graphic->SetPVByte(3, 1);
+    graphic->SetPVByte(4, g.Order);
+  }
 }
 
 void FillDemoWell(TSClass_StavixObject& borehole) {
@@ -34,15 +49,22 @@ void FillDemoWell(TSClass_StavixObject& borehole) {
     const char16_t* Type;
     const char16_t* Top;
     const char16_t* Bottom;
+    const char16_t* Diameter;
+    const char16_t* Wall;
   };
-  for (const TPipe& p : {TPipe{u"vr", u"Plain pipe", u"0.00", u"5.00"},
-                         TPipe{kDemoFilterCode, u"Filter pipe", u"5.00", u"7.00"}}) {
+  for (const TPipe& p : {TPipe{u"vr", u"Plain pipe", u"0.00", u"5.00", u"100", kDemoCasingWall},
+                         TPipe{kDemoFilterCode, u"Filter pipe", u"5.00", u"7.00", u"100", u""},
+                         TPipe{kDemoSumpCode, u"Sump cap", u"7.00", u"7.30", u"100", u""},
+                         TPipe{kDemoProtectiveCode, u"Protective pipe", u"0.00", u"1.00", u"160", u""},
+                         TPipe{kDemoWaterLevelCode, u"Water level", kDemoWellWaterLevel, kDemoWellWaterLevel, u"0",
+                               u""}}) {
     TSClass_Record* r = pipes->AppendObjectRecord(false);
     r->SetValue(3, u"1");
     r->SetValue(4, p.Code);
     r->SetValue(5, p.Top);
     r->SetValue(6, p.Bottom);
-    r->SetValue(7, u"100");
+    r->SetValue(7, p.Diameter);
+    if (*p.Wall) r->SetValueByFieldName(u"ELWS", p.Wall);
     r->SetValueByFieldName(u"ELTYP", p.Type);
   }
   // the filter pipe gets its inventory id and filter record

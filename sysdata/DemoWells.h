@@ -12,9 +12,17 @@ class TSClass_Dictionary;
 class TSClass_StavixObject;
 
 // The pipe-code dictionary: a plain pipe and a filter pipe, the filter pipe
-// a measuring-point code drawn with a fill of its own.
+// a measuring-point code drawn with a fill of its own, a protective pipe, a
+// sump cap and a water level. Their graphic types: pipes with walls (1),
+// two lines (2), a groundwater mark (4) and a trapezoid (5).
 inline constexpr const char16_t* kDemoPipeDictionary = u"PIPECODE";
 inline constexpr const char16_t* kDemoFilterCode = u"fir";
+inline constexpr const char16_t* kDemoProtectiveCode = u"sp";
+inline constexpr const char16_t* kDemoSumpCode = u"sk";
+inline constexpr const char16_t* kDemoWaterLevelCode = u"wl";
+// The wall thickness of the plain pipe (mm) and the depth of the water level in it (m).
+inline constexpr const char16_t* kDemoCasingWall = u"8.0";
+inline constexpr const char16_t* kDemoWellWaterLevel = u"3.20";
 inline constexpr const char16_t* kDemoFilterName = u"FILTER1";
 inline constexpr uint16_t kDemoSignFilter = 102;
 inline constexpr uint32_t kDemoFilterBackColor = 0xFFCC99;  // light blue (BGR)
@@ -22,8 +30,10 @@ void GivePipeCodeSigns(TSClass_Dictionary& pipes);
 
 // Fills the well tables of the object (borehole 1 of the demo): a section
 // 0-8 m of 300 mm, a backfill 0-8 m, a pipe string of a plain pipe 0-5 m
-// and a filter pipe 5-7 m (its filter record named FILTER1), and the head
-// levels GWSTART 3.20 (kind 1) and GWEND 2.75 (kind 2).
+// with 8 mm walls, a filter pipe 5-7 m (its filter record named FILTER1) and
+// a sump cap below it, a protective pipe 0-1 m around it and the water level
+// 3.20 m in it, and the head levels GWSTART 3.20 (kind 1) and GWEND 2.75
+// (kind 2).
 void FillDemoWell(TSClass_StavixObject& borehole);
 
 }  // namespace stavix

@@ -15,7 +15,7 @@
 // (the start page, linking to the portal page and the log of each borehole
 // and to the site plan),
 // web/Sounding.slo (the data sequence "CPT 1" of borehole 1, its cone
-// resistance over depth), web/Probe.slo, web/SitePlan.slo (the site plan of the boreholes), web/Log.slo (the borehole log) and web/Profile.slo (the
+// resistance over depth), web/Probe.slo, web/SitePlan.slo (the site plan of the boreholes), web/Log.slo (the borehole log), web/Well.slo (the well design of borehole 1) and web/Profile.slo (the
 // log with the pH values of the samples beside it), web/Report.slo (a report
 // of the layers and the pH statistics of a borehole), web/Map.slo (the GIS map
 // "Site map" of the database's document archive: the site outline, written
@@ -79,6 +79,7 @@
 #include "DemoLayerQuery.h"
 #include "DemoWells.h"
 #include "DemoLogTexts.h"
+#include "DemoWellLayout.h"
 #include "DemoQuery.h"
 #include "service/TS_StavixConfigWebSite.h"
 #include "service/TS_StavixService.h"
@@ -322,7 +323,9 @@ void WriteDictionaries(const String& syslib) {
       {u"SOIL", u"Soil kinds", {{u"S", u"Sand"}, {u"G", u"Gravel"}, {u"U", u"Silt"}, {u"T", u"Clay"}}},
       {u"COLOUR", u"Colours", {{u"br", u"brown"}, {u"gr", u"grey"}, {u"ye", u"yellow"}}},
       {u"METHOD", u"Drilling methods", {{u"RC", u"Rotary core"}, {u"PD", u"Percussion"}}},
-      {kDemoPipeDictionary, u"Pipe codes", {{u"vr", u"Plain pipe"}, {kDemoFilterCode, u"Filter pipe"}}},
+      {kDemoPipeDictionary, u"Pipe codes", {{u"vr", u"Plain pipe"}, {kDemoFilterCode, u"Filter pipe"},
+                                            {kDemoProtectiveCode, u"Protective pipe"}, {kDemoSumpCode, u"Sump cap"},
+                                            {kDemoWaterLevelCode, u"Water level"}}},
   };
   for (const TDic& dic : dictionaries) {
     auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
@@ -708,6 +711,7 @@ void WriteServiceFiles(const String& root) {
   // the borehole layout is served by name to image requests as well
   site->GetLayouts()->AddLayout(u"Probe", root + u"web/Probe.slo");
   site->GetLayouts()->AddLayout(u"Log", root + u"web/Log.slo");
+  site->GetLayouts()->AddLayout(u"Well", root + u"web/Well.slo");
   site->GetLayouts()->AddLayout(u"LogGD", root + u"web/LogGD.slo");
   site->GetLayouts()->AddLayout(u"Profile", root + u"web/Profile.slo");
   site->GetLayouts()->AddLayout(u"Sounding", root + u"web/Sounding.slo");
@@ -724,6 +728,7 @@ void WriteServiceFiles(const String& root) {
   AddMapClasses();
   WriteProbeLayout(root + u"web/Probe.slo");
   WriteLogLayout(root + u"web/Log.slo", u"BHLAYERS", true);
+  WriteWellLayout(root + u"web/Well.slo");
   // the same log over the ground-description table
   WriteLogLayout(root + u"web/LogGD.slo", kDemoGroundDescriptionTable);
   WriteProfileLayout(root + u"web/Profile.slo");

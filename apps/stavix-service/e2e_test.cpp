@@ -48,6 +48,7 @@
 #include "DemoSigns.h"
 #include "DemoSounding.h"
 #include "DemoWells.h"
+#include "DemoWellLayout.h"
 #include "core/ExtIniFile.h"
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
@@ -2639,4 +2640,69 @@ TEST_F(ServiceProgram, TheDemoLogWritesTheSampleNamesBesideTheLogAtTheirDepths) 
     lastY = middle;
   }
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
+// The layout "Well" draws the construction of borehole 1's well: its plain
+// pipe (0-5 m) and filter pipe (5-7 m) with their walls in the wall colour,
+// grey 200/200/200 (0xC8C8C8). The PNG is decoded with libpng: the grey
+// pixels form two walls left and right of the pipe from the top of the
+// column (depth 0) down to 7 m; borehole 2 has no well and no grey.
+TEST_F(ServiceProgram, TheDemoWellDrawsTheCasingWallsInGrey) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  std::string first;
+  const auto greyOf = [&](int location) {
+    const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Well&PRJID=DEMO01&LOCID=" + std::to_string(location));
+    EXPECT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+    if (location == 1) first = png.Body;
+    return E2EPng(png.Body);
+  };
+  const TE2EImage image = greyOf(1);
+  // The calculation places the column in the request's copy of the layout:
+  // a second request draws the same page.
+  const std::string firstPng = first;
+  (void)greyOf(1);
+  EXPECT_EQ(first, firstPng);
+  ASSERT_EQ((std::pair<uint32_t, uint32_t>(image.Width, image.Height)), (std::pair<uint32_t, uint32_t>(707, 1000)));
+  // The grey runs of a row at least 3 pixels long (the edges of smoothed
+  // text give single grey pixels, a wall a run).
+  const auto wallRuns = [](const TE2EImage& im, uint32_t y) {
+    std::vector<std::pair<uint32_t, uint32_t>> runs;
+    uint32_t start = 0;
+    bool in = false;
+    for (uint32_t x = 0; x <= im.Width; ++x) {
+      const uint8_t* p = x < im.Width ? &im.Pixels[(size_t(y) * im.Width + x) * 3] : nullptr;
+      const bool grey = p && p[0] == 200 && p[1] == 200 && p[2] == 200;
+      if (grey && !in) start = x;
+      if (!grey && in && x - start >= 3) runs.emplace_back(start, x - 1);
+      in = grey;
+    }
+    return runs;
+  };
+  uint32_t top = image.Height, bottom = 0;
+  for (uint32_t y = 0; y < image.Height; ++y)
+    if (!wallRuns(image, y).empty()) {
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  ASSERT_LT(top, bottom);
+  // Page units to pixels: 707 pixels for 2100 units; depth 0 at the column's
+  // top, 100 units a metre at 1:100.
+  const double px = 707.0 / 2100.0;
+  const double y0 = stavix::kDemoWellRectangle.YPos * px;
+  EXPECT_NEAR(top, y0, 3);
+  EXPECT_NEAR(bottom, y0 + 700 * px, 3);
+  // At 4.6 m two grey runs: the left and the right wall of the plain pipe,
+  // each 8 mm at twice the size (16 units, about 5 pixels).
+  const std::vector<std::pair<uint32_t, uint32_t>> runs = wallRuns(image, uint32_t(y0 + 460 * px));
+  ASSERT_EQ(runs.size(), 2u);
+  for (const auto& [from, to] : runs) EXPECT_NEAR(double(to - from + 1), 16 * px, 2.5);
+  // 200 units of pipe (100 mm at twice the size) from the left wall's left edge to the right wall's right edge
+  EXPECT_NEAR(double(runs[1].second + 1 - runs[0].first), 200 * px, 3);
+
+  const TE2EImage none = greyOf(2);
+  ASSERT_EQ(none.Width, 707u);
+  size_t walls2 = 0;
+  for (uint32_t y = 0; y < none.Height; ++y) walls2 += wallRuns(none, y).size();
+  EXPECT_EQ(walls2, 0u);
 }

@@ -9,6 +9,7 @@
 #include "boreholelogs/TS_DrawSymbolLog.h"
 #include "boreholelogs/TS_DrawSamples.h"
 #include "boreholelogs/TS_DrawGraphicLegend.h"
+#include "boreholelogs/TS_DrawWell.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GraphicRound.h"
@@ -398,6 +399,7 @@ void AddBoreholeLogClasses() {
     AddSymbolLogClasses();
     AddSampleClasses();
     AddDrawGraphicLegendClasses();
+    AddWellClasses();
   });
 }
 

@@ -13,6 +13,7 @@
 #include "graphics/TS_LinkMapItems.h"
 #include "graphics/TS_QuickViewControl.h"
 #include "graphics/TS_ScaleParams.h"
+#include "graphics/TS_WellElementValues.h"
 #include "measurements/TS_MesdataInvidList.h"
 #include "model/ModelServices.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -263,8 +264,7 @@ void TSClass_DrawVarText::CalculateOutPutText(bool ForDrawToDevice) {
       const double rangeEnd = scale->AutoRange() && group ? group->GroupMaxTeufe() : scale->RangeTo();
       VarTextAddVar(vars, 10, VarTextFixed2(rangeEnd));
     }
-    // PENDING(graphics): the well element's scale, borehole percentage, width factor and pipe
-    // sequence lengths (variables 4-6, 24-32); until then they are not offered.
+    AddWellElementVars(INFO_GetGraphicGroup(), vars);
     LOCVARS_AddInfo(41, vars);
     const int32_t frameObjectCount = LOCVARS_AddInfo(40, vars);
     if (db) {

@@ -10,6 +10,7 @@
 #include "boreholelogs/TS_LogSettings.h"
 #include "boreholelogs/TS_LogSubLayers.h"
 #include "boreholelogs/TS_SampleSettings.h"
+#include "boreholelogs/TS_WellSettings.h"
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_DrawDataSequence.h"
 #include "charts/TS_DrawSDChart.h"
@@ -151,43 +152,57 @@ void ConvertLogSettings(const TSLPG_EDinColDP& p, TS_Stavix& object) {
   if (font.FontAngle() != 0) font.SetTextAlign(6);
 }
 
-// ----------------------------------------------------------------------------- well (stored tree)
+// ----------------------------------------------------------------------------- well
 
 void ConvertWellSettings(const TSLPG_EAusbauDP& p, TS_Stavix& object) {
-  if (object.ClassName() != u"TSClass_Well") return;
-  // PENDING(boreholelogs): the well column's settings classes; until they are
-  // built the settings are filled as their stored tree by identifier.
-  TLegTree well(object);
-  TLegTree scale = well.Child(2, u"TSClass_WellHorScale");
-  scale.Word16(1, p.ASBHorScale).Int16(4, int16_t(p.ASBHorScaleKorr));
-  if (p.ASBHorConst != 0) scale.Bool(2, true).Word16(3, uint16_t(p.ASBHorConst * 10));
-  well.Child(3, u"TSClass_WellSourceOptions").Text(1, p.DrawVersion);
-  TLegTree g = well.Child(4, u"TSClass_WellGraphicOptions");
-  g.Byte(1, p.TrcDrvASB).Bool(2, p.ASBColDraw).Byte(3, p.SignLineWide).Bool(4, p.ASBDrawWand);
-  g.Bool(5, !p.HideBohrl).Bool(6, !p.HideSEinb).Int32(7, int32_t(p.ASBWandColor));
-  if (auto* casing = g.Child(8, u"TSClass_WellGraphicLines").Child(2, u"TSClass_Line").Object().As<TSClass_Line>()) {
-    casing->SetExtendedPen(false);
-    casing->SetWidth(uint8_t(p.ASBLineWide));
+  auto* well = object.As<TSClass_Well>();
+  if (!well) return;
+  TSClass_WellHorScale& scale = *well->WellHorScale();
+  scale.SetScale(p.ASBHorScale);
+  scale.SetBoreHolePercent(int16_t(p.ASBHorScaleKorr));
+  if (p.ASBHorConst != 0) {
+    scale.SetUseConstantWide(true);
+    scale.SetConstantWide(uint16_t(p.ASBHorConst * 10));
   }
-  TLegTree t = well.Child(5, u"TSClass_WellText");
-  t.Child(1, u"TSClass_WellTextOptions").Byte(1, p.TrcDrvTxArt).Bool(2, p.TXTeufe).Bool(3, p.TXTeufeNN).Bool(4, true);
-  if (auto* font = t.Child(2, u"TSClass_Font").Object().As<TSClass_Font>()) ConvertFont(p.TXFont, p.TXFontC, *font);
-  // The five table texts (children 3 to 7, table types 4 to 8) take the
-  // first translation option of their table type.
-  for (uint8_t id = 3; id <= 7; ++id) {
-    const uint8_t tabType = uint8_t(id + 1);
+  well->WellSourceOptions()->SetVersion(p.DrawVersion);
+  TSClass_WellGraphicOptions& g = *well->WellGraphicOptions();
+  g.SetWellTRC(p.TrcDrvASB);
+  g.SetDrawColors(p.ASBColDraw);
+  g.SetSignPenWidth(p.SignLineWide);
+  g.SetDrawCasingWall(p.ASBDrawWand);
+  g.SetDrawBorehole(!p.HideBohrl);
+  g.SetDrawSpecialCasing(!p.HideSEinb);
+  g.SetWallColor(int32_t(p.ASBWandColor));
+  TSClass_Line& casing = *g.Lines()->CasingLineOptions();
+  casing.SetExtendedPen(false);
+  casing.SetWidth(uint8_t(p.ASBLineWide));
+  TSClass_WellText& t = *well->WellText();
+  TSClass_WellTextOptions& o = *t.WellTextOptions();
+  o.SetTextTRC(p.TrcDrvTxArt);
+  o.SetDrawDepth(p.TXTeufe);
+  o.SetAbsoluteDepth(p.TXTeufeNN);
+  o.SetDrawData(true);
+  ConvertFont(p.TXFont, p.TXFontC, *t.Schriftart());
+  // The five table texts (table kinds 4 to 8) take the first translation
+  // option of their table kind.
+  for (int k = 0; k < 5; ++k) {
+    TSClass_WellTableText& tt = *t.TableText(k);
     for (const auto& item : LegItems(p.TXTransOpt)) {
-      const auto* o = dynamic_cast<const TWBO_DSTransOpt*>(item.get());
-      if (!o || o->TabType != tabType) continue;
-      TLegTree tt = t.Child(id, u"TSClass_WellTableText");
-      tt.Bool(1, o->UseText).Byte(2, 1 /* wtmt_user */).Text(3, o->TransKey).Byte(4, o->TxAlign);
+      const auto* opt = dynamic_cast<const TWBO_DSTransOpt*>(item.get());
+      if (!opt || opt->TabType != tt.TabType()) continue;
+      tt.SetDrawText(opt->UseText);
+      tt.SetTextType(TWellTextMacroType::wtmt_user);
+      tt.SetTextMacro(opt->TransKey);
+      tt.SetTickAlign(opt->TxAlign);
       break;
     }
   }
-  TLegTree pz = well.Child(6, u"TSClass_Piezometers");
-  pz.Bool(1, p.ASBAutoDist);
-  for (uint8_t k = 1; k <= 9; ++k)
-    pz.Child(uint8_t(k + 1), u"TSClass_Piezometer").Bool(1, !p.HideRT[k - 1]).Int16(2, p.ASBDistanzen[k - 1]);
+  TSClass_Piezometers& pz = *well->Piezometers();
+  pz.SetAutoOffsets(p.ASBAutoDist);
+  for (int k = 1; k <= 9; ++k) {
+    pz.Piezometer(k)->SetDrawPiezometer(!p.HideRT[size_t(k - 1)]);
+    pz.Piezometer(k)->SetPiezometerOffset(p.ASBDistanzen[size_t(k - 1)]);
+  }
 }
 
 // ----------------------------------------------------------------------------- depth scale, groundwater, samples, symbol log

@@ -81,7 +81,7 @@ TEST_F(LegacyElementConversion, LogWidthSignKindQueryAndFont) {
   EXPECT_NO_THROW(ConvertLogSettings(e->DrawParam, *other));
 }
 
-// ----------------------------------------------------------------------------- well (stored tree)
+// ----------------------------------------------------------------------------- well
 
 TEST_F(LegacyElementConversion, WellConstantWidthAndTableTexts) {
   struct Case {
@@ -96,15 +96,14 @@ TEST_F(LegacyElementConversion, WellConstantWidthAndTableTexts) {
     ConvertWellSettings(e->DrawParam, *well);
     TS_Stavix* scale = well->GetChild(2);
     ASSERT_TRUE(scale);
-    EXPECT_EQ(scale->GetProperty(3) != nullptr, c.HasWidth);
-    if (c.HasWidth) {
-      EXPECT_EQ(scale->GetPVWord16(3), 30);
-      EXPECT_TRUE(scale->GetPVBoolean(2));
-    }
+    // Without a constant width the default width stays and is not used.
+    EXPECT_EQ(scale->GetPVWord16(3), c.HasWidth ? 30 : 100);
+    EXPECT_EQ(scale->GetPVBoolean(2), c.HasWidth);
     TS_Stavix* text = well->GetChild(5);
     EXPECT_EQ(text->GetChild(3)->GetPVString(3), u"HOLE");    // table type 4
     EXPECT_EQ(text->GetChild(5)->GetPVString(3), u"FIRST");   // table type 6: the first entry
-    EXPECT_EQ(text->GetChild(7), nullptr);                    // no entry of table type 8
+    EXPECT_EQ(text->GetChild(7)->GetPVString(3), u"");        // no entry of table type 8
+    EXPECT_EQ(text->GetChild(7)->GetPVByte(2), 0);             // it keeps the default macro
     // Piezometer 2 is hidden; the offsets are the stored distances.
     EXPECT_FALSE(well->GetChild(6)->GetChild(3)->GetPVBoolean(1));
     EXPECT_EQ(well->GetChild(6)->GetChild(4)->GetPVInt16(2), 20);

@@ -219,7 +219,7 @@ TEST_F(LegacyGraphicConversion, GraphicConvertsThroughItsLoader) {
   // An oblique-free vertical font gets the text alignment 6.
   EXPECT_EQ(log->LogParams()->LogText()->Schriftart()->TextAlign(), 6);
 
-  // The well column is a stored tree: horizontal scale 2, constant width 3.
+  // The well column: horizontal scale 2, constant width 3.
   TS_Stavix* well = members.ObjectAt(1);
   ASSERT_TRUE(well);
   EXPECT_EQ(well->ClassName(), u"TSClass_DrawWell");
@@ -231,7 +231,8 @@ TEST_F(LegacyGraphicConversion, GraphicConvertsThroughItsLoader) {
   TS_Stavix* design = well->GetChild(2)->GetChild(5)->GetChild(5);
   ASSERT_TRUE(design);
   EXPECT_EQ(design->GetPVString(3), u"FIRST");
-  EXPECT_EQ(well->GetChild(2)->GetChild(5)->GetChild(7), nullptr);
+  // The filter text has no stored option: it keeps its default macro.
+  EXPECT_EQ(well->GetChild(2)->GetChild(5)->GetChild(7)->GetPVString(3), u"");
 
   // The load context is back.
   EXPECT_EQ(StreamIdentifier(kLegCadGrf).STM_LVLo, 17);
