@@ -86,9 +86,9 @@ void TSClass_Graphic::CalcAllDraw(gfx::DeviceContext* CalcDC, bool CalcAfterLoad
 }
 
 void TSClass_Graphic::CALC_Initialization() {
-  // PENDING(layouts): the embedded layouts are prepared and the quick-view
-  // classes refreshed here once layout snippets and quick views exist; until
-  // then none is applied.
+  // PENDING(layouts): the embedded layouts are prepared here once layout
+  // snippets exist; until then none is embedded.
+  QView_RefreshClasses();
   {
     DrawFinally finish([&] { SetAllSelectionFlag(false); });
     gfx::MeasureDC calcContext;

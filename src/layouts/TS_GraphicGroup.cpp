@@ -13,6 +13,7 @@
 #include "graphics/GraphicRound.h"
 #include "graphics/SL_OBJ.h"
 #include "graphics/TS_Layers.h"
+#include "graphics/TS_QuickViewControl.h"
 #include "measurements/TS_MesdataInvidList.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LoadedStavixObjects.h"
@@ -909,6 +910,47 @@ void AddGraphicGroupClasses() {
     AddLoadedStavixObjectClasses();
     AddImplementedClass(TSClass_GraphicGroup::StaticClassInfo());
   });
+}
+
+// ----------------------------------------------------------------------------- quick view
+
+namespace {
+
+constexpr uint16_t kQVCVerticalScale = 447;
+
+bool IsVerticalScaleControl(const TSClass_QVC_Elementar* Config) {
+  const TS_ClassInfo* cls = GetStavixClass(kQVCVerticalScale);
+  return Config && cls && Config->InheritsFrom(*cls);
+}
+
+}  // namespace
+
+TS_Stavix* TSClass_GraphicGroup::QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) {
+  const uint16_t kind = GroupMemberKind(this);
+  const bool frame = kind == SLOT_SObjectFrame || kind == SLOT_MObjectFrame;
+  return frame && IsVerticalScaleControl(Config) && GetGroupScaleProperties() && HasVerticalScaleElements() ? this
+                                                                                                          : nullptr;
+}
+
+bool TSClass_GraphicGroup::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
+  const TSClass_ScaleParams* p = GetGroupScaleProperties();
+  if (!p || !IsVerticalScaleControl(Config)) return false;
+  Config->SetPVWord32(1, p->Scale());
+  return true;
+}
+
+void TSClass_GraphicGroup::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) {
+  (void)TheAction;
+  TSClass_ScaleParams* p = GetGroupScaleProperties();
+  if (!p || !IsVerticalScaleControl(Config)) return;
+  const uint32_t oldScale = p->Scale();
+  const uint32_t newScale = Config->GetPVWord32(1);
+  if (p->UserBreak() && p->UserBreakBy() > 0 && oldScale > 0) {
+    const double by = p->UserBreakBy() * double(newScale) / double(oldScale);
+    if (by > 0) p->SetUserBreakBy(by);
+  }
+  p->SetScale(newScale);
+  CalcDrawDC();
 }
 
 }  // namespace stavix

@@ -9,6 +9,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/Variant.h"
 #include "graphics/TS_DrawLine.h"
+#include "graphics/TS_QuickViewControl.h"
 #include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicPortal.h"
@@ -526,6 +527,46 @@ void TSClass_MObjectFrame::SetFlexPageCount(int32_t Count) { FFlexPages->PageCou
 void TSClass_MObjectFrame::ConnectToObject(ILayoutObjectResult& Result, int32_t Index, TS_Stavix* SOMQuery) {
   (void)Index;
   DataFromSQResult(Result, SOMQuery, false, nullptr);
+}
+
+// ----------------------------------------------------------------------------- quick view
+
+namespace {
+
+constexpr uint16_t kQVCStartElevation = 913;
+
+bool IsStartElevationControl(const TSClass_QVC_Elementar* Config) {
+  const TS_ClassInfo* cls = GetStavixClass(kQVCStartElevation);
+  return Config && cls && Config->InheritsFrom(*cls);
+}
+
+}  // namespace
+
+bool TSClass_MObjectFrame::CanSetStartElevation() const {
+  const TSClass_MObjectFrameProperties* p = FrameProperties();
+  return p && p->AlignElevation() && p->UserStartElevation();
+}
+
+TS_Stavix* TSClass_MObjectFrame::QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) {
+  if (TS_Stavix* h = inherited::QView_IAmQVClassHandler(Config)) return h;
+  return IsStartElevationControl(Config) && CanSetStartElevation() ? this : nullptr;
+}
+
+bool TSClass_MObjectFrame::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
+  if (!IsStartElevationControl(Config)) return inherited::QView_PrepareConfigClass(Config);
+  const TSClass_MObjectFrameProperties* p = FrameProperties();
+  if (!p) return false;
+  Config->SetPVReal(1, p->StartElevation());
+  return true;
+}
+
+void TSClass_MObjectFrame::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) {
+  inherited::QView_DoPropChange(Config, TheAction);
+  if (!IsStartElevationControl(Config)) return;
+  if (TSClass_MObjectFrameProperties* p = FrameProperties()) {
+    p->SetStartElevation(Config->GetPVReal(1));
+    ObjectsChanged();
+  }
 }
 
 }  // namespace stavix
