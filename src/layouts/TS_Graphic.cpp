@@ -32,6 +32,7 @@
 #include "layouts/TS_GraphicUnitSystems.h"
 #include "layouts/TS_VOZEGeothermic.h"
 #include "layouts/TS_ObjectFrame.h"
+#include "layouts/TS_QuickViewControls.h"
 
 namespace stavix {
 
@@ -538,6 +539,7 @@ void AddLayoutClasses() {
     AddScaleParamsClasses();
     AddSitePlanFrameClasses();
     AddPortalLinkClasses();
+    AddQuickViewControlClasses();
     AddObjectFrameClasses();
     AddMultiSelectedObjectsClasses();
     RegisterGraphicLayoutLoader();

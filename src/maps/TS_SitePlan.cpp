@@ -38,6 +38,7 @@
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/ProjectStoreClasses.h"
 #include "projectstore/TS_ProjectParams.h"
+#include "core/StavixMessages.h"
 #include "queries/TS_SQResult.h"
 
 namespace stavix {
@@ -92,6 +93,8 @@ void TSClass_QVC_SiteplanScale::InitProperties() {
   InitProperty<TS_PropertyReal>(2);
   InitProperty<TS_PropertyReal>(3);
 }
+
+String TSClass_QVC_SiteplanScale::GetUserClassName() const { return GetMessage(1120); }
 
 void TSClass_QVC_SiteplanScale::SetParams(double scale, double minX, double minY, double stepWide) {
   SetMapScale(scale);
