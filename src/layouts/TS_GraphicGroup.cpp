@@ -14,6 +14,7 @@
 #include "graphics/SL_OBJ.h"
 #include "graphics/TS_Layers.h"
 #include "graphics/TS_QuickViewControl.h"
+#include "layouts/TS_QuickViewControls.h"
 #include "measurements/TS_MesdataInvidList.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LoadedStavixObjects.h"
@@ -914,37 +915,29 @@ void AddGraphicGroupClasses() {
 
 // ----------------------------------------------------------------------------- quick view
 
-namespace {
-
-constexpr uint16_t kQVCVerticalScale = 447;
-
-bool IsVerticalScaleControl(const TSClass_QVC_Elementar* Config) {
-  const TS_ClassInfo* cls = GetStavixClass(kQVCVerticalScale);
-  return Config && cls && Config->InheritsFrom(*cls);
-}
-
-}  // namespace
-
 TS_Stavix* TSClass_GraphicGroup::QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) {
   const uint16_t kind = GroupMemberKind(this);
   const bool frame = kind == SLOT_SObjectFrame || kind == SLOT_MObjectFrame;
-  return frame && IsVerticalScaleControl(Config) && GetGroupScaleProperties() && HasVerticalScaleElements() ? this
+  return frame && Config && Config->Is<TSClass_QVC_ScaleParamsVerScale>() && GetGroupScaleProperties() && HasVerticalScaleElements() ? this
                                                                                                           : nullptr;
 }
 
 bool TSClass_GraphicGroup::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
   const TSClass_ScaleParams* p = GetGroupScaleProperties();
-  if (!p || !IsVerticalScaleControl(Config)) return false;
-  Config->SetPVWord32(1, p->Scale());
+  auto* scale = Config ? Config->As<TSClass_QVC_ScaleParamsVerScale>() : nullptr;
+  if (!p || !scale) return false;
+  scale->SetScale(p->Scale());
+  scale->ScaleUnitFactorName = p->ScaleUnitFactorName();
   return true;
 }
 
 void TSClass_GraphicGroup::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) {
   (void)TheAction;
   TSClass_ScaleParams* p = GetGroupScaleProperties();
-  if (!p || !IsVerticalScaleControl(Config)) return;
+  const auto* scale = Config ? Config->As<TSClass_QVC_ScaleParamsVerScale>() : nullptr;
+  if (!p || !scale) return;
   const uint32_t oldScale = p->Scale();
-  const uint32_t newScale = Config->GetPVWord32(1);
+  const uint32_t newScale = scale->Scale();
   if (p->UserBreak() && p->UserBreakBy() > 0 && oldScale > 0) {
     const double by = p->UserBreakBy() * double(newScale) / double(oldScale);
     if (by > 0) p->SetUserBreakBy(by);

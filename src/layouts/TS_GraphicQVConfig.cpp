@@ -27,8 +27,11 @@
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicSitePlans.h"
 #include "layouts/TS_MObjectFrame.h"
+#include "layouts/TS_QuickViewControls.h"
 #include "layouts/TS_SObjectFrame.h"
 #include "layouts/TS_VOZEGeothermic.h"
+#include "queries/TS_PreSelection.h"
+#include "queries/TS_Selector.h"
 
 namespace stavix {
 
@@ -579,7 +582,8 @@ void TSClass_Graphic::QView_GetQVClassHandlerNames(TSClass_QVC_Elementar* Config
 }
 
 void TSClass_Graphic::QView_GetQVSelectorNames(TSClass_QVC_Elementar* Config, std::vector<String>& List) {
-  (void)Config;
+  auto* selection = Config ? Config->As<TSClass_QVC_SelectionSelElement>() : nullptr;
+  if (selection) selection->SelectorInstance = nullptr;
   List.clear();
   const TSClass_GraphicObjects* objects = GraphicObjects();
   for (int i = 0; objects && i < objects->Count(); ++i) {
@@ -591,9 +595,12 @@ void TSClass_Graphic::QView_GetQVSelectorNames(TSClass_QVC_Elementar* Config, st
       TSClass_GraphicElementar* m = members->Element(j);
       TQVSelectorList selectors;
       if (!m || !m->QView_HasQVSelectors(&selectors)) continue;
-      for (const auto& s : selectors)
+      for (const auto& s : selectors) {
         if (std::none_of(List.begin(), List.end(), [&](const String& n) { return SameText(n, s.first); }))
           List.push_back(s.first);
+        if (selection && !selection->SelectorInstance && SameText(s.first, selection->SelectorName()))
+          selection->SelectorInstance = s.second;
+      }
     }
   }
   std::sort(List.begin(), List.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });

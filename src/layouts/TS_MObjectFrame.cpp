@@ -10,6 +10,7 @@
 #include "core/Variant.h"
 #include "graphics/TS_DrawLine.h"
 #include "graphics/TS_QuickViewControl.h"
+#include "layouts/TS_QuickViewControls.h"
 #include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicPortal.h"
@@ -531,17 +532,6 @@ void TSClass_MObjectFrame::ConnectToObject(ILayoutObjectResult& Result, int32_t 
 
 // ----------------------------------------------------------------------------- quick view
 
-namespace {
-
-constexpr uint16_t kQVCStartElevation = 913;
-
-bool IsStartElevationControl(const TSClass_QVC_Elementar* Config) {
-  const TS_ClassInfo* cls = GetStavixClass(kQVCStartElevation);
-  return Config && cls && Config->InheritsFrom(*cls);
-}
-
-}  // namespace
-
 bool TSClass_MObjectFrame::CanSetStartElevation() const {
   const TSClass_MObjectFrameProperties* p = FrameProperties();
   return p && p->AlignElevation() && p->UserStartElevation();
@@ -549,22 +539,24 @@ bool TSClass_MObjectFrame::CanSetStartElevation() const {
 
 TS_Stavix* TSClass_MObjectFrame::QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) {
   if (TS_Stavix* h = inherited::QView_IAmQVClassHandler(Config)) return h;
-  return IsStartElevationControl(Config) && CanSetStartElevation() ? this : nullptr;
+  return Config && Config->Is<TSClass_QVC_MFrameStartElevation>() && CanSetStartElevation() ? this : nullptr;
 }
 
 bool TSClass_MObjectFrame::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
-  if (!IsStartElevationControl(Config)) return inherited::QView_PrepareConfigClass(Config);
+  auto* elevation = Config ? Config->As<TSClass_QVC_MFrameStartElevation>() : nullptr;
+  if (!elevation) return inherited::QView_PrepareConfigClass(Config);
   const TSClass_MObjectFrameProperties* p = FrameProperties();
   if (!p) return false;
-  Config->SetPVReal(1, p->StartElevation());
+  elevation->SetStartElevation(p->StartElevation());
   return true;
 }
 
 void TSClass_MObjectFrame::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) {
   inherited::QView_DoPropChange(Config, TheAction);
-  if (!IsStartElevationControl(Config)) return;
+  const auto* elevation = Config ? Config->As<TSClass_QVC_MFrameStartElevation>() : nullptr;
+  if (!elevation) return;
   if (TSClass_MObjectFrameProperties* p = FrameProperties()) {
-    p->SetStartElevation(Config->GetPVReal(1));
+    p->SetStartElevation(elevation->StartElevation());
     ObjectsChanged();
   }
 }
