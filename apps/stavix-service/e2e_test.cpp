@@ -40,6 +40,7 @@
 #include "DemoGISMap.h"
 #include "DemoGroundDescription.h"
 #include "DemoMaps.h"
+#include "DemoQuickView.h"
 #include "DemoSamples.h"
 #include "DemoSection.h"
 #include "DemoSigns.h"
@@ -526,7 +527,7 @@ TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
   const size_t divEnd = bound.Body.find("</div>", divStart);
   ASSERT_NE(divEnd, std::string::npos) << bound.Body;
   const std::string block = bound.Body.substr(divStart, divEnd + 6 - divStart);
-  EXPECT_NE(block.find("Probe: Demo drilling (RC)"), std::string::npos) << block;
+  EXPECT_NE(block.find("Probe: " + ToUtf8(DemoDriller(1)) + " (RC)"), std::string::npos) << block;
   EXPECT_NE(bound.Body.find("<AREA SHAPE=RECT COORDS=\""), std::string::npos) << bound.Body;
   const std::string blockFile = (dir_ / "block.html").string();
   std::ofstream(blockFile) << "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
@@ -1535,7 +1536,8 @@ TEST_F(ServiceProgram, ParallelLogsBesideLocationWritesAndReads) {
       guarded([&] {
         for (int n = 0; n < 6; ++n) {
           const int location = 1 + n % 3;
-          if (registry.ReadBorehole(location) != std::pair<std::string, int>("Demo drilling", 3 + location))
+          if (registry.ReadBorehole(location) !=
+              std::pair<std::string, int>(ToUtf8(DemoDriller(location)), 3 + location))
             ++wrongReads;
         }
       });
@@ -1944,8 +1946,7 @@ TEST_F(ServiceProgram, TheDemoBoreholeLoadsThroughTheRegistryByItsInventoryId) {
     auto borehole = TS_Stavix::CreateRoot<TSClass_StavixObject>();
     project->OBJECT_LoadByID(*borehole, Ext_Str::TextToInt(StringView(invid).substr(6, 4)), TTableTypeSet(), TTableTypeSet());
     EXPECT_EQ(ToUtf8(borehole->LocationINVID()), ToUtf8(invid));
-    EXPECT_EQ(ToUtf8(borehole->TABLES_TableNeeded(u"BHHEAD")->GetRecord(0)->GetValue(u"DRILLER")),
-              "Demo drilling");
+    EXPECT_EQ(borehole->TABLES_TableNeeded(u"BHHEAD")->GetRecord(0)->GetValue(u"DRILLER"), DemoDriller(1));
     TSClass_Table* layers = borehole->TABLES_TableNeeded(u"BHLAYERS");
     ASSERT_EQ(layers->RecordCount(), 4);
     for (int i = 0; i < layers->RecordCount(); ++i) {
@@ -2280,10 +2281,11 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
     const THttpAnswer targetPng = HttpGet(httpPort_, target.Image);
     ASSERT_EQ(targetPng.Status, 200) << targetPng.Head;
     // the portal page of a borehole shows its head data; its log, the layers
-    const size_t probe = opened.Body.find("Probe: Demo drilling (");
-    if (probe != std::string::npos) {
+    const size_t probe = opened.Body.find("Probe: ");
+    const size_t method = probe == std::string::npos ? probe : opened.Body.find(" (", probe);
+    if (method != std::string::npos) {
       ++probes;
-      methods.push_back(opened.Body.substr(probe + 22, 2));
+      methods.push_back(opened.Body.substr(method + 2, 2));
     } else {
       logs.push_back(targetPng.Body);
       const TE2EImage log = E2EPng(targetPng.Body);
@@ -2354,4 +2356,50 @@ TEST_F(ServiceProgram, TheDevToolPrintsTheMapPageOfTheDemoQuery) {
   EXPECT_EQ(entries, 3u) << page;
   EXPECT_NE(page.find("'DEMO010003BOH000']\r\n];"), std::string::npos) << page;
   EXPECT_EQ(std::system(("xmllint --html --noout '" + out + "'").c_str()), 0) << page;
+}
+
+// The quick view of the demo log: the variable text below the log names the
+// driller of the requested borehole and the printed page; a request's
+// vertical scale (class 447) draws the log at 1:5 on more pages than the
+// stored 1:100, and a scale that is no integer is a bad request.
+TEST_F(ServiceProgram, TheLogNamesItsDrillerAndTakesTheRequestsVerticalScale) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const auto pdfText = [&](const std::string& query, int& pages) {
+    const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&ImageType=PDF&" + query);
+    EXPECT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+    std::unique_ptr<poppler::document> doc(
+        poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+    pages = doc ? doc->pages() : 0;
+    std::string all;
+    for (int i = 0; i < pages; ++i) {
+      std::unique_ptr<poppler::page> page(doc->create_page(i));
+      const poppler::byte_array text = page->text().to_utf8();
+      all.append(text.begin(), text.end()).push_back('\n');
+    }
+    return all;
+  };
+  for (int location : {1, 2}) {
+    SCOPED_TRACE(location);
+    int pages = 0;
+    const std::string text = pdfText("LOCID=" + std::to_string(location), pages);
+    EXPECT_EQ(pages, 1);
+    const std::string own = ToUtf8(DemoDriller(location));
+    const std::string other = ToUtf8(DemoDriller(3 - location));
+    EXPECT_NE(text.find("Driller: " + own + ", page 1"), std::string::npos) << text;
+    EXPECT_EQ(text.find(other), std::string::npos) << text;
+  }
+  int stored = 0, large = 0;
+  pdfText("LOCID=1", stored);
+  const std::string text = pdfText("LOCID=1&QLConfig1=447~Param1=5", large);
+  EXPECT_GT(large, stored);
+  // every page names the driller with its own page number
+  EXPECT_NE(text.find("Driller: " + ToUtf8(DemoDriller(1)) + ", page " + std::to_string(large)), std::string::npos)
+      << text;
+  // the request changed only its own copy of the layout
+  pdfText("LOCID=1", stored);
+  EXPECT_EQ(stored, 1);
+  const THttpAnswer bad =
+      HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF&QLConfig1=447~Param1=abc");
+  EXPECT_EQ(bad.Status, 400) << bad.Head << bad.Body.substr(0, 2000);
 }
