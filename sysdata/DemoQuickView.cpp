@@ -2,10 +2,12 @@
 
 #include "core/Ext_Str.h"
 #include "graphics/TS_DrawVarText.h"
+#include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicQVConfig.h"
 #include "layouts/TS_SObjectFrame.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 
 namespace stavix {
 
@@ -14,6 +16,10 @@ namespace {
 constexpr uint16_t kVerticalScaleControl = 447;
 
 }  // namespace
+
+void AddDemoPrintPageVariable(TSClass_ObjectType& borehole) {
+  borehole.ObjectTypeVars()->AddVar(u"PRNPAGE", u"Printed page", 3, u"33");
+}
 
 void AddDemoLogQuickView(TSClass_Graphic& layout, TSClass_SObjectFrame& frame) {
   TSClass_GraphicObjects* members = frame.GroupObjects();
@@ -24,6 +30,8 @@ void AddDemoLogQuickView(TSClass_Graphic& layout, TSClass_SObjectFrame& frame) {
   text->Basic()->SetElementRectangle(kDemoDrillerTextRectangle);
   text->SetText(u"Driller: $DRILLER$, page $%PRNPAGE$");
   layout.QVConfig()->GraphicQVClasses()->AddQVClassID(kVerticalScaleControl);
+  // a larger scale continues the log on further pages
+  if (TSClass_ScaleParams* scale = frame.GroupScaleParams()) scale->SetAutoBreak(true);
 }
 
 }  // namespace stavix

@@ -153,6 +153,7 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   auto defs = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
   // Object type option bit 2: a location object type.
   TSClass_ObjectType* borehole = defs->ObjectTypes()->AddObjectType(u"BOREHOLE", u"Borehole", 1u << 2);
+  AddDemoPrintPageVariable(*borehole);
   for (const char16_t* n : {u"BHHEAD", u"BHLAYERS", u"BHSAMPLE", kDemoGroundDescriptionTable, kDemoSoundingRegister,
                             kDemoSoundingValues, u"BHBORE", u"BHFILL", u"BHPIPE", u"BHFILTER"})
     borehole->TableNames()->AddString(n);

@@ -527,7 +527,7 @@ TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
   const size_t divEnd = bound.Body.find("</div>", divStart);
   ASSERT_NE(divEnd, std::string::npos) << bound.Body;
   const std::string block = bound.Body.substr(divStart, divEnd + 6 - divStart);
-  EXPECT_NE(block.find("Probe: " + ToUtf8(DemoDriller(1)) + " (RC)"), std::string::npos) << block;
+  EXPECT_NE(block.find("Probe: " + stavix::ToUtf8(stavix::DemoDriller(1)) + " (RC)"), std::string::npos) << block;
   EXPECT_NE(bound.Body.find("<AREA SHAPE=RECT COORDS=\""), std::string::npos) << bound.Body;
   const std::string blockFile = (dir_ / "block.html").string();
   std::ofstream(blockFile) << "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
@@ -1537,7 +1537,7 @@ TEST_F(ServiceProgram, ParallelLogsBesideLocationWritesAndReads) {
         for (int n = 0; n < 6; ++n) {
           const int location = 1 + n % 3;
           if (registry.ReadBorehole(location) !=
-              std::pair<std::string, int>(ToUtf8(DemoDriller(location)), 3 + location))
+              std::pair<std::string, int>(stavix::ToUtf8(stavix::DemoDriller(location)), 3 + location))
             ++wrongReads;
         }
       });
@@ -2365,40 +2365,36 @@ TEST_F(ServiceProgram, TheDevToolPrintsTheMapPageOfTheDemoQuery) {
 TEST_F(ServiceProgram, TheLogNamesItsDrillerAndTakesTheRequestsVerticalScale) {
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
-  const auto pdfText = [&](const std::string& query, int& pages) {
+  // the text of every page of the PDF, one line of text per page
+  const auto pdfPages = [&](const std::string& query) {
     const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&ImageType=PDF&" + query);
     EXPECT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
     std::unique_ptr<poppler::document> doc(
         poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
-    pages = doc ? doc->pages() : 0;
-    std::string all;
-    for (int i = 0; i < pages; ++i) {
+    std::vector<std::string> pages;
+    for (int i = 0; doc && i < doc->pages(); ++i) {
       std::unique_ptr<poppler::page> page(doc->create_page(i));
       const poppler::byte_array text = page->text().to_utf8();
-      all.append(text.begin(), text.end()).push_back('\n');
+      pages.emplace_back(text.begin(), text.end());
     }
-    return all;
+    return pages;
   };
+  const auto driller = [](int location) { return stavix::ToUtf8(stavix::DemoDriller(location)); };
   for (int location : {1, 2}) {
     SCOPED_TRACE(location);
-    int pages = 0;
-    const std::string text = pdfText("LOCID=" + std::to_string(location), pages);
-    EXPECT_EQ(pages, 1);
-    const std::string own = ToUtf8(DemoDriller(location));
-    const std::string other = ToUtf8(DemoDriller(3 - location));
-    EXPECT_NE(text.find("Driller: " + own + ", page 1"), std::string::npos) << text;
-    EXPECT_EQ(text.find(other), std::string::npos) << text;
+    const std::vector<std::string> pages = pdfPages("LOCID=" + std::to_string(location));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("Driller: " + driller(location) + ", page 1"), std::string::npos) << pages[0];
+    EXPECT_EQ(pages[0].find(driller(3 - location)), std::string::npos) << pages[0];
   }
-  int stored = 0, large = 0;
-  pdfText("LOCID=1", stored);
-  const std::string text = pdfText("LOCID=1&QLConfig1=447~Param1=5", large);
-  EXPECT_GT(large, stored);
-  // every page names the driller with its own page number
-  EXPECT_NE(text.find("Driller: " + ToUtf8(DemoDriller(1)) + ", page " + std::to_string(large)), std::string::npos)
-      << text;
+  const std::vector<std::string> large = pdfPages("LOCID=1&QLConfig1=447~Param1=5");
+  EXPECT_GT(large.size(), 1u);
+  // every page names the driller and its own number
+  for (size_t i = 0; i < large.size(); ++i)
+    EXPECT_NE(large[i].find("Driller: " + driller(1) + ", page " + std::to_string(i + 1)), std::string::npos)
+        << large[i];
   // the request changed only its own copy of the layout
-  pdfText("LOCID=1", stored);
-  EXPECT_EQ(stored, 1);
+  EXPECT_EQ(pdfPages("LOCID=1").size(), 1u);
   const THttpAnswer bad =
       HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF&QLConfig1=447~Param1=abc");
   EXPECT_EQ(bad.Status, 400) << bad.Head << bad.Body.substr(0, 2000);

@@ -277,7 +277,6 @@ bool TGraphicPortal::PORTAL_DataToLayout(const TSO_PortalData& PortalData) {
   bool boundMultiFrame = false;
   if (doc_.IsLayout()) {
     for (TSClass_GraphicGroup* frame : frames) frame->ClearData(nullptr, true);
-    PortalApplyQuickView(doc_, PortalData);
     doc_.SetCOM_VersionName(PortalData.VersionName);
     for (TSClass_GraphicGroup* frame : frames) {
       const bool multi = frame->Basic()->Ident() == SLOT_MObjectFrame;
@@ -294,6 +293,9 @@ bool TGraphicPortal::PORTAL_DataToLayout(const TSO_PortalData& PortalData) {
         PortalBindFrame(*frame, PortalData);
       }
     }
+    // The request's quick-view values come after the binding: the request's
+    // scale (100 when it names none) would otherwise undo a vertical-scale control.
+    PortalApplyQuickView(doc_, PortalData);
   } else {
     if (!PortalData.PortalQueries.empty())
       for (TSClass_GraphicGroup* frame : frames) {
