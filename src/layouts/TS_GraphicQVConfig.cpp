@@ -628,7 +628,7 @@ void TSClass_Graphic::QView_CreateThumb() {
                          kThumbMargin, true, FitType::Center);
   world.DrawWorldPage(dc);
   TSL_DrawOptions options;
-  options.ActLayer = ActLayer();
+  SL_TC::InitDrawOptions(ActLayer(), options);
   options.ClipRect = page;
   DrawAll(&dc, nullptr, world, options);
   ThumbBitmap = std::make_unique<gfx::TBitmap>(dc.ToBitmap());
