@@ -155,6 +155,35 @@ TEST(QuickViewConfig, RequestLinesReachTheirControls) {
   }
 }
 
+TEST(QuickViewConfig, ScaleNamesCountInTheUserLanguageWhileTheClassIdAlwaysWorks) {
+  struct Case {
+    TResourceLanguage language;
+    const char16_t* line;
+    uint32_t scale;
+  };
+  const Case cases[] = {
+      {TResourceLanguage::sstr_english, u"Vertical scale~Param1=250", 250},
+      {TResourceLanguage::sstr_english, u"Vertikalmaßstab~Param1=250", 100},
+      {TResourceLanguage::sstr_german, u"Vertikalmaßstab~Param1=250", 250},
+      {TResourceLanguage::sstr_german, u"Vertical scale~Param1=250", 100},
+      {TResourceLanguage::sstr_german, u"447~Param1=250", 250},
+  };
+  const TResourceLanguage saved = UserLanguage();
+  for (const Case& c : cases) {
+    SetUserLanguageValue(c.language);
+    auto doc = NewLayout();
+    std::vector<std::string> log;
+    AddHandler(*doc->GraphicObjects(), "h", {kVerScale}, log);
+    Offered(*doc).AddQVClassID(kVerScale);
+    doc->QView_RefreshClasses();
+    auto* scale = Configs(*doc).Config(0)->As<TSClass_QVC_ScaleParamsVerScale>();
+    scale->SetScale(100);
+    Offered(*doc).SetPortalParams({c.line});
+    EXPECT_EQ(scale->Scale(), c.scale) << ToUtf8(c.line) << " " << int(c.language);
+  }
+  SetUserLanguageValue(saved);
+}
+
 TEST(QuickViewConfig, PreparingStopsAtTheFirstHandlerWhileChangesReachEveryHandler) {
   auto doc = NewLayout();
   std::vector<std::string> log;
