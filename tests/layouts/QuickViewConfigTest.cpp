@@ -15,7 +15,9 @@
 #include "graphics/TS_Layer.h"
 #include "graphics/TS_Layers.h"
 #include "graphics/TS_ScaleParams.h"
+#include "core/TS_StringList.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicQVConfig.h"
 #include "layouts/TS_MObjectFrame.h"
@@ -247,6 +249,42 @@ TEST(QuickViewConfig, TreeStatesAndToggling) {
   tree->SetCheckState();
   EXPECT_EQ(scales->GetChild(1)->StateIndex, 1);
   EXPECT_EQ(scales->GetChild(2)->StateIndex, 4);
+}
+
+TEST(QuickViewConfig, CoordinatesGoIntoTheFreeParametersWhileTheGeothermalFunctionIsOn) {
+  for (bool geothermal : {false, true}) {
+    auto doc = NewLayout();
+    TSClass_StringList* params = doc->GetChild<TSClass_GraphicExtConfig>(11)->GraphicExtParameters();
+    params->SetValue(u"SearchX", u"3500000.25");
+    params->SetValue(u"SearchY", u"5600000");
+    if (geothermal) params->SetValue(u"SpecialFunction", u"DOZEZODIDEZOZO");
+    Offered(*doc).AddQVClassID(1080);
+    doc->QView_RefreshClasses();
+    if (!geothermal) {
+      EXPECT_EQ(Configs(*doc).Count(), 0);
+      continue;
+    }
+    ASSERT_EQ(Configs(*doc).Count(), 1);
+    auto* c = Configs(*doc).Config(0)->As<TSClass_QVC_Coordinates>();
+    EXPECT_EQ(doc->QView_GetQVClassHandler(c), doc.get());
+    // prepared from the geothermal search point of the free parameters
+    EXPECT_DOUBLE_EQ(c->X(), 3500000.25);
+    EXPECT_DOUBLE_EQ(c->Y(), 5600000);
+    Offered(*doc).SetPortalParams({u"Coordinates~X=12,5~Y=abc"});
+    doc->QView_AllParamsToGraphic();
+    EXPECT_EQ(params->GetValue(u"SearchX"), u"12.5");
+    EXPECT_EQ(params->GetValue(u"SearchY"), u"5600000");
+  }
+}
+
+TEST(QuickViewConfig, CommentParametersByName) {
+  auto doc = NewLayout();
+  doc->QVConfig()->SetComments(u"Title=Log\r\nAUTHOR=me=you\r\nempty=\r\nnoequals");
+  EXPECT_EQ(doc->QVConfig()->GetCommentParam(u"author"), u"me=you");
+  EXPECT_EQ(doc->QVConfig()->GetCommentParam(u"Title"), u"Log");
+  EXPECT_EQ(doc->QVConfig()->GetCommentParam(u"empty"), u"");
+  EXPECT_EQ(doc->QVConfig()->GetCommentParam(u"noequals"), u"");
+  EXPECT_EQ(doc->QVConfig()->GetCommentParam(u"missing"), u"");
 }
 
 // ----------------------------------------------------------------------------- frames
