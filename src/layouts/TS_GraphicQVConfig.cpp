@@ -1,6 +1,7 @@
 #include "layouts/TS_GraphicQVConfig.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <span>
 #include <utility>
