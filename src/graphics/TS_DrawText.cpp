@@ -17,6 +17,7 @@
 #include "graphics/TS_DrawVarText.h"
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
+#include "graphics/TS_QuickViewControl.h"
 
 namespace stavix {
 
@@ -927,6 +928,60 @@ void TSClass_DrawText::PointTextOut(gfx::DeviceContext* DrawDC, IGrfExpGroup* Pa
   }
   RectangleTextOutFontAlign(DrawDC, ParentClass, World, DrawOpt, false, TRect{left, top, left + w, top + h}, TheText,
                             Render);
+}
+
+// ----------------------------------------------------------------------------- quick view and clipboard
+
+namespace {
+
+// The content control when the element allows quick configuration; nullptr otherwise.
+TSClass_QVC_TextSelElement* TextSelControl(const TSClass_DrawText& Text, TSClass_QVC_Elementar* Config) {
+  const TSClass_TextParams* params = Text.TextParams();
+  if (!Config || !params || !params->AllowQuickConfig()) return nullptr;
+  return Config->As<TSClass_QVC_TextSelElement>();
+}
+
+}  // namespace
+
+TS_Stavix* TSClass_DrawText::QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) {
+  return TextSelControl(*this, Config) ? this : inherited::QView_IAmQVClassHandler(Config);
+}
+
+bool TSClass_DrawText::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
+  TSClass_QVC_TextSelElement* control = TextSelControl(*this, Config);
+  if (!control) return inherited::QView_PrepareConfigClass(Config);
+  if (!control->RefersTo(*this)) return false;
+  control->SetText(TextParams()->Text());
+  control->SetAsRTF(TextParams()->AsRTF());
+  return true;
+}
+
+void TSClass_DrawText::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) {
+  TSClass_QVC_TextSelElement* control = TextSelControl(*this, Config);
+  if (!control) {
+    inherited::QView_DoPropChange(Config, TheAction);
+    return;
+  }
+  if (!control->RefersTo(*this)) return;
+  TextParams()->SetText(control->Text());
+  RecalculateAndRedraw();
+}
+
+void TSClass_DrawText::RecalculateAndRedraw() {
+  OutPutText.clear();
+  CalcDrawDC();
+  PropertyChangeRedraw(this);
+}
+
+void TSClass_DrawText::ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) {
+  const auto* source = clipClass ? dynamic_cast<const TSClass_DrawText*>(clipClass) : nullptr;
+  if (!source || insertOption != tclpo_PasteClass || source == this) {
+    inherited::ExecutePasteFromClipboard(clipClass, insertOption);
+    return;
+  }
+  if (TextO() && source->TextO()) TextO()->AssignClass(source->TextO());
+  if (TextRenderOptions() && source->TextRenderOptions()) TextRenderOptions()->AssignClass(source->TextRenderOptions());
+  RecalculateAndRedraw();
 }
 
 }  // namespace stavix

@@ -106,6 +106,14 @@ class TSClass_DrawText : public TSClass_GraphicElementar {
   void CheckStyle() override;
   String PORTAL_RenderDiv(const TWO_System& World) override;
   String PORTAL_RenderText() override;
+  // Quick view: with AllowQuickConfig the element handles the content
+  // control of text elements; preparing one that refers to it gives it Text
+  // and AsRTF, a change takes its text and redraws.
+  TS_Stavix* QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) override;
+  bool QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) override;
+  void QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) override;
+  // Pasting another text element takes its text output and render options.
+  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
   // Prepares OutPutText (and OutScreenOnly).
   virtual void GetOutPutText(bool ForDrawToDevice);
   virtual int32_t GetConditionFontColor() const;
@@ -134,6 +142,8 @@ class TSClass_DrawText : public TSClass_GraphicElementar {
   void CorrectLegacyVerticalLine(int32_t X, int32_t Y);
   // The left-top corner of a text whose position point is (X, Y).
   void PosPoint2XY(int32_t& X, int32_t& Y) const;
+  // After a change of the text: the output text again, the size, and a redraw.
+  void RecalculateAndRedraw();
 
   // --- borrowed use by other elements (world units) ---
   void PrepareSimpleText(TS_Stavix* AParentStavix, uint8_t Layer, const TSClass_Font* Schriftart);

@@ -1,5 +1,6 @@
 #include "graphics/TS_DrawVarText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -10,6 +11,7 @@
 #include "core/RichTextServices.h"
 #include "graphics/StavixRTF.h"
 #include "graphics/TS_LinkMapItems.h"
+#include "graphics/TS_QuickViewControl.h"
 #include "graphics/TS_ScaleParams.h"
 #include "measurements/TS_MesdataInvidList.h"
 #include "model/ModelServices.h"
@@ -386,6 +388,57 @@ bool TSClass_DrawVarText::GetSetPrnActPage(int32_t& APrnActPage, bool GetIt) {
     SetText(text);
   }
   return true;
+}
+
+// ----------------------------------------------------------------------------- quick view and clipboard
+
+namespace {
+
+// The page print number control when the text holds the printed page number; nullptr otherwise.
+TSClass_QVC_PrintPageStartNumber* PrintPageControl(const TSClass_DrawVarText& Text, TSClass_QVC_Elementar* Config) {
+  if (!Config) return nullptr;
+  auto* control = Config->As<TSClass_QVC_PrintPageStartNumber>();
+  if (!control) return nullptr;
+  const String text = Text.Text();
+  return Ext_Str::ContainsText(u"%PRNBLATT", text) || Ext_Str::ContainsText(u"%PRNPAGE", text) ? control : nullptr;
+}
+
+}  // namespace
+
+TS_Stavix* TSClass_DrawVarText::QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) {
+  return PrintPageControl(*this, Config) ? this : inherited::QView_IAmQVClassHandler(Config);
+}
+
+bool TSClass_DrawVarText::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
+  TSClass_QVC_PrintPageStartNumber* control = PrintPageControl(*this, Config);
+  if (!control) return inherited::QView_PrepareConfigClass(Config);
+  int32_t start = 1;
+  GetSetPrnActPage(start, true);
+  // the control holds 0 to 65535
+  control->SetStartNumber(uint16_t(std::clamp<int32_t>(start, 0, 65535)));
+  return true;
+}
+
+void TSClass_DrawVarText::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) {
+  TSClass_QVC_PrintPageStartNumber* control = PrintPageControl(*this, Config);
+  if (!control) {
+    inherited::QView_DoPropChange(Config, TheAction);
+    return;
+  }
+  int32_t start = control->StartNumber();
+  GetSetPrnActPage(start, false);
+  RecalculateAndRedraw();
+}
+
+void TSClass_DrawVarText::ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) {
+  const auto* source = clipClass ? dynamic_cast<const TSClass_DrawVarText*>(clipClass) : nullptr;
+  if (source && source != this && insertOption == tclpo_PasteClass) {
+    if (GetGraphicObjectLink() && source->GetGraphicObjectLink())
+      GetGraphicObjectLink()->AssignClass(source->GetGraphicObjectLink());
+    if (GetConditionLinks() && source->GetConditionLinks()) GetConditionLinks()->AssignClass(source->GetConditionLinks());
+  }
+  // the text output and render options, and the new output
+  inherited::ExecutePasteFromClipboard(clipClass, insertOption);
 }
 
 }  // namespace stavix

@@ -39,6 +39,14 @@ class TSClass_DrawVarText : public TSClass_DrawText {
     (void)SelectorParam;
     return HasSelectorContent;
   }
+  // Quick view: besides the content control of text elements, a text that
+  // holds the printed page number handles the page print number: preparing
+  // gives it the start page, a change writes it into the text.
+  TS_Stavix* QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) override;
+  bool QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) override;
+  void QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) override;
+  // Pasting another variable text also takes its object link and condition links.
+  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
   void PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) override;
   void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) override;
   void GetOutPutText(bool ForDrawToDevice) override;

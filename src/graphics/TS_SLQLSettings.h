@@ -25,9 +25,8 @@ class ISLQuickViewClassCatalogue {
   virtual ~ISLQuickViewClassCatalogue() = default;
   virtual bool FindQuickViewClass(uint16_t ClassID, TSLQuickViewClassInfo& Info) const = 0;
 };
-// Set once at start-up (nullptr: no quick-view class is known).
-// PENDING(layouts): the quick-view configuration registers its parameter
-// classes here; until then every class identifier is "not defined".
+// Set once at start-up by the layouts' quick-view controls (nullptr: no
+// quick-view class is known, every class identifier is "not defined").
 void SetSLQuickViewClassCatalogue(const ISLQuickViewClassCatalogue* Catalogue);
 const ISLQuickViewClassCatalogue* SLQuickViewClassCatalogue();
 

@@ -52,10 +52,12 @@ constexpr uint16_t kClassIdSDTimeLineSeries = 381;
 class TQuickViewClassCatalogue final : public ISLQuickViewClassCatalogue {
  public:
   bool FindQuickViewClass(uint16_t ClassID, TSLQuickViewClassInfo& Info) const override {
+    const TS_ClassInfo* cls = GetStavixClass(ClassID);
+    if (!cls || !cls->InheritsFrom(TSClass_QVC_Elementar::StaticClassInfo())) return false;
     std::vector<String> descriptions;
     String name;
     int32_t image = -1;
-    if (QVC_GetClassPortalInfo(ClassID, &descriptions, name, image) < 0 && image < 0) return false;
+    QVC_GetClassPortalInfo(ClassID, &descriptions, name, image);
     Info.UserName = name;
     Info.ParamDescriptions = std::move(descriptions);
     return true;
@@ -321,30 +323,44 @@ void TSClass_QVC_TimeLineAxisRange::AssignPortalParams(const std::vector<String>
   SetEndAbsolute(end);
 }
 
+namespace {
+
+// A date-time as "dd.mm.yyyy hh:nn:ss" (the day part is the whole-day part,
+// the time the fraction, as the date helpers read them).
+String DateAndTimeText(double dt) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+  Ext_Str::DecodeDate(dt, year, month, day);
+  Ext_Str::DecodeTime(dt, hour, minute, second, msec);
+  return Ext_Str::IntToStrZeroPad(day, 2) + u"." + Ext_Str::IntToStrZeroPad(month, 2) + u"." +
+         Ext_Str::IntToStrZeroPad(year, 4) + u" " + Ext_Str::IntToStrZeroPad(hour, 2) + u":" +
+         Ext_Str::IntToStrZeroPad(minute, 2) + u":" + Ext_Str::IntToStrZeroPad(second, 2);
+}
+
+}  // namespace
+
 void TSClass_QVC_TimeLineAxisRange::GetPortalParams(std::vector<String>& Params) const {
-  auto dateAndTime = [](double dt) {
-    int hour = 0, minute = 0, second = 0, msec = 0;
-    Ext_Str::DecodeTime(dt, hour, minute, second, msec);
-    return Ext_Str::DateToDMYStr(std::floor(dt)) + u" " + Ext_Str::IntToStrZeroPad(hour, 2) + u":" +
-           Ext_Str::IntToStrZeroPad(minute, 2) + u":" + Ext_Str::IntToStrZeroPad(second, 2);
-  };
   Params.clear();
-  Params.push_back(u"Param1=" + dateAndTime(StartAbsolute()));
-  Params.push_back(u"Param2=" + dateAndTime(EndAbsolute()));
+  Params.push_back(u"Param1=" + DateAndTimeText(StartAbsolute()));
+  Params.push_back(u"Param2=" + DateAndTimeText(EndAbsolute()));
 }
 
 namespace {
 
-// Day-of-week 1 (Monday) to 7 (Sunday) of a date.
+// Day-of-week 1 (Monday) to 7 (Sunday) of a whole day.
 int IsoDayOfWeek(double day) {
   // 30.12.1899 (day 0) was a Saturday.
-  const auto d = int64_t(std::floor(day));
+  const auto d = int64_t(day);
   const int64_t m = ((d + 5) % 7 + 7) % 7;  // 0 Monday .. 6 Sunday
   return int(m) + 1;
 }
 
+// A whole day with a time of day: before 30.12.1899 the time counts away from
+// zero, as the date helpers read it.
+double DayWithTime(double day, double time) { return day < 0 ? day - time : day + time; }
+
 int DaysInMonth(int year, int month) {
   static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   return month == 2 && leap ? 29 : days[month - 1];
 }
@@ -358,21 +374,23 @@ double Encoded(int year, int month, int day) {
 }  // namespace
 
 void TSClass_QVC_TimeLineAxisRange::AddCalculatedLocTypeVars(TLTO_CalculatedLocTypeVars& CalculatedLocTypeVars) {
-  const double start = StartAbsolute();
-  const double end = EndAbsolute();
-  const double startDay = std::floor(start);
-  const double endDay = std::floor(end);
+  // a stored value outside the calendar (a damaged file) bounds as 30.12.1899
+  auto inCalendar = [](double v) { return v >= kFirstDateTime && v < kLastDateTime; };
+  const double start = inCalendar(StartAbsolute()) ? StartAbsolute() : 0;
+  const double end = inCalendar(EndAbsolute()) ? EndAbsolute() : 0;
+  const double startDay = std::trunc(start);
+  const double endDay = std::trunc(end);
   const double lastMoment = (24.0 * 3600 * 1000 - 1) / (24.0 * 3600 * 1000);
   int sy = 0, sm = 0, sd = 0, ey = 0, em = 0, ed = 0;
   Ext_Str::DecodeDate(start, sy, sm, sd);
   Ext_Str::DecodeDate(end, ey, em, ed);
   auto add = [&](int32_t id, double value) {
-    CalculatedLocTypeVars.Items.push_back(TLTO_CalculatedLocTypeVar{id, Ext_Str::FloatToDotStrGeneral(value)});
+    CalculatedLocTypeVars.Items.push_back(TLTO_CalculatedLocTypeVar{id, Ext_Str::FloatToDotStr(value)});
   };
-  add(55, start);
-  add(56, end);
+  add(55, StartAbsolute());
+  add(56, EndAbsolute());
   add(65, startDay - (IsoDayOfWeek(startDay) - 1));
-  add(66, endDay + (7 - IsoDayOfWeek(endDay)) + lastMoment);
+  add(66, DayWithTime(endDay + (7 - IsoDayOfWeek(endDay)), lastMoment));
   add(57, Encoded(sy, sm, 1));
   add(58, Encoded(ey, em, DaysInMonth(ey, em)));
   add(59, Encoded(sy, 1, 1));

@@ -8,6 +8,7 @@
 // graphics/TS_QuickViewControl.h, the site plan's scale in the maps and the
 // data-sequence range in the charts.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/TS_OBJ.h"
