@@ -52,6 +52,12 @@ class QVTestHandler : public TestLayoutElement {
     Log->push_back(Name + ":change" + std::to_string(Action));
   }
   String GetUserClassName() const override { return Basic()->ElementName(); }
+  bool QView_SelectorParamChange(const String& SelectorName, const String& SelectorParam) override {
+    Log->push_back(Name + ":selector " + ToUtf8(SelectorName) + "=" + ToUtf8(SelectorParam));
+    return Selects;
+  }
+  void CreateElementPictures() override { Log->push_back(Name + ":pictures"); }
+  bool Selects = false;
   std::vector<uint16_t> Handles;
   bool Prepares = true;
   std::string Name;
@@ -285,6 +291,29 @@ TEST(QuickViewConfig, CommentParametersByName) {
   EXPECT_EQ(doc->QVConfig()->GetCommentParam(u"empty"), u"");
   EXPECT_EQ(doc->QVConfig()->GetCommentParam(u"noequals"), u"");
   EXPECT_EQ(doc->QVConfig()->GetCommentParam(u"missing"), u"");
+}
+
+TEST(QuickViewConfig, ASelectionParameterReachesTheMembersOfObjectFramesOnly) {
+  auto doc = NewLayout();
+  std::vector<std::string> log;
+  // the report that offers the selector sits in a frame; a member of a plain
+  // group and a top-level element do not take the parameter
+  AddHandler(*doc->GraphicObjects(), "top", {500}, log)->Selects = true;
+  auto* frame = AddTestElement<TSClass_SObjectFrame>(*doc->GraphicObjects(), SLOT_SObjectFrame, u"frame", 1);
+  AddHandler(*frame->GroupObjects(), "report", {500}, log)->Selects = true;
+  AddHandler(*frame->GroupObjects(), "unchanged", {}, log);
+  auto* group = AddTestElement<TestLayoutGroup>(*doc->GraphicObjects(), SLOT_EGroup, u"g", 1);
+  AddHandler(*group->Members(), "grouped", {500}, log)->Selects = true;
+  Offered(*doc).AddQVClassID(500);
+  doc->QView_RefreshClasses();
+  ASSERT_EQ(Configs(*doc).Count(), 1);
+  log.clear();
+  auto* selection = Configs(*doc).Config(0)->As<TSClass_QVC_SelectionSelElement>();
+  selection->SetSelectorName(u"Depth");
+  selection->SetParam(u"12");
+  doc->QView_AllParamsToGraphic();
+  EXPECT_EQ(log, (std::vector<std::string>{"report:selector Depth=12", "report:pictures",
+                                           "unchanged:selector Depth=12"}));
 }
 
 // ----------------------------------------------------------------------------- frames
