@@ -527,7 +527,8 @@ TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
   const size_t divEnd = bound.Body.find("</div>", divStart);
   ASSERT_NE(divEnd, std::string::npos) << bound.Body;
   const std::string block = bound.Body.substr(divStart, divEnd + 6 - divStart);
-  EXPECT_NE(block.find("Probe: " + stavix::ToUtf8(stavix::DemoDriller(1)) + " (RC)"), std::string::npos) << block;
+  const std::string probeTitle = "Probe: " + stavix::ToUtf8(stavix::DemoDriller(1)) + " (RC)";
+  EXPECT_NE(block.find(probeTitle), std::string::npos) << block;
   EXPECT_NE(bound.Body.find("<AREA SHAPE=RECT COORDS=\""), std::string::npos) << bound.Body;
   const std::string blockFile = (dir_ / "block.html").string();
   std::ofstream(blockFile) << "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "

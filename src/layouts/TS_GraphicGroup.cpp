@@ -918,8 +918,9 @@ void AddGraphicGroupClasses() {
 TS_Stavix* TSClass_GraphicGroup::QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) {
   const uint16_t kind = GroupMemberKind(this);
   const bool frame = kind == SLOT_SObjectFrame || kind == SLOT_MObjectFrame;
-  return frame && Config && Config->Is<TSClass_QVC_ScaleParamsVerScale>() && GetGroupScaleProperties() && HasVerticalScaleElements() ? this
-                                                                                                          : nullptr;
+  const bool handles = frame && Config && Config->Is<TSClass_QVC_ScaleParamsVerScale>() && GetGroupScaleProperties() &&
+                       HasVerticalScaleElements();
+  return handles ? this : nullptr;
 }
 
 bool TSClass_GraphicGroup::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {

@@ -404,7 +404,8 @@ TEST(QuickViewConfig, ThumbnailFitsThePageIntoItsBoxKeepingProportions) {
     int32_t bw, bh;  // the bitmap: the fitted page plus 5 pixels on every side
   };
   // the box is 225 × 190 pixels
-  const Case cases[] = {{2100, 2970, 134 + 10, 190 + 10}, {2970, 2100, 225 + 10, 159 + 10}, {1000, 1000, 190 + 10, 200}};
+  const Case cases[] = {
+      {2100, 2970, 134 + 10, 190 + 10}, {2970, 2100, 225 + 10, 159 + 10}, {1000, 1000, 190 + 10, 190 + 10}};
   for (const Case& c : cases) {
     auto doc = NewLayout(c.w, c.h);
     const gfx::TBitmap* bmp = doc->QView_ThumbNeeded();
