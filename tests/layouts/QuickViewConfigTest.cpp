@@ -15,6 +15,7 @@
 #include "graphics/TS_Layer.h"
 #include "graphics/TS_Layers.h"
 #include "graphics/TS_ScaleParams.h"
+#include "graphics/World.h"
 #include "core/TS_StringList.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
@@ -57,6 +58,10 @@ class QVTestHandler : public TestLayoutElement {
     return Selects;
   }
   void CreateElementPictures() override { Log->push_back(Name + ":pictures"); }
+  void GetRightInfo(const IGraphicElementPage*, TPoint, TSL_RightInfo& Info) override {
+    Info.RightIParam = 7;
+    Info.RightDParam = FromUtf8(Name);
+  }
   bool Selects = false;
   std::vector<uint16_t> Handles;
   bool Prepares = true;
@@ -314,6 +319,28 @@ TEST(QuickViewConfig, ASelectionParameterReachesTheMembersOfObjectFramesOnly) {
   doc->QView_AllParamsToGraphic();
   EXPECT_EQ(log, (std::vector<std::string>{"report:selector Depth=12", "report:pictures",
                                            "unchanged:selector Depth=12"}));
+}
+
+TEST(QuickViewConfig, RightInfoLooksAtEveryLayerAndRestoresTheSwitch) {
+  auto doc = NewLayout();
+  std::vector<std::string> log;
+  TSClass_Layers* layers = doc->GraphicLayers()->Layers();
+  layers->AddNewLayer(u"one");
+  const uint8_t other = uint8_t(layers->AddNewLayer(u"two")->Number());
+  layers->CreateVisTab();
+  doc->GraphicLayers()->SetActLayer(uint8_t(layers->NumberByName(u"one")));
+  QVTestHandler* e = AddHandler(*doc->GraphicObjects(), "hit", {}, log);
+  e->Basic()->SetLayer(other);  // not the active layer
+  e->ExtR = TRect{100, 100, 500, 500};
+  const TWO_System world = TWO_System::CreatePage(2100, 2970);
+  TSL_RightInfo info;
+  info.RightIParam = 3;
+  EXPECT_FALSE(doc->Q4_RightInfoOK(world, TPoint{world.ConWX(800), world.ConWY(800)}, info));
+  EXPECT_EQ(info.RightIParam, -1);
+  ASSERT_TRUE(doc->Q4_RightInfoOK(world, TPoint{world.ConWX(300), world.ConWY(300)}, info));
+  EXPECT_EQ(info.RightIParam, 7);
+  EXPECT_EQ(info.RightDParam, u"hit");
+  EXPECT_FALSE(doc->GraphicLayers()->UseAllLayers());
 }
 
 // ----------------------------------------------------------------------------- frames
