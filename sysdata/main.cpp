@@ -44,6 +44,7 @@
 #include "DemoGISMap.h"
 #include "DemoSection.h"
 #include "DemoSounding.h"
+#include "DemoQuickView.h"
 #include "LayerDescriptionCheck.h"
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
@@ -157,6 +158,7 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   auto defs = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
   // Object type option bit 2: a location object type.
   TSClass_ObjectType* borehole = defs->ObjectTypes()->AddObjectType(u"BOREHOLE", u"Borehole", 1u << 2);
+  AddDemoPrintPageVariable(*borehole);
   for (const char16_t* n : {u"BHHEAD", u"BHLAYERS", u"BHSAMPLE", kDemoGroundDescriptionTable, kDemoSoundingRegister,
                             kDemoSoundingValues, u"BHBORE", u"BHFILL", u"BHPIPE", u"BHFILTER"})
     borehole->TableNames()->AddString(n);
@@ -227,7 +229,7 @@ std::vector<int32_t> WriteBoreholes(TPJO_Database& db, const String& projectID) 
     TSClass_Record* head = o->TABLES_TableNeeded(u"BHHEAD")->GetRecord(0);
     head->SetValueByFieldName(u"SHORTNAME", u"B" + IntToStr(n));
     head->SetValueByFieldName(u"LONGNAME", u"Borehole " + IntToStr(n));
-    head->SetValueByFieldName(u"DRILLER", u"Demo drilling");
+    head->SetValueByFieldName(u"DRILLER", DemoDriller(n));
     head->SetValueByFieldName(u"METHOD", n % 2 ? u"RC" : u"PD");
     const TDemoBoreholePosition& at = kDemoBoreholePositions[n - 1];
     head->SetValueByFieldName(u"XCOORD", Ext_Str::FloatToDotStr(at.X));
@@ -524,7 +526,8 @@ void WriteProbeLayout(const String& fileName) {
 // to its location, holding a title with the borehole's name and a log element that draws the layer table BHLAYERS
 // as a column of bands filled with the signs of the soil codes, at a fixed
 // scale from the top of the first layer.
-void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYERS", bool drawFilters = false) {
+void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYERS", bool drawFilters = false,
+                    bool quickView = false) {
   auto layout = NewDemoLayout();
   auto* frame = AddDemoElement<TSClass_SObjectFrame>(*layout->GraphicObjects(), SLOT_SObjectFrame, u"Borehole",
                                                      TElementRectangle{100, 100, 1900, 2770});
@@ -545,6 +548,7 @@ void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYER
   AddDemoGWaterColumn(*frame->GroupObjects(), dataSource);
   AddDemoDepthScale(*frame->GroupObjects());
   AddDemoSamplesColumn(*frame->GroupObjects());
+  if (quickView) AddDemoLogQuickView(*layout, *frame);
   layout->SaveToFile(fileName);
 }
 
@@ -727,10 +731,10 @@ void WriteServiceFiles(const String& root) {
   AddReportClasses();
   AddMapClasses();
   WriteProbeLayout(root + u"web/Probe.slo");
-  WriteLogLayout(root + u"web/Log.slo", u"BHLAYERS", true);
+  WriteLogLayout(root + u"web/Log.slo", u"BHLAYERS", true, true);
   WriteWellLayout(root + u"web/Well.slo");
   // the same log over the ground-description table
-  WriteLogLayout(root + u"web/LogGD.slo", kDemoGroundDescriptionTable);
+  WriteLogLayout(root + u"web/LogGD.slo", kDemoGroundDescriptionTable, false, true);
   WriteProfileLayout(root + u"web/Profile.slo");
   WriteSoundingLayout(root + u"web/Sounding.slo");
   WriteReportLayout(root + u"web/Report.slo");

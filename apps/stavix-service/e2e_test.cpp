@@ -42,6 +42,7 @@
 #include "DemoGWater.h"
 #include "DemoGroundDescription.h"
 #include "DemoMaps.h"
+#include "DemoQuickView.h"
 #include "DemoSamples.h"
 #include "DemoSamplesColumn.h"
 #include "DemoSection.h"
@@ -530,7 +531,8 @@ TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
   const size_t divEnd = bound.Body.find("</div>", divStart);
   ASSERT_NE(divEnd, std::string::npos) << bound.Body;
   const std::string block = bound.Body.substr(divStart, divEnd + 6 - divStart);
-  EXPECT_NE(block.find("Probe: Demo drilling (RC)"), std::string::npos) << block;
+  const std::string probeTitle = "Probe: " + stavix::ToUtf8(stavix::DemoDriller(1)) + " (RC)";
+  EXPECT_NE(block.find(probeTitle), std::string::npos) << block;
   EXPECT_NE(bound.Body.find("<AREA SHAPE=RECT COORDS=\""), std::string::npos) << bound.Body;
   const std::string blockFile = (dir_ / "block.html").string();
   std::ofstream(blockFile) << "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
@@ -1553,7 +1555,8 @@ TEST_F(ServiceProgram, ParallelLogsBesideLocationWritesAndReads) {
       guarded([&] {
         for (int n = 0; n < 6; ++n) {
           const int location = 1 + n % 3;
-          if (registry.ReadBorehole(location) != std::pair<std::string, int>("Demo drilling", 3 + location))
+          if (registry.ReadBorehole(location) !=
+              std::pair<std::string, int>(stavix::ToUtf8(stavix::DemoDriller(location)), 3 + location))
             ++wrongReads;
         }
       });
@@ -1962,8 +1965,7 @@ TEST_F(ServiceProgram, TheDemoBoreholeLoadsThroughTheRegistryByItsInventoryId) {
     auto borehole = TS_Stavix::CreateRoot<TSClass_StavixObject>();
     project->OBJECT_LoadByID(*borehole, Ext_Str::TextToInt(StringView(invid).substr(6, 4)), TTableTypeSet(), TTableTypeSet());
     EXPECT_EQ(ToUtf8(borehole->LocationINVID()), ToUtf8(invid));
-    EXPECT_EQ(ToUtf8(borehole->TABLES_TableNeeded(u"BHHEAD")->GetRecord(0)->GetValue(u"DRILLER")),
-              "Demo drilling");
+    EXPECT_EQ(borehole->TABLES_TableNeeded(u"BHHEAD")->GetRecord(0)->GetValue(u"DRILLER"), DemoDriller(1));
     TSClass_Table* layers = borehole->TABLES_TableNeeded(u"BHLAYERS");
     ASSERT_EQ(layers->RecordCount(), 4);
     for (int i = 0; i < layers->RecordCount(); ++i) {
@@ -2298,10 +2300,11 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
     const THttpAnswer targetPng = HttpGet(httpPort_, target.Image);
     ASSERT_EQ(targetPng.Status, 200) << targetPng.Head;
     // the portal page of a borehole shows its head data; its log, the layers
-    const size_t probe = opened.Body.find("Probe: Demo drilling (");
-    if (probe != std::string::npos) {
+    const size_t probe = opened.Body.find("Probe: ");
+    const size_t method = probe == std::string::npos ? probe : opened.Body.find(" (", probe);
+    if (method != std::string::npos) {
       ++probes;
-      methods.push_back(opened.Body.substr(probe + 22, 2));
+      methods.push_back(opened.Body.substr(method + 2, 2));
     } else {
       logs.push_back(targetPng.Body);
       const TE2EImage log = E2EPng(targetPng.Body);
@@ -2705,4 +2708,46 @@ TEST_F(ServiceProgram, TheDemoWellDrawsTheCasingWallsInGrey) {
   size_t walls2 = 0;
   for (uint32_t y = 0; y < none.Height; ++y) walls2 += wallRuns(none, y).size();
   EXPECT_EQ(walls2, 0u);
+}
+
+// The quick view of the demo log: the variable text below the log names the
+// driller of the requested borehole and the printed page; a request's
+// vertical scale (class 447) draws the log at 1:5 on more pages than the
+// stored 1:100, and a scale that is no integer is a bad request.
+TEST_F(ServiceProgram, TheLogNamesItsDrillerAndTakesTheRequestsVerticalScale) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  // the text of every page of the PDF, one line of text per page
+  const auto pdfPages = [&](const std::string& query) {
+    const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&ImageType=PDF&" + query);
+    EXPECT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+    std::unique_ptr<poppler::document> doc(
+        poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+    std::vector<std::string> pages;
+    for (int i = 0; doc && i < doc->pages(); ++i) {
+      std::unique_ptr<poppler::page> page(doc->create_page(i));
+      const poppler::byte_array text = page->text().to_utf8();
+      pages.emplace_back(text.begin(), text.end());
+    }
+    return pages;
+  };
+  const auto driller = [](int location) { return stavix::ToUtf8(stavix::DemoDriller(location)); };
+  for (int location : {1, 2}) {
+    SCOPED_TRACE(location);
+    const std::vector<std::string> pages = pdfPages("LOCID=" + std::to_string(location));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("Driller: " + driller(location) + ", page 1"), std::string::npos) << pages[0];
+    EXPECT_EQ(pages[0].find(driller(3 - location)), std::string::npos) << pages[0];
+  }
+  const std::vector<std::string> large = pdfPages("LOCID=1&QLConfig1=447~Param1=5");
+  EXPECT_GT(large.size(), 1u);
+  // every page names the driller and its own number
+  for (size_t i = 0; i < large.size(); ++i)
+    EXPECT_NE(large[i].find("Driller: " + driller(1) + ", page " + std::to_string(i + 1)), std::string::npos)
+        << large[i];
+  // the request changed only its own copy of the layout
+  EXPECT_EQ(pdfPages("LOCID=1").size(), 1u);
+  const THttpAnswer bad =
+      HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF&QLConfig1=447~Param1=abc");
+  EXPECT_EQ(bad.Status, 400) << bad.Head << bad.Body.substr(0, 2000);
 }

@@ -27,6 +27,7 @@
 #include "layouts/TS_GraphicGroup.h"
 #include "graphics/TS_GraphicElementarData.h"
 #include "layouts/TS_GraphicPortal.h"
+#include "layouts/TS_GraphicQVConfig.h"
 #include "layouts/TS_GraphicSections.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicUnitSystems.h"
@@ -93,8 +94,7 @@ void TSClass_Graphic::InitProperties() {
   // without it keeps them as stored).
   InitRegisteredChild(*this, 8, 223);   // TSClass_Section
   InitRegisteredChild(*this, 9, 299);   // TSClass_SitePlan
-  // PENDING(layouts): the quick-view configuration is kept as stored until it is built.
-  InitRegisteredChild(*this, 10, 446);  // TSClass_GraphicQVConfig
+  InitStavixClass<TSClass_GraphicQVConfig>(10);
   InitRegisteredChild(*this, 11, 519);  // TSClass_GraphicExtConfig
   InitStavixClass<TSClass_GraphicAttributes>(12);
   InitRegisteredChild(*this, 13, 343);  // TSClass_Sections
@@ -533,6 +533,7 @@ void AddLayoutClasses() {
     AddGraphicObjectsClasses();
     AddGraphicGroupClasses();
     AddGraphicExtConfigClasses();
+    AddGraphicQVConfigClasses();
     AddLinkRequestValueClasses();
     // text frames, unit-system settings, geothermal parameters
     AddTextFrameClasses();

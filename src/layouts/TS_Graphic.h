@@ -41,6 +41,8 @@ class TSClass_GraphicAttributes;
 class TSL_ExtendedOptions;
 class ILayoutObjectResult;
 class TSClass_SQResult;
+class TSClass_GraphicQVConfig;
+class TSClass_QVC_Elementar;
 
 // Run-time states of a document.
 enum TGraphicState : uint8_t { gsta_InBackStepStore, gsta_InRemoveFromUI };
@@ -515,6 +517,52 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // and the snippet it is loaded for (kept while its own snippets load).
   TSClass_Graphic* EmbeddingTopDocument = nullptr;
   TSClass_EmbeddedLayout* EmbeddingSnippet = nullptr;
+  // --- quick view: layout interfaces and thumbnail (TS_GraphicQVConfig.cpp) ---
+  TSClass_GraphicQVConfig* QVConfig() const;
+  // Makes a control for every offered class the registry knows and that some
+  // part of the layout handles (the others are not kept).
+  void QView_CreateClasses();
+  // The handlers fill the control: the top-level elements in order, each
+  // group's members after the group; the first that prepares it ends the
+  // search; the master site plan when none did.
+  void QView_PrepareClass(TSClass_QVC_Elementar* Config);
+  void QView_PrepareClasses();
+  void QView_PrepareInternalClasses() { QView_PrepareClasses(); }
+  void QView_RefreshClasses();
+  // The handler of the control: the layout for coordinates while its
+  // geothermal function is on, the layer collection for layers when there
+  // are quick-view layers, then the top-level elements (each group before its
+  // members), then the master site plan; nullptr when none handles it.
+  TS_Stavix* QView_GetQVClassHandler(TSClass_QVC_Elementar* Config);
+  // Action 263 applies a changed page size; otherwise the control's values
+  // reach every element that handles it. The page count is recomputed.
+  void QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction);
+  void QView_AllParamsToGraphic();
+  // The shown names of the top-level elements and group members of the kinds
+  // that handle the control, sorted by name, with their elements.
+  void QView_GetQVClassHandlerNames(TSClass_QVC_Elementar* Config, const std::set<uint16_t>& ElementTypes,
+                                    std::vector<std::pair<String, TSClass_GraphicElementar*>>& List);
+  // The selector names of the members of all top-level object frames (sorted,
+  // no duplicates).
+  void QView_GetQVSelectorNames(TSClass_QVC_Elementar* Config, std::vector<String>& List);
+  void QView_PrepareGraphic();
+  // --- thumbnail ---
+  // The page fitted into (5, 5)-(230, 195), drawn on a white 24-bit bitmap.
+  void QView_CreateThumb();
+  // The thumbnail bitmap: the stored one when it is an image, else a new one.
+  const gfx::TBitmap* QView_ThumbNeeded();
+  void QView_CallThumbNeeded() { QView_ThumbNeeded(); }
+  void QView_ClearThumb() { ThumbBitmap.reset(); }
+  void QView_ClearThumbFull();
+  bool QView_HasStoredThumbNeeded() const;
+  // Stores the new thumbnail as PNG (level 3) in the configuration's Thumb.
+  void QView_MakeStoredThumb();
+  // --- other document operations of the quick view ---
+  bool Q4_RightInfoOK(const TWO_System& World, TPoint AMousePos, TSL_RightInfo& ARightInfo);
+  void QView_SetSelectedObjectIDsToMFrames(const String& ObjectIDs);
+  void QView_RedrawAllMFrameDataSequences();
+  // Run-time: the thumbnail bitmap (nullptr: none yet).
+  std::unique_ptr<gfx::TBitmap> ThumbBitmap;
 
   // --- document links (TS_GraphicADCs.cpp) ---
   // Passed on to every top-level single- and multi-object frame, the master

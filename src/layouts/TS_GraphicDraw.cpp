@@ -86,10 +86,10 @@ void TSClass_Graphic::CalcAllDraw(gfx::DeviceContext* CalcDC, bool CalcAfterLoad
 }
 
 void TSClass_Graphic::CALC_Initialization() {
-  // The layout snippets are embedded before anything is calculated.
+  // The layout snippets are embedded before anything is calculated, then the
+  // quick-view controls are made and filled from the layout.
   LAYOUTSNIPPETS_PrepareLayouts();
-  // PENDING(layouts): the quick-view classes are refreshed here once quick
-  // views exist; until then none is applied.
+  QView_RefreshClasses();
   {
     DrawFinally finish([&] { SetAllSelectionFlag(false); });
     gfx::MeasureDC calcContext;

@@ -13,6 +13,8 @@
 #include "graphics/GraphicRound.h"
 #include "graphics/SL_OBJ.h"
 #include "graphics/TS_Layers.h"
+#include "graphics/TS_QuickViewControl.h"
+#include "layouts/TS_QuickViewControls.h"
 #include "measurements/TS_MesdataInvidList.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LoadedStavixObjects.h"
@@ -909,6 +911,40 @@ void AddGraphicGroupClasses() {
     AddLoadedStavixObjectClasses();
     AddImplementedClass(TSClass_GraphicGroup::StaticClassInfo());
   });
+}
+
+// ----------------------------------------------------------------------------- quick view
+
+TS_Stavix* TSClass_GraphicGroup::QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) {
+  const uint16_t kind = GroupMemberKind(this);
+  const bool frame = kind == SLOT_SObjectFrame || kind == SLOT_MObjectFrame;
+  const bool handles = frame && Config && Config->Is<TSClass_QVC_ScaleParamsVerScale>() && GetGroupScaleProperties() &&
+                       HasVerticalScaleElements();
+  return handles ? this : nullptr;
+}
+
+bool TSClass_GraphicGroup::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
+  const TSClass_ScaleParams* p = GetGroupScaleProperties();
+  auto* scale = Config ? Config->As<TSClass_QVC_ScaleParamsVerScale>() : nullptr;
+  if (!p || !scale) return false;
+  scale->SetScale(p->Scale());
+  scale->ScaleUnitFactorName = p->ScaleUnitFactorName();
+  return true;
+}
+
+void TSClass_GraphicGroup::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) {
+  (void)TheAction;
+  TSClass_ScaleParams* p = GetGroupScaleProperties();
+  const auto* scale = Config ? Config->As<TSClass_QVC_ScaleParamsVerScale>() : nullptr;
+  if (!p || !scale) return;
+  const uint32_t oldScale = p->Scale();
+  const uint32_t newScale = scale->Scale();
+  if (p->UserBreak() && p->UserBreakBy() > 0 && oldScale > 0) {
+    const double by = p->UserBreakBy() * double(newScale) / double(oldScale);
+    if (by > 0) p->SetUserBreakBy(by);
+  }
+  p->SetScale(newScale);
+  CalcDrawDC();
 }
 
 }  // namespace stavix

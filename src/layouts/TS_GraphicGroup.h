@@ -118,6 +118,12 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar,
   void EMDLAYOUTS_SaveToBuffer();
   void EMDLAYOUTS_RestoreFromBuffer();
 
+  // --- quick view: a frame with vertical-scale elements handles the
+  // vertical-scale control (its Scale; a user break follows the scale) ---
+  TS_Stavix* QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) override;
+  bool QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) override;
+  void QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) override;
+
   // --- virtual data operations (the frames override them) ---
   // The group's own scale parameters: what the frames answer as the group
   // of their members; a plain group has none.

@@ -22,6 +22,7 @@
 #include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicOutput.h"
+#include "layouts/TS_GraphicQVConfig.h"
 #include "layouts/TS_GraphicSections.h"
 #include "layouts/TS_ObjectFrame.h"
 #include "layouts/TS_ReportExport.h"
@@ -254,15 +255,28 @@ void TGraphicPortal::PORTAL_PrepareLayout(const String& RequestParams, bool Load
   PORTAL_DataToLayout(data);
 }
 
+namespace {
+
+// The request's quick-view lines go to the controls of the request's copy of
+// the layout, and every control passes its values to its handlers.
+void PortalApplyQuickView(TSClass_Graphic& Doc, const TSO_PortalData& PortalData) {
+  TSClass_GraphicQVConfig* qv = Doc.QVConfig();
+  TSClass_GraphicQVClasses* classes = qv ? qv->GraphicQVClasses() : nullptr;
+  if (!classes) return;
+  // a layout that was not calculated after loading has no controls yet
+  if (classes->Count() > 0 && classes->QVConfigs() && classes->QVConfigs()->Count() == 0) Doc.QView_RefreshClasses();
+  classes->SetPortalParams(PortalData.QLConfigs);
+  Doc.QView_AllParamsToGraphic();
+}
+
+}  // namespace
+
 bool TGraphicPortal::PORTAL_DataToLayout(const TSO_PortalData& PortalData) {
   doc_.ExceptionStack.clear();
   const std::vector<TSClass_GraphicGroup*> frames = PortalTopLevelFrames(doc_);
   bool boundMultiFrame = false;
   if (doc_.IsLayout()) {
     for (TSClass_GraphicGroup* frame : frames) frame->ClearData(nullptr, true);
-    // PENDING(layouts): the request's quick-view settings are applied to the
-    // document here once the quick-view configuration exists; until then
-    // none applies.
     doc_.SetCOM_VersionName(PortalData.VersionName);
     for (TSClass_GraphicGroup* frame : frames) {
       const bool multi = frame->Basic()->Ident() == SLOT_MObjectFrame;
@@ -279,14 +293,16 @@ bool TGraphicPortal::PORTAL_DataToLayout(const TSO_PortalData& PortalData) {
         PortalBindFrame(*frame, PortalData);
       }
     }
+    // The request's quick-view values come after the binding: the request's
+    // scale (100 when it names none) would otherwise undo a vertical-scale control.
+    PortalApplyQuickView(doc_, PortalData);
   } else {
     if (!PortalData.PortalQueries.empty())
       for (TSClass_GraphicGroup* frame : frames) {
         frame->DATA_PortalParamsToFrameQueries(&PortalData);
         if (auto* data = dynamic_cast<ILayoutObjectFrame*>(frame)) data->RefreshData(false);
       }
-    // PENDING(layouts): the request's quick-view settings are applied here as
-    // well once the quick-view configuration exists.
+    PortalApplyQuickView(doc_, PortalData);
   }
   if (IGraphicSectionModels* sections = GraphicSectionModels(); sections && doc_.IsLayout() &&
                                                                  sections->HasSectionObjects(doc_)) {
@@ -736,9 +752,10 @@ class TPortalLayoutLoader final : public IGraphicLayoutLoader {
   void LayoutQuickViewClassIDs(const String& FileName, std::vector<uint16_t>& ClassIDs) override {
     auto target = TS_Stavix::CreateRoot<TSClass_Graphic>();
     target->LoadFromFileExt(FileName);
-    // PENDING(layouts): the quick-view configuration of a layout is kept as
-    // stored; until it is built a layout names no quick-view classes.
-    (void)ClassIDs;
+    const TSClass_GraphicQVConfig* qv = target->QVConfig();
+    const TSClass_GraphicQVClasses* classes = qv ? qv->GraphicQVClasses() : nullptr;
+    for (int i = 0; classes && i < classes->Count(); ++i)
+      if (const TSClass_GraphicQVClass* c = classes->QVClass(i)) ClassIDs.push_back(c->QVClassID());
   }
 };
 

@@ -13,6 +13,7 @@ namespace stavix {
 class TS_Stavix;
 class TSClass_Graphic;
 class TSClass_SQResult;
+class TSClass_QVC_Elementar;
 
 class ILayoutSitePlan {
  public:
@@ -30,6 +31,21 @@ class ILayoutSitePlan {
   // XPosition + PlanLCMM and YPosition + PlanHCMM when the site plan's
   // parameters ask to configure the page; false otherwise.
   virtual bool LayoutSitePlanPageDrawing(int32_t& L, int32_t& H) const = 0;
+  // The quick view of the master site plan (its scale control): the
+  // handler (nullptr: none), the control filled from the site plan, and the
+  // control's values taken into it.
+  virtual TS_Stavix* LayoutSitePlanQVHandler(TSClass_QVC_Elementar* Config) {
+    (void)Config;
+    return nullptr;
+  }
+  virtual bool LayoutSitePlanQVPrepare(TSClass_QVC_Elementar* Config) {
+    (void)Config;
+    return false;
+  }
+  virtual void LayoutSitePlanQVDoPropChange(TSClass_QVC_Elementar* Config, int32_t Action) {
+    (void)Config;
+    (void)Action;
+  }
 };
 
 // The master site plan first, then the sub-site-plans in order; an object of

@@ -9,6 +9,8 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/Variant.h"
 #include "graphics/TS_DrawLine.h"
+#include "graphics/TS_QuickViewControl.h"
+#include "layouts/TS_QuickViewControls.h"
 #include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicPortal.h"
@@ -526,6 +528,37 @@ void TSClass_MObjectFrame::SetFlexPageCount(int32_t Count) { FFlexPages->PageCou
 void TSClass_MObjectFrame::ConnectToObject(ILayoutObjectResult& Result, int32_t Index, TS_Stavix* SOMQuery) {
   (void)Index;
   DataFromSQResult(Result, SOMQuery, false, nullptr);
+}
+
+// ----------------------------------------------------------------------------- quick view
+
+bool TSClass_MObjectFrame::CanSetStartElevation() const {
+  const TSClass_MObjectFrameProperties* p = FrameProperties();
+  return p && p->AlignElevation() && p->UserStartElevation();
+}
+
+TS_Stavix* TSClass_MObjectFrame::QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) {
+  if (TS_Stavix* h = inherited::QView_IAmQVClassHandler(Config)) return h;
+  return Config && Config->Is<TSClass_QVC_MFrameStartElevation>() && CanSetStartElevation() ? this : nullptr;
+}
+
+bool TSClass_MObjectFrame::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
+  auto* elevation = Config ? Config->As<TSClass_QVC_MFrameStartElevation>() : nullptr;
+  if (!elevation) return inherited::QView_PrepareConfigClass(Config);
+  const TSClass_MObjectFrameProperties* p = FrameProperties();
+  if (!p) return false;
+  elevation->SetStartElevation(p->StartElevation());
+  return true;
+}
+
+void TSClass_MObjectFrame::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) {
+  inherited::QView_DoPropChange(Config, TheAction);
+  const auto* elevation = Config ? Config->As<TSClass_QVC_MFrameStartElevation>() : nullptr;
+  if (!elevation) return;
+  if (TSClass_MObjectFrameProperties* p = FrameProperties()) {
+    p->SetStartElevation(elevation->StartElevation());
+    ObjectsChanged();
+  }
 }
 
 }  // namespace stavix

@@ -77,6 +77,13 @@ class TSClass_MObjectFrame : public TSClass_GraphicGroup, public ILayoutObjectFr
   int32_t GetIconImageIndex() const override;
   TSClass_ScaleParams* GroupScaleParams() const override;
 
+  // --- quick view: as the group, and the start-elevation control while the
+  // frame aligns to a user start elevation ---
+  bool CanSetStartElevation() const;
+  TS_Stavix* QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) override;
+  bool QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) override;
+  void QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) override;
+
   // --- binding ---
   void ClearObjects(bool ClearFrameQueryParams);
   void ClearData(gfx::DeviceContext* CalcDC, bool ClearFrameQueryParams) override;

@@ -25,6 +25,7 @@
 #include "graphics/TS_SitePlanFrame.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_GraphicQVConfig.h"
 #include "maps/TS_SitePlanObjects.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Table.h"
@@ -778,8 +779,14 @@ bool TSClass_SitePlan::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
 }
 
 void TSClass_SitePlan::QView_ParametersChanged() {
-  // PENDING(layouts): the document's quick-view configuration (its site-plan
-  // scale parameter) takes the scale, start and step once it is built.
+  // The document's site-plan scale controls take the new scale, start and step.
+  TSClass_Graphic* g = ParentGraphic();
+  const TSClass_GraphicQVConfig* qv = g ? g->QVConfig() : nullptr;
+  const TSClass_GraphicQVClasses* classes = qv ? qv->GraphicQVClasses() : nullptr;
+  TSClass_QVConfigs* configs = classes ? classes->QVConfigs() : nullptr;
+  for (int i = 0; configs && i < configs->Count(); ++i)
+    if (auto* scale = configs->Config(i) ? configs->Config(i)->As<TSClass_QVC_SiteplanScale>() : nullptr)
+      QView_PrepareConfigClass(scale);
 }
 
 void TSClass_SitePlan::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t Action) {

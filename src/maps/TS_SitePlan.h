@@ -152,6 +152,11 @@ class TSClass_SitePlan : public TS_Stavix, public ISitePlanModel, public ILayout
   bool QView_PrepareConfigClass(TSClass_QVC_Elementar* Config);
   void QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t Action);
   void QView_ParametersChanged() override;
+  TS_Stavix* LayoutSitePlanQVHandler(TSClass_QVC_Elementar* Config) override { return QView_IAmQVClassHandler(Config); }
+  bool LayoutSitePlanQVPrepare(TSClass_QVC_Elementar* Config) override { return QView_PrepareConfigClass(Config); }
+  void LayoutSitePlanQVDoPropChange(TSClass_QVC_Elementar* Config, int32_t Action) override {
+    QView_DoPropChange(Config, Action);
+  }
 
   // --- what the scenes, parameters and document ask ---
   bool SitePlanHasObjects() const override;
