@@ -547,6 +547,17 @@ void TLogTextPainter::DrawUserBreakLayout() {
     RowLine(end);
   }
   if (log_.ShowsDataTicks() && lastOnPage && align != 1) DataTick(lastBottom, lastBottom);
+  // The bottom of the last layer, when it lies on this page, gets its depth as
+  // after the last layer of pages cut by picture; a null-based table wrote it
+  // with the block of its closing text.
+  if (!log_.FNullBased && lastPic >= 0 && lastOnPage && log_.ShowsDepthTicks() && align == 1) {
+    const TSVO_LayerPic& pic = (*log_.FLayerPics)[lastPic];
+    const auto lastMain = std::find_if(blocks.rbegin(), blocks.rend(), [](const TSVO_UserBreakText& b) { return b.IsMain; });
+    if (lastMain != blocks.rend() && lastMain->RLG == pic.LG) {
+      DepthText(pic.LG, end, false);
+      DepthTick(layersBottom, end);
+    }
+  }
 }
 
 // ----------------------------------------------------------------------------- primitives

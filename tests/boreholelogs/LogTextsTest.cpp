@@ -432,6 +432,25 @@ TEST_F(LogTextsTest, UserBreakSingleBlockMovesNoHigherThanTheLayerTop) {
   EXPECT_EQ(top, kY);
 }
 
+// Pages cut by depth write the bottom depth of the last layer on the page
+// holding it, as pages cut by picture do; a page ending above it does not.
+TEST_F(LogTextsTest, UserBreakLayoutWritesTheBottomOfTheLastLayer) {
+  Scale().SetUserBreak(true);
+  Scale().SetUserBreakBy(10);
+  state_->Layers = {{0, 2, u"A"}, {2, 4, u"B"}};
+  Prepare();
+  log_->FTRCTNach = 2;
+  const auto depthsOn = [&](double begin, double end) {
+    auto dc = DrawPage(begin, end);
+    std::vector<String> found;
+    for (const DrawnText& t : Texts(dc->Recording()))
+      if (t.Text == u"4.00") found.push_back(t.Text);
+    return found.size();
+  };
+  EXPECT_EQ(depthsOn(0, 10), 1u);
+  EXPECT_EQ(depthsOn(0, 3), 0u);
+}
+
 // A rotated font writes each layer's text over the layer's own height; its
 // width never fails the calculation.
 TEST_F(LogTextsTest, RotatedTextFillsTheLayer) {
