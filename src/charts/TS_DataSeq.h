@@ -546,8 +546,8 @@ class TSClass_QVC_DataSeqRangeSelElement : public TSClass_QVC_Elementar {
   // (point or comma); false and the value unchanged otherwise.
   bool SetUserFromText(const String& text);
   bool SetUserToText(const String& text);
-  String GetPortalFrameHTML() const { return GetPVString(4); }
-  void SetPortalFrameHTML(const String& html) { SetPVString(4, html); }
+  String GetPortalFrameHTML() const override { return GetPVString(4); }
+  void SetPortalFrameHTML(const String& html) override { SetPVString(4, html); }
 
   // The element the control is bound to (none when created).
   TSClass_GraphicElementar* Elementar = nullptr;
