@@ -639,6 +639,7 @@ TEST_F(SamplesElementTest, EditorTreeClipboardAndHelp) {
   EXPECT_EQ(draw.TreeViewUI_ChildNodes(), std::vector<TS_Stavix*>{draw.SampleTable()});
 
   // in a layout document the column's scale settings come first
+  AddLayoutClasses();
   auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
   auto group = TS_Stavix::CreateRuntime<TestElementGroup>(doc.get());
   group->HasParams = true;
