@@ -8,8 +8,8 @@
 #include "graphics/LinkRequestValues.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicElementar.h"
-#include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_Line.h"
+#include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_TranslationTypes.h"
 
 namespace stavix {
