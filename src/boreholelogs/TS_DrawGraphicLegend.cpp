@@ -109,6 +109,16 @@ void TSClass_DrawGraphicLegend::SetDefaults() {
   if (TSClass_GraphicBasic* b = Basic()) b->SetIdent(SLOT_Legend);
 }
 
+void TSClass_DrawGraphicLegend::GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const {
+  (void)clipClass;
+  info = TTS_ClipboardInfo();
+}
+
+TS_Stavix* TSClass_DrawGraphicLegend::TreeViewUI_DefaultClass() const {
+  const TSClass_GraphicLegend* legend = GraphicLegend();
+  return legend ? legend->LegendOptions() : nullptr;
+}
+
 void TSClass_DrawGraphicLegend::InitHelpClassID() {
   SetHelpClassID(2698);
   if (TSClass_GraphicBasic* b = Basic()) b->SetHelpClassID(2700);

@@ -24,6 +24,10 @@ class TSClass_DrawGraphicLegend : public TSClass_GraphicElementar {
   // ElementName, else message 1335.
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 186; }
+  // The legend has no clipboard format of its own.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
+  // The legend options.
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
   String GetObjName() const override;
   // Calculated after the members of level 0 whose items it copies.
   uint8_t GetCalculationLevel() const override { return 1; }

@@ -7,6 +7,7 @@
 #include "boreholelogs/TS_LegendItems.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_StavixTree.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/SL_OBJ.h"
@@ -18,6 +19,7 @@
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_TranslationTypes.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "objects/TS_StavixObject.h"
 
 namespace stavix {
@@ -51,6 +53,11 @@ class TSampleLocation final : public ISampleLocation {
     return o_.SAMPLES_CalculatePictures(r.SignTRC, r.TextTRC, r.RangeFrom, r.RangeTo, r.AngleFactor, r.AutoRange,
                                         r.SymbolField, r.TextMacro, r.Kinds, r.KindField, r.KindsExcluded,
                                         r.Selection, pics, r.BeginField, r.EndField);
+  }
+  void BuildSampleParameters(TSClass_StavixTree& tree, bool addLocVars) const override {
+    const TSClass_ObjectTypeDefinitions* types = o_.ObjectTypeDefinitions();
+    const String desc = types ? types->TableStructureDescByType(9, false) : String();
+    if (!desc.empty()) o_.TRANSLATE_BuildParameters(desc, tree, nullptr, addLocVars);
   }
 
  private:
@@ -98,6 +105,28 @@ void TSClass_DrawSamples::InitHelpClassID() {
 }
 
 String TSClass_DrawSamples::GetUserClassName() const { return ElementNameOr(1069); }
+
+void TSClass_DrawSamples::GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const {
+  (void)clipClass;
+  info = TTS_ClipboardInfo();
+}
+
+TS_Stavix* TSClass_DrawSamples::TreeViewUI_DefaultClass() const { return GetGroupScaleProperties(); }
+
+bool TSClass_DrawSamples::BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                                             TSClass_StavixTree& tree) const {
+  (void)propId;
+  infoHint = GetMessage(2715);
+  const std::unique_ptr<ISampleLocation> location = FrameLocation();
+  if (!location || !propStavix) return true;
+  // The text macro also offers the location variables; the row selection
+  // takes fields only.
+  if (propStavix->Is<TSClass_SampleTextMacro>())
+    location->BuildSampleParameters(tree, true);
+  else if (propStavix->Is<TSClass_TableSelection>())
+    location->BuildSampleParameters(tree, false);
+  return true;
+}
 
 // ----------------------------------------------------------------------------- settings
 
@@ -383,6 +412,69 @@ bool TSClass_DrawSamples::CalculatePlace(gfx::DeviceContext* CalcDC, const TWO_S
 
 // ----------------------------------------------------------------------------- drawing
 
+std::vector<TSClass_DrawSamples::TPagePicture> TSClass_DrawSamples::PagePictures(int32_t Page, double PageBegin,
+                                                                                  double PageEnd) const {
+  std::vector<TPagePicture> chosen;
+  const TSClass_ScaleParams* sp = GetGroupScaleProperties();
+  if (!sp || !PRBPics) return chosen;
+  const double outScale = sp->GraphicOutScale();
+  if (!(outScale > 0)) return chosen;
+  const TSClass_SampleGraphic* g = SampleParams()->SampleGraphic();
+  const bool masterPages = IsMaster && !SamplesUserBreaks(*sp) && !sp->AutoBreak();
+  if (masterPages) {
+    // the pictures of the group's page division
+    const TFlexPages* fp = GetFlexPagesFromGroup();
+    if (!fp) return chosen;
+    for (int32_t i = std::max(0, fp->BeginPic(Page)); i <= fp->EndPic(Page) && i < PictCount(); ++i) {
+      const TSVO_SamplePic& p = (*PRBPics)[i];
+      double ns = 0, ne = 0;
+      int32_t lt = 0, lb = 0;
+      if (!CalculateLayerY(PageBegin, PageEnd, p.HG, p.LG, outScale, ns, ne, lt, lb)) continue;
+      chosen.push_back({i, p.LG - p.HG, lt, lb});
+    }
+    return chosen;
+  }
+  for (int32_t i = 0; i < PictCount(); ++i) {
+    const TSVO_SamplePic& p = (*PRBPics)[i];
+    double ns = 0, ne = 0;
+    int32_t lt = 0, lb = 0;
+    if (!CalculateLayerY(PageBegin, PageEnd, p.HG, p.LG, outScale, ns, ne, lt, lb)) continue;
+    // a sample over two pages is drawn on the page of its bottom
+    if (!g->UseIntervallHeight() && ne != p.LG) continue;
+    chosen.push_back({i, ne - ns, lt, lb});
+  }
+  return chosen;
+}
+
+void TSClass_DrawSamples::GetRightInfo(const IGraphicElementPage* ThePage, TPoint MousePnt,
+                                       TSL_RightInfo& RightInfo) {
+  inherited::GetRightInfo(ThePage, MousePnt, RightInfo);
+  const TSClass_GraphicBasic* b = Basic();
+  if (!CalcOK || !PRBPics || !b || !GetGroupScaleProperties()) return;
+  const int32_t page = ThePage ? ThePage->ActiveGraphPage() : GetGraphActPage();
+  const TSClass_GraphicElementar* master = IsMaster ? this : GetMasterElementFromGroup();
+  if (!master || page < 1 || page > master->GetPageC()) return;
+  const int32_t L = b->XPos(), R = b->XPos() + b->XWide();
+  if (MousePnt.X < L || MousePnt.X > R) return;
+  for (const TPagePicture& p : PagePictures(page, GetPageBeg(page), GetPageEnd(page))) {
+    if (MousePnt.Y < p.LT || MousePnt.Y > p.LB) continue;
+    RightInfo.RightIParam = p.Index;
+    RightInfo.RightRect = TRect{L, p.LT, R, p.LB};
+    return;
+  }
+}
+
+void TSClass_DrawSamples::DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World,
+                                   uint8_t ActCorner, int32_t ByX, int32_t ByY) {
+  const TSClass_GraphicBasic* b = Basic();
+  if (ActCorner != 0 || !b) return inherited::DrawFaks(FaksDC, FaxMode, World, ActCorner, ByX, ByY);
+  const int32_t L = ExtR.Left + ByX, R = ExtR.Right + ByX, T = ExtR.Top + ByY, B = ExtR.Bottom + ByY;
+  const int32_t third = b->YWide() / 3;
+  World.Line(FaksDC, L, T, R, T);
+  World.Line(FaksDC, L, B, R, B);
+  World.Rectangle(FaksDC, L, T + third, R, T + 2 * third);
+}
+
 bool TSClass_DrawSamples::NoDataPlaceholderColor(gfx::TColor& Color) const {
   if (!FrameLocation()) {
     Color = kSamplesNoLocationColor;
@@ -440,39 +532,10 @@ void TSClass_DrawSamples::DrawProben(gfx::DeviceContext* DC, IGrfExpGroup* Group
   const int32_t lineFactor = 1;
   (void)lineFactor;
 
-  // the pictures of the page with their clipped height
-  struct TChosen {
-    int32_t Index;
-    double High;
-    int32_t LT, LB;
-  };
-  std::vector<TChosen> chosen;
-  const bool masterPages = IsMaster && !SamplesUserBreaks(*sp) && !sp->AutoBreak();
-  if (masterPages) {
-    const TFlexPages* fp = GetFlexPagesFromGroup();
-    if (!fp) return;
-    for (int32_t i = std::max(0, fp->BeginPic(Page)); i <= fp->EndPic(Page) && i < PictCount(); ++i) {
-      const TSVO_SamplePic& p = (*PRBPics)[i];
-      double ns = 0, ne = 0;
-      int32_t lt = 0, lb = 0;
-      if (!CalculateLayerY(PageBegin, PageEnd, p.HG, p.LG, outScale, ns, ne, lt, lb)) continue;
-      chosen.push_back({i, p.LG - p.HG, lt, lb});
-    }
-  } else {
-    for (int32_t i = 0; i < PictCount(); ++i) {
-      const TSVO_SamplePic& p = (*PRBPics)[i];
-      double ns = 0, ne = 0;
-      int32_t lt = 0, lb = 0;
-      if (!CalculateLayerY(PageBegin, PageEnd, p.HG, p.LG, outScale, ns, ne, lt, lb)) continue;
-      // a sample over two pages is drawn on the page of its bottom
-      if (!g->UseIntervallHeight() && ne != p.LG) continue;
-      chosen.push_back({i, ne - ns, lt, lb});
-    }
-  }
-
+  const std::vector<TPagePicture> chosen = PagePictures(Page, PageBegin, PageEnd);
   TSClass_DrawText& text = MeasuringText();
   gfx::MeasureDC measure;
-  for (const TChosen& c : chosen) {
+  for (const TPagePicture& c : chosen) {
     const TSVO_SamplePic& p = (*PRBPics)[c.Index];
     ScreenRealPictureBegin = c.LT;
     ScreenActTextEnd = c.LB;

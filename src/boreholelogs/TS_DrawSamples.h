@@ -10,6 +10,7 @@
 // location, and drawing only reads them.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "boreholelogs/TS_SampleSettings.h"
 #include "graphics/TS_DrawText.h"
@@ -19,6 +20,7 @@
 namespace stavix {
 
 class TSClass_StavixObject;
+class TSClass_StavixTree;
 
 // What the samples column asks of the location object of its frame. The
 // element wraps the loaded location object in it; tests hand prepared ones.
@@ -43,6 +45,13 @@ class ISampleLocation {
   };
   // 0 pictures made, -1 no picture results, -2 the source cannot be used.
   virtual int32_t CalculatePictures(const TPictureRequest& Request, TSVO_SamplePics& Pics) = 0;
+  // Adds the fields of the object type's samples table to an editor's
+  // parameter tree, with the location variables of a text macro when
+  // AddLocVars is set. Nothing by default.
+  virtual void BuildSampleParameters(TSClass_StavixTree& Tree, bool AddLocVars) const {
+    (void)Tree;
+    (void)AddLocVars;
+  }
 };
 
 // Builds the adapter of a loaded location object (nullptr for none).
@@ -59,6 +68,15 @@ class TSClass_DrawSamples : public TSClass_GraphicElementar {
   void InitHelpClassID() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 77; }
+  // Nothing of a samples column can be copied or pasted.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
+  // The scale settings of the enclosing element.
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
+  // The editor's field tree: hint 2715; with a frame object the fields of
+  // the samples table, with the location variables for the text macro and
+  // without them for the row selection.
+  bool BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                          TSClass_StavixTree& tree) const override;
 
   TSClass_Samples* SampleParams() const { return GetChild<TSClass_Samples>(2); }
   // The width a sample text may take.
@@ -101,6 +119,23 @@ class TSClass_DrawSamples : public TSClass_GraphicElementar {
                   TSL_DrawOptions& DrawOpt, const TWO_System& World, const TSL_RenderSettings& Render);
   // The colour of the no-data placeholder; false when none is drawn.
   bool NoDataPlaceholderColor(gfx::TColor& Color) const;
+  // While moving: lines at the top and bottom and a rectangle over the
+  // middle third of the height; while a corner is dragged, the base outline.
+  void DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World, uint8_t ActCorner,
+                int32_t ByX, int32_t ByY) override;
+  // The sample under the mouse on the page being shown: its picture index
+  // (as GetPRBTxt takes it) and its rectangle, the element's width over the
+  // sample's depth range on the page.
+  void GetRightInfo(const IGraphicElementPage* ThePage, TPoint MousePnt, TSL_RightInfo& RightInfo) override;
+
+  // A picture drawn on a page, with its depth extent and its page y range.
+  struct TPagePicture {
+    int32_t Index = 0;
+    double High = 0;
+    int32_t LT = 0, LB = 0;
+  };
+  // The pictures drawn on a page, in drawing order.
+  std::vector<TPagePicture> PagePictures(int32_t Page, double PageBegin, double PageEnd) const;
 
   // --- run-time fields (never stored) ---
   uint8_t SignTRC = 0;

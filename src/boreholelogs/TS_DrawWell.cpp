@@ -7,6 +7,7 @@
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_StavixTree.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/SL_OBJ.h"
 #include "graphics/SL_TC.h"
@@ -14,6 +15,7 @@
 #include "graphics/TS_QuickViewControl.h"
 #include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_QuickViewControls.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "objects/TS_StavixObject.h"
 
 namespace stavix {
@@ -61,6 +63,11 @@ class TWellLocation final : public IWellLocation {
   void SaveVersion() override { o_.WELL_SaveCurentVersion(); }
   void SelectVersion(const String& Version) override { o_.WELL_PrepareVersionByName(Version); }
   void RestoreVersion() override { o_.WELL_RestoreCurentVersion(); }
+  void BuildTableParameters(int tabType, TSClass_StavixTree& tree) const override {
+    const TSClass_ObjectTypeDefinitions* types = o_.ObjectTypeDefinitions();
+    const String desc = types ? types->TableStructureDescByType(tabType, false) : String();
+    if (!desc.empty()) o_.TRANSLATE_BuildParameters(desc, tree, nullptr, true);
+  }
   bool CalcPictures(const TWellPictureRequest& q, TWellPictureResult& r) override {
     return o_.WELL_CalcPictures(q.SignTRC, q.TextTRC, q.BoreHolePercent, q.Texts, q.HideBorehole, q.HideSpecialCasing,
                                 q.HideRT, q.AngleFactor, *r.BackFill, *r.Pipes, *r.Specials, *r.Depths, *r.Texts,
@@ -102,6 +109,11 @@ void TSClass_DrawWell::SetDefaults() {
   if (TSClass_GraphicBasic* b = Basic()) b->SetIdent(SLOT_EAusbau);
 }
 
+void TSClass_DrawWell::InitHelpClassID() {
+  SetHelpClassID(1327);
+  if (TSClass_GraphicBasic* b = Basic()) b->SetHelpClassID(1328);
+}
+
 String TSClass_DrawWell::GetUserClassName() const { return ElementNameOr(1065); }
 
 void TSClass_DrawWell::GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const {
@@ -110,6 +122,16 @@ void TSClass_DrawWell::GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_Clipb
 }
 
 TS_Stavix* TSClass_DrawWell::TreeViewUI_DefaultClass() const { return GetGroupScaleProperties(); }
+
+bool TSClass_DrawWell::BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                                          TSClass_StavixTree& tree) const {
+  (void)propId;
+  infoHint = GetMessage(2715);
+  const auto* text = propStavix ? propStavix->As<TSClass_WellTableText>() : nullptr;
+  if (!text) return true;
+  if (const std::unique_ptr<IWellLocation> location = FrameLocation()) location->BuildTableParameters(text->TabType(), tree);
+  return true;
+}
 
 // ----------------------------------------------------------------------------- horizontal geometry
 
@@ -432,6 +454,44 @@ void TSClass_DrawWell::SetPosPoint(uint8_t AMode, uint8_t ActCorner, int32_t ByX
   p.ObjPointY1 += b->BasePY();
   p.ObjPointWX1 = page->GetWX(p.ObjPointX1);
   p.ObjPointWY1 = page->GetWY(p.ObjPointY1);
+}
+
+void TSClass_DrawWell::PosPoint2XY(int32_t& X, int32_t& Y) const {
+  const TSClass_GraphicBasic* b = Basic();
+  if (!b) return;
+  X -= b->BasePX() + (InnerRight - b->BasePX()) / 2;
+  Y -= b->BasePY();
+}
+
+void TSClass_DrawWell::DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World,
+                                uint8_t ActCorner, int32_t ByX, int32_t ByY) {
+  const TSClass_GraphicBasic* b = Basic();
+  if (ActCorner != 0 || !b) return inherited::DrawFaks(FaksDC, FaxMode, World, ActCorner, ByX, ByY);
+  const int32_t L = ExtR.Left + ByX, R = ExtR.Right + ByX, T = ExtR.Top + ByY, B = ExtR.Bottom + ByY;
+  World.Line(FaksDC, L, T, R, T);
+  World.Line(FaksDC, R, T, R, B);
+  World.Line(FaksDC, R, B, L, B);
+  World.Line(FaksDC, L, B, L, T);
+  World.Rectangle(FaksDC, b->XPos() + b->BasePX() + ByX, T, b->XPos() + InnerRight + ByX, B);
+}
+
+void TSClass_DrawWell::DrawPositionFaks(gfx::DeviceContext& FaksDC, const TWO_System& World) {
+  IGraphicElementPage* page = GetGraphicPage();
+  const TSClass_GraphicBasic* b = Basic();
+  if (!page || !b) return;
+  const TSL_ObjPKoord& p = page->ObjPosPoint();
+  // The outline at the corner the axis point gives, of the recorded size.
+  auto outline = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+    PosPoint2XY(x, y);
+    World.Line(FaksDC, x, y, x + w, y);
+    World.Line(FaksDC, x + w, y, x + w, y + h);
+    World.Line(FaksDC, x + w, y + h, x, y + h);
+    World.Line(FaksDC, x, y + h, x, y);
+    World.Rectangle(FaksDC, x + b->BasePX(), y, x + InnerRight, y + h);
+  };
+  if (p.ChangeStatus == 1 || p.ChangeStatus == 2)
+    outline(p.OldNewPointX1, p.OldNewPointY1, p.OldNewPointX2, p.OldNewPointY2);
+  if (p.ChangeStatus == 0 || p.ChangeStatus == 1) outline(p.NewPointX1, p.NewPointY1, p.NewPointX2, p.NewPointY2);
 }
 
 bool TSClass_DrawWell::GetMinElWide(int32_t AUserWide, int32_t& ObjXWide, double& ObjYBeg, double& ObjYEnd) {

@@ -21,6 +21,7 @@
 namespace stavix {
 
 class TSClass_StavixObject;
+class TSClass_StavixTree;
 
 // What the well pictures are computed from.
 struct TWellPictureRequest {
@@ -63,6 +64,13 @@ class IWellLocation {
   virtual void RestoreVersion() = 0;
   // Fills the lists; true when there are construction depths.
   virtual bool CalcPictures(const TWellPictureRequest& Request, TWellPictureResult& Result) = 0;
+  // Adds the fields of the object type's table of a kind (4 to 8) to an
+  // editor's parameter tree, with the location variables of a macro.
+  // Nothing by default.
+  virtual void BuildTableParameters(int TabType, TSClass_StavixTree& Tree) const {
+    (void)TabType;
+    (void)Tree;
+  }
 };
 
 // The adapter of a loaded location object (nullptr for none).
@@ -76,11 +84,17 @@ class TSClass_DrawWell : public TSClass_GraphicElementar, public IWellElementVal
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
   void SetDefaults() override;
+  // 1327 for the element, 1328 for its placement block.
+  void InitHelpClassID() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 83; }
   // Nothing of a well column can be copied or pasted.
   void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
   TS_Stavix* TreeViewUI_DefaultClass() const override;
+  // The editor's field tree: hint 2715; for a well table text with a frame
+  // object the fields of its table, with the location variables.
+  bool BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                          TSClass_StavixTree& tree) const override;
 
   // --- settings ---
   TSClass_Well* WellParams() const { return GetChild<TSClass_Well>(2); }
@@ -114,6 +128,16 @@ class TSClass_DrawWell : public TSClass_GraphicElementar, public IWellElementVal
   uint8_t PrepareCalculation(const TWO_System& World) override;
   void CalcWorldCoord() override;
   void SetPosPoint(uint8_t AMode, uint8_t ActCorner, int32_t ByX, int32_t ByY) override;
+  // The inverse of SetPosPoint: a position point on the well axis to the
+  // element's left-top corner.
+  void PosPoint2XY(int32_t& X, int32_t& Y) const;
+  // While moving: the element's edges and the graphic from the base x to
+  // XPos + InnerRight over the height; while a corner is dragged, the base outline.
+  void DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World, uint8_t ActCorner,
+                int32_t ByX, int32_t ByY) override;
+  // The old and the new position of the page's position record, each drawn
+  // as the move outline at the corner its axis point gives.
+  void DrawPositionFaks(gfx::DeviceContext& FaksDC, const TWO_System& World) override;
   bool GetMinElWide(int32_t AUserWide, int32_t& ObjXWide, double& ObjYBeg, double& ObjYEnd) override;
   double GetMinTiefe() const override;
   double GetMaxTiefe() const override;

@@ -9,6 +9,7 @@
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_Line.h"
+#include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_TranslationTypes.h"
 
 namespace stavix {
@@ -22,6 +23,11 @@ STAVIX_IMPLEMENT_CLASS(TSClass_SampleGraphicOptions, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_SampleDrawType, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_SampleSourceOptions, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_Samples, TS_Stavix)
+
+namespace {
+// The class of the layout document.
+constexpr uint16_t kSamplesGraphicDocumentId = 135;
+}  // namespace
 
 void AddSampleSettingsClasses() {
   static std::once_flag once;
@@ -135,6 +141,17 @@ void TSClass_SampleDrawType::InitProperties() {
 
 String TSClass_SampleDrawType::GetUserClassName() const { return GetMessage(1152); }
 
+std::vector<TS_Stavix*> TSClass_SampleDrawType::TreeViewUI_ChildNodes() const {
+  TS_Stavix* shown = DrawType() == TSampleDrawType::dsmpdt_table ? static_cast<TS_Stavix*>(SampleTable())
+                                                                  : static_cast<TS_Stavix*>(SampleGraphicOptions());
+  return shown ? std::vector<TS_Stavix*>{shown} : std::vector<TS_Stavix*>{};
+}
+
+void TSClass_SampleDrawType::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 // ----------------------------------------------------------------------------- source and root
 
 void TSClass_SampleSourceOptions::InitProperties() {
@@ -178,6 +195,26 @@ void TSClass_Samples::InitHelpClassID() {
 }
 
 String TSClass_Samples::GetUserClassName() const { return GetMessage(2494); }
+
+std::vector<TS_Stavix*> TSClass_Samples::TreeViewUI_ChildNodes() const {
+  std::vector<TS_Stavix*> nodes;
+  // In a layout document the column's scale settings come first.
+  if (HasAsParent(kSamplesGraphicDocumentId))
+    if (const TSClass_GraphicElementar* element = GetParentGraphicElementar(*this))
+      if (TS_Stavix* scale = element->GetGroupScaleProperties()) {
+        scale->SetHelpClassID(1160);
+        nodes.push_back(scale);
+      }
+  for (TS_Stavix* child : {static_cast<TS_Stavix*>(SampleSourceOptions()), static_cast<TS_Stavix*>(SampleDrawType()),
+                           static_cast<TS_Stavix*>(SampleText())})
+    if (child) nodes.push_back(child);
+  return nodes;
+}
+
+void TSClass_Samples::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
+}
 
 void TSClass_Samples::LoadSgnSymTabs() const {
   const uint8_t trc = SampleGraphic()->SampleTRC();

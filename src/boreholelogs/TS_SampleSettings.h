@@ -5,6 +5,7 @@
 // lines) and how their texts are made (macro, options, font). The tree is
 // stored in layout files; it draws nothing itself.
 #include <cstdint>
+#include <vector>
 
 #include "boreholelogs/TS_TableSelection.h"
 #include "core/TS_OBJ.h"
@@ -145,6 +146,10 @@ class TSClass_SampleDrawType : public TS_Stavix {
   int32_t GetClassImageIndex() const override { return 27; }
   uint16_t GetClassChangeMsg() const override { return 202; }
 
+  // The editor shows the table lines for a table, else the graphic options.
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
+
   TSampleDrawType DrawType() const { return TSampleDrawType(GetPVByte(1)); }
   void SetDrawType(TSampleDrawType v) { SetPVByte(1, uint8_t(v)); }
   bool AutoXWide() const { return GetPVBoolean(2); }
@@ -186,6 +191,10 @@ class TSClass_Samples : public TS_Stavix {
  public:
   void InitProperties() override;
   void InitHelpClassID() override;
+  // The editor's nodes: in a layout first the scale settings of the
+  // enclosing element, then source, draw type and text.
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 33; }
   uint16_t GetClassChangeMsg() const override { return 203; }

@@ -1,6 +1,8 @@
 #include "boreholelogs/TS_WellSettings.h"
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
@@ -11,6 +13,7 @@
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_Line.h"
+#include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_TranslationTypes.h"
 
 namespace stavix {
@@ -243,6 +246,59 @@ void TSClass_Well::LoadSgnSymTabs() const {
   } catch (...) {
     // a library that cannot be loaded draws with what is there
   }
+}
+
+}  // namespace stavix
+
+namespace stavix {
+
+namespace {
+// The class of the layout document.
+constexpr uint16_t kWellGraphicDocumentId = 135;
+}  // namespace
+
+void TSClass_Well::InitHelpClassID() {
+  SetHelpClassID(1330);
+  TSClass_WellGraphicOptions* graphic = WellGraphicOptions();
+  TSClass_WellText* text = WellText();
+  const std::pair<TS_Stavix*, int32_t> ids[] = {
+      {WellHorScale(), 1335},
+      {WellSourceOptions(), 1337},
+      {graphic, 1338},
+      {graphic ? graphic->Lines() : nullptr, 1343},
+      {text, 1341},
+      {text ? text->TextBorehole() : nullptr, 1345},
+      {text ? text->TextBackfill() : nullptr, 1351},
+      {text ? text->TextWellDesign() : nullptr, 1352},
+      {text ? text->TextSpecial() : nullptr, 1353},
+      {text ? text->TextFilter() : nullptr, 1354},
+      {text ? text->Schriftart() : nullptr, 1341},
+      {text ? text->TextTicks() : nullptr, 1355},
+      {Piezometers(), 1357}};
+  for (const auto& [object, id] : ids)
+    if (object) object->SetHelpClassID(id);
+}
+
+std::vector<TS_Stavix*> TSClass_Well::TreeViewUI_ChildNodes() const {
+  std::vector<TS_Stavix*> nodes;
+  // In a layout document the column's scale settings come first.
+  if (HasAsParent(kWellGraphicDocumentId))
+    if (const TSClass_GraphicElementar* element = GetParentGraphicElementar(*this))
+      if (TS_Stavix* scale = element->GetGroupScaleProperties()) {
+        scale->SetHelpClassID(1333);
+        nodes.push_back(scale);
+      }
+  for (TS_Stavix* child :
+       {static_cast<TS_Stavix*>(WellHorScale()), static_cast<TS_Stavix*>(WellSourceOptions()),
+        static_cast<TS_Stavix*>(WellGraphicOptions()), static_cast<TS_Stavix*>(WellText()),
+        static_cast<TS_Stavix*>(Piezometers())})
+    if (child) nodes.push_back(child);
+  return nodes;
+}
+
+void TSClass_Well::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
 }
 
 }  // namespace stavix

@@ -5,6 +5,7 @@
 // texts of the five well tables, and the visibility and offsets of the nine
 // pipe sequences. The tree is stored in layout files; it draws nothing.
 #include <cstdint>
+#include <vector>
 
 #include "core/TS_OBJ.h"
 #include "objects/TS_LayerPictures.h"
@@ -196,6 +197,7 @@ class TSClass_Piezometer : public TS_Stavix {
   STAVIX_CLASS(TSClass_Piezometer, TS_Stavix)
  public:
   void InitProperties() override;
+  void InitHelpClassID() override { SetHelpClassID(1359); }
   // "Piezometer number" and the identifier minus 1.
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 81; }
@@ -230,6 +232,12 @@ class TSClass_Well : public TS_Stavix {
   STAVIX_CLASS(TSClass_Well, TS_Stavix)
  public:
   void InitProperties() override;
+  // 1330, and the help contexts of the parts.
+  void InitHelpClassID() override;
+  // The editor's nodes: in a layout first the scale settings of the
+  // enclosing element, then the five children in identifier order.
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 33; }
   uint16_t GetClassChangeMsg() const override { return 203; }

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "boreholelogs/TS_DrawDepthScale.h"
+#include "boreholelogs/TS_DrawGWater.h"
 #include "boreholelogs/TS_DrawSymbolLog.h"
 #include "boreholelogs/TS_LegendItems.h"
 #include "boreholelogs/TS_LogSettings.h"
+#include "boreholelogs/TS_SampleSettings.h"
+#include "boreholelogs/TS_WellSettings.h"
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_SDChartParams.h"
 #include "charts/TS_ValueAxis.h"
@@ -56,6 +59,9 @@ void AddSectionSceneClasses() {
     AddLogSettingsClasses();
     AddDepthScaleClasses();
     AddSymbolLogClasses();
+    AddSampleSettingsClasses();
+    AddWellSettingsClasses();
+    AddGWaterClasses();
     AddTextClasses();
     AddValueAxisClasses();
     AddDataSeqClasses();
@@ -89,8 +95,7 @@ void SetSceneHelp(std::initializer_list<TS_Stavix*> parts) {
     if (p) p->SetHelpClassID(kSceneHelpId);
 }
 
-// Class ids of the section and of the log templates that are kept as stored
-// until their classes are built.
+// Class ids of the section and of the column templates.
 constexpr uint16_t kSectionClassId = 223;
 constexpr uint16_t kDepthScaleClassId = 227;
 constexpr uint16_t kSymbolLogClassId = 198;
@@ -114,9 +119,9 @@ const TS_ClassInfo* SceneTemplateClass(TSL_OType type) {
     case SLOT_EMSkala: return &TSClass_DepthScale::StaticClassInfo();
     case SLOT_ESondi: return &TSClass_DataSeq::StaticClassInfo();
     case SLOT_ESonder: return &TSClass_SymbolLog::StaticClassInfo();
-    case SLOT_EProben: return GetStavixClass(kSamplesClassId);
-    case SLOT_EGrundW: return GetStavixClass(kGWaterClassId);
-    case SLOT_EAusbau: return GetStavixClass(kWellClassId);
+    case SLOT_EProben: return &TSClass_Samples::StaticClassInfo();
+    case SLOT_EGrundW: return &TSClass_GWater::StaticClassInfo();
+    case SLOT_EAusbau: return &TSClass_Well::StaticClassInfo();
     case SLOT_ELTable: return &TSClass_ReportParams::StaticClassInfo();
     case SLOT_ESSL: return &TSClass_SDChartParams::StaticClassInfo();
     case SLOT_Symbol: return &TSClass_SectionSymbol::StaticClassInfo();
@@ -341,10 +346,15 @@ void TSClass_SectionScene::LoadSgnSymTabs() const {
         if (TSGN_SgnReg* registry = SignRegistry()) registry->LoadSignLib(defs->SignTab(), true);
       break;
     }
+    case SLOT_EProben:
+      if (const auto* samples = o->As<TSClass_Samples>()) samples->LoadSgnSymTabs();
+      break;
+    case SLOT_EAusbau:
+      if (const auto* well = o->As<TSClass_Well>()) well->LoadSgnSymTabs();
+      break;
     default:
-      // The depth scale and the symbol log load no libraries here.
-      // PENDING(boreholelogs): the samples and well templates load their
-      // libraries once their classes are built.
+      // The depth scale, the symbol log and the groundwater column load no
+      // libraries here.
       break;
   }
 }
@@ -408,9 +418,20 @@ std::vector<TS_Stavix*> TSClass_SectionScene::EditorChildNodes() const {
       nodes = {legend->LegendOptions(), legend->LegendItemStructure(), legend->SignOutline()};
       break;
     }
+    case SLOT_EProben:
+      if (const auto* samples = o->As<TSClass_Samples>())
+        nodes = {samples->SampleSourceOptions(), samples->SampleDrawType(), samples->SampleText()};
+      break;
+    case SLOT_EGrundW:
+      if (const auto* water = o->As<TSClass_GWater>())
+        nodes = {water->GWaterDataSource(), water->TextOptions(), water->GraphicOptions()};
+      break;
+    case SLOT_EAusbau:
+      if (const auto* well = o->As<TSClass_Well>())
+        nodes = {well->WellHorScale(), well->WellSourceOptions(), well->WellGraphicOptions(), well->WellText(),
+                 well->Piezometers()};
+      break;
     default:
-      // PENDING(boreholelogs): the well, samples and groundwater templates
-      // show their parts once their classes are built.
       break;
   }
   std::erase(nodes, nullptr);

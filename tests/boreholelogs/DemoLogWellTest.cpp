@@ -4,7 +4,8 @@
 // and drawn onto the recording device and into an export group. Borehole 1's
 // filter pipe (5-7 m) is a band FILTER1 in the middle of the column, filled
 // with the light blue ground of the filter sign; borehole 2 has no well and
-// draws no band.
+// draws no band. The editor's parameter trees of the samples and well
+// columns list the fields of the demo's tables.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -26,11 +27,14 @@
 #include "core/Ext_math.h"
 #include "core/StavixStream.h"
 #include "core/StavixTypes.h"
+#include "core/TS_StavixTree.h"
 #include "dictionaries/DictionaryClasses.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/GrfExpGroup.h"
 #include "graphics/SL_TC.h"
 #include "graphics/World.h"
+#include "boreholelogs/TS_DrawSamples.h"
+#include "boreholelogs/TS_DrawWell.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicOutput.h"
 #include "layouts/TS_ObjectFrame.h"
@@ -242,6 +246,78 @@ TEST_F(DemoLogWellTest, BoreholeOnesLogDrawsItsFilterAsABandAndBoreholeTwoNone) 
     EXPECT_NEAR(all.B, f.B, 1);
     EXPECT_NEAR(all.L, f.L, 1);
     EXPECT_NEAR(all.R, f.R, 1);
+  }
+}
+
+// The first element of a class anywhere in the document.
+template <class T>
+T* FindElement(TS_Stavix& o) {
+  if (auto* e = dynamic_cast<T*>(&o)) return e;
+  for (int i = 0; i < o.Count(); ++i)
+    if (TS_Stavix* c = o.ObjectAt(i))
+      if (T* e = FindElement<T>(*c)) return e;
+  return nullptr;
+}
+
+// Every node text of an editor's parameter tree.
+std::vector<std::string> TreeTexts(const TSClass_StavixTree& tree) {
+  std::vector<std::string> out;
+  std::function<void(const TSClass_StavixTreeNodes*)> walk = [&](const TSClass_StavixTreeNodes* nodes) {
+    for (int i = 0; nodes && i < nodes->Count(); ++i) {
+      out.push_back(ToUtf8(nodes->Node(i)->Text()));
+      walk(nodes->Node(i)->GetItems());
+    }
+  };
+  walk(tree.GetItems());
+  return out;
+}
+
+bool AnyContains(const std::vector<std::string>& texts, const std::string& part) {
+  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+TEST_F(DemoLogWellTest, EditorParameterTreesOfTheColumnsOfferTheirTables) {
+  StavixPtr<TSClass_Graphic> doc = DemoLog(1);
+  auto* samples = FindElement<TSClass_DrawSamples>(*doc);
+  ASSERT_NE(samples, nullptr);
+  TSClass_Samples& s = *samples->SampleParams();
+  // the text macro: the fields of the samples table and the location variables
+  auto macroTree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  String hint;
+  EXPECT_TRUE(samples->BuildParameterTree(s.SampleText()->SampleTextMacro(), 2, hint, *macroTree));
+  EXPECT_EQ(hint, GetMessage(2715));
+  const std::vector<std::string> macro = TreeTexts(*macroTree);
+  EXPECT_TRUE(AnyContains(macro, "INVNAME")) << ::testing::PrintToString(macro);
+  EXPECT_TRUE(AnyContains(macro, "[BHSAMPLE]")) << ::testing::PrintToString(macro);
+  EXPECT_TRUE(AnyContains(macro, "[CALCPARS]")) << ::testing::PrintToString(macro);
+  // the row selection: the same fields without the variables
+  auto selectionTree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  EXPECT_TRUE(samples->BuildParameterTree(s.SampleSourceOptions()->Selection(), 4, hint, *selectionTree));
+  const std::vector<std::string> selection = TreeTexts(*selectionTree);
+  EXPECT_TRUE(AnyContains(selection, "[INVNAME]")) << ::testing::PrintToString(selection);
+  EXPECT_FALSE(AnyContains(selection, "[CALCPARS]")) << ::testing::PrintToString(selection);
+
+  // the well column of the layout "Well": the fields of each text's table
+  auto well = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  TSClass_Databases* registry = StavixApplication()->GetDatabases();
+  auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+  params->SetPrjID(u"DEMO01");
+  params->SetPrjDatabaseName(u"Demo");
+  TSClass_DatabaseProject* project = registry->ProjectNeeded(*params);
+  ASSERT_NE(project, nullptr);
+  GetImageGraph(*well, *project, 1, String(), FromUtf8((root_ / "demo" / "web" / "Well.slo").string()), 0);
+  auto* column = FindElement<TSClass_DrawWell>(*well);
+  ASSERT_NE(column, nullptr);
+  TSClass_WellText& text = *column->WellParams()->WellText();
+  std::vector<std::string> previous;
+  for (TSClass_WellTableText* kind : {text.TextBorehole(), text.TextWellDesign(), text.TextFilter()}) {
+    SCOPED_TRACE(kind->TabType());
+    auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+    EXPECT_TRUE(column->BuildParameterTree(kind, 3, hint, *tree));
+    const std::vector<std::string> fields = TreeTexts(*tree);
+    EXPECT_FALSE(fields.empty());
+    EXPECT_NE(fields, previous);  // each kind its own table
+    previous = fields;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_LegendItems.h"
 #include "core/StavixMessages.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/GfxRecording.h"
@@ -288,6 +289,24 @@ TEST_F(GraphicLegendTest, TextSymbolsDrawAsTextsInTheItemFont) {
   gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
   DrawLegendItemSymbols(&dc, nullptr, page, 1, *item, 100, 200, font.get());
   EXPECT_NE(dc.Recording().Dump().find("GW"), std::string::npos) << dc.Recording().Dump();
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+TEST_F(GraphicLegendTest, EditorOpensOnTheOptionsAndOffersNoClipboardFormat) {
+  // Any object offers to be copied unless its class says otherwise.
+  TTS_ClipboardInfo info;
+  info.ClipboardInfo = ClipOption(tclpo_CopyClass);
+  legend_->GetClipboardInfo(&TSClass_DrawGraphicLegend::StaticClassInfo(), info);
+  EXPECT_EQ(info.ClipboardInfo, 0);
+  EXPECT_EQ(info.ClassChangeMsg, 0);
+  // A tree view bound to the legend selects its options first.
+  TSE_MemoryTreeViewHandler view;
+  EXPECT_EQ(legend_->TreeViewUI_AddRootClassTree(&view), legend_->GraphicLegend()->LegendOptions());
 }
 
 }  // namespace

@@ -18,12 +18,15 @@
 #include "boreholelogs/TS_DrawSamples.h"
 #include "boreholelogs/TS_LegendItems.h"
 #include "core/StavixMessages.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_StavixTree.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_SignLib.h"
+#include "layouts/TS_Graphic.h"
 
 namespace stavix {
 
@@ -52,6 +55,9 @@ class FakeSampleLocation final : public ISampleLocation {
   String DefaultSampleMacro() const override { return s_->DefaultMacro; }
   double MaxSampleDepth() const override { return s_->MaxDepth; }
   double Elevation() const override { return s_->Elevation; }
+  void BuildSampleParameters(TSClass_StavixTree& tree, bool addLocVars) const override {
+    tree.AddNameNode(nullptr, addLocVars ? u"fields and variables" : u"fields", nullptr, -1);
+  }
   int32_t CalculatePictures(const TPictureRequest& r, TSVO_SamplePics& pics) override {
     ++s_->Calls;
     s_->Request = r;
@@ -527,6 +533,133 @@ TEST_F(SamplesElementTest, LegendItemsOnlyForSamplesAndWhenShown) {
       EXPECT_EQ(items->Item(0)->ItemType(), TLegendItemType::legit_Samples);
     }
   }
+}
+
+TEST_F(SamplesElementTest, MoveOutlineIsTopAndBottomWithTheMiddleThird) {
+  column_->CalcWorldCoord();
+  const TWO_System World = TWO_System::CreatePage(2100, 2970);
+  gfx::RecordingDC moving(TRect{0, 0, 2100, 2970});
+  column_->DrawFaks(moving, fm_draw, World, 0, 10, 20);
+  // the element 100..500 x 200..1200 moved by (10, 20); a third of 1000 is
+  // 333 (rectangles are recorded with their exclusive right and bottom)
+  EXPECT_EQ(moving.Recording().Dump(),
+            "MoveTo 110 220\nLineTo 510 220\nMoveTo 110 1220\nLineTo 510 1220\nRectangle 110 553 511 887\n");
+  // dragging a corner keeps the plain outline
+  gfx::RecordingDC corner(TRect{0, 0, 2100, 2970});
+  column_->DrawFaks(corner, fm_draw, World, 4, 10, 20);
+  EXPECT_EQ(corner.Recording().Dump(), "Rectangle 100 200 511 1221\n");
+}
+
+TEST_F(SamplesElementTest, RightClickFindsTheSampleDrawnOnThePageShown) {
+  Scale().SetUserBreak(true);
+  Scale().SetUserBreakBy(5);
+  // 1:100 from y 200: page 1 holds 0-5 m, page 2 5-10 m
+  state_->Samples = {{1, 2, u"first"}, {4, 6, u"across"}, {7, 8, u"last"}};
+  TSL_RightInfo info;
+  column_->GetRightInfo(nullptr, TPoint{150, 350}, info);
+  EXPECT_EQ(info.RightIParam, -1);  // not calculated yet
+  CalculateAsMaster(*column_);
+  ASSERT_TRUE(column_->CalcOK);
+  struct Case {
+    int32_t page, x, y;
+    int32_t index;
+    TRect rect;
+  };
+  const Case cases[] = {
+      {1, 150, 350, 0, {kL, 300, kL + kW, 400}},
+      {1, 150, 650, -1, {}},  // "across" is drawn on the page of its bottom only
+      {2, 499, 250, 1, {kL, 200, kL + kW, 300}},
+      {2, 150, 450, 2, {kL, 400, kL + kW, 500}},
+      {2, 90, 450, -1, {}},  // left of the column
+      {2, 150, 350, -1, {}},  // between two samples
+      {3, 150, 450, -1, {}},  // no such page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.page) + " " + std::to_string(c.y));
+    document_->Page = c.page;
+    column_->GetRightInfo(nullptr, TPoint{c.x, c.y}, info);
+    EXPECT_EQ(info.RightIParam, c.index);
+    if (c.index < 0) continue;
+    EXPECT_EQ(info.RightRect.Left, c.rect.Left);
+    EXPECT_EQ(info.RightRect.Top, c.rect.Top);
+    EXPECT_EQ(info.RightRect.Right, c.rect.Right);
+    EXPECT_EQ(info.RightRect.Bottom, c.rect.Bottom);
+  }
+  document_->Page = 1;
+}
+
+TEST_F(SamplesElementTest, ParameterTreeOffersVariablesOnlyToTheTextMacro) {
+  TSClass_Samples& s = Settings();
+  struct Case {
+    TS_Stavix* property;
+    std::vector<std::string> nodes;
+  };
+  const Case cases[] = {
+      {s.SampleText()->SampleTextMacro(), {"fields and variables"}},
+      {s.SampleSourceOptions()->Selection(), {"fields"}},
+      {s.SampleText()->Schriftart(), {}},
+  };
+  auto nodeTexts = [](const TSClass_StavixTree& tree) {
+    std::vector<std::string> out;
+    for (int i = 0; i < tree.GetItems()->Count(); ++i) out.push_back(ToUtf8(tree.GetItems()->Node(i)->Text()));
+    return out;
+  };
+  for (const Case& c : cases) {
+    auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+    String hint;
+    EXPECT_TRUE(column_->BuildParameterTree(c.property, 2, hint, *tree));
+    EXPECT_EQ(hint, GetMessage(2715));
+    EXPECT_EQ(nodeTexts(*tree), c.nodes);
+  }
+  // without a frame object the hint says why the list is empty
+  column_->Location.reset();
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  String hint;
+  EXPECT_TRUE(column_->BuildParameterTree(s.SampleText()->SampleTextMacro(), 2, hint, *tree));
+  EXPECT_EQ(hint, GetMessage(2715));
+  EXPECT_EQ(tree->GetItems()->Count(), 0);
+}
+
+TEST_F(SamplesElementTest, EditorTreeClipboardAndHelp) {
+  // nothing of the column can be copied
+  TTS_ClipboardInfo info;
+  column_->GetClipboardInfo(&TSClass_DrawSamples::StaticClassInfo(), info);
+  EXPECT_EQ(info.ClipboardInfo, 0);
+  EXPECT_EQ(column_->TreeViewUI_DefaultClass(), &Scale());
+  EXPECT_EQ(column_->HelpClassID(), 1155);
+  EXPECT_EQ(column_->Basic()->HelpClassID(), 1157);
+
+  TSClass_Samples& s = Settings();
+  TSClass_SampleDrawType& draw = *s.SampleDrawType();
+  // outside a layout document: source, draw type and text
+  EXPECT_EQ(s.TreeViewUI_ChildNodes(),
+            (std::vector<TS_Stavix*>{s.SampleSourceOptions(), &draw, s.SampleText()}));
+  EXPECT_EQ(draw.TreeViewUI_ChildNodes(), std::vector<TS_Stavix*>{draw.SampleGraphicOptions()});
+  draw.SetDrawType(TSampleDrawType::dsmpdt_table);
+  EXPECT_EQ(draw.TreeViewUI_ChildNodes(), std::vector<TS_Stavix*>{draw.SampleTable()});
+
+  // in a layout document the column's scale settings come first
+  AddLayoutClasses();
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  auto group = TS_Stavix::CreateRuntime<TestElementGroup>(doc.get());
+  group->HasParams = true;
+  auto e = TS_Stavix::CreateRuntime<TSClass_DrawSamples>(group.get());
+  e->SetDefaults();
+  TSClass_Samples& inLayout = *e->SampleParams();
+  EXPECT_EQ(inLayout.TreeViewUI_ChildNodes(),
+            (std::vector<TS_Stavix*>{group->Params.get(), inLayout.SampleSourceOptions(),
+                                     inLayout.SampleDrawType(), inLayout.SampleText()}));
+  EXPECT_EQ(group->Params->HelpClassID(), 1160);
+  // a tree view shows the same nodes, and for the draw type only the shown presentation
+  TSE_MemoryTreeViewHandler view;
+  inLayout.TreeViewUI_AddRootClassTree(&view);
+  ASSERT_EQ(view.Root.Children.size(), 1u);
+  const TSE_TreeNode* root = view.Root.FirstChild();
+  ASSERT_EQ(root->Children.size(), 4u);
+  EXPECT_EQ(root->Children[0]->Data, group->Params.get());
+  const TSE_TreeNode* drawNode = root->Children[2].get();
+  ASSERT_EQ(drawNode->Children.size(), 1u);
+  EXPECT_EQ(drawNode->Children[0]->Data, inLayout.SampleDrawType()->SampleGraphicOptions());
 }
 
 }  // namespace

@@ -6,18 +6,24 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "OnePageTestDocument.h"
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_DrawWell.h"
 #include "core/StavixMessages.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_StavixTree.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_WellElementValues.h"
+#include "layouts/TS_Graphic.h"
 #include "layouts/TS_QuickViewControls.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 
@@ -52,6 +58,9 @@ class FakeWellLocation final : public IWellLocation {
   void SaveVersion() override { s_->VersionCalls.push_back("save"); }
   void SelectVersion(const String& Version) override { s_->VersionCalls.push_back("select " + ToUtf8(Version)); }
   void RestoreVersion() override { s_->VersionCalls.push_back("restore"); }
+  void BuildTableParameters(int TabType, TSClass_StavixTree& Tree) const override {
+    Tree.AddNameNode(nullptr, u"table " + IntToStr(TabType), nullptr, -1);
+  }
   bool CalcPictures(const TWellPictureRequest& q, TWellPictureResult& r) override {
     s_->Request = q;
     if (s_->Throw) throw std::runtime_error("tables cannot be read");
@@ -445,6 +454,144 @@ TEST_F(WellElementTest, VariablesOfTheGroupsWell) {
   TLTO_CalculatedLocTypeVars few;
   AddWellElementVars(group.get(), few);
   EXPECT_EQ(few.Items.size(), before + 3);
+}
+
+TEST_F(WellElementTest, MoveOutlinesAndThePositionPointOnTheAxis) {
+  // the column in a document with a page
+  auto doc = TS_Stavix::CreateRoot<OnePageTestDocument>();
+  auto group = TS_Stavix::CreateRuntime<TestElementGroup>(doc.get());
+  group->Extent = TRect{0, 0, 2100, 2970};
+  group->HasParams = true;
+  group->HasPages = true;
+  group->Params->SetAutoScale(false);
+  auto well = TS_Stavix::CreateRuntime<TestDrawWell>(group.get());
+  well->SetDefaults();
+  well->SetElementPosition(100, 100, 800, 2000);
+  well->Location = state_;
+  group->Master = well.get();
+  well->IsMaster = true;
+  gfx::MeasureDC measure;
+  well->CreateElementPictures();
+  well->CalcDraw(&measure);
+  ASSERT_TRUE(well->CalcOK) << int(well->CalcError);
+  const TSClass_GraphicBasic& b = *well->Basic();
+  ASSERT_GT(b.BasePX(), 0);
+  ASSERT_EQ(well->InnerRight, b.BasePX() + 300);  // 300 units of diameter at 1:1
+  const TWO_System World = TWO_System::CreatePage(2100, 2970);
+
+  // moving: the edges and the graphic from the base x to the inner right edge
+  gfx::RecordingDC moving(TRect{0, 0, 2100, 2970});
+  well->DrawFaks(moving, fm_draw, World, 0, 30, 40);
+  const int32_t L = b.XPos() + 30, T = b.YPos() + 40, R = L + b.XWide(), B = T + b.YWide();
+  const std::string expected = "MoveTo " + std::to_string(L) + " " + std::to_string(T) + "\nLineTo " +
+                               std::to_string(R) + " " + std::to_string(T) + "\nMoveTo " + std::to_string(R) + " " +
+                               std::to_string(T) + "\nLineTo " + std::to_string(R) + " " + std::to_string(B) +
+                               "\nMoveTo " + std::to_string(R) + " " + std::to_string(B) + "\nLineTo " +
+                               std::to_string(L) + " " + std::to_string(B) + "\nMoveTo " + std::to_string(L) + " " +
+                               std::to_string(B) + "\nLineTo " + std::to_string(L) + " " + std::to_string(T) +
+                               "\nRectangle " + std::to_string(L + b.BasePX()) + " " + std::to_string(T) + " " +
+                               std::to_string(L + well->InnerRight + 1) + " " + std::to_string(B + 1) + "\n";
+  EXPECT_EQ(moving.Recording().Dump(), expected);
+
+  // the position point is the well axis at the base y, and back
+  well->SetPosPoint(2, 0, 30, 40);
+  TSL_ObjPKoord& p = doc->ObjPosPoint();
+  const int32_t axisX = b.XPos() + 30 + b.BasePX() + 150, axisY = b.YPos() + 40 + b.BasePY();
+  EXPECT_EQ(p.ObjPointX1, axisX);
+  EXPECT_EQ(p.ObjPointY1, axisY);
+  int32_t x = p.ObjPointX1, y = p.ObjPointY1;
+  well->PosPoint2XY(x, y);
+  EXPECT_EQ(x, b.XPos() + 30);
+  EXPECT_EQ(y, b.YPos() + 40);
+
+  // a position typed in draws the same outline as the move to it
+  p.ChangeStatus = 0;
+  p.NewPointX1 = axisX;
+  p.NewPointY1 = axisY;
+  p.NewPointX2 = b.XWide();
+  p.NewPointY2 = b.YWide();
+  gfx::RecordingDC typed(TRect{0, 0, 2100, 2970});
+  well->DrawPositionFaks(typed, World);
+  EXPECT_EQ(typed.Recording().Dump(), expected);
+  // while it changes, the old position is drawn as well, first
+  p.ChangeStatus = 1;
+  p.OldNewPointX1 = axisX;
+  p.OldNewPointY1 = axisY;
+  p.OldNewPointX2 = b.XWide();
+  p.OldNewPointY2 = b.YWide();
+  gfx::RecordingDC both(TRect{0, 0, 2100, 2970});
+  well->DrawPositionFaks(both, World);
+  EXPECT_EQ(both.Recording().Dump(), expected + expected);
+}
+
+TEST_F(WellElementTest, ParameterTreeOfATableTextIsItsTable) {
+  TSClass_WellText& text = *Settings().WellText();
+  struct Case {
+    TS_Stavix* property;
+    std::vector<String> nodes;
+  };
+  const Case cases[] = {
+      {text.TextBorehole(), {u"table 4"}}, {text.TextBackfill(), {u"table 5"}},
+      {text.TextWellDesign(), {u"table 6"}}, {text.TextSpecial(), {u"table 7"}},
+      {text.TextFilter(), {u"table 8"}},   {text.Schriftart(), {}},
+      {nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+    String hint;
+    EXPECT_TRUE(well_->BuildParameterTree(c.property, 3, hint, *tree));
+    EXPECT_EQ(hint, GetMessage(2715));
+    std::vector<String> nodes;
+    for (int i = 0; i < tree->GetItems()->Count(); ++i) nodes.push_back(tree->GetItems()->Node(i)->Text());
+    EXPECT_EQ(nodes, c.nodes);
+  }
+  // without a frame object nothing is offered
+  well_->Location.reset();
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  String hint;
+  EXPECT_TRUE(well_->BuildParameterTree(text.TextFilter(), 3, hint, *tree));
+  EXPECT_EQ(tree->GetItems()->Count(), 0);
+}
+
+TEST_F(WellElementTest, HelpContextsAndEditorNodes) {
+  TSClass_Well& w = Settings();
+  TSClass_WellText& text = *w.WellText();
+  const std::pair<const TS_Stavix*, int32_t> ids[] = {
+      {well_.get(), 1327}, {well_->Basic(), 1328}, {&w, 1330},
+      {w.WellHorScale(), 1335}, {w.WellSourceOptions(), 1337}, {w.WellGraphicOptions(), 1338},
+      {w.WellGraphicOptions()->Lines(), 1343}, {&text, 1341}, {text.TextBorehole(), 1345},
+      {text.TextBackfill(), 1351}, {text.TextWellDesign(), 1352}, {text.TextSpecial(), 1353},
+      {text.TextFilter(), 1354}, {text.Schriftart(), 1341}, {text.TextTicks(), 1355},
+      {w.Piezometers(), 1357}, {w.Piezometers()->Piezometer(1), 1359}, {w.Piezometers()->Piezometer(9), 1359}};
+  for (const auto& [object, id] : ids) EXPECT_EQ(object->HelpClassID(), id) << id;
+  // a well read back from a stream has the same help contexts
+  auto copy = TS_Stavix::CreateRoot<TSClass_Well>();
+  copy->AssignClass(&w);
+  EXPECT_EQ(copy->WellText()->TextFilter()->HelpClassID(), 1354);
+
+  const std::vector<TS_Stavix*> five = {w.WellHorScale(), w.WellSourceOptions(), w.WellGraphicOptions(),
+                                        w.WellText(), w.Piezometers()};
+  EXPECT_EQ(w.TreeViewUI_ChildNodes(), five);
+  // in a layout document the column's scale settings come first
+  AddLayoutClasses();
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  auto group = TS_Stavix::CreateRuntime<TestElementGroup>(doc.get());
+  group->HasParams = true;
+  auto e = TS_Stavix::CreateRuntime<TSClass_DrawWell>(group.get());
+  e->SetDefaults();
+  TSClass_Well& inLayout = *e->WellParams();
+  const std::vector<TS_Stavix*> nodes = inLayout.TreeViewUI_ChildNodes();
+  ASSERT_EQ(nodes.size(), 6u);
+  EXPECT_EQ(nodes[0], group->Params.get());
+  EXPECT_EQ(group->Params->HelpClassID(), 1333);
+  EXPECT_EQ(nodes[1], inLayout.WellHorScale());
+  EXPECT_EQ(nodes[5], inLayout.Piezometers());
+  TSE_MemoryTreeViewHandler view;
+  inLayout.TreeViewUI_AddRootClassTree(&view);
+  ASSERT_EQ(view.Root.Children.size(), 1u);
+  const TSE_TreeNode* root = view.Root.FirstChild();
+  ASSERT_EQ(root->Children.size(), nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(root->Children[i]->Data, nodes[i]) << i;
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "MapsTestSupport.h"
+#include "boreholelogs/TS_DrawGWater.h"
 #include "boreholelogs/TS_LogSettings.h"
+#include "boreholelogs/TS_SampleSettings.h"
+#include "boreholelogs/TS_WellSettings.h"
 #include "charts/TS_DataSeq.h"
 #include "core/EStavixError.h"
 #include "core/StavixStream.h"
@@ -18,6 +21,7 @@
 #include "graphics/TS_GraphicSymbol.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SignOutLine.h"
+#include "graphics/TS_TranslationTypes.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionScenes.h"
 
@@ -449,7 +453,9 @@ TEST_F(SectionScenes, EditorNodesFollowTheTemplate) {
     const std::vector<TS_Stavix*> nodes = scene->EditorChildNodes();
     ASSERT_EQ(nodes.size(), c.templateNodes + (c.objectsNode ? 1 : 0));
     for (size_t i = 0; i < c.templateNodes; ++i) EXPECT_TRUE(nodes[i]->HasClassAsParent(scene.get()));
-    if (c.objectsNode) EXPECT_EQ(nodes.back(), scene->SectionSceneObjects());
+    if (c.objectsNode) {
+      EXPECT_EQ(nodes.back(), scene->SectionSceneObjects());
+    }
   }
   struct Frame {
     TSL_OType type;
@@ -465,6 +471,95 @@ TEST_F(SectionScenes, EditorNodesFollowTheTemplate) {
   // A scene without a template shows only its objects.
   auto blank = TS_Stavix::CreateRoot<TSClass_SectionScene>();
   EXPECT_EQ(blank->EditorChildNodes(), std::vector<TS_Stavix*>{blank->SectionSceneObjects()});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SectionScenes, ColumnTemplatesShowTheirPartsInOrder) {
+  auto samples = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+  samples->PrepareScene(SLOT_EProben);
+  const auto* s = samples->SceneObject()->As<TSClass_Samples>();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(samples->EditorChildNodes(),
+            (std::vector<TS_Stavix*>{s->SampleSourceOptions(), s->SampleDrawType(), s->SampleText(),
+                                     samples->SectionSceneObjects()}));
+  auto water = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+  water->PrepareScene(SLOT_EGrundW);
+  const auto* g = water->SceneObject()->As<TSClass_GWater>();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(water->EditorChildNodes(), (std::vector<TS_Stavix*>{g->GWaterDataSource(), g->TextOptions(),
+                                                                g->GraphicOptions(), water->SectionSceneObjects()}));
+  auto well = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+  well->PrepareScene(SLOT_EAusbau);
+  auto* w = well->SceneObject()->As<TSClass_Well>();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(well->EditorChildNodes(),
+            (std::vector<TS_Stavix*>{w->WellHorScale(), w->WellSourceOptions(), w->WellGraphicOptions(), w->WellText(),
+                                     w->Piezometers(), well->SectionSceneObjects()}));
+  // A stored well scene reads back as a well template with its settings.
+  w->WellHorScale()->SetScale(25);
+  TStavixStream stream;
+  well->SaveStavixClassToStream(stream);
+  stream.SetPosition(0);
+  auto back = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+  back->LoadStavixClassFromStream(stream);
+  ASSERT_EQ(back->SceneObjectType(), SLOT_EAusbau);
+  const auto* backWell = back->SceneObject()->As<TSClass_Well>();
+  ASSERT_NE(backWell, nullptr);
+  EXPECT_EQ(backWell->WellHorScale()->Scale(), 25);
+  EXPECT_EQ(back->EditorChildNodes().size(), 6u);
+}
+
+TEST_F(SectionScenes, SamplesAndWellTemplatesLoadTheLibrariesOfTheirTableSet) {
+  CreateTranslationTypes();
+  const TTableSetLibraryServices saved = TableSetLibraryServices();
+  std::vector<String> loaded;
+  bool fail = false;
+  TableSetLibraryServices().LoadSignLib = [&](const String& d) {
+    loaded.push_back(u"SGN " + d);
+    if (fail) throw EStavixError::CreateResFmt(1614, {d});
+  };
+  TableSetLibraryServices().LoadSymbolLib = [&](const String& d) { loaded.push_back(u"SYM " + d); };
+  struct Case {
+    TSL_OType type;
+    uint8_t trc;
+    std::vector<String> loaded;
+  };
+  const Case cases[] = {
+      {SLOT_EProben, 0, {}},
+      {SLOT_EProben, 2, {u"SGN NENNORM"}},
+      {SLOT_EAusbau, 0, {}},
+      {SLOT_EAusbau, 1, {u"SGN DIN4023", u"SYM SLAYSYMB"}},
+      {SLOT_EGrundW, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.type)) + " " + std::to_string(int(c.trc)));
+    auto scene = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+    scene->PrepareScene(c.type);
+    if (auto* samples = scene->SceneObject()->As<TSClass_Samples>()) samples->SampleGraphic()->SetSampleTRC(c.trc);
+    if (auto* well = scene->SceneObject()->As<TSClass_Well>()) well->WellGraphicOptions()->SetWellTRC(c.trc);
+    loaded.clear();
+    scene->LoadSgnSymTabs();
+    EXPECT_EQ(loaded, c.loaded);
+    // a scene read back asks for them as it is set up
+    TStavixStream stream;
+    scene->SaveStavixClassToStream(stream);
+    stream.SetPosition(0);
+    loaded.clear();
+    auto back = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+    back->LoadStavixClassFromStream(stream);
+    EXPECT_EQ(loaded, c.loaded);
+  }
+  // A library that cannot be loaded leaves the scene as it is.
+  fail = true;
+  auto well = TS_Stavix::CreateRoot<TSClass_SectionScene>();
+  well->PrepareScene(SLOT_EAusbau);
+  well->SceneObject()->As<TSClass_Well>()->WellGraphicOptions()->SetWellTRC(1);
+  EXPECT_NO_THROW(well->LoadSgnSymTabs());
+  TableSetLibraryServices() = saved;
+  FreeTranslationTypes();
 }
 
 }  // namespace
