@@ -116,7 +116,6 @@ class TSClass_DrawWell : public TSClass_GraphicElementar, public IWellElementVal
   bool SetNewHorScale();
 
   // --- element operations ---
-  uint8_t GetCalculationLevel() const override { return 1; }
   bool KeepInSectionBreakOff() const override { return CalcOK; }
   String GetObjName() const override;
   void GetProblemInfo(TSL_ProblemInfo& ProblemInfo) const override;
