@@ -93,6 +93,7 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
   bool CanExportToExcel() const override { return CalcOK && HasPict(); }
   bool DisableMFrameObjektListWork() const override;
   // The selectors of the data source's pre-selection and table selection.
+  TS_Stavix* QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) override;
   bool QView_HasQVSelectors(TQVSelectorList* List) const override;
   bool QView_SelectorParamChange(const String& SelectorName, const String& SelectorParam) override;
   bool HasPict() const override;
