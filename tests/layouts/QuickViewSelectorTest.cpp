@@ -22,6 +22,9 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_StringList.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
@@ -147,6 +150,57 @@ TEST(QuickViewSelector, TextsShowTheSelectorsOfFrameMembersOnlyWhileTheLayoutOff
   l.Doc->QView_GetQVSelectorNames(control, names);
   EXPECT_EQ(names, std::vector<String>{u"Soil"});
   EXPECT_EQ(control->SelectorInstance, SelectionOf(*l.Report).Selector());
+}
+
+// A registration with the dictionary "QSOIL" (S sand, G gravel) while it lives.
+class SoilDictionary {
+ public:
+  SoilDictionary() {
+    registration_ = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+    current_ = registration_.get();
+    SetGlobalDictionaryRegistration([] { return current_; });
+    auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+    d->GetDescription()->SetDescriptor(u"QSOIL");
+    d->GetDescription()->SetLanguageID(1);
+    d->GetDescription()->SetDelimiters(u",;()-+=");
+    for (auto [code, text] : {std::pair{u"S", u"Sand"}, std::pair{u"G", u"Gravel"}}) {
+      TSClass_DictionaryCode* c = d->GetCodes()->AddCode(code);
+      c->CodeDefs()->CheckDefaultItem();
+      c->CodeDefs()->DefaultCodeDef()->SetLong(text);
+    }
+    d->GetDescription()->PrepareDelimiters();
+    d->REFRESH_CodesRuntimes();
+    d->PrepareZahlRange();
+    registration_->AddLoadedDictionary(std::move(d));
+  }
+  ~SoilDictionary() {
+    SetGlobalDictionaryRegistration(nullptr);
+    current_ = nullptr;
+  }
+
+ private:
+  static inline TSClass_DictionaryRegistration* current_ = nullptr;
+  StavixPtr<TSClass_DictionaryRegistration> registration_;
+};
+
+TEST(QuickViewSelector, TheParameterIsTranslatedByTheSelectorsDictionaryUnlessTheOptionSaysCode) {
+  SoilDictionary dictionary;
+  SelectorLayout l = NewSelectorLayout(true);
+  TSClass_Selector* selector = SelectionOf(*l.Report).Selector();
+  selector->SetSelectorDefaultParam(u"S");
+  const String text = u"$%SELECTORCONTENT:Soil$|$%SELECTORCONTENT:Soil@c$|$%SELECTORCONTENT:Soil@Raw$";
+  // without a dictionary the parameter stands as it is
+  EXPECT_EQ(l.Text->QView_ParseQVSelectors(text, false), u"S|S|S");
+  selector->SetSelectorDictionary(u"QSOIL");
+  EXPECT_EQ(l.Text->QView_ParseQVSelectors(text, false), u"Sand|S|Sand");
+  // a dictionary the registration does not know leaves the parameter
+  selector->SetSelectorDictionary(u"NODICT");
+  EXPECT_EQ(l.Text->QView_ParseQVSelectors(text, false), u"S|S|S");
+  // the limit cuts the translation
+  selector->SetSelectorDictionary(u"QSOIL");
+  IGraphicQVSelector* view = l.Text->QView_FindSelectorInstance(u"Soil");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->TranslateContent(u"G", 3, 0), u"Gra");
 }
 
 TEST(QuickViewSelector, SelectorsOutsideObjectFramesAreNotOffered) {
