@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
@@ -606,6 +607,25 @@ void TSClass_Graphic::QView_RefreshClasses() {
   QView_PrepareClasses();
 }
 
+namespace {
+
+// The member takes the selector's new parameter. A parameter its selector
+// cannot take (no number for a number parameter, an expression the condition
+// parser refuses) fails the request as a request error.
+bool SelectorParamChange(TSClass_GraphicElementar& Member, const TSClass_QVC_Elementar& Config,
+                         const String& SelectorName, const String& Param) {
+  try {
+    return Member.QView_SelectorParamChange(SelectorName, Param);
+  } catch (const EConvertError&) {
+  } catch (const EStavixError& e) {
+    if (e.ErrorCategorie() == TStavixErrorCategorie::EC_WebService_URL_Error) throw;
+  }
+  throw EStavixError::CreateResFmt(61144, TStavixErrorCategorie::EC_WebService_URL_Error,
+                                   {Param, Config.GetUserClassName()});
+}
+
+}  // namespace
+
 void TSClass_Graphic::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) {
   struct TPages {
     TSClass_Graphic& G;
@@ -628,7 +648,7 @@ void TSClass_Graphic::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t 
       const TSClass_GraphicObjects* members = TSClass_GraphicObjects::GroupMembers(frame);
       for (int j = 0; members && j < members->Count(); ++j) {
         TSClass_GraphicElementar* m = members->Element(j);
-        if (!m || !m->QView_SelectorParamChange(selectorName, param)) continue;
+        if (!m || !SelectorParamChange(*m, *Config, selectorName, param)) continue;
         m->CreateElementPicturesCalcDrawDC();
         m->Link_RefreshDependingElements();
       }

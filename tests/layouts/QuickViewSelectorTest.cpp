@@ -19,6 +19,7 @@
 #include "boreholelogs/TS_TableSelection.h"
 #include "charts/TS_Charts.h"
 #include "charts/TS_DrawSDChart.h"
+#include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_StringList.h"
@@ -239,6 +240,25 @@ TEST(QuickViewSelector, ARequestSetsTheSelectorParameterTheTextsShow) {
     EXPECT_EQ(SelectionOf(*l.Report).SelectorDefaultParam(), c.stored) << what;
     EXPECT_EQ(l.Text->QView_ParseQVSelectors(u"$%SELECTORCONTENT:Soil$", false), c.shown) << what;
   }
+}
+
+TEST(QuickViewSelector, AParameterTheSelectorCannotTakeIsARequestError) {
+  SelectorLayout l = NewSelectorLayout(true);
+  SelectionOf(*l.Report).SetExpressionMacro(u"DEPTH > %NUMERICPARAM");
+  SelectionOf(*l.Report).SetSelectorDefaultParam(u"2.5");
+  Offered(*l.Doc).SetPortalParams({u"500~Param1=Soil~Param2=1 OR 1=1"});
+  try {
+    l.Doc->QView_AllParamsToGraphic();
+    ADD_FAILURE() << "no error";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.ErrorCategorie(), TStavixErrorCategorie::EC_WebService_URL_Error);
+    EXPECT_EQ(e.SDError(), 61144);
+  }
+  EXPECT_EQ(SelectionOf(*l.Report).SelectorDefaultParam(), u"2.5");
+  // a number is taken, with a comma as decimal separator too
+  Offered(*l.Doc).SetPortalParams({u"500~Param1=Soil~Param2=7,5"});
+  l.Doc->QView_AllParamsToGraphic();
+  EXPECT_EQ(SelectionOf(*l.Report).SelectorDefaultParam(), u"7.5");
 }
 
 TEST(QuickViewSelector, AControlOutsideALayoutHasNoHandler) {
