@@ -38,6 +38,7 @@ class TSClass_MesdataInvidList;
 class TSClass_Record;
 class TSClass_SQSingleQuery;
 class TSClass_StavixObject;
+class TSClass_Selector;
 class TPJO_Database;
 class TLTO_CalculatedLocTypeVars;
 class TSClass_MeasurementDescription;
@@ -124,6 +125,9 @@ class IGraphicQVSelector {
   virtual String ExpressionMacro() const = 0;
   // The text translated by the selector's dictionary (limit in characters, mode 0 or 2).
   virtual String TranslateContent(const String& Text, int32_t Limit, uint8_t Mode) const = 0;
+  // The selector object behind it (nullptr: none), for elements that change
+  // its parameter while they draw.
+  virtual TSClass_Selector* Selector() const { return nullptr; }
 };
 
 // The graphic document around an element (the layouts area's document
@@ -598,6 +602,15 @@ class TSClass_GraphicElementar : public TS_Stavix {
     return false;
   }
   virtual bool DOCUMENTS_ADCDataChanged(TPJO_Database* DataBase) { (void)DataBase; return false; }
+  // A chart element calculates its data sequence for the object of the
+  // project; true when it did.
+  virtual bool DataSeq_CalculateSeries(TSClass_DatabaseProject* PrjObj, TSClass_StavixObject* StavixObject) {
+    // PENDING(charts): the chart element's data-sequence calculation; until
+    // it is built no element calculates one.
+    (void)PrjObj;
+    (void)StavixObject;
+    return false;
+  }
   bool InGroup() const { return GetGroup() != nullptr; }
   bool InPrimaryCalc() const;
   bool ParentInUpdate() const;

@@ -38,8 +38,7 @@ void TSClass_QVC_Elementar::GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_
 }
 
 TS_Stavix* TSClass_QVC_Elementar::GetFrameInfoHandler() const {
-  // PENDING(layouts): the layout's quick-view configuration implements the
-  // handler search (IQuickViewHandlerFinder); until then no parent answers.
+  // The layout's offered classes, which own the controls, answer the search.
   for (TS_Stavix* p = ParentStavix; p; p = p->ParentStavix)
     if (auto* finder = dynamic_cast<IQuickViewHandlerFinder*>(p))
       return finder->QView_GetQVClassHandler(const_cast<TSClass_QVC_Elementar*>(this));

@@ -561,6 +561,16 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   bool Q4_RightInfoOK(const TWO_System& World, TPoint AMousePos, TSL_RightInfo& ARightInfo);
   void QView_SetSelectedObjectIDsToMFrames(const String& ObjectIDs);
   void QView_RedrawAllMFrameDataSequences();
+  // Binds the first single-object frame to the object (as a link) and lets
+  // every chart element among its members calculate its data sequence for
+  // it; true when any did. The frame's loaded objects are released after.
+  // False without a single-object frame.
+  bool DataSeq_CalculateSeries(TSClass_DatabaseProject* PrjObj, TSClass_StavixObject* StavixObject);
+  // The element texts' quick-view selectors: only while the configuration
+  // offers the selection parameter; by name (case ignored) among the
+  // selectors the members of the top-level object frames offer.
+  bool GraphHasSelectionSelectors() const override;
+  IGraphicQVSelector* GraphFindSelector(const String& SelectorName) override;
   // Run-time: the thumbnail bitmap (nullptr: none yet).
   std::unique_ptr<gfx::TBitmap> ThumbBitmap;
 

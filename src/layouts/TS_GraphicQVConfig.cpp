@@ -6,12 +6,15 @@
 #include <span>
 #include <utility>
 
+#include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_StringList.h"
 #include "core/Variant.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_Dictionary.h"
 #include "graphics/GfxCairo.h"
 #include "graphics/GfxPng.h"
 #include "graphics/PictureDecode.h"
@@ -23,16 +26,19 @@
 #include "graphics/TS_Layers.h"
 #include "graphics/TS_QuickViewControl.h"
 #include "graphics/World.h"
+#include "objects/TS_StavixObject.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicSitePlans.h"
+#include "layouts/TS_LoadedStavixObjects.h"
 #include "layouts/TS_MObjectFrame.h"
 #include "layouts/TS_QuickViewControls.h"
 #include "layouts/TS_SObjectFrame.h"
 #include "layouts/TS_VOZEGeothermic.h"
 #include "queries/TS_PreSelection.h"
 #include "queries/TS_Selector.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix {
 
@@ -72,6 +78,7 @@ constexpr int32_t kThumbLeft = 5, kThumbTop = 5, kThumbRight = 230, kThumbBottom
 constexpr int32_t kThumbMargin = 5;
 constexpr int kThumbPngLevel = 3;
 constexpr uint32_t kThumbPixelsPerMetre = 3780;  // 96 dpi
+constexpr size_t kMaxSelectorViews = 256;
 
 bool IsControlOf(const TS_Stavix* Config, uint16_t ClassId) {
   const TS_ClassInfo* cls = GetStavixClass(ClassId);
@@ -194,6 +201,57 @@ TSClass_QVC_Elementar* TSClass_QVConfigs::AddConfig(const TS_ClassInfo& Cls) {
 
 // ----------------------------------------------------------------------------- offered classes
 
+namespace {
+
+// A selector as the element texts read it: its parameter in the user's
+// form, translated by its dictionary on request.
+class TQVSelectorView final : public IGraphicQVSelector {
+ public:
+  explicit TQVSelectorView(TSClass_Selector& ASelector) : FSelector(ASelector) {}
+  bool HasParameter() const override { return FSelector.HasParam(); }
+  String GetParamFrameText() const override { return FSelector.GetParamFrameText(); }
+  String SelectorDictionary() const override { return FSelector.SelectorDictionary(); }
+  String ExpressionMacro() const override { return FSelector.ExpressionMacro(); }
+  // Mode 0 gives the plain text of the codes, mode 2 their SEP form; a
+  // dictionary the registration cannot load leaves the text as it is. The
+  // result is cut at the limit.
+  String TranslateContent(const String& Text, int32_t Limit, uint8_t Mode) const override {
+    TSClass_DictionaryRegistration* registration = GlobalDictionaryRegistration();
+    TSClass_Dictionary* dictionary =
+        registration ? UsableDictionary(registration, FSelector.SelectorDictionary()) : nullptr;
+    if (!dictionary) return Text;
+    const TWB_WhatText what = Mode == 2 ? TWB_WhatText::SEP : TWB_WhatText::Klartext;
+    String result = dictionary->TRANSLATE_Content(Text, what, 0);
+    if (Limit >= 0 && result.size() > size_t(Limit)) result.resize(size_t(Limit));
+    return result;
+  }
+  TSClass_Selector* Selector() const override { return &FSelector; }
+
+ private:
+  TSClass_Selector& FSelector;
+};
+
+}  // namespace
+
+TSClass_GraphicQVClasses::~TSClass_GraphicQVClasses() = default;
+
+TS_Stavix* TSClass_GraphicQVClasses::QView_GetQVClassHandler(TSClass_QVC_Elementar* Config) {
+  for (TS_Stavix* p = ParentStavix; p; p = p->ParentStavix)
+    if (auto* graphic = p->As<TSClass_Graphic>()) return graphic->QView_GetQVClassHandler(Config);
+  return nullptr;
+}
+
+IGraphicQVSelector* TSClass_GraphicQVClasses::SelectorView(TSClass_Selector* Selector) {
+  if (!Selector) return nullptr;
+  for (const auto& view : FSelectorViews)
+    if (view->Selector() == Selector) return view.get();
+  // Views of selectors that are gone are dropped now and then; a view is
+  // only used right after it is asked for.
+  if (FSelectorViews.size() >= kMaxSelectorViews) FSelectorViews.clear();
+  FSelectorViews.push_back(std::make_unique<TQVSelectorView>(*Selector));
+  return FSelectorViews.back().get();
+}
+
 void TSClass_GraphicQVClasses::InitProperties() {
   inherited::InitProperties();
   LoadClassCollection<TSClass_GraphicQVClass>();
@@ -205,6 +263,7 @@ void TSClass_GraphicQVClasses::InitRuntimeFields() {
 }
 
 void TSClass_GraphicQVClasses::FreeRuntimeFields() {
+  FSelectorViews.clear();
   FQVConfigs.reset();
   inherited::FreeRuntimeFields();
 }
@@ -380,17 +439,54 @@ STAVIX_QV_TREE_NODE_IMPL(TSClass_QVC_Scales, 3862, 5, 3651, {1, 447, 1}, {2, 467
 STAVIX_QV_TREE_NODE_IMPL(TSClass_QVC_Texts, 3463, 50, 3662, {1, 499, 1}, {2, 491, 2})
 STAVIX_QV_TREE_NODE_IMPL(TSClass_QVC_DataSeq, 1066, 57, 3673, {1, 492, 1})
 STAVIX_QV_TREE_NODE_IMPL(TSClass_QVC_Reports, 2699, 71, 3684, {1, 450, 1}, {2, 1070, 2})
-// The time-line assistant sorts last only while the special function that
-// offers it is on; the service never switches it on, so it sorts first (0).
+// The time-line assistant sorts last while the special function that offers
+// it is on; with sort number 0 the tree does not show it.
 STAVIX_QV_TREE_NODE_IMPL(TSClass_QVC_TimeLines, 6209, 134, 3692, {1, 448, 1}, {4, 476, 2}, {8, 1253, 3},
-                         {2, 482, 4}, {6, 1251, 5}, {3, 489, 6}, {7, 1252, 7}, {5, 680, 0})
+                         {2, 482, 4}, {6, 1251, 5}, {3, 489, 6}, {7, 1252, 7},
+                         {5, 680, QVTimeLineAssistantEnabled() ? 8 : 0})
 STAVIX_QV_TREE_NODE_IMPL(TSClass_QVC_XYChart, 7548, 123, 4325, {1, 479, 1}, {2, 594, 2}, {5, 1059, 3},
                          {3, 480, 4}, {4, 595, 5}, {6, 1060, 6})
 STAVIX_QV_TREE_NODE_IMPL(TSClass_QVC_SchoellerChart, 5610, 355, 4325, {1, 595, 1}, {2, 1060, 2})
 STAVIX_QV_TREE_NODE_IMPL(TSClass_QVC_Selections, 7550, 121, 4275, {1, 500, 1})
-STAVIX_QV_TREE_NODE_IMPL(TSClass_QVC_Siteplan, 2397, 94, 0, {1, 1076, 1}, {2, 1080, 2})
 
 #undef STAVIX_QV_TREE_NODE_IMPL
+
+std::vector<TSClass_QVConfigTreeNode::TChildEntry> TSClass_QVC_Siteplan::NodeChildren() const {
+  return {{1, 1076, 1}, {2, kQVCCoordinates, 2}};
+}
+
+std::vector<TS_Stavix*> TSClass_QVConfigTreeNode::TreeViewUI_ChildNodes() const {
+  std::vector<TS_Stavix*> list;
+  for (int i = 0; i < Count(); ++i)
+    if (TS_Stavix* c = ObjectAt(i); c && c->SortID != 0) list.push_back(c);
+  std::stable_sort(list.begin(), list.end(), [](TS_Stavix* a, TS_Stavix* b) { return a->SortID < b->SortID; });
+  return list;
+}
+
+void TSClass_QVConfigTreeNode::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
+TSClass_Graphic* TSClass_QVConfigTreeNode::TreeGraphic() const {
+  for (const TS_Stavix* p = this; p; p = p->ParentStavix)
+    if (const auto* tree = dynamic_cast<const TSClass_QVConfigTree*>(p)) return tree->Graphic;
+  return nullptr;
+}
+
+std::vector<TS_Stavix*> TSClass_QVC_Siteplan::TreeViewUI_ChildNodes() const {
+  std::vector<TS_Stavix*> list = inherited::TreeViewUI_ChildNodes();
+  const TSClass_Graphic* graphic = TreeGraphic();
+  if (!graphic || !graphic->AdHocSpecialFunctionVOZEGeothermic())
+    std::erase_if(list, [](const TS_Stavix* c) { return c->StavixClassRegGUID() == kQVCCoordinates; });
+  return list;
+}
+
+bool QVTimeLineAssistantEnabled() {
+  const TSClass_StavixConfig* config = StavixConfig();
+  const TSClass_StavixConfigSpecialFunctions* functions = config ? config->GetConfigSpecialFunctions() : nullptr;
+  return functions && functions->NetworkOrvel;
+}
 
 std::vector<TSClass_QVConfigTreeNode::TChildEntry> TSClass_QVConfigTree::NodeChildren() const {
   return {{10, 1056, 1}, {1, 466, 2}, {2, 490, 3}, {3, 493, 4}, {4, 469, 5},
@@ -511,6 +607,25 @@ void TSClass_Graphic::QView_RefreshClasses() {
   QView_PrepareClasses();
 }
 
+namespace {
+
+// The member takes the selector's new parameter. A parameter its selector
+// cannot take (no number for a number parameter, an expression the condition
+// parser refuses) fails the request as a request error.
+bool SelectorParamChange(TSClass_GraphicElementar& Member, const TSClass_QVC_Elementar& Config,
+                         const String& SelectorName, const String& Param) {
+  try {
+    return Member.QView_SelectorParamChange(SelectorName, Param);
+  } catch (const EConvertError&) {
+  } catch (const EStavixError& e) {
+    if (e.ErrorCategorie() == TStavixErrorCategorie::EC_WebService_URL_Error) throw;
+  }
+  throw EStavixError::CreateResFmt(61144, TStavixErrorCategorie::EC_WebService_URL_Error,
+                                   {Param, Config.GetUserClassName()});
+}
+
+}  // namespace
+
 void TSClass_Graphic::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) {
   struct TPages {
     TSClass_Graphic& G;
@@ -533,7 +648,7 @@ void TSClass_Graphic::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t 
       const TSClass_GraphicObjects* members = TSClass_GraphicObjects::GroupMembers(frame);
       for (int j = 0; members && j < members->Count(); ++j) {
         TSClass_GraphicElementar* m = members->Element(j);
-        if (!m || !m->QView_SelectorParamChange(selectorName, param)) continue;
+        if (!m || !SelectorParamChange(*m, *Config, selectorName, param)) continue;
         m->CreateElementPicturesCalcDrawDC();
         m->Link_RefreshDependingElements();
       }
@@ -582,11 +697,13 @@ void TSClass_Graphic::QView_GetQVClassHandlerNames(TSClass_QVC_Elementar* Config
                    [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
 }
 
-void TSClass_Graphic::QView_GetQVSelectorNames(TSClass_QVC_Elementar* Config, std::vector<String>& List) {
-  auto* selection = Config ? Config->As<TSClass_QVC_SelectionSelElement>() : nullptr;
-  if (selection) selection->SelectorInstance = nullptr;
-  List.clear();
-  const TSClass_GraphicObjects* objects = GraphicObjects();
+namespace {
+
+// The selectors the members of the top-level object frames offer, sorted by
+// name; of equal names (case ignored) the first found is kept.
+TQVSelectorList DocumentSelectors(const TSClass_Graphic& G) {
+  TQVSelectorList list;
+  const TSClass_GraphicObjects* objects = G.GraphicObjects();
   for (int i = 0; objects && i < objects->Count(); ++i) {
     TSClass_GraphicElementar* frame = objects->Element(i);
     const uint16_t kind = frame ? ElementKind(*frame) : 0;
@@ -596,15 +713,39 @@ void TSClass_Graphic::QView_GetQVSelectorNames(TSClass_QVC_Elementar* Config, st
       TSClass_GraphicElementar* m = members->Element(j);
       TQVSelectorList selectors;
       if (!m || !m->QView_HasQVSelectors(&selectors)) continue;
-      for (const auto& s : selectors) {
-        if (std::none_of(List.begin(), List.end(), [&](const String& n) { return SameText(n, s.first); }))
-          List.push_back(s.first);
-        if (selection && !selection->SelectorInstance && SameText(s.first, selection->SelectorName()))
-          selection->SelectorInstance = s.second;
-      }
+      for (const auto& s : selectors)
+        if (std::none_of(list.begin(), list.end(), [&](const auto& n) { return SameText(n.first, s.first); }))
+          list.push_back(s);
     }
   }
-  std::sort(List.begin(), List.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
+  std::stable_sort(list.begin(), list.end(),
+                   [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+  return list;
+}
+
+}  // namespace
+
+void TSClass_Graphic::QView_GetQVSelectorNames(TSClass_QVC_Elementar* Config, std::vector<String>& List) {
+  auto* selection = Config ? Config->As<TSClass_QVC_SelectionSelElement>() : nullptr;
+  if (selection) selection->SelectorInstance = nullptr;
+  List.clear();
+  for (const auto& s : DocumentSelectors(*this)) {
+    List.push_back(s.first);
+    if (selection && SameText(s.first, selection->SelectorName())) selection->SelectorInstance = s.second;
+  }
+}
+
+bool TSClass_Graphic::GraphHasSelectionSelectors() const {
+  const TSClass_GraphicQVConfig* qv = QVConfig();
+  const TSClass_GraphicQVClasses* classes = qv ? qv->GraphicQVClasses() : nullptr;
+  return classes && classes->FindQVClass(u"TSClass_QVC_SelectionSelElement");
+}
+
+IGraphicQVSelector* TSClass_Graphic::GraphFindSelector(const String& SelectorName) {
+  if (!GraphHasSelectionSelectors()) return nullptr;
+  for (const auto& s : DocumentSelectors(*this))
+    if (SameText(s.first, SelectorName)) return QVConfig()->GraphicQVClasses()->SelectorView(s.second);
+  return nullptr;
 }
 
 void TSClass_Graphic::QView_PrepareGraphic() {
@@ -702,6 +843,35 @@ void TSClass_Graphic::QView_SetSelectedObjectIDsToMFrames(const String& ObjectID
   for (int i = 0; objects && i < objects->Count(); ++i)
     if (auto* frame = dynamic_cast<TSClass_MObjectFrame*>(objects->Element(i)))
       frame->CurrentSelectedObjectINVID = ObjectIDs;
+}
+
+bool TSClass_Graphic::DataSeq_CalculateSeries(TSClass_DatabaseProject* PrjObj, TSClass_StavixObject* StavixObject) {
+  TSClass_SObjectFrame* frame = nullptr;
+  const TSClass_GraphicObjects* objects = GraphicObjects();
+  for (int i = 0; objects && !frame && i < objects->Count(); ++i)
+    frame = dynamic_cast<TSClass_SObjectFrame*>(objects->Element(i));
+  if (!frame || !StavixObject) return false;
+  // The frame holds a copy of the object: the caller keeps its own.
+  StavixPtr<TSClass_StavixObject> linked;
+  StavixPtr<TS_Stavix> copy = StavixObject->CreateCopy();
+  if (copy && copy->Is<TSClass_StavixObject>()) linked.reset(static_cast<TSClass_StavixObject*>(copy.release()));
+  frame->SetNewSV(SLSCon_Link, PrjObj, StavixObject->LocationID(), std::move(linked), nullptr, String(), false, true);
+  struct TRelease {
+    TSClass_SObjectFrame& Frame;
+    ~TRelease() {
+      if (TSClass_LoadedStavixObjects* loaded = Frame.LoadedSVs()) loaded->FreeAll();
+    }
+  } release{*frame};
+  // The chart elements are those of the registered chart class (none while
+  // charts are not part of the program).
+  const TS_ClassInfo* chartClass = ClassRegistry().FindClassByName(u"TSClass_DrawSDChart");
+  bool result = false;
+  const TSClass_GraphicObjects* members = frame->GroupObjects();
+  for (int i = 0; chartClass && members && i < members->Count(); ++i) {
+    TSClass_GraphicElementar* m = members->Element(i);
+    if (m && m->InheritsFrom(*chartClass) && m->DataSeq_CalculateSeries(PrjObj, StavixObject)) result = true;
+  }
+  return result;
 }
 
 void TSClass_Graphic::QView_RedrawAllMFrameDataSequences() {

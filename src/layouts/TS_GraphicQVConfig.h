@@ -4,15 +4,19 @@
 // run time, the stored thumbnail and a comment text; and the tree of all
 // control groups that is used to choose the offered classes.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/TS_OBJ.h"
+#include "graphics/TS_QuickViewControl.h"
 
 namespace stavix {
 
 class TSClass_QVC_Elementar;
 class TLTO_CalculatedLocTypeVars;
 class TSClass_Graphic;
+class TSClass_Selector;
+class IGraphicQVSelector;
 
 // 1 QVClassID (16-bit class identifier of an offered control class).
 class TSClass_GraphicQVClass : public TS_Stavix {
@@ -43,10 +47,12 @@ class TSClass_QVConfigs : public TS_Stavix {
 };
 
 // The offered classes (collection of TSClass_GraphicQVClass); owns the
-// run-time QVConfigs, whose parent it is.
-class TSClass_GraphicQVClasses : public TS_Stavix {
+// run-time QVConfigs, whose parent it is, and answers the controls' search
+// for their handler through the layout above it.
+class TSClass_GraphicQVClasses : public TS_Stavix, public IQuickViewHandlerFinder {
   STAVIX_CLASS(TSClass_GraphicQVClasses, TS_Stavix)
  public:
+  ~TSClass_GraphicQVClasses() override;
   void InitProperties() override;
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
@@ -67,9 +73,15 @@ class TSClass_GraphicQVClasses : public TS_Stavix {
   void SetPortalParams(const std::vector<String>& AList);
   // Every control adds its calculated location-type variables.
   void AddCalculatedLocTypeVars(TLTO_CalculatedLocTypeVars& CalculatedLocTypeVars);
+  // The handler the layout above finds for the control; nullptr outside a layout.
+  TS_Stavix* QView_GetQVClassHandler(TSClass_QVC_Elementar* Config) override;
+  // The element texts' view of a selector (one per selector, kept with the
+  // controls' run-time state); nullptr for none.
+  IGraphicQVSelector* SelectorView(TSClass_Selector* Selector);
 
  private:
   StavixPtr<TSClass_QVConfigs> FQVConfigs;
+  std::vector<std::unique_ptr<IGraphicQVSelector>> FSelectorViews;
 };
 
 // Child 10 QVConfig of every document: 1 GraphicQVClasses, 2 Thumb (a
@@ -114,6 +126,12 @@ class TSClass_QVConfigTreeNode : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return NodeImageIndex(); }
   bool TreeViewUI_NodeHasChildren() const override { return true; }
+  // The children the tree shows, in sort order: those with a sort number,
+  // less the ones the layout does not offer now (see the site-plan group).
+  virtual std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
+  // The layout the tree above edits (nullptr: none).
+  TSClass_Graphic* TreeGraphic() const;
 
  protected:
   virtual std::vector<TChildEntry> NodeChildren() const { return {}; }
@@ -142,9 +160,22 @@ STAVIX_QV_TREE_NODE(TSClass_QVC_TimeLines)
 STAVIX_QV_TREE_NODE(TSClass_QVC_XYChart)
 STAVIX_QV_TREE_NODE(TSClass_QVC_SchoellerChart)
 STAVIX_QV_TREE_NODE(TSClass_QVC_Selections)
-STAVIX_QV_TREE_NODE(TSClass_QVC_Siteplan)
 
 #undef STAVIX_QV_TREE_NODE
+
+// The site-plan group shows the coordinates control only while the layout's
+// geothermal special function is on.
+class TSClass_QVC_Siteplan : public TSClass_QVConfigTreeNode {
+  STAVIX_CLASS(TSClass_QVC_Siteplan, TSClass_QVConfigTreeNode)
+ public:
+  void InitHelpClassID() override {}
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const override;
+
+ protected:
+  std::vector<TChildEntry> NodeChildren() const override;
+  uint16_t NodeNameMessage() const override { return 2397; }
+  int32_t NodeImageIndex() const override { return 94; }
+};
 
 // The tree of all control groups (message 3512 "Layout interfaces") for
 // choosing the classes a layout offers.
@@ -168,5 +199,9 @@ class TSClass_QVConfigTree : public TSClass_QVConfigTreeNode {
 
 // Adds these classes to the class registry (once).
 void AddGraphicQVConfigClasses();
+
+// Whether the main configuration's special function that offers the
+// time-line assistant ("NetworkOrvel") is on; off without a configuration.
+bool QVTimeLineAssistantEnabled();
 
 }  // namespace stavix

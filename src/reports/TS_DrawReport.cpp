@@ -15,6 +15,7 @@
 #include "measurements/TS_MesdataInvidList.h"
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_QuickViewControl.h"
 #include "graphics/World.h"
 #include "queries/TS_PreSelection.h"
 #include "queries/TS_Selector.h"
@@ -171,6 +172,13 @@ bool TSClass_DrawReport::DisableMFrameObjektListWork() const {
   return report && report->IsBasic() && report->IsReportQuery() && INFO_IsPartOfMFrame();
 }
 
+TS_Stavix* TSClass_DrawReport::QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) {
+  // The selection parameter (class 500), while the report offers selectors.
+  const TS_ClassInfo* selection = GetStavixClass(500);
+  if (Config && selection && Config->InheritsFrom(*selection) && QView_HasQVSelectors(nullptr)) return this;
+  return nullptr;
+}
+
 bool TSClass_DrawReport::QView_HasQVSelectors(TQVSelectorList* List) const {
   const TSClass_Report* report = GetReport();
   const TSClass_ReportDataSource* source = report ? report->ReportDataSource() : nullptr;
@@ -286,7 +294,8 @@ void TSClass_DrawReport::CreateElementPictures() {
     TSClass_Selector* loopSelector = preSelection ? preSelection->GetLOOPSelection(*loopList) : nullptr;
     if (loopSelector) {
       // the quick-view instance of the selector shows each loop value in turn
-      auto* instance = dynamic_cast<TSClass_Selector*>(QView_FindSelectorInstance(loopSelector->SelectorName()));
+      IGraphicQVSelector* found = QView_FindSelectorInstance(loopSelector->SelectorName());
+      TSClass_Selector* instance = found ? found->Selector() : nullptr;
       const String savedParam = instance ? instance->SelectorDefaultParam() : String();
       StavixPtr<TS_Stavix> savedPreSelection = preSelection->CreateCopy();
       StavixPtr<TSClass_GraphicDrawReport> result;

@@ -92,6 +92,8 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
   int32_t GetDataSourceType() const override;
   bool CanExportToExcel() const override { return CalcOK && HasPict(); }
   bool DisableMFrameObjektListWork() const override;
+  // The element handles the selection parameter while it offers selectors.
+  TS_Stavix* QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) override;
   // The selectors of the data source's pre-selection and table selection.
   bool QView_HasQVSelectors(TQVSelectorList* List) const override;
   bool QView_SelectorParamChange(const String& SelectorName, const String& SelectorParam) override;

@@ -62,11 +62,14 @@ class TestGroundFrame : public TSClass_SObjectFrame {
 };
 inline STAVIX_IMPLEMENT_CLASS(TestGroundFrame, TSClass_SObjectFrame)
 
-// A depth scale column for the insertion tests (the column classes are built elsewhere).
+// A depth scale column for the insertion tests (the column classes are built
+// elsewhere); of this file only, apart from the real one of the log columns.
+namespace {
 class TSClass_DrawDepthScale : public TestLayoutElement {
   STAVIX_CLASS(TSClass_DrawDepthScale, TestLayoutElement)
 };
-inline STAVIX_IMPLEMENT_CLASS(TSClass_DrawDepthScale, TestLayoutElement)
+STAVIX_IMPLEMENT_CLASS(TSClass_DrawDepthScale, TestLayoutElement)
+}  // namespace
 
 namespace {
 
