@@ -264,12 +264,6 @@ void TSClass_QVC_SelectionSelElement::InitRuntimeFields() {
 
 String TSClass_QVC_SelectionSelElement::GetUserClassName() const { return GetMessage(3663); }
 
-void TSClass_QVC_SelectionSelElement::AssignPortalParams(const std::vector<String>& Params) {
-  if (Params.size() < 2) return;
-  SetSelectorName(Params[0]);
-  SetParam(Params[1]);
-}
-
 // ----------------------------------------------------------------------------- time lines
 
 void TSClass_QVC_TimeLineStartRelative::InitProperties() {

@@ -133,9 +133,6 @@ class TSClass_QVC_SelectionSelElement : public TSClass_QVC_Elementar {
   uint16_t GetClassChangeMsg() const override { return 203; }
   String GetPortalFrameHTML() const override { return GetPVString(3); }
   void SetPortalFrameHTML(const String& AValue) override { SetPVString(3, AValue); }
-  // With at least two values: the selector's name and its new parameter (the
-  // selectors take the parameter as one literal of their expression).
-  void AssignPortalParams(const std::vector<String>& Params) override;
 
   String SelectorName() const { return GetPVString(1); }
   void SetSelectorName(const String& v) { SetPVString(1, v); }

@@ -116,10 +116,8 @@ TEST_F(QuickViewControlsTest, RequestValuesSetTheControls) {
       {1080, {u"abc", u"7"}, "1 7"},
       {1080, {u"8", u"inf"}, "8 2"},
       {1080, {u"12,5"}, kError},
-      // the selection parameter takes a selector name and its parameter
-      {500, {u"a", u"b"}, "a/b"},
-      {500, {u"a"}, "/"},
-      // controls without portal values ignore them
+      // controls without portal values ignore them (the selection parameter too)
+      {500, {u"a", u"b"}, "/"},
       {479, {u"A"}, ""},
   };
   for (const Case& c : cases) {

@@ -216,37 +216,50 @@ TEST(QuickViewSelector, SelectorsOutsideObjectFramesAreNotOffered) {
   EXPECT_EQ(text->QView_FindSelectorInstance(u"Soil"), nullptr);
 }
 
-TEST(QuickViewSelector, ARequestSetsTheSelectorParameterTheTextsShow) {
+// The selection-parameter control takes no request values (it has no portal
+// parameters): its selector name and parameter are set on the control, and
+// applying the controls hands them to the selector of that name.
+TEST(QuickViewSelector, AChangedSelectionParameterReachesTheSelectorTheTextsShow) {
   struct Case {
-    std::vector<String> lines;
+    const char16_t* name;
+    const char16_t* param;
     const char16_t* stored;  // the table selection's parameter afterwards
-    const char16_t* shown;
   };
   const Case cases[] = {
-      {{u"500~Param1=Soil~Param2=sand"}, u"sand", u"sand"},
-      {{u"500+Name=soil+Value=gravel"}, u"gravel", u"gravel"},
+      {u"Soil", u"sand", u"sand"},
+      {u"soil", u"gravel", u"gravel"},
       // an apostrophe stays inside the one literal of the expression
-      {{u"500~Param1=Soil~Param2=x' OR '1'='1"}, u"x'' OR ''1''=''1", u"x'' OR ''1''=''1"},
-      // another selector's name, a name alone, no values: nothing changes
-      {{u"500~Param1=Rock~Param2=sand"}, u"clay", u"clay"},
-      {{u"500~Param1=Soil"}, u"clay", u"clay"},
-      {{u"500"}, u"clay", u"clay"},
+      {u"Soil", u"x' OR '1'='1", u"x'' OR ''1''=''1"},
+      // another selector's name, or no name: nothing changes
+      {u"Rock", u"sand", u"clay"},
+      {u"", u"sand", u"clay"},
   };
   for (const Case& c : cases) {
     SelectorLayout l = NewSelectorLayout(true);
-    Offered(*l.Doc).SetPortalParams(c.lines);
+    auto* control = Configs(*l.Doc).Config(0)->As<TSClass_QVC_SelectionSelElement>();
+    ASSERT_NE(control, nullptr);
+    control->SetSelectorName(c.name);
+    control->SetParam(c.param);
     l.Doc->QView_AllParamsToGraphic();
-    const std::string what = ToUtf8(c.lines.front());
+    const std::string what = ToUtf8(String(c.name) + u"=" + c.param);
     EXPECT_EQ(SelectionOf(*l.Report).SelectorDefaultParam(), c.stored) << what;
-    EXPECT_EQ(l.Text->QView_ParseQVSelectors(u"$%SELECTORCONTENT:Soil$", false), c.shown) << what;
+    EXPECT_EQ(l.Text->QView_ParseQVSelectors(u"$%SELECTORCONTENT:Soil$", false), c.stored) << what;
   }
+  // request lines do not reach it
+  SelectorLayout l = NewSelectorLayout(true);
+  Offered(*l.Doc).SetPortalParams({u"500~Param1=Soil~Param2=sand"});
+  l.Doc->QView_AllParamsToGraphic();
+  EXPECT_EQ(SelectionOf(*l.Report).SelectorDefaultParam(), u"clay");
 }
 
 TEST(QuickViewSelector, AParameterTheSelectorCannotTakeIsARequestError) {
   SelectorLayout l = NewSelectorLayout(true);
   SelectionOf(*l.Report).SetExpressionMacro(u"DEPTH > %NUMERICPARAM");
   SelectionOf(*l.Report).SetSelectorDefaultParam(u"2.5");
-  Offered(*l.Doc).SetPortalParams({u"500~Param1=Soil~Param2=1 OR 1=1"});
+  auto* control = Configs(*l.Doc).Config(0)->As<TSClass_QVC_SelectionSelElement>();
+  ASSERT_NE(control, nullptr);
+  control->SetSelectorName(u"Soil");
+  control->SetParam(u"1 OR 1=1");
   try {
     l.Doc->QView_AllParamsToGraphic();
     ADD_FAILURE() << "no error";
@@ -256,7 +269,7 @@ TEST(QuickViewSelector, AParameterTheSelectorCannotTakeIsARequestError) {
   }
   EXPECT_EQ(SelectionOf(*l.Report).SelectorDefaultParam(), u"2.5");
   // a number is taken, with a comma as decimal separator too
-  Offered(*l.Doc).SetPortalParams({u"500~Param1=Soil~Param2=7,5"});
+  control->SetParam(u"7,5");
   l.Doc->QView_AllParamsToGraphic();
   EXPECT_EQ(SelectionOf(*l.Report).SelectorDefaultParam(), u"7.5");
 }
