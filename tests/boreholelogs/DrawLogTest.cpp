@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "TempSignRegistry.h"
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "core/StavixMessages.h"
@@ -651,22 +652,7 @@ TEST_F(DrawLogTest, NoDataPlaceholderTellsTheCause) {
 // own numbered in the well's order.
 TEST_F(DrawLogTest, TheWellsFiltersAreDrawnAsNumberedBands) {
   // a sign registry with its standard library, which the column draws with
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("stavix_drawlog_filters_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto lib = TS_Stavix::CreateRoot<TSClass_SignLib>();
-  int32_t line = 0;
-  lib->CreateFromASCII({u"[Lines#7]\t[TYP3B]\t[$00FFFF]\t[100,100]", u"Line=0,50,100,50"}, 0, line);
-  lib->SetDescriptor(u"STAVDEF");
-  lib->SaveStavixClassToFile((dir / "STAVDEF.SGN").string());
-  CreateSignRegistry(FromUtf8(dir.string() + "/"));
-  struct TRegistryGone {
-    std::filesystem::path Dir;
-    ~TRegistryGone() {
-      FreeSignRegistry();
-      std::filesystem::remove_all(Dir);
-    }
-  } gone{dir};
+  const TempSignRegistry signs("stavix_drawlog_filters", kTestLineSign);
   state_->Layers = {{0, 4, 5, u"a"}, {4, 10, 6, u"b"}};
   state_->Filters = {{5, 7}};
   Settings().LogGraphic()->LogSpecialElements()->LogFilters()->SetDrawFilters(true);

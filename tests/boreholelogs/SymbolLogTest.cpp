@@ -4,9 +4,7 @@
 // multi-object frame it uses.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +13,7 @@
 
 #include "OnePageTestDocument.h"
 #include "SettingsRoundTrip.h"
+#include "TempSignRegistry.h"
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_DrawSymbolLog.h"
@@ -28,7 +27,6 @@
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_ScaleParams.h"
-#include "graphics/TS_SignLib.h"
 #include "graphics/TS_TranslationTypes.h"
 #include "graphics/World.h"
 
@@ -300,22 +298,7 @@ TEST_F(SymbolLogTest, PicturesCalculationAndProblems) {
 
 TEST_F(SymbolLogTest, MarksGoBesideTheColumnAndSymbolsOnTheirBottomPage) {
   // the marks are drawn through the sign registry of the process (an empty library folder)
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("stavix_symbollog_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto lib = TS_Stavix::CreateRoot<TSClass_SignLib>();
-  int32_t line = 0;
-  lib->CreateFromASCII({u"[Lines#7]\t[TYP3B]\t[$00FFFF]\t[100,100]", u"Line=0,50,100,50"}, 0, line);
-  lib->SetDescriptor(u"STAVDEF");
-  lib->SaveStavixClassToFile((dir / "STAVDEF.SGN").string());
-  CreateSignRegistry(FromUtf8(dir.string() + "/"));
-  struct TRegistryGone {
-    std::filesystem::path Dir;
-    ~TRegistryGone() {
-      FreeSignRegistry();
-      std::filesystem::remove_all(Dir);
-    }
-  } gone{dir};
+  const TempSignRegistry signs("stavix_symbollog", kTestLineSign);
   // a block mark over 0-2 m, and a symbol mark whose layer ends at 12 m
   // (its second mark a block, so that its drawing shows)
   state_->Pictures = {Pic(0, 2, 30), Pic(8, 12, 42, 30)};
@@ -348,22 +331,7 @@ TEST_F(SymbolLogTest, MarksGoBesideTheColumnAndSymbolsOnTheirBottomPage) {
 // Exported, the marks go into the element's export group, the area marks
 // as blocks named "SYMBOLLOG".
 TEST_F(SymbolLogTest, ExportedMarksFormSymbolLogBlocks) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("stavix_symbollog_exp_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto lib = TS_Stavix::CreateRoot<TSClass_SignLib>();
-  int32_t line = 0;
-  lib->CreateFromASCII({u"[Lines#7]\t[TYP3B]\t[$00FFFF]\t[100,100]", u"Line=0,50,100,50"}, 0, line);
-  lib->SetDescriptor(u"STAVDEF");
-  lib->SaveStavixClassToFile((dir / "STAVDEF.SGN").string());
-  CreateSignRegistry(FromUtf8(dir.string() + "/"));
-  struct TRegistryGone {
-    std::filesystem::path Dir;
-    ~TRegistryGone() {
-      FreeSignRegistry();
-      std::filesystem::remove_all(Dir);
-    }
-  } gone{dir};
+  const TempSignRegistry signs("stavix_symbollog_exp", kTestLineSign);
   // an area mark (43) over 0-2 m and one over 4-6 m
   state_->Pictures = {Pic(0, 2, 43), Pic(4, 6, 43)};
   log_->Basic()->SetElementName(u"Marks");
