@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "FakeLocatedElement.h"
 #include "TempSignRegistry.h"
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
@@ -156,13 +157,8 @@ class FakeLocation final : public ILogLocation {
 };
 
 // A log element that reads the prepared location instead of its frame's.
-class TestDrawLog : public TSClass_DrawLog {
+class TestDrawLog : public FakeLocatedElement<TSClass_DrawLog, FakeLocation, FakeLocationState> {
   STAVIX_CLASS(TestDrawLog, TSClass_DrawLog)
- public:
-  std::unique_ptr<ILogLocation> FrameLocation() const override {
-    return Location ? std::make_unique<FakeLocation>(Location) : nullptr;
-  }
-  std::shared_ptr<FakeLocationState> Location;
 };
 STAVIX_IMPLEMENT_CLASS(TestDrawLog, TSClass_DrawLog)
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeLocatedElement.h"
 #include "OnePageTestDocument.h"
 #include "SettingsRoundTrip.h"
 #include "TestElementGroup.h"
@@ -58,13 +59,8 @@ class FakeGWaterLocation final : public IGWaterLocation {
   std::shared_ptr<FakeGWaterState> s_;
 };
 
-class TestDrawGWater : public TSClass_DrawGWater {
+class TestDrawGWater : public FakeLocatedElement<TSClass_DrawGWater, FakeGWaterLocation, FakeGWaterState> {
   STAVIX_CLASS(TestDrawGWater, TSClass_DrawGWater)
- public:
-  std::unique_ptr<IGWaterLocation> FrameLocation() const override {
-    return Location ? std::make_unique<FakeGWaterLocation>(Location) : nullptr;
-  }
-  std::shared_ptr<FakeGWaterState> Location;
 };
 STAVIX_IMPLEMENT_CLASS(TestDrawGWater, TSClass_DrawGWater)
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeLocatedElement.h"
 #include "OnePageTestDocument.h"
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
@@ -104,13 +105,8 @@ class TextLocation final : public ILogLocation {
   std::shared_ptr<TextLocationState> s_;
 };
 
-class TextsTestLog : public TSClass_DrawLog {
+class TextsTestLog : public FakeLocatedElement<TSClass_DrawLog, TextLocation, TextLocationState> {
   STAVIX_CLASS(TextsTestLog, TSClass_DrawLog)
- public:
-  std::unique_ptr<ILogLocation> FrameLocation() const override {
-    return Location ? std::make_unique<TextLocation>(Location) : nullptr;
-  }
-  std::shared_ptr<TextLocationState> Location;
 };
 STAVIX_IMPLEMENT_CLASS(TextsTestLog, TSClass_DrawLog)
 

@@ -4,13 +4,13 @@
 // and legend items.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FakeLocatedElement.h"
 #include "OnePageTestDocument.h"
 #include "TempSignRegistry.h"
 #include "TestElementGroup.h"
@@ -70,14 +70,8 @@ class FakeSampleLocation final : public ISampleLocation {
 };
 
 // The column over a prepared location (none when Location is empty).
-class TestSamplesColumn : public TSClass_DrawSamples {
+class TestSamplesColumn : public FakeLocatedElement<TSClass_DrawSamples, FakeSampleLocation, FakeSampleState> {
   STAVIX_CLASS(TestSamplesColumn, TSClass_DrawSamples)
- public:
-  std::unique_ptr<ISampleLocation> FrameLocation() const override {
-    if (!Location) return nullptr;
-    return std::make_unique<FakeSampleLocation>(Location);
-  }
-  std::shared_ptr<FakeSampleState> Location;
 };
 STAVIX_IMPLEMENT_CLASS(TestSamplesColumn, TSClass_DrawSamples)
 

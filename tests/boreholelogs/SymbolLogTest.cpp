@@ -4,13 +4,13 @@
 // multi-object frame it uses.
 #include <gtest/gtest.h>
 
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "FakeLocatedElement.h"
 #include "OnePageTestDocument.h"
 #include "SettingsRoundTrip.h"
 #include "TempSignRegistry.h"
@@ -61,15 +61,11 @@ class FakeSymbolLocation final : public ISymbolLogLocation {
   std::shared_ptr<FakeSymbolLocationState> s_;
 };
 
-class TestSymbolLog : public TSClass_DrawSymbolLog {
+class TestSymbolLog : public FakeLocatedElement<TSClass_DrawSymbolLog, FakeSymbolLocation, FakeSymbolLocationState> {
   STAVIX_CLASS(TestSymbolLog, TSClass_DrawSymbolLog)
  public:
-  std::unique_ptr<ISymbolLogLocation> FrameLocation() const override {
-    return Location ? std::make_unique<FakeSymbolLocation>(Location) : nullptr;
-  }
   bool HasFrameObject() const override { return Location != nullptr; }
   String DataSourceDesc() const override { return u"LAYERS:V1"; }
-  std::shared_ptr<FakeSymbolLocationState> Location;
 };
 STAVIX_IMPLEMENT_CLASS(TestSymbolLog, TSClass_DrawSymbolLog)
 

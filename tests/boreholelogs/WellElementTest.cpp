@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "FakeLocatedElement.h"
 #include "OnePageTestDocument.h"
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
@@ -84,13 +85,8 @@ class FakeWellLocation final : public IWellLocation {
 };
 
 // A well column that reads the prepared location instead of its frame's.
-class TestDrawWell : public TSClass_DrawWell {
+class TestDrawWell : public FakeLocatedElement<TSClass_DrawWell, FakeWellLocation, FakeWellState> {
   STAVIX_CLASS(TestDrawWell, TSClass_DrawWell)
- public:
-  std::unique_ptr<IWellLocation> FrameLocation() const override {
-    return Location ? std::make_unique<FakeWellLocation>(Location) : nullptr;
-  }
-  std::shared_ptr<FakeWellState> Location;
 };
 STAVIX_IMPLEMENT_CLASS(TestDrawWell, TSClass_DrawWell)
 
