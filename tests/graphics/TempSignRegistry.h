@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/StavixTypes.h"
+#include "core/TS_OBJ.h"
 #include "core/TS_String.h"
 #include "graphics/TS_SignLib.h"
 
