@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "BoreholeLogTestSetUp.h"
 #include "FakeLocatedElement.h"
 #include "TempSignRegistry.h"
 #include "TestElementGroup.h"
@@ -169,11 +170,7 @@ using Layers = std::vector<FakeLocationState::Layer>;
 class DrawLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddScaleParamsClasses();
-    AddBoreholeLogClasses();
+    PrepareBoreholeLogTests();
     AddLayerQueryClasses();
     if (!TranslationTypes()) CreateTranslationTypes();
     group_ = TestElementGroup::WithDepthLayout();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BoreholeLogTestSetUp.h"
 #include "FakeLocatedElement.h"
 #include "OnePageTestDocument.h"
 #include "SettingsRoundTrip.h"
@@ -195,11 +196,7 @@ class GWaterColumnTest : public ::testing::Test {
   static constexpr int32_t kX = 1000, kY = 100, kWide = 200, kHigh = 2000;
 
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddScaleParamsClasses();
-    AddBoreholeLogClasses();
+    PrepareBoreholeLogTests();
     static std::once_flag once;
     std::call_once(once, [] {
       AddImplementedClass(TestDrawGWater::StaticClassInfo());

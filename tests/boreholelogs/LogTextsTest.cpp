@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BoreholeLogTestSetUp.h"
 #include "FakeLocatedElement.h"
 #include "OnePageTestDocument.h"
 #include "TestElementGroup.h"
@@ -183,11 +184,7 @@ class LogTextsTest : public ::testing::Test {
   static constexpr int32_t kX = 100, kY = 100, kW = 900, kH = 2000;
 
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddScaleParamsClasses();
-    AddBoreholeLogClasses();
+    PrepareBoreholeLogTests();
     if (!TranslationTypes()) CreateTranslationTypes();
     static std::once_flag once;
     std::call_once(once, [] { AddImplementedClass(OnePageTestDocument::StaticClassInfo()); });

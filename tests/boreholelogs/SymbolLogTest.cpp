@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "BoreholeLogTestSetUp.h"
 #include "FakeLocatedElement.h"
 #include "OnePageTestDocument.h"
 #include "SettingsRoundTrip.h"
@@ -118,11 +119,7 @@ TSVO_SpecialPic Pic(double hg, double lg, uint8_t first, uint8_t second = 0) {
 class SymbolLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddScaleParamsClasses();
-    AddBoreholeLogClasses();
+    PrepareBoreholeLogTests();
     AddLegendItemClasses();
     group_->ParentStavix = document_.get();
     master_ = TS_Stavix::CreateRuntime<FakeSymbolMaster>(group_.get());

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "BoreholeLogTestSetUp.h"
 #include "FakeLocatedElement.h"
 #include "OnePageTestDocument.h"
 #include "TestElementGroup.h"
@@ -105,11 +106,7 @@ namespace {
 class WellElementTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddScaleParamsClasses();
-    AddBoreholeLogClasses();
+    PrepareBoreholeLogTests();
     AddQuickViewControlClasses();
     group_ = TestElementGroup::WithDepthLayout();
     Scale().SetAutoScale(false);
