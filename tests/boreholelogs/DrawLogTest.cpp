@@ -8,12 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "BoreholeLogTestSetUp.h"
+#include "ExportedBlockNames.h"
 #include "FakeLocatedElement.h"
 #include "TempSignRegistry.h"
 #include "TestElementGroup.h"
@@ -656,13 +656,7 @@ TEST_F(DrawLogTest, TheWellsFiltersAreDrawnAsNumberedBands) {
   opt.OutDest = SLDT_DXF;
   TSL_RenderSettings render;
   log_->DrawBoreholeColumn(nullptr, &exported, 20, 0, 1, opt, World, render);
-  std::vector<std::string> names;
-  std::function<void(const TGrfExpRecorder&)> walk = [&](const TGrfExpRecorder& g) {
-    for (const std::string& item : g.Items)
-      if (item.rfind("Base", 0) == 0) names.push_back(item.substr(item.rfind(' ') + 1));
-    for (const auto& child : g.Groups) walk(*child);
-  };
-  walk(exported);
+  std::vector<std::string> names = ExportedBlockNames(exported);
   EXPECT_EQ(std::count(names.begin(), names.end(), "FILTER1"), 1) << ::testing::PrintToString(names);
   EXPECT_EQ(std::count(names.begin(), names.end(), "FILTER2"), 0);
 
@@ -671,8 +665,7 @@ TEST_F(DrawLogTest, TheWellsFiltersAreDrawnAsNumberedBands) {
   log_->CreateElementPictures();
   TGrfExpRecorder none;
   log_->DrawBoreholeColumn(nullptr, &none, 20, 0, 1, opt, World, render);
-  names.clear();
-  walk(none);
+  names = ExportedBlockNames(none);
   EXPECT_EQ(std::count(names.begin(), names.end(), "FILTER1"), 0);
 }
 

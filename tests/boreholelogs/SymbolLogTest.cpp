@@ -4,13 +4,13 @@
 // multi-object frame it uses.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "BoreholeLogTestSetUp.h"
+#include "ExportedBlockNames.h"
 #include "FakeLocatedElement.h"
 #include "OnePageTestDocument.h"
 #include "SettingsRoundTrip.h"
@@ -334,13 +334,7 @@ TEST_F(SymbolLogTest, ExportedMarksFormSymbolLogBlocks) {
   TSL_DrawOptions opt;
   opt.OutDest = SLDT_DXF;
   log_->DrawToDevice(nullptr, &exported, TWO_System::CreatePage(2100, 2970), opt, TSL_RenderSettings{});
-  std::vector<std::string> names;
-  std::function<void(const TGrfExpRecorder&)> walk = [&](const TGrfExpRecorder& g) {
-    for (const std::string& item : g.Items)
-      if (item.rfind("Base", 0) == 0) names.push_back(item.substr(item.rfind(' ') + 1));
-    for (const auto& child : g.Groups) walk(*child);
-  };
-  walk(exported);
+  const std::vector<std::string> names = ExportedBlockNames(exported);
   EXPECT_EQ(std::count(names.begin(), names.end(), "Marks"), 1) << ::testing::PrintToString(names);
   EXPECT_EQ(std::count(names.begin(), names.end(), "SYMBOLLOG"), 2) << ::testing::PrintToString(names);
 }
