@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "DemoLayoutParts.h"
 #include "DemoMaps.h"
 #include "DemoQuery.h"
 #include "core/EStavixError.h"
@@ -158,29 +159,19 @@ void WriteDemoGISMap(const String& root, const String& dbFile, const String& que
 }
 
 void WriteMapLayout(const String& fileName) {
-  auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
-  layout->SetIsLayout(true);
-  layout->GetGraphicPageClass()->PageParams()->SetDefaultPageSizes(1, false);
-  layout->GraphicLayers()->LayerNeeded(u"Frame", true, false);
+  auto layout = NewDemoLayout();
   layout->GetChild<TSClass_GraphicExtConfig>(11)->SetEnablePortalFunctions(true);
 
   // a frame bound to the demo project (no single object): the element reads
   // the documents of the project's database
-  auto* frame = static_cast<TSClass_SObjectFrame*>(
-      layout->GraphicObjects()->AddClassToCollection(TSClass_SObjectFrame::StaticClassInfo()));
-  frame->Basic()->SetIdent(SLOT_SObjectFrame);
-  frame->Basic()->SetElementName(u"Site");
-  frame->Basic()->SetLayer(1);
-  frame->Basic()->SetElementRectangle(TElementRectangle{100, 100, 1900, 2770});
+  auto* frame = AddDemoElement<TSClass_SObjectFrame>(*layout->GraphicObjects(), SLOT_SObjectFrame, u"Site",
+                                                     TElementRectangle{100, 100, 1900, 2770});
   frame->FrameParams()->SetConnectionType(SLSCon_Project);
   frame->FrameParams()->ProjectParams()->SetPrjID(u"DEMO01");
   frame->FrameParams()->ProjectParams()->SetPrjDatabaseName(u"Demo");
-  auto* element = static_cast<TSClass_DrawVarPicture*>(
-      frame->GroupObjects()->AddClassToCollection(TSClass_DrawVarPicture::StaticClassInfo()));
-  element->Basic()->SetIdent(SLOT_EVarPict);
-  element->Basic()->SetElementName(u"Map");
-  element->Basic()->SetLayer(1);
-  element->Basic()->SetElementRectangle(TElementRectangle{kDemoMapLeft, kDemoMapTop, kDemoMapWidth, kDemoMapHeight});
+  auto* element = AddDemoElement<TSClass_DrawVarPicture>(
+      *frame->GroupObjects(), SLOT_EVarPict, u"Map",
+      TElementRectangle{kDemoMapLeft, kDemoMapTop, kDemoMapWidth, kDemoMapHeight});
   TSClass_PictureDataSource* source = element->DataSource();
   if (!source) throw EStavixError::CreateStr(u"The picture element has no data source.");
   source->SetPictureType(gpt_adc);

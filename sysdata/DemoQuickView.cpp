@@ -1,5 +1,6 @@
 #include "DemoQuickView.h"
 
+#include "DemoLayoutParts.h"
 #include "core/Ext_Str.h"
 #include "graphics/TS_DrawVarText.h"
 #include "graphics/TS_ScaleParams.h"
@@ -23,11 +24,7 @@ void AddDemoPrintPageVariable(TSClass_ObjectType& borehole) {
 
 void AddDemoLogQuickView(TSClass_Graphic& layout, TSClass_SObjectFrame& frame) {
   TSClass_GraphicObjects* members = frame.GroupObjects();
-  auto* text = static_cast<TSClass_DrawVarText*>(members->AddClassToCollection(TSClass_DrawVarText::StaticClassInfo()));
-  text->Basic()->SetIdent(SLOT_ESCText);
-  text->Basic()->SetElementName(u"Driller");
-  text->Basic()->SetLayer(1);
-  text->Basic()->SetElementRectangle(kDemoDrillerTextRectangle);
+  auto* text = AddDemoElement<TSClass_DrawVarText>(*members, SLOT_ESCText, u"Driller", kDemoDrillerTextRectangle);
   text->SetText(u"Driller: $DRILLER$, page $%PRNPAGE$");
   layout.QVConfig()->GraphicQVClasses()->AddQVClassID(kVerticalScaleControl);
   // a larger scale continues the log on further pages

@@ -1,6 +1,7 @@
 // The samples column of the demo log layout.
 #include "DemoSamplesColumn.h"
 
+#include "DemoLayoutParts.h"
 #include "boreholelogs/TS_DrawSamples.h"
 #include "graphics/SL_TC.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -8,11 +9,7 @@
 namespace stavix {
 
 void AddDemoSamplesColumn(TSClass_GraphicObjects& objects) {
-  auto* column = static_cast<TSClass_DrawSamples*>(objects.AddClassToCollection(TSClass_DrawSamples::StaticClassInfo()));
-  column->Basic()->SetIdent(SLOT_EProben);
-  column->Basic()->SetElementName(u"Samples");
-  column->Basic()->SetLayer(1);
-  column->Basic()->SetElementRectangle(kDemoSamplesRectangle);
+  auto* column = AddDemoElement<TSClass_DrawSamples>(objects, SLOT_EProben, u"Samples", kDemoSamplesRectangle);
   TSClass_SampleTextMacro* macro = column->SampleParams()->SampleText()->SampleTextMacro();
   macro->SetTextType(TSampleTextMacroType::dstmt_user);
   macro->SetTextMacro(u"$INVNAME$");

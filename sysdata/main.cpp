@@ -30,33 +30,59 @@
 #include <string>
 #include <vector>
 
-#include "DemoGWater.h"
+#include "DemoConfigFiles.h"
 #include "DemoDepthScale.h"
+#include "DemoGISMap.h"
+#include "DemoGWater.h"
 #include "DemoGroundDescription.h"
+#include "DemoLayerQuery.h"
+#include "DemoLayoutParts.h"
+#include "DemoLogTexts.h"
+#include "DemoMaps.h"
+#include "DemoMasks.h"
+#include "DemoMesImport.h"
+#include "DemoQuery.h"
+#include "DemoQuickView.h"
 #include "DemoSamples.h"
 #include "DemoSamplesColumn.h"
-#include "DemoSigns.h"
-#include "DemoMasks.h"
-#include "measurements/MeasurementInputMaskClasses.h"
-#include "DemoMaps.h"
-#include "DemoMesImport.h"
-#include "DemoConfigFiles.h"
-#include "DemoGISMap.h"
 #include "DemoSection.h"
+#include "DemoSigns.h"
 #include "DemoSounding.h"
-#include "DemoQuickView.h"
+#include "DemoWellLayout.h"
+#include "DemoWells.h"
 #include "LayerDescriptionCheck.h"
+#include "boreholelogs/TS_DrawLog.h"
+#include "boreholelogs/TS_LogSettings.h"
+#include "charts/TS_Charts.h"
+#include "charts/TS_DataSeq.h"
+#include "charts/TS_DrawDataSequence.h"
+#include "charts/TS_ValueAxis.h"
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
-#include "core/Ext_Str.h"
 #include "core/ExtIniFile.h"
+#include "core/Ext_Str.h"
 #include "core/TS_StringList.h"
 #include "dictionaries/DictionaryClasses.h"
-#include "graphics/TS_DrawEllipse.h"
-#include "graphics/TS_GraphicLayers.h"
-#include "graphics/TS_GraphicPage.h"
 #include "dictionaries/TS_Dictionary.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
+#include "graphics/TS_DrawEllipse.h"
+#include "graphics/TS_DrawRectangle.h"
+#include "graphics/TS_DrawVarText.h"
+#include "graphics/TS_Font.h"
+#include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_SLConditionLinks.h"
+#include "graphics/TS_SLLink.h"
+#include "graphics/TS_SLObjectIDs.h"
+#include "graphics/TS_ScaleParams.h"
+#include "graphics/TS_SignLib.h"
+#include "graphics/TS_SignOutLine.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicExtConfig.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_SObjectFrame.h"
+#include "maps/TS_Maps.h"
+#include "measurements/MeasurementInputMaskClasses.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/TS_MeasurementParameterGroup.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
@@ -66,30 +92,15 @@
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SUnitSystem.h"
 #include "model/TS_SystemStructures.h"
+#include "model/TS_Table.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
-#include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
-#include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/ProjectStoreClasses.h"
+#include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
-#include "service/TS_HTTP_Server.h"
-#include "service/TS_StavixConfig.h"
-#include "DemoLayerQuery.h"
-#include "DemoWells.h"
-#include "DemoLogTexts.h"
-#include "DemoWellLayout.h"
-#include "DemoQuery.h"
-#include "service/TS_StavixConfigWebSite.h"
-#include "service/TS_StavixService.h"
-#include "boreholelogs/TS_DrawLog.h"
-#include "boreholelogs/TS_LogSettings.h"
-#include "charts/TS_Charts.h"
-#include "charts/TS_DataSeq.h"
-#include "charts/TS_DrawDataSequence.h"
-#include "charts/TS_ValueAxis.h"
 #include "queries/TS_SQQueries.h"
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SQTables.h"
@@ -101,21 +112,11 @@
 #include "reports/TS_ReportDataSource.h"
 #include "reports/TS_ReportParams.h"
 #include "reports/TS_ReportStat.h"
-#include "maps/TS_Maps.h"
 #include "reports/TS_Reports.h"
-#include "graphics/TS_DrawRectangle.h"
-#include "graphics/TS_ScaleParams.h"
-#include "graphics/TS_DrawVarText.h"
-#include "graphics/TS_SignLib.h"
-#include "graphics/TS_SignOutLine.h"
-#include "graphics/TS_Font.h"
-#include "graphics/TS_SLConditionLinks.h"
-#include "graphics/TS_SLLink.h"
-#include "graphics/TS_SLObjectIDs.h"
-#include "layouts/TS_Graphic.h"
-#include "layouts/TS_GraphicExtConfig.h"
-#include "layouts/TS_GraphicObjects.h"
-#include "layouts/TS_SObjectFrame.h"
+#include "service/TS_HTTP_Server.h"
+#include "service/TS_StavixConfig.h"
+#include "service/TS_StavixConfigWebSite.h"
+#include "service/TS_StavixService.h"
 
 namespace fs = std::filesystem;
 
@@ -427,25 +428,6 @@ void WriteUnitCatalogue(const String& syslib) {
   catalogue->SaveStavixClassToFile(ToUtf8(syslib + kUnitCatalogueFileName));
 }
 
-// A portrait A4 layout with its first layer and a second one.
-StavixPtr<TSClass_Graphic> NewDemoLayout() {
-  auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
-  layout->SetIsLayout(true);
-  layout->GetGraphicPageClass()->PageParams()->SetDefaultPageSizes(1, false);
-  layout->GraphicLayers()->LayerNeeded(u"Frame", true, false);
-  return layout;
-}
-
-template <class T>
-T* AddDemoElement(TSClass_GraphicObjects& to, uint16_t kind, const String& name, const TElementRectangle& r) {
-  auto* e = static_cast<T*>(to.AddClassToCollection(T::StaticClassInfo()));
-  e->Basic()->SetIdent(kind);
-  e->Basic()->SetElementName(name);
-  e->Basic()->SetLayer(1);
-  e->Basic()->SetElementRectangle(r);
-  return e;
-}
-
 // The start page of the site: a title and, for each demo borehole, a text
 // that opens its portal page (the layout "Probe") and one that opens its log
 // (the layout "Log"), each a portal link passing the borehole's object id.
@@ -529,13 +511,7 @@ void WriteProbeLayout(const String& fileName) {
 void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYERS", bool drawFilters = false,
                     bool quickView = false) {
   auto layout = NewDemoLayout();
-  auto* frame = AddDemoElement<TSClass_SObjectFrame>(*layout->GraphicObjects(), SLOT_SObjectFrame, u"Borehole",
-                                                     TElementRectangle{100, 100, 1900, 2770});
-  TSClass_ScaleParams* scale = frame->GroupScaleParams();
-  if (!scale) throw EStavixError::CreateStr(u"the object frame of the log layout has no scale parameters");
-  scale->SetAutoScale(false);
-  scale->SetScale(kDemoLogScale);
-  scale->SetAutoRange(true);
+  auto* frame = AddDemoBoreholeFrame(*layout, u"log");
   // the title above the column names the borehole
   auto* title = AddDemoElement<TSClass_DrawVarText>(*frame->GroupObjects(), SLOT_ESCText, u"Title",
                                                     TElementRectangle{kDemoLogRectangle.XPos, 150, 1500, 100});
@@ -558,13 +534,7 @@ void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYER
 // log's depth scale against a value axis of fixed range and length.
 void WriteProfileLayout(const String& fileName) {
   auto layout = NewDemoLayout();
-  auto* frame = AddDemoElement<TSClass_SObjectFrame>(*layout->GraphicObjects(), SLOT_SObjectFrame, u"Borehole",
-                                                     TElementRectangle{100, 100, 1900, 2770});
-  TSClass_ScaleParams* scale = frame->GroupScaleParams();
-  if (!scale) throw EStavixError::CreateStr(u"the object frame of the profile layout has no scale parameters");
-  scale->SetAutoScale(false);
-  scale->SetScale(kDemoLogScale);
-  scale->SetAutoRange(true);
+  auto* frame = AddDemoBoreholeFrame(*layout, u"profile");
   auto* title = AddDemoElement<TSClass_DrawVarText>(*frame->GroupObjects(), SLOT_ESCText, u"Title",
                                                     TElementRectangle{kDemoLogRectangle.XPos, 130, 560, 80});
   title->SetText(u"Borehole $SHORTNAME$: pH");
@@ -596,13 +566,7 @@ void WriteProfileLayout(const String& fileName) {
 // of cone resistance.
 void WriteSoundingLayout(const String& fileName) {
   auto layout = NewDemoLayout();
-  auto* frame = AddDemoElement<TSClass_SObjectFrame>(*layout->GraphicObjects(), SLOT_SObjectFrame, u"Borehole",
-                                                     TElementRectangle{100, 100, 1900, 2770});
-  TSClass_ScaleParams* scale = frame->GroupScaleParams();
-  if (!scale) throw EStavixError::CreateStr(u"the object frame of the sounding layout has no scale parameters");
-  scale->SetAutoScale(false);
-  scale->SetScale(kDemoLogScale);
-  scale->SetAutoRange(true);
+  auto* frame = AddDemoBoreholeFrame(*layout, u"sounding");
   auto* title = AddDemoElement<TSClass_DrawVarText>(*frame->GroupObjects(), SLOT_ESCText, u"Title",
                                                     TElementRectangle{kDemoSoundingRectangle.XPos, 130, 1200, 80});
   title->SetText(u"Borehole $SHORTNAME$: CPT 1, cone resistance [MPa]");

@@ -215,6 +215,12 @@ class ControlClient {
   asio::streambuf buffer_;
 };
 
+// The text of a PDF page in its physical layout, UTF-8.
+std::string PageText(const poppler::page& page) {
+  const poppler::byte_array utf8 = page.text(page.page_rect(), poppler::page::physical_layout).to_utf8();
+  return std::string(utf8.begin(), utf8.end());
+}
+
 class ServiceProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -247,6 +253,19 @@ class ServiceProgram : public ::testing::Test {
     const int rc = WaitExit(pid_, std::chrono::seconds(30));
     if (rc >= 0) pid_ = -1;
     return rc;
+  }
+  // Asks the service for target, a one-page PDF, and reads it back.
+  void GetPdfPage(const std::string& target, std::unique_ptr<poppler::document>& doc,
+                  std::unique_ptr<poppler::page>& page) {
+    const THttpAnswer pdf = HttpGet(httpPort_, target);
+    ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+    // the document takes over its own copy of the bytes, which outlives the answer
+    poppler::byte_array bytes(pdf.Body.begin(), pdf.Body.end());
+    doc.reset(poppler::document::load_from_data(&bytes));
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->pages(), 1);
+    page.reset(doc->create_page(0));
+    ASSERT_TRUE(page);
   }
   static std::string ReadFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -379,12 +398,9 @@ TEST_F(ServiceProgram, TheProbeLayoutDrawsItsEllipseAndCircleInEveryImageType) {
   }
 
   // PDF, rendered by poppler: the same dots.
-  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Probe&ImageType=PDF");
-  ASSERT_EQ(pdf.Status, 200) << pdf.Head;
-  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
-  ASSERT_TRUE(doc);
-  std::unique_ptr<poppler::page> page(doc->create_page(0));
-  ASSERT_TRUE(page);
+  std::unique_ptr<poppler::document> doc;
+  std::unique_ptr<poppler::page> page;
+  ASSERT_NO_FATAL_FAILURE(GetPdfPage("/GetImage?LAYOUT=Probe&ImageType=PDF", doc, page));
   poppler::page_renderer renderer;
   const poppler::image rendered = renderer.render_page(page.get(), 96, 96);
   ASSERT_TRUE(rendered.is_valid());
@@ -488,12 +504,9 @@ TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
     EXPECT_EQ(notWhite, 0);
   }
 
-  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Probe&ImageType=PDF");
-  ASSERT_EQ(pdf.Status, 200) << pdf.Head;
-  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
-  ASSERT_TRUE(doc);
-  ASSERT_EQ(doc->pages(), 1);
-  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  std::unique_ptr<poppler::document> doc;
+  std::unique_ptr<poppler::page> page;
+  ASSERT_NO_FATAL_FAILURE(GetPdfPage("/GetImage?LAYOUT=Probe&ImageType=PDF", doc, page));
   EXPECT_NEAR(page->page_rect().width(), 210 * 72.0 / 25.4, 0.01);
   EXPECT_NEAR(page->page_rect().height(), 297 * 72.0 / 25.4, 0.01);
 
@@ -708,12 +721,9 @@ TEST_F(ServiceProgram, TheDemoLogDrawsTheLayersOfTheRequestedBorehole) {
   EXPECT_NE(pictures[0], pictures[1]);
 
   // The PDF: the log fits on one A4 page.
-  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF");
-  ASSERT_EQ(pdf.Status, 200) << pdf.Head;
-  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
-  ASSERT_TRUE(doc);
-  EXPECT_EQ(doc->pages(), 1);
-  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  std::unique_ptr<poppler::document> doc;
+  std::unique_ptr<poppler::page> page;
+  ASSERT_NO_FATAL_FAILURE(GetPdfPage("/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page));
   EXPECT_NEAR(page->page_rect().width(), 210 * 72.0 / 25.4, 0.01);
   EXPECT_NEAR(page->page_rect().height(), 297 * 72.0 / 25.4, 0.01);
   // The title above the column names the borehole.
@@ -1058,8 +1068,7 @@ TEST_F(ServiceProgram, TheDemoSoundingDrawsTheStoredConeResistance) {
   std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
   ASSERT_TRUE(doc);
   std::unique_ptr<poppler::page> page(doc->create_page(0));
-  const poppler::byte_array utf8 = page->text(page->page_rect(), poppler::page::physical_layout).to_utf8();
-  const std::string text(utf8.begin(), utf8.end());
+  const std::string text = PageText(*page);
   std::set<std::string> tokens;
   std::istringstream in(text);
   for (std::string t; in >> t;) tokens.insert(t);
@@ -1099,8 +1108,7 @@ TEST_F(ServiceProgram, TheDemoReportListsTheLayersAndThePHStatistics) {
   ASSERT_TRUE(doc);
   ASSERT_EQ(doc->pages(), 1);
   std::unique_ptr<poppler::page> page(doc->create_page(0));
-  const poppler::byte_array utf8 = page->text(page->page_rect(), poppler::page::physical_layout).to_utf8();
-  const std::string text(utf8.begin(), utf8.end());
+  const std::string text = PageText(*page);
   const std::vector<std::string> tokens = E2ETokens(text);
   // the layers in table order: depth, soil code, colour code
   const auto heading = std::find(tokens.begin(), tokens.end(), "Colour");
@@ -1174,14 +1182,10 @@ TEST_F(ServiceProgram, TheDemoReportListsTheLayersAndThePHStatistics) {
 TEST_F(ServiceProgram, TheDemoSitePlanLabelsTheBoreholesAtTheirCoordinates) {
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
-  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=SitePlan&ImageType=PDF");
-  ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
-  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
-  ASSERT_TRUE(doc);
-  ASSERT_EQ(doc->pages(), 1);
-  std::unique_ptr<poppler::page> page(doc->create_page(0));
-  const poppler::byte_array utf8 = page->text(page->page_rect(), poppler::page::physical_layout).to_utf8();
-  const std::string text(utf8.begin(), utf8.end());
+  std::unique_ptr<poppler::document> doc;
+  std::unique_ptr<poppler::page> page;
+  ASSERT_NO_FATAL_FAILURE(GetPdfPage("/GetImage?LAYOUT=SitePlan&ImageType=PDF", doc, page));
+  const std::string text = PageText(*page);
   const std::vector<std::string> tokens = E2ETokens(text);
   for (const char* name : {"B1", "B2", "B3"})
     EXPECT_EQ(std::count(tokens.begin(), tokens.end(), name), 1) << name << "\n" << text;
@@ -2408,11 +2412,9 @@ TEST_F(ServiceProgram, TheDemoLogWritesDepthAndLayerTextsBesideTheColumn) {
   std::pair<int, int> column;
   ExpectLogBands(image, layers, &column);
 
-  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF");
-  ASSERT_EQ(pdf.Status, 200) << pdf.Head;
-  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
-  ASSERT_TRUE(doc);
-  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  std::unique_ptr<poppler::document> doc;
+  std::unique_ptr<poppler::page> page;
+  ASSERT_NO_FATAL_FAILURE(GetPdfPage("/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page));
   const double ptPerUnit = page->page_rect().height() / 2970;
   const double columnLeft = column.first * page->page_rect().width() / image.Width;
   const double columnRight = (column.second + 1) * page->page_rect().width() / image.Width;
@@ -2486,12 +2488,9 @@ TEST_F(ServiceProgram, TheDemoLogMarksTheWaterLevelsInItsGroundwaterColumn) {
 
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
-  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF");
-  ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
-  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
-  ASSERT_TRUE(doc);
-  std::unique_ptr<poppler::page> page(doc->create_page(0));
-  ASSERT_TRUE(page);
+  std::unique_ptr<poppler::document> doc;
+  std::unique_ptr<poppler::page> page;
+  ASSERT_NO_FATAL_FAILURE(GetPdfPage("/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page));
   // page units (0.1 mm) to PDF points
   const auto pt = [](double units) { return units / 10.0 * 72.0 / 25.4; };
   const double left = pt(kDemoGWaterRectangle.XPos), right = pt(kDemoGWaterRectangle.XPos + kDemoGWaterRectangle.XWide);
@@ -2529,12 +2528,9 @@ TEST_F(ServiceProgram, TheDemoLogHasADepthScaleLeftOfTheColumn) {
   ASSERT_FALSE(stored.empty());
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
-  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF");
-  ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
-  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
-  ASSERT_TRUE(doc);
-  ASSERT_EQ(doc->pages(), 1);
-  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  std::unique_ptr<poppler::document> doc;
+  std::unique_ptr<poppler::page> page;
+  ASSERT_NO_FATAL_FAILURE(GetPdfPage("/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page));
   // layout units are 0.1 mm; the log's top is the top of the first layer (0 m)
   const double pt = 72.0 / 254.0;
   const double perMetre = 10000.0 / stavix::kDemoLogScale;
@@ -2599,12 +2595,9 @@ TEST_F(ServiceProgram, TheDemoLogHasADepthScaleLeftOfTheColumn) {
 TEST_F(ServiceProgram, TheDemoLogWritesTheSampleNamesBesideTheLogAtTheirDepths) {
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
-  const THttpAnswer pdf = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF");
-  ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
-  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
-  ASSERT_TRUE(doc);
-  ASSERT_EQ(doc->pages(), 1);
-  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  std::unique_ptr<poppler::document> doc;
+  std::unique_ptr<poppler::page> page;
+  ASSERT_NO_FATAL_FAILURE(GetPdfPage("/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page));
   const std::vector<poppler::text_box> boxes = page->text_list();
   // layout units (0.1 mm) to PDF points; depth 0 at the top of the log column
   const auto pt = [](double units) { return units * 72.0 / 254.0; };

@@ -291,18 +291,13 @@ std::unique_ptr<IGWaterLocation> TSClass_DrawGWater::FrameLocation() const {
 }
 
 void TSClass_DrawGWater::MFrameGetUsedObjects(std::vector<String>& Items) {
-  if (!INFO_IsPartOfMFrame()) return;
-  const String id = IntToStr(int64_t(GWaterParams()->GWaterDataSource()->MFrameObjIndex()));
-  if (std::find(Items.begin(), Items.end(), id) == Items.end()) Items.push_back(id);
+  MFrameAddUsedObject(Items, GWaterParams()->GWaterDataSource()->MFrameObjIndex());
 }
 
 void TSClass_DrawGWater::GetProblemInfo(TSL_ProblemInfo& ProblemInfo) const {
   GetProblemInfoFrameObjects(ProblemInfo);
   if (CalcOK || GWPics || !FrameLocation()) return;
-  ProblemInfo.TheProblem = 1239;
-  ProblemInfo.TheLoesung = 0;
-  ProblemInfo.TheProblemStr = GetMessage(1239);
-  ProblemInfo.TheLoesungStr.clear();
+  ProblemInfo.Set(1239, 0);
 }
 
 void TSClass_DrawGWater::LEGEND_AddItems(uint32_t ItemTypes, TS_Stavix* DestinationItems) {

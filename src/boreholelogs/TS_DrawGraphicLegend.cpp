@@ -354,10 +354,7 @@ void TSClass_DrawGraphicLegend::GetProblemInfo(TSL_ProblemInfo& ProblemInfo) con
     solution = 3871;
   }
   if (problem == 0) return;
-  ProblemInfo.TheProblem = problem;
-  ProblemInfo.TheLoesung = solution;
-  ProblemInfo.TheProblemStr = GetMessage(problem);
-  ProblemInfo.TheLoesungStr = GetMessage(solution);
+  ProblemInfo.Set(problem, solution);
 }
 
 }  // namespace stavix

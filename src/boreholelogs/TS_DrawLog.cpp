@@ -161,10 +161,7 @@ void TSClass_DrawLog::GetProblemInfo(TSL_ProblemInfo& ProblemInfo) const {
     solution = 1188;
   }
   if (problem == 0) return;
-  ProblemInfo.TheProblem = problem;
-  ProblemInfo.TheLoesung = solution;
-  ProblemInfo.TheProblemStr = GetMessage(problem);
-  ProblemInfo.TheLoesungStr = solution ? GetMessage(solution) : String();
+  ProblemInfo.Set(problem, solution);
 }
 
 void TSClass_DrawLog::LoadSgnSymTabs(const String& ChangeSTAVDEF) {
@@ -173,11 +170,7 @@ void TSClass_DrawLog::LoadSgnSymTabs(const String& ChangeSTAVDEF) {
 }
 
 void TSClass_DrawLog::MFrameGetUsedObjects(std::vector<String>& Items) {
-  if (!INFO_IsPartOfMFrame()) return;
-  const String id = IntToStr(int64_t(LogParams()->LogDataSource()->MFrameObjIndex()));
-  for (const String& item : Items)
-    if (item == id) return;
-  Items.push_back(id);
+  MFrameAddUsedObject(Items, LogParams()->LogDataSource()->MFrameObjIndex());
 }
 
 // ----------------------------------------------------------------------------- calculation

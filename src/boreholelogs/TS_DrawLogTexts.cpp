@@ -390,19 +390,15 @@ void TLogTextPainter::DrawUserBreakLayout() {
   bool any = false, lastOnPage = true;
   // Whether the texts of each block's layer are written on this page.
   std::vector<bool> onPageOf;
-  auto addMain = [&](bool onPage, const String& text, int32_t top, int32_t bottom, double rhg, double rlg,
-                     const TSVO_LayerPic& pic) {
-    int32_t w = 0, h = 0;
-    if (!text.empty()) engine_.MeasureWrapped(MeasuringDC(), world_, text, wide, w, h);
-    log_.ScreenRealPictureBegin = top;
-    log_.ScreenActTextEnd = bottom;
-    int32_t blockTop = 0;
-    log_.CheckTextAlign(log_.FTextAlignTC, false, h, h, blockTop);
+  // Appends the block of a text w wide and h high at mainTop, written for
+  // the layer part [rhg, rlg] of picture pic that stands at top..bottom.
+  auto pushBlock = [&](const String& text, bool isMain, int32_t mainTop, int32_t w, int32_t h, int32_t top,
+                       int32_t bottom, double rhg, double rlg, const TSVO_LayerPic& pic, bool onPage) {
     TSVO_UserBreakText b;
     b.TheText = text;
-    b.IsMain = true;
-    b.MainTop = blockTop;
-    b.MainBottom = blockTop + h;
+    b.IsMain = isMain;
+    b.MainTop = mainTop;
+    b.MainBottom = mainTop + h;
     b.MainRight = dataLeft_ + w;
     b.RealTop = top;
     b.RealBottom = bottom;
@@ -412,6 +408,16 @@ void TLogTextPainter::DrawUserBreakLayout() {
     b.PicLG = pic.LG;
     blocks.push_back(std::move(b));
     onPageOf.push_back(onPage);
+  };
+  auto addMain = [&](bool onPage, const String& text, int32_t top, int32_t bottom, double rhg, double rlg,
+                     const TSVO_LayerPic& pic) {
+    int32_t w = 0, h = 0;
+    if (!text.empty()) engine_.MeasureWrapped(MeasuringDC(), world_, text, wide, w, h);
+    log_.ScreenRealPictureBegin = top;
+    log_.ScreenActTextEnd = bottom;
+    int32_t blockTop = 0;
+    log_.CheckTextAlign(log_.FTextAlignTC, false, h, h, blockTop);
+    pushBlock(text, true, blockTop, w, h, top, bottom, rhg, rlg, pic, onPage);
     minTop = any ? std::min(minTop, top) : top;
     any = true;
     lastBottom = bottom;
@@ -438,19 +444,7 @@ void TLogTextPainter::DrawUserBreakLayout() {
         engine_.MeasureWrapped(MeasuringDC(), world_, t.TheText, wide, w, h);
         const int32_t at = std::max(blocks.back().MainBottom,
                                     yPos_ + RoundHalfEven((t.BeiTiefe - pageBegin_) / scale_) - lineHigh / 2);
-        TSVO_UserBreakText c;
-        c.TheText = t.TheText;
-        c.MainTop = at;
-        c.MainBottom = at + h;
-        c.MainRight = dataLeft_ + w;
-        c.RealTop = top;
-        c.RealBottom = bottom;
-        c.RHG = s;
-        c.RLG = e;
-        c.PicHG = pic.HG;
-        c.PicLG = pic.LG;
-        blocks.push_back(std::move(c));
-        onPageOf.push_back(true);
+        pushBlock(t.TheText, false, at, w, h, top, bottom, s, e, pic, true);
       }
     }
   }

@@ -194,10 +194,7 @@ void TSClass_DrawSamples::GetProblemInfo(TSL_ProblemInfo& ProblemInfo) const {
     solution = 1188;
   }
   if (problem == 0) return;
-  ProblemInfo.TheProblem = problem;
-  ProblemInfo.TheLoesung = solution;
-  ProblemInfo.TheProblemStr = GetMessage(problem);
-  ProblemInfo.TheLoesungStr = solution ? GetMessage(solution) : String();
+  ProblemInfo.Set(problem, solution);
 }
 
 void TSClass_DrawSamples::LoadSgnSymTabs(const String& ChangeSTAVDEF) {
@@ -206,11 +203,7 @@ void TSClass_DrawSamples::LoadSgnSymTabs(const String& ChangeSTAVDEF) {
 }
 
 void TSClass_DrawSamples::MFrameGetUsedObjects(std::vector<String>& Items) {
-  if (!INFO_IsPartOfMFrame()) return;
-  const String id = IntToStr(int64_t(SampleParams()->SampleSourceOptions()->MFrameObjIndex()));
-  for (const String& item : Items)
-    if (item == id) return;
-  Items.push_back(id);
+  MFrameAddUsedObject(Items, SampleParams()->SampleSourceOptions()->MFrameObjIndex());
 }
 
 // ----------------------------------------------------------------------------- pictures

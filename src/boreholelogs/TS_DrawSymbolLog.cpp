@@ -135,10 +135,7 @@ String TSClass_DrawSymbolLog::GetObjName() const { return GetMessage(1507); }
 void TSClass_DrawSymbolLog::GetProblemInfo(TSL_ProblemInfo& ProblemInfo) const {
   GetProblemInfoFrameObjects(ProblemInfo);
   if (!HasFrameObject() || CalcOK || GrfPics) return;
-  ProblemInfo.TheProblem = kProblemNoSpecialInfo;
-  ProblemInfo.TheLoesung = 0;
-  ProblemInfo.TheProblemStr = GetMessage(kProblemNoSpecialInfo);
-  ProblemInfo.TheLoesungStr.clear();
+  ProblemInfo.Set(kProblemNoSpecialInfo, 0);
 }
 
 TSClass_StavixObject* TSClass_DrawSymbolLog::GetLoadedFrameObject() const {
@@ -169,9 +166,7 @@ bool TSClass_DrawSymbolLog::GetMinElWide(int32_t AUserWide, int32_t& ObjXWide, d
 }
 
 void TSClass_DrawSymbolLog::MFrameGetUsedObjects(std::vector<String>& Items) {
-  if (!INFO_IsPartOfMFrame()) return;
-  const String id = IntToStr(int64_t(SymbolLogParams()->SymbolLogDataSource()->MFrameObjIndex()));
-  if (std::find(Items.begin(), Items.end(), id) == Items.end()) Items.push_back(id);
+  MFrameAddUsedObject(Items, SymbolLogParams()->SymbolLogDataSource()->MFrameObjIndex());
 }
 
 // ----------------------------------------------------------------------------- pictures and calculation

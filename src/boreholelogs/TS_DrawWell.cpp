@@ -226,10 +226,7 @@ void TSClass_DrawWell::GetProblemInfo(TSL_ProblemInfo& ProblemInfo) const {
     solution = 1199;
   }
   if (problem == 0) return;
-  ProblemInfo.TheProblem = problem;
-  ProblemInfo.TheLoesung = solution;
-  ProblemInfo.TheProblemStr = GetMessage(problem);
-  ProblemInfo.TheLoesungStr = solution ? GetMessage(solution) : String();
+  ProblemInfo.Set(problem, solution);
 }
 
 void TSClass_DrawWell::LoadSgnSymTabs(const String& ChangeSTAVDEF) {
@@ -238,11 +235,7 @@ void TSClass_DrawWell::LoadSgnSymTabs(const String& ChangeSTAVDEF) {
 }
 
 void TSClass_DrawWell::MFrameGetUsedObjects(std::vector<String>& Items) {
-  if (!INFO_IsPartOfMFrame()) return;
-  const String id = IntToStr(int64_t(WellParams()->WellSourceOptions()->MFrameObjIndex()));
-  for (const String& item : Items)
-    if (item == id) return;
-  Items.push_back(id);
+  MFrameAddUsedObject(Items, WellParams()->WellSourceOptions()->MFrameObjIndex());
 }
 
 String TSClass_DrawWell::GetWellVersionName() const {

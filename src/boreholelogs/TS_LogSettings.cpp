@@ -434,16 +434,7 @@ void TSClass_Log::InitProperties() {
 
 String TSClass_Log::GetUserClassName() const { return GetMessage(2494); }
 
-void TSClass_Log::LoadSgnSymTabs() const {
-  const uint8_t trc = LogLayers()->LogTRC();
-  const TSClass_TranslationTypes* sets = TranslationTypes();
-  if (trc == 0 || !sets) return;
-  try {
-    sets->LoadSignSymbTables(trc);
-  } catch (...) {
-    // a library that cannot be loaded draws with what is there
-  }
-}
+void TSClass_Log::LoadSgnSymTabs() const { TryLoadSignSymbTables(LogLayers()->LogTRC()); }
 
 // ----------------------------------------------------------------------------- editor tree
 

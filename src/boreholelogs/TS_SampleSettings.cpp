@@ -216,15 +216,6 @@ void TSClass_Samples::TreeViewUI_CreateChildNodes() {
   for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
 }
 
-void TSClass_Samples::LoadSgnSymTabs() const {
-  const uint8_t trc = SampleGraphic()->SampleTRC();
-  const TSClass_TranslationTypes* sets = TranslationTypes();
-  if (trc == 0 || !sets) return;
-  try {
-    sets->LoadSignSymbTables(trc);
-  } catch (...) {
-    // a library that cannot be loaded draws with what is there
-  }
-}
+void TSClass_Samples::LoadSgnSymTabs() const { TryLoadSignSymbTables(SampleGraphic()->SampleTRC()); }
 
 }  // namespace stavix

@@ -63,6 +63,14 @@ class TWellPainter {
   int32_t WallThickness(const TSVO_WellPic& p, int32_t byDefault) const {
     return p.Ws > 0 ? R(p.Ws * bl_ / hs_) : byDefault;
   }
+  // How far the outer marks of a shape of width w reach beyond its edges:
+  // from the wall thickness when it is set, else the borehole's half
+  // diameter beyond the shape, else half the width.
+  int32_t OuterReach(const TSVO_WellPic& p, int32_t w) const {
+    if (p.Ws > 0) return R(p.Ws * 10 * bl_ / hs_);
+    if (p.HGBLDum > 0) return R(p.HGBLDum * bl_ / hs_ / 2) - R(w / 2.0);
+    return R(w / 2.0);
+  }
   void BackFill();
   void Specials(uint8_t order);
   void Pipes(uint8_t order);
@@ -284,13 +292,7 @@ void TWellPainter::DrawByType(const TSVO_WellPic& p, const TRect& rect) {
       break;
     }
     case 9: {
-      int32_t X = 0;
-      if (p.Ws > 0)
-        X = R(p.Ws * 10 * bl_ / hs_);
-      else if (p.HGBLDum > 0)
-        X = R(p.HGBLDum * bl_ / hs_ / 2) - R(w / 2.0);
-      else
-        X = R(w / 2.0);
+      const int32_t X = OuterReach(p, w);
       const int32_t b = R(X / 4.0);
       if (b == 0) break;
       const int32_t n = int32_t(std::trunc(double(h) / (5.0 * b)));
@@ -409,13 +411,7 @@ void TWellPainter::DrawByType(const TSVO_WellPic& p, const TRect& rect) {
       break;
     }
     case 20: {
-      int32_t X = 0;
-      if (p.Ws > 0)
-        X = R(p.Ws * 10 * bl_ / hs_);
-      else if (p.HGBLDum > 0)
-        X = R(p.HGBLDum * bl_ / hs_ / 2) - R(w / 2.0);
-      else
-        X = R(w / 2.0);
+      const int32_t X = OuterReach(p, w);
       const int32_t H = R(X / 8.0);
       const int32_t half = R(w / 2.0);
       if (H > 0) {

@@ -237,16 +237,7 @@ void TSClass_Well::InitProperties() {
 
 String TSClass_Well::GetUserClassName() const { return GetMessage(2494); }
 
-void TSClass_Well::LoadSgnSymTabs() const {
-  const uint8_t trc = WellGraphicOptions()->WellTRC();
-  const TSClass_TranslationTypes* sets = TranslationTypes();
-  if (trc == 0 || !sets) return;
-  try {
-    sets->LoadSignSymbTables(trc);
-  } catch (...) {
-    // a library that cannot be loaded draws with what is there
-  }
-}
+void TSClass_Well::LoadSgnSymTabs() const { TryLoadSignSymbTables(WellGraphicOptions()->WellTRC()); }
 
 }  // namespace stavix
 

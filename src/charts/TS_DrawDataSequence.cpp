@@ -178,10 +178,7 @@ void TSClass_DrawDataSequence::GetProblemInfo(TSL_ProblemInfo& ProblemInfo) cons
     problem = 1306;
   }
   if (problem == 0) return;
-  ProblemInfo.TheProblem = problem;
-  ProblemInfo.TheLoesung = solution;
-  ProblemInfo.TheProblemStr = GetMessage(problem);
-  ProblemInfo.TheLoesungStr = solution ? GetMessage(solution) : String();
+  ProblemInfo.Set(problem, solution);
 }
 
 void TSClass_DrawDataSequence::LoadSgnSymTabs(const String& ChangeSTAVDEF) { SOParams()->LoadSgnSymTabs(ChangeSTAVDEF); }

@@ -54,6 +54,9 @@ struct TSL_ProblemInfo {
   uint16_t TheLoesung = 0;
   String TheProblemStr;
   String TheLoesungStr;
+
+  // Sets both message identifiers and their texts; a solution of 0 has no text.
+  void Set(uint16_t problem, uint16_t solution);
 };
 
 struct TSL_PageParams {

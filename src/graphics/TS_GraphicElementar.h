@@ -569,6 +569,9 @@ class TSClass_GraphicElementar : public TS_Stavix {
   virtual bool EGIS_AssignMap() { return false; }
   virtual bool EGIS_RefreshMap() { return false; }
   virtual void MFrameGetUsedObjects(std::vector<String>& Items) { (void)Items; }
+  // For a member of a multi-object frame: adds the text of the frame object
+  // index ObjIndex to Items unless it stands there already.
+  void MFrameAddUsedObject(std::vector<String>& Items, int64_t ObjIndex) const;
   // --- quick view (layout interfaces) ---
   // The object that handles the control for this element (usually the element
   // itself), nullptr when it does not handle it.

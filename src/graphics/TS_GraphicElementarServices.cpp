@@ -303,6 +303,12 @@ bool TSClass_GraphicElementar::PARENTGROUP_Explose(int32_t Zugabe) const {
 
 bool TSClass_GraphicElementar::INFO_IsPartOfMFrame() const { return ServicesGroupKind(GetGroup()) == SLOT_MObjectFrame; }
 
+void TSClass_GraphicElementar::MFrameAddUsedObject(std::vector<String>& Items, int64_t ObjIndex) const {
+  if (!INFO_IsPartOfMFrame()) return;
+  const String id = IntToStr(ObjIndex);
+  if (std::find(Items.begin(), Items.end(), id) == Items.end()) Items.push_back(id);
+}
+
 bool TSClass_GraphicElementar::INFO_IsPartOfSFrame() const {
   return ServicesAncestorOfKind(this, SLOT_SObjectFrame) != nullptr;
 }
@@ -691,10 +697,7 @@ void TSClass_GraphicElementar::GetProblemInfoFrameObjects(TSL_ProblemInfo& Probl
         solution = e.Solution;
       }
   }
-  ProblemInfo.TheProblem = problem;
-  ProblemInfo.TheLoesung = solution;
-  ProblemInfo.TheProblemStr = GetMessage(problem);
-  ProblemInfo.TheLoesungStr = solution ? GetMessage(solution) : String();
+  ProblemInfo.Set(problem, solution);
 }
 
 void TSClass_GraphicElementar::ATTRIBUTES_CheckType() {

@@ -242,6 +242,16 @@ TTableSetLibraryServices& TableSetLibraryServices() {
 
 TSClass_TranslationTypes* TranslationTypes() { return gTranslationTypes.get(); }
 
+void TryLoadSignSymbTables(uint16_t id) {
+  const TSClass_TranslationTypes* sets = TranslationTypes();
+  if (id == 0 || !sets) return;
+  try {
+    sets->LoadSignSymbTables(id);
+  } catch (...) {
+    // a library that cannot be loaded draws with what is there
+  }
+}
+
 void AddTranslationTypeClasses() {
   static std::once_flag once;
   std::call_once(once, [] { AddImplementedClass(TSClass_TranslationTypes::StaticClassInfo()); });

@@ -76,6 +76,10 @@ TTableSetLibraryServices& TableSetLibraryServices();
 
 // The table-set list of the process; nullptr before start-up and after stop.
 TSClass_TranslationTypes* TranslationTypes();
+// Loads the sign and symbol libraries of table set id when id is not 0 and
+// the list exists; a library that cannot be loaded is dropped, so a drawing
+// goes on with the libraries that are there.
+void TryLoadSignSymbTables(uint16_t id);
 // Creates the list with its defaults (replacing an earlier one) and frees it.
 void CreateTranslationTypes();
 void FreeTranslationTypes();

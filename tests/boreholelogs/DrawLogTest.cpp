@@ -8,11 +8,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "BoreholeLogTestSetUp.h"
+#include "ExportedBlockNames.h"
+#include "FakeLocatedElement.h"
+#include "TempSignRegistry.h"
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "core/StavixMessages.h"
@@ -155,13 +158,8 @@ class FakeLocation final : public ILogLocation {
 };
 
 // A log element that reads the prepared location instead of its frame's.
-class TestDrawLog : public TSClass_DrawLog {
+class TestDrawLog : public FakeLocatedElement<TSClass_DrawLog, FakeLocation, FakeLocationState> {
   STAVIX_CLASS(TestDrawLog, TSClass_DrawLog)
- public:
-  std::unique_ptr<ILogLocation> FrameLocation() const override {
-    return Location ? std::make_unique<FakeLocation>(Location) : nullptr;
-  }
-  std::shared_ptr<FakeLocationState> Location;
 };
 STAVIX_IMPLEMENT_CLASS(TestDrawLog, TSClass_DrawLog)
 
@@ -172,11 +170,7 @@ using Layers = std::vector<FakeLocationState::Layer>;
 class DrawLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddScaleParamsClasses();
-    AddBoreholeLogClasses();
+    PrepareBoreholeLogTests();
     AddLayerQueryClasses();
     if (!TranslationTypes()) CreateTranslationTypes();
     group_ = TestElementGroup::WithDepthLayout();
@@ -651,22 +645,7 @@ TEST_F(DrawLogTest, NoDataPlaceholderTellsTheCause) {
 // own numbered in the well's order.
 TEST_F(DrawLogTest, TheWellsFiltersAreDrawnAsNumberedBands) {
   // a sign registry with its standard library, which the column draws with
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("stavix_drawlog_filters_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto lib = TS_Stavix::CreateRoot<TSClass_SignLib>();
-  int32_t line = 0;
-  lib->CreateFromASCII({u"[Lines#7]\t[TYP3B]\t[$00FFFF]\t[100,100]", u"Line=0,50,100,50"}, 0, line);
-  lib->SetDescriptor(u"STAVDEF");
-  lib->SaveStavixClassToFile((dir / "STAVDEF.SGN").string());
-  CreateSignRegistry(FromUtf8(dir.string() + "/"));
-  struct TRegistryGone {
-    std::filesystem::path Dir;
-    ~TRegistryGone() {
-      FreeSignRegistry();
-      std::filesystem::remove_all(Dir);
-    }
-  } gone{dir};
+  const TempSignRegistry signs("stavix_drawlog_filters", kTestLineSign);
   state_->Layers = {{0, 4, 5, u"a"}, {4, 10, 6, u"b"}};
   state_->Filters = {{5, 7}};
   Settings().LogGraphic()->LogSpecialElements()->LogFilters()->SetDrawFilters(true);
@@ -677,13 +656,7 @@ TEST_F(DrawLogTest, TheWellsFiltersAreDrawnAsNumberedBands) {
   opt.OutDest = SLDT_DXF;
   TSL_RenderSettings render;
   log_->DrawBoreholeColumn(nullptr, &exported, 20, 0, 1, opt, World, render);
-  std::vector<std::string> names;
-  std::function<void(const TGrfExpRecorder&)> walk = [&](const TGrfExpRecorder& g) {
-    for (const std::string& item : g.Items)
-      if (item.rfind("Base", 0) == 0) names.push_back(item.substr(item.rfind(' ') + 1));
-    for (const auto& child : g.Groups) walk(*child);
-  };
-  walk(exported);
+  std::vector<std::string> names = ExportedBlockNames(exported);
   EXPECT_EQ(std::count(names.begin(), names.end(), "FILTER1"), 1) << ::testing::PrintToString(names);
   EXPECT_EQ(std::count(names.begin(), names.end(), "FILTER2"), 0);
 
@@ -692,8 +665,7 @@ TEST_F(DrawLogTest, TheWellsFiltersAreDrawnAsNumberedBands) {
   log_->CreateElementPictures();
   TGrfExpRecorder none;
   log_->DrawBoreholeColumn(nullptr, &none, 20, 0, 1, opt, World, render);
-  names.clear();
-  walk(none);
+  names = ExportedBlockNames(none);
   EXPECT_EQ(std::count(names.begin(), names.end(), "FILTER1"), 0);
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "BoreholeLogTestSetUp.h"
+#include "FakeLocatedElement.h"
 #include "OnePageTestDocument.h"
 #include "SettingsRoundTrip.h"
 #include "TestElementGroup.h"
@@ -58,13 +60,8 @@ class FakeGWaterLocation final : public IGWaterLocation {
   std::shared_ptr<FakeGWaterState> s_;
 };
 
-class TestDrawGWater : public TSClass_DrawGWater {
+class TestDrawGWater : public FakeLocatedElement<TSClass_DrawGWater, FakeGWaterLocation, FakeGWaterState> {
   STAVIX_CLASS(TestDrawGWater, TSClass_DrawGWater)
- public:
-  std::unique_ptr<IGWaterLocation> FrameLocation() const override {
-    return Location ? std::make_unique<FakeGWaterLocation>(Location) : nullptr;
-  }
-  std::shared_ptr<FakeGWaterState> Location;
 };
 STAVIX_IMPLEMENT_CLASS(TestDrawGWater, TSClass_DrawGWater)
 
@@ -199,11 +196,7 @@ class GWaterColumnTest : public ::testing::Test {
   static constexpr int32_t kX = 1000, kY = 100, kWide = 200, kHigh = 2000;
 
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddScaleParamsClasses();
-    AddBoreholeLogClasses();
+    PrepareBoreholeLogTests();
     static std::once_flag once;
     std::call_once(once, [] {
       AddImplementedClass(TestDrawGWater::StaticClassInfo());

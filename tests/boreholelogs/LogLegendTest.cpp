@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "BoreholeLogTestSetUp.h"
 #include "OnePageTestDocument.h"
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
@@ -113,11 +114,7 @@ std::string Texts(const std::vector<Item>& items) {
 class LogLegendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddScaleParamsClasses();
-    AddBoreholeLogClasses();
+    PrepareBoreholeLogTests();
     if (!TranslationTypes()) CreateTranslationTypes();
     doc_ = TS_Stavix::CreateRoot<LegendTestDocument>();
     doc_->Layers = TS_Stavix::CreateRoot<TSClass_Layers>();

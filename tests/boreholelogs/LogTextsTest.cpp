@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "BoreholeLogTestSetUp.h"
+#include "FakeLocatedElement.h"
 #include "OnePageTestDocument.h"
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
@@ -104,13 +106,8 @@ class TextLocation final : public ILogLocation {
   std::shared_ptr<TextLocationState> s_;
 };
 
-class TextsTestLog : public TSClass_DrawLog {
+class TextsTestLog : public FakeLocatedElement<TSClass_DrawLog, TextLocation, TextLocationState> {
   STAVIX_CLASS(TextsTestLog, TSClass_DrawLog)
- public:
-  std::unique_ptr<ILogLocation> FrameLocation() const override {
-    return Location ? std::make_unique<TextLocation>(Location) : nullptr;
-  }
-  std::shared_ptr<TextLocationState> Location;
 };
 STAVIX_IMPLEMENT_CLASS(TextsTestLog, TSClass_DrawLog)
 
@@ -187,11 +184,7 @@ class LogTextsTest : public ::testing::Test {
   static constexpr int32_t kX = 100, kY = 100, kW = 900, kH = 2000;
 
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddScaleParamsClasses();
-    AddBoreholeLogClasses();
+    PrepareBoreholeLogTests();
     if (!TranslationTypes()) CreateTranslationTypes();
     static std::once_flag once;
     std::call_once(once, [] { AddImplementedClass(OnePageTestDocument::StaticClassInfo()); });

@@ -4,16 +4,15 @@
 // and legend items.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FakeLocatedElement.h"
 #include "OnePageTestDocument.h"
+#include "TempSignRegistry.h"
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawSamples.h"
 #include "boreholelogs/TS_LegendItems.h"
@@ -25,7 +24,6 @@
 #include "graphics/GfxRecording.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_ScaleParams.h"
-#include "graphics/TS_SignLib.h"
 #include "layouts/TS_Graphic.h"
 
 namespace stavix {
@@ -72,14 +70,8 @@ class FakeSampleLocation final : public ISampleLocation {
 };
 
 // The column over a prepared location (none when Location is empty).
-class TestSamplesColumn : public TSClass_DrawSamples {
+class TestSamplesColumn : public FakeLocatedElement<TSClass_DrawSamples, FakeSampleLocation, FakeSampleState> {
   STAVIX_CLASS(TestSamplesColumn, TSClass_DrawSamples)
- public:
-  std::unique_ptr<ISampleLocation> FrameLocation() const override {
-    if (!Location) return nullptr;
-    return std::make_unique<FakeSampleLocation>(Location);
-  }
-  std::shared_ptr<FakeSampleState> Location;
 };
 STAVIX_IMPLEMENT_CLASS(TestSamplesColumn, TSClass_DrawSamples)
 
@@ -380,20 +372,7 @@ TEST_F(SamplesElementTest, TheTableJoinsEachRowToItsDepth) {
 
 TEST_F(SamplesElementTest, RectangleWidthZeroKeepsTextsAndTicks) {
   // a sign registry, which draws the sample marks (type 1 is a frame)
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("stavix_samples_marks_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto lib = TS_Stavix::CreateRoot<TSClass_SignLib>();
-  lib->SetDescriptor(u"STAVDEF");
-  lib->SaveStavixClassToFile((dir / "STAVDEF.SGN").string());
-  CreateSignRegistry(FromUtf8(dir.string() + "/"));
-  struct TRegistryGone {
-    std::filesystem::path Dir;
-    ~TRegistryGone() {
-      FreeSignRegistry();
-      std::filesystem::remove_all(Dir);
-    }
-  } gone{dir};
+  const TempSignRegistry signs("stavix_samples_marks", {});
   state_->Samples = {{0, 1, u"S1"}, {2, 3, u"S2"}};
   for (uint16_t width : {uint16_t(20), uint16_t(0)}) {
     SCOPED_TRACE(width);

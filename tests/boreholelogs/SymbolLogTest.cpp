@@ -4,17 +4,17 @@
 // multi-object frame it uses.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "BoreholeLogTestSetUp.h"
+#include "ExportedBlockNames.h"
+#include "FakeLocatedElement.h"
 #include "OnePageTestDocument.h"
 #include "SettingsRoundTrip.h"
+#include "TempSignRegistry.h"
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_DrawSymbolLog.h"
@@ -28,7 +28,6 @@
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_ScaleParams.h"
-#include "graphics/TS_SignLib.h"
 #include "graphics/TS_TranslationTypes.h"
 #include "graphics/World.h"
 
@@ -63,15 +62,11 @@ class FakeSymbolLocation final : public ISymbolLogLocation {
   std::shared_ptr<FakeSymbolLocationState> s_;
 };
 
-class TestSymbolLog : public TSClass_DrawSymbolLog {
+class TestSymbolLog : public FakeLocatedElement<TSClass_DrawSymbolLog, FakeSymbolLocation, FakeSymbolLocationState> {
   STAVIX_CLASS(TestSymbolLog, TSClass_DrawSymbolLog)
  public:
-  std::unique_ptr<ISymbolLogLocation> FrameLocation() const override {
-    return Location ? std::make_unique<FakeSymbolLocation>(Location) : nullptr;
-  }
   bool HasFrameObject() const override { return Location != nullptr; }
   String DataSourceDesc() const override { return u"LAYERS:V1"; }
-  std::shared_ptr<FakeSymbolLocationState> Location;
 };
 STAVIX_IMPLEMENT_CLASS(TestSymbolLog, TSClass_DrawSymbolLog)
 
@@ -124,11 +119,7 @@ TSVO_SpecialPic Pic(double hg, double lg, uint8_t first, uint8_t second = 0) {
 class SymbolLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddScaleParamsClasses();
-    AddBoreholeLogClasses();
+    PrepareBoreholeLogTests();
     AddLegendItemClasses();
     group_->ParentStavix = document_.get();
     master_ = TS_Stavix::CreateRuntime<FakeSymbolMaster>(group_.get());
@@ -300,22 +291,7 @@ TEST_F(SymbolLogTest, PicturesCalculationAndProblems) {
 
 TEST_F(SymbolLogTest, MarksGoBesideTheColumnAndSymbolsOnTheirBottomPage) {
   // the marks are drawn through the sign registry of the process (an empty library folder)
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("stavix_symbollog_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto lib = TS_Stavix::CreateRoot<TSClass_SignLib>();
-  int32_t line = 0;
-  lib->CreateFromASCII({u"[Lines#7]\t[TYP3B]\t[$00FFFF]\t[100,100]", u"Line=0,50,100,50"}, 0, line);
-  lib->SetDescriptor(u"STAVDEF");
-  lib->SaveStavixClassToFile((dir / "STAVDEF.SGN").string());
-  CreateSignRegistry(FromUtf8(dir.string() + "/"));
-  struct TRegistryGone {
-    std::filesystem::path Dir;
-    ~TRegistryGone() {
-      FreeSignRegistry();
-      std::filesystem::remove_all(Dir);
-    }
-  } gone{dir};
+  const TempSignRegistry signs("stavix_symbollog", kTestLineSign);
   // a block mark over 0-2 m, and a symbol mark whose layer ends at 12 m
   // (its second mark a block, so that its drawing shows)
   state_->Pictures = {Pic(0, 2, 30), Pic(8, 12, 42, 30)};
@@ -348,22 +324,7 @@ TEST_F(SymbolLogTest, MarksGoBesideTheColumnAndSymbolsOnTheirBottomPage) {
 // Exported, the marks go into the element's export group, the area marks
 // as blocks named "SYMBOLLOG".
 TEST_F(SymbolLogTest, ExportedMarksFormSymbolLogBlocks) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("stavix_symbollog_exp_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto lib = TS_Stavix::CreateRoot<TSClass_SignLib>();
-  int32_t line = 0;
-  lib->CreateFromASCII({u"[Lines#7]\t[TYP3B]\t[$00FFFF]\t[100,100]", u"Line=0,50,100,50"}, 0, line);
-  lib->SetDescriptor(u"STAVDEF");
-  lib->SaveStavixClassToFile((dir / "STAVDEF.SGN").string());
-  CreateSignRegistry(FromUtf8(dir.string() + "/"));
-  struct TRegistryGone {
-    std::filesystem::path Dir;
-    ~TRegistryGone() {
-      FreeSignRegistry();
-      std::filesystem::remove_all(Dir);
-    }
-  } gone{dir};
+  const TempSignRegistry signs("stavix_symbollog_exp", kTestLineSign);
   // an area mark (43) over 0-2 m and one over 4-6 m
   state_->Pictures = {Pic(0, 2, 43), Pic(4, 6, 43)};
   log_->Basic()->SetElementName(u"Marks");
@@ -373,13 +334,7 @@ TEST_F(SymbolLogTest, ExportedMarksFormSymbolLogBlocks) {
   TSL_DrawOptions opt;
   opt.OutDest = SLDT_DXF;
   log_->DrawToDevice(nullptr, &exported, TWO_System::CreatePage(2100, 2970), opt, TSL_RenderSettings{});
-  std::vector<std::string> names;
-  std::function<void(const TGrfExpRecorder&)> walk = [&](const TGrfExpRecorder& g) {
-    for (const std::string& item : g.Items)
-      if (item.rfind("Base", 0) == 0) names.push_back(item.substr(item.rfind(' ') + 1));
-    for (const auto& child : g.Groups) walk(*child);
-  };
-  walk(exported);
+  const std::vector<std::string> names = ExportedBlockNames(exported);
   EXPECT_EQ(std::count(names.begin(), names.end(), "Marks"), 1) << ::testing::PrintToString(names);
   EXPECT_EQ(std::count(names.begin(), names.end(), "SYMBOLLOG"), 2) << ::testing::PrintToString(names);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BoreholeLogTestSetUp.h"
 #include "OnePageTestDocument.h"
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
@@ -86,11 +87,7 @@ TSVO_WellPic Pipe(uint8_t type, double ws = 0, uint8_t order = 2) {
 class WellDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddScaleParamsClasses();
-    AddBoreholeLogClasses();
+    PrepareBoreholeLogTests();
     // a group of a page's size on a document page, as a depth column's group
     group_ = TS_Stavix::CreateRuntime<TestElementGroup>(doc_.get());
     group_->Extent = TRect{0, 0, 2100, 2970};

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "BoreholeLogTestSetUp.h"
+#include "FakeLocatedElement.h"
 #include "OnePageTestDocument.h"
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
@@ -84,13 +86,8 @@ class FakeWellLocation final : public IWellLocation {
 };
 
 // A well column that reads the prepared location instead of its frame's.
-class TestDrawWell : public TSClass_DrawWell {
+class TestDrawWell : public FakeLocatedElement<TSClass_DrawWell, FakeWellLocation, FakeWellState> {
   STAVIX_CLASS(TestDrawWell, TSClass_DrawWell)
- public:
-  std::unique_ptr<IWellLocation> FrameLocation() const override {
-    return Location ? std::make_unique<FakeWellLocation>(Location) : nullptr;
-  }
-  std::shared_ptr<FakeWellState> Location;
 };
 STAVIX_IMPLEMENT_CLASS(TestDrawWell, TSClass_DrawWell)
 
@@ -109,11 +106,7 @@ namespace {
 class WellElementTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureMessageTablesLoaded();
-    SetUserLanguageValue(TResourceLanguage::sstr_english);
-    RegisterAllClassTables();
-    AddScaleParamsClasses();
-    AddBoreholeLogClasses();
+    PrepareBoreholeLogTests();
     AddQuickViewControlClasses();
     group_ = TestElementGroup::WithDepthLayout();
     Scale().SetAutoScale(false);
