@@ -32,6 +32,13 @@ class TSClass_QVC_Elementar : public TS_Stavix {
   void InitRuntimeFields() override;
   // Controls take no part in clipboard copying.
   void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
+  // The shown name, image, change notice and help context of every control
+  // class come from one table (TS_QuickViewControl.cpp); a class not in it
+  // answers the object base's defaults.
+  void InitHelpClassID() override;
+  String GetUserClassName() const override;
+  int32_t GetClassImageIndex() const override;
+  uint16_t GetClassChangeMsg() const override;
 
   // Calculated location-type variables the control adds; none by default.
   virtual void AddCalculatedLocTypeVars(TLTO_CalculatedLocTypeVars& CalculatedLocTypeVars) {
@@ -65,10 +72,6 @@ class TSClass_QVC_TextSelElement : public TSClass_QVC_Elementar {
  public:
   void InitProperties() override;
   void InitRuntimeFields() override;
-  void InitHelpClassID() override { SetHelpClassID(3663); }
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 21; }
-  uint16_t GetClassChangeMsg() const override { return 202; }
 
   String ElementName() const { return GetPVString(1); }
   void SetElementName(const String& v) { SetPVString(1, v); }
@@ -90,10 +93,6 @@ class TSClass_QVC_PrintPageStartNumber : public TSClass_QVC_Elementar {
   STAVIX_CLASS(TSClass_QVC_PrintPageStartNumber, TSClass_QVC_Elementar)
  public:
   void InitProperties() override;
-  void InitHelpClassID() override { SetHelpClassID(3666); }
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 58; }
-  uint16_t GetClassChangeMsg() const override { return 202; }
 
   uint16_t StartNumber() const { return GetPVWord16(1); }
   void SetStartNumber(uint16_t v) { SetPVWord16(1, v); }

@@ -190,7 +190,6 @@ void TSClass_QVC_ScaleParamsVerScale::InitProperties() {
   InitProperty<TS_PropertyString>(2);
 }
 
-String TSClass_QVC_ScaleParamsVerScale::GetUserClassName() const { return GetMessage(3573); }
 
 int32_t TSClass_QVC_ScaleParamsVerScale::GetPortalParameterInfo(std::vector<String>* AList) const {
   ScaleParameterInfo(*this, AList);
@@ -207,7 +206,6 @@ void TSClass_QVC_ScaleParamsHorScale::InitProperties() {
   InitProperty<TS_PropertyString>(2);
 }
 
-String TSClass_QVC_ScaleParamsHorScale::GetUserClassName() const { return GetMessage(3239); }
 
 int32_t TSClass_QVC_ScaleParamsHorScale::GetPortalParameterInfo(std::vector<String>* AList) const {
   ScaleParameterInfo(*this, AList);
@@ -223,7 +221,6 @@ void TSClass_QVC_MFrameStartElevation::InitProperties() {
   InitProperty<TS_PropertyReal>(1);
 }
 
-String TSClass_QVC_MFrameStartElevation::GetUserClassName() const { return GetMessage(4241); }
 
 // ----------------------------------------------------------------------------- reports
 
@@ -233,7 +230,6 @@ void TSClass_QVC_ListComparison::InitProperties() {
   InitProperty<TS_PropertyString>(2);
 }
 
-String TSClass_QVC_ListComparison::GetUserClassName() const { return GetMessage(6186); }
 
 void TSClass_QVC_MesProgram::InitProperties() {
   inherited::InitProperties();
@@ -246,7 +242,6 @@ void TSClass_QVC_MesProgram::InitRuntimeFields() {
   WithDatTypeSelect = true;
 }
 
-String TSClass_QVC_MesProgram::GetUserClassName() const { return GetMessage(6124); }
 
 // ----------------------------------------------------------------------------- selections
 
@@ -262,7 +257,6 @@ void TSClass_QVC_SelectionSelElement::InitRuntimeFields() {
   SelectorInstance = nullptr;
 }
 
-String TSClass_QVC_SelectionSelElement::GetUserClassName() const { return GetMessage(3663); }
 
 // ----------------------------------------------------------------------------- time lines
 
@@ -305,7 +299,6 @@ void TSClass_QVC_TimeLineAxisRange::InitProperties() {
   InitProperty<TS_PropertyString>(3);
 }
 
-String TSClass_QVC_TimeLineAxisRange::GetUserClassName() const { return GetMessage(3397); }
 
 int32_t TSClass_QVC_TimeLineAxisRange::GetPortalParameterInfo(std::vector<String>* AList) const {
   if (AList) {
@@ -403,7 +396,6 @@ void TSClass_QVC_TimeLineTimeAxisScale::InitProperties() {
   InitProperty<TS_PropertyByte>(2);
 }
 
-String TSClass_QVC_TimeLineTimeAxisScale::GetUserClassName() const { return GetMessage(5507); }
 
 void TSClass_QVC_TimeLine_Wizzard::InitProperties() {
   inherited::InitProperties();
@@ -431,7 +423,6 @@ void TSClass_QVC_TimeLine_Wizzard::InitRuntimeFields() {
   RT_YScaleVon = RT_YScaleBis = RT_YScaleStep = 0;
 }
 
-String TSClass_QVC_TimeLine_Wizzard::GetUserClassName() const { return GetMessage(5713); }
 
 void TSClass_QVC_TimeLine_Wizzard::GetFreeLines(std::vector<std::pair<String, TS_Stavix*>>& AList) const {
   AList.clear();
@@ -451,7 +442,6 @@ void TSClass_QVC_AxisParamBase::InitProperties() {
   InitProperty<TS_PropertyString>(6);
 }
 
-String TSClass_QVC_TimeLineLeftAxisParam::GetUserClassName() const { return GetMessage(3607); }
 
 int32_t TSClass_QVC_TimeLineLeftAxisParam::GetPortalParameterInfo(std::vector<String>* AList) const {
   if (AList) AList->push_back(WithKind(GetUserClassName(), 3445));
@@ -462,7 +452,6 @@ void TSClass_QVC_TimeLineLeftAxisParam::AssignPortalParams(const std::vector<Str
   if (!Params.empty()) SetFormula(Params[0]);
 }
 
-String TSClass_QVC_TimeLineRightAxisParam::GetUserClassName() const { return GetMessage(3582); }
 
 int32_t TSClass_QVC_TimeLineRightAxisParam::GetPortalParameterInfo(std::vector<String>* AList) const {
   if (AList) AList->push_back(WithKind(GetUserClassName(), 3445));
@@ -473,8 +462,6 @@ void TSClass_QVC_TimeLineRightAxisParam::AssignPortalParams(const std::vector<St
   if (!Params.empty()) SetFormula(Params[0]);
 }
 
-String TSClass_QVC_XAxisParam::GetUserClassName() const { return GetMessage(3914); }
-String TSClass_QVC_YAxisParam::GetUserClassName() const { return GetMessage(3915); }
 
 // ----------------------------------------------------------------------------- axis ranges and scales
 
@@ -486,8 +473,6 @@ void TSClass_QVC_AxisRangeBase::InitProperties() {
   if (InitProperty<TS_PropertyByte>(4)) SetDecimals(2);
 }
 
-String TSClass_QVC_XAxisRange::GetUserClassName() const { return GetMessage(5846); }
-String TSClass_QVC_YAxisRange::GetUserClassName() const { return GetMessage(5847); }
 
 void TSClass_QVC_AxisScale::InitProperties() {
   inherited::InitProperties();
@@ -497,10 +482,6 @@ void TSClass_QVC_AxisScale::InitProperties() {
   InitProperty<TS_PropertyReal>(4);
 }
 
-String TSClass_QVC_XAxisScale::GetUserClassName() const { return GetMessage(5503); }
-String TSClass_QVC_YAxisScale::GetUserClassName() const { return GetMessage(5504); }
-String TSClass_QVC_TimeLineYAxisScaleLeft::GetUserClassName() const { return GetMessage(5505); }
-String TSClass_QVC_TimeLineYAxisScaleRight::GetUserClassName() const { return GetMessage(5506); }
 
 // ----------------------------------------------------------------------------- layout
 
@@ -510,7 +491,6 @@ void TSClass_QVC_Coordinates::InitProperties() {
   InitProperty<TS_PropertyReal>(2);
 }
 
-String TSClass_QVC_Coordinates::GetUserClassName() const { return GetMessage(2753); }
 
 int32_t TSClass_QVC_Coordinates::GetPortalParameterInfo(std::vector<String>* AList) const {
   if (AList) {
@@ -527,6 +507,5 @@ void TSClass_QVC_Coordinates::AssignPortalParams(const std::vector<String>& Para
   if (RequestNumber(Params[1], v)) SetY(v);
 }
 
-String TSClass_QVC_Layers::GetUserClassName() const { return GetMessage(1083); }
 
 }  // namespace stavix

@@ -32,10 +32,6 @@ class TSClass_QVC_ScaleParamsVerScale : public TSClass_QVC_Elementar {
   STAVIX_CLASS(TSClass_QVC_ScaleParamsVerScale, TSClass_QVC_Elementar)
  public:
   void InitProperties() override;
-  void InitHelpClassID() override { SetHelpClassID(3653); }
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 5; }
-  uint16_t GetClassChangeMsg() const override { return 206; }
   int32_t GetPortalParameterInfo(std::vector<String>* AList) const override;
   String GetPortalName() const override { return GetUserClassName(); }
   void AssignPortalParams(const std::vector<String>& Params) override;
@@ -53,10 +49,6 @@ class TSClass_QVC_ScaleParamsHorScale : public TSClass_QVC_Elementar {
   STAVIX_CLASS(TSClass_QVC_ScaleParamsHorScale, TSClass_QVC_Elementar)
  public:
   void InitProperties() override;
-  void InitHelpClassID() override { SetHelpClassID(3656); }
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 80; }
-  uint16_t GetClassChangeMsg() const override { return 206; }
   int32_t GetPortalParameterInfo(std::vector<String>* AList) const override;
   String GetPortalName() const override { return GetUserClassName(); }
   void AssignPortalParams(const std::vector<String>& Params) override;
@@ -72,9 +64,6 @@ class TSClass_QVC_MFrameStartElevation : public TSClass_QVC_Elementar {
   STAVIX_CLASS(TSClass_QVC_MFrameStartElevation, TSClass_QVC_Elementar)
  public:
   void InitProperties() override;
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 199; }
-  uint16_t GetClassChangeMsg() const override { return 203; }
 
   double StartElevation() const { return GetPVReal(1); }
   void SetStartElevation(double v) { SetPVReal(1, v); }
@@ -87,10 +76,6 @@ class TSClass_QVC_ListComparison : public TSClass_QVC_Elementar {
   STAVIX_CLASS(TSClass_QVC_ListComparison, TSClass_QVC_Elementar)
  public:
   void InitProperties() override;
-  void InitHelpClassID() override { SetHelpClassID(3685); }
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 131; }
-  uint16_t GetClassChangeMsg() const override { return 203; }
 
   String ListGroup() const { return GetPVString(1); }
   void SetListGroup(const String& v) { SetPVString(1, v); }
@@ -106,10 +91,6 @@ class TSClass_QVC_MesProgram : public TSClass_QVC_Elementar {
  public:
   void InitProperties() override;
   void InitRuntimeFields() override;
-  void InitHelpClassID() override { SetHelpClassID(8483); }
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 390; }
-  uint16_t GetClassChangeMsg() const override { return 203; }
 
   String DatType() const { return GetPVString(1); }
   void SetDatType(const String& v) { SetPVString(1, v); }
@@ -127,10 +108,6 @@ class TSClass_QVC_SelectionSelElement : public TSClass_QVC_Elementar {
  public:
   void InitProperties() override;
   void InitRuntimeFields() override;
-  void InitHelpClassID() override { SetHelpClassID(4276); }
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 119; }
-  uint16_t GetClassChangeMsg() const override { return 203; }
   String GetPortalFrameHTML() const override { return GetPVString(3); }
   void SetPortalFrameHTML(const String& AValue) override { SetPVString(3, AValue); }
 
@@ -151,10 +128,7 @@ class TSClass_QVC_TimeLineStartRelative : public TSClass_QVC_Elementar {
   STAVIX_CLASS(TSClass_QVC_TimeLineStartRelative, TSClass_QVC_Elementar)
  public:
   void InitProperties() override;
-  void InitHelpClassID() override { SetHelpClassID(3697); }
   String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 139; }
-  uint16_t GetClassChangeMsg() const override { return 203; }
   int32_t GetPortalParameterInfo(std::vector<String>* AList) const override;
   String GetPortalName() const override;
   // Exactly two values: the number of periods (0 to 255), then the period
@@ -175,10 +149,6 @@ class TSClass_QVC_TimeLineAxisRange : public TSClass_QVC_Elementar {
   STAVIX_CLASS(TSClass_QVC_TimeLineAxisRange, TSClass_QVC_Elementar)
  public:
   void InitProperties() override;
-  void InitHelpClassID() override { SetHelpClassID(4335); }
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 139; }
-  uint16_t GetClassChangeMsg() const override { return 203; }
   // 55 start, 56 end, 65 start of its week, 66 end of its week, 57 first
   // day of its month, 58 last day of its month, 59 1 January, 60 31 December.
   void AddCalculatedLocTypeVars(TLTO_CalculatedLocTypeVars& CalculatedLocTypeVars) override;
@@ -202,10 +172,6 @@ class TSClass_QVC_TimeLineTimeAxisScale : public TSClass_QVC_Elementar {
   STAVIX_CLASS(TSClass_QVC_TimeLineTimeAxisScale, TSClass_QVC_Elementar)
  public:
   void InitProperties() override;
-  void InitHelpClassID() override { SetHelpClassID(8992); }
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 55; }
-  uint16_t GetClassChangeMsg() const override { return 203; }
 
   uint8_t MainTick() const { return GetPVByte(1); }
   void SetMainTick(uint8_t v) { SetPVByte(1, v); }
@@ -225,9 +191,6 @@ class TSClass_QVC_TimeLine_Wizzard : public TSClass_QVC_Elementar {
  public:
   void InitProperties() override;
   void InitRuntimeFields() override;
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 134; }
-  uint16_t GetClassChangeMsg() const override { return 203; }
 
   bool ShowSymbols() const { return GetPVBoolean(1); }
   void SetShowSymbols(bool v) { SetPVBoolean(1, v); }
@@ -276,8 +239,6 @@ class TSClass_QVC_AxisParamBase : public TSClass_QVC_Elementar {
   STAVIX_CLASS(TSClass_QVC_AxisParamBase, TSClass_QVC_Elementar)
  public:
   void InitProperties() override;
-  uint16_t GetClassChangeMsg() const override { return 203; }
-  int32_t GetClassImageIndex() const override { return 110; }
   // The caption of the control's editing frame: its shown name.
   virtual String GetFrameCaption() const { return GetUserClassName(); }
 
@@ -299,8 +260,6 @@ class TSClass_QVC_AxisParamBase : public TSClass_QVC_Elementar {
 class TSClass_QVC_TimeLineLeftAxisParam : public TSClass_QVC_AxisParamBase {
   STAVIX_CLASS(TSClass_QVC_TimeLineLeftAxisParam, TSClass_QVC_AxisParamBase)
  public:
-  void InitHelpClassID() override { SetHelpClassID(3701); }
-  String GetUserClassName() const override;
   int32_t GetPortalParameterInfo(std::vector<String>* AList) const override;
   String GetPortalName() const override { return u"TimeLineLeftAxisParam"; }
   // At least one value: the first is the formula.
@@ -311,8 +270,6 @@ class TSClass_QVC_TimeLineLeftAxisParam : public TSClass_QVC_AxisParamBase {
 class TSClass_QVC_TimeLineRightAxisParam : public TSClass_QVC_AxisParamBase {
   STAVIX_CLASS(TSClass_QVC_TimeLineRightAxisParam, TSClass_QVC_AxisParamBase)
  public:
-  void InitHelpClassID() override { SetHelpClassID(3707); }
-  String GetUserClassName() const override;
   int32_t GetPortalParameterInfo(std::vector<String>* AList) const override;
   String GetPortalName() const override { return u"TimeLineRightAxisParam"; }
   void AssignPortalParams(const std::vector<String>& Params) override;
@@ -322,16 +279,12 @@ class TSClass_QVC_TimeLineRightAxisParam : public TSClass_QVC_AxisParamBase {
 class TSClass_QVC_XAxisParam : public TSClass_QVC_AxisParamBase {
   STAVIX_CLASS(TSClass_QVC_XAxisParam, TSClass_QVC_AxisParamBase)
  public:
-  void InitHelpClassID() override { SetHelpClassID(4329); }
-  String GetUserClassName() const override;
 };
 
 // Y-axis parameter of an XY chart (480).
 class TSClass_QVC_YAxisParam : public TSClass_QVC_AxisParamBase {
   STAVIX_CLASS(TSClass_QVC_YAxisParam, TSClass_QVC_AxisParamBase)
  public:
-  void InitHelpClassID() override { SetHelpClassID(4331); }
-  String GetUserClassName() const override;
 };
 
 // ----------------------------------------------------------------------------- axis ranges
@@ -341,7 +294,6 @@ class TSClass_QVC_AxisRangeBase : public TSClass_QVC_Elementar {
   STAVIX_CLASS(TSClass_QVC_AxisRangeBase, TSClass_QVC_Elementar)
  public:
   void InitProperties() override;
-  uint16_t GetClassChangeMsg() const override { return 203; }
   virtual String GetFrameCaption() const { return GetUserClassName(); }
 
   bool UserRange() const { return GetPVBoolean(1); }
@@ -358,18 +310,12 @@ class TSClass_QVC_AxisRangeBase : public TSClass_QVC_Elementar {
 class TSClass_QVC_XAxisRange : public TSClass_QVC_AxisRangeBase {
   STAVIX_CLASS(TSClass_QVC_XAxisRange, TSClass_QVC_AxisRangeBase)
  public:
-  void InitHelpClassID() override { SetHelpClassID(5268); }
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 55; }
 };
 
 // Y-axis range (595).
 class TSClass_QVC_YAxisRange : public TSClass_QVC_AxisRangeBase {
   STAVIX_CLASS(TSClass_QVC_YAxisRange, TSClass_QVC_AxisRangeBase)
  public:
-  void InitHelpClassID() override { SetHelpClassID(5269); }
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 52; }
 };
 
 // ----------------------------------------------------------------------------- axis scales
@@ -379,7 +325,6 @@ class TSClass_QVC_AxisScale : public TSClass_QVC_Elementar {
   STAVIX_CLASS(TSClass_QVC_AxisScale, TSClass_QVC_Elementar)
  public:
   void InitProperties() override;
-  uint16_t GetClassChangeMsg() const override { return 203; }
   virtual String GetFrameCaption() const { return GetUserClassName(); }
 
   uint8_t MainTick() const { return GetPVByte(1); }
@@ -396,34 +341,24 @@ class TSClass_QVC_AxisScale : public TSClass_QVC_Elementar {
 class TSClass_QVC_XAxisScale : public TSClass_QVC_AxisScale {
   STAVIX_CLASS(TSClass_QVC_XAxisScale, TSClass_QVC_AxisScale)
  public:
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 55; }
 };
 
 // Axis scale of the Y axis (1060).
 class TSClass_QVC_YAxisScale : public TSClass_QVC_AxisScale {
   STAVIX_CLASS(TSClass_QVC_YAxisScale, TSClass_QVC_AxisScale)
  public:
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 52; }
 };
 
 // Axis range of the left Y axis of a time line (1251).
 class TSClass_QVC_TimeLineYAxisScaleLeft : public TSClass_QVC_AxisScale {
   STAVIX_CLASS(TSClass_QVC_TimeLineYAxisScaleLeft, TSClass_QVC_AxisScale)
  public:
-  void InitHelpClassID() override { SetHelpClassID(8998); }
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 52; }
 };
 
 // Axis range of the right Y axis of a time line (1252).
 class TSClass_QVC_TimeLineYAxisScaleRight : public TSClass_QVC_AxisScale {
   STAVIX_CLASS(TSClass_QVC_TimeLineYAxisScaleRight, TSClass_QVC_AxisScale)
  public:
-  void InitHelpClassID() override { SetHelpClassID(8999); }
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 52; }
 };
 
 // ----------------------------------------------------------------------------- layout
@@ -433,9 +368,6 @@ class TSClass_QVC_Coordinates : public TSClass_QVC_Elementar {
   STAVIX_CLASS(TSClass_QVC_Coordinates, TSClass_QVC_Elementar)
  public:
   void InitProperties() override;
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 350; }
-  uint16_t GetClassChangeMsg() const override { return 321; }
   int32_t GetPortalParameterInfo(std::vector<String>* AList) const override;
   String GetPortalName() const override { return u"Coordinates"; }
   // Two values; each that reads as a number sets its coordinate.
@@ -451,9 +383,6 @@ class TSClass_QVC_Coordinates : public TSClass_QVC_Elementar {
 class TSClass_QVC_Layers : public TSClass_QVC_Elementar {
   STAVIX_CLASS(TSClass_QVC_Layers, TSClass_QVC_Elementar)
  public:
-  void InitHelpClassID() override { SetHelpClassID(8775); }
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 11; }
 };
 
 // ----------------------------------------------------------------------------- class descriptions

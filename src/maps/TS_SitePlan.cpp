@@ -94,7 +94,6 @@ void TSClass_QVC_SiteplanScale::InitProperties() {
   InitProperty<TS_PropertyReal>(3);
 }
 
-String TSClass_QVC_SiteplanScale::GetUserClassName() const { return GetMessage(1120); }
 
 void TSClass_QVC_SiteplanScale::SetParams(double scale, double minX, double minY, double stepWide) {
   SetMapScale(scale);

@@ -52,10 +52,6 @@ class TSClass_QVC_SiteplanScale : public TSClass_QVC_Elementar {
   STAVIX_CLASS(TSClass_QVC_SiteplanScale, TSClass_QVC_Elementar)
  public:
   void InitProperties() override;
-  // "Scale".
-  String GetUserClassName() const override;
-  int32_t GetClassImageIndex() const override { return 185; }
-  uint16_t GetClassChangeMsg() const override { return 244; }
   double MapScale() const { return GetPVReal(1); }
   void SetMapScale(double v) { SetPVReal(1, v); }
   double MinX() const { return GetPVReal(2); }
