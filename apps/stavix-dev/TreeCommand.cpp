@@ -7,6 +7,8 @@
 // OUTFILE (a new file only its owner can read: it may hold the password).
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "DemoSession.h"
 #include "DevCommands.h"
@@ -48,6 +50,13 @@ int RunTreeCommand(const std::string& root, const std::vector<std::string>& args
   if (args.size() != 1) {
     std::fprintf(stderr, "usage: stavix-dev ROOT tree OUTFILE\n");
     return 2;
+  }
+  // The plug-in text goes into a new file only: an existing one is never
+  // overwritten, so say so before the work rather than after it.
+  std::error_code ec;
+  if (std::filesystem::exists(args[0], ec)) {
+    std::fprintf(stderr, "stavix-dev tree: %s exists; name a new file\n", args[0].c_str());
+    return 1;
   }
   TDevDemoSession session;
   if (!session.Open("tree", root)) return 1;
