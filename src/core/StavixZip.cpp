@@ -5,7 +5,9 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -118,12 +120,6 @@ bool ReadEntry(zip_t* za, zip_uint64_t index, const zip_stat_t& st, size_t maxBy
   }
   zip_fclose(f);
   return true;
-}
-
-Bytes ReadEntry(zip_t* za, zip_uint64_t index, const zip_stat_t& st) {
-  Bytes data;
-  ReadEntry(za, index, st, std::numeric_limits<size_t>::max(), data);
-  return data;
 }
 
 }  // namespace
@@ -318,11 +314,50 @@ void ZipFolder(const String& folder, const String& baseFolder, const String& arc
 
 // ---------------------------------------------------------------- extraction
 
-void ExtractAll(TStavixZipArchive& archive, const String& targetFolder, uint8_t options) {
+namespace {
+
+// The most bytes the entry may unpack to under the limits, whatever it states.
+uint64_t EntryBound(const zip_stat_t& st, const TZipLimits& limits) {
+  uint64_t bound = limits.MaxEntryBytes;
+  if (limits.MaxRatio > 0) {
+    const uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? uint64_t(st.comp_size) : 0;
+    const uint64_t byRatio =
+        packed > std::numeric_limits<uint64_t>::max() / limits.MaxRatio ? std::numeric_limits<uint64_t>::max()
+                                                                         : packed * limits.MaxRatio;
+    bound = std::min(bound, std::max(byRatio, limits.RatioFreeBytes));
+  }
+  return bound;
+}
+
+std::string LimitText(const std::string& name, uint64_t bound) {
+  return "The archive entry \"" + name + "\" unpacks to more than " + std::to_string(bound) +
+         " bytes (the limit of its size or of its packing ratio)";
+}
+
+std::string TotalText(uint64_t total) {
+  return "The archive unpacks to more than " + std::to_string(total) + " bytes in all";
+}
+
+}  // namespace
+
+void ExtractAll(TStavixZipArchive& archive, const String& targetFolder, uint8_t options, const TZipLimits& limits) {
   zip_t* za = archive.Handle();
   int64_t count = archive.Count();
+  // The stated sizes first: an archive beyond the limits writes nothing.
+  uint64_t statedTotal = 0;
+  for (int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+      ThrowArchive("Cannot read the archive entry", za);
+    if (!(st.valid & ZIP_STAT_SIZE)) continue;
+    if (uint64_t(st.size) > EntryBound(st, limits)) throw EZipException(LimitText(st.name, EntryBound(st, limits)));
+    statedTotal += std::min<uint64_t>(st.size, limits.MaxTotalBytes + 1);
+    if (statedTotal > limits.MaxTotalBytes) throw EZipException(TotalText(limits.MaxTotalBytes));
+  }
   Progress progress(options, count + 1);
   String target = IncludeTrailingPathDelimiter(targetFolder);
+  uint64_t total = 0;
   for (int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
     zip_stat_init(&st);
@@ -338,9 +373,14 @@ void ExtractAll(TStavixZipArchive& archive, const String& targetFolder, uint8_t 
       if (!(options & zipOpt_NoFolders)) ForceFileDirectory(target + wname);
       continue;
     }
+    const uint64_t bound = std::min(EntryBound(st, limits), limits.MaxTotalBytes - total);
+    Bytes data;
+    if (!ReadEntry(za, zip_uint64_t(i), st, size_t(std::min<uint64_t>(bound, SIZE_MAX)), data))
+      throw EZipException(bound < EntryBound(st, limits) ? TotalText(limits.MaxTotalBytes) : LimitText(name, bound));
+    total += data.size();
     String out = (options & zipOpt_NoFolders) ? target + ExtractFileName(wname) : target + wname;
     ForceFileDirectory(out);
-    WriteFileAtomic(ToUtf8(out), ReadEntry(za, zip_uint64_t(i), st));
+    WriteFileAtomic(ToUtf8(out), data);
     if (st.valid & ZIP_STAT_MTIME) {
       struct timespec times[2];
       times[0].tv_sec = 0;
@@ -352,9 +392,9 @@ void ExtractAll(TStavixZipArchive& archive, const String& targetFolder, uint8_t 
   }
 }
 
-void ExtractZipStream(TMemoryStream& stream, const String& targetFolder, uint8_t options) {
+void ExtractZipStream(TMemoryStream& stream, const String& targetFolder, uint8_t options, const TZipLimits& limits) {
   TStavixZipArchive a = TStavixZipArchive::OpenBytes(stream.Data());
-  ExtractAll(a, targetFolder, options);
+  ExtractAll(a, targetFolder, options, limits);
 }
 
 }  // namespace stavix

@@ -53,8 +53,24 @@ void ZipToStream(TMemoryStream& stream, const String& entryName);
 // archive without entries. Unpacking stops as soon as the entry grows beyond
 // maxBytes: false then, and the stream keeps the archive.
 bool UnzipFirstEntry(TMemoryStream& stream, size_t maxBytes);
-// The largest entry the one-argument form unpacks.
+// The largest entry the one-argument form (and the extraction) unpacks.
 constexpr size_t kMaxUnzippedEntryBytes = size_t(256) << 20;
+// The most bytes one extraction unpacks in all.
+constexpr uint64_t kMaxUnzippedTotalBytes = uint64_t(1) << 30;
+// The most an entry grows by unpacking: its unpacked size over its packed size.
+// Entries up to kZipRatioFreeBytes are exempt (small repetitive files pack tighter).
+constexpr uint64_t kMaxZipRatio = 100;
+constexpr uint64_t kZipRatioFreeBytes = uint64_t(1) << 20;
+
+// The limits of an extraction. An archive beyond them is refused before
+// anything is written from the sizes it states; an entry that unpacks to more
+// than it states fails when it does. One entry at a time is held in memory.
+struct TZipLimits {
+  uint64_t MaxEntryBytes = kMaxUnzippedEntryBytes;
+  uint64_t MaxTotalBytes = kMaxUnzippedTotalBytes;
+  uint64_t MaxRatio = kMaxZipRatio;
+  uint64_t RatioFreeBytes = kZipRatioFreeBytes;
+};
 // As above, bounded by kMaxUnzippedEntryBytes (EZipException beyond).
 void UnzipFirstEntry(TMemoryStream& stream);
 // Packs the files under their names relative to the base folder (an existing
@@ -68,8 +84,11 @@ void ZipFolders(const std::vector<String>& folders, const std::vector<String>* f
 void ZipFolder(const String& folder, const String& baseFolder, const String& archiveFileName, uint8_t options);
 // Extracts every entry into the target folder (without the entries' folders
 // with zipOpt_NoFolders) and sets each file's time to the entry's time.
-// Entry names that are absolute or hold ".." are refused.
-void ExtractAll(TStavixZipArchive& archive, const String& targetFolder, uint8_t options);
-void ExtractZipStream(TMemoryStream& stream, const String& targetFolder, uint8_t options);
+// Entry names that are absolute or hold ".." are refused, so is an archive
+// beyond the limits (EZipException).
+void ExtractAll(TStavixZipArchive& archive, const String& targetFolder, uint8_t options,
+                const TZipLimits& limits = TZipLimits());
+void ExtractZipStream(TMemoryStream& stream, const String& targetFolder, uint8_t options,
+                      const TZipLimits& limits = TZipLimits());
 
 }  // namespace stavix

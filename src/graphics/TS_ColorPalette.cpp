@@ -170,6 +170,11 @@ void FreeStandardColorPalette() {
   gStandardPalette.reset();
 }
 
+bool StandardColorPaletteExists() {
+  std::lock_guard<std::mutex> lock(gStandardMutex);
+  return gStandardPalette != nullptr;
+}
+
 void CreateCorePalettes() {
   CreateStandardColorPalette();
   CreateStylePalettes();

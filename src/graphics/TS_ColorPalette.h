@@ -61,6 +61,9 @@ uint32_t GradientColor(const std::vector<uint32_t>& colors, double x);
 const TSClass_ColorPalette& StandardColorPalette();
 void CreateStandardColorPalette();
 void FreeStandardColorPalette();
+// Whether the standard palette is made (at start, or by a first use since);
+// asks without making it.
+bool StandardColorPaletteExists();
 
 // The palettes of the core start, as one core singleton: the standard colour
 // palette, then the pen-style and brush-style palettes; freed in that order.

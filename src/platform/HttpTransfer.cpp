@@ -68,6 +68,7 @@ HttpGetResult HttpGet(const HttpGetRequest& request) {
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, request.ConnectTimeoutSeconds);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, request.StallTimeoutSeconds);
+  if (request.TotalTimeoutSeconds > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT, request.TotalTimeoutSeconds);
   if (request.FollowHttpsRedirects) {
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -101,6 +102,17 @@ HttpGetResult HttpGet(const HttpGetRequest& request) {
     result.Error = "The answer is larger than " + std::to_string(request.MaxBodyBytes) + " bytes.";
     return result;
   }
+  if (code == CURLE_OPERATION_TIMEDOUT && request.TotalTimeoutSeconds > 0) {
+    // The connect and stall limits end earlier; only the total limit lets
+    // the call run this long.
+    curl_off_t elapsed = 0;
+    if (curl_easy_getinfo(c, CURLINFO_TOTAL_TIME_T, &elapsed) == CURLE_OK &&
+        elapsed >= curl_off_t(request.TotalTimeoutSeconds) * 1000000 - 100000) {
+      result.Error = "The transfer did not end within " + std::to_string(request.TotalTimeoutSeconds) +
+                     " seconds (" + std::to_string(result.Body.size()) + " bytes arrived).";
+      return result;
+    }
+  }
   if (code != CURLE_OK) {
     result.Error = errorText[0] ? errorText : curl_easy_strerror(code);
     return result;
@@ -112,6 +124,20 @@ HttpGetResult HttpGet(const HttpGetRequest& request) {
   }
   result.Ok = true;
   return result;
+}
+
+std::string UrlWithoutCredentials(const std::string& url) {
+  // The authority follows "scheme://" (or starts the text: the client takes
+  // an address without scheme as http) and ends before the path, query or
+  // fragment; its user information ends at its last "@".
+  const size_t scheme = url.find("://");
+  const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+  if (scheme != std::string::npos && url.find_first_of("/?#") < scheme) return url;
+  size_t end = url.find_first_of("/?#", start);
+  if (end == std::string::npos) end = url.size();
+  const size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
+  if (at == std::string::npos || at < start || at >= end) return url;
+  return url.substr(0, start) + url.substr(at + 1);
 }
 
 }  // namespace stavix::platform

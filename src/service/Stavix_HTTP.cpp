@@ -84,8 +84,18 @@ void ReportWork(uint64_t total, uint64_t done, bool& begun) {
   action.WebBarPosition = int32_t(std::min<uint64_t>(done, INT32_MAX));
 }
 
-[[noreturn]] void RaiseTransferError(const String& url, const std::string& reason) {
-  const String text = url + u"\r\n\r\n" + GetMessage(3015) + u"\r\n\r\n" +
+// The error names the URL without its user name and password; the reason of
+// the transfer layer loses them too, should it quote the URL.
+[[noreturn]] void RaiseTransferError(const String& url, std::string reason) {
+  const std::string full = ToUtf8(url);
+  const std::string shown = platform::UrlWithoutCredentials(full);
+  if (shown != full) {
+    const size_t cut = full.size() - shown.size();  // the user information and its "@"
+    const size_t at = full.find("://") == std::string::npos ? 0 : full.find("://") + 3;
+    const std::string userInfo = full.substr(at, cut);
+    for (size_t p; (p = reason.find(userInfo)) != std::string::npos;) reason.erase(p, userInfo.size());
+  }
+  const String text = FromUtf8(shown) + u"\r\n\r\n" + GetMessage(3015) + u"\r\n\r\n" +
                       GetMessageFmt(5444, {GetMessage(5451)});
   ReRaiseAddText(std::runtime_error(reason), text);
 }
@@ -96,7 +106,7 @@ struct TFetch {
 };
 
 TFetch Fetch(uint16_t captionRes, const String& url, const std::atomic<uint64_t>& abortGeneration,
-             const std::string& extraCAFile) {
+             const std::string& extraCAFile, long totalTimeoutSeconds) {
   const uint64_t generation = abortGeneration.load();
   const std::atomic<bool>* cancel = TRequestScope::CurrentCancelFlag();
   platform::HttpGetRequest request;
@@ -105,6 +115,7 @@ TFetch Fetch(uint16_t captionRes, const String& url, const std::atomic<uint64_t>
   request.FollowHttpsRedirects = StartsWithText(url, u"https:");
   request.MaxBodyBytes = TStavixHTTP::kMaxDownloadBytes;
   request.ExtraCAFile = extraCAFile;
+  request.TotalTimeoutSeconds = totalTimeoutSeconds;
   bool begun = false;
   request.Progress = [&](uint64_t total, uint64_t done) {
     if (abortGeneration.load() != generation || (cancel && cancel->load())) return false;
@@ -132,7 +143,7 @@ std::unique_ptr<TStavixHTTP> gClient;
 }  // namespace
 
 bool TStavixHTTP::Get(uint16_t captionRes, const String& url, TMemoryStream* content) {
-  TFetch fetch = Fetch(captionRes, url, abortGeneration_, ExtraCAFile);
+  TFetch fetch = Fetch(captionRes, url, abortGeneration_, ExtraCAFile, TotalTimeoutSeconds);
   if (content) {
     content->Write(fetch.Body.data(), fetch.Body.size());
     content->SetPosition(0);
@@ -141,12 +152,12 @@ bool TStavixHTTP::Get(uint16_t captionRes, const String& url, TMemoryStream* con
 }
 
 String TStavixHTTP::Get(uint16_t captionRes, const String& url) {
-  TFetch fetch = Fetch(captionRes, url, abortGeneration_, ExtraCAFile);
+  TFetch fetch = Fetch(captionRes, url, abortGeneration_, ExtraCAFile, TotalTimeoutSeconds);
   return Ext_Str::AnsiToWide(fetch.Body, false);
 }
 
 bool TStavixHTTP::GetFile(uint16_t captionRes, const String& url, const String& fileName) {
-  TFetch fetch = Fetch(captionRes, url, abortGeneration_, ExtraCAFile);
+  TFetch fetch = Fetch(captionRes, url, abortGeneration_, ExtraCAFile, TotalTimeoutSeconds);
   WriteFileAtomic(ToUtf8(fileName), fetch.Body);
   return fetch.Received;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/StavixStream.h"
+#include "platform/HttpTransfer.h"
 
 namespace stavix {
 
@@ -26,13 +27,17 @@ class TStavixHTTP {
   // Writes what arrived to the file, also after an abort; an error writes nothing.
   bool GetFile(uint16_t captionRes, const String& url, const String& fileName);
   // Fetches a zip archive and unpacks it into the folder; false when the
-  // call was aborted.
+  // call was aborted. The unpacking keeps to the archive limits of the core
+  // (TZipLimits): an archive beyond them raises before anything is written.
   bool DownloadAndUnzip(uint16_t captionRes, const String& url, bool replaceSpecialChars, const String& folder);
   // Aborts the calls in progress.
   void Abort();
 
   // A certificate file trusted besides the system's (tests only).
   std::string ExtraCAFile;
+  // The time limit of one whole call in seconds (0: none); set before the
+  // first call. A call that runs longer fails like any other.
+  long TotalTimeoutSeconds = platform::kDefaultHttpTotalTimeoutSeconds;
 
  private:
   std::atomic<uint64_t> abortGeneration_{0};

@@ -238,12 +238,14 @@ TEST_F(PaletteTest, TheServiceRootMakesAndFreesThePalettesWithTheCore) {
   service->ProgramFolder = FromUtf8(dir.string() + "/");
 
   service->Start_StavixCore();
+  EXPECT_TRUE(StandardColorPaletteExists());
   EXPECT_EQ(Entries(StandardColorPalette()), kStandard);
   EXPECT_NE(PenStylePalette(), nullptr);
   EXPECT_NE(BrushStylePalette(), nullptr);
   // Whatever the palette held before, a new start makes it again.
   const_cast<TSClass_ColorPalette&>(StandardColorPalette()).AddColor(u"Left over", 1);
   service->Stop_StavixCore();
+  EXPECT_FALSE(StandardColorPaletteExists());
   EXPECT_EQ(PenStylePalette(), nullptr);
   EXPECT_EQ(BrushStylePalette(), nullptr);
   service->Start_StavixCore();

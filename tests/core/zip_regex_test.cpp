@@ -202,6 +202,84 @@ TEST_F(ZipTest, ExtractionRefusesNamesLeavingTheTargetFolder) {
   EXPECT_EQ(Read("target/ok/..name.txt"), "payload");
 }
 
+// The limits of an extraction, each shown by an archive just beyond it: the
+// stated sizes refuse the archive before anything is written.
+TEST_F(ZipTest, ExtractionKeepsToTheLimits) {
+  // Entries of repeated bytes (deflated) and of random bytes (stored as they are).
+  auto archive = [&](const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string file = dir_ + "/limits.zip";
+    int err = 0;
+    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    for (const auto& [name, content] : entries) {
+      zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
+      zip_file_add(z, name.c_str(), src, 0);
+    }
+    zip_close(z);
+    return ReadWholeFileBytes(file);
+  };
+  std::mt19937 rng(3);
+  std::string random(4000, ' ');
+  for (char& c : random) c = char(rng());
+  const std::string zeros(4000, '\0');
+  TZipLimits small;
+  small.MaxEntryBytes = 5000;
+  small.MaxTotalBytes = 9000;
+  small.MaxRatio = 10;
+  small.RatioFreeBytes = 1000;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> entries;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"within every limit", {{"a.bin", random}, {"b.bin", random.substr(0, 4000)}}, false},
+      {"one entry beyond its size", {{"a.bin", random + random.substr(0, 1001)}}, true},
+      {"the entries beyond the total", {{"a.bin", random}, {"b.bin", random}, {"c.bin", random.substr(0, 1001)}}, true},
+      {"packed tighter than the ratio", {{"a.bin", random.substr(0, 10)}, {"zeros.bin", zeros}}, true},
+      {"tight but small", {{"z.bin", zeros.substr(0, 1000)}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = "limits-" + std::to_string(&c - cases.data());
+    TMemoryStream s(archive(c.entries));
+    if (c.refused) {
+      EXPECT_THROW(ExtractZipStream(s, Path(folder), 0, small), EZipException);
+      EXPECT_FALSE(fs::exists(dir_ + "/" + folder));  // nothing written, not even the first entry
+    } else {
+      ExtractZipStream(s, Path(folder), 0, small);
+      for (const auto& [name, content] : c.entries) EXPECT_EQ(Read(folder + "/" + name), content) << name;
+    }
+  }
+  // The default limits take a 4 MiB entry of one repeated byte for a bomb.
+  TMemoryStream bomb(archive({{"bomb.bin", std::string(size_t(4) << 20, 'x')}}));
+  EXPECT_THROW(ExtractZipStream(bomb, Path("bomb"), 0), EZipException);
+  EXPECT_FALSE(fs::exists(dir_ + "/bomb"));
+}
+
+// An entry that unpacks to more than its header states fails while it is
+// read, whatever the limits, and writes no file of its own.
+TEST_F(ZipTest, AnEntryLargerThanItStatesFails) {
+  std::string file = dir_ + "/liar.zip";
+  int err = 0;
+  zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  const std::string content(3000, 'q');
+  zip_file_add(z, "liar.txt", zip_source_buffer(z, content.data(), content.size(), 0), 0);
+  zip_close(z);
+  Bytes bytes = ReadWholeFileBytes(file);
+  // The uncompressed size of the local header (offset 22) and of the central
+  // directory entry (offset 24 after its signature) become 100.
+  auto patch = [&](size_t at) {
+    bytes[at] = 100;
+    bytes[at + 1] = bytes[at + 2] = bytes[at + 3] = 0;
+  };
+  patch(22);
+  for (size_t i = 0; i + 4 < bytes.size(); ++i)
+    if (bytes[i] == 0x50 && bytes[i + 1] == 0x4B && bytes[i + 2] == 1 && bytes[i + 3] == 2) patch(i + 24);
+  TMemoryStream s(bytes);
+  EXPECT_THROW(ExtractZipStream(s, Path("liar"), 0), EZipException);
+  EXPECT_FALSE(fs::exists(dir_ + "/liar/liar.txt"));
+}
+
 TEST(RegExSearch, FirstAndAllMatches) {
   std::vector<String> list{u"keep"};
   EXPECT_TRUE(AllMatches(u"a1b22c333", u"\\d+", list, true));

@@ -1,7 +1,8 @@
 """Test servers of the HTTP client tests.
 
 origin DIR PORTFILE: serves the files of DIR on a free loopback port; the path
-  /slow sends 64 KiB, then waits 30 s before the rest.
+  /slow sends 64 KiB, then waits 30 s before the rest; /trickle sends 2
+  bytes a second for 2 minutes.
 tls CERT KEY DIR PORTFILE: as origin, over TLS with the certificate.
 Both origins redirect /to-https/NAME to https://127.0.0.1:TLSPORT/NAME and
   /to-http/NAME to http://127.0.0.1:HTTPPORT/NAME, the ports read from the
@@ -45,6 +46,18 @@ class Origin(http.server.SimpleHTTPRequestHandler):
             time.sleep(30)
             try:
                 self.wfile.write(b"b" * 64 * 1024)
+            except OSError:
+                pass
+            return
+        if self.path == "/trickle":
+            self.send_response(200)
+            self.send_header("Content-Length", "240")
+            self.end_headers()
+            try:
+                for _ in range(120):
+                    self.wfile.write(b"tt")
+                    self.wfile.flush()
+                    time.sleep(1)
             except OSError:
                 pass
             return

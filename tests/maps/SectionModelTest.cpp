@@ -9,6 +9,7 @@
 #include "core/EStavixError.h"
 #include "core/TS_IDList.h"
 #include "maps/TS_Section.h"
+#include "maps/TS_SectionObjects.h"
 
 namespace stavix {
 namespace {
@@ -25,20 +26,22 @@ TEST(SectionModel, NewSectionHasTheDefaultScenesAndAName) {
   EXPECT_TRUE(section->IsMasterSection());
 }
 
-// A vertex binds an object when it is strictly closer than 0.009 in both x and y.
+// A vertex binds an object when it is strictly closer than 0.009 in both x
+// and y: one table for the look-up by point and for the line that uses it.
 TEST(SectionModel, LoadSLineBindsObjectsStrictlyWithinTheTolerance) {
   struct Case {
     double dx, dy;
     bool bound;
   };
   const Case cases[] = {
-      {0, 0, true},          {0.0089, 0.0089, true}, {-0.0089, 0.0089, true}, {0.009, 0, false},
-      {0, -0.009, false},    {0.0091, 0, false},     {0.005, 0.02, false},
+      {0, 0, true},        {0.0089, 0.0089, true}, {-0.0089, 0.0089, true}, {-0.0089, -0.0089, true},
+      {0.009, 0, false},   {0, -0.009, false},     {0.0091, 0, false},      {0.005, 0.02, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "dx " << c.dx << " dy " << c.dy);
     auto section = NewSection();
     TSClass_SectionObject* a = AddObjectAt(*section, 1, 100 + c.dx, 200 + c.dy);
+    EXPECT_EQ(section->SectionObjects()->FirstOnPnt(100, 200), c.bound ? a : nullptr);
     section->LoadSLine({{{100, 200}, {300, 200}}});
     TSClass_SectionPoints* points = section->SectionPoints();
     ASSERT_EQ(points->Count(), 2);

@@ -47,20 +47,10 @@ TEST_F(SectionObjects, NewObjectDefaults) {
   EXPECT_EQ(o->GetSortValue().AsDouble(), 12.5);
 }
 
-// A vertex binds an object only strictly within 0.009 in x and in y.
-TEST_F(SectionObjects, FirstOnPntTolerance) {
-  Add(100.0, 200.0);
-  struct Case {
-    double dx, dy;
-    bool found;
-  } cases[] = {{0, 0, true},         {0.0089, 0.0089, true}, {-0.0089, -0.0089, true}, {0.009, 0, false},
-               {0, -0.009, false},   {0.0091, 0, false},     {0.005, 0.02, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.dx << " " << c.dy);
-    EXPECT_EQ(list_->FirstOnPnt(100.0 + c.dx, 200.0 + c.dy) != nullptr, c.found);
-  }
-  // The first of two objects within the tolerance.
-  TSClass_SectionObject* first = list_->Object(0);
+// Of two objects within the tolerance of a point the first is found (the
+// tolerance itself: SectionModelTest).
+TEST_F(SectionObjects, FirstOnPntTakesTheFirstOfTwo) {
+  TSClass_SectionObject* first = Add(100.0, 200.0);
   Add(100.001, 200.001);
   EXPECT_EQ(list_->FirstOnPnt(100.0005, 200.0005), first);
 }

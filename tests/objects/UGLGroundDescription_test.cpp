@@ -13,6 +13,7 @@
 #include <string>
 #include <functional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "GroundDescPrint.h"
@@ -34,6 +35,7 @@
 #include "model/TS_TableStructure.h"
 #include "objects/TS_UGLConfig.h"
 #include "objects/TS_UGLGroundDescription.h"
+#include "objects/TS_UGLSamples.h"
 #include "service/TS_StavixConfig.h"
 
 namespace stavix {
@@ -72,6 +74,7 @@ class UGLGroundDescriptionTest : public ::testing::Test {
   void SetUp() override {
     folder_ = std::make_unique<ugltest::TUGLTestFolder>("uglgd");
     AddUGLGroundDescriptionClasses();
+    AddUGLSampleClasses();
     dir_ = folder_->Dir;
     syslib_ = folder_->SysLib;
     CreateUGLConfigs();
@@ -224,11 +227,46 @@ TEST_F(UGLGroundDescriptionTest, TheBoreholeFindsItsStandard) {
 
 TEST_F(UGLGroundDescriptionTest, ValidationReportsTheFirstFault) {
   LoadConf(false);
+  // The soil codes and, with the configuration's switch on, the unit symbols
+  // of the standard are checked against their dictionaries.
+  static TSClass_DictionaryRegistration* registration = nullptr;
+  auto reg = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+  registration = reg.get();
+  SetGlobalDictionaryRegistration([] { return registration; });
+  struct TUnset {  // also when an assertion ends the test early
+    ~TUnset() {
+      SetGlobalDictionaryRegistration(nullptr);
+      registration = nullptr;
+      StavixConfig()->GetConfigDatabase()->GroundDescriptionUnitSymbol = false;
+    }
+  } unset;
+  for (auto [descriptor, code] : {std::pair<const char16_t*, const char16_t*>{u"SOIL", u"x"}, {u"UNITS", u"qh"}}) {
+    auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+    d->GetDescription()->SetDescriptor(descriptor);
+    d->GetDescription()->SetLanguageID(1);
+    d->GetDescription()->SetDelimiters(u",-()");
+    d->GetCodes()->AddCode(code)->CodeDefs()->CheckDefaultItem();
+    d->GetDescription()->PrepareDelimiters();
+    d->REFRESH_CodesRuntimes();
+    reg->AddLoadedDictionary(std::move(d));
+  }
+  UGLConfigs()->FindUGL(u"LAYGD")->UGL_Conf_Standards()->FindStandard(1)->SetUnitSymbolDictionary(u"UNITS");
+  StavixConfig()->GetConfigDatabase()->GroundDescriptionUnitSymbol = true;
+
   TSClass_UGL_Borehole* b = NewBorehole();
   TSClass_UGL_Layer* first = AddLayer(b, 2.0);
   TSClass_UGL_Layer* l = AddLayer(b, 5.0);
   TSClass_UGL_SubLayer* s = l->UGL_SubLayers()->AddSubLayer();
   TSClass_UGL_GroundType* sg = s->UGL_Description()->MainGroundType();
+  // A sample from 1.0 to 1.5 m: its layers' depths count from its top.
+  auto* samples = dynamic_cast<TSClass_UGL_SampleData*>(b->SampleData());
+  ASSERT_NE(samples, nullptr);
+  TSClass_UGL_Sample* sample = samples->UGL_Samples()->AddSample(u"PRJ0010001SMP001");
+  sample->SampleTop = 1.0;
+  sample->SampleBottom = 1.5;
+  auto* sampleLayers = dynamic_cast<TSClass_UGL_LayerData*>(sample->LayerData());
+  ASSERT_NE(sampleLayers, nullptr);
+  TSClass_UGL_Layer* inSample = sampleLayers->UGL_Layers()->AddLayer(0.5);
   struct Case {
     const char* name;
     std::function<void()> setup;
@@ -248,6 +286,9 @@ TEST_F(UGLGroundDescriptionTest, ValidationReportsTheFirstFault) {
     sg->PrepareNeededProperties(5, true);
     sg->SetPropertyValue(3, u"x");
     sg->SetPropertyValue(7, u"");
+    l->SetUnitSymbol(u"qh");
+    inSample->SetBottom(0.5);
+    inSample->UGL_Description()->SetPVString(1, u"no");
   };
   const std::vector<Case> cases = {
       {"zero bottom", [&] { first->SetBottom(0); }, first, 5983},
@@ -260,6 +301,9 @@ TEST_F(UGLGroundDescriptionTest, ValidationReportsTheFirstFault) {
       {"outside the layer", [&] { s->SetTop(5.5); }, s, 1876},
       {"no ground type", [&] { sg->SetGroundTypeGUID(0); }, sg, 5865},
       {"required property", [&] { sg->SetPropertyValue(3, u""); }, sg, 5878},
+      {"code outside the dictionary", [&] { sg->SetPropertyValue(3, u"x,nope"); }, sg, 1857},
+      {"unit symbol outside the dictionary", [&] { l->SetUnitSymbol(u"QH"); }, l, 2073},
+      {"a sample layer below the sample's length", [&] { inSample->SetBottom(0.6); }, inSample, 5982},
   };
   for (const Case& c : cases) {
     reset();
@@ -271,6 +315,7 @@ TEST_F(UGLGroundDescriptionTest, ValidationReportsTheFirstFault) {
     EXPECT_FALSE(c.object->ClassIsValid(info)) << c.name;
     const String expected = c.message == 5889   ? GetMessageFmt(5889, {GetMessage(5844)})
                             : c.message == 5878 ? GetMessageFmt(5878, {u"Soil"})
+                            : c.message == 2073 ? GetMessageColonBlank(2073) + u"\r\n" + GetMessage(1857)
                                                 : GetMessage(c.message);
     EXPECT_EQ(ToUtf8(info.ErrorMessage.substr(0, expected.size())), ToUtf8(expected)) << c.name;
     EXPECT_EQ(info.InvalidClass, c.object) << c.name;
@@ -281,6 +326,10 @@ TEST_F(UGLGroundDescriptionTest, ValidationReportsTheFirstFault) {
   l->MustCalcDescription = true;
   l->GenerateDescription();
   TTS_ValidInfo info;
+  EXPECT_TRUE(l->ClassIsValid(info)) << ToUtf8(info.ErrorMessage);
+  // Without the configuration's switch the unit symbol is not checked.
+  StavixConfig()->GetConfigDatabase()->GroundDescriptionUnitSymbol = false;
+  l->SetUnitSymbol(u"QH");
   EXPECT_TRUE(l->ClassIsValid(info)) << ToUtf8(info.ErrorMessage);
 }
 

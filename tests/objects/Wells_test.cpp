@@ -8,6 +8,7 @@
 
 #include "LayerFixture.h"
 #include "core/Ext_Str.h"
+#include "core/StavixTypes.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -220,6 +221,16 @@ TEST_F(Wells, HiddenStringsAreMeasuredButNotDrawn) {
   ASSERT_EQ(col.Pipes.Count(), 1);
   EXPECT_EQ(col.Pipes[0].Folge, 2);
   EXPECT_EQ(col.MaxDum, 2 * (120 + 60));  // the hidden string's diameter still counts
+
+  // Hide flags exist for strings 1 to 9 only: a tenth string (split off
+  // by its own id, as the usual split stops at 9) is drawn whatever they say.
+  MakeWell();
+  for (int string = 1; string <= 10; ++string) Pipe(IntToStr(string).c_str(), u"vr", u"0", u"4", u"50");
+  object_->TTABS_CreateTempTables(6, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, object_->CategorieTables[0]);
+  hide.fill(true);
+  const Column ten = Calculate(TWellTextSettings(), hide);
+  ASSERT_EQ(ten.Pipes.Count(), 1);
+  EXPECT_EQ(ten.Pipes[0].Folge, 10);
 }
 
 TEST_F(Wells, AFilterPipeNamesItsFilterAndTheLegendListsIt) {

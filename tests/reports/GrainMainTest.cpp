@@ -1,7 +1,7 @@
 // One grain-size analysis: merging the sub-analyses into the curve and the
-// result table, the temperature correction and the combined scaling seen
-// through the analysis, the analysis macros, the add-on, the stored
-// minutes and the reader of stored analyses.
+// result table, the combined scaling seen through the analysis, the analysis
+// macros, the add-on, the stored minutes and the reader of stored analyses.
+// (The temperature correction's cases are in GrainAnalysisTest.)
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -151,11 +151,6 @@ TEST_F(GrainMainTest, PanOnlyGivesNoCurveAndKoehnTopSieveGivesHundred) {
   grain->GetMessVals(table.get(), true);
   EXPECT_EQ(Rows(*table), (Points{{0.1, 70}, {0.2, 100}}));
   EXPECT_EQ(CurveValues(), (Points{{0.1, 70}, {0.2, 100}}));
-}
-
-TEST_F(GrainMainTest, TemperatureCorrection) {
-  const std::pair<double, double> cases[] = {{20, 0}, {10, -1.27}, {30, 2.32}, {0, -1.49}};
-  for (const auto& [t, ct] : cases) EXPECT_DOUBLE_EQ(TSClass_GrainAlluviumAnalysis::Ct(t), ct) << t;
 }
 
 TEST_F(GrainMainTest, CombinedHydrometerScaledByTheFinestSieve) {

@@ -23,6 +23,7 @@
 #include "core/SDAction.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
+#include "core/StavixZip.h"
 #include "platform/HttpTransfer.h"
 #include "service/ServiceClasses.h"
 #include "service/Stavix_HTTP.h"
@@ -124,6 +125,11 @@ class HttpClientTest : public ::testing::Test {
               "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); z.writestr('sub/a.txt','alpha'); "
               "z.writestr('b.txt','beta'); z.close()",
               (dir_ / "www" / "pack.zip").string()});
+    // A small archive that unpacks to 3 MiB of one byte.
+    RunToEnd({"python3", "-c",
+              "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED); "
+              "z.writestr('readme.txt','fine'); z.writestr('zeros.bin',bytes(3<<20)); z.close()",
+              (dir_ / "www" / "bomb.zip").string()});
     origin_ = Spawn({"python3", kFixture, "origin", (dir_ / "www").string(), (dir_ / "origin.port").string()});
     originPort_ = WaitForPortFile((dir_ / "origin.port").string(), origin_);
     proxy_ = Spawn({"python3", kFixture, "proxy", (dir_ / "proxy.port").string(), (dir_ / "proxy.log").string()});
@@ -334,6 +340,61 @@ TEST_F(HttpClientTest, DownloadAndUnzipUnpacksTheArchive) {
   EXPECT_EQ(ReadFile(folder / "b.txt"), "beta");
   // Not a zip archive: the zip layer's error, nothing unpacked.
   EXPECT_ANY_THROW(http.DownloadAndUnzip(2492, Origin("/data.bin"), false, FromUtf8(folder.string() + "/x/")));
+  // An archive beyond the core's limits (a 3 KB archive of 3 MiB of one byte):
+  // refused, and not even its harmless first entry is written.
+  ASSERT_LT(fs::file_size(dir_ / "www" / "bomb.zip"), 20000u);
+  EXPECT_THROW(http.DownloadAndUnzip(2492, Origin("/bomb.zip"), false, FromUtf8(folder.string() + "/bomb/")),
+               EZipException);
+  EXPECT_FALSE(fs::exists(folder / "bomb"));
+}
+
+TEST_F(HttpClientTest, ATransferEndsAtItsTimeLimitHoweverSlowlyBytesArrive) {
+  // The origin sends 2 bytes a second: the stall limit never ends it.
+  TStavixHTTP http;
+  http.TotalTimeoutSeconds = 2;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    http.Get(2492, Origin("/trickle"));
+    ADD_FAILURE() << "the call did not end at its time limit";
+  } catch (const EStavixError& e) {
+    EXPECT_NE(std::string(e.what()).find("did not end within 2 seconds"), std::string::npos) << e.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  // The transfer layer has the limit with a sound default.
+  EXPECT_EQ(TStavixHTTP().TotalTimeoutSeconds, platform::kDefaultHttpTotalTimeoutSeconds);
+  EXPECT_GT(platform::kDefaultHttpTotalTimeoutSeconds, platform::HttpGetRequest().StallTimeoutSeconds);
+}
+
+TEST_F(HttpClientTest, ErrorsNameTheUrlWithoutItsCredentials) {
+  const std::string host = "127.0.0.1:" + std::to_string(originPort_);
+  const std::string closed = "127.0.0.1:" + std::to_string(FreePort());
+  TStavixHTTP http;
+  for (const std::string& rest : {host + "/missing.bin", closed + "/x?user=anna"}) {
+    const String url = FromUtf8("http://anna:s%40cret@" + rest);
+    try {
+      http.Get(2492, url);
+      ADD_FAILURE() << rest;
+    } catch (const EStavixError& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find("http://" + rest + "\r\n"), std::string::npos) << text;
+      EXPECT_EQ(text.find("s%40cret"), std::string::npos) << text;
+      EXPECT_EQ(text.find("anna:"), std::string::npos) << text;
+    }
+  }
+  struct Case {
+    const char* url;
+    const char* shown;
+  } const cases[] = {
+      {"https://user:pw@example.org/a@b?c=d@e#f@g", "https://example.org/a@b?c=d@e#f@g"},
+      {"http://us@er:p@w@host:8080", "http://host:8080"},
+      {"http://user@host/", "http://host/"},
+      {"user:pw@host/path", "host/path"},
+      {"http://host/path?mail=a@b", "http://host/path?mail=a@b"},
+      {"file:///etc/a@b", "file:///etc/a@b"},
+      {"/relative/a:b@c", "/relative/a:b@c"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::UrlWithoutCredentials(c.url), c.shown) << c.url;
 }
 
 }  // namespace
