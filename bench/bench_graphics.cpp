@@ -3,16 +3,20 @@
 // Encoding a 707 × 1000 page of line art (a borehole log as a portal shows it:
 // a handful of colours) as PNG at the portal's level, and the same page with
 // a colour ramp of more than 256 colours; each checks that its PNG decodes
-// through libpng to the page's pixels.
+// through libpng to the page's pixels. Measuring the texts of a log page
+// (depth labels and layer descriptions) through pango and through the kept
+// measurements of the thread.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "graphics/GfxCairo.h"
 #include "graphics/GfxRecording.h"
+#include "graphics/GfxText.h"
 
 namespace {
 
@@ -149,5 +153,38 @@ void BM_EncodeManyColourPagePng(benchmark::State& state) {
 BENCHMARK(BM_EncodeManyColourPagePng)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The texts of a log page of 100 layers: depth labels and descriptions.
+std::vector<String> LogPageTexts() {
+  static const char16_t* kSoils[] = {u"Sand", u"Silt", u"Clay", u"Gravel", u"Made ground"};
+  static const char16_t* kColours[] = {u"brown", u"grey", u"yellowish brown", u"dark grey"};
+  std::vector<String> texts;
+  for (int i = 0; i < 100; ++i) {
+    char depth[32];
+    std::snprintf(depth, sizeof depth, "%d.%02d", i / 4, (i % 4) * 25);
+    texts.push_back(FromUtf8(depth));
+    texts.push_back(String(kSoils[i % 5]) + u", " + kColours[i % 4] + u", moist, with single stones");
+  }
+  return texts;
+}
+
+template <bool Kept>
+void BM_MeasureLogTexts(benchmark::State& state) {
+  const std::vector<String> texts = LogPageTexts();
+  TFontDesc font;
+  font.Height = -11;
+  int64_t width = 0;
+  for (auto _ : state) {
+    width = 0;
+    for (const String& t : texts)
+      width += Kept ? MeasureText(font, 14.0, t).CX : MeasureTextUncached(font, 14.0, t).CX;
+    benchmark::DoNotOptimize(width);
+  }
+  // every text was really measured: the descriptions alone are wider than 100 px each
+  if (width < 100 * 100) state.SkipWithError("the texts measured too narrow");
+  state.SetItemsProcessed(state.iterations() * int64_t(texts.size()));
+}
+BENCHMARK(BM_MeasureLogTexts<false>)->Name("BM_MeasureLogTexts/pango")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeasureLogTexts<true>)->Name("BM_MeasureLogTexts/kept")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

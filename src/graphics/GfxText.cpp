@@ -5,7 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <list>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 
 namespace stavix::gfx {
@@ -74,14 +80,101 @@ std::string FontFamilyFor(StringView face) {
   return ToUtf8(f);
 }
 
-TSize MeasureText(const TFontDesc& font, double pixelHeight, StringView text) {
+namespace {
+
+// The key of a measurement: everything of the font that reaches pango, the
+// pixel height's exact bits and (for texts) the text's UTF-16 code units.
+void AppendBytes(std::string& key, const void* p, size_t n) { key.append(static_cast<const char*>(p), n); }
+
+std::string FontKey(const TFontDesc& font, double pixelHeight) {
+  std::string key;
+  key.reserve(64);
+  const uint32_t faceLength = uint32_t(font.Face.size());
+  AppendBytes(key, &faceLength, sizeof faceLength);
+  AppendBytes(key, font.Face.data(), font.Face.size() * sizeof(char16_t));
+  AppendBytes(key, &pixelHeight, sizeof pixelHeight);
+  const int32_t height = font.Height > 0 ? 1 : 0;  // only the sign reaches the measurement
+  AppendBytes(key, &height, sizeof height);
+  AppendBytes(key, &font.Weight, sizeof font.Weight);
+  const char flags[3] = {char(font.Italic), char(font.Underline), char(font.StrikeOut)};
+  AppendBytes(key, flags, sizeof flags);
+  return key;
+}
+
+// A least-recently-used table of one thread's text measurements, held under
+// kTextCacheBytes (keys, values and bookkeeping counted). Pango gives the
+// same extents for the same font and text in the same measuring context, so
+// a hit answers exactly what pango answered the first time.
+constexpr size_t kTextCacheBytes = size_t(4) << 20;
+constexpr size_t kTextCacheEntryOverhead = 96;
+
+class TTextExtentCache {
+ public:
+  const TSize* Find(const std::string& key) {
+    auto it = index_.find(std::string_view(key));
+    if (it == index_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, it->second);
+    return &it->second->second;
+  }
+  void Add(std::string key, TSize size) {
+    const size_t cost = key.size() + kTextCacheEntryOverhead;
+    if (cost > kTextCacheBytes / 4) return;  // a huge text is measured each time
+    while (!order_.empty() && bytes_ + cost > kTextCacheBytes) {
+      auto& last = order_.back();
+      bytes_ -= last.first.size() + kTextCacheEntryOverhead;
+      index_.erase(std::string_view(last.first));
+      order_.pop_back();
+    }
+    order_.emplace_front(std::move(key), size);
+    index_.emplace(std::string_view(order_.front().first), order_.begin());
+    bytes_ += cost;
+  }
+
+ private:
+  using TEntries = std::list<std::pair<std::string, TSize>>;
+  TEntries order_;
+  std::unordered_map<std::string_view, TEntries::iterator> index_;
+  size_t bytes_ = 0;
+};
+
+TTextExtentCache& ThreadTextCache() {
+  thread_local TTextExtentCache cache;
+  return cache;
+}
+
+}  // namespace
+
+TSize MeasureTextUncached(const TFontDesc& font, double pixelHeight, StringView text) {
   auto layout = NewLayout(MeasuringContext(), font, pixelHeight, text);
   PangoRectangle logical;
   pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
   return {logical.width, logical.height};
 }
 
+TSize MeasureText(const TFontDesc& font, double pixelHeight, StringView text) {
+  std::string key = FontKey(font, pixelHeight);
+  AppendBytes(key, text.data(), text.size() * sizeof(char16_t));
+  TTextExtentCache& cache = ThreadTextCache();
+  if (const TSize* hit = cache.Find(key)) return *hit;
+  const TSize size = MeasureTextUncached(font, pixelHeight, text);
+  cache.Add(std::move(key), size);
+  return size;
+}
+
 TTextMetrics MeasureFont(const TFontDesc& font, double pixelHeight) {
+  // A layout uses a handful of fonts: one thread keeps the metrics of at most
+  // kFontCacheEntries of them and starts again when they are full.
+  constexpr size_t kFontCacheEntries = 256;
+  thread_local std::unordered_map<std::string, TTextMetrics> fonts;
+  std::string key = FontKey(font, pixelHeight);
+  if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+  if (fonts.size() >= kFontCacheEntries) fonts.clear();
+  const TTextMetrics metrics = MeasureFontUncached(font, pixelHeight);
+  fonts.emplace(std::move(key), metrics);
+  return metrics;
+}
+
+TTextMetrics MeasureFontUncached(const TFontDesc& font, double pixelHeight) {
   PangoContext* ctx = MeasuringContext();
   std::unique_ptr<PangoFontDescription, FontDescFree> d(NewPangoFont(font, pixelHeight));
   PangoFontMetrics* m = pango_context_get_metrics(ctx, d.get(), nullptr);

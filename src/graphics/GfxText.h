@@ -11,9 +11,13 @@ namespace stavix::gfx {
 
 // The fontconfig family of a face name ("Arial" is "Liberation Sans").
 std::string FontFamilyFor(StringView face);
-// Width and height of one line of text in device pixels.
+// Width and height of one line of text in device pixels. Each thread keeps
+// what it measured in a bounded table (4 MB), so a text is shaped once; the
+// Uncached forms always ask pango.
 TSize MeasureText(const TFontDesc& font, double pixelHeight, StringView text);
+TSize MeasureTextUncached(const TFontDesc& font, double pixelHeight, StringView text);
 TTextMetrics MeasureFont(const TFontDesc& font, double pixelHeight);
+TTextMetrics MeasureFontUncached(const TFontDesc& font, double pixelHeight);
 // Draws one line of text with its reference point at device (x, y) aligned
 // by the text-alignment flags, rotated by the font's escapement; an opaque
 // background fills the text cell with bk first.

@@ -9,6 +9,7 @@
 #include "graphics/GfxDeviceContext.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/GfxRecording.h"
+#include "graphics/GfxText.h"
 
 namespace stavix::gfx {
 namespace {
@@ -338,3 +339,50 @@ TEST(GfxRaster, BrushesAndClipping) {
 
 }  // namespace
 }  // namespace stavix::gfx
+
+// The kept measurements answer exactly what pango answers: texts with
+// accents, long words and line breaks in two fonts and styles, measured
+// cached twice (the second from the table) and uncached.
+TEST(GfxMeasure, KeptTextMeasurementsAgreeWithPango) {
+  using stavix::gfx::MeasureFont;
+  using stavix::gfx::MeasureFontUncached;
+  using stavix::gfx::MeasureText;
+  using stavix::gfx::MeasureTextUncached;
+  const std::vector<stavix::String> texts = {
+      u"",
+      u"W",
+      u"Silt, grey",
+      u"Gr\u00F6\u00DFe \u00C4nderung \u00E9t\u00E9 \u0141\u00F3d\u017A",
+      u"Donaudampfschifffahrtsgesellschaftskapit\u00E4nswitwenrentenversicherung",
+      u"line one\r\nline two\nline three",
+      u"  leading and trailing  ",
+      u"0.00-2.00 m",
+  };
+  stavix::gfx::TFontDesc sans;
+  stavix::gfx::TFontDesc serif;
+  serif.Face = u"Times New Roman";
+  serif.Height = 17;
+  serif.Weight = 700;
+  serif.Italic = true;
+  for (const stavix::gfx::TFontDesc& font : {sans, serif}) {
+    for (const double px : {9.0, 13.5, 40.0}) {
+      const auto metrics = MeasureFontUncached(font, px);
+      for (int round = 0; round < 2; ++round) {
+        const auto kept = MeasureFont(font, px);
+        EXPECT_EQ(kept.Ascent, metrics.Ascent);
+        EXPECT_EQ(kept.Descent, metrics.Descent);
+        EXPECT_EQ(kept.Height, metrics.Height);
+        EXPECT_EQ(kept.AveCharWidth, metrics.AveCharWidth);
+      }
+      for (const stavix::String& text : texts) {
+        const stavix::gfx::TSize direct = MeasureTextUncached(font, px, text);
+        for (int round = 0; round < 2; ++round)
+          EXPECT_EQ(MeasureText(font, px, text), direct) << stavix::ToUtf8(text) << " at " << px << " px";
+      }
+    }
+  }
+  // A style the key must tell apart: the bold text is wider than the plain one.
+  stavix::gfx::TFontDesc bold = sans;
+  bold.Weight = 700;
+  EXPECT_GT(MeasureText(bold, 20, u"Made ground").CX, MeasureText(sans, 20, u"Made ground").CX);
+}
