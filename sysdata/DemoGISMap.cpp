@@ -136,11 +136,14 @@ void WriteDemoGISMap(const String& root, const String& dbFile, const String& que
       layers->AddClassToCollection(TSClass_EGIS_LayerQuery::StaticClassInfo()));
   holes->SQQuery()->AssignClass(query.get());
   // the layer's table holds the register's id and coordinates; the short
-  // name joins them as a result field, so that the labels can show it
+  // name joins them as a result field, so that the labels can show it, and
+  // the coordinate system, so that a borehole registered in another system
+  // is converted into the map's
   TSClass_SQSingleQueries* singles = holes->SQQuery()->Queries()->UnionQueries();
   TSClass_SQSingleQuery* single = singles && singles->Count() > 0 ? singles->Query(0) : nullptr;
   if (!single) throw EStavixError::CreateStr(u"The demo query has no single query.");
   single->ResultFields()->AddResultField(u"LOCREG.SHORTNAME");
+  single->ResultFields()->AddResultField(u"LOCREG.EPSG");
   holes->SetTemplateObjID(u"DEMO01");
   holes->SetLayerEPSGCode(uint32_t(kDemoEPSG));
   holes->SetDisplayName(kDemoMapQueryLayerName);

@@ -54,7 +54,8 @@ int RunMapPageCommand(const std::string& root, const std::vector<std::string>& a
 
   CreateGoogleHelper(StavixConfig()->GetConfigSystem()->GoogleConfFile());
   GoogleHelperHooks().Coord2GeoCS = [](int32_t epsg, double x, double y, double& outX, double& outY) {
-    TEGISFormatConverter().Coord2SystemCoord(DCS_GeoCS, x, y, outX, outY, epsg);
+    // the web map places its markers by WGS 84 longitude and latitude
+    return CoordToWGS84ByEPSG(epsg, x, y, outX, outY);
   };
   SQ_SetMapPageBuilder(SQ_CreateGoogleMapPageBuilder());
   struct Undo {

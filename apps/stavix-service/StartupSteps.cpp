@@ -352,7 +352,8 @@ void RegisterStartupSteps() {
   // The map page of query results: the map helper fills it, the GIS
   // converter gives the markers' geographic coordinates.
   GoogleHelperHooks().Coord2GeoCS = [](int32_t epsg, double x, double y, double& outX, double& outY) {
-    TEGISFormatConverter().Coord2SystemCoord(DCS_GeoCS, x, y, outX, outY, epsg);
+    // the web map places its markers by WGS 84 longitude and latitude
+    return CoordToWGS84ByEPSG(epsg, x, y, outX, outY);
   };
   SQ_SetMapPageBuilder(SQ_CreateGoogleMapPageBuilder());
   // The users of the databases from "StavixUsers.set" of the configuration

@@ -2367,6 +2367,52 @@ TEST_F(ServiceProgram, ADamagedUsersFileEndsTheStartAMissingOneStartsWithoutUser
   EXPECT_EQ(Stop(), 0);
 }
 
+namespace {
+
+// Points converted by PROJ's cs2cs, the outside reference: each input line
+// in the axis order of the source system, each output in that of the target
+// (EPSG:4326 latitude first, EPSG:31467 northing first, EPSG:25832 easting
+// first). Empty when cs2cs fails.
+std::vector<std::pair<double, double>> E2ECs2cs(const fs::path& dir, const std::string& from, const std::string& to,
+                                                const std::vector<std::pair<double, double>>& points) {
+  const std::string in = (dir / "cs2cs.in").string(), out = (dir / "cs2cs.out").string();
+  {
+    std::ofstream f(in);
+    f.precision(12);
+    for (const auto& [a, b] : points) f << a << ' ' << b << '\n';
+  }
+  if (std::system(("cs2cs -f %.9f " + from + " " + to + " < '" + in + "' > '" + out + "'").c_str()) != 0) return {};
+  std::vector<std::pair<double, double>> result;
+  std::ifstream f(out);
+  double a = 0, b = 0, c = 0;
+  while (f >> a >> b >> c) result.emplace_back(a, b);
+  return result.size() == points.size() ? result : std::vector<std::pair<double, double>>{};
+}
+
+// The location entries of a map page: name, latitude, longitude, id.
+struct TE2EMapEntry {
+  std::string Name, Id;
+  double Lat = 0, Lon = 0;
+};
+std::vector<TE2EMapEntry> E2EMapEntries(const std::string& page) {
+  std::vector<TE2EMapEntry> entries;
+  for (size_t at = page.find("\n['"); at != std::string::npos; at = page.find("\n['", at + 1)) {
+    const size_t end = page.find(']', at);
+    std::string line = page.substr(at + 2, end - at - 2);
+    std::replace(line.begin(), line.end(), ',', ' ');
+    std::replace(line.begin(), line.end(), '\'', ' ');
+    TE2EMapEntry e;
+    std::istringstream(line) >> e.Name >> e.Lat >> e.Lon >> e.Id;
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+}  // namespace
+
+// The demo map page places each borehole by WGS 84 latitude and longitude,
+// converted from the system of its register entry (EPSG 31467), never by its
+// grid metres.
 TEST_F(ServiceProgram, TheDevToolPrintsTheMapPageOfTheDemoQuery) {
   const std::string root = (dir_ / "demo").string();
   const std::string out = (dir_ / "mappage.html").string();
@@ -2374,11 +2420,21 @@ TEST_F(ServiceProgram, TheDevToolPrintsTheMapPageOfTheDemoQuery) {
   ASSERT_EQ(WaitExit(pid, std::chrono::seconds(60)), 0) << ReadFile(out);
   const std::string page = ReadFile(out);
   // One location entry per demo borehole, the last without a comma.
-  size_t entries = 0;
-  for (size_t at = page.find("\n['"); at != std::string::npos; at = page.find("\n['", at + 1)) ++entries;
-  EXPECT_EQ(entries, 3u) << page;
+  const std::vector<TE2EMapEntry> entries = E2EMapEntries(page);
+  ASSERT_EQ(entries.size(), 3u) << page;
   EXPECT_NE(page.find("'DEMO010003BOH000']\r\n];"), std::string::npos) << page;
   EXPECT_EQ(std::system(("xmllint --html --noout '" + out + "'").c_str()), 0) << page;
+  std::vector<std::pair<double, double>> grid;
+  for (const stavix::TDemoBoreholePosition& p : stavix::kDemoBoreholePositions) grid.emplace_back(p.Y, p.X);
+  const auto expected = E2ECs2cs(dir_, "EPSG:31467", "EPSG:4326", grid);
+  ASSERT_EQ(expected.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(entries[i].Name);
+    EXPECT_EQ(entries[i].Name, "B" + std::to_string(i + 1));
+    EXPECT_EQ(entries[i].Id, "DEMO01000" + std::to_string(i + 1) + "BOH000");
+    EXPECT_NEAR(entries[i].Lat, expected[i].first, 1e-6) << page;
+    EXPECT_NEAR(entries[i].Lon, expected[i].second, 1e-6) << page;
+  }
 }
 
 // The demo log writes the depth of every layer boundary left of its column
@@ -2743,4 +2799,118 @@ TEST_F(ServiceProgram, TheLogNamesItsDrillerAndTakesTheRequestsVerticalScale) {
   const THttpAnswer bad =
       HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF&QLConfig1=447~Param1=abc");
   EXPECT_EQ(bad.Status, 400) << bad.Head << bad.Body.substr(0, 2000);
+}
+
+// A borehole registered in another coordinate system (UTM zone 32, EPSG
+// 25832) lies where it is: the demo map's query layer asks for each
+// borehole's EPSG and converts it into the map's system, so the map keeps
+// the site's extent and draws borehole 3's marker at its place; the map page
+// converts it from its own system to the same latitude and longitude. A
+// borehole whose register names no system is left off the map page with
+// the reason.
+TEST_F(ServiceProgram, ABoreholeOfAnotherCoordinateSystemLiesWhereItIs) {
+  using namespace stavix;
+  const TDemoBoreholePosition& b3 = kDemoBoreholePositions[2];
+  const auto utm = E2ECs2cs(dir_, "EPSG:31467", "EPSG:25832", {{b3.Y, b3.X}});
+  ASSERT_EQ(utm.size(), 1u);
+  const std::string db = (dir_ / "demo" / "DEMO.db").string();
+  char sql[512];
+  std::snprintf(sql, sizeof sql,
+                "UPDATE STAVIX_LOC_LOCREG SET XCOORD=%.4f, YCOORD=%.4f, EPSG=25832 WHERE PRJ_ID='DEMO01' AND LOCID=3",
+                utm[0].first, utm[0].second);
+  ASSERT_EQ(std::system(("sqlite3 '" + db + "' \"" + sql + "\"").c_str()), 0);
+
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Map");
+  ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+  const TE2EImage page = E2EPng(png.Body);
+  ASSERT_GT(page.Height, 0u);
+  const TDemoMapPlacement at(page.Height);
+  for (const TDemoBoreholePosition& p : kDemoBoreholePositions) {
+    const auto [x, y] = at.Pixel(p.X, p.Y);
+    int red = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        if (E2ENear(page, uint32_t(std::lround(x) + dx), uint32_t(std::lround(y) + dy), kDemoMapBoreholeColor, 40)) ++red;
+    EXPECT_GT(red, 20) << "borehole at " << x << ", " << y;
+  }
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+
+  ASSERT_EQ(std::system(("sqlite3 '" + db + "' \"UPDATE STAVIX_LOC_LOCREG SET EPSG=NULL WHERE PRJ_ID='DEMO01' AND "
+                         "LOCID=2\"").c_str()),
+            0);
+  const std::string out = (dir_ / "mappage.html").string();
+  ASSERT_EQ(WaitExit(Spawn({STAVIX_DEV_EXE, (dir_ / "demo").string(), "mappage"}, out), std::chrono::seconds(60)), 0)
+      << ReadFile(out);
+  const std::string mapPage = ReadFile(out);
+  const std::vector<TE2EMapEntry> entries = E2EMapEntries(mapPage);
+  ASSERT_EQ(entries.size(), 2u) << mapPage;
+  EXPECT_EQ(entries[0].Name, "B1");
+  EXPECT_EQ(entries[1].Name, "B3");
+  const auto geographic = E2ECs2cs(dir_, "EPSG:31467", "EPSG:4326", {{b3.Y, b3.X}});
+  ASSERT_EQ(geographic.size(), 1u);
+  EXPECT_NEAR(entries[1].Lat, geographic[0].first, 1e-6) << mapPage;
+  EXPECT_NEAR(entries[1].Lon, geographic[0].second, 1e-6) << mapPage;
+  EXPECT_NE(mapPage.find("The location DEMO010002BOH000 is left off the map page: its register entry names no "
+                         "coordinate system (EPSG)."),
+            std::string::npos)
+      << mapPage;
+}
+
+// A map whose outline file is missing still draws its healthy layer: the
+// three boreholes with their labels (and the portal page's areas lie over
+// them), while the service's log names the layer and the missing file.
+TEST_F(ServiceProgram, AMapWithAMissingLayerFileDrawsItsOtherLayersAndLogsTheFile) {
+  using namespace stavix;
+  const fs::path shape = dir_ / "demo" / kDemoSiteShapeFile;
+  ASSERT_TRUE(fs::remove(shape));
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Map");
+  ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+  const TE2EImage page = E2EPng(png.Body);
+  ASSERT_GT(page.Height, 0u);
+  int red = 0, site = 0;
+  for (uint32_t y = 0; y < page.Height; ++y)
+    for (uint32_t x = 0; x < page.Width; ++x) {
+      red += E2ENear(page, x, y, kDemoMapBoreholeColor, 40);
+      site += E2ENear(page, x, y, kDemoMapSiteColor, 12);
+    }
+  EXPECT_GT(red, 3 * 20) << "the boreholes are drawn";
+  EXPECT_EQ(site, 0) << "the outline is not";
+
+  // each area of the portal page lies over a drawn borehole
+  const THttpAnswer portal = HttpGet(httpPort_, "/GetPortalPage?LAYOUT=Map");
+  ASSERT_EQ(portal.Status, 200) << portal.Head << portal.Body.substr(0, 2000);
+  const std::string marker = "<IMG SRC=\"";
+  const size_t src = portal.Body.find(marker);
+  ASSERT_NE(src, std::string::npos) << portal.Body;
+  const std::string url =
+      portal.Body.substr(src + marker.size(), portal.Body.find('"', src + marker.size()) - src - marker.size());
+  const THttpAnswer image = HttpGet(httpPort_, url.substr(url.find("/getportalfile?")));
+  ASSERT_EQ(image.Status, 200) << image.Head;
+  const TE2EImage portalImage = E2EPng(image.Body);
+  const std::string area = "<AREA SHAPE=RECT COORDS=\"";
+  int areas = 0;
+  for (size_t pos = portal.Body.find(area); pos != std::string::npos; pos = portal.Body.find(area, pos + 1)) {
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(portal.Body.c_str() + pos + area.size(), "%d,%d,%d,%d", &l, &t, &r, &b), 4);
+    const size_t href = portal.Body.find("HREF=\"", pos);
+    if (portal.Body.compare(href + 6, 5, "NULL\"") == 0) continue;
+    ++areas;
+    int under = 0;
+    for (int y = t; y <= b; ++y)
+      for (int x = l; x <= r; ++x)
+        if (x >= 0 && y >= 0 && uint32_t(x) < portalImage.Width && uint32_t(y) < portalImage.Height)
+          under += E2ENear(portalImage, uint32_t(x), uint32_t(y), kDemoMapBoreholeColor, 40);
+    EXPECT_GT(under, 10) << "area " << l << "," << t << "," << r << "," << b;
+  }
+  EXPECT_EQ(areas, 3) << portal.Body;
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+  const std::string serverLog = ReadFile((dir_ / "demo" / "log" / "HTTP-Server.log").string());
+  EXPECT_NE(serverLog.find("The map contains layers that could not be created. (" + ToUtf8(kDemoMapDocumentName) + ")"),
+            std::string::npos)
+      << serverLog;
+  EXPECT_NE(serverLog.find(shape.string()), std::string::npos) << serverLog;
 }

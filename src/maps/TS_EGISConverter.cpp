@@ -168,6 +168,18 @@ void CoordConvert2DByEPSG(int32_t ASourceEPSG, int32_t ADestEPSG, double AX, dou
   converter.CoordConvert2D(ASourceEPSG, ADestEPSG, AX, AY, OutX, OutY);
 }
 
+bool CoordToWGS84ByEPSG(int32_t ASourceEPSG, double AX, double AY, double& OutX, double& OutY) {
+  const gk::GkCoordSystem source = TEGISFormatConverter::GetCSByEPSG(ASourceEPSG);
+  if (source.IsUnknown()) return false;
+  double x = AX, y = AY;
+  if (!gk::GkConvertPoint(source, gk::GkWGS84(), x, y) || !std::isfinite(x) || !std::isfinite(y) ||
+      std::fabs(x) > 180 || std::fabs(y) > 90)
+    return false;
+  OutX = x;
+  OutY = y;
+  return true;
+}
+
 // ---------------------------------------------------------------- tables to layers
 
 void TEGISFormatConverter::CreateStructureFromTable(const TSClass_Table& ATable,

@@ -142,6 +142,10 @@ class TEGISFormatConverter {
 bool ExportLayerToFile(const gk::GkLayer& ALayer, int32_t AFormatCode, String& AFileName);
 // Creates a converter, converts through CoordConvert2D and frees it.
 void CoordConvert2DByEPSG(int32_t ASourceEPSG, int32_t ADestEPSG, double AX, double AY, double& OutX, double& OutY);
+// A point of an EPSG system as WGS 84 longitude (OutX) and latitude (OutY),
+// the coordinates of web maps. False, outputs untouched, when the code is
+// unknown (0 and negative codes included) or the point cannot be converted.
+bool CoordToWGS84ByEPSG(int32_t ASourceEPSG, double AX, double AY, double& OutX, double& OutY);
 
 // The message id of the file-type filter of an export code, 0 for none.
 int32_t EGISExportFilterMessage(int32_t AFormatCode);

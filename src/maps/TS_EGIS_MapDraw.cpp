@@ -19,6 +19,7 @@
 #include "maps/TS_EGIS_Map.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
+#include "service/RequestNotes.h"
 
 namespace stavix {
 
@@ -247,7 +248,17 @@ void RegisterDisplayServices() {
   display.PrepareEGISMap = [](TADCObject& doc) -> std::unique_ptr<TADCPreparedData> {
     if (!doc.ADC_DATA) return nullptr;
     StavixPtr<TSClass_EGIS_Map> map = LoadMapContent(*doc.ADC_DATA);
-    map->PrepareDrawStavixClass(&doc);
+    try {
+      map->PrepareDrawStavixClass(&doc);
+    } catch (const EStavixError&) {
+      // A layer that could not be created leaves the map with the layers
+      // that loaded, as the map draws them; why it failed (with its file)
+      // goes to the service's log. Any other failure passes on.
+      if (!map->ContainsErrorLayer()) throw;
+      ReportRequestNote(TStavixErrorCategorie::EC_LayoutEngine_Error,
+                        GetMessage(kEGISMsgMapLayersFailed) + u" (" + doc.ADC_NAME + u")\r\n" +
+                            map->GetMapLoadErrorsText());
+    }
     return std::make_unique<TADCPreparedObject>(std::move(map));
   };
   display.ChangeEGISMapLinks = [](TMemoryStream& content, const TSClass_DocumentLinksChangeInfo& change) {

@@ -193,9 +193,10 @@ std::vector<TUGLSampleBorelogLayer> UGL_SampleBorelogPlan(const std::vector<TUGL
       const double top = samples[s].Layers[l].first + samples[s].SampleTop;
       const double bottom = samples[s].Layers[l].second + samples[s].SampleTop;
       if (bottom <= covered) continue;
-      // the empty layer fills a gap between samples; above the first one there is none
-      if (!plan.empty() && covered < top) plan.push_back({-1, -1, covered, top});
-      plan.push_back({int(s), int(l), plan.empty() ? top : std::max(top, covered), bottom});
+      // Layers keep only their bottom, so an empty layer fills every depth no
+      // sample covers: above the first sample as well as between two samples.
+      if (covered < top) plan.push_back({-1, -1, covered, top});
+      plan.push_back({int(s), int(l), std::max(top, covered), bottom});
       covered = bottom;
     }
   return plan;

@@ -87,8 +87,8 @@ void UGL_PrepareSamples(TSClass_StavixObject& object, TSClass_UGL_Samples& sampl
                         const String& configDescriptor);
 
 // One layer of the run-time sample borelog: a layer of a sample (indexes into
-// the samples and their layers) or an empty layer filling the gap between
-// two samples (Sample = Layer = -1); depths in the borehole.
+// the samples and their layers) or an empty layer filling a depth range no
+// sample covers (Sample = Layer = -1); depths in the borehole.
 struct TUGLSampleBorelogLayer {
   int Sample = -1;
   int Layer = -1;
@@ -103,15 +103,16 @@ struct TUGLSampleLayers {
 };
 // The sample borelog: the samples in order, each layer moved down by its
 // sample's top; a layer that ends above the depth already covered is left
-// out, and a gap between two samples is filled by an empty layer.
+// out, and every gap (from the surface to the first sample, between two
+// samples) is filled by an empty layer, since a layer stores only its bottom.
 std::vector<TUGLSampleBorelogLayer> UGL_SampleBorelogPlan(const std::vector<TUGLSampleLayers>& samples);
 
 // Builds the run-time sample borelog tables of the location object above
 // the borehole ("%G1SMPGD" for the first borehole, "%G1SMPGD:" + the
 // description-type macro for each): a run-time structure copying the fields
 // of the ground-description table, and a borehole whose layers are the
-// sample layers moved down by their sample's top, gaps between samples
-// filled with empty layers. Nothing without a location object above or
+// sample layers moved down by their sample's top, the gaps above and
+// between samples filled with empty layers. Nothing without a location object above or
 // without the structure of the table descriptor.
 void UGL_PrepareRuntimeSampleBorelog(TSClass_UGL_Borehole& borehole, const String& tableDescriptor, bool first);
 

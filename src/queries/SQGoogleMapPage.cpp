@@ -26,8 +26,9 @@ class TGoogleMapPageBuilder : public TSQ_MapPageBuilder {
     const TGoogleHelper* helper = GoogleHelper();
     return helper ? helper->MaxConfiguredCount() : 0;
   }
-  void CoordToGeoCS(int32_t epsgCode, double& y, double& x) const override {
-    if (const TGoogleHelper* helper = GoogleHelper()) helper->CoordToGeoCS(epsgCode, y, x, x, y);
+  bool CoordToGeoCS(int32_t epsgCode, double& y, double& x) const override {
+    const TGoogleHelper* helper = GoogleHelper();
+    return helper && helper->CoordToGeoCS(epsgCode, y, x, x, y);
   }
   String GetLocationHtmlFragment(const String& xText, const String& yText, bool last, const String& name,
                                  const String& id) const override {

@@ -7,6 +7,7 @@
 #include "core/StavixMessages.h"
 #include "core/StavixMsg.h"
 #include "queries/TS_SQResult.h"
+#include "service/RequestNotes.h"
 
 namespace stavix {
 
@@ -16,6 +17,9 @@ std::mutex gSQMapBuilderMutex;
 std::shared_ptr<const TSQ_MapPageBuilder> gSQMapBuilder;
 
 constexpr StringView kSQMapLocationFragment = u"$%LocationFragment$";
+// The notes of a location left off the map page.
+constexpr uint16_t kSQMsgMapLocationWithoutEPSG = 61465;
+constexpr uint16_t kSQMsgMapLocationNotConverted = 61466;
 
 // Replaces the first occurrence of the placeholder (letter case ignored).
 String SQMapReplaceFragment(const String& html, const String& fragments) {
@@ -96,6 +100,7 @@ TSQ_MapLocationReader SQ_ResultLocationReader(const TSClass_SQResult& result) {
     location.InvID = info->InvID();
     location.X = info->XCoord();
     location.Y = info->YCoord();
+    location.EPSG = info->EPSG();
     return true;
   };
 }
@@ -106,9 +111,19 @@ bool SQ_PrepareForGoogleMap(TSClass_SQResultObject& object, int32_t epsgCode, co
   object.SetObjectIdent(location.InvID);
   const std::shared_ptr<const TSQ_MapPageBuilder> builder = SQ_MapPageBuilder();
   if (!builder) return false;
+  const int32_t epsg = location.EPSG > 0 ? location.EPSG : epsgCode;
+  if (epsg <= 0) {
+    ReportRequestNote(TStavixErrorCategorie::EC_WebService_Config_Error,
+                      GetMessageFmt(kSQMsgMapLocationWithoutEPSG, {location.InvID}));
+    return false;
+  }
   double y = location.Y;
   double x = location.X;
-  builder->CoordToGeoCS(epsgCode, y, x);
+  if (!builder->CoordToGeoCS(epsg, y, x)) {
+    ReportRequestNote(TStavixErrorCategorie::EC_WebService_Config_Error,
+                      GetMessageFmt(kSQMsgMapLocationNotConverted, {location.InvID, Variant::FromInt32(epsg)}));
+    return false;
+  }
   object.FGoogleX = x;
   object.FGoogleY = y;
   return true;

@@ -19,15 +19,19 @@ class TSClass_SQResultObject;
 class TSQ_MapPageBuilder {
  public:
   virtual ~TSQ_MapPageBuilder() = default;
-  // The EPSG code of the coordinate system in use; 0 when none.
+  // The EPSG code of the coordinate system in use; 0 when none; -1 when
+  // each location's register names its own (a location whose register
+  // names one is always taken from that system).
   virtual int32_t GetEPSGCode() const = 0;
   // The filled page template, or a message text with showMessageOnly set;
   // tempFiles receives the temporary files the page needs.
   virtual String PrepareGoogleMapHTML(bool& showMessageOnly, std::vector<String>& tempFiles) const = 0;
   // The configured maximum number of markers (0 when not configured).
   virtual uint8_t GetMaxConfiguredCount() const = 0;
-  // Converts Y and X of the EPSG system into geographic coordinates, in place.
-  virtual void CoordToGeoCS(int32_t epsgCode, double& y, double& x) const = 0;
+  // Converts Y and X of the EPSG system into geographic coordinates, in
+  // place; false (nothing changed) when the system is unknown or the point
+  // cannot be converted.
+  virtual bool CoordToGeoCS(int32_t epsgCode, double& y, double& x) const = 0;
   // One marker; the standard form is SQ_MapMarkerFragment.
   virtual String GetLocationHtmlFragment(const String& xText, const String& yText, bool last, const String& name,
                                          const String& id) const;
@@ -47,12 +51,14 @@ String SQ_EscapeJavaScriptString(StringView text);
 String SQ_MapMarkerFragment(const String& xText, const String& yText, bool last, const String& name,
                             const String& id);
 
-// Where a result object's location is: its register's inventory id and
-// coordinates; false when the register entry cannot be read.
+// Where a result object's location is: its register's inventory id,
+// coordinates and their coordinate system (EPSG code, 0 when the register
+// names none); false when the register entry cannot be read.
 struct TSQ_MapLocation {
   String InvID;
   double X = 0;
   double Y = 0;
+  int32_t EPSG = 0;
 };
 using TSQ_MapLocationReader = std::function<bool(const TSClass_SQResultObject& object, TSQ_MapLocation& location)>;
 // The reader through the result's projects (metric units, location row only).
@@ -60,7 +66,11 @@ TSQ_MapLocationReader SQ_ResultLocationReader(const TSClass_SQResult& result);
 
 // Reads the object's location; on success takes the register's inventory
 // id as its identifier and its geographic coordinates into FGoogleX and
-// FGoogleY. False when the location cannot be read or there is no builder.
+// FGoogleY, converted from the location's own coordinate system, or from
+// epsgCode when the register names none. False when the location cannot be
+// read or there is no builder; also, with a note for the service's log,
+// when the location has no coordinate system or its coordinates cannot be
+// converted: the map never shows grid metres as degrees.
 bool SQ_PrepareForGoogleMap(TSClass_SQResultObject& object, int32_t epsgCode, const TSQ_MapLocationReader& reader);
 // The object's marker; empty without a builder.
 String SQ_GetHTMLForGoogleMap(const TSClass_SQResultObject& object, bool lastObject);

@@ -97,10 +97,10 @@ TGoogleHelperHooks& GoogleHelperHooks() {
   return hooks;
 }
 
-void TGoogleHelper::CoordToGeoCS(int32_t epsgCode, double y, double x, double& outX, double& outY) const {
+bool TGoogleHelper::CoordToGeoCS(int32_t epsgCode, double y, double x, double& outX, double& outY) const {
   const auto& convert = GoogleHelperHooks().Coord2GeoCS;
-  if (epsgCode == 0 || !convert) return;
-  convert(epsgCode, x, y, outX, outY);
+  if (epsgCode <= 0 || !convert) return false;
+  return convert(epsgCode, x, y, outX, outY);
 }
 
 TGoogleHelper* GoogleHelper() { return gHelper.get(); }

@@ -12,10 +12,11 @@
 namespace stavix {
 
 // The GIS converter the map helper converts coordinates with: a point of
-// an EPSG system into that system's geographic system (outputs untouched
-// for code 0). Set at start-up by the map area.
+// an EPSG system into geographic coordinates (longitude, latitude); false,
+// outputs untouched, when the system is unknown or the point cannot be
+// converted. Set at start-up by the map area.
 struct TGoogleHelperHooks {
-  std::function<void(int32_t epsg, double x, double y, double& outX, double& outY)> Coord2GeoCS;
+  std::function<bool(int32_t epsg, double x, double y, double& outX, double& outY)> Coord2GeoCS;
 };
 TGoogleHelperHooks& GoogleHelperHooks();
 
@@ -32,10 +33,13 @@ class TGoogleHelper {
   // "['name',Y,X,'id']" and a line break, with "," before it unless last.
   String GetLocationHtmlFragment(const String& xText, const String& yText, bool lastObject, const String& name,
                                  const String& id) const;
+  // -1: the page has no system of its own; each location is converted from
+  // the system its register names.
   int32_t GetEPSGCode() const { return -1; }
   // The point in geographic coordinates through the GIS converter; with
-  // code 0 (or without a converter) the outputs stay as they are.
-  void CoordToGeoCS(int32_t epsgCode, double y, double x, double& outX, double& outY) const;
+  // code 0 or less (or without a converter) the outputs stay as they are
+  // and the answer is false, as when the converter cannot convert it.
+  bool CoordToGeoCS(int32_t epsgCode, double y, double x, double& outX, double& outY) const;
   // The configured most locations of one map (0 before a page was made).
   uint8_t MaxConfiguredCount() const { return maxCount_.load(); }
   const String& ConfigFile() const { return configFile_; }

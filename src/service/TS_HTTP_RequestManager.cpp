@@ -10,6 +10,7 @@
 #include "core/Ext_Str.h"
 #include "core/StavixIOUtils.h"
 #include "core/TS_ClassRegistry.h"
+#include "service/RequestNotes.h"
 
 namespace stavix {
 
@@ -120,6 +121,8 @@ void TSClass_HTTP_RequestManager::ManageRequest(const TStavixHTTPRequest& reques
     std::lock_guard lock(FRequestListLock);
     FRequestList.erase(std::remove(FRequestList.begin(), FRequestList.end(), worker.get()), FRequestList.end());
   };
+  // what the request met without failing goes to the log after its answer
+  TRequestNotes notes;
   try {
     CountRequest(type);
     switch (type) {
@@ -143,6 +146,12 @@ void TSClass_HTTP_RequestManager::ManageRequest(const TStavixHTTPRequest& reques
     } catch (...) {
       response.StatusCode = 500;
     }
+  }
+  const std::vector<TRequestNotes::TNote> noted = notes.Notes();
+  if (!noted.empty() && worker->OnError) {
+    // named as received, like the request's errors
+    const String source = request.PathInfo + u"?" + Ext_Str::JoinNonEmpty(request.QueryFields, u"\r\n");
+    for (const TRequestNotes::TNote& note : noted) worker->OnError(note.Category, note.Text, source);
   }
   unregister();
 }

@@ -141,6 +141,39 @@ TEST_F(EGISConverter, SystemCoordinatesToGeographicAndWGS84) {
   EXPECT_EQ(z, -9);
 }
 
+// The web map's conversion: longitude and latitude in WGS 84 from a
+// location's own system, and a plain refusal for what cannot be converted.
+TEST_F(EGISConverter, WebMapCoordinatesFromALocationsOwnSystem) {
+  struct Case {
+    int32_t epsg;
+    double x, y;
+    bool converted;
+    double lon, lat;
+  } cases[] = {
+      {31467, 3500000, 5800000, true, 8.99893645469521, 52.33339289477},
+      // UTM zone 32 (cs2cs)
+      {25832, 500000, 5800000, true, 9, 52.35029335},
+      {4326, 9.5, 52.5, true, 9.5, 52.5},
+      {0, 3500000, 5800000, false, 0, 0},
+      {-1, 3500000, 5800000, false, 0, 0},
+      {999999, 3500000, 5800000, false, 0, 0},
+      // grid metres taken as degrees
+      {4326, 3500000, 5800000, false, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.epsg << ": " << k.x << ", " << k.y);
+    double lon = -7, lat = -8;
+    EXPECT_EQ(CoordToWGS84ByEPSG(k.epsg, k.x, k.y, lon, lat), k.converted);
+    if (k.converted) {
+      EXPECT_NEAR(lon, k.lon, 1e-4);
+      EXPECT_NEAR(lat, k.lat, 1e-4);
+    } else {
+      EXPECT_EQ(lon, -7);
+      EXPECT_EQ(lat, -8);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- tables to layers
 
 TEST_F(EGISConverter, PointsFromATable) {

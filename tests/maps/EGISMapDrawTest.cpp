@@ -31,6 +31,7 @@
 #include "maps/TS_EGIS_Map.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
+#include "service/RequestNotes.h"
 
 using namespace stavix;
 using namespace stavix::mapstest;
@@ -567,6 +568,34 @@ TEST_F(EGISMapDraw, TheArchivePreparesAndDrawsAStoredMap) {
   gfx::CairoRasterDC page(100, 100, 96);
   TRect dest{0, 0, 100, 100};
   EXPECT_TRUE(display.DrawEGISMap(*map, page, dest, dest, 96, *shown.Info));
+}
+
+// A stored map with a layer that cannot be created is still prepared (its
+// other layers draw); why the layer failed becomes a note of the request.
+TEST_F(EGISMapDraw, TheArchiveKeepsAMapWithAFailedLayerAndNotesWhy) {
+  auto stored = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+  stored->GetMapSettings()->SetEPSGCode(31467);
+  auto* lost = static_cast<TSClass_EGIS_LayerADC*>(
+      stored->EGIS_Layers()->AddClassToCollection(TSClass_EGIS_LayerADC::StaticClassInfo()));
+  lost->SetDisplayName(u"Outline");
+  lost->LayerBasic()->SetLayerType(lt_SHP);
+  lost->LayerBasic()->SetActive(true);
+  Shown shown;
+  shown.Doc.ADC_NAME = u"Site map";
+  shown.Doc.ADC_DATA = std::make_unique<TMemoryStream>();
+  stored->SaveStavixClassToStream(*shown.Doc.ADC_DATA);
+  TRequestNotes notes;
+  std::unique_ptr<TADCPreparedData> prepared = PJO_DocumentDisplayServices().PrepareEGISMap(shown.Doc);
+  auto* object = dynamic_cast<TADCPreparedObject*>(prepared.get());
+  ASSERT_NE(object, nullptr);
+  auto* map = object->Object->As<TSClass_EGIS_Map>();
+  ASSERT_NE(map, nullptr);
+  EXPECT_TRUE(map->IsScreenDumpMap());
+  const std::vector<TRequestNotes::TNote> noted = notes.Notes();
+  ASSERT_EQ(noted.size(), 1u);
+  EXPECT_EQ(noted[0].Category, TStavixErrorCategorie::EC_LayoutEngine_Error);
+  EXPECT_EQ(noted[0].Text, GetMessage(4957) + u" (Site map)\r\n" + map->GetMapLoadErrorsText());
+  EXPECT_NE(noted[0].Text.find(u"The layer Outline could not be created."), String::npos) << ToUtf8(noted[0].Text);
 }
 
 TEST_F(EGISMapDraw, ACopyHandsTheChangeToEveryLayer) {

@@ -134,12 +134,17 @@ TEST(UGLSampleBorelog, SamplesWithAGapAndCoveredLayers) {
     std::vector<TUGLSampleLayers> Samples;
     std::vector<TUGLSampleBorelogLayer> Plan;
   } cases[] = {
-      {"gap between two samples",
+      // layers store only their bottom: without the empty layer above the
+      // first sample, that sample would reach up to the surface
+      {"gap above the first sample and between two samples",
        {{1.0, L{{0, 0.5}}}, {3.0, L{{0, 0.2}}}},
-       {{0, 0, 1.0, 1.5}, {-1, -1, 1.5, 3.0}, {1, 0, 3.0, 3.2}}},
+       {{-1, -1, 0.0, 1.0}, {0, 0, 1.0, 1.5}, {-1, -1, 1.5, 3.0}, {1, 0, 3.0, 3.2}}},
+      {"a sample at the surface needs no empty layer",
+       {{0.0, L{{0, 0.4}, {0.4, 1.0}}}, {1.0, L{{0, 0.5}}}},
+       {{0, 0, 0.0, 0.4}, {0, 1, 0.4, 1.0}, {1, 0, 1.0, 1.5}}},
       {"a layer above the covered depth is left out",
        {{1.0, L{{0, 1.0}}}, {1.5, L{{0, 0.3}, {0.3, 0.8}}}},
-       {{0, 0, 1.0, 2.0}, {1, 1, 2.0, 2.3}}},
+       {{-1, -1, 0.0, 1.0}, {0, 0, 1.0, 2.0}, {1, 1, 2.0, 2.3}}},
       {"no samples", {}, {}},
   };
   for (const Case& c : cases) {
@@ -154,8 +159,9 @@ TEST(UGLSampleBorelog, SamplesWithAGapAndCoveredLayers) {
   }
 }
 
-// The run-time sample borelog: samples at 1.0-1.5 and 3.0-3.2 give three
-// layers, the middle one an empty layer filling the gap.
+// The run-time sample borelog: samples at 1.0-1.5 and 3.0-3.2 give four
+// layers, empty ones above the first sample (0.0-1.0) and in the gap
+// (1.5-3.0), so that the first sample's layer is 1.0-1.5, not 0.0-1.5.
 class UGLSampleBorelogTable : public MacroObject {};
 
 TEST_F(UGLSampleBorelogTable, TheSampleLayersBecomeOneBorehole) {
@@ -194,20 +200,22 @@ TEST_F(UGLSampleBorelogTable, TheSampleLayersBecomeOneBorehole) {
   ASSERT_NE(runtime, nullptr);
   EXPECT_EQ(runtime->FSampleGD_Config_Descriptor, u"MGROUND");
   TSClass_UGL_Layers* layers = runtime->LayerData()->UGL_Layers();
-  ASSERT_EQ(layers->Count(), 3);
-  const double bottoms[] = {1.5, 3.0, 3.2};
-  for (int i = 0; i < 3; ++i) {
+  ASSERT_EQ(layers->Count(), 4);
+  const double bottoms[] = {1.0, 1.5, 3.0, 3.2};
+  for (int i = 0; i < 4; ++i) {
     EXPECT_DOUBLE_EQ(layers->Item(i)->Bottom(), bottoms[i]) << i;
-    EXPECT_EQ(layers->Item(i)->RuntimeEmptySampleLayer, i == 1) << i;
+    EXPECT_EQ(layers->Item(i)->RuntimeEmptySampleLayer, i == 0 || i == 2) << i;
   }
-  EXPECT_EQ(layers->Item(2)->Description(), u"sample layer");
+  EXPECT_DOUBLE_EQ(layers->Item(1)->Top(), 1.0);
+  EXPECT_EQ(layers->Item(1)->Description(), u"sample layer");
+  EXPECT_EQ(layers->Item(3)->Description(), u"sample layer");
   // a second preparation builds the same table again
   const int structures = o->ObjectTypeDefinitions()->TableStructures()->Count();
   UGL_PrepareRuntimeSampleBorelog(*borehole, u"MGROUND", true);
   EXPECT_EQ(o->ObjectTypeDefinitions()->TableStructures()->Count(), structures);
   runtime = dynamic_cast<TSClass_UGL_Borehole*>(o->TABLES_FindTable(u"%G1SMPGD")->TableClassData());
   ASSERT_NE(runtime, nullptr);
-  EXPECT_EQ(runtime->LayerData()->UGL_Layers()->Count(), 3);
+  EXPECT_EQ(runtime->LayerData()->UGL_Layers()->Count(), 4);
   // no structure for the descriptor: nothing
   UGL_PrepareRuntimeSampleBorelog(*borehole, u"NOSUCH", true);
   EXPECT_EQ(o->TABLES_FindTable(u"%G1SMPGD")->TableClassData(), runtime);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -12,6 +14,7 @@
 #include "queries/SQObjectID.h"
 #include "queries/SQResultMap.h"
 #include "queries/TS_SQResult.h"
+#include "service/RequestNotes.h"
 
 using namespace stavix;
 
@@ -271,10 +274,15 @@ class FakeMapBuilder : public TSQ_MapPageBuilder {
     return message ? String(u"no map") : String(u"<script>var m=[$%locationfragment$];</script>");
   }
   uint8_t GetMaxConfiguredCount() const override { return maximum; }
-  void CoordToGeoCS(int32_t, double& y, double& x) const override {
+  // a system it knows divides by 1000; 99999 cannot be converted
+  bool CoordToGeoCS(int32_t code, double& y, double& x) const override {
+    converted.push_back(code);
+    if (code == 99999) return false;
     y /= 1000;
     x /= 1000;
+    return true;
   }
+  mutable std::vector<int32_t> converted;
   int32_t epsg = 31467;
   uint8_t maximum = 255;
   bool message = false;
@@ -291,6 +299,7 @@ class QueryResultMapTest : public QueryResultTest {
       l.InvID = o.PRJID() + Ext_Str::IntToStrZeroPad(o.LocationID(), 4) + u"BH0000";
       l.X = 1000.0 * o.LocationID();
       l.Y = 500;
+      if (auto it = epsgOf.find(o.LocationID()); it != epsgOf.end()) l.EPSG = it->second;
       return true;
     };
   }
@@ -302,6 +311,7 @@ class QueryResultMapTest : public QueryResultTest {
   }
   std::shared_ptr<FakeMapBuilder> builder;
   std::set<String> unreadable;
+  std::map<int32_t, int32_t> epsgOf;  // the register's EPSG by location id (none: 0)
   TSQ_MapLocationReader reader;
 };
 
@@ -329,6 +339,46 @@ TEST_F(QueryResultMapTest, UnreadableLastObjectLeavesTheCommaBefore) {
   std::vector<String> temp;
   EXPECT_EQ(Markers(SQ_GetResultMapHtml(*result, u"Q", reader, messageOnly, temp)),
             u"['B1',0.5,1,'DEMO010001BH0000'],");
+}
+
+// Each location is converted from the system its register names; the
+// page's own code serves only locations without one. A location with no
+// system, or one that cannot be converted, is left off with a note for the
+// service's log, never shown with its grid metres as degrees.
+TEST_F(QueryResultMapTest, EachLocationIsConvertedFromItsOwnSystem) {
+  for (int i = 1; i <= 4; ++i) Objects().AddLocationObject(u"DEMO01", i, u"B" + IntToStr(i));
+  epsgOf = {{1, 31467}, {3, 99999}, {4, 25832}};
+  const struct {
+    const char* Name;
+    int32_t PageCode;
+    const char16_t* Markers;
+    std::vector<int32_t> Converted;
+    size_t Notes;
+  } cases[] = {
+      {"each its own", -1, u"['B1',0.5,1,'DEMO010001BH0000'],['B4',0.5,4,'DEMO010004BH0000']", {31467, 99999, 25832}, 2},
+      {"the page's for one without", 4326, u"['B1',0.5,1,'DEMO010001BH0000'],['B2',0.5,2,'DEMO010002BH0000'],"
+                                            u"['B4',0.5,4,'DEMO010004BH0000']",
+       {31467, 4326, 99999, 25832}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    builder->epsg = c.PageCode;
+    builder->converted.clear();
+    TRequestNotes notes;
+    bool messageOnly = false;
+    std::vector<String> temp;
+    EXPECT_EQ(Markers(SQ_GetResultMapHtml(*result, u"Q", reader, messageOnly, temp)), c.Markers);
+    EXPECT_EQ(builder->converted, c.Converted);
+    const std::vector<TRequestNotes::TNote> noted = notes.Notes();
+    ASSERT_EQ(noted.size(), c.Notes);
+    EXPECT_EQ(noted.back().Text,
+              u"The location DEMO010003BH0000 is left off the map page: its coordinates cannot be converted from "
+              u"the coordinate system EPSG 99999.");
+    if (c.Notes == 2) {
+      EXPECT_EQ(noted[0].Text, u"The location DEMO010002BH0000 is left off the map page: its register entry names "
+                               u"no coordinate system (EPSG).");
+    }
+  }
 }
 
 TEST_F(QueryResultMapTest, NamesAndIdsAreEscapedForScriptStrings) {

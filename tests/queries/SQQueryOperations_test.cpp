@@ -370,9 +370,10 @@ TEST_F(SQQueryProjectsTest, ProjectsAndLocationsOnlyAfterARun) {
       return u"[$%LocationFragment$]";
     }
     uint8_t GetMaxConfiguredCount() const override { return 10; }
-    void CoordToGeoCS(int32_t, double& y, double& x) const override {
+    bool CoordToGeoCS(int32_t, double& y, double& x) const override {
       y /= 100000;
       x /= 100000;
+      return true;
     }
   };
   SQ_SetMapPageBuilder(std::make_shared<Builder>());

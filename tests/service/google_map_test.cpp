@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "core/EStavixError.h"
 #include "core/StavixIOUtils.h"
@@ -152,6 +153,31 @@ TEST_F(GoogleMapTest, LocationEntriesQuoteAndEscapeNameAndId) {
   const String hostile = helper.GetLocationHtmlFragment(u"1", u"2", true, u"a'];</script><b>\\\n", u"i'd");
   EXPECT_EQ(ToUtf8(hostile), "['a&apos;];&lt;/script&gt;&lt;b&gt;\\\\\\n',2,1,'i\\'d']\r\n");
   EXPECT_EQ(helper.GetEPSGCode(), -1);
+}
+
+// The helper converts through the GIS converter of the map area; no code
+// (0, or the helper's own -1) and no converter convert nothing.
+TEST_F(GoogleMapTest, CoordinatesGoThroughTheConverterOfTheMapArea) {
+  TGoogleHelper helper(file_);
+  double x = -7, y = -8;
+  EXPECT_FALSE(helper.CoordToGeoCS(31467, 5800000, 3500000, x, y));  // no converter
+  std::vector<int32_t> asked;
+  GoogleHelperHooks().Coord2GeoCS = [&asked](int32_t epsg, double inX, double inY, double& outX, double& outY) {
+    asked.push_back(epsg);
+    if (epsg == 99999) return false;
+    outX = inX / 1000, outY = inY / 1000;
+    return true;
+  };
+  EXPECT_FALSE(helper.CoordToGeoCS(0, 5800000, 3500000, x, y));
+  EXPECT_FALSE(helper.CoordToGeoCS(helper.GetEPSGCode(), 5800000, 3500000, x, y));
+  EXPECT_FALSE(helper.CoordToGeoCS(99999, 5800000, 3500000, x, y));
+  EXPECT_EQ(x, -7);
+  EXPECT_EQ(y, -8);
+  EXPECT_TRUE(helper.CoordToGeoCS(31467, 5800000, 3500000, x, y));
+  EXPECT_EQ(x, 3500);
+  EXPECT_EQ(y, 5800);
+  EXPECT_EQ(asked, (std::vector<int32_t>{99999, 31467}));
+  GoogleHelperHooks().Coord2GeoCS = nullptr;
 }
 
 TEST_F(GoogleMapTest, PngHeaderReaderRefusesWhatIsNoImage) {

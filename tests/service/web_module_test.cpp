@@ -24,6 +24,7 @@
 #include "core/RequestScope.h"
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
+#include "service/RequestNotes.h"
 #include "service/ServiceClasses.h"
 #include "service/TS_HTTP_WebModule.h"
 
@@ -380,6 +381,39 @@ TEST_F(WebModule, ARequestRunsWithItsOwnCancelFlag) {
   EXPECT_NE(seen[0], nullptr);
   EXPECT_NE(seen[0], given.get());
   EXPECT_EQ(TRequestScope::CurrentCancelFlag(), nullptr);  // no request outside
+}
+
+// What a request meets without failing (a map layer that could not be
+// loaded, a location left off a map page) is written to the log with the
+// request as its source, also after an answer of 200; a request noting
+// without end keeps a bounded number of notes.
+TEST_F(WebModule, NotesOfARequestReachTheLogAfterItsAnswer) {
+  useRunner = false;
+  TRequestWorkerContext ctx = manager->Context();
+  size_t count = 2;
+  ctx.Runner = [&](const String&, std::vector<String>&) {
+    for (size_t i = 0; i < count; ++i)
+      ReportRequestNote(TStavixErrorCategorie::EC_LayoutEngine_Error, u"note " + IntToStr(int64_t(i)));
+    return TDataResult::FromBytes(Bytes{'I', 'M', 'G'});
+  };
+  manager->SetContext(ctx, observer);
+  EXPECT_EQ(Get("/GetImage?LAYOUT=Log").StatusCode, 200);
+  std::vector<TRecordingRequestObserver::TErrorEntry> errors = observer->Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].Category, TStavixErrorCategorie::EC_LayoutEngine_Error);
+  EXPECT_EQ(errors[0].Message, u"note 0");
+  EXPECT_EQ(errors[1].Message, u"note 1");
+  EXPECT_EQ(errors[1].Source, u"/GetImage?LAYOUT=Log");
+  count = 100000;
+  EXPECT_EQ(Get("/GetImage?LAYOUT=Log").StatusCode, 200);
+  errors = observer->Errors();
+  ASSERT_EQ(errors.size(), 2u + TRequestNotes::kMaxNotes + 1);
+  EXPECT_EQ(errors.back().Message, u"(" + IntToStr(int64_t(count - TRequestNotes::kMaxNotes)) +
+                                       u" more notes of the request were dropped)");
+  // a note outside a request has no collector
+  errors = observer->Errors();
+  ReportRequestNote(TStavixErrorCategorie::EC_Unknown, u"outside");
+  EXPECT_EQ(observer->Errors().size(), errors.size());
 }
 
 TEST_F(WebModule, GraphicOutputNotBuiltAnswersTheErrorPage) {
