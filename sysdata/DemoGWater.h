@@ -10,7 +10,7 @@ namespace stavix {
 class TSClass_GraphicObjects;
 
 // Where the column stands on the log's page (the log's top and height).
-inline constexpr TElementRectangle kDemoGWaterRectangle{1250, 300, 250, 2400};
+inline constexpr TElementRectangle kDemoGWaterRectangle{1250, 300, 250, 2100};
 
 // Adds the groundwater column to the members of the log's object frame.
 void AddDemoGWaterColumn(TSClass_GraphicObjects& members, const String& dataSource);

@@ -1,5 +1,7 @@
 #include "DemoLogTexts.h"
 
+#include "DemoGroundDescription.h"
+
 #include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_LogSettings.h"
 #include "core/EStavixError.h"
@@ -15,12 +17,18 @@
 namespace stavix {
 
 void GiveLayerDepthsTwoDecimals(TSClass_ObjectTypeDefinitions& defs) {
-  TSClass_TableStructure* layers = defs.TableStructures()->TableStructureByDescriptor(u"BHLAYERS");
-  if (!layers) throw EStavixError::CreateStr(u"the demo object types have no table BHLAYERS");
-  const int depth = layers->GetDepthToFldNr();
-  if (depth < 0) throw EStavixError::CreateStr(u"the demo table BHLAYERS has no depth field");
-  TSClass_FieldDef* field = layers->FieldDefs()->Field(depth);
-  field->SetField_FmtText(IntToStr(field->Field_Len()) + u"." + IntToStr(kDemoLayerDepthDecimals));
+  for (const char16_t* table : {u"BHLAYERS", kDemoGroundDescriptionTable}) {
+    TSClass_TableStructure* layers = defs.TableStructures()->TableStructureByDescriptor(table);
+    if (!layers) throw EStavixError::CreateStr(u"the demo object types have no table " + String(table));
+    const int to = layers->GetDepthToFldNr();
+    if (to < 0) throw EStavixError::CreateStr(u"the demo table " + String(table) + u" has no depth field");
+    // a table of layers from and to a depth shows both depths alike
+    for (const int depth : {to, layers->GetDepthFromFldNr()}) {
+      if (depth < 0) continue;
+      TSClass_FieldDef* field = layers->FieldDefs()->Field(depth);
+      field->SetField_FmtText(IntToStr(field->Field_Len()) + u"." + IntToStr(kDemoLayerDepthDecimals));
+    }
+  }
 }
 
 void SetDemoLogTexts(TSClass_DrawLog& log, const String& dataSource) {

@@ -24,7 +24,8 @@ inline constexpr int kDemoLayerDepthDecimals = 2;
 inline constexpr int32_t kDemoLogTextRoom = 200;
 inline constexpr int32_t kDemoLogTextsWidth = 900;
 
-// Gives the depth field of BHLAYERS its display format of two decimals.
+// Gives the depth fields of the layer tables (BHLAYERS and the ground
+// description BHGROUND) their display format of two decimals.
 void GiveLayerDepthsTwoDecimals(TSClass_ObjectTypeDefinitions& defs);
 // The log of the layouts "Log" and "LogGD" takes the room above for its
 // texts; over the coded layer table BHLAYERS its description texts are the

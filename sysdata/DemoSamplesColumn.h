@@ -10,7 +10,7 @@ class TSClass_GraphicObjects;
 
 // Where the column stands in the log layout: right of the log's texts and
 // the groundwater column, over the log's height.
-inline constexpr TElementRectangle kDemoSamplesRectangle{1520, 300, 430, 2400};
+inline constexpr TElementRectangle kDemoSamplesRectangle{1520, 300, 430, 2100};
 
 // Adds the samples column to the objects of the log's frame: a symbol, a
 // tick to the depth and the sample's name ("$INVNAME$") per sample.

@@ -26,12 +26,13 @@ inline constexpr TElementRectangle kDemoEllipse{700, 1800, 600, 300};
 inline constexpr TElementRectangle kDemoCircle{1400, 1800, 200, 0};
 // The log element of the layout "Log" (layout units) and the scale of its
 // frame: 1:100, so a metre of depth is 100 units below the top of the element.
-inline constexpr TElementRectangle kDemoLogRectangle{300, 300, 600, 2400};
+// Below it stands the page's legend (DemoLogHead.h).
+inline constexpr TElementRectangle kDemoLogRectangle{300, 300, 600, 2100};
 inline constexpr uint32_t kDemoLogScale = 100;
 // The data sequence of the layout "Profile": beside the log, the pH of the
 // samples (W01's first parameter) over a value axis from 6.5 to 7.5 of a
 // fixed length; the graph's left edge is the rectangle's left edge.
-inline constexpr TElementRectangle kDemoProfileRectangle{1100, 300, 700, 2400};
+inline constexpr TElementRectangle kDemoProfileRectangle{1100, 300, 700, 2100};
 // The parameter by its long name: the series' caption reads "pH value".
 inline constexpr const char16_t* kDemoProfileParameter = u"-}  W01:pH value";
 inline constexpr double kDemoProfileFrom = 6.5;

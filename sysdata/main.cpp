@@ -37,6 +37,7 @@
 #include "DemoGroundDescription.h"
 #include "DemoLayerQuery.h"
 #include "DemoLayoutParts.h"
+#include "DemoLogHead.h"
 #include "DemoLogTexts.h"
 #include "DemoMaps.h"
 #include "DemoMasks.h"
@@ -160,6 +161,7 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   // Object type option bit 2: a location object type.
   TSClass_ObjectType* borehole = defs->ObjectTypes()->AddObjectType(u"BOREHOLE", u"Borehole", 1u << 2);
   AddDemoPrintPageVariable(*borehole);
+  AddDemoScaleVariable(*borehole);
   for (const char16_t* n : {u"BHHEAD", u"BHLAYERS", u"BHSAMPLE", kDemoGroundDescriptionTable, kDemoSoundingRegister,
                             kDemoSoundingValues, u"BHBORE", u"BHFILL", u"BHPIPE", u"BHFILTER"})
     borehole->TableNames()->AddString(n);
@@ -173,17 +175,21 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   AddStructure(*defs, u"BHHEAD", u"Borehole data", 1, u"LOCHEAD",
                {{u"SHORTNAME", u"C", 15, 0}, {u"LONGNAME", u"C", 160, 0}, {u"DRILLER", u"C", 40, 0},
                 {u"METHOD", u"C", 20, 0}, {u"XCOORD", u"N", 20, 4}, {u"YCOORD", u"N", 20, 4},
-                {u"ZCOORDB", u"N", 8, 2}, {u"EPSG", u"N", 5, 0}, {u"GWSTART", u"N", 8, 2}, {u"GWEND", u"N", 8, 2}},
+                {u"ZCOORDB", u"N", 8, 2}, {u"EPSG", u"N", 5, 0}, {u"GWSTART", u"N", 8, 2}, {u"GWEND", u"N", 8, 2},
+                {u"DRILLDATE", u"D", 10, 0}},
                true, u"BOH");
   {
-    // the groundwater levels of the head data: kind 1 at the start, kind 2 at the end of drilling
+    // the groundwater levels of the head data: kind 1 (struck) at the start,
+    // kind 3 (risen) at the end of drilling
     TSClass_FieldDefs* head = defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1)->FieldDefs();
     head->Field(head->FindFieldIndex(u"GWSTART"))->SetOption(2, true);
-    head->Field(head->FindFieldIndex(u"GWEND"))->SetOption(3, true);
+    head->Field(head->FindFieldIndex(u"GWEND"))->SetOption(4, true);
   }
   AddStructure(*defs, u"BHLAYERS", u"Layers", 2, u"LOCDEPTH", {{u"SOIL", u"C", 20, 0}, {u"COLOUR", u"C", 20, 0}},
                false);
   SoilDrawnWithSigns(*defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1));
+  // the layer table of the SEP exchange: its layers and their samples travel in SEP texts
+  defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1)->Description()->SetFlag(1, true);
   // the layers described through the ground-description configuration BHGROUND.UGL
   AddStructure(*defs, kDemoGroundDescriptionTable, u"Ground description", 2, u"LOCDEPTN",
                {{u"GEOLDESC", u"C", 254, 0}, {u"GROUNDUNIT", u"C", 254, 0}}, false);
@@ -208,6 +214,14 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   AddStructure(*defs, u"WLFILTERS", u"Filters", 8, u"ASBFILTR", {{u"SCREEN", u"C", 20, 0}}, false, u"FIL");
   BindLayerDictionaries(*defs);
   GiveLayerDepthsTwoDecimals(*defs);
+  {
+    // the head data name the drilling method by its code in the dictionary
+    // of methods and show the coordinates to the centimetre
+    TSClass_FieldDefs* head = defs->TableStructures()->TableStructureByDescriptor(u"BHHEAD")->FieldDefs();
+    head->Field(head->FindFieldIndex(u"METHOD"))->SetField_Dic(u"METHOD");
+    for (const char16_t* coordinate : {u"XCOORD", u"YCOORD"})
+      head->Field(head->FindFieldIndex(coordinate))->SetField_FmtText(u"20.2");
+  }
   defs->SaveUpdates(syslib);
   return defs;
 }
@@ -237,6 +251,7 @@ std::vector<int32_t> WriteBoreholes(TPJO_Database& db, const String& projectID) 
     head->SetValueByFieldName(u"YCOORD", Ext_Str::FloatToDotStr(at.Y));
     head->SetValueByFieldName(u"ZCOORDB", Ext_Str::FloatToDotStr(at.Elevation));
     head->SetValueByFieldName(u"EPSG", IntToStr(kDemoEPSG));
+    head->SetValueByFieldName(u"DRILLDATE", DemoDrillDate(n));
     head->SetRecordState(TRecordState::trst_update);
     TSClass_Table* layers = o->TABLES_TableNeeded(u"BHLAYERS");
     const int count = 3 + n;  // 4, 5 and 6 layers
@@ -269,9 +284,11 @@ void WriteProjectDatabase(const String& root, TSClass_ObjectTypeDefinitions& obj
   std::ofstream(file, std::ios::binary).close();  // an empty file is an empty SQLite database
   const String connection = u"DriverID=SQLite;Database=" + FromUtf8(file);
   {
+    // the configuration names the database file relative to the root, so a
+    // copied or moved demo folder serves its own database
     TMemIniFile ini(root + u"STAVIX.INI");
     ini.WriteString(u"SystemDataBases", u"DB1", u"Demo");
-    ini.WriteString(u"Demo", u"FireDACConnection", connection);
+    ini.WriteString(u"Demo", u"FireDACConnection", u"DriverID=SQLite;Database=DEMO.db");
     ini.UpdateFile();
   }
   TPJO_Database db(TSDO_DataBaseType::FDC_DataBase, u"Demo");
@@ -488,7 +505,7 @@ void WriteProbeLayout(const String& fileName) {
   // the title links back to the start page of the site
   auto* text = AddDemoElement<TSClass_DrawVarText>(*frame->GroupObjects(), SLOT_ESCText, u"Title",
                                                    TElementRectangle{150, 150, 1800, 150});
-  text->SetText(u"Probe: $DRILLER$ ($METHOD$)");
+  text->SetText(u"Probe: $DRILLER$ ($METHOD@C$)");
   text->TextRenderOptions()->SetTextRenderType(ptro_html);
   text->AddPortalPageLink(u"Start");
   // below the frame, a rectangle hatched with the sand sign: black dots on white
@@ -508,14 +525,19 @@ void WriteProbeLayout(const String& fileName) {
 // to its location, holding a title with the borehole's name and a log element that draws the layer table BHLAYERS
 // as a column of bands filled with the signs of the soil codes, at a fixed
 // scale from the top of the first layer.
+// With a head, the title also names the borehole's long name and head lines
+// below it give the project, drilling and position (the page "Log"), and a
+// legend below the columns explains what the log draws.
 void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYERS", bool drawFilters = false,
-                    bool quickView = false) {
+                    bool quickView = false, bool withHead = false) {
   auto layout = NewDemoLayout();
   auto* frame = AddDemoBoreholeFrame(*layout, u"log");
   // the title above the column names the borehole
-  auto* title = AddDemoElement<TSClass_DrawVarText>(*frame->GroupObjects(), SLOT_ESCText, u"Title",
-                                                    TElementRectangle{kDemoLogRectangle.XPos, 150, 1500, 100});
-  title->SetText(u"Borehole $SHORTNAME$");
+  auto* title = AddDemoElement<TSClass_DrawVarText>(
+      *frame->GroupObjects(), SLOT_ESCText, u"Title",
+      withHead ? kDemoLogTitleRectangle : TElementRectangle{kDemoLogRectangle.XPos, 150, 1500, 100});
+  title->SetText(withHead ? kDemoLogTitle : u"Borehole $SHORTNAME$");
+  if (withHead) AddDemoLogHead(*frame->GroupObjects());
   auto* log = AddDemoElement<TSClass_DrawLog>(*frame->GroupObjects(), SLOT_EDinCol, u"Log", kDemoLogRectangle);
   log->LogParams()->LogDataSource()->SetDataSource(dataSource);
   SetDemoLogTexts(*log, dataSource);
@@ -524,6 +546,7 @@ void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYER
   AddDemoGWaterColumn(*frame->GroupObjects(), dataSource);
   AddDemoDepthScale(*frame->GroupObjects());
   AddDemoSamplesColumn(*frame->GroupObjects());
+  if (withHead) AddDemoLogLegend(*frame->GroupObjects(), u"Log");
   if (quickView) AddDemoLogQuickView(*layout, *frame);
   layout->SaveToFile(fileName);
 }
@@ -695,7 +718,7 @@ void WriteServiceFiles(const String& root) {
   AddReportClasses();
   AddMapClasses();
   WriteProbeLayout(root + u"web/Probe.slo");
-  WriteLogLayout(root + u"web/Log.slo", u"BHLAYERS", true, true);
+  WriteLogLayout(root + u"web/Log.slo", u"BHLAYERS", true, true, true);
   WriteWellLayout(root + u"web/Well.slo");
   // the same log over the ground-description table
   WriteLogLayout(root + u"web/LogGD.slo", kDemoGroundDescriptionTable, false, true);

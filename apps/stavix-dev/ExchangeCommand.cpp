@@ -6,12 +6,15 @@
 // (OUTDIR/DEMO.db, configured as "DemoCopy" in OUTDIR/STAVIX.INI, a copy of
 // the root's configuration). Then the project DEMO01 is written as SEP text
 // (OUTDIR/DEMO01.sep, no line over 80 characters) through a SEP filter for
-// BOREHOLE that the command sets up, and that text is imported into EXCH01,
-// one new object a record, each in one transaction. The demo itself is left
-// as it was.
+// BOREHOLE that the command sets up, and that text is imported into EXCH01
+// as a SEP catalogue by the project store (one new object a record, each
+// registered with its short and long name). The demo itself is left as it
+// was.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <vector>
 
 #include "DemoSession.h"
 #include "DevCommands.h"
@@ -19,11 +22,13 @@
 #include "core/ExtIniFile.h"
 #include "core/TS_ObjectPath.h"
 #include "core/Variant.h"
+#include "dictionaries/DictionaryCutServices.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_DatabaseObject.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/TS_MesdataDataType.h"
 #include "measurements/TS_MesdataInvidList.h"
+#include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableData.h"
 #include "objectmanager/TS_Database.h"
@@ -31,6 +36,7 @@
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_SEPRecords.h"
 #include "objects/TS_StavixObject.h"
+#include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_TableStructure.h"
 #include "projectstore/PJO_Database.h"
@@ -85,12 +91,27 @@ TSVO_SEPFltr DemoSEPFilter(const TSClass_TableStructure& head, const String& hea
   return filter;
 }
 
-// A keyed line of a record: a key of ten characters and a line number.
-bool SEPContinuationLine(const String& line) {
-  if (line.size() < 13) return false;
-  for (size_t i = 10; i < 13; ++i)
-    if (line[i] < u'0' || line[i] > u'9') return false;
-  return true;
+// The location ids of a project's register, in order.
+std::vector<int32_t> ProjectLocationIDs(TSClass_DatabaseProject& project) {
+  StavixPtr<TSClass_Table> list;
+  project.LOCREG_GetLocationList(list, TSDO_SQLCondition(), u"LOCID");
+  if (!list) throw EStavixError::CreateStr(u"The locations of " + project.ProjectID() + u" could not be listed.");
+  std::vector<int32_t> ids;
+  for (int i = 0; i < list->RecordCount(); ++i) ids.push_back(list->GetRecord(i)->GetValueInt(0));
+  return ids;
+}
+
+// The SEP reader recodes the coded fields of the SEP layer table through
+// their dictionaries, which it finds among the loaded ones: they are loaded
+// before the import.
+void LoadLayerDictionaries(TSClass_StavixObject& object) {
+  const TSClass_TableStructure* layers = object.TABLES_FindStructure(object.LAYERS_GetSEPTabDesc());
+  if (!layers) throw EStavixError::CreateStr(u"The demo borehole type has no SEP layer table.");
+  for (int f = 0; f < layers->FieldDefs()->Count(); ++f) {
+    const String dictionary = layers->FieldDefs()->Field(f)->Field_Dic();
+    if (!dictionary.empty() && !UsableDictionary(GlobalDictionaryRegistration(), dictionary))
+      throw EStavixError::CreateResFmt(8506, {dictionary});
+  }
 }
 
 void RaiseOnStateMessage(const TSClass_StavixObjectPath& path) {
@@ -184,19 +205,17 @@ int RunExchangeCommand(const std::string& root, const std::vector<std::string>& 
       demoParams->SetPrjDatabaseName(u"Demo");
       demoProject = registry->ProjectNeeded(*demoParams);
     }
-    StavixPtr<TSClass_Table> locations;
-    demoProject->LOCREG_GetLocationList(locations, TSDO_SQLCondition(), u"LOCID");
-    if (!locations) throw EStavixError::CreateStr(u"The demo project's locations could not be listed.");
     static TSVO_SEPFltr filter;
     std::vector<String> sep;
-    for (int i = 0; i < locations->RecordCount(); ++i) {
+    for (const int32_t id : ProjectLocationIDs(*demoProject)) {
       auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
-      demoProject->OBJECT_LoadByID(*object, locations->GetRecord(i)->GetValueInt(0), TTableTypeSet(), TTableTypeSet());
+      demoProject->OBJECT_LoadByID(*object, id, TTableTypeSet(), TTableTypeSet());
       if (filter.HeadDesc.empty()) {
         filter = DemoSEPFilter(*object->TABLES_FindGenDataStructure(), object->ObjectDescriptor());
         SEPRecordServices().FindFilter = [](const String& headDesc) -> const TSVO_SEPFltr* {
           return SameText(headDesc, filter.HeadDesc) ? &filter : nullptr;
         };
+        LoadLayerDictionaries(*object);
       }
       const size_t before = sep.size();
       const uint8_t written = object->EXPORT_WriteSEPToStrings(sep);
@@ -212,30 +231,23 @@ int RunExchangeCommand(const std::string& root, const std::vector<std::string>& 
       }
     }
 
-    // the SEP text imported into EXCH01, one new object a record
+    // the SEP text imported into EXCH01 as a catalogue: one new object a
+    // record, registered with the names of its head data
     TSClass_DatabaseProject* target = copy->FindProject(kNewProject);
     if (!target) throw EStavixError::CreateStr(u"The new project is not open.");
-    std::vector<std::vector<String>> records;
-    for (const String& line : sep) {
-      if (records.empty() || !SEPContinuationLine(line)) records.emplace_back();
-      records.back().push_back(line);
-    }
-    TPJO_Database& targetDB = target->NeedDatabase();
-    for (const std::vector<String>& record : records) {
-      String importedINVID;
-      uint8_t read = 0;
-      targetDB.SDO_InTransaction([&] {
-        const int32_t id = target->OBJECT_AddNew(filter.HeadDesc, TUnitType::tuc_metric, true, -1);
-        auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
-        target->OBJECT_LoadByID(*object, id, TTableTypeSet(), TTableTypeSet());
-        read = object->IMPORT_ReadSEP1(record, filter, 0, String(), String());
-        if (read == 1 || read == 2) throw EStavixError::CreateStr(u"The SEP record could not be read: " + IntToStr(read));
-        object->TABLES_CalculateUpdated();
-        target->OBJECT_SaveUpdates(*object);
-        importedINVID = object->LocationINVID() + u" " + object->GENDATA_GetShortName() + u" " +
-                        object->GENDATA_GetLongName();
-      });
-      std::printf("imported %s%s\n", ToUtf8(importedINVID).c_str(), read == 3 ? " (head only)" : "");
+    std::set<int32_t> existing;
+    for (const int32_t id : ProjectLocationIDs(*target)) existing.insert(id);
+    target->OBJECT_ImportSEPKat({FromUtf8((out / "DEMO01.sep").string())}, filter.HeadDesc, String(), String(), 0,
+                                &filter);
+    for (const int32_t id : ProjectLocationIDs(*target)) {
+      if (existing.count(id)) continue;
+      auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+      target->OBJECT_LoadByID(*object, id, TTableTypeSet(), TTableTypeSet());
+      const TSClass_Table* layers = object->TABLES_FindTable(object->LAYERS_GetSEPTabDesc());
+      const TSClass_Table* samples = object->TABLES_FindTableByType(9);
+      std::printf("imported %s %s %s: %d layers, %d samples\n", ToUtf8(object->LocationINVID()).c_str(),
+                  ToUtf8(object->GENDATA_GetShortName()).c_str(), ToUtf8(object->GENDATA_GetLongName()).c_str(),
+                  layers ? layers->RecordCount() : 0, samples ? samples->RecordCount() : 0);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "stavix-dev exchange: %s\n", ToUtf8(GetErrorTextOneLine(e)).c_str());

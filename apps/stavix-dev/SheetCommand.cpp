@@ -1,6 +1,7 @@
 // stavix-dev ROOT sheet OUTFILE
 // The layers (BHLAYERS) of demo borehole 1 written as a spreadsheet file with
-// a header row of the short field names; prints the number of rows written.
+// a header row of the short field names, each row with its location and
+// record id; prints the number of rows written.
 #include <cstdio>
 #include <exception>
 
@@ -8,11 +9,29 @@
 #include "DevCommands.h"
 #include "core/EStavixError.h"
 #include "layouts/ExcelAdapter.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/TS_DatabaseProject.h"
 
 namespace stavix {
+
+namespace {
+
+// A loaded object's records keep their location and record id beside their
+// values (the location is the object's, the record id the record's own):
+// the sheet shows them in the columns LOCID and RECID.
+void FillKeyColumns(TSClass_Table& table, int32_t locationID) {
+  const int loc = table.FieldDefs()->FindFieldIndex(u"LOCID"), rec = table.FieldDefs()->FindFieldIndex(u"RECID");
+  for (int r = 0; r < table.RecordCount(); ++r) {
+    TSClass_Record* record = table.GetRecord(r);
+    if (loc >= 0) record->SetValueInt(loc, locationID);
+    if (rec >= 0) record->SetValueInt(rec, record->RecordID);
+  }
+}
+
+}  // namespace
 
 int RunSheetCommand(const std::string& root, const std::vector<std::string>& args) {
   if (args.size() != 1) {
@@ -23,11 +42,13 @@ int RunSheetCommand(const std::string& root, const std::vector<std::string>& arg
   if (!session.Open("sheet", root)) return 1;
   auto borehole = TS_Stavix::CreateRoot<TSClass_StavixObject>();
   session.DemoProject()->OBJECT_LoadByID(*borehole, 1, TTableTypeSet(), TTableTypeSet());
-  const TSClass_Table* layers = borehole->TABLES_FindTable(u"BHLAYERS");
+  TSClass_Table* layers = borehole->TABLES_FindTable(u"BHLAYERS");
   if (!layers) {
     std::fprintf(stderr, "stavix-dev sheet: demo borehole 1 has no BHLAYERS table\n");
     return 1;
   }
+  // the object is written nowhere but into the sheet
+  FillKeyColumns(*layers, borehole->ObjectID());
   TExcelAdapter sheet;
   sheet.SetActiveWorkSheetCaption(u"BHLAYERS");
   sheet.ConnectTable(*layers, meh_Shortname);

@@ -41,6 +41,7 @@
 #include "DemoGISMap.h"
 #include "DemoGWater.h"
 #include "DemoGroundDescription.h"
+#include "DemoLogHead.h"
 #include "DemoMaps.h"
 #include "DemoQuickView.h"
 #include "DemoSamples.h"
@@ -50,6 +51,7 @@
 #include "DemoSounding.h"
 #include "DemoWells.h"
 #include "DemoWellLayout.h"
+#include "XlsxReader.h"
 #include "core/ExtIniFile.h"
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
@@ -658,7 +660,7 @@ void ExpectLogBands(const TE2EImage& image, const std::vector<TE2ELayer>& layers
 // filter's light blue ground lie in the middle fifth of the log column (its
 // side borders at the pixel columns Column) from 5 to 7 m below the log's top
 // and fill most of that box (the filter sign's circles are drawn over it);
-// without one, no pixel of the page has that colour.
+// without one, no pixel above the legend has that colour.
 void ExpectFilterBand(const TE2EImage& image, bool hasFilter, std::pair<int, int> column) {
   using stavix::kDemoLogRectangle;
   const auto px = [&image](double units) { return units * image.Height / 2970; };
@@ -670,7 +672,9 @@ void ExpectFilterBand(const TE2EImage& image, bool hasFilter, std::pair<int, int
     return true;
   };
   uint32_t left = image.Width, right = 0, top = image.Height, bottom = 0, count = 0;
-  for (uint32_t y = 0; y < image.Height; ++y)
+  // above the legend of the page "Log", which shows the filter's sign too
+  const uint32_t legendTop = uint32_t(px(stavix::kDemoLogLegendRectangle.YPos));
+  for (uint32_t y = 0; y < legendTop; ++y)
     for (uint32_t x = 0; x < image.Width; ++x)
       if (isFilter(x, y)) {
         left = std::min(left, x), right = std::max(right, x);
@@ -760,7 +764,8 @@ TEST_F(ServiceProgram, TheGroundDescriptionLogDrawsTheLayersOfTheBorehole) {
   std::pair<int, int> column;
   ExpectLogBands(image, layers, &column);
   // the same soil codes give the same column as the coded layer table (the
-  // texts beside the columns come from different tables)
+  // texts beside the columns come from different tables; the page "Log" has
+  // its head above the log and its legend below it)
   const THttpAnswer coded = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=3");
   ASSERT_EQ(coded.Status, 200);
   const TE2EImage codedImage = E2EPng(coded.Body);
@@ -769,7 +774,10 @@ TEST_F(ServiceProgram, TheGroundDescriptionLogDrawsTheLayersOfTheBorehole) {
   ExpectLogBands(codedImage, layers, &codedColumn);
   ASSERT_EQ(codedColumn, column);
   int differing = 0;
-  for (uint32_t y = 0; y < image.Height; ++y)
+  const auto rowOf = [&image](double units) { return uint32_t(units * image.Height / 2970); };
+  const uint32_t logTop = rowOf(stavix::kDemoLogRectangle.YPos) - 3,
+                 logBottom = rowOf(stavix::kDemoLogRectangle.YPos + layers.back().Bottom * 10000.0 / stavix::kDemoLogScale) + 3;
+  for (uint32_t y = logTop; y <= logBottom; ++y)
     for (int x = column.first - 2; x <= column.second + 2; ++x)
       for (int c = 0; c < 3; ++c) {
         const size_t at = (size_t(y) * image.Width + uint32_t(x)) * 3 + size_t(c);
@@ -2486,7 +2494,9 @@ TEST_F(ServiceProgram, TheDemoLogWritesDepthAndLayerTextsBesideTheColumn) {
     for (const poppler::text_box& box : boxes) {
       std::string text = box.text().to_latin1();
       if (!text.empty() && text.back() == ',') text.pop_back();
-      if (text == word && box.bbox().left() > left && box.bbox().right() < right) found.push_back(&box);
+      if (text == word && box.bbox().left() > left && box.bbox().right() < right &&
+          box.bbox().top() < stavix::kDemoLogLegendRectangle.YPos * ptPerUnit)  // beside the log, not in its legend
+        found.push_back(&box);
     }
     return found;
   };
@@ -2533,14 +2543,20 @@ TEST_F(ServiceProgram, TheDemoLogMarksTheWaterLevelsInItsGroundwaterColumn) {
   const std::string wellsOut = (dir_ / "gwater-wells.txt").string();
   const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "wells", "1"}, wellsOut);
   ASSERT_EQ(WaitExit(pid, std::chrono::seconds(60)), 0) << ReadFile(wellsOut);
-  std::vector<std::string> depths;
+  std::vector<std::string> depths, levels;
   {
     std::istringstream in(ReadFile(wellsOut));
     std::string line;
     while (std::getline(in, line))
-      if (line.rfind("groundwater ", 0) == 0) depths.push_back(line.substr(12, line.find(' ', 12) - 12));
+      if (line.rfind("groundwater ", 0) == 0) {
+        depths.push_back(line.substr(12, line.find(' ', 12) - 12));
+        levels.push_back(line);
+      }
   }
   ASSERT_EQ(depths.size(), 2u) << ReadFile(wellsOut);
+  // struck at 3.20 m, risen to 2.75 m at the end of drilling: a pair the
+  // column draws as the rise
+  EXPECT_EQ(levels, (std::vector<std::string>{"groundwater 2.75 kind 3", "groundwater 3.20 kind 1"}));
 
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
@@ -2913,4 +2929,237 @@ TEST_F(ServiceProgram, AMapWithAMissingLayerFileDrawsItsOtherLayersAndLogsTheFil
             std::string::npos)
       << serverLog;
   EXPECT_NE(serverLog.find(shape.string()), std::string::npos) << serverLog;
+}
+
+// A query of a SQLite file read back: the rows of the statement, each
+// column's text joined by "|".
+std::vector<std::string> SQLiteRows(const std::string& file, const std::string& sql) {
+  std::vector<std::string> rows;
+  auto connection = stavix::SDO_OpenSQLiteConnection(stavix::FromUtf8(file), true);
+  auto cursor = connection->Prepare(stavix::FromUtf8(sql));
+  cursor->Execute();
+  while (cursor->Fetch()) {
+    std::string row;
+    for (int i = 0; i < cursor->ColumnCount(); ++i) {
+      stavix::String value;
+      cursor->GetText(i, value);
+      row += (i ? "|" : "") + stavix::ToUtf8(value);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The developer tool's exchange: the copy's project EXCH01 holds the
+// borehole inserted as class XML and the three boreholes of the SEP text,
+// each registered with the short and long name of its head data, and the
+// SEP text carried each borehole's layers (depth, soil, colour) and the
+// samples of borehole 1 through the SEP reader.
+TEST_F(ServiceProgram, TheDevToolsExchangeRegistersTheImportedBoreholesByName) {
+  const std::string root = (dir_ / "demo").string();
+  const fs::path out = dir_ / "exchange";
+  const std::string printed = (dir_ / "exchange.txt").string();
+  ASSERT_EQ(WaitExit(Spawn({STAVIX_DEV_EXE, root, "exchange", out.string()}, printed), std::chrono::seconds(120)), 0)
+      << ReadFile(printed);
+  const std::string text = ReadFile(printed);
+  for (const char* line : {"wrote DEMO010001BOH000: ", "imported EXCH010002BOH000 B1 Borehole 1: 4 layers, 5 samples\n",
+                           "imported EXCH010003BOH000 B2 Borehole 2: 5 layers, 0 samples\n",
+                           "imported EXCH010004BOH000 B3 Borehole 3: 6 layers, 0 samples\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(text.find("head only"), std::string::npos) << text;
+
+  const std::string copy = (out / "DEMO.db").string();
+  EXPECT_EQ(SQLiteRows(copy, "SELECT LOCID, SHORTNAME, LONGNAME FROM STAVIX_LOC_LOCREG WHERE PRJ_ID = 'EXCH01' "
+                             "ORDER BY LOCID"),
+            (std::vector<std::string>{"1|B1|Borehole 1", "2|B1|Borehole 1", "3|B2|Borehole 2", "4|B3|Borehole 3"}));
+  // each imported borehole's layers are those of its original, the codes
+  // recoded by the SEP reader into the form of their SEP field (the soil
+  // stands in the first, "S:", the colour in the second, "P:")
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    const auto layers = [&](const std::string& project, int location, const std::string& soil,
+                            const std::string& colour) {
+      return SQLiteRows(copy, "SELECT DEPTH, '" + soil + "' || SOIL, '" + colour +
+                                  "' || COLOUR FROM STAVIX_LOC_BHLAYERS WHERE PRJ_ID = '" + project +
+                                  "' AND LOCID = " + std::to_string(location) + " ORDER BY DEPTH");
+    };
+    const std::vector<std::string> original = layers("DEMO01", n, "S:", "P:");
+    EXPECT_EQ(original.size(), size_t(3 + n));
+    EXPECT_EQ(layers("EXCH01", n + 1, "", ""), original);
+  }
+  EXPECT_EQ(SQLiteRows(copy, "SELECT INVZBEG, INVZEND FROM STAVIX_LOC_BHSAMPLE WHERE PRJ_ID = 'EXCH01' AND LOCID = 2 "
+                             "ORDER BY INVZBEG"),
+            SQLiteRows(copy, "SELECT INVZBEG, INVZEND FROM STAVIX_LOC_BHSAMPLE WHERE PRJ_ID = 'DEMO01' AND LOCID = 1 "
+                             "ORDER BY INVZBEG"));
+}
+
+// The developer tool's spreadsheet of borehole 1's layers, read back from
+// the .xlsx file: the short field names, then one row a layer with its
+// location id, record id, depth and codes.
+TEST_F(ServiceProgram, TheDevToolsSheetFillsTheKeyColumnsOfEveryRow) {
+  const std::string root = (dir_ / "demo").string();
+  const std::string file = (dir_ / "layers.xlsx").string();
+  const std::string printed = (dir_ / "sheet.txt").string();
+  ASSERT_EQ(WaitExit(Spawn({STAVIX_DEV_EXE, root, "sheet", file}, printed), std::chrono::seconds(60)), 0)
+      << ReadFile(printed);
+  EXPECT_EQ(ReadFile(printed), "5\n");
+  const stavix::xlsxtest::ReadBook book = stavix::xlsxtest::ReadSheet(file, 1);
+  const auto text = [&](const std::string& ref) {
+    auto it = book.Cells.find(ref);
+    return it == book.Cells.end() ? std::string("<none>") : it->second.Text;
+  };
+  const auto number = [&](const std::string& ref) {
+    auto it = book.Cells.find(ref);
+    return it == book.Cells.end() || !it->second.Number ? -1.0 : *it->second.Number;
+  };
+  EXPECT_EQ(text("A1"), "LOCID");
+  EXPECT_EQ(text("B1"), "RECID");
+  EXPECT_EQ(text("C1"), "DEPTH");
+  const char* soils[] = {"U", "T", "S", "G"};
+  for (int row = 2; row <= 5; ++row) {
+    SCOPED_TRACE(row);
+    const std::string r = std::to_string(row);
+    EXPECT_EQ(number("A" + r), 1);
+    EXPECT_EQ(number("B" + r), row - 1);
+    EXPECT_EQ(number("C" + r), 2 * (row - 1));
+    EXPECT_EQ(text("D" + r), soils[row - 2]);
+  }
+  EXPECT_EQ(book.Cells.count("A6"), 0u);
+}
+
+// The demo's configuration names its database file relative to the root:
+// a copy of the demo folder serves its own database, also when the
+// original folder is gone.
+TEST_F(ServiceProgram, ACopiedDemoFolderServesItsOwnDatabase) {
+  const std::string ini = ReadFile((dir_ / "demo" / "STAVIX.INI").string());
+  EXPECT_NE(ini.find("FireDACConnection=DriverID=SQLite;Database=DEMO.db"), std::string::npos) << ini;
+  EXPECT_EQ(ini.find(dir_.string()), std::string::npos) << "no absolute path of the folder: " << ini;
+  const fs::path copy = dir_ / "moved";
+  fs::copy(dir_ / "demo", copy, fs::copy_options::recursive);
+  fs::remove_all(dir_ / "demo");
+  httpPort_ = FreePort();
+  adminPort_ = FreePort();
+  pid_ = Spawn({STAVIX_SERVICE_EXE, "--root", copy.string(), "--port", std::to_string(httpPort_), "--admin-port",
+                std::to_string(adminPort_)},
+               log_);
+  ASSERT_GT(pid_, 0);
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  std::unique_ptr<poppler::document> doc;
+  std::unique_ptr<poppler::page> page;
+  ASSERT_NO_FATAL_FAILURE(GetPdfPage("/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=2&ImageType=PDF", doc, page));
+  EXPECT_NE(PageText(*page).find("Borehole B2"), std::string::npos) << PageText(*page);
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
+// The head of the log page: above the log the borehole's short and long
+// name, the project, the date and method of drilling, the coordinates with
+// their system, the ground elevation and the scale; below the log columns
+// the legend of what the log draws, each soil by its name beside its sign.
+TEST_F(ServiceProgram, TheDemoLogPageHasAHeadAndASoilLegend) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const double ptPerUnit = 72.0 / 254.0;
+  struct Word {
+    std::string Text;
+    poppler::rectf Box;
+  };
+  const auto wordsOf = [&](int location, std::vector<Word>& words) {
+    std::unique_ptr<poppler::document> doc;
+    std::unique_ptr<poppler::page> page;
+    GetPdfPage("/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=" + std::to_string(location) + "&ImageType=PDF", doc, page);
+    if (!page) return;
+    for (const poppler::text_box& box : page->text_list()) {
+      const poppler::byte_array utf8 = box.text().to_utf8();
+      words.push_back({std::string(utf8.begin(), utf8.end()), box.bbox()});
+    }
+  };
+  // the words in a band of the page, in reading order, joined by blanks
+  const auto band = [&](const std::vector<Word>& words, int32_t from, int32_t to) {
+    std::string text;
+    for (const Word& w : words)
+      if (w.Box.top() >= from * ptPerUnit - 1 && w.Box.bottom() <= to * ptPerUnit + 1) text += w.Text + " ";
+    return text;
+  };
+  for (int location : {1, 2}) {
+    SCOPED_TRACE(location);
+    std::vector<Word> words;
+    ASSERT_NO_FATAL_FAILURE(wordsOf(location, words));
+    const stavix::TDemoBoreholePosition& at = stavix::kDemoBoreholePositions[location - 1];
+    char position[160];
+    std::snprintf(position, sizeof position, "E %.2f N %.2f (EPSG %d) Ground elevation: %.2f m Scale 1:%u ", at.X,
+                  at.Y, int(stavix::kDemoEPSG), at.Elevation, unsigned(stavix::kDemoLogScale));
+    const std::string n = std::to_string(location);
+    EXPECT_EQ(band(words, stavix::kDemoLogTitleRectangle.YPos, stavix::kDemoLogHeadLine1.YPos),
+              "Borehole B" + n + ": Borehole " + n + " ");
+    const std::string head1 = band(words, stavix::kDemoLogHeadLine1.YPos, stavix::kDemoLogHeadLine2.YPos);
+    EXPECT_EQ(head1.find("Project: DEMO01"), 0u) << head1;
+    EXPECT_NE(head1.find("Drilled: " + stavix::ToUtf8(stavix::DemoDrillDate(location)) + " "), std::string::npos)
+        << head1;
+    EXPECT_NE(head1.find(location == 1 ? "Method: Rotary core " : "Method: Percussion "), std::string::npos) << head1;
+    EXPECT_EQ(band(words, stavix::kDemoLogHeadLine2.YPos, stavix::kDemoLogRectangle.YPos), position);
+    // the legend: the soils of the borehole's layers, each once, beside a hatched sign
+    const std::string legend = band(words, stavix::kDemoLogLegendRectangle.YPos,
+                                    stavix::kDemoLogLegendRectangle.YPos + stavix::kDemoLogLegendRectangle.YWide);
+    for (const char* soil : {"Sand", "Gravel", "Silt", "Clay"}) {
+      size_t count = 0;
+      for (size_t at = legend.find(std::string(soil) + " "); at != std::string::npos;
+           at = legend.find(std::string(soil) + " ", at + 1))
+        ++count;
+      EXPECT_EQ(count, 1u) << soil << ": " << legend;
+    }
+    EXPECT_EQ(legend.find("Filter pipe") != std::string::npos, location == 1) << legend;
+  }
+
+  // each soil's sign stands left of its name in the legend: dark and light
+  // pixels of a hatch in the cell before the word
+  const THttpAnswer png = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&Resolution=2000");
+  ASSERT_EQ(png.Status, 200) << png.Head;
+  const TE2EImage image = E2EPng(png.Body);
+  ASSERT_GT(image.Height, 0u);
+  std::vector<Word> words;
+  ASSERT_NO_FATAL_FAILURE(wordsOf(1, words));
+  const double pxPerPt = image.Height / (2970 * ptPerUnit);
+  for (const Word& w : words) {
+    if (w.Text != "Sand" && w.Text != "Clay" && w.Text != "Silt" && w.Text != "Gravel") continue;
+    if (w.Box.top() < stavix::kDemoLogLegendRectangle.YPos * ptPerUnit) continue;
+    SCOPED_TRACE(w.Text);
+    const int y0 = int(w.Box.top() * pxPerPt), y1 = int(w.Box.bottom() * pxPerPt);
+    const int x1 = int(w.Box.left() * pxPerPt) - 8, x0 = x1 - int(100 * ptPerUnit * pxPerPt) + 8;
+    int dark = 0, light = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) (image.Dark(uint32_t(x), uint32_t(y)) < 128 ? dark : light) += 1;
+    EXPECT_GT(dark, (dark + light) / 50) << dark << " of " << dark + light;
+    EXPECT_GT(light, (dark + light) / 4) << light << " of " << dark + light;
+  }
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
+// The log of the ground description writes each layer boundary's depth with
+// two decimals and keeps each description's depth range "(from-to m)" on
+// one line.
+TEST_F(ServiceProgram, TheGroundDescriptionLogShowsDepthsWithTwoDecimals) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  std::unique_ptr<poppler::document> doc;
+  std::unique_ptr<poppler::page> page;
+  ASSERT_NO_FATAL_FAILURE(GetPdfPage("/GetImage?LAYOUT=LogGD&PRJID=DEMO01&LOCID=3&ImageType=PDF", doc, page));
+  const double columnLeft = stavix::kDemoLogRectangle.XPos * 72.0 / 254.0;
+  std::set<std::string> depths;
+  for (const poppler::text_box& box : page->text_list())
+    if (box.bbox().left() >= columnLeft - 1 && box.text().to_latin1().find('.') != std::string::npos &&
+        box.text().to_latin1().front() != '(')
+      depths.insert(box.text().to_latin1());
+  const std::string text = PageText(*page);
+  for (int m = 0; m <= 12; m += 2) {
+    char depth[16];
+    std::snprintf(depth, sizeof depth, "%d.00", m);
+    EXPECT_EQ(depths.count(depth), 1u) << depth << "\n" << text;
+    if (m < 12) {
+      char range[32];
+      std::snprintf(range, sizeof range, "(%d.00-%d.00 m)", m, m + 2);
+      EXPECT_NE(text.find(range), std::string::npos) << range << "\n" << text;
+    }
+  }
+  EXPECT_EQ(text.find(".0000"), std::string::npos) << text;
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }

@@ -3,6 +3,7 @@
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "database/SDO_CORE_Messages.h"
+#include "database/SDO_DatabaseFiles.h"
 #include "service/TS_StavixConfig.h"
 
 namespace stavix {
@@ -108,10 +109,16 @@ void TSDODatabaseDefs::ReadFromConfigFile(const TMemIniFile& ini, const String& 
     ini.ReadSectionValues(sec, ConfigParams);
     if (FADOConStr.empty()) FADOConStr = str(u"ADOConnection", String());
     if (FFDCConStr.empty()) FFDCConStr = str(u"FireDACConnection", String());
+    // a database file named relative to the program-data folder is read
+    // there (without a configuration: beside the file that names it)
+    String root = ExtractFilePath(ini.FileName());
     if (TSClass_StavixConfig* cfg = StavixConfig()) {
       FADOConStr = cfg->ExpandRootPath(FADOConStr);
       FFDCConStr = cfg->ExpandRootPath(FFDCConStr);
+      root = cfg->GetConfigSystem()->GetProgramDataFolder();
     }
+    FADOConStr = SDO_ResolveRelativeDatabaseFile(FADOConStr, true, root);
+    FFDCConStr = SDO_ResolveRelativeDatabaseFile(FFDCConStr, false, root);
     FSOMGroup = str(u"SOMGroup", String());
     String owner = str(u"Owner", String());
     size_t comma = owner.find(u',');

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoLogHead.h"
 #include "DemoSigns.h"
 #include "DemoWells.h"
 #include "StartupSteps.h"
@@ -196,7 +197,9 @@ TEST_F(DemoLogWellTest, BoreholeOnesLogDrawsItsFilterAsABandAndBoreholeTwoNone) 
     // The recording of the page as the PDF and image outputs draw it.
     const auto rec = TSClass_GraphicOutput(out).GetMetaFile(CrMO_DrawAll | CrMO_UsePageExtend, 0);
     ASSERT_TRUE(rec && rec->HasBounds);
-    const std::vector<TBox> blue = FilledWith(*rec, kDemoFilterBackColor, PX, PY);
+    // the filter's ground in the log, not its sign in the page's legend below the log
+    std::vector<TBox> blue = FilledWith(*rec, kDemoFilterBackColor, PX, PY);
+    std::erase_if(blue, [](const TBox& b) { return b.T >= kDemoLogLegendRectangle.YPos; });
 
     // The same page drawn into an export drawing: the band is a block of its own.
     TGrfExpRecorder exported;

@@ -1,13 +1,16 @@
 // Settings, connection strings, SQL texts and the SQL trace.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "database/SDO_DatabaseFiles.h"
 #include "database/SDO_Driver.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix {
 namespace {
@@ -84,6 +87,64 @@ TEST(SDOSettings, IniSourcesOwnerPrefixAndListing) {
   // a database whose own INI is missing answers false
   TSDODatabase other(TSDO_DataBaseType::FDC_DataBase, u"NOINI");
   EXPECT_FALSE(other.SDO_GetIniParams(u"NOINI", ini, false));
+}
+
+// A database file named relative in the configuration is the file of that
+// name in the program-data folder (without a configuration, beside the file
+// that names it), whatever the working folder; other connection strings keep
+// their text.
+TEST(SDOSettings, RelativeDatabaseFilesResolveAgainstTheRoot) {
+  struct Case {
+    const char16_t* in;
+    bool ado;
+    const char16_t* out;
+  } cases[] = {
+      {u"DriverID=SQLite;Database=DEMO.db", false, u"DriverID=SQLite;Database=/root/DEMO.db"},
+      {u"DriverID=SQLite; database = data/P.db ;Password=x", false,
+       u"DriverID=SQLite; database =/root/data/P.db;Password=x"},
+      {u"DriverID=MSAcc;Database=old.mdb", false, u"DriverID=MSAcc;Database=/root/old.mdb"},
+      {u"DriverID=SQLite;Database=/abs/DEMO.db", false, u"DriverID=SQLite;Database=/abs/DEMO.db"},
+      {u"DriverID=SQLite;Database=:memory:", false, u"DriverID=SQLite;Database=:memory:"},
+      {u"DriverID=SQLite;Database=file:x.db?mode=ro", false, u"DriverID=SQLite;Database=file:x.db?mode=ro"},
+      {u"DriverID=SQLite;Database=C:\\data\\x.db", false, u"DriverID=SQLite;Database=C:\\data\\x.db"},
+      {u"DriverID=SQLite;Database=", false, u"DriverID=SQLite;Database="},
+      {u"DriverID=PG;Server=h;Database=stavix", false, u"DriverID=PG;Server=h;Database=stavix"},
+      {u"Provider=SQLiteProvider;Data Source=x.db", true, u"Provider=SQLiteProvider;Data Source=/root/x.db"},
+      {u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb", true,
+       u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/root/a.mdb"},
+      {u"Provider=SQLOLEDB;Data Source=server;Initial Catalog=db", true,
+       u"Provider=SQLOLEDB;Data Source=server;Initial Catalog=db"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ToUtf8(SDO_ResolveRelativeDatabaseFile(c.in, c.ado, u"/root/")), ToUtf8(c.out)) << ToUtf8(c.in);
+    EXPECT_EQ(SDO_ResolveRelativeDatabaseFile(c.in, c.ado, u"/root"), c.out) << "a folder without its delimiter";
+  }
+  EXPECT_EQ(SDO_ResolveRelativeDatabaseFile(u"DriverID=SQLite;Database=DEMO.db", false, u""),
+            u"DriverID=SQLite;Database=DEMO.db")
+      << "no program-data folder: as written";
+
+  // Through the configuration of a root: the database opens the root's file
+  // while the working folder is another one.
+  EnsureMessageTablesLoaded();
+  const std::string root = sdotest::TempDir() + "/relroot";
+  std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "/elsewhere'").c_str());
+  { std::ofstream(root + "/own.db", std::ios::binary); }
+  std::ofstream(root + "/STAVIX.INI") << "[REL]\nFireDACConnection=DriverID=SQLite;Database=own.db\n";
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(root + "/elsewhere");
+  const String ini = FromUtf8(root + "/STAVIX.INI");
+  // without a configuration the file is taken beside the file that names it
+  TSDODatabase beside(TSDO_DataBaseType::FDC_DataBase, u"REL");
+  EXPECT_NO_THROW(beside.SDO_OpenConfigDataBase(ini, true));
+  CreateStavixConfig(FromUtf8(root + "/"));
+  TSDODatabase db(TSDO_DataBaseType::FDC_DataBase, u"REL");
+  EXPECT_NO_THROW(db.SDO_OpenConfigDataBase(ini, true));
+  std::filesystem::current_path(cwd);
+  FreeStavixConfig();
+  EXPECT_TRUE(beside.IsOpen());
+  EXPECT_TRUE(db.IsOpen());
+  EXPECT_EQ(ToUtf8(db.DatabaseDefs().FDCConnectionParam(u"Database")), root + "/own.db");
+  EXPECT_FALSE(std::filesystem::exists(root + "/elsewhere/own.db")) << "no file made in the working folder";
 }
 
 TEST(SDOSettings, OpenErrors) {

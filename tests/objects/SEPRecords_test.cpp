@@ -411,6 +411,64 @@ TEST_F(SEPRecordsTest, ExportImportExportGivesIdenticalLines) {
   for (const String& l : first) EXPECT_LE(l.size(), 80u);
 }
 
+// The object's own wiring (the layer texts of the location object and its
+// sample lists, as AddSEPRecordHooks registers them) written out and read
+// back through the SEP reader: the layers with their fields and the samples
+// of each layer's depth range come back.
+TEST_F(SEPRecordsTest, TheObjectsOwnLayerTextsAndSampleListsTravelThroughTheReader) {
+  AddSEPRecordHooks();
+  TSClass_StavixObject& o = NewObject();
+  o.GENDATA_SetFieldContent(u"LONGNAME", u"Wired", true, false);
+  TSClass_Table* layers = o.TABLES_TableNeeded(String(u"SEPLAYER"));
+  const struct {
+    const char16_t *Depth, *Petro, *Color;
+  } kLayers[] = {{u"1.20", u"Sand", u"brown"}, {u"4.00", u"Clay", u"grey"}};
+  for (const auto& l : kLayers) {
+    TSClass_Record* r = layers->AppendObjectRecord(false);
+    r->SetValue(2, l.Depth);
+    r->SetValueByFieldName(u"PETRO", l.Petro);
+    r->SetValueByFieldName(u"COLOR", l.Color);
+  }
+  const struct {
+    const char16_t *From, *To, *Name;
+  } kSamples[] = {{u"0.50", u"1.00", u"P1"}, {u"2.00", u"3.00", u"P2"}, {u"3.00", u"3.50", u"P3"}};
+  TSClass_Table* samples = o.TABLES_TableNeeded(9);
+  for (const auto& p : kSamples) {
+    TSClass_Record* r = samples->AppendObjectRecord(false);
+    r->SetValue(2, Ext_Str::BuildPaddedKey(u"ABCDEF", 12, u"PRB", r->RecordID));
+    r->SetValue(3, p.From);
+    r->SetValue(4, p.To);
+    r->SetValue(5, p.Name);
+  }
+  std::vector<String> lines;
+  ASSERT_EQ(o.EXPORT_WriteSEPToStrings(lines, TestFilter()), 0);
+  String all;
+  for (const String& l : lines) all += l.size() > 13 ? l.substr(13) : String();
+  EXPECT_NE(all.find(u"Sand"), String::npos) << ToUtf8(all);
+  EXPECT_NE(all.find(u"0.50-1.00(P1)"), String::npos) << ToUtf8(all);
+
+  TSClass_StavixObject& back = NewObject();
+  ASSERT_EQ(back.IMPORT_ReadSEP1(lines, TestFilter(), 0, u"", u""), 0);
+  const TSClass_Table* read = back.TABLES_FindTable(u"SEPLAYER");
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->RecordCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_DOUBLE_EQ(read->GetRecord(i)->GetValueReal(2), Ext_Str::TextToFloat(kLayers[i].Depth));
+    EXPECT_EQ(read->GetRecord(i)->GetValue(u"PETRO"), kLayers[i].Petro);
+    EXPECT_EQ(read->GetRecord(i)->GetValue(u"COLOR"), kLayers[i].Color);
+  }
+  const TSClass_Table* readSamples = back.TABLES_FindTableByType(9);
+  ASSERT_NE(readSamples, nullptr);
+  ASSERT_EQ(readSamples->RecordCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(readSamples->GetRecord(i)->GetValue(3), kSamples[i].From);
+    EXPECT_EQ(readSamples->GetRecord(i)->GetValue(4), kSamples[i].To);
+    EXPECT_EQ(readSamples->GetRecord(i)->GetValue(5), kSamples[i].Name);
+  }
+}
+
 }  // namespace
 }  // namespace stavix
 
