@@ -258,6 +258,7 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
     if (TolvanReadRunDate(doc->Attr(u"run-date"), doc->Attr(u"run-time"), runDate)) copy->SetKernelRun(runDate);
 
     const TTolvanXmlNode* analysis = doc->Find(post ? u"PostProcessingAnalysis" : u"Analysis");
+    const TSClass_Tolvan_Analyse* definition = nullptr;  // the configured analysis of the result
     if (analysis) {
       const TSClass_Tolvan_Config* config = TolvanConfig();
       const TTolvanXmlNode* typeNode = nullptr;
@@ -268,6 +269,7 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
           break;
         }
       if (!typeNode) throw EStavixError::CreateResFmt(kMsgNoAnalysisType, {fileName});
+      definition = config->FindAnalyse(typeNode->Attr(u"valueGUID"));
       result.Object->GENDATA_SetFieldContent(u"ANTYPEGUID", typeNode->Attr(u"valueGUID"), true, false);
       copy->SetName(typeNode->Attr(u"value"));
       copy->SetName(AttrOr(*analysis, u"name", copy->Name()));
@@ -293,7 +295,7 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
     }
     copy->RefreshFieldContentOnSVObject();
     sequences_ = BuildTolvanDataSequences(ReadTolvanDataSeries(*doc));
-    StoreDataSequences(*result.Object);
+    StoreDataSequences(*result.Object, definition);
     ReadDataPointTables(*result.Object, *doc);
 
     if (gm) {
@@ -322,11 +324,10 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
 
 // The result object's data sequences are replaced by the read ones: each
 // stored as its lines, described by the name (and unit) of its independent
-// series.
-// PENDING(calculation): the independent series' name through the analysis
-// definition's parameter translation (its DisplayName); until then the
-// engine's name is kept.
-void TTolvanResultImport::StoreDataSequences(TSClass_StavixObject& target) const {
+// series. The analysis definition's parameter translations give that name
+// its display form; a name they do not list stays as the engine wrote it.
+void TTolvanResultImport::StoreDataSequences(TSClass_StavixObject& target,
+                                             const TSClass_Tolvan_Analyse* definition) const {
   target.DATASEQ_CheckLoadGraphicData(false, String());
   target.DATASEQ_RemoveAll();
   for (const TTolvanDataSequence& d : sequences_) {
@@ -335,7 +336,10 @@ void TTolvanResultImport::StoreDataSequences(TSClass_StavixObject& target) const
     String text;
     for (const String& line : d.Lines) text += line + u"\r\n";
     table->AddDataSequenceBlobString(TSClass_StavixObject::TTABS_GetTempTabID(table->Descriptor()), text);
-    String description = u"TolvanDepthName:" + d.IndependentName;
+    String independentName = d.IndependentName;
+    if (const TSClass_Tolvan_ParameterTranslations* names = definition ? definition->ParameterTranslations() : nullptr)
+      if (String shown = names->DisplayNameOf(d.IndependentName); !shown.empty()) independentName = shown;
+    String description = u"TolvanDepthName:" + independentName;
     if (!d.IndependentUnit.empty()) description += u" [" + d.IndependentUnit + u"]";
     target.DATASEQ_SetUniplotParamDescription(table->Descriptor(), description);
     if (TSClass_Record* reg = target.DATASEQ_ReturnSndRegRecord(table->Descriptor()))

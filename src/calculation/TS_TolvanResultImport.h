@@ -14,6 +14,7 @@
 namespace stavix {
 
 class TSClass_StavixObject;
+class TSClass_Tolvan_Analyse;
 class TSClass_TolvanO_AnalyseExecute;
 
 class TTolvanResultImport {
@@ -31,7 +32,7 @@ class TTolvanResultImport {
   const std::vector<TTolvanDataSequence>& LastSequences() const { return sequences_; }
 
  private:
-  void StoreDataSequences(TSClass_StavixObject& target) const;
+  void StoreDataSequences(TSClass_StavixObject& target, const TSClass_Tolvan_Analyse* definition) const;
 
   TSClass_TolvanO_AnalyseExecute& execution_;
   std::vector<int32_t> results_;

@@ -50,6 +50,35 @@ void TStavixToolDlg::ShowMe() {
   FParentFormVisible = true;
 }
 
+bool ObjectEditorForm_IsElement(const TStavixObjectEditorForm& form, const TS_Stavix* element) {
+  return form.Element == element;
+}
+
+bool ObjectEditorForm_SetElement(TStavixObjectEditorForm& form, TS_Stavix* element) {
+  if (form.Element && form.State >= 2 && form.State <= 4) return false;
+  form.Element = element;
+  form.Busy = true;
+  form.PendingRefresh = false;
+  struct NotBusy {
+    TStavixObjectEditorForm& f;
+    ~NotBusy() { f.Busy = false; }
+  } notBusy{form};
+  try {
+    if (!form.CheckElement()) {
+      form.ReleaseElement();
+      return false;
+    }
+    if (form.Visible)
+      form.RefreshElement();
+    else
+      form.PendingRefresh = true;
+    return true;
+  } catch (...) {
+    form.ReleaseElement();
+    throw;
+  }
+}
+
 TStavixErrorDlg& StavixErrorDlg() {
   static TStavixErrorDlg dlg;
   return dlg;

@@ -50,6 +50,36 @@ class TStavixToolDlg : public TStavixSubForm {
   void ShowMe();
 };
 
+class TS_Stavix;
+
+// An object-editor form of the object manager as its helpers see it: the
+// element it edits, its state byte (2, 3 and 4: an edit is under way), a
+// busy mark, a refresh that waits until the form is shown, and the form's
+// own check, refresh and release operations.
+class TStavixObjectEditorForm {
+ public:
+  virtual ~TStavixObjectEditorForm() = default;
+  TS_Stavix* Element = nullptr;  // not owned
+  uint8_t State = 0;
+  bool Busy = false, PendingRefresh = false, Visible = false;
+
+  // Whether the form can edit its (new) element.
+  virtual bool CheckElement() = 0;
+  // Shows the element.
+  virtual void RefreshElement() = 0;
+  // Lets the element go.
+  virtual void ReleaseElement() = 0;
+};
+
+// Whether the form's current element is the given one.
+bool ObjectEditorForm_IsElement(const TStavixObjectEditorForm& form, const TS_Stavix* element);
+// Gives the form a new element: false at once while the form has an element
+// in an edit (state 2, 3 or 4); otherwise the element is set and checked: a
+// failed check releases it (false); a passed one refreshes a visible form
+// or leaves a hidden one a pending refresh (true). An error releases the
+// element and passes on. The form is busy during the call.
+bool ObjectEditorForm_SetElement(TStavixObjectEditorForm& form, TS_Stavix* element);
+
 // Shows nothing in this edition.
 class TStavixErrorDlg {
  public:

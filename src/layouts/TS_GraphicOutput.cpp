@@ -15,16 +15,23 @@
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixIOUtils.h"
+#include "core/StavixMessages.h"
 #include "graphics/GfxMetafile.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_PolyPoints.h"
 #include "graphics/TS_GraphicPage.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/PT_OBJ.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_GraphicSections.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Record.h"
+#include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
 #include "service/TS_TextCommand.h"
 
@@ -617,16 +624,115 @@ String UngenerateNumber(double v) {
   return FromUtf8(std::string_view(buf, size_t(res.ptr - buf)));
 }
 
+// The file name with another extension (".LIC"): the text after the last
+// point of the file's own name is replaced, or the extension appended.
+String WithExtension(const String& fileName, StringView extension) {
+  const size_t slash = fileName.find_last_of(u"/\\");
+  const size_t point = fileName.rfind(u'.');
+  const bool hasExtension = point != String::npos && (slash == String::npos || point > slash);
+  return (hasExtension ? fileName.substr(0, point) : fileName) + String(extension);
+}
+
+void SaveLines(const String& fileName, const std::vector<String>& lines) {
+  String text;
+  for (const String& l : lines) text += l + u"\r\n";
+  Ext_Str::SaveTextFile(fileName, text);
+}
+
+// The 3D objects of one kind: each its number among all objects (from 1) and
+// its points; "END" closes the file.
+std::vector<String> ObjectLines(const TSection3DObjects& objects, bool polylines) {
+  std::vector<String> lines;
+  for (size_t i = 0; i < objects.Objects.size(); ++i) {
+    const TSection3DObject& o = objects.Objects[i];
+    if (o.Polyline != polylines) continue;
+    lines.push_back(IntToStr(int32_t(i + 1)));
+    lines.insert(lines.end(), o.PointLines.begin(), o.PointLines.end());
+  }
+  lines.push_back(u"END");
+  return lines;
+}
+
+// The attributes of the 3D objects of one kind: each its number and, when
+// it has attributes, the values of the structure's fields from the third on,
+// then "END"; "END" closes the file.
+std::vector<String> AttributeLines(const TSection3DObjects& objects, bool polylines,
+                                   const TSClass_TableStructure* structure) {
+  std::vector<String> lines;
+  const int fields = structure ? structure->FieldDefs()->Count() : 0;
+  for (size_t i = 0; i < objects.Objects.size(); ++i) {
+    const TSection3DObject& o = objects.Objects[i];
+    if (o.Polyline != polylines) continue;
+    lines.push_back(IntToStr(int32_t(i + 1)));
+    if (o.Attributes)
+      for (int f = 2; f < fields; ++f) lines.push_back(o.Attributes->GetValue(f));
+    lines.push_back(u"END");
+  }
+  lines.push_back(u"END");
+  return lines;
+}
+
+// The ungenerate export over the master section in three dimensions: the
+// counts of the lines and polylines (with attributes); unless only they are
+// asked for, the objects' coordinate and attribute files, the line of
+// section and the protocol of what was written.
+String Ungenerate3D(TSClass_Graphic& doc, const std::vector<TSClass_GraphicElementar*>& output,
+                    std::vector<String>* Protokoll, bool AttributeInfoOnly, const String& FileName) {
+  IGraphicSectionModels* models = GraphicSectionModels();
+  TSection3DObjects objects;
+  if (!models || !models->MasterSection3DObjects(doc, output, objects))
+    throw EStavixError::CreateResFmt(61051, {FileName});
+  const String counts =
+      GetMessageFmt(2775, {objects.AttrLines, objects.Lines, objects.AttrPolylines, objects.Polylines});
+  if (AttributeInfoOnly) return counts;
+  TPTO_Protokoll protocol;
+  protocol.Add(counts);
+  protocol.AddUnderline(u'_');
+  protocol.AddEmptyLine();
+  try {
+    protocol.Add(GetMessage(2753) + u"...");
+    for (const auto& [extension, polylines] : {std::pair<StringView, bool>{u".LIC", false}, {u".PLC", true}}) {
+      const String name = WithExtension(FileName, extension);
+      SaveLines(name, ObjectLines(objects, polylines));
+      protocol.Add(name);
+    }
+    protocol.AddUnderline(u'_');
+    protocol.AddEmptyLine();
+    const TSClass_GraphicAttributes* attributes = doc.GraphicAttributes();
+    if (attributes && attributes->Defined()) {
+      protocol.Add(GetMessage(2751) + u"...");
+      const String lines = WithExtension(FileName, u".LIA"), polylines = WithExtension(FileName, u".PLA");
+      SaveLines(lines, AttributeLines(objects, false, attributes->LineAttributes()));
+      protocol.Add(lines);
+      SaveLines(polylines, AttributeLines(objects, true, attributes->PolylineAttributes()));
+      protocol.Add(polylines);
+      protocol.AddUnderline(u'_');
+      protocol.AddEmptyLine();
+    }
+    const String section = WithExtension(FileName, u".PNT");
+    models->SaveMasterSectionLine(doc, section);
+    protocol.Add(GetMessage(2776) + u"...");
+    protocol.Add(section);
+  } catch (const EStavixError& e) {
+    protocol.Add(e.Message());
+  } catch (const std::exception& e) {
+    protocol.Add(FromUtf8(e.what()));
+  }
+  protocol.SetSaveName(WithExtension(FileName, u".LOG"));
+  protocol.SaveToFile();
+  if (Protokoll) Protokoll->insert(Protokoll->end(), protocol.Lines().begin(), protocol.Lines().end());
+  return counts;
+}
+
 }  // namespace
 
 String Ungenerate(TSClass_Graphic& doc, const TSL_DrawOptions& DrawOpt, std::vector<String>* Protokoll, bool World3D,
                   bool AttributeInfoOnly, const String& FileName) {
-  (void)Protokoll;  // written only by the three-dimensional export
-  if (World3D || AttributeInfoOnly) throw EStavixError::CreateResFmt(61051, {FileName});
   TSL_DrawOptions options = DrawOpt;
   options.ClipRect = doc.GetFullPageRect();
   std::vector<TSClass_GraphicElementar*> output;
   doc.CreateOutPutCollection(options, output);
+  if (World3D || AttributeInfoOnly) return Ungenerate3D(doc, output, Protokoll, AttributeInfoOnly, FileName);
   std::vector<String> lines;
   int32_t number = 1;
   for (TSClass_GraphicElementar* e : output) {

@@ -235,8 +235,11 @@ class TSClass_GraphicOutput {
 // print frame Bottom") are on layer 0 while it is drawn, so they are not in
 // the picture, and back on their layers afterwards, also on failure. The
 // longer side is at most the document's PrintFrameResolution pixels.
-// PENDING(maps): COM_OpenGraphicFile, which places the frame over a range of
-// the master section, comes with the sections.
+// PENDING(service): COM_OpenGraphicFile (the automation method
+// "ZoomCrossSection", which places this frame over a range of the master
+// section) comes with the automation requests of plug-ins, its only caller;
+// until then no frame is placed and the frame's elements are those the
+// layout holds.
 // PENDING(boreholelogs): PrintSystemFrame (this bitmap on the clipboard with
 // the depth scales beside the frame) needs the depth-scale element.
 std::unique_ptr<gfx::CairoRasterDC> CreateSystemPrintFrameBitmap(TSClass_Graphic& doc, const TRect& VisRect);
@@ -248,9 +251,13 @@ std::unique_ptr<gfx::CairoRasterDC> CreateSystemPrintFrameBitmap(TSClass_Graphic
 // from its position to its position plus extent, in world coordinates when
 // DrawOpt.UsePrj is set, else in page units; other elements are skipped; the
 // file ends with "END". Answers an empty text.
-// PENDING(maps): World3D and AttributeInfoOnly (the 3D objects of the master
-// section, their protocol and attribute files) come with the sections; until
-// then they raise 61051 and write nothing.
+// With AttributeInfoOnly or World3D the lines and polylines become 3D
+// objects over the master section's line, and the answer is the count of
+// those with attributes (message 2775). World3D writes them as well:
+// FileName with ".LIC" (lines) and ".PLC" (polylines), with the document's
+// attribute structures ".LIA" and ".PLA", the line of section ".PNT" and
+// the protocol ".LOG" (also appended to Protokoll); an error of a write goes
+// into the protocol. Without a master section both raise 61051.
 String Ungenerate(TSClass_Graphic& doc, const TSL_DrawOptions& DrawOpt, std::vector<String>* Protokoll, bool World3D,
                   bool AttributeInfoOnly, const String& FileName);
 // PENDING(reports): ExportAGS and ExportExcel write the report elements'

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/StavixTypes.h"
+#include "core/TS_OBJ.h"
+#include "model/TS_Record.h"
 
 namespace stavix {
 
@@ -13,6 +15,19 @@ class TS_Stavix;
 class TSClass_Graphic;
 class TSClass_GraphicElementar;
 class TSClass_PolyPoints;
+
+// One drawn line or polyline of a page turned into a 3D object over the
+// master section's line: its points as ungenerate lines ("x y z", then
+// "END") and a copy of its attribute record.
+struct TSection3DObject {
+  bool Polyline = false;  // a closed polyline; else a line
+  std::vector<String> PointLines;
+  StavixPtr<TSClass_Record> Attributes;  // none when the element's attributes are empty
+};
+struct TSection3DObjects {
+  std::vector<TSection3DObject> Objects;
+  int32_t Lines = 0, Polylines = 0, AttrLines = 0, AttrPolylines = 0;
+};
 
 class IGraphicSectionModels {
  public:
@@ -57,6 +72,21 @@ class IGraphicSectionModels {
   // unchanged and the answer is false when none does.
   virtual bool FindSectionSceneName(const TSClass_Graphic& Graphic, int32_t Layer, int32_t SceneID,
                                     String& Name) const = 0;
+  // The drawn lines and polylines of the elements as 3D objects over the
+  // master section's line, in order; false without a master section.
+  virtual bool MasterSection3DObjects(const TSClass_Graphic& Graphic,
+                                      const std::vector<TSClass_GraphicElementar*>& Elements,
+                                      TSection3DObjects& Objects) const {
+    (void)Graphic, (void)Elements, (void)Objects;
+    return false;
+  }
+  // Writes the master section's line as numbered TIN points (z: the
+  // distance along the line in cm) into the file; false without a master
+  // section. A failed write raises.
+  virtual bool SaveMasterSectionLine(const TSClass_Graphic& Graphic, const String& FileName) const {
+    (void)Graphic, (void)FileName;
+    return false;
+  }
 };
 
 // Set once at start-up, before the first request; read afterwards.

@@ -23,9 +23,11 @@
 #include "layouts/TS_GraphicSections.h"
 #include "model/TS_GaussKrueger.h"
 #include "graphics/TS_GraphicPage.h"
+#include "graphics/SL_TC.h"
 #include "graphics/TS_PolyPoints.h"
 #include "maps/TS_SectionTIN.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_Record.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/TS_ProjectParams.h"
 
@@ -544,6 +546,39 @@ class TGraphicSectionModels final : public IGraphicSectionModels {
       if (const TSClass_SectionObjects* objects = s->SectionObjects(); objects && objects->SchnittBrgC() > 0)
         return true;
     return false;
+  }
+
+  bool MasterSection3DObjects(const TSClass_Graphic& Graphic, const std::vector<TSClass_GraphicElementar*>& Elements,
+                              TSection3DObjects& Out) const override {
+    TSClass_Section* s = MasterOf(Graphic);
+    if (!s) return false;
+    auto objects = TS_Stavix::CreateRoot<TSClass_World3DObjects>();
+    s->Create3DObjects(Elements, *objects);
+    Out = TSection3DObjects{};
+    Out.Lines = objects->LineObjectCount;
+    Out.Polylines = objects->PolyLineObjectCount;
+    Out.AttrLines = objects->AttrLineObjectCount;
+    Out.AttrPolylines = objects->AttrPolyLineObjectCount;
+    for (int i = 0; i < objects->Count(); ++i) {
+      const TSClass_World3DObject* o = objects->Object(i);
+      if (!o) continue;
+      TSection3DObject item;
+      item.Polyline = o->ObjectType() == SLOT_EPolyLine;
+      if (const TSClass_WorldPoints3D* points = o->WorldPoints3D()) points->SaveToUngenerateTin(item.PointLines, false);
+      if (const TSClass_Record* r = o->AttributeRecord(); r && !r->IsEmpty()) {
+        item.Attributes = TS_Stavix::CreateRoot<TSClass_Record>();
+        item.Attributes->AssignValues(*r);
+      }
+      Out.Objects.push_back(std::move(item));
+    }
+    return true;
+  }
+
+  bool SaveMasterSectionLine(const TSClass_Graphic& Graphic, const String& FileName) const override {
+    TSClass_Section* s = MasterOf(Graphic);
+    if (!s) return false;
+    s->SaveSectionLineAsUngenerateTin(FileName);
+    return true;
   }
 
   void RefreshSections(TSClass_Graphic& Graphic) override {

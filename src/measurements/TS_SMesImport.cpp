@@ -25,6 +25,8 @@
 #include "measurements/TS_MeasurementInvType.h"
 #include "measurements/TS_MeasurementInvTypes.h"
 #include "measurements/TS_MesdataData.h"
+#include "measurements/TS_MesdataDataType.h"
+#include "measurements/TS_MesdataDataTypes.h"
 #include "measurements/TS_Plausibilities.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
@@ -578,11 +580,42 @@ String TSClass_SMesImport::ObjectDescriptorOfINVID(const String& invID) {
   return String();
 }
 
+// The stored records of another data type that a rule or formula of the
+// record under calculation names: that data type's records of the record's
+// inventory id, read once per inventory id and kept beside the import's
+// data. None when the database has no such data type.
+IMesdataDataType* TSClass_SMesImport::RelatedDataOfCurrentINVID(const String& descriptor) {
+  if (!database_) return nullptr;
+  const TSClass_MeasurementDescription* description = MEASUREMENTS_DatabaseINV(*database_);
+  const TSClass_MeasurementDataType* type = description ? description->FindDataType(descriptor) : nullptr;
+  if (!type) return nullptr;
+  TSClass_MesdataDataType* data = mesdataData_->GetMesdataDataTypes()->NeedMesdataDataType(*type, true);
+  data->StateLoaded = true;
+  if (currentFormulaRecINVID_.empty() || data->LoadedIDs.count(currentFormulaRecINVID_)) return data;
+  auto loaded = TS_Stavix::CreateRoot<TSClass_Table>();
+  loaded->FieldDefs()->AssignClass(data->LoadedDataTypeTable->FieldDefs());
+  if (!MEASUREMENTS_LoadDataType(*database_, {currentFormulaRecINVID_}, *type, nullptr, nullptr, 0,
+                                 TMESLoad::mlopt_LoadExtMesVal, *loaded, mesdataData_->Cancel))
+    return data;  // cancelled: asked again on the next record
+  for (int i = 0; i < loaded->RecordCount(); ++i) data->LoadedDataTypeTable->AddRecord(*loaded->GetRecord(i));
+  data->LoadedIDs.insert(currentFormulaRecINVID_);
+  return data;
+}
+
+void TSClass_SMesImport::FreeRelatedData() {
+  TSClass_MesdataDataTypes* types = mesdataData_ ? mesdataData_->GetMesdataDataTypes() : nullptr;
+  if (!types) return;
+  for (int i = 0; i < types->Count(); ++i)
+    if (TSClass_MesdataDataType* data = types->Item(i)) {
+      data->UnLoadMesdataDataType();
+      data->LoadedIDs.clear();
+    }
+  currentFormulaRecINVID_.clear();
+}
+
 // The parser's questions while rules and formulas run: the location object
-// of an inventory id (loaded once), its object type and the stored form of
-// a record to update.
-// PENDING(measurements): related data types that formulas name are not
-// loaded for the import (the parser answers them without data).
+// of an inventory id (loaded once), its object type, the stored form of a
+// record to update and the data of another data type.
 void TSClass_SMesImport::PrepareEventHandlers() {
   mesdataData_->OnGetStavixObject = [this](TSClass_MacroParser&, const String& invID) { return ObjectOfINVID(invID); };
   mesdataData_->OnGetStavixObjectDescriptor = [this](TSClass_MacroParser&, const String& invID) {
@@ -590,6 +623,9 @@ void TSClass_SMesImport::PrepareEventHandlers() {
   };
   mesdataData_->OnGetOriginalRecord = [this](TSClass_MacroParser&, const TSClass_Record& record) {
     return ExistingBySMPID(record.GetValue(2));
+  };
+  mesdataData_->OnGetDataTypeData = [this](TSClass_MacroParser&, const String&, const String& related) {
+    return RelatedDataOfCurrentINVID(related);
   };
 }
 
@@ -650,6 +686,8 @@ void TSClass_SMesImport::ApplyPlausibility() {
   for (int i = 0; i < importData_->RecordCount(); ++i) {
     TSClass_Record& rec = *importData_->GetRecord(i);
     if (!ToImport(rec)) continue;
+    // rules that name another data type read that type's data of this record's point
+    currentFormulaRecINVID_ = fINVID_ >= 0 ? rec.GetValue(fINVID_) : String();
     TTS_ValidInfo info;
     mesdataData_->ValidateRecordContent(*database_, *dataType_, rec, info);
     if (info.IsValid) continue;
@@ -665,6 +703,7 @@ void TSClass_SMesImport::ApplyFormulas() {
   for (int i = 0; i < importData_->RecordCount(); ++i) {
     TSClass_Record& rec = *importData_->GetRecord(i);
     if (!ToImport(rec)) continue;
+    currentFormulaRecINVID_ = fINVID_ >= 0 ? rec.GetValue(fINVID_) : String();
     const TRecordState state = rec.RecordState();
     std::vector<String> before;
     for (int f = 0; f < importData_->FieldDefs()->Count(); ++f) before.push_back(rec.GetValue(f));
@@ -972,12 +1011,14 @@ bool TSClass_SMesImport::ExecuteImportData(const TSClass_Table& importTable,
     existingBySMPID_.clear();
     searchedKeys_.clear();
     objects_.clear();
+    FreeRelatedData();
     throw;
   }
   existing_.reset();
   existingBySMPID_.clear();
   searchedKeys_.clear();
   objects_.clear();
+  FreeRelatedData();
   ProtocolFooter(cancelled);
   return !cancelled;
 }

@@ -24,6 +24,7 @@ namespace stavix {
 class TPJO_Database;
 class TSClass_DatabaseProject;
 class TSClass_MesImport;
+class IMesdataDataType;
 class TSClass_MesdataData;
 class TSClass_MeasurementDataType;
 class TSClass_Record;
@@ -122,6 +123,8 @@ class TSClass_SMesImport : public TS_Stavix {
   void CheckSamples();
   bool ExecuteSampleImport(const TSClass_Table& importTable, const TSClass_TableStructure& structure);
   String ObjectDescriptorOfINVID(const String& invID);
+  IMesdataDataType* RelatedDataOfCurrentINVID(const String& descriptor);
+  void FreeRelatedData();
   void ApplyPlausibility();
   void ApplyFormulas();
   void WriteChangeProtocol();
@@ -140,6 +143,7 @@ class TSClass_SMesImport : public TS_Stavix {
   StavixPtr<TSClass_StringSearchIDs> searchIndex_;
   std::map<String, StavixPtr<TSClass_StavixObject>> objects_;  // loaded location objects by INVID
   std::set<String> searchedKeys_;  // keys already looked for
+  String currentFormulaRecINVID_;  // the inventory id of the record whose rules and formulas run
   std::map<String, TSClass_Record*> existingBySMPID_;
   TSClass_Record* ExistingBySMPID(const String& smpID);
   std::vector<int> columnTarget_;     // per source column: field in ImportData or -1

@@ -7,10 +7,12 @@
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_StavixTree.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_StringList.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_ObjectTypeInstallation.h"
+#include "model/TS_ObjectTypeListViews.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
@@ -79,6 +81,21 @@ void TSClass_ObjectTypeDefinitions::GetObjectTypeNames(TStringObjectList& list, 
       continue;
     list.emplace_back(t->DisplayNameUILocalized() + u" [" + t->Descriptor() + u"]", t);
   }
+}
+
+void ListViewUI_GetObjectTypeNames(const TSClass_ObjectTypeDefinitions& schema, TSE_CustomListViewHandler& handler,
+                                   int32_t spezType1, int32_t spezType2, StringView onlyThisTypes) {
+  TStringObjectList list;
+  schema.GetObjectTypeNames(list, spezType1, spezType2, onlyThisTypes);
+  std::stable_sort(list.begin(), list.end(),
+                   [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+  handler.BeginUpdate();
+  struct EndUpdate {
+    TSE_CustomListViewHandler& h;
+    ~EndUpdate() { h.EndUpdate(); }
+  } end{handler};
+  handler.Clear();
+  handler.AddDescItems(list);
 }
 
 int TSClass_ObjectTypeDefinitions::CountObjectTypes(int32_t spezType1, int32_t spezType2) const {

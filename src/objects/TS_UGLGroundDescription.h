@@ -135,6 +135,8 @@ class TSClass_UGL_GroundType : public TS_Stavix {
   bool CreateStructureAndRuntimeRecord(StavixPtr<TSClass_TableStructure>& structure,
                                        StavixPtr<TSClass_Record>& record) const;
   String UGLClassData() const;
+  // A pasted ground type shows its own display text (the cached one goes).
+  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
   // The display text: the configuration ground type's localized name (or
   // empty without configuration ground type). Cached until refreshed.
   String ClassNameDescription() const;
@@ -280,6 +282,12 @@ class TSClass_UGL_Layer : public TS_Stavix {
   TSClass_Dictionary* GetUnitSymbolDictionary() const;
   void UGLXML(_xmlNode* parent, uint8_t translationId) const;
   void RefreshGUIDS();
+  // A layer a user adds to a sample: the first one of a sample continues the
+  // last layer of the sample before it; every one reaches to the sample's
+  // bottom. Layers of the borehole take nothing.
+  void AfterUserAddCollectionItem() override;
+  // Pasting a whole layer copies it; a sample layer keeps no sub-layers.
+  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
 
   bool MustCalcDescription = false;
   bool WasAddedToReport = false;
@@ -362,6 +370,16 @@ class TSClass_UGL_Borehole : public TS_Stavix {
   void TranslateSpecialStyles(const TSClass_UGL_Layer& layer, const TSClass_FieldDefs& fields,
                               TSClass_Record& record) const;
   int SearchAndReplace(StringView fieldName, StringView searchText, const String& replacement);
+  // Writes the layer into a record of the configuration's layer table
+  // (without standard properties): top and bottom with two decimals, the
+  // description text and the ground unit.
+  void FillOutLayerRecord(const TSClass_UGL_Layer& layer, TSClass_Record& record) const;
+  // Whether the main layer at the depth satisfies the record condition
+  // (LIKE wildcards "_" and "%"); false without such a layer, configuration
+  // or layer structure.
+  bool CalulateLayerSelection(const String& condition, double depth) const;
+  // Nothing can be pasted into a borehole.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
   void ClearAllDescriptionsAfterStandardChange();
   void RefreshLayerGUIDS();
   void UGL_PrepareSamples();
@@ -401,6 +419,8 @@ class TSClass_UGL_ObjectGroundDescription : public TS_Stavix {
   // Reads the class XML; data stored as a single borehole become one borehole.
   void LoadFromClassXMLStream(TStream& s) override;
   void GUID_GenerateNew() override;
+  // What may be pasted is what the boreholes take.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
   bool InvalidConfigFile() const;
   // The top of the first and the base of the last layer of the first
   // borehole; false when there is no such layer.

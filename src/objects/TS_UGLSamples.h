@@ -27,6 +27,8 @@ class TSClass_UGL_Sample : public TS_Stavix {
   String GetUserClassName() const override { return SampleText(false); }
   int32_t GetClassImageIndex() const override { return 110; }
   Variant GetSortValue() const override;
+  // The samples follow the location object: nothing is pasted into one.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
 
   String INVID() const { return GetPVString(1); }
   void SetINVID(const String& v) { SetPVString(1, v); }
@@ -49,6 +51,8 @@ class TSClass_UGL_Samples : public TS_Stavix {
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 77; }
+  // Nothing is pasted into the list: it follows the location object's samples.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
 
   int Count() const;
   TSClass_UGL_Sample* Item(int index) const;

@@ -204,7 +204,7 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateFrameReport() {
     if (labor && report->IsLaborReportMultiAnalyses()) {
       TSClass_StavixObject* first = GetLoadedFrameObject();
       if (!first || !labor->ObjectData()) return nullptr;
-      grid = labor->CreateSReportFromData(first, labor->ObjectData(), 0, report->ReportCols(),
+      grid = labor->CreateSReportFromData(first, labor->ObjectData(), first->TRC_GetMainDrvNumb(), report->ReportCols(),
                                           source && source->RemoveDuplicateLines(),
                                           source && source->RemoveEmptyMeasurementLines(),
                                           source && source->RemoveEmptyLines(), source ? source->EmptyCheckCol() : 0,
@@ -301,6 +301,9 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
     StavixPtr<TSClass_Table> summary;
     TSClass_Table* table = nullptr;
     std::vector<String>* invIDs = &INVIDList;
+    // the object's own texts translate with its main driver; a table of the
+    // object with the driver of its structure
+    uint8_t trc = Obj->TRC_GetMainDrvNumb();
     if (report->IsDynamicMeasurementReport()) {
       // the object's dynamic measurement table the data source names (">DYM:…")
       table = Obj->DYNMESDATA_FindTable(report->DataSourceDesc());
@@ -313,7 +316,9 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
       table = summary.get();
       invIDs = nullptr;
     } else {
-      table = Obj->TABLES_FindTable(GetFinalLogDataSourceDesc(report->DataSourceDesc()));
+      const String descriptor = GetFinalLogDataSourceDesc(report->DataSourceDesc());
+      table = Obj->TABLES_FindTable(descriptor);
+      trc = Obj->TRC_GetDrvNumb(descriptor);
     }
     if (!table) return nullptr;
     std::vector<String> selectors;
@@ -321,15 +326,16 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
     if (!selectors.empty()) {
       auto prepared = TS_Stavix::CreateRoot<TSClass_Table>();
       prepared->PrepareDataForCalulation(*table, selectors);
-      return GridFromTable(Obj, prepared.get(), invIDs, 0);
+      return GridFromTable(Obj, prepared.get(), invIDs, trc);
     }
-    return GridFromTable(Obj, table, invIDs, 0);
+    return GridFromTable(Obj, table, invIDs, trc);
   }
 
   TPJO_Database* db = INFO_GetDatabase();
   TSClass_MesdataInvidList* cache = GetMessDataFromGroup();
   const TSClass_MeasurementDescription* description = INFO_GetINV();
   if (!db || !cache || !Obj) return nullptr;
+  const uint8_t mainTrc = Obj->TRC_GetMainDrvNumb();
   const TSClass_PreSelection* preSelection = source ? source->PreSelection() : nullptr;
   const String tableSelection = source ? source->TableSelectionExpression() : String();
   auto result = TS_Stavix::CreateRoot<TSClass_Table>();
@@ -345,7 +351,7 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
       labor->AppendToObjectData(*result, Obj);
       return nullptr;
     }
-    return labor->CreateSReportFromData(Obj, result.get(), 0, report->ReportCols(),
+    return labor->CreateSReportFromData(Obj, result.get(), mainTrc, report->ReportCols(),
                                         source && source->RemoveDuplicateLines(),
                                         source && source->RemoveEmptyMeasurementLines(),
                                         source && source->RemoveEmptyLines(), source ? source->EmptyCheckCol() : 0,
@@ -386,7 +392,7 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
         default:
           return nullptr;
       }
-      return GridFromTable(Obj, result.get(), nullptr, 0);
+      return GridFromTable(Obj, result.get(), nullptr, mainTrc);
     }
     const TSClass_ReportColsDef* colsDef = ReportColsDefOf(*report);
     const bool fromSource =
@@ -401,7 +407,7 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
     }
     Query->GetActFrameResult(FrameObjectType, FrameObjectID, preSelection, tableSelection,
                              source ? ReportOptionsBasicQuery(*source, fromSource) : 0, *result);
-    return GridFromTable(Obj, result.get(), nullptr, 0);
+    return GridFromTable(Obj, result.get(), nullptr, mainTrc);
   }
 
   report->GetUsedDatTypes(dataTypes);
@@ -439,12 +445,12 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
       default:
         return nullptr;
     }
-    return GridFromTable(Obj, result.get(), nullptr, 0);
+    return GridFromTable(Obj, result.get(), nullptr, mainTrc);
   }
   cache->MakeSummaryTable(*description, Obj, source ? source->FullDataSource() : String(), *result,
                           source ? ReportOptionsBasicMeasurement(*source) : 0, tableSelection, preSelection,
                           dataTypes, INVIDList, uint8_t(sourceType));
-  return GridFromTable(Obj, result.get(), nullptr, 0);
+  return GridFromTable(Obj, result.get(), nullptr, mainTrc);
 }
 
 // ----------------------------------------------------------------------------- whole query, merged statistics
@@ -476,12 +482,19 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedStatisticReport() {
   report->GetUsedDatTypes(dataTypes);
   auto work = TS_Stavix::CreateRoot<TSClass_Table>();
   stat->ClearParameterRunTimeValues();
+  // the texts translate in the language of the first object that loads
+  uint8_t language = 0;
+  bool languageSet = false;
   const int32_t count = MFrameObjectCount();
   for (int32_t k = 0; k < count; ++k) {
     if (Cancelled()) break;
     TGroupINVIDList list;
     TSClass_StavixObject* obj = LoadedSourceObject(k, sourceType, source, list);
     if (!obj) continue;
+    if (!languageSet) {
+      language = obj->TRC_GetMainDrvNumb();
+      languageSet = true;
+    }
     const std::vector<String> ids = INVIDsOf(list);
     LoadMessDataToGroup(ids, dataTypes);
     cache->MakeSummaryTable(*description, obj, source ? source->FullDataSource() : String(), *work,
@@ -496,9 +509,10 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedStatisticReport() {
   result->TableStructure()->Description()->SetTab_Type(uint16_t(sourceType));
   const int first = stat->PrepareStatisticFields(*result);
   stat->WriteResults(*result, *work, first, nullptr);
-  // the grid is made for an empty object of the element
+  // the grid is made for an empty object of the element; without a loaded
+  // object (0) the texts take that object's own driver
   TSClass_StavixObject* obj = INFO_GetElementOrDataBaseSV();
-  return GridFromTable(obj, result.get(), nullptr, 0);
+  return GridFromTable(obj, result.get(), nullptr, language);
 }
 
 StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedTableStatisticReport() {
@@ -513,10 +527,14 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedTableStatisticReport(
   stat->ClearParameterRunTimeValues();
   auto work = TS_Stavix::CreateRoot<TSClass_Table>();
   TSClass_StavixObject* gridObject = nullptr;
+  // a query report translates in the database object's language; the
+  // objects of the frame give none (0: the grid object's own driver)
+  uint8_t language = 0;
   if (report->IsReportQuery()) {
     TSClass_SQSingleQuery* query = GetSourceQueryFromGroup(report->DataSourceDesc());
     gridObject = INFO_GetElementOrDataBaseSV();
     if (!query || !gridObject) return nullptr;
+    language = gridObject->TRC_GetMainDrvNumb();
     std::vector<String> fields;
     report->AddQueryFieldNames(fields);
     RunFrameQuery(*this, *query, *db, TSQResultObjectType::tmofot_location, String(), &fields,
@@ -568,7 +586,7 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedTableStatisticReport(
     empty = TS_Stavix::CreateRoot<TSClass_StavixObject>();
     gridObject = empty.get();
   }
-  return GridFromTable(gridObject, work.get(), nullptr, 0);
+  return GridFromTable(gridObject, work.get(), nullptr, language);
 }
 
 // ----------------------------------------------------------------------------- annual statistics

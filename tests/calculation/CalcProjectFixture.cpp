@@ -77,6 +77,14 @@ void CalcProjectFixture::SetUp() {
                             {u"ANALYGUID", 40}});
       TSClass_TableStructure* points = AddStructure(otd, u"G1GRDYDA", u"LOCHEADN", 37);
       points->Description()->SetFlag(10, true);
+      // the data sequences of a result
+      TSClass_TableStructure* sequences = AddStructure(otd, u"G1GRSREG", u"SNDREG", 10);
+      AddFields(*sequences, {{u"PARDESC", 254}});
+      sequences->FieldDefs()->AddField(u"SNDDATA", u"B", 0, 0);  // the values of a sequence as text
+      sequences->FieldDefs()->RenumberFieldCnt();
+      AddStructure(otd, u"G1GRSDAT", u"SNDDATA", 11);
+      t->TableNames()->AddString(u"G1GRSREG");
+      t->TableNames()->AddString(u"G1GRSDAT");
     }
     t->TableNames()->AddString(u"G1GRWAER");
     t->TableNames()->AddString(u"G1GRDYDA");

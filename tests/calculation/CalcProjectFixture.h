@@ -2,8 +2,8 @@
 // module (ground mass G1GRGRM, foundation G1GRACTN, executions G1GRANLY and
 // G1GRPANL; their class data in the general-data table named after the type,
 // the shared fields OBJECTGUID, PARENTGUID, OBJECTOPT, ANTYPEGUID and
-// RESOBJNAME in G1GROOPT; the engine messages G1GRWAER and the data-point
-// tables G1GRDYDA of executions), holding one ground mass, one foundation
+// RESOBJNAME in G1GROOPT; the engine messages G1GRWAER, the data-point
+// tables G1GRDYDA and the data sequences G1GRSREG/G1GRSDAT of executions), holding one ground mass, one foundation
 // and one execution made the way the project makes new objects.
 #pragma once
 

@@ -298,6 +298,38 @@ TEST_F(TolvanExecute, DeletingTheGeneratorAfterARunDeletesEverythingItProduced) 
 namespace stavix::calctest {
 namespace {
 
+// The data sequences of a result name their independent series by the
+// display name the analysis definition gives it (its engine name compared
+// ignoring case); a series it does not list keeps the engine's name.
+TEST_F(TolvanExecute, ResultSequencesNameTheirIndependentSeriesByItsDisplayName) {
+  TSClass_Tolvan_Analyse* definition = config_->Config()->FindAnalyse(kAnalyseDependent);
+  ASSERT_NE(definition, nullptr);
+  definition->ParameterTranslations()->AddTranslation(u"DEPTH1", u"Depth below top");
+  ASSERT_EQ(Execution().ExecuteAnalyse(String(), options_), 0);
+  const std::vector<int32_t> results = ResultObjects(u"G1GRANLY");
+  ASSERT_EQ(results.size(), 1u);
+  auto result = LoadObject(results[0]);
+  result->DATASEQ_CheckLoadGraphicData(false, String());
+  for (const char16_t* name : {u"settlement [cm]", u"stress [kPa]"}) {
+    SCOPED_TRACE(ToUtf8(name));
+    TSClass_Table* sequence = result->DATASEQ_FindTableByName(name);
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(ToUtf8(result->DATASEQ_GetUniplotParamDescription(sequence->Descriptor())),
+              "TolvanDepthName:Depth below top [m]");
+  }
+
+  definition->ParameterTranslations()->Clear();
+  definition->ParameterTranslations()->AddTranslation(u"depth2", u"Other depth");
+  ASSERT_EQ(Execution().ExecuteAnalyse(String(), options_), 0);
+  const std::vector<int32_t> again = ResultObjects(u"G1GRANLY");
+  ASSERT_EQ(again.size(), 2u);
+  auto second = LoadObject(again[1]);
+  second->DATASEQ_CheckLoadGraphicData(false, String());
+  TSClass_Table* sequence = second->DATASEQ_FindTableByName(u"settlement [cm]");
+  ASSERT_NE(sequence, nullptr);
+  EXPECT_EQ(ToUtf8(second->DATASEQ_GetUniplotParamDescription(sequence->Descriptor())), "TolvanDepthName:depth1 [m]");
+}
+
 // A post-processing execution hands the chosen stored results to the engine
 // in their result form and imports its results as G1GRPANL objects.
 TEST_F(TolvanExecute, APostProcessingRunWritesTheChosenResultsAndImportsItsOwn) {

@@ -2,6 +2,8 @@
 // its spell-check hook, the tree list with its filter, and the base forms.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/Q3BForm.h"
@@ -341,6 +343,79 @@ TEST(StavixFormsTest, PlacementAndPanelsInNestedFrames) {
   EXPECT_FALSE(dlg.Visible || dlg.FParentFormVisible);
   dlg.ShowMe();
   EXPECT_TRUE(dlg.Visible && dlg.FParentFormVisible);
+}
+
+// An editor form that records its operations; its check answers as told
+// (or throws) and sees the busy mark.
+class RecordingEditorForm : public TStavixObjectEditorForm {
+ public:
+  enum class Check { Pass, Fail, Throw };
+  Check Answer = Check::Pass;
+  std::vector<std::string> Calls;
+  bool BusyDuringCheck = false;
+  bool CheckElement() override {
+    BusyDuringCheck = Busy;
+    Calls.push_back("check");
+    if (Answer == Check::Throw) throw std::runtime_error("check failed");
+    return Answer == Check::Pass;
+  }
+  void RefreshElement() override { Calls.push_back("refresh"); }
+  void ReleaseElement() override { Calls.push_back("release"); }
+};
+
+TEST(StavixFormsTest, AnEditorFormTakesANewElementUnlessAnEditIsUnderWay) {
+  auto beforeObject = TS_Stavix::CreateRoot<TS_Stavix>(), afterObject = TS_Stavix::CreateRoot<TS_Stavix>();
+  TS_Stavix* before = beforeObject.get();
+  TS_Stavix* after = afterObject.get();
+  struct Case {
+    const char* Name;
+    bool HasElement;
+    uint8_t State;
+    bool Visible;
+    RecordingEditorForm::Check Answer;
+    bool Result, Throws;
+    std::vector<std::string> Calls;
+    bool Pending;
+    bool TakesElement;
+  } const cases[] = {
+      {"a visible form refreshes", true, 1, true, RecordingEditorForm::Check::Pass, true, false,
+       {"check", "refresh"}, false, true},
+      {"a hidden form refreshes later", true, 0, false, RecordingEditorForm::Check::Pass, true, false, {"check"},
+       true, true},
+      {"an edit under way (state 2) keeps the element", true, 2, true, RecordingEditorForm::Check::Pass, false,
+       false, {}, false, false},
+      {"state 4 as well", true, 4, true, RecordingEditorForm::Check::Pass, false, false, {}, false, false},
+      {"state 5 is no edit", true, 5, true, RecordingEditorForm::Check::Pass, true, false, {"check", "refresh"},
+       false, true},
+      {"a form without element takes one in any state", false, 3, true, RecordingEditorForm::Check::Pass, true,
+       false, {"check", "refresh"}, false, true},
+      {"a failed check releases", true, 0, true, RecordingEditorForm::Check::Fail, false, false,
+       {"check", "release"}, false, true},
+      {"an error releases and passes on", true, 0, false, RecordingEditorForm::Check::Throw, false, true,
+       {"check", "release"}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RecordingEditorForm form;
+    form.Element = c.HasElement ? before : nullptr;
+    form.State = c.State;
+    form.Visible = c.Visible;
+    form.PendingRefresh = true;
+    form.Answer = c.Answer;
+    bool result = false;
+    if (c.Throws)
+      EXPECT_THROW(ObjectEditorForm_SetElement(form, after), std::runtime_error);
+    else
+      result = ObjectEditorForm_SetElement(form, after);
+    EXPECT_EQ(result, c.Result);
+    EXPECT_EQ(form.Calls, c.Calls);
+    EXPECT_FALSE(form.Busy);
+    if (!form.Calls.empty()) {
+      EXPECT_TRUE(form.BusyDuringCheck);
+      EXPECT_EQ(form.PendingRefresh, c.Pending);
+    }
+    EXPECT_EQ(ObjectEditorForm_IsElement(form, after), c.TakesElement);
+  }
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ TEST_F(UngenerateImportTest, PolylinesArePointBlocksClosedByEnd) {
 
 // The export writes each polyline and line of the page as a numbered
 // feature in page units and skips other elements; the import reads the
-// polylines back. The three-dimensional export refuses and writes nothing.
+// polylines back. Without a master section the three-dimensional export
+// refuses and writes nothing.
 TEST_F(UngenerateImportTest, TheExportWritesLinesAndPolylinesThatTheImportReadsBack) {
   TSL_ELM_UngResult r;
   objects_->LoadUngenerateLin(Write("1\n10 20\n30 40\n50 45\nEND\nEND\n"), doc_.get(), 1, r);

@@ -3,17 +3,27 @@
 // section, and the questions over master and further sections.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "SectionTestSupport.h"
 #include "core/StavixMessages.h"
+#include "graphics/SL_TC.h"
+#include "graphics/TS_DrawLine.h"
 #include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_PolyPoints.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_GraphicOutput.h"
 #include "maps/TS_Section.h"
 #include "maps/TS_SitePlan.h"
 #include "maps/TS_SitePlanScenes.h"
@@ -199,6 +209,67 @@ TEST(SectionDocument, ElementsOnSectionLayersTakeTheSceneName) {
     g->CheckElementInSectionSceneName(c.layer, c.sceneID, name);
     EXPECT_EQ(name, c.expected);
   }
+}
+
+// The three-dimensional ungenerate export: the drawn lines of the page turned
+// into 3D objects over the master section's line (along the line from the
+// page x, the elevation from the page y), the counts, the files and their
+// protocol.
+TEST(SectionDocument, TheThreeDimensionalExportWritesTheDrawnLinesOverTheMasterSection) {
+  EnsureMessageTablesLoaded();
+  auto g = sectiontest::NewGraphicWithSection();
+  TSClass_Section* s = sectiontest::MasterSection(*g);
+  ASSERT_NE(s, nullptr);
+  s->LoadSLine({{{0, 0}, {100, 0}}});
+  auto* poly = static_cast<TSClass_DrawPolyLine*>(
+      g->GraphicObjects()->AddClassToCollection(TSClass_DrawPolyLine::StaticClassInfo()));
+  poly->Basic()->SetLayer(1);
+  poly->PolyPoints()->AddPoint(100, 100, 1000, -200, false);
+  poly->PolyPoints()->AddPoint(300, 100, 3000, -400, false);
+  TSClass_DrawLine* line = g->GraphicObjects()->AddLine(500, 0, 100, -50, 1, 0, 10);
+  line->Basic()->SetRXPos(5000);
+  line->Basic()->SetRYPos(100);
+  line->Basic()->SetRXWide(1000);
+  line->Basic()->SetRYWide(-50);
+  TSL_DrawOptions options;
+  SL_TC::InitDrawOptions(1, options);
+  const auto dir = std::filesystem::temp_directory_path() / ("stavix_ung3d_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string base = (dir / "cut").string();
+  auto lines = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l.substr(0, l.find('\r')));
+    return out;
+  };
+  const String counts = GetMessageFmt(2775, {0, 2, 0, 0});
+
+  // the counts alone write nothing
+  EXPECT_EQ(Ungenerate(*g, options, nullptr, false, true, FromUtf8(base + ".ung")), counts);
+  EXPECT_FALSE(std::filesystem::exists(base + ".LIC"));
+
+  std::vector<String> protocol;
+  EXPECT_EQ(Ungenerate(*g, options, &protocol, true, false, FromUtf8(base + ".ung")), counts);
+  EXPECT_EQ(lines(base + ".LIC"),
+            (std::vector<std::string>{"1", "10.00000 0.00000 -2.00000", "30.00000 0.00000 -4.00000", "END", "2",
+                                      "50.00000 0.00000 1.00000", "60.00000 0.00000 0.50000", "END", "END"}));
+  EXPECT_EQ(lines(base + ".PLC"), std::vector<std::string>{"END"});
+  EXPECT_EQ(lines(base + ".PNT"),
+            (std::vector<std::string>{"1 0.00000 0.00000 0.00000", "2 100.00000 0.00000 10000.00000", "END"}));
+  EXPECT_FALSE(std::filesystem::exists(base + ".LIA")) << "the document has no attribute structures";
+  ASSERT_FALSE(protocol.empty());
+  EXPECT_EQ(protocol[0], counts);
+  std::vector<std::string> expectedLog;
+  for (const String& l : protocol) expectedLog.push_back(ToUtf8(l));
+  EXPECT_EQ(lines(base + ".LOG"), expectedLog);
+  for (const char* extension : {".LIC", ".PLC", ".PNT"})
+    EXPECT_NE(std::find(protocol.begin(), protocol.end(), FromUtf8(base + extension)), protocol.end()) << extension;
+
+  // in a folder that does not exist not even the protocol can be written:
+  // that is an error, not a silent success
+  const std::string missing = (dir / "no-such-folder" / "cut").string();
+  EXPECT_ANY_THROW(Ungenerate(*g, options, nullptr, true, false, FromUtf8(missing + ".ung")));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -597,6 +597,83 @@ TEST_F(MesImport, RulesAndFormulasOfTheSystemDataTypeApply) {
   EXPECT_EQ(import->CountNoImportRecords, 1);
 }
 
+// Rules and formulas that name another data type read that type's stored
+// records of the imported record's point at the record's date, loaded once
+// per point; a record without such data sees an empty value.
+TEST_F(MesImport, RulesAndFormulasReadTheRelatedDataTypeOfTheSamePoint) {
+  auto system = ImportTestSource();
+  MDT* cat = system->GetDataTypes()->AddDataType();
+  cat->SetDescriptor(u"CAT");
+  cat->SetDisplayNameCLDefault(u"Type CAT");
+  TSClass_MeasurementParameterGroup* group = cat->MeasurementParameterGroups()->AddGroup();
+  group->SetDescriptor(u"G01");
+  group->SetDisplayNameCLDefault(u"Values");
+  group->ParamDefs()->AddField(u"CA", u"N", 20, 2, u"CA")->SetField_Grp(u"G01");
+  system->GetInvTypes()->InvType(0)->DataTypes()->AddString(u"CAT");
+  ASSERT_TRUE(MEASUREMENTS_ROOT_AddDataType(*db, *cat, 0, nullptr, {u"PRB"}));
+  const MDT& stored = *MEASUREMENTS_DatabaseINV(*db)->FindDataType(u"CAT");
+  auto insert = [&](const char* invID, const char16_t* date, const char16_t* ca) {
+    auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+    stored.FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*t->FieldDefs(), TDataTypeFieldListType::dtfltp_CompleteTable);
+    TSClass_Record* r = t->AppendRecord();
+    r->SetValue(0, FromUtf8(invID));
+    r->SetValue(1, u"PRB");
+    r->SetValue(4, date);
+    r->SetValue(stored.FIELDDEFS_DATTYPE_FindFieldIndex(u"CA"), ca);
+    MEASUREMENTS_RecordAction(*db, stored, *r, 0, TExeCmdAction::tecmd_insert);
+  };
+  insert(kPoint1, u"01.02.2020", u"5");
+  insert(kPoint2, u"01.02.2020", u"50");
+
+  MDT& sdm = *system->FindDataType(u"SDM");
+  TSClass_Plausibility* rule = sdm.Plausibilities()->AddRule();
+  rule->SetName(u"calcium");
+  rule->SetFormula(u"$CAT:CA$ < 20");
+  rule->SetMessageMacro(u"calcium too high $CAT:CA$");
+  rule->SetPlausiType(TPlausiType::pt_Error);
+  rule->SetPlausiEnabled(true);
+  rule->SetPlausiMode(TPlausiMode::pm_Plausible);
+  TSClass_CalcFormula* formula = sdm.CalcFormulas()->AddFormula(u"F1", u"$CAT:CA$*2", u"NO3");
+  formula->SetActive(true);
+  formula->SetOverwrite(true);
+  MeasurementDescriptionHooks().SystemDescription = [&system]() -> IMeasurementDescription* { return system.get(); };
+  const std::string csv = Csv("POINT;DATE;PH\nB1;01.02.2020;7\nB 2;01.02.2020;7\nB1;03.03.2020;7\nB1;01.02.2020;8\n");
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  std::vector<String> errors;
+  TPJO_Database* target = db.get();
+  import->InitializeFromParams(target, Params(csv, ""), errors);
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  MesImportReadSourceTable(*import, *table);
+  StartSQLTrace();
+  import->BuildImportData(*db, table.get(), nullptr);
+  std::string trace;
+  for (const String& l : *SQLTraceLines()) trace += ToUtf8(l) + "\n";
+  StopSQLTrace();
+  MeasurementDescriptionHooks().SystemDescription = nullptr;
+
+  const TSClass_Table& data = *import->ImportData();
+  const int no3 = data.FieldDefs()->FindFieldIndex(u"NO3");
+  auto state = [&](int i) {
+    const auto* info = dynamic_cast<TSClass_SMesImportRecordInfo*>(data.GetRecord(i)->RecordClassData());
+    return info ? info->RecordState() : TSMesImportRecordState::smirs_WithoutData;
+  };
+  EXPECT_EQ(data.GetRecord(0)->GetValue(no3), u"10.00") << "twice the calcium of point 1 on that day";
+  EXPECT_EQ(state(0), TSMesImportRecordState::smirs_NewImport);
+  EXPECT_EQ(state(1), TSMesImportRecordState::smirs_NotPlausible) << "point 2 holds 50";
+  const auto* second = dynamic_cast<TSClass_SMesImportRecordInfo*>(data.GetRecord(1)->RecordClassData());
+  ASSERT_TRUE(second);
+  EXPECT_NE(second->PlausiMessage().find(u"calcium too high 50"), String::npos) << ToUtf8(second->PlausiMessage());
+  EXPECT_EQ(state(2), TSMesImportRecordState::smirs_NewImport) << "no calcium that day: the rule does not apply";
+  EXPECT_NE(data.GetRecord(2)->GetValue(no3), u"10.00");
+  EXPECT_EQ(data.GetRecord(3)->GetValue(no3), u"10.00");
+  // the calcium of each point is read once
+  int reads = 0;
+  for (size_t at = trace.find("FROM STAVIX_MES_CATTAB01"); at != std::string::npos;
+       at = trace.find("FROM STAVIX_MES_CATTAB01", at + 1))
+    ++reads;
+  EXPECT_EQ(reads, 2) << trace;
+}
+
 TEST_F(MesImport, OneValuePerRowWithCommentAndDateAttributes) {
   const std::string csv = Csv(
       "POINT;DATE;PARAM;VALUE;NOTE;LABDATE\n"

@@ -9,11 +9,13 @@
 
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_StavixTree.h"
 #include "core/TS_StringList.h"
 #include "model/ModelClasses.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_ObjectTypeInstallation.h"
+#include "model/TS_ObjectTypeListViews.h"
 #include "model/TS_SystemStructures.h"
 #include "model/TS_Table.h"
 #include "model/TS_Record.h"
@@ -115,6 +117,30 @@ TEST_F(SchemaInstall, ObjectTypeNamesFollowTheSchemaOrder) {
   EXPECT_TRUE(s->HasADCTypes());
   EXPECT_TRUE(s->HasSLQTypes());
   EXPECT_TRUE(s->HasLayerQueryObjectTypes());
+}
+
+// The list view shows the same lines sorted, letter case ignored, in place
+// of what it showed before, each line with its object type.
+TEST_F(SchemaInstall, ObjectTypeNamesInAListViewAreSorted) {
+  auto s = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  TSClass_ObjectType* zed = AddType(*s, u"ZED", {});
+  zed->SetDisplayNameCLDefault(u"zed type");
+  AddType(*s, u"KABLOKAT", {}, 1u << 7);
+  TSClass_ObjectType* alpha = AddType(*s, u"ALPHA", {});
+  alpha->SetDisplayNameCLDefault(u"Alpha type");
+  TSE_MemoryListViewHandler view;
+  view.AddDescItem(u"left over", u"OLD", nullptr);
+  ListViewUI_GetObjectTypeNames(*s, view, u"");
+  std::vector<String> captions;
+  for (int i = 0; i < view.Count(); ++i) captions.push_back(view.Item(i)->Caption);
+  EXPECT_EQ(captions, (std::vector<String>{u"Alpha type", u"Type KABLOKAT", u"zed type"}));
+  ASSERT_EQ(view.Count(), 3);
+  EXPECT_EQ(view.Item(0)->Data, alpha);
+  EXPECT_EQ(view.Item(0)->SubItems, std::vector<String>{u"ALPHA"});
+  EXPECT_EQ(view.UpdateLevel, 0);
+  ListViewUI_GetObjectTypeNames(*s, view, u"$SLQTYPES");
+  ASSERT_EQ(view.Count(), 1);
+  EXPECT_EQ(view.Item(0)->Data, s->FindObjectType(u"KABLOKAT", false));
 }
 
 TEST_F(SchemaInstall, LayerQueryTableAndFields) {

@@ -30,6 +30,15 @@
 #include "reports/TS_ReportColsDef.h"
 #include "reports/TS_ReportDataSource.h"
 #include "reports/TS_ReportParams.h"
+#include "core/TS_StringList.h"
+#include "measurements/MesReportColumns.h"
+#include "model/TS_Record.h"
+#include "model/TS_Table.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "reports/TS_ReportCols.h"
 
 using namespace stavix;
 using namespace stavix::gridtest;
@@ -192,7 +201,7 @@ class FakeReportFrame : public TSClass_GraphicElementar, public IGraphicElementG
   TPJO_Database* GetGroupDataBase() override { return Db.get(); }
   TSClass_SQSingleQuery* GetGroupSourceQuery(const String&) override { return Query.get(); }
   TSClass_StavixObject* GetDatabaseSV() override { return DatabaseSV.get(); }
-  TSClass_StavixObject* GetFirstFrameObject() override { return nullptr; }
+  TSClass_StavixObject* GetFirstFrameObject() override { return FirstObject; }
 
   std::vector<StavixPtr<TSClass_StavixObject>> Objects;
   std::vector<String> ObjectIDs;
@@ -201,6 +210,7 @@ class FakeReportFrame : public TSClass_GraphicElementar, public IGraphicElementG
   std::unique_ptr<TPJO_Database> Db;
   StavixPtr<TSClass_SQSingleQuery> Query;
   StavixPtr<TSClass_StavixObject> DatabaseSV = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  TSClass_StavixObject* FirstObject = nullptr;  // the frame's own object, none by default
 };
 STAVIX_IMPLEMENT_CLASS(FakeReportFrame, TSClass_GraphicElementar)
 
@@ -550,6 +560,80 @@ TEST_F(ReportElementPagesTest, ThePageLimitReportsItsProblemAndNothingIsDrawn) {
   EXPECT_EQ(plugin.TheProblem, 1);
   EXPECT_EQ(plugin.TheProblemStr, u"the plug-in failed");
   EXPECT_EQ(plugin.TheLoesung, 3549);
+}
+
+// ----------------------------------------------------------------------------- translation driver of an object table
+
+// The report of an object's own table translates its cells with the driver
+// of that table's structure (not a fixed 0, which would give the object's
+// main driver): the layer texts see it.
+class ReportTranslationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterFrameTestClasses();
+    frame_ = TS_Stavix::CreateRoot<FakeReportFrame>();
+    frame_->Basic()->SetIdent(SLOT_MObjectFrame);
+    element_ = frame_->Element();
+    element_->Basic()->SetYWide(2000);
+    report_ = element_->GetReport();
+    report_->ReportCols()->FreeAll();
+    report_->ReportCols()->AddCol()->TextParams()->SetText(u"$PETRO$");
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    TSClass_ObjectTypeDefinitions& d = *o->ObjectTypeDefinitions();
+    TSClass_ObjectType* type = d.ObjectTypes()->AddObjectType(u"TESTRPT", u"Report test", 0);
+    auto add = [&](const char16_t* desc, uint16_t tableType, int32_t language) {
+      auto* s = static_cast<TSClass_TableStructure*>(
+          d.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+      s->FieldDefs()->AddField(u"LOC_ID", u"N", 10, 0);
+      s->FieldDefs()->AddField(u"RECID", u"N", 10, 0);
+      s->FieldDefs()->AddField(u"DEPTH", u"N", 10, 2);
+      s->FieldDefs()->AddField(u"PETRO", u"C", 40, 0);
+      s->FieldDefs()->RenumberFieldCnt();
+      s->Description()->SetTab_Desc(desc);
+      s->Description()->SetTab_Type(tableType);
+      s->Description()->SetTab_LanguageID(language);
+      s->ObjectTypeStructureChecked = true;
+      type->TableNames()->AddString(desc);
+    };
+    add(u"RHEAD", 1, 3);
+    add(u"RLAYER", 2, 7);
+    add(u"RLVDET", 19, 4);
+    for (const char16_t* table : {u"RLAYER", u"RLVDET"}) {
+      TSClass_Record* r = o->TABLES_TableNeeded(table)->AppendRecord();
+      r->SetValue(2, u"1.5");
+      r->SetValue(3, u"S");
+    }
+    frame_->FirstObject = o.get();
+    frame_->Objects.push_back(std::move(o));
+    frame_->ObjectIDs.push_back(u"DEMO010001");
+    SetReportLayerTextsCalculator([this](TSClass_StavixObject&, TSClass_Table&, const String&, double,
+                                         TSVO_TransOpts, uint8_t trc, std::vector<TReportLayerText>& texts) {
+      Drivers.push_back(trc);
+      texts.push_back({u"layer", nullptr});
+    });
+  }
+  void TearDown() override { SetReportLayerTextsCalculator(nullptr); }
+
+  StavixPtr<FakeReportFrame> frame_;
+  TSClass_DrawReport* element_ = nullptr;
+  TSClass_Report* report_ = nullptr;
+  std::vector<uint8_t> Drivers;
+};
+
+TEST_F(ReportTranslationTest, AnObjectTableTranslatesWithTheDriverOfItsStructure) {
+  struct Case {
+    const char16_t* Table;
+    uint8_t Driver;
+  } const cases[] = {{u"RLAYER", 7}, {u"RLVDET", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Table));
+    Drivers.clear();
+    report_->ReportDataSource()->SetDataSource(c.Table);
+    ASSERT_TRUE(report_->IsSVDataReport());
+    element_->CreateElementPictures();
+    EXPECT_EQ(Drivers, std::vector<uint8_t>{c.Driver});
+    ASSERT_NE(element_->GetGraphicDrawReport(), nullptr);
+  }
 }
 
 }  // namespace
