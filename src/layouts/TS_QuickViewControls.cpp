@@ -174,7 +174,7 @@ void ScaleParameterInfo(const TSClass_QVC_Elementar& Control, std::vector<String
 
 // The vertical scales a request may ask for: 1:1 to 1:1,000,000. Below 1
 // nothing can be drawn; at the largest an A4 page already spans 270 km of
-// depth, and beyond it the page arithmetic loses its meaning.
+// depth, so any larger number draws every borehole as one line.
 constexpr int64_t kRequestVerScaleMax = 1000000;
 // The horizontal scale of a well drawing is kept in 16 bits.
 constexpr int64_t kRequestHorScaleMax = 65535;
