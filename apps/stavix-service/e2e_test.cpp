@@ -3163,3 +3163,59 @@ TEST_F(ServiceProgram, TheGroundDescriptionLogShowsDepthsWithTwoDecimals) {
   EXPECT_EQ(text.find(".0000"), std::string::npos) << text;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
+
+// The log offers the vertical-scale control, and a request's scale still
+// holds: "8.00" (borehole 1's last boundary) stands 8 m below the log's top at
+// the request's scale. A control value that gives no drawing answers 400; a
+// drawing that would need more than 1000 pages (a layer at 300 m drawn at 1:1)
+// answers the page limit's error at once, not a document; a layout without a
+// report table has no data to give (404).
+TEST_F(ServiceProgram, TheLogTakesTheRequestsScaleAndRefusesDrawingsItCannotMake) {
+  using stavix::kDemoLogRectangle;
+  const std::string db = (dir_ / "demo" / "DEMO.db").string();
+  ASSERT_EQ(std::system(("sqlite3 '" + db +
+                         "' \"update STAVIX_LOC_BHLAYERS set DEPTH=300 where LOCID=3 and "
+                         "RECID=(select max(RECID) from STAVIX_LOC_BHLAYERS where LOCID=3)\"")
+                            .c_str()),
+            0);
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  for (int scale : {100, 50, 80}) {
+    SCOPED_TRACE(scale);
+    std::unique_ptr<poppler::document> doc;
+    std::unique_ptr<poppler::page> page;
+    ASSERT_NO_FATAL_FAILURE(GetPdfPage(
+        "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF&Scale=" + std::to_string(scale), doc, page));
+    const double ptPerUnit = page->page_rect().height() / 2970;
+    std::vector<double> tops;
+    for (const poppler::text_box& box : page->text_list())
+      if (box.text().to_latin1() == "8.00") tops.push_back(box.bbox().top());
+    ASSERT_EQ(tops.size(), 1u);
+    EXPECT_NEAR(tops[0], (kDemoLogRectangle.YPos + 8 * 10000.0 / scale) * ptPerUnit, 3);
+  }
+  for (const char* value : {"0", "-5", "1000001", "2147483648"}) {
+    SCOPED_TRACE(value);
+    const THttpAnswer bad = HttpGet(
+        httpPort_, std::string("/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF&QLConfig1=447~Param1=") + value);
+    EXPECT_EQ(bad.Status, 400) << bad.Head;
+  }
+  // borehole 3 reaches 300 m: 15 pages at 1:100, more than 1000 at 1:1
+  const THttpAnswer deep = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=3&ImageType=PDF");
+  ASSERT_EQ(deep.Status, 200) << deep.Head;
+  const auto start = std::chrono::steady_clock::now();
+  const THttpAnswer tooLong =
+      HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=3&ImageType=PDF&QLConfig1=447~Param1=1");
+  // answered within the request's time-out (30 s)
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(tooLong.Status, 422) << tooLong.Head;
+  EXPECT_EQ(tooLong.Body.find("%PDF"), std::string::npos);
+  EXPECT_NE(tooLong.Body.find("Error page"), std::string::npos);
+  const THttpAnswer noTable =
+      HttpGet(httpPort_, "/GetPortalData?LAYOUT=Log&ObjectID1=DEMO010001%3F%3F%3F000&Dataformat=csv");
+  EXPECT_EQ(noTable.Status, 404) << noTable.Head;
+  const std::string serverLog = ReadFile((dir_ / "demo" / "log" / "HTTP-Server.log").string());
+  for (const char* message : {"The graphic element can be shown on a maximum of 20 pages.",
+                              "There were no data collected.", "is not a valid value for the layout interface"})
+    EXPECT_NE(serverLog.find(message), std::string::npos) << message << "\n" << serverLog;
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}

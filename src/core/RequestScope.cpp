@@ -1,13 +1,85 @@
 #include "core/RequestScope.h"
+#include "core/EStavixError.h"
 #include "core/ThreadOwned.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace stavix {
 namespace {
 thread_local TRequestScope* tCurrentRequestScope = nullptr;
 std::atomic<int> gConnectionPoolSize{0};
+
+// Sets the cancel flags of requests whose deadline passed. One thread for the
+// process, started with the first watched request; it sleeps until the
+// earliest deadline (the entries are the running requests, a handful).
+class TDeadlineWatch {
+ public:
+  static TDeadlineWatch& Instance() {
+    static TDeadlineWatch watch;
+    return watch;
+  }
+  ~TDeadlineWatch() {
+    {
+      std::lock_guard lock(lock_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  uint64_t Add(TRequestScope::TClock::time_point deadline, TRequestCancelFlag flag) {
+    std::lock_guard lock(lock_);
+    const uint64_t id = ++lastId_;
+    entries_.emplace(id, TEntry{deadline, std::move(flag)});
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    changed_.notify_all();
+    return id;
+  }
+
+  void Remove(uint64_t id) {
+    std::lock_guard lock(lock_);
+    entries_.erase(id);
+  }
+
+ private:
+  struct TEntry {
+    TRequestScope::TClock::time_point Deadline;
+    TRequestCancelFlag Flag;
+  };
+
+  void Run() {
+    std::unique_lock lock(lock_);
+    while (!stopping_) {
+      const auto now = TRequestScope::TClock::now();
+      auto next = TRequestScope::TClock::time_point::max();
+      for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.Deadline <= now) {
+          it->second.Flag->store(true);
+          it = entries_.erase(it);
+        } else {
+          next = std::min(next, it->second.Deadline);
+          ++it;
+        }
+      }
+      if (next == TRequestScope::TClock::time_point::max())
+        changed_.wait(lock);
+      else
+        changed_.wait_until(lock, next);
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::map<uint64_t, TEntry> entries_;
+  uint64_t lastId_ = 0;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 TRequestScope::TRequestScope() : TRequestScope(TClock::time_point::max()) {}
@@ -23,12 +95,26 @@ const std::atomic<bool>* TRequestScope::CurrentCancelFlag() {
 }
 
 TRequestScope::~TRequestScope() {
+  if (watch_) TDeadlineWatch::Instance().Remove(watch_);
   for (auto it = held_.rbegin(); it != held_.rend(); ++it) it->second->Release(failed_);
   held_.clear();
   tCurrentRequestScope = outer_;
 }
 
 TRequestScope* TRequestScope::Current() { return tCurrentRequestScope; }
+
+void TRequestScope::CancelAtDeadline() {
+  if (watch_ || deadline_ == TClock::time_point::max()) return;
+  watch_ = TDeadlineWatch::Instance().Add(deadline_, cancel_);
+}
+
+void TRequestScope::ThrowIfCancelled() {
+  const TRequestScope* scope = tCurrentRequestScope;
+  if (!scope || !scope->Cancelled()) return;
+  // the outermost scope holds the request's time-out
+  while (scope->outer_) scope = scope->outer_;
+  throw EStavixError::CreateRes(scope->DeadlinePassed() ? 61170 : 61171);
+}
 
 TRequestResource* TRequestScope::Find(const void* key) const {
   for (const TRequestScope* s = this; s; s = s->outer_)

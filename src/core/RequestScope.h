@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -66,6 +67,17 @@ class TRequestScope {
   // The cancel flag of the calling thread's request; nullptr outside a request.
   static const std::atomic<bool>* CurrentCancelFlag();
 
+  // The request's time-out ends its work: from now until the scope ends, the
+  // cancel flag is set when the deadline passes (by a watch thread, so every
+  // look at the flag sees it).
+  void CancelAtDeadline();
+  bool DeadlinePassed() const { return TClock::now() >= deadline_; }
+  // Raises the error of an abandoned request (message 61170 when its time-out
+  // passed, else 61171) when the calling thread's request was cancelled;
+  // nothing outside a request. Long work (page calculation, drawing page by
+  // page) calls it between its steps, so no half result is answered.
+  static void ThrowIfCancelled();
+
  private:
   TRequestScope* outer_ = nullptr;
   TClock::time_point deadline_;
@@ -73,6 +85,7 @@ class TRequestScope {
   bool exhausted_ = false;
   bool failed_ = false;
   TRequestCancelFlag cancel_;
+  uint64_t watch_ = 0;  // the entry of CancelAtDeadline, 0 without
 };
 
 // The most connections a database keeps open for requests at once (its pool

@@ -937,6 +937,9 @@ class TSClass_GraphicElementar : public TS_Stavix {
   int32_t InnerRight = 0;
   int32_t InnerBottom = 0;
   uint8_t CalcError = 0;
+  // The calculation code of an element that would need more pages than a
+  // drawing may have (1000); every element kind uses it so.
+  static constexpr uint8_t kCalcErrorPageLimit = 4;
   int32_t ScreenRealPictureBegin = 0;
   int32_t ScreenActTextBegin = 0;
   int32_t ScreenActTextEnd = 0;

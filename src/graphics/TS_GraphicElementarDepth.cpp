@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/Ext_Str.h"
+#include "core/RequestScope.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/SL_OBJ.h"
 #include "graphics/TS_GraphicElementar.h"
@@ -25,7 +26,7 @@ constexpr int32_t kDepthMaxPages = 1000;
 constexpr uint8_t kDepthErrMasterNotCalculated = 1;
 constexpr uint8_t kDepthErrScale = 2;
 constexpr uint8_t kDepthErrPlace = 3;
-constexpr uint8_t kDepthErrPages = 4;
+constexpr uint8_t kDepthErrPages = TSClass_GraphicElementar::kCalcErrorPageLimit;
 constexpr uint8_t kDepthErrNoMaster = 7;
 
 int32_t DepthClampInt32(int64_t v) {
@@ -318,6 +319,8 @@ void TSClass_GraphicElementar::CalculateMaster(gfx::DeviceContext* CalcDC, const
     double lastBottom = fp->PageDepths.back()->BeginDepth;
     int32_t i = 0;
     while (i < count) {
+      // a request abandoned at its time-out stops here
+      TRequestScope::ThrowIfCancelled();
       const double s = fp->PageDepths.back()->BeginDepth;
       const double top = std::max(PictHG(i), s);
       const double bottom = PictLG(i);
@@ -354,6 +357,7 @@ void TSClass_GraphicElementar::CalculateMaster(gfx::DeviceContext* CalcDC, const
     fp->PagePictures.push_back(std::make_unique<TPagePictRange>(0, 0));
     int32_t a = 0;
     while (count > 0) {
+      TRequestScope::ThrowIfCancelled();
       const double s = PictHG(fp->PagePictures.back()->BeginPic);
       ScreenRealPictureBegin = pageY(PictHG(a), s);
       ScreenActTextEnd = pageY(PictLG(a), s);
@@ -386,6 +390,7 @@ void TSClass_GraphicElementar::CalculateNoMaster(gfx::DeviceContext* CalcDC, con
     const int32_t pages = std::min(MasterEl.GetPageC(), kDepthMaxPages);
     String text;
     for (int32_t p = 1; p <= pages; ++p) {
+      TRequestScope::ThrowIfCancelled();
       ScreenActTextBegin = World.ConWY(b->YPos() + b->BasePY());
       const double ps = MasterEl.GetPageBeg(p), pe = MasterEl.GetPageEnd(p);
       for (int32_t i = 0; i < count; ++i) {

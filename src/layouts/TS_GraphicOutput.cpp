@@ -14,6 +14,7 @@
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "core/RequestScope.h"
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
 #include "graphics/GfxMetafile.h"
@@ -333,6 +334,7 @@ void TSClass_GraphicOutput::WriteToEMF_WMF(const String& fileName, bool asWMF) {
   OutputPageGuard guard(doc_);
   const TCreateMetaFileOptions options = OutputDrawAllOptions(asWMF);
   for (int32_t p = 1; p <= doc_.PageCount(); ++p) {
+    TRequestScope::ThrowIfCancelled();
     doc_.SetActivePage(p);
     const auto rec = GetMetaFile(options, 0);
     const std::string path = ToUtf8(PageFileName(fileName, p));
@@ -350,6 +352,7 @@ void TSClass_GraphicOutput::WriteToPDF(const String& fileName) {
   // one device unit is 0.1 mm, so the pages get their sizes exactly
   gfx::CairoVectorDC pdf(path, 254);
   for (int32_t p = 1; p <= doc_.PageCount(); ++p) {
+    TRequestScope::ThrowIfCancelled();
     doc_.SetActivePage(p);
     const int32_t wmm = doc_.PageWidth() / 10, hmm = doc_.PageHeight() / 10;
     const auto rec = GetMetaFile(CrMO_DrawAll | CrMO_UsePageExtend, 0);
@@ -434,6 +437,8 @@ Bytes TSClass_GraphicOutput::GetPNGStream(int32_t PageNumber, int32_t MaxResolut
                             PageNumber, false, Destination);
     return bmp->EncodePNG(PNGQualityLevel(Compression), uint32_t(DPM));
   } catch (const std::exception&) {
+    // a request stopped at its time-out says so
+    TRequestScope::ThrowIfCancelled();
     throw EStavixError::CreateRes(4201);
   }
 }
@@ -441,6 +446,7 @@ Bytes TSClass_GraphicOutput::GetPNGStream(int32_t PageNumber, int32_t MaxResolut
 void TSClass_GraphicOutput::WriteRasterPages(const String& fileName, RasterFile kind) {
   OutputPageGuard guard(doc_);
   for (int32_t p = 1; p <= doc_.PageCount(); ++p) {
+    TRequestScope::ThrowIfCancelled();
     int32_t W = 0, H = 0;
     Bytes data;
     if (kind == RasterFile::JPEG) {
@@ -593,6 +599,7 @@ void TSClass_GraphicOutput::PrintGraph(IOutputPrinter& printer) {
     PrintPageRange(printer.DlgBegPage(), printer.DlgEndPage(), doc_.PageCount(), first, last);
     if (doc_.PrintDIN4022Sheet(printer)) continue;
     for (int32_t p = first; p <= last && !printer.Aborted(); ++p) {
+      TRequestScope::ThrowIfCancelled();
       doc_.SetActivePage(p);
       PrintPage(printer, opt, p == last && copy == printedCopies);
       if (copy == 1) ++doc_.ActPrnPage();

@@ -15,6 +15,7 @@
 #include "core/StavixMessages.h"
 #include "core/Variant.h"
 #include "graphics/SL_TC.h"
+#include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicElementarData.h"
 #include "layouts/TS_Graphic.h"
@@ -114,6 +115,28 @@ std::vector<TSClass_GraphicGroup*> PortalTopLevelFrames(const TSClass_Graphic& d
     if (auto* frame = dynamic_cast<TSClass_GraphicGroup*>(e)) frames.push_back(frame);
   }
   return frames;
+}
+
+// True when an element (at any depth of the groups) stopped its page
+// calculation at the page limit: its document holds the pages made so far,
+// which are no answer.
+const TSClass_GraphicElementar* PortalPageLimitReached(const TSClass_GraphicObjects* objects) {
+  for (int i = 0; objects && i < objects->Count(); ++i) {
+    const TSClass_GraphicElementar* e = objects->Element(i);
+    if (!e) continue;
+    if (e->CalcError == TSClass_GraphicElementar::kCalcErrorPageLimit) return e;
+    if (const TSClass_GraphicElementar* m = PortalPageLimitReached(TSClass_GraphicObjects::GroupMembers(e))) return m;
+  }
+  return nullptr;
+}
+
+// The error of that element: the page limit and what the element suggests.
+EStavixError PortalPageLimitError(const TSClass_GraphicElementar& Element) {
+  TSL_ProblemInfo info;
+  Element.GetProblemInfo(info);
+  const uint16_t solution = info.TheProblem == 1191 && info.TheLoesung != 0 ? info.TheLoesung : 1188;
+  return EStavixError(1191, GetMessage(1191) + kPortalCRLF + GetMessage(solution),
+                      TStavixErrorCategorie::EC_LayoutEngine_Error);
 }
 
 // Opens the request's database through the application's registry and runs
@@ -258,13 +281,19 @@ void TGraphicPortal::PORTAL_PrepareLayout(const String& RequestParams, bool Load
 namespace {
 
 // The request's quick-view lines go to the controls of the request's copy of
-// the layout, and every control passes its values to its handlers.
+// the layout, and every control passes its values to its handlers. The
+// controls first take the values the elements hold now: a control prepared
+// from the stored layout would write the stored values back over what the
+// binding set (the request's scale); only the request's own lines change them.
 void PortalApplyQuickView(TSClass_Graphic& Doc, const TSO_PortalData& PortalData) {
   TSClass_GraphicQVConfig* qv = Doc.QVConfig();
   TSClass_GraphicQVClasses* classes = qv ? qv->GraphicQVClasses() : nullptr;
   if (!classes) return;
   // a layout that was not calculated after loading has no controls yet
-  if (classes->Count() > 0 && classes->QVConfigs() && classes->QVConfigs()->Count() == 0) Doc.QView_RefreshClasses();
+  if (classes->Count() > 0 && classes->QVConfigs() && classes->QVConfigs()->Count() == 0)
+    Doc.QView_RefreshClasses();
+  else
+    Doc.QView_PrepareClasses();
   classes->SetPortalParams(PortalData.QLConfigs);
   Doc.QView_AllParamsToGraphic();
 }
@@ -294,7 +323,8 @@ bool TGraphicPortal::PORTAL_DataToLayout(const TSO_PortalData& PortalData) {
       }
     }
     // The request's quick-view values come after the binding: the request's
-    // scale (100 when it names none) would otherwise undo a vertical-scale control.
+    // scale (100 when it names none) would otherwise undo a vertical-scale
+    // control the request names.
     PortalApplyQuickView(doc_, PortalData);
   } else {
     if (!PortalData.PortalQueries.empty())
@@ -325,6 +355,10 @@ bool TGraphicPortal::PORTAL_DataToLayout(const TSO_PortalData& PortalData) {
   }
   // The page count follows the binding; it rebuilds the full-page link map.
   doc_.SetGRLPagesC();
+  // A drawing that needs more pages than it may have fails the request (the
+  // request's scale or the data make it so) before anything is drawn.
+  if (const TSClass_GraphicElementar* full = PortalPageLimitReached(doc_.GraphicObjects()))
+    throw PortalPageLimitError(*full);
   return boundMultiFrame;
 }
 

@@ -172,8 +172,15 @@ void ScaleParameterInfo(const TSClass_QVC_Elementar& Control, std::vector<String
   if (AList) AList->push_back(Control.GetUserClassName());
 }
 
-uint32_t RequestScale(const TSClass_QVC_Elementar& Control, const String& Value) {
-  return uint32_t(RequestInteger(Control, Value, 0, std::numeric_limits<uint32_t>::max()));
+// The vertical scales a request may ask for: 1:1 to 1:1,000,000. Below 1
+// nothing can be drawn; at the largest an A4 page already spans 270 km of
+// depth, so any larger number draws every borehole as one line.
+constexpr int64_t kRequestVerScaleMax = 1000000;
+// The horizontal scale of a well drawing is kept in 16 bits.
+constexpr int64_t kRequestHorScaleMax = 65535;
+
+uint32_t RequestScale(const TSClass_QVC_Elementar& Control, const String& Value, int64_t Max) {
+  return uint32_t(RequestInteger(Control, Value, 1, Max));
 }
 
 String WithKind(const String& Description, uint16_t KindMessage) {
@@ -197,7 +204,7 @@ int32_t TSClass_QVC_ScaleParamsVerScale::GetPortalParameterInfo(std::vector<Stri
 }
 
 void TSClass_QVC_ScaleParamsVerScale::AssignPortalParams(const std::vector<String>& Params) {
-  if (!Params.empty()) SetScale(RequestScale(*this, Params[0]));
+  if (!Params.empty()) SetScale(RequestScale(*this, Params[0], kRequestVerScaleMax));
 }
 
 void TSClass_QVC_ScaleParamsHorScale::InitProperties() {
@@ -213,7 +220,7 @@ int32_t TSClass_QVC_ScaleParamsHorScale::GetPortalParameterInfo(std::vector<Stri
 }
 
 void TSClass_QVC_ScaleParamsHorScale::AssignPortalParams(const std::vector<String>& Params) {
-  if (!Params.empty()) SetScale(RequestScale(*this, Params[0]));
+  if (!Params.empty()) SetScale(RequestScale(*this, Params[0], kRequestHorScaleMax));
 }
 
 void TSClass_QVC_MFrameStartElevation::InitProperties() {

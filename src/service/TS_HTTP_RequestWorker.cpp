@@ -141,6 +141,13 @@ int ErrorStatus(std::exception_ptr e) {
       case 2025: case 2466: case 2467: return 404;
       // an object id the request gives out of range or malformed
       case 60602: case 5931: return 400;
+      // a report table the request asks for that is not there or holds no rows
+      case 4614: return 404;
+      // a layout that would need more pages than a drawing may have (the
+      // request's scale or the data): the same request fails again
+      case 1191: return 422;
+      // a request stopped at its time-out or by the service's stop
+      case 61170: case 61171: return 503;
       default: break;
     }
     switch (err.ErrorCategorie()) {

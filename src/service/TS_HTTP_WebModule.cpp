@@ -22,6 +22,8 @@
 
 #include "core/EStavixError.h"
 #include "core/RequestScope.h"
+#include "core/StavixMessages.h"
+#include "core/StavixTypes.h"
 
 namespace stavix {
 
@@ -60,13 +62,23 @@ void TStavixHTTPModule::HandleRequest(const TStavixHTTPRequest& request, TStavix
   // waits for one at most its time-out.
   TRequestScope scope(TRequestScope::TClock::now() + std::chrono::milliseconds(requestTimeoutMs_.load()),
                       std::move(cancel));
+  // The time-out also ends the request's work: its flag is set when it passes.
+  scope.CancelAtDeadline();
   try {
     manager->ManageRequest(request, response, RequestTypeOfPath(request.PathInfo));
   } catch (...) {
     scope.MarkFailed();
     if (!scope.ResourceExhausted()) throw;
   }
-  if (scope.ResourceExhausted()) {
+  if (scope.Cancelled() && response.StatusCode < 400) {
+    // Work that stopped at the flag without an error may have made half an
+    // answer: a cancelled request never answers success.
+    scope.MarkFailed();
+    response = TStavixHTTPResponse();
+    response.StatusCode = 503;
+    response.ContentType = "text/plain";
+    response.Content = ToUtf8(GetMessage(scope.DeadlinePassed() ? 61170 : 61171));
+  } else if (scope.ResourceExhausted()) {
     // Every connection of a database stayed in use: busy, not failed.
     scope.MarkFailed();
     response = TStavixHTTPResponse();

@@ -85,8 +85,17 @@ TEST_F(QuickViewControlsTest, RequestValuesSetTheControls) {
       {447, {u"12.5"}, kError},
       {447, {u"-1"}, kError},
       {447, {u"4294967296"}, kError},
+      // a scale that gives no usable drawing: 1:1 to 1:1,000,000 (horizontal to 1:65535)
+      {447, {u"1"}, "1"},
+      {447, {u"1000000"}, "1000000"},
+      {447, {u"0"}, kError},
+      {447, {u"1000001"}, kError},
+      {447, {u"2147483648"}, kError},
       {467, {u"250"}, "250"},
+      {467, {u"65535"}, "65535"},
       {467, {u""}, kError},
+      {467, {u"0"}, kError},
+      {467, {u"65536"}, kError},
       // the last period: exactly two values, count then kind (others years)
       {448, {u"5", u"9"}, "5 of kind 4"},
       {448, {u"3", u"1"}, "3 of kind 1"},

@@ -416,6 +416,81 @@ TEST_F(WebModule, NotesOfARequestReachTheLogAfterItsAnswer) {
   EXPECT_EQ(observer->Errors().size(), errors.size());
 }
 
+// The request's time-out ends its work: the flag is set when it passes, work
+// that looks at it stops with the time-out's error (503, logged), and work
+// that stopped at the flag without an error never answers success.
+TEST_F(WebModule, TheTimeOutEndsTheRequestsWorkWithAnError) {
+  useRunner = false;
+  enum class Work { Throws, ReturnsHalf };
+  for (Work work : {Work::Throws, Work::ReturnsHalf}) {
+    SCOPED_TRACE(int(work));
+    TRequestWorkerContext ctx = manager->Context();
+    ctx.Runner = [&](const String&, std::vector<String>&) -> TDataResult {
+      const std::atomic<bool>* flag = TRequestScope::CurrentCancelFlag();
+      if (!flag) throw EStavixError(0, u"no request scope");
+      // a long drawing: page after page until the flag says stop (10 s at most)
+      for (int page = 0; page < 10000 && !flag->load(); ++page) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (work == Work::Throws) TRequestScope::ThrowIfCancelled();
+      return TDataResult::FromBytes(Bytes{'H', 'A', 'L', 'F'});
+    };
+    manager->SetContext(ctx, observer);
+    TStavixHTTPRequest request;
+    request.Method = u"GET";
+    request.SetTarget("/GetImage?LAYOUT=Log");
+    request.Host = u"localhost";
+    TStavixHTTPModule module([this] { return manager; });
+    module.SetRequestLimits(std::chrono::milliseconds(200), 1);
+    TStavixHTTPResponse response;
+    const auto start = std::chrono::steady_clock::now();
+    module.HandleRequest(request, response);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(response.StatusCode, 503);
+    EXPECT_EQ(response.Content.find("HALF"), std::string::npos);
+    EXPECT_GE(took, std::chrono::milliseconds(200));
+    EXPECT_LT(took, std::chrono::seconds(5));
+    if (work == Work::Throws) {
+      ASSERT_FALSE(observer->Errors().empty());
+      EXPECT_EQ(observer->Errors().back().Message, GetMessage(61170));
+    } else {
+      EXPECT_EQ(response.Content, ToUtf8(GetMessage(61170)));
+    }
+  }
+}
+
+// The status of a command's error: what the caller asked for and is not there
+// (404), a drawing the request makes too long (422: the same request fails
+// again), a request stopped (503).
+TEST_F(WebModule, CommandErrorsAnswerTheirStatus) {
+  EnsureMessageTablesLoaded();
+  useRunner = false;
+  struct Case {
+    uint16_t message;
+    TStavixErrorCategorie category;
+    int status;
+  } const cases[] = {
+      {4614, TStavixErrorCategorie::EC_Unknown, 404},
+      {1191, TStavixErrorCategorie::EC_LayoutEngine_Error, 422},
+      {61170, TStavixErrorCategorie::EC_Unknown, 503},
+      {61171, TStavixErrorCategorie::EC_Unknown, 503},
+      {1188, TStavixErrorCategorie::EC_LayoutEngine_Error, 503},
+      {1188, TStavixErrorCategorie::EC_Unknown, 500},
+  };
+  for (const Case& c : cases) {
+    TRequestWorkerContext ctx = manager->Context();
+    ctx.Runner = [&](const String&, std::vector<String>&) -> TDataResult {
+      throw EStavixError::CreateRes(c.message, c.category);
+    };
+    manager->SetContext(ctx, observer);
+    for (const char* target : {"/GetImage?LAYOUT=Log", "/GetPortalData?LAYOUT=Log"}) {
+      const TStavixHTTPResponse r = Get(target);
+      EXPECT_EQ(r.StatusCode, c.status) << c.message << " " << target;
+      EXPECT_NE(r.Content.find("Error page"), std::string::npos) << c.message;
+      ASSERT_FALSE(observer->Errors().empty());
+      EXPECT_EQ(observer->Errors().back().Message, GetMessage(c.message));
+    }
+  }
+}
+
 TEST_F(WebModule, GraphicOutputNotBuiltAnswersTheErrorPage) {
   TRequestWorkerContext ctx = manager->Context();
   ctx.Runner = nullptr;
