@@ -2,12 +2,14 @@
 #include "core/ThreadOwned.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 
 namespace stavix {
 namespace {
 thread_local TRequestScope* tCurrentRequestScope = nullptr;
 std::atomic<int> gConnectionPoolSize{0};
+std::atomic<int64_t> gConnectionCheckAfterIdleMs{kDefaultConnectionCheckAfterIdle.count()};
 }  // namespace
 
 TRequestScope::TRequestScope() : TRequestScope(TClock::time_point::max()) {}
@@ -68,5 +70,13 @@ int ConnectionPoolSize() {
 }
 
 void SetConnectionPoolSize(int size) { gConnectionPoolSize.store(std::max(0, size), std::memory_order_relaxed); }
+
+std::chrono::milliseconds ConnectionCheckAfterIdle() {
+  return std::chrono::milliseconds(gConnectionCheckAfterIdleMs.load(std::memory_order_relaxed));
+}
+
+void SetConnectionCheckAfterIdle(std::chrono::milliseconds idle) {
+  gConnectionCheckAfterIdleMs.store(std::max<int64_t>(0, idle.count()), std::memory_order_relaxed);
+}
 
 }  // namespace stavix
