@@ -230,6 +230,7 @@ class TSDO_ConnectionPool {
       return false;
     }
   }
+
   int Idle() const {
     std::lock_guard lock(mutex_);
     return int(idle_.size());
