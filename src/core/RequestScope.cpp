@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -12,6 +13,7 @@ namespace stavix {
 namespace {
 thread_local TRequestScope* tCurrentRequestScope = nullptr;
 std::atomic<int> gConnectionPoolSize{0};
+std::atomic<int64_t> gConnectionCheckAfterIdleMs{kDefaultConnectionCheckAfterIdle.count()};
 
 // Sets the cancel flags of requests whose deadline passed. One thread for the
 // process, started with the first watched request; it sleeps until the
@@ -154,5 +156,13 @@ int ConnectionPoolSize() {
 }
 
 void SetConnectionPoolSize(int size) { gConnectionPoolSize.store(std::max(0, size), std::memory_order_relaxed); }
+
+std::chrono::milliseconds ConnectionCheckAfterIdle() {
+  return std::chrono::milliseconds(gConnectionCheckAfterIdleMs.load(std::memory_order_relaxed));
+}
+
+void SetConnectionCheckAfterIdle(std::chrono::milliseconds idle) {
+  gConnectionCheckAfterIdleMs.store(std::max<int64_t>(0, idle.count()), std::memory_order_relaxed);
+}
 
 }  // namespace stavix

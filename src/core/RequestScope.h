@@ -93,4 +93,12 @@ class TRequestScope {
 int ConnectionPoolSize();
 void SetConnectionPoolSize(int size);
 
+// A pooled connection idle at least this long is tried with a round trip
+// before a request gets it, so that one the server closed meanwhile (a server
+// restart, an idle time-out) is replaced instead of failing the request. Zero
+// tries every one; the service sets it at start-up.
+inline constexpr std::chrono::milliseconds kDefaultConnectionCheckAfterIdle{5000};
+std::chrono::milliseconds ConnectionCheckAfterIdle();
+void SetConnectionCheckAfterIdle(std::chrono::milliseconds idle);
+
 }  // namespace stavix

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -103,6 +104,8 @@ TSDODatabase::TSDODatabase(TSDO_DataBaseType databaseType, const String& databas
 
 // The connections a database keeps for requests. Each is used by one request
 // at a time; an idle one is reused, one found broken is closed and replaced.
+// One idle for a while is tried with a round trip first (the driver's own
+// view of it is as old as its last use).
 // A database that cannot open a second connection (a memory database) lends
 // its first connection to one request at a time instead.
 class TSDO_ConnectionPool {
@@ -129,11 +132,12 @@ class TSDO_ConnectionPool {
       } else if (!idle_.empty()) {
         std::unique_ptr<TSDO_Session> session = std::move(idle_.back());
         idle_.pop_back();
-        if (!session->Connection->Broken()) return session;
-        --open_;  // closed below, outside the lock
+        // tried outside the lock: a round trip may take a while
         lock.unlock();
+        if (Usable(*session)) return session;
         session.reset();
         lock.lock();
+        --open_;
         continue;
       } else if (open_ < ConnectionPoolSize() || holdsOther) {
         ++open_;
@@ -186,6 +190,7 @@ class TSDO_ConnectionPool {
       if (sharedLent) {
         sharedLent_ = false;
       } else if (keep && !closed_ && open_ <= ConnectionPoolSize()) {
+        session->IdleSince = std::chrono::steady_clock::now();
         idle_.push_back(std::move(session));
       } else {
         drop = std::move(session);
@@ -212,6 +217,20 @@ class TSDO_ConnectionPool {
     std::lock_guard lock(mutex_);
     return open_;
   }
+
+  // An idle connection fit to hand out: not known broken, and answering a
+  // round trip when it was idle at least ConnectionCheckAfterIdle.
+  static bool Usable(TSDO_Session& session) noexcept {
+    try {
+      TSDO_DriverConnection& c = *session.Connection;
+      if (c.Broken()) return false;
+      if (std::chrono::steady_clock::now() - session.IdleSince < ConnectionCheckAfterIdle()) return true;
+      return c.Alive();
+    } catch (...) {
+      return false;
+    }
+  }
+
   int Idle() const {
     std::lock_guard lock(mutex_);
     return int(idle_.size());

@@ -9,6 +9,7 @@
 // table, column, owner and prefix names are checked before they enter SQL.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,6 +54,8 @@ class TSDO_ConnectionPool;
 struct TSDO_Session {
   std::unique_ptr<TSDO_DriverConnection> Connection;
   int TransactionDepth = 0;
+  // When it last came back to its pool.
+  std::chrono::steady_clock::time_point IdleSince{};
 };
 
 class TSDODatabase {

@@ -83,8 +83,12 @@ class TSDO_DriverConnection {
   // (the ODBC drivers cut or garble it).
   virtual bool TextKeepsZeroCharacters() { return false; }
   // True when the connection to the server is known to be lost; it is then
-  // closed rather than used again.
+  // closed rather than used again. Answered from what the driver last saw: a
+  // connection the server closed while it was idle still looks sound.
   virtual bool Broken() { return false; }
+  // True when the server answers a trivial statement now (a round trip); a
+  // connection that cannot reach the server answers false, never throws.
+  virtual bool Alive() { return !Broken(); }
 };
 
 // Opens a SQLite file (or ":memory:"); readOnly opens without writing.

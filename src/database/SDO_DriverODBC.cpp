@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/Ext_Str.h"
+#include "core/StavixTypes.h"
 #include "database/SDO_Driver.h"
 #include "database/SDO_DriverUtil.h"
 
@@ -634,6 +635,19 @@ class ODBCConnection final : public TSDO_DriverConnection {
     return dead == SQL_CD_TRUE;
   }
 
+  bool Alive() override {
+    if (Broken()) return false;
+    // Oracle selects only from a table; every other system takes a bare SELECT
+    if (aliveStatement_.empty())
+      aliveStatement_ = ContainsOracle(DbmsName()) ? u"SELECT 1 FROM DUAL" : u"SELECT 1";
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st))) return false;
+    String s = aliveStatement_;
+    const bool answered = SQL_SUCCEEDED(SQLExecDirectW(st, W(s), SQLINTEGER(s.size())));
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return answered;
+  }
+
   String DbmsName() override {
     SQLWCHAR name[256] = {};
     SQLSMALLINT len = 0;
@@ -656,8 +670,10 @@ class ODBCConnection final : public TSDO_DriverConnection {
     SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (!lines.empty()) SDO_RaiseDriverError(lines);
   }
+  static bool ContainsOracle(const String& dbms) { return UpperCaseAscii(dbms).find(u"ORACLE") != String::npos; }
   SQLHDBC dbc_;
   bool utf8Text_ = false;
+  String aliveStatement_;
 };
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The user rights of a project database, the tables of executed layer
 // queries and the parameter text handed to report plug-ins.
+#include <mutex>
+#include <vector>
+
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "core/StavixTypes.h"
 #include "database/SDO_CORE_Defs.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -10,6 +14,7 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
+#include "projectstore/SDO_BAS.h"
 #include "projectstore/PJO_Database.h"
 #include "service/TS_MessageStack.h"
 
@@ -33,6 +38,79 @@ struct TSLQTable {
 };
 constexpr TSLQTable kSLQTables[] = {
     {u"SLQEXEC", u"SLQ_EXECUTE"}, {u"SLQDESC", u"SLQ_RESDESC"}, {u"SLQLAYER", u"SLQ_LAYER"}};
+
+// The id of a run in SLQ_EXECUTE, its first field.
+constexpr const char16_t* kSLQRunIDField = u"SLQ_ID";
+
+// True when the database holds an index of the name on the table; answered
+// for the systems whose catalogue is known, else true (nothing is tried).
+bool IndexExists(TPJO_Database& db, const String& table, const String& index) {
+  using PT = TSDO_ProviderType;
+  TSDO_SQLCondition q;
+  switch (db.ProviderType()) {
+    case PT::ProviderType_SQLite:
+      q.Text(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = ")
+          .Value(table)
+          .Text(u" COLLATE NOCASE AND name = ")
+          .Value(index)
+          .Text(u" COLLATE NOCASE");
+      break;
+    case PT::ProviderType_PostGre:
+      q.Text(u"SELECT COUNT(*) FROM pg_indexes WHERE UPPER(tablename) = UPPER(")
+          .Value(table)
+          .Text(u") AND UPPER(indexname) = UPPER(")
+          .Value(index)
+          .Text(u")");
+      break;
+    case PT::ProviderType_MySQL:
+      q.Text(u"SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema = DATABASE() AND "
+             u"UPPER(table_name) = UPPER(")
+          .Value(table)
+          .Text(u") AND UPPER(index_name) = UPPER(")
+          .Value(index)
+          .Text(u")");
+      break;
+    case PT::ProviderType_MSSQLServer:
+      q.Text(u"SELECT COUNT(*) FROM sys.indexes WHERE object_id = OBJECT_ID(")
+          .Value(table)
+          .Text(u") AND UPPER(name) = UPPER(")
+          .Value(index)
+          .Text(u")");
+      break;
+    case PT::ProviderType_Oracle:
+      q.Text(u"SELECT COUNT(*) FROM user_indexes WHERE table_name = UPPER(")
+          .Value(table)
+          .Text(u") AND index_name = UPPER(")
+          .Value(index)
+          .Text(u")");
+      break;
+    default:
+      return true;
+  }
+  std::vector<String> count;
+  db.GetValueListBoundSQL(q, &count);
+  return !count.empty() && IntOrZero(Ext_Str::Trim(count.front())) > 0;
+}
+
+// Gives SLQ_EXECUTE the unique index on the run id that a new table is made
+// with (the name the table's creation gives it), when it has none. Runs
+// written before under one id (concurrent runs of a version without the key)
+// keep the index from being made: the table then stays as it is, and the
+// failed statement stands in the SQL trace.
+void LayerQueryRunKeyNeeded(TPJO_Database& db) {
+  const String table = db.SDO_GetPrefixTabName(u"SLQ_EXECUTE");
+  const String index = table + u"_I1";
+  if (IndexExists(db, table, index)) return;
+  try {
+    // in a transaction (a savepoint in an open one), which a failure ends alone
+    db.SDO_InTransaction([&] {
+      db.ExecuteSQL(u"CREATE UNIQUE INDEX " + index + u" ON " + db.SDO_GetOwnerTabName(table) + u" (" +
+                    kSLQRunIDField + u")");
+    });
+  } catch (const std::exception&) {
+    // made by another writer meanwhile, or refused by ids used twice
+  }
+}
 
 }  // namespace
 
@@ -142,6 +220,9 @@ void TPJO_Database::LAYERQUERIES_CheckTables(bool emptyDatabase) {
 }
 
 void TPJO_Database::LAYERQUERIES_PrepareTables(TDDLAction action) {
+  // The request's connection first: no request waits for one under the lock.
+  TakeConnectionForRequest();
+  std::lock_guard<std::recursive_mutex> checking(tableCheckMutex_);
   TSClass_SystemStructures* sys = SystemStructures();
   const TSClass_TableStructure* structures[3] = {};
   TSDO_DF_DDLCommandSet set;
@@ -153,7 +234,21 @@ void TPJO_Database::LAYERQUERIES_PrepareTables(TDDLAction action) {
                                     u" has no built-in structure.");
     commands[i] = AddDDLCommand(set, action, kSLQTables[i].table, *structures[i]->FieldDefs());
   }
-  SDO_DDLCommandSet(set);
+  const bool creates = action == TDDLAction::tddl_CheckOrCreate || action == TDDLAction::tddl_Create;
+  // a run's id is its key: a new SLQ_EXECUTE is made with a unique index on it
+  if (creates)
+    for (auto& field : commands[0]->TabDef.Items)
+      if (SameText(field->FldName, kSLQRunIDField)) field->FldOpt |= 1 | 2;
+  try {
+    SDO_DDLCommandSet(set);
+  } catch (const std::exception&) {
+    // another writer (another service on the database) made a table at the
+    // same time: once more, finding it made
+    if (action != TDDLAction::tddl_CheckOrCreate) throw;
+    SDO_DDLCommandSet(set);
+  }
+  // a table of a database made before has none: it gets it now
+  if (creates) LayerQueryRunKeyNeeded(*this);
   for (int i = 0; i < 3; ++i) DatabaseStructures()->AddDatabaseStructure(*structures[i], commands[i]->TabDef, false);
   HasSLQTabs = true;
 }

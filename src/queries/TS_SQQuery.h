@@ -285,7 +285,9 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
                                             const std::atomic<bool>* cancel = nullptr);
   // Runs one operation of the layer query over every result location into
   // the layer-query tables: one SLQ_EXECUTE row under a new SLQ_ID (taken
-  // in the transaction that writes the row), its result descriptions, an
+  // in the transaction that writes the row; the table's unique key refuses an
+  // id another run took at the same time, and the run takes the next), its
+  // result descriptions, an
   // "SLQEXEC" project definition named by the id (written under the
   // condition prjDefsPool and appended to prjDefs; 2346 when that fails),
   // then the SLQ_LAYER rows of each location of the query's object type.

@@ -304,19 +304,12 @@ uint16_t SQOps_NextSLQID(TPJO_Database& db) {
   return uint16_t(last + 1);
 }
 
-}  // namespace
-
-int TSClass_SQQuery::DoSLQ(TPJO_Database& db, const String& prjDefsPool, TPJO_PrjDefs& prjDefs,
-                           const TSClass_SVQ_LayerQuery& layerQuery, TSVQ_Operation op, int16_t operationID,
-                           TSClass_SQQuery* resGroup, const String& comment, int32_t opt, uint16_t& slqID,
-                           const std::atomic<bool>* cancel) {
-  slqID = 0;
-  int remarks = 0;
-  db.LAYERQUERIES_PrepareTables(TDDLAction::tddl_CheckOrCreate);
-
-  // the run row and its result descriptions, under an id taken in the same transaction
+// Writes the run's SLQ_EXECUTE row and its result descriptions in one
+// transaction, under the next SLQ_ID (id, also when the write fails).
+void SQOps_WriteRun(TPJO_Database& db, const TSClass_SVQ_LayerQuery& layerQuery, TSVQ_Operation op,
+                    int16_t operationID, const String& comment, int32_t opt, uint16_t& id) {
   db.SDO_InTransaction([&] {
-    const uint16_t id = SQOps_NextSLQID(db);
+    id = SQOps_NextSLQID(db);
     StavixPtr<TSClass_Table> exec = db.CreateTableFromDatabaseStr(u"SLQEXEC");
     StavixPtr<TSClass_Table> descriptions = db.CreateTableFromDatabaseStr(u"SLQDESC");
     if (!exec || !descriptions) throw EStavixError::CreateStr(u"The layer-query tables have no structure.");
@@ -336,8 +329,43 @@ int TSClass_SQQuery::DoSLQ(TPJO_Database& db, const String& prjDefsPool, TPJO_Pr
     layerQuery.GetResultDescriptions(op, operationID, id, *descriptions);
     if (descriptions->RecordCount() > 0)
       db.InsertTableData(db.SDO_GetPrefixTabName(u"SLQ_RESDESC"), *descriptions, true);
-    slqID = id;
   });
+}
+
+// True when SLQ_EXECUTE holds a run of the id.
+bool SQOps_SLQIDTaken(TPJO_Database& db, uint16_t id) {
+  try {
+    return db.GetRecordCount(db.SDO_GetPrefixTabName(u"SLQ_EXECUTE"), u"SLQ_ID",
+                             TSDO_SQLCondition::Compare(u"SLQ_ID", u"=", int64_t(id)), TSDO_Distinct::tsdod_All) > 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+int TSClass_SQQuery::DoSLQ(TPJO_Database& db, const String& prjDefsPool, TPJO_PrjDefs& prjDefs,
+                           const TSClass_SVQ_LayerQuery& layerQuery, TSVQ_Operation op, int16_t operationID,
+                           TSClass_SQQuery* resGroup, const String& comment, int32_t opt, uint16_t& slqID,
+                           const std::atomic<bool>* cancel) {
+  slqID = 0;
+  int remarks = 0;
+  db.LAYERQUERIES_PrepareTables(TDDLAction::tddl_CheckOrCreate);
+
+  // the run row and its result descriptions, under an id taken in the same
+  // transaction; when another run took the id first (the unique key of
+  // SLQ_ID refused the row), the next one
+  for (int attempt = 1;; ++attempt) {
+    uint16_t id = 0;
+    try {
+      SQOps_WriteRun(db, layerQuery, op, operationID, comment, opt, id);
+      slqID = id;
+      break;
+    } catch (const std::exception&) {
+      if (id > 0 && attempt < kPJONewIDAttempts && SQOps_SLQIDTaken(db, id)) continue;
+      throw;
+    }
+  }
 
   // the run as a project definition
   {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 
 #include "core/ExtIniFile.h"
@@ -300,6 +302,9 @@ void TSClass_StavixService::SaveAllConfig() { SaveStavixClassToFile(ToUtf8(Confi
 void TSClass_StavixService::ReadStavixServiceConfig() {
   if (FileExists(ConfigFileName_CFG())) LoadAllConfig();
   THTTPRuntimeSettings settings;
+  // seconds a pooled database connection may stay idle before it is tried
+  // with a round trip when a request takes it
+  int64_t checkAfterIdle = std::chrono::duration_cast<std::chrono::seconds>(kDefaultConnectionCheckAfterIdle).count();
   if (FileExists(ConfigFileName_INI())) {
     TMemIniFile ini(ConfigFileName_INI());
     SetAdminport(uint32_t(ini.ReadInteger(u"StavixService", u"AdminPort", int32_t(kDefaultAdminPort))));
@@ -308,6 +313,8 @@ void TSClass_StavixService::ReadStavixServiceConfig() {
     settings.NetworkThreads = std::clamp(ini.ReadInteger(u"StavixService", u"NetworkThreads", 0), 0, 1024);
     settings.RequestWorkers = std::clamp(ini.ReadInteger(u"StavixService", u"RequestWorkers", 0), 0, 1024);
     settings.ConnectionPoolSize = std::clamp(ini.ReadInteger(u"StavixService", u"ConnectionPoolSize", 0), 0, 1024);
+    checkAfterIdle = std::clamp<int64_t>(
+        ini.ReadInteger(u"StavixService", u"ConnectionCheckAfterIdle", int32_t(checkAfterIdle)), 0, 86400);
     const int64_t maxSize = ini.ReadInteger(u"StavixService", u"LogFileMaxSize", -1);
     if (maxSize > 0) settings.LogFileMaxSize = uint64_t(maxSize);
   }
@@ -319,6 +326,7 @@ void TSClass_StavixService::ReadStavixServiceConfig() {
   SetConnectionPoolSize(settings.ConnectionPoolSize > 0   ? settings.ConnectionPoolSize
                         : settings.RequestWorkers > 0 ? settings.RequestWorkers
                                                       : HardwareThreads());
+  SetConnectionCheckAfterIdle(std::chrono::seconds(checkAfterIdle));
   GetHTTP_Server()->SetRuntimeSettings(settings);
   WireRequestManager();
 }

@@ -145,8 +145,10 @@ class TSClass_StavixService : public TS_Stavix, public IControlServiceRoot {
   // HTTP listen address "Listen" (default every interface), "NetworkThreads"
   // and "RequestWorkers" (default the hardware threads each), "ConnectionPoolSize"
   // (connections each database keeps for requests; default one per request
-  // worker) and "LogFileMaxSize" (bytes of HTTP-Server.log before it is
-  // renamed; default 10 MB).
+  // worker), "ConnectionCheckAfterIdle" (seconds a pooled connection may be
+  // idle before it is tried with a round trip when a request takes it;
+  // default 5, 0 tries it every time) and "LogFileMaxSize" (bytes of
+  // HTTP-Server.log before it is renamed; default 10 MB).
   void ReadStavixServiceConfig();
   void LoadAllConfig();
   // Requests under way on the current HTTP server object and on replaced ones.

@@ -4,6 +4,7 @@
 // see how many times a statement was prepared and executed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "SDO_TestFixtures.h"
@@ -26,6 +27,8 @@ struct DriverCalls {
   int connections = 0;              // connections opened
   bool broken = false;              // every connection reports itself broken
   bool rollbackFails = false;
+  bool dead = false;                // no connection answers a round trip
+  int aliveChecks = 0;              // round trips tried
   void Reset() { *this = DriverCalls{}; }
 };
 
@@ -87,6 +90,10 @@ class CountingConnection final : public TSDO_DriverConnection {
   }
   bool TextKeepsZeroCharacters() override { return inner_->TextKeepsZeroCharacters(); }
   bool Broken() override { return calls_.broken; }
+  bool Alive() override {
+    ++calls_.aliveChecks;
+    return !calls_.dead && inner_->Alive();
+  }
 
  private:
   std::unique_ptr<TSDO_DriverConnection> inner_;
@@ -374,6 +381,46 @@ TEST_P(CommandSets, RequestConnectionsComeBackCleanAndBrokenOnesAreReplaced) {
   }
   EXPECT_EQ(calls->connections, first + 4);
   SetConnectionPoolSize(0);
+}
+
+// A connection idle for less than the check time goes to the next request as
+// it is; one idle longer is tried with a round trip first, and one that does
+// not answer is closed and replaced, so the request never sees it.
+TEST_P(CommandSets, IdleConnectionsAreTriedBeforeUseAfterTheCheckTime) {
+  CreateT1();
+  SetConnectionPoolSize(2);
+  struct Restore {
+    ~Restore() {
+      SetConnectionPoolSize(0);
+      SetConnectionCheckAfterIdle(kDefaultConnectionCheckAfterIdle);
+    }
+  } restore;
+  SetConnectionCheckAfterIdle(std::chrono::hours(1));
+  { TRequestScope request; db->TakeConnectionForRequest(); }
+  const int first = calls->connections;
+  calls->dead = true;
+  {
+    TRequestScope request;
+    EXPECT_EQ(CountAndMax().first, 0);
+  }
+  EXPECT_EQ(calls->aliveChecks, 0) << "idle for less than the check time: taken as it is";
+  EXPECT_EQ(calls->connections, first);
+
+  SetConnectionCheckAfterIdle(std::chrono::milliseconds(0));
+  {
+    TRequestScope request;
+    EXPECT_EQ(CountAndMax().first, 0) << "the request ran on a new connection";
+  }
+  EXPECT_EQ(calls->aliveChecks, 1);
+  EXPECT_EQ(calls->connections, first + 1) << "the silent connection was replaced";
+  EXPECT_EQ(db->PooledConnections(), 1);
+  calls->dead = false;
+  {
+    TRequestScope request;
+    EXPECT_EQ(CountAndMax().first, 0);
+  }
+  EXPECT_EQ(calls->aliveChecks, 2) << "the real round trip answered";
+  EXPECT_EQ(calls->connections, first + 1);
 }
 
 // A SQLite project file runs in write-ahead-log mode: readers on other

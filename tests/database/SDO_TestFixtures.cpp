@@ -79,7 +79,7 @@ class ServersOfRun : public ::testing::Environment {
         if (!ReadServersFile(file, servers_)) {
           for (TestServer* s : {&servers_.pg, &servers_.mariadb}) {
             s->failed = true;
-            s->reason = std::string("the servers file ") + file + " of the test run cannot be read";
+            s->reason = "the servers file " + ServersFileOfRun(file) + " of the test run cannot be read";
           }
         }
         shared_ = true;
@@ -178,6 +178,12 @@ std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason, const Databa
 
 std::unique_ptr<TSDODatabase> OpenMariaDB(std::string& skipReason, const DatabaseFactory& make) {
   return OpenServerDatabase(false, skipReason, make);
+}
+
+std::unique_ptr<TSDODatabase> OpenSameDatabase(const TSDODatabase& opened, const DatabaseFactory& make) {
+  auto db = Make(make, opened.StavixDBType(), opened.DatabaseName());
+  db->SDO_OpenConnection(opened.DatabaseConnectionString(), String(), true);
+  return db;
 }
 
 }  // namespace stavix::sdotest

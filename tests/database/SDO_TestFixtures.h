@@ -37,6 +37,10 @@ std::unique_ptr<TSDODatabase> OpenSQLiteODBC(const std::string& file, std::strin
 std::unique_ptr<TSDODatabase> OpenPostgres(std::string& skipReason, const DatabaseFactory& make = {},
                                            const String& odbcItems = String());
 std::unique_ptr<TSDODatabase> OpenMariaDB(std::string& skipReason, const DatabaseFactory& make = {});
+// A further connection to the database another of these calls opened (the
+// same file, or the same database on the run's server), e.g. for writers
+// that work at once.
+std::unique_ptr<TSDODatabase> OpenSameDatabase(const TSDODatabase& opened, const DatabaseFactory& make = {});
 // A temporary folder of the test run.
 std::string TempDir();
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,43 @@ TEST(TestServerBackends, AServerThatIsNotInstalledSkipsItsTests) {
   EXPECT_NE(run.output.find("[  SKIPPED ] 2 tests"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("package mariadb-server"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("the body ran"), std::string::npos) << run.output;
+}
+
+// ctest runs at once in one build folder: each run's file is named by its
+// key, and a run that ended without stopping its servers has them stopped by
+// the next start, while the files of runs that go on are left alone.
+TEST(TestServerBackends, EachRunHasItsOwnServersFileAndEndedRunsAreCleanedUp) {
+  const std::string pattern = TempDir() + "/runs-" + kRunToken + ".env";
+  EXPECT_EQ(ServersFileOfRun(pattern), TempDir() + "/runs-" + std::to_string(::getppid()) + ".env");
+  EXPECT_EQ(ServersFileOfRun(TempDir() + "/plain.env"), TempDir() + "/plain.env");
+
+  // a process that has ended, and this one, which runs
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  struct Run {
+    long key;
+    std::string file, dir;
+  } ended{long(child), {}, {}}, going{long(::getpid()), {}, {}};
+  for (Run* r : {&ended, &going}) {
+    TestServers servers;
+    servers.dir = MakeServersDir();
+    ASSERT_FALSE(servers.dir.empty());
+    r->dir = servers.dir;
+    r->file = ServersFileOfKey(pattern, r->key);
+    ASSERT_TRUE(WriteServersFile(r->file, servers));
+  }
+  EXPECT_EQ(StopServersOfEndedRuns(pattern), 1);
+  EXPECT_FALSE(std::filesystem::exists(ended.file));
+  EXPECT_FALSE(std::filesystem::exists(ended.dir)) << "the ended run's servers folder went with it";
+  EXPECT_TRUE(std::filesystem::exists(going.file));
+  EXPECT_TRUE(std::filesystem::exists(going.dir));
+  TestServers read;
+  EXPECT_TRUE(ReadServersFile(going.file, read));
+  EXPECT_EQ(read.dir, going.dir);
+  StopTestServers(read);
+  std::filesystem::remove(going.file);
 }
 
 }  // namespace

@@ -342,8 +342,6 @@ TEST_P(ObjectCopy, AProjectCopySkipsStoredCalculationResults) {
 // Writers with connections of their own copy objects into the same project
 // at the same time: every copy gets an id of its own.
 TEST_P(ObjectCopy, ParallelCopiesGetDistinctIDs) {
-  // every PostgreSQL connection of the test support opens a database of its own
-  if (GetParam() != "SQLite") GTEST_SKIP() << "one shared database is needed";
   Store(9, u"Borehole nine");
   constexpr int kThreads = 4;
   constexpr int kEach = 3;

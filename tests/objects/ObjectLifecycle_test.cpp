@@ -236,8 +236,6 @@ TEST_P(ObjectLifecycle, LockPatternAndInventoryIDsOfALocation) {
 // Eight writers, each with its own connection, create objects in the same
 // project at the same time: every object gets an id of its own.
 TEST_P(ObjectLifecycle, ParallelWritersGetDistinctIDs) {
-  // every PostgreSQL connection of the test support opens a database of its own
-  if (GetParam() != "SQLite") GTEST_SKIP() << "one shared database is needed";
   constexpr int kThreads = 8;
   constexpr int kEach = 4;
   std::vector<std::unique_ptr<TPJO_Database>> connections;

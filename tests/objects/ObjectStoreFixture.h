@@ -63,7 +63,8 @@ class ObjectStore : public ::testing::TestWithParam<std::string> {
     db->TABLES_CheckObjectTypeLOCTables(kType);
   }
   // A connection to the test database with the definitions of TESTLOC;
-  // fresh: the tables of an earlier run dropped first.
+  // fresh: a new database (on the server), the tables of an earlier run
+  // dropped first; else another connection to the test's database.
   std::unique_ptr<TPJO_Database> Connect(bool fresh) {
     auto make = [](TSDO_DataBaseType t, const String& n) {
       return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
@@ -76,9 +77,11 @@ class ObjectStore : public ::testing::TestWithParam<std::string> {
         made = make(TSDO_DataBaseType::FDC_DataBase, u"DB1");
         made->SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(file_), String(), true);
       }
-    } else {
+    } else if (fresh || !db) {
       made = sdotest::OpenPostgres(skip_, make);
       if (!made) return nullptr;
+    } else {
+      made = sdotest::OpenSameDatabase(*db, make);  // the test's database
     }
     std::unique_ptr<TPJO_Database> c(static_cast<TPJO_Database*>(made.release()));
     if (fresh) {

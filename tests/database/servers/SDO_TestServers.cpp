@@ -6,13 +6,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -76,6 +79,17 @@ std::string Tail(const std::string& file) {
   return all.size() > 1500 ? all.substr(all.size() - 1500) : all;
 }
 
+// How often a server is started on another free port when the one it was
+// given was taken before it could bind it.
+constexpr int kStartAttempts = 4;
+
+// True when the server's log ends telling that its port was taken.
+bool PortWasTaken(const std::string& serverLog) {
+  const std::string tail = Tail(serverLog);
+  return tail.find("Address already in use") != std::string::npos ||
+         tail.find("could not bind") != std::string::npos || tail.find("Can't start server: Bind") != std::string::npos;
+}
+
 // A server that could not start: whatever of it runs is killed and its folder
 // removed; the reason keeps the end of its log.
 void GiveUp(TestServer& s, const std::string& reason) {
@@ -123,25 +137,40 @@ void StartPostgres(TestServers& servers) {
     return;
   }
   PrepareOwner(servers, s, "postgres");
-  s.port = FreePort();
   s.user = "postgres";
   const std::string log = servers.dir + "/pg.log";
   // no sync to disk: the cluster lives for one test run
   const std::string init = s.runAs + s.bin + "/initdb -N -A trust -U postgres -E UTF8 -D " + s.dataDir +
                            "/data >" + log + " 2>&1";
-  const std::string start = s.runAs + s.bin + "/pg_ctl -D " + s.dataDir + "/data -w -t 60 -l " + s.dataDir +
-                            "/server.log -o \"-p " + std::to_string(s.port) + " -k " + s.dataDir +
-                            " -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off"
-                            " -c full_page_writes=off -c max_connections=200\" start >>" +
-                            log + " 2>&1 </dev/null";
-  if (!Run(init) || !Run(start)) {
-    // pg_ctl gave up: a postmaster it left behind goes with the folder
+  bool started = Run(init);
+  // a free port may be taken by another process (another run's server)
+  // before the server binds it: then the server tries another one
+  for (int attempt = 1; started; ++attempt) {
+    s.port = FreePort();
+    const std::string start = s.runAs + s.bin + "/pg_ctl -D " + s.dataDir + "/data -w -t 60 -l " + s.dataDir +
+                              "/server.log -o \"-p " + std::to_string(s.port) + " -k " + s.dataDir +
+                              " -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off"
+                              " -c full_page_writes=off -c max_connections=200\" start >>" +
+                              log + " 2>&1 </dev/null";
+    if (Run(start)) break;
+    // pg_ctl gave up: a postmaster it left behind goes first
     Run(s.runAs + s.bin + "/pg_ctl -D " + s.dataDir + "/data -m immediate stop >/dev/null 2>&1");
+    if (attempt >= kStartAttempts || !PortWasTaken(s.dataDir + "/server.log")) started = false;
+  }
+  if (!started) {
     GiveUp(s, "the PostgreSQL test cluster could not be started (see " + log + "):\n" + Tail(log) + "\n" +
                   Tail(s.dataDir + "/server.log"));
     return;
   }
   s.running = true;
+}
+
+bool RestartPostgres(TestServers& servers) {
+  TestServer& s = servers.pg;
+  if (!s.running) return false;
+  // a fast stop ends the server's sessions, as an administrator's restart does
+  return Run(s.runAs + s.bin + "/pg_ctl -D " + s.dataDir + "/data -w -t 60 -m fast restart >>" + servers.dir +
+             "/pg.log 2>&1 </dev/null");
 }
 
 void StartMariaDB(TestServers& servers) {
@@ -164,7 +193,6 @@ void StartMariaDB(TestServers& servers) {
     GiveUp(s, "no folder for the MariaDB test server: " + s.dataDir + ": " + ec.message());
     return;
   }
-  s.port = FreePort();
   s.user = "stavix";
   s.password = RandomPassword();
   const std::string log = servers.dir + "/mariadb.log";
@@ -185,31 +213,54 @@ void StartMariaDB(TestServers& servers) {
                              " --collation-server=utf8mb4_unicode_ci";
   const std::string init = install + common + userOption + " --skip-test-db --auth-root-authentication-method=socket >" +
                            log + " 2>&1 </dev/null";
-  const std::string pidFile = s.dataDir + "/server.pid";
-  const std::string start =
-      "setsid " + server + common + userOption + " --port=" + std::to_string(s.port) +
-      " --bind-address=127.0.0.1 --socket=" + s.dataDir + "/server.sock --pid-file=" + pidFile +
-      " --init-file=" + s.dataDir + "/init.sql --skip-name-resolve --skip-log-bin --innodb-flush-log-at-trx-commit=0"
-      " --innodb-doublewrite=0 --innodb-fast-shutdown=2 --innodb-buffer-pool-size=64M --max-connections=300 --log-error=" +
-      s.dataDir + "/server.log >>" + log + " 2>&1 </dev/null &";
-  if (!Run(init) || !Run(start)) {
+  if (!Run(init)) {
     GiveUp(s, "the MariaDB test server could not be started (see " + log + "):\n" + Tail(log));
     return;
   }
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < until) {
-    if (s.pid == 0) {
-      std::ifstream in(pidFile);
-      in >> s.pid;
-    }
-    if (s.pid > 0 && Accepts(s.port)) {
-      s.running = true;
+  const std::string pidFile = s.dataDir + "/server.pid";
+  // a free port may be taken by another process (another run's server)
+  // before the server binds it: then the server tries another one
+  for (int attempt = 1;; ++attempt) {
+    s.port = FreePort();
+    s.pid = 0;
+    const std::string start =
+        "setsid " + server + common + userOption + " --port=" + std::to_string(s.port) +
+        " --bind-address=127.0.0.1 --socket=" + s.dataDir + "/server.sock --pid-file=" + pidFile +
+        " --init-file=" + s.dataDir + "/init.sql --skip-name-resolve --skip-log-bin --innodb-flush-log-at-trx-commit=0"
+        " --innodb-doublewrite=0 --innodb-fast-shutdown=2 --innodb-buffer-pool-size=64M --max-connections=300 --log-error=" +
+        s.dataDir + "/server.log >>" + log + " 2>&1 </dev/null &";
+    if (!Run(start)) {
+      GiveUp(s, "the MariaDB test server could not be started (see " + log + "):\n" + Tail(log));
       return;
     }
-    if (s.pid > 0 && kill(pid_t(s.pid), 0) != 0) break;  // the server ended
-    // it ended before writing its process file (a bad option, a folder it cannot use)
-    if (s.pid == 0 && Tail(s.dataDir + "/server.log").find("[ERROR] Aborting") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    bool ended = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+      if (s.pid == 0) {
+        std::ifstream in(pidFile);
+        in >> s.pid;
+      }
+      if (s.pid > 0 && Accepts(s.port)) {
+        s.running = true;
+        return;
+      }
+      if (s.pid > 0 && kill(pid_t(s.pid), 0) != 0) {  // the server ended
+        ended = true;
+        break;
+      }
+      // it ended before writing its process file (a bad option, a folder it cannot use)
+      if (s.pid == 0 && Tail(s.dataDir + "/server.log").find("[ERROR] Aborting") != std::string::npos) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (ended && attempt < kStartAttempts && PortWasTaken(s.dataDir + "/server.log")) {
+      std::error_code ec;
+      fs::remove(pidFile, ec);
+      continue;
+    }
+    break;
   }
   if (s.pid == 0) {
     // the process file may have been written since the last look
@@ -264,7 +315,45 @@ void StopTestServers(TestServers& servers) {
 }
 
 // One "key=value" line per field; a reason's line breaks are kept as "\n".
-bool WriteServersFile(const std::string& file, const TestServers& servers) {
+std::string ServersFileOfKey(const std::string& file, long key) {
+  const size_t at = file.find(kRunToken);
+  if (at == std::string::npos) return file;
+  return file.substr(0, at) + std::to_string(key) + file.substr(at + std::strlen(kRunToken));
+}
+
+std::string ServersFileOfRun(const std::string& file) { return ServersFileOfKey(file, long(getppid())); }
+
+int StopServersOfEndedRuns(const std::string& file) {
+  const fs::path pattern(file);
+  const std::string name = pattern.filename().string();
+  const size_t at = name.find(kRunToken);
+  if (at == std::string::npos) return 0;
+  const std::string prefix = name.substr(0, at), suffix = name.substr(at + std::strlen(kRunToken));
+  const fs::path dir = pattern.has_parent_path() ? pattern.parent_path() : fs::path(".");
+  std::vector<fs::path> ended;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+    const std::string n = entry.path().filename().string();
+    if (n.size() <= prefix.size() + suffix.size() || n.compare(0, prefix.size(), prefix) != 0 ||
+        n.compare(n.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string key = n.substr(prefix.size(), n.size() - prefix.size() - suffix.size());
+    if (key.size() > 9 || key.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::atol(key.c_str());
+    // a process that still runs (also one of another user) is a run going on
+    if (pid <= 0 || kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+    ended.push_back(entry.path());
+  }
+  for (const fs::path& f : ended) {
+    TestServers servers;
+    if (ReadServersFile(f.string(), servers)) StopTestServers(servers);
+    fs::remove(f, ec);
+  }
+  return int(ended.size());
+}
+
+bool WriteServersFile(const std::string& name, const TestServers& servers) {
+  const std::string file = ServersFileOfRun(name);
   std::ofstream out(file + ".tmp");
   auto escape = [](std::string v) {
     std::string r;
@@ -293,8 +382,8 @@ bool WriteServersFile(const std::string& file, const TestServers& servers) {
   return !ec;
 }
 
-bool ReadServersFile(const std::string& file, TestServers& servers) {
-  std::ifstream in(file);
+bool ReadServersFile(const std::string& name, TestServers& servers) {
+  std::ifstream in(ServersFileOfRun(name));
   if (!in) return false;
   servers = TestServers{};
   servers.pg.kind = "pg";
