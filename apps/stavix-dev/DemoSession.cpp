@@ -7,8 +7,7 @@
 #include "DemoSamples.h"
 #include "core/EStavixError.h"
 #include "dictionaries/DictionaryClasses.h"
-#include "dictionaries/DictionaryCutServices.h"
-#include "dictionaries/TS_DictionaryRegistration.h"
+#include "dictionaries/SystemDictionaryRegistration.h"
 #include "measurements/MEASUREMENTS_Tables.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDataType.h"
@@ -27,10 +26,6 @@
 
 namespace stavix {
 
-namespace {
-StavixPtr<TSClass_DictionaryRegistration> gDemoRegistration;
-}  // namespace
-
 bool TDevDemoSession::Open(const char* command, const std::string& root) {
   const std::filesystem::path folder = std::filesystem::absolute(root).lexically_normal();
   if (!std::filesystem::is_regular_file(folder / "STAVIX.INI")) {
@@ -44,9 +39,9 @@ bool TDevDemoSession::Open(const char* command, const std::string& root) {
   CreateSystemStructures();
   CreateStavixConfig(FromUtf8(folder.string() + "/"));
   open_ = true;
-  gDemoRegistration = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
-  gDemoRegistration->LoadStavixClassFromFile(ToUtf8(Syslib() + u"DICREG.SYS"));
-  SetGlobalDictionaryRegistration([] { return gDemoRegistration.get(); });
+  // The dictionaries as the service's start-up loads and registers them.
+  LoadSystemDictionaryRegistration(Syslib());
+  RegisterSystemDictionaryServices();
   PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
   return true;
 }
@@ -55,8 +50,7 @@ TDevDemoSession::~TDevDemoSession() {
   if (!open_) return;
   FreeStavixApplication();
   PJO_OpenServices().MainConfigFileName = nullptr;
-  SetGlobalDictionaryRegistration(nullptr);
-  gDemoRegistration.reset();
+  FreeSystemDictionaryRegistration();
   FreeStavixConfig();
 }
 

@@ -13,13 +13,8 @@
 #include "reports/TS_Reports.h"
 #include "core/EStavixError.h"
 #include "core/TS_OBJ.h"
-#include "dictionaries/DictionaryFormulaServices.h"
-#include "dictionaries/DictionaryCutServices.h"
-#include "dictionaries/DictionaryModelLookups.h"
 #include "dictionaries/DictionaryServices.h"
-#include "dictionaries/DictionaryRegistrationServices.h"
-#include "dictionaries/ObjectTypeInstallationServices.h"
-#include "dictionaries/StavixTreeSep3.h"
+#include "dictionaries/SystemDictionaryRegistration.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "graphics/Q3_TC.h"
 #include "graphics/TS_GraphicAttributes.h"
@@ -96,12 +91,6 @@
 
 namespace stavix {
 
-namespace {
-StavixPtr<TSClass_DictionaryRegistration> gDictionaryRegistration;
-}  // namespace
-
-TSClass_DictionaryRegistration* SystemDictionaryRegistration() { return gDictionaryRegistration.get(); }
-
 void RegisterStartupSteps() {
   // The application root with its database registry: created after the
   // translation tables, freed first among the singletons.
@@ -157,13 +146,8 @@ void RegisterStartupSteps() {
 
   AddSystemLibraryStep(
       TSystemLibraryStep::DictionaryRegistration, u"DICREG.SYS",
-      [](const String& syslib) {
-        auto registration = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
-        registration->LoadStavixClassFromFile(ToUtf8(syslib + u"DICREG.SYS"));
-        registration->AddRuntimeDictionaries();
-        gDictionaryRegistration = std::move(registration);
-      },
-      [] { gDictionaryRegistration.reset(); });
+      [](const String& syslib) { LoadSystemDictionaryRegistration(syslib); },
+      [] { FreeSystemDictionaryRegistration(); });
   // The ground-description configurations of the layer tables: loaded after
   // the object types and the dictionary registration; their dictionaries are
   // registered and the registration sorted.
@@ -172,7 +156,7 @@ void RegisterStartupSteps() {
   RegisterUGLInputMaskBuilder();
   AddSystemLibraryStep(
       TSystemLibraryStep::GroundDescriptions, u"Ground-description configurations",
-      [](const String& syslib) { LoadGroundDescriptionConfigs(syslib, gDictionaryRegistration.get()); },
+      [](const String& syslib) { LoadGroundDescriptionConfigs(syslib, SystemDictionaryRegistration()); },
       [] { FreeUGLConfigs(); });
   ObjectManagerServices().FindUGLConfig = [](const String& descriptor) -> TS_Stavix* {
     TUGLConfigs* configs = UGLConfigs();
@@ -223,10 +207,10 @@ void RegisterStartupSteps() {
   AddQueryConditionClasses();
 
   AddLayerQueryDefinitionClasses();
-  RegisterDictionaryFormulaServices();
-  RegisterDictionaryRegistrationServices();
-  // The installation of object types and the loading of their dictionaries.
-  RegisterObjectTypeInstallationServices();
+  // The dictionary services over the system library's registration (the
+  // developer tools register the same); the installation of object types
+  // and the loading of their dictionaries.
+  RegisterSystemDictionaryServices();
   RegisterObjectTypeParameterTrees();
   ObjectTypeInstallServices().NetworkZAZI = [] {
     TSClass_StavixConfig* config = StavixConfig();
@@ -255,7 +239,7 @@ void RegisterStartupSteps() {
     TSClass_StavixConfig* config = StavixConfig();
     return config ? config->GetStavixIniFileName() : String();
   };
-  ObjectManagerServices().DictionaryRegistration = []() -> TS_Stavix* { return gDictionaryRegistration.get(); };
+  ObjectManagerServices().DictionaryRegistration = []() -> TS_Stavix* { return SystemDictionaryRegistration(); };
   PJO_ObjectTypeServices().SystemObjectTypeDefinitions = [] { return GlobalObjectTypeDefinitions(); };
   // The location objects and the project a loaded object belongs to.
   AddObjectsClasses();
@@ -300,12 +284,6 @@ void RegisterStartupSteps() {
     TSClass_StavixApplication* root = StavixApplication();
     TSClass_Databases* databases = root ? root->GetDatabases() : nullptr;
     return databases ? databases->FindProject(databaseName, projectID) : nullptr;
-  };
-  RegisterDictionaryCutServices(SystemDictionaryRegistration);
-  RegisterDictionaryCodeTreeServices();
-  RegisterDictionaryModelLookups();
-  TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem = [](const String& descriptor) {
-    return gDictionaryRegistration && gDictionaryRegistration->HasRegistrationItem(descriptor);
   };
   // Graphics: the language of layer and sign texts; drawing layers, paper sizes and pages.
   Q3_TC::RegisterActiveLanguage();

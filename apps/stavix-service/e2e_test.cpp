@@ -30,6 +30,7 @@
 #include <fstream>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -1811,6 +1812,30 @@ TEST_F(ServiceProgram, RequestsAreAnsweredAroundReloads) {
   EXPECT_EQ(Stop(), 0);
 }
 
+// A start that fails ends the process by itself with status 1 before either
+// server listens; its log (the service's standard error) holds each expected
+// text, the end of the start and the stop, and never the misleading
+// "Unable to open file" of a file that exists.
+void ExpectFailedStart(pid_t& pid, const std::string& logFile, uint16_t httpPort, uint16_t adminPort,
+                       const std::vector<std::string>& logged, bool fileExists = true) {
+  const int rc = WaitExit(pid, std::chrono::seconds(60));
+  if (rc >= 0) pid = -1;
+  std::ifstream in(logFile, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string log = text.str();
+  EXPECT_EQ(rc, 1) << log;
+  for (const std::string& expected : logged)
+    EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+  EXPECT_NE(log.find("Stavix Service could not start."), std::string::npos) << log;
+  EXPECT_NE(log.find("Stavix Service stopped."), std::string::npos) << log;
+  if (fileExists) {
+    EXPECT_EQ(log.find("Unable to open file"), std::string::npos) << log;
+  }
+  EXPECT_FALSE(CanConnect(adminPort));
+  EXPECT_FALSE(CanConnect(httpPort));
+}
+
 TEST_F(ServiceProgram, AMissingSystemLibraryLogsTheErrorAndStartsNoServer) {
   // Each file missing in turn: the object types, the standard sign and
   // symbol libraries and the exchange-format filters of the previous
@@ -1828,14 +1853,8 @@ TEST_F(ServiceProgram, AMissingSystemLibraryLogsTheErrorAndStartsNoServer) {
     fs::rename(syslib / c.File, dir_ / c.File);
     log_ = (dir_ / (c.File + ".log")).string();
     Start();
-    // The start-up error reaches the log; the process keeps running with neither server.
-    for (int i = 0; i < 500 && ReadFile(log_).find(c.Logged) == std::string::npos; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(ReadFile(log_).find(c.Logged), std::string::npos) << ReadFile(log_);
-    EXPECT_FALSE(CanConnect(adminPort_));
-    EXPECT_FALSE(CanConnect(httpPort_));
-    EXPECT_EQ(Stop(), 0);
-    EXPECT_NE(ReadFile(log_).find("Stavix Service stopped."), std::string::npos);
+    // The start-up error reaches the log and the process ends with neither server.
+    ExpectFailedStart(pid_, log_, httpPort_, adminPort_, {c.Logged}, false);
     fs::rename(dir_ / c.File, syslib / c.File);
   }
 }
@@ -1873,7 +1892,7 @@ TEST_F(ServiceProgram, ADamagedMaskRegistrationEndsTheStartWithTheLoadersMessage
   } cases[] = {
       {"foreign header", std::string("\x23\x08\x0f", 3) + std::string(1, '\0') + "Stavix20-XXXXXX" + std::string("\x02\x00", 2) + "garbage",
        "Upon checking the file"},
-      {"cut after the header", ReadFile(file.string()).substr(0, 40), "MSKREG.SYS"},
+      {"cut after the header", ReadFile(file.string()).substr(0, 40), "The file has an internal error (bad block)."},
   };
   const std::string original = ReadFile(file.string());
   for (const auto& c : cases) {
@@ -1881,12 +1900,8 @@ TEST_F(ServiceProgram, ADamagedMaskRegistrationEndsTheStartWithTheLoadersMessage
     std::ofstream(file, std::ios::binary | std::ios::trunc) << c.Bytes;
     log_ = (dir_ / (std::string(c.Name) + ".log")).string();
     Start();
-    for (int i = 0; i < 500 && ReadFile(log_).find(c.Logged) == std::string::npos; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(ReadFile(log_).find(c.Logged), std::string::npos) << ReadFile(log_);
-    EXPECT_NE(ReadFile(log_).find("MSKREG.SYS"), std::string::npos) << ReadFile(log_);
-    EXPECT_FALSE(CanConnect(httpPort_));
-    EXPECT_EQ(Stop(), 0);
+    ExpectFailedStart(pid_, log_, httpPort_, adminPort_,
+                      {c.Logged, "The file " + file.string() + " exists but is damaged: it cannot be read."});
   }
   std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
 }
@@ -2356,19 +2371,35 @@ TEST_F(ServiceProgram, BadArgumentsAreRefused) {
 }  // namespace
 
 TEST_F(ServiceProgram, ADamagedUsersFileEndsTheStartAMissingOneStartsWithoutUsers) {
-  const fs::path file = dir_ / "demo" / "CONFIG" / "StavixUsers.set";
-  ASSERT_TRUE(fs::exists(file));
-  const std::string original = ReadFile(file.string());
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << original.substr(0, original.size() - 7);
-  log_ = (dir_ / "damaged-users.log").string();
-  Start();
-  for (int i = 0; i < 500 && ReadFile(log_).find("StavixUsers.set") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_NE(ReadFile(log_).find("StavixUsers.set"), std::string::npos) << ReadFile(log_);
-  EXPECT_FALSE(CanConnect(httpPort_));
-  EXPECT_EQ(Stop(), 0);
+  // The configuration files of the start: the users (cut short) and the
+  // grain-size configuration (no object stream); the log says that the
+  // file exists but is damaged, with the reader's reason.
+  const fs::path config = dir_ / "demo" / "CONFIG";
+  const fs::path users = config / "StavixUsers.set";
+  ASSERT_TRUE(fs::exists(users));
+  const std::string original = ReadFile(users.string());
+  const struct {
+    fs::path File;
+    std::string Bytes, Reason;
+  } cases[] = {
+      {users, original.substr(0, original.size() - 7), "The file has an internal error (bad block)."},
+      {config / "GrainConf.sxk", "damaged", "The file has an internal error (bad block)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File.filename().string());
+    const std::string kept = fs::exists(c.File) ? ReadFile(c.File.string()) : std::string();
+    std::ofstream(c.File, std::ios::binary | std::ios::trunc) << c.Bytes;
+    log_ = (dir_ / ("damaged-" + c.File.filename().string() + ".log")).string();
+    Start();
+    ExpectFailedStart(pid_, log_, httpPort_, adminPort_,
+                      {c.Reason, "The file " + c.File.string() + " exists but is damaged: it cannot be read."});
+    if (kept.empty())
+      fs::remove(c.File);
+    else
+      std::ofstream(c.File, std::ios::binary | std::ios::trunc) << kept;
+  }
 
-  fs::remove(file);
+  fs::remove(users);
   log_ = (dir_ / "missing-users.log").string();
   Start();
   EXPECT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
@@ -3218,4 +3249,60 @@ TEST_F(ServiceProgram, TheLogTakesTheRequestsScaleAndRefusesDrawingsItCannotMake
                               "There were no data collected.", "is not a valid value for the layout interface"})
     EXPECT_NE(serverLog.find(message), std::string::npos) << message << "\n" << serverLog;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
+// A start whose servers cannot listen: with only the HTTP port taken the
+// control server answers (the operator sees why and can start HTTP later);
+// with both ports taken the process ends as a failed start.
+TEST_F(ServiceProgram, AStartOnNeitherPortEndsTheProcessAStartWithTheControlServerRuns) {
+  for (const bool controlTaken : {false, true}) {
+    SCOPED_TRACE(controlTaken ? "both ports taken" : "the HTTP port taken");
+    asio::io_context io;
+    // the HTTP server listens on every interface unless told
+    tcp::acceptor http(io, tcp::endpoint(tcp::v4(), 0));
+    const uint16_t httpPort = http.local_endpoint().port();
+    std::unique_ptr<tcp::acceptor> control;
+    uint16_t adminPort = FreePort();
+    if (controlTaken) {
+      control = std::make_unique<tcp::acceptor>(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+      adminPort = control->local_endpoint().port();
+    }
+    log_ = (dir_ / (controlTaken ? "both-taken.log" : "http-taken.log")).string();
+    pid_ = Spawn({STAVIX_SERVICE_EXE, "--root", (dir_ / "demo").string(), "--port", std::to_string(httpPort),
+                  "--admin-port", std::to_string(adminPort)},
+                 log_);
+    ASSERT_GT(pid_, 0);
+    if (controlTaken) {
+      const int rc = WaitExit(pid_, std::chrono::seconds(60));
+      if (rc >= 0) pid_ = -1;
+      EXPECT_EQ(rc, 1) << ReadFile(log_);
+      EXPECT_NE(ReadFile(log_).find("Stavix Service could not start."), std::string::npos) << ReadFile(log_);
+      continue;
+    }
+    ASSERT_TRUE(WaitForPort(adminPort, true)) << ReadFile(log_);
+    {
+      ControlClient client(adminPort);
+      EXPECT_EQ(client.Line("GET_HTTPSTATE"), "0");
+    }
+    EXPECT_EQ(WaitExit(pid_, std::chrono::seconds(1)), -1) << "still running";
+    EXPECT_EQ(Stop(), 0);
+    EXPECT_EQ(ReadFile(log_).find("could not start"), std::string::npos) << ReadFile(log_);
+  }
+}
+
+// The developer tool registers the dictionary services as the service's
+// start-up does: the layer texts of demo borehole 1 name the soil and the
+// colour in words, as the service's log draws them, not by their codes.
+TEST_F(ServiceProgram, TheDevToolTranslatesTheLayerCodesAsTheServiceDoes) {
+  const std::string out = (dir_ / "wells-layers.txt").string();
+  ASSERT_EQ(WaitExit(Spawn({STAVIX_DEV_EXE, (dir_ / "demo").string(), "wells", "1"}, out), std::chrono::seconds(60)),
+            0)
+      << ReadFile(out);
+  std::vector<std::string> layers;
+  std::istringstream in(ReadFile(out));
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("layer ", 0) == 0) layers.push_back(line);
+  EXPECT_EQ(layers, (std::vector<std::string>{"layer 2.00 2.00  Silt, grey", "layer 4.00 4.00  Clay, yellow",
+                                              "layer 6.00 6.00  Sand, brown", "layer 8.00 8.00  Gravel, grey"}))
+      << ReadFile(out);
 }

@@ -1,5 +1,7 @@
 // stavix-service --root DIR [--listen ADDRESS] [--port N] [--admin-port N]
-// Runs the HTTP service in the foreground until SIGINT or SIGTERM.
+// Runs the HTTP service in the foreground until SIGINT or SIGTERM (exit
+// status 0). A start that fails ends it with status 1 and the reason on
+// standard error and in the system log; bad arguments end it with status 2.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -87,10 +89,12 @@ int main(int argc, char** argv) {
   });
   form.FormCreate();
   loop.run();
+  // A failed start has logged its reason (also on standard error).
+  const int status = form.StartFailed() ? 1 : 0;
   if (form.Abandoned()) {
     // A request still runs on what the destructors would free.
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(status);
   }
-  return 0;
+  return status;
 }

@@ -1,5 +1,7 @@
 #include "core/EStavixError.h"
 
+#include <fstream>
+
 #include "core/StavixMessages.h"
 
 namespace stavix {
@@ -139,6 +141,23 @@ void ReRaiseAddMessage(const std::exception& e, uint16_t messageId, int32_t help
 
 void ReRaiseAddText(const std::exception& e, const String& text, int32_t helpId) {
   ReRaiseWithText(e, 1, text, helpId);
+}
+
+void ReRaiseDamagedFile(const std::exception& e, const String& fileName) {
+  // A file that cannot even be opened for reading keeps the loader's lines.
+  if (!std::ifstream(ToUtf8(fileName), std::ios::binary).is_open()) throw;
+  EStavixError ne = [&] {
+    if (auto* se = dynamic_cast<const EStavixError*>(&e)) return EStavixError::CreateE(*se);
+    return EStavixError(2000, Format(u"%s.", {FromUtf8(e.what())}));
+  }();
+  std::vector<String> lines = ne.Errors();
+  if (lines.empty() && !ne.Message().empty()) lines.push_back(ne.Message());
+  const String unableToOpen = GetMessageFmt(1686, {fileName});
+  std::erase(lines, unableToOpen);
+  lines.push_back(GetMessageFmt(60992, {fileName}));
+  ne.SetErrors(lines);
+  ne.SetMessage(GetErrorText(ne, true));
+  throw ne;
 }
 
 }  // namespace stavix

@@ -83,5 +83,10 @@ String ExceptionMessage(const std::exception& e);
                                      const FormatArgs& args = {});
 [[noreturn]] void ReRaiseAddMessage(const std::exception& e, uint16_t messageId, int32_t helpId = -1);
 [[noreturn]] void ReRaiseAddText(const std::exception& e, const String& text, int32_t helpId = -1);
+// Re-raises the failure to load a file that exists and can be opened: its
+// lines without the loader's closing "Unable to open file" of that file,
+// then 60992 naming the file as damaged. Any other failure passes unchanged.
+// Called inside the handler of e.
+[[noreturn]] void ReRaiseDamagedFile(const std::exception& e, const String& fileName);
 
 }  // namespace stavix

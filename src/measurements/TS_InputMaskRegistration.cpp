@@ -12,6 +12,7 @@
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/ModelServices.h"
+#include "model/TS_ObjectTypeInstallation.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "objects/TS_StavixObjectServices.h"
 
@@ -534,6 +535,45 @@ void TSClass_InputMaskRegistration::CopyObjectTypeMasks(const TSClass_ObjectType
   destination.SaveInputMaskRegistration(destinationFolder);
 }
 
+std::vector<std::pair<String, std::vector<String>>> TSClass_InputMaskRegistration::MaskListContents() const {
+  Lock lock(mutex_);
+  std::vector<std::pair<String, std::vector<String>>> contents;
+  const TSClass_InputMaskLists* lists = MaskLists();
+  for (int i = 0; lists && i < lists->Count(); ++i) {
+    const TSClass_InputMaskList* l = lists->List(i);
+    if (!l) continue;
+    std::vector<String> masks;
+    const TSClass_StringList* names = l->GetMaskDescriptors();
+    for (int k = 0; names && k < names->LineCount(); ++k) masks.push_back(names->GetString(k));
+    contents.emplace_back(l->Descriptor(), std::move(masks));
+  }
+  return contents;
+}
+
+bool TSClass_InputMaskRegistration::RegisteredMaskDisplayName(StringView maskDescriptor,
+                                                              String& displayName) const {
+  Lock lock(mutex_);
+  const TSClass_InputMaskRegistrationItem* item = GetRegistrationItemByDescriptor(maskDescriptor);
+  if (!item) return false;
+  displayName = item->DisplayNameUILocalized();
+  return true;
+}
+
+void TSClass_InputMaskRegistration::UninstallMasks(const std::vector<String>& masks,
+                                                   const std::function<bool(const String&)>& keepList) {
+  Lock lock(mutex_);
+  for (const String& m : masks) {
+    if (TSClass_InputMaskRegistrationItem* item = GetRegistrationItemByDescriptor(m)) RegistrationItems()->FreeI(item);
+    UnloadStavixMask(m);
+  }
+  TSClass_InputMaskLists* lists = MaskLists();
+  for (int i = lists->Count() - 1; i >= 0; --i) {
+    TSClass_InputMaskList* l = lists->List(i);
+    if (l && !keepList(l->Descriptor())) lists->FreeI(l);
+  }
+  if (!MaskFolder.empty()) SaveInputMaskRegistration(MaskFolder);
+}
+
 // ---------------------------------------------------------------- saving and rights
 
 void TSClass_InputMaskRegistration::SaveRegistration() {
@@ -680,6 +720,27 @@ void RegisterInputMaskServices() {
     objects.PreparePrimaryMask = [](const String& objectDescriptor) {
       if (TSClass_InputMaskRegistration* r = GlobalInputMaskRegistration())
         r->PreparePrimaryMask(objectDescriptor, TStavixMaskType::smaskt_GeneralData, String());
+    };
+    // Listing, keeping and removing an object type's masks when object
+    // types are shown or uninstalled; no registration: no masks.
+    TObjectTypeInstallServices& install = ObjectTypeInstallServices();
+    install.ObjectTypeMaskList = [](const TSClass_ObjectTypeDefinitions& schema, const String& objectType) {
+      std::vector<String> masks;
+      if (TSClass_InputMaskRegistration* r = GlobalInputMaskRegistration())
+        r->GetObjectTypeMaskList(*schema.ObjectTypes(), objectType, masks, nullptr);
+      SortUnique(masks);
+      return masks;
+    };
+    install.MaskLists = [] {
+      TSClass_InputMaskRegistration* r = GlobalInputMaskRegistration();
+      return r ? r->MaskListContents() : std::vector<std::pair<String, std::vector<String>>>();
+    };
+    install.MaskDisplayName = [](const String& mask, String& displayName) {
+      TSClass_InputMaskRegistration* r = GlobalInputMaskRegistration();
+      return r && r->RegisteredMaskDisplayName(mask, displayName);
+    };
+    install.UninstallMasks = [](const std::vector<String>& masks, const std::function<bool(const String&)>& keepList) {
+      if (TSClass_InputMaskRegistration* r = GlobalInputMaskRegistration()) r->UninstallMasks(masks, keepList);
     };
   });
 }

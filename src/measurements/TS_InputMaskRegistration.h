@@ -106,6 +106,15 @@ class TSClass_InputMaskRegistration : public TS_Stavix {
   void CopyObjectTypeMasks(const TSClass_ObjectTypes& objectTypes, StringView objectTypeDescriptor,
                            TSClass_InputMaskRegistration& destination, const String& sourceFolder,
                            const String& destinationFolder);
+  // The mask lists as descriptor and mask descriptors, copied under the lock.
+  std::vector<std::pair<String, std::vector<String>>> MaskListContents() const;
+  // The user-interface display name of a registered mask; false when the
+  // registration does not know the mask.
+  bool RegisteredMaskDisplayName(StringView maskDescriptor, String& displayName) const;
+  // Uninstalling masks: removes the registration items of the masks (and
+  // forgets them when loaded), then every mask list whose descriptor
+  // keepList refuses, and saves the registration into MaskFolder.
+  void UninstallMasks(const std::vector<String>& masks, const std::function<bool(const String&)>& keepList);
 
   // --- saving and rights ---
   void SaveRegistration();
@@ -158,7 +167,8 @@ void LoadGlobalInputMaskRegistration(const String& syslibFolder);
 void FreeGlobalInputMaskRegistration();
 
 // Fills the model's and the location objects' hooks that ask for the input
-// masks (once).
+// masks (once), among them the input-mask hooks of the object-type
+// installation, answered from the global registration.
 void RegisterInputMaskServices();
 
 // Reads a registration stream of the older object format into the

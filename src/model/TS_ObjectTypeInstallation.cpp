@@ -123,7 +123,7 @@ void TSClass_ObjectTypeDefinitions::DeleteObjectType(StringView objectTypeDescri
   TSortedNames dics, ugls;
   BuildDictionaryList(descriptor, false, {}, {}, dics, &ugls);
   std::vector<String> masks;
-  if (Hooks().ObjectTypeMaskList) masks = Hooks().ObjectTypeMaskList(descriptor);
+  if (Hooks().ObjectTypeMaskList) masks = Hooks().ObjectTypeMaskList(*this, descriptor);
   RemoveObjectType(descriptor);
   std::vector<String> dicList(dics.begin(), dics.end()), uglList(ugls.begin(), ugls.end());
   RemoveNeededDicsUGLFromList(dicList, &uglList);

@@ -13,6 +13,7 @@
 namespace stavix {
 
 class TSDODatabase;
+class TSClass_ObjectTypeDefinitions;
 
 struct TObjectTypeInstallServices {
   // --- dictionary registration ---
@@ -38,11 +39,15 @@ struct TObjectTypeInstallServices {
   std::function<void()> PrepareCalculationDictionaries;
 
   // --- input-mask registration ---
-  // PENDING(model input masks): the global input-mask registration answers
-  // these four once it is registered at start-up; until then an object type
+  // The global input-mask registration answers these four
+  // (RegisterInputMaskServices of the measurements). Unset, an object type
   // has no masks, so none is listed, kept or removed.
-  // The mask descriptors registered for an object type. Unset: none.
-  std::function<std::vector<String>(const String& objectTypeDescriptor)> ObjectTypeMaskList;
+  // The mask descriptors registered for an object type of the schema (the
+  // mask lists of its tables and of itself), sorted without duplicates.
+  // Unset: none.
+  std::function<std::vector<String>(const TSClass_ObjectTypeDefinitions& schema,
+                                    const String& objectTypeDescriptor)>
+      ObjectTypeMaskList;
   // The mask lists of the registration: descriptor and mask descriptors.
   // Unset: none.
   std::function<std::vector<std::pair<String, std::vector<String>>>()> MaskLists;

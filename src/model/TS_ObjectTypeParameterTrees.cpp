@@ -324,7 +324,7 @@ void TSClass_ObjectTypeDefinitions::DisplayDependencies(StringView objectTypeDes
   TSClass_StavixTreeNode* maskNode = tree.AddNameNode(root, GetMessage(4130), nullptr, 107);
   std::vector<std::pair<String, String>> masks;
   if (hooks.ObjectTypeMaskList)
-    for (const String& m : hooks.ObjectTypeMaskList(String(objectTypeDescriptor))) {
+    for (const String& m : hooks.ObjectTypeMaskList(*this, String(objectTypeDescriptor))) {
       String name;
       if (hooks.MaskDisplayName && hooks.MaskDisplayName(m, name)) masks.emplace_back(name, m);
     }

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/EStavixError.h"
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
@@ -34,7 +35,11 @@ void TSClass_StavixUsersConfig::LoadStavixClassFromStream(TStream& s) {
 
 void TSClass_StavixUsersConfig::LoadConfigFile(const String& fileName) {
   if (!FileExists(fileName)) return;
-  LoadStavixClassFromFile(ToUtf8(fileName));
+  try {
+    LoadStavixClassFromFile(ToUtf8(fileName));
+  } catch (const std::exception& e) {
+    ReRaiseDamagedFile(e, fileName);
+  }
 }
 
 // ----------------------------------------------------------------------------- the process's users

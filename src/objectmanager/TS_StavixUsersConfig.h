@@ -21,7 +21,7 @@ class TSClass_StavixUsersConfig : public TS_Stavix {
 
   TSClass_StavixUsers* StavixUsers() const;
   // Loads the object from the file when it exists; a missing file leaves
-  // the list empty. A damaged file raises the stream's error.
+  // the list empty. A damaged file raises the stream's error with 60992 naming the file.
   void LoadConfigFile(const String& fileName);
 };
 

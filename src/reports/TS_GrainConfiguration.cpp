@@ -671,7 +671,11 @@ void TSClass_GrainConfiguration::LoadFromConfigFile(const std::string& fileName)
   if (!ec && size > kMaxFileBytes)
     throw EStavixError::CreateResFmt(1686, {FromUtf8(fileName)});
   // The header is checked by the reading itself (it is optional).
-  LoadStavixClassFromFile(fileName, false);
+  try {
+    LoadStavixClassFromFile(fileName, false);
+  } catch (const std::exception& e) {
+    ReRaiseDamagedFile(e, FromUtf8(fileName));
+  }
   LoadedFromFile = true;
 }
 

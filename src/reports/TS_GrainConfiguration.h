@@ -354,7 +354,7 @@ class TSClass_GrainConfiguration : public TS_Stavix {
 
   // Reads this object from the file when it exists (LoadedFromFile becomes
   // true); a missing file leaves it as it is. A file above kMaxFileBytes is
-  // refused (1686); a damaged file raises the file loader's error.
+  // refused (1686); a damaged file raises the file loader's error with 60992 naming the file.
   void LoadFromConfigFile(const std::string& fileName);
   // Reads the process-wide configuration from "GrainConf.sxk" of the
   // configuration folder, once (nothing when it is already loaded from file

@@ -208,9 +208,25 @@ void TStavixServiceMainForm::StartCore() {
     service->ReadStavixServiceConfig();
     service->Start_SubSystems();
   } catch (const std::exception& e) {
-    // Neither server starts; the process keeps running until it is closed.
+    // Neither server starts: the process ends with the reason in the log
+    // rather than run on no port.
     ServiceEventLog_Error(e);
+    FailStart();
+    return;
   }
+  // After the server starts just posted: a service that listens on neither
+  // port cannot be reached, so its start has failed too.
+  boost::asio::post(loop_, [this] {
+    if (closed_ || ControlPort() != 0 || HTTPActive()) return;
+    FailStart();
+  });
+}
+
+void TStavixServiceMainForm::FailStart() {
+  startFailed_ = true;
+  WriteEntry(LOG_ERR, u"Stavix Service could not start.");
+  Shutdown();
+  loop_.stop();
 }
 
 void TStavixServiceMainForm::StartHTTPServer(bool reloading) {

@@ -1,7 +1,10 @@
 // The service's main loop owner: holds the control server and drives the
 // start and shutdown of the service by commands posted to the main loop
 // (an Asio io_context), and writes start, stop and start-up errors to the
-// system log (and to stderr in the foreground).
+// system log (and to stderr in the foreground). A start that fails (the
+// core or the service configuration cannot be loaded, or neither server can
+// listen) shuts the service down and stops the loop, so that the process
+// ends with a failure status instead of running on no port.
 //
 // Service commands: 1 start the HTTP server, 2 start the control server,
 // 3 start the core, 4 stop the HTTP server, 6 close; any other does nothing.
@@ -62,9 +65,14 @@ class TStavixServiceMainForm {
   // The stop left requests running (their core was not freed): the process
   // must end without running the destructors of what they use.
   bool Abandoned() const { return abandoned_; }
+  // The start failed (the core, the service configuration, or neither
+  // server listens): the reason is logged, the service is shut down and the
+  // main loop stopped; the process ends with a failure status.
+  bool StartFailed() const { return startFailed_; }
 
  private:
   void StartCore();
+  void FailStart();
   void Shutdown();
 
   boost::asio::io_context& loop_;
@@ -73,6 +81,7 @@ class TStavixServiceMainForm {
   double startupTime_ = 0;
   bool closed_ = false;
   bool abandoned_ = false;
+  bool startFailed_ = false;
 };
 
 }  // namespace stavix

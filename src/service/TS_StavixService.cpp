@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/EStavixError.h"
 #include "core/ExtIniFile.h"
 #include "core/RequestScope.h"
 #include "core/SDAction.h"
@@ -130,7 +131,15 @@ void LoadSystemLibrary(const String& syslib) {
         // A guarded step leaves its object as its own load arranged it.
       }
     } else {
-      step.Load(syslib);
+      try {
+        step.Load(syslib);
+      } catch (const std::exception& e) {
+        // A step named by its file of the system library: a file that is
+        // there but could not be loaded is named as damaged.
+        const String file = syslib + step.Name;
+        if (step.Name.find_first_of(u" /\\") == String::npos && FileExists(file)) ReRaiseDamagedFile(e, file);
+        throw;
+      }
     }
     step.Loaded = true;
   }

@@ -12,12 +12,17 @@
 #include <vector>
 
 #include "core/EStavixError.h"
+#include "core/TS_StavixTree.h"
+#include "core/TS_StringList.h"
 #include "core/TS_ClassRegistry.h"
 #include "measurements/MeasurementInputMaskClasses.h"
 #include "measurements/TS_InputMaskRegistration.h"
 #include "measurements/TS_Mask.h"
 #include "model/ModelServices.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
 
 using namespace stavix;
 namespace fs = std::filesystem;
@@ -39,6 +44,7 @@ class InputMaskRegistrationTest : public ::testing::Test {
     SetMaskEditDimension(0);
   }
   void TearDown() override {
+    FreeGlobalInputMaskRegistration();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -342,6 +348,80 @@ TEST_F(InputMaskRegistrationTest, AnObjectTypesMasksAreCopiedWithTheirItemsAndLi
   auto none = TS_Stavix::CreateRoot<TSClass_InputMaskRegistration>();
   reg_->CopyObjectTypeMasks(*types, u"WELL", *none, folder_, folder_ + u"nowhere/");
   EXPECT_EQ(none->RegistrationItems()->Count(), 0);
+}
+
+// The installation of object types asks the global registration (as the
+// start-up registers it) for the masks: the masks node of an object type's
+// dependencies, NeedMask, and uninstalling an object type, which removes the
+// masks no remaining object type or table lists, with their lists, from the
+// registration saved into MSKREG.SYS and deletes their files.
+TEST_F(InputMaskRegistrationTest, ObjectTypesListKeepAndRemoveTheirMasksThroughTheGlobalRegistration) {
+  Mask(u"T1", u"M1", MT::smaskt_LayerData);
+  Mask(u"ONE", u"M2", MT::smaskt_GeneralData);
+  Mask(u"TWO", u"M2", MT::smaskt_GeneralData);
+  Mask(u"SHARED", u"M3", MT::smaskt_GridData);
+  Mask(u"TWO", u"M4", MT::smaskt_GeneralData);
+  reg_->SaveInputMaskRegistration(folder_);
+  LoadGlobalInputMaskRegistration(folder_);
+  auto schema = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  for (const auto& [type, tables] : {std::pair<String, std::vector<String>>{u"ONE", {u"T1", u"SHARED"}},
+                                     std::pair<String, std::vector<String>>{u"TWO", {u"T2", u"SHARED"}}}) {
+    TSClass_ObjectType* t = schema->ObjectTypes()->AddObjectType(type, u"Type " + type, 0);
+    for (const String& table : tables) t->TableNames()->AddString(table);
+  }
+  for (const char16_t* table : {u"T1", u"T2", u"SHARED"}) {
+    auto* ts = static_cast<TSClass_TableStructure*>(
+        schema->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    ts->Description()->SetTab_Desc(table);
+  }
+
+  // the second node under the object type lists its masks by display name
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  schema->DisplayDependencies(u"ONE", *tree);
+  TSClass_StavixTreeNode* root = tree->GetItems()->GetFirstNode();
+  ASSERT_NE(root, nullptr);
+  TSClass_StavixTreeNode* masksNode = root->GetFirstChild() ? root->GetFirstChild()->GetNextSibling() : nullptr;
+  ASSERT_NE(masksNode, nullptr);
+  std::vector<String> shown;
+  for (TSClass_StavixTreeNode* n = masksNode->GetFirstChild(); n; n = n->GetNextSibling()) shown.push_back(n->Text());
+  EXPECT_EQ(shown, (std::vector<String>{u"Mask M1   [M1]", u"Mask M2   [M2]", u"Mask M3   [M3]"}));
+  EXPECT_TRUE(schema->NeedMask(u"m2"));
+  EXPECT_FALSE(schema->NeedMask(u"M9"));
+
+  schema->DeleteObjectType(u"ONE", true, folder_);
+  // M2 and M3 are still listed for TWO and its table SHARED; M1 only for T1
+  const auto check = [](const TSClass_InputMaskRegistration& r) {
+    EXPECT_EQ(r.GetRegistrationItemByDescriptor(u"M1"), nullptr);
+    for (const char16_t* kept : {u"M2", u"M3", u"M4"}) EXPECT_NE(r.GetRegistrationItemByDescriptor(kept), nullptr);
+    EXPECT_EQ(r.FindMaskList(u"T1"), nullptr);
+    EXPECT_EQ(r.FindMaskList(u"ONE"), nullptr);
+    EXPECT_TRUE(r.InputMaskListHasItem(u"TWO", u"M2"));
+    EXPECT_TRUE(r.InputMaskListHasItem(u"SHARED", u"M3"));
+  };
+  {
+    SCOPED_TRACE("the global registration");
+    check(*GlobalInputMaskRegistration());
+  }
+  {
+    SCOPED_TRACE("the saved file");
+    auto saved = TS_Stavix::CreateRoot<TSClass_InputMaskRegistration>();
+    saved->LoadStavixClassFromFile((dir_ / "MSKREG.SYS").string());
+    check(*saved);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "M1.SBM"));
+  for (const char* kept : {"M2.SBM", "M3.SBM", "M4.SBM"}) EXPECT_TRUE(fs::exists(dir_ / kept)) << kept;
+  EXPECT_FALSE(schema->NeedMask(u"M1"));
+  EXPECT_TRUE(schema->NeedMask(u"M3"));
+
+  // without a registration an object type has no masks
+  FreeGlobalInputMaskRegistration();
+  EXPECT_FALSE(schema->NeedMask(u"M2"));
+  auto empty = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  schema->DisplayDependencies(u"TWO", *empty);
+  root = empty->GetItems()->GetFirstNode();
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(root->GetFirstChild(), nullptr);
+  EXPECT_FALSE(root->GetFirstChild()->GetNextSibling()->HasChildren());
 }
 
 }  // namespace

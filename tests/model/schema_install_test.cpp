@@ -336,7 +336,7 @@ TEST_F(SchemaInstall, UninstallKeepsWhatAnotherObjectTypeNeeds) {
     uninstalled = d;
     EXPECT_TRUE(fs::exists(dir_ / "OWN1.SSD"));  // the registration is saved before the files go
   };
-  h.ObjectTypeMaskList = [](const String& t) {
+  h.ObjectTypeMaskList = [](const TSClass_ObjectTypeDefinitions&, const String& t) {
     return SameText(t, u"ONE") ? std::vector<String>{u"M1", u"M2"} : std::vector<String>{};
   };
   h.MaskLists = [] {
