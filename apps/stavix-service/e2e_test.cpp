@@ -1488,6 +1488,29 @@ class TE2ERegistry {
     project.OBJECT_SaveUpdates(*o);
     return id;
   }
+  // A new driller of a borehole, saved as another writer would.
+  void EditBorehole(int32_t id, const std::string& driller) {
+    using namespace stavix;
+    TRequestScope request(TRequestScope::TClock::now() + std::chrono::seconds(60));
+    TSClass_DatabaseProject& project = Demo();
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    project.OBJECT_LoadByID(*o, id, TTableTypeSet(), TTableTypeSet());
+    TSClass_Record* head = o->TABLES_TableNeeded(u"BHHEAD")->GetRecord(0);
+    head->SetValueByFieldName(u"DRILLER", FromUtf8(driller));
+    head->SetRecordState(TRecordState::trst_update);
+    o->TABLES_CalculateUpdated();
+    o->LocRegUpdate = true;
+    project.OBJECT_SaveUpdates(*o);
+  }
+  // Deletes a borehole with all its data, or only its register rows.
+  void DeleteBorehole(int32_t id, bool registerOnly) {
+    using namespace stavix;
+    TRequestScope request(TRequestScope::TClock::now() + std::chrono::seconds(60));
+    if (registerOnly)
+      Demo().OBJECT_DeleteRegisterRecords(id);
+    else
+      Demo().OBJECT_DeleteObject(id, TPJ_DeleteObjectOptions(0));
+  }
   // The driller and the number of layers of a borehole as read back.
   std::pair<std::string, int> ReadBorehole(int32_t id) {
     using namespace stavix;
@@ -1581,6 +1604,19 @@ TEST_F(ServiceProgram, ParallelLogsBesideLocationWritesAndReads) {
   const THttpAnswer png = HttpGet(httpPort_, LogTarget(last));
   ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
   ExpectLogBands(E2EPng(png.Body), DevToolLayers(root, last, (dir_ / "new.txt").string()));
+}
+
+// The text of all pages of a PDF, one line per page.
+std::string PdfText(const std::string& bytes) {
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(bytes.data(), int(bytes.size())));
+  std::string text;
+  for (int i = 0; doc && i < doc->pages(); ++i) {
+    std::unique_ptr<poppler::page> page(doc->create_page(i));
+    const poppler::byte_array utf8 = page->text().to_utf8();
+    text.append(utf8.begin(), utf8.end());
+    text += '\n';
+  }
+  return text;
 }
 
 // Two service processes on one PostgreSQL project database (the server of
@@ -1729,6 +1765,34 @@ TEST_F(ServiceProgram, TwoServicesShareOnePostgreSQLProjectDatabase) {
       ExpectLogBands(E2EPng(png.Body),
                      DevToolLayers(root, id, (dir_ / ("two" + std::to_string(i) + name + ".txt")).string()));
     }
+
+  // This process edits one borehole both services have drawn, deletes the
+  // register rows of another and the whole of a third: each service answers
+  // the change at its next request (a request reads the location register
+  // afresh, a worker keeps nothing of it for its next request).
+  const int32_t edited = written[0].first, unregistered = written[1].first, deleted = written.back().first;
+  const auto logPdf = [&](int service, int32_t id) {
+    return HttpGet(ports[service], LogTarget(id) + "&ImageType=PDF");
+  };
+  for (int i = 0; i < 2; ++i)
+    for (int32_t id : {edited, unregistered, deleted}) {
+      const THttpAnswer pdf = logPdf(i, id);
+      ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+      if (id == edited) EXPECT_NE(PdfText(pdf.Body).find("Driller: " + written[0].second + ","), std::string::npos);
+    }
+  registry.EditBorehole(edited, "Edited Drilling");
+  registry.DeleteBorehole(unregistered, true);
+  registry.DeleteBorehole(deleted, false);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("service " + std::to_string(i));
+    const THttpAnswer pdf = logPdf(i, edited);
+    ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+    EXPECT_NE(PdfText(pdf.Body).find("Driller: Edited Drilling, page 1"), std::string::npos) << PdfText(pdf.Body);
+    for (int32_t id : {unregistered, deleted}) {
+      const THttpAnswer gone = logPdf(i, id);
+      EXPECT_EQ(gone.Status, 404) << id << "\n" << gone.Head << PdfText(gone.Body);
+    }
+  }
 }
 
 // The portal page in a real browser: headless Chromium, driven through
