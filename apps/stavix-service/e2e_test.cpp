@@ -18,6 +18,7 @@
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
+#include <sqlite3.h>
 #include <uemf.h>
 #include <nlohmann/json.hpp>
 #include <algorithm>
@@ -75,7 +76,9 @@
 #include "projectstore/TS_ProjectParams.h"
 #include "database/SDO_Driver.h"
 #include "servers/SDO_TestServers.h"
+#include "service/TS_HTTP_Server.h"
 #include "service/TS_StavixConfig.h"
+#include "service/TS_StavixConfigWebSite.h"
 #include "service/ServiceClasses.h"
 #include "service/TS_StavixService.h"
 
@@ -1418,7 +1421,7 @@ TEST_F(ServiceProgram, UnknownOrOutOfRangeIdsAreAnsweredAsBadRequests) {
       {"/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=0", 400, "The location id 0 lies outside 1 to 9998."},
       {"/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=9999", 400, "The location id 9999 lies outside 1 to 9998."},
       {"/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=4", 404, "The object with the ID: 4 could not be found."},
-      {"/GetImage?LAYOUT=Log&PRJID=DEMO02&LOCID=3", 404, "The object with the ID: 3 could not be found."},
+      {"/GetImage?LAYOUT=Log&PRJID=DEMO02&LOCID=3", 404, "The project DEMO02 could not be found."},
       {"/GetPortalPage?LAYOUT=Probe&ObjectID1=DEMO010007%3F%3F%3F000", 404,
        "The object with the ID: 7 could not be found."},
       {"/GetImage?LAYOUT=Log&ObjectID1=XYZ", 400, "XYZ is not a valid Object-ID."},
@@ -2807,4 +2810,109 @@ TEST_F(ServiceProgram, TheLogNamesItsDrillerAndTakesTheRequestsVerticalScale) {
   const THttpAnswer bad =
       HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF&QLConfig1=447~Param1=abc");
   EXPECT_EQ(bad.Status, 400) << bad.Head << bad.Body.substr(0, 2000);
+}
+
+// A second web site "Demo2" on a copy of the demo's project database in which
+// every value beginning with the demo's project id DEMO01 begins with DEMO02
+// instead: the project DEMO02 lives only in Demo2's database.
+static void AddSecondDemoSite(const fs::path& root) {
+  using namespace stavix;
+  const std::string copy = (root / "Demo2.db").string();
+  fs::copy_file(root / "DEMO.db", copy, fs::copy_options::overwrite_existing);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+  const auto column = [](sqlite3_stmt* s, int i) {
+    const unsigned char* text = sqlite3_column_text(s, i);
+    return std::string(text ? reinterpret_cast<const char*>(text) : "");
+  };
+  std::vector<std::pair<std::string, std::string>> columns;
+  sqlite3_stmt* tables = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                               "WHERE m.type = 'table'",
+                               -1, &tables, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  while (sqlite3_step(tables) == SQLITE_ROW) columns.emplace_back(column(tables, 0), column(tables, 1));
+  sqlite3_finalize(tables);
+  for (const auto& [table, name] : columns) {
+    const std::string sql = "UPDATE \"" + table + "\" SET \"" + name + "\" = 'DEMO02' || substr(\"" + name +
+                            "\", 7) WHERE \"" + name + "\" LIKE 'DEMO01%'";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql << sqlite3_errmsg(db);
+  }
+  sqlite3_close(db);
+  {
+    TMemIniFile ini(FromUtf8((root / "STAVIX.INI").string()));
+    ini.WriteString(u"SystemDataBases", u"DB2", u"Demo2");
+    ini.WriteString(u"Demo2", u"FireDACConnection", u"DriverID=SQLite;Database=" + FromUtf8(copy));
+    ini.UpdateFile();
+  }
+  InitServiceClasses();
+  auto service = TS_Stavix::CreateRoot<TSClass_StavixService>();
+  service->ProgramFolder = FromUtf8(root.string() + "/");
+  service->LoadAllConfig();
+  TSClass_HTTP_ServerConfig* config = service->GetHTTP_Server()->GetServerConfig();
+  auto* site = static_cast<TSClass_StavixConfigWebSite*>(
+      config->ConfigWebSites()->AddClassToCollection(TSClass_StavixConfigWebSite::StaticClassInfo()));
+  const String web = FromUtf8((root / "web").string() + "/");
+  site->SetName(u"Demo2");
+  site->SetWebSiteRoot(web);
+  site->SetDBAlias(u"Demo2");
+  site->SetPVPathString(6, FromUtf8((root / "tmp").string() + "/"));
+  for (const char16_t* layout : {u"Log", u"Probe", u"Report"})
+    site->GetLayouts()->AddLayout(layout, web + layout + u".slo");
+  service->SaveAllConfig();
+}
+
+// Two sites on two databases: a project is answered only on the site whose
+// database holds it. A request for it on the other site is not found (also
+// once the project is open on its own site, and through portal pages and
+// portal data), and never keeps the project from being answered filled on
+// its own site, before or after a reload of the configuration. A location
+// id needs its project id and the other way round.
+TEST_F(ServiceProgram, AProjectIsAnsweredOnlyOnTheSiteWhoseDatabaseHoldsIt) {
+  AddSecondDemoSite(dir_ / "demo");
+  if (HasFatalFailure()) return;
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const auto log = [](const std::string& project, int location, const std::string& site) {
+    return "/GetImage?LAYOUT=Log&ImageType=PDF&PRJID=" + project + "&LOCID=" + std::to_string(location) +
+           "&WEBSITE=" + site;
+  };
+  const std::string driller2 = "Driller: " + stavix::ToUtf8(stavix::DemoDriller(2)) + ", page 1";
+  const struct {
+    std::string Query;
+    int Status;  // 200: the log of borehole 2, filled
+  } steps[] = {
+      {log("DEMO02", 2, "Demo"), 404},  // on a fresh service
+      {log("DEMO02", 2, "Demo2"), 200},
+      {log("DEMO02", 2, "Demo"), 404},  // while DEMO02 is open in Demo2
+      {"/GetPortalPage?WEBSITE=Demo&LAYOUT=Probe&ObjectID1=DEMO020002%3F%3F%3F000", 404},
+      {"/GetPortalData?WEBSITE=Demo&LAYOUT=Report&ObjectID1=DEMO020002%3F%3F%3F000&Dataformat=csv", 404},
+      {log("DEMO02", 2, "Demo2"), 200},
+      {log("DEMO01", 2, "Demo2"), 404},
+      {log("DEMO01", 2, "Demo"), 200},
+      {"/GetImage?LAYOUT=Log&ImageType=PDF&LOCID=1&WEBSITE=Demo", 400},
+      {"/GetImage?LAYOUT=Log&ImageType=PDF&PRJID=DEMO01&WEBSITE=Demo", 400},
+      {"/GetImage?LAYOUT=Log&ImageType=PDF&PRJID=&LOCID=1&WEBSITE=Demo", 400},
+  };
+  const auto run = [&] {
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.Query);
+      const THttpAnswer answer = HttpGet(httpPort_, step.Query);
+      EXPECT_EQ(answer.Status, step.Status) << answer.Head;
+      if (step.Status == 200) EXPECT_NE(PdfText(answer.Body).find(driller2), std::string::npos) << PdfText(answer.Body);
+    }
+  };
+  run();
+  {
+    ControlClient control(adminPort_);
+    EXPECT_NE(control.Line("RELOADCONFIG").find(": Configuration reloaded."), std::string::npos);
+  }
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  run();
+  const std::string serverLog = ReadFile((dir_ / "demo" / "log" / "HTTP-Server.log").string());
+  for (const char* message : {"The project DEMO02 could not be found.", "The project DEMO01 could not be found."})
+    EXPECT_NE(serverLog.find(message), std::string::npos) << message << "\n" << serverLog;
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
