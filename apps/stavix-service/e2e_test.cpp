@@ -18,6 +18,7 @@
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
+#include <sqlite3.h>
 #include <uemf.h>
 #include <nlohmann/json.hpp>
 #include <algorithm>
@@ -78,7 +79,9 @@
 #include "projectstore/TS_ProjectParams.h"
 #include "database/SDO_Driver.h"
 #include "servers/SDO_TestServers.h"
+#include "service/TS_HTTP_Server.h"
 #include "service/TS_StavixConfig.h"
+#include "service/TS_StavixConfigWebSite.h"
 #include "service/ServiceClasses.h"
 #include "service/TS_StavixService.h"
 
@@ -1427,7 +1430,7 @@ TEST_F(ServiceProgram, UnknownOrOutOfRangeIdsAreAnsweredAsBadRequests) {
       {"/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=0", 400, "The location id 0 lies outside 1 to 9998."},
       {"/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=9999", 400, "The location id 9999 lies outside 1 to 9998."},
       {"/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=4", 404, "The object with the ID: 4 could not be found."},
-      {"/GetImage?LAYOUT=Log&PRJID=DEMO02&LOCID=3", 404, "The object with the ID: 3 could not be found."},
+      {"/GetImage?LAYOUT=Log&PRJID=DEMO02&LOCID=3", 404, "The project DEMO02 could not be found."},
       {"/GetPortalPage?LAYOUT=Probe&ObjectID1=DEMO010007%3F%3F%3F000", 404,
        "The object with the ID: 7 could not be found."},
       {"/GetImage?LAYOUT=Log&ObjectID1=XYZ", 400, "XYZ is not a valid Object-ID."},
@@ -1496,6 +1499,29 @@ class TE2ERegistry {
     o->LocRegUpdate = true;
     project.OBJECT_SaveUpdates(*o);
     return id;
+  }
+  // A new driller of a borehole, saved as another writer would.
+  void EditBorehole(int32_t id, const std::string& driller) {
+    using namespace stavix;
+    TRequestScope request(TRequestScope::TClock::now() + std::chrono::seconds(60));
+    TSClass_DatabaseProject& project = Demo();
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    project.OBJECT_LoadByID(*o, id, TTableTypeSet(), TTableTypeSet());
+    TSClass_Record* head = o->TABLES_TableNeeded(u"BHHEAD")->GetRecord(0);
+    head->SetValueByFieldName(u"DRILLER", FromUtf8(driller));
+    head->SetRecordState(TRecordState::trst_update);
+    o->TABLES_CalculateUpdated();
+    o->LocRegUpdate = true;
+    project.OBJECT_SaveUpdates(*o);
+  }
+  // Deletes a borehole with all its data, or only its register rows.
+  void DeleteBorehole(int32_t id, bool registerOnly) {
+    using namespace stavix;
+    TRequestScope request(TRequestScope::TClock::now() + std::chrono::seconds(60));
+    if (registerOnly)
+      Demo().OBJECT_DeleteRegisterRecords(id);
+    else
+      Demo().OBJECT_DeleteObject(id, TPJ_DeleteObjectOptions(0));
   }
   // The driller and the number of layers of a borehole as read back.
   std::pair<std::string, int> ReadBorehole(int32_t id) {
@@ -1590,6 +1616,19 @@ TEST_F(ServiceProgram, ParallelLogsBesideLocationWritesAndReads) {
   const THttpAnswer png = HttpGet(httpPort_, LogTarget(last));
   ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
   ExpectLogBands(E2EPng(png.Body), DevToolLayers(root, last, (dir_ / "new.txt").string()));
+}
+
+// The text of all pages of a PDF, one line per page.
+std::string PdfText(const std::string& bytes) {
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(bytes.data(), int(bytes.size())));
+  std::string text;
+  for (int i = 0; doc && i < doc->pages(); ++i) {
+    std::unique_ptr<poppler::page> page(doc->create_page(i));
+    const poppler::byte_array utf8 = page->text().to_utf8();
+    text.append(utf8.begin(), utf8.end());
+    text += '\n';
+  }
+  return text;
 }
 
 // Two service processes on one PostgreSQL project database (the server of
@@ -1738,6 +1777,34 @@ TEST_F(ServiceProgram, TwoServicesShareOnePostgreSQLProjectDatabase) {
       ExpectLogBands(E2EPng(png.Body),
                      DevToolLayers(root, id, (dir_ / ("two" + std::to_string(i) + name + ".txt")).string()));
     }
+
+  // This process edits one borehole both services have drawn, deletes the
+  // register rows of another and the whole of a third: each service answers
+  // the change at its next request (a request reads the location register
+  // afresh, a worker keeps nothing of it for its next request).
+  const int32_t edited = written[0].first, unregistered = written[1].first, deleted = written.back().first;
+  const auto logPdf = [&](int service, int32_t id) {
+    return HttpGet(ports[service], LogTarget(id) + "&ImageType=PDF");
+  };
+  for (int i = 0; i < 2; ++i)
+    for (int32_t id : {edited, unregistered, deleted}) {
+      const THttpAnswer pdf = logPdf(i, id);
+      ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+      if (id == edited) EXPECT_NE(PdfText(pdf.Body).find("Driller: " + written[0].second + ","), std::string::npos);
+    }
+  registry.EditBorehole(edited, "Edited Drilling");
+  registry.DeleteBorehole(unregistered, true);
+  registry.DeleteBorehole(deleted, false);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("service " + std::to_string(i));
+    const THttpAnswer pdf = logPdf(i, edited);
+    ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+    EXPECT_NE(PdfText(pdf.Body).find("Driller: Edited Drilling, page 1"), std::string::npos) << PdfText(pdf.Body);
+    for (int32_t id : {unregistered, deleted}) {
+      const THttpAnswer gone = logPdf(i, id);
+      EXPECT_EQ(gone.Status, 404) << id << "\n" << gone.Head << PdfText(gone.Body);
+    }
+  }
 }
 
 // The portal page in a real browser: headless Chromium, driven through
@@ -3305,4 +3372,109 @@ TEST_F(ServiceProgram, TheDevToolTranslatesTheLayerCodesAsTheServiceDoes) {
   EXPECT_EQ(layers, (std::vector<std::string>{"layer 2.00 2.00  Silt, grey", "layer 4.00 4.00  Clay, yellow",
                                               "layer 6.00 6.00  Sand, brown", "layer 8.00 8.00  Gravel, grey"}))
       << ReadFile(out);
+}
+
+// A second web site "Demo2" on a copy of the demo's project database in which
+// every value beginning with the demo's project id DEMO01 begins with DEMO02
+// instead: the project DEMO02 lives only in Demo2's database.
+static void AddSecondDemoSite(const fs::path& root) {
+  using namespace stavix;
+  const std::string copy = (root / "Demo2.db").string();
+  fs::copy_file(root / "DEMO.db", copy, fs::copy_options::overwrite_existing);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+  const auto column = [](sqlite3_stmt* s, int i) {
+    const unsigned char* text = sqlite3_column_text(s, i);
+    return std::string(text ? reinterpret_cast<const char*>(text) : "");
+  };
+  std::vector<std::pair<std::string, std::string>> columns;
+  sqlite3_stmt* tables = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                               "WHERE m.type = 'table'",
+                               -1, &tables, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  while (sqlite3_step(tables) == SQLITE_ROW) columns.emplace_back(column(tables, 0), column(tables, 1));
+  sqlite3_finalize(tables);
+  for (const auto& [table, name] : columns) {
+    const std::string sql = "UPDATE \"" + table + "\" SET \"" + name + "\" = 'DEMO02' || substr(\"" + name +
+                            "\", 7) WHERE \"" + name + "\" LIKE 'DEMO01%'";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql << sqlite3_errmsg(db);
+  }
+  sqlite3_close(db);
+  {
+    TMemIniFile ini(FromUtf8((root / "STAVIX.INI").string()));
+    ini.WriteString(u"SystemDataBases", u"DB2", u"Demo2");
+    ini.WriteString(u"Demo2", u"FireDACConnection", u"DriverID=SQLite;Database=" + FromUtf8(copy));
+    ini.UpdateFile();
+  }
+  InitServiceClasses();
+  auto service = TS_Stavix::CreateRoot<TSClass_StavixService>();
+  service->ProgramFolder = FromUtf8(root.string() + "/");
+  service->LoadAllConfig();
+  TSClass_HTTP_ServerConfig* config = service->GetHTTP_Server()->GetServerConfig();
+  auto* site = static_cast<TSClass_StavixConfigWebSite*>(
+      config->ConfigWebSites()->AddClassToCollection(TSClass_StavixConfigWebSite::StaticClassInfo()));
+  const String web = FromUtf8((root / "web").string() + "/");
+  site->SetName(u"Demo2");
+  site->SetWebSiteRoot(web);
+  site->SetDBAlias(u"Demo2");
+  site->SetPVPathString(6, FromUtf8((root / "tmp").string() + "/"));
+  for (const char16_t* layout : {u"Log", u"Probe", u"Report"})
+    site->GetLayouts()->AddLayout(layout, web + layout + u".slo");
+  service->SaveAllConfig();
+}
+
+// Two sites on two databases: a project is answered only on the site whose
+// database holds it. A request for it on the other site is not found (also
+// once the project is open on its own site, and through portal pages and
+// portal data), and never keeps the project from being answered filled on
+// its own site, before or after a reload of the configuration. A location
+// id needs its project id and the other way round.
+TEST_F(ServiceProgram, AProjectIsAnsweredOnlyOnTheSiteWhoseDatabaseHoldsIt) {
+  AddSecondDemoSite(dir_ / "demo");
+  if (HasFatalFailure()) return;
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const auto log = [](const std::string& project, int location, const std::string& site) {
+    return "/GetImage?LAYOUT=Log&ImageType=PDF&PRJID=" + project + "&LOCID=" + std::to_string(location) +
+           "&WEBSITE=" + site;
+  };
+  const std::string driller2 = "Driller: " + stavix::ToUtf8(stavix::DemoDriller(2)) + ", page 1";
+  const struct {
+    std::string Query;
+    int Status;  // 200: the log of borehole 2, filled
+  } steps[] = {
+      {log("DEMO02", 2, "Demo"), 404},  // on a fresh service
+      {log("DEMO02", 2, "Demo2"), 200},
+      {log("DEMO02", 2, "Demo"), 404},  // while DEMO02 is open in Demo2
+      {"/GetPortalPage?WEBSITE=Demo&LAYOUT=Probe&ObjectID1=DEMO020002%3F%3F%3F000", 404},
+      {"/GetPortalData?WEBSITE=Demo&LAYOUT=Report&ObjectID1=DEMO020002%3F%3F%3F000&Dataformat=csv", 404},
+      {log("DEMO02", 2, "Demo2"), 200},
+      {log("DEMO01", 2, "Demo2"), 404},
+      {log("DEMO01", 2, "Demo"), 200},
+      {"/GetImage?LAYOUT=Log&ImageType=PDF&LOCID=1&WEBSITE=Demo", 400},
+      {"/GetImage?LAYOUT=Log&ImageType=PDF&PRJID=DEMO01&WEBSITE=Demo", 400},
+      {"/GetImage?LAYOUT=Log&ImageType=PDF&PRJID=&LOCID=1&WEBSITE=Demo", 400},
+  };
+  const auto run = [&] {
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.Query);
+      const THttpAnswer answer = HttpGet(httpPort_, step.Query);
+      EXPECT_EQ(answer.Status, step.Status) << answer.Head;
+      if (step.Status == 200) EXPECT_NE(PdfText(answer.Body).find(driller2), std::string::npos) << PdfText(answer.Body);
+    }
+  };
+  run();
+  {
+    ControlClient control(adminPort_);
+    EXPECT_NE(control.Line("RELOADCONFIG").find(": Configuration reloaded."), std::string::npos);
+  }
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  run();
+  const std::string serverLog = ReadFile((dir_ / "demo" / "log" / "HTTP-Server.log").string());
+  for (const char* message : {"The project DEMO02 could not be found.", "The project DEMO01 could not be found."})
+    EXPECT_NE(serverLog.find(message), std::string::npos) << message << "\n" << serverLog;
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }

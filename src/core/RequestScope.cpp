@@ -1,17 +1,21 @@
 #include "core/RequestScope.h"
 #include "core/EStavixError.h"
-#include "core/ThreadOwned.h"
+#include "core/RequestOwned.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace stavix {
 namespace {
 thread_local TRequestScope* tCurrentRequestScope = nullptr;
+// The functions that free the calling thread's request-owned values, one per value type.
+thread_local std::vector<void (*)()> tRequestOwnedClears;
 std::atomic<int> gConnectionPoolSize{0};
 std::atomic<int64_t> gConnectionCheckAfterIdleMs{kDefaultConnectionCheckAfterIdle.count()};
 
@@ -89,6 +93,8 @@ TRequestScope::TRequestScope() : TRequestScope(TClock::time_point::max()) {}
 TRequestScope::TRequestScope(TClock::time_point deadline, TRequestCancelFlag cancel)
     : outer_(tCurrentRequestScope), deadline_(deadline), cancel_(std::move(cancel)) {
   if (!cancel_) cancel_ = outer_ ? outer_->cancel_ : std::make_shared<std::atomic<bool>>(false);
+  // a request starts with none of the values another request or the thread kept
+  if (!outer_) ClearRequestOwnedValues();
   tCurrentRequestScope = this;
 }
 
@@ -101,6 +107,8 @@ TRequestScope::~TRequestScope() {
   for (auto it = held_.rbegin(); it != held_.rend(); ++it) it->second->Release(failed_);
   held_.clear();
   tCurrentRequestScope = outer_;
+  // what the request read is never seen by the next one
+  if (!outer_) ClearRequestOwnedValues();
 }
 
 TRequestScope* TRequestScope::Current() { return tCurrentRequestScope; }
@@ -145,9 +153,16 @@ void TRequestScope::ReleaseEarly(const void* key, bool failed) {
     }
 }
 
-uint64_t NextThreadOwnedId() {
+uint64_t NextRequestOwnedId() {
   static std::atomic<uint64_t> next{1};
   return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void RegisterRequestOwnedClear(void (*clear)()) { tRequestOwnedClears.push_back(clear); }
+
+void ClearRequestOwnedValues() {
+  // by index: freeing a value may register the clear function of another type
+  for (size_t i = 0; i < tRequestOwnedClears.size(); ++i) tRequestOwnedClears[i]();
 }
 
 int ConnectionPoolSize() {

@@ -413,6 +413,7 @@ void TSClass_MObjectFrame::DATA_ExecuteMasterFrameQuery(TPJO_Database* DataBase,
   auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
   if (PortalData && !PortalData->ObjectIDs.empty()) {
     query->MakeResultFromObjectIDs(*DataBase, PortalData->ObjectIDs);
+    FrameRequestedProjectsNeeded(*query->QueryResult());
     DATA_DataFromSQResult(query->QueryResult(), nullptr, nullptr, 0, false);
   } else if (FrameRunMasterQuery(*query, FrameQueries(), PortalData, *DataBase)) {
     DATA_DataFromSQResult(query->QueryResult(), nullptr, PortalData ? PortalData->SOMNode : nullptr, 0, false);

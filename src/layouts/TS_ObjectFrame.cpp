@@ -58,6 +58,13 @@ void FrameTryOpenDataConnection(const TSClass_GraphicElementar& element, TSClass
   }
 }
 
+void FrameRequestedProjectsNeeded(const TSClass_SQResult& result) {
+  TSClass_Databases* registry = FrameDatabaseRegistry();
+  if (!registry) return;
+  const TSClass_ProjectList* projects = result.GetProjects();
+  for (int i = 0; projects && i < projects->Count(); ++i) registry->ProjectNeeded(*projects->Project(i));
+}
+
 TSClass_DatabaseProject* FrameFindProject(const TSClass_ProjectParams& params) {
   TSClass_Databases* registry = FrameDatabaseRegistry();
   return registry ? registry->FindProject(params.PrjDatabaseName(), params.PrjID()) : nullptr;

@@ -34,6 +34,11 @@ TSClass_Databases* FrameDatabaseRegistry();
 // to the document's problem list.
 void FrameTryOpenDataConnection(const TSClass_GraphicElementar& element, TSClass_ProjectParams& params);
 
+// Opens every project of a result that a portal request named by its object
+// ids; an id the request's database does not hold (or any other failure to
+// open it) raises, so that the request fails instead of drawing empty frames.
+void FrameRequestedProjectsNeeded(const TSClass_SQResult& result);
+
 // The project of the parameters in the registry (nullptr when it is not open there).
 TSClass_DatabaseProject* FrameFindProject(const TSClass_ProjectParams& params);
 // The open database of that name in the registry, nullptr otherwise.

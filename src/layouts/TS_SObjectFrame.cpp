@@ -396,6 +396,7 @@ void TSClass_SObjectFrame::DATA_ExecuteMasterFrameQuery(TPJO_Database* DataBase,
   auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
   if (PortalData && !PortalData->ObjectIDs.empty()) {
     query->MakeResultFromObjectID(*DataBase, PortalData->ObjectIDs.front(), true);
+    FrameRequestedProjectsNeeded(*query->QueryResult());
     DATA_DataFromSQResult(query->QueryResult());
   } else if (FrameRunMasterQuery(*query, FrameQueries(), PortalData, *DataBase)) {
     DATA_DataFromSQResult(query->QueryResult());

@@ -265,6 +265,11 @@ TSClass_DatabaseProject* TSClass_Database::ProjectNeeded(TSClass_ProjectParams& 
   std::lock_guard<std::recursive_mutex> lock(Guard());
   TSClass_DatabaseProjectsCache* cache = DatabaseProjectsCache();
   if (TSClass_DatabaseProject* p = cache->FindProject(params.PrjID())) return p;
+  // Only a project this database holds is opened and cached: an id asked of
+  // the wrong database would otherwise stay cached here and be handed out
+  // for that id later.
+  if (!SDODatabase->PRJMAN_HoldsProject(params.PrjID()))
+    throw EStavixError::CreateResFmt(kOMMsgProjectNotFound, {params.PrjID()});
   TSClass_DatabaseProject* project = PROJECT_Add();
   try {
     project->ProjectParams()->AssignClass(&params);

@@ -39,6 +39,7 @@ inline constexpr uint16_t kOMMsgProjectLocked = 1996;        // "... is currentl
 inline constexpr uint16_t kOMMsgObjectNotFound = 2025;       // "The object with the ID: %d could not be found."
 inline constexpr uint16_t kOMMsgDatabaseNeedNotFound = 2354;  // "The database '%s' could not be found."
 inline constexpr uint16_t kOMMsgDatabaseNotFound = 2465;      // "The database %s could not be found."
+inline constexpr uint16_t kOMMsgProjectNotFound = 2466;       // "The project %s could not be found."
 inline constexpr uint16_t kOMMsgWFMNotRead = 4137;
 inline constexpr uint16_t kOMMsgWFMNoRecord = 4138;
 inline constexpr uint16_t kOMMsgNotAvailable = 60342;  // "The operation %s is not available."
@@ -99,7 +100,8 @@ class TSClass_Database : public TS_Stavix {
   void PROJECT_CloseAll();
   TSClass_DatabaseProject* FindProject(const String& projectID) const;
   // The cached project, opened and cached on first use (once, also when
-  // several requests ask at the same time).
+  // several requests ask at the same time). An id the database does not
+  // hold (PRJMAN_HoldsProject) raises 2466 and caches nothing.
   TSClass_DatabaseProject* ProjectNeeded(TSClass_ProjectParams& params);
 
   // --- location objects through object paths ---

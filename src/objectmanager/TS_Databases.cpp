@@ -329,6 +329,8 @@ TSClass_DatabaseProject* TSClass_Databases::ProjectNeeded(TSClass_ProjectParams&
   if (!other) return DataBaseItemNeed(databaseName)->ProjectNeeded(params);
   TSClass_Database* named = FindDataBaseItem(databaseName);
   if (!named || !named->SDODatabase || !named->SDODatabase->IsOpen()) return other;
+  // the named database does not hold the id at all: not found there
+  if (!named->SDODatabase->PRJMAN_HoldsProject(id)) throw EStavixError::CreateResFmt(kOMMsgProjectNotFound, {id});
   try {
     const String otherName = other->DatabaseName();
     const String text = GetMessageFmt(2728, {id, otherName}) + u"\r\n" + GetMessageFmt(1300, {id, databaseName}) +

@@ -60,6 +60,9 @@ class TSClass_Databases : public TS_Stavix {
   // --- projects ---
   TSClass_DatabaseProject* FindProject(const String& databaseName, const String& projectID) const;
   TSClass_DatabaseProject* FindProjectDBIndepend(const String& projectID) const;
+  // The open project of the parameters' database and id. An id that the
+  // named (open) database does not hold raises 2466, also while a project
+  // of that id is open in another database.
   TSClass_DatabaseProject* ProjectNeeded(TSClass_ProjectParams& params);
   TSClass_DatabaseProject* ProjectNeededAllowChooseDB(TSClass_ProjectParams& params, bool& databaseChanged);
   bool CheckChooseDatabaseName(TSClass_ProjectParams& params);

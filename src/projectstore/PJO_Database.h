@@ -457,6 +457,11 @@ class TPJO_Database : public TSDOBASDatabase {
   String PRJMAN_CheckProjectListSource();
   // Raises 1986 when the project id is taken (every error with 1987 added).
   void PRJMAN_PrjIdExist(const String& projectID);
+  // True when the database holds the project: its project list (the project
+  // manager, or the configured project-list source) or its location register
+  // names the id. A database with unique location ids holds every id (its
+  // projects are virtual); a database without system tables holds none.
+  bool PRJMAN_HoldsProject(const String& projectID);
   // True for six characters "A" to "Z" or "0" to "9".
   static bool PRJMAN_IsValidPrjID(const String& projectID);
   // Checks and fills the parameters of a new project (id generated when

@@ -215,6 +215,26 @@ void TPJO_Database::PRJMAN_PrjIdExist(const String& projectID) {
   }
 }
 
+bool TPJO_Database::PRJMAN_HoldsProject(const String& projectID) {
+  if (DatabaseDefs().FUniqueLocationID) return true;
+  if (EmptyDatabase()) return false;
+  // ids are kept in capitals; the cache finds an id in any case, and so does this
+  TSDO_SQLCondition condition(u"(PRJ_ID = ");
+  condition.Value(projectID).Text(u" OR PRJ_ID = ").Value(UpperCaseAscii(projectID)).Text(u")");
+  std::vector<String> found;
+  std::vector<String> tables{String(kPrjMgrTableName)};
+  const String setting = ProjectListDataSource();
+  if (!setting.empty() && !SameText(setting, u"NULL") && !SameText(setting, kPrjMgrTableName))
+    tables.push_back(setting);
+  for (const String& table : tables) {
+    if (!TableInDBExists(table)) continue;
+    ReadFieldValues(table, u"PRJ_ID", condition, true, &found);
+    if (!found.empty()) return true;
+  }
+  ReadFieldValues(SDO_GetPrefixTabName(u"LOC_LOCREG"), u"PRJ_ID", condition, true, &found);
+  return !found.empty();
+}
+
 bool TPJO_Database::PRJMAN_IsValidPrjID(const String& projectID) {
   if (projectID.size() != kPrjIDLength) return false;
   for (char16_t c : projectID)

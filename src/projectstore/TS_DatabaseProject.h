@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/TS_OBJ.h"
-#include "core/ThreadOwned.h"
+#include "core/RequestOwned.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_SQQuery.h"
 #include "projectstore/PJO_Database.h"
@@ -223,10 +223,11 @@ class TSClass_DatabaseProject : public TS_Stavix {
   TPJO_Database* ProjectDatabase = nullptr;
   std::unique_ptr<TPJO_PrjDefs> PrjDEF;
   // The request's own: an open project is shared by the requests, and what
-  // a request read or saved last is kept per request (per worker thread).
-  TThreadOwned<bool> LastSaveLocFailed;
-  TThreadOwned<int32_t> LastLocRegLocID;
-  TThreadOwned<std::unique_ptr<TPJO_LOCRegInfo>> LOCRegInfo{
+  // a request read or saved last is kept for that request only and freed
+  // when it ends (the next request reads the register again).
+  TRequestOwned<bool> LastSaveLocFailed;
+  TRequestOwned<int32_t> LastLocRegLocID;
+  TRequestOwned<std::unique_ptr<TPJO_LOCRegInfo>> LOCRegInfo{
       [] { return std::make_unique<TPJO_LOCRegInfo>(); }};
 
   // --- parameters and derived values ---
@@ -294,7 +295,7 @@ class TSClass_DatabaseProject : public TS_Stavix {
   // setting of the project, when there is one.
   TUnitType GetLoadUnitType(TUnitType wanted) const;
   // Reads the register entry of the location into LOCRegInfo, once per
-  // location and unit system; heights and depths converted to the wanted
+  // request, location and unit system; heights and depths converted to the wanted
   // unit system. Raises 2025 when the location has no register row.
   void LOCREG_ReadInfo(int16_t locationID, TPJ_LocRegLoadSet load, TUnitType unitType);
   void LOCREG_ReadInfoDynamicUnits(int16_t locationID, TPJ_LocRegLoadSet load);

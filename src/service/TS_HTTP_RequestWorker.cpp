@@ -586,6 +586,10 @@ void TSClass_HTTP_RequestWorker::WriteListToSection(TExtMemIniFile& ini, const s
 
 void TSClass_HTTP_RequestWorker::WriteObjectIDs(TExtMemIniFile& ini) {
   TRequestParams& p = RequestParams();
+  // A location id names a location of a project: without the project it is
+  // as wrong as a project without a location id.
+  if (p.ProjectID().empty() && p.Field(u"LOCID"))
+    throw EStavixError::CreateRes(2005, TStavixErrorCategorie::EC_WebService_URL_Error);
   if (!p.ProjectID().empty()) {
     // The inventory id splits into the project id (six of A-Z, 0-9) and the location id (four digits).
     const String prj = p.ProjectID();

@@ -134,8 +134,8 @@ TEST_F(RegistryFixture, ProjectIdOpenInAnotherDatabase) {
   // unknown or closed database: the project open elsewhere is the answer
   EXPECT_EQ(registry_->ProjectNeeded(*Params(u"zzz", u"PRJ001")), open);
   EXPECT_EQ(registry_->ProjectNeeded(*Params(u"A", u"PRJ001")), open);
-  // an open database: the four lines and the added 1995
-  registry_->OpenDB(u"A", String(), true, String());
+  // an open database that holds the id as well: the four lines and the added 1995
+  CreateProject(u"A", u"PRJ001", u"Other one");
   std::vector<String> lines = ErrorLines([&] { registry_->ProjectNeeded(*Params(u"A", u"PRJ001")); });
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], GetMessageFmt(2728, {String(u"PRJ001"), String(u"b")}) + u"\r\n" +
@@ -143,6 +143,36 @@ TEST_F(RegistryFixture, ProjectIdOpenInAnotherDatabase) {
                           u"\r\n" + GetMessageFmt(1344, {String(u"b"), String(u"A")}));
   EXPECT_EQ(lines[1], GetMessageFmt(1995, {String(u"PRJ001"), String(u"Name of PRJ001")}));
   EXPECT_EQ(registry_->FindProject(u"A", u"PRJ001"), nullptr);
+}
+
+// A project id that the named database does not hold is not found there and
+// leaves nothing in any cache: neither a project that a later request of
+// another database would be handed, nor one that hides the project of its
+// own database.
+TEST_F(RegistryFixture, AProjectIdTheDatabaseDoesNotHoldIsNotFoundAndNotCached) {
+  CreateProject(u"b", u"PRJ001", u"One");
+  registry_->OpenDB(u"A", String(), true, String());
+  const auto notFound = [&](const String& database, const String& id) {
+    uint16_t number = 0;
+    const std::vector<String> lines = ErrorLines([&] { registry_->ProjectNeeded(*Params(database, id)); }, &number);
+    EXPECT_EQ(number, 2466) << ToUtf8(database) << " " << ToUtf8(id);
+    EXPECT_EQ(lines, std::vector<String>{GetMessageFmt(2466, {id})});
+    EXPECT_EQ(registry_->FindProject(database, id), nullptr);
+  };
+  notFound(u"A", u"PRJ001");  // held only by b, which has not opened it
+  EXPECT_EQ(registry_->FindProjectDBIndepend(u"PRJ001"), nullptr);
+  TSClass_DatabaseProject* own = registry_->ProjectNeeded(*Params(u"b", u"PRJ001"));
+  EXPECT_EQ(own->Database(), registry_->FindDataBase(u"b"));
+  notFound(u"A", u"PRJ001");  // while it is open in b
+  notFound(u"b", u"PRJ009");  // held by no database
+  EXPECT_EQ(registry_->FindProjectDBIndepend(u"PRJ009"), nullptr);
+  EXPECT_EQ(registry_->ProjectNeeded(*Params(u"b", u"PRJ001")), own);
+  EXPECT_EQ(registry_->FindDataBaseItem(u"A")->DatabaseProjectsCache()->Count(), 0);
+  // a project with locations but no entry in the project list is held
+  registry_->FindDataBase(u"A")->ExecuteSQL(
+      u"INSERT INTO STAVIX_LOC_LOCREG (PRJ_ID, LOCID, LOCTYPE, INVID) VALUES ('PRJ002', 1, 'G1BORLOG', "
+      u"'PRJ0020001BRG000')");
+  EXPECT_NE(registry_->ProjectNeeded(*Params(u"A", u"PRJ002")), nullptr);
 }
 
 TEST_F(RegistryFixture, OpeningAndCreatingFailuresAddTheirLines) {
@@ -156,6 +186,7 @@ TEST_F(RegistryFixture, OpeningAndCreatingFailuresAddTheirLines) {
       {"locked table", [] { throw EStavixError::CreateRes(1881); }, 1996},
       {"other error", [] { throw std::runtime_error("disk gone"); }, 1995},
   };
+  CreateProject(u"b", u"PRJ002", u"Two");
   for (const Case& c : cases) {
     hook = [&c](TSClass_SQQueryHeader&, const String&, const String&) { c.raise(); };
     std::vector<String> lines = ErrorLines([&] { registry_->ProjectNeeded(*Params(u"b", u"PRJ002")); });

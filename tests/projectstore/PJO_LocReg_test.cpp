@@ -9,6 +9,7 @@
 // seen not to reach location 70 or the other project's location 7.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/EXT_REG.h"
+#include "core/RequestScope.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/StavixZip.h"
@@ -238,6 +240,45 @@ TEST_F(LocRegDB, NamesOfTheCachedEntry) {
   EXPECT_EQ(ids, (std::vector<String>{kInv7}));
   info.GetRegTypInvidList(ids, TMesPointRegType::mprt_Unknown);
   EXPECT_TRUE(ids.empty());
+}
+
+// A request keeps the entry it read; the next request (on the same thread,
+// as a worker serves its client's requests) reads the register again and so
+// sees what another writer changed or deleted in between.
+TEST_F(LocRegDB, TheEntryLivesForOneRequestAndTheNextRequestReadsTheRegisterAgain) {
+  const auto soon = [] { return TRequestScope::TClock::now() + std::chrono::seconds(30); };
+  {
+    TRequestScope request(soon());
+    prjA->LOCREG_ReadInfo(7, {TPJ_LocRegLoad::lrlAll}, TUT::tuc_metric);
+    EXPECT_EQ(ToUtf8(Reg(u"SHORTNAME")), "SHORT");
+    db->ExecuteSQL(u"UPDATE STAVIX_LOC_LOCREG SET SHORTNAME = 'EDITED' WHERE INVID = '0000070007BRG000'");
+    {
+      // a scope inside the request belongs to it
+      TRequestScope inner;
+      prjA->LOCREG_ReadInfo(7, {TPJ_LocRegLoad::lrlAll}, TUT::tuc_metric);
+      EXPECT_EQ(ToUtf8(Reg(u"SHORTNAME")), "SHORT");
+    }
+    EXPECT_EQ(prjA->LOCRegInfo->LocLocId(), 7);
+    EXPECT_EQ(prjA->LastLocRegLocID, 7);
+  }
+  // nothing of the request is left after it
+  EXPECT_EQ(prjA->LOCRegInfo->LocLocId(), -1);
+  EXPECT_EQ(prjA->LastLocRegLocID, 0);
+  {
+    TRequestScope request(soon());
+    prjA->LOCREG_ReadInfo(7, {TPJ_LocRegLoad::lrlAll}, TUT::tuc_metric);
+    EXPECT_EQ(ToUtf8(Reg(u"SHORTNAME")), "EDITED");
+    db->ExecuteSQL(u"DELETE FROM STAVIX_LOC_LOCREG WHERE INVID = '0000070007BRG000'");
+  }
+  {
+    TRequestScope request(soon());
+    EXPECT_EQ(ToUtf8(ErrorText([&] { prjA->LOCREG_ReadInfo(7, {TPJ_LocRegLoad::lrlAll}, TUT::tuc_metric); })),
+              "The object with the ID: 7 could not be found.");
+  }
+  // what the thread read outside a request does not reach into a request
+  prjA->LOCREG_ReadInfo(70, {TPJ_LocRegLoad::lrlLOC}, TUT::tuc_metric);
+  TRequestScope request(soon());
+  EXPECT_EQ(prjA->LOCRegInfo->LocLocId(), -1);
 }
 
 TEST_F(LocRegDB, AMissingLocationRaises2025AndEmptiesTheEntry) {
