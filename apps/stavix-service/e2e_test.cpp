@@ -273,6 +273,13 @@ class ServiceProgram : public ::testing::Test {
     page.reset(doc->create_page(0));
     ASSERT_TRUE(page);
   }
+  // Starts the service and reads the one-page PDF it answers to target.
+  void StartAndGetPdfPage(const std::string& target, std::unique_ptr<poppler::document>& doc,
+                          std::unique_ptr<poppler::page>& page) {
+    Start();
+    ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+    GetPdfPage(target, doc, page);
+  }
   static std::string ReadFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream s;
@@ -1192,11 +1199,9 @@ TEST_F(ServiceProgram, TheDemoReportListsTheLayersAndThePHStatistics) {
 // coordinates: the PDF's text holds their short names, each once, west to
 // east in the order of their eastings, and the grid labels of the frame.
 TEST_F(ServiceProgram, TheDemoSitePlanLabelsTheBoreholesAtTheirCoordinates) {
-  Start();
-  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
   std::unique_ptr<poppler::document> doc;
   std::unique_ptr<poppler::page> page;
-  ASSERT_NO_FATAL_FAILURE(GetPdfPage("/GetImage?LAYOUT=SitePlan&ImageType=PDF", doc, page));
+  ASSERT_NO_FATAL_FAILURE(StartAndGetPdfPage("/GetImage?LAYOUT=SitePlan&ImageType=PDF", doc, page));
   const std::string text = PageText(*page);
   const std::vector<std::string> tokens = E2ETokens(text);
   for (const char* name : {"B1", "B2", "B3"})
@@ -2656,11 +2661,9 @@ TEST_F(ServiceProgram, TheDemoLogMarksTheWaterLevelsInItsGroundwaterColumn) {
   // column draws as the rise
   EXPECT_EQ(levels, (std::vector<std::string>{"groundwater 2.75 kind 3", "groundwater 3.20 kind 1"}));
 
-  Start();
-  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
   std::unique_ptr<poppler::document> doc;
   std::unique_ptr<poppler::page> page;
-  ASSERT_NO_FATAL_FAILURE(GetPdfPage("/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page));
+  ASSERT_NO_FATAL_FAILURE(StartAndGetPdfPage("/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page));
   // page units (0.1 mm) to PDF points
   const auto pt = [](double units) { return units / 10.0 * 72.0 / 25.4; };
   const double left = pt(kDemoGWaterRectangle.XPos), right = pt(kDemoGWaterRectangle.XPos + kDemoGWaterRectangle.XWide);
@@ -2696,11 +2699,9 @@ TEST_F(ServiceProgram, TheDemoLogHasADepthScaleLeftOfTheColumn) {
   const std::string layoutFile = (dir_ / "demo" / "web" / "Log.slo").string();
   const std::string stored = ReadFile(layoutFile);
   ASSERT_FALSE(stored.empty());
-  Start();
-  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
   std::unique_ptr<poppler::document> doc;
   std::unique_ptr<poppler::page> page;
-  ASSERT_NO_FATAL_FAILURE(GetPdfPage("/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page));
+  ASSERT_NO_FATAL_FAILURE(StartAndGetPdfPage("/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page));
   // layout units are 0.1 mm; the log's top is the top of the first layer (0 m)
   const double pt = 72.0 / 254.0;
   const double perMetre = 10000.0 / stavix::kDemoLogScale;
@@ -2763,11 +2764,9 @@ TEST_F(ServiceProgram, TheDemoLogHasADepthScaleLeftOfTheColumn) {
 // names of its five water samples (their depth ranges) right of the log,
 // each within the depth range it names, in depth order.
 TEST_F(ServiceProgram, TheDemoLogWritesTheSampleNamesBesideTheLogAtTheirDepths) {
-  Start();
-  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
   std::unique_ptr<poppler::document> doc;
   std::unique_ptr<poppler::page> page;
-  ASSERT_NO_FATAL_FAILURE(GetPdfPage("/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page));
+  ASSERT_NO_FATAL_FAILURE(StartAndGetPdfPage("/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page));
   const std::vector<poppler::text_box> boxes = page->text_list();
   // layout units (0.1 mm) to PDF points; depth 0 at the top of the log column
   const auto pt = [](double units) { return units * 72.0 / 254.0; };
@@ -3236,11 +3235,9 @@ TEST_F(ServiceProgram, TheDemoLogPageHasAHeadAndASoilLegend) {
 // two decimals and keeps each description's depth range "(from-to m)" on
 // one line.
 TEST_F(ServiceProgram, TheGroundDescriptionLogShowsDepthsWithTwoDecimals) {
-  Start();
-  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
   std::unique_ptr<poppler::document> doc;
   std::unique_ptr<poppler::page> page;
-  ASSERT_NO_FATAL_FAILURE(GetPdfPage("/GetImage?LAYOUT=LogGD&PRJID=DEMO01&LOCID=3&ImageType=PDF", doc, page));
+  ASSERT_NO_FATAL_FAILURE(StartAndGetPdfPage("/GetImage?LAYOUT=LogGD&PRJID=DEMO01&LOCID=3&ImageType=PDF", doc, page));
   const double columnLeft = stavix::kDemoLogRectangle.XPos * 72.0 / 254.0;
   std::set<std::string> depths;
   for (const poppler::text_box& box : page->text_list())

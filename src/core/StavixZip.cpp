@@ -338,6 +338,15 @@ std::string TotalText(uint64_t total) {
   return "The archive unpacks to more than " + std::to_string(total) + " bytes in all";
 }
 
+// The stated name and sizes of entry i; an entry without a name is an error.
+zip_stat_t StatEntry(zip_t* za, int64_t i) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+    ThrowArchive("Cannot read the archive entry", za);
+  return st;
+}
+
 }  // namespace
 
 void ExtractAll(TStavixZipArchive& archive, const String& targetFolder, uint8_t options, const TZipLimits& limits) {
@@ -346,10 +355,7 @@ void ExtractAll(TStavixZipArchive& archive, const String& targetFolder, uint8_t 
   // The stated sizes first: an archive beyond the limits writes nothing.
   uint64_t statedTotal = 0;
   for (int64_t i = 0; i < count; ++i) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
-      ThrowArchive("Cannot read the archive entry", za);
+    const zip_stat_t st = StatEntry(za, i);
     if (!(st.valid & ZIP_STAT_SIZE)) continue;
     if (uint64_t(st.size) > EntryBound(st, limits)) throw EZipException(LimitText(st.name, EntryBound(st, limits)));
     statedTotal += std::min<uint64_t>(st.size, limits.MaxTotalBytes + 1);
@@ -359,10 +365,7 @@ void ExtractAll(TStavixZipArchive& archive, const String& targetFolder, uint8_t 
   String target = IncludeTrailingPathDelimiter(targetFolder);
   uint64_t total = 0;
   for (int64_t i = 0; i < count; ++i) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
-      ThrowArchive("Cannot read the archive entry", za);
+    const zip_stat_t st = StatEntry(za, i);
     std::string name = st.name;
     String wname = FromUtf8(name);
     progress.Step(wname);

@@ -396,10 +396,13 @@ void WrapLines(gfx::DeviceContext& dc, std::vector<String>& lines, int32_t maxWi
     Ext_Str::StringList words;
     Ext_Str::SplitByChar(lines[i], u' ', words, false, true);
     if (words.size() <= 1) continue;
-    size_t keep = 1;
-    for (size_t k = 2; k <= words.size(); ++k) {
-      if (LineWidth(dc, JoinWords(words, 0, k)) > maxWidth) break;
-      keep = k;
+    // A prefix of more words is never narrower, so the longest one that fits
+    // is found by halving: a few measurements of the line instead of one for
+    // each of its words.
+    size_t keep = 1, tooLong = words.size() + 1;
+    while (tooLong - keep > 1) {
+      const size_t k = keep + (tooLong - keep) / 2;
+      (LineWidth(dc, JoinWords(words, 0, k)) > maxWidth ? tooLong : keep) = k;
     }
     const String rest = Ext_Str::TrimLeft(JoinWords(words, keep, words.size()));
     lines[i] = JoinWords(words, 0, keep);

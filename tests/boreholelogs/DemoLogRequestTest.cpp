@@ -8,44 +8,28 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <variant>
 
+#include "DemoCoreFixture.h"
 #include "DemoSigns.h"
-#include "StartupSteps.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "core/EStavixError.h"
 #include "core/RequestScope.h"
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
-#include "dictionaries/DictionaryClasses.h"
 #include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicPortal.h"
-#include "model/ModelClasses.h"
-#include "projectstore/ProjectStoreClasses.h"
-#include "service/ServiceClasses.h"
 #include "service/TS_StavixService.h"
 
 namespace stavix {
 namespace {
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The first element of a class anywhere in the document.
 template <class T>
@@ -57,40 +41,10 @@ T* FindElement(TS_Stavix& o) {
   return nullptr;
 }
 
-class DemoLogRequestTest : public ::testing::Test {
+class DemoLogRequestTest : public DemoCoreFixture {
  protected:
-  static void SetUpTestSuite() {
-    root_ = std::filesystem::temp_directory_path() / ("stavix_demolog_request_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    const std::filesystem::path log = root_ / "sysdata.log";
-    const std::string command =
-        "'" + std::string(STAVIX_SYSDATA_EXE) + "' '" + (root_ / "demo").string() + "' >'" + log.string() + "' 2>&1";
-    if (std::system(command.c_str()) != 0) {
-      failure_ = "stavix-sysdata: " + ReadText(log);
-      return;
-    }
-    AddModelClasses();
-    AddProjectStoreClasses();
-    AddDictionaryClasses();
-    RegisterStartupSteps();
-    InitServiceClasses();
-    RegisterLegacyStreamClasses();
-    try {
-      CreateStavixService(FromUtf8((root_ / "demo").string() + "/"))->Start_StavixCore();
-    } catch (const std::exception& e) {
-      failure_ = std::string("core start: ") + e.what();
-    }
-  }
-
-  static void TearDownTestSuite() {
-    FreeStavixService();
-    ClearStartupSteps();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-
-  void SetUp() override { ASSERT_TRUE(failure_.empty()) << failure_; }
+  static void SetUpTestSuite() { StartDemoCore("log_request"); }
+  static void TearDownTestSuite() { StopDemoCore(); }
 
   // The command text the service makes of a log request; params and
   // qlconfig are lines of their sections ("" for none).
@@ -123,8 +77,6 @@ class DemoLogRequestTest : public ::testing::Test {
     sqlite3_close(db);
   }
 
-  static inline std::filesystem::path root_;
-  static inline std::string failure_;
 };
 
 // The message number of the error the call raises; 0 without one.

@@ -8,13 +8,9 @@
 // columns list the fields of the demo's tables.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -22,14 +18,13 @@
 #include <vector>
 
 #include "DemoLogHead.h"
+#include "DemoCoreFixture.h"
 #include "DemoSigns.h"
 #include "DemoWells.h"
-#include "StartupSteps.h"
 #include "core/Ext_math.h"
 #include "core/StavixStream.h"
 #include "core/StavixTypes.h"
 #include "core/TS_StavixTree.h"
-#include "dictionaries/DictionaryClasses.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/GrfExpGroup.h"
 #include "graphics/SL_TC.h"
@@ -39,66 +34,24 @@
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicOutput.h"
 #include "layouts/TS_ObjectFrame.h"
-#include "model/ModelClasses.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
-#include "projectstore/ProjectStoreClasses.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
-#include "service/ServiceClasses.h"
 #include "service/TS_StavixService.h"
 
 namespace stavix {
 namespace {
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A box in the coordinates of a drawing (left, top, right, bottom).
 struct TBox {
   double L = 0, T = 0, R = 0, B = 0;
 };
 
-class DemoLogWellTest : public ::testing::Test {
+class DemoLogWellTest : public DemoCoreFixture {
  protected:
-  static void SetUpTestSuite() {
-    root_ = std::filesystem::temp_directory_path() / ("stavix_demolog_well_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    const std::filesystem::path log = root_ / "sysdata.log";
-    const std::string command =
-        "'" + std::string(STAVIX_SYSDATA_EXE) + "' '" + (root_ / "demo").string() + "' >'" + log.string() + "' 2>&1";
-    if (std::system(command.c_str()) != 0) {
-      failure_ = "stavix-sysdata: " + ReadText(log);
-      return;
-    }
-    // The core as the service starts it: configuration, singletons, system library.
-    AddModelClasses();
-    AddProjectStoreClasses();
-    AddDictionaryClasses();
-    RegisterStartupSteps();
-    InitServiceClasses();
-    // the stream classes of the previous file generation, after the class tables
-    RegisterLegacyStreamClasses();
-    try {
-      CreateStavixService(FromUtf8((root_ / "demo").string() + "/"))->Start_StavixCore();
-    } catch (const std::exception& e) {
-      failure_ = std::string("core start: ") + e.what();
-    }
-  }
-
-  static void TearDownTestSuite() {
-    FreeStavixService();
-    ClearStartupSteps();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-
-  void SetUp() override { ASSERT_TRUE(failure_.empty()) << failure_; }
+  static void SetUpTestSuite() { StartDemoCore("log_well"); }
+  static void TearDownTestSuite() { StopDemoCore(); }
 
   // The layout "Log" bound to the borehole of DEMO01, as the service binds it
   // for a request, at the scale of its frame.
@@ -176,8 +129,6 @@ class DemoLogWellTest : public ::testing::Test {
     return blocks;
   }
 
-  static inline std::filesystem::path root_;
-  static inline std::string failure_;
 };
 
 // The depths of the filter pipe on the page.

@@ -231,6 +231,10 @@ TEST_F(TextTest, MultiLineWordWrap) {
       {"AA BB CC", 20, {"AA", "BB", "CC"}},          // not even two words: one a line
       {"one\r\ntwo\rthree\n", 1000, {"one", "two", "three"}},
       {"AA  BB", 1000, {"AA  BB"}},                  // a fitting line keeps its blanks
+      // many words: each line keeps the longest run of whole words that fits
+      {"AA BB CC DD EE FF GG", 100, {"AA BB", "CC DD", "EE FF", "GG"}},
+      {"A BB CCC DDDD EEEEE F", 135, {"A BB CCC", "DDDD", "EEEEE F"}},
+      {"AA BB CC DD EE FF GG", 300, {"AA BB CC DD EE FF GG"}},
   };
   for (const TWrapCase& c : cases) {
     auto font = TS_Stavix::CreateRoot<TSClass_Font>();

@@ -128,16 +128,40 @@ class MesImport : public ::testing::Test {
                     "\n[DataSource]\nMesPointLink=POINT\n[MesPointLink]\n" + kPoint1 + "=B1\n" + kPoint2 +
                     "='B 2'\n[ParameterLink]\n" + links + "[ImportOptions]\n" + options);
   }
-  // Configures, reads the CSV, builds and executes; the source stays for the protocol.
-  bool Run(TSClass_SMesImport& import, const String& params, StavixPtr<TSClass_Table>& table) {
+  // Configures the import from params and reads its source into table.
+  void Configure(TSClass_SMesImport& import, const String& params, StavixPtr<TSClass_Table>& table) {
     std::vector<String> errors;
     TPJO_Database* target = db.get();
     import.InitializeFromParams(target, params, errors);
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : ToUtf8(errors[0]));
     table = TS_Stavix::CreateRoot<TSClass_Table>();
     MesImportReadSourceTable(import, *table);
+  }
+  StavixPtr<TSClass_SMesImport> Configure(const String& params, StavixPtr<TSClass_Table>& table) {
+    auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+    Configure(*import, params, table);
+    return import;
+  }
+  // Configures, reads the CSV, builds and executes; the source stays for the protocol.
+  bool Run(TSClass_SMesImport& import, const String& params, StavixPtr<TSClass_Table>& table) {
+    Configure(import, params, table);
     import.BuildImportData(*db, table.get(), nullptr);
     return import.ExecuteImportData(*table, nullptr);
+  }
+  // An error rule of the data type that marks a record not plausible where
+  // the condition fails, and an active formula that overwrites NO3.
+  static void AddRuleAndNO3Formula(MDT& type, const char16_t* name, const char16_t* condition,
+                                   const char16_t* message, const char16_t* no3) {
+    TSClass_Plausibility* rule = type.Plausibilities()->AddRule();
+    rule->SetName(name);
+    rule->SetFormula(condition);
+    rule->SetMessageMacro(message);
+    rule->SetPlausiType(TPlausiType::pt_Error);
+    rule->SetPlausiEnabled(true);
+    rule->SetPlausiMode(TPlausiMode::pm_Plausible);
+    TSClass_CalcFormula* formula = type.CalcFormulas()->AddFormula(u"F1", no3, u"NO3");
+    formula->SetActive(true);
+    formula->SetOverwrite(true);
   }
   int32_t Insert(const char* invID, const String& date, const String& ph, const String& colour) {
     auto t = TS_Stavix::CreateRoot<TSClass_Table>();
@@ -440,13 +464,8 @@ TEST_F(MesImport, UpdatesFindExistingSamplesThroughBoundQueriesAndOneLoad) {
       "B1;01.02.2020;8;red\n"
       "B 2;01.02.2020;9;blue\n"
       "B 2;09.09.2020;5;new\n");
-  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
-  std::vector<String> errors;
-  TPJO_Database* target = db.get();
-  import->InitializeFromParams(target, Params(csv, "UpdateRecords=1\nUpdateType=Extend\n"), errors);
-  ASSERT_TRUE(errors.empty());
-  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
-  MesImportReadSourceTable(*import, *table);
+  StavixPtr<TSClass_Table> table;
+  auto import = Configure(Params(csv, "UpdateRecords=1\nUpdateType=Extend\n"), table);
   StartSQLTrace();
   import->BuildImportData(*db, table.get(), nullptr);
   std::string trace;
@@ -561,24 +580,11 @@ TEST_F(MesImport, ProtocolGoldenTextAndCancel) {
 TEST_F(MesImport, RulesAndFormulasOfTheSystemDataTypeApply) {
   auto system = ImportTestSource();
   MDT& sdm = *system->FindDataType(u"SDM");
-  TSClass_Plausibility* rule = sdm.Plausibilities()->AddRule();
-  rule->SetName(u"range");
-  rule->SetFormula(u"$SDM:PH$ <= 14");
-  rule->SetMessageMacro(u"pH out of range $SDM:PH$");
-  rule->SetPlausiType(TPlausiType::pt_Error);
-  rule->SetPlausiEnabled(true);
-  rule->SetPlausiMode(TPlausiMode::pm_Plausible);
-  TSClass_CalcFormula* formula = sdm.CalcFormulas()->AddFormula(u"F1", u"$SDM:PH$*2", u"NO3");
-  formula->SetActive(true);
-  formula->SetOverwrite(true);
+  AddRuleAndNO3Formula(sdm, u"range", u"$SDM:PH$ <= 14", u"pH out of range $SDM:PH$", u"$SDM:PH$*2");
   MeasurementDescriptionHooks().SystemDescription = [&system]() -> IMeasurementDescription* { return system.get(); };
   const std::string csv = Csv("POINT;DATE;PH\nB1;01.02.2020;7\nB1;02.02.2020;20\n");
-  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
-  std::vector<String> errors;
-  TPJO_Database* target = db.get();
-  import->InitializeFromParams(target, Params(csv, ""), errors);
-  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
-  MesImportReadSourceTable(*import, *table);
+  StavixPtr<TSClass_Table> table;
+  auto import = Configure(Params(csv, ""), table);
   import->BuildImportData(*db, table.get(), nullptr);
   MeasurementDescriptionHooks().SystemDescription = nullptr;
   const TSClass_Table& data = *import->ImportData();
@@ -626,24 +632,11 @@ TEST_F(MesImport, RulesAndFormulasReadTheRelatedDataTypeOfTheSamePoint) {
   insert(kPoint2, u"01.02.2020", u"50");
 
   MDT& sdm = *system->FindDataType(u"SDM");
-  TSClass_Plausibility* rule = sdm.Plausibilities()->AddRule();
-  rule->SetName(u"calcium");
-  rule->SetFormula(u"$CAT:CA$ < 20");
-  rule->SetMessageMacro(u"calcium too high $CAT:CA$");
-  rule->SetPlausiType(TPlausiType::pt_Error);
-  rule->SetPlausiEnabled(true);
-  rule->SetPlausiMode(TPlausiMode::pm_Plausible);
-  TSClass_CalcFormula* formula = sdm.CalcFormulas()->AddFormula(u"F1", u"$CAT:CA$*2", u"NO3");
-  formula->SetActive(true);
-  formula->SetOverwrite(true);
+  AddRuleAndNO3Formula(sdm, u"calcium", u"$CAT:CA$ < 20", u"calcium too high $CAT:CA$", u"$CAT:CA$*2");
   MeasurementDescriptionHooks().SystemDescription = [&system]() -> IMeasurementDescription* { return system.get(); };
   const std::string csv = Csv("POINT;DATE;PH\nB1;01.02.2020;7\nB 2;01.02.2020;7\nB1;03.03.2020;7\nB1;01.02.2020;8\n");
-  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
-  std::vector<String> errors;
-  TPJO_Database* target = db.get();
-  import->InitializeFromParams(target, Params(csv, ""), errors);
-  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
-  MesImportReadSourceTable(*import, *table);
+  StavixPtr<TSClass_Table> table;
+  auto import = Configure(Params(csv, ""), table);
   StartSQLTrace();
   import->BuildImportData(*db, table.get(), nullptr);
   std::string trace;
@@ -718,12 +711,8 @@ TEST_F(MesImport, OneValuePerRowWithCommentAndDateAttributes) {
 
 TEST_F(MesImport, ImportDataCarriesPreviewStateFields) {
   const std::string csv = Csv("POINT;DATE;PH\nB1;01.02.2020;abc\nB1;02.02.2020;1\n");
-  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
-  std::vector<String> errors;
-  TPJO_Database* target = db.get();
-  import->InitializeFromParams(target, Params(csv, "AddRecords=0\n"), errors);
-  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
-  MesImportReadSourceTable(*import, *table);
+  StavixPtr<TSClass_Table> table;
+  auto import = Configure(Params(csv, "AddRecords=0\n"), table);
   import->BuildImportData(*db, table.get(), nullptr);
   const TSClass_Table& data = *import->ImportData();
   const int state = data.FieldDefs()->FindFieldIndex(u"MIMPRECWRISTATE");
@@ -818,18 +807,10 @@ class MesSampleImport : public MesImport {
   // B1 or B9 is linked to the INVID pointLink names, built into ImportData;
   // the source table is kept in table.
   StavixPtr<TSClass_SMesImport> BuildSampleImport(const std::string& csvText, const std::string& pointLink) {
-    auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
-    std::vector<String> errors;
-    TPJO_Database* target = db.get();
-    import->InitializeFromParams(
-        target,
-        FromUtf8("[Params]\nDatType=SDM\nImpType=CSV\nImpDatFile=" + Csv(csvText) +
-                 "\n[DataSource]\nMesPointLink=POINT\n[MesPointLink]\n" + pointLink +
-                 "\n[ParameterLink]\nPH=PH\nSMPDATE=DATE\n#INVZBEG=FROM\n#INVZEND=TO\n#INVNAME=NAME\n"),
-        errors);
-    EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::string() : ToUtf8(errors[0]));
-    table = TS_Stavix::CreateRoot<TSClass_Table>();
-    MesImportReadSourceTable(*import, *table);
+    auto import = Configure(FromUtf8("[Params]\nDatType=SDM\nImpType=CSV\nImpDatFile=" + Csv(csvText) +
+                                     "\n[DataSource]\nMesPointLink=POINT\n[MesPointLink]\n" + pointLink +
+                                     "\n[ParameterLink]\nPH=PH\nSMPDATE=DATE\n#INVZBEG=FROM\n#INVZEND=TO\n#INVNAME=NAME\n"),
+                            table);
     import->BuildImportData(*db, table.get(), structure);
     return import;
   }

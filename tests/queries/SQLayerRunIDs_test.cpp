@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "QueryTestSupport.h"
+#include "SandLayerQuery.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "model/TS_SystemStructures.h"
@@ -46,23 +47,7 @@ class LayerRunIDsOnPostgreSQL : public ::testing::Test {
     db->SDO_DDLCommandSet(set);
     ASSERT_EQ(KeyIndexes(), "0");
 
-    layerQuery = TS_Stavix::CreateRoot<TSClass_SVQ_LayerQuery>();
-    layerQuery->SetObjectTypeDesc(u"KABLOKAT");
-    layerQuery->SourceFile = u"/q/TEST.SLQ";
-    auto* clausel = static_cast<TSClass_SVQ_Clausel*>(
-        layerQuery->Definitions()->Clausels()->AddClassToCollection(TSClass_SVQ_Clausel::StaticClassInfo()));
-    clausel->SetClauselID(1);
-    clausel->SetClauselName(u"Sand");
-    clausel->SetClauselField(u"SOIL");
-    clausel->ClauselDef()->SetSingleDef(u"S");
-    auto* layer = static_cast<TSClass_SVQ_Layer*>(
-        layerQuery->Definitions()->Layers()->AddClassToCollection(TSClass_SVQ_Layer::StaticClassInfo()));
-    layer->SetLayerID(1);
-    layer->SetLayerName(u"Sand");
-    layer->SetLayerDef(u"$1:");
-    TSClass_SVQ_Operation* op = layerQuery->Execute()->Classifications()->AddOperation(u"Sands");
-    op->SetOperationID(1);
-    op->IDs()->AddID(0);
+    layerQuery = sqtest::SandLayerQuery(u"KABLOKAT");
   }
 
   // Another connection to the test's database, as another service has.

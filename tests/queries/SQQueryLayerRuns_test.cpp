@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "QueryTestSupport.h"
+#include "SandLayerQuery.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/TS_IDList.h"
@@ -73,23 +74,7 @@ class SQQueryLayerRunsTest : public ::testing::Test {
     group = TS_Stavix::CreateRoot<TSClass_SQQuery>();
     group->SetQueryExecuteType(TSQ_QueryExecuteType::sqqet_group);
 
-    layerQuery = TS_Stavix::CreateRoot<TSClass_SVQ_LayerQuery>();
-    layerQuery->SetObjectTypeDesc(u"kablokat");  // letter case does not count
-    layerQuery->SourceFile = u"/q/TEST.SLQ";
-    auto* clausel = static_cast<TSClass_SVQ_Clausel*>(
-        layerQuery->Definitions()->Clausels()->AddClassToCollection(TSClass_SVQ_Clausel::StaticClassInfo()));
-    clausel->SetClauselID(1);
-    clausel->SetClauselName(u"Sand");
-    clausel->SetClauselField(u"SOIL");
-    clausel->ClauselDef()->SetSingleDef(u"S");
-    auto* layer = static_cast<TSClass_SVQ_Layer*>(
-        layerQuery->Definitions()->Layers()->AddClassToCollection(TSClass_SVQ_Layer::StaticClassInfo()));
-    layer->SetLayerID(1);
-    layer->SetLayerName(u"Sand");
-    layer->SetLayerDef(u"$1:");
-    TSClass_SVQ_Operation* op = layerQuery->Execute()->Classifications()->AddOperation(u"Sands");
-    op->SetOperationID(1);
-    op->IDs()->AddID(0);
+    layerQuery = sqtest::SandLayerQuery(u"kablokat");  // letter case does not count
   }
 
   void TearDown() override {

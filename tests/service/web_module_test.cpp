@@ -14,10 +14,12 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <fstream>
 #include <regex>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/Ext_Str.h"
@@ -141,10 +143,13 @@ struct WebModule : ::testing::Test {
     request.Host = u"localhost";
     request.ServerPort = 8080;
     TStavixHTTPModule module([this] { return manager; });
+    if (requestLimits) module.SetRequestLimits(requestLimits->first, requestLimits->second);
     TStavixHTTPResponse response;
     module.HandleRequest(request, response);
     return response;
   }
+  // The module's request time-out and Retry-After seconds, where a test sets them.
+  std::optional<std::pair<std::chrono::milliseconds, int>> requestLimits;
 
   // The command text with the site folder as "$ROOT" and the temporary image name as "$IMG".
   std::string LastCommand() {
@@ -336,14 +341,8 @@ TEST_F(WebModule, ARequestThatFindsNoFreeConnectionIsAnswered503) {
     throw EStavixError(0, u"No connection became free");
   };
   manager->SetContext(ctx, observer);
-  TStavixHTTPRequest request;
-  request.Method = u"GET";
-  request.SetTarget("/GetImage?LAYOUT=Log");
-  request.Host = u"localhost";
-  TStavixHTTPModule module([this] { return manager; });
-  module.SetRequestLimits(std::chrono::milliseconds(2000), 7);
-  TStavixHTTPResponse response;
-  module.HandleRequest(request, response);
+  requestLimits = {std::chrono::milliseconds(2000), 7};
+  const TStavixHTTPResponse response = Get("/GetImage?LAYOUT=Log");
   EXPECT_EQ(response.StatusCode, 503);
   EXPECT_EQ(Header(response, "Retry-After"), "7");
   EXPECT_GT(deadlineLeft.count(), 1000);
@@ -434,15 +433,9 @@ TEST_F(WebModule, TheTimeOutEndsTheRequestsWorkWithAnError) {
       return TDataResult::FromBytes(Bytes{'H', 'A', 'L', 'F'});
     };
     manager->SetContext(ctx, observer);
-    TStavixHTTPRequest request;
-    request.Method = u"GET";
-    request.SetTarget("/GetImage?LAYOUT=Log");
-    request.Host = u"localhost";
-    TStavixHTTPModule module([this] { return manager; });
-    module.SetRequestLimits(std::chrono::milliseconds(200), 1);
-    TStavixHTTPResponse response;
+    requestLimits = {std::chrono::milliseconds(200), 1};
     const auto start = std::chrono::steady_clock::now();
-    module.HandleRequest(request, response);
+    const TStavixHTTPResponse response = Get("/GetImage?LAYOUT=Log");
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(response.StatusCode, 503);
     EXPECT_EQ(response.Content.find("HALF"), std::string::npos);
