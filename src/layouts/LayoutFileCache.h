@@ -55,7 +55,7 @@ bool LayoutFileStampIsRecent(const TLayoutFileStamp& Stamp, int64_t RecentNs);
 struct TLayoutFileCacheLimits {
   // Kept files at most (a web site has a few dozen layouts); 0 keeps none.
   size_t MaxEntries = 64;
-  // Sum of the kept files' sizes at most; a parsed document takes some ten
+  // Sum of the kept files' sizes at most; a parsed document takes several
   // times its file's size in memory. A larger file is read as before, not kept.
   uint64_t MaxFileBytes = 16u * 1024 * 1024;
   // A file changed less than this many nanoseconds ago is read and parsed,
