@@ -6,7 +6,9 @@
 // layouts is the service's own. After each run the last loaded document is
 // saved again and must give the bytes of a document parsed from the file, and
 // the parse-every-time run must not have touched the cache nor the cached run
-// parsed more than once (the benchmark reports an error otherwise).
+// parsed more than once (the benchmark reports an error otherwise). The step
+// the cache replaces is also measured alone: parsing the bytes of the file
+// against copying the kept parse.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -109,17 +111,52 @@ void LoadLayout(benchmark::State& state, const char* name, bool cached) {
   cache.Clear();
 }
 
+// The step the cache replaces alone, without the calculation both loads do:
+// parsing the file's bytes (already read) against copying the kept parse.
+void ParseOrCopy(benchmark::State& state, const char* name, bool copy) {
+  const fs::path& root = DemoRoot();
+  if (root.empty()) {
+    state.SkipWithError("stavix-sysdata failed");
+    return;
+  }
+  TStavixStream bytes;
+  bytes.LoadFromFile((root / "demo" / "web" / name).string());
+  auto kept = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  kept->LoadStavixClassFromStream(bytes);
+  const Bytes reference = SavedBytes(*kept);
+  StavixPtr<TSClass_Graphic> last;
+  for (auto _ : state) {
+    auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    if (copy) {
+      doc->AssignParsedDocument(*kept);
+    } else {
+      bytes.SetPosition(0);
+      doc->LoadStavixClassFromStream(bytes);
+    }
+    benchmark::DoNotOptimize(doc.get());
+    last = std::move(doc);
+  }
+  if (!last || SavedBytes(*last) != reference) state.SkipWithError("the document differs from the parse of the file");
+}
+
+void BM_LayoutParseOnly(benchmark::State& state, const char* name) { ParseOrCopy(state, name, false); }
+void BM_LayoutCopyOnly(benchmark::State& state, const char* name) { ParseOrCopy(state, name, true); }
+
 void BM_LayoutParsedEveryTime(benchmark::State& state, const char* name) { LoadLayout(state, name, false); }
 void BM_LayoutFromCache(benchmark::State& state, const char* name) { LoadLayout(state, name, true); }
 
 }  // namespace
 }  // namespace stavix
 
+using stavix::BM_LayoutCopyOnly;
 using stavix::BM_LayoutFromCache;
 using stavix::BM_LayoutParsedEveryTime;
+using stavix::BM_LayoutParseOnly;
 
 BENCHMARK_CAPTURE(BM_LayoutParsedEveryTime, Log, "Log.slo")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LayoutFromCache, Log, "Log.slo")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LayoutParseOnly, Log, "Log.slo")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LayoutCopyOnly, Log, "Log.slo")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LayoutParsedEveryTime, Report, "Report.slo")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LayoutFromCache, Report, "Report.slo")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LayoutParsedEveryTime, SitePlan, "SitePlan.slo")->Unit(benchmark::kMicrosecond);
