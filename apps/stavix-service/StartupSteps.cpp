@@ -88,6 +88,7 @@
 #include "maps/TS_EGISConverter.h"
 #include "queries/SQGoogleMapPage.h"
 #include "service/TS_StavixService.h"
+#include "layouts/LayoutFileCache.h"
 
 namespace stavix {
 
@@ -298,6 +299,8 @@ void RegisterStartupSteps() {
   AddGraphicAttributeClasses();
   // Layouts: graphic documents, their element collection, web and portal settings and link values.
   AddLayoutClasses();
+  // The layout files parsed once and kept: a reload of the configuration drops them.
+  AddReloadedCacheDrop(u"Layout files", [] { LayoutFileCache().Clear(); });
   // Borehole logs: the log element with its settings and sub-layer schemes.
   AddBoreholeLogClasses();
   // Charts: data sequences, value axes, chart settings and the chart element.

@@ -22,6 +22,7 @@
 #include "graphics/LinkRequestValues.h"
 #include "graphics/TS_TextFrame.h"
 #include "graphics/TS_SLLink.h"
+#include "layouts/LayoutFileCache.h"
 #include "layouts/TS_EmbeddedLayouts.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicGroup.h"
@@ -343,15 +344,78 @@ void TSClass_Graphic::LoadStavixClassFromFile(const std::string& fileName, bool 
   LoadFromFileExt(FromUtf8(fileName), 0);
 }
 
+namespace {
+
+// True when the stream holds a graphic or layout of this generation (version
+// 0.16 and later), which is read without a conversion; the position is kept.
+bool IsCurrentGraphicStream(TStream& s) {
+  const uint64_t start = s.Position();
+  TSTMVersion v;
+  bool read = false;
+  for (const int entry : {kGraphicStreamEntry, kLayoutStreamEntry}) {
+    try {
+      s.SetPosition(start);
+      v = ReadStreamHeader(s, StreamIdentifier(entry));
+      read = true;
+      break;
+    } catch (const std::exception&) {
+    }
+  }
+  s.SetPosition(start);
+  return read && (v.VHi > 0 || v.VLo >= 16);
+}
+
+}  // namespace
+
+void TSClass_Graphic::AssignParsedDocument(const TSClass_Graphic& Parsed) {
+  // What a reading of the file leaves behind: the thread's pending text mode
+  // taken, the items, a new session and the file's size.
+  (void)TakePendingTextMode();
+  AssignClass(&Parsed);
+  CreateSessionID();
+  TheSize = Parsed.TheSize;
+  ResetLegacyLoadState();
+  ExceptionStack.clear();
+  IsNewGraph = false;
+}
+
 void TSClass_Graphic::LoadFromFileExt(const String& AFileName, intptr_t AMsgWinHandle) {
   try {
     const std::string path = ToUtf8(AFileName);
-    std::error_code ec;
-    if (AFileName.empty() || !std::filesystem::is_regular_file(path, ec))
-      throw EStavixError::CreateResFmt(3692, {AFileName});
-    TStavixStream s;
-    s.LoadFromFile(path);
-    LoadStavixClassFromStream(s);
+    TLayoutFileStamp stamp;
+    if (AFileName.empty() || !ReadLayoutFileStamp(path, stamp)) throw EStavixError::CreateResFmt(3692, {AFileName});
+    TLayoutFileCache& cache = LayoutFileCache();
+    if (TLayoutFileCache::TEntryPtr kept = cache.Find(path, stamp)) {
+      AssignParsedDocument(*kept->Document);
+    } else {
+      TStavixStream s;
+      s.LoadFromFile(path);
+      // Kept only when the bytes read are those of the stamp: the file was
+      // not changed while it was read, nor just before.
+      TLayoutFileStamp after;
+      const bool keep = ReadLayoutFileStamp(path, after) && after == stamp && int64_t(s.Size()) == stamp.Size &&
+                        IsCurrentGraphicStream(s) && cache.Begin(path, stamp);
+      if (!keep) {
+        LoadStavixClassFromStream(s);
+      } else {
+        // The kept parse is a document of its own, never one a caller prepared.
+        TLayoutFileCache::TEntryPtr entry;
+        try {
+          auto parsed = TS_Stavix::CreateRoot<TSClass_Graphic>();
+          parsed->LoadStavixClassFromStream(s);
+          auto e = std::make_shared<TLayoutFileCache::TEntry>();
+          e->Stamp = stamp;
+          e->Language = UserLanguage();
+          e->Document = std::shared_ptr<const TSClass_Graphic>(parsed.release(), StavixDeleter());
+          entry = std::move(e);
+        } catch (...) {
+          cache.Finish(path, nullptr);
+          throw;
+        }
+        cache.Finish(path, entry);
+        AssignParsedDocument(*entry->Document);
+      }
+    }
     SetClassFileName(AFileName);
     MsgWinHandle = AMsgWinHandle;
     CALC_Initialization();

@@ -139,8 +139,14 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
 
   // --- files ---
   // Loads a layout or graphic file: a missing file raises 3692, any failure
-  // carries 1632 with the file name.
+  // carries 1632 with the file name. The file's parse is kept in the
+  // process's layout-file cache (layouts/LayoutFileCache.h): a later load of
+  // the unchanged file copies it instead of reading and parsing the file.
   void LoadFromFileExt(const String& AFileName, intptr_t AMsgWinHandle = 0);
+  // Takes the content of a parsed, not yet calculated document as a reading
+  // of its file does (items, layout flag, a new session id, the file's size);
+  // the parsed document is only read.
+  void AssignParsedDocument(const TSClass_Graphic& Parsed);
   // Writes the document through a temporary file renamed into place; an
   // empty Description becomes the file name cut before its first ".".
   void SaveToFile(const String& FileName);

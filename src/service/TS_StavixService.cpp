@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 #include "core/EStavixError.h"
 #include "core/ExtIniFile.h"
@@ -42,6 +43,7 @@ struct TStartupSteps {
   std::mutex Lock;
   std::array<TStep, kCoreSingletonCount + 1> Singletons;
   std::array<TStep, kSystemLibraryStepCount + 1> Library;
+  std::vector<std::pair<String, std::function<void()>>> CacheDrops;
 };
 
 TStartupSteps& Steps() {
@@ -181,6 +183,29 @@ void ClearStartupSteps() {
   std::lock_guard lock(s.Lock);
   for (TStep& step : s.Library) step = TStep();
   for (TStep& step : s.Singletons) step = TStep();
+  s.CacheDrops.clear();
+}
+
+void AddReloadedCacheDrop(const String& name, std::function<void()> drop) {
+  TStartupSteps& s = Steps();
+  std::lock_guard lock(s.Lock);
+  for (auto& [n, d] : s.CacheDrops)
+    if (n == name) {
+      d = std::move(drop);
+      return;
+    }
+  s.CacheDrops.emplace_back(name, std::move(drop));
+}
+
+void DropReloadedCaches() {
+  std::vector<std::function<void()>> drops;
+  {
+    TStartupSteps& s = Steps();
+    std::lock_guard lock(s.Lock);
+    for (const auto& [name, drop] : s.CacheDrops) drops.push_back(drop);
+  }
+  for (const auto& drop : drops)
+    if (drop) drop();
 }
 
 const std::array<TSystemLibraryStep, 19>& SystemLibraryFreeOrder() {
@@ -252,6 +277,8 @@ void TSClass_StavixService::Start_StavixCore() {
 }
 
 void TSClass_StavixService::Stop_StavixCore() {
+  // What the caches kept may refer to the system library: they go first.
+  DropReloadedCaches();
   TStartupSteps& s = Steps();
   std::lock_guard lock(s.Lock);
   gWasInitialize = false;
@@ -414,7 +441,10 @@ std::vector<String> TSClass_StavixService::DatabaseNames() {
 
 double TSClass_StavixService::StartupTime() { return Host.StartupTime ? Host.StartupTime() : 0; }
 
-void TSClass_StavixService::ReloadServiceConfiguration() { ReadStavixServiceConfig(); }
+void TSClass_StavixService::ReloadServiceConfiguration() {
+  DropReloadedCaches();
+  ReadStavixServiceConfig();
+}
 
 // ----------------------------------------------------------------------------- single instance
 

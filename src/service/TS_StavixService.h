@@ -79,6 +79,12 @@ void AddSystemLibraryStep(TSystemLibraryStep step, const String& name, TSystemLi
 void AddCoreSingletonStep(TCoreSingleton step, const String& name, std::function<void()> create, TStartupFree free);
 // Names of the registered system-library steps, in loading order.
 std::vector<String> RegisteredSystemLibrarySteps();
+// Registers (by name, replacing an earlier registration) the drop of a cache
+// that an area above the service keeps of files and configuration (the kept
+// layout files): a reload of the service configuration (the control server's
+// RELOADCONFIG) and a stop of the core empty every registered cache.
+void AddReloadedCacheDrop(const String& name, std::function<void()> drop);
+void DropReloadedCaches();
 // Removes every registration (tests).
 void ClearStartupSteps();
 

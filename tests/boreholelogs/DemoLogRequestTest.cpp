@@ -22,8 +22,10 @@
 #include "core/EStavixError.h"
 #include "core/RequestScope.h"
 #include "core/StavixMessages.h"
+#include "core/StavixStream.h"
 #include "core/StavixTypes.h"
 #include "graphics/TS_ScaleParams.h"
+#include "layouts/LayoutFileCache.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "service/TS_StavixService.h"
@@ -177,6 +179,92 @@ TEST_F(DemoLogRequestTest, AStoppedRequestEndsItsCalculationAndItsDrawing) {
   const Bytes& pdf = std::get<Bytes>(image);
   ASSERT_GT(pdf.size(), 4u);
   EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 4), "%PDF");
+}
+
+// The layouts of the demo as a request loads them: from the parse the
+// layout-file cache keeps, the request's document saves the bytes and draws
+// the image of a document read from the file.
+TEST_F(DemoLogRequestTest, ARequestOnAKeptLayoutAnswersAsOneOnItsFile) {
+  TLayoutFileCache& cache = LayoutFileCache();
+  TLayoutFileCacheLimits limits;
+  limits.RecentChangeNs = 0;  // the demo was written a moment ago
+  TLayoutFileCacheLimits none = limits;
+  none.MaxEntries = 0;
+  cache.Clear();
+  const auto saved = [](TSClass_Graphic& doc) {
+    TStavixStream s;
+    doc.SaveStavixClassToStream(s);
+    return s.Data();
+  };
+  // The PNG of borehole 1 on the layout, or the error's text.
+  const auto answer = [](const std::string& layout) -> std::string {
+    std::string command = ToUtf8(Command(1, "", ""));
+    command.replace(command.find("Log.slo"), 7, layout);
+    command.replace(command.find("ImageType=41"), 12, "ImageType=11");
+    try {
+      auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+      TGraphicPortal portal(*doc);
+      portal.PORTAL_PrepareLayout(FromUtf8(command), true, false, nullptr);
+      const std::variant<Bytes, int32_t> image = portal.PORTAL_ProduceImage(FromUtf8(command));
+      if (!std::holds_alternative<Bytes>(image)) return "no image";
+      const Bytes& png = std::get<Bytes>(image);
+      return std::string(png.begin(), png.end());
+    } catch (const std::exception& e) {
+      return std::string("error: ") + e.what();
+    }
+  };
+  int layouts = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(root_ / "demo" / "web")) {
+    if (entry.path().extension() != ".slo") continue;
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    ++layouts;
+    const String file = FromUtf8(entry.path().string());
+    cache.SetLimits(none);
+    auto read = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    read->LoadFromFileExt(file);
+    const std::string fromFile = answer(name);
+    cache.SetLimits(limits);
+    const uint64_t hits = cache.Hits();
+    for (int i = 0; i < 2; ++i) {
+      auto kept = TS_Stavix::CreateRoot<TSClass_Graphic>();
+      kept->LoadFromFileExt(file);
+      EXPECT_EQ(saved(*kept), saved(*read));
+      EXPECT_EQ(kept->GetClassFileName(), read->GetClassFileName());
+      EXPECT_EQ(kept->TheSize, read->TheSize);
+      EXPECT_EQ(kept->PageCount(), read->PageCount());
+    }
+    EXPECT_GE(cache.Hits(), hits + 1);
+    const std::string fromCache = answer(name);
+    EXPECT_EQ(fromCache.size(), fromFile.size());
+    EXPECT_TRUE(fromCache == fromFile) << fromCache.substr(0, 200);
+    // every demo layout draws borehole 1
+    EXPECT_EQ(fromFile.substr(1, 3), "PNG") << fromFile.substr(0, 200);
+  }
+  EXPECT_GE(layouts, 10);
+  cache.SetLimits(TLayoutFileCacheLimits());
+  cache.Clear();
+}
+
+TEST_F(DemoLogRequestTest, AReloadOfTheConfigurationDropsTheKeptLayouts) {
+  TLayoutFileCache& cache = LayoutFileCache();
+  TLayoutFileCacheLimits limits;
+  limits.RecentChangeNs = 0;
+  cache.SetLimits(limits);
+  const String log = FromUtf8((root_ / "demo" / "web" / "Log.slo").string());
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  doc->LoadFromFileExt(log);
+  ASSERT_GE(cache.Count(), 1u);
+  StavixService()->ReloadServiceConfiguration();
+  EXPECT_EQ(cache.Count(), 0u);
+  // the next request reads the file again and keeps it
+  const uint64_t parses = cache.Parses();
+  auto again = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  again->LoadFromFileExt(log);
+  EXPECT_EQ(cache.Parses(), parses + 1);
+  EXPECT_EQ(cache.Count(), 1u);
+  cache.SetLimits(TLayoutFileCacheLimits());
+  cache.Clear();
 }
 
 }  // namespace
