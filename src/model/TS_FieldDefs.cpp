@@ -55,7 +55,7 @@ String TSClass_FieldDefs::GetUserClassName() const { return GetMessage(1119); }
 
 int TSClass_FieldDefs::FindFieldIndex(StringView fieldName) const {
   for (int i = 0; i < Count(); ++i)
-    if (SameText(Field(i)->Field_Name(), fieldName)) return i;
+    if (Field(i)->IsField(fieldName)) return i;
   return -1;
 }
 
