@@ -2,6 +2,7 @@
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "core/StavixIOUtils.h"
 #include "database/SDO_CORE_Messages.h"
 #include "database/SDO_DatabaseFiles.h"
 #include "service/TS_StavixConfig.h"
@@ -111,7 +112,7 @@ void TSDODatabaseDefs::ReadFromConfigFile(const TMemIniFile& ini, const String& 
     if (FFDCConStr.empty()) FFDCConStr = str(u"FireDACConnection", String());
     // a database file named relative to the program-data folder is read
     // there (without a configuration: beside the file that names it)
-    String root = ExtractFilePath(ini.FileName());
+    String root = stavix::ExtractFilePath(ini.FileName());
     if (TSClass_StavixConfig* cfg = StavixConfig()) {
       FADOConStr = cfg->ExpandRootPath(FADOConStr);
       FFDCConStr = cfg->ExpandRootPath(FFDCConStr);
