@@ -521,8 +521,9 @@ uint32_t AlphaColorToColor(uint32_t alphaColor) {
 
 String NewGUIDString() {
   uint8_t bytes[16];
-  std::random_device rd;
   try {
+    // opening the random device costs more than reading it: each thread keeps its own open
+    thread_local std::random_device rd;
     for (int i = 0; i < 16; i += 4) {
       uint32_t v = rd();
       for (int k = 0; k < 4; ++k) bytes[i + k] = uint8_t(v >> (8 * k));

@@ -329,7 +329,18 @@ Variant TS_Stavix::GetPropertyValueOrZero(uint8_t ident) const {
 }
 static Variant ValueOrZero(const TS_Stavix& o, uint8_t ident) { return o.GetPropertyValueOrZero(ident); }
 
-String TS_Stavix::GetPVString(uint8_t ident) const { return ValueOrZero(*this, ident).AsString(); }
+String TS_Stavix::GetPVString(uint8_t ident) const {
+  // a text property hands out its text directly (what its value would give,
+  // without the copy into a value first)
+  if (const TS_Property* p = GetProperty(ident); p && p->Tag() == kTagString)
+    return static_cast<const TS_PropertyString*>(p)->Value;
+  return ValueOrZero(*this, ident).AsString();
+}
+bool TS_Stavix::SameTextPV(uint8_t ident, StringView text) const {
+  if (const TS_Property* p = GetProperty(ident); p && p->Tag() == kTagString)
+    return SameText(static_cast<const TS_PropertyString*>(p)->Value, text);
+  return SameText(GetPVString(ident), text);
+}
 uint8_t TS_Stavix::GetPVByte(uint8_t ident) const { return uint8_t(ValueOrZero(*this, ident).AsInt64()); }
 bool TS_Stavix::GetPVBoolean(uint8_t ident) const { return ValueOrZero(*this, ident).AsBool(); }
 uint16_t TS_Stavix::GetPVWord16(uint8_t ident) const { return uint16_t(ValueOrZero(*this, ident).AsInt64()); }

@@ -219,6 +219,9 @@ class TS_Stavix : public TS_Object {
   Variant GetPropertyValueOrZero(uint8_t ident) const;
   void SetPropertyValue(uint8_t ident, const Variant& value);
   String GetPVString(uint8_t ident) const;
+  // SameText(GetPVString(ident), text) without copying the text of a text
+  // property (look-ups by name compare many).
+  bool SameTextPV(uint8_t ident, StringView text) const;
   uint8_t GetPVByte(uint8_t ident) const;
   bool GetPVBoolean(uint8_t ident) const;
   uint16_t GetPVWord16(uint8_t ident) const;

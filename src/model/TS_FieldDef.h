@@ -210,7 +210,7 @@ class TSClass_FieldDef : public TS_Stavix {
   bool IsDateField() const { return Field_TypeC() == u"D"; }
   bool IsTimeStampField() const { return Field_TypeC() == u"S"; }
   bool IsDicField() const { return !Field_Dic().empty(); }
-  bool IsField(StringView fieldName) const { return SameText(Field_Name(), fieldName); }
+  bool IsField(StringView fieldName) const { return SameTextPV(1, fieldName); }
   String GetFieldNameAfterDoppelpunkt() const;
   int32_t ParentTableType() const;
   TSClass_TableStructure* ParentTableStructure() const;

@@ -1,6 +1,7 @@
 #include "model/TS_FieldDefs.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "core/EStavixError.h"
@@ -55,7 +56,7 @@ String TSClass_FieldDefs::GetUserClassName() const { return GetMessage(1119); }
 
 int TSClass_FieldDefs::FindFieldIndex(StringView fieldName) const {
   for (int i = 0; i < Count(); ++i)
-    if (SameText(Field(i)->Field_Name(), fieldName)) return i;
+    if (Field(i)->IsField(fieldName)) return i;
   return -1;
 }
 
@@ -658,14 +659,33 @@ int TImportCols::HasLONGNAME() const {
 
 namespace stavix {
 
+namespace {
+
+void AddDFEntry(TSDO_DF_TabDef& destination, const TSClass_FieldDef& f) {
+  TSDO_DF_FldEntry* e = destination.Add(f.Field_Name(), f.FieldTypeType(), f.Field_Len(), int32_t(f.Field_Opt()));
+  e->FldBDETyp = TSDO_FieldType(f.PhysicalDataType);
+  e->PhysIndex = f.PhysicalIndex;
+}
+
+}  // namespace
+
 void TSClass_FieldDefs::AssignToDFTabDef(TSDO_DF_TabDef& destination) const {
   destination.Clear();
-  for (int i = 0; i < Count(); ++i) {
-    const TSClass_FieldDef* f = Field(i);
-    TSDO_DF_FldEntry* e = destination.Add(f->Field_Name(), f->FieldTypeType(), f->Field_Len(), int32_t(f->Field_Opt()));
-    e->FldBDETyp = TSDO_FieldType(f->PhysicalDataType);
-    e->PhysIndex = f->PhysicalIndex;
-  }
+  for (int i = 0; i < Count(); ++i) AddDFEntry(destination, *Field(i));
+}
+
+void TSClass_FieldDefs::AssignToDFTabDefWithPrjID(TSDO_DF_TabDef& destination) const {
+  // the PRJ_ID entry as AddFieldPrjID makes its field; built once, read only afterwards
+  static const TSDO_DF_FldEntry prjID = [] {
+    auto one = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
+    one->AddFieldPrjID();
+    TSDO_DF_TabDef def;
+    one->AssignToDFTabDef(def);
+    return *def[0];
+  }();
+  destination.Clear();
+  destination.Items.push_back(std::make_unique<TSDO_DF_FldEntry>(prjID));
+  for (int i = 0; i < Count(); ++i) AddDFEntry(destination, *Field(i));
 }
 
 void TSClass_FieldDefs::AppendFieldsFromDFTabDef(const TSDO_DF_TabDef& dfTabDef) {

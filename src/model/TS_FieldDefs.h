@@ -192,6 +192,10 @@ class TSClass_FieldDefs : public TS_Stavix {
 
   // --- database layer ---
   void AssignToDFTabDef(TSDO_DF_TabDef& destination) const;
+  // The same for the stored columns of a project table: the PRJ_ID column
+  // first, then these fields; what a copy given AddFieldPrjID would assign,
+  // read from these definitions in place (no copy is made).
+  void AssignToDFTabDefWithPrjID(TSDO_DF_TabDef& destination) const;
   void AppendFieldsFromDFTabDef(const TSDO_DF_TabDef& dfTabDef);
   void GetPhysDataTypesFromDFTabDef(const TSDO_DF_TabDef& dfTabDef);
   // Raises with 1901 added when a definition row cannot be read.

@@ -248,7 +248,7 @@ TSClass_ObjectTypeVar* TSClass_ObjectTypeDefinitions::FindObjectTypeVarByDescrip
   TSClass_ObjectTypeVars* vars = FindObjectTypeVars(d);
   if (!vars) return nullptr;
   for (int i = 0; i < vars->Count(); ++i)
-    if (SameText(vars->Var(i)->Descriptor(), descriptor)) return vars->Var(i);
+    if (vars->Var(i)->SameTextPV(1, descriptor)) return vars->Var(i);
   return nullptr;
 }
 

@@ -36,7 +36,7 @@ TSClass_TableStructure* TSClass_TableStructures::TableStructureByName(StringView
 
 TSClass_TableStructure* TSClass_TableStructures::TableStructureByDescriptor(StringView aDescriptor) const {
   for (int i = 0; i < Count(); ++i)
-    if (SameText(Structure(i)->Description()->Tab_Desc(), aDescriptor)) return Structure(i);
+    if (Structure(i)->Description()->SameTextPV(1, aDescriptor)) return Structure(i);
   return nullptr;
 }
 

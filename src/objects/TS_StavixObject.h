@@ -182,6 +182,9 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   void RUNTIME_InitialisationLoadFromProject(const String& databaseName, const String& projectID, int32_t locationID,
                                              TSClass_ObjectTypeDefinitions& source, const String& objectType,
                                              const String& createDate, int32_t regOptions) override;
+  void RUNTIME_InitialisationBeforeLoad(const String& databaseName, const String& projectID, int32_t locationID,
+                                        TSClass_ObjectTypeDefinitions& source, const String& objectType,
+                                        const String& createDate, int32_t regOptions) override;
   void RUNTIME_PrepareTempTables() override;
   void RUNTIME_SpecialInitsAfterLoad() override;
   void RUNTIME_SpecialInitsAfterCreate(bool asImport) override;
@@ -347,8 +350,10 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   // run time
   void RUNTIME_InitialisationNewInProject(const String& databaseName, const String& projectID, int32_t locationID,
                                           TSClass_ObjectTypeDefinitions& source, const String& objectType) override;
+  // withTempTables: also the run-time tables derived from the data (off
+  // where a load builds them once its data are read)
   void RUNTIME_Initialisation(const String& projectID, int32_t locationID, TSClass_ObjectTypeDefinitions& source,
-                              const String& objectType);
+                              const String& objectType, bool withTempTables = true);
   void RUNTIME_Prepare();
   void RUNTIME_PrepareStructureData();
   void RUNTIME_SpecialInitsBeforeEdit();

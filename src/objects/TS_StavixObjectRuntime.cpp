@@ -49,6 +49,17 @@ void TSClass_StavixObject::RUNTIME_InitialisationLoadFromProject(const String& d
   RUNTIME_Initialisation(projectID, locationID, source, objectType);
 }
 
+void TSClass_StavixObject::RUNTIME_InitialisationBeforeLoad(const String& databaseName, const String& projectID,
+                                                            int32_t locationID, TSClass_ObjectTypeDefinitions& source,
+                                                            const String& objectType, const String& createDate,
+                                                            int32_t regOptions) {
+  DatabaseName = databaseName;
+  CreateDate = createDate;
+  LocRegOptions = regOptions;
+  UNITS_SetLocOptionsImperialUnit(UNITS_LocRegOptImperialUnit());
+  RUNTIME_Initialisation(projectID, locationID, source, objectType, false);
+}
+
 void TSClass_StavixObject::RUNTIME_InitialisationNewInProject(const String& databaseName, const String& projectID,
                                                               int32_t locationID,
                                                               TSClass_ObjectTypeDefinitions& source,
@@ -59,7 +70,8 @@ void TSClass_StavixObject::RUNTIME_InitialisationNewInProject(const String& data
 }
 
 void TSClass_StavixObject::RUNTIME_Initialisation(const String& projectID, int32_t locationID,
-                                                  TSClass_ObjectTypeDefinitions& source, const String& objectType) {
+                                                  TSClass_ObjectTypeDefinitions& source, const String& objectType,
+                                                  bool withTempTables) {
   Params()->SetProjectID(projectID);
   Params()->SetLocationID(uint32_t(locationID));
   // the object's own copy of its object type, without the project column
@@ -74,7 +86,11 @@ void TSClass_StavixObject::RUNTIME_Initialisation(const String& projectID, int32
     if (f->Count() > 0 && SameText(f->Field(0)->Field_Name(), u"PRJ_ID")) f->RemoveFieldPrjID();
   }
   own->CheckObjectTypeStructures();
-  RUNTIME_Prepare();
+  if (withTempTables) {
+    RUNTIME_Prepare();
+  } else {
+    RUNTIME_PrepareStructureData();
+  }
   Params()->SetINVID(INVID_GetLocationINVID());
 }
 

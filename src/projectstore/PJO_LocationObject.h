@@ -57,6 +57,16 @@ class TPJO_LocationObject {
                                                      int32_t locationID, TSClass_ObjectTypeDefinitions& source,
                                                      const String& objectType, const String& createDate,
                                                      int32_t regOptions) = 0;
+  // The same at the start of a load, which builds the run-time tables
+  // derived from the data (RUNTIME_PrepareTempTables) once the data are
+  // read: the object leaves them out here rather than build them twice.
+  virtual void RUNTIME_InitialisationBeforeLoad(const String& databaseName, const String& projectID,
+                                                int32_t locationID, TSClass_ObjectTypeDefinitions& source,
+                                                const String& objectType, const String& createDate,
+                                                int32_t regOptions) {
+    RUNTIME_InitialisationLoadFromProject(databaseName, projectID, locationID, source, objectType, createDate,
+                                          regOptions);
+  }
   // A new object of the project: the same with today as its creation date
   // ("YYYYMMDD") and no register options.
   virtual void RUNTIME_InitialisationNewInProject(const String& databaseName, const String& projectID,

@@ -165,8 +165,9 @@ void TSClass_DatabaseProject::OBJECT_Load(TPJO_LocationObject& object, int32_t l
                             TableDescriptorsOfTypes(objectType, load), reg);
     db.TABLES_CheckObjectTypeLOCTables(objectType);
     LOCDEF_GetDefaults(objectType);
-    object.RUNTIME_InitialisationLoadFromProject(DatabaseName(), ProjectID(), locationID, *DatabaseOTD(), objectType,
-                                                 createDate, regOptions);
+    // the run-time tables derived from the data are built once, after the data are read (below)
+    object.RUNTIME_InitialisationBeforeLoad(DatabaseName(), ProjectID(), locationID, *DatabaseOTD(), objectType,
+                                            createDate, regOptions);
     // the unit system the project's settings resolve the wanted one to
     const TUnitType resolved = GetLoadUnitType(unitType);
     object.UNITS_PrepareDynamicUnitFldFmt(resolved);
@@ -232,10 +233,8 @@ void TSClass_DatabaseProject::OBJECT_LoadFromDatabase(TPJO_LocationObject& objec
     TSDO_DF_ReadCommand* cmd = set.Add();
     cmd->SQLCmd.SQLCmd = u"SELECT * FROM " + OBJECT_TableName(pathRoot + d.Tab_Desc()) + u" WHERE " +
                          condition.Render() + (order.empty() ? String() : u" ORDER BY " + CheckedOrder(order));
-    auto withPrjID = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
-    withPrjID->AssignClass(table->FieldDefs());
-    withPrjID->AddFieldPrjID();
-    withPrjID->AssignToDFTabDef(cmd->TabDef);
+    // the stored columns: PRJ_ID, then the table's fields, read in place
+    table->FieldDefs()->AssignToDFTabDefWithPrjID(cmd->TabDef);
     cmd->RecIDField = 2;
     cmd->ReadColumns = cmd->TabDef.Count();
     condition.AssignParams(*cmd->DataRecords.Add());

@@ -7,7 +7,9 @@
 #include "ObjectStoreFixture.h"
 #include "core/EStavixError.h"
 #include "model/ModelServices.h"
+#include "database/SDO_CORE_Records.h"
 #include "database/SDO_CORE_Trace.h"
+#include "model/TS_FieldDefs.h"
 
 namespace stavix {
 namespace {
@@ -434,6 +436,67 @@ TEST_P(ZoridoLayers, LayersComeFromTheSchemeTables) {
                          c.type);
     EXPECT_EQ(Layers(*o, c.type[1] == u'O' ? u"BOBISTYP" : u"BKBISTYP"), c.types);
     EXPECT_EQ(Layers(*o, c.layerTable), c.layers);
+  }
+}
+
+// A load reads the database's definitions, which all requests share, without
+// changing them: the object works on a copy of its own (it adds run-time
+// fields and formats to it), and the read of each table takes its columns
+// from the object's structure in place. The columns read are exactly those of
+// a copy of the structure given the PRJ_ID column; the run-time tables built
+// from the data (one per sounding) hold the loaded values, however often the
+// object is loaded.
+TEST_P(ObjectTables, ALoadReadsTheSharedDefinitionsWithoutChangingThem) {
+  auto o = NewSounding(5);
+  project->OBJECT_Save(*o, 0);
+  TSClass_ObjectTypeDefinitions& shared = *db->DatabaseOTD();
+  auto fieldsOf = [](const TSClass_ObjectTypeDefinitions& otd) {
+    std::vector<std::string> out;
+    const TSClass_TableStructures& all = *otd.TableStructures();
+    for (int i = 0; i < all.Count(); ++i) {
+      const TSClass_FieldDefs& f = *all.Structure(i)->FieldDefs();
+      std::string line = ToUtf8(all.Structure(i)->Description()->Tab_Desc()) + ":";
+      for (int k = 0; k < f.Count(); ++k) line += " " + ToUtf8(f.Field(k)->Field_Name());
+      out.push_back(line);
+    }
+    return out;
+  };
+  const std::vector<std::string> before = fieldsOf(shared);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    auto back = Load(5);
+    EXPECT_NE(back->ObjectTypeDefinitions(), &shared);
+    EXPECT_EQ(fieldsOf(shared), before);
+    EXPECT_EQ(Values(*back), (std::vector<std::string>{"1:1=101", "1:2=102", "1:3=103", "2:1=201", "2:2=202",
+                                                        "2:3=203"}));
+    for (int s = 1; s <= 2; ++s) {
+      const TSClass_Table* sounding = back->TABLES_FindTable(TSClass_StavixObject::TTABS_GetTempTabDesc(u"SOND", s));
+      ASSERT_NE(sounding, nullptr) << s;
+      EXPECT_EQ(sounding->RecordCount(), 3) << s;
+    }
+    const TSClass_Tables& tables = *back->DataTables();
+    ASSERT_GT(tables.Count(), 0);
+    for (int i = 0; i < tables.Count(); ++i) {
+      const TSClass_FieldDefs& fields = *tables.Table(i)->FieldDefs();
+      SCOPED_TRACE(ToUtf8(tables.Table(i)->Descriptor()));
+      auto copy = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
+      copy->AssignClass(&fields);
+      copy->AddFieldPrjID();
+      TSDO_DF_TabDef expected, inPlace;
+      copy->AssignToDFTabDef(expected);
+      fields.AssignToDFTabDefWithPrjID(inPlace);
+      ASSERT_EQ(inPlace.Count(), expected.Count());
+      for (int k = 0; k < expected.Count(); ++k) {
+        const TSDO_DF_FldEntry& a = *inPlace[k];
+        const TSDO_DF_FldEntry& b = *expected[k];
+        EXPECT_EQ(ToUtf8(a.FldName), ToUtf8(b.FldName)) << k;
+        EXPECT_EQ(a.FldType, b.FldType) << k;
+        EXPECT_EQ(a.FldLen, b.FldLen) << k;
+        EXPECT_EQ(a.FldOpt, b.FldOpt) << k;
+        EXPECT_EQ(a.FldBDETyp, b.FldBDETyp) << k;
+        EXPECT_EQ(a.PhysIndex, b.PhysIndex) << k;
+      }
+    }
   }
 }
 
