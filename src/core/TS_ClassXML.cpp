@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 #include "core/AtomicFile.h"
 #include "core/TS_ClassRegistry.h"
@@ -35,6 +36,10 @@ struct ParserCtxtDeleter {
 
 XmlDocPtr ParseUntrustedXML(const uint8_t* data, size_t size, const char* encoding) {
   if (size > size_t(INT_MAX)) throw EXMLParseError("XML document too large");
+  // The library's global state is set up once before the first parse: two
+  // threads parsing first at once would both set it up, racing in the library.
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { xmlInitParser(); });
   std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> ctxt(xmlNewParserCtxt());
   if (!ctxt) throw std::bad_alloc();
   // Errors are taken from the context, never printed.
