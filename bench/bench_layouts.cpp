@@ -20,13 +20,9 @@
 #include "StartupSteps.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
-#include "dictionaries/DictionaryClasses.h"
 #include "layouts/LayoutFileCache.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
-#include "model/ModelClasses.h"
-#include "projectstore/ProjectStoreClasses.h"
-#include "service/ServiceClasses.h"
 #include "service/TS_StavixService.h"
 
 namespace stavix {
@@ -43,12 +39,7 @@ const fs::path& DemoRoot() {
     const std::string command =
         "'" + std::string(STAVIX_SYSDATA_EXE) + "' '" + (r / "demo").string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return fs::path();
-    AddModelClasses();
-    AddProjectStoreClasses();
-    AddDictionaryClasses();
-    RegisterStartupSteps();
-    InitServiceClasses();
-    RegisterLegacyStreamClasses();
+    RegisterServiceProgramClasses();
     CreateStavixService(FromUtf8((r / "demo").string() + "/"))->Start_StavixCore();
     std::atexit([] {
       FreeStavixService();

@@ -1,5 +1,11 @@
 #include "StartupSteps.h"
 
+#include "core/StavixStream.h"
+#include "dictionaries/DictionaryClasses.h"
+#include "model/ModelClasses.h"
+#include "projectstore/ProjectStoreClasses.h"
+#include "service/ServiceClasses.h"
+
 #include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_LogSettings.h"
 #include "charts/TS_Charts.h"
@@ -346,6 +352,16 @@ void RegisterStartupSteps() {
         CreateStavixUsersConfig(config ? config->GetConfigSystem()->StavixUsersConfFile() : String());
       },
       [] { FreeStavixUsersConfig(); });
+}
+
+void RegisterServiceProgramClasses() {
+  AddModelClasses();
+  AddProjectStoreClasses();
+  AddDictionaryClasses();
+  RegisterStartupSteps();
+  InitServiceClasses();
+  // the stream classes of the previous file generation, after the class tables
+  RegisterLegacyStreamClasses();
 }
 
 }  // namespace stavix

@@ -9,4 +9,10 @@ namespace stavix {
 
 void RegisterStartupSteps();
 
+// The class tables of the areas, their start-up steps, the service's classes
+// and the stream classes of the previous file generation, registered as the
+// service program registers them before its core starts (for tests and
+// benchmarks that start the core over a root of their own).
+void RegisterServiceProgramClasses();
+
 }  // namespace stavix

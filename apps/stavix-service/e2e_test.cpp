@@ -1312,6 +1312,17 @@ TEST_F(ServiceProgram, TheDemoStoresItsGISMapInTheDocumentArchive) {
   PJO_OpenServices().MainConfigFileName = nullptr;
 }
 
+// The pixels of the map's borehole colour within 3 pixels of (x, y).
+int DemoMarkerPixels(const TE2EImage& page, double x, double y) {
+  int red = 0;
+  for (int dy = -3; dy <= 3; ++dy)
+    for (int dx = -3; dx <= 3; ++dx)
+      if (E2ENear(page, uint32_t(std::lround(x) + dx), uint32_t(std::lround(y) + dy), stavix::kDemoMapBoreholeColor,
+                  40))
+        ++red;
+  return red;
+}
+
 // The layout "Map" draws the three boreholes, each labelled with its short
 // name, over the site outline with a scale bar and a north arrow (the site's
 // pixels compared with the kit's own drawing of the shape file, within a
@@ -1332,11 +1343,7 @@ TEST_F(ServiceProgram, TheDemoMapShowsTheBoreholesOverTheSiteOutline) {
   // the boreholes: a marker of their colour on each
   for (const TDemoBoreholePosition& p : kDemoBoreholePositions) {
     const auto [x, y] = at.Pixel(p.X, p.Y);
-    int red = 0;
-    for (int dy = -3; dy <= 3; ++dy)
-      for (int dx = -3; dx <= 3; ++dx)
-        if (E2ENear(page, uint32_t(std::lround(x) + dx), uint32_t(std::lround(y) + dy), kDemoMapBoreholeColor, 40)) ++red;
-    EXPECT_GT(red, 20) << "borehole at " << x << ", " << y;
+    EXPECT_GT(DemoMarkerPixels(page, x, y), 20) << "borehole at " << x << ", " << y;
     // its label (the short name) above and to the right of the marker
     int text = 0;
     for (int dy = -24; dy <= -9; ++dy)
@@ -2942,11 +2949,7 @@ TEST_F(ServiceProgram, ABoreholeOfAnotherCoordinateSystemLiesWhereItIs) {
   const TDemoMapPlacement at(page.Height);
   for (const TDemoBoreholePosition& p : kDemoBoreholePositions) {
     const auto [x, y] = at.Pixel(p.X, p.Y);
-    int red = 0;
-    for (int dy = -3; dy <= 3; ++dy)
-      for (int dx = -3; dx <= 3; ++dx)
-        if (E2ENear(page, uint32_t(std::lround(x) + dx), uint32_t(std::lround(y) + dy), kDemoMapBoreholeColor, 40)) ++red;
-    EXPECT_GT(red, 20) << "borehole at " << x << ", " << y;
+    EXPECT_GT(DemoMarkerPixels(page, x, y), 20) << "borehole at " << x << ", " << y;
   }
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 

@@ -19,14 +19,21 @@
 #include <system_error>
 
 #include "StartupSteps.h"
+#include "core/TS_OBJ.h"
 #include "core/StavixTypes.h"
-#include "dictionaries/DictionaryClasses.h"
-#include "model/ModelClasses.h"
-#include "projectstore/ProjectStoreClasses.h"
-#include "service/ServiceClasses.h"
 #include "service/TS_StavixService.h"
 
 namespace stavix {
+
+// The first element of a class anywhere in the document.
+template <class T>
+T* FindElement(TS_Stavix& o) {
+  if (auto* e = dynamic_cast<T*>(&o)) return e;
+  for (int i = 0; i < o.Count(); ++i)
+    if (TS_Stavix* c = o.ObjectAt(i))
+      if (T* e = FindElement<T>(*c)) return e;
+  return nullptr;
+}
 
 class DemoCoreFixture : public ::testing::Test {
  protected:
@@ -46,13 +53,7 @@ class DemoCoreFixture : public ::testing::Test {
       failure_ = "stavix-sysdata: " + text.str();
       return;
     }
-    AddModelClasses();
-    AddProjectStoreClasses();
-    AddDictionaryClasses();
-    RegisterStartupSteps();
-    InitServiceClasses();
-    // the stream classes of the previous file generation, after the class tables
-    RegisterLegacyStreamClasses();
+    RegisterServiceProgramClasses();
     try {
       CreateStavixService(FromUtf8(Demo().string() + "/"))->Start_StavixCore();
     } catch (const std::exception& e) {

@@ -33,16 +33,6 @@
 namespace stavix {
 namespace {
 
-// The first element of a class anywhere in the document.
-template <class T>
-T* FindElement(TS_Stavix& o) {
-  if (auto* e = dynamic_cast<T*>(&o)) return e;
-  for (int i = 0; i < o.Count(); ++i)
-    if (TS_Stavix* c = o.ObjectAt(i))
-      if (T* e = FindElement<T>(*c)) return e;
-  return nullptr;
-}
-
 class DemoLogRequestTest : public DemoCoreFixture {
  protected:
   static void SetUpTestSuite() { StartDemoCore("log_request"); }

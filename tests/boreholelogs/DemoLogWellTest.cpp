@@ -203,16 +203,6 @@ TEST_F(DemoLogWellTest, BoreholeOnesLogDrawsItsFilterAsABandAndBoreholeTwoNone) 
   }
 }
 
-// The first element of a class anywhere in the document.
-template <class T>
-T* FindElement(TS_Stavix& o) {
-  if (auto* e = dynamic_cast<T*>(&o)) return e;
-  for (int i = 0; i < o.Count(); ++i)
-    if (TS_Stavix* c = o.ObjectAt(i))
-      if (T* e = FindElement<T>(*c)) return e;
-  return nullptr;
-}
-
 // Every node text of an editor's parameter tree.
 std::vector<std::string> TreeTexts(const TSClass_StavixTree& tree) {
   std::vector<std::string> out;
