@@ -29,6 +29,7 @@
 #include "layouts/PT_OBJ.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicSections.h"
+#include "layouts/TS_StavixPrinter.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
@@ -605,6 +606,27 @@ void TSClass_GraphicOutput::PrintGraph(IOutputPrinter& printer) {
       if (copy == 1) ++doc_.ActPrnPage();
     }
   }
+}
+
+void TSClass_GraphicOutput::PrintGraphFile(const String& DeviceName, const String& FileName, int32_t PageCopies,
+                                           int32_t BegPage, int32_t EndPage) {
+  TPrintJobOptions options;
+  options.DeviceName = DeviceName;
+  options.FileName = FileName;
+  options.Title = u"Stavix-System";
+  options.PageWidth = doc_.PageWidth();
+  options.PageHeight = doc_.PageHeight();
+  options.Copies = PageCopies;
+  options.BegPage = BegPage;
+  options.EndPage = EndPage;
+  // a failure below leaves the job to the wrapper, which drops it
+  std::unique_ptr<TStavixPrinter> printer = OpenPrintJob(options);
+  doc_.ActPrnPage() = 1;
+  PrintGraph(*printer);
+  if (printer->Aborted())
+    printer->AbortDoc();
+  else
+    printer->EndDoc();
 }
 
 void TSClass_GraphicOutput::PrintGraphPrintPage(IOutputPrinter& printer, int32_t& PrintPage) {
