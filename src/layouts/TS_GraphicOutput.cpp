@@ -574,10 +574,13 @@ void TSClass_GraphicOutput::PrintPage(IOutputPrinter& printer, const TSL_DrawOpt
   for (size_t i = 0; i < tiles.size() && !printer.Aborted(); ++i) {
     const TPrintTile& t = tiles[i];
     const TWO_System world(t.WX1, t.WY2, t.WX2, t.WY1, t.DX1, t.DY2, t.DX2, t.DY1, false, FitType::UnFit);
+    // the elements of the tile's part of the page are drawn
+    TSL_DrawOptions tileOptions = options;
+    tileOptions.ClipRect = TRect{t.WX1, t.WY1, t.WX2, t.WY2};
     {
       gfx::StateGuard state(dc);
       if (t.Clip) dc.IntersectClipRect(TRect{t.DX1, t.DY1, t.DX2, t.DY2});
-      doc_.DrawAll(dc, world, options);
+      doc_.DrawAll(dc, world, tileOptions);
     }
     if (!(lastPage && i + 1 == tiles.size())) printer.NewPage();
   }
@@ -595,6 +598,8 @@ void TSClass_GraphicOutput::PrintGraph(IOutputPrinter& printer) {
   // The progress display is left alone: it is process-wide and the service
   // shows no progress.
   OutputPageGuard guard(doc_);
+  // calculated for drawing first, as for every other output
+  doc_.CalcAllDraw();
   for (int32_t copy = 1; copy <= printedCopies && !printer.Aborted(); ++copy) {
     int32_t first = 1, last = 1;
     PrintPageRange(printer.DlgBegPage(), printer.DlgEndPage(), doc_.PageCount(), first, last);

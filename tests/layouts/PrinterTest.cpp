@@ -371,13 +371,19 @@ class ColourPages final : public IPageOutputDocument {
   int32_t PageHeight() const override { return 2970; }
   uint8_t ActLayer() const override { return 1; }
   bool IsQuickViewLayout() const override { return false; }
-  void CalcAllDraw() override {}
-  void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions&) override {
+  void CalcAllDraw() override { Calculated = true; }
+  void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions& options) override {
     static const gfx::TColor colours[] = {gfx::clRed, gfx::clLime, gfx::clBlue};
+    // like the elements: nothing outside the clip rectangle, nothing before
+    // the document is calculated
+    const TRect& c = options.ClipRect;
+    if (!Calculated || c.Left > 0 || c.Top > 0 || c.Right < 1050 || c.Bottom < 2970) return;
     dc.FillRect(TRect{world.ConWX(0), world.ConWY(0), world.ConWX(1050), world.ConWY(2970)},
                 gfx::CreateSolidBrush(colours[active_ - 1]));
   }
   int32_t& ActPrnPage() override { return prnPage_; }
+
+  bool Calculated = false;
 
  private:
   int32_t active_ = 1;
