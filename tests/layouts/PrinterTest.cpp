@@ -439,6 +439,21 @@ TEST(StavixPrinter, PrintGraphFileWritesTheRangeAndCopiesIntoAFile) {
   EXPECT_EQ(PixelAt(img, half - 3, 400), 0x0000FFu);
   EXPECT_EQ(PixelAt(img, half + 3, 400), 0xFFFFFFu);
 
+  // without a file, on the CUPS printer of the list in use: one copy of
+  // the pages handed over, the printer making the copies
+  {
+    SetPrinterList(list);
+    struct Restore {
+      ~Restore() { SetPrinterList(nullptr); }
+    } restore;
+    TSClass_GraphicOutput(doc).PrintGraphFile(u"Laser", String(), 2, 0, 0);
+  }
+  ASSERT_EQ(list->Jobs.size(), 1u);
+  EXPECT_EQ(ToUtf8(list->Jobs[0].Title), "Stavix-System");
+  EXPECT_EQ(list->Jobs[0].Copies, 2);
+  EXPECT_EQ(list->Jobs[0].Pages, 3);
+  EXPECT_EQ(ToUtf8(PrinterList()->Printers().at(0).Name), "Stavix PDF");
+
   // an unknown printer: an error and no file
   const String other = folder.File("other.pdf");
   EXPECT_EQ(ErrorOf([&] { TSClass_GraphicOutput(doc).PrintGraphFile(u"No Such Printer", other, 1, 0, 0); }), 2798);
