@@ -185,7 +185,9 @@ TDataResult TInterface_DataRequest::ProducePortalReport(const String& text) {
   const String ext = ExtractFileExt(listFile);
   if (SameText(ext, u".SLL")) return backend_->PortalReport(listFile, false, text);
   if (SameText(ext, u".SLC")) return backend_->PortalReport(listFile, true, text);
-  return TDataResult();
+  // Any other file is no layout list: the request names it by its name alone.
+  throw EStavixError::CreateResFmt(8511, TStavixErrorCategorie::EC_WebService_URL_Error,
+                                   {RemoveFileExt(ExtractFileName(listFile))});
 }
 
 TDataResult TInterface_DataRequest::ProducePortalData(const String& text) { return backend_->PortalData(text); }
