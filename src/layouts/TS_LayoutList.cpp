@@ -403,12 +403,21 @@ bool TSClass_LayoutList::EqualReportPageSizes(const TSClass_LayoutReport& Report
 }
 
 void TSClass_LayoutList::FirstCalculation() {
-  std::set<int32_t> seen;
+  // The smallest free id only grows while the walk hands out ids, so one
+  // cursor over the ids in use finds each in turn (GetFreeLListID each time).
+  std::set<int32_t> used, seen;
   const int32_t n = LayoutCount();
+  for (int32_t i = 0; i < n; ++i)
+    if (TSClass_Graphic* g = Layout(i)) used.insert(g->LListID());
+  int32_t freeId = 1;
   for (int32_t i = 0; i < n; ++i) {
     TSClass_Graphic* g = Layout(i);
     if (!g) continue;
-    if (g->LListID() == 0 || seen.count(g->LListID())) g->SetLListID(uint16_t(GetFreeLListID()));
+    if (g->LListID() == 0 || seen.count(g->LListID())) {
+      while (used.count(freeId)) ++freeId;
+      g->SetLListID(uint16_t(freeId));
+      used.insert(freeId);
+    }
     seen.insert(g->LListID());
     g->CreateSessionID();
     g->SetIsLayout(true);
@@ -424,8 +433,12 @@ void TSClass_LayoutList::FirstCalculation() {
       auto* group = o->IsObject() ? static_cast<TS_Stavix*>(o)->As<TSClass_LayoutIDGroup>() : nullptr;
       TSClass_IDList* ids = group ? group->LayoutIDs() : nullptr;
       if (!ids) continue;
-      for (int32_t k = ids->Count() - 1; k >= 0; --k)
-        if (!GetLayoutByLListID(int32_t(ids->GetID(k)), false)) ids->AtFree(k);
+      std::vector<uint32_t> kept;
+      for (int32_t k = 0; k < ids->Count(); ++k)
+        if (seen.count(int32_t(ids->GetID(k)))) kept.push_back(ids->GetID(k));
+      if (int32_t(kept.size()) == ids->Count()) continue;
+      ids->FreeAll();
+      for (uint32_t id : kept) ids->AddID(id);
     }
   }
 }

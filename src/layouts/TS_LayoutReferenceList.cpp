@@ -1,6 +1,8 @@
 #include "layouts/TS_LayoutReferenceList.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
@@ -23,6 +25,9 @@ STAVIX_IMPLEMENT_CLASS(TSClass_LayoutReferenceLists, TS_Stavix)
 namespace {
 
 constexpr int kReferenceListStreamEntry = 42;  // "Stavix-LayoutReferenceList"
+// The most references a list may hold: reading loads a layout for each, so
+// the memory of a list is bounded by this many layouts.
+constexpr int32_t kMaxLayoutReferences = 1000;
 
 String WithSlashes(String s) {
   std::replace(s.begin(), s.end(), u'\\', u'/');
@@ -97,7 +102,9 @@ void TSClass_LayoutReference::AddLayoutRuntimeInstance() {
   const TSClass_LayoutReferenceList* list = ParentList();
   if (!list || list->GetClassFileName().empty() || FReferencedLayout) return;
   const String real = GetRealFileName();
-  if (real.empty() || !FileExists(real)) return;
+  // Only a file is read (a device or folder of that name is no layout).
+  std::error_code ec;
+  if (real.empty() || !std::filesystem::is_regular_file(std::filesystem::path(ToUtf8(real)), ec)) return;
   // A file that cannot be read leaves its layout object with the reference.
   FReferencedLayout = TS_Stavix::CreateRoot<TSClass_Graphic>();
   FReferencedLayout->LoadFromFileExt(real);
@@ -217,7 +224,9 @@ void TSClass_LayoutReferenceList::LoadStavixClassFromStream(TStream& s) {
   ReadStreamHeader(s, StreamIdentifier(kReferenceListStreamEntry));
   TS_StavixLoaded::ReadFromStreamScoped(s, 3, [this](TS_StavixLoaded& stored) { RebuildFromLoaded(stored); });
   // Reading the list reads every referenced layout.
-  if (TSClass_LayoutReferences* refs = LayoutReferences())
+  TSClass_LayoutReferences* refs = LayoutReferences();
+  if (refs && refs->Count() > kMaxLayoutReferences) throw EStavixError::CreateRes(1631);
+  if (refs)
     for (int32_t i = 0; i < refs->Count(); ++i)
       if (TSClass_LayoutReference* r = refs->Reference(i)) r->AddLayoutRuntimeInstance();
 }
