@@ -255,9 +255,20 @@ String TSClass_Graphic::GetPrintFileName() const {
   return ValidFileName(name);
 }
 
+const TS_Stavix* TSClass_Graphic::SourceLayoutList() const {
+  if (QVLayoutList) return QVLayoutList;
+  const TS_ClassInfo* list = GetStavixClass(kLayoutListClassId);
+  for (const TS_Stavix* p = ParentStavix; list && p; p = p->ParentStavix)
+    if (p->InheritsFrom(*list)) return p;
+  return nullptr;
+}
+
 String TSClass_Graphic::GetGraphSourceFolder() const {
-  if (FClassFileName.empty()) return String();
-  return ExtractFilePath(FClassFileName);
+  // A layout of a layout list takes its side files from the list's folder.
+  const TS_Stavix* list = SourceLayoutList();
+  const String file = list ? list->GetClassFileName() : FClassFileName;
+  if (file.empty()) return String();
+  return ExtractFilePath(file);
 }
 
 std::string TSClass_Graphic::ResolveGraphSourceFile(const String& FileName) const {

@@ -125,8 +125,11 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   String GetShortFileName() const;
   // Description (else the short name without extension) cleaned for a file name.
   String GetPrintFileName() const;
-  // The folder the layout's side files (page template) come from.
-  // PENDING(layouts): a layout list's own file once layout lists exist.
+  // The layout list the document belongs to: its QVLayoutList, else the list
+  // that owns it; nullptr when none.
+  const TS_Stavix* SourceLayoutList() const;
+  // The folder the layout's side files (page template) come from: that of
+  // its layout list's file, else of its own file.
   String GetGraphSourceFolder() const;
   // A file named by the layout's configuration, resolved inside the source
   // folder; a name that leaves it (or no folder) raises 3692 like a missing file.

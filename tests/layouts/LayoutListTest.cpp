@@ -197,6 +197,12 @@ TEST_F(LayoutListTest, AListFileRoundTripsWithItsHeaderGroupsReportsAndPictures)
   ASSERT_NE(read->GetLayoutListPictureByName(u"stamp"), nullptr);
   EXPECT_FALSE(read->BadLayoutList);
   EXPECT_EQ(read->GetClassFileName(), file);
+  // A layout of the list takes its side files from the list's folder and
+  // knows the other layouts of its list.
+  EXPECT_EQ(read->Layout(0)->GetGraphSourceFolder(), ExtractFilePath(file));
+  EXPECT_TRUE(read->Layout(0)->HasLayoutInLayoutList(u"Profile"));
+  EXPECT_FALSE(read->Layout(0)->HasLayoutInLayoutList(u"profile"));
+  EXPECT_FALSE(NewLayout(u"Alone")->HasLayoutInLayoutList(u"Profile"));
   // Written again, the file is the same.
   read->SaveToFileExt(PathOf("Again.SLL"));
   EXPECT_EQ(ReadWholeFile(ToUtf8(PathOf("Again.SLL"))), bytes);
