@@ -469,11 +469,29 @@ StavixPtr<TSClass_Graphic> TSClass_Graphic::GetCopyOfGraphic(bool AsLayout, bool
   copy->LoadStavixClassFromStream(s);
   copy->SetIsLayout(AsLayout);
   copy->CreateSessionID();
-  // PENDING(layouts): pictures that point into a layout list become
-  // self-contained (BeforeLayoutListLost) once layout lists exist.
-  (void)LayoutListLost;
+  if (LayoutListLost) {
+    // the layout list that owns this document
+    const TS_ClassInfo* listClass = GetStavixClass(kLayoutListClassId);
+    for (const TS_Stavix* p = ParentStavix; listClass && p; p = p->ParentStavix)
+      if (p->InheritsFrom(*listClass)) {
+        copy->BeforeLayoutListLost(p);
+        break;
+      }
+  }
   copy->SetAllSelectionFlag(false);
   return copy;
+}
+
+TLayoutListPictureServices& LayoutListPictureServices() {
+  static TLayoutListPictureServices services;
+  return services;
+}
+
+void TSClass_Graphic::BeforeLayoutListLost(const TS_Stavix* LayoutList) {
+  const auto& makeSelfContained = LayoutListPictureServices().MakeSelfContained;
+  if (!LayoutList || !makeSelfContained || !GraphicObjects()) return;
+  for (TSClass_GraphicElementar* e : GraphicObjects()->AllElements())
+    if (e) makeSelfContained(*e, *LayoutList);
 }
 
 void TSClass_Graphic::SetFullSelection(gfx::DeviceContext* DrawDC, const TWO_System* World, bool SetIt) {

@@ -155,7 +155,12 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // empty Description becomes the file name cut before its first ".".
   void SaveToFile(const String& FileName);
   // A new, independent document with the same content; the caller owns it.
+  // With LayoutListLost a copy of a layout of a layout list shows the
+  // list's pictures from copies of their data (BeforeLayoutListLost).
   StavixPtr<TSClass_Graphic> GetCopyOfGraphic(bool AsLayout, bool LayoutListLost);
+  // Every picture element (group members included) that shows a picture of
+  // the layout list takes a copy of its data; nothing without a list.
+  void BeforeLayoutListLost(const TS_Stavix* LayoutList);
   // --- selection helpers of the editor (an element counts as selected for
   // the active layer and the all-layers switch; walks include group members) ---
   // The selection setter of every top-level element; without a device only the flags.
@@ -707,6 +712,15 @@ TLegacyGraphicServices& LegacyGraphicServices();
 // metafile inserts nothing.
 using TPastedPictureFactory = std::function<TSClass_GraphicElementar*(TS_Stavix& Objects, const Bytes& Wmf)>;
 void SetPastedPictureFactory(TPastedPictureFactory Factory);
+
+// Makes a picture element that shows a picture of the layout list
+// self-contained: it takes a copy of the list picture's data, kind and
+// sub-kind and no longer names the list's picture. Set by the area of the
+// picture elements; unset, every element is left as it is.
+struct TLayoutListPictureServices {
+  std::function<void(TSClass_GraphicElementar& Element, const TS_Stavix& LayoutList)> MakeSelfContained;
+};
+TLayoutListPictureServices& LayoutListPictureServices();
 
 // Adds the document and its element collection to the class registry (once).
 void AddLayoutClasses();
