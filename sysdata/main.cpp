@@ -766,6 +766,8 @@ int main(int argc, char** argv) {
       // The system library lies in the default folder SYSLIB of the root.
       TMemIniFile ini(root + u"STAVIX.INI");
       ini.WriteString(u"System", u"SysPath", u"");
+      // print files and reports go to the built-in PDF printer
+      ini.WriteString(u"PrintDevices", u"PDF", u"Stavix PDF");
       ini.UpdateFile();
     }
     // The configuration of the root makes the stored paths relative to it.

@@ -3478,3 +3478,73 @@ TEST_F(ServiceProgram, AProjectIsAnsweredOnlyOnTheSiteWhoseDatabaseHoldsIt) {
     EXPECT_NE(serverLog.find(message), std::string::npos) << message << "\n" << serverLog;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
+
+// The print file of the demo log: printed on the built-in PDF printer that
+// the configuration's alias "PDF" names, it shows the same page as the log's
+// PDF image, A4 as the layout; the temporary print file is gone afterwards.
+// With the alias emptied the request fails with the alias's message and
+// prints nothing.
+TEST_F(ServiceProgram, ThePrintFileOfTheDemoLogIsAPDFAndLeavesNoTemporaryFile) {
+  const fs::path spool = dir_ / "spool";
+  fs::create_directories(spool);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string keptTmp = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", spool.c_str(), 1);
+  Start();
+  if (oldTmp)
+    ::setenv("TMPDIR", keptTmp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const auto spoolFiles = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(spool))
+      if (e.path().filename().string().rfind("STV", 0) == 0) names.push_back(e.path().filename().string());
+    return names;
+  };
+  const std::string target = "/GetPrintFile?LAYOUT=Log&PRJID=DEMO01&LOCID=1";
+  const THttpAnswer print = HttpGet(httpPort_, target);
+  ASSERT_EQ(print.Status, 200) << print.Head << print.Body.substr(0, 2000);
+  EXPECT_NE(print.Head.find("application/pdf"), std::string::npos) << print.Head;
+  poppler::byte_array bytes(print.Body.begin(), print.Body.end());
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_data(&bytes));
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->pages(), 1);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  const poppler::rectf box = page->page_rect(poppler::media_box);
+  EXPECT_NEAR(box.width(), 2100 * 72 / 254.0, 0.5);
+  EXPECT_NEAR(box.height(), 2970 * 72 / 254.0, 0.5);
+  // the words of the page, as the log's PDF image has them
+  const auto words = [](const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+  };
+  const std::string text = PdfText(print.Body);
+  EXPECT_NE(text.find("Driller: " + stavix::ToUtf8(stavix::DemoDriller(1)) + ", page 1"), std::string::npos) << text;
+  const THttpAnswer image = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&ImageType=PDF&PRJID=DEMO01&LOCID=1");
+  ASSERT_EQ(image.Status, 200) << image.Head;
+  EXPECT_EQ(words(text), words(PdfText(image.Body)));
+  EXPECT_EQ(spoolFiles(), std::vector<std::string>{});
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+
+  {
+    stavix::TMemIniFile ini(stavix::FromUtf8((dir_ / "demo" / "STAVIX.INI").string()));
+    ini.WriteString(u"PrintDevices", u"PDF", u"");
+    ini.UpdateFile();
+  }
+  ::setenv("TMPDIR", spool.c_str(), 1);
+  Start();
+  if (oldTmp)
+    ::setenv("TMPDIR", keptTmp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer undefined = HttpGet(httpPort_, target);
+  EXPECT_GE(undefined.Status, 400) << undefined.Head;
+  const std::string serverLog = ReadFile((dir_ / "demo" / "log" / "HTTP-Server.log").string());
+  EXPECT_NE(serverLog.find("The output device 'PDF' is not defined."), std::string::npos) << serverLog;
+  EXPECT_EQ(spoolFiles(), std::vector<std::string>{});
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}

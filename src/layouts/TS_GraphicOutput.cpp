@@ -29,6 +29,7 @@
 #include "layouts/PT_OBJ.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicSections.h"
+#include "layouts/TS_StavixPrinter.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
@@ -573,10 +574,13 @@ void TSClass_GraphicOutput::PrintPage(IOutputPrinter& printer, const TSL_DrawOpt
   for (size_t i = 0; i < tiles.size() && !printer.Aborted(); ++i) {
     const TPrintTile& t = tiles[i];
     const TWO_System world(t.WX1, t.WY2, t.WX2, t.WY1, t.DX1, t.DY2, t.DX2, t.DY1, false, FitType::UnFit);
+    // the elements of the tile's part of the page are drawn
+    TSL_DrawOptions tileOptions = options;
+    tileOptions.ClipRect = TRect{t.WX1, t.WY1, t.WX2, t.WY2};
     {
       gfx::StateGuard state(dc);
       if (t.Clip) dc.IntersectClipRect(TRect{t.DX1, t.DY1, t.DX2, t.DY2});
-      doc_.DrawAll(dc, world, options);
+      doc_.DrawAll(dc, world, tileOptions);
     }
     if (!(lastPage && i + 1 == tiles.size())) printer.NewPage();
   }
@@ -594,6 +598,8 @@ void TSClass_GraphicOutput::PrintGraph(IOutputPrinter& printer) {
   // The progress display is left alone: it is process-wide and the service
   // shows no progress.
   OutputPageGuard guard(doc_);
+  // calculated for drawing first, as for every other output
+  doc_.CalcAllDraw();
   for (int32_t copy = 1; copy <= printedCopies && !printer.Aborted(); ++copy) {
     int32_t first = 1, last = 1;
     PrintPageRange(printer.DlgBegPage(), printer.DlgEndPage(), doc_.PageCount(), first, last);
@@ -605,6 +611,27 @@ void TSClass_GraphicOutput::PrintGraph(IOutputPrinter& printer) {
       if (copy == 1) ++doc_.ActPrnPage();
     }
   }
+}
+
+void TSClass_GraphicOutput::PrintGraphFile(const String& DeviceName, const String& FileName, int32_t PageCopies,
+                                           int32_t BegPage, int32_t EndPage) {
+  TPrintJobOptions options;
+  options.DeviceName = DeviceName;
+  options.FileName = FileName;
+  options.Title = u"Stavix-System";
+  options.PageWidth = doc_.PageWidth();
+  options.PageHeight = doc_.PageHeight();
+  options.Copies = PageCopies;
+  options.BegPage = BegPage;
+  options.EndPage = EndPage;
+  // a failure below leaves the job to the wrapper, which drops it
+  std::unique_ptr<TStavixPrinter> printer = OpenPrintJob(options);
+  doc_.ActPrnPage() = 1;
+  PrintGraph(*printer);
+  if (printer->Aborted())
+    printer->AbortDoc();
+  else
+    printer->EndDoc();
 }
 
 void TSClass_GraphicOutput::PrintGraphPrintPage(IOutputPrinter& printer, int32_t& PrintPage) {

@@ -86,9 +86,7 @@ struct TOutputPrinterParams {
   int32_t OffsetX = 0, OffsetY = 0;        // the unprintable margins, 0.1 mm
 };
 
-// An open print job.
-// PENDING(printing): the printer wrapper of a configured print device
-// implements this; until then only the test doubles do.
+// An open print job (the printer wrapper TStavixPrinter, or a test double).
 class IOutputPrinter {
  public:
   virtual ~IOutputPrinter() = default;
@@ -212,9 +210,14 @@ class TSClass_GraphicOutput {
   Bytes GetImageData(const String& OutFileName, int32_t ImageType, int32_t MaxResolution, int32_t Compression,
                      int32_t PageNumber);
 
+  // Prints the pages BegPage to EndPage (as PrintPageRange takes them) in
+  // PageCopies copies as one job titled "Stavix-System" on the printer of
+  // the list that DeviceName selects, at the size of the active page; into
+  // FileName as PDF when it is not empty. Raises 2798, 2799 or 2800 before
+  // anything is printed; a failure while printing drops the job.
+  void PrintGraphFile(const String& DeviceName, const String& FileName, int32_t PageCopies, int32_t BegPage,
+                      int32_t EndPage);
   // Prints the page range and copies of the job, each page in tiles.
-  // PENDING(printing): PrintGraphFile (a job on a configured print device,
-  // optionally into a print file) comes with the printer wrapper.
   void PrintGraph(IOutputPrinter& printer);
   // PrintGraph with the running page number set first; answers the number
   // after printing and resets it to 1.

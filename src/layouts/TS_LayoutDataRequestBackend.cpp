@@ -1,9 +1,14 @@
 #include "layouts/TS_LayoutDataRequestBackend.h"
 
+#include <memory>
+#include <utility>
+
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicOutput.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LayoutList.h"
 #include "layouts/TS_LayoutReferenceList.h"
+#include "layouts/TS_StavixPrinter.h"
 
 namespace stavix {
 
@@ -46,7 +51,38 @@ TDataResult TLayoutDataRequestBackend::PortalReport(const String& layoutListFile
   return TDataResult::FromBytes(std::move(std::get<Bytes>(result)));
 }
 
+namespace {
+
+// A prepared document of a print request; the request's thread owns it.
+class TLayoutPrintDocument final : public IPrintDocument {
+ public:
+  explicit TLayoutPrintDocument(StavixPtr<TSClass_Graphic> doc) : doc_(std::move(doc)) {}
+  int PageCount() override { return TGraphicDocumentOutput(*doc_).PageCount(); }
+  void PrintToFile(int firstPage, int lastPage, const String& outFileName, const String& printerName) override {
+    TGraphicDocumentOutput page(*doc_);
+    TSClass_GraphicOutput(page).PrintGraphFile(printerName, outFileName, 1, firstPage, lastPage);
+  }
+
+ private:
+  StavixPtr<TSClass_Graphic> doc_;
+};
+
+}  // namespace
+
+String TLayoutDataRequestBackend::ResolvePrinter(const String& printDevice) {
+  TStavixPrinter printer;
+  return printer.CheckDeviceName(printDevice);
+}
+
+std::unique_ptr<IPrintDocument> TLayoutDataRequestBackend::PreparePrintDocument(const String& commandText) {
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  TGraphicPortal portal(*doc);
+  portal.PORTAL_PrepareLayout(commandText, true, false, nullptr);
+  return std::make_unique<TLayoutPrintDocument>(std::move(doc));
+}
+
 void RegisterLayoutDataRequestBackend() {
+  RegisterPortalReportPrinter();
   SetDefaultDataRequestBackend(std::make_shared<TLayoutDataRequestBackend>(DefaultDataRequestBackend()));
 }
 

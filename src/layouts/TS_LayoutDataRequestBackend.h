@@ -32,10 +32,12 @@ class TLayoutDataRequestBackend final : public IDataRequestBackend {
                         const String& service) override {
     return next_->PortalMap(database, userName, password, mapName, tempFileFolder, webSite, service);
   }
-  String ResolvePrinter(const String& printDevice) override { return next_->ResolvePrinter(printDevice); }
-  std::unique_ptr<IPrintDocument> PreparePrintDocument(const String& commandText) override {
-    return next_->PreparePrintDocument(commandText);
-  }
+  // The printer of a configured print-device alias (2815 for an alias
+  // without value, 2798 for a printer not in the list).
+  String ResolvePrinter(const String& printDevice) override;
+  // The layout of the text, loaded into a document of its own and bound to
+  // the text's objects, printed through the printer wrapper.
+  std::unique_ptr<IPrintDocument> PreparePrintDocument(const String& commandText) override;
   std::vector<std::pair<String, String>> DatabaseList() override { return next_->DatabaseList(); }
 
  private:

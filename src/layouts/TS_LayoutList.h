@@ -173,6 +173,9 @@ struct TPortalReportJobServices {
       OpenJob;
 };
 TPortalReportJobServices& PortalReportJobServices();
+// Report runs print through the printer wrapper (OpenPrintJob): the alias
+// of the configuration's print devices, its PDF into the run's file.
+void RegisterPortalReportPrinter();
 
 // The print job of one report run.
 // Items: 1 ActPrintPageNumber, 2 TotalPrintedLayouts, 3 ActPageSizeX, 4

@@ -13,6 +13,7 @@
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LayoutList.h"
 #include "layouts/TS_LayoutReferenceList.h"
+#include "layouts/TS_StavixPrinter.h"
 
 namespace stavix {
 
@@ -29,6 +30,43 @@ constexpr const char16_t* kReportTitle = u"Stavix-System";
 TPortalReportJobServices& PortalReportJobServices() {
   static TPortalReportJobServices services;
   return services;
+}
+
+namespace {
+
+// A report run's job on the printer wrapper: a page size that differs from
+// the current one changes the paper of the page started next.
+class TPrinterReportJob final : public IPortalReportJob {
+ public:
+  TPrinterReportJob(std::unique_ptr<TStavixPrinter> printer, int32_t x, int32_t y)
+      : printer_(std::move(printer)), x_(x), y_(y) {}
+  IOutputPrinter& Printer() override { return *printer_; }
+  void SetPageSize(int32_t PageSizeX, int32_t PageSizeY) override {
+    printer_->CheckPageParamsChange(x_, y_, PageSizeX, PageSizeY);
+  }
+  void NewPage() override { printer_->NewPage(); }
+  void EndDoc() override { printer_->EndDoc(); }
+  void AbortDoc() override { printer_->AbortDoc(); }
+
+ private:
+  std::unique_ptr<TStavixPrinter> printer_;
+  int32_t x_, y_;
+};
+
+}  // namespace
+
+void RegisterPortalReportPrinter() {
+  PortalReportJobServices().OpenJob = [](const String& DeviceAlias, const String& OutputFileName, const String& Title,
+                                         int32_t PageSizeX, int32_t PageSizeY) -> std::unique_ptr<IPortalReportJob> {
+    TPrintJobOptions options;
+    options.DeviceAlias = DeviceAlias;
+    options.FileName = OutputFileName;
+    options.Title = Title;
+    options.PageWidth = PageSizeX;
+    options.PageHeight = PageSizeY;
+    options.Copies = 1;
+    return std::make_unique<TPrinterReportJob>(OpenPrintJob(options), PageSizeX, PageSizeY);
+  };
 }
 
 // ----------------------------------------------------------------------------- the report's print job

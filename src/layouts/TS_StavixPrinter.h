@@ -131,10 +131,13 @@ class TStavixPrinter final : public IOutputPrinter {
   // the printer takes, else a user size; raises 2799 (with the printer's
   // printable size appended) when the printable area is smaller than X x Y.
   void SetPageParams(int32_t PaperSizeX, int32_t PaperSizeY);
-  // Changes the paper during a job: the page started next has the new size.
+  // Changes the paper. During a job the current page is ended and a page
+  // of the new size begun in the same document (no NewPage after it);
+  // outside a job only the paper is set.
   void TrySetNewPageParams(int32_t PaperSizeX, int32_t PaperSizeY);
-  // Nothing and false when the new size equals the current one; otherwise
-  // the new size becomes the current one, the paper is changed and true.
+  // Nothing and false when the new size equals the current one (the caller
+  // begins the next page with NewPage); otherwise the new size becomes the
+  // current one, TrySetNewPageParams runs and the answer is true.
   bool CheckPageParamsChange(int32_t& CurrentPaperSizeX, int32_t& CurrentPaperSizeY, int32_t NewPaperSizeX,
                              int32_t NewPaperSizeY);
 
@@ -151,9 +154,8 @@ class TStavixPrinter final : public IOutputPrinter {
   int32_t DlgEndPageValue = 0;
 
   // ---- the job
-  // Begins the job (JobID 0) and its first page. Raises 2800 when the job
-  // has no place to write to (the file printer without a file name, a file
-  // that cannot be created).
+  // Begins the job (JobID 0) and its first page. Raises 61012 on the file
+  // printer without a file name and 2800 when the file's folder is missing.
   void BeginDoc();
   void BeginDCDoc();
   // Ends the document: writes the file, or hands it to the CUPS printer.
