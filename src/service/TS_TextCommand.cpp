@@ -47,12 +47,11 @@ Bytes TDataResult::AsBytes() const {
 namespace {
 
 // The backend at the bottom: every graphic command ends in a clear error.
-// At start-up the layout backend (portal pages, images, data) and the
-// database backend (database list, documents) are laid over it; layout-list
-// reports, maps and printing still end here.
+// At start-up the layout backend (portal pages, images, data, layout-list
+// reports and printing) and the database backend (database list, documents,
+// maps) are laid over it; only a program that registers neither ends here.
 class TPendingDataRequestBackend final : public IDataRequestBackend {
  public:
-  // PENDING(layouts): layout lists and the printer register their backend.
   TDataResult PortalPage(const String&) override { Fail(u"ProducePortalPage"); }
   TDataResult PortalReport(const String&, bool, const String&) override { Fail(u"ProducePortalReport"); }
   TDataResult PortalData(const String&) override { Fail(u"ProducePortalData"); }
