@@ -3627,6 +3627,26 @@ TEST_F(ServiceProgram, TheDemoReportPrintsTheLogThenTheProfileIntoOnePdf) {
     EXPECT_GE(answer.Status, 400) << bad << "\n" << answer.Head;
     EXPECT_EQ(answer.Head.find("application/pdf"), std::string::npos) << bad;
   }
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+
+  // With the alias "PDF" emptied the report fails with the alias's message
+  // before anything is printed.
+  {
+    stavix::TMemIniFile ini(stavix::FromUtf8((dir_ / "demo" / "STAVIX.INI").string()));
+    ini.WriteString(u"PrintDevices", u"PDF", u"");
+    ini.UpdateFile();
+  }
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  Start();
+  if (oldTmp)
+    ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer undefined = HttpGet(httpPort_, report("Demo"));
+  EXPECT_GE(undefined.Status, 400) << undefined.Head;
+  const std::string serverLog = ReadFile((dir_ / "demo" / "log" / "HTTP-Server.log").string());
+  EXPECT_NE(serverLog.find("The output device 'PDF' is not defined."), std::string::npos) << serverLog;
   for (const auto& entry : fs::directory_iterator(tmp))
     EXPECT_NE(entry.path().filename().string().rfind("STV", 0), 0u) << entry.path();
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
