@@ -3603,7 +3603,9 @@ TEST_F(ServiceProgram, TheDemoReportPrintsTheLogThenTheProfileIntoOnePdf) {
     }
     // the log of borehole 1 first, then its profile
     EXPECT_NE(got.front().Text.find("Borehole B1"), std::string::npos) << got.front().Text;
-    EXPECT_NE(got.front().Text.find("Driller: " + stavix::ToUtf8(stavix::DemoDriller(1))), std::string::npos)
+    // the report's pages are numbered from 1 on
+    EXPECT_NE(got.front().Text.find("Driller: " + stavix::ToUtf8(stavix::DemoDriller(1)) + ", page 1"),
+              std::string::npos)
         << got.front().Text;
     EXPECT_EQ(got.front().Text.find("Driller: " + stavix::ToUtf8(stavix::DemoDriller(2))), std::string::npos);
   };

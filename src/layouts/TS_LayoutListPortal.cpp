@@ -218,6 +218,8 @@ TPortalReportResult PortalProduceReport(
   const String tempFile = GetTempFileName();
   auto printer = TS_Stavix::CreateRoot<TSClass_PortalReportPrinter>();
   printer->TempFileNames.push_back(tempFile);
+  // The report's pages are numbered from 1 on, as a layout printed alone.
+  printer->SetActPrintPageNumber(1);
   try {
     PrepareFileCreate(tempFile);
     if (BeforeStart) BeforeStart();
