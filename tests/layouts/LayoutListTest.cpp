@@ -18,6 +18,7 @@
 #include "core/TS_IDList.h"
 #include "graphics/GfxCairo.h"
 #include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicElementarData.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_LayoutList.h"
@@ -203,6 +204,11 @@ TEST_F(LayoutListTest, AListFileRoundTripsWithItsHeaderGroupsReportsAndPictures)
   EXPECT_TRUE(read->Layout(0)->HasLayoutInLayoutList(u"Profile"));
   EXPECT_FALSE(read->Layout(0)->HasLayoutInLayoutList(u"profile"));
   EXPECT_FALSE(NewLayout(u"Alone")->HasLayoutInLayoutList(u"Profile"));
+  // A link to a report of the list offers the list's reports.
+  std::vector<String> reportNames;
+  ASSERT_NE(GraphicLayoutLoader(), nullptr);
+  GraphicLayoutLoader()->LayoutListReportNames(file, reportNames);
+  EXPECT_EQ(reportNames, std::vector<String>{u"Logs"});
   // Written again, the file is the same.
   read->SaveToFileExt(PathOf("Again.SLL"));
   EXPECT_EQ(ReadWholeFile(ToUtf8(PathOf("Again.SLL"))), bytes);
