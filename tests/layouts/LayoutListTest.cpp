@@ -422,6 +422,29 @@ TEST_F(LayoutListTest, AReferencedFileThatCannotBeReadFailsTheList) {
   list->SaveToFile(PathOf("L.SLC"));
   auto read = TS_Stavix::CreateRoot<TSClass_LayoutReferenceList>();
   EXPECT_NE(ErrorOf([&] { read->LoadFromFile(PathOf("L.SLC")); }), 0);
+
+  // A folder of a layout's name is no layout; it is shown as invalid.
+  fs::create_directories(dir_ / "Logs" / "Dir.SLO");
+  auto folder = TS_Stavix::CreateRoot<TSClass_LayoutReferenceList>();
+  folder->SetClassFileName(PathOf("F.SLC"));
+  folder->LayoutReferences()->AddLayoutReferenceFromSLL(PathOf("Logs/Dir.SLO"), 1);
+  folder->SaveToFile(PathOf("F.SLC"));
+  auto readFolder = TS_Stavix::CreateRoot<TSClass_LayoutReferenceList>();
+  readFolder->LoadFromFile(PathOf("F.SLC"));
+  EXPECT_EQ(readFolder->LayoutReferences()->Reference(0)->ReferencedLayout(), nullptr);
+
+  // Reading loads a layout per reference: more than 1000 references are refused.
+  auto many = TS_Stavix::CreateRoot<TSClass_LayoutReferenceList>();
+  many->SetClassFileName(PathOf("M.SLC"));
+  for (int i = 1; i <= 1001; ++i) many->LayoutReferences()->AddLayoutReferenceFromSLL(PathOf("Logs/None.SLO"), i);
+  many->SaveToFile(PathOf("M.SLC"));
+  auto readMany = TS_Stavix::CreateRoot<TSClass_LayoutReferenceList>();
+  try {
+    readMany->LoadFromFile(PathOf("M.SLC"));
+    ADD_FAILURE() << "read";
+  } catch (const EStavixError& e) {
+    EXPECT_NE(GetErrorText(e, false).find(GetMessage(1631)), String::npos);
+  }
 }
 
 // ----------------------------------------------------------------------------- report runs
