@@ -19,7 +19,9 @@
 // log with the pH values of the samples beside it), web/Report.slo (a report
 // of the layers and the pH statistics of a borehole), web/Map.slo (the GIS map
 // "Site map" of the database's document archive: the site outline, written
-// to maps/DemoSite.shp, under the boreholes); the layer query
+// to maps/DemoSite.shp, under the boreholes); the layout list web/Demo.sll
+// (the report "Logs" over copies of Log and Profile) and the reference list
+// web/DemoRefs.slc made from it; the layer query
 // QUERYDEF/DEMOGROUND.SLQ over the boreholes' ground descriptions; and
 // DEMO.version with the version of the demo.
 // stavix-sysdata --demo-version prints the version of the demo it writes.
@@ -36,6 +38,7 @@
 #include "DemoGWater.h"
 #include "DemoGroundDescription.h"
 #include "DemoLayerQuery.h"
+#include "DemoLayoutLists.h"
 #include "DemoLayoutParts.h"
 #include "DemoLogHead.h"
 #include "DemoLogTexts.h"
@@ -712,6 +715,8 @@ void WriteServiceFiles(const String& root) {
   site->GetLayouts()->AddLayout(u"SitePlan", root + u"web/SitePlan.slo");
   // the GIS map of the database's document archive
   site->GetLayouts()->AddLayout(u"Map", root + u"web/Map.slo");
+  // the layout list with the report "Logs" (its reference list web/DemoRefs.slc is found by name)
+  site->GetLayouts()->AddLayout(u"Demo", root + u"web/Demo.sll");
   AddLayoutClasses();
   AddBoreholeLogClasses();
   AddChartClasses();
@@ -726,6 +731,7 @@ void WriteServiceFiles(const String& root) {
   WriteSoundingLayout(root + u"web/Sounding.slo");
   WriteReportLayout(root + u"web/Report.slo");
   WriteMapLayout(root + u"web/Map.slo");
+  WriteDemoLayoutLists(root + u"web/");
   service->SaveAllConfig();
 
   TMemIniFile ini(service->ConfigFileName_INI());

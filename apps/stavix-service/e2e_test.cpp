@@ -3548,3 +3548,108 @@ TEST_F(ServiceProgram, ThePrintFileOfTheDemoLogIsAPDFAndLeavesNoTemporaryFile) {
   EXPECT_EQ(spoolFiles(), std::vector<std::string>{});
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
+
+// The demo's report "Logs" of the layout list Demo and of its reference list
+// DemoRefs: one PDF holding the pages of the log, then of the pH profile, of
+// borehole 1, each page as large as the layout's own PDF image; eight such
+// requests at once each get the whole PDF. An unknown report and a layout
+// named as a list are errors, and no temporary file of a run stays behind.
+TEST_F(ServiceProgram, TheDemoReportPrintsTheLogThenTheProfileIntoOnePdf) {
+  // the service's temporary files go to a folder of this test alone
+  const fs::path tmp = dir_ / "tmp-reports";
+  fs::create_directories(tmp);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  Start();
+  if (oldTmp)
+    ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+
+  struct TPage {
+    double W = 0, H = 0;
+    std::string Text;
+  };
+  const auto pages = [](const std::string& body) {
+    std::vector<TPage> result;
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(body.data(), int(body.size())));
+    for (int i = 0; doc && i < doc->pages(); ++i) {
+      std::unique_ptr<poppler::page> page(doc->create_page(i));
+      result.push_back({page->page_rect().width(), page->page_rect().height(), PageText(*page)});
+    }
+    return result;
+  };
+  std::vector<TPage> expected;
+  for (const char* layout : {"Log", "Profile"}) {
+    const THttpAnswer image =
+        HttpGet(httpPort_, std::string("/GetImage?LAYOUT=") + layout + "&PRJID=DEMO01&LOCID=1&ImageType=PDF");
+    ASSERT_EQ(image.Status, 200) << image.Head;
+    for (const TPage& p : pages(image.Body)) expected.push_back(p);
+  }
+  ASSERT_GE(expected.size(), 2u);
+  const auto report = [](const std::string& list) {
+    return "/GetPortalReport?LAYOUTLIST=" + list + "&REPORTNAME=Logs&ObjectID1=DEMO010001%3F%3F%3F000";
+  };
+  const auto checkReport = [&](const THttpAnswer& answer) {
+    ASSERT_EQ(answer.Status, 200) << answer.Head << answer.Body.substr(0, 2000);
+    EXPECT_NE(answer.Head.find("application/pdf"), std::string::npos) << answer.Head;
+    const std::vector<TPage> got = pages(answer.Body);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].W, expected[i].W, 0.5) << i;
+      EXPECT_NEAR(got[i].H, expected[i].H, 0.5) << i;
+    }
+    // the log of borehole 1 first, then its profile
+    EXPECT_NE(got.front().Text.find("Borehole B1"), std::string::npos) << got.front().Text;
+    // the report's pages are numbered from 1 on
+    EXPECT_NE(got.front().Text.find("Driller: " + stavix::ToUtf8(stavix::DemoDriller(1)) + ", page 1"),
+              std::string::npos)
+        << got.front().Text;
+    EXPECT_EQ(got.front().Text.find("Driller: " + stavix::ToUtf8(stavix::DemoDriller(2))), std::string::npos);
+  };
+  for (const char* list : {"Demo", "DemoRefs"}) {
+    SCOPED_TRACE(list);
+    checkReport(HttpGet(httpPort_, report(list)));
+  }
+  {
+    std::vector<THttpAnswer> answers(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < answers.size(); ++i)
+      threads.emplace_back([&, i] { answers[i] = HttpGet(httpPort_, report(i % 2 ? "DemoRefs" : "Demo")); });
+    for (std::thread& t : threads) t.join();
+    for (const THttpAnswer& answer : answers) checkReport(answer);
+  }
+  for (const std::string& bad :
+       {std::string("/GetPortalReport?LAYOUTLIST=Demo&REPORTNAME=Nope&ObjectID1=DEMO010001%3F%3F%3F000"),
+        std::string("/GetPortalReport?LAYOUTLIST=DemoRefs&REPORTNAME=Nope"),
+        std::string("/GetPortalReport?LAYOUTLIST=Log&REPORTNAME=Logs&ObjectID1=DEMO010001%3F%3F%3F000")}) {
+    const THttpAnswer answer = HttpGet(httpPort_, bad);
+    EXPECT_GE(answer.Status, 400) << bad << "\n" << answer.Head;
+    EXPECT_EQ(answer.Head.find("application/pdf"), std::string::npos) << bad;
+  }
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+
+  // With the alias "PDF" emptied the report fails with the alias's message
+  // before anything is printed.
+  {
+    stavix::TMemIniFile ini(stavix::FromUtf8((dir_ / "demo" / "STAVIX.INI").string()));
+    ini.WriteString(u"PrintDevices", u"PDF", u"");
+    ini.UpdateFile();
+  }
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  Start();
+  if (oldTmp)
+    ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer undefined = HttpGet(httpPort_, report("Demo"));
+  EXPECT_GE(undefined.Status, 400) << undefined.Head;
+  const std::string serverLog = ReadFile((dir_ / "demo" / "log" / "HTTP-Server.log").string());
+  EXPECT_NE(serverLog.find("The output device 'PDF' is not defined."), std::string::npos) << serverLog;
+  for (const auto& entry : fs::directory_iterator(tmp))
+    EXPECT_NE(entry.path().filename().string().rfind("STV", 0), 0u) << entry.path();
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}

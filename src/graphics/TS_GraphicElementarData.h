@@ -22,6 +22,11 @@ class IGraphicLayoutLoader {
   virtual void LayoutFrameQueryNames(const String& FileName, std::vector<String>& Names) = 0;
   // The class identifiers of the quick-view classes of the layout's configuration.
   virtual void LayoutQuickViewClassIDs(const String& FileName, std::vector<uint16_t>& ClassIDs) = 0;
+  // The report names of a layout list file (.SLL), in list order; none by default.
+  virtual void LayoutListReportNames(const String& FileName, std::vector<String>& Names) {
+    (void)FileName;
+    (void)Names;
+  }
 };
 // Set before requests run (nullptr: none).
 IGraphicLayoutLoader* GraphicLayoutLoader();

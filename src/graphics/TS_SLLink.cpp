@@ -1,9 +1,14 @@
 #include "graphics/TS_SLLink.h"
 
+#include <algorithm>
 #include <mutex>
 
+#include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
+#include "core/TS_StavixTree.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/TS_GraphicElementar.h"
+#include "graphics/TS_GraphicElementarData.h"
 #include "graphics/TS_LinkMapItems.h"
 #include "graphics/TS_QuickViewControl.h"
 #include "graphics/TS_SLConditionLinks.h"
@@ -103,10 +108,17 @@ String TSClass_SLGetPortalReport::GetUserClassName() const { return GetMessage(5
 TSClass_SLObjectIDs* TSClass_SLGetPortalReport::ObjectIDs() const { return GetChild<TSClass_SLObjectIDs>(3); }
 TSClass_SLQueries* TSClass_SLGetPortalReport::Queries() const { return GetChild<TSClass_SLQueries>(4); }
 void TSClass_SLGetPortalReport::AddReportNames(TSClass_StavixTree& Tree) const {
-  (void)Tree;
-  // PENDING(layouts): the layout list file (the document's folder, the list
-  // name and ".SLL") names its reports once layout lists exist; until then
-  // no list offers reports.
+  const String listName = LayoutListName();
+  const TSClass_GraphicElementar* element = GetFrameInfoHandler();
+  IGraphicLayoutLoader* loader = GraphicLayoutLoader();
+  if (listName.empty() || !element || !loader || element->GetGraphFullFileName().empty()) return;
+  // The list lies beside the document.
+  std::vector<String> names;
+  loader->LayoutListReportNames(ExtractFilePath(element->GetGraphFullFileName()) + listName + u".SLL", names);
+  if (names.empty()) return;
+  std::sort(names.begin(), names.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
+  TSClass_StavixTreeNode* node = Tree.AddNameDescriptorNode(nullptr, uint16_t(5944), nullptr, 266, listName);
+  for (const String& name : names) Tree.AddNameDescriptorNode(node, name, nullptr, 266, name);
 }
 
 // ----------------------------------------------------------------------------- document

@@ -118,8 +118,9 @@ class TSClass_SLGetPortalReport : public TS_Stavix {
   void SetReportName(const String& v) { SetPVString(2, v); }
   TSClass_SLObjectIDs* ObjectIDs() const;
   TSClass_SLQueries* Queries() const;
-  // In a document with a named layout list: the list's reports, sorted,
-  // under a node "Available reports" (PENDING(layouts) until layout lists exist).
+  // In a document with a named layout list (the document's folder, the list
+  // name and ".SLL"): the list's reports, sorted, under a node "Available
+  // reports"; nothing when the list has none.
   void AddReportNames(TSClass_StavixTree& Tree) const;
 };
 

@@ -32,6 +32,7 @@
 #include "layouts/TS_GraphicSections.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicUnitSystems.h"
+#include "layouts/TS_LayoutList.h"
 #include "layouts/TS_VOZEGeothermic.h"
 #include "layouts/TS_ObjectFrame.h"
 #include "layouts/TS_QuickViewControls.h"
@@ -254,9 +255,20 @@ String TSClass_Graphic::GetPrintFileName() const {
   return ValidFileName(name);
 }
 
+const TS_Stavix* TSClass_Graphic::SourceLayoutList() const {
+  if (QVLayoutList) return QVLayoutList;
+  const TS_ClassInfo* list = GetStavixClass(kLayoutListClassId);
+  for (const TS_Stavix* p = ParentStavix; list && p; p = p->ParentStavix)
+    if (p->InheritsFrom(*list)) return p;
+  return nullptr;
+}
+
 String TSClass_Graphic::GetGraphSourceFolder() const {
-  if (FClassFileName.empty()) return String();
-  return ExtractFilePath(FClassFileName);
+  // A layout of a layout list takes its side files from the list's folder.
+  const TS_Stavix* list = SourceLayoutList();
+  const String file = list ? list->GetClassFileName() : FClassFileName;
+  if (file.empty()) return String();
+  return ExtractFilePath(file);
 }
 
 std::string TSClass_Graphic::ResolveGraphSourceFile(const String& FileName) const {
@@ -457,11 +469,29 @@ StavixPtr<TSClass_Graphic> TSClass_Graphic::GetCopyOfGraphic(bool AsLayout, bool
   copy->LoadStavixClassFromStream(s);
   copy->SetIsLayout(AsLayout);
   copy->CreateSessionID();
-  // PENDING(layouts): pictures that point into a layout list become
-  // self-contained (BeforeLayoutListLost) once layout lists exist.
-  (void)LayoutListLost;
+  if (LayoutListLost) {
+    // the layout list that owns this document
+    const TS_ClassInfo* listClass = GetStavixClass(kLayoutListClassId);
+    for (const TS_Stavix* p = ParentStavix; listClass && p; p = p->ParentStavix)
+      if (p->InheritsFrom(*listClass)) {
+        copy->BeforeLayoutListLost(p);
+        break;
+      }
+  }
   copy->SetAllSelectionFlag(false);
   return copy;
+}
+
+TLayoutListPictureServices& LayoutListPictureServices() {
+  static TLayoutListPictureServices services;
+  return services;
+}
+
+void TSClass_Graphic::BeforeLayoutListLost(const TS_Stavix* LayoutList) {
+  const auto& makeSelfContained = LayoutListPictureServices().MakeSelfContained;
+  if (!LayoutList || !makeSelfContained || !GraphicObjects()) return;
+  for (TSClass_GraphicElementar* e : GraphicObjects()->AllElements())
+    if (e) makeSelfContained(*e, *LayoutList);
 }
 
 void TSClass_Graphic::SetFullSelection(gfx::DeviceContext* DrawDC, const TWO_System* World, bool SetIt) {
@@ -612,6 +642,7 @@ void AddLayoutClasses() {
     RegisterGraphicLayoutLoader();
     RegisterElementLayerTables();
     AddImplementedClass(TSClass_Graphic::StaticClassInfo());
+    AddLayoutListClasses();
   });
 }
 

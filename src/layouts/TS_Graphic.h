@@ -43,6 +43,7 @@ class ILayoutObjectResult;
 class TSClass_SQResult;
 class TSClass_GraphicQVConfig;
 class TSClass_QVC_Elementar;
+class TSClass_LayoutList;
 
 // Run-time states of a document.
 enum TGraphicState : uint8_t { gsta_InBackStepStore, gsta_InRemoveFromUI };
@@ -124,8 +125,11 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   String GetShortFileName() const;
   // Description (else the short name without extension) cleaned for a file name.
   String GetPrintFileName() const;
-  // The folder the layout's side files (page template) come from.
-  // PENDING(layouts): a layout list's own file once layout lists exist.
+  // The layout list the document belongs to: its QVLayoutList, else the list
+  // that owns it; nullptr when none.
+  const TS_Stavix* SourceLayoutList() const;
+  // The folder the layout's side files (page template) come from: that of
+  // its layout list's file, else of its own file.
   String GetGraphSourceFolder() const;
   // A file named by the layout's configuration, resolved inside the source
   // folder; a name that leaves it (or no folder) raises 3692 like a missing file.
@@ -151,7 +155,12 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // empty Description becomes the file name cut before its first ".".
   void SaveToFile(const String& FileName);
   // A new, independent document with the same content; the caller owns it.
+  // With LayoutListLost a copy of a layout of a layout list shows the
+  // list's pictures from copies of their data (BeforeLayoutListLost).
   StavixPtr<TSClass_Graphic> GetCopyOfGraphic(bool AsLayout, bool LayoutListLost);
+  // Every picture element (group members included) that shows a picture of
+  // the layout list takes a copy of its data; nothing without a list.
+  void BeforeLayoutListLost(const TS_Stavix* LayoutList);
   // --- selection helpers of the editor (an element counts as selected for
   // the active layer and the all-layers switch; walks include group members) ---
   // The selection setter of every top-level element; without a device only the flags.
@@ -690,6 +699,9 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
 // the legacy area at start-up.
 struct TLegacyGraphicServices {
   std::function<void(TStream& s, uint64_t start, TSClass_Graphic& graphic)> ConvertGraphic;
+  // The same for a layout list of the previous generation (its layouts,
+  // pictures, groups and reports are added to the list in that order).
+  std::function<void(TStream& s, uint64_t start, TSClass_LayoutList& list)> ConvertLayoutList;
 };
 TLegacyGraphicServices& LegacyGraphicServices();
 
@@ -700,6 +712,15 @@ TLegacyGraphicServices& LegacyGraphicServices();
 // metafile inserts nothing.
 using TPastedPictureFactory = std::function<TSClass_GraphicElementar*(TS_Stavix& Objects, const Bytes& Wmf)>;
 void SetPastedPictureFactory(TPastedPictureFactory Factory);
+
+// Makes a picture element that shows a picture of the layout list
+// self-contained: it takes a copy of the list picture's data, kind and
+// sub-kind and no longer names the list's picture. Set by the area of the
+// picture elements; unset, every element is left as it is.
+struct TLayoutListPictureServices {
+  std::function<void(TSClass_GraphicElementar& Element, const TS_Stavix& LayoutList)> MakeSelfContained;
+};
+TLayoutListPictureServices& LayoutListPictureServices();
 
 // Adds the document and its element collection to the class registry (once).
 void AddLayoutClasses();

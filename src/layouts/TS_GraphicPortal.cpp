@@ -1,5 +1,7 @@
 #include "layouts/TS_GraphicPortal.h"
 
+#include "layouts/TS_LayoutList.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -790,6 +792,12 @@ class TPortalLayoutLoader final : public IGraphicLayoutLoader {
     const TSClass_GraphicQVClasses* classes = qv ? qv->GraphicQVClasses() : nullptr;
     for (int i = 0; classes && i < classes->Count(); ++i)
       if (const TSClass_GraphicQVClass* c = classes->QVClass(i)) ClassIDs.push_back(c->QVClassID());
+  }
+  void LayoutListReportNames(const String& FileName, std::vector<String>& Names) override {
+    auto list = TS_Stavix::CreateRoot<TSClass_LayoutList>();
+    list->LoadFromFile(FileName);
+    for (int32_t i = 0; i < list->Reports()->Count(); ++i)
+      if (const TSClass_LayoutReport* r = list->Reports()->Report(i)) Names.push_back(r->Name());
   }
 };
 

@@ -57,7 +57,7 @@ class IPortalFrameQueryNames {
   virtual ~IPortalFrameQueryNames() = default;
   virtual void PORTAL_FrameQueryNames(std::vector<String>& QueryNames) const = 0;
 };
-// PENDING(layouts): layout lists answer whether they hold a layout.
+// A layout list answers whether it holds a layout of that name.
 class IPortalLayoutList {
  public:
   virtual ~IPortalLayoutList() = default;

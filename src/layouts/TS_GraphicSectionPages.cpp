@@ -271,8 +271,11 @@ void TSClass_Graphic::ShowSelectedSectionToolLayers(gfx::DeviceContext& DC, cons
 
 bool TSClass_Graphic::HasLayoutInLayoutList(const String& AName) const {
   if (AName.empty()) return false;
-  // PENDING(layouts): layout lists come with the next issues; until then a
-  // document belongs to no list and names no layout of one.
+  const TS_Stavix* list = SourceLayoutList();
+  const TS_Stavix* layouts = list ? list->GetChild(1) : nullptr;
+  if (!layouts) return false;
+  for (TS_Object* o : layouts->Items())
+    if (o->IsObject() && static_cast<TS_Stavix*>(o)->GetPVString(3) == AName) return true;
   return false;
 }
 

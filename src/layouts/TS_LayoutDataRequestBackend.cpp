@@ -6,6 +6,8 @@
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicOutput.h"
 #include "layouts/TS_GraphicPortal.h"
+#include "layouts/TS_LayoutList.h"
+#include "layouts/TS_LayoutReferenceList.h"
 #include "layouts/TS_StavixPrinter.h"
 
 namespace stavix {
@@ -31,6 +33,22 @@ TDataResult TLayoutDataRequestBackend::PortalImage(const String& commandText) {
 
 TDataResult TLayoutDataRequestBackend::PortalData(const String& commandText) {
   return TDataResult::FromBytes(TGraphicPortal::PORTAL_ProduceData(commandText));
+}
+
+TDataResult TLayoutDataRequestBackend::PortalReport(const String& layoutListFile, bool referenceList,
+                                                    const String& commandText) {
+  TPortalReportResult result;
+  if (referenceList) {
+    auto list = TS_Stavix::CreateRoot<TSClass_LayoutReferenceList>();
+    list->LoadFromFile(layoutListFile);
+    result = list->PORTAL_ProduceReport(commandText);
+  } else {
+    auto list = TS_Stavix::CreateRoot<TSClass_LayoutList>();
+    list->LoadFromFile(layoutListFile);
+    result = list->PORTAL_ProduceReport(commandText);
+  }
+  if (String* file = std::get_if<String>(&result)) return TDataResult::FromText(std::move(*file));
+  return TDataResult::FromBytes(std::move(std::get<Bytes>(result)));
 }
 
 namespace {
@@ -64,6 +82,7 @@ std::unique_ptr<IPrintDocument> TLayoutDataRequestBackend::PreparePrintDocument(
 }
 
 void RegisterLayoutDataRequestBackend() {
+  RegisterPortalReportPrinter();
   SetDefaultDataRequestBackend(std::make_shared<TLayoutDataRequestBackend>(DefaultDataRequestBackend()));
 }
 

@@ -19,11 +19,10 @@ class TLayoutDataRequestBackend final : public IDataRequestBackend {
   // Image bytes, or the page count as text.
   TDataResult PortalImage(const String& commandText) override;
 
-  // PENDING(layouts): layout lists answer their reports; until then the
-  // backend below answers.
-  TDataResult PortalReport(const String& layoutListFile, bool referenceList, const String& commandText) override {
-    return next_->PortalReport(layoutListFile, referenceList, commandText);
-  }
+  // The report of a layout list (.SLL) or layout reference list (.SLC),
+  // read for this request alone: the PDF's bytes, or its file name when the
+  // request asks for it.
+  TDataResult PortalReport(const String& layoutListFile, bool referenceList, const String& commandText) override;
   TDataResult PortalDocument(const String& database, const String& userName, const String& password,
                              const String& objectId, const String& documentName) override {
     return next_->PortalDocument(database, userName, password, objectId, documentName);

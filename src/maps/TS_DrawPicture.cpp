@@ -7,6 +7,7 @@
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
+#include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxDeviceContext.h"
 #include "graphics/GraphicRound.h"
@@ -34,6 +35,35 @@ void AddDrawPictureClasses() {
   std::call_once(once, [] {
     AddPictureClasses();
     AddImplementedClass(TSClass_DrawPicture::StaticClassInfo());
+    // A picture of a layout list becomes the element's own when its layout leaves the list.
+    LayoutListPictureServices().MakeSelfContained = [](TSClass_GraphicElementar& Element,
+                                                        const TS_Stavix& LayoutList) {
+      auto* element = dynamic_cast<TSClass_DrawPicture*>(&Element);
+      TSClass_PictureDataSource* source = element ? element->DataSource() : nullptr;
+      if (!source || source->PictureType() != gpt_Layoutlist) return;
+      const TS_Stavix* pictures = LayoutList.GetChild(2);
+      if (!pictures || !pictures->IsClassType(206)) return;
+      const TS_Stavix* entry = nullptr;
+      for (TS_Object* o : pictures->Items())
+        if (o->IsObject() && static_cast<TS_Stavix*>(o)->GetPVString(1) == source->DataSourceName()) {
+          entry = static_cast<TS_Stavix*>(o);
+          break;
+        }
+      auto* listPicture = entry ? dynamic_cast<TSClass_Picture*>(entry->GetChild(2)) : nullptr;
+      TSClass_PictureDataSource* listSource = listPicture ? listPicture->PictureDataSource() : nullptr;
+      const TStavixStream* data = listSource ? listSource->PictureData() : nullptr;
+      if (!data || data->Size() == 0) return;
+      try {
+        source->ClearPRDATA();
+        source->SetPictureData(std::make_unique<TStavixStream>(data->Data()));
+        source->SetPictureType(listSource->PictureType());
+        source->SetPictureSubType(listSource->PictureSubType());
+        source->SetDataSourceName(String());
+      } catch (...) {
+        source->SetPictureType(gpt_empty);
+        throw;
+      }
+    };
     // A placeable metafile pasted into a document becomes a picture element.
     SetPastedPictureFactory([](TS_Stavix& Objects, const Bytes& Wmf) -> TSClass_GraphicElementar* {
       auto* picture =

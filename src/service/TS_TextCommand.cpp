@@ -47,12 +47,11 @@ Bytes TDataResult::AsBytes() const {
 namespace {
 
 // The backend at the bottom: every graphic command ends in a clear error.
-// At start-up the layout backend (portal pages, images, data) and the
-// database backend (database list, documents) are laid over it; layout-list
-// reports, maps and printing still end here.
+// At start-up the layout backend (portal pages, images, data, layout-list
+// reports and printing) and the database backend (database list, documents,
+// maps) are laid over it; only a program that registers neither ends here.
 class TPendingDataRequestBackend final : public IDataRequestBackend {
  public:
-  // PENDING(layouts): layout lists and the printer register their backend.
   TDataResult PortalPage(const String&) override { Fail(u"ProducePortalPage"); }
   TDataResult PortalReport(const String&, bool, const String&) override { Fail(u"ProducePortalReport"); }
   TDataResult PortalData(const String&) override { Fail(u"ProducePortalData"); }
@@ -185,7 +184,9 @@ TDataResult TInterface_DataRequest::ProducePortalReport(const String& text) {
   const String ext = ExtractFileExt(listFile);
   if (SameText(ext, u".SLL")) return backend_->PortalReport(listFile, false, text);
   if (SameText(ext, u".SLC")) return backend_->PortalReport(listFile, true, text);
-  return TDataResult();
+  // Any other file is no layout list: the request names it by its name alone.
+  throw EStavixError::CreateResFmt(8511, TStavixErrorCategorie::EC_WebService_URL_Error,
+                                   {RemoveFileExt(ExtractFileName(listFile))});
 }
 
 TDataResult TInterface_DataRequest::ProducePortalData(const String& text) { return backend_->PortalData(text); }

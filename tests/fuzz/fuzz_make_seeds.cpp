@@ -207,7 +207,9 @@ void LibrarySeeds(const fs::path& root) {
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     const std::string ext = e.path().extension().string(), name = e.path().filename().string();
     if (!e.is_regular_file() || fs::file_size(e.path()) > 64 * 1024) continue;
-    if (ext == ".slo") {
+    if (ext == ".sll" || ext == ".slc") {
+      Seed("fuzz_layout_lists", name, ext == ".sll" ? 0 : 1, ReadFile(e.path()));
+    } else if (ext == ".slo") {
       Seed("fuzz_layout_files", name, 0, ReadFile(e.path()));
       Seed("fuzz_class_xml", name + ".xml", 3, ToUtf8(LoadFile<TSClass_Graphic>(e.path())->SaveToClassXMLString()));
     } else if (ext == ".SSQ") {

@@ -19,6 +19,9 @@
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicDocumentList.h"
 #include "graphics/World.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_LayoutList.h"
 #include "maps/TS_DrawVarPicture.h"
 #include "maps/TS_Picture.h"
 #include "maps/TS_PictureDataSource.h"
@@ -223,7 +226,7 @@ StavixPtr<TS_Stavix> LayoutListWithPicture(const Bytes& png) {
   Bytes pictureRecord = written.Data();
   pictureRecord[1] = 2;  // the picture is child 2 of its list entry
   Bytes entry = mapstest::ObjRec(0, 205, {mapstest::PStr(1, u"North"), pictureRecord});
-  Bytes pictures = mapstest::ObjRec(1, 206, {entry});
+  Bytes pictures = mapstest::ObjRec(2, 206, {entry});  // child 2 of the list
   StavixPtr<TS_Stavix> list = TS_Stavix::CreateStavixClassByID(202);
   int16_t oldId = 0;
   const TSTMIdf idf = list->GetStmIdf(oldId);
@@ -256,6 +259,38 @@ TEST_F(PictureElementTest, ALayoutListPictureDrawsWithTheElementsDrawOptions) {
     }
   EXPECT_EQ(bitmaps, 1);
   EXPECT_EQ(element_->Picture()->LastDrawRectangle, (TRect{100, 100, 500, 400}));
+}
+
+// A copy of a layout that leaves its layout list takes the data of the
+// list's picture; a copy that stays in the list keeps naming it.
+TEST_F(PictureElementTest, ACopyLeavingItsLayoutListTakesTheListPictureAlong) {
+  const Bytes png = Png(40, 10);
+  StavixPtr<TS_Stavix> stored = LayoutListWithPicture(png);
+  auto* list = stored->As<TSClass_LayoutList>();
+  ASSERT_TRUE(list);
+  list->AddLayout(TS_Stavix::CreateRoot<TSClass_Graphic>());
+  TSClass_Graphic* layout = list->Layout(0);
+  for (const char16_t* name : {u"North", u"South"}) {
+    auto* picture = static_cast<TSClass_DrawPicture*>(
+        layout->GraphicObjects()->AddClassToCollection(TSClass_DrawPicture::StaticClassInfo()));
+    picture->DataSource()->SetPictureType(gpt_Layoutlist);
+    picture->DataSource()->SetDataSourceName(name);
+  }
+  const auto source = [](TSClass_Graphic& g, int i) {
+    return static_cast<TSClass_DrawPicture*>(g.GraphicObjects()->Element(i))->DataSource();
+  };
+  StavixPtr<TSClass_Graphic> kept = layout->GetCopyOfGraphic(true, false);
+  EXPECT_EQ(source(*kept, 0)->PictureType(), gpt_Layoutlist);
+  StavixPtr<TSClass_Graphic> lost = layout->GetCopyOfGraphic(true, true);
+  TSClass_PictureDataSource* own = source(*lost, 0);
+  EXPECT_EQ(own->PictureType(), gpt_mcm);
+  EXPECT_EQ(own->PictureSubType(), TStavixImageFormat::sifmt_png);
+  ASSERT_TRUE(own->PictureData());
+  EXPECT_EQ(own->PictureData()->Data(), png);
+  EXPECT_EQ(own->DataSourceName(), u"");
+  // A name the list has no picture for stays as it is; the layout in the list is unchanged.
+  EXPECT_EQ(source(*lost, 1)->PictureType(), gpt_Layoutlist);
+  EXPECT_EQ(source(*layout, 0)->PictureType(), gpt_Layoutlist);
 }
 
 TEST_F(PictureElementTest, DocumentsNeedTheDocumentCacheAndADatabase) {

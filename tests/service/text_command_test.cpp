@@ -102,9 +102,17 @@ TEST_F(TextCommand, CommandsAreDispatchedIgnoringCase) {
   EXPECT_NE(backend->lastText.find(u"ObjectID1=A"), String::npos);
 }
 
-TEST_F(TextCommand, OtherLayoutListExtensionsGiveAnEmptyResult) {
-  TDataResult r = Run("[Params]\nEXECUTE=ProducePortalReport\nLAYOUTLIST=X.pdf\n");
-  EXPECT_TRUE(r.IsEmpty());
+TEST_F(TextCommand, OtherLayoutListExtensionsAreNoListAndFailWith8511) {
+  for (const char* list : {"/s/Log.slo", "X.pdf", "", "/s/Demo"}) {
+    try {
+      Run((std::string("[Params]\nEXECUTE=ProducePortalReport\nLAYOUTLIST=") + list + "\n").c_str());
+      ADD_FAILURE() << list;
+    } catch (const EStavixError& e) {
+      EXPECT_EQ(e.SDError(), 8511) << list;
+      // The message names the file without its folder.
+      EXPECT_EQ(e.Message().find(u"/s/"), String::npos) << list;
+    }
+  }
   EXPECT_TRUE(backend->calls.empty());
 }
 
