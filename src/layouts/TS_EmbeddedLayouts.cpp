@@ -62,8 +62,8 @@ std::filesystem::path PathOf(const String& name) {
   return std::filesystem::path(ToUtf8(s));
 }
 
-// The path made absolute against the folder and free of "." and "..";
-// symbolic links are resolved as far as the path exists.
+}  // namespace
+
 String CanonicalFileName(const String& folder, const String& name) {
   std::filesystem::path p = PathOf(name);
   if (p.is_relative()) p = PathOf(folder) / p;
@@ -72,8 +72,6 @@ String CanonicalFileName(const String& folder, const String& name) {
   std::filesystem::path c = std::filesystem::weakly_canonical(p, ec);
   return FromUtf8((ec ? p : c).string());
 }
-
-}  // namespace
 
 // ----------------------------------------------------------------------------- the snippet's layer
 

@@ -15,6 +15,11 @@ namespace stavix {
 class TSClass_EmbeddedLayouts;
 class TSClass_Graphic;
 
+// The name made absolute against the folder (when relative) and free of "."
+// and ".." steps; "\" and "/" both separate folders; symbolic links are
+// resolved as far as the path exists.
+String CanonicalFileName(const String& folder, const String& name);
+
 // The settings of the drawing layer that receives a snippet.
 class TSClass_EmbeddedLayoutLayer : public TS_Stavix {
   STAVIX_CLASS(TSClass_EmbeddedLayoutLayer, TS_Stavix)

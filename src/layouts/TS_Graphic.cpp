@@ -32,6 +32,7 @@
 #include "layouts/TS_GraphicSections.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicUnitSystems.h"
+#include "layouts/TS_LayoutList.h"
 #include "layouts/TS_VOZEGeothermic.h"
 #include "layouts/TS_ObjectFrame.h"
 #include "layouts/TS_QuickViewControls.h"
@@ -612,6 +613,7 @@ void AddLayoutClasses() {
     RegisterGraphicLayoutLoader();
     RegisterElementLayerTables();
     AddImplementedClass(TSClass_Graphic::StaticClassInfo());
+    AddLayoutListClasses();
   });
 }
 

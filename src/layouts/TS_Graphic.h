@@ -43,6 +43,7 @@ class ILayoutObjectResult;
 class TSClass_SQResult;
 class TSClass_GraphicQVConfig;
 class TSClass_QVC_Elementar;
+class TSClass_LayoutList;
 
 // Run-time states of a document.
 enum TGraphicState : uint8_t { gsta_InBackStepStore, gsta_InRemoveFromUI };
@@ -690,6 +691,9 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
 // the legacy area at start-up.
 struct TLegacyGraphicServices {
   std::function<void(TStream& s, uint64_t start, TSClass_Graphic& graphic)> ConvertGraphic;
+  // The same for a layout list of the previous generation (its layouts,
+  // pictures, groups and reports are added to the list in that order).
+  std::function<void(TStream& s, uint64_t start, TSClass_LayoutList& list)> ConvertLayoutList;
 };
 TLegacyGraphicServices& LegacyGraphicServices();
 

@@ -6,17 +6,22 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include "core/StavixStream.h"
 #include "core/TS_OBJ.h"
+#include "layouts/TS_GraphicOutput.h"
 #include "layouts/TS_GraphicPortal.h"
 
 namespace stavix {
 
 class TSClass_Graphic;
 class TSClass_IDList;
-class TStavixPrinter;
+
+// The answer of a report run: the PDF's bytes, or the name of the PDF file
+// when the request asked for it (RESULTTYPE "FileName").
+using TPortalReportResult = std::variant<Bytes, String>;
 class TSClass_LayoutList;
 class TSClass_LayoutReferenceList;
 
@@ -144,9 +149,34 @@ class TSClass_LayoutCollection : public TS_Stavix {
 // The name a layout of a list shows: its Description, else message 3032.
 String LayoutShownName(const TSClass_Graphic& Layout);
 
+// The print job of a report run, begun on its first page; the pages go into
+// one PDF file.
+class IPortalReportJob {
+ public:
+  virtual ~IPortalReportJob() = default;
+  virtual IOutputPrinter& Printer() = 0;
+  // The page started next has this size (0.1 mm).
+  virtual void SetPageSize(int32_t PageSizeX, int32_t PageSizeY) = 0;
+  virtual void NewPage() = 0;
+  virtual void EndDoc() = 0;
+  // Drops the job; its file is not written.
+  virtual void AbortDoc() = 0;
+};
+
+// Opens the job of a report run on the print device of the configuration's
+// alias, writing into OutputFileName, with the first page of
+// PageSizeX x PageSizeY. Set by the printer's registration; while it is unset
+// every alias counts as undefined (message 2815).
+struct TPortalReportJobServices {
+  std::function<std::unique_ptr<IPortalReportJob>(const String& DeviceAlias, const String& OutputFileName,
+                                                  const String& Title, int32_t PageSizeX, int32_t PageSizeY)>
+      OpenJob;
+};
+TPortalReportJobServices& PortalReportJobServices();
+
 // The print job of one report run.
 // Items: 1 ActPrintPageNumber, 2 TotalPrintedLayouts, 3 ActPageSizeX, 4
-// ActPageSizeY. Run-time: the printer and the files written.
+// ActPageSizeY. Run-time: the job and the files written.
 class TSClass_PortalReportPrinter : public TS_Stavix {
   STAVIX_CLASS(TSClass_PortalReportPrinter, TS_Stavix)
  public:
@@ -160,11 +190,11 @@ class TSClass_PortalReportPrinter : public TS_Stavix {
   int32_t ActPageSizeX() const { return GetPVInt32(3); }
   int32_t ActPageSizeY() const { return GetPVInt32(4); }
 
-  // The job; nullptr until OpenPrinter.
-  TStavixPrinter* StavixPrinter() const { return FStavixPrinter.get(); }
-  // Takes over an opened printer (the job is begun by BeginDoc).
-  void SetStavixPrinter(std::unique_ptr<TStavixPrinter> Printer);
-  void BeginDoc();
+  // The open job; nullptr before BeginDoc and after EndDoc or AbortDoc.
+  IPortalReportJob* Job() const { return FJob.get(); }
+  // Opens the job of the alias into the first temporary file, its first
+  // page of the stored page size; 2815 when no job can be opened for it.
+  void BeginDoc(const String& DeviceAlias, const String& Title);
   void EndDoc();
   void NewPage();
   void AbortDoc();
@@ -180,19 +210,8 @@ class TSClass_PortalReportPrinter : public TS_Stavix {
   void DeleteTempFiles(bool KeepLast);
 
  private:
-  std::unique_ptr<TStavixPrinter> FStavixPrinter;
+  std::unique_ptr<IPortalReportJob> FJob;
 };
-
-// Opens the print job of a report run: the print device configured under
-// the alias "PDF" writing into OutputFileName, document title
-// "Stavix-System", one copy. Set by the printer area; unset, a report run
-// fails with message 2815 for the alias.
-struct TPortalReportPrinterServices {
-  std::function<std::unique_ptr<TStavixPrinter>(const String& DeviceAlias, const String& OutputFileName,
-                                                const String& Title)>
-      OpenPrinter;
-};
-TPortalReportPrinterServices& PortalReportPrinterServices();
 
 // One layout list.
 // Items: 1 Layouts, 2 LayoutListPictures, 3 LayoutGroups, 4 Reports.
@@ -268,7 +287,7 @@ class TSClass_LayoutList : public TS_Stavix, public IPortalLayoutList {
                           const TSO_PortalData& PortalData);
   // The whole report request: the file name (RESULTTYPE "FileName") or the
   // PDF's bytes.
-  Variant PORTAL_ProduceReport(const String& RequestParams);
+  TPortalReportResult PORTAL_ProduceReport(const String& RequestParams);
 
   // --- run-time ---
   String FClassFileName;
@@ -298,16 +317,43 @@ class IPortalReportSource {
   virtual TSClass_Graphic* ReportRepeatLayout(uint32_t EntryID) = 0;
 };
 
-// Prints the entries in order; after a layout whose multi-object frame
-// received objects the following layouts up to the next one with
-// multi-object frames print once per object.
+// What a report walk does with a layout: bind it to the request's data (true
+// when a multi-object frame received objects), the object ids of its first
+// multi-object frame, and print it.
+class IPortalReportSteps {
+ public:
+  virtual ~IPortalReportSteps() = default;
+  virtual bool BindLayout(TSClass_Graphic& Layout, const TSO_PortalData& PortalData) = 0;
+  virtual bool HasMFrames(const TSClass_Graphic& Layout) = 0;
+  virtual void MFrameObjectIDs(TSClass_Graphic& Layout, std::vector<String>& ObjectIDs) = 0;
+  virtual void PrintLayout(TSClass_Graphic& Layout) = 0;
+};
+
+// The steps of a report run onto a print job: a new page from the second
+// layout on, of the layout's size when it differs from the current one.
+class TPortalReportPrintSteps : public IPortalReportSteps {
+ public:
+  explicit TPortalReportPrintSteps(TSClass_PortalReportPrinter& Printer) : printer_(Printer) {}
+  bool BindLayout(TSClass_Graphic& Layout, const TSO_PortalData& PortalData) override;
+  bool HasMFrames(const TSClass_Graphic& Layout) override;
+  void MFrameObjectIDs(TSClass_Graphic& Layout, std::vector<String>& ObjectIDs) override;
+  void PrintLayout(TSClass_Graphic& Layout) override;
+
+ private:
+  TSClass_PortalReportPrinter& printer_;
+};
+
+// Walks the entries in order; after a layout whose multi-object frame
+// received objects the following layouts, up to the next one with
+// multi-object frames, print once per object of that frame, each bound to
+// that object alone. Entries without layout are skipped.
 void PortalPrintReportEntries(const std::vector<uint32_t>& EntryIDs, IPortalReportSource& Source,
-                              TSClass_PortalReportPrinter& PortalReportPrinter, const TSO_PortalData& PortalData);
+                              IPortalReportSteps& Steps, const TSO_PortalData& PortalData);
 
 // The frame of a report request: the temporary file, the printer of alias
 // "PDF", the run and the answer by RESULTTYPE. Temporary files are deleted
 // when the run fails.
-Variant PortalProduceReport(const String& RequestParams,
+TPortalReportResult PortalProduceReport(const String& RequestParams,
                             const std::function<TPoint(const String& ReportName)>& InitialPageSize,
                             const std::function<void(const String& ReportName, TSClass_PortalReportPrinter& Printer,
                                                      const TSO_PortalData& PortalData)>& PrintReport,

@@ -114,7 +114,7 @@ class TSClass_LayoutReferenceList : public TS_Stavix {
 
   // The report request, as for layout lists; 1590 without references, 3304
   // for an unknown report.
-  Variant PORTAL_ProduceReport(const String& ARequestParams);
+  TPortalReportResult PORTAL_ProduceReport(const String& ARequestParams);
   void PORTAL_PrintReport(const String& ReportName, TSClass_PortalReportPrinter& PortalReportPrinter,
                           const TSO_PortalData& PortalData);
 

@@ -33,6 +33,7 @@
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_LayoutList.h"
 #include "layouts/TS_ObjectFrameParams.h"
 #include "layouts/TS_SObjectFrame.h"
 #include "legacy/LEG_ElementConversion.h"
@@ -875,37 +876,33 @@ void ConvertSitePlanScenes(const TSLO_PScenen* legacy, TSClass_SitePlanScenes& s
 
 // ----------------------------------------------------------------------------- layout lists
 
-void ConvertLayoutList(const TSL_LayoutList& legacy, TS_Stavix& layoutList) {
-  // PENDING(layouts): the layout-list class; until it is built the list is
-  // filled as its stored tree: 1 the layouts, 2 the pictures (1 PictureName,
-  // 2 the picture), 3 the groups and 4 the reports (each 1 NamedIDs: 1 Name,
-  // 2 the id list).
-  TLegTree list(layoutList);
-  TLegTree layouts = list.Child(1, u"TSClass_LayoutCollection");
+void ConvertLayoutList(const TSL_LayoutList& legacy, TSClass_LayoutList& layoutList) {
+  TSClass_LayoutCollection& layouts = *layoutList.Layouts();
   for (const auto& item : LegItems(legacy.LayoutList))
     if (const auto* coll = dynamic_cast<const TSL_Coll*>(item.get()))
-      ConvertGraphic(*coll, *layouts.Object().AddClassToCollection(TSClass_Graphic::StaticClassInfo())->As<TSClass_Graphic>());
-  TLegTree pictures = list.Child(2, u"TSClass_LayoutListPictures");
+      ConvertGraphic(*coll, *layouts.AddClassToCollection(TSClass_Graphic::StaticClassInfo())->As<TSClass_Graphic>());
+  TSClass_LayoutListPictures& pictures = *layoutList.LayoutListPictures();
   for (const auto& item : LegItems(legacy.LayoutImages))
     if (const auto* img = dynamic_cast<const TSL_LayoutImage*>(item.get())) {
-      TLegTree pic = pictures.Append(u"TSClass_LayoutListPicture");
-      pic.Text(1, img->ImageName);
-      ConvertPicture(img->Image, pic.Child(2, u"TSClass_Picture").Object());
+      auto* pic = pictures.AddClassToCollection(TSClass_LayoutListPicture::StaticClassInfo())->As<TSClass_LayoutListPicture>();
+      pic->SetPictureName(img->ImageName);
+      // The entry's picture is of the picture class (the legacy area registers the whole program).
+      if (!pic->Picture() || !pic->Picture()->IsClassType(147)) pic->ResetStavixClass(LegClass(u"TSClass_Picture"), 2);
+      ConvertPicture(img->Image, *pic->Picture());
     }
-  auto named = [](const LegRecord& from, TLegTree to, StringView itemClass) {
+  auto named = [](const LegRecord& from, TS_Stavix& to, const TS_ClassInfo& itemClass) {
     for (const auto& item : LegItems(from))
       if (const auto* g = dynamic_cast<const TSL_LayoutGroup*>(item.get())) {
-        TLegTree ids = to.Append(itemClass).Child(1, u"TSClass_NamedIDList");
-        ids.Text(1, g->GroupName);
+        auto* entry = to.AddClassToCollection(itemClass)->As<TSClass_LayoutIDGroup>();
+        entry->SetName(g->GroupName);
         std::vector<int32_t> values;
         for (const auto& id : LegItems(g->LayoutIDs))
           if (const auto* v = dynamic_cast<const TInt16Obj*>(id.get())) values.push_back(v->Wert);
-        ids.Object().InitStavixClass(TSClass_IDList::StaticClassInfo(), 2);
-        LegSetIDs(*ids.Object().GetChild<TSClass_IDList>(2), values);
+        LegSetIDs(*entry->LayoutIDs(), values);
       }
   };
-  named(legacy.LayoutGroups, list.Child(3, u"TSClass_LayoutGroups"), u"TSClass_LayoutGroup");
-  named(legacy.LayoutReports, list.Child(4, u"TSClass_LayoutReports"), u"TSClass_LayoutReport");
+  named(legacy.LayoutGroups, *layoutList.LayoutGroups(), TSClass_LayoutGroup::StaticClassInfo());
+  named(legacy.LayoutReports, *layoutList.Reports(), TSClass_LayoutReport::StaticClassInfo());
 }
 
 TLegDataConversionHooks& LegDataConversionHooks() {

@@ -64,6 +64,7 @@ class TLegTree {
 };
 const TS_ClassInfo& LegClass(StringView className);
 class TSClass_IDList;
+class TSClass_LayoutList;
 // Replaces the ids of an id list.
 void LegSetIDs(TSClass_IDList& list, const std::vector<int32_t>& ids);
 
@@ -75,9 +76,10 @@ void ConvertSymbolLib(const TAllSym& legacy, TSClass_SymbolLib& lib);
 void ConvertGraphic(const TSL_Coll& legacy, TSClass_Graphic& graphic);
 void ConvertSectionScenes(const TSLO_SScenen* legacy, TSClass_SectionScenes& scenes);
 void ConvertSitePlanScenes(const TSLO_PScenen* legacy, TSClass_SitePlanScenes& scenes);
-// Layout lists and user palettes are generic trees of TSClass_LayoutList and
-// TSClass_UserPalette.
-void ConvertLayoutList(const TSL_LayoutList& legacy, TS_Stavix& layoutList);
+// Appends the legacy list's layouts, pictures, groups and reports, in that
+// order, to the layout list.
+void ConvertLayoutList(const TSL_LayoutList& legacy, TSClass_LayoutList& layoutList);
+// User palettes are generic trees of TSClass_UserPalette.
 void ConvertUserPalette(const TPALO_UserPals& legacy, TS_Stavix& palette);
 
 // What the data conversion supplies (project parameters, location objects,

@@ -10,6 +10,7 @@
 #include "graphics/TS_SymbolLib.h"
 #include "graphics/TS_VectorLibrary.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_LayoutList.h"
 #include "legacy/LEG_GraphicConversion.h"
 #include "legacy/LEG_GraphicRecords.h"
 #include "maps/TS_SectionScenes.h"
@@ -59,6 +60,13 @@ void ConvertGraphicStream(TStream& s, uint64_t start, TSClass_Graphic& graphic) 
   });
 }
 
+void ConvertLayoutListStream(TStream& s, uint64_t start, TSClass_LayoutList& list) {
+  LoadLegacyRecord(s, start, false, [&list](TSObject& record) {
+    ConvertAs<TSL_LayoutList>(record, list,
+                              [](const TSL_LayoutList& l, TSClass_LayoutList& t) { ConvertLayoutList(l, t); });
+  });
+}
+
 void ConvertSectionScenesStream(TStream& s, uint64_t start, TSClass_SectionScenes& scenes) {
   // A scene list read by itself reads its scenes by its own file version.
   LoadLegacyRecord(s, start, true, [&scenes](TSObject& record) {
@@ -80,6 +88,7 @@ void AddLegacyGraphicClasses() {
   AddLegacyGraphicRecordClasses();
   LegacyLibraryServices().ConvertLibrary = &ConvertLibraryStream;
   LegacyGraphicServices().ConvertGraphic = &ConvertGraphicStream;
+  LegacyGraphicServices().ConvertLayoutList = &ConvertLayoutListStream;
   SectionSceneServices().ConvertSectionScenes = &ConvertSectionScenesStream;
   SitePlanSceneServices().ConvertSitePlanScenes = &ConvertSitePlanScenesStream;
   LegacyConversionHooks().ConvertUserPalette = [](TSObject& legacy, TS_Stavix& target) {

@@ -33,6 +33,7 @@
 #include "graphics/TS_SymbolLib.h"
 #include "graphics/TS_UserPalette.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_LayoutList.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_SObjectFrame.h"
 #include "legacy/LEG_GraphicConversion.h"
@@ -534,13 +535,23 @@ TEST_F(LegacyGraphicConversion, LayoutListOfMinor12HasNoGroups) {
   auto* list = dynamic_cast<TSL_LayoutList*>(legacy.get());
   ASSERT_TRUE(list);
   EXPECT_TRUE(LegItems(list->LayoutGroups).empty());
-  auto target = TS_Stavix::CreateStavixClassByID(GetStavixClassGUID(u"TSClass_LayoutList"));
+  auto target = TS_Stavix::CreateRoot<TSClass_LayoutList>();
   ConvertLayoutList(*list, *target);
   ConvertLayoutList(*list, *target);
   // Converting twice appends the layouts twice.
-  ASSERT_TRUE(target->GetChild(1));
-  EXPECT_EQ(target->GetChild(1)->Count(), 2);
+  EXPECT_EQ(target->LayoutCount(), 2);
   ExpectWellFormedXML(*target, "legacy_layoutlist");
+
+  // Read as a file of its own, the list converts and calculates its layouts:
+  // each gets a list id of its own and is a layout.
+  auto read = TS_Stavix::CreateRoot<TSClass_LayoutList>();
+  TStavixStream s(b.B);
+  read->LoadStavixClassFromStream(s);
+  ASSERT_EQ(read->LayoutCount(), 1);
+  EXPECT_GE(read->Layout(0)->LListID(), 1);
+  EXPECT_TRUE(read->Layout(0)->IsLayout());
+  EXPECT_FALSE(read->BadLayoutList);
+  EXPECT_EQ(PendingTextMode(), 3);
 }
 
 TEST_F(LegacyGraphicConversion, UserPaletteNamesEveryEntryUntitled) {

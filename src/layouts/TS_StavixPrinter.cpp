@@ -1,0 +1,1 @@
+#include "layouts/TS_StavixPrinter.h"
