@@ -57,6 +57,15 @@ String ShortProgressPath(const String& path) {
   return s.substr(0, first) + u"\\...\\" + s.substr(last + 1);
 }
 
+// The directory's path with its links resolved, without a trailing separator.
+std::string RealDirectory(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::string real = std::filesystem::weakly_canonical(path, ec).string();
+  if (ec) real = path.lexically_normal().string();
+  while (real.size() > 1 && real.back() == '/') real.pop_back();
+  return real;
+}
+
 }  // namespace
 
 void TSClass_QVLayouts::InitProperties() {
@@ -249,26 +258,36 @@ TSClass_QVLayoutFolder* TSClass_QVLayouts::AddFolder(const String& AFolderName) 
   if (AFolderName.empty() || !DirectoryExists(AFolderName)) return nullptr;
   TSClass_QVLayoutFolder* root = LayoutFolders()->AddFolder(qvlft_folder, AFolderName, AFolderName);
   bool cancelled = false;
-  ScanFolder(*root, AFolderName, cancelled);
+  std::vector<std::string> visited;
+  ScanFolder(*root, AFolderName, visited, cancelled);
   root->RemoveEmptyFolders();
   return root;
 }
 
-void TSClass_QVLayouts::ScanFolder(TSClass_QVLayoutFolder& Folder, const String& Path, bool& Cancelled) {
+void TSClass_QVLayouts::ScanFolder(TSClass_QVLayoutFolder& Folder, const String& Path,
+                                   std::vector<std::string>& Visited, bool& Cancelled) {
   if (Progress->CheckShowHandCancel(true)) {
     Cancelled = true;
     return;
   }
   const String base = IncludeTrailingPathDelimiter(Path);
+  Visited.push_back(RealDirectory(ToUtf8(base)));
+  struct TPop {
+    std::vector<std::string>& V;
+    ~TPop() { V.pop_back(); }
+  } pop{Visited};
   std::vector<String> directories;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(ToUtf8(base), ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
-    if (it->is_directory(typeError)) directories.push_back(base + FromUtf8(it->path().filename().string()));
+    if (!it->is_directory(typeError)) continue;
+    // A link to a directory being scanned would lead round in a circle.
+    if (std::find(Visited.begin(), Visited.end(), RealDirectory(it->path())) != Visited.end()) continue;
+    directories.push_back(base + FromUtf8(it->path().filename().string()));
   }
   for (const String& directory : directories) {
     TSClass_QVLayoutFolder* sub = Folder.FolderObjects()->AddFolder(qvlft_folder, directory, directory);
-    ScanFolder(*sub, directory, Cancelled);
+    ScanFolder(*sub, directory, Visited, Cancelled);
     if (Cancelled) return;
   }
   std::vector<String> files;

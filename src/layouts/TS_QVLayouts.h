@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -124,7 +125,10 @@ class TSClass_QVLayouts : public TS_Stavix {
 
  private:
   void AddLayoutReferenceList(const String& AFileName);
-  void ScanFolder(TSClass_QVLayoutFolder& Folder, const String& Path, bool& Cancelled);
+  // Visited: the real paths of the directories being scanned (a link back
+  // to one of them is not followed again).
+  void ScanFolder(TSClass_QVLayoutFolder& Folder, const String& Path, std::vector<std::string>& Visited,
+                  bool& Cancelled);
   void RefreshTree() { ++TreeRefreshCount; }
   void SelectNode(TS_Stavix* Node) { TreeSelected = Node; }
 };

@@ -108,6 +108,8 @@ TEST_F(QVLayoutsTest, FolderScanKeepsOnlyFoldersWithLayoutsBelowThem) {
   fs::create_directories(dir_ / "tree/Other");
   WriteFileAtomic((dir_ / "tree/Other/readme.txt").string(), std::string("no layout"));
   WriteFileAtomic((dir_ / "tree/Broken.SLO").string(), std::string("not a layout"));
+  // a link back up the tree is not followed round in a circle
+  fs::create_directory_symlink(dir_ / "tree", dir_ / "tree/Deep/Inner/Up");
 
   auto catalogue = NewCatalogue();
   TSClass_QVLayoutFolder* root = catalogue->AddFolder(PathOf("tree"));
