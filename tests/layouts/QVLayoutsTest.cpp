@@ -19,6 +19,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_StringList.h"
 #include "objectmanager/TS_FavouredLayouts.h"
+#include "queries/TS_SQResult.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_LayoutList.h"
 #include "layouts/TS_LayoutReferenceList.h"
@@ -495,6 +496,21 @@ TEST_F(QVLayoutsTest, OnlyKnownFullScreenModesAreTaken) {
   }
 }
 
+TEST_F(QVLayoutsTest, ThumbPreviewsListTheChosenObjects) {
+  auto catalogue = NewCatalogue();
+  TSClass_QVLayoutFolder* folder = catalogue->LayoutFolders()->AddFolder(qvlft_folder, u"f", u"f");
+  EXPECT_EQ(folder->GetThumbPreviewText(), String());
+  catalogue->SOMObjects()->MakeResultFromObjectID(u"Demo", u"DEMO010001???000", false);
+  catalogue->SOMObjects()->MakeResultFromObjectID(u"Demo", u"DEMO010002???000", false);
+  auto* second = catalogue->SOMObjects()->GetObjects()->ObjectAt(1)->As<TSClass_SQResultObject>();
+  second->SetVisName(String(45, u'x'));
+  EXPECT_EQ(folder->GetThumbPreviewText(), u" - DEMO010001???000\r\n - " + String(40, u'x') + u"...");
+  // objects from anything but an object-manager node are cleared
+  catalogue->QVLayoutsHandleDataFromSOMObject(folder, true);
+  EXPECT_EQ(catalogue->SOMObjects()->GetObjects()->Count(), 0);
+  EXPECT_EQ(catalogue->ActiveNode, nullptr);
+}
+
 TEST_F(QVLayoutsTest, FolderOptionsAndTheDefaultList) {
   auto catalogue = NewCatalogue();
   TSClass_QVLayoutFolder* folder = catalogue->LayoutFolders()->AddFolder(qvlft_folder, u"C:\\Lay/outs", u"x");
@@ -686,6 +702,23 @@ TEST_F(QVLayoutListsTest, BuildingCollectsTheErrorsOfListsThatCannotBeRead) {
   // a jump from a list layout goes to the list's layout of that name
   EXPECT_EQ(catalogue->PortalLayoutNeeded(*first, u"Profile")->LayoutListID, 2);
   EXPECT_EQ(MessageOf([&] { catalogue->PortalLayoutNeeded(*first, u"Nope"); }), kQVMsgFileNotOpened);
+
+  // the last layout is remembered with its list and group and found again
+  // when the catalogue is built anew
+  TSClass_QVLayout* inGroup = EntryAt(*FolderAt(*root, 1), 1);
+  ASSERT_EQ(inGroup->GetUserClassName(), u"Profile");
+  catalogue->Config()->MerkeLastLayout(inGroup);
+  EXPECT_EQ(catalogue->Config()->LastLayoutList, good);
+  EXPECT_EQ(catalogue->Config()->LastLayoutParent, u"GROUP:Pair");
+  EXPECT_EQ(catalogue->Config()->LastLayout, u"Profile");
+  errors.clear();
+  catalogue->RefreshFromConfig(errors);
+  TSClass_QVLayout* last = catalogue->Config()->LastLayoutObject;
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->ParentFolder()->FolderName(), u"Pair");
+  EXPECT_EQ(last->LayoutListID, 2);
+  // the configured lists are kept by the refresh's save
+  EXPECT_EQ(catalogue->Config()->LayoutLists()->LineCount(), 4);
 }
 
 TEST_F(QVLayoutListsTest, AReportOfAListNotYetShownAddsTheListAtRunTime) {
