@@ -122,6 +122,11 @@ class TQVLoader {
 class TSClass_QVLayout : public TS_Stavix {
   STAVIX_CLASS(TSClass_QVLayout, TS_Stavix)
  public:
+  // The catalogue's objects are not copied to the clipboard.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
   // The working copy's Description; else for a list entry the Description of

@@ -21,6 +21,11 @@ struct TEGISExtent;
 class TSClass_QVLayoutFolderObjects : public TS_Stavix {
   STAVIX_CLASS(TSClass_QVLayoutFolderObjects, TS_Stavix)
  public:
+  // The catalogue's objects are not copied to the clipboard.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
   void InitProperties() override;
   String GetUserClassName() const override { return u"QVLayoutFolderObjects"; }
 
@@ -37,6 +42,11 @@ class TSClass_QVLayoutFolderObjects : public TS_Stavix {
 class TSClass_QVLayoutFolder : public TS_Stavix {
   STAVIX_CLASS(TSClass_QVLayoutFolder, TS_Stavix)
  public:
+  // The catalogue's objects are not copied to the clipboard.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
   void InitProperties() override;
   // The last component of FolderName.
   String GetUserClassName() const override;
@@ -92,6 +102,11 @@ class TSClass_QVLayoutFolder : public TS_Stavix {
 class TSClass_QVLayoutFolders : public TS_Stavix {
   STAVIX_CLASS(TSClass_QVLayoutFolders, TS_Stavix)
  public:
+  // The catalogue's objects are not copied to the clipboard.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
   void InitProperties() override;
   String GetUserClassName() const override { return u"QVLayoutFolders"; }
   TSClass_QVLayoutFolder* Folder(int Index) const;

@@ -39,6 +39,11 @@ class TSClass_SQSingleQuery;
 class TSClass_QVLayouts : public TS_Stavix {
   STAVIX_CLASS(TSClass_QVLayouts, TS_Stavix)
  public:
+  // The catalogue's objects are not copied to the clipboard.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
   void InitProperties() override;
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;

@@ -33,6 +33,11 @@ inline constexpr const char16_t* kQVLayoutsRegKey = u"ChildWindows\\GRFMAIN";
 class TSClass_QVLayoutsConfig : public TS_Stavix {
   STAVIX_CLASS(TSClass_QVLayoutsConfig, TS_Stavix)
  public:
+  // The catalogue's objects are not copied to the clipboard.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
   void InitProperties() override;
   void InitRuntimeFields() override;
   // The user's default layout list (value "Default" of section

@@ -137,6 +137,9 @@ TEST_F(QVLayoutsTest, FolderScanKeepsOnlyFoldersWithLayoutsBelowThem) {
   EXPECT_FALSE(broken->SGraphic);
   EXPECT_FALSE(broken->LoadException.empty());
   EXPECT_EQ(broken->GetFrameMainCaption(), GetMessage(3513));
+  TTS_ClipboardInfo clip;
+  root->GetClipboardInfo(&root->ClassInfo(), clip);
+  EXPECT_EQ(clip.ClipboardInfo, 0);
 
   EXPECT_EQ(catalogue->FindLayoutFile(PathOf("tree/deep/inner/c.slo")), EntryAt(*FolderAt(*deep, 0), 0));
   EXPECT_EQ(catalogue->FindFolder(PathOf("tree/Deep/")), deep);
