@@ -19,6 +19,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_StringList.h"
 #include "objectmanager/TS_FavouredLayouts.h"
+#include "service/TS_StavixConfig.h"
 #include "queries/TS_SQResult.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_LayoutList.h"
@@ -479,6 +480,35 @@ TEST_F(QVLayoutsTest, SettingsRoundTripThroughTheirSections) {
   EXPECT_EQ(single->LastLayout, u"Profile");
   EXPECT_EQ(single->AutoFullScreenType, qvft_ever);
   EXPECT_EQ(single->LayoutLists()->GetItems(), (std::vector<String>{u"/mine.sll"}));
+}
+
+TEST_F(QVLayoutsTest, TheSystemListsAndFoldersAreAddedOnReadAndNeverWritten) {
+  const String sysList = WriteLayout("sys/System.sll", u"not read here");
+  fs::create_directories(dir_ / "sys/Layouts");
+  fs::create_directories(dir_ / "program");
+  WriteFileAtomic((dir_ / "program/STAVIX.INI").string(),
+                  "[LayoutLists]\nL1=" + ToUtf8(sysList) + "\nL2=" + (dir_ / "sys/Gone.sll").string() +
+                      "\n[LayoutFolders]\nF1=" + (dir_ / "sys/Layouts").string() + "\n");
+  CreateStavixConfig(PathOf("program/"));
+  EXPECT_TRUE(TSClass_QVLayoutsConfig::IsListFromIniFile(sysList));
+  EXPECT_FALSE(TSClass_QVLayoutsConfig::IsListFromIniFile(UpperCaseAscii(sysList)));
+  EXPECT_TRUE(TSClass_QVLayoutsConfig::IsFolderFromIniFile(PathOf("sys/Layouts")));
+
+  auto config = TS_Stavix::CreateRoot<TSClass_QVLayoutsConfig>();
+  // a new configuration holds the main configuration's layout folder
+  EXPECT_EQ(config->LayoutFolders()->GetItems(), (std::vector<String>{PathOf("program/LAYOUTS/")}));
+  config->LayoutLists()->SetItems({u"/data/Mine.sll", UpperCaseAscii(sysList)});
+  config->LayoutFolders()->SetItems({PathOf("sys/Layouts")});
+  config->REGSave(CRG_FullSave);
+  EXPECT_EQ(ReadRegString(kQVLayoutsRegKey, u"QVLayoutLists", u"E0", String()), u"/data/Mine.sll");
+  EXPECT_EQ(ReadRegString(kQVLayoutsRegKey, u"QVLayoutLists", u"E1", String()), String());
+  EXPECT_EQ(ReadRegString(kQVLayoutsRegKey, u"QVLayoutFolders", u"E0", String()), String());
+
+  // on reading, the system list whose file exists and the existing folder come back
+  config->REGRestore(CRG_FullSave);
+  EXPECT_EQ(config->LayoutLists()->GetItems(), (std::vector<String>{u"/data/Mine.sll", sysList}));
+  EXPECT_EQ(config->LayoutFolders()->GetItems(), (std::vector<String>{PathOf("sys/Layouts")}));
+  FreeStavixConfig();
 }
 
 TEST_F(QVLayoutsTest, OnlyKnownFullScreenModesAreTaken) {
