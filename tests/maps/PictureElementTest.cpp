@@ -223,7 +223,7 @@ StavixPtr<TS_Stavix> LayoutListWithPicture(const Bytes& png) {
   Bytes pictureRecord = written.Data();
   pictureRecord[1] = 2;  // the picture is child 2 of its list entry
   Bytes entry = mapstest::ObjRec(0, 205, {mapstest::PStr(1, u"North"), pictureRecord});
-  Bytes pictures = mapstest::ObjRec(1, 206, {entry});
+  Bytes pictures = mapstest::ObjRec(2, 206, {entry});  // child 2 of the list
   StavixPtr<TS_Stavix> list = TS_Stavix::CreateStavixClassByID(202);
   int16_t oldId = 0;
   const TSTMIdf idf = list->GetStmIdf(oldId);
