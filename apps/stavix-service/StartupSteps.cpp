@@ -95,6 +95,10 @@
 #include "queries/SQGoogleMapPage.h"
 #include "service/TS_StavixService.h"
 #include "layouts/LayoutFileCache.h"
+#include "layouts/TS_QVLayoutFolder.h"
+#include "layouts/TS_QVLayouts.h"
+#include "maps/TS_DrawVarPicture.h"
+#include "maps/TS_EGISMapLayout.h"
 
 namespace stavix {
 
@@ -305,6 +309,15 @@ void RegisterStartupSteps() {
   AddGraphicAttributeClasses();
   // Layouts: graphic documents, their element collection, web and portal settings and link values.
   AddLayoutClasses();
+  // The layout catalogue's loader lock and the catalogue in use; its map
+  // print formats come from the map area.
+  AddQVLayoutsClasses();
+  AddCoreSingletonStep(TCoreSingleton::LayoutGlobals, u"Layout run-time globals", CreateQVLayoutGlobals,
+                       FreeQVLayoutGlobals);
+  QVLayoutServices().PrepareFormatLayout = [](TSClass_Graphic& graphic, int32_t width, int32_t height,
+                                              bool landscape, const String& name, const TEGISExtent* view) {
+    EGIS_PrepareFormatLayout(graphic, width, height, landscape, name, view);
+  };
   // The layout files parsed once and kept: a reload of the configuration drops them.
   AddReloadedCacheDrop(u"Layout files", [] { LayoutFileCache().Clear(); });
   // Borehole logs: the log element with its settings and sub-layer schemes.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "core/OwnerThreadExecutor.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
@@ -314,7 +315,7 @@ void TSClass_EGIS_LayerADC::DoBuildLayer(TEGIS_LoadMode loadMode) {
   if (FLoaderThread.joinable()) FLoaderThread.join();
   FLoading = true;
   FAbandoned = std::make_shared<std::atomic<bool>>(false);
-  TEGISOwnerThreadExecutor* owner = OwnerThread;
+  TOwnerThreadExecutor* owner = OwnerThread;
   std::shared_ptr<std::atomic<bool>> abandoned = FAbandoned;
   const String loadError = MsgLoadError();
   FLoaderThread = std::thread([this, owner, abandoned, kind, fileName, displayName, params, loadError] {

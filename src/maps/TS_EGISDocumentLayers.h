@@ -17,7 +17,8 @@
 #include "core/StavixTypes.h"
 #include "maps/TS_EGISLayers.h"
 #include "maps/TS_EGISMapLayout.h"  // TEGISExtent
-#include "maps/TS_EGISQueryLayer.h"  // TEGISOwnerThreadExecutor
+#include "core/OwnerThreadExecutor.h"
+#include "maps/TS_EGISQueryLayer.h"
 
 namespace stavix {
 
@@ -139,7 +140,7 @@ class TSClass_EGIS_LayerADC : public TSClass_EGIS_LayerElementarVector {
   // the file given here.
   String FFileName;
   String FDisplayOptions;
-  TEGISOwnerThreadExecutor* OwnerThread = nullptr;
+  TOwnerThreadExecutor* OwnerThread = nullptr;
   bool Loading() const { return FLoading; }
 
  protected:

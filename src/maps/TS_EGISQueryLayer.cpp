@@ -126,65 +126,6 @@ std::vector<TEGISQueryPoint> EGIS_QueryTablePoints(const TSClass_Table& table, c
   return points;
 }
 
-TEGISOwnerThreadExecutor::TEGISOwnerThreadExecutor() : owner_(std::this_thread::get_id()) {}
-
-bool TEGISOwnerThreadExecutor::OnOwnerThread() const { return std::this_thread::get_id() == owner_; }
-
-void TEGISOwnerThreadExecutor::Synchronize(const std::function<void()>& work) {
-  if (OnOwnerThread()) {
-    work();
-    return;
-  }
-  auto item = std::make_shared<TItem>();
-  item->Work = work;
-  item->Waited = true;
-  std::unique_lock<std::mutex> lock(mutex_);
-  items_.push_back(item);
-  changed_.notify_all();
-  changed_.wait(lock, [&] { return item->Done; });
-  if (item->Error) std::rethrow_exception(item->Error);
-}
-
-void TEGISOwnerThreadExecutor::Queue(std::function<void()> work) {
-  auto item = std::make_shared<TItem>();
-  item->Work = std::move(work);
-  std::lock_guard<std::mutex> lock(mutex_);
-  items_.push_back(item);
-  changed_.notify_all();
-}
-
-int TEGISOwnerThreadExecutor::ProcessPending() {
-  int count = 0;
-  for (;;) {
-    std::shared_ptr<TItem> item;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (items_.empty()) return count;
-      item = items_.front();
-      items_.pop_front();
-    }
-    try {
-      item->Work();
-    } catch (...) {
-      if (!item->Waited) throw;
-      item->Error = std::current_exception();
-    }
-    ++count;
-    std::lock_guard<std::mutex> lock(mutex_);
-    item->Done = true;
-    changed_.notify_all();
-  }
-}
-
-void TEGISOwnerThreadExecutor::RunUntil(const std::function<bool()>& done) {
-  for (;;) {
-    ProcessPending();
-    if (done()) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(20), [&] { return !items_.empty(); });
-  }
-}
-
 // "The database '%s' could not be opened."
 constexpr uint16_t kEGISMsgDatabaseNotOpened = 2729;
 
@@ -740,7 +681,7 @@ void TSClass_EGIS_LayerQuery::DoBuildLayer(TEGIS_LoadMode loadMode) {
   if (FLoaderThread.joinable()) FLoaderThread.join();
   FLoading = true;
   FAbandoned = std::make_shared<std::atomic<bool>>(false);
-  TEGISOwnerThreadExecutor* owner = OwnerThread;
+  TOwnerThreadExecutor* owner = OwnerThread;
   std::shared_ptr<std::atomic<bool>> abandoned = FAbandoned;
   FLoaderThread = std::thread([this, front, owner, abandoned] {
     TEGISLayerLoaderQuery_Simple& w = front->Worker;

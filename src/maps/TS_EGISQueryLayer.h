@@ -8,9 +8,9 @@
 // The parts that need no map viewer stand here on their own: the project id
 // of a layer's template object, the check of a user template's destination
 // fields, the id index, the selection flag, the loader's error text and the
-// point collection of a result table, and the executor through which a
-// loader on a worker thread runs its database reads and viewer changes on
-// the owner thread.
+// point collection of a result table. A loader on a worker thread runs its
+// database reads and viewer changes on the owner thread through the core's
+// owner-thread executor (core/OwnerThreadExecutor.h).
 #pragma once
 
 #include <atomic>
@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/OwnerThreadExecutor.h"
 #include "core/StavixTypes.h"
 #include "maps/TS_EGISLayers.h"
 
@@ -111,34 +112,6 @@ struct TEGISQueryColumns {
 std::vector<TEGISQueryPoint> EGIS_QueryTablePoints(const TSClass_Table& table, const TEGISQueryColumns& columns,
                                                    uint32_t mapEPSG, const TEGISPointTransform& transform,
                                                    TEGISQueryIDIndex& index);
-
-// Runs work on the thread that owns a map's viewer and database connection.
-// A loader on a worker thread calls Synchronize (waits until the owner ran
-// the work; an exception of the work passes to the caller) and Queue (the
-// end notification). The owner thread calls ProcessPending in its loop.
-class TEGISOwnerThreadExecutor {
- public:
-  TEGISOwnerThreadExecutor();
-  bool OnOwnerThread() const;
-  void Synchronize(const std::function<void()>& work);
-  void Queue(std::function<void()> work);
-  // Runs the queued work; answers how many items ran.
-  int ProcessPending();
-  // Processes work until done() answers true.
-  void RunUntil(const std::function<bool()>& done);
-
- private:
-  struct TItem {
-    std::function<void()> Work;
-    std::exception_ptr Error;
-    bool Done = false;
-    bool Waited = false;
-  };
-  std::thread::id owner_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::shared_ptr<TItem>> items_;
-};
 
 class TEGISLoaderQuery;
 class TSClass_EGIS_LayerConfig;
@@ -236,7 +209,7 @@ class TSClass_EGIS_LayerQuery : public TSClass_EGIS_LayerElementarVector {
 
   // The thread that owns the map's viewer and database connection; without
   // one every load is complete loading.
-  TEGISOwnerThreadExecutor* OwnerThread = nullptr;
+  TOwnerThreadExecutor* OwnerThread = nullptr;
   bool Loading() const { return FLoading; }
 
  private:

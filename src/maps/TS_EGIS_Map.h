@@ -46,7 +46,7 @@ class TSClass_EGIS_LayerQuery;
 class TSClass_EGIS_LayerADC;
 class TSClass_EGIS_LayerCrossSection;
 class TSClass_EGIS_MapObjectLink;
-class TEGISOwnerThreadExecutor;
+class TOwnerThreadExecutor;
 
 // ----------------------------------------------------------------------------- constants
 
@@ -186,7 +186,7 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
   // then load on worker threads when a build asks for thread loading; that
   // thread processes the executor until the layers report. Without one every
   // layer loads completely.
-  TEGISOwnerThreadExecutor* OwnerThread = nullptr;
+  TOwnerThreadExecutor* OwnerThread = nullptr;
   bool WasInitialized() const { return FWasInitialized; }
 
   // --- load reports

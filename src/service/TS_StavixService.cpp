@@ -86,8 +86,7 @@ void FreeCoreSingletons() {
 }
 
 void CreateCoreSingletons() {
-  // PENDING(layouts): the layout run-time globals.
-  // The steps of these areas are absent until they register them.
+  // The steps of the areas above the service are absent until they register them.
   TStartupSteps& s = Steps();
   TStep& temp = s.Singletons[size_t(TCoreSingleton::TempFileList)];
   if (!temp.Load) {

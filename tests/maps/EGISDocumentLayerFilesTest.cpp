@@ -11,6 +11,7 @@
 
 #include "GKTestSupport.h"
 #include "MapsTestSupport.h"
+#include "core/OwnerThreadExecutor.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "maps/GK_VectorLayer.h"
@@ -189,7 +190,7 @@ TEST_F(EGISDocumentLayerFiles, AThreadLoadReportsOnTheOwnerThreadWhateverHappens
     std::ofstream ecw(tmp_.Path() / "image.ecw");
     ecw << "not read";
   }
-  TEGISOwnerThreadExecutor owner;
+  TOwnerThreadExecutor owner;
   const struct {
     TEGISLayerType Kind;
     std::string File;

@@ -18,6 +18,7 @@
 #include "FrameTestSupport.h"
 #include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
+#include "core/OwnerThreadExecutor.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "maps/GK_CoordSystem.h"
@@ -178,7 +179,7 @@ TEST_F(EGISQueryLayerDatabase, CompleteLoadingConvertsEachLocationFromItsOwnSyst
 }
 
 TEST_F(EGISQueryLayerDatabase, ThreadLoadingReadsOnTheOwnerThreadAndReportsThere) {
-  TEGISOwnerThreadExecutor owner;
+  TOwnerThreadExecutor owner;
   layer_->OwnerThread = &owner;
   db_->DatabaseDefs().FUseMultiRequest = true;
   std::atomic<bool> loaded{false};
@@ -207,7 +208,7 @@ TEST_F(EGISQueryLayerDatabase, ThreadLoadingReadsOnTheOwnerThreadAndReportsThere
 // A database that does not allow several requests at once loads completely
 // even when thread loading is asked for.
 TEST_F(EGISQueryLayerDatabase, WithoutMultipleRequestsAThreadLoadRunsComplete) {
-  TEGISOwnerThreadExecutor owner;
+  TOwnerThreadExecutor owner;
   layer_->OwnerThread = &owner;
   int loaded = 0;
   layer_->FOnLayerLoaded = [&loaded](TSClass_EGIS_LayerElementar*) { ++loaded; };
@@ -220,7 +221,7 @@ TEST_F(EGISQueryLayerDatabase, WithoutMultipleRequestsAThreadLoadRunsComplete) {
 // A failing thread load still reports on the owner thread, with the load
 // error and without kit layer (the layer was not read from a stored map).
 TEST_F(EGISQueryLayerDatabase, AFailedThreadLoadStillReports) {
-  TEGISOwnerThreadExecutor owner;
+  TOwnerThreadExecutor owner;
   layer_->OwnerThread = &owner;
   db_->DatabaseDefs().FUseMultiRequest = true;
   TSClass_SQSingleQuery* single = layer_->SQQuery()->Queries()->UnionQueries()->Query(0);
@@ -494,7 +495,7 @@ namespace {
 // The map hands its owner thread to its query and document layers: a thread
 // load of the map reads on the owner thread and finishes there.
 TEST_F(EGISQueryLayerDatabase, AMapHandsItsOwnerThreadToItsLayers) {
-  TEGISOwnerThreadExecutor owner;
+  TOwnerThreadExecutor owner;
   db_->DatabaseDefs().FUseMultiRequest = true;
   gk::MapView view;  // outlives the map that builds into it
   auto map = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();

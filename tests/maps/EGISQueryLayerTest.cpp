@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MapsTestSupport.h"
+#include "core/OwnerThreadExecutor.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "maps/GK_VectorLayer.h"
@@ -190,7 +191,7 @@ TEST_F(EGISQueryLayer, TheLoaderErrorNamesTheLayerThenTheLinesNewestFirst) {
 // the owner thread; an exception there reaches the worker; the end
 // notification runs on the owner thread.
 TEST_F(EGISQueryLayer, AThreadLoadRunsItsSynchronisedWorkOnTheOwnerThread) {
-  TEGISOwnerThreadExecutor owner;
+  TOwnerThreadExecutor owner;
   const std::thread::id ownerId = std::this_thread::get_id();
   std::vector<std::thread::id> ranOn;
   std::atomic<bool> finished{false};
