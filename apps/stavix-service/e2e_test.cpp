@@ -3626,7 +3626,9 @@ TEST_F(ServiceProgram, TheDemoReportPrintsTheLogThenTheProfileIntoOnePdf) {
         std::string("/GetPortalReport?LAYOUTLIST=DemoRefs&REPORTNAME=Nope"),
         std::string("/GetPortalReport?LAYOUTLIST=Log&REPORTNAME=Logs&ObjectID1=DEMO010001%3F%3F%3F000")}) {
     const THttpAnswer answer = HttpGet(httpPort_, bad);
-    EXPECT_GE(answer.Status, 400) << bad << "\n" << answer.Head;
+    // an unknown report (3304) and a name that is no list (8511) are the
+    // request's fault
+    EXPECT_EQ(answer.Status, 404) << bad << "\n" << answer.Head;
     EXPECT_EQ(answer.Head.find("application/pdf"), std::string::npos) << bad;
   }
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);

@@ -137,6 +137,8 @@ int ErrorStatus(std::exception_ptr e) {
   } catch (const EStavixError& err) {
     switch (err.SDError()) {
       case 8146: case 8511: case 3692: return 404;
+      // a report the request names that its layout list does not hold
+      case 3304: return 404;
       // an object or project the request names that is not there
       case 2025: case 2466: case 2467: return 404;
       // an object id the request gives out of range or malformed
