@@ -245,6 +245,25 @@ class ServiceProgram : public ::testing::Test {
     }
     fs::remove_all(dir_);
   }
+  // Starts the service with its temporary files in tmp, a folder of the test
+  // alone; the test's own TMPDIR stays as it was.
+  void StartWithTempFolder(const fs::path& tmp) {
+    fs::create_directories(tmp);
+    const char* old = std::getenv("TMPDIR");
+    const std::string kept = old ? old : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    Start();
+    if (old)
+      ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  // The demo's print device alias "PDF" without value.
+  void EmptyPdfAlias() {
+    stavix::TMemIniFile ini(stavix::FromUtf8((dir_ / "demo" / "STAVIX.INI").string()));
+    ini.WriteString(u"PrintDevices", u"PDF", u"");
+    ini.UpdateFile();
+  }
   void Start(std::vector<std::string> extra = {}) {
     httpPort_ = FreePort();
     adminPort_ = FreePort();
@@ -3486,15 +3505,7 @@ TEST_F(ServiceProgram, AProjectIsAnsweredOnlyOnTheSiteWhoseDatabaseHoldsIt) {
 // prints nothing.
 TEST_F(ServiceProgram, ThePrintFileOfTheDemoLogIsAPDFAndLeavesNoTemporaryFile) {
   const fs::path spool = dir_ / "spool";
-  fs::create_directories(spool);
-  const char* oldTmp = std::getenv("TMPDIR");
-  const std::string keptTmp = oldTmp ? oldTmp : "";
-  ::setenv("TMPDIR", spool.c_str(), 1);
-  Start();
-  if (oldTmp)
-    ::setenv("TMPDIR", keptTmp.c_str(), 1);
-  else
-    ::unsetenv("TMPDIR");
+  StartWithTempFolder(spool);
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
   const auto spoolFiles = [&] {
     std::vector<std::string> names;
@@ -3529,17 +3540,8 @@ TEST_F(ServiceProgram, ThePrintFileOfTheDemoLogIsAPDFAndLeavesNoTemporaryFile) {
   EXPECT_EQ(spoolFiles(), std::vector<std::string>{});
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 
-  {
-    stavix::TMemIniFile ini(stavix::FromUtf8((dir_ / "demo" / "STAVIX.INI").string()));
-    ini.WriteString(u"PrintDevices", u"PDF", u"");
-    ini.UpdateFile();
-  }
-  ::setenv("TMPDIR", spool.c_str(), 1);
-  Start();
-  if (oldTmp)
-    ::setenv("TMPDIR", keptTmp.c_str(), 1);
-  else
-    ::unsetenv("TMPDIR");
+  EmptyPdfAlias();
+  StartWithTempFolder(spool);
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
   const THttpAnswer undefined = HttpGet(httpPort_, target);
   EXPECT_GE(undefined.Status, 400) << undefined.Head;
@@ -3557,15 +3559,7 @@ TEST_F(ServiceProgram, ThePrintFileOfTheDemoLogIsAPDFAndLeavesNoTemporaryFile) {
 TEST_F(ServiceProgram, TheDemoReportPrintsTheLogThenTheProfileIntoOnePdf) {
   // the service's temporary files go to a folder of this test alone
   const fs::path tmp = dir_ / "tmp-reports";
-  fs::create_directories(tmp);
-  const char* oldTmp = std::getenv("TMPDIR");
-  const std::string savedTmp = oldTmp ? oldTmp : "";
-  ::setenv("TMPDIR", tmp.c_str(), 1);
-  Start();
-  if (oldTmp)
-    ::setenv("TMPDIR", savedTmp.c_str(), 1);
-  else
-    ::unsetenv("TMPDIR");
+  StartWithTempFolder(tmp);
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
 
   struct TPage {
@@ -3635,17 +3629,8 @@ TEST_F(ServiceProgram, TheDemoReportPrintsTheLogThenTheProfileIntoOnePdf) {
 
   // With the alias "PDF" emptied the report fails with the alias's message
   // before anything is printed.
-  {
-    stavix::TMemIniFile ini(stavix::FromUtf8((dir_ / "demo" / "STAVIX.INI").string()));
-    ini.WriteString(u"PrintDevices", u"PDF", u"");
-    ini.UpdateFile();
-  }
-  ::setenv("TMPDIR", tmp.c_str(), 1);
-  Start();
-  if (oldTmp)
-    ::setenv("TMPDIR", savedTmp.c_str(), 1);
-  else
-    ::unsetenv("TMPDIR");
+  EmptyPdfAlias();
+  StartWithTempFolder(tmp);
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
   const THttpAnswer undefined = HttpGet(httpPort_, report("Demo"));
   EXPECT_GE(undefined.Status, 400) << undefined.Head;

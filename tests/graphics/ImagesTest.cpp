@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../StavixErrorOf.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
@@ -190,14 +191,6 @@ void ImgMagick(const std::string& path, const char* format) {
   DestroyExceptionInfo(&ex);
 }
 
-uint16_t ImgErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EStavixError& e) {
-    return e.SDError();
-  }
-  return 0;
-}
 
 bool ImgNear(uint32_t px, uint32_t want, int tolerance) {
   for (int sh = 0; sh < 32; sh += 8)
@@ -251,10 +244,10 @@ TEST_F(ImagesTest, StreamsDecodeWithTheReaderOfTheirType) {
   EXPECT_EQ(again.Bitmap()->Pixels, img.Bitmap()->Pixels);
   EXPECT_EQ(img.GetSaveFileFilter(), u"Image (*.bmp)|*.bmp");
   // the reader of the type is used: BMP bytes are no PNG
-  EXPECT_EQ(ImgErrorOf([&] { img.LoadFromStream(ImgBmp(), TStavixImageFormat::sifmt_png); }), 2816);
+  EXPECT_EQ(StavixErrorOf([&] { img.LoadFromStream(ImgBmp(), TStavixImageFormat::sifmt_png); }), 2816);
   EXPECT_TRUE(img.IsEmpty());
   EXPECT_EQ(img.Width(), -1);
-  const uint16_t id = ImgErrorOf([&] { img.LoadFromStream(ImgBmp(), TStavixImageFormat::sifmt_unknown); });
+  const uint16_t id = StavixErrorOf([&] { img.LoadFromStream(ImgBmp(), TStavixImageFormat::sifmt_unknown); });
   EXPECT_EQ(id, 2816);
 }
 
@@ -344,11 +337,11 @@ TEST_F(ImagesTest, MalformedPicturesRaiseTheImageMessageAndStayEmpty) {
     const std::string path = File("bad.png");
     ImgWrite(path, c.Data);
     TSJPGImage img;
-    EXPECT_EQ(ImgErrorOf([&] { img.LoadFromFile(FromUtf8(path)); }), 2816);
+    EXPECT_EQ(StavixErrorOf([&] { img.LoadFromFile(FromUtf8(path)); }), 2816);
     EXPECT_TRUE(img.IsEmpty());
   }
   TSJPGImage img;
-  EXPECT_EQ(ImgErrorOf([&] { img.LoadFromFile(FromUtf8(File("missing.png"))); }), 2816);
+  EXPECT_EQ(StavixErrorOf([&] { img.LoadFromFile(FromUtf8(File("missing.png"))); }), 2816);
 }
 
 TEST_F(ImagesTest, FindPictureFileTriesTheExtensionsInOrder) {
@@ -484,7 +477,7 @@ TEST_F(ImagesTest, MetafileKindAndSizeFromTheHeader) {
   // an EMF header of exactly 108 bytes is no EMF (and no placeable file either)
   Bytes exact(emf.begin(), emf.begin() + 108);
   EXPECT_FALSE(gfx::IsEnhancedMetafile(exact));
-  EXPECT_EQ(ImgErrorOf([&] { mf.LoadFromStream(exact); }), 60990);
+  EXPECT_EQ(StavixErrorOf([&] { mf.LoadFromStream(exact); }), 60990);
   EXPECT_TRUE(mf.IsEMF());  // the picture stays as it was
   // placeable headers: box, units per inch (0 read as 96), halves away from zero
   struct Case {
@@ -504,7 +497,7 @@ TEST_F(ImagesTest, MetafileKindAndSizeFromTheHeader) {
     EXPECT_EQ(h, c.H);
   }
   TSMetafile bad;
-  EXPECT_EQ(ImgErrorOf([&] { bad.LoadFromStream(ImgPlaceable(96, 48, 96, false)); }), 60990);
+  EXPECT_EQ(StavixErrorOf([&] { bad.LoadFromStream(ImgPlaceable(96, 48, 96, false)); }), 60990);
   EXPECT_TRUE(bad.IsEmpty());
 }
 
@@ -597,7 +590,7 @@ TEST_F(ImagesTest, MalformedMetafileRecordsAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     gfx::RecordingDC out(TRect{0, 0, 100, 100});
-    EXPECT_EQ(ImgErrorOf([&] { gfx::PlayMetafile(c.Data, out, TRect{0, 0, 100, 100}); }), c.Error);
+    EXPECT_EQ(StavixErrorOf([&] { gfx::PlayMetafile(c.Data, out, TRect{0, 0, 100, 100}); }), c.Error);
     TSMetafile mf;
     mf.LoadFromStream(c.Data);
     EXPECT_FALSE(mf.StrBlt(out, TRect{0, 0, 100, 100}, false));
@@ -608,7 +601,7 @@ TEST_F(ImagesTest, MalformedMetafileRecordsAreRefused) {
     Bytes b = wmf;
     std::memcpy(&b[40], &words, 4);
     gfx::RecordingDC out(TRect{0, 0, 100, 100});
-    EXPECT_EQ(ImgErrorOf([&] { gfx::PlayMetafile(b, out, TRect{0, 0, 100, 100}); }), 60990) << words;
+    EXPECT_EQ(StavixErrorOf([&] { gfx::PlayMetafile(b, out, TRect{0, 0, 100, 100}); }), 60990) << words;
   }
 }
 
@@ -740,8 +733,8 @@ TEST_F(ImagesTest, EnhancedMetafilesConvertToPlaceableFiles) {
   EXPECT_EQ(clip.Image(), mf.Image());
   TSMetafile placeable;
   placeable.LoadFromStream(wmf);
-  EXPECT_EQ(ImgErrorOf([&] { placeable.LoadFromClipBoard(wmf, mx, my); }), 60990);
-  EXPECT_EQ(ImgErrorOf([&] { SaveMetafileAsWMF(placeable); }), 60990);
+  EXPECT_EQ(StavixErrorOf([&] { placeable.LoadFromClipBoard(wmf, mx, my); }), 60990);
+  EXPECT_EQ(StavixErrorOf([&] { SaveMetafileAsWMF(placeable); }), 60990);
 }
 
 // A placeable WMF written record by record: a window of its own, objects in
@@ -824,7 +817,7 @@ TEST_F(ImagesTest, CorruptedMetafileFieldsPlayOrAreRefused) {
         Bytes b = good;
         std::memcpy(&b[at], &v, 4);
         gfx::RecordingDC out(TRect{0, 0, 100, 100});
-        const uint16_t id = ImgErrorOf([&] { gfx::PlayMetafile(b, out, TRect{0, 0, 100, 100}); });
+        const uint16_t id = StavixErrorOf([&] { gfx::PlayMetafile(b, out, TRect{0, 0, 100, 100}); });
         EXPECT_TRUE(id == 0 || id == 60990 || id == 60991 || id == 60961) << at << " " << v << " " << id;
         refused += id != 0;
       }
@@ -843,7 +836,7 @@ TEST_F(ImagesTest, CorruptedBitmapHeadersDecodeOrAreRefused) {
         Bytes b = good;
         std::memcpy(&b[at], &v, 4);
         TSJPGImage img;
-        const uint16_t id = ImgErrorOf([&] { img.LoadFromStream(b, TStavixImageFormat::sifmt_bmp); });
+        const uint16_t id = StavixErrorOf([&] { img.LoadFromStream(b, TStavixImageFormat::sifmt_bmp); });
         EXPECT_TRUE(id == 0 || id == 2816) << at << " " << v;
         EXPECT_EQ(id == 0, !img.IsEmpty());
       }

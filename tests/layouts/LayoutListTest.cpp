@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "../StavixErrorOf.h"
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
 #include "core/StavixIOUtils.h"
@@ -143,14 +144,6 @@ class LayoutListTest : public ::testing::Test {
       sizes.push_back({page->page_rect().width() * 25.4 / 72.0, page->page_rect().height() * 25.4 / 72.0});
     }
     return sizes;
-  }
-  static uint16_t ErrorOf(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const EStavixError& e) {
-      return e.SDError();
-    }
-    return 0;
   }
 
   fs::path dir_;
@@ -365,13 +358,13 @@ TEST_F(LayoutListTest, SaveTOSLRWritesEachLayoutAndAReferenceListOverThem) {
   EXPECT_EQ(refs->Displayname(), u"Refs");
 
   // The folder exists now: a second conversion is refused.
-  EXPECT_EQ(ErrorOf([&] { list->SaveTOSLR(target); }), 10059);
+  EXPECT_EQ(StavixErrorOf([&] { list->SaveTOSLR(target); }), 10059);
 
   // Layouts without names all show "Layout".
   auto unnamed = TS_Stavix::CreateRoot<TSClass_LayoutList>();
   unnamed->AddLayout(NewLayout(u""));
   unnamed->AddLayout(NewLayout(u""));
-  EXPECT_EQ(ErrorOf([&] { unnamed->SaveTOSLR(PathOf("Unnamed.SLC")); }), 5646);
+  EXPECT_EQ(StavixErrorOf([&] { unnamed->SaveTOSLR(PathOf("Unnamed.SLC")); }), 5646);
   EXPECT_FALSE(FileExists(PathOf("Unnamed.SLC")));
   EXPECT_FALSE(DirectoryExists(PathOf("Unnamed")));
 }
@@ -421,7 +414,7 @@ TEST_F(LayoutListTest, AReferencedFileThatCannotBeReadFailsTheList) {
   list->LayoutReferences()->AddLayoutReferenceFromSLL(PathOf("Logs/Bad.SLO"), 1);
   list->SaveToFile(PathOf("L.SLC"));
   auto read = TS_Stavix::CreateRoot<TSClass_LayoutReferenceList>();
-  EXPECT_NE(ErrorOf([&] { read->LoadFromFile(PathOf("L.SLC")); }), 0);
+  EXPECT_NE(StavixErrorOf([&] { read->LoadFromFile(PathOf("L.SLC")); }), 0);
 
   // A folder of a layout's name is no layout; it is shown as invalid.
   fs::create_directories(dir_ / "Logs" / "Dir.SLO");
@@ -563,7 +556,7 @@ TEST_F(LayoutListTest, AFailedRunLeavesNoTemporaryFile) {
        2815, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ErrorOf(c.run), c.message);
+    EXPECT_EQ(StavixErrorOf(c.run), c.message);
     EXPECT_EQ(TempFileCount(), 0u);
   }
   EXPECT_EQ(PdfTestJob::Ended, 0);
@@ -594,7 +587,7 @@ TEST_F(LayoutListTest, AReferenceListPrintsTheReferenceNamedByItsID) {
   EXPECT_NEAR(sizes[0].first, 420, 0.5);
   EXPECT_NEAR(sizes[1].first, 420, 0.5);
   EXPECT_NEAR(sizes[2].first, 210, 0.5);
-  EXPECT_EQ(ErrorOf([&] { read->PORTAL_ProduceReport(u"[Params]\r\nREPORTNAME=Nope\r\n"); }), 3304);
+  EXPECT_EQ(StavixErrorOf([&] { read->PORTAL_ProduceReport(u"[Params]\r\nREPORTNAME=Nope\r\n"); }), 3304);
   EXPECT_EQ(TempFileCount(), 0u);
 
   // Deleting a reference takes its ID out of the reports.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../StavixErrorOf.h"
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
 #include "core/EXT_REG.h"
@@ -69,14 +70,6 @@ class QVLayoutsTest : public ::testing::Test {
 
   StavixPtr<TSClass_QVLayouts> NewCatalogue() { return TS_Stavix::CreateRoot<TSClass_QVLayouts>(); }
 
-  static uint16_t MessageOf(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const EStavixError& e) {
-      return e.SDError();
-    }
-    return 0;
-  }
 
   fs::path dir_;
   std::string previousSettings_;
@@ -196,7 +189,7 @@ TEST_F(QVLayoutsTest, FileAddressesFindOrAddTheirEntry) {
       {u"report:Logs", kQVMsgNotInLayoutList},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(MessageOf([&] { catalogue->COMLayoutNeeded(c.Address, false, nullptr); }), c.Message)
+    EXPECT_EQ(StavixErrorOf([&] { catalogue->COMLayoutNeeded(c.Address, false, nullptr); }), c.Message)
         << ToUtf8(c.Address);
   try {
     catalogue->COMLayoutNeeded(PathOf("tree/Missing.SLO"), false, nullptr);
@@ -235,7 +228,7 @@ TEST_F(QVLayoutsTest, JumpsFindTheTargetOrNameTheFolderToConfigure) {
   // a shown target is not added twice
   catalogue->PortalLayoutNeeded(*alpha, outside);
   EXPECT_EQ(catalogue->ActiveJumpLayouts.size(), 1u);
-  EXPECT_EQ(MessageOf([&] { catalogue->PortalLayoutNeeded(*alpha, PathOf("other/None.SLO")); }),
+  EXPECT_EQ(StavixErrorOf([&] { catalogue->PortalLayoutNeeded(*alpha, PathOf("other/None.SLO")); }),
             kQVMsgFileNotOpened);
 
   // a selected jump layout stays, the others go
@@ -728,13 +721,13 @@ TEST_F(QVLayoutListsTest, BuildingCollectsTheErrorsOfListsThatCannotBeRead) {
   EXPECT_EQ(report, FolderAt(*root, 0));
   EXPECT_EQ(first->LayoutListID, 2);
   EXPECT_EQ(first->GetCOMParameter(), u"REPORT:Logs|" + good);
-  EXPECT_EQ(MessageOf([&] { catalogue->COMLayoutNeeded(u"LAYOUT:Nope|" + good, false, nullptr); }),
+  EXPECT_EQ(StavixErrorOf([&] { catalogue->COMLayoutNeeded(u"LAYOUT:Nope|" + good, false, nullptr); }),
             kQVMsgNotInLayoutList);
-  EXPECT_EQ(MessageOf([&] { catalogue->COMLayoutNeeded(u"REPORT:Pair", false, nullptr); }), kQVMsgNotInLayoutList);
+  EXPECT_EQ(StavixErrorOf([&] { catalogue->COMLayoutNeeded(u"REPORT:Pair", false, nullptr); }), kQVMsgNotInLayoutList);
 
   // a jump from a list layout goes to the list's layout of that name
   EXPECT_EQ(catalogue->PortalLayoutNeeded(*first, u"Profile")->LayoutListID, 2);
-  EXPECT_EQ(MessageOf([&] { catalogue->PortalLayoutNeeded(*first, u"Nope"); }), kQVMsgFileNotOpened);
+  EXPECT_EQ(StavixErrorOf([&] { catalogue->PortalLayoutNeeded(*first, u"Nope"); }), kQVMsgFileNotOpened);
 
   // the last layout is remembered with its list and group and found again
   // when the catalogue is built anew
