@@ -151,8 +151,13 @@ void TSClass_GraphicElementar::CorrectBasePY(const TWO_System& World) {
   const int32_t oldBase = b->BasePY();
   const int32_t newBase = CalculateBasePY(World);
   if (newBase != oldBase) {
-    b->SetYPos(b->YPos() + oldBase - newBase);
-    b->SetYWide(b->YWide() + newBase - oldBase);
+    // a stored base of any value: the moved position and height saturate
+    // instead of overflowing
+    const auto saturated = [](int64_t v) {
+      return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    };
+    b->SetYPos(saturated(int64_t(b->YPos()) + oldBase - newBase));
+    b->SetYWide(saturated(int64_t(b->YWide()) + newBase - oldBase));
     b->SetBasePY(newBase);
   }
   InnerBottom = b->YWide();

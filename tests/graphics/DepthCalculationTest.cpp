@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -415,6 +416,18 @@ TEST_F(DepthCalculationTest, BaseOffsetKeepsOriginAndBottomEdge) {
   e->CorrectBasePX(world);  // no horizontal offset wanted: nothing moves
   EXPECT_EQ(e->Basic()->XPos(), 100);
   EXPECT_EQ(e->InnerRight, 300);
+}
+
+// A stored base of any value moves the column without overflowing: position
+// and height stop at the ends of their range.
+TEST_F(DepthCalculationTest, AStoredBaseAtTheEndOfItsRangeSaturates) {
+  auto e = Column(100, 500, {{0, 1}});
+  e->BaseY = 30;
+  e->Basic()->SetBasePY(std::numeric_limits<int32_t>::min());
+  e->CorrectBasePY(TWO_System::CreatePage(2100, 2970));
+  EXPECT_EQ(e->Basic()->YPos(), std::numeric_limits<int32_t>::min() + 70);
+  EXPECT_EQ(e->Basic()->YWide(), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(e->Basic()->BasePY(), 30);
 }
 
 TEST_F(DepthCalculationTest, DepthTexts) {
