@@ -4,11 +4,14 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "core/AtomicFile.h"
@@ -175,8 +178,68 @@ void MakeParentFolders(const std::string& file) {
 
 TExtMemIniFile LoadStore(const std::string& file) { return TExtMemIniFile(FromUtf8(file)); }
 
+// ---- the kept parse of the settings file: reads answer from one parse of
+// the file while it keeps its device, inode, size, modification and change
+// time. A change in place, a replacement (the writes below rename a new file
+// into place), a touch or a removal is seen by the next read. A file changed
+// less than g_keepRecentNs ago is parsed for each read and not kept: two
+// writes within the file system's clock step could leave its stamp as it was.
+// The kept parse is immutable and handed out shared; one mutex guards the
+// slot, held only to look it up or replace it.
+
+struct TSettingsStamp {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  int64_t Size = 0;
+  int64_t ModifiedNs = 0;
+  int64_t ChangedNs = 0;
+  bool operator==(const TSettingsStamp&) const = default;
+};
+
+int64_t Nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + int64_t(t.tv_nsec); }
+
+// A larger settings file is parsed for each read.
+constexpr int64_t kKeptSettingsMaxBytes = int64_t(1) << 20;
+
+struct TKeptSettings {
+  std::string Path;
+  TSettingsStamp Stamp;
+  std::shared_ptr<const TExtMemIniFile> Ini;
+};
+
+std::mutex g_keptMutex;
+TKeptSettings g_kept;
+std::atomic<int64_t> g_keepRecentNs{2'000'000'000};
+
+std::shared_ptr<const TExtMemIniFile> ReadStore() {
+  const std::string file = SettingsFileName();
+  struct stat st {};
+  if (file.empty() || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    static const auto none = std::make_shared<const TExtMemIniFile>();
+    return none;  // what the parse of a missing file gives
+  }
+  const TSettingsStamp stamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size), Nanoseconds(st.st_mtim),
+                             Nanoseconds(st.st_ctim)};
+  {
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    if (g_kept.Ini && g_kept.Stamp == stamp && g_kept.Path == file) return g_kept.Ini;
+  }
+  // The stamp was taken before the read: a change during the read leaves the
+  // file with another stamp, so what is kept is never older than its stamp.
+  auto ini = std::make_shared<const TExtMemIniFile>(FromUtf8(file));
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t recent = Nanoseconds(now) - g_keepRecentNs.load(std::memory_order_relaxed);
+  if (stamp.Size <= kKeptSettingsMaxBytes && stamp.ModifiedNs <= recent && stamp.ChangedNs <= recent) {
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    g_kept = TKeptSettings{file, stamp, ini};
+  }
+  return ini;
+}
+
 Value ReadValue(const String& subKey, const String& section, const String& ident) {
-  TExtMemIniFile ini = LoadStore(SettingsFileName());
+  const std::shared_ptr<const TExtMemIniFile> store = ReadStore();
+  const TExtMemIniFile& ini = *store;
   String key = KeyPath(subKey, section), name = EscapeName(ident);
   if (!ini.ValueExists(key, name)) return Value{};
   return Decode(ini.ReadString(key, name, String()));
@@ -228,6 +291,8 @@ void WriteRaw(const String& subKey, const String& section, const String& ident, 
 String ListCountName(const String& prefix) { return prefix + u"Count"; }
 
 }  // namespace
+
+void SetSettingsKeepRecentChangeNs(int64_t ns) { g_keepRecentNs.store(ns, std::memory_order_relaxed); }
 
 void SetSettingsFileName(const std::string& path) {
   std::lock_guard<std::mutex> lock(g_pathMutex);
@@ -313,7 +378,8 @@ int64_t ReadRegBinary(const String& subKey, const String& section, const String&
 void ReadRegStringList(const String& subKey, const String& section, const String& prefix, std::vector<String>& list,
                        uint8_t maxCount) {
   list.clear();
-  TExtMemIniFile ini = LoadStore(SettingsFileName());
+  const std::shared_ptr<const TExtMemIniFile> store = ReadStore();
+  const TExtMemIniFile& ini = *store;
   String key = KeyPath(subKey, section);
   if (!ini.SectionExists(key)) return;
   String countName = EscapeName(ListCountName(prefix));
@@ -357,7 +423,8 @@ void ClearRegSection(const String& subKey, const String& section) {
 }
 
 bool RegSectionExists(const String& subKey, const String& section) {
-  TExtMemIniFile ini = LoadStore(SettingsFileName());
+  const std::shared_ptr<const TExtMemIniFile> store = ReadStore();
+  const TExtMemIniFile& ini = *store;
   String key = KeyPath(subKey, section);
   std::vector<String> sections;
   ini.ReadSections(sections);

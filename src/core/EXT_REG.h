@@ -29,6 +29,13 @@ class ERegistryException : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Reads answer from the parse of the settings file kept while the file keeps
+// its device, inode, size, modification and change time, so a file changed
+// in place, replaced, touched or removed is read again by the next read. A
+// file changed less than two seconds ago is read each time, not kept; tests
+// that need a kept parse of a file they just wrote set a shorter time.
+void SetSettingsKeepRecentChangeNs(int64_t ns);
+
 // Sets the settings file for this process (empty: the default). The
 // environment variable STAVIX_SETTINGS_FILE still takes precedence.
 void SetSettingsFileName(const std::string& path);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 
 namespace stavix::gfx {
@@ -187,14 +188,11 @@ TTextMetrics MeasureFontUncached(const TFontDesc& font, double pixelHeight) {
   return r;
 }
 
-void DrawTextCairo(cairo_t* cr, const TFontDesc& font, double pixelHeight, double x, double y, uint32_t align,
-                   StringView text, TColor color, bool opaque, TColor bk) {
-  PangoContext* ctx = pango_cairo_create_context(cr);
-  std::unique_ptr<PangoContext, GObjectFree> ctxOwner(ctx);
-  auto layout = NewLayout(ctx, font, pixelHeight, text);
-  PangoRectangle logical;
-  pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
-  const double baseline = double(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+namespace {
+
+// Places and draws a laid-out line of text as DrawTextCairo describes.
+void ShowLayout(cairo_t* cr, PangoLayout* layout, const PangoRectangle& logical, double baseline, const TFontDesc& font,
+                double x, double y, uint32_t align, TColor color, bool opaque, TColor bk) {
   double dx = 0, dy = 0;
   switch (align & TextAlign::HorizontalMask) {
     case TextAlign::Right: dx = -logical.width; break;
@@ -218,8 +216,149 @@ void DrawTextCairo(cairo_t* cr, const TFontDesc& font, double pixelHeight, doubl
   const TColorF c = ColorToUnit(color);
   cairo_set_source_rgb(cr, c.R, c.G, c.B);
   cairo_move_to(cr, dx, dy);
-  pango_cairo_show_layout(cr, layout.get());
+  pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
+}
+
+struct FontOptionsFree {
+  void operator()(cairo_font_options_t* p) const { cairo_font_options_destroy(p); }
+};
+using TFontOptionsPtr = std::unique_ptr<cairo_font_options_t, FontOptionsFree>;
+
+// One thread's drawing contexts and laid-out texts. A pango context made for
+// a cairo context (pango_cairo_create_context) takes from it exactly: the
+// thread's default font map, the target surface's font options, the cairo
+// context's own font options and its transformation without translation. The
+// table keeps one pango context per such state (at most kMaxContexts) and
+// the layouts made on it, each with its logical extents and baseline: a text
+// drawn again in the same state, font and pixel height is shown from the kept
+// layout, which pango laid out exactly as it would lay out a new one. The
+// layouts are held under kLayoutCacheBytes (an estimate per layout and its
+// text) and the least recently used leaves first; a new state beyond
+// kMaxContexts empties the table.
+constexpr size_t kMaxContexts = 8;
+constexpr size_t kLayoutCacheBytes = size_t(4) << 20;
+constexpr size_t kLayoutEntryOverhead = 1024;  // the layout object, its line, run and item
+constexpr size_t kLayoutBytesPerCodeUnit = 64;  // glyphs, clusters and the key per UTF-16 code unit
+
+class TDrawTextCache {
+ public:
+  struct TLaidOut {
+    std::unique_ptr<PangoLayout, GObjectFree> Layout;
+    PangoRectangle Logical{};
+    double Baseline = 0;
+  };
+
+  TDrawTextCache() : surfaceOptions_(cairo_font_options_create()), setOptions_(cairo_font_options_create()) {}
+
+  // The laid-out text for drawing onto cr.
+  const TLaidOut& Get(cairo_t* cr, const TFontDesc& font, double pixelHeight, StringView text) {
+    const uint32_t contextId = ContextFor(cr);
+    std::string key = FontKey(font, pixelHeight);
+    AppendBytes(key, &contextId, sizeof contextId);
+    AppendBytes(key, text.data(), text.size() * sizeof(char16_t));
+    if (auto it = index_.find(std::string_view(key)); it != index_.end()) {
+      order_.splice(order_.begin(), order_, it->second);
+      return it->second->second;
+    }
+    TLaidOut made;
+    made.Layout = NewLayout(CurrentContext(contextId), font, pixelHeight, text);
+    pango_layout_get_pixel_extents(made.Layout.get(), nullptr, &made.Logical);
+    made.Baseline = double(pango_layout_get_baseline(made.Layout.get())) / PANGO_SCALE;
+    const size_t cost = Cost(key);
+    if (cost > kLayoutCacheBytes / 4) {  // a huge text is laid out each time
+      uncached_ = std::move(made);
+      return uncached_;
+    }
+    while (!order_.empty() && bytes_ + cost > kLayoutCacheBytes) {
+      auto& last = order_.back();
+      bytes_ -= Cost(last.first);
+      index_.erase(std::string_view(last.first));
+      order_.pop_back();
+    }
+    order_.emplace_front(std::move(key), std::move(made));
+    index_.emplace(std::string_view(order_.front().first), order_.begin());
+    bytes_ += cost;
+    return order_.front().second;
+  }
+
+ private:
+  struct TContext {
+    uint32_t Id = 0;
+    TFontOptionsPtr SurfaceOptions;
+    TFontOptionsPtr SetOptions;
+    double Matrix[4] = {};
+    std::unique_ptr<PangoContext, GObjectFree> Context;
+  };
+
+  static size_t Cost(const std::string& key) { return kLayoutEntryOverhead + key.size() / 2 * kLayoutBytesPerCodeUnit; }
+
+  // The id of the kept pango context whose state is that of cr; made when
+  // there is none.
+  uint32_t ContextFor(cairo_t* cr) {
+    cairo_surface_get_font_options(cairo_get_target(cr), surfaceOptions_.get());
+    cairo_get_font_options(cr, setOptions_.get());
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double matrix[4] = {m.xx, m.yx, m.xy, m.yy};
+    for (const TContext& c : contexts_)
+      if (std::memcmp(c.Matrix, matrix, sizeof matrix) == 0 &&
+          cairo_font_options_equal(c.SurfaceOptions.get(), surfaceOptions_.get()) &&
+          cairo_font_options_equal(c.SetOptions.get(), setOptions_.get()))
+        return c.Id;
+    if (contexts_.size() >= kMaxContexts) {
+      index_.clear();
+      order_.clear();
+      bytes_ = 0;
+      contexts_.clear();
+    }
+    TContext& c = contexts_.emplace_back();
+    c.Id = ++lastId_;
+    c.SurfaceOptions.reset(cairo_font_options_copy(surfaceOptions_.get()));
+    c.SetOptions.reset(cairo_font_options_copy(setOptions_.get()));
+    std::memcpy(c.Matrix, matrix, sizeof matrix);
+    c.Context.reset(pango_cairo_create_context(cr));
+    return c.Id;
+  }
+
+  PangoContext* CurrentContext(uint32_t id) const {
+    for (const TContext& c : contexts_)
+      if (c.Id == id) return c.Context.get();
+    return nullptr;
+  }
+
+  TFontOptionsPtr surfaceOptions_;  // scratch for the look-up
+  TFontOptionsPtr setOptions_;
+  std::vector<TContext> contexts_;
+  uint32_t lastId_ = 0;
+  using TEntries = std::list<std::pair<std::string, TLaidOut>>;
+  TEntries order_;
+  std::unordered_map<std::string_view, TEntries::iterator> index_;
+  size_t bytes_ = 0;
+  TLaidOut uncached_;
+};
+
+TDrawTextCache& ThreadDrawTextCache() {
+  thread_local TDrawTextCache cache;
+  return cache;
+}
+
+}  // namespace
+
+void DrawTextCairo(cairo_t* cr, const TFontDesc& font, double pixelHeight, double x, double y, uint32_t align,
+                   StringView text, TColor color, bool opaque, TColor bk) {
+  const TDrawTextCache::TLaidOut& t = ThreadDrawTextCache().Get(cr, font, pixelHeight, text);
+  ShowLayout(cr, t.Layout.get(), t.Logical, t.Baseline, font, x, y, align, color, opaque, bk);
+}
+
+void DrawTextCairoUncached(cairo_t* cr, const TFontDesc& font, double pixelHeight, double x, double y, uint32_t align,
+                           StringView text, TColor color, bool opaque, TColor bk) {
+  std::unique_ptr<PangoContext, GObjectFree> ctx(pango_cairo_create_context(cr));
+  auto layout = NewLayout(ctx.get(), font, pixelHeight, text);
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+  const double baseline = double(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+  ShowLayout(cr, layout.get(), logical, baseline, font, x, y, align, color, opaque, bk);
 }
 
 }  // namespace stavix::gfx

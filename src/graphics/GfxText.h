@@ -20,8 +20,13 @@ TTextMetrics MeasureFont(const TFontDesc& font, double pixelHeight);
 TTextMetrics MeasureFontUncached(const TFontDesc& font, double pixelHeight);
 // Draws one line of text with its reference point at device (x, y) aligned
 // by the text-alignment flags, rotated by the font's escapement; an opaque
-// background fills the text cell with bk first.
+// background fills the text cell with bk first. Each thread keeps the texts
+// it laid out (4 MB) with one pango context per state of the cairo context
+// (font options of target and context, transformation), so a text drawn
+// again is not laid out again; the Uncached form lays it out each time.
 void DrawTextCairo(cairo_t* cr, const TFontDesc& font, double pixelHeight, double x, double y, uint32_t align,
                    StringView text, TColor color, bool opaque, TColor bk);
+void DrawTextCairoUncached(cairo_t* cr, const TFontDesc& font, double pixelHeight, double x, double y, uint32_t align,
+                           StringView text, TColor color, bool opaque, TColor bk);
 
 }  // namespace stavix::gfx

@@ -2,10 +2,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/AtomicFile.h"
 #include "core/EXT_REG.h"
@@ -354,4 +359,99 @@ TEST_F(SettingsStore, UnwritableStoreRaises) {
   ::setenv("STAVIX_SETTINGS_FILE", "/proc/stavix-no/settings.ini", 1);
   EXPECT_THROW(WriteRegString(u"", u"S", u"I", u"v"), ERegistryException);
   EXPECT_EQ(ReadRegString(u"", u"S", u"I", u"def"), u"def");
+}
+
+// ------------------------------------------------------ the kept parse
+
+namespace {
+
+// Reads keep their parse of the settings file (at once: no wait for the file
+// to age); each case changes the file one way and the next read must see it.
+class KeptSettings : public SettingsStore {
+ protected:
+  void SetUp() override {
+    SettingsStore::SetUp();
+    SetSettingsKeepRecentChangeNs(0);
+  }
+  void TearDown() override {
+    SetSettingsKeepRecentChangeNs(2'000'000'000);
+    SettingsStore::TearDown();
+  }
+  // The file system stamps files with a coarse clock: a change right after a
+  // read could keep the stamp the read saw, which is why files younger than
+  // two seconds are not kept outside this fixture.
+  static void NextClockStep() { std::this_thread::sleep_for(std::chrono::milliseconds(25)); }
+  int32_t Units() { return ReadRegInteger(u"Projects", u"P1", u"ObjectUnits", -1); }
+};
+
+std::string UnitsFile(int value) { return "[Projects\\P1]\nObjectUnits=int:" + std::to_string(value) + "\n"; }
+
+}  // namespace
+
+TEST_F(KeptSettings, EveryChangeOfTheFileIsSeenByTheNextRead) {
+  fs::create_directories(fs::path(file_).parent_path());
+  WriteBytes(file_, UnitsFile(1));
+  ASSERT_EQ(Units(), 1);
+  ASSERT_EQ(Units(), 1);  // from the kept parse
+  const std::string other = file_ + ".other";
+  struct Case {
+    const char* Change;
+    std::function<void()> Apply;
+    int32_t Expected;
+  };
+  const Case cases[] = {
+      {"rewritten in place, same size",
+       [&] {
+         std::fstream f(file_, std::ios::in | std::ios::out | std::ios::binary);
+         f << UnitsFile(2);
+       },
+       2},
+      {"written through the store (renamed into place)",
+       [&] { WriteRegInteger(u"Projects", u"P1", u"ObjectUnits", 3); }, 3},
+      {"replaced by a file of the same size", [&] {
+         WriteBytes(file_ + ".new", UnitsFile(4));
+         fs::rename(file_ + ".new", file_);
+       },
+       4},
+      {"removed", [&] { fs::remove(file_); }, -1},
+      {"written again", [&] { WriteBytes(file_, UnitsFile(5)); }, 5},
+      {"another file named by the environment", [&] {
+         WriteBytes(other, UnitsFile(6));
+         ::setenv("STAVIX_SETTINGS_FILE", other.c_str(), 1);
+       },
+       6},
+      {"the first file named again", [&] { ::setenv("STAVIX_SETTINGS_FILE", file_.c_str(), 1); }, 5},
+  };
+  for (const Case& c : cases) {
+    NextClockStep();
+    c.Apply();
+    EXPECT_EQ(Units(), c.Expected) << c.Change;
+    EXPECT_EQ(Units(), c.Expected) << c.Change << " (kept)";
+    EXPECT_EQ(ReadRegString(u"Projects", u"P1", u"ObjectUnits", u"none"), c.Expected < 0 ? String(u"none") : IntToStr(c.Expected))
+        << c.Change;
+  }
+}
+
+// Readers on several threads while the file is written: each reader sees
+// the values in the order they were written, never an older one after a
+// newer one, and the last read after the writes sees the last value.
+TEST_F(KeptSettings, ReadersOnSeveralThreadsSeeTheWritesInOrder) {
+  WriteRegInteger(u"Projects", u"P1", u"ObjectUnits", 0);
+  std::atomic<bool> done{false};
+  std::atomic<int> outOfOrder{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&] {
+      int32_t last = 0;
+      while (!done.load()) {
+        const int32_t v = Units();
+        if (v < last || v > 40) ++outOfOrder;
+        last = v;
+      }
+    });
+  for (int32_t v = 1; v <= 40; ++v) WriteRegInteger(u"Projects", u"P1", u"ObjectUnits", v);
+  done = true;
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(outOfOrder.load(), 0);
+  EXPECT_EQ(Units(), 40);
 }

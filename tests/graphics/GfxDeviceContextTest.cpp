@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -385,4 +388,77 @@ TEST(GfxMeasure, KeptTextMeasurementsAgreeWithPango) {
   stavix::gfx::TFontDesc bold = sans;
   bold.Weight = 700;
   EXPECT_GT(MeasureText(bold, 20, u"Made ground").CX, MeasureText(sans, 20, u"Made ground").CX);
+}
+
+// Text drawn from the kept layouts gives the pixels of text laid out anew:
+// one text in several states of the cairo context (transformation, font
+// options of the context), fonts, alignments, a rotation and an opaque
+// cell, each drawn twice through the kept layouts (the second from the
+// table, after the other states were drawn) and once uncached.
+TEST(GfxMeasure, KeptTextLayoutsDrawTheSamePixels) {
+  using stavix::gfx::DrawTextCairo;
+  using stavix::gfx::DrawTextCairoUncached;
+  namespace TA = stavix::gfx::TextAlign;
+  struct TState {
+    double Scale;
+    cairo_hint_metrics_t Metrics;
+  };
+  const TState states[] = {{1.0, CAIRO_HINT_METRICS_DEFAULT}, {1.37, CAIRO_HINT_METRICS_DEFAULT},
+                           {1.0, CAIRO_HINT_METRICS_OFF}};
+  struct TCase {
+    const char16_t* Face;
+    int32_t Height;
+    int32_t Weight;
+    bool Italic, Underline;
+    int32_t Escapement;
+    uint32_t Align;
+    bool Opaque;
+    const char16_t* Text;
+  };
+  const TCase cases[] = {
+      {u"Arial", 12, 400, false, false, 0, TA::Left | TA::Top, false, u"Silt, grey"},
+      {u"Arial", -11, 700, false, true, 0, TA::Right | TA::Baseline, false, u"0.00-2.00 m"},
+      {u"Times New Roman", 17, 400, true, false, 900, TA::Center | TA::Bottom, true, u"Gr\u00F6\u00DFe \u00E9t\u00E9"},
+      {u"Courier New", 9, 400, false, false, 450, TA::Center | TA::Baseline, true, u"W"},
+  };
+  auto draw = [&](const TState& state, const TCase& c, bool kept) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 160, 120);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, state.Scale, state.Scale);
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(o, state.Metrics);
+    cairo_set_font_options(cr, o);
+    cairo_font_options_destroy(o);
+    stavix::gfx::TFontDesc font;
+    font.Face = c.Face;
+    font.Height = c.Height;
+    font.Weight = c.Weight;
+    font.Italic = c.Italic;
+    font.Underline = c.Underline;
+    font.Escapement = c.Escapement;
+    const double px = std::abs(c.Height * 1.3);
+    (kept ? DrawTextCairo : DrawTextCairoUncached)(cr, font, px, 60.3, 50.6, c.Align, c.Text,
+                                                   stavix::gfx::TColor(0x203040), c.Opaque,
+                                                   stavix::gfx::TColor(0xC0E0F0));
+    cairo_surface_flush(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    std::string pixels(reinterpret_cast<const char*>(d), size_t(stride) * 120);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return pixels;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const TState& state : states) {
+      for (const TCase& c : cases) {
+        const std::string fresh = draw(state, c, false);
+        EXPECT_NE(fresh, draw(states[0], TCase{c.Face, c.Height, c.Weight, c.Italic, c.Underline, c.Escapement,
+                                               c.Align, c.Opaque, u""}, false));
+        EXPECT_EQ(draw(state, c, true), fresh)
+            << "round " << round << ", scale " << state.Scale << ", " << stavix::ToUtf8(c.Text);
+      }
+    }
+  }
 }
