@@ -213,14 +213,20 @@ void TSClass_LegendItems::CalculatePositions(const TSClass_GraphicLegend& legend
                                              int32_t& sizeY, int32_t maxSizeX, int32_t maxSizeY) {
   const TSClass_LegendItemStructure& structure = *legendStructure.LegendItemStructure();
   const TSClass_LegendOptions& options = *legendStructure.LegendOptions();
-  const int32_t gapX = options.ElementSpaceX(), gapY = options.ElementSpaceY();
-  const int32_t borderX = options.BorderSpaceX(), borderY = options.BorderSpaceY();
-  int32_t sw = structure.SymbolWidth(), sh = structure.SymbolHeight();
+  // Stored lengths of any value: each one is taken within 100 m and each
+  // cell's place within 100 km, so the sums below stay in range.
+  static constexpr int32_t kMaxLength = 1000000, kMaxPlace = 1000000000;
+  const auto length = [](int32_t v) { return std::clamp(v, -kMaxLength, kMaxLength); };
+  const auto place = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -kMaxPlace, kMaxPlace)); };
+  const int32_t gapX = length(options.ElementSpaceX()), gapY = length(options.ElementSpaceY());
+  const int32_t borderX = length(options.BorderSpaceX()), borderY = length(options.BorderSpaceY());
+  int32_t sw = length(structure.SymbolWidth()), sh = length(structure.SymbolHeight());
   if (HasTextSymbol()) {
-    sw = TextSymbolX;
-    sh = TextSymbolY;
+    sw = length(TextSymbolX);
+    sh = length(TextSymbolY);
   }
-  const int32_t tw = maxSizeX, th = maxSizeY;
+  const int32_t tw = length(maxSizeX), th = length(maxSizeY);
+  sizeX = place(sizeX);
   const uint8_t mode = structure.TextAlign();
   const bool stacked = mode == 2 || mode == 3;
   const int32_t cellX = stacked ? std::max(sw, tw) + gapX : sw + tw + 2 * gapX;
@@ -229,16 +235,17 @@ void TSClass_LegendItems::CalculatePositions(const TSClass_GraphicLegend& legend
   const int32_t columns = cellX > 0 ? std::max<int32_t>(1, (sizeX - 2 * borderX + gapX) / cellX) : 1;
   const int32_t n = Count();
   const int32_t used = std::min(n, columns);
-  sizeX = used * cellX + 2 * borderX - (used > 1 ? gapX : 0);
+  sizeX = place(int64_t(used) * cellX + 2 * borderX - (used > 1 ? gapX : 0));
   const int32_t rows = std::max<int32_t>(1, n / columns + (n % columns != 0 ? 1 : 0));
-  sizeY = rows * cellY + 2 * borderY - gapY;
+  sizeY = place(int64_t(rows) * cellY + 2 * borderY - gapY);
 
   const int32_t h = std::max(sh, th);
   for (int k = 0; k < n; ++k) {
     TSClass_LegendItem* item = Item(k);
     if (!item) continue;
-    const int32_t left = (k % columns) * cellX + borderX, top = (k / columns) * cellY + borderY;
-    const int32_t w = item->TextSizeX, ih = item->TextSizeY;
+    const int32_t left = place(int64_t(k % columns) * cellX + borderX);
+    const int32_t top = place(int64_t(k / columns) * cellY + borderY);
+    const int32_t w = length(item->TextSizeX), ih = length(item->TextSizeY);
     TRectI& s = item->SymbolRect;
     TRectI& t = item->TextRect;
     switch (mode) {
