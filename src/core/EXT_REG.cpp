@@ -16,6 +16,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/ExtIniFile.h"
+#include "core/FileStamp.h"
 #include "core/TS_OBJ.h"
 
 namespace stavix {
@@ -187,23 +188,12 @@ TExtMemIniFile LoadStore(const std::string& file) { return TExtMemIniFile(FromUt
 // The kept parse is immutable and handed out shared; one mutex guards the
 // slot, held only to look it up or replace it.
 
-struct TSettingsStamp {
-  uint64_t Device = 0;
-  uint64_t Inode = 0;
-  int64_t Size = 0;
-  int64_t ModifiedNs = 0;
-  int64_t ChangedNs = 0;
-  bool operator==(const TSettingsStamp&) const = default;
-};
-
-int64_t Nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + int64_t(t.tv_nsec); }
-
 // A larger settings file is parsed for each read.
 constexpr int64_t kKeptSettingsMaxBytes = int64_t(1) << 20;
 
 struct TKeptSettings {
   std::string Path;
-  TSettingsStamp Stamp;
+  TFileStamp Stamp;
   std::shared_ptr<const TExtMemIniFile> Ini;
 };
 
@@ -213,13 +203,11 @@ std::atomic<int64_t> g_keepRecentNs{2'000'000'000};
 
 std::shared_ptr<const TExtMemIniFile> ReadStore() {
   const std::string file = SettingsFileName();
-  struct stat st {};
-  if (file.empty() || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  TFileStamp stamp;
+  if (!ReadFileStamp(file, stamp)) {
     static const auto none = std::make_shared<const TExtMemIniFile>();
     return none;  // what the parse of a missing file gives
   }
-  const TSettingsStamp stamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size), Nanoseconds(st.st_mtim),
-                             Nanoseconds(st.st_ctim)};
   {
     std::lock_guard<std::mutex> lock(g_keptMutex);
     if (g_kept.Ini && g_kept.Stamp == stamp && g_kept.Path == file) return g_kept.Ini;
@@ -227,10 +215,8 @@ std::shared_ptr<const TExtMemIniFile> ReadStore() {
   // The stamp was taken before the read: a change during the read leaves the
   // file with another stamp, so what is kept is never older than its stamp.
   auto ini = std::make_shared<const TExtMemIniFile>(FromUtf8(file));
-  struct timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const int64_t recent = Nanoseconds(now) - g_keepRecentNs.load(std::memory_order_relaxed);
-  if (stamp.Size <= kKeptSettingsMaxBytes && stamp.ModifiedNs <= recent && stamp.ChangedNs <= recent) {
+  const int64_t recentNs = g_keepRecentNs.load(std::memory_order_relaxed);
+  if (stamp.Size <= kKeptSettingsMaxBytes && !FileStampIsRecent(stamp, recentNs)) {
     std::lock_guard<std::mutex> lock(g_keptMutex);
     g_kept = TKeptSettings{file, stamp, ini};
   }

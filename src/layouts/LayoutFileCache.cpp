@@ -1,37 +1,10 @@
 #include "layouts/LayoutFileCache.h"
 
-#include <sys/stat.h>
-#include <time.h>
-
 #include <vector>
 
 namespace stavix {
 
-namespace {
-
-int64_t Nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + int64_t(t.tv_nsec); }
-
-}  // namespace
-
-bool ReadLayoutFileStamp(const std::string& Path, TLayoutFileStamp& Stamp) {
-  struct stat st {};
-  if (Path.empty() || ::stat(Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  Stamp.Device = uint64_t(st.st_dev);
-  Stamp.Inode = uint64_t(st.st_ino);
-  Stamp.Size = int64_t(st.st_size);
-  Stamp.ModifiedNs = Nanoseconds(st.st_mtim);
-  Stamp.ChangedNs = Nanoseconds(st.st_ctim);
-  return true;
-}
-
-bool LayoutFileStampIsRecent(const TLayoutFileStamp& Stamp, int64_t RecentNs) {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const int64_t limit = Nanoseconds(now) - RecentNs;
-  return Stamp.ModifiedNs > limit || Stamp.ChangedNs > limit;
-}
-
-TLayoutFileCache::TEntryPtr TLayoutFileCache::Find(const std::string& Path, const TLayoutFileStamp& Stamp) {
+TLayoutFileCache::TEntryPtr TLayoutFileCache::Find(const std::string& Path, const TFileStamp& Stamp) {
   std::unique_lock lock(lock_);
   const TResourceLanguage language = UserLanguage();
   if (auto it = slots_.find(Path); it != slots_.end()) {
@@ -55,10 +28,10 @@ TLayoutFileCache::TEntryPtr TLayoutFileCache::Find(const std::string& Path, cons
   return nullptr;
 }
 
-bool TLayoutFileCache::Begin(const std::string& Path, const TLayoutFileStamp& Stamp) {
+bool TLayoutFileCache::Begin(const std::string& Path, const TFileStamp& Stamp) {
   std::lock_guard lock(lock_);
   if (limits_.MaxEntries == 0 || uint64_t(Stamp.Size) > limits_.MaxFileBytes ||
-      LayoutFileStampIsRecent(Stamp, limits_.RecentChangeNs))
+      FileStampIsRecent(Stamp, limits_.RecentChangeNs))
     return false;
   if (pending_.count(Path)) return false;
   auto pending = std::make_shared<TPending>();

@@ -29,28 +29,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/FileStamp.h"
 #include "core/StavixMessages.h"
 
 namespace stavix {
 
 class TSClass_Graphic;
-
-// One state of a file: a change of its content, a replacement (a file renamed
-// into place) or a touch changes at least one of these.
-struct TLayoutFileStamp {
-  uint64_t Device = 0;
-  uint64_t Inode = 0;
-  int64_t Size = 0;
-  int64_t ModifiedNs = 0;
-  int64_t ChangedNs = 0;
-  bool operator==(const TLayoutFileStamp&) const = default;
-};
-
-// The stamp of the file; false when the path names no regular file.
-bool ReadLayoutFileStamp(const std::string& Path, TLayoutFileStamp& Stamp);
-// True when the file changed less than RecentNs nanoseconds ago, so recently
-// that a second change could keep its stamp.
-bool LayoutFileStampIsRecent(const TLayoutFileStamp& Stamp, int64_t RecentNs);
 
 struct TLayoutFileCacheLimits {
   // Kept files at most (a web site has a few dozen layouts); 0 keeps none.
@@ -67,7 +51,7 @@ class TLayoutFileCache {
  public:
   // A kept parse: immutable once stored.
   struct TEntry {
-    TLayoutFileStamp Stamp;
+    TFileStamp Stamp;
     TResourceLanguage Language = TResourceLanguage::sstr_automatic;  // the message language it was parsed in
     std::shared_ptr<const TSClass_Graphic> Document;
   };
@@ -77,13 +61,13 @@ class TLayoutFileCache {
   // language), nullptr when there is none. When another thread is parsing
   // that state of the file right now, waits for its parse and answers it
   // (nullptr when that parse failed or was not kept).
-  TEntryPtr Find(const std::string& Path, const TLayoutFileStamp& Stamp);
+  TEntryPtr Find(const std::string& Path, const TFileStamp& Stamp);
 
   // Parses and keeps a file at most once at a time: Begin marks the path's
   // state as being parsed by this thread (false when another thread already
   // does, or the cache keeps nothing); Finish stores the parse (nullptr:
   // failed or not to be kept) and wakes the threads waiting in Find.
-  bool Begin(const std::string& Path, const TLayoutFileStamp& Stamp);
+  bool Begin(const std::string& Path, const TFileStamp& Stamp);
   void Finish(const std::string& Path, TEntryPtr Entry);
 
   // Drops every kept parse (parses under way are not kept).
@@ -102,7 +86,7 @@ class TLayoutFileCache {
     std::list<std::string>::iterator Age;
   };
   struct TPending {
-    TLayoutFileStamp Stamp;
+    TFileStamp Stamp;
     std::thread::id Owner;
     uint64_t Generation = 0;
     TEntryPtr Result;

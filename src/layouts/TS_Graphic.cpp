@@ -394,8 +394,8 @@ void TSClass_Graphic::AssignParsedDocument(const TSClass_Graphic& Parsed) {
 void TSClass_Graphic::LoadFromFileExt(const String& AFileName, intptr_t AMsgWinHandle) {
   try {
     const std::string path = ToUtf8(AFileName);
-    TLayoutFileStamp stamp;
-    if (AFileName.empty() || !ReadLayoutFileStamp(path, stamp)) throw EStavixError::CreateResFmt(3692, {AFileName});
+    TFileStamp stamp;
+    if (AFileName.empty() || !ReadFileStamp(path, stamp)) throw EStavixError::CreateResFmt(3692, {AFileName});
     TLayoutFileCache& cache = LayoutFileCache();
     if (TLayoutFileCache::TEntryPtr kept = cache.Find(path, stamp)) {
       AssignParsedDocument(*kept->Document);
@@ -404,8 +404,8 @@ void TSClass_Graphic::LoadFromFileExt(const String& AFileName, intptr_t AMsgWinH
       s.LoadFromFile(path);
       // Kept only when the bytes read are those of the stamp: the file was
       // not changed while it was read, nor just before.
-      TLayoutFileStamp after;
-      const bool keep = ReadLayoutFileStamp(path, after) && after == stamp && int64_t(s.Size()) == stamp.Size &&
+      TFileStamp after;
+      const bool keep = ReadFileStamp(path, after) && after == stamp && int64_t(s.Size()) == stamp.Size &&
                         IsCurrentGraphicStream(s) && cache.Begin(path, stamp);
       if (!keep) {
         LoadStavixClassFromStream(s);
