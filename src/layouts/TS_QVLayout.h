@@ -119,14 +119,9 @@ class TQVLoader {
 // ----------------------------------------------------------------------------- the entry
 
 // No stored properties.
-class TSClass_QVLayout : public TS_Stavix {
-  STAVIX_CLASS(TSClass_QVLayout, TS_Stavix)
+class TSClass_QVLayout : public TQVCatalogueObject {
+  STAVIX_CLASS(TSClass_QVLayout, TQVCatalogueObject)
  public:
-  // The catalogue's objects are not copied to the clipboard.
-  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
-    (void)clipClass;
-    info = TTS_ClipboardInfo{};
-  }
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
   // The working copy's Description; else for a list entry the Description of

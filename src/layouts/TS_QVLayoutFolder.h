@@ -18,14 +18,9 @@ class TSClass_LayoutList;
 struct TEGISExtent;
 
 // Sub-folders and entries of a folder, in display order.
-class TSClass_QVLayoutFolderObjects : public TS_Stavix {
-  STAVIX_CLASS(TSClass_QVLayoutFolderObjects, TS_Stavix)
+class TSClass_QVLayoutFolderObjects : public TQVCatalogueObject {
+  STAVIX_CLASS(TSClass_QVLayoutFolderObjects, TQVCatalogueObject)
  public:
-  // The catalogue's objects are not copied to the clipboard.
-  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
-    (void)clipClass;
-    info = TTS_ClipboardInfo{};
-  }
   void InitProperties() override;
   String GetUserClassName() const override { return u"QVLayoutFolderObjects"; }
 
@@ -39,14 +34,9 @@ class TSClass_QVLayoutFolderObjects : public TS_Stavix {
 };
 
 // Items: 1 FolderName, 2 FolderObjects.
-class TSClass_QVLayoutFolder : public TS_Stavix {
-  STAVIX_CLASS(TSClass_QVLayoutFolder, TS_Stavix)
+class TSClass_QVLayoutFolder : public TQVCatalogueObject {
+  STAVIX_CLASS(TSClass_QVLayoutFolder, TQVCatalogueObject)
  public:
-  // The catalogue's objects are not copied to the clipboard.
-  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
-    (void)clipClass;
-    info = TTS_ClipboardInfo{};
-  }
   void InitProperties() override;
   // The last component of FolderName.
   String GetUserClassName() const override;
@@ -99,14 +89,9 @@ class TSClass_QVLayoutFolder : public TS_Stavix {
 };
 
 // The root folders.
-class TSClass_QVLayoutFolders : public TS_Stavix {
-  STAVIX_CLASS(TSClass_QVLayoutFolders, TS_Stavix)
+class TSClass_QVLayoutFolders : public TQVCatalogueObject {
+  STAVIX_CLASS(TSClass_QVLayoutFolders, TQVCatalogueObject)
  public:
-  // The catalogue's objects are not copied to the clipboard.
-  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
-    (void)clipClass;
-    info = TTS_ClipboardInfo{};
-  }
   void InitProperties() override;
   String GetUserClassName() const override { return u"QVLayoutFolders"; }
   TSClass_QVLayoutFolder* Folder(int Index) const;

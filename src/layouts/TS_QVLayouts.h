@@ -36,14 +36,9 @@ class TSClass_SQResult;
 class TSClass_SQSingleQuery;
 
 // Children: 1 Config, 2 LayoutLists, 3 LayoutFolders, 4 SOMObjects.
-class TSClass_QVLayouts : public TS_Stavix {
-  STAVIX_CLASS(TSClass_QVLayouts, TS_Stavix)
+class TSClass_QVLayouts : public TQVCatalogueObject {
+  STAVIX_CLASS(TSClass_QVLayouts, TQVCatalogueObject)
  public:
-  // The catalogue's objects are not copied to the clipboard.
-  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
-    (void)clipClass;
-    info = TTS_ClipboardInfo{};
-  }
   void InitProperties() override;
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;

@@ -29,15 +29,20 @@ enum QVLConfigAutoFullScreenType : uint8_t { qvft_never, qvft_ever, qvft_startla
 // The settings key of the catalogue below the program's key.
 inline constexpr const char16_t* kQVLayoutsRegKey = u"ChildWindows\\GRFMAIN";
 
-// Children: 1 LayoutLists, 2 LayoutFolders (file and folder names).
-class TSClass_QVLayoutsConfig : public TS_Stavix {
-  STAVIX_CLASS(TSClass_QVLayoutsConfig, TS_Stavix)
+// The base of the catalogue's objects: none of them is copied to the
+// clipboard. Their class information names TS_Stavix as their base.
+class TQVCatalogueObject : public TS_Stavix {
  public:
-  // The catalogue's objects are not copied to the clipboard.
   void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
     (void)clipClass;
     info = TTS_ClipboardInfo{};
   }
+};
+
+// Children: 1 LayoutLists, 2 LayoutFolders (file and folder names).
+class TSClass_QVLayoutsConfig : public TQVCatalogueObject {
+  STAVIX_CLASS(TSClass_QVLayoutsConfig, TQVCatalogueObject)
+ public:
   void InitProperties() override;
   void InitRuntimeFields() override;
   // The user's default layout list (value "Default" of section
