@@ -2,6 +2,11 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "core/Ext_Str.h"
 #include "database/SDO_Driver.h"
@@ -42,10 +47,67 @@ TSDO_FieldType TypeOfDecl(const char* decl, int32_t& size) {
   return TSDO_FieldType::ftWideString;
 }
 
+// The idle prepared statements of one connection, by their text, so that a
+// statement run again (the same location load for every image request) is
+// not compiled again. A statement is in the table only while no cursor has
+// it: a cursor takes it out and gives it back, reset and unbound, when it is
+// done. At most kKept statements are kept, the least recently given back
+// leaving first. A cursor may end after its connection: the table is shared
+// and, once the connection closed, finalizes what it is given.
+class SQLiteStatementCache {
+ public:
+  static constexpr size_t kKept = 48;
+  // A statement of this text, or nullptr.
+  sqlite3_stmt* Take(const std::string& sql) {
+    std::lock_guard lock(mutex_);
+    for (auto it = idle_.begin(); it != idle_.end(); ++it)
+      if (it->first == sql) {
+        sqlite3_stmt* st = it->second;
+        idle_.erase(it);
+        return st;
+      }
+    return nullptr;
+  }
+  void GiveBack(std::string sql, sqlite3_stmt* st) {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    sqlite3_stmt* out = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (closed_) {
+        out = st;
+      } else {
+        idle_.emplace_front(std::move(sql), st);
+        if (idle_.size() > kKept) {
+          out = idle_.back().second;
+          idle_.pop_back();
+        }
+      }
+    }
+    sqlite3_finalize(out);
+  }
+  // Finalizes the kept statements and every one given back later.
+  void Close() {
+    std::list<std::pair<std::string, sqlite3_stmt*>> idle;
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+      idle.swap(idle_);
+    }
+    for (auto& [sql, st] : idle) sqlite3_finalize(st);
+  }
+
+ private:
+  std::mutex mutex_;
+  bool closed_ = false;
+  std::list<std::pair<std::string, sqlite3_stmt*>> idle_;  // most recent first
+};
+
 class SQLiteCursor final : public TSDO_DriverCursor {
  public:
-  SQLiteCursor(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
-  ~SQLiteCursor() override { sqlite3_finalize(st_); }
+  SQLiteCursor(sqlite3* db, sqlite3_stmt* st, std::shared_ptr<SQLiteStatementCache> cache, std::string sql)
+      : db_(db), st_(st), cache_(std::move(cache)), sql_(std::move(sql)) {}
+  ~SQLiteCursor() override { cache_->GiveBack(std::move(sql_), st_); }
 
   int ParamCount() const override { return sqlite3_bind_parameter_count(st_); }
   TSDO_FieldType ParamType(int) override { return TSDO_FieldType::ftUnknown; }
@@ -182,6 +244,8 @@ class SQLiteCursor final : public TSDO_DriverCursor {
 
   sqlite3* db_;
   sqlite3_stmt* st_;
+  std::shared_ptr<SQLiteStatementCache> cache_;
+  std::string sql_;
   bool pending_ = false;
   bool described_ = false;
   std::vector<TSDO_ColumnInfo> cols_;
@@ -190,10 +254,14 @@ class SQLiteCursor final : public TSDO_DriverCursor {
 class SQLiteConnection final : public TSDO_DriverConnection {
  public:
   SQLiteConnection(sqlite3* db, bool readOnly) : db_(db), readOnly_(readOnly) {}
-  ~SQLiteConnection() override { sqlite3_close_v2(db_); }
+  ~SQLiteConnection() override {
+    cache_->Close();
+    sqlite3_close_v2(db_);
+  }
 
   std::unique_ptr<TSDO_DriverCursor> Prepare(const String& sql) override {
     std::string u = ToUtf8(sql);
+    if (sqlite3_stmt* kept = cache_->Take(u)) return std::make_unique<SQLiteCursor>(db_, kept, cache_, std::move(u));
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v3(db_, u.c_str(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
@@ -204,7 +272,7 @@ class SQLiteConnection final : public TSDO_DriverConnection {
         sqlite3_finalize(st);
         SDO_RaiseDriverError({SDODriverUtil::HexLine(SQLITE_MISUSE, u"Only one statement can be run at a time.")});
       }
-    return std::make_unique<SQLiteCursor>(db_, st);
+    return std::make_unique<SQLiteCursor>(db_, st, cache_, std::move(u));
   }
 
   void ExecuteDirect(const String& sql) override {
@@ -237,6 +305,7 @@ class SQLiteConnection final : public TSDO_DriverConnection {
  private:
   sqlite3* db_;
   bool readOnly_;
+  std::shared_ptr<SQLiteStatementCache> cache_ = std::make_shared<SQLiteStatementCache>();
 };
 
 }  // namespace

@@ -9,6 +9,8 @@ class MeasureDC final : public DeviceContext {
  public:
   static constexpr int32_t kDpi = 96;
   explicit MeasureDC(TextMeasure measure = TextMeasure::Fonts) : DeviceContext(kDpi, kDpi, measure) {}
+  // Whether texts are measured with their fonts (the default).
+  bool MeasuresFonts() const { return Measure() == TextMeasure::Fonts; }
 
  protected:
   void OnState(StateChange, int32_t) override {}

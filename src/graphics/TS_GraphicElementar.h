@@ -957,6 +957,14 @@ class TSClass_GraphicElementar : public TS_Stavix {
   std::shared_ptr<const gfx::TRecording> FScreenBuffer;
 };
 
+// Calculation epochs of this thread. Every calculation of a group, and every
+// change of what a group is calculated from (its data, its members' own
+// recalculation), takes a new epoch; a group that finds the epoch unchanged
+// since its own last calculation knows that nothing happened in between.
+// Epochs are unique over all threads and never 0.
+uint64_t TakeCalculationEpoch();
+uint64_t CalculationEpoch();
+
 // Adds the element base and its placement block to the class registry (once).
 void AddGraphicElementClasses();
 

@@ -4,6 +4,7 @@
 // screen rendering, and the chains that recalculate and repaint an element.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 
 #include "graphics/GfxCairo.h"
@@ -421,12 +422,23 @@ void TSClass_GraphicElementar::ElementarCalcDraw(gfx::DeviceContext* CalcDC) {
   AddRectToUpdNew(ScreenRefreshRectangle);
 }
 
+namespace {
+// Each thread counts in a range of its own.
+std::atomic<uint64_t> gEpochRanges{0};
+thread_local uint64_t tEpoch = (gEpochRanges.fetch_add(1, std::memory_order_relaxed) + 1) << 32;
+}  // namespace
+
+uint64_t TakeCalculationEpoch() { return ++tEpoch; }
+uint64_t CalculationEpoch() { return tEpoch; }
+
 void TSClass_GraphicElementar::CalcDrawDC() {
+  TakeCalculationEpoch();
   gfx::MeasureDC display;
   CalcDraw(&display);
 }
 
 void TSClass_GraphicElementar::CreateElementPicturesCalcDrawDC() {
+  TakeCalculationEpoch();
   CreateElementPictures();
   CalcDrawDC();
   Link_RefreshDependingElements();

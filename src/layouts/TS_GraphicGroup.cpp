@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <typeinfo>
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
@@ -814,6 +815,8 @@ void TSClass_GraphicGroup::CalcMembersByMaster(gfx::DeviceContext* CalcDC) {
 }
 
 void TSClass_GraphicGroup::CalcDraw(gfx::DeviceContext* CalcDC) {
+  FMeasuredEpoch = 0;
+  TakeCalculationEpoch();
   inherited::CalcDraw(CalcDC);
   const uint16_t kind = GroupMemberKind(this);
   if (kind == SLOT_SObjectFrame || kind == SLOT_MObjectFrame)
@@ -821,6 +824,11 @@ void TSClass_GraphicGroup::CalcDraw(gfx::DeviceContext* CalcDC) {
   else
     CalcMembersPlain(CalcDC);
   CalcWorldCoord();
+  if (CalcDC && typeid(*CalcDC) == typeid(gfx::MeasureDC) && static_cast<gfx::MeasureDC*>(CalcDC)->MeasuresFonts()) {
+    const TSClass_ScaleParams* p = GetGroupScaleProperties();
+    FMeasuredScale = p ? p->Scale() : 0;
+    FMeasuredEpoch = TakeCalculationEpoch();
+  }
 }
 
 // ----------------------------------------------------------------------------- drawing
@@ -943,6 +951,11 @@ void TSClass_GraphicGroup::QView_DoPropChange(TSClass_QVC_Elementar* Config, int
     const double by = p->UserBreakBy() * double(newScale) / double(oldScale);
     if (by > 0) p->SetUserBreakBy(by);
   }
+  // the same scale on a group calculated since the last change of anything
+  // (the binding of the request's data calculates it) leaves nothing to do
+  if (newScale == oldScale && newScale == FMeasuredScale && FMeasuredEpoch != 0 &&
+      FMeasuredEpoch == CalculationEpoch())
+    return;
   p->SetScale(newScale);
   CalcDrawDC();
 }

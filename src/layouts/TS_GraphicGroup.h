@@ -244,6 +244,10 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar,
   // without the elements of its embedded layouts.
   std::unique_ptr<std::vector<TS_Object*>> FObjectsBuffer;
   std::unique_ptr<std::vector<TS_Object*>> FQueriesBuffer;
+  // The calculation epoch and scale of the group's last complete
+  // calculation on a plain measuring context; epoch 0 while none is known.
+  uint64_t FMeasuredEpoch = 0;
+  uint32_t FMeasuredScale = 0;
 };
 
 // Adds the group element and the loaded-object cache to the class registry (once).

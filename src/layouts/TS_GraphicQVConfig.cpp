@@ -29,6 +29,7 @@
 #include "objects/TS_StavixObject.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
+#include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicSitePlans.h"
 #include "layouts/TS_LoadedStavixObjects.h"
@@ -632,12 +633,14 @@ void TSClass_Graphic::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t 
     ~TPages() { G.SetGRLPagesC(); }
   } pages{*this};
   if (TheAction == kQVPageSizeAction) {
+    TakeCalculationEpoch();
     SetNewPage();
     IsChangedGraph = false;
     return;
   }
   if (!Config) return;
   if (IsControlOf(Config, kQVCSelectionSelElement)) {
+    TakeCalculationEpoch();
     const String selectorName = Config->GetPVString(1);
     const String param = Config->GetPVString(2);
     const TSClass_GraphicObjects* objects = GraphicObjects();
@@ -656,6 +659,7 @@ void TSClass_Graphic::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t 
     return;
   }
   if (IsControlOf(Config, kQVCCoordinates)) {
+    TakeCalculationEpoch();
     auto* ext = GetChild<TSClass_GraphicExtConfig>(11);
     if (TSClass_StringList* params = ext ? ext->GraphicExtParameters() : nullptr) {
       params->SetValue(u"SearchX", FloatToStrGeneral(Config->GetPVReal(1)));
@@ -670,11 +674,15 @@ void TSClass_Graphic::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t 
     return;
   }
   if (IsControlOf(Config, kQVCSiteplanScale)) {
+    TakeCalculationEpoch();
     if (ILayoutSitePlan* master = MasterSitePlan(*this)) master->LayoutSitePlanQVDoPropChange(Config, TheAction);
     return;
   }
   ForEachHandlerCandidate(*this, [&](TSClass_GraphicElementar& e) {
-    if (e.QView_IAmQVClassHandler(Config)) e.QView_DoPropChange(Config, TheAction);
+    if (!e.QView_IAmQVClassHandler(Config)) return false;
+    // what any other element changes may change what a group calculates
+    if (!dynamic_cast<TSClass_GraphicGroup*>(&e)) TakeCalculationEpoch();
+    e.QView_DoPropChange(Config, TheAction);
     return false;
   });
 }

@@ -11,6 +11,7 @@
 #include "graphics/TS_DrawLine.h"
 #include "graphics/TS_QuickViewControl.h"
 #include "layouts/TS_QuickViewControls.h"
+#include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicPortal.h"
@@ -304,6 +305,7 @@ void TSClass_MObjectFrame::ClearObjects(bool ClearFrameQueryParams) {
 }
 
 void TSClass_MObjectFrame::ClearData(gfx::DeviceContext* CalcDC, bool ClearFrameQueryParams) {
+  TakeCalculationEpoch();
   ClearObjects(ClearFrameQueryParams);
   SetElementParams();
   if (CalcDC) CalcDraw(CalcDC);
@@ -320,6 +322,7 @@ void TSClass_MObjectFrame::RefreshData(bool ClearFrameQueryParams) {
 }
 
 void TSClass_MObjectFrame::ObjectsChanged() {
+  TakeCalculationEpoch();
   FrameElements()->DeleteUnUsedProjects();
   SetElementParams();
   CalcDrawDC();
@@ -490,6 +493,7 @@ bool TSClass_MObjectFrame::CheckFrameElevationChange() {
 }
 
 void TSClass_MObjectFrame::SetElementParams() {
+  TakeCalculationEpoch();
   if (GetMFrameObjectCount() > 0) {
     CheckLoadFrameObject(0);
     CalcFrameElevation(MaxElevation);

@@ -5,6 +5,7 @@
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LoadedStavixObjects.h"
@@ -232,6 +233,7 @@ TSClass_ScaleParams* TSClass_SObjectFrame::GroupScaleParams() const {
 // ----------------------------------------------------------------------------- binding
 
 void TSClass_SObjectFrame::SetElementParams() {
+  TakeCalculationEpoch();
   MaxBasePY = 0;
   ResetStartOnDataSequence();
   CheckScaleField();
@@ -243,6 +245,7 @@ void TSClass_SObjectFrame::SetElementParams() {
 }
 
 void TSClass_SObjectFrame::ClearData(gfx::DeviceContext* CalcDC, bool ClearFrameQueryParams) {
+  TakeCalculationEpoch();
   TSClass_SObjectFrameParams* params = FrameParams();
   params->ProjectParams()->ClearProperties();
   params->SetConnectionType(SLSCon_Empty);
