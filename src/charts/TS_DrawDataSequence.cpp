@@ -137,6 +137,20 @@ void TSClass_DrawDataSequence::GetDataSeqValueRange(double& Von, double& Bis) co
   }
 }
 
+TSClass_StavixObject* TSClass_DrawDataSequence::StatisticLocation() const {
+  return FStatisticMasterSV ? FStatisticMasterSV : GetLoadedFrameObject();
+}
+
+void TSClass_DrawDataSequence::AddGroundUnitData(TSClass_Table& ADataTable, TSClass_Table& ADepthTable,
+                                                 const String& GroundUnitField) const {
+  if (TSClass_StavixObject* location = StatisticLocation())
+    location->LAYERS_AddGroundUnitData(ADataTable, ADepthTable, GroundUnitField);
+}
+
+void TSClass_DrawDataSequence::GetSVMinMaxDepth(double& AMinDepth, double& AMaxDepth) const {
+  if (TSClass_StavixObject* location = StatisticLocation()) location->LAYERS_UGL_GetMinMaxDepth(AMinDepth, AMaxDepth);
+}
+
 TMESCancel TSClass_DrawDataSequence::RequestCancel() const {
   if (const TSClass_MesdataInvidList* data = GetMessDataFromGroup(); data && data->Cancel) return data->Cancel;
   if (const std::atomic<bool>* flag = TRequestScope::CurrentCancelFlag()) return [flag] { return flag->load(); };

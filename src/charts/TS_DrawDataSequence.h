@@ -122,6 +122,18 @@ class TSClass_DrawDataSequence : public TSClass_GraphicElementar {
   bool CheckDrawWithOutData() const;
   bool UseLocSondData(TSClass_StavixObject* Location) const;
   void GetDataSeqValueRange(double& Von, double& Bis) const;
+  // The location object of the statistics: FStatisticMasterSV, else the
+  // loaded frame object (none: nothing happens).
+  TSClass_StavixObject* StatisticLocation() const;
+  // Writes into field 2 of every record of ADataTable the ground unit of the
+  // main layer at its depth (field 0) and appends to ADepthTable the layers
+  // of every ground unit met (top, bottom, ground unit).
+  // (Virtual so that the statistics can be tried on hand-made ground units.)
+  virtual void AddGroundUnitData(TSClass_Table& ADataTable, TSClass_Table& ADepthTable,
+                                 const String& GroundUnitField) const;
+  // Top and bottom of the location object's ground description; both stay
+  // unchanged without a location object.
+  virtual void GetSVMinMaxDepth(double& AMinDepth, double& AMaxDepth) const;
   int32_t BeginPX() const { return Basic() ? Basic()->BeginPX() : 0; }
   int32_t BeginPY() const { return Basic() ? Basic()->BeginPY() : 0; }
 
