@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <mutex>
 
 #include "charts/TS_DataSeq.h"
@@ -251,25 +252,30 @@ String TSClass_DataSeqStatistic::GetLegendText() const {
 }
 
 int SplitDataSeqTableByGroundUnit(const TSClass_Table& Source, TSClass_Tables& Target) {
-  std::vector<String> names;
+  // The first spelling of every name (compared without regard to case), in
+  // the order of the names without regard to case.
+  std::map<String, String> names;
   for (int i = 0; i < Source.RecordCount(); ++i) {
     const String name = Source.GetRecord(i)->GetValue(kStatFieldGroundUnit);
-    if (std::none_of(names.begin(), names.end(), [&](const String& n) { return SameText(n, name); }))
-      names.push_back(name);
+    names.try_emplace(UpperCaseAscii(name), name);
   }
-  std::stable_sort(names.begin(), names.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
   Target.FreeAll();
-  for (const String& name : names) {
+  std::map<String, TSClass_Table*> tables;
+  for (const auto& [key, name] : names) {
     auto* table = static_cast<TSClass_Table*>(Target.AddClassToCollection(TSClass_Table::StaticClassInfo()));
     // the layout of the source
     for (int f = 0; f < Source.FieldDefs()->Count(); ++f) {
       const TSClass_FieldDef* d = Source.FieldDefs()->Field(f);
       table->FieldDefs()->AddField(d->Field_Name(), d->Field_Type(), d->Field_Len(), d->Field_Dec());
     }
-    for (int i = 0; i < Source.RecordCount(); ++i) {
-      const TSClass_Record* r = Source.GetRecord(i);
-      if (r->GetValue(kStatFieldGroundUnit) == name) CopyStatRecord(*r, *table->AppendRecord());
-    }
+    tables.emplace(key, table);
+  }
+  // a record joins the table of its name when it is spelt as the name is
+  for (int i = 0; i < Source.RecordCount(); ++i) {
+    const TSClass_Record* r = Source.GetRecord(i);
+    const String name = r->GetValue(kStatFieldGroundUnit);
+    const String key = UpperCaseAscii(name);
+    if (names[key] == name) CopyStatRecord(*r, *tables[key]->AppendRecord());
   }
   return int(names.size());
 }
@@ -293,6 +299,9 @@ void TSClass_DataSeqStatistic::CalculateDataSeqStatistic() {
   if (CombinePerGU()) {
     FGUResultValueTabs->FreeAll();
     StavixPtr<TSClass_Table> depths = CreateDataSeqGroundUnitDepthTable();
+    // field 2 holds the labels of the values until the ground units replace
+    // them: a value outside every layer belongs to no unit
+    for (int i = 0; i < merged->RecordCount(); ++i) merged->GetRecord(i)->SetValue(kStatFieldGroundUnit, String());
     element->AddGroundUnitData(*merged, *depths, CombineField());
     const int depthGroups = SplitDataSeqTableByGroundUnit(*depths, *FGUDepthTabs);
     const int valueGroups = SplitDataSeqTableByGroundUnit(*merged, *FGUResultValueTabs);

@@ -229,9 +229,12 @@ TEST_F(DataSeqStatisticTest, OneLinePerGroundUnit) {
                                  u"available on dataset."}));
 }
 
+// A value outside every layer belongs to no unit, whatever label it has:
+// the units of values and layers differ and no line is drawn.
 TEST_F(DataSeqStatisticTest, AValueOutsideEveryGroundUnitGivesNoLine) {
   element_->Units = {{0, 2, u"U1"}};
   AddValues({{0.5, 1}, {1.5, 3}, {4, 13}});
+  serie_->SeriesData()->ObjectData[0]->LoadedData->GetRecord(2)->SetValue(2, u"U1");
   statistic_->SetCombinePerGU(true);
   statistic_->CalculateDataSeqStatistic();
   EXPECT_TRUE(Points().empty());
@@ -261,6 +264,22 @@ TEST_F(DataSeqStatisticTest, TrendsThatCannotBeComputed) {
   AddValues({{1, 1}, {2, 2}});
   alone->Statistic(0)->CalculateDataSeqStatistic();
   EXPECT_TRUE(alone->Statistic(0)->FEquationStrings.empty());
+}
+
+// Names are told apart without regard to case; a record joins its unit only
+// when spelt as the unit's first spelling.
+TEST_F(DataSeqStatisticTest, SplittingByGroundUnit) {
+  auto source = CreateDataSeqStatisticTable();
+  for (const char16_t* unit : {u"b", u"A", u"a", u"A", u""}) source->AppendRecord()->SetValue(2, unit);
+  auto target = TS_Stavix::CreateRoot<TSClass_Tables>();
+  target->AddClassToCollection(TSClass_Table::StaticClassInfo());
+  ASSERT_EQ(SplitDataSeqTableByGroundUnit(*source, *target), 3);
+  ASSERT_EQ(target->Count(), 3);
+  const std::pair<const char16_t*, int> expected[] = {{u"", 1}, {u"A", 2}, {u"b", 1}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(target->Table(i)->RecordCount(), expected[i].second) << i;
+    EXPECT_EQ(target->Table(i)->GetRecord(0)->GetValue(2), expected[i].first) << i;
+  }
 }
 
 TEST_F(DataSeqStatisticTest, EquationClasses) {
