@@ -23,6 +23,9 @@
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/World.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_MObjectFrame.h"
 #include "objects/TS_StavixObject.h"
 #include "queries/TS_Selector.h"
 
@@ -225,6 +228,30 @@ TEST_F(DataSeqLegendTest, RangeControlChangesOnlyItsOwnElement) {
   EXPECT_EQ(skala.UserBis(), 7.5);
 }
 
+// In a multi-object frame the element names the objects its series show
+// once each; a series showing all objects names 0 and ends the list.
+TEST_F(DataSeqLegendTest, UsedObjectsOfAMultiObjectFrame) {
+  AddLayoutClasses();
+  auto frame = TS_Stavix::CreateRoot<TSClass_MObjectFrame>();
+  auto* member = static_cast<TSClass_DrawDataSequence*>(
+      frame->GroupObjects()->AddClassToCollection(TSClass_DrawDataSequence::StaticClassInfo()));
+  member->SetDefaults();
+  const auto usedWith = [&](std::vector<uint16_t> indices) {
+    TSClass_DataSeqSeries& series = *member->Series();
+    while (series.Count() < int(indices.size())) series.AddSerie();
+    for (size_t i = 0; i < indices.size(); ++i) series.Serie(int(i))->ParamDef()->SetMFrameObjIndex(indices[i]);
+    std::vector<String> items;
+    member->MFrameGetUsedObjects(items);
+    return items;
+  };
+  EXPECT_EQ(usedWith({2, 2, 3}), (std::vector<String>{u"2", u"3"}));
+  EXPECT_EQ(usedWith({2, 0, 3}), (std::vector<String>{u"2", u"0"}));
+  // outside a frame nothing is used
+  std::vector<String> items;
+  element_->MFrameGetUsedObjects(items);
+  EXPECT_TRUE(items.empty());
+}
+
 TEST_F(DataSeqLegendTest, EditorOperations) {
   TSClass_GraphicBasic& b = *element_->Basic();
   b.SetBasePX(150);
@@ -249,6 +276,28 @@ TEST_F(DataSeqLegendTest, EditorOperations) {
   }
   EXPECT_TRUE(area) << dc.Recording().Dump().substr(0, 2000);
   EXPECT_GE(lines, 8);
+
+  // the position point lies at the base offsets of the element's corner
+  TSL_ObjPKoord& pos = document_->ObjPosPoint();
+  element_->TSClass_GraphicElementar::SetPosPoint(0, 0, 0, 0);
+  const int32_t baseX = pos.ObjPointX1, baseY = pos.ObjPointY1;
+  element_->SetPosPoint(0, 0, 0, 0);
+  EXPECT_EQ(pos.ObjPointX1, baseX + 150);
+  EXPECT_EQ(pos.ObjPointY1, baseY + 40);
+  EXPECT_EQ(pos.ObjPointWX1, pos.ObjPointX1);
+  // and is drawn with a rectangle reaching the base offsets further
+  pos.ChangeStatus = 0;
+  pos.NewPointX1 = 500;
+  pos.NewPointY1 = 600;
+  pos.NewPointX2 = 30;
+  pos.NewPointY2 = 30;
+  gfx::RecordingDC posDC(TRect{0, 0, 2100, 2970});
+  element_->DrawPositionFaks(posDC, World);
+  bool toBase = false;
+  for (const gfx::TRecord& r : posDC.Recording().Records)
+    toBase = toBase || (r.Kind == gfx::RecordKind::Rectangle && r.I[0] == 500 && r.I[1] == 600 &&
+                        std::abs(r.I[2] - 650) <= 1 && std::abs(r.I[3] - 640) <= 1);
+  EXPECT_TRUE(toBase) << posDC.Recording().Dump().substr(0, 2000);
 
   // list items: without a location a parameter definition offers "none"
   // only and a selector nothing
