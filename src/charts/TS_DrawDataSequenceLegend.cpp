@@ -344,8 +344,19 @@ bool TSClass_DrawDataSequence::BuildParameterTree(TS_Stavix* PropStavix, uint8_t
   if (!object) return true;
   const TSClass_MeasurementDescription* description = INFO_GetINV();
   const TLTO_BuildFieldListOptions fields = LBOpt(lbtvo_FieldNames);
+  const TLTO_BuildFieldListOptions macros = LBOpt(lbtvo_FieldNamesDollar);
+  // a parameter read from a query offers the query's fields
+  const TSClass_DataSeqParam* param = serie ? serie->ParamDef() : nullptr;
+  const String queryName = param && param->ParamFromQuery() ? param->QueryName() : String();
+  const bool fromQuery = !queryName.empty();
   if (auto* selector = PropStavix->As<TSClass_Selector>()) {
-    selector->BuildParameters(Tree, nullptr, description);
+    if (fromQuery) {
+      AddQueryTemplateStructures(queryName, Tree, 0);
+    } else {
+      selector->BuildParameters(Tree, nullptr, description);
+      if (!selector->IsDataTypeSelection() && !selector->SelectionObject().empty())
+        object->TABLES_AddFieldNames(selector->SelectionObject(), Tree, nullptr, fields, String());
+    }
   } else if (PropStavix->Is<TSClass_DataSeqCurveLegend>()) {
     object->DATASEQ_BuildParameters(Tree, nullptr, fields);
   } else if (PropStavix->Is<TSClass_AngleParam>()) {
@@ -356,7 +367,9 @@ bool TSClass_DrawDataSequence::BuildParameterTree(TS_Stavix* PropStavix, uint8_t
       type->BuildParameterTree(Tree, hint);
     }
   } else if (PropStavix->Is<TSClass_DataSeqParam>()) {
-    if (PropID == kParamDefDepthFieldProp) {
+    if (fromQuery) {
+      AddQueryTemplateStructures(queryName, Tree, 0);
+    } else if (PropID == kParamDefDepthFieldProp) {
       object->TABLES_AddFieldNames(9, Tree, nullptr, fields, String());
       object->TABLES_AddFieldNames(8, Tree, nullptr, fields, String());
     } else {
@@ -367,9 +380,19 @@ bool TSClass_DrawDataSequence::BuildParameterTree(TS_Stavix* PropStavix, uint8_t
       object->TABLES_AddFieldNames(1, Tree, nullptr, fields, u"-+  ");
     }
   } else if (PropStavix->Is<TSClass_LegendMacro>()) {
-    object->TABLES_AddFieldNames(1, Tree, nullptr, LBOpt(lbtvo_FieldNamesDollar), String());
-  } else if (PropStavix->Is<TSClass_DataSeqTable>()) {
-    object->TABLES_AddFieldNames(1, Tree, nullptr, LBOpt(lbtvo_FieldNamesDollar), String());
+    object->TABLES_AddFieldNames(1, Tree, nullptr, macros, String());
+    if (fromQuery)
+      AddQueryTemplateStructures(queryName, Tree, 0);
+    else
+      AddMesParam(Tree);
+  } else if (auto* table = PropStavix->As<TSClass_DataSeqTable>()) {
+    if (!table->OptionalMacroAllowed()) return true;
+    object->TABLES_AddFieldNames(1, Tree, nullptr, macros, String());
+    if (fromQuery) {
+      AddQueryTemplateStructures(queryName, Tree, 0);
+    } else {
+      for (const int kind : {9, 8, 1}) object->TABLES_AddFieldNames(kind, Tree, nullptr, macros, String());
+    }
   }
   return true;
 }

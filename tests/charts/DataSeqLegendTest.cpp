@@ -16,6 +16,7 @@
 #include "charts/TS_LegendMacros.h"
 #include "charts/TS_ValueAxis.h"
 #include "core/StavixMessages.h"
+#include "core/TS_StavixTree.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/SL_TC.h"
@@ -310,6 +311,12 @@ TEST_F(DataSeqLegendTest, EditorOperations) {
   list.clear();
   element_->TabList_AddListItems(selector.get(), 1, list);
   EXPECT_TRUE(list.empty());
+  // and the parameter tree stays empty with the hint why
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  String hint;
+  EXPECT_TRUE(element_->BuildParameterTree(selector.get(), 1, hint, *tree));
+  EXPECT_EQ(hint, GetMessage(2715));
+  EXPECT_EQ(tree->GetItems()->Count(), 0);
 }
 
 }  // namespace
