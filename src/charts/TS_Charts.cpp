@@ -2,6 +2,7 @@
 
 #include "charts/TS_AngleParam.h"
 #include "charts/TS_DataSeq.h"
+#include "charts/TS_DataSeqStatistic.h"
 #include "charts/TS_DrawDataSequence.h"
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_LegendMacros.h"
@@ -18,6 +19,7 @@ void AddChartClasses() {
   AddDataSeqClasses();
   AddDrawDataSequenceClasses();
   AddDrawSDChartClasses();
+  AddDataSeqStatisticClasses();
 }
 
 }  // namespace stavix

@@ -137,6 +137,20 @@ void TSClass_DrawDataSequence::GetDataSeqValueRange(double& Von, double& Bis) co
   }
 }
 
+TSClass_StavixObject* TSClass_DrawDataSequence::StatisticLocation() const {
+  return FStatisticMasterSV ? FStatisticMasterSV : GetLoadedFrameObject();
+}
+
+void TSClass_DrawDataSequence::AddGroundUnitData(TSClass_Table& ADataTable, TSClass_Table& ADepthTable,
+                                                 const String& GroundUnitField) const {
+  if (TSClass_StavixObject* location = StatisticLocation())
+    location->LAYERS_AddGroundUnitData(ADataTable, ADepthTable, GroundUnitField);
+}
+
+void TSClass_DrawDataSequence::GetSVMinMaxDepth(double& AMinDepth, double& AMaxDepth) const {
+  if (TSClass_StavixObject* location = StatisticLocation()) location->LAYERS_UGL_GetMinMaxDepth(AMinDepth, AMaxDepth);
+}
+
 TMESCancel TSClass_DrawDataSequence::RequestCancel() const {
   if (const TSClass_MesdataInvidList* data = GetMessDataFromGroup(); data && data->Cancel) return data->Cancel;
   if (const std::atomic<bool>* flag = TRequestScope::CurrentCancelFlag()) return [flag] { return flag->load(); };
@@ -226,9 +240,7 @@ void TSClass_DrawDataSequence::CreateElementPictures() {
       if (s->IsBasedOnGeneralData()) od.SetGeneralDataMaxDepth(maxDepth);
       if (s->CalcSONPic(od, sp->RangeFinalFrom(), sp->RangeFinalTo(), autoRange))
         s->SchneideLeerStellen(od.SONPics, ext->CutCurve(), ext->CutCurveDistance());
-      // PENDING(charts): the colour legend of a chart
-      // (CheckLegendChart) colours the first object's pictures; until the
-      // data-sequence legend is built they keep their colours.
+      if (k == 0) CheckLegendChart(*s);
       if (sp->UseAngleInGraphic()) od.SONPics.RecalcBoreholeAngle(sp->AngleFactor);
       if (sp->UseFactor()) od.SONPics.RecalcBoreholeAngle(sp->ScaleFactor());
     }
@@ -238,8 +250,7 @@ void TSClass_DrawDataSequence::CreateElementPictures() {
   const TSClass_DataSeqSeriesOptions* options = SOParams()->DrawSeries()->SeriesOptions();
   if (options->DrawStapel()) series->CalcStapel(options->Stapel100());
   series->CalcMinMaxValues();
-  // PENDING(charts): LEGEND_FinalCalculation gathers the
-  // element's legend items; until the data-sequence legend is built there are none.
+  LEGEND_FinalCalculation();
 }
 
 void TSClass_DrawDataSequence::LoadSerieValues(TSClass_DataSeqSerie& Serie) {

@@ -122,6 +122,18 @@ class TSClass_DrawDataSequence : public TSClass_GraphicElementar {
   bool CheckDrawWithOutData() const;
   bool UseLocSondData(TSClass_StavixObject* Location) const;
   void GetDataSeqValueRange(double& Von, double& Bis) const;
+  // The location object of the statistics: FStatisticMasterSV, else the
+  // loaded frame object (none: nothing happens).
+  TSClass_StavixObject* StatisticLocation() const;
+  // Writes into field 2 of every record of ADataTable the ground unit of the
+  // main layer at its depth (field 0) and appends to ADepthTable the layers
+  // of every ground unit met (top, bottom, ground unit).
+  // (Virtual so that the statistics can be tried on hand-made ground units.)
+  virtual void AddGroundUnitData(TSClass_Table& ADataTable, TSClass_Table& ADepthTable,
+                                 const String& GroundUnitField) const;
+  // Top and bottom of the location object's ground description; both stay
+  // unchanged without a location object.
+  virtual void GetSVMinMaxDepth(double& AMinDepth, double& AMaxDepth) const;
   int32_t BeginPX() const { return Basic() ? Basic()->BeginPX() : 0; }
   int32_t BeginPY() const { return Basic() ? Basic()->BeginPY() : 0; }
 
@@ -188,6 +200,43 @@ class TSClass_DrawDataSequence : public TSClass_GraphicElementar {
   void DrawSeparateValueAxes(const TFrameContext& C);
   // The shift of the value axis when depth 0 is moved down (0 otherwise).
   int32_t MoveNullBaseShift() const;
+
+  // --- legend and links (TS_DrawDataSequenceLegend.cpp) ---
+  // Rebuilds the legend items: one for every normal series with pictures,
+  // its text the series' master legend text, its symbols by draw type.
+  void LEGEND_FinalCalculation() override;
+  TSClass_LegendItems* LEGEND_GetItems() const override { return FLegendItems.get(); }
+  // The colour legend of a series with master pictures: that of the chart
+  // element the element is linked to, or the series' own.
+  void CheckLegendChart(TSClass_DataSeqSerie& ASerie);
+  // Expands the series' legend macros for its frame object (parameters from
+  // a query are left as they are).
+  void ResolveLegendMacros(TSClass_DataSeqSerie& ASerie);
+  // The first non-empty chart name of a series that uses the chart legend.
+  String GetLink_LinkToName() const override;
+  bool Link_IsLinkedTo(StringView ALinkToName) const override;
+
+  // --- quick view ---
+  bool QView_HasQVSelectors(TQVSelectorList* List) const override;
+  bool QView_SelectorParamChange(const String& SelectorName, const String& SelectorParam) override;
+  TS_Stavix* QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) override;
+  // Only for a range control bound to this element with the quick
+  // configuration allowed.
+  bool QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) override;
+  void QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) override;
+  void MFrameGetUsedObjects(std::vector<String>& Items) override;
+
+  // --- editor operations ---
+  void DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World, uint8_t ActCorner,
+                int32_t ByX, int32_t ByY) override;
+  void DrawPositionFaks(gfx::DeviceContext& FaksDC, const TWO_System& World) override;
+  void SetPosPoint(uint8_t AMode, uint8_t ActCorner, int32_t ByX, int32_t ByY) override;
+  // A position point to the element's left-top corner.
+  void PosPoint2XY(int32_t PosPX, int32_t PosPY, int32_t& AX, int32_t& AY) const;
+  String TabList_GetInfoHint(uint8_t PropID) const override;
+  void TabList_AddListItems(TS_Stavix* PropStavix, uint8_t PropID, std::vector<String>& List) const override;
+  bool BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, String& InfoHint,
+                          TSClass_StavixTree& Tree) const override;
 
   // --- loading the values (for the picture calculation) ---
   void LoadSerieValues(TSClass_DataSeqSerie& Serie);

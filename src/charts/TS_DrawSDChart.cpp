@@ -401,6 +401,13 @@ String TSClass_DrawSDChart::GetProtokoll() const {
   return String();
 }
 
+void TSClass_DrawSDChart::CalculateLegend(int SerieNr, TSVO_DataSeqPics& SONPics) {
+  // PENDING(charts): the chart design's legend texts of a data-sequence XY
+  // chart come with the chart design; until then nothing is gathered.
+  (void)SerieNr;
+  (void)SONPics;
+}
+
 void TSClass_DrawSDChart::DATA_HandleFrameQueryNames(const String& OldName, const String& NewName,
                                                      std::vector<String>* List) {
   TSClass_SDChartParams* params = SDChartParams();

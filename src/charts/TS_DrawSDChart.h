@@ -76,6 +76,10 @@ class TSClass_DrawSDChart : public TSClass_GraphicElementar {
   void POSITION_GetAxisLenghts(int32_t& XAxisLength, int32_t& YAxisLength) const override;
   void POSITION_SetAxisLenghts(int32_t XAxisLength, int32_t YAxisLength) override;
   String GetProtokoll() const override;
+  // For a data-sequence XY chart and a series number in range: the chart
+  // design's legend texts of that series from its pictures.
+  using TSClass_GraphicElementar::CalculateLegend;
+  void CalculateLegend(int SerieNr, TSVO_DataSeqPics& SONPics) override;
   void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) override;
   void DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
                     TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) override;

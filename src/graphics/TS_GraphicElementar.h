@@ -39,6 +39,7 @@ class TSClass_Record;
 class TSClass_SQSingleQuery;
 class TSClass_StavixObject;
 class TSClass_Selector;
+class TSVO_DataSeqPics;
 class TPJO_Database;
 class TLTO_CalculatedLocTypeVars;
 class TSClass_MeasurementDescription;
@@ -561,6 +562,13 @@ class TSClass_GraphicElementar : public TS_Stavix {
     (void)DestinationItems;
   }
   virtual void CalculateLegend() {}
+  // The legend texts of series SerieNr of a data-sequence chart placed in
+  // this element, gathered from that series' pictures (the user texts of a
+  // chart design that name the series); nothing in the base.
+  virtual void CalculateLegend(int SerieNr, TSVO_DataSeqPics& SONPics) {
+    (void)SerieNr;
+    (void)SONPics;
+  }
   virtual void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) {
     (void)OldName;
     (void)NewName;
