@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -21,6 +22,7 @@
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
 #include "core/Variant.h"
+#include "graphics/GraphicRound.h"
 #include "graphics/GrfExpGroup.h"
 #include "graphics/TS_DrawPolyLine.h"
 #include "graphics/TS_DrawSymbol.h"
@@ -57,6 +59,23 @@ TSClass_ValueAxisParams* TimeLineLeftScale(const TS_Stavix* timeLine) {
 TRect RectUnion(const TRect& a, const TRect& b) {
   return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
                std::max(a.Bottom, b.Bottom)};
+}
+
+// A length's size as a coordinate (|INT32_MIN| saturates).
+int32_t AbsLength(int32_t v) { return v == INT32_MIN ? INT32_MAX : std::abs(v); }
+
+// The rectangle of half sizes w and h around (x, y), saturated.
+TRect Around(int32_t x, int32_t y, int32_t w, int32_t h) {
+  return TRect{AddSaturated(x, -w), AddSaturated(y, -h), AddSaturated(x, w), AddSaturated(y, h)};
+}
+
+// The centre and radius of the largest circle in the element's box.
+struct TElementCircle {
+  int32_t MX, MY, R;
+};
+TElementCircle ElementCircle(const TSClass_GraphicBasic& b) {
+  const int32_t w = std::max(b.XWide(), 0), h = std::max(b.YWide(), 0);
+  return TElementCircle{AddSaturated(b.XPos(), w / 2), AddSaturated(b.YPos(), h / 2), std::min(w, h) / 2};
 }
 
 TRect Ordered(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -304,8 +323,8 @@ void TSClass_DrawSDChart::DrawChartDesignSymbols(gfx::DeviceContext* DrawDC, IGr
     if (const TSClass_GraphicSymbol* symbol = s->Symbol()) element->Symbol()->AssignClass(symbol);
     b->SetXPos(ChartWorld.ConWX(nx));
     b->SetYPos(ChartWorld.ConWY(ny));
-    b->SetXWide(std::abs(ChartWorld.ConWS(s->RXWide())));
-    b->SetYWide(std::abs(ChartWorld.ConWS(s->RYWide())));
+    b->SetXWide(AbsLength(ChartWorld.ConWS(s->RXWide())));
+    b->SetYWide(AbsLength(ChartWorld.ConWS(s->RYWide())));
     element->DrawToDevice(dc, TemplateBlock, World, DrawOpt, render);
   }
 }
@@ -320,7 +339,7 @@ TRect TSClass_DrawSDChart::DesignRefreshRectangle(const TRect& Base) const {
       for (int i = 0; i < texts->Count(); ++i)
         if (const TSClass_UserText* t = texts->UserText(i)) {
           const int32_t x = world->ConWX(t->RXPos()), y = world->ConWY(t->RYPos());
-          r = RectUnion(r, TRect{x - 500, y - 500, x + 500, y + 500});
+          r = RectUnion(r, Around(x, y, 500, 500));
         }
   if (design->DrawPolys())
     if (const TSClass_UserPolyLines* lines = design->UserPolyLines())
@@ -341,8 +360,8 @@ TRect TSClass_DrawSDChart::DesignRefreshRectangle(const TRect& Base) const {
       for (int i = 0; i < symbols->Count(); ++i)
         if (const TSClass_UserSymbol* s = symbols->UserSymbol(i)) {
           const int32_t x = world->ConWX(s->RXPos()), y = world->ConWY(s->RYPos());
-          const int32_t w = std::abs(world->ConWS(s->RXWide())), h = std::abs(world->ConWS(s->RYWide()));
-          r = RectUnion(r, TRect{x - w, y - h, x + w, y + h});
+          const int32_t w = AbsLength(world->ConWS(s->RXWide())), h = AbsLength(world->ConWS(s->RYWide()));
+          r = RectUnion(r, Around(x, y, w, h));
         }
   return r;
 }
@@ -394,14 +413,15 @@ void TSClass_DrawSDChart::IntDrawPie(gfx::DeviceContext* DrawDC, IGrfExpGroup* P
   if (record < 0) return;
   IGrfExpGroup* group = ParentClass ? CheckExportBlock(ParentClass, u"ChartSeries") : nullptr;
   gfx::DeviceContext* dc = group ? nullptr : DrawDC;
-  const int32_t mx = b->XPos() + b->XWide() / 2, my = b->YPos() + b->YWide() / 2;
-  const int32_t r = std::min(b->XWide(), b->YWide()) / 2;
+  const TElementCircle c = ElementCircle(*b);
+  const int32_t mx = c.MX, my = c.MY, r = c.R;
   params->RecalcCoordinatesPie(*results->GetRecord(record), mx, my, r);
   for (int i = 0; i < params->Count(); ++i) {
     const TSClass_SingleChartParam* p = params->Param(i);
     TSClass_SignOutLine* fill = p ? p->SignOutLine() : nullptr;
     if (!fill || p->Angle == 0) continue;
-    fill->DrawPie(dc, group, World, Layer(), mx - r, my - r, mx + r, my + r, p->xp1, p->yp1, p->xp2, p->yp2);
+    fill->DrawPie(dc, group, World, Layer(), double(mx) - r, double(my) - r, double(mx) + r, double(my) + r, p->xp1,
+                  p->yp1, p->xp2, p->yp2);
   }
 }
 
@@ -415,8 +435,8 @@ void TSClass_DrawSDChart::DrawPieTemplate(gfx::DeviceContext* DrawDC, IGrfExpGro
   if (!b || !contour) return;
   IGrfExpGroup* group = ParentClass ? CheckExportBlock(ParentClass, u"ChartTemplate") : nullptr;
   gfx::DeviceContext* dc = group ? nullptr : DrawDC;
-  const int32_t mx = b->XPos() + b->XWide() / 2, my = b->YPos() + b->YWide() / 2;
-  const int32_t r = std::min(b->XWide(), b->YWide()) / 2;
+  const TElementCircle c = ElementCircle(*b);
+  const double mx = c.MX, my = c.MY, r = c.R;
   contour->DrawArcChordPie(dc, group, World, Layer(), SymArc, mx - r, my - r, mx + r, my + r, mx - r, my - r, mx - r,
                            my - r);
 }
@@ -432,8 +452,8 @@ void TSClass_DrawSDChart::IntDrawBar(gfx::DeviceContext* DrawDC, IGrfExpGroup* P
   if (record < 0) return;
   IGrfExpGroup* group = ParentClass ? CheckExportBlock(ParentClass, u"ChartSeries") : nullptr;
   gfx::DeviceContext* dc = group ? nullptr : DrawDC;
-  if (!params->RecalcCoordinatesBar(*results->GetRecord(record), b->XPos(), b->YPos() + b->YWide(), b->XWide(),
-                                    b->YWide()))
+  const int32_t w = std::max(b->XWide(), 0), h = std::max(b->YWide(), 0);
+  if (!params->RecalcCoordinatesBar(*results->GetRecord(record), b->XPos(), AddSaturated(b->YPos(), h), w, h))
     return;
   for (int i = 0; i < params->Count(); ++i) {
     const TSClass_SingleChartParam* p = params->Param(i);
