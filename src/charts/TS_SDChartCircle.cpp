@@ -235,10 +235,9 @@ void TSClass_SDChartCircle::IntDrawCircleChart(gfx::DeviceContext* DrawDC, IGrfE
   TSClass_SDChartAxisCircle* axis = SDChartAxisCircle();
   TSClass_ValueAxisParams* scale = axis ? axis->AxisParams() : nullptr;
   if (!scale) return;
-  TS_Stavix* element = GetParentGraphicElementar(AGraphicBasic);
+  TSClass_GraphicElementar* element = GetParentGraphicElementar(AGraphicBasic);
   const uint8_t layer = AGraphicBasic.Layer();
-  IGrfExpGroup* group = ParentClass ? ParentClass->AddGroup() : nullptr;
-  if (group) group->SetBaseInfo(0, 0, 0, 0, layer, u"ChartSeries");
+  IGrfExpGroup* group = ParentClass && element ? element->CheckExportBlock(ParentClass, u"ChartSeries") : nullptr;
   gfx::DeviceContext* dc = group ? nullptr : DrawDC;
   const int32_t cx = ChartWorld.ConWX(0), cy = ChartWorld.ConWY(0);
   const int32_t R = ChartWorld.ConWS(1);

@@ -3,11 +3,14 @@
 // rings and bars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ChartTestSupport.h"
+#include "ExportedBlockNames.h"
 #include "OnePageTestDocument.h"
 #include "boreholelogs/TS_LegendItems.h"
 #include "charts/TS_AngleParam.h"
@@ -18,6 +21,7 @@
 #include "charts/TS_SDSingleCharts.h"
 #include "charts/TS_ValueAxis.h"
 #include "graphics/GfxRecording.h"
+#include "graphics/GrfExpGroup.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SignOutLine.h"
@@ -150,6 +154,35 @@ TEST_F(ChartKindsDrawTest, RecordOfThePage) {
   const std::string dump = Draw();
   EXPECT_TRUE(RecordsOf(dump, "Pie").empty());
   EXPECT_EQ(RecordsOf(dump, "Arc").size(), 1u);  // the circle stays
+}
+
+// Into an export group: the template group of the element, then the
+// series group of the bars and the template group of the pie's circle.
+TEST_F(ChartKindsDrawTest, ExportGroupsOfPieAndBars) {
+  chart->SetElementPosition(100, 100, 800, 600);
+  SingleChart(TSDChartType::sdpie, {{90, 270}});
+  const TWO_System world = TWO_System::CreatePage(2100, 2970);
+  TSL_DrawOptions opt;
+  opt.OutDest = SLDT_Printer;
+  chart->CalcDraw(nullptr);
+  TGrfExpRecorder pie;
+  chart->IntDrawToDevice(nullptr, &pie, world, opt, TSL_RenderSettings{});
+  const std::vector<std::string> names = ExportedBlockNames(pie);
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names[0], "ChartTemplate");
+  EXPECT_NE(std::find(names.begin() + 1, names.end(), "ChartTemplate"), names.end());
+  bool arc = false;
+  std::function<void(const TGrfExpRecorder&)> scan = [&](const TGrfExpRecorder& g) {
+    for (const std::string& item : g.Items) arc = arc || item.rfind("Arc", 0) == 0;
+    for (const auto& child : g.Groups) scan(*child);
+  };
+  scan(pie);
+  EXPECT_TRUE(arc);
+  chart->SingleCharts()->SetChartType(TSDChartType::sdbar);
+  TGrfExpRecorder bars;
+  chart->IntDrawToDevice(nullptr, &bars, world, opt, TSL_RenderSettings{});
+  const std::vector<std::string> barNames = ExportedBlockNames(bars);
+  EXPECT_NE(std::find(barNames.begin(), barNames.end(), "ChartSeries"), barNames.end());
 }
 
 class CircleChartTest : public ChartKindsDrawTest {

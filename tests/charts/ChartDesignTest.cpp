@@ -116,6 +116,21 @@ TEST_F(ChartDesignTest, ClassesDefaultsAndStoredForm) {
   EXPECT_TRUE(params->ChartDesign()->DrawPolys());
 }
 
+// A replacement sign table goes into every area's sign before the
+// libraries are loaded.
+TEST_F(ChartDesignTest, SignTablesOfTheAreas) {
+  auto params = TS_Stavix::CreateRoot<TSClass_SDChartParams>();
+  TSClass_UserPolyLines* lines = params->ChartDesign()->UserPolyLines();
+  TSClass_UserPolyLine* a = lines->AddPolyLine();
+  TSClass_UserPolyLine* b = lines->AddPolyLine();
+  a->SignOutLine()->Sign()->SignDefs()->SetSignTab(u"OLD.SGN");
+  params->LoadSgnSymTabs(u"");
+  EXPECT_EQ(a->SignOutLine()->Sign()->SignDefs()->SignTab(), u"OLD.SGN");
+  params->LoadSgnSymTabs(u"NEW.SGN");
+  EXPECT_EQ(a->SignOutLine()->Sign()->SignDefs()->SignTab(), u"NEW.SGN");
+  EXPECT_EQ(b->SignOutLine()->Sign()->SignDefs()->SignTab(), u"NEW.SGN");
+}
+
 // The area of a point: the first area holding it, else the first area
 // without points, else none; areas of one or two points hold nothing.
 TEST_F(ChartDesignTest, AreasClassifyPointsInCollectionOrder) {
@@ -280,11 +295,16 @@ TEST_F(ChartDesignElementTest, UserElementsAreClippedToTheChart) {
     EXPECT_EQ(nx, c.X);
     EXPECT_EQ(ny, c.Y);
   }
-  // Without design axes absolute positions are read as chart coordinates.
-  EXPECT_FALSE(chart->AllowAbsoluteDesigns());
+  // Without design axes absolute positions are read as chart coordinates
+  // (a time line has a design y axis but no x axis).
   double nx = 0, ny = 0;
-  EXPECT_TRUE(chart->CheckUserElement(true, false, 50, 20, nx, ny));
-  EXPECT_EQ(nx, 50);
+  for (TCTO_DiagrammTyp t : {TCTO_DiagrammTyp::sdtTri, TCTO_DiagrammTyp::sdtTimeLine}) {
+    SetType(t);
+    EXPECT_FALSE(chart->AllowAbsoluteDesigns());
+    EXPECT_TRUE(chart->CheckUserElement(true, false, 50, 20, nx, ny));
+    EXPECT_EQ(nx, 50);
+    EXPECT_EQ(ny, 20);
+  }
   EXPECT_EQ(chart->GetDesignPolyPointNormX(50), 0);
   EXPECT_EQ(chart->GetDesignPolyPointY(0.5), 0);
 }
@@ -362,6 +382,25 @@ TEST_F(ChartDesignElementTest, GrainBandOutline) {
   auto empty = TS_Stavix::CreateRoot<TSClass_UserPolyLine>();
   chart->MakePolyLine(*none, *empty);
   EXPECT_EQ(empty->PolyPoints()->Count(), 0);
+}
+
+// A grain-size chart draws the band of its first series' curve areas when
+// they are more than one, whether or not the design's areas are drawn.
+TEST_F(ChartDesignElementTest, GrainBandOfTheFirstSeries) {
+  SetType(TCTO_DiagrammTyp::sdtGrain);
+  chart->SDChartParams()->ChartTemplate()->Contour()->SetStyle(0);
+  Design().SetDrawPolys(false);
+  const std::string none = Draw();
+  TSClass_SDChartSerie* serie = chart->SDChartParams()->DrawSeries()->Series()->AddSerie();
+  TSClass_GrainConfAreas* areas = serie->GrainCurveAreas()->GrainConfAreas();
+  while (areas->Count() > 0) areas->AtFree(0);
+  areas->AddArea(0.01, 10, 30);
+  EXPECT_EQ(Draw(), none);  // one area: no band
+  areas->AddArea(1, 40, 70);
+  areas->AddArea(10, 80, 100);
+  const std::string band = Draw();
+  EXPECT_NE(band, none);
+  EXPECT_NE(band.find("Poly"), std::string::npos) << band;
 }
 
 TEST_F(ChartDesignElementTest, LegendTextsOfDesignTexts) {
