@@ -61,8 +61,20 @@ TRect RectUnion(const TRect& a, const TRect& b) {
                std::max(a.Bottom, b.Bottom)};
 }
 
-// A length's size as a coordinate (|INT32_MIN| saturates).
-int32_t AbsLength(int32_t v) { return v == INT32_MIN ? INT32_MAX : std::abs(v); }
+// Design items are drawn within this many page units of the page origin
+// (more than a kilometre at the page's tenths of a millimetre), so that a
+// position far outside the chart stays a valid coordinate for every
+// drawing step.
+constexpr int32_t kDesignPageLimit = 1 << 24;
+
+int32_t DesignPageCoord(int32_t v) { return std::clamp(v, -kDesignPageLimit, kDesignPageLimit); }
+int32_t DesignX(const TWO_System& chartWorld, double x) { return DesignPageCoord(chartWorld.ConWX(x)); }
+int32_t DesignY(const TWO_System& chartWorld, double y) { return DesignPageCoord(chartWorld.ConWY(y)); }
+// A length's size as a page length, within the same limit.
+int32_t DesignLength(const TWO_System& chartWorld, double s) {
+  const int32_t v = chartWorld.ConWS(s);
+  return v == INT32_MIN ? kDesignPageLimit : std::min(std::abs(v), kDesignPageLimit);
+}
 
 // The rectangle of half sizes w and h around (x, y), saturated.
 TRect Around(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -221,7 +233,7 @@ void TSClass_DrawSDChart::DrawChartDesignPolys(gfx::DeviceContext* DrawDC, IGrfE
     points->FreeAll();
     for (int i = 0; i < source->Count(); ++i) {
       const TSClass_PolyPoint* p = source->PointAt(i);
-      points->AddSimplePoint(ChartWorld.ConWX(p->RX()), ChartWorld.ConWY(p->RY()), p->Unstetig());
+      points->AddSimplePoint(DesignX(ChartWorld, p->RX()), DesignY(ChartWorld, p->RY()), p->Unstetig());
     }
     if (const TSClass_PolyCurve* curve = line.PolyCurve()) poly->CheckSplinePoints(*curve);
     if (!line.ClipPoly()) {
@@ -300,7 +312,8 @@ void TSClass_DrawSDChart::DrawChartDesignTexts(gfx::DeviceContext* DrawDC, IGrfE
     double nx = 0, ny = 0;
     if (!CheckUserElement(t->AbsoluteCoords(), t->ClipText(), t->RXPos(), t->RYPos(), nx, ny)) continue;
     text->PrepareSimpleText(this, Layer(), t->Font());
-    text->PointTextOut(dc, TemplateBlock, World, DrawOpt, ChartWorld.ConWX(nx), ChartWorld.ConWY(ny), t->Text());
+    text->PointTextOut(dc, TemplateBlock, World, DrawOpt, DesignX(ChartWorld, nx), DesignY(ChartWorld, ny),
+                       t->Text());
   }
 }
 
@@ -321,10 +334,10 @@ void TSClass_DrawSDChart::DrawChartDesignSymbols(gfx::DeviceContext* DrawDC, IGr
     double nx = 0, ny = 0;
     if (!CheckUserElement(s->AbsoluteCoords(), s->ClipSymbol(), s->RXPos(), s->RYPos(), nx, ny)) continue;
     if (const TSClass_GraphicSymbol* symbol = s->Symbol()) element->Symbol()->AssignClass(symbol);
-    b->SetXPos(ChartWorld.ConWX(nx));
-    b->SetYPos(ChartWorld.ConWY(ny));
-    b->SetXWide(AbsLength(ChartWorld.ConWS(s->RXWide())));
-    b->SetYWide(AbsLength(ChartWorld.ConWS(s->RYWide())));
+    b->SetXPos(DesignX(ChartWorld, nx));
+    b->SetYPos(DesignY(ChartWorld, ny));
+    b->SetXWide(DesignLength(ChartWorld, s->RXWide()));
+    b->SetYWide(DesignLength(ChartWorld, s->RYWide()));
     element->DrawToDevice(dc, TemplateBlock, World, DrawOpt, render);
   }
 }
@@ -338,7 +351,7 @@ TRect TSClass_DrawSDChart::DesignRefreshRectangle(const TRect& Base) const {
     if (const TSClass_UserTexts* texts = design->UserTexts())
       for (int i = 0; i < texts->Count(); ++i)
         if (const TSClass_UserText* t = texts->UserText(i)) {
-          const int32_t x = world->ConWX(t->RXPos()), y = world->ConWY(t->RYPos());
+          const int32_t x = DesignX(*world, t->RXPos()), y = DesignY(*world, t->RYPos());
           r = RectUnion(r, Around(x, y, 500, 500));
         }
   if (design->DrawPolys())
@@ -350,7 +363,7 @@ TRect TSClass_DrawSDChart::DesignRefreshRectangle(const TRect& Base) const {
         TRect box{};
         for (int k = 0; k < points->Count(); ++k) {
           const TSClass_PolyPoint* p = points->PointAt(k);
-          const int32_t x = world->ConWX(p->RX()), y = world->ConWY(p->RY());
+          const int32_t x = DesignX(*world, p->RX()), y = DesignY(*world, p->RY());
           box = k == 0 ? TRect{x, y, x, y} : RectUnion(box, TRect{x, y, x, y});
         }
         r = RectUnion(r, box);
@@ -359,8 +372,8 @@ TRect TSClass_DrawSDChart::DesignRefreshRectangle(const TRect& Base) const {
     if (const TSClass_UserSymbols* symbols = design->UserSymbols())
       for (int i = 0; i < symbols->Count(); ++i)
         if (const TSClass_UserSymbol* s = symbols->UserSymbol(i)) {
-          const int32_t x = world->ConWX(s->RXPos()), y = world->ConWY(s->RYPos());
-          const int32_t w = AbsLength(world->ConWS(s->RXWide())), h = AbsLength(world->ConWS(s->RYWide()));
+          const int32_t x = DesignX(*world, s->RXPos()), y = DesignY(*world, s->RYPos());
+          const int32_t w = DesignLength(*world, s->RXWide()), h = DesignLength(*world, s->RYWide());
           r = RectUnion(r, Around(x, y, w, h));
         }
   return r;
