@@ -290,6 +290,22 @@ TEST_F(CircleChartTest, TemplateRaysAndDivisionCircles) {
   EXPECT_NEAR(ends[2].X, -1, 1e-12);
 }
 
+// With labels: the axis end value at the top of the circle, the start value
+// at its centre, each division circle labelled with its value.
+TEST_F(CircleChartTest, ValueLabelsOfTheRadialAxis) {
+  chart->SDChartParams()->ChartTemplate()->Labels()->SetDoDraw(true);
+  TSClass_ValueAxisParams* axis = circle->SDChartAxisCircle()->AxisParams();
+  axis->SetUseAnzahlHaupt(true);
+  axis->SetAnzahlHaupt(3);
+  axis->SetDecimals(1);
+  const std::string dump = Draw();
+  std::vector<std::string> texts;
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("TextOut ", 0) == 0) texts.push_back(line.substr(line.find('"')));
+  EXPECT_EQ(texts, (std::vector<std::string>{"\"100.0\"", "\"0.0\"", "\"75.0\"", "\"50.0\"", "\"25.0\""})) << dump;
+}
+
 // ----------------------------------------------------------------------------- rose
 
 class RoseChartTest : public ::testing::Test {
