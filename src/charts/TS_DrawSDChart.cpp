@@ -4,8 +4,10 @@
 #include <mutex>
 
 #include "boreholelogs/TS_LegendItems.h"
+#include "charts/TS_SDChartDesign.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
+#include "charts/TS_ValueAxis.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -92,13 +94,9 @@ const char16_t* ChartPendingDrawing(TCTO_DiagrammTyp t) {
     case TCTO_DiagrammTyp::sdtGeneseBbg: return u"formation template and series";
     case TCTO_DiagrammTyp::sdtPiper: return u"Piper template and series";
     case TCTO_DiagrammTyp::sdtDurov: return u"Durov template and series";
-    // PENDING(charts): the pie and bar drawing of the single charts.
-    case TCTO_DiagrammTyp::sdtSingleCharts: return u"pie and bar drawing";
     // PENDING(charts): the grain-size and Schoeller templates and series.
     case TCTO_DiagrammTyp::sdtGrain: return u"grain-size template and series";
     case TCTO_DiagrammTyp::sdtSchoeller: return u"Schoeller template and series";
-    // PENDING(charts): the circle chart template and series.
-    case TCTO_DiagrammTyp::sdtCircle: return u"circle template and series";
     default: return nullptr;
   }
 }
@@ -346,10 +344,11 @@ std::unique_ptr<TWO_System> TSClass_DrawSDChart::CreateChartWorld() const {
 }
 
 TRect TSClass_DrawSDChart::CalculateScreenRefreshRectangle() {
-  // PENDING(charts): the user texts, polylines and symbols of the chart
-  // design and the regression texts of a time line widen the rectangle once
-  // they are built; until then it is the element's own.
-  return inherited::CalculateScreenRefreshRectangle();
+  // PENDING(charts): the regression texts of a time line widen the
+  // rectangle once the time-line regression is built; until then only the
+  // design items do.
+  ScreenRefreshRectangle = DesignRefreshRectangle(inherited::CalculateScreenRefreshRectangle());
+  return ScreenRefreshRectangle;
 }
 
 bool TSClass_DrawSDChart::GetMinElWide(int32_t AUserWide, int32_t& ObjXWide, double& ObjYBeg, double& ObjYEnd) {
@@ -399,13 +398,6 @@ String TSClass_DrawSDChart::GetProtokoll() const {
   // Piper, Durov) and of the Schoeller chart come with those charts; until
   // then every chart has an empty protocol.
   return String();
-}
-
-void TSClass_DrawSDChart::CalculateLegend(int SerieNr, TSVO_DataSeqPics& SONPics) {
-  // PENDING(charts): the chart design's legend texts of a data-sequence XY
-  // chart come with the chart design; until then nothing is gathered.
-  (void)SerieNr;
-  (void)SONPics;
 }
 
 void TSClass_DrawSDChart::DATA_HandleFrameQueryNames(const String& OldName, const String& NewName,
@@ -459,16 +451,17 @@ void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGro
   }
 
   const std::unique_ptr<TWO_System> chartWorld = CreateChartWorld();
-  if (!chartWorld || !ChartPendingDrawing(type)) return;  // unknown and rose charts draw nothing more
+  if (!chartWorld || type == TCTO_DiagrammTyp::sdtRose) return;  // unknown and rose charts draw nothing more
+  if (DrawSingleOrCircleChart(DrawDC, ParentClass, group, World, *chartWorld, DrawOpt)) return;
+  // The design's areas and symbols lie under the chart, its texts over it.
+  if (type == TCTO_DiagrammTyp::sdtXY)
+    for (TSClass_ValueAxisParams* axis : {GetDesignXAxisParams(), GetDesignYAxisParams()})
+      if (axis) axis->CheckGesamtMinMax();
+  DrawChartDesignPolys(DrawDC, group, World, *chartWorld, DrawOpt);
+  DrawChartDesignSymbols(DrawDC, group, World, *chartWorld, DrawOpt);
 
-  // The frame of the chart area in the template's contour (the single
-  // charts' own contour for pie and bar charts).
-  const TSClass_Line* contour = tmpl ? tmpl->Contour() : nullptr;
-  if (type == TCTO_DiagrammTyp::sdtSingleCharts) {
-    const TSClass_SDSingleCharts* single = SingleCharts();
-    const TSClass_SDChartTemplateSingleCharts* st = single ? single->ChartTemplateSingleCharts() : nullptr;
-    contour = st ? st->Contour() : nullptr;
-  }
+  // The frame of the chart area in the template's contour.
+  const TSClass_Line* contour = tmpl && ChartPendingDrawing(type) ? tmpl->Contour() : nullptr;
   const TRect area = chartWorld->ViewPortRectangle();
   if (contour && contour->Style() != 0) {
     if (group) {
@@ -480,7 +473,7 @@ void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGro
     }
   }
   // The kind's own drawing is not available yet: DrawToDevice adds its placeholder.
-  (void)DrawOpt;
+  DrawChartDesignTexts(DrawDC, group, World, *chartWorld, DrawOpt);
 }
 
 // ----------------------------------------------------------------------------- registration

@@ -15,8 +15,14 @@
 
 namespace stavix {
 
+class TSClass_GrainConfCurveAreas;
 class TSClass_LegendItems;
+class TSClass_LegendMacros;
+class TSClass_PolyPoints;
+class TSClass_SDChartDesign;
 class TSClass_SDSingleCharts;
+class TSClass_UserPolyLine;
+class TSClass_ValueAxisParams;
 
 // The texts the range labels of an axis-based chart are measured with: the
 // user range bounds of the x and y axes with their decimals, and the axis
@@ -101,6 +107,52 @@ class TSClass_DrawSDChart : public TSClass_GraphicElementar {
   // chart-type settings.
   TChartRangeLabelAxes RangeLabelAxes() const;
   TChartTimeLineAxes TimeLineAxes() const;
+
+  // --- chart design (positions by axis values or chart coordinates) ---
+  TSClass_SDChartDesign* ChartDesign() const;
+  // The axes design positions may be given in: X and Y of XY and grain-size
+  // charts, the left y axis of a time line; none elsewhere.
+  TSClass_ValueAxisParams* GetDesignXAxisParams() const;
+  TSClass_ValueAxisParams* GetDesignYAxisParams() const;
+  bool AllowAbsoluteDesigns() const { return GetDesignXAxisParams() != nullptr; }
+  // Axis value to chart coordinate and back; 0 without the axis.
+  double GetDesignPolyPointNormX(double RX) const;
+  double GetDesignPolyPointNormY(double RY) const;
+  double GetDesignPolyPointX(double RX) const;
+  double GetDesignPolyPointY(double RY) const;
+  void NormierePolyPoints(TSClass_PolyPoints& PolyPoints) const;
+  void ReNormierePolyPoints(TSClass_PolyPoints& PolyPoints) const;
+  // The chart position (NX, NY) of a design item and whether it is drawn:
+  // a clipped item outside 0 to 1 in x or y is not.
+  bool CheckUserElement(bool AbsCoords, bool Clip, double X, double Y, double& NX, double& NY) const;
+  void DrawChartDesignPolys(gfx::DeviceContext* DrawDC, IGrfExpGroup* TemplateBlock, const TWO_System& World,
+                            const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
+  void DrawChartDesignTexts(gfx::DeviceContext* DrawDC, IGrfExpGroup* TemplateBlock, const TWO_System& World,
+                            const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
+  void DrawChartDesignSymbols(gfx::DeviceContext* DrawDC, IGrfExpGroup* TemplateBlock, const TWO_System& World,
+                              const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
+  // Appends the outline of a grain-size band to PolyLine: along the upper
+  // bounds, back along the lower ones (chart coordinates).
+  void MakePolyLine(const TSClass_GrainConfCurveAreas& CurveAreas, TSClass_UserPolyLine& PolyLine) const;
+  // The design texts named "%LEG:S=<series>,L=<line>" of series SerieNr
+  // (counted from 1) take that legend line of LegendMacros.
+  void CalcUserTextsLegends(int SerieNr, const TSClass_LegendMacros& LegendMacros);
+  // The refresh rectangle widened by the design items.
+  TRect DesignRefreshRectangle(const TRect& Base) const;
+
+  // --- single, circle and rose charts ---
+  // The result record (0-based) page Page shows of Count records; -1: none.
+  static int SingleChartRecordOfPage(int32_t Page, int Count);
+  void IntDrawPie(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                  TSL_DrawOptions& DrawOpt, TSClass_SDSingleCharts& SingleChart);
+  void IntDrawBar(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                  TSL_DrawOptions& DrawOpt, TSClass_SDSingleCharts& SingleChart);
+  void DrawPieTemplate(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                       TSL_DrawOptions& DrawOpt);
+  // The drawing of the single and circle charts with their design; false
+  // for the other kinds.
+  bool DrawSingleOrCircleChart(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, IGrfExpGroup* TemplateBlock,
+                               const TWO_System& World, const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
 
   // --- run-time fields (never stored) ---
   StavixPtr<TSClass_LegendItems> FLegendItems;

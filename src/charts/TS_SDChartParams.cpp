@@ -8,6 +8,8 @@
 #include "boreholelogs/TS_LegendItems.h"
 #include "charts/TS_GrainConfCurveAreas.h"
 #include "charts/TS_LegendMacros.h"
+#include "charts/TS_SDChartCircle.h"
+#include "charts/TS_SDChartDesign.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "charts/TS_ValueAxis.h"
@@ -446,8 +448,6 @@ String TSClass_SDChartParams::GetFrameQueryName() const {
   return first && first->DataSource() ? first->DataSource()->QueryName() : String();
 }
 
-void TSClass_SDChartParams::LoadSgnSymTabs(const String& ChangeSTAVDEF) { (void)ChangeSTAVDEF; }
-
 void TSClass_SDChartParams::SetTimeLineYAxisScaleForStackPercent(bool AGetOldScale) { (void)AGetOldScale; }
 
 // ----------------------------------------------------------------------------- registration
@@ -463,6 +463,8 @@ void AddSDChartParamsClasses() {
     AddLegendMacroClasses();
     AddSDChartTemplateClasses();
     AddSDSingleChartsClasses();
+    AddSDChartDesignClasses();
+    AddSDChartCircleClasses();
     for (const TS_ClassInfo* cls :
          {&TSClass_SDChartXYSeriesParameters::StaticClassInfo(), &TSClass_SDChartLineConnection::StaticClassInfo(),
           &TSClass_SDChartDataSource::StaticClassInfo(), &TSClass_SDChartSerie::StaticClassInfo(),

@@ -24,6 +24,7 @@ class TSClass_LegendMacros;
 class TSClass_Line;
 class TSClass_PolyCurve;
 class TSClass_PreSelection;
+class TSClass_SDChartDesign;
 class TSClass_SDChartTemplate;
 class TSClass_SDSingleCharts;
 class TSClass_Table;
@@ -320,15 +321,16 @@ class TSClass_SDChartParams : public TS_Stavix {
   TSClass_SDChart* SDChart() const { return GetChild<TSClass_SDChart>(2); }
   TSClass_SDChartTemplate* ChartTemplate() const;
   TSClass_SDTimeLineDrawSeries* TimeLineDrawSeries() const { return GetChild<TSClass_SDTimeLineDrawSeries>(4); }
-  TS_Stavix* ChartDesign() const { return GetChild(5); }
+  TSClass_SDChartDesign* ChartDesign() const;
 
   // The data-source type of the series a child object lies below; 0 when it
   // lies below none.
   int32_t GetSerieDataSourceType(const TS_Stavix* ChildClass) const;
   // The query name of the first series; empty without series.
   String GetFrameQueryName() const;
-  // PENDING(charts): the user polylines and symbols of the chart design come
-  // with the design; until then there are no sign or symbol libraries to load.
+  // Loads the sign libraries of the design's areas (after putting
+  // ChangeSTAVDEF, when given, in place of their sign tables) and the symbol
+  // libraries of its symbols.
   void LoadSgnSymTabs(const String& ChangeSTAVDEF);
   // PENDING(charts): the time-line chart's y axes come with the time-line
   // chart; until then the stacked-percent scale is left as it is.

@@ -1,6 +1,7 @@
 #include "graphics/GfxRecording.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 
@@ -187,10 +188,16 @@ TRecord& RecordingDC::Add(RecordKind k) {
 void RecordingDC::Touch(const TRect& b) {
   const TMapping e = Effective();
   const double x1 = e.DevX(b.Left), x2 = e.DevX(b.Right), y1 = e.DevY(b.Top), y2 = e.DevY(b.Bottom);
-  TRect d{int32_t(std::floor(std::min(x1, x2))), int32_t(std::floor(std::min(y1, y2))),
-          int32_t(std::ceil(std::max(x1, x2))), int32_t(std::ceil(std::max(y1, y2)))};
-  if (d.Right == d.Left) ++d.Right;
-  if (d.Bottom == d.Top) ++d.Bottom;
+  // Device coordinates saturate at the 32-bit range.
+  auto clamp = [](double v) {
+    if (!(v > double(std::numeric_limits<int32_t>::min()))) return std::numeric_limits<int32_t>::min();
+    if (v >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    return int32_t(v);
+  };
+  TRect d{clamp(std::floor(std::min(x1, x2))), clamp(std::floor(std::min(y1, y2))), clamp(std::ceil(std::max(x1, x2))),
+          clamp(std::ceil(std::max(y1, y2)))};
+  if (d.Right == d.Left && d.Right < std::numeric_limits<int32_t>::max()) ++d.Right;
+  if (d.Bottom == d.Top && d.Bottom < std::numeric_limits<int32_t>::max()) ++d.Bottom;
   if (!rec_.HasBounds) {
     rec_.Bounds = d;
     rec_.HasBounds = true;
@@ -211,8 +218,9 @@ void RecordingDC::TouchPoints(std::span<const TPoint> pts) {
     b.Right = std::max(b.Right, p.X);
     b.Bottom = std::max(b.Bottom, p.Y);
   }
-  ++b.Right;
-  ++b.Bottom;
+  // The extent ends one past the points, saturated at the 32-bit edge.
+  if (b.Right < std::numeric_limits<int32_t>::max()) ++b.Right;
+  if (b.Bottom < std::numeric_limits<int32_t>::max()) ++b.Bottom;
   Touch(b);
 }
 

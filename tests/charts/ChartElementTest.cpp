@@ -294,11 +294,14 @@ TEST_F(ChartElementTest, DrawsBackgroundFrameAndPlaceholder) {
   ASSERT_GT(screen.size(), placeholder.size());
   EXPECT_EQ(screen.substr(screen.size() - placeholder.size()), placeholder) << screen;
 
-  // Pie charts take the background and contour of their own template.
+  // Pie charts take the background of their own template and draw their
+  // circle instead of a frame.
   SetType(TCTO_DiagrammTyp::sdtSingleCharts);
-  EXPECT_EQ(Draw(PrinterOptions(false)), frame(120, 120, 1081, 681));
+  const std::string pie = Draw(PrinterOptions(true));
+  EXPECT_EQ(pie.find("Rectangle"), std::string::npos) << pie;
+  EXPECT_NE(pie.find("Arc "), std::string::npos) << pie;
   chart->SingleCharts()->ChartTemplateSingleCharts()->SetBackGroundOpaque(true);
-  EXPECT_EQ(Draw(PrinterOptions(false)), background + frame(120, 120, 1081, 681));
+  EXPECT_EQ(Draw(PrinterOptions(false)).substr(0, background.size()), background);
 }
 
 TEST_F(ChartElementTest, ALayoutHoldingAChartElementReadsBack) {

@@ -9,6 +9,7 @@
 #include "boreholelogs/TS_LegendItems.h"
 #include "charts/TS_LegendMacros.h"
 #include "charts/TS_SDChartParams.h"
+#include "charts/TS_SDChartDesign.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "charts/TS_ValueAxis.h"

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,18 @@ TEST(GfxShapes, DreieckOrientations) {
     Dreieck(dc, 100, 100, 20, 30, c.orient, c.filled);
     EXPECT_EQ(Geometry(dc.Recording()), std::vector<std::string>{c.expected}) << "orientation " << c.orient;
   }
+}
+
+// Shapes reaching the 32-bit edge are recorded with extents that end there.
+TEST(GfxShapes, ExtentsSaturateAtThe32BitEdge) {
+  RecordingDC dc(TRect{0, 0, 200, 200});
+  const int32_t max = std::numeric_limits<int32_t>::max();
+  const TPoint pts[] = {{10, 10}, {max, 10}, {max, max}};
+  dc.Polygon(pts);
+  ASSERT_TRUE(dc.Recording().HasBounds);
+  EXPECT_EQ(dc.Recording().Bounds.Left, 10);
+  EXPECT_EQ(dc.Recording().Bounds.Right, max);
+  EXPECT_EQ(dc.Recording().Bounds.Bottom, max);
 }
 
 TEST(GfxShapes, RectangleEdgesDrawsFourCornerMarks) {
