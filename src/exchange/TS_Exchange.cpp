@@ -1,6 +1,7 @@
 #include "exchange/TS_Exchange.h"
 
 #include "exchange/TS_DictCodeTransformer.h"
+#include "exchange/TS_ObjectConvertConfig.h"
 #include "exchange/TS_SvzCodeTransformer.h"
 
 namespace stavix {
@@ -9,6 +10,7 @@ void AddExchangeClasses() {
   // One registration per unit of the area.
   AddDictCodeTransformerClasses();
   AddSvzCodeTransformerClasses();
+  AddObjectConvertConfigClasses();
 }
 
 }  // namespace stavix

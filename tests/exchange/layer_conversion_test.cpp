@@ -1,0 +1,170 @@
+// The conversion of SEP layer texts into SEP3 code trees: the layer model,
+// the two passes over one field text, errata, repair and sub-layers.
+#include <gtest/gtest.h>
+
+#include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
+#include "exchange/SepStavixTreeConverter.h"
+#include "sep3_conversion_fixture.h"
+
+namespace stavix {
+namespace {
+
+using namespace Ext_Str;
+
+TEST(LayerModelTest, ErrataAndSubLayerReport) {
+  EnsureMessageTablesLoaded();
+  TSchicht layer;
+  layer.AddErratum(u"K:", u",", u"k1");
+  layer.AddErratum(u"K:", u",", u"k2");
+  layer.AddErratum(u"G:", u"-", u"bo");
+  layer.FErrata.push_back(u"DF:1.5");
+  EXPECT_EQ(layer.FErrata, (StringList{u"K:k1,k2", u"G:bo", u"DF:1.5"}));
+  EXPECT_EQ(layer.GetWBLinkIndex(u"Z:"), 3);
+  EXPECT_EQ(layer.FErrata.back(), u"Z:");
+  layer.FFehler = 5;
+  layer.FOriginal = u"o";
+  layer.Clear();
+  EXPECT_TRUE(layer.FErrata.empty());
+  EXPECT_EQ(layer.FFehler, 5);
+
+  TSubSchicht sub;
+  sub.FOriginal = u"T,lag";
+  const String head = GetMessage(9108);
+  EXPECT_EQ(sub.GetMessageText(), head + u":\r\n" + String(head.size(), u'=') + u"\r\n" + GetMessage(9109) + u":\r\nT,lag");
+  sub.FKlarText = u"k";
+  EXPECT_NE(sub.GetMessageText().find(u"entfernte Klartexte:\r\nk"), String::npos);
+
+  const struct {
+    TDirections Direction;
+    const char16_t* Text;
+  } directions[] = {{TDirections::Direction_Forward, u"lag,fS"},
+                    {TDirections::Direction_Backward, u"fS,lag"},
+                    {TDirections::Direction_ChildUp, u"fS(lag)"},
+                    {TDirections::Direction_ChildDown, u"lagfS"}};
+  TSchichtList list;
+  for (const auto& d : directions) EXPECT_EQ(list.AddSchicht(u"lag", u"fS", d.Direction, u"S3PETRO")->GetSubLayerString(), d.Text);
+  EXPECT_EQ(list.Count(), 4);
+}
+
+class LayerConversionTest : public test::Sep3ConversionFixture {};
+
+TEST_F(LayerConversionTest, KeptSubTreeMovesIntoTheTree) {
+  auto tree = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+  tree->CreateTreeSEP3(u"S3PETRO", u"G(fS,u)", 0, 10, false);
+  TSubSchicht sub;
+  TSClass_StavixTreeNode* node = nullptr;
+  auto other = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+  other->CreateTreeSEP3(u"S3PETRO", u"T", 0, 10, false);
+  sub.GetTreeAndNode(*other, node);  // nothing kept: the tree stays
+  EXPECT_EQ(node, nullptr);
+  EXPECT_EQ(test::DumpSep3Node(other->Root()), u"@[T]");
+  sub.SetTreeAndNode(tree->Root()->GetFirstChild());
+  tree.reset();
+  ASSERT_TRUE(sub.HasTree());
+  sub.GetTreeAndNode(*other, node);
+  EXPECT_FALSE(sub.HasTree());
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->Text(), u"G");
+  EXPECT_EQ(test::DumpSep3Node(other->Root()), u"@[G[#[&[fS,u]]]]");
+}
+
+TEST_F(LayerConversionTest, TreesWriteBackAsText) {
+  for (const char16_t* text : {u"fS(u)", u"G,fS", u"fS-mS", u"G(fS,u)", u"G(fS(u))", u"G,fS-mS", u"(fS,mS)(u)",
+                               u"fS()"}) {
+    auto tree = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+    tree->CreateTreeSEP3(u"S3PETRO", text, 0, 10, false);
+    EXPECT_EQ(TSEP3TreeConverter::TreeText(tree->Root()), text);
+  }
+}
+
+struct ConversionCase {
+  const char16_t *Field, *Text;
+  double Top, Bottom;
+  // options: H HandleIncompleteTexts, M MainRockCorrection, e ExtractErrata off, s ExtractSublayers off
+  const char* Options;
+  const char16_t* Result;
+  StringList Errata;
+  int32_t Error;
+  StringList Lines;  // each must occur in the report
+};
+
+TEST_F(LayerConversionTest, FieldTexts) {
+  const ConversionCase cases[] = {
+      // a valid text stays as it is
+      {u"S3PETRO", u"G,fS(u)", 0, 5, "", u"G,fS(u)", {}, 0, {}},
+      // ";" reads as ","; one pair of enclosing brackets goes
+      {u"S3PETRO", u"(G;fS)", 0, 5, "", u"G,fS", {}, 0, {}},
+      // the CODE table converts whole codes, keeps "?" and logs 9277
+      {u"S3PETRO", u"Ton?,fS", 0, 5, "", u"T?,fS", {}, 0,
+       {u"Petrografie => Der Code 'Ton?' wurde durch den Code 'T?' ersetzt."}},
+      // a phrase: "Kies" -> "G"
+      {u"S3PETRO", u"Kies,fS", 0, 5, "", u"G,fS", {}, 0, {u"Petrografie => Der Text Kies wurde durch den Code 'G' ersetzt"}},
+      // a quoted free text with a comma and a blank stays one node and becomes an E: supplement
+      {u"S3PETRO", u"'grauer Ton, fest'", 0, 5, "", u"", {u"E:grauer Ton, fest"}, 0,
+       {u"entfernte Klartexte:\r\nPetrografie => 'grauer Ton, fest'"}},
+      // a known free text is converted by the KLAR table
+      {u"S3PETRO", u"T,'steinig'", 0, 5, "", u"T,G", {}, 0, {}},
+      // an interpretation outside interpretation mode becomes a supplement
+      {u"S3PETRO", u"T,'Meinung'", 0, 5, "", u"T", {u"E:Meinung"}, 0, {u"Petrografie => 'Meinung'"}},
+      // K: converts with the lime table, keeps its sign and leaves for its field
+      {u"S3PETRO", u"T,K:ka1", 0, 5, "", u"T", {u"K:k1"}, 0, {u"Der Code 'K:ka1' wurde durch den Code 'K:k1' ersetzt."}},
+      // two lime codes in one enumeration: one K: entry
+      {u"S3PETRO", u"T,k1,k2", 0, 5, "", u"T", {u"K:k1,k2"}, 0,
+       {u"Petrografie => Der Eintrag 'k1' wird extrahiert und nach 'Kalkgehalt' übernommen."}},
+      // a sign without a table of its field keeps sign and mark
+      {u"S3PETRO", u"T,Z:wf?", 0, 5, "", u"T", {u"Z:wf?"}, 0, {}},
+      // a lone F: colour stays without its sign (and is no petrography code)
+      {u"S3PETRO", u"T,F:gr", 0, 5, "", u"", {}, 1857, {u"Petrografie => gr: The code could not be found"}},
+      // a G: entry leaves for the genesis
+      {u"S3PETRO", u"T,G:fl", 0, 5, "", u"T", {u"G:fl"}, 0, {}},
+      // without errata extraction F:, G: and S: stay; E:, I:, Z: and B: still leave
+      {u"S3PETRO", u"T,G:fl,S:q,E:x,B:y,Z:wf", 0, 5, "e", u"", {u"E:x", u"Z:wf", u"B:y"}, 4027,
+       {u"Petrografie => Der Schlüssel 'G:fl' beschreibt kein Hauptbestandteil"}},
+      // the topsoil genesis brings the main rock Lc
+      {u"S3PETRO", u"G:bo", 0, 5, "", u"Lc", {u"G:bo"}, 0, {}},
+      // an unknown code is reported once and remains the error
+      {u"S3PETRO", u"xq9", 0, 5, "", u"", {}, 1857,
+       {u"Petrografie => xq9: The code could not be found in the dictionary."}},
+      {u"S3PETRO", u"T,xq9", 0, 5, "H", u"T", {}, 0,
+       {u"Petrografie => Der Begriff 'xq9' wurde als fehlerhafte Angabe entfernt"}},
+      // a quantity digit the code does not take is cut
+      // a quantity digit the code does not take is cut; the secondary
+      // component becomes the attribute of the main rock in front of it
+      {u"S3PETRO", u"T,fs3", 0, 5, "", u"T(fs)", {}, 0,
+       {u"Der Schlüssel 'fs3' wurde durch Entfernen des Quantifikators zu 'fs' reduziert.",
+        u"Das Attribut 'fs' wurde dem Begriff 'T' zugeordnet."}},
+      // an impossible stratigraphy transition becomes an enumeration
+      {u"S3STRAT", u"q-t", 0, 5, "", u"q,t", {}, 0, {}},
+      // transitions of numbers become ranges in the splitter
+      {u"S3ZUSAT", u"et,wf", 0, 5, "", u"wf", {}, 0, {}},
+      // main-rock correction by the splitter
+      {u"S3PETRO", u"t,fS", 0, 5, "M", u"T,fS", {}, 0,
+       {u"Petrografie => Der Schlüssel 't' wurde zum Hauptgestein 'T' deklariert."}},
+      // sub-layers: a former and two codes
+      {u"S3PETRO", u"T,lag,fS,u", 0, 5, "", u"T", {}, 0, {u"Am Code 'lag' wurde eine Subschicht ausgegliedert."}},
+      {u"S3PETRO", u"T,lag,fS,u", 0, 5, "s", u"T,lag,fS,u", {}, 0,
+       {u"Das Ausgliedern vom Unterschichten wurde unterdrückt."}},
+      // a former as attribute is renamed and stays
+      {u"S3PETRO", u"T(lag)", 0, 5, "", u"", {}, 1857, {}},
+      // "c2" never forms a sub-layer in the petrography
+      {u"S3PETRO", u"T,c2", 0, 5, "", u"", {}, 1857, {}},
+  };
+  for (const ConversionCase& c : cases) {
+    SCOPED_TRACE(ToUtf8(String(c.Field) + u" " + c.Text + u" [" + FromUtf8(c.Options) + u"]"));
+    TSClass_ObjectConvertOptions* o = Options();
+    const std::string opts = c.Options;
+    o->SetHandleIncompleteTexts(opts.find('H') != std::string::npos);
+    o->SetMainRockCorrection(opts.find('M') != std::string::npos);
+    o->SetExtractErrata(opts.find('e') == std::string::npos);
+    o->SetExtractSublayers(opts.find('s') == std::string::npos);
+    const TSep3FieldConversion r = ConvertSep3FieldText(c.Field, c.Text, c.Top, c.Bottom, conversion_);
+    EXPECT_EQ(r.Text, c.Result) << ToUtf8(r.Report);
+    EXPECT_EQ(r.Errata, c.Errata) << ToUtf8(r.Report);
+    EXPECT_EQ(r.ErrorNumber, c.Error) << ToUtf8(r.Report);
+    for (const String& line : c.Lines) EXPECT_NE(r.Report.find(line), String::npos) << ToUtf8(line) << "\n" << ToUtf8(r.Report);
+  }
+}
+
+}  // namespace
+}  // namespace stavix
