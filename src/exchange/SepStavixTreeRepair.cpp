@@ -347,17 +347,16 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
   const bool petro = SameText(field, u"S3PETRO");
   std::vector<const Sep3Node*> done;  // formers left in place
   // Depth ranges at the top level become the former "lg" in front of them.
-  for (Sep3Node* n = root->GetNext(); n; n = n->GetNext()) {
-    if (!IsDepthRange(c, tree, n) || !IsTopLevel(n->GetFirstChild())) continue;
-    Sep3Node* holder = n;
-    if (Is(n->ParentNode(), kSep3Root)) holder = n;
-    Sep3Node* former = NewNode(c, holder, u"lg", snaInsert);
+  std::vector<Sep3Node*> ranges;
+  for (Sep3Node* n = root->GetNext(); n; n = n->GetNext())
+    if (IsDepthRange(c, tree, n) && IsTopLevel(n->GetFirstChild())) ranges.push_back(n);
+  for (Sep3Node* n : ranges) {
+    Sep3Node* former = NewNode(c, n, u"lg", snaInsert);
     if (Is(former->ParentNode(), kSep3Root)) {
       Sep3Node* enumeration = NewNode(c, former, String(1, kSep3Enumeration), snaInsert);
       former->MoveTo(enumeration, snaAddChild);
       n->MoveTo(enumeration, snaAddChild);
     }
-    n = former;
   }
   for (bool again = true; again;) {
     again = false;
@@ -408,8 +407,13 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
       } else {
         Sep3Node* anchor = removed;
         std::vector<Sep3Node*> taken;
-        for (Sep3Node* s = anchor->GetNextSibling(); s && !StopsSubLayer(c, tree, s); s = s->GetNextSibling())
-          if (!Is(s, kSep3Attribute)) taken.push_back(s);
+        // The sibling behind the former, then the nodes after it up to the next stopping node.
+        for (Sep3Node* s = anchor->GetNextSibling(); s; s = s->GetNextSibling()) {
+          if (Is(s, kSep3Attribute)) continue;
+          const bool former = IsCodeNode(s) && tree.IsSubLayerNode(s);
+          if (former || (!taken.empty() && StopsSubLayer(c, tree, s))) break;
+          taken.push_back(s);
+        }
         direction = TDirections::Direction_Forward;
         if (taken.empty() && !HasTypeName(c, field, key, u"PetH_")) {
           Sep3Node* before = anchor->GetPrevSibling();

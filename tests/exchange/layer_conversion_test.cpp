@@ -168,3 +168,103 @@ TEST_F(LayerConversionTest, FieldTexts) {
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+class SubLayerTest : public test::Sep3ConversionFixture {
+ protected:
+  void SetUp() override {
+    Sep3ConversionFixture::SetUp();
+    tree_ = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+    converter_ = std::make_unique<TSEP3TreeConverter>(*tree_, stat_, Options(), conversion_->SvzCodeTransformer(), false);
+  }
+  StavixPtr<TStavixTreeSEP3> tree_;
+  TLayerStatistic stat_;
+  std::unique_ptr<TSEP3TreeConverter> converter_;
+};
+
+TEST_F(SubLayerTest, FormerWithCodesBehindIt) {
+  converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,lag,fS,u", 0, 5);
+  EXPECT_EQ(converter_->Hauptschicht().FSchicht, u"T");
+  ASSERT_EQ(converter_->SubLayerCount(), 1);
+  TSubSchicht* sub = converter_->GetSubLayer(0);
+  EXPECT_EQ(sub->FFoundBy, TDirections::Direction_Forward);
+  EXPECT_EQ(sub->FSARTKey, u"lag");
+  EXPECT_EQ(sub->FSchicht, u"fS,u");
+  EXPECT_EQ(stat_.FSubLayerCnt, 1);
+  converter_->MakeSublayers(0, 5);
+  EXPECT_EQ(sub->FOriginal, u"fS,u");
+  EXPECT_EQ(sub->FFehler, 0) << ToUtf8(sub->FFehlerText);
+  EXPECT_EQ(sub->FSchicht, u"fS(u)");
+  EXPECT_EQ(stat_.FsuccSubLayerCnt, 1);
+  EXPECT_NE(sub->GetMessageText().find(u"Das Attribut 'u' wurde dem Begriff 'fS' zugeordnet."), String::npos);
+}
+
+TEST_F(SubLayerTest, DepthRangeBecomesDepthLines) {
+  converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,1.5-2.0", 1, 3);
+  EXPECT_EQ(converter_->Hauptschicht().FSchicht, u"T");
+  ASSERT_EQ(converter_->SubLayerCount(), 1);
+  TSubSchicht* sub = converter_->GetSubLayer(0);
+  EXPECT_EQ(sub->FSARTKey, u"lg");
+  converter_->MakeSublayers(1, 3);
+  EXPECT_EQ(sub->FErrata, (StringList{u"DF:1.5", u"DT:2.0"}));
+}
+
+TEST_F(SubLayerTest, DepthOutsideTheLayerStays) {
+  converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,7.5-8.0", 1, 3);
+  EXPECT_EQ(converter_->SubLayerCount(), 0);
+}
+
+TEST_F(SubLayerTest, PetrographyFromGenesis) {
+  String petro, genese = u"bo";
+  EXPECT_TRUE(converter_->ExtractPetroFromGenese(petro, genese));
+  EXPECT_EQ(petro, u"G:bo");
+  EXPECT_EQ(genese, u"bo");
+  converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", petro, 0, 5);
+  EXPECT_EQ(converter_->Hauptschicht().FSchicht, u"Lc");
+  EXPECT_EQ(converter_->Hauptschicht().FErrata, StringList{u"G:bo"});
+
+  // A petrogenetic term leaves the genesis for the petrography.
+  petro = u"h";
+  genese = u"Tf,fl";
+  EXPECT_TRUE(converter_->ExtractPetroFromGenese(petro, genese));
+  EXPECT_EQ(petro, u"G:Tf;h");
+  EXPECT_EQ(genese, u"fl");
+  EXPECT_NE(converter_->GetMessageText(u"").find(u"Petrografie => Das Hauptgestein 'G:Tf' wurde aus der Genese hergeleitet"),
+            String::npos);
+
+  // A petrography with a main rock, or with ";", stays.
+  for (const char16_t* kept : {u"T,h", u"h;T"}) {
+    petro = kept;
+    genese = u"bo";
+    EXPECT_FALSE(converter_->ExtractPetroFromGenese(petro, genese));
+    EXPECT_EQ(petro, kept);
+    EXPECT_EQ(genese, u"bo");
+  }
+}
+
+TEST_F(SubLayerTest, ReportOfTheLayerEmptiesItsLists) {
+  converter_->Original().Petro = u"T,'Meinung'";
+  converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,'Meinung'", 0, 5);
+  EXPECT_EQ(converter_->OrgSchichtText(), u"/T,'Meinung'/////////");
+  const String report = converter_->GetMessageText(u"outside");
+  EXPECT_NE(report.find(u"erstellte Fehlermeldungen:\r\noutside"), String::npos);
+  EXPECT_NE(report.find(u"entfernte Klartexte:\r\nPetrografie => 'Meinung'"), String::npos);
+  EXPECT_TRUE(converter_->KlarList().empty());
+  EXPECT_TRUE(converter_->ActList().empty());
+}
+
+TEST_F(SubLayerTest, TheRepairLoopEndsOnAlternatingRepairs) {
+  // Whatever the text, the loop ends: a long text of unknown codes with
+  // incomplete texts allowed loses them one by one.
+  Options()->SetHandleIncompleteTexts(true);
+  String text = u"T";
+  for (int i = 0; i < 300; ++i) text += u",x" + IntToStr(i);
+  converter_->CreateTreeSEP1SEP3Modify(u"S3PETRO", text, 0, 5);
+  EXPECT_NE(stat_.FHSErrCode, -1);
+  EXPECT_LE(int(converter_->ErrList().size()), kSep3MaxRepairs + 1);
+}
+
+}  // namespace
+}  // namespace stavix
