@@ -152,8 +152,8 @@ constexpr std::pair<char16_t, char16_t> kQuoteMarks[] = {
     {u' ', u'\uE0CA'}, {u',', u'\uE0CB'}, {u'-', u'\uE0CC'}, {u'(', u'\uE0CD'}, {u')', u'\uE0CE'}};
 
 TSClass_Dictionary* DictionaryOfField(StringView descriptor) {
-  TSClass_DictionaryRegistration* reg = GlobalDictionaryRegistration();
-  return reg && !descriptor.empty() ? reg->GetDictionaryByDescriptor(descriptor) : nullptr;
+  // Loaded on first use when the registration knows the descriptor.
+  return descriptor.empty() ? nullptr : UsableDictionary(GlobalDictionaryRegistration(), descriptor);
 }
 
 bool IsSep3Field(StringView field, StringView descriptor) { return SameText(field, descriptor); }
@@ -917,6 +917,12 @@ TSep3FieldConversion ConvertSep3FieldText(const String& field, const String& tex
   result.Report = converter.GetMessageText(String());
   result.SubLayers = converter.SubLayerCount();
   if (result.SubLayers > 0) converter.MakeSublayers(top, bottom);
+  for (int i = 0; i < converter.SubLayerCount(); ++i) {
+    const TSubSchicht* sub = converter.GetSubLayer(i);
+    String line = sub->FSARTKey + u": " + (sub->FFehler == 0 ? sub->FSchicht : u"! " + IntToStr(sub->FFehler));
+    for (const String& e : sub->FErrata) line += u" " + e;
+    result.SubLayerLines.push_back(line);
+  }
   return result;
 }
 

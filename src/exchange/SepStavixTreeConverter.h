@@ -204,6 +204,9 @@ struct TSep3FieldConversion {
   bool Kept = false;    // the original is to be written unconverted
   String Report;        // the report of the layer
   int SubLayers = 0;
+  // One line a converted sub-layer: former, text (or "!" and its error
+  // number) and its errata.
+  StringList SubLayerLines;
 };
 // With a conversion, its options and layer-description transformer apply.
 TSep3FieldConversion ConvertSep3FieldText(const String& field, const String& text, double top, double bottom,

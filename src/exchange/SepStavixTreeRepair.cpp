@@ -29,8 +29,7 @@ namespace {
 using R = TSep3Rules;
 
 TSClass_Dictionary* FieldDictionary(StringView descriptor) {
-  TSClass_DictionaryRegistration* reg = GlobalDictionaryRegistration();
-  return reg ? reg->GetDictionaryByDescriptor(descriptor) : nullptr;
+  return descriptor.empty() ? nullptr : UsableDictionary(GlobalDictionaryRegistration(), descriptor);
 }
 
 
