@@ -163,6 +163,8 @@ TEST_F(LayerConversionTest, FieldTexts) {
     EXPECT_EQ(r.Errata, c.Errata) << ToUtf8(r.Report);
     EXPECT_EQ(r.ErrorNumber, c.Error) << ToUtf8(r.Report);
     for (const String& line : c.Lines) EXPECT_NE(r.Report.find(line), String::npos) << ToUtf8(line) << "\n" << ToUtf8(r.Report);
+    // a text without error has no error lines (a dropped code was reported first)
+    if (c.Error == 0 && opts.find('H') == std::string::npos) EXPECT_EQ(r.Report.find(GetMessage(9110)), String::npos) << ToUtf8(r.Report);
   }
 }
 
@@ -209,6 +211,21 @@ TEST_F(SubLayerTest, DepthRangeBecomesDepthLines) {
   EXPECT_EQ(sub->FSARTKey, u"lg");
   converter_->MakeSublayers(1, 3);
   EXPECT_EQ(sub->FErrata, (StringList{u"DF:1.5", u"DT:2.0"}));
+}
+
+TEST_F(SubLayerTest, FormersThatFormNoSubLayer) {
+  const struct {
+    const char16_t *Text, *Result;
+  } cases[] = {
+      {u"T(lag)", u"T(lw)"},      // a former below the top level is renamed
+      {u"T,c2", u"T,c2"},         // "c" with a quantity never forms one in the petrography
+  };
+  for (const auto& c : cases) {
+    converter_->ClearSubLayers();
+    converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", c.Text, 0, 5);
+    EXPECT_EQ(converter_->Hauptschicht().FSchicht, c.Result) << ToUtf8(c.Text);
+    EXPECT_EQ(converter_->SubLayerCount(), 0) << ToUtf8(c.Text);
+  }
 }
 
 TEST_F(SubLayerTest, DepthOutsideTheLayerStays) {
