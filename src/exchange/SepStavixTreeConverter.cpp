@@ -9,6 +9,7 @@
 #include "core/Format.h"
 #include "core/StavixMessages.h"
 #include "core/TS_StavixTree.h"
+#include "core/TS_ValidInfo.h"
 #include "core/TSE_ViewHandlers.h"
 #include "core/Variant.h"
 #include "dictionaries/DictionaryCutServices.h"
@@ -411,7 +412,19 @@ String TSep3Rules::PrepareText(TSEP3TreeConverter& c, const String& defDict, con
 
 bool TSep3Rules::BuildTree(TSEP3TreeConverter& c, const String& text, double ok, double uk, bool subLayer) {
   c.m_Tree.CreateTreeSEP3(c.FDefDict, text, ok, uk, subLayer);
-  return c.m_Tree.Root() != nullptr;
+  if (!c.m_Tree.Root()) return false;
+  if (c.m_Tree.TooDeep() || c.m_Tree.RefusedPosition() != String::npos) {
+    // A text the tree cannot hold (nested or listed beyond the builder's
+    // bounds, or holding its marker characters) is an error of the layer,
+    // not an empty result.
+    TTS_ValidInfo info;
+    c.m_Tree.CheckSyntaxSEP3(info, cop_NoTrennzeichen);
+    const int32_t number = info.ErrorNumber ? info.ErrorNumber : 1853;
+    ErrorLine(c, uint16_t(number), String(1, kSep3Root));
+    c.m_stat.FHSErrCode = number;
+    return false;
+  }
+  return true;
 }
 
 void TSep3Rules::RestoreQuotes(TSEP3TreeConverter& c) {
@@ -906,6 +919,7 @@ TSep3FieldConversion ConvertSep3FieldText(const String& field, const String& tex
   converter.CreateTreeSEP1SEP3Prepare(field, text, top, bottom);
   result.Errata = converter.Hauptschicht().FErrata;
   result.Text = converter.Hauptschicht().FSchicht;
+  result.ErrorNumber = statistic.FHSErrCode;
   result.Kept = original.KeepPetro || original.KeepGenes || original.KeepStrat;
   if (result.Kept) {
     result.Text = text;

@@ -526,7 +526,14 @@ void TSEP3TreeConverter::MakeSublayers(double ok, double uk) {
       layer->FOriginal = TreeText(m_Tree.Root());
       m_Tree.ChangeToSublayer();
     } else {
-      Rules::BuildTree(*this, Rules::Protect(layer->FSchicht), ok, uk, true);
+      const int32_t mainError = m_stat.FHSErrCode;
+      const bool built = Rules::BuildTree(*this, Rules::Protect(layer->FSchicht), ok, uk, true);
+      if (!built && m_stat.FHSErrCode != mainError) {
+        // The error belongs to the sub-layer, not to the main layer.
+        layer->FFehler = m_stat.FHSErrCode;
+        m_stat.FHSErrCode = mainError;
+        continue;
+      }
     }
     if (layer->FOriginal.size() == 1 &&
         (layer->FOriginal[0] == kSep3Attribute || layer->FOriginal[0] == kSep3Blank))

@@ -261,6 +261,15 @@ TEST_F(SubLayerTest, PetrographyFromGenesis) {
   }
 }
 
+TEST_F(SubLayerTest, ATextBeyondTheTreesBoundsIsAnError) {
+  String text = u"T";
+  for (int i = 0; i < 600; ++i) text += u",k1";
+  const TSep3FieldConversion r = ConvertSep3FieldText(u"S3PETRO", text, 0, 5, conversion_);
+  EXPECT_EQ(r.Text, u"");
+  EXPECT_NE(r.ErrorNumber, 0);
+  EXPECT_NE(r.Report.find(u"erstellte Fehlermeldungen:\r\nPetrografie => "), String::npos) << ToUtf8(r.Report);
+}
+
 TEST_F(SubLayerTest, ReportOfTheLayerEmptiesItsLists) {
   converter_->Original().Petro = u"T,'Meinung'";
   converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,'Meinung'", 0, 5);
