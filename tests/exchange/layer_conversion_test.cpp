@@ -105,6 +105,13 @@ TEST_F(LayerConversionTest, FieldTexts) {
        {u"entfernte Klartexte:\r\nPetrografie => 'grauer Ton, fest'"}},
       // a known free text is converted by the KLAR table
       {u"S3PETRO", u"T,'steinig'", 0, 5, "", u"T,G", {}, 0, {}},
+      // a known free text holding codes becomes their tree
+      {u"S3PETRO", u"fS,'kiesig'", 0, 5, "", u"fS,G(u)", {}, 0, {}},
+      // parts joined by "&": a bare E: keeps the free text as a supplement
+      {u"S3PETRO", u"fS,'tonige Lage'", 0, 5, "", u"fS,T", {u"E:tonige Lage"}, 0, {}},
+      // an alternative under a condition: the first attribute of a code
+      {u"S3PETRO", u"T('weich')", 0, 5, "", u"T(fe)", {}, 0, {}},
+      {u"S3PETRO", u"T,'weich'", 0, 5, "", u"T,U", {}, 0, {}},
       // an interpretation outside interpretation mode becomes a supplement
       {u"S3PETRO", u"T,'Meinung'", 0, 5, "", u"T", {u"E:Meinung"}, 0, {u"Petrografie => 'Meinung'"}},
       // K: converts with the lime table, keeps its sign and leaves for its field

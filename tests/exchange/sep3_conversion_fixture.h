@@ -28,7 +28,7 @@ class Sep3ConversionFixture : public Sep3Fixture {
              {u"S", u"Sand", u"S", {29}, {29}, {2}, 4},
              {u"fS", u"Feinsand", u"fS", {29}, {29}, {2, 72, 73}, 4},
              {u"mS", u"Mittelsand", u"mS", {29}, {29}, {2}, 4},
-             {u"T", u"Ton", u"T", {29}, {29}, {2}, 5},
+             {u"T", u"Ton", u"T", {29}, {29}, {2, 3}, 5},
              {u"U", u"Schluff", u"U", {29}, {29}, {2}, 5},
              {u"Lc", u"Mutterboden", u"Lc", {29}, {}, {2}, 5},
              {u"u", u"schluffig", u"u", {2}, {2}, {73}, 2, 0, N::dctnu_Menge1},
@@ -66,7 +66,8 @@ class Sep3ConversionFixture : public Sep3Fixture {
     };
     table(u"S3PETRO", u"CODE", u"CODE", {{u"Ton", u"T"}, {u"Schl", u"U"}, {u"gs", u"G"}, {u"ho", u"h"}});
     table(u"S3KALK", u"CODE", u"CODE", {{u"ka1", u"k1"}, {u"ka2", u"k2"}});
-    table(u"S3PETRO", u"KLAR", u"CODE", {{u"'steinig'", u"G"}, {u"'Meinung'", u"I:Meinung"}});
+    table(u"S3PETRO", u"KLAR", u"CODE", {{u"'steinig'", u"G"}, {u"'Meinung'", u"I:Meinung"}, {u"'kiesig'", u"G(u)"},
+                                         {u"'tonige Lage'", u"E:&T"}, {u"'weich'", u"[TYP=T]fe|U"}});
     table(u"S3PETRO", u"PHRASE", u"CODE", {{u"Kies", u"G"}});
     table(u"S3PETRO", u"UPPER", u"LOWER", {{u"T", u"t"}, {u"U", u"u"}});
   }
