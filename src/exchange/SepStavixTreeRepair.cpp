@@ -346,9 +346,22 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
   const bool petro = SameText(field, u"S3PETRO");
   std::vector<const Sep3Node*> done;  // formers left in place
   // Depth ranges at the top level become the former "lg" in front of them.
-  std::vector<Sep3Node*> ranges;
-  for (Sep3Node* n = root->GetNext(); n; n = n->GetNext())
+  std::vector<Sep3Node*> ranges, singles;
+  for (Sep3Node* n = root->GetNext(); n; n = n->GetNext()) {
     if (IsDepthRange(c, tree, n) && IsTopLevel(n->GetFirstChild())) ranges.push_back(n);
+    // A single depth of the top level outside a transition is the range from it to itself.
+    bool number = false;
+    const double depth = IsCodeNode(n) && !n->HasChildren() ? NumberOf(n->Text(), number) : 0;
+    if (number && IsNumberNode(c, n, true) && tree.IsDepthInLayerBounds(depth) && IsTopLevel(n) &&
+        !Is(n->ParentNode(), kSep3Transition))
+      singles.push_back(n);
+  }
+  for (Sep3Node* n : singles) {
+    Sep3Node* range = NewNode(c, n, String(1, kSep3Transition), snaInsert);
+    n->MoveTo(range, snaAddChild);
+    NewNode(c, range, n->Text(), snaAddChild);
+    ranges.push_back(range);
+  }
   for (Sep3Node* n : ranges) {
     Sep3Node* former = NewNode(c, n, u"lg", snaInsert);
     if (Is(former->ParentNode(), kSep3Root)) {

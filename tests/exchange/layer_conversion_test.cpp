@@ -235,6 +235,15 @@ TEST_F(SubLayerTest, FormersThatFormNoSubLayer) {
   }
 }
 
+TEST_F(SubLayerTest, SingleDepthBecomesDepthLines) {
+  converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,1.5,fS", 1, 3);
+  EXPECT_EQ(converter_->Hauptschicht().FSchicht, u"T");
+  ASSERT_EQ(converter_->SubLayerCount(), 1);
+  converter_->MakeSublayers(1, 3);
+  EXPECT_EQ(converter_->GetSubLayer(0)->FErrata, (StringList{u"DF:1.5", u"DT:1.5"}));
+  EXPECT_EQ(converter_->GetSubLayer(0)->FSchicht, u"fS");
+}
+
 TEST_F(SubLayerTest, DepthOutsideTheLayerStays) {
   converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,7.5-8.0", 1, 3);
   EXPECT_EQ(converter_->SubLayerCount(), 0);
