@@ -93,6 +93,53 @@ void Attach(TSEP3TreeConverter& c, Sep3Node* n, Sep3Node* target) {
     R::DeleteNode(oldParent);
 }
 
+// Puts the node as the last entry into the attribute group of the target:
+// directly into an empty group, into the enumeration the group holds, or
+// with the group's single entry into a new enumeration.
+void AppendAttribute(TSEP3TreeConverter& c, Sep3Node* target, Sep3Node* node) {
+  Sep3Node* group = R::AttributeGroup(target);
+  if (!group) group = R::NewNode(c, target, String(1, kSep3Attribute), snaAddChild);
+  Sep3Node* first = group->GetFirstChild();
+  if (!first) {
+    node->MoveTo(group, snaAddChild);
+  } else if (R::Is(first, kSep3Enumeration) && !first->GetNextSibling()) {
+    node->MoveTo(first, snaAddChild);
+  } else {
+    Sep3Node* enumeration = R::NewNode(c, first, String(1, kSep3Enumeration), snaInsert);
+    while (Sep3Node* e = enumeration->GetNextSibling()) e->MoveTo(enumeration, snaAddChild);
+    node->MoveTo(enumeration, snaAddChild);
+  }
+}
+
+// The code whose attribute group begins with y gives its place to y: its
+// other attributes become y's, and it becomes y's last attribute.
+// The first entry of a node's attribute group (inside an enumeration the group holds).
+Sep3Node* FirstAttribute(const Sep3Node* x) {
+  Sep3Node* group = R::AttributeGroup(x);
+  Sep3Node* first = group ? group->GetFirstChild() : nullptr;
+  if (R::Is(first, kSep3Enumeration)) first = first->GetFirstChild();
+  return first;
+}
+
+void SwapWithDescribed(TSEP3TreeConverter& c, Sep3Node* x) {
+  Sep3Node* group = R::AttributeGroup(x);
+  Sep3Node* y = FirstAttribute(x);
+  if (!y || R::IsStructural(y)) return;
+  R::ActMsg(c, 9272, {x->Text(), y->Text()});
+  Sep3Node* place = R::Is(x->ParentNode(), kSep3Transition) ? x->ParentNode() : x;
+  y->MoveTo(place, snaInsert);
+  while (Sep3Node* rest = group->GetFirstChild()) {
+    if (R::Is(rest, kSep3Enumeration) && !rest->GetNextSibling()) {
+      while (Sep3Node* e = rest->GetFirstChild()) AppendAttribute(c, y, e);
+      R::DeleteNode(rest);
+    } else {
+      AppendAttribute(c, y, rest);
+    }
+  }
+  R::DeleteNode(group);
+  AppendAttribute(c, y, place);
+}
+
 // Deletes the node and every structure mark above it left empty (the root excepted).
 void DeleteWithEmptyParents(Sep3Node* n) {
   Sep3Node* parent = n->ParentNode();
@@ -229,6 +276,11 @@ int32_t TSep3Rules::CheckAndRepair(TSEP3TreeConverter& c, TSchicht& layer, bool 
       case 4025: {
         Sep3Node* a = n->ParentNode();
         while (a && IsStructural(a)) a = a->ParentNode();
+        // The described code fits as attribute of its attribute: they change places.
+        if (a && FirstAttribute(a) == n && Admits(c, tree, n, a)) {
+          SwapWithDescribed(c, a);
+          break;
+        }
         ErrorLine(c, 9103, text + u"|" + (a ? a->Text() : String()));
         break;
       }

@@ -141,6 +141,10 @@ TEST_F(LayerConversionTest, FieldTexts) {
       {u"S3PETRO", u"T,fs3", 0, 5, "", u"T(fs)", {}, 0,
        {u"Der Schlüssel 'fs3' wurde durch Entfernen des Quantifikators zu 'fs' reduziert.",
         u"Das Attribut 'fs' wurde dem Begriff 'T' zugeordnet."}},
+      // a main rock written as attribute of its secondary component changes places with it
+      {u"S3PETRO", u"u(T)", 0, 5, "", u"T(u)", {}, 0,
+       {u"Petrografie => Die Positionen der Schlüssel 'u' und 'T' wurden vertauscht."}},
+      {u"S3PETRO", u"u(T,t)", 0, 5, "", u"T(t,u)", {}, 0, {}},
       // an impossible stratigraphy transition becomes an enumeration
       {u"S3STRAT", u"q-t", 0, 5, "", u"q,t", {}, 0, {}},
       // transitions of numbers become ranges in the splitter
