@@ -9,7 +9,10 @@
 #include "core/TS_StavixTree.h"
 #include "core/TSE_ViewHandlers.h"
 #include "core/Variant.h"
+#include "core/TS_IDList.h"
+#include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/StavixTreeSep3.h"
+#include "dictionaries/TS_Dictionary.h"
 #include "exchange/SepStavixTreeConverter.h"
 #include "exchange/SepStavixTreeRules.h"
 #include "exchange/TS_ObjectConvertConfig.h"
@@ -97,6 +100,25 @@ String Rendered(const Sep3Node* n) {
 }
 
 
+// A genesis entry of the petrography takes the code in front of it into its
+// brackets when the genesis dictionary admits that code as its attribute.
+void FoldGenesisAttribute(Sep3Node* n) {
+  Sep3Node* prev = n->GetPrevSibling();
+  if (!R::IsCodeNode(prev) || prev->HasChildren()) return;
+  TSClass_Dictionary* genesis = UsableDictionary(GlobalDictionaryRegistration(), u"S3GENES");
+  if (!genesis) return;
+  const TSClass_DictionaryCode* code = genesis->GetCodes()->SEARCH_SearchCode(AfterColon(n->Text()), false);
+  const TSClass_DictionaryCode* attribute = genesis->GetCodes()->SEARCH_SearchCode(prev->Text(), false);
+  if (!code || !attribute || !code->CodeTypes() || !attribute->CodeTypes()) return;
+  const TSClass_IDList* admitted = code->CodeTypes()->Attributes();
+  const TSClass_IDList* types = attribute->CodeTypes()->Types();
+  bool fits = false;
+  for (int i = 0; admitted && types && i < types->Count() && !fits; ++i) fits = admitted->HasID(types->GetID(i));
+  if (!fits) return;
+  n->SetText(n->Text() + u"(" + prev->Text() + u")");
+  R::DeleteNode(prev);
+}
+
 // One extraction of an entry by its class sign; false when none is left.
 bool ExtractOneBySign(TSEP3TreeConverter& c, Sep3Node* root, TSchicht& layer, const String& sign, bool topLevel,
                       const String& field) {
@@ -110,6 +132,7 @@ bool ExtractOneBySign(TSEP3TreeConverter& c, Sep3Node* root, TSchicht& layer, co
       return true;
     }
     if (const size_t gt = n->Text().find(u'>'); gt != String::npos) n->SetText(n->Text().erase(gt, 1));
+    if (petro && sign == u"G:") FoldGenesisAttribute(n);
     Sep3Node* parent = n->ParentNode();
     if (petro && sign == u"F:" && !R::Is(parent, kSep3Transition) &&
         R::HasTypeName(c, u"S3FARBE", AfterColon(n->Text()), u"Farbe_")) {

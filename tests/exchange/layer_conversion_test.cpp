@@ -125,6 +125,8 @@ TEST_F(LayerConversionTest, FieldTexts) {
       {u"S3PETRO", u"T,F:gr", 0, 5, "", u"", {}, 1857, {u"Petrografie => gr: The code could not be found"}},
       // a G: entry leaves for the genesis
       {u"S3PETRO", u"T,G:fl", 0, 5, "", u"T", {u"G:fl"}, 0, {}},
+      // with the code in front of it that the genesis admits as its attribute
+      {u"S3PETRO", u"T,ht,G:fl", 0, 5, "", u"T", {u"G:fl(ht)"}, 0, {}},
       // without errata extraction F:, G: and S: stay; E:, I:, Z: and B: still leave
       {u"S3PETRO", u"T,G:fl,S:q,E:x,B:y,Z:wf", 0, 5, "e", u"", {u"E:x", u"Z:wf", u"B:y"}, 4027,
        {u"Petrografie => Der Schlüssel 'G:fl' beschreibt kein Hauptbestandteil"}},

@@ -36,9 +36,10 @@ class Sep3ConversionFixture : public Sep3Fixture {
              {u"h", u"humos", u"h", {2}, {}, {}, 2},
              {u"fs", u"feinsandig", u"fs", {2}, {2}, {}, 2},
              {u"fe", u"fest", u"fe", {3}, {}, {}, 0}});
-    AddSep3(u"S3GENES", u",-()", {{60, u"Genese_", 0}, {61, u"Genese_PG", 0}},
+    AddSep3(u"S3GENES", u",-()", {{60, u"Genese_", 0}, {61, u"Genese_PG", 0}, {62, u"Zeit", 0}},
             {{u"bo", u"Boden", u"bo", {60}, {60}, {}},
-             {u"fl", u"fluviatil", u"fl", {60}, {60}, {}},
+             {u"fl", u"fluviatil", u"fl", {60}, {60}, {62}},
+             {u"ht", u"holozaen", u"ht", {62}, {}, {}},
              {u"ma", u"marin", u"ma", {60}, {60}, {}},
              {u"Tf", u"Torf", u"Tf", {60, 61}, {60}, {}}});
     AddSep3(u"S3KALK", u",-()", {{50, u"Grad_Kalk", 0}},
