@@ -7,6 +7,7 @@
 #include "core/Ext_Str.h"
 #include "core/Format.h"
 #include "core/StavixMessages.h"
+#include "core/TS_IDList.h"
 #include "core/TS_StavixTree.h"
 #include "core/TS_ValidInfo.h"
 #include "core/TSE_ViewHandlers.h"
@@ -379,6 +380,20 @@ bool StopsSubLayer(TSEP3TreeConverter& c, TStavixTreeSEP3& tree, Sep3Node* n) {
   return R::HasTypeName(c, u"S3KALK", code->Text(), u"Grad_Kalk");
 }
 
+// Whether the layer-kind code admits the other one's kind as attribute.
+bool FormerAdmits(const String& former, const String& other) {
+  TSClass_Dictionary* sart = UsableDictionary(GlobalDictionaryRegistration(), u"S3SART");
+  if (!sart) return false;
+  const TSClass_DictionaryCode* a = sart->GetCodes()->SEARCH_SearchCode(former, false);
+  const TSClass_DictionaryCode* b = sart->GetCodes()->SEARCH_SearchCode(other, false);
+  if (!a || !b || !a->CodeTypes() || !b->CodeTypes()) return false;
+  const TSClass_IDList* admitted = a->CodeTypes()->Attributes();
+  const TSClass_IDList* types = b->CodeTypes()->Types();
+  for (int i = 0; admitted && types && i < types->Count(); ++i)
+    if (admitted->HasID(types->GetID(i))) return true;
+  return false;
+}
+
 String JoinSiblings(const std::vector<Sep3Node*>& nodes) {
   String text;
   for (Sep3Node* n : nodes) {
@@ -396,7 +411,8 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
   if (!root) return;
   const String field = c.FDefDict;
   const bool petro = SameText(field, u"S3PETRO");
-  std::vector<const Sep3Node*> done;  // formers left in place
+  std::vector<const Sep3Node*> done;    // formers left in place
+  std::vector<const Sep3Node*> merged;  // formers joined with the one behind them
   // Depth ranges at the top level become the former "lg" in front of them.
   std::vector<Sep3Node*> ranges, singles;
   for (Sep3Node* n = root->GetNext(); n; n = n->GetNext()) {
@@ -425,7 +441,9 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
   for (bool again = true; again;) {
     again = false;
     for (Sep3Node* f = root->GetNext(); f; f = f->GetNext()) {
-      if (!IsCodeNode(f) || std::find(done.begin(), done.end(), f) != done.end() || !tree.IsSubLayerNode(f)) continue;
+      if (!IsCodeNode(f) || std::find(done.begin(), done.end(), f) != done.end()) continue;
+      const bool joined = std::find(merged.begin(), merged.end(), f) != merged.end();
+      if (!joined && !tree.IsSubLayerNode(f)) continue;
       const String key = f->Text();
       if (petro && (key == u"c" || (key.size() == 2 && key[0] == u'c' && key[1] >= u'1' && key[1] <= u'5'))) {
         done.push_back(f);
@@ -449,6 +467,21 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
         if (renamed) {
           done.push_back(f);
           continue;
+        }
+      }
+      // A former right behind it that one of the two admits as attribute in
+      // the layer kinds joins it: "admitting(admitted)".
+      if (Sep3Node* next = f->GetNextSibling(); !joined && IsCodeNode(next) && tree.IsSubLayerNode(next)) {
+        const bool fAdmits = FormerAdmits(key, next->Text()), nextAdmits = FormerAdmits(next->Text(), key);
+        if (fAdmits || nextAdmits) {
+          f->SetText(fAdmits ? key + u"(" + next->Text() + u")" : next->Text() + u"(" + key + u")");
+          if (Sep3Node* group = AttributeGroup(next)) {
+            while (Sep3Node* e = group->GetFirstChild()) AppendAttribute(c, f, e);
+          }
+          DeleteNode(next);
+          merged.push_back(f);
+          again = true;
+          break;
         }
       }
       // The sub-layer text: the former's attributes, the code it describes,

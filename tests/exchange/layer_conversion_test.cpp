@@ -216,6 +216,17 @@ TEST_F(SubLayerTest, FormerWithCodesBehindIt) {
   EXPECT_NE(sub->GetMessageText().find(u"Das Attribut 'u' wurde dem Begriff 'fS' zugeordnet."), String::npos);
 }
 
+TEST_F(SubLayerTest, AdjacentFormersJoin) {
+  for (const char16_t* text : {u"T,lag,bnd,fS", u"T,bnd,lag,fS"}) {
+    converter_->ClearSubLayers();
+    converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", text, 0, 5);
+    EXPECT_EQ(converter_->Hauptschicht().FSchicht, u"T") << ToUtf8(text);
+    ASSERT_EQ(converter_->SubLayerCount(), 1) << ToUtf8(text);
+    EXPECT_EQ(converter_->GetSubLayer(0)->FSARTKey, u"lag(bnd)");
+    EXPECT_EQ(converter_->GetSubLayer(0)->FSchicht, u"fS");
+  }
+}
+
 TEST_F(SubLayerTest, DepthRangeBecomesDepthLines) {
   converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,1.5-2.0", 1, 3);
   EXPECT_EQ(converter_->Hauptschicht().FSchicht, u"T");

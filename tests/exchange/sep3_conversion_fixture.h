@@ -50,8 +50,9 @@ class Sep3ConversionFixture : public Sep3Fixture {
     AddSep3(u"S3STRAT", u",-()", {{40, u"Stufe", 0}, {41, u"System", 0}},
             {{u"q", u"Quartaer", u"q", {40}, {40}, {}}, {u"qh", u"Holozaen", u"qh", {40}, {40}, {}},
              {u"t", u"Tertiaer", u"t", {41}, {41}, {}}});
-    AddSep3(u"S3SART", u",-()", {{86, u"Schichtart", 0}, {87, u"Sart_A", 0}},
-            {{u"lag", u"Lage", u"lag", {86}, {}, {}},
+    AddSep3(u"S3SART", u",-()", {{86, u"Schichtart", 0}, {87, u"Sart_A", 0}, {88, u"Sart_Form", 0}},
+            {{u"lag", u"Lage", u"lag", {86}, {}, {88}},
+             {u"bnd", u"Band", u"bnd", {86, 88}, {}, {}},
              {u"lg", u"Lage mit Tiefe", u"lg", {86, 87}, {}, {}},
              {u"c", u"Konkretion", u"c", {86}, {}, {}}});
     AddSep3(u"S3ZUSAT", u",-()", {{70, u"Spezu_", 0}},
