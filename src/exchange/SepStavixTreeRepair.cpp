@@ -152,6 +152,15 @@ void DeleteWithEmptyParents(Sep3Node* n) {
   }
 }
 
+// The former followed by the code in round brackets; a former that has
+// brackets already takes the code inside them.
+String SubLayerKey(const String& former, const String& code) {
+  const size_t close = former.rfind(u')');
+  if (former.find(u'(') != String::npos && close != String::npos)
+    return former.substr(0, close) + u"," + code + former.substr(close);
+  return former + u"(" + code + u")";
+}
+
 String Trimmed(const String& text) {
   String t = text;
   while (!t.empty() && (t.back() == u'!' || t.back() == u'%' || t.back() == u'?')) t.pop_back();
@@ -287,6 +296,15 @@ int32_t TSep3Rules::CheckAndRepair(TSEP3TreeConverter& c, TSchicht& layer, bool 
       }
       case 4027:
       case 4055: {
+        // In a sub-layer a code of the kind of the layer goes into the sub-layer's key.
+        if (number == 4055 && sub && HasTypeName(c, field, PlainCode(c, n), u"Art_M")) {
+          if (auto* subLayer = dynamic_cast<TSubSchicht*>(&layer)) {
+            subLayer->FSARTKey = SubLayerKey(subLayer->FSARTKey, text);
+            DeleteWithEmptyParents(n);
+            lastNode = nullptr;
+            break;
+          }
+        }
         if (Sep3Node* target = AttachmentTarget(c, tree, n, field)) {
           Attach(c, n, target);
           break;

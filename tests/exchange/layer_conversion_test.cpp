@@ -216,6 +216,16 @@ TEST_F(SubLayerTest, FormerWithCodesBehindIt) {
   EXPECT_NE(sub->GetMessageText().find(u"Das Attribut 'u' wurde dem Begriff 'fS' zugeordnet."), String::npos);
 }
 
+TEST_F(SubLayerTest, KindOfTheLayerGoesIntoTheKey) {
+  converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,lag,fS,gb", 0, 5);
+  ASSERT_EQ(converter_->SubLayerCount(), 1);
+  converter_->MakeSublayers(0, 5);
+  TSubSchicht* sub = converter_->GetSubLayer(0);
+  EXPECT_EQ(sub->FFehler, 0) << ToUtf8(sub->FFehlerText);
+  EXPECT_EQ(sub->FSARTKey, u"lag(gb)");
+  EXPECT_EQ(sub->FSchicht, u"fS");
+}
+
 TEST_F(SubLayerTest, AdjacentFormersJoin) {
   for (const char16_t* text : {u"T,lag,bnd,fS", u"T,bnd,lag,fS"}) {
     converter_->ClearSubLayers();

@@ -23,8 +23,9 @@ class Sep3ConversionFixture : public Sep3Fixture {
     using N = TDictCodeTranslateNumberType;
     AddSep3(u"S3PETRO", u",-()",
             {{29, u"PetH_", 2}, {2, u"PetN_", 0}, {3, u"Attri_", 0}, {72, u"Tiefe", 4}, {73, u"Zahl", 4},
-             {74, u"Prozent", 5}},
+             {74, u"Prozent", 5}, {5, u"Art_M", 0}, {89, u"NurAttribut", 0}},
             {{u"G", u"Kies", u"G", {29}, {29}, {2, 73}, 3},
+             {u"gb", u"gebankt", u"gb", {5, 89}, {}, {}},
              {u"S", u"Sand", u"S", {29}, {29}, {2}, 4},
              {u"fS", u"Feinsand", u"fS", {29}, {29}, {2, 72, 73}, 4},
              {u"mS", u"Mittelsand", u"mS", {29}, {29}, {2}, 4},
