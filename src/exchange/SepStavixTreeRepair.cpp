@@ -287,7 +287,11 @@ int32_t TSep3Rules::CheckAndRepair(TSEP3TreeConverter& c, TSchicht& layer, bool 
         Sep3Node* a = n->ParentNode();
         while (a && IsStructural(a)) a = a->ParentNode();
         // The described code fits as attribute of its attribute: they change places.
-        if (a && FirstAttribute(a) == n && Admits(c, tree, n, a)) {
+        // (In a sub-layer the main rock standing first keeps its place.)
+        Sep3Node* firstCode = tree.Root();
+        while (firstCode && !IsCodeNode(firstCode)) firstCode = firstCode->GetNext();
+        const bool mainRockFirst = sub && a == firstCode && NodeHasTypeName(c, a, field, u"PetH_");
+        if (a && !mainRockFirst && FirstAttribute(a) == n && Admits(c, tree, n, a)) {
           SwapWithDescribed(c, a);
           break;
         }
