@@ -177,7 +177,9 @@ TEST_F(LayerConversionTest, FieldTexts) {
     EXPECT_EQ(r.ErrorNumber, c.Error) << ToUtf8(r.Report);
     for (const String& line : c.Lines) EXPECT_NE(r.Report.find(line), String::npos) << ToUtf8(line) << "\n" << ToUtf8(r.Report);
     // a text without error has no error lines (a dropped code was reported first)
-    if (c.Error == 0 && opts.find('H') == std::string::npos) EXPECT_EQ(r.Report.find(GetMessage(9110)), String::npos) << ToUtf8(r.Report);
+    if (c.Error == 0 && opts.find('H') == std::string::npos) {
+      EXPECT_EQ(r.Report.find(GetMessage(9110)), String::npos) << ToUtf8(r.Report);
+    }
   }
 }
 
