@@ -50,6 +50,7 @@
 #include "DemoSamples.h"
 #include "DemoSamplesColumn.h"
 #include "DemoSection.h"
+#include "DemoSep3.h"
 #include "DemoSigns.h"
 #include "DemoSounding.h"
 #include "DemoWellLayout.h"
@@ -366,6 +367,7 @@ void WriteDictionaries(const String& syslib) {
     d->SaveStavixClassToFile(ToUtf8(syslib + dic.Descriptor + u".SSD"));
     registration->AddRegistrationItem(dic.Descriptor, dic.Name, u",;", 0, 1, String());
   }
+  AddDemoSep3Dictionaries(*registration, syslib);
   registration->SaveDictionaryRegistration(true, false, syslib);
 }
 
@@ -792,6 +794,7 @@ int main(int argc, char** argv) {
     WriteDemoMesImport(root);
     WriteDemoUsers(StavixConfig()->GetConfigSystem()->ConfigFolder());
     WriteDemoGoogleConfig(StavixConfig()->GetConfigSystem()->ConfigFolder());
+    WriteDemoSep3CodeList(StavixConfig()->GetConfigSystem()->ConfigFolder());
     std::ofstream(out / "DEMO.version") << kDemoDataVersion << "\n";
     FreeSystemStructures();
     FreeStavixConfig();

@@ -86,4 +86,10 @@ int RunMapPageCommand(const std::string& root, const std::vector<std::string>& a
 // node's plug-in server text written to OUTFILE (owner-only, new file).
 int RunTreeCommand(const std::string& root, const std::vector<std::string>& args);
 
+// sep3text FIELD TEXT [TOP BOTTOM]: one SEP layer-description text of the
+// field converted into SEP3 as the object conversion does, with the first
+// conversion of the root's conversion configuration; prints the SEP3 text,
+// the errata, the error number and the report.
+int RunSep3TextCommand(const std::string& root, const std::vector<std::string>& args);
+
 }  // namespace stavix

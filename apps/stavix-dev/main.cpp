@@ -51,6 +51,8 @@ const TDevCommand kCommands[] = {
      stavix::RunMapPageCommand},
     {"wells", "wells [LOCATION]        a demo borehole's backfill, pipes, groundwater, samples and layer texts",
      stavix::RunWellsCommand},
+    {"sep3text", "sep3text FIELD TEXT [TOP BOTTOM]  a SEP layer text of the field converted into SEP3",
+     stavix::RunSep3TextCommand},
 };
 
 int Usage() {

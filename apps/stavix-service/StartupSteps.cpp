@@ -16,6 +16,7 @@
 #include "legacy/LEG_SystemFiles.h"
 #include "legacy/TS_Legacy.h"
 #include "calculation/TS_Calculation.h"
+#include "exchange/TS_Exchange.h"
 #include "reports/TS_Reports.h"
 #include "core/EStavixError.h"
 #include "core/TS_OBJ.h"
@@ -332,6 +333,8 @@ void RegisterStartupSteps() {
   AddLegacyClasses();
   // Calculation link: configuration, calculation objects, engine input and results.
   AddCalculationClasses();
+  // Exchange: code transformers, the object conversion configuration and the layer-text conversion.
+  AddExchangeClasses();
   // The object-manager tree: its nodes, records and measurement-edit settings.
   AddObjectTreeClasses();
   // The exchange-format filters of the previous generation ("IMEXFLTR.SYS";

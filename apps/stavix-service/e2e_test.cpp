@@ -3640,3 +3640,31 @@ TEST_F(ServiceProgram, TheDemoReportPrintsTheLogThenTheProfileIntoOnePdf) {
     EXPECT_NE(entry.path().filename().string().rfind("STV", 0), 0u) << entry.path();
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
+
+// The developer tool converts SEP layer texts of the petrography into SEP3
+// with the demo's dictionaries and code list: an unknown code is reported
+// with its field and message 1857; a quoted free text becomes a supplement
+// listed among the removed free texts; a code of the code list is converted
+// and a former cuts out a sub-layer.
+TEST_F(ServiceProgram, TheDeveloperToolConvertsSepLayerTextsIntoSep3) {
+  const std::string root = (dir_ / "demo").string();
+  const auto run = [&](const std::vector<std::string>& args, int expected) {
+    const std::string out = (dir_ / "sep3text.txt").string();
+    std::vector<std::string> all{STAVIX_DEV_EXE, root, "sep3text"};
+    all.insert(all.end(), args.begin(), args.end());
+    EXPECT_EQ(WaitExit(Spawn(all, out), std::chrono::seconds(60)), expected) << ReadFile(out);
+    return ReadFile(out);
+  };
+  const std::string unknown = run({"S3PETRO", "xq9"}, 0);
+  EXPECT_NE(unknown.find("Petrografie => xq9: The code could not be found in the dictionary."), std::string::npos)
+      << unknown;
+  EXPECT_NE(unknown.find("error: 1857"), std::string::npos) << unknown;
+  const std::string free = run({"S3PETRO", "'grauer Ton, fest'"}, 0);
+  EXPECT_NE(free.find("erratum: E:grauer Ton, fest"), std::string::npos) << free;
+  EXPECT_NE(free.find("entfernte Klartexte:\nPetrografie => 'grauer Ton, fest'"), std::string::npos) << free;
+  const std::string coded = run({"S3PETRO", "Ton,lag,Schl,u", "0", "5"}, 0);
+  EXPECT_NE(coded.find("SEP3: T\n"), std::string::npos) << coded;
+  EXPECT_NE(coded.find("sub-layer lag: U(u)"), std::string::npos) << coded;
+  run({"S3NONE", "T"}, 1);
+  run({"S3PETRO", "T", "5", "1"}, 2);
+}

@@ -1,4 +1,4 @@
-// First match and all matches of a regular expression (PCRE syntax,
+// First match, all matches and the replacement of all matches of a regular expression (PCRE syntax,
 // case-sensitive, "." not matching line ends, "^" and "$" at the text's ends),
 // and a compiled expression that matches without letter case and hands back
 // its named groups.
@@ -23,7 +23,24 @@ String FirstMatch(const String& text, const String& pattern);
 // With clearList the list is emptied first; the text of every match, left to
 // right, each search continuing behind the previous match, is appended.
 // True when there was at least one match.
+// Both are bounded (match and heap limits): a runaway expression raises
+// ERegularExpressionError.
 bool AllMatches(const String& text, const String& pattern, std::vector<String>& list, bool clearList);
+
+// One replacement made by ReplaceAllMatches: the matched text and what took its place.
+struct TRegExReplacement {
+  String Matched;
+  String Replacement;
+};
+// The text with every match (case-sensitive, left to right, each search
+// continuing behind the previous match) replaced by the template with its
+// group references filled in: $n, ${n} and \n for group n, $& for the whole
+// match, "$$" and "\\" for a plain "$" or "\". When replacements is given, one
+// entry per match is appended to it, in order. Matching is bounded like
+// TCaselessRegEx::Match; an invalid or runaway expression raises
+// ERegularExpressionError and the text is left as it was.
+String ReplaceAllMatches(const String& text, const String& pattern, const String& replacementTemplate,
+                         std::vector<TRegExReplacement>* replacements);
 
 // A regular expression compiled once for matching without letter case
 // (PCRE syntax). Matching is bounded (match and heap limits): an expression

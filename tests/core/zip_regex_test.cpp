@@ -314,3 +314,39 @@ TEST(RegExSearch, FirstAndAllMatches) {
   EXPECT_EQ(list, (std::vector<String>{u"keep"}));
   EXPECT_THROW(FirstMatch(u"abc", u"[z-a]"), ERegularExpressionError);
 }
+
+TEST(RegExSearch, RunawayMatchesFailInsteadOfSpinning) {
+  const String text = String(40, u'a') + u"b";
+  std::vector<String> list;
+  EXPECT_THROW(AllMatches(text, u"(a+)+$", list, true), ERegularExpressionError);
+  EXPECT_THROW(FirstMatch(text, u"(a+)+$"), ERegularExpressionError);
+  EXPECT_THROW(ReplaceAllMatches(text, u"(a+)+$", u"x", nullptr), ERegularExpressionError);
+}
+
+TEST(RegExSearch, ReplaceAllMatchesFillsGroupReferences) {
+  struct Case {
+    const char16_t *Text, *Pattern, *Template, *Result;
+    size_t Count;
+  };
+  const Case cases[] = {
+      {u"1m 2m", u"(\\d)m", u"$1 m", u"1 m 2 m", 2},
+      {u"1m 2m", u"(\\d)m", u"${1}0", u"10 20", 2},
+      {u"ab", u"(a)(b)", u"\\2\\1", u"ba", 1},
+      {u"ab", u"a", u"[$&]", u"[a]b", 1},
+      {u"ab", u"a", u"$$1\\\\", u"$1\\b", 1},
+      {u"ab", u"a(x)?", u"<$1>", u"<>b", 1},   // an unset group is empty
+      {u"ab", u"a", u"$9", u"b", 1},          // so is a missing one
+      {u"abc", u"z", u"y", u"abc", 0},
+      {u"Ab", u"a", u"y", u"Ab", 0},          // case-sensitive
+  };
+  for (const Case& c : cases) {
+    std::vector<TRegExReplacement> done;
+    EXPECT_EQ(ReplaceAllMatches(c.Text, c.Pattern, c.Template, &done), c.Result) << ToUtf8(c.Template);
+    EXPECT_EQ(done.size(), c.Count) << ToUtf8(c.Template);
+  }
+  std::vector<TRegExReplacement> done;
+  ReplaceAllMatches(u"1m,2m", u"(\\d)m", u"$1 m", &done);
+  ASSERT_EQ(done.size(), 2u);
+  EXPECT_EQ(done[1].Matched, u"2m");
+  EXPECT_EQ(done[1].Replacement, u"2 m");
+}

@@ -1,0 +1,16 @@
+#include "exchange/TS_Exchange.h"
+
+#include "exchange/TS_DictCodeTransformer.h"
+#include "exchange/TS_ObjectConvertConfig.h"
+#include "exchange/TS_SvzCodeTransformer.h"
+
+namespace stavix {
+
+void AddExchangeClasses() {
+  // One registration per unit of the area.
+  AddDictCodeTransformerClasses();
+  AddSvzCodeTransformerClasses();
+  AddObjectConvertConfigClasses();
+}
+
+}  // namespace stavix

@@ -1,0 +1,341 @@
+// The conversion of SEP layer texts into SEP3 code trees: the layer model,
+// the two passes over one field text, errata, repair and sub-layers.
+#include <gtest/gtest.h>
+
+#include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
+#include "exchange/SepStavixTreeConverter.h"
+#include "sep3_conversion_fixture.h"
+
+namespace stavix {
+namespace {
+
+using namespace Ext_Str;
+
+TEST(LayerModelTest, ErrataAndSubLayerReport) {
+  EnsureMessageTablesLoaded();
+  TSchicht layer;
+  layer.AddErratum(u"K:", u",", u"k1");
+  layer.AddErratum(u"K:", u",", u"k2");
+  layer.AddErratum(u"G:", u"-", u"bo");
+  layer.FErrata.push_back(u"DF:1.5");
+  EXPECT_EQ(layer.FErrata, (StringList{u"K:k1,k2", u"G:bo", u"DF:1.5"}));
+  EXPECT_EQ(layer.GetWBLinkIndex(u"Z:"), 3);
+  EXPECT_EQ(layer.FErrata.back(), u"Z:");
+  layer.FFehler = 5;
+  layer.FOriginal = u"o";
+  layer.Clear();
+  EXPECT_TRUE(layer.FErrata.empty());
+  EXPECT_EQ(layer.FFehler, 5);
+
+  TSubSchicht sub;
+  sub.FOriginal = u"T,lag";
+  const String head = GetMessage(9108);
+  EXPECT_EQ(sub.GetMessageText(), head + u":\r\n" + String(head.size(), u'=') + u"\r\n" + GetMessage(9109) + u":\r\nT,lag");
+  sub.FKlarText = u"k";
+  EXPECT_NE(sub.GetMessageText().find(u"entfernte Klartexte:\r\nk"), String::npos);
+
+  const struct {
+    TDirections Direction;
+    const char16_t* Text;
+  } directions[] = {{TDirections::Direction_Forward, u"lag,fS"},
+                    {TDirections::Direction_Backward, u"fS,lag"},
+                    {TDirections::Direction_ChildUp, u"fS(lag)"},
+                    {TDirections::Direction_ChildDown, u"lagfS"}};
+  TSchichtList list;
+  for (const auto& d : directions) EXPECT_EQ(list.AddSchicht(u"lag", u"fS", d.Direction, u"S3PETRO")->GetSubLayerString(), d.Text);
+  EXPECT_EQ(list.Count(), 4);
+}
+
+class LayerConversionTest : public test::Sep3ConversionFixture {};
+
+TEST_F(LayerConversionTest, KeptSubTreeMovesIntoTheTree) {
+  auto tree = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+  tree->CreateTreeSEP3(u"S3PETRO", u"G(fS,u)", 0, 10, false);
+  TSubSchicht sub;
+  TSClass_StavixTreeNode* node = nullptr;
+  auto other = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+  other->CreateTreeSEP3(u"S3PETRO", u"T", 0, 10, false);
+  sub.GetTreeAndNode(*other, node);  // nothing kept: the tree stays
+  EXPECT_EQ(node, nullptr);
+  EXPECT_EQ(test::DumpSep3Node(other->Root()), u"@[T]");
+  sub.SetTreeAndNode(tree->Root()->GetFirstChild());
+  tree.reset();
+  ASSERT_TRUE(sub.HasTree());
+  sub.GetTreeAndNode(*other, node);
+  EXPECT_FALSE(sub.HasTree());
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->Text(), u"G");
+  EXPECT_EQ(test::DumpSep3Node(other->Root()), u"@[G[#[&[fS,u]]]]");
+}
+
+TEST_F(LayerConversionTest, TreesWriteBackAsText) {
+  for (const char16_t* text : {u"fS(u)", u"G,fS", u"fS-mS", u"G(fS,u)", u"G(fS(u))", u"G,fS-mS", u"(fS,mS)(u)",
+                               u"fS()"}) {
+    auto tree = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+    tree->CreateTreeSEP3(u"S3PETRO", text, 0, 10, false);
+    EXPECT_EQ(TSEP3TreeConverter::TreeText(tree->Root()), text);
+  }
+}
+
+struct ConversionCase {
+  const char16_t *Field, *Text;
+  double Top, Bottom;
+  // options: H HandleIncompleteTexts, M MainRockCorrection, e ExtractErrata off, s ExtractSublayers off
+  const char* Options;
+  const char16_t* Result;
+  StringList Errata;
+  int32_t Error;
+  StringList Lines;  // each must occur in the report
+};
+
+TEST_F(LayerConversionTest, FieldTexts) {
+  const ConversionCase cases[] = {
+      // a valid text stays as it is
+      {u"S3PETRO", u"G,fS(u)", 0, 5, "", u"G,fS(u)", {}, 0, {}},
+      // ";" reads as ","; one pair of enclosing brackets goes
+      {u"S3PETRO", u"(G;fS)", 0, 5, "", u"G,fS", {}, 0, {}},
+      // the CODE table converts whole codes, keeps "?" and logs 9277
+      {u"S3PETRO", u"Ton?,fS", 0, 5, "", u"T?,fS", {}, 0,
+       {u"Petrografie => Der Code 'Ton?' wurde durch den Code 'T?' ersetzt."}},
+      // a phrase: "Kies" -> "G"
+      {u"S3PETRO", u"Kies,fS", 0, 5, "", u"G,fS", {}, 0, {u"Petrografie => Der Text Kies wurde durch den Code 'G' ersetzt"}},
+      // a quoted free text with a comma and a blank stays one node and becomes an E: supplement
+      {u"S3PETRO", u"'grauer Ton, fest'", 0, 5, "", u"", {u"E:grauer Ton, fest"}, 0,
+       {u"entfernte Klartexte:\r\nPetrografie => 'grauer Ton, fest'"}},
+      // a known free text is converted by the KLAR table
+      {u"S3PETRO", u"T,'steinig'", 0, 5, "", u"T,G", {}, 0, {}},
+      // a known free text holding codes becomes their tree
+      {u"S3PETRO", u"fS,'kiesig'", 0, 5, "", u"fS,G(u)", {}, 0, {}},
+      // parts joined by "&": a bare E: keeps the free text as a supplement
+      {u"S3PETRO", u"fS,'tonige Lage'", 0, 5, "", u"fS,T", {u"E:tonige Lage"}, 0, {}},
+      // an alternative under a condition: the first attribute of a code
+      {u"S3PETRO", u"T('weich')", 0, 5, "", u"T(fe)", {}, 0, {}},
+      {u"S3PETRO", u"T,'weich'", 0, 5, "", u"T,U", {}, 0, {}},
+      // an interpretation outside interpretation mode becomes a supplement
+      {u"S3PETRO", u"T,'Meinung'", 0, 5, "", u"T", {u"E:Meinung"}, 0, {u"Petrografie => 'Meinung'"}},
+      // K: converts with the lime table, keeps its sign and leaves for its field
+      {u"S3PETRO", u"T,K:ka1", 0, 5, "", u"T", {u"K:k1"}, 0, {u"Der Code 'K:ka1' wurde durch den Code 'K:k1' ersetzt."}},
+      // two lime codes in one enumeration: one K: entry
+      {u"S3PETRO", u"T,k1,k2", 0, 5, "", u"T", {u"K:k1,k2"}, 0,
+       {u"Petrografie => Der Eintrag 'k1' wird extrahiert und nach 'Kalkgehalt' übernommen."}},
+      // a sign without a table of its field keeps sign and mark
+      {u"S3PETRO", u"T,Z:wf?", 0, 5, "", u"T", {u"Z:wf?"}, 0, {}},
+      // a lone F: colour stays without its sign (and is no petrography code)
+      {u"S3PETRO", u"T,F:gr", 0, 5, "", u"", {}, 1857, {u"Petrografie => gr: The code could not be found"}},
+      // a G: entry leaves for the genesis
+      {u"S3PETRO", u"T,G:fl", 0, 5, "", u"T", {u"G:fl"}, 0, {}},
+      // with the code in front of it that the genesis admits as its attribute
+      {u"S3PETRO", u"T,ht,G:fl", 0, 5, "", u"T", {u"G:fl(ht)"}, 0, {}},
+      // without errata extraction F:, G: and S: stay; E:, I:, Z: and B: still leave
+      {u"S3PETRO", u"T,G:fl,S:q,E:x,B:y,Z:wf", 0, 5, "e", u"", {u"E:x", u"Z:wf", u"B:y"}, 4027,
+       {u"Petrografie => Der Schlüssel 'G:fl' beschreibt kein Hauptbestandteil"}},
+      // the topsoil genesis brings the main rock Lc
+      {u"S3PETRO", u"G:bo", 0, 5, "", u"Lc", {u"G:bo"}, 0, {}},
+      // an unknown code is reported once and remains the error
+      {u"S3PETRO", u"xq9", 0, 5, "", u"", {}, 1857,
+       {u"Petrografie => xq9: The code could not be found in the dictionary."}},
+      {u"S3PETRO", u"T,xq9", 0, 5, "H", u"T", {}, 0,
+       {u"Petrografie => Der Begriff 'xq9' wurde als fehlerhafte Angabe entfernt"}},
+      // a quantity digit the code does not take is cut
+      // a quantity digit the code does not take is cut; the secondary
+      // component becomes the attribute of the main rock in front of it
+      {u"S3PETRO", u"T,fs3", 0, 5, "", u"T(fs)", {}, 0,
+       {u"Der Schlüssel 'fs3' wurde durch Entfernen des Quantifikators zu 'fs' reduziert.",
+        u"Das Attribut 'fs' wurde dem Begriff 'T' zugeordnet."}},
+      // a main rock written as attribute of its secondary component changes places with it
+      {u"S3PETRO", u"u(T)", 0, 5, "", u"T(u)", {}, 0,
+       {u"Petrografie => Die Positionen der Schlüssel 'u' und 'T' wurden vertauscht."}},
+      {u"S3PETRO", u"u(T,t)", 0, 5, "", u"T(t,u)", {}, 0, {}},
+      // an impossible stratigraphy transition becomes an enumeration
+      {u"S3STRAT", u"q-t", 0, 5, "", u"q,t", {}, 0, {}},
+      // transitions of numbers become ranges in the splitter
+      {u"S3ZUSAT", u"et,wf", 0, 5, "", u"wf", {}, 0, {}},
+      // main-rock correction by the splitter
+      {u"S3PETRO", u"t,fS", 0, 5, "M", u"T,fS", {}, 0,
+       {u"Petrografie => Der Schlüssel 't' wurde zum Hauptgestein 'T' deklariert."}},
+      // sub-layers: a former and two codes
+      {u"S3PETRO", u"T,lag,fS,u", 0, 5, "", u"T", {}, 0, {u"Am Code 'lag' wurde eine Subschicht ausgegliedert."}},
+      {u"S3PETRO", u"T,lag,fS,u", 0, 5, "s", u"T,lag,fS,u", {}, 0,
+       {u"Das Ausgliedern vom Unterschichten wurde unterdrückt."}},
+      // a former as attribute is renamed and stays
+      {u"S3PETRO", u"T(lag)", 0, 5, "", u"", {}, 1857, {}},
+      // "c2" never forms a sub-layer in the petrography
+      {u"S3PETRO", u"T,c2", 0, 5, "", u"", {}, 1857, {}},
+  };
+  for (const ConversionCase& c : cases) {
+    SCOPED_TRACE(ToUtf8(String(c.Field) + u" " + c.Text + u" [" + FromUtf8(c.Options) + u"]"));
+    TSClass_ObjectConvertOptions* o = Options();
+    const std::string opts = c.Options;
+    o->SetHandleIncompleteTexts(opts.find('H') != std::string::npos);
+    o->SetMainRockCorrection(opts.find('M') != std::string::npos);
+    o->SetExtractErrata(opts.find('e') == std::string::npos);
+    o->SetExtractSublayers(opts.find('s') == std::string::npos);
+    const TSep3FieldConversion r = ConvertSep3FieldText(c.Field, c.Text, c.Top, c.Bottom, conversion_);
+    EXPECT_EQ(r.Text, c.Result) << ToUtf8(r.Report);
+    EXPECT_EQ(r.Errata, c.Errata) << ToUtf8(r.Report);
+    EXPECT_EQ(r.ErrorNumber, c.Error) << ToUtf8(r.Report);
+    for (const String& line : c.Lines) EXPECT_NE(r.Report.find(line), String::npos) << ToUtf8(line) << "\n" << ToUtf8(r.Report);
+    // a text without error has no error lines (a dropped code was reported first)
+    if (c.Error == 0 && opts.find('H') == std::string::npos) {
+      EXPECT_EQ(r.Report.find(GetMessage(9110)), String::npos) << ToUtf8(r.Report);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+class SubLayerTest : public test::Sep3ConversionFixture {
+ protected:
+  void SetUp() override {
+    Sep3ConversionFixture::SetUp();
+    tree_ = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+    converter_ = std::make_unique<TSEP3TreeConverter>(*tree_, stat_, Options(), conversion_->SvzCodeTransformer(), false);
+  }
+  StavixPtr<TStavixTreeSEP3> tree_;
+  TLayerStatistic stat_;
+  std::unique_ptr<TSEP3TreeConverter> converter_;
+};
+
+TEST_F(SubLayerTest, FormerWithCodesBehindIt) {
+  converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,lag,fS,u", 0, 5);
+  EXPECT_EQ(converter_->Hauptschicht().FSchicht, u"T");
+  ASSERT_EQ(converter_->SubLayerCount(), 1);
+  TSubSchicht* sub = converter_->GetSubLayer(0);
+  EXPECT_EQ(sub->FFoundBy, TDirections::Direction_Forward);
+  EXPECT_EQ(sub->FSARTKey, u"lag");
+  EXPECT_EQ(sub->FSchicht, u"fS,u");
+  EXPECT_EQ(stat_.FSubLayerCnt, 1);
+  converter_->MakeSublayers(0, 5);
+  EXPECT_EQ(sub->FOriginal, u"fS,u");
+  EXPECT_EQ(sub->FFehler, 0) << ToUtf8(sub->FFehlerText);
+  EXPECT_EQ(sub->FSchicht, u"fS(u)");
+  EXPECT_EQ(stat_.FsuccSubLayerCnt, 1);
+  EXPECT_NE(sub->GetMessageText().find(u"Das Attribut 'u' wurde dem Begriff 'fS' zugeordnet."), String::npos);
+}
+
+TEST_F(SubLayerTest, KindOfTheLayerGoesIntoTheKey) {
+  converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,lag,fS,gb", 0, 5);
+  ASSERT_EQ(converter_->SubLayerCount(), 1);
+  converter_->MakeSublayers(0, 5);
+  TSubSchicht* sub = converter_->GetSubLayer(0);
+  EXPECT_EQ(sub->FFehler, 0) << ToUtf8(sub->FFehlerText);
+  EXPECT_EQ(sub->FSARTKey, u"lag(gb)");
+  EXPECT_EQ(sub->FSchicht, u"fS");
+}
+
+TEST_F(SubLayerTest, AdjacentFormersJoin) {
+  for (const char16_t* text : {u"T,lag,bnd,fS", u"T,bnd,lag,fS"}) {
+    converter_->ClearSubLayers();
+    converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", text, 0, 5);
+    EXPECT_EQ(converter_->Hauptschicht().FSchicht, u"T") << ToUtf8(text);
+    ASSERT_EQ(converter_->SubLayerCount(), 1) << ToUtf8(text);
+    EXPECT_EQ(converter_->GetSubLayer(0)->FSARTKey, u"lag(bnd)");
+    EXPECT_EQ(converter_->GetSubLayer(0)->FSchicht, u"fS");
+  }
+}
+
+TEST_F(SubLayerTest, DepthRangeBecomesDepthLines) {
+  converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,1.5-2.0", 1, 3);
+  EXPECT_EQ(converter_->Hauptschicht().FSchicht, u"T");
+  ASSERT_EQ(converter_->SubLayerCount(), 1);
+  TSubSchicht* sub = converter_->GetSubLayer(0);
+  EXPECT_EQ(sub->FSARTKey, u"lg");
+  converter_->MakeSublayers(1, 3);
+  EXPECT_EQ(sub->FErrata, (StringList{u"DF:1.5", u"DT:2.0"}));
+}
+
+TEST_F(SubLayerTest, FormersThatFormNoSubLayer) {
+  const struct {
+    const char16_t *Text, *Result;
+  } cases[] = {
+      {u"T(lag)", u"T(lw)"},      // a former below the top level is renamed
+      {u"T,c2", u"T,c2"},         // "c" with a quantity never forms one in the petrography
+  };
+  for (const auto& c : cases) {
+    converter_->ClearSubLayers();
+    converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", c.Text, 0, 5);
+    EXPECT_EQ(converter_->Hauptschicht().FSchicht, c.Result) << ToUtf8(c.Text);
+    EXPECT_EQ(converter_->SubLayerCount(), 0) << ToUtf8(c.Text);
+  }
+}
+
+TEST_F(SubLayerTest, SingleDepthBecomesDepthLines) {
+  converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,1.5,fS", 1, 3);
+  EXPECT_EQ(converter_->Hauptschicht().FSchicht, u"T");
+  ASSERT_EQ(converter_->SubLayerCount(), 1);
+  converter_->MakeSublayers(1, 3);
+  EXPECT_EQ(converter_->GetSubLayer(0)->FErrata, (StringList{u"DF:1.5", u"DT:1.5"}));
+  EXPECT_EQ(converter_->GetSubLayer(0)->FSchicht, u"fS");
+}
+
+TEST_F(SubLayerTest, DepthOutsideTheLayerStays) {
+  converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,7.5-8.0", 1, 3);
+  EXPECT_EQ(converter_->SubLayerCount(), 0);
+}
+
+TEST_F(SubLayerTest, PetrographyFromGenesis) {
+  String petro, genese = u"bo";
+  EXPECT_TRUE(converter_->ExtractPetroFromGenese(petro, genese));
+  EXPECT_EQ(petro, u"G:bo");
+  EXPECT_EQ(genese, u"bo");
+  converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", petro, 0, 5);
+  EXPECT_EQ(converter_->Hauptschicht().FSchicht, u"Lc");
+  EXPECT_EQ(converter_->Hauptschicht().FErrata, StringList{u"G:bo"});
+
+  // A petrogenetic term leaves the genesis for the petrography.
+  petro = u"h";
+  genese = u"Tf,fl";
+  EXPECT_TRUE(converter_->ExtractPetroFromGenese(petro, genese));
+  EXPECT_EQ(petro, u"G:Tf;h");
+  EXPECT_EQ(genese, u"fl");
+  EXPECT_NE(converter_->GetMessageText(u"").find(u"Petrografie => Das Hauptgestein 'G:Tf' wurde aus der Genese hergeleitet"),
+            String::npos);
+
+  // A petrography with a main rock, or with ";", stays.
+  for (const char16_t* kept : {u"T,h", u"h;T"}) {
+    petro = kept;
+    genese = u"bo";
+    EXPECT_FALSE(converter_->ExtractPetroFromGenese(petro, genese));
+    EXPECT_EQ(petro, kept);
+    EXPECT_EQ(genese, u"bo");
+  }
+}
+
+TEST_F(SubLayerTest, ATextBeyondTheTreesBoundsIsAnError) {
+  String text = u"T";
+  for (int i = 0; i < 600; ++i) text += u",k1";
+  const TSep3FieldConversion r = ConvertSep3FieldText(u"S3PETRO", text, 0, 5, conversion_);
+  EXPECT_EQ(r.Text, u"");
+  EXPECT_NE(r.ErrorNumber, 0);
+  EXPECT_NE(r.Report.find(u"erstellte Fehlermeldungen:\r\nPetrografie => "), String::npos) << ToUtf8(r.Report);
+}
+
+TEST_F(SubLayerTest, ReportOfTheLayerEmptiesItsLists) {
+  converter_->Original().Petro = u"T,'Meinung'";
+  converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,'Meinung'", 0, 5);
+  EXPECT_EQ(converter_->OrgSchichtText(), u"/T,'Meinung'/////////");
+  const String report = converter_->GetMessageText(u"outside");
+  EXPECT_NE(report.find(u"erstellte Fehlermeldungen:\r\noutside"), String::npos);
+  EXPECT_NE(report.find(u"entfernte Klartexte:\r\nPetrografie => 'Meinung'"), String::npos);
+  EXPECT_TRUE(converter_->KlarList().empty());
+  EXPECT_TRUE(converter_->ActList().empty());
+}
+
+TEST_F(SubLayerTest, TheRepairLoopEndsOnAlternatingRepairs) {
+  // Whatever the text, the loop ends: a long text of unknown codes with
+  // incomplete texts allowed loses them one by one.
+  Options()->SetHandleIncompleteTexts(true);
+  String text = u"T";
+  for (int i = 0; i < 300; ++i) text += u",x" + IntToStr(i);
+  converter_->CreateTreeSEP1SEP3Modify(u"S3PETRO", text, 0, 5);
+  EXPECT_NE(stat_.FHSErrCode, -1);
+  EXPECT_LE(int(converter_->ErrList().size()), kSep3MaxRepairs + 1);
+}
+
+}  // namespace
+}  // namespace stavix
