@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "boreholelogs/TS_LegendItems.h"
+#include "charts/TS_SDChartAxes.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "core/Ext_Str.h"
@@ -84,8 +85,6 @@ const char16_t* ChartPendingDrawing(TCTO_DiagrammTyp t) {
   switch (t) {
     // PENDING(charts): the ternary template and the series points (triangle).
     case TCTO_DiagrammTyp::sdtTri: return u"triangle template and series";
-    // PENDING(charts): the XY template, its value axes and the series points.
-    case TCTO_DiagrammTyp::sdtXY: return u"XY template and series";
     // PENDING(charts): the time-line template and series.
     case TCTO_DiagrammTyp::sdtTimeLine: return u"time-line template and series";
     // PENDING(charts): the formation, Piper and Durov templates and series.
@@ -94,9 +93,6 @@ const char16_t* ChartPendingDrawing(TCTO_DiagrammTyp t) {
     case TCTO_DiagrammTyp::sdtDurov: return u"Durov template and series";
     // PENDING(charts): the pie and bar drawing of the single charts.
     case TCTO_DiagrammTyp::sdtSingleCharts: return u"pie and bar drawing";
-    // PENDING(charts): the grain-size and Schoeller templates and series.
-    case TCTO_DiagrammTyp::sdtGrain: return u"grain-size template and series";
-    case TCTO_DiagrammTyp::sdtSchoeller: return u"Schoeller template and series";
     // PENDING(charts): the circle chart template and series.
     case TCTO_DiagrammTyp::sdtCircle: return u"circle template and series";
     default: return nullptr;
@@ -183,14 +179,6 @@ void TSClass_DrawSDChart::ClearElementPictures() {
   LEGEND_FinalCalculation();
 }
 
-void TSClass_DrawSDChart::CreateElementPictures() {
-  // PENDING(charts): the chart calculation (loading and normalising the
-  // data of every series, the data sequences of XY charts, the single
-  // charts' result records) comes with the chart calculation; until then a
-  // chart only clears its pictures and draws from none.
-  ClearElementPictures();
-}
-
 bool TSClass_DrawSDChart::HasPictures() const {
   const TSClass_SDChartParams* params = SDChartParams();
   if (!params) return false;
@@ -211,11 +199,41 @@ void TSClass_DrawSDChart::PropertyChangeCalcDrawPict(gfx::DeviceContext* CalcDC)
 // ----------------------------------------------------------------------------- margins
 
 TChartRangeLabelAxes TSClass_DrawSDChart::RangeLabelAxes() const {
-  // PENDING(charts): the x and y axes of the XY, grain-size and Schoeller
-  // settings (their decimals, user ranges and titles) come with those
-  // charts; until then the margins are measured with the texts of a new
-  // value axis (decimals 2, range 0 to 100) and no titles.
-  return TChartRangeLabelAxes{};
+  TChartRangeLabelAxes r;
+  const TSClass_SDChart* chart = SDChart();
+  if (!chart) return r;
+  auto take = [](const TSClass_ValueAxisParams* axis, int32_t& decimals, double& von, double& bis) {
+    if (!axis) return;
+    decimals = axis->Decimals();
+    von = axis->UserVon();
+    bis = axis->UserBis();
+  };
+  auto takeAxes = [&](const TSClass_SDChartAxis* x, const TSClass_SDChartAxis* y) {
+    if (x) take(x->AxisParams(), r.XDecimals, r.XUserVon, r.XUserBis);
+    if (y) take(y->AxisParams(), r.YDecimals, r.YUserVon, r.YUserBis);
+    if (x && x->ChartParameter()) r.XTitle = x->ChartParameter()->Title();
+    if (y && y->ChartParameter()) r.YTitle = y->ChartParameter()->Title();
+  };
+  switch (ChartType()) {
+    case TCTO_DiagrammTyp::sdtXY:
+      if (const TSClass_SDChartXY* xy = chart->XYChartSettings()) takeAxes(xy->XAxis(), xy->YAxis());
+      break;
+    case TCTO_DiagrammTyp::sdtGrain:
+      if (const TSClass_SDChartGrain* g = chart->GrainChart() ? chart->GrainChart()->As<TSClass_SDChartGrain>() : nullptr)
+        takeAxes(g->XAxis(), g->YAxis());
+      break;
+    case TCTO_DiagrammTyp::sdtSchoeller:
+      if (const TSClass_SDChartSchoeller* sc =
+              chart->SchoellerChart() ? chart->SchoellerChart()->As<TSClass_SDChartSchoeller>() : nullptr) {
+        take(sc->ValueAxisParamsX(), r.XDecimals, r.XUserVon, r.XUserBis);
+        take(sc->ValueAxisParamsY(), r.YDecimals, r.YUserVon, r.YUserBis);
+        r.XTitle = sc->XAxisLabel();
+        r.YTitle = sc->YAxisLabel();
+      }
+      break;
+    default: break;
+  }
+  return r;
 }
 
 TChartTimeLineAxes TSClass_DrawSDChart::TimeLineAxes() const {
@@ -426,7 +444,6 @@ void TSClass_DrawSDChart::DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup*
 void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass,
                                           const TWO_System& World, TSL_DrawOptions& DrawOpt,
                                           const TSL_RenderSettings& Render) {
-  (void)Render;
   const TSClass_SDChartParams* params = SDChartParams();
   if (!params) return;
   IGrfExpGroup* group = ParentClass ? CheckExportBlock(ParentClass, u"ChartTemplate") : nullptr;
@@ -452,7 +469,10 @@ void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGro
   }
 
   const std::unique_ptr<TWO_System> chartWorld = CreateChartWorld();
-  if (!chartWorld || !ChartPendingDrawing(type)) return;  // unknown and rose charts draw nothing more
+  if (!chartWorld) return;
+  FDrawRender = Render;
+  if (IntDrawAxisChart(DrawDC, ParentClass, World, *chartWorld, DrawOpt)) return;
+  if (!ChartPendingDrawing(type)) return;  // unknown and rose charts draw nothing more
 
   // The frame of the chart area in the template's contour (the single
   // charts' own contour for pie and bar charts).
