@@ -2408,7 +2408,7 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
     for (uint32_t x = 0; x < image.Width; ++x) black += image.Dark(x, y) < 96 && !blue(x, y);
   EXPECT_GT(black, 200) << "the title";
 
-  ASSERT_EQ(page.Links.size(), 9u) << start.Body;
+  ASSERT_EQ(page.Links.size(), 10u) << start.Body;
   int probes = 0;
   std::vector<std::string> methods, logs;
   for (const TE2EPortalLink& link : page.Links) {
@@ -2442,7 +2442,7 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
   EXPECT_EQ(probes, 3);
   std::sort(methods.begin(), methods.end());
   EXPECT_EQ(methods, (std::vector<std::string>{"PD", "RC", "RC"}));
-  ASSERT_EQ(logs.size(), 6u);  // three logs, the profile, the report and the site plan
+  ASSERT_EQ(logs.size(), 7u);  // three logs, the profile, the report, the charts and the site plan
   for (size_t i = 0; i < logs.size(); ++i)
     for (size_t k = i + 1; k < logs.size(); ++k) EXPECT_NE(logs[i], logs[k]) << i << " " << k;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
@@ -3638,5 +3638,27 @@ TEST_F(ServiceProgram, TheDemoReportPrintsTheLogThenTheProfileIntoOnePdf) {
   EXPECT_NE(serverLog.find("The output device 'PDF' is not defined."), std::string::npos) << serverLog;
   for (const auto& entry : fs::directory_iterator(tmp))
     EXPECT_NE(entry.path().filename().string().rfind("STV", 0), 0u) << entry.path();
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
+// The layout "Charts" of a borehole as PDF: the XY chart of its samples'
+// pH against their electrical conductivity shows the axis labels and titles
+// and a conductivity label beside each of the five samples; borehole 2,
+// without samples, gets the axes without points.
+TEST_F(ServiceProgram, TheChartsOfABoreholeShowItsWaterAnalyses) {
+  std::unique_ptr<poppler::document> doc;
+  std::unique_ptr<poppler::page> page;
+  StartAndGetPdfPage("/GetImage?LAYOUT=Charts&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page);
+  const std::string text = PageText(*page);
+  for (const char* t : {"6.5", "7.0", "7.5", "400", "500", "600", "700", "pH value", "Electrical conductivity",
+                        "512.0", "498.0", "530.0", "575.0", "601.0"})
+    EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+  // PENDING(charts): the Piper diagram's eight titles, six "50%" labels and
+  // each chloride label three times join with the Piper template.
+  GetPdfPage("/GetImage?LAYOUT=Charts&PRJID=DEMO01&LOCID=2&ImageType=PDF", doc, page);
+  const std::string empty = PageText(*page);
+  EXPECT_NE(empty.find("pH value"), std::string::npos) << empty;
+  EXPECT_NE(empty.find("700"), std::string::npos) << empty;
+  EXPECT_EQ(empty.find("512.0"), std::string::npos) << empty;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }

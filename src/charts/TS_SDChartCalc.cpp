@@ -7,6 +7,7 @@
 #include <exception>
 #include <vector>
 
+#include "charts/TS_DiagParams.h"
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_LegendMacros.h"
 #include "charts/TS_SDChartAxes.h"
@@ -172,16 +173,15 @@ void TSClass_DrawSDChart::LoadChartSerie(TSDChartCalcRun& Run, TSClass_SDChartDa
 }
 
 IDiagParams* TSClass_DrawSDChart::ChartDiagParams() const {
-  // PENDING(charts): the diagram parameters of the Piper, Durov and formation
-  // charts answer here once the hydrochemical calculation is built; until
-  // then those charts get no points.
-  return nullptr;
+  const TSClass_SDChart* chart = SDChart();
+  return chart ? ::stavix::ChartDiagParams(chart->TypeSettings(chart->ChartType())) : nullptr;
 }
 
 void TSClass_DrawSDChart::ChartDiagDataTypes(std::vector<String>& List) const {
-  // PENDING(charts): the data types of the Piper, Durov and formation charts'
-  // diagram parameters; until then they need none.
   List.clear();
+  const TSClass_SDChart* chart = SDChart();
+  if (const TSClass_DiagParams* params = chart ? ::stavix::ChartDiagParams(chart->TypeSettings(chart->ChartType())) : nullptr)
+    params->GetUsedDatTypes(List);
 }
 
 bool TSClass_DrawSDChart::ChartDataTypes(std::vector<String>& List) const {
