@@ -170,6 +170,9 @@ void TSClass_DrawSDChart::ClearElementPictures() {
   if (!params) return;
   if (TSClass_SDChartDrawSeries* ds = params->DrawSeries())
     if (TSClass_SDChartSeries* series = ds->Series()) series->ClearPictures();
+  if (TSClass_SDChart* chart = SDChart())
+    if (TS_Stavix* settings = chart->SchoellerChart())
+      if (auto* sc = settings->As<TSClass_SDChartSchoeller>()) sc->SetProtokoll(String());
   // PENDING(charts): the protocols of the Piper, Durov and formation
   // parameters and the extra ranges of the time-line y axes are reset here
   // once those charts are built.
@@ -320,11 +323,22 @@ void TSClass_DrawSDChart::CalcDraw(gfx::DeviceContext* CalcDC) {
     ChartYOffset = std::max(ChartYOffset, ChartMeasure(labels, page, u"50%").Height + kChartMargin);
   };
   switch (ChartType()) {
-    case TCTO_DiagrammTyp::sdtTri:
-      // PENDING(charts): the titles of the triangle's edges widen the margins
-      // once the triangle settings are built; until then its edges have none.
+    case TCTO_DiagrammTyp::sdtTri: {
+      // The titles of the left and right corners widen the sides, the upper
+      // corner's the top and bottom.
+      TS_Stavix* settings = SDChart() ? SDChart()->Triangle() : nullptr;
+      const TSClass_SDChartTriangle* tri = settings ? settings->As<TSClass_SDChartTriangle>() : nullptr;
+      if (tri && ChartDoDraw(titles)) {
+        for (const TSClass_SDChartParameter* corner : {tri->LeftEdge(), tri->RightEdge()})
+          if (corner && !corner->Title().empty())
+            ChartXOffset = std::max(ChartXOffset, ChartMeasure(titles, page, corner->Title()).Width + kChartMargin);
+        if (tri->UpperEdge() && !tri->UpperEdge()->Title().empty())
+          ChartYOffset =
+              std::max(ChartYOffset, ChartMeasure(titles, page, tri->UpperEdge()->Title()).Height + kChartMargin);
+      }
       if (ChartDoDraw(labels)) percentHeight();
       break;
+    }
     case TCTO_DiagrammTyp::sdtXY:
     case TCTO_DiagrammTyp::sdtGrain:
     case TCTO_DiagrammTyp::sdtSchoeller: CalcRangeLabelMargins(page, RangeLabelAxes()); break;
@@ -413,6 +427,11 @@ void TSClass_DrawSDChart::POSITION_SetAxisLenghts(int32_t XAxisLength, int32_t Y
 }
 
 String TSClass_DrawSDChart::GetProtokoll() const {
+  if (ChartType() == TCTO_DiagrammTyp::sdtSchoeller) {
+    TS_Stavix* settings = SDChart() ? SDChart()->SchoellerChart() : nullptr;
+    const TSClass_SDChartSchoeller* sc = settings ? settings->As<TSClass_SDChartSchoeller>() : nullptr;
+    return sc ? sc->Protokoll() : String();
+  }
   // PENDING(charts): the protocols of the hydrochemical parameters (formation,
   // Piper, Durov) and of the Schoeller chart come with those charts; until
   // then every chart has an empty protocol.

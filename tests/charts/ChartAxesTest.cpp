@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -17,9 +20,13 @@
 #include "charts/TS_SDChartAxes.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_ValueAxis.h"
+#include "core/EXT_REG.h"
 #include "graphics/GfxRecording.h"
+#include "graphics/GrfExpGroup.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_Font.h"
+#include "graphics/TS_GraphicSymbol.h"
+#include "graphics/TS_SymbolLib.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "model/TS_FieldDefs.h"
@@ -29,6 +36,7 @@
 namespace stavix {
 namespace {
 
+namespace fs = std::filesystem;
 using charttest::StreamRoundTrip;
 
 // ----------------------------------------------------------------------------- settings
@@ -575,6 +583,123 @@ TEST_F(ChartAxesDrawTest, NothingToCalculateWithoutDefinedFormulas) {
   chart->CreateElementPictures();
   EXPECT_FALSE(chart->HasPictures());
   EXPECT_FALSE(chart->CalculateDataSequence(nullptr));
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// Symbols need a symbol library: one of a filled box, as symbol 5 of "SYMS".
+class ChartSymbolsTest : public ChartAxesDrawTest {
+ protected:
+  void SetUp() override {
+    ChartAxesDrawTest::SetUp();
+    AddSymbolLibClasses();
+    dir = fs::temp_directory_path() / ("stavix-chartsymbols-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    SetSettingsFileName((dir / "settings.ini").string());
+    auto symbols = [] {
+      auto lib = TS_Stavix::CreateRoot<TSClass_SymbolLib>();
+      int32_t line = 0;
+      lib->CreateFromASCII({u"[Box#5]", u"FullRectangle=0,0,100,100"}, line);
+      return lib;
+    };
+    auto standard = symbols();
+    standard->SetDescriptor(u"STAVDEF");
+    standard->SaveStavixClassToFile((dir / "STAVDEF.SYM").string());
+    CreateSymbolRegistry(FromUtf8(dir.string() + "/"));
+    SymbolRegistry()->RefreshSymbolLib(u"SYMS", symbols());
+  }
+  void TearDown() override {
+    FreeSymbolRegistry();
+    fs::remove_all(dir);
+  }
+  TSClass_SDChartSerie* BoxSerie(int16_t size) {
+    TSClass_SDChartSerie* s = AddSerie();
+    s->Symbol()->Symbol()->SymbolDefs()->SetSymbTab(u"SYMS");
+    s->Symbol()->Symbol()->SymbolDefs()->SetIndex(5);
+    s->Symbol()->SetXWide(size);
+    s->Symbol()->SetYWide(size);
+    return s;
+  }
+  // The outlines of the boxes drawn into an export group.
+  std::vector<std::string> Boxes(const std::function<void(IGrfExpGroup*, TSL_DrawOptions&)>& draw) {
+    TGrfExpRecorder root;
+    TSL_DrawOptions opt;
+    draw(&root, opt);
+    std::vector<std::string> boxes;
+    std::function<void(const TGrfExpRecorder&)> collect = [&](const TGrfExpRecorder& g) {
+      for (const std::string& item : g.Items)
+        if (item.rfind("Rectangle ", 0) == 0) boxes.push_back(item.substr(item.rfind(" w") + 1));
+      for (const auto& sub : g.Groups) collect(*sub);
+    };
+    collect(root);
+    return boxes;
+  }
+  fs::path dir;
+};
+
+TEST_F(ChartSymbolsTest, ASymbolIsCentredOnItsPoint) {
+  chart->SDChart()->SetChartType(TCTO_DiagrammTyp::sdtXY);
+  TSClass_SDChartSerie* s = BoxSerie(7);
+  // chart (0, 0.9) is page (100, 200); x = 1.0 is drawn, 1.0001 is not
+  Fill(*s->Pictures(), {{0, 0.9, u""}, {1.0, 0.0, u""}, {1.0001, 0.5, u""}});
+  const std::vector<std::string> boxes = Boxes([&](IGrfExpGroup* g, TSL_DrawOptions& opt) {
+    chart->IntDrawChartSeries(nullptr, g, page, cw, opt);
+  });
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find(" 97 197 "), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find(" 1097 1097 "), std::string::npos) << boxes[1];
+}
+
+TEST_F(ChartSymbolsTest, PiperRecordsHaveThreeSymbolsSchoellerSamplesOnePerParameter) {
+  chart->SDChart()->SetChartType(TCTO_DiagrammTyp::sdtPiper);
+  TSClass_SDChartSerie* s = BoxSerie(20);
+  Fill(*s->Pictures(), {{-0.5, 0.2, u""}}, 4);
+  for (int c = 3; c <= 6; ++c) s->Pictures()->GetRecord(0)->SetValueReal(c, 0.5, 6);
+  EXPECT_EQ(Boxes([&](IGrfExpGroup* g, TSL_DrawOptions& opt) {
+              chart->IntDrawChartSeries(nullptr, g, page, cw, opt);
+            }).size(),
+            3u);
+
+  chart->SDChart()->SetChartType(TCTO_DiagrammTyp::sdtSchoeller);
+  auto* sc = chart->SDChart()->SchoellerChart()->As<TSClass_SDChartSchoeller>();
+  for (int i = 0; i < 5; ++i) sc->SchoellerChartParams()->AddParam(u"$WAS:P" + IntToStr(i) + u"$", u"P");
+  s->ClearPictures();
+  TSClass_Table& t = *s->Pictures();
+  for (int f = 0; f < 10; ++f) t.FieldDefs()->AddField(u"F" + IntToStr(f), u"N", 20, 6);
+  for (int r = 0; r < 3; ++r) {
+    TSClass_Record* rec = t.AppendRecord();
+    for (int a = 0; a < 10; ++a) rec->SetValueReal(a, 0.2, 6);
+  }
+  EXPECT_EQ(Boxes([&](IGrfExpGroup* g, TSL_DrawOptions& opt) {
+              chart->IntDrawSchoellerSeries(nullptr, g, page, cw, opt);
+            }).size(),
+            15u);
+}
+
+TEST_F(ChartAxesDrawTest, TriangleTitlesWidenTheMarginsAndSchoellerKeepsItsProtocol) {
+  chart->SDChart()->SetChartType(TCTO_DiagrammTyp::sdtTri);
+  chart->SDChartParams()->ChartTemplate()->Labels()->SetDoDraw(false);
+  chart->CalcDraw(nullptr);
+  EXPECT_EQ(chart->ChartXOffset, 20);
+  EXPECT_EQ(chart->ChartYOffset, 20);
+  auto* tri = chart->SDChart()->Triangle()->As<TSClass_SDChartTriangle>();
+  tri->RightEdge()->SetTitle(u"Sodium and potassium");
+  tri->UpperEdge()->SetTitle(u"Mg");
+  chart->CalcDraw(nullptr);
+  EXPECT_GT(chart->ChartXOffset, 120);
+  EXPECT_GT(chart->ChartYOffset, 20);
+  EXPECT_LT(chart->ChartYOffset, chart->ChartXOffset);
+
+  chart->SDChart()->SetChartType(TCTO_DiagrammTyp::sdtSchoeller);
+  auto* sc = chart->SDChart()->SchoellerChart()->As<TSClass_SDChartSchoeller>();
+  sc->SetProtokoll(u"$WAS:CL$ cannot be calculated");
+  EXPECT_EQ(chart->GetProtokoll(), u"$WAS:CL$ cannot be calculated");
+  chart->ClearElementPictures();
+  EXPECT_EQ(chart->GetProtokoll(), u"");
 }
 
 }  // namespace
