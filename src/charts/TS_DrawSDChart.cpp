@@ -4,7 +4,9 @@
 #include <mutex>
 
 #include "boreholelogs/TS_LegendItems.h"
+#include "charts/TS_DiagParams.h"
 #include "charts/TS_SDChartTemplate.h"
+#include "charts/TS_SDChartTernary.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
@@ -82,16 +84,10 @@ bool ChartRangeOf(TCTO_DiagrammTyp t, TChartRange& r) {
 // What remains to be built of a chart kind's drawing, for its placeholder.
 const char16_t* ChartPendingDrawing(TCTO_DiagrammTyp t) {
   switch (t) {
-    // PENDING(charts): the ternary template and the series points (triangle).
-    case TCTO_DiagrammTyp::sdtTri: return u"triangle template and series";
     // PENDING(charts): the XY template, its value axes and the series points.
     case TCTO_DiagrammTyp::sdtXY: return u"XY template and series";
     // PENDING(charts): the time-line template and series.
     case TCTO_DiagrammTyp::sdtTimeLine: return u"time-line template and series";
-    // PENDING(charts): the formation, Piper and Durov templates and series.
-    case TCTO_DiagrammTyp::sdtGeneseBbg: return u"formation template and series";
-    case TCTO_DiagrammTyp::sdtPiper: return u"Piper template and series";
-    case TCTO_DiagrammTyp::sdtDurov: return u"Durov template and series";
     // PENDING(charts): the pie and bar drawing of the single charts.
     case TCTO_DiagrammTyp::sdtSingleCharts: return u"pie and bar drawing";
     // PENDING(charts): the grain-size and Schoeller templates and series.
@@ -174,9 +170,11 @@ void TSClass_DrawSDChart::ClearElementPictures() {
   if (!params) return;
   if (TSClass_SDChartDrawSeries* ds = params->DrawSeries())
     if (TSClass_SDChartSeries* series = ds->Series()) series->ClearPictures();
-  // PENDING(charts): the protocols of the Piper, Durov and formation
-  // parameters and the extra ranges of the time-line y axes are reset here
-  // once those charts are built.
+  if (const TSClass_SDChart* chart = params->SDChart())
+    for (TS_Stavix* diagram : {chart->PiperChart(), chart->DurovChart(), chart->GeneseChart()})
+      if (TSClass_DiagParams* diag = ChartDiagParams(diagram)) diag->ClearProtokoll();
+  // PENDING(charts): the extra ranges of the time-line y axes are reset here
+  // once the time-line chart is built.
   if (TSClass_SDTimeLineDrawSeries* tl = params->TimeLineDrawSeries()) tl->ClearPictures();
   if (TSClass_SDSingleCharts* single = SingleCharts())
     if (TSClass_Table* result = single->ResultTable()) result->TableData()->ClearRecords();
@@ -303,8 +301,15 @@ void TSClass_DrawSDChart::CalcDraw(gfx::DeviceContext* CalcDC) {
   };
   switch (ChartType()) {
     case TCTO_DiagrammTyp::sdtTri:
-      // PENDING(charts): the titles of the triangle's edges widen the margins
-      // once the triangle settings are built; until then its edges have none.
+      if (ChartDoDraw(titles)) {
+        // The corner titles beside the base widen the side margins, the
+        // apex title the top and bottom margins.
+        const TTriangleEdgeTitles edges = TriangleEdgeTitles(SDChart());
+        for (const String* t : {&edges.Left, &edges.Right})
+          if (!t->empty()) ChartXOffset = std::max(ChartXOffset, ChartMeasure(titles, page, *t).Width + kChartMargin);
+        if (!edges.Upper.empty())
+          ChartYOffset = std::max(ChartYOffset, ChartMeasure(titles, page, edges.Upper).Height + kChartMargin);
+      }
       if (ChartDoDraw(labels)) percentHeight();
       break;
     case TCTO_DiagrammTyp::sdtXY:
@@ -395,9 +400,11 @@ void TSClass_DrawSDChart::POSITION_SetAxisLenghts(int32_t XAxisLength, int32_t Y
 }
 
 String TSClass_DrawSDChart::GetProtokoll() const {
-  // PENDING(charts): the protocols of the hydrochemical parameters (formation,
-  // Piper, Durov) and of the Schoeller chart come with those charts; until
-  // then every chart has an empty protocol.
+  const TSClass_SDChart* chart = SDChart();
+  if (!chart) return String();
+  if (const TSClass_DiagParams* diag = ChartDiagParams(chart->TypeSettings(ChartType()))) return diag->GetProtokoll();
+  // PENDING(charts): the protocol of the Schoeller chart comes with it;
+  // until then the other charts have an empty protocol.
   return String();
 }
 
@@ -452,6 +459,11 @@ void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGro
   }
 
   const std::unique_ptr<TWO_System> chartWorld = CreateChartWorld();
+  // The ternary charts draw their fixed frame.
+  // PENDING(charts): the design items and the series points
+  // (IntDrawChartSeries) of the ternary charts are drawn around their
+  // template once those are built.
+  if (chartWorld && DrawTernaryTemplate(*this, type, DrawDC, group, World, *chartWorld, DrawOpt)) return;
   if (!chartWorld || !ChartPendingDrawing(type)) return;  // unknown and rose charts draw nothing more
 
   // The frame of the chart area in the template's contour (the single
