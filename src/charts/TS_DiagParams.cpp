@@ -427,6 +427,7 @@ void TSClass_DiagParams::InitRuntimeFields() {
   inherited::InitRuntimeFields();
   FProtokoll.clear();
   FDaten = Datensatz();
+  FReadParam = FDaten.Param;
   FPiperResults = Piper_Parameter();
   FDurovResults = Durov_Parameter();
   FGeneseResults = Valjasko_Parameter();
@@ -484,6 +485,7 @@ void TSClass_DiagParams::SetValuesFromRecord(const TSClass_Record& ADS, const TS
   for (int i = 0; i < Count(); ++i)
     if (const TSClass_DiagParam* p = Item(i); p && p->ID() >= 0 && p->ID() < kDiagParamCount)
       FDaten.Param[size_t(p->ID() + 1)] = p->ParamValue();
+  FReadParam = FDaten.Param;
 }
 
 void TSClass_DiagParams::AddProtokollHeader(const String& AValue) { FProtokoll.push_back(AValue); }
@@ -494,6 +496,10 @@ double TSClass_DiagParams::CheckDaten(int APModus, std::vector<String>* AProtoko
 
 void TSClass_DiagParams::CalculateDiagram(int kind) {
   FCoordinatesOK = false;
+  // The check converts the values in place: each diagram starts from the
+  // values read.
+  FDaten = Datensatz();
+  FDaten.Param = FReadParam;
   CheckDaten(0, &FProtokoll);
   if (FDaten.Durchfuehrbarkeit <= 0) return;
   const auto& P = FDaten.Param;

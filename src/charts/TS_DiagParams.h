@@ -164,6 +164,8 @@ class TSClass_DiagParams : public TS_Stavix, public IDiagParams {
   Valjasko_Parameter FGeneseResults;
   std::vector<String> FProtokoll;
   Datensatz FDaten;
+  // The values as read from the record: each diagram's check starts from them.
+  std::array<double, kDiagParamCount + 1> FReadParam{};
   TDiagramInfoLog FLastCheck;
   bool FCoordinatesOK = false;
 };

@@ -4,8 +4,10 @@
 #include <mutex>
 
 #include "boreholelogs/TS_LegendItems.h"
+#include "charts/TS_DiagParams.h"
 #include "charts/TS_SDChartAxes.h"
 #include "charts/TS_SDChartTemplate.h"
+#include "charts/TS_SDChartTernary.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
@@ -83,14 +85,8 @@ bool ChartRangeOf(TCTO_DiagrammTyp t, TChartRange& r) {
 // What remains to be built of a chart kind's drawing, for its placeholder.
 const char16_t* ChartPendingDrawing(TCTO_DiagrammTyp t) {
   switch (t) {
-    // PENDING(charts): the ternary template and the series points (triangle).
-    case TCTO_DiagrammTyp::sdtTri: return u"triangle template and series";
     // PENDING(charts): the time-line template and series.
     case TCTO_DiagrammTyp::sdtTimeLine: return u"time-line template and series";
-    // PENDING(charts): the formation, Piper and Durov templates and series.
-    case TCTO_DiagrammTyp::sdtGeneseBbg: return u"formation template and series";
-    case TCTO_DiagrammTyp::sdtPiper: return u"Piper template and series";
-    case TCTO_DiagrammTyp::sdtDurov: return u"Durov template and series";
     // PENDING(charts): the pie and bar drawing of the single charts.
     case TCTO_DiagrammTyp::sdtSingleCharts: return u"pie and bar drawing";
     // PENDING(charts): the circle chart template and series.
@@ -170,12 +166,14 @@ void TSClass_DrawSDChart::ClearElementPictures() {
   if (!params) return;
   if (TSClass_SDChartDrawSeries* ds = params->DrawSeries())
     if (TSClass_SDChartSeries* series = ds->Series()) series->ClearPictures();
-  if (TSClass_SDChart* chart = SDChart())
+  if (TSClass_SDChart* chart = params->SDChart()) {
+    for (TS_Stavix* diagram : {chart->PiperChart(), chart->DurovChart(), chart->GeneseChart()})
+      if (TSClass_DiagParams* diag = ChartDiagParams(diagram)) diag->ClearProtokoll();
     if (TS_Stavix* settings = chart->SchoellerChart())
       if (auto* sc = settings->As<TSClass_SDChartSchoeller>()) sc->SetProtokoll(String());
-  // PENDING(charts): the protocols of the Piper, Durov and formation
-  // parameters and the extra ranges of the time-line y axes are reset here
-  // once those charts are built.
+  }
+  // PENDING(charts): the extra ranges of the time-line y axes are reset here
+  // once the time-line chart is built.
   if (TSClass_SDTimeLineDrawSeries* tl = params->TimeLineDrawSeries()) tl->ClearPictures();
   if (TSClass_SDSingleCharts* single = SingleCharts())
     if (TSClass_Table* result = single->ResultTable()) result->TableData()->ClearRecords();
@@ -323,22 +321,18 @@ void TSClass_DrawSDChart::CalcDraw(gfx::DeviceContext* CalcDC) {
     ChartYOffset = std::max(ChartYOffset, ChartMeasure(labels, page, u"50%").Height + kChartMargin);
   };
   switch (ChartType()) {
-    case TCTO_DiagrammTyp::sdtTri: {
-      // The titles of the left and right corners widen the sides, the upper
-      // corner's the top and bottom.
-      TS_Stavix* settings = SDChart() ? SDChart()->Triangle() : nullptr;
-      const TSClass_SDChartTriangle* tri = settings ? settings->As<TSClass_SDChartTriangle>() : nullptr;
-      if (tri && ChartDoDraw(titles)) {
-        for (const TSClass_SDChartParameter* corner : {tri->LeftEdge(), tri->RightEdge()})
-          if (corner && !corner->Title().empty())
-            ChartXOffset = std::max(ChartXOffset, ChartMeasure(titles, page, corner->Title()).Width + kChartMargin);
-        if (tri->UpperEdge() && !tri->UpperEdge()->Title().empty())
-          ChartYOffset =
-              std::max(ChartYOffset, ChartMeasure(titles, page, tri->UpperEdge()->Title()).Height + kChartMargin);
+    case TCTO_DiagrammTyp::sdtTri:
+      if (ChartDoDraw(titles)) {
+        // The corner titles beside the base widen the side margins, the
+        // apex title the top and bottom margins.
+        const TTriangleEdgeTitles edges = TriangleEdgeTitles(SDChart());
+        for (const String* t : {&edges.Left, &edges.Right})
+          if (!t->empty()) ChartXOffset = std::max(ChartXOffset, ChartMeasure(titles, page, *t).Width + kChartMargin);
+        if (!edges.Upper.empty())
+          ChartYOffset = std::max(ChartYOffset, ChartMeasure(titles, page, edges.Upper).Height + kChartMargin);
       }
       if (ChartDoDraw(labels)) percentHeight();
       break;
-    }
     case TCTO_DiagrammTyp::sdtXY:
     case TCTO_DiagrammTyp::sdtGrain:
     case TCTO_DiagrammTyp::sdtSchoeller: CalcRangeLabelMargins(page, RangeLabelAxes()); break;
@@ -427,14 +421,14 @@ void TSClass_DrawSDChart::POSITION_SetAxisLenghts(int32_t XAxisLength, int32_t Y
 }
 
 String TSClass_DrawSDChart::GetProtokoll() const {
+  const TSClass_SDChart* chart = SDChart();
+  if (!chart) return String();
+  if (const TSClass_DiagParams* diag = ChartDiagParams(chart->TypeSettings(ChartType()))) return diag->GetProtokoll();
   if (ChartType() == TCTO_DiagrammTyp::sdtSchoeller) {
-    TS_Stavix* settings = SDChart() ? SDChart()->SchoellerChart() : nullptr;
+    TS_Stavix* settings = chart->SchoellerChart();
     const TSClass_SDChartSchoeller* sc = settings ? settings->As<TSClass_SDChartSchoeller>() : nullptr;
     return sc ? sc->Protokoll() : String();
   }
-  // PENDING(charts): the protocols of the hydrochemical parameters (formation,
-  // Piper, Durov) and of the Schoeller chart come with those charts; until
-  // then every chart has an empty protocol.
   return String();
 }
 
@@ -491,6 +485,13 @@ void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGro
   if (!chartWorld) return;
   FDrawRender = Render;
   if (IntDrawAxisChart(DrawDC, ParentClass, World, *chartWorld, DrawOpt)) return;
+  // The ternary charts draw their fixed frame, then the series points.
+  // PENDING(charts): the design items of the ternary charts are drawn
+  // around their template and series with the chart design.
+  if (DrawTernaryTemplate(*this, type, DrawDC, group, World, *chartWorld, DrawOpt)) {
+    IntDrawChartSeries(DrawDC, ParentClass, World, *chartWorld, DrawOpt);
+    return;
+  }
   if (!ChartPendingDrawing(type)) return;  // unknown and rose charts draw nothing more
 
   // The frame of the chart area in the template's contour (the single

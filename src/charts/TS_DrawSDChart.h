@@ -165,8 +165,8 @@ class TSClass_DrawSDChart : public TSClass_GraphicElementar {
   void LoadFrameObjects(TSDChartCalcRun& Run);
   void LoadGrainSeries(TSDChartCalcRun& Run);
   // The hydrochemical diagram parameters of a Piper, Durov or formation chart.
-  IDiagParams* ChartDiagParams() const;
-  void ChartDiagDataTypes(std::vector<String>& List) const;
+  IDiagParams* DiagramParams() const;
+  void DiagramDataTypes(std::vector<String>& List) const;
   // Ranges and normalisation of an XY, grain-size or Schoeller chart.
   void FinalChartCalculation(TSClass_ValueAxisParams& ValueAxisParamsX, TSClass_ValueAxisParams& ValueAxisParamsY);
   // Writes the design polylines of a data-sequence XY chart into the

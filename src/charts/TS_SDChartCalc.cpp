@@ -156,7 +156,7 @@ void TSClass_DrawSDChart::LoadChartSerie(TSDChartCalcRun& Run, TSClass_SDChartDa
     case TCTO_DiagrammTyp::sdtGeneseBbg:
     case TCTO_DiagrammTyp::sdtPiper:
     case TCTO_DiagrammTyp::sdtDurov:
-      if (IDiagParams* diagram = ChartDiagParams()) {
+      if (IDiagParams* diagram = DiagramParams()) {
         if (chart->ChartType() == TCTO_DiagrammTyp::sdtPiper)
           MakePiperSerie(*list, source, textMacro, *diagram, legend, pics);
         else if (chart->ChartType() == TCTO_DiagrammTyp::sdtDurov)
@@ -172,15 +172,15 @@ void TSClass_DrawSDChart::LoadChartSerie(TSDChartCalcRun& Run, TSClass_SDChartDa
   }
 }
 
-IDiagParams* TSClass_DrawSDChart::ChartDiagParams() const {
+IDiagParams* TSClass_DrawSDChart::DiagramParams() const {
   const TSClass_SDChart* chart = SDChart();
-  return chart ? ::stavix::ChartDiagParams(chart->TypeSettings(chart->ChartType())) : nullptr;
+  return chart ? ChartDiagParams(chart->TypeSettings(chart->ChartType())) : nullptr;
 }
 
-void TSClass_DrawSDChart::ChartDiagDataTypes(std::vector<String>& List) const {
+void TSClass_DrawSDChart::DiagramDataTypes(std::vector<String>& List) const {
   List.clear();
   const TSClass_SDChart* chart = SDChart();
-  if (const TSClass_DiagParams* params = chart ? ::stavix::ChartDiagParams(chart->TypeSettings(chart->ChartType())) : nullptr)
+  if (const TSClass_DiagParams* params = chart ? ChartDiagParams(chart->TypeSettings(chart->ChartType())) : nullptr)
     params->GetUsedDatTypes(List);
 }
 
@@ -204,7 +204,7 @@ bool TSClass_DrawSDChart::ChartDataTypes(std::vector<String>& List) const {
     }
     case TCTO_DiagrammTyp::sdtGeneseBbg:
     case TCTO_DiagrammTyp::sdtPiper:
-    case TCTO_DiagrammTyp::sdtDurov: ChartDiagDataTypes(List); return true;
+    case TCTO_DiagrammTyp::sdtDurov: DiagramDataTypes(List); return true;
     case TCTO_DiagrammTyp::sdtSingleCharts: {
       const TSClass_SDSingleCharts* single = chart->SingleCharts();
       if (single && single->SingleChartParams()) single->SingleChartParams()->GetUsedDatTypes(List);
