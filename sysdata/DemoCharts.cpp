@@ -122,7 +122,9 @@ void WriteDemoWaterAnalyses(TPJO_Database& db, const String& syslib, const Strin
 
 void WriteChartsLayout(const String& fileName) {
   auto layout = NewDemoLayout();
-  auto* frame = AddDemoBoreholeFrame(*layout, u"charts");
+  // a single-object frame that a request binds to its borehole
+  auto* frame = AddDemoElement<TSClass_SObjectFrame>(*layout->GraphicObjects(), SLOT_SObjectFrame, u"Borehole",
+                                                     TElementRectangle{100, 100, 1900, 2770});
 
   // pH against electrical conductivity, each point labelled with its conductivity
   auto* xy = AddDemoElement<TSClass_DrawSDChart>(*frame->GroupObjects(), SLOT_ESSL, u"XY chart",

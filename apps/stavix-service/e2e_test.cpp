@@ -3643,8 +3643,10 @@ TEST_F(ServiceProgram, TheDemoReportPrintsTheLogThenTheProfileIntoOnePdf) {
 
 // The layout "Charts" of a borehole as PDF: the XY chart of its samples'
 // pH against their electrical conductivity shows the axis labels and titles
-// and a conductivity label beside each of the five samples; borehole 2,
-// without samples, gets the axes without points.
+// and a conductivity label beside each of the five samples, the Piper
+// diagram of their main ions its titles and a chloride label at each of the
+// three points of a sample; borehole 2, without samples, gets the bare
+// frames.
 TEST_F(ServiceProgram, TheChartsOfABoreholeShowItsWaterAnalyses) {
   std::unique_ptr<poppler::document> doc;
   std::unique_ptr<poppler::page> page;
@@ -3653,12 +3655,23 @@ TEST_F(ServiceProgram, TheChartsOfABoreholeShowItsWaterAnalyses) {
   for (const char* t : {"6.5", "7.0", "7.5", "400", "500", "600", "700", "pH value", "Electrical conductivity",
                         "512.0", "498.0", "530.0", "575.0", "601.0"})
     EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
-  // PENDING(charts): the Piper diagram's eight titles, six "50%" labels and
-  // each chloride label three times join with the Piper template.
+  // The Piper diagram below: its eight titles, six "50%" labels and each
+  // sample's chloride beside its three points.
+  const auto count = [](const std::string& in, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + what.size())) ++n;
+    return n;
+  };
+  for (const char* t : {"Cl+SO4+NO3", "Ca+Mg+Fe", "Mg", "SO4+NO3", "Ca+Fe", "Na+K", "HCO3", "Cl"})
+    EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+  EXPECT_EQ(count(text, "50%"), 6u) << text;
+  for (const char* chloride : {"35.0", "28.0", "55.0", "42.0", "24.0"}) EXPECT_EQ(count(text, chloride), 3u) << chloride;
   GetPdfPage("/GetImage?LAYOUT=Charts&PRJID=DEMO01&LOCID=2&ImageType=PDF", doc, page);
   const std::string empty = PageText(*page);
   EXPECT_NE(empty.find("pH value"), std::string::npos) << empty;
   EXPECT_NE(empty.find("700"), std::string::npos) << empty;
   EXPECT_EQ(empty.find("512.0"), std::string::npos) << empty;
+  EXPECT_NE(empty.find("Ca+Mg+Fe"), std::string::npos) << empty;
+  EXPECT_EQ(empty.find("35.0"), std::string::npos) << empty;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
