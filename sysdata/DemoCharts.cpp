@@ -1,6 +1,8 @@
 // The charts of the demo: the water analysis WAS and the layout "Charts".
 #include "DemoCharts.h"
 
+#include <iterator>
+
 #include "DemoLayoutParts.h"
 #include "DemoSamples.h"
 #include "boreholelogs/TS_LegendItems.h"

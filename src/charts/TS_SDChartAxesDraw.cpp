@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "boreholelogs/TS_LegendItems.h"
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_SDChartAxes.h"

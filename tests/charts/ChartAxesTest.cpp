@@ -704,3 +704,35 @@ TEST_F(ChartAxesDrawTest, TriangleTitlesWidenTheMarginsAndSchoellerKeepsItsProto
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+TEST_F(ChartAxesDrawTest, AMirroredLogarithmicAxisLikeALinearOne) {
+  axis->SetLogScale(true);
+  axis->SetUserVon(1);
+  axis->SetUserBis(1000);
+  axis->SetUseAnzahlHaupt(true);
+  axis->SetAnzahlHaupt(3);
+  axis->SetAnzahlTeil(8);
+  auto textX = [](const TShapes& s, const std::string& t) {
+    for (const std::string& e : s.Texts)
+      if (e.substr(e.find('"')) == "\"" + t + "\"") return std::stoi(e.substr(0, e.find(' ')));
+    return -1;
+  };
+  const TShapes plain = DrawAxis(kOuterInner);
+  EXPECT_LT(textX(plain, "1"), 150);
+  EXPECT_GT(textX(plain, "1000"), 1000);
+  EXPECT_GE(textX(plain, "10"), 0);
+  // decades at thirds of the axis, the sub ticks between them logarithmic
+  EXPECT_TRUE(plain.HasLine(433, 1100, 433, 1120));
+  // the second sub tick of the first decade: log10(2 * 10 / 9) / 3 of the axis
+  EXPECT_TRUE(plain.HasLine(216, 1100, 216, 1110));
+  axis->SetSpiegel(true);
+  const TShapes mirrored = DrawAxis(kOuterInner);
+  EXPECT_GT(textX(mirrored, "1"), 1000);
+  EXPECT_LT(textX(mirrored, "1000"), 150);
+}
+
+}  // namespace
+}  // namespace stavix
