@@ -300,6 +300,12 @@ double RunDataCheck(Datensatz& D, TDiagramInfoLog& log, int mode, std::vector<St
       D.Fehler = (C - A) / (0.5 * D.TDS);
       const double limit = D.TDS < 5 ? 0.05 : 0.02;
       D.Plausibility = std::fabs(D.Fehler) < limit ? 1 : 0;
+      // Nothing dissolved (every value a detection limit read as 0): no
+      // balance to give.
+      if (!std::isfinite(D.Fehler)) {
+        D.Fehler = kDiagMissing;
+        D.Plausibility = 0;
+      }
     } else {
       D.Fehler = kDiagMissing;
     }
@@ -376,7 +382,7 @@ double RunDataCheck(Datensatz& D, TDiagramInfoLog& log, int mode, std::vector<St
         out.Add(M(7023), M(6991) + Num2(log.Gesamthaerte_fehler * 100) + kLineBreak + M(6992));
     }
   }
-  return D.Durchfuehrbarkeit == 2 ? log.Ionenbilanzfehler * 100 : kDiagMissing;
+  return D.Durchfuehrbarkeit == 2 && D.Fehler != kDiagMissing ? log.Ionenbilanzfehler * 100 : kDiagMissing;
 }
 
 }  // namespace
@@ -586,13 +592,7 @@ void TSClass_DiagParams::CalculateDiagram(int kind) {
       if (res.y >= -0.1 && res.x >= 0.4 && res.x <= 0.6) match(5);
       if (b <= 0.7 && a <= 0.7) match(8);
     }
-    // Interpretation certainty; a TDS of exactly 5 belongs to the first class.
-    res.Interpretation = 0;
-    if (FDaten.Durchfuehrbarkeit == 2) {
-      const double tds = FDaten.TDS, f = std::fabs(FDaten.Fehler);
-      const double limit = tds <= 5 ? 0.005 : tds <= 7.5 ? 0.01 : tds <= 10 ? 0.02 : tds <= 15 ? 0.03 : 0.05;
-      res.Interpretation = f <= limit ? 1 : 0;
-    }
+    res.Interpretation = FDaten.Durchfuehrbarkeit == 2 ? ValjaskoInterpretation(FDaten.TDS, FDaten.Fehler) : 0;
     static constexpr const char16_t* kTypeLines[] = {
         u"* Typ nach Valjasko/Rechlin : Natrium-Karbonat-Typ ",
         u"* Typ nach Valjasko/Rechlin/Schirrmeister : Sulfat-Natrium-Typ ",
@@ -695,6 +695,12 @@ STAVIX_SDCHART_DIAGRAM_IMPL(TSClass_SDChartPiper, 6776)
 STAVIX_SDCHART_DIAGRAM_IMPL(TSClass_SDChartDurov, 3737)
 STAVIX_SDCHART_DIAGRAM_IMPL(TSClass_SDChartGenese, 3738)
 #undef STAVIX_SDCHART_DIAGRAM_IMPL
+
+int32_t ValjaskoInterpretation(double TDS, double Fehler) {
+  if (Fehler == kDiagMissing) return 0;
+  const double limit = TDS <= 5 ? 0.005 : TDS <= 7.5 ? 0.01 : TDS <= 10 ? 0.02 : TDS <= 15 ? 0.03 : 0.05;
+  return std::fabs(Fehler) <= limit ? 1 : 0;
+}
 
 TSClass_DiagParams* ChartDiagParams(TS_Stavix* chartSettings) {
   if (!chartSettings) return nullptr;

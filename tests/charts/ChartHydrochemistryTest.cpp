@@ -323,6 +323,21 @@ TEST_F(ChartHydrochemistryTest, AZeroDenominatorGivesNoPoint) {
   }
 }
 
+TEST_F(ChartHydrochemistryTest, InterpretationCertaintyByClassOfTheIonSum) {
+  struct {
+    double TDS, Fehler;
+    int Certain;
+  } const cases[] = {
+      {4.9, 0.005, 1},  {4.9, -0.0051, 0},
+      // exactly 5 belongs to the first class
+      {5, 0.005, 1},    {5, 0.006, 0},     {5.01, 0.01, 1},   {7.5, 0.011, 0}, {7.6, 0.02, 1},
+      {10, -0.02, 1},   {10.5, 0.03, 1},   {15, 0.031, 0},    {15.1, 0.05, 1}, {40, 0.051, 0},
+      {20, -999, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ValjaskoInterpretation(c.TDS, c.Fehler), c.Certain) << c.TDS << " " << c.Fehler;
+}
+
 TEST_F(ChartHydrochemistryTest, TheFormulasIonBalance) {
   TIonBalanceFunc ionBalance = GetIonBalanceFunc();
   ASSERT_NE(ionBalance, nullptr);
