@@ -479,9 +479,11 @@ TSClass_DiagParam* TSClass_DiagParams::ItemByID(int id) const {
 void TSClass_DiagParams::SetValuesFromRecord(const TSClass_Record& ADS, const TSClass_FieldDefs& AFieldDefs) {
   for (int i = 0; i < Count(); ++i)
     if (TSClass_DiagParam* p = Item(i)) p->SetRuntimeParamValue(0);
-  for (int id = 0; id < kDiagParamCount; ++id) {
-    TSClass_DiagParam* p = ItemByID(id);
-    if (!p) continue;
+  // Every item of a valid ID reads its field (a list stored with an ID twice
+  // reads both; the later one counts).
+  for (int i = 0; i < Count(); ++i) {
+    TSClass_DiagParam* p = Item(i);
+    if (!p || p->ID() < 0 || p->ID() >= kDiagParamCount) continue;
     const int field = p->ParameterName().empty() ? -1 : AFieldDefs.FindFieldIndex(p->ParameterName());
     bool ok = false;
     const double v = field >= 0 ? ADS.GetValueReal(field, ok) : 0;

@@ -81,11 +81,33 @@ TEST_F(ChartHydrochemistryTest, TheParameterListIsCompletedAndKeepsWhatWasStored
   EXPECT_EQ(back->ItemByID(6)->ParameterName(), u"LAB:CHLORID");
   EXPECT_EQ(back->ItemByID(3)->ParameterName(), u"WAS:K");
 
+  // An item of an unknown ID and a second item of an ID are kept; the
+  // unknown one reads nothing, of the two the later one counts.
+  auto* stray = static_cast<TSClass_DiagParam*>(back->AddClassToCollection(TSClass_DiagParam::StaticClassInfo()));
+  stray->SetID(99);
+  stray->SetParameterName(u"WAS:CA");
+  auto* second = static_cast<TSClass_DiagParam*>(back->AddClassToCollection(TSClass_DiagParam::StaticClassInfo()));
+  second->SetID(0);
+  second->SetParameterName(u"WAS:MG");
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  table->FieldDefs()->AddField(u"WAS:CA", u"N", 10, 3);
+  table->FieldDefs()->AddField(u"WAS:MG", u"N", 10, 3);
+  TSClass_Record& r = *table->AppendRecord();
+  r.SetValue(0, u"40");
+  r.SetValue(1, u"12");
+  back->SetValuesFromRecord(r, *table->FieldDefs());
+  EXPECT_EQ(stray->GetUserClassName(), u"");
+  EXPECT_EQ(stray->ParamValue(), 0);
+  EXPECT_EQ(back->Daten().Param[1], 12);
+  EXPECT_EQ(back->Daten().Param[2], 12);
+
   std::vector<String> types{u"LAB"};
   back->GetUsedDatTypes(types);
   EXPECT_EQ(types, (std::vector<String>{u"LAB", u"WAS"}));
-  EXPECT_EQ(back->GetParamValue(0), 0);
-  EXPECT_TRUE(std::isnan(back->GetParamValue(22)));
+  // By position in the list; none beyond it.
+  EXPECT_EQ(back->GetParamValue(0), 40);
+  EXPECT_EQ(back->GetParamValue(23), 12);
+  EXPECT_TRUE(std::isnan(back->GetParamValue(24)));
 
   // The three chart settings each own a list; other settings have none.
   auto params = TS_Stavix::CreateRoot<TSClass_SDChartParams>();
