@@ -90,7 +90,7 @@ double Factor(int k) { return kDiagParams[k - 1].Factor; }
 String ProtocolName(int k) { return kDiagParams[k - 1].ProtocolName; }
 
 // Equal within the resolution of the reals.
-bool NearlyEqual(double a, double b) {
+bool DiagNearlyEqual(double a, double b) {
   return std::fabs(a - b) <= std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
 }
 
@@ -175,17 +175,17 @@ double RunDataCheck(Datensatz& D, TDiagramInfoLog& log, int mode, std::vector<St
       log.CO3_mp = 2 * p * 30.03;
       log.OH_mp = 0;
     }
-    if (m > 0 && NearlyEqual(p, 0.5 * m)) {
+    if (m > 0 && DiagNearlyEqual(p, 0.5 * m)) {
       log.HCO3_mp = 0;
       log.CO3_mp = 2 * p * 30.03;
       log.OH_mp = 0;
     }
-    if (p > 0.5 * m && !NearlyEqual(p, 0.5 * m)) {
+    if (p > 0.5 * m && !DiagNearlyEqual(p, 0.5 * m)) {
       log.HCO3_mp = 0;
       log.CO3_mp = (m - p) * 2 * 30.03;
       log.OH_mp = 2 * p - m;
     }
-    if (NearlyEqual(p, m)) {
+    if (DiagNearlyEqual(p, m)) {
       log.HCO3_mp = 0;
       log.CO3_mp = 0;
       log.OH_mp = 17 * m;
