@@ -90,7 +90,7 @@ double Factor(int k) { return kDiagParams[k - 1].Factor; }
 String ProtocolName(int k) { return kDiagParams[k - 1].ProtocolName; }
 
 // Equal within the resolution of the reals.
-bool NearlyEqual(double a, double b) {
+bool DiagNearlyEqual(double a, double b) {
   return std::fabs(a - b) <= std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
 }
 
@@ -175,17 +175,17 @@ double RunDataCheck(Datensatz& D, TDiagramInfoLog& log, int mode, std::vector<St
       log.CO3_mp = 2 * p * 30.03;
       log.OH_mp = 0;
     }
-    if (m > 0 && NearlyEqual(p, 0.5 * m)) {
+    if (m > 0 && DiagNearlyEqual(p, 0.5 * m)) {
       log.HCO3_mp = 0;
       log.CO3_mp = 2 * p * 30.03;
       log.OH_mp = 0;
     }
-    if (p > 0.5 * m && !NearlyEqual(p, 0.5 * m)) {
+    if (p > 0.5 * m && !DiagNearlyEqual(p, 0.5 * m)) {
       log.HCO3_mp = 0;
       log.CO3_mp = (m - p) * 2 * 30.03;
       log.OH_mp = 2 * p - m;
     }
-    if (NearlyEqual(p, m)) {
+    if (DiagNearlyEqual(p, m)) {
       log.HCO3_mp = 0;
       log.CO3_mp = 0;
       log.OH_mp = 17 * m;
@@ -300,6 +300,12 @@ double RunDataCheck(Datensatz& D, TDiagramInfoLog& log, int mode, std::vector<St
       D.Fehler = (C - A) / (0.5 * D.TDS);
       const double limit = D.TDS < 5 ? 0.05 : 0.02;
       D.Plausibility = std::fabs(D.Fehler) < limit ? 1 : 0;
+      // Nothing dissolved (every value a detection limit read as 0): no
+      // balance to give.
+      if (!std::isfinite(D.Fehler)) {
+        D.Fehler = kDiagMissing;
+        D.Plausibility = 0;
+      }
     } else {
       D.Fehler = kDiagMissing;
     }
@@ -376,7 +382,7 @@ double RunDataCheck(Datensatz& D, TDiagramInfoLog& log, int mode, std::vector<St
         out.Add(M(7023), M(6991) + Num2(log.Gesamthaerte_fehler * 100) + kLineBreak + M(6992));
     }
   }
-  return D.Durchfuehrbarkeit == 2 ? log.Ionenbilanzfehler * 100 : kDiagMissing;
+  return D.Durchfuehrbarkeit == 2 && D.Fehler != kDiagMissing ? log.Ionenbilanzfehler * 100 : kDiagMissing;
 }
 
 }  // namespace
@@ -473,9 +479,11 @@ TSClass_DiagParam* TSClass_DiagParams::ItemByID(int id) const {
 void TSClass_DiagParams::SetValuesFromRecord(const TSClass_Record& ADS, const TSClass_FieldDefs& AFieldDefs) {
   for (int i = 0; i < Count(); ++i)
     if (TSClass_DiagParam* p = Item(i)) p->SetRuntimeParamValue(0);
-  for (int id = 0; id < kDiagParamCount; ++id) {
-    TSClass_DiagParam* p = ItemByID(id);
-    if (!p) continue;
+  // Every item of a valid ID reads its field (a list stored with an ID twice
+  // reads both; the later one counts).
+  for (int i = 0; i < Count(); ++i) {
+    TSClass_DiagParam* p = Item(i);
+    if (!p || p->ID() < 0 || p->ID() >= kDiagParamCount) continue;
     const int field = p->ParameterName().empty() ? -1 : AFieldDefs.FindFieldIndex(p->ParameterName());
     bool ok = false;
     const double v = field >= 0 ? ADS.GetValueReal(field, ok) : 0;
@@ -586,13 +594,7 @@ void TSClass_DiagParams::CalculateDiagram(int kind) {
       if (res.y >= -0.1 && res.x >= 0.4 && res.x <= 0.6) match(5);
       if (b <= 0.7 && a <= 0.7) match(8);
     }
-    // Interpretation certainty; a TDS of exactly 5 belongs to the first class.
-    res.Interpretation = 0;
-    if (FDaten.Durchfuehrbarkeit == 2) {
-      const double tds = FDaten.TDS, f = std::fabs(FDaten.Fehler);
-      const double limit = tds <= 5 ? 0.005 : tds <= 7.5 ? 0.01 : tds <= 10 ? 0.02 : tds <= 15 ? 0.03 : 0.05;
-      res.Interpretation = f <= limit ? 1 : 0;
-    }
+    res.Interpretation = FDaten.Durchfuehrbarkeit == 2 ? ValjaskoInterpretation(FDaten.TDS, FDaten.Fehler) : 0;
     static constexpr const char16_t* kTypeLines[] = {
         u"* Typ nach Valjasko/Rechlin : Natrium-Karbonat-Typ ",
         u"* Typ nach Valjasko/Rechlin/Schirrmeister : Sulfat-Natrium-Typ ",
@@ -695,6 +697,12 @@ STAVIX_SDCHART_DIAGRAM_IMPL(TSClass_SDChartPiper, 6776)
 STAVIX_SDCHART_DIAGRAM_IMPL(TSClass_SDChartDurov, 3737)
 STAVIX_SDCHART_DIAGRAM_IMPL(TSClass_SDChartGenese, 3738)
 #undef STAVIX_SDCHART_DIAGRAM_IMPL
+
+int32_t ValjaskoInterpretation(double TDS, double Fehler) {
+  if (Fehler == kDiagMissing) return 0;
+  const double limit = TDS <= 5 ? 0.005 : TDS <= 7.5 ? 0.01 : TDS <= 10 ? 0.02 : TDS <= 15 ? 0.03 : 0.05;
+  return std::fabs(Fehler) <= limit ? 1 : 0;
+}
 
 TSClass_DiagParams* ChartDiagParams(TS_Stavix* chartSettings) {
   if (!chartSettings) return nullptr;

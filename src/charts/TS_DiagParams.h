@@ -186,6 +186,12 @@ STAVIX_SDCHART_DIAGRAM_CLASS(TSClass_SDChartDurov, 137)
 STAVIX_SDCHART_DIAGRAM_CLASS(TSClass_SDChartGenese, 138)
 #undef STAVIX_SDCHART_DIAGRAM_CLASS
 
+// The certainty of the formation diagram's interpretation from the sum of
+// the ions (mmol(eq)/l) and the relative ion balance error: 1 when the error
+// stays within the limit of the sum's class, else 0. A sum of exactly 5
+// belongs to the first class.
+int32_t ValjaskoInterpretation(double TDS, double Fehler);
+
 // The diagram parameters of a hydrochemical chart settings object (Piper,
 // Durov or formation); none for any other object.
 TSClass_DiagParams* ChartDiagParams(TS_Stavix* chartSettings);

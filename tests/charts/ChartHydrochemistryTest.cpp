@@ -81,11 +81,33 @@ TEST_F(ChartHydrochemistryTest, TheParameterListIsCompletedAndKeepsWhatWasStored
   EXPECT_EQ(back->ItemByID(6)->ParameterName(), u"LAB:CHLORID");
   EXPECT_EQ(back->ItemByID(3)->ParameterName(), u"WAS:K");
 
+  // An item of an unknown ID and a second item of an ID are kept; the
+  // unknown one reads nothing, of the two the later one counts.
+  auto* stray = static_cast<TSClass_DiagParam*>(back->AddClassToCollection(TSClass_DiagParam::StaticClassInfo()));
+  stray->SetID(99);
+  stray->SetParameterName(u"WAS:CA");
+  auto* second = static_cast<TSClass_DiagParam*>(back->AddClassToCollection(TSClass_DiagParam::StaticClassInfo()));
+  second->SetID(0);
+  second->SetParameterName(u"WAS:MG");
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  table->FieldDefs()->AddField(u"WAS:CA", u"N", 10, 3);
+  table->FieldDefs()->AddField(u"WAS:MG", u"N", 10, 3);
+  TSClass_Record& r = *table->AppendRecord();
+  r.SetValue(0, u"40");
+  r.SetValue(1, u"12");
+  back->SetValuesFromRecord(r, *table->FieldDefs());
+  EXPECT_EQ(stray->GetUserClassName(), u"");
+  EXPECT_EQ(stray->ParamValue(), 0);
+  EXPECT_EQ(back->Daten().Param[1], 12);
+  EXPECT_EQ(back->Daten().Param[2], 12);
+
   std::vector<String> types{u"LAB"};
   back->GetUsedDatTypes(types);
   EXPECT_EQ(types, (std::vector<String>{u"LAB", u"WAS"}));
-  EXPECT_EQ(back->GetParamValue(0), 0);
-  EXPECT_TRUE(std::isnan(back->GetParamValue(22)));
+  // By position in the list; none beyond it.
+  EXPECT_EQ(back->GetParamValue(0), 40);
+  EXPECT_EQ(back->GetParamValue(23), 12);
+  EXPECT_TRUE(std::isnan(back->GetParamValue(24)));
 
   // The three chart settings each own a list; other settings have none.
   auto params = TS_Stavix::CreateRoot<TSClass_SDChartParams>();
@@ -321,6 +343,21 @@ TEST_F(ChartHydrochemistryTest, AZeroDenominatorGivesNoPoint) {
       EXPECT_TRUE(ok && std::isfinite(x));
     }
   }
+}
+
+TEST_F(ChartHydrochemistryTest, InterpretationCertaintyByClassOfTheIonSum) {
+  struct {
+    double TDS, Fehler;
+    int Certain;
+  } const cases[] = {
+      {4.9, 0.005, 1},  {4.9, -0.0051, 0},
+      // exactly 5 belongs to the first class
+      {5, 0.005, 1},    {5, 0.006, 0},     {5.01, 0.01, 1},   {7.5, 0.011, 0}, {7.6, 0.02, 1},
+      {10, -0.02, 1},   {10.5, 0.03, 1},   {15, 0.031, 0},    {15.1, 0.05, 1}, {40, 0.051, 0},
+      {20, -999, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ValjaskoInterpretation(c.TDS, c.Fehler), c.Certain) << c.TDS << " " << c.Fehler;
 }
 
 TEST_F(ChartHydrochemistryTest, TheFormulasIonBalance) {

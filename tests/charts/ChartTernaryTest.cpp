@@ -14,6 +14,7 @@
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDChartTernary.h"
 #include "graphics/GfxRecording.h"
+#include "graphics/GrfExpGroup.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_Line.h"
 #include "graphics/World.h"
@@ -184,6 +185,33 @@ TEST_F(ChartTernaryTest, LabelsAndTitlesOfTheTemplates) {
   EXPECT_EQ(DrawChart(TCTO_DiagrammTyp::sdtPiper).Texts.size(), 8u);
   Texts(true, false);
   EXPECT_EQ(DrawChart(TCTO_DiagrammTyp::sdtPiper).Texts, std::vector<std::string>(6, "50%"));
+}
+
+// The items of an export group and its sub-groups that start with a prefix.
+int CountExported(const TGrfExpRecorder& g, const std::string& prefix) {
+  int n = 0;
+  for (const std::string& item : g.Items) n += item.rfind(prefix, 0) == 0;
+  for (const auto& sub : g.Groups) n += CountExported(*sub, prefix);
+  return n;
+}
+
+TEST_F(ChartTernaryTest, AnExportPutsTheTemplateIntoItsGroup) {
+  Texts(true, true);
+  chart->SDChart()->SetChartType(TCTO_DiagrammTyp::sdtPiper);
+  chart->CalcDraw(nullptr);
+  TGrfExpRecorder exported;
+  TSL_DrawOptions opt;
+  opt.OutDest = SLDT_Printer;
+  chart->DrawToDevice(nullptr, &exported, TWO_System::CreatePage(2100, 2970), opt, TSL_RenderSettings{});
+  // the template's group, then the series' group (without series empty)
+  ASSERT_EQ(exported.Groups.size(), 2u);
+  ASSERT_FALSE(exported.Groups[1]->Items.empty());
+  EXPECT_NE(exported.Groups[1]->Items[0].find("ChartSeries"), std::string::npos) << exported.Groups[1]->Items[0];
+  const TGrfExpRecorder& block = *exported.Groups[0];
+  ASSERT_FALSE(block.Items.empty());
+  EXPECT_NE(block.Items[0].find("ChartTemplate"), std::string::npos) << block.Items[0];
+  EXPECT_EQ(CountExported(block, "Line"), 72 + 11);
+  EXPECT_EQ(CountExported(block, "Text"), 8 + 6);
 }
 
 TEST_F(ChartTernaryTest, TheTriangleWritesOnlyTheTitlesItHas) {
