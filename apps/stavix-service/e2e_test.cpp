@@ -2127,8 +2127,9 @@ TEST_F(ServiceProgram, TheDevToolCommandsPrintTheDemoData) {
       {{"nothing"}, 2, "stavix-dev: unknown command", false},
       // the generated measurement description
       {{"mesdesc"}, 0,
-       "inventory type PRB \"Samples\" register 3: W01\n"
-       "data type W01 \"Water analysis\": PH N(5.2), LF N(8.1), TEMP N(5.1)\n"},
+       "inventory type PRB \"Samples\" register 3: W01, WAS\n"
+       "data type W01 \"Water analysis\": PH N(5.2), LF N(8.1), TEMP N(5.1)\n"
+       "data type WAS \"Main ions\": CA N(8.1), MG N(8.1), NA N(8.1), K N(8.1), HCO3 N(8.1), CL N(8.1), SO4 N(8.1)\n"},
       {{"mesdesc", "extra"}, 2, "usage: stavix-dev ROOT mesdesc\n"},
       // the demo query finds the three boreholes
       {{"query"}, 0, "DEMO010001BOH000\nDEMO010002BOH000\nDEMO010003BOH000\n"},
