@@ -36,6 +36,9 @@ constexpr int32_t kSubTickLength = 10;
 constexpr int32_t kAxisLabelGap = 30;
 // The gap between a point's symbol and the start of its label's tick line.
 constexpr int32_t kPointLabelGap = 5;
+// The most main ticks an axis draws: a stored step far finer than its range
+// gives no more (the computed scale keeps well below it).
+constexpr int64_t kMaxAxisTicks = 2000;
 // Text alignments (bit 3 bottom, bits 1-2: 2 right, 6 centre).
 constexpr uint16_t kAlignBottomLeft = 8;
 constexpr uint16_t kAlignBottomRight = 10;
@@ -210,7 +213,8 @@ void TSClass_DrawSDChart::DrawValueAxis(gfx::DeviceContext* DrawDC, IGrfExpGroup
     const double step = AxisParams.StepValue;
     const double s = step / (subCount + 1);
     // A step of nothing would give one tick on top of the other without end.
-    if (step > 0 && std::isfinite(step)) {
+    if (step > 0 && std::isfinite(step) &&
+        int64_t(AxisParams.EndCounter) - int64_t(AxisParams.StartCounter) <= kMaxAxisTicks) {
       for (int64_t k = int64_t(AxisParams.StartCounter) - 1; k <= int64_t(AxisParams.EndCounter) + 1; ++k) {
         double v = double(k) * step;
         if (AxisParams.UseAnzahlHaupt()) v = Ext_math::RoundToDigit(v + AxisParams.StartValue, AxisParams.RoundToRange);
@@ -220,7 +224,8 @@ void TSClass_DrawSDChart::DrawValueAxis(gfx::DeviceContext* DrawDC, IGrfExpGroup
   } else if (AxisParams.UseAnzahlHaupt()) {
     const double s = 10.0 / (subCount + 1);
     const double scale = L;
-    for (int64_t k = AxisParams.StartCounter; k <= int64_t(AxisParams.EndCounter) + 1; ++k) {
+    const bool bounded = int64_t(AxisParams.EndCounter) - int64_t(AxisParams.StartCounter) <= kMaxAxisTicks;
+    for (int64_t k = AxisParams.StartCounter; bounded && k <= int64_t(AxisParams.EndCounter) + 1; ++k) {
       if (k == 0) {
         painter.MainTick(0, AxisLabelText(AxisParams, AxisParams.StartValue), subCount, s, L, true);
         continue;
@@ -237,8 +242,11 @@ void TSClass_DrawSDChart::DrawValueAxis(gfx::DeviceContext* DrawDC, IGrfExpGroup
     const double step = AxisParams.Step();
     const double span = AxisParams.EndValue - AxisParams.StartValue;
     if (step > 0 && std::isfinite(span / step)) {
-      const int64_t n = int64_t(std::trunc(span / step));
-      for (int64_t k = 0; k <= n; ++k) {
+      const double q = std::trunc(span / step);
+      // With more steps than an axis can show only its two ends are labelled.
+      const int64_t n = q > double(kMaxAxisTicks) ? kMaxAxisTicks + 1 : int64_t(q);
+      const int64_t stride = q > double(kMaxAxisTicks) ? n : 1;
+      for (int64_t k = 0; k <= n; k += stride) {
         if (k == 0) {
           painter.MainTick(0, AxisLabelText(AxisParams, AxisParams.StartValue), 0, 0, L, true);
         } else if (k == n) {
@@ -519,6 +527,8 @@ void TSClass_DrawSDChart::IntDrawConnectPoints(gfx::DeviceContext* DrawDC, IGrfE
     if (!std::isfinite(x) || !std::isfinite(y) || !PointInRange(rangeOnly, x, y)) continue;
     pp->AddSimplePoint(ChartWorld.ConWX(x), ChartWorld.ConWY(y));
   }
+  // A line needs two points.
+  if (pp->Count() < 2) return;
   if (TSClass_SignOutLine* so = poly->SignOutLinePair())
     if (so->OutLine() && LineConnection.Line()) so->OutLine()->AssignProperties(LineConnection.Line());
   poly->SimpleSignOutLineOut(ExpBlock ? nullptr : DrawDC, ExpBlock, World, DrawOpt,

@@ -736,3 +736,22 @@ TEST_F(ChartAxesDrawTest, AMirroredLogarithmicAxisLikeALinearOne) {
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+TEST_F(ChartAxesDrawTest, AStepFarFinerThanTheRangeLabelsOnlyTheEnds) {
+  // A logarithmic axis divided by a stored step: 1e-9 over 1 to 1000 would
+  // be a trillion ticks.
+  axis->SetLogScale(true);
+  axis->SetUserVon(1);
+  axis->SetUserBis(1000);
+  axis->SetUseAnzahlHaupt(false);
+  axis->SetStep(1e-9);
+  const TShapes s = DrawAxis(kOuterInner);
+  EXPECT_LE(s.Texts.size(), 2u);
+  EXPECT_LE(s.Lines.size(), 4u);
+}
+
+}  // namespace
+}  // namespace stavix
