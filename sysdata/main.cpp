@@ -17,7 +17,9 @@
 // web/Sounding.slo (the data sequence "CPT 1" of borehole 1, its cone
 // resistance over depth), web/Probe.slo, web/SitePlan.slo (the site plan of the boreholes), web/Log.slo (the borehole log), web/Well.slo (the well design of borehole 1) and web/Profile.slo (the
 // log with the pH values of the samples beside it), web/Report.slo (a report
-// of the layers and the pH statistics of a borehole), web/Map.slo (the GIS map
+// of the layers and the pH statistics of a borehole), web/Charts.slo (an XY
+// chart of pH against conductivity and a Piper diagram of the main ions
+// WAS of a borehole's samples), web/Map.slo (the GIS map
 // "Site map" of the database's document archive: the site outline, written
 // to maps/DemoSite.shp, under the boreholes); the layout list web/Demo.sll
 // (the report "Logs" over copies of Log and Profile) and the reference list
@@ -32,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoCharts.h"
 #include "DemoConfigFiles.h"
 #include "DemoDepthScale.h"
 #include "DemoGISMap.h"
@@ -314,6 +317,7 @@ void WriteProjectDatabase(const String& root, TSClass_ObjectTypeDefinitions& obj
   db.PRJMAN_HandleProjectParams(TExeCmdAction::tecmd_insert, *params);
   const std::vector<int32_t> boreholes = WriteBoreholes(db, params->PrjID());
   WriteDemoSamples(db, StavixConfig()->GetConfigSystem()->SyslibFolder, params->PrjID(), boreholes.front());
+  WriteDemoWaterAnalyses(db, StavixConfig()->GetConfigSystem()->SyslibFolder, params->PrjID(), boreholes.front());
   db.SDO_CloseDataBase();
   WriteStartLayout(root + u"web/Start.slo", params->PrjID(), boreholes);
   WriteSectionLayout(root + u"web/Section.slo", params->PrjID(), boreholes);
@@ -392,6 +396,7 @@ void WriteMeasurementDescription(const String& syslib) {
   g->ParamDefs()->AddField(u"PH", u"N", 5, 2, u"pH value")->SetField_Grp(u"W01");
   g->ParamDefs()->AddField(u"LF", u"N", 8, 1, u"Electrical conductivity")->SetField_Grp(u"W01");
   g->ParamDefs()->AddField(u"TEMP", u"N", 5, 1, u"Water temperature")->SetField_Grp(u"W01");
+  AddDemoWaterAnalysisType(*d);
   d->DESCRIPTION_SaveToFolder(syslib);
 }
 
@@ -485,6 +490,8 @@ void WriteStartLayout(const String& fileName, const String& projectID, const std
       addLink(u"Profile " + number, u"Borehole " + number + u": pH profile", 1050, u"Profile");
       top += 120;
       addLink(u"Report " + number, u"Borehole " + number + u": layers and pH report", 1050, u"Report");
+      top += 120;
+      addLink(u"Charts " + number, u"Borehole " + number + u": water charts", 1050, u"Charts");
     }
   }
   // below the boreholes, the site plan of all of them
@@ -712,6 +719,7 @@ void WriteServiceFiles(const String& root) {
   site->GetLayouts()->AddLayout(u"Profile", root + u"web/Profile.slo");
   site->GetLayouts()->AddLayout(u"Sounding", root + u"web/Sounding.slo");
   site->GetLayouts()->AddLayout(u"Report", root + u"web/Report.slo");
+  site->GetLayouts()->AddLayout(u"Charts", root + u"web/Charts.slo");
   site->GetLayouts()->AddLayout(u"Section", root + u"web/Section.slo");
   // the site plan of the demo boreholes, written once the project holds them
   site->GetLayouts()->AddLayout(u"SitePlan", root + u"web/SitePlan.slo");
@@ -732,6 +740,7 @@ void WriteServiceFiles(const String& root) {
   WriteProfileLayout(root + u"web/Profile.slo");
   WriteSoundingLayout(root + u"web/Sounding.slo");
   WriteReportLayout(root + u"web/Report.slo");
+  WriteChartsLayout(root + u"web/Charts.slo");
   WriteMapLayout(root + u"web/Map.slo");
   WriteDemoLayoutLists(root + u"web/");
   service->SaveAllConfig();

@@ -2127,8 +2127,9 @@ TEST_F(ServiceProgram, TheDevToolCommandsPrintTheDemoData) {
       {{"nothing"}, 2, "stavix-dev: unknown command", false},
       // the generated measurement description
       {{"mesdesc"}, 0,
-       "inventory type PRB \"Samples\" register 3: W01\n"
-       "data type W01 \"Water analysis\": PH N(5.2), LF N(8.1), TEMP N(5.1)\n"},
+       "inventory type PRB \"Samples\" register 3: W01, WAS\n"
+       "data type W01 \"Water analysis\": PH N(5.2), LF N(8.1), TEMP N(5.1)\n"
+       "data type WAS \"Main ions\": CA N(8.1), MG N(8.1), NA N(8.1), K N(8.1), HCO3 N(8.1), CL N(8.1), SO4 N(8.1)\n"},
       {{"mesdesc", "extra"}, 2, "usage: stavix-dev ROOT mesdesc\n"},
       // the demo query finds the three boreholes
       {{"query"}, 0, "DEMO010001BOH000\nDEMO010002BOH000\nDEMO010003BOH000\n"},
@@ -2408,7 +2409,7 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
     for (uint32_t x = 0; x < image.Width; ++x) black += image.Dark(x, y) < 96 && !blue(x, y);
   EXPECT_GT(black, 200) << "the title";
 
-  ASSERT_EQ(page.Links.size(), 9u) << start.Body;
+  ASSERT_EQ(page.Links.size(), 10u) << start.Body;
   int probes = 0;
   std::vector<std::string> methods, logs;
   for (const TE2EPortalLink& link : page.Links) {
@@ -2442,7 +2443,7 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
   EXPECT_EQ(probes, 3);
   std::sort(methods.begin(), methods.end());
   EXPECT_EQ(methods, (std::vector<std::string>{"PD", "RC", "RC"}));
-  ASSERT_EQ(logs.size(), 6u);  // three logs, the profile, the report and the site plan
+  ASSERT_EQ(logs.size(), 7u);  // three logs, the profile, the report, the charts and the site plan
   for (size_t i = 0; i < logs.size(); ++i)
     for (size_t k = i + 1; k < logs.size(); ++k) EXPECT_NE(logs[i], logs[k]) << i << " " << k;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
@@ -3667,4 +3668,39 @@ TEST_F(ServiceProgram, TheDeveloperToolConvertsSepLayerTextsIntoSep3) {
   EXPECT_NE(coded.find("sub-layer lag: U(u)"), std::string::npos) << coded;
   run({"S3NONE", "T"}, 1);
   run({"S3PETRO", "T", "5", "1"}, 2);
+}
+
+// The layout "Charts" of a borehole as PDF: the XY chart of its samples'
+// pH against their electrical conductivity shows the axis labels and titles
+// and a conductivity label beside each of the five samples, the Piper
+// diagram of their main ions its titles and a chloride label at each of the
+// three points of a sample; borehole 2, without samples, gets the bare
+// frames.
+TEST_F(ServiceProgram, TheChartsOfABoreholeShowItsWaterAnalyses) {
+  std::unique_ptr<poppler::document> doc;
+  std::unique_ptr<poppler::page> page;
+  StartAndGetPdfPage("/GetImage?LAYOUT=Charts&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page);
+  const std::string text = PageText(*page);
+  for (const char* t : {"6.5", "7.0", "7.5", "400", "500", "600", "700", "pH value", "Electrical conductivity",
+                        "512.0", "498.0", "530.0", "575.0", "601.0"})
+    EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+  // The Piper diagram below: its eight titles, six "50%" labels and each
+  // sample's chloride beside its three points.
+  const auto count = [](const std::string& in, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + what.size())) ++n;
+    return n;
+  };
+  for (const char* t : {"Cl+SO4+NO3", "Ca+Mg+Fe", "Mg", "SO4+NO3", "Ca+Fe", "Na+K", "HCO3", "Cl"})
+    EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+  EXPECT_EQ(count(text, "50%"), 6u) << text;
+  for (const char* chloride : {"35.0", "28.0", "55.0", "42.0", "24.0"}) EXPECT_EQ(count(text, chloride), 3u) << chloride;
+  GetPdfPage("/GetImage?LAYOUT=Charts&PRJID=DEMO01&LOCID=2&ImageType=PDF", doc, page);
+  const std::string empty = PageText(*page);
+  EXPECT_NE(empty.find("pH value"), std::string::npos) << empty;
+  EXPECT_NE(empty.find("700"), std::string::npos) << empty;
+  EXPECT_EQ(empty.find("512.0"), std::string::npos) << empty;
+  EXPECT_NE(empty.find("Ca+Mg+Fe"), std::string::npos) << empty;
+  EXPECT_EQ(empty.find("35.0"), std::string::npos) << empty;
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }

@@ -3,6 +3,7 @@
 #include "charts/TS_AngleParam.h"
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_DataSeqStatistic.h"
+#include "charts/TS_DiagParams.h"
 #include "charts/TS_DrawDataSequence.h"
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_LegendMacros.h"
@@ -18,6 +19,7 @@ void AddChartClasses() {
   AddLegendMacroClasses();
   AddDataSeqClasses();
   AddDrawDataSequenceClasses();
+  AddDiagParamsClasses();
   AddDrawSDChartClasses();
   AddDataSeqStatisticClasses();
 }

@@ -5,7 +5,10 @@
 
 #include "boreholelogs/TS_LegendItems.h"
 #include "charts/TS_SDChartDesign.h"
+#include "charts/TS_DiagParams.h"
+#include "charts/TS_SDChartAxes.h"
 #include "charts/TS_SDChartTemplate.h"
+#include "charts/TS_SDChartTernary.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "charts/TS_ValueAxis.h"
 #include "core/Ext_Str.h"
@@ -84,19 +87,8 @@ bool ChartRangeOf(TCTO_DiagrammTyp t, TChartRange& r) {
 // What remains to be built of a chart kind's drawing, for its placeholder.
 const char16_t* ChartPendingDrawing(TCTO_DiagrammTyp t) {
   switch (t) {
-    // PENDING(charts): the ternary template and the series points (triangle).
-    case TCTO_DiagrammTyp::sdtTri: return u"triangle template and series";
-    // PENDING(charts): the XY template, its value axes and the series points.
-    case TCTO_DiagrammTyp::sdtXY: return u"XY template and series";
     // PENDING(charts): the time-line template and series.
     case TCTO_DiagrammTyp::sdtTimeLine: return u"time-line template and series";
-    // PENDING(charts): the formation, Piper and Durov templates and series.
-    case TCTO_DiagrammTyp::sdtGeneseBbg: return u"formation template and series";
-    case TCTO_DiagrammTyp::sdtPiper: return u"Piper template and series";
-    case TCTO_DiagrammTyp::sdtDurov: return u"Durov template and series";
-    // PENDING(charts): the grain-size and Schoeller templates and series.
-    case TCTO_DiagrammTyp::sdtGrain: return u"grain-size template and series";
-    case TCTO_DiagrammTyp::sdtSchoeller: return u"Schoeller template and series";
     default: return nullptr;
   }
 }
@@ -172,21 +164,18 @@ void TSClass_DrawSDChart::ClearElementPictures() {
   if (!params) return;
   if (TSClass_SDChartDrawSeries* ds = params->DrawSeries())
     if (TSClass_SDChartSeries* series = ds->Series()) series->ClearPictures();
-  // PENDING(charts): the protocols of the Piper, Durov and formation
-  // parameters and the extra ranges of the time-line y axes are reset here
-  // once those charts are built.
+  if (TSClass_SDChart* chart = params->SDChart()) {
+    for (TS_Stavix* diagram : {chart->PiperChart(), chart->DurovChart(), chart->GeneseChart()})
+      if (TSClass_DiagParams* diag = ChartDiagParams(diagram)) diag->ClearProtokoll();
+    if (TS_Stavix* settings = chart->SchoellerChart())
+      if (auto* sc = settings->As<TSClass_SDChartSchoeller>()) sc->SetProtokoll(String());
+  }
+  // PENDING(charts): the extra ranges of the time-line y axes are reset here
+  // once the time-line chart is built.
   if (TSClass_SDTimeLineDrawSeries* tl = params->TimeLineDrawSeries()) tl->ClearPictures();
   if (TSClass_SDSingleCharts* single = SingleCharts())
     if (TSClass_Table* result = single->ResultTable()) result->TableData()->ClearRecords();
   LEGEND_FinalCalculation();
-}
-
-void TSClass_DrawSDChart::CreateElementPictures() {
-  // PENDING(charts): the chart calculation (loading and normalising the
-  // data of every series, the data sequences of XY charts, the single
-  // charts' result records) comes with the chart calculation; until then a
-  // chart only clears its pictures and draws from none.
-  ClearElementPictures();
 }
 
 bool TSClass_DrawSDChart::HasPictures() const {
@@ -209,11 +198,41 @@ void TSClass_DrawSDChart::PropertyChangeCalcDrawPict(gfx::DeviceContext* CalcDC)
 // ----------------------------------------------------------------------------- margins
 
 TChartRangeLabelAxes TSClass_DrawSDChart::RangeLabelAxes() const {
-  // PENDING(charts): the x and y axes of the XY, grain-size and Schoeller
-  // settings (their decimals, user ranges and titles) come with those
-  // charts; until then the margins are measured with the texts of a new
-  // value axis (decimals 2, range 0 to 100) and no titles.
-  return TChartRangeLabelAxes{};
+  TChartRangeLabelAxes r;
+  const TSClass_SDChart* chart = SDChart();
+  if (!chart) return r;
+  auto take = [](const TSClass_ValueAxisParams* axis, int32_t& decimals, double& von, double& bis) {
+    if (!axis) return;
+    decimals = axis->Decimals();
+    von = axis->UserVon();
+    bis = axis->UserBis();
+  };
+  auto takeAxes = [&](const TSClass_SDChartAxis* x, const TSClass_SDChartAxis* y) {
+    if (x) take(x->AxisParams(), r.XDecimals, r.XUserVon, r.XUserBis);
+    if (y) take(y->AxisParams(), r.YDecimals, r.YUserVon, r.YUserBis);
+    if (x && x->ChartParameter()) r.XTitle = x->ChartParameter()->Title();
+    if (y && y->ChartParameter()) r.YTitle = y->ChartParameter()->Title();
+  };
+  switch (ChartType()) {
+    case TCTO_DiagrammTyp::sdtXY:
+      if (const TSClass_SDChartXY* xy = chart->XYChartSettings()) takeAxes(xy->XAxis(), xy->YAxis());
+      break;
+    case TCTO_DiagrammTyp::sdtGrain:
+      if (const TSClass_SDChartGrain* g = chart->GrainChart() ? chart->GrainChart()->As<TSClass_SDChartGrain>() : nullptr)
+        takeAxes(g->XAxis(), g->YAxis());
+      break;
+    case TCTO_DiagrammTyp::sdtSchoeller:
+      if (const TSClass_SDChartSchoeller* sc =
+              chart->SchoellerChart() ? chart->SchoellerChart()->As<TSClass_SDChartSchoeller>() : nullptr) {
+        take(sc->ValueAxisParamsX(), r.XDecimals, r.XUserVon, r.XUserBis);
+        take(sc->ValueAxisParamsY(), r.YDecimals, r.YUserVon, r.YUserBis);
+        r.XTitle = sc->XAxisLabel();
+        r.YTitle = sc->YAxisLabel();
+      }
+      break;
+    default: break;
+  }
+  return r;
 }
 
 TChartTimeLineAxes TSClass_DrawSDChart::TimeLineAxes() const {
@@ -301,8 +320,15 @@ void TSClass_DrawSDChart::CalcDraw(gfx::DeviceContext* CalcDC) {
   };
   switch (ChartType()) {
     case TCTO_DiagrammTyp::sdtTri:
-      // PENDING(charts): the titles of the triangle's edges widen the margins
-      // once the triangle settings are built; until then its edges have none.
+      if (ChartDoDraw(titles)) {
+        // The corner titles beside the base widen the side margins, the
+        // apex title the top and bottom margins.
+        const TTriangleEdgeTitles edges = TriangleEdgeTitles(SDChart());
+        for (const String* t : {&edges.Left, &edges.Right})
+          if (!t->empty()) ChartXOffset = std::max(ChartXOffset, ChartMeasure(titles, page, *t).Width + kChartMargin);
+        if (!edges.Upper.empty())
+          ChartYOffset = std::max(ChartYOffset, ChartMeasure(titles, page, edges.Upper).Height + kChartMargin);
+      }
       if (ChartDoDraw(labels)) percentHeight();
       break;
     case TCTO_DiagrammTyp::sdtXY:
@@ -394,9 +420,14 @@ void TSClass_DrawSDChart::POSITION_SetAxisLenghts(int32_t XAxisLength, int32_t Y
 }
 
 String TSClass_DrawSDChart::GetProtokoll() const {
-  // PENDING(charts): the protocols of the hydrochemical parameters (formation,
-  // Piper, Durov) and of the Schoeller chart come with those charts; until
-  // then every chart has an empty protocol.
+  const TSClass_SDChart* chart = SDChart();
+  if (!chart) return String();
+  if (const TSClass_DiagParams* diag = ChartDiagParams(chart->TypeSettings(ChartType()))) return diag->GetProtokoll();
+  if (ChartType() == TCTO_DiagrammTyp::sdtSchoeller) {
+    TS_Stavix* settings = chart->SchoellerChart();
+    const TSClass_SDChartSchoeller* sc = settings ? settings->As<TSClass_SDChartSchoeller>() : nullptr;
+    return sc ? sc->Protokoll() : String();
+  }
   return String();
 }
 
@@ -425,7 +456,6 @@ void TSClass_DrawSDChart::DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup*
 void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass,
                                           const TWO_System& World, TSL_DrawOptions& DrawOpt,
                                           const TSL_RenderSettings& Render) {
-  (void)Render;
   const TSClass_SDChartParams* params = SDChartParams();
   if (!params) return;
   IGrfExpGroup* group = ParentClass ? CheckExportBlock(ParentClass, u"ChartTemplate") : nullptr;
@@ -452,6 +482,7 @@ void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGro
 
   const std::unique_ptr<TWO_System> chartWorld = CreateChartWorld();
   if (!chartWorld || type == TCTO_DiagrammTyp::sdtRose) return;  // unknown and rose charts draw nothing more
+  FDrawRender = Render;
   if (DrawSingleOrCircleChart(DrawDC, ParentClass, group, World, *chartWorld, DrawOpt)) return;
   // The design's areas and symbols lie under the chart, its texts over it.
   if (type == TCTO_DiagrammTyp::sdtXY)
@@ -459,9 +490,16 @@ void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGro
       if (axis) axis->CheckGesamtMinMax();
   DrawChartDesignPolys(DrawDC, group, World, *chartWorld, DrawOpt);
   DrawChartDesignSymbols(DrawDC, group, World, *chartWorld, DrawOpt);
+  bool drawn = IntDrawAxisChart(DrawDC, ParentClass, World, *chartWorld, DrawOpt);
+  // The ternary charts draw their fixed frame, then the series points.
+  if (!drawn && DrawTernaryTemplate(*this, type, DrawDC, group, World, *chartWorld, DrawOpt)) {
+    IntDrawChartSeries(DrawDC, ParentClass, World, *chartWorld, DrawOpt);
+    drawn = true;
+  }
 
-  // The frame of the chart area in the template's contour.
-  const TSClass_Line* contour = tmpl && ChartPendingDrawing(type) ? tmpl->Contour() : nullptr;
+  // A kind whose drawing is not built yet: the frame of the chart area in
+  // the template's contour.
+  const TSClass_Line* contour = !drawn && tmpl && ChartPendingDrawing(type) ? tmpl->Contour() : nullptr;
   const TRect area = chartWorld->ViewPortRectangle();
   if (contour && contour->Style() != 0) {
     if (group) {

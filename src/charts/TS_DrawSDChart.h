@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "charts/TS_SDChartParams.h"
+#include "charts/TS_ValueAxis.h"
 #include "graphics/TS_GraphicElementar.h"
 
 namespace stavix {
@@ -23,6 +24,17 @@ class TSClass_SDChartDesign;
 class TSClass_SDSingleCharts;
 class TSClass_UserPolyLine;
 class TSClass_ValueAxisParams;
+class IDiagParams;
+class TSClass_DataSeqSymbol;
+class TSClass_SDChartDataSource;
+class TSClass_SDChartSerie;
+struct TSDChartCalcRun;
+class TSClass_LegendItems;
+class TSClass_SDChartAxis;
+class TSClass_SDChartLineConnection;
+class TSClass_SDChartPointLabel;
+class TSClass_SDSingleCharts;
+class TSClass_Table;
 
 // The texts the range labels of an axis-based chart are measured with: the
 // user range bounds of the x and y axes with their decimals, and the axis
@@ -153,6 +165,71 @@ class TSClass_DrawSDChart : public TSClass_GraphicElementar {
   // for the other kinds.
   bool DrawSingleOrCircleChart(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, IGrfExpGroup* TemplateBlock,
                                const TWO_System& World, const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
+  // --- value axes and the XY, grain-size and Schoeller templates ---
+  // One axis in chart coordinates (ChartWorld, 0..1 each way) onto the page
+  // (World); OptionalLables replace the numeric ticks, OptionalFontAngle
+  // (tenths of a degree) turns the tick labels.
+  void DrawValueAxis(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                     const TWO_System& ChartWorld, TSClass_ValueAxisParams& AxisParams, Tvap_DrawOptions VapOp,
+                     const String& AxisTitle, TSL_DrawOptions& DrawOpt, const TCategorieLabels* OptionalLables,
+                     uint16_t OptionalFontAngle);
+  void DrawXYAchsen(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                    const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt, TSClass_SDChartAxis& XAxis,
+                    TSClass_SDChartAxis& YAxis);
+  void DrawXYTemplate(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                      const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
+  void DrawGrainTemplate(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                         const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
+  void DrawSchoellerTemplate(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                             const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
+
+  // The template and series of an XY, grain-size or Schoeller chart; false
+  // for the other kinds.
+  bool IntDrawAxisChart(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                        const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
+
+  // --- series points, connection lines and labels ---
+  void IntDrawChartSeries(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                          const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
+  void IntDrawSeriesPoints(gfx::DeviceContext* DrawDC, IGrfExpGroup* ExpBlock, const TWO_System& World,
+                           const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
+  void IntDrawSeriesLables(gfx::DeviceContext* DrawDC, IGrfExpGroup* ExpBlock, const TWO_System& World,
+                           const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
+  void IntDrawPoints(gfx::DeviceContext* DrawDC, IGrfExpGroup* ExpBlock, const TWO_System& World,
+                     const TWO_System& ChartWorld, const TSClass_Table& Pictures, int XIndex, int YIndex,
+                     TSClass_DataSeqSymbol* Symbol);
+  void IntDrawConnectPoints(gfx::DeviceContext* DrawDC, IGrfExpGroup* ExpBlock, const TWO_System& World,
+                            const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt, const TSClass_Table& Pictures,
+                            int XIndex, int YIndex, const TSClass_SDChartLineConnection& LineConnection);
+  void IntDrawPointLabels(gfx::DeviceContext* DrawDC, IGrfExpGroup* ExpBlock, const TWO_System& World,
+                          const TWO_System& ChartWorld, const TSClass_Table& Pictures, int XIndex, int YIndex,
+                          int TextIndex, const TSClass_DataSeqSymbol* Symbol, const TSClass_SDChartPointLabel& PointLabel,
+                          TSL_DrawOptions& DrawOpt);
+  void IntDrawSymbols(gfx::DeviceContext* DrawDC, IGrfExpGroup* ExpBlock, const TWO_System& World,
+                      const TWO_System& ChartWorld, const TSClass_Table& Pictures, TSClass_DataSeqSymbol* Symbol);
+  void IntDrawSchoellerSeries(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                              const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
+  // Whether the points of the chart type are drawn only inside the axis ranges.
+  bool ChartPointsInRangeOnly() const;
+
+  // --- calculation ---
+  // The data types the chart loads; false when the chart type or its
+  // settings leave nothing to calculate.
+  bool ChartDataTypes(std::vector<String>& List) const;
+  // The builder of the chart type for one data source (and its series).
+  void LoadChartSerie(TSDChartCalcRun& Run, TSClass_SDChartDataSource& DataSource, TSClass_SDChartSerie* Serie);
+  // Every object of a multi-object frame for every series that takes it.
+  void LoadFrameObjects(TSDChartCalcRun& Run);
+  void LoadGrainSeries(TSDChartCalcRun& Run);
+  // The hydrochemical diagram parameters of a Piper, Durov or formation chart.
+  IDiagParams* DiagramParams() const;
+  void DiagramDataTypes(std::vector<String>& List) const;
+  // Ranges and normalisation of an XY, grain-size or Schoeller chart.
+  void FinalChartCalculation(TSClass_ValueAxisParams& ValueAxisParamsX, TSClass_ValueAxisParams& ValueAxisParamsY);
+  // Writes the design polylines of a data-sequence XY chart into the
+  // object's data sequence; false when the chart does not do that.
+  bool CalculateDataSequence(TSClass_StavixObject* StavixObject);
+  bool DataSeq_CalculateSeries(TSClass_DatabaseProject* PrjObj, TSClass_StavixObject* StavixObject) override;
 
   // --- run-time fields (never stored) ---
   StavixPtr<TSClass_LegendItems> FLegendItems;
@@ -162,6 +239,8 @@ class TSClass_DrawSDChart : public TSClass_GraphicElementar {
   int32_t XAxParamTextAbst = 0;
   int32_t LYAxParamTextAbst = 0;
   int32_t RYAxParamTextAbst = 0;
+  // The render settings of the drawing under way (its routines pass none).
+  TSL_RenderSettings FDrawRender;
 };
 
 // Adds the chart element and its settings classes to the class registry (once).

@@ -7,6 +7,7 @@
 
 #include "boreholelogs/TS_LegendItems.h"
 #include "charts/TS_GrainConfCurveAreas.h"
+#include "charts/TS_SDChartAxes.h"
 #include "charts/TS_LegendMacros.h"
 #include "charts/TS_SDChartCircle.h"
 #include "charts/TS_SDChartDesign.h"
@@ -209,6 +210,13 @@ void TSClass_SDChartSerie::ClearPictures() {
   ResetLegendTexts();
 }
 
+void TSClass_SDChartSerie::TakeGrainResults(StavixPtr<TS_Stavix> CurveAreas, StavixPtr<TS_Stavix> PolyCurve) {
+  if (CurveAreas && CurveAreas->Is<TSClass_GrainConfCurveAreas>())
+    FGrainCurveAreas.reset(static_cast<TSClass_GrainConfCurveAreas*>(CurveAreas.release()));
+  TSClass_SDChartLineConnection* conn = SDChartLineConnection();
+  if (PolyCurve && conn && conn->PolyCurve()) conn->PolyCurve()->AssignProperties(PolyCurve.get());
+}
+
 void TSClass_SDChartSeries::InitProperties() {
   inherited::InitProperties();
   LoadClassCollection<TSClass_SDChartSerie>();
@@ -380,13 +388,33 @@ std::vector<TS_Stavix*> TSClass_SDChart::EditorChildNodes() const {
   return nodes;
 }
 
-// PENDING(charts): the XY chart's axis parameters (formulas, categories,
-// distance formula) come with the axis-based chart settings; until then no
-// XY chart uses data sequences, dynamic measurement data or categories.
-bool TSClass_SDChart::IsDataSeqXYChart() const { return false; }
-bool TSClass_SDChart::IsDynamicMeasurementDataXYChart() const { return false; }
-bool TSClass_SDChart::IsXYCategoriesChart() const { return false; }
-bool TSClass_SDChart::IsXYCategoriesDistanceChart() const { return false; }
+TSClass_SDChartXY* TSClass_SDChart::XYChartSettings() const {
+  TS_Stavix* xy = XYChart();
+  return xy ? xy->As<TSClass_SDChartXY>() : nullptr;
+}
+
+namespace {
+const TSClass_SDChartParameter* XYXParameter(const TSClass_SDChartXY* xy) {
+  return xy && xy->XAxis() ? xy->XAxis()->ChartParameter() : nullptr;
+}
+}  // namespace
+
+bool TSClass_SDChart::IsDataSeqXYChart() const {
+  const TSClass_SDChartXY* xy = XYChartSettings();
+  return ChartType() == TCTO_DiagrammTyp::sdtXY && xy && xy->UseDataSequenceData();
+}
+bool TSClass_SDChart::IsDynamicMeasurementDataXYChart() const {
+  const TSClass_SDChartXY* xy = XYChartSettings();
+  return ChartType() == TCTO_DiagrammTyp::sdtXY && xy && xy->UseDynamicMeasurementData();
+}
+bool TSClass_SDChart::IsXYCategoriesChart() const {
+  const TSClass_SDChartParameter* x = XYXParameter(XYChartSettings());
+  return ChartType() == TCTO_DiagrammTyp::sdtXY && x && x->RecordsBuildXCategories();
+}
+bool TSClass_SDChart::IsXYCategoriesDistanceChart() const {
+  const TSClass_SDChartParameter* x = XYXParameter(XYChartSettings());
+  return IsXYCategoriesChart() && x && !x->DistanceFormula().empty();
+}
 
 // ----------------------------------------------------------------------------- root
 
@@ -465,6 +493,7 @@ void AddSDChartParamsClasses() {
     AddSDSingleChartsClasses();
     AddSDChartDesignClasses();
     AddSDChartCircleClasses();
+    AddSDChartAxesClasses();
     for (const TS_ClassInfo* cls :
          {&TSClass_SDChartXYSeriesParameters::StaticClassInfo(), &TSClass_SDChartLineConnection::StaticClassInfo(),
           &TSClass_SDChartDataSource::StaticClassInfo(), &TSClass_SDChartSerie::StaticClassInfo(),

@@ -26,6 +26,7 @@ class TSClass_PolyCurve;
 class TSClass_PreSelection;
 class TSClass_SDChartDesign;
 class TSClass_SDChartTemplate;
+class TSClass_SDChartXY;
 class TSClass_SDSingleCharts;
 class TSClass_Table;
 class TSClass_ValueAxisParams;
@@ -185,6 +186,9 @@ class TSClass_SDChartSerie : public TS_Stavix {
   void ResetLegendTexts();
   // A new empty point table in place of the old one.
   void ClearPictures();
+  // The curve areas and curve settings a grain-size series computed: the
+  // areas become the series' own, the curve settings go to its connection.
+  void TakeGrainResults(StavixPtr<TS_Stavix> CurveAreas, StavixPtr<TS_Stavix> PolyCurve);
 
   // Category labels of the axis: an empty one at 0, the text of column 7 of
   // every point at its position (column 0), an empty one at 1.
@@ -282,6 +286,8 @@ class TSClass_SDChart : public TS_Stavix {
   void SetChartType(TCTO_DiagrammTyp v) { SetPVByte(1, uint8_t(v)); }
   TS_Stavix* Triangle() const { return GetChild(2); }
   TS_Stavix* XYChart() const { return GetChild(3); }
+  // The XY chart's settings (none when a layout stored another class there).
+  TSClass_SDChartXY* XYChartSettings() const;
   TS_Stavix* PiperChart() const { return GetChild(4); }
   TS_Stavix* DurovChart() const { return GetChild(5); }
   TS_Stavix* GeneseChart() const { return GetChild(6); }

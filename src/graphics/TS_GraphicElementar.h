@@ -614,10 +614,8 @@ class TSClass_GraphicElementar : public TS_Stavix {
   }
   virtual bool DOCUMENTS_ADCDataChanged(TPJO_Database* DataBase) { (void)DataBase; return false; }
   // A chart element calculates its data sequence for the object of the
-  // project; true when it did.
+  // project; true when it did. The other elements calculate none.
   virtual bool DataSeq_CalculateSeries(TSClass_DatabaseProject* PrjObj, TSClass_StavixObject* StavixObject) {
-    // PENDING(charts): the chart element's data-sequence calculation; until
-    // it is built no element calculates one.
     (void)PrjObj;
     (void)StavixObject;
     return false;

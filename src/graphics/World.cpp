@@ -56,7 +56,8 @@ void TWO_System::Setup(double X1W, double Y1W, double X2W, double Y2W, int32_t X
     if (std::fabs(WorldYS) < std::fabs(WorldXS)) {
       // The y range shrinks to the device length of the world height at the x scale.
       const int64_t v = RoundHalfEven(std::fabs((Y2W - Y1W) * (double(X2V) - double(X1V)) / (X2W - X1W)));
-      const int64_t s = WorldSign(WorldYS);
+      // +1 when the device y of the world's first corner lies below its second.
+      const int64_t s = WorldSign(double(Y1V) - double(Y2V));
       switch (WhatFit) {
         case FitType::LeftLower:
           WorldVY1 = WorldClampInt32(WorldVY2 + s * v);
@@ -76,7 +77,8 @@ void TWO_System::Setup(double X1W, double Y1W, double X2W, double Y2W, int32_t X
       WorldYS = WorldYS < 0 ? -std::fabs(WorldXS) : std::fabs(WorldXS);
     } else {
       const int64_t v = RoundHalfEven(std::fabs((X2W - X1W) * (double(Y2V) - double(Y1V)) / (Y2W - Y1W)));
-      const int64_t s = WorldSign(WorldXS);
+      // +1 when the device x of the world's second corner lies right of its first.
+      const int64_t s = WorldSign(double(X2V) - double(X1V));
       switch (WhatFit) {
         case FitType::LeftLower:
           WorldVX2 = WorldClampInt32(WorldVX1 + s * v);

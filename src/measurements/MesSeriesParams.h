@@ -6,9 +6,9 @@
 // The angle parameter of the circle charts (TSClass_AngleParam, charts)
 // implements IAngleParam, the parameter list of the single charts
 // (TSClass_SingleChartParams, charts) ISingleChartParams.
-// PENDING(charts): the chart-kind parameters implement ISDChartParameter,
-// ISDChartSchoeller and IDiagParams; until then only callers that bring their
-// own implementation draw those series.
+// The chart parameter of an axis (TSClass_SDChartParameter, charts)
+// implements ISDChartParameter, the Schoeller chart (TSClass_SDChartSchoeller)
+// ISDChartSchoeller and the hydrochemical diagram parameters IDiagParams.
 #pragma once
 
 #include <vector>

@@ -1,6 +1,7 @@
 #include "measurements/TS_MacroParser.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <cmath>
 #include <mutex>
@@ -260,9 +261,15 @@ void TSClass_MacroParser::CalculateMeanParameters(TSClass_Record& record) {
 
 // ------------------------------------------------------------------ system values
 
+namespace {
+std::atomic<TIonBalanceFunc> gIonBalanceFunc{nullptr};
+}  // namespace
+
+void SetIonBalanceFunc(TIonBalanceFunc func) { gIonBalanceFunc.store(func); }
+TIonBalanceFunc GetIonBalanceFunc() { return gIonBalanceFunc.load(); }
+
 void TSClass_MacroParser::ParseSystemParameters(const TSClass_TableStructure* tableStructure,
                                                 const TSClass_Record& record) {
-  (void)tableStructure;
   TSClass_MacroParameters* refs = ParameterReferences();
   for (int i = 0; i < refs->Count(); ++i) {
     TSClass_MacroParameter& p = *refs->Item(i);
@@ -278,9 +285,17 @@ void TSClass_MacroParser::ParseSystemParameters(const TSClass_TableStructure* ta
       p.RecordValueFromString(u"3.141592653589793");
     } else if (SameText(name, u"%IONB")) {
       def->SetField_Type(u"N");
-      // PENDING(reports): the ion balance of the record from the
-      // hydrochemical diagram parameters; until then the value is empty.
-      p.RecordValueFromString(String());
+      // The ion balance of the record, rounded half away from zero to two
+      // decimals.
+      String value;
+      const TSClass_FieldDefs* fields = tableStructure ? tableStructure->FieldDefs() : nullptr;
+      if (!fields && record.TableStructure()) fields = record.TableStructure()->FieldDefs();
+      if (TIonBalanceFunc ionBalance = GetIonBalanceFunc(); ionBalance && fields) {
+        const double balance = ionBalance(record, *fields);
+        const double rounded = std::copysign(std::floor(std::fabs(balance) * 100 + 0.5), balance) / 100;
+        value = Ext_Str::FloatToDotStrGeneral(rounded);
+      }
+      p.RecordValueFromString(value);
     } else if (name.rfind(u"%LCCLASS:", 0) == 0) {
       def->SetField_Type(u"C");
       String value;

@@ -188,6 +188,14 @@ class TSClass_MacroParser : public TS_Stavix {
 
 void AddMacroParserClasses();
 
+// The ion balance of a measurement record in percent (-999 when it cannot be
+// evaluated), given by the hydrochemical diagram parameters of charts, which
+// lie above measurements and register it at start-up. Without one the
+// macro %IONB stays empty.
+using TIonBalanceFunc = double (*)(const TSClass_Record& record, const TSClass_FieldDefs& fieldDefs);
+void SetIonBalanceFunc(TIonBalanceFunc func);
+TIonBalanceFunc GetIonBalanceFunc();
+
 // --- formula calculation and rule evaluation helpers ---
 // A formula over the fields of a record; false in calculationOK when it
 // cannot be calculated (the value is then 0).

@@ -269,12 +269,13 @@ TEST_F(ChartElementTest, DrawsBackgroundFrameAndPlaceholder) {
                                   "SelectBrush style=0 color=FFFFFF\n"
                                   "SelectPen style=0 cosmetic width=0 color=000000\n";
   TextsOff();
-  SetType(TCTO_DiagrammTyp::sdtXY);
-  // The XY area inside margins of 40.
-  EXPECT_EQ(Draw(PrinterOptions(false)), frame(140, 140, 1061, 661));
+  // A kind whose drawing is still to come: the time line.
+  SetType(TCTO_DiagrammTyp::sdtTimeLine);
+  // The time-line area inside margins of 40 (20 at the top).
+  EXPECT_EQ(Draw(PrinterOptions(false)), frame(140, 120, 1061, 661));
 
   chart->SDChartParams()->ChartTemplate()->SetBackGroundOpaque(true);
-  EXPECT_EQ(Draw(PrinterOptions(true)), background + frame(140, 140, 1061, 661) + placeholder);
+  EXPECT_EQ(Draw(PrinterOptions(true)), background + frame(140, 120, 1061, 661) + placeholder);
 
   // A contour of style 0 draws no frame.
   chart->SDChartParams()->ChartTemplate()->Contour()->SetStyle(0);
@@ -286,7 +287,7 @@ TEST_F(ChartElementTest, DrawsBackgroundFrameAndPlaceholder) {
     EXPECT_EQ(Draw(PrinterOptions(true)), background) << ToUtf8(DiagrammTypName(t));
   }
   // On the screen the drawing goes through the element's buffer.
-  SetType(TCTO_DiagrammTyp::sdtXY);
+  SetType(TCTO_DiagrammTyp::sdtTimeLine);
   // The buffer holds the background; the placeholder is drawn over it.
   const std::string screen = Draw(TSL_DrawOptions{});
   ASSERT_NE(chart->ScreenBuffer(), nullptr);

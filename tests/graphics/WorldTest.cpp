@@ -71,6 +71,25 @@ TEST(WorldSystem, FittingPlacesTheShrunkViewport) {
   EXPECT_EQ(w.ConWY(50), 500);
 }
 
+TEST(WorldSystem, AFittedWorldWhoseYGrowsUpwardStaysInItsViewport) {
+  // A chart: world y 0 at the device bottom (1000), 1 at the top (0); the
+  // wide world shrinks its height and is centred, like a page world.
+  const TWO_System w(0, 0, 2, 1, 0, 1000, 1000, 0, true, FitType::Center);
+  EXPECT_EQ(w.ConWY(0), 750);
+  EXPECT_EQ(w.ConWY(1), 250);
+  EXPECT_EQ(w.ConWX(0), 0);
+  EXPECT_EQ(w.ConWX(2), 1000);
+  // Left-lower keeps the second corner in place, as for a page world.
+  const TWO_System low(0, 0, 2, 1, 0, 1000, 1000, 0, true, FitType::LeftLower);
+  EXPECT_EQ(low.ConWY(1), 0);
+  EXPECT_EQ(low.ConWY(0), 500);
+  // A tall one centres its width.
+  const TWO_System tall(0, 0, 1, 2, 0, 1000, 1000, 0, true, FitType::Center);
+  EXPECT_EQ(tall.ConWX(0), 250);
+  EXPECT_EQ(tall.ConWX(1), 750);
+  EXPECT_EQ(tall.ConWY(2), 0);
+}
+
 TEST(WorldSystem, DegenerateRangesAreWidenedByOne) {
   // A world without width behaves as one unit wide; a device without height as one pixel high.
   const TWO_System w(5, 10, 5, 0, 0, 100, 100, 0, false, FitType::UnFit);

@@ -154,6 +154,31 @@ TEST_F(MacroParserTest, FreeIdsOverTheOtherRecordsOfTheSameInventoryId) {
   EXPECT_EQ(Evaluate(u"AAA", *fresh, macros, TMacroType::mpmact_Text), (std::vector<String>{u"3", u"5", u"1"}));
 }
 
+// The ion balance a higher area gives the formulas: what it last answered,
+// and the PH field of the record it was asked for.
+double gIonBalance = 0;
+String gIonBalancePH;
+double FakeIonBalance(const TSClass_Record& record, const TSClass_FieldDefs& fieldDefs) {
+  gIonBalancePH = record.GetValue(fieldDefs.FindFieldIndex(u"PH"));
+  return gIonBalance;
+}
+
+TEST_F(MacroParserTest, TheIonBalanceIsRoundedHalfAwayFromZero) {
+  TSClass_Record* r = Add(u"AAA", kInv, 1, u"", u"", {{u"PH", u"7.5"}});
+  SetIonBalanceFunc(&FakeIonBalance);
+  struct {
+    double Balance;
+    const char16_t* Text;
+  } const cases[] = {{0.125, u"0.13"}, {-0.125, u"-0.13"}, {1.234, u"1.23"}, {-999, u"-999"}};
+  for (const auto& c : cases) {
+    gIonBalance = c.Balance;
+    EXPECT_EQ(One(u"AAA", *r, u"\u00A7T>$%IONB$", TMacroType::mpmact_Text), c.Text) << c.Balance;
+    EXPECT_EQ(gIonBalancePH, u"7.5");
+  }
+  SetIonBalanceFunc(nullptr);
+  EXPECT_EQ(One(u"AAA", *r, u"\u00A7T>$%IONB$", TMacroType::mpmact_Text), u"");
+}
+
 TEST_F(MacroParserTest, SystemValuesConstantsAndRecordFields) {
   TSClass_Record* r = Add(u"AAA", kInv, 1, u"", u"", {{u"PH", u"7"}});
   r->SetValue(3, u"Sample A");
