@@ -172,7 +172,7 @@ void TSClass_DrawSDChart::ClearElementPictures() {
     if (TSClass_SDChartSeries* series = ds->Series()) series->ClearPictures();
   if (const TSClass_SDChart* chart = params->SDChart())
     for (TS_Stavix* diagram : {chart->PiperChart(), chart->DurovChart(), chart->GeneseChart()})
-      if (TSClass_DiagParams* diag = ChartDiagParams(diagram)) diag->ClearProtokoll();
+      if (TSClass_DiagParams* diag = ::stavix::ChartDiagParams(diagram)) diag->ClearProtokoll();
   // PENDING(charts): the extra ranges of the time-line y axes are reset here
   // once the time-line chart is built.
   if (TSClass_SDTimeLineDrawSeries* tl = params->TimeLineDrawSeries()) tl->ClearPictures();
@@ -402,7 +402,8 @@ void TSClass_DrawSDChart::POSITION_SetAxisLenghts(int32_t XAxisLength, int32_t Y
 String TSClass_DrawSDChart::GetProtokoll() const {
   const TSClass_SDChart* chart = SDChart();
   if (!chart) return String();
-  if (const TSClass_DiagParams* diag = ChartDiagParams(chart->TypeSettings(ChartType()))) return diag->GetProtokoll();
+  if (const TSClass_DiagParams* diag = ::stavix::ChartDiagParams(chart->TypeSettings(ChartType())))
+    return diag->GetProtokoll();
   // PENDING(charts): the protocol of the Schoeller chart comes with it;
   // until then the other charts have an empty protocol.
   return String();
