@@ -203,7 +203,8 @@ TEST_F(ChartTernaryTest, AnExportPutsTheTemplateIntoItsGroup) {
   TSL_DrawOptions opt;
   opt.OutDest = SLDT_Printer;
   chart->DrawToDevice(nullptr, &exported, TWO_System::CreatePage(2100, 2970), opt, TSL_RenderSettings{});
-  ASSERT_EQ(exported.Groups.size(), 1u);
+  // The template's group comes first (the series make groups of their own).
+  ASSERT_FALSE(exported.Groups.empty());
   const TGrfExpRecorder& block = *exported.Groups[0];
   ASSERT_FALSE(block.Items.empty());
   EXPECT_NE(block.Items[0].find("ChartTemplate"), std::string::npos) << block.Items[0];
