@@ -12,6 +12,7 @@
 
 #include "boreholelogs/TS_LegendItems.h"
 #include "boreholelogs/TS_LogSettings.h"
+#include "graphics/TS_GraphicDocumentList.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "objects/TS_LayerPictures.h"
 #include "queries/SVQ_ExecuteTypes.h"
@@ -179,6 +180,18 @@ class TSClass_DrawLog : public TSClass_GraphicElementar {
   // The colour of the no-data placeholder; false when none is drawn.
   bool NoDataPlaceholderColor(gfx::TColor& Color) const;
 
+  // --- image log (a log built from documents) ---
+  bool IsImageLog() const;
+  // The calibrated photographs of the location, prepared for display.
+  void CreateDocumentPictures();
+  // The rendered page of that number and depth range (rendered on first
+  // use, kept until the next calculation); null without documents.
+  TADCPictureLogPage* GetPictureLogPage(int32_t PageNr, double PageEnd, double PageBegin);
+  // Draws the page's picture strip, the header above it and the frame.
+  void DrawPictureLog(gfx::DeviceContext* DC, IGrfExpGroup* Group, double PageEnd, double PageBegin,
+                      int32_t PageNr, const TSL_DrawOptions& Opt, const TWO_System& World,
+                      const TSL_RenderSettings& Render);
+
   // --- picture construction ---
   void ApplyTableSettings(ILogLocation& Location, const String& TableDesc);
   void CreateLayerPictures();
@@ -223,6 +236,8 @@ class TSClass_DrawLog : public TSClass_GraphicElementar {
   bool FHasLocation = false;
   // The legend items of the last picture construction.
   StavixPtr<TSClass_LegendItems> FLegendItems;
+  // The documents of an image log and their rendered pages.
+  std::unique_ptr<TADCGraphicADCs> FGraphicADCs;
 };
 
 // Adds the log element and its settings classes to the class registry (once).

@@ -21,6 +21,7 @@
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/ADC_Pictures.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/GrfExpGroup.h"
@@ -667,6 +668,146 @@ TEST_F(DrawLogTest, TheWellsFiltersAreDrawnAsNumberedBands) {
   log_->DrawBoreholeColumn(nullptr, &none, 20, 0, 1, opt, World, render);
   names = ExportedBlockNames(none);
   EXPECT_EQ(std::count(names.begin(), names.end(), "FILTER1"), 0);
+}
+
+// The image log: a log from documents beside a layer log of 0-20 m. Its
+// photographs are pictures of one colour per metre row band.
+class ImageLogTest : public DrawLogTest {
+ protected:
+  void SetUp() override {
+    DrawLogTest::SetUp();
+    group_->Master = log_.get();
+    log_->IsMaster = true;
+    state_->Layers = {{0, 10, 5, u"a"}, {10, 20, 6, u"b"}};
+    state_->MaxDepth = 20;
+    image_ = TS_Stavix::CreateRuntime<TestDrawLog>(group_.get());
+    image_->SetDefaults();
+    image_->SetElementPosition(1000, 100, 300, 2000);
+    image_->Location = state_;
+    image_->LogParams()->LogDataSource()->SetDataSource(u">DOC");
+  }
+  // A photograph of 10 columns, 10 rows per metre, calibrated to the range.
+  void AddPhotograph(double top, double bottom) {
+    auto doc = std::make_unique<TADCObject>();
+    doc->ADC_TYPE = u"PNG";
+    auto picture = std::make_unique<TADCRasterPicture>();
+    const int32_t rows = int32_t((bottom - top) * 10);
+    gfx::TBitmap bitmap(10, rows);
+    for (int32_t y = 0; y < rows; ++y)
+      for (int32_t x = 0; x < 10; ++x) bitmap.Pixels[size_t(y) * 10 + size_t(x)] = 0xFF000000u | uint32_t(y);
+    picture->Image.BitmapToImage(std::move(bitmap));
+    doc->ADC_PRDATA = std::move(picture);
+    doc->ADC_PicLogInfo = std::make_unique<TADCPicLogInfo>();
+    doc->ADC_PicLogInfo->DepthTop = top;
+    doc->ADC_PicLogInfo->DepthBottom = bottom;
+    doc->ADC_PicLogInfo->PixHeaderBottom = 0;
+    image_->FGraphicADCs->ADCList.Add(std::move(doc));
+  }
+  void Calculate() {
+    gfx::MeasureDC dc;
+    log_->CreateElementPictures();
+    log_->CalcDraw(&dc);
+    ASSERT_TRUE(log_->CalcOK);
+    image_->CalcDraw(&dc);
+  }
+  // The bitmaps drawn for a page.
+  std::vector<gfx::TRecord> DrawPage(int32_t page, double begin, double end) {
+    gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
+    TSL_DrawOptions opt;
+    opt.OutDest = SLDT_Printer;
+    TSL_RenderSettings render;
+    image_->DrawPictureLog(&dc, nullptr, end, begin, page, opt, TWO_System::CreatePage(2100, 2970), render);
+    std::vector<gfx::TRecord> bitmaps;
+    for (const gfx::TRecord& r : dc.Recording().Records)
+      if (r.Kind == gfx::RecordKind::Bitmap) bitmaps.push_back(r);
+    return bitmaps;
+  }
+  StavixPtr<TestDrawLog> image_;
+};
+
+TEST_F(ImageLogTest, WithoutDocumentsNothingIsCalculated) {
+  image_->CreateElementPictures();  // no project database: no documents
+  EXPECT_FALSE(image_->HasPict());
+  Calculate();
+  EXPECT_FALSE(image_->CalcOK);
+  EXPECT_EQ(image_->Basic()->MinXWide(), 10);
+  TSL_ProblemInfo info;
+  image_->GetProblemInfo(info);
+  EXPECT_EQ(info.TheProblem, 2880);
+  group_->Master = nullptr;
+  image_->GetProblemInfo(info);
+  EXPECT_EQ(info.TheProblem, 2910);
+}
+
+TEST_F(ImageLogTest, PagesAreRenderedOncePerCalculation) {
+  image_->CreateElementPictures();
+  AddPhotograph(0, 10);
+  AddPhotograph(10, 20);
+  EXPECT_TRUE(image_->HasPict());
+  Calculate();
+  ASSERT_TRUE(image_->CalcOK) << int(image_->CalcError);
+  TADCPictureLogPage* page = image_->GetPictureLogPage(1, 15, 5);
+  ASSERT_NE(page, nullptr);
+  // 5-15 m at 10 rows per metre: rows 50-99 of the first, 0-49 of the second.
+  ASSERT_EQ(page->PageImage->Height(), 100);
+  EXPECT_EQ(page->PageImage->Bitmap()->At(0, 0), 0xFF000000u | 50u);
+  EXPECT_EQ(page->PageImage->Bitmap()->At(9, 99), 0xFF000000u | 49u);
+  EXPECT_EQ(image_->GetPictureLogPage(1, 15, 5), page);
+  EXPECT_EQ(image_->FGraphicADCs->PictureLogPages.Count(), 1);
+  image_->GetPictureLogPage(2, 20, 15);
+  EXPECT_EQ(image_->FGraphicADCs->PictureLogPages.Count(), 2);
+  gfx::MeasureDC dc;
+  image_->CalcDraw(&dc);
+  EXPECT_EQ(image_->FGraphicADCs->PictureLogPages.Count(), 0);
+  // An image log as master of its group is not calculated.
+  image_->IsMaster = true;
+  image_->CalcDraw(&dc);
+  EXPECT_FALSE(image_->CalcOK);
+}
+
+TEST_F(ImageLogTest, CutLeftIsKeptWithinTheImage) {
+  image_->CreateElementPictures();
+  AddPhotograph(0, 20);
+  Calculate();
+  ASSERT_TRUE(image_->CalcOK);
+  TSClass_LogBoreholeDocuments& conf = *image_->LogParams()->LogBoreholeDocuments();
+  struct Case {
+    int32_t cutLeft, newLeft;
+  };
+  // The page 0-20 m is 200 rows of 10 columns drawn into a strip far higher
+  // than wide: a part of the columns is shown.
+  image_->SetElementPosition(1000, 100, 60, 2000);
+  for (const Case& c : {Case{-5, 0}, Case{1, 1}, Case{1000, -1}}) {
+    conf.SetCutLeft(c.cutLeft);
+    const std::vector<gfx::TRecord> bitmaps = DrawPage(1, 0, 20);
+    ASSERT_EQ(bitmaps.size(), 1u);
+    // the source strip: from NewLeft, DisplayWidth columns, all rows
+    EXPECT_EQ(bitmaps[0].I[4], conf.NewLeft) << bitmaps[0].I[5] << " " << bitmaps[0].I[6] << " " << bitmaps[0].I[7];
+    EXPECT_EQ(bitmaps[0].I[6], conf.NewLeft + conf.DisplayWidth);
+    ASSERT_GT(conf.MaxCutLeft, 0);
+    EXPECT_EQ(conf.MaxCutLeft, 10 - conf.DisplayWidth);
+    EXPECT_EQ(conf.NewLeft, c.newLeft < 0 ? conf.MaxCutLeft : c.newLeft) << c.cutLeft;
+  }
+}
+
+TEST_F(ImageLogTest, HeaderOnTheFirstPageUnlessRepeated) {
+  image_->CreateElementPictures();
+  AddPhotograph(0, 20);
+  TADCPicLogInfo& info = *image_->FGraphicADCs->ADCList.At(0)->ADC_PicLogInfo;
+  info.PixHeaderTop = 0;
+  info.PixHeaderBottom = 20;
+  info.PixTop = 20;  // rows 0-19 are the header, 20-199 the core of 0-20 m
+  TSClass_LogBoreholeDocuments& conf = *image_->LogParams()->LogBoreholeDocuments();
+  conf.LogBoreholeDocumentsHeader()->SetDrawHeader(true);
+  conf.SetAlignFull(true);
+  Calculate();
+  ASSERT_TRUE(image_->CalcOK);
+  for (bool repeat : {false, true}) {
+    conf.LogBoreholeDocumentsHeader()->SetRepeatHeader(repeat);
+    EXPECT_EQ(DrawPage(1, 0, 10).size(), 2u) << repeat;
+    EXPECT_EQ(DrawPage(2, 10, 20).size(), repeat ? 2u : 1u) << repeat;
+  }
+  ASSERT_TRUE(image_->FGraphicADCs->PictureLogPages.Header);
 }
 
 }  // namespace
