@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "boreholelogs/TS_DIN4022.h"
 #include "boreholelogs/TS_DrawDepthScale.h"
 #include "boreholelogs/TS_DrawEditMarkers.h"
 #include "boreholelogs/TS_DrawGWater.h"
@@ -397,6 +398,7 @@ void AddBoreholeLogClasses() {
     AddSampleClasses();
     AddDrawGraphicLegendClasses();
     AddWellClasses();
+    AddDIN4022Classes();
   });
 }
 
