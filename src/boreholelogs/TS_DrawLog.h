@@ -14,6 +14,7 @@
 #include "boreholelogs/TS_LogSettings.h"
 #include "graphics/TS_GraphicDocumentList.h"
 #include "graphics/TS_GraphicElementar.h"
+#include "layouts/TS_GraphicSectionTools.h"
 #include "objects/TS_LayerPictures.h"
 #include "queries/SVQ_ExecuteTypes.h"
 
@@ -106,7 +107,7 @@ class ILogLocation {
 // Builds the adapter of a loaded location object (nullptr for none).
 std::unique_ptr<ILogLocation> MakeLogLocation(TSClass_StavixObject* Location);
 
-class TSClass_DrawLog : public TSClass_GraphicElementar {
+class TSClass_DrawLog : public TSClass_GraphicElementar, public ISectionToolLayerPick, public ILayerPreviewLog {
   STAVIX_CLASS(TSClass_DrawLog, TSClass_GraphicElementar)
  public:
   ~TSClass_DrawLog() override;
@@ -179,6 +180,35 @@ class TSClass_DrawLog : public TSClass_GraphicElementar {
   bool LayerTextOnPage(int32_t PictNr, double PageBegin, double PageEnd) const;
   // The colour of the no-data placeholder; false when none is drawn.
   bool NoDataPlaceholderColor(gfx::TColor& Color) const;
+
+  // --- editing aids (TS_DrawLogEdit.cpp) ---
+  // A layer picture as the hit tests see it on a page: its index and page y range.
+  struct TLogHitLayer {
+    int32_t Index = 0;
+    int32_t Top = 0, Bottom = 0;
+  };
+  // The layer pictures the hit tests visit on the page (none when the
+  // page does not exist).
+  std::vector<TLogHitLayer> HitTestLayers(int32_t PageNr) const;
+  bool SnapPoint(const IGraphicElementPage* ThePage, TPoint MousePnt, TPoint& SPoint) override;
+  void SetPosPoint(uint8_t AMode, uint8_t ActCorner, int32_t ByX, int32_t ByY) override;
+  void GetRightInfo(const IGraphicElementPage* ThePage, TPoint MousePnt, TSL_RightInfo& RightInfo) override;
+  // The section tool's pick of the layer under the page point.
+  bool FindSectionToolLayer(TSClass_Graphic& Graphic, TPoint WorldMousePos, bool ShiftPress) override;
+  // The pick on the page with the document's section tool.
+  bool FindSectionToolLayer(const IGraphicElementPage* ThePage, TSO_SectionTool* Tool, TPoint MousePnt,
+                            bool ShiftPress);
+  // Movable boundary aids of the layers of page 1 on the layer "edit layer".
+  void BuildGraphicSubElements() override;
+  void TabList_AddListItems(TS_Stavix* PropStavix, uint8_t PropID, std::vector<String>& List) const override;
+  String TabList_GetInfoHint(uint8_t PropID) const override;
+  bool BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, String& InfoHint,
+                          TSClass_StavixTree& Tree) const override;
+  // The log as the quick preview of one layer description.
+  void LayerPreview_Init(const String& LTPDesc, const String& SVDesc, TSClass_GraphicElementar* TemplateDrawLog,
+                         int32_t TranslationID) override;
+  void SetLayerTextTranslation(int32_t TranslationID) override;
+  String LayerTextMacro() override;
 
   // --- image log (a log built from documents) ---
   bool IsImageLog() const;

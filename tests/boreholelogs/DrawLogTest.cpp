@@ -810,5 +810,136 @@ TEST_F(ImageLogTest, HeaderOnTheFirstPageUnlessRepeated) {
   ASSERT_TRUE(image_->FGraphicADCs->PictureLogPages.Header);
 }
 
+// The editing aids of a master log of four layers, the second one thin
+// (0.20 m, 20 page units at the fixed scale).
+class LogEditingAidsTest : public DrawLogTest {
+ protected:
+  void SetUp() override {
+    DrawLogTest::SetUp();
+    group_->Master = log_.get();
+    log_->IsMaster = true;
+    Scale().SetAutoScale(false);
+    Scale().SetScale(100);
+    state_->Layers = {{0, 1, 5, u"a"}, {1, 1.2, 6, u"b"}, {1.2, 3, 5, u"c"}, {3, 4, 6, u"d"}};
+    state_->MaxDepth = 4;
+    gfx::MeasureDC dc;
+    log_->CreateElementPictures();
+    log_->CalcDraw(&dc);
+    ASSERT_TRUE(log_->CalcOK) << int(log_->CalcError);
+    layers_ = log_->HitTestLayers(1);
+    ASSERT_EQ(layers_.size(), 4u);
+  }
+  // A point inside layer i (0-based) of the column.
+  TPoint Inside(size_t i) const {
+    return TPoint{log_->BeginPX() + 10, (layers_[i].Top + layers_[i].Bottom) / 2};
+  }
+  std::vector<TSClass_DrawLog::TLogHitLayer> layers_;
+};
+
+TEST_F(LogEditingAidsTest, SnapPointsAtLayerBoundariesTheLaterWinsATie) {
+  EXPECT_EQ(layers_[1].Bottom - layers_[1].Top, 20);
+  const int32_t left = log_->BeginPX();
+  // between the top and the bottom of the thin layer: both 10 away, the lower is taken
+  TPoint snapped{};
+  ASSERT_TRUE(log_->SnapPoint(nullptr, TPoint{left + 3, layers_[1].Top + 10}, snapped));
+  EXPECT_EQ(snapped.Y, layers_[1].Bottom);
+  EXPECT_EQ(snapped.X, left);
+  // nearer to the top
+  ASSERT_TRUE(log_->SnapPoint(nullptr, TPoint{left, layers_[1].Top + 4}, snapped));
+  EXPECT_EQ(snapped.Y, layers_[1].Top);
+  // the right end of the column
+  ASSERT_TRUE(log_->SnapPoint(nullptr, TPoint{left + log_->TRCBSWide - 5, layers_[3].Bottom}, snapped));
+  EXPECT_EQ(snapped.X, left + log_->TRCBSWide);
+  // far from every boundary, and with layers not drawn
+  EXPECT_FALSE(log_->SnapPoint(nullptr, Inside(2), snapped));
+  Settings().LogLayers()->SetDrawLayers(false);
+  EXPECT_FALSE(log_->SnapPoint(nullptr, TPoint{left, layers_[1].Top}, snapped));
+}
+
+TEST_F(LogEditingAidsTest, RightInfoNamesTheLayerUnderTheMouse) {
+  TSL_RightInfo info;
+  log_->GetRightInfo(nullptr, Inside(2), info);
+  EXPECT_EQ(info.RightIParam, 3);
+  EXPECT_EQ(info.RightRect.Top, layers_[2].Top);
+  EXPECT_EQ(info.RightRect.Bottom, layers_[2].Bottom);
+  EXPECT_EQ(info.RightDParam, log_->DataSourceDesc());
+  // left of the column nothing is found
+  log_->GetRightInfo(nullptr, TPoint{log_->BeginPX() - 50, Inside(2).Y}, info);
+  EXPECT_EQ(info.RightIParam, -1);
+  EXPECT_TRUE(info.RightDParam.empty());
+}
+
+TEST_F(LogEditingAidsTest, SectionToolPicksGrowsShrinksAndDrops) {
+  TSO_SectionTool tool;
+  ASSERT_TRUE(log_->FindSectionToolLayer(nullptr, &tool, Inside(0), false));
+  ASSERT_EQ(tool.SectionToolItems.size(), 1u);
+  const TSO_SectionToolItem& item = tool.SectionToolItems[0];
+  EXPECT_EQ(item.GraphicElement, log_.get());
+  EXPECT_EQ(item.LayerSign.MainSigns[0].Index, 5);
+  // without Shift the picked column stays as it is
+  EXPECT_FALSE(log_->FindSectionToolLayer(nullptr, &tool, Inside(1), false));
+  // Shift adds the next layer, then shrinks from the top, then drops the item
+  ASSERT_TRUE(log_->FindSectionToolLayer(nullptr, &tool, Inside(1), true));
+  EXPECT_EQ(tool.SectionToolItems[0].RightInfo.RightRect.Top, layers_[0].Top);
+  EXPECT_EQ(tool.SectionToolItems[0].RightInfo.RightRect.Bottom, layers_[1].Bottom);
+  ASSERT_TRUE(log_->FindSectionToolLayer(nullptr, &tool, Inside(0), true));
+  EXPECT_EQ(tool.SectionToolItems[0].RightInfo.RightRect.Top, layers_[1].Top);
+  EXPECT_EQ(tool.SectionToolItems[0].RightInfo.RightRect.Bottom, layers_[1].Bottom);
+  ASSERT_TRUE(log_->FindSectionToolLayer(nullptr, &tool, Inside(1), true));
+  EXPECT_TRUE(tool.SectionToolItems.empty());
+  // a layer in the middle of an item removes it
+  ASSERT_TRUE(log_->FindSectionToolLayer(nullptr, &tool, Inside(0), false));
+  ASSERT_TRUE(log_->FindSectionToolLayer(nullptr, &tool, Inside(2), true));
+  ASSERT_TRUE(log_->FindSectionToolLayer(nullptr, &tool, Inside(1), true));
+  EXPECT_TRUE(tool.SectionToolItems.empty());
+  EXPECT_FALSE(log_->FindSectionToolLayer(nullptr, nullptr, Inside(0), false));
+}
+
+TEST_F(LogEditingAidsTest, TableListWithoutLocationAndLayerPreviewSettings) {
+  log_->Location = nullptr;
+  std::vector<String> list;
+  log_->TabList_AddListItems(nullptr, 1, list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_NE(list[0].find(u"(Automatic)"), String::npos) << ToUtf8(list[0]);
+  EXPECT_EQ(log_->TabList_GetInfoHint(1), GetMessage(2715));
+
+  struct Case {
+    const char16_t* type;
+    bool merged;
+    TWB_WhatText text;
+  };
+  for (const Case& c : {Case{u"ABDBHLUG", true, TWB_WhatText::Klartext}, Case{u"adivovu", true, TWB_WhatText::Klartext},
+                        Case{u"G1BORLOG", false, TWB_WhatText::DIN}, Case{u"BOREHOLE", false, TWB_WhatText::Klartext}}) {
+    SCOPED_TRACE(ToUtf8(c.type));
+    Settings().LogText()->LogTextOptions()->SetDrawDepth(true);
+    log_->LayerPreview_Init(c.type, u"BHLAYERS", nullptr, 7);
+    EXPECT_EQ(Settings().LogDataSource()->DataSource(), u"BHLAYERS");
+    EXPECT_FALSE(Settings().LogText()->LogTextOptions()->DrawDepth());
+    EXPECT_FALSE(Settings().LogText()->LogTextOptions()->DrawData());
+    EXPECT_EQ(Settings().LogText()->LogTextOptions()->TextTRC(), 7);
+    EXPECT_TRUE(Settings().LogText()->LogTextMacro()->IgnoreUnknownFields());
+    EXPECT_TRUE(Settings().LogLayers()->SubLayers()->DrawSubLayers());
+    EXPECT_EQ(Settings().LogText()->LogTextMacro()->TextType(), c.text);
+    const TSClass_LayerSignLevel* level = Settings().LogLayers()->MainLayers()->LayerSignLevel();
+    EXPECT_EQ(level->LevelType() == TSignLevelType::dlogsl_merge, c.merged);
+    if (c.merged) {
+      EXPECT_EQ(level->BackColorLevel(), 2);
+      EXPECT_EQ(level->SignLevel(), 1);
+    }
+  }
+  // a template's settings are taken and kept
+  auto templ = TS_Stavix::CreateRuntime<TestDrawLog>(group_.get());
+  templ->SetDefaults();
+  templ->LogParams()->LogText()->LogTextMacro()->SetTextType(TWB_WhatText::SEP);
+  templ->LogParams()->LogText()->LogTextMacro()->SetTextMacro(u"$SOIL$");
+  log_->LayerPreview_Init(u"ABDBHLUG", u"BHLAYERS", templ.get(), 2);
+  EXPECT_EQ(Settings().LogText()->LogTextMacro()->TextType(), TWB_WhatText::SEP);
+  EXPECT_EQ(Settings().LogText()->LogTextMacro()->TextMacro(), u"$SOIL$");
+  EXPECT_FALSE(Settings().LogLayers()->SubLayers()->DrawSubLayers());
+  EXPECT_NE(Settings().LogLayers()->MainLayers()->LayerSignLevel()->LevelType(), TSignLevelType::dlogsl_merge);
+  log_->SetLayerTextTranslation(4);
+  EXPECT_EQ(Settings().LogText()->LogTextOptions()->TextTRC(), 4);
+}
+
 }  // namespace
 }  // namespace stavix
