@@ -626,6 +626,8 @@ void PrintDIN4022Sheet(TSClass_StavixObject& location, const String& formDescrip
   std::unique_ptr<IDIN4022Location> source = MakeDIN4022Location(location);
   TDIN4022Sheet sheet(*source, TDIN4022Settings::Read());
   sheet.Print(formDescriptor, printer, 0, 0, 1, TRequestScope::CurrentCancelFlag());
+  // a request abandoned between pages answers its error, not the pages so far
+  TRequestScope::ThrowIfCancelled();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "boreholelogs/TS_LogSettings.h"
@@ -140,7 +141,7 @@ bool TADCSortedPictureLog::PageImageSize(TSClass_LogBoreholeDocuments& PicConf, 
   const int64_t h = std::llround(RoundHalfEvenReal(rows));
   const int64_t w = right - left;
   if (h <= 0 || w <= 0) return false;
-  if (RoundHalfEvenReal(rows * double(w)) <= double(MaxPixels)) {
+  if (RoundHalfEvenReal(rows * double(w)) <= double(MaxPixels) && h * w <= MaxPixels) {
     Width = int32_t(w);
     Height = int32_t(h);
     return true;
@@ -148,9 +149,11 @@ bool TADCSortedPictureLog::PageImageSize(TSClass_LogBoreholeDocuments& PicConf, 
   // Reduced to the cap, keeping the proportion of the height to the full
   // width of the picture.
   const double g = double(h) / double(image.Width());
-  const double newHeight = RoundHalfEvenReal(std::sqrt(g * double(MaxPixels)));
-  const double newWidth = RoundHalfEvenReal(newHeight / g);
-  if (newHeight < 1 || newWidth < 1 || newHeight * newWidth > double(MaxPixels) * 1.001) return false;
+  const double newHeight = std::min(RoundHalfEvenReal(std::sqrt(g * double(MaxPixels))), double(MaxPixels));
+  double newWidth = RoundHalfEvenReal(newHeight / g);
+  // the rounding may pass the cap by a fraction of a row: the width gives way
+  if (newHeight >= 1 && newHeight * newWidth > double(MaxPixels)) newWidth = std::floor(double(MaxPixels) / newHeight);
+  if (newHeight < 1 || newWidth < 1 || newWidth > double(INT32_MAX)) return false;
   Width = int32_t(newWidth);
   Height = int32_t(newHeight);
   return true;

@@ -4,10 +4,13 @@
 // groundwater lines of the remarks and the abort between pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BoreholeLogTestSetUp.h"
