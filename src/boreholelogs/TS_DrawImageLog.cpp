@@ -142,7 +142,7 @@ void TSClass_DrawLog::DrawPictureLog(gfx::DeviceContext* DC, IGrfExpGroup* Group
       conf.MaxCutLeft = 0;
     } else {
       const double destWidth = target.Right - target.Left, destHeight = target.Bottom - target.Top;
-      const double shown = destHeight > 0 ? std::round(imageHeight * (destWidth / destHeight)) : imageWidth;
+      const double shown = destHeight > 0 ? RoundHalfEvenReal(imageHeight * (destWidth / destHeight)) : imageWidth;
       conf.DisplayWidth = int32_t(std::clamp(shown, 0.0, double(imageWidth)));
       conf.MaxCutLeft = std::max(imageWidth - conf.DisplayWidth, 0);
       conf.NewLeft = std::clamp(conf.CutLeft(), 0, conf.MaxCutLeft);
@@ -157,7 +157,7 @@ void TSClass_DrawLog::DrawPictureLog(gfx::DeviceContext* DC, IGrfExpGroup* Group
         (header->RepeatHeader() || PageNr == 1) && imageHeight > 0) {
       TSJPGImage& strip = *headerImage->HeaderImage;
       const int32_t headerHeight = strip.Height();
-      const int32_t height = int32_t(std::round(double(dest.Bottom - dest.Top) / imageHeight * headerHeight));
+      const int32_t height = RoundHalfEven(double(dest.Bottom - dest.Top) / imageHeight * headerHeight);
       const int32_t left = std::min(conf.NewLeft, strip.Width());
       const int32_t width = std::min(conf.DisplayWidth, strip.Width() - left);
       if (height > 0 && width > 0) {

@@ -15,6 +15,7 @@
 
 #include "BoreholeLogTestSetUp.h"
 #include "boreholelogs/TS_DIN4022.h"
+#include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_String.h"
 #include "graphics/GfxRecording.h"
@@ -319,10 +320,15 @@ TEST_F(DIN4022Test, PageRangeGermanHeaderAndNothingForOtherTables) {
   EXPECT_TRUE(Has(t, "Seite: 2"));
   EXPECT_TRUE(Has(t, "12.00"));
   EXPECT_FALSE(Has(t, "10.00"));
-  // the form is German in an English session
-  for (const char* s : {"Schichtenverzeichnis", "Benennung der Bodenart", "Ergänzende Bemerkungen", "Farbe",
-                        "Bemerkungen", "Entnommene", "(Unter-", "kante)"})
-    EXPECT_TRUE(Has(t, s)) << s;
+  // the form is German in an English session: the headings 9017-9029 and 9031-9053
+  EXPECT_TRUE(Has(t, "Schichtenverzeichnis"));
+  EXPECT_TRUE(Has(t, "Ergänzende Bemerkungen"));
+  for (uint16_t id = 9017; id <= 9053; ++id) {
+    if (id == 9030) continue;
+    const String german = GetMessageInLanguage(id, TResourceLanguage::sstr_german);
+    ASSERT_FALSE(german.empty()) << id;
+    EXPECT_TRUE(Has(t, ToUtf8(german))) << id;
+  }
 
   // beyond the last page, and a table that is no DIN form: nothing
   for (const auto& [desc, beg] : {std::pair<String, int32_t>{u"BHLAYERS", 3}, {u"NOFORM", 0}}) {
