@@ -87,7 +87,9 @@ bool TADCSortedPictureLog::Add(TADCObject* Item) {
 
 bool TADCSortedPictureLog::Overlaps(TADCPicLogInfo& Info, double B, double E) {
   const double T = Info.DepthTop, D = Info.DepthBottom;
-  if (T == D) return false;
+  // a calibration of no depth, or one whose bottom lies above its top,
+  // never reaches into a page
+  if (!(T < D)) return false;
   const bool overlap = (T <= B && B < D) || (T < E && E <= D) || (B <= T && E >= D);
   if (!overlap) return false;
   Info.OverFrom = std::max(B, T);
@@ -98,7 +100,8 @@ bool TADCSortedPictureLog::Overlaps(TADCPicLogInfo& Info, double B, double E) {
 TADCObject* TADCSortedPictureLog::FindPicture(double& BegPage, double EndPage) {
   if (BegPage >= EndPage) return nullptr;
   for (TADCObject* doc : items_) {
-    if (Overlaps(*doc->ADC_PicLogInfo, BegPage, EndPage)) {
+    // the walk always moves down the page
+    if (Overlaps(*doc->ADC_PicLogInfo, BegPage, EndPage) && doc->ADC_PicLogInfo->OverTo > BegPage) {
       BegPage = doc->ADC_PicLogInfo->OverTo;
       return doc;
     }

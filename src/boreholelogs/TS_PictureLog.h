@@ -39,8 +39,8 @@ class TADCSortedPictureLog {
   // Negative, 0 or positive as Key1 sorts before, with or after Key2.
   static int Compare(const TADCPicLogInfo& Key1, const TADCPicLogInfo& Key2);
 
-  // The next picture reaching into [BegPage, EndPage]; BegPage moves to
-  // the end of its overlap. None when BegPage is not above EndPage.
+  // The next picture reaching into [BegPage, EndPage]; BegPage moves down
+  // to the end of its overlap. None when BegPage is not above EndPage.
   TADCObject* FindPicture(double& BegPage, double EndPage);
   // The first picture reaching into [BegPage, EndPage], BegPage unchanged.
   TADCObject* GetFirstPicture(double BegPage, double EndPage);
@@ -58,7 +58,8 @@ class TADCSortedPictureLog {
                         double EndPage);
 
   // The overlap test: whether the picture reaches into [B, E]; on overlap
-  // OverFrom and OverTo of its calibration are set.
+  // OverFrom and OverTo of its calibration are set. A calibration whose
+  // bottom is not below its top never overlaps.
   static bool Overlaps(TADCPicLogInfo& Info, double B, double E);
 
  private:

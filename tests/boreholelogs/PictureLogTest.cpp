@@ -78,6 +78,7 @@ TEST_F(PictureLogTest, FindPictureWalksDownThePage) {
   TADCObject* first = Add(CalibratedPicture(2, 2, 0, 10));
   TADCObject* second = Add(CalibratedPicture(2, 2, 10, 20));
   Add(CalibratedPicture(2, 2, 30, 30));  // no depth range: never found
+  Add(CalibratedPicture(2, 2, 16, 4));   // bottom above top: never found
   double begin = 5;
   EXPECT_EQ(log_.GetFirstPicture(begin, 15), first);
   EXPECT_EQ(begin, 5);

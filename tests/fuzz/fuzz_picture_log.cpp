@@ -34,7 +34,7 @@ struct Reader {
 
 // Page images larger than this are sized but not allocated (the sizing is
 // what the cap guards; the fill is checked on smaller pages).
-constexpr int64_t kFilledPixels = int64_t(1) << 22;
+constexpr int64_t kFilledPixels = int64_t(1) << 18;
 
 }  // namespace
 
