@@ -48,6 +48,7 @@
 #include "DemoMaps.h"
 #include "DemoMasks.h"
 #include "DemoMesImport.h"
+#include "DemoPhotos.h"
 #include "DemoQuery.h"
 #include "DemoQuickView.h"
 #include "DemoSamples.h"
@@ -229,6 +230,7 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
     for (const char16_t* coordinate : {u"XCOORD", u"YCOORD"})
       head->Field(head->FindFieldIndex(coordinate))->SetField_FmtText(u"20.2");
   }
+  AddDemoPhotoTypes(*defs);
   defs->SaveUpdates(syslib);
   return defs;
 }
@@ -318,6 +320,7 @@ void WriteProjectDatabase(const String& root, TSClass_ObjectTypeDefinitions& obj
   const std::vector<int32_t> boreholes = WriteBoreholes(db, params->PrjID());
   WriteDemoSamples(db, StavixConfig()->GetConfigSystem()->SyslibFolder, params->PrjID(), boreholes.front());
   WriteDemoWaterAnalyses(db, StavixConfig()->GetConfigSystem()->SyslibFolder, params->PrjID(), boreholes.front());
+  WriteDemoPhotos(db, objectTypes, params->PrjID(), boreholes.front());
   db.SDO_CloseDataBase();
   WriteStartLayout(root + u"web/Start.slo", params->PrjID(), boreholes);
   WriteSectionLayout(root + u"web/Section.slo", params->PrjID(), boreholes);
@@ -727,6 +730,9 @@ void WriteServiceFiles(const String& root) {
   site->GetLayouts()->AddLayout(u"Map", root + u"web/Map.slo");
   // the layout list with the report "Logs" (its reference list web/DemoRefs.slc is found by name)
   site->GetLayouts()->AddLayout(u"Demo", root + u"web/Demo.sll");
+  // the core photograph beside the log, and the DIN 4022 sheet
+  site->GetLayouts()->AddLayout(u"Photos", root + u"web/Photos.slo");
+  site->GetLayouts()->AddLayout(u"DIN4022", root + u"web/DIN4022.slo");
   AddLayoutClasses();
   AddBoreholeLogClasses();
   AddChartClasses();
@@ -743,6 +749,8 @@ void WriteServiceFiles(const String& root) {
   WriteChartsLayout(root + u"web/Charts.slo");
   WriteMapLayout(root + u"web/Map.slo");
   WriteDemoLayoutLists(root + u"web/");
+  WritePhotosLayout(root + u"web/Photos.slo");
+  WriteDIN4022Layout(root + u"web/DIN4022.slo");
   service->SaveAllConfig();
 
   TMemIniFile ini(service->ConfigFileName_INI());

@@ -3704,3 +3704,92 @@ TEST_F(ServiceProgram, TheChartsOfABoreholeShowItsWaterAnalyses) {
   EXPECT_EQ(empty.find("35.0"), std::string::npos) << empty;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
+
+// The layout "Photos" shows the core photograph of borehole 1 beside its
+// log: its red, green, blue and yellow bands lie top to bottom in one
+// column; borehole 2 has no photograph and shows none of these colours.
+TEST_F(ServiceProgram, TheDemoPhotosShowTheCorePhotographBesideTheLog) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  struct TBand {
+    const char* Name;
+    uint8_t R, G, B;
+  };
+  const TBand bands[] = {{"red", 255, 0, 0}, {"green", 0, 255, 0}, {"blue", 0, 0, 255}, {"yellow", 255, 255, 0}};
+  for (int location : {1, 2}) {
+    SCOPED_TRACE("location " + std::to_string(location));
+    const THttpAnswer png =
+        HttpGet(httpPort_, "/GetImage?LAYOUT=Photos&PRJID=DEMO01&LOCID=" + std::to_string(location));
+    ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+    const TE2EImage image = E2EPng(png.Body);
+    ASSERT_GT(image.Width, 0u);
+    // the rows and columns each band's colour covers
+    double meanY[4] = {0, 0, 0, 0};
+    int count[4] = {0, 0, 0, 0};
+    uint32_t left = image.Width, right = 0;
+    for (uint32_t y = 0; y < image.Height; ++y)
+      for (uint32_t x = 0; x < image.Width; ++x) {
+        const uint8_t* p = &image.Pixels[(size_t(y) * image.Width + x) * 3];
+        for (int b = 0; b < 4; ++b)
+          if (p[0] == bands[b].R && p[1] == bands[b].G && p[2] == bands[b].B) {
+            meanY[b] += y;
+            ++count[b];
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+      }
+    for (int b = 0; b < 4; ++b) {
+      if (location == 2) {
+        EXPECT_EQ(count[b], 0) << bands[b].Name;
+        continue;
+      }
+      ASSERT_GT(count[b], 100) << bands[b].Name;
+      meanY[b] /= count[b];
+      if (b > 0) EXPECT_LT(meanY[b - 1] + 20, meanY[b]) << bands[b - 1].Name << " above " << bands[b].Name;
+    }
+    // one strip of the photograph, right of the log column
+    if (location == 1) {
+      EXPECT_GT(left, image.Width / 4);
+      EXPECT_LT(right - left, image.Width / 4);
+    }
+  }
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
+// The layout "DIN4022" prints borehole 1's layer description on the DIN 4022
+// form: an A4 portrait PDF headed "Schichtenverzeichnis" on every page, the
+// layer bottoms 2.00 to 8.00 top to bottom in the depth column.
+TEST_F(ServiceProgram, TheDemoDIN4022SheetListsTheLayersOfTheBorehole) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer pdf = HttpGet(httpPort_, "/GetPrintFile?LAYOUT=DIN4022&PRJID=DEMO01&LOCID=1");
+  ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+  EXPECT_NE(pdf.Head.find("application/pdf"), std::string::npos) << pdf.Head;
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+  ASSERT_TRUE(doc);
+  ASSERT_GE(doc->pages(), 1);
+  for (int p = 0; p < doc->pages(); ++p) {
+    std::unique_ptr<poppler::page> page(doc->create_page(p));
+    ASSERT_TRUE(page);
+    // A4 portrait in points
+    EXPECT_NEAR(page->page_rect().width(), 595.3, 2.0);
+    EXPECT_NEAR(page->page_rect().height(), 841.9, 2.0);
+    EXPECT_NE(PageText(*page).find("Schichtenverzeichnis"), std::string::npos) << p;
+  }
+  // the depth column spans 30 to 42 mm from the left edge of the form; the
+  // layer blocks begin 92.5 mm from the top
+  std::unique_ptr<poppler::page> first(doc->create_page(0));
+  std::vector<std::pair<double, std::string>> depths;
+  const double mm = 72.0 / 25.4;
+  for (const poppler::text_box& box : first->text_list()) {
+    const std::string t = box.text().to_latin1();
+    const double centre = (box.bbox().left() + box.bbox().right()) / 2;
+    const bool number = !t.empty() && t.find_first_not_of("0123456789.") == std::string::npos;
+    if (centre > 28 * mm && centre < 44 * mm && box.bbox().top() > 92.5 * mm && number) depths.emplace_back(box.bbox().top(), t);
+  }
+  std::sort(depths.begin(), depths.end());
+  std::vector<std::string> ordered;
+  for (const auto& d : depths) ordered.push_back(d.second);
+  EXPECT_EQ(ordered, (std::vector<std::string>{"2.00", "4.00", "6.00", "8.00"}));
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "boreholelogs/TS_DIN4022.h"
 #include "boreholelogs/TS_DrawDepthScale.h"
 #include "boreholelogs/TS_DrawEditMarkers.h"
 #include "boreholelogs/TS_DrawGWater.h"
@@ -56,8 +57,7 @@ void TSClass_DrawLog::InitRuntimeFields() {
   FTRCTNach = 2;
   FClassError = TSVQ_ClassError::slqce_OK;
   FHasLocation = false;
-  // PENDING(image log): the documents of the image log and their rendered
-  // pages; until it is built a log has no documents.
+  if (!FGraphicADCs) FGraphicADCs = std::make_unique<TADCGraphicADCs>();
   if (!FLegendItems) FLegendItems = TS_Stavix::CreateRoot<TSClass_LegendItems>();
 }
 
@@ -178,8 +178,7 @@ void TSClass_DrawLog::MFrameGetUsedObjects(std::vector<String>& Items) {
 void TSClass_DrawLog::CreateElementPictures() {
   ClearElementPictures();
   if (LogParams()->LogDataSource()->BuildFromDocuments()) {
-    // PENDING(image log): the document list of the image log; until it is
-    // built a log from documents has no documents.
+    CreateDocumentPictures();
   } else {
     CreateLayerPictures();
     CreateLayerTexts();
@@ -198,10 +197,16 @@ void TSClass_DrawLog::CalcDraw(gfx::DeviceContext* CalcDC) {
   ClearScreenBuffer();
   TSClass_GraphicBasic* b = Basic();
   if (LogParams()->LogDataSource()->BuildFromDocuments()) {
-    // PENDING(image log): rendered pages of the documents; with no documents
-    // the image log is never calculated.
+    // The pages are rendered again from the documents after each calculation.
+    if (FGraphicADCs) FGraphicADCs->ClearPictureLogPages();
     if (b) b->SetMinXWide(10);
-    CalcOK = false;
+    // An image log has no depth range of its own: it follows a layer log.
+    if (IsMaster) {
+      CalcOK = false;
+      CalcError = 0;
+    } else {
+      DoCalculation(CalcDC, false);
+    }
   } else {
     if (b) b->SetMinXWide(IsTableMode() ? 30 : 400);
     DoCalculation(CalcDC, FNullBased);
@@ -213,7 +218,10 @@ void TSClass_DrawLog::CalcDraw(gfx::DeviceContext* CalcDC) {
 }
 
 uint8_t TSClass_DrawLog::PrepareCalculation(const TWO_System& World) {
-  if (const std::unique_ptr<ILogLocation> location = FrameLocation()) ApplyTableSettings(*location, TableDesc());
+  // An image log has no layer table to take settings from.
+  if (!IsImageLog()) {
+    if (const std::unique_ptr<ILogLocation> location = FrameLocation()) ApplyTableSettings(*location, TableDesc());
+  }
   CorrectBasePX(World);
   const TSClass_GraphicBasic* b = Basic();
   if (b) InnerRight = IsTableMode() ? b->XWide() - 20 : b->BasePX() + TRCBSWide;
@@ -245,9 +253,7 @@ double TSClass_DrawLog::GetMaxTiefeParams() const {
 }
 
 bool TSClass_DrawLog::HasPict() const {
-  // PENDING(image log): a log from documents has a picture when it has a
-  // document; until the image log is built it has none.
-  if (LogParams()->LogDataSource()->BuildFromDocuments()) return false;
+  if (IsImageLog()) return FGraphicADCs && FGraphicADCs->ADCList.Count() > 0;
   return PictCount() > 0;
 }
 
@@ -370,8 +376,7 @@ void TSClass_DrawLog::DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* Par
   const double pageBegin = GetPageBeg(page), pageEnd = GetPageEnd(page);
   IGrfExpGroup* group = ParentClass ? CheckExportBlock(ParentClass, String()) : nullptr;
   if (LogParams()->LogDataSource()->BuildFromDocuments()) {
-    // PENDING(image log): the image log draws the documents of the page;
-    // until it is built nothing is drawn.
+    DrawPictureLog(DrawDC, group, pageEnd, pageBegin, page, DrawOpt, World, Render);
     return;
   }
   if (!IsTableMode()) DrawBoreholeColumn(DrawDC, group, pageEnd, pageBegin, page, DrawOpt, World, Render);
@@ -393,6 +398,7 @@ void AddBoreholeLogClasses() {
     AddSampleClasses();
     AddDrawGraphicLegendClasses();
     AddWellClasses();
+    AddDIN4022Classes();
   });
 }
 

@@ -12,7 +12,9 @@
 
 #include "boreholelogs/TS_LegendItems.h"
 #include "boreholelogs/TS_LogSettings.h"
+#include "graphics/TS_GraphicDocumentList.h"
 #include "graphics/TS_GraphicElementar.h"
+#include "layouts/TS_GraphicSectionTools.h"
 #include "objects/TS_LayerPictures.h"
 #include "queries/SVQ_ExecuteTypes.h"
 
@@ -105,7 +107,7 @@ class ILogLocation {
 // Builds the adapter of a loaded location object (nullptr for none).
 std::unique_ptr<ILogLocation> MakeLogLocation(TSClass_StavixObject* Location);
 
-class TSClass_DrawLog : public TSClass_GraphicElementar {
+class TSClass_DrawLog : public TSClass_GraphicElementar, public ISectionToolLayerPick, public ILayerPreviewLog {
   STAVIX_CLASS(TSClass_DrawLog, TSClass_GraphicElementar)
  public:
   ~TSClass_DrawLog() override;
@@ -179,6 +181,47 @@ class TSClass_DrawLog : public TSClass_GraphicElementar {
   // The colour of the no-data placeholder; false when none is drawn.
   bool NoDataPlaceholderColor(gfx::TColor& Color) const;
 
+  // --- editing aids (TS_DrawLogEdit.cpp) ---
+  // A layer picture as the hit tests see it on a page: its index and page y range.
+  struct TLogHitLayer {
+    int32_t Index = 0;
+    int32_t Top = 0, Bottom = 0;
+  };
+  // The layer pictures the hit tests visit on the page (none when the
+  // page does not exist).
+  std::vector<TLogHitLayer> HitTestLayers(int32_t PageNr) const;
+  bool SnapPoint(const IGraphicElementPage* ThePage, TPoint MousePnt, TPoint& SPoint) override;
+  void SetPosPoint(uint8_t AMode, uint8_t ActCorner, int32_t ByX, int32_t ByY) override;
+  void GetRightInfo(const IGraphicElementPage* ThePage, TPoint MousePnt, TSL_RightInfo& RightInfo) override;
+  // The section tool's pick of the layer under the page point.
+  bool FindSectionToolLayer(TSClass_Graphic& Graphic, TPoint WorldMousePos, bool ShiftPress) override;
+  // The pick on the page with the document's section tool.
+  bool FindSectionToolLayer(const IGraphicElementPage* ThePage, TSO_SectionTool* Tool, TPoint MousePnt,
+                            bool ShiftPress);
+  // Movable boundary aids of the layers of page 1 on the layer "edit layer".
+  void BuildGraphicSubElements() override;
+  void TabList_AddListItems(TS_Stavix* PropStavix, uint8_t PropID, std::vector<String>& List) const override;
+  String TabList_GetInfoHint(uint8_t PropID) const override;
+  bool BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, String& InfoHint,
+                          TSClass_StavixTree& Tree) const override;
+  // The log as the quick preview of one layer description.
+  void LayerPreview_Init(const String& LTPDesc, const String& SVDesc, TSClass_GraphicElementar* TemplateDrawLog,
+                         int32_t TranslationID) override;
+  void SetLayerTextTranslation(int32_t TranslationID) override;
+  String LayerTextMacro() override;
+
+  // --- image log (a log built from documents) ---
+  bool IsImageLog() const;
+  // The calibrated photographs of the location, prepared for display.
+  void CreateDocumentPictures();
+  // The rendered page of that number and depth range (rendered on first
+  // use, kept until the next calculation); null without documents.
+  TADCPictureLogPage* GetPictureLogPage(int32_t PageNr, double PageEnd, double PageBegin);
+  // Draws the page's picture strip, the header above it and the frame.
+  void DrawPictureLog(gfx::DeviceContext* DC, IGrfExpGroup* Group, double PageEnd, double PageBegin,
+                      int32_t PageNr, const TSL_DrawOptions& Opt, const TWO_System& World,
+                      const TSL_RenderSettings& Render);
+
   // --- picture construction ---
   void ApplyTableSettings(ILogLocation& Location, const String& TableDesc);
   void CreateLayerPictures();
@@ -223,6 +266,8 @@ class TSClass_DrawLog : public TSClass_GraphicElementar {
   bool FHasLocation = false;
   // The legend items of the last picture construction.
   StavixPtr<TSClass_LegendItems> FLegendItems;
+  // The documents of an image log and their rendered pages.
+  std::unique_ptr<TADCGraphicADCs> FGraphicADCs;
 };
 
 // Adds the log element and its settings classes to the class registry (once).

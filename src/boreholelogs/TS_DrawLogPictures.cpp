@@ -443,6 +443,10 @@ void TSClass_DrawLog::ClearElementPictures() {
   FComponentPics.reset();
   LayerTexts.reset();
   FSubLayerTexts.reset();
+  if (FGraphicADCs) {
+    FGraphicADCs->Clear();
+    FGraphicADCs->ClearPictureLogPages();
+  }
 }
 
 void TSClass_DrawLog::RecalcBoreholeAngle() {

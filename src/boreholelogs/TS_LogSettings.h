@@ -20,6 +20,10 @@
 
 namespace stavix {
 
+class TADCObject;
+class TADCPictureLogPages;
+class TSJPGImage;
+
 class TSClass_Font;
 class TSClass_GraphicElementar;
 class TSClass_GraphicSign;
@@ -422,6 +426,25 @@ class TSClass_LogBoreholeDocuments : public TS_Stavix {
   TSClass_SignOutLine* SignOutLine() const;
   bool AlignFull() const { return GetPVBoolean(9); }
   void SetAlignFull(bool v) { SetPVBoolean(9, v); }
+
+  // --- composition of the pictures into page images (TS_PictureLog.cpp) ---
+  // The usable columns of a picture: its calibrated range (a PixRight of 0
+  // becomes ImageWidth in the calibration) or the whole width, narrowed by
+  // the static margins when they leave columns.
+  void GetLeftRight(TADCObject& ADC, int32_t& Left, int32_t& Right, int32_t ImageWidth) const;
+  // Top and bottom of the picture's overlap with the page in a page image
+  // of height MainHeight (Left and Right 0).
+  TRect FitVertical(const TADCObject& ADC, int32_t MainHeight, double BegPage, double EndPage) const;
+  // Left and right of a strip of width TempWidth and height-to-width ratio
+  // Ratio in a page image of width MainWidth, from the strip's height in
+  // Rect (its Top and Bottom stay).
+  void FitHorizontal(TRect& Rect, int32_t MainWidth, int32_t TempWidth, double Ratio) const;
+  // Draws the picture's part of the page into the page image.
+  void FillImage(TADCObject& ADC, TSJPGImage& MainImage, double BegPage, double EndPage) const;
+  // Makes the header image of the pages from the header area of the first
+  // picture, at the vertical scale of the page image.
+  void AddHeader(TADCObject* FirstADC, TADCPictureLogPages& PictureLogPages, int32_t MainImageWidth,
+                 int32_t MainImageHeight, double BegPage, double EndPage) const;
 
   // Run-time fields set by the element while it composes the pictures.
   TRect PageRect{};

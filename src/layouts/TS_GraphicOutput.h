@@ -103,9 +103,9 @@ class IOutputPrinter {
   virtual bool Aborted() const = 0;
 };
 
-// The printer of the DIN 4022 layer-description sheet of a location.
-// PENDING(boreholelogs): the DIN 4022 object of the log services registers
-// it; until then a placeholder document prints its pages.
+// The printer of the DIN 4022 layer-description sheet of a location; the
+// borehole log services register it (without it a placeholder document
+// prints its own pages).
 struct TDIN4022PrintServices {
   std::function<void(TSClass_StavixObject& location, const String& formDescriptor, IOutputPrinter& printer)> Print;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/EXT_REG.h"
+#include "core/StavixIOUtils.h"
 #include "core/ExtIniFile.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxDeviceContext.h"
@@ -34,6 +35,7 @@
 #include "layouts/TS_ObjectFrameParams.h"
 #include "layouts/TS_SObjectFrame.h"
 #include "objects/TS_StavixObject.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix {
 
@@ -378,11 +380,26 @@ void TSClass_Graphic::LayerPreview_Init(TSClass_StavixObject& StavixObject, cons
     scale->SetPVBoolean(2, false);
     scale->SetScale(kPreviewScale);
   }
-  // PENDING(boreholelogs): the template layout "LAYERPREVIEW.SLO" of the
-  // system library gives the template log; until the log column takes a
-  // template the preview's column has none.
+  // The template layout "LAYERPREVIEW.SLO" of the system library gives the
+  // template log: its first single-object frame's log column. Without the
+  // file, or when it cannot be read, the preview's column has no template.
+  StavixPtr<TSClass_Graphic> templateLayout;
+  TSClass_GraphicElementar* templateLog = nullptr;
+  if (const TSClass_StavixConfig* config = StavixConfig()) {
+    const String fileName = config->GetConfigSystem()->SyslibFolder + u"LAYERPREVIEW.SLO";
+    if (FileExists(fileName)) {
+      try {
+        templateLayout = TS_Stavix::CreateRoot<TSClass_Graphic>();
+        templateLayout->LoadFromFileExt(fileName);
+        if (const TSClass_SObjectFrame* templateFrame = FirstSingleFrame(*templateLayout))
+          templateLog = FrameLog(*templateFrame);
+      } catch (const std::exception&) {
+        templateLog = nullptr;
+      }
+    }
+  }
   if (ILayerPreviewLog* log = PreviewLog(frame))
-    log->LayerPreview_Init(StavixObject.ObjectDescriptor(), DrawTableDescriptor, nullptr, TranslationID);
+    log->LayerPreview_Init(StavixObject.ObjectDescriptor(), DrawTableDescriptor, templateLog, TranslationID);
   if (TSClass_LoadedStavixObjects* loaded = frame->LoadedSVs()) loaded->FreeAll();
   try {
     auto location = TS_Stavix::CreateRoot<TSClass_StavixObject>();

@@ -30,6 +30,7 @@ struct TSO_SectionToolItem {
   TSL_RightInfo RightInfo;
   TLayerSign LayerSign;
   String SignTab;
+  TLayerSignType SignMergeTRC = TLayerSignType::dlogst_auto;
   int32_t BreakProz = 0;
 };
 
@@ -63,10 +64,8 @@ class TSO_SectionTool {
   bool AutoFillOK = false;
 };
 
-// A column element that lets the section tool pick its layers.
-// PENDING(boreholelogs): the log column implements it (its layer under the
-// point, its rectangle, text and signs); until then no element does and the
-// section tool picks no layer.
+// A column element that lets the section tool pick its layers (the log
+// column: its layer under the point, its rectangle, text and signs).
 class ISectionToolLayerPick {
  public:
   virtual ~ISectionToolLayerPick() = default;
@@ -76,10 +75,8 @@ class ISectionToolLayerPick {
   virtual bool FindSectionToolLayer(TSClass_Graphic& Graphic, TPoint WorldMousePos, bool ShiftPress) = 0;
 };
 
-// The log column of the layer preview.
-// PENDING(boreholelogs): the log column implements it (its preparation from
-// a template log, its layer text's translation option and macro); until then
-// the preview's column is left as built and its macro is empty.
+// The log column of the layer preview (its preparation from a template log,
+// its layer text's translation option and macro).
 class ILayerPreviewLog {
  public:
   virtual ~ILayerPreviewLog() = default;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Ext_math.h"
@@ -378,6 +379,8 @@ class TADCObjectList {
   // Frees the entries for which the test holds, keeping the order of the others.
   void RemoveIf(const std::function<bool(const TADCObject&)>& test);
   void Clear() { items_.clear(); }
+  // Unlinks every document and hands them back in list order.
+  std::vector<std::unique_ptr<TADCObject>> ExtractAll() { return std::exchange(items_, {}); }
 
  private:
   std::vector<std::unique_ptr<TADCObject>> items_;

@@ -15,9 +15,11 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "DemoCoreFixture.h"
 #include "DemoSigns.h"
+#include "boreholelogs/TS_DrawEditMarkers.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "core/EStavixError.h"
 #include "core/RequestScope.h"
@@ -26,7 +28,10 @@
 #include "core/StavixTypes.h"
 #include "graphics/TS_ScaleParams.h"
 #include "layouts/LayoutFileCache.h"
+#include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_Layers.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "service/TS_StavixService.h"
 
@@ -255,6 +260,47 @@ TEST_F(DemoLogRequestTest, AReloadOfTheConfigurationDropsTheKeptLayouts) {
   EXPECT_EQ(cache.Count(), 1u);
   cache.SetLimits(TLayoutFileCacheLimits());
   cache.Clear();
+}
+
+// The boundary aids of the demo log: one per layer bottom of page 1 (borehole
+// 1: 2, 4, 6 and 8 m) when the log lies on the layer "edit layer", none on
+// any other layer.
+TEST_F(DemoLogRequestTest, BoundaryAidsOnlyOnTheEditLayer) {
+  const auto aids = [](TSClass_Graphic& doc) {
+    std::vector<double> bottoms;
+    const TSClass_GraphicObjects* objects = doc.GraphicObjects();
+    for (int i = 0; objects && i < objects->Count(); ++i)
+      if (auto* aid = dynamic_cast<TSClass_DrawEdit_LayerBoundary*>(objects->Element(i)))
+        bottoms.push_back(aid->PicLayerBottom);
+    return bottoms;
+  };
+  for (bool onEditLayer : {false, true}) {
+    SCOPED_TRACE(onEditLayer);
+    auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    TGraphicPortal portal(*doc);
+    portal.PORTAL_PrepareLayout(Command(1, "", ""), true, false, nullptr);
+    auto* log = FindElement<TSClass_DrawLog>(*doc);
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(log->CalcOK);
+    if (onEditLayer) {
+      TSClass_Layer* layer = doc->GraphicLayers()->LayerNeeded(u"edit layer", true, false);
+      log->Basic()->SetLayer(uint8_t(layer->Number()));
+    }
+    log->BuildGraphicSubElements();
+    const std::vector<double> bottoms = aids(*doc);
+    if (!onEditLayer) {
+      EXPECT_TRUE(bottoms.empty());
+      continue;
+    }
+    EXPECT_EQ(bottoms, (std::vector<double>{2, 4, 6, 8}));
+    const TSClass_GraphicObjects* objects = doc->GraphicObjects();
+    for (int i = 0; i < objects->Count(); ++i)
+      if (auto* aid = dynamic_cast<TSClass_DrawEdit_LayerBoundary*>(objects->Element(i))) {
+        EXPECT_EQ(aid->ParentStavix, log);
+        EXPECT_EQ(aid->Basic()->XPos(), log->Basic()->XPos());
+        EXPECT_EQ(aid->Basic()->XWide(), log->Basic()->XWide());
+      }
+  }
 }
 
 }  // namespace

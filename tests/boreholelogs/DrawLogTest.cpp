@@ -21,6 +21,7 @@
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/ADC_Pictures.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/GrfExpGroup.h"
@@ -667,6 +668,277 @@ TEST_F(DrawLogTest, TheWellsFiltersAreDrawnAsNumberedBands) {
   log_->DrawBoreholeColumn(nullptr, &none, 20, 0, 1, opt, World, render);
   names = ExportedBlockNames(none);
   EXPECT_EQ(std::count(names.begin(), names.end(), "FILTER1"), 0);
+}
+
+// The image log: a log from documents beside a layer log of 0-20 m. Its
+// photographs are pictures of one colour per metre row band.
+class ImageLogTest : public DrawLogTest {
+ protected:
+  void SetUp() override {
+    DrawLogTest::SetUp();
+    group_->Master = log_.get();
+    log_->IsMaster = true;
+    state_->Layers = {{0, 10, 5, u"a"}, {10, 20, 6, u"b"}};
+    state_->MaxDepth = 20;
+    image_ = TS_Stavix::CreateRuntime<TestDrawLog>(group_.get());
+    image_->SetDefaults();
+    image_->SetElementPosition(1000, 100, 300, 2000);
+    image_->Location = state_;
+    image_->LogParams()->LogDataSource()->SetDataSource(u">DOC");
+  }
+  // A photograph of 10 columns, 10 rows per metre, calibrated to the range.
+  void AddPhotograph(double top, double bottom) {
+    auto doc = std::make_unique<TADCObject>();
+    doc->ADC_TYPE = u"PNG";
+    auto picture = std::make_unique<TADCRasterPicture>();
+    const int32_t rows = int32_t((bottom - top) * 10);
+    gfx::TBitmap bitmap(10, rows);
+    for (int32_t y = 0; y < rows; ++y)
+      for (int32_t x = 0; x < 10; ++x) bitmap.Pixels[size_t(y) * 10 + size_t(x)] = 0xFF000000u | uint32_t(y);
+    picture->Image.BitmapToImage(std::move(bitmap));
+    doc->ADC_PRDATA = std::move(picture);
+    doc->ADC_PicLogInfo = std::make_unique<TADCPicLogInfo>();
+    doc->ADC_PicLogInfo->DepthTop = top;
+    doc->ADC_PicLogInfo->DepthBottom = bottom;
+    doc->ADC_PicLogInfo->PixHeaderBottom = 0;
+    image_->FGraphicADCs->ADCList.Add(std::move(doc));
+  }
+  void Calculate() {
+    gfx::MeasureDC dc;
+    log_->CreateElementPictures();
+    log_->CalcDraw(&dc);
+    ASSERT_TRUE(log_->CalcOK);
+    image_->CalcDraw(&dc);
+  }
+  // The bitmaps drawn for a page.
+  std::vector<gfx::TRecord> DrawPage(int32_t page, double begin, double end) {
+    gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
+    TSL_DrawOptions opt;
+    opt.OutDest = SLDT_Printer;
+    TSL_RenderSettings render;
+    image_->DrawPictureLog(&dc, nullptr, end, begin, page, opt, TWO_System::CreatePage(2100, 2970), render);
+    std::vector<gfx::TRecord> bitmaps;
+    for (const gfx::TRecord& r : dc.Recording().Records)
+      if (r.Kind == gfx::RecordKind::Bitmap) bitmaps.push_back(r);
+    return bitmaps;
+  }
+  StavixPtr<TestDrawLog> image_;
+};
+
+TEST_F(ImageLogTest, WithoutDocumentsNothingIsCalculated) {
+  image_->CreateElementPictures();  // no project database: no documents
+  EXPECT_FALSE(image_->HasPict());
+  Calculate();
+  EXPECT_FALSE(image_->CalcOK);
+  EXPECT_EQ(image_->Basic()->MinXWide(), 10);
+  TSL_ProblemInfo info;
+  image_->GetProblemInfo(info);
+  EXPECT_EQ(info.TheProblem, 2880);
+  group_->Master = nullptr;
+  image_->GetProblemInfo(info);
+  EXPECT_EQ(info.TheProblem, 2910);
+}
+
+TEST_F(ImageLogTest, PagesAreRenderedOncePerCalculation) {
+  image_->CreateElementPictures();
+  AddPhotograph(0, 10);
+  AddPhotograph(10, 20);
+  EXPECT_TRUE(image_->HasPict());
+  Calculate();
+  ASSERT_TRUE(image_->CalcOK) << int(image_->CalcError);
+  TADCPictureLogPage* page = image_->GetPictureLogPage(1, 15, 5);
+  ASSERT_NE(page, nullptr);
+  // 5-15 m at 10 rows per metre: rows 50-99 of the first, 0-49 of the second.
+  ASSERT_EQ(page->PageImage->Height(), 100);
+  EXPECT_EQ(page->PageImage->Bitmap()->At(0, 0), 0xFF000000u | 50u);
+  EXPECT_EQ(page->PageImage->Bitmap()->At(9, 99), 0xFF000000u | 49u);
+  EXPECT_EQ(image_->GetPictureLogPage(1, 15, 5), page);
+  EXPECT_EQ(image_->FGraphicADCs->PictureLogPages.Count(), 1);
+  image_->GetPictureLogPage(2, 20, 15);
+  EXPECT_EQ(image_->FGraphicADCs->PictureLogPages.Count(), 2);
+  gfx::MeasureDC dc;
+  image_->CalcDraw(&dc);
+  EXPECT_EQ(image_->FGraphicADCs->PictureLogPages.Count(), 0);
+  // An image log as master of its group is not calculated.
+  image_->IsMaster = true;
+  image_->CalcDraw(&dc);
+  EXPECT_FALSE(image_->CalcOK);
+}
+
+TEST_F(ImageLogTest, CutLeftIsKeptWithinTheImage) {
+  image_->CreateElementPictures();
+  AddPhotograph(0, 20);
+  Calculate();
+  ASSERT_TRUE(image_->CalcOK);
+  TSClass_LogBoreholeDocuments& conf = *image_->LogParams()->LogBoreholeDocuments();
+  struct Case {
+    int32_t cutLeft, newLeft;
+  };
+  // The page 0-20 m is 200 rows of 10 columns drawn into a strip far higher
+  // than wide: a part of the columns is shown.
+  image_->SetElementPosition(1000, 100, 60, 2000);
+  for (const Case& c : {Case{-5, 0}, Case{1, 1}, Case{1000, -1}}) {
+    conf.SetCutLeft(c.cutLeft);
+    const std::vector<gfx::TRecord> bitmaps = DrawPage(1, 0, 20);
+    ASSERT_EQ(bitmaps.size(), 1u);
+    // the source strip: from NewLeft, DisplayWidth columns, all rows
+    EXPECT_EQ(bitmaps[0].I[4], conf.NewLeft) << bitmaps[0].I[5] << " " << bitmaps[0].I[6] << " " << bitmaps[0].I[7];
+    EXPECT_EQ(bitmaps[0].I[6], conf.NewLeft + conf.DisplayWidth);
+    ASSERT_GT(conf.MaxCutLeft, 0);
+    EXPECT_EQ(conf.MaxCutLeft, 10 - conf.DisplayWidth);
+    EXPECT_EQ(conf.NewLeft, c.newLeft < 0 ? conf.MaxCutLeft : c.newLeft) << c.cutLeft;
+  }
+}
+
+TEST_F(ImageLogTest, HeaderOnTheFirstPageUnlessRepeated) {
+  image_->CreateElementPictures();
+  AddPhotograph(0, 20);
+  TADCPicLogInfo& info = *image_->FGraphicADCs->ADCList.At(0)->ADC_PicLogInfo;
+  info.PixHeaderTop = 0;
+  info.PixHeaderBottom = 20;
+  info.PixTop = 20;  // rows 0-19 are the header, 20-199 the core of 0-20 m
+  TSClass_LogBoreholeDocuments& conf = *image_->LogParams()->LogBoreholeDocuments();
+  conf.LogBoreholeDocumentsHeader()->SetDrawHeader(true);
+  conf.SetAlignFull(true);
+  Calculate();
+  ASSERT_TRUE(image_->CalcOK);
+  for (bool repeat : {false, true}) {
+    conf.LogBoreholeDocumentsHeader()->SetRepeatHeader(repeat);
+    EXPECT_EQ(DrawPage(1, 0, 10).size(), 2u) << repeat;
+    EXPECT_EQ(DrawPage(2, 10, 20).size(), repeat ? 2u : 1u) << repeat;
+  }
+  ASSERT_TRUE(image_->FGraphicADCs->PictureLogPages.Header);
+}
+
+// The editing aids of a master log of four layers, the second one thin
+// (0.20 m, 20 page units at the fixed scale).
+class LogEditingAidsTest : public DrawLogTest {
+ protected:
+  void SetUp() override {
+    DrawLogTest::SetUp();
+    group_->Master = log_.get();
+    log_->IsMaster = true;
+    Scale().SetAutoScale(false);
+    Scale().SetScale(100);
+    state_->Layers = {{0, 1, 5, u"a"}, {1, 1.2, 6, u"b"}, {1.2, 3, 5, u"c"}, {3, 4, 6, u"d"}};
+    state_->MaxDepth = 4;
+    gfx::MeasureDC dc;
+    log_->CreateElementPictures();
+    log_->CalcDraw(&dc);
+    ASSERT_TRUE(log_->CalcOK) << int(log_->CalcError);
+    layers_ = log_->HitTestLayers(1);
+    ASSERT_EQ(layers_.size(), 4u);
+  }
+  // A point inside layer i (0-based) of the column.
+  TPoint Inside(size_t i) const {
+    return TPoint{log_->BeginPX() + 10, (layers_[i].Top + layers_[i].Bottom) / 2};
+  }
+  std::vector<TSClass_DrawLog::TLogHitLayer> layers_;
+};
+
+TEST_F(LogEditingAidsTest, SnapPointsAtLayerBoundariesTheLaterWinsATie) {
+  EXPECT_EQ(layers_[1].Bottom - layers_[1].Top, 20);
+  const int32_t left = log_->BeginPX();
+  // between the top and the bottom of the thin layer: both 10 away, the lower is taken
+  TPoint snapped{};
+  ASSERT_TRUE(log_->SnapPoint(nullptr, TPoint{left + 3, layers_[1].Top + 10}, snapped));
+  EXPECT_EQ(snapped.Y, layers_[1].Bottom);
+  EXPECT_EQ(snapped.X, left);
+  // nearer to the top
+  ASSERT_TRUE(log_->SnapPoint(nullptr, TPoint{left, layers_[1].Top + 4}, snapped));
+  EXPECT_EQ(snapped.Y, layers_[1].Top);
+  // the right end of the column
+  ASSERT_TRUE(log_->SnapPoint(nullptr, TPoint{left + log_->TRCBSWide - 5, layers_[3].Bottom}, snapped));
+  EXPECT_EQ(snapped.X, left + log_->TRCBSWide);
+  // far from every boundary, and with layers not drawn
+  EXPECT_FALSE(log_->SnapPoint(nullptr, Inside(2), snapped));
+  Settings().LogLayers()->SetDrawLayers(false);
+  EXPECT_FALSE(log_->SnapPoint(nullptr, TPoint{left, layers_[1].Top}, snapped));
+}
+
+TEST_F(LogEditingAidsTest, RightInfoNamesTheLayerUnderTheMouse) {
+  TSL_RightInfo info;
+  log_->GetRightInfo(nullptr, Inside(2), info);
+  EXPECT_EQ(info.RightIParam, 3);
+  EXPECT_EQ(info.RightRect.Top, layers_[2].Top);
+  EXPECT_EQ(info.RightRect.Bottom, layers_[2].Bottom);
+  EXPECT_EQ(info.RightDParam, log_->DataSourceDesc());
+  // left of the column nothing is found
+  log_->GetRightInfo(nullptr, TPoint{log_->BeginPX() - 50, Inside(2).Y}, info);
+  EXPECT_EQ(info.RightIParam, -1);
+  EXPECT_TRUE(info.RightDParam.empty());
+}
+
+TEST_F(LogEditingAidsTest, SectionToolPicksGrowsShrinksAndDrops) {
+  TSO_SectionTool tool;
+  ASSERT_TRUE(log_->FindSectionToolLayer(nullptr, &tool, Inside(0), false));
+  ASSERT_EQ(tool.SectionToolItems.size(), 1u);
+  const TSO_SectionToolItem& item = tool.SectionToolItems[0];
+  EXPECT_EQ(item.GraphicElement, log_.get());
+  EXPECT_EQ(item.LayerSign.MainSigns[0].Index, 5);
+  // without Shift the picked column stays as it is
+  EXPECT_FALSE(log_->FindSectionToolLayer(nullptr, &tool, Inside(1), false));
+  // Shift adds the next layer, then shrinks from the top, then drops the item
+  ASSERT_TRUE(log_->FindSectionToolLayer(nullptr, &tool, Inside(1), true));
+  EXPECT_EQ(tool.SectionToolItems[0].RightInfo.RightRect.Top, layers_[0].Top);
+  EXPECT_EQ(tool.SectionToolItems[0].RightInfo.RightRect.Bottom, layers_[1].Bottom);
+  ASSERT_TRUE(log_->FindSectionToolLayer(nullptr, &tool, Inside(0), true));
+  EXPECT_EQ(tool.SectionToolItems[0].RightInfo.RightRect.Top, layers_[1].Top);
+  EXPECT_EQ(tool.SectionToolItems[0].RightInfo.RightRect.Bottom, layers_[1].Bottom);
+  ASSERT_TRUE(log_->FindSectionToolLayer(nullptr, &tool, Inside(1), true));
+  EXPECT_TRUE(tool.SectionToolItems.empty());
+  // a layer in the middle of an item removes it
+  ASSERT_TRUE(log_->FindSectionToolLayer(nullptr, &tool, Inside(0), false));
+  ASSERT_TRUE(log_->FindSectionToolLayer(nullptr, &tool, Inside(2), true));
+  ASSERT_TRUE(log_->FindSectionToolLayer(nullptr, &tool, Inside(1), true));
+  EXPECT_TRUE(tool.SectionToolItems.empty());
+  EXPECT_FALSE(log_->FindSectionToolLayer(nullptr, nullptr, Inside(0), false));
+}
+
+TEST_F(LogEditingAidsTest, TableListWithoutLocationAndLayerPreviewSettings) {
+  log_->Location = nullptr;
+  std::vector<String> list;
+  log_->TabList_AddListItems(nullptr, 1, list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_NE(list[0].find(u"(Automatic)"), String::npos) << ToUtf8(list[0]);
+  EXPECT_EQ(log_->TabList_GetInfoHint(1), GetMessage(2715));
+
+  struct Case {
+    const char16_t* type;
+    bool merged;
+    TWB_WhatText text;
+  };
+  for (const Case& c : {Case{u"ABDBHLUG", true, TWB_WhatText::Klartext}, Case{u"adivovu", true, TWB_WhatText::Klartext},
+                        Case{u"G1BORLOG", false, TWB_WhatText::DIN}, Case{u"BOREHOLE", false, TWB_WhatText::Klartext}}) {
+    SCOPED_TRACE(ToUtf8(c.type));
+    Settings().LogText()->LogTextOptions()->SetDrawDepth(true);
+    log_->LayerPreview_Init(c.type, u"BHLAYERS", nullptr, 7);
+    EXPECT_EQ(Settings().LogDataSource()->DataSource(), u"BHLAYERS");
+    EXPECT_FALSE(Settings().LogText()->LogTextOptions()->DrawDepth());
+    EXPECT_FALSE(Settings().LogText()->LogTextOptions()->DrawData());
+    EXPECT_EQ(Settings().LogText()->LogTextOptions()->TextTRC(), 7);
+    EXPECT_TRUE(Settings().LogText()->LogTextMacro()->IgnoreUnknownFields());
+    EXPECT_TRUE(Settings().LogLayers()->SubLayers()->DrawSubLayers());
+    EXPECT_EQ(Settings().LogText()->LogTextMacro()->TextType(), c.text);
+    const TSClass_LayerSignLevel* level = Settings().LogLayers()->MainLayers()->LayerSignLevel();
+    EXPECT_EQ(level->LevelType() == TSignLevelType::dlogsl_merge, c.merged);
+    if (c.merged) {
+      EXPECT_EQ(level->BackColorLevel(), 2);
+      EXPECT_EQ(level->SignLevel(), 1);
+    }
+  }
+  // a template's settings are taken and kept
+  auto templ = TS_Stavix::CreateRuntime<TestDrawLog>(group_.get());
+  templ->SetDefaults();
+  templ->LogParams()->LogText()->LogTextMacro()->SetTextType(TWB_WhatText::SEP);
+  templ->LogParams()->LogText()->LogTextMacro()->SetTextMacro(u"$SOIL$");
+  log_->LayerPreview_Init(u"ABDBHLUG", u"BHLAYERS", templ.get(), 2);
+  EXPECT_EQ(Settings().LogText()->LogTextMacro()->TextType(), TWB_WhatText::SEP);
+  EXPECT_EQ(Settings().LogText()->LogTextMacro()->TextMacro(), u"$SOIL$");
+  EXPECT_FALSE(Settings().LogLayers()->SubLayers()->DrawSubLayers());
+  EXPECT_NE(Settings().LogLayers()->MainLayers()->LayerSignLevel()->LevelType(), TSignLevelType::dlogsl_merge);
+  log_->SetLayerTextTranslation(4);
+  EXPECT_EQ(Settings().LogText()->LogTextOptions()->TextTRC(), 4);
 }
 
 }  // namespace

@@ -1,0 +1,398 @@
+// The DIN 4022 sheet on a recording printer: pages of five layer blocks,
+// blocks continued with remark and sample lines, the texts by table kind,
+// sub-layers, the font size, the page range, the German form texts, the
+// groundwater lines of the remarks and the abort between pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BoreholeLogTestSetUp.h"
+#include "boreholelogs/TS_DIN4022.h"
+#include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
+#include "core/TS_String.h"
+#include "graphics/GfxRecording.h"
+#include "layouts/TS_GraphicOutput.h"
+
+namespace stavix {
+namespace {
+
+struct FakeLayer {
+  double DepthTo = 0;
+  bool Sub = false;
+  std::map<String, String> Texts;  // macro or field -> text
+  int Samples = 0;
+};
+
+class FakeDIN4022Location final : public IDIN4022Location {
+ public:
+  String ObjectTypeDescriptor() override { return ObjectType; }
+  String LayerVersionOfGroup(const String& Group) override { return u"V:" + Group; }
+  bool IsDINFormTable(const String& Desc) override { return Desc != u"NOFORM"; }
+  bool OpenLayerTable(const String& Desc) override {
+    Opened = Desc;
+    return true;
+  }
+  int LayerCount() override { return int(Layers.size()); }
+  bool DepthNumbered() override { return Numbered; }
+  uint8_t TableLanguageID() override { return 3; }
+  bool IsSubLayer(int Layer) override { return Layers[size_t(Layer)].Sub; }
+  void MainFromTo(int Layer, double& From, double& To) override {
+    From = Layer > 0 ? Layers[size_t(Layer) - 1].DepthTo : 0;
+    To = Layers[size_t(Layer)].DepthTo;
+  }
+  double DepthTo(int Layer) override { return Layers[size_t(Layer)].DepthTo; }
+  String TranslateLayer(int Layer, const String& Macro, bool) override {
+    Asked.push_back(Macro);
+    if (OnTranslate) OnTranslate(Layer);
+    const auto& t = Layers[size_t(Layer)].Texts;
+    const auto it = t.find(Macro);
+    return it == t.end() ? String() : it->second;
+  }
+  String LayerField(int Layer, const String& Field) override { return TranslateLayer(Layer, Field, false); }
+  String LayerSpecialText(int Layer, uint8_t Code, uint8_t) override {
+    return TranslateLayer(Layer, u"special" + IntToStr(int64_t(Code)), false);
+  }
+  bool Samples(double From, double To, std::vector<TDIN4022Sample>& List) override {
+    SampleRanges.emplace_back(From, To);
+    List.clear();
+    for (const FakeLayer& l : Layers)
+      if (l.DepthTo == To)
+        for (int i = 1; i <= l.Samples; ++i) List.push_back({u"K", u"S" + IntToStr(int64_t(i)), u"1.00"});
+    return true;
+  }
+  std::vector<TSVO_GWaterPic> GroundwaterSEP3() override {
+    ++GroundwaterAsked;
+    return Readings;
+  }
+  std::vector<TSVO_GWaterPic> GroundwaterOfTable(const String&) override {
+    ++GroundwaterAsked;
+    return Readings;
+  }
+  String TranslateGeneral(const String& Macro, bool) override { return Macro; }
+  String GeneralField(const String&) override { return String(); }
+
+  String ObjectType = u"BOREHOLE";
+  bool Numbered = false;
+  std::vector<FakeLayer> Layers;
+  std::vector<TSVO_GWaterPic> Readings;
+  std::vector<String> Asked;
+  std::vector<std::pair<double, double>> SampleRanges;
+  int GroundwaterAsked = 0;
+  String Opened;
+  std::function<void(int)> OnTranslate;
+};
+
+// A printer of one device pixel per 0.1 mm that records its pages.
+class RecordingPrinter final : public IOutputPrinter {
+ public:
+  TOutputPrinterParams PageParams() const override {
+    TOutputPrinterParams p;
+    p.HorzRes = 2100;
+    p.VertRes = 2970;
+    p.HorzSize = 2100;
+    p.VertSize = 2970;
+    p.PaperWidth = 2100;
+    p.PaperHeight = 2970;
+    return p;
+  }
+  gfx::DeviceContext& Canvas() override { return dc_; }
+  int32_t Copies() const override { return 1; }
+  int32_t DriverCopies() const override { return 1; }
+  int32_t DlgBegPage() const override { return 0; }
+  int32_t DlgEndPage() const override { return 0; }
+  void NewPage() override { pageStarts_.push_back(dc_.Recording().Records.size()); }
+  bool Aborted() const override { return false; }
+
+  struct Text {
+    int32_t X, Y;
+    std::string S;
+  };
+  // The texts of page p (0 = first).
+  std::vector<Text> PageTexts(size_t p) const {
+    const auto& records = dc_.Recording().Records;
+    const size_t begin = p == 0 ? 0 : pageStarts_[p - 1];
+    const size_t end = p < pageStarts_.size() ? pageStarts_[p] : records.size();
+    std::vector<Text> texts;
+    for (size_t i = begin; i < end; ++i)
+      if (records[i].Kind == gfx::RecordKind::TextOut)
+        texts.push_back({records[i].I[0], records[i].I[1], ToUtf8(records[i].Text)});
+    return texts;
+  }
+  size_t Pages() const { return pageStarts_.size() + 1; }
+
+ private:
+  gfx::RecordingDC dc_{TRect{0, 0, 2100, 2970}};
+  std::vector<size_t> pageStarts_;
+};
+
+using Texts = std::vector<RecordingPrinter::Text>;
+
+bool Has(const Texts& texts, const std::string& s) {
+  for (const auto& t : texts)
+    if (t.S == s) return true;
+  return false;
+}
+// The texts of a block (its y range) in the x range.
+std::vector<std::string> InBlock(const Texts& texts, int block, int x0, int x1) {
+  std::vector<std::string> r;
+  for (const auto& t : texts)
+    if (t.Y >= 550 + 375 * block && t.Y < 925 + 375 * block && t.X >= x0 && t.X <= x1) r.push_back(t.S);
+  return r;
+}
+int Count(const std::vector<std::string>& v, const std::string& s) { return int(std::count(v.begin(), v.end(), s)); }
+
+class DIN4022Test : public ::testing::Test {
+ protected:
+  void SetUp() override { PrepareBoreholeLogTests(); }
+  void Print(int32_t begPage = 0, int32_t endPage = 0, const std::atomic<bool>* abort = nullptr) {
+    TDIN4022Sheet sheet(loc_, settings_);
+    sheet.Print(desc_, printer_, begPage, endPage, 1, abort);
+    printed_ = sheet.PagesPrinted;
+  }
+  void Layers(int n) {
+    for (int i = 1; i <= n; ++i) {
+      FakeLayer l;
+      l.DepthTo = 2.0 * i;
+      loc_.Layers.push_back(l);
+    }
+  }
+  FakeDIN4022Location loc_;
+  TDIN4022Settings settings_;
+  RecordingPrinter printer_;
+  String desc_ = u"BHLAYERS";
+  int32_t printed_ = 0;
+};
+
+TEST_F(DIN4022Test, SevenLayersFillTwoPagesAndTheLastGetsEmptyGrids) {
+  Layers(7);
+  Print();
+  ASSERT_EQ(printer_.Pages(), 2u);
+  EXPECT_EQ(printed_, 2);
+  const Texts page1 = printer_.PageTexts(0), page2 = printer_.PageTexts(1);
+  EXPECT_TRUE(Has(page1, "Seite: 1"));
+  EXPECT_TRUE(Has(page2, "Seite: 2"));
+  for (const char* d : {"2.00", "4.00", "6.00", "8.00", "10.00"}) EXPECT_TRUE(Has(page1, d)) << d;
+  EXPECT_TRUE(Has(page2, "12.00"));
+  EXPECT_TRUE(Has(page2, "14.00"));
+  EXPECT_FALSE(Has(page2, "10.00"));
+  // every block of page 2 has its grid labels: the header block, two layers, three empty blocks
+  for (int block = 0; block <= 5; ++block) EXPECT_EQ(Count(InBlock(page2, block, 430, 440), "a)"), 1) << block;
+}
+
+TEST_F(DIN4022Test, LongRemarksAndManySamplesContinueInTheNextBlocks) {
+  FakeLayer l;
+  l.DepthTo = 3;
+  l.Samples = 25;
+  String remarks;
+  for (int i = 1; i <= 15; ++i) remarks += u"R" + IntToStr(int64_t(i)) + u"\r\n";
+  l.Texts[u"$BEMERK$"] = remarks;
+  l.Texts[u"$PETRO$"] = u"Sand";
+  loc_.Layers.push_back(l);
+  Print();
+  const Texts t = printer_.PageTexts(0);
+  const auto remarksOf = [&](int block) { return InBlock(t, block, 1415, 1700); };
+  const auto samplesOf = [&](int block) { return InBlock(t, block, 1800, 1850); };
+  const auto expectRange = [](const std::vector<std::string>& got, const char* prefix, int from, int to) {
+    std::vector<std::string> want;
+    for (int i = from; i <= to; ++i) want.push_back(prefix + std::to_string(i));
+    EXPECT_EQ(got, want);
+  };
+  expectRange(remarksOf(1), "R", 1, 10);
+  expectRange(samplesOf(1), "S", 1, 10);
+  expectRange(remarksOf(2), "R", 11, 15);
+  expectRange(samplesOf(2), "S", 11, 20);
+  expectRange(remarksOf(3), "R", 1, 0);
+  expectRange(samplesOf(3), "S", 21, 25);
+  // the depth and a) only in the first block, the grid only there
+  EXPECT_TRUE(Has(t, "3.00"));
+  EXPECT_EQ(Count(InBlock(t, 1, 470, 1400), "Sand"), 1);
+  EXPECT_EQ(Count(InBlock(t, 2, 470, 1400), "Sand"), 0);
+  EXPECT_EQ(Count(InBlock(t, 1, 430, 440), "a)"), 1);
+  EXPECT_EQ(Count(InBlock(t, 2, 430, 440), "a)"), 0);
+  // block 4 and 5 are empty grids
+  EXPECT_EQ(Count(InBlock(t, 4, 430, 440), "a)"), 1);
+}
+
+TEST_F(DIN4022Test, AContinuesIntoTheEmptyBCell) {
+  FakeLayer l;
+  l.DepthTo = 1;
+  l.Texts[u"$PETRO$"] = u"L1\r\nL2\r\nL3\r\nL4";
+  loc_.Layers.push_back(l);
+  Print();
+  const Texts t = printer_.PageTexts(0);
+  // rows 0 and 1 of block 1: a) holds lines 1 and 2, the b) cell 3 and 4
+  std::vector<std::string> row0, row1;
+  for (const auto& x : t) {
+    if (x.X != 470) continue;
+    if (x.Y >= 925 + 13 && x.Y < 925 + 94) row0.push_back(x.S);
+    if (x.Y >= 1019 + 13 && x.Y < 1019 + 94) row1.push_back(x.S);
+  }
+  EXPECT_EQ(row0, (std::vector<std::string>{"L1", "L2"}));
+  EXPECT_EQ(row1, (std::vector<std::string>{"L3", "L4"}));
+
+  // with b) the a) text stops after its cell and b) breaks at "\"
+  loc_.Layers[0].Texts[u"ERGBEM"] = u"B1\\B2";
+  RecordingPrinter second;
+  TDIN4022Sheet sheet(loc_, settings_);
+  sheet.Print(desc_, second, 0, 0, 1, nullptr);
+  const Texts t2 = second.PageTexts(0);
+  EXPECT_FALSE(Has(t2, "L3"));
+  EXPECT_TRUE(Has(t2, "B1"));
+  EXPECT_TRUE(Has(t2, "B2"));
+}
+
+TEST_F(DIN4022Test, TextsByTableKind) {
+  struct Case {
+    const char16_t* desc;
+    std::vector<const char16_t*> asked, notAsked;
+    const char* f;
+  };
+  const Case cases[] = {
+      {u"BHLAYERS", {u"$PETRO$", u"$BESCHBG$", u"$GRUPPE@C$", u"$BEMERK$", u"special4"}, {u"$PETVERB$"}, "Spec, Gen"},
+      {u"SNHYSV1",
+       {u"$PETVERB$", u"$FARBVERB$", u"$GENESE1$"},
+       {u"$BESCHBG$", u"$BESCHBV$", u"$GRUPPE@C$", u"$%KALK@R$", u"$BEMERK$", u"special4"},
+       "Gen"},
+      {u"S3SCHDAT", {u"$SART[ ]$$PETRO$", u"$INTNOTIZ$", u"special4"}, {u"$GENESE@K$"}, "Spec"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.desc));
+    FakeDIN4022Location loc;
+    FakeLayer l;
+    l.DepthTo = 1;
+    l.Texts[u"special4"] = u"Spec";
+    l.Texts[u"$GENESE@K$"] = u"Gen";
+    l.Texts[u"$GENESE1$"] = u"Gen";
+    loc.Layers.push_back(l);
+    RecordingPrinter printer;
+    TDIN4022Sheet sheet(loc, settings_);
+    sheet.Print(c.desc, printer, 0, 0, 1, nullptr);
+    for (const char16_t* m : c.asked) EXPECT_NE(std::count(loc.Asked.begin(), loc.Asked.end(), m), 0) << ToUtf8(m);
+    for (const char16_t* m : c.notAsked)
+      EXPECT_EQ(std::count(loc.Asked.begin(), loc.Asked.end(), m), 0) << ToUtf8(m);
+    EXPECT_EQ(InBlock(printer.PageTexts(0), 1, 470, 470), (std::vector<std::string>{c.f}));
+  }
+}
+
+TEST_F(DIN4022Test, SubLayerShowsItsRangeAndNoSamplesOrGroundwater) {
+  loc_.Numbered = true;
+  Layers(2);
+  loc_.Layers[1].Sub = true;
+  loc_.Layers[1].DepthTo = 3;
+  const String macro = u"Unter-\\schicht\\$[\\von\\]DEPTHFROM@.2$$[\\bis\\]DEPTHTO@.2$";
+  loc_.Layers[1].Texts[macro] = u"Unter-\r\nschicht";
+  Print();
+  const Texts t = printer_.PageTexts(0);
+  EXPECT_EQ(InBlock(t, 2, 360, 360), (std::vector<std::string>{"Unter-", "schicht"}));
+  // samples and groundwater only for the main layer
+  ASSERT_EQ(loc_.SampleRanges.size(), 1u);
+  EXPECT_EQ(loc_.SampleRanges[0], (std::pair<double, double>(0, 2)));
+  EXPECT_EQ(loc_.GroundwaterAsked, 1);
+}
+
+TEST_F(DIN4022Test, FontSizeSixAllowsThreeLinesPerCell) {
+  FakeLayer l;
+  l.DepthTo = 1;
+  l.Texts[u"$FARBE$"] = u"C1\r\nC2\r\nC3\r\nC4";
+  loc_.Layers.push_back(l);
+  for (int size : {8, 6}) {
+    settings_.FontSize = size;
+    RecordingPrinter printer;
+    TDIN4022Sheet sheet(loc_, settings_);
+    sheet.Print(desc_, printer, 0, 0, 1, nullptr);
+    EXPECT_EQ(InBlock(printer.PageTexts(0), 1, 1165, 1165).size(), size == 6 ? 3u : 2u) << size;
+  }
+}
+
+TEST_F(DIN4022Test, PageRangeGermanHeaderAndNothingForOtherTables) {
+  Layers(7);
+  Print(2);
+  ASSERT_EQ(printer_.Pages(), 1u);
+  const Texts t = printer_.PageTexts(0);
+  EXPECT_TRUE(Has(t, "Seite: 2"));
+  EXPECT_TRUE(Has(t, "12.00"));
+  EXPECT_FALSE(Has(t, "10.00"));
+  // the form is German in an English session: the headings 9017-9029 and 9031-9053
+  EXPECT_TRUE(Has(t, "Schichtenverzeichnis"));
+  EXPECT_TRUE(Has(t, "Ergänzende Bemerkungen"));
+  for (uint16_t id = 9017; id <= 9053; ++id) {
+    if (id == 9030) continue;
+    const String german = GetMessageInLanguage(id, TResourceLanguage::sstr_german);
+    ASSERT_FALSE(german.empty()) << id;
+    EXPECT_TRUE(Has(t, ToUtf8(german))) << id;
+  }
+
+  // beyond the last page, and a table that is no DIN form: nothing
+  for (const auto& [desc, beg] : {std::pair<String, int32_t>{u"BHLAYERS", 3}, {u"NOFORM", 0}}) {
+    RecordingPrinter none;
+    TDIN4022Sheet sheet(loc_, settings_);
+    sheet.Print(desc, none, beg, 0, 1, nullptr);
+    EXPECT_EQ(sheet.PagesPrinted, 0);
+    EXPECT_TRUE(none.PageTexts(0).empty());
+  }
+  // an object of the SEP3 type prints the layer version of the group
+  loc_.ObjectType = u"abdbsep3";
+  Print();
+  EXPECT_EQ(loc_.Opened, u"V:BHLAYERS");
+}
+
+TEST_F(DIN4022Test, GroundwaterOfSEP3TablesJoinsTheRemarks) {
+  desc_ = u"S3SCHDAT";
+  Layers(2);
+  TSVO_GWaterPic struck;
+  struck.LG = 2.5;
+  struck.GWType = 1;
+  struck.SNumb = 1;
+  TSVO_GWaterPic risen;
+  risen.LG = 2.0;
+  risen.GWType = 3;
+  risen.SNumb = 1;
+  risen.Txt = u"\r\nnach 2 h";
+  loc_.Readings = {struck, risen};
+  Print();
+  // the remark column wraps the lines at blanks
+  std::string block2;
+  for (const std::string& line : InBlock(printer_.PageTexts(0), 2, 1415, 1700)) block2 += line + " ";
+  EXPECT_EQ(block2, "Grundwasser angetroffen bei 2.50m gestiegen bis 2.00m (nach 2 h) ");
+  EXPECT_TRUE(InBlock(printer_.PageTexts(0), 1, 1415, 1700).empty());
+}
+
+TEST_F(DIN4022Test, AbortIsHonouredAtEachPageStart) {
+  Layers(7);
+  std::atomic<bool> abort{true};
+  Print(0, 0, &abort);
+  EXPECT_EQ(printed_, 0);
+  EXPECT_TRUE(printer_.PageTexts(0).empty());
+  // set while page 1 is drawn: page 1 is finished, page 2 never starts
+  abort = false;
+  loc_.OnTranslate = [&](int layer) {
+    if (layer == 2) abort = true;
+  };
+  RecordingPrinter second;
+  TDIN4022Sheet sheet(loc_, settings_);
+  sheet.Print(desc_, second, 0, 0, 1, &abort);
+  EXPECT_EQ(sheet.PagesPrinted, 1);
+  EXPECT_EQ(second.Pages(), 1u);
+  EXPECT_TRUE(Has(second.PageTexts(0), "10.00"));
+}
+
+TEST_F(DIN4022Test, TheObjectClassIsRegisteredAndTheSheetServesThePlaceholder) {
+  const TS_ClassInfo* cls = GetStavixClass(1238);
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(cls, &TSClass_StavixObjectDIN4022::StaticClassInfo());
+  EXPECT_TRUE(bool(DIN4022PrintServices().Print));
+  EXPECT_EQ(DIN4022TableKind(u"snhysv1"), 2);
+  EXPECT_EQ(DIN4022TableKind(u"GSASCHS3"), 3);
+  EXPECT_EQ(DIN4022TableKind(u"BHLAYERS"), 1);
+}
+
+}  // namespace
+}  // namespace stavix
