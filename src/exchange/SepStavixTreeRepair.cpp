@@ -57,14 +57,16 @@ bool Admits(TSEP3TreeConverter& c, TStavixTreeSEP3& tree, Sep3Node* target, Sep3
 // The nearest sibling whose code admits the node as attribute; searched
 // after the node for attribute kinds, before it otherwise; without a
 // sibling on that side the enclosing list is examined.
-Sep3Node* AttachmentTarget(TSEP3TreeConverter& c, TStavixTreeSEP3& tree, Sep3Node* n, const String& field) {
-  const String code = R::PlainCode(c, n);
+Sep3Node* AttachmentTarget(TSEP3TreeConverter& c, TStavixTreeSEP3& tree, Sep3Node* n, const String& field,
+                           Sep3Node* asCode = nullptr) {
+  Sep3Node* of = asCode ? asCode : n;
+  const String code = R::PlainCode(c, of);
   const bool after = R::HasTypeName(c, field, code, u"Attri_") || R::HasTypeName(c, field, code, u"Art_B");
   for (Sep3Node* at = n; at && !R::Is(at, kSep3Root); at = at->ParentNode()) {
     Sep3Node* s = after ? at->GetNextSibling() : at->GetPrevSibling();
     if (!s && !R::IsList(at->ParentNode())) return nullptr;
     for (; s; s = after ? s->GetNextSibling() : s->GetPrevSibling())
-      if (!R::Is(s, kSep3Attribute) && Admits(c, tree, s, n)) return s;
+      if (!R::Is(s, kSep3Attribute) && Admits(c, tree, s, of)) return s;
     if (!R::IsList(at->ParentNode())) return nullptr;
   }
   return nullptr;
@@ -141,6 +143,91 @@ void SwapWithDescribed(TSEP3TreeConverter& c, Sep3Node* x) {
   AppendAttribute(c, y, place);
 }
 
+// The first code in the sub-trees of the siblings before the node, deepest
+// first, that admits attributes of the named type.
+Sep3Node* PrecedingHolder(TSEP3TreeConverter& c, Sep3Node* n, StringView field, StringView typeName) {
+  for (Sep3Node* s = n->GetPrevSibling(); s; s = s->GetPrevSibling()) {
+    // post order over the sub-tree of s: children before their parents
+    std::vector<std::pair<Sep3Node*, bool>> stack{{s, false}};
+    while (!stack.empty()) {
+      auto [e, expanded] = stack.back();
+      stack.pop_back();
+      if (expanded) {
+        if (R::IsCodeNode(e) && R::HasTypeName(c, field, R::PlainCode(c, e), typeName, 2)) return e;
+        continue;
+      }
+      stack.push_back({e, true});
+      std::vector<Sep3Node*> children;
+      for (Sep3Node* k = e->GetFirstChild(); k; k = k->GetNextSibling()) children.push_back(k);
+      // the last child is visited first: the deepest and latest entries come first
+      for (Sep3Node* k : children) stack.push_back({k, false});
+    }
+  }
+  return nullptr;
+}
+
+// The code whose attribute group holds y as entry gives its place to y
+// (y being a code or a list): x's other attributes become y's and x, or the
+// transition x stands in, becomes y's last attribute.
+void SwapWithEntry(TSEP3TreeConverter& c, Sep3Node* x, Sep3Node* y) {
+  Sep3Node* group = R::AttributeGroup(x);
+  if (!group || !y) return;
+  R::ActMsg(c, 9272, {x->Text(), R::MarkName(y->Text())});
+  Sep3Node* place = R::Is(x->ParentNode(), kSep3Transition) ? x->ParentNode() : x;
+  y->MoveTo(place, snaInsert);
+  while (Sep3Node* rest = group->GetFirstChild()) {
+    if (R::Is(rest, kSep3Enumeration) && !rest->GetNextSibling()) {
+      while (Sep3Node* e = rest->GetFirstChild()) AppendAttribute(c, y, e);
+      R::DeleteNode(rest);
+    } else {
+      AppendAttribute(c, y, rest);
+    }
+  }
+  R::DeleteNode(group);
+  AppendAttribute(c, y, place);
+}
+
+// y takes the place of x and x's attribute group; x goes to the end of y's
+// former level, or first into y's former parent when y stood deeper.
+void SwapSiblings(TSEP3TreeConverter& c, Sep3Node* x, Sep3Node* y) {
+  R::ActMsg(c, 9272, {y->Text(), x->Text()});
+  Sep3Node* level = y->ParentNode();
+  const bool deeper = level != x->ParentNode();
+  y->MoveTo(x, snaInsert);
+  if (Sep3Node* group = R::AttributeGroup(x)) {
+    if (!R::AttributeGroup(y)) {
+      group->MoveTo(y, snaAddChild);
+    } else {
+      while (Sep3Node* e = group->GetFirstChild()) AppendAttribute(c, y, e);
+      R::DeleteNode(group);
+    }
+  }
+  if (deeper) {
+    x->MoveTo(level, snaAddChildFirst);
+  } else {
+    x->MoveTo(level, snaAddChild);
+  }
+}
+
+// The next code after a node on its level, attribute groups skipped.
+Sep3Node* NextEntry(Sep3Node* n) {
+  Sep3Node* s = n ? n->GetNextSibling() : nullptr;
+  while (s && R::Is(s, kSep3Attribute)) s = s->GetNextSibling();
+  return s;
+}
+
+// A list holding one entry gives its place to that entry.
+void SettleSingleEntry(Sep3Node* list) {
+  if (!list || !R::IsList(list) || R::Is(list->ParentNode(), kSep3Root)) return;
+  Sep3Node* only = list->GetFirstChild();
+  if (!only) {
+    R::DeleteNode(list);
+  } else if (!only->GetNextSibling() && !R::AttributeGroup(list)) {
+    only->MoveTo(list, snaInsert);
+    R::DeleteNode(list);
+  }
+}
+
 // Deletes the node and every structure mark above it left empty (the root excepted).
 void DeleteWithEmptyParents(Sep3Node* n) {
   Sep3Node* parent = n->ParentNode();
@@ -168,6 +255,147 @@ String Trimmed(const String& text) {
 }
 
 }  // namespace
+
+// Repairs a code that can only be an attribute; true when the node was deleted.
+bool TSep3Rules::RepairAttributeOnly(TSEP3TreeConverter& c, TSchicht& layer, Sep3Node* n) {
+  TStavixTreeSEP3& tree = c.m_Tree;
+  const String field = c.FDefDict;
+  const bool sub = layer.FLayerType == TLayerType::ltSubLayer;
+  const String text = n->Text();
+  const String code = R::PlainCode(c, n);
+  Sep3Node* parent = n->ParentNode();
+  Sep3Node* group = R::AttributeGroup(n);
+  Sep3Node* first = group ? group->GetFirstChild() : nullptr;
+  const bool colourOrAddition = SameText(field, u"S3FARBE") || SameText(field, u"S3ZUSAT");
+  auto fitsIn = [&](Sep3Node* holder, Sep3Node* node) { return CodeOf(node) && Admits(c, tree, holder, CodeOf(node)); };
+
+  // The code describes what should describe it: it changes places with it.
+  if (first && !colourOrAddition && !fitsIn(n, first) &&
+      (R::HasTypeName(c, field, code, u"Attri_") || R::HasTypeName(c, u"S3SART", code, u"Sart_M"))) {
+    if (R::IsCodeNode(first)) {
+      if (Admits(c, tree, first, n)) {
+        SwapWithEntry(c, n, first);
+      } else {
+        R::ErrorLine(c, 9103, text + u"|" + first->Text());
+      }
+      return false;
+    }
+    if (R::Is(first, kSep3Enumeration)) {
+      for (Sep3Node* g = first->GetFirstChild(); g; g = g->GetNextSibling()) {
+        if (!R::IsCodeNode(g) || !Admits(c, tree, g, n)) continue;
+        if (tree.CheckTyp(g, u"29") || tree.CheckTyp(g, u"1014")) {
+          SwapSiblings(c, n, g);
+        } else {
+          SwapWithEntry(c, n, g);
+        }
+        return false;
+      }
+    } else if (R::Is(first, kSep3Transition) && Admits(c, tree, first, n)) {
+      SwapWithEntry(c, n, first);
+      return false;
+    }
+  }
+
+  auto* subLayer = dynamic_cast<TSubSchicht*>(&layer);
+  if (sub && subLayer && !colourOrAddition) {
+    const bool kindOfLayer = R::HasTypeName(c, field, code, u"Art_M");
+    if (R::Is(parent, kSep3Root) || (R::Is(parent, kSep3Enumeration) && !kindOfLayer)) {
+      if (Sep3Node* target = AttachmentTarget(c, tree, n, field)) {
+        Attach(c, n, target);
+      } else {
+        R::SublayerMainRock(c, layer, n);
+      }
+      return false;
+    }
+    if (R::Is(parent, kSep3Transition)) {
+      // A former in front of a main rock goes into the sub-layer's key.
+      Sep3Node* next = NextEntry(n);
+      const bool former = tree.IsSubLayerNode(n) || R::InDictionary(c, u"S3SART", code);
+      if (former && next && R::NodeHasTypeName(c, next, field, u"PetH_")) {
+        String key = subLayer->FSARTKey;
+        String keyCode = key.substr(0, key.find_first_of(u"(?"));
+        if (R::HasTypeName(c, u"S3SART", code, u"Sart_A") && !R::HasTypeName(c, u"S3SART", keyCode, u"Sart_A")) {
+          subLayer->FSARTKey = SubLayerKey(text, key);
+        } else {
+          subLayer->FSARTKey = SubLayerKey(key, text);
+        }
+        const bool settle = NextEntry(parent->GetFirstChild()) != nullptr;
+        DeleteWithEmptyParents(n);
+        if (settle) SettleSingleEntry(parent);
+        return true;
+      }
+    }
+    // A code of the layer's kind goes into the sub-layer's key.
+    if (kindOfLayer) {
+      subLayer->FSARTKey = SubLayerKey(subLayer->FSARTKey, text);
+      DeleteWithEmptyParents(n);
+      return true;
+    }
+  }
+
+  if (!colourOrAddition) {
+    Sep3Node* target = AttachmentTarget(c, tree, n, field);
+    for (const char16_t* kind : {u"Spetro_Oz", u"Spetro_Oh", u"Art_M"})
+      if (!target && R::HasTypeName(c, field, code, kind)) target = PrecedingHolder(c, n, field, kind);
+    // A differentiating term goes past the term it would describe.
+    if (target && R::HasTypeName(c, field, code, u"PetN_dif") && R::NodeHasTypeName(c, CodeOf(target), field, u"PetN_")) {
+      Sep3Node* further = AttachmentTarget(c, tree, target, field, CodeOf(target));
+      if (further && Admits(c, tree, further, n)) target = further;
+    }
+    if (!target) {
+      R::ErrorLine(c, 4055, text);
+      return false;
+    }
+    Sep3Node* moved = R::Is(parent, kSep3Transition) ? parent : n;
+    Attach(c, moved, target);
+    // An intensity joins the main rocks behind its main rock with it.
+    if (R::HasTypeName(c, field, code, u"Attri_int") && R::NodeHasTypeName(c, target, field, u"PetH_")) {
+      std::vector<Sep3Node*> rocks;
+      for (Sep3Node* s = NextEntry(target); s && R::NodeHasTypeName(c, s, field, u"PetH_"); s = NextEntry(s))
+        rocks.push_back(s);
+      if (!rocks.empty()) {
+        Sep3Node* enumeration = R::NewNode(c, target, String(1, kSep3Enumeration), snaInsert);
+        Sep3Node* targetGroup = R::AttributeGroup(target);
+        target->MoveTo(enumeration, snaAddChild);
+        for (Sep3Node* r : rocks) r->MoveTo(enumeration, snaAddChild);
+        if (targetGroup) targetGroup->MoveTo(enumeration, snaAddChild);
+      }
+    }
+    return false;
+  }
+
+  // colour and additional information
+  if (first) {
+    if (R::IsCodeNode(first) && Admits(c, tree, first, n)) {
+      SwapWithEntry(c, n, first);
+    } else {
+      R::ErrorLine(c, 9103, text + u"|" + R::MarkName(first->Text()));
+    }
+    return false;
+  }
+  if (R::HasTypeName(c, field, code, u"Art_")) {
+    if (Sep3Node* next = NextEntry(n)) {
+      if (R::IsCodeNode(next) && R::HasTypeName(c, u"S3FARBE", R::PlainCode(c, next), u"Farbe_")) {
+        Attach(c, n, next);
+      } else {
+        R::ErrorLine(c, 9103, text + u"|" + R::MarkName(next->Text()));
+      }
+      return false;
+    }
+  }
+  if (Sep3Node* target = AttachmentTarget(c, tree, n, field)) {
+    Attach(c, n, target);
+    return false;
+  }
+  if (text.size() >= 3 && text.starts_with(u"sm")) {
+    n->SetText(text.substr(2));
+    Sep3Node* attributes = R::NewNode(c, n, String(1, kSep3Attribute), snaAddChild);
+    R::NewNode(c, attributes, u"sm", snaAddChild);
+    return false;
+  }
+  R::ErrorLine(c, 4055, text);
+  return false;
+}
 
 // ============================================================== repair
 
@@ -236,6 +464,21 @@ int32_t TSep3Rules::CheckAndRepair(TSEP3TreeConverter& c, TSchicht& layer, bool 
         if (const size_t colon = text.find(u':'); colon != String::npos && colon > 0 && colon + 1 < text.size()) {
           const String x = text.substr(0, colon), y = text.substr(colon + 1);
           if (HasTypeName(c, field, x, u"Attri_W") || HasTypeName(c, field, x, u"Attri_M")) {
+            Sep3Node* transition = n->ParentNode();
+            if (Is(transition, kSep3Transition)) {
+              // x takes the transition's place; the range from y to the
+              // transition's other end becomes its attribute.
+              Sep3Node* code = NewNode(c, transition, x, snaInsert);
+              Sep3Node* group = NewNode(c, code, String(1, kSep3Attribute), snaAddChild);
+              n->SetText(y);
+              n->MoveTo(transition, snaAddChildFirst);
+              // the splitter repeats "x:" at the other end
+              for (Sep3Node* e = n->GetNextSibling(); e; e = e->GetNextSibling())
+                if (e->Text().starts_with(x + u":") && e->Text().size() > x.size() + 1) e->SetText(e->Text().substr(x.size() + 1));
+              transition->MoveTo(group, snaAddChild);
+              lastNode = nullptr;
+              break;
+            }
             n->SetText(x);
             Sep3Node* group = NewNode(c, n, String(1, kSep3Attribute), snaAddChild);
             NewNode(c, group, y, snaAddChild);
@@ -243,12 +486,18 @@ int32_t TSep3Rules::CheckAndRepair(TSEP3TreeConverter& c, TSchicht& layer, bool 
           }
         }
         if (text.size() == 3 && text.starts_with(u"qn")) {
-          Sep3Node* next = n->GetNextSibling();
+          // The neighbour: the next code, or the code behind the transition
+          // the qn code stands in.
+          Sep3Node* transition = Is(n->ParentNode(), kSep3Transition) ? n->ParentNode() : nullptr;
+          Sep3Node* next = NextEntry(n);
+          if (transition && !next) next = NextEntry(transition);
           TSEP3_NodeCodeInfo info2;
           if (IsCodeNode(next) && tree.GetNodeCodeInfo(next, info2) && info2.FoundCode &&
               info2.FoundCode->TranslateNumberType() != TDictCodeTranslateNumberType::dctnu_Empty) {
             next->SetText(next->Text() + text.substr(2));
+            const bool settle = transition && NextEntry(transition->GetFirstChild()) != nullptr;
             DeleteWithEmptyParents(n);
+            if (settle) SettleSingleEntry(transition);
             lastNode = nullptr;
             break;
           }
@@ -295,31 +544,33 @@ int32_t TSep3Rules::CheckAndRepair(TSEP3TreeConverter& c, TSchicht& layer, bool 
           SwapWithDescribed(c, a);
           break;
         }
+        // A code of the layer's kind goes to a code that admits it.
+        if (HasTypeName(c, field, PlainCode(c, n), u"Art_M")) {
+          Sep3Node* moved = Is(n->ParentNode(), kSep3Transition) ? n->ParentNode() : n;
+          Sep3Node* target = AttachmentTarget(c, tree, moved, field, n);
+          if (!target) target = PrecedingHolder(c, moved, field, u"Art_M");
+          if (target && target != moved) Attach(c, moved, target);
+          break;  // without a target it stays as it is
+        }
         ErrorLine(c, 9103, text + u"|" + (a ? a->Text() : String()));
         break;
       }
-      case 4027:
-      case 4055: {
-        // In a sub-layer a code of the kind of the layer goes into the sub-layer's key.
-        if (number == 4055 && sub && HasTypeName(c, field, PlainCode(c, n), u"Art_M")) {
-          if (auto* subLayer = dynamic_cast<TSubSchicht*>(&layer)) {
-            subLayer->FSARTKey = SubLayerKey(subLayer->FSARTKey, text);
-            DeleteWithEmptyParents(n);
-            lastNode = nullptr;
-            break;
-          }
-        }
-        if (Sep3Node* target = AttachmentTarget(c, tree, n, field)) {
-          Attach(c, n, target);
+      case 4027: {
+        // The code, or the list it opens below the top level, goes to a code that admits it.
+        Sep3Node* moved = n;
+        while (IsList(moved->ParentNode()) && moved->ParentNode()->GetFirstChild() == moved &&
+               !Is(moved->ParentNode()->ParentNode(), kSep3Root))
+          moved = moved->ParentNode();
+        if (Sep3Node* target = AttachmentTarget(c, tree, moved, field, n)) {
+          Attach(c, moved, target);
           break;
         }
-        if (number == 4055 && sub && (Is(n->ParentNode(), kSep3Root) || Is(n->ParentNode(), kSep3Enumeration))) {
-          SublayerMainRock(c, layer, n);
-          break;
-        }
-        ErrorLine(c, number == 4027 ? 9101 : 4055, text);
+        ErrorLine(c, 9101, text);
         break;
       }
+      case 4055:
+        if (TSep3Rules::RepairAttributeOnly(c, layer, n)) lastNode = nullptr;
+        break;
       case 4031:
         if (sub) {
           Sep3Node* first = tree.Root() ? tree.Root()->GetFirstChild() : nullptr;

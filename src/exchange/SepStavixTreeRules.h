@@ -67,6 +67,8 @@ struct TSep3Rules {
   static void ExtractErrata(TSEP3TreeConverter& c, TSchicht& layer);
   static void ExtractSublayers(TSEP3TreeConverter& c);
   static int32_t CheckAndRepair(TSEP3TreeConverter& c, TSchicht& layer, bool preliminary);
+  // The repair of a code that can only be an attribute; true when the code was deleted.
+  static bool RepairAttributeOnly(TSEP3TreeConverter& c, TSchicht& layer, Sep3Node* n);
   static void SublayerMainRock(TSEP3TreeConverter& c, TSchicht& layer, Sep3Node* first);
   static void FillPetroCodes(TSEP3TreeConverter& c);
   static String MainRockList(TSEP3TreeConverter& c);

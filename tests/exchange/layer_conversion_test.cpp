@@ -147,6 +147,36 @@ TEST_F(LayerConversionTest, FieldTexts) {
       {u"S3PETRO", u"u(T)", 0, 5, "", u"T(u)", {}, 0,
        {u"Petrografie => Die Positionen der Schlüssel 'u' und 'T' wurden vertauscht."}},
       {u"S3PETRO", u"u(T,t)", 0, 5, "", u"T(t,u)", {}, 0, {}},
+      // an unknown "x:y" whose x is a value attribute becomes x with the attribute y,
+      // in a transition with the range from y to the transition's other end
+      {u"S3PETRO", u"T(wd:3)", 0, 5, "", u"T(wd(3))", {}, 0, {}},
+      {u"S3PETRO", u"T(wd:3-5)", 0, 5, "", u"T(wd(3-5))", {}, 0, {}},
+      // "qn" gives its digit to the code behind it, or behind its transition
+      {u"S3PETRO", u"T(qn3,u)", 0, 5, "", u"T(u3)", {}, 0, {}},
+      {u"S3PETRO", u"T(t-qn3,u)", 0, 5, "", u"T(t,u3)", {}, 0, {}},
+      {u"S3PETRO", u"T(t,u-qn3)", 0, 5, "", u"", {}, 1857, {u"Petrografie => qn3: The code could not be found"}},
+      // a code of the layer's kind that its holder does not admit goes to the
+      // code in front of it, or deeper in front of it, that admits it
+      {u"S3PETRO", u"fS(bk,gb)", 0, 5, "", u"fS(bk(gb))", {}, 0,
+       {u"Petrografie => Das Attribut 'gb' wurde dem Begriff 'bk' zugeordnet."}},
+      {u"S3PETRO", u"fS(sl(bk),gb)", 0, 5, "", u"fS(sl(bk(gb)))", {}, 0, {}},
+      {u"S3PETRO", u"fS(u,gb)", 0, 5, "", u"", {}, 4025, {}},
+      // an attribute describing the code it should describe changes places with it
+      {u"S3PETRO", u"fe(T)", 0, 5, "", u"T(fe)", {}, 0,
+       {u"Petrografie => Die Positionen der Schlüssel 'fe' und 'T' wurden vertauscht."}},
+      {u"S3PETRO", u"fe(u,T)", 0, 5, "", u"T(fe,u)", {}, 0,
+       {u"Petrografie => Die Positionen der Schlüssel 'T' und 'fe' wurden vertauscht."}},
+      {u"S3PETRO", u"fe(gb)", 0, 5, "", u"", {}, 4055,
+       {u"Der Schlüssel 'fe' kann kein Attribut (beschreibendes Merkmal) des zu beschreibenden Schlüssels 'gb' sein."}},
+      // an intensity joins the main rocks behind its main rock
+      {u"S3PETRO", u"sr,T,U", 0, 5, "", u"(T,U)(sr)", {}, 0, {u"Das Attribut 'sr' wurde dem Begriff 'T' zugeordnet."}},
+      // colour: a kind in front of a colour describes it; "sm" comes off a code
+      {u"S3FARBE", u"dk,gr", 0, 5, "", u"gr(dk)", {}, 0, {}},
+      {u"S3FARBE", u"dk,fl", 0, 5, "", u"", {}, 4055,
+       {u"Der Schlüssel 'dk' kann kein Attribut (beschreibendes Merkmal) des zu beschreibenden Schlüssels 'fl' sein."}},
+      {u"S3FARBE", u"gr,dk", 0, 5, "", u"gr(dk)", {}, 0, {}},
+      {u"S3FARBE", u"smgr", 0, 5, "", u"gr(sm)", {}, 0, {}},
+      {u"S3FARBE", u"dk(gr)", 0, 5, "", u"gr(dk)", {}, 0, {}},
       // an impossible stratigraphy transition becomes an enumeration
       {u"S3STRAT", u"q-t", 0, 5, "", u"q,t", {}, 0, {}},
       // transitions of numbers become ranges in the splitter
