@@ -974,6 +974,75 @@ void TSEP3TreeConverter::MakeSublayers(double ok, double uk) {
 
 // ============================================================== petrography from genesis
 
+// Cuts every quoted part out of the text, with the characters joined to it
+// up to the separators around it (",", ";", an opening bracket before it,
+// a closing bracket behind it outside brackets of its own); an unclosed quote
+// is closed at the end. Empty brackets and separators left behind go too.
+static String CutQuotedParts(const String& text, StringList& removed) {
+  auto separatorBefore = [](char16_t ch) { return ch == u',' || ch == u';' || ch == u'('; };
+  String rest;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t open = text.find(u'\'', i);
+    if (open == String::npos) {
+      rest.append(text, i, String::npos);
+      break;
+    }
+    rest.append(text, i, open - i);
+    // the characters joined in front of it go with it
+    size_t start = rest.size();
+    while (start > 0 && !separatorBefore(rest[start - 1])) --start;
+    String part = rest.substr(start) + u"'";
+    rest.resize(start);
+    size_t j = open + 1;
+    const size_t close = text.find(u'\'', j);
+    if (close == String::npos) {
+      part += text.substr(j) + u"'";
+      j = text.size();
+    } else {
+      part += text.substr(j, close + 1 - j);
+      j = close + 1;
+      int depth = 0;
+      for (; j < text.size(); ++j) {
+        const char16_t ch = text[j];
+        if (depth == 0 && (ch == u',' || ch == u';' || ch == u')')) break;
+        if (ch == u'\'') {
+          // a further quoted stretch joined to this part
+          const size_t again = text.find(u'\'', j + 1);
+          const size_t end = again == String::npos ? text.size() : again + 1;
+          part += text.substr(j, end - j);
+          if (again == String::npos) part += u"'";
+          j = end - 1;
+          continue;
+        }
+        if (ch == u'(') ++depth;
+        if (ch == u')') --depth;
+        part += ch;
+      }
+    }
+    removed.push_back(part);
+    i = j;
+  }
+  // empty brackets and separators left behind
+  String out;
+  for (const char16_t ch : rest) {
+    const bool separator = ch == u',' || ch == u';';
+    if (separator) {
+      if (out.empty() || out.back() == u'(' || out.back() == u',' || out.back() == u';') continue;
+    } else if (ch == u')') {
+      while (!out.empty() && (out.back() == u',' || out.back() == u';')) out.pop_back();
+      if (!out.empty() && out.back() == u'(') {
+        out.pop_back();
+        continue;
+      }
+    }
+    out += ch;
+  }
+  while (!out.empty() && (out.back() == u',' || out.back() == u';')) out.pop_back();
+  return out;
+}
+
+
 bool TSEP3TreeConverter::ExtractPetroFromGenese(String& petro, String& genese) {
   using Rules = TSep3Rules;
   if (petro.find(u';') != String::npos) return false;
@@ -998,10 +1067,11 @@ bool TSEP3TreeConverter::ExtractPetroFromGenese(String& petro, String& genese) {
       if (n->Text() == u"h") hasH = true;
       if (oldPetro != u"KA" && Rules::SignOf(n->Text()).empty() && m_Tree.CheckTyp(n, u"29")) return false;
     }
-    // A petrography that is a free text only: listed and left out.
+    // A petrography written as free text: its quoted parts are listed and left out.
     if (oldPetro.size() >= 2 && oldPetro.front() == u'\'' && oldPetro.back() == u'\'') {
-      FKlarList.push_back(Rules::Prefix(*this) + oldPetro);
-      oldPetro.clear();
+      StringList removed;
+      oldPetro = CutQuotedParts(oldPetro, removed);
+      for (const String& part : removed) FKlarList.push_back(Rules::Prefix(*this) + part);
     }
   }
   static const char16_t* const kTopsoil[] = {u"bo", u"Abo", u"Wbo", u"'Mutterboden'"};

@@ -326,6 +326,28 @@ TEST_F(SubLayerTest, PetrographyFromGenesis) {
   EXPECT_NE(converter_->GetMessageText(u"").find(u"Petrografie => Das Hauptgestein 'G:Tf' wurde aus der Genese hergeleitet"),
             String::npos);
 
+  // A petrography written as free text loses its quoted parts, each with the
+  // characters joined to it, to the removed free texts.
+  const struct {
+    const char16_t *Petro, *Result;
+    StringList Removed;
+  } freeTexts[] = {
+      {u"'fest',u(x'gr'y),'hart'", u"G:Tf;u", {u"'fest'", u"x'gr'y", u"'hart'"}},
+      // an odd number of quotes is closed at the end
+      {u"'fest',u,'hart''", u"G:Tf;u", {u"'fest'", u"'hart'''"}},
+      {u"'fest'", u"G:Tf", {u"'fest'"}},
+  };
+  for (const auto& f : freeTexts) {
+    (void)converter_->GetMessageText(u"");  // empties the lists
+    petro = f.Petro;
+    genese = u"Tf";
+    EXPECT_TRUE(converter_->ExtractPetroFromGenese(petro, genese)) << ToUtf8(f.Petro);
+    EXPECT_EQ(petro, f.Result);
+    StringList removed;
+    for (const String& line : converter_->KlarList()) removed.push_back(line.substr(line.find(u"=> ") + 3));
+    EXPECT_EQ(removed, f.Removed) << ToUtf8(f.Petro);
+  }
+
   // A petrography with a main rock, or with ";", stays.
   for (const char16_t* kept : {u"T,h", u"h;T"}) {
     petro = kept;
@@ -365,6 +387,42 @@ TEST_F(SubLayerTest, TheRepairLoopEndsOnAlternatingRepairs) {
   converter_->CreateTreeSEP1SEP3Modify(u"S3PETRO", text, 0, 5);
   EXPECT_NE(stat_.FHSErrCode, -1);
   EXPECT_LE(int(converter_->ErrList().size()), kSep3MaxRepairs + 1);
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+class OnePassConversionTest : public test::Sep3ConversionFixture {};
+
+// The conversion in one pass: preparation, sub-layers, free texts, and the
+// check and repair with the preliminary rules, on the main layer.
+TEST_F(OnePassConversionTest, FieldTextsInOnePass) {
+  const struct {
+    const char16_t *Field, *Text, *Result;
+    int32_t Error;
+    int SubLayers;
+  } cases[] = {
+      {u"S3PETRO", u"T,fs3", u"T(fs)", 0, 0},
+      {u"S3PETRO", u"Ton,fS", u"T,fS", 0, 0},
+      {u"S3PETRO", u"T,lag,fS,u", u"T", 0, 1},
+      {u"S3PETRO", u"T,K:ka1", u"T", 0, 0},
+      {u"S3PETRO", u"xq9", u"", 1857, 0},
+      {u"S3FARBE", u"dk,gr", u"gr(dk)", 0, 0},
+      {u"S3STRAT", u"q-t", u"q,t", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(String(c.Field) + u" " + c.Text));
+    auto tree = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+    TLayerStatistic stat;
+    TSEP3TreeConverter converter(*tree, stat, Options(), conversion_->SvzCodeTransformer(), false);
+    converter.CreateTreeSEP1SEP3(c.Field, c.Text, 0, 5);
+    EXPECT_EQ(converter.Hauptschicht().FSchicht, c.Result) << ToUtf8(converter.GetMessageText(u""));
+    EXPECT_EQ(stat.FHSErrCode, c.Error);
+    EXPECT_EQ(converter.SubLayerCount(), c.SubLayers);
+  }
 }
 
 }  // namespace
