@@ -72,16 +72,34 @@ Sep3Node* AttachmentTarget(TSEP3TreeConverter& c, TStavixTreeSEP3& tree, Sep3Nod
   return nullptr;
 }
 
+// Whether a sub-layer former stands among the attributes of the node.
+bool CarriesFormer(TSEP3TreeConverter& c, const Sep3Node* n) {
+  const Sep3Node* group = R::AttributeGroup(n);
+  if (!group) return false;
+  for (Sep3Node* e = group->GetFirstChild(); e; e = e->GetNext()) {
+    if (!e->HasAsParent(group)) break;
+    if (R::IsCodeNode(e) && R::TreeOf(c).IsSubLayerNode(e)) return true;
+  }
+  return false;
+}
+
+// Attaches the node to the target's attribute group. The code in front of
+// the node in the original text decides its place: behind that code when it
+// is an entry of the group, first when it is a main rock.
 void Attach(TSEP3TreeConverter& c, Sep3Node* n, Sep3Node* target) {
-  R::ActMsg(c, 9276, {n->Text(), R::MarkName(target->Text())});
   Sep3Node* oldParent = n->ParentNode();
   Sep3Node* group = R::AttributeGroup(target);
+  if (group && !group->HasChildren()) return;  // an empty group leaves the code where it is
+  R::ActMsg(c, 9276, {R::IsStructural(n) ? TSEP3TreeConverter::TreeText(n) : n->Text(), R::MarkName(target->Text())});
   if (!group) {
     group = R::NewNode(c, target, String(1, kSep3Attribute), snaAddChild);
     n->MoveTo(group, snaAddChild);
+  } else if (Sep3Node* first = group->GetFirstChild(); CarriesFormer(c, first)) {
+    Sep3Node* enumeration = R::NewNode(c, first, String(1, kSep3Enumeration), snaInsert);
+    first->MoveTo(enumeration, snaAddChild);
+    n->MoveTo(enumeration, snaAddChild);
   } else {
-    Sep3Node* first = group->GetFirstChild();
-    if (first && !R::Is(first, kSep3Enumeration)) {
+    if (!R::Is(first, kSep3Enumeration)) {
       Sep3Node* enumeration = R::NewNode(c, first, String(1, kSep3Enumeration), snaInsert);
       for (Sep3Node* e = enumeration->GetNextSibling(); e;) {
         Sep3Node* next = e->GetNextSibling();
@@ -90,7 +108,17 @@ void Attach(TSEP3TreeConverter& c, Sep3Node* n, Sep3Node* target) {
       }
       first = enumeration;
     }
-    n->MoveTo(first ? first : group, snaAddChild);
+    const String previous = R::IsCodeNode(n) ? c.Splitter().FindPreviousInAufz(n->Text()) : String();
+    Sep3Node* behind = nullptr;
+    for (Sep3Node* e = first->GetFirstChild(); e && !previous.empty(); e = e->GetNextSibling())
+      if (e != n && e->Text() == previous) behind = e;
+    if (behind && behind->GetNextSibling()) {
+      n->MoveTo(behind->GetNextSibling(), snaInsert);
+    } else if (!behind && !previous.empty() && R::HasTypeName(c, R::FieldOf(c), previous, u"PetH_")) {
+      n->MoveTo(first, snaAddChildFirst);
+    } else {
+      n->MoveTo(first, snaAddChild);
+    }
   }
   if (oldParent && R::IsList(oldParent) && !oldParent->HasChildren() && !R::Is(oldParent->ParentNode(), kSep3Root))
     R::DeleteNode(oldParent);

@@ -17,6 +17,10 @@ class TSClass_SvzCodeTransformDictionary;
 using Sep3Node = TSClass_StavixTreeNode;
 
 struct TSep3Rules {
+  // ---- the converter's tree and field
+  static TStavixTreeSEP3& TreeOf(TSEP3TreeConverter& c) { return c.m_Tree; }
+  static const String& FieldOf(const TSEP3TreeConverter& c) { return c.FDefDict; }
+
   // ---- nodes
   static bool IsStructural(const Sep3Node* n);  // root, enumeration, transition, attribute group
   static bool IsBlank(const Sep3Node* n);

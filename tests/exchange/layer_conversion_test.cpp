@@ -170,6 +170,10 @@ TEST_F(LayerConversionTest, FieldTexts) {
        {u"Der Schlüssel 'fe' kann kein Attribut (beschreibendes Merkmal) des zu beschreibenden Schlüssels 'gb' sein."}},
       // an intensity joins the main rocks behind its main rock
       {u"S3PETRO", u"sr,T,U", 0, 5, "", u"(T,U)(sr)", {}, 0, {u"Das Attribut 'sr' wurde dem Begriff 'T' zugeordnet."}},
+      // an attribute that followed a main rock in the text goes first into the group
+      {u"S3PETRO", u"T,sr,U(t)", 0, 5, "", u"T,U(sr,t)", {}, 0, {}},
+      // a secondary component opening a transition takes the transition along
+      {u"S3PETRO", u"T,u-t", 0, 5, "", u"T(u-t)", {}, 0, {u"Das Attribut 'u-t' wurde dem Begriff 'T' zugeordnet."}},
       // colour: a kind in front of a colour describes it; "sm" comes off a code
       {u"S3FARBE", u"dk,gr", 0, 5, "", u"gr(dk)", {}, 0, {}},
       {u"S3FARBE", u"dk,fl", 0, 5, "", u"", {}, 4055,
