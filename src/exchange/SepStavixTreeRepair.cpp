@@ -715,21 +715,67 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
   std::vector<const Sep3Node*> done;    // formers left in place
   std::vector<const Sep3Node*> merged;  // formers joined with the one behind them
   // Depth ranges at the top level become the former "lg" in front of them.
-  std::vector<Sep3Node*> ranges, singles;
+  std::vector<Sep3Node*> ranges, singles, nestedRanges, nestedSingles;
+  // The code a node describes, through the lists and groups above it.
+  auto holderOf = [](Sep3Node* n) {
+    Sep3Node* a = n->ParentNode();
+    while (a && IsStructural(a) && !Is(a, kSep3Root)) a = a->ParentNode();
+    return IsCodeNode(a) ? a : nullptr;
+  };
+  // A code with a class sign or taking counts keeps a range as its attribute.
+  auto keepsRange = [&](Sep3Node* holder) {
+    if (!holder) return true;
+    if (!SignOf(holder->Text()).empty()) return true;
+    const String code = PlainCode(c, holder);
+    return HasTypeName(c, field, code, u"grad", 2) || HasTypeName(c, field, code, u"tiefe", 2) ||
+           HasTypeName(c, field, code, u"zahl", 2);
+  };
   for (Sep3Node* n = root->GetNext(); n; n = n->GetNext()) {
-    if (IsDepthRange(c, tree, n) && IsTopLevel(n->GetFirstChild())) ranges.push_back(n);
-    // A single depth of the top level outside a transition is the range from it to itself.
+    if (IsDepthRange(c, tree, n)) {
+      if (IsTopLevel(n->GetFirstChild())) ranges.push_back(n);
+      else if (!keepsRange(holderOf(n))) nestedRanges.push_back(n);
+    }
+    // A single depth outside a transition is the range from it to itself.
     bool number = false;
     const double depth = IsCodeNode(n) && !n->HasChildren() ? NumberOf(n->Text(), number) : 0;
-    if (number && IsNumberNode(c, n, true) && tree.IsDepthInLayerBounds(depth) && IsTopLevel(n) &&
-        !Is(n->ParentNode(), kSep3Transition))
+    if (!number || !IsNumberNode(c, n, true) || !tree.IsDepthInLayerBounds(depth) ||
+        Is(n->ParentNode(), kSep3Transition))
+      continue;
+    if (IsTopLevel(n)) {
       singles.push_back(n);
+    } else if (Sep3Node* holder = holderOf(n); holder && !HasTypeName(c, field, PlainCode(c, holder), u"tiefe", 2) &&
+                                                !Admits(c, tree, holder, n) && !keepsRange(holder)) {
+      nestedSingles.push_back(n);
+    }
   }
-  for (Sep3Node* n : singles) {
+  auto toRange = [&](Sep3Node* n) {
     Sep3Node* range = NewNode(c, n, String(1, kSep3Transition), snaInsert);
     n->MoveTo(range, snaAddChild);
     NewNode(c, range, n->Text(), snaAddChild);
-    ranges.push_back(range);
+    return range;
+  };
+  for (Sep3Node* n : singles) ranges.push_back(toRange(n));
+  for (Sep3Node* n : nestedSingles) nestedRanges.push_back(toRange(n));
+  // Below the top level the former "lg" takes the range, with the code or
+  // the enumeration it stood in, as its attribute.
+  for (Sep3Node* r : nestedRanges) {
+    Sep3Node* p = r->ParentNode();
+    if (Is(p, kSep3Attribute)) {
+      Sep3Node* x = p->ParentNode();
+      if (!IsCodeNode(x) || IsTopLevel(x)) continue;
+      Sep3Node* former = NewNode(c, x, u"lg", snaInsert);
+      p->MoveTo(former, snaAddChild);
+      Sep3Node* enumeration = NewNode(c, r, String(1, kSep3Enumeration), snaInsert);
+      r->MoveTo(enumeration, snaAddChild);
+      x->MoveTo(enumeration, snaAddChild);
+    } else if (Is(p, kSep3Enumeration) && Is(p->ParentNode(), kSep3Attribute) && IsCodeNode(p->ParentNode()->ParentNode())) {
+      Sep3Node* group = p->ParentNode();
+      Sep3Node* x = group->ParentNode();
+      Sep3Node* former = IsTopLevel(x) ? NewNode(c, group, u"lg", snaAddChild) : NewNode(c, x, u"lg", snaInsert);
+      Sep3Node* own = NewNode(c, former, String(1, kSep3Attribute), snaAddChild);
+      r->MoveTo(p, snaAddChildFirst);
+      p->MoveTo(own, snaAddChild);
+    }
   }
   for (Sep3Node* n : ranges) {
     Sep3Node* former = NewNode(c, n, u"lg", snaInsert);

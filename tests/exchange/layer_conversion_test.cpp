@@ -431,3 +431,42 @@ TEST_F(OnePassConversionTest, FieldTextsInOnePass) {
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+class NestedSubLayerTest : public test::Sep3ConversionFixture {};
+
+// Depths below the top level form sub-layers of the code or enumeration
+// they stand in, unless their code takes depths or counts.
+TEST_F(NestedSubLayerTest, DepthsBelowTheTopLevel) {
+  const struct {
+    const char16_t *Text, *Main;
+    int SubLayers;
+    const char16_t* SubLayer;
+  } cases[] = {
+      {u"T(t(1.5-2.0))", u"T", 1, u"1.5-2.0,t"},
+      {u"T(t,1.5-2.0)", u"T", 1, u"1.5-2.0,t"},
+      {u"T(t(1.5))", u"T", 1, u"1.5-1.5,t"},
+      {u"T(fS(1.5-2.0))", u"T(fS(1.5-2.0))", 0, u""},
+      {u"T(t(7.5-8.0))", u"T(t(7.5-8.0))", 0, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    auto tree = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+    TLayerStatistic stat;
+    TSEP3TreeConverter converter(*tree, stat, Options(), conversion_->SvzCodeTransformer(), false);
+    converter.CreateTreeSEP1SEP3Prepare(u"S3PETRO", c.Text, 1, 3);
+    EXPECT_EQ(converter.Hauptschicht().FSchicht, c.Main);
+    ASSERT_EQ(converter.SubLayerCount(), c.SubLayers);
+    if (c.SubLayers == 0) continue;
+    TSubSchicht* sub = converter.GetSubLayer(0);
+    EXPECT_EQ(sub->FSARTKey, u"lg");
+    EXPECT_EQ(sub->FSchicht, c.SubLayer);
+    converter.MakeSublayers(1, 3);
+    EXPECT_EQ(sub->FErrata.size(), 2u);
+  }
+}
+
+}  // namespace
+}  // namespace stavix
