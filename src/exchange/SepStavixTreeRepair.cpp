@@ -677,8 +677,20 @@ bool StopsSubLayer(TSEP3TreeConverter& c, TStavixTreeSEP3& tree, Sep3Node* n) {
   Sep3Node* code = CodeOf(n);
   if (!code) return false;
   if (code == n && tree.IsSubLayerNode(n)) return true;
+  // a "qn" or intensity code right in front of a former
+  if (code == n && (n->Text().starts_with(u"qn") || R::HasTypeName(c, u"S3PETRO", R::PlainCode(c, n), u"Attri_int"))) {
+    Sep3Node* next = n->GetNextSibling();
+    if (R::IsCodeNode(next) && tree.IsSubLayerNode(next)) return true;
+  }
   if (code->Text() == u"enl") return true;
-  return R::HasTypeName(c, u"S3KALK", code->Text(), u"Grad_Kalk");
+  // the first lime-content grade (or a transition it opens)
+  auto isLime = [&](Sep3Node* e) { return R::IsCodeNode(e) && R::HasTypeName(c, u"S3KALK", e->Text(), u"Grad_Kalk"); };
+  if ((code == n || R::Is(n, kSep3Transition)) && isLime(code)) {
+    for (Sep3Node* e = tree.Root(); e && e != n; e = e->GetNext())
+      if (isLime(e)) return false;
+    return true;
+  }
+  return false;
 }
 
 // Whether the layer-kind code admits the other one's kind as attribute.
@@ -791,7 +803,7 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
       if (!IsCodeNode(f) || std::find(done.begin(), done.end(), f) != done.end()) continue;
       const bool joined = std::find(merged.begin(), merged.end(), f) != merged.end();
       if (!joined && !tree.IsSubLayerNode(f)) continue;
-      const String key = f->Text();
+      String key = f->Text();
       if (petro && (key == u"c" || (key.size() == 2 && key[0] == u'c' && key[1] >= u'1' && key[1] <= u'5'))) {
         done.push_back(f);
         continue;
@@ -816,9 +828,44 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
           continue;
         }
       }
-      // A former right behind it that one of the two admits as attribute in
-      // the layer kinds joins it: "admitting(admitted)".
-      if (Sep3Node* next = f->GetNextSibling(); !joined && IsCodeNode(next) && tree.IsSubLayerNode(next)) {
+      // A former without attributes in an enumeration below the top level
+      // takes the enumeration's place (or that of a "qn" code holding it)
+      // and the enumeration becomes its content; "qn" codes give it their digit.
+      if (!joined && !AttributeGroup(f) && Is(f->ParentNode(), kSep3Enumeration) && !IsTopLevel(f)) {
+        Sep3Node* enumeration = f->ParentNode();
+        auto isQn = [](const Sep3Node* n) { return IsCodeNode(n) && n->Text().size() == 3 && n->Text().starts_with(u"qn"); };
+        if (Sep3Node* prev = f->GetPrevSibling(); isQn(prev)) {
+          f->SetText(f->Text() + prev->Text()[2]);
+          DeleteNode(prev);
+        }
+        Sep3Node* place = enumeration;
+        if (Is(enumeration->ParentNode(), kSep3Attribute) && isQn(enumeration->ParentNode()->ParentNode())) {
+          place = enumeration->ParentNode()->ParentNode();
+          f->SetText(f->Text() + place->Text()[2]);
+        }
+        f->MoveTo(place, snaInsert);
+        Sep3Node* content = NewNode(c, f, String(1, kSep3Attribute), snaAddChild);
+        if (enumeration->HasChildren()) {
+          enumeration->MoveTo(content, snaAddChild);
+        } else {
+          DeleteNode(enumeration);
+        }
+        if (place != enumeration) DeleteNode(place);
+        key = f->Text();
+      }
+      // A former right behind it (or behind a "qn" or intensity code) that
+      // one of the two admits as attribute in the layer kinds joins it:
+      // "admitting(admitted)".
+      Sep3Node* next = f->GetNextSibling();
+      Sep3Node* between = nullptr;
+      if (IsCodeNode(next) && !tree.IsSubLayerNode(next) &&
+          (next->Text().starts_with(u"qn") || HasTypeName(c, u"S3PETRO", PlainCode(c, next), u"Attri_int"))) {
+        if (Sep3Node* after = next->GetNextSibling(); IsCodeNode(after) && tree.IsSubLayerNode(after)) {
+          between = next;
+          next = after;
+        }
+      }
+      if (!joined && IsCodeNode(next) && tree.IsSubLayerNode(next)) {
         const bool fAdmits = FormerAdmits(key, next->Text()), nextAdmits = FormerAdmits(next->Text(), key);
         if (fAdmits || nextAdmits) {
           f->SetText(fAdmits ? key + u"(" + next->Text() + u")" : next->Text() + u"(" + key + u")");
@@ -826,9 +873,33 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
             while (Sep3Node* e = group->GetFirstChild()) AppendAttribute(c, f, e);
           }
           DeleteNode(next);
+          if (between) DeleteNode(between);
           merged.push_back(f);
           again = true;
           break;
+        }
+      }
+      // A kind or intensity code in front of the former that combines with
+      // it the same way is folded into it (also across a supplement code).
+      {
+        auto foldable = [&](Sep3Node* n) {
+          if (!IsCodeNode(n) || tree.IsSubLayerNode(n)) return false;
+          const String code = PlainCode(c, n);
+          return (HasTypeName(c, u"S3PETRO", code, u"Art_B") || HasTypeName(c, u"S3PETRO", code, u"Attri_int")) &&
+                 (FormerAdmits(key, code) || FormerAdmits(code, key));
+        };
+        Sep3Node* prev = f->GetPrevSibling();
+        Sep3Node* supplement = nullptr;
+        if (IsCodeNode(prev) && !foldable(prev) && HasTypeName(c, u"S3PETRO", PlainCode(c, prev), u"Ergaenz_Allg")) {
+          supplement = prev;
+          prev = prev->GetPrevSibling();
+        }
+        if (foldable(prev)) {
+          const String code = PlainCode(c, prev);
+          f->SetText(FormerAdmits(key, code) ? key + u"(" + code + u")" : code + u"(" + key + u")");
+          key = f->Text();
+          DeleteNode(prev);
+          if (supplement) DeleteNode(supplement);
         }
       }
       // The sub-layer text: the former's attributes, the code it describes,

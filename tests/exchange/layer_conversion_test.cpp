@@ -273,6 +273,35 @@ TEST_F(SubLayerTest, AdjacentFormersJoin) {
   }
 }
 
+// Where a sub-layer ends, and the codes that join its former.
+TEST_F(SubLayerTest, FormersAndTheirEnds) {
+  const struct {
+    const char16_t *Text, *Main;
+    std::vector<std::pair<String, String>> SubLayers;  // key, text
+  } cases[] = {
+      // an intensity in front of a former ends the sub-layer before and joins the former
+      {u"T,lag,fS,sr,lag,u", u"T", {{u"lag", u"fS"}, {u"lag(sr)", u"u"}}},
+      // two formers join across an intensity between them
+      {u"T,lag,sr,bnd,fS", u"T", {{u"lag(bnd)", u"fS"}}},
+      // the first lime-content grade ends a sub-layer, a later one does not
+      {u"T,lag,fS,k1,u", u"T,u", {{u"lag", u"fS"}}},  // k1 leaves for the lime content
+      {u"T,k1,lag,fS,k2,u", u"T", {{u"lag", u"fS,k2,u"}}},
+      // a former in an enumeration below the top level takes the enumeration as content
+      {u"T(u,bnd,fS)", u"T", {{u"bnd", u"u,fS"}}},
+      {u"T(qn2,bnd,fS)", u"T", {{u"bnd2", u"fS"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    converter_->ClearSubLayers();
+    converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", c.Text, 0, 5);
+    EXPECT_EQ(converter_->Hauptschicht().FSchicht, c.Main);
+    std::vector<std::pair<String, String>> found;
+    for (int i = 0; i < converter_->SubLayerCount(); ++i)
+      found.emplace_back(converter_->GetSubLayer(i)->FSARTKey, converter_->GetSubLayer(i)->FSchicht);
+    EXPECT_EQ(found, c.SubLayers);
+  }
+}
+
 TEST_F(SubLayerTest, DepthRangeBecomesDepthLines) {
   converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,1.5-2.0", 1, 3);
   EXPECT_EQ(converter_->Hauptschicht().FSchicht, u"T");

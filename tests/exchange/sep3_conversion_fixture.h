@@ -62,7 +62,8 @@ class Sep3ConversionFixture : public Sep3Fixture {
             {{u"lag", u"Lage", u"lag", {86}, {}, {88}},
              {u"bnd", u"Band", u"bnd", {86, 88}, {}, {}},
              {u"lg", u"Lage mit Tiefe", u"lg", {86, 87}, {}, {}},
-             {u"c", u"Konkretion", u"c", {86}, {}, {}}});
+             {u"c", u"Konkretion", u"c", {86}, {}, {}},
+             {u"sr", u"sehr", u"sr", {88}, {}, {}}});
     AddSep3(u"S3ZUSAT", u",-()", {{70, u"Spezu_", 0}},
             {{u"et", u"entnommen", u"et", {70}, {}, {}}, {u"wf", u"wasserfuehrend", u"wf", {70}, {}, {}}});
 
