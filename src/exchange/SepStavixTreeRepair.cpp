@@ -352,6 +352,16 @@ bool TSep3Rules::RepairAttributeOnly(TSEP3TreeConverter& c, TSchicht& layer, Sep
         if (settle) SettleSingleEntry(parent);
         return true;
       }
+      // A former without main rock behind it, or a kind code, describes the
+      // code behind it, which leaves the transition and goes to its own holder.
+      if ((former || R::HasTypeName(c, field, code, u"Art_A") || R::HasTypeName(c, field, code, u"Art_B")) &&
+          R::IsCodeNode(next)) {
+        AppendAttribute(c, next, n);
+        next->MoveTo(parent, snaInsert);
+        SettleSingleEntry(parent);
+        if (Sep3Node* target = AttachmentTarget(c, tree, next, field)) Attach(c, next, target);
+        return false;
+      }
     }
     // A code of the layer's kind goes into the sub-layer's key.
     if (kindOfLayer) {

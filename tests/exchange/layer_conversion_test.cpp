@@ -302,6 +302,28 @@ TEST_F(SubLayerTest, FormersAndTheirEnds) {
   }
 }
 
+// In a sub-layer, a former standing in a transition in front of a main
+// rock goes into the key; a kind code in a transition describes the code behind it.
+TEST_F(SubLayerTest, FormersAndKindsInTransitionsOfASubLayer) {
+  const struct {
+    const char16_t *Text, *Key, *SubLayer;
+  } cases[] = {
+      {u"T,lag,bnd-fS", u"lag(bnd)", u"fS"},
+      {u"T,lag,wl-fS,u", u"lag", u"fS(u,wl)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    converter_->ClearSubLayers();
+    converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", c.Text, 0, 5);
+    ASSERT_EQ(converter_->SubLayerCount(), 1);
+    converter_->MakeSublayers(0, 5);
+    TSubSchicht* sub = converter_->GetSubLayer(0);
+    EXPECT_EQ(sub->FFehler, 0) << ToUtf8(sub->FFehlerText);
+    EXPECT_EQ(sub->FSARTKey, c.Key);
+    EXPECT_EQ(sub->FSchicht, c.SubLayer);
+  }
+}
+
 TEST_F(SubLayerTest, DepthRangeBecomesDepthLines) {
   converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,1.5-2.0", 1, 3);
   EXPECT_EQ(converter_->Hauptschicht().FSchicht, u"T");
