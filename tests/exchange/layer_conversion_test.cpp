@@ -161,6 +161,9 @@ TEST_F(LayerConversionTest, FieldTexts) {
        {u"Petrografie => Das Attribut 'gb' wurde dem Begriff 'bk' zugeordnet."}},
       {u"S3PETRO", u"fS(sl(bk),gb)", 0, 5, "", u"fS(sl(bk(gb)))", {}, 0, {}},
       {u"S3PETRO", u"fS(u,gb)", 0, 5, "", u"", {}, 4025, {}},
+      // an attribute-only kind code without a neighbour admitting it goes to
+      // the code deeper in front of it that admits it
+      {u"S3PETRO", u"fS(sl(bk)),gb", 0, 5, "", u"fS(sl(bk(gb)))", {}, 0, {}},
       // an attribute describing the code it should describe changes places with it
       {u"S3PETRO", u"fe(T)", 0, 5, "", u"T(fe)", {}, 0,
        {u"Petrografie => Die Positionen der Schlüssel 'fe' und 'T' wurden vertauscht."}},
