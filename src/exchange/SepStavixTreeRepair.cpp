@@ -57,29 +57,49 @@ bool Admits(TSEP3TreeConverter& c, TStavixTreeSEP3& tree, Sep3Node* target, Sep3
 // The nearest sibling whose code admits the node as attribute; searched
 // after the node for attribute kinds, before it otherwise; without a
 // sibling on that side the enclosing list is examined.
-Sep3Node* AttachmentTarget(TSEP3TreeConverter& c, TStavixTreeSEP3& tree, Sep3Node* n, const String& field) {
-  const String code = R::PlainCode(c, n);
+Sep3Node* AttachmentTarget(TSEP3TreeConverter& c, TStavixTreeSEP3& tree, Sep3Node* n, const String& field,
+                           Sep3Node* asCode = nullptr) {
+  Sep3Node* of = asCode ? asCode : n;
+  const String code = R::PlainCode(c, of);
   const bool after = R::HasTypeName(c, field, code, u"Attri_") || R::HasTypeName(c, field, code, u"Art_B");
   for (Sep3Node* at = n; at && !R::Is(at, kSep3Root); at = at->ParentNode()) {
     Sep3Node* s = after ? at->GetNextSibling() : at->GetPrevSibling();
     if (!s && !R::IsList(at->ParentNode())) return nullptr;
     for (; s; s = after ? s->GetNextSibling() : s->GetPrevSibling())
-      if (!R::Is(s, kSep3Attribute) && Admits(c, tree, s, n)) return s;
+      if (!R::Is(s, kSep3Attribute) && Admits(c, tree, s, of)) return s;
     if (!R::IsList(at->ParentNode())) return nullptr;
   }
   return nullptr;
 }
 
+// Whether a sub-layer former stands among the attributes of the node.
+bool CarriesFormer(TSEP3TreeConverter& c, const Sep3Node* n) {
+  const Sep3Node* group = R::AttributeGroup(n);
+  if (!group) return false;
+  for (Sep3Node* e = group->GetFirstChild(); e; e = e->GetNext()) {
+    if (!e->HasAsParent(group)) break;
+    if (R::IsCodeNode(e) && R::TreeOf(c).IsSubLayerNode(e)) return true;
+  }
+  return false;
+}
+
+// Attaches the node to the target's attribute group. The code in front of
+// the node in the original text decides its place: behind that code when it
+// is an entry of the group, first when it is a main rock.
 void Attach(TSEP3TreeConverter& c, Sep3Node* n, Sep3Node* target) {
-  R::ActMsg(c, 9276, {n->Text(), R::MarkName(target->Text())});
   Sep3Node* oldParent = n->ParentNode();
   Sep3Node* group = R::AttributeGroup(target);
+  if (group && !group->HasChildren()) return;  // an empty group leaves the code where it is
+  R::ActMsg(c, 9276, {R::IsStructural(n) ? TSEP3TreeConverter::TreeText(n) : n->Text(), R::MarkName(target->Text())});
   if (!group) {
     group = R::NewNode(c, target, String(1, kSep3Attribute), snaAddChild);
     n->MoveTo(group, snaAddChild);
+  } else if (Sep3Node* first = group->GetFirstChild(); CarriesFormer(c, first)) {
+    Sep3Node* enumeration = R::NewNode(c, first, String(1, kSep3Enumeration), snaInsert);
+    first->MoveTo(enumeration, snaAddChild);
+    n->MoveTo(enumeration, snaAddChild);
   } else {
-    Sep3Node* first = group->GetFirstChild();
-    if (first && !R::Is(first, kSep3Enumeration)) {
+    if (!R::Is(first, kSep3Enumeration)) {
       Sep3Node* enumeration = R::NewNode(c, first, String(1, kSep3Enumeration), snaInsert);
       for (Sep3Node* e = enumeration->GetNextSibling(); e;) {
         Sep3Node* next = e->GetNextSibling();
@@ -88,7 +108,17 @@ void Attach(TSEP3TreeConverter& c, Sep3Node* n, Sep3Node* target) {
       }
       first = enumeration;
     }
-    n->MoveTo(first ? first : group, snaAddChild);
+    const String previous = R::IsCodeNode(n) ? c.Splitter().FindPreviousInAufz(n->Text()) : String();
+    Sep3Node* behind = nullptr;
+    for (Sep3Node* e = first->GetFirstChild(); e && !previous.empty(); e = e->GetNextSibling())
+      if (e != n && e->Text() == previous) behind = e;
+    if (behind && behind->GetNextSibling()) {
+      n->MoveTo(behind->GetNextSibling(), snaInsert);
+    } else if (!behind && !previous.empty() && R::HasTypeName(c, R::FieldOf(c), previous, u"PetH_")) {
+      n->MoveTo(first, snaAddChildFirst);
+    } else {
+      n->MoveTo(first, snaAddChild);
+    }
   }
   if (oldParent && R::IsList(oldParent) && !oldParent->HasChildren() && !R::Is(oldParent->ParentNode(), kSep3Root))
     R::DeleteNode(oldParent);
@@ -141,6 +171,91 @@ void SwapWithDescribed(TSEP3TreeConverter& c, Sep3Node* x) {
   AppendAttribute(c, y, place);
 }
 
+// The first code in the sub-trees of the siblings before the node, deepest
+// first, that admits attributes of the named type.
+Sep3Node* PrecedingHolder(TSEP3TreeConverter& c, Sep3Node* n, StringView field, StringView typeName) {
+  for (Sep3Node* s = n->GetPrevSibling(); s; s = s->GetPrevSibling()) {
+    // post order over the sub-tree of s: children before their parents
+    std::vector<std::pair<Sep3Node*, bool>> stack{{s, false}};
+    while (!stack.empty()) {
+      auto [e, expanded] = stack.back();
+      stack.pop_back();
+      if (expanded) {
+        if (R::IsCodeNode(e) && R::HasTypeName(c, field, R::PlainCode(c, e), typeName, 2)) return e;
+        continue;
+      }
+      stack.push_back({e, true});
+      std::vector<Sep3Node*> children;
+      for (Sep3Node* k = e->GetFirstChild(); k; k = k->GetNextSibling()) children.push_back(k);
+      // the last child is visited first: the deepest and latest entries come first
+      for (Sep3Node* k : children) stack.push_back({k, false});
+    }
+  }
+  return nullptr;
+}
+
+// The code whose attribute group holds y as entry gives its place to y
+// (y being a code or a list): x's other attributes become y's and x, or the
+// transition x stands in, becomes y's last attribute.
+void SwapWithEntry(TSEP3TreeConverter& c, Sep3Node* x, Sep3Node* y) {
+  Sep3Node* group = R::AttributeGroup(x);
+  if (!group || !y) return;
+  R::ActMsg(c, 9272, {x->Text(), R::MarkName(y->Text())});
+  Sep3Node* place = R::Is(x->ParentNode(), kSep3Transition) ? x->ParentNode() : x;
+  y->MoveTo(place, snaInsert);
+  while (Sep3Node* rest = group->GetFirstChild()) {
+    if (R::Is(rest, kSep3Enumeration) && !rest->GetNextSibling()) {
+      while (Sep3Node* e = rest->GetFirstChild()) AppendAttribute(c, y, e);
+      R::DeleteNode(rest);
+    } else {
+      AppendAttribute(c, y, rest);
+    }
+  }
+  R::DeleteNode(group);
+  AppendAttribute(c, y, place);
+}
+
+// y takes the place of x and x's attribute group; x goes to the end of y's
+// former level, or first into y's former parent when y stood deeper.
+void SwapSiblings(TSEP3TreeConverter& c, Sep3Node* x, Sep3Node* y) {
+  R::ActMsg(c, 9272, {y->Text(), x->Text()});
+  Sep3Node* level = y->ParentNode();
+  const bool deeper = level != x->ParentNode();
+  y->MoveTo(x, snaInsert);
+  if (Sep3Node* group = R::AttributeGroup(x)) {
+    if (!R::AttributeGroup(y)) {
+      group->MoveTo(y, snaAddChild);
+    } else {
+      while (Sep3Node* e = group->GetFirstChild()) AppendAttribute(c, y, e);
+      R::DeleteNode(group);
+    }
+  }
+  if (deeper) {
+    x->MoveTo(level, snaAddChildFirst);
+  } else {
+    x->MoveTo(level, snaAddChild);
+  }
+}
+
+// The next code after a node on its level, attribute groups skipped.
+Sep3Node* NextEntry(Sep3Node* n) {
+  Sep3Node* s = n ? n->GetNextSibling() : nullptr;
+  while (s && R::Is(s, kSep3Attribute)) s = s->GetNextSibling();
+  return s;
+}
+
+// A list holding one entry gives its place to that entry.
+void SettleSingleEntry(Sep3Node* list) {
+  if (!list || !R::IsList(list) || R::Is(list->ParentNode(), kSep3Root)) return;
+  Sep3Node* only = list->GetFirstChild();
+  if (!only) {
+    R::DeleteNode(list);
+  } else if (!only->GetNextSibling() && !R::AttributeGroup(list)) {
+    only->MoveTo(list, snaInsert);
+    R::DeleteNode(list);
+  }
+}
+
 // Deletes the node and every structure mark above it left empty (the root excepted).
 void DeleteWithEmptyParents(Sep3Node* n) {
   Sep3Node* parent = n->ParentNode();
@@ -168,6 +283,157 @@ String Trimmed(const String& text) {
 }
 
 }  // namespace
+
+// Repairs a code that can only be an attribute; true when the node was deleted.
+bool TSep3Rules::RepairAttributeOnly(TSEP3TreeConverter& c, TSchicht& layer, Sep3Node* n) {
+  TStavixTreeSEP3& tree = c.m_Tree;
+  const String field = c.FDefDict;
+  const bool sub = layer.FLayerType == TLayerType::ltSubLayer;
+  const String text = n->Text();
+  const String code = R::PlainCode(c, n);
+  Sep3Node* parent = n->ParentNode();
+  Sep3Node* group = R::AttributeGroup(n);
+  Sep3Node* first = group ? group->GetFirstChild() : nullptr;
+  const bool colourOrAddition = SameText(field, u"S3FARBE") || SameText(field, u"S3ZUSAT");
+  auto fitsIn = [&](Sep3Node* holder, Sep3Node* node) { return CodeOf(node) && Admits(c, tree, holder, CodeOf(node)); };
+
+  // The code describes what should describe it: it changes places with it.
+  if (first && !colourOrAddition && !fitsIn(n, first) &&
+      (R::HasTypeName(c, field, code, u"Attri_") || R::HasTypeName(c, u"S3SART", code, u"Sart_M"))) {
+    if (R::IsCodeNode(first)) {
+      if (Admits(c, tree, first, n)) {
+        SwapWithEntry(c, n, first);
+      } else {
+        R::ErrorLine(c, 9103, text + u"|" + first->Text());
+      }
+      return false;
+    }
+    if (R::Is(first, kSep3Enumeration)) {
+      for (Sep3Node* g = first->GetFirstChild(); g; g = g->GetNextSibling()) {
+        if (!R::IsCodeNode(g) || !Admits(c, tree, g, n)) continue;
+        if (tree.CheckTyp(g, u"29") || tree.CheckTyp(g, u"1014")) {
+          SwapSiblings(c, n, g);
+        } else {
+          SwapWithEntry(c, n, g);
+        }
+        return false;
+      }
+    } else if (R::Is(first, kSep3Transition) && Admits(c, tree, first, n)) {
+      SwapWithEntry(c, n, first);
+      return false;
+    }
+  }
+
+  auto* subLayer = dynamic_cast<TSubSchicht*>(&layer);
+  if (sub && subLayer && !colourOrAddition) {
+    const bool kindOfLayer = R::HasTypeName(c, field, code, u"Art_M");
+    if (R::Is(parent, kSep3Root) || (R::Is(parent, kSep3Enumeration) && !kindOfLayer)) {
+      if (Sep3Node* target = AttachmentTarget(c, tree, n, field)) {
+        Attach(c, n, target);
+      } else {
+        R::SublayerMainRock(c, layer, n);
+      }
+      return false;
+    }
+    if (R::Is(parent, kSep3Transition)) {
+      // A former in front of a main rock goes into the sub-layer's key.
+      Sep3Node* next = NextEntry(n);
+      const bool former = tree.IsSubLayerNode(n) || R::InDictionary(c, u"S3SART", code);
+      if (former && next && R::NodeHasTypeName(c, next, field, u"PetH_")) {
+        String key = subLayer->FSARTKey;
+        String keyCode = key.substr(0, key.find_first_of(u"(?"));
+        if (R::HasTypeName(c, u"S3SART", code, u"Sart_A") && !R::HasTypeName(c, u"S3SART", keyCode, u"Sart_A")) {
+          subLayer->FSARTKey = SubLayerKey(text, key);
+        } else {
+          subLayer->FSARTKey = SubLayerKey(key, text);
+        }
+        const bool settle = NextEntry(parent->GetFirstChild()) != nullptr;
+        DeleteWithEmptyParents(n);
+        if (settle) SettleSingleEntry(parent);
+        return true;
+      }
+      // A former without main rock behind it, or a kind code, describes the
+      // code behind it, which leaves the transition and goes to its own holder.
+      if ((former || R::HasTypeName(c, field, code, u"Art_A") || R::HasTypeName(c, field, code, u"Art_B")) &&
+          R::IsCodeNode(next)) {
+        AppendAttribute(c, next, n);
+        next->MoveTo(parent, snaInsert);
+        SettleSingleEntry(parent);
+        if (Sep3Node* target = AttachmentTarget(c, tree, next, field)) Attach(c, next, target);
+        return false;
+      }
+    }
+    // A code of the layer's kind goes into the sub-layer's key.
+    if (kindOfLayer) {
+      subLayer->FSARTKey = SubLayerKey(subLayer->FSARTKey, text);
+      DeleteWithEmptyParents(n);
+      return true;
+    }
+  }
+
+  if (!colourOrAddition) {
+    Sep3Node* target = AttachmentTarget(c, tree, n, field);
+    for (const char16_t* kind : {u"Spetro_Oz", u"Spetro_Oh", u"Art_M"})
+      if (!target && R::HasTypeName(c, field, code, kind)) target = PrecedingHolder(c, n, field, kind);
+    // A differentiating term goes past the term it would describe.
+    if (target && R::HasTypeName(c, field, code, u"PetN_dif") && R::NodeHasTypeName(c, CodeOf(target), field, u"PetN_")) {
+      Sep3Node* further = AttachmentTarget(c, tree, target, field, CodeOf(target));
+      if (further && Admits(c, tree, further, n)) target = further;
+    }
+    if (!target) {
+      R::ErrorLine(c, 4055, text);
+      return false;
+    }
+    Sep3Node* moved = R::Is(parent, kSep3Transition) ? parent : n;
+    Attach(c, moved, target);
+    // An intensity joins the main rocks behind its main rock with it.
+    if (R::HasTypeName(c, field, code, u"Attri_int") && R::NodeHasTypeName(c, target, field, u"PetH_")) {
+      std::vector<Sep3Node*> rocks;
+      for (Sep3Node* s = NextEntry(target); s && R::NodeHasTypeName(c, s, field, u"PetH_"); s = NextEntry(s))
+        rocks.push_back(s);
+      if (!rocks.empty()) {
+        Sep3Node* enumeration = R::NewNode(c, target, String(1, kSep3Enumeration), snaInsert);
+        Sep3Node* targetGroup = R::AttributeGroup(target);
+        target->MoveTo(enumeration, snaAddChild);
+        for (Sep3Node* r : rocks) r->MoveTo(enumeration, snaAddChild);
+        if (targetGroup) targetGroup->MoveTo(enumeration, snaAddChild);
+      }
+    }
+    return false;
+  }
+
+  // colour and additional information
+  if (first) {
+    if (R::IsCodeNode(first) && Admits(c, tree, first, n)) {
+      SwapWithEntry(c, n, first);
+    } else {
+      R::ErrorLine(c, 9103, text + u"|" + R::MarkName(first->Text()));
+    }
+    return false;
+  }
+  if (R::HasTypeName(c, field, code, u"Art_")) {
+    if (Sep3Node* next = NextEntry(n)) {
+      if (R::IsCodeNode(next) && R::HasTypeName(c, u"S3FARBE", R::PlainCode(c, next), u"Farbe_")) {
+        Attach(c, n, next);
+      } else {
+        R::ErrorLine(c, 9103, text + u"|" + R::MarkName(next->Text()));
+      }
+      return false;
+    }
+  }
+  if (Sep3Node* target = AttachmentTarget(c, tree, n, field)) {
+    Attach(c, n, target);
+    return false;
+  }
+  if (text.size() >= 3 && text.starts_with(u"sm")) {
+    n->SetText(text.substr(2));
+    Sep3Node* attributes = R::NewNode(c, n, String(1, kSep3Attribute), snaAddChild);
+    R::NewNode(c, attributes, u"sm", snaAddChild);
+    return false;
+  }
+  R::ErrorLine(c, 4055, text);
+  return false;
+}
 
 // ============================================================== repair
 
@@ -236,6 +502,21 @@ int32_t TSep3Rules::CheckAndRepair(TSEP3TreeConverter& c, TSchicht& layer, bool 
         if (const size_t colon = text.find(u':'); colon != String::npos && colon > 0 && colon + 1 < text.size()) {
           const String x = text.substr(0, colon), y = text.substr(colon + 1);
           if (HasTypeName(c, field, x, u"Attri_W") || HasTypeName(c, field, x, u"Attri_M")) {
+            Sep3Node* transition = n->ParentNode();
+            if (Is(transition, kSep3Transition)) {
+              // x takes the transition's place; the range from y to the
+              // transition's other end becomes its attribute.
+              Sep3Node* code = NewNode(c, transition, x, snaInsert);
+              Sep3Node* group = NewNode(c, code, String(1, kSep3Attribute), snaAddChild);
+              n->SetText(y);
+              n->MoveTo(transition, snaAddChildFirst);
+              // the splitter repeats "x:" at the other end
+              for (Sep3Node* e = n->GetNextSibling(); e; e = e->GetNextSibling())
+                if (e->Text().starts_with(x + u":") && e->Text().size() > x.size() + 1) e->SetText(e->Text().substr(x.size() + 1));
+              transition->MoveTo(group, snaAddChild);
+              lastNode = nullptr;
+              break;
+            }
             n->SetText(x);
             Sep3Node* group = NewNode(c, n, String(1, kSep3Attribute), snaAddChild);
             NewNode(c, group, y, snaAddChild);
@@ -243,12 +524,18 @@ int32_t TSep3Rules::CheckAndRepair(TSEP3TreeConverter& c, TSchicht& layer, bool 
           }
         }
         if (text.size() == 3 && text.starts_with(u"qn")) {
-          Sep3Node* next = n->GetNextSibling();
+          // The neighbour: the next code, or the code behind the transition
+          // the qn code stands in.
+          Sep3Node* transition = Is(n->ParentNode(), kSep3Transition) ? n->ParentNode() : nullptr;
+          Sep3Node* next = NextEntry(n);
+          if (transition && !next) next = NextEntry(transition);
           TSEP3_NodeCodeInfo info2;
           if (IsCodeNode(next) && tree.GetNodeCodeInfo(next, info2) && info2.FoundCode &&
               info2.FoundCode->TranslateNumberType() != TDictCodeTranslateNumberType::dctnu_Empty) {
             next->SetText(next->Text() + text.substr(2));
+            const bool settle = transition && NextEntry(transition->GetFirstChild()) != nullptr;
             DeleteWithEmptyParents(n);
+            if (settle) SettleSingleEntry(transition);
             lastNode = nullptr;
             break;
           }
@@ -295,31 +582,33 @@ int32_t TSep3Rules::CheckAndRepair(TSEP3TreeConverter& c, TSchicht& layer, bool 
           SwapWithDescribed(c, a);
           break;
         }
+        // A code of the layer's kind goes to a code that admits it.
+        if (HasTypeName(c, field, PlainCode(c, n), u"Art_M")) {
+          Sep3Node* moved = Is(n->ParentNode(), kSep3Transition) ? n->ParentNode() : n;
+          Sep3Node* target = AttachmentTarget(c, tree, moved, field, n);
+          if (!target) target = PrecedingHolder(c, moved, field, u"Art_M");
+          if (target && target != moved) Attach(c, moved, target);
+          break;  // without a target it stays as it is
+        }
         ErrorLine(c, 9103, text + u"|" + (a ? a->Text() : String()));
         break;
       }
-      case 4027:
-      case 4055: {
-        // In a sub-layer a code of the kind of the layer goes into the sub-layer's key.
-        if (number == 4055 && sub && HasTypeName(c, field, PlainCode(c, n), u"Art_M")) {
-          if (auto* subLayer = dynamic_cast<TSubSchicht*>(&layer)) {
-            subLayer->FSARTKey = SubLayerKey(subLayer->FSARTKey, text);
-            DeleteWithEmptyParents(n);
-            lastNode = nullptr;
-            break;
-          }
-        }
-        if (Sep3Node* target = AttachmentTarget(c, tree, n, field)) {
-          Attach(c, n, target);
+      case 4027: {
+        // The code, or the list it opens below the top level, goes to a code that admits it.
+        Sep3Node* moved = n;
+        while (IsList(moved->ParentNode()) && moved->ParentNode()->GetFirstChild() == moved &&
+               !Is(moved->ParentNode()->ParentNode(), kSep3Root))
+          moved = moved->ParentNode();
+        if (Sep3Node* target = AttachmentTarget(c, tree, moved, field, n)) {
+          Attach(c, moved, target);
           break;
         }
-        if (number == 4055 && sub && (Is(n->ParentNode(), kSep3Root) || Is(n->ParentNode(), kSep3Enumeration))) {
-          SublayerMainRock(c, layer, n);
-          break;
-        }
-        ErrorLine(c, number == 4027 ? 9101 : 4055, text);
+        ErrorLine(c, 9101, text);
         break;
       }
+      case 4055:
+        if (TSep3Rules::RepairAttributeOnly(c, layer, n)) lastNode = nullptr;
+        break;
       case 4031:
         if (sub) {
           Sep3Node* first = tree.Root() ? tree.Root()->GetFirstChild() : nullptr;
@@ -398,8 +687,20 @@ bool StopsSubLayer(TSEP3TreeConverter& c, TStavixTreeSEP3& tree, Sep3Node* n) {
   Sep3Node* code = CodeOf(n);
   if (!code) return false;
   if (code == n && tree.IsSubLayerNode(n)) return true;
+  // a "qn" or intensity code right in front of a former
+  if (code == n && (n->Text().starts_with(u"qn") || R::HasTypeName(c, u"S3PETRO", R::PlainCode(c, n), u"Attri_int"))) {
+    Sep3Node* next = n->GetNextSibling();
+    if (R::IsCodeNode(next) && tree.IsSubLayerNode(next)) return true;
+  }
   if (code->Text() == u"enl") return true;
-  return R::HasTypeName(c, u"S3KALK", code->Text(), u"Grad_Kalk");
+  // the first lime-content grade (or a transition it opens)
+  auto isLime = [&](Sep3Node* e) { return R::IsCodeNode(e) && R::HasTypeName(c, u"S3KALK", e->Text(), u"Grad_Kalk"); };
+  if ((code == n || R::Is(n, kSep3Transition)) && isLime(code)) {
+    for (Sep3Node* e = tree.Root(); e && e != n; e = e->GetNext())
+      if (isLime(e)) return false;
+    return true;
+  }
+  return false;
 }
 
 // Whether the layer-kind code admits the other one's kind as attribute.
@@ -436,21 +737,67 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
   std::vector<const Sep3Node*> done;    // formers left in place
   std::vector<const Sep3Node*> merged;  // formers joined with the one behind them
   // Depth ranges at the top level become the former "lg" in front of them.
-  std::vector<Sep3Node*> ranges, singles;
+  std::vector<Sep3Node*> ranges, singles, nestedRanges, nestedSingles;
+  // The code a node describes, through the lists and groups above it.
+  auto holderOf = [](Sep3Node* n) {
+    Sep3Node* a = n->ParentNode();
+    while (a && IsStructural(a) && !Is(a, kSep3Root)) a = a->ParentNode();
+    return IsCodeNode(a) ? a : nullptr;
+  };
+  // A code with a class sign or taking counts keeps a range as its attribute.
+  auto keepsRange = [&](Sep3Node* holder) {
+    if (!holder) return true;
+    if (!SignOf(holder->Text()).empty()) return true;
+    const String code = PlainCode(c, holder);
+    return HasTypeName(c, field, code, u"grad", 2) || HasTypeName(c, field, code, u"tiefe", 2) ||
+           HasTypeName(c, field, code, u"zahl", 2);
+  };
   for (Sep3Node* n = root->GetNext(); n; n = n->GetNext()) {
-    if (IsDepthRange(c, tree, n) && IsTopLevel(n->GetFirstChild())) ranges.push_back(n);
-    // A single depth of the top level outside a transition is the range from it to itself.
+    if (IsDepthRange(c, tree, n)) {
+      if (IsTopLevel(n->GetFirstChild())) ranges.push_back(n);
+      else if (!keepsRange(holderOf(n))) nestedRanges.push_back(n);
+    }
+    // A single depth outside a transition is the range from it to itself.
     bool number = false;
     const double depth = IsCodeNode(n) && !n->HasChildren() ? NumberOf(n->Text(), number) : 0;
-    if (number && IsNumberNode(c, n, true) && tree.IsDepthInLayerBounds(depth) && IsTopLevel(n) &&
-        !Is(n->ParentNode(), kSep3Transition))
+    if (!number || !IsNumberNode(c, n, true) || !tree.IsDepthInLayerBounds(depth) ||
+        Is(n->ParentNode(), kSep3Transition))
+      continue;
+    if (IsTopLevel(n)) {
       singles.push_back(n);
+    } else if (Sep3Node* holder = holderOf(n); holder && !HasTypeName(c, field, PlainCode(c, holder), u"tiefe", 2) &&
+                                                !Admits(c, tree, holder, n) && !keepsRange(holder)) {
+      nestedSingles.push_back(n);
+    }
   }
-  for (Sep3Node* n : singles) {
+  auto toRange = [&](Sep3Node* n) {
     Sep3Node* range = NewNode(c, n, String(1, kSep3Transition), snaInsert);
     n->MoveTo(range, snaAddChild);
     NewNode(c, range, n->Text(), snaAddChild);
-    ranges.push_back(range);
+    return range;
+  };
+  for (Sep3Node* n : singles) ranges.push_back(toRange(n));
+  for (Sep3Node* n : nestedSingles) nestedRanges.push_back(toRange(n));
+  // Below the top level the former "lg" takes the range, with the code or
+  // the enumeration it stood in, as its attribute.
+  for (Sep3Node* r : nestedRanges) {
+    Sep3Node* p = r->ParentNode();
+    if (Is(p, kSep3Attribute)) {
+      Sep3Node* x = p->ParentNode();
+      if (!IsCodeNode(x) || IsTopLevel(x)) continue;
+      Sep3Node* former = NewNode(c, x, u"lg", snaInsert);
+      p->MoveTo(former, snaAddChild);
+      Sep3Node* enumeration = NewNode(c, r, String(1, kSep3Enumeration), snaInsert);
+      r->MoveTo(enumeration, snaAddChild);
+      x->MoveTo(enumeration, snaAddChild);
+    } else if (Is(p, kSep3Enumeration) && Is(p->ParentNode(), kSep3Attribute) && IsCodeNode(p->ParentNode()->ParentNode())) {
+      Sep3Node* group = p->ParentNode();
+      Sep3Node* x = group->ParentNode();
+      Sep3Node* former = IsTopLevel(x) ? NewNode(c, group, u"lg", snaAddChild) : NewNode(c, x, u"lg", snaInsert);
+      Sep3Node* own = NewNode(c, former, String(1, kSep3Attribute), snaAddChild);
+      r->MoveTo(p, snaAddChildFirst);
+      p->MoveTo(own, snaAddChild);
+    }
   }
   for (Sep3Node* n : ranges) {
     Sep3Node* former = NewNode(c, n, u"lg", snaInsert);
@@ -466,7 +813,7 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
       if (!IsCodeNode(f) || std::find(done.begin(), done.end(), f) != done.end()) continue;
       const bool joined = std::find(merged.begin(), merged.end(), f) != merged.end();
       if (!joined && !tree.IsSubLayerNode(f)) continue;
-      const String key = f->Text();
+      String key = f->Text();
       if (petro && (key == u"c" || (key.size() == 2 && key[0] == u'c' && key[1] >= u'1' && key[1] <= u'5'))) {
         done.push_back(f);
         continue;
@@ -491,9 +838,44 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
           continue;
         }
       }
-      // A former right behind it that one of the two admits as attribute in
-      // the layer kinds joins it: "admitting(admitted)".
-      if (Sep3Node* next = f->GetNextSibling(); !joined && IsCodeNode(next) && tree.IsSubLayerNode(next)) {
+      // A former without attributes in an enumeration below the top level
+      // takes the enumeration's place (or that of a "qn" code holding it)
+      // and the enumeration becomes its content; "qn" codes give it their digit.
+      if (!joined && !AttributeGroup(f) && Is(f->ParentNode(), kSep3Enumeration) && !IsTopLevel(f)) {
+        Sep3Node* enumeration = f->ParentNode();
+        auto isQn = [](const Sep3Node* n) { return IsCodeNode(n) && n->Text().size() == 3 && n->Text().starts_with(u"qn"); };
+        if (Sep3Node* prev = f->GetPrevSibling(); isQn(prev)) {
+          f->SetText(f->Text() + prev->Text()[2]);
+          DeleteNode(prev);
+        }
+        Sep3Node* place = enumeration;
+        if (Is(enumeration->ParentNode(), kSep3Attribute) && isQn(enumeration->ParentNode()->ParentNode())) {
+          place = enumeration->ParentNode()->ParentNode();
+          f->SetText(f->Text() + place->Text()[2]);
+        }
+        f->MoveTo(place, snaInsert);
+        Sep3Node* content = NewNode(c, f, String(1, kSep3Attribute), snaAddChild);
+        if (enumeration->HasChildren()) {
+          enumeration->MoveTo(content, snaAddChild);
+        } else {
+          DeleteNode(enumeration);
+        }
+        if (place != enumeration) DeleteNode(place);
+        key = f->Text();
+      }
+      // A former right behind it (or behind a "qn" or intensity code) that
+      // one of the two admits as attribute in the layer kinds joins it:
+      // "admitting(admitted)".
+      Sep3Node* next = f->GetNextSibling();
+      Sep3Node* between = nullptr;
+      if (IsCodeNode(next) && !tree.IsSubLayerNode(next) &&
+          (next->Text().starts_with(u"qn") || HasTypeName(c, u"S3PETRO", PlainCode(c, next), u"Attri_int"))) {
+        if (Sep3Node* after = next->GetNextSibling(); IsCodeNode(after) && tree.IsSubLayerNode(after)) {
+          between = next;
+          next = after;
+        }
+      }
+      if (!joined && IsCodeNode(next) && tree.IsSubLayerNode(next)) {
         const bool fAdmits = FormerAdmits(key, next->Text()), nextAdmits = FormerAdmits(next->Text(), key);
         if (fAdmits || nextAdmits) {
           f->SetText(fAdmits ? key + u"(" + next->Text() + u")" : next->Text() + u"(" + key + u")");
@@ -501,9 +883,33 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
             while (Sep3Node* e = group->GetFirstChild()) AppendAttribute(c, f, e);
           }
           DeleteNode(next);
+          if (between) DeleteNode(between);
           merged.push_back(f);
           again = true;
           break;
+        }
+      }
+      // A kind or intensity code in front of the former that combines with
+      // it the same way is folded into it (also across a supplement code).
+      {
+        auto foldable = [&](Sep3Node* n) {
+          if (!IsCodeNode(n) || tree.IsSubLayerNode(n)) return false;
+          const String code = PlainCode(c, n);
+          return (HasTypeName(c, u"S3PETRO", code, u"Art_B") || HasTypeName(c, u"S3PETRO", code, u"Attri_int")) &&
+                 (FormerAdmits(key, code) || FormerAdmits(code, key));
+        };
+        Sep3Node* prev = f->GetPrevSibling();
+        Sep3Node* supplement = nullptr;
+        if (IsCodeNode(prev) && !foldable(prev) && HasTypeName(c, u"S3PETRO", PlainCode(c, prev), u"Ergaenz_Allg")) {
+          supplement = prev;
+          prev = prev->GetPrevSibling();
+        }
+        if (foldable(prev)) {
+          const String code = PlainCode(c, prev);
+          f->SetText(FormerAdmits(key, code) ? key + u"(" + code + u")" : code + u"(" + key + u")");
+          key = f->Text();
+          DeleteNode(prev);
+          if (supplement) DeleteNode(supplement);
         }
       }
       // The sub-layer text: the former's attributes, the code it describes,
@@ -723,6 +1129,75 @@ void TSEP3TreeConverter::MakeSublayers(double ok, double uk) {
 
 // ============================================================== petrography from genesis
 
+// Cuts every quoted part out of the text, with the characters joined to it
+// up to the separators around it (",", ";", an opening bracket before it,
+// a closing bracket behind it outside brackets of its own); an unclosed quote
+// is closed at the end. Empty brackets and separators left behind go too.
+static String CutQuotedParts(const String& text, StringList& removed) {
+  auto separatorBefore = [](char16_t ch) { return ch == u',' || ch == u';' || ch == u'('; };
+  String rest;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t open = text.find(u'\'', i);
+    if (open == String::npos) {
+      rest.append(text, i, String::npos);
+      break;
+    }
+    rest.append(text, i, open - i);
+    // the characters joined in front of it go with it
+    size_t start = rest.size();
+    while (start > 0 && !separatorBefore(rest[start - 1])) --start;
+    String part = rest.substr(start) + u"'";
+    rest.resize(start);
+    size_t j = open + 1;
+    const size_t close = text.find(u'\'', j);
+    if (close == String::npos) {
+      part += text.substr(j) + u"'";
+      j = text.size();
+    } else {
+      part += text.substr(j, close + 1 - j);
+      j = close + 1;
+      int depth = 0;
+      for (; j < text.size(); ++j) {
+        const char16_t ch = text[j];
+        if (depth == 0 && (ch == u',' || ch == u';' || ch == u')')) break;
+        if (ch == u'\'') {
+          // a further quoted stretch joined to this part
+          const size_t again = text.find(u'\'', j + 1);
+          const size_t end = again == String::npos ? text.size() : again + 1;
+          part += text.substr(j, end - j);
+          if (again == String::npos) part += u"'";
+          j = end - 1;
+          continue;
+        }
+        if (ch == u'(') ++depth;
+        if (ch == u')') --depth;
+        part += ch;
+      }
+    }
+    removed.push_back(part);
+    i = j;
+  }
+  // empty brackets and separators left behind
+  String out;
+  for (const char16_t ch : rest) {
+    const bool separator = ch == u',' || ch == u';';
+    if (separator) {
+      if (out.empty() || out.back() == u'(' || out.back() == u',' || out.back() == u';') continue;
+    } else if (ch == u')') {
+      while (!out.empty() && (out.back() == u',' || out.back() == u';')) out.pop_back();
+      if (!out.empty() && out.back() == u'(') {
+        out.pop_back();
+        continue;
+      }
+    }
+    out += ch;
+  }
+  while (!out.empty() && (out.back() == u',' || out.back() == u';')) out.pop_back();
+  return out;
+}
+
+
 bool TSEP3TreeConverter::ExtractPetroFromGenese(String& petro, String& genese) {
   using Rules = TSep3Rules;
   if (petro.find(u';') != String::npos) return false;
@@ -747,10 +1222,11 @@ bool TSEP3TreeConverter::ExtractPetroFromGenese(String& petro, String& genese) {
       if (n->Text() == u"h") hasH = true;
       if (oldPetro != u"KA" && Rules::SignOf(n->Text()).empty() && m_Tree.CheckTyp(n, u"29")) return false;
     }
-    // A petrography that is a free text only: listed and left out.
+    // A petrography written as free text: its quoted parts are listed and left out.
     if (oldPetro.size() >= 2 && oldPetro.front() == u'\'' && oldPetro.back() == u'\'') {
-      FKlarList.push_back(Rules::Prefix(*this) + oldPetro);
-      oldPetro.clear();
+      StringList removed;
+      oldPetro = CutQuotedParts(oldPetro, removed);
+      for (const String& part : removed) FKlarList.push_back(Rules::Prefix(*this) + part);
     }
   }
   static const char16_t* const kTopsoil[] = {u"bo", u"Abo", u"Wbo", u"'Mutterboden'"};

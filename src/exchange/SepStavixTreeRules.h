@@ -17,6 +17,10 @@ class TSClass_SvzCodeTransformDictionary;
 using Sep3Node = TSClass_StavixTreeNode;
 
 struct TSep3Rules {
+  // ---- the converter's tree and field
+  static TStavixTreeSEP3& TreeOf(TSEP3TreeConverter& c) { return c.m_Tree; }
+  static const String& FieldOf(const TSEP3TreeConverter& c) { return c.FDefDict; }
+
   // ---- nodes
   static bool IsStructural(const Sep3Node* n);  // root, enumeration, transition, attribute group
   static bool IsBlank(const Sep3Node* n);
@@ -67,6 +71,8 @@ struct TSep3Rules {
   static void ExtractErrata(TSEP3TreeConverter& c, TSchicht& layer);
   static void ExtractSublayers(TSEP3TreeConverter& c);
   static int32_t CheckAndRepair(TSEP3TreeConverter& c, TSchicht& layer, bool preliminary);
+  // The repair of a code that can only be an attribute; true when the code was deleted.
+  static bool RepairAttributeOnly(TSEP3TreeConverter& c, TSchicht& layer, Sep3Node* n);
   static void SublayerMainRock(TSEP3TreeConverter& c, TSchicht& layer, Sep3Node* first);
   static void FillPetroCodes(TSEP3TreeConverter& c);
   static String MainRockList(TSEP3TreeConverter& c);

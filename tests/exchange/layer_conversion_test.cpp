@@ -147,6 +147,43 @@ TEST_F(LayerConversionTest, FieldTexts) {
       {u"S3PETRO", u"u(T)", 0, 5, "", u"T(u)", {}, 0,
        {u"Petrografie => Die Positionen der Schlüssel 'u' und 'T' wurden vertauscht."}},
       {u"S3PETRO", u"u(T,t)", 0, 5, "", u"T(t,u)", {}, 0, {}},
+      // an unknown "x:y" whose x is a value attribute becomes x with the attribute y,
+      // in a transition with the range from y to the transition's other end
+      {u"S3PETRO", u"T(wd:3)", 0, 5, "", u"T(wd(3))", {}, 0, {}},
+      {u"S3PETRO", u"T(wd:3-5)", 0, 5, "", u"T(wd(3-5))", {}, 0, {}},
+      // "qn" gives its digit to the code behind it, or behind its transition
+      {u"S3PETRO", u"T(qn3,u)", 0, 5, "", u"T(u3)", {}, 0, {}},
+      {u"S3PETRO", u"T(t-qn3,u)", 0, 5, "", u"T(t,u3)", {}, 0, {}},
+      {u"S3PETRO", u"T(t,u-qn3)", 0, 5, "", u"", {}, 1857, {u"Petrografie => qn3: The code could not be found"}},
+      // a code of the layer's kind that its holder does not admit goes to the
+      // code in front of it, or deeper in front of it, that admits it
+      {u"S3PETRO", u"fS(bk,gb)", 0, 5, "", u"fS(bk(gb))", {}, 0,
+       {u"Petrografie => Das Attribut 'gb' wurde dem Begriff 'bk' zugeordnet."}},
+      {u"S3PETRO", u"fS(sl(bk),gb)", 0, 5, "", u"fS(sl(bk(gb)))", {}, 0, {}},
+      {u"S3PETRO", u"fS(u,gb)", 0, 5, "", u"", {}, 4025, {}},
+      // an attribute-only kind code without a neighbour admitting it goes to
+      // the code deeper in front of it that admits it
+      {u"S3PETRO", u"fS(sl(bk)),gb", 0, 5, "", u"fS(sl(bk(gb)))", {}, 0, {}},
+      // an attribute describing the code it should describe changes places with it
+      {u"S3PETRO", u"fe(T)", 0, 5, "", u"T(fe)", {}, 0,
+       {u"Petrografie => Die Positionen der Schlüssel 'fe' und 'T' wurden vertauscht."}},
+      {u"S3PETRO", u"fe(u,T)", 0, 5, "", u"T(fe,u)", {}, 0,
+       {u"Petrografie => Die Positionen der Schlüssel 'T' und 'fe' wurden vertauscht."}},
+      {u"S3PETRO", u"fe(gb)", 0, 5, "", u"", {}, 4055,
+       {u"Der Schlüssel 'fe' kann kein Attribut (beschreibendes Merkmal) des zu beschreibenden Schlüssels 'gb' sein."}},
+      // an intensity joins the main rocks behind its main rock
+      {u"S3PETRO", u"sr,T,U", 0, 5, "", u"(T,U)(sr)", {}, 0, {u"Das Attribut 'sr' wurde dem Begriff 'T' zugeordnet."}},
+      // an attribute that followed a main rock in the text goes first into the group
+      {u"S3PETRO", u"T,sr,U(t)", 0, 5, "", u"T,U(sr,t)", {}, 0, {}},
+      // a secondary component opening a transition takes the transition along
+      {u"S3PETRO", u"T,u-t", 0, 5, "", u"T(u-t)", {}, 0, {u"Das Attribut 'u-t' wurde dem Begriff 'T' zugeordnet."}},
+      // colour: a kind in front of a colour describes it; "sm" comes off a code
+      {u"S3FARBE", u"dk,gr", 0, 5, "", u"gr(dk)", {}, 0, {}},
+      {u"S3FARBE", u"dk,fl", 0, 5, "", u"", {}, 4055,
+       {u"Der Schlüssel 'dk' kann kein Attribut (beschreibendes Merkmal) des zu beschreibenden Schlüssels 'fl' sein."}},
+      {u"S3FARBE", u"gr,dk", 0, 5, "", u"gr(dk)", {}, 0, {}},
+      {u"S3FARBE", u"smgr", 0, 5, "", u"gr(sm)", {}, 0, {}},
+      {u"S3FARBE", u"dk(gr)", 0, 5, "", u"gr(dk)", {}, 0, {}},
       // an impossible stratigraphy transition becomes an enumeration
       {u"S3STRAT", u"q-t", 0, 5, "", u"q,t", {}, 0, {}},
       // transitions of numbers become ranges in the splitter
@@ -239,6 +276,57 @@ TEST_F(SubLayerTest, AdjacentFormersJoin) {
   }
 }
 
+// Where a sub-layer ends, and the codes that join its former.
+TEST_F(SubLayerTest, FormersAndTheirEnds) {
+  const struct {
+    const char16_t *Text, *Main;
+    std::vector<std::pair<String, String>> SubLayers;  // key, text
+  } cases[] = {
+      // an intensity in front of a former ends the sub-layer before and joins the former
+      {u"T,lag,fS,sr,lag,u", u"T", {{u"lag", u"fS"}, {u"lag(sr)", u"u"}}},
+      // two formers join across an intensity between them
+      {u"T,lag,sr,bnd,fS", u"T", {{u"lag(bnd)", u"fS"}}},
+      // the first lime-content grade ends a sub-layer, a later one does not
+      {u"T,lag,fS,k1,u", u"T,u", {{u"lag", u"fS"}}},  // k1 leaves for the lime content
+      {u"T,k1,lag,fS,k2,u", u"T", {{u"lag", u"fS,k2,u"}}},
+      // a former in an enumeration below the top level takes the enumeration as content
+      {u"T(u,bnd,fS)", u"T", {{u"bnd", u"u,fS"}}},
+      {u"T(qn2,bnd,fS)", u"T", {{u"bnd2", u"fS"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    converter_->ClearSubLayers();
+    converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", c.Text, 0, 5);
+    EXPECT_EQ(converter_->Hauptschicht().FSchicht, c.Main);
+    std::vector<std::pair<String, String>> found;
+    for (int i = 0; i < converter_->SubLayerCount(); ++i)
+      found.emplace_back(converter_->GetSubLayer(i)->FSARTKey, converter_->GetSubLayer(i)->FSchicht);
+    EXPECT_EQ(found, c.SubLayers);
+  }
+}
+
+// In a sub-layer, a former standing in a transition in front of a main
+// rock goes into the key; a kind code in a transition describes the code behind it.
+TEST_F(SubLayerTest, FormersAndKindsInTransitionsOfASubLayer) {
+  const struct {
+    const char16_t *Text, *Key, *SubLayer;
+  } cases[] = {
+      {u"T,lag,bnd-fS", u"lag(bnd)", u"fS"},
+      {u"T,lag,wl-fS,u", u"lag", u"fS(u,wl)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    converter_->ClearSubLayers();
+    converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", c.Text, 0, 5);
+    ASSERT_EQ(converter_->SubLayerCount(), 1);
+    converter_->MakeSublayers(0, 5);
+    TSubSchicht* sub = converter_->GetSubLayer(0);
+    EXPECT_EQ(sub->FFehler, 0) << ToUtf8(sub->FFehlerText);
+    EXPECT_EQ(sub->FSARTKey, c.Key);
+    EXPECT_EQ(sub->FSchicht, c.SubLayer);
+  }
+}
+
 TEST_F(SubLayerTest, DepthRangeBecomesDepthLines) {
   converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", u"T,1.5-2.0", 1, 3);
   EXPECT_EQ(converter_->Hauptschicht().FSchicht, u"T");
@@ -296,6 +384,28 @@ TEST_F(SubLayerTest, PetrographyFromGenesis) {
   EXPECT_NE(converter_->GetMessageText(u"").find(u"Petrografie => Das Hauptgestein 'G:Tf' wurde aus der Genese hergeleitet"),
             String::npos);
 
+  // A petrography written as free text loses its quoted parts, each with the
+  // characters joined to it, to the removed free texts.
+  const struct {
+    const char16_t *Petro, *Result;
+    StringList Removed;
+  } freeTexts[] = {
+      {u"'fest',u(x'gr'y),'hart'", u"G:Tf;u", {u"'fest'", u"x'gr'y", u"'hart'"}},
+      // an odd number of quotes is closed at the end
+      {u"'fest',u,'hart''", u"G:Tf;u", {u"'fest'", u"'hart'''"}},
+      {u"'fest'", u"G:Tf", {u"'fest'"}},
+  };
+  for (const auto& f : freeTexts) {
+    (void)converter_->GetMessageText(u"");  // empties the lists
+    petro = f.Petro;
+    genese = u"Tf";
+    EXPECT_TRUE(converter_->ExtractPetroFromGenese(petro, genese)) << ToUtf8(f.Petro);
+    EXPECT_EQ(petro, f.Result);
+    StringList removed;
+    for (const String& line : converter_->KlarList()) removed.push_back(line.substr(line.find(u"=> ") + 3));
+    EXPECT_EQ(removed, f.Removed) << ToUtf8(f.Petro);
+  }
+
   // A petrography with a main rock, or with ";", stays.
   for (const char16_t* kept : {u"T,h", u"h;T"}) {
     petro = kept;
@@ -335,6 +445,81 @@ TEST_F(SubLayerTest, TheRepairLoopEndsOnAlternatingRepairs) {
   converter_->CreateTreeSEP1SEP3Modify(u"S3PETRO", text, 0, 5);
   EXPECT_NE(stat_.FHSErrCode, -1);
   EXPECT_LE(int(converter_->ErrList().size()), kSep3MaxRepairs + 1);
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+class OnePassConversionTest : public test::Sep3ConversionFixture {};
+
+// The conversion in one pass: preparation, sub-layers, free texts, and the
+// check and repair with the preliminary rules, on the main layer.
+TEST_F(OnePassConversionTest, FieldTextsInOnePass) {
+  const struct {
+    const char16_t *Field, *Text, *Result;
+    int32_t Error;
+    int SubLayers;
+  } cases[] = {
+      {u"S3PETRO", u"T,fs3", u"T(fs)", 0, 0},
+      {u"S3PETRO", u"Ton,fS", u"T,fS", 0, 0},
+      {u"S3PETRO", u"T,lag,fS,u", u"T", 0, 1},
+      {u"S3PETRO", u"T,K:ka1", u"T", 0, 0},
+      {u"S3PETRO", u"xq9", u"", 1857, 0},
+      {u"S3FARBE", u"dk,gr", u"gr(dk)", 0, 0},
+      {u"S3STRAT", u"q-t", u"q,t", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(String(c.Field) + u" " + c.Text));
+    auto tree = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+    TLayerStatistic stat;
+    TSEP3TreeConverter converter(*tree, stat, Options(), conversion_->SvzCodeTransformer(), false);
+    converter.CreateTreeSEP1SEP3(c.Field, c.Text, 0, 5);
+    EXPECT_EQ(converter.Hauptschicht().FSchicht, c.Result) << ToUtf8(converter.GetMessageText(u""));
+    EXPECT_EQ(stat.FHSErrCode, c.Error);
+    EXPECT_EQ(converter.SubLayerCount(), c.SubLayers);
+  }
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+class NestedSubLayerTest : public test::Sep3ConversionFixture {};
+
+// Depths below the top level form sub-layers of the code or enumeration
+// they stand in, unless their code takes depths or counts.
+TEST_F(NestedSubLayerTest, DepthsBelowTheTopLevel) {
+  const struct {
+    const char16_t *Text, *Main;
+    int SubLayers;
+    const char16_t* SubLayer;
+  } cases[] = {
+      {u"T(t(1.5-2.0))", u"T", 1, u"1.5-2.0,t"},
+      {u"T(t,1.5-2.0)", u"T", 1, u"1.5-2.0,t"},
+      {u"T(t(1.5))", u"T", 1, u"1.5-1.5,t"},
+      {u"T(fS(1.5-2.0))", u"T(fS(1.5-2.0))", 0, u""},
+      {u"T(t(7.5-8.0))", u"T(t(7.5-8.0))", 0, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    auto tree = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+    TLayerStatistic stat;
+    TSEP3TreeConverter converter(*tree, stat, Options(), conversion_->SvzCodeTransformer(), false);
+    converter.CreateTreeSEP1SEP3Prepare(u"S3PETRO", c.Text, 1, 3);
+    EXPECT_EQ(converter.Hauptschicht().FSchicht, c.Main);
+    ASSERT_EQ(converter.SubLayerCount(), c.SubLayers);
+    if (c.SubLayers == 0) continue;
+    TSubSchicht* sub = converter.GetSubLayer(0);
+    EXPECT_EQ(sub->FSARTKey, u"lg");
+    EXPECT_EQ(sub->FSchicht, c.SubLayer);
+    converter.MakeSublayers(1, 3);
+    EXPECT_EQ(sub->FErrata.size(), 2u);
+  }
 }
 
 }  // namespace

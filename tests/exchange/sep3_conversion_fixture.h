@@ -23,20 +23,27 @@ class Sep3ConversionFixture : public Sep3Fixture {
     using N = TDictCodeTranslateNumberType;
     AddSep3(u"S3PETRO", u",-()",
             {{29, u"PetH_", 2}, {2, u"PetN_", 0}, {3, u"Attri_", 0}, {72, u"Tiefe", 4}, {73, u"Zahl", 4},
-             {74, u"Prozent", 5}, {5, u"Art_M", 0}, {89, u"NurAttribut", 0}},
+             {74, u"Prozent", 5}, {5, u"Art_M", 0}, {89, u"NurAttribut", 0}, {6, u"Attri_int", 0},
+             {7, u"Attri_W", 0}, {9, u"Art_B", 0}, {10, u"Attri_A", 0}},
             {{u"G", u"Kies", u"G", {29}, {29}, {2, 73}, 3},
              {u"gb", u"gebankt", u"gb", {5, 89}, {}, {}},
              {u"S", u"Sand", u"S", {29}, {29}, {2}, 4},
-             {u"fS", u"Feinsand", u"fS", {29}, {29}, {2, 72, 73}, 4},
+             {u"fS", u"Feinsand", u"fS", {29}, {29}, {2, 9, 72, 73}, 4},
              {u"mS", u"Mittelsand", u"mS", {29}, {29}, {2}, 4},
-             {u"T", u"Ton", u"T", {29}, {29}, {2, 3}, 5},
-             {u"U", u"Schluff", u"U", {29}, {29}, {2}, 5},
+             {u"T", u"Ton", u"T", {29}, {29}, {2, 3, 7}, 5},
+             {u"U", u"Schluff", u"U", {29}, {29}, {2, 3}, 5},
              {u"Lc", u"Mutterboden", u"Lc", {29}, {}, {2}, 5},
              {u"u", u"schluffig", u"u", {2}, {2}, {73}, 2, 0, N::dctnu_Menge1},
              {u"t", u"tonig", u"t", {2}, {2}, {}, 2},
              {u"h", u"humos", u"h", {2}, {}, {}, 2},
              {u"fs", u"feinsandig", u"fs", {2}, {2}, {}, 2},
-             {u"fe", u"fest", u"fe", {3}, {}, {}, 0}});
+             {u"fe", u"fest", u"fe", {3, 89}, {}, {}, 0},
+             {u"sr", u"sehr", u"sr", {3, 6, 89}, {}, {}, 0},
+             {u"wd", u"Wandstaerke", u"wd", {7, 89}, {}, {73}, 0},
+             {u"bk", u"bankig", u"bk", {2}, {}, {5}, 2},
+             {u"sl", u"schlierig", u"sl", {2}, {}, {2}, 2},
+             {u"wl", u"wellig", u"wl", {9, 89}, {}, {}, 0},
+             {u"bnd", u"Band", u"bnd", {10, 89}, {}, {}, 0}});
     AddSep3(u"S3GENES", u",-()", {{60, u"Genese_", 0}, {61, u"Genese_PG", 0}, {62, u"Zeit", 0}},
             {{u"bo", u"Boden", u"bo", {60}, {60}, {}},
              {u"fl", u"fluviatil", u"fl", {60}, {60}, {62}},
@@ -46,8 +53,10 @@ class Sep3ConversionFixture : public Sep3Fixture {
     AddSep3(u"S3KALK", u",-()", {{50, u"Grad_Kalk", 0}},
             {{u"k0", u"kalkfrei", u"k0", {50}, {50}, {}}, {u"k1", u"kalkarm", u"k1", {50}, {50}, {}},
              {u"k2", u"kalkhaltig", u"k2", {50}, {50}, {}}});
-    AddSep3(u"S3FARBE", u",-()", {{30, u"Farbe_", 0}, {31, u"Munsell", 6}},
-            {{u"gr", u"grau", u"gr", {30}, {30}, {31}}, {u"br", u"braun", u"br", {30}, {30}, {31}}});
+    AddSep3(u"S3FARBE", u",-()", {{30, u"Farbe_", 0}, {31, u"Munsell", 6}, {32, u"Art_", 0}, {33, u"Muster", 0}, {89, u"NurAttribut", 0}},
+            {{u"gr", u"grau", u"gr", {30}, {30}, {31, 32}}, {u"br", u"braun", u"br", {30}, {30}, {31, 32}},
+             {u"dk", u"dunkel", u"dk", {32, 89}, {}, {}}, {u"sm", u"schmutzig", u"sm", {32, 89}, {}, {}},
+             {u"smgr", u"schmutziggrau", u"smgr", {89}, {}, {}}, {u"fl", u"fleckig", u"fl", {33}, {33}, {}}});
     AddSep3(u"S3STRAT", u",-()", {{40, u"Stufe", 0}, {41, u"System", 0}},
             {{u"q", u"Quartaer", u"q", {40}, {40}, {}}, {u"qh", u"Holozaen", u"qh", {40}, {40}, {}},
              {u"t", u"Tertiaer", u"t", {41}, {41}, {}}});
@@ -55,7 +64,8 @@ class Sep3ConversionFixture : public Sep3Fixture {
             {{u"lag", u"Lage", u"lag", {86}, {}, {88}},
              {u"bnd", u"Band", u"bnd", {86, 88}, {}, {}},
              {u"lg", u"Lage mit Tiefe", u"lg", {86, 87}, {}, {}},
-             {u"c", u"Konkretion", u"c", {86}, {}, {}}});
+             {u"c", u"Konkretion", u"c", {86}, {}, {}},
+             {u"sr", u"sehr", u"sr", {88}, {}, {}}});
     AddSep3(u"S3ZUSAT", u",-()", {{70, u"Spezu_", 0}},
             {{u"et", u"entnommen", u"et", {70}, {}, {}}, {u"wf", u"wasserfuehrend", u"wf", {70}, {}, {}}});
 
