@@ -25,6 +25,7 @@ class TSClass_SDSingleCharts;
 class TSClass_UserPolyLine;
 class TSClass_ValueAxisParams;
 class IDiagParams;
+class TSClass_AngleParam;
 class TSClass_DataSeqSymbol;
 class TSClass_SDChartDataSource;
 class TSClass_SDChartSerie;
@@ -226,6 +227,8 @@ class TSClass_DrawSDChart : public TSClass_GraphicElementar {
   void DiagramDataTypes(std::vector<String>& List) const;
   // Ranges and normalisation of an XY, grain-size or Schoeller chart.
   void FinalChartCalculation(TSClass_ValueAxisParams& ValueAxisParamsX, TSClass_ValueAxisParams& ValueAxisParamsY);
+  // Range of the radial axis and polar normalisation of a circle chart.
+  void FinalCircleCalculation(TSClass_ValueAxisParams& ValueAxisParamsX, const TSClass_AngleParam& AAngleParam);
   // Writes the design polylines of a data-sequence XY chart into the
   // object's data sequence; false when the chart does not do that.
   bool CalculateDataSequence(TSClass_StavixObject* StavixObject);

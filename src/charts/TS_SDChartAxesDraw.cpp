@@ -379,9 +379,8 @@ bool TSClass_DrawSDChart::IntDrawAxisChart(gfx::DeviceContext* DrawDC, IGrfExpGr
                                            TSL_DrawOptions& DrawOpt) {
   const TSClass_SDChart* chart = SDChart();
   if (!chart) return false;
-  // PENDING(charts): the chart design's polylines and symbols (before the
-  // template) and texts (after the series) join each kind's drawing with
-  // the chart design.
+  // the chart design's polylines and symbols lie under this drawing and its
+  // texts over it (IntDrawToDevice)
   switch (ChartType()) {
     case TCTO_DiagrammTyp::sdtXY: {
       const TSClass_SDChartXY* xy = chart->XYChartSettings();

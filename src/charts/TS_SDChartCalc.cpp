@@ -10,7 +10,10 @@
 #include "charts/TS_DiagParams.h"
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_LegendMacros.h"
+#include "charts/TS_AngleParam.h"
 #include "charts/TS_SDChartAxes.h"
+#include "charts/TS_SDChartCircle.h"
+#include "charts/TS_SDChartDesign.h"
 #include "charts/TS_SDChartParams.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "charts/TS_ValueAxis.h"
@@ -165,9 +168,18 @@ void TSClass_DrawSDChart::LoadChartSerie(TSDChartCalcRun& Run, TSClass_SDChartDa
           MakeGeneseSerie(*list, source, textMacro, *diagram, legend, pics);
       }
       break;
-    // PENDING(charts): the circle chart's series builder (MakeCircleSerie with
-    // the circle's axis and angle) joins with the circle chart's settings;
-    // until then a circle chart gets no points.
+    case TCTO_DiagrammTyp::sdtCircle: {
+      TS_Stavix* settings = chart->CircleChart();
+      const TSClass_SDChartCircle* circle = settings ? settings->As<TSClass_SDChartCircle>() : nullptr;
+      const TSClass_SDChartAxisCircle* axis = circle ? circle->SDChartAxisCircle() : nullptr;
+      TS_Stavix* radial = axis ? axis->ChartParameter() : nullptr;
+      const auto* parameter = radial ? radial->As<TSClass_SDChartParameter>() : nullptr;
+      const TSClass_AngleParam* angle = circle ? circle->AngleParam() : nullptr;
+      if (!parameter || !angle) return;
+      const TSClass_SDChartLineConnection* conn = Serie->SDChartLineConnection();
+      MakeCircleSerie(*list, source, *parameter, *angle, textMacro, conn ? conn->SortField() : String(), legend, pics);
+      break;
+    }
     default: break;  // a rose chart loads its data but builds no pictures
   }
 }
@@ -300,8 +312,14 @@ void TSClass_DrawSDChart::CreateElementPictures() {
         FinalChartCalculation(*sc->ValueAxisParamsX(), *sc->ValueAxisParamsY());
       break;
     }
-    // PENDING(charts): FinalCircleCalculation of the circle chart joins with
-    // the circle chart's settings.
+    case TCTO_DiagrammTyp::sdtCircle: {
+      TS_Stavix* settings = chart->CircleChart();
+      const TSClass_SDChartCircle* circle = settings ? settings->As<TSClass_SDChartCircle>() : nullptr;
+      const TSClass_SDChartAxisCircle* axis = circle ? circle->SDChartAxisCircle() : nullptr;
+      if (axis && axis->AxisParams() && circle->AngleParam())
+        FinalCircleCalculation(*axis->AxisParams(), *circle->AngleParam());
+      break;
+    }
     default: break;
   }
   LEGEND_FinalCalculation();
@@ -445,11 +463,32 @@ bool TSClass_DrawSDChart::CalculateDataSequence(TSClass_StavixObject* StavixObje
   if (!StavixObject || !chart || !chart->IsDataSeqXYChart()) return false;
   const TSClass_SDChartSeries* series = SeriesOf(SDChartParams());
   const TSClass_SDChartSerie* first = series ? series->Serie(0) : nullptr;
+  TSClass_SDChartDesign* design = SDChartParams()->ChartDesign();
+  const TSClass_UserPolyLines* lines = design ? design->UserPolyLines() : nullptr;
+  if (!lines || lines->Count() == 0) return false;
   if (!first || !first->Pictures() || first->Pictures()->RecordCount() == 0) return false;
-  // PENDING(charts): the chart design's user polylines fill the location's
-  // data sequence (DATASEQ_TableNeeded with the element's name, emptied
-  // first) once the chart design is built; until then no chart writes one.
-  return false;
+  TSClass_Table* table = StavixObject->DATASEQ_TableNeeded(GetUserClassName());
+  if (!table) return false;
+  table->TableData()->ClearRecords();
+  design->CalculateDataSequence(*first, *table);
+  return true;
+}
+
+void TSClass_DrawSDChart::FinalCircleCalculation(TSClass_ValueAxisParams& ValueAxisParamsX,
+                                                 const TSClass_AngleParam& AAngleParam) {
+  TSClass_SDChartSeries* series = SeriesOf(SDChartParams());
+  if (!series) return;
+  ValueAxisParamsX.ResetGesamtMinMax();
+  for (int i = 0; i < series->Count(); ++i) {
+    TSClass_SDChartSerie* s = series->Serie(i);
+    if (!s || !s->Pictures() || s->Pictures()->RecordCount() == 0) continue;
+    s->CalculateDataMinMax(0);
+    ValueAxisParamsX.SetGesamtMinMax(s->DataMinValue, s->DataMaxValue);
+  }
+  ValueAxisParamsX.CheckGesamtMinMax();
+  for (int i = 0; i < series->Count(); ++i)
+    if (TSClass_SDChartSerie* s = series->Serie(i); s && s->Pictures())
+      ValueAxisParamsX.NormiereKreisWerte(*s->Pictures(), 0, 1, AAngleParam);
 }
 
 bool TSClass_DrawSDChart::DataSeq_CalculateSeries(TSClass_DatabaseProject* PrjObj,

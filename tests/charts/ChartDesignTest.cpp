@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "../objects/MacroObjectFixture.h"
 #include "ChartTestSupport.h"
 #include "OnePageTestDocument.h"
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_GrainConfCurveAreas.h"
 #include "charts/TS_LegendMacros.h"
+#include "charts/TS_SDChartAxes.h"
 #include "charts/TS_SDChartDesign.h"
 #include "charts/TS_SDChartParams.h"
 #include "charts/TS_SDChartTemplate.h"
@@ -446,6 +448,62 @@ TEST_F(ChartDesignElementTest, LegendColoursOnlyForDataSequenceCharts) {
   TSClass_GraphicElementar& base = *chart;
   base.CalculateLegend(0, pics);
   if (chart->SDChart()->IsDataSeqXYChart()) EXPECT_EQ(pics[0].PicColor, 0x0000FFu);
+}
+
+// A location with the register and value tables of data sequences.
+struct DataSequenceLocation : mactest::MacroObject {
+  void TestBody() override {}
+  TSClass_StavixObject& Make() {
+    SetUp();
+    Add(u"DSREG", 10, {{u"SNDID", u"N", 5, 0}, {u"SNDNAME", u"C", 40, 0}});
+    Add(u"DSVAL", 11, {{u"SNDID", u"N", 5, 0}, {u"DEPTH", u"N", 10, 3}, {u"SNDVALUE", u"N", 12, 3}});
+    return *o;
+  }
+};
+
+// A data-sequence XY chart writes the classes of its first series' points
+// into the location's data sequence named after the element, emptied first;
+// without areas, points or data-sequence axes it writes nothing.
+TEST_F(ChartDesignElementTest, ADataSequenceChartWritesItsAreaValuesIntoTheLocation) {
+  DataSequenceLocation location;
+  TSClass_StavixObject& object = location.Make();
+  const String name = chart->GetUserClassName();
+  TSClass_Table* old = object.DATASEQ_TableNeeded(name);
+  ASSERT_NE(old, nullptr);
+  old->AppendRecord()->SetValue(3, u"99");
+
+  SetType(TCTO_DiagrammTyp::sdtXY);
+  TSClass_SDChartXY* xy = chart->SDChart()->XYChartSettings();
+  xy->XAxis()->ChartParameter()->SetFormula(u"$>DS:GAMMA$");
+  TSClass_SDChartSerie* serie = chart->SDChartParams()->DrawSeries()->Series()->AddSerie();
+  for (const auto& [x, depth] : {std::pair{0.25, u"1.5"}, std::pair{0.75, u"0.5"}}) {
+    TSClass_Record* r = serie->Pictures()->AppendRecord();
+    r->SetValueReal(0, x, 6);
+    r->SetValueReal(1, 0.5, 6);
+    r->SetValue(3, depth);
+  }
+  TSClass_UserPolyLine* left = Design().UserPolyLines()->AddPolyLine();
+  for (const auto& [x, y] : {std::pair{0.0, 0.0}, {0.5, 0.0}, {0.5, 1.0}, {0.0, 1.0}})
+    left->PolyPoints()->AddPoint(0, 0, x, y, false);
+  left->SetFormula(u"=7");
+  left->SetDecimals(1);
+  // the Y axis is no data sequence yet
+  EXPECT_FALSE(chart->CalculateDataSequence(&object));
+  xy->YAxis()->ChartParameter()->SetFormula(u"$>DS:DENSITY$");
+  ASSERT_TRUE(chart->SDChart()->IsDataSeqXYChart());
+  EXPECT_FALSE(chart->CalculateDataSequence(nullptr));
+  ASSERT_TRUE(chart->CalculateDataSequence(&object));
+  TSClass_Table* table = object.DATASEQ_TableNeeded(name);
+  ASSERT_EQ(table->RecordCount(), 2);
+  // sorted by depth; the point outside every area has no value
+  EXPECT_EQ(table->GetRecord(0)->GetValue(3), u"0.5");
+  EXPECT_EQ(table->GetRecord(0)->GetValue(4), u"");
+  EXPECT_EQ(table->GetRecord(1)->GetValue(3), u"1.5");
+  EXPECT_EQ(table->GetRecord(1)->GetValueReal(4), 7.0);
+  // without points nothing is written and the sequence stays
+  serie->Pictures()->TableData()->ClearRecords();
+  EXPECT_FALSE(chart->CalculateDataSequence(&object));
+  EXPECT_EQ(object.DATASEQ_TableNeeded(name)->RecordCount(), 2);
 }
 
 TEST_F(ChartDesignElementTest, DesignWidensTheRefreshRectangle) {
