@@ -17,6 +17,7 @@
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_QuickViewControl.h"
 #include "graphics/World.h"
+#include "layouts/TS_QuickViewControls.h"
 #include "queries/TS_PreSelection.h"
 #include "queries/TS_Selector.h"
 #include "reports/TS_DrawReportDraw.h"
@@ -172,11 +173,95 @@ bool TSClass_DrawReport::DisableMFrameObjektListWork() const {
   return report && report->IsBasic() && report->IsReportQuery() && INFO_IsPartOfMFrame();
 }
 
+namespace {
+
+// The base of the report's list comparison; none for another report.
+TSClass_ListComparisonBase* ListComparisonBaseOf(const TSClass_Report* report) {
+  if (!report || !report->IsListComparison()) return nullptr;
+  TS_Stavix* lc = report->ListComparison();
+  TSClass_ListComparison* list = lc ? lc->As<TSClass_ListComparison>() : nullptr;
+  return list ? list->Base() : nullptr;
+}
+
+}  // namespace
+
 TS_Stavix* TSClass_DrawReport::QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) {
+  if (!Config) return nullptr;
+  const TSClass_Report* report = GetReport();
+  if (Config->Is<TSClass_QVC_ListComparison>()) return report && report->IsListComparison() ? this : nullptr;
+  if (Config->Is<TSClass_QVC_MesProgram>()) {
+    String dataType, program;
+    bool withDataType = false;
+    return report && report->GetMesProgram(dataType, program, withDataType) ? this : nullptr;
+  }
   // The selection parameter (class 500), while the report offers selectors.
   const TS_ClassInfo* selection = GetStavixClass(500);
-  if (Config && selection && Config->InheritsFrom(*selection) && QView_HasQVSelectors(nullptr)) return this;
+  if (selection && Config->InheritsFrom(*selection) && QView_HasQVSelectors(nullptr)) return this;
   return nullptr;
+}
+
+bool TSClass_DrawReport::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
+  if (!Config) return false;
+  const TSClass_Report* report = GetReport();
+  if (auto* lc = Config->As<TSClass_QVC_ListComparison>()) {
+    if (const TSClass_ListComparisonBase* base = ListComparisonBaseOf(report)) {
+      lc->DataType = base->DataType();
+      lc->SetListGroup(base->ListGroup());
+      lc->SetListname(base->Listname());
+    }
+    return true;
+  }
+  if (auto* mp = Config->As<TSClass_QVC_MesProgram>()) {
+    String dataType, program;
+    bool withDataType = false;
+    if (report) report->GetMesProgram(dataType, program, withDataType);
+    mp->SetDatType(dataType);
+    mp->SetMesProgram(program);
+    mp->WithDatTypeSelect = withDataType;
+    return true;
+  }
+  return false;
+}
+
+void TSClass_DrawReport::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) {
+  (void)TheAction;
+  if (!Config) return;
+  TSClass_Report* report = GetReport();
+  if (const auto* lc = Config->As<TSClass_QVC_ListComparison>()) {
+    TSClass_ListComparisonBase* base = ListComparisonBaseOf(report);
+    if (!base) return;
+    base->SetListGroup(lc->ListGroup());
+    base->SetListname(lc->Listname());
+    CreateElementPicturesCalcDrawDC();
+  } else if (const auto* mp = Config->As<TSClass_QVC_MesProgram>()) {
+    if (report && report->SetMesProgram(mp->DatType(), mp->MesProgram())) CreateElementPicturesCalcDrawDC();
+  }
+}
+
+bool TSClass_DrawReport::LOCVARS_AddInfoOK(int32_t LocVarType, TLTO_CalculatedLocTypeVars& CalcVars) {
+  if (LocVarType != u'(' && LocVarType != u')') return false;
+  const TSClass_ListComparisonBase* base = ListComparisonBaseOf(GetReport());
+  if (!base) return false;
+  CalcVars.Items.push_back(TLTO_CalculatedLocTypeVar{LocVarType, LocVarType == u'(' ? base->ListGroup()
+                                                                                    : base->Listname()});
+  return true;
+}
+
+void TSClass_DrawReport::DATA_HandleFrameQueryNames(const String& OldName, const String& NewName,
+                                                    std::vector<String>* List) {
+  const TSClass_Report* report = GetReport();
+  TSClass_ReportDataSource* source = report ? report->ReportDataSource() : nullptr;
+  if (!source) return;
+  const String current = source->FullDataSource();
+  if (!current.starts_with(u"-> ")) return;
+  if (!OldName.empty() && current == u"-> " + OldName) source->SetDataSource(u"-> " + NewName);
+  if (List) List->push_back(source->FullDataSource());
+}
+
+String TSClass_DrawReport::TabList_GetInfoHint(uint8_t ident) const {
+  (void)ident;
+  // "This list contains no values, when the current graphic element is not linked to an object."
+  return GetMessage(2715);
 }
 
 bool TSClass_DrawReport::QView_HasQVSelectors(TQVSelectorList* List) const {

@@ -92,8 +92,22 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
   int32_t GetDataSourceType() const override;
   bool CanExportToExcel() const override { return CalcOK && HasPict(); }
   bool DisableMFrameObjektListWork() const override;
-  // The element handles the selection parameter while it offers selectors.
+  // The element handles the selection parameter while it offers selectors,
+  // a list comparison's lists when its report is one, and a measurement
+  // program when its report has one.
   TS_Stavix* QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) override;
+  // Fills a list-comparison or measurement-program control from the report.
+  bool QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) override;
+  // Takes a control's lists or program into the report and recalculates the
+  // element (a program only when the report changed).
+  void QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) override;
+  // Variables 40 ("(": list group) and 41 (")": list name) of a list comparison.
+  bool LOCVARS_AddInfoOK(int32_t LocVarType, TLTO_CalculatedLocTypeVars& CalcVars) override;
+  // A data source "-> OldName" becomes "-> NewName"; a frame-query data
+  // source is added to the list.
+  void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) override;
+  // Message 2715: the lists are empty without a linked object.
+  String TabList_GetInfoHint(uint8_t ident) const override;
   // The selectors of the data source's pre-selection and table selection.
   bool QView_HasQVSelectors(TQVSelectorList* List) const override;
   bool QView_SelectorParamChange(const String& SelectorName, const String& SelectorParam) override;
