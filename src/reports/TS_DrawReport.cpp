@@ -258,6 +258,34 @@ void TSClass_DrawReport::DATA_HandleFrameQueryNames(const String& OldName, const
   if (List) List->push_back(source->FullDataSource());
 }
 
+TS_Stavix* TSClass_DrawReport::TreeViewUI_DefaultClass() const {
+  TSClass_Report* report = GetReport();
+  if (!report) return nullptr;
+  if (report->IsReportPlugin()) return report;
+  if (report->IsCalculated()) {
+    switch (report->CalcReportType()) {
+      case grfcrp_unknown:
+        return report;
+      case grfcrp_YearStatistic:
+        return report->ReportYearStat();
+      case grfcrp_GrainF:
+        return report->ReportGrainConfigF();
+      case grfcrp_GrainA:
+        return report->ReportGrainConfigA();
+      case grfcrp_GrainMain:
+        return report->ReportGrainConfigMain();
+      case grfcrp_GrainFPre:
+        return report->ReportGrainConfigFPre();
+      default:
+        return report->ReportCols();
+    }
+  }
+  TS_Stavix* defStavix = report->ReportColsDef();
+  const TSClass_ReportColsDef* def = defStavix ? defStavix->As<TSClass_ReportColsDef>() : nullptr;
+  if (def && def->ColumDefinitionType() != TReportColumDefinitionType::rcdft_Manually) return defStavix;
+  return report->ReportCols();
+}
+
 String TSClass_DrawReport::TabList_GetInfoHint(uint8_t ident) const {
   (void)ident;
   // "This list contains no values, when the current graphic element is not linked to an object."

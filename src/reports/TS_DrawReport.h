@@ -106,6 +106,12 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
   // A data source "-> OldName" becomes "-> NewName"; a frame-query data
   // source is added to the list.
   void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) override;
+  // The definition object the editor opens: a basic report's column
+  // definition (its column list when the columns are set by hand), a
+  // plug-in report's definition, a calculated report's settings of its kind
+  // (the definition for no kind, the column list for list comparison,
+  // statistics, laboratory and plausibility reports).
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
   // Message 2715: the lists are empty without a linked object.
   String TabList_GetInfoHint(uint8_t ident) const override;
   // The selectors of the data source's pre-selection and table selection.

@@ -3,6 +3,7 @@
 // following of renamed frame queries.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "reports/TS_DrawReport.h"
 #include "reports/TS_ListComparison.h"
 #include "reports/TS_Report.h"
+#include "reports/TS_ReportCols.h"
+#include "reports/TS_ReportColsDef.h"
 #include "reports/TS_ReportDataSource.h"
 
 namespace stavix {
@@ -126,6 +129,39 @@ TEST_F(DrawReportQuickView, RenamedFrameQueries) {
   }
   auto e = TS_Stavix::CreateRoot<CountingDrawReport>();
   EXPECT_EQ(e->TabList_GetInfoHint(1), GetMessage(2715));
+}
+
+TEST_F(DrawReportQuickView, TheEditorOpensTheDefinitionOfTheReportsKind) {
+  struct Case {
+    TGrfReportType type;
+    TGrfCalcReportType calc;
+    bool byHand;
+    std::function<TS_Stavix*(const TSClass_Report&)> expected;
+  };
+  const std::vector<Case> cases = {
+      {grfrp_basic, grfcrp_unknown, true, [](const TSClass_Report& r) { return (TS_Stavix*)r.ReportCols(); }},
+      {grfrp_basic, grfcrp_unknown, false, [](const TSClass_Report& r) { return r.ReportColsDef(); }},
+      {grfrp_plugin, grfcrp_unknown, true, [](const TSClass_Report& r) { return (TS_Stavix*)&r; }},
+      {grfrp_calculated, grfcrp_unknown, true, [](const TSClass_Report& r) { return (TS_Stavix*)&r; }},
+      {grfrp_calculated, grfcrp_YearStatistic, true, [](const TSClass_Report& r) { return r.ReportYearStat(); }},
+      {grfrp_calculated, grfcrp_GrainF, true, [](const TSClass_Report& r) { return r.ReportGrainConfigF(); }},
+      {grfrp_calculated, grfcrp_GrainA, true, [](const TSClass_Report& r) { return r.ReportGrainConfigA(); }},
+      {grfrp_calculated, grfcrp_GrainMain, true, [](const TSClass_Report& r) { return r.ReportGrainConfigMain(); }},
+      {grfrp_calculated, grfcrp_GrainFPre, true, [](const TSClass_Report& r) { return r.ReportGrainConfigFPre(); }},
+      {grfrp_calculated, grfcrp_ListCompare, true, [](const TSClass_Report& r) { return (TS_Stavix*)r.ReportCols(); }},
+      {grfrp_calculated, grfcrp_Plausi, true, [](const TSClass_Report& r) { return (TS_Stavix*)r.ReportCols(); }},
+  };
+  for (const Case& c : cases) {
+    auto e = TS_Stavix::CreateRoot<CountingDrawReport>();
+    TSClass_Report* r = e->GetReport();
+    r->SetReportType(c.type);
+    r->SetCalcReportType(c.calc);
+    r->ReportColsDef()->As<TSClass_ReportColsDef>()->SetColumDefinitionType(
+        c.byHand ? TReportColumDefinitionType::rcdft_Manually : TReportColumDefinitionType::rcdft_DataSource);
+    TS_Stavix* expected = c.expected(*r);
+    ASSERT_NE(expected, nullptr) << int(c.type) << "/" << int(c.calc);
+    EXPECT_EQ(e->TreeViewUI_DefaultClass(), expected) << int(c.type) << "/" << int(c.calc);
+  }
 }
 
 }  // namespace
