@@ -8,6 +8,7 @@
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_StavixTree.h"
 #include "core/TS_StringList.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -284,6 +285,56 @@ TS_Stavix* TSClass_DrawReport::TreeViewUI_DefaultClass() const {
   const TSClass_ReportColsDef* def = defStavix ? defStavix->As<TSClass_ReportColsDef>() : nullptr;
   if (def && def->ColumDefinitionType() != TReportColumDefinitionType::rcdft_Manually) return defStavix;
   return report->ReportCols();
+}
+
+const std::vector<TGrainParamGroup>& GrainParameterGroups() {
+  static const std::vector<TGrainParamGroup> groups = [] {
+    const std::vector<TGrainParamItem> sieve = {
+        {u"%GRAINWetMassF", 5313},    {u"%GRAINWaterPercent", 5314}, {u"%GRAINSampleMassF", 4801},
+        {u"%GRAINDryMassF", 5798},    {u"%GRAINRemainderF", 4803},   {u"%GRAINLossF", 4804},
+        {u"%GRAINLargestGrainFPre", 4805}};
+    return std::vector<TGrainParamGroup>{
+        {3308,
+         {{u"%GRAININDICATORS", 5404}, {u"%GRAINKeyName", 5412},     {u"%GRAIN_U", 5405},
+          {u"%GRAIN_C", 5411},         {u"%GRAINKf_Beyer", 5406},    {u"%GRAINKf_BeyerLagerung", 8378},
+          {u"%GRAINKf_Hazen", 5407},   {u"%GRAINKf_Seelheim", 5409}, {u"%GRAINKf_USBR", 5408},
+          {u"%GRAINExNr", 5319},       {u"%GRAINExType", 5321},      {u"%GRAINExPerson", 5322},
+          {u"%GRAINAccDate", 5323},    {u"%GRAINExDate", 5324},      {u"%GRAINComment", 1825},
+          {u"%GRAINSoilType", 1822},   {u"%GRAINd10", 5391},         {u"%GRAINd30", 5392},
+          {u"%GRAINd50", 5602},        {u"%GRAINd60", 5393},         {u"%GRAINd90", 5603}}},
+        {5695, sieve},
+        {5413, sieve},
+        {5427,
+         {{u"%GRAINAreometerName", 5780},        {u"%GRAINAreometerVolume", 5787},
+          {u"%GRAINAreometerSquare", 5789},      {u"%GRAINAreometerLengthBody", 5790},
+          {u"%GRAINAreometerLengthScale", 5786}, {u"%GRAINAreometerDiffBodyScale", 5307},
+          {u"%GRAINAreometerConst", 5783},       {u"%GRAINDispersion", 5797},
+          {u"%GRAINDryMassA", 4813},             {u"%GRAINMuA", 5470},
+          {u"%GRAINDensity", 4817}}},
+        {5674,
+         {{u"%GRAINDg", 5678}, {u"%GRAINFg", 5679}, {u"%GRAINDs", 5680}, {u"%GRAINKorngrp", 5681},
+          {u"%GRAINDIN18196", 9245}}},
+    };
+  }();
+  return groups;
+}
+
+void BuildGrainParameterTree(TSClass_StavixTree& tree) {
+  for (const TGrainParamGroup& g : GrainParameterGroups()) {
+    TSClass_StavixTreeNode* group = tree.AddNameDescriptorNode(nullptr, g.Caption, nullptr, 274, u"CALCPARS");
+    for (const TGrainParamItem& item : g.Items)
+      tree.AddNameDescriptorNode(group, item.Caption, nullptr, 274, String(item.Macro));
+  }
+}
+
+bool TSClass_DrawReport::BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                                            TSClass_StavixTree& tree) const {
+  (void)propId;
+  infoHint = GetMessage(2715);
+  // The grain main settings (class 726).
+  const TS_ClassInfo* grainMain = GetStavixClass(726);
+  if (propStavix && grainMain && propStavix->InheritsFrom(*grainMain)) BuildGrainParameterTree(tree);
+  return true;
 }
 
 String TSClass_DrawReport::TabList_GetInfoHint(uint8_t ident) const {

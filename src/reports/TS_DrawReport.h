@@ -65,6 +65,21 @@ void GroupReportObjectIDs(const std::vector<String>& ids,
                           const std::function<void(const String& prefix, int32_t number,
                                                    const std::vector<String>& group)>& flush);
 
+// The macro parameters of the grain-size settings, in groups: the group's
+// caption message and its items (macro, caption message).
+struct TGrainParamItem {
+  const char16_t* Macro;
+  uint16_t Caption;
+};
+struct TGrainParamGroup {
+  uint16_t Caption;
+  std::vector<TGrainParamItem> Items;
+};
+const std::vector<TGrainParamGroup>& GrainParameterGroups();
+// The groups as tree nodes (descriptor "CALCPARS", image 274), each item
+// named by its macro.
+void BuildGrainParameterTree(TSClass_StavixTree& tree);
+
 class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableElement {
   STAVIX_CLASS(TSClass_DrawReport, TSClass_GraphicElementar)
  public:
@@ -112,6 +127,10 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
   // (the definition for no kind, the column list for list comparison,
   // statistics, laboratory and plausibility reports).
   TS_Stavix* TreeViewUI_DefaultClass() const override;
+  // The macro parameters the editor offers for a property of the report's
+  // definition; hint message 2715. Built for the grain main settings.
+  bool BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                          TSClass_StavixTree& tree) const override;
   // Message 2715: the lists are empty without a linked object.
   String TabList_GetInfoHint(uint8_t ident) const override;
   // The selectors of the data source's pre-selection and table selection.

@@ -10,6 +10,7 @@
 #include "ReportTestSupport.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_StavixTree.h"
 #include "layouts/TS_QuickViewControls.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "reports/TS_DrawReport.h"
@@ -162,6 +163,30 @@ TEST_F(DrawReportQuickView, TheEditorOpensTheDefinitionOfTheReportsKind) {
     ASSERT_NE(expected, nullptr) << int(c.type) << "/" << int(c.calc);
     EXPECT_EQ(e->TreeViewUI_DefaultClass(), expected) << int(c.type) << "/" << int(c.calc);
   }
+}
+
+TEST_F(DrawReportQuickView, GrainParameterGroups) {
+  std::vector<size_t> sizes;
+  for (const TGrainParamGroup& g : GrainParameterGroups()) sizes.push_back(g.Items.size());
+  EXPECT_EQ(sizes, (std::vector<size_t>{21, 7, 7, 11, 5}));
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  auto e = TS_Stavix::CreateRoot<CountingDrawReport>();
+  String hint;
+  auto* grainMain = e->GetReport()->ReportGrainConfigMain();
+  ASSERT_NE(grainMain, nullptr);
+  ASSERT_TRUE(e->BuildParameterTree(grainMain, 1, hint, *tree));
+  EXPECT_EQ(hint, GetMessage(2715));
+  std::vector<int> children;
+  for (int i = 0; i < tree->GetItems()->Count(); ++i) {
+    auto* node = tree->GetItems()->ObjectAt(i)->As<TSClass_StavixTreeNode>();
+    ASSERT_NE(node, nullptr);
+    children.push_back(node->GetItems() ? node->GetItems()->Count() : 0);
+  }
+  EXPECT_EQ(children, (std::vector<int>{21, 7, 7, 11, 5}));
+  // another owner gets no grain parameters
+  auto other = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  EXPECT_TRUE(e->BuildParameterTree(e->GetReport(), 1, hint, *other));
+  EXPECT_EQ(other->GetItems()->Count(), 0);
 }
 
 }  // namespace
