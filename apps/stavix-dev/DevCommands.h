@@ -52,6 +52,10 @@ int RunMapLayerCommand(const std::string& root, const std::vector<std::string>& 
 // and inserted through an object path into a new project EXCH01 of a copy of
 // the demo database in OUTDIR; one line each step.
 int RunExchangeCommand(const std::string& root, const std::vector<std::string>& args);
+// dxf LAYOUT LOCATION OUTFILE: the layout LAYOUT of the root's web folder
+// for a borehole of the demo project as DXF drawings, one file a page; prints
+// the names of the files written.
+int RunDxfCommand(const std::string& root, const std::vector<std::string>& args);
 // legacy FILE: a file of the previous generation converted as its loader
 // converts it, printed as the class XML of the current object.
 int RunLegacyCommand(const std::string& root, const std::vector<std::string>& args);

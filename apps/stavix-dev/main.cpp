@@ -49,6 +49,8 @@ const TDevCommand kCommands[] = {
     {"fetch", "fetch URL FILE          what the HTTP client fetches from URL written to FILE", stavix::RunFetchCommand},
     {"mappage", "mappage                 the map page of the demo query \"All boreholes\" over DEMO01",
      stavix::RunMapPageCommand},
+    {"dxf", "dxf LAYOUT LOCATION OUTFILE  a layout for a demo borehole written as DXF, one file a page",
+     stavix::RunDxfCommand},
     {"wells", "wells [LOCATION]        a demo borehole's backfill, pipes, groundwater, samples and layer texts",
      stavix::RunWellsCommand},
     {"sep3text", "sep3text FIELD TEXT [TOP BOTTOM]  a SEP layer text of the field converted into SEP3",

@@ -2,11 +2,9 @@
 // The export group into which elements draw for a DXF export: one block of
 // the drawing, with its elements in world coordinates of the drawing's world
 // system. Every added element keeps a copy of the given line style, font or
-// fill sign and the export layer number.
-//
-// PENDING(exchange): the DXF export model implements this interface with its
-// export groups; until then only the recording group below exists, and
-// drawings pass no export group.
+// fill sign and the export layer number. The DXF export model implements it
+// with its export groups (values rounded to 32-bit integers); the recording
+// group below serves the tests.
 #include <cstdint>
 #include <memory>
 #include <span>

@@ -16,6 +16,15 @@ void LoadGraphicLibraries(const String& syslibFolder) {
     FreeSymbolRegistry();
     throw;
   }
+  if (const auto& create = GraphicLibraryColorTableStep().Create) {
+    try {
+      create(syslibFolder);
+    } catch (...) {
+      FreeSignRegistry();
+      FreeSymbolRegistry();
+      throw;
+    }
+  }
   // The user palettes load the libraries their entries name into the two registries.
   CreateUserPalettes();
 }
@@ -23,7 +32,13 @@ void LoadGraphicLibraries(const String& syslibFolder) {
 void FreeGraphicLibraries() {
   FreeUserPalettes();
   FreeSignRegistry();
+  if (const auto& free = GraphicLibraryColorTableStep().Free) free();
   FreeSymbolRegistry();
+}
+
+TGraphicLibraryColorTableStep& GraphicLibraryColorTableStep() {
+  static TGraphicLibraryColorTableStep step;
+  return step;
 }
 
 void RegisterGraphicLibrarySteps() {

@@ -17,7 +17,9 @@
 #include "core/RequestScope.h"
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
+#include "graphics/GfxMeasure.h"
 #include "graphics/GfxMetafile.h"
+#include "graphics/GrfExpGroup.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/TS_DrawPolyLine.h"
@@ -266,6 +268,14 @@ void TGraphicDocumentOutput::DrawAll(gfx::DeviceContext& dc, const TWO_System& w
     objects->DrawAll(&dc, nullptr, world, options, TSL_RenderSettings());
 }
 
+void TGraphicDocumentOutput::DrawAllToExport(gfx::DeviceContext& dc, IGrfExpGroup& root, const TWO_System& world,
+                                             const TSL_DrawOptions& options) {
+  if (TSClass_GraphicObjects* objects = doc_.GraphicObjects())
+    objects->DrawAll(&dc, &root, world, options, TSL_RenderSettings());
+}
+
+const TSClass_GraphicLayers* TGraphicDocumentOutput::ExportLayers() const { return doc_.GraphicLayers(); }
+
 int32_t& TGraphicDocumentOutput::ActPrnPage() { return doc_.Q4_ActPrnPage; }
 
 TDIN4022PrintServices& DIN4022PrintServices() {
@@ -365,9 +375,32 @@ void TSClass_GraphicOutput::WriteToPDF(const String& fileName) {
   pdf.Finish();
 }
 
+TDXFWriterFactory& DXFWriterFactory() {
+  static TDXFWriterFactory factory;
+  return factory;
+}
+
 void TSClass_GraphicOutput::WriteToDXF(const String& fileName) {
+  const TDXFWriterFactory& factory = DXFWriterFactory();
   // "The DXF export of layouts is not available."
-  throw EStavixError::CreateResFmt(61050, {fileName});
+  if (!factory) throw EStavixError::CreateResFmt(61050, {fileName});
+  OutputPageGuard guard(doc_);
+  doc_.CalcAllDraw();
+  for (int32_t p = 1; p <= doc_.PageCount(); ++p) {
+    TRequestScope::ThrowIfCancelled();
+    doc_.SetActivePage(p);
+    const TWO_System world = TWO_System::CreatePage(doc_.PageWidth(), doc_.PageHeight());
+    std::unique_ptr<IDXFPageWriter> writer = factory(doc_.ExportLayers(), world);
+    TSL_DrawOptions opt;
+    SL_TC::InitDrawOptions(doc_.ActLayer(), opt);
+    opt.OutDest = SLDT_DXF;
+    opt.DrawGroup = false;
+    opt.ClipRect = TRect{0, 0, doc_.PageWidth(), doc_.PageHeight()};
+    gfx::MeasureDC dc;
+    doc_.DrawAllToExport(dc, writer->RootGroup(), world, opt);
+    writer->ExportToDXF(PageFileName(fileName, p));
+    ++doc_.ActPrnPage();
+  }
 }
 
 Bytes TSClass_GraphicOutput::WriteToPDFStream() {

@@ -21,6 +21,8 @@
 namespace stavix {
 
 class IOutputPrinter;
+class IGrfExpGroup;
+class TSClass_GraphicLayers;
 
 // What the page output needs of a graphic document (the graphic document
 // through TGraphicDocumentOutput, the tests through doubles).
@@ -40,6 +42,14 @@ class IPageOutputDocument {
   virtual void CalcAllDraw() = 0;
   // Draws every element of the active page through the world system.
   virtual void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions& options) = 0;
+  // Draws every element of the active page into the export group (the DXF
+  // export); the device only measures. Nothing without an export drawing.
+  virtual void DrawAllToExport(gfx::DeviceContext& dc, IGrfExpGroup& root, const TWO_System& world,
+                               const TSL_DrawOptions& options) {
+    (void)dc, (void)root, (void)world, (void)options;
+  }
+  // The drawing layers whose names the DXF layers take; none by default.
+  virtual const TSClass_GraphicLayers* ExportLayers() const { return nullptr; }
   // The running number of the printed (written) page, Q4_ActPrnPage.
   virtual int32_t& ActPrnPage() = 0;
   // A DIN 4022 placeholder document prints the layer sheet of its location
@@ -67,6 +77,9 @@ class TGraphicDocumentOutput final : public IPageOutputDocument {
   bool IsQuickViewLayout() const override;
   void CalcAllDraw() override;
   void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions& options) override;
+  void DrawAllToExport(gfx::DeviceContext& dc, IGrfExpGroup& root, const TWO_System& world,
+                       const TSL_DrawOptions& options) override;
+  const TSClass_GraphicLayers* ExportLayers() const override;
   int32_t& ActPrnPage() override;
   // For a DIN 4022 placeholder: the sheet of the first single-object frame's
   // object, its form table the placeholder's text after ":", else the
@@ -77,6 +90,21 @@ class TGraphicDocumentOutput final : public IPageOutputDocument {
  private:
   TSClass_Graphic& doc_;
 };
+
+// The writer of one page of a DXF export: the page is drawn into its root
+// export group, then written to the file.
+class IDXFPageWriter {
+ public:
+  virtual ~IDXFPageWriter() = default;
+  virtual IGrfExpGroup& RootGroup() = 0;
+  virtual void ExportToDXF(const String& fileName) = 0;
+};
+// Makes the writer of a page from the graphic's drawing layers (copied) and
+// the page's world system; the export area registers it at start-up (unset:
+// the DXF export raises 61050).
+using TDXFWriterFactory =
+    std::function<std::unique_ptr<IDXFPageWriter>(const TSClass_GraphicLayers* layers, const TWO_System& world)>;
+TDXFWriterFactory& DXFWriterFactory();
 
 // The page parameters of a print device.
 struct TOutputPrinterParams {
@@ -182,10 +210,9 @@ class TSClass_GraphicOutput {
   // existing file is replaced.
   void WriteToPDF(const String& fileName);
   Bytes WriteToPDFStream();
-  // All pages as DXF drawings, one file per page.
-  // PENDING(exchange): the graphic export model writes the drawings (each
-  // page drawn into its root export group over the vertically mirrored page
-  // world); until it exists the export raises 61050 and writes nothing.
+  // All pages as DXF drawings, one file per page: each page drawn into the
+  // root export group of its writer over the vertically mirrored page world
+  // (world and page units 1:1). Raises 61050 when no writer is registered.
   void WriteToDXF(const String& fileName);
   // The world rectangle VisRect of page PageNumber as a W x H bitmap of the
   // pixel format PixFormat (0 monochrome, 1 16 colours, 2 8 bits, 3 16 bits,
@@ -263,7 +290,7 @@ std::unique_ptr<gfx::CairoRasterDC> CreateSystemPrintFrameBitmap(TSClass_Graphic
 // into the protocol. Without a master section both raise 61051.
 String Ungenerate(TSClass_Graphic& doc, const TSL_DrawOptions& DrawOpt, std::vector<String>* Protokoll, bool World3D,
                   bool AttributeInfoOnly, const String& FileName);
-// PENDING(reports): ExportAGS and ExportExcel write the report elements'
+// PENDING(reports): ExportExcel writes the report elements'
 // tables, which come with the report element.
 
 }  // namespace stavix

@@ -248,6 +248,153 @@ const IReportTableElement* FindFirstFrameReportTable(const TSClass_Graphic& Doc)
   return nullptr;
 }
 
+void IRenderedReportTable::GetContentSeparated(std::vector<String>& list, char16_t delimiter,
+                                               bool removeLineFeeds) const {
+  for (int32_t i = 0; i < LineCount(); ++i) {
+    String text;
+    for (const TReportTableCell& cell : LineCells(i)) {
+      if (!text.empty() && delimiter != 0) text += delimiter;
+      text += cell.CellText;
+    }
+    if (text.empty()) continue;
+    std::vector<String> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t cr = text.find(u'\r', start);
+      if (cr == String::npos) cr = text.size();
+      String part = Ext_Str::Trim(StringView(text).substr(start, cr - start));
+      if (!part.empty()) parts.push_back(std::move(part));
+      start = cr + 1;
+    }
+    if (removeLineFeeds) {
+      if (parts.empty()) continue;
+      String joined;
+      for (const String& p : parts) {
+        if (!joined.empty()) joined += u' ';
+        joined += p;
+      }
+      list.push_back(Ext_Str::TrimRight(joined));
+    } else {
+      for (String& p : parts) list.push_back(std::move(p));
+    }
+  }
+}
+
+void IReportTableElement::IntExportToAGS(std::vector<String>& List, int32_t& ColumnCount, bool IsAGS40) const {
+  ReportExportToAGS(*this, List, ColumnCount, IsAGS40);
+}
+
+std::vector<String> AGSHeaderLines(const String& FinalTitle) {
+  std::vector<String> lines;
+  size_t start = 0;
+  while (start <= FinalTitle.size()) {
+    size_t cr = FinalTitle.find(u'\r', start);
+    if (cr == String::npos) cr = FinalTitle.size();
+    String part = Ext_Str::Trim(StringView(FinalTitle).substr(start, cr - start));
+    if (!part.empty()) lines.push_back(std::move(part));
+    start = cr + 1;
+  }
+  return lines;
+}
+
+void AGS3AppendLine(const String& Line, int32_t ColumnCount, std::vector<String>& List) {
+  const String s = Ext_Str::TrimRight(Line);
+  if (ColumnCount <= 1 || s.size() < kAGS3LineLimit) {
+    List.push_back(s);
+    return;
+  }
+  // The fields before the last: from the first double quote to the last
+  // double quote followed by a comma (the greedy "\".*\"," of the format).
+  String prefix;
+  size_t restStart = 0;
+  const size_t first = s.find(u'"');
+  const size_t last = s.rfind(u"\",");
+  if (first != String::npos && last != String::npos && last > first) {
+    prefix = s.substr(first, last + 2 - first);
+    restStart = last + 2;
+  }
+  StringView rest = StringView(s).substr(restStart);
+  if (!rest.empty() && rest.front() == u'"') rest.remove_prefix(1);
+  if (!rest.empty() && rest.back() == u'"') rest.remove_suffix(1);
+  const String head = prefix + u'"';
+  if (rest.empty()) {
+    List.push_back(head + u'"');
+    return;
+  }
+  if (head.size() >= kAGS3LineLimit) {
+    // no room for a chunk: the line stays whole
+    List.push_back(s);
+    return;
+  }
+  const size_t budget = kAGS3LineLimit - head.size();
+  String cont = u"\"<CONT>\",";
+  for (int32_t i = 0; i < ColumnCount - 2; ++i) cont += u"\"\",";
+  cont += u'"';
+  for (size_t pos = 0; pos < rest.size(); pos += budget) {
+    const StringView chunk = rest.substr(pos, budget);
+    List.push_back((pos == 0 ? head : cont) + String(chunk) + u'"');
+  }
+}
+
+void ReportExportToAGS(const IReportTableElement& Report, std::vector<String>& List, int32_t& ColumnCount,
+                       bool IsAGS40) {
+  const IRenderedReportTable* table = Report.GraphicDrawReport();
+  if (!table) return;
+  if (ColumnCount == 0) {
+    const std::vector<TReportExportColumn> columns = Report.ReportColumns();
+    if (!columns.empty() && !columns.front().FinalTitle.empty()) {
+      const std::vector<String> header = AGSHeaderLines(columns.front().FinalTitle);
+      List.insert(List.end(), header.begin(), header.end());
+      if (header.size() >= 2) {
+        int32_t n = 0;
+        StringView heading = header[1];
+        while (true) {
+          const size_t comma = heading.find(u',');
+          if (!Ext_Str::Trim(heading.substr(0, comma)).empty()) ++n;
+          if (comma == StringView::npos) break;
+          heading = heading.substr(comma + 1);
+        }
+        ColumnCount = n;
+      }
+    }
+  }
+  std::vector<String> lines;
+  table->GetContentSeparated(lines, u',', false);
+  for (const String& line : lines) {
+    if (IsAGS40)
+      List.push_back(line);
+    else
+      AGS3AppendLine(line, ColumnCount, List);
+  }
+}
+
+void ExportAGSReports(const std::vector<const IReportTableElement*>& Reports, std::vector<String>& List,
+                      bool IsAGS40) {
+  std::vector<String> lines;
+  int32_t columnCount = 0;
+  for (const IReportTableElement* r : Reports)
+    if (r) r->IntExportToAGS(lines, columnCount, IsAGS40);
+  if (lines.size() <= (IsAGS40 ? 4u : 3u)) return;
+  if (!List.empty()) List.emplace_back();
+  List.insert(List.end(), lines.begin(), lines.end());
+}
+
+void ExportAGS(const TSClass_Graphic& Doc, std::vector<String>& List, bool IsAGS40) {
+  std::vector<const IReportTableElement*> reports;
+  if (const TSClass_GraphicObjects* objects = Doc.GraphicObjects()) {
+    for (int i = 0; i < objects->Count(); ++i) {
+      const TSClass_GraphicObjects* members = TSClass_GraphicObjects::GroupMembers(objects->Element(i));
+      for (int k = 0; members && k < members->Count(); ++k) {
+        const TSClass_GraphicElementar* m = members->Element(k);
+        const TSClass_GraphicBasic* basic = m ? m->Basic() : nullptr;
+        if (basic && basic->Ident() == SLOT_ELTable)
+          if (const auto* r = dynamic_cast<const IReportTableElement*>(m)) reports.push_back(r);
+      }
+    }
+  }
+  ExportAGSReports(reports, List, IsAGS40);
+}
+
 Bytes PortalReportData(const TSClass_Graphic& Doc, bool AsJSON) {
   std::vector<String> lines;
   if (const IReportTableElement* report = FindFirstFrameReportTable(Doc)) {

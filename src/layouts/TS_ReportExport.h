@@ -31,6 +31,10 @@ class IRenderedReportTable {
   virtual bool ColumnDefaultHorAlign(int32_t Column, uint8_t& HorAlign) const = 0;
   // 2 number, 4 date, anything else text.
   virtual int32_t GetCellFormat(int32_t Column) const = 0;
+  // Per line the cell texts joined by the delimiter (none when 0), empty
+  // lines left out; split at CR into trimmed non-empty parts, which are
+  // either separate lines or (removeLineFeeds) joined by a space.
+  virtual void GetContentSeparated(std::vector<String>& list, char16_t delimiter, bool removeLineFeeds) const;
 };
 
 // What the export reads of one column of the report definition.
@@ -56,7 +60,35 @@ class IReportTableElement {
   virtual std::vector<TReportExportColumn> ReportColumns() const = 0;
   // The rendered table; nullptr before the element was calculated.
   virtual const IRenderedReportTable* GraphicDrawReport() const = 0;
+  // Appends the element's AGS lines (ReportExportToAGS).
+  virtual void IntExportToAGS(std::vector<String>& List, int32_t& ColumnCount, bool IsAGS40) const;
 };
+
+// The longest AGS 3 row before it is continued.
+inline constexpr size_t kAGS3LineLimit = 230;
+// The header block of an AGS table: its first column's final title split at
+// CR into trimmed, non-empty lines.
+std::vector<String> AGSHeaderLines(const String& FinalTitle);
+// Appends one AGS 3 data line, right-trimmed: whole when ColumnCount <= 1 or
+// it is shorter than the limit, else its last field cut into chunks of the
+// room the fields before it leave within the limit: the first row those
+// fields and the first chunk, then continuation rows ("<CONT>", ColumnCount
+// - 2 empty fields, the chunk). A line whose fields before the last fill
+// the limit is appended whole. Work linear in the line.
+void AGS3AppendLine(const String& Line, int32_t ColumnCount, std::vector<String>& List);
+// The AGS lines of a report element: nothing without a rendered table;
+// while ColumnCount is 0 the header block of its first column's title (and
+// ColumnCount from the heading row, the second header line); then the data
+// lines, fields separated by ",", AGS 3 lines continued as above.
+void ReportExportToAGS(const IReportTableElement& Report, std::vector<String>& List, int32_t& ColumnCount,
+                       bool IsAGS40);
+// The AGS lines of the document's report elements (the members of each
+// group, groups in element order) with one shared column count, appended
+// only when there are more lines than the header block (3 lines for AGS 3,
+// 4 for AGS 4), after an empty line when List already holds lines.
+void ExportAGS(const TSClass_Graphic& Doc, std::vector<String>& List, bool IsAGS40);
+void ExportAGSReports(const std::vector<const IReportTableElement*>& Reports, std::vector<String>& List,
+                      bool IsAGS40);
 
 // Appends the non-empty export heading of each column.
 void ReportColumnTitles(const IReportTableElement& Report, std::vector<String>& List);

@@ -4,6 +4,7 @@
 #include "legacy/LEG_DataConversion.h"
 #include "legacy/LEG_SystemFiles.h"
 #include "legacy/SL3_SClasses.h"
+#include "legacy/TS_GraphicIO.h"
 
 namespace stavix {
 
@@ -14,6 +15,7 @@ void AddLegacyClasses() {
   AddLegacyGraphicClasses();
   AddLegacySystemFileConverters();
   AddLegacyDataConverters();
+  AddGraphicIOClasses();
 }
 
 }  // namespace stavix

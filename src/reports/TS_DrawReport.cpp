@@ -8,6 +8,7 @@
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_StavixTree.h"
 #include "core/TS_StringList.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -17,6 +18,7 @@
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_QuickViewControl.h"
 #include "graphics/World.h"
+#include "layouts/TS_QuickViewControls.h"
 #include "queries/TS_PreSelection.h"
 #include "queries/TS_Selector.h"
 #include "reports/TS_DrawReportDraw.h"
@@ -172,11 +174,173 @@ bool TSClass_DrawReport::DisableMFrameObjektListWork() const {
   return report && report->IsBasic() && report->IsReportQuery() && INFO_IsPartOfMFrame();
 }
 
+namespace {
+
+// The base of the report's list comparison; none for another report.
+TSClass_ListComparisonBase* ListComparisonBaseOf(const TSClass_Report* report) {
+  if (!report || !report->IsListComparison()) return nullptr;
+  TS_Stavix* lc = report->ListComparison();
+  TSClass_ListComparison* list = lc ? lc->As<TSClass_ListComparison>() : nullptr;
+  return list ? list->Base() : nullptr;
+}
+
+}  // namespace
+
 TS_Stavix* TSClass_DrawReport::QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) {
+  if (!Config) return nullptr;
+  const TSClass_Report* report = GetReport();
+  if (Config->Is<TSClass_QVC_ListComparison>()) return report && report->IsListComparison() ? this : nullptr;
+  if (Config->Is<TSClass_QVC_MesProgram>()) {
+    String dataType, program;
+    bool withDataType = false;
+    return report && report->GetMesProgram(dataType, program, withDataType) ? this : nullptr;
+  }
   // The selection parameter (class 500), while the report offers selectors.
   const TS_ClassInfo* selection = GetStavixClass(500);
-  if (Config && selection && Config->InheritsFrom(*selection) && QView_HasQVSelectors(nullptr)) return this;
+  if (selection && Config->InheritsFrom(*selection) && QView_HasQVSelectors(nullptr)) return this;
   return nullptr;
+}
+
+bool TSClass_DrawReport::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
+  if (!Config) return false;
+  const TSClass_Report* report = GetReport();
+  if (auto* lc = Config->As<TSClass_QVC_ListComparison>()) {
+    if (const TSClass_ListComparisonBase* base = ListComparisonBaseOf(report)) {
+      lc->DataType = base->DataType();
+      lc->SetListGroup(base->ListGroup());
+      lc->SetListname(base->Listname());
+    }
+    return true;
+  }
+  if (auto* mp = Config->As<TSClass_QVC_MesProgram>()) {
+    String dataType, program;
+    bool withDataType = false;
+    if (report) report->GetMesProgram(dataType, program, withDataType);
+    mp->SetDatType(dataType);
+    mp->SetMesProgram(program);
+    mp->WithDatTypeSelect = withDataType;
+    return true;
+  }
+  return false;
+}
+
+void TSClass_DrawReport::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) {
+  (void)TheAction;
+  if (!Config) return;
+  TSClass_Report* report = GetReport();
+  if (const auto* lc = Config->As<TSClass_QVC_ListComparison>()) {
+    TSClass_ListComparisonBase* base = ListComparisonBaseOf(report);
+    if (!base) return;
+    base->SetListGroup(lc->ListGroup());
+    base->SetListname(lc->Listname());
+    CreateElementPicturesCalcDrawDC();
+  } else if (const auto* mp = Config->As<TSClass_QVC_MesProgram>()) {
+    if (report && report->SetMesProgram(mp->DatType(), mp->MesProgram())) CreateElementPicturesCalcDrawDC();
+  }
+}
+
+bool TSClass_DrawReport::LOCVARS_AddInfoOK(int32_t LocVarType, TLTO_CalculatedLocTypeVars& CalcVars) {
+  if (LocVarType != u'(' && LocVarType != u')') return false;
+  const TSClass_ListComparisonBase* base = ListComparisonBaseOf(GetReport());
+  if (!base) return false;
+  CalcVars.Items.push_back(TLTO_CalculatedLocTypeVar{LocVarType, LocVarType == u'(' ? base->ListGroup()
+                                                                                    : base->Listname()});
+  return true;
+}
+
+void TSClass_DrawReport::DATA_HandleFrameQueryNames(const String& OldName, const String& NewName,
+                                                    std::vector<String>* List) {
+  const TSClass_Report* report = GetReport();
+  TSClass_ReportDataSource* source = report ? report->ReportDataSource() : nullptr;
+  if (!source) return;
+  const String current = source->FullDataSource();
+  if (!current.starts_with(u"-> ")) return;
+  if (!OldName.empty() && current == u"-> " + OldName) source->SetDataSource(u"-> " + NewName);
+  if (List) List->push_back(source->FullDataSource());
+}
+
+TS_Stavix* TSClass_DrawReport::TreeViewUI_DefaultClass() const {
+  TSClass_Report* report = GetReport();
+  if (!report) return nullptr;
+  if (report->IsReportPlugin()) return report;
+  if (report->IsCalculated()) {
+    switch (report->CalcReportType()) {
+      case grfcrp_unknown:
+        return report;
+      case grfcrp_YearStatistic:
+        return report->ReportYearStat();
+      case grfcrp_GrainF:
+        return report->ReportGrainConfigF();
+      case grfcrp_GrainA:
+        return report->ReportGrainConfigA();
+      case grfcrp_GrainMain:
+        return report->ReportGrainConfigMain();
+      case grfcrp_GrainFPre:
+        return report->ReportGrainConfigFPre();
+      default:
+        return report->ReportCols();
+    }
+  }
+  TS_Stavix* defStavix = report->ReportColsDef();
+  const TSClass_ReportColsDef* def = defStavix ? defStavix->As<TSClass_ReportColsDef>() : nullptr;
+  if (def && def->ColumDefinitionType() != TReportColumDefinitionType::rcdft_Manually) return defStavix;
+  return report->ReportCols();
+}
+
+const std::vector<TGrainParamGroup>& GrainParameterGroups() {
+  static const std::vector<TGrainParamGroup> groups = [] {
+    const std::vector<TGrainParamItem> sieve = {
+        {u"%GRAINWetMassF", 5313},    {u"%GRAINWaterPercent", 5314}, {u"%GRAINSampleMassF", 4801},
+        {u"%GRAINDryMassF", 5798},    {u"%GRAINRemainderF", 4803},   {u"%GRAINLossF", 4804},
+        {u"%GRAINLargestGrainFPre", 4805}};
+    return std::vector<TGrainParamGroup>{
+        {3308,
+         {{u"%GRAININDICATORS", 5404}, {u"%GRAINKeyName", 5412},     {u"%GRAIN_U", 5405},
+          {u"%GRAIN_C", 5411},         {u"%GRAINKf_Beyer", 5406},    {u"%GRAINKf_BeyerLagerung", 8378},
+          {u"%GRAINKf_Hazen", 5407},   {u"%GRAINKf_Seelheim", 5409}, {u"%GRAINKf_USBR", 5408},
+          {u"%GRAINExNr", 5319},       {u"%GRAINExType", 5321},      {u"%GRAINExPerson", 5322},
+          {u"%GRAINAccDate", 5323},    {u"%GRAINExDate", 5324},      {u"%GRAINComment", 1825},
+          {u"%GRAINSoilType", 1822},   {u"%GRAINd10", 5391},         {u"%GRAINd30", 5392},
+          {u"%GRAINd50", 5602},        {u"%GRAINd60", 5393},         {u"%GRAINd90", 5603}}},
+        {5695, sieve},
+        {5413, sieve},
+        {5427,
+         {{u"%GRAINAreometerName", 5780},        {u"%GRAINAreometerVolume", 5787},
+          {u"%GRAINAreometerSquare", 5789},      {u"%GRAINAreometerLengthBody", 5790},
+          {u"%GRAINAreometerLengthScale", 5786}, {u"%GRAINAreometerDiffBodyScale", 5307},
+          {u"%GRAINAreometerConst", 5783},       {u"%GRAINDispersion", 5797},
+          {u"%GRAINDryMassA", 4813},             {u"%GRAINMuA", 5470},
+          {u"%GRAINDensity", 4817}}},
+        {5674,
+         {{u"%GRAINDg", 5678}, {u"%GRAINFg", 5679}, {u"%GRAINDs", 5680}, {u"%GRAINKorngrp", 5681},
+          {u"%GRAINDIN18196", 9245}}},
+    };
+  }();
+  return groups;
+}
+
+void BuildGrainParameterTree(TSClass_StavixTree& tree) {
+  for (const TGrainParamGroup& g : GrainParameterGroups()) {
+    TSClass_StavixTreeNode* group = tree.AddNameDescriptorNode(nullptr, g.Caption, nullptr, 274, u"CALCPARS");
+    for (const TGrainParamItem& item : g.Items)
+      tree.AddNameDescriptorNode(group, item.Caption, nullptr, 274, String(item.Macro));
+  }
+}
+
+bool TSClass_DrawReport::BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                                            TSClass_StavixTree& tree) const {
+  (void)propId;
+  infoHint = GetMessage(2715);
+  // The grain main settings (class 726).
+  const TS_ClassInfo* grainMain = GetStavixClass(726);
+  if (propStavix && grainMain && propStavix->InheritsFrom(*grainMain)) BuildGrainParameterTree(tree);
+  return true;
+}
+
+String TSClass_DrawReport::TabList_GetInfoHint(uint8_t ident) const {
+  (void)ident;
+  // "This list contains no values, when the current graphic element is not linked to an object."
+  return GetMessage(2715);
 }
 
 bool TSClass_DrawReport::QView_HasQVSelectors(TQVSelectorList* List) const {

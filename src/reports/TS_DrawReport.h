@@ -65,6 +65,21 @@ void GroupReportObjectIDs(const std::vector<String>& ids,
                           const std::function<void(const String& prefix, int32_t number,
                                                    const std::vector<String>& group)>& flush);
 
+// The macro parameters of the grain-size settings, in groups: the group's
+// caption message and its items (macro, caption message).
+struct TGrainParamItem {
+  const char16_t* Macro;
+  uint16_t Caption;
+};
+struct TGrainParamGroup {
+  uint16_t Caption;
+  std::vector<TGrainParamItem> Items;
+};
+const std::vector<TGrainParamGroup>& GrainParameterGroups();
+// The groups as tree nodes (descriptor "CALCPARS", image 274), each item
+// named by its macro.
+void BuildGrainParameterTree(TSClass_StavixTree& tree);
+
 class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableElement {
   STAVIX_CLASS(TSClass_DrawReport, TSClass_GraphicElementar)
  public:
@@ -92,8 +107,32 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
   int32_t GetDataSourceType() const override;
   bool CanExportToExcel() const override { return CalcOK && HasPict(); }
   bool DisableMFrameObjektListWork() const override;
-  // The element handles the selection parameter while it offers selectors.
+  // The element handles the selection parameter while it offers selectors,
+  // a list comparison's lists when its report is one, and a measurement
+  // program when its report has one.
   TS_Stavix* QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) override;
+  // Fills a list-comparison or measurement-program control from the report.
+  bool QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) override;
+  // Takes a control's lists or program into the report and recalculates the
+  // element (a program only when the report changed).
+  void QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) override;
+  // Variables 40 ("(": list group) and 41 (")": list name) of a list comparison.
+  bool LOCVARS_AddInfoOK(int32_t LocVarType, TLTO_CalculatedLocTypeVars& CalcVars) override;
+  // A data source "-> OldName" becomes "-> NewName"; a frame-query data
+  // source is added to the list.
+  void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) override;
+  // The definition object the editor opens: a basic report's column
+  // definition (its column list when the columns are set by hand), a
+  // plug-in report's definition, a calculated report's settings of its kind
+  // (the definition for no kind, the column list for list comparison,
+  // statistics, laboratory and plausibility reports).
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
+  // The macro parameters the editor offers for a property of the report's
+  // definition; hint message 2715. Built for the grain main settings.
+  bool BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                          TSClass_StavixTree& tree) const override;
+  // Message 2715: the lists are empty without a linked object.
+  String TabList_GetInfoHint(uint8_t ident) const override;
   // The selectors of the data source's pre-selection and table selection.
   bool QView_HasQVSelectors(TQVSelectorList* List) const override;
   bool QView_SelectorParamChange(const String& SelectorName, const String& SelectorParam) override;

@@ -152,7 +152,7 @@ class TSClass_GraphicDrawReport : public TS_Stavix, public IRenderedReportTable 
   // delimiter (0: none) without leading delimiters, split at carriage
   // returns, trimmed, empty parts dropped; with removeLineFeeds the parts
   // of a line make one output line joined by blanks.
-  void GetContentSeparated(std::vector<String>& list, char16_t delimiter, bool removeLineFeeds) const;
+  void GetContentSeparated(std::vector<String>& list, char16_t delimiter, bool removeLineFeeds) const override;
   // Appends one record per line, field i holding the text of cell i.
   void GetContentTable(TSClass_Table& table) const;
 

@@ -118,7 +118,6 @@ void CreateCoreSingletons() {
 }
 
 void LoadSystemLibrary(const String& syslib) {
-  // PENDING(legacy): the DXF colour table (DXF export).
   // PENDING(exchange): publications.
   // The steps of these areas are absent until they register them.
   TStartupSteps& s = Steps();

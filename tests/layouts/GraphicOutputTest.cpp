@@ -19,9 +19,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LayoutTestElements.h"
@@ -31,6 +33,7 @@
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "core/StavixIOUtils.h"
+#include "graphics/GrfExpGroup.h"
 #include "layouts/TS_GraphicOutput.h"
 
 extern char** environ;
@@ -374,9 +377,10 @@ TEST_F(GraphicOutput, PdfHasOnePagePerPageAtItsSize) {
   }
 }
 
-TEST_F(GraphicOutput, TheDXFExportRefusesClearlyAndWritesNothing) {
+TEST_F(GraphicOutput, TheDXFExportWithoutAWriterRefusesClearlyAndWritesNothing) {
   OutputDocDouble doc({kA4});
   TSClass_GraphicOutput out(doc);
+  ASSERT_FALSE(DXFWriterFactory());
   try {
     out.WriteToDXF(FromUtf8(File("doc.dxf")));
     ADD_FAILURE() << "no error";
@@ -384,6 +388,61 @@ TEST_F(GraphicOutput, TheDXFExportRefusesClearlyAndWritesNothing) {
     EXPECT_EQ(e.SDError(), 61050);
   }
   EXPECT_FALSE(std::filesystem::exists(File("doc.dxf")));
+}
+
+// A page writer that records what the page output gives it.
+struct TDXFWriterLog {
+  std::vector<std::string> Files;
+  std::vector<std::pair<double, double>> Worlds;  // world x2 and y1 of each page
+  std::vector<int32_t> Groups;
+};
+
+class TDXFWriterDouble final : public IDXFPageWriter {
+ public:
+  TDXFWriterDouble(TDXFWriterLog& log, const TWO_System& world) : log_(log) {
+    log_.Worlds.emplace_back(world.WorldX2, world.WorldY1);
+  }
+  IGrfExpGroup& RootGroup() override { return root_; }
+  void ExportToDXF(const String& fileName) override {
+    log_.Files.push_back(ToUtf8(fileName));
+    log_.Groups.push_back(int32_t(root_.Items.size()));
+  }
+
+ private:
+  TDXFWriterLog& log_;
+  TGrfExpRecorder root_;
+};
+
+class ExportDocDouble final : public OutputDocDouble {
+ public:
+  using OutputDocDouble::OutputDocDouble;
+  void DrawAllToExport(gfx::DeviceContext&, IGrfExpGroup& root, const TWO_System&,
+                       const TSL_DrawOptions& options) override {
+    ExportOptions.push_back(options.OutDest);
+    for (int32_t i = 0; i < ActivePage(); ++i) root.AddGroup();
+  }
+  std::vector<TSL_DestType> ExportOptions;
+};
+
+TEST_F(GraphicOutput, TheDXFExportWritesOneDrawingPerPage) {
+  TDXFWriterLog log;
+  DXFWriterFactory() = [&log](const TSClass_GraphicLayers*, const TWO_System& world) {
+    return std::unique_ptr<IDXFPageWriter>(std::make_unique<TDXFWriterDouble>(log, world));
+  };
+  struct Reset {
+    ~Reset() { DXFWriterFactory() = nullptr; }
+  } reset;
+  ExportDocDouble doc({kA4, TRect{0, 0, 4200, 2970}});
+  doc.SetActivePage(2);
+  TSClass_GraphicOutput out(doc);
+  out.WriteToDXF(u"/tmp/x/name.dxf");
+  EXPECT_EQ(log.Files, (std::vector<std::string>{"/tmp/x/name.dxf", "/tmp/x/name (2).dxf"}));
+  EXPECT_EQ(log.Groups, (std::vector<int32_t>{1, 2})) << "each page its own export tree";
+  EXPECT_EQ(log.Worlds, (std::vector<std::pair<double, double>>{{2100, 2970}, {4200, 2970}}));
+  EXPECT_EQ(doc.ExportOptions, (std::vector<TSL_DestType>{SLDT_DXF, SLDT_DXF}));
+  EXPECT_EQ(doc.ActivePage(), 2) << "the active page restored";
+  EXPECT_EQ(doc.Calculations, 1);
+  EXPECT_EQ(doc.PrnPage, 3);
 }
 
 TEST_F(GraphicOutput, LargePagesKeepMetafileCoordinatesSmall) {
