@@ -195,7 +195,16 @@ void TSOMSY_ObjectTypes::TreeViewUI_AddChildsOnExpand() {
   otd->GetObjectTypeNames(list, -1, StringView());
   std::vector<String> names;
   for (const auto& entry : list) names.push_back(entry.first);
-  std::sort(names.begin(), names.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
+  // sorted by the shown description (the text before " [CODE]"), so that
+  // "Borehole" comes before "Borehole photograph"
+  const auto shown = [](const String& n) {
+    const size_t bracket = n.rfind(u" [");
+    return bracket == String::npos ? n : n.substr(0, bracket);
+  };
+  std::sort(names.begin(), names.end(), [&](const String& a, const String& b) {
+    const int c = CompareText(shown(a), shown(b));
+    return c != 0 ? c < 0 : CompareText(a, b) < 0;
+  });
   for (const String& name : names) {
     auto* node = AddNode<TSOMSY_ObjectType>(*this);
     node->ObjectTypeDesc = SOMBracketDescriptor(name);

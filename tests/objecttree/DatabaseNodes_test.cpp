@@ -419,7 +419,12 @@ TEST_F(DatabaseNodesTest, SystemNodesListLibrariesAndQueries) {
     const std::vector<String> names = ShownCaptions(*list->TreeViewUI_TreeNode());
     EXPECT_FALSE(names.empty()) << ToUtf8(list->GetUserClassName());
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
-                               [](const String& a, const String& b) { return CompareText(a, b) < 0; }));
+                               [](const String& a, const String& b) { return CompareText(a, b) < 0; }))
+        << [&] {
+             std::string all;
+             for (const String& n : names) all += ToUtf8(n) + " ";
+             return all;
+           }();
     for (const String& name : names) EXPECT_FALSE(name.empty());
   }
 

@@ -21,7 +21,7 @@ grep -q "^      Demo project \[.*Close project" <<<"$out" || fail "DEMO01 open: 
 grep -q "^          All objects \[222\]" <<<"$out" || fail "all-objects query: $out"
 [ "$(grep -c '^            Borehole [0-9] \[' <<<"$out")" = 3 ] || fail "three borehole nodes: $out"
 grep -q "^      All boreholes \[235\]" <<<"$out" || fail "the system query below the database: $out"
-grep -q "^selected: Borehole 1 \[229\]" <<<"$out" || fail "borehole 1 selected: $out"
+grep -q "^selected: Borehole 1 \[230\]" <<<"$out" || fail "borehole 1 selected: $out"
 
 [ "$(stat -c %a "$work/plugin.ini")" = 600 ] || fail "plug-in text not owner-only"
 python3 - "$work/plugin.ini" <<'PY' || fail "plug-in text read back"
