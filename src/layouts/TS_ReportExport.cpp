@@ -248,6 +248,30 @@ const IReportTableElement* FindFirstFrameReportTable(const TSClass_Graphic& Doc)
   return nullptr;
 }
 
+void AppendReportLineParts(const String& text, bool removeLineFeeds, std::vector<String>& list) {
+  if (text.empty()) return;
+  std::vector<String> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t cr = text.find(u'\r', start);
+    if (cr == String::npos) cr = text.size();
+    String part = Ext_Str::Trim(StringView(text).substr(start, cr - start));
+    if (!part.empty()) parts.push_back(std::move(part));
+    start = cr + 1;
+  }
+  if (!removeLineFeeds) {
+    for (String& p : parts) list.push_back(std::move(p));
+    return;
+  }
+  if (parts.empty()) return;
+  String joined;
+  for (const String& p : parts) {
+    if (!joined.empty()) joined += u' ';
+    joined += p;
+  }
+  list.push_back(Ext_Str::TrimRight(joined));
+}
+
 void IRenderedReportTable::GetContentSeparated(std::vector<String>& list, char16_t delimiter,
                                                bool removeLineFeeds) const {
   for (int32_t i = 0; i < LineCount(); ++i) {
@@ -256,27 +280,7 @@ void IRenderedReportTable::GetContentSeparated(std::vector<String>& list, char16
       if (!text.empty() && delimiter != 0) text += delimiter;
       text += cell.CellText;
     }
-    if (text.empty()) continue;
-    std::vector<String> parts;
-    size_t start = 0;
-    while (start <= text.size()) {
-      size_t cr = text.find(u'\r', start);
-      if (cr == String::npos) cr = text.size();
-      String part = Ext_Str::Trim(StringView(text).substr(start, cr - start));
-      if (!part.empty()) parts.push_back(std::move(part));
-      start = cr + 1;
-    }
-    if (removeLineFeeds) {
-      if (parts.empty()) continue;
-      String joined;
-      for (const String& p : parts) {
-        if (!joined.empty()) joined += u' ';
-        joined += p;
-      }
-      list.push_back(Ext_Str::TrimRight(joined));
-    } else {
-      for (String& p : parts) list.push_back(std::move(p));
-    }
+    AppendReportLineParts(text, removeLineFeeds, list);
   }
 }
 

@@ -86,6 +86,11 @@ void ReportExportToAGS(const IReportTableElement& Report, std::vector<String>& L
 // group, groups in element order) with one shared column count, appended
 // only when there are more lines than the header block (3 lines for AGS 3,
 // 4 for AGS 4), after an empty line when List already holds lines.
+// The parts of one report line's text, cut at carriage returns and trimmed,
+// empty parts left out: appended one by one, or joined by blanks into one
+// entry when RemoveLineFeeds (nothing for an empty text).
+void AppendReportLineParts(const String& text, bool removeLineFeeds, std::vector<String>& list);
+
 void ExportAGS(const TSClass_Graphic& Doc, std::vector<String>& List, bool IsAGS40);
 void ExportAGSReports(const std::vector<const IReportTableElement*>& Reports, std::vector<String>& List,
                       bool IsAGS40);

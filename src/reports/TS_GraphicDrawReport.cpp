@@ -10,6 +10,7 @@
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/World.h"
+#include "layouts/TS_ReportExport.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "reports/TS_Report.h"
@@ -554,27 +555,7 @@ void TSClass_GraphicDrawReport::GetContentSeparated(std::vector<String>& list, c
         text += cellText;
       }
     }
-    if (text.empty()) continue;
-    std::vector<String> parts;
-    size_t start = 0;
-    while (start <= text.size()) {
-      size_t cr = text.find(u'\r', start);
-      if (cr == String::npos) cr = text.size();
-      String part = Ext_Str::Trim(StringView(text).substr(start, cr - start));
-      if (!part.empty()) parts.push_back(std::move(part));
-      start = cr + 1;
-    }
-    if (removeLineFeeds) {
-      if (parts.empty()) continue;
-      String joined;
-      for (const String& p : parts) {
-        if (!joined.empty()) joined += u' ';
-        joined += p;
-      }
-      list.push_back(Ext_Str::TrimRight(joined));
-    } else {
-      for (String& p : parts) list.push_back(std::move(p));
-    }
+    AppendReportLineParts(text, removeLineFeeds, list);
   }
 }
 
