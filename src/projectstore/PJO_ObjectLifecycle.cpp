@@ -6,11 +6,15 @@
 // writers never read the same highest id; when another connection's writer
 // still got the id first (its register row now holds it), the object is made
 // again under the next id.
+#include <chrono>
 #include <ctime>
+#include <random>
+#include <thread>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/EXT_REG.h"
+#include "core/RequestScope.h"
 #include "core/SDAction.h"
 #include "core/StavixMessages.h"
 #include "model/ModelServices.h"
@@ -146,8 +150,15 @@ int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitTy
           OBJECT_InsertEGISClassDataRows(*object, u"LOC_");
         });
       } catch (const std::exception&) {
-        // another writer took the id first: the next one
-        if (locationID == -1 && id > 0 && attempt < kPJONewIDAttempts && LOCREG_HasLocation(id)) continue;
+        // another writer took the id first: the next one, after a short
+        // wait that grows and differs between writers, so that writers
+        // racing for the same ids spread out instead of clashing again
+        if (locationID == -1 && id > 0 && attempt < kPJONewIDAttempts && LOCREG_HasLocation(id)) {
+          thread_local std::minstd_rand jitter{std::random_device{}()};
+          TRequestScope::ThrowIfCancelled();
+          std::this_thread::sleep_for(std::chrono::milliseconds(1 + jitter() % (2 * attempt)));
+          continue;
+        }
         throw;
       }
       RaiseLastLocID(id);
