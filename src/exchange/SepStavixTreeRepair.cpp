@@ -807,6 +807,7 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
       n->MoveTo(enumeration, snaAddChild);
     }
   }
+  Sep3Node* lastFront = nullptr;  // the mark in front of the last extracted part
   for (bool again = true; again;) {
     again = false;
     for (Sep3Node* f = root->GetNext(); f; f = f->GetNext()) {
@@ -963,13 +964,32 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
       if (!c.FWithInterpretation) ++c.m_stat.FSubLayerCnt;
       ActMsg(c, 9287, {key});
       Sep3Node* parent = removed->ParentNode();
+      // The node in front of the extracted part, when it is an empty
+      // transition or attribute mark, goes when the walk ends.
+      Sep3Node* front = removed->GetPrev();
+      lastFront = front && !front->HasChildren() && (Is(front, kSep3Transition) || Is(front, kSep3Attribute)) ? front : nullptr;
       DeleteNode(removed);
-      // A list left with one entry or none is settled.
-      if (parent && R::IsList(parent) && !Is(parent->ParentNode(), kSep3Root)) {
-        if (!parent->HasChildren()) DeleteNode(parent);
+      // A list left empty goes, and so does the attribute group it leaves empty.
+      if (parent && R::IsList(parent) && !Is(parent->ParentNode(), kSep3Root) && !parent->HasChildren()) {
+        Sep3Node* above = parent->ParentNode();
+        if (parent == lastFront) lastFront = nullptr;
+        DeleteNode(parent);
+        parent = above;
       }
-      if (parent && Is(parent, kSep3Attribute) && !parent->HasChildren()) DeleteNode(parent);
+      if (parent && Is(parent, kSep3Attribute) && !parent->HasChildren()) {
+        if (parent == lastFront) lastFront = nullptr;
+        DeleteNode(parent);
+      }
       again = true;
+      break;
+    }
+  }
+  // Later steps may have freed or filled the mark: it is looked up in the
+  // tree, never read through the kept pointer.
+  if (lastFront) {
+    for (Sep3Node* n = root->GetNext(); n; n = n->GetNext()) {
+      if (n != lastFront) continue;
+      if (!n->HasChildren() && (Is(n, kSep3Transition) || Is(n, kSep3Attribute))) DeleteNode(n);
       break;
     }
   }

@@ -5,6 +5,7 @@
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "exchange/SepStavixTreeConverter.h"
+#include "exchange/SepStavixTreeRules.h"
 #include "sep3_conversion_fixture.h"
 
 namespace stavix {
@@ -184,6 +185,10 @@ TEST_F(LayerConversionTest, FieldTexts) {
       {u"S3FARBE", u"gr,dk", 0, 5, "", u"gr(dk)", {}, 0, {}},
       {u"S3FARBE", u"smgr", 0, 5, "", u"gr(sm)", {}, 0, {}},
       {u"S3FARBE", u"dk(gr)", 0, 5, "", u"gr(dk)", {}, 0, {}},
+      // a differentiating term goes past the secondary component it follows
+      // (also one opening a transition) to that component's own holder
+      {u"S3PETRO", u"T,u,sw", 0, 5, "", u"T(u,sw)", {}, 0, {}},
+      {u"S3PETRO", u"T,u-t,sw", 0, 5, "", u"T(sw,u-t)", {}, 0, {}},
       // an impossible stratigraphy transition becomes an enumeration
       {u"S3STRAT", u"q-t", 0, 5, "", u"q,t", {}, 0, {}},
       // transitions of numbers become ranges in the splitter
@@ -292,6 +297,9 @@ TEST_F(SubLayerTest, FormersAndTheirEnds) {
       // a former in an enumeration below the top level takes the enumeration as content
       {u"T(u,bnd,fS)", u"T", {{u"bnd", u"u,fS"}}},
       {u"T(qn2,bnd,fS)", u"T", {{u"bnd2", u"fS"}}},
+      // a former opening a transition in a nested enumeration: the emptied
+      // enumeration and the attribute group it leaves empty both go
+      {u"T(-bnd,u)", u"T", {{u"bnd", u"u"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.Text));
@@ -324,6 +332,29 @@ TEST_F(SubLayerTest, FormersAndKindsInTransitionsOfASubLayer) {
     EXPECT_EQ(sub->FFehler, 0) << ToUtf8(sub->FFehlerText);
     EXPECT_EQ(sub->FSARTKey, c.Key);
     EXPECT_EQ(sub->FSchicht, c.SubLayer);
+  }
+}
+
+// When the walk ends, an empty attribute group or transition in front of
+// the last extracted part goes with it; one that still holds codes stays.
+TEST_F(SubLayerTest, AnEmptyMarkInFrontOfTheLastSubLayerGoes) {
+  for (const bool filled : {false, true}) {
+    SCOPED_TRACE(filled ? "filled group" : "empty group");
+    converter_->ClearSubLayers();
+    // The colour pass builds the tree without extracting sub-layers.
+    converter_->CreateTreeSEP1SEP3Prepare(u"S3FARBE", u"T,lag,fS", 0, 5);
+    ASSERT_EQ(converter_->SubLayerCount(), 0);
+    TSClass_StavixTreeNode* t = tree_->Root();
+    while (t && t->Text() != u"T") t = t->GetNext();
+    ASSERT_NE(t, nullptr);
+    TSClass_StavixTreeNode* group = tree_->GetItems()->AddChild(t, String(1, kSep3Attribute));
+    if (filled) tree_->GetItems()->AddChild(group, u"u");
+    TSep3Rules::ExtractSublayers(*converter_);
+    ASSERT_EQ(converter_->SubLayerCount(), 1);
+    EXPECT_EQ(converter_->GetSubLayer(0)->FSARTKey, u"lag");
+    EXPECT_EQ(converter_->GetSubLayer(0)->FSchicht, u"fS");
+    EXPECT_EQ(t->HasChildren(), filled);
+    EXPECT_EQ(TSEP3TreeConverter::TreeText(tree_->Root()), filled ? u"T(u)" : u"T");
   }
 }
 
