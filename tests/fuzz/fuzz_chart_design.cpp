@@ -9,6 +9,7 @@
 // point, the colouring changes no picture count, and the regions of the
 // areas are gone afterwards.
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "FuzzClasses.h"
@@ -59,7 +60,8 @@ void AddAreas(std::string_view text, TSClass_UserPolyLines& lines) {
     const std::string_view formula = NextField(line, ';');
     TSClass_UserPolyLine* area = lines.AddPolyLine();
     area->SetFormula(FromUtf8(formula));
-    area->SetDecimals(uint8_t(Number(line)));
+    const double decimals = Number(line);  // the stored field is one byte
+    area->SetDecimals(std::isfinite(decimals) ? uint8_t(std::clamp(decimals, 0.0, 255.0)) : 0);
     area->SignOutLine()->SetSolidSingleColor(uint32_t(n * 0x10101));
     for (size_t k = 0; !coords.empty() && k < kMaxPointsPerArea; ++k) {
       const double x = Number(NextField(coords, ' '));
