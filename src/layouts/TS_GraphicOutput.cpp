@@ -431,10 +431,7 @@ std::unique_ptr<gfx::CairoRasterDC> TSClass_GraphicOutput::CreateBitmap(const TR
   opt.NoDataOther = DrawNoData;
   opt.DrawGroup = false;
   opt.ClipRect = VisRect;
-  // drawn once into a metafile, then played onto the bitmap
-  gfx::RecordingDC rec(TRect{0, 0, W, H}, kScreenReferenceDpi);
-  doc_.DrawAll(rec, world, opt);
-  rec.Recording().PlayTo(*bmp);
+  doc_.DrawAll(*bmp, world, opt);
   if (PixFormat >= 0 && PixFormat <= 3) {
     gfx::TBitmap pixels = bmp->ToBitmap();
     OutputConvertPixels(pixels, PixFormat);
