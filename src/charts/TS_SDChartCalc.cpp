@@ -229,8 +229,14 @@ bool TSClass_DrawSDChart::ChartDataTypes(std::vector<String>& List) const {
       if (sc && sc->SchoellerChartParams()) sc->SchoellerChartParams()->GetUsedDatTypes(List);
       return true;
     }
-    // PENDING(charts): the time line's, the rose's and the circle's data
-    // types come with those charts' settings; until then they load nothing.
+    case TCTO_DiagrammTyp::sdtCircle: {
+      TS_Stavix* settings = chart->CircleChart();
+      const TSClass_SDChartCircle* circle = settings ? settings->As<TSClass_SDChartCircle>() : nullptr;
+      if (circle) circle->GetUsedDatTypes(List);
+      return true;
+    }
+    // PENDING(charts): the time line's and the rose's data types come with
+    // those charts' loaders; until then they load nothing.
     default: return false;
   }
 }
