@@ -1,6 +1,7 @@
 #include "exchange/TS_Exchange.h"
 
 #include "exchange/TS_DictCodeTransformer.h"
+#include "exchange/TS_InterpolationExport.h"
 #include "exchange/TS_ObjectConvertConfig.h"
 #include "exchange/TS_SvzCodeTransformer.h"
 
@@ -11,6 +12,7 @@ void AddExchangeClasses() {
   AddDictCodeTransformerClasses();
   AddSvzCodeTransformerClasses();
   AddObjectConvertConfigClasses();
+  AddInterpolationExportClasses();
 }
 
 }  // namespace stavix
