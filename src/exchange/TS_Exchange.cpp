@@ -3,6 +3,7 @@
 #include "exchange/TS_DictCodeTransformer.h"
 #include "exchange/TS_InterpolationExport.h"
 #include "exchange/TS_ObjectConvertConfig.h"
+#include "exchange/PUB_PublicationMethod.h"
 #include "exchange/TS_SvzCodeTransformer.h"
 
 namespace stavix {
@@ -12,6 +13,7 @@ void AddExchangeClasses() {
   AddDictCodeTransformerClasses();
   AddSvzCodeTransformerClasses();
   AddObjectConvertConfigClasses();
+  AddPublicationMethodClasses();
   AddInterpolationExportClasses();
 }
 
