@@ -2,6 +2,8 @@
 
 #include "exchange/TS_DictCodeTransformer.h"
 #include "exchange/TS_InterpolationExport.h"
+#include "exchange/PUB_ExportKAB.h"
+#include "exchange/PUB_ExportSEP.h"
 #include "exchange/TS_ObjectConvertConfig.h"
 #include "exchange/PUB_PublicationMethod.h"
 #include "exchange/TS_SvzCodeTransformer.h"
@@ -15,6 +17,8 @@ void AddExchangeClasses() {
   AddObjectConvertConfigClasses();
   AddPublicationMethodClasses();
   AddInterpolationExportClasses();
+  AddPublicationExportSEPClasses();
+  AddPublicationExportKABClasses();
 }
 
 }  // namespace stavix
