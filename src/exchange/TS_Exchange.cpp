@@ -2,7 +2,9 @@
 
 #include "exchange/TS_DictCodeTransformer.h"
 #include "exchange/TS_InterpolationExport.h"
+#include "exchange/PUB_ExportGMS.h"
 #include "exchange/PUB_ExportKAB.h"
+#include "exchange/PUB_ExportSHP.h"
 #include "exchange/PUB_ExportSEP.h"
 #include "exchange/TS_ObjectConvertConfig.h"
 #include "exchange/PUB_PublicationMethod.h"
@@ -19,6 +21,8 @@ void AddExchangeClasses() {
   AddInterpolationExportClasses();
   AddPublicationExportSEPClasses();
   AddPublicationExportKABClasses();
+  AddPublicationExportSHPClasses();
+  AddPublicationExportGMSClasses();
 }
 
 }  // namespace stavix

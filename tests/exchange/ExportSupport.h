@@ -14,6 +14,7 @@
 #include "ObjectTreeTestSupport.h"
 #include "core/StavixTypes.h"
 #include "projectstore/PJO_PrjDefs.h"
+#include "projectstore/TS_ProjectParams.h"
 #include "queries/TS_SQQuery.h"
 #include "queries/TS_SQResult.h"
 
@@ -54,22 +55,37 @@ inline std::vector<std::string> TableNames(const std::string& file) {
   return names;
 }
 
-// An object-query node of a project whose query is a group of the given
-// locations (a group's result is its content: it never runs).
+// An object-query node below a project node (whose project id is the
+// query's template) below a database node, in a memory tree view; the query
+// is a group of the given locations (a group's result is its content: it
+// never runs).
 struct QueryNode {
-  StavixPtr<somtest::TestNode> Node = TS_Stavix::CreateRoot<somtest::TestNode>();
+  somtest::TestTree Tree;
+  somtest::TestNode* Node = nullptr;
   TSClass_SQQuery* Query = nullptr;
 
+  // databaseName: the registered database whose projects the result names
+  // (so that the objects can be loaded); empty: none.
   QueryNode(TPJO_Database* db, const String& projectID,
-            const std::vector<std::pair<String, int32_t>>& locations) {
-    Node->Kind = TSOMNodeKind::ObjectQuery;
+            const std::vector<std::pair<String, int32_t>>& locations, const String& databaseName = String()) {
+    Tree.Root->Kind = TSOMNodeKind::Database;
+    Tree.Root->Db = db;
+    somtest::TestNode* project = Tree.Root->AddChild(TSOMNodeKind::Project, u"project");
+    project->PrjId = projectID;
+    project->TemplateId = projectID;
+    Node = project->AddChild(TSOMNodeKind::ObjectQuery, u"query");
     Node->PrjId = projectID;
-    Node->Db = db;
     Node->OwnDef = std::make_unique<TPJO_PrjDefObj>();
     auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
     query->SetQueryExecuteType(TSQ_QueryExecuteType::sqqet_group);
-    for (const auto& [prj, loc] : locations)
+    for (const auto& [prj, loc] : locations) {
       query->QueryResult()->GetObjects()->AddLocationObject(prj, loc, prj + u"/" + IntToStr(loc));
+      if (databaseName.empty()) continue;
+      auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+      params->SetPrjID(prj);
+      params->SetPrjDatabaseName(databaseName);
+      query->QueryResult()->GetProjects()->CheckAddProjectParams(*params);
+    }
     Query = query.get();
     Node->OwnDef->Obj_TSData = std::move(query);
   }

@@ -66,7 +66,7 @@ class KABExportTest : public test::DictionaryFixture {
     auto* method = static_cast<TSClass_PublicationMethodExportKAB*>(
         list->AddClassToCollection(TSClass_PublicationMethodExportKAB::StaticClassInfo()));
     method->Database = db_.get();
-    method->SOMClass = node.Node.get();
+    method->SOMClass = node.Node;
     method->SetDBName(FromUtf8(target_));
     method->SetTableName(tableName);
     ASSERT_TRUE(method->GetExecuteEnabled());
