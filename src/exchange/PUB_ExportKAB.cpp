@@ -26,8 +26,9 @@ namespace {
 constexpr const char16_t* kKABProfileTable = u"STAVIX_LOC_KABPROFI";
 constexpr const char16_t* kKABHorizonTable = u"STAVIX_LOC_KABHORIZ";
 
-// The export database over a SQLite file, created empty when missing.
-std::unique_ptr<TSDOBASDatabase> OpenExportDatabase(const String& fileName) {
+}  // namespace
+
+std::unique_ptr<TSDOBASDatabase> PUB_OpenExportDatabase(const String& fileName) {
   if (fileName.empty()) throw EStavixError::CreateResFmt(1044, {fileName});
   if (!FileExists(fileName)) {
     ForceFileDirectory(fileName);
@@ -37,6 +38,8 @@ std::unique_ptr<TSDOBASDatabase> OpenExportDatabase(const String& fileName) {
   db->SDO_OpenConnection(u"DriverID=SQLite;Database=" + fileName, String(), true);
   return db;
 }
+
+namespace {
 
 // A project id that enters a statement (bound) is checked first: 2005.
 void CheckPrjID(const String& projectID) {
@@ -149,7 +152,7 @@ void TSClass_PublicationMethodExportKAB::Execute() {
   } end{this, nullptr};
   const int count = query->ObjectCount();
   DoExportProgressBegin(count);
-  end.target = OpenExportDatabase(DBName());
+  end.target = PUB_OpenExportDatabase(DBName());
   target_ = end.target.get();
   if (!CheckBeforeExecute() || Cancelled()) return;
 

@@ -61,6 +61,10 @@ class TSClass_PublicationMethodExportKAB : public TSClass_PublicationMethod {
   TSDOBASDatabase* target_ = nullptr;
 };
 
+// The export database "MDBEXPORT" over a SQLite file, created empty when
+// missing (1044 for an empty name).
+std::unique_ptr<TSDOBASDatabase> PUB_OpenExportDatabase(const String& fileName);
+
 void AddPublicationExportKABClasses();
 
 }  // namespace stavix

@@ -4,6 +4,7 @@
 #include "exchange/TS_InterpolationExport.h"
 #include "exchange/PUB_ExportGMS.h"
 #include "exchange/PUB_ExportKAB.h"
+#include "exchange/PUB_ExportMES.h"
 #include "exchange/PUB_ExportSHP.h"
 #include "exchange/PUB_ExportSEP.h"
 #include "exchange/TS_ObjectConvertConfig.h"
@@ -23,6 +24,7 @@ void AddExchangeClasses() {
   AddPublicationExportKABClasses();
   AddPublicationExportSHPClasses();
   AddPublicationExportGMSClasses();
+  AddPublicationExportMESClasses();
 }
 
 }  // namespace stavix

@@ -91,4 +91,22 @@ struct QueryNode {
   }
 };
 
+// A measurement-query node (below a database node) whose query is a group
+// of the given measurement points.
+struct MesQueryNode {
+  somtest::TestTree Tree;
+  somtest::TestNode* Node = nullptr;
+
+  MesQueryNode(TPJO_Database* db, const std::vector<String>& points) {
+    Tree.Root->Kind = TSOMNodeKind::Database;
+    Tree.Root->Db = db;
+    Node = Tree.Root->AddChild(TSOMNodeKind::MesQuery, u"points");
+    Node->OwnDef = std::make_unique<TPJO_PrjDefObj>();
+    auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+    query->SetQueryExecuteType(TSQ_QueryExecuteType::sqqet_group);
+    for (const String& invID : points) query->QueryResult()->GetObjects()->AddMesPointObject(invID, u"P " + invID.substr(10));
+    Node->OwnDef->Obj_TSData = std::move(query);
+  }
+};
+
 }  // namespace stavix::exporttest

@@ -7,6 +7,8 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,7 +19,14 @@
 #include "ExportSupport.h"
 #include "core/EStavixError.h"
 #include "core/StavixIOUtils.h"
+#include "XlsxReader.h"
+#include "core/Ext_Str.h"
+#include "core/StavixMsg.h"
+#include "exchange/PUB_ExportMES.h"
 #include "exchange/PUB_ExportSEP.h"
+#include "measurements/MEASUREMENTS_Tables.h"
+#include "measurements/TS_MeasurementDataType.h"
+#include "measurements/TS_MeasurementDescription.h"
 #include "exchange/PUB_ExportSHP.h"
 #include "maps/GK_VectorLayer.h"
 #include "maps/TS_EGIS_Map.h"
@@ -237,6 +246,204 @@ TEST_F(DemoExportTest, ShapeExportBuildsNothingWithoutModeAndRefusesAFolderWitho
   } catch (const EStavixError& e) {
     EXPECT_EQ(e.SDError(), 8559);
   }
+}
+
+// ---------------------------------------------------------------- measurement data
+
+// The CSV lines split at the list separator (no field of the demo holds one).
+std::vector<std::vector<std::string>> ReadCSV(const std::filesystem::path& file,
+                                              char sep = char(Ext_Str::DefaultLocaleSettings().ListSeparator)) {
+  std::vector<std::vector<std::string>> rows;
+  std::string text = ReadText(file);
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text = text.substr(3);
+  for (std::string line : Lines(text)) {
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    std::vector<std::string> row;
+    size_t start = 0;
+    for (size_t p; (p = line.find(sep, start)) != std::string::npos; start = p + 1) row.push_back(line.substr(start, p - start));
+    row.push_back(line.substr(start));
+    for (auto& cell : row)
+      if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') cell = cell.substr(1, cell.size() - 2);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+bool Has(const std::vector<std::string>& row, const std::string& v) {
+  return std::find(row.begin(), row.end(), v) != row.end();
+}
+
+// A number cell with either decimal separator.
+bool HasNumber(const std::vector<std::string>& row, std::string v) {
+  if (Has(row, v)) return true;
+  std::replace(v.begin(), v.end(), '.', ',');
+  return Has(row, v);
+}
+
+const String kSample1 = u"DEMO010001PRB001";
+const String kSample2 = u"DEMO010001PRB002";
+const String kNoValues = u"DEMO010002PRB001";
+
+class DemoMesExportTest : public DemoExportTest {
+ protected:
+  TSClass_PublicationMethodExportMES* Method(exporttest::MesQueryNode& node, TMESExportFileFormat format) {
+    list_ = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+    auto* m = static_cast<TSClass_PublicationMethodExportMES*>(
+        list_->AddClassToCollection(TSClass_PublicationMethodExportMES::StaticClassInfo()));
+    m->Database = project_->ProjectDatabase;
+    m->SOMClass = node.Node;
+    m->SetDataTypeDescriptor(u"W01");
+    m->SetOutputFormat(format);
+    m->SetExportIdFields(false);
+    m->ExportOptions_Excel()->SetStartExcel(false);
+    m->ExportOptions_Excel()->SetMesPointWorkSheets(false);
+    return m;
+  }
+  StavixPtr<TSClass_PublicationMethods> list_;
+};
+
+TEST_F(DemoMesExportTest, CSVStartsWithTheFirstPointWithValuesAndLeavesOutTheIdColumns) {
+  exporttest::MesQueryNode node(project_->ProjectDatabase, {kNoValues, kSample1, kSample2});
+  for (bool ids : {false, true}) {
+    SCOPED_TRACE(ids);
+    auto* m = Method(node, meff_CSV);
+    const std::filesystem::path file = out_ / (ids ? "ids.csv" : "plain.csv");
+    m->SetExportIdFields(ids);
+    m->ExportOptions_CSV()->SetOutFileName(FromUtf8(file.string()));
+    ASSERT_TRUE(m->GetExecuteEnabled());
+    m->Run();
+    EXPECT_EQ(m->ExportCount(), 2);
+    const auto rows = ReadCSV(file);
+    ASSERT_EQ(rows.size(), 3u);
+    for (const char* column : {"PRJ_ID", "LOCID", "INVID", "LOCREG_INVID", "SMPID"})
+      EXPECT_EQ(Has(rows[0], column), ids) << column;
+    EXPECT_EQ(Has(rows[0], "STAVIXGUID"), ids);
+    EXPECT_TRUE(Has(rows[0], "LONGNAME"));
+    EXPECT_TRUE(Has(rows[0], "INVZBEG"));
+    EXPECT_TRUE(Has(rows[1], "Borehole 1"));
+    EXPECT_TRUE(HasNumber(rows[1], "7.2")) << "the first sample first";
+    EXPECT_TRUE(HasNumber(rows[2], "7.4"));
+    if (ids) EXPECT_TRUE(Has(rows[1], ToUtf8(kSample1)));
+  }
+}
+
+TEST_F(DemoMesExportTest, SpreadsheetGivesEachPointWithValuesItsWorksheet) {
+  exporttest::MesQueryNode node(project_->ProjectDatabase, {kNoValues, kSample1, kSample2});
+  auto* m = Method(node, meff_Excel);
+  const std::filesystem::path file = out_ / "points.xlsx";
+  m->ExportOptions_Excel()->SetOutFileName(FromUtf8(file.string()));
+  m->ExportOptions_Excel()->SetMesPointWorkSheets(true);
+  m->ExportOptions_Excel()->SetHeaderType(meh_Shortname);
+  m->Run();
+  const xlsxtest::ReadBook book = xlsxtest::ReadSheet(file.string(), 1);
+  EXPECT_EQ(book.SheetNames, (std::vector<std::string>{"P PRB001", "P PRB002"}));
+  bool pH = false;
+  for (const auto& [ref, cell] : book.Cells) pH = pH || cell.Text == "PH";
+  EXPECT_TRUE(pH);
+  for (const auto& [ref, cell] : book.Cells) EXPECT_NE(cell.Text, "PRJ_ID") << ref;
+}
+
+TEST_F(DemoMesExportTest, GMSWritesATopRowAndTwoRowsPerSampleSortedByName) {
+  exporttest::MesQueryNode node(project_->ProjectDatabase, {kSample2, kSample1});
+  for (bool ids : {true, false}) {
+    SCOPED_TRACE(ids);
+    auto* m = Method(node, meff_GMS);
+    m->SetExportIdFields(ids);
+    const TSClass_MeasurementDataType* w01 =
+        MEASUREMENTS_DatabaseINV(*project_->ProjectDatabase)->FindDataType(u"W01");
+    ASSERT_NE(w01, nullptr);
+    m->ParameterSelection()->AssignClass(w01);
+    const std::filesystem::path file = out_ / (ids ? "gms_ids.csv" : "gms.csv");
+    m->ExportOptions_GMS()->SetOutFileName(FromUtf8(file.string()));
+    m->Run();
+    const auto rows = ReadCSV(file, ',');
+    ASSERT_EQ(rows.size(), 6u) << ReadText(file);
+    ASSERT_GE(rows[0].size(), 5u) << ReadText(file);
+    EXPECT_EQ(rows[0][0], "Borehole name");
+    EXPECT_EQ(rows[0][1], "X");
+    const int ph = int(std::find(rows[0].begin(), rows[0].end(), "PH") - rows[0].begin());
+    ASSERT_LT(size_t(ph), rows[0].size());
+    std::vector<double> z;
+    std::vector<std::string> values;
+    for (size_t r = 1; r < rows.size(); ++r) {
+      ASSERT_EQ(rows[r].size(), rows[0].size()) << ReadText(file);
+      EXPECT_EQ(rows[r][0], "Borehole 1");
+      z.push_back(std::stod(rows[r][3]));
+      values.push_back(rows[r][size_t(ph)]);
+    }
+    // the top row of the borehole (its elevation) first, then per sample
+    // its top (with the values) and bottom; depths become elevations only
+    // when the record is found by its INVID
+    const double top = z[0];
+    EXPECT_NEAR(top, 52.4, 1e-6);
+    std::vector<double> found(z.begin() + 1, z.end());
+    std::vector<double> expected;
+    for (double d : {0.0, 1.0, 1.0, 2.5}) expected.push_back(ids ? top - d : d);
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(found[i], expected[i], 1e-6);
+    EXPECT_EQ(values[0], "0");
+    int withValue = 0;
+    for (const std::string& v : values) withValue += (v != "0" && std::stod(v) != 0) ? 1 : 0;
+    EXPECT_EQ(withValue, 2);
+  }
+}
+
+TEST_F(DemoMesExportTest, AnAbortWritesNoFileButAnExportTableKeepsItsRows) {
+  exporttest::MesQueryNode node(project_->ProjectDatabase, {kSample1, kSample2});
+  for (TMESExportFileFormat format : {meff_Excel, meff_CSV, meff_GMS, meff_Access}) {
+    SCOPED_TRACE(int(format));
+    auto* m = Method(node, format);
+    const std::filesystem::path file = out_ / ("abort" + std::to_string(int(format)));
+    m->ExportOptions_Excel()->SetOutFileName(FromUtf8(file.string()));
+    m->ExportOptions_CSV()->SetOutFileName(FromUtf8(file.string()));
+    m->ExportOptions_GMS()->SetOutFileName(FromUtf8(file.string()));
+    m->ExportOptions_Access()->SetOutFileName(FromUtf8(file.string()));
+    m->ExportOptions_Access()->SetTablename(u"VALUES_W01");
+    std::atomic<bool> cancel{false};
+    m->CancelFlag = &cancel;
+    m->OnExportProgress = [&](int32_t, int32_t, const String&) { cancel = true; };
+    m->Run();
+    EXPECT_EQ(m->ExportCount(), 1);
+    if (format != meff_Access) {
+      EXPECT_FALSE(std::filesystem::exists(file));
+    } else {
+      EXPECT_EQ(exporttest::ReadRows(file.string(), "SELECT COUNT(*) FROM VALUES_W01")[0][0], "1");
+    }
+  }
+}
+
+TEST_F(DemoMesExportTest, AnExistingExportTableStaysUnlessOverwritingIsAllowed) {
+  exporttest::MesQueryNode node(project_->ProjectDatabase, {kSample1, kSample2});
+  const std::filesystem::path file = out_ / "target.db";
+  auto run = [&] {
+    auto* m = Method(node, meff_Access);
+    m->ExportOptions_Access()->SetOutFileName(FromUtf8(file.string()));
+    m->ExportOptions_Access()->SetTablename(u"W01VALUES");
+    m->Run();
+    return m->ExportCount();
+  };
+  EXPECT_EQ(run(), 2);
+  EXPECT_EQ(exporttest::ReadRows(file.string(), "SELECT COUNT(*) FROM W01VALUES")[0][0], "2");
+  EXPECT_EQ(run(), 0);
+  MessageDialogHooks().Answer = [](const TStavixMessageDialog&) { return mrYes; };
+  EXPECT_EQ(run(), 2);
+  MessageDialogHooks().Answer = nullptr;
+  EXPECT_EQ(exporttest::ReadRows(file.string(), "SELECT COUNT(*) FROM W01VALUES")[0][0], "2");
+  const auto columns = exporttest::ReadRows(file.string(), "SELECT name FROM pragma_table_info('W01VALUES')");
+  bool pH = false;
+  for (const auto& c : columns) pH = pH || c[0] == "PH";
+  EXPECT_TRUE(pH);
+}
+
+TEST_F(DemoMesExportTest, AnUnknownDataTypeWritesNothing) {
+  exporttest::MesQueryNode node(project_->ProjectDatabase, {kSample1});
+  auto* m = Method(node, meff_CSV);
+  m->SetDataTypeDescriptor(u"NONE");
+  m->ExportOptions_CSV()->SetOutFileName(FromUtf8((out_ / "none.csv").string()));
+  m->Run();
+  EXPECT_EQ(m->ExportCount(), 0);
+  EXPECT_FALSE(std::filesystem::exists(out_ / "none.csv"));
 }
 
 TEST(NormalizeLayerFieldNamesTest, NamesBecomeValidAndUniqueKeepingWidthAndDecimals) {
