@@ -22,6 +22,7 @@
 #include "XlsxReader.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMsg.h"
+#include "exchange/PUB_ExportGMS.h"
 #include "exchange/PUB_ExportMES.h"
 #include "exchange/PUB_ExportSEP.h"
 #include "measurements/MEASUREMENTS_Tables.h"
@@ -431,9 +432,13 @@ TEST_F(DemoMesExportTest, AnExistingExportTableStaysUnlessOverwritingIsAllowed) 
   MessageDialogHooks().Answer = nullptr;
   EXPECT_EQ(exporttest::ReadRows(file.string(), "SELECT COUNT(*) FROM W01VALUES")[0][0], "2");
   const auto columns = exporttest::ReadRows(file.string(), "SELECT name FROM pragma_table_info('W01VALUES')");
-  bool pH = false;
-  for (const auto& c : columns) pH = pH || c[0] == "PH";
+  bool pH = false, prjID = false;
+  for (const auto& c : columns) {
+    pH = pH || c[0] == "PH";
+    prjID = prjID || c[0] == "PRJ_ID" || c[0] == "INVID" || c[0] == "SMPID";
+  }
   EXPECT_TRUE(pH);
+  EXPECT_FALSE(prjID) << "the id columns are left out";
 }
 
 TEST_F(DemoMesExportTest, AnUnknownDataTypeWritesNothing) {
@@ -444,6 +449,48 @@ TEST_F(DemoMesExportTest, AnUnknownDataTypeWritesNothing) {
   m->Run();
   EXPECT_EQ(m->ExportCount(), 0);
   EXPECT_FALSE(std::filesystem::exists(out_ / "none.csv"));
+}
+
+// ---------------------------------------------------------------- multi-classification
+
+TEST(MultiClassificationExportTest, TheCalculationIdStandsBetweenTheBrackets) {
+  struct Case {
+    const char16_t* Entry;
+    int32_t Id;
+  } cases[] = {{u"Layers by class [12]", 12}, {u"[ 3 ]", 3}, {u"No brackets 12", -1}, {u"Open [12", -1},
+               {u"Empty []", -1}, {u"Text [x1]", -1}, {u"Huge [99999999999]", -1}};
+  for (const Case& c : cases) EXPECT_EQ(TSClass_PublicationMethodExportGMS::BracketID(c.Entry), c.Id) << ToUtf8(c.Entry);
+}
+
+TEST_F(DemoExportTest, MultiClassificationListsTheLayerQueriesAndExportsNothingWithoutACalculation) {
+  exporttest::QueryNode node(project_->ProjectDatabase, u"DEMO01", {{u"DEMO01", 1}, {u"DEMO01", 2}}, u"Demo");
+  auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+  auto* gms = AddMethod<TSClass_PublicationMethodExportGMS>(*list, node);
+  std::vector<String> queries;
+  gms->GetLayerQueriesList(queries);
+  ASSERT_FALSE(queries.empty());
+  String demo;
+  for (const String& q : queries)
+    if (q.find(u"DEMOGROUND") != String::npos) demo = q;
+  ASSERT_FALSE(demo.empty()) << ToUtf8(queries[0]);
+  gms->LayerQuery = demo;
+  std::vector<String> calculations;
+  gms->InitSLQ2(calculations);
+  EXPECT_TRUE(calculations.empty());  // the demo query has no calculation over several classifications
+  std::vector<String> tables;
+  bool allTables = true;
+  gms->InitSchichtenVerzeichnis(tables, allTables);
+  EXPECT_FALSE(allTables);
+  EXPECT_FALSE(gms->GetExecuteEnabled());
+  const std::filesystem::path file = out_ / "classes.csv";
+  gms->FileName = FromUtf8(file.string());
+  gms->SchichtenVerzeichnis = u"BHLAYERS";
+  for (const char16_t* entry : {u"Classes 1", u"Classes [1]"}) {
+    gms->SVQuery = entry;
+    EXPECT_TRUE(gms->GetExecuteEnabled());
+    gms->Run();
+    EXPECT_FALSE(std::filesystem::exists(file)) << ToUtf8(entry);
+  }
 }
 
 TEST(NormalizeLayerFieldNamesTest, NamesBecomeValidAndUniqueKeepingWidthAndDecimals) {
