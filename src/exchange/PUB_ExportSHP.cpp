@@ -141,7 +141,13 @@ void TSClass_PublicationMethodExportSHP::CreateLayer() {
 
 void TSClass_PublicationMethodExportSHP::Execute() {
   ExportOK = false;
+  // A host that set the mode but built no layer (it knows only the method
+  // base) gets the layer built here.
+  if (!resultLayer_ && modeSet_) CreateLayer();
   gk::GkLayer* layer = resultLayer_ ? resultLayer_->TatukLayer() : nullptr;
+  // a layer that could not be built says why instead of writing nothing
+  if (!layer && resultLayer_ && map_ && map_->ContainsErrorLayer())
+    throw EStavixError::CreateStr(map_->GetMapLoadErrorsText());
   if (!layer) return;
   if (auto* vector = dynamic_cast<gk::GkVectorLayer*>(layer)) NormalizeLayerFieldNames(*vector);
   String fileName;

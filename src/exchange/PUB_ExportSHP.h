@@ -45,7 +45,8 @@ class TSClass_PublicationMethodExportSHP : public TSClass_PublicationMethod {
   void CreateLayer();
   TSClass_EGIS_LayerElementar* ResultLayer() const { return resultLayer_; }
   TSClass_EGIS_Map* StavixMap() const { return map_.get(); }
-  // Writes ResultLayer (nothing without one): in automation mode to the
+  // Writes ResultLayer (built first when the mode is set and no layer was
+  // built; nothing without one): in automation mode to the
   // COMParams' FileName, otherwise to the name the save dialog gives
   // (none: ExportOK false).
   void Execute() override;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DemoCoreFixture.h"
+#include "DemoQuery.h"
 #include "ExportSupport.h"
 #include "core/EStavixError.h"
 #include "core/StavixIOUtils.h"
@@ -40,6 +41,7 @@
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix {
 namespace {
@@ -197,13 +199,41 @@ TEST_F(DemoExportTest, ShapeExportWritesTheQueryPointsToTheFileTheAutomationCall
     list->COMParams = u"Other=1\r\nFileName=" + FromUtf8((out_ / c.File).string());
     auto* shp = AddMethod<TSClass_PublicationMethodExportSHP>(*list, node);
     shp->SetProduceMode(TSHPProduceMode::prod_Points);
-    shp->CreateLayer();
+    // the host builds the layer, or the run does
+    if (c.File == std::string("boreholes.shp")) {
+      shp->CreateLayer();
+      ASSERT_NE(shp->ResultLayer(), nullptr);
+    }
+    shp->Run();
     ASSERT_NE(shp->ResultLayer(), nullptr);
     EXPECT_EQ(shp->StavixMap()->GetMapLoadErrorsText(), u"");
-    shp->Run();
     EXPECT_TRUE(shp->ExportOK);
     EXPECT_EQ(FeatureCount(out_ / c.File), 3);
   }
+}
+
+TEST_F(DemoExportTest, ShapeExportOfTheDemoQueryRunsItAndALayerThatCannotBeBuiltSaysWhy) {
+  // the demo's stored query "All boreholes"
+  exporttest::QueryNode node(project_->ProjectDatabase, u"DEMO01", {});
+  node.Query->LoadStavixClassFromFile(ToUtf8(StavixConfig()->GetConfigSystem()->QueryDefFolder() + kDemoQueryFileName));
+  ASSERT_EQ(node.Query->GetQueryExecuteType(), TSQ_QueryExecuteType::sqqet_sqlselect);
+  auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+  list->COMParams = u"FileName=" + FromUtf8((out_ / "all.shp").string());
+  auto* shp = AddMethod<TSClass_PublicationMethodExportSHP>(*list, node);
+  shp->SetProduceMode(TSHPProduceMode::prod_Points);
+  shp->Run();
+  EXPECT_TRUE(shp->ExportOK);
+  EXPECT_EQ(FeatureCount(out_ / "all.shp"), 3);
+
+  // a query without the fields a map layer needs
+  exporttest::QueryNode plain(project_->ProjectDatabase, u"DEMO01", {});
+  plain.Query->InitSimpleLocQuery(u"STAVIX_LOC_LOCREG", u"STAVIX_LOC_LOCREG.PRJ_ID", u"='DEMO01'", true);
+  auto* failing = AddMethod<TSClass_PublicationMethodExportSHP>(*list, plain);
+  failing->SetProduceMode(TSHPProduceMode::prod_Points);
+  list->COMParams = u"FileName=" + FromUtf8((out_ / "none.shp").string());
+  EXPECT_THROW(failing->Run(), EStavixError);
+  EXPECT_FALSE(failing->ExportOK);
+  EXPECT_FALSE(std::filesystem::exists(out_ / "none.shp"));
 }
 
 TEST_F(DemoExportTest, ShapeExportWithoutFileNameAsksTheDialog) {
