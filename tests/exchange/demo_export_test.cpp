@@ -19,6 +19,7 @@
 #include "DemoQuery.h"
 #include "ExportSupport.h"
 #include "core/EStavixError.h"
+#include "core/EXT_REG.h"
 #include "core/StavixIOUtils.h"
 #include "XlsxReader.h"
 #include "core/Ext_Str.h"
@@ -317,6 +318,15 @@ const String kNoValues = u"DEMO010002PRB001";
 
 class DemoMesExportTest : public DemoExportTest {
  protected:
+  // the settings the method stores go to a file of the test
+  void SetUp() override {
+    DemoExportTest::SetUp();
+    SetSettingsFileName((out_ / "settings.ini").string());
+  }
+  void TearDown() override {
+    SetSettingsFileName(std::string());
+    DemoExportTest::TearDown();
+  }
   TSClass_PublicationMethodExportMES* Method(exporttest::MesQueryNode& node, TMESExportFileFormat format) {
     list_ = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
     auto* m = static_cast<TSClass_PublicationMethodExportMES*>(
@@ -471,6 +481,24 @@ TEST_F(DemoMesExportTest, AnExistingExportTableStaysUnlessOverwritingIsAllowed) 
   EXPECT_FALSE(prjID) << "the id columns are left out";
 }
 
+TEST_F(DemoMesExportTest, ARunStoresItsSettingsForTheNextMethod) {
+  // nothing stored yet: the spreadsheet header type is none
+  auto fresh = TS_Stavix::CreateRoot<TSClass_PublicationMethodExportMES>();
+  EXPECT_EQ(fresh->DataTypeDescriptor(), u"");
+  EXPECT_EQ(fresh->ExportOptions_Excel()->HeaderType(), meh_None);
+  exporttest::MesQueryNode node(project_->ProjectDatabase, {kSample1});
+  auto* m = Method(node, meff_CSV);
+  m->SetExportIdFields(true);
+  m->ExportOptions_Excel()->SetHeaderType(meh_LongWithUnit);
+  m->ExportOptions_CSV()->SetOutFileName(FromUtf8((out_ / "one.csv").string()));
+  m->Run();
+  auto next = TS_Stavix::CreateRoot<TSClass_PublicationMethodExportMES>();
+  EXPECT_EQ(next->DataTypeDescriptor(), u"W01");
+  EXPECT_TRUE(next->ExportIdFields());
+  EXPECT_EQ(next->ExportOptions_Excel()->HeaderType(), meh_LongWithUnit);
+  EXPECT_FALSE(next->ExportOptions_Excel()->StartExcel());
+}
+
 TEST_F(DemoMesExportTest, AnUnknownDataTypeWritesNothing) {
   exporttest::MesQueryNode node(project_->ProjectDatabase, {kSample1});
   auto* m = Method(node, meff_CSV);
@@ -479,6 +507,8 @@ TEST_F(DemoMesExportTest, AnUnknownDataTypeWritesNothing) {
   m->Run();
   EXPECT_EQ(m->ExportCount(), 0);
   EXPECT_FALSE(std::filesystem::exists(out_ / "none.csv"));
+  // nor are the settings stored
+  EXPECT_FALSE(std::filesystem::exists(out_ / "settings.ini"));
 }
 
 // ---------------------------------------------------------------- multi-classification
