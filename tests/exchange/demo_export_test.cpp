@@ -364,7 +364,9 @@ TEST_F(DemoMesExportTest, CSVStartsWithTheFirstPointWithValuesAndLeavesOutTheIdC
     EXPECT_TRUE(Has(rows[1], "Borehole 1"));
     EXPECT_TRUE(HasNumber(rows[1], "7.2")) << "the first sample first";
     EXPECT_TRUE(HasNumber(rows[2], "7.4"));
-    if (ids) EXPECT_TRUE(Has(rows[1], ToUtf8(kSample1)));
+    if (ids) {
+      EXPECT_TRUE(Has(rows[1], ToUtf8(kSample1)));
+    }
   }
 }
 
