@@ -542,6 +542,8 @@ TEST_F(DemoExportTest, MultiClassificationListsTheLayerQueriesAndExportsNothingW
   std::vector<String> tables;
   bool allTables = true;
   gms->InitSchichtenVerzeichnis(tables, allTables);
+  // the object type's layer-query table (a layer table), once for both boreholes
+  EXPECT_EQ(tables, (std::vector<String>{u"BHGROUND"}));
   EXPECT_FALSE(allTables);
   EXPECT_FALSE(gms->GetExecuteEnabled());
   const std::filesystem::path file = out_ / "classes.csv";
