@@ -1,7 +1,14 @@
 #include "exchange/TS_Exchange.h"
 
 #include "exchange/TS_DictCodeTransformer.h"
+#include "exchange/TS_InterpolationExport.h"
+#include "exchange/PUB_ExportGMS.h"
+#include "exchange/PUB_ExportKAB.h"
+#include "exchange/PUB_ExportMES.h"
+#include "exchange/PUB_ExportSHP.h"
+#include "exchange/PUB_ExportSEP.h"
 #include "exchange/TS_ObjectConvertConfig.h"
+#include "exchange/PUB_PublicationMethod.h"
 #include "exchange/TS_SvzCodeTransformer.h"
 
 namespace stavix {
@@ -11,6 +18,13 @@ void AddExchangeClasses() {
   AddDictCodeTransformerClasses();
   AddSvzCodeTransformerClasses();
   AddObjectConvertConfigClasses();
+  AddPublicationMethodClasses();
+  AddInterpolationExportClasses();
+  AddPublicationExportSEPClasses();
+  AddPublicationExportKABClasses();
+  AddPublicationExportSHPClasses();
+  AddPublicationExportGMSClasses();
+  AddPublicationExportMESClasses();
 }
 
 }  // namespace stavix
