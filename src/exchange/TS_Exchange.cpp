@@ -2,6 +2,7 @@
 
 #include "exchange/TS_DictCodeTransformer.h"
 #include "exchange/TS_ObjectConvertConfig.h"
+#include "exchange/TS_StavixObjectConverter.h"
 #include "exchange/TS_SvzCodeTransformer.h"
 
 namespace stavix {
@@ -11,6 +12,7 @@ void AddExchangeClasses() {
   AddDictCodeTransformerClasses();
   AddSvzCodeTransformerClasses();
   AddObjectConvertConfigClasses();
+  AddStavixObjectConverterClasses();
 }
 
 }  // namespace stavix
