@@ -365,7 +365,7 @@ void TSClass_StavixObjectConverter::CONVERT_SEPToDABO(TSClass_StavixObject& sour
   // Layers, only with a registered petrography dictionary.
   TSClass_DictionaryRegistration* registration = GlobalDictionaryRegistration();
   const TSClass_Table* layers = source.TABLES_FindTable(u"SSGSVGEO");
-  if (registration && registration->HasRegistrationItem(u"S3PETRO")) {
+  if (registration && UsableDictionary(registration, u"S3PETRO")) {
     TSClass_Table* dabo = TABLES_TableNeeded(u"DABOSCHV");
     if (dabo) {
       dabo->TableData()->ClearRecords();
