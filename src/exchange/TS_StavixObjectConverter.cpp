@@ -387,8 +387,12 @@ bool PlaceDABOLine(TSClass_Record& record, const String& line) {
   StringList fields;
   SplitByChar(line, u'|', fields, false, false);
   // Work on the values only: the record keeps its own until the whole line fits.
+  // A position the record's table does not have takes nothing.
+  const TSClass_Table* table = record.ParentTable();
+  const size_t count = table ? size_t(std::max(table->FieldDefs()->Count(), 0)) : 50;
   std::vector<String> v(50);
   for (size_t i = 0; i < v.size(); ++i) v[i] = record.GetValue(int(i));
+  auto fits = [&](int position) { return size_t(position) < count; };
   auto groupSlots = [](int field) -> std::vector<int> {
     switch (field) {
       case 3: return {10, 12, 14, 16, 18};
@@ -405,6 +409,7 @@ bool PlaceDABOLine(TSClass_Record& record, const String& line) {
     if (n == 2) {
       StringList parts;
       SplitByChar(value, u';', parts, false, false);
+      if (!fits(9)) return false;
       if (parts.size() >= 2) {
         if (!v[8].empty() || !v[9].empty()) return false;
         v[8] = parts[0];
@@ -427,19 +432,19 @@ bool PlaceDABOLine(TSClass_Record& record, const String& line) {
       for (int s = 0; s <= 5 - k && start < 0; ++s)
         if (v[size_t(slots[size_t(s)])].empty()) start = s;
       if (start < 0) return false;
-      for (int j = 0; j < k; ++j) v[size_t(slots[size_t(start + j)])] = parts[size_t(j)];
+      for (int j = 0; j < k; ++j) {
+        if (!fits(slots[size_t(start + j)])) return false;
+        v[size_t(slots[size_t(start + j)])] = parts[size_t(j)];
+      }
       continue;
     }
-    bool placed = false;
     for (const auto& [field, position] : singles)
       if (field == n) {
-        if (!v[size_t(position)].empty()) return false;
+        if (!fits(position) || !v[size_t(position)].empty()) return false;
         v[size_t(position)] = value;
-        placed = true;
       }
-    (void)placed;
   }
-  for (size_t i = 0; i < v.size(); ++i)
+  for (size_t i = 0; i < v.size() && i < count; ++i)
     if (record.GetValue(int(i)) != v[i]) record.SetValue(int(i), v[i]);
   return true;
 }
