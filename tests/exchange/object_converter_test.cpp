@@ -309,6 +309,71 @@ TEST_F(ObjectConverterTest, SideStepsFollowTheOption) {
   }
 }
 
+TEST_F(ObjectConverterTest, SepToSep3FromTheSHStandard) {
+  std::vector<const char16_t*> layers = test::SepLayerFields();
+  TSClass_StavixObject& source = Object(
+      u"SHSTDAGD",
+      {{u"SHSTMLOC", 1, {u"AUFART_KRZ", u"GS_VON", u"BEMERK", u"ZWECK", u"GUTACHTNR", u"SPEZ_KRZ", u"VERTRAU",
+                         u"LONGNAME", u"SHORTNAME", u"XCOORD", u"RUHEWASSER"}},
+       {u"SHSVZV01", 2, layers},
+       {u"SHSTMSVZ", 16, {u"BEARB1", u"BEARB_INS1", u"BEDAT1", u"VERZ_ART1", u"BEARB_PLZ1", u"BEARB_ORT1"}}});
+  Row(source, u"SHSTMLOC", {{u"AUFART_KRZ", u"BK,SO"}, {u"GS_VON", u"1"}, {u"BEMERK", u"Bem"}, {u"ZWECK", u"Z"},
+                            {u"SPEZ_KRZ", u"X1"}, {u"VERTRAU", u"2"}, {u"LONGNAME", u"Brunnen 12B"},
+                            {u"SHORTNAME", u"B12"}, {u"XCOORD", u"4512345"}, {u"RUHEWASSER", u"3.5"}});
+  Row(source, u"SHSVZV01", {{u"DEPTH", u"2"}, {u"PETRO", u"Ton"}});
+  Row(source, u"SHSTMSVZ", {{u"BEARB1", u"Bea"}, {u"BEARB_INS1", u"Ins"}, {u"BEDAT1", u"01.02.2003"},
+                            {u"VERZ_ART1", u"A"}, {u"BEARB_PLZ1", u"12345"}, {u"BEARB_ORT1", u"Ort"}});
+  TSClass_StavixObjectConverter& target = Converter(
+      u"ABDBSEP3",
+      {{u"S3STAMM", 1, {u"AUFART_KRZ", u"LOGMESS", u"NOTIZSTM:M", u"VERTR", u"LONGNAME", u"ANAME", u"SHORTNAME",
+                        u"AKBEZ", u"BART", u"BZW", u"KSYS", u"HSYS"}},
+       {u"S3SCHDAT", 19, test::Sep3LayerFields(true), true},
+       {u"S3GRUNDW", 16, {u"GWR"}},
+       {u"S3SCHTIT", 18, {u"F3", u"F4", u"F5", u"F6", u"F7", u"F8", u"F9", u"F10", u"F11", u"F12", u"F13", u"F14",
+                          u"F15"}}});
+  auto transformer = TS_Stavix::CreateRoot<TSClass_DictCodeTransformer>();
+  Rule(*transformer, u"VERZ_ART", u"SVART", u"S3SCHTIT")->AddSimpleTransformItem(u"A", u"BV");
+  target.CONVERT_InitTransformer(transformer.get());
+  TLayerStatistic statistic;
+  StringList report;
+  target.CONVERT_SEPToSEP3(source, report, statistic, Options(), conversion_->SvzCodeTransformer());
+  EXPECT_EQ(Records(target, u"S3STAMM"),
+            std::vector<String>{u"AUFART_KRZ=BK LOGMESS=1 NOTIZSTM=Bem\r\nSPEZIALUNTERSUCHUNG: X1\r\nZWECK: Z "
+                                u"VERTR=N LONGNAME=Brunnen 12B ANAME=Brunnen 12B SHORTNAME=B12 AKBEZ=B12 BART=BA "
+                                u"BZW=IG KSYS=GK3 HSYS=NN"});
+  EXPECT_EQ(Records(target, u"S3GRUNDW"), std::vector<String>{u"GWR=3.5"});
+  EXPECT_EQ(Records(target, u"S3SCHTIT"),
+            std::vector<String>{u"INTV=0 F4=Ins;Bea F5=01.02.2003 F11=ERST F12=0 F13=1 F14=12345,Ort F15=BV"});
+  ASSERT_GE(report.size(), 7u);
+  EXPECT_EQ(std::vector<String>(report.begin(), report.begin() + 7),
+            (std::vector<String>{u"", u"Brunnen 12B/B12: ", u"=================", u"", u"1. Schichtenverzeichnis", u"",
+                                 u""}));
+}
+
+TEST_F(ObjectConverterTest, SepToSep3FromTheLgrbScheme) {
+  std::vector<const char16_t*> layers = {u"INTV:N", u"DEPTH:N"};
+  for (const char16_t* f : test::SepLayerFields())
+    if (String(f) != u"DEPTH:N") layers.push_back(f);
+  TSClass_StavixObject& source = Object(u"LGRBSTV2", {{u"LGR2STAM", 1, {u"LONGNAME", u"SHORTNAME", u"BOHRZ_VON"}},
+                                                      {u"LGR2SVDA", 19, layers},
+                                                      {u"LGR2SVST", 18, {u"F3"}}});
+  Row(source, u"LGR2STAM", {{u"LONGNAME", u"L"}, {u"SHORTNAME", u"L1"}, {u"BOHRZ_VON", u"19980300"}});
+  Row(source, u"LGR2SVDA", {{u"INTV", u"3"}, {u"DEPTH", u"2"}, {u"PETRO", u"Ton"}, {u"KALK", u"k1"}});
+  Row(source, u"LGR2SVST", {{u"INTV", u"3"}});
+  Row(source, u"LGR2SVST", {{u"INTV", u"4"}});
+  TSClass_StavixObjectConverter& target = Sep3Target();
+  target.CONVERT_InitTransformer(conversion_->GenCodeTransformer());
+  TLayerStatistic statistic;
+  StringList report;
+  target.CONVERT_SEPToSEP3(source, report, statistic, Options(), conversion_->SvzCodeTransformer());
+  EXPECT_EQ(Value(target, u"S3STAMM", 0, u"BZEITA"), u"15.03.1998");
+  EXPECT_EQ(LayerLines(target),
+            std::vector<String>{u"INTV=3 LAYERID=1 LAYERCNTR=0 DEPTHTO=2.0000 PETRO=T KALK=k1 VERSCODE=ERST"});
+  EXPECT_EQ(Value(target, u"S3SCHTIT", 0, u"INTV"), u"3");
+  EXPECT_EQ(Value(target, u"S3SCHTIT", 1, u"INTV"), u"4");
+  EXPECT_EQ(Value(target, u"S3SCHTIT", 1, u"F11"), u"SV02");
+}
+
 TEST(ObjectConverterTexts, StartDatesAndPipeMaterials) {
   const struct {
     const char16_t* In;

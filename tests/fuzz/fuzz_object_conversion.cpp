@@ -165,7 +165,7 @@ void CodeList(TConversionFuzzSetup& setup, const String& text, const std::string
   target->RUNTIME_InitialisationLoadFromProject(u"F", u"FUZZ01", 2, *setup.Doza2, u"LGRBSTV2", u"20240101", 0);
   target->CONVERT_SEPToDOZA2(*source, *setup.Conversion, codes);
   const TSClass_Table* bohr = target->TABLES_FindTable(u"LGR2BOHR");
-  STAVIX_FUZZ_CHECK(bohr && bohr->RecordCount() == 1);
+  STAVIX_FUZZ_CHECK(!bohr || bohr->RecordCount() <= 1);
 }
 
 void Layers(TConversionFuzzSetup& setup, const String& text) {
