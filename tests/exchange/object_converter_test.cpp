@@ -374,6 +374,53 @@ TEST_F(ObjectConverterTest, SepToSep3FromTheLgrbScheme) {
   EXPECT_EQ(Value(target, u"S3SCHTIT", 1, u"F11"), u"SV02");
 }
 
+TEST_F(ObjectConverterTest, SepToSep3FromD4022NotesAndFilters) {
+  TSClass_StavixObject& source =
+      Object(u"SSGD4022", {{u"SSGSTDT1", 1, kSepHead},
+                           {u"D4022_01", 16, {u"D_FACHAUFS", u"D_TAGESBER", u"D_PRJNUM"}},
+                           {u"D4022_02", 16, {u"D_ABOKPR1", u"D_ABFIVON1", u"D_ABFIBIS1"}},
+                           {u"ASBFILTR", 8, {u"MESART", u"SCHLITZW"}}});
+  Row(source, u"SSGSTDT1", {{u"SHORTNAME", u"D1"}});
+  Row(source, u"D4022_01", {{u"D_FACHAUFS", u"F"}, {u"D_PRJNUM", u"7"}});
+  Row(source, u"D4022_02", {{u"D_ABOKPR1", u"101.5"}, {u"D_ABFIVON1", u"2"}, {u"D_ABFIBIS1", u"4"}});
+  Row(source, u"ASBFILTR", {{u"INVZBEG", u"2"}, {u"INVZEND", u"4"}, {u"MESART", u"P"}, {u"SCHLITZW", u"0.5"}});
+  Row(source, u"ASBFILTR", {{u"INVZBEG", u"5"}, {u"INVZEND", u"6"}});
+  TSClass_StavixObjectConverter& target =
+      Converter(u"ABDBSEP3", {{u"S3STAMM", 1, {u"SHORTNAME", u"NOTIZSTM"}},
+                              {u"S3ASBFI", 8, {u"INVMSART", u"INVSCHLITZ", u"INVMBEG"}}});
+  TLayerStatistic statistic;
+  StringList report;
+  target.CONVERT_SEPToSEP3(source, report, statistic, Options(), conversion_->SvzCodeTransformer());
+  EXPECT_EQ(Records(target, u"S3STAMM"),
+            std::vector<String>{u"SHORTNAME=D1 NOTIZSTM=Fachaufsicht: F, Projektnummer: 7"});
+  EXPECT_EQ(Records(target, u"S3ASBFI"), (std::vector<String>{u"INVZBEG=2 INVZEND=4 INVMSART=P INVSCHLITZ=0.5 "
+                                                              u"INVMBEG=101.5",
+                                                              u"INVZBEG=5 INVZEND=6"}));
+}
+
+TEST_F(ObjectConverterTest, SepToNurembergCopiesTables) {
+  TSClass_StavixObject& source = Object(u"SSGKRZV1", {{u"SSGKRZT1", 1, {u"SHORTNAME"}},
+                                                      {u"SSGSVGEO", 2, test::SepLayerFields()},
+                                                      {u"SSGPROBE", 9, {u"PNAME"}},
+                                                      {u"ASBROHRE", 6, {u"ELMAT"}}});
+  Row(source, u"SSGKRZT1", {{u"SHORTNAME", u"K1"}});
+  Row(source, u"SSGSVGEO", {{u"DEPTH", u"2"}, {u"PETRO", u"Ton"}});
+  Row(source, u"SSGPROBE", {{u"PNAME", u"P1"}});
+  Row(source, u"ASBROHRE", {{u"ELMAT", u"PVC"}});
+  TSClass_StavixObjectConverter& target = Converter(u"NUED4022", {{u"NUEKRZT1", 1, {u"SHORTNAME"}},
+                                                                  {u"NUESVGEO", 2, test::SepLayerFields()},
+                                                                  {u"NUEPROBE", 9, {u"PNAME"}},
+                                                                  {u"NUEROHRE", 6, {u"ELMAT"}},
+                                                                  {u"NUEGW", 16, {u"KIND"}}});
+  target.CONVERT_SEPToNuernberg(source);
+  EXPECT_EQ(Records(target, u"NUEKRZT1"), std::vector<String>{u"SHORTNAME=K1"});
+  EXPECT_EQ(Records(target, u"NUESVGEO"), std::vector<String>{u"DEPTH=2 PETRO=Ton"});
+  EXPECT_EQ(Records(target, u"NUEPROBE"), std::vector<String>{u"PNAME=P1"});
+  EXPECT_EQ(Records(target, u"NUEROHRE"), std::vector<String>{u"ELMAT=PVC"});
+  // no groundwater in the layer texts: no groundwater table
+  EXPECT_TRUE(Records(target, u"NUEGW").empty());
+}
+
 TEST(ObjectConverterTexts, StartDatesAndPipeMaterials) {
   const struct {
     const char16_t* In;
