@@ -56,6 +56,32 @@ TSepSourceGroup SepSourceGroupOf(StringView d) {
   return TSepSourceGroup::Other;
 }
 
+namespace {
+
+bool HasPosition(const TSClass_Record& record, int position) {
+  if (position < 0) return false;
+  const TSClass_Table* table = record.ParentTable();
+  return !table || position < table->FieldDefs()->Count();
+}
+
+}  // namespace
+
+void PutValue(TSClass_Record& record, int position, const String& value) {
+  if (HasPosition(record, position)) record.SetValue(position, value);
+}
+
+void PutInt(TSClass_Record& record, int position, int64_t value) {
+  if (HasPosition(record, position)) record.SetValueInt(position, value);
+}
+
+void PutReal(TSClass_Record& record, int position, double value, int decimals) {
+  if (HasPosition(record, position)) record.SetValueReal(position, value, decimals);
+}
+
+void PutDate(TSClass_Record& record, int position, double date) {
+  if (HasPosition(record, position)) record.SetValueDate(position, date);
+}
+
 String MergeIntoField(const String& field, const String& text) {
   if (field.empty()) return text;
   StringList have, items;
@@ -172,8 +198,8 @@ void TSClass_StavixObjectConverter::TransformTable(const TSClass_Table* source, 
     const TSClass_Record& s = *sources[i];
     TSClass_Record& d = *destination->GetRecord(int(i));
     if (soundings) {
-      d.SetValueInt(2, 1);
-      d.SetValue(3, u"Messung");
+      PutInt(d, 2, 1);
+      PutValue(d, 3, u"Messung");
     }
     for (int k = 0; k < dicts.Count(); ++k) {
       const TSClass_DictCodeTransformDictionary& dict = *dicts.Item(k);

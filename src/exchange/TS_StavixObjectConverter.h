@@ -22,6 +22,8 @@ class TSClass_ObjectConversion;
 class TSClass_ObjectConvertOptions;
 class TSClass_SvzCodeTransformer;
 class TSVO_GWaterPics;
+class TSClass_Record;
+class TSClass_Table;
 
 // The source schemes the fixed conversions tell apart.
 enum class TSepSourceGroup : uint8_t { Standard, SHSTDAGD, SSGMVPST, SSGSENBL, GSANHA, LGRBSTV2, Other };
@@ -46,6 +48,14 @@ class TSepToLgrbCodeList {
  private:
   std::vector<String> names_, values_;
 };
+
+// Writes a value at a field position only when the record's table has that
+// position: the fixed positions of a scheme never add a field to a table
+// of another layout.
+void PutValue(TSClass_Record& record, int position, const String& value);
+void PutInt(TSClass_Record& record, int position, int64_t value);
+void PutReal(TSClass_Record& record, int position, double value, int decimals);
+void PutDate(TSClass_Record& record, int position, double date);
 
 // Merges a comma list into a field text: the text's items that the field
 // does not hold yet are appended after ",".

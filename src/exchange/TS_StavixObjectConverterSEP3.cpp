@@ -88,7 +88,7 @@ String ErratumText(const String& entry) {
 
 void MergeValue(TSClass_Record& record, int field, const String& text) {
   if (field < 0 || text.empty()) return;
-  record.SetValue(field, MergeIntoField(record.GetValue(field), text));
+  PutValue(record, field, MergeIntoField(record.GetValue(field), text));
 }
 
 String SeparatorOf(const TSClass_Table& table, int field) { return IsMemo(table, field) ? u"\r\n" : u", "; }
@@ -406,19 +406,19 @@ void TSClass_StavixObjectConverter::SEP3_FillGroundwater(const TSVO_GWaterPics& 
       }
       if (field < 0) continue;
       if (!r.GetValue(tested >= 0 ? tested : field).empty()) continue;
-      r.SetValueReal(field, p.LG, 2);
-      if (code) r.SetValue(9, code);
+      PutReal(r, field, p.LG, 2);
+      if (code) PutValue(r, 9, code);
       used[k] = true;
     }
     double latest = 0;
     for (const TSVO_GWaterPic& p : pics) latest = std::max(latest, PictureDate(p.Txt));
-    if (latest > 0) r.SetValueDate(7, latest);
+    if (latest > 0) PutDate(r, 7, latest);
     if (r.GetValue(2).empty() && (!r.GetValue(3).empty() || !r.GetValue(4).empty())) {
       double before = 0;
       if (layer > 0 && layer - 1 < layerTable.RecordCount() && depthField >= 0)
         before = layerTable.GetRecord(layer - 1)->GetValueReal(depthField);
-      r.SetValueReal(2, before, 2);
-      r.SetValue(9, u"ts");
+      PutReal(r, 2, before, 2);
+      PutValue(r, 9, u"ts");
     }
     StringList notes;
     for (const char16_t* marker : {u"gw", u"ow", u"sik"})
@@ -430,7 +430,7 @@ void TSClass_StavixObjectConverter::SEP3_FillGroundwater(const TSVO_GWaterPics& 
             break;
           }
       }
-    if (!notes.empty()) r.SetValue(18, JoinNonEmpty(notes, u","));
+    if (!notes.empty()) PutValue(r, 18, JoinNonEmpty(notes, u","));
     if (layerRecord && zusatzField >= 0) {
       for (const char16_t* marker : {u"gw", u"sik", u"ow"}) zusatz = RemovePieces(zusatz, marker);
       layerRecord->SetValue(zusatzField, CleanCommas(zusatz));
@@ -467,34 +467,34 @@ TSClass_Record* TSClass_StavixObjectConverter::Sep3TitleRecord(TSClass_StavixObj
   TSClass_Record* r = run.Version == 0 && title->RecordCount() > 0 ? title->GetRecord(0)
                                                                     : title->AppendObjectRecord(false);
   const int32_t version = run.Version;
-  r->SetValueInt(versionField, version);
+  PutInt(*r, versionField, version);
   if (!SameText(titDesc, u"S3SCHTIT")) return r;
-  r->SetValue(11, u"ERST");
-  r->SetValue(12, u"0");
-  r->SetValue(13, u"1");
+  PutValue(*r, 11, u"ERST");
+  PutValue(*r, 12, u"0");
+  PutValue(*r, 13, u"1");
   if (run.Group == TSepSourceGroup::Standard && version == 1) {
-    r->SetValue(11, u"HSM_");
-    r->SetValue(13, u"2");
+    PutValue(*r, 11, u"HSM_");
+    PutValue(*r, 13, u"2");
   }
   if (run.Group == TSepSourceGroup::SHSTDAGD) {
-    if (version > 0) r->SetValue(11, VersionCode(version));
+    if (version > 0) PutValue(*r, 11, VersionCode(version));
     const TSClass_Table* svz = source.TABLES_FindTable(u"SHSTMSVZ");
     if (svz && svz->RecordCount() > 0) {
       const TSClass_Record& s = *svz->GetRecord(0);
       const String n = IntToStr(shNumber);
       auto sv = [&](const String& name) { return s.GetValue(StringView(name)); };
       const String bearb = sv(u"BEARB" + n), ins = sv(u"BEARB_INS" + n);
-      r->SetValue(4, ins.empty() ? bearb : bearb.empty() ? ins : ins + u";" + bearb);
-      r->SetValue(5, sv(u"BEDAT" + n));
+      PutValue(*r, 4, ins.empty() ? bearb : bearb.empty() ? ins : ins + u";" + bearb);
+      PutValue(*r, 5, sv(u"BEDAT" + n));
       if (FDictTransformer)
         if (const TSClass_DictCodeTransformDictionary* d =
                 FDictTransformer->GetDictionary(u"VERZ_ART", u"SVART", u"S3SCHTIT")) {
           const String art = sv(u"VERZ_ART" + n);
           const String code = d->ConvertCode(art);
-          r->SetValue(15, code.empty() ? art : code);
+          PutValue(*r, 15, code.empty() ? art : code);
         }
       StringList parts = {sv(u"BEARB_PLZ" + n), sv(u"BEARB_ORT" + n), sv(u"BEMERK" + n)};
-      r->SetValue(14, JoinNonEmpty(parts, u","));
+      PutValue(*r, 14, JoinNonEmpty(parts, u","));
     }
   }
   if (run.Group == TSepSourceGroup::LGRBSTV2) {
@@ -503,11 +503,11 @@ TSClass_Record* TSClass_StavixObjectConverter::Sep3TitleRecord(TSClass_StavixObj
       TSClass_Record* target = r;
       if (j > 0) {
         target = title->AppendObjectRecord(false);
-        target->SetValue(11, u"SV0" + IntToStr(j + 1));
-        target->SetValue(12, u"0");
-        target->SetValue(13, u"1");
+        PutValue(*target, 11, u"SV0" + IntToStr(j + 1));
+        PutValue(*target, 12, u"0");
+        PutValue(*target, 13, u"1");
       }
-      target->SetValue(2, st->GetRecord(j)->GetValue(StringView(u"INTV")));
+      PutValue(*target, 2, st->GetRecord(j)->GetValue(StringView(u"INTV")));
     }
   }
   return r;
@@ -620,14 +620,14 @@ void TSClass_StavixObjectConverter::Sep3LayerPass(TSClass_StavixObject&, TSep3Ru
     ++layerNumber;
     TSClass_Record& R = *destination.AppendObjectRecord(false);
     auto writeVersion = [&](TSClass_Record& rec) {
-      if (d == 0) rec.SetValueInt(2, version);
-      rec.SetValue(d + 18, interpretation ? String(u"HSM_") : VersionCode(version));
+      if (d == 0) PutInt(rec, 2, version);
+      PutValue(rec, d + 18, interpretation ? String(u"HSM_") : VersionCode(version));
       if (run.Group == TSepSourceGroup::LGRBSTV2 && sourceDepth > 0)
-        rec.SetValueInt(2, src.GetValueInt(sourceDepth - 1));
+        PutInt(rec, 2, src.GetValueInt(sourceDepth - 1));
     };
     writeVersion(R);
     const double bottom = sourceDepth >= 0 ? src.GetValueReal(sourceDepth) : 0;
-    if (depthField >= 0) R.SetValueReal(depthField, bottom, 4);
+    if (depthField >= 0) PutReal(R, depthField, bottom, 4);
 
     TSEP3TreeConverter conv(*tree, stat, run.Options, run.Svz, interpretation);
     conv.SetOriginal(src, f);
@@ -653,8 +653,8 @@ void TSClass_StavixObjectConverter::Sep3LayerPass(TSClass_StavixObject&, TSep3Ru
           MergeValue(src, f + e->Source, ErratumText(entry));
       }
     }
-    if (idField >= 0) R.SetValueInt(idField, layerNumber);
-    if (counterField >= 0) R.SetValueInt(counterField, 0);
+    if (idField >= 0) PutInt(R, idField, layerNumber);
+    if (counterField >= 0) PutInt(R, counterField, 0);
 
     struct Modify {
       char16_t Letter;
@@ -671,7 +671,7 @@ void TSClass_StavixObjectConverter::Sep3LayerPass(TSClass_StavixObject&, TSep3Ru
                              {u'Z', u"S3ZUSAT", 7, 12, nullptr, false}};
     for (const Modify& m : modify) {
       if (m.Keep) {
-        R.SetValue(d + m.Destination, *m.Original);
+        PutValue(R, d + m.Destination, *m.Original);
         continue;
       }
       const String text = src.GetValue(f + m.Source);
@@ -679,7 +679,7 @@ void TSClass_StavixObjectConverter::Sep3LayerPass(TSClass_StavixObject&, TSep3Ru
       const String letter(1, m.Letter);
       try {
         conv.CreateTreeSEP1SEP3Modify(m.Field, text, previous, bottom);
-        R.SetValue(d + m.Destination, conv.Hauptschicht().FSchicht);
+        PutValue(R, d + m.Destination, conv.Hauptschicht().FSchicht);
       } catch (const std::exception&) {
         errorText += letter + u"-Fehler" + u"!!!" + u" " + u"Schicht" + u": " + IntToStr(layerNumber) + u" " +
                      u"Inhalt" + u": " + text + u" " + u"Unterkante" + u": " + Depth2(bottom);
@@ -690,9 +690,9 @@ void TSClass_StavixObjectConverter::Sep3LayerPass(TSClass_StavixObject&, TSep3Ru
         errorFlag = true;
       }
     }
-    for (int k = 0; k < 5; ++k) R.SetValue(d + 13 + k, src.GetValue(f + 8 + k));
+    for (int k = 0; k < 5; ++k) PutValue(R, d + 13 + k, src.GetValue(f + 8 + k));
     const String remark = src.GetValue(f + 13);
-    R.SetValue(d + 20, remark);
+    PutValue(R, d + 20, remark);
 
     auto joined = [](const StringList& list) {
       String out;
@@ -700,36 +700,36 @@ void TSClass_StavixObjectConverter::Sep3LayerPass(TSClass_StavixObject&, TSep3Ru
       return out;
     };
     if (glahh) {
-      R.SetValue(d + 21, joined(conv.KlarList()));
-      R.SetValue(d + 22, joined(conv.ActList()));
-      R.SetValue(d + 23, joined(conv.ErrList()));
+      PutValue(R, d + 21, joined(conv.KlarList()));
+      PutValue(R, d + 22, joined(conv.ActList()));
+      PutValue(R, d + 23, joined(conv.ErrList()));
       if (const size_t semi = o.Petro.find(u';'); semi != String::npos) {
-        R.SetValue(d + 24, o.Petro.substr(0, semi));
-        R.SetValue(d + 25, o.Petro.substr(semi + 1));
+        PutValue(R, d + 24, o.Petro.substr(0, semi));
+        PutValue(R, d + 25, o.Petro.substr(semi + 1));
       } else {
-        R.SetValue(d + 24, o.Petro);
+        PutValue(R, d + 24, o.Petro);
       }
-      R.SetValue(d + 26, conv.OrgSchichtText());
-      R.SetValue(d + 27, remark);
+      PutValue(R, d + 26, conv.OrgSchichtText());
+      PutValue(R, d + 27, remark);
     } else if (zazi) {
-      R.SetValue(d + 21, conv.OrgSchichtText());
-      R.SetValue(d + 22, o.Strat);
-      R.SetValue(d + 23, o.Petro);
-      R.SetValue(d + 24, o.Genes);
-      R.SetValue(d + 25, o.Farb);
-      R.SetValue(d + 26, o.Zusatz);
-      R.SetValue(d + 27, joined(conv.KlarList()));
-      R.SetValue(d + 28, joined(conv.ActList()));
-      R.SetValue(d + 29, joined(conv.ErrList()));
+      PutValue(R, d + 21, conv.OrgSchichtText());
+      PutValue(R, d + 22, o.Strat);
+      PutValue(R, d + 23, o.Petro);
+      PutValue(R, d + 24, o.Genes);
+      PutValue(R, d + 25, o.Farb);
+      PutValue(R, d + 26, o.Zusatz);
+      PutValue(R, d + 27, joined(conv.KlarList()));
+      PutValue(R, d + 28, joined(conv.ActList()));
+      PutValue(R, d + 29, joined(conv.ErrList()));
     }
     // The action lines are kept for the report before the message empties them.
     const StringList actions = conv.ActList();
     const String message = conv.GetMessageText(errorText);
     if (memo) {
-      R.SetValue(d + 20, remark.empty() ? message : remark + u"\r\n" + message);
+      PutValue(R, d + 20, remark.empty() ? message : remark + u"\r\n" + message);
     } else {
       const String current = R.GetValue(d + 13);
-      R.SetValue(d + 13, current.empty() ? message : current + u", " + message);
+      PutValue(R, d + 13, current.empty() ? message : current + u", " + message);
     }
     if (!interpretation && !actions.empty()) {
       if (run.Group == TSepSourceGroup::SHSTDAGD && !run.SHHeaderWritten) {
@@ -750,23 +750,23 @@ void TSClass_StavixObjectConverter::Sep3LayerPass(TSClass_StavixObject&, TSep3Ru
         const TSubSchicht& sub = *conv.GetSubLayer(j);
         TSClass_Record& S = *destination.AppendObjectRecord(false);
         writeVersion(S);
-        if (interpretation) S.SetValue(19, R.GetValue(19));
-        if (idField >= 0) S.SetValueInt(idField, layerNumber);
-        if (counterField >= 0) S.SetValueInt(counterField, j + 1);
-        S.SetValue(d + 7, sub.FSARTKey);
+        if (interpretation) PutValue(S, 19, R.GetValue(19));
+        if (idField >= 0) PutInt(S, idField, layerNumber);
+        if (counterField >= 0) PutInt(S, counterField, j + 1);
+        PutValue(S, d + 7, sub.FSARTKey);
         if (memo)
-          S.SetValue(d + 20, sub.GetMessageText());
+          PutValue(S, d + 20, sub.GetMessageText());
         else
-          S.SetValue(d + 13, sub.FOriginal);
+          PutValue(S, d + 13, sub.FOriginal);
         if (sub.FFehler != 0) {
-          S.SetValue(d + 20, sub.GetMessageText() + u"\r\n" + u"-Fehler" + u": " + IntToStr(sub.FFehler));
+          PutValue(S, d + 20, sub.GetMessageText() + u"\r\n" + u"-Fehler" + u": " + IntToStr(sub.FFehler));
         } else {
           int target = -1;
           if (SameText(sub.FSrcFieldDc, u"S3STRAT")) target = d + 8;
           else if (SameText(sub.FSrcFieldDc, u"S3PETRO")) target = d + 9;
           else if (SameText(sub.FSrcFieldDc, u"S3GENES")) target = d + 10;
           else if (SameText(sub.FSrcFieldDc, u"S3ZUSAT")) target = d + 12;
-          if (target >= 0) S.SetValue(target, sub.FSchicht);
+          if (target >= 0) PutValue(S, target, sub.FSchicht);
         }
         if (j < int(stat.FSubSchichtError.size())) errorText += sub.FFehlerTyp + u" ";
         for (const String& entry : sub.FErrata) {
@@ -778,8 +778,8 @@ void TSClass_StavixObjectConverter::Sep3LayerPass(TSClass_StavixObject&, TSep3Ru
           const TErratumDestDef* e = ErratumDest(entry);
           if (e && e->Destination >= 0) MergeValue(S, d + e->Destination, ErratumText(entry));
         }
-        if (S.GetValue(d + 9).empty()) S.SetValue(d + 9, u"KA");
-        if (glahh) S.SetValue(d + 27, remark);
+        if (S.GetValue(d + 9).empty()) PutValue(S, d + 9, u"KA");
+        if (glahh) PutValue(S, d + 27, remark);
       }
     }
     if (!interpretation) {

@@ -88,7 +88,7 @@ TSClass_Record* TSClass_StavixObjectConverter::CopyLayerVersion(TSClass_StavixOb
   TSClass_Record* head = TTABS_GetGenRecordByVersion(TVersionTableType::vttps_Layer, counter);
   if (head) {
     const char16_t* fields[] = {u"AUTOR", u"AUFDAT", u"UEBERVON", u"QAL", u"ERFNAME", u"ERFDAT"};
-    for (int k = 0; k < 6; ++k) head->SetValue(3 + k, source.GENDATA_GetFieldContent(String(fields[k]) + suffix));
+    for (int k = 0; k < 6; ++k) PutValue(*head, 3 + k, source.GENDATA_GetFieldContent(String(fields[k]) + suffix));
   }
   const char16_t* layerFields[] = {u"LBSTRAT", u"LBPETRO", u"LBGENES"};
   for (int i = 0; i < from->RecordCount(); ++i) {
@@ -97,7 +97,7 @@ TSClass_Record* TSClass_StavixObjectConverter::CopyLayerVersion(TSClass_StavixOb
     for (int p = 2; p <= 14; ++p) {
       String value = s.GetValue(p);
       if (converter && p >= 3 && p <= 5 && !value.empty()) value = converter->CreateTreeSEPModify(layerFields[p - 3], value);
-      r.SetValue(p + 1, value);
+      PutValue(r, p + 1, value);
     }
   }
   ++counter;
@@ -123,14 +123,14 @@ void TSClass_StavixObjectConverter::CONVERT_DOZA1ToDOZA2(TSClass_StavixObject& s
   if (!an.empty() || !ru.empty() || !rudat.empty())
     if (TSClass_Table* gw = TABLES_TableNeeded(u"LGR2GRDW")) {
       TSClass_Record& r = *gw->AppendObjectRecord(false);
-      r.SetValue(2, an);
-      r.SetValue(3, ru);
+      PutValue(r, 2, an);
+      PutValue(r, 3, ru);
       if (!rudat.empty() && IsDMYDate(rudat)) {
-        r.SetValue(4, rudat);
+        PutValue(r, 4, rudat);
       } else {
-        r.SetValue(9, Mid(rudat, 1, 2));
-        r.SetValue(10, Mid(rudat, 4, 2));
-        r.SetValue(11, Mid(rudat, 7, 4));
+        PutValue(r, 9, Mid(rudat, 1, 2));
+        PutValue(r, 10, Mid(rudat, 4, 2));
+        PutValue(r, 11, Mid(rudat, 7, 4));
       }
     }
   int32_t counter = 1;
@@ -195,9 +195,9 @@ void TSClass_StavixObjectConverter::CONVERT_SEPToDOZA2(TSClass_StavixObject& sou
   if (FDictTransformer) TransformTable(source.TABLES_FindTable(head), stamm, false);
   int32_t counter = 1;
   if (TSClass_Record* title = CopyLayerVersion(source, u"SSGSVGEO", &conversion, counter, u"0")) {
-    title->SetValue(3, source.GENDATA_GetFieldContent(u"BEARBEITER"));
-    title->SetValue(4, source.GENDATA_GetFieldContent(u"BEARB_DAT"));
-    title->SetValue(5, u"FR");
+    PutValue(*title, 3, source.GENDATA_GetFieldContent(u"BEARBEITER"));
+    PutValue(*title, 4, source.GENDATA_GetFieldContent(u"BEARB_DAT"));
+    PutValue(*title, 5, u"FR");
   }
   TTABS_UpdateTempTables(19, CategorieTables[2]);
 
@@ -287,18 +287,18 @@ void TSClass_StavixObjectConverter::SEPNuernbergGroundwater(const TSVO_GWaterPic
     const TSVO_GWaterPic& p = pictures[i];
     if (used[size_t(i)] || (p.GWType != 2 && p.GWType != 3)) continue;
     TSClass_Record& r = *table.AppendObjectRecord(false);
-    r.SetValue(2, p.GWType == 2 ? u"gwf" : u"gws");
+    PutValue(r, 2, p.GWType == 2 ? u"gwf" : u"gws");
     const TSVO_GWaterPic* second = pictures.FindSecondGW(p);
     const int secondIndex = second ? indexOf(second) : -1;
     if (second && secondIndex >= 0 && !used[size_t(secondIndex)]) {
-      r.SetValueReal(3, second->LG, 2);
-      r.SetValue(4, PictureDateText(second->Txt));
-      r.SetValueReal(6, p.LG, 2);
-      r.SetValue(7, PictureDateText(p.Txt));
+      PutReal(r, 3, second->LG, 2);
+      PutValue(r, 4, PictureDateText(second->Txt));
+      PutReal(r, 6, p.LG, 2);
+      PutValue(r, 7, PictureDateText(p.Txt));
       used[size_t(secondIndex)] = true;
     } else {
-      r.SetValueReal(3, p.LG, 2);
-      r.SetValue(4, PictureDateText(p.Txt));
+      PutReal(r, 3, p.LG, 2);
+      PutValue(r, 4, PictureDateText(p.Txt));
     }
     used[size_t(i)] = true;
   }
@@ -308,9 +308,9 @@ void TSClass_StavixObjectConverter::SEPNuernbergGroundwater(const TSVO_GWaterPic
     const char16_t* code = p.GWType == 1 ? u"gwa" : p.GWType == 4 ? u"gwr" : p.GWType == 7 ? u"gwsw" : nullptr;
     if (!code) continue;
     TSClass_Record& r = *table.AppendObjectRecord(false);
-    r.SetValue(2, code);
-    r.SetValueReal(3, p.LG, 2);
-    r.SetValue(4, PictureDateText(p.Txt));
+    PutValue(r, 2, code);
+    PutReal(r, 3, p.LG, 2);
+    PutValue(r, 4, PictureDateText(p.Txt));
     used[size_t(i)] = true;
   }
   table.TableData()->WasUpdateC = true;
@@ -377,18 +377,18 @@ void TSClass_StavixObjectConverter::CONVERT_SEPToDABO(TSClass_StavixObject& sour
         const TSClass_Record& s = *layers->GetRecord(i);
         const String strat = s.GetValue(3), petro = s.GetValue(4), genese = s.GetValue(5), colour = s.GetValue(6);
         TSClass_Record& R = *dabo->AppendObjectRecord(false);
-        R.SetValueInt(2, i + 1);
+        PutInt(R, 2, i + 1);
         const double bottom = sourceDepth >= 0 ? s.GetValueReal(sourceDepth) : 0;
-        if (depthField >= 0) R.SetValueReal(depthField, bottom, 4);
+        if (depthField >= 0) PutReal(R, depthField, bottom, 4);
         int subRow = 0;
         StringList lines;
         std::vector<TSEP3TreeConverter::TDABOSubList> groups;
         auto addGroups = [&]() {
           for (const TSEP3TreeConverter::TDABOSubList& g : groups) {
             TSClass_Record& R2 = *dabo->AppendObjectRecord(false);
-            R2.SetValueInt(2, i + 1);
-            R2.SetValueInt(3, ++subRow);
-            R2.SetValue(7, g.Key);
+            PutInt(R2, 2, i + 1);
+            PutInt(R2, 3, ++subRow);
+            PutValue(R2, 7, g.Key);
             for (const String& line : g.Lines) PlaceDABOLine(R2, line);
           }
         };
@@ -398,15 +398,15 @@ void TSClass_StavixObjectConverter::CONVERT_SEPToDABO(TSClass_StavixObject& sour
           converter.GetDABOText(lines, groups, stratConvList, 1);
           if (!lines.empty()) first = lines.front();
         }
-        for (int k = 1; k <= 3; ++k) R.SetValue(40 + k, Trim(GetDelimitedField(first, u'|', k)));
+        for (int k = 1; k <= 3; ++k) PutValue(R, 40 + k, Trim(GetDelimitedField(first, u'|', k)));
         if (!colour.empty()) {
           const String c = ReplaceAll(UpperCaseLocale(colour), u"BU", u"BT");
           const size_t comma = c.find(u',');
           if (comma == String::npos) {
-            R.SetValue(20, c);
+            PutValue(R, 20, c);
           } else {
-            R.SetValue(20, Trim(c.substr(0, comma)));
-            R.SetValue(21, Trim(GetDelimitedField(c, u',', 1)));
+            PutValue(R, 20, Trim(c.substr(0, comma)));
+            PutValue(R, 21, Trim(GetDelimitedField(c, u',', 1)));
           }
         }
         if (!petro.empty()) {
@@ -430,7 +430,7 @@ void TSClass_StavixObjectConverter::CONVERT_SEPToDABO(TSClass_StavixObject& sour
           for (const String& line : lines) PlaceDABOLine(R, line);
           addGroups();
         }
-        R.SetValue(45, strat + u"/" + petro + u"/" + colour + u"/" + genese);
+        PutValue(R, 45, strat + u"/" + petro + u"/" + colour + u"/" + genese);
         if (!converter.ErrList().empty()) {
           report.push_back(String());
           report.push_back(Format(GetMessage(9099), {Variant(StringView(FloatToDotStrFixed(2, bottom)))}) + u" (" +

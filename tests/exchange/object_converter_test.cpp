@@ -262,6 +262,29 @@ TEST_F(ObjectConverterTest, SepToSep3KeepsAnUnconvertedPetrography) {
   EXPECT_EQ(Records(target, u"S3SCHDAT").size(), 1u);
 }
 
+TEST_F(ObjectConverterTest, FixedPositionsStayWithinTheTable) {
+  TSClass_StavixObject& source = SepObject();
+  Row(source, u"SSGSVGEO", {{u"DEPTH", u"2"}, {u"PETRO", u"Ton,lag,Schl,u"}, {u"BEMERK", u"alt"}});
+  // a layer table that ends with the lime content, a title table with the version only
+  std::vector<const char16_t*> layer = test::Sep3LayerFields(false);
+  layer.resize(layer.size() - 3);
+  TSClass_StavixObjectConverter& target =
+      Converter(u"ABDBSEP3", {{u"S3STAMM", 1, kSep3Head}, {u"S3SCHDAT", 19, layer, true}, {u"S3SCHTIT", 18, {}}});
+  TLayerStatistic statistic;
+  StringList report;
+  target.CONVERT_SEPToSEP3(source, report, statistic, Options(), conversion_->SvzCodeTransformer());
+  for (const char16_t* table : {u"S3SCHDAT", u"S3SCHTIT"}) {
+    const TSClass_Table* t = target.TABLES_FindTable(table);
+    ASSERT_NE(t, nullptr);
+    EXPECT_GT(t->RecordCount(), 0);
+    for (int i = 0; i < t->RecordCount(); ++i)
+      for (int v = 0; v < t->GetRecord(i)->ValueCount(); ++v)
+        EXPECT_LT(int(t->GetRecord(i)->GetRecordValueAt(v)->FieldIndex), t->FieldDefs()->Count()) << ToUtf8(table);
+  }
+  EXPECT_EQ(LayerLines(target), (std::vector<String>{u"INTV=0 LAYERID=1 LAYERCNTR=0 DEPTHTO=2.0000 PETRO=T",
+                                                     u"INTV=0 LAYERID=1 LAYERCNTR=1 SART=lag PETRO=U(u)"}));
+}
+
 TEST_F(ObjectConverterTest, GsanhaWithoutTitleTableConvertsInPlace) {
   const std::vector<const char16_t*> sep3 = test::Sep3LayerFields(true);
   TSClass_StavixObject& source =
