@@ -238,6 +238,21 @@ TEST_F(DABOConversionTest, LayersAndWellTables) {
   }
 }
 
+TEST_F(DABOConversionTest, SubLayerGroupsBecomeSubRows) {
+  TSClass_StavixObject& source = Source({{u"LONGNAME", u"Dabo 2"}});
+  // the DABO conversion applies no code tables: the texts hold SEP3 codes
+  Row(source, u"SSGSVGEO", {{u"DEPTH", u"3"}, {u"PETRO", u"T,lag,U,u"}});
+  // the kind key of the sub-layer names a group of the petrography list
+  const StringList petro = {u"T||t|", u"lag|LAG|", u"U|||uu|", u"u|||||||v|"};
+  TSClass_StavixObjectConverter& target = Target();
+  StringList report;
+  TLayerStatistic statistic;
+  target.CONVERT_SEPToDABO(source, petro, {}, {}, report, statistic);
+  EXPECT_EQ(Records(target, u"DABOSCHV"),
+            (std::vector<String>{u"LAYERID=1 DEPTHTO=3.0000 F8=t S1=# SRC=/T,lag,U,u//",
+                                 u"LAYERID=1 LAYERCNTR=1 KEY=LAG F10=uu F11=3 F23=v F24=3"}));
+}
+
 // ------------------------------------------------------------------ DOZA
 
 class DOZAConversionTest : public test::ObjectConverterFixture {

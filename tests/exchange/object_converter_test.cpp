@@ -421,6 +421,32 @@ TEST_F(ObjectConverterTest, SepToSep3FromD4022NotesAndFilters) {
                                                               u"INVZBEG=5 INVZEND=6"}));
 }
 
+TEST_F(ObjectConverterTest, SepToSep3FromTheMVPScheme) {
+  TSClass_StavixObject& source = Object(u"SSGMVPST", {{u"SSGMVPST", 1, {u"LONGNAME", u"SHORTNAME", u"ARCH", u"SND"}},
+                                                      {u"MVPSVGEO", 2, test::SepLayerFields()}});
+  Row(source, u"SSGMVPST", {{u"LONGNAME", u"Mvp"}, {u"SHORTNAME", u"M1"}, {u"ARCH", u"a7"}});
+  Row(source, u"MVPSVGEO", {{u"DEPTH", u"1"}, {u"PETRO", u"Ton"}});
+  TSClass_StavixObjectConverter& target =
+      Converter(u"ABDBSEP3", {{u"S3STAMM", 1, kSep3Head},
+                              {u"S3SCHDAT", 19, test::Sep3LayerFields(true), true},
+                              {u"S3ARCHIV", 16, {u"ARCHNR"}},
+                              {u"S3SNDREG", 10, {u"SNAME"}}});
+  auto transformer = TS_Stavix::CreateRoot<TSClass_DictCodeTransformer>();
+  Rule(*transformer, u"ARCH", u"ARCHNR", u"S3ARCHIV")->AddSimpleTransformItem(u"a7", u"A-7");
+  // a rule for the sounding register whose source field is empty: no copy
+  Rule(*transformer, u"SND", u"SNAME", u"S3SNDREG");
+  target.CONVERT_InitTransformer(transformer.get());
+  TLayerStatistic statistic;
+  StringList report;
+  target.CONVERT_SEPToSEP3(source, report, statistic, Options(), conversion_->SvzCodeTransformer());
+  EXPECT_EQ(Records(target, u"S3STAMM"), std::vector<String>{u"SHORTNAME=M1 LONGNAME=Mvp AKBEZ=M1 ANAME=Mvp"});
+  EXPECT_EQ(Records(target, u"S3ARCHIV"), std::vector<String>{u"ARCHNR=A-7"});
+  EXPECT_TRUE(Records(target, u"S3SNDREG").empty());
+  EXPECT_EQ(LayerLines(target), std::vector<String>{u"INTV=0 LAYERID=1 LAYERCNTR=0 DEPTHTO=1.0000 PETRO=T VERSCODE=ERST"});
+  ASSERT_GE(report.size(), 3u);
+  EXPECT_EQ(report[1], u"Mvp/M1: ");
+}
+
 TEST_F(ObjectConverterTest, SepToNurembergCopiesTables) {
   TSClass_StavixObject& source = Object(u"SSGKRZV1", {{u"SSGKRZT1", 1, {u"SHORTNAME"}},
                                                       {u"SSGSVGEO", 2, test::SepLayerFields()},
