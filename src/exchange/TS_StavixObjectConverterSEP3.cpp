@@ -641,7 +641,8 @@ void TSClass_StavixObjectConverter::Sep3LayerPass(TSClass_StavixObject&, TSep3Ru
         {u"S3STRAT", 3}, {u"S3PETRO", 4}, {u"S3GENES", 5}, {u"S3FARBE", 6}, {u"S3ZUSAT", 7}};
     for (const auto& [field, position] : prepare) {
       const String text = src.GetValue(f + position);
-      if (text.empty()) continue;
+      // a text beyond the converter's limit stays as it is (reported below)
+      if (text.empty() || text.size() > kSep3MaxFieldText) continue;
       conv.CreateTreeSEP1SEP3Prepare(field, text, previous, bottom);
       src.SetValue(f + position, conv.Hauptschicht().FSchicht);
       for (const String& entry : conv.Hauptschicht().FErrata) {
@@ -677,6 +678,12 @@ void TSClass_StavixObjectConverter::Sep3LayerPass(TSClass_StavixObject&, TSep3Ru
       const String text = src.GetValue(f + m.Source);
       if (text.empty()) continue;
       const String letter(1, m.Letter);
+      if (text.size() > kSep3MaxFieldText) {
+        PutValue(R, d + m.Destination, text);
+        errorText += letter + u"-Fehler" + u": " + GetMessageFmt(7771, {Variant(int32_t(kSep3MaxFieldText))}) + u" ";
+        errorFlag = true;
+        continue;
+      }
       try {
         conv.CreateTreeSEP1SEP3Modify(m.Field, text, previous, bottom);
         PutValue(R, d + m.Destination, conv.Hauptschicht().FSchicht);

@@ -96,7 +96,8 @@ TSClass_Record* TSClass_StavixObjectConverter::CopyLayerVersion(TSClass_StavixOb
     TSClass_Record& r = *version->AppendObjectRecord(false);
     for (int p = 2; p <= 14; ++p) {
       String value = s.GetValue(p);
-      if (converter && p >= 3 && p <= 5 && !value.empty()) value = converter->CreateTreeSEPModify(layerFields[p - 3], value);
+      if (converter && p >= 3 && p <= 5 && !value.empty() && value.size() <= kSep3MaxFieldText)
+        value = converter->CreateTreeSEPModify(layerFields[p - 3], value);
       PutValue(r, p + 1, value);
     }
   }
@@ -376,6 +377,8 @@ void TSClass_StavixObjectConverter::CONVERT_SEPToDABO(TSClass_StavixObject& sour
       for (int i = 0; layers && i < layers->RecordCount(); ++i) {
         const TSClass_Record& s = *layers->GetRecord(i);
         const String strat = s.GetValue(3), petro = s.GetValue(4), genese = s.GetValue(5), colour = s.GetValue(6);
+        // texts beyond the converter's limit are not converted
+        auto convertible = [](const String& text) { return !text.empty() && text.size() <= kSep3MaxFieldText; };
         TSClass_Record& R = *dabo->AppendObjectRecord(false);
         PutInt(R, 2, i + 1);
         const double bottom = sourceDepth >= 0 ? s.GetValueReal(sourceDepth) : 0;
@@ -393,7 +396,7 @@ void TSClass_StavixObjectConverter::CONVERT_SEPToDABO(TSClass_StavixObject& sour
           }
         };
         String first = u"|#";
-        if (!strat.empty()) {
+        if (convertible(strat)) {
           converter.CreateTreeSEP1SEP3(u"S3STRAT", strat, previous, bottom);
           converter.GetDABOText(lines, groups, stratConvList, 1);
           if (!lines.empty()) first = lines.front();
@@ -409,7 +412,7 @@ void TSClass_StavixObjectConverter::CONVERT_SEPToDABO(TSClass_StavixObject& sour
             PutValue(R, 21, Trim(GetDelimitedField(c, u',', 1)));
           }
         }
-        if (!petro.empty()) {
+        if (convertible(petro)) {
           converter.CreateTreeSEP1SEP3(u"S3PETRO", petro, previous, bottom);
           tree->CreateTreeSEP3(u"S3PETRO", converter.Hauptschicht().FSchicht, previous, bottom, false);
           converter.GetDABOText(lines, groups, petroConvList, 0);
@@ -424,7 +427,7 @@ void TSClass_StavixObjectConverter::CONVERT_SEPToDABO(TSClass_StavixObject& sour
           }
           converter.ClearSubLayers();
         }
-        if (!genese.empty()) {
+        if (convertible(genese)) {
           converter.CreateTreeSEP1SEP3(u"S3GENES", genese, previous, bottom);
           converter.GetDABOText(lines, groups, geneseConvList, 0);
           for (const String& line : lines) PlaceDABOLine(R, line);

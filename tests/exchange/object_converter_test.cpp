@@ -4,6 +4,7 @@
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/Variant.h"
 #include "exchange/TS_StavixObjectConverter.h"
 #include "object_converter_fixture.h"
 #include "objects/TS_LayerPictures.h"
@@ -260,6 +261,24 @@ TEST_F(ObjectConverterTest, SepToSep3KeepsAnUnconvertedPetrography) {
   // without a memo remark the message goes into the supplements
   EXPECT_TRUE(Value(target, u"S3SCHDAT", 0, u"ERGBEM").starts_with(GetMessage(9108)));
   EXPECT_EQ(Records(target, u"S3SCHDAT").size(), 1u);
+}
+
+TEST_F(ObjectConverterTest, TextsBeyondTheLimitStayUnconverted) {
+  TSClass_StavixObject& source = SepObject();
+  String longText = u"Ton";
+  while (longText.size() <= kSep3MaxFieldText) longText += u",Ton";
+  Row(source, u"SSGSVGEO", {{u"DEPTH", u"2"}, {u"PETRO", longText}, {u"STRAT", u"qh"}});
+  TSClass_StavixObjectConverter& target = Sep3Target();
+  TLayerStatistic statistic;
+  StringList report;
+  target.CONVERT_SEPToSEP3(source, report, statistic, Options(), conversion_->SvzCodeTransformer());
+  EXPECT_EQ(Value(target, u"S3SCHDAT", 0, u"PETRO"), longText);
+  EXPECT_EQ(Value(target, u"S3SCHDAT", 0, u"STRAT"), u"qh");
+  const String message = Value(target, u"S3SCHDAT", 0, u"BEMERK");
+  EXPECT_NE(message.find(u"P-Fehler: " + GetMessageFmt(7771, {Variant(int32_t(kSep3MaxFieldText))})), String::npos)
+      << ToUtf8(message.substr(0, 400));
+  EXPECT_EQ(statistic.FErrLayerCnt, 1);
+  EXPECT_EQ(Value(source, u"SSGSVGEO", 0, u"PETRO"), longText);
 }
 
 TEST_F(ObjectConverterTest, FixedPositionsStayWithinTheTable) {
