@@ -3,6 +3,7 @@
 // construction and soundings.
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <map>
 
 #include "core/Ext_Str.h"
@@ -156,6 +157,23 @@ String LayerTableOf(TSepSourceGroup group) {
     default: return String();
   }
 }
+
+// Puts the original texts back into a source layer record when the layer's
+// conversion ends by an error.
+struct TRestoreSource {
+  TSEP3TreeConverter& Conv;
+  TSClass_Record& Source;
+  int Offset;
+  int Uncaught = std::uncaught_exceptions();
+  ~TRestoreSource() {
+    if (std::uncaught_exceptions() <= Uncaught) return;
+    try {
+      Conv.GetOriginal(Source, Offset);
+    } catch (...) {
+      // the first error is the one to report
+    }
+  }
+};
 
 bool NetworkGLAHH() {
   const TSClass_StavixConfig* c = StavixConfig();
@@ -631,8 +649,11 @@ void TSClass_StavixObjectConverter::Sep3LayerPass(TSClass_StavixObject&, TSep3Ru
 
     TSEP3TreeConverter conv(*tree, stat, run.Options, run.Svz, interpretation);
     conv.SetOriginal(src, f);
+    // An error that passes on leaves the source record with its own texts.
+    const TRestoreSource restore{conv, src, f};
     String petro = src.GetValue(f + 4), genese = src.GetValue(f + 5);
-    if (conv.ExtractPetroFromGenese(petro, genese)) {
+    if (petro.size() <= kSep3MaxFieldText && genese.size() <= kSep3MaxFieldText &&
+        conv.ExtractPetroFromGenese(petro, genese)) {
       src.SetValue(f + 4, petro);
       src.SetValue(f + 5, genese);
     }

@@ -2,6 +2,7 @@
 // conversion and the SEP to SEP3 conversion with its side steps.
 #include <gtest/gtest.h>
 
+#include "core/EXT_RegExSearch.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/Variant.h"
@@ -279,6 +280,24 @@ TEST_F(ObjectConverterTest, TextsBeyondTheLimitStayUnconverted) {
       << ToUtf8(message.substr(0, 400));
   EXPECT_EQ(statistic.FErrLayerCnt, 1);
   EXPECT_EQ(Value(source, u"SSGSVGEO", 0, u"PETRO"), longText);
+}
+
+TEST_F(ObjectConverterTest, AnErrorThatPassesOnLeavesTheSourceTexts) {
+  // an invalid phrase expression of the stratigraphy fails after the
+  // petrography was prepared
+  auto* strat = conversion_->SvzCodeTransformer()->SvzCodeTransformDictionaries()->AddDictionary(u"S3STRAT", u"PHRASE",
+                                                                                              u"CODE");
+  strat->SvzCodeTransformItems()->AddItem(u"RE:(", u"x");
+  TSClass_StavixObject& source = SepObject();
+  Row(source, u"SSGSVGEO", {{u"DEPTH", u"2"}, {u"PETRO", u"Ton"}, {u"STRAT", u"qh"}});
+  TSClass_StavixObjectConverter& target = Sep3Target();
+  TLayerStatistic statistic;
+  StringList report;
+  EXPECT_THROW(
+      target.CONVERT_SEPToSEP3(source, report, statistic, Options(), conversion_->SvzCodeTransformer()),
+      ERegularExpressionError);
+  EXPECT_EQ(Value(source, u"SSGSVGEO", 0, u"PETRO"), u"Ton");
+  EXPECT_EQ(Value(source, u"SSGSVGEO", 0, u"STRAT"), u"qh");
 }
 
 TEST_F(ObjectConverterTest, FixedPositionsStayWithinTheTable) {
