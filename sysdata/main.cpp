@@ -55,6 +55,7 @@
 #include "DemoSamplesColumn.h"
 #include "DemoSection.h"
 #include "DemoSep3.h"
+#include "DemoSepToLgrb.h"
 #include "DemoSigns.h"
 #include "DemoSounding.h"
 #include "DemoWellLayout.h"
@@ -812,6 +813,7 @@ int main(int argc, char** argv) {
     WriteDemoUsers(StavixConfig()->GetConfigSystem()->ConfigFolder());
     WriteDemoGoogleConfig(StavixConfig()->GetConfigSystem()->ConfigFolder());
     WriteDemoSep3CodeList(StavixConfig()->GetConfigSystem()->ConfigFolder());
+    WriteDemoSepToLgrbCodeList(syslib);
     std::ofstream(out / "DEMO.version") << kDemoDataVersion << "\n";
     FreeSystemStructures();
     FreeStavixConfig();

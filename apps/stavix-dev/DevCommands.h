@@ -95,5 +95,10 @@ int RunTreeCommand(const std::string& root, const std::vector<std::string>& args
 // conversion of the root's conversion configuration; prints the SEP3 text,
 // the errata, the error number and the report.
 int RunSep3TextCommand(const std::string& root, const std::vector<std::string>& args);
+// sep3convert: a small SEP object built in memory converted into a SEP3
+// object with the first conversion of the root's conversion configuration;
+// prints one line a target record (table, NAME=value of its non-empty
+// fields), then the conversion report.
+int RunSep3ConvertCommand(const std::string& root, const std::vector<std::string>& args);
 
 }  // namespace stavix

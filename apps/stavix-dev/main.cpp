@@ -55,6 +55,8 @@ const TDevCommand kCommands[] = {
      stavix::RunWellsCommand},
     {"sep3text", "sep3text FIELD TEXT [TOP BOTTOM]  a SEP layer text of the field converted into SEP3",
      stavix::RunSep3TextCommand},
+    {"sep3convert", "sep3convert             a small SEP object converted into a SEP3 object, record by record",
+     stavix::RunSep3ConvertCommand},
 };
 
 int Usage() {

@@ -940,4 +940,77 @@ TSep3FieldConversion ConvertSep3FieldText(const String& field, const String& tex
   return result;
 }
 
+// ============================================================== DABO text
+
+void TSEP3TreeConverter::GetDABOText(StringList& svList, std::vector<TDABOSubList>& subSVList,
+                                     const StringList& convertList, uint8_t modus) const {
+  svList.clear();
+  subSVList.clear();
+  // The nodes in tree order, parents before children, the root first.
+  std::vector<const Sep3Node*> nodes;
+  for (const Sep3Node* n = m_Tree.Root(); n; n = n->GetNext()) nodes.push_back(n);
+  auto numberOf = [&](const Sep3Node* n) -> size_t {
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i] == n) return i;
+    return nodes.size();
+  };
+  auto lineOf = [&](const String& code) -> const String* {
+    for (const String& line : convertList)
+      if (GetDelimitedField(line, u'|', 0) == code) return &line;
+    return nullptr;
+  };
+  auto field = [](const String& line, int n) { return GetDelimitedField(line, u'|', n); };
+  auto walk = [&](auto& self, size_t start, size_t end, StringList& out, bool plain) -> void {
+    for (size_t i = start; i < end && i < nodes.size();) {
+      const Sep3Node* n = nodes[i];
+      if (TSep3Rules::IsStructural(n)) {
+        ++i;
+        continue;
+      }
+      const String t = n->Text();
+      if (plain) {
+        if (const String* line = lineOf(t)) out.push_back(*line);
+        ++i;
+        continue;
+      }
+      const char16_t last = t.empty() ? u'\0' : t.back();
+      if (last >= u'1' && last <= u'5') {
+        if (const String* found = lineOf(t.substr(0, t.size() - 1))) {
+          String line = *found;
+          const String digit(1, last);
+          if (!field(line, 3).empty())
+            line = SetDelimitedField(line, digit, u'|', 4);
+          else if (!field(line, 7).empty())
+            line = SetDelimitedField(line, digit, u'|', 8);
+          out.push_back(line);
+        }
+        ++i;
+        continue;
+      }
+      const String* found = lineOf(t);
+      if (found && !field(*found, 1).empty()) {
+        const Sep3Node* sibling = n->GetNextSibling();
+        const size_t next = sibling ? numberOf(sibling) : end;
+        subSVList.push_back({field(*found, 1), StringList()});
+        const size_t index = subSVList.size() - 1;
+        StringList lines;
+        self(self, i + 1, next, lines, false);
+        subSVList[index].Lines = std::move(lines);
+        i = std::max(next, i + 1);
+        continue;
+      }
+      if (found) {
+        String line = *found;
+        if (field(line, 2).empty()) {
+          if (!field(line, 3).empty()) line = SetDelimitedField(line, u"3", u'|', 4);
+          if (!field(line, 7).empty()) line = SetDelimitedField(line, u"3", u'|', 8);
+        }
+        out.push_back(line);
+      }
+      ++i;
+    }
+  };
+  walk(walk, 0, nodes.size(), svList, modus == 1);
+}
+
 }  // namespace stavix

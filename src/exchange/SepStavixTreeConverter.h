@@ -169,9 +169,28 @@ class TSEP3TreeConverter {
   const StringList& KlarList() const { return FKlarList; }
   const StringList& ErrList() const { return FErrList; }
   const StringList& ActList() const { return FActList; }
+  // Empties the free-text, error and action lists of the layer.
+  void ClearMessageLists() {
+    FKlarList.clear();
+    FErrList.clear();
+    FActList.clear();
+  }
   TOriginalLayer& Original() { return FOriginal; }
   TLayerStatistic& StatisticObj() { return m_stat; }
   TLayerDescriptionSplitter& Splitter() { return m_Splitter; }
+
+  // One group of DABO lines: the group key and the lines of the attributes
+  // of the code that names it.
+  struct TDABOSubList {
+    String Key;
+    StringList Lines;
+  };
+  // The codes of the current tree as lines of the conversion list (fields
+  // joined by "|", field 0 the code): mode 1 the lines of the codes as
+  // they stand, mode 0 with the quantity written into fields 4 or 8 and
+  // the attributes of a code with a group key in a sub-list of their own.
+  void GetDABOText(StringList& svList, std::vector<TDABOSubList>& subSVList, const StringList& convertList,
+                   uint8_t modus) const;
 
   // ---- writing a tree back as text (non-destructive)
   static String TreeText(const TSClass_StavixTreeNode* start);

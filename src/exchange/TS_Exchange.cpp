@@ -9,6 +9,7 @@
 #include "exchange/PUB_ExportSEP.h"
 #include "exchange/TS_ObjectConvertConfig.h"
 #include "exchange/PUB_PublicationMethod.h"
+#include "exchange/TS_StavixObjectConverter.h"
 #include "exchange/TS_SvzCodeTransformer.h"
 
 namespace stavix {
@@ -25,6 +26,7 @@ void AddExchangeClasses() {
   AddPublicationExportSHPClasses();
   AddPublicationExportGMSClasses();
   AddPublicationExportMESClasses();
+  AddStavixObjectConverterClasses();
 }
 
 }  // namespace stavix
