@@ -55,6 +55,8 @@ const TDevCommand kCommands[] = {
      stavix::RunWellsCommand},
     {"sep3text", "sep3text FIELD TEXT [TOP BOTTOM]  a SEP layer text of the field converted into SEP3",
      stavix::RunSep3TextCommand},
+    {"publish", "publish DBFILE OUTDIR   the publication methods of DEMO01's \"All objects\" run into a copy of DEMO.db",
+     stavix::RunPublishCommand},
 };
 
 int Usage() {

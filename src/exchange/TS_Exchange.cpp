@@ -3,6 +3,8 @@
 #include "exchange/TS_DictCodeTransformer.h"
 #include "exchange/TS_ObjectConvertConfig.h"
 #include "exchange/PUB_PublicationMethod.h"
+#include "exchange/PUB_Publications.h"
+#include "exchange/PUB_ExportAGS.h"
 #include "exchange/TS_SvzCodeTransformer.h"
 
 namespace stavix {
@@ -13,6 +15,8 @@ void AddExchangeClasses() {
   AddSvzCodeTransformerClasses();
   AddObjectConvertConfigClasses();
   AddPublicationMethodClasses();
+  AddPublicationClasses();
+  AddExportAGSClasses();
 }
 
 }  // namespace stavix
