@@ -17,6 +17,8 @@
 #include "layouts/TS_GraphicQVConfig.h"
 #include "layouts/TS_LayoutList.h"
 #include "publication_fixture.h"
+#include "queries/TS_SQQuery.h"
+#include "queries/TS_SQResult.h"
 
 namespace stavix {
 namespace {
@@ -205,6 +207,35 @@ TEST_F(AGSExportTest, SingleFileModeWritesOneFilePerObjectNamedByIt) {
     layers += rows;
   }
   EXPECT_EQ(layers, 15);
+}
+
+TEST_F(AGSExportTest, ASecondObjectWhoseCleanedNameIsTakenGetsAFileOfItsOwn) {
+  // a group of the demo's three boreholes (a group is not run again), the
+  // first two named so that their file names clean to the same name
+  TPJO_PrjDefObj def;
+  def.Obj_TSData = AllObjects()->ExecutedObjectQueryNeeded()->CreateCopy();
+  auto* group = static_cast<TSClass_SQQuery*>(def.Obj_TSData.get());
+  group->SetQueryExecuteType(TSQ_QueryExecuteType::sqqet_group);
+  ASSERT_EQ(group->ObjectCount(), 3);
+  group->ObjectAt(0)->SetVisName(u"B/1");
+  group->ObjectAt(1)->SetVisName(u"B:1");
+  auto node = TS_Stavix::CreateRoot<PubTestNode>();
+  node->Def = &def;
+  auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+  auto* ags = NewMethod(*list, node.get());
+  ags->UseVersion4 = true;
+  ags->UseSingleFiles = true;
+  ags->ExportFileName = FromUtf8((folder_ / "DEMO_").string());
+  ags->Run();
+  const struct {
+    const char* file;
+    int layers;
+  } expected[] = {{"DEMO_B_1.AGS", 4}, {"DEMO_B_1 (2).AGS", 5}, {"DEMO_Borehole 3.AGS", 6}};
+  ASSERT_EQ(ags->WrittenFiles.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(ToUtf8(ags->WrittenFiles[i]), (folder_ / expected[i].file).string());
+    EXPECT_EQ(DataRows(ReadAGS4(folder_ / expected[i].file), "GEOL"), expected[i].layers) << expected[i].file;
+  }
 }
 
 TEST_F(AGSExportTest, ADefinitionWithoutTheReportRaises3304AfterEndingTheProgress) {

@@ -32,6 +32,7 @@
 #include "objecttree/TSOMDB_ObjectNodes.h"
 #include "objecttree/TSOMSY_System.h"
 #include "projectstore/PJO_Database.h"
+#include "projectstore/PJO_PrjDefs.h"
 #include "queries/TS_SQLExecute.h"
 #include "service/TS_StavixConfig.h"
 
@@ -58,6 +59,8 @@ class PubTestNode : public TSOM_Elementar {
  public:
   String PrjId, InvId;
   uint16_t LocId = 0;
+  TPJO_PrjDefObj* Def = nullptr;  // the definition of its object query, or none
+  TPJO_PrjDefObj* GetObjectPrjDef() const override { return Def; }
   String PRJ_ID() const override { return PrjId; }
   uint16_t LOC_ID() const override { return LocId; }
   String INV_ID() const override { return InvId; }
