@@ -59,6 +59,20 @@ class PubTestNode : public TSOM_Elementar {
  public:
   String PrjId, InvId;
   uint16_t LocId = 0;
+  TSOMNodeKind Kind = TSOMNodeKind::Other;
+  bool AnswerAll = false;  // every publication question answers true
+  TSOMNodeKind NodeKind() const override { return Kind; }
+  bool Publication_CanSendData() const override { return AnswerAll; }
+  bool Publication_CanMesExport() const override { return AnswerAll; }
+  bool Publication_CanSEPExport() const override { return AnswerAll; }
+  bool Publication_CanKABExport() const override { return AnswerAll; }
+  bool Publication_CanSHPExport() const override { return AnswerAll; }
+  bool Publication_CanXMLExport() const override { return AnswerAll; }
+  bool Publication_CanAGSExport() const override { return AnswerAll; }
+  bool Publication_CanUnzipDataSequences() const override { return AnswerAll; }
+  bool Publication_CanGMSExport() const override { return AnswerAll; }
+  bool Publication_CanGroundDescriptionsExport() const override { return AnswerAll; }
+  bool Publication_CanCreateDatabaseReport() const override { return AnswerAll; }
   TPJO_PrjDefObj* Def = nullptr;  // the definition of its object query, or none
   TPJO_PrjDefObj* GetObjectPrjDef() const override { return Def; }
   String PRJ_ID() const override { return PrjId; }

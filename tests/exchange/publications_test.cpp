@@ -390,6 +390,46 @@ TEST_F(PublicationsTest, AnObjectQueryOffersTheRegisteredKindsInTheirOrderThenTh
   EXPECT_EQ(methods->MethodImages.back().ImageIndex, 150);
 }
 
+TEST_F(PublicationsTest, AnElementThatAnswersEverythingGetsEachRegisteredKindOnceInTheFixedOrder) {
+  // The kinds in their order with the name of each; the shape export is
+  // offered once, in the mode of the element's kind.
+  const struct {
+    uint16_t id;
+    uint16_t name, hint;
+    int32_t icon;
+  } rows[] = {{1272, 5359, 8305, 56},  {1249, 7206, 7207, 51},  {1188, 2374, 2376, 17},  {1243, 5754, 5755, 80},
+              {1243, 5754, 8457, 103}, {1244, 7716, 7718, 101}, {1271, 8386, 8303, 138}, {1248, 5703, 5717, 102},
+              {1273, 5416, 5418, 42},  {1312, 2796, 2796, 152}, {1275, 4294, 4294, 152}, {1274, 8381, 8381, 152}};
+  std::vector<uint16_t> absent;
+  for (const TSOMNodeKind kind : {TSOMNodeKind::ObjectQuery, TSOMNodeKind::Documents, TSOMNodeKind::Other}) {
+    auto node = TS_Stavix::CreateRoot<PubTestNode>();
+    node->AnswerAll = true;
+    node->Kind = kind;
+    auto methods = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+    methods->SetupMethods(Db(), node.get());
+    std::vector<std::string> expected, got;
+    for (size_t r = 0; r < std::size(rows); ++r) {
+      if (r == 3 && kind != TSOMNodeKind::ObjectQuery) continue;  // points: queries only
+      if (r == 4 && kind != TSOMNodeKind::Documents) continue;    // lines: documents only
+      const TS_ClassInfo* cls = GetStavixClass(rows[r].id);
+      if (!cls || !cls->InheritsFrom(TSClass_PublicationMethod::StaticClassInfo())) {
+        if (kind == TSOMNodeKind::ObjectQuery) absent.push_back(rows[r].id);
+        continue;
+      }
+      expected.push_back(ToUtf8(GetMessage(rows[r].name) + u" | " + GetMessage(rows[r].hint) + u" | " +
+                                IntToStr(rows[r].icon)));
+    }
+    for (int i = 0; i < methods->MethodCount(); ++i)
+      got.push_back(ToUtf8(methods->Method(i)->SOMName() + u" | " + methods->Method(i)->MethodHint() + u" | " +
+                           IntToStr(methods->MethodImages[size_t(i)].ImageIndex)));
+    EXPECT_EQ(got, expected) << int(kind);
+  }
+  // the kinds this program does not build (yet) are left out
+  std::string ids;
+  for (uint16_t id : absent) ids += std::to_string(id) + " ";
+  RecordProperty("absent_method_class_ids", ids);
+}
+
 TEST_F(PublicationsTest, AnElementThatAnswersNothingGetsAnEmptyList) {
   auto node = TS_Stavix::CreateRoot<PubTestNode>();
   auto methods = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
