@@ -206,7 +206,8 @@ void TSClass_PublicationMethodExportAGS::WriteGEOLAndDETL(TSClass_SQQuery& query
     detl.push_back(AGSLine({u"<UNITS>", u"m", u"m", u""}));
   }
   TTableTypeSet layers;
-  for (int type : {2, 18, 19}) layers.set(size_t(type));
+  // the general data (the object's name for LOCA_ID) and the layer descriptions
+  for (int type : {1, 2, 18, 19}) layers.set(size_t(type));
   std::vector<String> abbreviationRows;
   for (int index : objectIndexes) {
     if (Cancelled()) break;

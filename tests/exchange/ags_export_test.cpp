@@ -145,7 +145,12 @@ TEST_F(AGSExportTest, AGS4WritesTRANThenTheLayersOfEveryObject) {
   EXPECT_EQ(DataRows(groups, "TRAN"), 1);
   EXPECT_EQ(DataRows(groups, "GEOL"), 4 + 5 + 6);
   EXPECT_EQ(DataRows(groups, "DETL"), 0);  // the demo's layers have no sub-layers
-  for (const auto& fields : groups.at("GEOL")) EXPECT_EQ(fields.size(), 11u);
+  std::map<std::string, int> perObject;  // LOCA_ID: the object's name
+  for (const auto& fields : groups.at("GEOL")) {
+    EXPECT_EQ(fields.size(), 11u);
+    if (fields[0] == "DATA") ++perObject[fields[1]];
+  }
+  EXPECT_EQ(perObject, (std::map<std::string, int>{{"Borehole 1", 4}, {"Borehole 2", 5}, {"Borehole 3", 6}}));
 }
 
 TEST_F(AGSExportTest, ValuesTheMethodQuotesDoubleAnInnerQuote) {

@@ -49,6 +49,7 @@ tran = [f for f in groups["TRAN"] if f[0] == "DATA"]
 assert len(tran) == 1 and tran[0][1] == "0" and tran[0][6:10] == ["4.0", "", "|", "+"], tran
 geol = [f for f in groups["GEOL"] if f[0] == "DATA"]
 assert len(geol) == 4 + 5 + 6, len(geol)
+assert [sum(1 for f in geol if f[1] == "Borehole %d" % n) for n in (1, 2, 3)] == [4, 5, 6], geol
 assert all(len(f) == 11 for f in groups["GEOL"])
 PY
 
