@@ -21,6 +21,7 @@
 #include "objecttree/TSOMSY_System.h"
 #include "objecttree/TSOM_Elementar.h"
 #include "projectstore/PJO_Database.h"
+#include "queries/SQObjectID.h"
 #include "queries/TS_SQLExecute.h"
 #include "queries/TS_SQQuery.h"
 #include "queries/TS_SQTables.h"
@@ -46,12 +47,9 @@ bool IsProjectId(const String& id) {
   return true;
 }
 
-bool IsInventoryId(const String& id) {
-  if (id.size() != 16) return false;
-  for (char16_t c : id)
-    if (c < 0x20 || c == u'\'' || c == u'"' || c == u';' || c == u'\\') return false;
-  return true;
-}
+// 16 characters of the object identifiers' safe set (no quotes, wildcards,
+// placeholders or control characters).
+bool IsInventoryId(const String& id) { return SQ_IsValidObjectID(id); }
 
 String PublicationConfigFolder() {
   const TSClass_StavixConfig* config = StavixConfig();

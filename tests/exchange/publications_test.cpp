@@ -154,6 +154,8 @@ TEST_F(PublicationsTest, IdsPutIntoSQLAreCheckedFirst) {
       {u"DEMO0", u"", u"SELECT '$PRJID$'"},
       {u"DEMO01", u"SHORT", u"SELECT '$INVID$'"},
       {u"DEMO01", u"DEMO010017BOH0'0", u"SELECT '$INVID$'"},
+      {u"DEMO01", u"DEMO01001%BOH000", u"SELECT '$INVID$'"},
+      {u"DEMO01", u"DEMO010017$PRJID$", u"SELECT '$INVID$'"},
   };
   for (const auto& c : refused) {
     node->PrjId = c.prjId;
