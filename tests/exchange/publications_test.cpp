@@ -5,7 +5,9 @@
 // of the tests are written into folders of their own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "publication_fixture.h"
@@ -111,6 +113,29 @@ TEST_F(PublicationsTest, TheStartUpReadsTheDemoPublicationAndARefreshSwapsTheLis
   EXPECT_EQ(before->Count(), 1);  // the list in use is never changed
   EXPECT_EQ(node->PPublication.get(), before->Publication(0));
   EXPECT_EQ(demo->PublicationConfig()->Elements()->Count(), 1);
+}
+
+TEST_F(PublicationsTest, MethodListsAreBuiltWhileTheListIsRefreshed) {
+  // object-query nodes of their own (no tree): the demo publication comes last
+  std::atomic<bool> stop{false};
+  std::atomic<int> lists{0}, wrong{0};
+  std::vector<std::thread> builders;
+  for (int t = 0; t < 4; ++t)
+    builders.emplace_back([&] {
+      auto node = TS_Stavix::CreateRoot<TSOMDB_ObjectQuery>();
+      while (!stop.load()) {
+        auto methods = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+        methods->SetupMethods(nullptr, node.get());
+        auto* demo = dynamic_cast<TSClass_PublicationMethodUserConfig*>(methods->Method(methods->MethodCount() - 1));
+        if (!demo || demo->SOMName() != u"Demo" || demo->PublicationConfig()->Elements()->Count() != 1) ++wrong;
+        ++lists;
+      }
+    });
+  for (int refreshes = 0; refreshes < 20 || lists.load() < 200; ++refreshes) RefreshGlobalPublications();
+  stop = true;
+  for (std::thread& t : builders) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GE(lists.load(), 200);
 }
 
 // ------------------------------------------------------------------ placeholders and conditions
