@@ -49,6 +49,7 @@
 #include "DemoMasks.h"
 #include "DemoMesImport.h"
 #include "DemoPhotos.h"
+#include "DemoPublications.h"
 #include "DemoQuery.h"
 #include "DemoQuickView.h"
 #include "DemoSamples.h"
@@ -814,6 +815,7 @@ int main(int argc, char** argv) {
     WriteDemoGoogleConfig(StavixConfig()->GetConfigSystem()->ConfigFolder());
     WriteDemoSep3CodeList(StavixConfig()->GetConfigSystem()->ConfigFolder());
     WriteDemoSepToLgrbCodeList(syslib);
+    WriteDemoPublications(StavixConfig()->GetConfigSystem()->ConfigFolder());
     std::ofstream(out / "DEMO.version") << kDemoDataVersion << "\n";
     FreeSystemStructures();
     FreeStavixConfig();

@@ -101,4 +101,10 @@ int RunSep3TextCommand(const std::string& root, const std::vector<std::string>& 
 // fields), then the conversion report.
 int RunSep3ConvertCommand(const std::string& root, const std::vector<std::string>& args);
 
+// publish DBFILE OUTDIR: the publication methods of DEMO01's "All objects"
+// query node with the database "Demo" opened over DBFILE: prints the method
+// list, then runs the AGS export into OUTDIR/DEMO01.ags, the shape export
+// into OUTDIR/boreholes.shp and the publication "Demo".
+int RunPublishCommand(const std::string& root, const std::vector<std::string>& args);
+
 }  // namespace stavix

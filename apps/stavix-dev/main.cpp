@@ -57,6 +57,8 @@ const TDevCommand kCommands[] = {
      stavix::RunSep3TextCommand},
     {"sep3convert", "sep3convert             a small SEP object converted into a SEP3 object, record by record",
      stavix::RunSep3ConvertCommand},
+    {"publish", "publish DBFILE OUTDIR   the publication methods of DEMO01's \"All objects\" run into a copy of DEMO.db",
+     stavix::RunPublishCommand},
 };
 
 int Usage() {

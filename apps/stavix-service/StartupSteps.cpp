@@ -17,6 +17,7 @@
 #include "legacy/TS_Legacy.h"
 #include "calculation/TS_Calculation.h"
 #include "exchange/TS_Exchange.h"
+#include "exchange/PUB_Publications.h"
 #include "reports/TS_Reports.h"
 #include "core/EStavixError.h"
 #include "core/TS_OBJ.h"
@@ -335,6 +336,8 @@ void RegisterStartupSteps() {
   AddCalculationClasses();
   // Exchange: code transformers, the object conversion configuration and the layer-text conversion.
   AddExchangeClasses();
+  // The publications of the configuration folder, read after the layer queries.
+  RegisterPublicationsStep();
   // The object-manager tree: its nodes, records and measurement-edit settings.
   AddObjectTreeClasses();
   // The exchange-format filters of the previous generation ("IMEXFLTR.SYS";

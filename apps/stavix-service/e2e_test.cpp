@@ -3793,3 +3793,40 @@ TEST_F(ServiceProgram, TheDemoDIN4022SheetListsTheLayersOfTheBorehole) {
   EXPECT_EQ(ordered, (std::vector<std::string>{"2.00", "4.00", "6.00", "8.00"}));
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
+
+// A damaged publication file in the configuration folder: the service still
+// starts and answers, and the publication methods of DEMO01's "All objects"
+// are the same as without it (the damaged publication is never offered).
+TEST_F(ServiceProgram, ADamagedPublicationFileDoesNotStopTheStartNorChangeTheMethodList) {
+  const std::string root = (dir_ / "demo").string();
+  const fs::path config = dir_ / "demo" / "CONFIG";
+  ASSERT_TRUE(fs::exists(config / "Demo.SPC"));
+  auto methodList = [&](const std::string& name) {
+    const std::string copy = (dir_ / (name + ".db")).string();
+    fs::copy_file(dir_ / "demo" / "DEMO.db", copy, fs::copy_options::overwrite_existing);
+    const std::string out = (dir_ / (name + ".log")).string();
+    const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "publish", copy, (dir_ / name).string()}, out);
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(60)), 0) << ReadFile(out);
+    // the names before the first report of a run
+    std::string names;
+    std::istringstream lines(ReadFile(out));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("AGS", 0) == 0) break;
+      if (line.rfind("Dialog ", 0) != 0) names += line + "\n";
+    }
+    return names;
+  };
+  const std::string before = methodList("before");
+  EXPECT_NE(before.find("Export to AGS-format\n"), std::string::npos) << before;
+  EXPECT_EQ(before.substr(before.size() - 5), "Demo\n") << before;
+
+  const std::string good = ReadFile((config / "Demo.SPC").string());
+  std::ofstream(config / "Damaged.SPC", std::ios::binary) << good.substr(0, good.size() / 2);
+  std::ofstream(config / "Foreign.SPC", std::ios::binary) << "no publication";
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  EXPECT_EQ(HttpGet(httpPort_, "/Info").Status, 200);
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+  EXPECT_EQ(methodList("after"), before);
+}

@@ -1,12 +1,15 @@
 #include "exchange/PUB_PublicationMethod.h"
 
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
+#include "exchange/PUB_Publications.h"
 #include "exchange/TS_DictCodeTransformer.h"
 #include "objecttree/TSOM_Elementar.h"
 #include "queries/TS_SQQuery.h"
@@ -126,10 +129,102 @@ TSClass_PublicationMethod* TSClass_PublicationMethods::AddMethodByClassID(uint16
   return static_cast<TSClass_PublicationMethod*>(AddClassToCollection(*cls));
 }
 
+namespace {
+
+// The built-in kinds in the order the list offers them: the question to the
+// element, the class id, the name and hint messages, the icon and, for the
+// shape export, its produce mode.
+struct TBuiltInMethod {
+  bool (*Applies)(const TSOM_Elementar& element);
+  uint16_t ClassId;
+  uint16_t NameMsg, HintMsg;
+  int32_t Icon;
+  int ProduceMode;  // -1: none, else a TSHPProduceMode
+};
+
+bool IsQueryNode(const TSOM_Elementar& e) {
+  return e.NodeKind() == TSOMNodeKind::ObjectQuery || e.NodeKind() == TSOMNodeKind::MesQuery;
+}
+bool IsDocumentsNode(const TSOM_Elementar& e) {
+  return e.NodeKind() == TSOMNodeKind::DocumentElement || e.NodeKind() == TSOMNodeKind::Documents;
+}
+
+const TBuiltInMethod kBuiltInMethods[] = {
+    {[](const TSOM_Elementar& e) { return e.Publication_CanSendData(); }, 1272, 5359, 8305, 56, -1},
+    {[](const TSOM_Elementar& e) { return e.Publication_CanMesExport(); }, 1249, 7206, 7207, 51, -1},
+    {[](const TSOM_Elementar& e) { return e.Publication_CanSEPExport(); }, 1188, 2374, 2376, 17, -1},
+    {[](const TSOM_Elementar& e) { return e.Publication_CanSHPExport() && IsQueryNode(e); }, 1243, 5754, 5755, 80,
+     int(TSHPProduceMode::prod_Points)},
+    {[](const TSOM_Elementar& e) { return e.Publication_CanSHPExport() && IsDocumentsNode(e); }, 1243, 5754, 8457,
+     103, int(TSHPProduceMode::prod_Lines)},
+    {[](const TSOM_Elementar& e) { return e.Publication_CanKABExport(); }, 1244, 7716, 7718, 101, -1},
+    {[](const TSOM_Elementar& e) { return e.Publication_CanCreateDatabaseReport(); }, 1271, 8386, 8303, 138, -1},
+    {[](const TSOM_Elementar& e) { return e.Publication_CanXMLExport(); }, 1248, 5703, 5717, 102, -1},
+    {[](const TSOM_Elementar& e) { return e.Publication_CanAGSExport(); }, 1273, 5416, 5418, 42, -1},
+    {[](const TSOM_Elementar& e) { return e.Publication_CanUnzipDataSequences(); }, 1312, 2796, 2796, 152, -1},
+    {[](const TSOM_Elementar& e) { return e.Publication_CanGroundDescriptionsExport(); }, 1275, 4294, 4294, 152, -1},
+    {[](const TSOM_Elementar& e) { return e.Publication_CanGMSExport(); }, 1274, 8381, 8381, 152, -1},
+};
+
+}  // namespace
+
 void TSClass_PublicationMethods::SetupMethods(TPJO_Database* database, TSOM_Elementar* element) {
   MethodImages.clear();
-  (void)database;
-  (void)element;
+  if (!element) return;
+  for (const TBuiltInMethod& kind : kBuiltInMethods) {
+    if (!kind.Applies(*element)) continue;
+    // A kind whose class is not part of this program is not offered.
+    TSClass_PublicationMethod* method = AddMethodByClassID(kind.ClassId);
+    if (!method) continue;
+    method->SetSOMName(GetMessage(kind.NameMsg));
+    method->SetMethodHint(GetMessage(kind.HintMsg));
+    method->Database = database;
+    method->SOMClass = element;
+    method->InitMethod();
+    if (kind.ProduceMode >= 0) method->SetProduceMode(TSHPProduceMode(kind.ProduceMode));
+    MethodImages.push_back({kind.Icon, {}});
+  }
+  std::shared_ptr<const TSClass_Publications> publications = GlobalPublications();
+  if (!publications) return;
+  for (int i = 0; i < publications->Count(); ++i) {
+    const TSClass_Publication* publication = publications->Publication(i);
+    if (!publication || !publication->CheckPublicationConditions(database, element)) continue;
+    auto* method = static_cast<TSClass_PublicationMethodUserConfig*>(
+        AddClassToCollection(TSClass_PublicationMethodUserConfig::StaticClassInfo()));
+    method->SetSOMName(publication->GetUserClassName());
+    method->SetMethodHint(publication->MethodHint());
+    if (TSClass_Publication* copy = method->PublicationConfig()) {
+      copy->AssignClass(publication);
+      copy->FileName = publication->FileName;
+    }
+    method->Database = database;
+    method->SOMClass = element;
+    TPublicationMethodImage image;
+    publication->GetMethodIconImage(image);
+    MethodImages.push_back(std::move(image));
+  }
+}
+
+// ------------------------------------------------------------------ query methods
+
+STAVIX_IMPLEMENT_CLASS(TSClass_PublicationMethodExportGroundDescriptions, TSClass_PublicationMethod)
+
+String TSClass_PublicationMethodExportGroundDescriptions::GetUserClassName() const { return GetMessage(4294); }
+
+void TSClass_PublicationMethodExportGroundDescriptions::Execute() {
+  TSClass_SQQuery* query = ExecutedObjectQuery();
+  if (!query) return;
+  query->CALCULATION_ExportGroundDescriptions(Database, DescriptionTypeDesc, CancelFlag ? CancelFlag : &Cancel);
+}
+
+STAVIX_IMPLEMENT_CLASS(TSClass_PublicationMethodUnzipDataSequences, TSClass_PublicationMethod)
+
+String TSClass_PublicationMethodUnzipDataSequences::GetUserClassName() const { return GetMessage(2796); }
+
+void TSClass_PublicationMethodUnzipDataSequences::Execute() {
+  TSClass_SQQuery* query = ExecutedObjectQuery();
+  if (!query) return;
+  query->CALCULATION_DSBlobConvert(CancelFlag ? CancelFlag : &Cancel);
 }
 
 void AddPublicationMethodClasses() {
@@ -137,6 +232,8 @@ void AddPublicationMethodClasses() {
   std::call_once(once, [] {
     AddImplementedClass(TSClass_PublicationMethod::StaticClassInfo());
     AddImplementedClass(TSClass_PublicationMethods::StaticClassInfo());
+    AddImplementedClass(TSClass_PublicationMethodExportGroundDescriptions::StaticClassInfo());
+    AddImplementedClass(TSClass_PublicationMethodUnzipDataSequences::StaticClassInfo());
   });
 }
 

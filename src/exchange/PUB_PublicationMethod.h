@@ -153,6 +153,28 @@ class TSClass_PublicationMethods : public TS_Stavix {
   TSClass_PublicationMethod* AddMethodByClassID(uint16_t classId);
 };
 
+// Exports the ground descriptions of the element's object query into the
+// export tables of the database.
+class TSClass_PublicationMethodExportGroundDescriptions : public TSClass_PublicationMethod {
+  STAVIX_CLASS(TSClass_PublicationMethodExportGroundDescriptions, TSClass_PublicationMethod)
+ public:
+  String GetUserClassName() const override;  // 4294
+  // Nothing without an object query of the element.
+  void Execute() override;
+  // The descriptor of the ground-description type to export and the host's selection index.
+  String DescriptionTypeDesc;
+  int32_t DescriptionItemIndex = -1;
+};
+
+// Saves the data sequences of the element's objects unpacked.
+class TSClass_PublicationMethodUnzipDataSequences : public TSClass_PublicationMethod {
+  STAVIX_CLASS(TSClass_PublicationMethodUnzipDataSequences, TSClass_PublicationMethod)
+ public:
+  String GetUserClassName() const override;  // 2796
+  // Nothing without an object query of the element.
+  void Execute() override;
+};
+
 void AddPublicationMethodClasses();
 
 }  // namespace stavix

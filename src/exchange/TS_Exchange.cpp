@@ -10,6 +10,8 @@
 #include "exchange/TS_ObjectConvertConfig.h"
 #include "exchange/PUB_PublicationMethod.h"
 #include "exchange/TS_StavixObjectConverter.h"
+#include "exchange/PUB_Publications.h"
+#include "exchange/PUB_ExportAGS.h"
 #include "exchange/TS_SvzCodeTransformer.h"
 
 namespace stavix {
@@ -27,6 +29,8 @@ void AddExchangeClasses() {
   AddPublicationExportGMSClasses();
   AddPublicationExportMESClasses();
   AddStavixObjectConverterClasses();
+  AddPublicationClasses();
+  AddExportAGSClasses();
 }
 
 }  // namespace stavix

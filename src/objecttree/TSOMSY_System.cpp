@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -596,11 +597,25 @@ String TSOMSY_Publications::GetUserClassName() const { return GetMessage(2135); 
 int32_t TSOMSY_Publications::GetClassImageIndex() const { return PR_Publication; }
 
 void TSOMSY_Publications::TreeViewUI_AddChildsOnExpand() {
-  for (const String& file : SOMPublicationFileNames()) {
+  const auto& publications = SOMServices().Publications;
+  if (!publications) {
+    for (const String& file : SOMPublicationFileNames()) {
+      auto* node = AddNode<TSOMSY_Publication>(*this);
+      node->PublicationFile = file;
+      TreeViewUI_AddChildNode(node, this);
+    }
+    return;
+  }
+  for (TSOM_PublicationEntry& entry : publications()) {
     auto* node = AddNode<TSOMSY_Publication>(*this);
-    node->PublicationFile = file;
+    node->PublicationFile = entry.FileName;
+    node->PPublication = std::move(entry.Publication);
     TreeViewUI_AddChildNode(node, this);
   }
+}
+
+void TSOMSY_Publications::BeforeRefresh() {
+  if (const auto& refresh = SOMServices().RefreshPublications) refresh();
 }
 
 void TSOMSY_Publications::GetMethodList() {

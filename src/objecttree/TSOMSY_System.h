@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "objecttree/TSOM_Elementar.h"
@@ -150,9 +151,13 @@ STAVIX_SOMSY_CLASS(TSOMSY_Publications)
   bool TreeViewUI_NodeHasChildren() const override { return true; }
   void TreeViewUI_AddChildsOnExpand() override;
   void GetMethodList() override;
+  // Reads the process-wide publication list again before the nodes are made anew.
+  void BeforeRefresh() override;
 };
 STAVIX_SOMSY_CLASS(TSOMSY_Publication)
-  // PENDING(publications): the node binds the publication of the list; until then its file name
+  // The publication of the process-wide list the node shows (kept alive with
+  // its list while the node exists) and the file it was read from.
+  std::shared_ptr<const TS_Stavix> PPublication;
   String PublicationFile;
   void InitRuntimeFields() override;
   void GetMethodList() override;

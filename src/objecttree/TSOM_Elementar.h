@@ -353,6 +353,13 @@ class TSOM_Elementar : public TS_Stavix {
   String GetAPIPluginServerParams(int32_t left, int32_t top) const;
 };
 
+// One publication of the process-wide list: its file and the publication
+// (an object of the exchange area; never changed once the list is read).
+struct TSOM_PublicationEntry {
+  String FileName;
+  std::shared_ptr<const TS_Stavix> Publication;
+};
+
 // Services of the neighbouring areas the nodes call, registered at start-up.
 struct TSOM_Services {
   // The favoured URLs of a node: URL text and method name per entry (unset:
@@ -366,9 +373,13 @@ struct TSOM_Services {
   // The solution design's name and version (unset: resource strings 8 and 9
   // of the current solution design, when one is loaded).
   std::function<bool(String& name, String& version)> SolutionNameVersion;
-  // The file names of the process-wide publication list, read from the configuration.
-  // PENDING(publications): the publication list; unset: no publications.
+  // The file names of the process-wide publication list, read from the configuration
+  // (unset: no publications).
   std::function<std::vector<String>()> PublicationFileNames;
+  // The publications of that list, each kept alive with the list it belongs
+  // to (unset: none); a refresh reads the list again and swaps it whole.
+  std::function<std::vector<TSOM_PublicationEntry>()> Publications;
+  std::function<void()> RefreshPublications;
 };
 TSOM_Services& SOMServices();
 // The publications' file names (empty until the publication list exists).

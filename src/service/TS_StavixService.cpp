@@ -118,7 +118,6 @@ void CreateCoreSingletons() {
 }
 
 void LoadSystemLibrary(const String& syslib) {
-  // PENDING(exchange): publications.
   // The steps of these areas are absent until they register them.
   TStartupSteps& s = Steps();
   for (int i = 1; i <= kSystemLibraryStepCount; ++i) {

@@ -512,6 +512,8 @@ void GISMapSeeds() {
 void ConfigFileSeeds(const fs::path& root) {
   Seed("fuzz_config_files", "users", 0, ReadFile(root / "CONFIG" / "StavixUsers.set"));
   Seed("fuzz_config_files", "google", 1, ReadFile(root / "CONFIG" / "GoogleConfig.set"));
+  Seed("fuzz_publications", "demo_spc", 0, ReadFile(root / "CONFIG" / "Demo.SPC"));
+  Seed("fuzz_publications", "demo_spc_file", 1, ReadFile(root / "CONFIG" / "Demo.SPC"));
   AddUpdateClasses();
   auto build = TS_Stavix::CreateRoot<TSClass_BuildUpdate>();
   build->SetVersion(u"8.0");

@@ -1,0 +1,288 @@
+// The AGS export method over DEMO01's "All objects" query (three boreholes
+// with 4, 5 and 6 layers of the ground description BHGROUND) with the demo's
+// export definition CONFIG/AGSExport.AED. The written files are read back by
+// a CSV reader of the test: every field quoted, quotes inside doubled, CRLF
+// line ends, groups separated by an empty line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Ext_Str.h"
+#include "exchange/PUB_ExportAGS.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicQVConfig.h"
+#include "layouts/TS_LayoutList.h"
+#include "publication_fixture.h"
+#include "queries/TS_SQQuery.h"
+#include "queries/TS_SQResult.h"
+
+namespace stavix {
+namespace {
+
+using namespace pubtest;
+
+class AGSExportTest : public PublicationFixture {
+ protected:
+  static void SetUpTestSuite() { StartDemoCore("ags_export"); }
+
+  TSClass_PublicationMethodExportAGS* NewMethod(TSClass_PublicationMethods& list, TSOM_Elementar* element) {
+    auto* m = static_cast<TSClass_PublicationMethodExportAGS*>(list.AddMethodByClassID(1273));
+    m->Database = Db();
+    m->SOMClass = element;
+    m->DescriptionItemIndex = 0;
+    m->DescriptionTypeDesc = u"BHGROUND";
+    m->ExportFileName = FromUtf8((folder_ / "out.ags").string());
+    return m;
+  }
+
+  // The export definition of the tests: a report named reportName whose
+  // layouts carry the comment lines given.
+  String WriteDefinition(const String& reportName, const std::vector<String>& comments) {
+    auto list = TS_Stavix::CreateRoot<TSClass_LayoutList>();
+    auto* report =
+        list->Reports()->AddClassToCollection(TSClass_LayoutReport::StaticClassInfo())->As<TSClass_LayoutReport>();
+    report->SetName(reportName);
+    for (const String& comment : comments) {
+      auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
+      layout->QVConfig()->SetComments(comment);
+      report->AddID(uint32_t(list->AddLayout(std::move(layout))));
+    }
+    const String file = FromUtf8((folder_ / "Definition.AED").string());
+    list->SaveToFileExt(file);
+    return file;
+  }
+};
+
+// One line of the file split into its fields; false when a field is not
+// enclosed in double quotes (a doubled quote inside stands for one).
+bool ParseAGSLine(const std::string& line, std::vector<std::string>& fields) {
+  fields.clear();
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] != '"') return false;
+    std::string field;
+    ++i;
+    for (;;) {
+      if (i >= line.size()) return false;
+      if (line[i] == '"') {
+        if (i + 1 < line.size() && line[i + 1] == '"') {
+          field.push_back('"');
+          i += 2;
+          continue;
+        }
+        ++i;
+        break;
+      }
+      field.push_back(line[i++]);
+    }
+    fields.push_back(field);
+    if (i == line.size()) break;
+    if (line[i] != ',') return false;
+    ++i;
+  }
+  return true;
+}
+
+// The groups of an AGS 4 file: name → its lines' fields (HEADING, UNIT, TYPE, DATA...).
+using Groups = std::map<std::string, std::vector<std::vector<std::string>>>;
+
+Groups ReadAGS4(const fs::path& file) {
+  const std::string text = ReadBytes(file);
+  Groups groups;
+  std::string current;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "a line without CRLF";
+    if (end == std::string::npos) break;
+    const std::string line = text.substr(start, end - start);
+    start = end + 2;
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    if (line.empty()) {
+      current.clear();
+      continue;
+    }
+    std::vector<std::string> fields;
+    EXPECT_TRUE(ParseAGSLine(line, fields)) << line;
+    if (fields.size() == 2 && fields[0] == "GROUP") {
+      EXPECT_EQ(groups.count(fields[1]), 0u) << "group written twice: " << fields[1];
+      current = fields[1];
+      groups[current];
+      continue;
+    }
+    EXPECT_FALSE(current.empty()) << "a line outside a group: " << line;
+    groups[current].push_back(fields);
+  }
+  return groups;
+}
+
+int DataRows(const Groups& groups, const std::string& group) {
+  int n = 0;
+  auto it = groups.find(group);
+  if (it == groups.end()) return -1;
+  for (const auto& fields : it->second) n += !fields.empty() && fields[0] == "DATA";
+  return n;
+}
+
+TEST_F(AGSExportTest, AGS4WritesTRANThenTheLayersOfEveryObject) {
+  auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+  auto* ags = NewMethod(*list, AllObjects());
+  ags->UseVersion4 = true;
+  ASSERT_TRUE(ags->GetExecuteEnabled()) << ToUtf8(ags->UsedConfigFile);
+  const String today = Ext_Str::FormatDateTime(u"yyyy-mm-dd", Ext_Str::NowDateTime());
+  ags->Run();
+  ASSERT_EQ(ags->WrittenFiles, std::vector<String>{ags->ExportFileName});
+  const Groups groups = ReadAGS4(folder_ / "out.ags");
+  ASSERT_EQ(groups.count("TRAN"), 1u);
+  const auto& tran = groups.at("TRAN");
+  ASSERT_EQ(tran.size(), 4u);
+  EXPECT_EQ(tran[0][0], "HEADING");
+  EXPECT_EQ(tran[3], (std::vector<std::string>{"DATA", "0", ToUtf8(today), "", "", "", "4.0", "", "|", "+", ""}));
+  EXPECT_EQ(DataRows(groups, "TRAN"), 1);
+  EXPECT_EQ(DataRows(groups, "GEOL"), 4 + 5 + 6);
+  EXPECT_EQ(DataRows(groups, "DETL"), 0);  // the demo's layers have no sub-layers
+  std::map<std::string, int> perObject;  // LOCA_ID: the object's name
+  for (const auto& fields : groups.at("GEOL")) {
+    EXPECT_EQ(fields.size(), 11u);
+    if (fields[0] == "DATA") ++perObject[fields[1]];
+  }
+  EXPECT_EQ(perObject, (std::map<std::string, int>{{"Borehole 1", 4}, {"Borehole 2", 5}, {"Borehole 3", 6}}));
+}
+
+TEST_F(AGSExportTest, ValuesTheMethodQuotesDoubleAnInnerQuote) {
+  auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+  auto* ags = NewMethod(*list, AllObjects());
+  ags->UseVersion4 = true;
+  ags->SetTRANValue(u"TRAN_PROD", u"Site \"North\", 2");
+  ags->Run();
+  const Groups groups = ReadAGS4(folder_ / "out.ags");
+  EXPECT_EQ(groups.at("TRAN")[3][3], "Site \"North\", 2");
+}
+
+TEST_F(AGSExportTest, GEOLAndDETLAreWrittenWithoutRowsInAGS4Only) {
+  for (const bool version4 : {true, false}) {
+    SCOPED_TRACE(version4 ? "AGS 4" : "AGS 3");
+    auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+    auto* ags = NewMethod(*list, AllObjects());
+    ags->UseVersion4 = version4;
+    ags->DescriptionTypeDesc = u"NOSUCHTYPE";  // no object has layers of it
+    ags->Run();
+    const std::string text = ReadBytes(folder_ / "out.ags");
+    if (version4) {
+      const Groups groups = ReadAGS4(folder_ / "out.ags");
+      EXPECT_EQ(DataRows(groups, "GEOL"), 0);
+      EXPECT_EQ(DataRows(groups, "DETL"), 0);
+      EXPECT_EQ(groups.at("GEOL").size(), 3u);  // HEADING, UNIT, TYPE
+    } else {
+      EXPECT_EQ(text.find("GEOL"), std::string::npos) << text;
+      EXPECT_EQ(text.find("DETL"), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(AGSExportTest, AGS3StyleWritesTheGroupsWithStarredHeadings) {
+  auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+  auto* ags = NewMethod(*list, AllObjects());
+  ags->Run();
+  const std::string text = ReadBytes(folder_ / "out.ags");
+  EXPECT_EQ(text.find("TRAN"), std::string::npos);
+  EXPECT_EQ(text.rfind("\r\n\"**GEOL\"\r\n\"*HOLE_ID\",\"*GEOL_TOP\"", 0), 0u) << text.substr(0, 200);
+  // the demo's layers have no sub-layers: without rows DETL is left out
+  EXPECT_EQ(text.find("DETL"), std::string::npos);
+}
+
+TEST_F(AGSExportTest, SingleFileModeWritesOneFilePerObjectNamedByIt) {
+  auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+  auto* ags = NewMethod(*list, AllObjects());
+  ags->UseVersion4 = true;
+  ags->UseSingleFiles = true;
+  ags->ExportFileName = FromUtf8((folder_ / "DEMO_").string());
+  ags->Run();
+  ASSERT_EQ(ags->WrittenFiles.size(), 3u);
+  int layers = 0;
+  for (int i = 1; i <= 3; ++i) {
+    const fs::path file = folder_ / ("DEMO_Borehole " + std::to_string(i) + ".AGS");
+    ASSERT_TRUE(fs::exists(file)) << file;
+    const int rows = DataRows(ReadAGS4(file), "GEOL");
+    EXPECT_EQ(rows, 3 + i);  // each file holds its own borehole's layers
+    layers += rows;
+  }
+  EXPECT_EQ(layers, 15);
+}
+
+TEST_F(AGSExportTest, ASecondObjectWhoseCleanedNameIsTakenGetsAFileOfItsOwn) {
+  // a group of the demo's three boreholes (a group is not run again), the
+  // first two named so that their file names clean to the same name
+  TPJO_PrjDefObj def;
+  def.Obj_TSData = AllObjects()->ExecutedObjectQueryNeeded()->CreateCopy();
+  auto* group = static_cast<TSClass_SQQuery*>(def.Obj_TSData.get());
+  group->SetQueryExecuteType(TSQ_QueryExecuteType::sqqet_group);
+  ASSERT_EQ(group->ObjectCount(), 3);
+  group->ObjectAt(0)->SetVisName(u"B/1");
+  group->ObjectAt(1)->SetVisName(u"B:1");
+  auto node = TS_Stavix::CreateRoot<PubTestNode>();
+  node->Def = &def;
+  auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+  auto* ags = NewMethod(*list, node.get());
+  ags->UseVersion4 = true;
+  ags->UseSingleFiles = true;
+  ags->ExportFileName = FromUtf8((folder_ / "DEMO_").string());
+  ags->Run();
+  const struct {
+    const char* file;
+    int layers;
+  } expected[] = {{"DEMO_B_1.AGS", 4}, {"DEMO_B_1 (2).AGS", 5}, {"DEMO_Borehole 3.AGS", 6}};
+  ASSERT_EQ(ags->WrittenFiles.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(ToUtf8(ags->WrittenFiles[i]), (folder_ / expected[i].file).string());
+    EXPECT_EQ(DataRows(ReadAGS4(folder_ / expected[i].file), "GEOL"), expected[i].layers) << expected[i].file;
+  }
+}
+
+TEST_F(AGSExportTest, ADefinitionWithoutTheReportRaises3304AfterEndingTheProgress) {
+  auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+  auto* ags = NewMethod(*list, AllObjects());
+  ags->UsedConfigFile = WriteDefinition(u"Other", {u"AGSEXPORT=GEOL"});
+  int ends = 0;
+  ags->OnExportProgressEnd = [&](TS_Stavix*) { ++ends; };
+  try {
+    ags->Run();
+    ADD_FAILURE() << "no error";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 3304);
+    EXPECT_NE(e.Message().find(u"AGSExport"), String::npos);
+  }
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(fs::exists(folder_ / "out.ags"));
+}
+
+TEST_F(AGSExportTest, AQueryWithoutObjectsWritesNothingAndSays1662) {
+  auto node = TS_Stavix::CreateRoot<PubTestNode>();
+  auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+  auto* ags = NewMethod(*list, node.get());
+  std::vector<String> shown;
+  MessageDialogHooks().Log = [&](const TStavixMessageDialog& d, int) { shown.push_back(d.Caption); };
+  ags->Run();
+  MessageDialogHooks().Log = nullptr;
+  EXPECT_TRUE(ags->WrittenFiles.empty());
+  EXPECT_FALSE(fs::exists(folder_ / "out.ags"));
+  EXPECT_EQ(shown, std::vector<String>{GetMessage(3189)});
+}
+
+TEST_F(AGSExportTest, WithoutADefinitionOrTypeTheMethodCannotRun) {
+  auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+  auto* ags = NewMethod(*list, AllObjects());
+  EXPECT_TRUE(ags->GetExecuteEnabled());
+  ags->DescriptionItemIndex = -1;
+  EXPECT_FALSE(ags->GetExecuteEnabled());
+  ags->DescriptionItemIndex = 0;
+  ags->UsedConfigFile = FromUtf8((folder_ / "missing.AED").string());
+  EXPECT_FALSE(ags->GetExecuteEnabled());
+}
+
+}  // namespace
+}  // namespace stavix
