@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "exchange/PUB_ExportSHP.h"
 #include "publication_fixture.h"
 
 namespace stavix {
@@ -450,6 +451,15 @@ TEST_F(PublicationsTest, AnElementThatAnswersEverythingGetsEachRegisteredKindOnc
       got.push_back(ToUtf8(methods->Method(i)->SOMName() + u" | " + methods->Method(i)->MethodHint() + u" | " +
                            IntToStr(methods->MethodImages[size_t(i)].ImageIndex)));
     EXPECT_EQ(got, expected) << int(kind);
+    // the shape export draws points of a query, lines of a documents folder
+    for (int i = 0; i < methods->MethodCount(); ++i) {
+      const auto* shape = dynamic_cast<const TSClass_PublicationMethodExportSHP*>(methods->Method(i));
+      if (!shape) continue;
+      EXPECT_NE(kind, TSOMNodeKind::Other);
+      EXPECT_TRUE(shape->ProduceModeSet());
+      EXPECT_EQ(shape->ProduceMode(), kind == TSOMNodeKind::Documents ? TSHPProduceMode::prod_Lines
+                                                                      : TSHPProduceMode::prod_Points);
+    }
   }
   // the kinds this program does not build (yet) are left out
   std::string ids;
