@@ -3,6 +3,7 @@
 #include "exchange/TS_DictCodeTransformer.h"
 #include "exchange/TS_ObjectConvertConfig.h"
 #include "exchange/TS_SvzCodeTransformer.h"
+#include "exchange/XML_Templates.h"
 
 namespace stavix {
 
@@ -11,6 +12,7 @@ void AddExchangeClasses() {
   AddDictCodeTransformerClasses();
   AddSvzCodeTransformerClasses();
   AddObjectConvertConfigClasses();
+  AddXMLTemplateClasses();
 }
 
 }  // namespace stavix
