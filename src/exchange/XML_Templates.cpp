@@ -384,10 +384,9 @@ STAVIX_IMPLEMENT_CLASS(TSClass_XML_TransformItem_Table, TS_Stavix)
 void TSClass_XML_TransformItem_Table::InitProperties() {
   inherited::InitProperties();
   InitProperty<TS_PropertyString>(1);
-  InitProperty<TS_PropertyByte>(2);
+  if (InitProperty<TS_PropertyByte>(2)) SetGeneratorType(TGeneratorType::gt_multiplySubnodes);
   InitProperty<TS_PropertyString>(3);
   InitProperty<TS_PropertyByte>(4);
-  SetGeneratorType(TGeneratorType::gt_multiplySubnodes);
 }
 
 String TSClass_XML_TransformItem_Table::GetUserClassName() const { return GetMessage(8492); }
@@ -512,8 +511,10 @@ STAVIX_IMPLEMENT_CLASS(TSClass_XML_TransformItem_TreeMatch, TSClass_XML_Transfor
 
 void TSClass_XML_TransformItem_TreeMatch::InitProperties() {
   inherited::InitProperties();
-  for (uint8_t i = 1; i <= 4; ++i) InitProperty<TS_PropertyString>(i);
-  SetSeparator(u",");
+  InitProperty<TS_PropertyString>(1);
+  if (InitProperty<TS_PropertyString>(2)) SetSeparator(u",");
+  InitProperty<TS_PropertyString>(3);
+  InitProperty<TS_PropertyString>(4);
 }
 
 // ------------------------------------------------------------------ transform item
@@ -522,9 +523,9 @@ STAVIX_IMPLEMENT_CLASS(TSClass_XML_TransformItem, TS_Stavix)
 
 void TSClass_XML_TransformItem::InitProperties() {
   inherited::InitProperties();
-  InitProperty<TS_PropertyByte>(1);
+  if (InitProperty<TS_PropertyByte>(1)) SetTransformType(TTransformItemType::Transform_Nothing);
   InitStavixClass<TSClass_XML_TransformItem_Table>(2);
-  InitProperty<TS_PropertyByte>(3);
+  if (InitProperty<TS_PropertyByte>(3)) SetPVBoolean(3, true);
   InitStavixClass<TSClass_XML_TransformItem_SLQ>(4);
   InitStavixClass<TSClass_XML_TransformItem_Simple>(5);
   InitStavixClass<TSClass_XML_TransformItem_Macro>(6);
@@ -533,8 +534,6 @@ void TSClass_XML_TransformItem::InitProperties() {
   InitStavixClass<TSClass_XML_TransformItem_GeneseSEP3>(9);
   InitStavixClass<TSClass_XML_TransformItem_WKTCoords>(10);
   InitStavixClass<TSClass_XML_TransformItem_TreeMatch>(11);
-  SetTransformType(TTransformItemType::Transform_Nothing);
-  SetPVBoolean(3, true);
 }
 
 namespace {
@@ -645,12 +644,11 @@ STAVIX_IMPLEMENT_CLASS(TSClass_XML_Node, TS_Stavix)
 
 void TSClass_XML_Node::InitProperties() {
   inherited::InitProperties();
-  InitProperty<TS_PropertyString>(1);
+  if (InitProperty<TS_PropertyString>(1)) SetTagName(GetMessage(1042));
   InitProperty<TS_PropertyString>(2);
   InitStavixClass<TSClass_XML_Attributes>(3);
   InitStavixClass<TSClass_XML_Nodes>(4);
   InitStavixClass<TSClass_XML_TransformItem>(5);
-  SetTagName(GetMessage(1042));
 }
 
 String TSClass_XML_Node::GetUserClassName() const {
