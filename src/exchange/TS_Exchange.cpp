@@ -2,6 +2,7 @@
 
 #include "exchange/TS_DictCodeTransformer.h"
 #include "exchange/TS_ObjectConvertConfig.h"
+#include "exchange/PUB_PublicationMethod.h"
 #include "exchange/TS_SvzCodeTransformer.h"
 #include "exchange/XML_Templates.h"
 
@@ -12,6 +13,7 @@ void AddExchangeClasses() {
   AddDictCodeTransformerClasses();
   AddSvzCodeTransformerClasses();
   AddObjectConvertConfigClasses();
+  AddPublicationMethodClasses();
   AddXMLTemplateClasses();
 }
 
