@@ -59,6 +59,7 @@
 #include "DemoSounding.h"
 #include "DemoWellLayout.h"
 #include "DemoWells.h"
+#include "DemoXmlExport.h"
 #include "LayerDescriptionCheck.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_LogSettings.h"
@@ -812,6 +813,7 @@ int main(int argc, char** argv) {
     WriteDemoUsers(StavixConfig()->GetConfigSystem()->ConfigFolder());
     WriteDemoGoogleConfig(StavixConfig()->GetConfigSystem()->ConfigFolder());
     WriteDemoSep3CodeList(StavixConfig()->GetConfigSystem()->ConfigFolder());
+    WriteDemoXmlTemplates(StavixConfig()->GetConfigSystem()->ConfigFolder());
     std::ofstream(out / "DEMO.version") << kDemoDataVersion << "\n";
     FreeSystemStructures();
     FreeStavixConfig();

@@ -96,4 +96,10 @@ int RunTreeCommand(const std::string& root, const std::vector<std::string>& args
 // the errata, the error number and the report.
 int RunSep3TextCommand(const std::string& root, const std::vector<std::string>& args);
 
+// xmlexport OUTDIR: the objects of DEMO01's "All objects" query exported
+// through the demo template "Demo boreholes" into the zip archive
+// OUTDIR/Export_<date> (<time>).zip; prints the archive's name, one line per
+// entry with its number of layer elements and the lines of the export log.
+int RunXmlExportCommand(const std::string& root, const std::vector<std::string>& args);
+
 }  // namespace stavix

@@ -55,6 +55,8 @@ const TDevCommand kCommands[] = {
      stavix::RunWellsCommand},
     {"sep3text", "sep3text FIELD TEXT [TOP BOTTOM]  a SEP layer text of the field converted into SEP3",
      stavix::RunSep3TextCommand},
+    {"xmlexport", "xmlexport OUTDIR        DEMO01's \"All objects\" exported as XML through the demo template into a zip",
+     stavix::RunXmlExportCommand},
 };
 
 int Usage() {

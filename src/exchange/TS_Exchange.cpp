@@ -4,6 +4,7 @@
 #include "exchange/TS_ObjectConvertConfig.h"
 #include "exchange/PUB_PublicationMethod.h"
 #include "exchange/TS_SvzCodeTransformer.h"
+#include "exchange/XML_ExportMethod.h"
 #include "exchange/XML_Templates.h"
 
 namespace stavix {
@@ -15,6 +16,7 @@ void AddExchangeClasses() {
   AddObjectConvertConfigClasses();
   AddPublicationMethodClasses();
   AddXMLTemplateClasses();
+  AddXMLExportMethodClasses();
 }
 
 }  // namespace stavix
