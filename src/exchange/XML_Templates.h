@@ -36,6 +36,9 @@ inline constexpr uint16_t kXMLMsgNoTagName = 5726;
 // many rows and nodes.
 inline constexpr size_t kXMLMaxCodeListRows = 1000000;
 inline constexpr int kXMLMaxTemplateDepth = 200;
+// A run creates at most this many nodes by generating (a template of nested
+// generating nodes would otherwise grow with the product of the record counts).
+inline constexpr size_t kXMLMaxGeneratedNodes = 50000;
 
 enum class TTransformItemType : uint8_t {
   Transform_Simple = 0,
@@ -540,6 +543,10 @@ class TSClass_XML_Document : public TS_Stavix {
   std::vector<StavixPtr<TS_Stavix>> NotNeededNodes;
   StringList ExternalTableNames;
   TPJO_Database* Database = nullptr;  // not owned
+  size_t GeneratedNodes = 0;
+
+  // Counts the nodes of a copy about to be added; 8436 beyond kXMLMaxGeneratedNodes.
+  void ChargeGeneratedNodes(const TSClass_XML_Node& copy);
 
   bool HasError() const { return ExportErrorList && ExportErrorList->Count() > 0; }
   bool CanUseForDBExport() const;

@@ -437,14 +437,14 @@ bool TSClass_XML_Node::TransformStructure(const TCallParam& param) {
 
 void TSClass_XML_Node::TransformSubStructures(const TCallParam& param) {
   TSClass_XML_Nodes* children = XML_Nodes();
-  // Every expansion changes the list: the scan starts again from the first
-  // child. A table node generates once per run, so the scan ends.
+  // Every expansion changes the list from the expanding child on: the scan
+  // goes on at that position (the children before it were scanned and an
+  // expansion never changes them, so starting again from the first child
+  // would give the same tree in quadratic time). A table node generates once
+  // per run, so the scan ends.
   for (int i = 0; i < children->Count();) {
     TSClass_XML_Node* child = children->Item(i);
-    if (child && child->TransformStructure(param)) {
-      i = 0;
-      continue;
-    }
+    if (child && child->TransformStructure(param)) continue;
     ++i;
   }
 }
@@ -501,10 +501,16 @@ void TSClass_XML_Node::MultiplyNode(TSClass_Table& table, const TCallParam& para
   int done = 0;
   try {
     for (int r = count - 1; r >= 0; --r, ++done) {
+      document->ChargeGeneratedNodes(*copy);
       auto* n = static_cast<TSClass_XML_Node*>(list->InsertClassCopyToCollection(position, *copy));
       n->TransformSelf({table.GetRecord(r), param.CalcVars, &table});
     }
   } catch (const std::bad_alloc&) {
+    list->FreeAll();
+    document->AddExportError(TExportErrorType::eet_MemoryFail, parent->TagName(),
+                             GetMessageFmt(8436, {int32_t(done), int32_t(count)}));
+  } catch (const EStavixError& e) {
+    if (e.SDError() != 8436) throw;
     list->FreeAll();
     document->AddExportError(TExportErrorType::eet_MemoryFail, parent->TagName(),
                              GetMessageFmt(8436, {int32_t(done), int32_t(count)}));
@@ -520,11 +526,28 @@ void TSClass_XML_Node::MultiplySubNodes(TSClass_Table& table, const TCallParam& 
     copy->TransformItem()->SetTransformType(child->TransformType());
     child->TransformSelf({table.GetRecord(0), param.CalcVars, &table});
     for (int r = 1; r < table.RecordCount(); ++r) {
+      if (TSClass_XML_Document* d = Document()) d->ChargeGeneratedNodes(*copy);
       auto* n = static_cast<TSClass_XML_Node*>(children->AddClassCopyToCollection(*copy));
       n->TransformSelf({table.GetRecord(r), param.CalcVars, &table});
       ++i;
     }
   }
+}
+
+namespace {
+size_t CountNodes(const TSClass_XML_Node& node, size_t limit) {
+  size_t n = 1;
+  const TSClass_XML_Nodes* children = node.XML_Nodes();
+  for (int i = 0; i < children->Count() && n <= limit; ++i)
+    if (const TSClass_XML_Node* c = children->Item(i)) n += CountNodes(*c, limit - n);
+  return n;
+}
+}  // namespace
+
+void TSClass_XML_Document::ChargeGeneratedNodes(const TSClass_XML_Node& copy) {
+  GeneratedNodes += CountNodes(copy, kXMLMaxGeneratedNodes);
+  if (GeneratedNodes > kXMLMaxGeneratedNodes)
+    throw EStavixError::CreateResFmt(8436, {int32_t(GeneratedNodes), int32_t(kXMLMaxGeneratedNodes)});
 }
 
 // ------------------------------------------------------------------ content pass
@@ -671,6 +694,7 @@ void TSClass_XML_Node::GenerateOverLayerTable(TSClass_Table& table, const TCallP
     double top = 0, bottom = 0;
     obj->LAYERS_GetLayerBegEnd(table, *r, top, bottom);
     vars->SetLAYERInfo(top, bottom, elevation, 1.0, 2);
+    document->ChargeGeneratedNodes(*copy);
     auto* n = static_cast<TSClass_XML_Node*>(parent->XML_Nodes()->AddClassCopyToCollection(*copy));
     n->TransformSelf({r, vars, &table});
   }
@@ -717,6 +741,7 @@ void TSClass_XML_Node::Gen_SubLayers(const TCallParam& param) {
     double top = 0, bottom = 0;
     obj->LAYERS_GetLayerBegEnd(table, *r, top, bottom);
     vars->SetLAYERInfo(top, bottom, elevation, 1.0, 2);
+    document->ChargeGeneratedNodes(*copy);
     auto* n = static_cast<TSClass_XML_Node*>(parent->XML_Nodes()->AddClassCopyToCollection(*copy));
     n->TransformSelf({r, vars, &table});
   }
@@ -738,6 +763,7 @@ void TSClass_XML_Node::Gen_Piezometers(const TCallParam& param) {
     if (!category || category->RecordCount() == 0) continue;
     TSClass_Record* row = rows->AppendRecord();
     row->SetValueInt(0, i + 1);
+    document->ChargeGeneratedNodes(*copy);
     auto* n = static_cast<TSClass_XML_Node*>(list->InsertClassCopyToCollection(position, *copy));
     n->TransformSelf({row, param.CalcVars, category});
   }

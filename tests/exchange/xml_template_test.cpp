@@ -413,3 +413,31 @@ TEST_F(XmlTemplates, Sep3ColourAndGenesisTakeTheFirstTranslatedCode) {
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+using XmlTemplatesBudget = test::XmlFixture;
+
+TEST_F(XmlTemplatesBudget, NestedGeneratorsStopAtTheNodeBudget) {
+  auto o = MakeObject(u"BOREHOLE");
+  AddRecord(*o, u"BHHEAD", {{u"SHORTNAME", u"B1"}});
+  for (const char16_t* soil : {u"U", u"S", u"G"}) AddRecord(*o, u"BHLAYERS", {{u"SOIL", soil}});
+  NewTemplate(u"root");
+  // 3 to the 11th copies would be made: the run stops generating at the budget.
+  TSClass_XML_Node* n = Root();
+  for (int i = 0; i < 11; ++i) {
+    n = AddNode(n, u"l", TTransformItemType::Transform_Table);
+    n->TransformItem()->Table()->SetSourceTable(u"BHLAYERS");
+    n->TransformItem()->Table()->SetGeneratorType(TGeneratorType::gt_multiplyMyself);
+    n->SetNodeText(u"x");
+  }
+  StavixPtr<TSClass_XML_Document> run;
+  EXPECT_NE(Run(std::move(o), &run), "!");
+  EXPECT_LE(run->GeneratedNodes, 2 * kXMLMaxGeneratedNodes);
+  ASSERT_GT(run->ExportErrorList->Count(), 0);
+  EXPECT_EQ(run->ExportErrorList->Item(0)->ErrorType(), TExportErrorType::eet_MemoryFail);
+}
+
+}  // namespace
+}  // namespace stavix
