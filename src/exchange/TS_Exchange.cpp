@@ -2,6 +2,7 @@
 
 #include "exchange/TS_DictCodeTransformer.h"
 #include "exchange/TS_ObjectConvertConfig.h"
+#include "exchange/ODT_OpenDocumentText.h"
 #include "exchange/PUB_PublicationMethod.h"
 #include "exchange/TS_SvzCodeTransformer.h"
 #include "exchange/XML_ExportMethod.h"
@@ -17,6 +18,7 @@ void AddExchangeClasses() {
   AddPublicationMethodClasses();
   AddXMLTemplateClasses();
   AddXMLExportMethodClasses();
+  AddOpenDocumentClasses();
 }
 
 }  // namespace stavix
