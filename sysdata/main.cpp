@@ -814,6 +814,7 @@ int main(int argc, char** argv) {
     WriteDemoGoogleConfig(StavixConfig()->GetConfigSystem()->ConfigFolder());
     WriteDemoSep3CodeList(StavixConfig()->GetConfigSystem()->ConfigFolder());
     WriteDemoXmlTemplates(StavixConfig()->GetConfigSystem()->ConfigFolder());
+    WriteDemoReportTemplate(root + u"web/");
     std::ofstream(out / "DEMO.version") << kDemoDataVersion << "\n";
     FreeSystemStructures();
     FreeStavixConfig();

@@ -102,4 +102,10 @@ int RunSep3TextCommand(const std::string& root, const std::vector<std::string>& 
 // entry with its number of layer elements and the lines of the export log.
 int RunXmlExportCommand(const std::string& root, const std::vector<std::string>& args);
 
+// odtreport OUTFILE: the demo report template web/DemoReport.odt filled in
+// for the database "Demo" (the title "Demo report", the "Log" of borehole 1
+// as Pictures/log.png) and written to OUTFILE; prints the protocol and the
+// picture's size.
+int RunOdtReportCommand(const std::string& root, const std::vector<std::string>& args);
+
 }  // namespace stavix

@@ -57,6 +57,8 @@ const TDevCommand kCommands[] = {
      stavix::RunSep3TextCommand},
     {"xmlexport", "xmlexport OUTDIR        DEMO01's \"All objects\" exported as XML through the demo template into a zip",
      stavix::RunXmlExportCommand},
+    {"odtreport", "odtreport OUTFILE       the demo report template filled in with the title and borehole 1's log",
+     stavix::RunOdtReportCommand},
 };
 
 int Usage() {

@@ -15,6 +15,7 @@
 
 #include "FuzzInput.h"
 #include "core/StavixStream.h"
+#include "core/TS_StringList.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_ValidInfo.h"
 #include "exchange/TS_Exchange.h"
