@@ -108,4 +108,10 @@ int RunXmlExportCommand(const std::string& root, const std::vector<std::string>&
 // picture's size.
 int RunOdtReportCommand(const std::string& root, const std::vector<std::string>& args);
 
+// senddata [PASSWORD]: DEMO01's project mailed through the send-data method
+// and section [Mail] of the root's StavixService.ini (one attachment: the
+// zip of a SQLite project database with the project); prints the
+// attachments and the result text, answers 1 when the mail was not sent.
+int RunSendDataCommand(const std::string& root, const std::vector<std::string>& args);
+
 }  // namespace stavix

@@ -59,6 +59,8 @@ const TDevCommand kCommands[] = {
      stavix::RunXmlExportCommand},
     {"odtreport", "odtreport OUTFILE       the demo report template filled in with the title and borehole 1's log",
      stavix::RunOdtReportCommand},
+    {"senddata", "senddata [PASSWORD]     DEMO01 mailed as a zipped project database through [Mail] of StavixService.ini",
+     stavix::RunSendDataCommand},
 };
 
 int Usage() {

@@ -2,6 +2,7 @@
 
 #include "exchange/TS_DictCodeTransformer.h"
 #include "exchange/TS_ObjectConvertConfig.h"
+#include "exchange/MAIL_SendData.h"
 #include "exchange/ODT_OpenDocumentText.h"
 #include "exchange/PUB_PublicationMethod.h"
 #include "exchange/TS_SvzCodeTransformer.h"
@@ -19,6 +20,7 @@ void AddExchangeClasses() {
   AddXMLTemplateClasses();
   AddXMLExportMethodClasses();
   AddOpenDocumentClasses();
+  AddSendDataClasses();
 }
 
 }  // namespace stavix

@@ -26,7 +26,7 @@ using namespace Ext_Str;
 namespace {
 
 template <class T>
-T* ItemAt(const TS_Stavix& list, int index) {
+T* XmlItemAt(const TS_Stavix& list, int index) {
   if (index < 0 || index >= list.Count()) return nullptr;
   TS_Stavix* item = list.ObjectAt(index);
   return item ? item->As<T>() : nullptr;
@@ -188,7 +188,7 @@ void TSClass_XML_TransformNodes::InitProperties() {
 String TSClass_XML_TransformNodes::GetUserClassName() const { return GetMessage(3998); }
 
 TSClass_XML_TransformNode* TSClass_XML_TransformNodes::Item(int index) const {
-  return ItemAt<TSClass_XML_TransformNode>(*this, index);
+  return XmlItemAt<TSClass_XML_TransformNode>(*this, index);
 }
 
 TSClass_XML_TransformNode* TSClass_XML_TransformNodes::AddTransformNode(const String& sourceKey,
@@ -413,7 +413,7 @@ void TSClass_XML_TransformItem_SingleLayerQuerys::InitProperties() {
 String TSClass_XML_TransformItem_SingleLayerQuerys::GetUserClassName() const { return GetMessage(5762); }
 
 TSClass_XML_TransformItem_SingleLayerQuery* TSClass_XML_TransformItem_SingleLayerQuerys::Item(int index) const {
-  return ItemAt<TSClass_XML_TransformItem_SingleLayerQuery>(*this, index);
+  return XmlItemAt<TSClass_XML_TransformItem_SingleLayerQuery>(*this, index);
 }
 
 TSClass_XML_TransformItem_SingleLayerQuery* TSClass_XML_TransformItem_SingleLayerQuerys::AddCondition(
@@ -615,7 +615,7 @@ void TSClass_XML_Attributes::InitProperties() {
 String TSClass_XML_Attributes::GetUserClassName() const { return GetMessage(2751); }
 
 TSClass_XML_Attribute* TSClass_XML_Attributes::Item(int index) const {
-  return ItemAt<TSClass_XML_Attribute>(*this, index);
+  return XmlItemAt<TSClass_XML_Attribute>(*this, index);
 }
 
 TSClass_XML_Attribute* TSClass_XML_Attributes::AddAttribute(const String& name, const String& content) {
@@ -632,7 +632,7 @@ void TSClass_XML_Nodes::InitProperties() {
   LoadClassCollection<TSClass_XML_Node>();
 }
 
-TSClass_XML_Node* TSClass_XML_Nodes::Item(int index) const { return ItemAt<TSClass_XML_Node>(*this, index); }
+TSClass_XML_Node* TSClass_XML_Nodes::Item(int index) const { return XmlItemAt<TSClass_XML_Node>(*this, index); }
 
 TSClass_XML_Node* TSClass_XML_Nodes::AddNode(const String& tagName) {
   auto* n = static_cast<TSClass_XML_Node*>(AddClassToCollection(TSClass_XML_Node::StaticClassInfo()));
@@ -739,7 +739,7 @@ void TSClass_XML_ExportErrorList::InitProperties() {
 }
 
 TSClass_XML_ExportError* TSClass_XML_ExportErrorList::Item(int index) const {
-  return ItemAt<TSClass_XML_ExportError>(*this, index);
+  return XmlItemAt<TSClass_XML_ExportError>(*this, index);
 }
 
 // ------------------------------------------------------------------ document
@@ -867,7 +867,7 @@ void TSClass_XML_Documents::InitProperties() {
 String TSClass_XML_Documents::GetUserClassName() const { return GetMessage(5722); }
 
 TSClass_XML_Document* TSClass_XML_Documents::Item(int index) const {
-  return ItemAt<TSClass_XML_Document>(*this, index);
+  return XmlItemAt<TSClass_XML_Document>(*this, index);
 }
 
 TSClass_XML_Document* TSClass_XML_Documents::AddDocument(const String& displayName) {
