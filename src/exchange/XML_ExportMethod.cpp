@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -249,9 +250,25 @@ bool TSClass_PublicationMethodExportXML::CheckExportToDB() {
   if (xslt_) return false;
   const String file = CurrentTemplate()->ImportXSLT();
   if (file.empty() || !FileExists(file)) return false;
-  // The style sheet may import or include files of its own folder only.
   xmlDocPtr doc = xmlReadFile(ToUtf8(file).c_str(), nullptr, kXmlParseOptions);
   if (!doc) return false;
+  // The style sheet may import or include files of its own folder only.
+  for (xmlNode* n = xmlDocGetRootElement(doc) ? xmlDocGetRootElement(doc)->children : nullptr; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    const std::string name = reinterpret_cast<const char*>(n->name);
+    if (name != "import" && name != "include") continue;
+    xmlChar* href = xmlGetProp(n, reinterpret_cast<const xmlChar*>("href"));
+    const std::string target = href ? reinterpret_cast<const char*>(href) : "";
+    if (href) xmlFree(href);
+    const std::filesystem::path p(target);
+    bool inside = !target.empty() && target.find(':') == std::string::npos && !p.is_absolute();
+    for (const auto& part : p)
+      if (part == "..") inside = false;
+    if (!inside) {
+      xmlFreeDoc(doc);
+      return false;
+    }
+  }
   auto x = std::make_shared<Xslt>();
   x->Sheet = xsltParseStylesheetDoc(doc);
   if (!x->Sheet) {

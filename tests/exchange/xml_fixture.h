@@ -15,6 +15,7 @@
 #include "core/TS_StringList.h"
 #include "exchange/TS_Exchange.h"
 #include "exchange/XML_Templates.h"
+#include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
@@ -130,6 +131,8 @@ class XmlFixture : public Sep3Fixture {
         {{u"COLOUR", u"C", 20, 0}, {u"DEPTH", u"N", 10, 2}, {u"SOIL", u"C", 20, 0}, {u"F5", u"C", 5, 0},
          {u"F6", u"C", 5, 0}, {u"F7", u"C", 5, 0}, {u"F8", u"C", 5, 0}, {u"PETRO", u"C", 60, 0},
          {u"GENESE", u"C", 30, 0}, {u"FARBE", u"C", 30, 0}});
+    d.TableStructures()->TableStructureByDescriptor(u"BHLAYERS")->FieldDefs()->FindFieldDef(u"PETRO")->SetField_Dic(
+        u"S3PETRO");
     add(u"SNLAYERS", 2,
         {{u"PET1B4", u"C", 10, 0}, {u"PET5", u"C", 10, 0}, {u"PET6", u"C", 10, 0}, {u"PET7", u"C", 10, 0},
          {u"PET16", u"C", 10, 0}, {u"PET17", u"C", 10, 0}, {u"PET8", u"C", 10, 0}, {u"PET18", u"C", 10, 0},

@@ -10,6 +10,7 @@
 #include "core/StavixStreamTextMode.h"
 #include "core/TS_ValidInfo.h"
 #include "database/SDO_Driver.h"
+#include "queries/SVQ_DefinitionClasses.h"
 #include "xml_fixture.h"
 
 namespace stavix {
@@ -321,6 +322,27 @@ TEST_F(XmlTemplates, SimpleTransformThroughAnEmptyDatabaseListGivesEmptyTexts) {
   empty->TransformItem()->Simple()->SetItemListType(TItemListType::ilt_LinkedDBTable);
   empty->TransformItem()->Simple()->SetKeyListDescriptor(u"nolist");
   EXPECT_EQ(Run(std::move(o)), "r k=v[hit 'sand']");
+}
+
+TEST_F(XmlTemplates, LayerQueryGivesTheDestKeyOfTheFirstConditionThatHolds) {
+  AddLayerQueryDefinitionClasses();
+  auto o = MakeObject(u"BOREHOLE");
+  AddRecord(*o, u"BHHEAD", {{u"SHORTNAME", u"B1"}});
+  AddRecord(*o, u"BHLAYERS", {{u"PETRO", u"S,G"}});
+  AddRecord(*o, u"BHLAYERS", {{u"PETRO", u"T"}});
+  NewTemplate(u"root");
+  auto* layer = AddNode(Root(), u"layer", TTransformItemType::Transform_SingleLayerQuery);
+  layer->Attributes()->AddAttribute(u"k", u"v");
+  auto* table = AddNode(Root(), u"layers", TTransformItemType::Transform_Table);
+  table->TransformItem()->Table()->SetSourceTable(u"BHLAYERS");
+  table->TransformItem()->Table()->SetGeneratorType(TGeneratorType::gt_multiplyMyself);
+  auto* kind = AddNode(table, u"kind", TTransformItemType::Transform_SingleLayerQuery);
+  kind->TransformItem()->SLQ()->SetSourceField(u"PETRO");
+  // of three conditions the second and third hold for the first layer, none for the second
+  for (auto [condition, dest] : {std::pair{u"U", u"silt"}, {u"S", u"sand"}, {u"G", u"gravel"}})
+    kind->TransformItem()->SLQ()->Conditions()->AddCondition(condition, dest);
+  // Without a record the layer query gives nothing.
+  EXPECT_EQ(Run(std::move(o)), "root[layer k=v,layers[kind 'sand'],layers]");
 }
 
 // ------------------------------------------------------------------ node-generating kinds
