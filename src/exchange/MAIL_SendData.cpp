@@ -15,6 +15,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "layouts/TS_Graphic.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_TableStructure.h"
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
@@ -333,17 +334,27 @@ void TSClass_PublicationMethodSendData::FillNewDatabase(const String& databaseFi
       db.TABLES_CheckObjectTypeLOCTables(type);
       db.TABLES_CheckObjectTypeADCTables(type);
     }
+  // The document-type tables of the source (picture descriptions and the
+  // like) are made in the new database with the source's columns.
+  {
+    std::vector<String> names;
+    Database->GetTableNames(names, false);
+    const String prefix = Database->OneTableSetPrefix() + u"_ADC_";
+    for (const String& name : names) {
+      if (!StartsWithText(name, prefix) || db.TableInDBExists(name)) continue;
+      auto structure = TS_Stavix::CreateRoot<TSClass_TableStructure>();
+      Database->CreateTabStructureFromTable(name, *structure);
+      db.CreateTableInDB(*structure->FieldDefs(), name);
+    }
+  }
   db.PRJMAN_Prepare();
   TSClass_ProjectParams* params = SOMClass ? SOMClass->GetProjectParams() : nullptr;
   if (!params) throw EStavixError::CreateResFmt(1044, {BaseName()});
   TSClass_DatabaseProject* project = source->ProjectNeeded(*params);
   switch (DataSendMode) {
     case TSendDataMode::tsdm_Project:
-      // PENDING(exchange): the documents of the project (option 15) need the
-      // document-type tables of the source in the new database, which this
-      // copy does not create yet; interim: the project is sent without its
-      // documents (option 14).
-      source->PROJECT_Duplicate(*project, *destination, 14u);
+      source->PROJECT_Duplicate(*project, *destination,
+                                Database->INFO_ProjektHasADC(project->ProjectID()) ? 15u : 14u);
       break;
     case TSendDataMode::tsdm_Location:
     case TSendDataMode::tsdm_Query: {

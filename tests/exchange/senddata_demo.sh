@@ -4,7 +4,7 @@
 # test starts receives what stavix-dev senddata mails through [Mail] of
 # StavixService.ini. The mail's subject is "Stavix: Demo project", it has
 # exactly one attachment, a zip holding a SQLite project database with
-# DEMO01's three boreholes; with a password the entry is AES-256 encrypted
+# DEMO01's three boreholes and its documents; with a password the entry is AES-256 encrypted
 # (7z tests it with the password and fails without). A closed port answers
 # MAPI_E_NETWORK_FAILURE, a missing server message 5463, both exit 1. No
 # temporary file is left behind.
@@ -70,6 +70,9 @@ for n, name in enumerate(mails):
     db = sqlite3.connect(os.path.join(os.path.dirname(path), "Demo project.db"))
     rows = db.execute("select PRJ_ID, LOCID from STAVIX_LOC_LOCREG order by LOCID").fetchall()
     assert rows == [("DEMO01", 1), ("DEMO01", 2), ("DEMO01", 3)], rows
+    # the project's documents travel with it (the photograph of borehole 1)
+    docs = db.execute("select count(*) from STAVIX_ADC_ADCDATA").fetchone()[0]
+    assert docs >= 1, docs
 PY
 
 # a closed port and a missing server
