@@ -7,7 +7,10 @@
 #include <libxslt/xsltutils.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 #include <new>
 
 #include "core/EStavixError.h"
