@@ -61,6 +61,7 @@
 #include "DemoSounding.h"
 #include "DemoWellLayout.h"
 #include "DemoWells.h"
+#include "DemoXmlExport.h"
 #include "LayerDescriptionCheck.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_LogSettings.h"
@@ -289,6 +290,19 @@ void WriteStartLayout(const String& fileName, const String& projectID, const std
 
 // The demo project database: its system tables and the object types of the
 // system library registered in it; then the start page that links to its boreholes.
+// An empty project database (system tables and project manager, no object
+// types and no projects): the template the sent data are copied into.
+void WriteEmptyProjectDatabase(const String& file) {
+  const std::string path = ToUtf8(file);
+  fs::remove(path);
+  std::ofstream(path, std::ios::binary).close();  // an empty file is an empty SQLite database
+  TPJO_Database db(TSDO_DataBaseType::FDC_DataBase, u"Template");
+  db.SDO_OpenConnection(u"DriverID=SQLite;Database=" + file, String(), true);
+  db.TABLES_CheckSystemTables(true);
+  db.PRJMAN_Prepare();
+  db.SDO_CloseDataBase();
+}
+
 void WriteProjectDatabase(const String& root, TSClass_ObjectTypeDefinitions& objectTypes) {
   const std::string file = ToUtf8(root) + "DEMO.db";
   fs::remove(file);
@@ -325,6 +339,7 @@ void WriteProjectDatabase(const String& root, TSClass_ObjectTypeDefinitions& obj
   WriteDemoPhotos(db, objectTypes, params->PrjID(), boreholes.front());
   db.SDO_CloseDataBase();
   WriteStartLayout(root + u"web/Start.slo", params->PrjID(), boreholes);
+  WriteEmptyProjectDatabase(StavixConfig()->GetConfigSystem()->SyslibFolder + u"dbtemplate04.sys");
   WriteSectionLayout(root + u"web/Section.slo", params->PrjID(), boreholes);
 }
 
@@ -816,6 +831,8 @@ int main(int argc, char** argv) {
     WriteDemoSep3CodeList(StavixConfig()->GetConfigSystem()->ConfigFolder());
     WriteDemoSepToLgrbCodeList(syslib);
     WriteDemoPublications(StavixConfig()->GetConfigSystem()->ConfigFolder());
+    WriteDemoXmlTemplates(StavixConfig()->GetConfigSystem()->ConfigFolder());
+    WriteDemoReportTemplate(root + u"web/");
     std::ofstream(out / "DEMO.version") << kDemoDataVersion << "\n";
     FreeSystemStructures();
     FreeStavixConfig();

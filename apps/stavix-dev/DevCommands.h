@@ -107,4 +107,22 @@ int RunSep3ConvertCommand(const std::string& root, const std::vector<std::string
 // into OUTDIR/boreholes.shp and the publication "Demo".
 int RunPublishCommand(const std::string& root, const std::vector<std::string>& args);
 
+// xmlexport OUTDIR: the objects of DEMO01's "All objects" query exported
+// through the demo template "Demo boreholes" into the zip archive
+// OUTDIR/Export_<date> (<time>).zip; prints the archive's name, one line per
+// entry with its number of layer elements and the lines of the export log.
+int RunXmlExportCommand(const std::string& root, const std::vector<std::string>& args);
+
+// odtreport OUTFILE: the demo report template web/DemoReport.odt filled in
+// for the database "Demo" (the title "Demo report", the "Log" of borehole 1
+// as Pictures/log.png) and written to OUTFILE; prints the protocol and the
+// picture's size.
+int RunOdtReportCommand(const std::string& root, const std::vector<std::string>& args);
+
+// senddata [PASSWORD]: DEMO01's project mailed through the send-data method
+// and section [Mail] of the root's StavixService.ini (one attachment: the
+// zip of a SQLite project database with the project); prints the
+// attachments and the result text, answers 1 when the mail was not sent.
+int RunSendDataCommand(const std::string& root, const std::vector<std::string>& args);
+
 }  // namespace stavix

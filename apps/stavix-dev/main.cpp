@@ -59,6 +59,12 @@ const TDevCommand kCommands[] = {
      stavix::RunSep3ConvertCommand},
     {"publish", "publish DBFILE OUTDIR   the publication methods of DEMO01's \"All objects\" run into a copy of DEMO.db",
      stavix::RunPublishCommand},
+    {"xmlexport", "xmlexport OUTDIR        DEMO01's \"All objects\" exported as XML through the demo template into a zip",
+     stavix::RunXmlExportCommand},
+    {"odtreport", "odtreport OUTFILE       the demo report template filled in with the title and borehole 1's log",
+     stavix::RunOdtReportCommand},
+    {"senddata", "senddata [PASSWORD]     DEMO01 mailed as a zipped project database through [Mail] of StavixService.ini",
+     stavix::RunSendDataCommand},
 };
 
 int Usage() {

@@ -8,11 +8,15 @@
 #include "exchange/PUB_ExportSHP.h"
 #include "exchange/PUB_ExportSEP.h"
 #include "exchange/TS_ObjectConvertConfig.h"
+#include "exchange/MAIL_SendData.h"
+#include "exchange/ODT_OpenDocumentText.h"
 #include "exchange/PUB_PublicationMethod.h"
 #include "exchange/TS_StavixObjectConverter.h"
 #include "exchange/PUB_Publications.h"
 #include "exchange/PUB_ExportAGS.h"
 #include "exchange/TS_SvzCodeTransformer.h"
+#include "exchange/XML_ExportMethod.h"
+#include "exchange/XML_Templates.h"
 
 namespace stavix {
 
@@ -31,6 +35,10 @@ void AddExchangeClasses() {
   AddStavixObjectConverterClasses();
   AddPublicationClasses();
   AddExportAGSClasses();
+  AddXMLTemplateClasses();
+  AddXMLExportMethodClasses();
+  AddOpenDocumentClasses();
+  AddSendDataClasses();
 }
 
 }  // namespace stavix

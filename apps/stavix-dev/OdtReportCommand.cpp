@@ -1,0 +1,78 @@
+// stavix-dev ROOT odtreport OUTFILE
+// Fills in the demo report template web/DemoReport.odt through the database
+// report method for the database "Demo": the title "Demo report" and the
+// layout "Log" of borehole 1 as the package's picture Pictures/log.png.
+// Prints the protocol, one line an entry, and the size of the picture.
+#include <zip.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+#include "DevCommands.h"
+#include "StartupSteps.h"
+#include "calculation/TS_InputPropertiesValues.h"
+#include "calculation/TS_InputPropertyValue.h"
+#include "exchange/ODT_OpenDocumentText.h"
+#include "exchange/TS_Exchange.h"
+#include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_StavixApplication.h"
+#include "projectstore/PJO_Database.h"
+#include "service/TS_StavixService.h"
+
+namespace stavix {
+
+int RunOdtReportCommand(const std::string& root, const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::fprintf(stderr, "usage: stavix-dev ROOT odtreport OUTFILE\n");
+    return 2;
+  }
+  const std::filesystem::path folder = std::filesystem::absolute(root).lexically_normal();
+  const std::filesystem::path odt = folder / "web" / "DemoReport.odt";
+  if (!std::filesystem::is_regular_file(folder / "STAVIX.INI") || !std::filesystem::is_regular_file(odt)) {
+    std::fprintf(stderr, "stavix-dev odtreport: %s holds no STAVIX.INI or no web/DemoReport.odt\n",
+                 folder.string().c_str());
+    return 1;
+  }
+  int rc = 0;
+  RegisterServiceProgramClasses();
+  try {
+    CreateStavixService(FromUtf8(folder.string() + "/"))->Start_StavixCore();
+    AddExchangeClasses();
+    auto method = TS_Stavix::CreateRoot<TSClass_PublicationMethodCreateDatabaseReport>();
+    method->FileName = FromUtf8(odt.string());
+    method->FileNameTarget = FromUtf8(std::filesystem::absolute(args[0]).string());
+    TSClass_StavixApplication* app = StavixApplication() ? StavixApplication() : CreateStavixApplication();
+    TSClass_Databases* registry = app->GetDatabases();
+    if (!registry->FindDataBase(u"Demo")) registry->InitConfigDataBases();
+    method->Database = registry->DataBaseNeed(u"Demo");
+    method->StavixODT->OpenDocument(method->FileName, String());
+    TSClass_InputPropertiesValues& values = *method->StavixODT->InputPropertiesValues;
+    for (int i = 0; i < values.Count(); ++i) values.Value(i)->SetInputValue(u"Demo report");
+    method->DoReplace = true;
+    if (!method->GetExecuteEnabled()) throw std::runtime_error("the report is not enabled");
+    method->Run();
+    method->StavixODT->SaveToFile(method->FileNameTarget);
+    const TSClass_ODTChangeProtocols& protocol = *method->StavixODT->ODTChangeProtocols;
+    for (int i = 0; i < protocol.Count(); ++i) {
+      const TSClass_ODTChangeProtocol* p = protocol.Item(i);
+      static const char* kinds[] = {"success", "warning", "error"};
+      std::printf("%s: %s %s\n", kinds[int(p->MessageType())], ToUtf8(p->MakroText()).c_str(),
+                  ToUtf8(p->ProtocolText()).c_str());
+    }
+    int error = 0;
+    zip_t* z = zip_open(ToUtf8(method->FileNameTarget).c_str(), ZIP_RDONLY, &error);
+    zip_stat_t st;
+    if (!z || zip_stat(z, "Pictures/log.png", 0, &st) != 0) throw std::runtime_error("no picture in the result");
+    std::printf("Pictures/log.png: %llu bytes\n", static_cast<unsigned long long>(st.size));
+    zip_discard(z);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "stavix-dev odtreport: %s\n", e.what());
+    rc = 1;
+  }
+  FreeStavixService();
+  ClearStartupSteps();
+  return rc;
+}
+
+}  // namespace stavix

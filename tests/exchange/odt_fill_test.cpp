@@ -1,0 +1,213 @@
+// The OpenDocument fill-in: placeholders found in content.xml and styles.xml,
+// parameter values, layout pictures and texts through a counting renderer,
+// text macros, the protocol, and the package written again and read back by
+// libzip and libxml2.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "calculation/TS_InputPropertiesValues.h"
+#include "calculation/TS_InputPropertyValue.h"
+#include "core/StavixMessages.h"
+#include "exchange/ODT_OpenDocumentText.h"
+#include "xml_fixture.h"
+
+namespace stavix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers every picture with a few bytes and every text with a fixed text,
+// counting the requests it got.
+struct CountingRenderer : TODTLayoutRenderer {
+  std::vector<String> Images, Texts;
+  Bytes ProduceImage(const String& request) override {
+    Images.push_back(request);
+    return Bytes{'I', 'M', 'G'};
+  }
+  bool ProduceText(const String& request, String& text) override {
+    Texts.push_back(request);
+    if (request.find(u"ElementName=missing") != String::npos) return false;
+    text = u"12.5 m;rest";
+    return true;
+  }
+};
+
+const char* kContentHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+    "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\">"
+    "<office:automatic-styles><style:style style:name=\"P1\" style:family=\"paragraph\"/></office:automatic-styles>"
+    "<office:body><office:text>";
+const char* kContentTail = "</office:text></office:body></office:document-content>";
+const char* kStylesHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles "
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:master-styles>";
+const char* kStylesTail = "</office:master-styles></office:document-styles>";
+
+class OdtFill : public test::XmlFixture {
+ protected:
+  // A package of the body texts (mimetype, content.xml, styles.xml, a picture).
+  String MakePackage(const std::string& body, const std::string& stylesBody = std::string()) {
+    const fs::path file = dir_ / "web" / "template.odt";
+    fs::create_directories(file.parent_path());
+    int error = 0;
+    zip_t* z = zip_open(file.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    auto add = [&](const char* name, const std::string& data) {
+      char* copy = static_cast<char*>(std::malloc(data.size() + 1));
+      std::memcpy(copy, data.data(), data.size());
+      zip_file_add(z, name, zip_source_buffer(z, copy, data.size(), 1), 0);
+    };
+    add("mimetype", "application/vnd.oasis.opendocument.text");
+    add("content.xml", kContentHead + body + kContentTail);
+    add("styles.xml", kStylesHead + stylesBody + kStylesTail);
+    add("Pictures/log.gif", "old");
+    add("Pictures/log.png", "old");
+    zip_close(z);
+    return FromUtf8(file.string());
+  }
+  static std::string Para(const std::string& text) { return "<text:p text:style-name=\"P1\">" + text + "</text:p>"; }
+  static bool WellFormed(const std::string& xml) {
+    xmlDoc* doc = xmlReadMemory(xml.data(), int(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+    if (doc) xmlFreeDoc(doc);
+    return doc != nullptr;
+  }
+  static size_t Count(const String& text, const String& what) {
+    size_t n = 0;
+    for (size_t p = text.find(what); p != String::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+  }
+
+  StavixPtr<TSCLASS_StavixOpenDocumentText> Open(const String& file) {
+    auto odt = TS_Stavix::CreateRoot<TSCLASS_StavixOpenDocumentText>();
+    odt->Renderer = &renderer_;
+    odt->OpenDocument(file, String());
+    return odt;
+  }
+  CountingRenderer renderer_;
+};
+
+TEST_F(OdtFill, ParametersGiveOneValueEachAndAreReplacedEscaped) {
+  auto odt = Open(MakePackage(Para("Title: TextParam?Report title|") + Para("Depth NumParam?Max depth|"),
+                              Para("textparam?Report title|")));
+  ASSERT_EQ(odt->InputPropertiesValues->Count(), 2);
+  EXPECT_FALSE(odt->PropertiesValuesFilled());
+  // Numbers first, then the text found in content.xml and styles.xml once.
+  EXPECT_EQ(odt->InputPropertiesValues->Value(0)->PropertyDefinitions()->Description(), u"Max depth");
+  EXPECT_EQ(odt->InputPropertiesValues->Value(1)->PropertyDefinitions()->Description(), u"Report title");
+  odt->InputPropertiesValues->Value(0)->SetInputValue(u"12");
+  odt->InputPropertiesValues->Value(1)->SetInputValue(u"A & <B>");
+  EXPECT_TRUE(odt->PropertiesValuesFilled());
+  odt->ProducePropertiesValues();
+  EXPECT_NE(odt->FDocument.find(u"Title: A &amp; &lt;B&gt;"), String::npos);
+  EXPECT_NE(odt->FStyles.find(u"A &amp; &lt;B&gt;"), String::npos);
+  EXPECT_NE(odt->FDocument.find(u"Depth 12"), String::npos);
+  odt->ResetDocument();
+  EXPECT_NE(odt->FDocument.find(u"TextParam?Report title|"), String::npos);
+  // Without parameters every value is filled.
+  auto plain = Open(MakePackage(Para("no placeholders")));
+  EXPECT_TRUE(plain->PropertiesValuesFilled());
+}
+
+TEST_F(OdtFill, TextPlaceholderIsProducedOnceAndReplacedEverywhere) {
+  const std::string ph = "#Stavix:gettext?LAYOUT=Log.slo&amp;ObjectID1=DEMO010001???000&amp;ElementName=depth#";
+  auto odt = Open(MakePackage(Para(ph) + Para(ph) + Para(ph) +
+                              Para("#Stavix:gettext?LAYOUT=Log.slo&amp;ElementName=missing#") +
+                              Para("#Stavix:gettext?LAYOUT=../../etc/x.slo&amp;ElementName=x#")));
+  odt->PrepareDocument();
+  odt->ProduceLayouts(u"Demo", u"user", u"secret", true);
+  // The two valid placeholders are rendered once each; the layout outside the template's folder is refused.
+  ASSERT_EQ(renderer_.Texts.size(), 2u);
+  EXPECT_EQ(Count(odt->FDocument, u"<text:p text:style-name=\"P1\">12.5 m</text:p>"), 3u);
+  // The parameter text was unescaped before it was split: the object id is a line of its section.
+  // (placeholders are produced in sorted order: the missing element's first)
+  const String& request = renderer_.Texts[1];
+  EXPECT_NE(request.find(u"[Objects]\r\nObjectID1=DEMO010001???000\r\n"), String::npos);
+  EXPECT_NE(request.find(u"LAYOUT=" + FromUtf8((dir_ / "web").string()) + u"/Log.slo"), String::npos);
+  EXPECT_NE(request.find(u"ElementName=depth"), String::npos);
+  EXPECT_NE(request.find(u"Password=secret"), String::npos);
+  // The missing element and the refused layout are marked red and logged.
+  EXPECT_EQ(Count(odt->FDocument, u"text:style-name=\"StavixErrorMessage\">#"), 2u);
+  EXPECT_NE(odt->FDocument.find(u"StavixErrorMessage\" style:family"), String::npos);
+  int errors = 0;
+  for (int i = 0; i < odt->ODTChangeProtocols->Count(); ++i)
+    if (odt->ODTChangeProtocols->Item(i)->MessageType() == TODTMessageType::odtmet_error) ++errors;
+  EXPECT_EQ(errors, 2);
+  EXPECT_TRUE(WellFormed(ToUtf8(odt->FDocument)));
+}
+
+TEST_F(OdtFill, PicturesAreRenderedIntoThePackageAndOtherFormatsBecomeWMF) {
+  const auto frame = [](const char* path) {
+    return Para(std::string("#Stavix:getimage?LAYOUT=Log.slo&amp;ObjectID1=DEMO010001???000#") +
+                "<draw:frame draw:name=\"f\"><draw:image xlink:href=\"" + path +
+                "\" xlink:type=\"simple\"/></draw:frame>");
+  };
+  auto odt = Open(MakePackage(frame("Pictures/log.gif") + frame("Pictures/log.png") + frame("../outside.png")));
+  odt->PrepareDocument();
+  odt->ProduceLayouts(u"Demo", String(), String(), false);
+  ASSERT_EQ(renderer_.Images.size(), 2u);
+  EXPECT_NE(renderer_.Images[0].find(u"ImageType=31"), String::npos);
+  EXPECT_NE(renderer_.Images[1].find(u"ImageType=11"), String::npos);
+  const auto* first = odt->ODTChangeProtocols->Item(0);
+  EXPECT_EQ(first->MakroType(), TODTMakroType::odtmt_ImageFormat);
+  EXPECT_EQ(first->ProtocolText(), GetMessageFmt(8391, {String(u".GIF")}));
+  std::ifstream gif(ToUtf8(odt->FExtractFolder + u"Pictures/log.gif"));
+  std::string data;
+  std::getline(gif, data);
+  EXPECT_EQ(data, "IMG");
+  EXPECT_FALSE(fs::exists(dir_ / "web" / "outside.png"));
+
+  // The written package: mimetype first and stored, the XML texts well-formed.
+  const String out = FromUtf8((dir_ / "out.odt").string());
+  odt->SaveToFile(out);
+  int error = 0;
+  zip_t* z = zip_open(ToUtf8(out).c_str(), ZIP_RDONLY, &error);
+  ASSERT_NE(z, nullptr);
+  zip_stat_t st;
+  zip_stat_index(z, 0, 0, &st);
+  EXPECT_STREQ(st.name, "mimetype");
+  EXPECT_EQ(st.comp_method, ZIP_CM_STORE);
+  for (const char* name : {"content.xml", "styles.xml"}) {
+    zip_stat(z, name, 0, &st);
+    EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+    std::string text(size_t(st.size), '\0');
+    zip_file_t* f = zip_fopen(z, name, 0);
+    zip_fread(f, text.data(), st.size);
+    zip_fclose(f);
+    EXPECT_TRUE(WellFormed(text)) << name;
+  }
+  zip_discard(z);
+  const String folder = odt->FExtractFolder;
+  odt->CloseDocument();
+  EXPECT_FALSE(fs::exists(ToUtf8(folder)));
+}
+
+TEST_F(OdtFill, MacrosAreMarkedOrReplaced) {
+  const std::string body = Para("#Stavix:getmakro$%SYSDATE$#") + Para("#Stavix:getmakro$NOFIELD$#");
+  auto odt = Open(MakePackage(body));
+  const String today = TS_Stavix::CreateRoot<TSClass_StavixObject>()->RUNTIME_CalcSimpleMacros(u"$%SYSDATE$");
+  ASSERT_FALSE(today.empty());
+  odt->PrepareDocument();
+  odt->ProduceMakros(false);
+  EXPECT_NE(odt->FDocument.find(u"<text:span text:style-name=\"StavixReplaceSuccess\">#Stavix:getmakro$%SYSDATE$#"
+                                u"</text:span>" + today),
+            String::npos)
+      << ToUtf8(odt->FDocument);
+  EXPECT_NE(odt->FDocument.find(u"StavixErrorMessage\">#Stavix:getmakro$NOFIELD$#" +
+                                GetMessageFmt(8601, {String(u"$NOFIELD$")})),
+            String::npos);
+  odt->ResetDocument();
+  odt->ProduceMakros(true);
+  EXPECT_NE(odt->FDocument.find(u"<text:p text:style-name=\"P1\">" + today + u"</text:p>"), String::npos);
+}
+
+}  // namespace
+}  // namespace stavix

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The database report of the demo end to end: stavix-sysdata writes the demo
+# with its report template web/DemoReport.odt; stavix-dev fills it in for the
+# database "Demo". The written package starts with its stored "mimetype",
+# its content.xml and styles.xml are well-formed, the title is filled in and
+# Pictures/log.png is the rendered log (a PNG larger than the template's
+# one-pixel picture).
+# usage: odtreport_demo.sh STAVIX-SYSDATA STAVIX-DEV
+set -u
+sysdata=$1
+dev=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$sysdata" "$work/root" >/dev/null || fail "stavix-sysdata"
+out=$("$dev" "$work/root" odtreport "$work/report.odt" 2>&1) || fail "odtreport: $out"
+echo "$out"
+echo "$out" | grep -q "^success: Log.slo" || fail "log picture"
+if echo "$out" | grep -q "^error:"; then fail "errors in the protocol"; fi
+
+python3 - "$work/report.odt" <<'PY' || fail "package content"
+import sys, zipfile
+import xml.dom.minidom as minidom
+with zipfile.ZipFile(sys.argv[1]) as z:
+    infos = z.infolist()
+    assert infos[0].filename == "mimetype" and infos[0].compress_type == zipfile.ZIP_STORED, infos[0]
+    assert z.read("mimetype") == b"application/vnd.oasis.opendocument.text"
+    content = z.read("content.xml")
+    minidom.parseString(content)
+    minidom.parseString(z.read("styles.xml"))
+    assert b">Demo report</text:h>" in content, content
+    assert b"TextParam?" not in content
+    png = z.read("Pictures/log.png")
+    assert png.startswith(b"\x89PNG\r\n\x1a\n") and len(png) > 1000, len(png)
+PY
+echo "PASS"
