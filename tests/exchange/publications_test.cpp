@@ -461,10 +461,8 @@ TEST_F(PublicationsTest, AnElementThatAnswersEverythingGetsEachRegisteredKindOnc
                                                                       : TSHPProduceMode::prod_Points);
     }
   }
-  // the kinds this program does not build (yet) are left out
-  std::string ids;
-  for (uint16_t id : absent) ids += std::to_string(id) + " ";
-  RecordProperty("absent_method_class_ids", ids);
+  // every one of the twelve kinds is built
+  EXPECT_TRUE(absent.empty()) << absent.size() << " kinds are not registered, the first " << absent.front();
 }
 
 TEST_F(PublicationsTest, AnElementThatAnswersNothingGetsAnEmptyList) {
