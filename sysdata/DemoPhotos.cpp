@@ -65,9 +65,6 @@ void AddDemoPhotoTypes(TSClass_ObjectTypeDefinitions& defs) {
   ts->Description()->SetTab_Desc(kDemoPhotoDescriptionTable);
   ts->Description()->SetDisplayNameCLDefault(u"Photograph calibration");
   ts->Description()->SetTab_Type(33);
-  // the layer table prints on the DIN 4022 form
-  if (TSClass_TableStructure* layers = defs.TableStructures()->TableStructureByDescriptor(u"BHLAYERS"))
-    layers->Description()->SetFlag(3, true);
 }
 
 void WriteDemoPhotos(TPJO_Database& db, TSClass_ObjectTypeDefinitions& defs, const String& projectID,

@@ -18,8 +18,7 @@ inline constexpr const char16_t* kDemoPhotoDescriptionTable = u"BHPHOTOD";
 // The name of the core photograph of borehole 1, which the image log names.
 inline constexpr const char16_t* kDemoPhotoName = u"Core photograph";
 
-// Adds the photograph type with its description table (calibration fields),
-// and marks the layer table BHLAYERS as printable on the DIN 4022 form.
+// Adds the photograph type with its description table (calibration fields).
 void AddDemoPhotoTypes(TSClass_ObjectTypeDefinitions& defs);
 
 // Registers the photograph type in the project database and stores the

@@ -36,6 +36,7 @@
 
 #include "DemoCharts.h"
 #include "DemoConfigFiles.h"
+#include "DemoDIN4022Fields.h"
 #include "DemoDepthScale.h"
 #include "DemoGISMap.h"
 #include "DemoGWater.h"
@@ -234,6 +235,7 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
       head->Field(head->FindFieldIndex(coordinate))->SetField_FmtText(u"20.2");
   }
   AddDemoPhotoTypes(*defs);
+  AddDemoDIN4022Table(*defs);
   defs->SaveUpdates(syslib);
   return defs;
 }
@@ -273,6 +275,7 @@ std::vector<int32_t> WriteBoreholes(TPJO_Database& db, const String& projectID) 
       r->SetValueByFieldName(u"DEPTH", IntToStr(k * 2));
       r->SetValueByFieldName(u"SOIL", soils[(k + n) % 4]);
       r->SetValueByFieldName(u"COLOUR", colours[(k * n) % 3]);
+      AddDemoDIN4022Layer(*o, k, soils[(k + n) % 4], colours[(k * n) % 3]);
     }
     CheckLayerDescriptions(*layers);
     FillDemoGroundDescription(*o, n);
@@ -392,6 +395,7 @@ void WriteDictionaries(const String& syslib) {
     registration->AddRegistrationItem(dic.Descriptor, dic.Name, u",;", 0, 1, String());
   }
   AddDemoSep3Dictionaries(*registration, syslib);
+  AddDemoLimeDictionary(*registration, syslib);
   registration->SaveDictionaryRegistration(true, false, syslib);
 }
 

@@ -3830,3 +3830,36 @@ TEST_F(ServiceProgram, ADamagedPublicationFileDoesNotStopTheStartNorChangeTheMet
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
   EXPECT_EQ(methodList("after"), before);
 }
+
+// The cells a) to i) of the DIN 4022 sheet show the texts of borehole 1's
+// layers (silt, clay, sand, gravel from the top), not the names of the
+// macros that read them; the soil names stand top to bottom.
+TEST_F(ServiceProgram, TheDemoDIN4022SheetFillsTheCellsOfEachLayer) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const THttpAnswer pdf = HttpGet(httpPort_, "/GetPrintFile?LAYOUT=DIN4022&PRJID=DEMO01&LOCID=1");
+  ASSERT_EQ(pdf.Status, 200) << pdf.Head << pdf.Body.substr(0, 2000);
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.Body.data(), int(pdf.Body.size())));
+  ASSERT_TRUE(doc);
+  std::unique_ptr<poppler::page> first(doc->create_page(0));
+  ASSERT_TRUE(first);
+  const std::string text = PageText(*first);
+  // b) to g) of the sand layer: supplement, condition by material and by
+  // drilling, colour, usual and geological name
+  for (const char* cell : {"mittelsandig", "erdfeucht", "leicht zu bohren", "braun", "Flusssand", "Quart"})
+    EXPECT_NE(text.find(cell), std::string::npos) << cell << "\n" << text;
+  for (const char* macro : {"PETRO", "ERGBEM", "BESCHB", "FARBE", "GENESE", "STRAT", "GRUPPE", "KALK", "BEMERK"})
+    EXPECT_EQ(text.find(macro), std::string::npos) << macro << "\n" << text;
+  // the a) cells, one per layer block, top to bottom
+  std::vector<std::pair<double, std::string>> names;
+  for (const poppler::text_box& box : first->text_list()) {
+    const std::string t = box.text().to_latin1();
+    for (const char* soil : {"Schluff,", "Ton,", "Sand,", "Kies,"})
+      if (t == soil) names.emplace_back(box.bbox().top(), t);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> ordered;
+  for (const auto& n : names) ordered.push_back(n.second);
+  EXPECT_EQ(ordered, (std::vector<std::string>{"Schluff,", "Ton,", "Sand,", "Kies,"}));
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}

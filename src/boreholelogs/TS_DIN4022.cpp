@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/EStavixError.h"
 #include "core/EXT_REG.h"
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
@@ -628,6 +629,8 @@ void PrintDIN4022Sheet(TSClass_StavixObject& location, const String& formDescrip
   sheet.Print(formDescriptor, printer, 0, 0, 1, TRequestScope::CurrentCancelFlag());
   // a request abandoned between pages answers its error, not the pages so far
   TRequestScope::ThrowIfCancelled();
+  // a location without the form's layer table answers why, not an empty page
+  if (sheet.PagesPrinted == 0) throw EStavixError::CreateRes(1186);
 }
 
 }  // namespace

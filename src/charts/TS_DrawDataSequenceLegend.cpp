@@ -23,10 +23,13 @@
 #include "layouts/TS_QuickViewControls.h"
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDescription.h"
+#include "measurements/TS_MeasurementParameterGroup.h"
 #include "model/ModelServices.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Table.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
 #include "queries/TS_SQQueries.h"
 #include "queries/TS_Selector.h"
@@ -47,6 +50,27 @@ TSClass_DataSeqSerie* SerieAbove(TS_Stavix* PropStavix) {
   if (!PropStavix) return nullptr;
   if (auto* s = PropStavix->As<TSClass_DataSeqSerie>()) return s;
   return static_cast<TSClass_DataSeqSerie*>(PropStavix->GetParentClass(TSClass_DataSeqSerie::StaticClassInfo()));
+}
+
+// The measured parameters of the object's samples ("-}  "), filters ("-;  ")
+// and of the object itself ("-:  "): per source the data types of the
+// inventory type of the object's table of kind 9, 8 or 1, each parameter
+// named by the source's mark, its data type and its field.
+void AddMeasuredParameters(const TSClass_StavixObject& Object, const TSClass_MeasurementDescription* Description,
+                           TSClass_StavixTree& Tree) {
+  if (!Description) return;
+  struct TSource {
+    int Kind;
+    const char16_t* Mark;
+  };
+  for (const TSource& source : {TSource{9, kDataSeqMarkMESSamples}, TSource{8, kDataSeqMarkMESFilters},
+                                TSource{1, kDataSeqMarkMESObject}}) {
+    const TSClass_TableStructure* structure = Object.TABLES_FindStructure(source.Kind);
+    const String invType = structure ? structure->Description()->GetInvTypeDesc() : String();
+    if (!invType.empty())
+      Description->GUI_COMPLEX_BuildParameters(Tree, nullptr, invType, source.Mark,
+                                               TLTO_BuildFieldListOptions(1u << lbtvo_AppendDatTypeDesc));
+  }
 }
 
 // The text after the first ":" of a parameter name, trimmed.
@@ -376,6 +400,7 @@ bool TSClass_DrawDataSequence::BuildParameterTree(TS_Stavix* PropStavix, uint8_t
       String sampleType;
       object->DATASEQ_BuildParameters(Tree, nullptr, fields);
       object->DATASEQ_BuildSampleParameters(Tree, nullptr, sampleType);
+      AddMeasuredParameters(*object, description, Tree);
       object->DATASEQ_BuildLayerParameters(Tree, nullptr);
       object->TABLES_AddFieldNames(1, Tree, nullptr, fields, u"-+  ");
     }

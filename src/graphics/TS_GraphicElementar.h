@@ -470,7 +470,9 @@ class TSClass_GraphicElementar : public TS_Stavix {
   // The series-parameter nodes of a name tree.
   static void AddMesParam(TSClass_StavixTree& Tree);
   // Parameter names and their display names in name trees.
-  String GetParameterTVName(const String& ParamName) const;
+  // A parameter's display name in the editor's lists (elements of measured
+  // parameters answer the display names of those).
+  virtual String GetParameterTVName(const String& ParamName) const;
   static String GetTVParameterName(const String& TVParamName);
   String GetMESParameterTVName(const String& ParamName) const;
   // Replaces the "$%SELECTORCONTENT:name[@option]$" placeholders by the values

@@ -12,6 +12,8 @@
 #include "core/TS_StringList.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
 #include "measurements/TS_MesdataInvidList.h"
 #include "graphics/TS_DrawText.h"
@@ -325,16 +327,6 @@ void BuildGrainParameterTree(TSClass_StavixTree& tree) {
     for (const TGrainParamItem& item : g.Items)
       tree.AddNameDescriptorNode(group, item.Caption, nullptr, 274, String(item.Macro));
   }
-}
-
-bool TSClass_DrawReport::BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
-                                            TSClass_StavixTree& tree) const {
-  (void)propId;
-  infoHint = GetMessage(2715);
-  // The grain main settings (class 726).
-  const TS_ClassInfo* grainMain = GetStavixClass(726);
-  if (propStavix && grainMain && propStavix->InheritsFrom(*grainMain)) BuildGrainParameterTree(tree);
-  return true;
 }
 
 String TSClass_DrawReport::TabList_GetInfoHint(uint8_t ident) const {
@@ -767,6 +759,39 @@ void TSClass_DrawReport::PORTAL_GetLinkMap(const TWO_System& World, TSClass_Link
   drawreport::TDrawReportContext ctx = DrawContext(*this);
   ctx.World = &World;
   drawreport::PORTAL_GetLinkMap(ctx, LinkMapItems);
+}
+
+void TSClass_DrawReport::GetRightInfo(const IGraphicElementPage* ThePage, TPoint MousePnt, TSL_RightInfo& RightInfo) {
+  inherited::GetRightInfo(ThePage, MousePnt, RightInfo);
+  const TSClass_Report* report = GetReport();
+  if (!CalcOK || !report || !report->IsBasic()) return;
+  const TSClass_StavixObject* object = GetLoadedFrameObject();
+  if (!object) return;
+  // only a report over a layer table
+  const String desc = GetFinalLogDataSourceDesc(report->DataSourceDesc());
+  const TSClass_TableStructure* structure = desc.empty() ? nullptr : object->TABLES_FindStructure(StringView(desc));
+  const int type = structure ? int(structure->Description()->Tab_Type()) : -1;
+  if (type != 2 && type != 19) return;
+  const drawreport::TDrawReportContext ctx = DrawContext(*this);
+  if (!ctx.PageResolved || !ctx.Rendered) return;
+  RightInfo.RightDParam = desc;
+  // the lines of the page where the drawing puts them
+  int32_t y = ctx.DataTop();
+  for (int32_t i = ctx.BeginPic; i <= ctx.EndPic; ++i) {
+    const TSClass_SReportLine* line = ctx.Rendered->Line(i);
+    if (!line) break;
+    const TRect r{ctx.X0(), y, ctx.X0() + ctx.XW, y + line->GraphicLineHeight};
+    if (MousePnt.X >= r.Left && MousePnt.X <= r.Right && MousePnt.Y >= r.Top && MousePnt.Y < r.Bottom) {
+      RightInfo.RightIParam = i + 1;
+      RightInfo.RightRect = r;
+      return;
+    }
+    y = r.Bottom;
+  }
+}
+
+void TSClass_DrawReport::IntExportToAGS(std::vector<String>& List, int32_t& ColumnCount, bool IsAGS40) const {
+  ReportExportToAGS(*this, List, ColumnCount, IsAGS40);
 }
 
 String TSClass_DrawReport::PORTAL_RenderText() { return drawreport::PORTAL_RenderText(FGraphicDrawReport.get()); }

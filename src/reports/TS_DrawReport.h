@@ -17,6 +17,7 @@
 #include "graphics/SL_OBJ.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "layouts/TS_ReportExport.h"
+#include "model/TS_FieldDefs.h"  // TLTO_BuildFieldListOptions
 #include "model/TS_Record.h"  // TSVO_InterpretationTypes
 #include "reports/TS_GraphicDrawReport.h"
 #include "reports/TS_Report.h"  // TGrfCalcReportType
@@ -127,12 +128,33 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
   // (the definition for no kind, the column list for list comparison,
   // statistics, laboratory and plausibility reports).
   TS_Stavix* TreeViewUI_DefaultClass() const override;
+  // --- the editor's lists and trees (TS_DrawReportEditor.cpp) ---
   // The macro parameters the editor offers for a property of the report's
-  // definition; hint message 2715. Built for the grain main settings.
+  // definition, by the class of the property's owner (the selectors, the
+  // table selection, the texts, the links, the parameters of list
+  // comparisons, statistics and laboratory lines, the grain main settings,
+  // the plausibility rules); hint message 2715; always true.
   bool BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
                           TSClass_StavixTree& tree) const override;
   // Message 2715: the lists are empty without a linked object.
   String TabList_GetInfoHint(uint8_t ident) const override;
+  // The choices of a property: the data sources (the frame object's tables,
+  // the inventory reports, the object-manager and frame queries), the data
+  // types, the layer tables of a selector, the quick-view names of a layout.
+  void TabList_AddListItems(TS_Stavix* PropStavix, uint8_t PropID, std::vector<String>& List) const override;
+  // The parameters of the data source's final table (a data-sequence
+  // summary, a data sequence, dynamic measurements, the head data or the
+  // table with its version table), then with AddStammOverMes the object
+  // type's head tables; AppendStammTabDesc names the head fields by table.
+  void AddFinalDescParameters(TSClass_StavixTree& Tree, TLTO_BuildFieldListOptions TableOptions, bool AddStammOverMes,
+                              bool AppendStammTabDesc) const;
+  // A measured parameter's display name (the element base's).
+  String GetParameterTVName(const String& ParamName) const override;
+  // The line of a calculated basic report over a layer table under the
+  // mouse: the final descriptor, the line's number (from 1, counted over the
+  // rendered report) and its rectangle as drawn (below the heading row and
+  // the alignment offsets).
+  void GetRightInfo(const IGraphicElementPage* ThePage, TPoint MousePnt, TSL_RightInfo& RightInfo) override;
   // The selectors of the data source's pre-selection and table selection.
   bool QView_HasQVSelectors(TQVSelectorList* List) const override;
   bool QView_SelectorParamChange(const String& SelectorName, const String& SelectorParam) override;
@@ -169,6 +191,9 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
   bool ReportDrawHeader() const override;
   std::vector<TReportExportColumn> ReportColumns() const override;
   const IRenderedReportTable* GraphicDrawReport() const override { return FGraphicDrawReport.get(); }
+  // The element's AGS lines: its header block while ColumnCount is 0, then
+  // its data lines (AGS 3 lines continued).
+  void IntExportToAGS(std::vector<String>& List, int32_t& ColumnCount, bool IsAGS40) const override;
 
   // --- data loading per object (TS_DrawReportData.cpp); results owned by the caller ---
   StavixPtr<TSClass_SReport> CreateFrameReport();

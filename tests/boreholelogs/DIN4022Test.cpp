@@ -15,11 +15,13 @@
 
 #include "BoreholeLogTestSetUp.h"
 #include "boreholelogs/TS_DIN4022.h"
+#include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_String.h"
 #include "graphics/GfxRecording.h"
 #include "layouts/TS_GraphicOutput.h"
+#include "objects/TS_StavixObject.h"
 
 namespace stavix {
 namespace {
@@ -392,6 +394,19 @@ TEST_F(DIN4022Test, TheObjectClassIsRegisteredAndTheSheetServesThePlaceholder) {
   EXPECT_EQ(DIN4022TableKind(u"snhysv1"), 2);
   EXPECT_EQ(DIN4022TableKind(u"GSASCHS3"), 3);
   EXPECT_EQ(DIN4022TableKind(u"BHLAYERS"), 1);
+}
+
+// A location without the form's layer table gets no empty sheet but the
+// reason (message 1186), so that the print road answers an error.
+TEST_F(DIN4022Test, ALocationWithoutTheFormsTableAnswersWhy) {
+  auto location = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  try {
+    DIN4022PrintServices().Print(*location, u"BHLAYERS", printer_);
+    FAIL() << "printed";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.Message(), GetMessage(1186));
+  }
+  EXPECT_TRUE(printer_.PageTexts(0).empty());
 }
 
 }  // namespace

@@ -29,8 +29,14 @@
 #include "graphics/GrfExpGroup.h"
 #include "graphics/SL_TC.h"
 #include "graphics/World.h"
+#include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_DrawSamples.h"
 #include "boreholelogs/TS_DrawWell.h"
+#include "charts/TS_DataSeq.h"
+#include "charts/TS_DrawDataSequence.h"
+#include "core/StavixMessages.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicElementar.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicOutput.h"
 #include "layouts/TS_ObjectFrame.h"
@@ -263,6 +269,99 @@ TEST_F(DemoLogWellTest, EditorParameterTreesOfTheColumnsOfferTheirTables) {
     EXPECT_NE(fields, previous);  // each kind its own table
     previous = fields;
   }
+}
+
+// The log of the layout "Log" bound to borehole 1: its table list names the
+// layer tables and the tables of the well and samples of the borehole's type
+// with the piezometers of its pipes and the documents; its position point
+// lies at the centre of the column, the base offsets below the element's corner.
+TEST_F(DemoLogWellTest, LogOfALoadedBoreholeListsItsTablesAndPlacesItsPointOnTheColumn) {
+  StavixPtr<TSClass_Graphic> doc = DemoLog(1);
+  auto* log = FindElement<TSClass_DrawLog>(*doc);
+  ASSERT_NE(log, nullptr);
+  ASSERT_NE(log->GetLoadedFrameObject(), nullptr);
+  std::vector<String> list;
+  log->TabList_AddListItems(nullptr, 1, list);
+  std::vector<std::string> texts;
+  for (const String& line : list) texts.push_back(ToUtf8(line.substr(line.find(u'\t') + 1)));
+  ASSERT_GE(texts.size(), 3u) << ::testing::PrintToString(texts);
+  EXPECT_EQ(texts.front(), "(Automatic)");
+  EXPECT_EQ(texts.back(), ToUtf8(GetMessage(2857)) + " [>DOC]");
+  const auto at = [&](const std::string& part) {
+    const auto it = std::find_if(texts.begin(), texts.end(),
+                                 [&](const std::string& t) { return t.find(part) != std::string::npos; });
+    return it == texts.end() ? -1 : int(it - texts.begin());
+  };
+  // layer tables first, then the tables of kinds 9, 8, 4, 5, 6 in that order,
+  // then the nine piezometers of the pipes
+  const int layers = at("[BHLAYERS]");
+  EXPECT_GT(layers, 0) << ::testing::PrintToString(texts);
+  int previous = layers;
+  for (const char* table : {"[BHSAMPLE]", "[BHFILTER]", "[BHBORE]", "[BHFILL]", "[BHPIPE]"}) {
+    const int i = at(table);
+    EXPECT_GT(i, previous) << table << " " << ::testing::PrintToString(texts);
+    previous = i;
+  }
+  for (int n = 1; n <= 9; ++n) {
+    const int i = at(ToUtf8(GetMessage(3248)) + " " + std::to_string(n) + " [ABRT000" + std::to_string(n) + "]");
+    EXPECT_EQ(i, previous + 1) << n << " " << ::testing::PrintToString(texts);
+    previous = i;
+  }
+  EXPECT_EQ(previous + 2, int(texts.size())) << ::testing::PrintToString(texts);
+  // no groundwater table in the demo's type
+  EXPECT_EQ(at("ONGRUNDW"), -1);
+
+  IGraphicElementPage* page = log->GetGraphicPage();
+  ASSERT_NE(page, nullptr);
+  TSL_ObjPKoord& point = page->ObjPosPoint();
+  log->TSClass_GraphicElementar::SetPosPoint(0, 0, 0, 0);
+  const int32_t cornerX = point.ObjPointX1, cornerY = point.ObjPointY1;
+  log->SetPosPoint(0, 0, 0, 0);
+  const TSClass_GraphicBasic& b = *log->Basic();
+  EXPECT_EQ(point.ObjPointX1, cornerX + b.BasePX() + log->TRCBSWide / 2);
+  EXPECT_EQ(point.ObjPointY1, cornerY + b.BasePY());
+  EXPECT_EQ(point.ObjPointWX1, page->GetWX(point.ObjPointX1));
+  EXPECT_EQ(point.ObjPointWY1, page->GetWY(point.ObjPointY1));
+}
+
+// The pH profile of borehole 1: the parameter tree of its series' parameter
+// offers the measured parameters of the samples' inventory type, named as
+// the stored parameter name of the profile reads them.
+TEST_F(DemoLogWellTest, ProfileParameterTreeOffersTheMeasuredParametersOfTheSamples) {
+  TSClass_Databases* registry = StavixApplication()->GetDatabases();
+  registry->InitConfigDataBases();
+  auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+  params->SetPrjID(u"DEMO01");
+  params->SetPrjDatabaseName(u"Demo");
+  TSClass_DatabaseProject* project = registry->ProjectNeeded(*params);
+  ASSERT_NE(project, nullptr);
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  GetImageGraph(*doc, *project, 1, String(), FromUtf8((root_ / "demo" / "web" / "Profile.slo").string()), 0);
+  auto* profile = FindElement<TSClass_DrawDataSequence>(*doc);
+  ASSERT_NE(profile, nullptr);
+  TSClass_DataSeqSerie* serie = profile->Series()->Serie(0);
+  ASSERT_NE(serie, nullptr);
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  String hint;
+  EXPECT_TRUE(profile->BuildParameterTree(serie->ParamDef(), 1, hint, *tree));
+  EXPECT_EQ(hint, GetMessage(2715));
+  const std::vector<std::string> texts = TreeTexts(*tree);
+  // the parameters of the data types of the samples' inventory type (the
+  // water analyses), named by the samples' mark, data type and field; the
+  // filters' inventory type and the borehole's offer no data types
+  std::vector<std::string> measured;
+  for (const std::string& t : texts)
+    if (t.find("[-}") != std::string::npos || t.find("[-;") != std::string::npos || t.find("[-:") != std::string::npos)
+      measured.push_back(t);
+  ASSERT_FALSE(measured.empty()) << ::testing::PrintToString(texts);
+  for (const std::string& t : measured) EXPECT_NE(t.find("[-}  "), std::string::npos) << t;
+  const auto ph = std::find_if(measured.begin(), measured.end(),
+                               [](const std::string& t) { return t.find("[-}  W01:PH]") != std::string::npos; });
+  ASSERT_NE(ph, measured.end()) << ::testing::PrintToString(measured);
+  // the display name of the node gives the profile's stored parameter name
+  EXPECT_EQ(TSClass_GraphicElementar::GetTVParameterName(FromUtf8(*ph)), u"-}  W01: pH value");
+  // the sample parameters and the layer parameters are still offered
+  EXPECT_TRUE(AnyContains(texts, "[BHSAMPLE]")) << ::testing::PrintToString(texts);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/TS_StavixTree.h"
 #include "layouts/TS_QuickViewControls.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "graphics/TS_GraphicElementar.h"
 #include "reports/TS_DrawReport.h"
 #include "reports/TS_ListComparison.h"
 #include "reports/TS_Report.h"
@@ -187,6 +188,36 @@ TEST_F(DrawReportQuickView, GrainParameterGroups) {
   auto other = TS_Stavix::CreateRoot<TSClass_StavixTree>();
   EXPECT_TRUE(e->BuildParameterTree(e->GetReport(), 1, hint, *other));
   EXPECT_EQ(other->GetItems()->Count(), 0);
+}
+
+// The report names a parameter as a measured parameter (without a database:
+// the name in brackets), and so do the parameters of its list comparison,
+// which ask the element they belong to; other elements keep the names of
+// table parameters.
+TEST_F(DrawReportQuickView, ParametersAreNamedAsMeasuredParameters) {
+  auto e = ListComparisonElement();
+  const TSClass_GraphicElementar& element = *e;
+  auto* lc = e->GetReport()->ListComparison()->As<TSClass_ListComparison>();
+  ASSERT_NE(lc, nullptr);
+  struct Case {
+    const char16_t* Name;
+    const char* Report;  // the report's display name
+    const char* Other;   // another element's
+  };
+  const Case cases[] = {
+      {u"", "", "(Automatic)"},
+      {u"PH", "[PH]", "PH"},
+      {u"-> Water content", "[-> Water content]", "Water content   [-> "},
+  };
+  auto other = TS_Stavix::CreateRoot<TSClass_GraphicElementar>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Name));
+    EXPECT_EQ(ToUtf8(element.GetParameterTVName(c.Name)), c.Report);
+    EXPECT_EQ(ToUtf8(other->GetParameterTVName(c.Name)), c.Other);
+    if (*c.Name) {
+      EXPECT_EQ(ToUtf8(lc->Params()->AddParam(c.Name)->GetUserClassName()), c.Report);
+    }
+  }
 }
 
 }  // namespace

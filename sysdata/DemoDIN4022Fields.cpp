@@ -1,0 +1,138 @@
+#include "DemoDIN4022Fields.h"
+
+#include <cstdint>
+#include <string>
+
+#include "DemoSigns.h"
+#include "core/EStavixError.h"
+#include "core/Ext_Str.h"
+#include "core/StavixTypes.h"
+#include "core/TS_StringList.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Record.h"
+#include "model/TS_SystemStructures.h"
+#include "model/TS_Table.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "objects/TS_StavixObject.h"
+
+namespace stavix {
+
+namespace {
+
+// The lime codes: code, long text, the mark column i) prints.
+struct TLimeCode {
+  const char16_t* Code;
+  const char16_t* Long;
+  const char16_t* Mark;
+};
+constexpr TLimeCode kLimeCodes[] = {
+    {u"kf", u"kalkfrei", u"0"}, {u"kh", u"kalkhaltig", u"+"}, {u"ks", u"stark kalkhaltig", u"++"}};
+
+// What the sheet prints of a layer of one soil.
+struct TSoilTexts {
+  const char16_t* Soil;
+  const char16_t* Name;       // a)
+  const char16_t* Supplement;  // b)
+  const char16_t* ByMaterial;  // c)
+  const char16_t* ByDrilling;  // d)
+  const char16_t* Origin;      // f)
+  const char16_t* Strat;       // g)
+  const char16_t* Group;       // h)
+  const char16_t* Lime;        // i), a code of the lime dictionary
+  const char16_t* Remark;
+};
+constexpr TSoilTexts kSoilTexts[] = {
+    {u"S", kDemoDIN4022SandName, u"mittelsandig", u"erdfeucht", u"leicht zu bohren", u"Flusssand",
+     kDemoDIN4022SandStrat, u"SE", u"kf", u""},
+    {u"G", u"Kies, sandig", u"gut gerundet", u"nass", u"schwer zu bohren", u"Schotter", u"Quart\u00e4r", u"GW", u"kh",
+     u"Wasserzutritt"},
+    {u"U", u"Schluff, tonig", u"mit Pflanzenresten", u"steif", u"mittelschwer zu bohren", u"L\u00f6sslehm",
+     u"Pleistoz\u00e4n", u"UL", u"kh", u""},
+    {u"T", u"Ton, schluffig", u"mit Kalkkonkretionen", u"halbfest", u"schwer zu bohren", u"Beckenton",
+     u"Terti\u00e4r", u"TM", u"ks", u""},
+};
+
+// The colour codes of the layer table in words.
+struct TColourText {
+  const char16_t* Code;
+  const char16_t* Text;
+};
+constexpr TColourText kColourTexts[] = {{u"br", u"braun"}, {u"gr", u"grau"}, {u"ye", u"gelb"}};
+
+}  // namespace
+
+void AddDemoLimeDictionary(TSClass_DictionaryRegistration& registration, const String& syslib) {
+  auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  d->GetDescription()->SetDescriptor(kDemoLimeDictionary);
+  d->GetDescription()->SetDisplayName(u"Lime content");
+  d->GetDescription()->SetLanguageID(kDemoTableSet);
+  for (const TLimeCode& c : kLimeCodes) {
+    TSClass_DictionaryCode* code = d->GetCodes()->AddCode(c.Code);
+    code->CodeDefs()->CheckDefaultItem();
+    code->SetDefaultLong(c.Long);
+    code->SetDefaultNormText(c.Mark);
+    code->SetCodeGroupOptions(1u << kDemoLimeCodeGroup);
+  }
+  d->GetCodes()->PrepareRuntimes();
+  d->SaveStavixClassToFile(ToUtf8(syslib + kDemoLimeDictionary + u".SSD"));
+  registration.AddRegistrationItem(kDemoLimeDictionary, u"Lime content", u",;", 0, 1, String());
+}
+
+void AddDemoDIN4022Table(TSClass_ObjectTypeDefinitions& defs) {
+  auto* ts = static_cast<TSClass_TableStructure*>(
+      defs.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  if (TSClass_TableStructure* sys = SystemStructures()->GetSystemStructure(u"LOCDEPTH"))
+    ts->FieldDefs()->AssignClass(sys->FieldDefs());
+  TSClass_FieldDefs* fields = ts->FieldDefs();
+  struct TField {
+    const char16_t* Name;
+    int32_t Width;
+  };
+  for (const TField& f : {TField{u"PETRO", 80}, TField{u"ERGBEM", 80}, TField{u"BESCHBG", 40}, TField{u"BESCHBV", 40},
+                          TField{u"FARBE", 40}, TField{u"GENESE", 40}, TField{u"STRAT", 40}, TField{u"GRUPPE", 10},
+                          TField{u"KALKGEH", 10}, TField{u"BEMERK", 120}})
+    fields->AddField(f.Name, u"C", f.Width, 0);
+  fields->RenumberFieldCnt();
+  fields->Field(fields->FindFieldIndex(u"KALKGEH"))->SetField_Dic(kDemoLimeDictionary);
+  ts->Description()->SetTab_Desc(kDemoDIN4022Table);
+  ts->Description()->SetDisplayNameCLDefault(u"Layer description DIN 4022");
+  ts->Description()->SetTab_Type(2);
+  // printed on the DIN 4022 form
+  ts->Description()->SetFlag(3, true);
+  // the depths with two decimals, as in the other layer tables
+  if (const int to = ts->GetDepthToFldNr(); to >= 0)
+    fields->Field(to)->SetField_FmtText(IntToStr(int64_t(fields->Field(to)->Field_Len())) + u".2");
+  if (TSClass_ObjectType* borehole = defs.FindObjectType(u"BOREHOLE", false)) {
+    borehole->TableNames()->AddString(kDemoDIN4022Table);
+    // $%KALK@R$ of column i): the norm texts of the lime codes
+    borehole->ObjectTypeVars()->AddVar(u"KALK", u"Lime content", 2, IntToStr(int64_t(kDemoLimeCodeGroup)));
+  }
+}
+
+void AddDemoDIN4022Layer(TSClass_StavixObject& borehole, int32_t k, const String& soil, const String& colour) {
+  TSClass_Table* table = borehole.TABLES_TableNeeded(kDemoDIN4022Table);
+  if (!table) throw EStavixError::CreateStr(u"the demo borehole has no table " + String(kDemoDIN4022Table));
+  TSClass_Record& layer = *table->AppendObjectRecord(false);
+  layer.RecordID = k;
+  layer.SetValueByFieldName(u"DEPTH", IntToStr(int64_t(k) * 2));
+  for (const TSoilTexts& t : kSoilTexts) {
+    if (!SameText(soil, t.Soil)) continue;
+    layer.SetValueByFieldName(u"PETRO", t.Name);
+    layer.SetValueByFieldName(u"ERGBEM", t.Supplement);
+    layer.SetValueByFieldName(u"BESCHBG", t.ByMaterial);
+    layer.SetValueByFieldName(u"BESCHBV", t.ByDrilling);
+    layer.SetValueByFieldName(u"GENESE", t.Origin);
+    layer.SetValueByFieldName(u"STRAT", t.Strat);
+    layer.SetValueByFieldName(u"GRUPPE", t.Group);
+    layer.SetValueByFieldName(u"KALKGEH", t.Lime);
+    layer.SetValueByFieldName(u"BEMERK", t.Remark);
+  }
+  for (const TColourText& c : kColourTexts)
+    if (SameText(colour, c.Code)) layer.SetValueByFieldName(u"FARBE", c.Text);
+}
+
+}  // namespace stavix
