@@ -51,10 +51,8 @@ String TSClass_RegressionMesValueEvent::GetUserClassName() const {
 bool TSClass_RegressionMesValueEvent::GetPossibleEventCodes(std::vector<String>& AList, int& AItemIndex) const {
   AList.clear();
   AItemIndex = -1;
-  // The codes come from the dictionary of the destination field; a rule
-  // without a field (or outside a chart with a project) lists none.
-  // PENDING(charts): the dictionary look-up of the destination field is an
-  // editor list; the service never offers it, so a rule lists no codes.
+  // The codes of the destination field's dictionary are an editor list,
+  // which the service never shows: a rule lists no codes here.
   return false;
 }
 

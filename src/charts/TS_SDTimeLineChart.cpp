@@ -263,6 +263,8 @@ constexpr int32_t kTimeMainTick = 20;
 constexpr int32_t kTimeHelpTick = 10;
 constexpr int32_t kTimeLabelGap = 30;
 constexpr int32_t kTimeLabelRightKeepOff = 40;
+// The field of the link-map row that holds a tick's date.
+constexpr char16_t kTickDateField[] = u"%PORTAL_TIMEAXIS_TICKDATETIME";
 // The most ticks one axis draws: a stored tick count of a fine unit over a
 // long range gives no more.
 constexpr int32_t kMaxTimeTicks = 5000;
@@ -465,7 +467,10 @@ void TSClass_SDTimeLineAxis::HandleCalcAndDraw(gfx::DeviceContext* DrawDC, IGrfE
   StavixPtr<TSClass_Table> tickRow;
   if (linkPass) {
     tickRow = TS_Stavix::CreateRoot<TSClass_Table>();
-    tickRow->FieldDefs()->AddField(u"%PORTAL_TIMEAXIS_TICKDATETIME", u"C", 30, 0);
+    tickRow->FieldDefs()->AddField(kTickDateField, u"C", 30, 0);
+    // Record macros with a leading "%" name calculated variables here: the
+    // row carries the date under the name without it too.
+    tickRow->FieldDefs()->AddField(String(kTickDateField).substr(1), u"C", 30, 0);
     tickRow->AppendRecord();
   }
   TLTO_CalculatedLocTypeVars vars;
@@ -492,6 +497,7 @@ void TSClass_SDTimeLineAxis::HandleCalcAndDraw(gfx::DeviceContext* DrawDC, IGrfE
       } else if (slLink) {
         const TRect r = label.OutFontAlign(nullptr, nullptr, World, DrawOpt, x, yBase + kTimeLabelGap, t, true);
         tickRow->GetRecord(0)->SetValue(0, Ext_Str::DateTimeToDMYStr(date));
+        tickRow->GetRecord(0)->SetValue(1, Ext_Str::DateTimeToDMYStr(date));
         TSLLinkParams lp;
         const String objectID = ObjectIDList && !ObjectIDList->empty() ? ObjectIDList->front() : String();
         if (slLink->GetLinkParams(lp, objectID, tickRow->TableStructure(), tickRow->GetRecord(0), nullptr, context)) {
