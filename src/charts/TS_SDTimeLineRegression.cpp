@@ -24,6 +24,8 @@
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableData.h"
+#include "service/TS_HTTP_Server.h"
+#include "service/TS_StavixService.h"
 
 namespace stavix {
 
@@ -75,8 +77,15 @@ void SetRegressionLogRoot(const String& Folder) {
 }
 
 String RegressionLogRoot() {
-  std::lock_guard<std::mutex> lock(gLogRootMutex);
-  return gLogRoot;
+  {
+    std::lock_guard<std::mutex> lock(gLogRootMutex);
+    if (!gLogRoot.empty()) return gLogRoot;
+  }
+  // The service's own log folder (read only after start-up).
+  const TSClass_StavixService* service = StavixService();
+  const TSClass_HTTP_Server* server = service ? service->GetHTTP_Server() : nullptr;
+  const TSClass_HTTP_ServerConfig* config = server ? server->GetServerConfig() : nullptr;
+  return config ? config->LogFileFolder() : String();
 }
 
 // ----------------------------------------------------------------------------- sources

@@ -187,8 +187,8 @@ class TSClass_RegressionLogOptions : public TS_Stavix {
   String FLogFileName;
 };
 
-// The root folder of the regression log folders (the service's log folder);
-// empty: no logs are written.
+// The root folder of the regression log folders: the one set (tests), else
+// the service's log folder; empty: no logs are written.
 void SetRegressionLogRoot(const String& Folder);
 String RegressionLogRoot();
 
