@@ -321,7 +321,7 @@ void TSClass_RegressionWarningList::AddPreProcessMessage(const String& AMessage)
 
 void TSClass_RegressionWarningList::LogInputValues(const TSClass_Table& ATable) {
   if (FInputLogName.empty()) return;
-  ATable.SaveToSimpleCSV(FInputLogName, TMESExportHeaderType(0));
+  ATable.SaveToSimpleCSV(FInputLogName, meh_Shortname);
 }
 
 void TSClass_RegressionWarningList::LogInvolvedMeasures(const TSClass_Table& ATable) {
@@ -329,7 +329,7 @@ void TSClass_RegressionWarningList::LogInvolvedMeasures(const TSClass_Table& ATa
   StavixPtr<TS_Stavix> copy = ATable.CreateCopy();
   auto* t = static_cast<TSClass_Table*>(copy.get());
   t->TableData()->TransformFieldValues(kWorkDatum, TValueTransformType(0));
-  t->SaveToSimpleCSV(FInvolveLogName, TMESExportHeaderType(0));
+  t->SaveToSimpleCSV(FInvolveLogName, meh_Shortname);
 }
 
 void TSClass_RegressionWarningList::GetErrorText(String& AText) const {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -445,6 +446,42 @@ TEST_F(TimeLineRegressionTest, LogFilesGoIntoTheLogFolderOnly) {
   EXPECT_EQ(names[0].substr(names[0].size() - 17), "_MergeResults.txt");
   EXPECT_NE(merge.find("Rain"), std::string::npos);
   EXPECT_EQ(merge.substr(merge.size() - 2), "\r\n");
+  fs::remove_all(root);
+}
+
+TEST_F(TimeLineRegressionTest, TheMergedRowsAreLoggedAsCsvTables) {
+  const fs::path root = fs::temp_directory_path() / ("stavix-regr-csv-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "logs");
+  SetRegressionLogRoot(FromUtf8(root.string()));
+  Reg().SetUseDetailProtocol(true);
+  Reg().RegressionLogOptions()->SetLogFolder(u"logs");
+  Reg().CalcRegression();
+  fs::path input, involved;
+  for (const auto& entry : fs::directory_iterator(root / "logs")) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 16 && name.substr(name.size() - 16) == "_InputValues.csv") input = entry.path();
+    if (name.size() > 21 && name.substr(name.size() - 21) == "_InvolvedMeasures.txt") involved = entry.path();
+  }
+  ASSERT_FALSE(input.empty());
+  ASSERT_FALSE(involved.empty());
+  // Python's csv module reads the rows (the locale's list separator ";" and
+  // so a decimal comma): days since the first row and the factor's values.
+  const std::string script =
+      "import csv,sys\nrows=list(csv.reader(open(sys.argv[1],newline=''),delimiter=';'))\n"
+      "num=lambda t: float(t.replace(',','.'))\n"
+      "print(len(rows));print(rows[0][0]);print(num(rows[2][0]));print(num(rows[3][3]));print(',' in rows[2][0])\n";
+  std::ofstream(root / "read.py") << script;
+  const std::string command = "python3 " + (root / "read.py").string() + " '" + input.string() + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[256];
+  std::string out;
+  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  ::pclose(pipe);
+  EXPECT_EQ(out, "4\nDatum\n10.0\n8.0\nTrue\n") << out;
+  // The involved measures keep the dates as day.month.year hours:minutes.
+  EXPECT_NE(ReadBytes(involved).find("11.03.2024 00:00"), std::string::npos) << ReadBytes(involved);
   fs::remove_all(root);
 }
 
