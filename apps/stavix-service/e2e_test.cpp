@@ -2128,6 +2128,7 @@ TEST_F(ServiceProgram, TheDevToolCommandsPrintTheDemoData) {
       // the generated measurement description
       {{"mesdesc"}, 0,
        "inventory type PRB \"Samples\" register 3: W01, WAS\n"
+       "inventory type FIL \"Filters\" register 2: W01\n"
        "data type W01 \"Water analysis\": PH N(5.2), LF N(8.1), TEMP N(5.1)\n"
        "data type WAS \"Main ions\": CA N(8.1), MG N(8.1), NA N(8.1), K N(8.1), HCO3 N(8.1), CL N(8.1), SO4 N(8.1)\n"},
       {{"mesdesc", "extra"}, 2, "usage: stavix-dev ROOT mesdesc\n"},
