@@ -72,6 +72,8 @@ TSClass_RegressionMesValueEvent* TSClass_RegressionMesValueEvents::Event(int ind
 
 // ----------------------------------------------------------------------------- band displays
 
+TSClass_RegressionVisualResult::~TSClass_RegressionVisualResult() = default;
+
 void TSClass_RegressionVisualResult::InitProperties() {
   inherited::InitProperties();
   if (InitProperty<TS_PropertyByte>(1)) SetShowLine(true);

@@ -72,6 +72,7 @@ class TSClass_RegressionMesValueEvents : public TS_Stavix {
 class TSClass_RegressionVisualResult : public TS_Stavix {
   STAVIX_CLASS(TSClass_RegressionVisualResult, TS_Stavix)
  public:
+  ~TSClass_RegressionVisualResult() override;
   void InitProperties() override;
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;

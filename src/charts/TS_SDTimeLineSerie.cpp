@@ -247,6 +247,8 @@ const TSClass_SDTimeLineSerieTimeRange* TSClass_SDTimeLineSerie::EffectiveTimeRa
   return TimeRange();
 }
 
+void TSClass_SDTimeLineSerie::SetPictures(StavixPtr<TSClass_Table> p) { FPictures = std::move(p); }
+
 void TSClass_SDTimeLineSerie::ClearPictures() { FPictures = TS_Stavix::CreateRoot<TSClass_Table>(); }
 
 bool TSClass_SDTimeLineSerie::HasPictures() const { return FPictures && FPictures->RecordCount() > 0; }

@@ -284,7 +284,7 @@ class TSClass_SDTimeLineSerie : public TS_Stavix {
 
   // --- run-time fields ---
   TSClass_Table* Pictures() const { return FPictures.get(); }
-  void SetPictures(StavixPtr<TSClass_Table> p) { FPictures = std::move(p); }
+  void SetPictures(StavixPtr<TSClass_Table> p);
   bool FUseRegressionTimeRange = false;
   StavixPtr<TSClass_SDTimeLineSerieTimeRange> FRegressionTimeRange;
   StavixPtr<TSClass_LegendMacros> SpecialMacros;
