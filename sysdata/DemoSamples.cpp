@@ -55,7 +55,8 @@ void WriteDemoSamples(TPJO_Database& db, const String& syslib, const String& pro
   const TSClass_MeasurementDataType* w01 = system->FindDataType(u"W01");
   if (!w01) throw EStavixError::CreateStr(u"The demo measurement description has no data type W01.");
   MEASUREMENTS_LoadSystemData(db);
-  MEASUREMENTS_ROOT_AddDataType(db, *w01, 0, nullptr, {u"PRB"});
+  // the samples and the filters measure it
+  MEASUREMENTS_ROOT_AddDataType(db, *w01, 0, nullptr, {u"PRB", u"FIL"});
   const TSClass_MeasurementDataType& dataType = *MEASUREMENTS_DatabaseINV(db)->FindDataType(u"W01");
   auto table = TS_Stavix::CreateRoot<TSClass_Table>();
   dataType.FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*table->FieldDefs(), TDataTypeFieldListType::dtfltp_CompleteTable);

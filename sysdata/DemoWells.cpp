@@ -2,11 +2,17 @@
 
 #include "core/EStavixError.h"
 #include "dictionaries/TS_Dictionary.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
 
 namespace stavix {
+
+namespace {
+// The generator fills one well at a time.
+String gDemoFilterINVID;
+}  // namespace
 
 void GivePipeCodeSigns(TSClass_Dictionary& pipes) {
   TSClass_DictionaryCode* filter = pipes.GetCodes()->SEARCH_SearchCode(kDemoFilterCode, false);
@@ -73,6 +79,9 @@ void FillDemoWell(TSClass_StavixObject& borehole) {
   if (!filters || filters->RecordCount() != 1)
     throw EStavixError::CreateStr(u"the demo filter pipe got no filter record");
   filters->GetRecord(0)->SetValueByFieldName(u"INVNAME", kDemoFilterName);
+  gDemoFilterINVID = filters->GetRecord(0)->GetValue(filters->FieldDefs()->FindFieldIndex(u"INVID"));
 }
+
+String DemoFilterINVID() { return gDemoFilterINVID; }
 
 }  // namespace stavix

@@ -35,5 +35,7 @@ void GivePipeCodeSigns(TSClass_Dictionary& pipes);
 // 3.20 m in it, and the head levels GWSTART 3.20 (kind 1) and GWEND 2.75
 // (kind 2).
 void FillDemoWell(TSClass_StavixObject& borehole);
+// The inventory id the filter of the last well filled got.
+String DemoFilterINVID();
 
 }  // namespace stavix

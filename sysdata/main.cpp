@@ -60,6 +60,7 @@
 #include "DemoSepToLgrb.h"
 #include "DemoSigns.h"
 #include "DemoSounding.h"
+#include "DemoTimeLine.h"
 #include "DemoWellLayout.h"
 #include "DemoWells.h"
 #include "DemoXmlExport.h"
@@ -339,6 +340,7 @@ void WriteProjectDatabase(const String& root, TSClass_ObjectTypeDefinitions& obj
   const std::vector<int32_t> boreholes = WriteBoreholes(db, params->PrjID());
   WriteDemoSamples(db, StavixConfig()->GetConfigSystem()->SyslibFolder, params->PrjID(), boreholes.front());
   WriteDemoWaterAnalyses(db, StavixConfig()->GetConfigSystem()->SyslibFolder, params->PrjID(), boreholes.front());
+  WriteDemoFilterReadings(db, StavixConfig()->GetConfigSystem()->SyslibFolder, DemoFilterINVID());
   WriteDemoPhotos(db, objectTypes, params->PrjID(), boreholes.front());
   db.SDO_CloseDataBase();
   WriteStartLayout(root + u"web/Start.slo", params->PrjID(), boreholes);
@@ -421,6 +423,7 @@ void WriteMeasurementDescription(const String& syslib) {
   g->ParamDefs()->AddField(u"LF", u"N", 8, 1, u"Electrical conductivity")->SetField_Grp(u"W01");
   g->ParamDefs()->AddField(u"TEMP", u"N", 5, 1, u"Water temperature")->SetField_Grp(u"W01");
   AddDemoWaterAnalysisType(*d);
+  AddDemoFilterInvType(*d);
   d->DESCRIPTION_SaveToFolder(syslib);
 }
 
@@ -744,6 +747,7 @@ void WriteServiceFiles(const String& root) {
   site->GetLayouts()->AddLayout(u"Sounding", root + u"web/Sounding.slo");
   site->GetLayouts()->AddLayout(u"Report", root + u"web/Report.slo");
   site->GetLayouts()->AddLayout(u"Charts", root + u"web/Charts.slo");
+  site->GetLayouts()->AddLayout(u"TimeLine", root + u"web/TimeLine.slo");
   site->GetLayouts()->AddLayout(u"Section", root + u"web/Section.slo");
   // the site plan of the demo boreholes, written once the project holds them
   site->GetLayouts()->AddLayout(u"SitePlan", root + u"web/SitePlan.slo");
@@ -768,6 +772,7 @@ void WriteServiceFiles(const String& root) {
   WriteSoundingLayout(root + u"web/Sounding.slo");
   WriteReportLayout(root + u"web/Report.slo");
   WriteChartsLayout(root + u"web/Charts.slo");
+  WriteTimeLineLayout(root + u"web/TimeLine.slo");
   WriteMapLayout(root + u"web/Map.slo");
   WriteDemoLayoutLists(root + u"web/");
   WritePhotosLayout(root + u"web/Photos.slo");

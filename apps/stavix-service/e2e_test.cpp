@@ -2128,6 +2128,7 @@ TEST_F(ServiceProgram, TheDevToolCommandsPrintTheDemoData) {
       // the generated measurement description
       {{"mesdesc"}, 0,
        "inventory type PRB \"Samples\" register 3: W01, WAS\n"
+       "inventory type FIL \"Filters\" register 2: W01\n"
        "data type W01 \"Water analysis\": PH N(5.2), LF N(8.1), TEMP N(5.1)\n"
        "data type WAS \"Main ions\": CA N(8.1), MG N(8.1), NA N(8.1), K N(8.1), HCO3 N(8.1), CL N(8.1), SO4 N(8.1)\n"},
       {{"mesdesc", "extra"}, 2, "usage: stavix-dev ROOT mesdesc\n"},
@@ -3861,5 +3862,61 @@ TEST_F(ServiceProgram, TheDemoDIN4022SheetFillsTheCellsOfEachLayer) {
   std::vector<std::string> ordered;
   for (const auto& n : names) ordered.push_back(n.second);
   EXPECT_EQ(ordered, (std::vector<std::string>{"Schluff,", "Ton,", "Sand,", "Kies,"}));
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
+// The layout "TimeLine": the pH of the first filter of borehole 1 over the
+// year of its readings, with the dates of the first and last reading at the
+// ends of the time axis, the formula of the linear trend and the mean line
+// in the legend; a request's time interval moves the axis ends, and the
+// portal page links every labelled date to the same page starting there.
+TEST_F(ServiceProgram, TheTimeLineShowsTheFilterReadingsWithTheirMeanAndTrend) {
+  std::unique_ptr<poppler::document> doc;
+  std::unique_ptr<poppler::page> page;
+  StartAndGetPdfPage("/GetImage?LAYOUT=TimeLine&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page);
+  double first = -1, last = -1;
+  std::string text;
+  for (const poppler::text_box& box : page->text_list()) {
+    const std::string t = box.text().to_latin1();
+    text += t + " ";
+    if (t == "15.01.2025") first = box.bbox().left();
+    if (t == "15.12.2025") last = box.bbox().left();
+  }
+  ASSERT_GE(first, 0) << text;
+  ASSERT_GE(last, 0) << text;
+  EXPECT_LT(first, last) << text;
+  // The mean of the twelve readings, and "y = <slope>x + <constant>" (" - " for a negative constant).
+  EXPECT_NE(text.find("Mean 7.24666666667"), std::string::npos) << text;
+  const size_t formula = text.find("y = ");
+  ASSERT_NE(formula, std::string::npos) << text;
+  const std::string rest = text.substr(formula, 40);
+  EXPECT_TRUE(rest.find("x + ") != std::string::npos || rest.find("x - ") != std::string::npos) << rest;
+
+  GetPdfPage("/GetImage?LAYOUT=TimeLine&PRJID=DEMO01&LOCID=1&ImageType=PDF"
+             "&QLConfig1=TimeLineAxisRange~Param1=01.03.2025~Param2=01.09.2025",
+             doc, page);
+  const std::string moved = PageText(*page);
+  EXPECT_NE(moved.find("01.03.2025"), std::string::npos) << moved;
+  EXPECT_NE(moved.find("01.09.2025"), std::string::npos) << moved;
+  EXPECT_EQ(moved.find("15.12.2025"), std::string::npos) << moved;
+
+  const THttpAnswer portal = HttpGet(httpPort_, "/GetPortalPage?LAYOUT=TimeLine&ObjectID1=DEMO010001%3F%3F%3F000");
+  ASSERT_EQ(portal.Status, 200) << portal.Head << portal.Body.substr(0, 2000);
+  const std::string area = "<AREA SHAPE=RECT COORDS=\"";
+  std::vector<std::string> links;
+  for (size_t pos = portal.Body.find(area); pos != std::string::npos; pos = portal.Body.find(area, pos + 1)) {
+    const size_t href = portal.Body.find("HREF=\"", pos) + 6;
+    const std::string link = portal.Body.substr(href, portal.Body.find('"', href) - href);
+    if (link == "NULL") continue;
+    links.push_back(link);
+  }
+  ASSERT_GE(links.size(), 3u) << portal.Body;
+  std::vector<std::string> distinct = links;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  EXPECT_EQ(distinct.size(), links.size()) << portal.Body;
+  // A label's link opens the page again.
+  const THttpAnswer again = HttpGet(httpPort_, links.front().substr(links.front().find("/getportalpage?")));
+  EXPECT_EQ(again.Status, 200) << again.Head << again.Body.substr(0, 2000);
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }

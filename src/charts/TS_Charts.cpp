@@ -7,6 +7,7 @@
 #include "charts/TS_DrawDataSequence.h"
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_LegendMacros.h"
+#include "charts/TS_SDTimeLineSerie.h"
 #include "charts/TS_ValueAxis.h"
 
 namespace stavix {
@@ -20,6 +21,7 @@ void AddChartClasses() {
   AddDataSeqClasses();
   AddDrawDataSequenceClasses();
   AddDiagParamsClasses();
+  AddSDTimeLineSerieClasses();
   AddDrawSDChartClasses();
   AddDataSeqStatisticClasses();
 }

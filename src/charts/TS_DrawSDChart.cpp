@@ -9,6 +9,7 @@
 #include "charts/TS_SDChartAxes.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDChartTernary.h"
+#include "charts/TS_SDTimeLineChart.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "charts/TS_ValueAxis.h"
 #include "core/Ext_Str.h"
@@ -35,8 +36,6 @@ constexpr int32_t kChartMargin = 20;
 constexpr int32_t kChartLabelGap = 10;
 // The smallest width of an element that shows a chart.
 constexpr int32_t kChartMinElementWidth = 400;
-// The no-data placeholder of a chart kind whose drawing is not available.
-constexpr gfx::TColor kChartPlaceholderColor = 0xFF0000;
 constexpr gfx::TColor kChartBackgroundColor = 0xFFFFFF;
 
 struct TChartTextExtent {
@@ -81,15 +80,6 @@ bool ChartRangeOf(TCTO_DiagrammTyp t, TChartRange& r) {
     case TCTO_DiagrammTyp::sdtRose:
     case TCTO_DiagrammTyp::sdtCircle: r = {-1, 1, 1, -1, true}; return true;
     default: return false;
-  }
-}
-
-// What remains to be built of a chart kind's drawing, for its placeholder.
-const char16_t* ChartPendingDrawing(TCTO_DiagrammTyp t) {
-  switch (t) {
-    // PENDING(charts): the time-line template and series.
-    case TCTO_DiagrammTyp::sdtTimeLine: return u"time-line template and series";
-    default: return nullptr;
   }
 }
 
@@ -170,8 +160,11 @@ void TSClass_DrawSDChart::ClearElementPictures() {
     if (TS_Stavix* settings = chart->SchoellerChart())
       if (auto* sc = settings->As<TSClass_SDChartSchoeller>()) sc->SetProtokoll(String());
   }
-  // PENDING(charts): the extra ranges of the time-line y axes are reset here
-  // once the time-line chart is built.
+  // The ranges the time-line series' macros gave their y axes.
+  if (TSClass_SDTimeLineChart* tlChart = TimeLineSettings())
+    for (TSClass_SDTimeLineYAxis* y : {tlChart->LeftYAxis(), tlChart->RightYAxis()})
+      if (TSClass_ValueAxisParams* p = y ? y->AxisParams() : nullptr)
+        if (TSClass_ExtValueAxisRange* ext = p->ExtValueAxisRange()) ext->ResetRangeValues();
   if (TSClass_SDTimeLineDrawSeries* tl = params->TimeLineDrawSeries()) tl->ClearPictures();
   if (TSClass_SDSingleCharts* single = SingleCharts())
     if (TSClass_Table* result = single->ResultTable()) result->TableData()->ClearRecords();
@@ -233,13 +226,6 @@ TChartRangeLabelAxes TSClass_DrawSDChart::RangeLabelAxes() const {
     default: break;
   }
   return r;
-}
-
-TChartTimeLineAxes TSClass_DrawSDChart::TimeLineAxes() const {
-  // PENDING(charts): the time axis and the y axes of the time-line chart
-  // come with it; until then the margins are measured with y axes of a new
-  // value axis, not drawn, and no time texts.
-  return TChartTimeLineAxes{};
 }
 
 void TSClass_DrawSDChart::CalcRangeLabelMargins(const TWO_System& PageWorld, const TChartRangeLabelAxes& Axes) {
@@ -370,10 +356,10 @@ std::unique_ptr<TWO_System> TSClass_DrawSDChart::CreateChartWorld() const {
 }
 
 TRect TSClass_DrawSDChart::CalculateScreenRefreshRectangle() {
-  // PENDING(charts): the regression texts of a time line widen the
-  // rectangle once the time-line regression is built; until then only the
-  // design items do.
-  ScreenRefreshRectangle = DesignRefreshRectangle(inherited::CalculateScreenRefreshRectangle());
+  TRect r = DesignRefreshRectangle(inherited::CalculateScreenRefreshRectangle());
+  // Unclipped regression texts of a time line may stand outside the chart.
+  if (ChartType() == TCTO_DiagrammTyp::sdtTimeLine) r = TimeLineTextRefreshRectangle(r);
+  ScreenRefreshRectangle = r;
   return ScreenRefreshRectangle;
 }
 
@@ -445,12 +431,7 @@ void TSClass_DrawSDChart::DATA_HandleFrameQueryNames(const String& OldName, cons
 
 void TSClass_DrawSDChart::DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
                                        TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) {
-  const bool marks = DrawOpt.OutDest == SLDT_Screen ? DrawOpt.NoDataScreen : DrawOpt.NoDataOther;
   EMFDrawToDevice(DrawDC, ParentClass, World, DrawOpt, Render);
-  // A kind whose drawing is not available yet shows its no-data placeholder
-  // over the frame where the draw options ask for one.
-  if (marks && DrawDC && !ParentClass && CreateChartWorld() && ChartPendingDrawing(ChartType()))
-    DrawErrorFaks(*DrawDC, World, kChartPlaceholderColor);
 }
 
 void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass,
@@ -491,26 +472,18 @@ void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGro
   DrawChartDesignPolys(DrawDC, group, World, *chartWorld, DrawOpt);
   DrawChartDesignSymbols(DrawDC, group, World, *chartWorld, DrawOpt);
   bool drawn = IntDrawAxisChart(DrawDC, ParentClass, World, *chartWorld, DrawOpt);
+  if (!drawn && type == TCTO_DiagrammTyp::sdtTimeLine) {
+    DrawTimeLineTemplate(DrawDC, group, World, *chartWorld, DrawOpt);
+    IntDrawTimeLineSeries(DrawDC, ParentClass, group, World, *chartWorld, DrawOpt);
+    drawn = true;
+  }
   // The ternary charts draw their fixed frame, then the series points.
   if (!drawn && DrawTernaryTemplate(*this, type, DrawDC, group, World, *chartWorld, DrawOpt)) {
     IntDrawChartSeries(DrawDC, ParentClass, World, *chartWorld, DrawOpt);
     drawn = true;
   }
 
-  // A kind whose drawing is not built yet: the frame of the chart area in
-  // the template's contour.
-  const TSClass_Line* contour = !drawn && tmpl && ChartPendingDrawing(type) ? tmpl->Contour() : nullptr;
-  const TRect area = chartWorld->ViewPortRectangle();
-  if (contour && contour->Style() != 0) {
-    if (group) {
-      group->AddRectangle(*contour, Layer(), area.Left, area.Top, area.Right, area.Bottom);
-    } else if (DrawDC) {
-      gfx::PenSelection pen(*DrawDC, contour->CreatePen(World));
-      gfx::BrushSelection brush(*DrawDC, gfx::StockHollowBrush());
-      World.Rectangle(*DrawDC, area.Left, area.Top, area.Right, area.Bottom);
-    }
-  }
-  // The kind's own drawing is not available yet: DrawToDevice adds its placeholder.
+  (void)drawn;
   DrawChartDesignTexts(DrawDC, group, World, *chartWorld, DrawOpt);
 }
 

@@ -36,6 +36,17 @@ class TSClass_SDChartLineConnection;
 class TSClass_SDChartPointLabel;
 class TSClass_SDSingleCharts;
 class TSClass_Table;
+class TSClass_SDTimeLineChart;
+class TSClass_SDTimeLineSerie;
+class TSClass_SDTimeLineSeries;
+class TSClass_SDTimeLineSpecials;
+class TSClass_SDTimeLineAxis;
+class TSClass_SignOutLine;
+class TSClass_RegressionVisualResults;
+class TSClass_RegressionTextResults;
+class TSClass_Line;
+class TSClass_QVC_Elementar;
+class TSClass_LinkMapItems;
 
 // The texts the range labels of an axis-based chart are measured with: the
 // user range bounds of the x and y axes with their decimals, and the axis
@@ -212,6 +223,60 @@ class TSClass_DrawSDChart : public TSClass_GraphicElementar {
                               const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
   // Whether the points of the chart type are drawn only inside the axis ranges.
   bool ChartPointsInRangeOnly() const;
+
+  // --- time-line chart ---
+  TSClass_SDTimeLineChart* TimeLineSettings() const;
+  TSClass_SDTimeLineSeries* TimeLineSeries() const;
+  // Base widened by the unclipped regression texts of the time-line series.
+  TRect TimeLineTextRefreshRectangle(const TRect& Base) const;
+  // The time range of the data of all series (MinTimeStamp, MaxTimeStamp).
+  void TimeLineTimeStamps(double& MinTimeStamp, double& MaxTimeStamp) const;
+  void DrawTimeLineTemplate(gfx::DeviceContext* DrawDC, IGrfExpGroup* TemplateBlock, const TWO_System& World,
+                            const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
+  void DrawTimeLineAxis(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
+                        const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
+  void DrawTimeLineContour(gfx::DeviceContext* DrawDC, IGrfExpGroup* ExpBlock, const TWO_System& World,
+                           const TWO_System& ChartWorld);
+  void IntDrawTimeLineSeries(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, IGrfExpGroup* ExpBlockTemplate,
+                             const TWO_System& World, const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt);
+  void IntDrawCurve(gfx::DeviceContext* DrawDC, IGrfExpGroup* ExpBlock, const TWO_System& World,
+                    const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt, const TSClass_Table& Pictures,
+                    const TSClass_SignOutLine& SignOutLine, bool DrawStair, bool DrawToChartEnd, bool SpiegelX,
+                    bool SpiegelY, const TSClass_SDTimeLineAxis* ASDTimeLineAxis);
+  void IntDrawBalken(gfx::DeviceContext* DrawDC, IGrfExpGroup* ExpBlock, const TWO_System& World,
+                     const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt, TSClass_SDTimeLineSerie& Serie);
+  void IntDrawStack(gfx::DeviceContext* DrawDC, IGrfExpGroup* ExpBlock, const TWO_System& World,
+                    const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt, TSClass_SDTimeLineSerie& Serie);
+  void IntDrawStackFull(gfx::DeviceContext* DrawDC, IGrfExpGroup* ExpBlock, const TWO_System& World,
+                        const TWO_System& ChartWorld, TSL_DrawOptions& DrawOpt, TSClass_SDTimeLineSerie& Serie);
+  void IntDrawTimeLineSymbols(gfx::DeviceContext* DrawDC, IGrfExpGroup* ExpBlock, const TWO_System& World,
+                              const TWO_System& ChartWorld, TSClass_SDTimeLineSerie& Serie);
+  void IntDrawHorizontalLine(gfx::DeviceContext* DrawDC, IGrfExpGroup* ExpBlock, const TWO_System& World,
+                             const TWO_System& ChartWorld, double SMinSTamp, double SMaxSTamp, double Value,
+                             const TSClass_Line& TheLine);
+  void IntDrawLineSpecials(TSClass_SDTimeLineSpecials& LineSpecials, gfx::DeviceContext* DrawDC,
+                           IGrfExpGroup* ExpBlock, const TWO_System& World, const TWO_System& ChartWorld,
+                           TSL_DrawOptions& DrawOpt, const TSummaryStatisticResults& FullStatisticResults,
+                           const TSummaryStatisticResults& RangeStatisticResults);
+  void IntDrawLineRegressionConfidence(TSClass_RegressionVisualResults& AVisResults, gfx::DeviceContext* DrawDC,
+                                       IGrfExpGroup* ExpBlock, const TWO_System& World, const TWO_System& ChartWorld,
+                                       TSL_DrawOptions& DrawOpt);
+  void IntDrawRegressionTexts(TSClass_RegressionTextResults& ARegressionTextResults, gfx::DeviceContext* DrawDC,
+                              IGrfExpGroup* ExpBlock, const TWO_System& World, const TWO_System& ChartWorld,
+                              TSL_DrawOptions& DrawOpt);
+  // The time-line series' points from the database and their preparation.
+  void LoadTimeLineSeries(TSDChartCalcRun& Run);
+  void FinalTimeLineCalculation();
+
+  // --- legend, quick view and portal ---
+  void LEGEND_FinalCalculation() override;
+  TS_Stavix* LEGEND_GetItems() const override;
+  TS_Stavix* QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) override;
+  bool QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) override;
+  void QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) override;
+  bool QView_HasQVSelectors(TQVSelectorList* List) const override;
+  bool QView_SelectorParamChange(const String& SelectorName, const String& SelectorParam) override;
+  void PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) override;
 
   // --- calculation ---
   // The data types the chart loads; false when the chart type or its

@@ -9,8 +9,10 @@
 #include "boreholelogs/TS_LegendItems.h"
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_DrawSDChart.h"
+#include "charts/TS_ChartText.h"
 #include "charts/TS_SDChartAxes.h"
 #include "charts/TS_SDChartTemplate.h"
+#include "charts/TS_SDTimeLineSpecial.h"
 #include "core/Ext_Str.h"
 #include "core/Ext_math.h"
 #include "graphics/GraphicRound.h"
@@ -45,31 +47,6 @@ constexpr uint16_t kAlignBottomRight = 10;
 constexpr uint16_t kAlignBottomCentre = 14;
 constexpr uint16_t kAlignTopCentre = 6;
 constexpr uint16_t kVerticalFontAngle = 900;
-
-// A temporary text element borrowed by the chart while it writes.
-class TChartText {
- public:
-  TChartText(TSClass_DrawSDChart& chart, const TSClass_Font* font) : chart_(chart) {
-    text_ = TS_Stavix::CreateRoot<TSClass_DrawText>();
-    Prepare(font);
-  }
-  ~TChartText() { text_->ParentStavix = nullptr; }
-  TChartText(const TChartText&) = delete;
-  TChartText& operator=(const TChartText&) = delete;
-
-  void Prepare(const TSClass_Font* font) { text_->PrepareSimpleText(&chart_, chart_.Layer(), font); }
-  TSClass_Font* Font() const { return text_->GetFont(); }
-  void Out(gfx::DeviceContext* dc, IGrfExpGroup* group, const TWO_System& world, TSL_DrawOptions& opt,
-           uint16_t align, int32_t x, int32_t y, const String& t) {
-    if (t.empty()) return;
-    text_->AlignedTextOut(group ? nullptr : dc, group, world, opt, align, false, x, y, t, false,
-                          chart_.FDrawRender);
-  }
-
- private:
-  TSClass_DrawSDChart& chart_;
-  StavixPtr<TSClass_DrawText> text_;
-};
 
 // The drawing position of an axis fraction: mirrored when asked, rounded to
 // four decimals.
@@ -452,9 +429,10 @@ void TSClass_DrawSDChart::IntDrawSeriesPoints(gfx::DeviceContext* DrawDC, IGrfEx
       IntDrawPoints(DrawDC, ExpBlock, World, ChartWorld, *pics, 3, 4, s->Symbol());
       IntDrawPoints(DrawDC, ExpBlock, World, ChartWorld, *pics, 5, 6, s->Symbol());
     }
-    // PENDING(charts): the calculated lines of XY series (IntDrawLineSpecials)
-    // come with the time-line chart's calculated lines; until then an XY
-    // series draws its line and points only.
+    if (TS_Stavix* lines = s->CalculatedLines())
+      if (auto* specials = lines->As<TSClass_SDTimeLineSpecials>())
+        IntDrawLineSpecials(*specials, DrawDC, ExpBlock, World, ChartWorld, DrawOpt, s->FullStatisticResults,
+                            s->RangeStatisticResults);
   }
 }
 

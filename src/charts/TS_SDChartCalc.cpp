@@ -14,7 +14,10 @@
 #include "charts/TS_SDChartAxes.h"
 #include "charts/TS_SDChartCircle.h"
 #include "charts/TS_SDChartDesign.h"
+#include "charts/TS_SDChartCalcRun.h"
 #include "charts/TS_SDChartParams.h"
+#include "charts/TS_SDTimeLineSerie.h"
+#include "charts/TS_SDTimeLineSpecial.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "charts/TS_ValueAxis.h"
 #include "core/EStavixError.h"
@@ -55,16 +58,6 @@ TSClass_SDChartSeries* SeriesOf(const TSClass_SDChartParams* params) {
 }
 
 }  // namespace
-
-// What one run of the calculation carries from object to object.
-struct TSDChartCalcRun {
-  std::vector<String> DataTypes;
-  std::vector<String> InvIDs;
-  String FrameObjectID;
-  TSQResultObjectType FrameObjectType = TSQResultObjectType::tmofot_location;
-  TSClass_StavixObject* LoadedObject = nullptr;
-  TPJO_Database* Database = nullptr;
-};
 
 namespace {
 
@@ -235,8 +228,16 @@ bool TSClass_DrawSDChart::ChartDataTypes(std::vector<String>& List) const {
       if (circle) circle->GetUsedDatTypes(List);
       return true;
     }
-    // PENDING(charts): the time line's and the rose's data types come with
-    // those charts' loaders; until then they load nothing.
+    case TCTO_DiagrammTyp::sdtTimeLine: {
+      const TSClass_SDChartParams* params = SDChartParams();
+      const TSClass_SDTimeLineDrawSeries* tl = params ? params->TimeLineDrawSeries() : nullptr;
+      const TSClass_SDTimeLineSeries* series = tl ? tl->TimeLineSeries() : nullptr;
+      if (!series) return false;
+      series->GetUsedDatTypes(List);
+      return true;
+    }
+    // PENDING(charts): the rose's data types come with its loader; until
+    // then it loads nothing.
     default: return false;
   }
 }
@@ -252,9 +253,18 @@ void TSClass_DrawSDChart::CreateElementPictures() {
   run.LoadedObject = GetLoadedFrameObject();
   if (!ChartDataTypes(run.DataTypes)) return;
   const TCTO_DiagrammTyp type = chart->ChartType();
-  // PENDING(charts): the time-line loader and FinalTimeLineCalculation come
-  // with the time-line chart; until then a time line gets no points.
-  if (type == TCTO_DiagrammTyp::sdtTimeLine) return;
+  if (type == TCTO_DiagrammTyp::sdtTimeLine) {
+    if (!run.LoadedObject) run.LoadedObject = INFO_GetDataBaseSV();
+    LoadTimeLineSeries(run);
+    if (TSClass_SDTimeLineDrawSeries* tl = params->TimeLineDrawSeries())
+      if (TSClass_SDTimeLineSeries* tlSeries = tl->TimeLineSeries()) {
+        tlSeries->CalculateSummaryStatistic();
+        tlSeries->CalculateTimeLineSpecialsLegendText();
+      }
+    FinalTimeLineCalculation();
+    LEGEND_FinalCalculation();
+    return;
+  }
 
   TSClass_SDChartSeries* series = SeriesOf(params);
   TSClass_SDSingleCharts* single = SingleCharts();
@@ -452,8 +462,9 @@ void TSClass_DrawSDChart::FinalChartCalculation(TSClass_ValueAxisParams& ValueAx
       s->FullStatisticResults.NSerieMinX = 0;
       s->FullStatisticResults.NSerieMaxX = 1;
       s->NormiereStatistic(ValueAxisParamsY);
-      // PENDING(charts): NormiereTrendLines of the series' calculated lines
-      // joins with the calculated lines.
+      if (TS_Stavix* lines = s->CalculatedLines())
+        if (auto* specials = lines->As<TSClass_SDTimeLineSpecials>())
+          specials->NormiereTrendLines(ValueAxisParamsX, ValueAxisParamsY);
     }
   }
   if (categories) {

@@ -13,6 +13,9 @@
 #include "charts/TS_SDChartDesign.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
+#include "charts/TS_SDTimeLineChart.h"
+#include "charts/TS_SDTimeLineSerie.h"
+#include "charts/TS_SDTimeLineSpecial.h"
 #include "charts/TS_ValueAxis.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
@@ -308,6 +311,27 @@ void TSClass_SDChartSeries::SetGrainDefaults() {
       if (TSClass_SDChartDataSource* ds = s->DataSource()) ds->SetDataSourceType(9);
 }
 
+void TSClass_SDChartSeries::CalculateChartSpecialsLegendText() {
+  for (int i = 0; i < Count(); ++i) {
+    TSClass_SDChartSerie* s = Serie(i);
+    TS_Stavix* lines = s ? s->CalculatedLines() : nullptr;
+    auto* specials = lines ? lines->As<TSClass_SDTimeLineSpecials>() : nullptr;
+    if (specials && s->Pictures())
+      specials->CalculateLegendsText(*s->Pictures(), s->FullStatisticResults, s->RangeStatisticResults);
+  }
+}
+
+void TSClass_SDChartSeries::CalculateTrendStatistics() {
+  for (int i = 0; i < Count(); ++i) {
+    TSClass_SDChartSerie* s = Serie(i);
+    TS_Stavix* lines = s ? s->CalculatedLines() : nullptr;
+    auto* specials = lines ? lines->As<TSClass_SDTimeLineSpecials>() : nullptr;
+    if (!specials || !s->Pictures() || s->Pictures()->RecordCount() == 0) continue;
+    s->CalculateDataMinMax(0);
+    specials->CalculateTrends(*s->Pictures(), true, s->DataMaxValue, s->DataMinValue);
+  }
+}
+
 void TSClass_SDChartSeries::CalculateSummaryStatistic() {
   for (int i = 0; i < Count(); ++i)
     if (TSClass_SDChartSerie* s = Serie(i)) s->CalculateSummaryStatistic();
@@ -323,18 +347,39 @@ void TSClass_SDTimeLineDrawSeries::InitProperties() {
   InitChartChild(*this, chartclass::kSDTimeLineSeries, 1, 1);
 }
 
+TSClass_SDTimeLineSeries* TSClass_SDTimeLineDrawSeries::TimeLineSeries() const {
+  TS_Stavix* s = Series();
+  return s ? s->As<TSClass_SDTimeLineSeries>() : nullptr;
+}
+
 int32_t TSClass_SDTimeLineDrawSeries::FindDataSourceType(uint8_t Axis) const {
-  (void)Axis;
+  const TSClass_SDTimeLineSeries* series = TimeLineSeries();
+  for (int i = 0; series && i < series->Count(); ++i) {
+    const TSClass_SDTimeLineSerie* s = series->Serie(i);
+    if (s && s->Calculation() && s->Calculation()->AxisType() == Axis && s->DataSource())
+      return s->DataSource()->DataSourceType();
+  }
   return 0;
 }
 
-String TSClass_SDTimeLineDrawSeries::GetFrameQueryName() const { return String(); }
+String TSClass_SDTimeLineDrawSeries::GetFrameQueryName() const {
+  const TSClass_SDTimeLineSeries* series = TimeLineSeries();
+  const TSClass_SDTimeLineSerie* first = series ? series->Serie(0) : nullptr;
+  return first && first->DataSource() ? first->DataSource()->QueryName() : String();
+}
+
+bool TSClass_SDTimeLineDrawSeries::HasPictures() const {
+  const TSClass_SDTimeLineSeries* series = TimeLineSeries();
+  return series && series->HasPictures();
+}
+
+void TSClass_SDTimeLineDrawSeries::ClearPictures() {
+  if (TSClass_SDTimeLineSeries* series = TimeLineSeries()) series->ClearPictures();
+}
 
 void TSClass_SDTimeLineDrawSeries::DATA_HandleFrameQueryNames(const String& OldName, const String& NewName,
                                                               std::vector<String>* List) {
-  (void)OldName;
-  (void)NewName;
-  (void)List;
+  if (TSClass_SDTimeLineSeries* series = TimeLineSeries()) series->DATA_HandleFrameQueryNames(OldName, NewName, List);
 }
 
 // ----------------------------------------------------------------------------- chart type root
@@ -465,8 +510,13 @@ int32_t TSClass_SDChartParams::GetSerieDataSourceType(const TS_Stavix* ChildClas
     const TSClass_SDChartDataSource* ds = static_cast<const TSClass_SDChartSerie*>(serie)->DataSource();
     return ds ? ds->DataSourceType() : 0;
   }
-  // PENDING(charts): a child below a time-line series answers that series'
-  // data-source type once the time-line series are built.
+  const TS_Stavix* tl = ChildClass->Is<TSClass_SDTimeLineSerie>()
+                           ? ChildClass
+                           : ChildClass->GetParentClass(TSClass_SDTimeLineSerie::StaticClassInfo());
+  if (tl) {
+    const TSClass_SDTimeLineDataSource* ds = static_cast<const TSClass_SDTimeLineSerie*>(tl)->DataSource();
+    return ds ? ds->DataSourceType() : 0;
+  }
   return 0;
 }
 
@@ -476,7 +526,12 @@ String TSClass_SDChartParams::GetFrameQueryName() const {
   return first && first->DataSource() ? first->DataSource()->QueryName() : String();
 }
 
-void TSClass_SDChartParams::SetTimeLineYAxisScaleForStackPercent(bool AGetOldScale) { (void)AGetOldScale; }
+void TSClass_SDChartParams::SetTimeLineYAxisScaleForStackPercent(bool AGetOldScale) {
+  TSClass_SDChart* chart = SDChart();
+  TS_Stavix* tl = chart ? chart->TimeLineChart() : nullptr;
+  if (auto* settings = tl ? tl->As<TSClass_SDTimeLineChart>() : nullptr)
+    settings->SetYAxisScaleForStackPercent(AGetOldScale);
+}
 
 // ----------------------------------------------------------------------------- registration
 
@@ -494,6 +549,7 @@ void AddSDChartParamsClasses() {
     AddSDChartDesignClasses();
     AddSDChartCircleClasses();
     AddSDChartAxesClasses();
+    AddSDTimeLineSerieClasses();
     for (const TS_ClassInfo* cls :
          {&TSClass_SDChartXYSeriesParameters::StaticClassInfo(), &TSClass_SDChartLineConnection::StaticClassInfo(),
           &TSClass_SDChartDataSource::StaticClassInfo(), &TSClass_SDChartSerie::StaticClassInfo(),

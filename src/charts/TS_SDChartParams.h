@@ -27,6 +27,7 @@ class TSClass_PreSelection;
 class TSClass_SDChartDesign;
 class TSClass_SDChartTemplate;
 class TSClass_SDChartXY;
+class TSClass_SDTimeLineSeries;
 class TSClass_SDSingleCharts;
 class TSClass_Table;
 class TSClass_ValueAxisParams;
@@ -239,10 +240,11 @@ class TSClass_SDChartSeries : public TS_Stavix {
   void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List);
   void SetGrainDefaults();
   void CalculateSummaryStatistic();
-  // PENDING(charts): the legend texts and trend lines of the calculated
-  // lines come with the calculated lines; until then a series gets none.
-  void CalculateChartSpecialsLegendText() {}
-  void CalculateTrendStatistics() {}
+  // The legend texts of every series' calculated lines (from its raw points).
+  void CalculateChartSpecialsLegendText();
+  // The trend curves of every series' calculated lines on its raw points
+  // (sorted by x, within the series' x range).
+  void CalculateTrendStatistics();
 };
 
 // 1 Series.
@@ -259,14 +261,14 @@ class TSClass_SDTimeLineDrawSeries : public TS_Stavix {
  public:
   void InitProperties() override;
   TS_Stavix* Series() const { return GetChild(1); }
-  // PENDING(charts): the time-line series (their data sources, pictures and
-  // frame-query renaming) come with the time-line chart; until then a
-  // time-line collection has no data-source type, no frame query and no
-  // pictures, and renames nothing.
+  TSClass_SDTimeLineSeries* TimeLineSeries() const;
+  // The data-source type of the first series on that axis (0 left, 1
+  // right); 0 without one.
   int32_t FindDataSourceType(uint8_t Axis) const;
+  // The query name of the first series; empty without series.
   String GetFrameQueryName() const;
-  bool HasPictures() const { return false; }
-  void ClearPictures() {}
+  bool HasPictures() const;
+  void ClearPictures();
   void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List);
 };
 
@@ -338,8 +340,7 @@ class TSClass_SDChartParams : public TS_Stavix {
   // ChangeSTAVDEF, when given, in place of their sign tables) and the symbol
   // libraries of its symbols.
   void LoadSgnSymTabs(const String& ChangeSTAVDEF);
-  // PENDING(charts): the time-line chart's y axes come with the time-line
-  // chart; until then the stacked-percent scale is left as it is.
+  // Both y axes of the time-line chart to a percent scale (or back).
   void SetTimeLineYAxisScaleForStackPercent(bool AGetOldScale);
 };
 

@@ -420,8 +420,8 @@ void TSClass_QVC_TimeLine_Wizzard::InitProperties() {
   if (InitProperty<TS_PropertyDateTime>(11)) SetTimeScale_UserEnd(now);
   if (InitProperty<TS_PropertyByte>(12)) SetShowGelaendehoehe(true);
   if (InitProperty<TS_PropertyByte>(13)) SetShowMaximum(true);
-  // PENDING(charts): the time-line series collection is kept as a generic
-  // tree until its class is built.
+  // The time-line series collection by its class id: the chart area
+  // registers its class.
   InitStavixClass(RequireStavixClass(kClassIdSDTimeLineSeries), 14);
 }
 
@@ -433,8 +433,14 @@ void TSClass_QVC_TimeLine_Wizzard::InitRuntimeFields() {
 
 void TSClass_QVC_TimeLine_Wizzard::GetFreeLines(std::vector<std::pair<String, TS_Stavix*>>& AList) const {
   AList.clear();
-  // PENDING(charts): the series answer their type once the time-line series
-  // are built; until then no series is known as a fixed line.
+  // A series is read by its stored items: 1 its caption, 2 its kind (2: a
+  // fixed line).
+  const TS_Stavix* series = Series();
+  constexpr uint8_t kFixedLineKind = 2;
+  for (int i = 0; series && i < series->Count(); ++i) {
+    TS_Stavix* s = series->ObjectAt(i);
+    if (s && s->GetPVByte(2) == kFixedLineKind) AList.emplace_back(s->GetUserClassName(), s);
+  }
 }
 
 // ----------------------------------------------------------------------------- axis parameters

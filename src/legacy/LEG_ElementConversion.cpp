@@ -508,8 +508,8 @@ void ConvertTimeLineSettings(const TSLPG_GRFChartParam& p, TS_Stavix& object) {
   params->SDChart()->SetChartType(TCTO_DiagrammTyp::sdtTimeLine);
   const auto* chart = dynamic_cast<const TCTO_SDZeitreihe*>(p.GRFChart.get());
   if (!chart) return;
-  // PENDING(charts): the time-line series, axes and template classes; until
-  // they are built the series are filled as their stored trees by identifier.
+  // The series, axes and template are filled by identifier, the form the
+  // time-line settings classes read (and keep) as stored.
   TS_Stavix* seriesColl = params->TimeLineDrawSeries()->Series();
   if (!seriesColl) return;
   std::vector<TConvertedSerie> converted;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/TS_OBJ.h"
+#include "core/TimeRangeTypes.h"
 
 namespace stavix {
 
@@ -103,10 +104,6 @@ class TSClass_User_Config : public TS_Stavix {
 };
 
 enum TDataTypeLoadMode : uint8_t { dtlm_all, dtlm_timerange };
-enum TTimeRange : uint8_t {
-  tiaxrt_minutes, tiaxrt_hours, tiaxrt_days, tiaxrt_months, tiaxrt_years, tiaxrt_halfyears,
-  tiaxrt_singlemonth, tiaxrt_singlehalfyear, tiaxrt_allyears
-};
 
 class TSClass_MeasurementDataTypeLoadOptions : public TS_Stavix {
   STAVIX_CLASS(TSClass_MeasurementDataTypeLoadOptions, TS_Stavix)

@@ -11,6 +11,7 @@
 #include "ChartTestSupport.h"
 #include "OnePageTestDocument.h"
 #include "charts/TS_DrawSDChart.h"
+#include "charts/TS_SDTimeLineChart.h"
 #include "charts/TS_GrainConfCurveAreas.h"
 #include "charts/TS_LegendMacros.h"
 #include "charts/TS_SDChartAxes.h"
@@ -307,6 +308,10 @@ TEST_F(ChartDesignElementTest, UserElementsAreClippedToTheChart) {
     EXPECT_EQ(nx, 50);
     EXPECT_EQ(ny, 20);
   }
+  // The time line's design y axis is its left value axis.
+  auto* tl = static_cast<TSClass_SDTimeLineChart*>(chart->SDChart()->TimeLineChart());
+  EXPECT_EQ(chart->GetDesignYAxisParams(), tl->LeftYAxis()->AxisParams());
+  SetType(TCTO_DiagrammTyp::sdtTri);
   EXPECT_EQ(chart->GetDesignPolyPointNormX(50), 0);
   EXPECT_EQ(chart->GetDesignPolyPointY(0.5), 0);
 }

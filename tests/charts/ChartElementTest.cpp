@@ -1,6 +1,6 @@
 // The chart element: its class and children, the margins of each chart
 // type, the chart coordinate systems, pages, axis lengths, the drawing of
-// the background, frame and placeholder on the recording device, and a
+// the background and the time line's contour on the recording device, and a
 // layout holding a chart element written and read back.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "ChartTestSupport.h"
 #include "boreholelogs/TS_LegendItems.h"
 #include "charts/TS_DrawSDChart.h"
+#include "charts/TS_SDTimeLineChart.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "core/AtomicFile.h"
@@ -40,6 +41,9 @@ class ChartElementTest : public ::testing::Test {
   void TextsOff() {
     chart->SDChartParams()->ChartTemplate()->Labels()->SetDoDraw(false);
     chart->SDChartParams()->ChartTemplate()->Parameters()->SetDoDraw(false);
+    // The time axis' tick labels.
+    auto* tl = static_cast<TSClass_SDTimeLineChart*>(chart->SDChart()->TimeLineChart());
+    tl->TimeAxis()->AxisText()->SetDoDraw(false);
   }
   std::string Draw(TSL_DrawOptions opt = {}) {
     gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
@@ -246,38 +250,35 @@ TEST_F(ChartElementTest, FrameQueryRenamingReachesTheSeries) {
 }
 
 // The drawing on the recording device: the white background of the element
-// when opaque, the frame of the chart area in the template's contour and
-// the placeholder of a kind whose drawing is still to come.
-TEST_F(ChartElementTest, DrawsBackgroundFrameAndPlaceholder) {
+// when opaque and, for a time line whose time range cannot be calculated,
+// only the contour lines of its chart area.
+TEST_F(ChartElementTest, DrawsBackgroundAndTheTimeLineContour) {
   // The element covers 100..1100 by 100..700 (boxes end one past the edge).
   const std::string background = "SelectPen style=5 cosmetic width=0 color=000000\n"
                                  "SelectBrush style=0 color=FFFFFF\n"
                                  "Rectangle 100 100 1101 701\n"
                                  "SelectBrush style=0 color=FFFFFF\n"
                                  "SelectPen style=0 cosmetic width=0 color=000000\n";
-  auto frame = [](int a, int b, int c, int d) {
+  auto line = [](int a, int b, int c, int d) {
     return "SelectPen style=0 geometric width=1 color=000000\n"
-           "SelectBrush style=1 color=FFFFFF\n"
-           "Rectangle " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
-           std::to_string(d) + "\n"
-           "SelectBrush style=0 color=FFFFFF\n"
+           "MoveTo " + std::to_string(a) + " " + std::to_string(b) + "\n"
+           "LineTo " + std::to_string(c) + " " + std::to_string(d) + "\n"
            "SelectPen style=0 cosmetic width=0 color=000000\n";
   };
-  const std::string placeholder = "SelectPen style=2 cosmetic width=1 color=FF0000\n"
-                                  "SelectBrush style=1 color=FFFFFF\n"
-                                  "Rectangle 100 100 1101 701\n"
-                                  "SelectBrush style=0 color=FFFFFF\n"
-                                  "SelectPen style=0 cosmetic width=0 color=000000\n";
   TextsOff();
-  // A kind whose drawing is still to come: the time line.
   SetType(TCTO_DiagrammTyp::sdtTimeLine);
-  // The time-line area inside margins of 40 (20 at the top).
-  EXPECT_EQ(Draw(PrinterOptions(false)), frame(140, 120, 1061, 661));
+  auto* tl = static_cast<TSClass_SDTimeLineChart*>(chart->SDChart()->TimeLineChart());
+  tl->LeftYAxis()->SetDrawTicks(false);
+  tl->TimeAxis()->AxisRange()->SetStartType(tiaxt_relativ);
+  tl->TimeAxis()->AxisRange()->SetEndType(tiaxt_relativ);
+  // The time-line area inside margins of 40 (20 at the top): bottom, left and right lines.
+  const std::string contour = line(140, 660, 1060, 660) + line(140, 660, 140, 120) + line(1060, 660, 1060, 120);
+  EXPECT_EQ(Draw(PrinterOptions(false)), contour);
 
   chart->SDChartParams()->ChartTemplate()->SetBackGroundOpaque(true);
-  EXPECT_EQ(Draw(PrinterOptions(true)), background + frame(140, 120, 1061, 661) + placeholder);
+  EXPECT_EQ(Draw(PrinterOptions(true)), background + contour);
 
-  // A contour of style 0 draws no frame.
+  // A contour of style 0 draws no lines.
   chart->SDChartParams()->ChartTemplate()->Contour()->SetStyle(0);
   EXPECT_EQ(Draw(PrinterOptions(false)), background);
 
@@ -286,14 +287,13 @@ TEST_F(ChartElementTest, DrawsBackgroundFrameAndPlaceholder) {
     SetType(t);
     EXPECT_EQ(Draw(PrinterOptions(true)), background) << ToUtf8(DiagrammTypName(t));
   }
+
   // On the screen the drawing goes through the element's buffer.
   SetType(TCTO_DiagrammTyp::sdtTimeLine);
-  // The buffer holds the background; the placeholder is drawn over it.
   const std::string screen = Draw(TSL_DrawOptions{});
   ASSERT_NE(chart->ScreenBuffer(), nullptr);
   EXPECT_EQ(chart->ScreenBuffer()->Records.size(), 5u);
-  ASSERT_GT(screen.size(), placeholder.size());
-  EXPECT_EQ(screen.substr(screen.size() - placeholder.size()), placeholder) << screen;
+  EXPECT_NE(screen.find("RestoreDC"), std::string::npos) << screen;
 
   // Pie charts take the background of their own template and draw their
   // circle instead of a frame.

@@ -268,7 +268,9 @@ TEST_F(LegacyElementConversion, TimeLineAggregationsAndCalculatedLines) {
   EXPECT_EQ(s1.GetChild(3)->GetPVString(4), u"$WL:LEVEL@B0.50$");
   EXPECT_EQ(s1.GetChild(3)->GetPVWord16(2), 3);   // INDEX=3
   EXPECT_EQ(s2.GetChild(3)->GetPVByte(1), 1);     // INDEX=0
-  EXPECT_EQ(s3.GetChild(3)->GetProperty(2), nullptr);  // lower-case index changes nothing
+  // A lower-case index changes nothing: the object index keeps its default.
+  EXPECT_EQ(s3.GetChild(3)->GetPVWord16(2), 1);
+  EXPECT_EQ(s3.GetChild(3)->GetPVByte(1), 8);
   // Series 2 aggregates series 1 only; its own formula is emptied.
   EXPECT_EQ(s2.GetPVByte(2), 1);
   EXPECT_EQ(s2.GetChild(8)->GetChild<TSClass_IDList>(1)->GetSeparatedIDs(u','), u"1");
@@ -278,7 +280,8 @@ TEST_F(LegacyElementConversion, TimeLineAggregationsAndCalculatedLines) {
   ASSERT_EQ(s1.GetChild(6)->Count(), 1);
   EXPECT_EQ(s1.GetChild(6)->ObjectAt(0)->GetPVByte(1), 1);  // tlsl_mean
   EXPECT_EQ(s1.GetChild(6)->ObjectAt(0)->GetChild<TSClass_Line>(3)->Color(), 0x0000FF);
-  EXPECT_EQ(s3.GetChild(6), nullptr);
+  ASSERT_TRUE(s3.GetChild(6));
+  EXPECT_EQ(s3.GetChild(6)->Count(), 0);
   // The line series draws its symbols (pointer visible, style 1).
   EXPECT_TRUE(s1.GetChild(5)->GetPVBoolean(10));
   // The time axis: title, fixed range from the dates, label font; the value axes.

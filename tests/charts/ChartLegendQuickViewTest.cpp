@@ -1,0 +1,225 @@
+// The chart element's legend items by chart kind, the quick-view controls it
+// handles, prepares and applies, and its portal link map.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../graphics/OnePageTestDocument.h"
+#include "ChartTestSupport.h"
+#include "boreholelogs/TS_LegendItems.h"
+#include "charts/TS_DrawSDChart.h"
+#include "charts/TS_LegendMacros.h"
+#include "charts/TS_RegressionResults.h"
+#include "charts/TS_SDChartAxes.h"
+#include "charts/TS_SDTimeLineChart.h"
+#include "charts/TS_SDTimeLineRegression.h"
+#include "charts/TS_SDTimeLineSerie.h"
+#include "charts/TS_SDTimeLineSpecial.h"
+#include "core/StavixMessages.h"
+#include "core/TS_ClassRegistry.h"
+#include "core/TS_IDList.h"
+#include "graphics/TS_LinkMapItems.h"
+#include "graphics/TS_SLConditionLinks.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicQVConfig.h"
+#include "layouts/TS_QuickViewControls.h"
+#include "model/TS_Record.h"
+#include "model/TS_Table.h"
+#include "service/TS_StavixConfig.h"
+
+namespace stavix {
+namespace {
+
+double FixedNow() { return timeline::SafeEncodeDate(2024, 6, 15) + 0.4; }
+
+class ChartLegendQuickViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    charttest::RegisterChartClasses();
+    AddLayoutClasses();
+    timeline::SetNowFunction(&FixedNow);
+    doc = TS_Stavix::CreateRoot<OnePageTestDocument>();
+    chart = TS_Stavix::CreateRuntime<TSClass_DrawSDChart>(doc.get());
+    chart->SetElementPosition(0, 0, 2000, 2000);
+    SetType(TCTO_DiagrammTyp::sdtTimeLine);
+  }
+  void TearDown() override { timeline::SetNowFunction(nullptr); }
+  void SetType(TCTO_DiagrammTyp t) { chart->SDChart()->SetChartType(t); }
+  TSClass_SDTimeLineSerie* AddSerie(const String& legend, bool withPoint) {
+    TSClass_SDTimeLineSerie* s = chart->TimeLineSeries()->AddSerie();
+    s->LegendMacros()->AddMacro(legend)->SetLegendText(legend);
+    if (withPoint) s->Pictures()->AppendRecord()->SetValueReal(0, 0.5);
+    return s;
+  }
+  std::vector<String> Texts() {
+    chart->LEGEND_FinalCalculation();
+    std::vector<String> out;
+    auto* items = static_cast<TSClass_LegendItems*>(chart->LEGEND_GetItems());
+    for (int i = 0; items && i < items->Count(); ++i) out.push_back(items->Item(i)->Text());
+    return out;
+  }
+  template <class T>
+  StavixPtr<T> Control() {
+    return TS_Stavix::CreateRoot<T>();
+  }
+  StavixPtr<OnePageTestDocument> doc;
+  StavixPtr<TSClass_DrawSDChart> chart;
+};
+
+TEST_F(ChartLegendQuickViewTest, ACircleChartHasNoLegend) {
+  SetType(TCTO_DiagrammTyp::sdtCircle);
+  TSClass_SDChartSerie* s = chart->SDChartParams()->DrawSeries()->Series()->AddSerie();
+  s->Pictures()->AppendRecord();
+  EXPECT_TRUE(Texts().empty());
+  SetType(TCTO_DiagrammTyp::sdtXY);
+  EXPECT_EQ(Texts().size(), 1u);
+}
+
+TEST_F(ChartLegendQuickViewTest, AStackListsItsSourcesFromTheLast) {
+  for (const char16_t* name : {u"one", u"two", u"three", u"four", u"five"}) AddSerie(name, true);
+  TSClass_SDTimeLineSerie* stack = AddSerie(u"stack", true);
+  stack->SetSerieType(sdtlsAggregation);
+  stack->Aggregation()->SetStatisticType(tsm_Stack);
+  for (uint32_t id : {2u, 3u, 5u}) stack->Aggregation()->SourceSeries()->AddID(id);
+  for (int i = 0; i < 5; ++i) chart->TimeLineSeries()->Serie(i)->Graphic()->SetShowInLegend(false);
+  EXPECT_EQ(Texts(), (std::vector<String>{u"five", u"three", u"two"}));
+}
+
+TEST_F(ChartLegendQuickViewTest, CalculatedLinesAndBandsNameThemselves) {
+  TSClass_SDTimeLineSerie* s = AddSerie(u"pH", true);
+  TSClass_SDTimeLineSpecial* mean = s->CalculatedLines()->AddLine();
+  TSClass_SDTimeLineSpecial* macro = s->CalculatedLines()->AddLine();
+  macro->SetSLineType(tlsl_macro);
+  macro->SetMacro(u"$LIMIT$");
+  TSClass_SDTimeLineSpecial* filled = s->CalculatedLines()->AddLine();
+  filled->SetLegendText(u"Mean $%TRENDFORMULA$");
+  filled->FLegendMakroText = u"Mean 3";
+  EXPECT_EQ(Texts(), (std::vector<String>{u"pH", u"pH " + GetMessage(6149), u"pH LIMIT", u"Mean 3"}));
+  mean->SetShowInLegend(false);
+  macro->SetShowLine(false);
+  EXPECT_EQ(Texts(), (std::vector<String>{u"pH", u"Mean 3"}));
+
+  // A series without points gives nothing; a fixed line always does.
+  s->ClearPictures();
+  TSClass_SDTimeLineSerie* fixed = AddSerie(u"Limit $%FIXEDLINEVALUE$", false);
+  fixed->SetSerieType(sdtlsFixedLine);
+  fixed->FixedLine()->SetFixedValue(7.5);
+  EXPECT_EQ(Texts(), (std::vector<String>{u"Limit 7.5"}));
+
+  TSClass_SDTimeLineSerie* reg = AddSerie(u"Model", true);
+  reg->SetSerieType(sdtlsRegression);
+  TSClass_RegressionVisualResult* band = reg->Regression()->RegressionVisualResults()->AddResult();
+  band->SetShowLine(false);
+  band->SetShowSymbol(true);
+  band->SetDisplayName(u"95 %");
+  TSClass_RegressionVisualResult* line = reg->Regression()->RegressionVisualResults()->AddResult();
+  line->SetDisplayName(u"99 %");
+  EXPECT_EQ(Texts(), (std::vector<String>{u"Limit 7.5", u"Model", u"Model", u"99 %"}));
+}
+
+TEST_F(ChartLegendQuickViewTest, TheControlsAChartHandlesFollowItsKindAndSettings) {
+  struct Case {
+    const char* name;
+    TCTO_DiagrammTyp type;
+    bool categories, relativeStart;
+    uint16_t control;
+    bool handled;
+  } cases[] = {
+      {"category XY refuses its X parameter", TCTO_DiagrammTyp::sdtXY, true, false, 479, false},
+      {"category XY takes its Y range", TCTO_DiagrammTyp::sdtXY, true, false, 595, true},
+      {"XY takes its X parameter", TCTO_DiagrammTyp::sdtXY, false, false, 479, true},
+      {"relative start takes 448", TCTO_DiagrammTyp::sdtTimeLine, false, true, 448, true},
+      {"relative start refuses 476", TCTO_DiagrammTyp::sdtTimeLine, false, true, 476, false},
+      {"absolute range takes 476", TCTO_DiagrammTyp::sdtTimeLine, false, false, 476, true},
+      {"absolute range refuses 448", TCTO_DiagrammTyp::sdtTimeLine, false, false, 448, false},
+      {"the assistant is off", TCTO_DiagrammTyp::sdtTimeLine, false, false, 680, false},
+      {"a time line refuses XY controls", TCTO_DiagrammTyp::sdtTimeLine, false, false, 479, false},
+  };
+  for (const Case& c : cases) {
+    SetType(c.type);
+    chart->SDChart()->XYChartSettings()->XAxis()->ChartParameter()->As<TSClass_SDChartParameter>()->SetRecordsBuildXCategories(
+        c.categories);
+    TSClass_SDTimeAxisRange* range = chart->TimeLineSettings()->TimeAxis()->AxisRange();
+    range->SetStartType(c.relativeStart ? tiaxt_relativ : tiaxt_absolut);
+    range->SetEndType(c.relativeStart ? tiaxt_now : tiaxt_absolut);
+    StavixPtr<TS_Stavix> control = TS_Stavix::CreateRoot(RequireStavixClass(c.control));
+    auto* config = control->As<TSClass_QVC_Elementar>();
+    ASSERT_NE(config, nullptr) << c.name;
+    EXPECT_EQ(chart->QView_IAmQVClassHandler(config) != nullptr, c.handled) << c.name;
+  }
+}
+
+TEST_F(ChartLegendQuickViewTest, PreparingTheRelativeStartMakesItEndNowRounded) {
+  TSClass_SDTimeAxisRange* range = chart->TimeLineSettings()->TimeAxis()->AxisRange();
+  range->SetStartType(tiaxt_relativ);
+  range->SetStartRelative(2);
+  range->SetStartRelativeType(tiaxrt_years);
+  auto control = Control<TSClass_QVC_TimeLineStartRelative>();
+  EXPECT_TRUE(chart->QView_PrepareConfigClass(control.get()));
+  EXPECT_EQ(control->StartRelative(), 2);
+  EXPECT_EQ(range->StartType(), tiaxt_relativ);
+  EXPECT_TRUE(range->StartRelativeRound());
+  EXPECT_EQ(range->EndType(), tiaxt_now);
+  double s = 0, e = 0;
+  ASSERT_TRUE(range->FinalStartEnd(0, 0, s, e));
+  EXPECT_EQ(s, timeline::SafeEncodeDate(2022, 1, 1));
+  EXPECT_EQ(e, FixedNow());
+
+  // Applying a time interval makes both ends absolute.
+  auto interval = Control<TSClass_QVC_TimeLineAxisRange>();
+  interval->SetStartAbsolute(timeline::SafeEncodeDate(2025, 3, 1));
+  interval->SetEndAbsolute(timeline::SafeEncodeDate(2025, 9, 1));
+  chart->QView_DoPropChange(interval.get(), 0);
+  EXPECT_EQ(range->StartType(), tiaxt_absolut);
+  EXPECT_EQ(range->EndAbsolute(), timeline::SafeEncodeDate(2025, 9, 1));
+}
+
+TEST_F(ChartLegendQuickViewTest, AnAxisFormulaGoesToEverySeriesOfItsSide) {
+  auto control = Control<TSClass_QVC_TimeLineLeftAxisParam>();
+  EXPECT_FALSE(chart->QView_PrepareConfigClass(control.get()));
+  EXPECT_TRUE(control->Formula().empty());
+  TSClass_SDTimeLineSerie* a = AddSerie(u"a", false);
+  TSClass_SDTimeLineSerie* b = AddSerie(u"b", false);
+  TSClass_SDTimeLineSerie* right = AddSerie(u"r", false);
+  right->Calculation()->SetAxisType(tlca_aRight);
+  a->DataSource()->SetFormula(u"$W01:PH$");
+  EXPECT_TRUE(chart->QView_PrepareConfigClass(control.get()));
+  EXPECT_EQ(control->Formula(), u"$W01:PH$");
+  control->SetFormula(u"$W01:LF$");
+  chart->QView_DoPropChange(control.get(), 0);
+  EXPECT_EQ(a->DataSource()->Formula(), u"$W01:LF$");
+  EXPECT_EQ(b->DataSource()->Formula(), u"$W01:LF$");
+  EXPECT_TRUE(right->DataSource()->Formula().empty());
+}
+
+TEST_F(ChartLegendQuickViewTest, TheAssistantOnlyWithItsSpecialFunction) {
+  const std::string folder = ::testing::TempDir() + "timeline_config_" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  auto wizard = Control<TSClass_QVC_TimeLine_Wizzard>();
+  for (bool on : {false, true}) {
+    std::ofstream(folder + "/STAVIX.INI") << "[SpecialFunctions]\nNetworkOrvel=" << (on ? 1 : 0) << "\n";
+    CreateStavixConfig(FromUtf8(folder + "/"));
+    EXPECT_EQ(chart->QView_IAmQVClassHandler(wizard.get()) != nullptr, on);
+    FreeStavixConfig();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+TEST_F(ChartLegendQuickViewTest, OnlyATimeLineWithAxisLinksHasALinkMap) {
+  auto items = TS_Stavix::CreateRoot<TSClass_LinkMapItems>();
+  const TWO_System page = TWO_System::CreatePage(2100, 2970);
+  SetType(TCTO_DiagrammTyp::sdtXY);
+  chart->PORTAL_GetLinkMap(page, *items);
+  EXPECT_EQ(items->Count(), 0);
+  SetType(TCTO_DiagrammTyp::sdtTimeLine);
+  chart->PORTAL_GetLinkMap(page, *items);
+  EXPECT_EQ(items->Count(), 0);
+}
+
+}  // namespace
+}  // namespace stavix
