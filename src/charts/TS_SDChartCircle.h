@@ -16,11 +16,11 @@
 #include "core/TS_OBJ.h"
 #include "graphics/SL_TC.h"
 
+namespace stavix {
+
 namespace gfx {
 class DeviceContext;
 }
-
-namespace stavix {
 
 class IGrfExpGroup;
 class TSClass_AngleParam;
