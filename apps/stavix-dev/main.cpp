@@ -55,6 +55,8 @@ const TDevCommand kCommands[] = {
      stavix::RunWellsCommand},
     {"sep3text", "sep3text FIELD TEXT [TOP BOTTOM]  a SEP layer text of the field converted into SEP3",
      stavix::RunSep3TextCommand},
+    {"webmap", "webmap OUTDIR SERVICE WEBSITE  the web map of the demo map \"Site map\" written into OUTDIR",
+     stavix::RunWebMapCommand},
 };
 
 int Usage() {
