@@ -113,7 +113,6 @@ class TSClass_EGIS_TSQLayerSource : public TS_Stavix {
   void MarkExecuted();
 
   bool FExecuted = false;
-  std::unique_ptr<TEGISObjectSearch> FSearchThread;
   std::mutex FSearchLock;
   bool FIsSearching = false;
   bool FInWaitForFinishMode = false;
@@ -124,6 +123,9 @@ class TSClass_EGIS_TSQLayerSource : public TS_Stavix {
   bool FAllowMerge = true;
   // Expires with the run-time fields: a queued end notice checks it.
   std::shared_ptr<bool> FAlive;
+  // Declared last, so destroyed first: the worker writes the results and
+  // the temporary layer above.
+  std::unique_ptr<TEGISObjectSearch> FSearchThread;
 };
 
 // Property 1 SourceType; children 2 EGIS_TSQLayerSource, 3 EGIS_TSQLinkSource.

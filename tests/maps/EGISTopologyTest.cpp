@@ -14,6 +14,7 @@
 #include "MapsTestSupport.h"
 #include "core/EStavixError.h"
 #include "core/EXT_REG.h"
+#include "core/OwnerThreadExecutor.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ValidInfo.h"
@@ -505,6 +506,33 @@ TEST_F(EGISTopology, ANewSearchOfASourceStopsAndJoinsTheRunningOne) {
   TSClass_EGIS_TSQLayerSource* c = LayerSource(*op, 1, u"Many", lst_allObjects, mm_Union);
   c->StartGetSourceObjects(false);
   op->EGIS_TSQSources()->Clear();
+}
+
+TEST_F(EGISTopology, TheEndOfASearchIsNoticedOnTheMapsThread) {
+  std::vector<gk::GkGeometry> many;
+  for (int i = 0; i < 50; ++i) many.push_back(Square(i, 0));
+  AddLayer(u"Many", many);
+  TOwnerThreadExecutor owner;
+  map_->OwnerThread = &owner;
+  TSClass_EGIS_TopoOperation* op = NewOperation(tot_Union);
+  TSClass_EGIS_TSQLayerSource* a = LayerSource(*op, 0, u"Many", lst_allObjects, mm_None);
+  int available = 0;
+  a->OnSearchResultAvailable = [&](TSClass_EGIS_TSQLayerSource*) { ++available; };
+  a->StartGetSourceObjects(false);
+  TTS_ValidInfo info;
+  if (a->IsSearching()) EXPECT_FALSE(a->ClassIsValid(info));
+  owner.RunUntil([&] { return !a->IsSearching(); });
+  EXPECT_TRUE(a->Executed());
+  EXPECT_EQ(available, 1);
+  EXPECT_EQ(a->ResultCount(), 50);
+  EXPECT_TRUE(a->ClassIsValid(info));
+
+  // A source freed before its notice is processed: the notice does nothing.
+  TSClass_EGIS_TSQLayerSource* b = LayerSource(*op, 1, u"Many", lst_allObjects, mm_Union);
+  b->StartGetSourceObjects(false);
+  op->EGIS_TSQSources()->Clear();
+  owner.ProcessPending();
+  map_->OwnerThread = nullptr;
 }
 
 }  // namespace
