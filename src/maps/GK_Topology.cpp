@@ -10,6 +10,9 @@ namespace stavix::gk {
 
 namespace {
 
+// How many outer rings of a polygon shape a later ring is tested against.
+constexpr size_t kMaxShellTests = 256;
+
 // One GEOS context per call: no GEOS state is shared between threads.
 class Geos {
  public:
@@ -69,25 +72,34 @@ class Geos {
         struct Poly {
           const std::vector<GkPoint>* Shell;
           GEOSGeometry* ShellArea;  // owned by this context, for the containment test
+          GkExtent Box;             // the shell's extent: most tests end there
           std::vector<const std::vector<GkPoint>*> Holes;
         };
         std::vector<Poly> polys;
         for (const auto* ring : rings) {
           Poly* owner = nullptr;
-          if (!polys.empty()) {
-            GEOSGeometry* probe = Keep(GEOSGeom_createPointFromXY_r(h_, (*ring)[0].X, (*ring)[0].Y));
-            for (auto& p : polys)
-              if (p.ShellArea && GEOSContains_r(h_, p.ShellArea, probe) == 1) {
-                owner = &p;
-                break;
-              }
+          const GkPoint& first = (*ring)[0];
+          GEOSGeometry* probe = nullptr;
+          // The latest outer rings are asked (at most kMaxShellTests), so a
+          // shape of many rings costs time linear in its rings.
+          const size_t from = polys.size() > kMaxShellTests ? polys.size() - kMaxShellTests : 0;
+          for (size_t k = from; k < polys.size(); ++k) {
+            Poly& p = polys[k];
+            if (!p.ShellArea || !p.Box.Contains(first.X, first.Y)) continue;
+            if (!probe) probe = Keep(GEOSGeom_createPointFromXY_r(h_, first.X, first.Y));
+            if (GEOSContains_r(h_, p.ShellArea, probe) == 1) {
+              owner = &p;
+              break;
+            }
           }
           if (owner) {
             owner->Holes.push_back(ring);
           } else {
             GEOSGeometry* area = Keep(GEOSGeom_createPolygon_r(h_, GEOSGeom_createLinearRing_r(h_, Seq(*ring, true)),
                                                                nullptr, 0));
-            polys.push_back({ring, area, {}});
+            GkExtent box;
+            for (const GkPoint& pt : *ring) box.Include(pt.X, pt.Y);
+            polys.push_back({ring, area, box, {}});
           }
         }
         for (const auto& p : polys) {

@@ -4,9 +4,10 @@
 // intersection, differences, an intersects test) or one (convex hull,
 // buffer). Each call uses its own GEOS context, so calls run in parallel.
 //
-// Polygon parts are rings; a ring that lies inside an earlier outer ring is a
-// hole of it, any other ring starts a polygon of its own (so a shape may hold
-// several polygons with their holes, whatever the rings' orientation).
+// Polygon parts are rings; a ring that lies inside an earlier outer ring (one
+// of the latest 256) is a hole of it, any other ring starts a polygon of its
+// own (so a shape may hold several polygons with their holes, whatever the
+// rings' orientation).
 #include <vector>
 
 #include "maps/GK_Types.h"
