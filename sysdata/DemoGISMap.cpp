@@ -107,6 +107,7 @@ void WriteDemoGISMap(const String& root, const String& dbFile, const String& que
   const String shapeFile = root + FromUtf8(kDemoSiteShapeFile);
   std::filesystem::create_directories(std::filesystem::path(ToUtf8(shapeFile)).parent_path());
   WriteSiteOutline(shapeFile);
+  WriteDemoWebMapTemplate(root + FromUtf8(kDemoWebMapTemplateFile));
 
   TPJO_Database db(TSDO_DataBaseType::FDC_DataBase, u"Demo");
   db.SDO_OpenConnection(u"DriverID=SQLite;Database=" + dbFile, String(), true);
@@ -159,6 +160,34 @@ void WriteDemoGISMap(const String& root, const String& dbFile, const String& que
   doc.ADC_DATA = std::make_unique<TMemoryStream>(content.Data());
   StoreDocument(db, doc, true, u"Maps");
   db.SDO_CloseDataBase();
+}
+
+void WriteDemoWebMapTemplate(const String& fileName) {
+  auto tmpl = TS_Stavix::CreateRoot<TSClass_WebMap_Template>();
+  tmpl->WebMap_MasterPage()->SetHTML(
+      u"<!DOCTYPE html>\n"
+      u"<html lang=\"en\">\n"
+      u"<head>\n"
+      u"<meta charset=\"utf-8\">\n"
+      u"<title>Site map</title>\n"
+      u"<link rel=\"stylesheet\" href=\"https://cdn.jsdelivr.net/npm/ol@v7.5.2/ol.css\">\n"
+      u"<script src=\"https://cdn.jsdelivr.net/npm/ol@v7.5.2/dist/ol.js\"></script>\n"
+      u"<#StavixWebMap ID=MapScript>\n"
+      u"</head>\n"
+      u"<body>\n"
+      u"<div id=\"map\" style=\"width: 100%; height: 600px\"></div>\n"
+      u"</body>\n"
+      u"</html>\n");
+  tmpl->WebMap_MapScript()->SetJavaScript(
+      u"<#StavixWebMap ID=BaseMapLayer>\n"
+      u"var MapCenter = [<#StavixWebMap ID=MapCenter>];\n"
+      u"var VectorLayer = new ol.layer.Vector({source: new ol.source.Vector({\n"
+      u"  url: '<#StavixWebMap ID=VectorLayerSource>', format: new ol.format.GeoJSON()})});\n"
+      u"window.addEventListener('load', function () {\n"
+      u"  new ol.Map({target: 'map', layers: [BaseMapLayer, VectorLayer],\n"
+      u"              view: new ol.View({center: MapCenter, zoom: 16})});\n"
+      u"});\n");
+  tmpl->SaveStavixClassToFile(ToUtf8(fileName));
 }
 
 void WriteMapLayout(const String& fileName) {

@@ -18,6 +18,9 @@ inline constexpr const char16_t* kDemoMapQueryLayerName = u"Boreholes";
 inline constexpr const char16_t* kDemoMapSiteLayerName = u"Site outline";
 // The site outline file, in the folder "maps" of the root.
 inline constexpr const char* kDemoSiteShapeFile = "maps/DemoSite.shp";
+// The web-map template of the map (stavix-dev's webmap command produces the
+// web map of "Site map" with it), in the folder "maps" of the root.
+inline constexpr const char* kDemoWebMapTemplateFile = "maps/DemoWebMap.smt";
 // Metres the site outline reaches beyond the outermost boreholes.
 inline constexpr double kDemoSiteMargin = 60;
 // The looks of the two layers (and the colours the tests look for).
@@ -29,10 +32,14 @@ inline constexpr int32_t kDemoMapLeft = 150, kDemoMapTop = 300, kDemoMapWidth = 
 inline constexpr double kDemoMapRoundStep = 100;
 
 // Creates the archive tables of the demo database (SQLite file dbFile),
-// writes the site outline into the root and stores both documents through
-// the archive's operations. The query layer runs the demo query of the
+// writes the site outline and the web-map template into the root and stores
+// both documents through the archive's operations. The query layer runs the demo query of the
 // query folder.
 void WriteDemoGISMap(const String& root, const String& dbFile, const String& queryFolder);
+
+// The web-map template: a page that loads the map's script, and a script
+// with the base map, the map centre and the boreholes' GeoJSON.
+void WriteDemoWebMapTemplate(const String& fileName);
 
 // The layout "Map".
 void WriteMapLayout(const String& fileName);

@@ -48,6 +48,8 @@ int RunReportCommand(const std::string& root, const std::vector<std::string>& ar
 // in EPSG 4326, exported as OUTDIR/boreholes.shp and OUTDIR/boreholes.geojson;
 // one line a feature: short name, longitude, latitude.
 int RunMapLayerCommand(const std::string& root, const std::vector<std::string>& args);
+// stavix-dev ROOT webmap OUTDIR SERVICE WEBSITE
+int RunWebMapCommand(const std::string& root, const std::vector<std::string>& args);
 // exchange OUTDIR: demo borehole 1 read through an object path as class XML
 // and inserted through an object path into a new project EXCH01 of a copy of
 // the demo database in OUTDIR; one line each step.

@@ -65,6 +65,8 @@ const TDevCommand kCommands[] = {
      stavix::RunOdtReportCommand},
     {"senddata", "senddata [PASSWORD]     DEMO01 mailed as a zipped project database through [Mail] of StavixService.ini",
      stavix::RunSendDataCommand},
+    {"webmap", "webmap OUTDIR SERVICE WEBSITE  the web map of the demo map \"Site map\" written into OUTDIR",
+     stavix::RunWebMapCommand},
 };
 
 int Usage() {

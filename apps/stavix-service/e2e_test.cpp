@@ -34,6 +34,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -3918,5 +3919,70 @@ TEST_F(ServiceProgram, TheTimeLineShowsTheFilterReadingsWithTheirMeanAndTrend) {
   // A label's link opens the page again.
   const THttpAnswer again = HttpGet(httpPort_, links.front().substr(links.front().find("/getportalpage?")));
   EXPECT_EQ(again.Status, 200) << again.Head << again.Body.substr(0, 2000);
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
+// The web map of the demo map, produced by stavix-dev into the Demo site's
+// temporary folder, is served through getportalfile: a page that tidy
+// accepts, whose script element loads the produced script from the service;
+// the script with the base map, the map centre and the GeoJSON's link; the
+// GeoJSON with the three boreholes and without coordinate or EPSG fields.
+TEST_F(ServiceProgram, TheDemoWebMapIsServedThroughGetPortalFile) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const std::string service = "http://127.0.0.1:" + std::to_string(httpPort_);
+  const std::string out = (dir_ / "webmap.log").string();
+  const pid_t dev = Spawn({STAVIX_DEV_EXE, (dir_ / "demo").string(), "webmap", (dir_ / "demo" / "tmp").string(),
+                           service, "Demo"},
+                          out);
+  ASSERT_GT(dev, 0);
+  ASSERT_EQ(WaitExit(dev, std::chrono::seconds(120)), 0) << ReadFile(out);
+  std::vector<std::string> names;
+  {
+    std::istringstream lines(ReadFile(out));
+    std::string line;
+    while (std::getline(lines, line))
+      if (!line.empty()) names.push_back(fs::path(line).filename().string());
+  }
+  ASSERT_EQ(names.size(), 3u) << ReadFile(out);
+  const std::regex name("STAVIX_[0-9A-F]{32}\\.(html|js|json)");
+  for (const std::string& n : names) EXPECT_TRUE(std::regex_match(n, name)) << n;
+
+  const THttpAnswer page = HttpGet(httpPort_, "/getportalfile?WEBSITE=Demo&FILE=" + names[0]);
+  ASSERT_EQ(page.Status, 200) << page.Head;
+  const std::string pageFile = (dir_ / "webmap.html").string();
+  std::ofstream(pageFile, std::ios::binary) << page.Body;
+  const std::string tidyOut = (dir_ / "webmap-tidy.log").string();
+  const pid_t tidy = Spawn({"/usr/bin/tidy", "-q", "-e", pageFile}, tidyOut);
+  ASSERT_GT(tidy, 0);
+  EXPECT_LE(WaitExit(tidy, std::chrono::seconds(30)), 1) << "tidy reports errors: " << ReadFile(tidyOut) << page.Body;
+  EXPECT_NE(page.Body.find("<script src=\"" + service + "/getportalfile?WEBSITE=Demo&amp;FILE=" + names[1] +
+                           "\" type=\"text/javascript\"></script>"),
+            std::string::npos)
+      << page.Body;
+
+  const THttpAnswer script = HttpGet(httpPort_, "/getportalfile?WEBSITE=Demo&FILE=" + names[1]);
+  ASSERT_EQ(script.Status, 200) << script.Head;
+  for (const std::string& part : {std::string("var BaseMapLayer = new ol.layer.Tile({source: new ol.source.OSM()});"),
+                                  std::string("3500265.00000000,5800252.50000000"),
+                                  service + "/getportalfile?WEBSITE=Demo&FILE=" + names[2]})
+    EXPECT_NE(script.Body.find(part), std::string::npos) << part << "\n" << script.Body;
+
+  const THttpAnswer json = HttpGet(httpPort_, "/getportalfile?WEBSITE=Demo&FILE=" + names[2]);
+  ASSERT_EQ(json.Status, 200) << json.Head;
+  const std::string jsonFile = (dir_ / "webmap.geojson").string();
+  std::ofstream(jsonFile, std::ios::binary) << json.Body;
+  const std::string ogrOut = (dir_ / "webmap-ogr.log").string();
+  const pid_t ogr = Spawn({"/usr/bin/ogrinfo", "-al", "-q", jsonFile}, ogrOut);
+  ASSERT_GT(ogr, 0);
+  ASSERT_EQ(WaitExit(ogr, std::chrono::seconds(30)), 0) << ReadFile(ogrOut);
+  const std::string features = ReadFile(ogrOut);
+  size_t count = 0;
+  for (size_t at = features.find("OGRFeature("); at != std::string::npos; at = features.find("OGRFeature(", at + 1))
+    ++count;
+  EXPECT_EQ(count, 3u) << features;
+  for (const char* hole : {"SHORTNAME (String) = B1", "SHORTNAME (String) = B2", "SHORTNAME (String) = B3"})
+    EXPECT_NE(features.find(hole), std::string::npos) << hole << "\n" << features;
+  for (const char* field : {"XCOORD", "YCOORD", "EPSG ("}) EXPECT_EQ(features.find(field), std::string::npos) << field;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }

@@ -394,6 +394,22 @@ double MapView::Zoom() const {
   return double(width_) / (visible_.XMax - visible_.XMin);
 }
 
+String MapView::ScaleAsText() const {
+  const double zoom = Zoom();
+  if (!(zoom > 0)) return String();
+  // Metres on the screen per pixel at 96 dpi, against map units per pixel.
+  const double metresPerUnit = cs_.IsGeographic() ? 111320.0 : 1.0;
+  const double scale = metresPerUnit / zoom / (0.0254 / 96.0);
+  if (!std::isfinite(scale) || scale > 1e15) return String();
+  return u"1:" + IntToStr(int64_t(std::llround(scale)));
+}
+
+void MapView::Flash(const GkLayer& layer, int64_t uid) {
+  ++flashes_;
+  flashLayer_ = &layer;
+  flashUid_ = uid;
+}
+
 void MapView::SetZoom(double zoom) {
   if (!(zoom > 0) || visible_.IsEmpty()) return;
   double cx = (visible_.XMin + visible_.XMax) / 2, cy = (visible_.YMin + visible_.YMax) / 2;

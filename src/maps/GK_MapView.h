@@ -152,6 +152,9 @@ struct GkDrawnShape {
   TDoublePoint Center;
 };
 
+// What a mouse drag in the viewer does.
+enum class GkViewerMode : uint8_t { Select, Zoom, Drag, Edit };
+
 class MapView {
  public:
   MapView();
@@ -210,6 +213,23 @@ class MapView {
   GkPoint ScreenToMap(double x, double y) const;
   GkPoint MapToScreen(double x, double y) const;
   GkExtent ScreenRectToMap(const TRect& r) const;
+
+  // ---- the tool of an interactive viewer: its mode and cursor id (0 the
+  // default arrow, -3 the cross)
+  GkViewerMode Mode() const { return mode_; }
+  void SetMode(GkViewerMode m) { mode_ = m; }
+  int32_t CursorID() const { return cursor_; }
+  void SetCursorID(int32_t id) { cursor_ = id; }
+  // The scale of the visible extent on a 96-dpi screen as "1:N" (N rounded,
+  // metres as map units; degrees count 111,320 m); empty while the visible
+  // extent is empty.
+  String ScaleAsText() const;
+  // Flashing a shape: the viewer counts the flashes and keeps the last
+  // layer and shape id (a headless viewer shows nothing).
+  void Flash(const GkLayer& layer, int64_t uid);
+  uint64_t FlashCount() const { return flashes_; }
+  const GkLayer* LastFlashLayer() const { return flashLayer_; }
+  int64_t LastFlashUid() const { return flashUid_; }
 
   // ---- rotation: the map is turned by Angle (radians, counter-clockwise)
   // about the point; 0 draws it unturned.
@@ -273,6 +293,11 @@ class MapView {
   double angle_ = 0;
   GkPoint rotationPoint_;
   GkHierarchy hierarchy_;
+  GkViewerMode mode_ = GkViewerMode::Select;
+  int32_t cursor_ = 0;
+  uint64_t flashes_ = 0;
+  const GkLayer* flashLayer_ = nullptr;
+  int64_t flashUid_ = 0;
   int32_t locks_ = 0;
   bool updatePending_ = false;
   uint64_t updates_ = 0;

@@ -10,6 +10,9 @@ namespace stavix::gk {
 
 namespace {
 
+// How many outer rings of a polygon shape a later ring is tested against.
+constexpr size_t kMaxShellTests = 256;
+
 // One GEOS context per call: no GEOS state is shared between threads.
 class Geos {
  public:
@@ -37,7 +40,7 @@ class Geos {
   }
 
   // The shape as a GEOS geometry owned by this context; nullptr when it has
-  // no usable points. Polygon parts are rings: the first the outer one.
+  // no usable points. Polygon rings are grouped into outer rings and holes.
   GEOSGeometry* Build(GkShapeKind kind, const GkParts& parts) {
     std::vector<GEOSGeometry*> items;
     switch (kind) {
@@ -64,16 +67,115 @@ class Geos {
           // Fewer than three points: treat what there is as a line or point.
           return Build(GkShapeKind::Arc, parts);
         }
-        GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h_, Seq(*rings[0], true));
-        std::vector<GEOSGeometry*> holes;
-        for (size_t i = 1; i < rings.size(); ++i) holes.push_back(GEOSGeom_createLinearRing_r(h_, Seq(*rings[i], true)));
-        return Keep(GEOSGeom_createPolygon_r(h_, shell, holes.empty() ? nullptr : holes.data(), unsigned(holes.size())));
+        // Each ring inside an earlier outer ring is a hole of the first such
+        // ring; every other ring is an outer ring of its own.
+        struct Poly {
+          const std::vector<GkPoint>* Shell;
+          GEOSGeometry* ShellArea;  // owned by this context, for the containment test
+          GkExtent Box;             // the shell's extent: most tests end there
+          std::vector<const std::vector<GkPoint>*> Holes;
+        };
+        std::vector<Poly> polys;
+        for (const auto* ring : rings) {
+          Poly* owner = nullptr;
+          const GkPoint& first = (*ring)[0];
+          GEOSGeometry* probe = nullptr;
+          // The latest outer rings are asked (at most kMaxShellTests), so a
+          // shape of many rings costs time linear in its rings.
+          const size_t from = polys.size() > kMaxShellTests ? polys.size() - kMaxShellTests : 0;
+          for (size_t k = from; k < polys.size(); ++k) {
+            Poly& p = polys[k];
+            if (!p.ShellArea || !p.Box.Contains(first.X, first.Y)) continue;
+            if (!probe) probe = Keep(GEOSGeom_createPointFromXY_r(h_, first.X, first.Y));
+            if (GEOSContains_r(h_, p.ShellArea, probe) == 1) {
+              owner = &p;
+              break;
+            }
+          }
+          if (owner) {
+            owner->Holes.push_back(ring);
+          } else {
+            GEOSGeometry* area = Keep(GEOSGeom_createPolygon_r(h_, GEOSGeom_createLinearRing_r(h_, Seq(*ring, true)),
+                                                               nullptr, 0));
+            GkExtent box;
+            for (const GkPoint& pt : *ring) box.Include(pt.X, pt.Y);
+            polys.push_back({ring, area, box, {}});
+          }
+        }
+        for (const auto& p : polys) {
+          GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h_, Seq(*p.Shell, true));
+          std::vector<GEOSGeometry*> holes;
+          for (const auto* hole : p.Holes) holes.push_back(GEOSGeom_createLinearRing_r(h_, Seq(*hole, true)));
+          items.push_back(
+              GEOSGeom_createPolygon_r(h_, shell, holes.empty() ? nullptr : holes.data(), unsigned(holes.size())));
+        }
+        if (items.size() == 1) return Keep(items[0]);
+        return Keep(GEOSGeom_createCollection_r(h_, GEOS_MULTIPOLYGON, items.data(), unsigned(items.size())));
       }
     }
     return nullptr;
   }
 
+  // The geometry's pieces of its highest dimension as a kit geometry.
+  GkGeometry Read(const GEOSGeometry* g) {
+    GkGeometry out;
+    if (!g || GEOSisEmpty_r(h_, g) != 0) return out;
+    int dim = GEOSGeom_getDimensions_r(h_, g);
+    out.Kind = dim >= 2 ? GkShapeKind::Polygon : dim == 1 ? GkShapeKind::Arc : GkShapeKind::Point;
+    Collect(g, dim, out.Parts);
+    if (out.Kind == GkShapeKind::Point && out.Parts.size() == 1 && out.Parts[0].size() > 1)
+      out.Kind = GkShapeKind::MultiPoint;
+    return out;
+  }
+
  private:
+  void ReadSeq(const GEOSCoordSequence* seq, std::vector<GkPoint>& into) {
+    unsigned n = 0;
+    if (!seq || !GEOSCoordSeq_getSize_r(h_, seq, &n)) return;
+    into.reserve(into.size() + n);
+    for (unsigned i = 0; i < n; ++i) {
+      double x = 0, y = 0;
+      GEOSCoordSeq_getX_r(h_, seq, i, &x);
+      GEOSCoordSeq_getY_r(h_, seq, i, &y);
+      into.push_back({x, y, 0});
+    }
+  }
+
+  void Collect(const GEOSGeometry* g, int dim, GkParts& parts) {
+    const int type = GEOSGeomTypeId_r(h_, g);
+    if (type == GEOS_MULTIPOINT || type == GEOS_MULTILINESTRING || type == GEOS_MULTIPOLYGON ||
+        type == GEOS_GEOMETRYCOLLECTION) {
+      const int n = GEOSGetNumGeometries_r(h_, g);
+      for (int i = 0; i < n; ++i) Collect(GEOSGetGeometryN_r(h_, g, i), dim, parts);
+      return;
+    }
+    if (GEOSisEmpty_r(h_, g) != 0 || GEOSGeom_getDimensions_r(h_, g) != dim) return;
+    switch (type) {
+      case GEOS_POINT:
+        // All points of a point outcome go into one part.
+        if (parts.empty()) parts.emplace_back();
+        ReadSeq(GEOSGeom_getCoordSeq_r(h_, g), parts.back());
+        break;
+      case GEOS_LINESTRING:
+      case GEOS_LINEARRING:
+        parts.emplace_back();
+        ReadSeq(GEOSGeom_getCoordSeq_r(h_, g), parts.back());
+        break;
+      case GEOS_POLYGON: {
+        parts.emplace_back();
+        ReadSeq(GEOSGeom_getCoordSeq_r(h_, GEOSGetExteriorRing_r(h_, g)), parts.back());
+        const int holes = GEOSGetNumInteriorRings_r(h_, g);
+        for (int i = 0; i < holes; ++i) {
+          parts.emplace_back();
+          ReadSeq(GEOSGeom_getCoordSeq_r(h_, GEOSGetInteriorRingN_r(h_, g, i)), parts.back());
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
   GEOSContextHandle_t h_;
   std::vector<GEOSGeometry*> owned_;
 };
@@ -113,8 +215,58 @@ bool GkIsValid(GkShapeKind kind, const GkParts& parts) {
   Geos g;
   GEOSGeometry* geom = g.Build(kind, parts);
   if (!geom) return false;
-  if (kind == GkShapeKind::Polygon && GEOSGeomTypeId_r(g.h(), geom) != GEOS_POLYGON) return false;
+  if (kind == GkShapeKind::Polygon && GEOSGeomTypeId_r(g.h(), geom) != GEOS_POLYGON &&
+      GEOSGeomTypeId_r(g.h(), geom) != GEOS_MULTIPOLYGON)
+    return false;
   return GEOSisValid_r(g.h(), geom) == 1;
+}
+
+bool GkGeometry::IsEmpty() const {
+  for (const auto& part : Parts)
+    if (!part.empty()) return false;
+  return true;
+}
+
+GkGeometry GkCombine(const GkGeometry& a, const GkGeometry& b, GkCombineType type) {
+  Geos g;
+  GEOSGeometry* ga = g.Build(a.Kind, a.Parts);
+  GEOSGeometry* gb = g.Build(b.Kind, b.Parts);
+  if (!ga || !gb) return {};
+  GEOSGeometry* r = nullptr;
+  switch (type) {
+    case GkCombineType::Union: r = GEOSUnion_r(g.h(), ga, gb); break;
+    case GkCombineType::Intersection: r = GEOSIntersection_r(g.h(), ga, gb); break;
+    case GkCombineType::Difference: r = GEOSDifference_r(g.h(), ga, gb); break;
+    case GkCombineType::SymDifference: r = GEOSSymDifference_r(g.h(), ga, gb); break;
+  }
+  if (!r) throw GkError("the shapes cannot be combined (invalid geometry)");
+  return g.Read(g.Keep(r));
+}
+
+GkGeometry GkConvexHull(const GkGeometry& a) {
+  Geos g;
+  GEOSGeometry* ga = g.Build(a.Kind, a.Parts);
+  if (!ga) return {};
+  GEOSGeometry* r = GEOSConvexHull_r(g.h(), ga);
+  if (!r) throw GkError("the convex hull of the shape cannot be computed");
+  return g.Read(g.Keep(r));
+}
+
+GkGeometry GkBuffer(const GkGeometry& a, double distance) {
+  Geos g;
+  GEOSGeometry* ga = g.Build(a.Kind, a.Parts);
+  if (!ga || !std::isfinite(distance)) return {};
+  GEOSGeometry* r = GEOSBuffer_r(g.h(), ga, distance, 8);
+  if (!r) throw GkError("the buffer of the shape cannot be computed");
+  return g.Read(g.Keep(r));
+}
+
+bool GkIntersects(const GkGeometry& a, const GkGeometry& b) {
+  Geos g;
+  GEOSGeometry* ga = g.Build(a.Kind, a.Parts);
+  GEOSGeometry* gb = g.Build(b.Kind, b.Parts);
+  if (!ga || !gb) return false;
+  return GEOSIntersects_r(g.h(), ga, gb) == 1;
 }
 
 }  // namespace stavix::gk

@@ -1,7 +1,13 @@
 #pragma once
 // Geometry helpers over GEOS for the kit's shapes: centroid, distance,
-// containment, area, validity. Each call uses its own GEOS context, so calls
-// run in parallel.
+// containment, area, validity, and the topology of two shapes (union,
+// intersection, differences, an intersects test) or one (convex hull,
+// buffer). Each call uses its own GEOS context, so calls run in parallel.
+//
+// Polygon parts are rings; a ring that lies inside an earlier outer ring (one
+// of the latest 256) is a hole of it, any other ring starts a polygon of its
+// own (so a shape may hold several polygons with their holes, whatever the
+// rings' orientation).
 #include <vector>
 
 #include "maps/GK_Types.h"
@@ -18,5 +24,30 @@ double GkDistance(GkShapeKind kind, const GkParts& parts, double x, double y);
 double GkArea(GkShapeKind kind, const GkParts& parts);
 // True when the shape is a valid geometry of its kind.
 bool GkIsValid(GkShapeKind kind, const GkParts& parts);
+
+// A shape's geometry without its attributes.
+struct GkGeometry {
+  GkShapeKind Kind = GkShapeKind::Polygon;
+  GkParts Parts;
+  // No point at all.
+  bool IsEmpty() const;
+};
+
+enum class GkCombineType : uint8_t { Union, Intersection, Difference, SymDifference };
+
+// The combination of a and b (a minus b for the difference). The outcome's
+// kind is that of its highest dimension: polygons when it holds an area,
+// else lines, else points (lower-dimensional pieces of a mixed outcome are
+// left out). An empty geometry when nothing remains or an input has no
+// usable point. A failure of the geometry engine raises GkError.
+GkGeometry GkCombine(const GkGeometry& a, const GkGeometry& b, GkCombineType type);
+// The smallest convex polygon holding the shape (a line or point for
+// collinear or single points).
+GkGeometry GkConvexHull(const GkGeometry& a);
+// The area within `distance` map units of the shape (a negative distance
+// shrinks polygons); empty when nothing remains.
+GkGeometry GkBuffer(const GkGeometry& a, double distance);
+// True when the two shapes share at least one point (touching counts).
+bool GkIntersects(const GkGeometry& a, const GkGeometry& b);
 
 }  // namespace stavix::gk

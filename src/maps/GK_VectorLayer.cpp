@@ -82,6 +82,48 @@ GkShape& GkVectorLayer::CreateShape(GkShapeKind kind) {
   return *shapes_.back();
 }
 
+GkShape& GkVectorLayer::AddShape(const GkGeometry& geometry) {
+  GkShape& s = CreateShape(geometry.Kind);
+  s.parts_ = geometry.Parts;
+  return s;
+}
+
+bool GkVectorLayer::DeleteShape(int64_t uid) {
+  for (auto it = shapes_.begin(); it != shapes_.end(); ++it)
+    if ((*it)->Uid() == uid) {
+      shapes_.erase(it);
+      return true;
+    }
+  return false;
+}
+
+std::unique_ptr<GkVectorLayer> GkVectorLayer::CloneVector() const {
+  auto copy = std::make_unique<GkVectorLayer>();
+  copy->SetName(Name());
+  copy->SetCaption(Caption());
+  copy->SetCS(CS());
+  copy->SetExtent(extent_);
+  copy->scope_ = scope_;
+  copy->path_ = path_;
+  std::vector<size_t> kept;
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (!fields_[i].Deleted) {
+      kept.push_back(i);
+      copy->fields_.push_back(fields_[i]);
+    }
+  copy->shapes_.reserve(shapes_.size());
+  for (const auto& s : shapes_) {
+    auto c = std::unique_ptr<GkShape>(new GkShape(copy.get(), s->uid_, s->kind_));
+    c->parts_ = s->parts_;
+    c->selected_ = s->selected_;
+    c->values_.reserve(kept.size());
+    for (size_t i : kept) c->values_.push_back(i < s->values_.size() ? s->values_[i] : Variant());
+    copy->shapes_.push_back(std::move(c));
+  }
+  copy->nextUid_ = nextUid_;
+  return copy;
+}
+
 GkShape* GkVectorLayer::ShapeByUid(int64_t uid) const {
   if (uid >= 1 && size_t(uid) <= shapes_.size() && shapes_[size_t(uid - 1)]->Uid() == uid)
     return shapes_[size_t(uid - 1)].get();

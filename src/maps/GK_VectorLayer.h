@@ -11,6 +11,7 @@
 #include "core/StavixTypes.h"
 #include "core/Variant.h"
 #include "maps/GK_Layer.h"
+#include "maps/GK_Topology.h"
 #include "maps/GK_Types.h"
 
 namespace stavix::gk {
@@ -34,6 +35,12 @@ class GkShape {
   // The centroid (GEOS) of the shape; for a point the point itself; (0, 0)
   // for a shape without points.
   GkPoint Centroid() const;
+  // The shape's kind and parts; replacing them keeps the attributes.
+  GkGeometry Geometry() const { return {kind_, parts_}; }
+  void SetGeometry(const GkGeometry& g) {
+    kind_ = g.Kind;
+    parts_ = g.Parts;
+  }
 
   // Attribute values by field index or name (ASCII case ignored). A field
   // that is missing reads as an empty Variant; setting a missing field raises
@@ -83,6 +90,18 @@ class GkVectorLayer : public GkLayer {
   // a polygon taken over as a line) and the values of the fields that this
   // layer has by the same name.
   GkShape& CopyShape(const GkShape& source, std::optional<GkShapeKind> asKind = std::nullopt);
+  // A new shape of the geometry, without attribute values.
+  GkShape& AddShape(const GkGeometry& geometry);
+  // Deletes the shape of that id (a shape pointer held elsewhere dangles
+  // afterwards); false when the layer has no such shape. The ids of the
+  // other shapes stay.
+  bool DeleteShape(int64_t uid);
+  // Removes every shape; the fields and the next id stay.
+  void DeleteAllShapes() { shapes_.clear(); }
+  // An independent copy: name, caption, coordinate system, extent and
+  // scope, the fields not deleted and every shape with its id, values and
+  // selection.
+  std::unique_ptr<GkVectorLayer> CloneVector() const;
   // Shapes whose attributes satisfy a filter expression (the OGR SQL
   // WHERE-clause dialect: "DEPTH > 10 AND NAME LIKE 'B%'"), in layer order;
   // an empty condition yields every shape. A malformed condition raises

@@ -353,4 +353,44 @@ void TSClass_DrawPicture::ScaleToPortalResolution(int32_t PortalWidth, int32_t P
   SetExtention();
 }
 
+// ----------------------------------------------------------------------------- effect settings
+
+void TSClass_DrawPicture::PictureEffectsChanged() {
+  if (TSClass_Picture* p = Picture()) p->PictureEffectsChanged();
+  PictureEffectsShadowChanged();
+  PictureEffectsColoringChanged();
+  PictureEffectsVignetteChanged();
+}
+
+void TSClass_DrawPicture::PictureEffectsShadowChanged() {
+  if (TSClass_Picture* p = Picture()) {
+    p->RemovePictureEffectShadow();
+    p->PreparePictureEffectShadow();
+  }
+}
+
+void TSClass_DrawPicture::PictureEffectsColoringChanged() {
+  if (TSClass_Picture* p = Picture()) {
+    p->RemovePictureEffectColoring();
+    p->PreparePictureEffectColoring();
+  }
+  PictureEffectsVignetteChanged();
+  PictureEffectsTransparencyChanged();
+}
+
+void TSClass_DrawPicture::PictureEffectsVignetteChanged() {
+  if (TSClass_Picture* p = Picture()) {
+    p->RemovePictureEffectVignette();
+    p->PreparePictureEffectVignette();
+  }
+  PictureEffectsTransparencyChanged();
+}
+
+void TSClass_DrawPicture::PictureEffectsTransparencyChanged() {
+  if (TSClass_Picture* p = Picture()) {
+    p->RemovePictureEffectTransparency();
+    p->PreparePictureEffectTransparency();
+  }
+}
+
 }  // namespace stavix

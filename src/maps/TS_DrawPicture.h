@@ -42,6 +42,15 @@ class TSClass_DrawPicture : public TSClass_GraphicElementar {
   virtual void BeforeADCPrepare() {}
 
   TSClass_Picture* Picture() const;
+  // The editor's notices of changed effect settings: each removes and
+  // prepares the effects of its picture (which keeps none, so they change
+  // nothing): all effects, then shadow, colouring (with vignette and
+  // transparency), vignette (with transparency), transparency.
+  void PictureEffectsChanged();
+  void PictureEffectsShadowChanged();
+  void PictureEffectsColoringChanged();
+  void PictureEffectsVignetteChanged();
+  void PictureEffectsTransparencyChanged();
   // The picture's data source (nullptr when the picture has none).
   TSClass_PictureDataSource* DataSource() const;
 

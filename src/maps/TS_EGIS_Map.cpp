@@ -23,6 +23,8 @@
 #include "maps/TS_EGISMapFurniture.h"
 #include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_EGISQueryLayer.h"
+#include "maps/TS_EGIS_MapSearchQuery.h"
+#include "maps/TS_EGIS_Topology.h"
 #include "model/TS_SQQuery.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
@@ -80,6 +82,13 @@ void TSClass_EGIS_Map::InitRuntimeFields() {
   FPrevClipExtent = gk::GkExtent{0, 0, 0, 0};
   FPrintExtent = gk::GkExtent{0, 0, 0, 0};
   StartBuildTimeStamp = FinalizeBuildTimeStamp = 0;
+  FMouseDownPos = {};
+  FMouseSelRect = {};
+  FShift = false;
+  PopupPoint = {};
+  LegendSelectedGroup.clear();
+  FMapSearchQuery = TS_Stavix::CreateRuntime<TSClass_EGIS_MapSearchQuery>(this);
+  FWebMapTemplate.reset();
 }
 
 void TSClass_EGIS_Map::AssignRuntime(const TS_Stavix* source) {
@@ -402,6 +411,8 @@ String TSClass_EGIS_Map::GetParentProjectID() const {
 
 void AddEGISMapClasses() {
   AddImplementedClass(TSClass_EGIS_Map::StaticClassInfo());
+  AddEGISMapSearchClasses();
+  AddEGISTopologyClasses();
   AddEGISMapDisplayServices();
 }
 

@@ -47,6 +47,11 @@ class TSClass_EGIS_LayerADC;
 class TSClass_EGIS_LayerCrossSection;
 class TSClass_EGIS_MapObjectLink;
 class TOwnerThreadExecutor;
+class TSClass_EGIS_MapSearchQuery;
+class TSClass_WebMap_Template;
+class TSClass_EGIS_LayerQuery;
+class TStavixPageProducer;
+struct TStavixTagParam;
 
 // ----------------------------------------------------------------------------- constants
 
@@ -124,6 +129,17 @@ inline constexpr TEGISLayerClass WebLayerTypes{lt_WMS, lt_TMS};
 // "JPG", "ECW", "TIF", "GRD", "IMG", "CSV", "MIF", "KML", "PNG"; ASCII case
 // ignored).
 bool EGIS_IsDocumentLayerType(StringView documentType);
+
+// The number after the first ":" of a scale text ("1:2500" gives 2500); -1
+// when that is no integer ("1:2.500").
+int32_t EGIS_ScaleFromText(StringView scaleText);
+
+// "Shall the layer %s really be deleted from the map?"
+inline constexpr uint16_t kEGISMsgConfirmRemoveLayer = 5079;
+// "Do you want to remove the entire group %s?"
+inline constexpr uint16_t kEGISMsgConfirmRemoveGroup = 8171;
+// "There are several possible layouts to display the current objects selected. ..."
+inline constexpr uint16_t kEGISMsgSeveralLayouts = 3745;
 
 // The separator line between the error texts of two layers.
 String EGIS_MapLoadErrorSeparator();
@@ -290,6 +306,69 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
   // How many times the hidden view rendered (the bitmap cache spares renders).
   int32_t ScreenDumpRenderCount() const { return FRenderCount; }
 
+  // --- search and web map
+  // The map's run-time search query (its parent is the map).
+  TSClass_EGIS_MapSearchQuery* MapSearchQuery() const { return FMapSearchQuery.get(); }
+  // The template of web-map production; nil until a caller sets one.
+  TSClass_WebMap_Template* WEBMAP_Template() const { return FWebMapTemplate.get(); }
+  void SetWEBMAP_Template(StavixPtr<TSClass_WebMap_Template> ATemplate);
+  // Writes the web map (page, script and the GeoJSON of the first query
+  // layer that exports) into the folder and appends the full names of the
+  // files written: page, script, then the GeoJSON. Nothing without a
+  // template. The service link and web-site name go into the page's URLs.
+  void WEBMAP_ProduceAll(const String& ATempFileFolder, const String& AServiceLink, const String& AWebSite,
+                         std::vector<String>& ATempFileList);
+  // The replacement of one template tag (false: the tag is dropped).
+  bool WEBMAP_HTMLTag(const TStavixPageProducer& AProducer, StringView ATagString,
+                      const std::vector<TStavixTagParam>& ATagParams, String& AReplaceText) const;
+  String WEBMAP_ExportQueryLayerJSON(const String& ATempFileFolder);
+  // Exports a copy of the query layer's kit layer (shapes without an EPSG
+  // value, coordinate and EPSG fields left out; field names shortened); the
+  // map's layer keeps its shapes and fields. Empty when the export fails.
+  String WEBMAP_ExportLayerJSON(const String& ATempFileFolder, TSClass_EGIS_LayerQuery& ALayer);
+  static void WEBMAP_RemoveShapesWithoutEPSG(gk::GkVectorLayer& ALayer);
+  void WEBMAP_FillSettings(std::vector<std::pair<String, String>>& ASettings) const;
+
+  // --- viewer interaction
+  void DoSelect(int32_t Button, bool Shift, int32_t X, int32_t Y);
+  void DoSelectRect(bool Shift, const TEGISScreenRect& ARect);
+  void ClearSelection();
+  void ClearSelectionIfNessesary();
+  // Repaints the viewer, then fires OnMapSelectionChanged.
+  void FireMapSelectionChanged();
+  bool GetSelectionFlag(gk::GkShape& shp) const override;
+  void GetSelectedObjectIDs(std::vector<String>& ALocList, std::vector<String>& AMesList,
+                            std::vector<String>& AADCIDList);
+  TEGIS_CurrentMethod CurrentMethod() const { return FCurrentMethod; }
+  // Sets the viewer's mode and cursor for the tool.
+  void SetCurrentMethod(TEGIS_CurrentMethod AMethod);
+  void Hierarchy_GetGroupNames(std::vector<String>& AList) const;
+  String Hierarchy_GetGroupName(const TSClass_EGIS_LayerElementar* ALayer) const;
+  bool Hierarchy_MoveLayerToGroup(TSClass_EGIS_LayerElementar* ALayer, const String& AGroupName,
+                                  bool CreateGroupIfNotExists);
+  bool Hierarchy_MoveLayerToNewGroup(TSClass_EGIS_LayerElementar* ALayer) {
+    (void)ALayer;
+    return false;
+  }
+  void Hierarchy_AddGroupLayer() {}
+  void Hierarchy_RenameGroupLayer() {}
+  bool Hierarchy_RemoveActiveLayerGroup();
+  bool IsGroupLayer(const gk::GkLayer* ALayer) const;
+  bool RemoveActiveLayer();
+  bool RefreshActiveLayer(bool DoParamRefresh);
+  TCoordString GetMouse(int32_t AX, int32_t AY) const;
+  // The scale of the viewer's scale text; -1 without a viewer.
+  int32_t CurrentScale() const;
+  bool DoFullSearch(StringView AINVID);
+  void DoVisibleExtentChanged();
+  bool ShiftDown() const override { return FShift; }
+  TEGISScreenPoint MouseDownPosition() const override { return FMouseDownPos; }
+  TEGISScreenRect MouseRect() const override { return FMouseSelRect; }
+  void FlashShape(gk::GkShape& shape) override;
+  // The group selected in the legend (a headless legend keeps its name).
+  String LegendSelectedGroup;
+  TEGISScreenPoint PopupPoint;
+
   // --- events
   std::function<void(TSClass_EGIS_Map*)> OnMapLoaded;
   std::function<void(int32_t ADoneCount, int32_t ACount)> OnMapLoadProgress;
@@ -347,6 +426,11 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
   TPJO_Database* FCurrentDB = nullptr;
   TSClass_EGIS_Behavior* FUserSettings = nullptr;
   gk::GkLayer* FActiveLayer = nullptr;
+  TEGISScreenPoint FMouseDownPos;
+  TEGISScreenRect FMouseSelRect;
+  bool FShift = false;
+  StavixPtr<TSClass_EGIS_MapSearchQuery> FMapSearchQuery;
+  StavixPtr<TSClass_WebMap_Template> FWebMapTemplate;
 
   mutable std::mutex FLock;
   int32_t FActiveLoaders = 0;

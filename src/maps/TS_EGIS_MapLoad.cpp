@@ -16,6 +16,7 @@
 #include "maps/TS_EGISQueryLayer.h"
 #include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_EGIS_Map.h"
+#include "maps/TS_EGIS_MapSearchQuery.h"
 #include "graphics/GfxDeviceContext.h"
 
 namespace stavix {
@@ -45,6 +46,8 @@ void TSClass_EGIS_Map::FreeRuntimeFields() {
     FScreenDumpGIS.reset();
   }
   FScreenBuffer.reset();
+  FMapSearchQuery.reset();
+  FWebMapTemplate.reset();
   inherited::FreeRuntimeFields();
 }
 

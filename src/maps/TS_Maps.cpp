@@ -21,6 +21,7 @@
 #include "maps/TS_SectionScenes.h"
 #include "maps/TS_SectionTIN.h"
 #include "maps/TS_ObjectCoordinateServices.h"
+#include "maps/TS_PictureEffects.h"
 #include "maps/TS_SectionWorkMode.h"
 #include "maps/TS_SitePlan.h"
 #include "maps/TS_SitePlanObjects.h"
@@ -66,6 +67,7 @@ void AddMapClasses() {
   AddEGISQueryLayerClasses();
   AddEGISDocumentLayerClasses();
   AddEGISMapClasses();
+  AddPictureEffectClasses();
   SetLegendSourceItems(&MapLegendSourceItems);
 }
 

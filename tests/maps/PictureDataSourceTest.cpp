@@ -3,6 +3,7 @@
 // recording device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -322,6 +323,34 @@ TEST_F(PictureDrawTest, ARasterPictureIsFittedKeepingItsProportions) {
   gfx::RecordingDC dc{TRect{0, 0, 2100, 2970}};
   EXPECT_TRUE(picture_->WorldDrawDC(page_, dc, options_, TRect{100, 100, 500, 500}));
   EXPECT_EQ(picture_->LastDrawRectangle, (TRect{100, 100, 500, 500}));
+}
+
+TEST_F(PictureDrawTest, APictureReadWithAnEffectsChildDrawsAsOneWithout) {
+  StoreBytes(Source(), PngBytes(), gpt_mcm, TStavixImageFormat::sifmt_png);
+  TStavixStream written;
+  picture_->SaveStavixClassToStream(written);
+  Bytes b = written.Data();
+  b[4]++;  // one more item of the root record: an effects child with every effect on
+  const uint16_t effects = GetStavixClassGUID(u"TSClass_PictureEffects");
+  const uint16_t shadow = GetStavixClassGUID(u"TSClass_PictureEffectShadow");
+  mapstest::Append(b, mapstest::ObjRec(4, effects, {mapstest::PByte(1, 1),
+                                                     mapstest::ObjRec(2, shadow, {mapstest::PByte(1, 1)})}));
+  auto plain = TS_Stavix::CreateRoot<TSClass_Picture>();
+  auto withEffects = TS_Stavix::CreateRoot<TSClass_Picture>();
+  TStavixStream a{Bytes(written.Data())}, c{Bytes(b)};
+  plain->LoadStavixClassFromStream(a);
+  withEffects->LoadStavixClassFromStream(c);
+  gfx::RecordingDC dcPlain{TRect{0, 0, 2100, 2970}}, dcEffects{TRect{0, 0, 2100, 2970}};
+  for (auto* p : {plain.get(), withEffects.get()}) p->PictureDataSource()->PreparePictureClass();
+  EXPECT_TRUE(plain->WorldDrawDC(page_, dcPlain, options_, TRect{100, 100, 500, 500}));
+  EXPECT_TRUE(withEffects->WorldDrawDC(page_, dcEffects, options_, TRect{100, 100, 500, 500}));
+  const auto& r1 = dcPlain.Recording().Records;
+  const auto& r2 = dcEffects.Recording().Records;
+  ASSERT_EQ(r1.size(), r2.size());
+  for (size_t i = 0; i < r1.size(); ++i) {
+    EXPECT_EQ(r1[i].Kind, r2[i].Kind) << i;
+    EXPECT_TRUE(std::equal(std::begin(r1[i].I), std::end(r1[i].I), std::begin(r2[i].I))) << i;
+  }
 }
 
 TEST_F(PictureDrawTest, TransparencySettingsReachTheRasterPicture) {
