@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "DemoTree.h"
 #include "DevCommands.h"
 #include "StartupSteps.h"
 #include "core/EStavixError.h"
@@ -80,24 +81,6 @@ int TableRows(const fs::path& file, const std::string& table) {
   return rows;
 }
 
-TSOM_Elementar* DemoAllObjectsNode(TSOM_Stavix& tree) {
-  tree.ExpandNode();
-  TSOMDB_Databases* databases = tree.Databases();
-  if (!databases) throw std::runtime_error("no database list");
-  databases->ExpandNode();
-  TSOMDB_Database* demo = databases->FindDatabaseByName(u"Demo");
-  if (!demo) throw std::runtime_error("no database Demo");
-  demo->ExpandNode();
-  TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
-  if (!project) throw std::runtime_error("no project DEMO01");
-  project->ExpandNode();
-  auto* objects = static_cast<TSOMDB_Objects*>(project->GetLocationsNode());
-  if (!objects) throw std::runtime_error("no objects folder");
-  objects->ExpandNode();
-  TSOM_Elementar* all = objects->GetDescLocQuery(String());
-  if (!all) throw std::runtime_error("no all-objects query");
-  return all;
-}
 
 }  // namespace
 
@@ -128,12 +111,8 @@ int RunPublishCommand(const std::string& root, const std::vector<std::string>& a
     iniFile = config.IniFile();
     PJO_OpenServices().MainConfigFileName = [] { return iniFile; };
     {
-      TSOM_MethodHost host;
-      TSOM_MethodHostScope hostScope(&host);
-      TSE_MemoryTreeViewHandler view;
-      auto tree = TS_Stavix::CreateRoot<TSOM_Stavix>();
-      tree->TreeViewUI_AddRootClassNode(&view);
-      TSOM_Elementar* all = DemoAllObjectsNode(*tree);
+      TDevDemoTree demoTree;
+      TSOM_Elementar* all = demoTree.AllObjects();
       TPJO_Database* db = all->GetSDODatabase();
 
       auto methods = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "DemoSession.h"
+#include "DemoTree.h"
 #include "DevCommands.h"
 #include "core/TSE_ViewHandlers.h"
 #include "exchange/MAIL_SendData.h"
@@ -32,26 +33,9 @@ int RunSendDataCommand(const std::string& root, const std::vector<std::string>& 
   TDevDemoSession session;
   if (!session.Open("senddata", root)) return 1;
   try {
-    AddQueryObjectQueryClasses();
-    RegisterQuerySystemQueryServices();
-    LoadSystemQueries(String());
-    AddObjectTreeClasses();
-    AddExchangeClasses();
-    CreateStavixApplication();
-    TSOM_MethodHost host;
-    TSOM_MethodHostScope hostScope(&host);
-    TSE_MemoryTreeViewHandler view;
-    auto tree = TS_Stavix::CreateRoot<TSOM_Stavix>();
-    tree->TreeViewUI_AddRootClassNode(&view);
-    tree->ExpandNode();
-    TSOMDB_Databases* databases = tree->Databases();
-    if (!databases) throw std::runtime_error("no database list");
-    databases->ExpandNode();
-    TSOMDB_Database* demo = databases->FindDatabaseByName(u"Demo");
-    if (!demo) throw std::runtime_error("no database Demo");
-    demo->ExpandNode();
-    TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
-    if (!project) throw std::runtime_error("no project DEMO01");
+    PrepareDevTreeClasses(true);
+    TDevDemoTree demoTree;
+    TSOMDB_Project* project = demoTree.DemoProject();
 
     auto method = TS_Stavix::CreateRoot<TSClass_PublicationMethodSendData>();
     method->Database = &session.DemoProject()->NeedDatabase();

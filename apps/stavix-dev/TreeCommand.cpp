@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "DemoSession.h"
+#include "DemoTree.h"
 #include "DevCommands.h"
 #include "core/StavixMessages.h"
 #include "core/TSE_ViewHandlers.h"
@@ -61,33 +62,14 @@ int RunTreeCommand(const std::string& root, const std::vector<std::string>& args
   TDevDemoSession session;
   if (!session.Open("tree", root)) return 1;
   try {
-    AddQueryObjectQueryClasses();
-    RegisterQuerySystemQueryServices();
-    LoadSystemQueries(String());
-    AddObjectTreeClasses();
-    CreateStavixApplication();
-    TSOM_MethodHost host;
-    TSOM_MethodHostScope hostScope(&host);
-    TSE_MemoryTreeViewHandler view;
-    auto tree = TS_Stavix::CreateRoot<TSOM_Stavix>();
-    tree->TreeViewUI_AddRootClassNode(&view);
-    tree->ExpandNode();
-    TSOMDB_Databases* databases = tree->Databases();
-    if (!databases) throw std::runtime_error("no database list");
-    databases->ExpandNode();
-    TSOMDB_Database* demo = databases->FindDatabaseByName(u"Demo");
-    if (!demo) throw std::runtime_error("no database Demo");
-    demo->ExpandNode();
-    TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
-    if (!project) throw std::runtime_error("no project DEMO01");
-    project->ExpandNode();
-    auto* objects = static_cast<TSOMDB_Objects*>(project->GetLocationsNode());
-    if (!objects) throw std::runtime_error("no objects folder");
-    objects->ExpandNode();
-    TSOM_Elementar* all = objects->GetDescLocQuery(String());
-    if (!all) throw std::runtime_error("no all-objects query");
+    PrepareDevTreeClasses(false);
+    TDevDemoTree demoTree;
+    TSOM_MethodHost& host = demoTree.Host();
+    TSOMDB_Databases* databases = demoTree.Databases();
+    TSOM_Elementar* all = demoTree.AllObjects();
+    TSOMDB_Project* project = demoTree.DemoProject();
     all->ExpandNode();
-    PrintShown(*tree->TreeViewUI_TreeNode(), host, 0);
+    PrintShown(*demoTree.Tree().TreeViewUI_TreeNode(), host, 0);
 
     TSOM_Elementar* selected = databases->COM_SelectObject(
         u"[Params]\r\nDatabase=Demo\r\nObjectType=1\r\nObjectID=DEMO010001BOH000\r\nParentNode=Project\r\n");

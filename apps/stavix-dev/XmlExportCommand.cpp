@@ -13,6 +13,7 @@
 #include <string>
 
 #include "DemoSession.h"
+#include "DemoTree.h"
 #include "DevCommands.h"
 #include "core/TSE_ViewHandlers.h"
 #include "exchange/TS_Exchange.h"
@@ -53,32 +54,9 @@ int RunXmlExportCommand(const std::string& root, const std::vector<std::string>&
   try {
     const std::filesystem::path out = std::filesystem::absolute(args[0]).lexically_normal();
     std::filesystem::create_directories(out);
-    AddQueryObjectQueryClasses();
-    RegisterQuerySystemQueryServices();
-    LoadSystemQueries(String());
-    AddObjectTreeClasses();
-    AddExchangeClasses();
-    CreateStavixApplication();
-    TSOM_MethodHost host;
-    TSOM_MethodHostScope hostScope(&host);
-    TSE_MemoryTreeViewHandler view;
-    auto tree = TS_Stavix::CreateRoot<TSOM_Stavix>();
-    tree->TreeViewUI_AddRootClassNode(&view);
-    tree->ExpandNode();
-    TSOMDB_Databases* databases = tree->Databases();
-    if (!databases) throw std::runtime_error("no database list");
-    databases->ExpandNode();
-    TSOMDB_Database* demo = databases->FindDatabaseByName(u"Demo");
-    if (!demo) throw std::runtime_error("no database Demo");
-    demo->ExpandNode();
-    TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
-    if (!project) throw std::runtime_error("no project DEMO01");
-    project->ExpandNode();
-    auto* objects = static_cast<TSOMDB_Objects*>(project->GetLocationsNode());
-    if (!objects) throw std::runtime_error("no objects folder");
-    objects->ExpandNode();
-    TSOM_Elementar* all = objects->GetDescLocQuery(String());
-    if (!all) throw std::runtime_error("no all-objects query");
+    PrepareDevTreeClasses(true);
+    TDevDemoTree demoTree;
+    TSOM_Elementar* all = demoTree.AllObjects();
 
     auto method = TS_Stavix::CreateRoot<TSClass_PublicationMethodExportXML>();
     TSClass_XML_ExportOptions* options = method->ExportOptions();

@@ -346,15 +346,21 @@ TEST_F(DemoLogWellTest, ProfileParameterTreeOffersTheMeasuredParametersOfTheSamp
   EXPECT_TRUE(profile->BuildParameterTree(serie->ParamDef(), 1, hint, *tree));
   EXPECT_EQ(hint, GetMessage(2715));
   const std::vector<std::string> texts = TreeTexts(*tree);
-  // the parameters of the data types of the samples' inventory type (the
-  // water analyses), named by the samples' mark, data type and field; the
-  // filters' inventory type and the borehole's offer no data types
+  // the parameters of the data types of the samples' and the filters'
+  // inventory types (the water analyses and readings), named by the samples'
+  // or the filters' mark, data type and field; the borehole's inventory type
+  // offers no data types
   std::vector<std::string> measured;
   for (const std::string& t : texts)
     if (t.find("[-}") != std::string::npos || t.find("[-;") != std::string::npos || t.find("[-:") != std::string::npos)
       measured.push_back(t);
   ASSERT_FALSE(measured.empty()) << ::testing::PrintToString(texts);
-  for (const std::string& t : measured) EXPECT_NE(t.find("[-}  "), std::string::npos) << t;
+  for (const std::string& t : measured)
+    EXPECT_TRUE(t.find("[-}  ") != std::string::npos || t.find("[-;  ") != std::string::npos) << t;
+  EXPECT_NE(std::find_if(measured.begin(), measured.end(),
+                         [](const std::string& t) { return t.find("[-;  W01:PH]") != std::string::npos; }),
+            measured.end())
+      << ::testing::PrintToString(measured);
   const auto ph = std::find_if(measured.begin(), measured.end(),
                                [](const std::string& t) { return t.find("[-}  W01:PH]") != std::string::npos; });
   ASSERT_NE(ph, measured.end()) << ::testing::PrintToString(measured);

@@ -110,10 +110,11 @@ TEST_F(DemoReportEditorTest, TheDataSourceOfABasicReportListsTheTablesInTheEdito
   const int first = At(texts, " 1 [ABRT0001]");
   for (int n = 2; n <= 9; ++n)
     EXPECT_EQ(At(texts, " " + std::to_string(n) + " [ABRT000" + std::to_string(n) + "]"), first + n - 1) << n;
-  // the samples' inventory type is known to the database; the filters' and
-  // the borehole's are not
+  // the samples' and the filters' inventory types are known to the
+  // database; the borehole's is not
   EXPECT_NE(texts[size_t(At(texts, "[->SMPREP]"))].rfind("-}  ", 0), std::string::npos);
-  EXPECT_EQ(At(texts, "[->FILREP]"), -1);
+  ASSERT_NE(At(texts, "[->FILREP]"), -1);
+  EXPECT_EQ(texts[size_t(At(texts, "[->FILREP]"))], "-}  Filters [->FILREP]");
   EXPECT_EQ(At(texts, "[->LOCREP]"), -1);
   // the object-id query offers the frame's queries only
   list.clear();

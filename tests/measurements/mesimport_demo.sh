@@ -18,13 +18,13 @@ cp "$work/root/DEMO.db" "$work/copy.db"
 
 out=$("$dev" "$work/root" mesimport "$work/copy.db" "$params" 2>&1) || fail "first import: $out"
 grep -q "^New data records: 2$" <<<"$out" || fail "two new records: $out"
-grep -q "^STAVIX_MES_MESREG: 10 -> 12$" <<<"$out" || fail "register (five W01 and five WAS analyses) grows by 2: $out"
+grep -q "^STAVIX_MES_MESREG: 22 -> 24$" <<<"$out" || fail "register (five W01 and five WAS analyses, twelve filter readings) grows by 2: $out"
 grep -q "^integrity_check: ok$" <<<"$out" || fail "integrity: $out"
 
 sed 's/UpdateRecords=0/UpdateRecords=1/' "$params" >"$work/update.txt"
 out=$("$dev" "$work/root" mesimport "$work/copy.db" "$work/update.txt" 2>&1) || fail "update import: $out"
 grep -q "^Data records not updated: 2$" <<<"$out" || fail "both kept: $out"
-grep -q "^STAVIX_MES_MESREG: 12 -> 12$" <<<"$out" || fail "nothing added: $out"
+grep -q "^STAVIX_MES_MESREG: 24 -> 24$" <<<"$out" || fail "nothing added: $out"
 grep -q "^integrity_check: ok$" <<<"$out" || fail "integrity: $out"
 
 sed 's/^Database=Demo/Database=Nowhere\r\nPassword=s3cret/' "$params" >"$work/unknown.txt"

@@ -40,10 +40,14 @@ TEST_F(DemoInvTypesTest, BoreholesOfferTheirSamples) {
   ASSERT_NE(demo.Db, nullptr);
   auto list = TS_Stavix::CreateRoot<TSClass_MESEditInvTypes>();
   MEASUREMENTS_GetInvTypes(*demo.Db, u"BOREHOLE", *list);
-  ASSERT_EQ(list->Count(), 1);  // the sample table has no coded sign field: no sample types
-  EXPECT_EQ(ToUtf8(list->Item(0)->InvTypeDesc()), "PRB");
-  EXPECT_EQ(ToUtf8(list->Item(0)->InvTypeName()), "Samples");
-  EXPECT_EQ(list->Item(0)->SampleTypeNumber(), 0);
+  // the samples and the filters (their water readings); the sample table has
+  // no coded sign field: no sample types
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(ToUtf8(list->Item(0)->InvTypeDesc()), "FIL");
+  EXPECT_EQ(ToUtf8(list->Item(0)->InvTypeName()), "Filters");
+  EXPECT_EQ(ToUtf8(list->Item(1)->InvTypeDesc()), "PRB");
+  EXPECT_EQ(ToUtf8(list->Item(1)->InvTypeName()), "Samples");
+  EXPECT_EQ(list->Item(1)->SampleTypeNumber(), 0);
   auto none = TS_Stavix::CreateRoot<TSClass_MESEditInvTypes>();
   MEASUREMENTS_GetInvTypes(*demo.Db, u"NOSUCHTYPE", *none);
   EXPECT_EQ(none->Count(), 0);
