@@ -8,11 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "../layouts/LayoutTestElements.h"
 #include "core/Ext_Str.h"
 #include "exchange/PUB_ExportAGS.h"
+#include "graphics/SL_TC.h"
+#include "layouts/TS_GraphicDraw.h"
+#include "layouts/TS_ReportExport.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicQVConfig.h"
 #include "layouts/TS_LayoutList.h"
@@ -21,9 +27,69 @@
 #include "queries/TS_SQResult.h"
 
 namespace stavix {
+
+// A report element whose table has one AGS data line per object its frame
+// was given; the element's name is the name of the AGS group it writes.
+class AGSObjectReport : public TestLayoutElement, public IReportTableElement, public IRenderedReportTable {
+  STAVIX_CLASS(AGSObjectReport, TestLayoutElement)
+ public:
+  String ReportElementName() const override { return Basic()->ElementName(); }
+  bool ReportDrawHeader() const override { return true; }
+  std::vector<TReportExportColumn> ReportColumns() const override {
+    TReportExportColumn column;
+    column.FinalTitle = u"\"GROUP\",\"" + Basic()->ElementName() +
+                        u"\"\r\"HEADING\",\"LOCA_ID\"\r\"UNIT\",\"\"\r\"TYPE\",\"ID\"";
+    return {column};
+  }
+  const IRenderedReportTable* GraphicDrawReport() const override { return this; }
+  int32_t LineCount() const override { return int32_t(Lines.size()); }
+  const std::vector<TReportTableCell>& LineCells(int32_t Line) const override { return Lines.at(size_t(Line)); }
+  bool ColumnDefaultHorAlign(int32_t, uint8_t&) const override { return false; }
+  int32_t GetCellFormat(int32_t) const override { return 0; }
+  std::vector<std::vector<TReportTableCell>> Lines;
+};
+inline STAVIX_IMPLEMENT_CLASS(AGSObjectReport, TestLayoutElement)
+
+// A multi-object frame that hands the names of the objects it is given to
+// its report elements, and takes them back when it is cleared.
+class AGSObjectFrame : public TestLayoutGroup, public ILayoutObjectFrame {
+  STAVIX_CLASS(AGSObjectFrame, TestLayoutGroup)
+ public:
+  void ClearData(bool) override { SetRows(nullptr); }
+  void RefreshData(bool) override {}
+  void DataFromSOM(TS_Stavix*) override {}
+  void DataFromSQResult(ILayoutObjectResult& Result, TS_Stavix*, bool, TS_Stavix*) override { SetRows(&Result); }
+  void CheckExecuteMasterFrameQuery() override {}
+  void SetFlexPageCount(int32_t) override {}
+  bool CheckAssignSOMDB(TS_Stavix*) override { return false; }
+  void ConnectToObject(ILayoutObjectResult&, int32_t, TS_Stavix*) override {}
+  void SetEmpty() override { SetRows(nullptr); }
+
+ private:
+  void SetRows(ILayoutObjectResult* result) {
+    for (int i = 0; i < Members()->Count(); ++i) {
+      auto* report = dynamic_cast<AGSObjectReport*>(Members()->Element(i));
+      if (!report) continue;
+      report->Lines.clear();
+      for (int32_t k = 0; result && k < result->Count(); ++k)
+        report->Lines.push_back({TReportTableCell{u"\"DATA\""}, TReportTableCell{AGSQuoted(result->ObjectName(k))}});
+    }
+  }
+};
+inline STAVIX_IMPLEMENT_CLASS(AGSObjectFrame, TestLayoutGroup)
+
 namespace {
 
 using namespace pubtest;
+
+void RegisterAGSLayoutTestClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterLayoutTestClasses();
+    RegisterStavixClass(AGSObjectReport::StaticClassInfo(), 62731);
+    RegisterStavixClass(AGSObjectFrame::StaticClassInfo(), 62732);
+  });
+}
 
 class AGSExportTest : public PublicationFixture {
  protected:
@@ -52,6 +118,27 @@ class AGSExportTest : public PublicationFixture {
       report->AddID(uint32_t(list->AddLayout(std::move(layout))));
     }
     const String file = FromUtf8((folder_ / "Definition.AED").string());
+    list->SaveToFileExt(file);
+    return file;
+  }
+
+  // The export definition of report "AGSExport" with one layout per entry:
+  // its comment lines and a multi-object frame holding a report element
+  // that writes the AGS group of the given name.
+  String WriteFrameDefinition(const std::vector<std::pair<String, String>>& layouts) {
+    RegisterAGSLayoutTestClasses();
+    auto list = TS_Stavix::CreateRoot<TSClass_LayoutList>();
+    auto* report =
+        list->Reports()->AddClassToCollection(TSClass_LayoutReport::StaticClassInfo())->As<TSClass_LayoutReport>();
+    report->SetName(u"AGSExport");
+    for (const auto& [comment, group] : layouts) {
+      auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
+      layout->QVConfig()->SetComments(comment);
+      auto* frame = AddTestElement<AGSObjectFrame>(*layout->GraphicObjects(), SLOT_MObjectFrame, u"Frame", 0);
+      AddTestElement<AGSObjectReport>(*frame->Members(), SLOT_ELTable, group, 0);
+      report->AddID(uint32_t(list->AddLayout(std::move(layout))));
+    }
+    const String file = FromUtf8((folder_ / "Frames.AED").string());
     list->SaveToFileExt(file);
     return file;
   }
@@ -241,6 +328,31 @@ TEST_F(AGSExportTest, ASecondObjectWhoseCleanedNameIsTakenGetsAFileOfItsOwn) {
     EXPECT_EQ(ToUtf8(ags->WrittenFiles[i]), (folder_ / expected[i].file).string());
     EXPECT_EQ(DataRows(ReadAGS4(folder_ / expected[i].file), "GEOL"), expected[i].layers) << expected[i].file;
   }
+}
+
+// In one-file mode a layout marked LOCATIONS=1 is given the first object
+// only; the other layouts get the whole result.
+TEST_F(AGSExportTest, InOneFileModeALocationsOneLayoutGetsTheFirstObjectOnly) {
+  auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+  auto* ags = NewMethod(*list, AllObjects());
+  ags->UseVersion4 = true;
+  ags->UsedConfigFile = WriteFrameDefinition({{u"LOCATIONS=1", u"FIRST"}, {u"", u"ALL"}, {u"LOCATIONS=2", u"TWO"}});
+  ags->Run();
+  ASSERT_EQ(ags->WrittenFiles, std::vector<String>{ags->ExportFileName});
+  const Groups groups = ReadAGS4(folder_ / "out.ags");
+  const auto ids = [&](const std::string& group) {
+    std::vector<std::string> out;
+    if (!groups.count(group)) return out;
+    for (const auto& fields : groups.at(group))
+      if (fields.size() == 2 && fields[0] == "DATA") out.push_back(fields[1]);
+    return out;
+  };
+  const std::vector<std::string> all = {"Borehole 1", "Borehole 2", "Borehole 3"};
+  EXPECT_EQ(ids("FIRST"), std::vector<std::string>{"Borehole 1"});
+  EXPECT_EQ(ids("ALL"), all);
+  EXPECT_EQ(ids("TWO"), all);  // only exactly "1" narrows the layout
+  EXPECT_EQ(groups.count("TRAN"), 1u);
+  EXPECT_EQ(groups.count("GEOL"), 0u);
 }
 
 TEST_F(AGSExportTest, ADefinitionWithoutTheReportRaises3304AfterEndingTheProgress) {
