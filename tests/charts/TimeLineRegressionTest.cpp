@@ -26,6 +26,15 @@
 #include "charts/TS_SDTimeLineSpecial.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "dictionaries/DictionaryClasses.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "measurements/TS_MeasurementDataType.h"
+#include "measurements/TS_MeasurementDataTypes.h"
+#include "measurements/TS_MeasurementDescription.h"
+#include "measurements/TS_MeasurementParameterGroup.h"
+#include "measurements/TS_MeasurementParameterGroups.h"
+#include "model/ModelServices.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 
@@ -483,6 +492,97 @@ TEST_F(TimeLineRegressionTest, TheMergedRowsAreLoggedAsCsvTables) {
   // The involved measures keep the dates as day.month.year hours:minutes.
   EXPECT_NE(ReadBytes(involved).find("11.03.2024 00:00"), std::string::npos) << ReadBytes(involved);
   fs::remove_all(root);
+}
+
+
+// ----------------------------------------------------------------------------- event codes and source objects
+
+TEST(RegressionEventCodesTest, TheCodesOfTheDestinationFieldsDictionary) {
+  charttest::RegisterChartClasses();
+  AddDictionaryClasses();
+  const TModelServices saved = ModelServices();
+  auto dictionary = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  dictionary->GetCodes()->AddCode(u"OK")->SetDefaultLong(u"in order");
+  dictionary->GetCodes()->AddCode(u"HI")->SetDefaultLong(u"too high");
+  dictionary->REFRESH_CodesRuntimes();
+  std::vector<String> asked;
+  ModelServices().GetDictionary = [&](const String& d) -> TS_Stavix* {
+    asked.push_back(d);
+    return d == u"STATE" ? dictionary.get() : nullptr;
+  };
+  auto description = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+  TSClass_MeasurementDataType* w01 = description->GetDataTypes()->AddDataType();
+  w01->SetDescriptor(u"W01");
+  TSClass_MeasurementParameterGroup* g = w01->MeasurementParameterGroups()->AddGroup();
+  g->SetDescriptor(u"W01");
+  g->ParamDefs()->AddField(u"PH", u"N", 10, 2, u"pH value");
+  g->ParamDefs()->AddField(u"STATE", u"C", 10, 0, u"State")->SetField_Dic(u"STATE");
+  g->ParamDefs()->AddField(u"NOTE", u"C", 10, 0, u"Note")->SetField_Dic(u"MISSING");
+
+  auto rule = TS_Stavix::CreateRoot<TSClass_RegressionMesValueEvent>();
+  const struct {
+    const char* Name;
+    const char16_t* Dest;
+    const char16_t* Value;
+    bool WithDescription;
+    bool Filled;
+    int Index;
+  } cases[] = {
+      {"the value found ignoring case", u"W01:STATE", u"hi", true, true, 0},
+      {"the second code", u"W01:STATE", u"OK", true, true, 1},
+      {"an unknown value", u"W01:STATE", u"XX", true, true, -1},
+      {"no value", u"W01:STATE", u"", true, true, -1},
+      {"no destination field", u"", u"OK", true, false, -1},
+      {"no project database", u"W01:STATE", u"OK", false, false, -1},
+      {"an unknown data type", u"W02:STATE", u"OK", true, false, -1},
+      {"no colon", u"W01STATE", u"OK", true, false, -1},
+      {"an unknown field", u"W01:COLOUR", u"OK", true, false, -1},
+      {"a field without dictionary", u"W01:PH", u"OK", true, false, -1},
+      {"a dictionary that cannot be loaded", u"W01:NOTE", u"OK", true, false, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    rule->SetEventDestField(c.Dest);
+    rule->SetEventValue(c.Value);
+    TEventCodeList list{{u"stale", nullptr}};
+    int index = 7;
+    EXPECT_EQ(rule->GetPossibleEventCodes(c.WithDescription ? description.get() : nullptr, list, index), c.Filled);
+    EXPECT_EQ(index, c.Index);
+    if (c.Filled) {
+      ASSERT_EQ(list.size(), 2u);
+      // The codes in the dictionary's order (sorted by code), each with its text.
+      EXPECT_EQ(list[0].first, u"too high");
+      EXPECT_EQ(list[0].second->Code(), u"HI");
+      EXPECT_EQ(list[1].first, u"in order");
+      EXPECT_EQ(list[1].second->Code(), u"OK");
+    } else {
+      EXPECT_TRUE(list.empty());
+    }
+  }
+  EXPECT_NE(std::find(asked.begin(), asked.end(), u"MISSING"), asked.end());
+  // Outside a chart element there is no project database: nothing listed.
+  rule->SetEventDestField(u"W01:STATE");
+  TEventCodeList list;
+  int index = 0;
+  EXPECT_FALSE(rule->GetPossibleEventCodes(list, index));
+  EXPECT_EQ(index, -1);
+  ModelServices() = saved;
+}
+
+TEST_F(TimeLineRegressionTest, SourceObjectInformation) {
+  master->DataSource()->SetFormula(u"W01:PH");
+  TSClass_RegressionSource* m = Reg().RegressionMasterSource();
+  m->FSourceObjectInfo.INVID = u"stale";
+  // Outside a chart element no object is found; the used parameter is known.
+  EXPECT_FALSE(m->CollectSourceObjectInfo());
+  EXPECT_EQ(m->FSourceObjectInfo.UsedParam, u"W01:PH");
+  EXPECT_TRUE(m->FSourceObjectInfo.INVID.empty());
+  EXPECT_TRUE(m->FSourceObjectInfo.ProblemText.empty());
+
+  Source()->SetSourceSeriesName(u"Wind");
+  EXPECT_FALSE(Source()->CollectSourceObjectInfo());
+  EXPECT_TRUE(Source()->FSourceObjectInfo.UsedParam.empty());
+  EXPECT_NE(Source()->FSourceObjectInfo.ProblemText.find(u"[Wind]"), String::npos);
 }
 
 }  // namespace
