@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "ChartTestSupport.h"
+#include "TestElementGroup.h"
+#include "charts/TS_DrawSDChart.h"
+#include "charts/TS_SDChartParams.h"
 #include "charts/Ext_CurveFit.h"
 #include "charts/Ext_Regression.h"
 #include "charts/TS_RegressionResults.h"
@@ -37,6 +40,8 @@
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "objects/TS_StavixObject.h"
+#include "objects/TS_StavixObjectParams.h"
 
 namespace stavix {
 namespace {
@@ -583,6 +588,50 @@ TEST_F(TimeLineRegressionTest, SourceObjectInformation) {
   EXPECT_FALSE(Source()->CollectSourceObjectInfo());
   EXPECT_TRUE(Source()->FSourceObjectInfo.UsedParam.empty());
   EXPECT_NE(Source()->FSourceObjectInfo.ProblemText.find(u"[Wind]"), String::npos);
+}
+
+// A group (not a multi-object frame) with one loaded location object.
+class OneObjectGroup : public TestElementGroup {
+  STAVIX_CLASS(OneObjectGroup, TestElementGroup)
+ public:
+  TSClass_StavixObject* GetFirstFrameObject() override { return Object; }
+  String GetGroupINVID() const override { return u"PRJ1-GROUP"; }
+  TSClass_StavixObject* Object = nullptr;
+};
+STAVIX_IMPLEMENT_CLASS(OneObjectGroup, TestElementGroup)
+
+TEST(RegressionSourceObjectTest, AChartInAGroupTakesTheGroupsObject) {
+  charttest::RegisterChartClasses();
+  auto group = TS_Stavix::CreateRoot<OneObjectGroup>();
+  auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  object->Params()->SetProjectID(u"PRJ1");
+  object->Params()->SetINVID(u"PRJ1-OBJECT");
+  auto chart = TS_Stavix::CreateRuntime<TSClass_DrawSDChart>(group.get());
+  ASSERT_NE(chart->SDChartParams(), nullptr);
+  ASSERT_NE(chart->SDChartParams()->TimeLineDrawSeries(), nullptr);
+  TSClass_SDTimeLineSeries* series = chart->TimeLineSeries();
+  ASSERT_NE(series, nullptr);
+  TSClass_SDTimeLineSerie* level = series->AddSerie();
+  level->SetUserCaption(u"Level");
+  level->DataSource()->SetFormula(u"W01:PH");
+  TSClass_SDTimeLineSerie* regression = series->AddSerie();
+  regression->SetSerieType(sdtlsRegression);
+  TSClass_RegressionSource* master = regression->Regression()->RegressionMasterSource();
+  master->SetSourceSeriesName(u"Level");
+
+  // No object loaded yet: nothing found.
+  EXPECT_FALSE(master->CollectSourceObjectInfo());
+  EXPECT_TRUE(master->FSourceObjectInfo.PRJID.empty());
+  EXPECT_EQ(master->FSourceObjectInfo.UsedParam, u"W01:PH");
+
+  group->Object = object.get();
+  EXPECT_TRUE(master->CollectSourceObjectInfo());
+  // Outside a multi-object frame the group's inventory id is taken.
+  EXPECT_EQ(master->FSourceObjectInfo.INVID, u"PRJ1-GROUP");
+  EXPECT_EQ(master->FSourceObjectInfo.PRJID, u"PRJ1");
+  EXPECT_EQ(master->FSourceObjectInfo.ObjName, chart->GetLocationShortName());
+  EXPECT_EQ(master->FSourceObjectInfo.UsedParam, u"W01:PH");
+  EXPECT_TRUE(master->FSourceObjectInfo.ProblemText.empty());
 }
 
 }  // namespace
