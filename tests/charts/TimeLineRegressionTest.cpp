@@ -30,6 +30,8 @@
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "dictionaries/DictionaryClasses.h"
+#include "graphics/SL_TC.h"
+#include "graphics/TS_GraphicBasic.h"
 #include "dictionaries/TS_Dictionary.h"
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDataTypes.h"
@@ -632,6 +634,76 @@ TEST(RegressionSourceObjectTest, AChartInAGroupTakesTheGroupsObject) {
   EXPECT_EQ(master->FSourceObjectInfo.ObjName, chart->GetLocationShortName());
   EXPECT_EQ(master->FSourceObjectInfo.UsedParam, u"W01:PH");
   EXPECT_TRUE(master->FSourceObjectInfo.ProblemText.empty());
+}
+
+// A multi-object frame of two loaded location objects.
+class TwoObjectFrame : public TSClass_GraphicElementar, public IGraphicElementGroup {
+  STAVIX_CLASS(TwoObjectFrame, TSClass_GraphicElementar)
+ public:
+  void InitProperties() override {
+    inherited::InitProperties();
+    InitStavixClass<TSClass_GraphicBasic>(1);
+  }
+  TRect GroupExtent() const override { return TRect{0, 0, 1000, 1000}; }
+  bool InParentUpdate() const override { return false; }
+  void ParentUpdate(TSClass_GraphicElementar&, TSL_PUType) override {}
+  TSClass_GraphicElementar* SetMasterElementInGroup() override { return nullptr; }
+  void CreateAllPictures() override {}
+  void CheckScaleField() override {}
+  int32_t GroupPageCount() const override { return 1; }
+  String GetGroupINVID() const override { return u"FRAME"; }
+  int32_t GetMFrameObjectCount() const override { return int32_t(Objects.size()); }
+  // Objects from 0 here, names from 1 (0 names the frame itself).
+  TSClass_StavixObject* GetObjectFromMFrame(int32_t ObjectIndex, String&, TSQResultObjectType&, String&) override {
+    return ObjectIndex >= 0 && ObjectIndex < int32_t(Objects.size()) ? Objects[ObjectIndex].get() : nullptr;
+  }
+  String GetMFrameObjectName(int32_t ObjectIndex) override { return u"Well " + IntToStr(ObjectIndex); }
+  std::vector<StavixPtr<TSClass_StavixObject>> Objects;
+};
+STAVIX_IMPLEMENT_CLASS(TwoObjectFrame, TSClass_GraphicElementar)
+
+TEST(RegressionSourceObjectTest, InAMultiObjectFrameTheSeriesObjectIndexChooses) {
+  charttest::RegisterChartClasses();
+  auto frame = TS_Stavix::CreateRoot<TwoObjectFrame>();
+  frame->Basic()->SetIdent(SLOT_MObjectFrame);
+  for (const char16_t* prj : {u"PRJ1", u"PRJ2"}) {
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    o->Params()->SetProjectID(prj);
+    o->Params()->SetINVID(String(prj) + u"-LOC");
+    frame->Objects.push_back(std::move(o));
+  }
+  auto chart = TS_Stavix::CreateRuntime<TSClass_DrawSDChart>(frame.get());
+  ASSERT_TRUE(chart->INFO_IsPartOfMFrame());
+  TSClass_SDTimeLineSeries* series = chart->TimeLineSeries();
+  ASSERT_NE(series, nullptr);
+  TSClass_SDTimeLineSerie* level = series->AddSerie();
+  level->SetUserCaption(u"Level");
+  level->DataSource()->SetFormula(u"W01:PH");
+  TSClass_SDTimeLineSerie* regression = series->AddSerie();
+  regression->SetSerieType(sdtlsRegression);
+  TSClass_RegressionSource* master = regression->Regression()->RegressionMasterSource();
+  master->SetSourceSeriesName(u"Level");
+  const struct {
+    uint16_t Index;
+    bool Found;
+    const char16_t* INVID;
+    const char16_t* PRJID;
+    const char16_t* Name;
+  } cases[] = {
+      {2, true, u"PRJ2-LOC", u"PRJ2", u"Well 2"},
+      {1, true, u"PRJ1-LOC", u"PRJ1", u"Well 1"},
+      {0, false, u"", u"", u""},  // the frame itself, no object
+      {3, false, u"", u"", u""},  // beyond the frame's objects
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Index);
+    level->DataSource()->SetMFrameObjIndex(c.Index);
+    EXPECT_EQ(master->CollectSourceObjectInfo(), c.Found);
+    EXPECT_EQ(master->FSourceObjectInfo.INVID, c.INVID);
+    EXPECT_EQ(master->FSourceObjectInfo.PRJID, c.PRJID);
+    EXPECT_EQ(master->FSourceObjectInfo.ObjName, c.Name);
+    EXPECT_EQ(master->FSourceObjectInfo.UsedParam, u"W01:PH");
+  }
 }
 
 }  // namespace
