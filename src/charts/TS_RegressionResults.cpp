@@ -3,14 +3,19 @@
 #include <mutex>
 
 #include "boreholelogs/TS_LegendItems.h"
+#include "charts/TS_DrawSDChart.h"
 #include "charts/TS_SDTimeLineRegression.h"
 #include "charts/TS_SDTimeLineSpecial.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Property.h"
+#include "dictionaries/TS_Dictionary.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_Line.h"
+#include "measurements/TS_MeasurementDataType.h"
+#include "measurements/TS_MeasurementDescription.h"
+#include "model/TS_FieldDef.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableData.h"
 
@@ -48,12 +53,40 @@ String TSClass_RegressionMesValueEvent::GetUserClassName() const {
   return GetMessage(8583);
 }
 
-bool TSClass_RegressionMesValueEvent::GetPossibleEventCodes(std::vector<String>& AList, int& AItemIndex) const {
+bool TSClass_RegressionMesValueEvent::GetPossibleEventCodes(TEventCodeList& AList, int& AItemIndex) const {
+  const auto* chart = static_cast<const TSClass_DrawSDChart*>(GetParentClass(TSClass_DrawSDChart::StaticClassInfo()));
+  const TSClass_MeasurementDescription* description =
+      chart && chart->INFO_GetDatabase() ? chart->INFO_GetINV() : nullptr;
+  return GetPossibleEventCodes(description, AList, AItemIndex);
+}
+
+bool TSClass_RegressionMesValueEvent::GetPossibleEventCodes(const TSClass_MeasurementDescription* ADescription,
+                                                            TEventCodeList& AList, int& AItemIndex) const {
   AList.clear();
   AItemIndex = -1;
-  // The codes of the destination field's dictionary are an editor list,
-  // which the service never shows: a rule lists no codes here.
-  return false;
+  const String dest = EventDestField();
+  if (dest.empty() || !ADescription) return false;
+  // "TTT:FIELD": the data type's three-letter code, a colon, the field name.
+  const size_t colon = dest.find(u':');
+  if (colon == String::npos || colon < 3) return false;
+  const TSClass_MeasurementDataType* type = ADescription->FindDataType(StringView(dest).substr(0, 3));
+  if (!type) return false;
+  const StringView fieldName = StringView(dest).substr(colon + 1);
+  const TSClass_FieldDef* field = type->MESPARAM_DATTYPE_FindFieldDef(fieldName);
+  if (!field) field = type->FIELDDEFS_DATTYPE_FindFieldDef(fieldName);
+  if (!field) return false;
+  // Loaded through the dictionary registration when not loaded yet.
+  const auto* dictionary = dynamic_cast<const TSClass_Dictionary*>(field->DICT_GetDictionary());
+  const TSClass_DictionaryCodes* codes = dictionary ? dictionary->GetCodes() : nullptr;
+  if (!codes) return false;
+  const String value = EventValue();
+  for (int i = 0; i < codes->Count(); ++i) {
+    TSClass_DictionaryCode* code = codes->CodeAt(i);
+    if (!code) continue;
+    if (AItemIndex < 0 && !value.empty() && SameText(code->Code(), value)) AItemIndex = int(AList.size());
+    AList.emplace_back(code->DefaultLong(), code);
+  }
+  return true;
 }
 
 void TSClass_RegressionMesValueEvents::InitProperties() {

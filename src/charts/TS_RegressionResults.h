@@ -5,6 +5,7 @@
 // p, chi-square, critical t and F values) with the settings of their tests.
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/TS_OBJ.h"
@@ -12,6 +13,8 @@
 namespace stavix {
 
 class TSClass_DataSeqSymbol;
+class TSClass_DictionaryCode;
+class TSClass_MeasurementDescription;
 class TSClass_Font;
 class TSClass_Line;
 class TSClass_Table;
@@ -38,6 +41,9 @@ enum TRegrResTextType : uint8_t {
   rrtt_RegCoefTimeYear
 };
 
+// An editor list of dictionary codes: the shown text and its code.
+using TEventCodeList = std::vector<std::pair<String, TSClass_DictionaryCode*>>;
+
 // 1 EventTrigger (exceed or below), 2 EventDestField, 3 EventValue.
 class TSClass_RegressionMesValueEvent : public TS_Stavix {
   STAVIX_CLASS(TSClass_RegressionMesValueEvent, TS_Stavix)
@@ -51,9 +57,15 @@ class TSClass_RegressionMesValueEvent : public TS_Stavix {
   void SetEventDestField(const String& v) { SetPVString(2, v); }
   String EventValue() const { return GetPVString(3); }
   void SetEventValue(const String& v) { SetPVString(3, v); }
-  // The codes of the destination field's dictionary (text, code); false and
-  // an empty list when the field, its data type or its dictionary is missing.
-  bool GetPossibleEventCodes(std::vector<String>& AList, int& AItemIndex) const;
+  // The codes of the destination field's dictionary (default long text, code)
+  // over the measurement description of the chart's project database;
+  // AItemIndex is the position of EventValue (case ignored) or -1. False and
+  // an empty list without a project database, or when the field, its data
+  // type or its dictionary is missing.
+  bool GetPossibleEventCodes(TEventCodeList& AList, int& AItemIndex) const;
+  // The same over the given measurement description (none: false).
+  bool GetPossibleEventCodes(const TSClass_MeasurementDescription* ADescription, TEventCodeList& AList,
+                             int& AItemIndex) const;
 };
 
 class TSClass_RegressionMesValueEvents : public TS_Stavix {

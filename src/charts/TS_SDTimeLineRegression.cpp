@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "charts/Ext_Regression.h"
+#include "charts/TS_DrawSDChart.h"
 #include "charts/TS_RegressionResults.h"
 #include "charts/TS_SDTimeLineChart.h"
 #include "charts/TS_SDTimeLineSerie.h"
@@ -24,6 +25,7 @@
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableData.h"
+#include "objects/TS_StavixObject.h"
 #include "service/TS_HTTP_Server.h"
 #include "service/TS_StavixService.h"
 
@@ -248,8 +250,27 @@ bool TSClass_RegressionSource::CollectSourceObjectInfo() {
     FSourceObjectInfo.ProblemText = GetMessageFmt(8582, {SourceSeriesName()});
     return false;
   }
-  FSourceObjectInfo.UsedParam = s->DataSource() ? s->DataSource()->Formula() : String();
-  return false;
+  const TSClass_SDTimeLineDataSource* ds = s->DataSource();
+  FSourceObjectInfo.UsedParam = ds ? ds->Formula() : String();
+  const auto* chart = static_cast<const TSClass_DrawSDChart*>(GetParentClass(TSClass_DrawSDChart::StaticClassInfo()));
+  if (!chart) return false;
+  TSClass_StavixObject* object = nullptr;
+  if (chart->INFO_IsPartOfMFrame()) {
+    // Frame objects count from 1; 0 names no object of the frame.
+    const int32_t index = ds ? int32_t(ds->MFrameObjIndex()) : 0;
+    if (index <= 0 || index > chart->MFrameObjectCount()) return false;
+    object = chart->GetLoadedMFrameObject(index - 1);
+    if (!object) return false;
+    FSourceObjectInfo.INVID = object->LocationINVID();
+    FSourceObjectInfo.ObjName = chart->MFrameObjectName(index);
+  } else {
+    object = chart->GetLoadedFrameObject();
+    if (!object) return false;
+    FSourceObjectInfo.INVID = chart->GetINVIDFromGroup();
+    FSourceObjectInfo.ObjName = chart->GetLocationShortName();
+  }
+  FSourceObjectInfo.PRJID = object->ProjectID();
+  return true;
 }
 
 void TSClass_RegressionSources::InitProperties() {

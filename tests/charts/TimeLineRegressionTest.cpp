@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "ChartTestSupport.h"
+#include "TestElementGroup.h"
+#include "charts/TS_DrawSDChart.h"
+#include "charts/TS_SDChartParams.h"
 #include "charts/Ext_CurveFit.h"
 #include "charts/Ext_Regression.h"
 #include "charts/TS_RegressionResults.h"
@@ -26,8 +29,21 @@
 #include "charts/TS_SDTimeLineSpecial.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "dictionaries/DictionaryClasses.h"
+#include "graphics/SL_TC.h"
+#include "graphics/TS_GraphicBasic.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "measurements/TS_MeasurementDataType.h"
+#include "measurements/TS_MeasurementDataTypes.h"
+#include "measurements/TS_MeasurementDescription.h"
+#include "measurements/TS_MeasurementParameterGroup.h"
+#include "measurements/TS_MeasurementParameterGroups.h"
+#include "model/ModelServices.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "objects/TS_StavixObject.h"
+#include "objects/TS_StavixObjectParams.h"
 
 namespace stavix {
 namespace {
@@ -483,6 +499,211 @@ TEST_F(TimeLineRegressionTest, TheMergedRowsAreLoggedAsCsvTables) {
   // The involved measures keep the dates as day.month.year hours:minutes.
   EXPECT_NE(ReadBytes(involved).find("11.03.2024 00:00"), std::string::npos) << ReadBytes(involved);
   fs::remove_all(root);
+}
+
+
+// ----------------------------------------------------------------------------- event codes and source objects
+
+TEST(RegressionEventCodesTest, TheCodesOfTheDestinationFieldsDictionary) {
+  charttest::RegisterChartClasses();
+  AddDictionaryClasses();
+  const TModelServices saved = ModelServices();
+  auto dictionary = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  dictionary->GetCodes()->AddCode(u"OK")->SetDefaultLong(u"in order");
+  dictionary->GetCodes()->AddCode(u"HI")->SetDefaultLong(u"too high");
+  dictionary->REFRESH_CodesRuntimes();
+  std::vector<String> asked;
+  ModelServices().GetDictionary = [&](const String& d) -> TS_Stavix* {
+    asked.push_back(d);
+    return d == u"STATE" ? dictionary.get() : nullptr;
+  };
+  auto description = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+  TSClass_MeasurementDataType* w01 = description->GetDataTypes()->AddDataType();
+  w01->SetDescriptor(u"W01");
+  TSClass_MeasurementParameterGroup* g = w01->MeasurementParameterGroups()->AddGroup();
+  g->SetDescriptor(u"W01");
+  g->ParamDefs()->AddField(u"PH", u"N", 10, 2, u"pH value");
+  g->ParamDefs()->AddField(u"STATE", u"C", 10, 0, u"State")->SetField_Dic(u"STATE");
+  g->ParamDefs()->AddField(u"NOTE", u"C", 10, 0, u"Note")->SetField_Dic(u"MISSING");
+
+  auto rule = TS_Stavix::CreateRoot<TSClass_RegressionMesValueEvent>();
+  const struct {
+    const char* Name;
+    const char16_t* Dest;
+    const char16_t* Value;
+    bool WithDescription;
+    bool Filled;
+    int Index;
+  } cases[] = {
+      {"the value found ignoring case", u"W01:STATE", u"hi", true, true, 0},
+      {"the second code", u"W01:STATE", u"OK", true, true, 1},
+      {"an unknown value", u"W01:STATE", u"XX", true, true, -1},
+      {"no value", u"W01:STATE", u"", true, true, -1},
+      {"no destination field", u"", u"OK", true, false, -1},
+      {"no project database", u"W01:STATE", u"OK", false, false, -1},
+      {"an unknown data type", u"W02:STATE", u"OK", true, false, -1},
+      {"no colon", u"W01STATE", u"OK", true, false, -1},
+      {"an unknown field", u"W01:COLOUR", u"OK", true, false, -1},
+      {"a field without dictionary", u"W01:PH", u"OK", true, false, -1},
+      {"a dictionary that cannot be loaded", u"W01:NOTE", u"OK", true, false, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    rule->SetEventDestField(c.Dest);
+    rule->SetEventValue(c.Value);
+    TEventCodeList list{{u"stale", nullptr}};
+    int index = 7;
+    EXPECT_EQ(rule->GetPossibleEventCodes(c.WithDescription ? description.get() : nullptr, list, index), c.Filled);
+    EXPECT_EQ(index, c.Index);
+    if (c.Filled) {
+      ASSERT_EQ(list.size(), 2u);
+      // The codes in the dictionary's order (sorted by code), each with its text.
+      EXPECT_EQ(list[0].first, u"too high");
+      EXPECT_EQ(list[0].second->Code(), u"HI");
+      EXPECT_EQ(list[1].first, u"in order");
+      EXPECT_EQ(list[1].second->Code(), u"OK");
+    } else {
+      EXPECT_TRUE(list.empty());
+    }
+  }
+  EXPECT_NE(std::find(asked.begin(), asked.end(), u"MISSING"), asked.end());
+  // Outside a chart element there is no project database: nothing listed.
+  rule->SetEventDestField(u"W01:STATE");
+  TEventCodeList list;
+  int index = 0;
+  EXPECT_FALSE(rule->GetPossibleEventCodes(list, index));
+  EXPECT_EQ(index, -1);
+  ModelServices() = saved;
+}
+
+TEST_F(TimeLineRegressionTest, SourceObjectInformation) {
+  master->DataSource()->SetFormula(u"W01:PH");
+  TSClass_RegressionSource* m = Reg().RegressionMasterSource();
+  m->FSourceObjectInfo.INVID = u"stale";
+  // Outside a chart element no object is found; the used parameter is known.
+  EXPECT_FALSE(m->CollectSourceObjectInfo());
+  EXPECT_EQ(m->FSourceObjectInfo.UsedParam, u"W01:PH");
+  EXPECT_TRUE(m->FSourceObjectInfo.INVID.empty());
+  EXPECT_TRUE(m->FSourceObjectInfo.ProblemText.empty());
+
+  Source()->SetSourceSeriesName(u"Wind");
+  EXPECT_FALSE(Source()->CollectSourceObjectInfo());
+  EXPECT_TRUE(Source()->FSourceObjectInfo.UsedParam.empty());
+  EXPECT_NE(Source()->FSourceObjectInfo.ProblemText.find(u"[Wind]"), String::npos);
+}
+
+// A group (not a multi-object frame) with one loaded location object.
+class OneObjectGroup : public TestElementGroup {
+  STAVIX_CLASS(OneObjectGroup, TestElementGroup)
+ public:
+  TSClass_StavixObject* GetFirstFrameObject() override { return Object; }
+  String GetGroupINVID() const override { return u"PRJ1-GROUP"; }
+  TSClass_StavixObject* Object = nullptr;
+};
+STAVIX_IMPLEMENT_CLASS(OneObjectGroup, TestElementGroup)
+
+TEST(RegressionSourceObjectTest, AChartInAGroupTakesTheGroupsObject) {
+  charttest::RegisterChartClasses();
+  auto group = TS_Stavix::CreateRoot<OneObjectGroup>();
+  auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  object->Params()->SetProjectID(u"PRJ1");
+  object->Params()->SetINVID(u"PRJ1-OBJECT");
+  auto chart = TS_Stavix::CreateRuntime<TSClass_DrawSDChart>(group.get());
+  ASSERT_NE(chart->SDChartParams(), nullptr);
+  ASSERT_NE(chart->SDChartParams()->TimeLineDrawSeries(), nullptr);
+  TSClass_SDTimeLineSeries* series = chart->TimeLineSeries();
+  ASSERT_NE(series, nullptr);
+  TSClass_SDTimeLineSerie* level = series->AddSerie();
+  level->SetUserCaption(u"Level");
+  level->DataSource()->SetFormula(u"W01:PH");
+  TSClass_SDTimeLineSerie* regression = series->AddSerie();
+  regression->SetSerieType(sdtlsRegression);
+  TSClass_RegressionSource* master = regression->Regression()->RegressionMasterSource();
+  master->SetSourceSeriesName(u"Level");
+
+  // No object loaded yet: nothing found.
+  EXPECT_FALSE(master->CollectSourceObjectInfo());
+  EXPECT_TRUE(master->FSourceObjectInfo.PRJID.empty());
+  EXPECT_EQ(master->FSourceObjectInfo.UsedParam, u"W01:PH");
+
+  group->Object = object.get();
+  EXPECT_TRUE(master->CollectSourceObjectInfo());
+  // Outside a multi-object frame the group's inventory id is taken.
+  EXPECT_EQ(master->FSourceObjectInfo.INVID, u"PRJ1-GROUP");
+  EXPECT_EQ(master->FSourceObjectInfo.PRJID, u"PRJ1");
+  EXPECT_EQ(master->FSourceObjectInfo.ObjName, chart->GetLocationShortName());
+  EXPECT_EQ(master->FSourceObjectInfo.UsedParam, u"W01:PH");
+  EXPECT_TRUE(master->FSourceObjectInfo.ProblemText.empty());
+}
+
+// A multi-object frame of two loaded location objects.
+class TwoObjectFrame : public TSClass_GraphicElementar, public IGraphicElementGroup {
+  STAVIX_CLASS(TwoObjectFrame, TSClass_GraphicElementar)
+ public:
+  void InitProperties() override {
+    inherited::InitProperties();
+    InitStavixClass<TSClass_GraphicBasic>(1);
+  }
+  TRect GroupExtent() const override { return TRect{0, 0, 1000, 1000}; }
+  bool InParentUpdate() const override { return false; }
+  void ParentUpdate(TSClass_GraphicElementar&, TSL_PUType) override {}
+  TSClass_GraphicElementar* SetMasterElementInGroup() override { return nullptr; }
+  void CreateAllPictures() override {}
+  void CheckScaleField() override {}
+  int32_t GroupPageCount() const override { return 1; }
+  String GetGroupINVID() const override { return u"FRAME"; }
+  int32_t GetMFrameObjectCount() const override { return int32_t(Objects.size()); }
+  // Objects from 0 here, names from 1 (0 names the frame itself).
+  TSClass_StavixObject* GetObjectFromMFrame(int32_t ObjectIndex, String&, TSQResultObjectType&, String&) override {
+    return ObjectIndex >= 0 && ObjectIndex < int32_t(Objects.size()) ? Objects[ObjectIndex].get() : nullptr;
+  }
+  String GetMFrameObjectName(int32_t ObjectIndex) override { return u"Well " + IntToStr(ObjectIndex); }
+  std::vector<StavixPtr<TSClass_StavixObject>> Objects;
+};
+STAVIX_IMPLEMENT_CLASS(TwoObjectFrame, TSClass_GraphicElementar)
+
+TEST(RegressionSourceObjectTest, InAMultiObjectFrameTheSeriesObjectIndexChooses) {
+  charttest::RegisterChartClasses();
+  auto frame = TS_Stavix::CreateRoot<TwoObjectFrame>();
+  frame->Basic()->SetIdent(SLOT_MObjectFrame);
+  for (const char16_t* prj : {u"PRJ1", u"PRJ2"}) {
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    o->Params()->SetProjectID(prj);
+    o->Params()->SetINVID(String(prj) + u"-LOC");
+    frame->Objects.push_back(std::move(o));
+  }
+  auto chart = TS_Stavix::CreateRuntime<TSClass_DrawSDChart>(frame.get());
+  ASSERT_TRUE(chart->INFO_IsPartOfMFrame());
+  TSClass_SDTimeLineSeries* series = chart->TimeLineSeries();
+  ASSERT_NE(series, nullptr);
+  TSClass_SDTimeLineSerie* level = series->AddSerie();
+  level->SetUserCaption(u"Level");
+  level->DataSource()->SetFormula(u"W01:PH");
+  TSClass_SDTimeLineSerie* regression = series->AddSerie();
+  regression->SetSerieType(sdtlsRegression);
+  TSClass_RegressionSource* master = regression->Regression()->RegressionMasterSource();
+  master->SetSourceSeriesName(u"Level");
+  const struct {
+    uint16_t Index;
+    bool Found;
+    const char16_t* INVID;
+    const char16_t* PRJID;
+    const char16_t* Name;
+  } cases[] = {
+      {2, true, u"PRJ2-LOC", u"PRJ2", u"Well 2"},
+      {1, true, u"PRJ1-LOC", u"PRJ1", u"Well 1"},
+      {0, false, u"", u"", u""},  // the frame itself, no object
+      {3, false, u"", u"", u""},  // beyond the frame's objects
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Index);
+    level->DataSource()->SetMFrameObjIndex(c.Index);
+    EXPECT_EQ(master->CollectSourceObjectInfo(), c.Found);
+    EXPECT_EQ(master->FSourceObjectInfo.INVID, c.INVID);
+    EXPECT_EQ(master->FSourceObjectInfo.PRJID, c.PRJID);
+    EXPECT_EQ(master->FSourceObjectInfo.ObjName, c.Name);
+    EXPECT_EQ(master->FSourceObjectInfo.UsedParam, u"W01:PH");
+  }
 }
 
 }  // namespace
