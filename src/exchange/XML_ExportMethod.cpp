@@ -408,11 +408,15 @@ int TSClass_PublicationMethodExportXML::TargetState(TSClass_XML_Document& docume
   auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
   targetDB_->ReadUnstructuredTableData(table, u"PRJ_ID, LOCID, " + db->Target_TimeStampField(),
                                        TSDO_SQLCondition::Compare(db->Target_IDField(), u"=", id), String(), false,
-                                       *rows, {TReadTableContentOption::rtcoo_ExpandStructure});
+                                       *rows,
+                                       {TReadTableContentOption::rtcoo_ExpandStructure,
+                                        TReadTableContentOption::rtcoo_DetectDateTimeFields});
   if (rows->RecordCount() == 0) return 1;
   if (rows->RecordCount() == 1) {
     const double source = obj.GENDATA_GetFieldContentDateTime(db->Source_TimeStampField());
-    const double target = rows->GetRecord(0)->GetValueDate(2);
+    // The export time with its time of day: an object changed later on the
+    // same day is replaced, one changed at the export time is current.
+    const double target = rows->GetRecord(0)->GetValueTimeStamp(2);
     if (source != 0 && source <= target) return 3;
   }
   for (int i = 0; i < rows->RecordCount(); ++i) {
