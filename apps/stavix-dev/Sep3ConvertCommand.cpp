@@ -11,6 +11,7 @@
 
 #include "DemoSession.h"
 #include "DevCommands.h"
+#include "ObjectTypeTables.h"
 #include "core/Ext_Str.h"
 #include "exchange/TS_Exchange.h"
 #include "exchange/TS_ObjectConvertConfig.h"
@@ -30,41 +31,7 @@ namespace stavix {
 
 namespace {
 
-struct TDevTable {
-  const char16_t* Desc;
-  int Type;
-  bool DepthNumbered;
-  std::vector<const char16_t*> Fields;
-};
 
-// An object type whose tables start with the fields of the system
-// structure of their kind.
-StavixPtr<TSClass_ObjectTypeDefinitions> DevTypes(const String& typeName, const std::vector<TDevTable>& tables) {
-  auto otd = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
-  TSClass_ObjectType* type = otd->ObjectTypes()->AddObjectType(typeName, typeName, 0);
-  for (const TDevTable& spec : tables) {
-    auto* ts = static_cast<TSClass_TableStructure*>(
-        otd->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
-    const String system = TSClass_ObjectTypeDefinitions::SystemStructureOfKind(spec.Type, spec.DepthNumbered);
-    ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(system)->FieldDefs());
-    for (const char16_t* f : spec.Fields) {
-      const String text = f;
-      const size_t colon = text.find(u':');
-      const String name = text.substr(0, colon);
-      const String t = colon == String::npos ? String(u"C") : text.substr(colon + 1);
-      if (!ts->FieldDefs()->HasField(name))
-        ts->FieldDefs()->AddField(name, t, t == u"N" ? 20 : 250, t == u"N" ? 4 : 0);
-    }
-    ts->FieldDefs()->RenumberFieldCnt();
-    ts->Description()->SetTab_Desc(spec.Desc);
-    ts->Description()->SetTab_Type(uint16_t(spec.Type));
-    if (spec.Type == 1) ts->Description()->SetFlag(0, true);
-    if (spec.DepthNumbered) ts->Description()->SetFlag(8, true);
-    type->TableNames()->AddString(spec.Desc);
-  }
-  otd->CheckObjectTypeStructures();
-  return otd;
-}
 
 void AddRow(TSClass_StavixObject& o, const String& table, const std::vector<std::pair<const char16_t*, String>>& values) {
   TSClass_Record* r = o.TABLES_TableNeeded(table)->AppendObjectRecord(false);
@@ -84,11 +51,11 @@ int RunSep3ConvertCommand(const std::string& root, const std::vector<std::string
   const std::vector<const char16_t*> layer = {u"DEPTH:N", u"STRAT",   u"PETRO",   u"GENESE", u"FARBE",
                                               u"ZUSATZ",  u"ERGBEM",  u"BESCHBG", u"BESCHBV", u"GRUPPE",
                                               u"KALK",    u"BEMERK"};
-  auto sepTypes = DevTypes(u"SSGSTDV1", {{u"SSGSTDT1", 1, false,
+  auto sepTypes = BuildObjectTypeTables(u"SSGSTDV1", {{u"SSGSTDT1", 1, false,
                                           {u"SHORTNAME", u"LONGNAME", u"KOORDFIN", u"BOHRVERF", u"HOEHENSYS",
                                            u"KOORDSYS"}},
                                          {u"SSGSVGEO", 2, false, layer}});
-  auto sep3Types = DevTypes(
+  auto sep3Types = BuildObjectTypeTables(
       u"ABDBSEP3",
       {{u"S3STAMM", 1, false, {u"SHORTNAME", u"LONGNAME", u"AKBEZ", u"ANAME", u"KFIND", u"KSYS", u"HFIND", u"HSYS",
                                u"BVER"}},

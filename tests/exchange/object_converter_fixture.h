@@ -22,6 +22,7 @@
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/ProjectStoreClasses.h"
+#include "ObjectTypeTables.h"
 #include "sep3_conversion_fixture.h"
 
 namespace stavix::test {
@@ -67,31 +68,9 @@ class ObjectConverterFixture : public Sep3ConversionFixture {
   }
 
   TSClass_ObjectTypeDefinitions& Types(const String& typeName, const std::vector<ConvTable>& tables) {
-    auto otd = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
-    TSClass_ObjectType* type = otd->ObjectTypes()->AddObjectType(typeName, typeName, 0);
-    for (const ConvTable& spec : tables) {
-      auto* ts = static_cast<TSClass_TableStructure*>(
-          otd->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
-      // The fields of the system structure of the kind come first.
-      String system = TSClass_ObjectTypeDefinitions::SystemStructureOfKind(spec.Type, spec.DepthNumbered);
-      if (system.empty()) system = u"LOCHEADN";
-      ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(system)->FieldDefs());
-      for (const char16_t* f : spec.Fields) {
-        const String text = f;
-        const size_t colon = text.find(u':');
-        const String name = text.substr(0, colon);
-        if (ts->FieldDefs()->HasField(name)) continue;
-        const String t = colon == String::npos ? String(u"C") : text.substr(colon + 1);
-        ts->FieldDefs()->AddField(name, t, t == u"N" ? 20 : t == u"D" ? 10 : 250, t == u"N" ? 4 : 0);
-      }
-      ts->FieldDefs()->RenumberFieldCnt();
-      ts->Description()->SetTab_Desc(spec.Desc);
-      ts->Description()->SetTab_Type(uint16_t(spec.Type));
-      if (spec.Type == 1) ts->Description()->SetFlag(0, true);
-      if (spec.DepthNumbered) ts->Description()->SetFlag(8, true);
-      type->TableNames()->AddString(spec.Desc);
-    }
-    otd->CheckObjectTypeStructures();
+    std::vector<TObjectTypeTable> specs;
+    for (const ConvTable& t : tables) specs.push_back({t.Desc, t.Type, t.DepthNumbered, t.Fields});
+    StavixPtr<TSClass_ObjectTypeDefinitions> otd = BuildObjectTypeTables(typeName, specs);
     types_.push_back(std::move(otd));
     return *types_.back();
   }

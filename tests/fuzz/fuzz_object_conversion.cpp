@@ -17,6 +17,7 @@
 
 #include "DemoSep3.h"
 #include "FuzzInput.h"
+#include "ObjectTypeTables.h"
 #include "core/EStavixError.h"
 #include "core/EXT_RegExSearch.h"
 #include "core/Ext_Str.h"
@@ -47,38 +48,7 @@ namespace {
 
 TSClass_DictionaryRegistration* gRegistration = nullptr;
 
-struct TFuzzTable {
-  const char16_t* Desc;
-  int Type;
-  bool DepthNumbered;
-  std::vector<const char16_t*> Fields;
-};
 
-StavixPtr<TSClass_ObjectTypeDefinitions> Types(const String& typeName, const std::vector<TFuzzTable>& tables) {
-  auto otd = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
-  TSClass_ObjectType* type = otd->ObjectTypes()->AddObjectType(typeName, typeName, 0);
-  for (const TFuzzTable& spec : tables) {
-    auto* ts = static_cast<TSClass_TableStructure*>(
-        otd->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
-    const String system = TSClass_ObjectTypeDefinitions::SystemStructureOfKind(spec.Type, spec.DepthNumbered);
-    ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(system)->FieldDefs());
-    for (const char16_t* f : spec.Fields) {
-      const String text = f;
-      const size_t colon = text.find(u':');
-      const String name = text.substr(0, colon);
-      const String t = colon == String::npos ? String(u"C") : text.substr(colon + 1);
-      if (!ts->FieldDefs()->HasField(name)) ts->FieldDefs()->AddField(name, t, t == u"N" ? 20 : 250, t == u"N" ? 4 : 0);
-    }
-    ts->FieldDefs()->RenumberFieldCnt();
-    ts->Description()->SetTab_Desc(spec.Desc);
-    ts->Description()->SetTab_Type(uint16_t(spec.Type));
-    if (spec.Type == 1) ts->Description()->SetFlag(0, true);
-    if (spec.DepthNumbered) ts->Description()->SetFlag(8, true);
-    type->TableNames()->AddString(spec.Desc);
-  }
-  otd->CheckObjectTypeStructures();
-  return otd;
-}
 
 const std::vector<const char16_t*> kSepLayer = {u"DEPTH:N", u"STRAT",   u"PETRO",   u"GENESE", u"FARBE",
                                                 u"ZUSATZ",  u"ERGBEM",  u"BESCHBG", u"BESCHBV", u"GRUPPE",
@@ -111,11 +81,11 @@ struct TConversionFuzzSetup {
     Config = TS_Stavix::CreateRoot<TSClass_ObjectConvertConfig>();
     Conversion = Config->ObjectConversions()->AddConversion();
     Conversion->Initialize(FromUtf8((Dir / "CONFIG").string()));
-    Sep = Types(u"SSGSTDV1", {{u"SSGSTDT1", 1, false, {u"SHORTNAME", u"LONGNAME", u"KOORDFIN", u"BOHRVERF"}},
+    Sep = BuildObjectTypeTables(u"SSGSTDV1", {{u"SSGSTDT1", 1, false, {u"SHORTNAME", u"LONGNAME", u"KOORDFIN", u"BOHRVERF"}},
                               {u"SSGSVGEO", 2, false, kSepLayer},
                               {u"ASBBOHRL", 4, false, {u"BLVERF", u"BLWERK"}},
                               {u"ASBROHRE", 6, false, {u"ELMAT"}}});
-    Sep3 = Types(u"ABDBSEP3",
+    Sep3 = BuildObjectTypeTables(u"ABDBSEP3",
                  {{u"S3STAMM", 1, false, {u"SHORTNAME", u"LONGNAME", u"KFIND", u"BVER"}},
                   {u"S3SCHTIT", 18, false, {u"F3", u"F4", u"F5", u"F6", u"F7", u"F8", u"F9", u"F10", u"F11", u"F12",
                                             u"F13", u"F14", u"F15"}},
@@ -123,7 +93,7 @@ struct TConversionFuzzSetup {
                                            u"BESCHBG", u"BESCHBV", u"GRUPPE", u"KALK", u"VERSCODE", u"INTERPRET",
                                            u"BEMERK:M"}},
                   {u"S3GRUNDW", 16, false, {u"GWR"}}});
-    Doza2 = Types(u"LGRBSTV2", {{u"LGR2STAM", 1, false, {u"LONGNAME", u"KOORDFIN", u"STRAT", u"TK25"}},
+    Doza2 = BuildObjectTypeTables(u"LGRBSTV2", {{u"LGR2STAM", 1, false, {u"LONGNAME", u"KOORDFIN", u"STRAT", u"TK25"}},
                                 {u"LGR2SVST", 18, false, {u"F3", u"F4", u"F5", u"F6", u"F7", u"F8", u"F9"}},
                                 {u"LGR2SVDA", 19, false, {u"STRAT", u"PETRO", u"GENESE", u"F7", u"F8", u"F9", u"F10",
                                                           u"F11", u"F12", u"F13", u"F14", u"F15"}},
