@@ -441,6 +441,10 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // recomputed afterwards, also when an element fails.
   void CalcAllDraw(gfx::DeviceContext* CalcDC, bool CalcAfterLoad);
   void CalcAllDraw() { CalcAllDraw(nullptr, false); }
+  // The calculation before the page is drawn: as CalcAllDraw(), but a frame
+  // that its data has calculated on a plain calculation context, with no
+  // calculation or change since, keeps what it holds.
+  void CalcChangedDraw();
   // The calculation after loading; selection flags are cleared also when it fails.
   virtual void CALC_Initialization();
   // The page count: the largest of the top-level elements, at least 1; an
@@ -683,6 +687,9 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   TSClass_LinkMapItems& LinkMapItems();
 
  private:
+  // Calculates the top-level elements; KeepMeasured skips the frames that
+  // CalcChangedDraw may keep.
+  void CalcTopLevel(gfx::DeviceContext* CalcDC, bool CalcAfterLoad, bool KeepMeasured);
   StavixPtr<TSClass_MultiSelectedObjects> FMultiSelected;
   std::unique_ptr<TSLO_BackSteps> FBackSteps;
   String FCOM_SVVersionName;

@@ -9,6 +9,7 @@
 #include <exception>
 #include <cmath>
 
+#include "core/RequestScope.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_GraphicBasic.h"
@@ -18,6 +19,7 @@
 #include "graphics/TS_PaperSizes.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
+#include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicOutput.h"
 #include "layouts/TS_GraphicPortal.h"
@@ -73,6 +75,15 @@ class DrawFinally {
 // ---------------------------------------------------------------- calculation
 
 void TSClass_Graphic::CalcAllDraw(gfx::DeviceContext* CalcDC, bool CalcAfterLoad) {
+  CalcTopLevel(CalcDC, CalcAfterLoad, false);
+}
+
+void TSClass_Graphic::CalcChangedDraw() {
+  TRequestScope::ThrowIfCancelled();
+  CalcTopLevel(nullptr, false, true);
+}
+
+void TSClass_Graphic::CalcTopLevel(gfx::DeviceContext* CalcDC, bool CalcAfterLoad, bool KeepMeasured) {
   gfx::MeasureDC calcContext;
   if (!CalcDC) CalcDC = &calcContext;
   ClearRectUpdNew();
@@ -82,7 +93,11 @@ void TSClass_Graphic::CalcAllDraw(gfx::DeviceContext* CalcDC, bool CalcAfterLoad
     FQ4_PrimaryCalc = wasPrimary;
     SetGRLPagesC();
   });
-  for (TSClass_GraphicElementar* e : DrawTopLevel(GraphicObjects())) e->CalcDraw(CalcDC);
+  for (TSClass_GraphicElementar* e : DrawTopLevel(GraphicObjects())) {
+    if (KeepMeasured)
+      if (const auto* g = dynamic_cast<const TSClass_GraphicGroup*>(e); g && g->MeasuredAsIs(CalcDC)) continue;
+    e->CalcDraw(CalcDC);
+  }
 }
 
 void TSClass_Graphic::CALC_Initialization() {

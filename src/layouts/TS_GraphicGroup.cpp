@@ -35,6 +35,12 @@ uint16_t GroupMemberKind(const TSClass_GraphicElementar* e) {
   return b ? b->Ident() : 0;
 }
 
+// A measuring context of the default kind, on which every calculation gives
+// the same result.
+bool PlainMeasuring(const gfx::DeviceContext* dc) {
+  return dc && typeid(*dc) == typeid(gfx::MeasureDC) && static_cast<const gfx::MeasureDC*>(dc)->MeasuresFonts();
+}
+
 bool GroupRectEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 
 TRect GroupRectUnion(const TRect& a, const TRect& b) {
@@ -824,11 +830,22 @@ void TSClass_GraphicGroup::CalcDraw(gfx::DeviceContext* CalcDC) {
   else
     CalcMembersPlain(CalcDC);
   CalcWorldCoord();
-  if (CalcDC && typeid(*CalcDC) == typeid(gfx::MeasureDC) && static_cast<gfx::MeasureDC*>(CalcDC)->MeasuresFonts()) {
+  // a primary calculation collects failures instead of stopping, so what it
+  // leaves is not known to be complete
+  if (PlainMeasuring(CalcDC) && !InPrimaryCalc()) {
     const TSClass_ScaleParams* p = GetGroupScaleProperties();
     FMeasuredScale = p ? p->Scale() : 0;
+    const IGraphicElementPage* page = GetGraphicPage();
+    FMeasuredPage = page ? page->ActiveGraphPage() : 0;
     FMeasuredEpoch = TakeCalculationEpoch();
   }
+}
+
+bool TSClass_GraphicGroup::MeasuredAsIs(const gfx::DeviceContext* CalcDC) const {
+  if (FMeasuredEpoch == 0 || FMeasuredEpoch != CalculationEpoch() || !PlainMeasuring(CalcDC)) return false;
+  const TSClass_ScaleParams* p = GetGroupScaleProperties();
+  const IGraphicElementPage* page = GetGraphicPage();
+  return (p ? p->Scale() : 0) == FMeasuredScale && (page ? page->ActiveGraphPage() : 0) == FMeasuredPage;
 }
 
 // ----------------------------------------------------------------------------- drawing

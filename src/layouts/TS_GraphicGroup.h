@@ -213,6 +213,10 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar,
 
   // --- calculation and drawing ---
   void CalcDraw(gfx::DeviceContext* CalcDC) override;
+  // Whether a calculation on CalcDC would give what the group holds: its last
+  // complete calculation was on a plain measuring context, at the same scale
+  // and page, and no calculation or change took an epoch since.
+  bool MeasuredAsIs(const gfx::DeviceContext* CalcDC) const;
   bool CheckDraw(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
                  TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) override;
   // The group marks: short grey lines at the corners of the extent.
@@ -248,6 +252,7 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar,
   // calculation on a plain measuring context; epoch 0 while none is known.
   uint64_t FMeasuredEpoch = 0;
   uint32_t FMeasuredScale = 0;
+  int32_t FMeasuredPage = 0;
 };
 
 // Adds the group element and the loaded-object cache to the class registry (once).

@@ -262,6 +262,8 @@ bool TGraphicDocumentOutput::IsQuickViewLayout() const { return doc_.IsQuickView
 
 void TGraphicDocumentOutput::CalcAllDraw() { doc_.CalcAllDraw(); }
 
+void TGraphicDocumentOutput::CalcChangedDraw() { doc_.CalcChangedDraw(); }
+
 void TGraphicDocumentOutput::DrawAll(gfx::DeviceContext& dc, const TWO_System& world,
                                      const TSL_DrawOptions& options) {
   if (TSClass_GraphicObjects* objects = doc_.GraphicObjects())
@@ -421,7 +423,7 @@ std::unique_ptr<gfx::CairoRasterDC> TSClass_GraphicOutput::CreateBitmap(const TR
                                                                         bool DrawNoData, TSL_DestType Destination) {
   if (W <= 0 || H <= 0) throw EStavixError::CreateResFmt(60962, {W, H});
   auto bmp = std::make_unique<gfx::CairoRasterDC>(W, H, kScreenReferenceDpi);
-  doc_.CalcAllDraw();
+  doc_.CalcChangedDraw();
   doc_.SetActivePage(ClampPage(PageNumber));
   const TWO_System world(VisRect.Left, VisRect.Bottom, VisRect.Right, VisRect.Top, 0, H, W, 0, true,
                          FitType::Center);

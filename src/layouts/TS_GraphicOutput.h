@@ -40,6 +40,9 @@ class IPageOutputDocument {
   virtual bool IsQuickViewLayout() const = 0;
   // Calculates the document for drawing (without a device).
   virtual void CalcAllDraw() = 0;
+  // The same before a page image is drawn: what the document knows to be
+  // calculated as it is may be kept.
+  virtual void CalcChangedDraw() { CalcAllDraw(); }
   // Draws every element of the active page through the world system.
   virtual void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions& options) = 0;
   // Draws every element of the active page into the export group (the DXF
@@ -76,6 +79,7 @@ class TGraphicDocumentOutput final : public IPageOutputDocument {
   uint8_t ActLayer() const override;
   bool IsQuickViewLayout() const override;
   void CalcAllDraw() override;
+  void CalcChangedDraw() override;
   void DrawAll(gfx::DeviceContext& dc, const TWO_System& world, const TSL_DrawOptions& options) override;
   void DrawAllToExport(gfx::DeviceContext& dc, IGrfExpGroup& root, const TWO_System& world,
                        const TSL_DrawOptions& options) override;

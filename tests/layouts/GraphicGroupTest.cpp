@@ -2,15 +2,22 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "LayoutTestElements.h"
 #include "QueryTestSupport.h"
+#include "core/RequestScope.h"
+#include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "graphics/GfxMeasure.h"
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_LinkMapItems.h"
 #include "graphics/TS_ScaleParams.h"
@@ -324,6 +331,47 @@ TEST_F(GraphicGroupTest, FramesCalculateTheMasterBeforeTheColumnsAfterIt) {
   doc_->CalcAllDraw(nullptr, false);
   EXPECT_EQ(log->CalcCount, 2);
   EXPECT_EQ(well->CalcCount, 2);
+}
+
+// Before a page image is drawn, a frame that its data calculated and that
+// nothing changed since keeps what it holds; any calculation or change, a
+// primary calculation, another page or a stopped request calculates again.
+TEST_F(GraphicGroupTest, TheImagePassKeepsAFrameCalculatedSinceItsLastChange) {
+  group_->Basic()->SetIdent(SLOT_SObjectFrame);
+  GroupTestColumn* log = AddColumn(SLOT_EDinCol, 10);
+  GroupTestColumn* well = AddColumn(SLOT_EAusbau, 20);
+  const auto counts = [&] { return std::pair{log->CalcCount, well->CalcCount}; };
+  group_->CalcDrawDC();
+  const auto once = counts();
+  doc_->CalcChangedDraw();
+  EXPECT_EQ(counts(), once);
+  // any change takes an epoch
+  TakeCalculationEpoch();
+  doc_->CalcChangedDraw();
+  EXPECT_EQ(counts(), (std::pair{once.first + 1, once.second + 1}));
+  // the calculation of every element never keeps anything
+  doc_->CalcAllDraw();
+  EXPECT_EQ(counts(), (std::pair{once.first + 2, once.second + 2}));
+  // what the primary calculation leaves (failures collected) is not kept
+  doc_->CalcAllDraw(nullptr, true);
+  doc_->CalcChangedDraw();
+  EXPECT_EQ(counts(), (std::pair{once.first + 4, once.second + 4}));
+  // a frame calculated on a drawing device is not kept either
+  gfx::MeasureDC boxes(gfx::TextMeasure::FixedAdvance);
+  group_->CalcDraw(&boxes);
+  doc_->CalcChangedDraw();
+  EXPECT_EQ(counts(), (std::pair{once.first + 6, once.second + 6}));
+  // a stopped request stops before the calculation
+  auto flag = std::make_shared<std::atomic<bool>>(true);
+  {
+    TRequestScope request(TRequestScope::TClock::now() + std::chrono::hours(1), flag);
+    try {
+      doc_->CalcChangedDraw();
+      ADD_FAILURE() << "no stop";
+    } catch (const EStavixError& e) {
+      EXPECT_EQ(e.SDError(), 61171);
+    }
+  }
 }
 
 TEST_F(GraphicGroupTest, ParentUpdateAlignsColumnsOutsideThePrimaryCalculationOnly) {
