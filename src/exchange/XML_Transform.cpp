@@ -455,14 +455,18 @@ bool TSClass_XML_Node::GenerateTable(const TCallParam& param) {
   TSClass_XML_Document* document = Document();
   TSClass_Table* table = document->LocObj->TABLES_FindTable(TransformItem()->Table()->SourceTable());
   if (!table) return false;
+  // The record ids of an object table are its stored RECID values: the
+  // generated nodes (and the generator condition) see them as values of the
+  // field. An external table keeps its columns as read.
+  if (TransformItem()->Table()->SourceTableType() == TSourceTableType::stt_StavixTable)
+    table->TableData()->RecordIDs_ToValues(table->FieldDefs()->FindFieldIndex(u"RECID"));
   StavixPtr<TS_Stavix> reduced;
   const String condition = TransformItem()->Table()->GeneratorCondition();
   if (!condition.empty()) {
     reduced = table->CreateCopy();
     auto* copy = static_cast<TSClass_Table*>(reduced.get());
+    // The selection keeps the matching records only.
     copy->TableData()->MakeSelection(*copy->FieldDefs(), condition, u"%", u"_");
-    for (int i = copy->RecordCount() - 1; i >= 0; --i)
-      if (!copy->GetRecord(i)->RecordSelected) copy->DeleteRecord(i);
     table = copy;
   }
   if (table->RecordCount() == 0) return false;
