@@ -55,6 +55,21 @@ bool ParseReal(const String& text, double& value) {
 double Round2(double v) { return std::round(v * 100.0) / 100.0; }
 
 
+// Gives the layer variables back as a generator found them: the generator
+// sets them for each layer it generates, and the nodes transformed after it
+// (the attributes of the enclosing layer among them) see their own values.
+class TLayerVarsKeeper {
+ public:
+  explicit TLayerVarsKeeper(TLTO_CalculatedLocTypeVars& vars) : vars_(vars), saved_(vars.Items) {}
+  ~TLayerVarsKeeper() { vars_.Items = std::move(saved_); }
+  TLayerVarsKeeper(const TLayerVarsKeeper&) = delete;
+  TLayerVarsKeeper& operator=(const TLayerVarsKeeper&) = delete;
+
+ private:
+  TLTO_CalculatedLocTypeVars& vars_;
+  std::vector<TLTO_CalculatedLocTypeVar> saved_;
+};
+
 StavixPtr<TSClass_XML_Node> CopyOfNode(const TSClass_XML_Node& node) {
   StavixPtr<TS_Stavix> c = node.CreateCopy();
   auto* n = static_cast<TSClass_XML_Node*>(c.release());
@@ -696,6 +711,7 @@ void TSClass_XML_Node::GenerateOverLayerTable(TSClass_Table& table, const TCallP
   }
   TLTO_CalculatedLocTypeVars local;
   TLTO_CalculatedLocTypeVars* vars = param.CalcVars ? param.CalcVars : &local;
+  const TLayerVarsKeeper keep(*vars);
   for (TSClass_Record* r : layers) {
     double top = 0, bottom = 0;
     obj->LAYERS_GetLayerBegEnd(table, *r, top, bottom);
@@ -743,6 +759,7 @@ void TSClass_XML_Node::Gen_SubLayers(const TCallParam& param) {
   const double elevation = obj->GENDATA_GetElevation();
   TLTO_CalculatedLocTypeVars local;
   TLTO_CalculatedLocTypeVars* vars = param.CalcVars ? param.CalcVars : &local;
+  const TLayerVarsKeeper keep(*vars);
   for (TSClass_Record* r : components) {
     double top = 0, bottom = 0;
     obj->LAYERS_GetLayerBegEnd(table, *r, top, bottom);
