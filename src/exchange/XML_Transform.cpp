@@ -468,15 +468,21 @@ void TSClass_XML_Node::TransformSubStructures(const TCallParam& param) {
 
 bool TSClass_XML_Node::GenerateTable(const TCallParam& param) {
   TSClass_XML_Document* document = Document();
-  TSClass_Table* table = document->LocObj->TABLES_FindTable(TransformItem()->Table()->SourceTable());
+  const TSClass_XML_TransformItem_Table* settings = TransformItem()->Table();
+  TSClass_Table* table = document->LocObj->TABLES_FindTable(settings->SourceTable());
+  // An external table read for the run is a data table of the object whose
+  // structure the object type does not know (the shared definitions are not
+  // changed for one run).
+  if (!table && settings->SourceTableType() == TSourceTableType::stt_ExternalTable)
+    table = document->LocObj->DataTables()->FindTableByDescriptor(settings->SourceTable());
   if (!table) return false;
   // The record ids of an object table are its stored RECID values: the
   // generated nodes (and the generator condition) see them as values of the
   // field. An external table keeps its columns as read.
-  if (TransformItem()->Table()->SourceTableType() == TSourceTableType::stt_StavixTable)
+  if (settings->SourceTableType() == TSourceTableType::stt_StavixTable)
     table->TableData()->RecordIDs_ToValues(table->FieldDefs()->FindFieldIndex(u"RECID"));
   StavixPtr<TS_Stavix> reduced;
-  const String condition = TransformItem()->Table()->GeneratorCondition();
+  const String condition = settings->GeneratorCondition();
   if (!condition.empty()) {
     reduced = table->CreateCopy();
     auto* copy = static_cast<TSClass_Table*>(reduced.get());
@@ -485,7 +491,7 @@ bool TSClass_XML_Node::GenerateTable(const TCallParam& param) {
     table = copy;
   }
   if (table->RecordCount() == 0) return false;
-  if (TransformItem()->Table()->GeneratorType() == TGeneratorType::gt_multiplyMyself)
+  if (settings->GeneratorType() == TGeneratorType::gt_multiplyMyself)
     MultiplyNode(*table, param, true);
   else
     MultiplySubNodes(*table, param);

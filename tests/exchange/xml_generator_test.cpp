@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "core/StavixMessages.h"
+#include "database/SDO_Driver.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableDescription.h"
+#include "projectstore/PJO_Database.h"
 #include "xml_fixture.h"
 
 namespace stavix {
@@ -81,6 +83,37 @@ TEST_F(XmlGenerators, TableNodesSeeTheRecordIdsAsValues) {
   EXPECT_EQ(Run(std::move(o)),
             "root[layer id=5 soil=U,layer id=9 soil=S,layer id=12 soil=G,picked soil=S,"
             "layers[id '5',id '9',id '12']]");
+}
+
+// An external table of the project database: the rows of the object, read
+// with the project and location as bound values.
+TEST_F(XmlGenerators, TableNodesGenerateOverTheObjectsRowsOfAnExternalTable) {
+  const std::string file = (dir_ / "project.db").string();
+  {
+    auto c = SDO_OpenSQLiteConnection(FromUtf8(file), false);
+    c->ExecuteDirect(u"CREATE TABLE EXTVALUES (PRJ_ID TEXT, LOCID INTEGER, KIND TEXT)");
+    c->ExecuteDirect(u"INSERT INTO EXTVALUES VALUES ('PRJ001', 7, 'a'), ('PRJ001', 8, 'x'), ('PRJ002', 7, 'y'), "
+                     u"('PRJ001', 7, 'b')");
+  }
+  TPJO_Database database(TSDO_DataBaseType::FDC_DataBase, u"Ext");
+  database.SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(file), String(), true);
+  NewTemplate(u"root");
+  for (const char16_t* table : {u"EXTVALUES", u"NOSUCH"}) {
+    auto* ext = AddNode(Root(), u"ext", TTransformItemType::Transform_Table);
+    ext->TransformItem()->Table()->SetSourceTableType(TSourceTableType::stt_ExternalTable);
+    ext->TransformItem()->Table()->SetSourceTable(table);
+    ext->TransformItem()->Table()->SetGeneratorType(TGeneratorType::gt_multiplyMyself);
+    ext->SetNodeText(table);
+    AddMacroAttribute(ext, u"kind", u"$KIND$");
+  }
+  StavixPtr<TS_Stavix> c = doc_->CreateCopy();
+  StavixPtr<TSClass_XML_Document> copy(static_cast<TSClass_XML_Document*>(c.release()));
+  copy->LocObj = MakeBorehole();
+  copy->Database = &database;
+  copy->PrepareWithDefinitions(false);
+  EXPECT_EQ(copy->ExternalTableNames, StringList{u"EXTVALUES"});
+  copy->RunTransformation();
+  EXPECT_EQ(test::DumpXml(copy->WriteXML()), "root[ext kind=a 'EXTVALUES',ext kind=b 'EXTVALUES',ext kind= 'NOSUCH']");
 }
 
 // ------------------------------------------------------------------ layer generator
