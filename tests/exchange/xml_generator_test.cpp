@@ -223,5 +223,23 @@ TEST_F(XmlGenerators, CasingCopiesStandAtTheirPlaceOverThePiezometersTable) {
             "piezo tour=3[head 'h',casing pipe=y1,tail 't'],end 'e']");
 }
 
+// ------------------------------------------------------------------ SEP3 lithology
+
+// Secondary components without a main one have no shares: the node shows the
+// internal error and the rest of the layer is still produced.
+TEST_F(XmlGenerators, Sep3LithologyWithoutAMainComponentShowsTheInternalError) {
+  auto o = MakeObject(u"ABDBSEP3");
+  AddRecord(*o, u"BHHEAD", {{u"SHORTNAME", u"B1"}});
+  AddRecord(*o, u"BHLAYERS", {{u"PETRO", u"u,t"}, {u"SOIL", u"U"}});
+  NewTemplate(u"root");
+  auto* layer = AddNode(Root(), u"layer", TTransformItemType::Transform_Table);
+  layer->TransformItem()->Table()->SetSourceTable(u"BHLAYERS");
+  layer->TransformItem()->Table()->SetGeneratorType(TGeneratorType::gt_multiplyMyself);
+  AddNode(layer, u"c", TTransformItemType::Transform_LithoSEP3);
+  AddNode(layer, u"soil", TTransformItemType::Transform_Macro)->TransformItem()->Macro()->SetMacroText(u"$SOIL$");
+  EXPECT_EQ(Run(std::move(o)),
+            "root[layer[c 'invalid inputdata: (internal Error: 5253/210111    AN=2AH=0) ',soil 'U']]");
+}
+
 }  // namespace
 }  // namespace stavix
