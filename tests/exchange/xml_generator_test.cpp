@@ -1,10 +1,16 @@
 // The node generators of an XML export template over tables built in code:
-// a table node sees the record ids as values, the layer generator over a
-// layer table and over the interval tables of layer versions, the sub-layer
-// generator inside a layer and the casing generator inside a piezometer.
+// a table node sees the record ids as values and generates over an external
+// table of the project database, the layer generator over a layer table and
+// over the interval tables of layer versions, the sub-layer generator inside
+// a layer, the casing generator inside a piezometer and the SEP3 lithology's
+// internal error.
 #include <gtest/gtest.h>
 
-#include "core/StavixMessages.h"
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "database/SDO_Driver.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableDescription.h"
