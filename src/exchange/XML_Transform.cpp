@@ -55,6 +55,21 @@ bool ParseReal(const String& text, double& value) {
 double Round2(double v) { return std::round(v * 100.0) / 100.0; }
 
 
+// Gives the layer variables back as a generator found them: the generator
+// sets them for each layer it generates, and the nodes transformed after it
+// (the attributes of the enclosing layer among them) see their own values.
+class TLayerVarsKeeper {
+ public:
+  explicit TLayerVarsKeeper(TLTO_CalculatedLocTypeVars& vars) : vars_(vars), saved_(vars.Items) {}
+  ~TLayerVarsKeeper() { vars_.Items = std::move(saved_); }
+  TLayerVarsKeeper(const TLayerVarsKeeper&) = delete;
+  TLayerVarsKeeper& operator=(const TLayerVarsKeeper&) = delete;
+
+ private:
+  TLTO_CalculatedLocTypeVars& vars_;
+  std::vector<TLTO_CalculatedLocTypeVar> saved_;
+};
+
 StavixPtr<TSClass_XML_Node> CopyOfNode(const TSClass_XML_Node& node) {
   StavixPtr<TS_Stavix> c = node.CreateCopy();
   auto* n = static_cast<TSClass_XML_Node*>(c.release());
@@ -453,20 +468,30 @@ void TSClass_XML_Node::TransformSubStructures(const TCallParam& param) {
 
 bool TSClass_XML_Node::GenerateTable(const TCallParam& param) {
   TSClass_XML_Document* document = Document();
-  TSClass_Table* table = document->LocObj->TABLES_FindTable(TransformItem()->Table()->SourceTable());
+  const TSClass_XML_TransformItem_Table* settings = TransformItem()->Table();
+  TSClass_Table* table = document->LocObj->TABLES_FindTable(settings->SourceTable());
+  // An external table read for the run is a data table of the object whose
+  // structure the object type does not know (the shared definitions are not
+  // changed for one run).
+  if (!table && settings->SourceTableType() == TSourceTableType::stt_ExternalTable)
+    table = document->LocObj->DataTables()->FindTableByDescriptor(settings->SourceTable());
   if (!table) return false;
+  // The record ids of an object table are its stored RECID values: the
+  // generated nodes (and the generator condition) see them as values of the
+  // field. An external table keeps its columns as read.
+  if (settings->SourceTableType() == TSourceTableType::stt_StavixTable)
+    table->TableData()->RecordIDs_ToValues(table->FieldDefs()->FindFieldIndex(u"RECID"));
   StavixPtr<TS_Stavix> reduced;
-  const String condition = TransformItem()->Table()->GeneratorCondition();
+  const String condition = settings->GeneratorCondition();
   if (!condition.empty()) {
     reduced = table->CreateCopy();
     auto* copy = static_cast<TSClass_Table*>(reduced.get());
+    // The selection keeps the matching records only.
     copy->TableData()->MakeSelection(*copy->FieldDefs(), condition, u"%", u"_");
-    for (int i = copy->RecordCount() - 1; i >= 0; --i)
-      if (!copy->GetRecord(i)->RecordSelected) copy->DeleteRecord(i);
     table = copy;
   }
   if (table->RecordCount() == 0) return false;
-  if (TransformItem()->Table()->GeneratorType() == TGeneratorType::gt_multiplyMyself)
+  if (settings->GeneratorType() == TGeneratorType::gt_multiplyMyself)
     MultiplyNode(*table, param, true);
   else
     MultiplySubNodes(*table, param);
@@ -692,6 +717,7 @@ void TSClass_XML_Node::GenerateOverLayerTable(TSClass_Table& table, const TCallP
   }
   TLTO_CalculatedLocTypeVars local;
   TLTO_CalculatedLocTypeVars* vars = param.CalcVars ? param.CalcVars : &local;
+  const TLayerVarsKeeper keep(*vars);
   for (TSClass_Record* r : layers) {
     double top = 0, bottom = 0;
     obj->LAYERS_GetLayerBegEnd(table, *r, top, bottom);
@@ -739,6 +765,7 @@ void TSClass_XML_Node::Gen_SubLayers(const TCallParam& param) {
   const double elevation = obj->GENDATA_GetElevation();
   TLTO_CalculatedLocTypeVars local;
   TLTO_CalculatedLocTypeVars* vars = param.CalcVars ? param.CalcVars : &local;
+  const TLayerVarsKeeper keep(*vars);
   for (TSClass_Record* r : components) {
     double top = 0, bottom = 0;
     obj->LAYERS_GetLayerBegEnd(table, *r, top, bottom);

@@ -13,6 +13,7 @@
 
 #include "core/StavixIOUtils.h"
 #include "core/TS_StringList.h"
+#include "dictionaries/DictionaryFormulaServices.h"
 #include "exchange/TS_Exchange.h"
 #include "exchange/XML_Templates.h"
 #include "model/TS_FieldDef.h"
@@ -80,6 +81,8 @@ class XmlFixture : public Sep3Fixture {
     CodeFixture::SetUp();
     AddExchangeClasses();
     AddObjectsClasses();
+    // generator conditions select records through the record conditions
+    RegisterDictionaryFormulaServices();
     // main components of type 1 (option 2), secondary of type 2 (option 7)
     petro_ = AddSep3(u"S3PETRO", u",-()", {{1, u"PetH_", 2}, {2, u"PetN_", 7}, {3, u"PetN_dif", 0}},
                      {{u"S", u"Sand", u"S", {1}, {}, {}},

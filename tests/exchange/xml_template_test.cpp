@@ -234,7 +234,7 @@ TEST_F(XmlTemplates, TableNodesMultiplyThemselvesOrTheirChildrenInRecordOrder) {
   auto* none = AddNode(Root(), u"none", TTransformItemType::Transform_Table);
   none->TransformItem()->Table()->SetSourceTable(u"BHLAYERS");
   none->TransformItem()->Table()->SetGeneratorType(TGeneratorType::gt_multiplyMyself);
-  none->TransformItem()->Table()->SetGeneratorCondition(u"SOIL=X%");
+  none->TransformItem()->Table()->SetGeneratorCondition(u"$SOIL$ LIKE 'X%'");
   none->SetNodeText(u"static");
   AddMacroAttribute(none, u"soil", u"$SOIL$")->SetContent(u"template");
   EXPECT_EQ(Run(std::move(o)),

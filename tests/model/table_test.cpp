@@ -93,6 +93,24 @@ TEST_F(TableTest, FreeRecordIdAndLayerIds) {
   EXPECT_EQ(d->LAYER_GetFreeLayerCntr(9, 5, 6), 0);
 }
 
+// The tracked ids become the field's values; the change tracking, the other
+// fields and a field index outside the structure are left alone.
+TEST_F(TableTest, RecordIdsBecomeValuesOfAField) {
+  Add(7, {{2, u"a"}});
+  Add(3, {{1, u"99"}, {2, u"b"}});
+  Add(12, {});
+  TSClass_TableData* d = table->TableData();
+  d->RecordIDs_Create();
+  d->RecordIDs_ToValues(1);
+  EXPECT_EQ(Column(1), (std::vector<String>{u"7", u"3", u"12"}));
+  EXPECT_EQ(Column(2), (std::vector<String>{u"a", u"b", u""}));
+  EXPECT_EQ(table->GetRecord(2)->GetValueInt(1), 12);
+  EXPECT_FALSE(d->RecordIDs_HasDelUpdIns());
+  EXPECT_FALSE(d->WasUpdateC);
+  d->RecordIDs_ToValues(-1);
+  EXPECT_EQ(Column(1), (std::vector<String>{u"7", u"3", u"12"}));
+}
+
 TEST_F(TableTest, FirstLastAddressing) {
   for (int i = 0; i < 10; ++i) Add(i + 1, {});
   struct Case {
