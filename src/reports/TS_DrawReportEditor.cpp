@@ -13,7 +13,10 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_StavixTree.h"
 #include "graphics/TS_GraphicElementarData.h"
+#include "graphics/TS_SLConditionLinks.h"
+#include "graphics/TS_SLLink.h"
 #include "measurements/TS_MeasurementDataType.h"
+#include "measurements/TS_MeasurementDataTypes.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/TS_MeasurementInvTypes.h"
 #include "measurements/TS_MeasurementParameterGroup.h"
@@ -29,7 +32,10 @@
 #include "reports/TS_ListComparison.h"
 #include "reports/TS_PlausiCalculator.h"
 #include "reports/TS_Report.h"
+#include "reports/TS_ReportCols.h"
 #include "reports/TS_ReportDataSource.h"
+#include "reports/TS_ReportLabor.h"
+#include "reports/TS_ReportStat.h"
 
 namespace stavix {
 
@@ -296,14 +302,10 @@ void ReportParameters(const TSClass_DrawReport& element, const TSClass_Report& r
   }
   const int invKind = element.GetDataSourceInvType();
   const TLTO_BuildFieldListOptions inventory = Opt(lbtvo_AddInvTables) | tableOptions;
-  const TSClass_MeasurementDescription* description = element.INFO_GetINV();
   if (report.IsListComparison()) {
     InventoryParameters(element, tree, invKind, inventory, false);
-    TS_Stavix* lc = report.ListComparison();
-    const TSClass_ListComparison* list = lc ? lc->As<TSClass_ListComparison>() : nullptr;
-    const TSClass_MeasurementDataType* type =
-        list && list->Base() && description ? description->FindDataType(list->Base()->DataType()) : nullptr;
-    if (type) type->BuildParameters(tree, nullptr, String(), 0);
+    if (TS_Stavix* lc = report.ListComparison())
+      if (const auto* list = lc->As<TSClass_ListComparison>()) list->BuildListComparisonParameters(tree);
   } else if (report.IsReportStatistic()) {
     if (element.IsMergeAllMFrameObjectsStatistic()) {
       // merged over the frame: no table of one object
@@ -312,10 +314,17 @@ void ReportParameters(const TSClass_DrawReport& element, const TSClass_Report& r
     } else {
       element.AddFinalDescParameters(tree, tableOptions, addStammOverMes, appendStammTabDesc);
     }
-    if (description) description->GUI_COMPLEX_BuildParameters(tree, nullptr, String(), String(), 0);
+    if (TS_Stavix* s = report.ReportStat())
+      if (const auto* stat = s->As<TSClass_ReportStat>()) stat->BuildReportStatParameters(tree);
   } else if (report.IsLaborReport()) {
+    // the text lines of the row definition get none of these
     if (!laborLineText) {
       InventoryParameters(element, tree, invKind, inventory, true);
+      if (TS_Stavix* l = report.ReportLabor())
+        if (const auto* labor = l->As<TSClass_ReportLabor>()) labor->AddLaborParameters(tree);
+      // the comparison lists the report resolves its list values from
+      if (const TSClass_MeasurementDescription* system = GetSystemMeasurementDescription())
+        if (const TSClass_MeasurementDataTypes* types = system->GetDataTypes()) types->COMPLISTS_BuildParameters(tree);
     }
   } else if (report.IsPlausiReport()) {
     InventoryParameters(element, tree, invKind, inventory, false);
@@ -368,16 +377,21 @@ bool TSClass_DrawReport::BuildParameterTree(TS_Stavix* propStavix, uint8_t propI
       AddFinalDescParameters(tree, 0, false, true);
   } else if (OwnerIs(propStavix, 165)) {
     // the texts of the report: every parameter and the row number
+    const bool laborLineText = propStavix->ParentStavix && propStavix->ParentStavix->Is<TSClass_ReportLaborLineText>();
     ReportParameters(*this, *report, tree, Opt(lbtvo_AddHeadTablesForPRBAndFil) | Opt(lbtvo_AddTableLocvars), true,
-                     true, false);
+                     true, laborLineText);
     TSClass_StavixTreeNode* calculated = tree.AddNameDescriptorNode(nullptr, 3308, nullptr, 46, u"CALCPARS");
     tree.AddNameDescriptorNode(calculated, 4662, nullptr, kImageParameter, u"%ROWNUMBER");
   } else if (OwnerIs(propStavix, 497) || OwnerIs(propStavix, 998)) {
     reportParameters();
     PORTAL_AddPortalInformation(tree, 1);
-  } else if (OwnerIs(propStavix, 521)) {
+  } else if (const auto* getReport = propStavix->As<TSClass_SLGetPortalReport>()) {
+    // the first property names the layout list, the others a report of it
     reportParameters();
-    if (propId == 1) PORTAL_AddPortalInformation(tree, 1);
+    if (propId == 1)
+      PORTAL_AddPortalInformation(tree, 2);
+    else
+      getReport->AddReportNames(tree);
   } else if (OwnerIs(propStavix, 610) || OwnerIs(propStavix, 494) || OwnerIs(propStavix, 522)) {
     // the location variables of the object type, and the report's parameters
     if (object && object->ObjectTypeDefinitions())
@@ -386,8 +400,18 @@ bool TSClass_DrawReport::BuildParameterTree(TS_Stavix* propStavix, uint8_t propI
     reportParameters();
   } else if (OwnerIs(propStavix, 496)) {
     PORTAL_AddLayoutQueryNames(*propStavix, tree);
-  } else if (OwnerIs(propStavix, 371) || OwnerIs(propStavix, 572) || OwnerIs(propStavix, 584) ||
-             OwnerIs(propStavix, 498) || OwnerIs(propStavix, 862)) {
+  } else if (const auto* design = propStavix->As<TSClass_SReportCellDesign>()) {
+    // a result condition tests the cell's own text, the others the record
+    if (design->CellConditionType() == tcd_resultcondition)
+      design->BuildCellTextParameters(tree);
+    else
+      reportParameters();
+  } else if (const auto* link = propStavix->As<TSClass_SLConditionLink>()) {
+    if (link->ConditionLinkType() == tcl_recordcondition)
+      reportParameters();
+    else
+      link->BuildCellTextParameters(tree);
+  } else if (OwnerIs(propStavix, 584) || OwnerIs(propStavix, 498) || OwnerIs(propStavix, 862)) {
     reportParameters();
   } else if (OwnerIs(propStavix, 354)) {
     // a list-comparison parameter: numeric fields of the data type
