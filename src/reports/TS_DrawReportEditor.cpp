@@ -89,7 +89,8 @@ void AddTablesOfType(const TSClass_StavixObject& object, int tableType, std::vec
 void AddComplexDataTypes(const TSClass_MeasurementDescription* description, std::vector<String>& list) {
   if (!description) return;
   std::vector<std::pair<String, TSClass_MeasurementDataType*>> types;
-  description->GUI_BuildDataTypesList({}, types, {TDataTypeListOption::datatlopt_ComplexDataTypes});
+  // an empty inventory type stands for all of them
+  description->GUI_BuildDataTypesList({String()}, types, {TDataTypeListOption::datatlopt_ComplexDataTypes});
   for (const auto& [caption, type] : types) TS_Stavix::TabList_AddListItem(list, caption, kImageDataTypes);
 }
 
