@@ -27,6 +27,7 @@
 #include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
 #include "queries/TS_SQQueries.h"
+#include "queries/SQTableLookup.h"
 #include "queries/TS_Selector.h"
 #include "reports/TS_DrawReport.h"
 #include "reports/TS_ListComparison.h"
@@ -57,12 +58,6 @@ bool OwnerIs(const TS_Stavix* owner, uint16_t classId) {
 }
 
 TLTO_BuildFieldListOptions Opt(int option) { return TLTO_BuildFieldListOptions(1u << option); }
-
-// The query a query report reads: the name after "-> ", else the descriptor.
-String ReportQueryName(const TSClass_Report& report) {
-  const String desc = report.DataSourceDesc();
-  return desc.starts_with(u"-> ") ? Ext_Str::Trim(StringView(desc).substr(3)) : desc;
-}
 
 // The structures of the object's type with the structure type, in the order
 // of the definitions.
@@ -298,7 +293,7 @@ void ReportParameters(const TSClass_DrawReport& element, const TSClass_Report& r
                       TLTO_BuildFieldListOptions tableOptions, bool addStammOverMes, bool appendStammTabDesc,
                       bool laborLineText) {
   if (report.IsReportQuery()) {
-    element.AddQueryTemplateStructures(ReportQueryName(report), tree, 0);
+    element.AddQueryTemplateStructures(report.DataSourceDesc(), tree, 0);
     return;
   }
   const int invKind = element.GetDataSourceInvType();
@@ -351,8 +346,12 @@ bool TSClass_DrawReport::BuildParameterTree(TS_Stavix* propStavix, uint8_t propI
   const bool mess = source && source->HasMessReportDesc();
   const int invKind = GetDataSourceInvType();
   const auto reportParameters = [&] { ReportParameters(*this, *report, tree, 0, false, false, false); };
+  // the measurement data-type tables of a query template, their fields
+  // named by data type and parameter
+  const TLTO_BuildFieldListOptions dataTypeTables = Opt(lbtvo_DatTypeTabsOnly) | Opt(lbtvo_AppendDatTypeDesc);
   const auto templateStructures = [&](TLTO_BuildFieldListOptions options) {
-    AddQueryTemplateStructures(ReportQueryName(*report), tree, options);
+    // the frame query the data source names ("-> " and its name)
+    AddQueryTemplateStructures(report->DataSourceDesc(), tree, options);
   };
 
   if (OwnerIs(propStavix, 726)) {
@@ -417,7 +416,7 @@ bool TSClass_DrawReport::BuildParameterTree(TS_Stavix* propStavix, uint8_t propI
   } else if (OwnerIs(propStavix, 354)) {
     // a list-comparison parameter: numeric fields of the data type
     if (query) {
-      templateStructures(Opt(lbtvo_NumberFieldsOnly) | Opt(lbtvo_AppendDatTypeDesc));
+      templateStructures(dataTypeTables | Opt(lbtvo_NumberFieldsOnly));
     } else if (const TSClass_MeasurementDescription* description = INFO_GetINV()) {
       TS_Stavix* lc = report->ListComparison();
       const TSClass_ListComparison* list = lc ? lc->As<TSClass_ListComparison>() : nullptr;
@@ -433,14 +432,14 @@ bool TSClass_DrawReport::BuildParameterTree(TS_Stavix* propStavix, uint8_t propI
       else
         AddFinalDescParameters(tree, 0, false, false);
     } else if (query) {
-      templateStructures(Opt(lbtvo_NumberFieldsOnly) | Opt(lbtvo_AppendDatTypeDesc));
+      templateStructures(dataTypeTables | Opt(lbtvo_NumberFieldsOnly));
     } else {
       InventoryParameters(*this, tree, invKind, 0, true);
     }
   } else if (OwnerIs(propStavix, 505)) {
     // a laboratory parameter line
     if (query)
-      templateStructures(Opt(lbtvo_AppendDatTypeDesc));
+      templateStructures(dataTypeTables);
     else
       InventoryParameters(*this, tree, invKind, Opt(lbtvo_AddMesswerteHeader), true);
   } else if (OwnerIs(propStavix, 431)) {
