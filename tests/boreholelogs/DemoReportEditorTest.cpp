@@ -26,10 +26,14 @@
 #include "graphics/TS_GraphicBasic.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_ObjectFrame.h"
+#include "layouts/TS_SObjectFrame.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
+#include "queries/TS_SQQueries.h"
+#include "queries/TS_SQSingleQuery.h"
+#include "queries/TS_SQTables.h"
 #include "reports/TS_DrawReport.h"
 #include "reports/TS_GraphicDrawReport.h"
 #include "reports/TS_ListComparison.h"
@@ -349,6 +353,58 @@ TEST_F(DemoReportEditorTest, TheTextOfALaboratoryReport) {
                                std::string("%MESPARAMVALUE"), ToUtf8(GetMessage(4070)), std::string("[%ROWNUMBER]")})
     EXPECT_NE(At(texts, p), -1) << p << "\n" << ::testing::PrintToString(texts);
   EXPECT_EQ(At(texts, "[%MESPARAMMID]"), -1);
+}
+
+// Reports over a frame query offer the query's tables: a statistics report
+// over the query (no inventory report) its numeric fields, otherwise the
+// statistics, list-comparison and laboratory settings only the fields of its
+// measurement data-type tables, named by data type.
+TEST_F(DemoReportEditorTest, ReportsOverAFrameQueryOfferItsTables) {
+  auto* frame = dynamic_cast<TSClass_SObjectFrame*>(reports_[0]->GetGroup());
+  ASSERT_NE(frame, nullptr);
+  TSClass_SQSingleQuery* query = frame->FrameQueries()->AddQuery();
+  query->SetName(u"Water");
+  query->SetQueryType(TSQ_SingleQueryType::sqsqt_UserTemplate);
+  query->Tables()->AddTable(u"STAVIX_LOC_BHLAYERS");
+  query->Tables()->AddTable(u"STAVIX_MES_W01TAB01");
+  TSClass_DrawReport& basic = *reports_[0];
+  TSClass_DrawReport& stat = *reports_[1];
+  basic.GetReport()->ReportDataSource()->SetDataSource(u"-> Water");
+  stat.GetReport()->ReportDataSource()->SetDataSource(u"-> Water");
+  ASSERT_TRUE(stat.GetReport()->ReportDataSource()->IsReportBaseAndQueryStatistic());
+  std::vector<StavixPtr<TS_Stavix>> owners;
+  const auto byId = [&](uint16_t id) {
+    owners.push_back(TS_Stavix::CreateRoot(*GetStavixClass(id)));
+    return owners.back().get();
+  };
+  const std::string depth = "[DEPTH]", soil = "[SOIL]", ph = "pH value [PH]", typedPh = "[W01:PH]",
+                    layers = "[STAVIX_LOC_BHLAYERS]", water = "[STAVIX_MES_W01TAB01]";
+  struct Case {
+    const char* name;
+    TSClass_DrawReport* element;
+    TS_Stavix* owner;
+    std::vector<std::string> present, absent;
+  };
+  const std::vector<Case> cases = {
+      {"column text", &basic, basic.GetReport()->ReportCols()->Col(0)->TextParams(),
+       {layers, depth, soil, water, ph, "[%ROWNUMBER]"}, {typedPh}},
+      {"table selection", &basic, byId(338), {layers, soil, water, ph}, {typedPh}},
+      {"selector", &basic, byId(339), {layers, soil, water, ph}, {typedPh}},
+      {"statistics parameter", &basic, byId(359), {water, typedPh}, {layers, depth, "[SMPNAME]", "W01:SMPNAME"}},
+      {"list-comparison parameter", &basic, byId(354), {water, typedPh}, {layers, depth, "SMPNAME"}},
+      {"laboratory parameter line", &basic, byId(505), {water, typedPh, "W01:SMPNAME"}, {layers, depth, soil}},
+      {"statistics parameter of a statistics over the query", &stat, byId(359), {layers, depth, water, ph},
+       {soil, "[SMPNAME]", typedPh}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+    String hint;
+    EXPECT_TRUE(c.element->BuildParameterTree(c.owner, 1, hint, *tree));
+    const std::vector<std::string> texts = TreeTexts(*tree);
+    for (const std::string& p : c.present) EXPECT_NE(At(texts, p), -1) << p << "\n" << ::testing::PrintToString(texts);
+    for (const std::string& a : c.absent) EXPECT_EQ(At(texts, a), -1) << a << "\n" << ::testing::PrintToString(texts);
+  }
 }
 
 }  // namespace

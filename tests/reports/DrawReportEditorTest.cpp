@@ -1,8 +1,9 @@
 // The macro parameter trees the report element offers its editor, by the
 // kind of its report and the object whose property is edited: the result
-// fields of statistics, list comparisons and laboratory reports with the
-// comparison lists, the cell text of conditional designs and links, and the
-// layout lists, reports, queries and quick-view classes of link targets.
+// fields of statistics, list comparisons, laboratory reports (with the
+// comparison lists) and plausibility reports, the cell text of conditional
+// designs and links, and the layout lists, reports, queries and quick-view
+// classes of link targets.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,11 +32,13 @@
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
 #include "measurements/TS_MesUnits.h"
+#include "measurements/TS_Plausibility.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_SystemStructures.h"
 #include "objects/TS_StavixObject.h"
 #include "reports/TS_DrawReport.h"
 #include "reports/TS_ListComparison.h"
+#include "reports/TS_PlausiCalculator.h"
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportCols.h"
 #include "reports/TS_ReportLabor.h"
@@ -118,6 +121,10 @@ class DrawReportEditorTest : public ::testing::Test {
     report->SetCalcReportType(kind);
     if (kind == grfcrp_ListCompare)
       report->ListComparison()->As<TSClass_ListComparison>()->Base()->SetDataType(u"W01");
+    if (kind == grfcrp_Plausi) {
+      auto* rules = report->PlausiCalculator()->As<TSClass_PlausiCalculator>()->Plausibilities();
+      if (rules->Count() == 0) rules->AddRule()->SetName(u"Acid");
+    }
   }
 
   // The texts of the tree's nodes, depth first.
@@ -175,6 +182,7 @@ TEST_F(DrawReportEditorTest, AColumnTextOffersTheResultFieldsOfTheReportKind) {
       {"laboratory", grfcrp_Labor, false, {rowNumber, laborAgs, laborLong, compList, "Comparison lists"},
        {statMean, listValue}},
       {"laboratory text line", grfcrp_Labor, true, {rowNumber}, {laborAgs, compList, statMean}},
+      {"plausibility", grfcrp_Plausi, false, {rowNumber, "Acid   [%P0_Acid]"}, {statMean, laborAgs, compList}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
