@@ -499,7 +499,7 @@ void TSClass_GraphicElementar::AddQueryTemplateStructures(const String& SourceNa
                                                           uint32_t TVOptions) const {
   TPJO_Database* db = INFO_GetDatabase();
   TSClass_SQSingleQuery* query = db ? GetSourceQueryFromGroup(SourceName) : nullptr;
-  if (query) query->TableLookup().BuildTableParameters(Tree, db, TVOptions);
+  if (query) query->BuildTableParameters(Tree, db, TVOptions);
 }
 
 void TSClass_GraphicElementar::AddDataSourceQueryParams(const String& DataSourceQueryName,

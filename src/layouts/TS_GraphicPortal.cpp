@@ -778,16 +778,22 @@ void TGraphicPortal::PORTAL_CreateStaticPages(const String& SiteFolder) {
 
 namespace {
 
+// The editors name target files as "<folder><name>.SLO" or ".SLL"; the file
+// itself may differ in the case of its letters ("Report.slo").
+String PortalTargetFile(const String& FileName) {
+  return PortalFileInFolder(ExtractFilePath(FileName), ExtractFileName(FileName));
+}
+
 class TPortalLayoutLoader final : public IGraphicLayoutLoader {
  public:
   void LayoutFrameQueryNames(const String& FileName, std::vector<String>& Names) override {
     auto target = TS_Stavix::CreateRoot<TSClass_Graphic>();
-    target->LoadFromFileExt(FileName);
+    target->LoadFromFileExt(PortalTargetFile(FileName));
     TGraphicPortal(*target).PORTAL_GetFrameQueryNames(Names);
   }
   void LayoutQuickViewClassIDs(const String& FileName, std::vector<uint16_t>& ClassIDs) override {
     auto target = TS_Stavix::CreateRoot<TSClass_Graphic>();
-    target->LoadFromFileExt(FileName);
+    target->LoadFromFileExt(PortalTargetFile(FileName));
     const TSClass_GraphicQVConfig* qv = target->QVConfig();
     const TSClass_GraphicQVClasses* classes = qv ? qv->GraphicQVClasses() : nullptr;
     for (int i = 0; classes && i < classes->Count(); ++i)
@@ -795,7 +801,7 @@ class TPortalLayoutLoader final : public IGraphicLayoutLoader {
   }
   void LayoutListReportNames(const String& FileName, std::vector<String>& Names) override {
     auto list = TS_Stavix::CreateRoot<TSClass_LayoutList>();
-    list->LoadFromFile(FileName);
+    list->LoadFromFile(PortalTargetFile(FileName));
     for (int32_t i = 0; i < list->Reports()->Count(); ++i)
       if (const TSClass_LayoutReport* r = list->Reports()->Report(i)) Names.push_back(r->Name());
   }

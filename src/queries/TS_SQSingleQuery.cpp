@@ -169,6 +169,13 @@ void TSClass_SQSingleQuery::CheckUniqueNames() {
     ParentStavix->NeedUniqueCollectionItemNames();
 }
 
+void TSClass_SQSingleQuery::BuildTableParameters(TSClass_StavixTree& tree, TPJO_Database* db,
+                                                 TLTO_BuildFieldListOptions options) const {
+  std::lock_guard lock(frameMutex_);
+  SyncTableLookup(db);
+  TableLookup().BuildTableParameters(tree, db, options);
+}
+
 void TSClass_SQSingleQuery::SyncTableLookup(TPJO_Database* db) const {
   TSQ_TableLookup& lookup = TableLookup();
   lookup.QueryType = QueryType();

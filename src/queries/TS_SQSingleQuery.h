@@ -139,6 +139,10 @@ class TSClass_SQSingleQuery : public TS_Stavix, public ISQConditionTreeOwner {
   // The table structures and field lookups of the query; its cache of
   // structures read from the database is ExternalTableStrucs.
   TSQ_TableLookup& TableLookup() const;
+  // The tables of the query's definition with their fields as a parameter
+  // tree (TSQ_TableLookup::BuildTableParameters), also for a query that has
+  // not run since its tables were set.
+  void BuildTableParameters(TSClass_StavixTree& tree, TPJO_Database* db, TLTO_BuildFieldListOptions options) const;
 
   // --- owner and place ---
   // The owning object query, or none.

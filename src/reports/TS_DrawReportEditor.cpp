@@ -13,7 +13,10 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_StavixTree.h"
 #include "graphics/TS_GraphicElementarData.h"
+#include "graphics/TS_SLConditionLinks.h"
+#include "graphics/TS_SLLink.h"
 #include "measurements/TS_MeasurementDataType.h"
+#include "measurements/TS_MeasurementDataTypes.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/TS_MeasurementInvTypes.h"
 #include "measurements/TS_MeasurementParameterGroup.h"
@@ -24,12 +27,16 @@
 #include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
 #include "queries/TS_SQQueries.h"
+#include "queries/SQTableLookup.h"
 #include "queries/TS_Selector.h"
 #include "reports/TS_DrawReport.h"
 #include "reports/TS_ListComparison.h"
 #include "reports/TS_PlausiCalculator.h"
 #include "reports/TS_Report.h"
+#include "reports/TS_ReportCols.h"
 #include "reports/TS_ReportDataSource.h"
+#include "reports/TS_ReportLabor.h"
+#include "reports/TS_ReportStat.h"
 
 namespace stavix {
 
@@ -51,12 +58,6 @@ bool OwnerIs(const TS_Stavix* owner, uint16_t classId) {
 }
 
 TLTO_BuildFieldListOptions Opt(int option) { return TLTO_BuildFieldListOptions(1u << option); }
-
-// The query a query report reads: the name after "-> ", else the descriptor.
-String ReportQueryName(const TSClass_Report& report) {
-  const String desc = report.DataSourceDesc();
-  return desc.starts_with(u"-> ") ? Ext_Str::Trim(StringView(desc).substr(3)) : desc;
-}
 
 // The structures of the object's type with the structure type, in the order
 // of the definitions.
@@ -83,7 +84,8 @@ void AddTablesOfType(const TSClass_StavixObject& object, int tableType, std::vec
 void AddComplexDataTypes(const TSClass_MeasurementDescription* description, std::vector<String>& list) {
   if (!description) return;
   std::vector<std::pair<String, TSClass_MeasurementDataType*>> types;
-  description->GUI_BuildDataTypesList({}, types, {TDataTypeListOption::datatlopt_ComplexDataTypes});
+  // an empty inventory type stands for all of them
+  description->GUI_BuildDataTypesList({String()}, types, {TDataTypeListOption::datatlopt_ComplexDataTypes});
   for (const auto& [caption, type] : types) TS_Stavix::TabList_AddListItem(list, caption, kImageDataTypes);
 }
 
@@ -291,19 +293,15 @@ void ReportParameters(const TSClass_DrawReport& element, const TSClass_Report& r
                       TLTO_BuildFieldListOptions tableOptions, bool addStammOverMes, bool appendStammTabDesc,
                       bool laborLineText) {
   if (report.IsReportQuery()) {
-    element.AddQueryTemplateStructures(ReportQueryName(report), tree, 0);
+    element.AddQueryTemplateStructures(report.DataSourceDesc(), tree, 0);
     return;
   }
   const int invKind = element.GetDataSourceInvType();
   const TLTO_BuildFieldListOptions inventory = Opt(lbtvo_AddInvTables) | tableOptions;
-  const TSClass_MeasurementDescription* description = element.INFO_GetINV();
   if (report.IsListComparison()) {
     InventoryParameters(element, tree, invKind, inventory, false);
-    TS_Stavix* lc = report.ListComparison();
-    const TSClass_ListComparison* list = lc ? lc->As<TSClass_ListComparison>() : nullptr;
-    const TSClass_MeasurementDataType* type =
-        list && list->Base() && description ? description->FindDataType(list->Base()->DataType()) : nullptr;
-    if (type) type->BuildParameters(tree, nullptr, String(), 0);
+    if (TS_Stavix* lc = report.ListComparison())
+      if (const auto* list = lc->As<TSClass_ListComparison>()) list->BuildListComparisonParameters(tree);
   } else if (report.IsReportStatistic()) {
     if (element.IsMergeAllMFrameObjectsStatistic()) {
       // merged over the frame: no table of one object
@@ -312,10 +310,17 @@ void ReportParameters(const TSClass_DrawReport& element, const TSClass_Report& r
     } else {
       element.AddFinalDescParameters(tree, tableOptions, addStammOverMes, appendStammTabDesc);
     }
-    if (description) description->GUI_COMPLEX_BuildParameters(tree, nullptr, String(), String(), 0);
+    if (TS_Stavix* s = report.ReportStat())
+      if (const auto* stat = s->As<TSClass_ReportStat>()) stat->BuildReportStatParameters(tree);
   } else if (report.IsLaborReport()) {
+    // the text lines of the row definition get none of these
     if (!laborLineText) {
       InventoryParameters(element, tree, invKind, inventory, true);
+      if (TS_Stavix* l = report.ReportLabor())
+        if (const auto* labor = l->As<TSClass_ReportLabor>()) labor->AddLaborParameters(tree);
+      // the comparison lists the report resolves its list values from
+      if (const TSClass_MeasurementDescription* system = GetSystemMeasurementDescription())
+        if (const TSClass_MeasurementDataTypes* types = system->GetDataTypes()) types->COMPLISTS_BuildParameters(tree);
     }
   } else if (report.IsPlausiReport()) {
     InventoryParameters(element, tree, invKind, inventory, false);
@@ -341,8 +346,12 @@ bool TSClass_DrawReport::BuildParameterTree(TS_Stavix* propStavix, uint8_t propI
   const bool mess = source && source->HasMessReportDesc();
   const int invKind = GetDataSourceInvType();
   const auto reportParameters = [&] { ReportParameters(*this, *report, tree, 0, false, false, false); };
+  // the measurement data-type tables of a query template, their fields
+  // named by data type and parameter
+  const TLTO_BuildFieldListOptions dataTypeTables = Opt(lbtvo_DatTypeTabsOnly) | Opt(lbtvo_AppendDatTypeDesc);
   const auto templateStructures = [&](TLTO_BuildFieldListOptions options) {
-    AddQueryTemplateStructures(ReportQueryName(*report), tree, options);
+    // the frame query the data source names ("-> " and its name)
+    AddQueryTemplateStructures(report->DataSourceDesc(), tree, options);
   };
 
   if (OwnerIs(propStavix, 726)) {
@@ -368,16 +377,21 @@ bool TSClass_DrawReport::BuildParameterTree(TS_Stavix* propStavix, uint8_t propI
       AddFinalDescParameters(tree, 0, false, true);
   } else if (OwnerIs(propStavix, 165)) {
     // the texts of the report: every parameter and the row number
+    const bool laborLineText = propStavix->ParentStavix && propStavix->ParentStavix->Is<TSClass_ReportLaborLineText>();
     ReportParameters(*this, *report, tree, Opt(lbtvo_AddHeadTablesForPRBAndFil) | Opt(lbtvo_AddTableLocvars), true,
-                     true, false);
+                     true, laborLineText);
     TSClass_StavixTreeNode* calculated = tree.AddNameDescriptorNode(nullptr, 3308, nullptr, 46, u"CALCPARS");
     tree.AddNameDescriptorNode(calculated, 4662, nullptr, kImageParameter, u"%ROWNUMBER");
   } else if (OwnerIs(propStavix, 497) || OwnerIs(propStavix, 998)) {
     reportParameters();
     PORTAL_AddPortalInformation(tree, 1);
-  } else if (OwnerIs(propStavix, 521)) {
+  } else if (const auto* getReport = propStavix->As<TSClass_SLGetPortalReport>()) {
+    // the first property names the layout list, the others a report of it
     reportParameters();
-    if (propId == 1) PORTAL_AddPortalInformation(tree, 1);
+    if (propId == 1)
+      PORTAL_AddPortalInformation(tree, 2);
+    else
+      getReport->AddReportNames(tree);
   } else if (OwnerIs(propStavix, 610) || OwnerIs(propStavix, 494) || OwnerIs(propStavix, 522)) {
     // the location variables of the object type, and the report's parameters
     if (object && object->ObjectTypeDefinitions())
@@ -386,13 +400,23 @@ bool TSClass_DrawReport::BuildParameterTree(TS_Stavix* propStavix, uint8_t propI
     reportParameters();
   } else if (OwnerIs(propStavix, 496)) {
     PORTAL_AddLayoutQueryNames(*propStavix, tree);
-  } else if (OwnerIs(propStavix, 371) || OwnerIs(propStavix, 572) || OwnerIs(propStavix, 584) ||
-             OwnerIs(propStavix, 498) || OwnerIs(propStavix, 862)) {
+  } else if (const auto* design = propStavix->As<TSClass_SReportCellDesign>()) {
+    // a result condition tests the cell's own text, the others the record
+    if (design->CellConditionType() == tcd_resultcondition)
+      design->BuildCellTextParameters(tree);
+    else
+      reportParameters();
+  } else if (const auto* link = propStavix->As<TSClass_SLConditionLink>()) {
+    if (link->ConditionLinkType() == tcl_recordcondition)
+      reportParameters();
+    else
+      link->BuildCellTextParameters(tree);
+  } else if (OwnerIs(propStavix, 584) || OwnerIs(propStavix, 498) || OwnerIs(propStavix, 862)) {
     reportParameters();
   } else if (OwnerIs(propStavix, 354)) {
     // a list-comparison parameter: numeric fields of the data type
     if (query) {
-      templateStructures(Opt(lbtvo_NumberFieldsOnly) | Opt(lbtvo_AppendDatTypeDesc));
+      templateStructures(dataTypeTables | Opt(lbtvo_NumberFieldsOnly));
     } else if (const TSClass_MeasurementDescription* description = INFO_GetINV()) {
       TS_Stavix* lc = report->ListComparison();
       const TSClass_ListComparison* list = lc ? lc->As<TSClass_ListComparison>() : nullptr;
@@ -408,14 +432,14 @@ bool TSClass_DrawReport::BuildParameterTree(TS_Stavix* propStavix, uint8_t propI
       else
         AddFinalDescParameters(tree, 0, false, false);
     } else if (query) {
-      templateStructures(Opt(lbtvo_NumberFieldsOnly) | Opt(lbtvo_AppendDatTypeDesc));
+      templateStructures(dataTypeTables | Opt(lbtvo_NumberFieldsOnly));
     } else {
       InventoryParameters(*this, tree, invKind, 0, true);
     }
   } else if (OwnerIs(propStavix, 505)) {
     // a laboratory parameter line
     if (query)
-      templateStructures(Opt(lbtvo_AppendDatTypeDesc));
+      templateStructures(dataTypeTables);
     else
       InventoryParameters(*this, tree, invKind, Opt(lbtvo_AddMesswerteHeader), true);
   } else if (OwnerIs(propStavix, 431)) {

@@ -14,21 +14,33 @@
 #include "DemoCoreFixture.h"
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
+#include "core/TS_ClassRegistry.h"
 #include "core/TS_StavixTree.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/SL_TC.h"
+#include "graphics/TS_SLConditionLinks.h"
+#include "graphics/TS_SLLink.h"
+#include "graphics/TS_SLQLSettings.h"
+#include "graphics/TS_SLQueries.h"
+#include "graphics/TS_SLQuery.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_ObjectFrame.h"
+#include "layouts/TS_SObjectFrame.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
+#include "queries/TS_SQQueries.h"
+#include "queries/TS_SQSingleQuery.h"
+#include "queries/TS_SQTables.h"
 #include "reports/TS_DrawReport.h"
 #include "reports/TS_GraphicDrawReport.h"
+#include "reports/TS_ListComparison.h"
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportCols.h"
 #include "reports/TS_ReportDataSource.h"
+#include "reports/TS_ReportLabor.h"
 
 namespace stavix {
 namespace {
@@ -208,6 +220,191 @@ TEST_F(DemoReportEditorTest, TheLineUnderTheMouseOfAReportOverTheLayerTable) {
   layers.GetRightInfo(nullptr, TPoint{x, b.YPos() + rendered->HeaderHeight1 + 2}, info);
   EXPECT_EQ(info.RightIParam, -1);
   EXPECT_TRUE(info.RightDParam.empty());
+}
+
+// The choice lists of the report's settings: "not chosen" (or "all data
+// types" for a selector) and the data types of the database; a selector of
+// a report that can use layer selections also the borehole's layer tables;
+// the quick-view list comparison's group as the data source of a calculated
+// report.
+TEST_F(DemoReportEditorTest, TheSettingsChooseTheDatabasesDataTypes) {
+  TSClass_DrawReport& stat = *reports_[1];
+  TSClass_Report& report = *stat.GetReport();
+  const std::string notChosen = "(" + ToUtf8(GetMessage(3343)) + ")", allTypes = "(" + ToUtf8(GetMessage(3325)) + ")";
+  auto* labor = report.ReportLabor()->As<TSClass_ReportLabor>();
+  auto selector = TS_Stavix::CreateRoot(*GetStavixClass(339));
+  auto quickView = TS_Stavix::CreateRoot(*GetStavixClass(450));
+  struct Case {
+    const char* name;
+    TS_Stavix* owner;
+    uint8_t prop;
+    std::string first;
+    std::vector<std::string> present, absent;
+  };
+  const std::vector<Case> cases = {
+      {"statistics", report.ReportStat(), 7, notChosen, {"[W01]", "[WAS]"}, {"[BHLAYERS]"}},
+      {"list comparison", report.ListComparison(), 1, notChosen, {"[W01]", "[WAS]"}, {"[BHLAYERS]"}},
+      {"measurement-program line", labor->LaborLines()->AddLine(rplb_MesProg)->LineMesProg(), 1, notChosen,
+       {"[W01]", "[WAS]"}, {}},
+      {"selector", selector.get(), 1, allTypes, {"[W01]", "[WAS]", "[BHLAYERS]"}, {notChosen}},
+      {"quick-view list group", quickView.get(), 1, notChosen, {"[->SMPREP]", "[BHLAYERS]", "[->UTQREP]"},
+       {"[W01]", "[%DSSUMTAB]"}},
+      {"quick-view list name", quickView.get(), 2, notChosen, {"[W01]", "[WAS]"}, {"[->SMPREP]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.owner, nullptr);
+    std::vector<String> list;
+    stat.TabList_AddListItems(c.owner, c.prop, list);
+    const std::vector<std::string> texts = Texts(list);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), c.first);
+    for (const std::string& p : c.present) EXPECT_NE(At(texts, p), -1) << p << "\n" << ::testing::PrintToString(texts);
+    for (const std::string& a : c.absent) EXPECT_EQ(At(texts, a), -1) << a << "\n" << ::testing::PrintToString(texts);
+  }
+  // the data types stand before the layer tables
+  std::vector<String> list;
+  stat.TabList_AddListItems(selector.get(), 1, list);
+  EXPECT_LT(At(Texts(list), "[W01]"), At(Texts(list), "[BHLAYERS]"));
+}
+
+// The macro parameters of the statistics report's settings and links, read
+// from the samples of borehole 1: the measured values (with the sample's
+// date, name and time where the Part's row says "with headers"), the
+// numeric fields of the list comparison's data type, the statistics results
+// with the layouts, layout lists, reports and queries that links name.
+TEST_F(DemoReportEditorTest, TheSettingsAndLinksOfferTheirMacroParameters) {
+  TSClass_DrawReport& stat = *reports_[1];
+  TSClass_Report& report = *stat.GetReport();
+  report.ListComparison()->As<TSClass_ListComparison>()->Base()->SetDataType(u"W01");
+  TSClass_SLConditionLink* conditionLink = report.ReportCols()->Col(0)->ConditionLinks()->AddConditionLink();
+  TSClass_SLLink* link = conditionLink->SLLink();
+  // the queries and layout settings belong to the page the link leads to
+  link->SetLinkType(slinkt_GetPortalPage);
+  link->LinkGetPortalPage()->SetLayoutName(u"Report");
+  link->LinkGetPortalReport()->SetLayoutListName(u"Demo");
+  const std::string ph = "pH value   [W01:PH]", sampleDate = "[W01:SMPDATE]", statMean = "[%MESPARAMMID]",
+                    layouts = ToUtf8(GetMessage(3511)), layoutLists = ToUtf8(GetMessage(5930)),
+                    locationVariable = "[%LOCID]";
+  std::vector<StavixPtr<TS_Stavix>> owners;
+  const auto byId = [&](uint16_t id) {
+    owners.push_back(TS_Stavix::CreateRoot(*GetStavixClass(id)));
+    return owners.back().get();
+  };
+  struct Case {
+    const char* name;
+    TS_Stavix* owner;
+    uint8_t prop;
+    std::vector<std::string> present, absent;
+  };
+  const std::vector<Case> cases = {
+      {"statistics parameter", byId(359), 1, {ph, "[WAS:CA]"}, {sampleDate, statMean}},
+      {"laboratory parameter line", byId(505), 1, {ph, sampleDate}, {statMean}},
+      {"annual statistics", byId(431), 1, {ph}, {sampleDate, statMean}},
+      {"list-comparison parameter", byId(354), 1, {"[PH]", "[LF]"}, {"SMPNAME", "[WAS"}},
+      {"plausibility rule", byId(662), 1, {"[BHHEAD.SHORTNAME]", "[BHSAMPLE]", ph, sampleDate}, {statMean}},
+      {"table selection", byId(338), 1, {"[BHSAMPLE]", ph, sampleDate}, {statMean, "[BHHEAD"}},
+      {"selector", byId(339), 1, {"pH value   [PH]"}, {statMean}},
+      {"page link", link->LinkGetPortalPage(), 1, {statMean, "[BHSAMPLE]", layouts, "Report   [Report]"},
+       {layoutLists}},
+      {"data link", link->LinkGetPortalData(), 1, {statMean, layouts, "Log   [Log]"}, {layoutLists}},
+      {"report link, layout list", link->LinkGetPortalReport(), 1, {statMean, layoutLists, "Demo   [Demo]"},
+       {layouts, "Logs"}},
+      {"report link, report", link->LinkGetPortalReport(), 2, {statMean, "Logs   [Logs]"}, {layoutLists, layouts}},
+      {"object id", byId(610), 1, {locationVariable, statMean}, {layouts}},
+      {"query parameter", byId(494), 1, {locationVariable, statMean}, {layouts}},
+      {"layout setting parameter", byId(522), 1, {locationVariable, statMean}, {layouts}},
+      {"go to URL", link->LinkGoToURL(), 1, {statMean}, {layouts, locationVariable}},
+      {"link", link, 1, {statMean}, {layouts, locationVariable}},
+      {"show document", link->LinkShowDocument(), 1, {statMean}, {layouts, locationVariable}},
+      {"query of a page link", link->LinkGetPortalPage()->Queries()->AddQuery(u"Layers"), 1,
+       {ToUtf8(GetMessage(2991)), "Layers   [Layers]"}, {statMean}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.owner, nullptr);
+    auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+    String hint;
+    EXPECT_TRUE(stat.BuildParameterTree(c.owner, c.prop, hint, *tree));
+    const std::vector<std::string> texts = TreeTexts(*tree);
+    for (const std::string& p : c.present) EXPECT_NE(At(texts, p), -1) << p << "\n" << ::testing::PrintToString(texts);
+    for (const std::string& a : c.absent) EXPECT_EQ(At(texts, a), -1) << a << "\n" << ::testing::PrintToString(texts);
+  }
+  // a layout setting of a page link chooses among the quick-view classes of its layout
+  link->LinkGetPortalPage()->SetLayoutName(u"Log");
+  std::vector<String> list;
+  stat.TabList_AddListItems(link->LinkGetPortalPage()->QLSettings()->AddSetting(0), 1, list);
+  // the log's vertical scale control (447)
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_TRUE(list[0].ends_with(u" [447]")) << ToUtf8(list[0]);
+}
+
+// The texts of a laboratory report offer the samples' measured values, the
+// laboratory fields and the comparison lists.
+TEST_F(DemoReportEditorTest, TheTextOfALaboratoryReport) {
+  TSClass_DrawReport& stat = *reports_[1];
+  TSClass_Report& report = *stat.GetReport();
+  report.SetCalcReportType(grfcrp_Labor);
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  String hint;
+  EXPECT_TRUE(stat.BuildParameterTree(report.ReportCols()->Col(0)->TextParams(), 1, hint, *tree));
+  const std::vector<std::string> texts = TreeTexts(*tree);
+  for (const std::string& p : {std::string("pH value   [W01:PH]"), std::string("[BHSAMPLE]"),
+                               std::string("%MESPARAMVALUE"), ToUtf8(GetMessage(4070)), std::string("[%ROWNUMBER]")})
+    EXPECT_NE(At(texts, p), -1) << p << "\n" << ::testing::PrintToString(texts);
+  EXPECT_EQ(At(texts, "[%MESPARAMMID]"), -1);
+}
+
+// Reports over a frame query offer the query's tables: a statistics report
+// over the query (no inventory report) its numeric fields, otherwise the
+// statistics, list-comparison and laboratory settings only the fields of its
+// measurement data-type tables, named by data type.
+TEST_F(DemoReportEditorTest, ReportsOverAFrameQueryOfferItsTables) {
+  auto* frame = dynamic_cast<TSClass_SObjectFrame*>(reports_[0]->GetGroup());
+  ASSERT_NE(frame, nullptr);
+  TSClass_SQSingleQuery* query = frame->FrameQueries()->AddQuery();
+  query->SetName(u"Water");
+  query->SetQueryType(TSQ_SingleQueryType::sqsqt_UserTemplate);
+  query->Tables()->AddTable(u"STAVIX_LOC_BHLAYERS");
+  query->Tables()->AddTable(u"STAVIX_MES_W01TAB01");
+  TSClass_DrawReport& basic = *reports_[0];
+  TSClass_DrawReport& stat = *reports_[1];
+  basic.GetReport()->ReportDataSource()->SetDataSource(u"-> Water");
+  stat.GetReport()->ReportDataSource()->SetDataSource(u"-> Water");
+  ASSERT_TRUE(stat.GetReport()->ReportDataSource()->IsReportBaseAndQueryStatistic());
+  std::vector<StavixPtr<TS_Stavix>> owners;
+  const auto byId = [&](uint16_t id) {
+    owners.push_back(TS_Stavix::CreateRoot(*GetStavixClass(id)));
+    return owners.back().get();
+  };
+  const std::string depth = "[DEPTH]", soil = "[SOIL]", ph = "pH value [PH]", typedPh = "[W01:PH]",
+                    layers = "[STAVIX_LOC_BHLAYERS]", water = "[STAVIX_MES_W01TAB01]";
+  struct Case {
+    const char* name;
+    TSClass_DrawReport* element;
+    TS_Stavix* owner;
+    std::vector<std::string> present, absent;
+  };
+  const std::vector<Case> cases = {
+      {"column text", &basic, basic.GetReport()->ReportCols()->Col(0)->TextParams(),
+       {layers, depth, soil, water, ph, "[%ROWNUMBER]"}, {typedPh}},
+      {"table selection", &basic, byId(338), {layers, soil, water, ph}, {typedPh}},
+      {"selector", &basic, byId(339), {layers, soil, water, ph}, {typedPh}},
+      {"statistics parameter", &basic, byId(359), {water, typedPh}, {layers, depth, "[SMPNAME]", "W01:SMPNAME"}},
+      {"list-comparison parameter", &basic, byId(354), {water, typedPh}, {layers, depth, "SMPNAME"}},
+      {"laboratory parameter line", &basic, byId(505), {water, typedPh, "W01:SMPNAME"}, {layers, depth, soil}},
+      {"statistics parameter of a statistics over the query", &stat, byId(359), {layers, depth, water, ph},
+       {soil, "[SMPNAME]", typedPh}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+    String hint;
+    EXPECT_TRUE(c.element->BuildParameterTree(c.owner, 1, hint, *tree));
+    const std::vector<std::string> texts = TreeTexts(*tree);
+    for (const std::string& p : c.present) EXPECT_NE(At(texts, p), -1) << p << "\n" << ::testing::PrintToString(texts);
+    for (const std::string& a : c.absent) EXPECT_EQ(At(texts, a), -1) << a << "\n" << ::testing::PrintToString(texts);
+  }
 }
 
 }  // namespace
