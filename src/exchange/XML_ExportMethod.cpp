@@ -1,6 +1,7 @@
 #include "exchange/XML_ExportMethod.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltInternals.h>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +31,7 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
+#include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
@@ -134,8 +138,49 @@ xsltSecurityPrefsPtr ExportSecurityPrefs() {
   return prefs;
 }
 
-// No network; external entities are not loaded (no XML_PARSE_NOENT or DTD loading).
-constexpr int kXmlParseOptions = XML_PARSE_NONET;
+// No network; external entities are not loaded (no XML_PARSE_NOENT or DTD
+// loading); the parser's reports are collected, not printed.
+constexpr int kXmlParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
+
+// The reports of libxml2 and libxslt during one transformation on this
+// thread (the parser's handlers are the thread's own, the transformation's
+// are its context's), capped at a few kilobytes.
+struct TransformErrors {
+  std::string Text;
+  static void Generic(void* ctx, const char* msg, ...) {
+    auto* self = static_cast<TransformErrors*>(ctx);
+    char buf[1024];
+    va_list ap;
+    va_start(ap, msg);
+    std::vsnprintf(buf, sizeof buf, msg, ap);
+    va_end(ap);
+    if (self->Text.size() < 4096) self->Text += buf;
+  }
+  static void Structured(void* ctx, const xmlError* e) {
+    auto* self = static_cast<TransformErrors*>(ctx);
+    if (e && e->message && self->Text.size() < 4096) self->Text += e->message;
+  }
+  // The processor's own text, else the fallback.
+  [[noreturn]] void Raise(const char16_t* fallback) const {
+    std::string text = Text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    throw EStavixError::CreateStr(text.empty() ? String(fallback) : FromUtf8(text));
+  }
+};
+
+class TransformErrorScope {
+ public:
+  explicit TransformErrorScope(TransformErrors& e) {
+    xmlSetGenericErrorFunc(&e, &TransformErrors::Generic);
+    xmlSetStructuredErrorFunc(&e, reinterpret_cast<xmlStructuredErrorFunc>(&TransformErrors::Structured));
+  }
+  ~TransformErrorScope() {
+    xmlSetGenericErrorFunc(nullptr, nullptr);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+  }
+  TransformErrorScope(const TransformErrorScope&) = delete;
+  TransformErrorScope& operator=(const TransformErrorScope&) = delete;
+};
 
 }  // namespace
 
@@ -146,21 +191,24 @@ struct TSClass_PublicationMethodExportXML::Xslt {
   }
   // The text of the transformed XML; raises the processor's failure.
   String Transform(const std::string& xml) const {
+    TransformErrors errors;
+    TransformErrorScope scope(errors);
     xmlDocPtr doc = xmlReadMemory(xml.data(), int(xml.size()), "export.xml", nullptr, kXmlParseOptions);
-    if (!doc) throw EStavixError::CreateStr(u"The produced XML is no well-formed XML document.");
+    if (!doc) errors.Raise(u"The produced XML is no well-formed XML document.");
     xsltTransformContextPtr ctxt = xsltNewTransformContext(Sheet, doc);
     if (!ctxt) {
       xmlFreeDoc(doc);
       throw std::bad_alloc();
     }
     xsltSetCtxtSecurityPrefs(ExportSecurityPrefs(), ctxt);
+    xsltSetTransformErrorFunc(ctxt, &errors, &TransformErrors::Generic);
     xmlDocPtr result = xsltApplyStylesheetUser(Sheet, doc, nullptr, nullptr, nullptr, ctxt);
     const bool failed = !result || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED;
     xsltFreeTransformContext(ctxt);
     xmlFreeDoc(doc);
     if (failed) {
       if (result) xmlFreeDoc(result);
-      throw EStavixError::CreateStr(u"The style sheet cannot be applied.");
+      errors.Raise(u"The style sheet cannot be applied.");
     }
     xmlChar* out = nullptr;
     int len = 0;
@@ -379,19 +427,20 @@ void TSClass_PublicationMethodExportXML::ExportObject(TSClass_SQResultObject& ob
   document->OutFileName = fileName;
   document->QueryResultSource = &object;
   const bool toDB = ExportOptions()->ExportTarget() == TExportTarget::xmlET_Database;
-  query->QLoadStavixObject(object, *document->LocObj, toDB ? TableTypes({1}) : document->TabsetToLoad,
-                           TTableTypeSet());
+  // The project the object is read from is the one its write-back is saved to.
+  TSClass_DatabaseProject* project = query->QLoadStavixObject(
+      object, *document->LocObj, toDB ? TableTypes({1}) : document->TabsetToLoad, TTableTypeSet());
   if (OnSingleItemStart) OnSingleItemStart(object.VisName());
   document->RowNumber = row;
   const int state = toDB ? TargetState(*document) : 0;
   if (state < 3 || state == 4) {
     if (toDB) {
       document->LocObj = TS_Stavix::CreateRoot<TSClass_StavixObject>();
-      query->QLoadStavixObject(object, *document->LocObj, document->TabsetToLoad, TTableTypeSet());
+      project = query->QLoadStavixObject(object, *document->LocObj, document->TabsetToLoad, TTableTypeSet());
     }
     document->RunTransformation();
   }
-  if (state == 4 && ExportOptions()->TargetOptions()->DB()->Source_UpdateBMLID()) WriteBack(*document);
+  if (state == 4 && ExportOptions()->TargetOptions()->DB()->Source_UpdateBMLID()) WriteBack(*document, project);
   OutputDocument(*document, state);
 }
 
@@ -419,18 +468,18 @@ int TSClass_PublicationMethodExportXML::TargetState(TSClass_XML_Document& docume
     const double target = rows->GetRecord(0)->GetValueTimeStamp(2);
     if (source != 0 && source <= target) return 3;
   }
+  TSClass_StavixApplication* app = StavixApplication();
+  if (!app) throw EStavixError::CreateResFmt(kOMMsgDatabaseNotFound, {targetDB_->DatabaseName()});
   for (int i = 0; i < rows->RecordCount(); ++i) {
     TSClass_Record* r = rows->GetRecord(i);
-    TSClass_StavixApplication* app = StavixApplication();
-    if (!app) break;
-    if (TSClass_DatabaseProject* project =
-            app->GetDatabases()->FindProject(targetDB_->DatabaseName(), r->GetValue(0)))
-      project->OBJECT_DeleteObject(r->GetValueInt(1), TPJ_DeleteObjectOptions(0));
+    // The target object's project, opened when no request has it open yet.
+    TSClass_DatabaseProject* project = app->GetDatabases()->VirtualProjectNeeded(*targetDB_, r->GetValue(0));
+    project->OBJECT_DeleteObject(r->GetValueInt(1), TPJ_DeleteObjectOptions(0));
   }
   return 2;
 }
 
-void TSClass_PublicationMethodExportXML::WriteBack(TSClass_XML_Document& document) {
+void TSClass_PublicationMethodExportXML::WriteBack(TSClass_XML_Document& document, TSClass_DatabaseProject* project) {
   if (!targetDB_ || !document.RootNode()) return;
   const TSClass_XML_ExportOptionsDB* db = ExportOptions()->TargetOptions()->DB();
   TSClass_StavixObject& obj = *document.LocObj;
@@ -447,8 +496,8 @@ void TSClass_PublicationMethodExportXML::WriteBack(TSClass_XML_Document& documen
   if (date && !date->NodeText().empty()) {
     obj.GENDATA_SetFieldContent(db->Source_TimeStampField(), FormatDateTime(u"dd.mm.yyyy hh:nn:ss:zzz", NowDateTime()),
                                 true, false);
-    if (obj.TABLES_CalculateUpdated())
-      if (TSClass_DatabaseProject* project = obj.ParentProject()) project->OBJECT_SaveUpdates(obj);
+    if (!project) project = obj.ParentProject();
+    if (project && obj.TABLES_CalculateUpdated()) project->OBJECT_SaveUpdates(obj);
   }
 }
 

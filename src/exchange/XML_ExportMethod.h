@@ -16,6 +16,7 @@ struct zip;
 
 namespace stavix {
 
+class TSClass_DatabaseProject;
 class TSClass_SQResultObject;
 class TSClass_SQQuery;
 
@@ -151,7 +152,8 @@ class TSClass_PublicationMethodExportXML : public TSClass_PublicationMethod {
   void ExportObject(TSClass_SQResultObject& object, const String& fileName, int32_t row);
   int TargetState(TSClass_XML_Document& document);
   void OutputDocument(TSClass_XML_Document& document, int state);
-  void WriteBack(TSClass_XML_Document& document);
+  // Saves the changed source object to project (the one it was read from).
+  void WriteBack(TSClass_XML_Document& document, TSClass_DatabaseProject* project);
   void AppendLog(const StringList& lines);
   void CloseArchive();
 };
