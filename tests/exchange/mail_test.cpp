@@ -2,9 +2,10 @@
 // starts (accepted, refused recipient, closed port, no server, no
 // recipient), and the send-data method over a database node: its archive,
 // the support subject, the attachments it builds and deletes, and a failed
-// fill that sends nothing. Over the demo: what the query and the
-// single-object modes pack, and the layout attachment, each read back from
-// the mail the sink received.
+// fill that sends nothing. Over the demo: what the project, query and
+// single-object modes pack (a query's objects from their own projects), the
+// layout attachment, each read back from the mail the sink received, and a
+// cancelled or empty query copy that sends nothing.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,7 +29,13 @@
 #include "exchange/MAIL_SendData.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "objectmanager/TS_Database.h"
+#include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_StavixApplication.h"
+#include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
+#include "projectstore/TS_DatabaseProject.h"
+#include "projectstore/TS_ProjectParams.h"
 #include "publication_fixture.h"
 #include "xml_fixture.h"
 
@@ -307,7 +315,8 @@ class SendDataDemo : public pubtest::PublicationFixture {
 
   // A method for the element mailing to the sink, run; answers the sent
   // mail's attachments (none when nothing was sent).
-  std::vector<MailAttachment> Send(TSOM_Elementar* element, TSClass_Graphic* layout = nullptr) {
+  std::vector<MailAttachment> Send(TSOM_Elementar* element, TSClass_Graphic* layout = nullptr,
+                                   const std::function<void(TSClass_PublicationMethodSendData&)>& prepare = nullptr) {
     method_ = TS_Stavix::CreateRoot<TSClass_PublicationMethodSendData>();
     method_->Database = Db();
     method_->SOMClass = element;
@@ -317,6 +326,8 @@ class SendDataDemo : public pubtest::PublicationFixture {
     method_->MailSettings.Recipient = u"office@example.org";
     method_->IncludeLayout = layout != nullptr;
     method_->SGrafik = layout;
+    if (prepare) prepare(*method_);
+    const size_t before = sink_.Messages().size();
     // The method's files live in a folder of its own in the temporary
     // folder, removed in every case.
     const fs::path temp = folder_ / "tmp";
@@ -325,9 +336,9 @@ class SendDataDemo : public pubtest::PublicationFixture {
       method_->Run();
     }
     EXPECT_TRUE(fs::is_empty(temp)) << "the method's files are left behind";
-    EXPECT_TRUE(method_->Result.Sent) << ToUtf8(method_->Result.Text);
     const std::vector<std::string> mails = sink_.Messages();
-    return mails.empty() ? std::vector<MailAttachment>() : Attachments(mails.back());
+    EXPECT_EQ(method_->Result.Sent, mails.size() == before + 1) << ToUtf8(method_->Result.Text);
+    return mails.size() == before ? std::vector<MailAttachment>() : Attachments(mails.back());
   }
 
   // The SQLite project database that the archive holds as its only entry,
@@ -389,8 +400,9 @@ TEST_F(SendDataDemo, ProjectModePacksTheProjectWithItsDocuments) {
   EXPECT_EQ(attachments[0].Name, name + ".ZIP");
   const fs::path db = Unpack(attachments[0], name + ".db");
   ASSERT_FALSE(db.empty());
-  for (const char* sql : {"SELECT PRJ_ID, LOCID, LOCTYPE, LONGNAME FROM STAVIX_LOC_LOCREG ORDER BY LOCID",
-                          "SELECT PRJ_ID, PRJ_NAME FROM LOCPRMGR",
+  for (const char* sql : {"SELECT PRJ_ID, LOCID, LOCTYPE, LONGNAME FROM STAVIX_LOC_LOCREG WHERE PRJ_ID = 'DEMO01' "
+                          "ORDER BY LOCID",
+                          "SELECT PRJ_ID, PRJ_NAME FROM LOCPRMGR WHERE PRJ_ID = 'DEMO01'",
                           "SELECT INVID, SMPNAME, DAT_TYPE FROM STAVIX_MES_MESREG ORDER BY INVID, SMPNAME",
                           "SELECT COUNT(*) FROM STAVIX_MES_W01TAB01",
                           "SELECT d.ADC_NAME FROM STAVIX_ADC_ADCDATA d JOIN STAVIX_ADC_ADCLINK l ON l.ADC_ID = d.ADC_ID "
@@ -452,6 +464,71 @@ TEST_F(SendDataDemo, TheLayoutAttachmentIsNamedByThePrintFileName) {
     EXPECT_EQ(back->Description(), c.description);
     EXPECT_EQ(back->GraphicObjects()->Count(), layout->GraphicObjects()->Count());
   }
+}
+
+// Cancelled while the query's objects are copied: nothing is sent, nothing left.
+TEST_F(SendDataDemo, ACancelledQueryCopySendsNothing) {
+  const std::vector<MailAttachment> attachments =
+      Send(AllObjects(), nullptr, [](TSClass_PublicationMethodSendData& m) {
+        // the copy announces its objects after the first step of three
+        m.OnExportProgress = [&m](int32_t done, int32_t count, const String&) {
+          if (count == 4 && done == 1) m.Cancel = true;
+        };
+      });
+  EXPECT_TRUE(attachments.empty());
+  EXPECT_FALSE(method_->Result.Sent);
+  EXPECT_TRUE(sink_.Messages().empty());
+}
+
+// A query without results has nothing to send: the fill fails with 6030
+// and the query's message, no mail goes out.
+TEST_F(SendDataDemo, AnEmptyQueryFailsTheFillAndSendsNothing) {
+  exporttest::QueryNode query(Db(), u"DEMO01", {}, u"Demo");
+  auto method = TS_Stavix::CreateRoot<TSClass_PublicationMethodSendData>();
+  method->Database = Db();
+  method->SOMClass = query.Node;
+  method->InitMethod();
+  method->MailSettings.SMTPServer = sink_.Url();
+  method->MailSettings.Recipient = u"office@example.org";
+  try {
+    method->Run();
+    FAIL() << "no error";
+  } catch (const EStavixError& e) {
+    const String text = GetErrorText(e, false);
+    EXPECT_NE(text.find(GetMessage(6030)), String::npos) << ToUtf8(text);
+    EXPECT_NE(text.find(GetMessageFmt(8297, {String(u"query")}).substr(0, 20)), String::npos) << ToUtf8(text);
+  }
+  EXPECT_TRUE(sink_.Messages().empty());
+}
+
+// Each object of a query is read from its own project. (This test adds the
+// project DEMO02 to the demo database; the tests above look at DEMO01 only.)
+TEST_F(SendDataDemo, QueryObjectsComeFromTheirOwnProjects) {
+  AllObjects();
+  TSClass_Databases* registry = StavixApplication()->GetDatabases();
+  auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+  params->SetPrjID(u"DEMO02");
+  params->SetPrjName(u"Second project");
+  params->SetPrjDatabaseName(u"Demo");
+  registry->DataBaseItemNeed(u"Demo")->PROJECT_Create(*params);
+  TSClass_DatabaseProject* second = registry->ProjectNeeded(*params);
+  params->SetPrjID(u"DEMO01");
+  TSClass_DatabaseProject* first = registry->ProjectNeeded(*params);
+  auto borehole = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  first->OBJECT_LoadByID(*borehole, 3, TTableTypeSet(), TTableTypeSet());
+  first->OBJECT_CopyObject(*second, *borehole);
+
+  exporttest::QueryNode query(Db(), u"DEMO01", {{u"DEMO01", 1}, {u"DEMO02", 1}}, u"Demo");
+  query.Node->Caption = u"Two projects";
+  const std::vector<MailAttachment> attachments = Send(query.Node);
+  ASSERT_EQ(attachments.size(), 1u);
+  const fs::path db = Unpack(attachments[0], "Two projects.db");
+  ASSERT_FALSE(db.empty());
+  EXPECT_EQ(Read(db, "SELECT r.LONGNAME, COUNT(*) FROM STAVIX_LOC_LOCREG r JOIN STAVIX_LOC_BHLAYERS l "
+                     "ON l.PRJ_ID = r.PRJ_ID AND l.LOCID = r.LOCID GROUP BY r.LONGNAME ORDER BY r.LONGNAME"),
+            (Rows{{"Borehole 1", "4"}, {"Borehole 3", "6"}}));
+  // The project is the first object's, named after the element.
+  EXPECT_EQ(Read(db, "SELECT PRJ_ID, PRJ_NAME, PRJ_USER FROM LOCPRMGR"), (Rows{{"DEMO01", "Two projects", "STAVIX"}}));
 }
 
 }  // namespace
