@@ -493,12 +493,13 @@ void TSClass_PublicationMethodExportXML::WriteBack(TSClass_XML_Document& documen
   if (id && !id->NodeText().empty() && obj.GENDATA_GetFieldContent(db->Source_IDField()).empty())
     obj.GENDATA_SetFieldContent(db->Source_IDField(), id->NodeText(), true, false);
   const TSClass_XML_Node* date = child(u"bml:exportDate");
-  if (date && !date->NodeText().empty()) {
+  if (date && !date->NodeText().empty())
     obj.GENDATA_SetFieldContent(db->Source_TimeStampField(), FormatDateTime(u"dd.mm.yyyy hh:nn:ss:zzz", NowDateTime()),
                                 true, false);
-    if (!project) project = obj.ParentProject();
-    if (project && obj.TABLES_CalculateUpdated()) project->OBJECT_SaveUpdates(obj);
-  }
+  // Saved also when only the id was set: an id kept in memory alone would
+  // be lost with the document's copy of the object.
+  if (!project) project = obj.ParentProject();
+  if (project && obj.TABLES_CalculateUpdated()) project->OBJECT_SaveUpdates(obj);
 }
 
 void TSClass_PublicationMethodExportXML::OutputDocument(TSClass_XML_Document& document, int state) {

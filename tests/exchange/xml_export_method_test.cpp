@@ -330,14 +330,16 @@ class XmlExportMethodImport : public XmlExportMethodDatabase {
     doc_->SetImportXSLT(FromUtf8(xsl));
   }
 
-  // The query of the source locations 1 to n.
-  void QueryLocations(int n) {
+  // The query of the source locations first to last.
+  void QueryLocations(int first, int last) {
+    query_ = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+    method_->QuerySource = query_.get();
     TSClass_SQSingleQuery* single = query_->Queries()->UnionQueries()->AddQuery();
     single->SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);
-    single->SetUserSQLText(u"SELECT PRJ_ID, LOCID, LONGNAME FROM STAVIX_LOC_LOCREG WHERE LOCID <= " + IntToStr(n) +
-                           u" ORDER BY LOCID");
+    single->SetUserSQLText(u"SELECT PRJ_ID, LOCID, LONGNAME FROM STAVIX_LOC_LOCREG WHERE LOCID BETWEEN " +
+                           IntToStr(first) + u" AND " + IntToStr(last) + u" ORDER BY LOCID");
     query_->ExecuteQuery(*db_, nullptr, 0);
-    ASSERT_EQ(query_->ObjectCount(), n);
+    ASSERT_EQ(query_->ObjectCount(), last - first + 1);
   }
 
   using Rows = std::vector<std::vector<std::string>>;
@@ -367,7 +369,7 @@ TEST_F(XmlExportMethodImport, TransformationImportsIntoTheTargetAndWritesBackIdA
   SaveLocation(2, u"TESTLOC", u"SRC-2", u"AENDERUNG", u"");
   ExportTemplate();
   WriteStyleSheet();
-  QueryLocations(2);
+  QueryLocations(1, 2);
 
   method_->ExportOptions()->SetExportTarget(TExportTarget::xmlET_Database);
   method_->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(u"Target");
@@ -469,9 +471,7 @@ TEST_F(XmlExportMethodImport, TransformationAndImportFailuresAreTheObjectsErrors
     method_->ExportOptions()->SetExportFolder(folder_);
     method_->ExportOptions()->SetExportTarget(TExportTarget::xmlET_Database);
     method_->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(u"Target");
-    query_ = TS_Stavix::CreateRoot<TSClass_SQQuery>();
-    method_->QuerySource = query_.get();
-    QueryLocations(2);
+    QueryLocations(1, 2);
     WriteStyleSheet(c.body);
     ASSERT_TRUE(method_->CheckExportToDB());
     std::vector<int32_t> failedRows;
@@ -496,6 +496,54 @@ TEST_F(XmlExportMethodImport, TransformationAndImportFailuresAreTheObjectsErrors
     EXPECT_EQ(std::find(log.begin(), log.end(), ToUtf8(GetMessage(8441)) + "\r"), log.end());
     EXPECT_TRUE(TargetRows().empty());
   }
+}
+
+// The write-back of a new object follows its option: the id always when
+// asked for, the export time when the document has an export date.
+TEST_F(XmlExportMethodImport, TheWriteBackFollowsItsOptionAndTheExportDate) {
+  struct Case {
+    const char* label;
+    bool update;    // Source_UpdateBMLID
+    bool withDate;  // the template writes bml:exportDate
+    const char* id;
+    bool stamped;
+  };
+  const Case cases[] = {
+      {"id and time", true, true, "SRC-1", true},
+      {"id only", true, false, "SRC-2", false},
+      {"not asked for", false, true, "", false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    SaveLocation(int32_t(i + 1), u"TESTLOC", u"", u"AENDERUNG", u"01.03.2024 10:30:00");
+  int32_t location = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewTemplate(u"borehole");
+    Root()->Attributes()->AddAttribute(u"xmlns:bml", u"urn:stavix:test:bml");
+    AddNode(Root(), u"bml:id", TTransformItemType::Transform_Macro)
+        ->TransformItem()
+        ->Macro()
+        ->SetMacroText(u"$SHORTNAME$");
+    if (c.withDate) AddNode(Root(), u"bml:exportDate")->SetNodeText(u"02.03.2024 08:00:00");
+    method_ = TS_Stavix::CreateRoot<TSClass_PublicationMethodExportXML>();
+    method_->TemplateColl = std::move(config_);
+    doc_ = method_->TemplateColl->XML_Documents()->Item(0);
+    method_->ExportOptions()->SetTemplateName(u"T");
+    method_->ExportOptions()->SetExportFolder(folder_);
+    method_->ExportOptions()->SetExportTarget(TExportTarget::xmlET_Database);
+    method_->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(u"Target");
+    method_->ExportOptions()->TargetOptions()->DB()->SetSource_UpdateBMLID(c.update);
+    WriteStyleSheet();
+    ASSERT_TRUE(method_->CheckExportToDB());
+    QueryLocations(location, location);
+    method_->Run();
+    const std::vector<std::string> row = SourceRows()[size_t(location - 1)];
+    EXPECT_EQ(row[1], c.id);
+    EXPECT_EQ(row[2] != "01.03.2024 10:30:00", c.stamped) << row[2];
+    ++location;
+  }
+  // Every object reached the target.
+  EXPECT_EQ(TargetRows().size(), std::size(cases));
 }
 
 }  // namespace
