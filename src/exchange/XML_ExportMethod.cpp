@@ -430,6 +430,8 @@ void TSClass_PublicationMethodExportXML::ExportObject(TSClass_SQResultObject& ob
   // The project the object is read from is the one its write-back is saved to.
   TSClass_DatabaseProject* project = query->QLoadStavixObject(
       object, *document->LocObj, toDB ? TableTypes({1}) : document->TabsetToLoad, TTableTypeSet());
+  // An object that cannot be read gives no document (not one of an empty object).
+  if (!project) throw EStavixError::CreateResFmt(kOMMsgProjectNotFound, {object.PRJID()});
   if (OnSingleItemStart) OnSingleItemStart(object.VisName());
   document->RowNumber = row;
   const int state = toDB ? TargetState(*document) : 0;

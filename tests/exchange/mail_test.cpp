@@ -481,7 +481,7 @@ TEST_F(SendDataDemo, ACancelledQueryCopySendsNothing) {
 }
 
 // A query without results has nothing to send: the fill fails with 6030
-// and the query's message, no mail goes out.
+// and the query's message, no mail goes out and no file is left.
 TEST_F(SendDataDemo, AnEmptyQueryFailsTheFillAndSendsNothing) {
   exporttest::QueryNode query(Db(), u"DEMO01", {}, u"Demo");
   auto method = TS_Stavix::CreateRoot<TSClass_PublicationMethodSendData>();
@@ -490,15 +490,18 @@ TEST_F(SendDataDemo, AnEmptyQueryFailsTheFillAndSendsNothing) {
   method->InitMethod();
   method->MailSettings.SMTPServer = sink_.Url();
   method->MailSettings.Recipient = u"office@example.org";
+  const fs::path temp = folder_ / "tmp";
   try {
+    TempFolderScope scope(temp);
     method->Run();
-    FAIL() << "no error";
+    ADD_FAILURE() << "no error";
   } catch (const EStavixError& e) {
     const String text = GetErrorText(e, false);
     EXPECT_NE(text.find(GetMessage(6030)), String::npos) << ToUtf8(text);
     EXPECT_NE(text.find(GetMessageFmt(8297, {String(u"query")}).substr(0, 20)), String::npos) << ToUtf8(text);
   }
   EXPECT_TRUE(sink_.Messages().empty());
+  EXPECT_TRUE(fs::is_empty(temp)) << "the new database is left behind";
 }
 
 // Each object of a query is read from its own project. (This test adds the

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "ExportSupport.h"
 #include "core/EStavixError.h"
@@ -254,6 +255,40 @@ TEST_F(XmlExportMethodDatabase, TargetTimeStampsDecideBetweenSkippingAndReplacin
       EXPECT_EQ(std::count(left.begin(), left.end(), String(c.id)), c.targetKept ? 1 : 0);
     }
   }
+}
+
+// The single-object mode writes the element's object to a file named by the
+// object with the characters no file name takes replaced by "_"; a failure
+// passes to the caller.
+TEST_F(XmlExportMethodDatabase, SingleObjectModeWritesTheObjectUnderItsCleanedName) {
+  SaveLocation(1, u"TESTLOC", u"", u"AENDERUNG", u"");
+  AddNode(Root(), u"id", TTransformItemType::Transform_Macro)->TransformItem()->Macro()->SetMacroText(u"$SHORTNAME$");
+  TSClass_SQSingleQuery* single = query_->Queries()->UnionQueries()->AddQuery();
+  single->SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);
+  single->SetUserSQLText(u"SELECT PRJ_ID, LOCID, 'B/1: a*b' AS LONGNAME FROM STAVIX_LOC_LOCREG WHERE LOCID = 1");
+  query_->ExecuteQuery(*db_, nullptr, 0);
+  ASSERT_EQ(query_->ObjectCount(), 1);
+  somtest::TestTree tree;
+  somtest::TestNode* node = tree.Root->AddChild(TSOMNodeKind::Object, u"B/1: a*b");
+  node->ResultObject = query_->ObjectAt(0);
+  method_->SOMClass = node;
+  method_->QuerySource = nullptr;
+  method_->ExportMode = TExportMode::em_singleObject;
+  std::vector<String> announced;
+  method_->OnProgressTextMessage = [&](int32_t panel, const String& text) {
+    if (panel == 1) announced.push_back(text);
+  };
+  method_->Run();
+  EXPECT_EQ(announced, std::vector<String>{u"B/1: a*b"});
+  std::ifstream file(ToUtf8(folder_ + u"B_1_ a_b.XML"), std::ios::binary);
+  ASSERT_TRUE(file.good());
+  EXPECT_EQ(test::DumpXml(std::string(std::istreambuf_iterator<char>(file), {})), "borehole[id 'SRC-1']");
+
+  // An object whose project cannot be opened fails the call and writes nothing.
+  query_->QueryResult()->GetObjects()->AddLocationObject(u"NOPRJ1", 1, u"lost");
+  node->ResultObject = query_->ObjectAt(1);
+  EXPECT_THROW(method_->Run(), EStavixError);
+  EXPECT_FALSE(std::filesystem::exists(ToUtf8(folder_ + u"lost.XML")));
 }
 
 // The database target through the transformation: a database "Target" of
