@@ -7,9 +7,12 @@
 // layout attachment, each read back from the mail the sink received, and a
 // cancelled or empty query copy that sends nothing.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <zip.h>
@@ -289,6 +292,27 @@ std::vector<std::pair<std::string, std::string>> ZipEntries(const std::filesyste
   return entries;
 }
 
+// Runs 7z with the arguments (its output discarded); answers its exit status.
+int Run7z(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string program = "7z";
+  argv.push_back(program.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "7z", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // TMPDIR set to a folder for the scope of a test step.
 class TempFolderScope {
  public:
@@ -435,32 +459,50 @@ TEST_F(SendDataDemo, SingleObjectModePacksTheObjectOnly) {
 }
 
 // The layout travels as "<print file name>.ZIP" holding the layout written
-// as "<print file name>.SLO", after the data archive; it reads back.
+// as "<print file name>.SLO", after the data archive; it reads back. With a
+// password both archives are AES-256 encrypted: 7z opens them with it only.
 TEST_F(SendDataDemo, TheLayoutAttachmentIsNamedByThePrintFileName) {
   struct Case {
     const char* label;
     String description;  // empty: the layout's file name names it
     std::string name;
+    std::string password;
   };
   const Case cases[] = {
-      {"description", u"Site/plan: A", "Site_plan_ A"},
-      {"file name", String(), "Log"},
+      {"description", u"Site/plan: A", "Site_plan_ A", ""},
+      {"file name", String(), "Log", ""},
+      {"encrypted", u"Site plan", "Site plan", "s3cret pass"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
     layout->LoadStavixClassFromFile((Demo() / "web" / "Log.slo").string());
     layout->SetDescription(c.description);
-    const std::vector<MailAttachment> attachments = Send(AllObjects(), layout.get());
+    const std::vector<MailAttachment> attachments =
+        Send(AllObjects(), layout.get(),
+             [&c](TSClass_PublicationMethodSendData& m) { m.Password = FromUtf8(c.password); });
     ASSERT_EQ(attachments.size(), 2u);
     EXPECT_EQ(attachments[1].Name, c.name + ".ZIP");
-    pubtest::WriteBytes(folder_ / attachments[1].Name, attachments[1].Data);
-    const auto entries = ZipEntries(folder_ / attachments[1].Name);
+    const fs::path out = folder_ / c.label;
+    fs::create_directories(out);
+    for (const MailAttachment& a : attachments) {
+      const fs::path file = out / a.Name;
+      pubtest::WriteBytes(file, a.Data);
+      if (!c.password.empty()) {
+        EXPECT_NE(Run7z({"t", "-pwrong", file.string()}), 0) << a.Name;
+        EXPECT_EQ(a.Data.find("SQLite format 3"), std::string::npos) << a.Name;
+      }
+      ASSERT_EQ(Run7z({"x", "-y", "-p" + (c.password.empty() ? std::string("none") : c.password),
+                       "-o" + out.string(), file.string()}),
+                0)
+          << a.Name;
+    }
+    EXPECT_EQ(Read(out / "All objects.db", "SELECT COUNT(*) FROM STAVIX_LOC_LOCREG"), (Rows{{"3"}}));
+    const auto entries = ZipEntries(out / attachments[1].Name);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].first, c.name + ".SLO");
-    pubtest::WriteBytes(folder_ / entries[0].first, entries[0].second);
     auto back = TS_Stavix::CreateRoot<TSClass_Graphic>();
-    back->LoadStavixClassFromFile((folder_ / entries[0].first).string());
+    back->LoadStavixClassFromFile((out / (c.name + ".SLO")).string());
     EXPECT_EQ(back->Description(), c.description);
     EXPECT_EQ(back->GraphicObjects()->Count(), layout->GraphicObjects()->Count());
   }
