@@ -1,6 +1,7 @@
 #include "exchange/XML_ExportMethod.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
@@ -210,15 +211,21 @@ struct TSClass_PublicationMethodExportXML::Xslt {
       if (result) xmlFreeDoc(result);
       errors.Raise(u"The style sheet cannot be applied.");
     }
-    xmlChar* out = nullptr;
-    int len = 0;
-    xsltSaveResultToString(&out, &len, result, Sheet);
+    // Serialised as UTF-8 whatever output encoding the style sheet names
+    // (characters it cannot hold become references): the text is imported
+    // as UTF-8 whatever its declaration says.
+    xmlOutputBufferPtr buffer = xmlAllocOutputBuffer(nullptr);
+    if (!buffer) {
+      xmlFreeDoc(result);
+      throw std::bad_alloc();
+    }
+    const int written = xsltSaveResultTo(buffer, result, Sheet);
     xmlFreeDoc(result);
     std::string bytes;
-    if (out) {
-      bytes.assign(reinterpret_cast<const char*>(out), size_t(std::max(len, 0)));
-      xmlFree(out);
-    }
+    if (written >= 0 && xmlOutputBufferGetContent(buffer))
+      bytes.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buffer)), xmlOutputBufferGetSize(buffer));
+    xmlOutputBufferClose(buffer);
+    if (written < 0) errors.Raise(u"The style sheet cannot be applied.");
     return FromUtf8(bytes);
   }
 };

@@ -330,14 +330,15 @@ class XmlExportMethodImport : public XmlExportMethodDatabase {
 
   // The style sheet import.xsl: by default it writes the exchange object of a
   // BMLLOCAT with its head record holding the id and the export date.
-  void WriteStyleSheet(const std::string& body = std::string()) {
+  void WriteStyleSheet(const std::string& body = std::string(), const std::string& encoding = "UTF-8",
+                       const std::string& idSuffix = std::string()) {
     const TSClass_FieldDefs* fields =
         target_->DatabaseOTD()->TableStructures()->TableStructureByDescriptor(u"BMLHEAD")->FieldDefs();
     auto index = [&](const char16_t* name) { return std::to_string(fields->FindFieldIndex(name)); };
     const std::string xsl = ToUtf8(folder_) + "import.xsl";
     std::ofstream(xsl) << R"(<?xml version="1.0"?>
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:bml="urn:stavix:test:bml">
-  <xsl:output method="xml" encoding="UTF-8"/>
+  <xsl:output method="xml" encoding=")" + encoding + R"("/>
   <xsl:template match="/borehole">)"
                        << (!body.empty() ? body : R"(
     <StavixClass Version="1.0">
@@ -349,7 +350,7 @@ class XmlExportMethodImport : public XmlExportMethodDatabase {
             <TableData ID="2">
               <Record>
                 <RecordValues ID="1">
-                  <RecordValue P01WS=")" + index(u"BMLID") + R"(" P02ST="{bml:id}"/>
+                  <RecordValue P01WS=")" + index(u"BMLID") + R"(" P02ST="{bml:id})" + idSuffix + R"("/>
                   <RecordValue P01WS=")" + index(u"EXPORTDATE") + R"(" P02ST="{bml:exportDate}"/>
                 </RecordValues>
               </Record>
@@ -579,6 +580,36 @@ TEST_F(XmlExportMethodImport, TheWriteBackFollowsItsOptionAndTheExportDate) {
   }
   // Every object reached the target.
   EXPECT_EQ(TargetRows().size(), std::size(cases));
+}
+
+// The transformation's text reaches the target whatever output encoding the
+// style sheet names.
+TEST_F(XmlExportMethodImport, TheStyleSheetsOutputEncodingKeepsTheText) {
+  SaveLocation(1, u"TESTLOC", u"", u"AENDERUNG", u"");
+  for (const char* encoding : {"UTF-8", "ISO-8859-1", "UTF-16"}) {
+    SCOPED_TRACE(encoding);
+    NewTemplate(u"borehole");
+    ExportTemplate();
+    method_ = TS_Stavix::CreateRoot<TSClass_PublicationMethodExportXML>();
+    method_->TemplateColl = std::move(config_);
+    doc_ = method_->TemplateColl->XML_Documents()->Item(0);
+    method_->ExportOptions()->SetTemplateName(u"T");
+    method_->ExportOptions()->SetExportFolder(folder_);
+    method_->ExportOptions()->SetExportTarget(TExportTarget::xmlET_Database);
+    method_->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(u"Target");
+    method_->ExportOptions()->TargetOptions()->DB()->SetSource_UpdateBMLID(false);
+    WriteStyleSheet(std::string(), encoding, "-S\u00FCd \u20AC");
+    ASSERT_TRUE(method_->CheckExportToDB());
+    QueryLocations(1, 1);
+    int failed = 0;
+    method_->OnProgressEventErrorDoc = [&](int32_t, const StringList&) { ++failed; };
+    method_->Run();
+    EXPECT_EQ(failed, 0);
+    const Rows rows = TargetRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][3], "SRC-1-S\u00FCd \u20AC");
+    target_->ExecuteSQL(u"DELETE FROM STAVIX_LOC_BMLHEAD");
+  }
 }
 
 }  // namespace
