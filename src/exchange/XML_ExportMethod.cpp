@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <vector>
 
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
@@ -183,6 +184,45 @@ class TransformErrorScope {
   TransformErrorScope& operator=(const TransformErrorScope&) = delete;
 };
 
+// Style sheets read for one transformation at most (itself and what it
+// imports and includes), and their nesting.
+constexpr int kMaxStyleSheetFiles = 64;
+constexpr int kMaxStyleSheetDepth = 16;
+
+// Whether every file the style sheet imports or includes (and so on) is a
+// relative name without ".." that lies in the folder (links resolved). A
+// file that cannot be read is left to the compiler, which refuses it.
+bool StyleSheetStaysInFolder(const std::filesystem::path& file, const std::filesystem::path& folder, int& budget,
+                             int depth) {
+  if (--budget < 0 || depth > kMaxStyleSheetDepth) return false;
+  xmlDocPtr doc = xmlReadFile(file.c_str(), nullptr, kXmlParseOptions);
+  if (!doc) return true;
+  std::vector<std::filesystem::path> referenced;
+  bool inside = true;
+  const xmlNode* root = xmlDocGetRootElement(doc);
+  for (const xmlNode* n = root ? root->children : nullptr; n && inside; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    const std::string name = reinterpret_cast<const char*>(n->name);
+    if (name != "import" && name != "include") continue;
+    xmlChar* href = xmlGetProp(n, reinterpret_cast<const xmlChar*>("href"));
+    const std::string target = href ? reinterpret_cast<const char*>(href) : "";
+    if (href) xmlFree(href);
+    const std::filesystem::path p(target);
+    inside = !target.empty() && target.find(':') == std::string::npos && !p.is_absolute();
+    for (const auto& part : p)
+      if (part == "..") inside = false;
+    if (!inside) break;
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(file.parent_path() / p, ec);
+    inside = !ec && std::mismatch(folder.begin(), folder.end(), resolved.begin(), resolved.end()).first == folder.end();
+    if (inside) referenced.push_back(resolved);
+  }
+  xmlFreeDoc(doc);
+  for (const std::filesystem::path& r : referenced)
+    if (!inside || !StyleSheetStaysInFolder(r, folder, budget, depth + 1)) return false;
+  return inside;
+}
+
 }  // namespace
 
 struct TSClass_PublicationMethodExportXML::Xslt {
@@ -308,31 +348,21 @@ bool TSClass_PublicationMethodExportXML::CheckExportToDB() {
   if (xslt_) return false;
   const String file = CurrentTemplate()->ImportXSLT();
   if (file.empty() || !FileExists(file)) return false;
-  xmlDocPtr doc = xmlReadFile(ToUtf8(file).c_str(), nullptr, kXmlParseOptions);
+  // The style sheet and what it imports or includes stay in its own folder.
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::weakly_canonical(ToUtf8(file), ec);
+  if (ec) return false;
+  int budget = kMaxStyleSheetFiles;
+  if (!StyleSheetStaysInFolder(path, path.parent_path(), budget, 0)) return false;
+  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, kXmlParseOptions);
   if (!doc) return false;
-  // The style sheet may import or include files of its own folder only.
-  for (xmlNode* n = xmlDocGetRootElement(doc) ? xmlDocGetRootElement(doc)->children : nullptr; n; n = n->next) {
-    if (n->type != XML_ELEMENT_NODE) continue;
-    const std::string name = reinterpret_cast<const char*>(n->name);
-    if (name != "import" && name != "include") continue;
-    xmlChar* href = xmlGetProp(n, reinterpret_cast<const xmlChar*>("href"));
-    const std::string target = href ? reinterpret_cast<const char*>(href) : "";
-    if (href) xmlFree(href);
-    const std::filesystem::path p(target);
-    bool inside = !target.empty() && target.find(':') == std::string::npos && !p.is_absolute();
-    for (const auto& part : p)
-      if (part == "..") inside = false;
-    if (!inside) {
-      xmlFreeDoc(doc);
-      return false;
-    }
-  }
   auto x = std::make_shared<Xslt>();
-  x->Sheet = xsltParseStylesheetDoc(doc);
+  x->Sheet = xsltParseStylesheetDoc(doc);  // owns doc from here on
   if (!x->Sheet) {
     xmlFreeDoc(doc);
     return false;
   }
+  if (x->Sheet->errors) return false;
   xslt_ = std::move(x);
   return true;
 }

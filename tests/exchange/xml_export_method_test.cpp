@@ -495,6 +495,8 @@ TEST_F(XmlExportMethodImport, TransformationAndImportFailuresAreTheObjectsErrors
       // the processor's own text is the failure's message
       {"terminated", R"(<xsl:message terminate="yes">stop</xsl:message>)", 8440, u"stop"},
       {"no exchange object", R"(<other/>)", 8438, nullptr},
+      // no file is read during the transformation
+      {"reads a file", R"x(<xsl:copy-of select="document('/etc/hostname')"/>)x", 8440, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -609,6 +611,53 @@ TEST_F(XmlExportMethodImport, TheStyleSheetsOutputEncodingKeepsTheText) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][3], "SRC-1-S\u00FCd \u20AC");
     target_->ExecuteSQL(u"DELETE FROM STAVIX_LOC_BMLHEAD");
+  }
+}
+
+// The style sheet may import and include files of its own folder only, also
+// through the files it imports.
+TEST_F(XmlExportMethodImport, StyleSheetsReadNothingOutsideTheirFolder) {
+  namespace fs = std::filesystem;
+  const fs::path folder = dir_ / "out";
+  const fs::path outside = dir_ / "outside.xsl";
+  const std::string sheet = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)";
+  std::ofstream(outside) << sheet << "</xsl:stylesheet>";
+  std::ofstream(folder / "common.xsl") << sheet << "</xsl:stylesheet>";
+  fs::create_directories(folder / "sub");
+  std::ofstream(folder / "sub" / "deeper.xsl") << sheet << "</xsl:stylesheet>";
+  std::ofstream(folder / "escapes.xsl") << sheet << R"(<xsl:include href="../outside.xsl"/></xsl:stylesheet>)";
+  fs::create_symlink(outside, folder / "link.xsl");
+  struct Case {
+    const char* label;
+    std::string reference;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"own folder", R"(<xsl:import href="common.xsl"/>)", true},
+      {"subfolder", R"(<xsl:include href="sub/deeper.xsl"/>)", true},
+      {"parent", R"(<xsl:import href="../outside.xsl"/>)", false},
+      {"absolute", R"(<xsl:import href=")" + outside.string() + R"("/>)", false},
+      {"URL", R"(<xsl:import href="http://127.0.0.1:1/x.xsl"/>)", false},
+      {"through an included file", R"(<xsl:include href="escapes.xsl"/>)", false},
+      {"link out of the folder", R"(<xsl:include href="link.xsl"/>)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    method_ = [&] {
+      auto m = TS_Stavix::CreateRoot<TSClass_PublicationMethodExportXML>();
+      NewTemplate(u"borehole");
+      m->TemplateColl = std::move(config_);
+      doc_ = m->TemplateColl->XML_Documents()->Item(0);
+      m->ExportOptions()->SetTemplateName(u"T");
+      m->ExportOptions()->SetExportFolder(folder_);
+      m->ExportOptions()->SetExportTarget(TExportTarget::xmlET_Database);
+      m->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(u"Target");
+      return m;
+    }();
+    std::ofstream(folder / "import.xsl") << sheet << c.reference
+                                          << R"(<xsl:template match="/"><x/></xsl:template></xsl:stylesheet>)";
+    doc_->SetImportXSLT(FromUtf8((folder / "import.xsl").string()));
+    EXPECT_EQ(method_->CheckExportToDB(), c.accepted);
   }
 }
 
