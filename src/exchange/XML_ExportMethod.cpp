@@ -225,50 +225,66 @@ bool StyleSheetStaysInFolder(const std::filesystem::path& file, const std::files
 
 }  // namespace
 
-struct TSClass_PublicationMethodExportXML::Xslt {
-  xsltStylesheetPtr Sheet = nullptr;
-  ~Xslt() {
-    if (Sheet) xsltFreeStylesheet(Sheet);
-  }
-  // The text of the transformed XML; raises the processor's failure.
-  String Transform(const std::string& xml) const {
-    TransformErrors errors;
-    TransformErrorScope scope(errors);
-    xmlDocPtr doc = xmlReadMemory(xml.data(), int(xml.size()), "export.xml", nullptr, kXmlParseOptions);
-    if (!doc) errors.Raise(u"The produced XML is no well-formed XML document.");
-    xsltTransformContextPtr ctxt = xsltNewTransformContext(Sheet, doc);
-    if (!ctxt) {
-      xmlFreeDoc(doc);
-      throw std::bad_alloc();
-    }
-    xsltSetCtxtSecurityPrefs(ExportSecurityPrefs(), ctxt);
-    xsltSetTransformErrorFunc(ctxt, &errors, &TransformErrors::Generic);
-    xmlDocPtr result = xsltApplyStylesheetUser(Sheet, doc, nullptr, nullptr, nullptr, ctxt);
-    const bool failed = !result || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED;
-    xsltFreeTransformContext(ctxt);
+TXMLImportTransformation::~TXMLImportTransformation() {
+  if (sheet_) xsltFreeStylesheet(sheet_);
+}
+
+std::shared_ptr<const TXMLImportTransformation> TXMLImportTransformation::Load(const String& fileName) {
+  if (fileName.empty() || !FileExists(fileName)) return nullptr;
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::weakly_canonical(ToUtf8(fileName), ec);
+  if (ec) return nullptr;
+  int budget = kMaxStyleSheetFiles;
+  if (!StyleSheetStaysInFolder(path, path.parent_path(), budget, 0)) return nullptr;
+  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, kXmlParseOptions);
+  if (!doc) return nullptr;
+  std::shared_ptr<TXMLImportTransformation> t(new TXMLImportTransformation());
+  t->sheet_ = xsltParseStylesheetDoc(doc);  // owns doc from here on
+  if (!t->sheet_) {
     xmlFreeDoc(doc);
-    if (failed) {
-      if (result) xmlFreeDoc(result);
-      errors.Raise(u"The style sheet cannot be applied.");
-    }
-    // Serialised as UTF-8 whatever output encoding the style sheet names
-    // (characters it cannot hold become references): the text is imported
-    // as UTF-8 whatever its declaration says.
-    xmlOutputBufferPtr buffer = xmlAllocOutputBuffer(nullptr);
-    if (!buffer) {
-      xmlFreeDoc(result);
-      throw std::bad_alloc();
-    }
-    const int written = xsltSaveResultTo(buffer, result, Sheet);
-    xmlFreeDoc(result);
-    std::string bytes;
-    if (written >= 0 && xmlOutputBufferGetContent(buffer))
-      bytes.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buffer)), xmlOutputBufferGetSize(buffer));
-    xmlOutputBufferClose(buffer);
-    if (written < 0) errors.Raise(u"The style sheet cannot be applied.");
-    return FromUtf8(bytes);
+    return nullptr;
   }
-};
+  if (t->sheet_->errors) return nullptr;
+  return t;
+}
+
+String TXMLImportTransformation::Transform(const std::string& xml) const {
+  TransformErrors errors;
+  TransformErrorScope scope(errors);
+  xmlDocPtr doc = xmlReadMemory(xml.data(), int(xml.size()), "export.xml", nullptr, kXmlParseOptions);
+  if (!doc) errors.Raise(u"The produced XML is no well-formed XML document.");
+  xsltTransformContextPtr ctxt = xsltNewTransformContext(sheet_, doc);
+  if (!ctxt) {
+    xmlFreeDoc(doc);
+    throw std::bad_alloc();
+  }
+  xsltSetCtxtSecurityPrefs(ExportSecurityPrefs(), ctxt);
+  xsltSetTransformErrorFunc(ctxt, &errors, &TransformErrors::Generic);
+  xmlDocPtr result = xsltApplyStylesheetUser(sheet_, doc, nullptr, nullptr, nullptr, ctxt);
+  const bool failed = !result || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED;
+  xsltFreeTransformContext(ctxt);
+  xmlFreeDoc(doc);
+  if (failed) {
+    if (result) xmlFreeDoc(result);
+    errors.Raise(u"The style sheet cannot be applied.");
+  }
+  // Serialised as UTF-8 whatever output encoding the style sheet names
+  // (characters it cannot hold become references): the text is imported
+  // as UTF-8 whatever its declaration says.
+  xmlOutputBufferPtr buffer = xmlAllocOutputBuffer(nullptr);
+  if (!buffer) {
+    xmlFreeDoc(result);
+    throw std::bad_alloc();
+  }
+  const int written = xsltSaveResultTo(buffer, result, sheet_);
+  xmlFreeDoc(result);
+  std::string bytes;
+  if (written >= 0 && xmlOutputBufferGetContent(buffer))
+    bytes.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buffer)), xmlOutputBufferGetSize(buffer));
+  xmlOutputBufferClose(buffer);
+  if (written < 0) errors.Raise(u"The style sheet cannot be applied.");
+  return FromUtf8(bytes);
+}
 
 // ------------------------------------------------------------------ method
 
@@ -346,25 +362,8 @@ bool TSClass_PublicationMethodExportXML::CheckTargetDB() {
 bool TSClass_PublicationMethodExportXML::CheckExportToDB() {
   if (!CheckTargetDB() || !CurrentTemplate()) return false;
   if (xslt_) return false;
-  const String file = CurrentTemplate()->ImportXSLT();
-  if (file.empty() || !FileExists(file)) return false;
-  // The style sheet and what it imports or includes stay in its own folder.
-  std::error_code ec;
-  const std::filesystem::path path = std::filesystem::weakly_canonical(ToUtf8(file), ec);
-  if (ec) return false;
-  int budget = kMaxStyleSheetFiles;
-  if (!StyleSheetStaysInFolder(path, path.parent_path(), budget, 0)) return false;
-  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, kXmlParseOptions);
-  if (!doc) return false;
-  auto x = std::make_shared<Xslt>();
-  x->Sheet = xsltParseStylesheetDoc(doc);  // owns doc from here on
-  if (!x->Sheet) {
-    xmlFreeDoc(doc);
-    return false;
-  }
-  if (x->Sheet->errors) return false;
-  xslt_ = std::move(x);
-  return true;
+  xslt_ = TXMLImportTransformation::Load(CurrentTemplate()->ImportXSLT());
+  return xslt_ != nullptr;
 }
 
 void TSClass_PublicationMethodExportXML::ZipCloser::operator()(::zip* z) const {

@@ -13,6 +13,7 @@
 #include "exchange/XML_Templates.h"
 
 struct zip;
+struct _xsltStylesheet;
 
 namespace stavix {
 
@@ -96,6 +97,26 @@ class TSClass_XML_ExportOptions : public TS_Stavix {
   mutable String baseName_;
 };
 
+// The import style sheet of the database target: compiled once, applied to
+// the XML of each object; it reads no file and no network while it runs.
+class TXMLImportTransformation {
+ public:
+  // The style sheet of the file with what it imports and includes, all of
+  // which must lie in the file's folder (links resolved, at most 64 files);
+  // none when it cannot be read, leaves the folder or does not compile.
+  static std::shared_ptr<const TXMLImportTransformation> Load(const String& fileName);
+  ~TXMLImportTransformation();
+  TXMLImportTransformation(const TXMLImportTransformation&) = delete;
+  TXMLImportTransformation& operator=(const TXMLImportTransformation&) = delete;
+  // The transformed text of the XML (UTF-8), whatever output encoding the
+  // style sheet names; raises the processor's own report.
+  String Transform(const std::string& xml) const;
+
+ private:
+  TXMLImportTransformation() = default;
+  _xsltStylesheet* sheet_ = nullptr;
+};
+
 // 6 ExportOptions (the base's 1 to 3 before it).
 class TSClass_PublicationMethodExportXML : public TSClass_PublicationMethod {
   STAVIX_CLASS(TSClass_PublicationMethodExportXML, TSClass_PublicationMethod)
@@ -144,8 +165,7 @@ class TSClass_PublicationMethodExportXML : public TSClass_PublicationMethod {
   double startTime_ = 0;
   int64_t lastSeconds_ = -1;
   TPJO_Database* targetDB_ = nullptr;
-  struct Xslt;
-  std::shared_ptr<Xslt> xslt_;
+  std::shared_ptr<const TXMLImportTransformation> xslt_;
 
   void ExportQuery();
   void ExportSingleObject();
