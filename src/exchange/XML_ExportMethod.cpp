@@ -190,15 +190,17 @@ constexpr int kMaxStyleSheetFiles = 64;
 constexpr int kMaxStyleSheetDepth = 16;
 
 // Whether every file the style sheet imports or includes (and so on) is a
-// relative name without ".." that lies in the folder (links resolved). A
-// file that cannot be read is left to the compiler, which refuses it.
+// relative name without ".." that lies in the folder (links resolved), and
+// none has a document type: the compiler reads imported files with their
+// entities and DTD, which could name any file. A file that cannot be read
+// is left to the compiler, which refuses it.
 bool StyleSheetStaysInFolder(const std::filesystem::path& file, const std::filesystem::path& folder, int& budget,
                              int depth) {
   if (--budget < 0 || depth > kMaxStyleSheetDepth) return false;
   xmlDocPtr doc = xmlReadFile(file.c_str(), nullptr, kXmlParseOptions);
   if (!doc) return true;
   std::vector<std::filesystem::path> referenced;
-  bool inside = true;
+  bool inside = !doc->intSubset && !doc->extSubset;
   const xmlNode* root = xmlDocGetRootElement(doc);
   for (const xmlNode* n = root ? root->children : nullptr; n && inside; n = n->next) {
     if (n->type != XML_ELEMENT_NODE) continue;

@@ -615,7 +615,7 @@ TEST_F(XmlExportMethodImport, TheStyleSheetsOutputEncodingKeepsTheText) {
 }
 
 // The style sheet may import and include files of its own folder only, also
-// through the files it imports.
+// through the files it imports, and none with a document type.
 TEST_F(XmlExportMethodImport, StyleSheetsReadNothingOutsideTheirFolder) {
   namespace fs = std::filesystem;
   const fs::path folder = dir_ / "out";
@@ -626,6 +626,11 @@ TEST_F(XmlExportMethodImport, StyleSheetsReadNothingOutsideTheirFolder) {
   fs::create_directories(folder / "sub");
   std::ofstream(folder / "sub" / "deeper.xsl") << sheet << "</xsl:stylesheet>";
   std::ofstream(folder / "escapes.xsl") << sheet << R"(<xsl:include href="../outside.xsl"/></xsl:stylesheet>)";
+  // An entity of an included file would be read when the sheet compiles.
+  std::ofstream(dir_ / "secret.txt") << "top secret";
+  std::ofstream(folder / "entity.xsl") << "<!DOCTYPE xsl:stylesheet [<!ENTITY secret SYSTEM \""
+                                       << (dir_ / "secret.txt").string() << "\">]>" << sheet
+                                       << R"(<xsl:template name="t"><x>&secret;</x></xsl:template></xsl:stylesheet>)";
   fs::create_symlink(outside, folder / "link.xsl");
   struct Case {
     const char* label;
@@ -640,6 +645,7 @@ TEST_F(XmlExportMethodImport, StyleSheetsReadNothingOutsideTheirFolder) {
       {"URL", R"(<xsl:import href="http://127.0.0.1:1/x.xsl"/>)", false},
       {"through an included file", R"(<xsl:include href="escapes.xsl"/>)", false},
       {"link out of the folder", R"(<xsl:include href="link.xsl"/>)", false},
+      {"document type", R"(<xsl:include href="entity.xsl"/>)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
