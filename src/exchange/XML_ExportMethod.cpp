@@ -387,10 +387,25 @@ void TSClass_PublicationMethodExportXML::AppendLog(const StringList& lines) {
   for (const String& l : lines) log << ToUtf8(l) << "\r\n";
 }
 
+void TSClass_PublicationMethodExportXML::RaiseDatabaseTargetError() {
+  const String target = ExportOptions()->TargetOptions()->DB()->Target_DB();
+  if (!targetDB_) throw EStavixError::CreateResFmt(kOMMsgDatabaseNeedNotFound, {target});
+  if (!targetDB_->DatabaseDefs().FUniqueLocationID) throw EStavixError::CreateRes(8434);
+  const String file = CurrentTemplate() ? CurrentTemplate()->ImportXSLT() : String();
+  if (file.empty() || !FileExists(file))
+    throw EStavixError::CreateERes(EStavixError::CreateResFmt(3692, {file}), 8433);
+  throw EStavixError::CreateRes(8433);
+}
+
 void TSClass_PublicationMethodExportXML::Execute() {
   TSClass_XML_Document* tmpl = CurrentTemplate();
   if (Cancelled() || !tmpl) return;
   TSClass_XML_ExportOptions* options = ExportOptions();
+  // The database target works with its database and transformation: a host
+  // that checked neither first gets them checked here, and a run that could
+  // import nothing fails before anything is written.
+  if (options->ExportTarget() == TExportTarget::xmlET_Database && !targetDB_ && !xslt_ && !CheckExportToDB())
+    RaiseDatabaseTargetError();
   const bool writeLog = options->LogOptions()->WriteLog();
   if (writeLog) {
     errorLogged_ = false;

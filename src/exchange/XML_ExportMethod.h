@@ -167,6 +167,8 @@ class TSClass_PublicationMethodExportXML : public TSClass_PublicationMethod {
   TPJO_Database* targetDB_ = nullptr;
   std::shared_ptr<const TXMLImportTransformation> xslt_;
 
+  // Raises why the database target cannot be used (CheckExportToDB failed).
+  [[noreturn]] void RaiseDatabaseTargetError();
   void ExportQuery();
   void ExportSingleObject();
   void ExportObject(TSClass_SQResultObject& object, const String& fileName, int32_t row);

@@ -319,13 +319,27 @@ class XmlExportMethodImport : public XmlExportMethodDatabase {
   }
 
   // The template: the export id (the short name) and a fixed export date.
-  void ExportTemplate() {
+  void ExportTemplate(bool withDate = true) {
     Root()->Attributes()->AddAttribute(u"xmlns:bml", u"urn:stavix:test:bml");
     AddNode(Root(), u"bml:id", TTransformItemType::Transform_Macro)
         ->TransformItem()
         ->Macro()
         ->SetMacroText(u"$SHORTNAME$");
-    AddNode(Root(), u"bml:exportDate")->SetNodeText(u"02.03.2024 08:00:00");
+    if (withDate) AddNode(Root(), u"bml:exportDate")->SetNodeText(u"02.03.2024 08:00:00");
+  }
+
+  // A new method with a new template "T" (ExportTemplate) for the database
+  // target "Target", not yet checked.
+  void NewImportMethod(bool withDate = true) {
+    NewTemplate(u"borehole");
+    ExportTemplate(withDate);
+    method_ = TS_Stavix::CreateRoot<TSClass_PublicationMethodExportXML>();
+    method_->TemplateColl = std::move(config_);
+    doc_ = method_->TemplateColl->XML_Documents()->Item(0);
+    method_->ExportOptions()->SetTemplateName(u"T");
+    method_->ExportOptions()->SetExportFolder(folder_);
+    method_->ExportOptions()->SetExportTarget(TExportTarget::xmlET_Database);
+    method_->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(u"Target");
   }
 
   // The style sheet import.xsl: by default it writes the exchange object of a
@@ -477,6 +491,49 @@ TEST_F(XmlExportMethodImport, CheckingTheTargetNeedsTheDatabaseAndTheTransformat
   db_->DatabaseDefs().FUniqueLocationID = true;
 }
 
+// A run for the database target that was not checked before checks it
+// itself: it imports when it can, and otherwise fails with the reason
+// before anything is written (no success line in the log).
+TEST_F(XmlExportMethodImport, ARunChecksTheTargetItWasNotCheckedFor) {
+  SaveLocation(1, u"TESTLOC", u"", u"AENDERUNG", u"");
+  struct Case {
+    const char* label;
+    const char16_t* database;
+    bool sheet;
+    uint16_t error;  // 0: imported
+  };
+  const Case cases[] = {
+      {"no database", u"Nowhere", true, kOMMsgDatabaseNeedNotFound},
+      {"database with projects", u"Demo", true, 8434},
+      {"no style sheet", u"Target", false, 3692},
+      {"checked here", u"Target", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewImportMethod();
+    QueryLocations(1, 1);
+    method_->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(c.database);
+    if (c.sheet)
+      WriteStyleSheet();
+    else
+      doc_->SetImportXSLT(folder_ + u"missing.xsl");
+    const bool unique = db_->DatabaseDefs().FUniqueLocationID;
+    db_->DatabaseDefs().FUniqueLocationID = false;  // "Demo" as a database with projects
+    uint16_t error = 0;
+    try {
+      method_->Run();
+    } catch (const EStavixError& e) {
+      error = e.SDError();
+    }
+    db_->DatabaseDefs().FUniqueLocationID = unique;
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(TargetRows().size(), c.error ? 0u : 1u);
+    if (c.error) {
+      EXPECT_TRUE(LogLines().empty());
+    }
+  }
+}
+
 // A failing transformation and an import the target refuses are errors of
 // the object: reported with the object's report, written to the log under
 // the file's name, and no success line; the target gets nothing, the next
@@ -500,15 +557,7 @@ TEST_F(XmlExportMethodImport, TransformationAndImportFailuresAreTheObjectsErrors
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    method_ = TS_Stavix::CreateRoot<TSClass_PublicationMethodExportXML>();
-    NewTemplate(u"borehole");
-    ExportTemplate();
-    method_->TemplateColl = std::move(config_);
-    doc_ = method_->TemplateColl->XML_Documents()->Item(0);
-    method_->ExportOptions()->SetTemplateName(u"T");
-    method_->ExportOptions()->SetExportFolder(folder_);
-    method_->ExportOptions()->SetExportTarget(TExportTarget::xmlET_Database);
-    method_->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(u"Target");
+    NewImportMethod();
     QueryLocations(1, 2);
     WriteStyleSheet(c.body);
     ASSERT_TRUE(method_->CheckExportToDB());
@@ -556,20 +605,7 @@ TEST_F(XmlExportMethodImport, TheWriteBackFollowsItsOptionAndTheExportDate) {
   int32_t location = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    NewTemplate(u"borehole");
-    Root()->Attributes()->AddAttribute(u"xmlns:bml", u"urn:stavix:test:bml");
-    AddNode(Root(), u"bml:id", TTransformItemType::Transform_Macro)
-        ->TransformItem()
-        ->Macro()
-        ->SetMacroText(u"$SHORTNAME$");
-    if (c.withDate) AddNode(Root(), u"bml:exportDate")->SetNodeText(u"02.03.2024 08:00:00");
-    method_ = TS_Stavix::CreateRoot<TSClass_PublicationMethodExportXML>();
-    method_->TemplateColl = std::move(config_);
-    doc_ = method_->TemplateColl->XML_Documents()->Item(0);
-    method_->ExportOptions()->SetTemplateName(u"T");
-    method_->ExportOptions()->SetExportFolder(folder_);
-    method_->ExportOptions()->SetExportTarget(TExportTarget::xmlET_Database);
-    method_->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(u"Target");
+    NewImportMethod(c.withDate);
     method_->ExportOptions()->TargetOptions()->DB()->SetSource_UpdateBMLID(c.update);
     WriteStyleSheet();
     ASSERT_TRUE(method_->CheckExportToDB());
@@ -590,15 +626,7 @@ TEST_F(XmlExportMethodImport, TheStyleSheetsOutputEncodingKeepsTheText) {
   SaveLocation(1, u"TESTLOC", u"", u"AENDERUNG", u"");
   for (const char* encoding : {"UTF-8", "ISO-8859-1", "UTF-16"}) {
     SCOPED_TRACE(encoding);
-    NewTemplate(u"borehole");
-    ExportTemplate();
-    method_ = TS_Stavix::CreateRoot<TSClass_PublicationMethodExportXML>();
-    method_->TemplateColl = std::move(config_);
-    doc_ = method_->TemplateColl->XML_Documents()->Item(0);
-    method_->ExportOptions()->SetTemplateName(u"T");
-    method_->ExportOptions()->SetExportFolder(folder_);
-    method_->ExportOptions()->SetExportTarget(TExportTarget::xmlET_Database);
-    method_->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(u"Target");
+    NewImportMethod();
     method_->ExportOptions()->TargetOptions()->DB()->SetSource_UpdateBMLID(false);
     WriteStyleSheet(std::string(), encoding, "-S\u00FCd \u20AC");
     ASSERT_TRUE(method_->CheckExportToDB());
@@ -649,17 +677,7 @@ TEST_F(XmlExportMethodImport, StyleSheetsReadNothingOutsideTheirFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    method_ = [&] {
-      auto m = TS_Stavix::CreateRoot<TSClass_PublicationMethodExportXML>();
-      NewTemplate(u"borehole");
-      m->TemplateColl = std::move(config_);
-      doc_ = m->TemplateColl->XML_Documents()->Item(0);
-      m->ExportOptions()->SetTemplateName(u"T");
-      m->ExportOptions()->SetExportFolder(folder_);
-      m->ExportOptions()->SetExportTarget(TExportTarget::xmlET_Database);
-      m->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(u"Target");
-      return m;
-    }();
+    NewImportMethod();
     std::ofstream(folder / "import.xsl") << sheet << c.reference
                                           << R"(<xsl:template match="/"><x/></xsl:template></xsl:stylesheet>)";
     doc_->SetImportXSLT(FromUtf8((folder / "import.xsl").string()));
