@@ -14,6 +14,8 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "layouts/TS_Graphic.h"
+#include "measurements/MEASUREMENTS_Structure.h"
+#include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableStructure.h"
 #include "objectmanager/TS_Database.h"
@@ -324,6 +326,9 @@ void TSClass_PublicationMethodSendData::FillNewDatabase(const String& databaseFi
   } closer{db};
   // The object types of the source become known to the new database.
   db.TABLES_CheckSystemTables(true);
+  // The (empty) measurement description of the new system tables, which the
+  // data types of the copied objects are added to.
+  MEASUREMENTS_LoadSystemData(db);
   db.DOCUMENTS_CheckOrCreateADCTables(TDDLAction::tddl_CheckOrCreate);
   TSClass_ObjectTypeDefinitions* definitions = Database->DatabaseOTD();
   if (definitions && definitions->ObjectTypes())
@@ -348,44 +353,71 @@ void TSClass_PublicationMethodSendData::FillNewDatabase(const String& databaseFi
     }
   }
   db.PRJMAN_Prepare();
-  TSClass_ProjectParams* params = SOMClass ? SOMClass->GetProjectParams() : nullptr;
-  if (!params) throw EStavixError::CreateResFmt(1044, {BaseName()});
-  TSClass_DatabaseProject* project = source->ProjectNeeded(*params);
-  switch (DataSendMode) {
-    case TSendDataMode::tsdm_Project:
-      source->PROJECT_Duplicate(*project, *destination,
-                                Database->INFO_ProjektHasADC(project->ProjectID()) ? 15u : 14u);
-      break;
-    case TSendDataMode::tsdm_Location:
-    case TSendDataMode::tsdm_Query: {
-      TSClass_DatabaseProject* copy = destination->PROJECT_Add();
-      copy->ProjectParams()->AssignClass(params);
-      copy->ProjectParams()->SetPrjName(BaseName());
-      copy->ProjectParams()->SetPrjDatabaseName(destination->DatabaseName());
-      copy->ProjectParams()->SetPrjCreateDate(NowDateTime());
-      destination->PROJECT_Create(*copy->ProjectParams());
-      destination->PROJECT_Open(*copy);
-      std::vector<TSClass_SQResultObject*> objects;
-      if (DataSendMode == TSendDataMode::tsdm_Location) {
-        if (TSClass_SQResultObject* o = SOMClass->GetQueryResultObject()) objects.push_back(o);
-      } else if (TSClass_SQQuery* query = ExecutedObjectQuery()) {
-        for (int i = 0; i < query->ObjectCount(); ++i) objects.push_back(query->ObjectAt(i));
-      }
-      DoExportProgressBegin(int32_t(objects.size()) + 1);
-      for (size_t k = 0; k < objects.size(); ++k) {
-        if (Cancelled()) break;
-        DoExportProgress(int32_t(k) + 1, int32_t(objects.size()) + 1, objects[k]->VisName());
-        auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
-        project->OBJECT_LoadByID(*object, objects[k]->LocationID(), TTableTypeSet(), TTableTypeSet());
-        project->OBJECT_CopyObject(*copy, *object);
-      }
-      DoExportProgressEnd();
-      destination->PROJECT_Close(copy);
-      break;
-    }
-    default:
-      break;
+  if (DataSendMode == TSendDataMode::tsdm_Project) {
+    TSClass_ProjectParams* params = SOMClass ? SOMClass->GetProjectParams() : nullptr;
+    if (!params) throw EStavixError::CreateResFmt(kOMMsgProjectNotFound, {BaseName()});
+    TSClass_DatabaseProject* project = source->ProjectNeeded(*params);
+    source->PROJECT_Duplicate(*project, *destination, Database->INFO_ProjektHasADC(project->ProjectID()) ? 15u : 14u);
+    return;
   }
+  if (DataSendMode != TSendDataMode::tsdm_Location && DataSendMode != TSendDataMode::tsdm_Query) return;
+  // The source project: the element's for an object, the first result
+  // object's for a query (whose objects each come from their own project).
+  TSClass_SQQuery* query = nullptr;
+  TSClass_DatabaseProject* project = nullptr;
+  if (DataSendMode == TSendDataMode::tsdm_Location) {
+    TSClass_ProjectParams* params = SOMClass ? SOMClass->GetProjectParams() : nullptr;
+    if (!params) throw EStavixError::CreateResFmt(kOMMsgProjectNotFound, {BaseName()});
+    project = source->ProjectNeeded(*params);
+  } else {
+    query = ExecutedObjectQuery();
+    if (!query || query->ObjectCount() == 0)
+      throw EStavixError::CreateResFmt(8297, {query ? query->GetUserClassName() : BaseName()});
+    project = query->ProjektNeeded(*query->ObjectAt(0));
+    if (!project) throw EStavixError::CreateResFmt(kOMMsgProjectNotFound, {query->ObjectAt(0)->PRJID()});
+  }
+  TSClass_DatabaseProject* copy = destination->PROJECT_Add();
+  copy->ProjectParams()->AssignClass(project->ProjectParams());
+  const String displayName = SOMClass ? SOMClass->GetUserClassName() : String();
+  copy->ProjectParams()->SetPrjName(displayName.empty() ? BaseName() : displayName);
+  copy->ProjectParams()->SetPrjDatabaseName(destination->DatabaseName());
+  copy->ProjectParams()->SetPrjCreateDate(NowDateTime());
+  destination->PROJECT_Create(*copy->ProjectParams());
+  destination->PROJECT_Open(*copy);
+  struct CloseCopy {
+    TSClass_Database& destination;
+    TSClass_DatabaseProject* copy;
+    ~CloseCopy() {
+      try {
+        destination.PROJECT_Close(copy);
+      } catch (...) {
+      }
+    }
+  } closeCopy{*destination, copy};
+  // The measurement data types the copied objects' values need.
+  const uint8_t addTypes =
+      uint8_t(TCopyObjectOption::cpop_addDataTypes) | uint8_t(TCopyObjectOption::cpop_addParameters);
+  if (DataSendMode == TSendDataMode::tsdm_Location) {
+    auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    project->OBJECT_LoadByID(*object, SOMClass->LOC_ID(), TTableTypeSet(), TTableTypeSet());
+    MEASUREMENTS_ExtendObjectsDataTypes(db, object->ObjectDescriptor(), project->NeedDatabase(), addTypes);
+    project->OBJECT_CopyObject(*copy, *object);
+    return;
+  }
+  MEASUREMENTS_AddDataTypes(db, project->NeedDatabase(), TSDO_SQLCondition());
+  const int32_t count = query->ObjectCount();
+  DoExportProgressBegin(count + 1);
+  for (int32_t k = 0; k < count; ++k) {
+    if (Cancelled()) break;
+    TSClass_SQResultObject& result = *query->ObjectAt(k);
+    DoExportProgress(k + 1, count + 1, result.VisName());
+    auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    TSClass_DatabaseProject* own =
+        query->QLoadStavixObject(result, *object, TUnitType::tuc_original, TTableTypeSet(), TTableTypeSet(), 0);
+    if (!own) throw EStavixError::CreateResFmt(kOMMsgProjectNotFound, {result.PRJID()});
+    own->OBJECT_CopyObject(*copy, *object);
+  }
+  DoExportProgressEnd();
 }
 
 String TSClass_PublicationMethodSendData::GetFile(const String& folder) {
@@ -453,8 +485,10 @@ void TSClass_PublicationMethodSendData::Execute() {
   String subject = GetMessageFmt(5360, {RemoveFileExt(ExtractFileName(data))});
   std::vector<String> attachments{data};
   if (IncludeLayout && SGrafik) {
-    const String print = ValidFileName(SGrafik->GetUserClassName().empty() ? String(u"Layout")
-                                                                             : SGrafik->GetUserClassName());
+    // The layout's print file name (its description, else its file name);
+    // one without either is called after the class.
+    String print = SGrafik->GetPrintFileName();
+    if (print.empty()) print = ValidFileName(SGrafik->GetUserClassName());
     const String slo = folder + print + u".SLO";
     SGrafik->SaveStavixClassToFile(ToUtf8(slo));
     const String layoutArchive = folder + print + u".ZIP";

@@ -1,6 +1,8 @@
 #include "exchange/XML_ExportMethod.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltInternals.h>
@@ -9,11 +11,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <vector>
 
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
@@ -28,6 +33,7 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
+#include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
@@ -134,46 +140,153 @@ xsltSecurityPrefsPtr ExportSecurityPrefs() {
   return prefs;
 }
 
-// No network; external entities are not loaded (no XML_PARSE_NOENT or DTD loading).
-constexpr int kXmlParseOptions = XML_PARSE_NONET;
+// No network; external entities are not loaded (no XML_PARSE_NOENT or DTD
+// loading); the parser's reports are collected, not printed.
+constexpr int kXmlParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
+
+// The reports of libxml2 and libxslt during one transformation on this
+// thread (the parser's handlers are the thread's own, the transformation's
+// are its context's), capped at a few kilobytes.
+struct TransformErrors {
+  std::string Text;
+  static void Generic(void* ctx, const char* msg, ...) {
+    auto* self = static_cast<TransformErrors*>(ctx);
+    char buf[1024];
+    va_list ap;
+    va_start(ap, msg);
+    std::vsnprintf(buf, sizeof buf, msg, ap);
+    va_end(ap);
+    if (self->Text.size() < 4096) self->Text += buf;
+  }
+  static void Structured(void* ctx, const xmlError* e) {
+    auto* self = static_cast<TransformErrors*>(ctx);
+    if (e && e->message && self->Text.size() < 4096) self->Text += e->message;
+  }
+  // The processor's own text, else the fallback.
+  [[noreturn]] void Raise(const char16_t* fallback) const {
+    std::string text = Text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    throw EStavixError::CreateStr(text.empty() ? String(fallback) : FromUtf8(text));
+  }
+};
+
+class TransformErrorScope {
+ public:
+  explicit TransformErrorScope(TransformErrors& e) {
+    xmlSetGenericErrorFunc(&e, &TransformErrors::Generic);
+    xmlSetStructuredErrorFunc(&e, reinterpret_cast<xmlStructuredErrorFunc>(&TransformErrors::Structured));
+  }
+  ~TransformErrorScope() {
+    xmlSetGenericErrorFunc(nullptr, nullptr);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+  }
+  TransformErrorScope(const TransformErrorScope&) = delete;
+  TransformErrorScope& operator=(const TransformErrorScope&) = delete;
+};
+
+// Style sheets read for one transformation at most (itself and what it
+// imports and includes), and their nesting.
+constexpr int kMaxStyleSheetFiles = 64;
+constexpr int kMaxStyleSheetDepth = 16;
+
+// Whether every file the style sheet imports or includes (and so on) is a
+// relative name without ".." that lies in the folder (links resolved), and
+// none has a document type: the compiler reads imported files with their
+// entities and DTD, which could name any file. A file that cannot be read
+// is left to the compiler, which refuses it.
+bool StyleSheetStaysInFolder(const std::filesystem::path& file, const std::filesystem::path& folder, int& budget,
+                             int depth) {
+  if (--budget < 0 || depth > kMaxStyleSheetDepth) return false;
+  xmlDocPtr doc = xmlReadFile(file.c_str(), nullptr, kXmlParseOptions);
+  if (!doc) return true;
+  std::vector<std::filesystem::path> referenced;
+  bool inside = !doc->intSubset && !doc->extSubset;
+  const xmlNode* root = xmlDocGetRootElement(doc);
+  for (const xmlNode* n = root ? root->children : nullptr; n && inside; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    const std::string name = reinterpret_cast<const char*>(n->name);
+    if (name != "import" && name != "include") continue;
+    xmlChar* href = xmlGetProp(n, reinterpret_cast<const xmlChar*>("href"));
+    const std::string target = href ? reinterpret_cast<const char*>(href) : "";
+    if (href) xmlFree(href);
+    const std::filesystem::path p(target);
+    inside = !target.empty() && target.find(':') == std::string::npos && !p.is_absolute();
+    for (const auto& part : p)
+      if (part == "..") inside = false;
+    if (!inside) break;
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(file.parent_path() / p, ec);
+    inside = !ec && std::mismatch(folder.begin(), folder.end(), resolved.begin(), resolved.end()).first == folder.end();
+    if (inside) referenced.push_back(resolved);
+  }
+  xmlFreeDoc(doc);
+  for (const std::filesystem::path& r : referenced)
+    if (!inside || !StyleSheetStaysInFolder(r, folder, budget, depth + 1)) return false;
+  return inside;
+}
 
 }  // namespace
 
-struct TSClass_PublicationMethodExportXML::Xslt {
-  xsltStylesheetPtr Sheet = nullptr;
-  ~Xslt() {
-    if (Sheet) xsltFreeStylesheet(Sheet);
-  }
-  // The text of the transformed XML; raises the processor's failure.
-  String Transform(const std::string& xml) const {
-    xmlDocPtr doc = xmlReadMemory(xml.data(), int(xml.size()), "export.xml", nullptr, kXmlParseOptions);
-    if (!doc) throw EStavixError::CreateStr(u"The produced XML is no well-formed XML document.");
-    xsltTransformContextPtr ctxt = xsltNewTransformContext(Sheet, doc);
-    if (!ctxt) {
-      xmlFreeDoc(doc);
-      throw std::bad_alloc();
-    }
-    xsltSetCtxtSecurityPrefs(ExportSecurityPrefs(), ctxt);
-    xmlDocPtr result = xsltApplyStylesheetUser(Sheet, doc, nullptr, nullptr, nullptr, ctxt);
-    const bool failed = !result || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED;
-    xsltFreeTransformContext(ctxt);
+TXMLImportTransformation::~TXMLImportTransformation() {
+  if (sheet_) xsltFreeStylesheet(sheet_);
+}
+
+std::shared_ptr<const TXMLImportTransformation> TXMLImportTransformation::Load(const String& fileName) {
+  if (fileName.empty() || !FileExists(fileName)) return nullptr;
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::weakly_canonical(ToUtf8(fileName), ec);
+  if (ec) return nullptr;
+  int budget = kMaxStyleSheetFiles;
+  if (!StyleSheetStaysInFolder(path, path.parent_path(), budget, 0)) return nullptr;
+  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, kXmlParseOptions);
+  if (!doc) return nullptr;
+  std::shared_ptr<TXMLImportTransformation> t(new TXMLImportTransformation());
+  t->sheet_ = xsltParseStylesheetDoc(doc);  // owns doc from here on
+  if (!t->sheet_) {
     xmlFreeDoc(doc);
-    if (failed) {
-      if (result) xmlFreeDoc(result);
-      throw EStavixError::CreateStr(u"The style sheet cannot be applied.");
-    }
-    xmlChar* out = nullptr;
-    int len = 0;
-    xsltSaveResultToString(&out, &len, result, Sheet);
-    xmlFreeDoc(result);
-    std::string bytes;
-    if (out) {
-      bytes.assign(reinterpret_cast<const char*>(out), size_t(std::max(len, 0)));
-      xmlFree(out);
-    }
-    return FromUtf8(bytes);
+    return nullptr;
   }
-};
+  if (t->sheet_->errors) return nullptr;
+  return t;
+}
+
+String TXMLImportTransformation::Transform(const std::string& xml) const {
+  TransformErrors errors;
+  TransformErrorScope scope(errors);
+  xmlDocPtr doc = xmlReadMemory(xml.data(), int(xml.size()), "export.xml", nullptr, kXmlParseOptions);
+  if (!doc) errors.Raise(u"The produced XML is no well-formed XML document.");
+  xsltTransformContextPtr ctxt = xsltNewTransformContext(sheet_, doc);
+  if (!ctxt) {
+    xmlFreeDoc(doc);
+    throw std::bad_alloc();
+  }
+  xsltSetCtxtSecurityPrefs(ExportSecurityPrefs(), ctxt);
+  xsltSetTransformErrorFunc(ctxt, &errors, &TransformErrors::Generic);
+  xmlDocPtr result = xsltApplyStylesheetUser(sheet_, doc, nullptr, nullptr, nullptr, ctxt);
+  const bool failed = !result || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED;
+  xsltFreeTransformContext(ctxt);
+  xmlFreeDoc(doc);
+  if (failed) {
+    if (result) xmlFreeDoc(result);
+    errors.Raise(u"The style sheet cannot be applied.");
+  }
+  // Serialised as UTF-8 whatever output encoding the style sheet names
+  // (characters it cannot hold become references): the text is imported
+  // as UTF-8 whatever its declaration says.
+  xmlOutputBufferPtr buffer = xmlAllocOutputBuffer(nullptr);
+  if (!buffer) {
+    xmlFreeDoc(result);
+    throw std::bad_alloc();
+  }
+  const int written = xsltSaveResultTo(buffer, result, sheet_);
+  xmlFreeDoc(result);
+  std::string bytes;
+  if (written >= 0 && xmlOutputBufferGetContent(buffer))
+    bytes.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buffer)), xmlOutputBufferGetSize(buffer));
+  xmlOutputBufferClose(buffer);
+  if (written < 0) errors.Raise(u"The style sheet cannot be applied.");
+  return FromUtf8(bytes);
+}
 
 // ------------------------------------------------------------------ method
 
@@ -251,35 +364,8 @@ bool TSClass_PublicationMethodExportXML::CheckTargetDB() {
 bool TSClass_PublicationMethodExportXML::CheckExportToDB() {
   if (!CheckTargetDB() || !CurrentTemplate()) return false;
   if (xslt_) return false;
-  const String file = CurrentTemplate()->ImportXSLT();
-  if (file.empty() || !FileExists(file)) return false;
-  xmlDocPtr doc = xmlReadFile(ToUtf8(file).c_str(), nullptr, kXmlParseOptions);
-  if (!doc) return false;
-  // The style sheet may import or include files of its own folder only.
-  for (xmlNode* n = xmlDocGetRootElement(doc) ? xmlDocGetRootElement(doc)->children : nullptr; n; n = n->next) {
-    if (n->type != XML_ELEMENT_NODE) continue;
-    const std::string name = reinterpret_cast<const char*>(n->name);
-    if (name != "import" && name != "include") continue;
-    xmlChar* href = xmlGetProp(n, reinterpret_cast<const xmlChar*>("href"));
-    const std::string target = href ? reinterpret_cast<const char*>(href) : "";
-    if (href) xmlFree(href);
-    const std::filesystem::path p(target);
-    bool inside = !target.empty() && target.find(':') == std::string::npos && !p.is_absolute();
-    for (const auto& part : p)
-      if (part == "..") inside = false;
-    if (!inside) {
-      xmlFreeDoc(doc);
-      return false;
-    }
-  }
-  auto x = std::make_shared<Xslt>();
-  x->Sheet = xsltParseStylesheetDoc(doc);
-  if (!x->Sheet) {
-    xmlFreeDoc(doc);
-    return false;
-  }
-  xslt_ = std::move(x);
-  return true;
+  xslt_ = TXMLImportTransformation::Load(CurrentTemplate()->ImportXSLT());
+  return xslt_ != nullptr;
 }
 
 void TSClass_PublicationMethodExportXML::ZipCloser::operator()(::zip* z) const {
@@ -301,10 +387,25 @@ void TSClass_PublicationMethodExportXML::AppendLog(const StringList& lines) {
   for (const String& l : lines) log << ToUtf8(l) << "\r\n";
 }
 
+void TSClass_PublicationMethodExportXML::RaiseDatabaseTargetError() {
+  const String target = ExportOptions()->TargetOptions()->DB()->Target_DB();
+  if (!targetDB_) throw EStavixError::CreateResFmt(kOMMsgDatabaseNeedNotFound, {target});
+  if (!targetDB_->DatabaseDefs().FUniqueLocationID) throw EStavixError::CreateRes(8434);
+  const String file = CurrentTemplate() ? CurrentTemplate()->ImportXSLT() : String();
+  if (file.empty() || !FileExists(file))
+    throw EStavixError::CreateERes(EStavixError::CreateResFmt(3692, {file}), 8433);
+  throw EStavixError::CreateRes(8433);
+}
+
 void TSClass_PublicationMethodExportXML::Execute() {
   TSClass_XML_Document* tmpl = CurrentTemplate();
   if (Cancelled() || !tmpl) return;
   TSClass_XML_ExportOptions* options = ExportOptions();
+  // The database target works with its database and transformation: a host
+  // that checked neither first gets them checked here, and a run that could
+  // import nothing fails before anything is written.
+  if (options->ExportTarget() == TExportTarget::xmlET_Database && !targetDB_ && !xslt_ && !CheckExportToDB())
+    RaiseDatabaseTargetError();
   const bool writeLog = options->LogOptions()->WriteLog();
   if (writeLog) {
     errorLogged_ = false;
@@ -379,19 +480,22 @@ void TSClass_PublicationMethodExportXML::ExportObject(TSClass_SQResultObject& ob
   document->OutFileName = fileName;
   document->QueryResultSource = &object;
   const bool toDB = ExportOptions()->ExportTarget() == TExportTarget::xmlET_Database;
-  query->QLoadStavixObject(object, *document->LocObj, toDB ? TableTypes({1}) : document->TabsetToLoad,
-                           TTableTypeSet());
+  // The project the object is read from is the one its write-back is saved to.
+  TSClass_DatabaseProject* project = query->QLoadStavixObject(
+      object, *document->LocObj, toDB ? TableTypes({1}) : document->TabsetToLoad, TTableTypeSet());
+  // An object that cannot be read gives no document (not one of an empty object).
+  if (!project) throw EStavixError::CreateResFmt(kOMMsgProjectNotFound, {object.PRJID()});
   if (OnSingleItemStart) OnSingleItemStart(object.VisName());
   document->RowNumber = row;
   const int state = toDB ? TargetState(*document) : 0;
   if (state < 3 || state == 4) {
     if (toDB) {
       document->LocObj = TS_Stavix::CreateRoot<TSClass_StavixObject>();
-      query->QLoadStavixObject(object, *document->LocObj, document->TabsetToLoad, TTableTypeSet());
+      project = query->QLoadStavixObject(object, *document->LocObj, document->TabsetToLoad, TTableTypeSet());
     }
     document->RunTransformation();
   }
-  if (state == 4 && ExportOptions()->TargetOptions()->DB()->Source_UpdateBMLID()) WriteBack(*document);
+  if (state == 4 && ExportOptions()->TargetOptions()->DB()->Source_UpdateBMLID()) WriteBack(*document, project);
   OutputDocument(*document, state);
 }
 
@@ -419,18 +523,18 @@ int TSClass_PublicationMethodExportXML::TargetState(TSClass_XML_Document& docume
     const double target = rows->GetRecord(0)->GetValueTimeStamp(2);
     if (source != 0 && source <= target) return 3;
   }
+  TSClass_StavixApplication* app = StavixApplication();
+  if (!app) throw EStavixError::CreateResFmt(kOMMsgDatabaseNotFound, {targetDB_->DatabaseName()});
   for (int i = 0; i < rows->RecordCount(); ++i) {
     TSClass_Record* r = rows->GetRecord(i);
-    TSClass_StavixApplication* app = StavixApplication();
-    if (!app) break;
-    if (TSClass_DatabaseProject* project =
-            app->GetDatabases()->FindProject(targetDB_->DatabaseName(), r->GetValue(0)))
-      project->OBJECT_DeleteObject(r->GetValueInt(1), TPJ_DeleteObjectOptions(0));
+    // The target object's project, opened when no request has it open yet.
+    TSClass_DatabaseProject* project = app->GetDatabases()->VirtualProjectNeeded(*targetDB_, r->GetValue(0));
+    project->OBJECT_DeleteObject(r->GetValueInt(1), TPJ_DeleteObjectOptions(0));
   }
   return 2;
 }
 
-void TSClass_PublicationMethodExportXML::WriteBack(TSClass_XML_Document& document) {
+void TSClass_PublicationMethodExportXML::WriteBack(TSClass_XML_Document& document, TSClass_DatabaseProject* project) {
   if (!targetDB_ || !document.RootNode()) return;
   const TSClass_XML_ExportOptionsDB* db = ExportOptions()->TargetOptions()->DB();
   TSClass_StavixObject& obj = *document.LocObj;
@@ -444,12 +548,13 @@ void TSClass_PublicationMethodExportXML::WriteBack(TSClass_XML_Document& documen
   if (id && !id->NodeText().empty() && obj.GENDATA_GetFieldContent(db->Source_IDField()).empty())
     obj.GENDATA_SetFieldContent(db->Source_IDField(), id->NodeText(), true, false);
   const TSClass_XML_Node* date = child(u"bml:exportDate");
-  if (date && !date->NodeText().empty()) {
+  if (date && !date->NodeText().empty())
     obj.GENDATA_SetFieldContent(db->Source_TimeStampField(), FormatDateTime(u"dd.mm.yyyy hh:nn:ss:zzz", NowDateTime()),
                                 true, false);
-    if (obj.TABLES_CalculateUpdated())
-      if (TSClass_DatabaseProject* project = obj.ParentProject()) project->OBJECT_SaveUpdates(obj);
-  }
+  // Saved also when only the id was set: an id kept in memory alone would
+  // be lost with the document's copy of the object.
+  if (!project) project = obj.ParentProject();
+  if (project && obj.TABLES_CalculateUpdated()) project->OBJECT_SaveUpdates(obj);
 }
 
 void TSClass_PublicationMethodExportXML::OutputDocument(TSClass_XML_Document& document, int state) {

@@ -13,9 +13,11 @@
 #include "exchange/XML_Templates.h"
 
 struct zip;
+struct _xsltStylesheet;
 
 namespace stavix {
 
+class TSClass_DatabaseProject;
 class TSClass_SQResultObject;
 class TSClass_SQQuery;
 
@@ -95,6 +97,26 @@ class TSClass_XML_ExportOptions : public TS_Stavix {
   mutable String baseName_;
 };
 
+// The import style sheet of the database target: compiled once, applied to
+// the XML of each object; it reads no file and no network while it runs.
+class TXMLImportTransformation {
+ public:
+  // The style sheet of the file with what it imports and includes, all of
+  // which must lie in the file's folder (links resolved, at most 64 files);
+  // none when it cannot be read, leaves the folder or does not compile.
+  static std::shared_ptr<const TXMLImportTransformation> Load(const String& fileName);
+  ~TXMLImportTransformation();
+  TXMLImportTransformation(const TXMLImportTransformation&) = delete;
+  TXMLImportTransformation& operator=(const TXMLImportTransformation&) = delete;
+  // The transformed text of the XML (UTF-8), whatever output encoding the
+  // style sheet names; raises the processor's own report.
+  String Transform(const std::string& xml) const;
+
+ private:
+  TXMLImportTransformation() = default;
+  _xsltStylesheet* sheet_ = nullptr;
+};
+
 // 6 ExportOptions (the base's 1 to 3 before it).
 class TSClass_PublicationMethodExportXML : public TSClass_PublicationMethod {
   STAVIX_CLASS(TSClass_PublicationMethodExportXML, TSClass_PublicationMethod)
@@ -143,15 +165,17 @@ class TSClass_PublicationMethodExportXML : public TSClass_PublicationMethod {
   double startTime_ = 0;
   int64_t lastSeconds_ = -1;
   TPJO_Database* targetDB_ = nullptr;
-  struct Xslt;
-  std::shared_ptr<Xslt> xslt_;
+  std::shared_ptr<const TXMLImportTransformation> xslt_;
 
+  // Raises why the database target cannot be used (CheckExportToDB failed).
+  [[noreturn]] void RaiseDatabaseTargetError();
   void ExportQuery();
   void ExportSingleObject();
   void ExportObject(TSClass_SQResultObject& object, const String& fileName, int32_t row);
   int TargetState(TSClass_XML_Document& document);
   void OutputDocument(TSClass_XML_Document& document, int state);
-  void WriteBack(TSClass_XML_Document& document);
+  // Saves the changed source object to project (the one it was read from).
+  void WriteBack(TSClass_XML_Document& document, TSClass_DatabaseProject* project);
   void AppendLog(const StringList& lines);
   void CloseArchive();
 };

@@ -411,6 +411,7 @@ TS_Stavix* TSClass_Database::ObjectPathLastItem(TSClass_StavixObjectPathItem& st
   std::lock_guard<std::recursive_mutex> lock(Guard());
   auto copy = CreateRoot<TSClass_Database>();
   copy->SetDatabaseName(DatabaseName());
+  copy->PathSource = PathSource ? PathSource : this;
   TPJO_Database* db = SDODatabase.get();
   if (db && db->IsOpen()) {
     if (TSClass_ObjectTypeDefinitions* schema = db->DatabaseOTD()) copy->SetObject(3, schema->CreateCopy().release());
@@ -423,8 +424,11 @@ TS_Stavix* TSClass_Database::ObjectPathLastItem(TSClass_StavixObjectPathItem& st
 
 void TSClass_Database::ObjectPathInsertObject(uint16_t classId, TSClass_StavixObjectPathItem* step,
                                               const Variant& data) {
-  if (classId == kClassIdDatabaseObject && SDODatabase && SDODatabase->DatabaseDefs().FUniqueLocationID) {
-    InsertDatabaseObject(step, nullptr, data.AsString());
+  // A path hands out a copy of the item (ObjectPathLastItem), which has no
+  // connection: the object goes into the database of the item it stands for.
+  TSClass_Database* item = PathSource ? PathSource : this;
+  if (classId == kClassIdDatabaseObject && item->SDODatabase && item->SDODatabase->DatabaseDefs().FUniqueLocationID) {
+    item->InsertDatabaseObject(step, nullptr, data.AsString());
     return;
   }
   inherited::ObjectPathInsertObject(classId, step, data);

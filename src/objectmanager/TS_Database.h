@@ -74,6 +74,10 @@ class TSClass_Database : public TS_Stavix {
   // The item of the registry this login item belongs to (nullptr: the item
   // is the registry's own, opened under the configured login).
   TSClass_Database* LoginOwner = nullptr;
+  // The item of the registry that a path step's copy of it stands for
+  // (nullptr: this is no such copy). An object inserted below the copy goes
+  // into that item's database.
+  TSClass_Database* PathSource = nullptr;
 
   // Creates the closed connection of that kind; it reads its settings from
   // the configuration section of that name. DatabaseName := name.

@@ -2,24 +2,44 @@
 // starts (accepted, refused recipient, closed port, no server, no
 // recipient), and the send-data method over a database node: its archive,
 // the support subject, the attachments it builds and deletes, and a failed
-// fill that sends nothing.
+// fill that sends nothing. Over the demo: what the project, query and
+// single-object modes pack (a query's objects from their own projects), the
+// layout attachment, each read back from the mail the sink received, and a
+// cancelled or empty query copy that sends nothing.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <zip.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "ExportSupport.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "exchange/MAIL_SendData.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "objectmanager/TS_Database.h"
+#include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_StavixApplication.h"
+#include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
+#include "projectstore/TS_DatabaseProject.h"
+#include "projectstore/TS_ProjectParams.h"
+#include "publication_fixture.h"
 #include "xml_fixture.h"
 
 namespace stavix {
@@ -200,6 +220,360 @@ TEST_F(Mail, FailedFillRaises6030AndSendsNothing) {
     EXPECT_NE(GetErrorText(e, false).find(GetMessage(6030)), String::npos) << ToUtf8(GetErrorText(e, false));
   }
   EXPECT_TRUE(sink_.Messages().empty());
+}
+
+// ------------------------------------------------------------------ over the demo
+
+// One attachment of a received mail: its file name and its decoded bytes.
+struct MailAttachment {
+  std::string Name;
+  std::string Data;
+};
+
+std::string DecodeBase64(const std::string& text) {
+  std::string out;
+  unsigned value = 0;
+  int bits = 0;
+  for (char c : text) {
+    int v;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '+') v = 62;
+    else if (c == '/') v = 63;
+    else continue;
+    value = value << 6 | unsigned(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += char((value >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+// The attachments of a MIME message in their order: each part with a file
+// name, its base64 body up to the next boundary line.
+std::vector<MailAttachment> Attachments(const std::string& mail) {
+  std::vector<MailAttachment> result;
+  for (size_t at = mail.find("filename=\""); at != std::string::npos; at = mail.find("filename=\"", at + 1)) {
+    const size_t begin = at + 10;
+    MailAttachment a;
+    a.Name = mail.substr(begin, mail.find('"', begin) - begin);
+    const size_t body = mail.find("\r\n\r\n", begin);
+    if (body == std::string::npos) break;
+    const size_t end = mail.find("\r\n--", body);
+    a.Data = DecodeBase64(mail.substr(body + 4, end == std::string::npos ? std::string::npos : end - body - 4));
+    result.push_back(std::move(a));
+  }
+  return result;
+}
+
+// The entries of a zip archive (in their order) with their bytes.
+std::vector<std::pair<std::string, std::string>> ZipEntries(const std::filesystem::path& file) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  int error = 0;
+  zip_t* z = zip_open(file.string().c_str(), ZIP_RDONLY, &error);
+  if (!z) {
+    ADD_FAILURE() << "no zip archive: " << file;
+    return entries;
+  }
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(z, zip_uint64_t(i), 0, &st);
+    std::string data(size_t(st.size), '\0');
+    if (zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0)) {
+      zip_fread(f, data.data(), st.size);
+      zip_fclose(f);
+    }
+    entries.emplace_back(st.name, std::move(data));
+  }
+  zip_discard(z);
+  return entries;
+}
+
+// Runs 7z with the arguments (its output discarded); answers its exit status.
+int Run7z(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string program = "7z";
+  argv.push_back(program.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "7z", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// TMPDIR set to a folder for the scope of a test step.
+class TempFolderScope {
+ public:
+  explicit TempFolderScope(const std::filesystem::path& folder) {
+    if (const char* t = std::getenv("TMPDIR")) saved_ = t, had_ = true;
+    std::filesystem::create_directories(folder);
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TempFolderScope() {
+    if (had_)
+      ::setenv("TMPDIR", saved_.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
+
+class SendDataDemo : public pubtest::PublicationFixture {
+ protected:
+  static void SetUpTestSuite() { StartDemoCore("senddata"); }
+
+  // A method for the element mailing to the sink, run; answers the sent
+  // mail's attachments (none when nothing was sent).
+  std::vector<MailAttachment> Send(TSOM_Elementar* element, TSClass_Graphic* layout = nullptr,
+                                   const std::function<void(TSClass_PublicationMethodSendData&)>& prepare = nullptr) {
+    method_ = TS_Stavix::CreateRoot<TSClass_PublicationMethodSendData>();
+    method_->Database = Db();
+    method_->SOMClass = element;
+    method_->InitMethod();
+    method_->MailSettings.SMTPServer = sink_.Url();
+    method_->MailSettings.Sender = u"stavix@example.org";
+    method_->MailSettings.Recipient = u"office@example.org";
+    method_->IncludeLayout = layout != nullptr;
+    method_->SGrafik = layout;
+    if (prepare) prepare(*method_);
+    const size_t before = sink_.Messages().size();
+    // The method's files live in a folder of its own in the temporary
+    // folder, removed in every case.
+    const fs::path temp = folder_ / "tmp";
+    {
+      TempFolderScope scope(temp);
+      method_->Run();
+    }
+    EXPECT_TRUE(fs::is_empty(temp)) << "the method's files are left behind";
+    const std::vector<std::string> mails = sink_.Messages();
+    EXPECT_EQ(method_->Result.Sent, mails.size() == before + 1) << ToUtf8(method_->Result.Text);
+    return mails.size() == before ? std::vector<MailAttachment>() : Attachments(mails.back());
+  }
+
+  // The SQLite project database that the archive holds as its only entry,
+  // named entry, written out; empty when the archive is otherwise.
+  fs::path Unpack(const MailAttachment& archive, const std::string& entry) {
+    const fs::path zipFile = folder_ / archive.Name;
+    pubtest::WriteBytes(zipFile, archive.Data);
+    const auto entries = ZipEntries(zipFile);
+    if (entries.size() != 1 || entries[0].first != entry) {
+      ADD_FAILURE() << archive.Name << " holds " << entries.size() << " entries, the first "
+                    << (entries.empty() ? std::string() : entries[0].first);
+      return fs::path();
+    }
+    const fs::path db = folder_ / entries[0].first;
+    pubtest::WriteBytes(db, entries[0].second);
+    return db;
+  }
+
+  using Rows = std::vector<std::vector<std::string>>;
+  static Rows Read(const fs::path& db, const std::string& sql) { return exporttest::ReadRows(db.string(), sql); }
+
+  SmtpSink sink_;
+  StavixPtr<TSClass_PublicationMethodSendData> method_;
+};
+
+// A query element packs the query's objects, with their layers, samples and
+// measurements, into a new project of a new database named after the element.
+TEST_F(SendDataDemo, QueryModePacksTheQuerysObjectsIntoANewProject) {
+  TSOM_Elementar* all = AllObjects();
+  const std::vector<MailAttachment> attachments = Send(all);
+  EXPECT_EQ(method_->DataSendMode, TSendDataMode::tsdm_Query);
+  const std::string name = ToUtf8(ValidFileName(all->GetUserClassName()));
+  ASSERT_EQ(attachments.size(), 1u);
+  EXPECT_EQ(attachments[0].Name, name + ".ZIP");
+  EXPECT_NE(sink_.Messages().back().find("Subject: Stavix: " + name + "\r\n"), std::string::npos);
+  const fs::path db = Unpack(attachments[0], name + ".db");
+  ASSERT_FALSE(db.empty());
+  EXPECT_EQ(Read(db, "SELECT PRJ_ID, LOCID, LOCTYPE, LONGNAME FROM STAVIX_LOC_LOCREG ORDER BY LOCID"),
+            (Rows{{"DEMO01", "1", "BOREHOLE", "Borehole 1"},
+                  {"DEMO01", "2", "BOREHOLE", "Borehole 2"},
+                  {"DEMO01", "3", "BOREHOLE", "Borehole 3"}}));
+  // The project: named after the element, by the source project's author.
+  EXPECT_EQ(Read(db, "SELECT PRJ_ID, PRJ_NAME, PRJ_USER FROM LOCPRMGR"), (Rows{{"DEMO01", name, "STAVIX"}}));
+  // The objects' tables and measurements as the source has them.
+  for (const char* sql : {"SELECT LOCID, COUNT(*) FROM STAVIX_LOC_BHLAYERS GROUP BY LOCID ORDER BY LOCID",
+                          "SELECT INVID, SMPNAME, DAT_TYPE FROM STAVIX_MES_MESREG ORDER BY INVID, SMPNAME",
+                          "SELECT COUNT(*) FROM STAVIX_MES_W01TAB01", "SELECT DAT_TYPE FROM STAVIX_SYS_DATTYPES"})
+    EXPECT_EQ(Read(db, sql), Read(DemoDb(), sql)) << sql;
+}
+
+// A project element packs a duplicate of the project: its objects with
+// their measurements and its documents.
+TEST_F(SendDataDemo, ProjectModePacksTheProjectWithItsDocuments) {
+  AllObjects();
+  const std::vector<MailAttachment> attachments = Send(project_);
+  EXPECT_EQ(method_->DataSendMode, TSendDataMode::tsdm_Project);
+  const std::string name = ToUtf8(ValidFileName(project_->GetUserClassName()));
+  ASSERT_EQ(attachments.size(), 1u);
+  EXPECT_EQ(attachments[0].Name, name + ".ZIP");
+  const fs::path db = Unpack(attachments[0], name + ".db");
+  ASSERT_FALSE(db.empty());
+  for (const char* sql : {"SELECT PRJ_ID, LOCID, LOCTYPE, LONGNAME FROM STAVIX_LOC_LOCREG WHERE PRJ_ID = 'DEMO01' "
+                          "ORDER BY LOCID",
+                          "SELECT PRJ_ID, PRJ_NAME FROM LOCPRMGR WHERE PRJ_ID = 'DEMO01'",
+                          "SELECT INVID, SMPNAME, DAT_TYPE FROM STAVIX_MES_MESREG ORDER BY INVID, SMPNAME",
+                          "SELECT COUNT(*) FROM STAVIX_MES_W01TAB01",
+                          "SELECT d.ADC_NAME FROM STAVIX_ADC_ADCDATA d JOIN STAVIX_ADC_ADCLINK l ON l.ADC_ID = d.ADC_ID "
+                          "WHERE l.PRJ_ID = 'DEMO01'"})
+    EXPECT_EQ(Read(db, sql), Read(DemoDb(), sql)) << sql;
+}
+
+// An object element packs that object only, with its measurements.
+TEST_F(SendDataDemo, SingleObjectModePacksTheObjectOnly) {
+  TSOM_Elementar* all = AllObjects();
+  all->ExpandNode();
+  TSOM_Elementar* node = nullptr;
+  for (int i = 0; i < all->Count() && !node; ++i)
+    if (auto* n = dynamic_cast<TSOM_Elementar*>(all->ObjectAt(i)); n && n->NodeKind() == TSOMNodeKind::Object &&
+                                                                   n->LOC_ID() == 1)
+      node = n;
+  ASSERT_NE(node, nullptr);
+  const std::vector<MailAttachment> attachments = Send(node);
+  EXPECT_EQ(method_->DataSendMode, TSendDataMode::tsdm_Location);
+  const std::string name = ToUtf8(ValidFileName(node->GetUserClassName()));
+  ASSERT_EQ(attachments.size(), 1u);
+  EXPECT_EQ(attachments[0].Name, name + ".ZIP");
+  const fs::path db = Unpack(attachments[0], name + ".db");
+  ASSERT_FALSE(db.empty());
+  EXPECT_EQ(Read(db, "SELECT PRJ_ID, LOCID, LONGNAME FROM STAVIX_LOC_LOCREG"), (Rows{{"DEMO01", "1", "Borehole 1"}}));
+  EXPECT_EQ(Read(db, "SELECT COUNT(*) FROM STAVIX_LOC_BHLAYERS"), (Rows{{"4"}}));
+  for (const char* sql : {"SELECT INVID, SMPNAME, DAT_TYPE FROM STAVIX_MES_MESREG ORDER BY INVID, SMPNAME",
+                          "SELECT COUNT(*) FROM STAVIX_MES_W01TAB01"})
+    EXPECT_EQ(Read(db, sql), Read(DemoDb(), sql)) << sql;
+}
+
+// The layout travels as "<print file name>.ZIP" holding the layout written
+// as "<print file name>.SLO", after the data archive; it reads back. With a
+// password both archives are AES-256 encrypted: 7z opens them with it only.
+TEST_F(SendDataDemo, TheLayoutAttachmentIsNamedByThePrintFileName) {
+  struct Case {
+    const char* label;
+    String description;  // empty: the layout's file name names it
+    std::string name;
+    std::string password;
+  };
+  const Case cases[] = {
+      {"description", u"Site/plan: A", "Site_plan_ A", ""},
+      {"file name", String(), "Log", ""},
+      {"encrypted", u"Site plan", "Site plan", "s3cret pass"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    layout->LoadStavixClassFromFile((Demo() / "web" / "Log.slo").string());
+    layout->SetDescription(c.description);
+    const std::vector<MailAttachment> attachments =
+        Send(AllObjects(), layout.get(),
+             [&c](TSClass_PublicationMethodSendData& m) { m.Password = FromUtf8(c.password); });
+    ASSERT_EQ(attachments.size(), 2u);
+    EXPECT_EQ(attachments[1].Name, c.name + ".ZIP");
+    const fs::path out = folder_ / c.label;
+    fs::create_directories(out);
+    for (const MailAttachment& a : attachments) {
+      const fs::path file = out / a.Name;
+      pubtest::WriteBytes(file, a.Data);
+      if (!c.password.empty()) {
+        EXPECT_NE(Run7z({"t", "-pwrong", file.string()}), 0) << a.Name;
+        EXPECT_EQ(a.Data.find("SQLite format 3"), std::string::npos) << a.Name;
+      }
+      ASSERT_EQ(Run7z({"x", "-y", "-p" + (c.password.empty() ? std::string("none") : c.password),
+                       "-o" + out.string(), file.string()}),
+                0)
+          << a.Name;
+    }
+    EXPECT_EQ(Read(out / "All objects.db", "SELECT COUNT(*) FROM STAVIX_LOC_LOCREG"), (Rows{{"3"}}));
+    const auto entries = ZipEntries(out / attachments[1].Name);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].first, c.name + ".SLO");
+    auto back = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    back->LoadStavixClassFromFile((out / (c.name + ".SLO")).string());
+    EXPECT_EQ(back->Description(), c.description);
+    EXPECT_EQ(back->GraphicObjects()->Count(), layout->GraphicObjects()->Count());
+  }
+}
+
+// Cancelled while the query's objects are copied: nothing is sent, nothing left.
+TEST_F(SendDataDemo, ACancelledQueryCopySendsNothing) {
+  const std::vector<MailAttachment> attachments =
+      Send(AllObjects(), nullptr, [](TSClass_PublicationMethodSendData& m) {
+        // the copy announces its objects after the first step of three
+        m.OnExportProgress = [&m](int32_t done, int32_t count, const String&) {
+          if (count == 4 && done == 1) m.Cancel = true;
+        };
+      });
+  EXPECT_TRUE(attachments.empty());
+  EXPECT_FALSE(method_->Result.Sent);
+  EXPECT_TRUE(sink_.Messages().empty());
+}
+
+// A query without results has nothing to send: the fill fails with 6030
+// and the query's message, no mail goes out and no file is left.
+TEST_F(SendDataDemo, AnEmptyQueryFailsTheFillAndSendsNothing) {
+  exporttest::QueryNode query(Db(), u"DEMO01", {}, u"Demo");
+  auto method = TS_Stavix::CreateRoot<TSClass_PublicationMethodSendData>();
+  method->Database = Db();
+  method->SOMClass = query.Node;
+  method->InitMethod();
+  method->MailSettings.SMTPServer = sink_.Url();
+  method->MailSettings.Recipient = u"office@example.org";
+  const fs::path temp = folder_ / "tmp";
+  try {
+    TempFolderScope scope(temp);
+    method->Run();
+    ADD_FAILURE() << "no error";
+  } catch (const EStavixError& e) {
+    const String text = GetErrorText(e, false);
+    EXPECT_NE(text.find(GetMessage(6030)), String::npos) << ToUtf8(text);
+    EXPECT_NE(text.find(GetMessageFmt(8297, {String(u"query")}).substr(0, 20)), String::npos) << ToUtf8(text);
+  }
+  EXPECT_TRUE(sink_.Messages().empty());
+  EXPECT_TRUE(fs::is_empty(temp)) << "the new database is left behind";
+}
+
+// Each object of a query is read from its own project. (This test adds the
+// project DEMO02 to the demo database; the tests above look at DEMO01 only.)
+TEST_F(SendDataDemo, QueryObjectsComeFromTheirOwnProjects) {
+  AllObjects();
+  TSClass_Databases* registry = StavixApplication()->GetDatabases();
+  auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+  params->SetPrjID(u"DEMO02");
+  params->SetPrjName(u"Second project");
+  params->SetPrjDatabaseName(u"Demo");
+  registry->DataBaseItemNeed(u"Demo")->PROJECT_Create(*params);
+  TSClass_DatabaseProject* second = registry->ProjectNeeded(*params);
+  params->SetPrjID(u"DEMO01");
+  TSClass_DatabaseProject* first = registry->ProjectNeeded(*params);
+  auto borehole = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  first->OBJECT_LoadByID(*borehole, 3, TTableTypeSet(), TTableTypeSet());
+  first->OBJECT_CopyObject(*second, *borehole);
+
+  exporttest::QueryNode query(Db(), u"DEMO01", {{u"DEMO01", 1}, {u"DEMO02", 1}}, u"Demo");
+  query.Node->Caption = u"Two projects";
+  const std::vector<MailAttachment> attachments = Send(query.Node);
+  ASSERT_EQ(attachments.size(), 1u);
+  const fs::path db = Unpack(attachments[0], "Two projects.db");
+  ASSERT_FALSE(db.empty());
+  EXPECT_EQ(Read(db, "SELECT r.LONGNAME, COUNT(*) FROM STAVIX_LOC_LOCREG r JOIN STAVIX_LOC_BHLAYERS l "
+                     "ON l.PRJ_ID = r.PRJ_ID AND l.LOCID = r.LOCID GROUP BY r.LONGNAME ORDER BY r.LONGNAME"),
+            (Rows{{"Borehole 1", "4"}, {"Borehole 3", "6"}}));
+  // The project is the first object's, named after the element.
+  EXPECT_EQ(Read(db, "SELECT PRJ_ID, PRJ_NAME, PRJ_USER FROM LOCPRMGR"), (Rows{{"DEMO01", "Two projects", "STAVIX"}}));
 }
 
 }  // namespace

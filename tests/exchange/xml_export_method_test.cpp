@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "ExportSupport.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "exchange/XML_ExportMethod.h"
+#include "measurements/TS_DatabaseObject.h"
 #include "model/TS_SystemStructures.h"
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
@@ -105,9 +108,10 @@ TEST_F(XmlExportMethod, DatabaseTargetNeedsTheTransformationFile) {
 
 // The database target: a SQLite database "Demo" of the application's
 // database registry with unique location ids holds the source objects
-// (TESTLOC, head table TLHEAD with their export id BMLID and change time
-// AENDERUNG) and the exported ones (BMLLOCAT, head table BMLHEAD with BMLID
-// and the export time EXPORTDATE).
+// (TESTLOC, head table TLHEAD with their short name "SRC-<location id>",
+// export id BMLID and change time AENDERUNG) and the exported ones
+// (BMLLOCAT, head table BMLHEAD with SHORTNAME, BMLID and the export time
+// EXPORTDATE).
 class XmlExportMethodDatabase : public XmlExportMethod {
  protected:
   void SetUp() override {
@@ -148,11 +152,16 @@ class XmlExportMethodDatabase : public XmlExportMethod {
   }
 
   void AddType(const char16_t* type, const char16_t* head, const char16_t* timeField, const char16_t* timeType) {
-    TSClass_ObjectTypeDefinitions& otd = *db_->DatabaseOTD();
+    AddType(*db_, type, head, timeField, timeType);
+  }
+  static void AddType(TPJO_Database& db, const char16_t* type, const char16_t* head, const char16_t* timeField,
+                      const char16_t* timeType) {
+    TSClass_ObjectTypeDefinitions& otd = *db.DatabaseOTD();
     otd.ObjectTypes()->AddObjectType(type, type, 0)->TableNames()->AddString(head);
     auto* ts = static_cast<TSClass_TableStructure*>(
         otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
     ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(u"LOCHEAD")->FieldDefs());
+    ts->FieldDefs()->AddField(u"SHORTNAME", u"C", 20, 0);
     ts->FieldDefs()->AddField(u"BMLID", u"C", 20, 0);
     ts->FieldDefs()->AddField(timeField, timeType, 30, 0);
     ts->FieldDefs()->RenumberFieldCnt();
@@ -161,7 +170,7 @@ class XmlExportMethodDatabase : public XmlExportMethod {
     ts->Description()->SetFlag(0, true);
     ts->Description()->SetTab_InvestigationType(u"LOC");
     otd.CheckObjectTypeStructures();
-    db_->TABLES_CheckObjectTypeLOCTables(type);
+    db.TABLES_CheckObjectTypeLOCTables(type);
   }
 
   // Registers and stores a location of DEMO01 with its export id and time.
@@ -181,6 +190,7 @@ class XmlExportMethodDatabase : public XmlExportMethod {
                                ->AppendObjectRecord(false);
     head->RecordID = 1;
     head->SetValueByFieldName(u"INVID", reg.InvID);
+    head->SetValueByFieldName(u"SHORTNAME", u"SRC-" + IntToStr(locationID));
     head->SetValueByFieldName(u"BMLID", id);
     head->SetValueByFieldName(timeField, time);
     o->TABLES_SetAllUpdStatus();
@@ -244,6 +254,434 @@ TEST_F(XmlExportMethodDatabase, TargetTimeStampsDecideBetweenSkippingAndReplacin
     if (c.inTarget) {
       EXPECT_EQ(std::count(left.begin(), left.end(), String(c.id)), c.targetKept ? 1 : 0);
     }
+  }
+}
+
+// The single-object mode writes the element's object to a file named by the
+// object with the characters no file name takes replaced by "_"; a failure
+// passes to the caller.
+TEST_F(XmlExportMethodDatabase, SingleObjectModeWritesTheObjectUnderItsCleanedName) {
+  SaveLocation(1, u"TESTLOC", u"", u"AENDERUNG", u"");
+  AddNode(Root(), u"id", TTransformItemType::Transform_Macro)->TransformItem()->Macro()->SetMacroText(u"$SHORTNAME$");
+  TSClass_SQSingleQuery* single = query_->Queries()->UnionQueries()->AddQuery();
+  single->SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);
+  single->SetUserSQLText(u"SELECT PRJ_ID, LOCID, 'B/1: a*b' AS LONGNAME FROM STAVIX_LOC_LOCREG WHERE LOCID = 1");
+  query_->ExecuteQuery(*db_, nullptr, 0);
+  ASSERT_EQ(query_->ObjectCount(), 1);
+  somtest::TestTree tree;
+  somtest::TestNode* node = tree.Root->AddChild(TSOMNodeKind::Object, u"B/1: a*b");
+  node->ResultObject = query_->ObjectAt(0);
+  method_->SOMClass = node;
+  method_->QuerySource = nullptr;
+  method_->ExportMode = TExportMode::em_singleObject;
+  std::vector<String> announced;
+  method_->OnProgressTextMessage = [&](int32_t panel, const String& text) {
+    if (panel == 1) announced.push_back(text);
+  };
+  method_->Run();
+  EXPECT_EQ(announced, std::vector<String>{u"B/1: a*b"});
+  std::ifstream file(ToUtf8(folder_ + u"B_1_ a_b.XML"), std::ios::binary);
+  ASSERT_TRUE(file.good());
+  EXPECT_EQ(test::DumpXml(std::string(std::istreambuf_iterator<char>(file), {})), "borehole[id 'SRC-1']");
+
+  // An object whose project cannot be opened fails the call and writes nothing.
+  query_->QueryResult()->GetObjects()->AddLocationObject(u"NOPRJ1", 1, u"lost");
+  node->ResultObject = query_->ObjectAt(1);
+  EXPECT_THROW(method_->Run(), EStavixError);
+  EXPECT_FALSE(std::filesystem::exists(ToUtf8(folder_ + u"lost.XML")));
+}
+
+// The database target through the transformation: a database "Target" of
+// its own with unique location ids and the object type BMLLOCAT.
+class XmlExportMethodImport : public XmlExportMethodDatabase {
+ protected:
+  void SetUp() override {
+    XmlExportMethodDatabase::SetUp();
+    savedInsert_ = ObjectManagerServices().InsertDatabaseObject;
+    RegisterDatabaseObjectServices();
+    targetFile_ = (dir_ / "target.db").string();
+    std::ofstream(targetFile_, std::ios::binary);
+    {
+      TPJO_Database raw(TSDO_DataBaseType::FDC_DataBase, u"Target");
+      raw.SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(targetFile_), String(), true);
+      raw.TABLES_CheckSystemTables(true);
+    }
+    std::ofstream(dir_ / "STAVIX.INI", std::ios::binary | std::ios::app)
+        << "[Target]\nFireDACConnection=DriverID=SQLite;Database=" << targetFile_ << "\nUniqueLocationID=1\n";
+    TSClass_Databases* registry = StavixApplication()->GetDatabases();
+    registry->AddDatabase(TSDO_DataBaseType::FDC_DataBase, u"Target", false, String());
+    target_ = registry->DataBaseNeed(u"Target");
+    AddType(*target_, u"BMLLOCAT", u"BMLHEAD", u"EXPORTDATE", u"S");
+  }
+  void TearDown() override {
+    ObjectManagerServices().InsertDatabaseObject = savedInsert_;
+    XmlExportMethodDatabase::TearDown();
+  }
+
+  // The template: the export id (the short name) and a fixed export date.
+  void ExportTemplate(bool withDate = true) {
+    Root()->Attributes()->AddAttribute(u"xmlns:bml", u"urn:stavix:test:bml");
+    AddNode(Root(), u"bml:id", TTransformItemType::Transform_Macro)
+        ->TransformItem()
+        ->Macro()
+        ->SetMacroText(u"$SHORTNAME$");
+    if (withDate) AddNode(Root(), u"bml:exportDate")->SetNodeText(u"02.03.2024 08:00:00");
+  }
+
+  // A new method with a new template "T" (ExportTemplate) for the database
+  // target "Target", not yet checked.
+  void NewImportMethod(bool withDate = true) {
+    NewTemplate(u"borehole");
+    ExportTemplate(withDate);
+    method_ = TS_Stavix::CreateRoot<TSClass_PublicationMethodExportXML>();
+    method_->TemplateColl = std::move(config_);
+    doc_ = method_->TemplateColl->XML_Documents()->Item(0);
+    method_->ExportOptions()->SetTemplateName(u"T");
+    method_->ExportOptions()->SetExportFolder(folder_);
+    method_->ExportOptions()->SetExportTarget(TExportTarget::xmlET_Database);
+    method_->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(u"Target");
+  }
+
+  // The style sheet import.xsl: by default it writes the exchange object of a
+  // BMLLOCAT with its head record holding the id and the export date.
+  void WriteStyleSheet(const std::string& body = std::string(), const std::string& encoding = "UTF-8",
+                       const std::string& idSuffix = std::string()) {
+    const TSClass_FieldDefs* fields =
+        target_->DatabaseOTD()->TableStructures()->TableStructureByDescriptor(u"BMLHEAD")->FieldDefs();
+    auto index = [&](const char16_t* name) { return std::to_string(fields->FindFieldIndex(name)); };
+    const std::string xsl = ToUtf8(folder_) + "import.xsl";
+    std::ofstream(xsl) << R"(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:bml="urn:stavix:test:bml">
+  <xsl:output method="xml" encoding=")" + encoding + R"("/>
+  <xsl:template match="/borehole">)"
+                       << (!body.empty() ? body : R"(
+    <StavixClass Version="1.0">
+      <DatabaseObject>
+        <ObjectTypeDefinitions ID="2"><ObjectTypes ID="1"><ObjectType P01ST="BMLLOCAT"/></ObjectTypes></ObjectTypeDefinitions>
+        <Tables ID="4">
+          <Table>
+            <TableStructure ID="1"><TableDescription ID="1" P01ST="BMLHEAD" P04WS="1"/></TableStructure>
+            <TableData ID="2">
+              <Record>
+                <RecordValues ID="1">
+                  <RecordValue P01WS=")" + index(u"BMLID") + R"(" P02ST="{bml:id})" + idSuffix + R"("/>
+                  <RecordValue P01WS=")" + index(u"EXPORTDATE") + R"(" P02ST="{bml:exportDate}"/>
+                </RecordValues>
+              </Record>
+            </TableData>
+          </Table>
+        </Tables>
+      </DatabaseObject>
+    </StavixClass>)")
+                       << R"(
+  </xsl:template>
+</xsl:stylesheet>
+)";
+    doc_->SetImportXSLT(FromUtf8(xsl));
+  }
+
+  // The query of the source locations first to last.
+  void QueryLocations(int first, int last) {
+    query_ = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+    method_->QuerySource = query_.get();
+    TSClass_SQSingleQuery* single = query_->Queries()->UnionQueries()->AddQuery();
+    single->SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);
+    single->SetUserSQLText(u"SELECT PRJ_ID, LOCID, LONGNAME FROM STAVIX_LOC_LOCREG WHERE LOCID BETWEEN " +
+                           IntToStr(first) + u" AND " + IntToStr(last) + u" ORDER BY LOCID");
+    query_->ExecuteQuery(*db_, nullptr, 0);
+    ASSERT_EQ(query_->ObjectCount(), last - first + 1);
+  }
+
+  using Rows = std::vector<std::vector<std::string>>;
+  Rows TargetRows() const {
+    return exporttest::ReadRows(targetFile_,
+                                "SELECT r.PRJ_ID, r.LOCID, r.INVID, h.BMLID, h.EXPORTDATE FROM STAVIX_LOC_BMLHEAD h "
+                                "JOIN STAVIX_LOC_LOCREG r ON r.LOCID = h.LOCID AND r.LOCTYPE = 'BMLLOCAT' "
+                                "ORDER BY h.BMLID");
+  }
+  Rows SourceRows() const {
+    return exporttest::ReadRows((dir_ / "demo.db").string(),
+                                "SELECT LOCID, BMLID, AENDERUNG FROM STAVIX_LOC_TLHEAD ORDER BY LOCID");
+  }
+
+  decltype(ObjectManagerServices().InsertDatabaseObject) savedInsert_;
+  std::string targetFile_;
+  TPJO_Database* target_ = nullptr;
+};
+
+// The style sheet maps the produced XML into the exchange form of one object
+// of the target's object type, which is inserted into the target; a new
+// source object gets back its export id and the export time. A second run
+// replaces the target objects.
+TEST_F(XmlExportMethodImport, TransformationImportsIntoTheTargetAndWritesBackIdAndDate) {
+  SaveLocation(1, u"TESTLOC", u"", u"AENDERUNG", u"01.03.2024 10:30:00");
+  // exported before (it has its id), but not to this target, and without change time
+  SaveLocation(2, u"TESTLOC", u"SRC-2", u"AENDERUNG", u"");
+  ExportTemplate();
+  WriteStyleSheet();
+  QueryLocations(1, 2);
+
+  method_->ExportOptions()->SetExportTarget(TExportTarget::xmlET_Database);
+  method_->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(u"Target");
+  ASSERT_TRUE(method_->GetExecuteEnabled());
+  ASSERT_TRUE(method_->CheckExportToDB());
+  std::vector<int32_t> images;
+  method_->OnSingleItemFinish = [&](int32_t, int32_t, int32_t image) { images.push_back(image); };
+  std::vector<String> errors;
+  method_->OnProgressEventErrorDoc = [&](int32_t, const StringList& report) {
+    errors.insert(errors.end(), report.begin(), report.end());
+  };
+  const double before = Ext_Str::NowDateTime();
+  method_->Run();
+  const double after = Ext_Str::NowDateTime();
+  EXPECT_EQ(errors, std::vector<String>{});
+  EXPECT_EQ(images, (std::vector<int32_t>{364, 364}));
+  EXPECT_EQ(LogLines(), std::vector<std::string>{ToUtf8(GetMessage(8441)) + "\r"});
+
+  const Rows target = TargetRows();
+  // New objects of the target (their location ids its own), with the mapped id and date.
+  ASSERT_EQ(target, (Rows{{"000000", "1", "0000000001LOC000", "SRC-1", "2024-03-02 08:00:00.000"},
+                           {"000000", "2", "0000000002LOC000", "SRC-2", "2024-03-02 08:00:00.000"}}));
+
+  // The new object got the id and the time of its export; the other one,
+  // not new, got nothing.
+  const Rows source = SourceRows();
+  ASSERT_EQ(source.size(), 2u);
+  EXPECT_EQ(source[0][1], "SRC-1");
+  const String stamp = FromUtf8(source[0][2]);
+  ASSERT_EQ(stamp.size(), 23u) << source[0][2];  // dd.mm.yyyy hh:nn:ss:zzz
+  const double written = Ext_Str::DMYStrToDateTime(stamp);
+  EXPECT_GE(written, before - 1.0 / 86400);
+  EXPECT_LE(written, after + 1.0 / 86400);
+  EXPECT_EQ(source[1], (std::vector<std::string>{"2", "SRC-2", ""}));
+
+  // Exported again: both now have an id the target knows and a change time
+  // after the target's export date (or none): each target object is
+  // replaced, the target holds each id once.
+  images.clear();
+  method_->Run();
+  EXPECT_EQ(errors, std::vector<String>{});
+  EXPECT_EQ(images, (std::vector<int32_t>{191, 191}));
+  const Rows again = TargetRows();
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[0][3], "SRC-1");
+  EXPECT_EQ(again[1][3], "SRC-2");
+  EXPECT_EQ(exporttest::ReadRows(targetFile_, "SELECT COUNT(*) FROM STAVIX_LOC_BMLHEAD")[0][0], "2");
+}
+
+// The database target is usable only with a target database and a
+// transformation that loads, once.
+TEST_F(XmlExportMethodImport, CheckingTheTargetNeedsTheDatabaseAndTheTransformation) {
+  method_->ExportOptions()->SetExportTarget(TExportTarget::xmlET_Database);
+  EXPECT_FALSE(method_->CheckExportToDB());  // no target database named
+  method_->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(u"Target");
+  doc_->SetImportXSLT(folder_ + u"import.xsl");
+  EXPECT_FALSE(method_->CheckExportToDB());  // the style sheet is missing
+  EXPECT_FALSE(method_->GetExecuteEnabled());
+  std::ofstream(ToUtf8(folder_ + u"import.xsl")) << "no style sheet";
+  EXPECT_FALSE(method_->CheckExportToDB());  // not one that loads
+  WriteStyleSheet();
+  EXPECT_TRUE(method_->GetExecuteEnabled());
+  EXPECT_TRUE(method_->CheckExportToDB());
+  EXPECT_FALSE(method_->CheckExportToDB());  // already loaded
+  // A database with projects is no target.
+  method_->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(u"Demo");
+  db_->DatabaseDefs().FUniqueLocationID = false;
+  EXPECT_FALSE(method_->CheckTargetDB());
+  db_->DatabaseDefs().FUniqueLocationID = true;
+}
+
+// A run for the database target that was not checked before checks it
+// itself: it imports when it can, and otherwise fails with the reason
+// before anything is written (no success line in the log).
+TEST_F(XmlExportMethodImport, ARunChecksTheTargetItWasNotCheckedFor) {
+  SaveLocation(1, u"TESTLOC", u"", u"AENDERUNG", u"");
+  struct Case {
+    const char* label;
+    const char16_t* database;
+    bool sheet;
+    uint16_t error;  // 0: imported
+  };
+  const Case cases[] = {
+      {"no database", u"Nowhere", true, kOMMsgDatabaseNeedNotFound},
+      {"database with projects", u"Demo", true, 8434},
+      {"no style sheet", u"Target", false, 3692},
+      {"checked here", u"Target", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewImportMethod();
+    QueryLocations(1, 1);
+    method_->ExportOptions()->TargetOptions()->DB()->SetTarget_DB(c.database);
+    if (c.sheet)
+      WriteStyleSheet();
+    else
+      doc_->SetImportXSLT(folder_ + u"missing.xsl");
+    const bool unique = db_->DatabaseDefs().FUniqueLocationID;
+    db_->DatabaseDefs().FUniqueLocationID = false;  // "Demo" as a database with projects
+    uint16_t error = 0;
+    try {
+      method_->Run();
+    } catch (const EStavixError& e) {
+      error = e.SDError();
+    }
+    db_->DatabaseDefs().FUniqueLocationID = unique;
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(TargetRows().size(), c.error ? 0u : 1u);
+    if (c.error) {
+      EXPECT_TRUE(LogLines().empty());
+    }
+  }
+}
+
+// A failing transformation and an import the target refuses are errors of
+// the object: reported with the object's report, written to the log under
+// the file's name, and no success line; the target gets nothing, the next
+// object is still exported.
+TEST_F(XmlExportMethodImport, TransformationAndImportFailuresAreTheObjectsErrors) {
+  SaveLocation(1, u"TESTLOC", u"SRC-1", u"AENDERUNG", u"");
+  SaveLocation(2, u"TESTLOC", u"SRC-2", u"AENDERUNG", u"");
+  ExportTemplate();
+  struct Case {
+    const char* label;
+    std::string body;
+    uint16_t message;        // the report's message of the error
+    const char16_t* detail;  // its text when the test knows it
+  };
+  const Case cases[] = {
+      // the processor's own text is the failure's message
+      {"terminated", R"(<xsl:message terminate="yes">stop</xsl:message>)", 8440, u"stop"},
+      {"no exchange object", R"(<other/>)", 8438, nullptr},
+      // no file is read during the transformation
+      {"reads a file", R"x(<xsl:copy-of select="document('/etc/hostname')"/>)x", 8440, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewImportMethod();
+    QueryLocations(1, 2);
+    WriteStyleSheet(c.body);
+    ASSERT_TRUE(method_->CheckExportToDB());
+    std::vector<int32_t> failedRows;
+    std::vector<StringList> reports;
+    method_->OnProgressEventErrorDoc = [&](int32_t row, const StringList& report) {
+      failedRows.push_back(row);
+      reports.push_back(report);
+    };
+    int finished = 0;
+    method_->OnSingleItemFinish = [&](int32_t, int32_t, int32_t) { ++finished; };
+    method_->Run();
+    EXPECT_EQ(finished, 0);
+    ASSERT_EQ(failedRows, (std::vector<int32_t>{0, 1}));
+    const String expected = GetMessageFmt(c.message, {String(c.detail ? c.detail : u"")});
+    bool found = false;
+    for (const String& line : reports[0]) found = found || (c.detail ? line == expected : StartsWithText(line, expected));
+    EXPECT_TRUE(found) << ToUtf8(expected);
+    const std::vector<std::string> log = LogLines();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "[L1 (1)]\r");
+    EXPECT_NE(std::find(log.begin(), log.end(), "[L2 (2)]\r"), log.end());
+    EXPECT_EQ(std::find(log.begin(), log.end(), ToUtf8(GetMessage(8441)) + "\r"), log.end());
+    EXPECT_TRUE(TargetRows().empty());
+  }
+}
+
+// The write-back of a new object follows its option: the id always when
+// asked for, the export time when the document has an export date.
+TEST_F(XmlExportMethodImport, TheWriteBackFollowsItsOptionAndTheExportDate) {
+  struct Case {
+    const char* label;
+    bool update;    // Source_UpdateBMLID
+    bool withDate;  // the template writes bml:exportDate
+    const char* id;
+    bool stamped;
+  };
+  const Case cases[] = {
+      {"id and time", true, true, "SRC-1", true},
+      {"id only", true, false, "SRC-2", false},
+      {"not asked for", false, true, "", false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    SaveLocation(int32_t(i + 1), u"TESTLOC", u"", u"AENDERUNG", u"01.03.2024 10:30:00");
+  int32_t location = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewImportMethod(c.withDate);
+    method_->ExportOptions()->TargetOptions()->DB()->SetSource_UpdateBMLID(c.update);
+    WriteStyleSheet();
+    ASSERT_TRUE(method_->CheckExportToDB());
+    QueryLocations(location, location);
+    method_->Run();
+    const std::vector<std::string> row = SourceRows()[size_t(location - 1)];
+    EXPECT_EQ(row[1], c.id);
+    EXPECT_EQ(row[2] != "01.03.2024 10:30:00", c.stamped) << row[2];
+    ++location;
+  }
+  // Every object reached the target.
+  EXPECT_EQ(TargetRows().size(), std::size(cases));
+}
+
+// The transformation's text reaches the target whatever output encoding the
+// style sheet names.
+TEST_F(XmlExportMethodImport, TheStyleSheetsOutputEncodingKeepsTheText) {
+  SaveLocation(1, u"TESTLOC", u"", u"AENDERUNG", u"");
+  for (const char* encoding : {"UTF-8", "ISO-8859-1", "UTF-16"}) {
+    SCOPED_TRACE(encoding);
+    NewImportMethod();
+    method_->ExportOptions()->TargetOptions()->DB()->SetSource_UpdateBMLID(false);
+    WriteStyleSheet(std::string(), encoding, "-S\u00FCd \u20AC");
+    ASSERT_TRUE(method_->CheckExportToDB());
+    QueryLocations(1, 1);
+    int failed = 0;
+    method_->OnProgressEventErrorDoc = [&](int32_t, const StringList&) { ++failed; };
+    method_->Run();
+    EXPECT_EQ(failed, 0);
+    const Rows rows = TargetRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][3], "SRC-1-S\u00FCd \u20AC");
+    target_->ExecuteSQL(u"DELETE FROM STAVIX_LOC_BMLHEAD");
+  }
+}
+
+// The style sheet may import and include files of its own folder only, also
+// through the files it imports, and none with a document type.
+TEST_F(XmlExportMethodImport, StyleSheetsReadNothingOutsideTheirFolder) {
+  namespace fs = std::filesystem;
+  const fs::path folder = dir_ / "out";
+  const fs::path outside = dir_ / "outside.xsl";
+  const std::string sheet = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)";
+  std::ofstream(outside) << sheet << "</xsl:stylesheet>";
+  std::ofstream(folder / "common.xsl") << sheet << "</xsl:stylesheet>";
+  fs::create_directories(folder / "sub");
+  std::ofstream(folder / "sub" / "deeper.xsl") << sheet << "</xsl:stylesheet>";
+  std::ofstream(folder / "escapes.xsl") << sheet << R"(<xsl:include href="../outside.xsl"/></xsl:stylesheet>)";
+  // An entity of an included file would be read when the sheet compiles.
+  std::ofstream(dir_ / "secret.txt") << "top secret";
+  std::ofstream(folder / "entity.xsl") << "<!DOCTYPE xsl:stylesheet [<!ENTITY secret SYSTEM \""
+                                       << (dir_ / "secret.txt").string() << "\">]>" << sheet
+                                       << R"(<xsl:template name="t"><x>&secret;</x></xsl:template></xsl:stylesheet>)";
+  fs::create_symlink(outside, folder / "link.xsl");
+  struct Case {
+    const char* label;
+    std::string reference;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"own folder", R"(<xsl:import href="common.xsl"/>)", true},
+      {"subfolder", R"(<xsl:include href="sub/deeper.xsl"/>)", true},
+      {"parent", R"(<xsl:import href="../outside.xsl"/>)", false},
+      {"absolute", R"(<xsl:import href=")" + outside.string() + R"("/>)", false},
+      {"URL", R"(<xsl:import href="http://127.0.0.1:1/x.xsl"/>)", false},
+      {"through an included file", R"(<xsl:include href="escapes.xsl"/>)", false},
+      {"link out of the folder", R"(<xsl:include href="link.xsl"/>)", false},
+      {"document type", R"(<xsl:include href="entity.xsl"/>)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewImportMethod();
+    std::ofstream(folder / "import.xsl") << sheet << c.reference
+                                          << R"(<xsl:template match="/"><x/></xsl:template></xsl:stylesheet>)";
+    doc_->SetImportXSLT(FromUtf8((folder / "import.xsl").string()));
+    EXPECT_EQ(method_->CheckExportToDB(), c.accepted);
   }
 }
 
