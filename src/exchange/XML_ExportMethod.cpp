@@ -37,6 +37,7 @@
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/XsltErrors.h"
 #include "objecttree/TSOMDB_ObjectNodes.h"
 #include "objecttree/TSOM_Elementar.h"
 #include "projectstore/PJO_Database.h"
@@ -144,45 +145,12 @@ xsltSecurityPrefsPtr ExportSecurityPrefs() {
 // loading); the parser's reports are collected, not printed.
 constexpr int kXmlParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
 
-// The reports of libxml2 and libxslt during one transformation on this
-// thread (the parser's handlers are the thread's own, the transformation's
-// are its context's), capped at a few kilobytes.
-struct TransformErrors {
-  std::string Text;
-  static void Generic(void* ctx, const char* msg, ...) {
-    auto* self = static_cast<TransformErrors*>(ctx);
-    char buf[1024];
-    va_list ap;
-    va_start(ap, msg);
-    std::vsnprintf(buf, sizeof buf, msg, ap);
-    va_end(ap);
-    if (self->Text.size() < 4096) self->Text += buf;
-  }
-  static void Structured(void* ctx, const xmlError* e) {
-    auto* self = static_cast<TransformErrors*>(ctx);
-    if (e && e->message && self->Text.size() < 4096) self->Text += e->message;
-  }
-  // The processor's own text, else the fallback.
-  [[noreturn]] void Raise(const char16_t* fallback) const {
-    std::string text = Text;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    throw EStavixError::CreateStr(text.empty() ? String(fallback) : FromUtf8(text));
-  }
-};
-
-class TransformErrorScope {
- public:
-  explicit TransformErrorScope(TransformErrors& e) {
-    xmlSetGenericErrorFunc(&e, &TransformErrors::Generic);
-    xmlSetStructuredErrorFunc(&e, reinterpret_cast<xmlStructuredErrorFunc>(&TransformErrors::Structured));
-  }
-  ~TransformErrorScope() {
-    xmlSetGenericErrorFunc(nullptr, nullptr);
-    xmlSetStructuredErrorFunc(nullptr, nullptr);
-  }
-  TransformErrorScope(const TransformErrorScope&) = delete;
-  TransformErrorScope& operator=(const TransformErrorScope&) = delete;
-};
+// Raises the processor's own report, else the fallback.
+[[noreturn]] void RaiseTransformErrors(const TXsltErrors& errors, const char16_t* fallback) {
+  std::string text = errors.Text;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  throw EStavixError::CreateStr(text.empty() ? String(fallback) : FromUtf8(text));
+}
 
 // Style sheets read for one transformation at most (itself and what it
 // imports and includes), and their nesting.
@@ -238,6 +206,10 @@ std::shared_ptr<const TXMLImportTransformation> TXMLImportTransformation::Load(c
   if (ec) return nullptr;
   int budget = kMaxStyleSheetFiles;
   if (!StyleSheetStaysInFolder(path, path.parent_path(), budget, 0)) return nullptr;
+  // the compiler's reports are collected, not printed: a sheet that gives
+  // any is refused below
+  TXsltErrors errors;
+  const TXsltErrorScope scope(errors, true);
   xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, kXmlParseOptions);
   if (!doc) return nullptr;
   std::shared_ptr<TXMLImportTransformation> t(new TXMLImportTransformation());
@@ -251,24 +223,24 @@ std::shared_ptr<const TXMLImportTransformation> TXMLImportTransformation::Load(c
 }
 
 String TXMLImportTransformation::Transform(const std::string& xml) const {
-  TransformErrors errors;
-  TransformErrorScope scope(errors);
+  TXsltErrors errors;
+  TXsltErrorScope scope(errors, false);
   xmlDocPtr doc = xmlReadMemory(xml.data(), int(xml.size()), "export.xml", nullptr, kXmlParseOptions);
-  if (!doc) errors.Raise(u"The produced XML is no well-formed XML document.");
+  if (!doc) RaiseTransformErrors(errors, u"The produced XML is no well-formed XML document.");
   xsltTransformContextPtr ctxt = xsltNewTransformContext(sheet_, doc);
   if (!ctxt) {
     xmlFreeDoc(doc);
     throw std::bad_alloc();
   }
   xsltSetCtxtSecurityPrefs(ExportSecurityPrefs(), ctxt);
-  xsltSetTransformErrorFunc(ctxt, &errors, &TransformErrors::Generic);
+  xsltSetTransformErrorFunc(ctxt, &errors, &TXsltErrors::Generic);
   xmlDocPtr result = xsltApplyStylesheetUser(sheet_, doc, nullptr, nullptr, nullptr, ctxt);
   const bool failed = !result || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED;
   xsltFreeTransformContext(ctxt);
   xmlFreeDoc(doc);
   if (failed) {
     if (result) xmlFreeDoc(result);
-    errors.Raise(u"The style sheet cannot be applied.");
+    RaiseTransformErrors(errors, u"The style sheet cannot be applied.");
   }
   // Serialised as UTF-8 whatever output encoding the style sheet names
   // (characters it cannot hold become references): the text is imported
@@ -284,7 +256,7 @@ String TXMLImportTransformation::Transform(const std::string& xml) const {
   if (written >= 0 && xmlOutputBufferGetContent(buffer))
     bytes.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buffer)), xmlOutputBufferGetSize(buffer));
   xmlOutputBufferClose(buffer);
-  if (written < 0) errors.Raise(u"The style sheet cannot be applied.");
+  if (written < 0) RaiseTransformErrors(errors, u"The style sheet cannot be applied.");
   return FromUtf8(bytes);
 }
 

@@ -37,6 +37,7 @@
 #include "model/TS_SystemStructures.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
+#include "objects/XsltErrors.h"
 
 namespace stavix {
 
@@ -60,59 +61,6 @@ namespace {
 
 // Entities are not expanded, no network, no DTD loading; huge documents are refused by libxml2's limits.
 constexpr int kXmlParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
-
-// Collects the messages of libxml2 and libxslt for one call on this thread.
-struct ErrorCollector {
-  std::string text;
-  static void Generic(void* ctx, const char* msg, ...) {
-    auto* self = static_cast<ErrorCollector*>(ctx);
-    char buf[1024];
-    va_list ap;
-    va_start(ap, msg);
-    vsnprintf(buf, sizeof buf, msg, ap);
-    va_end(ap);
-    if (self->text.size() < 4096) self->text += buf;
-  }
-  static void Structured(void* ctx, const xmlError* e) {
-    auto* self = static_cast<ErrorCollector*>(ctx);
-    if (e && e->message && self->text.size() < 4096) {
-      if (e->line > 0) self->text += "line " + std::to_string(e->line) + ": ";
-      self->text += e->message;
-    }
-  }
-};
-
-// The parser's error handlers belong to the calling thread; the style-sheet
-// compiler's handler is process-wide and set only under its own lock (a
-// transformation reports through its own context instead).
-class ErrorScope {
- public:
-  ErrorScope(ErrorCollector& c, bool compiling) : compiling_(compiling) {
-    xmlSetGenericErrorFunc(&c, &ErrorCollector::Generic);
-    xmlSetStructuredErrorFunc(&c, reinterpret_cast<xmlStructuredErrorFunc>(&ErrorCollector::Structured));
-    if (compiling_) {
-      CompilerLock().lock();
-      xsltSetGenericErrorFunc(&c, &ErrorCollector::Generic);
-    }
-  }
-  ~ErrorScope() {
-    xmlSetGenericErrorFunc(nullptr, nullptr);
-    xmlSetStructuredErrorFunc(nullptr, nullptr);
-    if (compiling_) {
-      xsltSetGenericErrorFunc(nullptr, nullptr);
-      CompilerLock().unlock();
-    }
-  }
-  ErrorScope(const ErrorScope&) = delete;
-  ErrorScope& operator=(const ErrorScope&) = delete;
-
- private:
-  static std::mutex& CompilerLock() {
-    static std::mutex m;
-    return m;
-  }
-  bool compiling_;
-};
 
 // File writes, directory creation and network access are refused.
 xsltSecurityPrefsPtr SecurityPrefs() {
@@ -195,19 +143,19 @@ std::shared_ptr<const TUGLCompiledStyleSheet> TSClass_UGL_Conf_TransStyleSheet::
   std::lock_guard lock(compileMutex_);
   if (compiled_) return compiled_;
   const std::string text = ToUtf8(Content());
-  ErrorCollector errors;
-  ErrorScope scope(errors, true);
+  TXsltErrors errors;
+  TXsltErrorScope scope(errors, true);
   xmlDocPtr doc = xmlReadMemory(text.data(), int(std::min<size_t>(text.size(), INT32_MAX)), "stylesheet.xsl",
                                 nullptr, kXmlParseOptions);
-  if (!doc) RaiseXslt("The style sheet is no well-formed XML document.", errors.text);
+  if (!doc) RaiseXslt("The style sheet is no well-formed XML document.", errors.Text);
   xsltStylesheetPtr sheet = xsltParseStylesheetDoc(doc);  // owns doc from here on
   if (!sheet) {
     xmlFreeDoc(doc);
-    RaiseXslt("The style sheet cannot be compiled.", errors.text);
+    RaiseXslt("The style sheet cannot be compiled.", errors.Text);
   }
   if (sheet->errors) {
     xsltFreeStylesheet(sheet);
-    RaiseXslt("The style sheet cannot be compiled.", errors.text);
+    RaiseXslt("The style sheet cannot be compiled.", errors.Text);
   }
   compiled_ = std::make_shared<const TUGLCompiledStyleSheet>(sheet);
   return compiled_;
@@ -215,25 +163,25 @@ std::shared_ptr<const TUGLCompiledStyleSheet> TSClass_UGL_Conf_TransStyleSheet::
 
 String TSClass_UGL_Conf_TransStyleSheet::Transform(const std::string& xmlUtf8) const {
   std::shared_ptr<const TUGLCompiledStyleSheet> compiled = Compiled();
-  ErrorCollector errors;
-  ErrorScope scope(errors, false);
+  TXsltErrors errors;
+  TXsltErrorScope scope(errors, false);
   xmlDocPtr doc = xmlReadMemory(xmlUtf8.data(), int(std::min<size_t>(xmlUtf8.size(), INT32_MAX)), "layer.xml",
                                 nullptr, kXmlParseOptions);
-  if (!doc) RaiseXslt("The layer XML is no well-formed XML document.", errors.text);
+  if (!doc) RaiseXslt("The layer XML is no well-formed XML document.", errors.Text);
   xsltTransformContextPtr ctxt = xsltNewTransformContext(compiled->sheet, doc);
   if (!ctxt) {
     xmlFreeDoc(doc);
-    RaiseXslt("The style sheet cannot be applied.", errors.text);
+    RaiseXslt("The style sheet cannot be applied.", errors.Text);
   }
   xsltSetCtxtSecurityPrefs(SecurityPrefs(), ctxt);
-  xsltSetTransformErrorFunc(ctxt, &errors, &ErrorCollector::Generic);
+  xsltSetTransformErrorFunc(ctxt, &errors, &TXsltErrors::Generic);
   xmlDocPtr result = xsltApplyStylesheetUser(compiled->sheet, doc, nullptr, nullptr, nullptr, ctxt);
   const bool failed = !result || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED;
   xsltFreeTransformContext(ctxt);
   xmlFreeDoc(doc);
   if (failed) {
     if (result) xmlFreeDoc(result);
-    RaiseXslt("The style sheet cannot be applied.", errors.text);
+    RaiseXslt("The style sheet cannot be applied.", errors.Text);
   }
   xmlChar* out = nullptr;
   int len = 0;
@@ -244,7 +192,7 @@ String TSClass_UGL_Conf_TransStyleSheet::Transform(const std::string& xmlUtf8) c
     bytes.assign(reinterpret_cast<const char*>(out), size_t(std::max(len, 0)));
     xmlFree(out);
   }
-  if (rc < 0) RaiseXslt("The style sheet cannot be applied.", errors.text);
+  if (rc < 0) RaiseXslt("The style sheet cannot be applied.", errors.Text);
   const xmlChar* encoding = nullptr;
   XSLT_GET_IMPORT_PTR(encoding, compiled->sheet, encoding);
   return DecodeOutput(bytes, reinterpret_cast<const char*>(encoding));

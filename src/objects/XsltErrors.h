@@ -1,0 +1,36 @@
+#pragma once
+// The reports of libxml2 and libxslt during one parse, compilation or
+// transformation, collected instead of printed.
+
+#include <libxml/xmlerror.h>
+
+#include <string>
+
+namespace stavix {
+
+// The reports of one call on this thread, at most about 4 KB.
+struct TXsltErrors {
+  std::string Text;
+  // For the parser's and the style-sheet compiler's generic handlers and a
+  // transformation context's (xsltSetTransformErrorFunc).
+  static void Generic(void* ctx, const char* msg, ...);
+  // For the parser's structured handler: "line N: " and the message.
+  static void Structured(void* ctx, const xmlError* e);
+};
+
+// Points the calling thread's parser handlers at the collector while it
+// lives. The style-sheet compiler's handler is process-wide: with compiling,
+// it is set too, under a lock held as long as the scope (a transformation
+// reports through its own context instead).
+class TXsltErrorScope {
+ public:
+  TXsltErrorScope(TXsltErrors& errors, bool compiling);
+  ~TXsltErrorScope();
+  TXsltErrorScope(const TXsltErrorScope&) = delete;
+  TXsltErrorScope& operator=(const TXsltErrorScope&) = delete;
+
+ private:
+  bool compiling_;
+};
+
+}  // namespace stavix
