@@ -57,11 +57,6 @@ String LowerAscii(StringView s) {
   return r;
 }
 
-size_t FindText(const String& text, const String& pattern, size_t from = 0) {
-  if (pattern.empty()) return String::npos;
-  return LowerAscii(text).find(LowerAscii(pattern), from);
-}
-
 // Every occurrence (letter case ignored), or the first only.
 String ReplaceText(const String& text, const String& pattern, const String& replacement, bool firstOnly) {
   if (pattern.empty()) return text;
