@@ -77,6 +77,27 @@ StavixPtr<TSClass_XML_Node> CopyOfNode(const TSClass_XML_Node& node) {
   return StavixPtr<TSClass_XML_Node>(n);
 }
 
+// Appends to parent one copy of the node per layer record, in record order,
+// each transformed with its record and the layer variables of its depths
+// (from the location's elevation); the variables are given back as found.
+void AppendLayerCopies(TSClass_XML_Document& document, TSClass_XML_Node& parent, const TSClass_XML_Node& copy,
+                       TSClass_Table& table, const std::vector<TSClass_Record*>& records,
+                       const TCallParam& param) {
+  TSClass_StavixObject* obj = document.LocObj.get();
+  const double elevation = obj->GENDATA_GetElevation();
+  TLTO_CalculatedLocTypeVars local;
+  TLTO_CalculatedLocTypeVars* vars = param.CalcVars ? param.CalcVars : &local;
+  const TLayerVarsKeeper keep(*vars);
+  for (TSClass_Record* r : records) {
+    double top = 0, bottom = 0;
+    obj->LAYERS_GetLayerBegEnd(table, *r, top, bottom);
+    vars->SetLAYERInfo(top, bottom, elevation, 1.0, 2);
+    document.ChargeGeneratedNodes(copy);
+    auto* n = static_cast<TSClass_XML_Node*>(parent.XML_Nodes()->AddClassCopyToCollection(copy));
+    n->TransformSelf({r, vars, &table});
+  }
+}
+
 // A temporary table of text fields of width 254.
 StavixPtr<TSClass_Table> TempTable(std::initializer_list<const char16_t*> fields, const char16_t* type = u"C") {
   StavixPtr<TSClass_Table> t = TS_Stavix::CreateRoot<TSClass_Table>();
@@ -703,8 +724,6 @@ void TSClass_XML_Node::GenerateOverLayerTable(TSClass_Table& table, const TCallP
   TSClass_XML_Node* parent = ParentNode();
   TSClass_XML_Document* document = Document();
   if (!parent || !document) return;
-  TSClass_StavixObject* obj = document->LocObj.get();
-  const double elevation = obj->GENDATA_GetElevation();
   StavixPtr<TSClass_XML_Node> copy = CopyOfNode(*this);
   std::vector<TSClass_Record*> layers;
   TSClass_TableStructure* s = table.TableStructure();
@@ -715,17 +734,7 @@ void TSClass_XML_Node::GenerateOverLayerTable(TSClass_Table& table, const TCallP
     if (idFld >= 0 && cntFld >= 0 && r->GetValueInt(cntFld) > 0) continue;
     layers.push_back(r);
   }
-  TLTO_CalculatedLocTypeVars local;
-  TLTO_CalculatedLocTypeVars* vars = param.CalcVars ? param.CalcVars : &local;
-  const TLayerVarsKeeper keep(*vars);
-  for (TSClass_Record* r : layers) {
-    double top = 0, bottom = 0;
-    obj->LAYERS_GetLayerBegEnd(table, *r, top, bottom);
-    vars->SetLAYERInfo(top, bottom, elevation, 1.0, 2);
-    document->ChargeGeneratedNodes(*copy);
-    auto* n = static_cast<TSClass_XML_Node*>(parent->XML_Nodes()->AddClassCopyToCollection(*copy));
-    n->TransformSelf({r, vars, &table});
-  }
+  AppendLayerCopies(*document, *parent, *copy, table, layers, param);
   RemoveNode();
 }
 
@@ -761,19 +770,7 @@ void TSClass_XML_Node::Gen_SubLayers(const TCallParam& param) {
   if (idFld < 0 || cntFld < 0) return;
   std::vector<TSClass_Record*> components;
   TSClass_StavixObject::LAYERS_GetLayerComponents(table, idFld, param.Rec->GetValueInt(idFld), cntFld, components);
-  TSClass_StavixObject* obj = document->LocObj.get();
-  const double elevation = obj->GENDATA_GetElevation();
-  TLTO_CalculatedLocTypeVars local;
-  TLTO_CalculatedLocTypeVars* vars = param.CalcVars ? param.CalcVars : &local;
-  const TLayerVarsKeeper keep(*vars);
-  for (TSClass_Record* r : components) {
-    double top = 0, bottom = 0;
-    obj->LAYERS_GetLayerBegEnd(table, *r, top, bottom);
-    vars->SetLAYERInfo(top, bottom, elevation, 1.0, 2);
-    document->ChargeGeneratedNodes(*copy);
-    auto* n = static_cast<TSClass_XML_Node*>(parent->XML_Nodes()->AddClassCopyToCollection(*copy));
-    n->TransformSelf({r, vars, &table});
-  }
+  AppendLayerCopies(*document, *parent, *copy, table, components, param);
 }
 
 void TSClass_XML_Node::Gen_Piezometers(const TCallParam& param) {
