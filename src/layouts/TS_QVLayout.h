@@ -22,7 +22,7 @@
 namespace stavix {
 
 namespace gfx {
-class TBitmap;
+struct TBitmap;
 }
 
 class TOwnerThreadExecutor;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -71,6 +72,17 @@ inline const std::filesystem::path& ScratchFolder() {
   }();
   (void)cleanup;
   return dir;
+}
+
+// Writes the bytes as the file (replacing it) and answers its path.
+inline const std::filesystem::path& WriteFuzzFile(const std::filesystem::path& file, std::string_view bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+  return file;
+}
+
+// The bytes as the file of that name in the scratch folder.
+inline std::filesystem::path WriteScratchFile(const std::string& name, std::string_view bytes) {
+  return WriteFuzzFile(ScratchFolder() / name, bytes);
 }
 
 // A broken promise of a reader (work or output beyond its bound): ends the

@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   table->AddStandardColors();
   if (in.Selector & 1) {
     const std::filesystem::path& folder = fuzz::ScratchFolder();
-    std::ofstream(folder / "ACAD_COLORS.TXT", std::ios::binary | std::ios::trunc).write(text.data(),
-                                                                                      std::streamsize(text.size()));
+    fuzz::WriteFuzzFile(folder / "ACAD_COLORS.TXT", text);
     table->ReadUserColors(FromUtf8(folder.string()));
   } else {
     table->ApplyUserColors(text);

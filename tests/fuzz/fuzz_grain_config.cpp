@@ -64,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool read = false;
   try {
     if (in.Selector & 1) {
-      const std::filesystem::path file = fuzz::ScratchFolder() / "GrainConf.sxk";
-      std::ofstream(file, std::ios::binary | std::ios::trunc).write(in.Rest.data(), std::streamsize(in.Rest.size()));
+      const std::filesystem::path file = fuzz::WriteScratchFile("GrainConf.sxk", in.Rest);
       config->LoadFromConfigFile(file.string());
       STAVIX_FUZZ_CHECK(config->LoadedFromFile);
     } else {

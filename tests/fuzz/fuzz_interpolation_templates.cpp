@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool read = false;
   try {
     if (in.Selector & 1) {
-      const std::filesystem::path file = fuzz::ScratchFolder() / "InterpolationTemplates.set";
-      std::ofstream(file, std::ios::binary | std::ios::trunc).write(in.Rest.data(), std::streamsize(in.Rest.size()));
+      const std::filesystem::path file = fuzz::WriteScratchFile("InterpolationTemplates.set", in.Rest);
       settings->SetClassFileName(FromUtf8(file.string()));
       read = settings->Prepare();
       // A file that was not read (declined) is left as it was.

@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool read = false;
   try {
     if (in.Selector & 1) {
-      const std::filesystem::path file = fuzz::ScratchFolder() / "FUZZ.SBM";
-      std::ofstream(file, std::ios::binary | std::ios::trunc).write(in.Rest.data(), std::streamsize(in.Rest.size()));
+      const std::filesystem::path file = fuzz::WriteScratchFile("FUZZ.SBM", in.Rest);
       mask->LoadStavixClassFromFile(file.string());
     } else {
       TStavixStream s(in.RestBytes());

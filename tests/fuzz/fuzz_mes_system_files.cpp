@@ -74,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / kFiles[kind], std::ios::binary | std::ios::trunc)
-      .write(in.Rest.data(), std::streamsize(in.Rest.size()));
+  fuzz::WriteFuzzFile(dir / kFiles[kind], in.Rest);
   const String syslib = FromUtf8(dir.string() + "/");
   try {
     switch (kind) {

@@ -73,8 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   fuzz::Input in(data, size);
   const auto parts = in.Parts(2);
-  const auto csv = fuzz::ScratchFolder() / "source.csv";
-  std::ofstream(csv, std::ios::binary | std::ios::trunc).write(parts[1].data(), std::streamsize(parts[1].size()));
+  const std::filesystem::path csv = fuzz::WriteScratchFile("source.csv", parts[1]);
   const String text = Ext_Str::ReplaceAll(FromUtf8(parts[0]), u"$CSV", FromUtf8(csv.string()));
   auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
   std::vector<String> errors;

@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)registered;
   fuzz::Input in(data, size);
-  const auto file = fuzz::ScratchFolder() / "export.txt";
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(in.Rest.data(), std::streamsize(in.Rest.size()));
+  const std::filesystem::path file = fuzz::WriteScratchFile("export.txt", in.Rest);
   try {
     auto t = TS_Stavix::CreateRoot<TSClass_Table>();
     const bool any = t->TransformOctowareTable(u"export.txt");

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     if (in.Selector & 2) {
       const std::filesystem::path file = folder / "ABDBSEP3.CNV";
-      std::ofstream(file, std::ios::binary | std::ios::trunc).write(in.Rest.data(), std::streamsize(in.Rest.size()));
+      fuzz::WriteFuzzFile(file, in.Rest);
       config->LoadStandard(FromUtf8(file.string()));
     } else {
       TStavixStream s(in.RestBytes());

@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char16_t kDelimiters[] = {u';', u',', u' ', u'\t', u'\\', u'|'};
   const char16_t delimiter = kDelimiters[(in.Selector & 0x7F) % 6];
   const bool header = in.Selector & 0x80;
-  const auto file = fuzz::ScratchFolder() / "table.txt";
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(in.Rest.data(), std::streamsize(in.Rest.size()));
+  const std::filesystem::path file = fuzz::WriteScratchFile("table.txt", in.Rest);
   try {
     auto t = TS_Stavix::CreateRoot<TSClass_Table>();
     t->ReadFromASCII(u"table.txt", delimiter, header);

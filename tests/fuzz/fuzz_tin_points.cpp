@@ -64,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     TSLU_UngResult0 result;
     if (in.Selector & 1) {
-      const std::filesystem::path file = fuzz::ScratchFolder() / "grid.tin";
-      std::ofstream(file, std::ios::binary | std::ios::trunc).write(in.Rest.data(), std::streamsize(in.Rest.size()));
+      const std::filesystem::path file = fuzz::WriteScratchFile("grid.tin", in.Rest);
       points->LoadFromUngenerateTin(FromUtf8(file.string()), result);
     } else {
       points->LoadFromUngenerateTinText(in.Rest, result);

@@ -69,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool read = false;
   try {
     if (in.Selector & 1) {
-      const std::filesystem::path file = fuzz::ScratchFolder() / "TolvanConfig.set";
-      std::ofstream(file, std::ios::binary | std::ios::trunc).write(in.Rest.data(), std::streamsize(in.Rest.size()));
+      const std::filesystem::path file = fuzz::WriteScratchFile("TolvanConfig.set", in.Rest);
       read = config->LoadFromConfigFile(file.string(), unitSystem);
     } else {
       TStavixStream s(in.RestBytes());

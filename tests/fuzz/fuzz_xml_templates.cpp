@@ -96,8 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool read = false;
   try {
     if (in.Selector & 1) {
-      const std::filesystem::path file = fuzz::ScratchFolder() / "XMLTemplates.sxk";
-      std::ofstream(file, std::ios::binary | std::ios::trunc).write(in.Rest.data(), std::streamsize(in.Rest.size()));
+      const std::filesystem::path file = fuzz::WriteScratchFile("XMLTemplates.sxk", in.Rest);
       config->LoadFromFile(FromUtf8(file.string()));
     } else {
       TStavixStream s(in.RestBytes());
