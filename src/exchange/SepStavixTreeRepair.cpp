@@ -142,8 +142,6 @@ void AppendAttribute(TSEP3TreeConverter& c, Sep3Node* target, Sep3Node* node) {
   }
 }
 
-// The code whose attribute group begins with y gives its place to y: its
-// other attributes become y's, and it becomes y's last attribute.
 // The first entry of a node's attribute group (inside an enumeration the group holds).
 Sep3Node* FirstAttribute(const Sep3Node* x) {
   Sep3Node* group = R::AttributeGroup(x);
@@ -152,11 +150,10 @@ Sep3Node* FirstAttribute(const Sep3Node* x) {
   return first;
 }
 
-void SwapWithDescribed(TSEP3TreeConverter& c, Sep3Node* x) {
-  Sep3Node* group = R::AttributeGroup(x);
-  Sep3Node* y = FirstAttribute(x);
-  if (!y || R::IsStructural(y)) return;
-  R::ActMsg(c, 9272, {x->Text(), y->Text()});
+// y, an entry of x's attribute group, takes the place of x (or of the
+// transition x stands in): x's other attributes become y's, and x (or the
+// transition) becomes y's last attribute.
+void GivePlaceTo(TSEP3TreeConverter& c, Sep3Node* x, Sep3Node* group, Sep3Node* y) {
   Sep3Node* place = R::Is(x->ParentNode(), kSep3Transition) ? x->ParentNode() : x;
   y->MoveTo(place, snaInsert);
   while (Sep3Node* rest = group->GetFirstChild()) {
@@ -169,6 +166,14 @@ void SwapWithDescribed(TSEP3TreeConverter& c, Sep3Node* x) {
   }
   R::DeleteNode(group);
   AppendAttribute(c, y, place);
+}
+
+// The code whose attribute group begins with y gives its place to y.
+void SwapWithDescribed(TSEP3TreeConverter& c, Sep3Node* x) {
+  Sep3Node* y = FirstAttribute(x);
+  if (!y || R::IsStructural(y)) return;
+  R::ActMsg(c, 9272, {x->Text(), y->Text()});
+  GivePlaceTo(c, x, R::AttributeGroup(x), y);
 }
 
 // The first code in the sub-trees of the siblings before the node, deepest
@@ -201,18 +206,7 @@ void SwapWithEntry(TSEP3TreeConverter& c, Sep3Node* x, Sep3Node* y) {
   Sep3Node* group = R::AttributeGroup(x);
   if (!group || !y) return;
   R::ActMsg(c, 9272, {x->Text(), R::MarkName(y->Text())});
-  Sep3Node* place = R::Is(x->ParentNode(), kSep3Transition) ? x->ParentNode() : x;
-  y->MoveTo(place, snaInsert);
-  while (Sep3Node* rest = group->GetFirstChild()) {
-    if (R::Is(rest, kSep3Enumeration) && !rest->GetNextSibling()) {
-      while (Sep3Node* e = rest->GetFirstChild()) AppendAttribute(c, y, e);
-      R::DeleteNode(rest);
-    } else {
-      AppendAttribute(c, y, rest);
-    }
-  }
-  R::DeleteNode(group);
-  AppendAttribute(c, y, place);
+  GivePlaceTo(c, x, group, y);
 }
 
 // y takes the place of x and x's attribute group; x goes to the end of y's

@@ -59,6 +59,23 @@ bool IsDMYDate(const String& text) {
   return TryStrToDate(text, date, DefaultLocaleSettings());
 }
 
+// The head record of a DOZA2 object (LGR2STAM, made when it has none),
+// filled from the source's head table by field names, with the original
+// name and the drilling start; none without the table.
+TSClass_Record* DOZA2HeadRecord(TSClass_StavixObject& dest, TSClass_StavixObject& source, const String& head) {
+  dest.TABLES_AssignDataByFieldName(source, head, u"LGR2STAM");
+  TSClass_Table* stamm = dest.TABLES_TableNeeded(u"LGR2STAM");
+  if (!stamm) return nullptr;
+  if (stamm->RecordCount() == 0) stamm->AppendObjectRecord(false);
+  TSClass_Record& r = *stamm->GetRecord(0);
+  SetByName(r, u"ORIGNAME", source.GENDATA_GetFieldContent(u"LONGNAME"));
+  const String start = source.GENDATA_GetFieldContent(u"BOHRZ_VON");
+  SetByName(r, u"BZEITA_T", Mid(start, 1, 2));
+  SetByName(r, u"BZEITA_M", Mid(start, 4, 2));
+  SetByName(r, u"BZEITA_J", Mid(start, 7, 4));
+  return &r;
+}
+
 String PictureDateText(const String& raw) {
   const String text = Trim(ReplaceAll(raw, u"\r", u""));
   double date = 0;
@@ -108,17 +125,7 @@ TSClass_Record* TSClass_StavixObjectConverter::CopyLayerVersion(TSClass_StavixOb
 // ------------------------------------------------------------------ DOZA1 to DOZA2
 
 void TSClass_StavixObjectConverter::CONVERT_DOZA1ToDOZA2(TSClass_StavixObject& source) {
-  TABLES_AssignDataByFieldName(source, u"LGRBSTAM", u"LGR2STAM");
-  TSClass_Table* stamm = TABLES_TableNeeded(u"LGR2STAM");
-  if (stamm && stamm->RecordCount() == 0) stamm->AppendObjectRecord(false);
-  if (stamm) {
-    TSClass_Record& r = *stamm->GetRecord(0);
-    SetByName(r, u"ORIGNAME", source.GENDATA_GetFieldContent(u"LONGNAME"));
-    const String start = source.GENDATA_GetFieldContent(u"BOHRZ_VON");
-    SetByName(r, u"BZEITA_T", Mid(start, 1, 2));
-    SetByName(r, u"BZEITA_M", Mid(start, 4, 2));
-    SetByName(r, u"BZEITA_J", Mid(start, 7, 4));
-  }
+  DOZA2HeadRecord(*this, source, u"LGRBSTAM");
   const String an = source.GENDATA_GetFieldContent(u"GWM_AN"), ru = source.GENDATA_GetFieldContent(u"GWM_RU"),
                rudat = source.GENDATA_GetFieldContent(u"GWM_RUDAT");
   if (!an.empty() || !ru.empty() || !rudat.empty())
@@ -172,16 +179,10 @@ void TSClass_StavixObjectConverter::CONVERT_SEPToDOZA2(TSClass_StavixObject& sou
   if (brunnen) head = u"WWBRUSTM";
   for (const char16_t* t : {u"SSGKRZV1", u"SSGBENV1", u"SSGD4022", u"SSGALTLA"})
     if (SameText(type, t)) head = u"SSGKRZT1";
-  TABLES_AssignDataByFieldName(source, head, u"LGR2STAM");
+  TSClass_Record* headRecord = DOZA2HeadRecord(*this, source, head);
   TSClass_Table* stamm = TABLES_TableNeeded(u"LGR2STAM");
-  if (stamm && stamm->RecordCount() == 0) stamm->AppendObjectRecord(false);
-  if (stamm) {
-    TSClass_Record& r = *stamm->GetRecord(0);
-    SetByName(r, u"ORIGNAME", source.GENDATA_GetFieldContent(u"LONGNAME"));
-    const String start = source.GENDATA_GetFieldContent(u"BOHRZ_VON");
-    SetByName(r, u"BZEITA_T", Mid(start, 1, 2));
-    SetByName(r, u"BZEITA_M", Mid(start, 4, 2));
-    SetByName(r, u"BZEITA_J", Mid(start, 7, 4));
+  if (headRecord) {
+    TSClass_Record& r = *headRecord;
     SetByName(r, u"BRGZWECK", String());
     if (source.GENDATA_GetFieldContent(u"KOORDFIN").empty()) SetByName(r, u"KOORDFIN", u"F");
     SetByName(r, u"HFIND", u"F");

@@ -8,6 +8,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
+#include "core/TS_XMLDocument.h"
 #include "core/Ext_Str.h"
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
@@ -45,24 +46,6 @@ xmlNode* AddElement(xmlNode* parent, const String& name) {
 }
 
 void SetAttr(xmlNode* n, const String& name, const String& value) { xmlSetProp(n, X(ToUtf8(name)), X(ToUtf8(value))); }
-
-struct XmlDocDeleter {
-  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
-using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocDeleter>;
-
-std::string DumpDocument(xmlDoc* doc, const char* encoding) {
-  xmlChar* mem = nullptr;
-  int len = 0;
-  if (encoding)
-    xmlDocDumpFormatMemoryEnc(doc, &mem, &len, encoding, 1);
-  else
-    xmlDocDumpFormatMemory(doc, &mem, &len, 1);
-  if (!mem) throw std::bad_alloc();
-  std::string out(reinterpret_cast<const char*>(mem), size_t(len));
-  xmlFree(mem);
-  return out;
-}
 
 // Describes a transform item inside an element of the documentation file.
 void DescribeTransformItem(xmlNode* element, const TSClass_XML_TransformItem& item, const TSClass_XML_Node& node,
@@ -850,7 +833,7 @@ std::string TSClass_XML_Document::StoreXMLDocumentation() const {
   xmlDocSetRootElement(doc.get(), root);
   SetAttr(root, u"name", DisplayName());
   if (const TSClass_XML_Node* n = RootNode()) DescribeNode(root, *n, 0);
-  return DumpDocument(doc.get(), "UTF-8");
+  return XmlDocumentText(doc.get(), "UTF-8");
 }
 
 void TSClass_XML_Document::SaveXMLDocumentation(const String& fileName) const {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/EStavixError.h"
+#include "service/TS_HTTP_RequestWorker.h"
 
 namespace stavix {
 
@@ -118,20 +119,6 @@ String StavixURLEncode(StringView text) {
   return out;
 }
 
-String StavixHTMLEscape(StringView text) {
-  String out;
-  out.reserve(text.size());
-  for (char16_t c : text) {
-    switch (c) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'"': out += u"&quot;"; break;
-      case u'\'': out += u"&#39;"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
+String StavixHTMLEscape(StringView text) { return HTMLEscape(text); }
 
 }  // namespace stavix

@@ -6,12 +6,8 @@
 # Pictures/log.png is the rendered log (a PNG larger than the template's
 # one-pixel picture).
 # usage: odtreport_demo.sh STAVIX-SYSDATA STAVIX-DEV
-set -u
-sysdata=$1
-dev=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../demo_script.sh
+source "$(dirname "$0")/../demo_script.sh"
 
 "$sysdata" "$work/root" >/dev/null || fail "stavix-sysdata"
 out=$("$dev" "$work/root" odtreport "$work/report.odt" 2>&1) || fail "odtreport: $out"

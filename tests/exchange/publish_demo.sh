@@ -7,12 +7,8 @@
 # points) and the publication (the copy of DEMO.db gains PUBLISHED_DEMO01
 # with three rows; the generated DEMO.db stays without it).
 # usage: publish_demo.sh STAVIX-SYSDATA STAVIX-DEV
-set -u
-sysdata=$1
-dev=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../demo_script.sh
+source "$(dirname "$0")/../demo_script.sh"
 
 "$sysdata" "$work/root" >/dev/null || fail "stavix-sysdata"
 [ -f "$work/root/CONFIG/Demo.SPC" ] || fail "no demo publication"

@@ -3,12 +3,8 @@
 # demo with its SEP3 dictionaries and code list, stavix-dev converts a small
 # SEP object with the first conversion of the demo's configuration.
 # usage: sep3convert_demo.sh STAVIX-SYSDATA STAVIX-DEV
-set -u
-sysdata=$1
-dev=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../demo_script.sh
+source "$(dirname "$0")/../demo_script.sh"
 
 "$sysdata" "$work/root" >/dev/null || fail "stavix-sysdata"
 [ -f "$work/root/SYSLIB/SEPTOLGRB2.INI" ] || fail "no SEPTOLGRB2.INI in the system library"

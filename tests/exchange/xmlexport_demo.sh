@@ -7,12 +7,8 @@
 # soil words come from the code list, each a well-formed UTF-8 document read
 # back by Python's XML parser, and the log holds the success line only.
 # usage: xmlexport_demo.sh STAVIX-SYSDATA STAVIX-DEV
-set -u
-sysdata=$1
-dev=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../demo_script.sh
+source "$(dirname "$0")/../demo_script.sh"
 
 "$sysdata" "$work/root" >/dev/null || fail "stavix-sysdata"
 [ -s "$work/root/CONFIG/XMLTemplates.sxk" ] || fail "no template configuration"

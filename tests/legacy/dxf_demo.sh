@@ -5,12 +5,8 @@
 # OGR's DXF driver reads, its blocks are named "<stem>_<n>", and its texts
 # hold the log's depth labels 2.00 ... 8.00 from top to bottom.
 # usage: dxf_demo.sh STAVIX-SYSDATA STAVIX-DEV
-set -u
-sysdata=$1
-dev=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../demo_script.sh
+source "$(dirname "$0")/../demo_script.sh"
 
 "$sysdata" "$work/root" >/dev/null || fail "stavix-sysdata"
 out=$("$dev" "$work/root" dxf Log 1 "$work/log.dxf" 2>&1) || fail "dxf: $out"

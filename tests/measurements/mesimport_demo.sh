@@ -4,12 +4,8 @@
 # of DEMO.db (two new samples), again with UpdateRecords=1 (nothing added,
 # both kept) and with a text naming an unknown database (its error).
 # usage: mesimport_demo.sh STAVIX-SYSDATA STAVIX-DEV
-set -u
-sysdata=$1
-dev=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../demo_script.sh
+source "$(dirname "$0")/../demo_script.sh"
 
 "$sysdata" "$work/root" >/dev/null || fail "stavix-sysdata"
 params="$work/root/import/MESIMPORT.TXT"

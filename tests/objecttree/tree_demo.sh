@@ -5,12 +5,8 @@
 # the project node's plug-in text into a new owner-only file, read back with
 # an INI reader; an existing file is never written over.
 # usage: tree_demo.sh STAVIX-SYSDATA STAVIX-DEV
-set -u
-sysdata=$1
-dev=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../demo_script.sh
+source "$(dirname "$0")/../demo_script.sh"
 
 "$sysdata" "$work/root" >/dev/null || fail "stavix-sysdata"
 out=$("$dev" "$work/root" tree "$work/plugin.ini" 2>&1) || fail "tree: $out"
