@@ -194,7 +194,10 @@ void LibrarySeeds(const fs::path& root) {
         Seed("fuzz_mask_registration", name + "-file", 1, ReadFile(e.path()));
       }
       Seed("fuzz_units", name, 2, ReadFile(e.path()));
-      Seed("fuzz_class_xml", name + ".xml", 2, ToUtf8(LoadFile<TSClass_SUnitSystem>(e.path())->SaveToClassXMLString()));
+      // the unit system is the one system file of its class
+      if (name == "STAVIXUNITCONVERSION.SYS")
+        Seed("fuzz_class_xml", name + ".xml", 2,
+             ToUtf8(LoadFile<TSClass_SUnitSystem>(e.path())->SaveToClassXMLString()));
     } else if (ext == ".SBM") {
       Seed("fuzz_mask_file", name, 0, ReadFile(e.path()));
       Seed("fuzz_mask_file", name + "-file", 1, ReadFile(e.path()));
