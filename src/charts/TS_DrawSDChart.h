@@ -36,6 +36,9 @@ class TSClass_SDChartLineConnection;
 class TSClass_SDChartPointLabel;
 class TSClass_SDSingleCharts;
 class TSClass_Table;
+class TSClass_Record;
+class TSClass_SingleChartParams;
+class TSClass_GraphicBasic;
 class TSClass_SDTimeLineChart;
 class TSClass_SDTimeLineSerie;
 class TSClass_SDTimeLineSeries;
@@ -167,6 +170,18 @@ class TSClass_DrawSDChart : public TSClass_GraphicElementar {
   // --- single, circle and rose charts ---
   // The result record (0-based) page Page shows of Count records; -1: none.
   static int SingleChartRecordOfPage(int32_t Page, int Count);
+  // What a single chart draws on the active page: its result record, its
+  // parameters, and the export group or device it draws into.
+  struct TSingleChartPage {
+    const TSClass_GraphicBasic* Basic = nullptr;
+    TSClass_Record* Record = nullptr;
+    TSClass_SingleChartParams* Params = nullptr;
+    IGrfExpGroup* Group = nullptr;
+    gfx::DeviceContext* DC = nullptr;
+  };
+  // False when the page shows no record (or the chart lacks its parts).
+  bool SingleChartPage(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, TSClass_SDSingleCharts& SingleChart,
+                       TSingleChartPage& Page);
   void IntDrawPie(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
                   TSL_DrawOptions& DrawOpt, TSClass_SDSingleCharts& SingleChart);
   void IntDrawBar(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,

@@ -415,20 +415,32 @@ int TSClass_DrawSDChart::SingleChartRecordOfPage(int32_t Page, int Count) {
   return Count == 1 ? 0 : -1;
 }
 
+bool TSClass_DrawSDChart::SingleChartPage(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass,
+                                          TSClass_SDSingleCharts& SingleChart, TSingleChartPage& Page) {
+  Page.Basic = Basic();
+  TSClass_Table* results = SingleChart.ResultTable();
+  Page.Params = SingleChart.SingleChartParams();
+  if (!Page.Basic || !results || !Page.Params) return false;
+  const int record = SingleChartRecordOfPage(GetGraphActPage(), results->RecordCount());
+  if (record < 0) return false;
+  Page.Record = results->GetRecord(record);
+  Page.Group = ParentClass ? CheckExportBlock(ParentClass, u"ChartSeries") : nullptr;
+  Page.DC = Page.Group ? nullptr : DrawDC;
+  return true;
+}
+
 void TSClass_DrawSDChart::IntDrawPie(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
                                      TSL_DrawOptions& DrawOpt, TSClass_SDSingleCharts& SingleChart) {
   (void)DrawOpt;
-  const TSClass_GraphicBasic* b = Basic();
-  TSClass_Table* results = SingleChart.ResultTable();
-  TSClass_SingleChartParams* params = SingleChart.SingleChartParams();
-  if (!b || !results || !params) return;
-  const int record = SingleChartRecordOfPage(GetGraphActPage(), results->RecordCount());
-  if (record < 0) return;
-  IGrfExpGroup* group = ParentClass ? CheckExportBlock(ParentClass, u"ChartSeries") : nullptr;
-  gfx::DeviceContext* dc = group ? nullptr : DrawDC;
+  TSingleChartPage page;
+  if (!SingleChartPage(DrawDC, ParentClass, SingleChart, page)) return;
+  const TSClass_GraphicBasic* b = page.Basic;
+  TSClass_SingleChartParams* params = page.Params;
+  IGrfExpGroup* group = page.Group;
+  gfx::DeviceContext* dc = page.DC;
   const TElementCircle c = ElementCircle(*b);
   const int32_t mx = c.MX, my = c.MY, r = c.R;
-  params->RecalcCoordinatesPie(*results->GetRecord(record), mx, my, r);
+  params->RecalcCoordinatesPie(*page.Record, mx, my, r);
   for (int i = 0; i < params->Count(); ++i) {
     const TSClass_SingleChartParam* p = params->Param(i);
     TSClass_SignOutLine* fill = p ? p->SignOutLine() : nullptr;
@@ -457,16 +469,14 @@ void TSClass_DrawSDChart::DrawPieTemplate(gfx::DeviceContext* DrawDC, IGrfExpGro
 void TSClass_DrawSDChart::IntDrawBar(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
                                      TSL_DrawOptions& DrawOpt, TSClass_SDSingleCharts& SingleChart) {
   (void)DrawOpt;
-  const TSClass_GraphicBasic* b = Basic();
-  TSClass_Table* results = SingleChart.ResultTable();
-  TSClass_SingleChartParams* params = SingleChart.SingleChartParams();
-  if (!b || !results || !params) return;
-  const int record = SingleChartRecordOfPage(GetGraphActPage(), results->RecordCount());
-  if (record < 0) return;
-  IGrfExpGroup* group = ParentClass ? CheckExportBlock(ParentClass, u"ChartSeries") : nullptr;
-  gfx::DeviceContext* dc = group ? nullptr : DrawDC;
+  TSingleChartPage page;
+  if (!SingleChartPage(DrawDC, ParentClass, SingleChart, page)) return;
+  const TSClass_GraphicBasic* b = page.Basic;
+  TSClass_SingleChartParams* params = page.Params;
+  IGrfExpGroup* group = page.Group;
+  gfx::DeviceContext* dc = page.DC;
   const int32_t w = std::max(b->XWide(), 0), h = std::max(b->YWide(), 0);
-  if (!params->RecalcCoordinatesBar(*results->GetRecord(record), b->XPos(), AddSaturated(b->YPos(), h), w, h))
+  if (!params->RecalcCoordinatesBar(*page.Record, b->XPos(), AddSaturated(b->YPos(), h), w, h))
     return;
   for (int i = 0; i < params->Count(); ++i) {
     const TSClass_SingleChartParam* p = params->Param(i);
