@@ -126,21 +126,6 @@ bool TSClass_XML_ExportOptions::CanWriteFile(const String& fileName) const {
 
 namespace {
 
-// File writes, directory creation and network access are refused; the
-// transformation reads nothing outside the style sheet's folder.
-xsltSecurityPrefsPtr ExportSecurityPrefs() {
-  static xsltSecurityPrefsPtr prefs = [] {
-    xsltSecurityPrefsPtr p = xsltNewSecurityPrefs();
-    xsltSetSecurityPrefs(p, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
-    xsltSetSecurityPrefs(p, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
-    xsltSetSecurityPrefs(p, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
-    xsltSetSecurityPrefs(p, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
-    xsltSetSecurityPrefs(p, XSLT_SECPREF_READ_FILE, xsltSecurityForbid);
-    return p;
-  }();
-  return prefs;
-}
-
 // No network; external entities are not loaded (no XML_PARSE_NOENT or DTD
 // loading); the parser's reports are collected, not printed.
 constexpr int kXmlParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
@@ -232,7 +217,8 @@ String TXMLImportTransformation::Transform(const std::string& xml) const {
     xmlFreeDoc(doc);
     throw std::bad_alloc();
   }
-  xsltSetCtxtSecurityPrefs(ExportSecurityPrefs(), ctxt);
+  // the transformation reads no file
+  xsltSetCtxtSecurityPrefs(XsltSecurityPrefs(true), ctxt);
   xsltSetTransformErrorFunc(ctxt, &errors, &TXsltErrors::Generic);
   xmlDocPtr result = xsltApplyStylesheetUser(sheet_, doc, nullptr, nullptr, nullptr, ctxt);
   const bool failed = !result || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED;

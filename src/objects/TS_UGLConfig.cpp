@@ -62,19 +62,6 @@ namespace {
 // Entities are not expanded, no network, no DTD loading; huge documents are refused by libxml2's limits.
 constexpr int kXmlParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
 
-// File writes, directory creation and network access are refused.
-xsltSecurityPrefsPtr SecurityPrefs() {
-  static xsltSecurityPrefsPtr prefs = [] {
-    xsltSecurityPrefsPtr p = xsltNewSecurityPrefs();
-    xsltSetSecurityPrefs(p, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
-    xsltSetSecurityPrefs(p, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
-    xsltSetSecurityPrefs(p, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
-    xsltSetSecurityPrefs(p, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
-    return p;
-  }();
-  return prefs;
-}
-
 // Raises the processor's own report (as the platform's XML library would);
 // `what` only when the processor said nothing. A caller adds its context.
 [[noreturn]] void RaiseXslt(const std::string& what, const std::string& detail) {
@@ -173,7 +160,7 @@ String TSClass_UGL_Conf_TransStyleSheet::Transform(const std::string& xmlUtf8) c
     xmlFreeDoc(doc);
     RaiseXslt("The style sheet cannot be applied.", errors.Text);
   }
-  xsltSetCtxtSecurityPrefs(SecurityPrefs(), ctxt);
+  xsltSetCtxtSecurityPrefs(XsltSecurityPrefs(false), ctxt);
   xsltSetTransformErrorFunc(ctxt, &errors, &TXsltErrors::Generic);
   xmlDocPtr result = xsltApplyStylesheetUser(compiled->sheet, doc, nullptr, nullptr, nullptr, ctxt);
   const bool failed = !result || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED;

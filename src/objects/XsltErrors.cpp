@@ -53,4 +53,22 @@ TXsltErrorScope::~TXsltErrorScope() {
   }
 }
 
+namespace {
+xsltSecurityPrefsPtr NewSecurityPrefs(bool noFileReads) {
+  xsltSecurityPrefsPtr p = xsltNewSecurityPrefs();
+  xsltSetSecurityPrefs(p, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
+  xsltSetSecurityPrefs(p, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
+  xsltSetSecurityPrefs(p, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
+  xsltSetSecurityPrefs(p, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
+  if (noFileReads) xsltSetSecurityPrefs(p, XSLT_SECPREF_READ_FILE, xsltSecurityForbid);
+  return p;
+}
+}  // namespace
+
+xsltSecurityPrefsPtr XsltSecurityPrefs(bool NoFileReads) {
+  static const xsltSecurityPrefsPtr withFiles = NewSecurityPrefs(false);
+  static const xsltSecurityPrefsPtr withoutFiles = NewSecurityPrefs(true);
+  return NoFileReads ? withoutFiles : withFiles;
+}
+
 }  // namespace stavix

@@ -1,8 +1,10 @@
 #pragma once
-// The reports of libxml2 and libxslt during one parse, compilation or
-// transformation, collected instead of printed.
+// What the style-sheet users share: the reports of libxml2 and libxslt
+// during one parse, compilation or transformation, collected instead of
+// printed, and the security settings of a transformation.
 
 #include <libxml/xmlerror.h>
+#include <libxslt/security.h>
 
 #include <string>
 
@@ -32,5 +34,10 @@ class TXsltErrorScope {
  private:
   bool compiling_;
 };
+
+// A transformation's security settings: no file writes, no directory
+// creation, no network, and with NoFileReads no file reads either. Made
+// once each and never changed (shared by every thread).
+xsltSecurityPrefsPtr XsltSecurityPrefs(bool NoFileReads);
 
 }  // namespace stavix
