@@ -107,6 +107,8 @@ class ILogLocation {
 // Builds the adapter of a loaded location object (nullptr for none).
 std::unique_ptr<ILogLocation> MakeLogLocation(TSClass_StavixObject* Location);
 
+class TLogTextEngine;
+
 class TSClass_DrawLog : public TSClass_GraphicElementar, public ISectionToolLayerPick, public ILayerPreviewLog {
   STAVIX_CLASS(TSClass_DrawLog, TSClass_GraphicElementar)
  public:
@@ -160,6 +162,7 @@ class TSClass_DrawLog : public TSClass_GraphicElementar, public ISectionToolLaye
   int32_t CalculateBasePX(const TWO_System& World) override;
   int32_t CalculateBasePY(const TWO_System& World) override;
   void MFrameGetUsedObjects(std::vector<String>& Items) override;
+  void PlaceRun(bool Begin) override;
   bool CalculatePlace(gfx::DeviceContext* CalcDC, const TWO_System& World, int32_t PictNr, double PictHigh,
                       String& TheText) override;
   void DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
@@ -268,6 +271,13 @@ class TSClass_DrawLog : public TSClass_GraphicElementar, public ISectionToolLaye
   StavixPtr<TSClass_LegendItems> FLegendItems;
   // The documents of an image log and their rendered pages.
   std::unique_ptr<TADCGraphicADCs> FGraphicADCs;
+  // The text engine of the current run of CalculatePlace calls (none
+  // outside a run) and the depth of nested runs.
+  struct TPlaceEngineDelete {
+    void operator()(TLogTextEngine* Engine) const;
+  };
+  std::unique_ptr<TLogTextEngine, TPlaceEngineDelete> FPlaceEngine;
+  int32_t FPlaceRunDepth = 0;
 };
 
 // Adds the log element and its settings classes to the class registry (once).

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "boreholelogs/TS_DrawLog.h"
@@ -42,6 +43,8 @@ constexpr uint16_t kLogTextBottomRight = 2 | 8;
 // The depth text whose height is the least height of a block.
 constexpr char16_t kLogDepthSample[] = u"888.00";
 
+}  // namespace
+
 // A temporary text element measuring and drawing on behalf of the log; it
 // only borrows the log as its parent and never belongs to it.
 class TLogTextEngine {
@@ -71,7 +74,7 @@ class TLogTextEngine {
   StavixPtr<TSClass_DrawText> text_;
 };
 
-}  // namespace
+void TSClass_DrawLog::TPlaceEngineDelete::operator()(TLogTextEngine* Engine) const { delete Engine; }
 
 // ----------------------------------------------------------------------------- depth texts
 
@@ -102,7 +105,9 @@ bool TSClass_DrawLog::CalculatePlace(gfx::DeviceContext* CalcDC, const TWO_Syste
   TSClass_Font* font = logText->Schriftart();
   gfx::MeasureDC screen;
   gfx::DeviceContext& dc = CalcDC ? *CalcDC : screen;
-  TLogTextEngine engine(*this, font);
+  // the run's engine, or one for this call outside a run
+  std::optional<TLogTextEngine> own;
+  TLogTextEngine& engine = FPlaceEngine ? *FPlaceEngine : own.emplace(*this, font);
   int32_t dataHigh = 0, depthHigh = 0;
   if (options->DrawData() && LayerTexts) {
     TheText = GetLayerText(PictNr);
@@ -117,6 +122,14 @@ bool TSClass_DrawLog::CalculatePlace(gfx::DeviceContext* CalcDC, const TWO_Syste
   if (RealMLineTextXWide > 0 && RealMLineTextXWide > WideForText()) fits = false;
   CheckTextAlign(FTextAlignTC, false, ScreenTextBlockHigh, ScreenTextBlockHigh, AlignedTextBlockTop);
   return fits;
+}
+
+void TSClass_DrawLog::PlaceRun(bool Begin) {
+  if (Begin) {
+    if (FPlaceRunDepth++ == 0) FPlaceEngine.reset(new TLogTextEngine(*this, LogParams()->LogText()->Schriftart()));
+  } else if (FPlaceRunDepth > 0 && --FPlaceRunDepth == 0) {
+    FPlaceEngine.reset();
+  }
 }
 
 // ----------------------------------------------------------------------------- drawing a page
@@ -214,6 +227,7 @@ void TLogTextPainter::Draw() {
   const int32_t count = log_.PictCount();
   const TFlexPages* fp = log_.GetFlexPagesFromGroup();
   const bool breaks = sp->UserBreak() || sp->AutoBreak();
+  const TPlaceRunScope placeRun(log_);
   if (!log_.IsMaster || breaks || !fp) {
     if (breaks && options_.DrawData() && !Rotated() && log_.LayerTexts) {
       DrawUserBreakLayout();

@@ -858,6 +858,10 @@ class TSClass_GraphicElementar : public TS_Stavix {
   // 0: no error.
   virtual uint8_t PrepareCalculation(const TWO_System& World) { (void)World; return 0; }
   virtual void ReleaseCalculation() {}
+  // A run of CalculatePlace calls begins (true) or ends (false): an element
+  // may keep what it measures with from one call of the run to the next.
+  // Runs may nest; TPlaceRunScope pairs the calls.
+  virtual void PlaceRun(bool Begin) { (void)Begin; }
   virtual bool CalculatePlace(gfx::DeviceContext* CalcDC, const TWO_System& World, int32_t PictNr, double PictHigh,
                               String& TheText) {
     (void)CalcDC;
@@ -963,6 +967,18 @@ class TSClass_GraphicElementar : public TS_Stavix {
   gfx::TColor FSelectionColor = SelectionColorDefault;
   // The recorded screen rendering; replayed until ClearScreenBuffer.
   std::shared_ptr<const gfx::TRecording> FScreenBuffer;
+};
+
+// One run of an element's CalculatePlace calls (see PlaceRun).
+class TPlaceRunScope {
+ public:
+  explicit TPlaceRunScope(TSClass_GraphicElementar& Element) : element_(Element) { element_.PlaceRun(true); }
+  ~TPlaceRunScope() { element_.PlaceRun(false); }
+  TPlaceRunScope(const TPlaceRunScope&) = delete;
+  TPlaceRunScope& operator=(const TPlaceRunScope&) = delete;
+
+ private:
+  TSClass_GraphicElementar& element_;
 };
 
 // Calculation epochs of this thread. Every calculation of a group, and every

@@ -290,6 +290,7 @@ void TSClass_GraphicElementar::CalculateMaster(gfx::DeviceContext* CalcDC, const
   fp->PageCount = 1;
   const int32_t count = PictCount();
   String text;
+  const TPlaceRunScope placeRun(*this);
 
   // y of depth d on the current page starting at depth s.
   auto pageY = [&](double d, double s) { return World.ConWY(DepthPageY(b->YPos() + b->BasePY(), d - s, OutScale)); };
@@ -394,6 +395,7 @@ void TSClass_GraphicElementar::CalculateNoMaster(gfx::DeviceContext* CalcDC, con
     const int32_t count = PictCount();
     const int32_t pages = std::min(MasterEl.GetPageC(), kDepthMaxPages);
     String text;
+    const TPlaceRunScope placeRun(*this);
     for (int32_t p = 1; p <= pages; ++p) {
       TRequestScope::ThrowIfCancelled();
       ScreenActTextBegin = World.ConWY(b->YPos() + b->BasePY());
