@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
@@ -125,9 +128,29 @@ void TSClass_GraphicElementar::SetDefaults() {
 
 // ----------------------------------------------------------------------------- navigation
 
+namespace {
+
+// The object as an I, or nullptr. Whether the cast can succeed depends on the
+// object's class alone, so each thread remembers the answer for the classes
+// it meets (up to 64): walking up a tree asks it of every ancestor, for every
+// element and text of a page, and a failing cross cast searches the class's
+// whole hierarchy.
+template <class I>
+I* CastToInterface(TS_Stavix* p) {
+  thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+  const std::type_info* type = &typeid(*p);
+  for (const auto& [t, may] : known)
+    if (t == type) return may ? dynamic_cast<I*>(p) : nullptr;
+  I* cast = dynamic_cast<I*>(p);
+  if (known.size() < 64) known.emplace_back(type, cast != nullptr);
+  return cast;
+}
+
+}  // namespace
+
 IGraphicElementDocument* TSClass_GraphicElementar::GetParentGraphic() const {
   for (TS_Stavix* p = ParentStavix; p; p = p->ParentStavix)
-    if (auto* d = dynamic_cast<IGraphicElementDocument*>(p)) return d;
+    if (auto* d = CastToInterface<IGraphicElementDocument>(p)) return d;
   return nullptr;
 }
 
@@ -138,7 +161,7 @@ IGraphicElementPage* TSClass_GraphicElementar::GetGraphicPage() const {
 
 IGraphicElementGroup* TSClass_GraphicElementar::GetGroup() const {
   for (TS_Stavix* p = ParentStavix; p; p = p->ParentStavix)
-    if (auto* g = dynamic_cast<IGraphicElementGroup*>(p)) return g;
+    if (auto* g = CastToInterface<IGraphicElementGroup>(p)) return g;
   return nullptr;
 }
 
