@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ios>
 #include <initializer_list>
 #include <string>
 #include <vector>
