@@ -23,6 +23,11 @@ namespace stavix::gfx {
 // for every request; a larger page gives its memory back.
 constexpr size_t kKeptPagePixels = size_t(1) << 22;
 
+// Device coordinates (and widths) up to this size are written into a raster
+// page directly; beyond it cairo draws, whose fixed-point numbers end at
+// about ±8 million.
+constexpr int32_t kDirectLimit = int32_t(1) << 22;
+
 // The memory of a raster page: taken from the thread's kept page when that is
 // free and large enough, else newly allocated; on release kept for the next
 // page on the releasing thread when it is small enough and none is kept yet.
@@ -76,6 +81,10 @@ struct CairoTarget {
   cairo_surface_t* Surface = nullptr;
   cairo_t* Cr = nullptr;
   double ToUser = 1.0;  // device pixels to cairo user units (PDF points)
+  // a raster page's pixels (ARGB32, rows of Width pixels), which straight
+  // lines are written into directly; null for the PDF page
+  uint32_t* Direct = nullptr;
+  int32_t Width = 0, Height = 0;
   // the pixels of a raster page (the surface only borrows them; released
   // after the surface, as members go after the destructor's body)
   TPageMemory Pixels;
@@ -209,9 +218,37 @@ CairoTarget& CairoDC::Ready() {
       cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
       cairo_clip(cr);
     }
+    DeriveDirectClip();
     clipDirty_ = false;
   }
   return *target_;
+}
+
+// The raster page's clip as one box of device pixels: the page intersected
+// with the clip rectangles, applied above in the page's device units (the
+// raster context keeps cairo's identity matrix outside its own drawing
+// calls). Rectangles far beyond the page are left to cairo (its fixed-point
+// coordinates end at about ±8 million), and so is any clip polygon.
+void CairoDC::DeriveDirectClip() {
+  directClipOk_ = false;
+  const CairoTarget& t = *target_;
+  if (!t.Direct) return;
+  const TDCState& st = State();
+  for (const auto& poly : st.ClipPolygons)
+    if (!poly.empty()) return;
+  TRect c{0, 0, t.Width, t.Height};
+  for (const TRect& r : st.ClipRects) {
+    for (int32_t v : {r.Left, r.Top, r.Right, r.Bottom})
+      if (v < -kDirectLimit || v > kDirectLimit) return;
+    c.Left = std::max(c.Left, std::min(r.Left, r.Right));
+    c.Right = std::min(c.Right, std::max(r.Left, r.Right));
+    c.Top = std::max(c.Top, std::min(r.Top, r.Bottom));
+    c.Bottom = std::min(c.Bottom, std::max(r.Top, r.Bottom));
+  }
+  if (c.Right < c.Left) c.Right = c.Left;
+  if (c.Bottom < c.Top) c.Bottom = c.Top;
+  directClip_ = c;
+  directClipOk_ = true;
 }
 
 void CairoDC::OnState(StateChange what, int32_t) {
@@ -223,17 +260,27 @@ void CairoDC::OnResetClip() { clipDirty_ = true; }
 
 namespace {
 
+// The mean scale of a mapping, by which geometric pens grow.
+double PenScale(const TMapping& e) { return (std::abs(e.ScaleX) + std::abs(e.ScaleY)) / 2; }
+
+// The device width of the pen's stroke and the half-pixel shift that puts
+// odd widths on pixel centres.
+double PenDeviceWidth(const TPenDesc& p, const TMapping& e, double* offset) {
+  double w = p.Geometric ? p.Width * PenScale(e) : double(p.Width);
+  if (w < 1) w = 1;  // width 0 and thin geometric pens: one device pixel
+  *offset = std::fmod(std::round(w), 2.0) == 1.0 ? 0.5 : 0.0;
+  return w;
+}
+
 // The stroke of the current pen: false for the null pen. Sets width, dashes,
 // caps and joins; *offset is the half-pixel shift that puts odd widths on
 // pixel centres.
 bool CairoSetPen(cairo_t* cr, const TPenDesc& p, const TDCState& st, const TMapping& e, double* offset) {
   if (p.Style == PenStyle::Null) return false;
   if (!CairoSetColor(cr, p.Color, st.Rop)) return false;
-  const double scale = (std::abs(e.ScaleX) + std::abs(e.ScaleY)) / 2;
-  double w = p.Geometric ? p.Width * scale : double(p.Width);
-  if (w < 1) w = 1;  // width 0 and thin geometric pens: one device pixel
+  const double scale = PenScale(e);
+  const double w = PenDeviceWidth(p, e, offset);
   cairo_set_line_width(cr, w);
-  *offset = std::fmod(std::round(w), 2.0) == 1.0 ? 0.5 : 0.0;
   // cosmetic dashes have fixed device lengths; geometric ones grow with the width
   std::vector<double> d;
   auto pattern = [&](std::initializer_list<double> cosmetic, double perWidth) {
@@ -293,6 +340,100 @@ void FillAndStroke(cairo_t* cr, const TDCState& st, const TMapping& e, bool fill
   cairo_new_path(cr);
 }
 
+// A polyline's points in device pixels as cairo strokes them: shifted by
+// the pen's offset; for cosmetic pens of odd width both ends move back half
+// a pixel along their segment, so that the first pixel is drawn and the last
+// one is not. Short lines keep their points on the stack.
+class TDevPolyline {
+ public:
+  TDevPolyline(std::span<const TPoint> pts, const TMapping& e, double off, bool pullEnds) {
+    if (pts.size() > kInline) more_.resize(pts.size());
+    DevPt* d = pts.size() > kInline ? more_.data() : inline_;
+    n_ = pts.size();
+    for (size_t i = 0; i < n_; ++i) d[i] = {e.DevX(pts[i].X) + off, e.DevY(pts[i].Y) + off};
+    if (pullEnds && n_ >= 2) {
+      auto pull = [](DevPt& p, const DevPt& toward, double by) {
+        const double dx = toward.X - p.X, dy = toward.Y - p.Y, len = std::hypot(dx, dy);
+        if (len > 0) p = {p.X + dx / len * by, p.Y + dy / len * by};
+      };
+      pull(d[0], d[1], -0.5);
+      pull(d[n_ - 1], d[n_ - 2], 0.5);
+    }
+  }
+  std::span<const DevPt> Points() const { return {n_ > kInline ? more_.data() : inline_, n_}; }
+
+ private:
+  static constexpr size_t kInline = 8;
+  DevPt inline_[kInline];
+  std::vector<DevPt> more_;
+  size_t n_ = 0;
+};
+
+// A box of device pixels, right and bottom exclusive.
+struct PixBox {
+  int32_t L, T, R, B;
+};
+
+// Whether v is a whole number of device pixels that the page writes itself.
+bool WholeWithin(double v) { return v == std::floor(v) && v >= -kDirectLimit && v <= kDirectLimit; }
+
+// The boxes of whole pixels that cairo's stroke of the polyline covers with
+// a solid pen of device width w, or false when that is not certain. Every
+// segment must be horizontal or vertical and not empty; then the stroke is
+// the union of one box per segment, its width across, along it from point to
+// point, each end of the line grown by `capExt` and each corner by `joinExt`
+// (the square a miter join fills), and every edge of the boxes must fall on
+// a pixel edge, so that no pixel centre lies on the stroke's outline. A
+// straight run through a point adds nothing there; a turn back is left to
+// cairo.
+bool StrokeBoxes(std::span<const DevPt> d, double w, double capExt, double joinExt, std::vector<PixBox>& out) {
+  const size_t n = d.size();
+  if (n < 2 || !(w >= 1 && w <= kDirectLimit)) return false;
+  const double h = w / 2;
+  // the direction of segment i (from d[i - 1] to d[i]): 0 +x, 1 -x, 2 +y, 3 -y
+  auto dir = [&](size_t i) {
+    const DevPt& a = d[i - 1];
+    const DevPt& b = d[i];
+    if (a.Y == b.Y && a.X != b.X) return a.X < b.X ? 0 : 1;
+    if (a.X == b.X && a.Y != b.Y) return a.Y < b.Y ? 2 : 3;
+    return -1;  // slanted or empty
+  };
+  // the reach at the point between segments of directions a and b
+  auto corner = [&](int a, int b) {
+    if ((a >> 1) == (b >> 1)) return a == b ? 0.0 : -1.0;
+    return joinExt;
+  };
+  out.clear();
+  int before = -1, cur = dir(1);
+  for (size_t i = 1; i < n; ++i) {
+    const bool last = i + 1 == n;
+    const int next = last ? 0 : dir(i + 1);
+    if (cur < 0 || next < 0) return false;
+    const double startExt = i == 1 ? capExt : corner(before, cur);
+    const double endExt = last ? capExt : corner(cur, next);
+    if (startExt < 0 || endExt < 0) return false;
+    const DevPt& a = d[i - 1];
+    const DevPt& b = d[i];
+    double l, t, r, bb;
+    if (cur < 2) {
+      l = cur == 0 ? a.X - startExt : b.X - endExt;
+      r = cur == 0 ? b.X + endExt : a.X + startExt;
+      t = a.Y - h;
+      bb = a.Y + h;
+    } else {
+      t = cur == 2 ? a.Y - startExt : b.Y - endExt;
+      bb = cur == 2 ? b.Y + endExt : a.Y + startExt;
+      l = a.X - h;
+      r = a.X + h;
+    }
+    if (!WholeWithin(l) || !WholeWithin(t) || !WholeWithin(r) || !WholeWithin(bb)) return false;
+    out.push_back({int32_t(l), int32_t(t), int32_t(r), int32_t(bb)});
+    before = cur;
+    cur = next;
+  }
+  return true;
+}
+
 }  // namespace
 
 void CairoDC::DoLine(TPoint from, TPoint to) {
@@ -302,27 +443,66 @@ void CairoDC::DoLine(TPoint from, TPoint to) {
 
 void CairoDC::DoPolyline(std::span<const TPoint> pts) {
   cairo_t* cr = Ready().Cr;
+  if (DirectPolyline(pts)) return;
   const TDCState& st = State();
   const TMapping e = Effective();
   double off = 0;
   if (!CairoSetPen(cr, *st.CurPen, st, e, &off)) return;
-  std::vector<DevPt> d;
-  d.reserve(pts.size());
-  for (const TPoint& p : pts) d.push_back({e.DevX(p.X) + off, e.DevY(p.Y) + off});
-  // the first pixel is drawn, the last one is not: for butt caps both ends
-  // move back half a pixel along their segment
-  if (!st.CurPen->Geometric && off > 0 && d.size() >= 2) {
-    auto pull = [](DevPt& p, const DevPt& toward, double by) {
-      const double dx = toward.X - p.X, dy = toward.Y - p.Y, len = std::hypot(dx, dy);
-      if (len > 0) p = {p.X + dx / len * by, p.Y + dy / len * by};
-    };
-    pull(d.front(), d[1], -0.5);
-    pull(d.back(), d[d.size() - 2], 0.5);
-  }
+  const TDevPolyline dev(pts, e, off, !st.CurPen->Geometric && off > 0);
+  const std::span<const DevPt> d = dev.Points();
   cairo_new_path(cr);
   cairo_move_to(cr, d[0].X, d[0].Y);
   for (size_t i = 1; i < d.size(); ++i) cairo_line_to(cr, d[i].X, d[i].Y);
   cairo_stroke(cr);
+}
+
+bool CairoDC::DirectPolyline(std::span<const TPoint> pts) {
+  if (!direct_ || !directClipOk_) return false;
+  const TDCState& st = State();
+  const TPenDesc& p = *st.CurPen;
+  // a solid pen copied onto the page: an opaque colour over the pixels
+  if (st.Rop != Rop2::CopyPen || (p.Style != PenStyle::Solid && p.Style != PenStyle::InsideFrame)) return false;
+  const TMapping e = Effective();
+  double off = 0;
+  const double w = PenDeviceWidth(p, e, &off);
+  // How far the stroke reaches beyond a line's end and around a corner.
+  // Cosmetic pens have butt ends (pulled back half a pixel at odd widths)
+  // and miter joins. A round end or join of a stroke one or two pixels wide
+  // covers the pixels of a square one (its disc holds the centres of those
+  // pixels and no other); wider ones, and bevel joins, are cairo's. A
+  // negative reach means "leave it to cairo".
+  const double h = w / 2;
+  double capExt = 0, joinExt = h;
+  if (p.Geometric) {
+    capExt = p.EndCap == PenEndCap::Flat ? 0 : p.EndCap == PenEndCap::Square ? h : w <= 2 ? h : -1;
+    joinExt = p.Join == PenJoin::Miter ? h : p.Join == PenJoin::Round && w <= 2 ? h : -1;
+  }
+  if (capExt < 0) return false;
+  const TDevPolyline dev(pts, e, off, !p.Geometric && off > 0);
+  thread_local std::vector<PixBox> boxes;
+  if (!StrokeBoxes(dev.Points(), w, capExt, joinExt, boxes)) return false;
+
+  CairoTarget& t = *target_;
+  const TRect& c = directClip_;
+  const uint32_t argb = 0xFF000000u | (uint32_t(GetRValue(p.Color)) << 16) | (uint32_t(GetGValue(p.Color)) << 8) |
+                        GetBValue(p.Color);
+  bool flushed = false;
+  PixBox dirty{c.Right, c.Bottom, c.Left, c.Top};
+  for (const PixBox& b : boxes) {
+    const int32_t l = std::max(b.L, c.Left), r = std::min(b.R, c.Right);
+    const int32_t top = std::max(b.T, c.Top), bottom = std::min(b.B, c.Bottom);
+    if (l >= r || top >= bottom) continue;
+    if (!flushed) {
+      cairo_surface_flush(t.Surface);  // cairo's drawing so far is in the pixels
+      flushed = true;
+    }
+    for (int32_t y = top; y < bottom; ++y)
+      std::fill_n(t.Direct + size_t(y) * size_t(t.Width) + size_t(l), size_t(r - l), argb);
+    dirty = {std::min(dirty.L, l), std::min(dirty.T, top), std::max(dirty.R, r), std::max(dirty.B, bottom)};
+  }
+  if (flushed) cairo_surface_mark_dirty_rectangle(t.Surface, dirty.L, dirty.T, dirty.R - dirty.L, dirty.B - dirty.T);
+  ++directCount_;
+  return true;
 }
 
 void CairoDC::DoPolyPolygon(std::span<const TPoint> pts, std::span<const int32_t> counts) {
@@ -500,6 +680,9 @@ CairoRasterDC::CairoRasterDC(int32_t width, int32_t height, int32_t dpi, TColor 
                                                    CAIRO_FORMAT_ARGB32, width, height, stride);
   if (cairo_surface_status(t->Surface) != CAIRO_STATUS_SUCCESS) throw EStavixError::CreateResFmt(60962, {width, height});
   t->Cr = cairo_create(t->Surface);
+  t->Direct = data;
+  t->Width = width;
+  t->Height = height;
   // shapes are drawn without antialiasing, as the device model draws them;
   // text keeps the antialiasing of its font options
   cairo_set_antialias(t->Cr, CAIRO_ANTIALIAS_NONE);

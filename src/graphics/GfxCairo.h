@@ -6,7 +6,15 @@
 // Raster operations: copy, nop, black, white, not, xor and not-xor are
 // drawn exactly for pure colours (xor through cairo's difference operator);
 // the other combinations draw as copy.
+//
+// The raster page writes straight lines itself where cairo's pixels are
+// certain (solid opaque pens copied onto the page, horizontal and vertical
+// segments whose stroke covers whole pixels, a clip of rectangles only): the
+// same pixels as cairo's stroke at a fraction of its cost. Everything else
+// is stroked by cairo.
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "core/StavixTypes.h"
@@ -26,6 +34,10 @@ class CairoDC : public DeviceContext {
   // The back end's current cairo target (none between PDF pages).
   CairoTarget* Target() { return target_.get(); }
   void SetTarget(std::unique_ptr<CairoTarget> t);
+  // Whether a raster page writes the lines it can itself (off only for
+  // comparisons with cairo), and how many polylines it has written so.
+  bool direct_ = true;
+  uint64_t directCount_ = 0;
 
   void OnState(StateChange what, int32_t arg) override;
   void OnClipRect(const TRect& logical) override;
@@ -46,8 +58,17 @@ class CairoDC : public DeviceContext {
 
  private:
   CairoTarget& Ready();
+  void DeriveDirectClip();
+  // Writes the polyline's pixels into the raster page itself; false (nothing
+  // drawn) when cairo has to stroke it.
+  bool DirectPolyline(std::span<const TPoint> pts);
   std::unique_ptr<CairoTarget> target_;
   bool clipDirty_ = true;
+  // The clip as one box of device pixels within the raster page, derived
+  // with cairo's clip in Ready(); directClipOk_ false when the clip has
+  // polygons or rectangles beyond what the page writes itself.
+  bool directClipOk_ = false;
+  TRect directClip_;
 };
 
 // A raster page of Width × Height pixels at Dpi, cleared to the background.
@@ -70,6 +91,10 @@ class CairoRasterDC final : public CairoDC {
   // Writes the page as PNG, BMP or JPEG by the file's extension (".png",
   // ".bmp", ".jpg"/".jpeg"), through a temporary file renamed into place.
   void SaveToFile(const std::string& path, int jpegQuality = 90);
+  // Whether the page writes the lines it can itself (on by default; off
+  // leaves every line to cairo, for comparisons) and how many it has written.
+  void SetDirectDrawing(bool on) { direct_ = on; }
+  uint64_t DirectDrawCount() const { return directCount_; }
 
  private:
   int32_t width_, height_;
