@@ -192,6 +192,38 @@ bool CairoSetBrush(cairo_t* cr, const TBrushDesc& b, const TDCState& st) {
 
 // ---- CairoDC ----------------------------------------------------------------
 
+// The pixels of a whole ellipse as cairo draws it with a solid pen and
+// brush, relative to the whole pixel left of and above its box: the same
+// shape at another whole-pixel position covers the same pixels moved along
+// (cairo works on the path's fixed-point coordinates, which move by whole
+// pixels). Kept per page by the ellipse's size, its box's position within a
+// pixel, the pen and the brush.
+struct CairoDC::TEllipseStamp {
+  struct TKey {
+    double W, H, FracX, FracY;
+    TPenDesc Pen;
+    double PenWidth;  // in device pixels
+    bool Filled;
+    TColor Fill;
+    bool operator==(const TKey& o) const {
+      return W == o.W && H == o.H && FracX == o.FracX && FracY == o.FracY && Filled == o.Filled &&
+             (!Filled || Fill == o.Fill) && Pen.Style == o.Pen.Style &&
+             (Pen.Style == PenStyle::Null ||
+              (Pen.Color == o.Pen.Color && PenWidth == o.PenWidth && Pen.Geometric == o.Pen.Geometric &&
+               Pen.Join == o.Pen.Join && Pen.EndCap == o.Pen.EndCap));
+    }
+  };
+  // A run of one colour on one row: x from X to X + N - 1.
+  struct TRun {
+    int32_t X, Y, N;
+    uint32_t Argb;
+  };
+  TKey Key;
+  bool Usable = false;  // false: cairo's pixels were not all opaque or clear
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;  // the box of the runs
+  std::vector<TRun> Runs;
+};
+
 CairoDC::CairoDC(int32_t dpi, TextMeasure measure) : DeviceContext(dpi, dpi, measure) {}
 CairoDC::~CairoDC() = default;
 
@@ -575,12 +607,13 @@ void CairoDC::DoRoundRect(const TRect& r, int32_t w, int32_t h) {
 
 void CairoDC::DoEllipse(const TRect& r) { DoArc(3, r, {}, {}); }
 
-void CairoDC::DoArc(int kind, const TRect& box, TPoint start, TPoint end) {
-  // kind 0 arc, 1 pie, 2 chord, 3 whole ellipse
-  cairo_t* cr = Ready().Cr;
-  const TDCState& st = State();
-  const TMapping e = Effective();
-  const DevBox b = BoxOf(box, e);
+namespace {
+
+// Fills (for every kind but the open arc) and strokes an arc of the ellipse
+// in the box of device pixels b on cr; kind 0 arc, 1 pie, 2 chord, 3 whole
+// ellipse.
+void ArcFillAndStroke(cairo_t* cr, const TDCState& st, const TMapping& e, int kind, const DevBox& b, TPoint start,
+                      TPoint end) {
   const double cx = (b.L + b.R) / 2, cy = (b.T + b.B) / 2;
   auto angle = [&](TPoint p, double rx, double ry) {
     return std::atan2((e.DevY(p.Y) - cy) / std::max(ry, 1e-9), (e.DevX(p.X) - cx) / std::max(rx, 1e-9));
@@ -603,6 +636,126 @@ void CairoDC::DoArc(int kind, const TRect& box, TPoint start, TPoint end) {
     if (kind != 0) cairo_close_path(cr);
   };
   FillAndStroke(cr, st, e, kind != 0, path);
+}
+
+// Ellipses up to this size in device pixels are kept as stamps.
+constexpr double kStampMaxSize = 64;
+// Stamps a page keeps; further shapes are drawn by cairo.
+constexpr size_t kStampMaxCount = 128;
+// and pens up to this width in device pixels
+constexpr double kStampMaxPen = 16;
+
+}  // namespace
+
+bool CairoDC::DirectEllipse(const TRect& box) {
+  if (!direct_ || !directClipOk_) return false;
+  const TDCState& st = State();
+  const TPenDesc& pen = *st.CurPen;
+  const TBrushDesc& brush = *st.CurBrush;
+  if (st.Rop != Rop2::CopyPen) return false;
+  if (pen.Style != PenStyle::Solid && pen.Style != PenStyle::InsideFrame && pen.Style != PenStyle::Null) return false;
+  if (brush.Style != BrushStyle::Solid && brush.Style != BrushStyle::Hollow) return false;
+  const TMapping e = Effective();
+  const DevBox b = BoxOf(box, e);
+  const double w = b.R - b.L, h = b.B - b.T;
+  if (!(w > 0 && h > 0 && w <= kStampMaxSize && h <= kStampMaxSize)) return false;
+  if (!(b.L >= -kDirectLimit && b.T >= -kDirectLimit && b.R <= kDirectLimit && b.B <= kDirectLimit)) return false;
+  const double originX = std::floor(b.L), originY = std::floor(b.T);
+  double penOffset = 0;
+  const double penWidth = pen.Style == PenStyle::Null ? 0 : PenDeviceWidth(pen, e, &penOffset);
+  if (penWidth > kStampMaxPen) return false;
+  // Only a shape wholly inside the clip, with room to spare: cairo cuts the
+  // outline of a shape that reaches beyond its clip or page before it fills
+  // it, which moves pixels along that edge.
+  const int32_t pad = int32_t(std::ceil(penWidth)) + 2;
+  const TRect& clip = directClip_;
+  if (originX - pad < clip.Left || originY - pad < clip.Top || originX + std::ceil(w) + pad + 1 > clip.Right ||
+      originY + std::ceil(h) + pad + 1 > clip.Bottom)
+    return false;
+  const TEllipseStamp::TKey key{w, h, b.L - originX, b.T - originY, pen, penWidth, brush.Style == BrushStyle::Solid,
+                                brush.Color};
+  TEllipseStamp* stamp = nullptr;
+  for (TEllipseStamp& s : stamps_)
+    if (s.Key == key) {
+      stamp = &s;
+      break;
+    }
+  if (!stamp) {
+    if (stamps_.size() >= kStampMaxCount) return false;
+    stamp = &stamps_.emplace_back();
+    stamp->Key = key;
+    // drawn by cairo on a clear surface, the box moved to `pad` whole pixels
+    // from its corner: subtracting whole numbers keeps every coordinate exact
+    const int32_t sw = int32_t(std::ceil(w)) + 2 * pad + 1, sh = int32_t(std::ceil(h)) + 2 * pad + 1;
+    const double shiftX = originX - pad, shiftY = originY - pad;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    ArcFillAndStroke(cr, st, e, 3, DevBox{b.L - shiftX, b.T - shiftY, b.R - shiftX, b.B - shiftY}, {}, {});
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    bool usable = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    stamp->Left = stamp->Top = INT32_MAX;
+    stamp->Right = stamp->Bottom = INT32_MIN;
+    for (int32_t y = 0; usable && y < sh; ++y) {
+      const unsigned char* row = data + size_t(y) * size_t(stride);
+      for (int32_t x = 0; x < sw;) {
+        uint32_t v;
+        std::memcpy(&v, row + size_t(x) * 4, 4);
+        const uint32_t alpha = v >> 24;
+        if (alpha == 0) {
+          ++x;
+          continue;
+        }
+        if (alpha != 0xFF) {
+          usable = false;
+          break;
+        }
+        int32_t end = x + 1;
+        for (uint32_t next; end < sw; ++end) {
+          std::memcpy(&next, row + size_t(end) * 4, 4);
+          if (next != v) break;
+        }
+        const int32_t px = x + int32_t(shiftX), py = y + int32_t(shiftY);
+        stamp->Runs.push_back({px - int32_t(originX), py - int32_t(originY), end - x, v});
+        stamp->Left = std::min(stamp->Left, px - int32_t(originX));
+        stamp->Right = std::max(stamp->Right, end + int32_t(shiftX) - int32_t(originX));
+        stamp->Top = std::min(stamp->Top, py - int32_t(originY));
+        stamp->Bottom = std::max(stamp->Bottom, py + 1 - int32_t(originY));
+        x = end;
+      }
+    }
+    cairo_surface_destroy(surface);
+    stamp->Usable = usable;
+    if (!usable) stamp->Runs.clear();
+  }
+  if (!stamp->Usable) return false;
+
+  CairoTarget& t = *target_;
+  const TRect& c = directClip_;
+  const int32_t ox = int32_t(originX), oy = int32_t(originY);
+  const int32_t dl = std::max(c.Left, stamp->Left + ox), dr = std::min(c.Right, stamp->Right + ox);
+  const int32_t dt = std::max(c.Top, stamp->Top + oy), db = std::min(c.Bottom, stamp->Bottom + oy);
+  if (dl < dr && dt < db) {
+    cairo_surface_flush(t.Surface);  // cairo's drawing so far is in the pixels
+    for (const TEllipseStamp::TRun& r : stamp->Runs) {
+      const int32_t y = r.Y + oy;
+      if (y < c.Top || y >= c.Bottom) continue;
+      const int32_t l = std::max(r.X + ox, c.Left), rr = std::min(r.X + ox + r.N, c.Right);
+      if (l < rr) std::fill_n(t.Direct + size_t(y) * size_t(t.Width) + size_t(l), size_t(rr - l), r.Argb);
+    }
+    cairo_surface_mark_dirty_rectangle(t.Surface, dl, dt, dr - dl, db - dt);
+  }
+  ++ellipseCount_;
+  return true;
+}
+
+void CairoDC::DoArc(int kind, const TRect& box, TPoint start, TPoint end) {
+  cairo_t* cr = Ready().Cr;
+  if (kind == 3 && DirectEllipse(box)) return;
+  ArcFillAndStroke(cr, State(), Effective(), kind, BoxOf(box, Effective()), start, end);
 }
 
 void CairoDC::DoFillRect(const TRect& r, const Brush& brush) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/StavixTypes.h"
 #include "graphics/GfxDeviceContext.h"
@@ -38,6 +39,8 @@ class CairoDC : public DeviceContext {
   // comparisons with cairo), and how many polylines it has written so.
   bool direct_ = true;
   uint64_t directCount_ = 0;
+  // How many whole ellipses it has written from its stamps.
+  uint64_t ellipseCount_ = 0;
 
   void OnState(StateChange what, int32_t arg) override;
   void OnClipRect(const TRect& logical) override;
@@ -62,6 +65,12 @@ class CairoDC : public DeviceContext {
   // Writes the polyline's pixels into the raster page itself; false (nothing
   // drawn) when cairo has to stroke it.
   bool DirectPolyline(std::span<const TPoint> pts);
+  // Writes a small whole ellipse of a solid pen and brush into the raster
+  // page from its kept stamp (made by cairo on first use); false (nothing
+  // drawn) when cairo has to draw it.
+  bool DirectEllipse(const TRect& box);
+  struct TEllipseStamp;
+  std::vector<TEllipseStamp> stamps_;
   std::unique_ptr<CairoTarget> target_;
   bool clipDirty_ = true;
   // The clip as one box of device pixels within the raster page, derived
@@ -95,6 +104,7 @@ class CairoRasterDC final : public CairoDC {
   // leaves every line to cairo, for comparisons) and how many it has written.
   void SetDirectDrawing(bool on) { direct_ = on; }
   uint64_t DirectDrawCount() const { return directCount_; }
+  uint64_t DirectEllipseCount() const { return ellipseCount_; }
 
  private:
   int32_t width_, height_;

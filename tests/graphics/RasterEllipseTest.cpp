@@ -1,0 +1,255 @@
+// Whole ellipses that the raster page writes from kept stamps: every case is
+// drawn twice, once with the page's own writing and once drawn by cairo, and
+// the two pages must agree in every pixel. Each case also states whether
+// the page writes its ellipses itself or leaves all of them to cairo.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ios>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "graphics/GfxCairo.h"
+#include "graphics/GfxDeviceContext.h"
+
+namespace stavix::gfx {
+namespace {
+
+constexpr int32_t kW = 160, kH = 300;
+
+Pen MakePen(bool geometric, int32_t width, PenJoin join = PenJoin::Round, TColor color = RGB(10, 20, 200),
+            PenStyle style = PenStyle::Solid) {
+  TPenDesc d;
+  d.Style = style;
+  d.Geometric = geometric;
+  d.Width = width;
+  d.Color = color;
+  d.EndCap = PenEndCap::Round;
+  d.Join = join;
+  return CreatePen(std::move(d));
+}
+
+enum class Writes { All, Some, None };
+
+// Draws the ellipses of a case and counts them.
+struct Drawer {
+  DeviceContext& Dc;
+  int Count = 0;
+  void Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
+    Dc.Ellipse(l, t, r, b);
+    ++Count;
+  }
+  // Sizes from one pixel up, each drawn at several places on the page: the
+  // same stamp serves them all.
+  void Sizes() {
+    int32_t x = 12, y = 12;
+    for (int32_t s = 1; s <= 22; ++s) {
+      for (int k = 0; k < 3; ++k) {
+        if (x + s + 12 > kW) {
+          x = 12;
+          y += 24;
+        }
+        Ellipse(x, y, x + s, y + s * (k + 1) / 2 + 1);
+        x += s + 8;
+      }
+    }
+  }
+};
+
+struct Case {
+  std::string Name;
+  Writes Expect;
+  std::function<void(Drawer&)> Draw;
+};
+
+// Draws the case between cairo's drawing: a filled shape before (the page
+// must take cairo's pixels before it writes) and a line inverting the pixels
+// across everything after (cairo must take the page's pixels).
+TBitmap DrawCase(const Case& c, bool direct, int* count, uint64_t* written) {
+  CairoRasterDC dc(kW, kH, 96, RGB(250, 250, 240));
+  dc.SetDirectDrawing(direct);
+  {
+    PenSelection pen(dc, StockNullPen());
+    BrushSelection brush(dc, CreateSolidBrush(RGB(200, 230, 200)));
+    const TPoint shape[] = {{10, 5}, {150, 20}, {90, 110}};
+    dc.Polygon(shape);
+  }
+  const uint64_t before = dc.DirectEllipseCount();
+  Drawer d{dc};
+  {
+    StateGuard keep(dc);
+    dc.SelectPen(MakePen(false, 0, PenJoin::Round, clBlack));
+    dc.SelectBrush(CreateSolidBrush(RGB(255, 255, 255)));
+    c.Draw(d);
+  }
+  *count = d.Count;
+  *written = dc.DirectEllipseCount() - before;
+  {
+    PenSelection pen(dc, CreatePen(PenStyle::Solid, 1, clWhite));
+    Rop2Selection xorPen(dc, Rop2::XorPen);
+    const TPoint across[] = {{0, 0}, {kW, kH}, {kW, 0}, {0, kH}};
+    dc.Polyline(across);
+  }
+  return dc.ToBitmap();
+}
+
+void ExpectSamePixels(const Case& c) {
+  SCOPED_TRACE(c.Name);
+  int count = 0, cairoCount = 0;
+  uint64_t written = 0, cairoWritten = 0;
+  const TBitmap own = DrawCase(c, true, &count, &written);
+  const TBitmap cairo = DrawCase(c, false, &cairoCount, &cairoWritten);
+  EXPECT_EQ(cairoWritten, 0u);
+  if (c.Expect == Writes::All) {
+    EXPECT_EQ(written, uint64_t(count));
+  } else if (c.Expect == Writes::Some) {
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, uint64_t(count));
+  } else {
+    EXPECT_EQ(written, 0u);
+  }
+  int differ = 0;
+  for (int32_t y = 0; y < kH; ++y) {
+    for (int32_t x = 0; x < kW; ++x) {
+      if (own.At(x, y) == cairo.At(x, y)) continue;
+      if (++differ <= 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << own.At(x, y) << " instead of "
+                      << cairo.At(x, y);
+    }
+  }
+  EXPECT_EQ(differ, 0);
+}
+
+TEST(RasterEllipses, PensAndBrushes) {
+  std::vector<Case> cases;
+  for (int32_t w : {0, 1, 2, 3, 5}) {
+    cases.push_back({"cosmetic pen width " + std::to_string(w), Writes::All, [w](Drawer& d) {
+                       d.Dc.SelectPen(MakePen(false, w));
+                       d.Sizes();
+                     }});
+    for (PenJoin join : {PenJoin::Miter, PenJoin::Round, PenJoin::Bevel})
+      cases.push_back({"geometric pen width " + std::to_string(w) + " join " + std::to_string(int(join)), Writes::All,
+                       [w, join](Drawer& d) {
+                         d.Dc.SelectPen(MakePen(true, w, join));
+                         d.Sizes();
+                       }});
+  }
+  cases.push_back({"no pen", Writes::All, [](Drawer& d) {
+                     d.Dc.SelectPen(StockNullPen());
+                     d.Dc.SelectBrush(CreateSolidBrush(RGB(255, 0, 85)));
+                     d.Sizes();
+                   }});
+  cases.push_back({"no brush", Writes::All, [](Drawer& d) {
+                     d.Dc.SelectBrush(StockHollowBrush());
+                     d.Sizes();
+                   }});
+  cases.push_back({"inside-frame pen and pen and brush colours changing between the same shapes", Writes::All,
+                   [](Drawer& d) {
+                     const TColor colours[] = {clBlack, clWhite, RGB(1, 2, 3), RGB(254, 128, 127)};
+                     for (int i = 0; i < 12; ++i) {
+                       d.Dc.SelectPen(MakePen(false, 1, PenJoin::Round, colours[i % 4], PenStyle::InsideFrame));
+                       d.Dc.SelectBrush(CreateSolidBrush(colours[(i + 1) % 4]));
+                       d.Ellipse(4 + i * 12, 10, 14 + i * 12, 22);
+                     }
+                   }});
+  for (const Case& c : cases) ExpectSamePixels(c);
+}
+
+TEST(RasterEllipses, EllipsesLeftToCairo) {
+  const Case cases[] = {
+      {"dashed pen", Writes::None, [](Drawer& d) {
+         d.Dc.SelectPen(MakePen(false, 1, PenJoin::Round, clBlack, PenStyle::Dash));
+         d.Sizes();
+       }},
+      {"hatched brush", Writes::None, [](Drawer& d) {
+         d.Dc.SelectBrush(CreateHatchBrush(HatchStyle::Cross, RGB(200, 0, 0)));
+         d.Sizes();
+       }},
+      {"xor", Writes::None, [](Drawer& d) {
+         d.Dc.SetROP2(Rop2::XorPen);
+         d.Sizes();
+       }},
+      {"larger than a stamp", Writes::None, [](Drawer& d) {
+         d.Ellipse(5, 5, 80, 60);
+         d.Ellipse(90, 10, 155, 115);
+       }},
+      {"wide pen", Writes::None, [](Drawer& d) {
+         d.Dc.SelectPen(MakePen(true, 20));
+         d.Ellipse(20, 20, 60, 60);
+       }},
+      {"clip polygon", Writes::None, [](Drawer& d) {
+         const TPoint clip[] = {{0, 0}, {150, 10}, {60, 110}};
+         d.Dc.IntersectClipPolygon(clip);
+         d.Sizes();
+       }},
+      {"empty boxes", Writes::None, [](Drawer& d) {
+         d.Ellipse(10, 10, 10, 30);
+         d.Ellipse(20, 10, 40, 10);
+       }},
+  };
+  for (const Case& c : cases) ExpectSamePixels(c);
+}
+
+TEST(RasterEllipses, ClipsAndMappings) {
+  const Case cases[] = {
+      {"clip rectangles (shapes reaching beyond them are cairo's)", Writes::Some, [](Drawer& d) {
+         d.Dc.IntersectClipRect({7, 9, 120, 70});
+         d.Dc.IntersectClipRect({30, 0, 150, 100});
+         d.Sizes();
+       }},
+      {"clip that leaves nothing", Writes::None, [](Drawer& d) {
+         d.Dc.IntersectClipRect({0, 0, 10, 10});
+         d.Dc.IntersectClipRect({20, 20, 30, 30});
+         d.Sizes();
+       }},
+      {"clip after a restore", Writes::Some, [](Drawer& d) {
+         {
+           StateGuard inner(d.Dc);
+           d.Dc.IntersectClipRect({0, 0, 30, 30});
+           d.Sizes();
+         }
+         d.Sizes();
+       }},
+      {"partly and wholly outside the page (cairo's)", Writes::None, [](Drawer& d) {
+         d.Ellipse(-10, -10, 10, 10);
+         d.Ellipse(-1, 50, 10, 60);
+         d.Ellipse(158, 50, 159, 60);
+         d.Ellipse(150, 110, 175, 130);
+         d.Ellipse(-500, 20, -480, 40);
+         d.Ellipse(40, 5000, 60, 5020);
+       }},
+      {"scaled mapping between pixels", Writes::Some, [](Drawer& d) {
+         d.Dc.SetMapping(WindowToViewport({0, 0}, {254, 254}, {0, 0}, {96, 96}));
+         for (int32_t i = 0; i < 40; ++i) d.Ellipse(i * 9, 13 + i * 7, i * 9 + 31 + i % 5, 13 + i * 7 + 25);
+       }},
+      {"flipped and moved mappings", Writes::Some, [](Drawer& d) {
+         d.Dc.SetMapping(TMapping{1, -1, 0, 299});
+         d.Sizes();
+         d.Dc.SetBaseMapping(TMapping{0.5, 0.5, 3.25, -2.75});
+         d.Sizes();
+       }},
+  };
+  for (const Case& c : cases) ExpectSamePixels(c);
+}
+
+// Shapes of random sizes at random places under a mapping that puts their
+// boxes anywhere within a pixel: the stamps' pixels are cairo's everywhere.
+TEST(RasterEllipses, RandomShapesUnderAFractionalMapping) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    ExpectSamePixels({"seed " + std::to_string(seed), Writes::Some, [seed](Drawer& d) {
+                        std::mt19937 random(seed);
+                        std::uniform_int_distribution<int32_t> place(-40, 460), size(1, 120), width(0, 3);
+                        d.Dc.SetMapping(TMapping{0.3779527559, 0.3779527559, 0.125, 0.5});
+                        for (int i = 0; i < 400; ++i) {
+                          if (i % 50 == 0) d.Dc.SelectPen(MakePen(i % 100 == 0, width(random)));
+                          const int32_t x = place(random), y = place(random) * 3 / 4;
+                          d.Ellipse(x, y, x + size(random), y + size(random));
+                        }
+                      }});
+  }
+}
+
+}  // namespace
+}  // namespace stavix::gfx
