@@ -391,6 +391,13 @@ void TSClass_Graphic::AssignParsedDocument(const TSClass_Graphic& Parsed) {
   IsNewGraph = false;
 }
 
+StavixPtr<TSClass_Graphic> TSClass_Graphic::CreateLoaded(const String& AFileName) {
+  StavixPtr<TSClass_Graphic> doc(static_cast<TSClass_Graphic*>(CreateBare(StaticClassInfo(), nullptr).release()));
+  doc->InitRuntimeFields();
+  doc->LoadFromFileExt(AFileName);
+  return doc;
+}
+
 void TSClass_Graphic::LoadFromFileExt(const String& AFileName, intptr_t AMsgWinHandle) {
   try {
     const std::string path = ToUtf8(AFileName);

@@ -147,6 +147,10 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // process's layout-file cache (layouts/LayoutFileCache.h): a later load of
   // the unchanged file copies it instead of reading and parsing the file.
   void LoadFromFileExt(const String& AFileName, intptr_t AMsgWinHandle = 0);
+  // A new document loaded from a layout or graphic file as LoadFromFileExt
+  // loads a new document, without first making the default content that
+  // the file's content (kept or read) replaces.
+  static StavixPtr<TSClass_Graphic> CreateLoaded(const String& AFileName);
   // Takes the content of a parsed, not yet calculated document as a reading
   // of its file does (items, layout flag, a new session id, the file's size);
   // the parsed document is only read.

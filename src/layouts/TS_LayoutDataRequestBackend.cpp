@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/ExtIniFile.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicOutput.h"
 #include "layouts/TS_GraphicPortal.h"
@@ -12,20 +13,31 @@
 
 namespace stavix {
 
+namespace {
+
+// The document of the layout a request names, loaded as the portal loads it.
+StavixPtr<TSClass_Graphic> RequestLayout(const String& commandText) {
+  TExtMemIniFile ini;
+  ini.SetStringsFromString(commandText);
+  return TSClass_Graphic::CreateLoaded(ini.ReadString(u"Params", u"LAYOUT", String()));
+}
+
+}  // namespace
+
 TLayoutDataRequestBackend::TLayoutDataRequestBackend(std::shared_ptr<IDataRequestBackend> next)
     : next_(std::move(next)) {}
 
 TDataResult TLayoutDataRequestBackend::PortalPage(const String& commandText) {
-  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  auto doc = RequestLayout(commandText);
   TGraphicPortal portal(*doc);
-  portal.PORTAL_PrepareLayout(commandText, true, false, nullptr);
+  portal.PORTAL_PrepareLayout(commandText, false, false, nullptr);
   return TDataResult::FromText(portal.PORTAL_GetPortalPage());
 }
 
 TDataResult TLayoutDataRequestBackend::PortalImage(const String& commandText) {
-  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  auto doc = RequestLayout(commandText);
   TGraphicPortal portal(*doc);
-  portal.PORTAL_PrepareLayout(commandText, true, false, nullptr);
+  portal.PORTAL_PrepareLayout(commandText, false, false, nullptr);
   auto result = portal.PORTAL_ProduceImage(commandText);
   if (const int32_t* count = std::get_if<int32_t>(&result)) return TDataResult::FromText(IntToStr(*count));
   return TDataResult::FromBytes(std::move(std::get<Bytes>(result)));
@@ -75,9 +87,9 @@ String TLayoutDataRequestBackend::ResolvePrinter(const String& printDevice) {
 }
 
 std::unique_ptr<IPrintDocument> TLayoutDataRequestBackend::PreparePrintDocument(const String& commandText) {
-  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  auto doc = RequestLayout(commandText);
   TGraphicPortal portal(*doc);
-  portal.PORTAL_PrepareLayout(commandText, true, false, nullptr);
+  portal.PORTAL_PrepareLayout(commandText, false, false, nullptr);
   return std::make_unique<TLayoutPrintDocument>(std::move(doc));
 }
 

@@ -85,16 +85,27 @@ class LayoutFileCacheTest : public ::testing::Test {
     return doc;
   }
 
-  // The document of the file read and parsed, with nothing kept or taken from the cache.
-  StavixPtr<TSClass_Graphic> ParsedFromFile(const String& file) {
+  // What load gives with nothing kept or taken from the cache.
+  template <class Load>
+  static auto WithoutKeeping(Load load) {
     const TLayoutFileCacheLimits limits = Cache().Limits();
     TLayoutFileCacheLimits none = limits;
     none.MaxEntries = 0;
     Cache().SetLimits(none);
-    auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
-    doc->LoadFromFileExt(file);
-    Cache().SetLimits(limits);
-    return doc;
+    struct Restore {
+      TLayoutFileCacheLimits limits;
+      ~Restore() { Cache().SetLimits(limits); }
+    } restore{limits};
+    return load();
+  }
+
+  // The document of the file read and parsed, with nothing kept or taken from the cache.
+  StavixPtr<TSClass_Graphic> ParsedFromFile(const String& file) {
+    return WithoutKeeping([&] {
+      auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+      doc->LoadFromFileExt(file);
+      return doc;
+    });
   }
 
   // The sample layout with the description written to a file of its own; its name.
@@ -154,12 +165,15 @@ TEST_F(LayoutFileCacheTest, ADocumentFromTheKeptParseIsTheDocumentOfTheFile) {
       }
     }
     auto parsed = ParsedFromFile(file);
+    // a new document made by the load itself, from the file when nothing may be kept
+    auto createdUnkept = WithoutKeeping([&] { return TSClass_Graphic::CreateLoaded(file); });
     const uint64_t parses = Cache().Parses(), hits = Cache().Hits();
     auto first = Loaded(file);   // parsed and kept
     auto second = Loaded(file);  // copied from the kept parse
+    auto created = TSClass_Graphic::CreateLoaded(file);  // copied into a document without defaults
     EXPECT_EQ(Cache().Parses(), parses + 1);
-    EXPECT_EQ(Cache().Hits(), hits + 1);
-    for (TSClass_Graphic* doc : {first.get(), second.get()}) {
+    EXPECT_EQ(Cache().Hits(), hits + 2);
+    for (TSClass_Graphic* doc : {first.get(), second.get(), created.get(), createdUnkept.get()}) {
       EXPECT_EQ(SavedBytes(*doc), SavedBytes(*parsed));
       EXPECT_EQ(doc->GetClassFileName(), file);
       EXPECT_EQ(doc->IsLayout(), c.layout);
@@ -170,6 +184,7 @@ TEST_F(LayoutFileCacheTest, ADocumentFromTheKeptParseIsTheDocumentOfTheFile) {
     }
     // Every loaded document has a session of its own.
     EXPECT_NE(first->SessionID, second->SessionID);
+    EXPECT_NE(created->SessionID, second->SessionID);
     EXPECT_NE(second->SessionID, parsed->SessionID);
     // A document changed by its load's owner leaves the next load as the file is.
     second->SetDescription(u"changed");
@@ -253,15 +268,23 @@ TEST_F(LayoutFileCacheTest, AFailedLoadReportsAsAReadingDoesAndKeepsNothing) {
                {"short.SLO", Bytes{0xB8, 0x0B}},
                {"newer.SLO", newer},
                {"", {}}};
-  // The error lines of a load; none when it loaded.
+  // The error lines of a load into a document and of a load that makes its
+  // document (both the same); none when it loaded.
   const auto errorLines = [](const String& file) {
     auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    std::vector<String> lines, created;
     try {
       doc->LoadFromFileExt(file);
     } catch (const EStavixError& e) {
-      return Lines(e);
+      lines = Lines(e);
     }
-    return std::vector<String>();
+    try {
+      TSClass_Graphic::CreateLoaded(file);
+    } catch (const EStavixError& e) {
+      created = Lines(e);
+    }
+    EXPECT_EQ(created, lines);
+    return lines;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
