@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
@@ -196,8 +197,8 @@ bool CairoSetBrush(cairo_t* cr, const TBrushDesc& b, const TDCState& st) {
 // brush, relative to the whole pixel left of and above its box: the same
 // shape at another whole-pixel position covers the same pixels moved along
 // (cairo works on the path's fixed-point coordinates, which move by whole
-// pixels). Kept per page by the ellipse's size, its box's position within a
-// pixel, the pen and the brush.
+// pixels). Kept per thread by the ellipse's size, its box's position within
+// a pixel, the pen and the brush.
 struct CairoDC::TEllipseStamp {
   struct TKey {
     double W, H, FracX, FracY;
@@ -640,7 +641,7 @@ void ArcFillAndStroke(cairo_t* cr, const TDCState& st, const TMapping& e, int ki
 
 // Ellipses up to this size in device pixels are kept as stamps.
 constexpr double kStampMaxSize = 64;
-// Stamps a page keeps; further shapes are drawn by cairo.
+// Stamps a thread keeps.
 constexpr size_t kStampMaxCount = 128;
 // and pens up to this width in device pixels
 constexpr double kStampMaxPen = 16;
@@ -674,15 +675,17 @@ bool CairoDC::DirectEllipse(const TRect& box) {
     return false;
   const TEllipseStamp::TKey key{w, h, b.L - originX, b.T - originY, pen, penWidth, brush.Style == BrushStyle::Solid,
                                 brush.Color};
+  // the stamps are the thread's, for every page it draws; a full set starts again
+  thread_local std::vector<TEllipseStamp> stamps;
   TEllipseStamp* stamp = nullptr;
-  for (TEllipseStamp& s : stamps_)
+  for (TEllipseStamp& s : stamps)
     if (s.Key == key) {
       stamp = &s;
       break;
     }
   if (!stamp) {
-    if (stamps_.size() >= kStampMaxCount) return false;
-    stamp = &stamps_.emplace_back();
+    if (stamps.size() >= kStampMaxCount) stamps.clear();
+    stamp = &stamps.emplace_back();
     stamp->Key = key;
     // drawn by cairo on a clear surface, the box moved to `pad` whole pixels
     // from its corner: subtracting whole numbers keeps every coordinate exact

@@ -10,13 +10,13 @@
 // The raster page writes straight lines itself where cairo's pixels are
 // certain (solid opaque pens copied onto the page, horizontal and vertical
 // segments whose stroke covers whole pixels, a clip of rectangles only): the
-// same pixels as cairo's stroke at a fraction of its cost. Everything else
-// is stroked by cairo.
+// same pixels as cairo's stroke at a fraction of its cost. Small whole
+// ellipses of a solid pen and brush, wholly inside such a clip, it writes
+// from stamps that cairo has drawn once. Everything else is drawn by cairo.
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "core/StavixTypes.h"
 #include "graphics/GfxDeviceContext.h"
@@ -70,7 +70,6 @@ class CairoDC : public DeviceContext {
   // drawn) when cairo has to draw it.
   bool DirectEllipse(const TRect& box);
   struct TEllipseStamp;
-  std::vector<TEllipseStamp> stamps_;
   std::unique_ptr<CairoTarget> target_;
   bool clipDirty_ = true;
   // The clip as one box of device pixels within the raster page, derived

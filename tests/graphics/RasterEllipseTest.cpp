@@ -224,7 +224,7 @@ TEST(RasterEllipses, ClipsAndMappings) {
          d.Dc.SetMapping(WindowToViewport({0, 0}, {254, 254}, {0, 0}, {96, 96}));
          for (int32_t i = 0; i < 40; ++i) d.Ellipse(i * 9, 13 + i * 7, i * 9 + 31 + i % 5, 13 + i * 7 + 25);
        }},
-      {"flipped and moved mappings", Writes::Some, [](Drawer& d) {
+      {"flipped and moved mappings", Writes::All, [](Drawer& d) {
          d.Dc.SetMapping(TMapping{1, -1, 0, 299});
          d.Sizes();
          d.Dc.SetBaseMapping(TMapping{0.5, 0.5, 3.25, -2.75});
