@@ -6,13 +6,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <ios>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "graphics/GfxCairo.h"
 #include "graphics/GfxDeviceContext.h"
+#include "RasterCompare.h"
 
 namespace stavix::gfx {
 namespace {
@@ -64,35 +64,18 @@ struct Case {
   std::function<void(Drawer&)> Draw;
 };
 
-// Draws the case between cairo's drawing: a filled shape before (the page
-// must take cairo's pixels before it writes) and a line inverting the pixels
-// across everything after (cairo must take the page's pixels).
+// The case drawn with cairo's drawing around it; its ellipses and those the
+// page wrote itself.
 TBitmap DrawCase(const Case& c, bool direct, int* count, uint64_t* written) {
-  CairoRasterDC dc(kW, kH, 96, RGB(250, 250, 240));
-  dc.SetDirectDrawing(direct);
-  {
-    PenSelection pen(dc, StockNullPen());
-    BrushSelection brush(dc, CreateSolidBrush(RGB(200, 230, 200)));
-    const TPoint shape[] = {{10, 5}, {150, 20}, {90, 110}};
-    dc.Polygon(shape);
-  }
-  const uint64_t before = dc.DirectEllipseCount();
-  Drawer d{dc};
-  {
-    StateGuard keep(dc);
+  return test::DrawBetweenCairo(kW, kH, direct, [&](CairoRasterDC& dc) {
+    const uint64_t before = dc.DirectEllipseCount();
+    Drawer d{dc};
     dc.SelectPen(MakePen(false, 0, PenJoin::Round, clBlack));
     dc.SelectBrush(CreateSolidBrush(RGB(255, 255, 255)));
     c.Draw(d);
-  }
-  *count = d.Count;
-  *written = dc.DirectEllipseCount() - before;
-  {
-    PenSelection pen(dc, CreatePen(PenStyle::Solid, 1, clWhite));
-    Rop2Selection xorPen(dc, Rop2::XorPen);
-    const TPoint across[] = {{0, 0}, {kW, kH}, {kW, 0}, {0, kH}};
-    dc.Polyline(across);
-  }
-  return dc.ToBitmap();
+    *count = d.Count;
+    *written = dc.DirectEllipseCount() - before;
+  });
 }
 
 void ExpectSamePixels(const Case& c) {
@@ -110,16 +93,7 @@ void ExpectSamePixels(const Case& c) {
   } else {
     EXPECT_EQ(written, 0u);
   }
-  int differ = 0;
-  for (int32_t y = 0; y < kH; ++y) {
-    for (int32_t x = 0; x < kW; ++x) {
-      if (own.At(x, y) == cairo.At(x, y)) continue;
-      if (++differ <= 5)
-        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << own.At(x, y) << " instead of "
-                      << cairo.At(x, y);
-    }
-  }
-  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(test::DifferingPixels(own, cairo, kW, kH), 0);
 }
 
 TEST(RasterEllipses, PensAndBrushes) {

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <ios>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "graphics/GfxCairo.h"
 #include "graphics/GfxDeviceContext.h"
+#include "RasterCompare.h"
 
 namespace stavix::gfx {
 namespace {
@@ -67,32 +67,17 @@ struct Case {
   std::function<void(Drawer&)> Draw;
 };
 
-// Draws the case with cairo's drawing around it: a filled shape before
-// (the page must take cairo's pixels before it writes) and a line inverting
-// the pixels across everything after (cairo must take the page's pixels).
+// The case drawn with cairo's drawing around it; its strokes and the lines
+// the page wrote itself.
 TBitmap DrawCase(const Case& c, bool direct, int* strokes, uint64_t* written) {
-  CairoRasterDC dc(kW, kH, 96, RGB(250, 250, 240));
-  dc.SetDirectDrawing(direct);
-  {
-    PenSelection pen(dc, StockNullPen());
-    BrushSelection brush(dc, CreateSolidBrush(RGB(200, 230, 200)));
-    dc.Ellipse(2, 2, 40, 30);
-  }
-  Drawer d{dc};
-  {
-    StateGuard keep(dc);
+  return test::DrawBetweenCairo(kW, kH, direct, [&](CairoRasterDC& dc) {
+    const uint64_t before = dc.DirectDrawCount();
+    Drawer d{dc};
     dc.SelectPen(MakePen(false, 0));
     c.Draw(d);
-  }
-  *strokes = d.Strokes;
-  *written = dc.DirectDrawCount();
-  {
-    PenSelection pen(dc, CreatePen(PenStyle::Solid, 1, clWhite));
-    Rop2Selection xorPen(dc, Rop2::XorPen);
-    const TPoint across[] = {{0, 0}, {kW, kH}, {kW, 0}, {0, kH}};
-    dc.Polyline(across);
-  }
-  return dc.ToBitmap();
+    *strokes = d.Strokes;
+    *written = dc.DirectDrawCount() - before;
+  });
 }
 
 void ExpectSamePixels(const Case& c) {
@@ -104,16 +89,7 @@ void ExpectSamePixels(const Case& c) {
   EXPECT_EQ(cairoWritten, 0u);
   if (c.Expect == Writes::All) EXPECT_EQ(written, uint64_t(strokes));
   else EXPECT_EQ(written, 0u);
-  int differ = 0;
-  for (int32_t y = 0; y < kH; ++y) {
-    for (int32_t x = 0; x < kW; ++x) {
-      if (own.At(x, y) == cairo.At(x, y)) continue;
-      if (++differ <= 5)
-        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << own.At(x, y) << " instead of "
-                      << cairo.At(x, y);
-    }
-  }
-  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(test::DifferingPixels(own, cairo, kW, kH), 0);
 }
 
 // The reach of a pen's end and corner decides whether the page writes it:
