@@ -410,6 +410,21 @@ void TSClass_DrawSDChart::CalcUserTextsLegends(int SerieNr, const TSClass_Legend
 
 // ----------------------------------------------------------------------------- single charts
 
+namespace {
+
+// Calls draw for every parameter of a single chart that has a share (an
+// angle) and a fill.
+template <class Draw>
+void DrawShares(const TSClass_SingleChartParams& Params, Draw draw) {
+  for (int i = 0; i < Params.Count(); ++i) {
+    const TSClass_SingleChartParam* p = Params.Param(i);
+    TSClass_SignOutLine* fill = p ? p->SignOutLine() : nullptr;
+    if (fill && p->Angle != 0) draw(*p, *fill);
+  }
+}
+
+}  // namespace
+
 int TSClass_DrawSDChart::SingleChartRecordOfPage(int32_t Page, int Count) {
   if (Page >= 1 && Page <= Count) return Page - 1;
   return Count == 1 ? 0 : -1;
@@ -434,20 +449,13 @@ void TSClass_DrawSDChart::IntDrawPie(gfx::DeviceContext* DrawDC, IGrfExpGroup* P
   (void)DrawOpt;
   TSingleChartPage page;
   if (!SingleChartPage(DrawDC, ParentClass, SingleChart, page)) return;
-  const TSClass_GraphicBasic* b = page.Basic;
-  TSClass_SingleChartParams* params = page.Params;
-  IGrfExpGroup* group = page.Group;
-  gfx::DeviceContext* dc = page.DC;
-  const TElementCircle c = ElementCircle(*b);
+  const TElementCircle c = ElementCircle(*page.Basic);
   const int32_t mx = c.MX, my = c.MY, r = c.R;
-  params->RecalcCoordinatesPie(*page.Record, mx, my, r);
-  for (int i = 0; i < params->Count(); ++i) {
-    const TSClass_SingleChartParam* p = params->Param(i);
-    TSClass_SignOutLine* fill = p ? p->SignOutLine() : nullptr;
-    if (!fill || p->Angle == 0) continue;
-    fill->DrawPie(dc, group, World, Layer(), double(mx) - r, double(my) - r, double(mx) + r, double(my) + r, p->xp1,
-                  p->yp1, p->xp2, p->yp2);
-  }
+  page.Params->RecalcCoordinatesPie(*page.Record, mx, my, r);
+  DrawShares(*page.Params, [&](const TSClass_SingleChartParam& p, TSClass_SignOutLine& fill) {
+    fill.DrawPie(page.DC, page.Group, World, Layer(), double(mx) - r, double(my) - r, double(mx) + r, double(my) + r,
+                 p.xp1, p.yp1, p.xp2, p.yp2);
+  });
 }
 
 void TSClass_DrawSDChart::DrawPieTemplate(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass,
@@ -472,18 +480,11 @@ void TSClass_DrawSDChart::IntDrawBar(gfx::DeviceContext* DrawDC, IGrfExpGroup* P
   TSingleChartPage page;
   if (!SingleChartPage(DrawDC, ParentClass, SingleChart, page)) return;
   const TSClass_GraphicBasic* b = page.Basic;
-  TSClass_SingleChartParams* params = page.Params;
-  IGrfExpGroup* group = page.Group;
-  gfx::DeviceContext* dc = page.DC;
   const int32_t w = std::max(b->XWide(), 0), h = std::max(b->YWide(), 0);
-  if (!params->RecalcCoordinatesBar(*page.Record, b->XPos(), AddSaturated(b->YPos(), h), w, h))
-    return;
-  for (int i = 0; i < params->Count(); ++i) {
-    const TSClass_SingleChartParam* p = params->Param(i);
-    TSClass_SignOutLine* fill = p ? p->SignOutLine() : nullptr;
-    if (!fill || p->Angle == 0) continue;
-    fill->DrawRectangle(dc, group, World, Layer(), p->xp1, p->yp1, p->xp2, p->yp2, true);
-  }
+  if (!page.Params->RecalcCoordinatesBar(*page.Record, b->XPos(), AddSaturated(b->YPos(), h), w, h)) return;
+  DrawShares(*page.Params, [&](const TSClass_SingleChartParam& p, TSClass_SignOutLine& fill) {
+    fill.DrawRectangle(page.DC, page.Group, World, Layer(), p.xp1, p.yp1, p.xp2, p.yp2, true);
+  });
 }
 
 bool TSClass_DrawSDChart::DrawSingleOrCircleChart(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass,

@@ -381,6 +381,17 @@ class SendDataDemo : public pubtest::PublicationFixture {
     return db;
   }
 
+  // The database of the only attachment, the archive "<name>.ZIP" holding
+  // "<name>.db" (empty after a reported failure).
+  fs::path PackedDatabase(const std::vector<MailAttachment>& attachments, const std::string& name) {
+    if (attachments.size() != 1) {
+      ADD_FAILURE() << attachments.size() << " attachments instead of one";
+      return fs::path();
+    }
+    EXPECT_EQ(attachments[0].Name, name + ".ZIP");
+    return Unpack(attachments[0], name + ".db");
+  }
+
   using Rows = std::vector<std::vector<std::string>>;
   static Rows Read(const fs::path& db, const std::string& sql) { return exporttest::ReadRows(db.string(), sql); }
 
@@ -395,10 +406,8 @@ TEST_F(SendDataDemo, QueryModePacksTheQuerysObjectsIntoANewProject) {
   const std::vector<MailAttachment> attachments = Send(all);
   EXPECT_EQ(method_->DataSendMode, TSendDataMode::tsdm_Query);
   const std::string name = ToUtf8(ValidFileName(all->GetUserClassName()));
-  ASSERT_EQ(attachments.size(), 1u);
-  EXPECT_EQ(attachments[0].Name, name + ".ZIP");
   EXPECT_NE(sink_.Messages().back().find("Subject: Stavix: " + name + "\r\n"), std::string::npos);
-  const fs::path db = Unpack(attachments[0], name + ".db");
+  const fs::path db = PackedDatabase(attachments, name);
   ASSERT_FALSE(db.empty());
   EXPECT_EQ(Read(db, "SELECT PRJ_ID, LOCID, LOCTYPE, LONGNAME FROM STAVIX_LOC_LOCREG ORDER BY LOCID"),
             (Rows{{"DEMO01", "1", "BOREHOLE", "Borehole 1"},
@@ -420,9 +429,7 @@ TEST_F(SendDataDemo, ProjectModePacksTheProjectWithItsDocuments) {
   const std::vector<MailAttachment> attachments = Send(project_);
   EXPECT_EQ(method_->DataSendMode, TSendDataMode::tsdm_Project);
   const std::string name = ToUtf8(ValidFileName(project_->GetUserClassName()));
-  ASSERT_EQ(attachments.size(), 1u);
-  EXPECT_EQ(attachments[0].Name, name + ".ZIP");
-  const fs::path db = Unpack(attachments[0], name + ".db");
+  const fs::path db = PackedDatabase(attachments, name);
   ASSERT_FALSE(db.empty());
   for (const char* sql : {"SELECT PRJ_ID, LOCID, LOCTYPE, LONGNAME FROM STAVIX_LOC_LOCREG WHERE PRJ_ID = 'DEMO01' "
                           "ORDER BY LOCID",
@@ -447,9 +454,7 @@ TEST_F(SendDataDemo, SingleObjectModePacksTheObjectOnly) {
   const std::vector<MailAttachment> attachments = Send(node);
   EXPECT_EQ(method_->DataSendMode, TSendDataMode::tsdm_Location);
   const std::string name = ToUtf8(ValidFileName(node->GetUserClassName()));
-  ASSERT_EQ(attachments.size(), 1u);
-  EXPECT_EQ(attachments[0].Name, name + ".ZIP");
-  const fs::path db = Unpack(attachments[0], name + ".db");
+  const fs::path db = PackedDatabase(attachments, name);
   ASSERT_FALSE(db.empty());
   EXPECT_EQ(Read(db, "SELECT PRJ_ID, LOCID, LONGNAME FROM STAVIX_LOC_LOCREG"), (Rows{{"DEMO01", "1", "Borehole 1"}}));
   EXPECT_EQ(Read(db, "SELECT COUNT(*) FROM STAVIX_LOC_BHLAYERS"), (Rows{{"4"}}));
@@ -566,8 +571,7 @@ TEST_F(SendDataDemo, QueryObjectsComeFromTheirOwnProjects) {
   exporttest::QueryNode query(Db(), u"DEMO01", {{u"DEMO01", 1}, {u"DEMO02", 1}}, u"Demo");
   query.Node->Caption = u"Two projects";
   const std::vector<MailAttachment> attachments = Send(query.Node);
-  ASSERT_EQ(attachments.size(), 1u);
-  const fs::path db = Unpack(attachments[0], "Two projects.db");
+  const fs::path db = PackedDatabase(attachments, "Two projects");
   ASSERT_FALSE(db.empty());
   EXPECT_EQ(Read(db, "SELECT r.LONGNAME, COUNT(*) FROM STAVIX_LOC_LOCREG r JOIN STAVIX_LOC_BHLAYERS l "
                      "ON l.PRJ_ID = r.PRJ_ID AND l.LOCID = r.LOCID GROUP BY r.LONGNAME ORDER BY r.LONGNAME"),

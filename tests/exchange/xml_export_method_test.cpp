@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "ExportSupport.h"
 #include "core/EStavixError.h"
@@ -114,21 +115,28 @@ TEST_F(XmlExportMethod, DatabaseTargetNeedsTheTransformationFile) {
 // EXPORTDATE).
 class XmlExportMethodDatabase : public XmlExportMethod {
  protected:
+  // A new SQLite database File with the system tables, entered in the
+  // configuration file as Name with unique location ids; its path.
+  std::string NewSystemDatabase(const std::string& name, const std::string& file) {
+    const std::string path = (dir_ / file).string();
+    std::ofstream(path, std::ios::binary);
+    {
+      TPJO_Database raw(TSDO_DataBaseType::FDC_DataBase, FromUtf8(name));
+      raw.SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(path), String(), true);
+      raw.TABLES_CheckSystemTables(true);
+    }
+    std::ofstream(dir_ / "STAVIX.INI", std::ios::binary | std::ios::app)
+        << "[" << name << "]\nFireDACConnection=DriverID=SQLite;Database=" << path << "\nUniqueLocationID=1\n";
+    return path;
+  }
+
   void SetUp() override {
     XmlExportMethod::SetUp();
     AddProjectStoreClasses();
     CreateSystemStructures();
     AddObjectManagerClasses();
     // The database joins the configuration the dictionaries run on.
-    const std::string file = (dir_ / "demo.db").string();
-    std::ofstream(file, std::ios::binary);
-    {
-      TPJO_Database raw(TSDO_DataBaseType::FDC_DataBase, u"Demo");
-      raw.SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(file), String(), true);
-      raw.TABLES_CheckSystemTables(true);
-    }
-    std::ofstream(dir_ / "STAVIX.INI", std::ios::binary | std::ios::app)
-        << "[Demo]\nFireDACConnection=DriverID=SQLite;Database=" << file << "\nUniqueLocationID=1\n";
+    NewSystemDatabase("Demo", "demo.db");
     StavixConfig()->SystemDataBases.push_back(u"Demo");
     PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
     TSClass_Databases* registry = CreateStavixApplication()->GetDatabases();
@@ -299,15 +307,7 @@ class XmlExportMethodImport : public XmlExportMethodDatabase {
     XmlExportMethodDatabase::SetUp();
     savedInsert_ = ObjectManagerServices().InsertDatabaseObject;
     RegisterDatabaseObjectServices();
-    targetFile_ = (dir_ / "target.db").string();
-    std::ofstream(targetFile_, std::ios::binary);
-    {
-      TPJO_Database raw(TSDO_DataBaseType::FDC_DataBase, u"Target");
-      raw.SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(targetFile_), String(), true);
-      raw.TABLES_CheckSystemTables(true);
-    }
-    std::ofstream(dir_ / "STAVIX.INI", std::ios::binary | std::ios::app)
-        << "[Target]\nFireDACConnection=DriverID=SQLite;Database=" << targetFile_ << "\nUniqueLocationID=1\n";
+    targetFile_ = NewSystemDatabase("Target", "target.db");
     TSClass_Databases* registry = StavixApplication()->GetDatabases();
     registry->AddDatabase(TSDO_DataBaseType::FDC_DataBase, u"Target", false, String());
     target_ = registry->DataBaseNeed(u"Target");

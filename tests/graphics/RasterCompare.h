@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <ios>
+#include <string>
+#include <utility>
 
 #include "graphics/GfxCairo.h"
 #include "graphics/GfxDeviceContext.h"
@@ -53,6 +55,61 @@ inline int DifferingPixels(const TBitmap& own, const TBitmap& cairo, int32_t wid
     }
   }
   return differ;
+}
+
+// A pen of the tests.
+inline Pen MakePen(bool geometric, int32_t width, PenEndCap cap = PenEndCap::Round, PenJoin join = PenJoin::Round,
+                   TColor color = RGB(10, 20, 200), PenStyle style = PenStyle::Solid) {
+  TPenDesc d;
+  d.Style = style;
+  d.Geometric = geometric;
+  d.Width = width;
+  d.Color = color;
+  d.EndCap = cap;
+  d.Join = join;
+  return CreatePen(std::move(d));
+}
+
+// How many of a case's shapes the raster page must write itself.
+enum class Writes { All, Some, None };
+
+// A case of a table: its name, how many of its shapes the page writes
+// itself, and its drawing.
+template <class Drawer>
+struct TCase {
+  std::string Name;
+  Writes Expect;
+  std::function<void(Drawer&)> Draw;
+};
+
+// Draws a case twice between cairo's drawing, once with the page's own
+// writing and once by cairo alone, and expects the same pixels and as many
+// shapes written by the page as Expect says. `draw` draws the case and gives
+// the number of its shapes; `writtenCount` counts the page's own shapes.
+inline void ExpectSamePixels(int32_t width, int32_t height, Writes expect,
+                             uint64_t (CairoRasterDC::*writtenCount)() const,
+                             const std::function<int(CairoRasterDC&)>& draw) {
+  int shapes = 0;
+  const auto page = [&](bool direct, uint64_t& written) {
+    return DrawBetweenCairo(width, height, direct, [&](CairoRasterDC& dc) {
+      const uint64_t before = (dc.*writtenCount)();
+      shapes = draw(dc);
+      written = (dc.*writtenCount)() - before;
+    });
+  };
+  uint64_t written = 0, cairoWritten = 0;
+  const TBitmap own = page(true, written);
+  const TBitmap cairo = page(false, cairoWritten);
+  EXPECT_EQ(cairoWritten, 0u);
+  switch (expect) {
+    case Writes::All: EXPECT_EQ(written, uint64_t(shapes)); break;
+    case Writes::Some:
+      EXPECT_GT(written, 0u);
+      EXPECT_LT(written, uint64_t(shapes));
+      break;
+    case Writes::None: EXPECT_EQ(written, 0u); break;
+  }
+  EXPECT_EQ(DifferingPixels(own, cairo, width, height), 0);
 }
 
 }  // namespace stavix::gfx::test

@@ -19,19 +19,8 @@ namespace {
 
 constexpr int32_t kW = 160, kH = 300;
 
-Pen MakePen(bool geometric, int32_t width, PenJoin join = PenJoin::Round, TColor color = RGB(10, 20, 200),
-            PenStyle style = PenStyle::Solid) {
-  TPenDesc d;
-  d.Style = style;
-  d.Geometric = geometric;
-  d.Width = width;
-  d.Color = color;
-  d.EndCap = PenEndCap::Round;
-  d.Join = join;
-  return CreatePen(std::move(d));
-}
-
-enum class Writes { All, Some, None };
+using test::MakePen;
+using test::Writes;
 
 // Draws the ellipses of a case and counts them.
 struct Drawer {
@@ -64,36 +53,15 @@ struct Case {
   std::function<void(Drawer&)> Draw;
 };
 
-// The case drawn with cairo's drawing around it; its ellipses and those the
-// page wrote itself.
-TBitmap DrawCase(const Case& c, bool direct, int* count, uint64_t* written) {
-  return test::DrawBetweenCairo(kW, kH, direct, [&](CairoRasterDC& dc) {
-    const uint64_t before = dc.DirectEllipseCount();
-    Drawer d{dc};
-    dc.SelectPen(MakePen(false, 0, PenJoin::Round, clBlack));
-    dc.SelectBrush(CreateSolidBrush(RGB(255, 255, 255)));
-    c.Draw(d);
-    *count = d.Count;
-    *written = dc.DirectEllipseCount() - before;
-  });
-}
-
 void ExpectSamePixels(const Case& c) {
   SCOPED_TRACE(c.Name);
-  int count = 0, cairoCount = 0;
-  uint64_t written = 0, cairoWritten = 0;
-  const TBitmap own = DrawCase(c, true, &count, &written);
-  const TBitmap cairo = DrawCase(c, false, &cairoCount, &cairoWritten);
-  EXPECT_EQ(cairoWritten, 0u);
-  if (c.Expect == Writes::All) {
-    EXPECT_EQ(written, uint64_t(count));
-  } else if (c.Expect == Writes::Some) {
-    EXPECT_GT(written, 0u);
-    EXPECT_LT(written, uint64_t(count));
-  } else {
-    EXPECT_EQ(written, 0u);
-  }
-  EXPECT_EQ(test::DifferingPixels(own, cairo, kW, kH), 0);
+  test::ExpectSamePixels(kW, kH, c.Expect, &CairoRasterDC::DirectEllipseCount, [&](CairoRasterDC& dc) {
+    Drawer d{dc};
+    dc.SelectPen(MakePen(false, 0, PenEndCap::Round, PenJoin::Round, clBlack));
+    dc.SelectBrush(CreateSolidBrush(RGB(255, 255, 255)));
+    c.Draw(d);
+    return d.Count;
+  });
 }
 
 TEST(RasterEllipses, PensAndBrushes) {
@@ -106,7 +74,7 @@ TEST(RasterEllipses, PensAndBrushes) {
     for (PenJoin join : {PenJoin::Miter, PenJoin::Round, PenJoin::Bevel})
       cases.push_back({"geometric pen width " + std::to_string(w) + " join " + std::to_string(int(join)), Writes::All,
                        [w, join](Drawer& d) {
-                         d.Dc.SelectPen(MakePen(true, w, join));
+                         d.Dc.SelectPen(MakePen(true, w, PenEndCap::Round, join));
                          d.Sizes();
                        }});
   }
@@ -123,7 +91,7 @@ TEST(RasterEllipses, PensAndBrushes) {
                    [](Drawer& d) {
                      const TColor colours[] = {clBlack, clWhite, RGB(1, 2, 3), RGB(254, 128, 127)};
                      for (int i = 0; i < 12; ++i) {
-                       d.Dc.SelectPen(MakePen(false, 1, PenJoin::Round, colours[i % 4], PenStyle::InsideFrame));
+                       d.Dc.SelectPen(MakePen(false, 1, PenEndCap::Round, PenJoin::Round, colours[i % 4], PenStyle::InsideFrame));
                        d.Dc.SelectBrush(CreateSolidBrush(colours[(i + 1) % 4]));
                        d.Ellipse(4 + i * 12, 10, 14 + i * 12, 22);
                      }
@@ -134,7 +102,7 @@ TEST(RasterEllipses, PensAndBrushes) {
 TEST(RasterEllipses, EllipsesLeftToCairo) {
   const Case cases[] = {
       {"dashed pen", Writes::None, [](Drawer& d) {
-         d.Dc.SelectPen(MakePen(false, 1, PenJoin::Round, clBlack, PenStyle::Dash));
+         d.Dc.SelectPen(MakePen(false, 1, PenEndCap::Round, PenJoin::Round, clBlack, PenStyle::Dash));
          d.Sizes();
        }},
       {"hatched brush", Writes::None, [](Drawer& d) {

@@ -47,49 +47,18 @@ struct Drawer {
   }
 };
 
-Pen MakePen(bool geometric, int32_t width, PenEndCap cap = PenEndCap::Round, PenJoin join = PenJoin::Round,
-            TColor color = RGB(10, 20, 200), PenStyle style = PenStyle::Solid) {
-  TPenDesc d;
-  d.Style = style;
-  d.Geometric = geometric;
-  d.Width = width;
-  d.Color = color;
-  d.EndCap = cap;
-  d.Join = join;
-  return CreatePen(std::move(d));
-}
-
-enum class Writes { All, None };
-
-struct Case {
-  std::string Name;
-  Writes Expect;
-  std::function<void(Drawer&)> Draw;
-};
-
-// The case drawn with cairo's drawing around it; its strokes and the lines
-// the page wrote itself.
-TBitmap DrawCase(const Case& c, bool direct, int* strokes, uint64_t* written) {
-  return test::DrawBetweenCairo(kW, kH, direct, [&](CairoRasterDC& dc) {
-    const uint64_t before = dc.DirectDrawCount();
-    Drawer d{dc};
-    dc.SelectPen(MakePen(false, 0));
-    c.Draw(d);
-    *strokes = d.Strokes;
-    *written = dc.DirectDrawCount() - before;
-  });
-}
+using test::MakePen;
+using test::Writes;
+using Case = test::TCase<Drawer>;
 
 void ExpectSamePixels(const Case& c) {
   SCOPED_TRACE(c.Name);
-  int strokes = 0, cairoStrokes = 0;
-  uint64_t written = 0, cairoWritten = 0;
-  const TBitmap own = DrawCase(c, true, &strokes, &written);
-  const TBitmap cairo = DrawCase(c, false, &cairoStrokes, &cairoWritten);
-  EXPECT_EQ(cairoWritten, 0u);
-  if (c.Expect == Writes::All) EXPECT_EQ(written, uint64_t(strokes));
-  else EXPECT_EQ(written, 0u);
-  EXPECT_EQ(test::DifferingPixels(own, cairo, kW, kH), 0);
+  test::ExpectSamePixels(kW, kH, c.Expect, &CairoRasterDC::DirectDrawCount, [&](CairoRasterDC& dc) {
+    Drawer d{dc};
+    dc.SelectPen(MakePen(false, 0));
+    c.Draw(d);
+    return d.Strokes;
+  });
 }
 
 // The reach of a pen's end and corner decides whether the page writes it:
