@@ -9,12 +9,17 @@
 #include <memory>
 
 #include "core/EStavixError.h"
+#include "graphics/GfxDeflateRows.h"
 
 namespace stavix::gfx {
 
 namespace {
 
 constexpr int kMaxPalette = 256;
+// palette pages up to this zlib level go through the row coder, higher ones
+// through libdeflate's match finder
+constexpr int kRowCoderLevel = 3;
+constexpr size_t kMaxRowCoderRow = 32768;
 // IDAT chunks are cut at this size (any size up to 2^31 - 1 is valid)
 constexpr size_t kIdatPiece = size_t(1) << 20;
 
@@ -263,12 +268,22 @@ Bytes EncodeOpaquePNG(const TPixelRows& rows, int zlibLevel, uint32_t pixelsPerM
     RgbRows(rows, raw);
   }
 
-  libdeflate_compressor* z = CompressorFor(std::clamp(zlibLevel, 0, 9));
-  if (!z) EncodeFailed();
-  const size_t bound = libdeflate_zlib_compress_bound(z, rawBytes);
-  uint8_t* const packed = packedScratch.Get(bound);
-  const size_t packedBytes = libdeflate_zlib_compress(z, raw, rawBytes, packed, bound);
-  if (packedBytes == 0) EncodeFailed();
+  const int level = std::clamp(zlibLevel, 0, 9);
+  uint8_t* packed = nullptr;
+  size_t packedBytes = 0;
+  if (indexed && level >= 1 && level <= kRowCoderLevel && rowBytes + 1 <= kMaxRowCoderRow) {
+    // line art at a fast level: runs of a byte and of the row above (within
+    // deflate's window)
+    packed = packedScratch.Get(DeflateRowsBound(rawBytes));
+    packedBytes = DeflateRows(raw, rawBytes, rowBytes + 1, level, packed);
+  } else {
+    libdeflate_compressor* z = CompressorFor(level);
+    if (!z) EncodeFailed();
+    const size_t bound = libdeflate_zlib_compress_bound(z, rawBytes);
+    packed = packedScratch.Get(bound);
+    packedBytes = libdeflate_zlib_compress(z, raw, rawBytes, packed, bound);
+    if (packedBytes == 0) EncodeFailed();
+  }
 
   Bytes out;
   const size_t pieces = (packedBytes + kIdatPiece - 1) / kIdatPiece;

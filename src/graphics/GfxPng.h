@@ -3,7 +3,11 @@
 // art, the usual log or map page) is written with a palette of 1, 2, 4 or 8
 // bits per pixel; any other page as 8-bit RGB. Both decode to the page's
 // pixels exactly; the zlib level says how hard the deflate stream is
-// compressed (0 stores it, 9 packs it smallest), as for any PNG writer.
+// compressed (0 stores it, 9 packs it smallest), as for any PNG writer. A
+// palette page at levels 1 to 3 is packed by the row coder (runs of a byte
+// and of the row above, GfxDeflateRows.h), which is several times faster
+// than a general deflate on line art; levels 4 to 9 and RGB pages go through
+// libdeflate at that level.
 #include <cstddef>
 #include <cstdint>
 
