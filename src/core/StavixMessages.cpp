@@ -1,9 +1,11 @@
 #include "core/StavixMessages.h"
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "core/EXT_REG.h"
 #include "core/Ext_Str.h"
@@ -29,6 +31,11 @@ struct ResourceBlock {
 std::vector<ResourceBlock> MessageResources() { return {{"Q3MSG_SRES", kQ3MSG_SRES, kQ3MSG_SRES_Size}}; }
 
 StavixPtr<TSClass_StringResources> gMessages;
+// The identifiers of gMessages' entries in their (ascending) order, beside
+// the entries: a lookup searches one small array instead of reading the
+// identifier property of each entry it passes.
+std::vector<uint32_t> gMessageIds;
+std::vector<TSClass_StringResourceEntry*> gMessageEntries;
 std::atomic<TResourceLanguage> gUserLanguage{TResourceLanguage::sstr_english};
 std::atomic<TResourceLanguage> gDataInputLanguage{TResourceLanguage::sstr_automatic};
 std::atomic<int> gDataPreviewLanguage{0};
@@ -182,11 +189,26 @@ void LoadMessageTables() {
     all->AddCollectionClassItems(*part);
   }
   all->SortUp(false);
+  std::vector<uint32_t> ids;
+  std::vector<TSClass_StringResourceEntry*> entries;
+  ids.reserve(size_t(all->Count()));
+  entries.reserve(size_t(all->Count()));
+  for (TS_Object* o : *all) {
+    auto* e = static_cast<TSClass_StringResourceEntry*>(o);
+    ids.push_back(e->ResourceID());
+    entries.push_back(e);
+  }
   gMessages = std::move(all);
+  gMessageIds = std::move(ids);
+  gMessageEntries = std::move(entries);
   SetUserLanguage(LocalePrimaryLanguage());
 }
 
-void FreeMessageTables() { gMessages.reset(); }
+void FreeMessageTables() {
+  gMessageIds.clear();
+  gMessageEntries.clear();
+  gMessages.reset();
+}
 
 bool MessageTablesLoaded() { return gMessages != nullptr; }
 
@@ -290,6 +312,14 @@ String CurrentLanguage() { return GetMessage(GetLanguageNameResourceID(UserLangu
 
 // ---------------------------------------------------------------- lookup
 
+namespace {
+// The first entry of the identifier in the message tables, null when none.
+TSClass_StringResourceEntry* FindMessageEntry(uint32_t id) {
+  auto it = std::lower_bound(gMessageIds.begin(), gMessageIds.end(), id);
+  return it != gMessageIds.end() && *it == id ? gMessageEntries[size_t(it - gMessageIds.begin())] : nullptr;
+}
+}  // namespace
+
 String GetMessage(uint16_t id) {
   if (id == 0) return String();
   if (TSClass_SolutionDesign* sd = CurrentSolutionDesign())
@@ -297,7 +327,8 @@ String GetMessage(uint16_t id) {
       String s = res->GetResource(id);
       if (!s.empty()) return s;
     }
-  return gMessages ? gMessages->GetResource(id) : String();
+  auto* e = FindMessageEntry(id);
+  return e ? e->GetResourceString() : String();
 }
 
 String GetMessageFmt(uint16_t id, const FormatArgs& args) {
@@ -306,8 +337,8 @@ String GetMessageFmt(uint16_t id, const FormatArgs& args) {
 }
 
 String GetMessageInLanguage(uint16_t id, TResourceLanguage lang) {
-  if (id == 0 || !gMessages) return String();
-  auto* e = gMessages->FindResourceEntry(id);
+  if (id == 0) return String();
+  auto* e = FindMessageEntry(id);
   return e ? e->GetResourceString(lang) : String();
 }
 

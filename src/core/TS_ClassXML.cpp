@@ -12,7 +12,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <list>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "core/AtomicFile.h"
 #include "core/TS_ClassRegistry.h"
@@ -480,7 +486,59 @@ const xmlNode* FindElement(const xmlNode* n, StringView name) {
   return nullptr;
 }
 
-void LoadClassXMLDocument(TS_Stavix& o, const uint8_t* data, size_t size, const char* encoding) {
+// The records built from class XML documents, by the class, the encoding
+// asked for and the document's bytes. One document always builds the same
+// record for one class while the registry of classes stays as it is (it is
+// complete once the program has started; its size is part of the key), and
+// numbers, dates and times are read without locale. So the
+// object data stored as class XML in a project (read again for every request
+// that loads its location) is parsed once. Shared by all threads under one
+// lock, the least recently used out first; keys, records and bookkeeping stay
+// under kClassXMLRecordBytes, and a document over a sixteenth of that is
+// parsed every time.
+constexpr size_t kClassXMLRecordBytes = size_t(4) << 20;
+constexpr size_t kClassXMLRecordOverhead = 128;
+
+class TClassXMLRecords {
+ public:
+  std::shared_ptr<const Bytes> Find(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = index_.find(std::string_view(key));
+    if (it == index_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, it->second);
+    return it->second->second;
+  }
+  void Add(std::string key, std::shared_ptr<const Bytes> record) {
+    const size_t cost = key.size() + record->size() + kClassXMLRecordOverhead;
+    if (cost > kClassXMLRecordBytes / 16) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (index_.count(std::string_view(key))) return;  // another thread was first
+    while (!order_.empty() && bytes_ + cost > kClassXMLRecordBytes) {
+      const auto& last = order_.back();
+      bytes_ -= last.first.size() + last.second->size() + kClassXMLRecordOverhead;
+      index_.erase(std::string_view(last.first));
+      order_.pop_back();
+    }
+    order_.emplace_front(std::move(key), std::move(record));
+    index_.emplace(std::string_view(order_.front().first), order_.begin());
+    bytes_ += cost;
+  }
+
+ private:
+  using TEntries = std::list<std::pair<std::string, std::shared_ptr<const Bytes>>>;
+  std::mutex mutex_;
+  TEntries order_;
+  std::unordered_map<std::string_view, TEntries::iterator> index_;
+  size_t bytes_ = 0;
+};
+
+TClassXMLRecords& ClassXMLRecords() {
+  static TClassXMLRecords records;
+  return records;
+}
+
+// The binary record of the object's element in the document.
+Bytes BuildClassXMLRecord(const TS_Stavix& o, const uint8_t* data, size_t size, const char* encoding) {
   XmlDocPtr doc = ParseUntrustedXML(data, size, encoding);
   const String xmlName = o.ClassXMLName();
   const String elementName = xmlName.size() > 8 ? xmlName.substr(8) : String();
@@ -488,8 +546,32 @@ void LoadClassXMLDocument(TS_Stavix& o, const uint8_t* data, size_t size, const 
   if (!element) throw EStavixError::CreateRes(1631);
   RecordBuilder b;
   b.Element(element, RecordBuilder::ChildIdent(element), o.ClassInfo().RegisteredId, 0);
-  doc.reset();
-  auto stored = TS_StavixLoaded::ReadFromBytes(std::move(b.Out), 3);
+  return std::move(b.Out);
+}
+
+void LoadClassXMLDocument(TS_Stavix& o, const uint8_t* data, size_t size, const char* encoding) {
+  const uint16_t classId = o.ClassInfo().RegisteredId;
+  const std::string className = ToUtf8(o.ClassName());
+  std::string key;
+  key.reserve(8 + className.size() + (encoding ? std::strlen(encoding) : 0) + size);
+  key.push_back(char(classId & 0xFF));
+  key.push_back(char(classId >> 8));
+  // classes registered later (tests register their own) name other children
+  const uint32_t registered = uint32_t(ClassRegistry().Count());
+  key.append(reinterpret_cast<const char*>(&registered), sizeof registered);
+  key.append(className);
+  key.push_back('\0');
+  if (encoding) key.append(encoding);
+  key.push_back('\0');
+  if (size) key.append(reinterpret_cast<const char*>(data), size);
+  Bytes record;
+  if (std::shared_ptr<const Bytes> kept = ClassXMLRecords().Find(key)) {
+    record = *kept;
+  } else {
+    record = BuildClassXMLRecord(o, data, size, encoding);
+    ClassXMLRecords().Add(std::move(key), std::make_shared<const Bytes>(record));
+  }
+  auto stored = TS_StavixLoaded::ReadFromBytes(std::move(record), 3);
   o.RebuildFromLoaded(*stored);
 }
 

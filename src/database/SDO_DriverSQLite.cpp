@@ -311,6 +311,12 @@ class SQLiteConnection final : public TSDO_DriverConnection {
 }  // namespace
 
 std::unique_ptr<TSDO_DriverConnection> SDO_OpenSQLiteConnection(const String& fileName, bool readOnly) {
+  // SQLite counts its memory under one process-wide lock on every allocation
+  // unless told not to before it starts: connections of parallel requests
+  // would wait for each other there. Nothing here reads the counts. (When a
+  // library started SQLite first, the setting is refused and the counts stay.)
+  static std::once_flag noMemoryCounts;
+  std::call_once(noMemoryCounts, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
   sqlite3* db = nullptr;
   int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(ToUtf8(fileName).c_str(), &db, flags, nullptr);

@@ -824,14 +824,9 @@ CairoRasterDC::CairoRasterDC(int32_t width, int32_t height, int32_t dpi, TColor 
   if (!data) throw EStavixError::CreateResFmt(60962, {width, height});
   const uint32_t bg = 0xFF000000u | (uint32_t(GetRValue(background)) << 16) |
                       (uint32_t(GetGValue(background)) << 8) | GetBValue(background);
-  // one row pixel by pixel, then the page in copies of what is filled so far
-  const size_t first = std::min(pixels, size_t(width));
-  std::fill_n(data, first, bg);
-  for (size_t done = first; done < pixels;) {
-    const size_t n = std::min(done, pixels - done);
-    std::memcpy(data + done, data, n * sizeof(uint32_t));
-    done += n;
-  }
+  // plain stores: the page stays in the cache for the drawing (a large copy
+  // would bypass it)
+  std::fill_n(data, pixels, bg);
   t->Surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data),
                                                    CAIRO_FORMAT_ARGB32, width, height, stride);
   if (cairo_surface_status(t->Surface) != CAIRO_STATUS_SUCCESS) throw EStavixError::CreateResFmt(60962, {width, height});

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -388,4 +391,61 @@ TEST(ClassXML, BareBaseObjectsWriteNothing) {
   EXPECT_TRUE(Has(xml, "<StavixClass Version=\"1.0\"/>"));
   // The own-layout hook of the base writes an empty document.
   EXPECT_EQ(bare->SaveToXMLString(u"ISO-8859-1").substr(0, 40), u"<?xml version=\"1.0\" encoding=\"ISO-8859-1");
+}
+
+// A document read again (as the object data of a location is, request after
+// request) is built from the record kept of its first reading: every reading
+// must answer what the document says for the class that reads it, whatever
+// was read before, also from several threads at once.
+TEST(ClassXML, DocumentsReadAgainAnswerWhatTheySay) {
+  RegisterXTClasses();
+  auto value = [](const String& xml) {
+    auto o = TS_Stavix::CreateRoot<TSClass_XTAll>();
+    o->LoadFromClassXMLString(xml);
+    return o->GetPVString(9) + u"|" + FromUtf8(std::to_string(o->GetChild(13)->Count()));
+  };
+  const String doc =
+      u"<StavixClass><XTItem P01ST=\"item\"/>"
+      u"<XTAll P09ST=\"all\"><XTItems ID=\"13\"><XTItem P01ST=\"x\"/></XTItems></XTAll></StavixClass>";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(value(doc), u"all|1") << i;
+  // the same bytes read by another class: its own element
+  auto item = TS_Stavix::CreateRoot<TSClass_XTItem>();
+  item->LoadFromClassXMLString(doc);
+  EXPECT_EQ(item->GetPVString(1), u"item");
+  EXPECT_EQ(value(doc), u"all|1");
+  // one character changed is another document
+  String changed = doc;
+  changed[changed.find(u"all")] = u'b';
+  EXPECT_EQ(value(changed), u"bll|1");
+  EXPECT_EQ(value(doc), u"all|1");
+  // a document that fails fails every time and leaves the object as it was
+  auto o = TS_Stavix::CreateRoot<TSClass_XTAll>();
+  o->SetPVString(9, u"keep");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_THROW(o->LoadFromClassXMLString(u"<XTAll P01BY=\"abc\" P09ST=\"new\"/>"), EVariantError) << i;
+    EXPECT_EQ(o->GetPVString(9), u"keep");
+  }
+  // the same bytes as a stream (its declared encoding holds) and as a text
+  // (read as UTF-8): two readings of one set of bytes
+  const std::string bytes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><XTAll P09ST=\"\xC3\xA9\"/>";
+  for (int i = 0; i < 2; ++i) {
+    auto viaStream = TS_Stavix::CreateRoot<TSClass_XTAll>();
+    viaStream->LoadFromClassXMLVariant(Bytes(bytes.begin(), bytes.end()));
+    EXPECT_EQ(viaStream->GetPVString(9), u"\u00C3\u00A9");
+    auto viaText = TS_Stavix::CreateRoot<TSClass_XTAll>();
+    viaText->LoadFromClassXMLString(FromUtf8(bytes));
+    EXPECT_EQ(viaText->GetPVString(9), u"\u00E9");
+  }
+  // threads reading a few documents at once, each more than once
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 40; ++i) {
+        const String n = FromUtf8(std::to_string((t + i) % 5));
+        if (value(u"<XTAll P09ST=\"" + n + u"\"/>") != n + u"|0") ++wrong[size_t(t)];
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(wrong[size_t(t)], 0) << "thread " << t;
 }
