@@ -341,25 +341,75 @@ bool TS_Stavix::SameTextPV(uint8_t ident, StringView text) const {
     return SameText(static_cast<const TS_PropertyString*>(p)->Value, text);
   return SameText(GetPVString(ident), text);
 }
-uint8_t TS_Stavix::GetPVByte(uint8_t ident) const { return uint8_t(ValueOrZero(*this, ident).AsInt64()); }
-bool TS_Stavix::GetPVBoolean(uint8_t ident) const { return ValueOrZero(*this, ident).AsBool(); }
-uint16_t TS_Stavix::GetPVWord16(uint8_t ident) const { return uint16_t(ValueOrZero(*this, ident).AsInt64()); }
-uint32_t TS_Stavix::GetPVWord32(uint8_t ident) const { return uint32_t(ValueOrZero(*this, ident).AsInt64()); }
-int16_t TS_Stavix::GetPVInt16(uint8_t ident) const { return int16_t(ValueOrZero(*this, ident).AsInt64()); }
-int32_t TS_Stavix::GetPVInt32(uint8_t ident) const { return int32_t(ValueOrZero(*this, ident).AsInt64()); }
-double TS_Stavix::GetPVReal(uint8_t ident) const { return ValueOrZero(*this, ident).AsDouble(); }
+// The value of an integer property (byte, word or integer) as its value
+// would give it, without making the value; false for any other item.
+static bool IntegerPV(const TS_Property* p, int64_t& v) {
+  if (!p) return false;
+  switch (p->Tag()) {
+    case kTagByte: v = static_cast<const TS_PropertyByte*>(p)->Value; return true;
+    case kTagInt16: v = static_cast<const TS_PropertyInt16*>(p)->Value; return true;
+    case kTagInt32: v = static_cast<const TS_PropertyInt32*>(p)->Value; return true;
+    case kTagWord16: v = static_cast<const TS_PropertyWord16*>(p)->Value; return true;
+    case kTagWord32: v = static_cast<const TS_PropertyWord32*>(p)->Value; return true;
+    default: return false;
+  }
+}
+static int64_t IntegerPVOrZero(const TS_Stavix& o, uint8_t ident) {
+  const TS_Property* p = o.GetProperty(ident);
+  int64_t v;
+  return !p ? 0 : IntegerPV(p, v) ? v : p->GetVariantValue().AsInt64();
+}
+
+uint8_t TS_Stavix::GetPVByte(uint8_t ident) const { return uint8_t(IntegerPVOrZero(*this, ident)); }
+bool TS_Stavix::GetPVBoolean(uint8_t ident) const {
+  const TS_Property* p = GetProperty(ident);
+  int64_t v;
+  return !p ? false : IntegerPV(p, v) ? v != 0 : p->GetVariantValue().AsBool();
+}
+uint16_t TS_Stavix::GetPVWord16(uint8_t ident) const { return uint16_t(IntegerPVOrZero(*this, ident)); }
+uint32_t TS_Stavix::GetPVWord32(uint8_t ident) const { return uint32_t(IntegerPVOrZero(*this, ident)); }
+int16_t TS_Stavix::GetPVInt16(uint8_t ident) const { return int16_t(IntegerPVOrZero(*this, ident)); }
+int32_t TS_Stavix::GetPVInt32(uint8_t ident) const { return int32_t(IntegerPVOrZero(*this, ident)); }
+double TS_Stavix::GetPVReal(uint8_t ident) const {
+  const TS_Property* p = GetProperty(ident);
+  if (p && p->Tag() == kTagReal) return static_cast<const TS_PropertyReal*>(p)->Value;
+  int64_t v;
+  return !p ? 0.0 : IntegerPV(p, v) ? double(v) : p->GetVariantValue().AsDouble();
+}
 double TS_Stavix::GetPVTDateTime(uint8_t ident) const { return ValueOrZero(*this, ident).AsDouble(); }
 double TS_Stavix::GetPVTTime(uint8_t ident) const { return ValueOrZero(*this, ident).AsDouble(); }
 Variant TS_Stavix::GetPropertyValueEnum(uint8_t ident) const { return ValueOrZero(*this, ident); }
 
 void TS_Stavix::SetPVString(uint8_t ident, const String& v) { SetPropertyValue(ident, Variant::FromString(v)); }
-void TS_Stavix::SetPVByte(uint8_t ident, uint8_t v) { SetPropertyValue(ident, Variant::FromByte(v)); }
+// A setter of a property of the value's own class stores the value directly
+// (what setting it as a value would store); any other goes through the value.
+template <class P, class T>
+static bool SetOwnClassPV(TS_Stavix& o, uint8_t ident, T v, uint8_t tag) {
+  TS_Property* p = o.GetProperty(ident);
+  if (!p || p->Tag() != tag) return false;
+  static_cast<P*>(p)->Value = v;
+  return true;
+}
+
+void TS_Stavix::SetPVByte(uint8_t ident, uint8_t v) {
+  if (!SetOwnClassPV<TS_PropertyByte>(*this, ident, v, kTagByte)) SetPropertyValue(ident, Variant::FromByte(v));
+}
 void TS_Stavix::SetPVBoolean(uint8_t ident, bool v) { SetPropertyValue(ident, Variant::FromBool(v)); }
-void TS_Stavix::SetPVWord16(uint8_t ident, uint16_t v) { SetPropertyValue(ident, Variant::FromWord16(v)); }
-void TS_Stavix::SetPVWord32(uint8_t ident, uint32_t v) { SetPropertyValue(ident, Variant::FromWord32(v)); }
-void TS_Stavix::SetPVInt16(uint8_t ident, int16_t v) { SetPropertyValue(ident, Variant::FromInt16(v)); }
-void TS_Stavix::SetPVInt32(uint8_t ident, int32_t v) { SetPropertyValue(ident, Variant::FromInt32(v)); }
-void TS_Stavix::SetPVReal(uint8_t ident, double v) { SetPropertyValue(ident, Variant::FromDouble(v)); }
+void TS_Stavix::SetPVWord16(uint8_t ident, uint16_t v) {
+  if (!SetOwnClassPV<TS_PropertyWord16>(*this, ident, v, kTagWord16)) SetPropertyValue(ident, Variant::FromWord16(v));
+}
+void TS_Stavix::SetPVWord32(uint8_t ident, uint32_t v) {
+  if (!SetOwnClassPV<TS_PropertyWord32>(*this, ident, v, kTagWord32)) SetPropertyValue(ident, Variant::FromWord32(v));
+}
+void TS_Stavix::SetPVInt16(uint8_t ident, int16_t v) {
+  if (!SetOwnClassPV<TS_PropertyInt16>(*this, ident, v, kTagInt16)) SetPropertyValue(ident, Variant::FromInt16(v));
+}
+void TS_Stavix::SetPVInt32(uint8_t ident, int32_t v) {
+  if (!SetOwnClassPV<TS_PropertyInt32>(*this, ident, v, kTagInt32)) SetPropertyValue(ident, Variant::FromInt32(v));
+}
+void TS_Stavix::SetPVReal(uint8_t ident, double v) {
+  if (!SetOwnClassPV<TS_PropertyReal>(*this, ident, v, kTagReal)) SetPropertyValue(ident, Variant::FromDouble(v));
+}
 void TS_Stavix::SetPVTDateTime(uint8_t ident, double v) { SetPropertyValue(ident, Variant::FromDate(v)); }
 void TS_Stavix::SetPVTTime(uint8_t ident, double v) { SetPropertyValue(ident, Variant::FromDouble(v)); }
 void TS_Stavix::SetPropertyValueEnum(uint8_t ident, uint8_t v) { SetPropertyValue(ident, Variant::FromByte(v)); }

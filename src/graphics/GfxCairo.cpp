@@ -824,9 +824,20 @@ CairoRasterDC::CairoRasterDC(int32_t width, int32_t height, int32_t dpi, TColor 
   if (!data) throw EStavixError::CreateResFmt(60962, {width, height});
   const uint32_t bg = 0xFF000000u | (uint32_t(GetRValue(background)) << 16) |
                       (uint32_t(GetGValue(background)) << 8) | GetBValue(background);
-  // plain stores: the page stays in the cache for the drawing (a large copy
-  // would bypass it)
-  std::fill_n(data, pixels, bg);
+  // a background of four equal bytes (white, black) is one memset; any
+  // other is one row pixel by pixel, then the page in copies of what is
+  // filled so far
+  if (bg == (bg & 0xFFu) * 0x01010101u) {
+    std::memset(data, int(bg & 0xFFu), pixels * sizeof(uint32_t));
+  } else {
+    const size_t first = std::min(pixels, size_t(width));
+    std::fill_n(data, first, bg);
+    for (size_t done = first; done < pixels;) {
+      const size_t n = std::min(done, pixels - done);
+      std::memcpy(data + done, data, n * sizeof(uint32_t));
+      done += n;
+    }
+  }
   t->Surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data),
                                                    CAIRO_FORMAT_ARGB32, width, height, stride);
   if (cairo_surface_status(t->Surface) != CAIRO_STATUS_SUCCESS) throw EStavixError::CreateResFmt(60962, {width, height});
