@@ -2,7 +2,8 @@
 // the recording into a 2480 × 3508 raster page (A4 at 300 dpi) written as PNG.
 // Encoding a 707 × 1000 page of line art (a borehole log as a portal shows it:
 // a handful of colours) as PNG at the portal's level, and the same page with
-// a colour ramp of more than 256 colours; each checks that its PNG decodes
+// a colour ramp of more than 256 colours, and the page with the log's texts
+// at the portal's level and one above; each checks that its PNG decodes
 // through libpng to the page's pixels. Measuring the texts of a log page
 // (depth labels and layer descriptions) through pango and through the kept
 // measurements of the thread.
@@ -17,6 +18,9 @@
 #include "graphics/GfxCairo.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/GfxText.h"
+
+// The texts of a log page (below).
+std::vector<stavix::String> LogPageTexts();
 
 namespace {
 
@@ -125,10 +129,10 @@ bool DecodesToPage(const Bytes& png, CairoRasterDC& page) {
   return true;
 }
 
-void EncodeBench(benchmark::State& state, CairoRasterDC& page) {
+void EncodeBench(benchmark::State& state, CairoRasterDC& page, int level = 3) {
   Bytes png;
   for (auto _ : state) {
-    png = page.EncodePNG(3, 3367);
+    png = page.EncodePNG(level, 3367);
     benchmark::DoNotOptimize(png.data());
   }
   if (!DecodesToPage(png, page)) state.SkipWithError("the PNG does not decode to the page");
@@ -151,6 +155,22 @@ void BM_EncodeManyColourPagePng(benchmark::State& state) {
   EncodeBench(state, page);
 }
 BENCHMARK(BM_EncodeManyColourPagePng)->Unit(benchmark::kMillisecond);
+
+// The log page with its depth labels and layer descriptions beside the
+// column: antialiased text gives it a palette of 8 bits. At the portal's
+// level 3 the row coder packs it, at level 4 libdeflate's match finder.
+void BM_EncodeTextLogPagePng(benchmark::State& state) {
+  CairoRasterDC page(kLogW, kLogH, 86);
+  DrawLogPage(page);
+  const std::vector<String> texts = LogPageTexts();
+  for (size_t i = 0; i + 1 < texts.size() && i < 90; i += 2) {
+    const int32_t y = 50 + int32_t(i) * 10;
+    page.TextOut(75, y, texts[i]);
+    page.TextOut(410, y, texts[i + 1]);
+  }
+  EncodeBench(state, page, int(state.range(0)));
+}
+BENCHMARK(BM_EncodeTextLogPagePng)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -280,7 +280,7 @@ size_t SameBytes(const uint8_t* a, const uint8_t* b, size_t max) {
 
 size_t DeflateRowsBound(size_t n) { return 2 * n + kBlockHeaderBytes * (n / kBlockTokens + 1) + 16; }
 
-size_t DeflateRows(const uint8_t* data, size_t n, size_t rowBytes, int level, uint8_t* out) {
+size_t DeflateRows(const uint8_t* data, size_t n, size_t rowBytes, int level, uint8_t* out, bool lineArtOnly) {
   rowBytes = std::clamp<size_t>(rowBytes, 1, kMaxDistance);
   out[0] = 0x78;  // deflate, 32 KB window
   // the level's hint as zlib gives it (fastest, fast, default, best), no
@@ -292,7 +292,12 @@ size_t DeflateRows(const uint8_t* data, size_t n, size_t rowBytes, int level, ui
   const std::unique_ptr<uint32_t[]> tokens(new uint32_t[kBlockTokens]);
   std::array<uint32_t, kLitCodes> litFreq{};
   std::array<uint32_t, kDistCodes> distFreq{};
-  size_t count = 0;
+  size_t count = 0, literals = 0;
+  // too many bytes written as they are for line art, once 64 KB are coded
+  constexpr size_t kFirstCheck = size_t(1) << 16;
+  auto notLineArt = [&](size_t done) {
+    return lineArtOnly && done >= kFirstCheck && literals * kLineArtLiterals > done;
+  };
   auto endBlock = [&](bool final) {
     WriteBlock(bits, final, tokens.get(), count, litFreq.data(), distFreq.data());
     count = 0;
@@ -320,6 +325,7 @@ size_t DeflateRows(const uint8_t* data, size_t n, size_t rowBytes, int level, ui
       token(data[p]);
       ++litFreq[data[p]];
       ++p;
+      if ((++literals & 0xFFF) == 0 && notLineArt(p)) return 0;
       continue;
     }
     p += best;
@@ -333,6 +339,7 @@ size_t DeflateRows(const uint8_t* data, size_t n, size_t rowBytes, int level, ui
       best -= len;
     }
   }
+  if (notLineArt(n)) return 0;
   endBlock(true);
   uint8_t* end = bits.Finish();
   const uint32_t adler = libdeflate_adler32(1, data, n);

@@ -19,6 +19,11 @@ size_t DeflateRowsBound(size_t n);
 // bytes (1 to 32768), into Out (at least DeflateRowsBound(N) bytes) and
 // returns its length. The stream's header names the zlib Level (0-9) it
 // stands for, as zlib's would. Holds a token buffer of 256 KB while it runs.
-size_t DeflateRows(const uint8_t* data, size_t n, size_t rowBytes, int level, uint8_t* out);
+// With LineArtOnly it gives up (and returns 0) as soon as more than one byte
+// in kLineArtLiterals of at least the first 64 KB has to be written as it is:
+// such rows (text set close, pictures) pack far better with a match finder.
+constexpr size_t kLineArtLiterals = 16;
+size_t DeflateRows(const uint8_t* data, size_t n, size_t rowBytes, int level, uint8_t* out,
+                   bool lineArtOnly = false);
 
 }  // namespace stavix::gfx

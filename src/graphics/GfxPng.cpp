@@ -273,10 +273,12 @@ Bytes EncodeOpaquePNG(const TPixelRows& rows, int zlibLevel, uint32_t pixelsPerM
   size_t packedBytes = 0;
   if (indexed && level >= 1 && level <= kRowCoderLevel && rowBytes + 1 <= kMaxRowCoderRow) {
     // line art at a fast level: runs of a byte and of the row above (within
-    // deflate's window)
+    // deflate's window); a page that turns out to be mostly text or
+    // pictures goes to libdeflate below
     packed = packedScratch.Get(DeflateRowsBound(rawBytes));
-    packedBytes = DeflateRows(raw, rawBytes, rowBytes + 1, level, packed);
-  } else {
+    packedBytes = DeflateRows(raw, rawBytes, rowBytes + 1, level, packed, true);
+  }
+  if (packedBytes == 0) {
     libdeflate_compressor* z = CompressorFor(level);
     if (!z) EncodeFailed();
     const size_t bound = libdeflate_zlib_compress_bound(z, rawBytes);

@@ -6,7 +6,8 @@
 // compressed (0 stores it, 9 packs it smallest), as for any PNG writer. A
 // palette page at levels 1 to 3 is packed by the row coder (runs of a byte
 // and of the row above, GfxDeflateRows.h), which is several times faster
-// than a general deflate on line art; levels 4 to 9 and RGB pages go through
+// than a general deflate on line art; a page the row coder finds not to be
+// line art (mostly text or pictures), levels 4 to 9 and RGB pages go through
 // libdeflate at that level.
 #include <cstddef>
 #include <cstdint>

@@ -21,11 +21,11 @@ namespace {
 using Buffer = std::vector<uint8_t>;
 
 // The stream of Data, written into a buffer of exactly the bound followed by
-// guard bytes that must stay untouched.
-Buffer Deflate(const Buffer& data, size_t rowBytes, int level = 3) {
+// guard bytes that must stay untouched; empty when the coder gave up.
+Buffer Deflate(const Buffer& data, size_t rowBytes, int level = 3, bool lineArtOnly = false) {
   const size_t bound = DeflateRowsBound(data.size());
   Buffer out(bound + 64, 0xA5);
-  const size_t n = DeflateRows(data.data(), data.size(), rowBytes, level, out.data());
+  const size_t n = DeflateRows(data.data(), data.size(), rowBytes, level, out.data(), lineArtOnly);
   EXPECT_LE(n, bound);
   EXPECT_TRUE(std::all_of(out.begin() + std::ptrdiff_t(bound), out.end(), [](uint8_t b) { return b == 0xA5; }))
       << "written past the bound";
@@ -159,6 +159,35 @@ TEST(DeflateRows, TheHeaderNamesTheLevelAsZlibDoes) {
     EXPECT_EQ(stream[1] >> 6, hint) << level;
     EXPECT_EQ((stream[0] * 256 + stream[1]) % 31, 0) << level;
     EXPECT_TRUE(Inflate(stream, data.size()).Ok) << level;
+  }
+}
+
+TEST(DeflateRows, LineArtOnlyGivesUpOnRowsOfTextOrNoise) {
+  std::mt19937 rnd(11);
+  auto page = [&](int literalEvery) {
+    // white rows of 708 bytes with a changing byte every few bytes
+    Buffer b(708 * 400, 1);
+    for (size_t i = 0; i < b.size(); i += size_t(literalEvery)) b[i] = uint8_t(rnd() % 200 + 2);
+    return b;
+  };
+  struct Case {
+    const char* Name;
+    Buffer Data;
+    bool GivesUp;
+  } cases[] = {
+      {"one byte in 40 changes", page(40), false},
+      {"one byte in 10 changes", page(10), true},
+      {"noise", [&] { Buffer b(200000); for (auto& x : b) x = uint8_t(rnd()); return b; }(), true},
+      {"noise under 64 KB", [&] { Buffer b(60000); for (auto& x : b) x = uint8_t(rnd()); return b; }(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Buffer stream = Deflate(c.Data, 708, 3, true);
+    EXPECT_EQ(stream.empty(), c.GivesUp);
+    // without the condition every input is coded
+    const Buffer full = Deflate(c.Data, 708, 3, false);
+    EXPECT_TRUE(Inflate(full, c.Data.size()).Data == c.Data);
+    if (!stream.empty()) EXPECT_TRUE(stream == full);
   }
 }
 

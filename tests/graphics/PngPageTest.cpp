@@ -240,6 +240,16 @@ TEST_F(PngPageTest, TheLevelStillDecidesTheCompression) {
   EXPECT_GT(stored, size_t(90) * 200);
   EXPECT_LT(fast, stored / 2);
   EXPECT_LE(best, fast);
+  // a page set close with text (antialiased: a palette of 8 bits) packs at
+  // level 3 about as well as at level 4, though the fast level codes line
+  // art by its runs alone
+  CairoRasterDC text(707, 400);
+  for (int32_t y = 0; y < 400; y += 14)
+    text.TextOut(4, y, u"Sand, yellowish brown, moist, with single stones; silt, grey, 12.25 m");
+  const ReadPng back = ReadBack(text.EncodePNG(3, 3780));
+  ASSERT_TRUE(back.Ok);
+  ASSERT_EQ(back.BitDepth, 8);
+  EXPECT_LT(double(text.EncodePNG(3, 3780).size()), 1.25 * double(text.EncodePNG(4, 3780).size()));
 }
 
 }  // namespace
