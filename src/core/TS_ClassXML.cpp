@@ -12,15 +12,14 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "core/AtomicFile.h"
+#include "core/ByteCappedLru.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_StavixLoaded.h"
 #include "core/TS_XMLDocument.h"
@@ -503,33 +502,19 @@ class TClassXMLRecords {
  public:
   std::shared_ptr<const Bytes> Find(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = index_.find(std::string_view(key));
-    if (it == index_.end()) return nullptr;
-    order_.splice(order_.begin(), order_, it->second);
-    return it->second->second;
+    std::shared_ptr<const Bytes>* kept = table_.Find(key);
+    return kept ? *kept : nullptr;
   }
   void Add(std::string key, std::shared_ptr<const Bytes> record) {
-    const size_t cost = key.size() + record->size() + kClassXMLRecordOverhead;
-    if (cost > kClassXMLRecordBytes / 16) return;
+    const size_t bytes = record->size();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (index_.count(std::string_view(key))) return;  // another thread was first
-    while (!order_.empty() && bytes_ + cost > kClassXMLRecordBytes) {
-      const auto& last = order_.back();
-      bytes_ -= last.first.size() + last.second->size() + kClassXMLRecordOverhead;
-      index_.erase(std::string_view(last.first));
-      order_.pop_back();
-    }
-    order_.emplace_front(std::move(key), std::move(record));
-    index_.emplace(std::string_view(order_.front().first), order_.begin());
-    bytes_ += cost;
+    // another thread may have added it first: the table keeps its own
+    table_.Add(std::move(key), std::move(record), bytes, kClassXMLRecordBytes / 16);
   }
 
  private:
-  using TEntries = std::list<std::pair<std::string, std::shared_ptr<const Bytes>>>;
   std::mutex mutex_;
-  TEntries order_;
-  std::unordered_map<std::string_view, TEntries::iterator> index_;
-  size_t bytes_ = 0;
+  TByteCappedLru<std::shared_ptr<const Bytes>> table_{kClassXMLRecordBytes, kClassXMLRecordOverhead};
 };
 
 TClassXMLRecords& ClassXMLRecords() {

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/ByteCappedLru.h"
+
 
 namespace stavix::gfx {
 namespace {
@@ -111,31 +113,12 @@ constexpr size_t kTextCacheEntryOverhead = 96;
 
 class TTextExtentCache {
  public:
-  const TSize* Find(const std::string& key) {
-    auto it = index_.find(std::string_view(key));
-    if (it == index_.end()) return nullptr;
-    order_.splice(order_.begin(), order_, it->second);
-    return &it->second->second;
-  }
-  void Add(std::string key, TSize size) {
-    const size_t cost = key.size() + kTextCacheEntryOverhead;
-    if (cost > kTextCacheBytes / 4) return;  // a huge text is measured each time
-    while (!order_.empty() && bytes_ + cost > kTextCacheBytes) {
-      auto& last = order_.back();
-      bytes_ -= last.first.size() + kTextCacheEntryOverhead;
-      index_.erase(std::string_view(last.first));
-      order_.pop_back();
-    }
-    order_.emplace_front(std::move(key), size);
-    index_.emplace(std::string_view(order_.front().first), order_.begin());
-    bytes_ += cost;
-  }
+  const TSize* Find(const std::string& key) { return table_.Find(key); }
+  // a huge text is measured each time
+  void Add(std::string key, TSize size) { table_.Add(std::move(key), size, 0, kTextCacheBytes / 4); }
 
  private:
-  using TEntries = std::list<std::pair<std::string, TSize>>;
-  TEntries order_;
-  std::unordered_map<std::string_view, TEntries::iterator> index_;
-  size_t bytes_ = 0;
+  TByteCappedLru<TSize> table_{kTextCacheBytes, kTextCacheEntryOverhead};
 };
 
 TTextExtentCache& ThreadTextCache() {
