@@ -16,7 +16,6 @@
 
 #include "core/ByteCappedLru.h"
 
-
 namespace stavix::gfx {
 namespace {
 
