@@ -112,4 +112,19 @@ inline void ExpectSamePixels(int32_t width, int32_t height, Writes expect,
   EXPECT_EQ(DifferingPixels(own, cairo, width, height), 0);
 }
 
+// A case of a table through ExpectSamePixels: `prepare` selects the page's
+// pen (and brush) before the case draws; the case's Drawer counts its shapes
+// in its member `counted`.
+template <class Drawer>
+void ExpectCase(int32_t width, int32_t height, const TCase<Drawer>& c, uint64_t (CairoRasterDC::*writtenCount)() const,
+                int Drawer::*counted, const std::function<void(CairoRasterDC&)>& prepare) {
+  SCOPED_TRACE(c.Name);
+  ExpectSamePixels(width, height, c.Expect, writtenCount, [&](CairoRasterDC& dc) {
+    prepare(dc);
+    Drawer d{dc};
+    c.Draw(d);
+    return d.*counted;
+  });
+}
+
 }  // namespace stavix::gfx::test

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,20 +46,12 @@ struct Drawer {
   }
 };
 
-struct Case {
-  std::string Name;
-  Writes Expect;
-  std::function<void(Drawer&)> Draw;
-};
+using Case = test::TCase<Drawer>;
 
 void ExpectSamePixels(const Case& c) {
-  SCOPED_TRACE(c.Name);
-  test::ExpectSamePixels(kW, kH, c.Expect, &CairoRasterDC::DirectEllipseCount, [&](CairoRasterDC& dc) {
-    Drawer d{dc};
+  test::ExpectCase(kW, kH, c, &CairoRasterDC::DirectEllipseCount, &Drawer::Count, [](CairoRasterDC& dc) {
     dc.SelectPen(MakePen(false, 0, PenEndCap::Round, PenJoin::Round, clBlack));
     dc.SelectBrush(CreateSolidBrush(RGB(255, 255, 255)));
-    c.Draw(d);
-    return d.Count;
   });
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -52,13 +51,8 @@ using test::Writes;
 using Case = test::TCase<Drawer>;
 
 void ExpectSamePixels(const Case& c) {
-  SCOPED_TRACE(c.Name);
-  test::ExpectSamePixels(kW, kH, c.Expect, &CairoRasterDC::DirectDrawCount, [&](CairoRasterDC& dc) {
-    Drawer d{dc};
-    dc.SelectPen(MakePen(false, 0));
-    c.Draw(d);
-    return d.Strokes;
-  });
+  test::ExpectCase(kW, kH, c, &CairoRasterDC::DirectDrawCount, &Drawer::Strokes,
+                   [](CairoRasterDC& dc) { dc.SelectPen(MakePen(false, 0)); });
 }
 
 // The reach of a pen's end and corner decides whether the page writes it:
