@@ -36,6 +36,10 @@ std::optional<uint16_t> ParsePort(const char* text) {
 
 int main(int argc, char** argv) {
   using namespace stavix;
+  // Without TZ the C library checks /etc/localtime again at every local time
+  // conversion (the zip reader converts the date of each entry it opens);
+  // naming that zone file once spares the checks. A TZ of the operator stays.
+  setenv("TZ", ":/etc/localtime", 0);
   TServiceOptions options;
   options.ProgramName = argc > 0 ? argv[0] : "stavix-service";
   std::string root;

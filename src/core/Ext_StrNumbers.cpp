@@ -1,10 +1,13 @@
 // Number formatting and parsing: numbers are written with a point (or the
 // separator of the given settings) and read with a point or a comma.
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <system_error>
 
 #include "core/Ext_Str.h"
 #include "core/Format.h"
@@ -36,9 +39,14 @@ DecDigits ToDigits(double v, int precision) {
   DecDigits d;
   d.neg = std::signbit(v) && v != 0;
   if (v == 0) return d;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(v));
-  std::string s(buf);
+  // to_chars writes what printf's "%.*e" writes, without its format parsing
+  char buf[400];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, precision - 1);
+  std::string s = ec == std::errc() ? std::string(buf, end) : std::string();
+  if (s.empty()) {
+    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(v));
+    s = buf;
+  }
   size_t e = s.find('e');
   for (size_t i = 0; i < e; ++i)
     if (s[i] != '.') d.digits.push_back(s[i]);

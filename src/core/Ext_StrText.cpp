@@ -533,11 +533,18 @@ String NewGUIDString() {
   }
   bytes[6] = uint8_t((bytes[6] & 0x0F) | 0x40);
   bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", bytes[0],
-                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
-                bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-  return FromUtf8(buf);
+  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hex
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  String r;
+  r.reserve(38);
+  r += u'{';
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) r += u'-';
+    r += kHex[bytes[i] >> 4];
+    r += kHex[bytes[i] & 0x0F];
+  }
+  r += u'}';
+  return r;
 }
 
 // ---------------------------------------------------------------- splitting and joining

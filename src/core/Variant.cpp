@@ -1,9 +1,11 @@
 #include "core/Variant.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 namespace stavix {
 
@@ -97,9 +99,14 @@ bool operator==(const Variant& a, const Variant& b) {
 String FloatToStrGeneral(double v, int precision) {
   if (std::isnan(v)) return u"NAN";
   if (std::isinf(v)) return v > 0 ? u"INF" : u"-INF";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*g", precision, v);
-  std::string s(buf);
+  // to_chars writes what printf's "%.*g" writes, without its format parsing
+  char buf[400];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
+  std::string s = ec == std::errc() ? std::string(buf, end) : std::string();
+  if (s.empty()) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, v);
+    s = buf;
+  }
   auto e = s.find('e');
   if (e != std::string::npos) {
     std::string mant = s.substr(0, e);

@@ -309,7 +309,22 @@ void TSDODatabase::SDO_ReadCommandSet(TSDO_DF_ReadCommandSet& set) {
   SDOTrace::BlockBegin(u"READCMDSET:", KindTag(), FDatabaseName);
   if (FDatabaseType != DT::REM_DataBase) {
     CheckSupported(u"ISDO4");
-    for (auto& cmd : set.CommandSet) RunReadCommand(*cmd);
+    // the reads of one set see one state of the database (all tables of a
+    // location from the same commit), and the driver locks once for them
+    const bool together = set.CommandSet.size() > 1 && Session().TransactionDepth == 0 && Conn().BeginReads();
+    try {
+      for (auto& cmd : set.CommandSet) RunReadCommand(*cmd);
+      if (together) Conn().EndReads();
+    } catch (...) {
+      if (together) {
+        try {
+          Conn().Rollback();
+        } catch (...) {
+          // the first error is the one to report
+        }
+      }
+      throw;
+    }
   }
   SDOTrace::BlockEnd(u"READCMDSET:");
 }

@@ -79,6 +79,13 @@ class TSDO_DriverConnection {
   virtual void BeginTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
+  // The reads up to EndReads see one state of the database, and the driver
+  // takes its locks once for all of them. True when the driver opened a read
+  // transaction for them (SQLite, outside any transaction); the default does
+  // nothing and answers false.
+  virtual bool BeginReads() { return false; }
+  // Ends what BeginReads opened.
+  virtual void EndReads() {}
   // True when a text bound with a zero character reaches the database whole
   // (the ODBC drivers cut or garble it).
   virtual bool TextKeepsZeroCharacters() { return false; }

@@ -301,6 +301,16 @@ class SQLiteConnection final : public TSDO_DriverConnection {
   void Rollback() override {
     if (!sqlite3_get_autocommit(db_)) ExecuteDirect(u"ROLLBACK");
   }
+  // A deferred transaction: it takes the read lock (the snapshot of the
+  // write-ahead log) at the first read and keeps it to the end.
+  bool BeginReads() override {
+    if (!sqlite3_get_autocommit(db_)) return false;
+    ExecuteDirect(u"BEGIN");
+    return true;
+  }
+  void EndReads() override {
+    if (!sqlite3_get_autocommit(db_)) ExecuteDirect(u"COMMIT");
+  }
 
  private:
   sqlite3* db_;

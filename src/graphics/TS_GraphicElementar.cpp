@@ -3,8 +3,10 @@
 #include "graphics/TS_DrawVarText.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -130,19 +132,27 @@ void TSClass_GraphicElementar::SetDefaults() {
 
 namespace {
 
-// The object as an I, or nullptr. Whether the cast can succeed depends on the
-// object's class alone, so each thread remembers the answer for the classes
-// it meets (up to 64): walking up a tree asks it of every ancestor, for every
-// element and text of a page, and a failing cross cast searches the class's
-// whole hierarchy.
+// The object as an I, or nullptr. Whether the cast succeeds, and where the
+// I lies within the object, depend on the object's class alone, so each
+// thread remembers both for the classes it meets (up to 64): walking up a tree
+// asks it of every ancestor, for every element and text of a page, and a
+// cross cast searches the class's whole hierarchy each time.
 template <class I>
 I* CastToInterface(TS_Stavix* p) {
-  thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+  struct TKnown {
+    const std::type_info* type;
+    bool may;
+    std::ptrdiff_t offset;  // of the I from the TS_Stavix within one object of the class
+  };
+  thread_local std::vector<TKnown> known;
   const std::type_info* type = &typeid(*p);
-  for (const auto& [t, may] : known)
-    if (t == type) return may ? dynamic_cast<I*>(p) : nullptr;
+  for (const TKnown& k : known)
+    if (k.type == type)
+      return k.may ? std::launder(reinterpret_cast<I*>(reinterpret_cast<char*>(p) + k.offset)) : nullptr;
   I* cast = dynamic_cast<I*>(p);
-  if (known.size() < 64) known.emplace_back(type, cast != nullptr);
+  if (known.size() < 64)
+    known.push_back({type, cast != nullptr,
+                     cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(p) : std::ptrdiff_t(0)});
   return cast;
 }
 

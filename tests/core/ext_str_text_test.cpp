@@ -122,6 +122,15 @@ TEST(ExtStrText, CharactersCountingAndInts) {
   String guid = NewGUIDString();
   EXPECT_EQ(guid.size(), 38u);
   EXPECT_EQ(guid.front(), u'{');
+  EXPECT_EQ(guid.back(), u'}');
+  for (size_t i = 1; i + 1 < guid.size(); ++i) {
+    if (i == 9 || i == 14 || i == 19 || i == 24)
+      EXPECT_EQ(guid[i], u'-') << i;
+    else
+      EXPECT_NE(String(u"0123456789ABCDEF").find(guid[i]), String::npos) << i;
+  }
+  EXPECT_EQ(guid[15], u'4');  // version 4
+  EXPECT_NE(String(u"89AB").find(guid[20]), String::npos);  // variant 1
   EXPECT_NE(guid, NewGUIDString());
 }
 

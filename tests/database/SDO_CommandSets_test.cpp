@@ -454,6 +454,38 @@ TEST_P(CommandSets, SQLiteFilesLetReadersRunBesideAWriter) {
   SetConnectionPoolSize(0);
 }
 
+// The reads of one set run in one read transaction where the driver has it
+// (SQLite): a set leaves none open behind it, also when one of its reads
+// fails, and inside a write transaction the reads see its rows.
+TEST_P(CommandSets, ReadSetsLeaveNoTransactionOpen) {
+  CreateT1();
+  InsertRows(2);
+  auto countTwice = [&](bool failSecond) {
+    TSDO_DF_ReadCommandSet rs;
+    for (int i = 0; i < 2; ++i) {
+      auto* q = rs.Add();
+      q->SQLCmd.SQLCmd = failSecond && i == 1 ? u"SELECT COUNT(*) AS C FROM STAVIX_NO_SUCH_TABLE"
+                                              : u"SELECT COUNT(*) AS C FROM STAVIX_T1";
+      q->TabDef.Add(u"C", FT::stavft_Long, 10);
+      q->ReadColumns = 1;
+    }
+    db->SDO_ReadCommandSet(rs);
+    return std::make_pair(rs.CommandSet[0]->DataRecords[0]->GetIntValue(0),
+                          rs.CommandSet[1]->DataRecords[0]->GetIntValue(0));
+  };
+  EXPECT_EQ(countTwice(false), std::make_pair(2, 2));
+  EXPECT_THROW(countTwice(true), EStavixError);
+  // a write transaction starts on the same connection: nothing was left open
+  db->SDO_BeginTransaction();
+  TSDO_DF_ExecuteCommandSet more;
+  auto* e = AddInsert(more, 3);
+  e->DataRecords.Items.erase(e->DataRecords.Items.begin(), e->DataRecords.Items.begin() + 2);
+  db->SDO_ExecuteCommandSet(more);
+  EXPECT_EQ(countTwice(false), std::make_pair(3, 3)) << "reads inside the write see its row";
+  db->SDO_CommitTransaction();
+  EXPECT_EQ(CountAndMax(), std::make_pair(3, 3));
+}
+
 // 12001 records go out in batches of at most 5000: three parameter arrays of
 // 5000, 5000 and 2001 rows where the driver has arrays, else the one prepared
 // statement run once per record; the driver's calls are counted.
