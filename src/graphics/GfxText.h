@@ -28,5 +28,8 @@ void DrawTextCairo(cairo_t* cr, const TFontDesc& font, double pixelHeight, doubl
                    StringView text, TColor color, bool opaque, TColor bk);
 void DrawTextCairoUncached(cairo_t* cr, const TFontDesc& font, double pixelHeight, double x, double y, uint32_t align,
                            StringView text, TColor color, bool opaque, TColor bk);
+// How many texts this thread drew from kept masks (DrawTextCairo on a raster
+// page draws a text it drew before from the mask of its glyphs).
+size_t DrawnFromKeptMasks();
 
 }  // namespace stavix::gfx

@@ -475,3 +475,87 @@ TEST(GfxMeasure, KeptTextLayoutsDrawTheSamePixels) {
     }
   }
 }
+
+// Text drawn again on a raster page comes from the kept mask of its glyphs and
+// has the pixels of text drawn by pango: fonts, sizes, overlapping and
+// accented glyphs, every alignment (centred texts fall on half pixels), an
+// opaque cell, clip rectangles that cut the text, pages of both formats over
+// stripes of colour, and the cases that must go back to pango (a rotation, an
+// underline, glyphs the font lacks, a point between pixels, a clip between
+// pixels, a scaled page), each drawn twice from the table and once anew.
+TEST(GfxMeasure, KeptTextMasksDrawTheSamePixels) {
+  using stavix::gfx::DrawTextCairo;
+  using stavix::gfx::DrawTextCairoUncached;
+  namespace TA = stavix::gfx::TextAlign;
+  struct TFont {
+    const char16_t* Face;
+    int32_t Height, Weight;
+    bool Italic, Underline;
+    int32_t Escapement;
+  };
+  const TFont fonts[] = {{u"Arial", 12, 400, false, false, 0},     {u"Times New Roman", -23, 700, true, false, 0},
+                         {u"Courier New", 7, 400, false, false, 0}, {u"Arial", 14, 400, false, true, 0},
+                         {u"Arial", 14, 400, false, false, 900}};
+  const char16_t* texts[] = {u"Silt, grey", u"ffffiiAVAVAWAf/", u"Gr\u00F6\u00DFe \u00E9t\u00E9 \u00C5", u"W",
+                             u"\uE000\uE001 private", u"Ton \u03C3' = 12 kN/m\u00B2"};
+  const uint32_t aligns[] = {TA::Left | TA::Top, TA::Center | TA::Baseline, TA::Right | TA::Bottom,
+                             TA::Center | TA::Top};
+  struct TPage {
+    cairo_format_t Format;
+    double X, Y;           // the text's point
+    double ClipX, ClipW;   // a clip rectangle across the text (width 0: none)
+    double Scale;
+  };
+  const TPage pages[] = {{CAIRO_FORMAT_RGB24, 80, 40, 0, 0, 1},   {CAIRO_FORMAT_ARGB32, 81, 47, 0, 0, 1},
+                         {CAIRO_FORMAT_RGB24, 80, 40, 70, 23, 1}, {CAIRO_FORMAT_RGB24, 80.5, 40, 0, 0, 1},
+                         {CAIRO_FORMAT_RGB24, 80, 40, 70.5, 23, 1}, {CAIRO_FORMAT_RGB24, 60, 30, 0, 0, 1.25}};
+  auto draw = [&](const TPage& page, const TFont& f, const char16_t* text, uint32_t align, bool opaque, bool kept) {
+    cairo_surface_t* s = cairo_image_surface_create(page.Format, 170, 90);
+    cairo_t* cr = cairo_create(s);
+    for (int i = 0; i < 17; ++i) {  // stripes, translucent on the ARGB page
+      cairo_set_source_rgba(cr, (i % 3) / 2.0, (i % 5) / 4.0, (i % 7) / 6.0, 0.6 + (i % 2) * 0.4);
+      cairo_rectangle(cr, i * 10, 0, 10, 90);
+      cairo_fill(cr);
+    }
+    cairo_translate(cr, 3, -2);
+    cairo_scale(cr, page.Scale, page.Scale);
+    if (page.ClipW > 0) {
+      cairo_rectangle(cr, page.ClipX, 0, page.ClipW, 90);
+      cairo_clip(cr);
+    }
+    stavix::gfx::TFontDesc font;
+    font.Face = f.Face;
+    font.Height = f.Height;
+    font.Weight = f.Weight;
+    font.Italic = f.Italic;
+    font.Underline = f.Underline;
+    font.Escapement = f.Escapement;
+    (kept ? DrawTextCairo : DrawTextCairoUncached)(cr, font, std::abs(f.Height * 1.3), page.X, page.Y, align, text,
+                                                   stavix::gfx::TColor(0x3070A0), opaque,
+                                                   stavix::gfx::TColor(0xC0E0F0));
+    cairo_surface_flush(s);
+    std::string pixels(reinterpret_cast<const char*>(cairo_image_surface_get_data(s)),
+                       size_t(cairo_image_surface_get_stride(s)) * 90);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return pixels;
+  };
+  const size_t before = stavix::gfx::DrawnFromKeptMasks();
+  size_t plain = 0;  // draws that must come from a mask
+  for (const TPage& page : pages)
+    for (const TFont& f : fonts)
+      for (const char16_t* text : texts)
+        for (const uint32_t align : aligns)
+          for (const bool opaque : {false, true}) {
+            const std::string fresh = draw(page, f, text, align, opaque, false);
+            for (int round = 0; round < 2; ++round)
+              EXPECT_EQ(draw(page, f, text, align, opaque, true), fresh)
+                  << stavix::ToUtf8(text) << ", font " << stavix::ToUtf8(f.Face) << " " << f.Height << ", align "
+                  << align << ", page at " << page.X << "," << page.Y << " clip " << page.ClipX << ", round "
+                  << round;
+            const bool maskable = page.X == std::floor(page.X) && page.ClipX == std::floor(page.ClipX) &&
+                                  page.Scale == 1 && !f.Underline && f.Escapement == 0 && text[0] != u'\uE000';
+            if (maskable && text[0] != u'T') plain += 2;  // the Greek letters may come from a second font
+          }
+  EXPECT_GE(stavix::gfx::DrawnFromKeptMasks() - before, plain) << "the texts that may come from masks did";
+}
