@@ -46,21 +46,22 @@ Brush CreatePatternBrush(std::shared_ptr<const TBitmap> pattern) {
 Brush CreateBrush(TBrushDesc desc) { return std::make_shared<const TBrushDesc>(std::move(desc)); }
 Font CreateFont(TFontDesc desc) { return std::make_shared<const TFontDesc>(std::move(desc)); }
 
-// Stock objects are created once and never changed, so all threads share them.
+// Stock objects are never changed. Each thread has its own: one shared by
+// all would have its use count changed by every thread at each selection.
 Pen StockBlackPen() {
-  static const Pen p = CreatePen(PenStyle::Solid, 0, clBlack);
+  thread_local const Pen p = CreatePen(PenStyle::Solid, 0, clBlack);
   return p;
 }
 Pen StockNullPen() {
-  static const Pen p = CreatePen(PenStyle::Null, 0, clBlack);
+  thread_local const Pen p = CreatePen(PenStyle::Null, 0, clBlack);
   return p;
 }
 Brush StockWhiteBrush() {
-  static const Brush b = CreateSolidBrush(clWhite);
+  thread_local const Brush b = CreateSolidBrush(clWhite);
   return b;
 }
 Brush StockHollowBrush() {
-  static const Brush b = [] {
+  thread_local const Brush b = [] {
     TBrushDesc d;
     d.Style = BrushStyle::Hollow;
     return CreateBrush(d);
@@ -68,7 +69,7 @@ Brush StockHollowBrush() {
   return b;
 }
 Font StockDefaultFont() {
-  static const Font f = CreateFont(TFontDesc());
+  thread_local const Font f = CreateFont(TFontDesc());
   return f;
 }
 
