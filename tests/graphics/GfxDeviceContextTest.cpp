@@ -403,6 +403,21 @@ TEST(GfxMeasure, KeptTextMeasurementsAgreeWithPango) {
   EXPECT_GT(MeasureText(bold, 20, u"Made ground").CX, MeasureText(sans, 20, u"Made ground").CX);
 }
 
+namespace {
+
+// A font of the text-drawing tests.
+stavix::gfx::TFontDesc TextFont(const char16_t* face, int32_t height, int32_t weight, bool italic, bool underline,
+                                int32_t escapement) {
+  return stavix::gfx::TFontDesc{.Face = face,
+                                .Height = height,
+                                .Weight = weight,
+                                .Italic = italic,
+                                .Underline = underline,
+                                .Escapement = escapement};
+}
+
+}  // namespace
+
 // Text drawn from the kept layouts gives the pixels of text laid out anew:
 // one text in several states of the cairo context (transformation, font
 // options of the context), fonts, alignments, a rotation and an opaque
@@ -444,13 +459,7 @@ TEST(GfxMeasure, KeptTextLayoutsDrawTheSamePixels) {
     cairo_font_options_set_hint_metrics(o, state.Metrics);
     cairo_set_font_options(cr, o);
     cairo_font_options_destroy(o);
-    stavix::gfx::TFontDesc font;
-    font.Face = c.Face;
-    font.Height = c.Height;
-    font.Weight = c.Weight;
-    font.Italic = c.Italic;
-    font.Underline = c.Underline;
-    font.Escapement = c.Escapement;
+    const stavix::gfx::TFontDesc font = TextFont(c.Face, c.Height, c.Weight, c.Italic, c.Underline, c.Escapement);
     const double px = std::abs(c.Height * 1.3);
     (kept ? DrawTextCairo : DrawTextCairoUncached)(cr, font, px, 60.3, 50.6, c.Align, c.Text,
                                                    stavix::gfx::TColor(0x203040), c.Opaque,
@@ -523,13 +532,7 @@ TEST(GfxMeasure, KeptTextMasksDrawTheSamePixels) {
       cairo_rectangle(cr, page.ClipX, 0, page.ClipW, 90);
       cairo_clip(cr);
     }
-    stavix::gfx::TFontDesc font;
-    font.Face = f.Face;
-    font.Height = f.Height;
-    font.Weight = f.Weight;
-    font.Italic = f.Italic;
-    font.Underline = f.Underline;
-    font.Escapement = f.Escapement;
+    const stavix::gfx::TFontDesc font = TextFont(f.Face, f.Height, f.Weight, f.Italic, f.Underline, f.Escapement);
     (kept ? DrawTextCairo : DrawTextCairoUncached)(cr, font, std::abs(f.Height * 1.3), page.X, page.Y, align, text,
                                                    stavix::gfx::TColor(0x3070A0), opaque,
                                                    stavix::gfx::TColor(0xC0E0F0));
