@@ -42,7 +42,9 @@ class TDeadlineWatch {
     const uint64_t id = ++lastId_;
     entries_.emplace(id, TEntry{deadline, std::move(flag)});
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    changed_.notify_all();
+    // Woken only when the new deadline comes before the one it sleeps until:
+    // with one time-out for all, a request's deadline is almost always later.
+    if (deadline < wakeAt_) changed_.notify_all();
     return id;
   }
 
@@ -71,6 +73,7 @@ class TDeadlineWatch {
           ++it;
         }
       }
+      wakeAt_ = next;
       if (next == TRequestScope::TClock::time_point::max())
         changed_.wait(lock);
       else
@@ -82,6 +85,8 @@ class TDeadlineWatch {
   std::condition_variable changed_;
   std::map<uint64_t, TEntry> entries_;
   uint64_t lastId_ = 0;
+  // The time the thread sleeps until (the earliest deadline it saw), under lock_.
+  TRequestScope::TClock::time_point wakeAt_ = TRequestScope::TClock::time_point::max();
   bool stopping_ = false;
   std::thread thread_;
 };

@@ -413,6 +413,10 @@ class TSession : public std::enable_shared_from_this<TSession> {
       // The loop outlives this post; a stopped loop frees the answer unsent.
       std::shared_ptr<asio::io_context> loop = std::move(pending->Loop);
       TSession& session = *pending->Session;
+      if (!busy->Stopping && session.WriteFromWorker(res, pending->Mark)) {
+        pending.reset();
+        return;
+      }
       asio::post(session.stream_.get_executor(), [pending, res] {
         pending->Session->Write(res, std::move(pending->Mark));
       });
@@ -433,12 +437,58 @@ class TSession : public std::enable_shared_from_this<TSession> {
     stream_.expires_after(options_->Timeout);
     http::async_write(stream_, *res, [self = shared_from_this(), res, mark](beast::error_code ec, size_t) mutable {
       mark.reset();
-      if (ec || !res->keep_alive() || self->busy_->Stopping) {
-        self->Close();
-        return;
-      }
-      self->Read();
+      self->AfterWrite(ec, res->keep_alive());
     });
+  }
+
+  // The connection after an answer: the next request, or closed.
+  void AfterWrite(beast::error_code ec, bool keepAlive) {
+    if (ec || !keepAlive || busy_->Stopping) {
+      Close();
+      return;
+    }
+    Read();
+  }
+
+  // Sends the answer from the worker that made it, without waiting for the
+  // connection's network thread: while a request runs on a worker, its
+  // connection has no operation under way, so the worker holds the stream
+  // alone. What the socket takes at once goes out (the socket does not block);
+  // then the worker starts the next read itself, whose completion comes on the
+  // connection's loop as always. A rest the socket did not take is written on
+  // the loop, with the write time-out. False when the worker could not even
+  // begin (the caller then hands the whole answer to the loop).
+  bool WriteFromWorker(const TResponsePtr& res, std::shared_ptr<TBusyMark>& mark) {
+    beast::error_code ec;
+    tcp::socket& socket = stream_.socket();
+    if (!socket.non_blocking()) socket.non_blocking(true, ec);
+    if (ec) return false;
+    answer_ = res;
+    serializer_.emplace(*answer_);
+    while (!ec && !serializer_->is_done()) http::write_some(socket, *serializer_, ec);
+    if (serializer_->is_done() || (ec != asio::error::would_block && ec != asio::error::try_again)) {
+      const bool keepAlive = answer_->keep_alive();
+      EndAnswer();
+      mark.reset();
+      AfterWrite(ec, keepAlive);
+      return true;
+    }
+    asio::post(stream_.get_executor(), [self = shared_from_this(), mark = std::move(mark)]() mutable {
+      self->stream_.expires_after(self->options_->Timeout);
+      http::async_write(self->stream_, *self->serializer_,
+                        [self, mark = std::move(mark)](beast::error_code ec, size_t) mutable {
+                          const bool keepAlive = self->answer_->keep_alive();
+                          self->EndAnswer();
+                          mark.reset();
+                          self->AfterWrite(ec, keepAlive);
+                        });
+    });
+    return true;
+  }
+
+  void EndAnswer() {
+    serializer_.reset();
+    answer_.reset();
   }
 
   void Close() {
@@ -450,6 +500,9 @@ class TSession : public std::enable_shared_from_this<TSession> {
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  // The answer being written by its worker and, for a rest, the loop.
+  TResponsePtr answer_;
+  std::optional<http::response_serializer<http::string_body>> serializer_;
   std::shared_ptr<TStavixHTTPModule> module_;
   std::shared_ptr<const THTTPListenerOptions> options_;
   std::shared_ptr<TBusyCount> busy_;

@@ -57,6 +57,23 @@ TEST(RequestScope, AStoppedRequestBeforeItsDeadlineNamesTheStop) {
   EXPECT_EQ(StopError(), 61171);
 }
 
+// The watch sleeps until the earliest deadline it knows: a request that comes
+// while it sleeps until a far one, and has a near one, still wakes it.
+TEST(RequestScope, ANearDeadlineWakesAWatchSleepingUntilAFarOne) {
+  auto far = std::make_shared<std::atomic<bool>>(false);
+  TRequestScope farScope(TRequestScope::TClock::now() + 1h, far);
+  farScope.CancelAtDeadline();
+  std::this_thread::sleep_for(20ms);  // the watch now sleeps until the far deadline
+  auto near = std::make_shared<std::atomic<bool>>(false);
+  std::thread other([&] {
+    TRequestScope scope(TRequestScope::TClock::now() + 30ms, near);
+    scope.CancelAtDeadline();
+    EXPECT_TRUE(BecomesSet(*near));
+  });
+  other.join();
+  EXPECT_FALSE(far->load());
+}
+
 TEST(RequestScope, OnlyWatchedRequestsAreCancelledAndAnEndedRequestIsNoLongerWatched) {
   // not watched: the deadline only bounds waits
   auto unwatched = std::make_shared<std::atomic<bool>>(false);

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -706,6 +707,57 @@ TEST_F(WebModule, ListenerAnswersOverASocket) {
   EXPECT_NE(error.body().find("Error page"), std::string::npos);
   listener.Stop();
   EXPECT_FALSE(listener.Active());
+}
+
+// An answer larger than the socket takes at once, to a client that reads it
+// only later, is written in full; the connection then serves the next request.
+TEST_F(WebModule, ALargeAnswerToASlowReaderIsWrittenWholeAndTheConnectionGoesOn) {
+  namespace asio = boost::asio;
+  namespace http = boost::beast::http;
+  Bytes large(24u << 20);
+  for (size_t i = 0; i < large.size(); ++i) large[i] = uint8_t(i * 2654435761u >> 24);
+  std::atomic<int> calls{0};
+  TRequestWorkerContext ctx = manager->Context();
+  ctx.Runner = [&](const String&, std::vector<String>&) {
+    return TDataResult::FromBytes(calls++ % 2 == 0 ? large : Bytes{'I', 'M', 'G'});
+  };
+  manager->SetContext(ctx, observer);
+  THTTPListenerOptions options;
+  options.BindAddress = "127.0.0.1";
+  options.Port = 0;
+  options.NetworkThreads = 1;
+  options.Workers = 2;
+  options.Timeout = std::chrono::milliseconds(20000);
+  TStavixHTTPListener listener(std::make_shared<TStavixHTTPModule>([this] { return manager; }), options);
+  listener.Start();
+  asio::io_context io;
+  boost::beast::tcp_stream stream(io);
+  stream.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), listener.Port()));
+  boost::beast::flat_buffer buffer;
+  for (int round = 0; round < 4; ++round) {
+    http::request<http::empty_body> req(http::verb::get, "/GetImage?n=" + std::to_string(round), 11);
+    req.set(http::field::host, "127.0.0.1");
+    req.keep_alive(true);
+    http::write(stream, req);
+    // the worker meets a full socket before the client reads
+    if (round % 2 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(64u << 20);
+    http::read(stream, buffer, parser);
+    const auto& res = parser.get();
+    ASSERT_EQ(res.result_int(), 200u) << round;
+    if (round % 2 == 0) {
+      ASSERT_EQ(res.body().size(), large.size()) << round;
+      EXPECT_TRUE(std::equal(large.begin(), large.end(), reinterpret_cast<const uint8_t*>(res.body().data())))
+          << round;
+    } else {
+      EXPECT_EQ(res.body(), "IMG") << round;
+    }
+  }
+  EXPECT_EQ(calls.load(), 4);
+  for (int i = 0; i < 3000 && listener.Busy() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(listener.Busy(), 0);
+  listener.Stop();
 }
 
 // A backend whose image requests wait until the test opens them.
