@@ -2,6 +2,10 @@
 
 #include <libdeflate.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -266,6 +270,18 @@ void WriteBlock(TBitWriter& bits, bool final, const uint32_t* tokens, size_t cou
 // from before (B = A - 1 counts a run of the byte before A).
 size_t SameBytes(const uint8_t* a, const uint8_t* b, size_t max) {
   size_t l = 0;
+#if defined(__SSE2__)
+  // 32 bytes a step: the matches of a page run over whole rows
+  const auto differing = [&](size_t at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+    return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFFu;
+  };
+  for (; l + 32 <= max; l += 32) {
+    const uint32_t d = differing(l) | differing(l + 16) << 16;
+    if (d) return l + size_t(__builtin_ctz(d));
+  }
+#endif
   for (; l + 8 <= max; l += 8) {
     uint64_t x, y;
     std::memcpy(&x, a + l, 8);
