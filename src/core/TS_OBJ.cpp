@@ -61,7 +61,11 @@ TS_Stavix* TS_Stavix::NewBare(const TS_ClassInfo& cls) {
 }
 
 void TS_Stavix::InitializeClass(bool withRuntimeFields) {
+  const uint16_t declared = classInfo_ ? classInfo_->DeclaredItems.load(std::memory_order_relaxed) : 0;
+  if (declared > items_.capacity()) items_.reserve(declared);
   InitProperties();
+  if (declared == 0 && classInfo_ && !items_.empty())
+    classInfo_->DeclaredItems.store(uint16_t(std::min<size_t>(items_.size(), 0xFFFF)), std::memory_order_relaxed);
   if (withRuntimeFields) InitRuntimeFields();
   SetDefaults();
 }

@@ -3,6 +3,7 @@
 // factories and read schema-on-read from a stored tree.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,6 +76,9 @@ struct TS_ClassInfo {
   const TS_ClassInfo* Parent = nullptr;
   TS_Stavix* (*Construct)() = nullptr;
   mutable uint16_t RegisteredId = 0;  // 0 until registered
+  // The items an object of the class declares, learnt from the first one
+  // made (0 until then): the next ones reserve room for them at once.
+  mutable std::atomic<uint16_t> DeclaredItems{0};
   bool InheritsFrom(const TS_ClassInfo& other) const {
     for (const TS_ClassInfo* c = this; c; c = c->Parent)
       if (c == &other) return true;

@@ -42,7 +42,8 @@ TSClass_LoadedStavixObject* TSClass_LoadedStavixObjects::AddLStavixObject(TSClas
   StavixPtr<TSClass_StavixObject> object = NewEmptyLocationObject();
   Projekt.OBJECT_LoadByID(*object, LocationID, 0, TableTypes({kLoadedDataSequenceTableType}), TTableTypeSet(),
                           TUnitType::tuc_locreg);
-  return AddLoadedStavixObject(std::move(object), true);
+  // the load ends with the object's preparation for graphics
+  return AddLoadedStavixObject(std::move(object), false);
 }
 
 TSClass_LoadedStavixObject* TSClass_LoadedStavixObjects::FindLStavixObject(StringView PRJID, int32_t LOCID) const {
