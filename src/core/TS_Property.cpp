@@ -5,7 +5,95 @@
 #include <cstring>
 #include <type_traits>
 
+// The sanitizers see every block freed and made again: no kept memory there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define STAVIX_KEEP_PROPERTY_MEMORY 0
+#endif
+#endif
+#if !defined(STAVIX_KEEP_PROPERTY_MEMORY) && (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__))
+#define STAVIX_KEEP_PROPERTY_MEMORY 0
+#endif
+#ifndef STAVIX_KEEP_PROPERTY_MEMORY
+#define STAVIX_KEEP_PROPERTY_MEMORY 1
+#endif
+
 namespace stavix {
+
+#if STAVIX_KEEP_PROPERTY_MEMORY
+namespace {
+
+// Blocks of 8, 16 ... 64 bytes; a property of n bytes takes the smallest that holds it.
+constexpr size_t kGrain = 8;
+constexpr size_t kSizes = 8;
+constexpr uint32_t kKeptOfASize = 4096;
+
+size_t SizeIndex(size_t n) { return (n + kGrain - 1) / kGrain - 1; }
+size_t BlockBytes(size_t index) { return (index + 1) * kGrain; }
+
+struct TFreeBlock {
+  TFreeBlock* Next;
+};
+
+// What one thread keeps. Trivially destructible, so a property freed on the
+// thread after its end handler ran (a static's destructor) still finds
+// Closed set and goes back to the allocator.
+struct TKeptBlocks {
+  TFreeBlock* Head[kSizes];
+  uint32_t Count[kSizes];
+  bool Closed;
+};
+thread_local TKeptBlocks tKept{};
+
+// Gives the thread's kept blocks back when the thread ends.
+struct TKeptBlocksEnd {
+  ~TKeptBlocksEnd() {
+    tKept.Closed = true;
+    for (size_t i = 0; i < kSizes; ++i)
+      while (TFreeBlock* b = tKept.Head[i]) {
+        tKept.Head[i] = b->Next;
+        ::operator delete(b, BlockBytes(i));
+      }
+  }
+};
+
+}  // namespace
+
+void* TS_Property::operator new(size_t n) {
+  const size_t i = SizeIndex(n);
+  if (i >= kSizes) return ::operator new(n);
+  TKeptBlocks& k = tKept;
+  if (TFreeBlock* b = k.Head[i]) {
+    k.Head[i] = b->Next;
+    --k.Count[i];
+    return b;
+  }
+  return ::operator new(BlockBytes(i));
+}
+
+void TS_Property::operator delete(void* p, size_t n) noexcept {
+  if (!p) return;
+  const size_t i = SizeIndex(n);
+  if (i >= kSizes) {
+    ::operator delete(p, n);
+    return;
+  }
+  TKeptBlocks& k = tKept;
+  if (k.Closed || k.Count[i] >= kKeptOfASize) {
+    ::operator delete(p, BlockBytes(i));
+    return;
+  }
+  static thread_local TKeptBlocksEnd end;  // set up by the thread's first kept block
+  (void)end;
+  auto* b = static_cast<TFreeBlock*>(p);
+  b->Next = k.Head[i];
+  k.Head[i] = b;
+  ++k.Count[i];
+}
+#else
+void* TS_Property::operator new(size_t n) { return ::operator new(n); }
+void TS_Property::operator delete(void* p, size_t n) noexcept { ::operator delete(p, n); }
+#endif
 
 template <uint8_t TagV, class T>
 void TS_PropertyFixed<TagV, T>::WriteItem(TSWriter& w) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,6 +53,12 @@ using TS_PropertyClass = uint8_t;
 
 class TS_Property : public TS_Object {
  public:
+  // A page makes and frees properties by the ten thousand: each thread keeps
+  // the memory of the small ones it freed for the next ones it makes (at
+  // most 4096 blocks of each size up to 64 bytes, freed when the thread
+  // ends; none under the sanitizers).
+  static void* operator new(size_t n);
+  static void operator delete(void* p, size_t n) noexcept;
   virtual void AssignValue(const TS_Property& source) = 0;
   virtual Variant GetVariantValue() const = 0;
   virtual void SetVariantValue(const Variant& v) = 0;

@@ -3,7 +3,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
 
+#include "core/StavixTypes.h"
 #include "core/TS_StringResources.h"
 #include "objectmodel_fixtures.h"
 
@@ -329,6 +333,44 @@ TEST(ObjectModelPropertyValues, StreamAssignCopiesContent) {
   a.FData = std::make_unique<TStavixStream>();
   b.AssignValue(a);  // an empty source leaves no stream
   EXPECT_EQ(b.FData, nullptr);
+}
+
+// Properties freed on one thread are made again on that thread from the
+// memory it kept: every live property has a block of its own, whichever
+// thread freed the blocks before and however many it frees.
+TEST(ObjectModelPropertyMemory, BlocksFreedOnAnotherThreadServeEachPropertyOnce) {
+  constexpr int kCount = 10000;  // more than a thread keeps of one size
+  std::vector<std::unique_ptr<TS_Property>> made;
+  std::thread maker([&] {
+    for (int i = 0; i < kCount; ++i) {
+      auto s = std::make_unique<TS_PropertyString>();
+      s->Value = u"a text longer than the short-string buffer " + IntToStr(i);
+      made.push_back(std::move(s));
+      auto w = std::make_unique<TS_PropertyWord32>();
+      w->Value = uint32_t(i);
+      made.push_back(std::move(w));
+    }
+  });
+  maker.join();
+  std::thread other([&] {
+    made.clear();  // freed here, kept up to the limit
+    std::vector<std::unique_ptr<TS_PropertyWord32>> again;
+    std::vector<std::unique_ptr<TS_PropertyString>> texts;
+    std::set<const void*> blocks;
+    for (int i = 0; i < kCount; ++i) {
+      again.push_back(std::make_unique<TS_PropertyWord32>());
+      again.back()->Value = uint32_t(3 * i + 1);
+      texts.push_back(std::make_unique<TS_PropertyString>());
+      texts.back()->Value = IntToStr(i);
+      EXPECT_TRUE(blocks.insert(again.back().get()).second);
+      EXPECT_TRUE(blocks.insert(texts.back().get()).second);
+    }
+    for (int i = 0; i < kCount; ++i) {
+      ASSERT_EQ(again[size_t(i)]->Value, uint32_t(3 * i + 1));
+      ASSERT_EQ(texts[size_t(i)]->Value, IntToStr(i));
+    }
+  });
+  other.join();
 }
 
 }  // namespace
