@@ -9,6 +9,7 @@
 #include "dictionaries/DictionaryClasses.h"
 #include "dictionaries/SystemDictionaryRegistration.h"
 #include "measurements/MEASUREMENTS_Tables.h"
+#include "measurements/MeasurementServices.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDescription.h"
@@ -42,6 +43,8 @@ bool TDevDemoSession::Open(const char* command, const std::string& root) {
   // The dictionaries as the service's start-up loads and registers them.
   LoadSystemDictionaryRegistration(Syslib());
   RegisterSystemDictionaryServices();
+  // The measurements of the project databases, as the service registers them.
+  RegisterProjectMeasurementServices();
   PJO_OpenServices().MainConfigFileName = [] { return StavixConfig()->GetStavixIniFileName(); };
   return true;
 }
@@ -73,10 +76,6 @@ std::string TDevDemoSession::DemoQueryFile(const char* command) const {
 }
 
 TDevDemoSamples TDevDemoSession::DemoSamples(int32_t locationID) {
-  AddMeasurementDescriptionClasses();
-  AddMesdataDataTypeClasses();
-  AddMesdataClasses();
-  RegisterDatabaseMeasurementServices();
   TDevDemoSamples result;
   TSClass_DatabaseProject* project = DemoProject();
   result.Db = project->ProjectDatabase;

@@ -50,6 +50,7 @@
 #include "measurements/MeasurementDataTypeClasses.h"
 #include "measurements/MEASUREMENTS_Data.h"
 #include "measurements/MEASUREMENTS_Structure.h"
+#include "measurements/MeasurementServices.h"
 #include "measurements/MeasurementInputMaskClasses.h"
 #include "measurements/MesImportClasses.h"
 #include "measurements/TS_InputMaskRegistration.h"
@@ -125,11 +126,10 @@ void RegisterStartupSteps() {
 
   // The measurement units with their conversion factors.
   AddMeasurementCompListClasses();
-  // A project database's own measurement description and its tables.
-  RegisterDatabaseMeasurementServices();
-  // Deleting, copying and converting the measurement data of a project database.
-  RegisterMeasurementDataServices();
-  RegisterMeasurementStructureServices();
+  // A project database's own measurement description and its tables;
+  // deleting, copying and converting its measurement data (the developer
+  // tool's start-up registers the same).
+  RegisterProjectMeasurementServices();
   AddCoreSingletonStep(
       TCoreSingleton::MeasurementUnits, u"Measurement units", [] { CreateMeasurementUnits(); },
       [] { FreeMeasurementUnits(); });

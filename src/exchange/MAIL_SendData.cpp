@@ -1,9 +1,15 @@
 #include "exchange/MAIL_SendData.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/random.h>
 #include <zip.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 
@@ -102,17 +108,88 @@ bool PlainAddress(const String& a) {
   return true;
 }
 
-bool LoopbackServer(const String& url) {
-  const size_t scheme = url.find(u"://");
-  String host = scheme == String::npos ? url : url.substr(scheme + 3);
-  if (!host.empty() && host[0] == u'[') {
-    const size_t close = host.find(u']');
-    host = host.substr(1, close == String::npos ? String::npos : close - 1);
-  } else {
-    host = host.substr(0, host.find_first_of(u":/"));
+// The server's host as libcurl reads the URL (so that a user part such as
+// "127.0.0.1@host" names no host), lower case; empty when the URL is not one.
+std::string UrlHost(const String& url) {
+  std::string host;
+  CURLU* u = curl_url();
+  if (!u) return host;
+  char* h = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, ToUtf8(url).c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) {
+    host = h;
+    for (char& c : host) c = char(std::tolower((unsigned char)c));
   }
-  return SameText(host, u"localhost") || StartsWithText(host, u"127.") || host == u"::1";
+  curl_free(h);
+  curl_url_cleanup(u);
+  return host;
 }
+
+// The URL without its user and password, for result texts.
+String UrlWithoutCredentials(const String& url) {
+  String result = u"(unreadable server address)";
+  CURLU* u = curl_url();
+  if (!u) return result;
+  char* text = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, ToUtf8(url).c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+      curl_url_set(u, CURLUPART_USER, nullptr, 0) == CURLUE_OK &&
+      curl_url_set(u, CURLUPART_PASSWORD, nullptr, 0) == CURLUE_OK &&
+      curl_url_set(u, CURLUPART_OPTIONS, nullptr, 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_URL, &text, 0) == CURLUE_OK && text)
+    result = FromUtf8(text);
+  curl_free(text);
+  curl_url_cleanup(u);
+  return result;
+}
+
+// RFC 5322 date of now, in UTC.
+std::string MailDate() {
+  static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  ::gmtime_r(&now, &t);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%s, %02d %s %04d %02d:%02d:%02d +0000", days[t.tm_wday % 7], t.tm_mday,
+                months[t.tm_mon % 12], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  return buffer;
+}
+
+// A message id unique to this mail, in the sender's domain.
+std::string MessageID(const String& sender) {
+  unsigned char bytes[16] = {};
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  std::string id;
+  char hex[3];
+  for (unsigned char b : bytes) {
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    id += hex;
+  }
+  const std::string address = ToUtf8(sender);
+  return "<" + id + "." + std::to_string(std::time(nullptr)) + address.substr(address.rfind('@')) + ">";
+}
+
+}  // namespace
+
+bool SmtpServerIsLoopback(const String& url) {
+  const std::string host = UrlHost(url);
+  if (host == "localhost") return true;
+  in_addr v4{};
+  if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']' &&
+      ::inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &v6) == 1)
+    return IN6_IS_ADDR_LOOPBACK(&v6);
+  return false;
+}
+
+namespace {
 
 String MailErrorName(CURLcode code, long response) {
   // A server that refuses the recipient answers RCPT with 550 to 553.
@@ -149,7 +226,7 @@ TMailResult SendMailSMTP(const TMailSettings& settings, const String& subject, c
     return result;
   }
   if (!StartsWithText(settings.SMTPServer, u"smtp://") && !StartsWithText(settings.SMTPServer, u"smtps://")) {
-    result.Text = u"MAPI_E_FAILURE: " + settings.SMTPServer;
+    result.Text = u"MAPI_E_FAILURE: " + UrlWithoutCredentials(settings.SMTPServer);
     return result;
   }
   const String to = recipientAddress.empty() ? settings.Recipient : recipientAddress;
@@ -158,6 +235,12 @@ TMailResult SendMailSMTP(const TMailSettings& settings, const String& subject, c
     return result;
   }
   const String from = settings.Sender.empty() ? settings.SMTPUser : settings.Sender;
+  if (!PlainAddress(from)) {
+    // Internet mail needs its sender: a mail without one would go out with an
+    // empty envelope sender and no From header.
+    result.Text = u"MAPI_E_FAILURE: no sender address (Sender, or SMTPUser as an address, in section [Mail])";
+    return result;
+  }
   std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   CURL* curl = curl_easy_init();
   if (!curl) {
@@ -171,7 +254,9 @@ TMailResult SendMailSMTP(const TMailSettings& settings, const String& subject, c
       headers, ("To: " + (recipientName.empty() ? std::string() : EncodedHeader(recipientName) + " ") + "<" +
                 ToUtf8(to) + ">")
                    .c_str());
-  if (PlainAddress(from)) headers = curl_slist_append(headers, ("From: <" + ToUtf8(from) + ">").c_str());
+  headers = curl_slist_append(headers, ("From: <" + ToUtf8(from) + ">").c_str());
+  headers = curl_slist_append(headers, ("Date: " + MailDate()).c_str());
+  headers = curl_slist_append(headers, ("Message-ID: " + MessageID(from)).c_str());
   curl_mime* mime = curl_mime_init(curl);
   curl_mimepart* text = curl_mime_addpart(mime);
   const std::string bodyText = ToUtf8(body);
@@ -187,7 +272,7 @@ TMailResult SendMailSMTP(const TMailSettings& settings, const String& subject, c
   const std::string url = ToUtf8(settings.SMTPServer);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  if (PlainAddress(from)) curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + ToUtf8(from) + ">").c_str());
+  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + ToUtf8(from) + ">").c_str());
   curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
@@ -199,7 +284,7 @@ TMailResult SendMailSMTP(const TMailSettings& settings, const String& subject, c
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
   }
-  if (LoopbackServer(settings.SMTPServer)) {
+  if (SmtpServerIsLoopback(settings.SMTPServer)) {
     // A relay on this machine: no TLS demanded, no certificate to check.
     curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);

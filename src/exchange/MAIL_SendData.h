@@ -30,12 +30,18 @@ struct TMailResult {
   String Text;  // message 5356, 5463 or the nearest mail-interface error name with the transport's text
 };
 
-// Sends a mail with the files attached (their names without folder). The
-// password is never logged. TLS with certificate checks, except towards a
-// loopback host.
+// Sends a mail with the files attached (their names without folder), with
+// the Date, From and Message-ID headers; a mail without a sender address is
+// refused. The password is never logged nor part of a result text. TLS with
+// certificate checks, except towards a loopback host.
 TMailResult SendMailSMTP(const TMailSettings& settings, const String& subject, const String& body,
                          const std::vector<String>& attachments, const String& recipientName,
                          const String& recipientAddress);
+
+// Whether the URL's host is this machine: "localhost" or a literal loopback
+// address (127.0.0.0/8, [::1]), the host as libcurl reads the URL. Only such
+// a server may receive the mail and the login without TLS.
+bool SmtpServerIsLoopback(const String& url);
 
 // The build identifier a support mail names.
 String StavixBuildIdentifier();

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -74,6 +75,12 @@ class SmtpSink {
     std::lock_guard lock(m_);
     return messages_;
   }
+  // Every command line received (outside the messages' data).
+  std::vector<std::string> Commands() {
+    std::lock_guard lock(m_);
+    return commands_;
+  }
+  uint16_t Port() const { return port_; }
 
  private:
   void Serve() {
@@ -98,6 +105,10 @@ class SmtpSink {
       auto send = [&](const std::string& s) { ::send(c, (s + "\r\n").data(), s.size() + 2, MSG_NOSIGNAL); };
       send("220 sink");
       for (std::string l = line(); !l.empty(); l = line()) {
+        {
+          std::lock_guard lock(m_);
+          commands_.push_back(l);
+        }
         if (l.rfind("EHLO", 0) == 0 || l.rfind("HELO", 0) == 0) {
           send("250 sink");
         } else if (l.rfind("RCPT", 0) == 0) {
@@ -127,6 +138,7 @@ class SmtpSink {
   std::thread thread_;
   std::mutex m_;
   std::vector<std::string> messages_;
+  std::vector<std::string> commands_;
 };
 
 class Mail : public test::XmlFixture {
@@ -151,6 +163,16 @@ TEST_F(Mail, TransportAnswersTheResultTexts) {
   ASSERT_EQ(sink_.Messages().size(), 1u);
   EXPECT_NE(sink_.Messages()[0].find("Subject: Stavix: a"), std::string::npos);
   EXPECT_NE(sink_.Messages()[0].find("filename=\"a.ZIP\""), std::string::npos);
+  // The headers internet mail requires, and a message id in the sender's domain.
+  EXPECT_NE(sink_.Messages()[0].find("From: <stavix@example.org>"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(sink_.Messages()[0],
+                                std::regex("\r\nDate: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d "
+                                           "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} "
+                                           "\\d\\d:\\d\\d:\\d\\d \\+0000\r\n")))
+      << sink_.Messages()[0].substr(0, 400);
+  EXPECT_TRUE(std::regex_search(sink_.Messages()[0],
+                                std::regex("\r\nMessage-ID: <[0-9a-f]{32}\\.\\d+@example\\.org>\r\n")));
+  EXPECT_NE(sink_.Commands()[1].find("MAIL FROM:<stavix@example.org>"), std::string::npos) << sink_.Commands()[1];
 
   struct Case {
     String Server, Recipient;
@@ -182,6 +204,64 @@ TEST_F(Mail, TransportAnswersTheResultTexts) {
       EXPECT_TRUE(StartsWithText(r.Text, c.Expected)) << ToUtf8(r.Text);
   }
   EXPECT_EQ(sink_.Messages().size(), 1u);
+}
+
+// Only a server on this machine gets the mail and the login without TLS; the
+// host is the one libcurl connects to, not a prefix of the URL's text.
+TEST_F(Mail, OnlyLiteralLoopbackHostsGoWithoutTLS) {
+  struct Case {
+    const char16_t* Url;
+    bool Loopback;
+  };
+  for (const Case& c : {Case{u"smtp://127.0.0.1:25", true}, Case{u"smtp://127.4.5.6", true},
+                        Case{u"smtp://localhost", true}, Case{u"SMTP://LocalHost:2525", true},
+                        Case{u"smtp://[::1]:25", true}, Case{u"smtp://user:pw@127.0.0.1:25", true},
+                        Case{u"smtp://127.0.0.1@otherhost:25", false}, Case{u"smtp://127.evil.example", false},
+                        Case{u"smtp://[::1]@otherhost", false}, Case{u"smtp://localhost.example.org", false},
+                        Case{u"smtp://mail.localhost", false}, Case{u"smtp://otherhost/127.0.0.1", false},
+                        Case{u"smtp://128.0.0.1", false}, Case{u"smtp://[::2]", false}, Case{u"127.0.0.1", false}})
+    EXPECT_EQ(SmtpServerIsLoopback(c.Url), c.Loopback) << ToUtf8(c.Url);
+
+  // "127.0.0.1@mail.localhost": the user part looks like a loopback address,
+  // the host (which libcurl resolves to this machine without asking DNS) is
+  // not one, so TLS is demanded; the sink offers none and gets no login.
+  TMailSettings s = Settings();
+  s.SMTPServer = u"smtp://127.0.0.1@mail.localhost:" + IntToStr(sink_.Port());
+  s.SMTPUser = u"user";
+  s.SMTPPassword = u"secret";
+  const TMailResult r = SendMailSMTP(s, u"s", u"body", {}, String(), String());
+  EXPECT_FALSE(r.Sent) << ToUtf8(r.Text);
+  EXPECT_TRUE(StartsWithText(r.Text, u"MAPI_E_NETWORK_FAILURE: ")) << ToUtf8(r.Text);
+  for (const std::string& command : sink_.Commands()) EXPECT_EQ(command.rfind("AUTH", 0), std::string::npos);
+  EXPECT_TRUE(sink_.Messages().empty());
+}
+
+// No result text carries a password of the URL; a mail without a sender
+// address is refused before anything is sent.
+TEST_F(Mail, RefusedMailsNameNoCredentialsAndNeedASender) {
+  TMailSettings s = Settings();
+  s.SMTPServer = u"http://user:secret@mail.example.org:25/";
+  TMailResult r = SendMailSMTP(s, u"s", String(), {}, String(), String());
+  EXPECT_FALSE(r.Sent);
+  EXPECT_TRUE(StartsWithText(r.Text, u"MAPI_E_FAILURE: ")) << ToUtf8(r.Text);
+  EXPECT_EQ(r.Text.find(u"secret"), String::npos) << ToUtf8(r.Text);
+  EXPECT_EQ(r.Text.find(u"user"), String::npos) << ToUtf8(r.Text);
+  EXPECT_NE(r.Text.find(u"mail.example.org"), String::npos) << ToUtf8(r.Text);
+
+  for (const String& user : {String(), String(u"user")}) {
+    s = Settings();
+    s.Sender = String();
+    s.SMTPUser = user;
+    r = SendMailSMTP(s, u"s", String(), {}, String(), String());
+    EXPECT_FALSE(r.Sent);
+    EXPECT_NE(r.Text.find(u"no sender address"), String::npos) << ToUtf8(r.Text);
+  }
+  // SMTPUser stands in for a missing Sender when it is an address.
+  s.SMTPUser = u"login@example.org";
+  r = SendMailSMTP(s, u"s", String(), {}, String(), String());
+  EXPECT_TRUE(r.Sent) << ToUtf8(r.Text);
+  ASSERT_EQ(sink_.Messages().size(), 1u);
+  EXPECT_NE(sink_.Messages()[0].find("From: <login@example.org>"), std::string::npos);
 }
 
 TEST_F(Mail, DatabaseNodePacksTheDatabaseFileAndSupportMailsNameTheBuild) {

@@ -4,7 +4,9 @@
 # test starts receives what stavix-dev senddata mails through [Mail] of
 # StavixService.ini. The mail's subject is "Stavix: Demo project", it has
 # exactly one attachment, a zip holding a SQLite project database with
-# DEMO01's three boreholes and its documents; with a password the entry is AES-256 encrypted
+# DEMO01's three boreholes, its documents and its measurements (the 22
+# register rows with every value table and the data types), with the
+# Date, From and Message-ID headers; with a password the entry is AES-256 encrypted
 # (7z tests it with the password and fails without). A closed port answers
 # MAPI_E_NETWORK_FAILURE, a missing server message 5463, both exit 1. No
 # temporary file is left behind.
@@ -73,6 +75,22 @@ for n, name in enumerate(mails):
     # the project's documents travel with it (the photograph of borehole 1)
     docs = db.execute("select count(*) from STAVIX_ADC_ADCDATA").fetchone()[0]
     assert docs >= 1, docs
+    # and so do its measurements: the register, the data types and every
+    # value table of the demo, each with as many rows as the demo holds
+    assert db.execute("select count(*) from STAVIX_SYS_DATTYPES").fetchone()[0] > 0
+    demo = sqlite3.connect(os.path.join(os.path.dirname(maildir), "root", "DEMO.db"))
+    mesreg = demo.execute("select count(*) from STAVIX_MES_MESREG").fetchone()[0]
+    assert mesreg == 22, mesreg
+    assert db.execute("select count(*) from STAVIX_MES_MESREG").fetchone()[0] == mesreg
+    tables = [r[0] for r in demo.execute("select name from sqlite_master where type='table' and name like 'STAVIX_MES_%'")]
+    valuetables = [t for t in tables if t != "STAVIX_MES_MESREG" and demo.execute("select count(*) from " + t).fetchone()[0] > 0]
+    assert any("W01" in t for t in valuetables) and any("WAS" in t for t in valuetables), valuetables
+    for t in valuetables:
+        n = demo.execute("select count(*) from " + t).fetchone()[0]
+        got = db.execute("select count(*) from " + t).fetchone()[0]
+        assert got == n, (t, got, n)
+    # the headers internet mail requires
+    assert m["Date"] and m["Message-ID"] and m["From"] == "<stavix@example.org>", (m["Date"], m["Message-ID"], m["From"])
 PY
 
 # a closed port and a missing server
