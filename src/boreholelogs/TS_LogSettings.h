@@ -479,8 +479,8 @@ class TSClass_Log : public TS_Stavix {
   void LoadSgnSymTabs() const;
 };
 
-// What the log settings use of parts that are not built yet; set at
-// start-up, only read afterwards.
+// What the log settings use of areas above them (the layer-query manager,
+// the calculation links); set at start-up, only read afterwards.
 struct TLogSettingsServices {
   // The layer query of a file, shared by every request once loaded; raises
   // when the file cannot be read.

@@ -690,9 +690,8 @@ int TSClass_TolvanO_AnalyseExecute::ExecuteAnalyse(const String& debugFileName, 
       MessageDlg(GetMessageFmt(3692, {engine}), GetMessage(3526), TMsgDlgType::mtError);
       return 0;
     }
-    // PENDING(calculation): the expected number of results (the series'
-    // variation count) for the progress text; the run reads until the first
-    // missing result either way.
+    // The run reads results until the first missing one; the expected count
+    // would only feed a progress display, which the service has not.
     TTolvanResultImport import(*this);
     const TTolvanRunOutcome outcome =
         RunTolvanEngineDocument(engine, *doc, [&](const String& file) { import.ReadResult(file); }, options);

@@ -538,8 +538,8 @@ int32_t TSClass_DrawDataSequence::CalculateBasePX(const TWO_System& World) {
 
 int32_t TSClass_DrawDataSequence::CalculateBasePY(const TWO_System& World) {
   TSClass_DataSeq* params = SOParams();
-  // PENDING(charts): an element without a coordinate system (a statistics
-  // table only) has no room above its graph; every element built here has one.
+  // Every data-sequence element has a coordinate system here, so there is
+  // always a graph to keep room above.
   TSClass_Font* captionFont = params->Layout()->SeqCaption()->Schriftart();
   int32_t xWide = 0, h = 0;
   if (captionFont) captionFont->GetTextExtend(&World, u"Wq", xWide, h);

@@ -236,8 +236,14 @@ bool TSClass_DrawSDChart::ChartDataTypes(std::vector<String>& List) const {
       series->GetUsedDatTypes(List);
       return true;
     }
-    // PENDING(charts): the rose's data types come with its loader; until
-    // then it loads nothing.
+    case TCTO_DiagrammTyp::sdtRose: {
+      // The rose's data are loaded into the group like every other chart's;
+      // its sectors are calculated by the rose itself, not here.
+      TS_Stavix* settings = chart->RoseChart();
+      const TSClass_SDChartRose* rose = settings ? settings->As<TSClass_SDChartRose>() : nullptr;
+      if (rose) rose->GetUsedDatTypes(List);
+      return true;
+    }
     default: return false;
   }
 }

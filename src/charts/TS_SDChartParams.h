@@ -5,9 +5,9 @@
 // formulas and connection lines, and the run-time point table of each series
 // that the element fills when it calculates and reads when it draws.
 //
-// Children whose classes belong to chart kinds not built yet are created by
-// their class id: the registry gives the generic class, which keeps whatever
-// a layout stored, until the kind's implementation replaces it.
+// Children are created by their class id, so the registry gives each chart
+// kind its own settings class; a class id it does not know gives the generic
+// class, which keeps whatever a layout stored.
 #include <cstdint>
 #include <vector>
 

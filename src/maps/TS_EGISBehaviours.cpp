@@ -12,6 +12,7 @@
 #include "maps/GK_VectorLayer.h"
 #include "maps/TS_EGISLayers.h"
 #include "maps/TS_EGISMapSettings.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix {
 
@@ -39,9 +40,11 @@ void AddGISBehaviourClasses() {
 }
 
 bool EGISObjectMapsSwitchOn() {
-  // PENDING(service): the main configuration has no object-maps special
-  // function yet; until it reads one the switch is off.
-  return false;
+  // The object maps belong to the regional special function "NetworkOrvel"
+  // of the main configuration; off without a configuration.
+  const TSClass_StavixConfig* config = StavixConfig();
+  const TSClass_StavixConfigSpecialFunctions* functions = config ? config->GetConfigSpecialFunctions() : nullptr;
+  return functions && functions->NetworkOrvel;
 }
 
 // ----------------------------------------------------------------------------- selection

@@ -250,8 +250,8 @@ class TSClass_SectionObjectInfo : public TS_Stavix {
   TSClass_SignOutLine* FrameStyle() const;
 };
 
-// What the scene list uses of areas not built yet; set at start-up, only
-// read afterwards.
+// What the scene list uses of the legacy area, which lies above it; set at
+// start-up, only read afterwards.
 struct TSectionSceneServices {
   // Reads a scene list of the previous generation from the stream (its
   // stored record begins at start) and converts it into the list: clears it

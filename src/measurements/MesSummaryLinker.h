@@ -73,14 +73,4 @@ class TIDO_Linker : public TStavixSortedObjectCollection<TIDO_LinkPart, int> {
   void ClearPartData();
 };
 
-// What the summary tables ask of areas that are not built yet. Set once at
-// start-up and only read afterwards.
-struct TMesSummaryServices {
-  // The special translation-style fields of the object type's
-  // ground-description structure; unset: those of its configuration.
-  std::function<void(const TSClass_StavixObject& object, TSClass_FieldDefs& fieldDefs)>
-      AddSpecialTranslationStyleFields;
-};
-TMesSummaryServices& MesSummaryServices();
-
 }  // namespace stavix

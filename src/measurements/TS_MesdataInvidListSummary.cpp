@@ -53,11 +53,6 @@ void TIDO_Linker::ClearPartData() {
   for (int i = 0; i < Count(); ++i) At(i)->ClearPartData();
 }
 
-TMesSummaryServices& MesSummaryServices() {
-  static TMesSummaryServices services;
-  return services;
-}
-
 namespace {
 
 using MDT = TSClass_MeasurementDataType;
@@ -228,9 +223,7 @@ bool SumPrepareLinkStructure(TSumContext& ctx, TSClass_StavixObject* object, TSC
         fields.AddField(u"%GEOLDESC_GROUNDUNIT", u"C", 50, 0);
         linker.SMPGROUNDUNIT = fields.Count() - 1;
         if (SumHas(ctx.Options, tsvo_TranslateSpecialStyleSheets)) {
-          if (MesSummaryServices().AddSpecialTranslationStyleFields)
-            MesSummaryServices().AddSpecialTranslationStyleFields(*object, fields);
-          else if (TUGLConfigs* configs = UGLConfigs())
+          if (TUGLConfigs* configs = UGLConfigs())
             configs->AddSpecialTranslationStyleFields(
                 object->ObjectTypeDefinitions()->GetObjectGroundDescriptionStructureDescriptor(), fields);
         }

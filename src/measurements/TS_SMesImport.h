@@ -35,10 +35,9 @@ class TSClass_TableStructure;
 // Which of the stored definitions a loaded configuration replaces.
 enum class TSMesImportLoadConfig : uint8_t { smilcfg_DataSource, smilcfg_MesPointLinks, smilcfg_ParameterLinks, smilcfg_Options };
 
-// The service's last-error stage code that the import sets when the
-// database its parameter text names cannot be opened.
-// PENDING(service): the request processing's stage code; until it is
-// there, the import's own process-wide value is the one reported.
+// The last-error stage code that the import sets when the database its
+// parameter text names cannot be opened. The request processing defines no
+// stage code of its own, so this process-wide value is the one reported.
 std::atomic<int>& MesImportLastErrorStage();
 inline constexpr int kMesImportStageDatabase = 6;
 

@@ -75,8 +75,8 @@ struct TModelServices {
   // The table structures of the global object-type definitions. Unset: the
   // structures of the global schema of this area (none before it is created).
   std::function<TSClass_TableStructures*()> GlobalObjectTypeStructures;
-  // PENDING(service): the main configuration's laboratory-solution switch.
-  // Interim: off.
+  // The laboratory-solution switch. The main configuration's special
+  // functions hold no key for it, so it is off; unset means off.
   std::function<bool()> LaborSolution;
   // Whether the dictionary lists the code type among the code types of a
   // content: answered by the dictionaries' code types

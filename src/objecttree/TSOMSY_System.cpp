@@ -431,29 +431,12 @@ String TSOMSY_SystemQueries::GetFolderName() const {
   return sys ? WithDelimiter(sys->QueryDefFolder()) : String();
 }
 
-namespace {
-// A folder node for the folder and, below it, one for each of its
-// subfolders (links are not followed, so the walk ends).
-TSOMSY_Folder* AddFolderTree(TSOM_Elementar& parent, const String& folder) {
-  auto* node = AddNode<TSOMSY_Folder>(parent);
-  node->FolderName = WithDelimiter(folder);
-  parent.TreeViewUI_AddChildNode(node, &parent);
-  std::vector<String> subfolders;
-  std::error_code ec;
-  for (fs::directory_iterator it(ToUtf8(folder), ec), end; !ec && it != end; it.increment(ec))
-    if (!it->is_symlink(ec) && it->is_directory(ec)) subfolders.push_back(FromUtf8(it->path().string()));
-  std::sort(subfolders.begin(), subfolders.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
-  for (const String& sub : subfolders) AddFolderTree(*node, sub);
-  return node;
-}
-}  // namespace
-
 void TSOMSY_SystemQueries::TreeViewUI_AddChildsOnExpand() {
   // The folder nodes: one per configured folder ("*" separates them) with
   // its subfolders below it.
+  AddFolders();
   std::vector<String> folders;
   Ext_Str::SplitByChar(GetFolderName(), u'*', folders, false, true);
-  for (const String& folder : folders) AddFolderTree(*this, folder);
   for (const String& queryFolder : folders) {
     // the tree's own copy: loading here leaves the process-wide queries as they are
     auto queries = TS_Stavix::CreateRoot<TSClass_SQSystemQueries>();
@@ -651,6 +634,11 @@ void AddSystemNodeClasses() {
     AddImplementedClass(TSOMSY_DataTypes::StaticClassInfo());
     AddImplementedClass(TSOMSY_DataType::StaticClassInfo());
     AddImplementedClass(TSOMSY_Folder::StaticClassInfo());
+    TSOM_Elementar::NodeFactories().Folder = [](TSOM_Elementar& parent, const String& folderName) -> TSOM_Elementar* {
+      auto* node = AddNode<TSOMSY_Folder>(parent);
+      node->FolderName = folderName;
+      return node;
+    };
   });
 }
 

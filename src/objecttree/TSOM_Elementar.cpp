@@ -668,28 +668,27 @@ void TSOM_Elementar::DataEdit_GetResultObjectNodeInfo(TSClass_SQQuery& query, TS
 
 // ---------------------------------------------------------------- folders
 
-void TSOM_Elementar::AddFolders() { AddFolderNodes(0); }
-
-void TSOM_Elementar::AddFolderNodes(int depth) {
-  if (!NodeFactories().Folder || depth >= kMaxFolderDepth) return;
+void TSOM_Elementar::AddFolders() {
+  if (!NodeFactories().Folder) return;
   std::vector<String> folders;
   Ext_Str::SplitByChar(GetFolderName(), u'*', folders, false, true);
-  for (const String& folder : folders) {
-    // the sub-folders of the folder, by name; links are not followed (no cycles)
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(ToUtf8(folder), ec), end; !ec && it != end; it.increment(ec))
-      if (!it->is_symlink(ec) && it->is_directory(ec)) names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end());
-    String base = folder;
-    if (!base.empty() && base.back() != u'/') base += u'/';
-    for (const std::string& name : names) {
-      TSOM_Elementar* child = NodeFactories().Folder(*this, base + FromUtf8(name) + u"/");
-      if (!child) continue;
-      TreeViewUI_AddChildNode(child, this);
-      child->AddFolderNodes(depth + 1);
-    }
-  }
+  for (const String& folder : folders) AddFolderNode(folder, 0);
+}
+
+void TSOM_Elementar::AddFolderNode(const String& folder, int depth) {
+  String name = folder;
+  if (!name.empty() && name.back() != u'/') name += u'/';
+  TSOM_Elementar* node = NodeFactories().Folder(*this, name);
+  if (!node) return;
+  TreeViewUI_AddChildNode(node, this);
+  if (depth + 1 >= kMaxFolderDepth) return;
+  // the sub-folders of the folder, by name; links are not followed (no cycles)
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(ToUtf8(name), ec), end; !ec && it != end; it.increment(ec))
+    if (!it->is_symlink(ec) && it->is_directory(ec)) names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const std::string& sub : names) node->AddFolderNode(name + FromUtf8(sub), depth + 1);
 }
 
 TSOM_Elementar* TSOM_Elementar::FindFolder(const String& folderName) {

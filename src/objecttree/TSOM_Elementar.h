@@ -291,16 +291,16 @@ class TSOM_Elementar : public TS_Stavix {
                                         TSClass_DataEditNodeInfo& info);
 
   // --- folders ---
-  // One folder node per sub-folder of each folder GetFolderName names
-  // ("*"-separated), with the sub-folder's path and a trailing delimiter as
-  // its folder name, and so on below each (at most kMaxFolderDepth levels;
-  // links to folders are not followed).
+  // One folder node (made by NodeFactories().Folder) per folder GetFolderName
+  // names ("*"-separated), with the folder's path and a trailing delimiter as
+  // its folder name, and below it one per sub-folder, and so on (at most
+  // kMaxFolderDepth levels; links to folders are not followed).
   static constexpr int kMaxFolderDepth = 32;
   void AddFolders();
   TSOM_Elementar* FindFolder(const String& folderName);
 
  private:
-  void AddFolderNodes(int depth);
+  void AddFolderNode(const String& folder, int depth);
 
  public:
 

@@ -153,8 +153,9 @@ struct TPJO_RightsServices {
   // measurement description (registered by the measurement tables; without
   // them no data-type options are applied).
   std::function<void(TPJO_Database& db, const TSClass_UserRights& rights)> SetDataTypeOptions;
-  // The active solution package: true with its name and version.
-  // PENDING(core): the solution packages; until then none is active.
+  // The active solution package: true with its name and version. Nothing
+  // in this system installs a solution package, so none is active and the
+  // hook stays unset (false).
   std::function<bool(String& solutionName, String& solutionVersion)> ActiveSolution;
 };
 // The process-wide services (registered at start-up).
@@ -368,6 +369,11 @@ class TPJO_Database : public TSDOBASDatabase {
   void LAYERQUERIES_CheckTables(bool emptyDatabase);
   // Runs the action on the three tables and caches their structures.
   void LAYERQUERIES_PrepareTables(TDDLAction action);
+  // Gives the table a unique index of that name over the columns when it
+  // has none, in a transaction of its own (a savepoint in an open one).
+  // When the index cannot be made (rows already share a key, a read-only
+  // database, another writer made it meanwhile) the table stays as it is.
+  void TABLES_UniqueIndexNeeded(const String& table, const String& index, const std::vector<String>& columns);
   // A new table with every row of the executed queries; none when their
   // structure is not cached.
   StavixPtr<TSClass_Table> LAYERQUERIES_GetExecutedQueries();
@@ -573,6 +579,11 @@ class TPJO_Database : public TSDOBASDatabase {
   // deleted definition is freed when the list holds it (the reference then
   // becomes null). A default query (id -1) is never written.
   void PRJDEF_HandleData(int32_t action, const String& projectID, TPJO_PrjDefs* list, TPJO_PrjDefObj*& definition);
+  // Inserts a new definition under the next free id, taken in the
+  // transaction that writes its row; when another writer took that id first
+  // (the row key of project and id refused the row), under the next one.
+  // The definition's id is the one it was stored under.
+  void PRJDEF_InsertUnderFreeID(const String& projectID, TPJO_PrjDefObj& definition);
   // Loads the definition's query from its row (for the query stream
   // identifier; any other identifier loads nothing).
   void PRJDEF_LoadData(const String& projectID, TPJO_PrjDefObj& definition, const String& streamIdentification);

@@ -298,8 +298,9 @@ void TPJO_Database::DOCUMENTS_ProducePortalMap(const String& mapName, const Stri
   if (!doc) return;
   String file;
   const bool temporary = DOCUMENTS_ADCPrepareOLE(*doc, false, file);
-  // PENDING(service): the web-map tool form producing the map into the
-  // result; until then no map is produced.
+  // Producing a map from the document is the desktop's web-map tool form;
+  // the service has no such form and produces nothing here, so the prepared
+  // file is only cleaned up.
   if (temporary) TryDeleteFile(file);
 }
 

@@ -145,7 +145,7 @@ void TPJO_Database::LOCTYPE_AddToDatabase(const String& objectType, TSClass_Obje
   try {
     std::vector<String> known;
     ReadFieldValues(SDO_GetPrefixTabName(u"SYS_LOCTABTY"), u"TAB_DESC", TSDO_SQLCondition(), false, &known);
-    // PENDING(service): the progress text (message 1915) goes to the request's progress display.
+    // No progress text: the service has no progress display.
     TSDO_DF_ExecuteCommandSet set;
     auto insertOf = [&](const char16_t* desc) {
       TSClass_TableStructure* s = DatabaseStructures()->TableStructureByDescriptor(desc);

@@ -281,8 +281,8 @@ void TSClass_DatabaseProject::OBJECT_SaveSoundingBlobs(TPJO_LocationObject& obje
   // one sequence's value rows at a time, written as the object writes them
   StavixPtr<TSClass_Table> sequence = TS_Stavix::CreateRoot<TSClass_Table>();
   if (valuesStructure) sequence->TableStructure()->AssignClass(valuesStructure);
-  // PENDING(progress): the progress of the soundings (caption 2020, one step
-  // per sounding); until then they are written without one.
+  // The soundings are written without a progress display: the service has
+  // none to show one in.
   for (int r = 0; r < soundings->RecordCount(); ++r) {
     const TSClass_Record& sounding = *soundings->GetRecord(r);
     if (sounding.RecordState() != TRecordState::trst_update) continue;

@@ -176,8 +176,8 @@ bool SVQ_IsClauselID(const String& s);
 // The id of a clause reference; -1 when it is no number.
 int32_t SVQ_GetClauselID(const String& s);
 
-// What the runs use of parts that are not built yet; set at start-up, only
-// read afterwards.
+// What the runs use of the definition editing, which lies above them; set at
+// start-up, only read afterwards.
 struct TSVQ_LayerQueryServices {
   // The syntax check of a layer condition of the definition editing;
   // unset: no complaint.

@@ -135,8 +135,9 @@ class TSVO_QSchichten {
   void AddFrom(TSVO_QSchichten& newSchichten);
 };
 
-// What result signs use of areas that are not built yet; set at start-up
-// and only read afterwards.
+// What result signs use of the ground-description entries behind the layer
+// records; set at start-up with the query result services and only read
+// afterwards.
 struct TSVQ_ResultServices {
   // Writes a classification result into the ground-description entry a
   // layer record is tagged with (its SLQ_ID, SLQ_NAME and SLQ_RESULT);

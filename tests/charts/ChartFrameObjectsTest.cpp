@@ -310,3 +310,32 @@ TEST_F(ChartFrameCircleTest, TheSortFieldOrdersThePointsAndAnEmptyValueGivesNone
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// ----------------------------------------------------------------------------- rose chart
+
+// A rose takes its data types from its angle and value formulas, and its
+// series load every object of the frame like any other chart's; the sectors
+// are the rose's own calculation, so the chart builds no pictures from them.
+TEST_F(ChartFrameObjectsTest, ARoseLoadsItsObjectsButBuildsNoPictures) {
+  chart->SDChart()->SetChartType(TCTO_DiagrammTyp::sdtRose);
+  auto* rose = chart->SDChart()->RoseChart()->As<TSClass_SDChartRose>();
+  ASSERT_NE(rose, nullptr);
+  rose->AngleParam()->SetFormula(u"$WND:DIR$");
+  rose->ValueParam()->SetFormula(u"$WND:SPD$ * $LAB:F$");
+  std::vector<String> types;
+  EXPECT_TRUE(chart->ChartDataTypes(types));
+  EXPECT_EQ(types, (std::vector<String>{u"WND", u"LAB"}));
+
+  rose->AngleParam()->SetFormula(u"$A$");
+  rose->ValueParam()->SetFormula(u"$V$");
+  TSClass_SDChartSerie* all = AddSerie(0);
+  chart->CreateElementPictures();
+  EXPECT_EQ(group->Fetched, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(all->Pictures()->RecordCount(), 0);
+}
+
+}  // namespace
+}  // namespace stavix

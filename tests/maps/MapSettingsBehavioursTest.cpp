@@ -7,15 +7,18 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "MapsTestSupport.h"
 #include "core/EXT_REG.h"
 #include "core/StavixStream.h"
 #include "core/TS_StringList.h"
+#include "core/TS_ValidInfo.h"
 #include "maps/GK_VectorLayer.h"
 #include "maps/TS_EGISBehaviours.h"
 #include "maps/TS_EGISLayers.h"
 #include "maps/TS_EGISMapSettings.h"
+#include "service/TS_StavixConfig.h"
 
 using namespace stavix;
 using namespace stavix::mapstest;
@@ -291,9 +294,38 @@ TEST_F(MapSettings, QuickSearchSelectsZoomsAndFlashes) {
   EXPECT_EQ(map->Flashes, 2);
 }
 
-TEST_F(MapSettings, ObjectMapsAreValidWhileTheirSwitchIsOff) {
-  auto o = TS_Stavix::CreateRoot<TSClass_EGIS_BehaviorOrvSubMap>();
-  o->SetSourceFolder(u"/no/such/folder");
-  TTS_ValidInfo info;
-  EXPECT_TRUE(o->ClassIsValid(info));
+// The object maps follow the special function "NetworkOrvel" of STAVIX.INI:
+// off, they are always valid and not shown; on, their folder, mapping shape
+// and field are checked, each with its own message, and the tree shows them.
+TEST_F(MapSettings, ObjectMapsAreCheckedAndShownOnlyWhileTheirSwitchIsOn) {
+  const fs::path shape = dir_ / "maps.shp";
+  std::ofstream(shape) << "x";
+  for (bool on : {false, true}) {
+    std::ofstream(dir_ / "STAVIX.INI") << "[SpecialFunctions]\nNetworkOrvel=" << (on ? 1 : 0) << "\n";
+    CreateStavixConfig(FromUtf8(dir_.string() + "/"));
+    EXPECT_EQ(EGISObjectMapsSwitchOn(), on);
+    auto o = TS_Stavix::CreateRoot<TSClass_EGIS_BehaviorOrvSubMap>();
+    struct Case {
+      String Folder, Shape, Field;
+      int Message;  // 0: valid
+    };
+    for (const Case& c : {Case{u"/no/such/folder", FromUtf8(shape.string()), u"NAME", 8212},
+                          Case{FromUtf8(dir_.string()), u"/no/such.shp", u"NAME", 3692},
+                          Case{FromUtf8(dir_.string()), FromUtf8(shape.string()), String(), 8213},
+                          Case{FromUtf8(dir_.string()), FromUtf8(shape.string()), u"NAME", 0}}) {
+      o->SetSourceFolder(c.Folder);
+      o->SetMappingShape(c.Shape);
+      o->SetMappingField(c.Field);
+      TTS_ValidInfo info;
+      EXPECT_EQ(o->ClassIsValid(info), !on || c.Message == 0) << on << " " << c.Message;
+      if (on && c.Message) {
+        EXPECT_EQ(info.ErrorNumber, c.Message);
+        if (c.Message == 3692) EXPECT_NE(info.ErrorMessage.find(u"/no/such.shp"), String::npos);
+      }
+    }
+    auto behaviour = TS_Stavix::CreateRoot<TSClass_EGIS_Behavior>();
+    EXPECT_EQ(behaviour->TreeChildren().size(), on ? 4u : 3u);
+    FreeStavixConfig();
+  }
+  EXPECT_FALSE(EGISObjectMapsSwitchOn());
 }

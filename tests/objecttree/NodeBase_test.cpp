@@ -323,6 +323,7 @@ TEST(NodeFolderTest, FolderNodesMirrorTheSubFolders) {
   fs::create_directory_symlink(base, base / "a" / "loop");  // not followed
   somtest::TestTree tree;
   tree.Root->Folder = FromUtf8(base.string() + "/");
+  const auto registered = TSOM_Elementar::NodeFactories().Folder;
   TSOM_Elementar::NodeFactories().Folder = [](TSOM_Elementar& parent, const String& folderName) -> TSOM_Elementar* {
     auto* node = static_cast<somtest::TestNode*>(parent.AddClassToCollection(somtest::TestNode::StaticClassInfo()));
     node->Kind = TSOMNodeKind::Folder;
@@ -331,17 +332,21 @@ TEST(NodeFolderTest, FolderNodesMirrorTheSubFolders) {
     return node;
   };
   tree.Root->AddFolders();
-  TSOM_Elementar::NodeFactories().Folder = nullptr;
+  TSOM_Elementar::NodeFactories().Folder = registered;
   const String root = FromUtf8(base.string());
-  ASSERT_EQ(tree.Root->Count(), 2);
+  // The folder itself is the one child, its sub-folders below it.
+  ASSERT_EQ(tree.Root->Count(), 1);
+  auto* top = static_cast<TSOM_Elementar*>(tree.Root->ObjectAt(0));
+  EXPECT_EQ(top->GetFolderName(), root + u"/");
+  ASSERT_EQ(top->Count(), 2);
   EXPECT_EQ(tree.Root->FindFolder(root + u"/"), tree.Root.get());
   TSOM_Elementar* a = tree.Root->FindFolder(root + u"/a/");
   TSOM_Elementar* inner = tree.Root->FindFolder(root + u"/b/inner/");
   ASSERT_NE(a, nullptr);
   ASSERT_NE(inner, nullptr);
-  EXPECT_EQ(a, tree.Root->ObjectAt(0));  // by name
-  EXPECT_EQ(a->Count(), 0);
-  EXPECT_EQ(tree.View.TotalCount(), 4);
+  EXPECT_EQ(a, top->ObjectAt(0));  // by name
+  EXPECT_EQ(a->Count(), 0);       // the link back is not followed
+  EXPECT_EQ(tree.View.TotalCount(), 5);
   fs::remove_all(base);
 }
 
