@@ -19,6 +19,7 @@
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/TS_MeasurementInvTypes.h"
+#include "measurements/TS_MesdataDataType.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
@@ -26,9 +27,11 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
+#include "objecttree/TSOMDB_MesNodes.h"
 #include "objecttree/TSOM_Elementar.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/SDO_BAS.h"
+#include "queries/TS_PreSelection.h"
 #include "queries/TS_SQQuery.h"
 #include "queries/TS_SQResult.h"
 
@@ -168,6 +171,8 @@ struct TSClass_PublicationMethodExportMES::Context {
   const TSClass_MeasurementDescription* Description = nullptr;
   const TSClass_MeasurementDataType* DataType = nullptr;
   std::vector<Point> Points;
+  // The selectors of a measurement selection's pre-selection (owned there).
+  const TSClass_Selectors* Selectors = nullptr;
   bool RegisterFlag = false;
   bool OnePoint = false;
   bool Aborted = false;
@@ -258,7 +263,6 @@ std::vector<TSClass_PublicationMethodExportMES::Point> TSClass_PublicationMethod
     }
     return points;
   }
-  // PENDING(measurements): a measurement selection's pre-selection selectors; until then every value of its points.
   TSClass_SQQuery* query = ExecutedObjectQuery();
   if (!query || !query->IsExecuted()) return points;
   for (int i = 0; i < query->ObjectCount(); ++i) {
@@ -271,9 +275,13 @@ std::vector<TSClass_PublicationMethodExportMES::Point> TSClass_PublicationMethod
 
 StavixPtr<TSClass_Table> TSClass_PublicationMethodExportMES::LoadPoint(Context& c, const Point& point) const {
   CheckPointINVID(point.INVID);
-  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
-  // a cancel is polled between points: the current point is exported whole
-  MEASUREMENTS_LoadDataType(*c.Db, point.INVID, *c.DataType, nullptr, 0, 0, *table);
+  // the point's values, narrowed by the selectors of a selection; a cancel
+  // is polled between points: the current point is exported whole
+  auto container = TS_Stavix::CreateRoot<TSClass_MesdataDataType>();
+  container->InitializeDataType(*c.DataType, true);
+  container->LoadDataType(*c.Db, *c.DataType, point.INVID, 0, c.Selectors, TUnitConversionType::uvc_NoConversion);
+  StavixPtr<TSClass_Table> table = std::move(container->LoadedDataTypeTable);
+  container->LoadedDataTypeTable = TS_Stavix::CreateRoot<TSClass_Table>();
   if (table->RecordCount() == 0) return nullptr;
 
   // the columns: location register, file or sample register, values
@@ -366,6 +374,9 @@ void TSClass_PublicationMethodExportMES::Execute() {
   c.DataType = dataType;
   c.Points = Points(c.RegisterFlag, *description);
   c.OnePoint = SOMClass && SOMClass->NodeKind() == TSOMNodeKind::MesPoint;
+  if (SOMClass && SOMClass->NodeKind() == TSOMNodeKind::MesSelection)
+    if (const auto* selection = dynamic_cast<const TSOMDB_MesSelection*>(SOMClass))
+      c.Selectors = selection->PSelection ? selection->PSelection->Selectors() : nullptr;
   struct End {
     TSClass_PublicationMethodExportMES* m;
     ~End() { m->DoExportProgressEnd(); }

@@ -29,8 +29,11 @@ void TExcelAdapter::SetActiveWorksheet(int32_t Index) {
     TExcelSheet sheet;
     sheet.Caption = GetMessageFmt(8368, {int32_t(sheets_.size()) + 1});
     sheets_.push_back(std::move(sheet));
+    rowIndexes_.push_back(0);
   }
+  rowIndexes_[size_t(active_)] = FRowIndex;
   active_ = Index;
+  FRowIndex = rowIndexes_[size_t(active_)];
 }
 
 void TExcelAdapter::SetActiveWorkSheetCaption(const String& Caption) {

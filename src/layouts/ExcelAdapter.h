@@ -41,7 +41,9 @@ class TExcelAdapter {
   // A workbook with one sheet captioned "Sheet1" (message 8368).
   TExcelAdapter();
 
-  // Adds sheets until the index exists, then makes that sheet active.
+  // Adds sheets until the index exists, then makes that sheet active. Each
+  // sheet keeps its own next row: FRowIndex is stored with the sheet left
+  // and becomes that of the sheet made active (0 for a new sheet).
   void SetActiveWorksheet(int32_t Index);
   int32_t ActiveWorksheet() const { return active_; }
   int32_t SheetCount() const { return int32_t(sheets_.size()); }
@@ -79,6 +81,7 @@ class TExcelAdapter {
  private:
   TExcelCell& CellAt(int32_t Row, int32_t Col);
   std::vector<TExcelSheet> sheets_;
+  std::vector<int32_t> rowIndexes_;  // the next row of each sheet while it is not active
   int32_t active_ = 0;
 };
 

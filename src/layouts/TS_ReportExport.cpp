@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <vector>
+
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "graphics/SL_TC.h"
@@ -397,6 +400,51 @@ void ExportAGS(const TSClass_Graphic& Doc, std::vector<String>& List, bool IsAGS
     }
   }
   ExportAGSReports(reports, List, IsAGS40);
+}
+
+int32_t ExportExcelReports(const std::vector<const IReportTableElement*>& Reports, TExcelTarget ExcelTarget,
+                           TExcelAdapter* MasterExcel, int32_t LineIndex, const String& FileName, bool ShowExcel) {
+  std::optional<TExcelAdapter> own;
+  TExcelAdapter& excel = MasterExcel ? *MasterExcel : own.emplace();
+  int32_t result = LineIndex;
+  int32_t sheet = 0;
+  // the tables of one worksheet follow one another, so that none writes
+  // over the lines of the one before
+  int32_t row = ExcelTarget == ExcelTarget_SFrameManyFiles ? 0 : LineIndex;
+  for (const IReportTableElement* report : Reports) {
+    if (!report) continue;
+    if (ExcelTarget == ExcelTarget_OneLayoutReportTabs) {
+      ReportToSpreadsheet(*report, excel, sheet++, 0);
+    } else {
+      row = ReportToSpreadsheet(*report, excel, 0, row);
+      result = row;
+    }
+  }
+  if (!MasterExcel) {
+    excel.SetActiveWorksheet(0);
+    excel.SaveToFile(FileName);
+    if (ShowExcel) excel.CheckShowExcelFile(FileName);
+  }
+  return result;
+}
+
+int32_t ExportExcel(const TSClass_Graphic& Doc, TExcelTarget ExcelTarget, TExcelAdapter* MasterExcel,
+                    int32_t LineIndex, const String& FileName, bool ShowExcel) {
+  std::vector<const IReportTableElement*> reports;
+  if (const TSClass_GraphicObjects* objects = Doc.GraphicObjects()) {
+    for (int i = 0; i < objects->Count(); ++i) {
+      const TSClass_GraphicElementar* frame = objects->Element(i);
+      if (!TSClass_GraphicObjects::IsObjectFrame(frame)) continue;
+      const TSClass_GraphicObjects* members = TSClass_GraphicObjects::GroupMembers(frame);
+      for (int k = 0; members && k < members->Count(); ++k) {
+        const TSClass_GraphicElementar* m = members->Element(k);
+        const TSClass_GraphicBasic* basic = m ? m->Basic() : nullptr;
+        if (basic && basic->Ident() == SLOT_ELTable)
+          if (const auto* r = dynamic_cast<const IReportTableElement*>(m)) reports.push_back(r);
+      }
+    }
+  }
+  return ExportExcelReports(reports, ExcelTarget, MasterExcel, LineIndex, FileName, ShowExcel);
 }
 
 Bytes PortalReportData(const TSClass_Graphic& Doc, bool AsJSON) {

@@ -95,6 +95,28 @@ void ExportAGS(const TSClass_Graphic& Doc, std::vector<String>& List, bool IsAGS
 void ExportAGSReports(const std::vector<const IReportTableElement*>& Reports, std::vector<String>& List,
                       bool IsAGS40);
 
+// Where the spreadsheet export of a document puts its report tables.
+enum TExcelTarget : uint8_t {
+  ExcelTarget_None,
+  ExcelTarget_OneLayoutReportTabs,  // one worksheet per report table
+  ExcelTarget_SFrameOneFile,        // worksheet 0 from the line index on
+  ExcelTarget_SFrameManyFiles       // worksheet 0 from its first line on
+};
+// The spreadsheet export of report tables (the members of each top-level
+// object frame, frames in element order), into MasterExcel or a new adapter:
+// with ExcelTarget_OneLayoutReportTabs each table into worksheet 0, 1, 2 ...
+// in turn from line 0 (an uncalculated table still takes its number);
+// otherwise all into worksheet 0, the first from line 0
+// (ExcelTarget_SFrameManyFiles) or LineIndex, each following one below the
+// one before. Answers the line after the last table written into worksheet 0,
+// LineIndex when there is none or for one worksheet per table. Without
+// MasterExcel the first worksheet is made active and the workbook saved to
+// FileName (and offered to the user when ShowExcel).
+int32_t ExportExcel(const TSClass_Graphic& Doc, TExcelTarget ExcelTarget, TExcelAdapter* MasterExcel,
+                    int32_t LineIndex, const String& FileName, bool ShowExcel);
+int32_t ExportExcelReports(const std::vector<const IReportTableElement*>& Reports, TExcelTarget ExcelTarget,
+                           TExcelAdapter* MasterExcel, int32_t LineIndex, const String& FileName, bool ShowExcel);
+
 // Appends the non-empty export heading of each column.
 void ReportColumnTitles(const IReportTableElement& Report, std::vector<String>& List);
 // Writes the headings (row 0 only) and the table into sheet SheetIndex from

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -85,6 +86,35 @@ TEST_F(ExcelAdapterTableTest, TwoTablesShareOneHeaderAndCellsFollowTheFieldTypes
   EXPECT_EQ(book.Cells.at("D3").Format, "dd.mm.yyyy");
   EXPECT_EQ(text("A4"), "Clay");  // the second table below the first, no second header
   EXPECT_EQ(book.Cells.count("A5"), 0u);
+}
+
+TEST_F(ExcelAdapterTableTest, EachSheetKeepsItsOwnNextRow) {
+  auto first = MakeTable({{u"Sand", u"1.5"}, {u"Silt", u"2"}});
+  auto second = MakeTable({{u"Clay", u"4"}});
+  TExcelAdapter adapter;
+  adapter.ConnectTable(*first, meh_Shortname);
+  adapter.SetActiveWorksheet(1);
+  EXPECT_EQ(adapter.FRowIndex, 0);
+  adapter.ConnectTable(*second, meh_Shortname);  // a header of its own
+  adapter.SetActiveWorksheet(0);
+  EXPECT_EQ(adapter.FRowIndex, 3);
+  adapter.ConnectTable(*second, meh_Shortname);  // below the rows of the first table
+  const std::string file = (dir_ / "Sheets.xlsx").string();
+  adapter.SaveToFile(String(file.begin(), file.end()));
+
+  struct Case {
+    int Sheet;
+    std::vector<std::string> NamesByRow;  // column A, rows 1 ...
+  };
+  for (const Case& c : {Case{1, {"NAME", "Sand", "Silt", "Clay"}}, Case{2, {"NAME", "Clay"}}}) {
+    SCOPED_TRACE(c.Sheet);
+    const xlsxtest::ReadBook book = xlsxtest::ReadSheet(file, c.Sheet);
+    std::vector<std::string> names;
+    for (size_t row = 1; book.Cells.count("A" + std::to_string(row)); ++row)
+      names.push_back(book.Cells.at("A" + std::to_string(row)).Text);
+    EXPECT_EQ(names, c.NamesByRow);
+    EXPECT_EQ(book.Cells.count("B1"), 1u);
+  }
 }
 
 TEST_F(ExcelAdapterTableTest, HeaderTypesAndSheetCaptions) {

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -312,6 +314,7 @@ class FakeReportElement : public TestLayoutElement, public IReportTableElement {
   bool ReportDrawHeader() const override { return true; }
   std::vector<TReportExportColumn> ReportColumns() const override { return report_.Cols; }
   const IRenderedReportTable* GraphicDrawReport() const override { return report_.GraphicDrawReport(); }
+  FakeReport& Report() { return report_; }
 
  private:
   FakeReport report_;
@@ -397,6 +400,112 @@ TEST_F(PortalReportDataTest, TheDataFormatOfTheRequestChoosesJsonOrCsv) {
       EXPECT_EQ(text.rfind("Sample;DEPTH;Taken on;\r\n", 0), 0u);
     }
   }
+}
+
+// ----------------------------------------------------------------------------- spreadsheet export of a document
+
+class DocumentExcelExportTest : public PortalReportDataTest {
+ protected:
+  // Frame 1: a text, the tables "First" and "Second" (never calculated unless
+  // asked); a plain group with a table (not exported); frame 2: the table
+  // "Third". Each table's first line names it, its second line is its only
+  // other line.
+  StavixPtr<TSClass_Graphic> Document(bool secondCalculated = true) {
+    auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    TSClass_GraphicObjects& objects = *doc->GraphicObjects();
+    auto* frame = AddTestElement<TestLayoutGroup>(objects, SLOT_SObjectFrame, u"Frame", 1);
+    AddTestElement(*frame->Members(), SLOT_EText, u"Title", 1);
+    Table(*frame, u"First");
+    auto* second = Table(*frame, u"Second");
+    if (!secondCalculated) second->Report().Table.reset();
+    auto* group = AddTestElement<TestLayoutGroup>(objects, SLOT_EGroup, u"Group", 1);
+    Table(*group, u"InGroup");
+    auto* later = AddTestElement<TestLayoutGroup>(objects, SLOT_MObjectFrame, u"Later", 1);
+    Table(*later, u"Third");
+    return doc;
+  }
+  static FakeReportElement* Table(TestLayoutGroup& parent, const char16_t* name) {
+    auto* t = AddTestElement<FakeReportElement>(*parent.Members(), SLOT_ELTable, name, 1);
+    t->Report().Table->Lines.resize(2);
+    t->Report().Table->Lines[0][0].CellText = name;
+    return t;
+  }
+  // Column A of rows 1 ... of a sheet of the workbook, up to the first empty row.
+  static std::vector<std::string> ColumnA(const std::string& file, int sheet) {
+    const ReadBook book = ReadSheet(file, sheet);
+    std::vector<std::string> r;
+    for (size_t row = 1; row < 100; ++row) {
+      auto it = book.Cells.find("A" + std::to_string(row));
+      r.push_back(it == book.Cells.end() ? std::string("-") : it->second.Text);
+    }
+    while (!r.empty() && r.back() == "-") r.pop_back();
+    return r;
+  }
+};
+
+TEST_F(DocumentExcelExportTest, TheTablesOfTheObjectFramesReachTheirSheetsAndLines) {
+  struct Case {
+    const char* Name;
+    TExcelTarget Target;
+    int32_t LineIndex;
+    int32_t Answer;
+    std::vector<std::vector<std::string>> Sheets;  // column A per sheet
+  };
+  const Case cases[] = {
+      {"tabs", ExcelTarget_OneLayoutReportTabs, 7, 7,
+       {{"Sample", "First", "W02; \"deep\""}, {"Sample", "Second", "W02; \"deep\""},
+        {"Sample", "Third", "W02; \"deep\""}}},
+      // one after another from the line index on, without heading below line 0
+      {"one file", ExcelTarget_SFrameOneFile, 2, 8,
+       {{"-", "-", "First", "W02; \"deep\"", "Second", "W02; \"deep\"", "Third", "W02; \"deep\""}}},
+      {"none", ExcelTarget_None, 1, 7,
+       {{"-", "First", "W02; \"deep\"", "Second", "W02; \"deep\"", "Third", "W02; \"deep\""}}},
+      // from line 0, whatever the line index
+      {"many files", ExcelTarget_SFrameManyFiles, 5, 7,
+       {{"Sample", "First", "W02; \"deep\"", "Second", "W02; \"deep\"", "Third", "W02; \"deep\""}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    auto doc = Document();
+    const std::string file = (dir_ / (std::string(k.Name) + ".xlsx")).string();
+    EXPECT_EQ(ExportExcel(*doc, k.Target, nullptr, k.LineIndex, FromUtf8(file), true), k.Answer);
+    ASSERT_EQ(ReadSheet(file, 1).SheetNames.size(), k.Sheets.size());
+    for (size_t s = 0; s < k.Sheets.size(); ++s) EXPECT_EQ(ColumnA(file, int(s + 1)), k.Sheets[s]) << s;
+    // the values keep their kind
+    const ReadBook first = ReadSheet(file, 1);
+    bool number = false;
+    for (const auto& [ref, cell] : first.Cells) number = number || (cell.Number == 12.5 && cell.Format == "#0.00");
+    EXPECT_TRUE(number);
+  }
+}
+
+TEST_F(DocumentExcelExportTest, AMasterWorkbookCollectsSeveralDocumentsAndIsNotSaved) {
+  TExcelAdapter master;
+  auto doc = Document(false);
+  const fs::path file = dir_ / "unused.xlsx";
+  // the uncalculated table writes nothing; the next one follows the first
+  const int32_t next = ExportExcel(*doc, ExcelTarget_SFrameOneFile, &master, 0, FromUtf8(file.string()), false);
+  EXPECT_EQ(next, 5);
+  EXPECT_EQ(ExportExcel(*doc, ExcelTarget_SFrameOneFile, &master, next, FromUtf8(file.string()), false), 9);
+  EXPECT_FALSE(fs::exists(file));
+  master.SetActiveWorksheet(0);
+  const std::vector<std::pair<int32_t, const char16_t*>> expected = {
+      {0, u"Sample"}, {1, u"First"}, {3, u"Third"}, {5, u"First"}, {7, u"Third"}};
+  for (const auto& [row, text] : expected) {
+    SCOPED_TRACE(row);
+    ASSERT_NE(master.Cell(row, 0), nullptr);
+    EXPECT_EQ(std::get<String>(master.Cell(row, 0)->Value), text);
+  }
+  EXPECT_EQ(master.Cell(9, 0), nullptr);
+
+  // without tables the line index is answered and an empty workbook saved
+  auto empty = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  EXPECT_EQ(ExportExcel(*empty, ExcelTarget_SFrameOneFile, nullptr, 4, FromUtf8(file.string()), false), 4);
+  EXPECT_EQ(ReadSheet(file.string(), 1).SheetNames, (std::vector<std::string>{"Sheet1"}));
+  // a workbook that cannot be saved raises the file error
+  EXPECT_THROW(ExportExcel(*doc, ExcelTarget_SFrameOneFile, nullptr, 0,
+                           FromUtf8((dir_ / "no" / "x.xlsx").string()), false),
+               std::exception);
 }
 
 }  // namespace
