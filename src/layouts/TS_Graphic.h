@@ -509,9 +509,16 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // The map print layout (EGIS_PrepareFormatLayout) is made by the maps
   // area, which owns the variable picture element and its map frames
   // (maps/TS_DrawVarPicture.h).
-  // PENDING(reports): the report element brings REPORT_CalculateResults.
-  // PENDING(database): the database's geothermal calculation brings
-  // AdHocVOZEGeothermic.
+  // A report computed as text lines or a table (REPORT_CalculateResults) is
+  // made by the reports area, which owns the report element
+  // (reports/TS_DrawReport.h).
+  // The special geothermal evaluation: the first single-object frame (none:
+  // nothing happens) shows the profile the database computes at the point
+  // of the document's free parameters, a run-time location "030164"/9999 of
+  // type "LGRBSTV2"; when the parameters ask for it, the master site plan
+  // shows the boreholes used around the point. IsBadGraph keeps its value.
+  // A failure frees the computed object and passes on.
+  void AdHocVOZEGeothermic(TPJO_Database& DataBase);
   // --- end of drawing, calculation and data binding ---
 
   // --- layout snippets (TS_EmbeddedLayouts.cpp) ---
@@ -732,6 +739,16 @@ struct TLayoutListPictureServices {
   std::function<void(TSClass_GraphicElementar& Element, const TS_Stavix& LayoutList)> MakeSelfContained;
 };
 TLayoutListPictureServices& LayoutListPictureServices();
+
+// The graphic document a picture element holds: its stored picture is
+// prepared and, when it is a graphic document, that document is answered
+// (owned by the element); nullptr for any other element or picture. Set once
+// at start-up by the area of the picture elements; unset, no element holds
+// a document.
+struct TPictureGraphicServices {
+  std::function<TSClass_Graphic*(TSClass_GraphicElementar& Element)> HeldGraphic;
+};
+TPictureGraphicServices& PictureGraphicServices();
 
 // Adds the document and its element collection to the class registry (once).
 void AddLayoutClasses();

@@ -9,7 +9,9 @@
 #include <exception>
 #include <cmath>
 
+#include "core/EStavixError.h"
 #include "core/RequestScope.h"
+#include "core/TS_StringList.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_GraphicBasic.h"
@@ -23,6 +25,15 @@
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicOutput.h"
 #include "layouts/TS_GraphicPortal.h"
+#include "layouts/TS_GraphicSitePlans.h"
+#include "layouts/TS_LoadedStavixObjects.h"
+#include "layouts/TS_ObjectFrameParams.h"
+#include "layouts/TS_SObjectFrame.h"
+#include "layouts/TS_VOZEGeothermic.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Table.h"
+#include "objects/TS_StavixObject.h"
+#include "projectstore/PJO_Database.h"
 
 namespace stavix {
 
@@ -439,6 +450,60 @@ bool TSClass_Graphic::LEGEND_BreakOff(TSClass_GraphicElementar* Legend) {
 bool TSClass_Graphic::AdHocSpecialFunctionVOZEGeothermic() const {
   const auto* config = GetChild<TSClass_GraphicExtConfig>(11);
   return config && config->GeothermalProfileEnabled();
+}
+
+namespace {
+// The location the geothermal evaluation computes: a run-time object of
+// the portal's own project and location number.
+constexpr const char16_t* kVOZEProjectID = u"030164";
+constexpr int32_t kVOZELocationID = 9999;
+constexpr const char16_t* kVOZEObjectType = u"LGRBSTV2";
+constexpr const char16_t* kVOZESearchResult = u"%SEARCHRESULT";
+}  // namespace
+
+void TSClass_Graphic::AdHocVOZEGeothermic(TPJO_Database& DataBase) {
+  TSClass_SObjectFrame* frame = nullptr;
+  for (TSClass_GraphicElementar* e : DrawTopLevel(GraphicObjects()))
+    if (edit::KindOf(e) == SLOT_SObjectFrame && (frame = e->As<TSClass_SObjectFrame>())) break;
+  if (!frame) return;
+  auto parameters = TS_Stavix::CreateRoot<TSClass_VOZEGeothermic>();
+  const auto* ext = GetChild<TSClass_GraphicExtConfig>(11);
+  if (const TSClass_StringList* free = ext ? ext->GraphicExtParameters() : nullptr)
+    parameters->InitParameters(*free);
+
+  const bool bad = IsBadGraph;
+  DrawFinally restore([&] { IsBadGraph = bad; });
+  TSClass_LoadedStavixObjects* loaded = frame->LoadedSVs();
+  loaded->FreeAll();
+  TSClass_SObjectFrameParams* params = frame->FrameParams();
+  TSClass_StavixObject* profile = nullptr;
+  try {
+    auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    TSClass_ObjectTypeDefinitions* types = DataBase.DatabaseOTD();
+    if (!types) throw EStavixError::CreateResFmt(1911, {String(kVOZEObjectType)});
+    object->RUNTIME_Initialisation(kVOZEProjectID, kVOZELocationID, *types, kVOZEObjectType);
+    DataBase.VOZE_CalculateGeothermic(*parameters, *object);
+    profile = object.get();
+    loaded->AddLoadedStavixObject(std::move(object), false);
+    // the object is shown as a frame's stored object; the frame stays bound
+    // to the database (and does not run the evaluation again meanwhile)
+    params->SetConnectionType(SLSCon_Data);
+    frame->SetElementParams();
+    params->SetConnectionType(SLSCon_Database);
+  } catch (...) {
+    loaded->FreeAll();
+    params->SetConnectionType(SLSCon_Database);
+    throw;
+  }
+  CalcAllDraw();
+
+  const TSClass_Table* found = profile->TABLES_FindTable(kVOZESearchResult);
+  auto* master = dynamic_cast<ILayoutSitePlan*>(GetChild(9));
+  if (parameters->CreateSitePlan() && found && master) {
+    const double x = parameters->SearchX(), y = parameters->SearchY(), d = parameters->MaxDistance();
+    master->LayoutSitePlanGeothermicObjects(DataBase, *found, parameters->SearchXField(), parameters->SearchYField(),
+                                            x - d, x + d, y - d, y + d);
+  }
 }
 
 }  // namespace stavix

@@ -14,6 +14,8 @@ class TS_Stavix;
 class TSClass_Graphic;
 class TSClass_SQResult;
 class TSClass_QVC_Elementar;
+class TSClass_Table;
+class TPJO_Database;
 
 class ILayoutSitePlan {
  public:
@@ -45,6 +47,15 @@ class ILayoutSitePlan {
   virtual void LayoutSitePlanQVDoPropChange(TSClass_QVC_Elementar* Config, int32_t Action) {
     (void)Config;
     (void)Action;
+  }
+  // The boreholes of the special geothermal evaluation: the coordinate
+  // fields XField and YField, the locations of the table (PRJ_ID, LOCID)
+  // in the database's projects as objects, the world window MinX..MaxX,
+  // MinY..MaxY, and the objects' elements added.
+  virtual void LayoutSitePlanGeothermicObjects(TPJO_Database& Database, const TSClass_Table& Table,
+                                               const String& XField, const String& YField, double MinX, double MaxX,
+                                               double MinY, double MaxY) {
+    (void)Database, (void)Table, (void)XField, (void)YField, (void)MinX, (void)MaxX, (void)MinY, (void)MaxY;
   }
 };
 

@@ -35,22 +35,28 @@ TPortalReportJobServices& PortalReportJobServices() {
 namespace {
 
 // A report run's job on the printer wrapper: a page size that differs from
-// the current one changes the paper of the page started next.
+// the current one changes the paper of the page started next. The printer
+// itself ends the page and starts one of the new size when its paper
+// changes, so a new page of another size is that change alone.
 class TPrinterReportJob final : public IPortalReportJob {
  public:
   TPrinterReportJob(std::unique_ptr<TStavixPrinter> printer, int32_t x, int32_t y)
-      : printer_(std::move(printer)), x_(x), y_(y) {}
+      : printer_(std::move(printer)), x_(x), y_(y), nextX_(x), nextY_(y) {}
   IOutputPrinter& Printer() override { return *printer_; }
   void SetPageSize(int32_t PageSizeX, int32_t PageSizeY) override {
-    printer_->CheckPageParamsChange(x_, y_, PageSizeX, PageSizeY);
+    nextX_ = PageSizeX;
+    nextY_ = PageSizeY;
   }
-  void NewPage() override { printer_->NewPage(); }
+  void NewPage() override {
+    if (!printer_->CheckPageParamsChange(x_, y_, nextX_, nextY_)) printer_->NewPage();
+  }
   void EndDoc() override { printer_->EndDoc(); }
   void AbortDoc() override { printer_->AbortDoc(); }
 
  private:
   std::unique_ptr<TStavixPrinter> printer_;
-  int32_t x_, y_;
+  int32_t x_, y_;          // the paper of the current page
+  int32_t nextX_, nextY_;  // the paper of the page started next
 };
 
 }  // namespace
@@ -299,6 +305,13 @@ std::vector<uint32_t> ReportEntries(const TSClass_LayoutReport& report) {
   return ids;
 }
 
+// A report none of whose entries gave a layout to print fails with the
+// reason instead of answering the empty first page of its job.
+void CheckReportPrinted(const TSClass_PortalReportPrinter& Printer, const String& ListName) {
+  if (Printer.TotalPrintedLayouts() == 0)
+    throw EStavixError::CreateResFmt(1590, TStavixErrorCategorie::EC_LayoutEngine_Error, {ListName});
+}
+
 }  // namespace
 
 void TSClass_LayoutList::PORTAL_PrintReport(const String& ReportName, TSClass_PortalReportPrinter& PortalReportPrinter,
@@ -308,6 +321,7 @@ void TSClass_LayoutList::PORTAL_PrintReport(const String& ReportName, TSClass_Po
   TLayoutListReportSource source(*this);
   TPortalReportPrintSteps steps(PortalReportPrinter);
   PortalPrintReportEntries(ReportEntries(*report), source, steps, PortalData);
+  CheckReportPrinted(PortalReportPrinter, GetUserClassName());
 }
 
 TPortalReportResult TSClass_LayoutList::PORTAL_ProduceReport(const String& RequestParams) {
@@ -328,6 +342,7 @@ void TSClass_LayoutReferenceList::PORTAL_PrintReport(const String& ReportName,
   TReferenceListReportSource source(*this);
   TPortalReportPrintSteps steps(PortalReportPrinter);
   PortalPrintReportEntries(ReportEntries(*report), source, steps, PortalData);
+  CheckReportPrinted(PortalReportPrinter, Displayname());
 }
 
 TPortalReportResult TSClass_LayoutReferenceList::PORTAL_ProduceReport(const String& ARequestParams) {

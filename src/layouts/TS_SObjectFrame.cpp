@@ -7,6 +7,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_ScaleParams.h"
+#include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_LoadedStavixObjects.h"
 #include "layouts/TS_ObjectFrame.h"
@@ -237,11 +238,15 @@ void TSClass_SObjectFrame::SetElementParams() {
   MaxBasePY = 0;
   ResetStartOnDataSequence();
   CheckScaleField();
-  // PENDING(layouts): a frame bound to a database runs the document's
-  // special geothermal evaluation here once the geothermal parameters exist;
-  // until then none runs.
+  if (ConnectionType() == SLSCon_Database) SFrame_VOZEGeothermic();
   SetGroupElementParams();
   CalcMaxBasePY();
+}
+
+void TSClass_SObjectFrame::SFrame_VOZEGeothermic() {
+  auto* graphic = dynamic_cast<TSClass_Graphic*>(GetParentGraphic());
+  if (!graphic || !graphic->AdHocSpecialFunctionVOZEGeothermic()) return;
+  if (TPJO_Database* db = INFO_GetDatabase()) graphic->AdHocVOZEGeothermic(*db);
 }
 
 void TSClass_SObjectFrame::ClearData(gfx::DeviceContext* CalcDC, bool ClearFrameQueryParams) {

@@ -65,7 +65,12 @@ class TSClass_SObjectFrame : public TSClass_GraphicGroup, public ILayoutObjectFr
   TSClass_ScaleParams* GroupScaleParams() const override;
 
   // --- binding ---
+  // A frame bound to a database runs the document's special geothermal
+  // evaluation (SFrame_VOZEGeothermic) while it sets up its members.
   void SetElementParams() override;
+  // The document's geothermal evaluation on the frame's database, when the
+  // document's free parameters switch it on and the frame has a database.
+  void SFrame_VOZEGeothermic();
   // Empties the binding (the location number stays), the cache, the
   // measurement data, the source query and the frame-query results.
   void ClearData(gfx::DeviceContext* CalcDC, bool ClearFrameQueryParams) override;

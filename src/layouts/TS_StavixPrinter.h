@@ -84,7 +84,8 @@ void SetPrinterList(std::shared_ptr<IPrinterList> list);
 // Calling order: CheckDeviceName (an alias of the configuration) or
 // SetDeviceName; optional SetTitle and SetFileName; SetPageParams for the
 // first page; BeginDoc; draw on Canvas; for each further page
-// CheckPageParamsChange with the page's size, then NewPage; EndDoc, or
+// CheckPageParamsChange with the page's size, then NewPage when it answers
+// false (a changed size has begun the page already); EndDoc, or
 // AbortDoc on failure. A wrapper destroyed with an open job aborts it.
 class TStavixPrinter final : public IOutputPrinter {
  public:

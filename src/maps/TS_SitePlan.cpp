@@ -173,6 +173,18 @@ bool TSClass_SitePlan::LayoutSitePlanPageDrawing(int32_t& L, int32_t& H) const {
   return true;
 }
 
+void TSClass_SitePlan::LayoutSitePlanGeothermicObjects(TPJO_Database& Database, const TSClass_Table& Table,
+                                                       const String& XField, const String& YField, double MinX,
+                                                       double MaxX, double MinY, double MaxY) {
+  TSClass_SitePlanParams* params = SitePlanParams();
+  params->SetXCoordFieldName(XField);
+  params->SetYCoordFieldName(YField);
+  ObjectsFromTable(Database, Table);
+  params->SetRequestedFrame(MinX, MaxX, MinY, MaxY);
+  params->FrameChanged();
+  CheckSitePlanObjects(TSitePlanChangeFlag::sitecfl_AddObjects);
+}
+
 bool TSClass_SitePlan::AllowPreparePage() const {
   if (!IsMasterSiteplan()) return false;
   const TSClass_Graphic* g = ParentGraphic();

@@ -161,6 +161,9 @@ class TSClass_SitePlan : public TS_Stavix, public ISitePlanModel, public ILayout
   bool LayoutSitePlanHasObjects() const override { return SitePlanHasObjects(); }
   TS_Stavix& LayoutSitePlanObject() override { return *this; }
   bool LayoutSitePlanPageDrawing(int32_t& L, int32_t& H) const override;
+  void LayoutSitePlanGeothermicObjects(TPJO_Database& Database, const TSClass_Table& Table, const String& XField,
+                                       const String& YField, double MinX, double MaxX, double MinY,
+                                       double MaxY) override;
 
   // --- run-time fields ---
   TS_Object* SaveSitePlanObjects = nullptr;  // held while the layout is stored

@@ -25,6 +25,7 @@
 
 namespace stavix {
 
+class TSClass_Graphic;
 class TSClass_MeasurementDescription;
 class TSClass_MesdataInvidList;
 class TSClass_ReportDataSource;
@@ -246,5 +247,24 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
 };
 
 void AddDrawReportClasses();
+
+// A report computed for a document (its REPORT_CalculateResults): a new
+// multi-object frame at the end of the document holds a new report element
+// reading the data source, one column per macro; the document's first
+// frames take SOMClass (SetObjectToFirstFrame), and the rendered report's
+// lines are appended to AResultList with "," between the cells, every ","
+// of the cells' texts written as "." (so "1,5;x" becomes "1.5,x"). Answers
+// the report element, which stays in the document, as does the frame when
+// the calculation fails.
+TSClass_DrawReport* REPORT_CalculateResults(TSClass_Graphic& Graphic, TS_Stavix* SOMClass,
+                                            const String& ADataSourceDesc,
+                                            const std::vector<String>& AMacroCollection,
+                                            std::vector<String>& AResultList);
+// The same into a table: one record per rendered line, field i holding the
+// text of cell i (the texts as they are).
+TSClass_DrawReport* REPORT_CalculateResults(TSClass_Graphic& Graphic, TS_Stavix* SOMClass,
+                                            const String& ADataSourceDesc,
+                                            const std::vector<String>& AMacroCollection,
+                                            TSClass_Table& AResultTable);
 
 }  // namespace stavix

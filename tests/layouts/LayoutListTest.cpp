@@ -5,9 +5,14 @@
 #include <poppler-document.h>
 #include <poppler-page.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "../StavixErrorOf.h"
@@ -18,12 +23,15 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_IDList.h"
 #include "graphics/GfxCairo.h"
+#include "graphics/GfxDeviceContext.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicElementarData.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_LayoutList.h"
 #include "layouts/TS_LayoutReferenceList.h"
+#include "layouts/TS_StavixPrinter.h"
+#include "service/TS_StavixConfig.h"
 #include "LayoutTestElements.h"
 
 namespace stavix {
@@ -80,11 +88,45 @@ class PdfTestJob final : public IPortalReportJob, public IOutputPrinter {
 int PdfTestJob::Ended = 0;
 int PdfTestJob::Aborted_ = 0;
 
+// An element that writes its name at the top left of its page.
+class NamedPageElement : public TestLayoutElement {
+  STAVIX_CLASS(NamedPageElement, TestLayoutElement)
+ public:
+  bool CheckDraw(gfx::DeviceContext* dc, IGrfExpGroup* group, const TWO_System& world, TSL_DrawOptions& opt,
+                 const TSL_RenderSettings& render) override {
+    TestLayoutElement::CheckDraw(dc, group, world, opt, render);
+    if (!dc) return true;
+    gfx::TFontDesc font;
+    font.Height = -100;
+    dc->SelectFont(gfx::CreateFont(font));
+    dc->TextOut(100, 100, Basic()->ElementName());
+    return true;
+  }
+};
+STAVIX_IMPLEMENT_CLASS(NamedPageElement, TestLayoutElement)
+
+// The machine's printers as a report run sees them: the file printer alone.
+class FilePrinterOnly final : public IPrinterList {
+ public:
+  std::vector<TPrinterInfo> Printers() override {
+    TPrinterInfo pdf;
+    pdf.Name = kStavixPDFPrinterName;
+    pdf.Kind = TPrinterInfo::TKind::File;
+    pdf.MaxPaperWidth = pdf.MaxPaperHeight = 100000;
+    return {pdf};
+  }
+  uint32_t Submit(const TPrinterInfo&, const String&, const String&, int32_t) override {
+    throw std::logic_error("a report run hands no job to a printer");
+  }
+};
+
 class LayoutListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureMessageTablesLoaded();
     RegisterLayoutTestClasses();
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterStavixClass(NamedPageElement::StaticClassInfo(), 62661); });
     dir_ = fs::temp_directory_path() / ("stavix-lists-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
@@ -144,6 +186,30 @@ class LayoutListTest : public ::testing::Test {
       sizes.push_back({page->page_rect().width() * 25.4 / 72.0, page->page_rect().height() * 25.4 / 72.0});
     }
     return sizes;
+  }
+  // The text of each page.
+  static std::vector<std::string> PdfPageTexts(const Bytes& data) {
+    std::unique_ptr<poppler::document> pdf(
+        poppler::document::load_from_raw_data(reinterpret_cast<const char*>(data.data()), int(data.size())));
+    std::vector<std::string> texts;
+    for (int p = 0; pdf && p < pdf->pages(); ++p) {
+      std::unique_ptr<poppler::page> page(pdf->create_page(p));
+      const poppler::byte_array text = page->text().to_utf8();
+      std::string line(text.begin(), text.end());
+      while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+      texts.push_back(line);
+    }
+    return texts;
+  }
+  // A layout of that size whose page shows its name.
+  static StavixPtr<TSClass_Graphic> NamedLayout(const String& name, int32_t x, int32_t y) {
+    auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    doc->SetIsLayout(true);
+    doc->SetDescription(name);
+    doc->SetNewPage(x, y);
+    AddTestElement<NamedPageElement>(*doc->GraphicObjects(), SLOT_ESCText, name, 1)
+        ->SetElementPosition(100, 100, 500, 80);
+    return doc;
   }
 
   fs::path dir_;
@@ -531,6 +597,75 @@ TEST_F(LayoutListTest, AReportPrintsIntoOnePdfWithEachLayoutsPageSize) {
   EXPECT_EQ(PdfPageSizesMm(ReadWholeFile(ToUtf8(file))).size(), 4u);
   EXPECT_EQ(ExtractFileName(file).substr(0, 3), u"STV");
   TryDeleteFile(file);
+}
+
+// Through the registered job on the file printer: a layout of another
+// size starts one page of that size, no blank page before it.
+TEST_F(LayoutListTest, LayoutsOfChangingSizesPrintOnePageEachOnTheFilePrinter) {
+  std::ofstream(dir_ / "STAVIX.INI") << "[PrintDevices]\nPDF=Stavix PDF\n";
+  CreateStavixConfig(FromUtf8(dir_.string() + "/"));
+  SetPrinterList(std::make_shared<FilePrinterOnly>());
+  RegisterPortalReportPrinter();
+  struct Restore {
+    ~Restore() {
+      SetPrinterList(nullptr);
+      FreeStavixConfig();
+    }
+  } restore;
+  auto list = TS_Stavix::CreateRoot<TSClass_LayoutList>();
+  list->AddLayout(NamedLayout(u"Small", kA4X, kA4Y));
+  list->AddLayout(NamedLayout(u"Wide", kA3X, kA3Y));
+  AddNamed(*list->Reports(), TSClass_LayoutReport::StaticClassInfo(), u"Logs", {1, 2});
+  AddNamed(*list->Reports(), TSClass_LayoutReport::StaticClassInfo(), u"Mixed", {2, 2, 1, 1, 2});
+  struct Case {
+    const char16_t* report;
+    std::vector<std::string> texts;
+    std::vector<double> widths;
+  } const cases[] = {
+      // the first page takes the first layout's size
+      {u"Logs", {"Small", "Wide"}, {210, 420}},
+      {u"Mixed", {"Wide", "Wide", "Small", "Small", "Wide"}, {420, 420, 210, 210, 420}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.report));
+    const TPortalReportResult result = list->PORTAL_ProduceReport(u"[Params]\r\nREPORTNAME=" + String(c.report));
+    ASSERT_TRUE(std::holds_alternative<Bytes>(result));
+    const Bytes& pdf = std::get<Bytes>(result);
+    EXPECT_EQ(PdfPageTexts(pdf), c.texts);
+    const auto sizes = PdfPageSizesMm(pdf);
+    ASSERT_EQ(sizes.size(), c.widths.size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      EXPECT_NEAR(sizes[i].first, c.widths[i], 0.5) << i;
+      EXPECT_NEAR(sizes[i].second, 297, 0.5) << i;
+    }
+  }
+  EXPECT_EQ(TempFileCount(), 0u);
+}
+
+// A report none of whose layouts can be printed answers why, not a blank page.
+TEST_F(LayoutListTest, AReportWithNothingToPrintFails) {
+  fs::create_directories(dir_ / "Logs");
+  NewLayout(u"Small")->SaveToFile(PathOf("Logs/Small.SLO"));
+  auto list = TS_Stavix::CreateRoot<TSClass_LayoutReferenceList>();
+  list->SetClassFileName(PathOf("Refs.SLC"));
+  list->LayoutReferences()->AddLayoutReferenceFromSLL(PathOf("Logs/Small.SLO"), 1);
+  list->LayoutReferences()->AddLayoutReferenceFromSLL(PathOf("Logs/Profile.SLO"), 2);
+  AddNamed(*list->LayoutReports(), TSClass_LayoutReport::StaticClassInfo(), u"Logs", {1, 2});
+  list->SaveToFile(PathOf("Refs.SLC"));
+  // the layouts moved away after the list was written
+  fs::remove(dir_ / "Logs/Small.SLO");
+  auto read = TS_Stavix::CreateRoot<TSClass_LayoutReferenceList>();
+  read->LoadFromFile(PathOf("Refs.SLC"));
+  try {
+    read->PORTAL_ProduceReport(u"[Params]\r\nREPORTNAME=Logs\r\n");
+    ADD_FAILURE() << "answered";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 1590);
+    EXPECT_NE(e.Message().find(u"Refs"), String::npos) << ToUtf8(e.Message());
+  }
+  EXPECT_EQ(TempFileCount(), 0u);
+  EXPECT_EQ(PdfTestJob::Ended, 0);
+  EXPECT_EQ(PdfTestJob::Aborted_, 1);
 }
 
 TEST_F(LayoutListTest, AFailedRunLeavesNoTemporaryFile) {
