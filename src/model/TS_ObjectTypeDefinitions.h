@@ -206,6 +206,16 @@ class TSClass_ObjectTypeDefinitions : public TS_Stavix {
   TSClass_ObjectTypes* ObjectTypes() const { return GetChild<TSClass_ObjectTypes>(1); }
   TSClass_TableStructures* TableStructures() const { return GetChild<TSClass_TableStructures>(2); }
   std::vector<String> UpdateList;
+  // The object type of the last object created with its inventory items
+  // (run time, empty at first; requests set it at once, so it is guarded).
+  String LastCreatedObjectType() const {
+    std::lock_guard<std::mutex> lock(lastCreatedLock_);
+    return lastCreatedObjectType_;
+  }
+  void SetLastCreatedObjectType(const String& objectType) {
+    std::lock_guard<std::mutex> lock(lastCreatedLock_);
+    lastCreatedObjectType_ = objectType;
+  }
 
   // --- object types ---
   TSClass_ObjectType* FindObjectType(StringView objectTypeDescriptor, bool checkCanCreateFlag) const;
@@ -466,6 +476,8 @@ class TSClass_ObjectTypeDefinitions : public TS_Stavix {
   // Passed by every reader before it takes the lock and held by a waiting
   // writer, so that a steady stream of look-ups cannot starve an addition.
   mutable std::mutex runtimeTurnstile_;
+  mutable std::mutex lastCreatedLock_;
+  String lastCreatedObjectType_;
 };
 
 // ---------------------------------------------------------------- holder

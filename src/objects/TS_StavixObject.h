@@ -401,7 +401,7 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   // changed (0 and wasReadOnly for protected data).
   int TABLES_SearchAndReplace(const String& aTab, const String& fieldName, const String& toSearch,
                               const String& toReplace, bool& wasReadOnly, bool withWildCard);
-  void TABLES_InsertLink(int lnkType, const String& aInv, const String& aInvT);
+  void TABLES_InsertLink(int lnkType, const String& aInv, const String& aInvT) override;
 
   // layer texts
   String LAYERS_GetDefaultMacro(const String& tabDesc, uint8_t atrcDrv, TWB_WhatText whatText) const;
@@ -739,7 +739,7 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   void WELL_RestoreCurentVersion();
   String WELL_GetStmTabDesc() const;
   String WELL_GetFILTabDesc() const;
-  StavixPtr<TSClass_Table> WELL_CreateFILREGTable(const TSClass_Table& sourceTable) const;
+  StavixPtr<TSClass_Table> WELL_CreateFILREGTable(const TSClass_Table& sourceTable) const override;
 
   // Head-data masks and site-plan symbols, field lists of inventory tables,
   // depth selectors of pre-selections and macro parameter trees

@@ -7,11 +7,15 @@
 // Every value (project id, definition id, kind, name, owner) is bound as a
 // statement parameter; only checked column and table names enter the texts.
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <random>
+#include <thread>
 
 #include "core/EStavixError.h"
 #include "core/EXT_REG.h"
 #include "core/Ext_Str.h"
+#include "core/RequestScope.h"
 #include "core/SDAction.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
@@ -24,6 +28,7 @@
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
 #include "projectstore/PJO_Database.h"
+#include "projectstore/TS_DatabaseProject.h"
 
 namespace stavix {
 
@@ -136,6 +141,15 @@ StavixPtr<TSClass_SQQueryHeader> NewQuery(const String& name) {
   return q;
 }
 
+// True when the project holds a definition of the id.
+bool PrjDefRowExists(TPJO_Database& db, const String& projectID, int32_t ident) {
+  try {
+    return db.GetRecordCount(PrjDefsTable(db), u"OBJ_ID", RowCondition(projectID, ident), TSDO_Distinct::tsdod_All) > 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 bool RegFlag(const TPJO_Database& db, const char16_t* ident) {
   try {
     return ReadRegBool(u"Database", db.DatabaseName(), ident, true);
@@ -162,6 +176,34 @@ TPJO_Database::TPrjDefMeasurementServices& TPJO_Database::PRJDEF_MeasurementServ
 
 int32_t TPJO_Database::PRJDEF_GetFirstFreeID() {
   return GetFreeID(PrjDefsTable(*this), u"OBJ_ID", TSDO_SQLCondition(), LastPrjDefObjID);
+}
+
+void TPJO_Database::PRJDEF_InsertUnderFreeID(const String& projectID, TPJO_PrjDefObj& definition) {
+  // the row key of project and definition id (a copy keeps the id of its
+  // source, so one id may stand in several projects)
+  const String table = PrjDefsTable(*this);
+  TABLES_UniqueIndexNeeded(table, table + u"_KEY", {u"PRJ_ID", u"OBJ_ID"});
+  for (int attempt = 1;; ++attempt) {
+    try {
+      TPJO_PrjDefObj* written = &definition;
+      // SQLite begins the transaction as a writer: no other writer reads the
+      // same highest id; on a server the key refuses the second row
+      SDO_InTransaction([&] {
+        definition.Obj_Ident = PRJDEF_GetFirstFreeID();
+        PRJDEF_HandleData(kPrjDefInsert, projectID, nullptr, written);
+      });
+      return;
+    } catch (const std::exception&) {
+      if (attempt < kPJONewIDAttempts && PrjDefRowExists(*this, projectID, definition.Obj_Ident)) {
+        // writers racing for the same ids spread out instead of clashing again
+        thread_local std::minstd_rand jitter{std::random_device{}()};
+        TRequestScope::ThrowIfCancelled();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + jitter() % (2 * attempt)));
+        continue;
+      }
+      throw;
+    }
+  }
 }
 
 bool TPJO_Database::PRJDEF_CanModify(const TPJO_PrjDefObj& definition) const {
@@ -457,10 +499,11 @@ TPJO_PrjDefObj* AddQueryWith(TPJO_Database& db, TSQ_QueryExecuteType executeType
     // the given query's content goes into the same write as the header
     if (content) query->AssignClass(content);
     d->Obj_TSData = std::move(query);
-    TPJO_PrjDefObj* written = d.get();
-    if (ident != 0) db.PRJDEF_HandleData(TPJO_Database::kPrjDefInsert, projectID, nullptr, written);
+    // stored under the id that is free when its row is written
+    if (ident != 0) db.PRJDEF_InsertUnderFreeID(projectID, *d);
   } catch (const std::exception& e) {
     const String kind = d->Obj_Desc, defName = d->Obj_Name;
+    ident = d->Obj_Ident;
     d.reset();
     ReRaiseWithMessage(e, 2, 2346, -1, {defName, kind, ident});
   }

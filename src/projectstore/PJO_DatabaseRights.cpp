@@ -99,20 +99,29 @@ bool IndexExists(TPJO_Database& db, const String& table, const String& index) {
 // failed statement stands in the SQL trace.
 void LayerQueryRunKeyNeeded(TPJO_Database& db) {
   const String table = db.SDO_GetPrefixTabName(u"SLQ_EXECUTE");
-  const String index = table + u"_I1";
-  if (IndexExists(db, table, index)) return;
-  try {
-    // in a transaction (a savepoint in an open one), which a failure ends alone
-    db.SDO_InTransaction([&] {
-      db.ExecuteSQL(u"CREATE UNIQUE INDEX " + index + u" ON " + db.SDO_GetOwnerTabName(table) + u" (" +
-                    kSLQRunIDField + u")");
-    });
-  } catch (const std::exception&) {
-    // made by another writer meanwhile, or refused by ids used twice
-  }
+  db.TABLES_UniqueIndexNeeded(table, table + u"_I1", {kSLQRunIDField});
 }
 
 }  // namespace
+
+void TPJO_Database::TABLES_UniqueIndexNeeded(const String& table, const String& index,
+                                             const std::vector<String>& columns) {
+  SDO_CheckTableName(table);
+  SDO_CheckIdentifier(index);
+  String list;
+  for (const String& column : columns) {
+    SDO_CheckIdentifier(column);
+    list += (list.empty() ? String() : String(u",")) + column;
+  }
+  if (IndexExists(*this, table, index)) return;
+  try {
+    // in a transaction (a savepoint in an open one), which a failure ends alone
+    SDO_InTransaction(
+        [&] { ExecuteSQL(u"CREATE UNIQUE INDEX " + index + u" ON " + SDO_GetOwnerTabName(table) + u" (" + list + u")"); });
+  } catch (const std::exception&) {
+    // made by another writer meanwhile, or refused by keys used twice
+  }
+}
 
 TPJO_RightsServices& PJO_RightsServices() {
   static TPJO_RightsServices services;

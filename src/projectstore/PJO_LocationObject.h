@@ -102,6 +102,13 @@ class TPJO_LocationObject {
   virtual void TABLES_RecodeInputCodes() = 0;
   // The object keeps well versions (a table of type 26 in its definitions).
   virtual bool TABLES_HasWellVersions() const = 0;
+  // The filter-register rows of the object's filters of all well versions
+  // (a table of type 31): a run-time copy without the version field, whose
+  // fields line up with the filter register's; owned by the caller.
+  virtual StavixPtr<TSClass_Table> WELL_CreateFILREGTable(const TSClass_Table& sourceTable) const = 0;
+  // Appends a link record of the location to an inventory id and inventory
+  // type in the table of the link table type (made when missing).
+  virtual void TABLES_InsertLink(int lnkType, const String& aInv, const String& aInvT) = 0;
   // The object keeps the values of its data sequences in BLOBs.
   virtual bool DATASEQ_HasBlobs() const = 0;
   // The BLOB text of one data-sequence table: one line a record with a depth,

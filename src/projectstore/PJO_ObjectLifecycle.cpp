@@ -21,6 +21,7 @@
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
+#include "projectstore/PJO_Database.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
 
@@ -86,10 +87,6 @@ int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitTy
                                                int32_t locationID, const String& linkInvType,
                                                const String& linkInvID, int32_t linkType, bool withLink) {
   if (!CanAddLocation()) throw EStavixError::CreateRes(2011);
-  (void)linkInvType;
-  (void)linkInvID;
-  (void)linkType;
-  (void)withLink;
   // "New object" in five steps: register the object type (1914), create the
   // object (2022), update the registration (2021), save (2016)
   TSAction& progress = SDAction();
@@ -133,8 +130,8 @@ int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitTy
             r->SetValueByFieldName(u"LONGNAME", longName);
           }
           object->RUNTIME_SpecialInitsAfterCreate(false);
-          // PENDING(objects): the link of a new object to an inventory id
-          // (with-link flag); until then a new object has no link.
+          // the new object linked to the item it was made for
+          if (withLink) object->TABLES_InsertLink(linkType, linkInvID, linkInvType);
           object->UNITS_SetPrimary(unitType);
           // the project's objects are shown in the units each one stores
           // (written only when it says otherwise, so the settings file is
@@ -173,10 +170,12 @@ int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitTy
 }
 
 int32_t TSClass_DatabaseProject::OBJECT_CreateWithInv(const String& objectType, TUnitType unitType,
-                                                      int32_t locationID) {
-  const int32_t id = OBJECT_AddNew(objectType, unitType, true, locationID);
-  // PENDING(objects): the last created object type of the global object-type
-  // definitions; until then it is not remembered.
+                                                      int32_t locationID, const String& linkInvType,
+                                                      const String& linkInvID, int32_t linkType, bool withLink) {
+  const int32_t id = OBJECT_AddNew(objectType, unitType, true, locationID, linkInvType, linkInvID, linkType, withLink);
+  // remembered by the process-wide definitions for the next new object
+  if (const auto& global = PJO_ObjectTypeServices().SystemObjectTypeDefinitions)
+    if (TSClass_ObjectTypeDefinitions* definitions = global()) definitions->SetLastCreatedObjectType(objectType);
   OBJECT_PrepareInvTypes(objectType);
   return id;
 }

@@ -362,14 +362,19 @@ void TSClass_DatabaseProject::OBJECT_SaveTables(TPJO_LocationObject& object, con
   }
   if (!set.CommandSet.empty()) db.SDO_ExecuteCommandSet(set);
 
+  TSClass_TableStructure* filterRegister = dbStructures ? dbStructures->TableStructureByDescriptor(u"FILREG") : nullptr;
   for (TSClass_Table* t : rewrite) {
-    if (onlyReg) continue;
-    TSClass_TableStructure* s = otd.TableStructureByDescriptor(t->Descriptor());
-    if (!s) continue;
-    OBJECT_UpdateTable(locationID, OBJECT_TableName(pathRoot + t->Descriptor()), true, -1, set, *t->TableStructure(),
-                       *t);
-    // PENDING(well methods): the filter-register table derived from a well
-    // version's filters (type 31); until then the register keeps its rows.
+    if (!onlyReg && otd.TableStructureByDescriptor(t->Descriptor()))
+      OBJECT_UpdateTable(locationID, OBJECT_TableName(pathRoot + t->Descriptor()), true, -1, set,
+                         *t->TableStructure(), *t);
+    // The filters of all well versions make the location's filter register:
+    // written completely (also when only the register rows are written), so
+    // that a changed or removed filter leaves no row behind.
+    if (t->Tab_Type() == 31 && filterRegister) {
+      const StavixPtr<TSClass_Table> rows = object.WELL_CreateFILREGTable(*t);
+      OBJECT_UpdateTable(locationID, OBJECT_TableName(u"LOC_FILREG"), true, 5, set, *filterRegister, *rows);
+      LOCRegInfo->Clear({TPJ_LocRegClear::lrcFIL});
+    }
   }
   if (HasOption(options, TPJO_SaveLOCOption::slo_History) && !history.empty())
     OBJECT_CheckHistoryUpdate(locationID, pathRoot, history);

@@ -381,7 +381,11 @@ class TSClass_DatabaseProject : public TS_Stavix {
     return OBJECT_AddNew(objectType, unitType, true, locationID);
   }
   int32_t OBJECT_AddNew(const String& objectType);
-  int32_t OBJECT_CreateWithInv(const String& objectType, TUnitType unitType, int32_t locationID);
+  // OBJECT_AddNew with saving; the object type becomes the last created one
+  // of the process-wide definitions.
+  int32_t OBJECT_CreateWithInv(const String& objectType, TUnitType unitType, int32_t locationID,
+                               const String& linkInvType = String(), const String& linkInvID = String(),
+                               int32_t linkType = 0, bool withLink = false);
   // Stores a prepared object under the location id (-1: the first free one).
   void OBJECT_Import(int32_t locationID, TPJO_LocationObject& object, const String& displayName,
                      TPJO_ImportLOCOptions options, int32_t regOptions);

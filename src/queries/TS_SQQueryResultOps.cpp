@@ -370,13 +370,11 @@ int TSClass_SQQuery::DoSLQ(TPJO_Database& db, const String& prjDefsPool, TPJO_Pr
   // the run as a project definition
   {
     auto definition = std::make_unique<TPJO_PrjDefObj>();
-    definition->Obj_Ident = db.PRJDEF_GetFirstFreeID();
     definition->Obj_Desc = u"SLQEXEC";
     definition->Obj_Name = IntToStr(slqID);
     definition->SetObjOwner(db);
-    TPJO_PrjDefObj* written = definition.get();
     try {
-      db.PRJDEF_HandleData(TPJO_Database::kPrjDefInsert, prjDefsPool, nullptr, written);
+      db.PRJDEF_InsertUnderFreeID(prjDefsPool, *definition);
     } catch (const std::exception& error) {
       ReRaiseWithMessage(error, 2, kMsgPrjDefAddFailed, -1,
                          {GetMessage(kMsgLayerQueries), String(u"SLQEXEC"), definition->Obj_Ident});

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -13,6 +14,8 @@
 #include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
 #include "database/SDO_CORE_Trace.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "projectstore/PJO_Database.h"
 
 namespace stavix {
 namespace {
@@ -148,6 +151,53 @@ TEST_P(ObjectLifecycle, FirstDefaultsFromTheProjectParameters) {
   project->LOCDEF_GetDefaults(u"G1GRGRM");
   EXPECT_EQ(def(grgrm, u"CLIENT"), "City");  // the last value of the G1BORLOG defaults
   EXPECT_EQ(def(grgrm, u"REPORTNO"), "");    // no last-value default
+}
+
+// A new object made for another item is linked to it when the link flag
+// says so; the link is stored with the object (when it is saved).
+TEST_P(ObjectLifecycle, ANewObjectIsLinkedToTheItemItWasMadeFor) {
+  TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+  AddStructure(otd, *otd.FindObjectType(kType, false), u"TLLINK", u"LNKREG", 12);
+  otd.CheckObjectTypeStructures();
+  db->TABLES_CheckObjectTypeLOCTables(kType);
+  struct Case {
+    bool withLink;
+    bool save;
+    int links;
+  } cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "link " << c.withLink << ", save " << c.save);
+    const int32_t id = project->OBJECT_AddNew(kType, TUnitType::tuc_metric, c.save, -1, u"FIL", u"PRJ0010001FIL001",
+                                              12, c.withLink);
+    EXPECT_EQ(Registered(id), 1);
+    const String own = u"PRJ001" + Ext_Str::IntToStrZeroPad(id, 4) + u"LOC000";
+    EXPECT_EQ(Rows(u"STAVIX_LOC_TLLINK", u"LOCID = " + IntToStr(id)), c.links);
+    EXPECT_EQ(Rows(u"STAVIX_LOC_TLLINK", u"LOCID = " + IntToStr(id) + u" AND INVID = '" + own +
+                                             u"' AND LNKINVID = 'PRJ0010001FIL001' AND LNKINVIDT = 'FIL'"),
+              c.links);
+  }
+}
+
+// An object created with its inventory items leaves its type as the last
+// created one in the process-wide definitions; a failed creation does not.
+TEST_P(ObjectLifecycle, CreatingWithInventoryRemembersTheObjectType) {
+  auto global = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  auto& services = PJO_ObjectTypeServices();
+  const auto saved = services.SystemObjectTypeDefinitions;
+  services.SystemObjectTypeDefinitions = [&] { return global.get(); };
+  struct Restore {
+    TPJO_ObjectTypeServices& services;
+    std::function<TSClass_ObjectTypeDefinitions*()> saved;
+    ~Restore() { services.SystemObjectTypeDefinitions = saved; }
+  } restore{services, saved};
+  EXPECT_EQ(global->LastCreatedObjectType(), u"");
+  const int32_t id = project->OBJECT_CreateWithInv(kType, TUnitType::tuc_metric, -1);
+  EXPECT_EQ(Registered(id), 1);
+  EXPECT_EQ(ToUtf8(global->LastCreatedObjectType()), ToUtf8(kType));
+  global->SetLastCreatedObjectType(u"OTHER");
+  project->ProjectParams()->SetPrjOptions(1);  // write-protected
+  EXPECT_THROW(project->OBJECT_CreateWithInv(kType, TUnitType::tuc_metric, -1), EStavixError);
+  EXPECT_EQ(ToUtf8(global->LastCreatedObjectType()), "OTHER");
 }
 
 TEST_P(ObjectLifecycle, AReadOnlyProjectTakesNoObject) {

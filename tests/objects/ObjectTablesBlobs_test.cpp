@@ -4,6 +4,8 @@
 // PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ObjectStoreFixture.h"
 #include "core/EStavixError.h"
 #include "model/ModelServices.h"
@@ -135,6 +137,81 @@ TEST_P(ObjectTables, SavedRegisterRowsReachTheCachedRegister) {
   project->LOCREG_ReadInfo(5, {TPJ_LocRegLoad::lrlAll}, TUnitType::tuc_original);
   EXPECT_EQ(project->LOCRegInfo->FPRBREG_Data().RecordCount(), 3);
   EXPECT_EQ(project->LOCRegInfo->FFILREG_Data().RecordCount(), 2);
+}
+
+// An object with well versions keeps its filters in one table of all
+// versions; the filter register follows that table: written alone with only
+// the register rows, and completely again after each change, so that a
+// changed or removed filter leaves no row behind. Other locations keep theirs.
+TEST_P(ObjectTables, TheFilterRegisterFollowsTheFiltersOfTheWellVersions) {
+  TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+  TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(u"TESTWEL", u"Test well", 0);
+  AddStructure(otd, *type, u"TWHEAD", u"LOCHEAD", 1);
+  AddStructure(otd, *type, u"TWVTI", u"ASBVTI", 26);
+  AddStructure(otd, *type, u"TWVFI", u"ASBVFI", 31);
+  otd.CheckObjectTypeStructures();
+  db->TABLES_CheckObjectTypeLOCTables(u"TESTWEL");
+  auto make = [&](int32_t id, std::initializer_list<std::pair<int, const char16_t*>> filters) {
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    o->RUNTIME_InitialisationLoadFromProject(project->DatabaseName(), u"PRJ001", id, otd, u"TESTWEL", u"20240101", 0);
+    Row(*o, u"TWHEAD", 1, {{u"LONGNAME", u"Well"}});
+    Row(*o, u"TWVTI", 1, {{u"INTV", u"1"}});
+    Row(*o, u"TWVTI", 2, {{u"INTV", u"2"}});
+    int recID = 0;
+    for (const auto& [version, name] : filters) {
+      ++recID;
+      Row(*o, u"TWVFI", recID,
+          {{u"INTV", IntToStr(version)}, {u"INVID", u"INV" + String(name)}, {u"INVZBEG", IntToStr(recID)},
+           {u"INVNAME", name}});
+    }
+    o->TABLES_SetAllUpdStatus();
+    o->TABLES_CalculateUpdated();
+    return o;
+  };
+  // the register rows of a location: "RECID INVID INVZBEG INVNAME", ordered
+  auto reg = [&](int32_t id) {
+    std::vector<String> v;
+    db->GetValueListUserSQL(u"SELECT RECID || ' ' || INVID || ' ' || CAST(INVZBEG AS INTEGER) || ' ' || INVNAME "
+                            u"FROM STAVIX_LOC_FILREG WHERE LOCID = " + IntToStr(id) + u" ORDER BY RECID",
+                            &v);
+    std::vector<std::string> out;
+    for (const String& s : v) out.push_back(ToUtf8(s));
+    return out;
+  };
+  project->OBJECT_Save(*make(9, {{1, u"OTHER"}}), 0);
+
+  auto o = make(8, {{1, u"F1"}, {2, u"F2"}, {2, u"F3"}});
+  project->OBJECT_Save(*o, uint8_t(TPJO_SaveLOCOption::slo_OnlyRegTabs));
+  EXPECT_EQ(reg(8), (std::vector<std::string>{"1 INVF1 1 F1", "2 INVF2 2 F2", "3 INVF3 3 F3"}));
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TWVFI", u"LOCID = 8"), 0);  // only the register rows
+  project->OBJECT_Save(*make(8, {{1, u"F1"}, {2, u"F2"}, {2, u"F3"}}), 0);
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TWVFI", u"LOCID = 8"), 3);
+  project->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, o->LocationStavix());
+  project->LOCREG_ReadInfo(8, {TPJ_LocRegLoad::lrlAll}, TUnitType::tuc_original);
+  ASSERT_EQ(project->LOCRegInfo->FFILREG_Data().RecordCount(), 3);
+
+  // loaded, one filter renamed, one removed, one added, saved again
+  auto loaded = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  project->OBJECT_Load(*loaded, 8, 0, {}, {}, TUnitType::tuc_original, 0, u"20240101", u"TESTWEL");
+  TSClass_Table* filters = loaded->TABLES_FindTable(u"TWVFI");
+  ASSERT_NE(filters, nullptr);
+  ASSERT_EQ(filters->RecordCount(), 3);
+  filters->GetRecord(1)->SetValueByFieldName(u"INVNAME", u"F2b");
+  filters->GetRecord(1)->SetRecordState(TRecordState::trst_update);
+  filters->DeleteRecord(2);
+  Row(*loaded, u"TWVFI", 4, {{u"INTV", u"1"}, {u"INVID", u"INVF4"}, {u"INVZBEG", u"4"}, {u"INVNAME", u"F4"}});
+  filters->TableData()->WasUpdateC = true;  // as the editing of a version marks it
+  loaded->TABLES_CalculateUpdated();
+  project->OBJECT_Save(*loaded, 0);
+  EXPECT_EQ(reg(8), (std::vector<std::string>{"1 INVF1 1 F1", "2 INVF2 2 F2b", "4 INVF4 4 F4"}));
+  EXPECT_EQ(reg(9), (std::vector<std::string>{"1 INVOTHER 1 OTHER"}));
+  // the project's cached filter rows are read again
+  project->LOCREG_ReadInfo(8, {TPJ_LocRegLoad::lrlAll}, TUnitType::tuc_original);
+  const TSClass_Table& cached = project->LOCRegInfo->FFILREG_Data();
+  ASSERT_EQ(cached.RecordCount(), 3);
+  std::set<String> names;
+  for (int i = 0; i < cached.RecordCount(); ++i) names.insert(cached.GetRecord(i)->GetValue(u"INVNAME"));
+  EXPECT_EQ(names, (std::set<String>{u"F1", u"F2b", u"F4"}));
 }
 
 // Loading registers the object type with the tables of its load and skip

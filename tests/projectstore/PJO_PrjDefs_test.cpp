@@ -4,14 +4,18 @@
 // removal of deleted objects from groups and the errors of failing steps.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <thread>
 #include <unistd.h>
 
 #include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/EXT_REG.h"
+#include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_StringList.h"
@@ -160,6 +164,25 @@ TEST_F(PJOPrjDefs, AddQueryStoresKindNameAndOwnerUnderFreeIds) {
   EXPECT_EQ(own->Obj_Ident, 5);
   EXPECT_EQ(db->DatabaseDEF()->Count(), 1);
   EXPECT_EQ(Rows(*db).front(), "DBDEF/5/LOCQUERY/Mine/0/MILLER");
+}
+
+// The first new definition gives a table made without a key the row key of
+// project and id: a second row of that project and id is refused, the same
+// id in another project (a copy keeps the id of its source) is not. A table
+// whose rows already share a key cannot get it and still takes new ones.
+TEST_F(PJOPrjDefs, NewDefinitionsGiveTheTableItsRowKey) {
+  db->SetUserName(u"miller");
+  TPJO_PrjDefs list;
+  ASSERT_EQ(db->PRJDEF_AddQuery(QET::sqqet_sqlselect, QRT::sqqrt_loc, list, u"P1", u"first")->Obj_Ident, 1);
+  EXPECT_THROW(Put(*db, u"P1", 1, kPrjDefLocQuery, u"twice", u""), EStavixError);
+  EXPECT_NO_THROW(Put(*db, u"P2", 1, kPrjDefLocQuery, u"copied", u""));
+  EXPECT_EQ(Rows(*db), (std::vector<std::string>{"P1/1/LOCQUERY/first/0/MILLER", "P2/1/LOCQUERY/copied/10/"}));
+
+  CreateDest();
+  Put(*dest, u"P1", 1, kPrjDefLocQuery, u"one", u"");
+  Put(*dest, u"P1", 1, kPrjDefLocQuery, u"one again", u"");
+  EXPECT_EQ(dest->PRJDEF_AddQuery(QET::sqqet_sqlselect, QRT::sqqrt_loc, list, u"P1", u"next")->Obj_Ident, 2);
+  EXPECT_EQ(Rows(*dest).size(), 3u);
 }
 
 TEST_F(PJOPrjDefs, StoredQueryRoundTripsThroughTheBlob) {
@@ -757,6 +780,88 @@ TEST_F(PJOPrjDefs, StoredDefinitionsOnAServer) {
   pg->PRJDEF_LoadInfo(u"P1", TSDO_SQLCondition(), true, after);
   EXPECT_EQ(Names(after), (std::vector<std::string>{"Foreign", "New group"}));
 }
+
+// ================================================================ writers at once
+
+// Writers with connections of their own add definitions to one project at
+// the same time, on SQLite and PostgreSQL: each definition gets an id of
+// its own, the one it is stored under.
+class PJOPrjDefWriters : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    prjtest::PrepareProjectStore();
+    file_ = prjtest::TestFileBase("prjdefwriters");
+    for (size_t at = file_.rfind("prjdefwriters_"); at < file_.size(); ++at)
+      if (file_[at] == '/') file_[at] = '_';
+    file_ += ".db";
+    std::unique_ptr<TSDODatabase> made =
+        GetParam() == "SQLite" ? sdotest::OpenSQLite(file_, Make) : sdotest::OpenPostgres(skip_, Make);
+    if (!made) GTEST_SKIP() << skip_;
+    db.reset(static_cast<DB*>(made.release()));
+    db->TABLES_CheckSystemTables(true);
+  }
+  void TearDown() override {
+    db.reset();
+    fs::remove(file_);
+  }
+  static std::unique_ptr<TSDODatabase> Make(TSDO_DataBaseType t, const String& n) {
+    return std::unique_ptr<TSDODatabase>(new DB(t, n));
+  }
+  int Count(const String& what) {
+    std::vector<String> v;
+    db->GetValueListUserSQL(u"SELECT " + what + u" FROM STAVIX_SYS_PRJDEFS", &v);
+    return v.empty() ? -1 : Ext_Str::TextToInt(v[0]);
+  }
+
+  std::string file_;
+  std::string skip_;
+  std::unique_ptr<DB> db;
+};
+
+TEST_P(PJOPrjDefWriters, EveryNewDefinitionGetsAnIdOfItsOwn) {
+  constexpr int kThreads = 8;
+  constexpr int kEach = 4;
+  std::vector<std::unique_ptr<DB>> connections;
+  for (int t = 0; t < kThreads; ++t) {
+    connections.emplace_back(static_cast<DB*>(sdotest::OpenSameDatabase(*db, Make).release()));
+    ASSERT_NE(connections.back(), nullptr);
+    connections.back()->TABLES_CheckSystemTables(false);
+  }
+  std::vector<std::vector<int32_t>> ids(kThreads);
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      try {
+        TPJO_PrjDefs list;
+        for (int k = 0; k < kEach; ++k)
+          ids[t].push_back(connections[t]->PRJDEF_AddQuery(QET::sqqet_sqlselect, QRT::sqqrt_loc, list, u"P1",
+                                                           u"q" + IntToStr(t * kEach + k))->Obj_Ident);
+      } catch (const std::exception& e) {
+        ++failures;
+        ADD_FAILURE() << U8(GetErrorTextOneLine(e));
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
+  std::set<int32_t> all;
+  for (const auto& v : ids) all.insert(v.begin(), v.end());
+  EXPECT_EQ(all.size(), size_t(kThreads * kEach));
+  EXPECT_EQ(Count(u"COUNT(*)"), kThreads * kEach);
+  EXPECT_EQ(Count(u"COUNT(DISTINCT OBJ_ID)"), kThreads * kEach);
+  // each writer's definitions are stored under the ids it was told
+  for (int t = 0; t < kThreads; ++t)
+    for (size_t k = 0; k < ids[t].size(); ++k) {
+      std::vector<String> name;
+      db->GetValueListUserSQL(u"SELECT OBJ_NAME FROM STAVIX_SYS_PRJDEFS WHERE OBJ_ID = " + IntToStr(ids[t][k]), &name);
+      ASSERT_EQ(name.size(), 1u);
+      EXPECT_EQ(U8(name[0]), "q" + std::to_string(t * kEach + int(k)));
+    }
+  connections.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PJOPrjDefWriters, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace stavix
