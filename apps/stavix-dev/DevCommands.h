@@ -56,7 +56,8 @@ int RunWebMapCommand(const std::string& root, const std::vector<std::string>& ar
 int RunExchangeCommand(const std::string& root, const std::vector<std::string>& args);
 // dxf LAYOUT LOCATION OUTFILE: the layout LAYOUT of the root's web folder
 // for a borehole of the demo project as DXF drawings, one file a page; prints
-// the names of the files written.
+// the names of the files written. A page that draws but exports nothing
+// fails (exit 1) without writing.
 int RunDxfCommand(const std::string& root, const std::vector<std::string>& args);
 // legacy FILE: a file of the previous generation converted as its loader
 // converts it, printed as the class XML of the current object.
@@ -112,13 +113,14 @@ int RunPublishCommand(const std::string& root, const std::vector<std::string>& a
 // xmlexport OUTDIR: the objects of DEMO01's "All objects" query exported
 // through the demo template "Demo boreholes" into the zip archive
 // OUTDIR/Export_<date> (<time>).zip; prints the archive's name, one line per
-// entry with its number of layer elements and the lines of the export log.
+// entry with its number of layer elements and the lines of the export log;
+// exits with 1 when any object failed.
 int RunXmlExportCommand(const std::string& root, const std::vector<std::string>& args);
 
 // odtreport OUTFILE: the demo report template web/DemoReport.odt filled in
 // for the database "Demo" (the title "Demo report", the "Log" of borehole 1
 // as Pictures/log.png) and written to OUTFILE; prints the protocol and the
-// picture's size.
+// picture's size; exits with 1 when the protocol holds an error.
 int RunOdtReportCommand(const std::string& root, const std::vector<std::string>& args);
 
 // senddata [PASSWORD]: DEMO01's project mailed through the send-data method

@@ -494,6 +494,11 @@ TLayoutListPictureServices& LayoutListPictureServices() {
   return services;
 }
 
+TPictureGraphicServices& PictureGraphicServices() {
+  static TPictureGraphicServices services;
+  return services;
+}
+
 void TSClass_Graphic::BeforeLayoutListLost(const TS_Stavix* LayoutList) {
   const auto& makeSelfContained = LayoutListPictureServices().MakeSelfContained;
   if (!LayoutList || !makeSelfContained || !GraphicObjects()) return;

@@ -21,6 +21,7 @@ enum TGraphicEditorCode : int32_t {
   gec_ShowProperties = 25,   // show the properties of the selected element
   gec_ElementsChanged = 26,  // elements were moved or resized (1)
   gec_FollowLink = 30,       // follow a portal link
+  gec_PageFitted = 34,       // the page was fitted to a section's or site plan's drawing
 };
 
 struct TGraphicEditorMessage {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -278,6 +280,8 @@ void TGraphicDocumentOutput::DrawAllToExport(gfx::DeviceContext& dc, IGrfExpGrou
 
 const TSClass_GraphicLayers* TGraphicDocumentOutput::ExportLayers() const { return doc_.GraphicLayers(); }
 
+String TGraphicDocumentOutput::DocumentName() const { return doc_.GetShortFileName(); }
+
 int32_t& TGraphicDocumentOutput::ActPrnPage() { return doc_.Q4_ActPrnPage; }
 
 TDIN4022PrintServices& DIN4022PrintServices() {
@@ -382,12 +386,125 @@ TDXFWriterFactory& DXFWriterFactory() {
   return factory;
 }
 
+namespace {
+
+// An export group that passes everything on to its target and counts the
+// elements added to it and to the groups nested in it (a group alone
+// exports nothing).
+class TCountingExpGroup final : public IGrfExpGroup {
+ public:
+  TCountingExpGroup(IGrfExpGroup& target, size_t& count) : target_(target), count_(count) {}
+  void SetBaseInfo(double x1, double y1, double x2, double y2, uint8_t layer, const String& name) override {
+    target_.SetBaseInfo(x1, y1, x2, y2, layer, name);
+  }
+  IGrfExpGroup* AddGroup() override {
+    IGrfExpGroup* group = target_.AddGroup();
+    if (!group) return nullptr;
+    nested_.push_back(std::make_unique<TCountingExpGroup>(*group, count_));
+    return nested_.back().get();
+  }
+  void AddLine(const TSClass_Line& line, uint8_t layer, double x1, double y1, double x2, double y2) override {
+    ++count_;
+    target_.AddLine(line, layer, x1, y1, x2, y2);
+  }
+  void AddRectangle(const TSClass_Line& line, uint8_t layer, double x1, double y1, double x2, double y2) override {
+    ++count_;
+    target_.AddRectangle(line, layer, x1, y1, x2, y2);
+  }
+  void AddRectangleHatch(const TSClass_GraphicSign& sign, uint8_t layer, double x1, double y1, double x2,
+                         double y2) override {
+    ++count_;
+    target_.AddRectangleHatch(sign, layer, x1, y1, x2, y2);
+  }
+  void AddDreieck(const TSClass_Line& line, uint8_t layer, double x1, double y1, double x2, double y2,
+                  int32_t orient) override {
+    ++count_;
+    target_.AddDreieck(line, layer, x1, y1, x2, y2, orient);
+  }
+  void AddDreieckHatch(const TSClass_GraphicSign& sign, uint8_t layer, double x1, double y1, double x2, double y2,
+                       int32_t orient) override {
+    ++count_;
+    target_.AddDreieckHatch(sign, layer, x1, y1, x2, y2, orient);
+  }
+  void AddHalfDreieck(const TSClass_Line& line, uint8_t layer, double x1, double y1, double x2, double y2) override {
+    ++count_;
+    target_.AddHalfDreieck(line, layer, x1, y1, x2, y2);
+  }
+  void AddHalfDreieckHatch(const TSClass_GraphicSign& sign, uint8_t layer, double x1, double y1, double x2,
+                           double y2) override {
+    ++count_;
+    target_.AddHalfDreieckHatch(sign, layer, x1, y1, x2, y2);
+  }
+  void AddPolyline(const TSClass_Line& line, uint8_t layer, std::span<const TDoublePoint> points,
+                   bool closed) override {
+    ++count_;
+    target_.AddPolyline(line, layer, points, closed);
+  }
+  void AddPolylineHatch(const TSClass_GraphicSign& sign, uint8_t layer, std::span<const TDoublePoint> points) override {
+    ++count_;
+    target_.AddPolylineHatch(sign, layer, points);
+  }
+  void AddEllipse(const TSClass_Line& line, uint8_t layer, double x1, double y1, double x2, double y2) override {
+    ++count_;
+    target_.AddEllipse(line, layer, x1, y1, x2, y2);
+  }
+  void AddCircle(const TSClass_Line& line, uint8_t layer, double x, double y, double r) override {
+    ++count_;
+    target_.AddCircle(line, layer, x, y, r);
+  }
+  void AddArc(const TSClass_Line& line, uint8_t layer, double x1, double y1, double x2, double y2, double x3,
+              double y3, double x4, double y4) override {
+    ++count_;
+    target_.AddArc(line, layer, x1, y1, x2, y2, x3, y3, x4, y4);
+  }
+  void AddText(const TSClass_Font& font, uint8_t layer, const String& text, double x, double y) override {
+    ++count_;
+    target_.AddText(font, layer, text, x, y);
+  }
+  uint8_t BaseInfoLayer() const override { return target_.BaseInfoLayer(); }
+
+ private:
+  IGrfExpGroup& target_;
+  size_t& count_;
+  std::vector<std::unique_ptr<TCountingExpGroup>> nested_;
+};
+
+// A measuring device that notes whether anything was drawn on it.
+class TDrawnDC final : public gfx::DeviceContext {
+ public:
+  TDrawnDC() : DeviceContext(gfx::MeasureDC::kDpi, gfx::MeasureDC::kDpi, gfx::TextMeasure::Fonts) {}
+  bool Drawn = false;
+
+ protected:
+  void OnState(StateChange, int32_t) override {}
+  void OnClipRect(const TRect&) override {}
+  void OnClipPolygon(std::span<const TPoint>) override {}
+  void OnResetClip() override {}
+  void DoLine(TPoint, TPoint) override { Drawn = true; }
+  void DoPolyline(std::span<const TPoint>) override { Drawn = true; }
+  void DoPolyPolygon(std::span<const TPoint>, std::span<const int32_t>) override { Drawn = true; }
+  void DoPolyBezier(std::span<const TPoint>) override { Drawn = true; }
+  void DoRectangle(const TRect&) override { Drawn = true; }
+  void DoRoundRect(const TRect&, int32_t, int32_t) override { Drawn = true; }
+  void DoEllipse(const TRect&) override { Drawn = true; }
+  void DoArc(int, const TRect&, TPoint, TPoint) override { Drawn = true; }
+  void DoFillRect(const TRect&, const gfx::Brush&) override { Drawn = true; }
+  void DoSetPixel(int32_t, int32_t, gfx::TColor) override { Drawn = true; }
+  void DoTextOut(int32_t, int32_t, StringView) override { Drawn = true; }
+  void DoBitmap(const TRect&, const gfx::TBitmap&, const TRect&, gfx::BitmapRop) override { Drawn = true; }
+};
+
+}  // namespace
+
 void TSClass_GraphicOutput::WriteToDXF(const String& fileName) {
   const TDXFWriterFactory& factory = DXFWriterFactory();
   // "The DXF export of layouts is not available."
   if (!factory) throw EStavixError::CreateResFmt(61050, {fileName});
   OutputPageGuard guard(doc_);
   doc_.CalcAllDraw();
+  // Every page is drawn before the first file is written: a page that
+  // cannot be exported leaves no files behind.
+  std::vector<std::unique_ptr<IDXFPageWriter>> writers;
   for (int32_t p = 1; p <= doc_.PageCount(); ++p) {
     TRequestScope::ThrowIfCancelled();
     doc_.SetActivePage(p);
@@ -399,8 +516,22 @@ void TSClass_GraphicOutput::WriteToDXF(const String& fileName) {
     opt.DrawGroup = false;
     opt.ClipRect = TRect{0, 0, doc_.PageWidth(), doc_.PageHeight()};
     gfx::MeasureDC dc;
-    doc_.DrawAllToExport(dc, writer->RootGroup(), world, opt);
-    writer->ExportToDXF(PageFileName(fileName, p));
+    size_t exported = 0;
+    TCountingExpGroup root(writer->RootGroup(), exported);
+    doc_.DrawAllToExport(dc, root, world, opt);
+    if (exported == 0) {
+      // Elements that draw only on devices (map pictures, images) add
+      // nothing to an export group: the drawing of such a page would be empty.
+      TDrawnDC device;
+      doc_.DrawAll(device, world, opt);
+      // "The layout %s draws on page %d but exports nothing to DXF; no drawing was written."
+      if (device.Drawn) throw EStavixError::CreateResFmt(61052, {doc_.DocumentName(), p});
+    }
+    writers.push_back(std::move(writer));
+  }
+  for (size_t i = 0; i < writers.size(); ++i) {
+    TRequestScope::ThrowIfCancelled();
+    writers[i]->ExportToDXF(PageFileName(fileName, int32_t(i + 1)));
     ++doc_.ActPrnPage();
   }
 }

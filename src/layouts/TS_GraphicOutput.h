@@ -23,6 +23,8 @@ namespace stavix {
 class IOutputPrinter;
 class IGrfExpGroup;
 class TSClass_GraphicLayers;
+class TSClass_GraphicElementar;
+class TMemIniFile;
 
 // What the page output needs of a graphic document (the graphic document
 // through TGraphicDocumentOutput, the tests through doubles).
@@ -53,6 +55,8 @@ class IPageOutputDocument {
   }
   // The drawing layers whose names the DXF layers take; none by default.
   virtual const TSClass_GraphicLayers* ExportLayers() const { return nullptr; }
+  // The name of the layout in messages (its file name).
+  virtual String DocumentName() const { return String(); }
   // The running number of the printed (written) page, Q4_ActPrnPage.
   virtual int32_t& ActPrnPage() = 0;
   // A DIN 4022 placeholder document prints the layer sheet of its location
@@ -84,6 +88,7 @@ class TGraphicDocumentOutput final : public IPageOutputDocument {
   void DrawAllToExport(gfx::DeviceContext& dc, IGrfExpGroup& root, const TWO_System& world,
                        const TSL_DrawOptions& options) override;
   const TSClass_GraphicLayers* ExportLayers() const override;
+  String DocumentName() const override;
   int32_t& ActPrnPage() override;
   // For a DIN 4022 placeholder: the sheet of the first single-object frame's
   // object, its form table the placeholder's text after ":", else the
@@ -216,7 +221,9 @@ class TSClass_GraphicOutput {
   Bytes WriteToPDFStream();
   // All pages as DXF drawings, one file per page: each page drawn into the
   // root export group of its writer over the vertically mirrored page world
-  // (world and page units 1:1). Raises 61050 when no writer is registered.
+  // (world and page units 1:1). Raises 61050 when no writer is registered,
+  // and 61052 (writing no file) when a page that draws something on a
+  // device exports nothing into its group: its drawing would be empty.
   void WriteToDXF(const String& fileName);
   // The world rectangle VisRect of page PageNumber as a W x H bitmap of the
   // pixel format PixFormat (0 monochrome, 1 16 colours, 2 8 bits, 3 16 bits,
@@ -269,14 +276,22 @@ class TSClass_GraphicOutput {
 // print frame Bottom") are on layer 0 while it is drawn, so they are not in
 // the picture, and back on their layers afterwards, also on failure. The
 // longer side is at most the document's PrintFrameResolution pixels.
-// PENDING(service): COM_OpenGraphicFile (the automation method
-// "ZoomCrossSection", which places this frame over a range of the master
-// section) comes with the automation requests of plug-ins, its only caller;
-// until then no frame is placed and the frame's elements are those the
-// layout holds.
-// PENDING(boreholelogs): PrintSystemFrame (this bitmap on the clipboard with
-// the depth scales beside the frame) needs the depth-scale element.
+// The desktop puts this bitmap on the clipboard with the depth scales beside
+// the frame; a service has no clipboard, so that step does not exist here.
 std::unique_ptr<gfx::CairoRasterDC> CreateSystemPrintFrameBitmap(TSClass_Graphic& doc, const TRect& VisRect);
+
+// The automation method of a graphic document: only "ZoomCrossSection" (the
+// key Name of the section Method, any case) does anything, else the answer
+// is nullptr. It places the print frame over the range of the master
+// section between the world points (X1, Y1) and (X2, Y2) of the section
+// Method (from the page's left edge, or to its right edge, for a point the
+// section cannot place), from the line "system print frame Top" down to the
+// line "system print frame Bottom" (the page's top and bottom without
+// them); PrintFrameResolution becomes its Resolution (1000). The layer
+// "system print frame" is shown. The rectangle "system print frame" takes
+// the range, or a red one of 1 mm is inserted on the active layer; it is
+// answered, selected and the selected element.
+TSClass_GraphicElementar* COM_OpenGraphicFile(TSClass_Graphic& doc, const TMemIniFile& Params);
 
 // The ArcInfo ungenerate export of the page's lines and polylines: the
 // output objects of all top-level elements for DrawOpt over the full page,
@@ -294,7 +309,5 @@ std::unique_ptr<gfx::CairoRasterDC> CreateSystemPrintFrameBitmap(TSClass_Graphic
 // into the protocol. Without a master section both raise 61051.
 String Ungenerate(TSClass_Graphic& doc, const TSL_DrawOptions& DrawOpt, std::vector<String>* Protokoll, bool World3D,
                   bool AttributeInfoOnly, const String& FileName);
-// PENDING(reports): ExportExcel writes the report elements'
-// tables, which come with the report element.
 
 }  // namespace stavix

@@ -80,6 +80,15 @@ class IGraphicSectionModels {
     (void)Graphic, (void)Elements, (void)Objects;
     return false;
   }
+  // The paper x of the world point (X, Y) on the master section: its
+  // distance along the section's line at the horizontal scale, from the
+  // page's projection origin. False without a master section, without a
+  // horizontal scale or when the point does not lie beside the line.
+  virtual bool MasterSectionPaperX(TSClass_Graphic& Graphic, double X, double Y, int32_t& PaperX) const {
+    (void)Graphic, (void)X, (void)Y;
+    PaperX = 0;
+    return false;
+  }
   // Writes the master section's line as numbered TIN points (z: the
   // distance along the line in cm) into the file; false without a master
   // section. A failed write raises.

@@ -233,18 +233,26 @@ void TSClass_Graphic::SIG_Change() {
   graphicSign->SetVectorSign(name, 1, 0, 0xFFFFFF);
   const std::set<uint16_t> sampleKinds{SLOT_Rectangle, SLOT_Ellipse, SLOT_Circle, SLOT_PolyLine, SLOT_Symbol};
   std::vector<TSClass_GraphicElementar*> shapes;
+  // A top-level element of the sample kinds, and those among a group's members.
+  const auto addSamples = [&](TSClass_GraphicElementar& e) {
+    if (sampleKinds.count(edit::KindOf(&e))) shapes.push_back(&e);
+    if (const auto* g = e.As<TSClass_GraphicGroup>())
+      for (int k = 0; k < g->MemberCount(); ++k)
+        if (TSClass_GraphicElementar* m = g->Member(k); m && sampleKinds.count(edit::KindOf(m)))
+          shapes.push_back(m);
+  };
+  const auto& heldGraphic = PictureGraphicServices().HeldGraphic;
   if (const TSClass_GraphicObjects* objects = GraphicObjects())
     for (int i = 0; i < objects->Count(); ++i) {
       TSClass_GraphicElementar* e = objects->Element(i);
       if (!e || !e->Basic() || e->Basic()->Layer() != previewLayer) continue;
-      if (sampleKinds.count(edit::KindOf(e))) shapes.push_back(e);
-      if (const auto* g = e->As<TSClass_GraphicGroup>())
-        for (int k = 0; k < g->MemberCount(); ++k)
-          if (TSClass_GraphicElementar* m = g->Member(k); m && sampleKinds.count(edit::KindOf(m)))
-            shapes.push_back(m);
-      // PENDING(maps): picture elements on the preview layer that hold a
-      // graphic document add that document's sample shapes once the picture
-      // element reaches layouts through an interface; until then they add none.
+      addSamples(*e);
+      // a picture that holds a graphic document shows the pattern on that
+      // document's shapes, whatever their layers
+      TSClass_Graphic* held = heldGraphic ? heldGraphic(*e) : nullptr;
+      if (const TSClass_GraphicObjects* heldObjects = held && held != this ? held->GraphicObjects() : nullptr)
+        for (int k = 0; k < heldObjects->Count(); ++k)
+          if (TSClass_GraphicElementar* h = heldObjects->Element(k)) addSamples(*h);
     }
   if (shapes.empty()) return;
   AssignGraphicSignToObjects(shapes, *graphicSign);

@@ -64,6 +64,16 @@ void AddDrawPictureClasses() {
         throw;
       }
     };
+    // A picture that holds a graphic document hands that document (prepared
+    // from the stored bytes) to the document's fill-pattern preview.
+    PictureGraphicServices().HeldGraphic = [](TSClass_GraphicElementar& Element) -> TSClass_Graphic* {
+      auto* element = dynamic_cast<TSClass_DrawPicture*>(&Element);
+      TSClass_PictureDataSource* source = element ? element->DataSource() : nullptr;
+      if (!source || source->PictureType() != gpt_stavix) return nullptr;
+      source->PreparePictureClass();
+      if (!source->IsStavixGraphic()) return nullptr;
+      return dynamic_cast<TSClass_Graphic*>(source->CurrentPRDATA->Graphic.get());
+    };
     // A placeable metafile pasted into a document becomes a picture element.
     SetPastedPictureFactory([](TS_Stavix& Objects, const Bytes& Wmf) -> TSClass_GraphicElementar* {
       auto* picture =

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 #include <mutex>
 
@@ -374,7 +375,11 @@ int32_t TSClass_Section::CalculatePaperX(double X, double Y, bool& OK) {
   if (const TSClass_GraphicPage* page = g->GetGraphicPageClass())
     if (const TSClass_ProjectionParams* projection = page->ProjectionParams()) paperPosX = projection->PaperPosX();
   OK = true;
-  return int32_t(std::nearbyint(d / (scale / 10000.0))) + paperPosX;
+  // kept within 32 bits for a long line at a large scale
+  const double x = std::nearbyint(d / (scale / 10000.0)) + paperPosX;
+  if (!(x > -2147483648.0)) return std::numeric_limits<int32_t>::min();
+  if (!(x < 2147483647.0)) return std::numeric_limits<int32_t>::max();
+  return int32_t(x);
 }
 
 bool TSClass_Section::RequiresObjectLink() const {
@@ -572,6 +577,16 @@ class TGraphicSectionModels final : public IGraphicSectionModels {
       Out.Objects.push_back(std::move(item));
     }
     return true;
+  }
+
+  bool MasterSectionPaperX(TSClass_Graphic& Graphic, double X, double Y, int32_t& PaperX) const override {
+    PaperX = 0;
+    TSClass_Section* s = MasterOf(Graphic);
+    if (!s) return false;
+    bool ok = false;
+    const int32_t x = s->CalculatePaperX(X, Y, ok);
+    if (ok) PaperX = x;
+    return ok;
   }
 
   bool SaveMasterSectionLine(const TSClass_Graphic& Graphic, const String& FileName) const override {

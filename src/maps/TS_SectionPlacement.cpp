@@ -20,6 +20,7 @@
 #include "graphics/TS_PolyPoints.h"
 #include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicEditor.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_SObjectFrame.h"
 #include "maps/TS_Section.h"
@@ -199,8 +200,8 @@ void TSClass_Section::CheckSectionObjectsPositions() {
   }
   PlaceSpanningScenes();
   if (!placed || !g || !AllowPreparePage()) return;
-  // PENDING(layouts): the graphic fits its page to the section
-  // (PrepareSectionPage) once the document offers it; the page keeps its size.
+  // the page follows the section's drawing when its parameters ask for that
+  if (g->PrepareSectionPage()) g->PostEditorMessage(gec_PageFitted, 0);
   if (p->KonfigureProjection())
     if (TSClass_GraphicPage* page = g->GetGraphicPageClass())
       if (TSClass_ProjectionParams* pp = page->ProjectionParams()) {

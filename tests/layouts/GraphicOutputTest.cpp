@@ -34,6 +34,7 @@
 #include "layouts/TS_GraphicObjects.h"
 #include "core/StavixIOUtils.h"
 #include "graphics/GrfExpGroup.h"
+#include "graphics/TS_Line.h"
 #include "layouts/TS_GraphicOutput.h"
 
 extern char** environ;
@@ -413,15 +414,27 @@ class TDXFWriterDouble final : public IDXFPageWriter {
   TGrfExpRecorder root_;
 };
 
+// Exports as many groups as the page's number, each with a line, except on
+// the pages that export nothing.
 class ExportDocDouble final : public OutputDocDouble {
  public:
   using OutputDocDouble::OutputDocDouble;
   void DrawAllToExport(gfx::DeviceContext&, IGrfExpGroup& root, const TWO_System&,
                        const TSL_DrawOptions& options) override {
     ExportOptions.push_back(options.OutDest);
-    for (int32_t i = 0; i < ActivePage(); ++i) root.AddGroup();
+    if (std::find(NothingOnPages.begin(), NothingOnPages.end(), ActivePage()) != NothingOnPages.end()) {
+      root.AddGroup();  // an empty group exports nothing
+      return;
+    }
+    if (!line_) line_ = TS_Stavix::CreateRoot<TSClass_Line>();
+    for (int32_t i = 0; i < ActivePage(); ++i) root.AddGroup()->AddLine(*line_, 1, 0, 0, 100, 100);
   }
+  String DocumentName() const override { return u"Map.slo"; }
   std::vector<TSL_DestType> ExportOptions;
+  std::vector<int32_t> NothingOnPages;
+
+ private:
+  StavixPtr<TSClass_Line> line_;
 };
 
 TEST_F(GraphicOutput, TheDXFExportWritesOneDrawingPerPage) {
@@ -443,6 +456,57 @@ TEST_F(GraphicOutput, TheDXFExportWritesOneDrawingPerPage) {
   EXPECT_EQ(doc.ActivePage(), 2) << "the active page restored";
   EXPECT_EQ(doc.Calculations, 1);
   EXPECT_EQ(doc.PrnPage, 3);
+}
+
+// A page that draws something on a device but exports nothing (elements
+// that draw only on devices, such as map pictures) would be an empty
+// drawing: the export fails naming the layout and the page, and writes no
+// file, not even of the pages before it. A page that draws nothing at all
+// is written empty.
+TEST_F(GraphicOutput, APageThatDrawsButExportsNothingFailsTheDXFExport) {
+  RegisterLayoutTestClasses();
+  TDXFWriterLog log;
+  DXFWriterFactory() = [&log](const TSClass_GraphicLayers*, const TWO_System& world) {
+    return std::unique_ptr<IDXFPageWriter>(std::make_unique<TDXFWriterDouble>(log, world));
+  };
+  struct Reset {
+    ~Reset() { DXFWriterFactory() = nullptr; }
+  } reset;
+  struct Case {
+    const char* label;
+    std::vector<int32_t> nothingOn;
+    bool drawsNothing;
+    int32_t failingPage;  // 0: written
+  };
+  const Case cases[] = {
+      {"second page exports nothing", {2}, false, 2},
+      {"no page exports anything", {1, 2}, false, 1},
+      {"nothing drawn, nothing exported", {1, 2}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    log = TDXFWriterLog();
+    ExportDocDouble doc({kA4, kA4});
+    doc.NothingOnPages = c.nothingOn;
+    doc.Empty = c.drawsNothing;
+    TSClass_GraphicOutput out(doc);
+    String error;
+    try {
+      out.WriteToDXF(u"/tmp/x/map.dxf");
+    } catch (const EStavixError& e) {
+      EXPECT_EQ(e.SDError(), 61052);
+      error = ExceptionMessage(e);
+    }
+    if (c.failingPage == 0) {
+      EXPECT_EQ(error, String());
+      EXPECT_EQ(log.Files.size(), 2u);
+      EXPECT_EQ(doc.PrnPage, 3);
+      continue;
+    }
+    EXPECT_EQ(error, GetMessageFmt(61052, {String(u"Map.slo"), c.failingPage}));
+    EXPECT_TRUE(log.Files.empty()) << "no drawing written";
+    EXPECT_EQ(doc.PrnPage, 1);
+  }
 }
 
 TEST_F(GraphicOutput, LargePagesKeepMetafileCoordinatesSmall) {

@@ -68,4 +68,9 @@ assert doc.loaded_dxfversion == "AC1014", doc.loaded_dxfversion
 sys.exit(1 if audit.has_errors else 0)
 PY
 fi
+# The map layout draws its map as a picture, which exports nothing to DXF:
+# the command fails naming the layout and writes no drawing.
+if out=$("$dev" "$work/root" dxf Map 1 "$work/map.dxf" 2>&1); then fail "an empty map drawing: $out"; fi
+echo "$out" | grep -q "Map.slo" || fail "the layout is not named: $out"
+[ ! -e "$work/map.dxf" ] || fail "a map drawing was written"
 echo "dxf demo ok"

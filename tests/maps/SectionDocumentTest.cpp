@@ -14,12 +14,18 @@
 #include <vector>
 
 #include "SectionTestSupport.h"
+#include "core/ExtIniFile.h"
 #include "core/StavixMessages.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_DrawLine.h"
 #include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_Layers.h"
+#include "graphics/TS_Line.h"
+#include "graphics/TS_SignOutLine.h"
 #include "graphics/TS_PolyPoints.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -270,6 +276,98 @@ TEST(SectionDocument, TheThreeDimensionalExportWritesTheDrawnLinesOverTheMasterS
   const std::string missing = (dir / "no-such-folder" / "cut").string();
   EXPECT_ANY_THROW(Ungenerate(*g, options, nullptr, true, false, FromUtf8(missing + ".ung")));
   std::filesystem::remove_all(dir);
+}
+
+// The automation method "ZoomCrossSection" places the print frame over the
+// range of the master section between two world points: from the paper x of
+// the first to that of the second (the page's edges for points beside the
+// line), between the frame's top and bottom lines or the page's edges.
+TEST(SectionDocument, ThePrintFrameCoversTheRangeOfTheMasterSection) {
+  EnsureMessageTablesLoaded();
+  struct Case {
+    const char* name;
+    std::vector<String> method;  // the lines of the section Method
+    bool markers;                // the layout has the frame, its top and bottom lines
+    TElementRectangle expected;
+    int32_t resolution;
+  } const cases[] = {
+      {"a new frame over the page's height",
+       {u"Name=zoomcrosssection", u"X1=25", u"Y1=10", u"X2=75,5", u"Y2=-5"}, false, {350, 0, 505, 2970}, 1000},
+      {"the frame between its lines; points beside the line take the page's edges",
+       {u"Name=ZoomCrossSection", u"X1=-30", u"Y1=0", u"X2=250", u"Y2=0", u"Resolution=500"}, true,
+       {0, 400, 2100, 1000}, 500},
+      {"missing and unreadable points are the world origin",
+       {u"Name=ZoomCrossSection", u"X1=x", u"X2=40"}, true, {100, 400, 400, 1000}, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = sectiontest::NewGraphicWithSection();
+    g->GetGraphicPageClass()->PageParams()->SetPageSizeX(2100);
+    g->GetGraphicPageClass()->PageParams()->SetPageSizeY(2970);
+    TSClass_Section* s = sectiontest::MasterSection(*g);
+    ASSERT_NE(s, nullptr);
+    s->LoadSLine({{{0, 0}, {100, 0}}});
+    s->SectionParams()->SetHorizontalScale(1000);
+    g->GetGraphicPageClass()->ProjectionParams()->SetPaperPosX(100);
+    TSClass_GraphicObjects* objects = g->GraphicObjects();
+    TSClass_GraphicElementar* stored = nullptr;
+    if (c.markers) {
+      TSClass_Layer* layer = g->GraphicLayers()->LayerNeeded(u"system print frame", false, false);
+      const auto onFrameLayer = [&](TSClass_GraphicElementar* e, const String& name) {
+        e->Basic()->SetElementName(name);
+        e->Basic()->SetLayer(uint8_t(layer->Number()));
+      };
+      onFrameLayer(objects->AddLine(0, 400, 2100, 0, 1, 0, 10), u"system print frame Top");
+      onFrameLayer(objects->AddLine(0, 1400, 2100, 0, 1, 0, 10), u"system print frame Bottom");
+      stored = g->Insert_DrawRectangle(TElementRectangle{1, 2, 3, 4});
+      onFrameLayer(stored, u"system print frame");
+      stored->As<TSClass_DrawRectangle>()->SignOutLine()->OutLine()->SetColor(0x00FF00);
+    }
+    const int count = objects->Count();
+    TMemIniFile params;
+    std::vector<String> lines{u"[Method]"};
+    lines.insert(lines.end(), c.method.begin(), c.method.end());
+    params.SetStrings(lines);
+
+    TSClass_GraphicElementar* frame = COM_OpenGraphicFile(*g, params);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Basic()->ElementRectangle(), c.expected);
+    EXPECT_EQ(g->PrintFrameResolution, c.resolution);
+    const TSClass_Layer* layer = g->GraphicLayers()->Layers()->FindLayer(u"system print frame");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->Visible());
+    EXPECT_TRUE(frame->Basic()->Selected());
+    EXPECT_EQ(g->Q4_SelectedElement, frame);
+    EXPECT_EQ(g->Q4_CountSelected, 1);
+    const TSClass_Line* outline = frame->As<TSClass_DrawRectangle>()->SignOutLine()->OutLine();
+    if (c.markers) {
+      EXPECT_EQ(frame, stored) << "the layout's frame is moved";
+      EXPECT_EQ(objects->Count(), count);
+      EXPECT_EQ(outline->Color(), 0x00FF00);
+    } else {
+      EXPECT_EQ(objects->Count(), count + 1);
+      EXPECT_EQ(objects->Element(count), frame);
+      EXPECT_EQ(frame->Basic()->ElementName(), u"system print frame");
+      EXPECT_EQ(frame->Layer(), g->ActLayer());
+      EXPECT_EQ(outline->Color(), 255) << "red";
+      EXPECT_EQ(outline->WidthHMM(), 100);
+    }
+  }
+}
+
+// Any other method places nothing.
+TEST(SectionDocument, OnlyZoomCrossSectionPlacesAPrintFrame) {
+  EnsureMessageTablesLoaded();
+  auto g = sectiontest::NewGraphicWithSection();
+  for (const std::vector<String>& lines : {std::vector<String>{u"[Method]", u"Name=ZoomIn", u"X1=1"},
+                                           std::vector<String>{u"[Other]", u"Name=ZoomCrossSection"},
+                                           std::vector<String>{}}) {
+    TMemIniFile params;
+    params.SetStrings(lines);
+    EXPECT_EQ(COM_OpenGraphicFile(*g, params), nullptr);
+  }
+  EXPECT_EQ(g->GraphicObjects()->Count(), 0);
+  EXPECT_EQ(g->GraphicLayers()->Layers()->FindLayer(u"system print frame"), nullptr);
 }
 
 }  // namespace

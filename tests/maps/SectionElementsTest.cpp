@@ -3,6 +3,7 @@
 // the depth range of the frames, and the placement by elevation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -18,8 +19,10 @@
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_DrawVarText.h"
 #include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_Layers.h"
 #include "graphics/TS_ScaleParams.h"
+#include "layouts/TS_GraphicEditor.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicSections.h"
 #include "layouts/TS_SObjectFrame.h"
@@ -336,6 +339,50 @@ TEST_F(SectionOverProject, TheGraphicAnswersWithItsSections) {
   ASSERT_TRUE(graphic_->GraphMasterSectionScales(horizontal, vertical));
   EXPECT_EQ(horizontal, 1000);
   EXPECT_EQ(vertical, u"100");
+}
+
+// With KonfigurePage the placement fits the page to the section's drawing
+// and tells an attached editor; without it the page keeps its size. The
+// frames here calculate no elements (the project has no layer table), so the
+// drawing is empty and takes the smallest standard format.
+TEST_F(SectionOverProject, ThePageFollowsTheSectionsDrawing) {
+  struct Editor final : IGraphicEditorNotify {
+    void EditorMessage(const TGraphicEditorMessage&) override {}
+    void EditorShowMessage(const String&, const String&) override {}
+  } editor;
+  graphic_->AttachEditor(&editor);
+  struct Case {
+    const char* name;
+    bool konfigure;
+    int32_t width, height;  // the page after the placement
+    bool told;
+  } const cases[] = {
+      {"the page keeps its size", false, 2970, 4200, false},
+      {"the page is fitted", true, 1480, 2100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSClass_PageParams* page = graphic_->GetGraphicPageClass()->PageParams();
+    page->SetPageSizeX(2970);
+    page->SetPageSizeY(4200);
+    page->OldPageSizeX = 2970;
+    page->OldPageSizeY = 4200;
+    graphic_->PostedEditorMessages.clear();
+    section_->SectionParams()->SetKonfigurePage(c.konfigure);
+    section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+    EXPECT_EQ(section_->SchnittLCMM, 0);
+    EXPECT_EQ(graphic_->GetPageSizeX(), c.width);
+    EXPECT_EQ(graphic_->GetPageSizeY(), c.height);
+    const TGraphicEditorMessage fitted{gec_PageFitted, 0};
+    const auto& posted = graphic_->PostedEditorMessages;
+    EXPECT_EQ(std::find(posted.begin(), posted.end(), fitted) != posted.end(), c.told);
+    // a second placement finds the page fitted already
+    graphic_->PostedEditorMessages.clear();
+    section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+    EXPECT_EQ(graphic_->GetPageSizeX(), c.width);
+    EXPECT_EQ(std::find(posted.begin(), posted.end(), fitted), posted.end());
+  }
+  graphic_->AttachEditor(nullptr);
 }
 
 // The section's legend: one pass per item kind over the log scenes of all

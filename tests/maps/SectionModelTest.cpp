@@ -2,6 +2,7 @@
 // drawn polyline, the projection of objects onto it, distances, order and
 // the coordinate handling.
 #include <gtest/gtest.h>
+#include <cstdint>
 
 #include <vector>
 
@@ -209,6 +210,11 @@ TEST(SectionModel, PaperXNeedsAGraphicAndAScale) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(section->CalculatePaperX(250, 40, ok), 0);
   EXPECT_FALSE(ok);
+  // a long line at a large scale stays within the page coordinates
+  section->LoadSLine({{{0, 0}, {1e9, 0}}});
+  section->SectionParams()->SetHorizontalScale(1);
+  EXPECT_EQ(section->CalculatePaperX(5e8, 0, ok), INT32_MAX);
+  EXPECT_TRUE(ok);
   section->SectionParams()->SetHorizontalScale(0);
   EXPECT_EQ(section->CalculatePaperX(25, 40, ok), 0);
   EXPECT_FALSE(ok);
