@@ -2,9 +2,11 @@
 // Fills in the demo report template web/DemoReport.odt through the database
 // report method for the database "Demo": the title "Demo report" and the
 // layout "Log" of borehole 1 as the package's picture Pictures/log.png.
-// Prints the protocol, one line an entry, and the size of the picture.
+// Prints the protocol, one line an entry, and the size of the picture;
+// exits with 1 when the protocol holds an error.
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -54,11 +56,19 @@ int RunOdtReportCommand(const std::string& root, const std::vector<std::string>&
     method->Run();
     method->StavixODT->SaveToFile(method->FileNameTarget);
     const TSClass_ODTChangeProtocols& protocol = *method->StavixODT->ODTChangeProtocols;
+    int errors = 0;
     for (int i = 0; i < protocol.Count(); ++i) {
       const TSClass_ODTChangeProtocol* p = protocol.Item(i);
       static const char* kinds[] = {"success", "warning", "error"};
-      std::printf("%s: %s %s\n", kinds[int(p->MessageType())], ToUtf8(p->MakroText()).c_str(),
-                  ToUtf8(p->ProtocolText()).c_str());
+      const int kind = std::min(int(p->MessageType()), 2);
+      if (p->MessageType() == TODTMessageType::odtmet_error) ++errors;
+      std::printf("%s: %s %s\n", kinds[kind], ToUtf8(p->MakroText()).c_str(), ToUtf8(p->ProtocolText()).c_str());
+    }
+    // A report with unfilled placeholders is written (they are marked in
+    // it) but is no success.
+    if (errors > 0) {
+      std::fprintf(stderr, "stavix-dev odtreport: the protocol holds %d errors\n", errors);
+      rc = 1;
     }
     int error = 0;
     zip_t* z = zip_open(ToUtf8(method->FileNameTarget).c_str(), ZIP_RDONLY, &error);

@@ -2,7 +2,7 @@
 // Exports the objects of DEMO01's "All objects" query of the object-manager
 // tree through the demo template "Demo boreholes" into a zip archive of
 // OUTDIR; prints the archive, its entries with their layer elements and the
-// lines of the export log.
+// lines of the export log. Exits with 1 when any object failed.
 #include <libxml/parser.h>
 #include <zip.h>
 
@@ -70,26 +70,34 @@ int RunXmlExportCommand(const std::string& root, const std::vector<std::string>&
     method->Run();
 
     const std::string archive = ToUtf8(options->ExportZipFileName());
-    std::printf("%s\n", std::filesystem::path(archive).filename().string().c_str());
-    int error = 0;
-    zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &error);
-    if (!z) throw std::runtime_error("the archive cannot be read");
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-      zip_stat_t st;
-      zip_stat_index(z, zip_uint64_t(i), 0, &st);
-      std::string data(size_t(st.size), '\0');
-      zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
-      if (f) {
-        zip_fread(f, data.data(), st.size);
-        zip_fclose(f);
+    // Every object failing leaves no archive: the log says why.
+    if (method->FailedCount == 0 || std::filesystem::exists(archive)) {
+      std::printf("%s\n", std::filesystem::path(archive).filename().string().c_str());
+      int error = 0;
+      zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+      if (!z) throw std::runtime_error("the archive cannot be read");
+      for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, zip_uint64_t(i), 0, &st);
+        std::string data(size_t(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        if (f) {
+          zip_fread(f, data.data(), st.size);
+          zip_fclose(f);
+        }
+        std::printf("%s: %d layer elements\n", st.name, LayerElements(data));
       }
-      std::printf("%s: %d layer elements\n", st.name, LayerElements(data));
+      zip_discard(z);
     }
-    zip_discard(z);
     std::ifstream log(ToUtf8(options->ExportLogFileName()));
     for (std::string line; std::getline(log, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       std::printf("log: %s\n", line.c_str());
+    }
+    if (method->FailedCount > 0) {
+      std::fprintf(stderr, "stavix-dev xmlexport: %d of %d objects failed\n", int(method->FailedCount),
+                   int(method->ToDoCount));
+      return 1;
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "stavix-dev xmlexport: %s\n", e.what());

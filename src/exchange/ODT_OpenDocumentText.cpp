@@ -47,6 +47,11 @@ const String kSuccessStyle =
     u"<style:style style:name=\"StavixReplaceSuccess\" style:family=\"text\"><style:text-properties "
     u"fo:color=\"#00ff00\" /></style:style>";
 
+// "The layout %s lies outside the folder of the report template %s."
+constexpr uint16_t kODTMsgLayoutOutside = 61732;
+// "The picture %s lies outside the package of the report template %s."
+constexpr uint16_t kODTMsgPictureOutside = 61733;
+
 // The most bytes a package's content.xml or styles.xml may hold.
 constexpr uintmax_t kMaxPackageText = uintmax_t(64) << 20;
 
@@ -341,6 +346,12 @@ String TSCLASS_StavixOpenDocumentText::LayoutRequest(const StringList& params, c
   return r;
 }
 
+void TSCLASS_StavixOpenDocumentText::CheckLayoutInside(const String& layout) const {
+  // No layout named: there is no such file.
+  if (layout.empty()) throw EStavixError::CreateResFmt(3692, {layout});
+  if (!InsideFolder(layout)) throw EStavixError::CreateResFmt(kODTMsgLayoutOutside, {layout, FFileName});
+}
+
 void TSCLASS_StavixOpenDocumentText::ProduceLayouts(const String& databaseName, const String& userName,
                                                     const String& password, bool replace) {
   ProducePictures(databaseName, userName, password);
@@ -357,7 +368,7 @@ void TSCLASS_StavixOpenDocumentText::ProducePictures(const String& databaseName,
     const StringList params = PlaceholderParams(match);
     const String layout = ParamValue(params, u"LAYOUT");
     try {
-      if (!InsideFolder(layout)) throw EStavixError::CreateResFmt(3692, {layout});
+      CheckLayoutInside(layout);
       String request = LayoutRequest(params, databaseName, userName, password, templateFolder + layout);
       // The picture's path in the package: the first xlink:href of the match.
       const size_t href = match.find(u"xlink:href=\"");
@@ -366,7 +377,8 @@ void TSCLASS_StavixOpenDocumentText::ProducePictures(const String& databaseName,
         const size_t start = href + 12, end = match.find(u'"', start);
         path = XmlUnescape(match.substr(start, end == String::npos ? String::npos : end - start));
       }
-      if (!InsideFolder(path)) throw EStavixError::CreateResFmt(3692, {path});
+      if (path.empty()) throw EStavixError::CreateResFmt(3692, {path});
+      if (!InsideFolder(path)) throw EStavixError::CreateResFmt(kODTMsgPictureOutside, {path, FFileName});
       const String ext = UpperCaseAscii(ExtractFileExt(path));
       int32_t type = 31;
       if (ext == u".JPG") type = 1;
@@ -401,7 +413,7 @@ void TSCLASS_StavixOpenDocumentText::ProduceTexts(const String& databaseName, co
     const String layout = ParamValue(params, u"LAYOUT");
     String elementName;
     try {
-      if (!InsideFolder(layout)) throw EStavixError::CreateResFmt(3692, {layout});
+      CheckLayoutInside(layout);
       String request = LayoutRequest(params, databaseName, userName, password, templateFolder + layout);
       for (const String& p : params)
         if (StartsWithText(p, u"ElementName")) {
@@ -453,7 +465,8 @@ void TSCLASS_StavixOpenDocumentText::ProduceMakros(bool replace) {
     }
     if (!failed) failed = result.find(u"%CERR") == 1 || result == XmlUnescape(macro);
     if (failed) {
-      const String message = GetMessageFmt(8601, {macro});
+      // The macro as the document means it: the mark escapes the message once.
+      const String message = GetMessageFmt(8601, {XmlUnescape(macro)});
       ODTChangeProtocols->Add(TODTMakroType::odtmt_ProduceMakro, TODTMessageType::odtmet_error, match, message);
       Mark(match, message, false, String(), false);
       continue;

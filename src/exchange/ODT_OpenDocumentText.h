@@ -83,6 +83,9 @@ class TSCLASS_StavixOpenDocumentText : public TS_Stavix {
   TODTLayoutRenderer& Render();
   void ProducePictures(const String& databaseName, const String& userName, const String& password);
   void ProduceTexts(const String& databaseName, const String& userName, const String& password, bool replace);
+  // Raises why a layout placeholder's LAYOUT value cannot be used: none
+  // named (3692), or a path that leaves the template's folder (61732).
+  void CheckLayoutInside(const String& layout) const;
   String LayoutRequest(const StringList& params, const String& databaseName, const String& userName,
                        const String& password, const String& layout) const;
   // Marks the placeholder in both texts (every occurrence, or the first).

@@ -364,6 +364,7 @@ void TSClass_PublicationMethodExportXML::Execute() {
   // import nothing fails before anything is written.
   if (options->ExportTarget() == TExportTarget::xmlET_Database && !targetDB_ && !xslt_ && !CheckExportToDB())
     RaiseDatabaseTargetError();
+  FailedCount = 0;
   const bool writeLog = options->LogOptions()->WriteLog();
   if (writeLog) {
     errorLogged_ = false;
@@ -403,8 +404,9 @@ void TSClass_PublicationMethodExportXML::ExportQuery() {
         ExportObject(*object, file, p);
       } catch (const std::bad_alloc&) {
         throw;
-      } catch (const std::exception&) {
-        // A failing object does not stop the export.
+      } catch (const std::exception& e) {
+        // A failing object does not stop the export; it is reported.
+        ObjectFailed(p, file, ExceptionMessage(e));
       }
     } else {
       ToDoCount = std::max(0, ToDoCount - 1);
@@ -422,7 +424,15 @@ void TSClass_PublicationMethodExportXML::ExportSingleObject() {
   const String file = IncludeTrailingPathDelimiter(ExportOptions()->ExportFolder()) + ValidFileName(name) + u".XML";
   if (ExportOptions()->CanWriteFile(file)) {
     if (OnProgressTextMessage) OnProgressTextMessage(1, name);
-    ExportObject(*object, file, 0);
+    try {
+      ExportObject(*object, file, 0);
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& e) {
+      // Reported like an object of a query, then passed to the caller.
+      ObjectFailed(0, file, ExceptionMessage(e));
+      throw;
+    }
   } else {
     ToDoCount = std::max(0, ToDoCount - 1);
   }
@@ -582,6 +592,7 @@ void TSClass_PublicationMethodExportXML::OutputDocument(TSClass_XML_Document& do
   if (!document.HasError()) {
     if (OnSingleItemFinish) OnSingleItemFinish(document.RowNumber, int32_t(size), state == 2 ? 191 : state == 3 ? 423 : 364);
   } else {
+    ++FailedCount;
     if (OnProgressEventErrorDoc) OnProgressEventErrorDoc(document.RowNumber, document.CreateSummaryErrorReport());
     if (ExportOptions()->LogOptions()->WriteLog()) {
       errorLogged_ = true;
@@ -589,6 +600,15 @@ void TSClass_PublicationMethodExportXML::OutputDocument(TSClass_XML_Document& do
       report.insert(report.begin(), u"[" + RemoveFileExt(ExtractFileName(document.OutFileName)) + u"]");
       AppendLog(report);
     }
+  }
+}
+
+void TSClass_PublicationMethodExportXML::ObjectFailed(int32_t row, const String& fileName, const String& message) {
+  ++FailedCount;
+  if (OnProgressEventErrorDoc) OnProgressEventErrorDoc(row, StringList{message});
+  if (ExportOptions()->LogOptions()->WriteLog()) {
+    errorLogged_ = true;
+    AppendLog({u"[" + RemoveFileExt(ExtractFileName(fileName)) + u"]", message});
   }
 }
 

@@ -138,6 +138,10 @@ class TSClass_PublicationMethodExportXML : public TSClass_PublicationMethod {
   TSClass_SQQuery* QuerySource = nullptr;
   int32_t CurrentExportCount = 0;
   int32_t ToDoCount = 0;
+  // The objects of the last Execute that failed (nothing of them was
+  // written or imported) or were written with export errors; each is
+  // reported through OnProgressEventErrorDoc and in the log.
+  int32_t FailedCount = 0;
   std::function<void(const String& name)> OnCanNotWriteFile;
   std::function<void(const String& name)> OnSingleItemStart;
   std::function<void(int32_t panel, const String& text)> OnProgressTextMessage;
@@ -176,6 +180,9 @@ class TSClass_PublicationMethodExportXML : public TSClass_PublicationMethod {
   void OutputDocument(TSClass_XML_Document& document, int state);
   // Saves the changed source object to project (the one it was read from).
   void WriteBack(TSClass_XML_Document& document, TSClass_DatabaseProject* project);
+  // Reports an object whose export failed with the message (nothing of it
+  // was written): counted, the error event, and the log under its file name.
+  void ObjectFailed(int32_t row, const String& fileName, const String& message);
   void AppendLog(const StringList& lines);
   void CloseArchive();
 };

@@ -649,13 +649,53 @@ int32_t TSClass_XML_Node::GetClassImageIndex() const {
   return t == TTransformItemType::Transform_Nothing ? 274 : 427;
 }
 
-bool TSClass_XML_Node::ClassIsValid(TTS_ValidInfo& info) const {
-  if (!TagName().empty()) return true;
-  info.IsValid = false;
-  info.InvalidClass = const_cast<TSClass_XML_Node*>(this);
-  info.ErrorNumber = kXMLMsgNoTagName;
-  info.ErrorMessage = GetMessage(kXMLMsgNoTagName);
+bool IsXMLName(const String& name) {
+  if (name.empty()) return false;
+  return xmlValidateName(X(ToUtf8(name)), 0) == 0;
+}
+
+namespace {
+
+// The first name of the node, its attributes or (down to the written depth)
+// its child nodes that is not an XML name; false when there is none.
+bool FindInvalidName(const TSClass_XML_Node& node, int depth, String& name) {
+  if (depth > kXMLMaxTemplateDepth) return false;
+  if (!IsXMLName(node.TagName())) {
+    name = node.TagName();
+    return true;
+  }
+  const TSClass_XML_Attributes* attributes = node.Attributes();
+  for (int i = 0; i < attributes->Count(); ++i)
+    if (const TSClass_XML_Attribute* a = attributes->Item(i); a && !IsXMLName(a->Name())) {
+      name = a->Name();
+      return true;
+    }
+  const TSClass_XML_Nodes* children = node.XML_Nodes();
+  for (int i = 0; i < children->Count(); ++i)
+    if (const TSClass_XML_Node* c = children->Item(i); c && FindInvalidName(*c, depth + 1, name)) return true;
   return false;
+}
+
+}  // namespace
+
+bool TSClass_XML_Node::ClassIsValid(TTS_ValidInfo& info) const {
+  auto invalid = [&](uint16_t number, const String& message) {
+    info.IsValid = false;
+    info.InvalidClass = const_cast<TSClass_XML_Node*>(this);
+    info.ErrorNumber = number;
+    info.ErrorMessage = message;
+    return false;
+  };
+  if (TagName().empty()) return invalid(kXMLMsgNoTagName, GetMessage(kXMLMsgNoTagName));
+  const TSClass_XML_Document* document = Document();
+  const String templateName = document ? document->DisplayName() : String();
+  if (!IsXMLName(TagName()))
+    return invalid(kXMLMsgNotAnXMLName, GetMessageFmt(kXMLMsgNotAnXMLName, {templateName, TagName()}));
+  const TSClass_XML_Attributes* attributes = Attributes();
+  for (int i = 0; i < attributes->Count(); ++i)
+    if (const TSClass_XML_Attribute* a = attributes->Item(i); a && !IsXMLName(a->Name()))
+      return invalid(kXMLMsgNotAnXMLName, GetMessageFmt(kXMLMsgNotAnXMLName, {templateName, a->Name()}));
+  return true;
 }
 
 TSClass_XML_Node* TSClass_XML_Node::ParentNode() const {
@@ -772,6 +812,12 @@ TSTMIdf TSClass_XML_Document::GetStmIdf(int16_t& oldStreamClassId) const {
 bool TSClass_XML_Document::CanUseForDBExport() const {
   const String file = ImportXSLT();
   return !file.empty() && FileExists(file);
+}
+
+void TSClass_XML_Document::CheckNames() const {
+  String name;
+  if (const TSClass_XML_Node* root = RootNode(); root && FindInvalidName(*root, 0, name))
+    throw EStavixError::CreateResFmt(kXMLMsgNotAnXMLName, {DisplayName(), name});
 }
 
 void TSClass_XML_Document::AddExportError(TExportErrorType type, const String& nodeName, const String& description) {

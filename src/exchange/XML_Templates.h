@@ -31,6 +31,10 @@ class TSClass_XML_KeyListConfig;
 
 // The message ids the templates use.
 inline constexpr uint16_t kXMLMsgNoTagName = 5726;
+// "The XML template %s uses "%s" as the name of an element or attribute; it is not an XML name."
+inline constexpr uint16_t kXMLMsgNotAnXMLName = 61730;
+// "The XML node %s holds the character U+%s, which XML 1.0 cannot carry."
+inline constexpr uint16_t kXMLMsgCharacterNotInXML = 61731;
 
 // Code lists and documentation files read from outside hold at most this
 // many rows and nodes.
@@ -39,6 +43,10 @@ inline constexpr int kXMLMaxTemplateDepth = 200;
 // A run creates at most this many nodes by generating (a template of nested
 // generating nodes would otherwise grow with the product of the record counts).
 inline constexpr size_t kXMLMaxGeneratedNodes = 50000;
+
+// Whether the text is an XML 1.0 name, usable as the name of an element or
+// an attribute (a prefix with its colon is part of a name).
+bool IsXMLName(const String& name);
 
 enum class TTransformItemType : uint8_t {
   Transform_Simple = 0,
@@ -551,10 +559,15 @@ class TSClass_XML_Document : public TS_Stavix {
   bool HasError() const { return ExportErrorList && ExportErrorList->Count() > 0; }
   bool CanUseForDBExport() const;
 
+  // With the raise flag the names are checked first (CheckNames).
   void PrepareDocument(bool raise, TPJO_Database* database);
   // Prepares every transform item of the tree, the table types known by the
   // location object's definitions when no database is set.
   void PrepareWithDefinitions(bool raise);
+  // Raises 61730 for the first tag or attribute name of the tree (down to
+  // the depth that is written) that is not an XML name: such a template
+  // cannot give a well-formed document.
+  void CheckNames() const;
   void RunTransformation();
   void AddExportError(TExportErrorType type, const String& nodeName, const String& description);
   StringList CreateSummaryErrorReport() const;
@@ -568,7 +581,13 @@ class TSClass_XML_Document : public TS_Stavix {
   int TableTypeOf(const String& descriptor) const;
 
   // The produced XML, UTF-8 with its declaration (file and zip targets), or
-  // as text without declaration encoding (database target).
+  // as text without declaration encoding (database target). Always
+  // well-formed: a tag or attribute name that is not an XML name raises
+  // 61730, a text or attribute value holding a character XML 1.0 cannot
+  // carry (a control character other than tab, line feed and carriage
+  // return, U+FFFE, U+FFFF) raises 61731. An unpaired surrogate becomes
+  // U+FFFD on the way to UTF-8. The root element is written also when it
+  // has no content.
   std::string WriteXML() const;
   String WriteXMLText() const;
   // The documentation of the template as an XML file (UTF-8).

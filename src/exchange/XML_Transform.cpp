@@ -398,12 +398,14 @@ void TSClass_XML_Node::PrepareTransformItems(TSClass_XML_Document& document, boo
 }
 
 void TSClass_XML_Document::PrepareDocument(bool raise, TPJO_Database* database) {
+  if (raise) CheckNames();
   Database = database;
   if (!database || !database->DatabaseOTD()) return;
   if (TSClass_XML_Node* root = RootNode()) root->PrepareTransformItems(*this, raise);
 }
 
 void TSClass_XML_Document::PrepareWithDefinitions(bool raise) {
+  if (raise) CheckNames();
   if (TSClass_XML_Node* root = RootNode()) root->PrepareTransformItems(*this, raise);
 }
 
@@ -949,31 +951,64 @@ bool NodeWritten(const TSClass_XML_Node& node) {
   return !node.NodeText().empty() || node.Attributes()->Count() > 0 || node.XML_Nodes()->Count() > 0;
 }
 
-xmlNode* WriteNode(xmlDoc* doc, const TSClass_XML_Node& node, int depth) {
-  if (depth > kXMLMaxTemplateDepth) return nullptr;
-  xmlNode* e = xmlNewDocNode(doc, nullptr, XC(ToUtf8(node.TagName())), nullptr);
+// Whether XML 1.0 can carry the UTF-16 code unit: every character but the
+// C0 controls other than tab, line feed and carriage return, and U+FFFE and
+// U+FFFF (surrogates pass: the UTF-8 conversion pairs them or writes U+FFFD).
+bool XMLCarries(char16_t c) {
+  if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
+  return c != 0xFFFE && c != 0xFFFF;
+}
+
+// Raises 61731 for the first character of the node's text or attribute
+// value that XML 1.0 cannot carry: a document is never written malformed.
+void CheckContent(const TSClass_XML_Node& node, const String& text) {
+  for (const char16_t c : text) {
+    if (XMLCarries(c)) continue;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", unsigned(c));
+    throw EStavixError::CreateResFmt(kXMLMsgCharacterNotInXML, {node.TagName(), FromUtf8(hex)});
+  }
+}
+
+void CheckName(const TSClass_XML_Document& document, const String& name) {
+  if (!IsXMLName(name)) throw EStavixError::CreateResFmt(kXMLMsgNotAnXMLName, {document.DisplayName(), name});
+}
+
+// Ownership of an element until it is linked into the tree.
+using ElementPtr = std::unique_ptr<xmlNode, void (*)(xmlNode*)>;
+
+ElementPtr WriteNode(xmlDoc* doc, const TSClass_XML_Document& document, const TSClass_XML_Node& node, int depth) {
+  if (depth > kXMLMaxTemplateDepth) return ElementPtr(nullptr, xmlFreeNode);
+  CheckName(document, node.TagName());
+  ElementPtr e(xmlNewDocNode(doc, nullptr, XC(ToUtf8(node.TagName())), nullptr), xmlFreeNode);
   if (!e) throw std::bad_alloc();
   if (!node.NodeText().empty()) {
+    CheckContent(node, node.NodeText());
     xmlNode* t = xmlNewDocText(doc, XC(ToUtf8(node.NodeText())));
     if (!t) throw std::bad_alloc();
-    xmlAddChild(e, t);
+    xmlAddChild(e.get(), t);
   }
   const TSClass_XML_Attributes* attributes = node.Attributes();
   for (int i = 0; i < attributes->Count(); ++i)
-    if (const TSClass_XML_Attribute* a = attributes->Item(i))
-      xmlSetProp(e, XC(ToUtf8(a->Name())), XC(ToUtf8(a->Content())));
+    if (const TSClass_XML_Attribute* a = attributes->Item(i)) {
+      CheckName(document, a->Name());
+      CheckContent(node, a->Content());
+      if (!xmlSetProp(e.get(), XC(ToUtf8(a->Name())), XC(ToUtf8(a->Content())))) throw std::bad_alloc();
+    }
   const TSClass_XML_Nodes* children = node.XML_Nodes();
   for (int i = 0; i < children->Count(); ++i)
     if (const TSClass_XML_Node* c = children->Item(i); c && NodeWritten(*c))
-      if (xmlNode* ce = WriteNode(doc, *c, depth + 1)) xmlAddChild(e, ce);
+      if (ElementPtr ce = WriteNode(doc, document, *c, depth + 1)) xmlAddChild(e.get(), ce.release());
   return e;
 }
 
 std::string DumpNodes(const TSClass_XML_Document& document, const char* encoding) {
   std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(xmlNewDoc(XC("1.0")), xmlFreeDoc);
   if (!doc) throw std::bad_alloc();
-  if (const TSClass_XML_Node* root = document.RootNode(); root && NodeWritten(*root))
-    xmlDocSetRootElement(doc.get(), WriteNode(doc.get(), *root, 0));
+  // The root element is written even without content: a document without
+  // one would not be well-formed.
+  if (const TSClass_XML_Node* root = document.RootNode())
+    xmlDocSetRootElement(doc.get(), WriteNode(doc.get(), document, *root, 0).release());
   xmlChar* mem = nullptr;
   int len = 0;
   if (encoding)

@@ -144,6 +144,47 @@ TEST_F(OdtFill, TextPlaceholderIsProducedOnceAndReplacedEverywhere) {
   EXPECT_TRUE(WellFormed(ToUtf8(odt->FDocument)));
 }
 
+// A layout or picture path that leaves the template's folder or package is
+// refused as such (not as a missing file), even when the file exists; a
+// placeholder naming no layout names no file.
+TEST_F(OdtFill, PathsOutsideTheTemplateAreRefusedAsOutside) {
+  const String file = MakePackage(Para("x"));
+  const std::string existing = (dir_ / "web" / "template.odt").string();
+  struct Case {
+    const char* label;
+    std::string placeholder;
+    uint16_t message;
+    String name;  // the path the message names
+  };
+  const Case cases[] = {
+      {"parent folder", "#Stavix:gettext?LAYOUT=../../etc/x.slo&amp;ElementName=x#", 61732, u"../../etc/x.slo"},
+      {"absolute existing file", "#Stavix:gettext?LAYOUT=" + existing + "&amp;ElementName=x#", 61732,
+       FromUtf8(existing)},
+      {"no layout", "#Stavix:gettext?ElementName=x#", 3692, String()},
+      {"picture leaving the package",
+       "#Stavix:getimage?LAYOUT=Log.slo#<draw:frame draw:name=\"f\"><draw:image "
+       "xlink:href=\"../outside.png\" xlink:type=\"simple\"/></draw:frame>",
+       61733, u"../outside.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    renderer_.Texts.clear();
+    renderer_.Images.clear();
+    auto odt = Open(MakePackage(Para(c.placeholder)));
+    odt->PrepareDocument();
+    odt->ProduceLayouts(u"Demo", String(), String(), true);
+    EXPECT_TRUE(renderer_.Texts.empty());
+    EXPECT_TRUE(renderer_.Images.empty());
+    ASSERT_EQ(odt->ODTChangeProtocols->Count(), 1);
+    const TSClass_ODTChangeProtocol* entry = odt->ODTChangeProtocols->Item(0);
+    EXPECT_EQ(entry->MessageType(), TODTMessageType::odtmet_error);
+    const String expected =
+        c.message == 3692 ? GetMessageFmt(3692, {c.name}) : GetMessageFmt(c.message, {c.name, file});
+    EXPECT_EQ(entry->ProtocolText(), expected);
+    EXPECT_TRUE(WellFormed(ToUtf8(odt->FDocument)));
+  }
+}
+
 TEST_F(OdtFill, PicturesAreRenderedIntoThePackageAndOtherFormatsBecomeWMF) {
   const auto frame = [](const char* path) {
     return Para(std::string("#Stavix:getimage?LAYOUT=Log.slo&amp;ObjectID1=DEMO010001???000#") +
@@ -207,6 +248,21 @@ TEST_F(OdtFill, MacrosAreMarkedOrReplaced) {
   odt->ResetDocument();
   odt->ProduceMakros(true);
   EXPECT_NE(odt->FDocument.find(u"<text:p text:style-name=\"P1\">" + today + u"</text:p>"), String::npos);
+}
+
+// The mark of an unresolved macro escapes its message once: the macro is
+// named as the document means it, and the text stays well-formed.
+TEST_F(OdtFill, AnUnresolvedMacroIsNamedAsWrittenAndEscapedOnce) {
+  auto odt = Open(MakePackage(Para("#Stavix:getmakro$&lt;script&gt;$#")));
+  odt->PrepareDocument();
+  odt->ProduceMakros(false);
+  const String message = GetMessageFmt(8601, {String(u"$<script>$")});
+  ASSERT_EQ(odt->ODTChangeProtocols->Count(), 1);
+  EXPECT_EQ(odt->ODTChangeProtocols->Item(0)->ProtocolText(), message);
+  EXPECT_NE(odt->FDocument.find(u"#Stavix:getmakro$&lt;script&gt;$#The macro $&lt;script&gt;$ "), String::npos)
+      << ToUtf8(odt->FDocument);
+  EXPECT_EQ(odt->FDocument.find(u"&amp;lt;"), String::npos);
+  EXPECT_TRUE(WellFormed(ToUtf8(odt->FDocument)));
 }
 
 }  // namespace

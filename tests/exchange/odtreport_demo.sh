@@ -4,7 +4,7 @@
 # database "Demo". The written package starts with its stored "mimetype",
 # its content.xml and styles.xml are well-formed, the title is filled in and
 # Pictures/log.png is the rendered log (a PNG larger than the template's
-# one-pixel picture).
+# one-pixel picture). A macro that cannot be resolved fails the command.
 # usage: odtreport_demo.sh STAVIX-SYSDATA STAVIX-DEV
 # shellcheck source=../demo_script.sh
 source "$(dirname "$0")/../demo_script.sh"
@@ -30,4 +30,21 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     png = z.read("Pictures/log.png")
     assert png.startswith(b"\x89PNG\r\n\x1a\n") and len(png) > 1000, len(png)
 PY
+
+# A macro that cannot be resolved is an error of the protocol: the report
+# is written with the placeholder marked, and the command fails.
+python3 - "$work/root/web/DemoReport.odt" <<'PY' || fail "changing the template"
+import os, sys, zipfile
+src = sys.argv[1]
+with zipfile.ZipFile(src) as zin, zipfile.ZipFile(src + ".new", "w", zipfile.ZIP_DEFLATED) as zout:
+    for info in zin.infolist():
+        data = zin.read(info)
+        if info.filename == "content.xml":
+            data = data.replace(b"</office:text>", b"<text:p>#Stavix:getmakro$NOFIELD$#</text:p></office:text>", 1)
+        zout.writestr(info, data)
+os.replace(src + ".new", src)
+PY
+if out=$("$dev" "$work/root" odtreport "$work/bad.odt" 2>&1); then fail "odtreport succeeded with errors: $out"; fi
+echo "$out" | grep -q '^error: .*\$NOFIELD\$' || fail "no error entry: $out"
+[ -s "$work/bad.odt" ] || fail "the report with the marked placeholder was not written"
 echo "PASS"

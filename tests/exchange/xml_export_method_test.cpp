@@ -95,6 +95,22 @@ TEST_F(XmlExportMethod, EmptyQueryRaisesBeforeAnythingIsExported) {
   }
 }
 
+// A template whose names cannot be written as XML fails the run before
+// anything is written: no file and no log line.
+TEST_F(XmlExportMethod, ATemplateWithANameThatIsNoXMLNameFailsBeforeWriting) {
+  query_->QueryResult()->GetObjects()->AddLocationObject(u"PRJ001", 1, u"B1");
+  AddNode(Root(), u"bore hol")->SetNodeText(u"x");
+  uint16_t error = 0;
+  try {
+    method_->Run();
+  } catch (const EStavixError& e) {
+    error = e.SDError();
+  }
+  EXPECT_EQ(error, kXMLMsgNotAnXMLName);
+  EXPECT_TRUE(LogLines().empty());
+  EXPECT_FALSE(std::filesystem::exists(ToUtf8(folder_ + u"B1 (1).XML")));
+}
+
 TEST_F(XmlExportMethod, DatabaseTargetNeedsTheTransformationFile) {
   EXPECT_TRUE(method_->GetExecuteEnabled());
   method_->ExportOptions()->SetExportTarget(TExportTarget::xmlET_Database);
@@ -263,6 +279,45 @@ TEST_F(XmlExportMethodDatabase, TargetTimeStampsDecideBetweenSkippingAndReplacin
       EXPECT_EQ(std::count(left.begin(), left.end(), String(c.id)), c.targetKept ? 1 : 0);
     }
   }
+}
+
+// An object that cannot be exported (a text XML cannot carry, a project
+// that cannot be opened) writes nothing and is reported: through the error
+// event, in the log under its file name with the reason, and in the failure
+// count; the other objects are exported and no success line is logged.
+TEST_F(XmlExportMethodDatabase, FailingObjectsAreReportedAndTheOthersExported) {
+  SaveLocation(1, u"TESTLOC", u"", u"AENDERUNG", u"");
+  SaveLocation(2, u"TESTLOC", u"", u"AENDERUNG", u"");
+  db_->ExecuteSQL(u"UPDATE STAVIX_LOC_TLHEAD SET SHORTNAME='B1'||char(1) WHERE LOCID=2");
+  AddNode(Root(), u"id", TTransformItemType::Transform_Macro)->TransformItem()->Macro()->SetMacroText(u"$SHORTNAME$");
+  TSClass_SQSingleQuery* single = query_->Queries()->UnionQueries()->AddQuery();
+  single->SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);
+  single->SetUserSQLText(u"SELECT PRJ_ID, LOCID, LONGNAME FROM STAVIX_LOC_LOCREG ORDER BY LOCID");
+  query_->ExecuteQuery(*db_, nullptr, 0);
+  query_->QueryResult()->GetObjects()->AddLocationObject(u"NOPRJ1", 1, u"lost");
+  ASSERT_EQ(query_->ObjectCount(), 3);
+  std::vector<std::pair<int32_t, StringList>> failed;
+  method_->OnProgressEventErrorDoc = [&](int32_t row, const StringList& report) { failed.emplace_back(row, report); };
+  method_->Run();
+
+  EXPECT_EQ(method_->FailedCount, 2);
+  std::ifstream first(ToUtf8(folder_ + u"L1 (1).XML"), std::ios::binary);
+  ASSERT_TRUE(first.good());
+  EXPECT_EQ(test::DumpXml(std::string(std::istreambuf_iterator<char>(first), {})), "borehole[id 'SRC-1']");
+  EXPECT_FALSE(std::filesystem::exists(ToUtf8(folder_ + u"L2 (2).XML")));
+  EXPECT_FALSE(std::filesystem::exists(ToUtf8(folder_ + u"lost (3).XML")));
+
+  const String character = GetMessageFmt(kXMLMsgCharacterNotInXML, {String(u"id"), String(u"0001")});
+  ASSERT_EQ(failed.size(), 2u);
+  EXPECT_EQ(failed[0], std::make_pair(int32_t(1), StringList{character}));
+  EXPECT_EQ(failed[1].first, 2);
+  ASSERT_EQ(failed[1].second.size(), 1u);
+  const std::vector<std::string> log = LogLines();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0], "[L2 (2)]\r");
+  EXPECT_EQ(log[1], ToUtf8(character) + "\r");
+  EXPECT_EQ(log[2], "[lost (3)]\r");
+  EXPECT_EQ(log[3], ToUtf8(failed[1].second[0]) + "\r");
 }
 
 // The single-object mode writes the element's object to a file named by the

@@ -107,6 +107,58 @@ TEST_F(XmlTemplates, NodeNeedsATagName) {
   EXPECT_TRUE(Root()->ClassIsValid(info));
 }
 
+// Tag and attribute names must be XML names: the node's check and a
+// template prepared for a run (raise flag) name the template and the first
+// such name, and the writer refuses it as well.
+TEST_F(XmlTemplates, NamesThatAreNoXMLNamesAreRefused) {
+  struct Case {
+    const char* label;
+    const char16_t* tag;
+    const char16_t* attribute;
+    const char16_t* bad;  // the name refused, none when all are XML names
+  };
+  const Case cases[] = {
+      {"prefixed names", u"bml:id", u"xmlns:bml", nullptr},
+      {"letters, digits, dots, dashes", u"Stra\u00DFe_2.b-c", u"_x", nullptr},
+      {"blank in the tag", u"bore hol", u"a", u"bore hol"},
+      {"tag starting with a digit", u"1st", u"a", u"1st"},
+      {"markup in the tag", u"a<b", u"a", u"a<b"},
+      {"blank in the attribute", u"node", u"soil type", u"soil type"},
+      {"attribute starting with a dash", u"node", u"-x", u"-x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewTemplate(u"borehole");
+    TSClass_XML_Node* n = AddNode(Root(), c.tag);
+    n->Attributes()->AddAttribute(c.attribute, u"v");
+    TTS_ValidInfo info;
+    EXPECT_EQ(n->ClassIsValid(info), c.bad == nullptr);
+    String prepared, written;
+    try {
+      doc_->PrepareWithDefinitions(true);
+    } catch (const EStavixError& e) {
+      prepared = ExceptionMessage(e);
+    }
+    std::string xml;
+    try {
+      xml = doc_->WriteXML();
+    } catch (const EStavixError& e) {
+      written = ExceptionMessage(e);
+    }
+    if (!c.bad) {
+      EXPECT_EQ(prepared, String());
+      EXPECT_NE(DumpXml(xml), "!");
+      EXPECT_NE(xml.find("<" + ToUtf8(c.tag) + " " + ToUtf8(c.attribute) + "=\"v\"/>"), std::string::npos) << xml;
+      continue;
+    }
+    const String expected = GetMessageFmt(kXMLMsgNotAnXMLName, {String(u"T"), String(c.bad)});
+    EXPECT_EQ(info.ErrorNumber, kXMLMsgNotAnXMLName);
+    EXPECT_EQ(info.ErrorMessage, expected);
+    EXPECT_EQ(prepared, expected);
+    EXPECT_EQ(written, expected);
+  }
+}
+
 TEST_F(XmlTemplates, RelationTypeFollowsTheTableGenerators) {
   NewTemplate();
   auto* table = AddNode(Root(), u"layers", TTransformItemType::Transform_Table);
@@ -214,6 +266,66 @@ TEST_F(XmlTemplates, RunWritesOnlyNodesWithContentAndDropsEmptyAttributes) {
   plain->TransformItem()->WKTCoords()->SetMacroText(u"3,4");
   EXPECT_EQ(Run(std::move(o)),
             "borehole name=B1 static=kept fallback=template[outer,wkt '3 4',plain '3 4']");
+}
+
+// The written document is always well-formed: a text or attribute value
+// holding a character XML 1.0 cannot carry fails the writing with the node
+// and the character; the characters it can carry read back as they were
+// (an unpaired surrogate as U+FFFD).
+TEST_F(XmlTemplates, CharactersXMLCannotCarryFailTheWritingOthersReadBack) {
+  const String surrogate(1, char16_t(0xD800));
+  struct Case {
+    const char* label;
+    String text, value;
+    const char* code;         // the character refused, none when written
+    const char* textBack;     // the text read back, the text itself when none
+  };
+  const Case cases[] = {
+      {"control character in the text", u"B1" + String(1, char16_t(1)), u"v", "0001", nullptr},
+      {"control character in a value", u"t", String(1, char16_t(0x1F)), "001F", nullptr},
+      {"NUL", String(1, char16_t(0)) + u"x", u"v", "0000", nullptr},
+      {"U+FFFE", u"a" + String(1, char16_t(0xFFFE)), u"v", "FFFE", nullptr},
+      {"tab, line feed, carriage return", u"a\tb\nc\rd", u"x\ty\rz", nullptr, nullptr},
+      {"beyond the basic plane, accents", u"\U0001F600 \u00E9", u"\u00FC", nullptr, nullptr},
+      {"unpaired surrogate", u"a" + surrogate, u"v", nullptr, "a\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewTemplate(u"borehole");
+    TSClass_XML_Node* n = AddNode(Root(), u"id");
+    n->SetNodeText(c.text);
+    n->Attributes()->AddAttribute(u"a", c.value);
+    std::string xml;
+    try {
+      xml = doc_->WriteXML();
+      EXPECT_EQ(c.code, nullptr) << "written";
+    } catch (const EStavixError& e) {
+      ASSERT_NE(c.code, nullptr) << ToUtf8(ExceptionMessage(e));
+      EXPECT_EQ(ExceptionMessage(e), GetMessageFmt(kXMLMsgCharacterNotInXML, {String(u"id"), FromUtf8(c.code)}));
+      continue;
+    }
+    xmlDoc* d = xmlReadMemory(xml.data(), int(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+    ASSERT_NE(d, nullptr) << xml;
+    const xmlNode* id = xmlDocGetRootElement(d)->children;
+    while (id && id->type != XML_ELEMENT_NODE) id = id->next;
+    ASSERT_NE(id, nullptr);
+    xmlChar* text = xmlNodeGetContent(id);
+    xmlChar* value = xmlGetProp(id, reinterpret_cast<const xmlChar*>("a"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text)), c.textBack ? c.textBack : ToUtf8(c.text));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(value)), ToUtf8(c.value));
+    xmlFree(text);
+    xmlFree(value);
+    xmlFreeDoc(d);
+  }
+}
+
+// An object that gives the root nothing still gives a well-formed document:
+// the empty root element.
+TEST_F(XmlTemplates, AnEmptyRootIsWrittenAsAnEmptyElement) {
+  auto o = MakeObject(u"BOREHOLE");
+  NewTemplate(u"borehole");
+  AddMacroAttribute(Root(), u"name", u"$SHORTNAME$");
+  EXPECT_EQ(Run(std::move(o)), "borehole");
 }
 
 TEST_F(XmlTemplates, TableNodesMultiplyThemselvesOrTheirChildrenInRecordOrder) {

@@ -5,7 +5,8 @@
 # named "Export_<dd.mm.yyyy> (<hh.mm.ss>).zip", holds one deflated entry per
 # borehole named "<name> (<n>).XML" with 4, 5 and 6 layer elements whose
 # soil words come from the code list, each a well-formed UTF-8 document read
-# back by Python's XML parser, and the log holds the success line only.
+# back by Python's XML parser, and the log holds the success line only. A
+# borehole whose short name holds a control character fails the command.
 # usage: xmlexport_demo.sh STAVIX-SYSDATA STAVIX-DEV
 # shellcheck source=../demo_script.sh
 source "$(dirname "$0")/../demo_script.sh"
@@ -42,4 +43,21 @@ with zipfile.ZipFile(zips[0]) as z:
         counts.append(len(layers))
     assert counts == [4, 5, 6], counts
 PY
+
+# A short name holding a control character cannot be written as XML: that
+# object is not exported, the log names it with the reason and holds no
+# success line, the others are in the archive, and the command fails.
+python3 - "$work/root/DEMO.db" <<'PY' || fail "changing the demo data"
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("UPDATE STAVIX_LOC_BHHEAD SET SHORTNAME='B1'||char(1) WHERE LOCID=1")
+db.commit()
+PY
+if out=$("$dev" "$work/root" xmlexport "$work/bad" 2>&1); then fail "xmlexport succeeded with a failed object: $out"; fi
+echo "$out"
+echo "$out" | grep -qx "log: \[Borehole 1 (1)\]" || fail "the failed object is not logged"
+echo "$out" | grep -q "^log: .*U+0001" || fail "the log does not say why"
+if echo "$out" | grep -q "successfully exported"; then fail "success line after a failure"; fi
+echo "$out" | grep -qx "Borehole 2 (2).XML: 5 layer elements" || fail "the other objects are missing"
+if echo "$out" | grep -q "Borehole 1 (1).XML:"; then fail "the failed object is in the archive"; fi
 echo "PASS"

@@ -5,8 +5,10 @@
 // also when it fails. Every template that was read (at most four) is
 // described as a documentation file, checked, and run over a small location
 // object of three layers: the run generates at most kXMLMaxGeneratedNodes
-// nodes whatever the template nests, and its XML is well-formed. The
-// configuration is written again and the written form reads back.
+// nodes whatever the template nests, and its XML is well-formed, or its
+// writing is refused for a name the template check refuses too or for a
+// character XML 1.0 cannot carry. The configuration is written again and the
+// written form reads back.
 #include <libxml/parser.h>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "FuzzInput.h"
+#include "core/EStavixError.h"
 #include "core/StavixStream.h"
 #include "core/TS_StringList.h"
 #include "core/TS_ClassRegistry.h"
@@ -66,18 +69,33 @@ void RunTemplate(const TSClass_XML_Document& tmpl) {
     TTS_ValidInfo info;
     (void)root->ClassIsValid(info);
   }
+  bool namesChecked = true;
+  try {
+    tmpl.CheckNames();
+  } catch (const EStavixError& e) {
+    STAVIX_FUZZ_CHECK(e.SDError() == kXMLMsgNotAnXMLName);
+    namesChecked = false;
+  }
   StavixPtr<TS_Stavix> c = tmpl.CreateCopy();
   StavixPtr<TSClass_XML_Document> copy(static_cast<TSClass_XML_Document*>(c.release()));
   copy->LocObj = SmallObject();
   copy->PrepareWithDefinitions(false);
   copy->RunTransformation();
   STAVIX_FUZZ_CHECK(copy->GeneratedNodes <= 2 * kXMLMaxGeneratedNodes);
-  const std::string xml = copy->WriteXML();
-  // Tag and attribute names are written as the template holds them: an
-  // invalid name makes the text malformed, which the reader reports.
+  std::string xml;
+  try {
+    xml = copy->WriteXML();
+  } catch (const EStavixError& e) {
+    // A name is refused only when the template check refused one.
+    STAVIX_FUZZ_CHECK(e.SDError() == kXMLMsgCharacterNotInXML ||
+                      (e.SDError() == kXMLMsgNotAnXMLName && !namesChecked));
+    return;
+  }
+  // What is written is well-formed, whatever the template and the data hold.
   xmlDoc* doc = xmlReadMemory(xml.data(), int(xml.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR |
                                                                                    XML_PARSE_NOWARNING);
-  if (doc) xmlFreeDoc(doc);
+  STAVIX_FUZZ_CHECK(doc != nullptr);
+  xmlFreeDoc(doc);
 }
 
 }  // namespace
