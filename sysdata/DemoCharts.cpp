@@ -46,14 +46,15 @@ const TDemoIon kDemoIons[] = {{u"CA", u"Calcium"},        {u"MG", u"Magnesium"},
                               {u"CL", u"Chloride"},       {u"SO4", u"Sulphate"}};
 constexpr int kDemoIonCount = int(std::size(kDemoIons));
 
-// One analysis per demo sample, in the order of kDemoIons: balanced within
-// a few percent, so that every sample is a complete, plausible analysis.
+// One analysis per demo sample, in the order of kDemoIons: every sample is
+// complete and its ion balance error stays below 2 % (the limit of a
+// plausible analysis whose ion sum reaches 5 mmol(eq)/l; all of them do).
 const char16_t* const kDemoAnalyses[kDemoSampleCount][kDemoIonCount] = {
-    {u"80", u"12", u"20", u"3", u"250", u"35", u"48"},
+    {u"80", u"12", u"24", u"3", u"250", u"35", u"48"},
     {u"92", u"15", u"18", u"2", u"300", u"28", u"40"},
     {u"70", u"10", u"35", u"4", u"220", u"55", u"42"},
     {u"60", u"20", u"28", u"5", u"240", u"42", u"38"},
-    {u"105", u"18", u"15", u"3", u"330", u"24", u"52"}};
+    {u"100", u"18", u"15", u"3", u"330", u"24", u"52"}};
 
 constexpr int32_t kDemoChartWidth = 1500;
 constexpr int32_t kDemoChartHeight = 1100;

@@ -63,6 +63,18 @@ struct TColourText {
 };
 constexpr TColourText kColourTexts[] = {{u"br", u"braun"}, {u"gr", u"grau"}, {u"ye", u"gelb"}};
 
+// The groundwater codes: code, the reading's wording on the sheet, its kind
+// (the groundwater type the symbols and the sheet go by).
+struct TGroundwaterCode {
+  const char16_t* Code;
+  const char16_t* Long;
+  uint16_t Kind;
+};
+constexpr TGroundwaterCode kGroundwaterCodes[] = {{u"GWA", u"Grundwasser angetroffen", 1},
+                                                  {u"GWS", u"Grundwasser gestiegen", 3}};
+// the field of the sheet's table that holds them
+constexpr const char16_t* kGroundwaterField = u"WASSER";
+
 }  // namespace
 
 void AddDemoLimeDictionary(TSClass_DictionaryRegistration& registration, const String& syslib) {
@@ -82,6 +94,26 @@ void AddDemoLimeDictionary(TSClass_DictionaryRegistration& registration, const S
   registration.AddRegistrationItem(kDemoLimeDictionary, u"Lime content", u",;", 0, 1, String());
 }
 
+void AddDemoGroundwaterDictionary(TSClass_DictionaryRegistration& registration, const String& syslib) {
+  auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  d->GetDescription()->SetDescriptor(kDemoGroundwaterDictionary);
+  d->GetDescription()->SetDisplayName(u"Groundwater readings");
+  // a reading's depth follows its code in parentheses
+  d->GetDescription()->SetDelimiters(u",;()");
+  d->GetDescription()->SetLanguageID(kDemoTableSet);
+  for (const TGroundwaterCode& c : kGroundwaterCodes) {
+    TSClass_DictionaryCode* code = d->GetCodes()->AddCode(c.Code);
+    code->CodeDefs()->CheckDefaultItem();
+    code->SetDefaultLong(c.Long);
+    // the groundwater group: a code with its depth is a reading
+    code->SetSymbolLogGroup(2);
+    code->CodeDefs()->DefaultCodeDef()->Graphic()->SetPVWord16(1, c.Kind);
+  }
+  d->GetCodes()->PrepareRuntimes();
+  d->SaveStavixClassToFile(ToUtf8(syslib + kDemoGroundwaterDictionary + u".SSD"));
+  registration.AddRegistrationItem(kDemoGroundwaterDictionary, u"Groundwater readings", u",;()", 0, 1, String());
+}
+
 void AddDemoDIN4022Table(TSClass_ObjectTypeDefinitions& defs) {
   auto* ts = static_cast<TSClass_TableStructure*>(
       defs.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
@@ -94,10 +126,11 @@ void AddDemoDIN4022Table(TSClass_ObjectTypeDefinitions& defs) {
   };
   for (const TField& f : {TField{u"PETRO", 80}, TField{u"ERGBEM", 80}, TField{u"BESCHBG", 40}, TField{u"BESCHBV", 40},
                           TField{u"FARBE", 40}, TField{u"GENESE", 40}, TField{u"STRAT", 40}, TField{u"GRUPPE", 10},
-                          TField{u"KALKGEH", 10}, TField{u"BEMERK", 120}})
+                          TField{u"KALKGEH", 10}, TField{u"BEMERK", 120}, TField{kGroundwaterField, 40}})
     fields->AddField(f.Name, u"C", f.Width, 0);
   fields->RenumberFieldCnt();
   fields->Field(fields->FindFieldIndex(u"KALKGEH"))->SetField_Dic(kDemoLimeDictionary);
+  fields->Field(fields->FindFieldIndex(kGroundwaterField))->SetField_Dic(kDemoGroundwaterDictionary);
   ts->Description()->SetTab_Desc(kDemoDIN4022Table);
   ts->Description()->SetDisplayNameCLDefault(u"Layer description DIN 4022");
   ts->Description()->SetTab_Type(2);
@@ -133,6 +166,34 @@ void AddDemoDIN4022Layer(TSClass_StavixObject& borehole, int32_t k, const String
   }
   for (const TColourText& c : kColourTexts)
     if (SameText(colour, c.Code)) layer.SetValueByFieldName(u"FARBE", c.Text);
+}
+
+void AddDemoDIN4022Groundwater(TSClass_StavixObject& borehole) {
+  TSClass_Table* table = borehole.TABLES_TableNeeded(kDemoDIN4022Table);
+  if (!table) throw EStavixError::CreateStr(u"the demo borehole has no table " + String(kDemoDIN4022Table));
+  const int to = table->TableStructure()->GetDepthToFldNr();
+  const int field = table->FieldDefs()->FindFieldIndex(kGroundwaterField);
+  const struct {
+    const char16_t* HeadField;
+    const char16_t* Code;
+  } levels[] = {{u"GWSTART", kGroundwaterCodes[0].Code}, {u"GWEND", kGroundwaterCodes[1].Code}};
+  for (const auto& level : levels) {
+    if (borehole.GENDATA_GetFieldContent(level.HeadField).empty()) continue;
+    const double at = borehole.GENDATA_GetFieldContentReal(level.HeadField);
+    const String depth = Ext_Str::FloatToDotStrFixed(2, at);
+    // the layer whose range holds the depth: above its bottom, below the one before
+    double top = 0;
+    for (int i = 0; i < table->RecordCount(); ++i) {
+      TSClass_Record* layer = table->GetRecord(i);
+      const double bottom = layer->GetValueReal(to);
+      if (top < at && at <= bottom) {
+        const String before = layer->GetValue(field);
+        layer->SetValue(field, (before.empty() ? before : before + u";") + level.Code + u"(" + depth + u")");
+        break;
+      }
+      top = bottom;
+    }
+  }
 }
 
 }  // namespace stavix

@@ -25,6 +25,12 @@ inline constexpr int kDemoLimeCodeGroup = 7;
 
 // Writes the lime dictionary into the system library and registers it.
 void AddDemoLimeDictionary(TSClass_DictionaryRegistration& registration, const String& syslib);
+// The dictionary of the groundwater readings written into the layers of the
+// sheet's table: codes of the groundwater symbol group, each a reading kind
+// ("GWA" struck, "GWS" risen) followed by its depth in parentheses, as in
+// "GWA(3.20)".
+inline constexpr const char16_t* kDemoGroundwaterDictionary = u"GWCODES";
+void AddDemoGroundwaterDictionary(TSClass_DictionaryRegistration& registration, const String& syslib);
 // The layer table the sheet prints.
 inline constexpr const char16_t* kDemoDIN4022Table = u"BHDINLAY";
 
@@ -34,6 +40,11 @@ void AddDemoDIN4022Table(TSClass_ObjectTypeDefinitions& defs);
 // Appends layer number k (its bottom at 2k m) of the soil code (S, G, U, T)
 // and the colour code (br, gr, ye) to the borehole's DIN 4022 table.
 void AddDemoDIN4022Layer(TSClass_StavixObject& borehole, int32_t k, const String& soil, const String& colour);
+
+// Writes the groundwater levels of the borehole's head data (GWSTART struck,
+// GWEND risen) as coded readings into the layers of its DIN 4022 table that
+// hold their depths, where the sheet's remarks list them.
+void AddDemoDIN4022Groundwater(TSClass_StavixObject& borehole);
 
 // The texts of a sand layer, which the service's end-to-end test reads back.
 inline constexpr const char16_t* kDemoDIN4022SandName = u"Sand, schwach kiesig";

@@ -172,20 +172,31 @@ void WriteDemoWebMapTemplate(const String& fileName) {
       u"<title>Site map</title>\n"
       u"<link rel=\"stylesheet\" href=\"https://cdn.jsdelivr.net/npm/ol@v7.5.2/ol.css\">\n"
       u"<script src=\"https://cdn.jsdelivr.net/npm/ol@v7.5.2/dist/ol.js\"></script>\n"
+      u"<script src=\"https://cdn.jsdelivr.net/npm/proj4@2.9.0/dist/proj4.js\"></script>\n"
       u"<#StavixWebMap ID=MapScript>\n"
       u"</head>\n"
       u"<body>\n"
       u"<div id=\"map\" style=\"width: 100%; height: 600px\"></div>\n"
       u"</body>\n"
       u"</html>\n");
+  // The map centre and the GeoJSON are in the map's system (Gauss-Krueger
+  // zone 3, EPSG 31467), which the map library does not know by itself: the
+  // script declares it, and the view and the GeoJSON use it, so that the base
+  // map's tiles are placed under the boreholes. The map is the page's
+  // SiteMap, for scripts that work with it.
   tmpl->WebMap_MapScript()->SetJavaScript(
+      u"proj4.defs('EPSG:31467', '+proj=tmerc +lat_0=0 +lon_0=9 +k=1 +x_0=3500000 +y_0=0 +ellps=bessel '\n"
+      u"  + '+towgs84=598.1,73.7,418.2,0.202,0.045,-2.455,6.7 +units=m +no_defs');\n"
+      u"ol.proj.proj4.register(proj4);\n"
+      u"ol.proj.get('EPSG:31467').setExtent([3250000, 5200000, 3750000, 6100000]);\n"
       u"<#StavixWebMap ID=BaseMapLayer>\n"
       u"var MapCenter = [<#StavixWebMap ID=MapCenter>];\n"
       u"var VectorLayer = new ol.layer.Vector({source: new ol.source.Vector({\n"
-      u"  url: '<#StavixWebMap ID=VectorLayerSource>', format: new ol.format.GeoJSON()})});\n"
+      u"  url: '<#StavixWebMap ID=VectorLayerSource>',\n"
+      u"  format: new ol.format.GeoJSON({dataProjection: 'EPSG:31467'})})});\n"
       u"window.addEventListener('load', function () {\n"
-      u"  new ol.Map({target: 'map', layers: [BaseMapLayer, VectorLayer],\n"
-      u"              view: new ol.View({center: MapCenter, zoom: 16})});\n"
+      u"  window.SiteMap = new ol.Map({target: 'map', layers: [BaseMapLayer, VectorLayer],\n"
+      u"              view: new ol.View({projection: 'EPSG:31467', center: MapCenter, zoom: 16})});\n"
       u"});\n");
   tmpl->SaveStavixClassToFile(ToUtf8(fileName));
 }

@@ -17,6 +17,9 @@ class TSClass_ObjectType;
 // The drilling dates of the demo boreholes 1 to 3 (head field DRILLDATE).
 inline constexpr const char16_t* kDemoDrillDates[3] = {u"04.03.2024", u"11.03.2024", u"18.03.2024"};
 inline String DemoDrillDate(int n) { return n >= 1 && n <= 3 ? String(kDemoDrillDates[n - 1]) : String(); }
+// The last day of drilling of boreholes 1 to 3 (head field BOHRZ_BIS; BOHRZ_VON is the drilling date).
+inline constexpr const char16_t* kDemoDrillEndDates[3] = {u"06.03.2024", u"12.03.2024", u"19.03.2024"};
+inline String DemoDrillEndDate(int n) { return n >= 1 && n <= 3 ? String(kDemoDrillEndDates[n - 1]) : String(); }
 
 // The head lines of the page "Log", each a variable text of one line: the
 // title, then project, date and method, then position and scale.

@@ -1,13 +1,19 @@
 // The five demo samples of borehole 1 in the demo project database.
 #include "DemoSamples.h"
 
+#include "DemoSigns.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
 #include "measurements/MEASUREMENTS_Records.h"
 #include "measurements/MEASUREMENTS_Tables.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "measurements/TS_MeasurementDescription.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "model/TS_TableStructure.h"
 #include "projectstore/PJO_Database.h"
 
 namespace stavix {
@@ -15,7 +21,7 @@ namespace stavix {
 namespace {
 
 struct TDemoSample {
-  const char16_t* depths;  // the sample name (INVNAME): its depth range
+  const char16_t* depths;  // its depth range, the name of its measurements
   const char16_t* top;
   const char16_t* bottom;
   const char16_t* date;
@@ -37,6 +43,34 @@ String DemoSampleINVID(const String& projectID, int32_t locationID, int serial) 
   return projectID + Ext_Str::IntToStrZeroPad(locationID, 4) + u"PRB" + Ext_Str::IntToStrZeroPad(serial, 3);
 }
 
+void AddDemoSampleKindDictionary(TSClass_DictionaryRegistration& registration, const String& syslib) {
+  auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  d->GetDescription()->SetDescriptor(kDemoSampleKindDictionary);
+  d->GetDescription()->SetDisplayName(u"Sample kinds");
+  d->GetDescription()->SetLanguageID(kDemoTableSet);
+  TSClass_DictionaryCode* code = d->GetCodes()->AddCode(kDemoWaterSampleKind);
+  code->CodeDefs()->CheckDefaultItem();
+  code->SetDefaultLong(kDemoWaterSampleText);
+  d->GetCodes()->PrepareRuntimes();
+  // a water sample's mark is filled light cyan (BGR; the well filter's light blue is another)
+  TSClass_DictionaryCodeSign* sign = code->CodeDefs()->DefaultCodeDef()->Sign();
+  sign->SetPVByte(1, 10);
+  sign->SetPVWord32(5, 0xFFFF99);
+  d->SaveStavixClassToFile(ToUtf8(syslib + kDemoSampleKindDictionary + u".SSD"));
+  registration.AddRegistrationItem(kDemoSampleKindDictionary, u"Sample kinds", u",;", 0, 1, String());
+}
+
+void DemoSampleKindDrawnWithSigns(TSClass_TableStructure& samples) {
+  const int kind = samples.FieldDefs()->FindFieldIndex(u"SAMPLEKIND");
+  if (kind < 0) throw EStavixError::CreateStr(u"The demo sample register has no field SAMPLEKIND.");
+  samples.FieldDefs()->Field(kind)->SetField_Dic(kDemoSampleKindDictionary);
+  samples.FieldDefs()->Field(kind)->SetOption(2, true);
+}
+
+String DemoSampleDepthRange(int serial) {
+  return serial >= 1 && serial <= kDemoSampleCount ? String(kDemoSamples[serial - 1].depths) : String();
+}
+
 void AddDemoSampleRegisterRows(TSClass_Table& samples, const String& projectID, int32_t locationID) {
   for (int i = 0; i < kDemoSampleCount; ++i) {
     TSClass_Record* r = samples.AppendObjectRecord(false);
@@ -44,8 +78,8 @@ void AddDemoSampleRegisterRows(TSClass_Table& samples, const String& projectID, 
     r->SetValueByFieldName(u"INVID", DemoSampleINVID(projectID, locationID, i + 1));
     r->SetValueByFieldName(u"INVZBEG", kDemoSamples[i].top);
     r->SetValueByFieldName(u"INVZEND", kDemoSamples[i].bottom);
-    r->SetValueByFieldName(u"INVNAME", kDemoSamples[i].depths);
-    r->SetValueByFieldName(u"SAMPLEKIND", u"water");
+    r->SetValueByFieldName(u"INVNAME", IntToStr(int64_t(i + 1)));
+    r->SetValueByFieldName(u"SAMPLEKIND", kDemoWaterSampleKind);
   }
 }
 

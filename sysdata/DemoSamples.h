@@ -10,17 +10,33 @@
 namespace stavix {
 
 class TPJO_Database;
+class TSClass_DictionaryRegistration;
+class TSClass_TableStructure;
 class TSClass_Table;
 
 // The version of the demo the generator writes; raised whenever it writes
 // more, so that an older demo is written anew.
-inline constexpr int kDemoDataVersion = 32;
+inline constexpr int kDemoDataVersion = 33;
 inline constexpr int kDemoSampleCount = 5;
 
 // The inventory id of demo sample serial (1 to 5) of the location.
 String DemoSampleINVID(const String& projectID, int32_t locationID, int serial);
+// The dictionary of the sample kinds: the kind field of the sample register
+// names it and draws with its signs, so that the samples column, its legend
+// and the DIN 4022 sheet's column "Art" show the kind.
+inline constexpr const char16_t* kDemoSampleKindDictionary = u"SAMPLEKD";
+inline constexpr const char16_t* kDemoWaterSampleKind = u"W";
+inline constexpr const char16_t* kDemoWaterSampleText = u"Water sample";
+void AddDemoSampleKindDictionary(TSClass_DictionaryRegistration& registration, const String& syslib);
+// Makes the field SAMPLEKIND of the sample register the first sign field,
+// coded by the sample-kind dictionary.
+void DemoSampleKindDrawnWithSigns(TSClass_TableStructure& samples);
+// The depth range of sample serial (1 to 5), e.g. "0.00-1.00 m", which the
+// log's samples column writes beside it.
+String DemoSampleDepthRange(int serial);
 // Appends the register rows of the five samples (inventory id, top and
-// bottom depth, the depth range as name) to the sample table of the location.
+// bottom depth, the serial as the sample's number, its kind) to the sample
+// table of the location.
 void AddDemoSampleRegisterRows(TSClass_Table& samples, const String& projectID, int32_t locationID);
 // Adds W01 of the system library's description in syslib to the project
 // database and writes the five samples of the location.

@@ -15,6 +15,7 @@
 #include "core/Ext_Str.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_Font.h"
+#include "graphics/TS_GraphicSymbol.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SLConditionLinks.h"
 #include "graphics/TS_SLLink.h"
@@ -95,7 +96,8 @@ void WriteTimeLineLayout(const String& fileName) {
   if (!tl) throw EStavixError::CreateStr(u"The chart element has no time-line settings.");
 
   // The time axis: the readings' year, horizontal date labels, each a link
-  // to this page starting at its date.
+  // to this page from its date to the end of the year. The last label stands
+  // on the last reading, so its link too spans that reading.
   TSClass_SDTimeLineAxis* axis = tl->TimeAxis();
   axis->SetTitle(u"Date");
   TSClass_SDTimeAxisRange* range = axis->AxisRange();
@@ -114,7 +116,7 @@ void WriteTimeLineLayout(const String& fileName) {
   link->LinkGetPortalPage()->SetLayoutName(u"TimeLine");
   TSClass_SLQLSetting* setting = link->LinkGetPortalPage()->QLSettings()->AddSetting(kTimeIntervalControl);
   setting->QVCParams()->AddParam(u"$PORTAL_TIMEAXIS_TICKDATETIME$");
-  setting->QVCParams()->AddParam(kDemoLastReading);
+  setting->QVCParams()->AddParam(kDemoLinkedIntervalEnd);
 
   tl->LeftYAxis()->SetTitle(u"pH value");
 
@@ -130,6 +132,9 @@ void WriteTimeLineLayout(const String& fileName) {
   g->Symbol()->SetXWide(30);
   g->Symbol()->SetYWide(30);
   g->CurveSignOutLine()->OutLine()->SetColor(0xFF0000);
+  // the readings' marks in the curve's colour, so that a single reading
+  // (the last label's interval holds one) shows as the series' own
+  g->Symbol()->Symbol()->SignOutLine()->OutLine()->SetColor(0xFF0000);
   TSClass_SDTimeLineSpecial* mean = serie->CalculatedLines()->AddLine();
   mean->SetSLineType(tlsl_mean);
   mean->SetCalcTimeRange(tlslo_full);

@@ -18,6 +18,9 @@ inline constexpr int kDemoFilterReadingCount = 12;
 // The dates of the first and last reading.
 inline constexpr const char16_t* kDemoFirstReading = u"15.01.2025";
 inline constexpr const char16_t* kDemoLastReading = u"15.12.2025";
+// The end of the interval that the time axis' date labels link to: after the
+// last reading, so that every label's interval holds a reading.
+inline constexpr const char16_t* kDemoLinkedIntervalEnd = u"31.12.2025";
 
 // The inventory type FIL of the filters, measuring W01.
 void AddDemoFilterInvType(TSClass_MeasurementDescription& description);

@@ -189,7 +189,9 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
                {{u"SHORTNAME", u"C", 15, 0}, {u"LONGNAME", u"C", 160, 0}, {u"DRILLER", u"C", 40, 0},
                 {u"METHOD", u"C", 20, 0}, {u"XCOORD", u"N", 20, 4}, {u"YCOORD", u"N", 20, 4},
                 {u"ZCOORDB", u"N", 8, 2}, {u"EPSG", u"N", 5, 0}, {u"GWSTART", u"N", 8, 2}, {u"GWEND", u"N", 8, 2},
-                {u"DRILLDATE", u"D", 10, 0}},
+                {u"DRILLDATE", u"D", 10, 0},
+                // what the DIN 4022 sheet's head names: the project line and the drilling time
+                {u"PROJEKT", u"C", 80, 0}, {u"BOHRZ_VON", u"D", 10, 0}, {u"BOHRZ_BIS", u"D", 10, 0}},
                true, u"BOH");
   {
     // the groundwater levels of the head data: kind 1 (struck) at the start,
@@ -208,6 +210,7 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
                {{u"GEOLDESC", u"C", 254, 0}, {u"GROUNDUNIT", u"C", 254, 0}}, false);
   defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1)->Description()->SetTab_Opt(0x500);
   AddStructure(*defs, u"BHSAMPLE", u"Samples", 9, u"LOCPRBS", {{u"SAMPLEKIND", u"C", 10, 0}}, false, u"PRB");
+  DemoSampleKindDrawnWithSigns(*defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1));
   // the data sequences: a register whose records keep their values as texts
   AddStructure(*defs, kDemoSoundingRegister, u"Data sequences", 10, u"SNDREG",
                {{u"PARDESC", u"C", 254, 0}, {u"SNDDATA", u"B", 0, 0}}, false);
@@ -267,6 +270,9 @@ std::vector<int32_t> WriteBoreholes(TPJO_Database& db, const String& projectID) 
     head->SetValueByFieldName(u"ZCOORDB", Ext_Str::FloatToDotStr(at.Elevation));
     head->SetValueByFieldName(u"EPSG", IntToStr(kDemoEPSG));
     head->SetValueByFieldName(u"DRILLDATE", DemoDrillDate(n));
+    head->SetValueByFieldName(u"PROJEKT", projectID + u" Demo project");
+    head->SetValueByFieldName(u"BOHRZ_VON", DemoDrillDate(n));
+    head->SetValueByFieldName(u"BOHRZ_BIS", DemoDrillEndDate(n));
     head->SetRecordState(TRecordState::trst_update);
     TSClass_Table* layers = o->TABLES_TableNeeded(u"BHLAYERS");
     const int count = 3 + n;  // 4, 5 and 6 layers
@@ -283,6 +289,7 @@ std::vector<int32_t> WriteBoreholes(TPJO_Database& db, const String& projectID) 
     if (n == 1) AddDemoSampleRegisterRows(*o->TABLES_TableNeeded(u"BHSAMPLE"), projectID, id);
     if (n == 1) AddDemoSounding(*o);
     if (n == 1) FillDemoWell(*o);
+    if (n == 1) AddDemoDIN4022Groundwater(*o);
     o->TABLES_CalculateUpdated();
     o->LocRegUpdate = true;
     project->OBJECT_SaveUpdates(*o);
@@ -398,6 +405,8 @@ void WriteDictionaries(const String& syslib) {
   }
   AddDemoSep3Dictionaries(*registration, syslib);
   AddDemoLimeDictionary(*registration, syslib);
+  AddDemoGroundwaterDictionary(*registration, syslib);
+  AddDemoSampleKindDictionary(*registration, syslib);
   registration->SaveDictionaryRegistration(true, false, syslib);
 }
 

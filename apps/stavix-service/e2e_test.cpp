@@ -3230,6 +3230,10 @@ TEST_F(ServiceProgram, TheDemoLogPageHasAHeadAndASoilLegend) {
       EXPECT_EQ(count, 1u) << soil << ": " << legend;
     }
     EXPECT_EQ(legend.find("Filter pipe") != std::string::npos, location == 1) << legend;
+    // the samples' kind and the groundwater levels are named beside their
+    // symbols too (only borehole 1 has samples and levels)
+    for (const char* entry : {"Water sample", "Groundwater level", "Groundwater risen"})
+      EXPECT_EQ(legend.find(entry) != std::string::npos, location == 1) << entry << ": " << legend;
   }
 
   // each soil's sign stands left of its name in the legend: dark and light
@@ -3707,6 +3711,52 @@ TEST_F(ServiceProgram, TheChartsOfABoreholeShowItsWaterAnalyses) {
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
+// Every water analysis of the demo is complete and plausible by the check
+// of the hydrochemical diagrams: the main ions converted into mmol(eq)/l,
+// the ion balance error (cations - anions) / (half the ion sum) stays below
+// 2 % where the ion sum reaches 5 mmol(eq)/l, below 5 % under it. The values
+// are read from the project database as the generator stored them.
+TEST_F(ServiceProgram, TheDemoWaterAnalysesAreCompleteAndPlausible) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir_ / "demo" / "DEMO.db").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  std::string table;
+  {
+    sqlite3_stmt* find = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "select name from sqlite_master where type='table' and upper(name) like '%MES\\_WAS%' "
+                                 "escape '\\' order by length(name)",
+                                 -1, &find, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    if (sqlite3_step(find) == SQLITE_ROW) table = reinterpret_cast<const char*>(sqlite3_column_text(find, 0));
+    sqlite3_finalize(find);
+  }
+  ASSERT_FALSE(table.empty()) << "no table of the data type WAS";
+  // Ca, Mg, Na, K (cations), HCO3, Cl, SO4 (anions): mg/l to mmol(eq)/l
+  const double factor[7] = {0.0499, 0.0822, 0.0435, 0.0256, 0.0164, 0.0282, 0.0208};
+  sqlite3_stmt* rows = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, ("select CA, MG, NA, K, HCO3, CL, SO4 from " + table).c_str(), -1, &rows, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  int count = 0;
+  while (sqlite3_step(rows) == SQLITE_ROW) {
+    ++count;
+    double cations = 0, anions = 0;
+    for (int i = 0; i < 7; ++i) {
+      ASSERT_NE(sqlite3_column_type(rows, i), SQLITE_NULL) << "analysis " << count << " lacks ion " << i;
+      const double v = sqlite3_column_double(rows, i) * factor[i];
+      (i < 4 ? cations : anions) += v;
+    }
+    const double sum = cations + anions;
+    const double error = (cations - anions) / (0.5 * sum);
+    EXPECT_LT(std::fabs(error), sum >= 5 ? 0.02 : 0.05) << "analysis " << count << ": " << error * 100 << " %";
+  }
+  sqlite3_finalize(rows);
+  sqlite3_close(db);
+  EXPECT_EQ(count, 5);
+}
+
 // The layout "Photos" shows the core photograph of borehole 1 beside its
 // log: its red, green, blue and yellow bands lie top to bottom in one
 // column; borehole 2 has no photograph and shows none of these colours.
@@ -3852,6 +3902,11 @@ TEST_F(ServiceProgram, TheDemoDIN4022SheetFillsTheCellsOfEachLayer) {
     EXPECT_NE(text.find(cell), std::string::npos) << cell << "\n" << text;
   for (const char* macro : {"PETRO", "ERGBEM", "BESCHB", "FARBE", "GENESE", "STRAT", "GRUPPE", "KALK", "BEMERK"})
     EXPECT_EQ(text.find(macro), std::string::npos) << macro << "\n" << text;
+  // the head: the project line from the head data, no macro left raw, and
+  // the drilling time from its first to its last day
+  EXPECT_EQ(text.find('$'), std::string::npos) << text;
+  for (const char* word : {"Projekt:", "DEMO01", "Bohrzeit:", "04.03.2024", "06.03.2024"})
+    EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
   // the a) cells, one per layer block, top to bottom
   std::vector<std::pair<double, std::string>> names;
   for (const poppler::text_box& box : first->text_list()) {
@@ -3863,6 +3918,59 @@ TEST_F(ServiceProgram, TheDemoDIN4022SheetFillsTheCellsOfEachLayer) {
   std::vector<std::string> ordered;
   for (const auto& n : names) ordered.push_back(n.second);
   EXPECT_EQ(ordered, (std::vector<std::string>{"Schluff,", "Ton,", "Sand,", "Kies,"}));
+  ASSERT_EQ(names.size(), 4u);
+
+  // Sheet units (0.1 mm) to PDF points.
+  const auto pt = [](double units) { return units * 72.0 / 254.0; };
+  // "Wasserführung": the head's groundwater levels, struck at 3.20 m and
+  // risen to 2.75 m, stand in the remarks of the layer from 2 to 4 m (clay).
+  std::vector<std::pair<double, std::string>> readings;
+  for (const poppler::text_box& box : first->text_list()) {
+    const std::string t = box.text().to_latin1();
+    if (t == "angetroffen" || t == "gestiegen") {
+      readings.emplace_back(box.bbox().top(), t);
+      EXPECT_GE(box.bbox().left(), pt(1400)) << t;
+      EXPECT_LE(box.bbox().right(), pt(1700)) << t;
+    }
+  }
+  std::sort(readings.begin(), readings.end());
+  ASSERT_EQ(readings.size(), 2u) << text;
+  for (const auto& r : readings) {
+    EXPECT_GT(r.first, names[1].first) << r.second;  // below the top of the clay layer's block
+    EXPECT_LT(r.first, names[2].first) << r.second;  // above the sand layer's
+  }
+  // each reading's kind, then its depth (the narrow column wraps the line)
+  for (const char* reading : {"angetroffen 3.20m", "gestiegen 2.75m"})
+    EXPECT_NE(text.find(reading), std::string::npos) << reading << "\n" << text;
+
+  // "Entnommene Proben": each of the five samples with its kind "W" in the
+  // column "Art" (x 1700 to 1780) and its number in the column "Nr" (1780
+  // to 1860), neither running into the other, below the column headers.
+  std::vector<std::pair<double, std::string>> kinds, numbers;
+  for (const poppler::text_box& box : first->text_list()) {
+    const std::string t = box.text().to_latin1();
+    const poppler::rectf r = box.bbox();
+    if (r.top() < pt(925)) continue;
+    if (r.left() >= pt(1690) && r.right() <= pt(1870)) {
+      if (t == "W") {
+        EXPECT_GE(r.left(), pt(1700)) << t;
+        EXPECT_LE(r.right(), pt(1780)) << t;
+        kinds.emplace_back(r.top(), t);
+      } else {
+        EXPECT_GE(r.left(), pt(1780)) << t;
+        EXPECT_LE(r.right(), pt(1860)) << t;
+        numbers.emplace_back(r.top(), t);
+      }
+    }
+  }
+  std::sort(kinds.begin(), kinds.end());
+  std::sort(numbers.begin(), numbers.end());
+  ASSERT_EQ(kinds.size(), 5u) << text;
+  ASSERT_EQ(numbers.size(), 5u) << text;
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(numbers[i].second, std::to_string(i + 1));
+    EXPECT_NEAR(kinds[i].first, numbers[i].first, 1.0) << i;
+  }
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
@@ -3900,6 +4008,13 @@ TEST_F(ServiceProgram, TheTimeLineShowsTheFilterReadingsWithTheirMeanAndTrend) {
   EXPECT_NE(moved.find("01.03.2025"), std::string::npos) << moved;
   EXPECT_NE(moved.find("01.09.2025"), std::string::npos) << moved;
   EXPECT_EQ(moved.find("15.12.2025"), std::string::npos) << moved;
+  // An interval that does not end after its start holds no reading: refused.
+  for (const char* interval : {"Param1=01.09.2025~Param2=01.03.2025", "Param1=15.12.2025~Param2=15.12.2025"}) {
+    const THttpAnswer refused = HttpGet(httpPort_, std::string("/GetImage?LAYOUT=TimeLine&PRJID=DEMO01&LOCID=1"
+                                                               "&ImageType=PDF&QLConfig1=TimeLineAxisRange~") +
+                                                       interval);
+    EXPECT_EQ(refused.Status, 400) << interval << "\n" << refused.Head;
+  }
 
   const THttpAnswer portal = HttpGet(httpPort_, "/GetPortalPage?LAYOUT=TimeLine&ObjectID1=DEMO010001%3F%3F%3F000");
   ASSERT_EQ(portal.Status, 200) << portal.Head << portal.Body.substr(0, 2000);
@@ -3919,6 +4034,38 @@ TEST_F(ServiceProgram, TheTimeLineShowsTheFilterReadingsWithTheirMeanAndTrend) {
   // A label's link opens the page again.
   const THttpAnswer again = HttpGet(httpPort_, links.front().substr(links.front().find("/getportalpage?")));
   EXPECT_EQ(again.Status, 200) << again.Head << again.Body.substr(0, 2000);
+  // Every label's link, the last one's included, leads to the chart of an
+  // interval that holds readings: its picture shows the pH curve (drawn in
+  // blue) in the chart above the legend, whose sample of the curve is left
+  // out. A year without readings shows none.
+  const auto curvePixels = [](const std::string& png) {
+    const TE2EImage image = E2EPng(png);
+    int n = 0;
+    // the chart ends 1,500 of the page's 2,970 tenths of a millimetre down, the legend starts at 1,600
+    const uint32_t legendTop = uint32_t(image.Height * 1550.0 / 2970.0);
+    for (uint32_t y = 0; y < legendTop; ++y)
+      for (uint32_t x = 0; x < image.Width; ++x) {
+        const uint8_t* p = &image.Pixels[(size_t(y) * image.Width + x) * 3];
+        n += p[2] >= 100 && p[0] < 60 && p[1] < 60;
+      }
+    return n;
+  };
+  const THttpAnswer noReadings = HttpGet(httpPort_, "/GetImage?LAYOUT=TimeLine&PRJID=DEMO01&LOCID=1&ImageType=PNG"
+                                                    "&QLConfig1=TimeLineAxisRange~Param1=01.01.2024~Param2=31.12.2024");
+  ASSERT_EQ(noReadings.Status, 200) << noReadings.Head;
+  EXPECT_EQ(curvePixels(noReadings.Body), 0);
+  for (const std::string& link : links) {
+    const THttpAnswer followed = HttpGet(httpPort_, link.substr(link.find("/getportalpage?")));
+    ASSERT_EQ(followed.Status, 200) << link << "\n" << followed.Head << followed.Body.substr(0, 2000);
+    const std::string marker = "<IMG SRC=\"";
+    const size_t src = followed.Body.find(marker);
+    ASSERT_NE(src, std::string::npos) << followed.Body;
+    const std::string url =
+        followed.Body.substr(src + marker.size(), followed.Body.find('"', src + marker.size()) - src - marker.size());
+    const THttpAnswer png = HttpGet(httpPort_, url.substr(url.find("/getportalfile?")));
+    ASSERT_EQ(png.Status, 200) << png.Head;
+    EXPECT_GT(curvePixels(png.Body), 8) << link;
+  }
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
@@ -3965,6 +4112,9 @@ TEST_F(ServiceProgram, TheDemoWebMapIsServedThroughGetPortalFile) {
   ASSERT_EQ(script.Status, 200) << script.Head;
   for (const std::string& part : {std::string("var BaseMapLayer = new ol.layer.Tile({source: new ol.source.OSM()});"),
                                   std::string("3500265.00000000,5800252.50000000"),
+                                  // the centre's system declared, and the view in it
+                                  std::string("ol.proj.proj4.register(proj4);"),
+                                  std::string("new ol.View({projection: 'EPSG:31467', center: MapCenter"),
                                   service + "/getportalfile?WEBSITE=Demo&FILE=" + names[2]})
     EXPECT_NE(script.Body.find(part), std::string::npos) << part << "\n" << script.Body;
 
@@ -3984,5 +4134,35 @@ TEST_F(ServiceProgram, TheDemoWebMapIsServedThroughGetPortalFile) {
   for (const char* hole : {"SHORTNAME (String) = B1", "SHORTNAME (String) = B2", "SHORTNAME (String) = B3"})
     EXPECT_NE(features.find(hole), std::string::npos) << hole << "\n" << features;
   for (const char* field : {"XCOORD", "YCOORD", "EPSG ("}) EXPECT_EQ(features.find(field), std::string::npos) << field;
+
+  // In a real browser, with the map library served locally, the view centres
+  // on the boreholes: 3500265 / 5800252.5 in EPSG 31467 is 9.003E 52.336N.
+  // The files above have been fetched, so the map is made anew for it.
+  const std::string againOut = (dir_ / "webmap-again.log").string();
+  const pid_t again = Spawn({STAVIX_DEV_EXE, (dir_ / "demo").string(), "webmap", (dir_ / "demo" / "tmp").string(),
+                             service, "Demo"},
+                            againOut);
+  ASSERT_GT(again, 0);
+  ASSERT_EQ(WaitExit(again, std::chrono::seconds(120)), 0) << ReadFile(againOut);
+  std::string pageName;
+  {
+    std::istringstream lines(ReadFile(againOut));
+    std::getline(lines, pageName);
+    pageName = fs::path(pageName).filename().string();
+  }
+  ASSERT_TRUE(std::regex_match(pageName, name)) << ReadFile(againOut);
+  const std::string browserOut = (dir_ / "webmap-browser.log").string();
+  const std::string webmapCheck = (fs::path(STAVIX_BROWSER_CHECK).parent_path() / "webmap_check.py").string();
+  const pid_t browser = Spawn({webmapCheck, service + "/getportalfile?WEBSITE=Demo&FILE=" + pageName, "--lon",
+                               "9.003", "--lat", "52.336", "--tolerance", "0.01"},
+                              browserOut);
+  ASSERT_GT(browser, 0);
+  const int browserRc = WaitExit(browser, std::chrono::seconds(90));
+  if (browserRc < 0) {
+    kill(browser, SIGKILL);
+    WaitExit(browser, std::chrono::seconds(10));
+  }
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+  if (browserRc == 77) GTEST_SKIP() << ReadFile(browserOut);
+  EXPECT_EQ(browserRc, 0) << ReadFile(browserOut);
 }

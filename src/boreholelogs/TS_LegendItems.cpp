@@ -374,7 +374,10 @@ String GroundwaterLegendText(uint8_t gwType, TResourceLanguage language) {
     case 14: id = 2734; break;
     default: return String();
   }
-  return GetMessageInLanguage(id, language);
+  // A catalogue without the text in the set's language still names the
+  // reading: in the user's language, else the catalogue's fallbacks.
+  const String text = GetMessageInLanguage(id, language);
+  return text.empty() ? GetMessage(id) : text;
 }
 
 // ----------------------------------------------------------------------------- settings

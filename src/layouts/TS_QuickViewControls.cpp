@@ -319,6 +319,11 @@ void TSClass_QVC_TimeLineAxisRange::AssignPortalParams(const std::vector<String>
   if (Params.size() < 2) RequestValueCountError(*this, 2);
   const double start = RequestDateTime(*this, Params[0]);
   const double end = RequestDateTime(*this, Params[1]);
+  // an interval that ends where or before it starts holds no reading: the
+  // request cannot have its chart
+  if (!(start < end))
+    throw EStavixError::CreateResFmt(61146, TStavixErrorCategorie::EC_WebService_URL_Error,
+                                     {Params[0], Params[1], GetUserClassName()});
   SetStartAbsolute(start);
   SetEndAbsolute(end);
 }

@@ -263,6 +263,18 @@ TEST_F(LegendItemsTest, GroundwaterTextsComeFromTheTableSetLanguage) {
     EXPECT_EQ(items_->Item(0)->Text(), c.Text) << int(c.Type);
     EXPECT_EQ(items_->Item(0)->ItemType(), TLegendItemType::legit_Groundwater);
   }
+  // A set of a language the catalogue has no text in (the German set; the
+  // groundwater texts are English only) still names the reading.
+  std::vector<uint16_t> german;
+  TranslationTypes()->PrepareSearchIDs(TResourceLanguage::sstr_german, german);
+  ASSERT_FALSE(german.empty());
+  ASSERT_TRUE(GetMessageInLanguage(2702, TResourceLanguage::sstr_german).empty());
+  items_->FreeAll();
+  TSVO_GWaterPic risen;
+  risen.GWType = 3;
+  items_->AddGroundwaterLegendSymbol(risen, german[0], *line_, false);
+  ASSERT_EQ(items_->Count(), 1);
+  EXPECT_EQ(items_->Item(0)->Text(), u"Groundwater risen");
   // The lookup leaves the process-wide language alone.
   EXPECT_EQ(UserLanguage(), TResourceLanguage::sstr_german);
   SetUserLanguageValue(saved);

@@ -95,9 +95,9 @@ class WebDriver:
             time.sleep(0.2)
         return False
 
-    def start_session(self, browser, profile):
+    def start_session(self, browser, profile, extra_args=()):
         options = {"args": ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                            "--no-first-run", "--user-data-dir=" + profile]}
+                            "--no-first-run", "--user-data-dir=" + profile] + list(extra_args)}
         if browser:
             options["binary"] = browser
         value = self.call("POST", "/session", {"capabilities": {"alwaysMatch": {
@@ -203,49 +203,45 @@ def check_page(driver, url, follow_link):
     print("a click on the link led to %s, which answered 200 (%s)" % (link["href"], landed.get("title")))
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("url", help="the page to open")
-    parser.add_argument("--follow-link", action="store_true",
-                        help="also click the first <AREA> whose href is not NULL and expect its page with 200")
-    parser.add_argument("--chromedriver", help="the chromedriver program (default: /usr/bin/chromedriver)")
-    parser.add_argument("--browser", help="the Chromium program (default: found on the machine)")
-    parser.add_argument("--timeout", type=float, default=30.0, help="seconds for each step (default 30)")
-    args = parser.parse_args()
+def run_in_browser(check, chromedriver=None, browser=None, timeout=30.0, extra_args=()):
+    """Starts chromedriver and a headless Chromium session and runs check(driver).
 
-    driver_program = find_program(args.chromedriver, "STAVIX_CHROMEDRIVER",
+    Returns EXIT_OK when the check passed, EXIT_FAILED with the reason on
+    stderr when it raised Failure, and EXIT_SKIPPED when no browser could be
+    started (or the check raised Skip)."""
+    driver_program = find_program(chromedriver, "STAVIX_CHROMEDRIVER",
                                   ["/usr/bin/chromedriver", "chromedriver"])
-    browser = find_program(args.browser, "STAVIX_CHROMIUM",
-                           ["/usr/lib/chromium/chromium", "/usr/bin/chromium", "chromium", "chromium-browser"])
+    browser_program = find_program(browser, "STAVIX_CHROMIUM",
+                                   ["/usr/lib/chromium/chromium", "/usr/bin/chromium", "chromium", "chromium-browser"])
     if not driver_program:
         print("SKIPPED: no browser can be started: chromedriver %s not found "
               "(Debian packages chromium and chromium-driver)"
-              % (args.chromedriver or os.environ.get("STAVIX_CHROMEDRIVER") or "is"), file=sys.stderr)
+              % (chromedriver or os.environ.get("STAVIX_CHROMEDRIVER") or "is"), file=sys.stderr)
         return EXIT_SKIPPED
-    if not browser:
+    if not browser_program:
         print("SKIPPED: no browser can be started: Chromium %s not found "
               "(Debian packages chromium and chromium-driver)"
-              % (args.browser or os.environ.get("STAVIX_CHROMIUM") or "is"), file=sys.stderr)
+              % (browser or os.environ.get("STAVIX_CHROMIUM") or "is"), file=sys.stderr)
         return EXIT_SKIPPED
 
     port = free_port()
     profile = tempfile.mkdtemp(prefix="stavix-browser-")
     log = tempfile.TemporaryFile()
     process = None
-    driver = WebDriver(port, args.timeout)
+    driver = WebDriver(port, timeout)
     try:
         try:
             process = subprocess.Popen([driver_program, "--port=%d" % port, "--allowed-ips=127.0.0.1"],
                                        stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         except OSError as e:
             raise Skip("chromedriver %s cannot be run: %s" % (driver_program, e))
-        if not driver.wait_ready(process, args.timeout):
+        if not driver.wait_ready(process, timeout):
             raise Skip("chromedriver %s did not become ready" % driver_program)
         try:
-            driver.start_session(browser, profile)
+            driver.start_session(browser_program, profile, extra_args)
         except (Failure, OSError, KeyError, TypeError) as e:
-            raise Skip("%s cannot be started headless: %s" % (browser, e))
-        check_page(driver, args.url, args.follow_link)
+            raise Skip("%s cannot be started headless: %s" % (browser_program, e))
+        check(driver)
         return EXIT_OK
     except Skip as e:
         log.seek(0)
@@ -267,6 +263,19 @@ def main():
                 process.wait()
         log.close()
         shutil.rmtree(profile, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("url", help="the page to open")
+    parser.add_argument("--follow-link", action="store_true",
+                        help="also click the first <AREA> whose href is not NULL and expect its page with 200")
+    parser.add_argument("--chromedriver", help="the chromedriver program (default: /usr/bin/chromedriver)")
+    parser.add_argument("--browser", help="the Chromium program (default: found on the machine)")
+    parser.add_argument("--timeout", type=float, default=30.0, help="seconds for each step (default 30)")
+    args = parser.parse_args()
+    return run_in_browser(lambda driver: check_page(driver, args.url, args.follow_link),
+                          args.chromedriver, args.browser, args.timeout)
 
 
 if __name__ == "__main__":

@@ -140,7 +140,7 @@ TEST(QuickViewConfig, RequestLinesReachTheirControls) {
       {{u"TimeLineAxisRange~Param1=01.01.2015~Param2=31.12.2015"}, 100, k2015, kLast2015},
       {{u"476+A=01.01.2015+B=31.12.2015"}, 100, k2015, kLast2015},
       // names before "=" are not looked at; the portal name ignores case; blanks around parts go
-      {{u"timelineaxisrange~X=01.01.2016~Param1=31.12.2015"}, 100, k2016, kLast2015},
+      {{u"timelineaxisrange~X=01.01.2015~Param1=01.01.2016"}, 100, k2015, k2016},
       {{u" 447 ~ Param1=250 "}, 250, 0, 0},
       // empty parts are dropped before counting
       {{u"447~~~Param1=300"}, 300, 0, 0},
