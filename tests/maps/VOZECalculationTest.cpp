@@ -12,6 +12,7 @@
 
 #include "GKTestSupport.h"
 #include "MapsTestSupport.h"
+#include "VOZETestSupport.h"
 #include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
@@ -121,20 +122,7 @@ class VOZEProject : public ::testing::Test {
     TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(u"BOREHOLE", u"Borehole", 0);
     auto add = [&](const char16_t* desc, const char16_t* system, int kind,
                    std::initializer_list<std::pair<const char16_t*, int>> fields) {
-      auto* ts = static_cast<TSClass_TableStructure*>(
-          otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
-      ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(system)->FieldDefs());
-      for (const auto& [name, length] : fields)
-        if (!ts->FieldDefs()->FindFieldDef(name))
-          ts->FieldDefs()->AddField(name, length ? u"C" : u"N", length ? length : 15, length ? 0 : 3);
-      ts->FieldDefs()->RenumberFieldCnt();
-      ts->Description()->SetTab_Desc(desc);
-      ts->Description()->SetTab_Type(uint16_t(kind));
-      if (kind == 1) {
-        ts->Description()->SetFlag(0, true);
-        ts->Description()->SetTab_InvestigationType(u"LOC");
-      }
-      type->TableNames()->AddString(desc);
+      vozetest::AddTable(otd, *type, desc, system, kind, fields);
     };
     add(u"BHHEAD", u"LOCHEAD", 1,
         {{u"LONGNAME", 80}, {u"XCOORD", 0}, {u"YCOORD", 0}, {u"ZCOORDB", 0}, {u"S1MAXDEPTH", 0}, {u"GISGW", 20},

@@ -13,6 +13,7 @@
 
 #include "FrameTestSupport.h"
 #include "MapsTestSupport.h"
+#include "VOZETestSupport.h"
 #include "ProjectTestSupport.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -136,20 +137,7 @@ class VOZEFrame : public ::testing::Test {
     TSClass_ObjectTypeDefinitions& otd = *db.DatabaseOTD();
     auto add = [&](TSClass_ObjectType* type, const char16_t* desc, const char16_t* system, int kind,
                    std::initializer_list<std::pair<const char16_t*, int>> fields) {
-      auto* ts = static_cast<TSClass_TableStructure*>(
-          otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
-      ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(system)->FieldDefs());
-      for (const auto& [name, length] : fields)
-        if (!ts->FieldDefs()->FindFieldDef(name))
-          ts->FieldDefs()->AddField(name, length ? u"C" : u"N", length ? length : 15, length ? 0 : 3);
-      ts->FieldDefs()->RenumberFieldCnt();
-      ts->Description()->SetTab_Desc(desc);
-      ts->Description()->SetTab_Type(uint16_t(kind));
-      if (kind == 1) {
-        ts->Description()->SetFlag(0, true);
-        ts->Description()->SetTab_InvestigationType(u"LOC");
-      }
-      type->TableNames()->AddString(desc);
+      vozetest::AddTable(otd, *type, desc, system, kind, fields);
     };
     TSClass_ObjectType* borehole = otd.ObjectTypes()->AddObjectType(u"BOREHOLE", u"Borehole", 0);
     add(borehole, u"BHHEAD", u"LOCHEAD", 1,
