@@ -92,7 +92,9 @@ void TS_Property::operator delete(void* p, size_t n) noexcept {
 }
 #else
 void* TS_Property::operator new(size_t n) { return ::operator new(n); }
-void TS_Property::operator delete(void* p, size_t n) noexcept { ::operator delete(p, n); }
+// the unsized form: a compiler without sized deallocation (clang before 19)
+// has no two-argument global delete
+void TS_Property::operator delete(void* p, size_t) noexcept { ::operator delete(p); }
 #endif
 
 template <uint8_t TagV, class T>

@@ -673,6 +673,7 @@ struct ServerTarget {
   String driverName;   // ODBC driver
   String odbc;         // the connection string without credentials
   String sqliteFile;   // set for the SQLite back end
+  String dbaseFolder;  // set for the dBase back end
   bool readOnlyKind = false;
 };
 
@@ -722,6 +723,7 @@ void TSDODatabase::OpenConnectionOfKind(const String& text, bool skipLogin) {
   auto& d = *FDatabaseDefs;
   const bool ado = FDatabaseType == DT::ADO_DataBase;
   bool dbf = false, xls = false;
+  String dbfFolder;  // the folder of a "$DBF:" text, as given (a ";" in it stays part of it)
   // 1. the connection string
   if (ado) {
     if (StartsText(text, u"$MDB:")) {
@@ -736,6 +738,7 @@ void TSDODatabase::OpenConnectionOfKind(const String& text, bool skipLogin) {
       d.FADOConStr = FileConnectionString(file, opts);
       xls = true;
     } else if (StartsText(text, u"$DBF:")) {
+      dbfFolder = AfterMark(text);
       d.FADOConStr = Format(
           u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%s;Extended Properties=dbase 5.0;Persist Security Info=False",
           {AfterMark(text)});
@@ -765,9 +768,14 @@ void TSDODatabase::OpenConnectionOfKind(const String& text, bool skipLogin) {
     if (ContainsText(prov, u"SQLSERVER.CE.OLEDB")) RaiseKindNotServed(u"SQL Server Compact files");
     if (ContainsText(prov, u"MICROSOFT.JET.OLEDB") || ContainsText(prov, u"MICROSOFT.ACE.OLEDB")) {
       if (xls || ContainsText(ext, u"Excel")) RaiseKindNotServed(u"Excel sheets");
-      if (dbf || ContainsText(ext, u"dbase")) RaiseKindNotServed(u"dBase folders");
-      target.driverName = u"MDBTools";
-      target.odbc = OdbcItem(u"Driver", u"MDBTools") + OdbcItem(u"DBQ", server);
+      if (dbf || ContainsText(ext, u"dbase")) {
+        // a dBase folder is read through the dBase back end, never written
+        target.dbaseFolder = dbf ? dbfFolder : server;
+        dbf = true;
+      } else {
+        target.driverName = u"MDBTools";
+        target.odbc = OdbcItem(u"Driver", u"MDBTools") + OdbcItem(u"DBQ", server);
+      }
       target.readOnlyKind = true;
     } else if (ContainsText(prov, u"SQLITE")) {
       target.sqliteFile = server;
@@ -845,7 +853,10 @@ void TSDODatabase::OpenConnectionOfKind(const String& text, bool skipLogin) {
   // 8. connect; the pool opens its further connections the same way
   TSDO_ConnectionPool::TConnector connect;
   bool shared = false;
-  if (!target.sqliteFile.empty()) {
+  if (dbf) {
+    String folder = target.dbaseFolder;
+    connect = [folder] { return SDO_OpenDBaseConnection(folder); };
+  } else if (!target.sqliteFile.empty()) {
     String file = target.sqliteFile;
     const bool readOnly = ConnectReadOnly();
     connect = [file, readOnly] { return SDO_OpenSQLiteConnection(file, readOnly); };
@@ -861,7 +872,7 @@ void TSDODatabase::OpenConnectionOfKind(const String& text, bool skipLogin) {
     FConnection = connect();
   } catch (const std::exception&) {
     FConnection.reset();
-    if (skipLogin) throw;
+    if (skipLogin || dbf) throw;  // a dBase folder has no login: its own error says what failed
     d.FUserName = user;
     d.FPassword.clear();
     throw EStavixError::CreateResFmt(3000, {FDatabaseName});
@@ -884,7 +895,9 @@ void TSDODatabase::CheckSupported(const char16_t* code) const {
 }
 
 void TSDODatabase::CheckWritable() const {
-  if (FReadOnlyKind) RaiseKindNotServed(u"Writing Access files");
+  if (FReadOnlyKind)
+    RaiseKindNotServed(ContainsText(FDatabaseDefs->FADOConStr, u"dbase") ? u"Writing dBase folders"
+                                                                          : u"Writing Access files");
 }
 
 // ================================================================ SQL builders

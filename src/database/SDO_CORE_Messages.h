@@ -9,5 +9,6 @@ inline constexpr uint16_t kSDOMsgInvalidIdentifier = 60101;  // "The name '%s' i
 inline constexpr uint16_t kSDOMsgKindNotServed = 60102;      // "%s cannot be used on this system ..."
 inline constexpr uint16_t kSDOMsgNoTransaction = 60103;      // "No transaction of the database %s is open."
 inline constexpr uint16_t kSDOMsgZeroByteInText = 60104;     // "The text column %s cannot hold this data: ..."
+inline constexpr uint16_t kSDOMsgDBaseTooLarge = 60105;      // "The dBase file %s is too large to be read: ..."
 
 }  // namespace stavix

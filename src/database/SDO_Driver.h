@@ -106,6 +106,26 @@ std::unique_ptr<TSDO_DriverConnection> SDO_OpenODBCConnection(const String& conn
 // True when unixODBC knows a driver of that name.
 bool SDO_ODBCDriverInstalled(const String& driverName);
 
+// Opens a folder of dBase files for reading: each ".DBF" file in it is a
+// table named like the file without its extension (in any case). A table
+// is read whole the first time a statement names it; statements that write
+// are refused. A folder that cannot be listed raises 1044.
+std::unique_ptr<TSDO_DriverConnection> SDO_OpenDBaseConnection(const String& folder);
+// The caps of a dBase connection: at most this many tables are listed, a
+// file is read only up to this size, and the tables one connection reads
+// hold at most this many bytes together (else kSDOMsgDBaseTooLarge).
+inline constexpr size_t kSDODBaseMaxTables = 4096;
+inline constexpr size_t kSDODBaseMaxFileBytes = size_t(16) << 20;
+inline constexpr size_t kSDODBaseMaxConnectionBytes = size_t(64) << 20;
+// Reads the content of one dBase file into a new table of the connection:
+// one column per column of the file (texts decoded from the ANSI code page,
+// numbers without decimals as integers, dates as "YYYY-MM-DD", logicals as
+// 1 and 0, memo and unknown columns NULL), one row per record that is not
+// marked deleted. A damaged file raises 60992 naming fileName and leaves
+// no rows behind it.
+void SDO_LoadDBaseTable(TSDO_DriverConnection& target, const String& tableName, const Bytes& content,
+                        const String& fileName);
+
 // Turns the ":P<n>" parameters of a statement into "?" markers and lists
 // their field numbers in order of appearance. Texts in quotes, quoted
 // identifiers and comments are left alone; "::" casts are no parameters.

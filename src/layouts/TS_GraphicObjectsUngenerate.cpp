@@ -1,19 +1,30 @@
 // The import of an ungenerate line file: one polyline element per
 // identifier block, its points in world units, closed by END lines.
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/EStavixError.h"
 #include "core/SDAction.h"
+#include "core/StavixIOUtils.h"
+#include "core/Variant.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/TS_DrawPolyLine.h"
 #include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PolyPoints.h"
 #include "graphics/TS_SignOutLine.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_Record.h"
+#include "model/TS_Table.h"
+#include "projectstore/SDO_BAS.h"
 
 namespace stavix {
 
@@ -53,6 +64,123 @@ bool UngIsEndLine(const std::string& line) {
   return line.size() >= 3 && (line[0] | 0x20) == 'e' && (line[1] | 0x20) == 'n' && (line[2] | 0x20) == 'd';
 }
 
+// The identifier of a polyline as a whole number; none for other text.
+std::optional<int64_t> UngIdentifier(const std::string& token) {
+  double value = 0;
+  if (!UngNumber(token, value) || !std::isfinite(value) || value != std::floor(value) || std::fabs(value) > 9.0e15)
+    return std::nullopt;
+  return int64_t(value);
+}
+
+constexpr uint32_t kUngWhite = 16777215;
+
+// The file name without its extension (the folder stays).
+String UngWithoutExt(const String& fileName) {
+  const String ext = ExtractFileExt(fileName);
+  return fileName.substr(0, fileName.size() - ext.size());
+}
+
+// The attribute table beside an ungenerate file: its name, columns and the
+// records read from it, ordered by POLYID.
+class TUngSignTable {
+ public:
+  // Reads the table when a ".DBF" file of the same path exists; any failure
+  // to open or read it stops the import with 1044 naming that file.
+  void Open(const String& fName) {
+    String dbf = UngWithoutExt(fName) + u".DBF";
+    if (!FileExists(dbf)) dbf = UngWithoutExt(fName) + u".dbf";
+    if (!FileExists(dbf)) return;
+    try {
+      table_ = TS_Stavix::CreateRoot<TSClass_Table>();
+      TSClass_FieldDefs* defs = table_->FieldDefs();
+      defs->AddFieldDef(u"POLYID", TStavixFieldType::stavft_Long, 10);
+      defs->AddFieldDef(u"SIGNTAB", TStavixFieldType::stavft_Text, 8);
+      defs->AddFieldDef(u"SIGNID", TStavixFieldType::stavft_Long, 10);
+      defs->AddFieldDef(u"SIGNCOL", TStavixFieldType::stavft_Long, 10);
+      defs->AddFieldDef(u"BKCOL", TStavixFieldType::stavft_Long, 10);
+      defs->AddFieldDef(u"TRANSP", TStavixFieldType::stavft_Long, 1);
+      defs->AddFieldDef(u"SIGNPENW", TStavixFieldType::stavft_Long, 3);
+      defs->AddFieldDef(u"OUTLPENID", TStavixFieldType::stavft_Long, 3);
+      defs->AddFieldDef(u"OUTLPENCOL", TStavixFieldType::stavft_Long, 10);
+      defs->AddFieldDef(u"OUTLPENW", TStavixFieldType::stavft_Long, 3);
+      const String tableName = UngWithoutExt(ExtractFileName(dbf));
+      TSDOBASDatabase database(TSDO_DataBaseType::ADO_DataBase, u"STAVIX_LIN_SIGN");
+      database.SDO_OpenDBaseDataBase(ExtractFilePath(dbf));
+      database.CheckTableInDB(tableName, TDDLAction::tddl_Check, *defs, TCheckTableOptions{});
+      const String select = database.SDO_CreateSimpleSelect(tableName, false, u"*", String(), u"POLYID");
+      if (database.ReadTableContent(select, *table_, TReadTableContentOptions{}) <= 0) table_.reset();
+    } catch (const std::exception&) {
+      throw EStavixError::CreateResFmt(1044, {dbf});
+    }
+  }
+  bool Present() const { return table_ != nullptr; }
+
+  // Gives the polyline the sign and outline of the first record of its
+  // identifier; without such a record, or one without a sign table, the
+  // polyline keeps its defaults.
+  void Apply(TSClass_DrawPolyLine& poly, std::optional<int64_t> id) const {
+    if (!table_ || !id) return;
+    const TSClass_Record* record = nullptr;
+    for (int r = 0; r < table_->RecordCount() && !record; ++r) {
+      int64_t polyID = 0;
+      if (TryStrToInt64(table_->GetRecord(r)->GetValue(0), polyID) && polyID == *id) record = table_->GetRecord(r);
+    }
+    if (!record) return;
+    const String signTab = record->GetValue(1);
+    if (signTab.empty()) return;
+    auto number = [record](int field) {
+      int64_t v = 0;
+      return TryStrToInt64(record->GetValue(field), v) ? v : int64_t(0);
+    };
+    auto byteOf = [](int64_t v) { return uint8_t(std::clamp<int64_t>(v, 0, 255)); };
+    const uint32_t signID = uint32_t(number(2));
+    const int64_t backColor = number(4);
+    TSClass_SignOutLine* pair = poly.SignOutLinePair();
+    TSClass_GraphicSign* sign = pair ? pair->Sign() : nullptr;
+    if (sign) {
+      TSClass_MergedSign* defs = sign->SignDefs();
+      TSClass_SignColors* colors = sign->Colors();
+      if (SameText(signTab, u"BITMAP")) {
+        defs->SetSignType(FTSL_Brush);
+        defs->MainSign(1)->SetIndex(uint16_t(signID));
+        defs->MainSign(1)->SetIntensity(1);
+        colors->SetBackColor(backColor == -1 ? kUngWhite : uint32_t(backColor));
+      } else {
+        defs->SetSignTab(signTab.substr(0, 8));
+        defs->SetSignType(FTSL_Vector);
+        defs->MainSign(1)->SetIndex(uint16_t(signID & 0xFFFF));
+        if (signID < 65536) {
+          defs->MainSign(1)->SetIntensity(1);
+        } else {
+          defs->MainSign(1)->SetIntensity(3);
+          defs->MainSign(2)->SetIndex(uint16_t(signID >> 16));
+          defs->MainSign(2)->SetIntensity(3);
+        }
+        uint32_t color = uint32_t(backColor);
+        if (backColor == -1) {
+          uint32_t signColor = 0;
+          sign->GetDefaultColors(color, signColor);  // white when the library or the sign is not found
+        }
+        colors->SetBackColor(color);
+      }
+      colors->SetSignColor(uint32_t(number(3)));
+      colors->SetTransparent(number(5) == 1);
+      const int64_t penWidth = number(6);
+      colors->SetPenWidth(penWidth > 1 ? byteOf(penWidth - 1) : 0);
+    }
+    if (TSClass_Line* outline = poly.GetOutLine()) {
+      outline->SetStyle(byteOf(number(7)));
+      outline->SetColor(int32_t(number(8)));
+      outline->SetExtendedPen(false);
+      const int64_t width = number(9);
+      outline->SetWidth(width > 1 ? byteOf(width - 1) : 0);
+    }
+  }
+
+ private:
+  StavixPtr<TSClass_Table> table_;
+};
+
 // Starts the progress and stops it however the import ends.
 class TUngProgress {
  public:
@@ -70,12 +198,15 @@ void TSClass_GraphicObjects::LoadUngenerateLin(const String& FName, TS_Stavix* P
                                                TSL_ELM_UngResult& UngResult) {
   UngResult = TSL_ELM_UngResult();
   TUngProgress progress;
-  // PENDING(exchange): the .DBF attribute table of an ungenerate file is not read yet; interim: no table, every polyline keeps its defaults (red outline).
+  TUngSignTable signs;
+  signs.Open(FName);
+  UngResult.HasSignDefs = signs.Present();
   std::ifstream file(ToUtf8(FName), std::ios::binary);
   if (!file) throw EStavixError::CreateResFmt(1686, {FName});
 
   const int firstAdded = Count();
   StavixPtr<TSClass_DrawPolyLine> current;
+  std::optional<int64_t> currentID;
   auto append = [this](StavixPtr<TSClass_DrawPolyLine> poly) { Insert(poly.release()); };
 
   bool cancelled = false;
@@ -89,6 +220,7 @@ void TSClass_GraphicObjects::LoadUngenerateLin(const String& FName, TS_Stavix* P
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (UngIsEndLine(line)) {
       if (current) {
+        signs.Apply(*current, currentID);
         append(std::move(current));
         ++UngResult.PolyC;
       }
@@ -103,7 +235,8 @@ void TSClass_GraphicObjects::LoadUngenerateLin(const String& FName, TS_Stavix* P
         b->SetLayer(PolyParent ? PolyLayer : 0);
         b->AddStyle(gsb_Fixed);
       }
-      if (TSClass_Line* outline = current->GetOutLine()) outline->SetColor(kUngDefaultOutlineColor);
+      if (!signs.Present())
+        if (TSClass_Line* outline = current->GetOutLine()) outline->SetColor(kUngDefaultOutlineColor);
     }
     TSClass_PolyPoints* points = current->PolyPoints();
     if (points->Count() > kUngenerateMaxPoints) {
@@ -111,9 +244,12 @@ void TSClass_GraphicObjects::LoadUngenerateLin(const String& FName, TS_Stavix* P
       continue;
     }
     // Three or more tokens: a polygon header (identifier and label point);
-    // one token: an identifier line. The identifier only keys the attribute table.
+    // one token: an identifier line. The identifier keys the attribute table.
     const std::vector<std::string> tokens = UngTokens(line);
-    if (tokens.size() != 2) continue;
+    if (tokens.size() != 2) {
+      if (!tokens.empty()) currentID = UngIdentifier(tokens[0]);
+      continue;
+    }
     double x = 0, y = 0;
     if (!UngNumber(tokens[0], x) || !UngNumber(tokens[1], y)) continue;
     UngResult.MinX = std::min(UngResult.MinX, x);

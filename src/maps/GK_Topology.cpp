@@ -10,7 +10,7 @@ namespace stavix::gk {
 
 namespace {
 
-// How many outer rings of a polygon shape a later ring is tested against.
+// How many earlier rings of a polygon shape a later ring is tested against.
 constexpr size_t kMaxShellTests = 256;
 
 // One GEOS context per call: no GEOS state is shared between threads.
@@ -67,40 +67,48 @@ class Geos {
           // Fewer than three points: treat what there is as a line or point.
           return Build(GkShapeKind::Arc, parts);
         }
-        // Each ring inside an earlier outer ring is a hole of the first such
-        // ring; every other ring is an outer ring of its own.
+        // Rings nest by containment: a ring inside no earlier ring, or inside
+        // a hole, is an outer ring (an island in a hole is an area again); a
+        // ring whose innermost container is an outer ring is a hole of it.
+        // The innermost container is the containing ring nested deepest.
+        struct Ring {
+          GEOSGeometry* Area;  // owned by this context, for the containment test
+          GkExtent Box;        // the ring's extent: most tests end there
+          int Depth;           // 0 for an outer ring inside nothing
+          int Poly;            // the polygon the ring belongs to
+        };
         struct Poly {
           const std::vector<GkPoint>* Shell;
-          GEOSGeometry* ShellArea;  // owned by this context, for the containment test
-          GkExtent Box;             // the shell's extent: most tests end there
           std::vector<const std::vector<GkPoint>*> Holes;
         };
+        std::vector<Ring> seen;
         std::vector<Poly> polys;
         for (const auto* ring : rings) {
-          Poly* owner = nullptr;
+          const Ring* container = nullptr;
           const GkPoint& first = (*ring)[0];
           GEOSGeometry* probe = nullptr;
-          // The latest outer rings are asked (at most kMaxShellTests), so a
-          // shape of many rings costs time linear in its rings.
-          const size_t from = polys.size() > kMaxShellTests ? polys.size() - kMaxShellTests : 0;
-          for (size_t k = from; k < polys.size(); ++k) {
-            Poly& p = polys[k];
-            if (!p.ShellArea || !p.Box.Contains(first.X, first.Y)) continue;
+          // The latest rings are asked (at most kMaxShellTests), so a shape of
+          // many rings costs time linear in its rings.
+          const size_t from = seen.size() > kMaxShellTests ? seen.size() - kMaxShellTests : 0;
+          for (size_t k = from; k < seen.size(); ++k) {
+            const Ring& r = seen[k];
+            if (!r.Area || (container && r.Depth <= container->Depth) || !r.Box.Contains(first.X, first.Y)) continue;
             if (!probe) probe = Keep(GEOSGeom_createPointFromXY_r(h_, first.X, first.Y));
-            if (GEOSContains_r(h_, p.ShellArea, probe) == 1) {
-              owner = &p;
-              break;
-            }
+            if (GEOSContains_r(h_, r.Area, probe) == 1) container = &r;
           }
-          if (owner) {
-            owner->Holes.push_back(ring);
+          const int depth = container ? container->Depth + 1 : 0;
+          int poly = 0;
+          if (depth % 2 == 1) {
+            poly = container->Poly;
+            polys[size_t(poly)].Holes.push_back(ring);
           } else {
-            GEOSGeometry* area = Keep(GEOSGeom_createPolygon_r(h_, GEOSGeom_createLinearRing_r(h_, Seq(*ring, true)),
-                                                               nullptr, 0));
-            GkExtent box;
-            for (const GkPoint& pt : *ring) box.Include(pt.X, pt.Y);
-            polys.push_back({ring, area, box, {}});
+            poly = int(polys.size());
+            polys.push_back({ring, {}});
           }
+          GkExtent box;
+          for (const GkPoint& pt : *ring) box.Include(pt.X, pt.Y);
+          seen.push_back({Keep(GEOSGeom_createPolygon_r(h_, GEOSGeom_createLinearRing_r(h_, Seq(*ring, true)), nullptr, 0)),
+                          box, depth, poly});
         }
         for (const auto& p : polys) {
           GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h_, Seq(*p.Shell, true));

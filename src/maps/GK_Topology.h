@@ -4,10 +4,11 @@
 // intersection, differences, an intersects test) or one (convex hull,
 // buffer). Each call uses its own GEOS context, so calls run in parallel.
 //
-// Polygon parts are rings; a ring that lies inside an earlier outer ring (one
-// of the latest 256) is a hole of it, any other ring starts a polygon of its
-// own (so a shape may hold several polygons with their holes, whatever the
-// rings' orientation).
+// Polygon parts are rings, nested by containment among the earlier rings
+// (the latest 256): a ring whose innermost container is an outer ring is a
+// hole of it; any other ring (inside nothing, or an island inside a hole)
+// starts a polygon of its own. So a shape may hold several polygons with
+// their holes, whatever the rings' orientation.
 #include <vector>
 
 #include "maps/GK_Types.h"

@@ -88,6 +88,21 @@ String EGIS_LoaderErrorDescription(StringView displayName, const std::exception&
   return text;
 }
 
+uint32_t EGIS_CommonEPSGCode(const TSClass_Table& table, const String& epsgField) {
+  const int field = table.FieldDefs()->FindFieldIndex(epsgField);
+  if (field < 0) return 0;
+  uint32_t common = 0;
+  for (int r = 0; r < table.RecordCount(); ++r) {
+    bool ok = false;
+    const double code = Ext_Str::TextToFloatCheck(table.GetRecord(r)->GetValue(field), ok);
+    // codes 0 and 1 (and none) mark coordinates without a system
+    if (!ok || !(code > 1 && code < 4294967296.0)) continue;
+    if (common != 0 && uint32_t(code) != common) return 0;
+    common = uint32_t(code);
+  }
+  return common;
+}
+
 std::vector<TEGISQueryPoint> EGIS_QueryTablePoints(const TSClass_Table& table, const TEGISQueryColumns& columns,
                                                    uint32_t mapEPSG, const TEGISPointTransform& transform,
                                                    TEGISQueryIDIndex& index) {
@@ -459,7 +474,10 @@ void TEGISLayerLoaderQuery_Simple::CreateShapes() {
     }
   }
   layer.RecalcExtent();
-  const uint32_t code = FLayerEPSGCode ? FLayerEPSGCode : converting ? FMapEPSGCode : 0;
+  uint32_t code = FLayerEPSGCode ? FLayerEPSGCode : converting ? FMapEPSGCode : 0;
+  // Without a system of the layer or the map, the points keep their own
+  // coordinates: the layer has their system when they all share one.
+  if (code == 0 && !epsgField.empty()) code = EGIS_CommonEPSGCode(table, epsgField);
   layer.SetCS(TEGISFormatConverter::GetCSByEPSG(int32_t(code)));
 }
 

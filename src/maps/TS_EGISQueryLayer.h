@@ -104,6 +104,11 @@ struct TEGISQueryColumns {
   String XField, YField, IDField, EPSGField;
 };
 
+// The coordinate system code that every record of the table with a code
+// in the EPSG column shares (codes 0 and 1 mark none); 0 when they differ,
+// none has one or the column is missing.
+uint32_t EGIS_CommonEPSGCode(const TSClass_Table& table, const String& epsgField);
+
 // The point features of a result table: one per record whose x and y are
 // numbers (records without coordinates make no feature). When mapEPSG is
 // above 0 and the table has the EPSG column, each record's coordinates are

@@ -6,12 +6,16 @@
 
 #include <gdal.h>
 #include <ogr_api.h>
+#include <ogr_srs_api.h>
+#include <cpl_conv.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,11 +41,14 @@
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_SEPRecords.h"
 #include "objects/TS_StavixObject.h"
+#include "objecttree/TSOMDB_MesNodes.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_TableStructure.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
+#include "queries/TS_PreSelection.h"
+#include "queries/TS_Selector.h"
 #include "service/TS_StavixConfig.h"
 
 namespace stavix {
@@ -188,6 +195,28 @@ int FeatureCount(const std::filesystem::path& file) {
   return n;
 }
 
+// True when OGR identifies the coordinate system of the written file's
+// layer as that EPSG code (a match it is sure of).
+bool LayerHasEPSG(const std::filesystem::path& file, const char* code) {
+  GDALAllRegister();
+  GDALDatasetH ds = GDALOpenEx(file.string().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+  if (!ds) return false;
+  bool found = false;
+  if (OGRSpatialReferenceH have = OGR_L_GetSpatialRef(GDALDatasetGetLayer(ds, 0))) {
+    int count = 0;
+    int* confidence = nullptr;
+    OGRSpatialReferenceH* matches = OSRFindMatches(have, nullptr, &count, &confidence);
+    for (int i = 0; i < count; ++i) {
+      const char* authority = OSRGetAuthorityCode(matches[i], nullptr);
+      found = found || (confidence[i] >= 70 && authority && std::string(authority) == code);
+    }
+    if (matches) OSRFreeSRSArray(matches);
+    CPLFree(confidence);
+  }
+  GDALClose(ds);
+  return found;
+}
+
 TEST_F(DemoExportTest, ShapeExportWritesTheQueryPointsToTheFileTheAutomationCallerNames) {
   struct Case {
     const char* File;
@@ -210,6 +239,8 @@ TEST_F(DemoExportTest, ShapeExportWritesTheQueryPointsToTheFileTheAutomationCall
     EXPECT_EQ(shp->StavixMap()->GetMapLoadErrorsText(), u"");
     EXPECT_TRUE(shp->ExportOK);
     EXPECT_EQ(FeatureCount(out_ / c.File), 3);
+    // every demo borehole carries EPSG 31467: the layer has that system
+    EXPECT_TRUE(LayerHasEPSG(out_ / c.File, "31467"));
   }
 }
 
@@ -370,7 +401,7 @@ TEST_F(DemoMesExportTest, CSVStartsWithTheFirstPointWithValuesAndLeavesOutTheIdC
   }
 }
 
-TEST_F(DemoMesExportTest, SpreadsheetGivesEachPointWithValuesItsWorksheet) {
+TEST_F(DemoMesExportTest, SpreadsheetGivesEachPointWithValuesItsWorksheetWithItsHeader) {
   exporttest::MesQueryNode node(project_->ProjectDatabase, {kNoValues, kSample1, kSample2});
   auto* m = Method(node, meff_Excel);
   const std::filesystem::path file = out_ / "points.xlsx";
@@ -378,12 +409,71 @@ TEST_F(DemoMesExportTest, SpreadsheetGivesEachPointWithValuesItsWorksheet) {
   m->ExportOptions_Excel()->SetMesPointWorkSheets(true);
   m->ExportOptions_Excel()->SetHeaderType(meh_Shortname);
   m->Run();
-  const xlsxtest::ReadBook book = xlsxtest::ReadSheet(file.string(), 1);
-  EXPECT_EQ(book.SheetNames, (std::vector<std::string>{"P PRB001", "P PRB002"}));
-  bool pH = false;
-  for (const auto& [ref, cell] : book.Cells) pH = pH || cell.Text == "PH";
-  EXPECT_TRUE(pH);
-  for (const auto& [ref, cell] : book.Cells) EXPECT_NE(cell.Text, "PRJ_ID") << ref;
+  EXPECT_EQ(xlsxtest::ReadSheet(file.string(), 1).SheetNames, (std::vector<std::string>{"P PRB001", "P PRB002"}));
+  // every sheet: the header in row 1, its point's one value row below it
+  struct Case {
+    int Sheet;
+    double PH;
+  };
+  for (const Case& c : {Case{1, 7.2}, Case{2, 7.4}}) {
+    SCOPED_TRACE(c.Sheet);
+    const xlsxtest::ReadBook book = xlsxtest::ReadSheet(file.string(), c.Sheet);
+    std::map<std::string, std::string> header;  // name -> column letters
+    std::set<std::string> rows;
+    for (const auto& [ref, cell] : book.Cells) {
+      const size_t digit = ref.find_first_of("0123456789");
+      rows.insert(ref.substr(digit));
+      if (ref.substr(digit) == "1") header[cell.Text] = ref.substr(0, digit);
+    }
+    EXPECT_EQ(rows, (std::set<std::string>{"1", "2"}));
+    ASSERT_EQ(header.count("PH"), 1u);
+    ASSERT_EQ(header.count("LONGNAME"), 1u);
+    EXPECT_EQ(header.count("PRJ_ID"), 0u);
+    ASSERT_EQ(book.Cells.count(header["PH"] + "2"), 1u);
+    EXPECT_EQ(book.Cells.at(header["PH"] + "2").Number, c.PH);
+    EXPECT_EQ(book.Cells.at(header["LONGNAME"] + "2").Text, "Borehole 1");
+  }
+}
+
+TEST_F(DemoMesExportTest, AMeasurementSelectionExportsOnlyTheValuesItsSelectorsKeep) {
+  // the five samples of borehole 1 with pH 7.2, 7.4, 7.1, 6.9 and 6.8
+  std::vector<String> samples;
+  for (int i = 1; i <= 5; ++i) samples.push_back(u"DEMO010001PRB00" + String(1, char16_t(u'0' + i)));
+  exporttest::MesQueryNode node(project_->ProjectDatabase, samples);
+  auto* selection = static_cast<TSOMDB_MesSelection*>(
+      node.Node->AddClassToCollection(TSOMDB_MesSelection::StaticClassInfo()));
+  auto pre = TS_Stavix::CreateRoot<TSClass_PreSelection>();
+  pre->SetSelectionName(u"Above 7");
+  TSClass_Selector* selector = pre->Selectors()->AddSelector();
+  selector->SetSelectionObject(u"W01");
+  selector->SetExpressionMacro(u"$PH$ > %NUMERICPARAM");
+  selector->SetSelectorDefaultParam(u"7");
+  selection->PSelection = pre.get();
+
+  struct Case {
+    const char* Name;
+    TSOM_Elementar* Node;
+    std::vector<std::string> PH;
+  };
+  for (const Case& c : {Case{"selection", selection, {"7.2", "7.4", "7.1"}},
+                        Case{"query", node.Node, {"7.2", "7.4", "7.1", "6.9", "6.8"}}}) {
+    SCOPED_TRACE(c.Name);
+    auto* m = Method(node, meff_CSV);
+    m->SOMClass = c.Node;
+    const std::filesystem::path file = out_ / (std::string(c.Name) + ".csv");
+    m->ExportOptions_CSV()->SetOutFileName(FromUtf8(file.string()));
+    m->Run();
+    EXPECT_EQ(m->ExportCount(), int32_t(c.PH.size()));
+    const auto rows = ReadCSV(file);
+    ASSERT_EQ(rows.size(), c.PH.size() + 1) << ReadText(file);
+    const size_t ph = size_t(std::find(rows[0].begin(), rows[0].end(), "PH") - rows[0].begin());
+    ASSERT_LT(ph, rows[0].size());
+    for (size_t r = 0; r < c.PH.size(); ++r) {
+      std::string value = rows[r + 1][ph];
+      std::replace(value.begin(), value.end(), ',', '.');
+      EXPECT_DOUBLE_EQ(std::stod(value), std::stod(c.PH[r])) << r;
+    }
+  }
 }
 
 TEST_F(DemoMesExportTest, GMSWritesATopRowAndTwoRowsPerSampleSortedByName) {

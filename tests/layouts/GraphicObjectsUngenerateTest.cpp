@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <shapefil.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -13,8 +16,10 @@
 #include "core/SDAction.h"
 #include "core/StavixMessages.h"
 #include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PolyPoints.h"
+#include "graphics/TS_SignOutLine.h"
 #include "graphics/SL_TC.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -186,6 +191,145 @@ TEST_F(UngenerateImportTest, ACancelledImportFreesOnlyWhatItAdded) {
   objects_->LoadUngenerateLin(Write("1\n1 2\n3 4\nEND\n2\n5 6\n7 8\nEND\n"), nullptr, 0, r);
   ASSERT_EQ(objects_->Count(), 1);
   EXPECT_EQ(objects_->Element(0), before);
+}
+
+// One record of an attribute table.
+struct SignRow {
+  int PolyID;
+  const char* SignTab;
+  int SignID, SignCol, BkCol, Transp, SignPenW, OutlPenID, OutlPenCol, OutlPenW;
+};
+
+// Writes the attribute table with shapelib's dBase writer: the columns the
+// import checks, or only the first `columns` of them.
+void WriteSignTable(const fs::path& file, const std::vector<SignRow>& rows, int columns = 10) {
+  DBFHandle h = DBFCreate(file.string().c_str());
+  ASSERT_NE(h, nullptr);
+  const struct {
+    const char* Name;
+    DBFFieldType Type;
+    int Width;
+  } fields[] = {{"POLYID", FTInteger, 10},  {"SIGNTAB", FTString, 8},  {"SIGNID", FTDouble, 10},
+                {"SIGNCOL", FTDouble, 10},  {"BKCOL", FTInteger, 10},  {"TRANSP", FTInteger, 1},
+                {"SIGNPENW", FTInteger, 3}, {"OUTLPENID", FTInteger, 3}, {"OUTLPENCOL", FTDouble, 10},
+                {"OUTLPENW", FTInteger, 3}};
+  for (int i = 0; i < columns; ++i) DBFAddField(h, fields[i].Name, fields[i].Type, fields[i].Width, 0);
+  for (int r = 0; r < int(rows.size()); ++r) {
+    const SignRow& row = rows[size_t(r)];
+    const int values[] = {row.PolyID, 0, row.SignID, row.SignCol, row.BkCol, row.Transp, row.SignPenW,
+                          row.OutlPenID, row.OutlPenCol, row.OutlPenW};
+    for (int i = 0; i < columns; ++i) {
+      if (i == 1) DBFWriteStringAttribute(h, r, i, row.SignTab);
+      else if (fields[i].Type == FTDouble) DBFWriteDoubleAttribute(h, r, i, values[i]);
+      else DBFWriteIntegerAttribute(h, r, i, values[i]);
+    }
+  }
+  DBFClose(h);
+}
+
+struct SignOf {
+  TSLBT_FillType Type;
+  String Tab;
+  uint16_t Main1, Intensity1, Main2, Intensity2;
+  uint32_t Back, Color;
+  bool Transparent;
+  uint8_t PenWidth;
+  uint8_t OutlineStyle;
+  int32_t OutlineColor;
+  uint8_t OutlineWidth;
+  bool ExtendedPen;
+  bool operator==(const SignOf&) const = default;
+};
+SignOf SignOfPolyline(const TSClass_DrawPolyLine& p) {
+  const TSClass_GraphicSign* sign = p.SignOutLinePair()->Sign();
+  const TSClass_MergedSign* defs = sign->SignDefs();
+  const TSClass_Line* line = p.GetOutLine();
+  return {defs->SignType(),          defs->SignTab(),
+          defs->MainSign(1)->Index(), defs->MainSign(1)->Intensity(),
+          defs->MainSign(2)->Index(), defs->MainSign(2)->Intensity(),
+          sign->Colors()->BackColor(), sign->Colors()->SignColor(),
+          sign->Colors()->Transparent(), sign->Colors()->PenWidth(),
+          line->Style(),             line->Color(),
+          line->Width(),             line->ExtendedPen()};
+}
+void PrintTo(const SignOf& s, std::ostream* os) {
+  *os << "type " << int(s.Type) << " tab " << ToUtf8(s.Tab) << " signs " << s.Main1 << "x" << s.Intensity1 << "+"
+      << s.Main2 << "x" << s.Intensity2 << " back " << s.Back << " color " << s.Color << " transparent "
+      << s.Transparent << " pen " << int(s.PenWidth) << " outline " << int(s.OutlineStyle) << "/" << s.OutlineColor
+      << "/" << int(s.OutlineWidth) << " extended " << s.ExtendedPen;
+}
+
+// The table beside the line file gives each polyline the sign and outline of
+// the record of its identifier (from an identifier line or a polygon header);
+// a polyline without a record, or whose record names no sign table, keeps
+// the class defaults (not the red outline of an import without a table).
+TEST_F(UngenerateImportTest, TheAttributeTableGivesEachPolylineTheSignOfItsIdentifier) {
+  WriteSignTable(dir_ / "lines.DBF", {{40, "", 1, 1, 1, 1, 5, 1, 1, 5},
+                                      {30, "STAVDEF", 12, 0, -1, 0, 0, 1, 0, 1},
+                                      {10, "bitmap", 5, 0x00FF00, -1, 1, 3, 2, 0x0000FF, 4},
+                                      {20, "STAVDEF", (9 << 16) | 4, 1, 0x123456, 0, 1, 0, 7, 0}});
+  auto saved = SignRegistryServices().SignBackColor;
+  SignRegistryServices().SignBackColor = [](const String& tab, uint16_t number) {
+    return tab == u"STAVDEF" && number == 12 ? 0xABCDEFu : 0u;
+  };
+  TSL_ELM_UngResult r;
+  objects_->LoadUngenerateLin(Write("10\n1 1\n2 2\nEND\n"
+                                    "20 5.5 6.5\n3 3\n4 4\nEND\n"
+                                    "30\n5 5\n6 6\nEND\n"
+                                    "40\n7 7\n8 8\nEND\n"
+                                    "99\n9 9\nEND\nEND\n"),
+                              nullptr, 0, r);
+  SignRegistryServices().SignBackColor = saved;
+  EXPECT_TRUE(r.HasSignDefs);
+  EXPECT_EQ(r.PolyC, 5);
+  std::vector<TSClass_DrawPolyLine*> polys = Polylines();
+  ASSERT_EQ(polys.size(), 5u);
+  auto plain = TS_Stavix::CreateRoot<TSClass_DrawPolyLine>();
+  const SignOf defaults = SignOfPolyline(*plain);
+  EXPECT_NE(defaults.OutlineColor, 255);
+  const SignOf expected[] = {
+      {FTSL_Brush, defaults.Tab, 5, 1, defaults.Main2, defaults.Intensity2, 0xFFFFFF, 0x00FF00, true, 2, 2, 0xFF, 3, false},
+      {FTSL_Vector, u"STAVDEF", 4, 3, 9, 3, 0x123456, 1, false, 0, 0, 7, 0, false},
+      {FTSL_Vector, u"STAVDEF", 12, 1, defaults.Main2, defaults.Intensity2, 0xABCDEF, 0, false, 0, 1, 0, 0, false},
+      defaults,
+      defaults,
+  };
+  for (size_t i = 0; i < polys.size(); ++i) EXPECT_EQ(SignOfPolyline(*polys[i]), expected[i]) << "polyline " << i;
+}
+
+// A table that cannot be opened, is damaged or lacks a column stops the
+// import before any polyline is made, naming the table; an empty table is
+// no table.
+TEST_F(UngenerateImportTest, AnAttributeTableThatCannotBeReadStopsTheImport) {
+  const String lines = Write("1\n1 2\n3 4\nEND\n");
+  const fs::path table = dir_ / "lines.dbf";
+  struct Case {
+    const char* Name;
+    std::function<void()> Make;
+  } cases[] = {
+      {"damaged", [&] { std::ofstream(table, std::ios::binary) << "no dBase table at all, only text"; }},
+      {"a column missing", [&] { WriteSignTable(table, {{1, "BITMAP", 1, 1, 1, 1, 1, 1, 1, 1}}, 9); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Make();
+    TSL_ELM_UngResult r;
+    try {
+      objects_->LoadUngenerateLin(lines, nullptr, 0, r);
+      ADD_FAILURE() << "no error";
+    } catch (const EStavixError& e) {
+      EXPECT_EQ(e.SDError(), 1044);
+      EXPECT_NE(e.Message().find(FromUtf8(table.string())), String::npos) << ToUtf8(e.Message());
+    }
+    EXPECT_EQ(objects_->Count(), 0);
+  }
+
+  WriteSignTable(table, {});
+  TSL_ELM_UngResult r;
+  objects_->LoadUngenerateLin(lines, nullptr, 0, r);
+  EXPECT_FALSE(r.HasSignDefs);
+  ASSERT_EQ(Polylines().size(), 1u);
+  EXPECT_EQ(Polylines()[0]->GetOutLine()->Color(), 255);
 }
 
 TEST_F(UngenerateImportTest, AMissingFileRaisesItsMessage) {

@@ -162,6 +162,30 @@ TEST_F(EGISQueryLayer, EachRecordConvertsFromItsOwnEPSGCode) {
   EXPECT_EQ(kept[0].X, 3500000);
 }
 
+// A layer whose points keep their own coordinates has their system when
+// they all share one; records without a system do not count.
+TEST_F(EGISQueryLayer, TheCommonEPSGCodeOfTheRecordsIsTheLayersSystem) {
+  struct Case {
+    const char* Name;
+    std::vector<const char16_t*> Codes;
+    const char16_t* Column;
+    uint32_t Expected;
+  } cases[] = {
+      {"all alike", {u"31467", u"31467"}, u"EPSG", 31467},
+      {"without a system beside them", {u"", u"0", u"1", u"31467"}, u"EPSG", 31467},
+      {"two systems", {u"31467", u"25832"}, u"EPSG", 0},
+      {"none", {u"", u"0"}, u"EPSG", 0},
+      {"no such column", {u"31467"}, u"NOEPSG", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::vector<const char16_t*>> rows;
+    for (const char16_t* code : c.Codes) rows.push_back({u"A", u"1", u"2", code, u""});
+    auto table = ResultTable(rows);
+    EXPECT_EQ(EGIS_CommonEPSGCode(*table, c.Column), c.Expected);
+  }
+}
+
 TEST_F(EGISQueryLayer, RecordsASequenceRuledOutAreNotSelectable) {
   auto table = ResultTable({{u"A", u"1", u"2", u"", u""}, {u"B", u"3", u"4", u"", u""}});
   table->GetRecord(0)->RecordSelected = true;

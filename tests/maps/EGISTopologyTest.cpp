@@ -112,8 +112,19 @@ class EGISTopology : public ::testing::Test {
 
 // ----------------------------------------------------------------------------- kit topology
 
+// The rings of r, each as a part, in order.
+gk::GkGeometry Rings(const std::vector<gk::GkGeometry>& r) {
+  gk::GkGeometry g;
+  for (const auto& ring : r) g.Parts.push_back(ring.Parts[0]);
+  return g;
+}
+
 TEST(GkTopology, CombinationsOfSquaresHaveTheirKnownAreas) {
   const gk::GkGeometry a = Rect(0, 0, 2, 2), b = Rect(1, 1, 3, 3), far = Square(10, 10);
+  // A square with a square hole and an island in the hole, as a shape file
+  // or OGR lists it: outer ring, hole, island.
+  const gk::GkGeometry island = Rings({Rect(0, 0, 10, 10), Rect(2, 2, 8, 8), Rect(4, 4, 6, 6)});
+  const gk::GkGeometry cut = Rect(5, -1, 12, 5);
   struct Case {
     const char* name;
     gk::GkGeometry outcome;
@@ -134,12 +145,20 @@ TEST(GkTopology, CombinationsOfSquaresHaveTheirKnownAreas) {
       {"a square minus an inner square keeps its hole", gk::GkCombine(Rect(0, 0, 4, 4), Rect(1, 1, 2, 2),
                                                                        gk::GkCombineType::Difference),
        15},
+      {"an island in a hole is an area again", island, 68},
+      {"union with an island in a hole", gk::GkCombine(island, cut, gk::GkCombineType::Union), 93},
+      {"intersection with an island in a hole", gk::GkCombine(island, cut, gk::GkCombineType::Intersection), 17},
+      {"a square minus a ring with a hole keeps the island it leaves",
+       gk::GkCombine(Rect(0, 0, 10, 10), Rings({Rect(2, 2, 8, 8), Rect(4, 4, 6, 6)}), gk::GkCombineType::Difference),
+       68},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.outcome.Kind, gk::GkShapeKind::Polygon) << c.name;
     EXPECT_NEAR(Area(c.outcome), c.area, c.tolerance) << c.name;
     EXPECT_TRUE(gk::GkIsValid(c.outcome.Kind, c.outcome.Parts)) << c.name;
   }
+  EXPECT_EQ(gk::GkDistance(island.Kind, island.Parts, 5, 5), 0) << "the island's centre lies in the shape";
+  EXPECT_EQ(gk::GkDistance(island.Kind, island.Parts, 3, 5), 1) << "the hole lies outside";
   EXPECT_TRUE(gk::GkCombine(a, far, gk::GkCombineType::Intersection).IsEmpty());
   EXPECT_TRUE(gk::GkBuffer(Square(0, 0), -1).IsEmpty()) << "a square shrunk by more than its half is gone";
 }
