@@ -280,7 +280,14 @@ bool TSep3Rules::IsNumberNode(TSEP3TreeConverter& c, Sep3Node* n, bool depthOnly
 
 String TSep3Rules::Prefix(const TSEP3TreeConverter& c) { return Sep3LogPrefix(c.FDefDict); }
 
-void TSep3Rules::Act(TSEP3TreeConverter& c, const String& line) { c.FActList.push_back(Prefix(c) + line); }
+String TSep3Rules::Shown(const String& text) {
+  if (text.find(kSep3Blank) == String::npos) return text;
+  String out = text;
+  std::replace(out.begin(), out.end(), kSep3Blank, u' ');
+  return out;
+}
+
+void TSep3Rules::Act(TSEP3TreeConverter& c, const String& line) { c.FActList.push_back(Prefix(c) + Shown(line)); }
 
 void TSep3Rules::ActMsg(TSEP3TreeConverter& c, uint16_t id, const std::vector<String>& args) {
   FormatArgs v;
@@ -313,7 +320,7 @@ void TSep3Rules::ErrorLine(TSEP3TreeConverter& c, uint16_t id, const String& arg
   } else {
     line = arg == String(1, kSep3Root) ? m : arg + u": " + m;
   }
-  c.FErrList.push_back(Prefix(c) + line);
+  c.FErrList.push_back(Prefix(c) + Shown(line));
 }
 
 TSClass_SvzCodeTransformDictionary* TSep3Rules::Table(const TSEP3TreeConverter& c, StringView typeIn,
@@ -326,6 +333,13 @@ TSClass_SvzCodeTransformDictionary* TSep3Rules::Table(const TSEP3TreeConverter& 
 
 String TSep3Rules::Protect(const String& text) {
   String out = text;
+  // An unclosed quote is closed at the end of the text: left open, the tree
+  // builder would take everything behind it, separators included, into one
+  // node that no quote restoration reaches.
+  if (CountChar(out, u'\'') % 2 != 0) {
+    while (!out.empty() && out.back() <= u' ') out.pop_back();
+    out += u'\'';
+  }
   bool inQuote = false;
   for (char16_t& ch : out) {
     if (ch == u'\'') {
@@ -350,7 +364,13 @@ String TSep3Rules::Unprotect(const String& text) {
 namespace {
 
 String Normalise(String t) {
-  t = ReplaceAll(t, u";", u",");
+  // ";" reads as ","; inside a quoted text as its protected form, so that
+  // the free text stays one node.
+  bool inQuote = false;
+  for (char16_t& ch : t) {
+    if (ch == u'\'') inQuote = !inQuote;
+    if (ch == u';') ch = inQuote ? kQuoteMarks[1].second : u',';
+  }
   if (t.size() >= 2 && t.front() == u'(' && t.back() == u')' && CountChar(t, u'(') == 1 && CountChar(t, u')') == 1)
     t = t.substr(1, t.size() - 2);
   t = ReplaceAll(t, u" ", u"");
@@ -402,7 +422,8 @@ String TSep3Rules::PrepareText(TSEP3TreeConverter& c, const String& defDict, con
     if (const String hit = exact->ConvertCode(t, alternative); !hit.empty()) {
       const String replaced = ReplaceAll(hit, u":>", u":");
       ActMsg(c, 9124, {Unprotect(t), replaced});
-      t = replaced;
+      // a quoted text of the table's result is protected like the field's own
+      t = Protect(replaced);
     }
   }
   t = Normalise(t);
@@ -594,7 +615,7 @@ void TSep3Rules::ConvertFreeTexts(TSEP3TreeConverter& c) {
     if (result.empty()) {
       String free = text.starts_with(u"E:") ? text.substr(2) : text;
       n->SetText(u"E:" + WithoutQuotes(free));
-      c.FKlarList.push_back(Prefix(c) + text);
+      c.FKlarList.push_back(Prefix(c) + Shown(text));
       continue;
     }
     result = ChooseAlternative(result, n);
@@ -617,7 +638,7 @@ void TSep3Rules::ConvertFreeTexts(TSEP3TreeConverter& c) {
     } else if (!result.starts_with(u"I:") || c.FWithInterpretation) {
       n->SetText(result);
     } else {
-      c.FKlarList.push_back(Prefix(c) + text);
+      c.FKlarList.push_back(Prefix(c) + Shown(text));
       n->SetText(u"E:" + WithoutQuotes(text));
     }
     const String now = n->Text();
@@ -702,7 +723,7 @@ String WriteNode(const Sep3Node* n) {
   }
   if (TSep3Rules::Is(n, kSep3Attribute)) return WriteGroup(n);
   if (TSep3Rules::Is(n, kSep3Enumeration) || TSep3Rules::Is(n, kSep3Transition)) return WriteList(n);
-  String out = TSep3Rules::IsBlank(n) ? String() : n->Text();
+  String out = TSep3Rules::IsBlank(n) ? String() : TSep3Rules::Shown(n->Text());
   for (auto* c = n->GetFirstChild(); c; c = c->GetNextSibling()) out += WriteNode(c);
   return out;
 }

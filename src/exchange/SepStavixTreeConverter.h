@@ -126,7 +126,8 @@ String Sep3LogPrefix(StringView descriptor);
 
 // Limits of one field text: longer texts and deeper trees are not converted.
 inline constexpr size_t kSep3MaxFieldText = 4096;
-// The repair loop ends after this many repairs with the last error number.
+// The repair loop ends after this many repairs; the error that remains is
+// reported with the limit and is its result.
 inline constexpr int kSep3MaxRepairs = 200;
 
 class TSEP3TreeConverter {

@@ -55,7 +55,7 @@ String AfterColon(const String& text) {
 }
 
 void Extracted(TSEP3TreeConverter& c, TSchicht& layer, const String& sign, const String& linker, const String& entry) {
-  layer.AddErratum(sign, linker, entry);
+  layer.AddErratum(sign, linker, R::Shown(entry));
   R::ActMsg(c, 9280, {entry, FieldNameOfSign(sign)});
 }
 
@@ -240,7 +240,6 @@ void TSep3Rules::ExtractErrata(TSEP3TreeConverter& c, TSchicht& layer) {
   const String field = c.FDefDict;
   const bool star = !c.FObjectConvertOptions || c.FObjectConvertOptions->ExtractErrata();
   auto bySign = [&](const char16_t* sign, bool top) {
-    if (String(sign) == u"I:" && c.FWithInterpretation) return;
     // Every extraction removes or rewrites the node it takes: the walk ends.
     while (ExtractOneBySign(c, root, layer, sign, top, field)) {
     }

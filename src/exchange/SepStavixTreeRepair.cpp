@@ -444,7 +444,7 @@ int32_t TSep3Rules::CheckAndRepair(TSEP3TreeConverter& c, TSchicht& layer, bool 
   const Sep3Node* lastNode = nullptr;
   int32_t lastNumber = 0;
   String lastText;
-  for (int repairs = 0; repairs <= kSep3MaxRepairs; ++repairs) {
+  for (int repairs = 0;; ++repairs) {
     TTS_ValidInfo info;
     info.InLayerSubLayer = sub;
     Sep3Node* n = tree.CheckSyntaxSEP3(info, cop_NoTrennzeichen);
@@ -452,6 +452,16 @@ int32_t TSep3Rules::CheckAndRepair(TSEP3TreeConverter& c, TSchicht& layer, bool 
     if (number == 0) return 0;
     if (!n) {
       ErrorLine(c, uint16_t(number), String(1, kSep3Root));
+      return number;
+    }
+    if (repairs == kSep3MaxRepairs) {
+      // The limit ends the loop: it is reported, and so is the error that
+      // remains after the last repair, which becomes the result.
+      c.FErrList.push_back(Prefix(c) + GetMessageFmt(61920, {Variant(int32_t(kSep3MaxRepairs))}));
+      String arg = n->Text();
+      const auto* related = static_cast<const Sep3Node*>(info.ErrorRelNode);
+      if (related && GetMessage(uint16_t(number)).find(u'%') != String::npos) arg += u"|" + related->Text();
+      ErrorLine(c, uint16_t(number), arg);
       return number;
     }
     if (n == lastNode && number == lastNumber && n->Text() == lastText) {
@@ -644,7 +654,6 @@ int32_t TSep3Rules::CheckAndRepair(TSEP3TreeConverter& c, TSchicht& layer, bool 
       default: ErrorLine(c, uint16_t(number), text); break;
     }
   }
-  return lastNumber;
 }
 
 // ============================================================== sub-layers

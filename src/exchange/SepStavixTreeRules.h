@@ -46,6 +46,9 @@ struct TSep3Rules {
   static double NumberOf(const String& text, bool& ok);
 
   // ---- logs
+  // The text with the blank placeholder the tree builder puts into a code
+  // for a blank shown as the blank: no node mark leaves the converter.
+  static String Shown(const String& text);
   static String Prefix(const TSEP3TreeConverter& c);
   static void Act(TSEP3TreeConverter& c, const String& line);
   static void ActMsg(TSEP3TreeConverter& c, uint16_t id, const std::vector<String>& args);
@@ -59,6 +62,8 @@ struct TSep3Rules {
   // ---- steps of the passes
   static String PrepareText(TSEP3TreeConverter& c, const String& defDict, const String& text, bool firstPass,
                             bool mainRockCheck);
+  // Quoted text kept in one node while the tree is built; an unclosed quote
+  // is closed at the end first.
   static String Protect(const String& text);
   static String Unprotect(const String& text);
   static void RestoreQuotes(TSEP3TreeConverter& c);

@@ -378,6 +378,9 @@ void TSClass_StavixObjectConverter::CONVERT_SEPToDABO(TSClass_StavixObject& sour
       for (int i = 0; layers && i < layers->RecordCount(); ++i) {
         const TSClass_Record& s = *layers->GetRecord(i);
         const String strat = s.GetValue(3), petro = s.GetValue(4), genese = s.GetValue(5), colour = s.GetValue(6);
+        // the converter serves every layer: sub-layers that an earlier layer's
+        // stratigraphy or genesis left behind are not this layer's
+        converter.ClearSubLayers();
         // texts beyond the converter's limit are not converted
         auto convertible = [](const String& text) { return !text.empty() && text.size() <= kSep3MaxFieldText; };
         TSClass_Record& R = *dabo->AppendObjectRecord(false);

@@ -4,6 +4,8 @@
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/Variant.h"
+#include "dictionaries/StavixTreeSep3.h"
 #include "exchange/SepStavixTreeConverter.h"
 #include "exchange/SepStavixTreeRules.h"
 #include "sep3_conversion_fixture.h"
@@ -467,15 +469,103 @@ TEST_F(SubLayerTest, ReportOfTheLayerEmptiesItsLists) {
   EXPECT_TRUE(converter_->ActList().empty());
 }
 
+// The repair loop ends at its limit with the error that remains, named in
+// an error line behind the line that reports the limit: for repairs that
+// undo each other (two table entries translating into one another) and for
+// a text that needs more repairs than the limit allows.
 TEST_F(SubLayerTest, TheRepairLoopEndsOnAlternatingRepairs) {
-  // Whatever the text, the loop ends: a long text of unknown codes with
-  // incomplete texts allowed loses them one by one.
-  Options()->SetHandleIncompleteTexts(true);
-  String text = u"T";
-  for (int i = 0; i < 300; ++i) text += u",x" + IntToStr(i);
-  converter_->CreateTreeSEP1SEP3Modify(u"S3PETRO", text, 0, 5);
-  EXPECT_NE(stat_.FHSErrCode, -1);
-  EXPECT_LE(int(converter_->ErrList().size()), kSep3MaxRepairs + 1);
+  TSClass_SvzCodeTransformDictionary* codes =
+      conversion_->SvzCodeTransformer()->GetDictionary(u"CODE", u"CODE", u"S3PETRO");
+  ASSERT_NE(codes, nullptr);
+  codes->SvzCodeTransformItems()->AddItem(u"xa", u"xb");
+  codes->SvzCodeTransformItems()->AddItem(u"xb", u"xa");
+  String unknown = u"T";
+  for (int i = 0; i < 300; ++i) unknown += u",x" + IntToStr(i);
+  const struct {
+    const char* Name;
+    String Text;
+    bool Incomplete;  // unknown codes are dropped after their report
+    int32_t Error;
+    String Remaining;  // the code the last error line names
+  } cases[] = {
+      {"alternating", u"T,xa", false, 1857, u"xa"},
+      {"beyond the limit", unknown, true, 1857, u"x100"},
+  };
+  const String limit = u"Petrografie => " + GetMessageFmt(61920, {Variant(int32_t(kSep3MaxRepairs))});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Options()->SetHandleIncompleteTexts(c.Incomplete);
+    converter_->ClearMessageLists();
+    converter_->CreateTreeSEP1SEP3Modify(u"S3PETRO", c.Text, 0, 5);
+    EXPECT_EQ(stat_.FHSErrCode, c.Error);
+    EXPECT_EQ(converter_->Hauptschicht().FSchicht, u"");
+    const StringList& errors = converter_->ErrList();
+    ASSERT_GE(errors.size(), 2u);
+    EXPECT_EQ(errors[errors.size() - 2], limit);
+    EXPECT_EQ(errors.back(), u"Petrografie => " + c.Remaining + u": " + GetMessage(1857));
+  }
+}
+
+// Up to the limit a text is repaired; one repair more ends in the limit's
+// error lines and the error of the code that remains, not in the number of
+// an error already repaired without any line.
+TEST_F(SubLayerTest, TheRepairLimitIsReported) {
+  for (const int count : {kSep3MaxRepairs, kSep3MaxRepairs + 1}) {
+    SCOPED_TRACE(count);
+    String text = u"T", repaired = u"T(u";
+    for (int i = 0; i < count; ++i) text += u",u";
+    for (int i = 1; i < count; ++i) repaired += u",u";
+    const TSep3FieldConversion r = ConvertSep3FieldText(u"S3PETRO", text, 0, 5, conversion_);
+    if (count == kSep3MaxRepairs) {
+      EXPECT_EQ(r.ErrorNumber, 0);
+      EXPECT_EQ(r.Text, repaired + u")");
+      continue;
+    }
+    EXPECT_EQ(r.ErrorNumber, 4027);
+    EXPECT_EQ(r.Text, u"");
+    const String errors = u"erstellte Fehlermeldungen:\r\nPetrografie => " +
+                          GetMessageFmt(61920, {Variant(int32_t(kSep3MaxRepairs))}) +
+                          u"\r\nPetrografie => u: " + GetMessage(4027);
+    EXPECT_NE(r.Report.find(errors), String::npos) << ToUtf8(r.Report);
+  }
+}
+
+// An unclosed quote is closed at the end of the text: the free text behind
+// it becomes a supplement, the codes in front of it stay codes. No mark that
+// held a quoted text together while the tree was built, and no blank
+// placeholder of the tree, reaches an output.
+TEST_F(SubLayerTest, QuotedTextsLeaveNoMarks) {
+  auto hasMark = [](const String& text) {
+    for (const char16_t c : text)
+      if (IsSep3MarkerCharacter(c) || (c >= u'\uE0CA' && c <= u'\uE0CE')) return true;
+    return false;
+  };
+  const struct {
+    const char16_t *Field, *Text, *Result;
+    StringList Errata;
+    int32_t Error;
+  } cases[] = {
+      {u"S3PETRO", u"T,'abc", u"T", {u"E:abc"}, 0},
+      {u"S3PETRO", u"T,'abc  ", u"T", {u"E:abc"}, 0},
+      // the bracket opened in front of the quote stays with the free text
+      {u"S3PETRO", u"T('abc)", u"T", {u"E:(abc)"}, 0},
+      // a ";" in the free text reads as "," there too
+      {u"S3PETRO", u"T,';Z:a b", u"T", {u"E:,Z:a b"}, 0},
+      // a supplement that stays in its field is read again without quotes:
+      // its error line shows the blank as a blank
+      {u"S3KALK", u"'a b'", u"", {}, 1857},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(String(c.Field) + u" " + c.Text));
+    const TSep3FieldConversion r = ConvertSep3FieldText(c.Field, c.Text, 0, 5, conversion_);
+    EXPECT_EQ(r.Text, c.Result) << ToUtf8(r.Report);
+    EXPECT_EQ(r.Errata, c.Errata) << ToUtf8(r.Report);
+    EXPECT_EQ(r.ErrorNumber, c.Error) << ToUtf8(r.Report);
+    EXPECT_FALSE(hasMark(r.Text));
+    for (const String& e : r.Errata) EXPECT_FALSE(hasMark(e)) << ToUtf8(e);
+    EXPECT_FALSE(hasMark(r.Report)) << ToUtf8(r.Report);
+    if (c.Error == 1857) EXPECT_NE(r.Report.find(u"\r\nE:a b: " + GetMessage(1857)), String::npos) << ToUtf8(r.Report);
+  }
 }
 
 }  // namespace

@@ -253,6 +253,22 @@ TEST_F(DABOConversionTest, SubLayerGroupsBecomeSubRows) {
                                  u"LAYERID=1 LAYERCNTR=1 KEY=LAG F10=uu F11=3 F23=v F24=3"}));
 }
 
+// Each layer's sub-rows come from its own petrography: a sub-layer that the
+// genesis of the layer before left in the converter is not carried over.
+TEST_F(DABOConversionTest, SubLayersStayWithTheirLayer) {
+  TSClass_StavixObject& source = Source({{u"LONGNAME", u"Dabo 3"}});
+  Row(source, u"SSGSVGEO", {{u"DEPTH", u"1"}, {u"GENESE", u"fl,lag,ma"}});
+  Row(source, u"SSGSVGEO", {{u"DEPTH", u"2"}, {u"PETRO", u"U"}});
+  const StringList petro = {u"U|||uu|", u"lag|LAG|", u"ma|||m|"};
+  TSClass_StavixObjectConverter& target = Target();
+  StringList report;
+  TLayerStatistic statistic;
+  target.CONVERT_SEPToDABO(source, petro, {}, {}, report, statistic);
+  EXPECT_EQ(Records(target, u"DABOSCHV"),
+            (std::vector<String>{u"LAYERID=1 DEPTHTO=1.0000 S1=# SRC=///fl,lag,ma",
+                                 u"LAYERID=2 DEPTHTO=2.0000 F10=uu F11=3 S1=# SRC=/U//"}));
+}
+
 // ------------------------------------------------------------------ DOZA
 
 class DOZAConversionTest : public test::ObjectConverterFixture {

@@ -4,7 +4,9 @@
 
 #include "core/EXT_RegExSearch.h"
 #include "core/Ext_Str.h"
+#include "core/RequestScope.h"
 #include "core/StavixMessages.h"
+#include "core/TS_Property.h"
 #include "core/Variant.h"
 #include "exchange/TS_StavixObjectConverter.h"
 #include "object_converter_fixture.h"
@@ -194,7 +196,8 @@ TEST_F(ObjectConverterTest, SepToSep3LayersReportAndVersions) {
   strat->SvzCodeTransformItems()->AddItem(u"'vermutet'", u"I:qh");
   TSClass_StavixObject& source = SepObject();
   Row(source, u"SSGSVGEO", {{u"DEPTH", u"2"}, {u"PETRO", u"Ton"}, {u"KALK", u"k2"}, {u"BEMERK", u"alt"}});
-  Row(source, u"SSGSVGEO", {{u"DEPTH", u"5"}, {u"PETRO", u"T,K:ka1"}, {u"STRAT", u"qh,'vermutet'"}, {u"KALK", u"k2"}});
+  Row(source, u"SSGSVGEO",
+      {{u"DEPTH", u"5"}, {u"PETRO", u"T,K:ka1,lag,U"}, {u"STRAT", u"q,'vermutet'"}, {u"KALK", u"k2"}});
   Row(source, u"SSGSVGEO", {{u"DEPTH", u"7.5"}, {u"PETRO", u"Ton,lag,Schl,u"}});
   TSClass_DictCodeTransformer& head = *conversion_->GenCodeTransformer();
   Rule(head, u"KOORDFIN", u"KFIND")->AddSimpleTransformItem(u"A", u"M");
@@ -207,15 +210,18 @@ TEST_F(ObjectConverterTest, SepToSep3LayersReportAndVersions) {
 
   const std::vector<String> expected = {
       u"INTV=0 LAYERID=1 LAYERCNTR=0 DEPTHTO=2.0000 PETRO=T KALK=k2 VERSCODE=ERST",
-      // the lime entry of the petrography merges into the lime content
-      u"INTV=0 LAYERID=2 LAYERCNTR=0 DEPTHTO=5.0000 STRAT=qh PETRO=T KALK=k2,k1 VERSCODE=ERST",
+      // the lime entry of the petrography merges into the lime content; the
+      // interpretation is a supplement outside interpretation mode
+      u"INTV=0 LAYERID=2 LAYERCNTR=0 DEPTHTO=5.0000 STRAT=q PETRO=T KALK=k2,k1 VERSCODE=ERST",
+      u"INTV=0 LAYERID=2 LAYERCNTR=1 SART=lag PETRO=U VERSCODE=ERST",
       u"INTV=0 LAYERID=3 LAYERCNTR=0 DEPTHTO=7.5000 PETRO=T VERSCODE=ERST",
       u"INTV=0 LAYERID=3 LAYERCNTR=1 SART=lag PETRO=U(u) VERSCODE=ERST",
       // the interpretation code gives a second version
       u"INTV=1 LAYERID=1 LAYERCNTR=0 DEPTHTO=2.0000 PETRO=T KALK=k2 VERSCODE=HSM_",
-      // in interpretation mode the entry stays in the stratigraphy, whose
-      // dictionary does not know it: the field is left empty
-      u"INTV=1 LAYERID=2 LAYERCNTR=0 DEPTHTO=5.0000 PETRO=T KALK=k2,k1 VERSCODE=HSM_",
+      // in interpretation mode the interpretation leaves the stratigraphy for
+      // the interpretation field, which its sub-layers take over
+      u"INTV=1 LAYERID=2 LAYERCNTR=0 DEPTHTO=5.0000 STRAT=q PETRO=T KALK=k2,k1 VERSCODE=HSM_ INTERPRET=qh",
+      u"INTV=1 LAYERID=2 LAYERCNTR=1 SART=lag PETRO=U VERSCODE=HSM_ INTERPRET=qh",
       u"INTV=1 LAYERID=3 LAYERCNTR=0 DEPTHTO=7.5000 PETRO=T VERSCODE=HSM_",
       u"INTV=1 LAYERID=3 LAYERCNTR=1 SART=lag PETRO=U(u) VERSCODE=HSM_",
   };
@@ -231,10 +237,11 @@ TEST_F(ObjectConverterTest, SepToSep3LayersReportAndVersions) {
   // the memo remark holds the remark and the layer's message
   const String remark = Value(target, u"S3SCHDAT", 0, u"BEMERK");
   EXPECT_TRUE(remark.starts_with(u"alt\r\n" + GetMessage(9108))) << ToUtf8(remark);
-  // a field that keeps an error names it in the layer's message
-  EXPECT_NE(Value(target, u"S3SCHDAT", 5, u"BEMERK").find(u"\r\nS-Fehler: 1857 \r\n"), String::npos);
+  EXPECT_EQ(Value(target, u"S3SCHDAT", 1, u"ERGBEM"), u"vermutet");
+  // the stratigraphy of the interpretation converts without error
+  EXPECT_EQ(Value(target, u"S3SCHDAT", 6, u"BEMERK").find(u"-Fehler"), String::npos);
   // the source keeps its texts
-  EXPECT_EQ(Value(source, u"SSGSVGEO", 1, u"PETRO"), u"T,K:ka1");
+  EXPECT_EQ(Value(source, u"SSGSVGEO", 1, u"PETRO"), u"T,K:ka1,lag,U");
   EXPECT_EQ(Value(source, u"SSGSVGEO", 1, u"KALK"), u"k2");
 
   // the report: a head with the names, then per layer its changes
@@ -247,6 +254,75 @@ TEST_F(ObjectConverterTest, SepToSep3LayersReportAndVersions) {
   EXPECT_EQ(Value(target, u"S3STAMM", 0, u"KFIND"), u"M");
   EXPECT_EQ(Value(target, u"S3STAMM", 0, u"BVER"), u"TB");
   EXPECT_EQ(target.FSep3LocName, u"SEP 1");
+}
+
+// A field that keeps an error, or whose conversion fails, is named in the
+// message of its layer, and the layer is counted as failed.
+TEST_F(ObjectConverterTest, FieldErrorsAreNamedInTheLayerMessage) {
+  const struct {
+    const char* Name;
+    const char16_t *Petro, *Strat;
+    bool TextSwitch;  // the incomplete-texts switch of the options holds a text
+    const char16_t* Line;
+  } cases[] = {
+      {"unknown code", u"Ton", u"xq9", false, u"\r\nS-Fehler: 1857 \r\n"},
+      // a stored configuration whose switch reads as no Boolean fails the
+      // check of the field: the line names layer, prepared text and depth
+      {"failing conversion", u"Ton", u"", true, u"\r\nP-Fehler!!! Schicht: 1 Inhalt: T Unterkante: 2.00\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSClass_ObjectConvertOptions* options = Options();
+    if (c.TextSwitch) {
+      options->FreeObject(1);
+      options->InitProperty<TS_PropertyString>(1);
+      options->SetPVString(1, u"ja");
+    }
+    TSClass_StavixObject& source = SepObject();
+    Row(source, u"SSGSVGEO", {{u"DEPTH", u"2"}, {u"PETRO", c.Petro}, {u"STRAT", c.Strat}});
+    TSClass_StavixObjectConverter& target = Sep3Target();
+    TLayerStatistic statistic;
+    StringList report;
+    target.CONVERT_SEPToSEP3(source, report, statistic, options, conversion_->SvzCodeTransformer());
+    const String message = Value(target, u"S3SCHDAT", 0, u"BEMERK");
+    EXPECT_NE(message.find(c.Line), String::npos) << ToUtf8(message);
+    EXPECT_EQ(statistic.FErrLayerCnt, 1);
+    EXPECT_EQ(statistic.FsuccLayerCnt, 0);
+    EXPECT_EQ(Value(source, u"SSGSVGEO", 0, u"PETRO"), c.Petro);
+  }
+}
+
+// An unclosed quote of a layer text is closed: the codes in front of it are
+// converted and the free text behind it becomes a supplement.
+TEST_F(ObjectConverterTest, SepToSep3ClosesAnUnclosedQuote) {
+  TSClass_StavixObject& source = SepObject();
+  Row(source, u"SSGSVGEO", {{u"DEPTH", u"2"}, {u"PETRO", u"T,'abc"}});
+  TSClass_StavixObjectConverter& target = Sep3Target();
+  TLayerStatistic statistic;
+  StringList report;
+  target.CONVERT_SEPToSEP3(source, report, statistic, Options(), conversion_->SvzCodeTransformer());
+  EXPECT_EQ(LayerLines(target), std::vector<String>{u"INTV=0 LAYERID=1 LAYERCNTR=0 DEPTHTO=2.0000 PETRO=T VERSCODE=ERST"});
+  EXPECT_EQ(Value(target, u"S3SCHDAT", 0, u"ERGBEM"), u"abc");
+  EXPECT_EQ(statistic.FsuccLayerCnt, 1);
+}
+
+// The layer pass looks at the request's cancel flag after each layer: a
+// cancelled request converts the layer in hand and no further one.
+TEST_F(ObjectConverterTest, ACancelledRequestEndsTheLayerPass) {
+  TSClass_StavixObject& source = SepObject();
+  for (const char16_t* depth : {u"2", u"4", u"6"}) Row(source, u"SSGSVGEO", {{u"DEPTH", depth}, {u"PETRO", u"Ton"}});
+  for (const bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled);
+    TRequestScope scope;
+    if (cancelled) scope.Cancel();
+    TSClass_StavixObjectConverter& target = Sep3Target();
+    TLayerStatistic statistic;
+    StringList report;
+    target.CONVERT_SEPToSEP3(source, report, statistic, Options(), conversion_->SvzCodeTransformer());
+    EXPECT_EQ(Records(target, u"S3SCHDAT").size(), cancelled ? 1u : 3u);
+    EXPECT_EQ(statistic.FLayerCnt, cancelled ? 1 : 3);
+    EXPECT_EQ(Value(source, u"SSGSVGEO", 0, u"PETRO"), u"Ton");
+  }
 }
 
 TEST_F(ObjectConverterTest, SepToSep3KeepsAnUnconvertedPetrography) {

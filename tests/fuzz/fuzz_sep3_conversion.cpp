@@ -5,7 +5,9 @@
 // (bits 0-2), the options (bits 3-6: incomplete texts, main-rock
 // correction, no errata, no sub-layers) and the layer depths (bit 7). The
 // text is cut at the converter's limit; the work stays bounded (the repair
-// loop ends) and the result is no longer than the tables can make it.
+// loop ends) and the result is no longer than the tables can make it. A
+// text without the tree's marker characters and the quote protection marks
+// gets none of them back, in any output.
 #include <filesystem>
 #include <fstream>
 
@@ -65,6 +67,14 @@ struct TSep3FuzzSetup {
 const char16_t* const kFields[] = {u"S3PETRO", u"S3GENES", u"S3STRAT", u"S3FARBE",
                                    u"S3ZUSAT", u"S3BSBG",  u"S3PETRO", u"S3KALK"};
 
+// A node or operator mark of the tree, or a mark that keeps a quoted text
+// in one node while the tree is built.
+bool HasMarker(const String& text) {
+  for (const char16_t c : text)
+    if (IsSep3MarkerCharacter(c) || (c >= u'\uE0CA' && c <= u'\uE0CE')) return true;
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -86,6 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // characters (sign, brackets, generic main codes, separators).
     STAVIX_FUZZ_CHECK(r.Text.size() <= 8 * text.size() + 64);
     STAVIX_FUZZ_CHECK(r.ErrorNumber >= 0);
+    if (!HasMarker(text)) {
+      STAVIX_FUZZ_CHECK(!HasMarker(r.Text));
+      for (const String& e : r.Errata) STAVIX_FUZZ_CHECK(!HasMarker(e));
+      for (const String& line : r.SubLayerLines) STAVIX_FUZZ_CHECK(!HasMarker(line));
+      STAVIX_FUZZ_CHECK(!HasMarker(r.Report));
+    }
   } catch (const ERegularExpressionError&) {
     // a runaway phrase expression is refused
   }
