@@ -194,18 +194,9 @@ class VOZEProject : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   std::vector<std::string> Rows(const char16_t* table, std::initializer_list<const char16_t*> fields) {
-    std::vector<std::string> rows;
     const TSClass_Table* t = destination->TABLES_FindTable(table);
     if (!t) return {"no table"};
-    for (int r = 0; r < t->RecordCount(); ++r) {
-      std::string line;
-      for (const char16_t* f : fields) {
-        if (!line.empty()) line += "|";
-        line += ToUtf8(Ext_Str::Trim(t->GetRecord(r)->GetValue(f)));
-      }
-      rows.push_back(line);
-    }
-    return rows;
+    return vozetest::TableRows(*t, fields);
   }
 
   std::filesystem::path dir_;

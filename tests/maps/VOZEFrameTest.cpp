@@ -165,17 +165,7 @@ class VOZEFrame : public ::testing::Test {
     return Rows(*t, fields);
   }
   static std::vector<std::string> Rows(const TSClass_Table& table, std::initializer_list<const char16_t*> fields) {
-    const TSClass_Table* t = &table;
-    std::vector<std::string> rows;
-    for (int r = 0; r < t->RecordCount(); ++r) {
-      std::string line;
-      for (const char16_t* f : fields) {
-        if (!line.empty()) line += "|";
-        line += ToUtf8(Ext_Str::Trim(t->GetRecord(r)->GetValue(f)));
-      }
-      rows.push_back(line);
-    }
-    return rows;
+    return vozetest::TableRows(table, fields);
   }
 
   frametest::TDemoRegistry registry_;

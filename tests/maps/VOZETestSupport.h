@@ -3,13 +3,17 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/Ext_Str.h"
 #include "core/TS_StringList.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Record.h"
 #include "model/TS_SystemStructures.h"
+#include "model/TS_Table.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
@@ -36,6 +40,20 @@ inline void AddTable(TSClass_ObjectTypeDefinitions& otd, TSClass_ObjectType& typ
     ts->Description()->SetTab_InvestigationType(u"LOC");
   }
   type.TableNames()->AddString(desc);
+}
+
+// The trimmed values of the fields of every record, "|" between them.
+inline std::vector<std::string> TableRows(const TSClass_Table& table, std::initializer_list<const char16_t*> fields) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < table.RecordCount(); ++r) {
+    std::string line;
+    for (const char16_t* f : fields) {
+      if (!line.empty()) line += "|";
+      line += ToUtf8(Ext_Str::Trim(table.GetRecord(r)->GetValue(f)));
+    }
+    rows.push_back(line);
+  }
+  return rows;
 }
 
 }  // namespace stavix::vozetest
