@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <unordered_set>
 #include <utility>
 
 #include "core/Ext_Str.h"
@@ -608,7 +609,15 @@ void TSep3Rules::ConvertFreeTexts(TSEP3TreeConverter& c) {
   std::vector<Sep3Node*> nodes;
   for (Sep3Node* n = c.m_Tree.Root(); n; n = n->GetNext())
     if (IsCodeNode(n) && n->Text().find(u'\'') != String::npos) nodes.push_back(n);
+  // A node replaced by its parsed text goes with its whole subtree: nodes
+  // of that subtree still in the list are gone and are skipped.
+  std::unordered_set<const Sep3Node*> gone;
+  std::function<void(const Sep3Node*)> forget = [&](const Sep3Node* d) {
+    gone.insert(d);
+    for (const Sep3Node* ch = d->GetFirstChild(); ch; ch = ch->GetNextSibling()) forget(ch);
+  };
   for (Sep3Node* n : nodes) {
+    if (gone.count(n)) continue;
     const String text = n->Text();
     String alternative;
     String result = klar ? klar->ConvertCode(text, alternative) : String();
@@ -668,6 +677,7 @@ void TSep3Rules::ConvertFreeTexts(TSEP3TreeConverter& c) {
     } else {
       insertCopy(top, n);
     }
+    forget(n);
     DeleteNode(n);
   }
 }
