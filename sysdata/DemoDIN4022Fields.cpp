@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "DemoDictionaries.h"
 #include "DemoSigns.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -78,10 +79,7 @@ constexpr const char16_t* kGroundwaterField = u"WASSER";
 }  // namespace
 
 void AddDemoLimeDictionary(TSClass_DictionaryRegistration& registration, const String& syslib) {
-  auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
-  d->GetDescription()->SetDescriptor(kDemoLimeDictionary);
-  d->GetDescription()->SetDisplayName(u"Lime content");
-  d->GetDescription()->SetLanguageID(kDemoTableSet);
+  auto d = NewDemoDictionary(kDemoLimeDictionary, u"Lime content");
   for (const TLimeCode& c : kLimeCodes) {
     TSClass_DictionaryCode* code = d->GetCodes()->AddCode(c.Code);
     code->CodeDefs()->CheckDefaultItem();
@@ -90,17 +88,13 @@ void AddDemoLimeDictionary(TSClass_DictionaryRegistration& registration, const S
     code->SetCodeGroupOptions(1u << kDemoLimeCodeGroup);
   }
   d->GetCodes()->PrepareRuntimes();
-  d->SaveStavixClassToFile(ToUtf8(syslib + kDemoLimeDictionary + u".SSD"));
-  registration.AddRegistrationItem(kDemoLimeDictionary, u"Lime content", u",;", 0, 1, String());
+  SaveDemoDictionary(*d, registration, syslib, u",;");
 }
 
 void AddDemoGroundwaterDictionary(TSClass_DictionaryRegistration& registration, const String& syslib) {
-  auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
-  d->GetDescription()->SetDescriptor(kDemoGroundwaterDictionary);
-  d->GetDescription()->SetDisplayName(u"Groundwater readings");
+  auto d = NewDemoDictionary(kDemoGroundwaterDictionary, u"Groundwater readings");
   // a reading's depth follows its code in parentheses
   d->GetDescription()->SetDelimiters(u",;()");
-  d->GetDescription()->SetLanguageID(kDemoTableSet);
   for (const TGroundwaterCode& c : kGroundwaterCodes) {
     TSClass_DictionaryCode* code = d->GetCodes()->AddCode(c.Code);
     code->CodeDefs()->CheckDefaultItem();
@@ -110,8 +104,7 @@ void AddDemoGroundwaterDictionary(TSClass_DictionaryRegistration& registration, 
     code->CodeDefs()->DefaultCodeDef()->Graphic()->SetPVWord16(1, c.Kind);
   }
   d->GetCodes()->PrepareRuntimes();
-  d->SaveStavixClassToFile(ToUtf8(syslib + kDemoGroundwaterDictionary + u".SSD"));
-  registration.AddRegistrationItem(kDemoGroundwaterDictionary, u"Groundwater readings", u",;()", 0, 1, String());
+  SaveDemoDictionary(*d, registration, syslib, u",;()");
 }
 
 void AddDemoDIN4022Table(TSClass_ObjectTypeDefinitions& defs) {

@@ -1,6 +1,7 @@
 // The five demo samples of borehole 1 in the demo project database.
 #include "DemoSamples.h"
 
+#include "DemoDictionaries.h"
 #include "DemoSigns.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -44,10 +45,7 @@ String DemoSampleINVID(const String& projectID, int32_t locationID, int serial) 
 }
 
 void AddDemoSampleKindDictionary(TSClass_DictionaryRegistration& registration, const String& syslib) {
-  auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
-  d->GetDescription()->SetDescriptor(kDemoSampleKindDictionary);
-  d->GetDescription()->SetDisplayName(u"Sample kinds");
-  d->GetDescription()->SetLanguageID(kDemoTableSet);
+  auto d = NewDemoDictionary(kDemoSampleKindDictionary, u"Sample kinds");
   TSClass_DictionaryCode* code = d->GetCodes()->AddCode(kDemoWaterSampleKind);
   code->CodeDefs()->CheckDefaultItem();
   code->SetDefaultLong(kDemoWaterSampleText);
@@ -56,8 +54,7 @@ void AddDemoSampleKindDictionary(TSClass_DictionaryRegistration& registration, c
   TSClass_DictionaryCodeSign* sign = code->CodeDefs()->DefaultCodeDef()->Sign();
   sign->SetPVByte(1, 10);
   sign->SetPVWord32(5, 0xFFFF99);
-  d->SaveStavixClassToFile(ToUtf8(syslib + kDemoSampleKindDictionary + u".SSD"));
-  registration.AddRegistrationItem(kDemoSampleKindDictionary, u"Sample kinds", u",;", 0, 1, String());
+  SaveDemoDictionary(*d, registration, syslib, u",;");
 }
 
 void DemoSampleKindDrawnWithSigns(TSClass_TableStructure& samples) {
