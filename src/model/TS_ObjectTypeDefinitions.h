@@ -26,6 +26,7 @@ class TSClass_FieldDef;
 class TSClass_StavixTree;
 class TSDODatabase;
 class TSClass_StavixTreeNode;
+class TSE_CustomListViewHandler;
 class TObjectTypeEntries;
 
 // A list of texts with the objects they stand for.
@@ -323,6 +324,11 @@ class TSClass_ObjectTypeDefinitions : public TS_Stavix {
   void GetFieldNamesExt(std::vector<TFieldNameEntry>& list, const TTableKinds& tabs,
                         TLTO_BuildFieldListOptions options, int startField,
                         StringView optionalObjectTypeDescriptor) const;
+  // The list view cleared and filled, in one update, with the lines of the
+  // gathered form above (each line with its field definition).
+  void ListViewUI_GetFieldNamesExt(TSE_CustomListViewHandler& handler, const TTableKinds& tabs,
+                                   TLTO_BuildFieldListOptions options, int startField,
+                                   StringView optionalObjectTypeDescriptor) const;
   // Appends a run-time structure (under the schema's lock).
   TSClass_TableStructure* AddRuntimeStructure(StringView objectDescriptor, const String& tableDescriptor,
                                               const String& tableDisplayName, uint32_t tableOptions,

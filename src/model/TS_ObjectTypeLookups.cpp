@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/StavixMessages.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_StringList.h"
 #include "model/ModelServices.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -599,6 +600,24 @@ void TSClass_ObjectTypeDefinitions::GetFieldNamesExt(std::vector<TFieldNameEntry
   std::sort(gathered.begin(), gathered.end(),
             [](const TFieldNameEntry& a, const TFieldNameEntry& b) { return a.Text < b.Text; });
   list.insert(list.end(), gathered.begin(), gathered.end());
+}
+
+void TSClass_ObjectTypeDefinitions::ListViewUI_GetFieldNamesExt(TSE_CustomListViewHandler& handler,
+                                                                const TTableKinds& tabs,
+                                                                TLTO_BuildFieldListOptions options, int startField,
+                                                                StringView objectType) const {
+  std::vector<TFieldNameEntry> fields;
+  GetFieldNamesExt(fields, tabs, options, startField, objectType);
+  TStringObjectList lines;
+  lines.reserve(fields.size());
+  for (const TFieldNameEntry& f : fields) lines.emplace_back(f.Text, f.Field);
+  handler.BeginUpdate();
+  struct EndUpdate {
+    TSE_CustomListViewHandler& h;
+    ~EndUpdate() { h.EndUpdate(); }
+  } end{handler};
+  handler.Clear();
+  handler.AddDescItems(lines);
 }
 
 // --- run-time structures ---

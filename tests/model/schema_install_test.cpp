@@ -143,6 +143,32 @@ TEST_F(SchemaInstall, ObjectTypeNamesInAListViewAreSorted) {
   EXPECT_EQ(view.Item(0)->Data, s->FindObjectType(u"KABLOKAT", false));
 }
 
+// The field names of every table of the asked kinds (of one object type)
+// replace what the list view showed: each name once, sorted, with its field.
+TEST_F(SchemaInstall, FieldNamesOfTablesInAListView) {
+  auto s = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  AddType(*s, u"BORE", {u"HEAD", u"LAYERS"});
+  AddType(*s, u"WELL", {u"WHEAD"});
+  AddStructure(*s, u"HEAD", 1, {u"ROCK"})->ObjectTypeStructureChecked = true;
+  AddStructure(*s, u"LAYERS", 2, {u"SOIL"})->ObjectTypeStructureChecked = true;
+  AddStructure(*s, u"WHEAD", 1, {u"PIPE", u"SCREEN"})->ObjectTypeStructureChecked = true;
+  TSE_MemoryListViewHandler view;
+  view.AddDescItem(u"left over", u"OLD", nullptr);
+  s->ListViewUI_GetFieldNamesExt(view, TTableKinds{1, 2}, LBOpt(lbtvo_FieldNames), 0, u"BORE");
+  std::vector<String> captions;
+  for (int i = 0; i < view.Count(); ++i) captions.push_back(view.Item(i)->Caption);
+  // INVID and PRJID stand in both tables of the object type: shown once
+  EXPECT_EQ(captions, (std::vector<String>{u"D0", u"INVID", u"PRJID"}));
+  ASSERT_EQ(view.Count(), 3);
+  EXPECT_EQ(view.Item(0)->Data, s->TableStructureByDescriptor(u"HEAD")->FieldDefs()->Field(2));
+  EXPECT_EQ(view.UpdateLevel, 0);
+  s->ListViewUI_GetFieldNamesExt(view, TTableKinds{1}, LBOpt(lbtvo_DictionaryFieldsOnly), 0, u"");
+  captions.clear();
+  for (int i = 0; i < view.Count(); ++i) captions.push_back(view.Item(i)->Caption);
+  EXPECT_EQ(captions, (std::vector<String>{u"Coded PIPE", u"Coded ROCK", u"Coded SCREEN"}));
+  EXPECT_EQ(view.Item(0)->SubItems, std::vector<String>{u"D0"});
+}
+
 TEST_F(SchemaInstall, LayerQueryTableAndFields) {
   auto s = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
   AddType(*s, u"GSANHA", {u"GSAHEAD", u"GSALAY", u"GSASCHS3"});
